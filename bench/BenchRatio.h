@@ -1,0 +1,27 @@
+#pragma once
+// A console reporter that remembers each benchmark's time per iteration, so that a benchmark
+// program can print the ratios its goals are stated in after the usual table.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration && r.iterations > 0) m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  // Prints "label: a / b = ratio" when both runs exist.
+  void PrintRatio(const char* label, const std::string& a, const std::string& b) const {
+    auto ia = m_times.find(a), ib = m_times.find(b);
+    if (ia == m_times.end() || ib == m_times.end() || ib->second == 0) return;
+    std::printf("%-48s %8.3f  (%s / %s)\n", label, ia->second / ib->second, a.c_str(), b.c_str());
+  }
+
+ private:
+  std::map<std::string, double> m_times;
+};

@@ -1,0 +1,65 @@
+# zeph_library(<name> SOURCES <files...> [DEPS <targets...>])
+#   One static library per game folder. Every game library links the engine stand-in.
+function(zeph_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC kiv zephos ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY ZEPH_GAME_LIBS ${name})
+endfunction()
+
+# zeph_tests(<name> SOURCES <files...> [DEPS <targets...>])
+#   The test program of a folder, linked with every game library and registered with CTest.
+function(zeph_tests name)
+  if(NOT ZEPH_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock kiv zephos ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY ZEPH_GAME_LINKERS ${name})
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ZEPH_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+endfunction()
+
+# zeph_executable(<name> SOURCES <files...> [DEPS <targets...>])
+#   A program linked with every game library (the game itself, tools, benchmarks).
+function(zeph_executable name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE kiv zephos ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY ZEPH_GAME_LINKERS ${name})
+endfunction()
+
+# Called once at the end of the top level: the game libraries call each other in cycles, so every
+# program links all of them as one group that the linker rescans.
+function(zeph_finalize_links)
+  get_property(libs GLOBAL PROPERTY ZEPH_GAME_LIBS)
+  get_property(linkers GLOBAL PROPERTY ZEPH_GAME_LINKERS)
+  if(NOT libs)
+    return()
+  endif()
+  list(JOIN libs "," group)
+  foreach(t IN LISTS linkers)
+    target_link_libraries(${t} PRIVATE "$<LINK_GROUP:RESCAN,${group}>")
+  endforeach()
+endfunction()
+
+# zeph_fuzzer(<name> SOURCES <files...>)
+#   A libFuzzer target (only with -DZEPH_FUZZ=ON). Run it as: build-fuzz/<folder>/<name> -runs=100000
+function(zeph_fuzzer name)
+  if(NOT ZEPH_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE kiv zephos ${ARG_DEPS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY ZEPH_GAME_LINKERS ${name})
+endfunction()

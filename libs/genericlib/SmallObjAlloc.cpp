@@ -1,0 +1,229 @@
+#include "genericlib/SmallObjAlloc.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "genericlib/MemoryHelpers.h"
+
+namespace {
+
+void* RawAlloc(size_t bytes) { return KIV::IAllocator::Instance()->Allocate(bytes, "", 0, "", KIV::kAllocRaw); }
+void RawFree(void* p) {
+  if (p != nullptr) KIV::IAllocator::Instance()->Free(p, "", 0, "", KIV::kAllocRaw);
+}
+
+}  // namespace
+
+// ---- Chunk -------------------------------------------------------------------------------------
+
+bool SmallObjAlloc::Chunk::Init(size_t blockSize, uint8_t blocks) {
+  data = reinterpret_cast<unsigned char*>(AlignedNewArray<char>(blockSize * blocks, "", 0, "", kChunkAlignment));
+  if (data == nullptr) return false;
+  firstAvailable = 0;
+  blocksAvailable = blocks;
+  unsigned char* p = data;
+  for (unsigned i = 0; i != blocks; p += blockSize) *p = static_cast<unsigned char>(++i);
+  return true;
+}
+
+void* SmallObjAlloc::Chunk::Allocate(size_t blockSize) {
+  if (blocksAvailable == 0) return nullptr;
+  unsigned char* block = data + size_t(firstAvailable) * blockSize;
+  firstAvailable = *block;
+  --blocksAvailable;
+  return block;
+}
+
+void SmallObjAlloc::Chunk::Deallocate(void* p, size_t blockSize) {
+  unsigned char* block = static_cast<unsigned char*>(p);
+  *block = firstAvailable;
+  firstAvailable = static_cast<uint8_t>((block - data) / blockSize);
+  ++blocksAvailable;
+}
+
+void SmallObjAlloc::Chunk::Release() {
+  AlignedDeleteArray(reinterpret_cast<char*>(data));
+  data = nullptr;
+}
+
+// ---- FixedAllocator ----------------------------------------------------------------------------
+
+bool SmallObjAlloc::FixedAllocator::Init(size_t size) {
+  blockSize = static_cast<uint32_t>(size);
+  numBlocks = static_cast<uint8_t>(std::min<size_t>(kChunkSize / size, 255));
+  chunks = static_cast<Chunk*>(RawAlloc(5 * sizeof(Chunk)));
+  chunkCapacity = chunks != nullptr ? 5 : 0;
+  chunkCount = 0;
+  allocChunk = deallocChunk = -1;
+  return chunks != nullptr;
+}
+
+bool SmallObjAlloc::FixedAllocator::AppendChunk() {
+  if (chunkCount == chunkCapacity) {
+    Chunk* grown = static_cast<Chunk*>(RawAlloc((chunkCapacity + 1) * sizeof(Chunk)));
+    if (grown == nullptr) return false;
+    if (chunkCount != 0) std::memcpy(static_cast<void*>(grown), chunks, chunkCount * sizeof(Chunk));
+    RawFree(chunks);
+    chunks = grown;
+    chunkCapacity += 1;
+  }
+  Chunk c;
+  if (!c.Init(blockSize, numBlocks)) return false;
+  chunks[chunkCount] = c;
+  allocChunk = deallocChunk = static_cast<long>(chunkCount);
+  ++chunkCount;
+  return true;
+}
+
+void* SmallObjAlloc::FixedAllocator::Allocate() {
+  if (allocChunk < 0 || chunks[allocChunk].blocksAvailable == 0) {
+    allocChunk = -1;
+    for (size_t i = 0; i < chunkCount; ++i) {
+      if (chunks[i].blocksAvailable != 0) {
+        allocChunk = static_cast<long>(i);
+        break;
+      }
+    }
+    if (allocChunk < 0 && !AppendChunk()) return nullptr;
+  }
+  return chunks[allocChunk].Allocate(blockSize);
+}
+
+long SmallObjAlloc::FixedAllocator::FindChunk(const void* p) const {
+  const size_t bytes = ChunkBytes();
+  if (chunkCount == 0) return -1;
+  long start = deallocChunk >= 0 ? deallocChunk : 0;
+  if (chunks[start].Holds(p, bytes)) return start;
+  // Search outward from the last chunk freed into: one lower, one higher, and so on.
+  long lo = start - 1, hi = start + 1;
+  const long count = static_cast<long>(chunkCount);
+  while (lo >= 0 || hi < count) {
+    if (lo >= 0) {
+      if (chunks[lo].Holds(p, bytes)) return lo;
+      --lo;
+    }
+    if (hi < count) {
+      if (chunks[hi].Holds(p, bytes)) return hi;
+      ++hi;
+    }
+  }
+  return -1;
+}
+
+void SmallObjAlloc::FixedAllocator::Deallocate(void* p) {
+  long index = FindChunk(p);
+  if (index < 0) return;  // not ours
+  deallocChunk = index;
+  Chunk& c = chunks[index];
+  c.Deallocate(p, blockSize);
+  if (c.blocksAvailable != numBlocks) return;
+
+  const long last = static_cast<long>(chunkCount) - 1;
+  if (index == last) {
+    if (chunkCount > 1 && chunks[last - 1].blocksAvailable == numBlocks) {
+      // Two free chunks at the end: give the last one back.
+      chunks[last].Release();
+      --chunkCount;
+      allocChunk = deallocChunk = last - 1;
+    }
+    return;
+  }
+  // Keep free chunks at the end of the array.
+  std::swap(chunks[index], chunks[last]);
+  allocChunk = last;
+}
+
+void SmallObjAlloc::FixedAllocator::ReleaseAll() {
+  for (size_t i = 0; i < chunkCount; ++i) chunks[i].Release();
+  RawFree(chunks);
+  chunks = nullptr;
+  chunkCount = chunkCapacity = 0;
+  allocChunk = deallocChunk = -1;
+}
+
+// ---- SmallObjAlloc -----------------------------------------------------------------------------
+
+SmallObjAlloc::SmallObjAlloc() { CriticalSectionLock::Init(m_lock, 0, "SmallObjAlloc"); }
+
+SmallObjAlloc::~SmallObjAlloc() {
+  CriticalSectionLock guard(m_lock);
+  for (size_t i = 0; i < m_poolCount; ++i) m_pool[i].ReleaseAll();
+  RawFree(m_pool);
+  m_pool = nullptr;
+  m_poolCount = m_poolCapacity = 0;
+  m_lastAlloc = m_lastDealloc = -1;
+}
+
+SmallObjAlloc& SmallObjAlloc::GetAllocator() {
+  static SmallObjAlloc instance;
+  return instance;
+}
+
+long SmallObjAlloc::LowerBound(size_t size) const {
+  size_t lo = 0, hi = m_poolCount;
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (m_pool[mid].blockSize < size) lo = mid + 1;
+    else hi = mid;
+  }
+  return static_cast<long>(lo);
+}
+
+const SmallObjAlloc::FixedAllocator* SmallObjAlloc::FindPool(size_t blockSize) const {
+  long i = LowerBound(blockSize);
+  return (size_t(i) < m_poolCount && m_pool[i].blockSize == blockSize) ? &m_pool[i] : nullptr;
+}
+
+SmallObjAlloc::FixedAllocator* SmallObjAlloc::InsertPool(size_t at, size_t size) {
+  if (m_poolCount == m_poolCapacity) {
+    size_t capacity = std::max<size_t>(m_poolCapacity * 2, 16);
+    auto* grown = static_cast<FixedAllocator*>(RawAlloc(capacity * sizeof(FixedAllocator)));
+    if (grown == nullptr) return nullptr;
+    if (m_poolCount != 0) std::memcpy(static_cast<void*>(grown), m_pool, m_poolCount * sizeof(FixedAllocator));
+    RawFree(m_pool);
+    m_pool = grown;
+    m_poolCapacity = capacity;
+  }
+  FixedAllocator fresh;
+  if (!fresh.Init(size)) return nullptr;
+  std::memmove(static_cast<void*>(m_pool + at + 1), m_pool + at, (m_poolCount - at) * sizeof(FixedAllocator));
+  m_pool[at] = fresh;
+  ++m_poolCount;
+  return &m_pool[at];
+}
+
+void* SmallObjAlloc::Allocate(size_t size) {
+  if (size >= kMaxObjectSize) return RawAlloc(size);
+  if (size == 0) size = 1;  // a zero-sized block still needs an address (and 4096 / 0 is no count)
+  CriticalSectionLock guard(m_lock);
+  if (m_lastAlloc < 0 || m_pool[m_lastAlloc].blockSize != size) {
+    long at = LowerBound(size);
+    if (size_t(at) == m_poolCount || m_pool[at].blockSize != size) {
+      if (InsertPool(size_t(at), size) == nullptr) return nullptr;
+      m_lastDealloc = -1;  // indices behind the insertion moved
+    }
+    m_lastAlloc = at;
+  }
+  return m_pool[m_lastAlloc].Allocate();
+}
+
+void SmallObjAlloc::Deallocate(void* p, size_t size) {
+  if (p == nullptr) return;
+  if (size >= kMaxObjectSize) {
+    RawFree(p);
+    return;
+  }
+  if (size == 0) size = 1;
+  CriticalSectionLock guard(m_lock);
+  if (m_lastDealloc < 0 || m_pool[m_lastDealloc].blockSize != size) {
+    long at = LowerBound(size);
+    if (size_t(at) == m_poolCount || m_pool[at].blockSize != size) return;  // no pool of that size
+    m_lastDealloc = at;
+  }
+  m_pool[m_lastDealloc].Deallocate(p);
+}
+
+void* SmallObjAlloc::SmallObject::operator new(size_t size) noexcept { return GetAllocator().Allocate(size); }
+
+void SmallObjAlloc::SmallObject::operator delete(void* p, size_t size) noexcept { GetAllocator().Deallocate(p, size); }

@@ -1,0 +1,122 @@
+#include "kiv/core/LogContext.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace KIV {
+
+namespace {
+
+struct LogFilter {
+  std::mutex lock;
+  bool loaded = false;
+  bool all = false;
+  std::vector<std::string> prefixes;  // lower case, without a trailing '/'
+};
+
+LogFilter& Filter() {
+  static LogFilter* filter = new LogFilter();  // lives for the whole process
+  return *filter;
+}
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+void LoadFilterLocked(LogFilter& f) {
+  f.loaded = true;
+  f.all = false;
+  f.prefixes.clear();
+  const char* env = std::getenv("ZEPH_LOG");
+  if (env == nullptr) return;
+  std::string item;
+  for (const char* c = env;; ++c) {
+    if (*c == ',' || *c == '\0') {
+      while (!item.empty() && (item.back() == ' ' || item.back() == '/')) item.pop_back();
+      size_t start = item.find_first_not_of(' ');
+      item = start == std::string::npos ? std::string() : item.substr(start);
+      if (item == "all" || item == "*" || (item.empty() && c != env && *(c - 1) == '/')) {
+        f.all = true;
+      } else if (!item.empty()) {
+        f.prefixes.push_back(item);
+      }
+      item.clear();
+      if (*c == '\0') break;
+    } else {
+      item.push_back(LowerAscii(*c));
+    }
+  }
+}
+
+bool MatchesPrefix(const std::string& prefix, const char* path) {
+  size_t i = 0;
+  for (; i < prefix.size(); ++i) {
+    if (path[i] == '\0' || LowerAscii(path[i]) != prefix[i]) return false;
+  }
+  // Whole segments only: "/LIBS" selects "/LIBS/X" but not "/LIBSX".
+  return path[i] == '\0' || path[i] == '/';
+}
+
+const char* LevelName(LogContext::Level level) {
+  switch (level) {
+    case LogContext::kDebug: return "debug";
+    case LogContext::kInfo: return "info";
+    case LogContext::kWarning: return "warning";
+    case LogContext::kError: return "error";
+  }
+  return "log";
+}
+
+}  // namespace
+
+LogContext::LogContext(const char* path) : m_path(path != nullptr ? path : "") {}
+
+bool LogContext::IsPathEnabled(const char* path) {
+  LogFilter& f = Filter();
+  std::lock_guard<std::mutex> guard(f.lock);
+  if (!f.loaded) LoadFilterLocked(f);
+  if (f.all) return true;
+  if (path == nullptr) return false;
+  for (const std::string& p : f.prefixes) {
+    if (MatchesPrefix(p, path)) return true;
+  }
+  return false;
+}
+
+void LogContext::ReloadFilter() {
+  LogFilter& f = Filter();
+  std::lock_guard<std::mutex> guard(f.lock);
+  LoadFilterLocked(f);
+}
+
+bool LogContext::IsEnabled() const { return IsPathEnabled(m_path); }
+
+void LogContext::LogV(Level level, const char* format, va_list args) const {
+  if (!IsEnabled() || format == nullptr) return;
+  char buffer[2048];
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  std::fprintf(stderr, "[%s] %s: %s\n", m_path, LevelName(level), buffer);
+}
+
+void LogContext::Log(Level level, const char* format, ...) const {
+  va_list args;
+  va_start(args, format);
+  LogV(level, format, args);
+  va_end(args);
+}
+
+#define KIV_LOG_LEVEL_FUNCTION(name, level)            \
+  void LogContext::name(const char* format, ...) const { \
+    va_list args;                                        \
+    va_start(args, format);                              \
+    LogV(level, format, args);                           \
+    va_end(args);                                        \
+  }
+KIV_LOG_LEVEL_FUNCTION(Debug, kDebug)
+KIV_LOG_LEVEL_FUNCTION(Info, kInfo)
+KIV_LOG_LEVEL_FUNCTION(Warning, kWarning)
+KIV_LOG_LEVEL_FUNCTION(Error, kError)
+#undef KIV_LOG_LEVEL_FUNCTION
+
+}  // namespace KIV

@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kiv/core/Allocator.h"
+#include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/core/Registry.h"
+#include "kiv/core/Singleton.h"
+
+namespace {
+KIV::MemStatistics Stats() {
+  KIV::MemStatistics s;
+  KIV::IAllocator::Instance()->GetMemStatistics(&s, 0);
+  return s;
+}
+}  // namespace
+
+TEST(Hash, FixedValuesOfTheChosenFunctions) {
+  // FNV-1a: these values are stored in data files and must never change.
+  EXPECT_EQ(KIV::Hash64("a"), 0xAF63DC4C8601EC8CULL);
+  EXPECT_EQ(KIV::Hash64("foobar"), 0x85944171F73967E8ULL);
+  EXPECT_EQ(KIV::Hash32("a"), 0xE40C292CU);
+  EXPECT_EQ(KIV::Hash32("foobar"), 0xBF9CF968U);
+  EXPECT_EQ(KIV::Hash64("Race/Vehicle"), KIV::Hash64("Race/Vehicle", 12));
+  EXPECT_NE(KIV::Hash64("race"), KIV::Hash64("Race"));  // no case folding
+}
+
+TEST(Hash, EmptyNameHasTheReservedValueAndNoNameCanTakeIt) {
+  EXPECT_EQ(KIV::Hash64(nullptr), KIV::kEmptyNameHash64);
+  EXPECT_EQ(KIV::Hash64(""), KIV::kEmptyNameHash64);
+  EXPECT_EQ(KIV::Hash64("x", 0), KIV::kEmptyNameHash64);
+  static_assert(KIV::Hash64("CObjectId") != KIV::kEmptyNameHash64);
+  // A name is never mapped to the empty value: checked over a spread of short names.
+  char name[4] = {0, 0, 0, 0};
+  for (int a = 1; a < 256; ++a)
+    for (int b = 0; b < 256; ++b) {
+      name[0] = static_cast<char>(a);
+      name[1] = static_cast<char>(b);
+      ASSERT_NE(KIV::Hash64(name), KIV::kEmptyNameHash64);
+    }
+}
+
+TEST(Allocator, AlignmentSizeAndStatistics) {
+  KIV::IAllocator* a = KIV::IAllocator::Instance();
+  const KIV::MemStatistics before = Stats();
+  void* p = a->AllocateAligned(100, 256, "", 0, "", KIV::kAllocAligned);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 256, 0u);
+  std::memset(p, 0xAB, 100);
+  void* q = a->ReallocateAligned(p, 5000, 256, "", 0, "");
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(q) % 256, 0u);
+  EXPECT_EQ(static_cast<unsigned char*>(q)[99], 0xAB);
+  EXPECT_EQ(Stats().blocksInUse, before.blocksInUse + 1);
+  a->FreeAligned(q, "", 0, "", KIV::kAllocAligned);
+  int* z = static_cast<int*>(a->AllocateZeroed(8, sizeof(int), "", 0, ""));
+  ASSERT_NE(z, nullptr);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(z[i], 0);
+  a->Free(z, "", 0, "", KIV::kAllocObject);
+  a->Free(nullptr, "", 0, "", KIV::kAllocObject);
+  EXPECT_EQ(Stats().blocksInUse, before.blocksInUse);
+  EXPECT_EQ(Stats().bytesInUse, before.bytesInUse);
+  EXPECT_EQ(a->AllocateZeroed(SIZE_MAX / 2, 4, "", 0, ""), nullptr);  // overflow is refused
+  EXPECT_EQ(a->AllocateAligned(8, 24, "", 0, "", 3), nullptr);        // not a power of two
+}
+
+TEST(Allocator, ReallocateKeepsTheKind) {
+  KIV::IAllocator* a = KIV::IAllocator::Instance();
+  const uint64_t mismatches = Stats().kindMismatches;
+  void* p = a->Allocate(10, "", 0, "", KIV::kAllocRaw);
+  p = a->Reallocate(p, 20, "", 0, "");
+  a->Free(p, "", 0, "", KIV::kAllocRaw);
+  EXPECT_EQ(Stats().kindMismatches, mismatches);
+}
+
+TEST(AllocatorDeathTest, FreeingWithAnotherKindIsCaught) {
+  KIV::IAllocator* a = KIV::IAllocator::Instance();
+#ifdef NDEBUG
+  const uint64_t mismatches = Stats().kindMismatches;
+  void* p = a->Allocate(16, "", 0, "", KIV::kAllocObject);
+  a->Free(p, "", 0, "", KIV::kAllocRaw);  // reported and counted, then freed
+  EXPECT_EQ(Stats().kindMismatches, mismatches + 1);
+#else
+  EXPECT_DEATH(
+      {
+        void* p = a->Allocate(16, "", 0, "", KIV::kAllocObject);
+        a->Free(p, "", 0, "", KIV::kAllocRaw);
+      },
+      "another kind");
+#endif
+}
+
+TEST(LogContext, SilentUnlessZephLogNamesAPrefix) {
+  struct Case {
+    const char* env;
+    const char* path;
+    bool enabled;
+  } cases[] = {
+      {nullptr, "/LIBS/EVENT_REGISTRY", false},
+      {"/LIBS", "/LIBS/EVENT_REGISTRY", true},
+      {"/libs", "/LIBS/EVENT_REGISTRY", true},
+      {"/LIBS", "/LIBSX", false},
+      {"/LIBS,/GAME/ONLINE", "/GAME/ONLINE/MENU", true},
+      {"/LIBS,/GAME/ONLINE", "/GAME/RACE", false},
+      {"/", "/GAME/RACE", true},
+      {"all", "/ANY", true},
+      {"", "/ANY", false},
+  };
+  for (const Case& c : cases) {
+    if (c.env) setenv("ZEPH_LOG", c.env, 1);
+    else unsetenv("ZEPH_LOG");
+    KIV::LogContext::ReloadFilter();
+    KIV::LogContext ctx(c.path);
+    EXPECT_EQ(ctx.IsEnabled(), c.enabled) << (c.env ? c.env : "(unset)") << " " << c.path;
+  }
+  setenv("ZEPH_LOG", "/TEST", 1);
+  KIV::LogContext::ReloadFilter();
+  testing::internal::CaptureStderr();
+  KIV::LogContext("/TEST/A").Error("value %d", 42);
+  KIV::LogContext("/OTHER").Error("hidden");
+  std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "[/TEST/A] error: value 42\n");
+  unsetenv("ZEPH_LOG");
+  KIV::LogContext::ReloadFilter();
+}
+
+namespace {
+struct Shape {
+  virtual ~Shape() = default;
+  virtual int Sides() const = 0;
+};
+struct Triangle : Shape {
+  int Sides() const override { return 3; }
+};
+struct Square : Shape {
+  int Sides() const override { return 4; }
+};
+struct Counter {
+  int value = 0;
+};
+KIV::TRegistrar<Shape, Triangle> g_triangleRegistrar(KIV::Hash64("Triangle"));
+}  // namespace
+
+TEST(Registry, CreatorsByIdentifierAndReplacement) {
+  auto& r = KIV::TRegistry<Shape>::Instance();
+  EXPECT_EQ(&r, &KIV::TRegistry<Shape>::GetInstance());
+  Shape* t = r.Create(KIV::Hash64("Triangle"));  // registered before main
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->Sides(), 3);
+  delete t;
+  EXPECT_EQ(r.Create(KIV::Hash64("Circle")), nullptr);
+  r.Register(KIV::Hash64("Triangle"), []() -> Shape* { return new Square(); });  // the last one wins
+  Shape* s = r.Create(KIV::Hash64("Triangle"));
+  EXPECT_EQ(s->Sides(), 4);
+  delete s;
+  EXPECT_TRUE(r.Unregister(KIV::Hash64("Triangle")));
+  EXPECT_FALSE(r.Contains(KIV::Hash64("Triangle")));
+}
+
+TEST(Singleton, OneInstanceAcrossThreads) {
+  std::vector<std::thread> threads;
+  std::vector<Counter*> seen(8);
+  for (int i = 0; i < 8; ++i) threads.emplace_back([&seen, i] { seen[i] = KIV::TSingleton<Counter>::GetInstance(); });
+  for (auto& t : threads) t.join();
+  for (Counter* c : seen) EXPECT_EQ(c, seen[0]);
+  KIV::TSingleton<Counter>::DestroyInstance();
+  EXPECT_FALSE(KIV::TSingleton<Counter>::HasInstance());
+}
