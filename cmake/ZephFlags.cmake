@@ -5,6 +5,8 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
 add_compile_options(-Wall -Wextra)
+# Float results are part of the behaviour (replays, packed values): no fused multiply-add.
+add_compile_options(-ffp-contract=off)
 
 if(ZEPH_UNITY)
   set(CMAKE_UNITY_BUILD ON)

@@ -1,0 +1,43 @@
+#pragma once
+// 4x4 float matrix, row-major. Vectors are rows multiplied on the left (p' = p x M): rows 0 to 2 are
+// the images of the x, y and z axes, row 3 the translation.
+#include "genericlib/math/GQuaternion.h"
+#include "genericlib/math/GVector.h"
+
+namespace KIV {
+
+struct alignas(16) GMatrix {
+  float m[4][4] = {};
+
+  static const GMatrix IDENTITY;
+
+  float* ElementAt(int row, int column) { return &m[row][column]; }
+  const float* ElementAt(int row, int column) const { return &m[row][column]; }
+
+  GMatrix& Copy(const GMatrix& source);
+
+  // out = this x B; out may be this or B.
+  GMatrix& Multiply(GMatrix& out, const GMatrix& b) const;
+  // this = this x B.
+  GMatrix& MultiplyInPlace(const GMatrix& b);
+
+  // Rotation by angle (radians) about a unit axis, translation row (0, 0, 0, 1). Sine and cosine come
+  // from the runtime in double precision, rounded to float.
+  static GMatrix& FromUnitAxisAngle(const GVector3& axis, GMatrix& out, float angle);
+  // The same for any axis: it is normalised first. A zero axis yields cos(angle) times the identity in
+  // the upper 3x3 block; an axis of infinite squared length yields NaNs.
+  static GMatrix& FromAxisAngle(GMatrix& out, const GVector3& axis, float angle);
+  // This matrix becomes the rotation about the x (or y) axis.
+  GMatrix& SetRotationX(float angle);
+  GMatrix& SetRotationY(float angle);
+
+  // The quaternion of the rotation part (rows 0 to 2 orthonormal).
+  GQuaternion ToQuaternion() const;
+
+  // (v, 1) x M, then x, y and z divided by the resulting w.
+  static GVector3& TransformCoord(GVector3& out, const GVector3& v, const GMatrix& matrix);
+};
+
+static_assert(sizeof(GMatrix) == 64 && alignof(GMatrix) == 16);
+
+}  // namespace KIV

@@ -1,0 +1,13 @@
+#pragma once
+// The minimal standard generator (multiplier 16807, modulus 2^31 - 1) with a mask XORed into the state
+// before and after each step, so that a zero seed works. The state is one signed 32-bit word owned by
+// the caller.
+#include <cstdint>
+
+class Ran0Random {
+ public:
+  static constexpr int32_t kMask = 0x075BD924;
+
+  // Advances the state and returns it. The state never rests at the mask value (the generator's zero).
+  static int32_t NextInt(int32_t& state);
+};
