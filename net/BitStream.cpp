@@ -1,0 +1,502 @@
+#include "net/BitStream.h"
+
+#include <bit>
+#include <cstring>
+
+#include "net/NetMemoryPool.h"
+
+namespace NET {
+
+using KIV::int32;
+using KIV::int8;
+using KIV::uint16;
+using KIV::uint32;
+using KIV::uint64;
+using KIV::uint8;
+
+namespace {
+// The top `bits` (1..8) of a byte.
+inline uint32 BitStreamTopMask(uint32 bits) { return (0xFFu << (8 - bits)) & 0xFFu; }
+}  // namespace
+
+BitStream::BitStream()
+    : m_writeBuffer(m_inline),
+      m_readBuffer(m_inline),
+      m_capacity(kInlineCapacity),
+      m_heapBuffer(nullptr),
+      m_heapSize(0),
+      m_length(0),
+      m_position(0),
+      m_failed(false) {
+  std::memset(m_inline, 0, sizeof(m_inline));
+}
+
+BitStream::BitStream(SizedTag, uint32 capacity)
+    : m_writeBuffer(nullptr),
+      m_readBuffer(nullptr),
+      m_capacity(0),
+      m_heapBuffer(nullptr),
+      m_heapSize(0),
+      m_length(0),
+      m_position(0),
+      m_failed(true) {
+  if (capacity == 0 || capacity > kMaxCapacity) return;
+  m_heapBuffer = static_cast<uint8*>(PoolAllocBytes(capacity));
+  if (m_heapBuffer == nullptr) return;
+  std::memset(m_heapBuffer, 0, capacity);
+  m_heapSize = capacity;
+  m_writeBuffer = m_heapBuffer;
+  m_readBuffer = m_heapBuffer;
+  m_capacity = capacity;
+  m_failed = false;
+}
+
+BitStream::BitStream(OnBufferTag, const void* bytes, uint32 size)
+    : m_writeBuffer(nullptr),
+      m_readBuffer(nullptr),
+      m_capacity(0),
+      m_heapBuffer(nullptr),
+      m_heapSize(0),
+      m_length(0),
+      m_position(0),
+      m_failed(false) {
+  if (size == 0) return;
+  if (bytes == nullptr || size > kMaxCapacity) {
+    m_failed = true;
+    return;
+  }
+  m_readBuffer = static_cast<const uint8*>(bytes);
+  m_capacity = size;
+  m_length = size * 8;
+}
+
+BitStream::~BitStream() { ReleaseHeapBuffer(); }
+
+BitStream BitStream::BitStreamSized(uint32 capacity) { return BitStream(SizedTag{}, capacity); }
+
+BitStream BitStream::BitStreamOnBuffer(const void* bytes, uint32 size) {
+  return BitStream(OnBufferTag{}, bytes, size);
+}
+
+void BitStream::SetBuffer(void* bytes, uint32 size) {
+  m_position = 0;
+  m_failed = false;
+  if (bytes == nullptr || size == 0 || size > kMaxCapacity) {
+    m_writeBuffer = nullptr;
+    m_readBuffer = nullptr;
+    m_capacity = 0;
+    m_length = 0;
+    m_failed = size != 0;
+    return;
+  }
+  m_writeBuffer = static_cast<uint8*>(bytes);
+  m_readBuffer = m_writeBuffer;
+  m_capacity = size;
+  m_length = size * 8;
+}
+
+bool BitStream::CopyFrom(const BitStream& other) {
+  // Taken first: the other stream may be this one.
+  const uint32 otherBytes = other.m_readBuffer != nullptr ? other.GetByteLength() : 0;
+  const uint32 otherPosition = other.m_position;
+  const uint8* source = other.m_readBuffer;
+  m_length = 0;
+  m_position = 0;
+  m_failed = false;
+  if (m_writeBuffer == nullptr) {
+    m_failed = true;
+    return false;
+  }
+  const uint32 count = otherBytes < m_capacity ? otherBytes : m_capacity;
+  if (count != 0 && source != m_writeBuffer) std::memmove(m_writeBuffer, source, count);
+  m_length = count * 8;
+  m_position = otherPosition < m_length ? otherPosition : m_length;
+  return count == otherBytes;
+}
+
+void BitStream::ReleaseHeapBuffer() {
+  if (m_heapBuffer == nullptr) return;
+  if (m_writeBuffer == m_heapBuffer || m_readBuffer == m_heapBuffer) {
+    // Nothing may point into the block once it is back in the pool.
+    m_writeBuffer = nullptr;
+    m_readBuffer = nullptr;
+    m_capacity = 0;
+    m_length = 0;
+    m_position = 0;
+  }
+  PoolFree(m_heapBuffer);
+  m_heapBuffer = nullptr;
+  m_heapSize = 0;
+}
+
+void BitStream::Reset() {
+  m_position = 0;
+  m_length = 0;
+  m_failed = false;
+}
+
+void BitStream::AlignReadPosition() const { m_position = (m_position + 7) & ~7u; }
+
+bool BitStream::AlignWritePosition() {
+  if (!BeginWrite(0)) return false;
+  const uint32 aligned = (m_position + 7) & ~7u;
+  const uint32 dataEnd = m_length > m_position ? m_length : m_position;
+  if (aligned > dataEnd) ClearBits(dataEnd, aligned);
+  m_position = aligned;
+  EndWrite();
+  return true;
+}
+
+bool BitStream::SetPosition(uint32 bitPosition) const {
+  if (bitPosition > uint64(m_capacity) * 8) return false;
+  m_position = bitPosition;
+  return true;
+}
+
+// ---- core bit access ------------------------------------------------------------------------------
+
+bool BitStream::BeginWrite(uint64 bits) {
+  if (m_failed || m_writeBuffer == nullptr || m_position + bits > uint64(m_capacity) * 8) {
+    m_failed = true;
+    return false;
+  }
+  // Bits skipped over by moving the position past the data become 0, never stale bytes.
+  if (m_position > m_length) ClearBits(m_length, m_position);
+  return true;
+}
+
+void BitStream::EndWrite() {
+  if (m_position > m_length) m_length = m_position;
+}
+
+bool BitStream::BeginRead(uint64 bits) const {
+  if (m_failed || m_readBuffer == nullptr || m_position + bits > m_length) {
+    m_failed = true;
+    return false;
+  }
+  return true;
+}
+
+void BitStream::ClearBits(uint32 from, uint32 to) {
+  while (from < to) {
+    const uint32 s = from & 7;
+    const uint32 n = (to - from) < 8 - s ? (to - from) : 8 - s;
+    const uint32 mask = (BitStreamTopMask(n) >> s) & 0xFFu;
+    m_writeBuffer[from >> 3] = static_cast<uint8>(m_writeBuffer[from >> 3] & ~mask);
+    from += n;
+  }
+}
+
+void BitStream::PutBits(uint8 value, uint32 bits) {
+  const uint32 p = m_position;
+  const uint32 i = p >> 3;
+  const uint32 s = p & 7;
+  const uint32 top = BitStreamTopMask(bits);
+  // A 16-bit window over bytes i and i + 1, byte i in the high half.
+  const uint32 windowValue = ((value & top) << 8) >> s;
+  uint32 clearMask = (top << 8) >> s;
+  if (p + bits >= m_length) {
+    // Writing at the end: whatever follows in the last byte is not data.
+    clearMask = s + bits <= 8 ? ((0xFFu >> s) << 8) : (0xFFFFu >> s);
+  }
+  m_writeBuffer[i] = static_cast<uint8>((m_writeBuffer[i] & ~(clearMask >> 8)) | (windowValue >> 8));
+  if (s + bits > 8) {
+    m_writeBuffer[i + 1] =
+        static_cast<uint8>((m_writeBuffer[i + 1] & ~(clearMask & 0xFFu)) | (windowValue & 0xFFu));
+  }
+  m_position = p + bits;
+}
+
+uint8 BitStream::GetBits(uint32 bits) const {
+  const uint32 p = m_position;
+  const uint32 i = p >> 3;
+  const uint32 s = p & 7;
+  uint32 window = uint32(m_readBuffer[i]) << 8;
+  if (s + bits > 8) window |= m_readBuffer[i + 1];
+  m_position = p + bits;
+  return static_cast<uint8>(((window << s) >> 8) & BitStreamTopMask(bits));
+}
+
+void BitStream::PutBytes(const uint8* bytes, uint32 count) {
+  if ((m_position & 7) == 0) {
+    std::memcpy(m_writeBuffer + (m_position >> 3), bytes, count);
+    m_position += count * 8;
+    return;
+  }
+  for (uint32 k = 0; k < count; ++k) PutBits(bytes[k], 8);
+}
+
+void BitStream::GetBytes(uint8* dest, uint32 count) const {
+  if ((m_position & 7) == 0) {
+    std::memcpy(dest, m_readBuffer + (m_position >> 3), count);
+    m_position += count * 8;
+    return;
+  }
+  for (uint32 k = 0; k < count; ++k) dest[k] = GetBits(8);
+}
+
+void BitStream::PutLowBits(uint64 value, uint32 bitCount) {
+  const uint32 whole = bitCount / 8;
+  const uint32 rest = bitCount % 8;
+  for (uint32 k = 0; k < whole; ++k) PutBits(static_cast<uint8>(value >> (8 * k)), 8);
+  if (rest != 0) PutBits(static_cast<uint8>((value >> (8 * whole)) << (8 - rest)), rest);
+}
+
+uint64 BitStream::GetLowBits(uint32 bitCount) const {
+  const uint32 whole = bitCount / 8;
+  const uint32 rest = bitCount % 8;
+  uint64 value = 0;
+  for (uint32 k = 0; k < whole; ++k) value |= uint64(GetBits(8)) << (8 * k);
+  if (rest != 0) value |= uint64(GetBits(rest) >> (8 - rest)) << (8 * whole);
+  return value;
+}
+
+// ---- writers ----------------------------------------------------------------------------------------
+
+bool BitStream::WriteBit(bool value) {
+  if (!BeginWrite(1)) return false;
+  PutBits(value ? 0x80 : 0x00, 1);
+  EndWrite();
+  return true;
+}
+
+bool BitStream::WriteUInt8(uint8 value) {
+  if (!BeginWrite(8)) return false;
+  PutBits(value, 8);
+  EndWrite();
+  return true;
+}
+
+bool BitStream::WriteUInt16(uint16 value) {
+  if (!BeginWrite(16)) return false;
+  PutLowBits(value, 16);
+  EndWrite();
+  return true;
+}
+
+bool BitStream::WriteUInt32(uint32 value) {
+  if (!BeginWrite(32)) return false;
+  PutLowBits(value, 32);
+  EndWrite();
+  return true;
+}
+
+bool BitStream::WriteUInt64(uint64 value) {
+  if (!BeginWrite(64)) return false;
+  PutLowBits(value, 64);
+  EndWrite();
+  return true;
+}
+
+bool BitStream::WriteBytes(const void* bytes, uint32 count) {
+  if (count != 0 && bytes == nullptr) {
+    m_failed = true;
+    return false;
+  }
+  if (!BeginWrite(uint64(count) * 8)) return false;
+  if (count != 0) PutBytes(static_cast<const uint8*>(bytes), count);
+  EndWrite();
+  return true;
+}
+
+bool BitStream::WriteBits(const void* bytes, uint32 bitCount) {
+  if (bitCount != 0 && bytes == nullptr) {
+    m_failed = true;
+    return false;
+  }
+  if (!BeginWrite(bitCount)) return false;
+  const uint8* source = static_cast<const uint8*>(bytes);
+  const uint32 whole = bitCount / 8;
+  const uint32 rest = bitCount % 8;
+  if (whole != 0) PutBytes(source, whole);
+  if (rest != 0) PutBits(source[whole], rest);
+  EndWrite();
+  return true;
+}
+
+bool BitStream::WriteUIntBits(uint32 value, uint32 bitCount) {
+  if (bitCount == 0 || bitCount >= 32) return WriteUInt32(value);
+  if (!BeginWrite(bitCount)) return false;
+  PutLowBits(value, bitCount);
+  EndWrite();
+  return true;
+}
+
+bool BitStream::WriteInt32Bits(int32 value, uint32 bitCount) {
+  return WriteUIntBits(static_cast<uint32>(value), bitCount);
+}
+
+bool BitStream::WriteUInt16Bits(uint16 value, uint32 bitCount) {
+  if (bitCount == 0 || bitCount >= 16) return WriteUInt16(value);
+  if (!BeginWrite(bitCount)) return false;
+  PutLowBits(value, bitCount);
+  EndWrite();
+  return true;
+}
+
+bool BitStream::WriteUInt8Bits(uint8 value, uint32 bitCount) {
+  if (bitCount == 0 || bitCount >= 8) return WriteUInt8(value);
+  if (!BeginWrite(bitCount)) return false;
+  PutLowBits(value, bitCount);
+  EndWrite();
+  return true;
+}
+
+bool BitStream::WriteInt8Bits(int8 value, uint32 bitCount) {
+  return WriteUInt8Bits(static_cast<uint8>(value), bitCount);
+}
+
+bool BitStream::WriteUInt64Bits(uint64 value, uint32 bitCount) {
+  if (bitCount == 0 || bitCount >= 64) return WriteUInt64(value);
+  if (!BeginWrite(bitCount)) return false;
+  PutLowBits(value, bitCount);
+  EndWrite();
+  return true;
+}
+
+bool BitStream::WriteQuantizedFloat(float value, float minValue, float maxValue, uint32 bitCount) {
+  const uint32 bits = (bitCount == 0 || bitCount > 32) ? 32 : bitCount;
+  const uint64 steps = (uint64(1) << bits) - 1;
+  uint32 quantized;
+  if (value <= minValue) {
+    quantized = 0;
+  } else if (value >= maxValue) {
+    quantized = static_cast<uint32>(steps);
+  } else {
+    // Extended precision, truncated toward zero. NaN (no order with min and max) gives 0.
+    const long double scaled = (static_cast<long double>(value) - static_cast<long double>(minValue)) *
+                               static_cast<long double>(steps) /
+                               (static_cast<long double>(maxValue) - static_cast<long double>(minValue));
+    if (!(scaled >= 0.0L)) {
+      quantized = 0;
+    } else if (scaled >= static_cast<long double>(steps)) {
+      quantized = static_cast<uint32>(steps);
+    } else {
+      quantized = static_cast<uint32>(scaled);
+    }
+  }
+  return WriteUIntBits(quantized, bits);
+}
+
+bool BitStream::WriteBlock12(const void* bytes) { return WriteBytes(bytes, 12); }
+bool BitStream::Write16Bytes(const void* bytes) { return WriteBytes(bytes, 16); }
+bool BitStream::WriteBlock24(const void* bytes) { return WriteBytes(bytes, 24); }
+bool BitStream::WriteRaw16(uint16 value) { return WriteUInt16(value); }
+bool BitStream::WriteRaw32(uint32 value) { return WriteUInt32(value); }
+bool BitStream::WriteChar(char value) { return WriteUInt8(static_cast<uint8>(value)); }
+
+// ---- readers ----------------------------------------------------------------------------------------
+
+bool BitStream::ReadBit() const {
+  if (!BeginRead(1)) return false;
+  return GetBits(1) != 0;
+}
+
+uint8 BitStream::ReadUInt8() const {
+  if (!BeginRead(8)) return 0;
+  return GetBits(8);
+}
+
+uint16 BitStream::ReadUInt16() const {
+  if (!BeginRead(16)) return 0;
+  return static_cast<uint16>(GetLowBits(16));
+}
+
+uint32 BitStream::ReadUInt32() const {
+  if (!BeginRead(32)) return 0;
+  return static_cast<uint32>(GetLowBits(32));
+}
+
+uint64 BitStream::ReadUInt64() const {
+  if (!BeginRead(64)) return 0;
+  return GetLowBits(64);
+}
+
+float BitStream::ReadFloat() const { return std::bit_cast<float>(ReadUInt32()); }
+
+bool BitStream::ReadBytes(void* dest, uint32 count) const {
+  if (count != 0 && dest == nullptr) {
+    m_failed = true;
+    return false;
+  }
+  if (!BeginRead(uint64(count) * 8)) {
+    if (count != 0) std::memset(dest, 0, count);
+    return false;
+  }
+  if (count != 0) GetBytes(static_cast<uint8*>(dest), count);
+  return true;
+}
+
+bool BitStream::ReadBits(void* dest, uint32 bitCount) const {
+  const uint32 whole = bitCount / 8;
+  const uint32 rest = bitCount % 8;
+  const uint32 destBytes = whole + (rest != 0 ? 1 : 0);
+  if (bitCount != 0 && dest == nullptr) {
+    m_failed = true;
+    return false;
+  }
+  if (!BeginRead(bitCount)) {
+    if (destBytes != 0) std::memset(dest, 0, destBytes);
+    return false;
+  }
+  uint8* out = static_cast<uint8*>(dest);
+  if (whole != 0) GetBytes(out, whole);
+  if (rest != 0) out[whole] = GetBits(rest);
+  return true;
+}
+
+uint32 BitStream::ReadUIntBits(uint32 bitCount) const {
+  if (bitCount == 0 || bitCount >= 32) return ReadUInt32();
+  if (!BeginRead(bitCount)) return 0;
+  return static_cast<uint32>(GetLowBits(bitCount));
+}
+
+int32 BitStream::ReadInt32Bits(uint32 bitCount) const {
+  if (bitCount == 0 || bitCount >= 32) return static_cast<int32>(ReadUInt32());
+  uint32 value = ReadUIntBits(bitCount);
+  if ((value >> (bitCount - 1)) & 1u) value |= ~0u << bitCount;
+  return static_cast<int32>(value);
+}
+
+uint16 BitStream::ReadUInt16Bits(uint32 bitCount) const {
+  if (bitCount == 0 || bitCount >= 16) return ReadUInt16();
+  if (!BeginRead(bitCount)) return 0;
+  return static_cast<uint16>(GetLowBits(bitCount));
+}
+
+uint8 BitStream::ReadUInt8Bits(uint32 bitCount) const {
+  if (bitCount == 0 || bitCount >= 8) return ReadUInt8();
+  if (!BeginRead(bitCount)) return 0;
+  return static_cast<uint8>(GetLowBits(bitCount));
+}
+
+int8 BitStream::ReadInt8Bits(uint32 bitCount) const {
+  if (bitCount == 0 || bitCount >= 8) return static_cast<int8>(ReadUInt8());
+  uint32 value = ReadUInt8Bits(bitCount);
+  if ((value >> (bitCount - 1)) & 1u) value |= ~0u << bitCount;
+  return static_cast<int8>(static_cast<uint8>(value));
+}
+
+uint64 BitStream::ReadUInt64Bits(uint32 bitCount) const {
+  if (bitCount == 0 || bitCount >= 64) return ReadUInt64();
+  if (!BeginRead(bitCount)) return 0;
+  return GetLowBits(bitCount);
+}
+
+float BitStream::ReadQuantizedFloat(float minValue, float maxValue, uint32 bitCount) const {
+  const uint32 bits = (bitCount == 0 || bitCount > 32) ? 32 : bitCount;
+  const uint64 steps = (uint64(1) << bits) - 1;
+  const uint32 quantized = ReadUIntBits(bits);
+  const long double value =
+      static_cast<long double>(minValue) +
+      (static_cast<long double>(maxValue) - static_cast<long double>(minValue)) *
+          static_cast<long double>(quantized) / static_cast<long double>(steps);
+  return static_cast<float>(value);
+}
+
+bool BitStream::ReadBlock12(void* dest) const { return ReadBytes(dest, 12); }
+bool BitStream::ReadBlock16(void* dest) const { return ReadBytes(dest, 16); }
+uint16 BitStream::ReadRaw16() const { return ReadUInt16(); }
+char BitStream::ReadChar() const { return static_cast<char>(ReadUInt8()); }
+
+}  // namespace NET

@@ -1,0 +1,162 @@
+#pragma once
+// NET::BitStream: the bit-granular message buffer of the network layer.
+//
+// Layout (a contract: peers and stored records depend on it bit for bit):
+// - bit 0 of the stream is the most significant bit of byte 0; a value of n bits written at
+//   position p occupies bits p .. p+n-1, most significant bit first;
+// - multi-byte integers are written as whole bytes, least significant byte first, each byte most
+//   significant bit first;
+// - no position is ever aligned implicitly.
+//
+// One cursor (the position, in bits) is shared by reading and writing; the length is the high-water
+// mark of everything written (or the whole of an external buffer). Every write advances the position
+// and raises the length to it.
+//
+// The stream never grows. A write that does not fit in the capacity writes nothing, leaves position
+// and length as they were, marks the stream failed and returns false. A read that would go past the
+// length reads nothing, leaves the position, marks the stream failed and yields zeros. Once failed,
+// every further read and write fails the same way until Reset, SetBuffer or CopyFrom, so a caller can
+// run a whole record and test HasFailed once at the end. Lengths and counts read from a stream are to
+// be checked against GetRemainingBits before anything is allocated or copied for them.
+//
+// Writes replace exactly the bits they cover; a write that ends at or beyond the length clears the
+// rest of its last byte, so the bytes of a stream never carry stale bits beyond its data.
+#include "kiv/core/Types.h"
+
+namespace NET {
+
+class BitStream {
+ public:
+  static constexpr KIV::uint32 kInlineCapacity = 1024;
+  // Largest buffer whose length in bits fits the 32-bit length.
+  static constexpr KIV::uint32 kMaxCapacity = 0xFFFFFFFFu / 8;
+
+  // Empty writable stream on the inline buffer (capacity 1024 bytes).
+  BitStream();
+  ~BitStream();
+  BitStream(const BitStream&) = delete;
+  BitStream& operator=(const BitStream&) = delete;
+
+  // Writable stream on a heap buffer of exactly `capacity` bytes from the NET memory pool. When the
+  // buffer cannot be had (capacity 0, above kMaxCapacity, pool exhausted) the stream has capacity 0
+  // and is marked failed.
+  static BitStream BitStreamSized(KIV::uint32 capacity);
+  // Read-only stream over `size` external bytes, which must outlive the stream: length size x 8.
+  static BitStream BitStreamOnBuffer(const void* bytes, KIV::uint32 size);
+
+  // Reads and writes go to `size` external bytes from now on: length size x 8, position 0.
+  void SetBuffer(void* bytes, KIV::uint32 size);
+  // Replaces the contents with the other stream's bytes, as many as fit (min(other's byte length,
+  // capacity)); length = the bytes copied x 8, position = min(other's position, length). False when
+  // not everything fitted or this stream has no write buffer.
+  bool CopyFrom(const BitStream& other);
+  // Returns the heap buffer to the NET memory pool. A stream that was using it is left empty with
+  // capacity 0.
+  void ReleaseHeapBuffer();
+
+  // Position and length 0, failure cleared; the buffer stays.
+  void Reset();
+  // Position raised to the next multiple of 8 (reading) ...
+  void AlignReadPosition() const;
+  // ... or the same when writing, with the length raised to the position (the skipped bits are 0).
+  bool AlignWritePosition();
+
+  KIV::uint32 GetPosition() const { return m_position; }
+  // False (position kept) beyond the capacity.
+  bool SetPosition(KIV::uint32 bitPosition) const;
+  KIV::uint32 GetLength() const { return m_length; }
+  KIV::uint32 GetByteLength() const { return static_cast<KIV::uint32>((KIV::uint64(m_length) + 7) / 8); }
+  KIV::uint32 GetCapacity() const { return m_capacity; }
+  // Bits between the position and the length (0 when the position is at or past the length).
+  KIV::uint32 GetRemainingBits() const { return m_position < m_length ? m_length - m_position : 0; }
+  const KIV::uint8* GetData() const { return m_readBuffer; }
+  KIV::uint8* GetWriteBuffer() { return m_writeBuffer; }
+  bool IsReadOnly() const { return m_writeBuffer == nullptr; }
+  bool HasFailed() const { return m_failed; }
+
+  // Writers. Each returns false (and changes nothing) when the stream is failed or the value does not
+  // fit.
+  bool WriteBit(bool value);
+  bool WriteUInt8(KIV::uint8 value);
+  bool WriteUInt16(KIV::uint16 value);
+  bool WriteUInt32(KIV::uint32 value);
+  bool WriteUInt64(KIV::uint64 value);  // low 32-bit half, then high half
+  bool WriteBytes(const void* bytes, KIV::uint32 count);
+  // The first n bits of the buffer: n / 8 whole bytes, then the n mod 8 most significant bits of the
+  // next byte.
+  bool WriteBits(const void* bytes, KIV::uint32 bitCount);
+  // The low n bits of the value: n / 8 whole bytes lowest first, then the remaining n mod 8 bits as
+  // the top bits of one byte. n = 0 or n >= the value's width writes the whole value.
+  bool WriteUIntBits(KIV::uint32 value, KIV::uint32 bitCount);
+  bool WriteInt32Bits(KIV::int32 value, KIV::uint32 bitCount);
+  bool WriteUInt16Bits(KIV::uint16 value, KIV::uint32 bitCount);
+  bool WriteUInt8Bits(KIV::uint8 value, KIV::uint32 bitCount);
+  bool WriteInt8Bits(KIV::int8 value, KIV::uint32 bitCount);
+  bool WriteUInt64Bits(KIV::uint64 value, KIV::uint32 bitCount);
+  // n bits over [min, max]: 0 at or below min, 2^n - 1 at or above max, else
+  // (value - min) x (2^n - 1) / (max - min) truncated toward zero. n = 0 or n > 32 means 32.
+  bool WriteQuantizedFloat(float value, float minValue, float maxValue, KIV::uint32 bitCount);
+  bool WriteBlock12(const void* bytes);  // 12 bytes in memory order
+  bool Write16Bytes(const void* bytes);  // 16 bytes in memory order
+  bool WriteBlock24(const void* bytes);  // 24 bytes in memory order
+  bool WriteRaw16(KIV::uint16 value);    // two bytes, lowest first
+  bool WriteRaw32(KIV::uint32 value);    // four bytes, lowest first
+  bool WriteChar(char value);
+
+  // Readers; on failure they yield 0 (destination bytes cleared) and leave the position.
+  bool ReadBit() const;
+  KIV::uint8 ReadUInt8() const;
+  KIV::uint16 ReadUInt16() const;
+  KIV::uint32 ReadUInt32() const;
+  KIV::uint64 ReadUInt64() const;
+  float ReadFloat() const;  // the 32 bits of WriteUInt32 as an IEEE single
+  bool ReadBytes(void* dest, KIV::uint32 count) const;
+  // n / 8 whole bytes, then the remaining bits into the top of the next destination byte (its low bits
+  // 0): (n + 7) / 8 destination bytes.
+  bool ReadBits(void* dest, KIV::uint32 bitCount) const;
+  KIV::uint32 ReadUIntBits(KIV::uint32 bitCount) const;
+  KIV::int32 ReadInt32Bits(KIV::uint32 bitCount) const;  // sign-extended from bit n - 1
+  KIV::uint16 ReadUInt16Bits(KIV::uint32 bitCount) const;
+  KIV::uint8 ReadUInt8Bits(KIV::uint32 bitCount) const;
+  KIV::int8 ReadInt8Bits(KIV::uint32 bitCount) const;  // sign-extended from bit n - 1
+  KIV::uint64 ReadUInt64Bits(KIV::uint32 bitCount) const;
+  // min + (max - min) x v / (2^n - 1) for the n-bit v (v = 0, so min, on failure).
+  float ReadQuantizedFloat(float minValue, float maxValue, KIV::uint32 bitCount) const;
+  bool ReadBlock12(void* dest) const;
+  bool ReadBlock16(void* dest) const;
+  KIV::uint16 ReadRaw16() const;
+  char ReadChar() const;
+
+ private:
+  struct SizedTag {};
+  struct OnBufferTag {};
+  BitStream(SizedTag, KIV::uint32 capacity);
+  BitStream(OnBufferTag, const void* bytes, KIV::uint32 size);
+
+  // Checks room for a write of `bits`, marking the stream failed when there is none; clears any gap
+  // between the length and the position.
+  bool BeginWrite(KIV::uint64 bits);
+  void EndWrite();
+  bool BeginRead(KIV::uint64 bits) const;
+  // Stores the top `bits` (1..8) of `value` at the position and advances it; room was checked.
+  void PutBits(KIV::uint8 value, KIV::uint32 bits);
+  // The `bits` (1..8) at the position, as the top bits of the result; room was checked.
+  KIV::uint8 GetBits(KIV::uint32 bits) const;
+  void PutBytes(const KIV::uint8* bytes, KIV::uint32 count);
+  void GetBytes(KIV::uint8* dest, KIV::uint32 count) const;
+  void PutLowBits(KIV::uint64 value, KIV::uint32 bitCount);
+  KIV::uint64 GetLowBits(KIV::uint32 bitCount) const;
+  void ClearBits(KIV::uint32 from, KIV::uint32 to);
+
+  KIV::uint8 m_inline[kInlineCapacity];
+  KIV::uint8* m_writeBuffer;       // null for a read-only stream
+  const KIV::uint8* m_readBuffer;
+  KIV::uint32 m_capacity;          // bytes of the buffer in use
+  KIV::uint8* m_heapBuffer;        // from the NET memory pool; null unless sized
+  KIV::uint32 m_heapSize;
+  KIV::uint32 m_length;            // bits
+  mutable KIV::uint32 m_position;  // bits; reading moves it on a const stream
+  mutable bool m_failed;
+};
+
+}  // namespace NET

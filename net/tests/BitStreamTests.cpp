@@ -1,0 +1,564 @@
+#include "net/BitStream.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "net/SerializableInterface.h"
+
+namespace {
+
+using Bytes = std::vector<KIV::uint8>;
+using NET::BitStream;
+
+Bytes StreamBytes(const BitStream& s) { return Bytes(s.GetData(), s.GetData() + s.GetByteLength()); }
+
+// The layout written out bit by bit: n-bit fields as n / 8 whole bytes lowest first, then the
+// remaining bits of the next byte; every byte most significant bit first.
+struct BitModel {
+  std::vector<int> bits;
+  void Msb(KIV::uint64 v, unsigned n) {
+    for (unsigned k = n; k-- > 0;) bits.push_back(static_cast<int>((v >> k) & 1u));
+  }
+  void Low(KIV::uint64 v, unsigned n) {
+    for (unsigned j = 0; j < n / 8; ++j) Msb((v >> (8 * j)) & 0xFF, 8);
+    if (n % 8 != 0) Msb((v >> (8 * (n / 8))) & ((1u << (n % 8)) - 1), n % 8);
+  }
+  Bytes ToBytes() const {
+    Bytes out((bits.size() + 7) / 8, 0);
+    for (size_t i = 0; i < bits.size(); ++i)
+      if (bits[i]) out[i / 8] |= static_cast<KIV::uint8>(0x80u >> (i % 8));
+    return out;
+  }
+};
+
+TEST(BitStreamLayout, ThreeBitsAtTheStart) {
+  BitStream s;
+  s.WriteBit(true);
+  s.WriteBit(false);
+  s.WriteBit(true);
+  EXPECT_EQ(StreamBytes(s), (Bytes{0xA0}));
+  EXPECT_EQ(s.GetLength(), 3u);
+  EXPECT_EQ(s.GetByteLength(), 1u);
+}
+
+TEST(BitStreamLayout, SixteenBitValueAfterFourBits) {
+  BitStream s;
+  s.WriteUIntBits(0xF, 4);
+  s.WriteUInt16(0x1234);
+  EXPECT_EQ(StreamBytes(s), (Bytes{0xF3, 0x41, 0x20}));
+  EXPECT_EQ(s.GetLength(), 20u);
+}
+
+TEST(BitStreamLayout, HandComputedValues) {
+  struct Case {
+    const char* what;
+    void (*write)(BitStream&);
+    Bytes expected;
+    KIV::uint32 length;
+  };
+  const Case cases[] = {
+      {"UInt32 at offset 3", [](BitStream& s) { s.WriteUIntBits(0, 3); s.WriteUInt32(0x12345678); },
+       {0x0F, 0x0A, 0xC6, 0x82, 0x40}, 35},
+      {"UInt64 aligned", [](BitStream& s) { s.WriteUInt64(0x0102030405060708ull); },
+       {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}, 64},
+      {"UInt64 at offset 1", [](BitStream& s) { s.WriteBit(true); s.WriteUInt64(0x0102030405060708ull); },
+       {0x84, 0x03, 0x83, 0x02, 0x82, 0x01, 0x81, 0x00, 0x80}, 65},
+      {"UIntBits 10 of 0x3FF", [](BitStream& s) { s.WriteUIntBits(0x3FF, 10); }, {0xFF, 0xC0}, 10},
+      {"UIntBits 10 at offset 5", [](BitStream& s) { s.WriteUIntBits(0x16, 5); s.WriteUIntBits(0x3FF, 10); },
+       {0xB7, 0xFE}, 15},
+      {"UInt16Bits 13 at offset 3", [](BitStream& s) { s.WriteUIntBits(3, 3); s.WriteUInt16Bits(0x1ABC, 13); },
+       {0x77, 0x9A}, 16},
+      {"UInt64Bits 40", [](BitStream& s) { s.WriteUInt64Bits(0xFF123456789Aull, 40); },
+       {0x9A, 0x78, 0x56, 0x34, 0x12}, 40},
+      {"Int8Bits -3 in 4", [](BitStream& s) { s.WriteInt8Bits(-3, 4); }, {0xD0}, 4},
+      {"Int32Bits -1 in 5", [](BitStream& s) { s.WriteInt32Bits(-1, 5); }, {0xF8}, 5},
+      {"UInt8Bits 5 in 3", [](BitStream& s) { s.WriteUInt8Bits(0xFD, 3); }, {0xA0}, 3},
+      {"float 1.0", [](BitStream& s) { s.WriteUInt32(std::bit_cast<KIV::uint32>(1.0f)); },
+       {0x00, 0x00, 0x80, 0x3F}, 32},
+      {"WriteBits keeps only the first n bits", [](BitStream& s) {
+         const KIV::uint8 src[] = {0xAB, 0xFF};
+         s.WriteBits(src, 12);
+       }, {0xAB, 0xF0}, 12},
+      {"Raw16 and Raw32 lowest byte first", [](BitStream& s) { s.WriteRaw16(0x1234); s.WriteRaw32(0xA1B2C3D4); },
+       {0x34, 0x12, 0xD4, 0xC3, 0xB2, 0xA1}, 48},
+      {"text at offset 3", [](BitStream& s) {
+         s.WriteUIntBits(7, 3);
+         for (char c : std::string("hello")) s.WriteChar(c);
+       }, {0xED, 0x0C, 0xAD, 0x8D, 0x8D, 0xE0}, 43},
+  };
+  for (const Case& c : cases) {
+    BitStream s;
+    c.write(s);
+    EXPECT_EQ(StreamBytes(s), c.expected) << c.what;
+    EXPECT_EQ(s.GetLength(), c.length) << c.what;
+    EXPECT_FALSE(s.HasFailed()) << c.what;
+  }
+}
+
+TEST(BitStreamLayout, FullWidthFormsOfTheFieldWriters) {
+  // n = 0 or n >= the width is the plain write of the whole value.
+  for (KIV::uint32 n : {0u, 32u, 40u}) {
+    BitStream a, b;
+    a.WriteUIntBits(0xDEADBEEF, n);
+    b.WriteUInt32(0xDEADBEEF);
+    EXPECT_EQ(StreamBytes(a), StreamBytes(b)) << n;
+    a.SetPosition(0);
+    EXPECT_EQ(a.ReadUIntBits(n), 0xDEADBEEFu) << n;
+    a.SetPosition(0);
+    EXPECT_EQ(a.ReadInt32Bits(n), static_cast<KIV::int32>(0xDEADBEEF)) << n;
+  }
+  for (KIV::uint32 n : {0u, 16u}) {
+    BitStream a;
+    a.WriteUInt16Bits(0xBEEF, n);
+    EXPECT_EQ(StreamBytes(a), (Bytes{0xEF, 0xBE})) << n;
+  }
+  for (KIV::uint32 n : {0u, 8u}) {
+    BitStream a;
+    a.WriteUInt8Bits(0x9C, n);
+    a.WriteInt8Bits(-2, n);
+    EXPECT_EQ(StreamBytes(a), (Bytes{0x9C, 0xFE})) << n;
+    a.SetPosition(0);
+    EXPECT_EQ(a.ReadUInt8Bits(n), 0x9C);
+    EXPECT_EQ(a.ReadInt8Bits(n), -2);
+  }
+  for (KIV::uint32 n : {0u, 64u}) {
+    BitStream a;
+    a.WriteUInt64Bits(0x0102030405060708ull, n);
+    EXPECT_EQ(StreamBytes(a), (Bytes{0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01})) << n;
+    a.SetPosition(0);
+    EXPECT_EQ(a.ReadUInt64Bits(n), 0x0102030405060708ull);
+  }
+}
+
+// Every width from 1 to 32 at every bit offset, against the model, and read back.
+TEST(BitStreamLayout, UIntBitsAtEveryOffsetMatchTheModel) {
+  const KIV::uint32 value = 0xC3A5F00Fu;
+  for (unsigned offset = 0; offset < 8; ++offset) {
+    for (unsigned n = 1; n <= 32; ++n) {
+      BitStream s;
+      BitModel m;
+      if (offset != 0) {  // a prefix of mixed bits
+        s.WriteUIntBits(0x55u & ((1u << offset) - 1), offset);
+        m.Low(0x55u & ((1u << offset) - 1), offset);
+      }
+      s.WriteUIntBits(value, n);
+      m.Low(value, n == 32 ? 32 : n);
+      s.WriteBit(true);  // a following value lands right after
+      m.Msb(1, 1);
+      ASSERT_EQ(StreamBytes(s), m.ToBytes()) << "offset " << offset << " n " << n;
+      ASSERT_EQ(s.GetLength(), m.bits.size());
+
+      s.SetPosition(offset);
+      const KIV::uint32 mask = n == 32 ? 0xFFFFFFFFu : ((1u << n) - 1);
+      EXPECT_EQ(s.ReadUIntBits(n), value & mask) << "offset " << offset << " n " << n;
+      EXPECT_TRUE(s.ReadBit());
+      EXPECT_EQ(s.GetPosition(), s.GetLength());
+    }
+  }
+}
+
+TEST(BitStreamLayout, SignedFieldsSignExtend) {
+  // 11111 read as 5 bits: -1 signed, 31 unsigned.
+  BitStream s;
+  s.WriteUIntBits(0x1F, 5);
+  s.SetPosition(0);
+  EXPECT_EQ(s.ReadInt32Bits(5), -1);
+  s.SetPosition(0);
+  EXPECT_EQ(s.ReadUIntBits(5), 31u);
+
+  struct Case {
+    KIV::int32 value;
+    KIV::uint32 n;
+  };
+  for (Case c : {Case{-32, 6}, Case{31, 6}, Case{-1, 1}, Case{-1000, 11}, Case{-5000000, 24}, Case{123, 9}}) {
+    BitStream t;
+    t.WriteBit(false);
+    t.WriteInt32Bits(c.value, c.n);
+    t.SetPosition(1);
+    EXPECT_EQ(t.ReadInt32Bits(c.n), c.value) << c.value << "/" << c.n;
+  }
+  for (KIV::int8 v : {KIV::int8(-4), KIV::int8(3), KIV::int8(-1), KIV::int8(0)}) {
+    BitStream t;
+    t.WriteUIntBits(1, 3);
+    t.WriteInt8Bits(v, 3);
+    t.SetPosition(3);
+    EXPECT_EQ(t.ReadInt8Bits(3), v);
+  }
+}
+
+TEST(BitStreamLayout, QuantizedFloats) {
+  struct Case {
+    float value;
+    KIV::uint32 raw;
+  };
+  for (Case c : {Case{-1.0f, 0}, Case{0.0f, 0}, Case{0.5f, 127}, Case{0.999f, 254}, Case{1.0f, 255},
+                 Case{7.0f, 255}}) {
+    BitStream s;
+    s.WriteQuantizedFloat(c.value, 0.0f, 1.0f, 8);
+    EXPECT_EQ(StreamBytes(s), (Bytes{static_cast<KIV::uint8>(c.raw)})) << c.value;
+    s.SetPosition(0);
+    EXPECT_FLOAT_EQ(s.ReadQuantizedFloat(0.0f, 1.0f, 8), static_cast<float>(c.raw) / 255.0f) << c.value;
+  }
+  // Ranged over [-20000, 20000] in 24 bits at an odd offset; the reading is within one step.
+  BitStream s;
+  s.WriteBit(true);
+  s.WriteQuantizedFloat(1234.5f, -20000.0f, 20000.0f, 24);
+  EXPECT_EQ(s.GetLength(), 25u);
+  s.SetPosition(1);
+  EXPECT_NEAR(s.ReadQuantizedFloat(-20000.0f, 20000.0f, 24), 1234.5f, 40000.0f / 16777215.0f);
+  // A NaN has no order with the range: it is written as the minimum.
+  BitStream n;
+  n.WriteQuantizedFloat(std::nanf(""), 0.0f, 1.0f, 8);
+  EXPECT_EQ(StreamBytes(n), (Bytes{0x00}));
+}
+
+TEST(BitStreamRoundTrip, EveryWriterAndItsReaderAtAnOddOffset) {
+  const float vec[3] = {1.5f, -2.25f, 1e30f};
+  const KIV::uint8 block16[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  KIV::uint8 block24[24];
+  for (int i = 0; i < 24; ++i) block24[i] = static_cast<KIV::uint8>(0xF0 - i);
+  const KIV::uint8 bits[2] = {0x5A, 0xC0};
+
+  BitStream s;
+  s.WriteUIntBits(5, 3);
+  s.WriteBit(true);
+  s.WriteUInt8(0xE7);
+  s.WriteUInt16(0xBEEF);
+  s.WriteUInt32(0xCAFEF00D);
+  s.WriteUInt64(0x1122334455667788ull);
+  s.WriteUInt32(std::bit_cast<KIV::uint32>(-0.1f));
+  s.WriteBytes("text", 4);
+  s.WriteBits(bits, 11);
+  s.WriteUIntBits(0x1234, 17);
+  s.WriteInt32Bits(-77, 9);
+  s.WriteUInt16Bits(0x7FF, 11);
+  s.WriteUInt8Bits(6, 3);
+  s.WriteInt8Bits(-7, 5);
+  s.WriteUInt64Bits(0x1FFFFFFFFFFull, 41);
+  s.WriteQuantizedFloat(0.25f, 0.0f, 1.0f, 16);
+  s.WriteBlock12(vec);
+  s.Write16Bytes(block16);
+  s.WriteBlock24(block24);
+  s.WriteRaw16(0xABCD);
+  s.WriteRaw32(0x01020304);
+  s.WriteChar('Z');
+  ASSERT_FALSE(s.HasFailed());
+
+  s.SetPosition(0);
+  const BitStream& r = s;  // reading works on a read-only view
+  EXPECT_EQ(r.ReadUIntBits(3), 5u);
+  EXPECT_TRUE(r.ReadBit());
+  EXPECT_EQ(r.ReadUInt8(), 0xE7);
+  EXPECT_EQ(r.ReadUInt16(), 0xBEEF);
+  EXPECT_EQ(r.ReadUInt32(), 0xCAFEF00Du);
+  EXPECT_EQ(r.ReadUInt64(), 0x1122334455667788ull);
+  EXPECT_EQ(r.ReadFloat(), -0.1f);
+  char text[4];
+  EXPECT_TRUE(r.ReadBytes(text, 4));
+  EXPECT_EQ(std::string(text, 4), "text");
+  KIV::uint8 bitsBack[2] = {0xFF, 0xFF};
+  EXPECT_TRUE(r.ReadBits(bitsBack, 11));
+  EXPECT_EQ(bitsBack[0], 0x5A);
+  EXPECT_EQ(bitsBack[1], 0xC0);  // the three bits, low bits cleared
+  EXPECT_EQ(r.ReadUIntBits(17), 0x1234u);
+  EXPECT_EQ(r.ReadInt32Bits(9), -77);
+  EXPECT_EQ(r.ReadUInt16Bits(11), 0x7FF);
+  EXPECT_EQ(r.ReadUInt8Bits(3), 6);
+  EXPECT_EQ(r.ReadInt8Bits(5), -7);
+  EXPECT_EQ(r.ReadUInt64Bits(41), 0x1FFFFFFFFFFull);
+  EXPECT_NEAR(r.ReadQuantizedFloat(0.0f, 1.0f, 16), 0.25f, 1.0f / 65535.0f);
+  float vecBack[3];
+  EXPECT_TRUE(r.ReadBlock12(vecBack));
+  EXPECT_EQ(std::memcmp(vec, vecBack, 12), 0);
+  KIV::uint8 b16[16];
+  EXPECT_TRUE(r.ReadBlock16(b16));
+  EXPECT_EQ(std::memcmp(block16, b16, 16), 0);
+  KIV::uint8 b24[24];
+  EXPECT_TRUE(r.ReadBytes(b24, 24));
+  EXPECT_EQ(std::memcmp(block24, b24, 24), 0);
+  EXPECT_EQ(r.ReadRaw16(), 0xABCD);
+  EXPECT_EQ(r.ReadUInt32(), 0x01020304u);
+  EXPECT_EQ(r.ReadChar(), 'Z');
+  EXPECT_EQ(r.GetPosition(), r.GetLength());
+  EXPECT_FALSE(r.HasFailed());
+}
+
+TEST(BitStreamRules, LengthAndPosition) {
+  BitStream s;
+  EXPECT_EQ(s.GetCapacity(), 1024u);
+  EXPECT_EQ(s.GetLength(), 0u);
+  EXPECT_FALSE(s.IsReadOnly());
+  s.WriteUIntBits(1, 5);
+  EXPECT_EQ(s.GetPosition(), 5u);
+  EXPECT_EQ(s.GetLength(), 5u);
+  // Moving back and writing less keeps the high-water mark and the data after the write.
+  s.WriteUInt8(0xFF);
+  s.SetPosition(1);
+  s.WriteUIntBits(3, 2);
+  EXPECT_EQ(s.GetPosition(), 3u);
+  EXPECT_EQ(s.GetLength(), 13u);
+  EXPECT_EQ(StreamBytes(s), (Bytes{0x6F, 0xF8}));
+
+  // Aligning: reading moves the position only, writing raises the length too.
+  s.SetPosition(9);
+  s.AlignReadPosition();
+  EXPECT_EQ(s.GetPosition(), 16u);
+  EXPECT_EQ(s.GetLength(), 13u);
+  s.SetPosition(13);
+  EXPECT_TRUE(s.AlignWritePosition());
+  EXPECT_EQ(s.GetPosition(), 16u);
+  EXPECT_EQ(s.GetLength(), 16u);
+  s.AlignWritePosition();  // already aligned: nothing moves
+  EXPECT_EQ(s.GetPosition(), 16u);
+  EXPECT_EQ(s.GetByteLength(), 2u);
+
+  EXPECT_FALSE(s.SetPosition(1024 * 8 + 1));
+  EXPECT_EQ(s.GetPosition(), 16u);
+
+  s.Reset();
+  EXPECT_EQ(s.GetPosition(), 0u);
+  EXPECT_EQ(s.GetLength(), 0u);
+}
+
+TEST(BitStreamRules, SkippedBitsAreZeroNotStaleData) {
+  BitStream s;
+  s.WriteUInt16(0xFFFF);
+  s.Reset();
+  s.SetPosition(4);
+  s.WriteBit(true);
+  EXPECT_EQ(StreamBytes(s), (Bytes{0x08}));
+  s.Reset();
+  s.WriteUInt16(0xFFFF);
+  s.Reset();
+  s.SetPosition(3);
+  s.AlignWritePosition();
+  EXPECT_EQ(StreamBytes(s), (Bytes{0x00}));
+}
+
+TEST(BitStreamBuffers, OnBufferAndSetBuffer) {
+  const KIV::uint8 data[10] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0xDE, 0xF0, 0x11, 0x22};
+  BitStream r = BitStream::BitStreamOnBuffer(data, sizeof(data));
+  EXPECT_EQ(r.GetLength(), 80u);
+  EXPECT_EQ(r.GetCapacity(), 10u);
+  EXPECT_EQ(r.GetPosition(), 0u);
+  EXPECT_TRUE(r.IsReadOnly());
+  EXPECT_EQ(r.ReadUInt16(), 0x3412);
+  EXPECT_FALSE(r.WriteBit(true));  // no write buffer
+  EXPECT_TRUE(r.HasFailed());
+
+  KIV::uint8 external[4] = {0xAA, 0xBB, 0xCC, 0xDD};
+  BitStream s;
+  s.WriteUInt8(1);
+  s.SetBuffer(external, sizeof(external));
+  EXPECT_EQ(s.GetLength(), 32u);
+  EXPECT_EQ(s.GetCapacity(), 4u);
+  EXPECT_EQ(s.GetPosition(), 0u);
+  EXPECT_EQ(s.ReadUInt8(), 0xAA);
+  s.SetPosition(8);
+  s.WriteUInt8(0x01);  // writes land in the caller's buffer
+  EXPECT_EQ(external[1], 0x01);
+  EXPECT_EQ(external[2], 0xCC);
+  EXPECT_FALSE(s.WriteUInt32(0));  // 24 bits left
+  EXPECT_EQ(external[2], 0xCC);
+}
+
+TEST(BitStreamBuffers, SizedStreams) {
+  BitStream s = BitStream::BitStreamSized(3);
+  EXPECT_EQ(s.GetCapacity(), 3u);
+  EXPECT_FALSE(s.HasFailed());
+  EXPECT_TRUE(s.WriteUIntBits(0xABCDEF, 24));  // exactly the capacity
+  EXPECT_FALSE(s.WriteBit(false));
+  s.ReleaseHeapBuffer();
+  EXPECT_EQ(s.GetCapacity(), 0u);
+  EXPECT_EQ(s.GetLength(), 0u);
+  EXPECT_EQ(s.GetData(), nullptr);
+
+  BitStream none = BitStream::BitStreamSized(0);
+  EXPECT_TRUE(none.HasFailed());
+  EXPECT_EQ(none.GetCapacity(), 0u);
+  EXPECT_FALSE(none.WriteBit(true));
+}
+
+TEST(BitStreamBuffers, CopyFrom) {
+  BitStream source;
+  source.WriteUIntBits(0xABCDE, 20);
+  source.SetPosition(18);
+
+  BitStream small = BitStream::BitStreamSized(2);
+  EXPECT_FALSE(small.CopyFrom(source));  // truncated to the capacity
+  EXPECT_EQ(small.GetLength(), 16u);
+  EXPECT_EQ(small.GetPosition(), 16u);
+  EXPECT_EQ(StreamBytes(small), (Bytes{0xDE, 0xBC}));
+
+  BitStream full;
+  EXPECT_TRUE(full.CopyFrom(source));
+  EXPECT_EQ(full.GetLength(), 24u);
+  EXPECT_EQ(full.GetPosition(), 18u);
+  EXPECT_EQ(StreamBytes(full), StreamBytes(source));
+  EXPECT_TRUE(full.CopyFrom(full));  // a stream copied onto itself keeps its bytes
+  EXPECT_EQ(StreamBytes(full), StreamBytes(source));
+
+  const KIV::uint8 data[2] = {1, 2};
+  BitStream readOnly = BitStream::BitStreamOnBuffer(data, 2);
+  EXPECT_FALSE(readOnly.CopyFrom(source));
+  EXPECT_EQ(readOnly.GetLength(), 0u);
+}
+
+TEST(BitStreamFailure, FullStreamRefusesAWriteAndStaysUnchanged) {
+  BitStream s = BitStream::BitStreamSized(2);
+  ASSERT_TRUE(s.WriteUIntBits(0x5A5, 12));
+  const Bytes before = StreamBytes(s);
+  struct Attempt {
+    const char* what;
+    bool (*write)(BitStream&);
+  };
+  const Attempt attempts[] = {
+      {"UInt8", [](BitStream& t) { return t.WriteUInt8(0xFF); }},
+      {"UInt16", [](BitStream& t) { return t.WriteUInt16(0xFFFF); }},
+      {"UInt32", [](BitStream& t) { return t.WriteUInt32(~0u); }},
+      {"UInt64", [](BitStream& t) { return t.WriteUInt64(~0ull); }},
+      {"UIntBits 5", [](BitStream& t) { return t.WriteUIntBits(0x1F, 5); }},
+      {"Bytes", [](BitStream& t) { return t.WriteBytes("ab", 2); }},
+      {"Bits 9", [](BitStream& t) { const KIV::uint8 b[2] = {0xFF, 0xFF}; return t.WriteBits(b, 9); }},
+      {"Quantized", [](BitStream& t) { return t.WriteQuantizedFloat(1.0f, 0.0f, 1.0f, 8); }},
+  };
+  for (const Attempt& a : attempts) {
+    BitStream t = BitStream::BitStreamSized(2);
+    t.WriteUIntBits(0x5A5, 12);
+    EXPECT_FALSE(a.write(t)) << a.what;
+    EXPECT_TRUE(t.HasFailed()) << a.what;
+    EXPECT_EQ(t.GetPosition(), 12u) << a.what;
+    EXPECT_EQ(t.GetLength(), 12u) << a.what;
+    EXPECT_EQ(StreamBytes(t), before) << a.what;
+    // Once failed, even what would fit is refused, until the stream is reset.
+    EXPECT_FALSE(t.WriteBit(true)) << a.what;
+    EXPECT_EQ(t.GetLength(), 12u) << a.what;
+    t.Reset();
+    EXPECT_TRUE(t.WriteUInt16(0x1234)) << a.what;
+    EXPECT_FALSE(t.HasFailed()) << a.what;
+  }
+
+  // The inline buffer holds exactly 1024 bytes.
+  BitStream inlineStream;
+  std::vector<KIV::uint8> kilo(1024, 0x7E);
+  EXPECT_TRUE(inlineStream.WriteBytes(kilo.data(), 1024));
+  EXPECT_FALSE(inlineStream.WriteBit(true));
+  EXPECT_EQ(inlineStream.GetLength(), 8192u);
+}
+
+TEST(BitStreamFailure, TruncatedStreamRefusesAReadAndYieldsZeros) {
+  const KIV::uint8 data[3] = {0xFF, 0xFF, 0xFF};
+  struct Attempt {
+    const char* what;
+    bool (*read)(const BitStream&);  // true when the value read is zero
+  };
+  const Attempt attempts[] = {
+      {"UInt32", [](const BitStream& t) { return t.ReadUInt32() == 0; }},
+      {"UInt64", [](const BitStream& t) { return t.ReadUInt64() == 0; }},
+      {"Float", [](const BitStream& t) { return t.ReadFloat() == 0.0f; }},
+      {"UIntBits 5", [](const BitStream& t) { return t.ReadUIntBits(5) == 0; }},
+      {"Int32Bits 5", [](const BitStream& t) { return t.ReadInt32Bits(5) == 0; }},
+      {"UInt16", [](const BitStream& t) { return t.ReadUInt16() == 0; }},
+      {"UInt16Bits 9", [](const BitStream& t) { return t.ReadUInt16Bits(9) == 0; }},
+      {"UInt64Bits 33", [](const BitStream& t) { return t.ReadUInt64Bits(33) == 0; }},
+      {"Quantized", [](const BitStream& t) { return t.ReadQuantizedFloat(0.0f, 1.0f, 8) == 0.0f; }},
+      {"Block12", [](const BitStream& t) {
+         KIV::uint8 b[12];
+         std::memset(b, 0xEE, sizeof(b));
+         return !t.ReadBlock12(b) && b[0] == 0 && b[11] == 0;
+       }},
+      {"Bits 9", [](const BitStream& t) {
+         KIV::uint8 b[2] = {0xEE, 0xEE};
+         return !t.ReadBits(b, 9) && b[0] == 0 && b[1] == 0;
+       }},
+  };
+  for (const Attempt& a : attempts) {
+    BitStream t = BitStream::BitStreamOnBuffer(data, sizeof(data));
+    t.SetPosition(20);  // 4 bits left
+    EXPECT_TRUE(a.read(t)) << a.what;
+    EXPECT_TRUE(t.HasFailed()) << a.what;
+    EXPECT_EQ(t.GetPosition(), 20u) << a.what;
+    EXPECT_FALSE(t.ReadBit()) << a.what;  // failed: even the bits that are there read as 0
+  }
+  // What remains is still readable up to the last bit.
+  BitStream t = BitStream::BitStreamOnBuffer(data, sizeof(data));
+  t.SetPosition(20);
+  EXPECT_EQ(t.ReadUIntBits(4), 0xFu);
+  EXPECT_FALSE(t.HasFailed());
+  EXPECT_EQ(t.GetRemainingBits(), 0u);
+}
+
+TEST(BitStreamFailure, ReadsStopAtTheLengthNotTheCapacity) {
+  BitStream s;  // 1024 bytes of capacity, 12 bits of data
+  s.WriteUIntBits(0xABC, 12);
+  s.SetPosition(8);
+  EXPECT_EQ(s.ReadUInt8(), 0);
+  EXPECT_TRUE(s.HasFailed());
+}
+
+TEST(BitStreamFailure, LengthReadFromTheStreamIsCheckedBeforeCopying) {
+  // A record with a 32-bit count that claims far more bytes than follow.
+  BitStream w;
+  w.WriteUInt32(1000000);
+  w.WriteBytes("abc", 3);
+  const BitStream r = BitStream::BitStreamOnBuffer(w.GetData(), w.GetByteLength());
+  const KIV::uint32 count = r.ReadUInt32();
+  EXPECT_LT(r.GetRemainingBits() / 8, count);
+  char small[8] = {'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
+  EXPECT_FALSE(r.ReadBytes(small, 3 + 1));  // one byte more than the data
+  EXPECT_EQ(small[0], 0);
+  EXPECT_EQ(small[4], 'x');  // nothing beyond the requested count is touched
+}
+
+// A record as the game's records are: fields written in order, read back from a read-only stream.
+class TestRecord : public NET::SerializableInterface {
+ public:
+  KIV::uint32 id = 0;
+  bool flag = false;
+  KIV::int32 delta = 0;
+  void Serialize(BitStream& s) const override {
+    s.WriteUInt32(id);
+    s.WriteBit(flag);
+    s.WriteInt32Bits(delta, 7);
+  }
+  void Deserialize(const BitStream& s) override {
+    id = s.ReadUInt32();
+    flag = s.ReadBit();
+    delta = s.ReadInt32Bits(7);
+  }
+};
+
+TEST(SerializableInterface, RecordsRoundTripAndReportTruncation) {
+  TestRecord out;
+  out.id = 0xA5A5F00D;
+  out.flag = true;
+  out.delta = -20;
+  BitStream s;
+  NET::NullSerializer().Serialize(s);
+  EXPECT_EQ(s.GetLength(), 0u);
+  out.Serialize(s);
+  EXPECT_EQ(s.GetLength(), 40u);
+
+  const BitStream r = BitStream::BitStreamOnBuffer(s.GetData(), s.GetByteLength());
+  TestRecord in;
+  NET::NullSerializer().Deserialize(r);
+  in.Deserialize(r);
+  EXPECT_FALSE(r.HasFailed());
+  EXPECT_EQ(in.id, out.id);
+  EXPECT_TRUE(in.flag);
+  EXPECT_EQ(in.delta, -20);
+
+  const BitStream cut = BitStream::BitStreamOnBuffer(s.GetData(), 4);
+  TestRecord partial;
+  partial.Deserialize(cut);
+  EXPECT_TRUE(cut.HasFailed());
+  EXPECT_FALSE(partial.flag);
+  EXPECT_EQ(partial.delta, 0);
+}
+
+}  // namespace
