@@ -38,7 +38,9 @@ function(zeph_executable name)
 endfunction()
 
 # Called once at the end of the top level: the game libraries call each other in cycles, so every
-# program links all of them as one group that the linker rescans.
+# program links all of them as one group that the linker rescans. Each library is linked whole: the
+# start-up objects of a unit (registrations, forced metadata) must run even when nothing refers to
+# the unit by name, as in the shipped program.
 function(zeph_finalize_links)
   get_property(libs GLOBAL PROPERTY ZEPH_GAME_LIBS)
   get_property(linkers GLOBAL PROPERTY ZEPH_GAME_LINKERS)
@@ -47,7 +49,7 @@ function(zeph_finalize_links)
   endif()
   list(JOIN libs "," group)
   foreach(t IN LISTS linkers)
-    target_link_libraries(${t} PRIVATE "$<LINK_GROUP:RESCAN,${group}>")
+    target_link_libraries(${t} PRIVATE "$<LINK_GROUP:RESCAN,$<LINK_LIBRARY:WHOLE_ARCHIVE,${group}>>")
   endforeach()
 endfunction()
 

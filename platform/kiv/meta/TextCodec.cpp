@@ -1,0 +1,155 @@
+#include "kiv/meta/TextCodec.h"
+
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
+#include "kiv/meta/Type.h"
+
+namespace KIV {
+namespace Metadata {
+namespace TextCodec {
+
+namespace codec_detail {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The text without its surrounding blanks, as [begin, end).
+void Trim(const char* text, const char** begin, const char** end) {
+  const char* b = text != nullptr ? text : "";
+  const char* e = b + std::strlen(b);
+  while (b < e && IsBlank(*b)) ++b;
+  while (e > b && IsBlank(e[-1])) --e;
+  *begin = b;
+  *end = e;
+}
+
+bool HasHexPrefix(const char* b, const char* e) { return e - b > 2 && b[0] == '0' && (b[1] == 'x' || b[1] == 'X'); }
+
+bool ParseHex(const char* b, const char* e, uint64* out) {
+  uint64 value = 0;
+  const auto result = std::from_chars(b, e, value, 16);
+  if (result.ec != std::errc() || result.ptr != e) return false;
+  *out = value;
+  return true;
+}
+
+char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace codec_detail
+
+bool ParseInteger(const char* text, int64 minimum, int64 maximum, int bits, int64* out) {
+  const char* b;
+  const char* e;
+  codec_detail::Trim(text, &b, &e);
+  if (b == e) return false;
+  if (codec_detail::HasHexPrefix(b, e)) {
+    uint64 pattern = 0;
+    if (!codec_detail::ParseHex(b + 2, e, &pattern)) return false;
+    if (bits < 64 && (pattern >> bits) != 0) return false;
+    int64 value = static_cast<int64>(pattern);
+    if (minimum < 0 && bits < 64 && (pattern >> (bits - 1)) != 0) value -= static_cast<int64>(uint64{1} << bits);
+    *out = value;
+    return true;
+  }
+  if (*b == '+' && e - b > 1 && b[1] != '-') ++b;
+  int64 value = 0;
+  const auto result = std::from_chars(b, e, value, 10);
+  if (result.ec != std::errc() || result.ptr != e || value < minimum || value > maximum) return false;
+  *out = value;
+  return true;
+}
+
+bool ParseUInt64(const char* text, uint64* out) {
+  const char* b;
+  const char* e;
+  codec_detail::Trim(text, &b, &e);
+  if (b == e) return false;
+  if (codec_detail::HasHexPrefix(b, e)) return codec_detail::ParseHex(b + 2, e, out);
+  if (*b == '+' && e - b > 1 && b[1] != '-') ++b;
+  uint64 value = 0;
+  const auto result = std::from_chars(b, e, value, 10);
+  if (result.ec != std::errc() || result.ptr != e) return false;
+  *out = value;
+  return true;
+}
+
+bool ParseHexExactly(const char* text, int digits, uint64* out) {
+  const char* b;
+  const char* e;
+  codec_detail::Trim(text, &b, &e);
+  if (e - b != digits + 2 || !codec_detail::HasHexPrefix(b, e)) return false;
+  return codec_detail::ParseHex(b + 2, e, out);
+}
+
+bool ParseFloat(const char* text, float* out) {
+  const char* b;
+  const char* e;
+  codec_detail::Trim(text, &b, &e);
+  if (e - b > 1 && *b == '+' && b[1] != '-') ++b;
+  if (b == e) return false;
+  float value = 0.0f;
+  const auto result = std::from_chars(b, e, value, std::chars_format::general);
+  if (result.ec != std::errc() || result.ptr != e) return false;
+  *out = value;
+  return true;
+}
+
+bool ParseFloatList(const char* text, float* out, int count) {
+  if (text == nullptr || count <= 0) return false;
+  float values[16];
+  if (count > 16) return false;
+  const char* p = text;
+  for (int i = 0; i < count; ++i) {
+    const char* comma = std::strchr(p, ',');
+    const bool last = i + 1 == count;
+    if (last != (comma == nullptr)) return false;  // too few or too many components
+    char item[64];
+    const size_t length = last ? std::strlen(p) : static_cast<size_t>(comma - p);
+    if (length >= sizeof(item)) return false;
+    std::memcpy(item, p, length);
+    item[length] = '\0';
+    if (!ParseFloat(item, &values[i])) return false;
+    if (!last) p = comma + 1;
+  }
+  for (int i = 0; i < count; ++i) out[i] = values[i];
+  return true;
+}
+
+bool PrintFloat(float value, char* out, int outSize) {
+  char buffer[48];
+  const auto result = std::to_chars(buffer, buffer + sizeof(buffer) - 1, value);
+  if (result.ec != std::errc()) return NoText(out, outSize);
+  *result.ptr = '\0';
+  return CopyText(buffer, out, outSize);
+}
+
+bool PrintFloatList(const float* values, int count, char* out, int outSize) {
+  if (out == nullptr || outSize <= 0) return false;
+  out[0] = '\0';
+  int used = 0;
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) {
+      if (used + 1 >= outSize) return false;
+      out[used++] = ',';
+      out[used] = '\0';
+    }
+    if (!PrintFloat(values[i], out + used, outSize - used)) return false;
+    used += static_cast<int>(std::strlen(out + used));
+  }
+  return true;
+}
+
+bool EqualsNoCase(const char* a, const char* b) {
+  if (a == nullptr) a = "";
+  if (b == nullptr) b = "";
+  while (*a != '\0' && codec_detail::ToLowerAscii(*a) == codec_detail::ToLowerAscii(*b)) {
+    ++a;
+    ++b;
+  }
+  return *a == '\0' && *b == '\0';
+}
+
+}  // namespace TextCodec
+}  // namespace Metadata
+}  // namespace KIV
