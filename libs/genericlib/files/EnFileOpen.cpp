@@ -1,0 +1,220 @@
+// The lookup of CEnFile::Open: RAM drive, then the passes of the device over the patch folder,
+// the archives and the plain folders, each with the platform and language variants of the path.
+#include <cstring>
+#include <string>
+
+#include "genericlib/CriticalSectionLock.h"
+#include "genericlib/PathHelpers.h"
+#include "genericlib/files/EnFile.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/FileVariants.h"
+#include "genericlib/files/MixerRTLib.h"
+#include "genericlib/files/RamDrive.h"
+#include "kiv/core/LogContext.h"
+
+namespace {
+
+const KIV::LogContext& EnFileOpenLog() {
+  static const KIV::LogContext log("/LIBS/FILES/LOOKUP");
+  return log;
+}
+
+struct EnFilePass {
+  bool patch;
+  bool archives;
+};
+
+// The passes of each device, in order (patch passes run only when a patch root is set).
+const EnFilePass* EnFilePassesOf(int device, int* count) {
+  static const EnFilePass kArchives[] = {{true, true}, {false, true}};
+  static const EnFilePass kFolders[] = {{true, false}, {false, false}};
+  static const EnFilePass kFoldersFirst[] = {{true, false}, {true, true}, {false, false}, {false, true}};
+  static const EnFilePass kArchivesFirst[] = {{true, true}, {true, false}, {false, true}, {false, false}};
+  switch (device) {
+    case kFileDeviceArchives:
+      *count = 2;
+      return kArchives;
+    case kFileDeviceFolders:
+      *count = 2;
+      return kFolders;
+    case kFileDeviceFoldersThenArchives:
+      *count = 4;
+      return kFoldersFirst;
+    case kFileDeviceArchivesThenFolders:
+      *count = 4;
+      return kArchivesFirst;
+    default:
+      *count = 0;
+      return nullptr;
+  }
+}
+
+// An external entry is a plain file next to its archive: its name may not climb out of the
+// archive's folder, start at the root, or name a drive.
+bool EnFileIsSafeExternalName(const std::string& name) {
+  if (name.empty() || name[0] == '\\' || name[0] == '/' || name.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// The archive chosen by the folders of the path: Data\Tracks\T1\a.dds tries Data\Tracks\T1.mix,
+// Data\Tracks.mix, then Data.mix. Only listed archives are opened, unless the list is empty.
+CMixerRTLib* EnFileFindArchiveForPath(const char* path, bool report) {
+  char drive[FileVariants::kPartSize], folder[FileVariants::kPartSize];
+  SplitPath(path, drive, sizeof drive, folder, sizeof folder, nullptr, 0, nullptr, 0);
+  CMixerRTLib* found = nullptr;
+  if (folder[0] != '\0') {
+    std::string text = std::string(drive) + folder;
+    for (char& c : text)
+      if (c == '/') c = '\\';
+    const bool anyArchive = IsValidLibListEmpty();
+    for (;;) {
+      const size_t cut = text.rfind('\\');
+      if (cut == std::string::npos) break;
+      text.resize(cut);
+      const std::string candidate = text + ".mix";
+      if (anyArchive) {
+        found = CMixerRTLib::Open(candidate.c_str(), false);
+        if (found != nullptr) break;
+        continue;
+      }
+      bool resident = false;
+      if (!FindValidLibNoCase(candidate.c_str(), &resident)) continue;
+      found = CMixerRTLib::Open(candidate.c_str(), resident);
+      if (found != nullptr) break;
+      NotifyIOError(candidate.c_str());
+    }
+  }
+  if (found == nullptr && report && GetDefaultFileDevice() == kFileDeviceArchives) NotifyIOError(path);
+  return found;
+}
+
+}  // namespace
+
+bool CEnFile::Open(const char* name, const char* mode, int device, bool bypassRamDrive) {
+  CriticalSectionLock lock(&FileLayerArchiveLock());
+  device = ResolveFileDevice(device);
+  if (m_stream != CZL_FakeWrapper::Instance()) Close();
+  if (name == nullptr || name[0] == '\0') return false;
+  if (mode == nullptr) mode = "";
+  const bool readOnly = std::strpbrk(mode, "+wW") == nullptr;
+  m_textMode = std::strpbrk(mode, "tT") != nullptr || std::strpbrk(mode, "bB") == nullptr;
+
+  if (!bypassRamDrive) {
+    const char* ramName = name;
+    if (const char* colon = std::strchr(name, ':')) {
+      ramName = colon + 1;
+      if (*ramName == '\\' || *ramName == '/') ++ramName;
+    }
+    const unsigned char* data = nullptr;
+    int size = -1;
+    CZL_RamDrive* drive = CZL_RamDrive::GetInstance();
+    if (drive != nullptr && drive->Find(ramName, &data, &size) && size >= 0) {
+      if (!OpenFromBuffer(data, size)) return false;
+      m_stream->SetName(name);
+      return true;
+    }
+  }
+
+  int passCount = 0;
+  const EnFilePass* passes = EnFilePassesOf(device, &passCount);
+  if (passes == nullptr) {
+    EnFileOpenLog().Warning("file device %d is not known (%s)", device, name);
+    return false;
+  }
+  const bool patched = GetPatchRoot()[0] != '\0';
+  for (int i = 0; i < passCount; ++i) {
+    if (passes[i].patch && !patched) continue;
+    if (OpenPass(name, readOnly, passes[i].patch, passes[i].archives)) return true;
+  }
+  return false;
+}
+
+bool CEnFile::OpenPass(const char* name, bool readOnly, bool patch, bool archives) {
+  const std::string root = patch ? std::string(GetPatchRoot()) : std::string();
+  const std::string localisation = GetLocalisationFolder();
+  FileVariants variants;
+  CMixerRTLib* archive = nullptr;
+  if (archives) {
+    archive = EnFileFindArchiveForPath((root + name).c_str(), !patch);
+    if (archive == nullptr) {
+      // No archive of the folder chain: any open archive that holds the file will do.
+      char folder[FileVariants::kPartSize], file[FileVariants::kPartSize], extension[FileVariants::kPartSize];
+      SplitPath(name, nullptr, 0, folder, sizeof folder, file, sizeof file, extension, sizeof extension);
+      const MixEntryRecord* entry = nullptr;
+      if (!localisation.empty()) {
+        const std::string localised = root + folder + localisation + "\\" + file + extension;
+        archive = FindArchiveContaining(localised.c_str(), &entry);
+      }
+      if (archive == nullptr) archive = FindArchiveContaining((root + folder + file + extension).c_str(), &entry);
+      if (archive == nullptr) return false;
+    }
+    variants.Build(name, "", localisation.c_str());
+  } else {
+    variants.Build(name, root.c_str(), localisation.c_str());
+  }
+
+  bool opened = false;
+  for (int i = 0; i < variants.count && !opened; ++i) {
+    const char* candidate = variants.paths[i].c_str();
+    opened = archives ? OpenCandidate(archive, candidate, readOnly, kFileDeviceArchives) : OpenPlainFile(candidate, readOnly);
+  }
+  if (archive != nullptr) archive->ReleaseUse();
+  if (opened && !GetFreeCache()) {
+    Close();
+    return false;
+  }
+  return opened;
+}
+
+bool CEnFile::OpenCandidate(CMixerRTLib* archive, const char* path, bool readOnly, int /*device*/) {
+  if (archive == nullptr || path == nullptr) return false;
+  const MixEntryRecord* entry = archive->FindLocked(path);
+  if (entry == nullptr) return false;
+  if (entry->external != 0) {
+    char folder[FileVariants::kPartSize], file[FileVariants::kPartSize], extension[FileVariants::kPartSize];
+    SplitPath(path, nullptr, 0, folder, sizeof folder, file, sizeof file, extension, sizeof extension);
+    const char* inner = folder;
+    if (*inner == '\\' || *inner == '/') ++inner;
+    const std::string relative = std::string(inner) + file + extension;
+    if (!EnFileIsSafeExternalName(relative)) {
+      EnFileOpenLog().Warning("the external entry %s of %s leaves the archive's folder", relative.c_str(),
+                              archive->GetPath());
+      return false;
+    }
+    char archiveDrive[FileVariants::kPartSize], archiveFolder[FileVariants::kPartSize];
+    SplitPath(archive->GetPath(), archiveDrive, sizeof archiveDrive, archiveFolder, sizeof archiveFolder, nullptr, 0,
+              nullptr, 0);
+    const std::string plain = std::string(archiveDrive) + archiveFolder + relative;
+    return static_cast<int>(plain.size()) <= kFileSettingLength && OpenPlainFile(plain.c_str(), readOnly);
+  }
+  if (!readOnly) return false;
+  IFileWrapper* stream = CMixerWrapper::Create(archive, entry, path);
+  if (stream == nullptr) return false;
+  AttachStream(stream);
+  return true;
+}
+
+bool CEnFile::OpenPlainFile(const char* path, bool readOnly) {
+  KIV::IFileSystem* fs = GetDefaultFileSystem();
+  if (fs == nullptr) return false;
+  KIV::GFile* handle;
+  if (readOnly) {
+    handle = fs->Open(path, KIV::kFileRead);
+  } else {
+    KIV::GFile* probe = fs->Open(path, KIV::kFileRead);
+    if (probe != nullptr) KIV::fclose(probe);
+    handle = fs->Open(path, probe != nullptr ? KIV::kFileUpdate : KIV::kFileWrite);
+  }
+  if (handle == nullptr) return false;
+  IFileWrapper* stream = CFileWrapper::Create(handle, path, readOnly);
+  if (stream == nullptr) return false;
+  AttachStream(stream);
+  return true;
+}

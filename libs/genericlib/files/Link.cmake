@@ -1,0 +1,8 @@
+# External libraries of the file layer: zlib for compressed archive entries, libcrypto for the
+# archives' SHA-1 digests.
+target_link_libraries(genericlib PUBLIC ZLIB::ZLIB OpenSSL::Crypto)
+
+# The fuzz target of the archive directory reader (clang, -DZEPH_FUZZ=ON).
+if(ZEPH_FUZZ AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/../fuzz/CMakeLists.txt)
+  add_subdirectory(${CMAKE_CURRENT_LIST_DIR}/../fuzz ${CMAKE_CURRENT_BINARY_DIR}/fuzz)
+endif()
