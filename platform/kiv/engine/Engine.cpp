@@ -1,0 +1,406 @@
+#include "kiv/engine/Engine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+#include "kiv/core/Allocator.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/threads/ThreadManager.h"
+
+namespace KIV {
+
+namespace {
+
+const LogContext g_engineLog("/ENGINE/CORE");
+
+// The stand-in options in force; every engine constructed afterwards takes them.
+struct EngineStandInOptionsStore {
+  std::mutex mutex;
+  SStandInOptions options;
+};
+
+EngineStandInOptionsStore& GetEngineStandInOptionsStore() {
+  static EngineStandInOptionsStore* store = new EngineStandInOptionsStore;
+  return *store;
+}
+
+// Whole decimal number from 1 to 2^32 - 1, digits only.
+bool ParseEngineFrameCount(const char* text, uint32& out) {
+  if (text == nullptr || text[0] == '\0') return false;
+  uint64 value = 0;
+  for (const char* p = text; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    value = value * 10 + static_cast<uint64>(*p - '0');
+    if (value > 0xFFFFFFFFull) return false;
+  }
+  if (value == 0) return false;
+  out = static_cast<uint32>(value);
+  return true;
+}
+
+// Texts the program hands over by pointer are copied; this bounds a text that is not terminated.
+constexpr size_t kEngineMaxRecordText = 1024;
+
+std::string CopyEngineRecordText(const char* text) {
+  if (text == nullptr) return std::string();
+  size_t length = 0;
+  while (length < kEngineMaxRecordText && text[length] != '\0') ++length;
+  return std::string(text, length);
+}
+
+// Stands for the module instance handle of the original platform.
+char g_engineInstanceToken = 0;
+
+// The headless machine: one adapter with the usual modes at 60 Hz, one audio output.
+const SDisplayMode g_engineDisplayModes[] = {
+    {800, 600, 60, {0, 0}},   {1024, 768, 60, {0, 0}}, {1280, 720, 60, {0, 0}},
+    {1280, 1024, 60, {0, 0}}, {1366, 768, 60, {0, 0}}, {1600, 900, 60, {0, 0}},
+    {1920, 1080, 60, {0, 0}},
+};
+
+const SAdapterInfo g_engineAdapters[] = {
+    {"Headless display adapter", 0, 512ull << 20, 0, 512ull << 20,
+     static_cast<uint32>(sizeof(g_engineDisplayModes) / sizeof(g_engineDisplayModes[0])),
+     g_engineDisplayModes},
+};
+
+const SAudioDeviceInfo g_engineAudioDevices[] = {{"Headless audio output"}};
+
+const SDeviceInfo g_engineDeviceInfo = {
+    0,
+    {1, 1, g_engineAdapters},
+    {1, 1, g_engineAudioDevices},
+};
+
+}  // namespace
+
+CEngine::CEngine()
+    : m_entityManager(this), m_threadManager(std::make_unique<CThreadManager>()) {
+  SStandInOptions options = GetStandInOptions();
+  m_clock.SetMode(options.m_fixedStep ? EClockMode::FixedStep : EClockMode::RealTime);
+  m_frameLimit = options.m_frameLimit;
+}
+
+CEngine::~CEngine() {
+  m_terminatePending = false;
+  m_running = false;
+  TerminateNow();
+}
+
+bool CEngine::ParseStandInOptions(int argc, const char* const* argv) {
+  SStandInOptions options = GetStandInOptions();
+  for (int i = 1; i < argc && argv != nullptr; ++i) {
+    const char* arg = argv[i];
+    if (arg == nullptr) continue;
+    if (std::strcmp(arg, "--fixed-step") == 0) {
+      options.m_fixedStep = true;
+      continue;
+    }
+    const char* count = nullptr;
+    if (std::strcmp(arg, "--frames") == 0) {
+      if (i + 1 >= argc || argv[i + 1] == nullptr) {
+        std::fprintf(stderr, "--frames needs a number of frames\n");
+        return false;
+      }
+      count = argv[++i];
+    } else if (std::strncmp(arg, "--frames=", 9) == 0) {
+      count = arg + 9;
+    } else {
+      continue;  // the game's own argument
+    }
+    uint32 frames = 0;
+    if (!ParseEngineFrameCount(count, frames)) {
+      std::fprintf(stderr, "--frames takes a whole number from 1 to 4294967295, not \"%s\"\n", count);
+      return false;
+    }
+    options.m_frameLimit = frames;
+  }
+  SetStandInOptions(options);
+  return true;
+}
+
+SStandInOptions CEngine::GetStandInOptions() {
+  EngineStandInOptionsStore& store = GetEngineStandInOptionsStore();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  return store.options;
+}
+
+void CEngine::SetStandInOptions(const SStandInOptions& options) {
+  EngineStandInOptionsStore& store = GetEngineStandInOptionsStore();
+  std::lock_guard<std::mutex> lock(store.mutex);
+  store.options = options;
+}
+
+int CEngine::Initialize(SEngineParams& params) {
+  if (m_initialised) {
+    g_engineLog.Error("Initialize: the engine is already initialised");
+    return 0;
+  }
+  if (params.m_uStamp != kEngineParamsStamp) {
+    g_engineLog.Error("Initialize: the start-up record has the stamp 0x%08X, not 0x%08X", params.m_uStamp,
+                      kEngineParamsStamp);
+    return 0;
+  }
+  if (params.m_uWidth == 0 || params.m_uHeight == 0) {
+    g_engineLog.Error("Initialize: no back-buffer size (%ux%u)", params.m_uWidth, params.m_uHeight);
+    return 0;
+  }
+  m_params = params;
+  m_productName = CopyEngineRecordText(params.m_szProductName);
+  m_logConfigFile = CopyEngineRecordText(params.m_szLogConfigFile);
+  // The program's texts may live in buffers that go away after start-up: the record points at ours.
+  m_params.m_szProductName = m_productName.c_str();
+  m_params.m_szLogConfigFile = m_logConfigFile.c_str();
+
+  m_window = std::make_unique<CVirtualWindow>(m_productName.c_str(), params.m_uWidth, params.m_uHeight);
+  m_params.m_hWnd = m_window->GetHandle();
+  m_params.m_hInstance = &g_engineInstanceToken;
+  params.m_hWnd = m_params.m_hWnd;
+  params.m_hInstance = m_params.m_hInstance;
+
+  constexpr uint32 kMaxReservedBehaviours = 4096;
+  m_entityManager.Reserve(static_cast<int>(
+      params.m_uEntityCapacity < kMaxReservedBehaviours ? params.m_uEntityCapacity : kMaxReservedBehaviours));
+  m_initialised = true;
+  g_engineLog.Info("initialised: \"%s\" %ux%u, %s", m_productName.c_str(), params.m_uWidth, params.m_uHeight,
+                   params.m_bFullScreen ? "full screen" : "windowed");
+  return 1;
+}
+
+int CEngine::InitRenderDevice(SEngineParams& params) {
+  if (!m_initialised) {
+    g_engineLog.Error("InitRenderDevice: the engine is not initialised");
+    return 0;
+  }
+  if (params.m_uWidth == 0 || params.m_uHeight == 0) {
+    g_engineLog.Error("InitRenderDevice: no back-buffer size (%ux%u)", params.m_uWidth, params.m_uHeight);
+    return 0;
+  }
+  // The display values of the record given here are the ones the device is made for.
+  m_params.m_uAdapterOrdinal = params.m_uAdapterOrdinal;
+  m_params.m_uWidth = params.m_uWidth;
+  m_params.m_uHeight = params.m_uHeight;
+  m_params.m_uColourBits = params.m_uColourBits;
+  m_params.m_uDepthBits = params.m_uDepthBits;
+  m_params.m_bFullScreen = params.m_bFullScreen;
+  m_params.m_bWideScreen = params.m_bWideScreen;
+  m_params.m_bFixedInternalSize = params.m_bFixedInternalSize;
+  m_params.m_uMultiSampleType = params.m_uMultiSampleType;
+  m_params.m_uRefreshRate = params.m_uRefreshRate;
+  m_params.m_uPresentInterval = params.m_uPresentInterval;
+  params.m_hWnd = m_params.m_hWnd;
+  params.m_hInstance = m_params.m_hInstance;
+  if (m_window) m_window->SetClientSize(params.m_uWidth, params.m_uHeight);
+
+  SDeviceSettings settings;
+  settings.AdapterOrdinal = params.m_uAdapterOrdinal;
+  settings.DeviceType = kDeviceTypeHal;
+  settings.AdapterFormat = kFormatX8R8G8B8;
+  settings.BehaviorFlags = kCreateHardwareVertexProcessing;
+  SPresentParameters& present = settings.PresentParameters;
+  present.BackBufferWidth = params.m_uWidth;
+  present.BackBufferHeight = params.m_uHeight;
+  present.BackBufferFormat = kFormatX8R8G8B8;
+  present.BackBufferCount = 1;
+  present.MultiSampleType = params.m_uMultiSampleType;
+  present.SwapEffect = kSwapEffectDiscard;
+  present.hDeviceWindow = m_params.m_hWnd;
+  present.Windowed = params.m_bFullScreen ? 0 : 1;
+  present.EnableAutoDepthStencil = params.m_uDepthBits != 0 ? 1 : 0;
+  present.AutoDepthStencilFormat = params.m_uDepthBits >= 24 ? kFormatD24X8 : kFormatD16;
+  present.FullScreen_RefreshRateInHz = params.m_bFullScreen ? params.m_uRefreshRate : 0;
+  present.PresentationInterval = params.m_uPresentInterval;
+
+  if (m_deviceSettingsCallback != nullptr && !m_deviceSettingsCallback(&settings, m_deviceSettingsUser)) {
+    g_engineLog.Error("InitRenderDevice: the device settings were refused");
+    m_renderDeviceReady = false;
+    return 0;
+  }
+  m_deviceSettings = settings;
+  m_renderDeviceReady = true;
+  return 1;
+}
+
+int CEngine::InitAudioDevice(const SAudioParams& params) {
+  if (!m_initialised) {
+    g_engineLog.Error("InitAudioDevice: the engine is not initialised");
+    return 0;
+  }
+  const char* file = params.m_szGlobalSettingsFile;
+  size_t length = 0;
+  while (length < static_cast<size_t>(SAudioParams::kSettingsFileSize) && file[length] != '\0') ++length;
+  if (length == static_cast<size_t>(SAudioParams::kSettingsFileSize)) {
+    g_engineLog.Error("InitAudioDevice: the settings file name is not terminated");
+    return 0;
+  }
+  m_audioParams = params;
+  m_audioSettingsFile.assign(file, length);
+  m_audioReady = true;
+  g_engineLog.Info("audio device: \"%s\", %u voices%s", m_audioSettingsFile.c_str(), params.m_uVoices,
+                   params.m_bMute ? ", muted" : "");
+  return 1;
+}
+
+void CEngine::ShutdownAudioDevice() {
+  m_audioReady = false;
+  m_audioParams = SAudioParams{};
+  m_audioSettingsFile.clear();
+}
+
+bool CEngine::SetCallback(int kind, ActivationCallback function, void* user) {
+  if (kind != kCallbackActivation) return false;
+  m_activationCallback = function;
+  m_activationUser = function != nullptr ? user : nullptr;
+  return true;
+}
+
+bool CEngine::SetCallback(int kind, WindowMessageCallback function, void* user) {
+  if (kind != kCallbackWindowMessage) return false;
+  m_windowCallback = function;
+  m_windowUser = function != nullptr ? user : nullptr;
+  return true;
+}
+
+bool CEngine::SetCallback(int kind, DeviceSettingsCallback function, void* user) {
+  if (kind != kCallbackDeviceSettings) return false;
+  m_deviceSettingsCallback = function;
+  m_deviceSettingsUser = function != nullptr ? user : nullptr;
+  return true;
+}
+
+bool CEngine::RegisterInputDevice(int kind) {
+  if (kind < 0) return false;
+  for (int registered : m_inputDevices) {
+    if (registered == kind) return true;
+  }
+  m_inputDevices.push_back(kind);
+  return true;
+}
+
+void CEngine::ShowLogo(bool show) { m_logoShown = show; }
+
+int CEngine::Run() {
+  if (!m_initialised || !m_window || m_running) return 0;
+  if (!m_window->IsOpen()) return 0;
+  m_running = true;
+  m_quitPosted = false;
+  m_clock.Start();
+  uint32 frames = 0;
+  for (;;) {
+    DeliverWindowMessages();
+    if (m_quitPosted || !m_window->IsOpen()) break;
+    const float elapsed = m_clock.Tick();
+    ++m_frameId;
+    if (m_frameId == 0) m_frameId = 1;  // 0 stays "no frame yet"
+    m_entityManager.UpdateFrame(m_clock.GetTime(), elapsed);
+    RunSyncPoint();
+    ++frames;
+    if (m_quitPosted) break;
+    if (m_frameLimit != 0 && frames >= m_frameLimit) break;
+  }
+  m_running = false;
+  g_engineLog.Info("frame loop ended after %u frames", frames);
+  if (m_terminatePending) TerminateNow();
+  return 1;
+}
+
+void CEngine::PostQuit() {
+  if (m_running) m_quitPosted = true;
+}
+
+void CEngine::Terminate() {
+  if (m_running) {
+    m_terminatePending = true;
+    m_quitPosted = true;
+    return;
+  }
+  TerminateNow();
+}
+
+void CEngine::TerminateNow() {
+  m_terminatePending = false;
+  // Behaviours first: they may still take their objects off the thread manager. The manager itself
+  // and the objects it holds stay until the engine is destroyed, since code may keep its pointer.
+  m_entityManager.ReleaseAll();
+  ShutdownAudioDevice();
+  m_renderDeviceReady = false;
+  m_deviceSettings = SDeviceSettings{};
+  m_window.reset();
+  m_activationCallback = nullptr;
+  m_activationUser = nullptr;
+  m_windowCallback = nullptr;
+  m_windowUser = nullptr;
+  m_deviceSettingsCallback = nullptr;
+  m_deviceSettingsUser = nullptr;
+  m_inputDevices.clear();
+  m_logoShown = false;
+  m_params = SEngineParams{};
+  m_productName.clear();
+  m_logConfigFile.clear();
+  m_initialised = false;
+}
+
+void CEngine::GetEngineParameters(SEngineParams& out) const { out = m_params; }
+
+IAllocator* CEngine::GetAllocator() const { return IAllocator::Instance(); }
+
+const SDeviceInfo* CEngine::GetDeviceInfo() const { return &g_engineDeviceInfo; }
+
+const SDeviceSettings* CEngine::GetDeviceSettings() const {
+  return m_renderDeviceReady ? &m_deviceSettings : nullptr;
+}
+
+const SAudioParams* CEngine::GetAudioParams() const { return m_audioReady ? &m_audioParams : nullptr; }
+
+void CEngine::DeliverWindowMessages() {
+  // Only what is queued now: messages posted while these are handled wait for the next frame.
+  const size_t count = m_window->GetQueuedCount();
+  for (size_t i = 0; i < count; ++i) {
+    SWindowMessage message;
+    if (!m_window->PopMessage(message)) break;
+    if (message.m_message == WM_ACTIVATE) {
+      // The focus has changed by the time the window is told.
+      m_window->SetActivationState(LoWord(message.m_wParam) != WA_INACTIVE, HiWord(message.m_wParam) != 0);
+    }
+    bool handled = false;
+    if (m_windowCallback != nullptr) {
+      m_windowCallback(m_window->GetHandle(), message.m_message, message.m_wParam, message.m_lParam, &handled,
+                       m_windowUser);
+    }
+    if (!handled) DefaultProcessing(message);
+    if (!m_window->IsOpen()) break;
+  }
+}
+
+void CEngine::DefaultProcessing(const SWindowMessage& message) {
+  m_window->RecordDefaultProcessed(message);
+  switch (message.m_message) {
+    case WM_CLOSE:
+      m_window->Close();
+      break;
+    case WM_ACTIVATE:
+      if (LoWord(message.m_wParam) != WA_INACTIVE && m_activationCallback != nullptr) {
+        m_activationCallback(static_cast<int>(LoWord(message.m_wParam)),
+                             static_cast<int>(HiWord(message.m_wParam)), m_activationUser);
+      }
+      break;
+    case WM_SYSKEYDOWN:
+      // Alt+Enter switches between full screen and a window.
+      if (message.m_wParam == VK_RETURN) {
+        m_params.m_bFullScreen = m_params.m_bFullScreen ? 0 : 1;
+        if (m_renderDeviceReady) {
+          m_deviceSettings.PresentParameters.Windowed = m_params.m_bFullScreen ? 0 : 1;
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CEngine::RunSyncPoint() {
+  if (m_threadManager) m_threadManager->RunSyncPoint();
+}
+
+}  // namespace KIV

@@ -1,0 +1,198 @@
+#pragma once
+// KIV::CEngine: the engine object the program creates at start-up. It owns the window, the frame
+// loop, the entity manager with the game's behaviours and the thread manager whose synchronisation
+// point runs once per frame.
+//
+// The engine is headless: there is no screen, GPU or sound card. Initialize opens a virtual window
+// (kiv/engine/VirtualWindow.h), InitRenderDevice hands the device settings to the game's callback and
+// keeps what comes back, InitAudioDevice keeps its record. Everything the game hands over is kept
+// and can be read back.
+//
+// One frame of Run:
+//   1. the window's queued messages are delivered: the game's window hook (callback kind 5) first,
+//      then, unless the hook handled the message, the window's default processing (WM_CLOSE closes
+//      the window, an activation calls callback kind 1, Alt+Enter switches full screen);
+//   2. when the window was closed (or PostQuit was called) the loop ends here;
+//   3. the frame id changes and the clock advances one step;
+//   4. the behaviours' secondary updates, then their updates (CEntityManager::UpdateFrame);
+//   5. the thread manager's synchronisation point;
+//   6. with a frame limit, the loop ends once that many frames ran.
+//
+// Options of the stand-in (not of the game), read by ParseStandInOptions from the command line:
+//   --frames N    end the run after N frames (N >= 1)
+//   --fixed-step  run the clock in fixed 1/60 s steps (the default is real time)
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kiv/core/Types.h"
+#include "kiv/engine/EngineParams.h"
+#include "kiv/engine/EntityManager.h"
+#include "kiv/engine/FrameClock.h"
+#include "kiv/engine/VirtualWindow.h"
+#include "kiv/engine/WindowMessages.h"
+
+namespace KIV {
+
+class IAllocator;
+class CThreadManager;
+class CRenderDevice;
+class CInputManager;
+
+// What the stand-in options ask for; taken by every engine constructed afterwards.
+struct SStandInOptions {
+  uint32 m_frameLimit = 0;  // 0: no limit
+  bool m_fixedStep = false;
+};
+
+class KIV_API CEngine {
+ public:
+  enum ECallbackKind : int {
+    kCallbackActivation = 1,
+    kCallbackWindowMessage = 5,
+    kCallbackDeviceSettings = 11,
+  };
+
+  // Kind 1: the window became active (WM_ACTIVATE reached the default processing with an active low
+  // word). Arguments: the low and high words of the message's first argument.
+  using ActivationCallback = int (*)(int activation, int minimised, void* user);
+  // Kind 5: every message of the window, before its default processing. *handled starts false;
+  // setting it true keeps the message from the default processing.
+  using WindowMessageCallback = WindowResult (*)(void* window, uint32 message, WindowParam wParam,
+                                                 WindowLParam lParam, bool* handled, void* user);
+  // Kind 11: the device settings before the render device is created; false refuses the device.
+  using DeviceSettingsCallback = bool (*)(SDeviceSettings* settings, void* user);
+
+  CEngine();
+  ~CEngine();
+  CEngine(const CEngine&) = delete;
+  CEngine& operator=(const CEngine&) = delete;
+
+  // Reads the stand-in options from a command line (argv[0] is the program); other arguments are
+  // left to the game. False, with a message on standard error, for a malformed option; the options
+  // in force are then unchanged.
+  static bool ParseStandInOptions(int argc, const char* const* argv);
+  static SStandInOptions GetStandInOptions();
+  static void SetStandInOptions(const SStandInOptions& options);
+
+  // Takes the start-up record: opens the window and fills the record's window and instance
+  // handles. 1 on success; 0 when already initialised or the record is unusable (no stamp, no
+  // back-buffer size).
+  int Initialize(SEngineParams& params);
+  // Creates the render device: builds the device settings from the record, hands them to the
+  // device-settings callback when there is one and keeps the result. 1 on success; 0 before
+  // Initialize, for an unusable record, or when the callback refuses.
+  int InitRenderDevice(SEngineParams& params);
+  // Starts the audio device with the record (its settings file name is kept). 1 on success; 0
+  // before Initialize or when the settings file name is empty or not terminated within its field.
+  int InitAudioDevice(const SAudioParams& params);
+  // Shuts the audio device down when there is one.
+  void ShutdownAudioDevice();
+
+  // Installs (or with a null function removes) the callback of a kind. False when the kind does not
+  // take a function of this form.
+  bool SetCallback(int kind, ActivationCallback function, void* user);
+  bool SetCallback(int kind, WindowMessageCallback function, void* user);
+  bool SetCallback(int kind, DeviceSettingsCallback function, void* user);
+
+  // Adds an input device kind; a kind is registered once. False for a negative kind.
+  bool RegisterInputDevice(int kind);
+  // The engine's start-up logo.
+  void ShowLogo(bool show);
+
+  // The frame loop; returns when it ends (see above). 1 when frames ran; 0 before Initialize or
+  // when called from inside the loop.
+  int Run();
+  // Ends the frame loop after the current frame.
+  void PostQuit();
+  // Releases the behaviours, closes the window and shuts the devices down. Called inside the loop it
+  // ends the loop and terminates once the loop has returned. Safe to call more than once; the
+  // object itself stays valid (and can be initialised again). The thread manager and the objects
+  // registered with it live until the engine is destroyed.
+  void Terminate();
+
+  // The engine's copy of the start-up record (a default record before Initialize).
+  void GetEngineParameters(SEngineParams& out) const;
+  // Changes once per frame: 0 before the first frame, then 1, 2, ...
+  uint32 GetFrameId() const { return m_frameId; }
+
+  // The engine's allocator, through which behaviours are made.
+  IAllocator* GetAllocator() const;
+  CEntityManager* GetEntityManager() { return &m_entityManager; }
+  CThreadManager* GetThreadManager() { return m_threadManager.get(); }
+  // Owned by the render and input areas of the engine; null until they exist.
+  CRenderDevice* GetRenderDevice() const { return nullptr; }
+  CInputManager* GetInputManager() const { return nullptr; }
+  // The window, null before Initialize and after Terminate.
+  CVirtualWindow* GetWindow() const { return m_window.get(); }
+  // The devices found (one headless adapter with its display modes, one audio output).
+  const SDeviceInfo* GetDeviceInfo() const;
+
+  // Clock and frame limit; the constructor takes them from the stand-in options.
+  EClockMode GetClockMode() const { return m_clock.GetMode(); }
+  void SetClockMode(EClockMode mode) { m_clock.SetMode(mode); }
+  uint32 GetFrameLimit() const { return m_frameLimit; }
+  void SetFrameLimit(uint32 frames) { m_frameLimit = frames; }
+  // Time and step of the current frame, as given to the behaviours.
+  float GetFrameTime() const { return m_clock.GetTime(); }
+  float GetFrameElapsed() const { return m_clock.GetElapsed(); }
+
+  // What the game handed over.
+  bool IsInitialized() const { return m_initialised; }
+  bool IsRunning() const { return m_running; }
+  bool HasRenderDevice() const { return m_renderDeviceReady; }
+  // The settings the render device was created with; null before InitRenderDevice.
+  const SDeviceSettings* GetDeviceSettings() const;
+  bool HasAudioDevice() const { return m_audioReady; }
+  // The audio record the device was started with; null without an audio device.
+  const SAudioParams* GetAudioParams() const;
+  const std::string& GetAudioSettingsFile() const { return m_audioSettingsFile; }
+  const std::vector<int>& GetInputDevices() const { return m_inputDevices; }
+  bool IsLogoShown() const { return m_logoShown; }
+  const std::string& GetProductName() const { return m_productName; }
+  const std::string& GetLogConfigFile() const { return m_logConfigFile; }
+
+  // Cleared by the game's behaviour before its start and set by the game once its first screen is
+  // ready; the engine keeps its logo up while it is clear.
+  uint8 m_bGameReady = 0;
+  // How the input devices are polled; the game sets it after registering its devices. Kept.
+  int32 m_iInputDeviceMode = 0;
+
+ private:
+  void DeliverWindowMessages();
+  void DefaultProcessing(const SWindowMessage& message);
+  void RunSyncPoint();
+  void TerminateNow();
+
+  SEngineParams m_params;
+  std::string m_productName;
+  std::string m_logConfigFile;
+  std::unique_ptr<CVirtualWindow> m_window;
+  CEntityManager m_entityManager;
+  std::unique_ptr<CThreadManager> m_threadManager;
+  CFrameClock m_clock;
+  uint32 m_frameId = 0;
+  uint32 m_frameLimit = 0;
+
+  SDeviceSettings m_deviceSettings;
+  SAudioParams m_audioParams;
+  std::string m_audioSettingsFile;
+  std::vector<int> m_inputDevices;
+
+  ActivationCallback m_activationCallback = nullptr;
+  void* m_activationUser = nullptr;
+  WindowMessageCallback m_windowCallback = nullptr;
+  void* m_windowUser = nullptr;
+  DeviceSettingsCallback m_deviceSettingsCallback = nullptr;
+  void* m_deviceSettingsUser = nullptr;
+
+  bool m_initialised = false;
+  bool m_renderDeviceReady = false;
+  bool m_audioReady = false;
+  bool m_logoShown = false;
+  bool m_running = false;
+  bool m_quitPosted = false;
+  bool m_terminatePending = false;
+};
+
+}  // namespace KIV

@@ -1,0 +1,77 @@
+#pragma once
+// KIV::CThreadManager: the engine's list of synchronisation objects and its synchronisation point.
+//
+// The engine loop (and tests) call RunSyncPoint once per frame on the main thread. Any thread may
+// Add or Remove objects at any time:
+// - an object added during a synchronisation point first runs at the next one;
+// - an object removed during a synchronisation point is not called again in it, and is destroyed
+//   at its end (when the removal destroys it);
+// - the manager takes no lock of its own while it calls an object, so an object may add or remove
+//   objects, and work queued from other threads may be added meanwhile.
+// The manager owns the objects it holds: a finished object (Synchronize answered true), a removed one
+// and, when the manager is destroyed, every remaining one are destroyed with ThreadSync::Destroy.
+#include <mutex>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "kiv/core/Allocator.h"
+#include "kiv/core/Types.h"
+#include "kiv/threads/ThreadSync.h"
+
+namespace KIV {
+
+class KIV_API CThreadManager {
+ public:
+  CThreadManager();
+  ~CThreadManager();
+  CThreadManager(const CThreadManager&) = delete;
+  CThreadManager& operator=(const CThreadManager&) = delete;
+
+  // A new T from the engine allocator with this manager's current buffer indices; null when the
+  // allocation fails. The object is not added.
+  template <class T, class... Args>
+  T* CreateSync(Args&&... args) {
+    void* p = IAllocator::Instance()->Allocate(sizeof(T), "", 0, "", kAllocObject);
+    if (p == nullptr) return nullptr;
+    T* sync = new (p) T(std::forward<Args>(args)...);
+    InitializeSync(*sync);
+    return sync;
+  }
+  // Copies the current buffer indices into the object's header.
+  void InitializeSync(ThreadSync& sync) const;
+
+  // Registers the object; false for null or an object already registered with a manager.
+  bool Add(ThreadSync* sync);
+  // Takes the object off the list; with destroy it is destroyed (at the end of a running
+  // synchronisation point, when one runs), otherwise it goes back to the caller, who must not
+  // destroy it from inside another object's operations of the same synchronisation point.
+  // False when the object is not registered here.
+  bool Remove(ThreadSync* sync, bool destroy = true);
+  bool Contains(const ThreadSync* sync) const;
+  int GetSyncCount() const;
+
+  // The synchronisation point: first phase of every object, second phase of every object, then the
+  // synchronisation of every one; finished objects are dropped; the buffer indices are swapped and
+  // stamped into every remaining object. A call from inside an object's operation does nothing.
+  void RunSyncPoint();
+
+  // which: 0 the game-side index, 1 the render-side index.
+  uint32 GetBufferIndex(int which) const;
+  uint64 GetSyncStamp() const;
+  // Number of synchronisation points run so far.
+  uint64 GetSyncPointCount() const;
+
+ private:
+  bool IsLiveInPass(const ThreadSync* sync) const;
+
+  mutable std::mutex m_lock;
+  std::vector<ThreadSync*> m_syncs;            // in running order
+  std::vector<ThreadSync*> m_removedInPass;    // taken off during the running pass: not called again
+  std::vector<ThreadSync*> m_destroyAfterPass;  // removed with destroy during the running pass
+  uint32 m_bufferIndex[2] = {0, 1};
+  uint64 m_syncPointCount = 0;
+  bool m_running = false;
+};
+
+}  // namespace KIV
