@@ -1,0 +1,31 @@
+#include "genericlib/events/EventParams.h"
+
+#include <cstddef>
+
+#include "genericlib/meta/MakeProperty.h"
+#include "kiv/meta/Action.h"
+#include "kiv/meta/Class.h"
+
+// One property each; the records have no parent class, instancer or actions of their own.
+#define EVENT_PARAMS_METADATA(Record, PropertyType, Member, PropertyName)                                 \
+  KIV::Metadata::Class* Record::GetMetadata() {                                                           \
+    static KIV::Metadata::ActionContainer<Record> s_actions;                                              \
+    static KIV::Metadata::Class s_class(sizeof(Record), nullptr, 0, #Record, nullptr, 0, nullptr, nullptr, \
+                                        &s_actions);                                                      \
+    static KIV::Metadata::Property s_properties[1];                                                       \
+    static bool s_filled = false;                                                                         \
+    if (!s_filled) {                                                                                      \
+      s_filled = true;                                                                                    \
+      MakeProperty<PropertyType>(s_properties[0], PropertyName, offsetof(Record, Member),                 \
+                                 sizeof(Record::Member), false);                                          \
+      s_class.SetProperties(s_properties, 1);                                                             \
+    }                                                                                                     \
+    return &s_class;                                                                                      \
+  }
+
+EVENT_PARAMS_METADATA(RealEventParams, GReal, Value, "Value")
+EVENT_PARAMS_METADATA(VectorEventParams, GVector3, Value, "Value")
+EVENT_PARAMS_METADATA(StringEventParams, GChar*, String, "String")
+EVENT_PARAMS_METADATA(IdEventParams, CObjectId, Id, "Id")
+
+#undef EVENT_PARAMS_METADATA

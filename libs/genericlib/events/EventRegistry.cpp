@@ -1,0 +1,334 @@
+#include "genericlib/events/EventRegistry.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+#include "genericlib/meta/MakeProperty.h"
+#include "kiv/core/Allocator.h"
+#include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/meta/Action.h"
+#include "kiv/meta/Class.h"
+
+namespace {
+// Silent unless ZEPH_LOG names it.
+const KIV::LogContext g_EventRegistryLog("/LIBS/EVENT_REGISTRY");
+}  // namespace
+
+// --- Registry ---------------------------------------------------------------------------------------
+
+EventRegistry::EventRegistry() { CriticalSectionLock::Init(lock, 4000, "EventRegistry"); }
+
+EventRegistry::~EventRegistry() = default;
+
+void* EventRegistry::operator new(size_t size, const std::nothrow_t&) noexcept {
+  return KIV::IAllocator::Instance()->Allocate(size, "", 0, "", KIV::kAllocObject);
+}
+
+void EventRegistry::operator delete(void* block) noexcept {
+  KIV::IAllocator::Instance()->Free(block, "", 0, "", KIV::kAllocObject);
+}
+
+void EventRegistry::operator delete(void* block, const std::nothrow_t&) noexcept {
+  KIV::IAllocator::Instance()->Free(block, "", 0, "", KIV::kAllocObject);
+}
+
+EventRegistry::EventNode* EventRegistry::AcquireNode(const char* path, int length, bool findOnly) {
+  CriticalSectionLock registryLock(lock);
+  if (path == nullptr || length < 0) return nullptr;
+  // The text ends at the given length (0: at its terminating zero) or at a zero before it; a text of
+  // kMaxPathLength characters or more is refused without reading further.
+  size_t level = length >= kMaxPathLength ? static_cast<size_t>(kMaxPathLength)
+                                          : strnlen(path, length == 0 ? static_cast<size_t>(kMaxPathLength)
+                                                                      : static_cast<size_t>(length));
+  if (level >= static_cast<size_t>(kMaxPathLength)) {
+    g_EventRegistryLog.Debug("event path refused: %d characters or more", kMaxPathLength);
+    return nullptr;
+  }
+
+  EventNode* result = nullptr;
+  EventNode* child = nullptr;
+  for (;;) {
+    const CObjectId id = CObjectId::FromUInt64(KIV::Hash64(path, level));
+    EventNode* node = nullptr;
+    auto found = nodes.find(id);
+    if (found != nodes.end()) {
+      node = &found->second;
+    } else if (!findOnly) {
+      try {
+        node = &nodes.try_emplace(id).first->second;
+      } catch (const std::bad_alloc&) {
+        node = nullptr;
+      }
+    }
+    if (node == nullptr) {
+      // Nothing of this call stays acquired (the chain linked so far is released as one).
+      if (result != nullptr) ReleaseNode(result);
+      return nullptr;
+    }
+    {
+      CriticalSectionLock nodeLock(node->lock);
+      ++node->RefCount;
+      node->PathId = id;
+    }
+    if (result == nullptr) result = node;
+    if (child != nullptr) child->parent = node;
+    child = node;
+
+    size_t slash = level;
+    while (slash > 0 && path[slash - 1] != '/') --slash;
+    if (slash == 0) return result;
+    level = slash - 1;
+  }
+}
+
+void EventRegistry::ReleaseNode(EventNode* node) {
+  CriticalSectionLock registryLock(lock);
+  while (node != nullptr) {
+    EventNode* parentNode = node->parent;
+    if (--node->RefCount == 0) nodes.erase(node->PathId);
+    node = parentNode;
+  }
+}
+
+void EventRegistry::AddRefChain(EventNode* node) {
+  CriticalSectionLock registryLock(lock);
+  for (; node != nullptr; node = node->parent) {
+    CriticalSectionLock nodeLock(node->lock);
+    ++node->RefCount;
+  }
+}
+
+void* EventRegistry::RaiseEvent(const char* path, const KIV::Metadata::Class* paramClass, void* params) {
+  CriticalSectionLock registryLock(lock);
+  EventNode* node = AcquireNode(path, 0, true);
+  if (node == nullptr) return nullptr;
+  // A raise without a class must not wipe what the node's emitter declared.
+  const KIV::Metadata::Class* eventClass = paramClass;
+  if (paramClass != nullptr) {
+    node->SetParams(paramClass);
+  } else {
+    CriticalSectionLock nodeLock(node->lock);
+    eventClass = node->paramClass;
+  }
+  node->Fire(eventClass, params);
+  ReleaseNode(node);
+  return nullptr;
+}
+
+EventRegistry::EventNode* EventRegistry::AssignNode(EventNode*& held, const char* path) {
+  CriticalSectionLock registryLock(lock);
+  if (held != nullptr) {
+    ReleaseNode(held);
+    held = nullptr;
+  }
+  if (path != nullptr) held = AcquireNode(path, 0, false);
+  return held;
+}
+
+KIV::Metadata::Class* EventRegistry::GetMetadata() {
+  static KIV::Metadata::ActionContainer<EventRegistry> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(EventRegistry), nullptr, 0, "EventRegistry", nullptr, 0, nullptr,
+                                      nullptr, &s_actions);
+  static KIV::Metadata::Property s_properties[1];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    MakeProperty<GBool>(s_properties[0], "Unused", offsetof(EventRegistry, Unused), sizeof(bool), false);
+#pragma GCC diagnostic pop
+    s_class.SetProperties(s_properties, 1);
+  }
+  return &s_class;
+}
+
+// --- Nodes ------------------------------------------------------------------------------------------
+
+EventRegistry::EventNode::EventNode() { CriticalSectionLock::Init(lock, 4000, "EventNode"); }
+
+EventRegistry::EventNode::EventNode(const EventNode&) : EventNode() {}
+
+EventRegistry::EventNode::~EventNode() = default;
+
+int EventRegistry::EventNode::Fire(const KIV::Metadata::Class* eventClass, void* params) {
+  EventRegistry* registry = EventRegistry::GetInstance();  // exists: its nodes live in it
+  CriticalSectionLock registryLock(registry->lock);
+  // Our own reference on the chain, so that a handler may let go of the last outside one. Counts
+  // change under the registry lock, which is held.
+  for (EventNode* n = this; n != nullptr; n = n->parent) ++n->RefCount;
+
+  for (EventNode* n = this; n != nullptr; n = n->parent) {
+    CriticalSectionLock nodeLock(n->lock);
+    HandlerWalk walk{n->handlers, n->walks};
+    n->walks = &walk;
+    while (walk.next != nullptr) {
+      AbstractHandler* handler = walk.next;
+      // Read before the call: the handler may leave, and RemoveHandler keeps walk.next valid.
+      walk.next = handler->next;
+      handler->Dispatch(this, eventClass, params);
+    }
+    n->walks = walk.outer;
+  }
+
+  registry->ReleaseNode(this);
+  return 0;
+}
+
+KIV::MetadataQuery::Condition* EventRegistry::EventNode::SetParams(const KIV::Metadata::Class* declaredClass) {
+  CriticalSectionLock nodeLock(lock);
+  paramClass = declaredClass;
+  KIV::MetadataQuery::Condition* result = nullptr;
+  for (AbstractHandler* handler = handlers; handler != nullptr; handler = handler->next) {
+    result = handler->EnsureCondition(declaredClass);
+  }
+  return result;
+}
+
+void EventRegistry::EventNode::AddHandler(AbstractHandler* handler) {
+  if (handler == nullptr) return;
+  CriticalSectionLock nodeLock(lock);
+  handler->next = handlers;
+  handlers = handler;
+}
+
+void EventRegistry::EventNode::RemoveHandler(AbstractHandler* handler) {
+  if (handler == nullptr) return;
+  CriticalSectionLock nodeLock(lock);
+  for (AbstractHandler** link = &handlers; *link != nullptr; link = &(*link)->next) {
+    if (*link != handler) continue;
+    *link = handler->next;
+    for (HandlerWalk* walk = walks; walk != nullptr; walk = walk->outer) {
+      if (walk->next == handler) walk->next = handler->next;
+    }
+    handler->next = nullptr;
+    return;
+  }
+}
+
+KIV::Metadata::Class* EventRegistry::EventNode::GetMetadata() {
+  static KIV::Metadata::ActionContainer<EventNode> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(EventNode), nullptr, 0, "EventRegistryEventNode", nullptr, 0, nullptr,
+                                      nullptr, &s_actions);
+  static KIV::Metadata::Property s_properties[2];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    MakeProperty<CObjectId>(s_properties[0], "PathId", offsetof(EventNode, PathId), sizeof(CObjectId), false);
+    MakeProperty<GInt>(s_properties[1], "RefCount", offsetof(EventNode, RefCount), sizeof(KIV::int32), false);
+#pragma GCC diagnostic pop
+    s_class.SetProperties(s_properties, 2);
+  }
+  return &s_class;
+}
+
+// --- Handlers ---------------------------------------------------------------------------------------
+
+void DeleteMetadataCondition(KIV::MetadataQuery::Condition* condition) {
+  if (condition == nullptr) return;
+  condition->~Condition();
+  KIV::IAllocator::Instance()->Free(condition, "", 0, "", KIV::kAllocObject);
+}
+
+EventRegistry::AbstractHandler::AbstractHandler(const AbstractHandler& other) { CopyFrom(other); }
+
+EventRegistry::AbstractHandler& EventRegistry::AbstractHandler::operator=(const AbstractHandler& other) {
+  if (this != &other) {
+    Leave();
+    CopyFrom(other);
+  }
+  return *this;
+}
+
+EventRegistry::AbstractHandler::~AbstractHandler() { Leave(); }
+
+int EventRegistry::AbstractHandler::Subscribe(const char* text, const KIV::Metadata::Class* paramClass) {
+  EventRegistry* registry = EventRegistry::GetInstance();
+  // Leave first (out of the list before the condition goes, so no walk can still test it), and drop
+  // the condition also when there was no node: a condition left from a refused subscription must not
+  // filter the new one.
+  if (node != nullptr) {
+    node->RemoveHandler(this);
+    EventNode* previous = node;
+    node = nullptr;
+    if (registry != nullptr) registry->ReleaseNode(previous);
+  }
+  DeleteMetadataCondition(condition);
+  condition = nullptr;
+  filter.Clear();
+  if (text == nullptr || registry == nullptr) return 0;
+
+  int pathLength = 0;
+  if (const char* open = std::strchr(text, '['); open != nullptr) {
+    const size_t before = static_cast<size_t>(open - text);
+    // A path part too long for the registry is refused there; never narrow a huge distance to int.
+    pathLength = before >= static_cast<size_t>(kMaxPathLength) ? kMaxPathLength : static_cast<int>(before);
+    // The filter runs to the end of the text less its last character (the closing ']').
+    const size_t after = std::strlen(open + 1);
+    if (after > 1 && after - 1 <= static_cast<size_t>(INT_MAX)) filter.Assign(open + 1, static_cast<int>(after - 1));
+  }
+
+  if (paramClass != nullptr) EnsureCondition(paramClass);
+  EventNode* acquired = registry->AcquireNode(text, pathLength, false);
+  if (acquired == nullptr) return 0;
+  node = acquired;
+
+  CriticalSectionLock nodeLock(acquired->lock);
+  acquired->AddHandler(this);
+  if (acquired->paramClass != nullptr && EnsureCondition(acquired->paramClass) != nullptr) return 1;
+  return 0;
+}
+
+KIV::MetadataQuery::Condition* EventRegistry::AbstractHandler::EnsureCondition(const KIV::Metadata::Class* paramClass) {
+  // Without a class there is nothing to compile against: the handler stays unfiltered until one comes.
+  if (condition != nullptr || filter.IsEmpty() || paramClass == nullptr) return nullptr;
+  condition = NewCondition(paramClass, filter.c_str());
+  return condition;
+}
+
+KIV::MetadataQuery::Condition* EventRegistry::AbstractHandler::NewCondition(const KIV::Metadata::Class* paramClass,
+                                                                            const char* text) {
+  void* block = KIV::IAllocator::Instance()->Allocate(sizeof(KIV::MetadataQuery::Condition), "", 0, "",
+                                                      KIV::kAllocObject);
+  if (block == nullptr) {
+    g_EventRegistryLog.Warning("no memory for the filter \"%s\"", text);
+    return nullptr;
+  }
+  return new (block) KIV::MetadataQuery::Condition(paramClass, text, 0);
+}
+
+void EventRegistry::AbstractHandler::Dispatch(EventNode* firingNode, const KIV::Metadata::Class* paramClass,
+                                              void* params) {
+  if (condition == nullptr || condition->IsSatisfied(params, 0)) OnEvent(firingNode, paramClass, params);
+  // Nothing of this handler is touched after the call: it may have left or been destroyed.
+}
+
+void EventRegistry::AbstractHandler::Leave() {
+  if (node != nullptr) {
+    node->RemoveHandler(this);
+    EventNode* previous = node;
+    node = nullptr;
+    if (EventRegistry* registry = EventRegistry::GetInstance(); registry != nullptr) registry->ReleaseNode(previous);
+  }
+  if (condition != nullptr) {
+    DeleteMetadataCondition(condition);
+    condition = nullptr;
+  }
+}
+
+void EventRegistry::AbstractHandler::CopyFrom(const AbstractHandler& other) {
+  next = nullptr;
+  filter = other.filter;
+  node = other.node;
+  condition = nullptr;
+  // A condition of its own, equal to the other's: two handlers never share one.
+  if (other.condition != nullptr) condition = NewCondition(other.condition->GetClass(), filter.c_str());
+  if (node != nullptr) {
+    if (EventRegistry* registry = EventRegistry::GetInstance(); registry != nullptr) registry->AddRefChain(node);
+    node->AddHandler(this);
+  }
+}

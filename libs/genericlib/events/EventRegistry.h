@@ -1,0 +1,187 @@
+#pragma once
+// EventRegistry: the program-wide publish/subscribe mechanism of named event paths.
+//
+// Events are named by '/'-separated paths ("Race/Vehicle/PassedCheckpoint"). Every path and every
+// prefix of it has one node; a node knows its parent (the path cut at its last '/'), its handlers and
+// the metadata class of the parameter record its events carry. Firing a node calls the handlers of
+// the node, then those of its parent, and so on up to the top: a handler of "Race" hears every
+// "Race/..." event. Within one node the most recently subscribed handler is called first.
+//
+// A subscription may carry a filter after the path in brackets ("Race/Vehicle/Wreck[m_ParticipantId=
+// Player0]"); it is compiled into a KIV::MetadataQuery::Condition over the record's class, once, with
+// the first class the handler meets, and tested on every record before the handler is called.
+//
+// Nodes are reference counted: an acquisition holds the node and all its ancestors; a node is removed
+// when its last holder lets go. Paths are 8-bit texts of fewer than kMaxPathLength characters, taken
+// as they are (no trimming, case matters).
+//
+// Locks: the registry lock guards the node map and every reference count; a node's lock guards its
+// handler list. Both are recursive, and the registry lock is always taken before a node lock. Fire
+// takes the registry lock and then the lock of each node whose list it walks, so handlers may
+// subscribe, leave, raise and fire from inside their call, and other threads may subscribe while an
+// event is being fired (their registry calls wait until the walk is over: a handler must not wait
+// for another thread that uses the registry).
+//
+// A handler destroyed on another thread than the one firing its node must leave before its own call
+// operation is gone: derived handlers call Leave in their destructor (the typed templates do), since
+// the base destructor runs too late for that.
+//
+// A handler that leaves (or is destroyed, or unsubscribes another handler of the same node) during a
+// walk does not disturb it: the walk goes on with the handler that followed. Fire also holds its own
+// reference on the fired node for the duration of the walk, so a handler may release the last
+// outside reference of the node it is called for.
+#include <map>
+#include <new>
+
+#include "genericlib/CObjectId.h"
+#include "genericlib/CriticalSectionLock.h"
+#include "kiv/core/Singleton.h"
+#include "kiv/core/TString.h"
+#include "kiv/core/Types.h"
+#include "kiv/meta/MetadataQuery.h"
+
+namespace KIV {
+namespace Metadata {
+class Class;
+}
+}  // namespace KIV
+
+class EventRegistry : public KIV::TSingleton<EventRegistry> {
+ public:
+  class AbstractHandler;
+
+  // A walk of one node's handler list in progress: Fire keeps one on its stack, RemoveHandler moves
+  // it past a handler that leaves.
+  struct HandlerWalk {
+    AbstractHandler* next;
+    HandlerWalk* outer;
+  };
+
+  struct EventNode {
+    EventNode();
+    // A copy is a new node: nothing of the source is taken (the map copies nodes when it inserts them).
+    EventNode(const EventNode&);
+    EventNode& operator=(const EventNode&) = delete;
+    ~EventNode();
+
+    // Calls the handlers of this node, then of each ancestor, with this node as the firing node.
+    // Answers 0.
+    int Fire(const KIV::Metadata::Class* paramClass, void* params);
+    // Declares the class of this node's parameter record and lets each handler of this node (not of
+    // the ancestors) compile its filter; answers what the last handler's EnsureCondition answered.
+    KIV::MetadataQuery::Condition* SetParams(const KIV::Metadata::Class* paramClass);
+    // At the front of the list.
+    void AddHandler(AbstractHandler* handler);
+    // Out of the list, with its next cleared; a handler that is not in the list is left alone.
+    void RemoveHandler(AbstractHandler* handler);
+
+    static KIV::Metadata::Class* GetMetadata();
+
+    CObjectId PathId;
+    EventNode* parent = nullptr;
+    KIV::int32 RefCount = 0;
+    AbstractHandler* handlers = nullptr;
+    const KIV::Metadata::Class* paramClass = nullptr;
+    CriticalSectionRecord lock;
+    // Walks of this list in progress on the thread that holds the lock, innermost first.
+    HandlerWalk* walks = nullptr;
+  };
+
+  // Paths of this length or longer are refused.
+  static constexpr int kMaxPathLength = 4095;
+
+  virtual ~EventRegistry();
+
+  // The node of the first length characters of path (0: up to its terminating zero), with one more
+  // reference on it and on each ancestor. Find-only: null when a level has no node (nothing stays
+  // acquired). Null for a null path, a negative length or one of kMaxPathLength or more.
+  EventNode* AcquireNode(const char* path, int length, bool findOnly);
+  // Undoes one acquisition: one reference less on the node and each ancestor; nodes reaching zero are
+  // removed. Null is ignored.
+  void ReleaseNode(EventNode* node);
+  // One more reference on the node and each ancestor, without a lookup.
+  void AddRefChain(EventNode* node);
+  // Raises an event by path without creating any node: nothing happens when the path has no node,
+  // also when an ancestor has handlers. A non-null class becomes the node's declared class first; a
+  // null class keeps the declaration, and the event then carries the declared class. Answers null.
+  void* RaiseEvent(const char* path, const KIV::Metadata::Class* paramClass, void* params);
+  // Releases the node held in held (if any); with a path, acquires (creating) its node and stores and
+  // returns it (null when the path is refused); with a null path stores and returns null.
+  EventNode* AssignNode(EventNode*& held, const char* path);
+
+  static KIV::Metadata::Class* GetMetadata();
+
+  // The registry lives in the engine allocator (object kind): TSingleton creates it with a
+  // non-throwing new, which comes here.
+  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+  static void operator delete(void* block) noexcept;
+  static void operator delete(void* block, const std::nothrow_t&) noexcept;
+
+ private:
+  friend class KIV::TSingleton<EventRegistry>;
+  friend struct EventNode;
+  friend class AbstractHandler;
+
+  EventRegistry();
+  EventRegistry(const EventRegistry&) = delete;
+  EventRegistry& operator=(const EventRegistry&) = delete;
+
+  std::map<CObjectId, EventNode, CObjectIdLess> nodes;
+
+ public:
+  // Always false; only reflected.
+  bool Unused = false;
+
+ private:
+  CriticalSectionRecord lock;
+};
+
+class EventRegistry::AbstractHandler {
+ public:
+  AbstractHandler() = default;
+  // The copy joins the same node with a reference and a condition of its own.
+  AbstractHandler(const AbstractHandler& other);
+  // Leave, then the copy above.
+  AbstractHandler& operator=(const AbstractHandler& other);
+  virtual ~AbstractHandler();
+
+  // One event for this handler: firingNode is the node the event was fired on (also when this
+  // handler sits on an ancestor); params may be null.
+  virtual void OnEvent(EventNode* firingNode, const KIV::Metadata::Class* paramClass, void* params) = 0;
+
+  // Leaves the current node, then subscribes to the path of text; "path[filter]" keeps the filter.
+  // A null text only leaves. With a class (or when the node has a declared one) the filter is
+  // compiled now. Answers 1 when the filter was compiled against the node's declared class in this
+  // call, else 0 (also when the path was refused: the handler is then unsubscribed).
+  int Subscribe(const char* text, const KIV::Metadata::Class* paramClass = nullptr);
+  // Compiles the filter over the class unless a condition exists already or the filter is empty.
+  // Answers the new condition, or null (none built, or the allocator refused).
+  KIV::MetadataQuery::Condition* EnsureCondition(const KIV::Metadata::Class* paramClass);
+  // Tests the filter, then calls OnEvent.
+  void Dispatch(EventNode* firingNode, const KIV::Metadata::Class* paramClass, void* params);
+  // Unsubscribes and deletes the condition.
+  void Leave();
+  // For a handler in no list (new, or after Leave): takes the other's filter and node, with a
+  // reference and a condition of its own.
+  void CopyFrom(const AbstractHandler& other);
+
+  EventNode* GetNode() const { return node; }
+  AbstractHandler* GetNext() const { return next; }
+  const KIV::MetadataQuery::Condition* GetCondition() const { return condition; }
+  const KIV::TString<char>& GetFilter() const { return filter; }
+
+ private:
+  friend struct EventRegistry::EventNode;
+
+  // A condition over the class from the text, engine allocator (object kind); null when refused.
+  static KIV::MetadataQuery::Condition* NewCondition(const KIV::Metadata::Class* paramClass, const char* text);
+
+  AbstractHandler* next = nullptr;
+  KIV::MetadataQuery::Condition* condition = nullptr;
+  KIV::TString<char> filter;
+  EventNode* node = nullptr;
+};
+
+// Deletes a condition built by the registry (its node tree, then the object, engine allocator);
+// null is ignored.
+void DeleteMetadataCondition(KIV::MetadataQuery::Condition* condition);
