@@ -6,6 +6,7 @@
 
 #include "kiv/core/Allocator.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/input/InputManager.h"
 #include "kiv/threads/ThreadManager.h"
 
 namespace KIV {
@@ -80,6 +81,7 @@ CEngine::CEngine()
   SStandInOptions options = GetStandInOptions();
   m_clock.SetMode(options.m_fixedStep ? EClockMode::FixedStep : EClockMode::RealTime);
   m_frameLimit = options.m_frameLimit;
+  m_inputScript = options.m_inputScript;
 }
 
 CEngine::~CEngine() {
@@ -95,6 +97,31 @@ bool CEngine::ParseStandInOptions(int argc, const char* const* argv) {
     if (arg == nullptr) continue;
     if (std::strcmp(arg, "--fixed-step") == 0) {
       options.m_fixedStep = true;
+      continue;
+    }
+    const char* script = nullptr;
+    if (std::strcmp(arg, "--input-script") == 0) {
+      if (i + 1 >= argc || argv[i + 1] == nullptr || argv[i + 1][0] == '\0') {
+        std::fprintf(stderr, "--input-script needs a file name\n");
+        return false;
+      }
+      script = argv[++i];
+    } else if (std::strncmp(arg, "--input-script=", 15) == 0) {
+      script = arg + 15;
+      if (script[0] == '\0') {
+        std::fprintf(stderr, "--input-script needs a file name\n");
+        return false;
+      }
+    }
+    if (script != nullptr) {
+      // Read now so that a broken script stops the run before it starts.
+      CScriptedInputSource check;
+      std::string error;
+      if (!check.LoadFile(script, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return false;
+      }
+      options.m_inputScript = script;
       continue;
     }
     const char* count = nullptr;
@@ -271,6 +298,16 @@ bool CEngine::SetCallback(int kind, DeviceSettingsCallback function, void* user)
 
 bool CEngine::RegisterInputDevice(int kind) {
   if (kind < 0) return false;
+  if (!m_inputManager) {
+    m_inputManager = std::make_unique<CInputManager>();
+    if (!m_inputScript.empty()) {
+      std::string error;
+      if (!m_inputManager->GetScriptedSource().LoadFile(m_inputScript.c_str(), &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+      }
+    }
+  }
+  m_inputManager->RegisterDeviceKind(kind);
   for (int registered : m_inputDevices) {
     if (registered == kind) return true;
   }
@@ -293,6 +330,7 @@ int CEngine::Run() {
     const float elapsed = m_clock.Tick();
     ++m_frameId;
     if (m_frameId == 0) m_frameId = 1;  // 0 stays "no frame yet"
+    if (m_inputManager) m_inputManager->BeginFrame(m_frameId, elapsed);
     m_entityManager.UpdateFrame(m_clock.GetTime(), elapsed);
     RunSyncPoint();
     ++frames;

@@ -14,6 +14,8 @@
 //      the window, an activation calls callback kind 1, Alt+Enter switches full screen);
 //   2. when the window was closed (or PostQuit was called) the loop ends here;
 //   3. the frame id changes and the clock advances one step;
+//   3a. the input manager, once there is one: the scripted source's events of this frame, then the
+//      input state and the device events (CInputManager::BeginFrame);
 //   4. the behaviours' secondary updates, then their updates (CEntityManager::UpdateFrame);
 //   5. the thread manager's synchronisation point;
 //   6. with a frame limit, the loop ends once that many frames ran.
@@ -21,6 +23,9 @@
 // Options of the stand-in (not of the game), read by ParseStandInOptions from the command line:
 //   --frames N    end the run after N frames (N >= 1)
 //   --fixed-step  run the clock in fixed 1/60 s steps (the default is real time)
+//   --input-script FILE
+//                 replay the timed inputs of FILE (format in kiv/input/ScriptedInputSource.h); the
+//                 file is checked when the option is read
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +48,7 @@ class CInputManager;
 struct SStandInOptions {
   uint32 m_frameLimit = 0;  // 0: no limit
   bool m_fixedStep = false;
+  std::string m_inputScript;  // empty: none
 };
 
 class KIV_API CEngine {
@@ -95,7 +101,8 @@ class KIV_API CEngine {
   bool SetCallback(int kind, WindowMessageCallback function, void* user);
   bool SetCallback(int kind, DeviceSettingsCallback function, void* user);
 
-  // Adds an input device kind; a kind is registered once. False for a negative kind.
+  // Adds an input device kind; a kind is registered once. False for a negative kind. The first
+  // registration creates the input manager (with the stand-in options' input script, if any).
   bool RegisterInputDevice(int kind);
   // The engine's start-up logo.
   void ShowLogo(bool show);
@@ -120,9 +127,10 @@ class KIV_API CEngine {
   IAllocator* GetAllocator() const;
   CEntityManager* GetEntityManager() { return &m_entityManager; }
   CThreadManager* GetThreadManager() { return m_threadManager.get(); }
-  // Owned by the render and input areas of the engine; null until they exist.
+  // Owned by the render and input areas of the engine; null until they exist. The input manager
+  // exists from the first RegisterInputDevice until the engine is destroyed.
   CRenderDevice* GetRenderDevice() const { return nullptr; }
-  CInputManager* GetInputManager() const { return nullptr; }
+  CInputManager* GetInputManager() const { return m_inputManager.get(); }
   // The window, null before Initialize and after Terminate.
   CVirtualWindow* GetWindow() const { return m_window.get(); }
   // The devices found (one headless adapter with its display modes, one audio output).
@@ -170,6 +178,8 @@ class KIV_API CEngine {
   std::unique_ptr<CVirtualWindow> m_window;
   CEntityManager m_entityManager;
   std::unique_ptr<CThreadManager> m_threadManager;
+  std::unique_ptr<CInputManager> m_inputManager;
+  std::string m_inputScript;
   CFrameClock m_clock;
   uint32 m_frameId = 0;
   uint32 m_frameLimit = 0;

@@ -1,0 +1,44 @@
+#pragma once
+// Engine functors: call targets handed to the engine as objects (for instance the input manager's
+// device-event listeners). GFunctor2<A1, A2> is called with two arguments; GFunctor2C<C, A1, A2>
+// calls a member function of a C object. The engine keeps a pointer to the functor, never a copy:
+// the functor must outlive its registration.
+
+namespace KIV {
+
+class GFunctor {
+ public:
+  virtual ~GFunctor() = default;
+};
+
+template <class A1, class A2>
+class GFunctor2 : public GFunctor {
+ public:
+  virtual void operator()(A1 first, A2 second) = 0;
+};
+
+template <class C, class A1, class A2>
+class GFunctor2C : public GFunctor2<A1, A2> {
+ public:
+  using Method = void (C::*)(A1, A2);
+
+  GFunctor2C() = default;
+  GFunctor2C(C* object, Method method) : m_object(object), m_method(method) {}
+
+  void Bind(C* object, Method method) {
+    m_object = object;
+    m_method = method;
+  }
+  C* GetObject() const { return m_object; }
+
+  // An unbound functor does nothing.
+  void operator()(A1 first, A2 second) override {
+    if (m_object != nullptr && m_method != nullptr) (m_object->*m_method)(first, second);
+  }
+
+ private:
+  C* m_object = nullptr;
+  Method m_method = nullptr;
+};
+
+}  // namespace KIV

@@ -1,0 +1,197 @@
+#pragma once
+// KIV::CInputManager: the engine's input devices and action maps.
+//
+// The engine creates one manager when the program registers its first input device kind
+// (CEngine::RegisterInputDevice) and hands it out through CEngine::GetInputManager. Devices,
+// numbering and input codes are described in kiv/input/InputTypes.h.
+//
+// Devices. Nothing is polled: the stand-in's devices are state that tests and the scripted source
+// (kiv/input/ScriptedInputSource.h) drive. A new manager has the keyboard connected and every pad
+// slot empty. Devices of a kind that was not registered (RegisterDeviceKind) read as absent and
+// send no events. Connecting or disconnecting a device changes what the queries answer at once; the
+// device event is sent to the listeners by the next Update, as the engine's input update does.
+// Disconnecting a device lets go of all its inputs.
+//
+// Action maps. A map has a name and a device slot (0 to 4: the device keys). It holds actions, each
+// known by the 64-bit hash of its name (Hash64) and bound to inputs of the map's physical device;
+// when a map is made its physical device is the device of its own slot. Each Update sets every
+// action's value to the largest state of its bound inputs (0 while the device is absent).
+// SwapDevice exchanges what two slots of one map name hold (physical device, actions, bindings):
+// the game keeps the active device's maps in slot 0 this way. Map handles (CreateActionMap,
+// FindActionMap) are never 0; they name a slot of a map name, whatever device it holds.
+//
+// Private data. The bindings of a map, as a byte block of at most kInputPrivateDataCapacity bytes
+// that the game saves and hands back (GetPrivateData, SetPrivateData). Layout, little-endian:
+//   0  4 bytes  "KIPD"
+//   4  u16      version, 1
+//   6  u8       device type of the inputs (0 keyboard, 1 pad)
+//   7  u8       0
+//   8  u16      number of actions
+//   10 u16      0
+//   12 u32      32-bit FNV-1a of the bytes from offset 16 to the end of the last action
+//   16 actions: u64 action identifier, u8 number of inputs (at most kInputMaxBindings), then u16
+//      input code per input
+// followed by zero bytes up to the size given. Restoring a block replaces the bindings of the
+// map's actions that it names; identifiers the map does not have are skipped.
+//
+// Main thread only.
+#include <array>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kiv/core/Types.h"
+#include "kiv/core/Functor.h"
+#include "kiv/input/InputTypes.h"
+#include "kiv/input/ScriptedInputSource.h"
+
+namespace KIV {
+
+inline constexpr uint32 kInputPrivateDataCapacity = 6144;
+inline constexpr int kInputMaxBindings = 8;
+inline constexpr int kInputMaxMapNameLength = 63;
+
+// One action of an action map. The value comes first: programs read it through the pointer that
+// FindInputAction gives.
+struct KIV_API SInputAction {
+  int32 m_iValue = 0;      // this frame: 0 to kInputFullValue
+  int32 m_iPrevValue = 0;  // before the last Update
+  uint64 m_uId = 0;        // Hash64 of the name
+  std::string m_name;
+  // The inputs bound to it, in binding order; the first is the one shown for the action.
+  std::vector<const SInputData*> m_bindings;
+
+  int GetBindingCount() const { return static_cast<int>(m_bindings.size()); }
+  // Null outside 0 .. count - 1.
+  const SInputData* GetBinding(int index) const;
+};
+
+using InputDeviceEventListener = GFunctor2<int, eEngineInputDeviceEvent>;
+
+class KIV_API CInputManager {
+ public:
+  CInputManager();
+  ~CInputManager();
+  CInputManager(const CInputManager&) = delete;
+  CInputManager& operator=(const CInputManager&) = delete;
+
+  // --- device kinds ---------------------------------------------------------------------------
+  // Makes the devices of a kind (1 keyboard, 4 pads) visible; those already connected are
+  // announced by the next Update. Other kinds are kept and have no devices. False for a negative
+  // kind; registering twice is harmless.
+  bool RegisterDeviceKind(int kind);
+  bool IsDeviceKindRegistered(int kind) const;
+
+  // --- devices (driven by tests and the scripted source) ---------------------------------------
+  // False when nothing changes (already in that state).
+  bool SetKeyboardConnected(bool connected);
+  // Plugs a pad (or a wheel) into slot 0 to 3. False for a bad slot, a slot in use or a name longer
+  // than kInputDeviceNameSize - 1 units.
+  bool ConnectPad(int slot, const SInputPadDesc& desc = SInputPadDesc());
+  bool DisconnectPad(int slot);
+  // The state of one input of a connected device (device key 0 to 4), clamped to 0 ..
+  // kInputFullValue. False for an absent device or a code the device does not have.
+  bool SetInputState(int device, int code, int32 value);
+  // 0 for an absent device or an unknown code.
+  int32 GetInputState(int device, int code) const;
+
+  // --- device queries --------------------------------------------------------------------------
+  // Kind 1 index 0 the keyboard, kind 4 index 0 to 3 the pads; false for anything else.
+  bool IsDeviceConnected(int kind, int index) const;
+  // Kind, type, maker, identifiers and name of a connected device (device key 0 to 4). False, with
+  // `out` left alone, when no such device is connected.
+  bool GetDeviceInfos(int device, SInputDeviceInfos& out) const;
+  // Whether the device that the map of that name and slot holds is a connected wheel.
+  bool IsPadWheel(const char* mapName, int device) const;
+
+  // --- device events ---------------------------------------------------------------------------
+  // The listener is called from Update with (device key, event) for every connection and
+  // disconnection since the last Update, in the order they happened. The manager keeps the pointer
+  // until UnregisterDeviceEventListener; a listener may unregister itself or others while called.
+  // False for null or a listener already registered.
+  bool RegisterDeviceEventListener(InputDeviceEventListener* listener);
+  bool UnregisterDeviceEventListener(InputDeviceEventListener* listener);
+
+  // --- action maps -----------------------------------------------------------------------------
+  // A new empty map of that name (1 to kInputMaxMapNameLength characters) for a device slot (0 to
+  // 4); its handle, or -1 for bad arguments or when the map already exists.
+  int CreateActionMap(const char* name, int device);
+  // The handle of the map of that name and device slot, or -1.
+  int FindActionMap(const char* name, int device) const;
+  // Adds an action bound to inputs of the map's device, by input name ("PAD_A", "KEY_RETURN").
+  // False, with nothing added, for a bad map, an empty name, an action already in the map, an input
+  // the map's device does not have, more than kInputMaxBindings inputs, or when the map's private
+  // data would no longer fit kInputPrivateDataCapacity.
+  bool AddAction(int map, const char* name, std::initializer_list<const char*> inputs);
+  // The action of that identifier in the map of that name and device slot, or null. The pointer
+  // stays valid while the map exists; after SwapDevice it is the action of the device it moved to.
+  const SInputAction* FindInputAction(const char* mapName, uint64 actionId, int device) const;
+  // Exchanges what the slots deviceA and deviceB of the map hold. True when the map has both slots
+  // (the same slot twice changes nothing); false, with nothing changed, otherwise.
+  bool SwapDevice(const char* mapName, int deviceA, int deviceB);
+  // The map's private data (layout above). With a null buffer, only the size it needs goes into
+  // `size`. With a buffer, `size` is its capacity: false, with the needed size in `size`, when it
+  // is too small; otherwise the block is written and `size` becomes its length. False for a bad
+  // map.
+  bool GetPrivateData(int map, void* buffer, uint32& size) const;
+  // Restores bindings from a block of `size` bytes (at most kInputPrivateDataCapacity). A block
+  // that is damaged (wrong mark, version, checksum or length, an input the map's device does not
+  // have, non-zero bytes after the end) or made for another device type is refused and the map is
+  // left as it was.
+  bool SetPrivateData(int map, const void* buffer, uint32 size);
+
+  // --- frames ----------------------------------------------------------------------------------
+  // Sets every action's value from its inputs, then sends the pending device events.
+  void Update(float elapsed);
+  // The engine's step at the start of each frame: the scripted source's events up to this frame,
+  // then Update.
+  void BeginFrame(uint32 frameId, float elapsed);
+  CScriptedInputSource& GetScriptedSource() { return m_script; }
+  const CScriptedInputSource& GetScriptedSource() const { return m_script; }
+
+ private:
+  struct SDevice {
+    bool m_bConnected = false;
+    int32 m_iType = kInputDeviceTypePad;
+    eEngineInputManufacturer m_eManufacturer = kInputManufacturerUnknown;
+    uint32 m_uVendorId = 0;
+    uint32 m_uProductId = 0;
+    std::u16string m_name;
+    std::array<int32, kInputCodeCount> m_inputs{};
+  };
+  // What a slot of a map holds; SwapDevice exchanges it whole.
+  struct SMapContent {
+    int m_iPhysicalDevice = -1;
+    std::vector<std::unique_ptr<SInputAction>> m_actions;
+  };
+  struct SActionMap {
+    std::string m_name;
+    int m_iDevice = 0;
+    SMapContent m_content;
+  };
+  struct SPendingEvent {
+    int m_iDevice;
+    eEngineInputDeviceEvent m_eEvent;
+  };
+
+  static int KindOfDevice(int device);
+  bool IsDeviceLive(int device) const;
+  void QueueEvent(int device, eEngineInputDeviceEvent event);
+  SActionMap* MapOfHandle(int map);
+  const SActionMap* MapOfHandle(int map) const;
+  const SActionMap* FindMap(const char* name, int device) const;
+  static uint32 PrivateDataSizeOf(const SMapContent& content);
+  static int InputTypeOf(const SMapContent& content);
+  void DispatchEvents();
+
+  std::array<SDevice, kInputDeviceCount> m_devices;
+  std::vector<int> m_kinds;
+  std::vector<std::unique_ptr<SActionMap>> m_maps;
+  std::vector<InputDeviceEventListener*> m_listeners;
+  std::vector<SPendingEvent> m_pending;
+  bool m_dispatching = false;
+  CScriptedInputSource m_script;
+};
+
+}  // namespace KIV
