@@ -97,6 +97,10 @@ CMixerRTLib* EnFileFindArchiveForPath(const char* path, bool report) {
 
 }  // namespace
 
+CMixerRTLib* FindArchiveForPath(const char* path, bool report) {
+  return path != nullptr ? EnFileFindArchiveForPath(path, report) : nullptr;
+}
+
 bool CEnFile::Open(const char* name, const char* mode, int device, bool bypassRamDrive) {
   CriticalSectionLock lock(&FileLayerArchiveLock());
   device = ResolveFileDevice(device);

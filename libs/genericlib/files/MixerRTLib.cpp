@@ -501,6 +501,26 @@ voidpf MixInflateAlloc(voidpf, uInt items, uInt size) {
 void MixInflateFree(voidpf, voidpf address) { KIV::IAllocator::Instance()->Free(address, "", 0, "", KIV::kAllocRaw); }
 }  // namespace
 
+bool InflateMixEntry(const void* stored, uint32_t storedSize, void* out, uint32_t size) {
+  if (size == 0) return true;
+  if (stored == nullptr || out == nullptr) return false;
+  z_stream stream;
+  std::memset(&stream, 0, sizeof stream);
+  stream.zalloc = MixInflateAlloc;
+  stream.zfree = MixInflateFree;
+  if (inflateInit2(&stream, -15) != Z_OK) return false;
+  stream.next_in = static_cast<Bytef*>(const_cast<void*>(stored));
+  stream.avail_in = storedSize;
+  stream.next_out = static_cast<Bytef*>(out);
+  stream.avail_out = size;
+  int result = Z_OK;
+  while (stream.avail_out > 0 && result == Z_OK) result = inflate(&stream, Z_NO_FLUSH);
+  const bool whole = stream.avail_out == 0 && (result == Z_OK || result == Z_STREAM_END);
+  inflateEnd(&stream);
+  if (!whole) MixLog().Error("a compressed entry read into memory is damaged or too short");
+  return whole;
+}
+
 CMixerWrapper::CMixerWrapper(CMixerRTLib* archive, const MixEntryRecord* entry)
     : m_entry(entry), m_archive(archive), m_offset(entry->dataOffset) {
   m_archive->AddUse();

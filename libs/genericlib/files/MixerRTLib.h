@@ -191,6 +191,17 @@ class CMixerWrapper : public IFileWrapper {
   bool m_failed = false;
 };
 
+// Inflates a compressed entry's stored bytes held in memory into `size` bytes, with the codec and the
+// rules of CMixerWrapper (so that both give the same bytes). False when the stored bytes are damaged
+// or end before `size` bytes came out.
+bool InflateMixEntry(const void* stored, uint32_t storedSize, void* out, uint32_t size);
+
+// The archive of the folder chain of a path (Data\Tracks\T1\a.dds tries Data\Tracks\T1.mix,
+// Data\Tracks.mix, then Data.mix; only listed archives unless the list is empty), its use count
+// raised; null when none opens (reported through the I/O error reporter when `report` is set and
+// the process-wide device is archives only).
+CMixerRTLib* FindArchiveForPath(const char* path, bool report);
+
 // The first open archive (in opening order) that serves the path's drive and holds the path; its use
 // count is raised. Null when none does.
 CMixerRTLib* FindArchiveContaining(const char* path, const MixEntryRecord** entryOut);

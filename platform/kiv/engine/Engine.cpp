@@ -6,6 +6,7 @@
 
 #include "kiv/core/Allocator.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/files/AsyncFile.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/threads/ThreadManager.h"
 
@@ -82,9 +83,13 @@ CEngine::CEngine()
   m_clock.SetMode(options.m_fixedStep ? EClockMode::FixedStep : EClockMode::RealTime);
   m_frameLimit = options.m_frameLimit;
   m_inputScript = options.m_inputScript;
+  // Asynchronous file reads complete at this engine's synchronisation point.
+  CAsyncFileService::Instance().AttachThreadManager(m_threadManager.get());
 }
 
 CEngine::~CEngine() {
+  CAsyncFileService& async = CAsyncFileService::Instance();
+  if (async.GetThreadManager() == m_threadManager.get()) async.AttachThreadManager(nullptr);
   m_terminatePending = false;
   m_running = false;
   TerminateNow();
