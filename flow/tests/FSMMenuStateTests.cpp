@@ -1,0 +1,258 @@
+// Game-flow states of a director machine running menu machines: the hand-over of exit transitions,
+// the macro controller's calls, going idle and coming back, releasing, and the sample data's flow.
+#include "FlowTestSupport.h"
+
+#include "flow/fsm/FSMMachine.h"
+#include "flow/menu/FSMMenuState.h"
+
+namespace flowtest {
+namespace {
+
+// A director state that builds its menu machine on its first entry and re-enters it afterwards.
+class TestPhaseState : public FSMMenuState {
+ public:
+  explicit TestPhaseState(const char* fsmName) { SetFSMName(fsmName); }
+  void OnEnter(const char* parameter, DynamicMetadataClass* package) override {
+    entries.push_back(parameter);
+    if (GetMenuFSM() == nullptr) {
+      BuildMenuFSM(true);
+    } else {
+      ReenterMenu();
+    }
+    FSMMenuState::OnEnter(parameter, package);
+  }
+  bool MapExitLabel(const char* label, FSMText64& out) override {
+    if (!mapTo.empty()) {
+      out.Assign(mapTo.c_str());
+      return true;
+    }
+    return FSMMenuState::MapExitLabel(label, out);
+  }
+
+  Log entries;
+  std::string mapTo;
+};
+
+class PlainState : public CFSMState {
+ public:
+  void OnEnter(const char* parameter, DynamicMetadataClass*) override { entries.push_back(parameter); }
+  Log entries;
+};
+
+// The controller's side, recording the calls a game-flow state makes.
+class RecordingControllers : public IMacroControllerAccess {
+ public:
+  void OnMenuEnter(CMacroController*) override { calls.push_back("menu enter"); }
+  void OnMenuExit(CMacroController*) override { calls.push_back("menu exit"); }
+  void Update(CMacroController*, float) override { ++updates; }
+  void StopAndDestroy(CMacroController*) override { calls.push_back("stop and destroy"); }
+  void DeclareExitTransitionProperty(CMacroController*, DynamicMetadataClass* package) override {
+    calls.push_back("declare");
+    package->AddProperty(MakeDynamicProperty<char*>("ExitTransition"));
+  }
+  void StoreExitTransition(CMacroController*, DynamicMetadataClass*) override { calls.push_back("store"); }
+
+  Log calls;
+  int updates = 0;
+};
+
+class RecordingDirectorObserver : public FSMMenuStateEventsObserver {
+ public:
+  void OnMenuFSMEntered(const char* name) override { log.push_back(std::string("menu entered ") + name); }
+  void OnMenuFSMExited(const char* name) override { log.push_back(std::string("menu exited ") + name); }
+  void OnStateEntered(const FSMMenuStateEvent& event) override {
+    log.push_back(std::string(event.fsmName) + " state entered " + RecordingObserver::Name(event.state));
+  }
+  void OnStateExited(const FSMMenuStateEvent& event) override {
+    log.push_back(std::string(event.fsmName) + " state exited " + RecordingObserver::Name(event.state));
+  }
+  Log log;
+};
+
+class FSMMenuStateTest : public FlowDataTest {
+ protected:
+  void SetUp() override {
+    FlowDataTest::SetUp();
+    m_directorSubscription.Subscribe(&m_publisher);
+  }
+  void RunFrame() {
+    for (int i = 0; i < 64 && m_director.Tick(1.0f / 30.0f); ++i) {
+    }
+  }
+  // Frames until the condition holds (at most limit); answers the frames run.
+  template <class Condition>
+  int RunUntil(Condition&& condition, int limit = 200) {
+    int frames = 0;
+    while (!condition() && frames < limit) {
+      RunFrame();
+      ++frames;
+    }
+    return frames;
+  }
+  void Add(FSMMenuState* state) {
+    state->SetMenuStatePublisher(&m_publisher);
+    m_director.AddState(state);
+  }
+
+  PublisherHelper<FSMMenuStateEventsObserver> m_publisher;
+  RecordingDirectorObserver m_directorObserver;
+  SubscriberHelper<FSMMenuStateEventsObserver> m_directorSubscription{&m_directorObserver};
+  CFSMMachine m_director;
+};
+
+TEST_F(FSMMenuStateTest, AnExitTransitionIsHandedToTheDirectorAsItsEvent) {
+  ASSERT_TRUE(Factory()->LoadDescriptorList("data/fsm/FlowList.xml"));
+  RecordingControllers controllers;
+  SetMacroControllerAccess(&controllers);
+  alignas(8) char controllerStorage[8] = {};
+  CMacroController* controller = reinterpret_cast<CMacroController*>(controllerStorage);
+
+  TestPhaseState menu("Flow");
+  menu.SetMacroController(controller);
+  PlainState race;
+  Add(&menu);
+  m_director.AddState(&race);
+  menu.AddTransition("EXIT_TO_RACE", nullptr, &race, "FromMenu", false, false);
+  m_director.SetInitialState(&menu);
+  m_director.Init();
+  RunFrame();
+
+  MenuFSM* flow = menu.GetMenuFSM();
+  ASSERT_NE(flow, nullptr);
+  EXPECT_EQ(Current(flow), "Main");
+  EXPECT_EQ(flow->GetMacroController(), controller);
+  EXPECT_EQ(flow->GetTransitionHandler(), &menu);
+  EXPECT_NE(menu.GetInformationsPackage().GetInstance(), nullptr) << "the declared exit transition has its record";
+  EXPECT_EQ(controllers.calls, Log({"declare", "menu enter"}));
+  EXPECT_EQ(m_directorObserver.log, Log({"Flow state entered Main", "menu entered Flow"}));
+  EXPECT_EQ(m_director.GetObservers()->Find(&menu) != nullptr, true) << "observes the director while entered";
+
+  flow->ProcessLabel("RACE");
+  EXPECT_EQ(flow->GetCurrentState()->GetExitLabel(), std::string("@@IDLE@@"));
+  const CZL_FSMTag* tag = m_director.GetTag(0);
+  RunUntil([&] { return tag->HasPendingEvent() || m_director.GetCurrentState(0) == &race; });
+  EXPECT_EQ(flow->GetCurrentState(), flow->GetIdleState());
+  ASSERT_TRUE(tag->HasPendingEvent());
+  EXPECT_STREQ(tag->GetPendingEvent(), "EXIT_TO_RACE");
+  EXPECT_EQ(tag->GetPendingPriority(), 1);
+  RunFrame();
+  EXPECT_EQ(m_director.GetCurrentState(0), &race);
+  EXPECT_EQ(race.entries, Log({"FromMenu"}));
+  EXPECT_EQ(menu.GetMenuFSM(), flow) << "kept: not released";
+  EXPECT_EQ(controllers.calls, Log({"declare", "menu enter", "menu exit", "store"}));
+  EXPECT_GT(controllers.updates, 0);
+  EXPECT_EQ(m_directorObserver.log.back(), "menu exited Flow");
+  EXPECT_EQ(m_director.GetObservers() == nullptr || m_director.GetObservers()->Find(&menu) == nullptr, true);
+}
+
+TEST_F(FSMMenuStateTest, TheDirectorSendsTheMenuIdleAndReenteringComesBack) {
+  ASSERT_TRUE(Factory()->LoadDescriptorList("data/fsm/FlowList.xml"));
+  TestPhaseState menu("Flow");
+  Add(&menu);
+  m_director.SetInitialState(&menu);
+  m_director.Init();
+  RunFrame();
+  MenuFSM* flow = menu.GetMenuFSM();
+  ASSERT_NE(flow, nullptr);
+  flow->ProcessLabel("OPTIONS");
+  Settle(flow);
+
+  m_director.Notify(FSMMenuState::kGoIdleCode, 0);
+  Settle(flow);
+  EXPECT_EQ(flow->GetCurrentState(), flow->GetIdleState());
+  m_director.Notify(FSMMenuState::kGoIdleCode, 0);
+  EXPECT_EQ(flow->GetRequestedState(), nullptr) << "already idle";
+
+  EXPECT_EQ(menu.ReenterMenu(), nullptr) << "idle: it goes back";
+  Settle(flow);
+  EXPECT_EQ(Current(flow), "Options");
+  EXPECT_EQ(menu.ReenterMenu(), flow->FindState("Options"));
+}
+
+TEST_F(FSMMenuStateTest, ReleasingTheMenuAndTheController) {
+  ASSERT_TRUE(Factory()->LoadDescriptorList("data/fsm/FlowList.xml"));
+  RecordingControllers controllers;
+  SetMacroControllerAccess(&controllers);
+  alignas(8) char controllerStorage[8] = {};
+  TestPhaseState menu("Flow");
+  menu.SetMacroController(reinterpret_cast<CMacroController*>(controllerStorage));
+  PlainState other;
+  Add(&menu);
+  m_director.AddState(&other);
+  menu.AddTransition("LEAVE", nullptr, &other, nullptr, false, false);
+  m_director.SetInitialState(&menu);
+  m_director.Init();
+  RunFrame();
+  ASSERT_NE(menu.GetMenuFSM(), nullptr);
+  menu.SetAltEntry(CObjectId("Options"));
+
+  menu.ReleaseMenuOnExit();
+  EXPECT_EQ(menu.GetInformationsPackage().GetPropertyCount(), 0);
+  EXPECT_EQ(menu.GetInformationsPackage().GetInstance(), nullptr);
+  m_director.SetEvent("LEAVE", 1, 0);
+  RunFrame();
+  EXPECT_EQ(menu.GetMenuFSM(), nullptr) << "destroyed on exit";
+  EXPECT_EQ(MenuFSM::GetCurrent(), nullptr);
+  EXPECT_TRUE(menu.GetAltEntry().IsEmpty());
+  EXPECT_EQ(controllers.calls, Log({"declare", "menu enter", "menu exit"})) << "nothing stored for a released menu";
+
+  menu.DestroyMacroController();
+  EXPECT_EQ(menu.GetMacroController(), nullptr);
+  EXPECT_EQ(controllers.calls.back(), "stop and destroy");
+}
+
+TEST_F(FSMMenuStateTest, AnUnknownMenuOrAnOverLongEventLeavesTheDirectorAlone) {
+  ASSERT_TRUE(Factory()->LoadDescriptorList("data/fsm/FlowList.xml"));
+  TestPhaseState nothing("NoSuchMenu");
+  Add(&nothing);
+  m_director.SetInitialState(&nothing);
+  m_director.Init();
+  RunFrame();
+  EXPECT_EQ(nothing.GetMenuFSM(), nullptr);
+  EXPECT_EQ(nothing.ReenterMenu(), nullptr);
+  RunFrame();
+
+  const std::string longest(31, 'E');
+  const std::string tooLong(32, 'E');
+  nothing.mapTo = tooLong;
+  nothing.ProcessLabel("ANY");
+  EXPECT_FALSE(m_director.GetTag(0)->HasPendingEvent());
+  nothing.mapTo = longest;
+  nothing.ProcessLabel("ANY");
+  EXPECT_EQ(m_director.GetTag(0)->GetPendingEvent(), longest);
+}
+
+TEST_F(FSMMenuStateTest, TheSampleDataRunsFromTheIntroFlowToTheMainMenuAndAsksToQuit) {
+  std::filesystem::current_path(std::filesystem::current_path().parent_path().parent_path() / "data");
+  ASSERT_TRUE(Factory()->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml"));
+  ASSERT_TRUE(Factory()->HasFSM(CObjectId("InitFlow")));
+  ASSERT_TRUE(Factory()->HasFSM(CObjectId("MainMenu")));
+  State::SetMenuFrameRate(30.0f);
+
+  TestPhaseState intro("InitFlow");
+  TestPhaseState mainMenu("MainMenu");
+  PlainState quitDialog;
+  Add(&intro);
+  Add(&mainMenu);
+  m_director.AddState(&quitDialog);
+  m_director.AddGlobalState(&quitDialog);
+  intro.AddTransition("EXIT_PROCEED", nullptr, &mainMenu, nullptr, false, false);
+  m_director.AddGlobalTransition("QGE", nullptr, &quitDialog, nullptr, false, false);
+  m_director.SetInitialState(&intro);
+  m_director.Init();
+
+  const int frames = RunUntil([&] {
+    return mainMenu.GetMenuFSM() != nullptr && Current(mainMenu.GetMenuFSM()) == "MainMenuRoot";
+  });
+  EXPECT_GT(frames, 30) << "the legal screens take a second";
+  EXPECT_LT(frames, 60);
+  ASSERT_EQ(m_director.GetCurrentState(0), &mainMenu);
+  EXPECT_EQ(Current(intro.GetMenuFSM()), "__Idle__");
+
+  mainMenu.GetMenuFSM()->ProcessLabel("QUIT");
+  RunUntil([&] { return m_director.GetCurrentState(0) == &quitDialog; }, 20);
+  EXPECT_EQ(m_director.GetCurrentState(0), &quitDialog);
+}
+
+}  // namespace
+}  // namespace flowtest
