@@ -1,0 +1,284 @@
+#include "app/Launcher.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/AppBehaviour.h"
+#include "app/ZL_App.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/qa/QALog.h"
+#include "kiv/core/Allocator.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/files/FileSystem.h"
+#include "kiv/files/PCFileSystem.h"
+#include "launcher/Vestibule.h"
+#include "steam/SteamApi.h"
+
+namespace {
+
+const KIV::LogContext& LauncherStartLog() {
+  static const KIV::LogContext log("/GAME/APP/START");
+  return log;
+}
+
+// A step of the start failed: the player is told on standard error.
+void ReportStartFailure(const char* what) { std::fprintf(stderr, "zeph: %s\n", what); }
+
+constexpr const char* kLauncherProductName = "ZEPH";
+constexpr const char* kLauncherLogConfigFile = "LogManagerConfig.qdl";
+constexpr const char* kLauncherAudioSettingsFile = "Media\\Audio\\XACTGlobalSettings.xgs";
+
+// The engine's device record and the launcher's view of it are the same record.
+static_assert(sizeof(KIV::SDeviceInfo) == sizeof(EngineDeviceInfo), "device records differ");
+static_assert(offsetof(KIV::SDeviceInfo, m_adapters) == offsetof(EngineDeviceInfo, m_adapters),
+              "device records differ");
+static_assert(offsetof(KIV::SDeviceInfo, m_audioDevices) == offsetof(EngineDeviceInfo, m_audioDevices),
+              "device records differ");
+static_assert(sizeof(KIV::SAdapterInfo) == sizeof(EngineAdapterInfo), "adapter records differ");
+static_assert(offsetof(KIV::SAdapterInfo, m_modes) == offsetof(EngineAdapterInfo, m_modes),
+              "adapter records differ");
+static_assert(sizeof(KIV::SDisplayMode) == sizeof(EngineDisplayMode), "display mode records differ");
+
+}  // namespace
+
+bool IsWideAspect(KIV::uint32 width, KIV::uint32 height) {
+  if (height == 0) return false;
+  const float ratio = static_cast<float>(width) / static_cast<float>(height);
+  return std::fabs(ratio - 1.7777f) <= 0.0001f;
+}
+
+bool ModifyDeviceSettingsCallback(KIV::SDeviceSettings* settings, void* /*user*/) {
+  if (settings == nullptr) return true;
+  settings->BehaviorFlags |= KIV::kCreateMultithreaded;
+  KIV::SPresentParameters& present = settings->PresentParameters;
+  present.BackBufferFormat = KIV::kFormatA8R8G8B8;
+  present.EnableAutoDepthStencil = 1;
+  present.AutoDepthStencilFormat = KIV::kFormatD24S8;
+  int windowed = 0;
+  GetVideoWindowedState(&windowed);
+  if (windowed == 0) {
+    int refreshRate = 0;
+    if (!GetVideoDeviceRefreshRate(&refreshRate)) refreshRate = 0;
+    present.FullScreen_RefreshRateInHz = static_cast<KIV::uint32>(refreshRate);
+  }
+  return true;
+}
+
+SLauncherStartSettings CLauncher::ReadLauncherSettings() {
+  SLauncherStartSettings settings;
+  // Each getter writes only when it succeeds; a failing one leaves the default in place.
+  int width = settings.width;
+  int height = settings.height;
+  if (GetVideoDeviceResolution(&width, &height)) {
+    settings.width = width;
+    settings.height = height;
+  }
+  int value = settings.vsync;
+  if (GetVideoVSyncState(&value)) settings.vsync = value;
+  value = settings.windowed;
+  if (GetVideoWindowedState(&value)) settings.windowed = value;
+  value = settings.voices;
+  if (GetAudioVoices(&value)) settings.voices = value;
+  value = settings.mute;
+  if (GetAudioMute(&value)) settings.mute = value;
+  return settings;
+}
+
+void CLauncher::FillEngineParams(KIV::SEngineParams& params, const SLauncherStartSettings& settings,
+                                 KIV::uint32& presentInterval, const char* logConfigFile) {
+  params = KIV::SEngineParams{};
+  params.m_hWnd = nullptr;
+  params.m_hInstance = nullptr;
+  params.m_uAdapterOrdinal = 0;
+  params.m_iBackgroundFrameDelay = -1;
+  params.m_bCreateWindow = 1;
+  params.m_bWindowVisible = 1;
+  params.m_szProductName = kLauncherProductName;
+  params.m_uWidth = static_cast<KIV::uint32>(settings.width);
+  params.m_uHeight = static_cast<KIV::uint32>(settings.height);
+  params.m_uColourBits = 32;
+  params.m_uDepthBits = 24;
+  params.m_bFullScreen = settings.windowed != 0 ? 0 : 1;
+  params.m_bWideScreen = IsWideAspect(params.m_uWidth, params.m_uHeight) ? 1 : 0;
+  params.m_bFixedInternalSize = 0;
+  params.m_uMultiSampleType = 0;
+  params.m_uRefreshRate = 0;
+  if (presentInterval == 0) presentInterval = settings.vsync != 0 ? 2 : 0;
+  params.m_uPresentInterval = presentInterval;
+  params.m_uDebugFlags = 0;
+  params.m_szLogConfigFile = logConfigFile;
+  params.m_bEnableProfiler = 0;
+  params.m_bEnableLog = 1;
+  params.m_uStamp = KIV::kEngineParamsStamp;
+  params.m_uWorkerThreads = 0;
+  params.m_uEntityCapacity = 512;
+  params.m_uResourceCapacity = 128;
+  params.m_uReserved = 0;
+  params.m_uHeapSize = 0x03B00000;
+}
+
+bool CLauncher::Setup() {
+  if (m_pEngine == nullptr) {
+    ReportStartFailure("no engine");
+    return false;
+  }
+  if (!KIV::IFileSystem::MountDefaultFileSystem()) {
+    ReportStartFailure("the engine's file system cannot be mounted");
+    return false;
+  }
+  m_uPresentInterval = 0;
+  if (KIV::g_pPCFileSystem == nullptr || !KIV::g_pPCFileSystem->MountCacheDrive("cache:\\", kLauncherProductName, true)) {
+    ReportStartFailure("the cache drive cannot be mapped to the application-data folder");
+    return false;
+  }
+  if (!MountGameArchives(m_pEngine)) {
+    ReportStartFailure("the game's archives cannot be mounted (is \"mixfiles.lst\" in the game folder?)");
+    return false;
+  }
+
+  const SLauncherStartSettings settings = ReadLauncherSettings();
+  m_pEngine->SetCallback(KIV::CEngine::kCallbackDeviceSettings, ModifyDeviceSettingsCallback, m_pEngine);
+  // The engine copies the texts of the record during Initialize.
+  char logConfigFile[32];
+  std::snprintf(logConfigFile, sizeof logConfigFile, "%s", kLauncherLogConfigFile);
+  KIV::SEngineParams params;
+  FillEngineParams(params, settings, m_uPresentInterval, logConfigFile);
+  if (m_pEngine->Initialize(params) != 1) {
+    ReportStartFailure("the engine cannot be initialised");
+    return false;
+  }
+  if (m_pEngine->InitRenderDevice(params) != 1) {
+    ReportStartFailure("the render device cannot be created");
+    return false;
+  }
+  m_pEngine->ShowLogo(true);
+  // The game runs without sound when the audio device cannot start.
+  if (!InitAudio(settings.voices, settings.mute != 0)) LauncherStartLog().Warning("the audio device did not start");
+  m_pEngine->RegisterInputDevice(1);
+  m_pEngine->RegisterInputDevice(4);
+  m_pEngine->m_iInputDeviceMode = 2;
+  if (!CreateAppBehaviour()) {
+    ReportStartFailure("the game's behaviour cannot be created");
+    return false;
+  }
+  return true;
+}
+
+bool CLauncher::InitAudio(int voices, bool mute) {
+  KIV::SAudioParams audio;
+  audio.m_uDeviceFlags = 4;
+  audio.m_uDeviceIndex = 0;
+  std::snprintf(audio.m_szGlobalSettingsFile, sizeof audio.m_szGlobalSettingsFile, "%s", kLauncherAudioSettingsFile);
+  audio.m_bMute = mute ? 1 : 0;
+  audio.m_uVoices = voices > 0 ? static_cast<KIV::uint32>(voices) : 0;
+  return m_pEngine->InitAudioDevice(audio) == 1;
+}
+
+bool CLauncher::CreateAppBehaviour() {
+  KIV::IBehaviourBase* behaviour = nullptr;
+  if (!CreateInterface(&behaviour, m_pEngine->GetAllocator()) || behaviour == nullptr) return false;
+  const bool added = m_pEngine->GetEntityManager()->AddBehaviour(behaviour, kLauncherProductName);
+  // The entity manager keeps its own reference.
+  behaviour->Release();
+  return added;
+}
+
+int CLauncher::Terminate() {
+  if (m_pEngine != nullptr) {
+    m_pEngine->ShutdownAudioDevice();
+    m_pEngine->Terminate();
+  }
+  return 1;
+}
+
+bool GetProgramPath(char* out, int outSize) {
+  if (out == nullptr || outSize <= 1) return false;
+  const ssize_t length = ::readlink("/proc/self/exe", out, static_cast<size_t>(outSize - 1));
+  if (length <= 0 || length >= outSize - 1) {
+    out[0] = '\0';
+    return false;
+  }
+  out[length] = '\0';
+  return true;
+}
+
+bool IsProgramDebugged() {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (status == nullptr) return false;
+  char line[256];
+  long tracer = 0;
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::strncmp(line, "TracerPid:", 10) == 0) {
+      tracer = std::strtol(line + 10, nullptr, 10);
+      break;
+    }
+  }
+  std::fclose(status);
+  return tracer != 0;
+}
+
+int ZephMain(int argc, char** argv) {
+  if (!KIV::CEngine::ParseStandInOptions(argc, argv)) return 2;
+  SetProgramCommandLine(argc, argv);
+
+  // The game folder is the working directory (a debugger keeps its own).
+  char path[1024];
+  if (!GetProgramPath(path, sizeof path)) {
+    ReportStartFailure("the program's own path cannot be read");
+    return 1;
+  }
+  if (!IsProgramDebugged()) {
+    char folder[1024];
+    std::snprintf(folder, sizeof folder, "%s", path);
+    char* slash = std::strrchr(folder, '/');
+    if (slash != nullptr) {
+      *slash = '\0';
+      if (folder[0] != '\0' && ::chdir(folder) != 0) {
+        std::fprintf(stderr, "zeph: cannot enter the game folder %s: %s\n", folder, std::strerror(errno));
+        return 1;
+      }
+    }
+  }
+
+  // Without a Steam client the game runs without the overlay.
+  if (SteamAPI_Init()) {
+    if (ISteamUtils* utils = SteamUtils()) utils->SetOverlayNotificationPosition(kSteamPositionBottomRight);
+  } else {
+    std::fprintf(stderr, "zeph: Steam is not available; running without it\n");
+  }
+
+  KIV::CEngine* engine = new (std::nothrow) KIV::CEngine;
+  if (engine == nullptr) {
+    ReportStartFailure("out of memory creating the engine");
+    SteamAPI_Shutdown();
+    return 1;
+  }
+  CLauncher launcher(engine);
+
+  const int dialog = ShowConfigurationDialog(false, reinterpret_cast<const EngineDeviceInfo*>(engine->GetDeviceInfo()));
+  if (dialog == 2) {
+    ReportStartFailure("the launcher ended the start (cancelled, or its settings could not be set up)");
+    delete engine;
+    SteamAPI_Shutdown();
+    return 1;
+  }
+
+  char fullPath[2048];
+  std::snprintf(fullPath, sizeof fullPath, "%s", path);
+  ModulePathText = fullPath;
+
+  const bool ready = launcher.Setup();
+  if (ready) engine->Run();
+  launcher.Terminate();
+  // Terminate leaves the engine object itself alive; nothing uses it any more.
+  delete engine;
+  SteamAPI_Shutdown();
+  return ready ? 0 : 1;
+}

@@ -1,0 +1,276 @@
+#include "app/ZL_App.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/AppBehaviour.h"
+#include "app/WindowAppBridge.h"
+#include "gamelibs/resources/ResourceGlobals.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerRTLib.h"
+#include "genericlib/ini/ZL_IniFile.h"
+#include "genericlib/qa/OfficialQAMode.h"
+#include "genericlib/text/TextLib.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/engine/VirtualWindow.h"
+#include "kiv/threads/Thread.h"
+#include "launcher/Vestibule.h"
+#include "os/PerformanceCounter.h"
+
+namespace {
+
+const KIV::LogContext& ZLAppLog() {
+  static const KIV::LogContext log("/GAME/APP");
+  return log;
+}
+
+CZL_App* g_pZLApp = nullptr;
+
+// The thread that runs the program's start-up objects (the main thread of the game).
+const KIV::uint32 g_uZLAppStartupThreadId = KIV::CThread::GetCurrentId();
+
+std::string& ZLAppCommandLine() {
+  static std::string* line = new std::string;
+  return *line;
+}
+
+// Wipes memory that held a secret; the compiler may not drop these stores.
+void ZLAppWipe(void* block, size_t size) {
+  volatile unsigned char* p = static_cast<volatile unsigned char*>(block);
+  for (size_t i = 0; i < size; ++i) p[i] = 0;
+}
+
+// The online manager's state while there is none: offline.
+constexpr int kZLAppOfflineState = 0;
+int ZLAppOnlineState() { return kZLAppOfflineState; }
+
+}  // namespace
+
+KIV::uint32 GetStartupThreadId() { return g_uZLAppStartupThreadId; }
+
+void SetProgramCommandLine(int argc, const char* const* argv) {
+  std::string& line = ZLAppCommandLine();
+  line.clear();
+  for (int i = 0; i < argc && argv != nullptr; ++i) {
+    if (argv[i] == nullptr) continue;
+    if (!line.empty()) line.push_back(' ');
+    line += argv[i];
+  }
+}
+
+const std::string& GetProgramCommandLine() { return ZLAppCommandLine(); }
+
+bool FindDebugIniArgument(const char* commandLine, std::string& fileName) {
+  fileName.clear();
+  if (commandLine == nullptr) return false;
+  const char* found = std::strstr(commandLine, "-ini");
+  if (found == nullptr) return false;
+  // The name starts after "-ini" and its blank; a line that ends before that has no name.
+  const size_t rest = std::strlen(found);
+  if (rest <= 5) return false;
+  const char* start = found + 5;
+  const char* end = std::strchr(start, ' ');
+  fileName.assign(start, end != nullptr ? static_cast<size_t>(end - start) : std::strlen(start));
+  return !fileName.empty();
+}
+
+int MapMultiSampleQuality(int quality) {
+  switch (quality) {
+    case 2:
+      return 1;
+    case 4:
+      return 2;
+    case 6:
+      return 3;
+    default:
+      return 0;
+  }
+}
+
+bool IsQAConfigEnabled() { return IsOfficialQAMode(true); }
+
+CZL_App::CZL_App() {}
+
+CZL_App::~CZL_App() {
+  if (g_pZLApp == this) g_pZLApp = nullptr;
+}
+
+CZL_App* CZL_App::GetApp() { return g_pZLApp; }
+void CZL_App::SetApp(CZL_App* app) { g_pZLApp = app; }
+
+void CZL_App::SetEngine(KIV::CEngine* engine) {
+  m_pEngine = engine;
+  if (engine == nullptr) return;
+  KIV::SEngineParams params;
+  engine->GetEngineParameters(params);
+  SetInstance(params.m_hInstance);
+  SetWnd(params.m_hWnd);
+}
+
+void CZL_App::Start() {
+  // The metadata classes of the race elements, overprints and tricks are built here once the race
+  // code exists.
+
+  // The low texture setting of the launcher limits the composed textures.
+  if (const GameSettingsStruct* settings = GetGameSettingsStruct()) {
+    if (settings->m_iHiResTextures == 0) ResourceManagement::SetComposedTextureSize(512);
+  }
+
+  // (The global cheats and the QA cheat input list start here with the cheat code.)
+
+  SetMainThreadId(KIV::CThread::GetCurrentId());
+  SetInitThreadId(g_uZLAppStartupThreadId);
+
+  LoadDebugIni();
+  SetDefaultFileDevice(kFileDeviceArchives);
+
+  if (IsQAConfigEnabled()) {
+    bool qaTexts = true;
+    DebugIni.GetBool("CONFIG", "ENABLE_UI_QA_TEXTS", qaTexts);
+    if (qaTexts) TextLib::EnableQATexts();
+  }
+
+  m_bSkipTimeOnce = 1;
+  m_bExitRequested = 0;
+  m_iExitCode = 0;
+  m_bFlagA = 0;
+  m_bInitialised = 1;
+  // The engine has no render device object of its own: the cursor is hidden as when the device
+  // asks for it.
+  m_bHideCursor = 1;
+  if (m_bHideCursor != 0 && m_pEngine != nullptr) {
+    if (KIV::CVirtualWindow* window = m_pEngine->GetWindow()) window->ShowCursor(false);
+  }
+
+  std::srand(1999);
+  m_fFrameTimeStep = 0.04f;
+
+  // The director, the 2D front end, the save system, the content browser, the race configurations
+  // and the input configuration start here in this order as their subsystems arrive.
+
+  m_bSkipTimeOnce = 1;
+  ZLAppLog().Info("application started");
+}
+
+bool CZL_App::RequestExit(int code) {
+  if (code != 0) m_iExitCode = code;
+  const int online = ZLAppOnlineState();
+  if (!IsDirectorQuitting() && online != 0 && online != 17) return m_bExitRequested != 0;
+  m_bExitRequested = 1;
+  return true;
+}
+
+bool CZL_App::IsDirectorQuitting() const { return false; }
+
+bool CZL_App::IsQuitRequested() const { return IsDirectorQuitting() || m_bExitRequested != 0; }
+
+bool CZL_App::TakeSkipTimeOnce() {
+  if (m_bSkipTimeOnce == 0) return false;
+  m_bSkipTimeOnce = 0;
+  return true;
+}
+
+void CZL_App::OnLoadingBegin() {
+  m_bSleepWhileLoading = 1;
+  m_iLoadingOpen = 0;
+  SetThreadReadCallbackEnabled(true);
+}
+
+void CZL_App::OnLoadingEnd() {
+  m_bSleepWhileLoading = 0;
+  m_iLoadingOpen = 1;
+  SetThreadReadCallbackEnabled(false);
+}
+
+void CZL_App::OnQuitBlocker(bool opening) {
+  if (opening)
+    ++g_iQuitBlockers;
+  else
+    --g_iQuitBlockers;
+}
+
+void CZL_App::LoadDebugIni() {
+  if (!IsQAConfigEnabled()) return;
+  SetDefaultFileDevice(kFileDeviceFolders);
+  std::string file;
+  if (!FindDebugIniArgument(GetProgramCommandLine().c_str(), file)) file = "Var.ini";
+  if (!LoadIniWithChainedFile(DebugIni, file.c_str())) ZLAppLog().Info("no debug settings in %s", file.c_str());
+}
+
+void CZL_App::UpdateLogicEarly(float /*time*/, float /*elapsed*/) {}
+
+void CZL_App::Frame(float time, float elapsed) {
+  if (!HasLogicRunEarly()) UpdateLogic(time, elapsed);
+  UpdatePresentation(time, elapsed);
+  // (The sound mixer's update, in whole milliseconds of the elapsed time, comes here.)
+  m_clocks.Advance(elapsed);
+}
+
+void CZL_App::UpdateLogic(float /*time*/, float /*elapsed*/) {
+  if (FindWindowAppBridge() == nullptr && GetWindowAppBridge() == nullptr) {
+    ZLAppLog().Error("the window bridge cannot be created");
+  }
+  // Then, as their subsystems arrive: the menu automation, the director's machine until it stops
+  // changing, the QA cheat actions, the online manager, the save system, the content browser and the
+  // director's update.
+}
+
+void CZL_App::UpdatePresentation(float /*time*/, float /*elapsed*/) {
+  // (The director's presentation, the movie player and the dialog manager come first.)
+  if (m_uFramesToLoadingEnd != 0 && m_pEngine != nullptr) {
+    const KIV::uint32 frame = m_pEngine->GetFrameId();
+    if (frame != m_uLastFrameId) {
+      --m_uFramesToLoadingEnd;
+      m_uLastFrameId = frame;
+      if (m_uFramesToLoadingEnd == 0) ZLAppLog().Info("the loading page may close");
+    }
+  }
+  // (The profile manager, the input-device observer, the QA cheat inputs, the movie player's second
+  // pass, the sound manager and the condition observers come here.)
+  ReleasePendingArchives();
+  if (m_bSleepWhileLoading != 0) os::SleepMilliseconds(10);
+}
+
+bool CZL_App::LoadRequestSigningKey(char* out, int outSize) {
+  if (out == nullptr || outSize <= 0) return false;
+  out[0] = '\0';
+  if (outSize <= kRequestSigningKeyLength) return false;
+  CZL_IniFile settings;
+  char value[64] = "";
+  bool valid = settings.Load("Data\\BackEnd.ini") &&
+               settings.GetString("BACKEND", "REQUEST_SIGNING_KEY", value, sizeof value) &&
+               std::strlen(value) == static_cast<size_t>(kRequestSigningKeyLength);
+  for (int i = 0; valid && i < kRequestSigningKeyLength; ++i) {
+    const char c = value[i];
+    valid = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  }
+  if (valid) {
+    std::memcpy(out, value, static_cast<size_t>(kRequestSigningKeyLength) + 1);
+  } else {
+    ZLAppLog().Error("the back end's request-signing key is missing or malformed in Data\\BackEnd.ini");
+  }
+  ZLAppWipe(value, sizeof value);
+  settings.Clear();
+  return valid;
+}
+
+bool CZL_App::Unscramble(char* out, int outSize, const char* source) {
+  if (out == nullptr || outSize <= 0) return false;
+  out[0] = '\0';
+  if (source == nullptr || source[0] == '\0') return true;
+  constexpr int kStoredBytes = 64;
+  char text[kStoredBytes];
+  int length = -1;
+  for (int i = 0; i < kStoredBytes; ++i) {
+    text[i] = static_cast<char>(~static_cast<unsigned char>(source[i]));
+    if (length < 0 && text[i] == '\0') length = i;
+  }
+  bool copied = false;
+  if (length >= 0 && length < outSize) {
+    std::memcpy(out, text, static_cast<size_t>(length) + 1);
+    copied = true;
+  }
+  ZLAppWipe(text, sizeof text);
+  return copied;
+}

@@ -1,0 +1,132 @@
+#pragma once
+// CZL_App: the game's application object. One instance lives embedded in the engine behaviour (as
+// KIV::CGameApp, AppBehaviour.h) and is reached by every subsystem through CZL_App::GetApp(). It
+// keeps the engine, window and instance handles, starts the global services on the behaviour's
+// second frame (Start) and offers the per-frame logic and presentation steps.
+//
+// Everything here runs on the engine's main thread.
+#include <string>
+
+#include "genericlib/IObject.h"
+#include "genericlib/events/TimerClockRegistry.h"
+#include "kiv/core/Types.h"
+
+namespace KIV {
+class CEngine;
+}
+
+class CZL_App : public IObject {
+ public:
+  CZL_App();
+  ~CZL_App() override;
+  CZL_App(const CZL_App&) = delete;
+  CZL_App& operator=(const CZL_App&) = delete;
+
+  // The global application object; null before the behaviour's start and after it is destroyed.
+  static CZL_App* GetApp();
+  static void SetApp(CZL_App* app);
+
+  // Stores the engine and keeps the instance and window handles of its record.
+  void SetEngine(KIV::CEngine* engine);
+  KIV::CEngine* GetEngine() const { return m_pEngine; }
+  void SetInstance(void* instance) { m_hInstance = instance; }
+  void SetWnd(void* window) { m_hWnd = window; }
+  void* GetInstance() const { return m_hInstance; }
+  void* GetWnd() const { return m_hWnd; }
+
+  // The one-time start, on the behaviour's second frame.
+  virtual void Start();
+  virtual void SetFlagA() { m_bFlagA = 1; }
+  virtual void ClearFlagA() { m_bFlagA = 0; }
+  // Asks the game to end. A non-zero code is kept. Refused (the previous answer is returned) while
+  // an online session runs and the director is not quitting.
+  virtual bool RequestExit(int code);
+  // The loading manager's hooks: a loading page opens or closes.
+  virtual void OnLoadingBegin();
+  virtual void OnLoadingEnd();
+  // The quit-blocker hook: a loading page opens (true) or closes (false).
+  void OnQuitBlocker(bool opening);
+  // QA mode only: the debug settings from the file named after "-ini" on the command line, else
+  // "Var.ini", with its chained file.
+  virtual void LoadDebugIni();
+
+  // The per-frame steps (the behaviour calls them from its frame states).
+  virtual void UpdateLogicEarly(float time, float elapsed);
+  virtual void Frame(float time, float elapsed);
+  virtual void UpdateLogic(float time, float elapsed);
+  virtual void UpdatePresentation(float time, float elapsed);
+
+  // True once the game is to close: the director's quit flag, or an exit that was requested and
+  // accepted (RequestExit), so that no accepted request is lost.
+  bool IsQuitRequested() const;
+  // The director's quit flag (clear while there is no director).
+  bool IsDirectorQuitting() const;
+
+  // State read by the frame steps and the window bridge.
+  bool IsInitialised() const { return m_bInitialised != 0; }
+  bool IsExitRequested() const { return m_bExitRequested != 0; }
+  int GetExitCode() const { return m_iExitCode; }
+  bool GetSkipTimeOnce() const { return m_bSkipTimeOnce != 0; }
+  void SetSkipTimeOnce() { m_bSkipTimeOnce = 1; }
+  // Consumes the skip-time request: true (and cleared) when it was set.
+  bool TakeSkipTimeOnce();
+  bool IsCursorHidden() const { return m_bHideCursor != 0; }
+  float GetFrameTimeStep() const { return m_fFrameTimeStep; }
+  bool IsSleepWhileLoading() const { return m_bSleepWhileLoading != 0; }
+  int GetLoadingOpen() const { return m_iLoadingOpen; }
+  bool IsOnlineSuspended() const { return m_bOnlineSuspended != 0; }
+  void SetOnlineSuspended(bool suspended) { m_bOnlineSuspended = suspended ? 1 : 0; }
+  // The loading page closes after this many distinct engine frames of presentation.
+  void SetFramesToLoadingEnd(KIV::uint32 frames) { m_uFramesToLoadingEnd = frames; }
+  KIV::uint32 GetFramesToLoadingEnd() const { return m_uFramesToLoadingEnd; }
+  TimerClockRegistry& GetClocks() { return m_clocks; }
+
+  // The account strings of the launcher's record are stored inverted byte by byte: out receives the
+  // text of the first 64 bytes of source with every byte inverted, or an empty text when source is
+  // empty, when the text has no terminator within those bytes or does not fit into outSize bytes.
+  // False in the last two cases. The working copy is wiped before returning.
+  static bool Unscramble(char* out, int outSize, const char* source);
+
+  // The back end's request-signing key: 16 hexadecimal characters, from the setting
+  // REQUEST_SIGNING_KEY of section BACKEND of "Data\BackEnd.ini". out receives it terminated (it
+  // needs 17 bytes); false, with out empty, when the setting is missing or malformed. The caller
+  // wipes out once the back end took the key; nothing here keeps or logs it.
+  static bool LoadRequestSigningKey(char* out, int outSize);
+  static constexpr int kRequestSigningKeyLength = 16;
+
+ protected:
+  KIV::CEngine* m_pEngine = nullptr;
+  KIV::uint32 m_uLastFrameId = 0;
+  KIV::uint32 m_uFramesToLoadingEnd = 0;
+  void* m_hInstance = nullptr;
+  void* m_hWnd = nullptr;
+  KIV::uint8 m_bHideCursor = 1;
+  KIV::uint8 m_bFlagA = 0;
+  KIV::uint8 m_bInitialised = 0;
+  float m_fFrameTimeStep = 0.0f;
+  KIV::uint8 m_bExitRequested = 0;
+  KIV::int32 m_iExitCode = 0;
+  KIV::uint8 m_bSkipTimeOnce = 0;
+  KIV::int32 m_iLoadingOpen = 0;
+  KIV::uint8 m_bSleepWhileLoading = 0;
+  KIV::uint8 m_bOnlineSuspended = 0;
+  TimerClockRegistry m_clocks;
+};
+
+// True in official QA mode; false in a release installation.
+bool IsQAConfigEnabled();
+
+// The program's command line as one text (the arguments joined by blanks); the entry stores it.
+void SetProgramCommandLine(int argc, const char* const* argv);
+const std::string& GetProgramCommandLine();
+
+// The file named after "-ini" on a command line: it starts 5 characters after the start of "-ini"
+// and ends before the next blank or at the end of the line. False when the line has no "-ini" or
+// nothing follows it.
+bool FindDebugIniArgument(const char* commandLine, std::string& fileName);
+
+// The launcher's multisample quality as the renderer's level: 2 -> 1, 4 -> 2, 6 -> 3, else 0.
+int MapMultiSampleQuality(int quality);
+
+// The engine id of the thread that ran the program's start-up objects.
+KIV::uint32 GetStartupThreadId();

@@ -1,0 +1,235 @@
+// The options record: the language table, the language changes and the volume table.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "AppTestSupport.h"
+#include "app/VEKSettings.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/files/MixerRTLib.h"
+#include "genericlib/files/RamDrive.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A temporary game folder holding "Data/loc_e.dat", read through the folders device.
+class OptionsTest : public apptest::ShellTest {
+ protected:
+  void SetUp() override {
+    apptest::ShellTest::SetUp();
+    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
+    char pattern[] = "/tmp/zeph_options_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    m_root = pattern;
+    m_previous = fs::current_path();
+    fs::current_path(m_root);
+    fs::create_directories("Data");
+    SetDefaultFileDevice(kFileDeviceFolders);
+    SetLocalisationFolder("Before");
+  }
+  void TearDown() override {
+    SetLocalisationFolder("");
+    if (CZL_RamDrive* drive = CZL_RamDrive::GetInstance()) drive->ReleaseAll();
+    fs::current_path(m_previous);
+    std::error_code ec;
+    fs::remove_all(m_root, ec);
+    apptest::ShellTest::TearDown();
+  }
+
+  static void WriteTable(const std::string& text) { std::ofstream("Data/loc_e.dat", std::ios::binary) << text; }
+
+  // Five records whose folders name their record.
+  static void WriteFiveLanguages() {
+    std::string text = "TXT1\n5\n";
+    for (int record = 0; record < 5; ++record) {
+      text += "szDir Record" + std::to_string(record) + "\ndwLangCode " + std::to_string(record) +
+              "\niKmUnit 1\nEndStruct\n";
+    }
+    WriteTable(text);
+  }
+
+  static std::string Folder() { return GetLocalisationFolder(); }
+
+  std::string m_root;
+  fs::path m_previous;
+};
+
+TEST_F(OptionsTest, LanguageIndexSelectsItsRecord) {
+  struct Case {
+    int language, record;
+  };
+  for (const Case& c : {Case{0, 0}, Case{1, 4}, Case{2, 2}, Case{3, 1}, Case{4, 3}, Case{5, 0}, Case{-1, 0}}) {
+    EXPECT_EQ(CVEKSettings::LanguageRecordIndex(c.language), c.record) << c.language;
+  }
+}
+
+TEST_F(OptionsTest, ConstructionAppliesTheLanguageTable) {
+  WriteFiveLanguages();
+  CVEKSettings settings;  // the launcher has no language here: English, record 0
+  EXPECT_EQ(CVEKSettings::GetInstance(), &settings);
+  EXPECT_EQ(settings.GetCurrent().language, 0);
+  EXPECT_EQ(Folder(), "Record0");
+  EXPECT_EQ(settings.GetKept().iXScreenOffset, -1);
+  EXPECT_EQ(settings.GetCurrent().iOpponentsNumber, 7);
+  EXPECT_EQ(settings.GetCurrent().uScrubHelpMode, 1u);
+  EXPECT_TRUE(settings.GetCurrent().bShowRacingLine);
+  EXPECT_FALSE(settings.HasLanguageChanged());
+  for (int volume = 0; volume < kVolumeCount; ++volume) EXPECT_EQ(settings.GetVolumes()[volume], 10);
+}
+
+TEST_F(OptionsTest, GlobalRecordGoesWithTheObject) {
+  WriteFiveLanguages();
+  { CVEKSettings settings; }
+  EXPECT_EQ(CVEKSettings::GetInstance(), nullptr);
+}
+
+TEST_F(OptionsTest, SetLanguageReloadsOnlyForAnotherLanguage) {
+  WriteFiveLanguages();
+  CVEKSettings settings;
+  CZL_RamDrive* drive = CZL_RamDrive::GetInstance();
+  ASSERT_NE(drive, nullptr);
+  auto keepLanguageFile = [drive] {
+    unsigned char* block = CZL_RamDrive::AllocateBlock(4);
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, "text", 4);
+    ASSERT_TRUE(drive->Insert("Data\\Texts.bin", block, 4, CVEKSettings::kLanguageFilesKey, nullptr));
+  };
+  keepLanguageFile();
+
+  settings.SetLanguage(0);  // the kept language: nothing happens
+  EXPECT_TRUE(drive->Contains("Data\\Texts.bin"));
+  EXPECT_FALSE(settings.HasLanguageChanged());
+
+  struct Case {
+    KIV::uint8 index, stored;
+    const char* folder;
+  };
+  for (const Case& c : {Case{1, 1, "Record4"}, Case{2, 2, "Record2"}, Case{3, 3, "Record1"}, Case{4, 4, "Record3"},
+                        Case{7, 0, "Record0"}}) {
+    SCOPED_TRACE(static_cast<int>(c.index));
+    settings.SetLanguage(c.index);
+    EXPECT_EQ(settings.GetCurrent().language, c.stored);
+    EXPECT_EQ(settings.GetKept().language, c.stored);
+    EXPECT_EQ(Folder(), c.folder);
+    EXPECT_TRUE(settings.HasLanguageChanged());
+    EXPECT_FALSE(drive->Contains("Data\\Texts.bin")) << "language files are read again";
+    keepLanguageFile();
+  }
+}
+
+TEST_F(OptionsTest, OverlongFolderIsRefused) {
+  WriteTable("TXT1\n1\nszDir " + std::string(300, 'F') + "\ndwLangCode 9\niKmUnit 0\nEndStruct\n");
+  CVEKSettings settings;
+  EXPECT_EQ(Folder(), "Before");
+  EXPECT_FALSE(settings.LoadLanguageTable());
+  // The longest name that fits is taken.
+  WriteTable("TXT1\n1\nszDir " + std::string(CVEKSettings::kMaxLanguageFolderLength, 'F') +
+             "\ndwLangCode 9\niKmUnit 0\nEndStruct\n");
+  EXPECT_TRUE(settings.LoadLanguageTable());
+  EXPECT_EQ(Folder(), std::string(CVEKSettings::kMaxLanguageFolderLength, 'F'));
+}
+
+TEST_F(OptionsTest, ShortOrMissingTableLeavesTheFolder) {
+  WriteTable("TXT1\n2\nszDir Record0\nEndStruct\nszDir Record1\nEndStruct\n");
+  CVEKSettings settings;
+  EXPECT_EQ(Folder(), "Record0");
+  SetLocalisationFolder("Before");
+  settings.SetLanguage(1);  // record 4 of a table of two
+  EXPECT_EQ(Folder(), "Before");
+  fs::remove("Data/loc_e.dat");
+  settings.SetLanguage(3);
+  EXPECT_EQ(Folder(), "Before");
+}
+
+TEST_F(OptionsTest, ClampLanguage) {
+  WriteFiveLanguages();
+  CVEKSettings settings;
+  SVEKOptions block = settings.Snapshot();
+  block.language = 200;  // -56 as a signed byte
+  settings.SetCurrentOptions(block);
+  settings.ClampLanguage();
+  EXPECT_EQ(settings.GetCurrent().language, 0);
+  block.language = 4;
+  settings.SetCurrentOptions(block);
+  settings.ClampAndReloadLanguage();
+  EXPECT_EQ(settings.GetCurrent().language, 4);
+  EXPECT_EQ(Folder(), "Record3");
+}
+
+TEST_F(OptionsTest, ChangedOnlyWhenTheBlockDiffers) {
+  WriteFiveLanguages();
+  CVEKSettings settings;
+  SVEKOptions block = settings.Snapshot();
+  settings.SetCurrentOptions(block);
+  EXPECT_EQ(settings.GetCurrent().changed, 0);
+  block.bTractionControl = true;
+  settings.SetCurrentOptions(block);
+  EXPECT_EQ(settings.GetCurrent().changed, 1);
+  // A new snapshot of the changed values compares equal again.
+  block = settings.Snapshot();
+  block.changed = 0;
+  settings.SetCurrentOptions(block);
+  EXPECT_EQ(settings.GetCurrent().changed, 0);
+  KIV::uint8* volumes = settings.EditVolumes();
+  volumes[kVolumeVoice] = 3;
+  EXPECT_EQ(settings.GetVolumes()[kVolumeVoice], 3);
+}
+
+TEST_F(OptionsTest, VolumeTable) {
+  struct Case {
+    int volume, channel;
+  };
+  for (const Case& c : {Case{kVolumeMusic, 13}, Case{kVolumeMenuMusic, 12}, Case{kVolumeSoundFX, 9},
+                        Case{kVolumeSpecialFX, 8}, Case{kVolumeMenuFX, 11}, Case{kVolumeVoice, 10},
+                        Case{kVolumeEngine, 14}, Case{kVolumeCount, -1}, Case{-1, -1}}) {
+    EXPECT_EQ(CVEKSettings::VolumeChannel(c.volume), c.channel) << c.volume;
+  }
+  EXPECT_FLOAT_EQ(CVEKSettings::VolumeLevel(10), 1.0f);
+  EXPECT_FLOAT_EQ(CVEKSettings::VolumeLevel(3), 0.3f);
+  EXPECT_FALSE(CVEKSettings::VolumeLevelDiffers(1.0f, 10));
+  EXPECT_FALSE(CVEKSettings::VolumeLevelDiffers(0.99995f, 10));
+  EXPECT_TRUE(CVEKSettings::VolumeLevelDiffers(0.9f, 10));
+  EXPECT_TRUE(CVEKSettings::VolumeLevelDiffers(0.0f, 1));
+}
+
+TEST_F(OptionsTest, GameModelOwnsTheRecord) {
+  WriteFiveLanguages();
+  {
+    CVEK_GameModel model;
+    ASSERT_NE(model.GetSettings(), nullptr);
+    EXPECT_EQ(CVEKSettings::GetInstance(), model.GetSettings());
+    model.SetStartupState(3);
+    EXPECT_EQ(model.GetStartupState(), 3);
+  }
+  EXPECT_EQ(CVEKSettings::GetInstance(), nullptr);
+}
+
+#ifdef ZEPH_GAME_DIR
+// The sample language table of the game folder, read out of its archives.
+TEST_F(OptionsTest, SampleLanguageTable) {
+  fs::current_path(ZEPH_GAME_DIR);
+  ASSERT_TRUE(MountGameArchives(nullptr));
+  {
+    CVEKSettings settings;
+    EXPECT_EQ(Folder(), "UkEnglish");
+    const char* expected[] = {"UkEnglish", "Italian", "French", "German", "Spanish"};
+    for (KIV::uint8 language : {1, 2, 3, 4, 0}) {
+      settings.SetLanguage(language);
+      EXPECT_EQ(Folder(), expected[language]);
+    }
+  }
+  CloseAllArchives();
+  ReleasePendingArchives();
+  ClearValidLibs();
+  SetThreadReadCallback(nullptr);
+  SetIOErrorCallback(nullptr);
+  SetArchiveVerifyFailedCallback(nullptr);
+  SetDefaultFileDevice(kFileDeviceFolders);
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,141 @@
+// The game program run as a player runs it: from its game folder on the sample data, headless, a
+// fixed number of frames.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProgramResult {
+  int exitCode = -1;  // -1 when the program did not exit normally
+  std::string errors;
+};
+
+// A temporary folder, removed with its contents at the end of the test.
+class TempFolder {
+ public:
+  TempFolder() {
+    char pattern[] = "/tmp/zeph_game_XXXXXX";
+    const char* made = ::mkdtemp(pattern);
+    if (made != nullptr) m_path = made;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!m_path.empty()) fs::remove_all(m_path, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return m_path; }
+
+ private:
+  std::string m_path;
+};
+
+// Runs program with args from the folder cwd, with the environment plus `env`; standard error is
+// collected.
+ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& env, const std::string& cwd,
+                         const std::string& scratch) {
+  ProgramResult result;
+  const std::string errorsFile = scratch + "/stderr.txt";
+  const pid_t child = ::fork();
+  if (child < 0) return result;
+  if (child == 0) {
+    const int fd = ::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(127);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, 1);
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return result;
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  std::ifstream in(errorsFile);
+  std::stringstream text;
+  text << in.rdbuf();
+  result.errors = text.str();
+  return result;
+}
+
+const std::string kGameDir = ZEPH_GAME_DIR;
+const std::string kProgram = kGameDir + "/zeph";
+
+class GameProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(m_appData.Path().empty());
+    ASSERT_FALSE(m_scratch.Path().empty());
+    ASSERT_TRUE(fs::exists(kProgram)) << kProgram;
+  }
+
+  ProgramResult Run(const std::vector<std::string>& args,
+                    std::vector<std::pair<std::string, std::string>> env = {}, const std::string& cwd = kGameDir,
+                    const std::string& program = kProgram) {
+    env.emplace_back("ZEPH_APPDATA", m_appData.Path());
+    return RunProgram(program, args, env, cwd, m_scratch.Path());
+  }
+
+  TempFolder m_appData;
+  TempFolder m_scratch;
+};
+
+TEST_F(GameProgram, Runs300FramesOnItsDataAndExitsCleanly) {
+  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/ENGINE/CORE"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("frame loop ended after 300 frames"), std::string::npos) << run.errors;
+  // The launcher kept its settings in the player's application-data folder.
+  EXPECT_TRUE(fs::exists(m_appData.Path() + "/Corvane/Trelmo/Config.ini"));
+}
+
+TEST_F(GameProgram, MakesItsOwnFolderTheWorkingDirectory) {
+  const ProgramResult run = Run({"--frames", "5", "--fixed-step"}, {}, m_scratch.Path());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+}
+
+TEST_F(GameProgram, RunsWithoutSteamAndSaysSo) {
+  const ProgramResult run = Run({"--frames", "5", "--fixed-step"}, {{"ZEPH_STEAM", "off"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("Steam is not available"), std::string::npos) << run.errors;
+}
+
+TEST_F(GameProgram, FailedStartIsReported) {
+  // The program and its libraries without any game data.
+  TempFolder empty;
+  ASSERT_FALSE(empty.Path().empty());
+  for (const char* file : {"zeph", "libkiv.so", "libvestibule.so"}) {
+    fs::create_symlink(kGameDir + "/" + file, empty.Path() + "/" + file);
+  }
+  // A link keeps the program in the game folder: a copy stands where the data is missing.
+  fs::remove(empty.Path() + "/zeph");
+  fs::copy_file(kProgram, empty.Path() + "/zeph");
+  fs::permissions(empty.Path() + "/zeph", fs::perms::owner_all);
+  const ProgramResult run = Run({"--frames", "5", "--fixed-step"}, {}, kGameDir, empty.Path() + "/zeph");
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.errors.find("mixfiles.lst"), std::string::npos) << run.errors;
+}
+
+TEST_F(GameProgram, MalformedStandInOptionIsRefused) {
+  const ProgramResult run = Run({"--frames", "many"});
+  EXPECT_NE(run.exitCode, 0);
+  EXPECT_NE(run.errors.find("--frames"), std::string::npos) << run.errors;
+}
+
+}  // namespace
