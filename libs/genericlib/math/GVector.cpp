@@ -89,6 +89,15 @@ GVector3& GVector3::RotateBy(const GMatrix& m) {
   return SetComponents(rx, ry, rz);
 }
 
+GVector3& GVector3::Rotated(const GMatrix& m, GVector3& out) const {
+  GVector3 copy = *this;
+  return out.Copy(copy.RotateBy(m));
+}
+
+GVector3& GVector3::Subtract(const GVector3& other, GVector3& out) const {
+  return out.SetComponents(x - other.x, y - other.y, z - other.z);
+}
+
 GVector4& GVector4::Set(float a, float b, float c, float d) {
   x = a;
   y = b;

@@ -37,6 +37,12 @@ struct GVector3 {
   GVector3& Copy(const GVector3& source);
   // this = x * row0 + y * row1 + z * row2 of the matrix (its rotation part, no translation).
   GVector3& RotateBy(const GMatrix& m);
+  // Copies source into this.
+  GVector3& Assign(const GVector3& source) { return Copy(source); }
+  // out = this as a row times the rotation part of the matrix; out may be this.
+  GVector3& Rotated(const GMatrix& m, GVector3& out) const;
+  // out = this - other, component by component; out may be either operand.
+  GVector3& Subtract(const GVector3& other, GVector3& out) const;
 };
 
 // Four floats processed as one 16-byte lane group.

@@ -10,4 +10,8 @@ class Ran0Random {
 
   // Advances the state and returns it. The state never rests at the mask value (the generator's zero).
   static int32_t NextInt(int32_t& state);
+  // One step of the same generator, returned as state * 2^-31 (in [0, 1]).
+  static float NextFloat(int32_t& state);
+  // NextFloat scaled by 0.9999, so that the result never reaches 1; the state never rests at the mask.
+  static float NextFloatBelowOne(int32_t& state);
 };

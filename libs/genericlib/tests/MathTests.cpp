@@ -544,3 +544,40 @@ TEST(GMatrix, IdentityIsTheUnitMatrix) {
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c) EXPECT_EQ(GMatrix::IDENTITY.m[r][c], r == c ? 1.0f : 0.0f);
 }
+
+TEST(Ran0RandomFloat, FloatStepsFollowTheIntegerSequence) {
+  // The float form takes the same steps as the integer form and scales the unmasked state by 2^-31.
+  int32_t a = 0, b = 0;
+  for (int i = 0; i < 1000; ++i) {
+    const float f = Ran0Random::NextFloat(a);
+    Ran0Random::NextInt(b);
+    ASSERT_EQ(a, b);
+    ASSERT_GE(f, 0.0f);
+    ASSERT_LE(f, 1.0f);
+    EXPECT_FLOAT_EQ(f, static_cast<float>(static_cast<double>(a ^ Ran0Random::kMask) / 2147483648.0));
+  }
+  int32_t c = 12345;
+  for (int i = 0; i < 100000; ++i) ASSERT_LT(Ran0Random::NextFloatBelowOne(c), 1.0f);
+}
+
+TEST(GVector3Helpers, SubtractAndRotatedMayWriteIntoAnOperand) {
+  KIV::GVector3 a, b;
+  a.SetComponents(5.0f, 7.0f, 9.0f);
+  b.SetComponents(1.0f, 2.0f, 3.0f);
+  a.Subtract(b, a);
+  EXPECT_EQ(a.x, 4.0f);
+  EXPECT_EQ(a.y, 5.0f);
+  EXPECT_EQ(a.z, 6.0f);
+  KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+  m.m[3][0] = 100.0f;  // translation is ignored
+  m.m[0][0] = 2.0f;
+  KIV::GVector3 out;
+  a.Rotated(m, out);
+  EXPECT_EQ(out.x, 8.0f);
+  EXPECT_EQ(out.y, 5.0f);
+  a.Rotated(m, a);
+  EXPECT_EQ(a.x, 8.0f);
+  KIV::GVector3 c;
+  c.Assign(b);
+  EXPECT_EQ(c.z, 3.0f);
+}
