@@ -14,10 +14,10 @@ void AppendBounded(char16_t* out, int outSize, int* used, const char16_t* text, 
   *used = n;
 }
 
-int FormatOne(char16_t* out, int outSize, const char16_t* spec, ...) {
+int FormatOne(char16_t* out, int outSize, const char16_t* pfmt, ...) {
   va_list args;
-  va_start(args, spec);
-  int n = KIV::FormatV16(out, outSize, spec, args);
+  va_start(args, pfmt);
+  int n = KIV::FormatV16(out, outSize, pfmt, args);
   va_end(args);
   if (n < 0) n = 0;
   return n < outSize ? n : outSize - 1;
@@ -40,15 +40,15 @@ int SegmentLength(const char16_t* f) {
 bool IsFlag(char16_t c) { return c == u'-' || c == u'+' || c == u' ' || c == u'#' || c == u'0'; }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
-// Appends the decimal digits of a non-negative value to spec at *n.
-void AppendNumber(char16_t* spec, int specSize, int* n, int value) {
+// Appends the decimal digits of a non-negative value to pfmt at *n.
+void AppendNumber(char16_t* pfmt, int pfmtSize, int* n, int value) {
   char16_t digits[12];
   int d = 0;
   do {
     digits[d++] = static_cast<char16_t>(u'0' + value % 10);
     value /= 10;
   } while (value > 0 && d < 12);
-  while (d > 0 && *n < specSize - 1) spec[(*n)++] = digits[--d];
+  while (d > 0 && *n < pfmtSize - 1) pfmt[(*n)++] = digits[--d];
 }
 
 enum class ArgKind { kNone, kInt, kInt64, kUInt, kUInt64, kDouble, kNarrowText, kWideText, kPointer, kCount };
@@ -85,27 +85,27 @@ int GenericLib::TranslateCommand(char16_t* segment, int segmentSize, va_list& ar
   }
 
   // Parse one printf conversion: flags, width, precision, length, type.
-  char16_t spec[48];
+  char16_t pfmt[48];
   int n = 0;
-  spec[n++] = u'%';
+  pfmt[n++] = u'%';
   const char16_t* p = segment + 1;
   bool leftFlag = false;
   for (; IsFlag(*p); ++p) {
     if (*p == u'-') leftFlag = true;
-    if (n < 20) spec[n++] = *p;
+    if (n < 20) pfmt[n++] = *p;
   }
   if (*p == u'*') {
     ++p;
     int width = va_arg(args, int);
     if (width < 0) {
-      if (!leftFlag) spec[n++] = u'-';
+      if (!leftFlag) pfmt[n++] = u'-';
       width = width == INT_MIN ? INT_MAX : -width;
     }
-    AppendNumber(spec, 32, &n, width > kFormatSegmentSize ? kFormatSegmentSize : width);
+    AppendNumber(pfmt, 32, &n, width > kFormatSegmentSize ? kFormatSegmentSize : width);
   } else {
     int width = 0;
     for (; IsDigit(*p); ++p) width = width < kFormatSegmentSize ? width * 10 + (*p - u'0') : width;
-    if (width > 0) AppendNumber(spec, 32, &n, width > kFormatSegmentSize ? kFormatSegmentSize : width);
+    if (width > 0) AppendNumber(pfmt, 32, &n, width > kFormatSegmentSize ? kFormatSegmentSize : width);
   }
   if (*p == u'.') {
     ++p;
@@ -117,8 +117,8 @@ int GenericLib::TranslateCommand(char16_t* segment, int segmentSize, va_list& ar
       for (; IsDigit(*p); ++p) precision = precision < kFormatSegmentSize ? precision * 10 + (*p - u'0') : precision;
     }
     if (precision >= 0) {
-      spec[n++] = u'.';
-      AppendNumber(spec, 40, &n, precision > kFormatSegmentSize ? kFormatSegmentSize : precision);
+      pfmt[n++] = u'.';
+      AppendNumber(pfmt, 40, &n, precision > kFormatSegmentSize ? kFormatSegmentSize : precision);
     }
   }
   bool narrow = false;  // 'h'
@@ -204,52 +204,52 @@ int GenericLib::TranslateCommand(char16_t* segment, int segmentSize, va_list& ar
   // Length modifiers the formatter needs for the value as it is passed here.
   if (kind == ArgKind::kInt || kind == ArgKind::kUInt) {
     if (type == u'c' || type == u'C') {
-      if (narrow) spec[n++] = u'h';
+      if (narrow) pfmt[n++] = u'h';
     } else if (charInt) {
-      spec[n++] = u'h';
-      spec[n++] = u'h';
+      pfmt[n++] = u'h';
+      pfmt[n++] = u'h';
     } else if (shortInt) {
-      spec[n++] = u'h';
+      pfmt[n++] = u'h';
     }
   } else if (kind == ArgKind::kInt64 || kind == ArgKind::kUInt64) {
-    spec[n++] = u'l';
-    spec[n++] = u'l';
+    pfmt[n++] = u'l';
+    pfmt[n++] = u'l';
   } else if (kind == ArgKind::kNarrowText) {
-    spec[n++] = u'h';
+    pfmt[n++] = u'h';
   }
-  spec[n++] = (type == u'C') ? u'c' : (type == u'S') ? u's' : type;
-  spec[n] = 0;
+  pfmt[n++] = (type == u'C') ? u'c' : (type == u'S') ? u's' : type;
+  pfmt[n] = 0;
 
   char16_t value[kFormatSegmentSize];
   int used = 0;
   switch (kind) {
     case ArgKind::kInt:
-      used = FormatOne(value, kFormatSegmentSize, spec, va_arg(args, int));
+      used = FormatOne(value, kFormatSegmentSize, pfmt, va_arg(args, int));
       break;
     case ArgKind::kUInt:
-      used = FormatOne(value, kFormatSegmentSize, spec, va_arg(args, unsigned int));
+      used = FormatOne(value, kFormatSegmentSize, pfmt, va_arg(args, unsigned int));
       break;
     case ArgKind::kInt64:
-      used = FormatOne(value, kFormatSegmentSize, spec, va_arg(args, long long));
+      used = FormatOne(value, kFormatSegmentSize, pfmt, va_arg(args, long long));
       break;
     case ArgKind::kUInt64:
-      used = FormatOne(value, kFormatSegmentSize, spec, va_arg(args, unsigned long long));
+      used = FormatOne(value, kFormatSegmentSize, pfmt, va_arg(args, unsigned long long));
       break;
     case ArgKind::kDouble:
-      used = FormatOne(value, kFormatSegmentSize, spec, va_arg(args, double));
+      used = FormatOne(value, kFormatSegmentSize, pfmt, va_arg(args, double));
       break;
     case ArgKind::kNarrowText: {
       const char* text = va_arg(args, const char*);
-      used = FormatOne(value, kFormatSegmentSize, spec, text != nullptr ? text : "");
+      used = FormatOne(value, kFormatSegmentSize, pfmt, text != nullptr ? text : "");
       break;
     }
     case ArgKind::kWideText: {
       const char16_t* text = va_arg(args, const char16_t*);
-      used = FormatOne(value, kFormatSegmentSize, spec, text != nullptr ? text : u"");
+      used = FormatOne(value, kFormatSegmentSize, pfmt, text != nullptr ? text : u"");
       break;
     }
     case ArgKind::kPointer:
-      used = FormatOne(value, kFormatSegmentSize, spec, va_arg(args, void*));
+      used = FormatOne(value, kFormatSegmentSize, pfmt, va_arg(args, void*));
       break;
     case ArgKind::kCount:
       (void)va_arg(args, void*);  // never written through

@@ -75,30 +75,30 @@ void EmitField16(Sink16& sink, const Conversion16& conv, long long count, long l
 // Builds the narrow printf conversion for a number, without width and the '-' / '0' flags, which
 // are applied by EmitField16.
 std::string NarrowSpec16(const Conversion16& conv, bool withPrecision, const char* lengthText, char type) {
-  std::string spec = "%";
-  if (conv.plus) spec += '+';
-  if (conv.space) spec += ' ';
-  if (conv.alternate) spec += '#';
+  std::string pfmt = "%";
+  if (conv.plus) pfmt += '+';
+  if (conv.space) pfmt += ' ';
+  if (conv.alternate) pfmt += '#';
   if (withPrecision && conv.precision >= 0) {
-    spec += '.';
-    spec += std::to_string(conv.precision);
+    pfmt += '.';
+    pfmt += std::to_string(conv.precision);
   }
-  spec += lengthText;
-  spec += type;
-  return spec;
+  pfmt += lengthText;
+  pfmt += type;
+  return pfmt;
 }
 
 template <class Value>
-void EmitNumber16(Sink16& sink, const Conversion16& conv, const std::string& spec, Value value, bool zeroAllowed,
+void EmitNumber16(Sink16& sink, const Conversion16& conv, const std::string& pfmt, Value value, bool zeroAllowed,
                   bool hexPrefix) {
   char small[128];
   std::string large;
   const char* text = small;
-  int n = std::snprintf(small, sizeof small, spec.c_str(), value);
+  int n = std::snprintf(small, sizeof small, pfmt.c_str(), value);
   if (n < 0) return;
   if (n >= static_cast<int>(sizeof small)) {
     large.resize(static_cast<size_t>(n) + 1);
-    n = std::snprintf(large.data(), large.size(), spec.c_str(), value);
+    n = std::snprintf(large.data(), large.size(), pfmt.c_str(), value);
     if (n < 0) return;
     text = large.c_str();
   }
