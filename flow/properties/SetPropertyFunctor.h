@@ -6,7 +6,7 @@
 //   text (KIV::TString<char>)   the text itself
 //   CObjectId                   an identifier: "0x" and 16 hexadecimal digits, else a name (hashed)
 //   bool, int, unsigned, float  the engine's variant reading of the text
-//   CsvStringList<N>            comma-separated texts cut to N - 1 characters
+//   CsvStringList<N>            comma-separated texts (trimmed, no empty tokens) cut to N - 1 characters
 //   CsvUIntList                 comma-separated unsigned numbers
 //
 // The register hands the object as an untyped pointer: the pointer to the root class of the family
@@ -14,7 +14,7 @@
 // Factories therefore pass a State* for every menu state class and a MenuFSM* for menu machines.
 #include <type_traits>
 
-#include "flow/properties/CsvStringList.h"
+#include "genericlib/text/CsvList.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/properties/PropertiesRegister.h"
 #include "genericlib/properties/SetFunctor.h"

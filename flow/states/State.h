@@ -17,7 +17,7 @@
 // its label handler (the machine), which handles them at once.
 #include "flow/menu/MenuInterfaces.h"
 #include "flow/menu/MenuTexts.h"
-#include "flow/properties/CsvStringList.h"
+#include "genericlib/text/CsvList.h"
 #include "genericlib/ClassID.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/Publisher.h"

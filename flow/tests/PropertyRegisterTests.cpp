@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/menu/MenuInterfaces.h"
@@ -109,22 +110,19 @@ TEST_F(PropertyRegisterTest, TextsBecomeTheArgumentTypes) {
   EXPECT_FLOAT_EQ(m_target.real, 1.5f);
 
   const std::string longName(40, 'N');
-  EXPECT_TRUE(Set("Names", (" Main , ,Options," + longName).c_str()));
-  ASSERT_EQ(m_target.names.Count(), 4);
+  EXPECT_TRUE(Set("Names", (" Main ,,Options,," + longName + ",").c_str()));
+  ASSERT_EQ(m_target.names.Count(), 3) << "runs of commas give no empty items";
   EXPECT_STREQ(m_target.names.GetText(0), "Main");
-  EXPECT_STREQ(m_target.names.GetText(1), "") << "positions keep their meaning";
-  EXPECT_STREQ(m_target.names.GetText(2), "Options");
-  EXPECT_EQ(std::string(m_target.names.GetText(3)), std::string(31, 'N')) << "cut to the width";
+  EXPECT_STREQ(m_target.names.GetText(1), "Options");
+  EXPECT_EQ(std::string(m_target.names.GetText(2)), std::string(31, 'N')) << "cut to the width";
+  EXPECT_STREQ(m_target.names.GetText(3), "") << "past the end";
   EXPECT_TRUE(Set("Names", ""));
   EXPECT_EQ(m_target.names.Count(), 0);
 
-  EXPECT_TRUE(Set("Numbers", "1, 20,x,-3,99999999999"));
-  ASSERT_EQ(m_target.numbers.Count(), 5);
-  EXPECT_EQ(m_target.numbers[0], 1u);
-  EXPECT_EQ(m_target.numbers[1], 20u);
-  EXPECT_EQ(m_target.numbers[2], 0u);
-  EXPECT_EQ(m_target.numbers[3], 0u);
-  EXPECT_EQ(m_target.numbers[4], 0xFFFFFFFFu);
+  EXPECT_TRUE(Set("Numbers", "1, 20,,x,-3,4000000000,99999999999"));
+  const std::vector<unsigned> numbers(m_target.numbers.GetItems().begin(), m_target.numbers.GetItems().end());
+  EXPECT_EQ(numbers, (std::vector<unsigned>{1u, 20u, 0u, 0xFFFFFFFDu, 4000000000u, 0xFFFFFFFFu}))
+      << "an unreadable item reads 0, a negative one keeps its bits, a too large one saturates";
 }
 
 TEST_F(PropertyRegisterTest, InheritedSettersReachTheDerivedClassOnlyWhenRegisteredFirst) {

@@ -91,4 +91,24 @@ TEST(CsvList, IntegerItemsReadLikeTheStandardConversion) {
   EXPECT_EQ(CsvIntList("").Count(), 0);
 }
 
+TEST(CsvList, DefaultListIsEmptyAndTextByIndexStopsAtTheEnd) {
+  CsvStringList<32> list;
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_STREQ(list.GetText(0), "");
+  list = CsvStringList<32>("a, b");
+  ASSERT_EQ(list.Count(), 2);
+  EXPECT_STREQ(list.GetText(1), "b");
+  EXPECT_STREQ(list.GetText(2), "");
+  EXPECT_STREQ(list.GetText(-1), "");
+}
+
+TEST(CsvList, UnsignedItemsKeepTheirBitsAndSaturate) {
+  const CsvUIntList list(" 12, -1 ,abc,,4294967295, 4294967296, -99999999999");
+  std::vector<unsigned> values(list.GetItems().begin(), list.GetItems().end());
+  EXPECT_EQ(values, (std::vector<unsigned>{12u, 0xFFFFFFFFu, 0u, 0xFFFFFFFFu, 0xFFFFFFFFu, 0x80000000u}));
+  EXPECT_TRUE(list.IsEmpty());
+  EXPECT_EQ(CsvUIntList().Count(), 0);
+  EXPECT_EQ(CsvUIntList(nullptr).Count(), 0);
+}
+
 }  // namespace textlist
