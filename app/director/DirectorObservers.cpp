@@ -1,0 +1,32 @@
+#include "app/director/DirectorObservers.h"
+
+static const char* const kDirectorMusicNames[MusicObserver::kMusicCount] = {
+    "MenuMusic",    "ReplayMusic", "GameMusic",         "CreditsMusic",   "Special1Music",
+    "Special2Music", "InGameMusic", "InGameWetMusic",    "PodiumMusic",    "CareerOfficeMusic",
+    "StoryModeMusic", "MenuOnlineMusic", "LoadingMusic"};
+
+MusicObserver::MusicObserver() : m_Music(CObjectIdLess()), m_oStopMusic("StopMusic") {
+  for (int i = 0; i < kMusicCount; ++i) m_Music.InsertOrAssign(CObjectId(kDirectorMusicNames[i]), i);
+}
+
+bool MusicObserver::FindMusic(const CObjectId& id, int& index) const {
+  index = kStopMusic;
+  if (id == m_oStopMusic) return true;
+  const int* found = m_Music.Find(id);
+  if (found == nullptr || *found >= kMusicCount) return false;
+  index = *found;
+  return true;
+}
+
+bool MusicObserver::ChooseMusic(const CObjectId* ids, int count, int& index) const {
+  bool chosen = false;
+  index = kStopMusic;
+  for (int i = 0; ids != nullptr && i < count; ++i) {
+    int track = kStopMusic;
+    if (FindMusic(ids[i], track)) {
+      index = track;
+      chosen = true;
+    }
+  }
+  return chosen;
+}

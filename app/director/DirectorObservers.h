@@ -1,0 +1,26 @@
+#pragma once
+// MusicObserver: chooses the music from the identifiers that the director's states announce.
+//
+// Each music name stands for a track of the sound manager; "StopMusic" stops the music. A list of
+// identifiers is applied in order, so the last music named wins.
+#include "genericlib/CObjectId.h"
+#include "kiv/core/MapArray.h"
+
+class MusicObserver {
+ public:
+  static constexpr int kMusicCount = 13;
+  static constexpr int kStopMusic = -1;
+
+  MusicObserver();
+
+  // The track of the identifier: true with kStopMusic for "StopMusic", true with its index for a music
+  // name, false (index kStopMusic) for anything else.
+  bool FindMusic(const CObjectId& id, int& index) const;
+  // The track that a list of state identifiers leaves playing: the last one found; false when none of
+  // them names a music. (The sound manager plays it once it exists.)
+  bool ChooseMusic(const CObjectId* ids, int count, int& index) const;
+
+ private:
+  KIV::MapArray<CObjectId, int, CObjectIdLess> m_Music;
+  CObjectId m_oStopMusic;
+};

@@ -1,0 +1,455 @@
+#include "app/director/GDController.h"
+
+#include <cstring>
+
+#include "app/director/DirectorTables.h"
+#include "app/ZL_App.h"
+#include "flow/factory/FSMFactory.h"
+#include "flow/menu/MenuFSM.h"
+#include "flow/states/State.h"
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/core/LogContext.h"
+
+// "/GAME/DIRECTOR": the director's log; each phase entered is written there.
+const KIV::LogContext& DirectorLog() {
+  static const KIV::LogContext context("/GAME/DIRECTOR");
+  return context;
+}
+
+static std::atomic<bool> s_bOnlineControllerAlive{false};
+
+void SetOnlineControllerAlive(bool alive) { s_bOnlineControllerAlive.store(alive); }
+bool IsOnlineControllerAlive() { return s_bOnlineControllerAlive.load(); }
+bool IsOnlineControllerAliveCondition(CFSMState* /*state*/) { return IsOnlineControllerAlive(); }
+
+// ---- base -------------------------------------------------------------------------------------------
+
+void CZL_GDController::CProceed::Proceed() {
+  if (CFSMMachine* machine = GetMachine()) machine->SetEvent("PROCEED", 1, 0);
+}
+
+void CZL_GDController::Update(float /*time*/, float /*elapsed*/) {}
+void CZL_GDController::UpdatePresentation(float /*time*/, float /*elapsed*/) {}
+
+// ---- phase states -----------------------------------------------------------------------------------
+
+static void DirectorLogEntry(const char* stateName, const char* label, const FSMMenuState& state) {
+  DirectorLog().Info("enter %s label \"%s\" menu \"%s\"", stateName, label != nullptr ? label : "",
+                     state.GetFSMName());
+}
+
+static bool DirectorLabelIs(const char* label, const char* expected) {
+  return label != nullptr && std::strcmp(label, expected) == 0;
+}
+
+static bool DirectorLabelIn(const char* label, const char* const* list, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (DirectorLabelIs(label, list[i])) return true;
+  }
+  return false;
+}
+
+// The release of a phase when it ends: the menu machine goes at the exit, the controller now.
+static void DirectorReleasePhase(FSMMenuState& state) {
+  state.ReleaseMenuOnExit();
+  state.DestroyMacroController();
+}
+
+void CGDController::CInitState::OnEnter(const char* label, DynamicMetadataClass* package) {
+  if (GetMenuFSM() == nullptr) {
+    BuildMenuFSM(true);
+  } else if (!DirectorLabelIs(label, "EXIT_PROFILE") && !DirectorLabelIs(label, "EXIT_INVITE")) {
+    ReenterMenu();
+  }
+  DirectorLogEntry("IntroFlow", label, *this);
+  FSMMenuState::OnEnter(label, package);
+}
+
+void CGDController::CMainMenu::OnEnter(const char* label, DynamicMetadataClass* package) {
+  if (GetMenuFSM() == nullptr) {
+    BuildMenuFSM(true);
+  } else if (DirectorLabelIs(label, "EXIT_PROFILE") || DirectorLabelIs(label, "EXIT_INVITE")) {
+    AttachToLayerManager();
+  } else {
+    ReenterMenu();
+  }
+  DirectorLogEntry("MainMenu", label, *this);
+  FSMMenuState::OnEnter(label, package);
+}
+
+void CGDController::CMainMenu::OnExit() { FSMMenuState::OnExit(); }
+
+bool CGDController::CMainMenu::MapExitLabel(const char* label, FSMText64& out) {
+  if (DirectorLabelIs(label, "EXIT_PROFILE") || DirectorLabelIs(label, "EXIT_INVITE")) {
+    DirectorReleasePhase(*this);
+  }
+  out.Assign(label != nullptr ? label : "");
+  return true;
+}
+
+void CGDController::COnline::OnEnter(const char* label, DynamicMetadataClass* package) {
+  if (GetMenuFSM() == nullptr) {
+    BuildMenuFSM(true);
+  } else if (DirectorLabelIs(label, "EXIT_PROFILE") || DirectorLabelIs(label, "EXIT_INVITE")) {
+    AttachToLayerManager();
+  } else {
+    ReenterMenu();
+  }
+  DirectorLogEntry("Online", label, *this);
+  FSMMenuState::OnEnter(label, package);
+}
+
+bool CGDController::COnline::MapExitLabel(const char* label, FSMText64& out) {
+  static const char* const kReleasing[] = {"EXIT_BACK", "EXIT_PROFILE", "EXIT_INVITE"};
+  // These end the online phase as well, but the director has no transition for them from "Online":
+  // they leave as "EXIT_BACK", so that the phase does not stay current without its controller.
+  static const char* const kReleasingToMainMenu[] = {"EXIT_ERROR", "EXIT_TO_ONLINE_MENU_MM_ERROR",
+                                                     "EXIT_TO_ONLINE_MENU_SESSION_ERR"};
+  if (DirectorLabelIn(label, kReleasingToMainMenu, 3)) {
+    DirectorReleasePhase(*this);
+    out.Assign("EXIT_BACK");
+    return true;
+  }
+  if (DirectorLabelIn(label, kReleasing, 3)) DirectorReleasePhase(*this);
+  out.Assign(label != nullptr ? label : "");
+  return true;
+}
+
+void CGDController::CGameModeConf::OnEnter(const char* label, DynamicMetadataClass* package) {
+  // The entry label chooses the mode only while the phase has no controller: the entries from the
+  // race ("FromRace...") find the mode in place.
+  if (GetMacroController() == nullptr && GetMenuFSM() == nullptr) {
+    if (const DirectorGameModeEntry* entry = FindDirectorGameModeEntry(label)) SetFSMName(entry->menuName);
+  }
+  if (GetMenuFSM() == nullptr) {
+    BuildMenuFSM(true);
+  } else if (DirectorLabelIs(label, "EXIT_PROFILE") || DirectorLabelIs(label, "EXIT_INVITE")) {
+    AttachToLayerManager();
+  } else {
+    ReenterMenu();
+  }
+  DirectorLogEntry("GameModeConf", label, *this);
+  FSMMenuState::OnEnter(label, package);
+}
+
+bool CGDController::CGameModeConf::MapExitLabel(const char* label, FSMText64& out) {
+  static const char* const kReleasing[] = {"EXIT_BACK",
+                                           "EXIT_ERROR",
+                                           "EXIT_PROFILE",
+                                           "EXIT_INVITE",
+                                           "EXIT_TO_ONLINE_MENU_MM_ERROR",
+                                           "EXIT_TO_ONLINE_MENU_SESSION_ERR",
+                                           "EXIT_TO_ONLINE_MENU",
+                                           "EXIT_TO_ONLINE_MENU_QUICK_JOIN"};
+  if (DirectorLabelIn(label, kReleasing, 8)) DirectorReleasePhase(*this);
+  out.Assign(label != nullptr ? label : "");
+  return true;
+}
+
+void CGDController::CRaceState::OnEnter(const char* label, DynamicMetadataClass* package) {
+  SetFSMName(DirectorRaceMenuName(label));
+  if (GetMenuFSM() != nullptr) {
+    ReenterMenu();
+  } else {
+    BuildMenuFSM(true);
+  }
+  DirectorLog().Info("race controller: %s", IsDirectorOnlineRaceLabel(label) ? "online" : "offline");
+  DirectorLogEntry("Race", label, *this);
+  FSMMenuState::OnEnter(label, package);
+}
+
+bool CGDController::CRaceState::MapExitLabel(const char* label, FSMText64& out) {
+  // Every accepted exit ends the race: the next entry builds the race anew. A label the director
+  // does not take from the race would leave the race current without its controller: it is refused.
+  if (!HasTransition(label)) {
+    DirectorLog().Error("CRaceState::MapExitLabel: no director transition for %s", label != nullptr ? label : "");
+    return false;
+  }
+  DirectorReleasePhase(*this);
+  out.Assign(label != nullptr ? label : "");
+  return true;
+}
+
+void CGDController::CBackTracer::OnEnter(const char* /*label*/, DynamicMetadataClass* /*package*/) {
+  Proceed();
+  // Back to the first ancestor that belongs to the phases: past the dialog and the holder of the
+  // global transitions.
+  m_pReturnState = nullptr;
+  CFSMMachine* machine = GetMachine();
+  CFSMState* ancestor = GetParent();
+  for (int depth = 0; ancestor != nullptr && depth < kMaxDepth; ++depth) {
+    const bool global = ancestor->IsFloating() || (machine != nullptr && machine->IsGlobalState(ancestor));
+    if (!global) {
+      m_pReturnState = ancestor;
+      break;
+    }
+    ancestor = ancestor->GetParent();
+  }
+}
+
+void QuitGameDialog::OnExit() {
+  CGDController* director = dynamic_cast<CGDController*>(GetMachine());
+  if (director == nullptr || !director->IsQuitRequested()) return;
+  if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(0);
+}
+
+// ---- the director -----------------------------------------------------------------------------------
+
+CGDController::CGDController() {
+  m_iRacePhase = 0;
+  m_iQuitRequested.store(0);
+  m_pMenuWorld = nullptr;
+  SetQuitAllowed(true);
+  m_TempSubscription.Subscribe(&m_MenuStatePublisher);
+}
+
+CGDController::~CGDController() {
+  m_TempSubscription.UnsubscribeAll();
+  DestroyStates();
+}
+
+void CGDController::DestroyStates() {
+  // Children before their parents; the machine's lists are dropped with the states.
+  if (m_pQuitDialog != nullptr) m_pQuitDialog->Remove(m_pBackTracer);
+  CFSMState* states[] = {m_pBackTracer, m_pQuitDialog, m_pRace, m_pGameModeConf, m_pOnline, m_pMainMenu, m_pIntroFlow};
+  for (CFSMState* state : states) {
+    if (state == nullptr) continue;
+    Remove(state);
+    MemDeleteTagged(state, 0, "", 0, "");
+  }
+  m_pBackTracer = nullptr;
+  m_pQuitDialog = nullptr;
+  m_pRace = nullptr;
+  m_pGameModeConf = nullptr;
+  m_pOnline = nullptr;
+  m_pMainMenu = nullptr;
+  m_pIntroFlow = nullptr;
+}
+
+bool CGDController::QuitAllowedCondition(CFSMState* state) {
+  CGDController* director = state != nullptr ? dynamic_cast<CGDController*>(state->GetMachine()) : nullptr;
+  return director != nullptr && director->IsQuitAllowed();
+}
+
+bool CGDController::QuitAnswerCondition(CFSMState* state, const char* /*label*/, uintptr_t value) {
+  CGDController* director = state != nullptr ? dynamic_cast<CGDController*>(state->GetMachine()) : nullptr;
+  if (director != nullptr) director->m_iQuitRequested.store(value != 0 ? 1 : 0);
+  return true;
+}
+
+CFSMState* CGDController::FindDirectorState(const char* name) const {
+  if (name == nullptr) return nullptr;
+  CFSMState* states[] = {m_pIntroFlow, m_pMainMenu, m_pOnline, m_pGameModeConf, m_pRace, m_pQuitDialog, m_pBackTracer};
+  CFSMState probe;
+  probe.SetNameHash(name);
+  for (CFSMState* state : states) {
+    if (state != nullptr && state->GetNameHash() == probe.GetNameHash()) return state;
+  }
+  return nullptr;
+}
+
+struct DirectorTransitionRow {
+  const char* label;
+  CFSMState* target;
+  const char* parameter;
+};
+
+static bool DirectorAddTransitions(CFSMState* source, const DirectorTransitionRow* rows, int count,
+                                   FSMCondition condition = nullptr) {
+  for (int i = 0; i < count; ++i) {
+    if (source->AddTransition(rows[i].label, condition, rows[i].target, rows[i].parameter, false, false) == nullptr) {
+      DirectorLog().Error("CGDController::BuildTopFSM: transition %s not added", rows[i].label);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CGDController::BuildTopFSM() {
+  if (m_pIntroFlow != nullptr) {
+    DirectorLog().Error("CGDController::BuildTopFSM: already built");
+    return false;
+  }
+  m_pIntroFlow = MemNew<CInitState>();
+  m_pMainMenu = MemNew<CMainMenu>();
+  m_pOnline = MemNew<COnline>();
+  m_pGameModeConf = MemNew<CGameModeConf>();
+  m_pRace = MemNew<CRaceState>();
+  m_pQuitDialog = MemNew<QuitGameDialog>();
+  m_pBackTracer = MemNew<CBackTracer>();
+  if (m_pIntroFlow == nullptr || m_pMainMenu == nullptr || m_pOnline == nullptr || m_pGameModeConf == nullptr ||
+      m_pRace == nullptr || m_pQuitDialog == nullptr || m_pBackTracer == nullptr) {
+    DirectorLog().Error("CGDController::BuildTopFSM: out of memory");
+    DestroyStates();
+    return false;
+  }
+  m_pIntroFlow->SetNameHash("IntroFlow");
+  m_pMainMenu->SetNameHash("MainMenu");
+  m_pOnline->SetNameHash("Online");
+  m_pGameModeConf->SetNameHash("GameModeConf");
+  m_pRace->SetNameHash("Race");
+  m_pQuitDialog->SetNameHash("QuitDialog");
+  m_pBackTracer->SetNameHash("QuillanBackBackTracer");
+
+  FSMMenuState* phases[] = {m_pIntroFlow, m_pMainMenu, m_pOnline, m_pGameModeConf, m_pRace};
+  for (FSMMenuState* phase : phases) phase->SetMenuStatePublisher(&m_MenuStatePublisher);
+
+  CFSMState* intro = m_pIntroFlow;
+  CFSMState* main = m_pMainMenu;
+  CFSMState* online = m_pOnline;
+  CFSMState* mode = m_pGameModeConf;
+  CFSMState* race = m_pRace;
+
+  const DirectorTransitionRow introRows[] = {
+      {"EXIT_PROCEED", main, nullptr},
+      {"EXIT_PROFILE", main, nullptr},
+      {"EXIT_INVITE", main, "ENTER_INVITE"},
+  };
+  const DirectorTransitionRow mainRows[] = {
+      {"EXIT_PROFILE", intro, "EXIT_PROFILE"},
+      {"EXIT_INVITE", intro, "EXIT_INVITE"},
+      {"EXIT_TO_INSTANT_ACTION", mode, "QUICKRACE"},
+      {"EXIT_TO_QUICKRACE", mode, "QUICKRACE"},
+      {"EXIT_TO_SPLITSCREEN_QUICKRACE", mode, "SPLITSCREEN_QUICKRACE"},
+      {"EXIT_TO_CHAMPIONSHIP", mode, "CHAMPIONSHIP"},
+      {"EXIT_TO_CAREER", mode, "CAREER"},
+      {"EXIT_TO_TIME_ATTACK", mode, "TIME_ATTACK"},
+      {"EXIT_TO_REALEVENTS", mode, "REALEVENTS"},
+      {"EXIT_TO_ONLINE", online, nullptr},
+  };
+  const DirectorTransitionRow onlineRows[] = {
+      {"EXIT_PROFILE", main, "EXIT_PROFILE"},
+      {"EXIT_INVITE", main, "EXIT_INVITE"},
+      {"EXIT_TO_ONLINE_QR", mode, "ONLINE_QUICKRACE"},
+      {"EXIT_TO_ONLINE_TD", mode, "ONLINE_TRACK_DOMINATION"},
+      {"EXIT_TO_ONLINE_SS", mode, "ONLINE_SPRINT_SEASON"},
+      {"EXIT_TO_ONLINE_CH", mode, "ONLINE_CHAMPIONSHIP"},
+      {"EXIT_BACK", main, nullptr},
+  };
+  const DirectorTransitionRow modeOnlineRows[] = {
+      {"EXIT_PROFILE", online, "EXIT_PROFILE"},
+      {"EXIT_INVITE", online, "EXIT_INVITE"},
+  };
+  const DirectorTransitionRow modeRows[] = {
+      {"EXIT_PROFILE", main, "EXIT_PROFILE"},
+      {"EXIT_INVITE", main, "EXIT_INVITE"},
+      {"EXIT_ERROR", main, nullptr},
+      {"EXIT_BACK", main, nullptr},
+      {"EXIT_TO_ONLINE_MENU", online, "ONLINE_MENU"},
+      {"EXIT_TO_ONLINE_MENU_QUICK_JOIN", online, "QUICK_JOIN"},
+      {"EXIT_TO_ONLINE_MENU_RACES", online, "ONLINE_RACES"},
+      {"EXIT_TO_RACE", race, nullptr},
+      {"EXIT_TO_RACE_QUICKRACE", race, "QUICKRACE"},
+      {"EXIT_TO_TIME_ATTACK", race, "TIME_ATTACK"},
+      {"EXIT_TO_ONLINE_MENU_MM_ERROR", online, "EXIT_MM_ERROR"},
+      {"EXIT_TO_ONLINE_MENU_SESSION_ERR", online, "EXIT_SESSION_ERROR"},
+      {"EXIT_TO_FREE_PRACTICE", race, "FREE_PRACTICE"},
+      {"EXIT_TO_QUALIF_UNIQUE", race, "QUALIFYING_UNIQUE"},
+      {"EXIT_TO_RACE_SESSION", race, "RACE_SESSION"},
+      {"EXIT_TO_RACE_ONLINE_QR_QUAL", race, "ONLINE_QR_QUAL"},
+      {"EXIT_TO_RACE_ONLINE_QR_RACE", race, "ONLINE_QR_RACE"},
+      {"EXIT_TO_RACE_ONLINE_CH_QUAL", race, "ONLINE_CH_QUAL"},
+      {"EXIT_TO_RACE_ONLINE_CH_RACE", race, "ONLINE_CH_RACE"},
+      {"EXIT_TO_RACE_ONLINE_SS", race, "ONLINE_SS"},
+      {"EXIT_TO_RACE_ONLINE_TD", race, "ONLINE_TD"},
+      {"EXIT_TO_RACE_CHAMPIONSHIP", race, "CHAMPIONSHIP"},
+      {"EXIT_TO_FREE_PRACTICE_CHAMP", race, "FREE_PRACTICE_CHAMP"},
+      {"EXIT_TO_QUALIF_UNIQUE_CHAMP", race, "QUALIFYING_UNIQUE_CHAMP"},
+      {"EXIT_TO_RACE_SESSION_CHAMP", race, "RACE_SESSION_CHAMP"},
+      {"EXIT_TO_FREE_PRACTICE_CAREER", race, "FREE_PRACTICE_CAREER"},
+      {"EXIT_TO_QUALIF_UNIQUE_CAREER", race, "QUALIFYING_UNIQUE_CAREER"},
+      {"EXIT_TO_RACE_SESSION_CAREER", race, "RACE_SESSION_CAREER"},
+  };
+  const DirectorTransitionRow raceRows[] = {
+      {"EXIT_PROFILE", mode, "EXIT_PROFILE"},
+      {"EXIT_INVITE", mode, "EXIT_INVITE"},
+      {"EXIT_LEAVE_RACE", mode, "FromRace"},
+      {"EXIT_ERROR", mode, "FromRace_Error"},
+      {"EXIT_SESSION_ERROR", mode, "FromRace_SessionError"},
+      {"EXIT_ERROR_HOST_ALONE", mode, "FromRace_ErrorHostAlone"},
+      {"FORCED_EXIT", mode, "FromRace_Forced"},
+      {"FORCED_EXIT_TO_MAIN", mode, "FromRace_ForcedToMain"},
+      {"RETIRED_FROM_EVENT", mode, "FromRace_RetiredFromEvent"},
+      {"SKIP_SESSION", mode, "FromRace_SkipSession"},
+  };
+
+  bool built = true;
+  SetInitialState(m_pIntroFlow);
+  built = built && AddState(m_pIntroFlow);
+  m_pIntroFlow->SetFSMName("InitFlow");
+  built = built && DirectorAddTransitions(intro, introRows, 3);
+  built = built && AddState(m_pMainMenu);
+  m_pMainMenu->SetFSMName("MainMenu");
+  built = built && DirectorAddTransitions(main, mainRows, 10);
+  built = built && AddState(m_pOnline);
+  m_pOnline->SetFSMName("OnlineMenu");
+  built = built && DirectorAddTransitions(online, onlineRows, 7);
+  built = built && AddState(m_pGameModeConf);
+  built = built && DirectorAddTransitions(mode, modeOnlineRows, 2, &IsOnlineControllerAliveCondition);
+  built = built && DirectorAddTransitions(mode, modeRows, static_cast<int>(sizeof(modeRows) / sizeof(modeRows[0])));
+  built = built && AddState(m_pRace);
+  built = built && DirectorAddTransitions(race, raceRows, 10);
+
+  built = built && AddState(m_pQuitDialog);
+  m_pQuitDialog->SetFloating(true);
+  built = built && AddGlobalState(m_pQuitDialog);
+  built = built && AddGlobalTransition("QGE", &CGDController::QuitAllowedCondition, m_pQuitDialog, nullptr, false,
+                                       false) != nullptr;
+  built = built && m_pQuitDialog->AddTransitionEx("YES", &CGDController::QuitAnswerCondition, nullptr, 1, nullptr,
+                                                  false, false) != nullptr;
+  built = built && m_pQuitDialog->AddTransitionEx("NO", &CGDController::QuitAnswerCondition, m_pBackTracer, 0,
+                                                  nullptr, false, false) != nullptr;
+  built = built && m_pQuitDialog->AddTransition("PLAYER_BACK", nullptr, m_pQuitDialog, nullptr, false, false) != nullptr;
+  m_pQuitDialog->SetDialogName("QuitDialog");
+  built = built && m_pQuitDialog->AddState(m_pBackTracer);
+  built = built && m_pBackTracer->AddTransition("PROCEED", nullptr, nullptr, nullptr, false, false) != nullptr;
+  if (!built) DirectorLog().Error("CGDController::BuildTopFSM: the director's machine is incomplete");
+  return built;
+}
+
+void CGDController::Init() {
+  // Menu times given in seconds become frame counts at this rate.
+  State::SetMenuFrameRate(30.0f);
+  RegisterViewControllers();
+  RegisterCareerViewControllers();
+  MenuFSM::RegisterStateProperties();
+  RegisterStatesAndBehaviours();
+  RegisterCareerStates();
+  CFSMFactory* factory = CFSMFactory::GetInstance();
+  if (factory == nullptr) {
+    DirectorLog().Error("CGDController::Init: no FSM factory");
+  } else if (!factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml")) {
+    DirectorLog().Error("CGDController::Init: Data\\FSM\\FSMDescriptorList.xml not loaded");
+  }
+  if (!BuildTopFSM()) return;
+  CFSMMachine::Init();
+}
+
+void CGDController::Update(float /*time*/, float /*elapsed*/) {
+  // The race controller's logic update joins here when the race controllers exist.
+}
+
+void CGDController::UpdatePresentation(float /*time*/, float /*elapsed*/) {
+  // The race controller's presentation and the menu world's camera join here with the race and render
+  // subsystems.
+}
+
+// ---- transition behaviour ---------------------------------------------------------------------------
+
+int CZL_ZFSMTransitionBehaviour::CanGoTo(const char* label) {
+  if (m_pMachine == nullptr || label == nullptr) return 0;
+  const CFSMTransition* transition = m_pMachine->FindEventTransition(label);
+  if (transition == nullptr) return 0;
+  CFSMState* target = transition->m_pTarget;
+  if (target == nullptr) return 2;
+  if (m_pMachine->IsGlobalState(target)) return 1;
+  CFSMState* current = m_pMachine->GetCurrentState(0);
+  if (current != nullptr && current->IsOnChainOf(target)) return 1;
+  return 2;
+}
+
+bool CZL_ZFSMTransitionBehaviour::RaiseLabel(const char* label) {
+  if (m_pMachine == nullptr) return false;
+  m_pMachine->SetEvent(label, 1, 0);
+  return true;
+}

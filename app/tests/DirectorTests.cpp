@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/director/DirectorObservers.h"
+#include "app/director/DirectorTables.h"
+#include "app/director/GDController.h"
+#include "flow/factory/FSMFactory.h"
+
+
+// Records the phases entered and left, through the director's menu-state publisher.
+class DirectorPhaseRecorder : public FSMMenuStateEventsObserver {
+ public:
+  void OnMenuFSMEntered(const char* fsmName) override { log.push_back(std::string("+") + fsmName); }
+  void OnMenuFSMExited(const char* fsmName) override { log.push_back(std::string("-") + fsmName); }
+  std::vector<std::string> log;
+};
+
+class DirectorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetOnlineControllerAlive(false);
+    ASSERT_TRUE(m_director.BuildTopFSM());
+    m_recording.Subscribe(&m_director.GetMenuStatePublisher());
+    m_director.CFSMMachine::Init();
+    Run();
+  }
+  void TearDown() override { SetOnlineControllerAlive(false); }
+
+  void Run() {
+    for (int i = 0; i < 64 && m_director.Tick(0.016f); ++i) {
+    }
+  }
+  void Post(const char* label) {
+    ASSERT_TRUE(m_director.SetEvent(label, 1, 0)) << label;
+    Run();
+  }
+  CFSMState* State(const char* name) const { return m_director.FindDirectorState(name); }
+  CFSMState* Current() const { return m_director.GetCurrentState(0); }
+  // Goes to the state through the director's own transitions.
+  void GoToRace(const char* modeLabel, const char* raceLabel) {
+    Post("EXIT_PROCEED");
+    Post(modeLabel);
+    Post(raceLabel);
+  }
+
+  CGDController m_director;
+  DirectorPhaseRecorder m_recorder;
+  SubscriberHelper<FSMMenuStateEventsObserver> m_recording{&m_recorder};
+};
+
+TEST_F(DirectorTest, StartsInTheIntroFlowWithTheInitMenu) {
+  EXPECT_EQ(Current(), State("IntroFlow"));
+  EXPECT_EQ(m_recorder.log, (std::vector<std::string>{"+InitFlow"}));
+}
+
+TEST_F(DirectorTest, IntroFlowExitsEnterTheMainMenuWithTheirParameters) {
+  const CFSMTransition* proceed = m_director.FindEventTransition("EXIT_PROCEED");
+  ASSERT_NE(proceed, nullptr);
+  EXPECT_EQ(proceed->m_pTarget, State("MainMenu"));
+  EXPECT_TRUE(proceed->m_szParam == nullptr || std::string(proceed->m_szParam).empty());
+
+  const CFSMTransition* invite = m_director.FindEventTransition("EXIT_INVITE");
+  ASSERT_NE(invite, nullptr);
+  EXPECT_EQ(invite->m_pTarget, State("MainMenu"));
+  ASSERT_NE(invite->m_szParam, nullptr);
+  EXPECT_STREQ(invite->m_szParam, "ENTER_INVITE");
+
+  Post("EXIT_INVITE");
+  EXPECT_EQ(Current(), State("MainMenu"));
+  EXPECT_EQ(m_recorder.log, (std::vector<std::string>{"+InitFlow", "-InitFlow", "+MainMenu"}));
+}
+
+TEST_F(DirectorTest, LabelsMatchIgnoringCase) {
+  Post("exit_proceed");
+  Post("Exit_To_Online");
+  ASSERT_EQ(Current(), State("Online"));
+  Post("exit_back");
+  EXPECT_EQ(Current(), State("MainMenu"));
+}
+
+TEST_F(DirectorTest, AnUnknownLabelChangesNothing) {
+  Post("EXIT_PROCEED");
+  Post("EXIT_TO_RACE");  // the main menu has no such transition
+  EXPECT_EQ(Current(), State("MainMenu"));
+}
+
+TEST_F(DirectorTest, GameModeProfileExitFollowsTheOnlineController) {
+  struct Case {
+    bool online;
+    const char* target;
+  } cases[] = {{false, "MainMenu"}, {true, "Online"}};
+  for (const Case& c : cases) {
+    SetOnlineControllerAlive(c.online);
+    const CFSMTransition* found = nullptr;
+    Post("EXIT_PROCEED");
+    if (Current() != State("MainMenu")) Post("EXIT_PROCEED");
+    Post("EXIT_TO_QUICKRACE");
+    ASSERT_EQ(Current(), State("GameModeConf"));
+    found = m_director.FindEventTransition("EXIT_PROFILE");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->m_pTarget, State(c.target)) << c.online;
+    EXPECT_STREQ(found->m_szParam, "EXIT_PROFILE");
+    Post("EXIT_PROFILE");
+    EXPECT_EQ(Current(), State(c.target));
+    if (Current() == State("Online")) Post("EXIT_BACK");
+  }
+}
+
+TEST_F(DirectorTest, RaceExitsReturnToTheGameModeWithFromRaceParameters) {
+  GoToRace("EXIT_TO_QUICKRACE", "EXIT_TO_RACE");
+  ASSERT_EQ(Current(), State("Race"));
+  struct Case {
+    const char* label;
+    const char* parameter;
+  } cases[] = {{"EXIT_PROFILE", "EXIT_PROFILE"},
+               {"EXIT_INVITE", "EXIT_INVITE"},
+               {"EXIT_LEAVE_RACE", "FromRace"},
+               {"EXIT_ERROR", "FromRace_Error"},
+               {"RETIRED_FROM_EVENT", "FromRace_RetiredFromEvent"},
+               {"SKIP_SESSION", "FromRace_SkipSession"}};
+  for (const Case& c : cases) {
+    const CFSMTransition* found = m_director.FindEventTransition(c.label);
+    ASSERT_NE(found, nullptr) << c.label;
+    EXPECT_EQ(found->m_pTarget, State("GameModeConf")) << c.label;
+    EXPECT_STREQ(found->m_szParam, c.parameter);
+  }
+  Post("EXIT_LEAVE_RACE");
+  EXPECT_EQ(Current(), State("GameModeConf"));
+  // The mode stays in place: the entry from the race does not choose another menu.
+  EXPECT_STREQ(static_cast<FSMMenuState*>(State("GameModeConf"))->GetFSMName(), "QuickRaceGameModeConf");
+}
+
+TEST_F(DirectorTest, EntryLabelsChooseTheMenusOfGameModeAndRace) {
+  Post("EXIT_PROCEED");
+  Post("EXIT_TO_SPLITSCREEN_QUICKRACE");
+  auto* mode = static_cast<FSMMenuState*>(State("GameModeConf"));
+  auto* race = static_cast<FSMMenuState*>(State("Race"));
+  EXPECT_STREQ(mode->GetFSMName(), "SplitScreenQuickRaceGMConf");
+  Post("EXIT_TO_RACE_SESSION");
+  ASSERT_EQ(Current(), race);
+  EXPECT_STREQ(race->GetFSMName(), "QuickRace");
+  Post("EXIT_LEAVE_RACE");
+  Post("EXIT_TO_RACE_ONLINE_TD");
+  EXPECT_STREQ(race->GetFSMName(), "OnlineRaceTD");
+  Post("EXIT_LEAVE_RACE");
+  Post("EXIT_TO_CHAMPIONSHIP");  // not a transition of the game mode: nothing happens
+  Post("EXIT_TO_FREE_PRACTICE_CAREER");
+  EXPECT_STREQ(race->GetFSMName(), "CareerChampFreePracticeSession");
+  Post("EXIT_LEAVE_RACE");
+  Post("EXIT_TO_RACE");
+  EXPECT_STREQ(race->GetFSMName(), "QuickRace");
+}
+
+TEST(DirectorTablesTest, EntryLabelTables) {
+  struct RaceCase {
+    const char* label;
+    const char* menu;
+    bool online;
+  } races[] = {{"RACE_SESSION", "QuickRace", false},  {"ONLINE_TD", "OnlineRaceTD", true},
+               {"", "QuickRace", false},              {nullptr, "QuickRace", false},
+               {"online_td", "QuickRace", false},     {"ONLINE_QR_QUAL", "OnlineQualifyQR", true},
+               {"RACE_SESSION_CAREER", "CareerChampQuickRace", false}};
+  for (const RaceCase& c : races) {
+    EXPECT_STREQ(DirectorRaceMenuName(c.label), c.menu) << (c.label ? c.label : "(null)");
+    EXPECT_EQ(IsDirectorOnlineRaceLabel(c.label), c.online) << (c.label ? c.label : "(null)");
+  }
+  const DirectorGameModeEntry* split = FindDirectorGameModeEntry("SPLITSCREEN_QUICKRACE");
+  ASSERT_NE(split, nullptr);
+  EXPECT_STREQ(split->menuName, "SplitScreenQuickRaceGMConf");
+  EXPECT_STREQ(split->controllerClass, FindDirectorGameModeEntry("QUICKRACE")->controllerClass);
+  EXPECT_EQ(FindDirectorGameModeEntry("FromRace"), nullptr);
+  EXPECT_EQ(FindDirectorGameModeEntry(""), nullptr);
+  EXPECT_EQ(FindDirectorGameModeEntry("quickrace"), nullptr);
+}
+
+TEST_F(DirectorTest, CanGoToAnswersForTheGlobalQuitAndForSiblings) {
+  CZL_ZFSMTransitionBehaviour behaviour(&m_director);
+  EXPECT_EQ(behaviour.CanGoTo("QGE"), 1) << "IntroFlow";
+  EXPECT_EQ(behaviour.CanGoTo("NOT_A_LABEL"), 0);
+  Post("EXIT_PROCEED");
+  EXPECT_EQ(behaviour.CanGoTo("QGE"), 1) << "MainMenu";
+  EXPECT_EQ(behaviour.CanGoTo("EXIT_TO_ONLINE"), 2);
+  EXPECT_EQ(behaviour.CanGoTo("exit_to_online"), 2);
+  EXPECT_EQ(behaviour.CanGoTo("EXIT_BACK"), 0);
+  EXPECT_TRUE(behaviour.RaiseLabel("EXIT_TO_ONLINE"));
+  Run();
+  EXPECT_EQ(Current(), State("Online"));
+  EXPECT_EQ(behaviour.CanGoTo("QGE"), 1) << "Online";
+
+  CZL_ZFSMTransitionBehaviour none(nullptr);
+  EXPECT_FALSE(none.RaiseLabel("QGE"));
+  EXPECT_EQ(none.CanGoTo("QGE"), 0);
+}
+
+TEST_F(DirectorTest, QuitDialogOpensOverTheRaceAndAnswers) {
+  GoToRace("EXIT_TO_QUICKRACE", "EXIT_TO_RACE");
+  ASSERT_EQ(Current(), State("Race"));
+  m_recorder.log.clear();
+
+  Post("QGE");
+  EXPECT_EQ(Current(), State("QuitDialog"));
+  Post("NO");
+  EXPECT_EQ(Current(), State("Race"));
+  EXPECT_TRUE(m_recorder.log.empty()) << "the race is neither left nor re-entered";
+  EXPECT_FALSE(m_director.IsQuitRequested());
+
+  Post("QGE");
+  Post("PLAYER_BACK");
+  EXPECT_EQ(Current(), State("QuitDialog"));
+  Post("YES");
+  EXPECT_TRUE(m_director.IsQuitRequested());
+  Post("QGE");
+  Post("NO");
+  EXPECT_FALSE(m_director.IsQuitRequested()) << "NO clears an earlier YES";
+  EXPECT_TRUE(m_recorder.log.empty());
+}
+
+TEST_F(DirectorTest, QuitIsRefusedWhenNotAllowed) {
+  m_director.SetQuitAllowed(false);
+  Post("QGE");
+  EXPECT_EQ(Current(), State("IntroFlow"));
+  CZL_ZFSMTransitionBehaviour behaviour(&m_director);
+  EXPECT_EQ(behaviour.CanGoTo("QGE"), 0);
+}
+
+TEST(DirectorExitLabelsTest, OnlineErrorExitsLeaveTheOnlinePhase) {
+  CGDController::COnline online;
+  FSMText64 out;
+  struct Case {
+    const char* label;
+    const char* mapped;
+  } cases[] = {{"EXIT_TO_ONLINE_QR", "EXIT_TO_ONLINE_QR"},
+               {"EXIT_BACK", "EXIT_BACK"},
+               {"EXIT_ERROR", "EXIT_BACK"},
+               {"EXIT_TO_ONLINE_MENU_MM_ERROR", "EXIT_BACK"},
+               {"EXIT_TO_ONLINE_MENU_SESSION_ERR", "EXIT_BACK"}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(online.MapExitLabel(c.label, out)) << c.label;
+    EXPECT_STREQ(out.c_str(), c.mapped);
+  }
+}
+
+// The FSM factory keeps the last creator registered under an identifier.
+struct RegistryProbe {
+  static int& Called() {
+    static int which = 0;
+    return which;
+  }
+  static ViewController* First(const CObjectId&, const ViewControllerCreationArgs&) {
+    Called() = 1;
+    return nullptr;
+  }
+  static ViewController* Second(const CObjectId&, const ViewControllerCreationArgs&) {
+    Called() = 2;
+    return nullptr;
+  }
+};
+
+TEST(ClassRegistryTest, TheFSMFactoryKeepsTheLastRegistration) {
+  CFSMFactory* factory = CFSMFactory::GetInstance();
+  ASSERT_NE(factory, nullptr);
+  const CObjectId id("DirectorRegistryProbeController");
+  factory->RegisterViewController(&RegistryProbe::First, id);
+  factory->RegisterViewController(&RegistryProbe::Second, id);
+  RegistryProbe::Called() = 0;
+  factory->CreateViewController(id, ViewControllerCreationArgs());
+  EXPECT_EQ(RegistryProbe::Called(), 2);
+}
+
+
+TEST(DirectorInitTest, InitBuildsTheMachineAndTheFirstTickEntersTheIntroFlow) {
+  CGDController director;
+  EXPECT_EQ(director.GetCurrentState(0), nullptr);
+  EXPECT_TRUE(director.IsQuitAllowed());
+  EXPECT_FALSE(director.IsQuitRequested());
+  director.Init();
+  EXPECT_TRUE(director.IsLockCreated());
+  while (director.Tick(0.016f)) {
+  }
+  EXPECT_EQ(director.GetCurrentState(0), director.FindDirectorState("IntroFlow"));
+  EXPECT_FALSE(director.BuildTopFSM()) << "the machine is built once";
+  director.SetQuitRequested();
+  EXPECT_TRUE(director.IsQuitRequested());
+}
+
+TEST(DirectorMusicObserverTest, MusicNamesStopMusicAndTheLastOfAList) {
+  MusicObserver music;
+  int index = 7;
+  EXPECT_TRUE(music.FindMusic(CObjectId("StopMusic"), index));
+  EXPECT_EQ(index, MusicObserver::kStopMusic);
+  EXPECT_TRUE(music.FindMusic(CObjectId("LoadingMusic"), index));
+  EXPECT_EQ(index, 12);
+  EXPECT_FALSE(music.FindMusic(CObjectId("MainMenu"), index));
+  EXPECT_EQ(index, MusicObserver::kStopMusic);
+
+  const CObjectId list[] = {CObjectId("MenuMusic"), CObjectId("Unknown"), CObjectId("GameMusic")};
+  EXPECT_TRUE(music.ChooseMusic(list, 3, index));
+  EXPECT_EQ(index, 2);
+  const CObjectId none[] = {CObjectId("Unknown")};
+  EXPECT_FALSE(music.ChooseMusic(none, 1, index));
+}
+
+TEST_F(DirectorTest, TheRaceRefusesAnExitTheDirectorDoesNotTake) {
+  GoToRace("EXIT_TO_QUICKRACE", "EXIT_TO_RACE");
+  auto* race = static_cast<FSMMenuState*>(State("Race"));
+  FSMText64 out;
+  EXPECT_FALSE(race->MapExitLabel("EXIT_TO_ONLINE", out));
+  EXPECT_FALSE(race->IsReleasedOnExit());
+  EXPECT_TRUE(race->MapExitLabel("EXIT_LEAVE_RACE", out));
+  EXPECT_STREQ(out.c_str(), "EXIT_LEAVE_RACE");
+  EXPECT_TRUE(race->IsReleasedOnExit());
+}
