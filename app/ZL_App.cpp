@@ -5,6 +5,7 @@
 
 #include "app/AppBehaviour.h"
 #include "app/WindowAppBridge.h"
+#include "app/director/GDController.h"
 #include "gamelibs/resources/ResourceGlobals.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerRTLib.h"
@@ -146,8 +147,13 @@ void CZL_App::Start() {
   std::srand(1999);
   m_fFrameTimeStep = 0.04f;
 
-  // The director, the 2D front end, the save system, the content browser, the race configurations
-  // and the input configuration start here in this order as their subsystems arrive.
+  // A second start keeps the director that runs.
+  const bool newDirector = !m_pDirector;
+  if (newDirector) m_pDirector = std::make_unique<CGDController>();
+  // The 2D front end, the save system, the content browser, the race configurations and the input
+  // configuration start here in this order as their subsystems arrive; the director's Init follows
+  // them, as its phases use their services.
+  if (newDirector) m_pDirector->Init();
 
   m_bSkipTimeOnce = 1;
   ZLAppLog().Info("application started");
@@ -161,7 +167,7 @@ bool CZL_App::RequestExit(int code) {
   return true;
 }
 
-bool CZL_App::IsDirectorQuitting() const { return false; }
+bool CZL_App::IsDirectorQuitting() const { return m_pDirector && m_pDirector->IsQuitRequested(); }
 
 bool CZL_App::IsQuitRequested() const { return IsDirectorQuitting() || m_bExitRequested != 0; }
 
@@ -207,17 +213,30 @@ void CZL_App::Frame(float time, float elapsed) {
   m_clocks.Advance(elapsed);
 }
 
-void CZL_App::UpdateLogic(float /*time*/, float /*elapsed*/) {
+void CZL_App::UpdateLogic(float time, float elapsed) {
   if (FindWindowAppBridge() == nullptr && GetWindowAppBridge() == nullptr) {
     ZLAppLog().Error("the window bridge cannot be created");
   }
-  // Then, as their subsystems arrive: the menu automation, the director's machine until it stops
-  // changing, the QA cheat actions, the online manager, the save system, the content browser and the
-  // director's update.
+  // (The menu automation comes first.)
+  // Every state change of this frame happens before the director's update sees the frame.
+  // Menu data whose states hand over to each other without end would hold the frame for ever: the
+  // steps of one frame are bounded, the rest go on in the next frame.
+  if (m_pDirector) {
+    int steps = 0;
+    while (m_pDirector->Tick(elapsed)) {
+      if (++steps >= kMaxDirectorStepsPerFrame) {
+        ZLAppLog().Error("the director's machine still changes after %d steps in one frame", steps);
+        break;
+      }
+    }
+  }
+  // (The QA cheat actions, the online manager, the save system and the content browser come here.)
+  if (m_pDirector) m_pDirector->Update(time, elapsed);
 }
 
-void CZL_App::UpdatePresentation(float /*time*/, float /*elapsed*/) {
-  // (The director's presentation, the movie player and the dialog manager come first.)
+void CZL_App::UpdatePresentation(float time, float elapsed) {
+  if (m_pDirector) m_pDirector->UpdatePresentation(time, elapsed);
+  // (The movie player and the dialog manager come here.)
   if (m_uFramesToLoadingEnd != 0 && m_pEngine != nullptr) {
     const KIV::uint32 frame = m_pEngine->GetFrameId();
     if (frame != m_uLastFrameId) {

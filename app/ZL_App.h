@@ -5,6 +5,7 @@
 // second frame (Start) and offers the per-frame logic and presentation steps.
 //
 // Everything here runs on the engine's main thread.
+#include <memory>
 #include <string>
 
 #include "genericlib/IObject.h"
@@ -14,6 +15,7 @@
 namespace KIV {
 class CEngine;
 }
+class CGDController;
 
 class CZL_App : public IObject {
  public:
@@ -61,6 +63,8 @@ class CZL_App : public IObject {
   bool IsQuitRequested() const;
   // The director's quit flag (clear while there is no director).
   bool IsDirectorQuitting() const;
+  // The game director, created by Start; null before.
+  CGDController* GetDirector() const { return m_pDirector.get(); }
 
   // State read by the frame steps and the window bridge.
   bool IsInitialised() const { return m_bInitialised != 0; }
@@ -93,6 +97,8 @@ class CZL_App : public IObject {
   // wipes out once the back end took the key; nothing here keeps or logs it.
   static bool LoadRequestSigningKey(char* out, int outSize);
   static constexpr int kRequestSigningKeyLength = 16;
+  // The most state changes of the director's machine run in one logic step.
+  static constexpr int kMaxDirectorStepsPerFrame = 1000;
 
  protected:
   KIV::CEngine* m_pEngine = nullptr;
@@ -107,6 +113,8 @@ class CZL_App : public IObject {
   KIV::uint8 m_bExitRequested = 0;
   KIV::int32 m_iExitCode = 0;
   KIV::uint8 m_bSkipTimeOnce = 0;
+  // Owned here so that it is destroyed with the application, after the last frame step used it.
+  std::unique_ptr<CGDController> m_pDirector;
   KIV::int32 m_iLoadingOpen = 0;
   KIV::uint8 m_bSleepWhileLoading = 0;
   KIV::uint8 m_bOnlineSuspended = 0;

@@ -105,6 +105,17 @@ TEST_F(GameProgram, Runs300FramesOnItsDataAndExitsCleanly) {
   EXPECT_TRUE(fs::exists(m_appData.Path() + "/Corvane/Trelmo/Config.ini"));
 }
 
+TEST_F(GameProgram, DirectorRunsTheIntroFlowThenTheMainMenu) {
+  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/DIRECTOR"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t intro = run.errors.find("enter IntroFlow");
+  ASSERT_NE(intro, std::string::npos) << run.errors;
+  const size_t menu = run.errors.find("enter MainMenu", intro);
+  EXPECT_NE(menu, std::string::npos) << run.errors;
+  // The main menu is entered after the intro flow, never before it.
+  EXPECT_EQ(run.errors.find("enter MainMenu"), menu) << run.errors;
+}
+
 TEST_F(GameProgram, MakesItsOwnFolderTheWorkingDirectory) {
   const ProgramResult run = Run({"--frames", "5", "--fixed-step"}, {}, m_scratch.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;
