@@ -49,18 +49,7 @@ void ResourceParam::Release() {
 }
 
 int ResourceParam::LowerBound(const CObjectId& id) const {
-  const CObjectIdLess less;
-  int low = 0;
-  int high = m_attributes.Count();
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    if (less(m_attributes[middle].id, id)) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return low;
+  return LowerBoundById(m_attributes, id, [](const auto& e) -> const CObjectId& { return e.id; });
 }
 
 bool ResourceParam::SetAttribute(const CObjectId& id, const char* text) {

@@ -101,6 +101,24 @@ struct CObjectIdLess {
   }
 };
 
+// Index of the first element of a table sorted by CObjectIdLess whose identifier, keyOf(element),
+// is not below id (the table's count when there is none): the search of every sorted id table.
+template <class Table, class KeyOf>
+int LowerBoundById(const Table& table, const CObjectId& id, KeyOf keyOf) {
+  const CObjectIdLess less;
+  int low = 0;
+  int high = table.Count();
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (less(keyOf(table[middle]), id)) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
+}
+
 // Appends to out the identifier of each token of text, split at any of the delimiter characters
 // (at most 15 are used; null means none). Runs of delimiters separate tokens, so no token is empty;
 // tokens longer than 511 characters are cut there. False only when out could not grow.

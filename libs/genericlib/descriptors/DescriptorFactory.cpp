@@ -25,18 +25,7 @@ void DescriptorFactoryManager::DeleteFactory(DescriptorFactory* factory) {
 }
 
 int DescriptorFactoryManager::LowerBound(const CObjectId& id) const {
-  int low = 0;
-  int high = m_Entries.Count();
-  const CObjectIdLess less;
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    if (less(m_Entries[middle].id, id)) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return low;
+  return LowerBoundById(m_Entries, id, [](const auto& e) -> const CObjectId& { return e.id; });
 }
 
 void DescriptorFactoryManager::Register(DescriptorFactory* factory) {

@@ -18,18 +18,7 @@ DescriptorSet::~DescriptorSet() {
 }
 
 int DescriptorSet::LowerBound(const CObjectId& key) const {
-  int low = 0;
-  int high = m_Entries.Count();
-  const CObjectIdLess less;
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    if (less(m_Entries[middle].key, key)) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return low;
+  return LowerBoundById(m_Entries, key, [](const auto& e) -> const CObjectId& { return e.key; });
 }
 
 Descriptor* DescriptorSet::Find(const CObjectId& key) const {

@@ -46,18 +46,7 @@ CPropertiesRegister::PropertyMap::~PropertyMap() {
 }
 
 int CPropertiesRegister::PropertyMap::LowerBound(const CObjectId& key) const {
-  int low = 0;
-  int high = m_Entries.Count();
-  const CObjectIdLess less;
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    if (less(m_Entries[middle].key, key)) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return low;
+  return LowerBoundById(m_Entries, key, [](const auto& e) -> const CObjectId& { return e.key; });
 }
 
 int CPropertiesRegister::PropertyMap::Find(const CObjectId& key) const {
@@ -97,18 +86,7 @@ CPropertiesRegister::~CPropertiesRegister() {
 }
 
 int CPropertiesRegister::ClassLowerBound(const CObjectId& classId) const {
-  int low = 0;
-  int high = m_Classes.Count();
-  const CObjectIdLess less;
-  while (low < high) {
-    const int middle = low + (high - low) / 2;
-    if (less(m_Classes[middle].id, classId)) {
-      low = middle + 1;
-    } else {
-      high = middle;
-    }
-  }
-  return low;
+  return LowerBoundById(m_Classes, classId, [](const auto& e) -> const CObjectId& { return e.id; });
 }
 
 int CPropertiesRegister::FindClass(const CObjectId& classId) const {
