@@ -187,6 +187,13 @@ void CVEKSettings::Apply() {
   SetLanguage(m_current.language);
 }
 
+void CVEKSettings::ApplyAll() {
+  // (The controller scripts of every device are loaded first, with the keyboard as the device of the
+  // input maps, once the controller configurations exist.)
+  ClampAndReloadLanguage();
+  Apply();
+}
+
 int CVEKSettings::VolumeChannel(int volume) {
   return volume >= 0 && volume < kVolumeCount ? kVEKVolumeChannels[volume] : -1;
 }
@@ -201,6 +208,12 @@ CVEK_GameModel::CVEK_GameModel() {
   // (The sound manager is made sure of first, once the sound library exists.)
   m_pSettings = MemNew<CVEKSettings>();
   if (m_pSettings == nullptr) VEKSettingsLog().Error("out of memory creating the options record");
+}
+
+void CVEK_GameModel::ApplySettings() {
+  if (m_pSettings == nullptr) return;
+  m_pSettings->ApplyAll();
+  // (Then a music album in mixer slot 0 is reset, once the sound manager exists.)
 }
 
 CVEK_GameModel::~CVEK_GameModel() {

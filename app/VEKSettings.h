@@ -97,6 +97,8 @@ class CVEKSettings : public IObject {
   void SetCurrentOptions(const SVEKOptions& block);
   // Applies the language (the volumes and pad vibration join with the sound and input code).
   void Apply();
+  // Everything the stored options decide at start-up: the language (clamped and reloaded), then Apply.
+  void ApplyAll();
 
   const SVEKOptions& GetCurrent() const { return m_current; }
   const SVEKOptions& GetKept() const { return m_kept; }
@@ -134,6 +136,8 @@ class CVEK_GameModel : public IObject {
   CVEK_GameModel(const CVEK_GameModel&) = delete;
   CVEK_GameModel& operator=(const CVEK_GameModel&) = delete;
 
+  // Applies the stored options (CVEKSettings::ApplyAll); nothing without an options record.
+  void ApplySettings();
   void SetStartupState(KIV::int32 state) { m_iStartupState = state; }
   KIV::int32 GetStartupState() const { return m_iStartupState; }
   // Null when it could not be created.

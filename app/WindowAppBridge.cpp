@@ -2,6 +2,7 @@
 
 #include "app/AppBehaviour.h"
 #include "app/ZL_App.h"
+#include "app/director/GDController.h"
 #include "gamelibs/resources/ResourceGlobals.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
@@ -74,6 +75,14 @@ void CZL_WindowAppBridge::Latch() {
   m_iPendingRequest = kRequestNone;
 }
 
+// The player's "yes" to closing: the application exits and the director's quit flag makes the
+// behaviour close the game; no further close request is asked about.
+static void WindowBridgeConfirmQuit(CZL_App& app) {
+  app.RequestExit(0);
+  if (CGDController* director = app.GetDirector()) director->SetQuitRequested();
+  ++g_iQuitBlockers;
+}
+
 void CZL_WindowAppBridge::MainThreadStep() {
   CZL_App* app = CZL_App::GetApp();
   // (The answer of an open quit dialog is read here once the dialog manager exists.)
@@ -102,7 +111,7 @@ void CZL_WindowAppBridge::MainThreadStep() {
         // request that cannot be asked about is taken as the answer, so that it is never lost.
         if (m_uQuitDialogRequest == kNoDialogRequest) {
           WindowBridgeLog().Info("close requested: no quit dialog to ask, the game ends");
-          app->RequestExit(0);
+          WindowBridgeConfirmQuit(*app);
         }
       }
       m_bAllowCloseNext = 0;
@@ -110,7 +119,7 @@ void CZL_WindowAppBridge::MainThreadStep() {
       break;
     case kRequestNone:
       if (g_bClosePending != 0 && canAsk) {
-        if (app != nullptr && !app->IsDirectorQuitting()) app->RequestExit(0);
+        if (app != nullptr && !app->IsDirectorQuitting()) WindowBridgeConfirmQuit(*app);
         g_bClosePending = 0;
       }
       break;

@@ -1,11 +1,14 @@
 #include "app/ZL_App.h"
 
+#include "flow/automation/AutomationManager.h"
+
 #include <cstdlib>
 #include <cstring>
 
 #include "app/AppBehaviour.h"
 #include "app/WindowAppBridge.h"
 #include "app/director/GDController.h"
+#include "flow/automation/AutomationManager.h"
 #include "gamelibs/resources/ResourceGlobals.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerRTLib.h"
@@ -217,7 +220,8 @@ void CZL_App::UpdateLogic(float time, float elapsed) {
   if (FindWindowAppBridge() == nullptr && GetWindowAppBridge() == nullptr) {
     ZLAppLog().Error("the window bridge cannot be created");
   }
-  // (The menu automation comes first.)
+  // The menu automation comes first (it exists only once the director enabled it).
+  if (AutomationManager::HasInstance()) AutomationManager::GetInstance()->Update(elapsed);
   // Every state change of this frame happens before the director's update sees the frame.
   // Menu data whose states hand over to each other without end would hold the frame for ever: the
   // steps of one frame are bounded, the rest go on in the next frame.

@@ -1,14 +1,79 @@
+#include <new>
+
+#include "app/director/DirectorAutomation.h"
 #include "app/director/GDController.h"
+#include "flow/automation/AutomationFactory.h"
+#include "flow/factory/FSMFactory.h"
+#include "flow/menu/MenuFSM.h"
+#include "flow/properties/SetPropertyFunctor.h"
+#include "flow/states/SavedState.h"
+#include "kiv/core/Allocator.h"
 
 // The creators of the game's own classes are handed to the factories here. The menu machine base
-// registers its classes itself (MenuFSM::RegisterStateProperties); the game's page controllers,
-// views, plugins, states, behaviours and automation classes join these lists as their subsystems
-// are built.
+// registers its classes itself (MenuFSM::RegisterStateProperties). These lists hold the classes that
+// exist so far; the game's page controllers, views, plugins, states and behaviours join them as their
+// subsystems are built.
 
-void CGDController::RegisterViewControllers() {}
+// One block of the class's size from the engine allocator, and the object constructed in it; null
+// when the allocator has no block.
+template <class T, class... Args>
+static T* ClassRegistryConstruct(Args... args) {
+  void* block = KIV::IAllocator::Instance()->Allocate(sizeof(T), "", 0, "", KIV::kAllocObject);
+  if (block == nullptr) return nullptr;
+  return new (block) T(args...);
+}
+
+template <class T>
+static State* ClassRegistryCreateState(MenuFSM* machine, const char* name, CMacroController* controller) {
+  // Every state takes its machine as its label handler.
+  return ClassRegistryConstruct<T>(static_cast<IFSMTransitionHandler*>(machine), name, controller);
+}
+
+template <class T>
+static AutomationEvent* ClassRegistryCreateAutomationEvent(const char* name) {
+  return ClassRegistryConstruct<T>(name);
+}
+
+template <class T>
+static AutomationAction* ClassRegistryCreateAutomationAction(const char* name) {
+  return ClassRegistryConstruct<T>(name);
+}
+
+template <class T>
+static void ClassRegistryAddState(CFSMFactory* factory) {
+  factory->RegisterState(&ClassRegistryCreateState<T>, T::s_ClassID.GetId());
+  factory->AddPropertyClass(T::s_ClassID);
+}
+
+void CGDController::RegisterViewControllers() {
+  // The page factory and the page controllers come with the widget framework and the menus.
+}
 
 void CGDController::RegisterCareerViewControllers() {}
 
-void CGDController::RegisterStatesAndBehaviours() {}
+void CGDController::RegisterStatesAndBehaviours() {
+  if (CFSMFactory* factory = CFSMFactory::GetInstance()) {
+    factory->BeginPropertyClasses();
+    ClassRegistryAddState<SavedState>(factory);
+    factory->EndPropertyClasses();
+  }
+
+  AutomationFactory* automation = AutomationFactory::GetInstance();
+  if (automation == nullptr) return;
+  automation->RegisterProperties();
+  automation->RegisterEvent(&ClassRegistryCreateAutomationEvent<AutomationStateEvent>,
+                            AutomationStateEvent::s_ClassID.GetId());
+  automation->RegisterAction(&ClassRegistryCreateAutomationAction<AutomationTransitionAction>,
+                             AutomationTransitionAction::s_ClassID.GetId());
+
+  using Text = KIV::TString<char>;
+  CPropertiesRegister& properties = automation->GetPropertiesRegister();
+  RegisterProperty<AutomationStateEvent, Text>(properties, "Event", &AutomationStateEvent::SetEvent, "");
+  RegisterProperty<AutomationStateEvent, Text>(properties, "StateName", &AutomationStateEvent::SetStateName, "");
+  properties.Inherit(AutomationStateEvent::s_ClassID, AutomationEvent::s_ClassID);
+  RegisterProperty<AutomationTransitionAction, Text>(properties, "Transition", &AutomationTransitionAction::SetTransition,
+                                                     "");
+  properties.Inherit(AutomationTransitionAction::s_ClassID, AutomationAction::s_ClassID);
+}
 
 void CGDController::RegisterCareerStates() {}

@@ -4,6 +4,12 @@
 
 #include "app/director/DirectorTables.h"
 #include "app/ZL_App.h"
+#include "app/director/DirectorAutomation.h"
+#include "flow/automation/AutomationManager.h"
+#include "net/SteamAchievementWrapper.h"
+#include "flow/macro/MacroController.h"
+#include "genericlib/ini/ZL_IniFile.h"
+#include "genericlib/qa/OfficialQAMode.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/states/State.h"
@@ -49,52 +55,162 @@ static bool DirectorLabelIn(const char* label, const char* const* list, int coun
   return false;
 }
 
-// The release of a phase when it ends: the menu machine goes at the exit, the controller now.
+// ---- the steps every phase state shares --------------------------------------------------------------
+
+// Creates the phase's controller when the state has none; it is started at once. Phases whose
+// controller class is not part of the game yet run their menu machine without one.
+static CMacroController* DirectorEnsureController(FSMMenuState& state, DirectorControllerCreator create,
+                                                  DynamicMetadataClass* package) {
+  if (state.GetMacroController() != nullptr || create == nullptr) return state.GetMacroController();
+  CMacroController* controller = create(package);
+  if (controller == nullptr) {
+    DirectorLog().Error("%s: the phase's controller could not be created", state.GetFSMName());
+    return nullptr;
+  }
+  state.SetMacroController(controller);
+  controller->Start();
+  return controller;
+}
+
+// The controller drives the state's menu machine (no handlers when there is none).
+static void DirectorAttachHandlers(FSMMenuState& state) {
+  CMacroController* controller = state.GetMacroController();
+  if (controller == nullptr) return;
+  MenuFSM* menu = state.GetMenuFSM();
+  controller->SetLabelHandler(menu);
+  controller->SetParameterHandler(menu);
+}
+
+// The menu machine of the phase when it has none yet; true when it was built now.
+static bool DirectorBuildMenu(FSMMenuState& state) {
+  if (state.GetMenuFSM() != nullptr) return false;
+  state.BuildMenuFSM(true);
+  DirectorAttachHandlers(state);
+  return true;
+}
+
+static bool DirectorIsMacroController(const CMacroController* controller) {
+  return controller != nullptr && (controller->GetClassID().IsA(CMacroController::s_ClassID) ||
+                                   CMacroController::s_ClassID.IsA(controller->GetClassID()));
+}
+
+// A re-entry with a profile change or an invitation goes to the controller, which sends its menu
+// machine to the matching label; any other label re-enters the menu.
+static void DirectorReenter(FSMMenuState& state, const char* label, bool attachFirst) {
+  const bool profile = DirectorLabelIs(label, "EXIT_PROFILE");
+  const bool invite = DirectorLabelIs(label, "EXIT_INVITE");
+  if (!profile && !invite) {
+    state.ReenterMenu();
+    return;
+  }
+  if (attachFirst) state.AttachToLayerManager();
+  CMacroController* controller = state.GetMacroController();
+  if (!DirectorIsMacroController(controller) || controller->GetLabelHandler() == nullptr) return;
+  if (profile) {
+    controller->OnProfileChange();
+  } else {
+    controller->OnInvite();
+  }
+}
+
+// The profile-change and invitation modules take the controller as the receiver of their requests.
+// (Those modules join the game with the online and profile services; until then there is none.)
+static void DirectorAttachMacroModules(CMacroController* /*controller*/) {}
+static void DirectorFinishMacroModules(CMacroController* /*controller*/) {}
+static void DirectorUnblockMacroModules(CMacroController* /*controller*/) {}
+
+// The release of a phase when it ends: its modules let go of the controller, the menu machine goes
+// at the exit, the controller now.
 static void DirectorReleasePhase(FSMMenuState& state) {
+  DirectorFinishMacroModules(state.GetMacroController());
   state.ReleaseMenuOnExit();
   state.DestroyMacroController();
 }
 
+// The controller decides the transition with which its menu machine leaves; without a controller
+// the label passes unchanged.
+static bool DirectorExitTransition(FSMMenuState& state, const char* label, FSMText64& out) {
+  if (CMacroController* controller = state.GetMacroController()) return controller->SetExitTransition(label, out);
+  out.Assign(label != nullptr ? label : "");
+  return true;
+}
+
+// The controller's entry-label operation, with the label as a 64-character text.
+static void DirectorEntryLabel(FSMMenuState& state, const char* label) {
+  CMacroController* controller = state.GetMacroController();
+  if (controller == nullptr) return;
+  FSMText64 entry(label != nullptr ? label : "");
+  controller->ClearExitTransition(entry.c_str());
+}
+
+// The exits that end a phase (the controller and menu are released once the controller accepts).
+// Labels the director has no transition for from the state are refused: the phase would otherwise
+// stay current without its controller.
+static bool DirectorReleasingExit(FSMMenuState& state, const char* label, FSMText64& out) {
+  if (!DirectorExitTransition(state, label, out)) return false;
+  if (!state.HasTransition(out.c_str())) {
+    DirectorLog().Error("%s: no director transition for %s; the phase goes on", state.GetFSMName(), out.c_str());
+    return false;
+  }
+  DirectorReleasePhase(state);
+  return true;
+}
+
+// ---- the phase states -------------------------------------------------------------------------------
+
 void CGDController::CInitState::OnEnter(const char* label, DynamicMetadataClass* package) {
-  if (GetMenuFSM() == nullptr) {
-    BuildMenuFSM(true);
-  } else if (!DirectorLabelIs(label, "EXIT_PROFILE") && !DirectorLabelIs(label, "EXIT_INVITE")) {
-    ReenterMenu();
+  DirectorEnsureController(*this, DirectorInitPhaseControllerCreator(), package);
+  if (DirectorBuildMenu(*this)) {
+    SetupTextCheck();
+  } else {
+    DirectorReenter(*this, label, false);
   }
   DirectorLogEntry("IntroFlow", label, *this);
   FSMMenuState::OnEnter(label, package);
 }
 
+bool CGDController::CInitState::IsTextCheckEnabled() {
+  if (!IsOfficialQAMode(true)) return false;
+  bool enabled = true;
+  if (!QASettingsIni.GetBool("CONFIG", "ENABLE_UI_QA_TEXTS_CHECK", enabled)) enabled = true;
+  return enabled;
+}
+
+void CGDController::CInitState::SetupTextCheck() {
+  MenuFSM* menu = GetMenuFSM();
+  if (menu == nullptr) return;
+  const FSMText64 name("IsTextCheckEnabled");
+  static_cast<IFSMParameterHandler*>(menu)->SetParameter(name.c_str(), IsTextCheckEnabled());
+}
+
 void CGDController::CMainMenu::OnEnter(const char* label, DynamicMetadataClass* package) {
-  if (GetMenuFSM() == nullptr) {
-    BuildMenuFSM(true);
-  } else if (DirectorLabelIs(label, "EXIT_PROFILE") || DirectorLabelIs(label, "EXIT_INVITE")) {
-    AttachToLayerManager();
-  } else {
-    ReenterMenu();
-  }
+  // (The main-menu controller joins here with the main menu's game modules.)
+  if (!DirectorBuildMenu(*this)) DirectorReenter(*this, label, true);
+  DirectorAttachMacroModules(GetMacroController());
+  DirectorUnblockMacroModules(GetMacroController());
   DirectorLogEntry("MainMenu", label, *this);
   FSMMenuState::OnEnter(label, package);
 }
 
-void CGDController::CMainMenu::OnExit() { FSMMenuState::OnExit(); }
+void CGDController::CMainMenu::OnExit() {
+  DirectorFinishMacroModules(GetMacroController());
+  FSMMenuState::OnExit();
+}
 
 bool CGDController::CMainMenu::MapExitLabel(const char* label, FSMText64& out) {
   if (DirectorLabelIs(label, "EXIT_PROFILE") || DirectorLabelIs(label, "EXIT_INVITE")) {
     DirectorReleasePhase(*this);
+    out.Assign(label);
+    return true;
   }
-  out.Assign(label != nullptr ? label : "");
-  return true;
+  return DirectorExitTransition(*this, label, out);
 }
 
 void CGDController::COnline::OnEnter(const char* label, DynamicMetadataClass* package) {
-  if (GetMenuFSM() == nullptr) {
-    BuildMenuFSM(true);
-  } else if (DirectorLabelIs(label, "EXIT_PROFILE") || DirectorLabelIs(label, "EXIT_INVITE")) {
-    AttachToLayerManager();
-  } else {
-    ReenterMenu();
-  }
+  // (The online controller joins here with the online game modes.)
+  if (!DirectorBuildMenu(*this)) DirectorReenter(*this, label, true);
+  DirectorEntryLabel(*this, label);
+  DirectorAttachMacroModules(GetMacroController());
   DirectorLogEntry("Online", label, *this);
   FSMMenuState::OnEnter(label, package);
 }
@@ -106,28 +222,25 @@ bool CGDController::COnline::MapExitLabel(const char* label, FSMText64& out) {
   static const char* const kReleasingToMainMenu[] = {"EXIT_ERROR", "EXIT_TO_ONLINE_MENU_MM_ERROR",
                                                      "EXIT_TO_ONLINE_MENU_SESSION_ERR"};
   if (DirectorLabelIn(label, kReleasingToMainMenu, 3)) {
-    DirectorReleasePhase(*this);
+    if (!DirectorExitTransition(*this, label, out)) return false;
     out.Assign("EXIT_BACK");
+    DirectorReleasePhase(*this);
     return true;
   }
-  if (DirectorLabelIn(label, kReleasing, 3)) DirectorReleasePhase(*this);
-  out.Assign(label != nullptr ? label : "");
-  return true;
+  if (DirectorLabelIn(label, kReleasing, 3)) return DirectorReleasingExit(*this, label, out);
+  return DirectorExitTransition(*this, label, out);
 }
 
 void CGDController::CGameModeConf::OnEnter(const char* label, DynamicMetadataClass* package) {
   // The entry label chooses the mode only while the phase has no controller: the entries from the
-  // race ("FromRace...") find the mode in place.
+  // race ("FromRace...") find the mode in place. (The game-mode controllers join here with the game
+  // modes; until then the label chooses the menu machine alone.)
   if (GetMacroController() == nullptr && GetMenuFSM() == nullptr) {
     if (const DirectorGameModeEntry* entry = FindDirectorGameModeEntry(label)) SetFSMName(entry->menuName);
   }
-  if (GetMenuFSM() == nullptr) {
-    BuildMenuFSM(true);
-  } else if (DirectorLabelIs(label, "EXIT_PROFILE") || DirectorLabelIs(label, "EXIT_INVITE")) {
-    AttachToLayerManager();
-  } else {
-    ReenterMenu();
-  }
+  if (!DirectorBuildMenu(*this)) DirectorReenter(*this, label, true);
+  DirectorEntryLabel(*this, label);
+  DirectorAttachMacroModules(GetMacroController());
   DirectorLogEntry("GameModeConf", label, *this);
   FSMMenuState::OnEnter(label, package);
 }
@@ -141,33 +254,28 @@ bool CGDController::CGameModeConf::MapExitLabel(const char* label, FSMText64& ou
                                            "EXIT_TO_ONLINE_MENU_SESSION_ERR",
                                            "EXIT_TO_ONLINE_MENU",
                                            "EXIT_TO_ONLINE_MENU_QUICK_JOIN"};
-  if (DirectorLabelIn(label, kReleasing, 8)) DirectorReleasePhase(*this);
-  out.Assign(label != nullptr ? label : "");
-  return true;
+  if (DirectorLabelIn(label, kReleasing, 8)) return DirectorReleasingExit(*this, label, out);
+  return DirectorExitTransition(*this, label, out);
 }
 
 void CGDController::CRaceState::OnEnter(const char* label, DynamicMetadataClass* package) {
+  // (The offline and online race controllers join here with the race flow.)
   SetFSMName(DirectorRaceMenuName(label));
   if (GetMenuFSM() != nullptr) {
     ReenterMenu();
   } else {
     BuildMenuFSM(true);
   }
+  DirectorAttachHandlers(*this);
+  DirectorAttachMacroModules(GetMacroController());
   DirectorLog().Info("race controller: %s", IsDirectorOnlineRaceLabel(label) ? "online" : "offline");
   DirectorLogEntry("Race", label, *this);
   FSMMenuState::OnEnter(label, package);
 }
 
 bool CGDController::CRaceState::MapExitLabel(const char* label, FSMText64& out) {
-  // Every accepted exit ends the race: the next entry builds the race anew. A label the director
-  // does not take from the race would leave the race current without its controller: it is refused.
-  if (!HasTransition(label)) {
-    DirectorLog().Error("CRaceState::MapExitLabel: no director transition for %s", label != nullptr ? label : "");
-    return false;
-  }
-  DirectorReleasePhase(*this);
-  out.Assign(label != nullptr ? label : "");
-  return true;
+  // Every accepted exit ends the race: the next entry builds the race anew.
+  return DirectorReleasingExit(*this, label, out);
 }
 
 void CGDController::CBackTracer::OnEnter(const char* /*label*/, DynamicMetadataClass* /*package*/) {
@@ -187,6 +295,15 @@ void CGDController::CBackTracer::OnEnter(const char* /*label*/, DynamicMetadataC
   }
 }
 
+// The automation manager exists only once automation was enabled; before that nothing listens.
+void TempObserver::OnMenuFSMEntered(const char* fsmName) {
+  if (AutomationManager::HasInstance()) AutomationManager::GetInstance()->OnStateEnter(CObjectId(fsmName));
+}
+
+void TempObserver::OnMenuFSMExited(const char* fsmName) {
+  if (AutomationManager::HasInstance()) AutomationManager::GetInstance()->OnStateExit(CObjectId(fsmName));
+}
+
 void QuitGameDialog::OnExit() {
   CGDController* director = dynamic_cast<CGDController*>(GetMachine());
   if (director == nullptr || !director->IsQuitRequested()) return;
@@ -204,6 +321,10 @@ CGDController::CGDController() {
 }
 
 CGDController::~CGDController() {
+  // The automations listen to this director's publisher: they go first. The achievements service
+  // was made by Init.
+  if (AutomationManager::HasInstance()) AutomationManager::DestroyInstance();
+  STEAM_AchievementWrapper::Destroy();
   m_TempSubscription.UnsubscribeAll();
   DestroyStates();
 }
@@ -421,7 +542,12 @@ void CGDController::Init() {
   } else if (!factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml")) {
     DirectorLog().Error("CGDController::Init: Data\\FSM\\FSMDescriptorList.xml not loaded");
   }
+  m_GameModel.ApplySettings();
+  if (STEAM_AchievementWrapper::Create() == nullptr) {
+    DirectorLog().Error("CGDController::Init: the achievements service could not be created");
+  }
   if (!BuildTopFSM()) return;
+  DirectorEnableAutomation();
   CFSMMachine::Init();
 }
 

@@ -11,6 +11,8 @@
 #include "flow/menu/FSMMenuState.h"
 #include "flow/menu/MenuInterfaces.h"
 #include "flow/menu/MenuTransitionBehaviour.h"
+#include "app/VEKSettings.h"
+#include "app/director/DirectorObservers.h"
 #include "genericlib/events/Publisher.h"
 #include "genericlib/events/Subscriber.h"
 
@@ -19,6 +21,15 @@
 void SetOnlineControllerAlive(bool alive);
 bool IsOnlineControllerAlive();
 bool IsOnlineControllerAliveCondition(CFSMState* state);
+
+class CMacroController;
+class DynamicMetadataClass;
+
+// Creates the controller of a phase from the information package it was entered with (engine
+// allocator); null when it could not be made.
+using DirectorControllerCreator = CMacroController* (*)(DynamicMetadataClass* package);
+// The start-up phase's controller.
+DirectorControllerCreator DirectorInitPhaseControllerCreator();
 
 class CZL_GDController : public CFSMMachine {
  public:
@@ -45,8 +56,13 @@ class QuitGameDialog : public CFSMState {
   FSMText128 m_szDialogName;
 };
 
-// The director's own subscriber to its menu-state events.
-class TempObserver : public FSMMenuStateEventsObserver {};
+// The director's own subscriber to its menu-state events: it tells the menu automation which menu
+// machine runs.
+class TempObserver : public FSMMenuStateEventsObserver {
+ public:
+  void OnMenuFSMEntered(const char* fsmName) override;
+  void OnMenuFSMExited(const char* fsmName) override;
+};
 
 class CGDController : public CZL_GDController {
  public:
@@ -57,6 +73,10 @@ class CGDController : public CZL_GDController {
   class CInitState : public FSMMenuState {
    public:
     void OnEnter(const char* label, DynamicMetadataClass* package) override;
+    // The init menu machine's "IsTextCheckEnabled": in official QA mode the QA settings' switch
+    // (on when the key is missing), otherwise off.
+    void SetupTextCheck();
+    static bool IsTextCheckEnabled();
   };
   class CMainMenu : public FSMMenuState {
    public:
@@ -80,6 +100,8 @@ class CGDController : public CZL_GDController {
     void OnExit() override { FSMMenuState::OnExit(); }
     bool MapExitLabel(const char* label, FSMText64& out) override;
   };
+  // The start-game step of the init phase: a member of the init-phase controller (defined with it).
+  class CStartGame;
   // Under the quit dialog: sends the machine back to the phase that was current when it opened.
   class CBackTracer : public CZL_GDController::CProceed {
    public:
@@ -110,6 +132,8 @@ class CGDController : public CZL_GDController {
   int GetRacePhase() const { return m_iRacePhase; }
   void SetRacePhase(int phase) { m_iRacePhase = phase; }
   PublisherHelper<FSMMenuStateEventsObserver>& GetMenuStatePublisher() { return m_MenuStatePublisher; }
+  CVEK_GameModel& GetGameModel() { return m_GameModel; }
+  const MusicObserver& GetMusicObserver() const { return m_MusicObserver; }
 
   // The state of that name (one of the seven the director builds), or null.
   CFSMState* FindDirectorState(const char* name) const;
@@ -127,11 +151,13 @@ class CGDController : public CZL_GDController {
   void DestroyStates();
 
   int m_iRacePhase = 0;
+  CVEK_GameModel m_GameModel;
   bool m_bQuitAllowed = false;
   std::atomic<int> m_iQuitRequested{0};
   PublisherHelper<FSMMenuStateEventsObserver> m_MenuStatePublisher{8};
-  TempObserver m_TempObserver;
   SubscriberHelper<FSMMenuStateEventsObserver> m_TempSubscription{&m_TempObserver};
+  TempObserver m_TempObserver;
+  MusicObserver m_MusicObserver;
   void* m_pMenuWorld = nullptr;
 
   CInitState* m_pIntroFlow = nullptr;

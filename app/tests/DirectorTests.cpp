@@ -225,8 +225,11 @@ TEST_F(DirectorTest, QuitIsRefusedWhenNotAllowed) {
   EXPECT_EQ(behaviour.CanGoTo("QGE"), 0);
 }
 
-TEST(DirectorExitLabelsTest, OnlineErrorExitsLeaveTheOnlinePhase) {
-  CGDController::COnline online;
+TEST_F(DirectorTest, OnlineErrorExitsLeaveTheOnlinePhase) {
+  Post("EXIT_PROCEED");
+  Post("EXIT_TO_ONLINE");
+  ASSERT_EQ(Current(), State("Online"));
+  auto* online = static_cast<FSMMenuState*>(State("Online"));
   FSMText64 out;
   struct Case {
     const char* label;
@@ -237,7 +240,7 @@ TEST(DirectorExitLabelsTest, OnlineErrorExitsLeaveTheOnlinePhase) {
                {"EXIT_TO_ONLINE_MENU_MM_ERROR", "EXIT_BACK"},
                {"EXIT_TO_ONLINE_MENU_SESSION_ERR", "EXIT_BACK"}};
   for (const Case& c : cases) {
-    EXPECT_TRUE(online.MapExitLabel(c.label, out)) << c.label;
+    EXPECT_TRUE(online->MapExitLabel(c.label, out)) << c.label;
     EXPECT_STREQ(out.c_str(), c.mapped);
   }
 }

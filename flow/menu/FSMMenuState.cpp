@@ -4,6 +4,7 @@
 
 #include "flow/factory/FSMFactory.h"
 #include "flow/fsm/FSMMachine.h"
+#include "flow/macro/MacroController.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/menu/MenuServices.h"
 #include "genericlib/MemoryHelpers.h"
@@ -23,6 +24,15 @@ FSMMenuState::~FSMMenuState() {
 
 void FSMMenuState::DestroyMenuFSM() {
   m_MenuSubscription.UnsubscribeAll();
+  // A controller that outlives the machine must not drive it any more.
+  if (m_pMacroController != nullptr && m_pMenuFSM != nullptr) {
+    if (m_pMacroController->GetLabelHandler() == static_cast<IFSMLabelHandler*>(m_pMenuFSM)) {
+      m_pMacroController->SetLabelHandler(nullptr);
+    }
+    if (m_pMacroController->GetParameterHandler() == static_cast<IFSMParameterHandler*>(m_pMenuFSM)) {
+      m_pMacroController->SetParameterHandler(nullptr);
+    }
+  }
   MemDeleteTagged(m_pMenuFSM, 0, "", 0, "");
   m_pMenuFSM = nullptr;
 }
@@ -41,10 +51,7 @@ void FSMMenuState::BuildMenuFSM(bool start) {
     m_MenuSubscription.Subscribe(&m_pMenuFSM->GetObservers());
     if (Layers::IMenuLayerAccess* layers = Layers::GetMenuLayerAccess()) layers->AttachMenuFSM(m_pMenuFSM);
     m_pMenuFSM->SetMacroController(m_pMacroController);
-    IMacroControllerAccess* controllers = GetMacroControllerAccess();
-    if (controllers != nullptr && m_pMacroController != nullptr) {
-      controllers->DeclareExitTransitionProperty(m_pMacroController, &m_InformationsPackage);
-    }
+    if (m_pMacroController != nullptr) m_pMacroController->DeclareExitTransitionProperty(&m_InformationsPackage);
     if (m_InformationsPackage.GetPropertyCount() > 0 && m_InformationsPackage.GetInstance() == nullptr) {
       m_InformationsPackage.Allocate();
     }
@@ -78,13 +85,17 @@ void FSMMenuState::ReleaseMenuOnExit() {
 
 void FSMMenuState::DestroyMacroController() {
   if (m_pMacroController == nullptr) return;
-  if (IMacroControllerAccess* controllers = GetMacroControllerAccess()) controllers->StopAndDestroy(m_pMacroController);
+  CMacroController* controller = m_pMacroController;
   m_pMacroController = nullptr;
+  // The machine may stay until the state is left: its states must not reach the deleted controller.
+  if (m_pMenuFSM != nullptr && m_pMenuFSM->GetMacroController() == controller) m_pMenuFSM->SetMacroController(nullptr);
+  controller->Stop();
+  // The creators allocate controllers through the engine allocator.
+  MemDeleteTagged(controller, 0, "", 0, "");
 }
 
 void FSMMenuState::OnEnter(const char* /*parameter*/, DynamicMetadataClass* /*package*/) {
-  IMacroControllerAccess* controllers = GetMacroControllerAccess();
-  if (controllers != nullptr && m_pMacroController != nullptr) controllers->OnMenuEnter(m_pMacroController);
+  if (m_pMacroController != nullptr) m_pMacroController->OnMenuEnter();
   if (CFSMMachine* director = GetMachine()) director->AddObserver(this);
   const char* name = m_szFSMName.c_str();
   NotifyMenuStateObservers([&](FSMMenuStateEventsObserver& observer) { observer.OnMenuFSMEntered(name); });
@@ -92,12 +103,11 @@ void FSMMenuState::OnEnter(const char* /*parameter*/, DynamicMetadataClass* /*pa
 
 void FSMMenuState::OnExit() {
   if (CFSMMachine* director = GetMachine()) director->RemoveObserver(this);
-  IMacroControllerAccess* controllers = GetMacroControllerAccess();
-  if (controllers != nullptr && m_pMacroController != nullptr) controllers->OnMenuExit(m_pMacroController);
+  if (m_pMacroController != nullptr) m_pMacroController->OnMenuExit();
   if (m_bReleaseOnExit) {
     DestroyMenuFSM();
-  } else if (controllers != nullptr && m_pMacroController != nullptr) {
-    controllers->StoreExitTransition(m_pMacroController, &m_InformationsPackage);
+  } else if (m_pMacroController != nullptr) {
+    m_pMacroController->StoreExitTransition(&m_InformationsPackage, nullptr);
   }
   m_oAltEntry = CObjectId();
   const char* name = m_szFSMName.c_str();
@@ -106,8 +116,8 @@ void FSMMenuState::OnExit() {
 
 void FSMMenuState::Update(float elapsed) {
   if (m_pMenuFSM != nullptr) m_pMenuFSM->Update(elapsed);
-  IMacroControllerAccess* controllers = GetMacroControllerAccess();
-  if (controllers != nullptr && m_pMacroController != nullptr) controllers->Update(m_pMacroController, elapsed);
+  // The menu machine may have released the controller while it handed over its exit.
+  if (m_pMacroController != nullptr) m_pMacroController->Update(elapsed);
   if (Layers::IMenuLayerAccess* layers = Layers::GetMenuLayerAccess()) layers->Update(elapsed);
 }
 

@@ -1,14 +1,10 @@
 #pragma once
-// What the menu machines ask of the screen layers and of the macro controllers, which are built on
-// top of them.
+// What the menu machines ask of the screen layers, which are built on top of them.
 //
-// The layer manager and the macro controllers install their side here when they come to exist. With
-// nothing installed there are no layers (nothing is shown, no layer group has to close) and no
-// controller is told anything, so that menu machines run headless.
+// The layer manager installs its side here when it comes to exist. With nothing installed there are
+// no layers (nothing is shown, no layer group has to close), so that menu machines run headless.
 #include "genericlib/CObjectId.h"
 
-class CMacroController;
-class DynamicMetadataClass;
 class MenuFSM;
 class State;
 
@@ -45,21 +41,3 @@ inline constexpr int kLayerGroupClosed = 3;
 inline constexpr int kLayerGroupIdle = 1;
 
 }  // namespace Layers
-
-// The macro controllers' side: the calls a game-flow state makes on the controller of its phase.
-class IMacroControllerAccess {
- public:
-  virtual ~IMacroControllerAccess() = default;
-  virtual void OnMenuEnter(CMacroController* controller) = 0;
-  virtual void OnMenuExit(CMacroController* controller) = 0;
-  virtual void Update(CMacroController* controller, float elapsed) = 0;
-  // Stops the controller and destroys it.
-  virtual void StopAndDestroy(CMacroController* controller) = 0;
-  // Declares the "ExitTransition" text in the package, and writes the controller's exit transition
-  // into it.
-  virtual void DeclareExitTransitionProperty(CMacroController* controller, DynamicMetadataClass* package) = 0;
-  virtual void StoreExitTransition(CMacroController* controller, DynamicMetadataClass* package) = 0;
-};
-
-IMacroControllerAccess* GetMacroControllerAccess();
-void SetMacroControllerAccess(IMacroControllerAccess* access);

@@ -4,6 +4,8 @@
 
 #include "flow/fsm/FSMMachine.h"
 #include "flow/menu/FSMMenuState.h"
+#include "kiv/meta/MetadataQuery.h"
+#include "kiv/meta/MetadataQueryResult.h"
 
 namespace flowtest {
 namespace {
@@ -16,44 +18,39 @@ class TestPhaseState : public FSMMenuState {
     entries.push_back(parameter);
     if (GetMenuFSM() == nullptr) {
       BuildMenuFSM(true);
+      // As the director's phase states do: the controller drives the new machine.
+      if (CMacroController* controller = GetMacroController()) {
+        controller->SetLabelHandler(GetMenuFSM());
+        controller->SetParameterHandler(GetMenuFSM());
+      }
     } else {
       ReenterMenu();
     }
     FSMMenuState::OnEnter(parameter, package);
   }
   bool MapExitLabel(const char* label, FSMText64& out) override {
+    if (releaseOnExit) {
+      // As the director's phase states release a phase that ends: while the menu machine hands over.
+      ReleaseMenuOnExit();
+      DestroyMacroController();
+    }
     if (!mapTo.empty()) {
       out.Assign(mapTo.c_str());
       return true;
     }
+    if (CMacroController* controller = GetMacroController()) return controller->SetExitTransition(label, out);
     return FSMMenuState::MapExitLabel(label, out);
   }
 
   Log entries;
   std::string mapTo;
+  bool releaseOnExit = false;
 };
 
 class PlainState : public CFSMState {
  public:
   void OnEnter(const char* parameter, DynamicMetadataClass*) override { entries.push_back(parameter); }
   Log entries;
-};
-
-// The controller's side, recording the calls a game-flow state makes.
-class RecordingControllers : public IMacroControllerAccess {
- public:
-  void OnMenuEnter(CMacroController*) override { calls.push_back("menu enter"); }
-  void OnMenuExit(CMacroController*) override { calls.push_back("menu exit"); }
-  void Update(CMacroController*, float) override { ++updates; }
-  void StopAndDestroy(CMacroController*) override { calls.push_back("stop and destroy"); }
-  void DeclareExitTransitionProperty(CMacroController*, DynamicMetadataClass* package) override {
-    calls.push_back("declare");
-    package->AddProperty(MakeDynamicProperty<char*>("ExitTransition"));
-  }
-  void StoreExitTransition(CMacroController*, DynamicMetadataClass*) override { calls.push_back("store"); }
-
-  Log calls;
-  int updates = 0;
 };
 
 class RecordingDirectorObserver : public FSMMenuStateEventsObserver {
@@ -68,6 +65,16 @@ class RecordingDirectorObserver : public FSMMenuStateEventsObserver {
   }
   Log log;
 };
+
+// The text a data package holds under the name, or "(none)".
+std::string PackageText(DynamicMetadataClass& package, const char* name) {
+  KIV::MetadataQueryResult found;
+  if (package.GetInstance() == nullptr ||
+      !KIV::MetadataQuery::GetData(package.Update(), package.GetInstance(), name, found) || found.Count() != 1) {
+    return "(none)";
+  }
+  return static_cast<const char*>(found.GetResult(0));
+}
 
 class FSMMenuStateTest : public FlowDataTest {
  protected:
@@ -102,10 +109,8 @@ class FSMMenuStateTest : public FlowDataTest {
 
 TEST_F(FSMMenuStateTest, AnExitTransitionIsHandedToTheDirectorAsItsEvent) {
   ASSERT_TRUE(Factory()->LoadDescriptorList("data/fsm/FlowList.xml"));
-  RecordingControllers controllers;
-  SetMacroControllerAccess(&controllers);
-  alignas(8) char controllerStorage[8] = {};
-  CMacroController* controller = reinterpret_cast<CMacroController*>(controllerStorage);
+  Log calls;
+  RecordingController* controller = MemNew<RecordingController>(&calls);
 
   TestPhaseState menu("Flow");
   menu.SetMacroController(controller);
@@ -123,7 +128,8 @@ TEST_F(FSMMenuStateTest, AnExitTransitionIsHandedToTheDirectorAsItsEvent) {
   EXPECT_EQ(flow->GetMacroController(), controller);
   EXPECT_EQ(flow->GetTransitionHandler(), &menu);
   EXPECT_NE(menu.GetInformationsPackage().GetInstance(), nullptr) << "the declared exit transition has its record";
-  EXPECT_EQ(controllers.calls, Log({"declare", "menu enter"}));
+  EXPECT_EQ(PackageText(menu.GetInformationsPackage(), "ExitTransition"), "");
+  EXPECT_EQ(calls, Log({"declare", "menu enter"}));
   EXPECT_EQ(m_directorObserver.log, Log({"Flow state entered Main", "menu entered Flow"}));
   EXPECT_EQ(m_director.GetObservers()->Find(&menu) != nullptr, true) << "observes the director while entered";
 
@@ -139,8 +145,10 @@ TEST_F(FSMMenuStateTest, AnExitTransitionIsHandedToTheDirectorAsItsEvent) {
   EXPECT_EQ(m_director.GetCurrentState(0), &race);
   EXPECT_EQ(race.entries, Log({"FromMenu"}));
   EXPECT_EQ(menu.GetMenuFSM(), flow) << "kept: not released";
-  EXPECT_EQ(controllers.calls, Log({"declare", "menu enter", "menu exit", "store"}));
-  EXPECT_GT(controllers.updates, 0);
+  EXPECT_EQ(calls, Log({"declare", "menu enter", "menu exit", "store"}));
+  EXPECT_EQ(PackageText(menu.GetInformationsPackage(), "ExitTransition"), "EXIT_TO_RACE")
+      << "the controller's exit transition is in the package the next state receives";
+  EXPECT_GT(controller->updates, 0);
   EXPECT_EQ(m_directorObserver.log.back(), "menu exited Flow");
   EXPECT_EQ(m_director.GetObservers() == nullptr || m_director.GetObservers()->Find(&menu) == nullptr, true);
 }
@@ -171,11 +179,10 @@ TEST_F(FSMMenuStateTest, TheDirectorSendsTheMenuIdleAndReenteringComesBack) {
 
 TEST_F(FSMMenuStateTest, ReleasingTheMenuAndTheController) {
   ASSERT_TRUE(Factory()->LoadDescriptorList("data/fsm/FlowList.xml"));
-  RecordingControllers controllers;
-  SetMacroControllerAccess(&controllers);
-  alignas(8) char controllerStorage[8] = {};
+  Log calls;
+  RecordingController* controller = MemNew<RecordingController>(&calls);
   TestPhaseState menu("Flow");
-  menu.SetMacroController(reinterpret_cast<CMacroController*>(controllerStorage));
+  menu.SetMacroController(controller);
   PlainState other;
   Add(&menu);
   m_director.AddState(&other);
@@ -194,11 +201,41 @@ TEST_F(FSMMenuStateTest, ReleasingTheMenuAndTheController) {
   EXPECT_EQ(menu.GetMenuFSM(), nullptr) << "destroyed on exit";
   EXPECT_EQ(MenuFSM::GetCurrent(), nullptr);
   EXPECT_TRUE(menu.GetAltEntry().IsEmpty());
-  EXPECT_EQ(controllers.calls, Log({"declare", "menu enter", "menu exit"})) << "nothing stored for a released menu";
+  EXPECT_EQ(calls, Log({"declare", "menu enter", "menu exit"})) << "nothing stored for a released menu";
+  EXPECT_EQ(controller->GetLabelHandler(), nullptr) << "the destroyed machine is no longer driven";
+  EXPECT_EQ(controller->GetParameterHandler(), nullptr);
 
   menu.DestroyMacroController();
   EXPECT_EQ(menu.GetMacroController(), nullptr);
-  EXPECT_EQ(controllers.calls.back(), "stop and destroy");
+  EXPECT_EQ(calls, Log({"declare", "menu enter", "menu exit", "stop", "destroyed"}));
+  EXPECT_EQ(CMacroController::GetChainHead(), nullptr);
+}
+
+TEST_F(FSMMenuStateTest, APhaseReleasedWhileItsMenuHandsOverLeavesNoControllerBehind) {
+  ASSERT_TRUE(Factory()->LoadDescriptorList("data/fsm/FlowList.xml"));
+  Log calls;
+  TestPhaseState menu("Flow");
+  menu.SetMacroController(MemNew<RecordingController>(&calls));
+  menu.releaseOnExit = true;
+  PlainState race;
+  Add(&menu);
+  m_director.AddState(&race);
+  menu.AddTransition("EXIT_TO_RACE", nullptr, &race, "FromMenu", false, false);
+  m_director.SetInitialState(&menu);
+  m_director.Init();
+  RunFrame();
+  MenuFSM* flow = menu.GetMenuFSM();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_EQ(flow->GetMacroController(), menu.GetMacroController());
+
+  flow->ProcessLabel("RACE");
+  RunUntil([&] { return m_director.GetCurrentState(0) == &race; });
+  EXPECT_EQ(m_director.GetCurrentState(0), &race);
+  EXPECT_EQ(menu.GetMacroController(), nullptr);
+  EXPECT_EQ(menu.GetMenuFSM(), nullptr) << "released at the exit";
+  EXPECT_EQ(calls, Log({"declare", "menu enter", "stop", "destroyed"}))
+      << "a deleted controller is neither updated, told of the exit nor asked to store";
+  EXPECT_EQ(CMacroController::GetChainHead(), nullptr);
 }
 
 TEST_F(FSMMenuStateTest, AnUnknownMenuOrAnOverLongEventLeavesTheDirectorAlone) {

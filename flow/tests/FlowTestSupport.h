@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "flow/factory/FSMFactory.h"
+#include "flow/macro/MacroController.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/menu/MenuServices.h"
 #include "flow/properties/SetPropertyFunctor.h"
@@ -105,6 +106,36 @@ inline State* CreateModalTestState(MenuFSM* machine, const char* name, CMacroCon
   return MemNew<ModalTestState>(static_cast<IFSMTransitionHandler*>(machine), name, controller);
 }
 
+// A controller that writes the calls of its owner into a log that outlives it (the owner deletes it
+// through the engine allocator: make it with MemNew).
+class RecordingController : public CMacroController {
+ public:
+  explicit RecordingController(Log* log, DynamicMetadataClass* context = nullptr)
+      : CMacroController(context), m_log(log) {}
+  ~RecordingController() override { Write("destroyed"); }
+
+  void OnMenuEnter() override { Write("menu enter"); }
+  void OnMenuExit() override { Write("menu exit"); }
+  void Stop() override { Write("stop"); }
+  void OnUpdate(float) override { ++updates; }
+  void DeclareExitTransitionProperty(DynamicMetadataClass* record) override {
+    Write("declare");
+    CMacroController::DeclareExitTransitionProperty(record);
+  }
+  void StoreExitTransition(DynamicMetadataClass* record, IPackageDecorator* decorator) override {
+    Write("store");
+    CMacroController::StoreExitTransition(record, decorator);
+  }
+
+  int updates = 0;
+
+ private:
+  void Write(const char* call) {
+    if (m_log != nullptr) m_log->push_back(call);
+  }
+  Log* m_log;
+};
+
 // Records the notifications of a menu machine.
 class RecordingObserver : public MenuFSMEventsObserver {
  public:
@@ -169,7 +200,6 @@ class FlowDataTest : public ::testing::Test {
 
   void TearDown() override {
     Layers::SetMenuLayerAccess(nullptr);
-    SetMacroControllerAccess(nullptr);
     State::SetMenuFrameRate(60.0f);
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
     EXPECT_EQ(CountingBehaviour::Alive(), 0) << "every behaviour is destroyed";

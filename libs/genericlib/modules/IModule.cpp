@@ -3,7 +3,11 @@
 const ClassID IModule::s_ClassID("IModule", nullptr);
 
 IModule::~IModule() {
-  if (handler != nullptr) handler->RemoveModule(this);
+  // A module is registered once per interface: every entry goes, or the map would keep a pointer to
+  // the destroyed module.
+  if (handler == nullptr) return;
+  while (handler->RemoveModule(this)) {
+  }
 }
 
 const ClassID& IModule::GetClassID() const { return s_ClassID; }

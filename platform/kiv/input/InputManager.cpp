@@ -329,6 +329,26 @@ const SInputAction* CInputManager::FindInputAction(const char* mapName, uint64 a
   return nullptr;
 }
 
+bool CInputManager::ActionExist(int map, uint64 actionId) const {
+  const SActionMap* found = MapOfHandle(map);
+  if (found == nullptr) return false;
+  for (const auto& action : found->m_content.m_actions) {
+    if (action->m_uId == actionId) return true;
+  }
+  return false;
+}
+
+bool CInputManager::TriggerActionByName(int map, uint64 actionId, int device) {
+  SActionMap* found = MapOfHandle(map);
+  if (found == nullptr || found->m_iDevice != device) return false;
+  for (const auto& action : found->m_content.m_actions) {
+    if (action->m_uId != actionId) continue;
+    action->m_bTriggered = true;
+    return true;
+  }
+  return false;
+}
+
 bool CInputManager::SwapDevice(const char* mapName, int deviceA, int deviceB) {
   const int handleA = FindActionMap(mapName, deviceA);
   const int handleB = FindActionMap(mapName, deviceB);
@@ -446,6 +466,8 @@ void CInputManager::Update(float /*elapsed*/) {
           value = std::max(value, device.m_inputs[static_cast<size_t>(input->m_iCode)]);
         }
       }
+      if (action->m_bTriggered) value = kInputFullValue;
+      action->m_bTriggered = false;
       action->m_iValue = value;
     }
   }

@@ -57,6 +57,7 @@ inline constexpr int kInputMaxMapNameLength = 63;
 struct KIV_API SInputAction {
   int32 m_iValue = 0;      // this frame: 0 to kInputFullValue
   int32 m_iPrevValue = 0;  // before the last Update
+  bool m_bTriggered = false;  // set by TriggerActionByName: fully pressed at the next Update
   uint64 m_uId = 0;        // Hash64 of the name
   std::string m_name;
   // The inputs bound to it, in binding order; the first is the one shown for the action.
@@ -127,6 +128,12 @@ class KIV_API CInputManager {
   // The action of that identifier in the map of that name and device slot, or null. The pointer
   // stays valid while the map exists; after SwapDevice it is the action of the device it moved to.
   const SInputAction* FindInputAction(const char* mapName, uint64 actionId, int device) const;
+  // Whether the map (a handle of CreateActionMap/FindActionMap) has the action of that identifier.
+  bool ActionExist(int map, uint64 actionId) const;
+  // Presses the action of the map fully for the next Update, whatever its inputs say (scripted
+  // input such as menu automation). False for an unknown map or action, or when the map's slot is
+  // not the given device.
+  bool TriggerActionByName(int map, uint64 actionId, int device);
   // Exchanges what the slots deviceA and deviceB of the map hold. True when the map has both slots
   // (the same slot twice changes nothing); false, with nothing changed, otherwise.
   bool SwapDevice(const char* mapName, int deviceA, int deviceB);

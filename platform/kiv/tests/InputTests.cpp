@@ -375,6 +375,29 @@ TEST_F(InputTest, UpdateGivesEachActionTheStrongestOfItsInputs) {
   EXPECT_EQ(Action("GameActionMap", "ACCELERATE", 4)->m_iValue, 128);
 }
 
+// A triggered action is fully pressed for one Update, on the map and device it was triggered for.
+TEST_F(InputTest, TriggeredActionsArePressedForTheNextUpdateOnly) {
+  MakeGameMaps();
+  const int keyboard = m_input.FindActionMap("GameActionMap", 4);
+  ASSERT_GT(keyboard, 0);
+  EXPECT_TRUE(m_input.ActionExist(keyboard, KIV::Hash64("PAUSE")));
+  EXPECT_FALSE(m_input.ActionExist(keyboard, KIV::Hash64("JUMP")));
+  EXPECT_FALSE(m_input.ActionExist(999, KIV::Hash64("PAUSE")));
+
+  EXPECT_FALSE(m_input.TriggerActionByName(keyboard, KIV::Hash64("JUMP"), 4));
+  EXPECT_FALSE(m_input.TriggerActionByName(keyboard, KIV::Hash64("PAUSE"), 0));  // not the map's device
+  ASSERT_TRUE(m_input.TriggerActionByName(keyboard, KIV::Hash64("PAUSE"), 4));
+  const KIV::SInputAction* pause = Action("GameActionMap", "PAUSE", 4);
+  ASSERT_NE(pause, nullptr);
+  EXPECT_EQ(pause->m_iValue, 0);
+  m_input.Update(0.016f);
+  EXPECT_EQ(pause->m_iValue, KIV::kInputFullValue);
+  EXPECT_EQ(Action("GameActionMap", "PAUSE", 0)->m_iValue, 0);
+  m_input.Update(0.016f);
+  EXPECT_EQ(pause->m_iValue, 0);
+  EXPECT_EQ(pause->m_iPrevValue, KIV::kInputFullValue);
+}
+
 // ---- swapping -----------------------------------------------------------------------------------
 
 TEST_F(InputTest, SwappingExchangesWhatTwoSlotsOfAMapHold) {

@@ -1,0 +1,12 @@
+#include "app/director/GDController.h"
+#include "genericlib/MemoryHelpers.h"
+#include "modules/InitPhaseMacroController.h"
+
+// The controllers the director's phases create, each through the engine allocator. The other phases'
+// controllers join this file with their game modes.
+
+static CMacroController* DirectorCreateInitPhaseController(DynamicMetadataClass* package) {
+  return MemNew<CInitPhaseMacroController>(package);
+}
+
+DirectorControllerCreator DirectorInitPhaseControllerCreator() { return &DirectorCreateInitPhaseController; }

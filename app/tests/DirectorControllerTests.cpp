@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <stdlib.h>
+
+#include "app/director/GDController.h"
+#include "flow/factory/FSMFactory.h"
+#include "flow/macro/MacroController.h"
+#include "flow/menu/MenuFSM.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/qa/OfficialQAMode.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+// A phase controller that records what the director asks of it and can refuse exits or map them.
+class DirectorProbeController : public CMacroController {
+ public:
+  explicit DirectorProbeController(bool* destroyed) : CMacroController(nullptr), m_pDestroyed(destroyed) {}
+  ~DirectorProbeController() override {
+    if (m_pDestroyed != nullptr) *m_pDestroyed = true;
+  }
+  bool SetExitTransition(const char* label, FSMText64& out) override {
+    calls.push_back(std::string("exit:") + label);
+    if (refuse) return false;
+    if (!mapTo.empty()) {
+      out.Assign(mapTo.c_str());
+      return true;
+    }
+    return CMacroController::SetExitTransition(label, out);
+  }
+  bool ClearExitTransition(const char* label) override {
+    calls.push_back(std::string("entry:") + label);
+    return CMacroController::ClearExitTransition(label);
+  }
+  void OnProfileChange() override { calls.push_back("profile"); }
+  void OnInvite() override { calls.push_back("invite"); }
+
+  bool refuse = false;
+  std::string mapTo;
+  std::vector<std::string> calls;
+
+ private:
+  bool* m_pDestroyed;
+};
+
+class DirectorControllerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetOnlineControllerAlive(false);
+    // A main menu machine to drive (the other phases run without one here).
+    MenuFSM::RegisterStateProperties();
+    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
+    m_uXmlOptions = CZL_XmlMng::GetInstance()->GetOptions();
+    CZL_XmlMng::GetInstance()->SetOptions(m_uXmlOptions | CZL_AbsXmlMng::kOptionParseText);
+    ASSERT_TRUE(CFSMFactory::GetInstance()->LoadDescriptorList("data/automation/FSMList.xml"));
+    ASSERT_TRUE(m_director.BuildTopFSM());
+    m_director.CFSMMachine::Init();
+    Run();
+  }
+  void TearDown() override {
+    SetOnlineControllerAlive(false);
+    CZL_XmlMng::GetInstance()->SetOptions(m_uXmlOptions);
+  }
+
+  void Run() {
+    for (int i = 0; i < 64 && m_director.Tick(0.016f); ++i) {
+    }
+  }
+  void Post(const char* label) {
+    ASSERT_TRUE(m_director.SetEvent(label, 1, 0)) << label;
+    Run();
+  }
+  FSMMenuState* Phase(const char* name) const { return static_cast<FSMMenuState*>(m_director.FindDirectorState(name)); }
+  CFSMState* Current() const { return m_director.GetCurrentState(0); }
+  // Gives the phase a probe controller (the phase owns it from then on).
+  DirectorProbeController* Probe(const char* phase) {
+    auto* probe = MemNew<DirectorProbeController>(&m_bProbeDestroyed);
+    Phase(phase)->SetMacroController(probe);
+    return probe;
+  }
+
+  CGDController m_director;
+  bool m_bProbeDestroyed = false;
+  decltype(CZL_XmlMng::GetInstance()->GetOptions()) m_uXmlOptions{};
+};
+
+TEST_F(DirectorControllerTest, TheIntroFlowRunsWithTheInitPhaseController) {
+  FSMMenuState* intro = Phase("IntroFlow");
+  ASSERT_EQ(Current(), intro);
+  CMacroController* controller = intro->GetMacroController();
+  ASSERT_NE(controller, nullptr);
+  EXPECT_TRUE(controller->GetClassID().IsA(CMacroController::s_ClassID));
+  // The controller drives the init menu machine.
+  EXPECT_EQ(controller->GetLabelHandler(), static_cast<IFSMLabelHandler*>(intro->GetMenuFSM()));
+  EXPECT_EQ(controller->GetParameterHandler(), static_cast<IFSMParameterHandler*>(intro->GetMenuFSM()));
+  // The intro flow keeps its controller when the main menu is entered.
+  Post("EXIT_PROCEED");
+  EXPECT_EQ(Current(), Phase("MainMenu"));
+  EXPECT_EQ(intro->GetMacroController(), controller);
+}
+
+TEST_F(DirectorControllerTest, OnlineExitsKeepOrReleaseTheController) {
+  Post("EXIT_PROCEED");
+  Post("EXIT_TO_ONLINE");
+  ASSERT_EQ(Current(), Phase("Online"));
+  FSMMenuState* online = Phase("Online");
+  DirectorProbeController* probe = Probe("Online");
+  FSMText64 out;
+
+  // A label that does not end the phase keeps controller and menu.
+  EXPECT_TRUE(online->MapExitLabel("EXIT_TO_ONLINE_QR", out));
+  EXPECT_STREQ(out.c_str(), "EXIT_TO_ONLINE_QR");
+  EXPECT_EQ(online->GetMacroController(), probe);
+  EXPECT_FALSE(online->IsReleasedOnExit());
+
+  // A refused exit is not posted and releases nothing.
+  probe->refuse = true;
+  EXPECT_FALSE(online->MapExitLabel("EXIT_BACK", out));
+  EXPECT_EQ(online->GetMacroController(), probe);
+  EXPECT_FALSE(m_bProbeDestroyed);
+
+  // An accepted "EXIT_BACK" ends the controller now and the menu at the exit.
+  probe->refuse = false;
+  EXPECT_TRUE(online->MapExitLabel("EXIT_BACK", out));
+  EXPECT_STREQ(out.c_str(), "EXIT_BACK");
+  EXPECT_TRUE(m_bProbeDestroyed);
+  EXPECT_EQ(online->GetMacroController(), nullptr);
+  EXPECT_TRUE(online->IsReleasedOnExit());
+}
+
+TEST_F(DirectorControllerTest, APhaseIsNotLeftCurrentWithoutItsController) {
+  Post("EXIT_PROCEED");
+  Post("EXIT_TO_QUICKRACE");
+  ASSERT_EQ(Current(), Phase("GameModeConf"));
+  FSMMenuState* mode = Phase("GameModeConf");
+  DirectorProbeController* probe = Probe("GameModeConf");
+  FSMText64 out;
+  // The controller maps a releasing exit to a label the director does not take from this phase: the
+  // exit is refused and the phase keeps its controller.
+  probe->mapTo = "NOT_A_DIRECTOR_LABEL";
+  EXPECT_FALSE(mode->MapExitLabel("EXIT_BACK", out));
+  EXPECT_FALSE(m_bProbeDestroyed);
+  EXPECT_EQ(mode->GetMacroController(), probe);
+  // Leaving for the race keeps the mode's controller.
+  probe->mapTo.clear();
+  EXPECT_TRUE(mode->MapExitLabel("EXIT_TO_RACE", out));
+  EXPECT_EQ(mode->GetMacroController(), probe);
+  // Through the machine: the menu's exit reaches the director, which leaves the phase.
+  mode->ProcessLabel("EXIT_BACK");
+  Run();
+  EXPECT_TRUE(m_bProbeDestroyed);
+  EXPECT_EQ(mode->GetMacroController(), nullptr);
+  EXPECT_EQ(Current(), Phase("MainMenu"));
+}
+
+TEST_F(DirectorControllerTest, EntryLabelsReachTheControllerOfTheMode) {
+  Post("EXIT_PROCEED");
+  Post("EXIT_TO_QUICKRACE");
+  DirectorProbeController* probe = Probe("GameModeConf");
+  Post("EXIT_TO_RACE");
+  ASSERT_EQ(Current(), Phase("Race"));
+  Post("EXIT_LEAVE_RACE");
+  ASSERT_EQ(Current(), Phase("GameModeConf"));
+  // The same controller is found again and hears the entry label.
+  EXPECT_EQ(Phase("GameModeConf")->GetMacroController(), probe);
+  ASSERT_FALSE(probe->calls.empty());
+  EXPECT_EQ(probe->calls.back(), "entry:FromRace");
+}
+
+TEST_F(DirectorControllerTest, AProfileChangeReentersTheMainMenuThroughItsController) {
+  Post("EXIT_PROCEED");
+  Post("EXIT_TO_ONLINE");
+  ASSERT_EQ(Current(), Phase("Online"));
+  Post("EXIT_BACK");
+  ASSERT_EQ(Current(), Phase("MainMenu"));
+  DirectorProbeController* probe = Probe("MainMenu");
+  ASSERT_NE(Phase("MainMenu")->GetMenuFSM(), nullptr);
+  probe->SetLabelHandler(Phase("MainMenu")->GetMenuFSM());
+  // Re-entered with "EXIT_PROFILE" (from the online phase), the main menu's controller changes
+  // profile instead of the menu going back.
+  Post("EXIT_TO_ONLINE");
+  ASSERT_EQ(Current(), Phase("Online"));
+  Post("EXIT_PROFILE");
+  EXPECT_EQ(Current(), Phase("MainMenu"));
+  EXPECT_NE(std::find(probe->calls.begin(), probe->calls.end(), "profile"), probe->calls.end());
+}
+
+// "IsTextCheckEnabled" of the init menu: off outside QA mode; in QA mode the QA settings' switch, on
+// when the key is missing.
+TEST(DirectorTextCheckTest, FollowsTheQASwitchOnlyInOfficialQAMode) {
+  namespace fs = std::filesystem;
+  ASSERT_NE(CMixerFileSystem::Create(), nullptr);
+  char pattern[] = "/tmp/zeph_textcheck_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path previous = fs::current_path();
+  fs::current_path(pattern);
+  fs::create_directories("data");
+  struct Case {
+    const char* marker;  // null: no QA marker
+    bool expected;
+  } cases[] = {{nullptr, false},
+               {"[CONFIG]\n", true},
+               {"[CONFIG]\nENABLE_UI_QA_TEXTS_CHECK = false\n", false},
+               {"[CONFIG]\nENABLE_UI_QA_TEXTS_CHECK = true\n", true}};
+  for (const Case& c : cases) {
+    ResetOfficialQAModeForTests();
+    fs::remove("data/OfficQA.qaf");
+    if (c.marker != nullptr) std::ofstream("data/OfficQA.qaf", std::ios::binary) << c.marker;
+    EXPECT_EQ(CGDController::CInitState::IsTextCheckEnabled(), c.expected) << (c.marker ? c.marker : "none");
+  }
+  ResetOfficialQAModeForTests();
+  fs::current_path(previous);
+  std::error_code ec;
+  fs::remove_all(pattern, ec);
+}

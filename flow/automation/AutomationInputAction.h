@@ -1,0 +1,77 @@
+#pragma once
+// AutomationInputAction: an action whose execution simulates an input action of the engine's input
+// manager, as if the player had used it: the action "Action" of the map "ActionMap" is triggered for
+// "Device", and stays held for "ActionPressTime" seconds (triggered again in every frame until then).
+// "Action" may be a random choice among names: "Random(BACK,PROCEED)" picks one again after each
+// execution.
+#include "flow/automation/AutomationAction.h"
+#include "genericlib/CObjectId.h"
+#include "kiv/core/GrowableArray.h"
+
+class AutomationInputAction : public AutomationAction {
+ public:
+  static const ClassID s_ClassID;  // "AutomationInputAction", parent AutomationAction
+
+  explicit AutomationInputAction(const char* name);
+
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void Update(float dt) override;
+  bool IsDone() const override;
+  void Validate(IAutomationConsistency* checker) override;
+  void Execute() override;
+
+  // Property setters.
+  void SetActionMap(const KIV::TString<char>& text) { m_szActionMap = text; }
+  void SetAction(const KIV::TString<char>& text);
+  void SetInputType(const KIV::TString<char>& text) { m_szInputType = text; }
+  void SetDevice(int device) { m_iDevice = device; }
+  void SetActionPressTime(const KIV::TString<char>& text);
+
+  const char* GetActionMap() const { return m_szActionMap.c_str(); }
+  const char* GetActionName() const { return m_szAction.c_str(); }
+  const CObjectId& GetActionId() const { return m_oActionId; }
+  const char* GetInputType() const { return m_szInputType.c_str(); }
+  int GetDevice() const { return m_iDevice; }
+  float GetActionPressTime() const { return m_fActionPressTime; }
+  bool IsHolding() const { return m_bHolding; }
+  const KIV::CGrowableArray<KIV::TString<char>>& GetAlternatives() const { return m_Alternatives; }
+
+ protected:
+  // Looks the map up again and triggers the action on it for the device.
+  void TriggerOnce();
+  // The trigger itself, on the map found (-1 when the input manager has none, passed on unchanged).
+  virtual void TriggerAction(int mapIndex);
+
+ private:
+  // Chooses among the alternatives of a random "Action".
+  void PickAlternative();
+
+  KIV::TString<char> m_szActionMap{"FLINX_MENU_SCRIPT"};
+  KIV::TString<char> m_szAction;
+  CObjectId m_oActionId;
+  KIV::TString<char> m_szActionText;
+  bool m_bActionRandom = false;
+  KIV::CGrowableArray<KIV::TString<char>> m_Alternatives;
+  KIV::TString<char> m_szInputType;
+  int m_iDevice = 0;
+  float m_fActionPressTime = 0.001f;
+  KIV::TString<char> m_szActionPressTimeText;
+  bool m_bActionPressTimeRandom = false;
+  bool m_bHolding = false;
+  float m_fHoldingTime = 0.0f;
+};
+
+// AutomationActionCreateMemoryContext: a plain action with a "ContextName" that nothing reads.
+class AutomationActionCreateMemoryContext : public AutomationAction {
+ public:
+  static const ClassID s_ClassID;  // "AutomationActionCreateMemoryContext", parent AutomationAction
+
+  explicit AutomationActionCreateMemoryContext(const char* name) : AutomationAction(name) {}
+
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void SetContextName(const KIV::TString<char>& text) { m_szContextName = text; }
+  const char* GetContextName() const { return m_szContextName.c_str(); }
+
+ private:
+  KIV::TString<char> m_szContextName{"CustomContext"};
+};

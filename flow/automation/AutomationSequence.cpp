@@ -1,0 +1,71 @@
+#include "flow/automation/AutomationSequence.h"
+
+#include "genericlib/MemoryHelpers.h"
+
+const ClassID AutomationSequence::s_ClassID("AutomationSequence", nullptr);
+
+AutomationSequence::AutomationSequence(const char* name) : m_iRandomState(AutomationText::MakeSeed()) {
+  m_szName.Assign(name != nullptr ? name : "");
+}
+
+AutomationSequence::~AutomationSequence() {
+  for (AutomationAction* action : m_Actions) MemDeleteTagged(action, 0, "", 0, "");
+  m_Actions.Free();
+}
+
+void AutomationSequence::Update(float dt) {
+  if (m_pCurrentAction == nullptr) return;
+  m_pCurrentAction->Update(dt);
+  if (!m_pCurrentAction->IsDone()) return;
+  ++m_iCurrentAction;
+  if (m_iCurrentAction < m_Actions.Count()) {
+    m_pCurrentAction = m_Actions[m_iCurrentAction];
+    m_pCurrentAction->Start();
+  } else {
+    m_pCurrentAction = nullptr;
+  }
+}
+
+bool AutomationSequence::IsFinished() const {
+  if (m_iNumExecutions == -1) return false;
+  if (m_iNumExecutions != 0 && m_iExecutions < m_iNumExecutions - 1) return false;
+  if (!m_Actions.IsEmpty() && m_iCurrentAction < m_Actions.Count() - 1) return false;
+  return m_pCurrentAction == nullptr || m_pCurrentAction->IsDone();
+}
+
+void AutomationSequence::Validate(IAutomationConsistency* checker) {
+  for (AutomationAction* action : m_Actions) action->Validate(checker);
+}
+
+void AutomationSequence::StartCurrentAction() {
+  if (m_iCurrentAction < 0 || m_iCurrentAction >= m_Actions.Count()) return;
+  m_pCurrentAction = m_Actions[m_iCurrentAction];
+  m_pCurrentAction->Start();
+}
+
+void AutomationSequence::Reset() {
+  m_iCurrentAction = 0;
+  if (m_pCurrentAction != nullptr) {
+    m_pCurrentAction->Stop();
+    m_pCurrentAction = nullptr;
+  }
+  if (m_iNumExecutions >= 0) {
+    ++m_iExecutions;
+    if (m_iExecutions == m_iNumExecutions) m_iExecutions = 0;
+  }
+}
+
+bool AutomationSequence::AddAction(AutomationAction* action) {
+  if (action == nullptr) return false;
+  if (!m_Actions.PushBack(action)) {
+    MemDeleteTagged(action, 0, "", 0, "");
+    return false;
+  }
+  return true;
+}
+
+void AutomationSequence::SetNumExecutions(const KIV::TString<char>& text) {
+  m_iNumExecutions = AutomationText::IsRandom(text.c_str())
+                         ? static_cast<KIV::int32>(AutomationText::DrawValue(text.c_str(), m_iRandomState))
+                         : AutomationText::ParseInteger(text.c_str());
+}

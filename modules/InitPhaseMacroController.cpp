@@ -1,0 +1,171 @@
+#include "modules/InitPhaseMacroController.h"
+
+#include "app/ZL_App.h"
+#include "app/content/Reboot.h"
+#include "gamelibs/resources/WorkBase.h"
+#include "gamelibs/resources/WorkingThread.h"
+#include "genericlib/files/RamDrive.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
+#include "net/SteamAchievementWrapper.h"
+#include "os/PerformanceCounter.h"
+
+const ClassID CInitPhaseMacroController::s_ClassID("CInitPhaseMacroController", &CMacroController::s_ClassID);
+
+namespace {
+
+const KIV::LogContext& InitPhaseLog() {
+  static const KIV::LogContext log("/GAME/MODULES/INIT_PHASE");
+  return log;
+}
+
+}  // namespace
+
+// The start-up work item: runs the owner's StartGameWork on the resource worker.
+class CInitPhaseStartGameWork
+    : public Work<WorkTraits<CInitPhaseMacroController, int, unsigned int, CInitPhaseMacroController::kStartGameWorkId>> {
+ public:
+  explicit CInitPhaseStartGameWork(unsigned int ticket) : Work(ticket) {}
+
+  bool Execute() override {
+    if (m_owner == nullptr) {
+      InitPhaseLog().Error("the start-up work has no controller");
+      return false;
+    }
+    return m_owner->StartGameWork();
+  }
+};
+
+CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* context) : CMacroController(context) {
+  // The services of the start-up phase join here, in this order, as their subsystems are built: the
+  // menu-resources preload (all five resource kinds), the profile-change module, the save system
+  // module, the invitation module, the game music, game audio, 3D resources, query, event-converter
+  // and Lua modules; the save system module is added and the save binders of every save package are
+  // registered with the save layer; the modules are added; the view configurator is created and added.
+
+  // The start-up work is queued by its type identifier, so its creator must be known to the worker.
+  KIV::TRegistry<WorkBase>::Instance().Register(kStartGameWorkId, &CreateWorkItem<CInitPhaseStartGameWork>);
+}
+
+CInitPhaseMacroController::~CInitPhaseMacroController() {
+  if (!m_bStartGameWorkPending.load()) return;
+  WorkingThread* worker = WorkingThread::GetInstance();
+  if (worker != nullptr && m_iStartGameTicket != WorkingThread::kInvalidTicket &&
+      worker->CancelWork(static_cast<unsigned int>(m_iStartGameTicket))) {
+    m_bStartGameWorkPending.store(false);
+    return;
+  }
+  // Not queued any more: the worker has taken it and is about to run it or running it.
+  InitPhaseLog().Info("waiting for the start-up work before the controller goes");
+  while (m_bStartGameWorkPending.load()) os::SleepMilliseconds(1);
+}
+
+void CInitPhaseMacroController::AfterIntro() {
+  if (CZL_RamDrive* drive = CZL_RamDrive::GetInstance()) drive->ReleaseAll();
+  if (CZL_App* app = CZL_App::GetApp()) app->SetSkipTimeOnce();
+  // The menu-resources preload loads the contexts "CONTEXT_COMMON" and "CONTEXT_MENU" here once it
+  // exists.
+}
+
+void CInitPhaseMacroController::BeforeLegals() {
+  if (CZL_App* app = CZL_App::GetApp()) app->OnLoadingBegin();
+}
+
+bool CInitPhaseMacroController::QueueStartGameWork() {
+  WorkingThread* worker = WorkingThread::GetInstance();
+  if (worker == nullptr) {
+    InitPhaseLog().Error("no resource worker: the game data cannot be loaded");
+    m_bGameDataLoadFailed.store(true);
+    return false;
+  }
+  // Marked before queueing: the worker may run the work before AddWork returns.
+  m_bStartGameWorkPending.store(true);
+  const int noParameter = 0;
+  m_iStartGameTicket = worker->AddWork(kStartGameWorkId, this, noParameter, 0, nullptr);
+  if (m_iStartGameTicket == WorkingThread::kInvalidTicket) {
+    m_bStartGameWorkPending.store(false);
+    m_bGameDataLoadFailed.store(true);
+    InitPhaseLog().Error("the start-up work cannot be queued: the game data will not be loaded");
+    return false;
+  }
+  return true;
+}
+
+bool CInitPhaseMacroController::StartGameWork() {
+  m_bGameDataLoaded.store(false);
+  m_bGameDataLoadFailed.store(false);
+
+  // The steps, in their order, join the list as their subsystems are built: the physics
+  // (CZL_App::InitPhysics), the replay settings (LoadReplaySettings), the database of "Data\DB\" and
+  // its content packages, the game files (CZL_GameFileMng::LoadGameFiles), the AI drivers and
+  // difficulties (AIConfig), the opponents (with their "DATA\OpponentsConfig.xml"), the materials
+  // catalogue (CZL_App::GetMaterialsCatalog), the database and stream editor
+  // (LoadDatabaseAndStreamEditor) and the default input device choice (GetDefaultInputIsPad, with
+  // the input-device switch of the official QA mode).
+  bool succeeded = true;
+  for (const StartGameStep& step : m_StartGameSteps) {
+    if (step.run != nullptr && step.run(*this)) continue;
+    InitPhaseLog().Error("start-up step \"%s\" failed: the game data is not loaded",
+                         step.name != nullptr ? step.name : "?");
+    succeeded = false;
+    break;
+  }
+  if (succeeded) {
+    m_bGameDataLoaded.store(true);
+    // The process-wide camera target builder is installed here once the cameras exist.
+  } else {
+    m_bGameDataLoadFailed.store(true);
+  }
+  // The last use of the controller by the work: its destructor may go on from here.
+  m_bStartGameWorkPending.store(false);
+  return succeeded;
+}
+
+bool CGDController::CStartGame::AchievementsAllowStart(IAchievementWrapper* achievements) const {
+  if (achievements == nullptr) return true;  // no service: there is nothing to wait for
+  int state = achievements->GetState();
+  if (state == IAchievementWrapper::kStateStarting) {
+    achievements->RequestStart();
+    // Bounded: a service that never answers must not hold the main thread; the pre-legals state
+    // asks again on its next update.
+    const KIV::uint64 start = os::MonotonicMilliseconds();
+    for (;;) {
+      state = achievements->GetState();
+      if (state != IAchievementWrapper::kStateStarting) break;
+      if (os::MonotonicMilliseconds() - start >= m_uAchievementsWaitLimitMs) {
+        InitPhaseLog().Warning("the achievements service did not start within %u ms; trying again later",
+                               static_cast<unsigned>(m_uAchievementsWaitLimitMs));
+        return false;
+      }
+      os::SleepMilliseconds(1);
+    }
+  }
+  return state == IAchievementWrapper::kStateReady || state == IAchievementWrapper::kStateUnavailable;
+}
+
+bool CGDController::CStartGame::OnEnter() {
+  if (m_pController == nullptr) return false;
+  if (!AchievementsAllowStart(STEAM_AchievementWrapper::GetInstance())) return false;
+
+  // Launch data of a reboot: this platform never has any, the answer is not used.
+  if (CReboot* reboot = CReboot::GetInstance()) {
+    void* launchData = nullptr;
+    KIV::uint32 launchSize = 0;
+    reboot->GetLaunchData(&launchData, &launchSize);
+  }
+  // The graphic resource manager loads "Data\ResourceDescriptors.xml" and the resource sets
+  // "Data/ResourceSetZe.xml" here once the graphic resources exist.
+
+  m_pController->QueueStartGameWork();
+
+  // The 3D resources module (IResources3dModule) is initialised here with the options block it
+  // reads once it exists.
+
+  if (CZL_App* app = CZL_App::GetApp()) {
+    app->OnLoadingEnd();
+    // The engine has no render device object whose flag would be cleared; its own flag tells it
+    // that the first screen is ready.
+    if (KIV::CEngine* engine = app->GetEngine()) engine->m_bGameReady = 1;
+  }
+  return true;
+}

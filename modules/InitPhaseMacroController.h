@@ -1,0 +1,97 @@
+#pragma once
+// CInitPhaseMacroController: the macro controller of the start-up phase, created by the director's
+// "IntroFlow" state on its first entry and kept for the whole run. It owns the services that must
+// exist before any menu and runs the start-up: the start-game step (CGDController::CStartGame), which
+// waits for the achievements service and queues the loading of the game data on the resource worker
+// thread (StartGameWork), and the steps that the start-up flow states call around the legal screens
+// and the intro.
+//
+// The start-up flow polls IsGameDataLoaded from the main thread while the work runs on the worker;
+// HasGameDataLoadFailed tells it that the work stopped at a failing step and will not finish.
+#include <atomic>
+#include <span>
+
+#include "app/director/GDController.h"
+#include "flow/macro/MacroController.h"
+#include "kiv/core/Types.h"
+
+class CInitPhaseMacroController;
+class IAchievementWrapper;
+
+// The start-game step of the init phase, run by the pre-legals state until it answers true.
+class CGDController::CStartGame {
+ public:
+  // The longest the step waits, in one call, for the achievements service to leave its starting
+  // state; then it answers false and is asked again on the next frame.
+  static constexpr KIV::uint32 kAchievementsWaitLimitMs = 2000;
+
+  explicit CStartGame(CInitPhaseMacroController* controller) : m_pController(controller) {}
+
+  // False while the achievements service is busy (nothing else is done then); true once the
+  // loading of the game data has been launched.
+  bool OnEnter();
+
+  void SetAchievementsWaitLimit(KIV::uint32 milliseconds) { m_uAchievementsWaitLimitMs = milliseconds; }
+  KIV::uint32 GetAchievementsWaitLimit() const { return m_uAchievementsWaitLimitMs; }
+
+ private:
+  // Whether the service is ready (or has given up, or is absent) so that the start may go on.
+  bool AchievementsAllowStart(IAchievementWrapper* achievements) const;
+
+  CInitPhaseMacroController* m_pController;
+  KIV::uint32 m_uAchievementsWaitLimitMs = kAchievementsWaitLimitMs;
+};
+
+class CInitPhaseMacroController : public CMacroController {
+ public:
+  // "CInitPhaseMacroController", parent CMacroController.
+  static const ClassID s_ClassID;
+  // The work type of the start-up work on the resource worker.
+  static constexpr KIV::uint64 kStartGameWorkId = 556441900;
+
+  // One step of the start-up work: false reports that the step failed (the work stops there).
+  struct StartGameStep {
+    const char* name;
+    bool (*run)(CInitPhaseMacroController& controller);
+  };
+
+  explicit CInitPhaseMacroController(DynamicMetadataClass* context);
+  // Waits for a start-up work that is running (one still queued is cancelled): the work uses the
+  // controller.
+  ~CInitPhaseMacroController() override;
+
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // After the intro: the RAM drive lets go of its files and the next frame's time step is zero.
+  void AfterIntro();
+  // Before the legal screens: the application's frame loop idles while the start-up loads.
+  void BeforeLegals();
+
+  CGDController::CStartGame& GetStartGame() { return m_StartGame; }
+
+  // The start-up work (resource worker thread): loads the game data step by step. True when every
+  // step succeeded; the game data then counts as loaded. A failing step is logged, the rest is
+  // skipped and the failure is kept (HasGameDataLoadFailed).
+  bool StartGameWork();
+
+  bool IsGameDataLoaded() const { return m_bGameDataLoaded.load(); }
+  bool HasGameDataLoadFailed() const { return m_bGameDataLoadFailed.load(); }
+  // True from the queueing of the start-up work until it has finished with the controller.
+  bool IsStartGameWorkPending() const { return m_bStartGameWorkPending.load(); }
+
+  // Replaces the steps that StartGameWork runs (the array must outlive the work).
+  void SetStartGameSteps(std::span<const StartGameStep> steps) { m_StartGameSteps = steps; }
+
+ private:
+  friend class CGDController::CStartGame;
+
+  // Queues StartGameWork on the resource worker; false (with the failure kept) when it cannot.
+  bool QueueStartGameWork();
+
+  CGDController::CStartGame m_StartGame{this};
+  std::span<const StartGameStep> m_StartGameSteps;
+  std::atomic<bool> m_bGameDataLoaded{false};
+  std::atomic<bool> m_bGameDataLoadFailed{false};
+  std::atomic<bool> m_bStartGameWorkPending{false};
+  KIV::int32 m_iStartGameTicket = -1;
+};
