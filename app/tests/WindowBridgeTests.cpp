@@ -87,6 +87,8 @@ TEST_F(WindowBridge, CloseEndsTheGameOnceItCanAsk) {
   // Frame 5 records the request, frame 6 acts on it, frame 7 starts the closing and ends the loop.
   EXPECT_EQ(game.Engine().GetFrameId(), 7u);
   EXPECT_TRUE(game.App().IsExitRequested());
+  ASSERT_NE(game.App().GetDirector(), nullptr);
+  EXPECT_TRUE(game.App().IsDirectorQuitting()) << "the confirmed close sets the director's quit flag";
   EXPECT_EQ(game.Behaviour().GetState(), CAppBehaviour::kStateClosing);
   EXPECT_FALSE(WindowSawClose(game)) << "the player's close was turned into a request";
   EXPECT_TRUE(game.Window().IsOpen());
