@@ -55,16 +55,6 @@ static const char16_t* AutomationKindName(const CObjectId& kind) {
   return u"";
 }
 
-void* AutomationFactory::operator new(size_t size, const std::nothrow_t&) noexcept {
-  return KIV::IAllocator::Instance()->Allocate(size, "", 0, "", KIV::kAllocObject);
-}
-void AutomationFactory::operator delete(void* block) noexcept {
-  KIV::IAllocator::Instance()->Free(block, "", 0, "", KIV::kAllocObject);
-}
-void AutomationFactory::operator delete(void* block, const std::nothrow_t&) noexcept {
-  KIV::IAllocator::Instance()->Free(block, "", 0, "", KIV::kAllocObject);
-}
-
 AutomationFactory::AutomationFactory() {
   DescriptorFactoryManager* manager = DescriptorFactoryManager::GetInstance();
   if (manager == nullptr) return;

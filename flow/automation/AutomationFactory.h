@@ -74,10 +74,6 @@ class AutomationFactory : public KIV::TSingleton<AutomationFactory> {
   int GetAutomationCount() const { return m_AutomationDescriptors.Count(); }
   DescriptorSet& GetDescriptorSet() { return m_DescriptorSet; }
 
-  // The factory lives in the engine allocator (object kind).
-  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
-  static void operator delete(void* block) noexcept;
-  static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
  private:
   friend class KIV::TSingleton<AutomationFactory>;

@@ -12,16 +12,6 @@ const KIV::LogContext& AutomationLog() {
 
 [[maybe_unused]] static const KIV::LogContext* const g_pAutomationLogAtStartup = &AutomationLog();
 
-void* AutomationManager::operator new(size_t size, const std::nothrow_t&) noexcept {
-  return KIV::IAllocator::Instance()->Allocate(size, "", 0, "", KIV::kAllocObject);
-}
-void AutomationManager::operator delete(void* block) noexcept {
-  KIV::IAllocator::Instance()->Free(block, "", 0, "", KIV::kAllocObject);
-}
-void AutomationManager::operator delete(void* block, const std::nothrow_t&) noexcept {
-  KIV::IAllocator::Instance()->Free(block, "", 0, "", KIV::kAllocObject);
-}
-
 AutomationManager::~AutomationManager() {
   for (auto& entry : m_Automations) MemDeleteTagged(entry.value, 0, "", 0, "");
   m_Automations.Free();

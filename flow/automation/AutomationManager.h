@@ -43,10 +43,6 @@ class AutomationManager : public KIV::TSingleton<AutomationManager> {
   const AutomationMap& GetAutomations() const { return m_Automations; }
   AutomationMap& GetAutomations() { return m_Automations; }
 
-  // The manager lives in the engine allocator (object kind).
-  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
-  static void operator delete(void* block) noexcept;
-  static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
  private:
   friend class KIV::TSingleton<AutomationManager>;

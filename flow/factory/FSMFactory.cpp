@@ -46,16 +46,6 @@ static CObjectId FSMFactoryTypeId(const FSMAttribute64& type, const FSMAttribute
 // State properties nest no deeper than this: deeper elements are a broken file.
 static constexpr int kFSMFactoryMaxPropertyDepth = 64;
 
-void* CFSMFactory::operator new(size_t size, const std::nothrow_t&) noexcept {
-  return KIV::IAllocator::Instance()->Allocate(size, "", 0, "", KIV::kAllocObject);
-}
-void CFSMFactory::operator delete(void* block) noexcept {
-  KIV::IAllocator::Instance()->Free(block, "", 0, "", KIV::kAllocObject);
-}
-void CFSMFactory::operator delete(void* block, const std::nothrow_t&) noexcept {
-  KIV::IAllocator::Instance()->Free(block, "", 0, "", KIV::kAllocObject);
-}
-
 CFSMFactory::CFSMFactory() {
   DescriptorFactoryManager* manager = DescriptorFactoryManager::GetInstance();
   if (manager == nullptr) return;

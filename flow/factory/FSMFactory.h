@@ -107,10 +107,6 @@ class CFSMFactory : public KIV::TSingleton<CFSMFactory> {
   DescriptorSet& GetDescriptorSet() { return m_DescriptorSet; }
   int GetFSMCount() const { return m_FSMs.Count(); }
 
-  // The factory lives in the engine allocator (object kind).
-  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
-  static void operator delete(void* block) noexcept;
-  static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
  private:
   friend class KIV::TSingleton<CFSMFactory>;

@@ -23,18 +23,6 @@ EventRegistry::EventRegistry() { CriticalSectionLock::Init(lock, 4000, "EventReg
 
 EventRegistry::~EventRegistry() = default;
 
-void* EventRegistry::operator new(size_t size, const std::nothrow_t&) noexcept {
-  return KIV::IAllocator::Instance()->Allocate(size, "", 0, "", KIV::kAllocObject);
-}
-
-void EventRegistry::operator delete(void* block) noexcept {
-  KIV::IAllocator::Instance()->Free(block, "", 0, "", KIV::kAllocObject);
-}
-
-void EventRegistry::operator delete(void* block, const std::nothrow_t&) noexcept {
-  KIV::IAllocator::Instance()->Free(block, "", 0, "", KIV::kAllocObject);
-}
-
 EventRegistry::EventNode* EventRegistry::AcquireNode(const char* path, int length, bool findOnly) {
   CriticalSectionLock registryLock(lock);
   if (path == nullptr || length < 0) return nullptr;

@@ -111,11 +111,6 @@ class EventRegistry : public KIV::TSingleton<EventRegistry> {
 
   static KIV::Metadata::Class* GetMetadata();
 
-  // The registry lives in the engine allocator (object kind): TSingleton creates it with a
-  // non-throwing new, which comes here.
-  static void* operator new(size_t size, const std::nothrow_t&) noexcept;
-  static void operator delete(void* block) noexcept;
-  static void operator delete(void* block, const std::nothrow_t&) noexcept;
 
  private:
   friend class KIV::TSingleton<EventRegistry>;

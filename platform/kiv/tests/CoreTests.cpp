@@ -171,3 +171,19 @@ TEST(Singleton, OneInstanceAcrossThreads) {
   KIV::TSingleton<Counter>::DestroyInstance();
   EXPECT_FALSE(KIV::TSingleton<Counter>::HasInstance());
 }
+
+// The instance is an object block of the engine allocator, given back by DestroyInstance.
+TEST(Singleton, TheInstanceIsAnEngineObjectBlock) {
+  KIV::MemStatistics before;
+  KIV::IAllocator::Instance()->GetMemStatistics(&before, 0);
+  Counter* counter = KIV::TSingleton<Counter>::GetInstance();
+  ASSERT_NE(counter, nullptr);
+  KIV::MemStatistics during;
+  KIV::IAllocator::Instance()->GetMemStatistics(&during, 0);
+  EXPECT_EQ(during.blocksInUse, before.blocksInUse + 1);
+  KIV::TSingleton<Counter>::DestroyInstance();
+  KIV::MemStatistics after;
+  KIV::IAllocator::Instance()->GetMemStatistics(&after, 0);
+  EXPECT_EQ(after.blocksInUse, before.blocksInUse);
+  EXPECT_EQ(after.kindMismatches, before.kindMismatches);
+}
