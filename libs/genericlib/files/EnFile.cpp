@@ -137,7 +137,11 @@ CEnFile* CEnFile::New() { return new CEnFile; }
 
 CEnFile::CEnFile() : m_stream(CZL_FakeWrapper::Instance()) {}
 
-CEnFile::~CEnFile() = default;
+// A file destroyed while open gives its stream and its reader back: otherwise each one would keep
+// one of the ten readers for the rest of the run.
+CEnFile::~CEnFile() {
+  if (m_stream != CZL_FakeWrapper::Instance()) Close();
+}
 
 void CEnFile::Release() {
   if (m_stream != CZL_FakeWrapper::Instance()) Close();

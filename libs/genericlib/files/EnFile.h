@@ -6,8 +6,8 @@
 // from the pool of ten and offers text reading in a narrow (8-bit) and a wide (UTF-16, the ...T
 // functions) form. In text mode a carriage return followed by a line feed reads as one line feed.
 //
-// At most ten files are open at once: opening an eleventh fails (nothing is left open). The
-// destructor does not close the file; Close() or Release() does.
+// At most ten files are open at once: opening an eleventh fails (nothing is left open). Close(),
+// Release() or the destructor closes the file.
 #include "genericlib/SmallObjAlloc.h"
 #include "genericlib/files/FileStreams.h"
 

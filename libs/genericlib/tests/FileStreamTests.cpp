@@ -298,6 +298,20 @@ TEST_F(FileReaders, TheEleventhOpenFailsCleanly) {
   for (CEnFile& f : files) f.Close();
 }
 
+TEST_F(FileReaders, AFileDestroyedWhileOpenGivesItsReaderBack) {
+  Write("open.txt", "still open");
+  for (int round = 0; round <= CEnFile::kReaderPoolSize; ++round) {
+    CEnFile file;
+    ASSERT_TRUE(file.Open("open.txt", "rb")) << "round " << round;
+  }
+  EXPECT_EQ(CEnFile::CountFreeReaders(), CEnFile::kReaderPoolSize);
+  CEnFile* released = CEnFile::New();
+  ASSERT_NE(released, nullptr);
+  ASSERT_TRUE(released->Open("open.txt", "rb"));
+  released->Release();
+  EXPECT_EQ(CEnFile::CountFreeReaders(), CEnFile::kReaderPoolSize);
+}
+
 TEST_F(FileReaders, ReadHookRunsEvery16KilobytesWhenEnabled) {
   static int runs;
   runs = 0;
