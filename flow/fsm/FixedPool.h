@@ -13,6 +13,7 @@
 #include <new>
 #include <type_traits>
 
+#include "genericlib/LinkedChain.h"
 #include "kiv/core/Allocator.h"
 #include "kiv/core/Types.h"
 
@@ -61,15 +62,7 @@ class FixedPool {
       Entry* entry = m_pool != nullptr ? m_pool->TakeFree() : nullptr;
       if (entry == nullptr) return nullptr;
       entry->value = value;
-      entry->next = nullptr;
-      entry->prev = m_last;
-      if (m_last != nullptr) {
-        m_last->next = entry;
-      } else {
-        m_first = entry;
-      }
-      m_last = entry;
-      ++m_count;
+      ChainLinkLast(m_first, m_last, m_count, entry);
       return &entry->value;
     }
 
@@ -89,17 +82,7 @@ class FixedPool {
     void Erase(Entry* entry) {
       if (entry == nullptr) return;
       if (m_cursor == entry) m_cursor = entry->next != nullptr ? entry->next : entry->prev;
-      if (entry->prev != nullptr) {
-        entry->prev->next = entry->next;
-      } else {
-        m_first = entry->next;
-      }
-      if (entry->next != nullptr) {
-        entry->next->prev = entry->prev;
-      } else {
-        m_last = entry->prev;
-      }
-      --m_count;
+      ChainUnlink(m_first, m_last, m_count, entry);
       m_pool->GiveBack(entry);
     }
     // Removes the first entry equal to value; false when there is none.
@@ -235,30 +218,11 @@ class FixedPool {
 
   Entry* TakeFree() {
     Entry* entry = m_freeFirst;
-    if (entry == nullptr) return nullptr;
-    m_freeFirst = entry->next;
-    if (m_freeFirst != nullptr) {
-      m_freeFirst->prev = nullptr;
-    } else {
-      m_freeLast = nullptr;
-    }
-    --m_freeCount;
-    entry->prev = nullptr;
-    entry->next = nullptr;
+    if (entry != nullptr) ChainUnlink(m_freeFirst, m_freeLast, m_freeCount, entry);
     return entry;
   }
 
-  void GiveBack(Entry* entry) {
-    entry->next = nullptr;
-    entry->prev = m_freeLast;
-    if (m_freeLast != nullptr) {
-      m_freeLast->next = entry;
-    } else {
-      m_freeFirst = entry;
-    }
-    m_freeLast = entry;
-    ++m_freeCount;
-  }
+  void GiveBack(Entry* entry) { ChainLinkLast(m_freeFirst, m_freeLast, m_freeCount, entry); }
 
   List* m_lists = nullptr;
   Entry* m_entries = nullptr;

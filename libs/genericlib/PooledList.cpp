@@ -1,5 +1,7 @@
 #include "genericlib/PooledList.h"
 
+#include "genericlib/LinkedChain.h"
+
 #include <climits>
 #include <cstring>
 #include <new>
@@ -19,33 +21,9 @@ void PooledList::Reset(Pool* pool) {
   m_movedTo = nullptr;
 }
 
-void PooledList::LinkLast(Entry* entry) {
-  entry->prev = m_last;
-  entry->next = nullptr;
-  if (m_last != nullptr) {
-    m_last->next = entry;
-  } else {
-    m_first = entry;
-  }
-  m_last = entry;
-  ++m_count;
-}
+void PooledList::LinkLast(Entry* entry) { ChainLinkLast(m_first, m_last, m_count, entry); }
 
-void PooledList::Unlink(Entry* entry) {
-  if (entry->prev != nullptr) {
-    entry->prev->next = entry->next;
-  } else {
-    m_first = entry->next;
-  }
-  if (entry->next != nullptr) {
-    entry->next->prev = entry->prev;
-  } else {
-    m_last = entry->prev;
-  }
-  entry->prev = nullptr;
-  entry->next = nullptr;
-  --m_count;
-}
+void PooledList::Unlink(Entry* entry) { ChainUnlink(m_first, m_last, m_count, entry); }
 
 void PooledList::Clear() {
   if (m_first != nullptr && m_pool != nullptr) {
