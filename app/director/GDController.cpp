@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/director/DirectorTables.h"
+#include "app/WindowAppBridge.h"
 #include "app/ZL_App.h"
 #include "app/director/DirectorAutomation.h"
 #include "flow/automation/AutomationManager.h"
@@ -304,10 +305,17 @@ void TempObserver::OnMenuFSMExited(const char* fsmName) {
   if (AutomationManager::HasInstance()) AutomationManager::GetInstance()->OnStateExit(CObjectId(fsmName));
 }
 
+void QuitGameDialog::OnEnter(const char* /*label*/, DynamicMetadataClass* /*package*/) {
+  g_bQuitDialogOpen = 1;
+  DirectorLog().Info("quit dialog \"%s\" open", GetDialogName());
+}
+
 void QuitGameDialog::OnExit() {
   CGDController* director = dynamic_cast<CGDController*>(GetMachine());
-  if (director == nullptr || !director->IsQuitRequested()) return;
-  if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(0);
+  if (director != nullptr && director->IsQuitRequested()) {
+    if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(0);
+  }
+  g_bQuitDialogOpen = 0;
 }
 
 // ---- the director -----------------------------------------------------------------------------------

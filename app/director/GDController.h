@@ -49,6 +49,10 @@ class QuitGameDialog : public CFSMState {
  public:
   void SetDialogName(const char* name) { m_szDialogName.Assign(name != nullptr ? name : ""); }
   const char* GetDialogName() const { return m_szDialogName.c_str(); }
+  // The dialog is on screen from its entry to its exit (the window bridge asks no second time).
+  // (Asking the player, and pausing a running race meanwhile, belong to the dialog manager and the
+  // race, which join here.)
+  void OnEnter(const char* label, DynamicMetadataClass* package) override;
   // Leaving the dialog with the director's quit flag set asks the application to exit.
   void OnExit() override;
 

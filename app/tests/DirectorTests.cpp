@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/WindowAppBridge.h"
 #include "app/director/DirectorObservers.h"
 #include "app/director/DirectorTables.h"
 #include "app/director/GDController.h"
@@ -199,16 +200,20 @@ TEST_F(DirectorTest, QuitDialogOpensOverTheRaceAndAnswers) {
   ASSERT_EQ(Current(), State("Race"));
   m_recorder.log.clear();
 
+  g_bQuitDialogOpen = 0;
   Post("QGE");
   EXPECT_EQ(Current(), State("QuitDialog"));
+  EXPECT_EQ(g_bQuitDialogOpen, 1);
   Post("NO");
   EXPECT_EQ(Current(), State("Race"));
+  EXPECT_EQ(g_bQuitDialogOpen, 0) << "the dialog is gone";
   EXPECT_TRUE(m_recorder.log.empty()) << "the race is neither left nor re-entered";
   EXPECT_FALSE(m_director.IsQuitRequested());
 
   Post("QGE");
   Post("PLAYER_BACK");
   EXPECT_EQ(Current(), State("QuitDialog"));
+  EXPECT_EQ(g_bQuitDialogOpen, 1) << "the dialog's own answer keeps it open";
   Post("YES");
   EXPECT_TRUE(m_director.IsQuitRequested());
   Post("QGE");
