@@ -77,6 +77,8 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
 
 const std::string kGameDir = ZEPH_GAME_DIR;
 const std::string kProgram = kGameDir + "/zeph";
+const std::string kBmlMake = ZEPH_BMLMAKE;
+const std::string kMixPack = ZEPH_MIXPACK;
 
 class GameProgram : public ::testing::Test {
  protected:
@@ -141,6 +143,64 @@ TEST_F(GameProgram, FailedStartIsReported) {
   const ProgramResult run = Run({"--frames", "5", "--fixed-step"}, {}, kGameDir, empty.Path() + "/zeph");
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.errors.find("mixfiles.lst"), std::string::npos) << run.errors;
+}
+
+// Official QA mode with menu automation on: an automation of the main menu sends "QUIT" once its root
+// page is entered, and the main menu's exit opens the director's quit dialog: no one touches the game.
+TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialog) {
+  TempFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  for (const auto& entry : fs::directory_iterator(kGameDir)) {
+    const std::string name = entry.path().filename().string();
+    if (name != "zeph" && name != "Data.mix") fs::create_symlink(entry.path(), game.Path() + "/" + name);
+  }
+  // The program takes its own folder as the game folder: a copy, not a link.
+  fs::copy_file(kProgram, game.Path() + "/zeph");
+  fs::permissions(game.Path() + "/zeph", fs::perms::owner_all);
+
+  // A QA installation: the data archive holds the QA marker with the automation switch on.
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+  const ProgramResult packed = RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
+  ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+
+  // The automation files, as the game reads XML: their binary images, in the folder it looks in.
+  const std::string automations = m_scratch.Path() + "/Automations";
+  fs::create_directories(automations);
+  fs::create_directories(game.Path() + "/Debug/Automations");
+  std::ofstream(automations + "/AutomationDescriptorList.xml")
+      << "<DescriptorList><Descriptor file=\"Debug\\Automations\\MainMenu.xml\"/></DescriptorList>";
+  std::ofstream(automations + "/MainMenu.xml")
+      << "<Automations><Automation Name=\"MainMenu\" Type=\"Automation\">"
+         "<Event Name=\"AtRoot\" Type=\"AutomationStateEvent\">"
+         "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"MainMenuRoot\"/>"
+         "<Sequence Name=\"Leave\" Type=\"AutomationSequence\">"
+         "<Action Name=\"Quit\" Type=\"AutomationTransitionAction\">"
+         "<Property Name=\"Transition\" Value=\"QUIT\"/><Property Name=\"Delay\" Value=\"0.5\"/>"
+         "</Action></Sequence></Event></Automation></Automations>";
+  for (const char* name : {"AutomationDescriptorList", "MainMenu"}) {
+    const std::string in = automations + "/" + name + ".xml";
+    const std::string out = game.Path() + "/Debug/Automations/" + name + ".bml";
+    const ProgramResult made = RunProgram(kBmlMake, {in, out}, {}, m_scratch.Path(), m_scratch.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+  }
+
+  const ProgramResult run = Run({"--frames", "200", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/DIRECTOR,/FSM/Automation"}},
+                                game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("1 automations enabled"), std::string::npos) << run.errors;
+  const size_t menu = run.errors.find("enter MainMenu");
+  ASSERT_NE(menu, std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("quit dialog \"QuitDialog\" open", menu), std::string::npos) << run.errors;
+}
+
+TEST_F(GameProgram, WithoutQAModeNoAutomationRuns) {
+  const ProgramResult run = Run({"--frames", "200", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/DIRECTOR"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.errors.find("quit dialog"), std::string::npos) << run.errors;
 }
 
 TEST_F(GameProgram, MalformedStandInOptionIsRefused) {
