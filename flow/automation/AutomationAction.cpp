@@ -1,6 +1,7 @@
 #include "flow/automation/AutomationAction.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "genericlib/math/Ran0Random.h"
@@ -80,6 +81,13 @@ float DrawValue(const char* text, KIV::int32& state) {
   return min + (max - min) * Ran0Random::NextFloatBelowOne(state);
 }
 
+KIV::int32 ToInt32(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483648.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return static_cast<KIV::int32>(value);
+}
+
 KIV::int32 MakeSeed() {
   const int64_t ticks = os::QueryPerformanceCounter();
   const int64_t frequency = os::QueryPerformanceFrequency();
@@ -104,6 +112,7 @@ void AutomationAction::Start() {
   m_fWait = m_fDelay;
   m_fElapsed = 0.0f;
   m_bRunning = true;
+  ++m_uRun;
   if (m_fWait <= 0.0f) ExecuteStep();
   if (m_bDelayRandom) {
     m_fDelay = AutomationText::DrawValue(m_szDelayText.c_str(), m_iRandomState);
@@ -112,11 +121,12 @@ void AutomationAction::Start() {
   }
   if (m_bNumRepeatsRandom) {
     m_uNumRepeats = static_cast<KIV::uint32>(
-        static_cast<KIV::int32>(AutomationText::DrawValue(m_szNumRepeatsText.c_str(), m_iRandomState)));
+        AutomationText::ToInt32(AutomationText::DrawValue(m_szNumRepeatsText.c_str(), m_iRandomState)));
   }
 }
 
 void AutomationAction::Stop() {
+  ++m_uRun;
   m_bRunning = false;
   m_uExecutions = 0;
   m_fElapsed = 0.0f;
@@ -131,7 +141,11 @@ void AutomationAction::Execute() {
 }
 
 void AutomationAction::ExecuteStep() {
+  const KIV::uint32 run = m_uRun;
   Execute();
+  // The execution stopped or restarted this action from outside (a transition that left the menu
+  // state reset its sequence): that run is over, nothing more is counted for it.
+  if (m_uRun != run) return;
   // Unsigned: a negative NumRepeats repeats until the action is stopped.
   if (m_uExecutions >= m_uNumRepeats) {
     Stop();
@@ -161,7 +175,7 @@ void AutomationAction::SetNumRepeats(const KIV::TString<char>& text) {
   m_szNumRepeatsText = text;
   m_bNumRepeatsRandom = AutomationText::IsRandom(text.c_str());
   const KIV::int32 value = m_bNumRepeatsRandom
-                               ? static_cast<KIV::int32>(AutomationText::DrawValue(text.c_str(), m_iRandomState))
+                               ? AutomationText::ToInt32(AutomationText::DrawValue(text.c_str(), m_iRandomState))
                                : AutomationText::ParseInteger(text.c_str());
   m_uNumRepeats = static_cast<KIV::uint32>(value);
 }

@@ -26,6 +26,8 @@ KIV::int32 ParseInteger(const char* text);
 // A value drawn for a random specification: min and max from "SingleRandom(min,max)" or
 // "RepeatedRandom(min,max)" (0 and 1 when not given), min + (max - min) * a draw in [0, 0.9999).
 float DrawValue(const char* text, KIV::int32& state);
+// A drawn value as a count, truncated toward zero; beyond the 32-bit range it saturates, NaN gives 0.
+KIV::int32 ToInt32(float value);
 // The seed of a new generator: the low 32 bits of the current time in microseconds.
 KIV::int32 MakeSeed();
 }  // namespace AutomationText
@@ -86,4 +88,6 @@ class AutomationAction {
   bool m_bDelayRandom = false;
   bool m_bRepeatDelayRandom = false;
   bool m_bNumRepeatsRandom = false;
+  // Counts starts and stops, so that an execution can tell whether it ended its own run.
+  KIV::uint32 m_uRun = 0;
 };

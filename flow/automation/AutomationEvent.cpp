@@ -12,9 +12,11 @@ AutomationEvent::~AutomationEvent() {
 }
 
 void AutomationEvent::Update(float dt) {
-  if (m_pCurrentSequence == nullptr) return;
-  m_pCurrentSequence->Update(dt);
-  if (!m_pCurrentSequence->IsFinished()) return;
+  AutomationSequence* sequence = m_pCurrentSequence;
+  if (sequence == nullptr) return;
+  sequence->Update(dt);
+  // The update may have stopped or retriggered this event (see AutomationSequence::Update).
+  if (m_pCurrentSequence != sequence || !sequence->IsFinished()) return;
   m_pCurrentSequence->Reset();
   ++m_iNextSequence;
   if (m_iNextSequence >= m_Sequences.Count()) m_iNextSequence = 0;

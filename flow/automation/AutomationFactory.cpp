@@ -127,7 +127,7 @@ bool AutomationFactory::LoadDescriptorList(const char* path) {
   if (manager == nullptr || path == nullptr) return false;
   CZL_XmlDoc* document = manager->OpenDocument(path, true);
   if (document == nullptr) return false;
-  if (!manager->ReadOrWrite(document, false) || document->GetRoot() == nullptr) {
+  if (!manager->ReadOrWrite(document, true) || document->GetRoot() == nullptr) {
     AutomationLog().Info("AutomationFactory::LoadDescriptorList: %s does not open", path);
     manager->Close(document);
     return false;
@@ -151,7 +151,7 @@ bool AutomationFactory::LoadDescriptorFile(const char* path) {
   if (manager == nullptr || path == nullptr || path[0] == '\0') return false;
   CZL_XmlDoc* document = manager->OpenDocument(path, true);
   if (document == nullptr) return false;
-  if (!manager->ReadOrWrite(document, false) || document->GetRoot() == nullptr) {
+  if (!manager->ReadOrWrite(document, true) || document->GetRoot() == nullptr) {
     AutomationLog().Info("AutomationFactory: %s does not open", path);
     manager->Close(document);
     return false;

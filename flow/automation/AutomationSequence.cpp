@@ -1,5 +1,7 @@
 #include "flow/automation/AutomationSequence.h"
 
+#include <cstdint>
+
 #include "genericlib/MemoryHelpers.h"
 
 const ClassID AutomationSequence::s_ClassID("AutomationSequence", nullptr);
@@ -14,9 +16,12 @@ AutomationSequence::~AutomationSequence() {
 }
 
 void AutomationSequence::Update(float dt) {
-  if (m_pCurrentAction == nullptr) return;
-  m_pCurrentAction->Update(dt);
-  if (!m_pCurrentAction->IsDone()) return;
+  AutomationAction* action = m_pCurrentAction;
+  if (action == nullptr) return;
+  action->Update(dt);
+  // An execution may reach back into its event (a transition that leaves the menu state stops it,
+  // an entered state restarts it): the sequence then moved on and this update is over.
+  if (m_pCurrentAction != action || !action->IsDone()) return;
   ++m_iCurrentAction;
   if (m_iCurrentAction < m_Actions.Count()) {
     m_pCurrentAction = m_Actions[m_iCurrentAction];
@@ -28,7 +33,10 @@ void AutomationSequence::Update(float dt) {
 
 bool AutomationSequence::IsFinished() const {
   if (m_iNumExecutions == -1) return false;
-  if (m_iNumExecutions != 0 && m_iExecutions < m_iNumExecutions - 1) return false;
+  // In 64 bits: a NumExecutions of INT32_MIN has no predecessor in 32.
+  if (m_iNumExecutions != 0 && static_cast<int64_t>(m_iExecutions) < static_cast<int64_t>(m_iNumExecutions) - 1) {
+    return false;
+  }
   if (!m_Actions.IsEmpty() && m_iCurrentAction < m_Actions.Count() - 1) return false;
   return m_pCurrentAction == nullptr || m_pCurrentAction->IsDone();
 }
@@ -66,6 +74,6 @@ bool AutomationSequence::AddAction(AutomationAction* action) {
 
 void AutomationSequence::SetNumExecutions(const KIV::TString<char>& text) {
   m_iNumExecutions = AutomationText::IsRandom(text.c_str())
-                         ? static_cast<KIV::int32>(AutomationText::DrawValue(text.c_str(), m_iRandomState))
+                         ? AutomationText::ToInt32(AutomationText::DrawValue(text.c_str(), m_iRandomState))
                          : AutomationText::ParseInteger(text.c_str());
 }

@@ -2,6 +2,7 @@
 // actions, sequences and events in turn, the manager's running automations and the name checks.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -226,6 +227,31 @@ TEST_F(AutomationRunTest, InputActionTriggersOnTheMapOfItsDevice) {
   EXPECT_EQ(action->triggers, Log({"BACK:" + std::to_string(map), "BACK:-1"}));
 }
 
+TEST_F(AutomationRunTest, InputActionPressesTheEngineActionOfItsDevice) {
+  KIV::CInputManager input;
+  const int map = input.CreateActionMap("FLINX_MENU_SCRIPT", 1);
+  ASSERT_GT(map, 0);
+  ASSERT_TRUE(input.AddAction(map, "BACK", {}));
+  ASSERT_TRUE(input.AddAction(map, "PROCEED", {}));
+  AutomationManager::GetInstance()->SetInputManager(&input);
+  const auto pressed = [&](const char* name) {
+    const KIV::SInputAction* found = input.FindInputAction("FLINX_MENU_SCRIPT", CObjectId(name).ToUInt64(), 1);
+    return found != nullptr && found->m_bTriggered;
+  };
+
+  auto other = Make<AutomationInputAction>("other");
+  other->SetAction(Text("BACK"));
+  other->Start();  // device 0: the map is not found for it
+  EXPECT_FALSE(pressed("BACK"));
+
+  auto action = Make<AutomationInputAction>("a");
+  action->SetAction(Text("BACK"));
+  action->SetDevice(1);
+  action->Start();
+  EXPECT_TRUE(pressed("BACK"));
+  EXPECT_FALSE(pressed("PROCEED"));
+}
+
 TEST_F(AutomationRunTest, RandomActionTriggersTheChoiceMadeBeforeAndChoosesAgain) {
   auto action = Make<RecordingInputAction>("a");
   action->SetAction(Text("Random(BACK, PROCEED)"));
@@ -279,6 +305,64 @@ TEST_F(AutomationRunTest, ADefaultSequenceNeverFinishesAndReplaysFromItsStartAft
   EXPECT_EQ(event->GetNextSequenceIndex(), 0) << "a stop does not advance";
   event->Trigger();
   EXPECT_EQ(Executions().back(), "a@700");
+}
+
+// An action whose execution stops its event, and triggers it again when asked: what a transition does
+// when the menu machine leaves (and re-enters) the state the event plays for within that call.
+class ReentrantAction : public LoggingAction {
+ public:
+  explicit ReentrantAction(const char* name) : LoggingAction(name) {}
+  void Execute() override {
+    LoggingAction::Execute();
+    event->Stop();
+    if (retrigger) event->Trigger();
+  }
+  AutomationEvent* event = nullptr;
+  bool retrigger = false;
+};
+
+TEST_F(AutomationRunTest, AnExecutionThatStopsOrRestartsItsEventEndsThatPlay) {
+  struct Case {
+    bool retrigger;
+    Log expected;
+  };
+  for (const Case& c : {Case{false, {"r@500"}}, Case{true, {"r@500", "r@1000", "r@1500"}}}) {
+    Executions().clear();
+    LoggingAction::s_clock = 0.0;
+    auto event = Make<AutomationEvent>("e");
+    AutomationSequence* sequence = MakeSequence("s", {}, "1");
+    auto* reentrant = MemNew<ReentrantAction>("r");
+    reentrant->SetDelay(KIV::TString<char>("0.5"));
+    reentrant->event = event.get();
+    reentrant->retrigger = c.retrigger;
+    sequence->AddAction(reentrant);
+    sequence->AddAction(MemNew<LoggingAction>("after"));
+    event->AddSequence(sequence);
+    event->Trigger();
+    Run(*event, 0.25f, 6);
+    EXPECT_EQ(Executions(), c.expected) << "the next action never starts";
+    EXPECT_EQ(event->GetNextSequenceIndex(), 0) << "a stop does not advance";
+    EXPECT_EQ(sequence->GetCurrentActionIndex(), 0);
+    EXPECT_EQ(event->GetCurrentSequence() != nullptr, c.retrigger);
+    EXPECT_EQ(reentrant->IsRunning(), c.retrigger) << "a restarted run waits for its delay again";
+    EXPECT_EQ(reentrant->GetExecutionCount(), 0u);
+  }
+}
+
+TEST_F(AutomationRunTest, CountsOutOfTheIntegerRangeSaturate) {
+  auto action = Make<AutomationAction>("a");
+  action->SetNumRepeats(Text("SingleRandom(1e10,2e10)"));
+  EXPECT_EQ(action->GetNumRepeats(), 0x7FFFFFFFu);
+  action->Start();
+  EXPECT_EQ(action->GetNumRepeats(), 0x7FFFFFFFu) << "drawn again at the start";
+
+  auto drawn = Make<AutomationSequence>("d");
+  drawn->SetNumExecutions(Text("SingleRandom(-3e10,-2e10)"));
+  EXPECT_EQ(drawn->GetNumExecutions(), INT32_MIN);
+  auto lowest = Make<AutomationSequence>("l");
+  lowest->SetNumExecutions(Text("-2147483648"));
+  EXPECT_EQ(lowest->GetNumExecutions(), INT32_MIN);
+  EXPECT_TRUE(lowest->IsFinished()) << "any count reaches it";
 }
 
 TEST_F(AutomationRunTest, StoppingAnEventStopsTheRunningAction) {

@@ -271,6 +271,36 @@ TEST_F(InitPhaseControllerTest, AControllerGoingAwayWaitsForItsRunningWork) {
   release.join();
 }
 
+TEST_F(InitPhaseControllerTest, AControllerGoingAwayCancelsItsQueuedWork) {
+  // The worker is held by the fixture controller's work, so the second one's work stays queued.
+  m_controller.SetStartGameSteps(kInitPhaseBlockingSteps);
+  g_initPhaseSteps.mayFinish = false;
+  ASSERT_TRUE(m_controller.GetStartGame().OnEnter());
+  ASSERT_TRUE(InitPhaseWaitFor([] { return g_initPhaseSteps.entered.load(); }));
+  // Lets the worker go in any case, so that a destructor that waits instead of cancelling fails
+  // the test rather than hanging it.
+  std::atomic<bool> testDone{false};
+  std::thread safety([&testDone] {
+    for (int i = 0; i < 5000 && !testDone.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    g_initPhaseSteps.mayFinish = true;
+  });
+
+  auto* queued = new CInitPhaseMacroController(nullptr);
+  queued->SetStartGameSteps(kInitPhaseGoodSteps);
+  ASSERT_TRUE(queued->GetStartGame().OnEnter());
+  EXPECT_TRUE(queued->IsStartGameWorkPending());
+  delete queued;
+  EXPECT_FALSE(g_initPhaseSteps.finished.load()) << "the queued work was cancelled, not waited for";
+
+  testDone = true;
+  safety.join();
+  ASSERT_TRUE(InitPhaseWaitFor([&] { return !m_controller.IsStartGameWorkPending(); }));
+  ASSERT_TRUE(InitPhaseWaitFor([] { return WorkingThread::GetInstance()->GetQueuedCount() == 0; }));
+  const std::vector<const char*> ran = g_initPhaseSteps.Ran();
+  ASSERT_EQ(ran.size(), 1u) << "the cancelled work never ran";
+  EXPECT_STREQ(ran[0], "blocking");
+}
+
 TEST(InitPhaseControllerIdentity, TheControllerIsAMacroControllerAndRegistersItsWork) {
   CInitPhaseMacroController controller(nullptr);
   EXPECT_TRUE(controller.GetClassID().IsA(CMacroController::s_ClassID));
