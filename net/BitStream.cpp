@@ -17,6 +17,18 @@ using KIV::uint8;
 namespace {
 // The top `bits` (1..8) of a byte.
 inline uint32 BitStreamTopMask(uint32 bits) { return (0xFFu << (8 - bits)) & 0xFFu; }
+
+// The width of a field of a value `fullWidth` bits wide: 0, or a count from the full width up, means
+// the full width.
+inline uint32 BitStreamFieldBits(uint32 bitCount, uint32 fullWidth) {
+  return bitCount == 0 || bitCount >= fullWidth ? fullWidth : bitCount;
+}
+
+// A field of `bits` bits with bit bits - 1 copied into the bits above it.
+inline uint32 BitStreamSignExtend(uint32 value, uint32 bits) {
+  if (bits >= 32 || ((value >> (bits - 1)) & 1u) == 0) return value;
+  return value | (~0u << bits);
+}
 }  // namespace
 
 BitStream::BitStream()
@@ -253,40 +265,12 @@ uint64 BitStream::GetLowBits(uint32 bitCount) const {
 
 // ---- writers ----------------------------------------------------------------------------------------
 
-bool BitStream::WriteBit(bool value) {
-  if (!BeginWrite(1)) return false;
-  PutBits(value ? 0x80 : 0x00, 1);
-  EndWrite();
-  return true;
-}
-
-bool BitStream::WriteUInt8(uint8 value) {
-  if (!BeginWrite(8)) return false;
-  PutBits(value, 8);
-  EndWrite();
-  return true;
-}
-
-bool BitStream::WriteUInt16(uint16 value) {
-  if (!BeginWrite(16)) return false;
-  PutLowBits(value, 16);
-  EndWrite();
-  return true;
-}
-
-bool BitStream::WriteUInt32(uint32 value) {
-  if (!BeginWrite(32)) return false;
-  PutLowBits(value, 32);
-  EndWrite();
-  return true;
-}
-
-bool BitStream::WriteUInt64(uint64 value) {
-  if (!BeginWrite(64)) return false;
-  PutLowBits(value, 64);
-  EndWrite();
-  return true;
-}
+// Every fixed-width value is written as its low bits, least significant byte first.
+bool BitStream::WriteBit(bool value) { return WriteUInt64Bits(value ? 1 : 0, 1); }
+bool BitStream::WriteUInt8(uint8 value) { return WriteUInt64Bits(value, 8); }
+bool BitStream::WriteUInt16(uint16 value) { return WriteUInt64Bits(value, 16); }
+bool BitStream::WriteUInt32(uint32 value) { return WriteUInt64Bits(value, 32); }
+bool BitStream::WriteUInt64(uint64 value) { return WriteUInt64Bits(value, 64); }
 
 bool BitStream::WriteBytes(const void* bytes, uint32 count) {
   if (count != 0 && bytes == nullptr) {
@@ -315,11 +299,7 @@ bool BitStream::WriteBits(const void* bytes, uint32 bitCount) {
 }
 
 bool BitStream::WriteUIntBits(uint32 value, uint32 bitCount) {
-  if (bitCount == 0 || bitCount >= 32) return WriteUInt32(value);
-  if (!BeginWrite(bitCount)) return false;
-  PutLowBits(value, bitCount);
-  EndWrite();
-  return true;
+  return WriteUInt64Bits(value, BitStreamFieldBits(bitCount, 32));
 }
 
 bool BitStream::WriteInt32Bits(int32 value, uint32 bitCount) {
@@ -327,19 +307,11 @@ bool BitStream::WriteInt32Bits(int32 value, uint32 bitCount) {
 }
 
 bool BitStream::WriteUInt16Bits(uint16 value, uint32 bitCount) {
-  if (bitCount == 0 || bitCount >= 16) return WriteUInt16(value);
-  if (!BeginWrite(bitCount)) return false;
-  PutLowBits(value, bitCount);
-  EndWrite();
-  return true;
+  return WriteUInt64Bits(value, BitStreamFieldBits(bitCount, 16));
 }
 
 bool BitStream::WriteUInt8Bits(uint8 value, uint32 bitCount) {
-  if (bitCount == 0 || bitCount >= 8) return WriteUInt8(value);
-  if (!BeginWrite(bitCount)) return false;
-  PutLowBits(value, bitCount);
-  EndWrite();
-  return true;
+  return WriteUInt64Bits(value, BitStreamFieldBits(bitCount, 8));
 }
 
 bool BitStream::WriteInt8Bits(int8 value, uint32 bitCount) {
@@ -347,15 +319,15 @@ bool BitStream::WriteInt8Bits(int8 value, uint32 bitCount) {
 }
 
 bool BitStream::WriteUInt64Bits(uint64 value, uint32 bitCount) {
-  if (bitCount == 0 || bitCount >= 64) return WriteUInt64(value);
-  if (!BeginWrite(bitCount)) return false;
-  PutLowBits(value, bitCount);
+  const uint32 bits = BitStreamFieldBits(bitCount, 64);
+  if (!BeginWrite(bits)) return false;
+  PutLowBits(value, bits);
   EndWrite();
   return true;
 }
 
 bool BitStream::WriteQuantizedFloat(float value, float minValue, float maxValue, uint32 bitCount) {
-  const uint32 bits = (bitCount == 0 || bitCount > 32) ? 32 : bitCount;
+  const uint32 bits = BitStreamFieldBits(bitCount, 32);
   const uint64 steps = (uint64(1) << bits) - 1;
   uint32 quantized;
   if (value <= minValue) {
@@ -387,30 +359,11 @@ bool BitStream::WriteChar(char value) { return WriteUInt8(static_cast<uint8>(val
 
 // ---- readers ----------------------------------------------------------------------------------------
 
-bool BitStream::ReadBit() const {
-  if (!BeginRead(1)) return false;
-  return GetBits(1) != 0;
-}
-
-uint8 BitStream::ReadUInt8() const {
-  if (!BeginRead(8)) return 0;
-  return GetBits(8);
-}
-
-uint16 BitStream::ReadUInt16() const {
-  if (!BeginRead(16)) return 0;
-  return static_cast<uint16>(GetLowBits(16));
-}
-
-uint32 BitStream::ReadUInt32() const {
-  if (!BeginRead(32)) return 0;
-  return static_cast<uint32>(GetLowBits(32));
-}
-
-uint64 BitStream::ReadUInt64() const {
-  if (!BeginRead(64)) return 0;
-  return GetLowBits(64);
-}
+bool BitStream::ReadBit() const { return ReadUInt64Bits(1) != 0; }
+uint8 BitStream::ReadUInt8() const { return static_cast<uint8>(ReadUInt64Bits(8)); }
+uint16 BitStream::ReadUInt16() const { return static_cast<uint16>(ReadUInt64Bits(16)); }
+uint32 BitStream::ReadUInt32() const { return static_cast<uint32>(ReadUInt64Bits(32)); }
+uint64 BitStream::ReadUInt64() const { return ReadUInt64Bits(64); }
 
 float BitStream::ReadFloat() const { return std::bit_cast<float>(ReadUInt32()); }
 
@@ -446,45 +399,35 @@ bool BitStream::ReadBits(void* dest, uint32 bitCount) const {
 }
 
 uint32 BitStream::ReadUIntBits(uint32 bitCount) const {
-  if (bitCount == 0 || bitCount >= 32) return ReadUInt32();
-  if (!BeginRead(bitCount)) return 0;
-  return static_cast<uint32>(GetLowBits(bitCount));
+  return static_cast<uint32>(ReadUInt64Bits(BitStreamFieldBits(bitCount, 32)));
 }
 
 int32 BitStream::ReadInt32Bits(uint32 bitCount) const {
-  if (bitCount == 0 || bitCount >= 32) return static_cast<int32>(ReadUInt32());
-  uint32 value = ReadUIntBits(bitCount);
-  if ((value >> (bitCount - 1)) & 1u) value |= ~0u << bitCount;
-  return static_cast<int32>(value);
+  const uint32 bits = BitStreamFieldBits(bitCount, 32);
+  return static_cast<int32>(BitStreamSignExtend(ReadUIntBits(bits), bits));
 }
 
 uint16 BitStream::ReadUInt16Bits(uint32 bitCount) const {
-  if (bitCount == 0 || bitCount >= 16) return ReadUInt16();
-  if (!BeginRead(bitCount)) return 0;
-  return static_cast<uint16>(GetLowBits(bitCount));
+  return static_cast<uint16>(ReadUInt64Bits(BitStreamFieldBits(bitCount, 16)));
 }
 
 uint8 BitStream::ReadUInt8Bits(uint32 bitCount) const {
-  if (bitCount == 0 || bitCount >= 8) return ReadUInt8();
-  if (!BeginRead(bitCount)) return 0;
-  return static_cast<uint8>(GetLowBits(bitCount));
+  return static_cast<uint8>(ReadUInt64Bits(BitStreamFieldBits(bitCount, 8)));
 }
 
 int8 BitStream::ReadInt8Bits(uint32 bitCount) const {
-  if (bitCount == 0 || bitCount >= 8) return static_cast<int8>(ReadUInt8());
-  uint32 value = ReadUInt8Bits(bitCount);
-  if ((value >> (bitCount - 1)) & 1u) value |= ~0u << bitCount;
-  return static_cast<int8>(static_cast<uint8>(value));
+  const uint32 bits = BitStreamFieldBits(bitCount, 8);
+  return static_cast<int8>(static_cast<uint8>(BitStreamSignExtend(ReadUInt8Bits(bits), bits)));
 }
 
 uint64 BitStream::ReadUInt64Bits(uint32 bitCount) const {
-  if (bitCount == 0 || bitCount >= 64) return ReadUInt64();
-  if (!BeginRead(bitCount)) return 0;
-  return GetLowBits(bitCount);
+  const uint32 bits = BitStreamFieldBits(bitCount, 64);
+  if (!BeginRead(bits)) return 0;
+  return GetLowBits(bits);
 }
 
 float BitStream::ReadQuantizedFloat(float minValue, float maxValue, uint32 bitCount) const {
-  const uint32 bits = (bitCount == 0 || bitCount > 32) ? 32 : bitCount;
+  const uint32 bits = BitStreamFieldBits(bitCount, 32);
   const uint64 steps = (uint64(1) << bits) - 1;
   const uint32 quantized = ReadUIntBits(bits);
   const long double value =

@@ -1,37 +1,45 @@
 #include "xmllib/ZL_XmlText.h"
 
+#include "kiv/core/TString.h"
+
 namespace ZLXmlText {
 
 namespace {
 constexpr KIV::uint32 kReplacement = 0xFFFD;
 
-int Utf8Units(KIV::uint32 cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
-
-int EncodeUtf8(KIV::uint32 cp, char* out) {
-  if (cp < 0x80) {
-    out[0] = static_cast<char>(cp);
-    return 1;
-  }
-  if (cp < 0x800) {
-    out[0] = static_cast<char>(0xC0 | (cp >> 6));
-    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 2;
-  }
-  if (cp < 0x10000) {
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
-  }
-  out[0] = static_cast<char>(0xF0 | (cp >> 18));
-  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
-  return 4;
-}
+using KIV::DecodeLatin1;
+using KIV::EncodeLatin1;
+using KIV::EncodeUtf16;
+using KIV::EncodeUtf8;
 
 void SetComplete(bool* complete, bool value) {
   if (complete != nullptr) *complete = value;
+}
+
+// The conversions: code points decoded from in, encoded into out while whole characters fit in
+// outSize - 1 units, then terminated.
+template <class In, class Out>
+int ConvertText(const In* in, Out* out, int outSize, bool* complete, KIV::uint32 (*decode)(const In*&),
+                int (*encode)(KIV::uint32, Out*)) {
+  SetComplete(complete, true);
+  if (out == nullptr || outSize <= 0) {
+    SetComplete(complete, in == nullptr || *in == 0);
+    return 0;
+  }
+  int n = 0;
+  if (in != nullptr) {
+    while (*in != 0) {
+      Out units[4];
+      const int count = encode(decode(in), units);
+      if (n + count > outSize - 1) {
+        SetComplete(complete, false);
+        break;
+      }
+      for (int i = 0; i < count; ++i) out[n++] = units[i];
+    }
+  }
+  out[n] = 0;
+  return n;
 }
 }  // namespace
 
@@ -76,155 +84,30 @@ KIV::uint32 DecodeUtf8(const char*& p) {
   return cp;
 }
 
-KIV::uint32 DecodeUtf16(const char16_t*& p) {
-  const KIV::uint32 u0 = *p++;
-  if (u0 >= 0xD800 && u0 <= 0xDBFF) {
-    const KIV::uint32 u1 = *p;
-    if (u1 >= 0xDC00 && u1 <= 0xDFFF) {
-      ++p;
-      return 0x10000 + ((u0 - 0xD800) << 10) + (u1 - 0xDC00);
-    }
-    return kReplacement;
-  }
-  if (u0 >= 0xDC00 && u0 <= 0xDFFF) return kReplacement;
-  return u0;
-}
+KIV::uint32 DecodeUtf16(const char16_t*& p) { return KIV::DecodeUtf16(p); }
 
 int Utf8ToUtf16(const char* in, char16_t* out, int outUnits, bool* complete) {
-  SetComplete(complete, true);
-  if (out == nullptr || outUnits <= 0) {
-    SetComplete(complete, in == nullptr || *in == '\0');
-    return 0;
-  }
-  int n = 0;
-  if (in != nullptr) {
-    while (*in != '\0') {
-      const char* next = in;
-      const KIV::uint32 cp = DecodeUtf8(next);
-      const int units = cp >= 0x10000 ? 2 : 1;
-      if (n + units > outUnits - 1) {
-        SetComplete(complete, false);
-        break;
-      }
-      if (units == 2) {
-        out[n++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-        out[n++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-      } else {
-        out[n++] = static_cast<char16_t>(cp);
-      }
-      in = next;
-    }
-  }
-  out[n] = 0;
-  return n;
+  return ConvertText(in, out, outUnits, complete, DecodeUtf8, EncodeUtf16);
 }
 
 int Utf8ToLatin1(const char* in, char* out, int outBytes, bool* complete) {
-  SetComplete(complete, true);
-  if (out == nullptr || outBytes <= 0) {
-    SetComplete(complete, in == nullptr || *in == '\0');
-    return 0;
-  }
-  int n = 0;
-  if (in != nullptr) {
-    while (*in != '\0') {
-      if (n + 1 > outBytes - 1) {
-        SetComplete(complete, false);
-        break;
-      }
-      const KIV::uint32 cp = DecodeUtf8(in);
-      out[n++] = cp <= 0xFF ? static_cast<char>(cp) : '?';
-    }
-  }
-  out[n] = '\0';
-  return n;
+  return ConvertText(in, out, outBytes, complete, DecodeUtf8, EncodeLatin1);
 }
 
 int Utf16ToUtf8(const char16_t* in, char* out, int outBytes, bool* complete) {
-  SetComplete(complete, true);
-  if (out == nullptr || outBytes <= 0) {
-    SetComplete(complete, in == nullptr || *in == 0);
-    return 0;
-  }
-  int n = 0;
-  if (in != nullptr) {
-    while (*in != 0) {
-      const char16_t* next = in;
-      const KIV::uint32 cp = DecodeUtf16(next);
-      const int bytes = Utf8Units(cp);
-      if (n + bytes > outBytes - 1) {
-        SetComplete(complete, false);
-        break;
-      }
-      n += EncodeUtf8(cp, out + n);
-      in = next;
-    }
-  }
-  out[n] = '\0';
-  return n;
+  return ConvertText(in, out, outBytes, complete, DecodeUtf16, EncodeUtf8);
 }
 
 int Utf16ToLatin1(const char16_t* in, char* out, int outBytes, bool* complete) {
-  SetComplete(complete, true);
-  if (out == nullptr || outBytes <= 0) {
-    SetComplete(complete, in == nullptr || *in == 0);
-    return 0;
-  }
-  int n = 0;
-  if (in != nullptr) {
-    while (*in != 0) {
-      if (n + 1 > outBytes - 1) {
-        SetComplete(complete, false);
-        break;
-      }
-      const KIV::uint32 cp = DecodeUtf16(in);
-      out[n++] = cp <= 0xFF ? static_cast<char>(cp) : '?';
-    }
-  }
-  out[n] = '\0';
-  return n;
+  return ConvertText(in, out, outBytes, complete, DecodeUtf16, EncodeLatin1);
 }
 
 int Latin1ToUtf8(const char* in, char* out, int outBytes, bool* complete) {
-  SetComplete(complete, true);
-  if (out == nullptr || outBytes <= 0) {
-    SetComplete(complete, in == nullptr || *in == '\0');
-    return 0;
-  }
-  int n = 0;
-  if (in != nullptr) {
-    for (; *in != '\0'; ++in) {
-      const KIV::uint32 cp = static_cast<unsigned char>(*in);
-      const int bytes = Utf8Units(cp);
-      if (n + bytes > outBytes - 1) {
-        SetComplete(complete, false);
-        break;
-      }
-      n += EncodeUtf8(cp, out + n);
-    }
-  }
-  out[n] = '\0';
-  return n;
+  return ConvertText(in, out, outBytes, complete, DecodeLatin1, EncodeUtf8);
 }
 
 int Latin1ToUtf16(const char* in, char16_t* out, int outUnits, bool* complete) {
-  SetComplete(complete, true);
-  if (out == nullptr || outUnits <= 0) {
-    SetComplete(complete, in == nullptr || *in == '\0');
-    return 0;
-  }
-  int n = 0;
-  if (in != nullptr) {
-    for (; *in != '\0'; ++in) {
-      if (n + 1 > outUnits - 1) {
-        SetComplete(complete, false);
-        break;
-      }
-      out[n++] = static_cast<char16_t>(static_cast<unsigned char>(*in));
-    }
-  }
-  out[n] = 0;
-  return n;
+  return ConvertText(in, out, outUnits, complete, DecodeLatin1, EncodeUtf16);
 }
 
 int Utf16LengthOfUtf8(const char* in) {
@@ -234,12 +117,7 @@ int Utf16LengthOfUtf8(const char* in) {
   return n;
 }
 
-int Utf16Length(const char16_t* text) {
-  int n = 0;
-  if (text == nullptr) return 0;
-  while (text[n] != 0) ++n;
-  return n;
-}
+int Utf16Length(const char16_t* text) { return KIV::StrLen16(text); }
 
 bool EqualsLatin1(const char16_t* text, const char* latin1) {
   if (text == nullptr) text = u"";

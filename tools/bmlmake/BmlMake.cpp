@@ -14,8 +14,8 @@
 
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
+#include "kiv/core/TString.h"
 #include "xmllib/ZL_XmlDoc.h"
-#include "xmllib/ZL_XmlText.h"
 
 namespace fs = std::filesystem;
 
@@ -71,26 +71,10 @@ int Make(const std::string& input, const std::string& output) {
 
 // --- dump
 
+// A lone surrogate is written as U+FFFD.
 void AppendUtf8(std::string& out, const char16_t* text) {
   if (text == nullptr) return;
-  while (*text != 0) {
-    const KIV::uint32 cp = ZLXmlText::DecodeUtf16(text);
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
+  out += KIV::TStringW(text).ToUtf8().c_str();
 }
 
 void AppendEscaped(std::string& out, const char16_t* text, bool attribute) {

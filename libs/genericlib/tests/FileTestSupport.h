@@ -18,6 +18,7 @@
 #include "genericlib/files/MixerRTLib.h"
 #include "genericlib/files/RamDrive.h"
 #include "kiv/files/PCFileSystem.h"
+#include "kiv/tests/TempFolderTest.h"
 
 #ifndef ZEPH_MIXPACK_PATH
 #error "the file-layer tests need the path of the mixpack tool (tools/mixpack/CMakeLists.txt sets it)"
@@ -53,16 +54,12 @@ inline void ResetFileLayer() {
   ReportedErrors().clear();
 }
 
-class FileLayerTest : public ::testing::Test {
+class FileLayerTest : public kivtest::TempFolderTest {
  public:
   void SetUp() override {
     ASSERT_NE(CMixerFileSystem::Create(), nullptr);
     ResetFileLayer();
-    char pattern[] = "/tmp/zeph_files_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_root = pattern;
-    m_previousFolder = fs::current_path();
-    fs::current_path(m_root);
+    EnterTempFolder("/tmp/zeph_files_XXXXXX");
   }
 
   void TearDown() override {
@@ -73,21 +70,7 @@ class FileLayerTest : public ::testing::Test {
     EXPECT_EQ(GetPendingArchiveCount(), 0);
     EXPECT_EQ(FilePool::Instance().GetFreeRecordCount(), FilePool::kRecords);
     EXPECT_EQ(FilePool::Instance().GetFreeHeadCount(), FilePool::kListHeads);
-    fs::current_path(m_previousFolder);
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
-  }
-
-  // Writes a file below the game folder (the folders are made as needed).
-  static void Write(const std::string& relative, const std::string& content) {
-    fs::path p(relative);
-    if (p.has_parent_path()) fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-  }
-
-  static std::string ReadHost(const std::string& relative) {
-    std::ifstream in(relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    LeaveTempFolder();
   }
 
   // Runs the archive tool in the game folder; true when it succeeded.
@@ -125,9 +108,6 @@ class FileLayerTest : public ::testing::Test {
     file.Close();
     return out;
   }
-
-  std::string m_root;
-  fs::path m_previousFolder;
 };
 
 // Bytes that deflate cannot shrink.

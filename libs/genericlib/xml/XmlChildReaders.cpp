@@ -46,6 +46,16 @@ void ChildReaderText(CZL_XmlElement* child, char* text, int size) {
   ZLXmlText::Utf16ToLatin1(content != nullptr ? content->GetTextW() : u"", text, size);
 }
 
+// Reads the found child's text (at most Size - 1 characters) with read; answers the child.
+template <int Size, class Read>
+CZL_XmlElement* ChildReaderRead(CZL_XmlElement* child, Read read) {
+  if (child == nullptr) return nullptr;
+  char text[Size];
+  ChildReaderText(child, text, sizeof text);
+  read(text);
+  return child;
+}
+
 bool ChildReaderEqualsNoCase(const char* a, const char* b) {
   const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
   for (;; ++a, ++b) {
@@ -57,23 +67,17 @@ bool ChildReaderEqualsNoCase(const char* a, const char* b) {
 }  // namespace
 
 CZL_XmlElement* XmlReadChildFloatW(const char16_t* name, float* out, CZL_XmlElement* parent) {
-  CZL_XmlElement* child = ChildReaderFindW(parent, name);
-  if (child == nullptr) return nullptr;
-  char text[kChildWideText];
-  ChildReaderText(child, text, sizeof text);
-  *out = 0.0f;
-  std::sscanf(text, "%f", out);
-  return child;
+  return ChildReaderRead<kChildWideText>(ChildReaderFindW(parent, name), [out](const char* text) {
+    *out = 0.0f;
+    std::sscanf(text, "%f", out);
+  });
 }
 
 CZL_XmlElement* XmlReadChildVector3W(const char16_t* name, KIV::GVector3* out, CZL_XmlElement* parent) {
-  CZL_XmlElement* child = ChildReaderFindW(parent, name);
-  if (child == nullptr) return nullptr;
-  char text[kChildWideText];
-  ChildReaderText(child, text, sizeof text);
-  out->x = out->y = out->z = 0.0f;
-  std::sscanf(text, "%f, %f, %f", &out->x, &out->y, &out->z);
-  return child;
+  return ChildReaderRead<kChildWideText>(ChildReaderFindW(parent, name), [out](const char* text) {
+    out->x = out->y = out->z = 0.0f;
+    std::sscanf(text, "%f, %f, %f", &out->x, &out->y, &out->z);
+  });
 }
 
 CZL_XmlElement* XmlReadChildString(const char* name, char* out, CZL_XmlElement* parent, int outSize) {
@@ -84,48 +88,29 @@ CZL_XmlElement* XmlReadChildString(const char* name, char* out, CZL_XmlElement* 
 }
 
 CZL_XmlElement* XmlReadChildFloat(const char* name, float* out, CZL_XmlElement* parent) {
-  CZL_XmlElement* child = ChildReaderFind(parent, name);
-  if (child == nullptr) return nullptr;
-  char text[kChildNarrowText];
-  ChildReaderText(child, text, sizeof text);
-  std::sscanf(text, "%f", out);
-  return child;
+  return ChildReaderRead<kChildNarrowText>(ChildReaderFind(parent, name),
+                                           [out](const char* text) { std::sscanf(text, "%f", out); });
 }
 
 CZL_XmlElement* XmlReadChildInt(const char* name, int* out, CZL_XmlElement* parent) {
-  CZL_XmlElement* child = ChildReaderFind(parent, name);
-  if (child == nullptr) return nullptr;
-  char text[kChildNarrowText];
-  ChildReaderText(child, text, sizeof text);
-  std::sscanf(text, "%d", out);
-  return child;
+  return ChildReaderRead<kChildNarrowText>(ChildReaderFind(parent, name),
+                                           [out](const char* text) { std::sscanf(text, "%d", out); });
 }
 
 CZL_XmlElement* XmlReadChildUInt(const char* name, unsigned* out, CZL_XmlElement* parent) {
-  CZL_XmlElement* child = ChildReaderFind(parent, name);
-  if (child == nullptr) return nullptr;
-  char text[kChildNarrowText];
-  ChildReaderText(child, text, sizeof text);
-  std::sscanf(text, "%u", out);
-  return child;
+  return ChildReaderRead<kChildNarrowText>(ChildReaderFind(parent, name),
+                                           [out](const char* text) { std::sscanf(text, "%u", out); });
 }
 
 CZL_XmlElement* XmlReadChildBool(const char* name, bool* out, CZL_XmlElement* parent) {
-  CZL_XmlElement* child = ChildReaderFind(parent, name);
-  if (child == nullptr) return nullptr;
-  char text[kChildNarrowText];
-  ChildReaderText(child, text, sizeof text);
-  *out = ChildReaderEqualsNoCase(text, "true");
-  return child;
+  return ChildReaderRead<kChildNarrowText>(ChildReaderFind(parent, name),
+                                           [out](const char* text) { *out = ChildReaderEqualsNoCase(text, "true"); });
 }
 
 CZL_XmlElement* XmlReadChildVector3(const char* name, KIV::GVector3* out, CZL_XmlElement* parent) {
-  CZL_XmlElement* child = ChildReaderFind(parent, name);
-  if (child == nullptr) return nullptr;
-  char text[kChildNarrowText];
-  ChildReaderText(child, text, sizeof text);
-  std::sscanf(text, "%f, %f, %f", &out->x, &out->y, &out->z);
-  return child;
+  return ChildReaderRead<kChildNarrowText>(ChildReaderFind(parent, name), [out](const char* text) {
+    std::sscanf(text, "%f, %f, %f", &out->x, &out->y, &out->z);
+  });
 }
 
 CZL_XmlElement* XmlReadChildText(const char* name, KIV::TString<char>& out, CZL_XmlElement* parent) {

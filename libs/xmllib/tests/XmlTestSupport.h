@@ -12,39 +12,20 @@
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/RamDrive.h"
+#include "kiv/core/TString.h"
+#include "kiv/tests/TempFolderTest.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace xmltest {
 
 namespace fs = std::filesystem;
 
-inline std::string ToUtf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    unsigned cp = text[i];
-    if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < text.size()) cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
-    if (cp < 0x80) {
-      out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-      out += static_cast<char>(0xC0 | (cp >> 6));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-      out += static_cast<char>(0xE0 | (cp >> 12));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (cp >> 18));
-      out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-  }
-  return out;
-}
+// Well-formed UTF-16 text (no zero unit) as UTF-8.
+inline std::string ToUtf8(const std::u16string& text) { return KIV::TStringW(text.c_str()).ToUtf8().c_str(); }
 
 inline std::u16string W(const char16_t* text) { return text != nullptr ? std::u16string(text) : std::u16string(u"<null>"); }
 
-class XmlFolderTest : public ::testing::Test {
+class XmlFolderTest : public kivtest::TempFolderTest {
  public:
   void SetUp() override {
     ASSERT_NE(CMixerFileSystem::Create(), nullptr);
@@ -54,11 +35,7 @@ class XmlFolderTest : public ::testing::Test {
     ASSERT_NE(CZL_XmlMng::GetInstance(), nullptr);
     m_savedOptions = CZL_XmlMng::GetInstance()->GetOptions();
     CZL_XmlMng::GetInstance()->SetOptions(0);
-    char pattern[] = "/tmp/zeph_xml_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    m_root = pattern;
-    m_previousFolder = fs::current_path();
-    fs::current_path(m_root);
+    EnterTempFolder("/tmp/zeph_xml_XXXXXX");
   }
 
   void TearDown() override {
@@ -67,20 +44,7 @@ class XmlFolderTest : public ::testing::Test {
     CZL_XmlMng::GetInstance()->SetOptions(m_savedOptions);
     if (CZL_RamDrive* drive = CZL_RamDrive::GetInstance()) drive->ReleaseAll();
     EXPECT_EQ(CEnFile::CountFreeReaders(), CEnFile::kReaderPoolSize);
-    fs::current_path(m_previousFolder);
-    std::error_code ec;
-    fs::remove_all(m_root, ec);
-  }
-
-  static void Write(const std::string& relative, const std::string& content) {
-    fs::path p(relative);
-    if (p.has_parent_path()) fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << content;
-  }
-
-  static std::string ReadHost(const std::string& relative) {
-    std::ifstream in(relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    LeaveTempFolder();
   }
 
   // Keeps the document to be closed at the end of the test.
@@ -124,8 +88,6 @@ class XmlFolderTest : public ::testing::Test {
     return Load(name, wide);
   }
 
-  std::string m_root;
-  fs::path m_previousFolder;
   std::vector<CZL_XmlDoc*> m_open;
   KIV::uint32 m_savedOptions = 0;
 };

@@ -68,6 +68,66 @@ constexpr char ToLowerLatin1(char c) {
   return static_cast<char>(ToLowerLatin1(static_cast<char16_t>(static_cast<unsigned char>(c))));
 }
 
+// --- code point conversions (UTF-16 as the wide text, Latin-1 as the narrow one). The decoders read
+// one code point and advance p; the encoders write one into out and answer the units written.
+
+// Code point from UTF-16 text, advancing p; a lone surrogate gives U+FFFD.
+inline uint32 DecodeUtf16(const char16_t*& p) {
+  const uint32 u0 = *p++;
+  if (u0 >= 0xD800 && u0 <= 0xDBFF) {
+    const uint32 u1 = *p;
+    if (u1 >= 0xDC00 && u1 <= 0xDFFF) {
+      ++p;
+      return 0x10000 + ((u0 - 0xD800) << 10) + (u1 - 0xDC00);
+    }
+    return 0xFFFD;
+  }
+  if (u0 >= 0xDC00 && u0 <= 0xDFFF) return 0xFFFD;
+  return u0;
+}
+
+// Code point from Latin-1 text, advancing p.
+inline uint32 DecodeLatin1(const char*& p) { return static_cast<unsigned char>(*p++); }
+
+inline int EncodeUtf8(uint32 cp, char* out) {
+  if (cp < 0x80) {
+    out[0] = static_cast<char>(cp);
+    return 1;
+  }
+  if (cp < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (cp >> 6));
+    out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 2;
+  }
+  if (cp < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (cp >> 18));
+  out[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (cp & 0x3F));
+  return 4;
+}
+
+inline int EncodeUtf16(uint32 cp, char16_t* out) {
+  if (cp < 0x10000) {
+    out[0] = static_cast<char16_t>(cp);
+    return 1;
+  }
+  out[0] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+  out[1] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+  return 2;
+}
+
+// Code points above 0xFF (a lone surrogate decodes as U+FFFD) become '?'.
+inline int EncodeLatin1(uint32 cp, char* out) {
+  out[0] = cp <= 0xFF ? static_cast<char>(cp) : '?';
+  return 1;
+}
+
 // vsnprintf for char16_t formats (rules at the top of this file): writes at most outSize - 1 units
 // and a terminating zero (nothing when outSize is 0) and answers the length of the whole text, or
 // -1 when it would not fit in an int.
@@ -153,21 +213,6 @@ inline uint32 DecodeUtf8(const char*& p) {
     ++p;
   }
   return cp;
-}
-
-// Code point from UTF-16 text, advancing p; a lone surrogate gives U+FFFD.
-inline uint32 DecodeUtf16(const char16_t*& p) {
-  const uint32 u0 = *p++;
-  if (u0 >= 0xD800 && u0 <= 0xDBFF) {
-    const uint32 u1 = *p;
-    if (u1 >= 0xDC00 && u1 <= 0xDFFF) {
-      ++p;
-      return 0x10000 + ((u0 - 0xD800) << 10) + (u1 - 0xDC00);
-    }
-    return 0xFFFD;
-  }
-  if (u0 >= 0xDC00 && u0 <= 0xDFFF) return 0xFFFD;
-  return u0;
 }
 
 }  // namespace tstring_detail
@@ -515,12 +560,7 @@ class TString {
   TString& AssignNarrow(const char* text)
     requires std::is_same_v<T, char16_t>
   {
-    Clear();
-    if (text == nullptr) return *this;
-    for (; *text != 0 && m_length < kMaxLength; ++text) {
-      if (!AppendUnit(static_cast<char16_t>(static_cast<unsigned char>(*text)))) break;
-    }
-    return *this;
+    return AssignConverted(text, DecodeLatin1, EncodeUtf16);
   }
   static TString FromNarrow(const char* text)
     requires std::is_same_v<T, char16_t>
@@ -543,15 +583,7 @@ class TString {
   TString& AssignWide(const char16_t* text)
     requires std::is_same_v<T, char>
   {
-    Clear();
-    if (text == nullptr) return *this;
-    while (*text != 0 && m_length < kMaxLength) {
-      // A lone surrogate decodes as U+FFFD: it too becomes '?'.
-      const uint32 cp = tstring_detail::DecodeUtf16(text);
-      const char c = cp <= 0xFF ? static_cast<char>(cp) : '?';
-      if (!AppendUnit(c)) break;
-    }
-    return *this;
+    return AssignConverted(text, DecodeUtf16, EncodeLatin1);
   }
   static TString FromWide(const char16_t* text)
     requires std::is_same_v<T, char>
@@ -573,21 +605,7 @@ class TString {
   TString& AssignUtf8(const char* text)
     requires std::is_same_v<T, char16_t>
   {
-    Clear();
-    if (text == nullptr) return *this;
-    while (*text != 0) {
-      const uint32 cp = tstring_detail::DecodeUtf8(text);
-      if (cp >= 0x10000) {
-        if (m_length + 2 > kMaxLength) break;
-        if (!AppendUnit(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10))) ||
-            !AppendUnit(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)))) {
-          break;
-        }
-      } else if (m_length + 1 > kMaxLength || !AppendUnit(static_cast<char16_t>(cp))) {
-        break;
-      }
-    }
-    return *this;
+    return AssignConverted(text, tstring_detail::DecodeUtf8, EncodeUtf16);
   }
   static TString FromUtf8(const char* text)
     requires std::is_same_v<T, char16_t>
@@ -602,35 +620,7 @@ class TString {
     requires std::is_same_v<T, char16_t>
   {
     TString<char, S2> result;
-    const char16_t* p = c_str();
-    while (*p != 0) {
-      const uint32 cp = tstring_detail::DecodeUtf16(p);
-      char bytes[4];
-      int n;
-      if (cp < 0x80) {
-        bytes[0] = static_cast<char>(cp);
-        n = 1;
-      } else if (cp < 0x800) {
-        bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
-        bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        n = 2;
-      } else if (cp < 0x10000) {
-        bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
-        bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
-        n = 3;
-      } else {
-        bytes[0] = static_cast<char>(0xF0 | (cp >> 18));
-        bytes[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        bytes[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        bytes[3] = static_cast<char>(0x80 | (cp & 0x3F));
-        n = 4;
-      }
-      if (result.Length() + n > result.kMaxLength) break;
-      const int before = result.Length();
-      result.Append(bytes, n);
-      if (result.Length() != before + n) break;
-    }
+    result.AssignConverted(c_str(), DecodeUtf16, EncodeUtf8);
     return result;
   }
 
@@ -683,10 +673,21 @@ class TString {
     }
   }
 
-  bool AppendUnit(T c) {
-    const int before = m_length;
-    Append(c);
-    return m_length == before + 1;
+  // Replaces the content with text decoded into code points and encoded into units of T, up to
+  // the first character that does not fit whole.
+  template <class U>
+  TString& AssignConverted(const U* text, uint32 (*decode)(const U*&), int (*encode)(uint32, T*)) {
+    Clear();
+    if (text == nullptr) return *this;
+    while (*text != 0) {
+      T units[4];
+      const int n = encode(decode(text), units);
+      if (m_length + n > kMaxLength) break;
+      const int before = m_length;
+      Append(units, n);
+      if (m_length != before + n) break;  // the allocator refused
+    }
+    return *this;
   }
 
   void MoveFrom(TString& other) {

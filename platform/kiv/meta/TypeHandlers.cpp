@@ -58,7 +58,13 @@ bool IsFixedText(const Property* property) { return property != nullptr && !prop
 
 int FixedCapacity(const Property* property) { return property->GetCount() > 0 ? property->GetCount() : 0; }
 
-const char* NarrowTextOf(const void* value, const Property* property, int* length) {
+// The characters of a narrow text value: a text (fixed array or pointer) or a GString.
+const char* NarrowTextOf(BasicKind kind, const void* value, const Property* property, int* length) {
+  if (kind == BasicKind::kString) {
+    const GString* s = static_cast<const GString*>(value);
+    *length = s->Length();
+    return s->c_str();
+  }
   if (IsFixedText(property)) {
     const char* text = static_cast<const char*>(value);
     *length = static_cast<int>(strnlen(text, static_cast<size_t>(FixedCapacity(property))));
@@ -70,7 +76,13 @@ const char* NarrowTextOf(const void* value, const Property* property, int* lengt
   return text;
 }
 
-const char16_t* WideTextOf(const void* value, const Property* property, int* length) {
+// The characters of a wide text value: a text (fixed array or pointer) or a GWString.
+const char16_t* WideTextOf(BasicKind kind, const void* value, const Property* property, int* length) {
+  if (kind == BasicKind::kWideString) {
+    const GWString* s = static_cast<const GWString*>(value);
+    *length = s->Length();
+    return s->c_str();
+  }
   const char16_t* text;
   int limit = INT_MAX;
   if (IsFixedText(property)) {
@@ -126,16 +138,39 @@ int CompareWide(const char16_t* a, int na, const char16_t* b, int nb) {
   return Order(na, nb);
 }
 
-bool PrintFormatted(char* out, int outSize, const char* format, unsigned long long value) {
+template <class V>
+bool PrintNumber(char* out, int outSize, const char* format, V value) {
   char buffer[32];
   std::snprintf(buffer, sizeof(buffer), format, value);
   return CopyText(buffer, out, outSize);
 }
 
-bool PrintSigned(char* out, int outSize, long long value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof(buffer), "%lld", value);
-  return CopyText(buffer, out, outSize);
+bool PrintFormatted(char* out, int outSize, const char* format, unsigned long long value) {
+  return PrintNumber(out, outSize, format, value);
+}
+
+bool PrintSigned(char* out, int outSize, long long value) { return PrintNumber(out, outSize, "%lld", value); }
+
+// An object identifier: two 32-bit words, low word first.
+uint64 LoadObjectId(const void* p) {
+  return static_cast<uint64>(Load<uint32>(p)) | (static_cast<uint64>(Load<uint32>(static_cast<const char*>(p) + 4)) << 32);
+}
+
+// The first n bytes of a Latin-1 text as units of C (the same byte, or the code point of its value),
+// terminated.
+template <class C>
+void CopyLatin1(const char* text, size_t n, C* out) {
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<C>(static_cast<unsigned char>(text[i]));
+  out[n] = 0;
+}
+
+template <class C>
+C* AllocateLatin1Copy(const char* text) {
+  if (text == nullptr) text = "";
+  const size_t length = std::strlen(text);
+  C* copy = static_cast<C*>(IAllocator::Instance()->Allocate((length + 1) * sizeof(C), "", 0, "", kAllocRaw));
+  if (copy != nullptr) CopyLatin1(text, length, copy);
+  return copy;
 }
 
 void* ParseSigned(void* target, const char* text, int64 minimum, int64 maximum, int bits, int bytes) {
@@ -248,22 +283,16 @@ void* FromString(BasicKind kind, void* target, const char* text, const Property*
       std::memcpy(target, bytes, sizeof(bytes));
       return target;
     }
-    case BasicKind::kText: {
-      const int capacity = FixedCapacity(property);
-      if (capacity == 0) return nullptr;
-      const size_t length = std::strlen(text);
-      const size_t n = length < static_cast<size_t>(capacity - 1) ? length : static_cast<size_t>(capacity - 1);
-      std::memcpy(target, text, n);
-      static_cast<char*>(target)[n] = '\0';
-      return target;
-    }
+    case BasicKind::kText:
     case BasicKind::kWideText: {
       const int capacity = FixedCapacity(property);
       if (capacity == 0) return nullptr;
-      char16_t* out = static_cast<char16_t*>(target);
-      int n = 0;
-      for (; text[n] != '\0' && n < capacity - 1; ++n) out[n] = static_cast<char16_t>(static_cast<unsigned char>(text[n]));
-      out[n] = 0;
+      const size_t n = strnlen(text, static_cast<size_t>(capacity - 1));
+      if (kind == BasicKind::kText) {
+        CopyLatin1(text, n, static_cast<char*>(target));
+      } else {
+        CopyLatin1(text, n, static_cast<char16_t*>(target));
+      }
       return target;
     }
     case BasicKind::kString:
@@ -306,11 +335,7 @@ bool ToString(BasicKind kind, const void* value, char* out, int outSize, const P
     case BasicKind::kAngle: return PrintUnitFloat(value, 180.0 / kPi, out, outSize);
     case BasicKind::kBool: return CopyText(Load<uint8>(value) != 0 ? "true" : "false", out, outSize);
     case BasicKind::kUInt64: return PrintFormatted(out, outSize, "%llu", Load<uint64>(value));
-    case BasicKind::kObjectId: {
-      const uint64 v = static_cast<uint64>(Load<uint32>(value)) |
-                       (static_cast<uint64>(Load<uint32>(static_cast<const char*>(value) + 4)) << 32);
-      return PrintFormatted(out, outSize, "0x%016llX", v);
-    }
+    case BasicKind::kObjectId: return PrintFormatted(out, outSize, "0x%016llX", LoadObjectId(value));
     case BasicKind::kHash: return PrintFormatted(out, outSize, "0x%08llX", Load<uint32>(value));
     case BasicKind::kColor: {
       const uint8* b = static_cast<const uint8*>(value);
@@ -318,23 +343,17 @@ bool ToString(BasicKind kind, const void* value, char* out, int outSize, const P
                             (static_cast<uint32>(b[2]) << 16) | (static_cast<uint32>(b[3]) << 24);
       return PrintFormatted(out, outSize, "0x%08llX", packed);
     }
-    case BasicKind::kText: {
+    case BasicKind::kText:
+    case BasicKind::kString: {
       int length = 0;
-      const char* text = NarrowTextOf(value, property, &length);
+      const char* text = NarrowTextOf(kind, value, property, &length);
       return CopyBounded(text, length, out, outSize);
     }
-    case BasicKind::kWideText: {
-      int length = 0;
-      const char16_t* text = WideTextOf(value, property, &length);
-      return NarrowInto(text, length, out, outSize);
-    }
-    case BasicKind::kString: {
-      const GString* s = static_cast<const GString*>(value);
-      return CopyBounded(s->c_str(), s->Length(), out, outSize);
-    }
+    case BasicKind::kWideText:
     case BasicKind::kWideString: {
-      const GWString* s = static_cast<const GWString*>(value);
-      return NarrowInto(s->c_str(), s->Length(), out, outSize);
+      int length = 0;
+      const char16_t* text = WideTextOf(kind, value, property, &length);
+      return NarrowInto(text, length, out, outSize);
     }
     case BasicKind::kVector2:
     case BasicKind::kVector3:
@@ -371,36 +390,23 @@ int Compare(BasicKind kind, const void* a, const void* b, const Property* proper
     case BasicKind::kAngle: return Order(Load<float>(a), Load<float>(b));
     case BasicKind::kUInt64: return Order(Load<uint64>(a), Load<uint64>(b));
     case BasicKind::kHash: return Order(Load<uint32>(a), Load<uint32>(b));
-    case BasicKind::kObjectId: {
-      const auto value = [](const void* p) {
-        return static_cast<uint64>(Load<uint32>(p)) | (static_cast<uint64>(Load<uint32>(static_cast<const char*>(p) + 4)) << 32);
-      };
-      return Order(value(a), value(b));
-    }
+    case BasicKind::kObjectId: return Order(LoadObjectId(a), LoadObjectId(b));
     case BasicKind::kColor: return Order(Load<uint32>(a), Load<uint32>(b));
-    case BasicKind::kText: {
+    case BasicKind::kText:
+    case BasicKind::kString: {
       int na = 0;
       int nb = 0;
-      const char* ta = NarrowTextOf(a, property, &na);
-      const char* tb = NarrowTextOf(b, property, &nb);
+      const char* ta = NarrowTextOf(kind, a, property, &na);
+      const char* tb = NarrowTextOf(kind, b, property, &nb);
       return CompareNarrow(ta, na, tb, nb);
     }
-    case BasicKind::kWideText: {
+    case BasicKind::kWideText:
+    case BasicKind::kWideString: {
       int na = 0;
       int nb = 0;
-      const char16_t* ta = WideTextOf(a, property, &na);
-      const char16_t* tb = WideTextOf(b, property, &nb);
+      const char16_t* ta = WideTextOf(kind, a, property, &na);
+      const char16_t* tb = WideTextOf(kind, b, property, &nb);
       return CompareWide(ta, na, tb, nb);
-    }
-    case BasicKind::kString: {
-      const GString* x = static_cast<const GString*>(a);
-      const GString* y = static_cast<const GString*>(b);
-      return CompareNarrow(x->c_str(), x->Length(), y->c_str(), y->Length());
-    }
-    case BasicKind::kWideString: {
-      const GWString* x = static_cast<const GWString*>(a);
-      const GWString* y = static_cast<const GWString*>(b);
-      return CompareWide(x->c_str(), x->Length(), y->c_str(), y->Length());
     }
     case BasicKind::kVector2:
     case BasicKind::kVector3:
@@ -421,27 +427,7 @@ int Compare(BasicKind kind, const void* a, const void* b, const Property* proper
 }  // namespace BasicCodec
 
 BasicTypeHandler::BasicTypeHandler(BasicKind kind, const char* name, uint32 size)
-    : Class(size, nullptr, 0, name, nullptr, 0, nullptr, nullptr, nullptr), m_kind(kind) {}
-
-void* BasicTypeHandler::FromString(void* target, const char* text, const Property* property) const {
-  return BasicCodec::FromString(m_kind, target, text, property);
-}
-bool BasicTypeHandler::ToString(const void* value, char* out, int outSize, const Property* property) const {
-  return BasicCodec::ToString(m_kind, value, out, outSize, property);
-}
-int BasicTypeHandler::Compare(const void* a, const void* b, const Property* property) const {
-  return BasicCodec::Compare(m_kind, a, b, property);
-}
-
-void* UnitTypeHandler::FromString(void* target, const char* text, const Property* property) const {
-  return BasicCodec::FromString(m_kind, target, text, property);
-}
-bool UnitTypeHandler::ToString(const void* value, char* out, int outSize, const Property* property) const {
-  return BasicCodec::ToString(m_kind, value, out, outSize, property);
-}
-int UnitTypeHandler::Compare(const void* a, const void* b, const Property* property) const {
-  return BasicCodec::Compare(m_kind, a, b, property);
-}
+    : KindTypeHandler(kind, size, nullptr, 0, name, nullptr, uint64{0}, nullptr, nullptr, nullptr) {}
 
 constinit const UnitTypeHandler s_HashMetadataTypeHandler(BasicKind::kHash, "KIV::GHash", sizeof(uint32));
 constinit const UnitTypeHandler s_TimeMetadataTypeHandler(BasicKind::kTime, "KIV::GTime", sizeof(float));
@@ -452,97 +438,34 @@ constinit const UnitTypeHandler s_EnumMetadataTypeHandler(BasicKind::kEnum, "KIV
 
 // The text pointer handlers take the size of a pointer; the others the size of their value on this
 // build (the math records are plain floats).
-template <>
-MetadataTypeHandler<GInt>* MetadataTypeHandler<GInt>::Instance() {
-  return handler_detail::MakeHandler<GInt>(BasicKind::kInt, "KIV::GInt", sizeof(GInt));
-}
-template <>
-MetadataTypeHandler<GReal>* MetadataTypeHandler<GReal>::Instance() {
-  return handler_detail::MakeHandler<GReal>(BasicKind::kReal, "KIV::GReal", sizeof(GReal));
-}
-template <>
-MetadataTypeHandler<GBool>* MetadataTypeHandler<GBool>::Instance() {
-  return handler_detail::MakeHandler<GBool>(BasicKind::kBool, "KIV::GBool", sizeof(GBool));
-}
-template <>
-MetadataTypeHandler<GInt16>* MetadataTypeHandler<GInt16>::Instance() {
-  return handler_detail::MakeHandler<GInt16>(BasicKind::kInt16, "KIV::GInt16", sizeof(GInt16));
-}
-template <>
-MetadataTypeHandler<GUInt8>* MetadataTypeHandler<GUInt8>::Instance() {
-  return handler_detail::MakeHandler<GUInt8>(BasicKind::kUInt8, "KIV::GUInt8", sizeof(GUInt8));
-}
-template <>
-MetadataTypeHandler<GInt8>* MetadataTypeHandler<GInt8>::Instance() {
-  return handler_detail::MakeHandler<GInt8>(BasicKind::kInt8, "KIV::GInt8", sizeof(GInt8));
-}
-template <>
-MetadataTypeHandler<GUInt64>* MetadataTypeHandler<GUInt64>::Instance() {
-  return handler_detail::MakeHandler<GUInt64>(BasicKind::kUInt64, "KIV::GUInt64", sizeof(GUInt64));
-}
-template <>
-MetadataTypeHandler<GChar*>* MetadataTypeHandler<GChar*>::Instance() {
-  return handler_detail::MakeHandler<GChar*>(BasicKind::kText, "KIV::GChar*", sizeof(GChar*));
-}
-template <>
-MetadataTypeHandler<GWChar*>* MetadataTypeHandler<GWChar*>::Instance() {
-  return handler_detail::MakeHandler<GWChar*>(BasicKind::kWideText, "KIV::GWChar*", sizeof(GWChar*));
-}
-template <>
-MetadataTypeHandler<CObjectId>* MetadataTypeHandler<CObjectId>::Instance() {
-  return handler_detail::MakeHandler<CObjectId>(BasicKind::kObjectId, "CObjectId", handler_detail::kObjectIdSize);
-}
-template <>
-MetadataTypeHandler<GString>* MetadataTypeHandler<GString>::Instance() {
-  return handler_detail::MakeHandler<GString>(BasicKind::kString, "GString", sizeof(GString));
-}
-template <>
-MetadataTypeHandler<GWString>* MetadataTypeHandler<GWString>::Instance() {
-  return handler_detail::MakeHandler<GWString>(BasicKind::kWideString, "GWString", sizeof(GWString));
-}
-template <>
-MetadataTypeHandler<GVector2>* MetadataTypeHandler<GVector2>::Instance() {
-  return handler_detail::MakeHandler<GVector2>(BasicKind::kVector2, "KIV::GVector2", 2 * sizeof(float));
-}
-template <>
-MetadataTypeHandler<GVector3>* MetadataTypeHandler<GVector3>::Instance() {
-  return handler_detail::MakeHandler<GVector3>(BasicKind::kVector3, "KIV::GVector3", 3 * sizeof(float));
-}
-template <>
-MetadataTypeHandler<GVector4>* MetadataTypeHandler<GVector4>::Instance() {
-  return handler_detail::MakeHandler<GVector4>(BasicKind::kVector4, "KIV::GVector4", 4 * sizeof(float));
-}
-template <>
-MetadataTypeHandler<GQuaternion>* MetadataTypeHandler<GQuaternion>::Instance() {
-  return handler_detail::MakeHandler<GQuaternion>(BasicKind::kQuaternion, "KIV::GQuaternion", 4 * sizeof(float));
-}
-template <>
-MetadataTypeHandler<GMatrix>* MetadataTypeHandler<GMatrix>::Instance() {
-  return handler_detail::MakeHandler<GMatrix>(BasicKind::kMatrix, "KIV::GMatrix", 16 * sizeof(float));
-}
-template <>
-MetadataTypeHandler<GColor>* MetadataTypeHandler<GColor>::Instance() {
-  return handler_detail::MakeHandler<GColor>(BasicKind::kColor, "KIV::GColor", handler_detail::kColorSize);
-}
+#define KIV_BASIC_TYPE_HANDLER(T, kind, name, size)                       \
+  template <>                                                             \
+  MetadataTypeHandler<T>* MetadataTypeHandler<T>::Instance() {            \
+    return handler_detail::MakeHandler<T>(BasicKind::kind, name, size);   \
+  }
+KIV_BASIC_TYPE_HANDLER(GInt, kInt, "KIV::GInt", sizeof(GInt))
+KIV_BASIC_TYPE_HANDLER(GReal, kReal, "KIV::GReal", sizeof(GReal))
+KIV_BASIC_TYPE_HANDLER(GBool, kBool, "KIV::GBool", sizeof(GBool))
+KIV_BASIC_TYPE_HANDLER(GInt16, kInt16, "KIV::GInt16", sizeof(GInt16))
+KIV_BASIC_TYPE_HANDLER(GUInt8, kUInt8, "KIV::GUInt8", sizeof(GUInt8))
+KIV_BASIC_TYPE_HANDLER(GInt8, kInt8, "KIV::GInt8", sizeof(GInt8))
+KIV_BASIC_TYPE_HANDLER(GUInt64, kUInt64, "KIV::GUInt64", sizeof(GUInt64))
+KIV_BASIC_TYPE_HANDLER(GChar*, kText, "KIV::GChar*", sizeof(GChar*))
+KIV_BASIC_TYPE_HANDLER(GWChar*, kWideText, "KIV::GWChar*", sizeof(GWChar*))
+KIV_BASIC_TYPE_HANDLER(CObjectId, kObjectId, "CObjectId", handler_detail::kObjectIdSize)
+KIV_BASIC_TYPE_HANDLER(GString, kString, "GString", sizeof(GString))
+KIV_BASIC_TYPE_HANDLER(GWString, kWideString, "GWString", sizeof(GWString))
+KIV_BASIC_TYPE_HANDLER(GVector2, kVector2, "KIV::GVector2", 2 * sizeof(float))
+KIV_BASIC_TYPE_HANDLER(GVector3, kVector3, "KIV::GVector3", 3 * sizeof(float))
+KIV_BASIC_TYPE_HANDLER(GVector4, kVector4, "KIV::GVector4", 4 * sizeof(float))
+KIV_BASIC_TYPE_HANDLER(GQuaternion, kQuaternion, "KIV::GQuaternion", 4 * sizeof(float))
+KIV_BASIC_TYPE_HANDLER(GMatrix, kMatrix, "KIV::GMatrix", 16 * sizeof(float))
+KIV_BASIC_TYPE_HANDLER(GColor, kColor, "KIV::GColor", handler_detail::kColorSize)
+#undef KIV_BASIC_TYPE_HANDLER
 
-char* AllocateText(const char* text) {
-  if (text == nullptr) text = "";
-  const size_t length = std::strlen(text);
-  char* copy = static_cast<char*>(IAllocator::Instance()->Allocate(length + 1, "", 0, "", kAllocRaw));
-  if (copy != nullptr) std::memcpy(copy, text, length + 1);
-  return copy;
-}
+char* AllocateText(const char* text) { return handler_detail::AllocateLatin1Copy<char>(text); }
 
-char16_t* AllocateWideText(const char* latin1Text) {
-  if (latin1Text == nullptr) latin1Text = "";
-  const size_t length = std::strlen(latin1Text);
-  char16_t* copy =
-      static_cast<char16_t*>(IAllocator::Instance()->Allocate((length + 1) * sizeof(char16_t), "", 0, "", kAllocRaw));
-  if (copy == nullptr) return nullptr;
-  for (size_t i = 0; i < length; ++i) copy[i] = static_cast<char16_t>(static_cast<unsigned char>(latin1Text[i]));
-  copy[length] = 0;
-  return copy;
-}
+char16_t* AllocateWideText(const char* latin1Text) { return handler_detail::AllocateLatin1Copy<char16_t>(latin1Text); }
 
 void FreeText(void* text) { IAllocator::Instance()->Free(text, "", 0, "", kAllocRaw); }
 

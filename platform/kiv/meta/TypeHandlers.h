@@ -75,17 +75,32 @@ KIV_API bool ToString(BasicKind kind, const void* value, char* out, int outSize,
 KIV_API int Compare(BasicKind kind, const void* a, const void* b, const Property* property);
 }  // namespace BasicCodec
 
-class KIV_API BasicTypeHandler : public Class {
+// A handler that reads, prints and compares by its kind, over the base it stands as (a class for the
+// basic types, a plain type for the unit handlers); the base takes the remaining constructor arguments.
+template <class Base>
+class KindTypeHandler : public Base {
  public:
-  BasicTypeHandler(BasicKind kind, const char* name, uint32 size);
+  template <class... BaseArgs>
+  constexpr explicit KindTypeHandler(BasicKind kind, BaseArgs... baseArgs) : Base(baseArgs...), m_kind(kind) {}
 
   BasicKind GetKind() const { return m_kind; }
-  void* FromString(void* target, const char* text, const Property* property) const override;
-  bool ToString(const void* value, char* out, int outSize, const Property* property) const override;
-  int Compare(const void* a, const void* b, const Property* property) const override;
+  void* FromString(void* target, const char* text, const Property* property) const override {
+    return BasicCodec::FromString(m_kind, target, text, property);
+  }
+  bool ToString(const void* value, char* out, int outSize, const Property* property) const override {
+    return BasicCodec::ToString(m_kind, value, out, outSize, property);
+  }
+  int Compare(const void* a, const void* b, const Property* property) const override {
+    return BasicCodec::Compare(m_kind, a, b, property);
+  }
 
  private:
   BasicKind m_kind;
+};
+
+class KIV_API BasicTypeHandler : public KindTypeHandler<Class> {
+ public:
+  BasicTypeHandler(BasicKind kind, const char* name, uint32 size);
 };
 
 // Use Instance(); the constructor is public only for the instances' own definitions.
@@ -122,17 +137,9 @@ MetadataTypeHandler<T>* GetMetadataTypeHandler() {
 
 // The engine's fixed handlers of values that share a storage type with a basic one (a 32-bit name
 // hash, floats with a unit) and the generic enumeration handler. Plain types, not classes.
-class KIV_API UnitTypeHandler final : public Type {
+class KIV_API UnitTypeHandler final : public KindTypeHandler<Type> {
  public:
-  constexpr UnitTypeHandler(BasicKind kind, const char* name, uint32 size) : Type(name, size), m_kind(kind) {}
-
-  BasicKind GetKind() const { return m_kind; }
-  void* FromString(void* target, const char* text, const Property* property) const override;
-  bool ToString(const void* value, char* out, int outSize, const Property* property) const override;
-  int Compare(const void* a, const void* b, const Property* property) const override;
-
- private:
-  BasicKind m_kind;
+  constexpr UnitTypeHandler(BasicKind kind, const char* name, uint32 size) : KindTypeHandler(kind, name, size) {}
 };
 
 extern KIV_API const UnitTypeHandler s_HashMetadataTypeHandler;   // "KIV::GHash", XML type 10
