@@ -23,7 +23,7 @@ bool IsRandom(const char* text);
 double ParseNumber(const char* text);
 // The leading decimal integer of the text; 0 when there is none or it does not fit 32 bits.
 KIV::int32 ParseInteger(const char* text);
-// A value drawn for a random specification: min and max from "SingleRandom(min,max)" or
+// A value drawn for a random form: min and max from "SingleRandom(min,max)" or
 // "RepeatedRandom(min,max)" (0 and 1 when not given), min + (max - min) * a draw in [0, 0.9999).
 float DrawValue(const char* text, KIV::int32& state);
 // A drawn value as a count, truncated toward zero; beyond the 32-bit range it saturates, NaN gives 0.
