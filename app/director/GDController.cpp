@@ -106,7 +106,7 @@ static void DirectorReenter(FSMMenuState& state, const char* label, bool attachF
   }
   if (attachFirst) state.AttachToLayerManager();
   CMacroController* controller = state.GetMacroController();
-  if (!DirectorIsMacroController(controller) || controller->GetLabelHandler() == nullptr) return;
+  if (!DirectorIsMacroController(controller)) return;
   if (profile) {
     controller->OnProfileChange();
   } else {
@@ -537,20 +537,28 @@ bool CGDController::BuildTopFSM() {
 }
 
 void CGDController::Init() {
+  // (The page factory receives the 2D movie player here once both exist.)
   // Menu times given in seconds become frame counts at this rate.
   State::SetMenuFrameRate(30.0f);
+  // (The widget framework's own class registrations come first here once the widgets exist.)
   RegisterViewControllers();
   RegisterCareerViewControllers();
   MenuFSM::RegisterStateProperties();
   RegisterStatesAndBehaviours();
   RegisterCareerStates();
+  // (The phase states build their menu machines with the director as context; the layer manager
+  // installs itself as the menus' layer side once it exists.)
+  // (The page factory's "Data\UI\DescriptorList.xml" is loaded here once the page factory exists.)
   CFSMFactory* factory = CFSMFactory::GetInstance();
   if (factory == nullptr) {
     DirectorLog().Error("CGDController::Init: no FSM factory");
   } else if (!factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml")) {
     DirectorLog().Error("CGDController::Init: Data\\FSM\\FSMDescriptorList.xml not loaded");
   }
+  // (The database's named objects - "TextureLibrarySet", "MenuPreload", "EventSoundManager",
+  // "GenericContentFile" - are registered here once the database exists.)
   m_GameModel.ApplySettings();
+  // (The 2D movie player's texts manager loads "Data\DictionariesList.xml" here once the player exists.)
   if (STEAM_AchievementWrapper::Create() == nullptr) {
     DirectorLog().Error("CGDController::Init: the achievements service could not be created");
   }

@@ -218,3 +218,18 @@ TEST(DirectorTextCheckTest, FollowsTheQASwitchOnlyInOfficialQAMode) {
   std::error_code ec;
   fs::remove_all(pattern, ec);
 }
+
+// A re-entry with an invitation goes to the phase's controller, whether or not a menu machine drives
+// it (the controller decides what it can do without one).
+TEST_F(DirectorControllerTest, AnInviteReentryReachesTheControllerWithoutALabelHandler) {
+  Post("EXIT_PROCEED");
+  ASSERT_EQ(Current(), Phase("MainMenu"));
+  ASSERT_NE(Phase("MainMenu")->GetMenuFSM(), nullptr);
+  DirectorProbeController* probe = Probe("MainMenu");
+  ASSERT_EQ(probe->GetLabelHandler(), nullptr);
+  Post("EXIT_TO_ONLINE");
+  ASSERT_EQ(Current(), Phase("Online"));
+  Post("EXIT_INVITE");
+  EXPECT_EQ(Current(), Phase("MainMenu"));
+  EXPECT_NE(std::find(probe->calls.begin(), probe->calls.end(), "invite"), probe->calls.end());
+}

@@ -320,3 +320,141 @@ TEST_F(DirectorTest, TheRaceRefusesAnExitTheDirectorDoesNotTake) {
   EXPECT_STREQ(out.c_str(), "EXIT_LEAVE_RACE");
   EXPECT_TRUE(race->IsReleasedOnExit());
 }
+
+// Every row of every phase's table, walked through in the phase itself: the label finds its target
+// and parameter, and the phase holds no row beyond them. (The game mode's profile and invite rows that
+// lead to the online menu come first; with no online controller the ones to the main menu are found.)
+TEST_F(DirectorTest, EveryPhaseHoldsExactlyItsTransitionRows) {
+  struct Row {
+    const char* label;
+    const char* target;
+    const char* parameter;  // null: none
+  };
+  struct Phase {
+    const char* name;
+    const char* enteredBy;  // from the phase before in this list; null for the first
+    int count;
+    std::vector<Row> rows;
+  };
+  const Phase phases[] = {
+      {"IntroFlow",
+       nullptr,
+       3,
+       {{"EXIT_PROCEED", "MainMenu", nullptr},
+        {"EXIT_PROFILE", "MainMenu", nullptr},
+        {"EXIT_INVITE", "MainMenu", "ENTER_INVITE"}}},
+      {"MainMenu",
+       "EXIT_PROCEED",
+       10,
+       {{"EXIT_PROFILE", "IntroFlow", "EXIT_PROFILE"},
+        {"EXIT_INVITE", "IntroFlow", "EXIT_INVITE"},
+        {"EXIT_TO_INSTANT_ACTION", "GameModeConf", "QUICKRACE"},
+        {"EXIT_TO_QUICKRACE", "GameModeConf", "QUICKRACE"},
+        {"EXIT_TO_SPLITSCREEN_QUICKRACE", "GameModeConf", "SPLITSCREEN_QUICKRACE"},
+        {"EXIT_TO_CHAMPIONSHIP", "GameModeConf", "CHAMPIONSHIP"},
+        {"EXIT_TO_CAREER", "GameModeConf", "CAREER"},
+        {"EXIT_TO_TIME_ATTACK", "GameModeConf", "TIME_ATTACK"},
+        {"EXIT_TO_REALEVENTS", "GameModeConf", "REALEVENTS"},
+        {"EXIT_TO_ONLINE", "Online", nullptr}}},
+      {"Online",
+       "EXIT_TO_ONLINE",
+       7,
+       {{"EXIT_PROFILE", "MainMenu", "EXIT_PROFILE"},
+        {"EXIT_INVITE", "MainMenu", "EXIT_INVITE"},
+        {"EXIT_TO_ONLINE_QR", "GameModeConf", "ONLINE_QUICKRACE"},
+        {"EXIT_TO_ONLINE_TD", "GameModeConf", "ONLINE_TRACK_DOMINATION"},
+        {"EXIT_TO_ONLINE_SS", "GameModeConf", "ONLINE_SPRINT_SEASON"},
+        {"EXIT_TO_ONLINE_CH", "GameModeConf", "ONLINE_CHAMPIONSHIP"},
+        {"EXIT_BACK", "MainMenu", nullptr}}},
+      {"GameModeConf",
+       "EXIT_TO_ONLINE_QR",
+       30,
+       {{"EXIT_PROFILE", "MainMenu", "EXIT_PROFILE"},
+        {"EXIT_INVITE", "MainMenu", "EXIT_INVITE"},
+        {"EXIT_ERROR", "MainMenu", nullptr},
+        {"EXIT_BACK", "MainMenu", nullptr},
+        {"EXIT_TO_ONLINE_MENU", "Online", "ONLINE_MENU"},
+        {"EXIT_TO_ONLINE_MENU_QUICK_JOIN", "Online", "QUICK_JOIN"},
+        {"EXIT_TO_ONLINE_MENU_RACES", "Online", "ONLINE_RACES"},
+        {"EXIT_TO_RACE", "Race", nullptr},
+        {"EXIT_TO_RACE_QUICKRACE", "Race", "QUICKRACE"},
+        {"EXIT_TO_TIME_ATTACK", "Race", "TIME_ATTACK"},
+        {"EXIT_TO_ONLINE_MENU_MM_ERROR", "Online", "EXIT_MM_ERROR"},
+        {"EXIT_TO_ONLINE_MENU_SESSION_ERR", "Online", "EXIT_SESSION_ERROR"},
+        {"EXIT_TO_FREE_PRACTICE", "Race", "FREE_PRACTICE"},
+        {"EXIT_TO_QUALIF_UNIQUE", "Race", "QUALIFYING_UNIQUE"},
+        {"EXIT_TO_RACE_SESSION", "Race", "RACE_SESSION"},
+        {"EXIT_TO_RACE_ONLINE_QR_QUAL", "Race", "ONLINE_QR_QUAL"},
+        {"EXIT_TO_RACE_ONLINE_QR_RACE", "Race", "ONLINE_QR_RACE"},
+        {"EXIT_TO_RACE_ONLINE_CH_QUAL", "Race", "ONLINE_CH_QUAL"},
+        {"EXIT_TO_RACE_ONLINE_CH_RACE", "Race", "ONLINE_CH_RACE"},
+        {"EXIT_TO_RACE_ONLINE_SS", "Race", "ONLINE_SS"},
+        {"EXIT_TO_RACE_ONLINE_TD", "Race", "ONLINE_TD"},
+        {"EXIT_TO_RACE_CHAMPIONSHIP", "Race", "CHAMPIONSHIP"},
+        {"EXIT_TO_FREE_PRACTICE_CHAMP", "Race", "FREE_PRACTICE_CHAMP"},
+        {"EXIT_TO_QUALIF_UNIQUE_CHAMP", "Race", "QUALIFYING_UNIQUE_CHAMP"},
+        {"EXIT_TO_RACE_SESSION_CHAMP", "Race", "RACE_SESSION_CHAMP"},
+        {"EXIT_TO_FREE_PRACTICE_CAREER", "Race", "FREE_PRACTICE_CAREER"},
+        {"EXIT_TO_QUALIF_UNIQUE_CAREER", "Race", "QUALIFYING_UNIQUE_CAREER"},
+        {"EXIT_TO_RACE_SESSION_CAREER", "Race", "RACE_SESSION_CAREER"}}},
+      {"Race",
+       "EXIT_TO_RACE",
+       10,
+       {{"EXIT_PROFILE", "GameModeConf", "EXIT_PROFILE"},
+        {"EXIT_INVITE", "GameModeConf", "EXIT_INVITE"},
+        {"EXIT_LEAVE_RACE", "GameModeConf", "FromRace"},
+        {"EXIT_ERROR", "GameModeConf", "FromRace_Error"},
+        {"EXIT_SESSION_ERROR", "GameModeConf", "FromRace_SessionError"},
+        {"EXIT_ERROR_HOST_ALONE", "GameModeConf", "FromRace_ErrorHostAlone"},
+        {"FORCED_EXIT", "GameModeConf", "FromRace_Forced"},
+        {"FORCED_EXIT_TO_MAIN", "GameModeConf", "FromRace_ForcedToMain"},
+        {"RETIRED_FROM_EVENT", "GameModeConf", "FromRace_RetiredFromEvent"},
+        {"SKIP_SESSION", "GameModeConf", "FromRace_SkipSession"}}},
+  };
+  for (const Phase& phase : phases) {
+    if (phase.enteredBy != nullptr) Post(phase.enteredBy);
+    ASSERT_EQ(Current(), State(phase.name)) << phase.name;
+    EXPECT_EQ(Current()->GetTransitionCount(), phase.count) << phase.name;
+    for (const Row& row : phase.rows) {
+      const CFSMTransition* found = m_director.FindEventTransition(row.label);
+      ASSERT_NE(found, nullptr) << phase.name << " " << row.label;
+      EXPECT_EQ(found->m_pTarget, State(row.target)) << phase.name << " " << row.label;
+      const std::string parameter = found->m_szParam != nullptr ? found->m_szParam : "";
+      EXPECT_EQ(parameter, row.parameter != nullptr ? row.parameter : "") << phase.name << " " << row.label;
+      EXPECT_FALSE(found->m_bKeepReturn) << phase.name << " " << row.label;
+    }
+  }
+}
+
+TEST_F(DirectorTest, YesClosesTheDialogAndAfterItsOwnAnswerKeepsItOpen) {
+  GoToRace("EXIT_TO_QUICKRACE", "EXIT_TO_RACE");
+  m_recorder.log.clear();
+  g_bQuitDialogOpen = 0;
+  // "YES" straight away: the dialog's exit runs, the race below is neither left nor re-entered.
+  Post("QGE");
+  Post("YES");
+  EXPECT_TRUE(m_director.IsQuitRequested());
+  EXPECT_NE(Current(), State("QuitDialog"));
+  EXPECT_EQ(g_bQuitDialogOpen, 0);
+  EXPECT_TRUE(m_recorder.log.empty());
+}
+
+// "PLAYER_BACK" keeps the dialog open and its back link (a self-transition does not make a state its
+// own back link), so the answers after it behave as without it.
+TEST_F(DirectorTest, AnswersAfterPlayerBackBehaveAsWithoutIt) {
+  g_bQuitDialogOpen = 0;
+  Post("QGE");
+  Post("PLAYER_BACK");
+  EXPECT_EQ(Current(), State("QuitDialog"));
+  Post("NO");
+  EXPECT_EQ(Current(), State("IntroFlow"));
+  EXPECT_FALSE(m_director.IsQuitRequested());
+  EXPECT_EQ(g_bQuitDialogOpen, 0);
+
+  Post("QGE");
+  Post("PLAYER_BACK");
+  Post("YES");
+  EXPECT_TRUE(m_director.IsQuitRequested());
+  EXPECT_NE(Current(), State("QuitDialog"));
+  EXPECT_EQ(g_bQuitDialogOpen, 0) << "the dialog's exit ran";
+}
