@@ -217,6 +217,35 @@ TEST(BitStreamLayout, QuantizedFloats) {
   EXPECT_EQ(StreamBytes(n), (Bytes{0x00}));
 }
 
+// Both directions are computed in extended precision: single-precision arithmetic gives one step
+// more for these values and other last bits when reading, which peers and stored records would see.
+TEST(BitStreamLayout, QuantizedFloatsUseExtendedPrecision) {
+  struct Written {
+    KIV::uint32 valueBits;
+    float minValue, maxValue;
+    KIV::uint32 n, quantized;
+  };
+  for (Written c : {Written{0xC69BA200u /* -19921 */, -20000.0f, 20000.0f, 24, 33134},
+                    Written{0x3CCC60CCu /* 0.0249485 */, 0.0f, 1.0f, 16, 1634},
+                    Written{0x45F60820u /* 7873.0156 */, 0.0f, 16000.0f, 6, 30}}) {
+    BitStream s;
+    s.WriteQuantizedFloat(std::bit_cast<float>(c.valueBits), c.minValue, c.maxValue, c.n);
+    s.SetPosition(0);
+    EXPECT_EQ(s.ReadUIntBits(c.n), c.quantized) << std::hex << c.valueBits;
+  }
+  struct Read {
+    float minValue, maxValue;
+    KIV::uint32 n, quantized, resultBits;
+  };
+  for (Read c : {Read{-1.0f, 1.0f, 16, 64, 0xBF7F7FFFu}, Read{-20000.0f, 20000.0f, 24, 123145, 0xC699F4CDu}}) {
+    BitStream s;
+    s.WriteUIntBits(c.quantized, c.n);
+    s.SetPosition(0);
+    EXPECT_EQ(std::bit_cast<KIV::uint32>(s.ReadQuantizedFloat(c.minValue, c.maxValue, c.n)), c.resultBits)
+        << c.quantized;
+  }
+}
+
 TEST(BitStreamRoundTrip, EveryWriterAndItsReaderAtAnOddOffset) {
   const float vec[3] = {1.5f, -2.25f, 1e30f};
   const KIV::uint8 block16[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
