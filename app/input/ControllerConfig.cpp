@@ -98,10 +98,15 @@ void SControllerConfig::Serialize(ISettingsStream& stream) {
     stream.SetError(1);
     return;
   }
-  stream.SerializeBytes("m_pBuffer_WIP", m_pBuffer_WIP, kBufferSize);
+  const bool moved = stream.SerializeBytes("m_pBuffer_WIP", m_pBuffer_WIP, kBufferSize);
 
   if (mode == ISettingsStream::kModeLoad) {
-    if (m_uiBufferSize_WIP > kBufferSize) {
+    if (!moved) {
+      // The save ended before the bindings: the buffer still holds whatever was there before, which
+      // must not reach the engine as if it had been loaded.
+      ControllerConfigLog().Error("the saved bindings of \"%s\" of device %d are cut short", mapName, m_iDeviceIndex);
+      stream.SetError(1);
+    } else if (m_uiBufferSize_WIP > kBufferSize) {
       // The length comes from the save: never hand the engine more than the buffer holds.
       ControllerConfigLog().Error("the saved bindings of \"%s\" of device %d claim %u bytes, more than %u", mapName,
                                   m_iDeviceIndex, m_uiBufferSize_WIP, kBufferSize);

@@ -10,8 +10,8 @@
 //
 // Saved form of a record, in order: "m_uiBufferSize_WIP" (32-bit, the length of the bindings),
 // "m_pBuffer_WIP" (the whole 6144-byte buffer), "iNotVibration" (byte), "iControllerCfg" (byte).
-// A loaded record is untrusted: a length past the buffer, or bindings the engine refuses, fail the
-// load (the stream's error 1) and leave the action map as it was.
+// A loaded record is untrusted: a length past the buffer, a save that ends before the bindings, or
+// bindings the engine refuses, fail the load (the stream's error 1) and leave the action map as it was.
 //
 // Main thread only.
 #include "app/input/SettingsStream.h"

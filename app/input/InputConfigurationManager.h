@@ -211,8 +211,9 @@ class InputConfigurationManager : public KIV::TSingleton<InputConfigurationManag
   bool LoadGameConfigurations(const char* path);
   // Reads the platform configurations, the same way with one level.
   bool LoadPlatformConfigurations(const char* path);
-  // Fill a configuration from one "Configuration" element. Texts too long for their fields are
-  // reported and left empty (an action name then counts as unknown).
+  // Fill a configuration from one "Configuration" element. A name too long for its field is
+  // reported and cut; other texts too long for their fields are reported and left empty (an action
+  // name then counts as unknown).
   static void ReadGameConfiguration(CZL_XmlElement* element, DefaultGameControllerOptionsHelper& configuration);
   static void ReadPlatformConfiguration(CZL_XmlElement* element, DefaultPlatformControllerOptionsHelper& configuration);
 

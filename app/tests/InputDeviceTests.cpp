@@ -493,6 +493,15 @@ TEST_F(InputDeviceTest, DamagedOrOversizedBindingsAreRefused) {
   loaded.Serialize(load);
   EXPECT_NE(load.GetErrors(), 0);
   EXPECT_EQ(FirstBinding(*other.GetInputManager(), "Accelerate"), "KEY_W");
+
+  // A save that ends after the length: the record's buffer still holds its earlier (valid) bindings,
+  // which must not be handed over as loaded ones.
+  std::vector<KIV::uint8> lengthOnly(good.begin(), good.begin() + 4);
+  MemoryStream stale(ISettingsStream::kModeLoad, &lengthOnly);
+  saved.Serialize(stale);
+  EXPECT_NE(stale.GetErrors(), 0);
+  EXPECT_EQ(FirstBinding(*other.GetInputManager(), "Accelerate"), "KEY_W");
+  EXPECT_EQ(FirstBinding(*other.GetInputManager(), "Brake"), "KEY_S");
 }
 
 TEST_F(InputDeviceTest, FirstSaveGetsAZeroedBufferAndAMissingMapFails) {
