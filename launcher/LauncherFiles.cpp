@@ -33,7 +33,9 @@ std::atomic<unsigned> g_launcherTempCounter{0};
 LauncherReadResult ReadLauncherFile(const std::string& path, size_t maxSize, std::string& bytes,
                                     bool keepPrefix) {
   bytes.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: a FIFO or device in the file's place must not hang the open; only regular files
+  // are read, and for them the flag changes nothing.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return errno == ENOENT ? LauncherReadResult::kMissing : LauncherReadResult::kFailed;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -31,7 +31,8 @@ struct ProtectionKey {
 
 // Reads the key when the file is a regular file of the current user that nobody else may read.
 bool ProtectionReadKey(const std::string& keyFile, ProtectionKey& key) {
-  const int fd = ::open(keyFile.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  // O_NONBLOCK keeps a FIFO in the key's place from hanging the open; fstat refuses it below.
+  const int fd = ::open(keyFile.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&

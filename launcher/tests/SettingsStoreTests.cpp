@@ -1,12 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "launcher/GameSettings.h"
 #include "launcher/PasswordProtection.h"
+#include "launcher/ProfileIni.h"
 #include "launcher/SettingsFile.h"
 #include "LauncherTestSupport.h"
 
@@ -275,6 +282,65 @@ TEST_F(SettingsFileTest, MissingShortOrUnreadableFileKeepsDefaults) {
   EXPECT_FALSE(Vestibule::ReadSettingsFile(Dat(), Key(), s));
   EXPECT_EQ(std::memcmp(&s, &defaults, sizeof s), 0);
   EXPECT_FALSE(Vestibule::WriteSettingsFile(Dat(), Key(), defaults));  // a folder is in the way
+}
+
+// Runs body on its own thread. A body stuck opening one of the FIFOs is released by opening their
+// other ends, so the fault fails the test instead of hanging it.
+bool FinishesWithoutAWriter(const std::vector<std::string>& fifos, const std::function<void()>& body) {
+  std::promise<void> done;
+  std::future<void> finished = done.get_future();
+  std::thread reader([&] {
+    body();
+    done.set_value();
+  });
+  const bool ok = finished.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  while (finished.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+    for (const std::string& fifo : fifos) {
+      const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  reader.join();
+  return ok;
+}
+
+TEST_F(SettingsFileTest, FifoInPlaceOfAFileIsRefusedWithoutWaiting) {
+  const GameSettingsStruct pattern = PatternSettings();
+  GameSettingsStruct defaults;
+  Vestibule::SetGameSettingsDefaults(defaults);
+  const std::string ini = folder.Path() + "/Config.ini";
+  const std::vector<std::string> fifos = {Dat(), ini, Key()};
+  for (const std::string& path : fifos) ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+
+  const uint8_t secret[] = "secret";
+  std::vector<uint8_t> blob(64, 0);
+  std::memcpy(blob.data(), "VPW1", 4);
+  std::vector<uint8_t> out;
+  bool opened = true;
+  bool written = false;
+  EXPECT_TRUE(FinishesWithoutAWriter(fifos, [&] { opened = Vestibule::UnprotectUserData(Key(), blob.data(), blob.size(), out); }));
+  EXPECT_FALSE(opened);
+  // Protecting replaces the unusable key with a private key file of its own.
+  EXPECT_TRUE(FinishesWithoutAWriter(fifos, [&] { opened = Vestibule::ProtectUserData(Key(), secret, sizeof secret, blob); }));
+  EXPECT_TRUE(opened);
+  struct stat st {};
+  ASSERT_EQ(::stat(Key().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+
+  GameSettingsStruct s = defaults;
+  bool read = true;
+  EXPECT_TRUE(FinishesWithoutAWriter(fifos, [&] { read = Vestibule::ReadSettingsFile(Dat(), Key(), s); }));
+  EXPECT_FALSE(read);
+  EXPECT_EQ(std::memcmp(&s, &defaults, sizeof s), 0);
+  written = true;
+  EXPECT_TRUE(FinishesWithoutAWriter(fifos, [&] { written = Vestibule::WriteSettingsFile(Dat(), Key(), pattern); }));
+  EXPECT_FALSE(written);
+
+  int value = 0;
+  EXPECT_TRUE(FinishesWithoutAWriter(fifos, [&] { value = Vestibule::ProfileGetInt("S", "K", 42, ini); }));
+  EXPECT_EQ(value, 42);
+  EXPECT_TRUE(FinishesWithoutAWriter(fifos, [&] { written = Vestibule::ProfileWriteString("S", "K", "1", ini); }));
+  EXPECT_FALSE(written);
 }
 
 TEST(PasswordProtectionTest, BlobsNeedTheirOwnKey) {
