@@ -28,6 +28,7 @@
 #include "kiv/engine/Engine.h"
 #include "kiv/input/InputManager.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/tests/TextXmlFiles.h"
 
 namespace directorautomationtest {
 
@@ -46,14 +47,7 @@ using Owned = std::unique_ptr<T, Deleter>;
 class DirectorAutomationTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_previousFolder = fs::current_path();
-    if (const char* data = std::getenv("ZEPH_TEST_DATA")) fs::current_path(fs::path(data).parent_path());
-    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
-    SetDefaultFileDevice(kFileDeviceFolders);
-    SetPatchRoot("");
-    SetLocalisationFolder("");
-    m_savedOptions = CZL_XmlMng::GetInstance()->GetOptions();
-    CZL_XmlMng::GetInstance()->SetOptions(m_savedOptions | CZL_AbsXmlMng::kOptionParseText);
+    ASSERT_TRUE(m_files.Begin(true));
     DestroySingletons();
     MenuFSM::RegisterStateProperties();
     m_director.RegisterStatesAndBehaviours();
@@ -61,9 +55,7 @@ class DirectorAutomationTest : public ::testing::Test {
   void TearDown() override {
     CZL_ZFSMMenuTransitionBehaviour::GetShared().SetMachine(nullptr);
     DestroySingletons();
-    CZL_XmlMng::GetInstance()->SetOptions(m_savedOptions);
-    EXPECT_EQ(CEnFile::CountFreeReaders(), CEnFile::kReaderPoolSize);
-    fs::current_path(m_previousFolder);
+    m_files.End();
   }
   static void DestroySingletons() {
     KIV::TSingleton<AutomationManager>::DestroyInstance();
@@ -97,8 +89,7 @@ class DirectorAutomationTest : public ::testing::Test {
   }
 
   CGDController m_director;
-  fs::path m_previousFolder;
-  KIV::uint32 m_savedOptions = 0;
+  xmltest::TextXmlFiles m_files;
 };
 
 // --- registrations
@@ -360,7 +351,7 @@ class EnableAutomationTest : public DirectorAutomationTest {
     ResetOfficialQAModeForTests();
     SetThreadDefaultDevice(kFileDeviceDefault);
     std::error_code ec;
-    fs::current_path(m_previousFolder, ec);
+    fs::current_path(m_files.PreviousFolder(), ec);
     fs::remove_all(m_root, ec);
     DirectorAutomationTest::TearDown();
   }

@@ -16,6 +16,7 @@
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/tests/TextXmlFiles.h"
 
 // A phase controller that records what the director asks of it and can refuse exits or map them.
 class DirectorProbeController : public CMacroController {
@@ -54,9 +55,7 @@ class DirectorControllerTest : public ::testing::Test {
     SetOnlineControllerAlive(false);
     // A main menu machine to drive (the other phases run without one here).
     MenuFSM::RegisterStateProperties();
-    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
-    m_uXmlOptions = CZL_XmlMng::GetInstance()->GetOptions();
-    CZL_XmlMng::GetInstance()->SetOptions(m_uXmlOptions | CZL_AbsXmlMng::kOptionParseText);
+    ASSERT_TRUE(m_files.Begin(false));
     ASSERT_TRUE(CFSMFactory::GetInstance()->LoadDescriptorList("data/automation/FSMList.xml"));
     ASSERT_TRUE(m_director.BuildTopFSM());
     m_director.CFSMMachine::Init();
@@ -64,7 +63,7 @@ class DirectorControllerTest : public ::testing::Test {
   }
   void TearDown() override {
     SetOnlineControllerAlive(false);
-    CZL_XmlMng::GetInstance()->SetOptions(m_uXmlOptions);
+    m_files.End();
   }
 
   void Run() {
@@ -86,7 +85,7 @@ class DirectorControllerTest : public ::testing::Test {
 
   CGDController m_director;
   bool m_bProbeDestroyed = false;
-  decltype(CZL_XmlMng::GetInstance()->GetOptions()) m_uXmlOptions{};
+  xmltest::TextXmlFiles m_files;
 };
 
 TEST_F(DirectorControllerTest, TheIntroFlowRunsWithTheInitPhaseController) {

@@ -16,23 +16,14 @@
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/tests/TextXmlFiles.h"
 
 namespace automationfactorytest {
 
 class AutomationFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_previousFolder = std::filesystem::current_path();
-    if (const char* data = std::getenv("ZEPH_TEST_DATA")) {
-      std::filesystem::current_path(std::filesystem::path(data).parent_path());
-    }
-    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
-    SetDefaultFileDevice(kFileDeviceFolders);
-    SetPatchRoot("");
-    SetLocalisationFolder("");
-    m_savedOptions = CZL_XmlMng::GetInstance()->GetOptions();
-    // The tests read the text files; the game reads the images made from them.
-    CZL_XmlMng::GetInstance()->SetOptions(m_savedOptions | CZL_AbsXmlMng::kOptionParseText);
+    ASSERT_TRUE(m_files.Begin(true));
     KIV::TSingleton<AutomationManager>::DestroyInstance();
     KIV::TSingleton<AutomationFactory>::DestroyInstance();
     Factory()->RegisterProperties();
@@ -40,9 +31,7 @@ class AutomationFileTest : public ::testing::Test {
   void TearDown() override {
     KIV::TSingleton<AutomationManager>::DestroyInstance();
     KIV::TSingleton<AutomationFactory>::DestroyInstance();
-    CZL_XmlMng::GetInstance()->SetOptions(m_savedOptions);
-    EXPECT_EQ(CEnFile::CountFreeReaders(), CEnFile::kReaderPoolSize);
-    std::filesystem::current_path(m_previousFolder);
+    m_files.End();
   }
 
   static AutomationFactory* Factory() { return AutomationFactory::GetInstance(); }
@@ -59,8 +48,7 @@ class AutomationFileTest : public ::testing::Test {
     return names;
   }
 
-  std::filesystem::path m_previousFolder;
-  KIV::uint32 m_savedOptions = 0;
+  xmltest::TextXmlFiles m_files;
 };
 
 TEST_F(AutomationFileTest, ListReadsEveryFileAndLaterAutomationsReplaceEarlierOnes) {

@@ -22,6 +22,7 @@
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/tests/TextXmlFiles.h"
 
 namespace flowtest {
 
@@ -175,15 +176,7 @@ class RecordingObserver : public MenuFSMEventsObserver {
 class FlowDataTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_previousFolder = std::filesystem::current_path();
-    if (const char* data = std::getenv("ZEPH_TEST_DATA")) std::filesystem::current_path(std::filesystem::path(data).parent_path());
-    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
-    SetDefaultFileDevice(kFileDeviceFolders);
-    SetPatchRoot("");
-    SetLocalisationFolder("");
-    m_savedOptions = CZL_XmlMng::GetInstance()->GetOptions();
-    // The tests read the text files; the game reads the images made from them.
-    CZL_XmlMng::GetInstance()->SetOptions(m_savedOptions | CZL_AbsXmlMng::kOptionParseText);
+    ASSERT_TRUE(m_files.Begin(true));
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
     MenuFSM::RegisterStateProperties();
     CFSMFactory* factory = CFSMFactory::GetInstance();
@@ -203,9 +196,7 @@ class FlowDataTest : public ::testing::Test {
     State::SetMenuFrameRate(60.0f);
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
     EXPECT_EQ(CountingBehaviour::Alive(), 0) << "every behaviour is destroyed";
-    CZL_XmlMng::GetInstance()->SetOptions(m_savedOptions);
-    EXPECT_EQ(CEnFile::CountFreeReaders(), CEnFile::kReaderPoolSize);
-    std::filesystem::current_path(m_previousFolder);
+    m_files.End();
   }
 
   static CFSMFactory* Factory() { return CFSMFactory::GetInstance(); }
@@ -236,8 +227,7 @@ class FlowDataTest : public ::testing::Test {
 
   RecordingObserver m_observer;
   SubscriberHelper<MenuFSMEventsObserver> m_subscription{&m_observer};
-  std::filesystem::path m_previousFolder;
-  KIV::uint32 m_savedOptions = 0;
+  xmltest::TextXmlFiles m_files;
 };
 
 }  // namespace flowtest

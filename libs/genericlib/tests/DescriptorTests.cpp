@@ -17,6 +17,7 @@
 #include "kiv/meta/Enum.h"
 #include "kiv/meta/Property.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/tests/TextXmlFiles.h"
 
 namespace {
 
@@ -624,17 +625,10 @@ class DescriptorFileTest : public DescriptorTest {
  protected:
   void SetUp() override {
     DescriptorTest::SetUp();
-    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
-    SetDefaultFileDevice(kFileDeviceFolders);
-    SetPatchRoot("");
-    SetLocalisationFolder("");
-    m_savedOptions = CZL_XmlMng::GetInstance()->GetOptions();
-    // Read the text file itself; the game reads the precomputed image made from it.
-    CZL_XmlMng::GetInstance()->SetOptions(m_savedOptions | CZL_AbsXmlMng::kOptionParseText);
+    ASSERT_TRUE(m_files.Begin(false));
   }
   void TearDown() override {
-    CZL_XmlMng::GetInstance()->SetOptions(m_savedOptions);
-    EXPECT_EQ(CEnFile::CountFreeReaders(), CEnFile::kReaderPoolSize);
+    m_files.End();
     DescriptorTest::TearDown();
   }
 
@@ -654,7 +648,7 @@ class DescriptorFileTest : public DescriptorTest {
     return read;
   }
 
-  KIV::uint32 m_savedOptions = 0;
+  xmltest::TextXmlFiles m_files;
 };
 
 TEST_F(DescriptorFileTest, TwoLevelsOfTemplatesMergeByActionAndKeepExcludedPropertiesBack) {
