@@ -163,15 +163,10 @@ class FixedPool {
 
  private:
   bool Create(int listCount, int entryCount) {
-    if (listCount <= 0 || entryCount <= 0) return false;
-    KIV::IAllocator* allocator = KIV::IAllocator::Instance();
-    void* lists = allocator->Allocate(sizeof(List) * static_cast<size_t>(listCount), "", 0, "", KIV::kAllocRaw);
-    void* entries = allocator->Allocate(sizeof(Entry) * static_cast<size_t>(entryCount), "", 0, "", KIV::kAllocRaw);
-    void* inUse = allocator->Allocate(static_cast<size_t>(listCount), "", 0, "", KIV::kAllocRaw);
-    if (lists == nullptr || entries == nullptr || inUse == nullptr) {
-      allocator->Free(lists, "", 0, "", KIV::kAllocRaw);
-      allocator->Free(entries, "", 0, "", KIV::kAllocRaw);
-      allocator->Free(inUse, "", 0, "", KIV::kAllocRaw);
+    void* lists = nullptr;
+    void* entries = nullptr;
+    void* inUse = nullptr;
+    if (!AllocateChainPoolBlocks(sizeof(List), listCount, sizeof(Entry), entryCount, lists, entries, inUse)) {
       return false;
     }
     m_lists = static_cast<List*>(lists);
@@ -196,10 +191,7 @@ class FixedPool {
   }
 
   void Destroy() {
-    KIV::IAllocator* allocator = KIV::IAllocator::Instance();
-    allocator->Free(m_lists, "", 0, "", KIV::kAllocRaw);
-    allocator->Free(m_entries, "", 0, "", KIV::kAllocRaw);
-    allocator->Free(m_inUse, "", 0, "", KIV::kAllocRaw);
+    FreeChainPoolBlocks(m_lists, m_entries, m_inUse);
     m_lists = nullptr;
     m_entries = nullptr;
     m_inUse = nullptr;

@@ -107,18 +107,10 @@ bool PooledList::Remove(const void* value) {
 
 bool PooledList::Pool::Create(int listCount, int entryCount) {
   if (m_lists != nullptr || listCount <= 0 || entryCount <= 0) return false;
-  if (static_cast<size_t>(listCount) > SIZE_MAX / sizeof(PooledList) ||
-      static_cast<size_t>(entryCount) > SIZE_MAX / sizeof(Entry)) {
-    return false;
-  }
-  KIV::IAllocator* allocator = KIV::IAllocator::Instance();
-  void* lists = allocator->Allocate(sizeof(PooledList) * static_cast<size_t>(listCount), "", 0, "", KIV::kAllocRaw);
-  void* entries = allocator->Allocate(sizeof(Entry) * static_cast<size_t>(entryCount), "", 0, "", KIV::kAllocRaw);
-  void* inUse = allocator->Allocate(static_cast<size_t>(listCount), "", 0, "", KIV::kAllocRaw);
-  if (lists == nullptr || entries == nullptr || inUse == nullptr) {
-    allocator->Free(lists, "", 0, "", KIV::kAllocRaw);
-    allocator->Free(entries, "", 0, "", KIV::kAllocRaw);
-    allocator->Free(inUse, "", 0, "", KIV::kAllocRaw);
+  void* lists = nullptr;
+  void* entries = nullptr;
+  void* inUse = nullptr;
+  if (!AllocateChainPoolBlocks(sizeof(PooledList), listCount, sizeof(Entry), entryCount, lists, entries, inUse)) {
     return false;
   }
   m_lists = static_cast<PooledList*>(lists);
@@ -138,13 +130,10 @@ bool PooledList::Pool::Create(int listCount, int entryCount) {
 }
 
 void PooledList::Pool::Destroy() {
-  KIV::IAllocator* allocator = KIV::IAllocator::Instance();
   if (m_lists != nullptr) {
     for (int i = 0; i < m_listCount; ++i) m_lists[i].~PooledList();
-    allocator->Free(m_lists, "", 0, "", KIV::kAllocRaw);
   }
-  if (m_entries != nullptr) allocator->Free(m_entries, "", 0, "", KIV::kAllocRaw);
-  if (m_inUse != nullptr) allocator->Free(m_inUse, "", 0, "", KIV::kAllocRaw);
+  FreeChainPoolBlocks(m_lists, m_entries, m_inUse);
   m_lists = nullptr;
   m_entries = nullptr;
   m_inUse = nullptr;
