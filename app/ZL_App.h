@@ -16,6 +16,9 @@ namespace KIV {
 class CEngine;
 }
 class CGDController;
+namespace CollisionLib {
+class MaterialsCatalog;
+}
 
 class CZL_App : public IObject {
  public:
@@ -51,6 +54,14 @@ class CZL_App : public IObject {
   // QA mode only: the debug settings from the file named after "-ini" on the command line, else
   // "Var.ini", with its chained file.
   virtual void LoadDebugIni();
+
+  // The physics start of the start-up work: the collision materials and their groups (the world
+  // factory and the physics data files join as their subsystems are built).
+  virtual void InitPhysics();
+  // The collision materials catalogue (created on first use; null only when out of memory).
+  virtual CollisionLib::MaterialsCatalog* GetMaterialsCatalog();
+  // "Data/Materials.xml", then the three group files; true when all four loaded.
+  virtual bool LoadMaterials();
 
   // The per-frame steps (the behaviour calls them from its frame states).
   virtual void UpdateLogicEarly(float time, float elapsed);

@@ -19,6 +19,21 @@ const KIV::LogContext& InitPhaseLog() {
   return log;
 }
 
+// The steps of the start-up work that exist so far, in their order (see StartGameWork). Without an
+// application there is nothing to start, and the steps pass.
+bool StartGameStepPhysics(CInitPhaseMacroController&) {
+  if (CZL_App* app = CZL_App::GetApp()) app->InitPhysics();
+  return true;
+}
+bool StartGameStepMaterialsCatalog(CInitPhaseMacroController&) {
+  CZL_App* app = CZL_App::GetApp();
+  return app == nullptr || app->GetMaterialsCatalog() != nullptr;
+}
+const CInitPhaseMacroController::StartGameStep kDefaultStartGameSteps[] = {
+    {"physics", &StartGameStepPhysics},
+    {"materials catalogue", &StartGameStepMaterialsCatalog},
+};
+
 }  // namespace
 
 // The start-up work item: runs the owner's StartGameWork on the resource worker.
@@ -45,6 +60,7 @@ CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* conte
 
   // The start-up work is queued by its type identifier, so its creator must be known to the worker.
   KIV::TRegistry<WorkBase>::Instance().Register(kStartGameWorkId, &CreateWorkItem<CInitPhaseStartGameWork>);
+  m_StartGameSteps = kDefaultStartGameSteps;
 }
 
 CInitPhaseMacroController::~CInitPhaseMacroController() {

@@ -1,0 +1,43 @@
+// The physics services of the application object.
+#include "app/ZL_App.h"
+#include "kiv/core/LogContext.h"
+#include "physics/terrain/MaterialsCatalog.h"
+
+namespace {
+
+const KIV::LogContext& AppPhysicsLog() {
+  static const KIV::LogContext log("/GAME/APP/PHYSICS");
+  return log;
+}
+
+// Loaded in this order into the one catalogue: group ids must be distinct over all three files.
+constexpr const char* kMaterialGroupFiles[] = {
+    "Data/MaterialsGroups.xml",
+    "Sfx\\Scripts\\SoundMaterialsGroup\\Collision.xml",
+    "Sfx\\Scripts\\SoundMaterialsGroup\\Wheels.xml",
+};
+
+}  // namespace
+
+void CZL_App::InitPhysics() {
+  // The physics memory pool and the world factory come first here once the physics world exists.
+  // Missing data is reported by the readers; the start goes on without it.
+  LoadMaterials();
+}
+
+CollisionLib::MaterialsCatalog* CZL_App::GetMaterialsCatalog() { return CollisionLib::MaterialsCatalog::GetInstance(); }
+
+bool CZL_App::LoadMaterials() {
+  CollisionLib::MaterialsCatalog* catalog = GetMaterialsCatalog();
+  if (catalog == nullptr) return false;
+  bool loaded = catalog->LoadMaterials("Data/Materials.xml");
+  if (!loaded) AppPhysicsLog().Error("the collision materials of \"Data/Materials.xml\" did not load");
+  for (const char* file : kMaterialGroupFiles) {
+    CollisionLib::GroupsLoader groups(*catalog);
+    if (!groups.LoadFile(file)) {
+      AppPhysicsLog().Error("the material groups of \"%s\" did not load", file);
+      loaded = false;
+    }
+  }
+  return loaded;
+}
