@@ -214,6 +214,12 @@ TEST_F(TextDictionaryTest, RefusesDamagedImages) {
       {"text past the end", [](Image& i, std::size_t, std::size_t t) { PutU32(i, t, 0x7FFFFFF0u); }},
       {"text at an odd offset", [](Image& i, std::size_t, std::size_t t) { PutU32(i, t, ReadU32(i, t) + 1); }},
       {"last text not terminated", [](Image& i, std::size_t, std::size_t) { i.pop_back(); i.pop_back(); }},
+      // The look-up needs ascending keys: a swapped pair would make keys silently missing.
+      {"keys out of order", [](Image& i, std::size_t r, std::size_t) {
+         const std::uint32_t first = ReadU32(i, r + 4);
+         PutU32(i, r + 4, ReadU32(i, r + 12 + 4));
+         PutU32(i, r + 12 + 4, first);
+       }},
   };
   for (const Case& c : cases) {
     Image damaged = valid;
@@ -237,6 +243,41 @@ TEST_F(TextDictionaryTest, RefusesDamagedImages) {
   EXPECT_EQ(empty->GetEntryCount(), 0);
   EXPECT_TRUE(TextLib::IsUndefinedText(empty->GetString(Id("A"), 0)));
   empty->Unload();
+}
+
+// Records sharing one large row table, each seeing the texts of one long run at another start: the
+// rows pass what the file can hold, so it is refused (checking it row by row would take rows x records
+// x text length steps).
+TEST_F(TextDictionaryTest, RefusesRecordsSharingOneLargeRowTable) {
+  const std::uint32_t records = 200, rows = 200;
+  const std::uint32_t table = 20 + 12 * records;
+  const std::uint32_t text = table + 4 * rows;
+  Image image(text + 2 * (6 * records + 50) + 2, 0);
+  image[12] = static_cast<std::uint8_t>(records);
+  image[13] = static_cast<std::uint8_t>(records >> 8);
+  image[14] = 1;
+  for (std::uint32_t r = 0; r < records; ++r) {
+    const std::uint32_t at = 20 + 12 * r;
+    PutU32(image, at, rows);
+    PutU32(image, at + 4, r + 1);
+    PutU32(image, at + 8, table - at);
+  }
+  for (std::uint32_t row = 0; row < rows; ++row) PutU32(image, table + 4 * row, text - 20);
+  for (std::size_t at = text; at + 2 < image.size(); at += 2) image[at] = '%';
+  CZL_ZTextDictionary* dictionary = FromImage(nullptr, image);
+  EXPECT_EQ(dictionary, nullptr);
+  if (dictionary != nullptr) dictionary->Unload();
+  // The same records each with a table of their own load, their texts' marks counted.
+  TextLib::ZtdWriter writer;
+  for (std::uint32_t r = 0; r < 50; ++r) writer.AddRecord(r + 1, Rows(4, std::u16string(40, u'%')));
+  std::string error;
+  Image own;
+  ASSERT_TRUE(writer.Write(&own, &error)) << error;
+  TextLib::MaxTextParams = 1;
+  dictionary = FromImage(nullptr, own);
+  ASSERT_NE(dictionary, nullptr);
+  EXPECT_EQ(TextLib::MaxTextParams, 10u);
+  dictionary->Unload();
 }
 
 TEST_F(TextDictionaryTest, ReadsFlippedImagesSafely) {

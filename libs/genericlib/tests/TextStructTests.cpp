@@ -422,3 +422,77 @@ TEST_F(TextStructs, SlotsAndMissingFiles) {
 }
 
 }  // namespace
+
+// A pointer field replaced later in the same read ("NULL", a 0 byte, or the field given again) must
+// not lose the block the read allocated for it, nor the blocks inside it.
+TEST_F(TextStructs, ReplacedPointerBlocksAreFreed) {
+  struct Leaf {
+    int32_t value;
+    Leaf* next;
+    char text[4];
+  };
+  struct Root {
+    Leaf* leaf;
+  };
+  RWStructField leafFields[3] = {{"v", kRWFieldInt, offsetof(Leaf, value), nullptr, 1, 0},
+                                 {"n", kRWFieldStructPointer, offsetof(Leaf, next), nullptr, 1, 0},
+                                 {"t", kRWFieldString, offsetof(Leaf, text), nullptr, 1, sizeof(Leaf::text)}};
+  const RWStructDescription leaf = {sizeof(Leaf), 3, leafFields};
+  leafFields[1].nested = &leaf;
+  const RWStructField rootFields[] = {{"l", kRWFieldStructPointer, offsetof(Root, leaf), &leaf, 1, 0}};
+  const RWStructDescription root = {sizeof(Root), 1, rootFields};
+  auto freeChain = [](Leaf* n) {
+    while (n != nullptr) {
+      Leaf* next = n->next;
+      KIV::IAllocator::Instance()->Free(n, "", 0, "", KIV::kAllocRaw);
+      n = next;
+    }
+  };
+  auto blocksInUse = [] {
+    KIV::MemStatistics stats;
+    KIV::IAllocator::Instance()->GetMemStatistics(&stats, 0);
+    return stats.blocksInUse;
+  };
+  struct Case {
+    const char* what;
+    std::string file;
+    int chainLength;  // blocks left attached to the record
+  };
+  const Case cases[] = {
+      {"the short text case", "TXT1\n1\nl X\nv 1\nn NULL\nt a\nEndStruct\nl NULL\nEndStruct\n", 0},
+      {"a block holding a block", "TXT1\n1\nl X\nv 1\nn X\nv 2\nEndStruct\nEndStruct\nl NULL\nEndStruct\n", 0},
+      {"given twice, read into the same block",
+       "TXT1\n1\nl X\nv 1\nn X\nEndStruct\nEndStruct\nl X\nv 3\nEndStruct\nEndStruct\n", 2},
+      // Digit '1' makes the block's second reading binary: its 0 byte clears the inner block.
+      {"binary 0 byte", "TXT00l X 0v 1\nn X 0v 2\nEndStruct\nEndStruct\nl X 1" + std::string("\x05\0\0\0\0\0", 6) +
+                            "EndStruct\n", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Write("twice.dat", c.file);
+    CRWStruct reader;
+    const int slot = reader.Open("twice.dat", false);
+    ASSERT_GE(slot, 0);
+    const uint64_t before = blocksInUse();
+    if (reader.GetKind(slot) == 2) {
+      EXPECT_EQ(reader.ReadCount(slot), 1);
+    }
+    Root record{};
+    EXPECT_TRUE(reader.Read(slot, &record, &root, false));
+    int length = 0;
+    for (Leaf* p = record.leaf; p != nullptr; p = p->next) ++length;
+    EXPECT_EQ(length, c.chainLength);
+    EXPECT_EQ(blocksInUse() - before, static_cast<uint64_t>(length));
+    freeChain(record.leaf);
+  }
+  // A pointer the caller set is the caller's: "NULL" clears it and frees nothing.
+  Write("caller.dat", "TXT1\nl NULL\nEndStruct\n");
+  CRWStruct reader;
+  const int slot = reader.Open("caller.dat", false);
+  Leaf own{};
+  Root record{&own};
+  const uint64_t before = blocksInUse();
+  EXPECT_TRUE(reader.Read(slot, &record, &root, false));
+  EXPECT_EQ(record.leaf, nullptr);
+  EXPECT_EQ(blocksInUse(), before);
+}

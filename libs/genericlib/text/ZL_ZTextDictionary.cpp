@@ -55,6 +55,28 @@ KIV::int64 LastZeroUnit(const KIV::uint8* image, KIV::uint32 size) {
   return -1;
 }
 
+// For every 16-bit unit of the image up to its last zero unit (units + 1 entries): the "%%" marks found
+// scanning from it to the end of its text, left to right, resuming after each match. One pass from the
+// end, so that texts sharing their tails are not scanned again for each start. Null without memory.
+KIV::uint32* CountMarksToEnd(const KIV::uint8* image, KIV::int64 lastZero) {
+  const KIV::uint64 units = static_cast<KIV::uint64>(lastZero / 2) + 1;
+  auto* marks = static_cast<KIV::uint32*>(
+      KIV::IAllocator::Instance()->Allocate((units + 1) * sizeof(KIV::uint32), "", 0, "", KIV::kAllocRaw));
+  if (marks == nullptr) return nullptr;
+  marks[units] = 0;
+  for (KIV::uint64 u = units; u-- > 0;) {
+    const KIV::uint16 c = ReadU16(image + 2 * u);
+    if (c == 0) {
+      marks[u] = 0;
+    } else if (c == u'%' && u + 1 < units && ReadU16(image + 2 * u + 2) == u'%') {
+      marks[u] = 1 + marks[u + 2];
+    } else {
+      marks[u] = marks[u + 1];
+    }
+  }
+  return marks;
+}
+
 }  // namespace ZTextDictionaryDetail
 
 // --- CZL_ZTextInfo
@@ -89,12 +111,17 @@ bool CZL_ZTextInfo::Validate(KIV::uint32 size, KIV::int64 lastZero) const {
   return true;
 }
 
-KIV::uint32 CZL_ZTextInfo::CountPlaceholders() const {
+KIV::uint32 CZL_ZTextInfo::CountPlaceholders(const KIV::uint32* marksToEnd) const {
   KIV::uint32 most = 0;
   const KIV::uint32 count = GetTextCount();
   const KIV::uint32 table = TablePosition();
   for (KIV::uint32 row = 0; row < count; ++row) {
     const KIV::uint32 offset = ZTextDictionaryDetail::ReadU32(m_image + table + 4 * row);
+    if (marksToEnd != nullptr) {
+      const KIV::uint32 marks = marksToEnd[(m_position + offset) / 2];
+      if (marks / 2 > most) most = marks / 2;
+      continue;
+    }
     const char16_t* text = reinterpret_cast<const char16_t*>(m_image + m_position + offset);
     KIV::uint32 marks = 0;
     for (int i = 0; text[i] != 0;) {
@@ -233,7 +260,23 @@ CZL_ZTextDictionary* CZL_ZTextDictionary::AttachImage(CZL_ZTextDictionaryList* l
   }
   const bool keepMarks = TextLib::QATexts;
   const KIV::int64 lastZero = LastZeroUnit(block, size);
-  KIV::uint32 mostParams = 0;
+  // Order and rows first, in one pass over the records: what follows is then linear in the file size.
+  KIV::uint64 rows = 0;
+  for (KIV::uint32 i = 0; i < count; ++i) {
+    const CZL_ZTextInfo info(block, kHeaderSize + i * CZL_ZTextInfo::kRecordSize, keepMarks);
+    if (i > 0 && info.GetKey() < CZL_ZTextInfo(block, kHeaderSize + (i - 1) * CZL_ZTextInfo::kRecordSize, keepMarks).GetKey()) {
+      TextLib::TextLog().Error("%s: damaged text dictionary (record %u is out of key order)", shownName, i);
+      FreeImage(block);
+      return nullptr;
+    }
+    rows += info.GetTextCount();
+  }
+  if (4 * rows > size) {
+    TextLib::TextLog().Error("%s: damaged text dictionary (%llu rows in %u bytes)", shownName,
+                             static_cast<unsigned long long>(rows), size);
+    FreeImage(block);
+    return nullptr;
+  }
   for (KIV::uint32 i = 0; i < count; ++i) {
     const CZL_ZTextInfo info(block, kHeaderSize + i * CZL_ZTextInfo::kRecordSize, keepMarks);
     if (!info.Validate(size, lastZero)) {
@@ -241,8 +284,21 @@ CZL_ZTextDictionary* CZL_ZTextDictionary::AttachImage(CZL_ZTextDictionaryList* l
       FreeImage(block);
       return nullptr;
     }
-    const KIV::uint32 params = info.CountPlaceholders();
-    if (params > mostParams) mostParams = params;
+  }
+  KIV::uint32 mostParams = 0;
+  if (rows > 0) {
+    KIV::uint32* marks = CountMarksToEnd(block, lastZero);
+    if (marks == nullptr) {
+      TextLib::TextLog().Error("%s: no memory to check %u bytes", shownName, size);
+      FreeImage(block);
+      return nullptr;
+    }
+    for (KIV::uint32 i = 0; i < count; ++i) {
+      const KIV::uint32 params =
+          CZL_ZTextInfo(block, kHeaderSize + i * CZL_ZTextInfo::kRecordSize, keepMarks).CountPlaceholders(marks);
+      if (params > mostParams) mostParams = params;
+    }
+    KIV::IAllocator::Instance()->Free(marks, "", 0, "", KIV::kAllocRaw);
   }
   CZL_ZTextDictionary* dictionary = Create(list, ownerName, fileName);
   if (dictionary == nullptr) {

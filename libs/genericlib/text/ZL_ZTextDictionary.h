@@ -14,7 +14,10 @@
 // Every offset counts from the first byte of the record that holds it. The file is read with one read
 // into one block and used in place: offsets are kept as they are and resolved on access, so nothing is
 // rewritten and no text is copied. Every count and offset is checked against the file size when the
-// file is attached; a damaged file is refused (logged) and never read out of bounds.
+// file is attached; a damaged file is refused (logged) and never read out of bounds. A file whose keys
+// are not in ascending order is damaged too (the look-up needs the order), and so is one whose records
+// hold more rows than its bytes can hold tables for: rows can only share a table in a damaged file, and
+// refusing it keeps the check of any file linear in its size.
 //
 // A text whose first character is '@' is read without it, unless the QA texts mode was on when the
 // dictionary was loaded. Texts may hold parameter placeholders "%%name%%" (text entries fill them).
@@ -43,8 +46,9 @@ class CZL_ZTextInfo {
   // terminated (lastZero: the byte position of the image's last 16-bit zero unit, or -1 for none).
   bool Validate(KIV::uint32 size, KIV::int64 lastZero) const;
   // The number of "%%" pairs of the record's texts that has the most (scanning left to right, resuming
-  // right after each match).
-  KIV::uint32 CountPlaceholders() const;
+  // right after each match). With marks (the "%%" count from each 16-bit unit of the image to its text's
+  // end, see CountMarksToEnd) each row costs one look-up instead of a scan of its text.
+  KIV::uint32 CountPlaceholders(const KIV::uint32* marks = nullptr) const;
 
  private:
   KIV::uint32 TablePosition() const;

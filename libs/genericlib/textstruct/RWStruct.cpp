@@ -220,7 +220,10 @@ bool CRWStruct::Read(int slot, void* record, const RWStructDescription* descript
   const int position = file->Tell();
   const int kind = m_kinds[slot];
   m_lastRecordBinary = false;
+  m_allocated.clear();
   const bool ok = ReadRecord(slot, record, description, 0);
+  // What is still attached belongs to the caller now.
+  m_allocated.clear();
   // Only text records are peeked.
   if (restore && !m_lastRecordBinary) {
     file->Seek(position, 0);
@@ -347,7 +350,7 @@ bool CRWStruct::ReadTextField(int slot, unsigned char* base, const RWStructField
         char word[kWordSize];
         if (!file.ReadWord(word, kWordSize)) return false;
         if (RWStructEqualNoCase(word, "NULL")) {
-          std::memset(at, 0, sizeof(void*));
+          ClearPointer(at, field);
           break;
         }
         if (!ReadNested(slot, at, field, depth)) return false;
@@ -369,8 +372,51 @@ bool CRWStruct::ReadNested(int slot, unsigned char* at, const RWStructField& fie
     if (target == nullptr) return false;
     std::memset(target, 0, bytes);
     std::memcpy(at, &target, sizeof(void*));
+    m_allocated.push_back(target);
   }
   return ReadRecord(slot, target, field.nested, depth + 1);
+}
+
+void CRWStruct::ClearPointer(unsigned char* at, const RWStructField& field) {
+  void* previous = nullptr;
+  std::memcpy(&previous, at, sizeof(void*));
+  std::memset(at, 0, sizeof(void*));
+  if (previous != nullptr) FreeOwnedBlock(previous, field.nested, 0);
+}
+
+void CRWStruct::FreeOwnedBlock(void* block, const RWStructDescription* description, int depth) {
+  // Only blocks of this Read: a pointer the caller set is the caller's. Taking the block off the list
+  // first makes every block freed once, however the pointers run.
+  bool owned = false;
+  for (size_t i = 0; i < m_allocated.size() && !owned; ++i) {
+    if (m_allocated[i] != block) continue;
+    m_allocated[i] = m_allocated.back();
+    m_allocated.pop_back();
+    owned = true;
+  }
+  if (!owned) return;
+  FreeOwnedFields(static_cast<unsigned char*>(block), description, depth + 1);
+  KIV::IAllocator::Instance()->Free(block, "", 0, "", KIV::kAllocRaw);
+}
+
+void CRWStruct::FreeOwnedFields(unsigned char* base, const RWStructDescription* description, int depth) {
+  if (description == nullptr || description->fields == nullptr || depth > kMaxNesting || m_allocated.empty()) return;
+  for (int f = 0; f < description->fieldCount; ++f) {
+    const RWStructField& field = description->fields[f];
+    if (field.type != kRWFieldStruct && field.type != kRWFieldStructPointer) continue;
+    const size_t elementSize = RWStructElementSize(field);
+    if (elementSize == 0) continue;
+    for (int i = 0; i < field.count; ++i) {
+      unsigned char* at = RWStructElement(base, field, i, elementSize);
+      if (field.type == kRWFieldStruct) {
+        FreeOwnedFields(at, field.nested, depth + 1);
+        continue;
+      }
+      void* inner = nullptr;
+      std::memcpy(&inner, at, sizeof(void*));
+      if (inner != nullptr) FreeOwnedBlock(inner, field.nested, depth);
+    }
+  }
 }
 
 bool CRWStruct::ReadBinaryRecord(int slot, void* record, const RWStructDescription* description, int depth) {
@@ -440,7 +486,7 @@ bool CRWStruct::ReadBinaryField(int slot, unsigned char* base, const RWStructFie
       case kRWFieldStructPointer:
         if (file.Read(bytes, 1, 1) != 1) return false;
         if (bytes[0] == 0) {
-          std::memset(at, 0, sizeof(void*));
+          ClearPointer(at, field);
           break;
         }
         if (!ReadNested(slot, at, field, depth)) return false;

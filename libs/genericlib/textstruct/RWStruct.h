@@ -17,8 +17,10 @@
 // Strings are read within their field's room (the field's `size`), the rest of a longer value is
 // skipped; entry names within the buffer given. A pointer field whose pointer is null receives a
 // zeroed block of the nested record's size from the engine allocator (kind 0), which the caller
-// frees.
+// frees. A block that the same Read allocated and that a later "NULL" (a 0 byte in binary form)
+// replaces is freed there, with the blocks it holds, so that a field given twice loses nothing.
 #include <cstdint>
+#include <vector>
 
 class CEnFile;
 struct RWStructDescription;
@@ -107,9 +109,15 @@ class CRWStruct {
   bool ReadTextField(int slot, unsigned char* base, const RWStructField& field, bool lineEnded, int depth);
   bool ReadBinaryField(int slot, unsigned char* base, const RWStructField& field, int depth);
   bool ReadNested(int slot, unsigned char* at, const RWStructField& field, int depth);
+  // Stores a null pointer at `at`; a block this Read allocated there is freed first.
+  void ClearPointer(unsigned char* at, const RWStructField& field);
+  // Frees `block` (when this Read allocated it) and the blocks of this Read that it points to.
+  void FreeOwnedBlock(void* block, const RWStructDescription* description, int depth);
+  void FreeOwnedFields(unsigned char* base, const RWStructDescription* description, int depth);
   CEnFile* File(int slot) const;
 
   CEnFile* m_files[kSlotCount] = {};
   int m_kinds[kSlotCount] = {};
   bool m_lastRecordBinary = false;  // of the record Read is reading
+  std::vector<void*> m_allocated;    // blocks allocated by the Read under way
 };
