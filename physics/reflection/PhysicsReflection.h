@@ -1,0 +1,118 @@
+#pragma once
+// Reflection pieces of the vehicle model on top of genericlib/meta/MakeProperty.h: map and counted
+// array properties with their accessors, the read-only class-identifier key, and angle and speed
+// floats.
+//
+//   MakeMapProperty<K, V>(property, name, offset, size, key)       member: KIV::MapArray<K, V>
+//   MakeDynArrayProperty<T>(property, name, arrayOffset, countOffset, key)
+//                                       members: T* (a counted array of AlignedNewArray) and its count
+//   MakeClassIdProperty<X>(property, name)                          "type" / "ClassID" of a family root
+//   MakeAngleProperty / MakeSpeedProperty(property, name, offset, size)
+#include <cstddef>
+#include <type_traits>
+
+#include "genericlib/meta/MakeProperty.h"
+#include "kiv/core/MapArray.h"
+#include "kiv/meta/Instancer.h"
+
+// Offset and size of a member, for the property constructors. offsetof on the polymorphic records of
+// the vehicle model is what g++ gives with single inheritance; builders silence -Winvalid-offsetof.
+#define PHYSICS_MEMBER(T, m) offsetof(T, m), sizeof(T::m)
+
+// A KIV::MapArray member: element i is the value of entry i (entries hold the key, then the value).
+// The map is filled by its owner, never by readers: not resizable.
+template <class K, class V>
+class MapArrayAccessor : public KIV::Metadata::MemberAccessor {
+ public:
+  using Map = KIV::MapArray<K, V>;
+  explicit MapArrayAccessor(size_t offset) : KIV::Metadata::MemberAccessor(offset) {}
+
+  void* GetPointer(void* object, int index) const override {
+    Map* map = static_cast<Map*>(Member(object));
+    if (map == nullptr || index < 0 || index >= map->Count()) return nullptr;
+    return &(*map)[index].value;
+  }
+  int GetCount(const void* object) const override {
+    const Map* map = static_cast<const Map*>(Member(object));
+    return map != nullptr ? map->Count() : 0;
+  }
+};
+
+// A pointer to a counted array (KIV::Metadata::AlignedNewArray, alignment 32) with its count in a
+// separate unsigned member. Resize builds the array once, on an object that holds none: resizing an
+// array that exists would leave whatever points into it (suspensions, transmission) dangling, so it is
+// refused.
+template <class T>
+class DynArrayAccessor;
+
+template <class T>
+class DynArrayAccessor<T*> : public KIV::Metadata::MemberAccessor {
+ public:
+  DynArrayAccessor(size_t arrayOffset, size_t countOffset)
+      : KIV::Metadata::MemberAccessor(arrayOffset), m_countOffset(countOffset) {}
+
+  void* GetPointer(void* object, int index) const override {
+    T** array = static_cast<T**>(Member(object));
+    if (array == nullptr || *array == nullptr || index < 0 || index >= GetCount(object)) return nullptr;
+    return *array + index;
+  }
+  int GetCount(const void* object) const override {
+    if (object == nullptr) return 0;
+    return static_cast<int>(*reinterpret_cast<const KIV::uint32*>(static_cast<const char*>(object) + m_countOffset));
+  }
+  bool Resize(void* object, int count) const override {
+    T** array = static_cast<T**>(Member(object));
+    if (array == nullptr || count < 0) return false;
+    if (*array != nullptr) return count == GetCount(object);
+    T* built = KIV::Metadata::AlignedNewArray<T>(count, KIV::Metadata::kArrayAlignment);
+    if (built == nullptr) return false;
+    *array = built;
+    *reinterpret_cast<KIV::uint32*>(static_cast<char*>(object) + m_countOffset) = static_cast<KIV::uint32>(count);
+    return true;
+  }
+  bool IsResizable() const override { return true; }
+
+ private:
+  size_t m_countOffset;
+};
+
+template <class K, class V>
+KIV::Metadata::Property& MakeMapProperty(KIV::Metadata::Property& property, const char* name, size_t offset,
+                                         size_t size, bool key) {
+  using namespace meta_detail;
+  Fill(property, name, Describe<V>(), key, NewAccessor<MapArrayAccessor<K, V>>(offset));
+  (void)size;
+  return property;
+}
+
+// The records are held by value in the array: the pointer flag is cleared.
+template <class T>
+KIV::Metadata::Property& MakeDynArrayProperty(KIV::Metadata::Property& property, const char* name,
+                                              size_t arrayOffset, size_t countOffset, bool key) {
+  using namespace meta_detail;
+  Fill(property, name, Describe<T*>(), key, NewAccessor<DynArrayAccessor<T*>>(arrayOffset, countOffset));
+  property.SetFlag(KIV::Metadata::kPropertyIndirect, false);
+  return property;
+}
+
+// The read-only key of a polymorphic family: X::GetClassID through a getter, 64-bit.
+template <class X>
+KIV::Metadata::Property& MakeClassIdProperty(KIV::Metadata::Property& property, const char* name) {
+  return MakeGetterProperty<GUInt64, X>(property, name, &X::GetClassID, false);
+}
+
+inline KIV::Metadata::Property& MakeAngleProperty(KIV::Metadata::Property& property, const char* name, size_t offset,
+                                                  size_t size) {
+  MakeProperty<GReal>(property, name, offset, size, false);
+  property.SetXmlType(KIV::Metadata::kXmlAngle);
+  property.SetTypeHandler(&KIV::Metadata::s_AngleMetadataTypeHandler);
+  return property;
+}
+
+inline KIV::Metadata::Property& MakeSpeedProperty(KIV::Metadata::Property& property, const char* name, size_t offset,
+                                                  size_t size) {
+  MakeProperty<GReal>(property, name, offset, size, false);
+  property.SetXmlType(KIV::Metadata::kXmlSpeed);
+  property.SetTypeHandler(&KIV::Metadata::s_SpeedMetadataTypeHandler);
+  return property;
+}

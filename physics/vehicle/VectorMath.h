@@ -1,0 +1,24 @@
+#pragma once
+// Value arithmetic on the engine's vectors for the vehicle model's formulas, so that they read as
+// written: a + b, a - b, a * s, Cross(a, b), Dot(a, b). Float arithmetic, nothing checked.
+#include "genericlib/math/GMatrix.h"
+
+namespace physics_math {
+
+using KIV::GVector3;
+
+inline GVector3 operator+(const GVector3& a, const GVector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline GVector3 operator-(const GVector3& a, const GVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline GVector3 operator-(const GVector3& a) { return {-a.x, -a.y, -a.z}; }
+inline GVector3 operator*(const GVector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+inline GVector3 operator*(float s, const GVector3& a) { return a * s; }
+inline float Dot(const GVector3& a, const GVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline GVector3 Cross(const GVector3& a, const GVector3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline float LengthSquared(const GVector3& a) { return Dot(a, a); }
+// Row r of the matrix's rotation part.
+inline const GVector3& Row(const KIV::GMatrix& m, int r) { return *reinterpret_cast<const GVector3*>(m.m[r]); }
+inline GVector3& Row(KIV::GMatrix& m, int r) { return *reinterpret_cast<GVector3*>(m.m[r]); }
+
+}  // namespace physics_math
