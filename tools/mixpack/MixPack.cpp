@@ -8,18 +8,22 @@
 //         --external GLOB   mark matching entries external (the file stays a plain file)
 //         --exclude GLOB    leave matching files out
 //         --entry NAME=FILE add FILE as the entry NAME after the tree (a name may be added twice)
-//         --no-digest       do not append the archive's SHA-1
+//         --no-digest       do not append the archive's SHA-1 (refused for an archive without entries,
+//                           whose bare header no reader takes)
 //       Other entries are compressed when that makes them smaller. GLOBs match the entry name with
-//       '/' between folders, ignoring case; '*' also matches across folders.
+//       '/' between folders, ignoring case; '*' also matches across folders. Names that differ only in
+//       case are one entry for the game: packing them is reported.
 //   mixpack --mixfiles OUT.lst NAME...   writes an archive list ("@NAME": a resident archive)
 //   mixpack --list ARCHIVE.mix           prints the directory and checks the digest
-//   mixpack --extract ARCHIVE.mix DIR    writes every entry below DIR, read through the game's reader
+//   mixpack --extract ARCHIVE.mix DIR    writes every entry below DIR, read through the game's reader;
+//                                        an entry whose data does not hold its size is an error
 #include <fnmatch.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,6 +55,16 @@ bool Matches(const std::vector<std::string>& globs, const std::string& entryName
   for (const std::string& g : globs)
     if (::fnmatch(g.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
   return false;
+}
+
+// The key the game finds an entry by: ASCII case folded, either separator.
+std::string FoldedName(const std::string& name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c == '/') c = '\\';
+  }
+  return folded;
 }
 
 std::string EntryNameOf(const fs::path& root, const fs::path& file) {
@@ -125,8 +139,16 @@ int Extract(const std::string& path, const std::string& folder) {
   }
   int failures = 0;
   std::set<std::string> done;
+  std::map<std::string, std::string> byFolded;
   for (const MixFormat::DirectoryRecord& r : records) {
     if (!done.insert(r.name).second) continue;  // a later record of the same name is the one read
+    // The reader finds names whatever their case: a second spelling would only get the first's bytes.
+    const auto [first, fresh] = byFolded.emplace(FoldedName(r.name), r.name);
+    if (!fresh) {
+      std::fprintf(stderr, "mixpack: %s: differs from %s only in case, one entry for the game; skipped\n",
+                   r.name.c_str(), first->second.c_str());
+      continue;
+    }
     if (!SafeRelativeName(r.name)) {
       std::fprintf(stderr, "mixpack: %s: the name leaves the folder, skipped\n", r.name.c_str());
       ++failures;
@@ -134,6 +156,11 @@ int Extract(const std::string& path, const std::string& folder) {
     }
     if (r.external) {
       std::printf("%s: external, kept as a plain file next to the archive\n", r.name.c_str());
+      continue;
+    }
+    if (!r.compressed && r.storedSize != r.size) {
+      std::fprintf(stderr, "mixpack: %s: its data holds %u of its %u bytes\n", r.name.c_str(), r.storedSize, r.size);
+      ++failures;
       continue;
     }
     CEnFile file;
@@ -159,9 +186,11 @@ int Extract(const std::string& path, const std::string& folder) {
       total += got;
     }
     if (f != nullptr && std::fclose(f) != 0) ok = false;
-    if (ok && total != static_cast<long long>(r.size)) ok = false;
     file.Close();
-    if (!ok) {
+    if (ok && total != static_cast<long long>(r.size)) {
+      std::fprintf(stderr, "mixpack: %s: its data ends after %lld of its %u bytes\n", r.name.c_str(), total, r.size);
+      ++failures;
+    } else if (!ok) {
       std::fprintf(stderr, "mixpack: %s: extraction failed\n", r.name.c_str());
       ++failures;
     }
@@ -239,6 +268,13 @@ int Pack(int argc, char** argv) {
   std::sort(entries.begin(), entries.end());
   entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
   for (const auto& [name, source] : extra) entries.emplace_back(name, source);
+  std::map<std::string, std::string> byFolded;
+  for (const auto& entry : entries) {
+    const auto [first, fresh] = byFolded.emplace(FoldedName(entry.first), entry.first);
+    if (!fresh && first->second != entry.first)
+      std::fprintf(stderr, "mixpack: warning: %s and %s differ only in case: the game reads them as one entry\n",
+                   first->second.c_str(), entry.first.c_str());
+  }
 
   if (outPath.has_parent_path()) fs::create_directories(outPath.parent_path(), ec);
   MixArchiveWriter writer;

@@ -83,6 +83,12 @@ bool MixArchiveWriter::AddFile(const std::string& name, const std::string& hostP
 }
 
 bool MixArchiveWriter::Write(const std::string& hostPath, bool digest, std::string& error) const {
+  // A bare header has its directory at the end of the file, which readers refuse: only the digest
+  // behind it makes an empty archive readable.
+  if (m_entries.empty() && !digest) {
+    error = "no entries to write to " + hostPath + " (an empty archive needs its digest)";
+    return false;
+  }
   std::vector<uint8_t> out;
   MixFormat::Header header;
   header.entryCount = static_cast<uint32_t>(m_entries.size());

@@ -20,7 +20,8 @@ class MixArchiveWriter {
   // archive would pass 4 GB.
   bool Add(const std::string& name, const std::vector<uint8_t>& contents, Storage storage, std::string& error);
   bool AddFile(const std::string& name, const std::string& hostPath, Storage storage, std::string& error);
-  // Writes the archive to a host path; with `digest` the SHA-1 of the file is appended.
+  // Writes the archive to a host path; with `digest` the SHA-1 of the file is appended. An archive
+  // without entries is only written with its digest (a bare header is not a readable archive).
   bool Write(const std::string& hostPath, bool digest, std::string& error) const;
 
   size_t GetEntryCount() const { return m_entries.size(); }

@@ -462,4 +462,50 @@ TEST_F(Archives, MixpackListsAndExtractsThroughTheGamesReader) {
   EXPECT_FALSE(Mixpack({"--entry", "=src/Data/a.txt", "x.mix", "src"}));
 }
 
+// The tool never writes what its reader refuses, never passes a short entry as extracted, and says so
+// when two names would be one entry for the game.
+TEST_F(Archives, MixpackRefusesWhatTheGameCannotRead) {
+  // An empty folder: with its digest the archive reads (no entries); a bare header is refused.
+  fs::create_directories("empty");
+  ASSERT_TRUE(Mixpack({"Empty.mix", "empty"}));
+  EXPECT_TRUE(Mixpack({"--list", "Empty.mix"}));
+  std::string errors;
+  EXPECT_FALSE(Mixpack({"--no-digest", "Bare.mix", "empty"}, &errors));
+  EXPECT_FALSE(fs::exists("Bare.mix"));
+  EXPECT_NE(errors.find("Bare.mix"), std::string::npos) << errors;
+
+  // An entry whose data does not hold its size, stored or compressed, fails the extraction by name.
+  Write("src/Data/stored.bin", NoiseBytes(5000, 8));
+  ASSERT_TRUE(Mixpack({"--store", "*", "--no-digest", "Stored.mix", "src"}));
+  Write("zsrc/Data/packed.txt", TextBytes(5000, 9));
+  ASSERT_TRUE(Mixpack({"--compress", "*", "--no-digest", "Packed.mix", "zsrc"}));
+  struct Case {
+    const char* archive;
+    int field;  // +4 stored size, +8 size
+    int delta;
+  };
+  for (const Case& c : {Case{"Stored.mix", 4, -1}, Case{"Stored.mix", 8, +1}, Case{"Packed.mix", 8, +1}}) {
+    SCOPED_TRACE(std::string(c.archive) + " field " + std::to_string(c.field));
+    std::vector<uint8_t> bytes = Bytes(c.archive);
+    const uint32_t at = FirstRecordFields(bytes) + static_cast<uint32_t>(c.field);
+    MixFormat::PutU32(bytes.data() + at, MixFormat::GetU32(bytes.data() + at) + static_cast<uint32_t>(c.delta));
+    Store("Short.mix", bytes);
+    errors.clear();
+    EXPECT_FALSE(Mixpack({"--extract", "Short.mix", "short"}, &errors));
+    EXPECT_NE(errors.find(c.archive[0] == 'S' ? "Data\\stored.bin" : "Data\\packed.txt"), std::string::npos) << errors;
+  }
+
+  // Names differing only in case: reported when packed; extracted once, with the other one reported.
+  Write("cases/Data/Menu.txt", "upper");
+  Write("cases/Data/menu.txt", "lower");
+  errors.clear();
+  ASSERT_TRUE(Mixpack({"Cases.mix", "cases"}, &errors));
+  EXPECT_NE(errors.find("Data\\Menu.txt and Data\\menu.txt differ only in case"), std::string::npos) << errors;
+  errors.clear();
+  EXPECT_TRUE(Mixpack({"--extract", "Cases.mix", "cases-out"}, &errors));
+  EXPECT_NE(errors.find("Data\\menu.txt: differs from Data\\Menu.txt only in case"), std::string::npos) << errors;
+  EXPECT_TRUE(fs::exists("cases-out/Data/Menu.txt"));
+  EXPECT_FALSE(fs::exists("cases-out/Data/menu.txt"));
+}
+
 }  // namespace

@@ -6,9 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -73,21 +75,30 @@ class FileLayerTest : public kivtest::TempFolderTest {
     LeaveTempFolder();
   }
 
-  // Runs the archive tool in the game folder; true when it succeeded.
-  static bool Mixpack(const std::vector<std::string>& args) {
+  // Runs the archive tool in the game folder; true when it succeeded. With `errors`, what it wrote to
+  // its standard error.
+  static bool Mixpack(const std::vector<std::string>& args, std::string* errors = nullptr) {
     std::vector<char*> argv;
     std::string tool = ZEPH_MIXPACK_PATH;
     argv.push_back(tool.data());
     std::vector<std::string> copies(args);
     for (std::string& a : copies) argv.push_back(a.data());
     argv.push_back(nullptr);
+    const std::string errorFile = "mixpack.stderr";
     const pid_t pid = ::fork();
     if (pid == 0) {
+      if (errors != nullptr && std::freopen(errorFile.c_str(), "w", stderr) == nullptr) ::_exit(126);
       ::execv(tool.c_str(), argv.data());
       ::_exit(127);
     }
     int status = 0;
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
+    if (errors != nullptr) {
+      std::ifstream in(errorFile);
+      errors->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+      std::error_code ec;
+      fs::remove(errorFile, ec);
+    }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
   }
 
