@@ -225,6 +225,11 @@ bool IsProgramDebugged() {
 }
 
 int ZephMain(int argc, char** argv) {
+  if (KIV::CEngine::IsHelpRequested(argc, argv)) {
+    std::printf("Usage: zeph [OPTION]... [GAME ARGUMENT]...\n");
+    KIV::CEngine::PrintStandInUsage(stdout);
+    return 0;
+  }
   if (!KIV::CEngine::ParseStandInOptions(argc, argv)) return 2;
   SetProgramCommandLine(argc, argv);
 
@@ -265,6 +270,7 @@ int ZephMain(int argc, char** argv) {
   const int dialog = ShowConfigurationDialog(false, reinterpret_cast<const EngineDeviceInfo*>(engine->GetDeviceInfo()));
   if (dialog == 2) {
     ReportStartFailure("the launcher ended the start (cancelled, or its settings could not be set up)");
+    engine->PrintRunSummary(1);
     delete engine;
     SteamAPI_Shutdown();
     return 1;
@@ -277,8 +283,10 @@ int ZephMain(int argc, char** argv) {
   const bool ready = launcher.Setup();
   if (ready) engine->Run();
   launcher.Terminate();
+  const int exitCode = ready ? 0 : 1;
+  engine->PrintRunSummary(exitCode);
   // Terminate leaves the engine object itself alive; nothing uses it any more.
   delete engine;
   SteamAPI_Shutdown();
-  return ready ? 0 : 1;
+  return exitCode;
 }

@@ -1,10 +1,12 @@
 // The game program run as a player runs it: from its game folder on the sample data, headless, a
 // fixed number of frames.
 #include <fcntl.h>
+#include <signal.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,6 +77,78 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   return result;
 }
 
+// Runs program from cwd with standard error read through a pipe; once `marker` shows up there, the
+// program is sent `signal` (as when the player closes its window). Standard output is dropped.
+ProgramResult RunProgramSignalledAt(const std::string& program, const std::vector<std::string>& args,
+                                    const std::vector<std::pair<std::string, std::string>>& env,
+                                    const std::string& cwd, const std::string& marker, int signal,
+                                    bool* signalled) {
+  ProgramResult result;
+  *signalled = false;
+  int pipeEnds[2];
+  if (::pipe(pipeEnds) != 0) return result;
+  const pid_t child = ::fork();
+  if (child < 0) return result;
+  if (child == 0) {
+    ::close(pipeEnds[0]);
+    if (::dup2(pipeEnds[1], 2) < 0) ::_exit(127);
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, 1);
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeEnds[1]);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(pipeEnds[0], buffer, sizeof buffer);
+    if (got <= 0) break;
+    result.errors.append(buffer, static_cast<size_t>(got));
+    if (!*signalled && result.errors.find(marker) != std::string::npos) {
+      *signalled = ::kill(child, signal) == 0;
+    }
+  }
+  ::close(pipeEnds[0]);
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child) return result;
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
+
+// The numbers of the run's summary line ("zeph: N frames, MODE clock, ended by REASON, exit code C").
+struct RunSummary {
+  bool found = false;
+  unsigned frames = 0;
+  std::string clock;
+  std::string reason;
+  int exitCode = -1;
+};
+
+RunSummary ReadRunSummary(const std::string& errors) {
+  RunSummary summary;
+  const size_t at = errors.rfind("zeph: ");
+  if (at == std::string::npos) return summary;
+  const std::string line = errors.substr(at, errors.find('\n', at) - at);
+  char clock[32] = {};
+  char reason[32] = {};
+  int code = -1;
+  unsigned frames = 0;
+  if (std::sscanf(line.c_str(), "zeph: %u frames, %31s clock, ended by %31[a-z ], exit code %d", &frames, clock, reason,
+                  &code) == 4) {
+    summary.found = true;
+    summary.frames = frames;
+    summary.clock = clock;
+    summary.reason = reason;
+    summary.exitCode = code;
+  }
+  return summary;
+}
+
 const std::string kGameDir = ZEPH_GAME_DIR;
 const std::string kProgram = kGameDir + "/zeph";
 const std::string kBmlMake = ZEPH_BMLMAKE;
@@ -105,6 +179,65 @@ TEST_F(GameProgram, Runs300FramesOnItsDataAndExitsCleanly) {
   EXPECT_NE(run.errors.find("frame loop ended after 300 frames"), std::string::npos) << run.errors;
   // The launcher kept its settings in the player's application-data folder.
   EXPECT_TRUE(fs::exists(m_appData.Path() + "/Corvane/Trelmo/Config.ini"));
+}
+
+// A newcomer's run: one line at the end says what happened.
+TEST_F(GameProgram, EachRunEndsWithASummaryLine) {
+  const ProgramResult run = Run({"--frames", "120", "--fixed-step"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const RunSummary summary = ReadRunSummary(run.errors);
+  ASSERT_TRUE(summary.found) << run.errors;
+  EXPECT_EQ(summary.frames, 120u);
+  EXPECT_EQ(summary.clock, "fixed-step");
+  EXPECT_EQ(summary.reason, "frame limit");
+  EXPECT_EQ(summary.exitCode, 0);
+  EXPECT_EQ(run.errors.find('\n'), run.errors.size() - 1) << "one line, nothing else: " << run.errors;
+}
+
+TEST_F(GameProgram, HelpListsTheStandInOptionsAndUnknownOnesAreRefused) {
+  const std::string out = m_scratch.Path() + "/help.txt";
+  ProgramResult help = Run({"--help"});
+  EXPECT_EQ(help.exitCode, 0) << help.errors;
+  EXPECT_FALSE(ReadRunSummary(help.errors).found) << "no run";
+
+  // The list goes to standard output: read it through a shell redirection of our own.
+  const ProgramResult listed =
+      RunProgram("/bin/sh", {"-c", "\"" + kProgram + "\" --help > \"" + out + "\""}, {}, kGameDir, m_scratch.Path());
+  ASSERT_EQ(listed.exitCode, 0) << listed.errors;
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const char* option : {"--frames N", "--fixed-step", "--input-script FILE", "--help"}) {
+    EXPECT_NE(text.str().find(option), std::string::npos) << option << " in " << text.str();
+  }
+
+  const ProgramResult unknown = Run({"--frame", "20"});
+  EXPECT_NE(unknown.exitCode, 0);
+  EXPECT_NE(unknown.errors.find("unknown option \"--frame\""), std::string::npos) << unknown.errors;
+  EXPECT_NE(unknown.errors.find("--fixed-step"), std::string::npos) << "with the list: " << unknown.errors;
+  EXPECT_FALSE(ReadRunSummary(unknown.errors).found) << "the run never started";
+}
+
+// The player closes the game once its first screen is up: it quits within a few frames, cleanly.
+TEST_F(GameProgram, ACloseEndsTheRunningGameWithinAFewFrames) {
+  bool signalled = false;
+  // Real time, so that the game is still running when the close arrives; the limit only bounds a
+  // game that would ignore it.
+  const ProgramResult run = RunProgramSignalledAt(
+      kProgram, {"--frames", "1200"},
+      {{"ZEPH_APPDATA", m_appData.Path()}, {"ZEPH_LOG", "/GAME/DIRECTOR,/ENGINE/CORE"}}, kGameDir,
+      "enter IntroFlow", SIGTERM, &signalled);
+  ASSERT_TRUE(signalled) << run.errors;
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const RunSummary summary = ReadRunSummary(run.errors);
+  ASSERT_TRUE(summary.found) << run.errors;
+  EXPECT_EQ(summary.reason, "quit") << run.errors;
+  EXPECT_EQ(summary.clock, "real-time");
+  unsigned closeFrame = 0;
+  const size_t at = run.errors.find("close requested by a signal before frame ");
+  ASSERT_NE(at, std::string::npos) << run.errors;
+  ASSERT_EQ(std::sscanf(run.errors.c_str() + at, "close requested by a signal before frame %u", &closeFrame), 1);
+  EXPECT_LE(summary.frames, closeFrame + 15) << run.errors;
 }
 
 TEST_F(GameProgram, DirectorRunsTheIntroFlowThenTheMainMenu) {

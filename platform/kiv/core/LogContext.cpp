@@ -95,7 +95,11 @@ bool LogContext::IsEnabled() const { return IsPathEnabled(m_path); }
 void LogContext::LogV(Level level, const char* format, va_list args) const {
   if (!IsEnabled() || format == nullptr) return;
   char buffer[2048];
-  std::vsnprintf(buffer, sizeof buffer, format, args);
+  const int written = std::vsnprintf(buffer, sizeof buffer, format, args);
+  // Messages that end in their own line break get no second one (no blank line).
+  size_t length = written < 0 ? 0 : static_cast<size_t>(written);
+  if (length >= sizeof buffer) length = sizeof buffer - 1;
+  while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r')) buffer[--length] = '\0';
   std::fprintf(stderr, "[%s] %s: %s\n", m_path, LevelName(level), buffer);
 }
 

@@ -1,5 +1,8 @@
 #include "kiv/engine/Engine.h"
 
+#include <signal.h>
+
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -39,6 +42,43 @@ bool ParseEngineFrameCount(const char* text, uint32& out) {
   if (value == 0) return false;
   out = static_cast<uint32>(value);
   return true;
+}
+
+// Signals that stand for the window's close while a loop runs (the handler only counts them).
+std::atomic<int> g_engineCloseSignals{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
+
+extern "C" void EngineCloseSignalHandler(int) { g_engineCloseSignals.fetch_add(1); }
+
+// Takes SIGINT and SIGTERM for the length of one frame loop and gives back what was there before.
+class EngineCloseSignals {
+ public:
+  EngineCloseSignals() {
+    g_engineCloseSignals.store(0);
+    struct sigaction action {};
+    action.sa_handler = EngineCloseSignalHandler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &m_previousInterrupt);
+    sigaction(SIGTERM, &action, &m_previousTerminate);
+  }
+  ~EngineCloseSignals() {
+    sigaction(SIGINT, &m_previousInterrupt, nullptr);
+    sigaction(SIGTERM, &m_previousTerminate, nullptr);
+  }
+  EngineCloseSignals(const EngineCloseSignals&) = delete;
+  EngineCloseSignals& operator=(const EngineCloseSignals&) = delete;
+
+  // Signals received since the last call.
+  static int Take() { return g_engineCloseSignals.exchange(0); }
+
+ private:
+  struct sigaction m_previousInterrupt {};
+  struct sigaction m_previousTerminate {};
+};
+
+const char* EngineClockModeName(EClockMode mode) {
+  return mode == EClockMode::FixedStep ? "fixed-step" : "real-time";
 }
 
 // Texts the program hands over by pointer are copied; this bounds a text that is not terminated.
@@ -138,6 +178,10 @@ bool CEngine::ParseStandInOptions(int argc, const char* const* argv) {
       count = argv[++i];
     } else if (std::strncmp(arg, "--frames=", 9) == 0) {
       count = arg + 9;
+    } else if (std::strncmp(arg, "--", 2) == 0) {
+      std::fprintf(stderr, "zeph: unknown option \"%s\"\n", arg);
+      PrintStandInUsage(stderr);
+      return false;
     } else {
       continue;  // the game's own argument
     }
@@ -150,6 +194,29 @@ bool CEngine::ParseStandInOptions(int argc, const char* const* argv) {
   }
   SetStandInOptions(options);
   return true;
+}
+
+bool CEngine::IsHelpRequested(int argc, const char* const* argv) {
+  for (int i = 1; i < argc && argv != nullptr; ++i) {
+    if (argv[i] == nullptr) continue;
+    if (std::strcmp(argv[i], "--help") == 0) return true;
+    // The value of an option is not an option of its own.
+    if (std::strcmp(argv[i], "--frames") == 0 || std::strcmp(argv[i], "--input-script") == 0) ++i;
+  }
+  return false;
+}
+
+void CEngine::PrintStandInUsage(std::FILE* out) {
+  if (out == nullptr) return;
+  std::fputs(
+      "Options of the headless engine (the game's own arguments begin with a single '-'):\n"
+      "  --frames N           end the run after N frames (1 to 4294967295; default: no limit)\n"
+      "  --fixed-step         run the clock in fixed 1/60 s steps (default: real time)\n"
+      "  --input-script FILE  replay the timed inputs of FILE (kiv/input/ScriptedInputSource.h)\n"
+      "  --help               show this list\n"
+      "An interrupt (Ctrl+C) or SIGTERM closes the game's window. At the end of a run one line on\n"
+      "standard error tells the frames run, the clock mode, why the run ended and the exit code.\n",
+      out);
 }
 
 SStandInOptions CEngine::GetStandInOptions() {
@@ -327,9 +394,15 @@ int CEngine::Run() {
   if (!m_window->IsOpen()) return 0;
   m_running = true;
   m_quitPosted = false;
+  m_runEnd = ERunEnd::Quit;
+  const EngineCloseSignals closeSignals;
   m_clock.Start();
   uint32 frames = 0;
   for (;;) {
+    for (int i = EngineCloseSignals::Take(); i > 0; --i) {
+      g_engineLog.Info("close requested by a signal before frame %u", m_frameId + 1);
+      if (!m_window->PostMessage(WM_CLOSE, 0, 0)) g_engineLog.Warning("the window takes no close request");
+    }
     DeliverWindowMessages();
     if (m_quitPosted || !m_window->IsOpen()) break;
     const float elapsed = m_clock.Tick();
@@ -339,13 +412,29 @@ int CEngine::Run() {
     m_entityManager.UpdateFrame(m_clock.GetTime(), elapsed);
     RunSyncPoint();
     ++frames;
+    ++m_framesRun;
     if (m_quitPosted) break;
-    if (m_frameLimit != 0 && frames >= m_frameLimit) break;
+    if (m_frameLimit != 0 && frames >= m_frameLimit) {
+      m_runEnd = ERunEnd::FrameLimit;
+      break;
+    }
   }
   m_running = false;
   g_engineLog.Info("frame loop ended after %u frames", frames);
   if (m_terminatePending) TerminateNow();
   return 1;
+}
+
+void CEngine::PrintRunSummary(int exitCode) const {
+  const char* reason = "quit";
+  if (exitCode != 0 || m_runEnd == ERunEnd::NotRun) {
+    reason = "error";
+  } else if (m_runEnd == ERunEnd::FrameLimit) {
+    reason = "frame limit";
+  }
+  std::fprintf(stderr, "%s: %u frames, %s clock, ended by %s, exit code %d\n",
+               "zeph", m_framesRun, EngineClockModeName(m_clock.GetMode()), reason,
+               exitCode);
 }
 
 void CEngine::PostQuit() {

@@ -26,6 +26,12 @@
 //   --input-script FILE
 //                 replay the timed inputs of FILE (format in kiv/input/ScriptedInputSource.h); the
 //                 file is checked when the option is read
+//   --help        list these options (PrintStandInUsage)
+// Any other argument that begins with "--" is refused; the game's own arguments begin with one '-'.
+//
+// There is no window to close: while the loop runs, an interrupt or termination signal (SIGINT,
+// SIGTERM) stands for the player closing the window and posts WM_CLOSE to it.
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,10 +80,14 @@ class KIV_API CEngine {
   CEngine(const CEngine&) = delete;
   CEngine& operator=(const CEngine&) = delete;
 
-  // Reads the stand-in options from a command line (argv[0] is the program); other arguments are
-  // left to the game. False, with a message on standard error, for a malformed option; the options
-  // in force are then unchanged.
+  // Reads the stand-in options from a command line (argv[0] is the program); arguments that do not
+  // begin with "--" are left to the game. False, with a message on standard error, for a malformed
+  // or unknown option (the list of options follows); the options in force are then unchanged.
   static bool ParseStandInOptions(int argc, const char* const* argv);
+  // True when the command line asks for the list of options ("--help").
+  static bool IsHelpRequested(int argc, const char* const* argv);
+  // The list of the stand-in's options.
+  static void PrintStandInUsage(std::FILE* out);
   static SStandInOptions GetStandInOptions();
   static void SetStandInOptions(const SStandInOptions& options);
 
@@ -117,6 +127,15 @@ class KIV_API CEngine {
   // object itself stays valid (and can be initialised again). The thread manager and the objects
   // registered with it live until the engine is destroyed.
   void Terminate();
+
+  // How the last frame loop ended.
+  enum class ERunEnd { NotRun, FrameLimit, Quit };
+  ERunEnd GetRunEnd() const { return m_runEnd; }
+  // Frames run by every loop of this engine so far.
+  uint32 GetFramesRun() const { return m_framesRun; }
+  // The run's one-line summary on standard error: frames run, clock mode, why the run ended (the
+  // frame limit, a quit, or an error: a non-zero exit code or no loop at all) and the exit code.
+  void PrintRunSummary(int exitCode) const;
 
   // The engine's copy of the start-up record (a default record before Initialize).
   void GetEngineParameters(SEngineParams& out) const;
@@ -183,6 +202,8 @@ class KIV_API CEngine {
   CFrameClock m_clock;
   uint32 m_frameId = 0;
   uint32 m_frameLimit = 0;
+  uint32 m_framesRun = 0;
+  ERunEnd m_runEnd = ERunEnd::NotRun;
 
   SDeviceSettings m_deviceSettings;
   SAudioParams m_audioParams;

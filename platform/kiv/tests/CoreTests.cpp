@@ -125,6 +125,12 @@ TEST(LogContext, SilentUnlessZephLogNamesAPrefix) {
   KIV::LogContext("/OTHER").Error("hidden");
   std::string out = testing::internal::GetCapturedStderr();
   EXPECT_EQ(out, "[/TEST/A] error: value 42\n");
+  // A message that ends in its own line break (as many of the file layer's do) prints no blank line.
+  testing::internal::CaptureStderr();
+  KIV::LogContext("/TEST/A").Info("Opening mixfile %s\n", "DATA.MIX");
+  KIV::LogContext("/TEST/A").Info("crlf\r\n");
+  out = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out, "[/TEST/A] info: Opening mixfile DATA.MIX\n[/TEST/A] info: crlf\n");
   unsetenv("ZEPH_LOG");
   KIV::LogContext::ReloadFilter();
 }

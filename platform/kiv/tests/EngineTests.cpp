@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <cstddef>
@@ -183,6 +184,36 @@ TEST_F(EngineTest, MalformedFrameCountsAreRefusedAndChangeNothing) {
   const char* largest[] = {"zeph", "--frames", "4294967295"};
   EXPECT_TRUE(CEngine::ParseStandInOptions(3, largest));
   EXPECT_EQ(CEngine::GetStandInOptions().m_frameLimit, 4294967295u);
+}
+
+TEST_F(EngineTest, UnknownDoubleDashOptionsAreRefusedWithTheList) {
+  for (const char* unknown : {"--frame", "--fixed", "--help-me", "--"}) {
+    SCOPED_TRACE(unknown);
+    const char* argv[] = {"zeph", "--frames", "9", unknown};
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(CEngine::ParseStandInOptions(4, argv));
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(std::string("unknown option \"") + unknown + "\""), std::string::npos) << errors;
+    EXPECT_NE(errors.find("--fixed-step"), std::string::npos) << "the list of options follows";
+    EXPECT_EQ(CEngine::GetStandInOptions().m_frameLimit, 0u) << "nothing taken";
+  }
+}
+
+TEST_F(EngineTest, HelpIsAskedOnlyAsAnOptionOfItsOwn) {
+  struct Case {
+    std::vector<const char*> argv;
+    bool help;
+  };
+  const Case cases[] = {
+      {{"zeph", "--help"}, true},
+      {{"zeph", "--frames", "3", "--help"}, true},
+      {{"zeph", "--input-script", "--help"}, false},  // a file named "--help"
+      {{"zeph", "-help"}, false},                     // a game argument
+      {{"zeph"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CEngine::IsHelpRequested(static_cast<int>(c.argv.size()), c.argv.data()), c.help) << c.argv.size();
+  }
 }
 
 // ---- start-up records ---------------------------------------------------------------------------
@@ -643,6 +674,65 @@ TEST_F(EngineTest, CloseMessageReachesTheHookAndThenClosesTheWindow) {
   // A closed window takes no more messages, and a closed loop does not start again.
   EXPECT_FALSE(KIV::PostWindowMessage(window, KIV::WM_CLOSE, 0, 0));
   EXPECT_EQ(engine.Run(), 0);
+}
+
+TEST_F(EngineTest, RunEndAndSummaryTellWhyTheLoopStopped) {
+  CEngine engine;
+  EXPECT_EQ(engine.GetRunEnd(), CEngine::ERunEnd::NotRun);
+  testing::internal::CaptureStderr();
+  engine.PrintRunSummary(0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zeph: 0 frames, real-time clock, ended by error, exit code 0\n")
+      << "no loop ran";
+
+  StartEngine(engine, 3);
+  ASSERT_EQ(engine.Run(), 1);
+  EXPECT_EQ(engine.GetRunEnd(), CEngine::ERunEnd::FrameLimit);
+  testing::internal::CaptureStderr();
+  engine.PrintRunSummary(0);
+  engine.PrintRunSummary(1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "zeph: 3 frames, fixed-step clock, ended by frame limit, exit code 0\n"
+            "zeph: 3 frames, fixed-step clock, ended by error, exit code 1\n");
+
+  engine.SetFrameLimit(10);
+  EngineTestBehaviour* a = AddBehaviour(engine, "A");
+  a->m_onUpdate = [&](EngineTestBehaviour&) {
+    if (engine.GetFrameId() == 5) engine.PostQuit();
+  };
+  ASSERT_EQ(engine.Run(), 1);
+  EXPECT_EQ(engine.GetRunEnd(), CEngine::ERunEnd::Quit);
+  EXPECT_EQ(engine.GetFramesRun(), 5u) << "frames of both loops";
+}
+
+TEST_F(EngineTest, TerminationSignalDuringTheLoopClosesTheWindow) {
+  struct Case {
+    int signal;
+    bool swallow;
+  };
+  for (const Case& c : {Case{SIGTERM, false}, Case{SIGINT, false}, Case{SIGTERM, true}}) {
+    SCOPED_TRACE(c.signal);
+    CEngine engine;
+    StartEngine(engine, 6);
+    EngineHookState hook;
+    hook.swallowClose = c.swallow;
+    ASSERT_TRUE(engine.SetCallback(CEngine::kCallbackWindowMessage, &EngineTestHook, &hook));
+    EngineTestBehaviour* a = AddBehaviour(engine, "A");
+    a->m_onUpdate = [&](EngineTestBehaviour&) {
+      if (engine.GetFrameId() == 2) {
+        ASSERT_EQ(::raise(c.signal), 0);
+      }
+    };
+    ASSERT_EQ(engine.Run(), 1);
+    // The close reaches the game's hook first, like the player's click on the window's close box.
+    ASSERT_EQ(hook.seen.size(), 1u);
+    EXPECT_EQ(hook.seen[0].m_message, KIV::WM_CLOSE);
+    EXPECT_EQ(engine.GetFrameId(), c.swallow ? 6u : 2u);
+    EXPECT_EQ(engine.GetRunEnd(), c.swallow ? CEngine::ERunEnd::FrameLimit : CEngine::ERunEnd::Quit);
+  }
+  // Outside the loop the signals are the process's again.
+  struct sigaction current {};
+  ASSERT_EQ(sigaction(SIGTERM, nullptr, &current), 0);
+  EXPECT_EQ(current.sa_handler, SIG_DFL);
 }
 
 TEST_F(EngineTest, HandledCloseIsSwallowedAndTheLoopGoesOn) {
