@@ -61,7 +61,12 @@ CZL_WindowAppBridge::~CZL_WindowAppBridge() {
 
 void CZL_WindowAppBridge::PostRequest(KIV::int32 request) {
   if (request == kRequestClose) {
-    if (m_iPendingRequest == kRequestNone) m_iPendingRequest = kRequestClose;
+    if (m_iPendingRequest == kRequestNone) {
+      m_iPendingRequest = kRequestClose;
+    } else if (m_iPendingRequest == kRequestFocusLost) {
+      // The close was swallowed: it waits behind the focus loss instead of being lost.
+      m_bCloseQueued = 1;
+    }
   } else if (request == kRequestFocusLost) {
     // A close request waiting for the latch is not overwritten by a focus change.
     if (m_iPendingRequest != kRequestClose) m_iPendingRequest = kRequestFocusLost;
@@ -72,7 +77,9 @@ void CZL_WindowAppBridge::Latch() {
   m_iLatchedRequest = m_iPendingRequest;
   m_bAllowClose = m_bAllowCloseNext;
   m_bAllowCloseNext = 0;
-  m_iPendingRequest = kRequestNone;
+  // A close that came after a focus loss is taken at the next latch.
+  m_iPendingRequest = m_bCloseQueued != 0 ? kRequestClose : kRequestNone;
+  m_bCloseQueued = 0;
 }
 
 // The player's "yes" to closing: the application exits and the director's quit flag makes the

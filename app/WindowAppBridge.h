@@ -66,6 +66,8 @@ class CZL_WindowAppBridge : public KIV::ThreadSync {
   KIV::uint64 m_uQuitDialogRequest = kNoDialogRequest;
   KIV::uint8 m_bPausedByBridge = 0;
   KIV::uint8 m_bRaceWasPaused = 0;
+  // A close that arrived while a focus loss was pending; it becomes the pending request at the latch.
+  KIV::uint8 m_bCloseQueued = 0;
 };
 
 // The bridge, created through the application's engine on the first call (null when there is no

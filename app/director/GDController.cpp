@@ -16,6 +16,7 @@
 #include "flow/states/State.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
 
 // "/GAME/DIRECTOR": the director's log; each phase entered is written there.
 const KIV::LogContext& DirectorLog() {
@@ -168,6 +169,12 @@ void CGDController::CInitState::OnEnter(const char* label, DynamicMetadataClass*
   }
   DirectorLogEntry("IntroFlow", label, *this);
   FSMMenuState::OnEnter(label, package);
+  // The start-up flow's first screen is up: the game can now ask about a window close. The init
+  // phase's start-game step sets the same flag when it finishes; start-up flows without that step
+  // would otherwise leave every close waiting for good.
+  if (CZL_App* app = CZL_App::GetApp()) {
+    if (KIV::CEngine* engine = app->GetEngine()) engine->m_bGameReady = 1;
+  }
 }
 
 bool CGDController::CInitState::IsTextCheckEnabled() {

@@ -99,6 +99,52 @@ TEST_F(WindowBridge, CloseEndsTheGameOnceItCanAsk) {
   EXPECT_FALSE(game.Window().IsOpen());
 }
 
+// Nothing but the game's own flow between the start and the close: the start-up flow's first
+// screen makes the game ready to take a close.
+TEST_F(WindowBridge, ClosePostedToTheRunningGameEndsItWithinAFewFrames) {
+  ScriptedGame game;
+  StartGame(game);
+  EXPECT_EQ(game.Engine().m_bGameReady, 1) << "the start-up flow is on screen";
+  ASSERT_TRUE(game.Window().PostMessage(KIV::WM_CLOSE, 0, 0));
+  game.Frames(50);
+  EXPECT_TRUE(game.App().IsExitRequested());
+  EXPECT_EQ(game.Behaviour().GetState(), CAppBehaviour::kStateClosing);
+  EXPECT_LE(game.Engine().GetFrameId(), 8u) << "the loop ends within a few frames of the close";
+  EXPECT_EQ(g_bClosePending, 0);
+}
+
+// The player leaves the game and closes it from outside, both in one frame, in either order: the
+// close is served (the focus loss first when it came first), never lost.
+TEST_F(WindowBridge, CloseAndFocusLossInOneFrameNeverLoseTheClose) {
+  for (const bool closeFirst : {true, false}) {
+    SCOPED_TRACE(closeFirst ? "close, then focus loss" : "focus loss, then close");
+    apptest::ResetShellState();
+    ScriptedGame game(false);
+    StartGame(game);
+    CZL_WindowAppBridge* bridge = FindWindowAppBridge();
+    if (closeFirst) {
+      EXPECT_TRUE(Hook(game, KIV::WM_CLOSE));
+    }
+    Hook(game, KIV::WM_ACTIVATE, KIV::MakeWindowParam(KIV::WA_INACTIVE, 0));
+    if (!closeFirst) {
+      EXPECT_TRUE(Hook(game, KIV::WM_CLOSE)) << "swallowed: it must be kept";
+    }
+    bridge->Latch();
+    EXPECT_EQ(bridge->GetLatchedRequest(),
+              closeFirst ? CZL_WindowAppBridge::kRequestClose : CZL_WindowAppBridge::kRequestFocusLost);
+    bridge->MainThreadStep();
+    bridge->Latch();
+    bridge->MainThreadStep();
+    EXPECT_TRUE(game.App().IsExitRequested());
+
+    // Back in front, the game ends.
+    ASSERT_TRUE(game.Window().PostActivation(true, false));
+    game.Frames(50);
+    EXPECT_EQ(game.Behaviour().GetState(), CAppBehaviour::kStateClosing);
+    EXPECT_FALSE(game.Engine().IsRunning());
+  }
+}
+
 TEST_F(WindowBridge, CloseDuringLoadingWaitsUntilItCanAsk) {
   ScriptedGame game;
   StartGame(game);
@@ -120,7 +166,7 @@ TEST_F(WindowBridge, CloseDuringLoadingWaitsUntilItCanAsk) {
 TEST_F(WindowBridge, CloseBeforeTheGameIsReadyIsKept) {
   ScriptedGame game;
   StartGame(game);
-  ASSERT_EQ(game.Engine().m_bGameReady, 0);
+  game.Engine().m_bGameReady = 0;  // the first screen is not up yet
   ASSERT_TRUE(game.Window().PostMessage(KIV::WM_CLOSE, 0, 0));
   game.Frames(3);
   EXPECT_EQ(g_bClosePending, 1);
