@@ -390,7 +390,7 @@ void DialogManager::Update() {
                         static_cast<unsigned long long>(request->id.ToUInt64()),
                         static_cast<unsigned long long>(request->dialogId.ToUInt64()));
     }
-    m_shown.PushBack(ShownDialog{request->id, view});
+    m_shown.PushBack(ShownDialog{request->id, view, request->dialogId});
     IMessageResponse* response = request->response;
     MemDeleteTagged(request, 0, "", 0, "");
     UnlinkResponse(response);
@@ -461,6 +461,29 @@ bool DialogManager::IsShown(const DialogRequestId& request) {
 bool DialogManager::IsQueued(const DialogRequestId& request) {
   DialogLock guard(m_lock);
   return FindQueued(request) >= 0;
+}
+
+bool DialogManager::GetDialogOfRequest(const DialogRequestId& request, CObjectId& dialog) {
+  DialogLock guard(m_lock);
+  const int queued = FindQueued(request);
+  if (queued >= 0) {
+    dialog = m_queue[queued]->dialogId;
+    return true;
+  }
+  const int shown = FindShown(request);
+  if (shown < 0) return false;
+  dialog = m_shown[shown].dialogId;
+  return true;
+}
+
+bool DialogManager::FindShownRequest(const CObjectId& dialog, DialogRequestId& request) {
+  DialogLock guard(m_lock);
+  for (const ShownDialog& shown : m_shown) {
+    if (shown.dialogId != dialog) continue;
+    request = shown.id;
+    return true;
+  }
+  return false;
 }
 
 DialogRequestId DialogManager::GetRequestCounter() {

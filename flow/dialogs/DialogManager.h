@@ -95,6 +95,7 @@ class DialogManager : public IMessageDispatcher, public KIV::TSingleton<DialogMa
   struct ShownDialog {
     DialogRequestId id;
     Widgets::DialogViewHandle view = 0;
+    CObjectId dialogId;
   };
 
   struct PendingClose {
@@ -148,6 +149,10 @@ class DialogManager : public IMessageDispatcher, public KIV::TSingleton<DialogMa
   int GetPendingCloseCount();
   bool IsShown(const DialogRequestId& request);
   bool IsQueued(const DialogRequestId& request);
+  // The dialog of a queued or shown request; false when there is none.
+  bool GetDialogOfRequest(const DialogRequestId& request, CObjectId& dialog);
+  // The first shown request of the dialog; false when none is shown.
+  bool FindShownRequest(const CObjectId& dialog, DialogRequestId& request);
   DialogRequestId GetRequestCounter();
   void SetRequestCounter(const DialogRequestId& counter);
   // The dialog table's entry, or null.

@@ -3,6 +3,8 @@
 // then 7) and to leave (phase 6, then 0); the view states wait for their views in these phases.
 #include "flow/states/State.h"
 
+class DynamicMetadataClass;
+
 class SavedState : public State {
  public:
   static const ClassID s_ClassID;  // "SavedState", parent State
@@ -20,4 +22,12 @@ class SavedState : public State {
   void UpdateExiting() override;
   // Once the machine has left the state, phase 4.
   void Update() override;
+
+  // How a derived state takes part in the data packages itself; no effect here. The first reads its
+  // values from a package; the second and third declare its own values in the package's class and
+  // write them into the package; the fourth is a one-argument notice.
+  virtual void ReadPackageValues(DynamicMetadataClass* /*package*/) {}
+  virtual void DeclarePackageValues(void* /*value*/, DynamicMetadataClass* /*package*/) {}
+  virtual void WritePackageValues(void* /*value*/, DynamicMetadataClass* /*package*/) {}
+  virtual void OnPackageNotice(void* /*argument*/) {}
 };

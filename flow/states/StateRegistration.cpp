@@ -1,4 +1,5 @@
 // The registration of the menu machine and of the menu states with the FSM factory.
+#include "flow/dialogs/DialogStates.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/properties/SetPropertyFunctor.h"
@@ -53,6 +54,7 @@ void MenuFSM::RegisterStateProperties() {
   // In the order of the state classes; the view, task and dialog states join with their classes.
   FSMRegistrationAddStateClass<DefaultState>(factory);
   FSMRegistrationAddStateClass<ProceedState>(factory);
+  RegisterDialogStates();
   FSMRegistrationAddStateClass<SavedState>(factory);
 
   factory->EndPropertyClasses();
