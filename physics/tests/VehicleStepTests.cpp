@@ -1,0 +1,208 @@
+// The vehicle's step without wheels: its order, its observers, the motion frame, slipstream, the
+// backfire roll, and that a step allocates nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "genericlib/math/Ran0Random.h"
+#include "kiv/core/Allocator.h"
+#include "physics/vehicle/Vehicle.h"
+
+namespace vehicle_step_tests {
+
+using KIV::GVector3;
+using Physics::Vehicle;
+
+class StepLog : public Physics::VehicleLifecycleObserver,
+                public Physics::VehicleCollisionsObserver,
+                public Physics::ExhaustEventObserver {
+ public:
+  void OnPropertiesApplied() override { log += "applied "; }
+  void OnStepped() override { log += "stepped "; }
+  void OnCollision(const Physics::CollisionInfo& c) override { log += "hit" + std::to_string(int(c.impulse)) + " "; }
+  void OnBackfire() override { log += "backfire "; }
+  void OnBackfireEffect() override { log += "effect "; }
+  void OnExhaustActive() override { log += "exhaust "; }
+  std::string log;
+};
+
+class VehicleStepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vehicle.SubscribeLifecycleObserver(lifecycle);
+    vehicle.SubscribeCollisionsObserver(collisions);
+    vehicle.SubscribeExhaustObserver(exhaust);
+    vehicle.ApplyProperties(data);
+  }
+  void Step(float dt = 1.0f / 60.0f) {
+    vehicle.PreStep();
+    vehicle.ApplyForces();
+    vehicle.IntegrateStep(dt, true);
+    vehicle.PostStep();
+  }
+  Vehicle::DataProperties data;
+  Vehicle vehicle{CObjectId("Bike")};
+  StepLog observer;
+  SubscriberHelper<Physics::VehicleLifecycleObserver> lifecycle{&observer};
+  SubscriberHelper<Physics::VehicleCollisionsObserver> collisions{&observer};
+  SubscriberHelper<Physics::ExhaustEventObserver> exhaust{&observer};
+};
+
+TEST_F(VehicleStepTest, NewVehicleState) {
+  EXPECT_EQ(vehicle.m_sData.fBrakeEfficiency, 1.0f);
+  EXPECT_EQ(vehicle.m_sData.steerDamage, 0.0f);  // read by the input handler before any repair
+  EXPECT_EQ(vehicle.m_sData.iRandSeed, 0);
+  EXPECT_EQ(vehicle.m_sInput.cSteer, 0);
+  EXPECT_EQ(vehicle.m_reference.m_mass, 10.0f);
+  EXPECT_EQ(vehicle.m_fSlipstream, 1.0f);
+  EXPECT_EQ(vehicle.m_travelDirection.z, 1.0f);
+  EXPECT_EQ(vehicle.GetCatalogId(), CObjectId("Bike"));
+  EXPECT_EQ(observer.log, "applied ");
+}
+
+TEST_F(VehicleStepTest, StepFallsAndReportsCollisionsBeforeStepped) {
+  observer.log.clear();
+  vehicle.GetCollisionAccumulator().OnCollision([] {
+    Physics::CollisionInfo c;
+    c.impulse = 3.0f;
+    return c;
+  }());
+  Step(0.1f);
+  EXPECT_EQ(observer.log, "hit3 stepped ");
+  EXPECT_NEAR(vehicle.m_reference.m_linearVelocity.y, -0.981f, 1e-5f);
+  EXPECT_NEAR(vehicle.m_fSpeed, 0.981f, 1e-5f);
+  // Falling straight down: the velocity direction is down, the travel direction the body's forward.
+  EXPECT_NEAR(vehicle.m_velocityDirection.y, -1.0f, 1e-6f);
+  EXPECT_EQ(vehicle.m_travelDirection.z, 1.0f);
+}
+
+TEST_F(VehicleStepTest, MotionFrameBlendsTheTravelDirection) {
+  struct Case {
+    GVector3 velocity;
+    GVector3 travel;
+  };
+  const float blend = std::sqrt(0.5f);
+  const Case cases[] = {
+      {{0.0f, 0.0f, 0.05f}, {0.0f, 0.0f, 1.0f}},       // too slow for a direction
+      {{0.0f, 0.0f, 20.0f}, {0.0f, 0.0f, 1.0f}},       // fast and straight
+      {{20.0f, 0.0f, 20.0f}, {blend, 0.0f, blend}},    // forward speed above 10: the velocity's direction
+      {{0.5f, 0.0f, 0.5f}, {0.0f, 0.0f, 1.0f}},        // forward speed below 1: the body's axis
+  };
+  for (const Case& c : cases) {
+    vehicle.m_reference.m_linearVelocity = c.velocity;
+    vehicle.UpdateMotionFrame();
+    EXPECT_NEAR(vehicle.m_travelDirection.x, c.travel.x, 1e-5f);
+    EXPECT_NEAR(vehicle.m_travelDirection.z, c.travel.z, 1e-5f);
+  }
+  // In between: halfway blended at forward speed 5.5, normalised.
+  vehicle.m_reference.m_linearVelocity = {5.5f, 0.0f, 5.5f};
+  vehicle.UpdateMotionFrame();
+  const float x = 0.5f * blend, z = 1.0f + 0.5f * (blend - 1.0f);
+  const float length = std::sqrt(x * x + z * z);
+  EXPECT_NEAR(vehicle.m_travelDirection.x, x / length, 1e-5f);
+  EXPECT_NEAR(vehicle.m_travelDirection.z, z / length, 1e-5f);
+}
+
+TEST_F(VehicleStepTest, SlipstreamOnlyBehindAndWithinRange) {
+  Vehicle leader{CObjectId("Bike")};
+  leader.m_travelDirection = {0.0f, 0.0f, 1.0f};
+  struct Case {
+    const char* what;
+    GVector3 position;
+    float expected;
+  };
+  const Case cases[] = {
+      {"just behind on the line", {0.0f, 0.0f, -0.001f}, 1.0f - 0.6f * std::exp(-0.001f * 0.2f)},
+      {"level with the leader", {0.0f, 0.0f, 0.0f}, 1.0f},
+      {"ahead", {0.0f, 0.0f, 3.0f}, 1.0f},
+      {"beyond the range", {0.0f, 0.0f, -50.0f}, 1.0f},
+      {"behind and aside", {1.0f, 0.0f, -10.0f}, 1.0f - 0.6f * std::exp(-10.0f * 0.2f - 1.0f * 2.0f)},
+  };
+  for (const Case& c : cases) {
+    vehicle.m_fSlipstream = 1.0f;
+    vehicle.m_reference.m_position = c.position;
+    vehicle.ApplySlipstream(leader);
+    EXPECT_NEAR(vehicle.m_fSlipstream, c.expected, 1e-5f) << c.what;
+  }
+  // Two leaders: the smaller factor stays.
+  Vehicle farther{CObjectId("Bike")};
+  farther.m_reference.m_position = {0.0f, 0.0f, 20.0f};
+  vehicle.m_fSlipstream = 1.0f;
+  vehicle.m_reference.m_position = {0.0f, 0.0f, -1.0f};
+  vehicle.ApplySlipstream(leader);
+  const float near = vehicle.m_fSlipstream;
+  vehicle.ApplySlipstream(farther);
+  EXPECT_EQ(vehicle.m_fSlipstream, near);
+  // A flagged vehicle takes none.
+  vehicle.m_fSlipstream = 1.0f;
+  vehicle.m_uiFlags = Vehicle::kFlagNoSlipstreamToo;
+  vehicle.ApplySlipstream(leader);
+  EXPECT_EQ(vehicle.m_fSlipstream, 1.0f);
+}
+
+TEST_F(VehicleStepTest, SlipstreamLowersTheAirDrag) {
+  data.m_vehicle.fAirDrag = 0.5f;
+  vehicle.m_reference.m_linearVelocity = {0.0f, 0.0f, 10.0f};
+  vehicle.m_fSlipstream = 0.4f;
+  vehicle.ApplyForces();
+  EXPECT_FLOAT_EQ(vehicle.m_reference.m_force.z, -0.5f * 0.4f * 10.0f * 10.0f);
+}
+
+TEST_F(VehicleStepTest, BackfireRollDrawsFromTheVehicleSeed) {
+  observer.log.clear();
+  KIV::int32 seed = 0;
+  const float u = Ran0Random::NextFloatBelowOne(seed);
+  // The first draw from a zero seed: 16807 x 123459876 mod (2^31 - 1), scaled.
+  const long long expected = (16807LL * 123459876LL) % 2147483647LL;
+  EXPECT_FLOAT_EQ(u, static_cast<float>(expected / 2147483648.0) * 0.9999f);
+  vehicle.RollBackfire(u + 0.01f, u - 0.01f);
+  EXPECT_EQ(vehicle.m_sData.iRandSeed, seed);
+  EXPECT_EQ(observer.log, "backfire ");
+  observer.log.clear();
+  vehicle.m_sData.iRandSeed = 0;
+  vehicle.RollBackfire(1.0f, 1.0f);
+  EXPECT_EQ(observer.log, "backfire effect ");
+  observer.log.clear();
+  vehicle.m_sData.iRandSeed = 0;
+  vehicle.RollBackfire(u, u);  // not below the chance
+  vehicle.NotifyExhaustActive();
+  EXPECT_EQ(observer.log, "exhaust ");
+}
+
+TEST_F(VehicleStepTest, StepsAllocateNothing) {
+  Step();
+  KIV::MemStatistics before;
+  KIV::IAllocator::Instance()->GetMemStatistics(&before, 0);
+  for (int i = 0; i < 1000; ++i) {
+    vehicle.GetCollisionAccumulator().OnCollision(Physics::CollisionInfo{});
+    Step();
+  }
+  KIV::MemStatistics after;
+  KIV::IAllocator::Instance()->GetMemStatistics(&after, 0);
+  EXPECT_EQ(after.totalAllocations, before.totalAllocations);
+  EXPECT_EQ(after.blocksInUse, before.blocksInUse);
+}
+
+TEST(VehicleInput, ClearAndRearBrakeWithClutch) {
+  Vehicle::Input input;
+  input.Clear();
+  EXPECT_EQ(input.uiGameData, 0);
+  input.cThrottle = 90;
+  input.bShiftUp = 1;
+  input.bReverse = 1;
+  input.cSteer = -40;
+  input.cWeight = 12;
+  input.bAssisted = 1;
+  input.ApplyRearBrakeAndClutch();
+  EXPECT_EQ(input.bShiftUp, 0);
+  EXPECT_EQ(input.bReverse, 0);
+  EXPECT_EQ(input.cSteer, 0);
+  EXPECT_EQ(input.cRearBrake, 127);
+  EXPECT_EQ(input.cClutch, 127);
+  EXPECT_EQ(input.cThrottle, 90);
+  EXPECT_EQ(input.cWeight, 12);
+  EXPECT_EQ(input.bAssisted, 1);
+}
+
+}  // namespace vehicle_step_tests

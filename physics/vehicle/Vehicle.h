@@ -1,0 +1,245 @@
+#pragma once
+// Physics::Vehicle: the simulated bike or car. It owns its rigid body ("Reference"), its vehicle
+// elements, its observer publishers and its collision accumulator; the wheels, suspensions, engine
+// and transmission join it from their own files. The physics simulation steps it once per physics
+// step: PreStep, ApplyForces, (world step), IntegrateStep (which runs UpdateDrivetrain), PostStep.
+//
+// The step allocates nothing. Runs on the thread that steps the simulation; no locks.
+#include "genericlib/CObjectId.h"
+#include "genericlib/IObject.h"
+#include "kiv/core/GrowableArray.h"
+#include "physics/drivetrain/TransmissionPart.h"
+#include "physics/pilot/VehicleCollisionAccumulator.h"
+#include "physics/reflection/VehicleObservers.h"
+#include "physics/vehicle/CIReference.h"
+#include "physics/vehicle/VehicleElement.h"
+
+namespace Physics {
+
+class Object;
+class World;
+
+class Vehicle : public IObject {
+ public:
+  // The driver's controls, written by player input, AI and network and read by the input handler
+  // each step. Plain data: zeroed by the vehicle, copied as a whole.
+  struct Input {
+    KIV::uint8 cThrottle;
+    KIV::uint8 bShiftUp;
+    KIV::uint8 cFrontBrake;
+    KIV::uint8 bShiftDown;
+    KIV::uint8 cRearBrake;
+    KIV::uint8 bReverse;
+    KIV::int8 cSteer;
+    KIV::int8 cDriver;
+    KIV::int8 cWeight;
+    KIV::uint8 bRespawn;
+    KIV::uint8 cClutch;      // 0..127
+    KIV::uint8 bAssisted;    // set by the game's automatic rider assistance
+    KIV::uint16 uiGameData;  // set and copied by the game side
+
+    void Clear();
+    // Full rear brake and clutch, no steering, shifting or reverse; the rest is kept.
+    void ApplyRearBrakeAndClutch();
+
+    static KIV::Metadata::Class* GetMetadata();
+  };
+
+  // The backed-up values of the vehicle. Plain data.
+  struct SBackupable {
+    float fBrakeEfficiency;
+    float fDistance;
+    float steerDamage;
+    KIV::int32 iRespawnTimer;
+    KIV::int32 iRandSeed;  // the minimal-standard generator's state, stored XOR its mask
+
+    static KIV::Metadata::Class* GetMetadata();
+  };
+
+  // The vehicle's own tuning record ("Vehicle" of a tuning file). A key the file omits keeps the
+  // value below; the values a tuning file must give start at 0.
+  class Properties {
+   public:
+    Properties() = default;
+    Properties(const Properties&) = delete;
+    Properties& operator=(const Properties&) = delete;
+    // Deletes the transmission tree it owns.
+    ~Properties();
+
+    static KIV::Metadata::Class* GetMetadata();
+
+    bool CheckSuspensionMaxCompression = false;
+    TransmissionPart::Properties* Transmission = nullptr;  // owned
+    Differential::Properties CentralDifferential;
+    Differential::Properties FrontDifferential;
+    Differential::Properties RearDifferential;
+    float maxSteeringWheelAngle = 1.0f;
+    float directWheelRotationFactor = 0.0f;
+    float fMass = 0.0f;
+    float fInertiaX = 0.0f;
+    float fInertiaY = 0.0f;
+    float fInertiaZ = 0.0f;
+    float fLinearDamping = 0.0f;
+    float fAngularDamping = 0.0f;
+    KIV::GVector3 engineToChassisTorqueFactor;
+    float fMinSteerRadius = 0.0f;
+    float fMinBackSteerRadius = 0.0f;
+    float fMaxSteerAngle = 0.0f;
+    float fMaxBackSteerAngle = 0.0f;
+    float fBrakeMultiplierWhenAccelerating = 0.0f;
+    float fSteerLinearity = 0.0f;
+    float fFrontUpReboundTime = 0.0f;
+    float fRearUpReboundTime = 0.0f;
+    float fAirDrag = 0.0f;
+    float fWaterDrag = 0.0f;
+    float fMaxWaterLevel = 0.0f;
+    float fBrakeForce = 0.0f;
+    float fRearBrakeForce = 0.0f;
+    float fBrakeBalance = 0.0f;
+    float fCGHeight = 0.0f;
+    float fCGPosition = 0.0f;
+    float fWeightDPFront = 0.0f;
+    float fSlipstreamDistanceFactor = 0.2f;
+    float fSlipstreamSideDistanceFactor = 2.0f;
+    float fSlipstreamStrength = 0.6f;  // not read from the tuning files
+    float fSlipstreamRange = 50.0f;    // not read from the tuning files
+    CObjectId tyreType;                // not read from the tuning files; the empty name: the default type
+    float fWheelbase = 0.0f;
+    float fSmoothNormalsThreshold = 0.0f;
+    bool bUseQuadCollision = true;
+    bool bUseRayCastCollision = true;
+    bool bEnableDamages = false;
+  };
+
+  // The root record of a tuning file: the element records, in the order the elements are built,
+  // and the vehicle's own record. Owns the element records.
+  class DataProperties {
+   public:
+    DataProperties() = default;
+    DataProperties(const DataProperties&) = delete;
+    DataProperties& operator=(const DataProperties&) = delete;
+    ~DataProperties();
+
+    static KIV::Metadata::Class* GetMetadata();
+
+    KIV::CGrowableArray<VehicleElement::Properties*> m_elements;  // "VehicleElement"; null slots skipped
+    Properties m_vehicle;                                         // "Vehicle"
+  };
+
+  static constexpr float kDefaultGravity = 9.81f;
+  // "m_uiFlags" bits.
+  static constexpr KIV::uint16 kFlagStandardTuning = 2;
+  static constexpr KIV::uint16 kFlagNoSlipstream = 8;
+  static constexpr KIV::uint16 kFlagNoSlipstreamToo = 1024;
+
+  explicit Vehicle(const CObjectId& catalogId);
+  ~Vehicle() override;
+  Vehicle(const Vehicle&) = delete;
+  Vehicle& operator=(const Vehicle&) = delete;
+
+  // Adds the offset to the body position and to its pose's translation.
+  virtual void MoveBy(const KIV::GVector3& offset);
+
+  // Binds the vehicle to a tuning record: the elements are rebound when their classes match the
+  // records one to one, else rebuilt; each is reset; then the lifecycle observers hear of it.
+  void ApplyProperties(DataProperties& data);
+  // The first element whose record has this id, or null.
+  VehicleElement* FindElementById(const CObjectId& id) const;
+
+  // The step, in the order the simulation runs it.
+  void PreStep();
+  void ApplyForces();
+  void IntegrateStep(float dt, bool always);
+  void UpdateDrivetrain(float dt);
+  void PostStep();
+  void UpdateMotionFrame();
+  // Lowers this vehicle's air drag when it follows leader within range (this vehicle's tuning).
+  void ApplySlipstream(const Vehicle& leader);
+  // The exhaust's backfire roll: one draw of the vehicle's generator; every exhaust observer hears
+  // OnBackfire when it falls below chance, and OnBackfireEffect too when below effectChance.
+  void RollBackfire(float chance, float effectChance);
+  // Every exhaust observer hears OnExhaustActive.
+  void NotifyExhaustActive();
+
+  void SubscribeExhaustObserver(SubscriberBase<ExhaustEventObserver>& subscription) {
+    subscription.Subscribe(&m_exhaustPublisher);
+  }
+  void SubscribeLifecycleObserver(SubscriberBase<VehicleLifecycleObserver>& subscription) {
+    subscription.Subscribe(&m_lifecyclePublisher);
+  }
+  void SubscribeRespawnObserver(SubscriberBase<VehicleRespawnObserver>& subscription) {
+    subscription.Subscribe(&m_respawnPublisher);
+  }
+  void SubscribeDetachablePartObserver(SubscriberBase<DetachablePartObserver>& subscription) {
+    subscription.Subscribe(&m_detachablePartPublisher);
+  }
+  void SubscribeCollisionsObserver(SubscriberBase<VehicleCollisionsObserver>& subscription) {
+    subscription.Subscribe(&m_collisions.GetPublisher());
+  }
+
+  PublisherHelper<VehicleRespawnObserver>& GetRespawnPublisher() { return m_respawnPublisher; }
+  PublisherHelper<DetachablePartObserver>& GetDetachablePartPublisher() { return m_detachablePartPublisher; }
+  VehicleCollisionAccumulator& GetCollisionAccumulator() { return m_collisions; }
+  const KIV::CGrowableArray<VehicleElement*>& GetElements() const { return m_elements; }
+  const Properties* GetProperties() const { return m_poProperties; }
+  float GetGravity() const { return kDefaultGravity; }
+  const CObjectId& GetCatalogId() const { return m_catalogId; }
+  KIV::uint32 GetNumWheels() const { return m_numWheels; }
+  void SetCreateDetachableParts(bool on) { m_createDetachableParts = on; }
+
+  static KIV::Metadata::Class* GetMetadata();
+
+  // Fields in the order of the vehicle's layout; the reflected ones carry their key in a comment.
+  bool m_bBBoxWorldPointValid = false;  // "m_bBBoxWorldPointValid"
+  CIReference m_reference;              // "Reference"
+  Object* m_physicsObject = nullptr;    // owned
+  bool m_inWorld = false;
+  KIV::uint16 m_uiFlags = 0;          // "m_uiFlags"
+  float m_fFrictionModifier = 1.0f;  // "m_fFrictionModifier"
+  float m_fSlipstream = 1.0f;        // "m_fSlipstream"
+  float m_fMaxSteer = 0.0f;          // "m_fMaxSteer", angle
+  float m_fBackMaxSteer = 0.0f;      // "m_fBackMaxSteer", angle
+  KIV::uint32 m_numWheels = 0;
+  Input m_sInput;                      // "m_sInput"
+  Properties* m_poProperties = nullptr;  // "m_poProperties", not owned
+  KIV::CGrowableArray<VehicleElement*> m_elements;  // "VehicleElement", owned
+  SBackupable m_sData;                 // "m_sData"
+  KIV::GVector3 m_vCM;                 // "m_vCM"
+  KIV::GVector3 m_travelDirection{0.0f, 0.0f, 1.0f};
+  KIV::GVector3 m_velocityDirection{0.0f, 0.0f, 1.0f};
+  float m_fSpeed = 0.0f;       // "m_fSpeed", speed
+  float m_fWheelRaise = 0.0f;  // "m_fWheelRaise"
+  bool m_bWet = false;         // "m_bWet"
+  bool m_bPropertiesModified = false;  // "m_bPropertiesModified"
+  float m_fTotalDistance = 100000.0f;  // "m_fTotalDistance"
+  float m_fLapLength = 1000.0f;        // "m_fLapLength"
+  float m_fThrottle = 0.0f;            // "m_fThrottle"
+  float m_fFrontBrake = 0.0f;          // "m_fFrontBrake"
+  float m_fRearBrake = 0.0f;           // "m_fRearBrake"
+  float m_fFrontToCMDistance = 0.0f;   // "m_fFrontToCMDistance"
+  float m_fRearToCMDistance = 0.0f;    // "m_fRearToCMDistance"
+  float m_fSideToCMDistance = 0.1f;    // "m_fSideToCMDistance"
+  float m_wheelbase = 0.0f;            // "m_wheelbase"
+  bool m_isBroken = false;             // "m_isBroken"
+  bool m_isBeingPushedBack = false;    // "m_isBeingPushedBack"
+  World* m_world = nullptr;
+  World* m_lowFreqWorld = nullptr;
+  CObjectId m_catalogId;
+  bool m_createDetachableParts = true;
+  bool m_wheelImpulseContacts = true;
+  bool m_terrainCollision = true;
+  bool m_enableCollisionsBetweenVehicles = true;  // "m_enableCollisionsBetweenVehicles"
+
+ private:
+  // True when the world moves the body itself (then IntegrateStep leaves it alone unless asked).
+  bool WorldSimulatesRigidBodies() const { return false; }
+  void DestroyElements();
+
+  PublisherHelper<ExhaustEventObserver> m_exhaustPublisher;
+  PublisherHelper<VehicleLifecycleObserver> m_lifecyclePublisher;
+  PublisherHelper<VehicleRespawnObserver> m_respawnPublisher;
+  PublisherHelper<DetachablePartObserver> m_detachablePartPublisher;
+  VehicleCollisionAccumulator m_collisions;
+};
+
+}  // namespace Physics
