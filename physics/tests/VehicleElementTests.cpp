@@ -271,6 +271,35 @@ TEST_F(TuningTest, EmptyListLeavesACoreVehicle) {
   EXPECT_FLOAT_EQ(vehicle.m_reference.m_force.z, -0.5f * 2.0f * 2.0f);
 }
 
+// An overriding file read over the default one: records the slots hold already are filled in
+// place, as their own classes; a second element of a single pointer fills the same record.
+TEST_F(TuningTest, OverridingFileFillsTheRecordsInPlace) {
+  Vehicle::DataProperties data;
+  Read(data,
+       "<Tuning><VehicleElement ClassID=\"ProbeElement::Properties\" ID=\"A\"/>"
+       "<VehicleElement ClassID=\"OtherElement::Properties\" ID=\"B\"/>"
+       "<Vehicle><Transmission type=\"Differential::Properties\" Balance=\"0.25\"/></Vehicle></Tuning>");
+  VehicleElement::Properties* first = data.m_elements[0];
+  VehicleElement::Properties* second = data.m_elements[1];
+  Physics::TransmissionPart::Properties* tree = data.m_vehicle.Transmission;
+  Read(data,
+       "<Tuning><VehicleElement ClassID=\"OtherElement::Properties\"/>"
+       "<VehicleElement Enabled=\"false\" None=\"true\"/>"
+       "<Vehicle><Transmission TorqueFactor=\"2\"/><Transmission SmoothFactor=\"0.5\"/></Vehicle></Tuning>");
+  ASSERT_EQ(data.m_elements.Count(), 2);
+  EXPECT_EQ(data.m_elements[0], first);
+  EXPECT_EQ(data.m_elements[0]->GetClassID(), ProbeElement::Properties::GetStaticClassID());
+  EXPECT_EQ(data.m_elements[0]->id, CObjectId("A"));
+  ASSERT_EQ(data.m_elements[1], second);
+  EXPECT_FALSE(second->enabled);
+  EXPECT_TRUE(static_cast<OtherProperties*>(second)->none);
+  ASSERT_EQ(data.m_vehicle.Transmission, tree);
+  auto* differential = static_cast<Physics::Differential::Properties*>(tree);
+  EXPECT_FLOAT_EQ(differential->Balance, 0.25f);
+  EXPECT_FLOAT_EQ(differential->TorqueFactor, 2.0f);
+  EXPECT_FLOAT_EQ(differential->SmoothFactor, 0.5f);
+}
+
 // Slots the reader left empty (a class the data cannot create) are skipped by the vehicle and by
 // the record's destructor.
 TEST_F(TuningTest, EmptySlotsAreSkipped) {

@@ -238,6 +238,13 @@ void XmlMetadataReader::ReadProperty(const KIV::Metadata::Property& property, Xm
     if (slot == nullptr) continue;  // the element could not be made
     void* target = indirect ? nullptr : slot;
     void* result = nullptr;
+    if (indirect && nested && *static_cast<void**>(slot) != nullptr) {
+      // The slot holds an object already (a file read over another, or a second element of a single
+      // pointer): it is filled in place as its own class, never dropped or replaced.
+      void* existing = *static_cast<void**>(slot);
+      if (finder.FromChild()) ReadObject(finder.GetChild(), existing, structure->ResolveType(existing, nullptr));
+      continue;
+    }
     if (nested && finder.FromChild()) {
       result = ReadObject(finder.GetChild(), target, structure);
     } else if (handler != nullptr) {

@@ -9,6 +9,8 @@
 //
 // Besides, the reader
 // - creates the class named by the family's type-key attribute when no object is given;
+// - fills the object a pointer slot holds already in place (as the object's own class); an empty
+//   pointer slot gets a new object of the class the element names;
 // - takes values missing on an element from the element that its "MetadataOverride" attribute names
 //   ("../Defaults": a sibling named Defaults; ".." climbs one level);
 // - links objects that refer to each other by key text within one read: a pointer property whose text

@@ -1,0 +1,71 @@
+// Fuzz target: any bytes as a vehicle tuning file.
+//
+// The bytes are written to a file of a temporary folder and parsed as an XML document; its root is
+// read as a tuning record, applied to a vehicle twice (the second time through the rebind path when
+// the classes match), stepped and destroyed.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/files/RamDrive.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "physics/vehicle/Vehicle.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace {
+
+void IgnoreIOError(const char*) {}
+
+bool WriteFile(const char* name, const uint8_t* data, size_t size) {
+  FILE* file = std::fopen(name, "wb");
+  if (file == nullptr) return false;
+  const bool ok = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char folder[] = "/tmp/zeph_tuning_fuzz_XXXXXX";
+  if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0) std::abort();
+  CMixerFileSystem::Create();
+  SetDefaultFileDevice(kFileDeviceFolders);
+  SetPatchRoot("");
+  SetLocalisationFolder("");
+  SetIOErrorCallback(IgnoreIOError);
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1 << 16) || !WriteFile("tuning.xml", data, size)) return 0;
+  CZL_XmlDoc* doc = CZL_XmlMng::GetInstance()->OpenDocument("tuning.xml", true);
+  if (doc == nullptr) return 0;
+  if (CZL_XmlMng::GetInstance()->ParseDocument(doc, false) && doc->GetRoot() != nullptr) {
+    auto* tuning = MemNew<Physics::Vehicle::DataProperties>();
+    if (tuning != nullptr) {
+      XmlMetadataReader reader;
+      reader.ReadElement(doc->GetRoot(), tuning, Physics::Vehicle::DataProperties::GetMetadata());
+      {
+        Physics::Vehicle vehicle{CObjectId("Bike")};
+        for (int round = 0; round < 2; ++round) {
+          vehicle.ApplyProperties(*tuning);
+          vehicle.PreStep();
+          vehicle.ApplyForces();
+          vehicle.IntegrateStep(1.0f / 60.0f, true);
+          vehicle.PostStep();
+          vehicle.FindElementById(CObjectId("Rider"));
+        }
+      }
+      MemDeleteTagged(tuning, 0, "", 0, "");
+    }
+  }
+  CZL_XmlMng::GetInstance()->Close(doc);
+  if (CZL_RamDrive* drive = CZL_RamDrive::GetInstance()) drive->ReleaseAll();
+  return 0;
+}
