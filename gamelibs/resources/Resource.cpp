@@ -1,11 +1,17 @@
 #include "gamelibs/resources/Resource.h"
 
+#include "gamelibs/resources/ResourcesManager.h"
+#include "kiv/render/World.h"
+
 namespace ResourceManagement {
 
 Resource::Resource(const CObjectId& id, const ResourceDescription* description, ResourcesManager* pool)
-    : m_id(id), m_pool(pool), m_description(description) {}
+    : m_id(id), m_pool(pool), m_description(description) {
+  m_nameId = id.ToUInt64();
+}
 
 Resource::~Resource() {
+  for (Entry& entry : m_entries) KIV::SafeRelease(entry.pack);
   for (Resource* dependency : m_dependencies) dependency->Release();
   m_dependencies.Free();
   m_entries.Free();
@@ -15,10 +21,65 @@ KIV::uint32 Resource::GetClassID() const { return kClassId; }
 
 void Resource::ReleaseObject() {}
 
-void Resource::AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
+bool Resource::ReplaceEntry(const CObjectId& label, KIV::uint64 handle, bool transfer) {
+  if (m_pool == nullptr || !m_pool->IsValid(handle)) return false;
+  for (Entry& entry : m_entries) {
+    if (entry.label != label) continue;
+    KIV::CResourcePack* pack = m_pool->AcquireResource(handle);
+    if (pack == nullptr) return false;  // released by another thread since the check
+    KIV::SafeRelease(entry.pack);
+    entry.handle = handle;
+    entry.pack = pack;
+    entry.transfer = transfer ? 1 : 0;
+    return true;
+  }
+  return false;
+}
 
-void Resource::Release() {
-  if (m_refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) MemDeleteTagged(this, 0, "", 0, "");
+KIV::CResourcePack* Resource::FindPackByLabel(const CObjectId& label) const {
+  for (const Entry& entry : m_entries) {
+    if (entry.label == label) return entry.pack;
+  }
+  return nullptr;
+}
+
+void Resource::ReleaseEntries() {
+  ReleaseObject();
+  for (Entry& entry : m_entries) {
+    KIV::SafeRelease(entry.pack);
+    if (entry.handle != kInvalidHandle && m_pool != nullptr) m_pool->ReleaseResource(entry.handle);
+  }
+  m_entries.Clear();
+}
+
+void Resource::TransferToWorld(KIV::CWorld* world, KIV::uint32 kinds) {
+  if (world == nullptr) return;
+  for (Entry& entry : m_entries) {
+    if (entry.transfer == 0 || entry.pack == nullptr) continue;
+    KIV::CResourcePack* pack = entry.pack;
+    auto pick = [kinds, pack](KIV::uint32 bit, int kind) -> KIV::CManagerBase* {
+      return (kinds & bit) != 0 ? pack->GetManager(kind) : nullptr;
+    };
+    world->TransferResources(pick(kTransferObjects, KIV::kPackObjects), pick(kTransferObjects, KIV::kPackObjects2),
+                             pick(kTransferMeshes, KIV::kPackMeshes), pick(kTransferMaterials, KIV::kPackMaterials),
+                             pick(kTransferTextures, KIV::kPackTextures),
+                             pick(kTransferAnimations, KIV::kPackAnimations),
+                             pick(kTransferAnimators, KIV::kPackAnimators), nullptr);
+  }
+  for (Resource* dependency : m_dependencies) dependency->TransferToWorld(world, kinds);
+}
+
+void Resource::RemoveFromWorld(KIV::CWorld* world) {
+  if (world == nullptr) return;
+  for (Entry& entry : m_entries) {
+    if (entry.transfer == 0 || entry.pack == nullptr) continue;
+    KIV::CResourcePack* pack = entry.pack;
+    world->RemoveResources(pack->GetManager(KIV::kPackObjects), pack->GetManager(KIV::kPackObjects2),
+                           pack->GetManager(KIV::kPackMeshes), pack->GetManager(KIV::kPackMaterials),
+                           pack->GetManager(KIV::kPackTextures), pack->GetManager(KIV::kPackAnimations),
+                           pack->GetManager(KIV::kPackAnimators), nullptr);
+  }
+  for (Resource* dependency : m_dependencies) dependency->RemoveFromWorld(world);
 }
 
 bool Resource::AddEntry(const CObjectId& label, bool transfer) {

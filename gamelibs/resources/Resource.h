@@ -2,9 +2,11 @@
 // ResourceManagement::Resource: a named, reference-counted unit of loaded content (a track world, a
 // texture, a font, a rider ...), built on the resource worker thread and used on the main thread.
 //
-// A resource is made by its class's creator (NewResource) through the engine allocator with one
-// reference; Release frees it when the last reference goes. Counts change atomically. The arrays of a
-// resource are not locked: they are filled before the resource is handed to the main thread.
+// A resource is an engine named object made by its class's creator (NewResource) through the engine
+// allocator with one reference; Release frees it when the last reference goes. Counts change
+// atomically. The arrays of a resource are not locked: they are filled before the resource is handed
+// to the main thread. Each entry holds a handle of the resource's pool and a counted reference to
+// the pack it resolves to.
 //
 // ResourceImpl<T> attaches an object that the resource owns (destroyed with it);
 // OwnedResourceImpl<T> holds a counted reference to an engine object instead (T has AddRef and
@@ -19,6 +21,7 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/Types.h"
+#include "kiv/render/Object.h"
 
 // Classes held by resources, declared by their own modules.
 class TextureWriter;
@@ -30,6 +33,7 @@ namespace KIV {
 class ITexture;
 class CWorld;
 class CPVSWorld;
+class CResourcePack;
 }  // namespace KIV
 namespace GCLib {
 class GraphicComponentInterface;
@@ -60,7 +64,7 @@ template <> struct ResourceClassIdOf<GCLib::GraphicComponentInterface> {
 // The particle resource's identifier is the hash of its name.
 inline constexpr KIV::uint32 kParticleResourceClassId = KIV::Hash32("ParticleResource");
 
-class Resource {
+class Resource : public KIV::NamedObject {
  public:
   static constexpr KIV::uint32 kClassId = 0x90B624EDu;
   static constexpr KIV::uint64 kInvalidHandle = ~static_cast<KIV::uint64>(0);
@@ -69,7 +73,19 @@ class Resource {
   struct Entry {
     CObjectId label;                      // the file's label
     KIV::uint64 handle = kInvalidHandle;  // in the resource's pool
+    KIV::CResourcePack* pack = nullptr;   // counted; what the handle resolves to
     KIV::uint8 transfer = 0;              // the content moves into a world on transfer
+  };
+
+  // Manager kinds handed over by TransferToWorld.
+  enum eTransferKinds : KIV::uint32 {
+    kTransferObjects = 0x01,     // both 3D-object managers
+    kTransferMeshes = 0x02,
+    kTransferMaterials = 0x04,
+    kTransferTextures = 0x08,
+    kTransferAnimations = 0x10,
+    kTransferAnimators = 0x20,
+    kTransferAll = 0x3F,
   };
 
   Resource(const CObjectId& id, const ResourceDescription* description, ResourcesManager* pool);
@@ -77,14 +93,15 @@ class Resource {
   Resource(const Resource&) = delete;
   Resource& operator=(const Resource&) = delete;
 
-  virtual KIV::uint32 GetClassID() const;
+  KIV::uint32 GetClassID() const override;
+  // For every entry marked for transfer, hands the pack's managers selected by `kinds` to the
+  // world (the others as null); then the same on every dependency.
+  virtual void TransferToWorld(KIV::CWorld* world, KIV::uint32 kinds);
+  // For every entry marked for transfer, takes all the pack's managers out of the world; then the
+  // same on every dependency.
+  virtual void RemoveFromWorld(KIV::CWorld* world);
   // Lets go of the held object; nothing to do for a plain resource.
   virtual void ReleaseObject();
-
-  void AddRef();
-  // Drops one reference; the last one destroys the resource and frees its memory.
-  void Release();
-  int GetRefCount() const { return m_refCount.load(std::memory_order_acquire); }
 
   const CObjectId& GetId() const { return m_id; }
   ResourcesManager* GetPool() const { return m_pool; }
@@ -97,6 +114,15 @@ class Resource {
   // The handle of the entry at index, or the invalid handle beyond the count.
   KIV::uint64 GetEntryHandle(int index) const;
   bool HasEntry(const CObjectId& label) const;
+  // Rebinds the entry with that label to a handle valid in the resource's pool (its pack is
+  // acquired, the previous one dropped). False, with nothing changed, for a handle that is not
+  // valid or a label that no entry has.
+  bool ReplaceEntry(const CObjectId& label, KIV::uint64 handle, bool transfer);
+  // The pack of the first entry with that label (no reference added), or null.
+  KIV::CResourcePack* FindPackByLabel(const CObjectId& label) const;
+  // Lets go of the held object, then of every entry: pack references dropped, valid handles
+  // released in the pool. The entries are gone afterwards.
+  void ReleaseEntries();
   bool AreEntriesPrepared() const { return m_entriesPrepared; }
   void SetEntriesPrepared(bool prepared) { m_entriesPrepared = prepared; }
 
@@ -118,9 +144,6 @@ class Resource {
   KIV::CGrowableArray<Entry> m_entries;
   KIV::CGrowableArray<Resource*> m_dependencies;
   bool m_entriesPrepared = false;
-
- private:
-  std::atomic<int> m_refCount{1};
 };
 
 // A resource that owns its object: the object is destroyed through the engine allocator when it is

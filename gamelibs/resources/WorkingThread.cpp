@@ -1,5 +1,7 @@
 #include "gamelibs/resources/WorkingThread.h"
 
+#include "genericlib/files/FileLayer.h"
+
 #include <cstdint>
 #include <mutex>
 
@@ -222,7 +224,13 @@ KIV::uint32 WorkingThread::ThreadMain(void* self) {
   return 0;
 }
 
+namespace {
+void WorkerFileCallback() {}
+}  // namespace
+
 void WorkingThread::Run() {
+  // The worker reads game files: it registers with the file layer for its lifetime.
+  SetFileThreadCallback(&WorkerFileCallback);
   while (!m_stopEvent.Wait(0)) {
     m_workEvent.Wait();
     CriticalSectionLock guard(m_lock);
@@ -250,6 +258,7 @@ void WorkingThread::Run() {
     }
     m_busy = false;
   }
+  SetFileThreadCallback(nullptr);
 }
 
 // --- CallbackDispatcher

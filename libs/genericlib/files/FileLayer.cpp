@@ -27,6 +27,7 @@ struct FileLayerThreadRecord {
   ReadProgressHook hook = nullptr;
   int defaultDevice = 0;
   std::thread::id threadId;
+  FileThreadCallback fileCallback = nullptr;
 };
 
 FileLayerThreadRecord& FileLayerThisThread() {
@@ -131,6 +132,14 @@ void SetThreadReadCallback(ReadProgressHook hook) {
   record.hook = hook;
   record.threadId = std::this_thread::get_id();
 }
+
+void SetFileThreadCallback(FileThreadCallback callback) {
+  FileLayerThreadRecord& record = FileLayerThisThread();
+  record.fileCallback = callback;
+  record.threadId = callback != nullptr ? std::this_thread::get_id() : std::thread::id();
+}
+
+FileThreadCallback GetFileThreadCallback() { return FileLayerThisThread().fileCallback; }
 
 void SetThreadReadCallbackEnabled(bool enabled) {
   FileLayerThreadRecord& record = FileLayerThisThread();

@@ -49,6 +49,13 @@ void NoteThreadBytesRead(int bytes);
 // Inspection (tests): bytes counted since the hook last ran.
 unsigned GetThreadBytesRead();
 
+// Background threads that read game files register at start (with a callback that may do nothing)
+// and clear their record at exit (null): the calling thread's id and callback are kept in its record.
+using FileThreadCallback = void (*)();
+void SetFileThreadCallback(FileThreadCallback callback);
+// The calling thread's registered callback (null when none).
+FileThreadCallback GetFileThreadCallback();
+
 void SetIOErrorCallback(IOErrorCallback callback);
 void SetArchiveVerifyFailedCallback(ArchiveVerifyFailedCallback callback);
 // Hands the text to the I/O error reporter (nothing happens without one).

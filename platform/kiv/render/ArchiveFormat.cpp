@@ -1,0 +1,388 @@
+#include "kiv/render/ArchiveFormat.h"
+
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "kiv/files/FileSystem.h"
+#include "kiv/render/RenderObjects.h"
+
+namespace KIV {
+
+namespace {
+
+enum RecordType : uint8 {
+  kRecordTexture = 1,
+  kRecordMaterial = 2,
+  kRecordMesh = 3,
+  kRecordObject = 4,
+  kRecordLight = 5,
+  kRecordAnimation = 6,
+  kRecordAnimator = 7,
+};
+
+class Writer {
+ public:
+  explicit Writer(std::vector<uint8>& out) : m_out(out) {}
+  void U8(uint8 v) { m_out.push_back(v); }
+  void U16(uint16 v) { for (int i = 0; i < 2; ++i) m_out.push_back(static_cast<uint8>(v >> (8 * i))); }
+  void U32(uint32 v) { for (int i = 0; i < 4; ++i) m_out.push_back(static_cast<uint8>(v >> (8 * i))); }
+  void F32(float f) {
+    uint32 v;
+    std::memcpy(&v, &f, 4);
+    U32(v);
+  }
+  bool Text(const std::string& s) {
+    if (s.size() > static_cast<size_t>(kMaxArchiveText)) return false;
+    U16(static_cast<uint16>(s.size()));
+    m_out.insert(m_out.end(), s.begin(), s.end());
+    return true;
+  }
+  size_t Size() const { return m_out.size(); }
+  void PatchU32(size_t at, uint32 v) {
+    for (int i = 0; i < 4; ++i) m_out[at + i] = static_cast<uint8>(v >> (8 * i));
+  }
+
+ private:
+  std::vector<uint8>& m_out;
+};
+
+class Reader {
+ public:
+  Reader(const uint8* data, size_t size) : m_data(data), m_size(size) {}
+  bool U8(uint8& v) {
+    if (m_size - m_pos < 1) return false;
+    v = m_data[m_pos++];
+    return true;
+  }
+  bool U16(uint16& v) {
+    if (m_size - m_pos < 2) return false;
+    v = static_cast<uint16>(m_data[m_pos] | (m_data[m_pos + 1] << 8));
+    m_pos += 2;
+    return true;
+  }
+  bool U32(uint32& v) {
+    if (m_size - m_pos < 4) return false;
+    v = 0;
+    for (int i = 3; i >= 0; --i) v = (v << 8) | m_data[m_pos + i];
+    m_pos += 4;
+    return true;
+  }
+  bool I32(int32& v) {
+    uint32 u;
+    if (!U32(u)) return false;
+    v = static_cast<int32>(u);
+    return true;
+  }
+  bool F32(float& f) {
+    uint32 v;
+    if (!U32(v)) return false;
+    std::memcpy(&f, &v, 4);
+    return true;
+  }
+  bool Text(std::string& s) {
+    uint16 length;
+    if (!U16(length) || length > kMaxArchiveText || m_size - m_pos < length) return false;
+    s.assign(reinterpret_cast<const char*>(m_data + m_pos), length);
+    m_pos += length;
+    return true;
+  }
+  size_t Left() const { return m_size - m_pos; }
+  void Skip(size_t n) { m_pos += n < Left() ? n : Left(); }
+  size_t Pos() const { return m_pos; }
+
+ private:
+  const uint8* m_data;
+  size_t m_size;
+  size_t m_pos = 0;
+};
+
+int LightKind(uint32 classId) {
+  for (int i = 0; i < 4; ++i) {
+    if (kLightClasses[i] == classId) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+bool WriteArchive(const ArchiveContent& content, std::vector<uint8>& out) {
+  out.clear();
+  Writer w(out);
+  w.U8('K'); w.U8('V'); w.U8('A'); w.U8('R');
+  w.U16(kArchiveVersion);
+  w.U16(0);
+  const size_t countAt = w.Size();
+  w.U32(0);
+  uint32 records = 0;
+  std::set<std::string> textures, materials, meshes, animations;
+  size_t objectCount = 0;
+  bool ok = true;
+  auto record = [&](uint8 type, auto&& body) {
+    w.U8(type);
+    const size_t sizeAt = w.Size();
+    w.U32(0);
+    ok = body() && ok;
+    w.PatchU32(sizeAt, static_cast<uint32>(w.Size() - sizeAt - 4));
+    ++records;
+  };
+  for (const auto& t : content.textures) {
+    record(kRecordTexture, [&] {
+      textures.insert(t.name);
+      bool r = w.Text(t.name);
+      w.U32(t.width); w.U32(t.height); w.U32(t.levels); w.U32(t.format);
+      return r;
+    });
+  }
+  for (const auto& m : content.materials) {
+    record(kRecordMaterial, [&] {
+      bool r = w.Text(m.name) && m.textures.size() <= 0xFFFF && m.parameters.size() <= 0xFFFF;
+      w.U16(static_cast<uint16>(m.textures.size()));
+      for (const auto& t : m.textures) {
+        w.U32(t.first);
+        r = w.Text(t.second) && textures.count(t.second) != 0 && r;
+      }
+      w.U16(static_cast<uint16>(m.parameters.size()));
+      for (const auto& p : m.parameters) {
+        w.U32(p.first);
+        for (float f : p.second) w.F32(f);
+      }
+      materials.insert(m.name);
+      return r;
+    });
+  }
+  for (const auto& m : content.meshes) {
+    record(kRecordMesh, [&] {
+      bool r = w.Text(m.name) && m.materials.size() <= 0xFFFF;
+      w.U32(m.vertices);
+      w.U16(static_cast<uint16>(m.materials.size()));
+      for (const auto& name : m.materials) r = w.Text(name) && materials.count(name) != 0 && r;
+      meshes.insert(m.name);
+      return r;
+    });
+  }
+  for (const auto& o : content.objects) {
+    const int kind = LightKind(o.classId);
+    record(kind >= 0 ? kRecordLight : kRecordObject, [&] {
+      bool r = w.Text(o.name) && o.parent >= -1 && o.parent < static_cast<int32>(objectCount) && o.manager <= 1;
+      if (kind >= 0) {
+        w.U8(static_cast<uint8>(kind));
+      } else {
+        w.U32(o.classId);
+      }
+      w.U8(o.manager);
+      w.U32(static_cast<uint32>(o.parent));
+      for (float f : o.matrix) w.F32(f);
+      if (kind < 0) {
+        r = w.Text(o.mesh) && (o.mesh.empty() || meshes.count(o.mesh) != 0) && r;
+        r = o.properties.size() <= 0xFFFF && r;
+        w.U16(static_cast<uint16>(o.properties.size()));
+        for (const auto& p : o.properties) r = w.Text(p.first) && w.Text(p.second) && r;
+      }
+      ++objectCount;
+      return r;
+    });
+  }
+  for (const auto& a : content.animations) {
+    record(kRecordAnimation, [&] {
+      bool r = w.Text(a.name);
+      w.F32(a.duration);
+      w.U32(a.keys);
+      animations.insert(a.name);
+      return r;
+    });
+  }
+  for (const auto& a : content.animators) {
+    record(kRecordAnimator, [&] {
+      bool r = w.Text(a.name) && w.Text(a.animation) && w.Text(a.target);
+      r = (a.animation.empty() || animations.count(a.animation) != 0) && r;
+      w.U32(a.flags);
+      return r;
+    });
+  }
+  w.PatchU32(countAt, records);
+  return ok;
+}
+
+eArchiveResult ParseArchive(const uint8* data, size_t size, ArchiveContent& out) {
+  out = ArchiveContent();
+  if (data == nullptr) return kArchiveBadFormat;
+  Reader r(data, size);
+  uint8 magic[4] = {};
+  for (uint8& m : magic) {
+    if (!r.U8(m)) return kArchiveBadFormat;
+  }
+  if (std::memcmp(magic, "KVAR", 4) != 0) return kArchiveBadFormat;
+  uint16 version = 0, reserved = 0;
+  uint32 count = 0;
+  if (!r.U16(version) || !r.U16(reserved) || !r.U32(count)) return kArchiveBadFormat;
+  if (version != kArchiveVersion) return kArchiveBadVersion;
+  // Every record needs at least its five header bytes: a count beyond that is damage.
+  if (count > r.Left() / 5) return kArchiveBadFormat;
+  std::set<std::string> textures, materials, meshes, animations;
+  for (uint32 i = 0; i < count; ++i) {
+    uint8 type;
+    uint32 payload;
+    if (!r.U8(type) || !r.U32(payload) || payload > r.Left()) return kArchiveBadFormat;
+    Reader p(data + r.Pos(), payload);
+    r.Skip(payload);
+    switch (type) {
+      case kRecordTexture: {
+        ArchiveTextureRecord t;
+        if (!p.Text(t.name) || !p.U32(t.width) || !p.U32(t.height) || !p.U32(t.levels) || !p.U32(t.format))
+          return kArchiveBadFormat;
+        textures.insert(t.name);
+        out.textures.push_back(std::move(t));
+        break;
+      }
+      case kRecordMaterial: {
+        ArchiveMaterialRecord m;
+        uint16 n;
+        if (!p.Text(m.name) || !p.U16(n)) return kArchiveBadFormat;
+        for (uint16 k = 0; k < n; ++k) {
+          std::pair<uint32, std::string> t;
+          if (!p.U32(t.first) || !p.Text(t.second) || textures.count(t.second) == 0) return kArchiveBadFormat;
+          m.textures.push_back(std::move(t));
+        }
+        if (!p.U16(n)) return kArchiveBadFormat;
+        for (uint16 k = 0; k < n; ++k) {
+          std::pair<uint32, std::array<float, 4>> param;
+          if (!p.U32(param.first)) return kArchiveBadFormat;
+          for (float& f : param.second) {
+            if (!p.F32(f)) return kArchiveBadFormat;
+          }
+          m.parameters.push_back(param);
+        }
+        materials.insert(m.name);
+        out.materials.push_back(std::move(m));
+        break;
+      }
+      case kRecordMesh: {
+        ArchiveMeshRecord m;
+        uint16 n;
+        if (!p.Text(m.name) || !p.U32(m.vertices) || !p.U16(n)) return kArchiveBadFormat;
+        for (uint16 k = 0; k < n; ++k) {
+          std::string name;
+          if (!p.Text(name) || materials.count(name) == 0) return kArchiveBadFormat;
+          m.materials.push_back(std::move(name));
+        }
+        meshes.insert(m.name);
+        out.meshes.push_back(std::move(m));
+        break;
+      }
+      case kRecordObject:
+      case kRecordLight: {
+        ArchiveObjectRecord o;
+        if (!p.Text(o.name)) return kArchiveBadFormat;
+        if (type == kRecordLight) {
+          uint8 kind;
+          if (!p.U8(kind) || kind > 3) return kArchiveBadFormat;
+          o.classId = kLightClasses[kind];
+        } else if (!p.U32(o.classId) || IsLightClass(o.classId)) {
+          return kArchiveBadFormat;
+        }
+        if (!p.U8(o.manager) || o.manager > 1 || !p.I32(o.parent)) return kArchiveBadFormat;
+        if (o.parent < -1 || o.parent >= static_cast<int32>(out.objects.size())) return kArchiveBadFormat;
+        for (float& f : o.matrix) {
+          if (!p.F32(f)) return kArchiveBadFormat;
+        }
+        if (type == kRecordObject) {
+          uint16 n;
+          if (!p.Text(o.mesh) || (!o.mesh.empty() && meshes.count(o.mesh) == 0) || !p.U16(n)) return kArchiveBadFormat;
+          for (uint16 k = 0; k < n; ++k) {
+            std::pair<std::string, std::string> prop;
+            if (!p.Text(prop.first) || !p.Text(prop.second)) return kArchiveBadFormat;
+            o.properties.push_back(std::move(prop));
+          }
+        }
+        out.objects.push_back(std::move(o));
+        break;
+      }
+      case kRecordAnimation: {
+        ArchiveAnimationRecord a;
+        if (!p.Text(a.name) || !p.F32(a.duration) || !p.U32(a.keys)) return kArchiveBadFormat;
+        animations.insert(a.name);
+        out.animations.push_back(std::move(a));
+        break;
+      }
+      case kRecordAnimator: {
+        ArchiveAnimatorRecord a;
+        if (!p.Text(a.name) || !p.Text(a.animation) || !p.Text(a.target) || !p.U32(a.flags))
+          return kArchiveBadFormat;
+        if (!a.animation.empty() && animations.count(a.animation) == 0) return kArchiveBadFormat;
+        out.animators.push_back(std::move(a));
+        break;
+      }
+      default:
+        break;  // a record of a later version
+    }
+  }
+  return kArchiveOk;
+}
+
+std::string DumpArchive(const ArchiveContent& content) {
+  std::string text;
+  char line[2048];
+  for (const auto& t : content.textures) {
+    std::snprintf(line, sizeof(line), "texture %s %ux%u levels=%u format=0x%08X\n", t.name.c_str(), t.width,
+                  t.height, t.levels, t.format);
+    text += line;
+  }
+  for (const auto& m : content.materials) {
+    text += "material " + m.name;
+    for (const auto& t : m.textures) {
+      std::snprintf(line, sizeof(line), " texture[0x%08X]=%s", t.first, t.second.c_str());
+      text += line;
+    }
+    for (const auto& p : m.parameters) {
+      std::snprintf(line, sizeof(line), " param[0x%08X]=%g,%g,%g,%g", p.first, p.second[0], p.second[1],
+                    p.second[2], p.second[3]);
+      text += line;
+    }
+    text += "\n";
+  }
+  for (const auto& m : content.meshes) {
+    std::snprintf(line, sizeof(line), "mesh %s vertices=%u", m.name.c_str(), m.vertices);
+    text += line;
+    for (const auto& name : m.materials) text += " material=" + name;
+    text += "\n";
+  }
+  for (size_t i = 0; i < content.objects.size(); ++i) {
+    const auto& o = content.objects[i];
+    std::snprintf(line, sizeof(line), "%s %zu %s class=0x%08X manager=%u parent=%d pos=%g,%g,%g",
+                  IsLightClass(o.classId) ? "light" : "object", i, o.name.c_str(), o.classId, o.manager, o.parent,
+                  o.matrix[12], o.matrix[13], o.matrix[14]);
+    text += line;
+    if (!o.mesh.empty()) text += " mesh=" + o.mesh;
+    for (const auto& p : o.properties) text += " prop:" + p.first + "=" + p.second;
+    text += "\n";
+  }
+  for (const auto& a : content.animations) {
+    std::snprintf(line, sizeof(line), "animation %s duration=%g keys=%u\n", a.name.c_str(), a.duration, a.keys);
+    text += line;
+  }
+  for (const auto& a : content.animators) {
+    std::snprintf(line, sizeof(line), "animator %s animation=%s target=%s flags=%u\n", a.name.c_str(),
+                  a.animation.c_str(), a.target.c_str(), a.flags);
+    text += line;
+  }
+  return text;
+}
+
+bool ReadWholeFile(const char* path, std::vector<uint8>& out, size_t maxSize) {
+  out.clear();
+  if (path == nullptr || path[0] == '\0') return false;
+  GFile* file = KIV::fopen(path, kFileRead);
+  if (file == nullptr) return false;
+  const int64 size = fsize(file);
+  bool ok = size >= 0 && static_cast<uint64>(size) <= maxSize;
+  if (ok) {
+    out.resize(static_cast<size_t>(size));
+    ok = size == 0 || fread(out.data(), 1, out.size(), file) == out.size();
+  }
+  fclose(file);
+  if (!ok) out.clear();
+  return ok;
+}
+
+}  // namespace KIV

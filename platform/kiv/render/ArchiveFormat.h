@@ -1,0 +1,97 @@
+#pragma once
+// The graphic content archive (".bin"): the engine's own versioned, little-endian format of typed
+// records. Written by the data tools, read by KIV::Archive.
+//
+//   header:  "KVAR", version (u16, 1), reserved (u16, 0), record count (u32)
+//   record:  type (u8), payload size (u32), payload
+//   text:    length (u16, at most kMaxArchiveText) and that many bytes
+//   1 texture    name, width, height, levels, format (u32 each)
+//   2 material   name, u16 count of {parameter u32, texture name}, u16 count of {parameter u32, 4 x f32}
+//   3 mesh       name, vertex count (u32), u16 count of material names
+//   4 object     name, engine class (u32), manager (u8: 0 or 1), parent (i32: index of an earlier
+//                object or light record, -1 for a root), 16 x f32 local matrix, mesh name (empty: none),
+//                u16 count of {key, value}
+//   5 light      name, kind (u8, 0..3), manager (u8), parent (i32), 16 x f32
+//   6 animation  name, duration (f32), key count (u32)
+//   7 animator   name, animation name, target name, play flags (u32)
+// Names a record refers to must come from earlier records. Records of an unknown type are skipped;
+// a record's payload may be longer than what this version reads.
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kiv/core/Types.h"
+
+namespace KIV {
+
+enum eArchiveResult : int {
+  kArchiveOk = 0,
+  kArchiveFileNotFound = 1,
+  kArchiveBadFormat = 2,
+  kArchiveBadVersion = 3,
+  kArchiveOutOfMemory = 4,
+  kArchiveNotLoaded = 5,
+  // The device could not take the content now; the caller may try again later.
+  kArchiveDeviceBusy = 10,
+};
+
+inline constexpr uint32 kArchiveVersion = 1;
+inline constexpr int kMaxArchiveText = 1024;
+
+struct ArchiveTextureRecord {
+  std::string name;
+  uint32 width = 0, height = 0, levels = 1, format = 0;
+};
+struct ArchiveMaterialRecord {
+  std::string name;
+  std::vector<std::pair<uint32, std::string>> textures;
+  std::vector<std::pair<uint32, std::array<float, 4>>> parameters;
+};
+struct ArchiveMeshRecord {
+  std::string name;
+  uint32 vertices = 0;
+  std::vector<std::string> materials;
+};
+struct ArchiveObjectRecord {
+  std::string name;
+  uint32 classId = 0;  // a light class makes the record a light
+  uint8 manager = 0;
+  int32 parent = -1;
+  std::array<float, 16> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::string mesh;
+  std::vector<std::pair<std::string, std::string>> properties;
+};
+struct ArchiveAnimationRecord {
+  std::string name;
+  float duration = 0.0f;
+  uint32 keys = 0;
+};
+struct ArchiveAnimatorRecord {
+  std::string name, animation, target;
+  uint32 flags = 0;
+};
+
+// What an archive holds, in record order per kind (objects and lights share one list).
+struct ArchiveContent {
+  std::vector<ArchiveTextureRecord> textures;
+  std::vector<ArchiveMaterialRecord> materials;
+  std::vector<ArchiveMeshRecord> meshes;
+  std::vector<ArchiveObjectRecord> objects;
+  std::vector<ArchiveAnimationRecord> animations;
+  std::vector<ArchiveAnimatorRecord> animators;
+};
+
+// Writes the content (textures, materials, meshes, objects and lights, animations, animators).
+// False when a text is too long or a reference names nothing written before it.
+KIV_API bool WriteArchive(const ArchiveContent& content, std::vector<uint8>& out);
+// Reads an archive; anything but kArchiveOk leaves `out` partly filled and must be discarded.
+KIV_API eArchiveResult ParseArchive(const uint8* data, size_t size, ArchiveContent& out);
+// Prints the content as text, one line per record.
+KIV_API std::string DumpArchive(const ArchiveContent& content);
+
+// Reads a whole file through the engine's current file system; false when it cannot be read or is
+// larger than maxSize bytes.
+KIV_API bool ReadWholeFile(const char* path, std::vector<uint8>& out, size_t maxSize = 256u << 20);
+
+}  // namespace KIV

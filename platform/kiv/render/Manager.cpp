@@ -1,0 +1,56 @@
+#include "kiv/render/Manager.h"
+
+#include <algorithm>
+
+namespace KIV {
+
+CManagerBase::~CManagerBase() { RemoveAll(); }
+
+bool CManagerBase::AddObject(NamedObject* object) {
+  if (object == nullptr || !Accepts(object) || ContainsObject(object)) return false;
+  object->AddRef();
+  m_objects.push_back(object);
+  return true;
+}
+
+bool CManagerBase::RemoveObject(NamedObject* object) {
+  auto it = std::find(m_objects.begin(), m_objects.end(), object);
+  if (it == m_objects.end()) return false;
+  m_objects.erase(it);
+  object->Release();
+  return true;
+}
+
+bool CManagerBase::ContainsObject(const NamedObject* object) const {
+  return std::find(m_objects.begin(), m_objects.end(), object) != m_objects.end();
+}
+
+NamedObject* CManagerBase::FindObject(uint64 nameId) const {
+  for (NamedObject* object : m_objects) {
+    if (object->GetNameId() == nameId) return object;
+  }
+  return nullptr;
+}
+
+NamedObject* CManagerBase::GetObjectAt(int index) const {
+  if (index < 0 || index >= GetCount()) return nullptr;
+  return m_objects[static_cast<size_t>(index)];
+}
+
+void CManagerBase::RemoveAll() {
+  std::vector<NamedObject*> objects;
+  objects.swap(m_objects);
+  for (NamedObject* object : objects) object->Release();
+}
+
+void CManagerBase::TakeAll(CManagerBase& other) {
+  if (&other == this) return;
+  std::vector<NamedObject*> objects;
+  objects.swap(other.m_objects);
+  for (NamedObject* object : objects) {
+    AddObject(object);
+    object->Release();
+  }
+}
+
+}  // namespace KIV

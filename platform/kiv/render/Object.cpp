@@ -1,0 +1,31 @@
+#include "kiv/render/Object.h"
+
+#include "kiv/core/Hash.h"
+
+namespace KIV {
+
+Object::~Object() = default;
+
+Object::DeallocatorFunc Object::GetDeallocatorFunc() const { return &Object::FreeObject; }
+
+int Object::AddRef() { return m_refCount.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+int Object::Release() {
+  const int left = m_refCount.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (left == 0) GetDeallocatorFunc()(this);
+  return left;
+}
+
+void Object::FreeObject(Object* object) {
+  if (object == nullptr) return;
+  void* block = dynamic_cast<void*>(object);
+  object->~Object();
+  IAllocator::Instance()->Free(block, "", 0, "", kAllocObject);
+}
+
+void NamedObject::SetName(const char* name) {
+  m_name = name != nullptr ? name : "";
+  m_nameId = Hash64(m_name.c_str());
+}
+
+}  // namespace KIV

@@ -1,0 +1,162 @@
+#include "kiv/render/RenderObjects.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace KIV {
+
+bool IsLightClass(uint32 classId) {
+  for (uint32 light : kLightClasses) {
+    if (light == classId) return true;
+  }
+  return false;
+}
+
+CObject3d::CObject3d(const char* name, uint32 classId) : NamedObject(name), m_classId(classId) {
+  static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::memcpy(m_matrix, kIdentity, sizeof(m_matrix));
+}
+
+CObject3d::~CObject3d() {
+  for (CObject3d* child : m_children) {
+    child->m_parent = nullptr;
+    child->Release();
+  }
+  m_children.clear();
+  SafeRelease(m_mesh);
+}
+
+bool CObject3d::AddChild(CObject3d* child) {
+  if (child == nullptr || child == this || child->m_parent != nullptr) return false;
+  // A child may not be an ancestor: the hierarchy stays a tree.
+  for (CObject3d* up = m_parent; up != nullptr; up = up->m_parent) {
+    if (up == child) return false;
+  }
+  child->AddRef();
+  child->m_parent = this;
+  m_children.push_back(child);
+  return true;
+}
+
+CObject3d* CObject3d::GetChildAt(int index) const {
+  if (index < 0 || index >= GetChildCount()) return nullptr;
+  return m_children[static_cast<size_t>(index)];
+}
+
+void CObject3d::Detach() {
+  CObject3d* parent = m_parent;
+  if (parent == nullptr) return;
+  auto it = std::find(parent->m_children.begin(), parent->m_children.end(), this);
+  if (it == parent->m_children.end()) return;
+  parent->m_children.erase(it);
+  m_parent = nullptr;
+  Release();
+}
+
+void CObject3d::SetLocalMatrix(const float* matrix) {
+  if (matrix != nullptr) std::memcpy(m_matrix, matrix, sizeof(m_matrix));
+}
+
+void CObject3d::SetMesh(CMesh* mesh) {
+  if (mesh != nullptr) mesh->AddRef();
+  SafeRelease(m_mesh);
+  m_mesh = mesh;
+}
+
+void CObject3d::SetProperty(const char* key, const char* value) {
+  if (key == nullptr) return;
+  for (auto& property : m_properties) {
+    if (property.first == key) {
+      property.second = value != nullptr ? value : "";
+      return;
+    }
+  }
+  m_properties.emplace_back(key, value != nullptr ? value : "");
+}
+
+const char* CObject3d::GetProperty(const char* key) const {
+  if (key == nullptr) return nullptr;
+  for (const auto& property : m_properties) {
+    if (property.first == key) return property.second.c_str();
+  }
+  return nullptr;
+}
+
+Material::~Material() {
+  for (auto& texture : m_textures) texture.second->Release();
+  m_textures.clear();
+}
+
+void Material::SetTexture(uint32 parameterId, ITexture* texture) {
+  auto it = m_textures.find(parameterId);
+  if (texture != nullptr) texture->AddRef();
+  if (it != m_textures.end()) {
+    it->second->Release();
+    m_textures.erase(it);
+  }
+  if (texture != nullptr) m_textures.emplace(parameterId, texture);
+}
+
+ITexture* Material::GetTexture(uint32 parameterId) const {
+  auto it = m_textures.find(parameterId);
+  return it == m_textures.end() ? nullptr : it->second;
+}
+
+std::pair<uint32, ITexture*> Material::GetTextureAt(int index) const {
+  if (index < 0 || index >= GetTextureCount()) return {0, nullptr};
+  auto it = m_textures.begin();
+  std::advance(it, index);
+  return *it;
+}
+
+void Material::SetParameter(uint32 parameterId, const float* values) {
+  if (values == nullptr) return;
+  m_parameters[parameterId] = std::vector<float>(values, values + 4);
+}
+
+bool Material::GetParameter(uint32 parameterId, float* values) const {
+  auto it = m_parameters.find(parameterId);
+  if (it == m_parameters.end()) return false;
+  if (values != nullptr) std::copy(it->second.begin(), it->second.end(), values);
+  return true;
+}
+
+bool Material::HasParameter(uint32 parameterId) const { return m_parameters.count(parameterId) != 0; }
+
+CMesh::~CMesh() {
+  for (Material* material : m_materials) material->Release();
+  m_materials.clear();
+}
+
+bool CMesh::AddMaterial(Material* material) {
+  if (material == nullptr) return false;
+  material->AddRef();
+  m_materials.push_back(material);
+  return true;
+}
+
+Material* CMesh::GetMaterialAt(int index) const {
+  if (index < 0 || index >= GetMaterialCount()) return nullptr;
+  return m_materials[static_cast<size_t>(index)];
+}
+
+void ITexture::LimitSize(uint32 limit) {
+  if (limit == 0) return;
+  while (m_levels > 1 && (m_width > limit || m_height > limit)) {
+    m_width = m_width > 1 ? m_width / 2 : 1;
+    m_height = m_height > 1 ? m_height / 2 : 1;
+    --m_levels;
+  }
+}
+
+CAnimator::~CAnimator() { SafeRelease(m_animation); }
+
+void CAnimator::SetAnimation(CAnimation* animation) {
+  if (animation != nullptr) animation->AddRef();
+  SafeRelease(m_animation);
+  m_animation = animation;
+}
+
+void CAnimator::SetTargetName(const char* name) { m_target = name != nullptr ? name : ""; }
+
+}  // namespace KIV

@@ -1,0 +1,180 @@
+#pragma once
+// The engine's render objects, headless: each keeps what the game gives it (matrices, properties,
+// textures of a material, the play state of an animator) so that it can be inspected; nothing is
+// drawn.
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kiv/core/Types.h"
+#include "kiv/render/Object.h"
+
+namespace KIV {
+
+class CMesh;
+class ITexture;
+class CAnimation;
+
+// Engine classes of the 3D objects.
+inline constexpr uint32 kClassObject3d = 0x6C3A61D2u;
+inline constexpr uint32 kClassParticleSystem = 0x1D84C0A7u;
+// The four light classes (omni, spot, directional, ambient).
+inline constexpr uint32 kLightClasses[4] = {0x401F7116u, 0x49096B62u, 0x52071167u, 0xD15EC710u};
+KIV_API bool IsLightClass(uint32 classId);
+
+class KIV_API CObject3d : public NamedObject {
+ public:
+  explicit CObject3d(const char* name = "", uint32 classId = kClassObject3d);
+  ~CObject3d() override;
+
+  uint32 GetClassID() const override { return m_classId; }
+  bool IsLight() const { return IsLightClass(m_classId); }
+
+  // Hierarchy: a parent holds a reference to each child; the child's parent link is not counted.
+  bool AddChild(CObject3d* child);
+  int GetChildCount() const { return static_cast<int>(m_children.size()); }
+  CObject3d* GetChildAt(int index) const;
+  CObject3d* GetParent() const { return m_parent; }
+  // Takes the object out of its parent's children (the parent's reference is dropped).
+  void Detach();
+
+  // The local matrix, 16 floats row by row; identity at construction.
+  const float* GetLocalMatrix() const { return m_matrix; }
+  void SetLocalMatrix(const float* matrix);
+
+  // Holds a reference to the mesh (null clears it).
+  void SetMesh(CMesh* mesh);
+  CMesh* GetMesh() const { return m_mesh; }
+
+  // User properties, in the order they were set; setting a key again replaces its value.
+  void SetProperty(const char* key, const char* value);
+  // Null when absent.
+  const char* GetProperty(const char* key) const;
+  int GetPropertyCount() const { return static_cast<int>(m_properties.size()); }
+  const std::pair<std::string, std::string>& GetPropertyAt(int index) const { return m_properties[index]; }
+
+ protected:
+  uint32 m_classId;
+  CObject3d* m_parent = nullptr;
+  std::vector<CObject3d*> m_children;
+  float m_matrix[16];
+  CMesh* m_mesh = nullptr;
+  std::vector<std::pair<std::string, std::string>> m_properties;
+};
+
+class KIV_API Material : public NamedObject {
+ public:
+  explicit Material(const char* name = "") : NamedObject(name) {}
+  ~Material() override;
+
+  // The texture of a parameter (a reference is held; null clears it).
+  void SetTexture(uint32 parameterId, ITexture* texture);
+  ITexture* GetTexture(uint32 parameterId) const;
+  int GetTextureCount() const { return static_cast<int>(m_textures.size()); }
+  // The texture parameters in parameter order.
+  std::pair<uint32, ITexture*> GetTextureAt(int index) const;
+  // Four floats per parameter.
+  void SetParameter(uint32 parameterId, const float* values);
+  // False when the material has no such parameter.
+  bool GetParameter(uint32 parameterId, float* values) const;
+  bool HasParameter(uint32 parameterId) const;
+
+ private:
+  std::map<uint32, ITexture*> m_textures;
+  std::map<uint32, std::vector<float>> m_parameters;
+};
+
+class KIV_API CMesh : public NamedObject {
+ public:
+  explicit CMesh(const char* name = "", uint32 vertexCount = 0) : NamedObject(name), m_vertexCount(vertexCount) {}
+  ~CMesh() override;
+
+  uint32 GetVertexCount() const { return m_vertexCount; }
+  // Holds a reference to each material.
+  bool AddMaterial(Material* material);
+  int GetMaterialCount() const { return static_cast<int>(m_materials.size()); }
+  Material* GetMaterialAt(int index) const;
+
+ private:
+  uint32 m_vertexCount;
+  std::vector<Material*> m_materials;
+};
+
+// Texture formats (four-character codes as the ".dds" files give them; plain colour is 0).
+inline constexpr uint32 kTextureFormatRgba = 0;
+inline constexpr uint32 MakeFourCC(char a, char b, char c, char d) {
+  return static_cast<uint32>(static_cast<uint8>(a)) | (static_cast<uint32>(static_cast<uint8>(b)) << 8) |
+         (static_cast<uint32>(static_cast<uint8>(c)) << 16) | (static_cast<uint32>(static_cast<uint8>(d)) << 24);
+}
+
+class KIV_API ITexture : public NamedObject {
+ public:
+  ITexture(const char* name, uint32 width, uint32 height, uint32 levels, uint32 format)
+      : NamedObject(name), m_width(width), m_height(height), m_levels(levels), m_format(format) {}
+  uint32 GetWidth() const { return m_width; }
+  uint32 GetHeight() const { return m_height; }
+  uint32 GetLevelCount() const { return m_levels; }
+  uint32 GetFormat() const { return m_format; }
+  // Where the texture was placed by its loader.
+  bool IsInSystemMemory() const { return m_systemMemory; }
+  void SetInSystemMemory(bool value) { m_systemMemory = value; }
+  // Drops top levels until both sides are at most `limit` (0: no limit); one level always stays.
+  void LimitSize(uint32 limit);
+
+ protected:
+  uint32 m_width;
+  uint32 m_height;
+  uint32 m_levels;
+  uint32 m_format;
+  bool m_systemMemory = false;
+};
+
+class KIV_API ITexture2d : public ITexture {
+ public:
+  static constexpr uint32 kClassId = 0x8E6B3A0Fu;
+  using ITexture::ITexture;
+  uint32 GetClassID() const override { return kClassId; }
+};
+
+class KIV_API CAnimation : public NamedObject {
+ public:
+  CAnimation(const char* name = "", float duration = 0.0f, uint32 keyCount = 0)
+      : NamedObject(name), m_duration(duration), m_keyCount(keyCount) {}
+  float GetDuration() const { return m_duration; }
+  uint32 GetKeyCount() const { return m_keyCount; }
+
+ private:
+  float m_duration;
+  uint32 m_keyCount;
+};
+
+class KIV_API CAnimator : public NamedObject {
+ public:
+  // Play flags: bit 0 loops.
+  static constexpr uint32 kPlayLoop = 1u;
+
+  explicit CAnimator(const char* name = "") : NamedObject(name) {}
+  ~CAnimator() override;
+
+  // Holds a reference to the animation (null clears it).
+  void SetAnimation(CAnimation* animation);
+  CAnimation* GetAnimation() const { return m_animation; }
+  void SetTargetName(const char* name);
+  const char* GetTargetName() const { return m_target.c_str(); }
+  uint32 GetPlayFlags() const { return m_playFlags; }
+  void SetPlayFlags(uint32 flags) { m_playFlags = flags; }
+  void Play(bool loop) { m_playing = true; m_looping = loop; }
+  void Stop() { m_playing = false; }
+  bool IsPlaying() const { return m_playing; }
+  bool IsLooping() const { return m_looping; }
+
+ private:
+  CAnimation* m_animation = nullptr;
+  std::string m_target;
+  uint32 m_playFlags = 0;
+  bool m_playing = false;
+  bool m_looping = false;
+};
+
+}  // namespace KIV

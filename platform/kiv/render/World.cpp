@@ -1,0 +1,172 @@
+#include "kiv/render/World.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace KIV {
+
+CResourcePack::~CResourcePack() { RemoveAll(); }
+
+CManagerBase* CResourcePack::GetManager(int kind) {
+  switch (kind) {
+    case kPackObjects: return &m_objects;
+    case kPackObjects2: return &m_objects2;
+    case kPackTextures: return &m_textures;
+    case kPackMeshes: return &m_meshes;
+    case kPackMaterials: return &m_materials;
+    case kPackAnimations: return &m_animations;
+    case kPackAnimators: return &m_animators;
+    default: return nullptr;
+  }
+}
+
+const CManagerBase* CResourcePack::GetManager(int kind) const {
+  return const_cast<CResourcePack*>(this)->GetManager(kind);
+}
+
+bool CResourcePack::IsEmpty() const { return GetObjectCount() == 0; }
+
+int CResourcePack::GetObjectCount() const {
+  int count = 0;
+  for (int kind = 0; kind < kPackKindCount; ++kind) count += GetManager(kind)->GetCount();
+  return count;
+}
+
+void CResourcePack::RemoveAll() {
+  // Holders before what they hold, so that the last references go in a natural order.
+  m_animators.RemoveAll();
+  m_animations.RemoveAll();
+  m_objects2.RemoveAll();
+  m_objects.RemoveAll();
+  m_meshes.RemoveAll();
+  m_materials.RemoveAll();
+  m_textures.RemoveAll();
+}
+
+namespace {
+void AddFrom(CManagerBase& target, const CManagerBase* source) {
+  if (source == nullptr) return;
+  for (int i = 0; i < source->GetCount(); ++i) target.AddObject(source->GetObjectAt(i));
+}
+void RemoveFrom(CManagerBase& target, const CManagerBase* source) {
+  if (source == nullptr) return;
+  for (int i = 0; i < source->GetCount(); ++i) target.RemoveObject(source->GetObjectAt(i));
+}
+}  // namespace
+
+bool CWorld::TransferResources(CManagerBase* objects, CManagerBase* objects2, CManagerBase* meshes,
+                               CManagerBase* materials, CManagerBase* textures, CManagerBase* animations,
+                               CManagerBase* animators, CManagerBase* /*skeletons*/) {
+  AddFrom(m_textures, textures);
+  AddFrom(m_materials, materials);
+  AddFrom(m_meshes, meshes);
+  AddFrom(m_objects, objects);
+  AddFrom(m_objects2, objects2);
+  AddFrom(m_animations, animations);
+  AddFrom(m_animators, animators);
+  ++m_transferCount;
+  return true;
+}
+
+bool CWorld::RemoveResources(CManagerBase* objects, CManagerBase* objects2, CManagerBase* meshes,
+                             CManagerBase* materials, CManagerBase* textures, CManagerBase* animations,
+                             CManagerBase* animators, CManagerBase* /*skeletons*/) {
+  RemoveFrom(m_animators, animators);
+  RemoveFrom(m_animations, animations);
+  RemoveFrom(m_objects2, objects2);
+  RemoveFrom(m_objects, objects);
+  RemoveFrom(m_meshes, meshes);
+  RemoveFrom(m_materials, materials);
+  RemoveFrom(m_textures, textures);
+  ++m_removeCount;
+  return true;
+}
+
+namespace {
+CWorld* NewContainer() { return NewObject<CWorld>(); }
+CWorld* NewPVSWorld() { return NewObject<CPVSWorld>(); }
+
+struct WorldRegistry {
+  std::mutex lock;
+  std::map<uint32, CWorldManager::Creator> creators{{CWorld::kContainerClassId, &NewContainer},
+                                                    {CPVSWorld::kClassId, &NewPVSWorld}};
+};
+WorldRegistry& Worlds() {
+  static WorldRegistry* registry = new WorldRegistry();  // lives for the whole process
+  return *registry;
+}
+}  // namespace
+
+CWorld* CWorldManager::Create(uint32 classId) {
+  CWorldManager::Creator creator = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(Worlds().lock);
+    auto it = Worlds().creators.find(classId);
+    if (it != Worlds().creators.end()) creator = it->second;
+  }
+  return creator != nullptr ? creator() : nullptr;
+}
+
+void CWorldManager::Register(uint32 classId, Creator creator) {
+  std::lock_guard<std::mutex> guard(Worlds().lock);
+  if (creator == nullptr) {
+    Worlds().creators.erase(classId);
+  } else {
+    Worlds().creators[classId] = creator;
+  }
+}
+
+CTextureManager* CTextureManager::Create() { return NewObject<CTextureManager>(); }
+
+namespace Helpers {
+namespace {
+void ListMesh(CWorld* world, CMesh* mesh) {
+  if (mesh == nullptr) return;
+  world->GetMeshes().Add(mesh);
+  for (int m = 0; m < mesh->GetMaterialCount(); ++m) {
+    Material* material = mesh->GetMaterialAt(m);
+    world->GetMaterials().Add(material);
+    for (int t = 0; t < material->GetTextureCount(); ++t) world->GetTextures().Add(material->GetTextureAt(t).second);
+  }
+}
+
+CObject3d* CloneTree(CWorld* world, CObject3d* source, bool withChildren, const std::string& suffix) {
+  std::string name = std::string(source->GetName()) + suffix;
+  CObject3d* copy = NewObject<CObject3d>(name.c_str(), source->GetClassID());
+  if (copy == nullptr) return nullptr;
+  copy->SetLocalMatrix(source->GetLocalMatrix());
+  for (int p = 0; p < source->GetPropertyCount(); ++p) {
+    const auto& property = source->GetPropertyAt(p);
+    copy->SetProperty(property.first.c_str(), property.second.c_str());
+  }
+  copy->SetMesh(source->GetMesh());
+  ListMesh(world, source->GetMesh());
+  world->GetObjects().Add(copy);
+  if (withChildren) {
+    for (int c = 0; c < source->GetChildCount(); ++c) {
+      CObject3d* child = CloneTree(world, source->GetChildAt(c), true, suffix);
+      if (child == nullptr) continue;
+      copy->AddChild(child);
+      child->Release();
+    }
+  }
+  return copy;
+}
+}  // namespace
+
+bool CloneWorldHierarchy(CWorld* world, CResourcePack* source, int withChildren, const char* suffix) {
+  if (world == nullptr || source == nullptr) return false;
+  const std::string tail = suffix != nullptr ? suffix : "";
+  TManager<CObject3d>& objects = source->GetObjects(0);
+  for (int i = 0; i < objects.GetCount(); ++i) {
+    CObject3d* object = objects.GetAt(i);
+    if (object->GetParent() != nullptr) continue;
+    CObject3d* copy = CloneTree(world, object, withChildren != 0, tail);
+    if (copy != nullptr) copy->Release();
+  }
+  return true;
+}
+}  // namespace Helpers
+
+}  // namespace KIV

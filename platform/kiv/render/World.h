@@ -1,0 +1,122 @@
+#pragma once
+// Packs and worlds of the engine.
+//
+// KIV::CResourcePack holds the seven managers of loaded content, always addressed in this kind
+// order: 0 and 1 the two 3D-object managers, 2 textures, 3 meshes, 4 materials, 5 animations,
+// 6 animators. An archive load yields one pack. KIV::CWorld extends it (a world used as a plain
+// container is a pack too); the render worlds of the game extend CWorld and override the transfer
+// and removal of resources. KIV::CWorldManager creates worlds by engine class.
+#include "kiv/core/Types.h"
+#include "kiv/render/Manager.h"
+#include "kiv/render/RenderObjects.h"
+
+namespace KIV {
+
+enum EPackKind : int {
+  kPackObjects = 0,
+  kPackObjects2 = 1,
+  kPackTextures = 2,
+  kPackMeshes = 3,
+  kPackMaterials = 4,
+  kPackAnimations = 5,
+  kPackAnimators = 6,
+  kPackKindCount = 7,
+};
+
+class KIV_API CResourcePack : public NamedObject {
+ public:
+  static constexpr uint32 kClassId = 0x46E5A340u;
+
+  explicit CResourcePack(const char* name = "") : NamedObject(name) {}
+  ~CResourcePack() override;
+
+  uint32 GetClassID() const override { return kClassId; }
+
+  // Null for a kind outside 0..6.
+  CManagerBase* GetManager(int kind);
+  const CManagerBase* GetManager(int kind) const;
+  TManager<CObject3d>& GetObjects(int which = 0) { return which == 0 ? m_objects : m_objects2; }
+  TManager<ITexture>& GetTextures() { return m_textures; }
+  TManager<CMesh>& GetMeshes() { return m_meshes; }
+  TManager<Material>& GetMaterials() { return m_materials; }
+  TManager<CAnimation>& GetAnimations() { return m_animations; }
+  TManager<CAnimator>& GetAnimators() { return m_animators; }
+  // True when all seven managers are empty.
+  bool IsEmpty() const;
+  // Objects listed over all kinds.
+  int GetObjectCount() const;
+  // Empties every manager.
+  void RemoveAll();
+
+ protected:
+  TManager<CObject3d> m_objects;
+  TManager<CObject3d> m_objects2;
+  TManager<ITexture> m_textures;
+  TManager<CMesh> m_meshes;
+  TManager<Material> m_materials;
+  TManager<CAnimation> m_animations;
+  TManager<CAnimator> m_animators;
+};
+
+class KIV_API CWorld : public CResourcePack {
+ public:
+  // The engine class of a world used as a plain container.
+  static constexpr uint32 kContainerClassId = 0x2A22B0F8u;
+
+  explicit CWorld(const char* name = "") : CResourcePack(name) {}
+
+  uint32 GetClassID() const override { return kContainerClassId; }
+
+  // Takes the objects of the given managers into the world's own managers (each may be null; the
+  // skeleton manager is not used by the plain world). The source managers keep their objects.
+  virtual bool TransferResources(CManagerBase* objects, CManagerBase* objects2, CManagerBase* meshes,
+                                 CManagerBase* materials, CManagerBase* textures, CManagerBase* animations,
+                                 CManagerBase* animators, CManagerBase* skeletons);
+  // Takes the objects of the given managers out of the world's own managers.
+  virtual bool RemoveResources(CManagerBase* objects, CManagerBase* objects2, CManagerBase* meshes,
+                               CManagerBase* materials, CManagerBase* textures, CManagerBase* animations,
+                               CManagerBase* animators, CManagerBase* skeletons);
+
+  // Inspection: the calls received so far.
+  int GetTransferCount() const { return m_transferCount; }
+  int GetRemoveCount() const { return m_removeCount; }
+
+ private:
+  int m_transferCount = 0;
+  int m_removeCount = 0;
+};
+
+class KIV_API CPVSWorld : public CWorld {
+ public:
+  static constexpr uint32 kClassId = 0x7A1C55E3u;
+  using CWorld::CWorld;
+  uint32 GetClassID() const override { return kClassId; }
+};
+
+class KIV_API CWorldManager {
+ public:
+  using Creator = CWorld* (*)();
+  // A new world of the class with one reference, or null for an unknown class. The plain
+  // container and the visibility-set world are known from the start.
+  static CWorld* Create(uint32 classId);
+  // Registers (or replaces) the creator of a class; a null creator removes it.
+  static void Register(uint32 classId, Creator creator);
+};
+
+// A texture manager on its own (the result of a texture-only archive load), counted.
+class KIV_API CTextureManager : public Object, public TManager<ITexture> {
+ public:
+  static constexpr uint32 kClassId = 0x0D5EB885u;
+  // A new empty manager with one reference, or null.
+  static CTextureManager* Create();
+};
+
+namespace Helpers {
+// Copies every root 3D object tree of the source's first object manager into the world: objects
+// with their local matrices and properties, sharing meshes, materials and textures, which the world
+// lists too. With `withChildren` 0 only the roots are copied. The copies' names get `suffix`
+// appended (null or empty: the same names). False for a null world or source.
+KIV_API bool CloneWorldHierarchy(CWorld* world, CResourcePack* source, int withChildren, const char* suffix);
+}  // namespace Helpers
+
+}  // namespace KIV
