@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "genericlib/descriptors/DescriptorFactory.h"
+#include "kiv/core/LogContext.h"
 
 namespace {
 
