@@ -311,14 +311,7 @@ bool CZL_AdjMap::ReadNamesAndMaterials(TerrainFileReader& reader, KIV::uint32 na
   if (!reader.Holds(KIV::uint64(materialCount), kMaterialRecordSize)) return false;
   if (!AllocateMaterialTable(materialCount, nameCount)) return false;
 
-  (void)CollisionLib::MaterialsCatalog::GetInstance();  // made here when the game has not yet
-  for (int m = 0; m < materialCount; ++m) {
-    char name[64], physicsName[64];
-    reader.Bytes(name, 64);
-    reader.Bytes(physicsName, 64);
-    SetMaterialRecord(m, name, physicsName, true);
-  }
-  if (reader.Failed()) return false;
+  if (!ReadMaterialRecords(reader, materialCount, true)) return false;
   for (int i = 0; i < nameCount; ++i) {
     char name[64];
     GetName(i, name, sizeof name);

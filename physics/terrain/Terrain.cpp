@@ -7,6 +7,7 @@
 #include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
 #include "physics/terrain/MaterialsCatalog.h"
+#include "physics/terrain/TerrainFileReader.h"
 
 namespace CollisionLib {
 
@@ -81,18 +82,18 @@ void Terrain::FreeMaterialTable() {
   m_materialRecordCount = 0;
 }
 
-void Terrain::SetMaterialRecord(int index, const char* name64, const char* physicsName64, bool fallback) {
-  if (index < 0 || index >= m_materialRecordCount) return;
-  TerrainMaterial& record = m_materialRecords[index];
-  std::memcpy(record.name, name64, 63);
-  record.name[63] = '\0';
-  std::memcpy(record.physicsName, physicsName64, 63);
-  record.physicsName[63] = '\0';
-  MaterialsCatalog* catalog = MaterialsCatalog::GetInstance();
-  record.material = nullptr;
-  if (catalog == nullptr) return;
-  record.material = catalog->FindMaterial(CObjectId(record.physicsName));
-  if (record.material == nullptr && fallback) record.material = catalog->GetFirstMaterial();
+bool Terrain::ReadMaterialRecords(TerrainFileReader& reader, int count, bool fallback) {
+  MaterialsCatalog* catalog = MaterialsCatalog::GetInstance();  // made here when the game has not yet
+  for (int m = 0; m < count && m < m_materialRecordCount; ++m) {
+    TerrainMaterial& record = m_materialRecords[m];
+    reader.Bytes(record.name, 64);
+    reader.Bytes(record.physicsName, 64);
+    record.name[63] = '\0';
+    record.physicsName[63] = '\0';
+    record.material = catalog != nullptr ? catalog->FindMaterial(CObjectId(record.physicsName)) : nullptr;
+    if (record.material == nullptr && fallback && catalog != nullptr) record.material = catalog->GetFirstMaterial();
+  }
+  return !reader.Failed();
 }
 
 const TerrainMaterial* Terrain::GetMaterialRecord(int index) const {

@@ -21,6 +21,7 @@ class BitStream;
 namespace CollisionLib {
 
 struct Material;
+class TerrainFileReader;
 class TerrainFollower;
 
 // The track value of ground that carries none (bits 0xCE56048C).
@@ -83,9 +84,10 @@ class Terrain {
   // freed. False when out of memory (the table is then empty).
   bool AllocateMaterialTable(int records, int entries);
   void FreeMaterialTable();
-  // Fills a record from two 64-byte names and resolves the physics name in the catalogue; with
-  // fallback, an unknown name takes the catalogue's first material.
-  void SetMaterialRecord(int index, const char* name64, const char* physicsName64, bool fallback);
+  // Reads `count` records of a 64-byte name and a 64-byte physics material name into the table and
+  // resolves each physics name in the catalogue; with fallback, an unknown name takes the
+  // catalogue's first material. False when the file ends first.
+  bool ReadMaterialRecords(TerrainFileReader& reader, int count, bool fallback);
   bool UsesSharedBuffer() const { return m_pShared != nullptr; }
   KIV::CSharedBufferMemoryAllocator* GetSharedAllocator() const { return m_pShared; }
 
