@@ -27,34 +27,32 @@ GenericDataContentManager::~GenericDataContentManager() {
   m_Lock.initialised = false;
 }
 
-void GenericDataContentManager::AddContentFile(const char* path, const ContentPackage* package) {
-  if (package == nullptr) return;
+bool GenericDataContentManager::LoadPackage(const char* path, const CObjectId& package, const char* /*elementName*/) {
   CriticalSectionLock lock(m_Lock);
-  PackageEntry* entry = m_Packages.GetOrInsert(package->m_Id);
-  if (entry == nullptr) return;
-  entry->id = package->m_Id;
-  if (path == nullptr) return;
+  PackageEntry* entry = m_Packages.GetOrInsert(package);
+  if (entry == nullptr) return false;
+  entry->id = package;
+  if (path == nullptr) return false;
 
   KIV::TString<char> copy(path);
   copy.Replace('\\', '/');
   static const char kContentPart[] = "/Content/";
   const int at = copy.Find(kContentPart);
-  if (at < 0) return;
+  if (at < 0) return false;
   const int start = at + static_cast<int>(sizeof kContentPart) - 1;
-  if (start >= copy.Length()) return;
+  if (start >= copy.Length()) return false;
   const char* relative = copy.c_str() + start;
   const CObjectId key(relative);
-  if (entry->files.Find(key) != nullptr) return;
+  if (entry->files.Find(key) != nullptr) return false;
   ContentFile file;
   file.relativePath = relative;
   file.fullPath = path;
-  entry->files.Insert(key, std::move(file));
+  return entry->files.Insert(key, std::move(file)).second;
 }
 
-void GenericDataContentManager::RemoveContentPackage(const ContentPackage* package) {
-  if (package == nullptr) return;
+void GenericDataContentManager::RemovePackage(const CObjectId& package) {
   CriticalSectionLock lock(m_Lock);
-  m_Packages.Erase(package->m_Id);
+  m_Packages.Erase(package);
 }
 
 bool GenericDataContentManager::Resolve(const char* path, PathText& out) {

@@ -42,8 +42,9 @@ class GenericDataContentManager : public IDataContentList {
   // Records the file under the package. '\' counts as '/'; the relative path is what follows the
   // first "/Content/" (nothing is recorded without one, or when nothing follows it, though the
   // package's entry is made). A relative path already recorded for the package keeps its file.
-  void AddContentFile(const char* path, const ContentPackage* package) override;
-  void RemoveContentPackage(const ContentPackage* package) override;
+  // The element name is not used (every file is recorded); true when the file was recorded.
+  bool LoadPackage(const char* path, const CObjectId& package, const char* elementName) override;
+  void RemovePackage(const CObjectId& package) override;
 
   // out receives the full path of the package file standing in for path and the answer is true; when
   // no package provides it, out holds path exactly as given and the answer is false.

@@ -21,17 +21,15 @@ class IActionController {
   virtual void Update(float /*frameTime*/) {}
 };
 
-// The record of a content package as the content lists receive it: every package record of the
-// content system begins with the package's identifier.
-struct ContentPackage {
-  CObjectId m_Id;
-};
-
+// A list that reads content by content package: the database tables, the unlockable managers, the
+// sound manager, the menu preloader, the texture library sets, the graphic entity lists and the
+// generic content manager.
 class IDataContentList {
  public:
   virtual ~IDataContentList() = default;
-  // A file of the package, by its full path.
-  virtual void AddContentFile(const char* path, const ContentPackage* package) = 0;
-  // The package goes away with all its files.
-  virtual void RemoveContentPackage(const ContentPackage* package) = 0;
+  // Reads one file (by its full path) into the list under the package; with an element name, only the
+  // root's first child of that name (ignoring ASCII case) is read. True when the file was read.
+  virtual bool LoadPackage(const char* path, const CObjectId& package, const char* elementName) = 0;
+  // The package goes away with everything it brought.
+  virtual void RemovePackage(const CObjectId& package) = 0;
 };

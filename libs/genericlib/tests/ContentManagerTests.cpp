@@ -10,8 +10,8 @@ namespace content_manager_tests {
 class ContentManagerTest : public ::testing::Test {
  protected:
   GenericDataContentManager manager;
-  const ContentPackage first{CObjectId("PackageOne")};
-  const ContentPackage second{CObjectId("PackageTwo")};
+  const CObjectId first{"PackageOne"};
+  const CObjectId second{"PackageTwo"};
 
   std::string Resolve(const char* path, bool* found = nullptr) {
     GenericDataContentManager::PathText out;
@@ -22,8 +22,8 @@ class ContentManagerTest : public ::testing::Test {
 };
 
 TEST_F(ContentManagerTest, PackageFilesStandInForDataFiles) {
-  manager.AddContentFile("DLC/One/Content/Data/Tracks/T1.xml", &first);
-  manager.AddContentFile("DLC\\One\\Content\\Data\\Bikes.xml", &first);
+  manager.LoadPackage("DLC/One/Content/Data/Tracks/T1.xml", first, nullptr);
+  manager.LoadPackage("DLC\\One\\Content\\Data\\Bikes.xml", first, nullptr);
   bool found = false;
   EXPECT_EQ(Resolve("Data/Tracks/T1.xml", &found), "DLC/One/Content/Data/Tracks/T1.xml");
   EXPECT_TRUE(found);
@@ -39,10 +39,10 @@ TEST_F(ContentManagerTest, GreatestPathIgnoringCaseWins) {
   // Whichever order the packages come in, the greater full path wins, compared ignoring case.
   for (bool reversed : {false, true}) {
     GenericDataContentManager m;
-    const ContentPackage& a = reversed ? second : first;
-    const ContentPackage& b = reversed ? first : second;
-    m.AddContentFile("dlc/b/Content/Data/Menu.xml", &a);
-    m.AddContentFile("DLC/A/Content/Data/Menu.xml", &b);
+    const CObjectId& a = reversed ? second : first;
+    const CObjectId& b = reversed ? first : second;
+    m.LoadPackage("dlc/b/Content/Data/Menu.xml", a, nullptr);
+    m.LoadPackage("DLC/A/Content/Data/Menu.xml", b, nullptr);
     GenericDataContentManager::PathText out;
     EXPECT_TRUE(m.Resolve("Data/Menu.xml", out));
     EXPECT_STREQ(out.c_str(), "dlc/b/Content/Data/Menu.xml");
@@ -50,8 +50,8 @@ TEST_F(ContentManagerTest, GreatestPathIgnoringCaseWins) {
 }
 
 TEST_F(ContentManagerTest, WhatIsNotRecorded) {
-  manager.AddContentFile("DLC/One/Data/Menu.xml", &first);
-  manager.AddContentFile("DLC/One/Content/", &first);
+  manager.LoadPackage("DLC/One/Data/Menu.xml", first, nullptr);
+  manager.LoadPackage("DLC/One/Content/", first, nullptr);
   EXPECT_EQ(manager.GetPackageCount(), 1) << "the package is known, its files are not";
   bool found = true;
   Resolve("Data/Menu.xml", &found);
@@ -59,25 +59,25 @@ TEST_F(ContentManagerTest, WhatIsNotRecorded) {
   Resolve("", &found);
   EXPECT_FALSE(found);
   // A second file of the same relative path in one package is ignored.
-  manager.AddContentFile("DLC/One/Content/Data/Menu.xml", &first);
-  manager.AddContentFile("DLC/One/Extra/Content/Data/Menu.xml", &first);
+  manager.LoadPackage("DLC/One/Content/Data/Menu.xml", first, nullptr);
+  manager.LoadPackage("DLC/One/Extra/Content/Data/Menu.xml", first, nullptr);
   EXPECT_EQ(Resolve("Data/Menu.xml"), "DLC/One/Content/Data/Menu.xml");
   // Only the first "/Content/" counts.
-  manager.AddContentFile("DLC/Two/Content/Sub/Content/Data/A.xml", &second);
+  manager.LoadPackage("DLC/Two/Content/Sub/Content/Data/A.xml", second, nullptr);
   EXPECT_EQ(Resolve("Sub/Content/Data/A.xml"), "DLC/Two/Content/Sub/Content/Data/A.xml");
 }
 
 TEST_F(ContentManagerTest, RemovedPackagesProvideNothing) {
-  manager.AddContentFile("DLC/One/Content/Data/A.xml", &first);
-  manager.AddContentFile("DLC/Two/Content/Data/A.xml", &second);
+  manager.LoadPackage("DLC/One/Content/Data/A.xml", first, nullptr);
+  manager.LoadPackage("DLC/Two/Content/Data/A.xml", second, nullptr);
   EXPECT_EQ(Resolve("Data/A.xml"), "DLC/Two/Content/Data/A.xml");
-  manager.RemoveContentPackage(&second);
+  manager.RemovePackage(second);
   EXPECT_EQ(Resolve("Data/A.xml"), "DLC/One/Content/Data/A.xml");
-  manager.RemoveContentPackage(&first);
+  manager.RemovePackage(first);
   bool found = true;
   EXPECT_EQ(Resolve("Data/A.xml", &found), "Data/A.xml");
   EXPECT_FALSE(found);
-  manager.RemoveContentPackage(&first);  // absent: nothing
+  manager.RemovePackage(first);  // absent: nothing
   EXPECT_EQ(manager.GetPackageCount(), 0);
 }
 
@@ -86,7 +86,7 @@ TEST_F(ContentManagerTest, ReportsAndLookupsFromTwoThreads) {
   std::thread reporter([this] {
     for (int i = 0; i < 500; ++i) {
       const std::string path = "DLC/One/Content/Data/F" + std::to_string(i) + ".xml";
-      manager.AddContentFile(path.c_str(), &first);
+      manager.LoadPackage(path.c_str(), first, nullptr);
     }
   });
   int hits = 0;

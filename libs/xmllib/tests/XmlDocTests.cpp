@@ -313,14 +313,14 @@ TEST_F(XmlDocumentTest, OverlongTextsAreRefused) {
 TEST_F(XmlDocumentTest, OpenDocumentMapsThroughContentPackages) {
   GenericDataContentManager* content = GenericDataContentManager::GetInstance();
   ASSERT_NE(content, nullptr);
-  const ContentPackage package{CObjectId("XmlTestPackage")};
-  content->AddContentFile("DLC/Pack1/Content/Data/Menu.xml", &package);
+  const CObjectId package("XmlTestPackage");
+  content->LoadPackage("DLC/Pack1/Content/Data/Menu.xml", package, nullptr);
   CZL_XmlDoc* doc = Keep(CZL_XmlMng::GetInstance()->OpenDocument("Data\\Menu.xml", true));
   ASSERT_NE(doc, nullptr);
   EXPECT_STREQ(doc->GetFileName(), "DLC/Pack1/Content/Data/Menu.xml");
   CZL_XmlDoc* other = Keep(CZL_XmlMng::GetInstance()->OpenDocument("Data\\Other.xml", true));
   EXPECT_STREQ(other->GetFileName(), "Data\\Other.xml");
-  content->RemoveContentPackage(&package);
+  content->RemovePackage(package);
 }
 
 // Elements made but never added to the tree go with the document (the sanitizer build checks).

@@ -1,0 +1,174 @@
+#include "db/DataBaseMng.h"
+
+#include "app/content/ContentServices.h"
+#include "db/ContentHandlers.h"
+#include "db/DBLog.h"
+#include "db/Tables.h"
+#include "db/XmlColumns.h"
+#include "gamedata/SharedRecord.h"
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/core/LogContext.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace DB {
+
+namespace {
+
+DataBaseMng* g_pDataBase = nullptr;
+
+template <class T>
+void Make(T*& member) {
+  if (member == nullptr) member = MemNew<T>();
+}
+
+template <class T>
+void Destroy(T*& member) {
+  MemDeleteTagged(member, 0, "", 0, "");
+  member = nullptr;
+}
+
+}  // namespace
+
+const CObjectId& DefaultContentId() {
+  static const CObjectId id("DEFAULT_CONTENT");
+  return id;
+}
+
+DataBaseMng::~DataBaseMng() {
+  Destroy(m_pDataContentList);
+  Destroy(m_pAiDifficultyList);
+  Destroy(m_pAudioKitList);
+  Destroy(m_pAutoBrakesPresetList);
+  Destroy(m_pBikeDamagePresetList);
+  Destroy(m_pCategoryList);
+  Destroy(m_pChampionshipList);
+  Destroy(m_pDisciplinaryFlagsIdList);
+  Destroy(m_pIdealSettingsList);
+  Destroy(m_pPilotList);
+  Destroy(m_pRosterList);
+  Destroy(m_pGameEntityPilotList);
+  Destroy(m_pGameEntityTrackList);
+  Destroy(m_pGameEntityTeamList);
+  Destroy(m_pGameEntityVehicleList);
+  Destroy(m_pButtonListGroup);
+  Destroy(m_pGlobals);
+  Destroy(m_pSharedRecord);
+}
+
+void DataBaseMng::CreateTables() {
+  Make(m_pSharedRecord);
+  Make(m_pDataContentList);
+  Make(m_pAiDifficultyList);
+  Make(m_pAudioKitList);
+  Make(m_pAutoBrakesPresetList);
+  Make(m_pBikeDamagePresetList);
+  Make(m_pCategoryList);
+  Make(m_pChampionshipList);
+  Make(m_pDisciplinaryFlagsIdList);
+  Make(m_pIdealSettingsList);
+  Make(m_pPilotList);
+  Make(m_pRosterList);
+  Make(m_pGameEntityPilotList);
+  Make(m_pGameEntityTrackList);
+  Make(m_pGameEntityTeamList);
+  Make(m_pGameEntityVehicleList);
+  Make(m_pButtonListGroup);
+  Make(m_pGlobals);
+}
+
+const char* DataBaseMng::PathOf(const char* fileName) {
+  m_Path = m_Folder;
+  m_Path.Append(fileName);
+  return m_Path.c_str();
+}
+
+template <class Table>
+void DataBaseMng::LoadTable(Table* table, const char* fileName) {
+  if (table == nullptr) return;
+  // A missing table file leaves the table empty; loading goes on with the next one.
+  if (!table->LoadPackage(PathOf(fileName), DefaultContentId(), nullptr)) {
+    DatabaseLog().Info("%s: not read", m_Path.c_str());
+  }
+}
+
+template <class Object>
+bool DataBaseMng::LoadObject(Object* object, const char* fileName) {
+  if (object == nullptr) return false;
+  CZL_XmlElement* root = nullptr;
+  CZL_XmlDoc* document = OpenXmlDocument(PathOf(fileName), &root);
+  if (document == nullptr) {
+    DatabaseLog().Info("%s: not read, the defaults stay", m_Path.c_str());
+    return false;
+  }
+  object->Read(root);
+  CloseXmlDocument(document);
+  return true;
+}
+
+void DataBaseMng::LoadDataContents() { LoadTable(m_pDataContentList, "DB_DataContents.xml"); }
+
+void DataBaseMng::LoadGlobals(Globals* object, const char* fileName) { LoadObject(object, fileName); }
+
+void DataBaseMng::LoadTables() {
+  LoadTable(m_pAiDifficultyList, "DB_AiDifficulties.xml");
+  LoadTable(m_pAudioKitList, "DB_AudioKits.xml");
+  LoadTable(m_pAutoBrakesPresetList, "DB_AutoBrakesPresets.xml");
+  LoadTable(m_pBikeDamagePresetList, "DB_BikeDamagePresets.xml");
+  LoadTable(m_pCategoryList, "DB_Categories.xml");
+  LoadTable(m_pChampionshipList, "DB_Championships.xml");
+  LoadTable(m_pDisciplinaryFlagsIdList, "DB_DisciplinaryFlagsIds.xml");
+  LoadTable(m_pIdealSettingsList, "DB_IdealSettings.xml");
+  LoadTable(m_pPilotList, "DB_Pilots.xml");
+  LoadTable(m_pRosterList, "DB_Rosters.xml");
+  LoadGlobals(m_pGlobals, "DB_Globals.xml");
+  LoadTable(m_pGameEntityPilotList, "DB_GameEntityPilots.xml");
+  LoadTable(m_pGameEntityTrackList, "DB_GameEntityTracks.xml");
+  LoadTable(m_pGameEntityTeamList, "DB_GameEntityTeams.xml");
+  LoadTable(m_pGameEntityVehicleList, "DB_GameEntityVehicles.xml");
+  // The platform's button lists replace the common ones of the same key, in place.
+  LoadTable(m_pButtonListGroup, "DB_ButtonLists.xml");
+  LoadTable(m_pButtonListGroup, "DB_ButtonListsPlatform.xml");
+}
+
+void DataBaseMng::InitServices() {
+  // The online configuration, the achievements ("Data\DB\DB_Achievements.xml") and the save
+  // system's serialisers are set up here once their parts exist.
+}
+
+DataBaseMng* GetDataBase() { return g_pDataBase; }
+
+DataBaseMng* CreateDataBase(const char* folder) {
+  DestroyDataBase();
+  DataBaseMng* database = MemNew<DataBaseMng>();
+  if (database == nullptr) {
+    DatabaseLog().Error("out of memory for the game database");
+    return nullptr;
+  }
+  g_pDataBase = database;
+  database->CreateTables();
+  database->SetFolder(folder);
+  SetContentDatabaseAccess(ContentHandlers::GetDatabaseAccess());
+  return database;
+}
+
+void DestroyDataBase() {
+  if (g_pDataBase == nullptr) return;
+  if (GetContentDatabaseAccess() == ContentHandlers::GetDatabaseAccess()) SetContentDatabaseAccess(nullptr);
+  DataBaseMng* database = g_pDataBase;
+  g_pDataBase = nullptr;
+  MemDeleteTagged(database, 0, "", 0, "");
+}
+
+void LoadDataContents() {
+  if (g_pDataBase != nullptr) g_pDataBase->LoadDataContents();
+}
+
+void Load() {
+  if (g_pDataBase != nullptr) g_pDataBase->LoadTables();
+}
+
+void InitServices() {
+  if (g_pDataBase != nullptr) g_pDataBase->InitServices();
+}
+
+}  // namespace DB

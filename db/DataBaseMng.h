@@ -1,0 +1,106 @@
+#pragma once
+// DB::DataBaseMng: the static game database, one object behind a global pointer.
+//
+// The start-up work creates it (DB::CreateDataBase with "Data\\DB\\"), loads the package catalogue
+// (DB::LoadDataContents), then every table (DB::Load) and the services (DB::InitServices), all under
+// the base game's package "DEFAULT_CONTENT". Afterwards it is only read, through the DB:: lookups.
+// A table file that is missing or does not parse leaves its table empty; a configuration file that
+// is missing leaves its object at its defaults.
+#include "genericlib/CObjectId.h"
+#include "kiv/core/TString.h"
+
+namespace GameData {
+class SharedRecord;
+}
+
+namespace DB {
+
+class AiDifficultyList;
+class AudioKitList;
+class AutoBrakesPresetList;
+class BikeDamagePresetList;
+class ButtonListGroup;
+class CategoryList;
+class ChampionshipList;
+class DataContentList;
+class DisciplinaryFlagsIdList;
+class GameEntityPilotList;
+class GameEntityTeamList;
+class GameEntityTrackList;
+class GameEntityVehicleList;
+class IdealSettingsList;
+class PilotList;
+class RosterList;
+struct Globals;
+
+// The identifier of the base game's content package, "DEFAULT_CONTENT".
+const CObjectId& DefaultContentId();
+
+class DataBaseMng {
+ public:
+  DataBaseMng() = default;
+  // Destroys every table with its records (the game never does; tests and tools do).
+  ~DataBaseMng();
+  DataBaseMng(const DataBaseMng&) = delete;
+  DataBaseMng& operator=(const DataBaseMng&) = delete;
+
+  // Makes every table and configuration object, empty and at their defaults.
+  void CreateTables();
+  void LoadDataContents();
+  // Every other table, in the database's load order.
+  void LoadTables();
+  void InitServices();
+  void LoadGlobals(Globals* object, const char* fileName);
+
+  void SetFolder(const char* folder) { m_Folder = folder != nullptr ? folder : ""; }
+  const KIV::TString<char>& GetFolder() const { return m_Folder; }
+
+  KIV::TString<char> m_Folder;
+  KIV::TString<char> m_Path;
+  GameData::SharedRecord* m_pSharedRecord = nullptr;
+
+  // The tables, in the order of the load list.
+  DataContentList* m_pDataContentList = nullptr;
+  AiDifficultyList* m_pAiDifficultyList = nullptr;
+  AudioKitList* m_pAudioKitList = nullptr;
+  AutoBrakesPresetList* m_pAutoBrakesPresetList = nullptr;
+  BikeDamagePresetList* m_pBikeDamagePresetList = nullptr;
+  CategoryList* m_pCategoryList = nullptr;
+  ChampionshipList* m_pChampionshipList = nullptr;
+  DisciplinaryFlagsIdList* m_pDisciplinaryFlagsIdList = nullptr;
+  IdealSettingsList* m_pIdealSettingsList = nullptr;
+  PilotList* m_pPilotList = nullptr;
+  RosterList* m_pRosterList = nullptr;
+  GameEntityPilotList* m_pGameEntityPilotList = nullptr;
+  GameEntityTrackList* m_pGameEntityTrackList = nullptr;
+  GameEntityTeamList* m_pGameEntityTeamList = nullptr;
+  GameEntityVehicleList* m_pGameEntityVehicleList = nullptr;
+  ButtonListGroup* m_pButtonListGroup = nullptr;
+
+  // The single-record configuration objects.
+  Globals* m_pGlobals = nullptr;
+
+ private:
+  // Folder + file name into the scratch path.
+  const char* PathOf(const char* fileName);
+  template <class Table>
+  void LoadTable(Table* table, const char* fileName);
+  // Opens the file and hands its root to reader; false (object untouched) when it does not open.
+  template <class Object>
+  bool LoadObject(Object* object, const char* fileName);
+};
+
+// The database, or null before DB::CreateDataBase.
+DataBaseMng* GetDataBase();
+
+// Creates the database (a previous one is destroyed first), its tables and objects, sets the folder,
+// and makes the database the content loader's access to its lists.
+DataBaseMng* CreateDataBase(const char* folder);
+// Destroys the database and clears the global pointer (tests and tools).
+void DestroyDataBase();
+// Each does nothing while there is no database.
+void LoadDataContents();
+void Load();
+void InitServices();
+
+}  // namespace DB
