@@ -2,6 +2,7 @@
 
 #include "app/ZL_App.h"
 #include "app/content/Reboot.h"
+#include "db/DataBaseMng.h"
 #include "gamelibs/resources/WorkBase.h"
 #include "gamelibs/resources/WorkingThread.h"
 #include "genericlib/files/RamDrive.h"
@@ -29,8 +30,22 @@ bool StartGameStepMaterialsCatalog(CInitPhaseMacroController&) {
   CZL_App* app = CZL_App::GetApp();
   return app == nullptr || app->GetMaterialsCatalog() != nullptr;
 }
+// The database object with its package catalogue, before the game files and the AI read it.
+bool StartGameStepCreateDatabase(CInitPhaseMacroController&) {
+  if (DB::CreateDataBase("Data\\DB\\") == nullptr) return false;
+  DB::LoadDataContents();
+  return true;
+}
+// Every table of the database, then its services.
+bool StartGameStepLoadDatabase(CInitPhaseMacroController&) {
+  DB::Load();
+  DB::InitServices();
+  return true;
+}
 const CInitPhaseMacroController::StartGameStep kDefaultStartGameSteps[] = {
     {"physics", &StartGameStepPhysics},
+    {"database", &StartGameStepCreateDatabase},
+    {"database tables", &StartGameStepLoadDatabase},
     {"materials catalogue", &StartGameStepMaterialsCatalog},
 };
 

@@ -1,0 +1,99 @@
+// The game's start-up steps, run by the real start-up controller on the game folder as the data
+// build makes it (binary images in the archives): the database holds the sample tables afterwards.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "db/DBLookups.h"
+#include "db/DataBaseMng.h"
+#include "db/Tables.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/files/MixerRTLib.h"
+#include "modules/InitPhaseMacroController.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace {
+
+class GameStartupTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(std::filesystem::path(ZEPH_GAME_DIR) / "Data.mix")) {
+      GTEST_SKIP() << "the game folder is not built";
+    }
+    m_previous = std::filesystem::current_path();
+    std::filesystem::current_path(ZEPH_GAME_DIR);
+    m_moved = true;
+    ASSERT_TRUE(MountGameArchives(nullptr));
+    m_options = CZL_XmlMng::GetInstance()->GetOptions();
+    CZL_XmlMng::GetInstance()->SetOptions(m_options & ~CZL_AbsXmlMng::kOptionParseText);
+  }
+  void TearDown() override {
+    if (!m_moved) return;
+    DB::DestroyDataBase();
+    CZL_XmlMng::GetInstance()->SetOptions(m_options);
+    CloseAllArchives();
+    ReleasePendingArchives();
+    ClearValidLibs();
+    SetDefaultFileDevice(kFileDeviceFolders);
+    std::filesystem::current_path(m_previous);
+  }
+  std::filesystem::path m_previous;
+  KIV::uint32 m_options = 0;
+  bool m_moved = false;
+};
+
+TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {
+  CInitPhaseMacroController controller(nullptr);
+  ASSERT_TRUE(controller.StartGameWork());
+  EXPECT_TRUE(controller.IsGameDataLoaded());
+  DB::DataBaseMng* database = DB::GetDataBase();
+  ASSERT_NE(database, nullptr);
+
+  EXPECT_EQ(DB::GetDataContentCount(), 1);
+  EXPECT_EQ(DB::GetPilotCount(), 6);
+  EXPECT_EQ(DB::GetPilotIndex(CObjectId("PIL_04")), 3);
+  const DB::IPilot* rider = DB::FindPilot(CObjectId("PIL_04"));
+  ASSERT_NE(rider, nullptr);
+  EXPECT_EQ(rider->GetTeamId(), CObjectId("TEAM_KESTREL"));
+
+  const DB::IRoster* roster = DB::FindRoster(CObjectId("ROSTER_MX1"));
+  ASSERT_NE(roster, nullptr);
+  EXPECT_EQ(roster->GetCount(), 6u);
+  KIV::int32 fixed = 0;
+  EXPECT_FALSE(DB::GetPilotRosterPosition(CObjectId("PIL_06"), CObjectId("ROSTER_MX1"), fixed));
+  EXPECT_EQ(fixed, 5) << "five riders are fixed";
+
+  EXPECT_EQ(DB::CountRecords(*database->m_pIdealSettingsList), 2);
+  KIV::int32 front = -1, rear = -1;
+  ReadFrontAndRearTyres(DB::FindIdealSettings(CObjectId("SETUP_MX1_WET")), front, rear);
+  EXPECT_EQ(front, 4);
+  EXPECT_EQ(rear, 5);
+
+  const DB::Championship* championship = DB::FindChampionship(CObjectId("CHAMP_MX1"));
+  ASSERT_NE(championship, nullptr);
+  ASSERT_EQ(championship->m_Weekends.Count(), 2);
+  EXPECT_EQ(championship->m_Weekends[0]->m_Key, CObjectId("WE_ALDORIA"));
+  EXPECT_EQ(championship->m_Weekends[1]->m_MaxLaps, 6);
+
+  EXPECT_EQ(DB::GetCategoryCount(), 1);
+  EXPECT_EQ(DB::FindCategory(CObjectId("MX1"))->m_Championship, CObjectId("CHAMP_MX1"));
+  EXPECT_EQ(DB::GetAiDifficultyCount(), 3);
+  EXPECT_EQ(DB::CountRecords(*database->m_pGameEntityPilotList), 6);
+  EXPECT_EQ(DB::FindGameEntityVehicle(CObjectId("VEH_KESTREL_450"))->m_AudioKit, CObjectId("KIT_KESTREL_450"));
+  const DB::ContentListBase* pairs[] = {database->m_pAudioKitList,       database->m_pAutoBrakesPresetList,
+                                        database->m_pBikeDamagePresetList, database->m_pGameEntityTeamList,
+                                        database->m_pGameEntityTrackList,  database->m_pGameEntityVehicleList};
+  for (const DB::ContentListBase* table : pairs) EXPECT_EQ(DB::CountRecords(*table), 2);
+  EXPECT_EQ(DB::GetDisciplinaryFlagsIdCount(), 2);
+  EXPECT_EQ(DB::GetRaceMaxMembersCount(), 12);
+  EXPECT_EQ(DB::GetRaceMaxOpponentsCount(), 11);
+
+  // The platform's pause menu stands in for the common one, at its place.
+  const DB::ButtonListGroup& lists = *database->m_pButtonListGroup;
+  ASSERT_EQ(DB::CountRecords(lists), 2);
+  EXPECT_EQ(lists.GetAt(1)->m_Key, CObjectId("BL_PAUSE"));
+  EXPECT_STREQ(lists.GetAt(1)->m_Buttons[2]->m_Response.c_str(), "QUIT_TO_MENU");
+}
+
+}  // namespace
