@@ -1,5 +1,6 @@
 #include "app/Launcher.h"
 
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,7 +12,9 @@
 
 #include "app/AppBehaviour.h"
 #include "app/ZL_App.h"
+#include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/files/MixerRTLib.h"
 #include "genericlib/qa/QALog.h"
 #include "kiv/core/Allocator.h"
 #include "kiv/core/LogContext.h"
@@ -67,6 +70,59 @@ bool ModifyDeviceSettingsCallback(KIV::SDeviceSettings* settings, void* /*user*/
     int refreshRate = 0;
     if (!GetVideoDeviceRefreshRate(&refreshRate)) refreshRate = 0;
     present.FullScreen_RefreshRateInHz = static_cast<KIV::uint32>(refreshRate);
+  }
+  return true;
+}
+
+namespace {
+
+// The archive opens with its directory and was not refused by its digest check.
+bool LauncherArchiveOpens(const char* path, bool resident) {
+  CMixerRTLib* archive = CMixerRTLib::Open(path, resident);
+  if (archive == nullptr) return false;
+  const bool usable = !archive->IsRefused();
+  archive->ReleaseUse();
+  return usable;
+}
+
+bool LauncherIsMainArchive(const char* path) { return strcasecmp(path, "DATA.MIX") == 0; }
+
+}  // namespace
+
+bool CLauncher::CheckGameData(char* problem, int problemSize) {
+  if (problem == nullptr || problemSize <= 0) return false;
+  problem[0] = '\0';
+  const size_t size = static_cast<size_t>(problemSize);
+  const char* patchRoot = GetPatchRoot();
+  const size_t patchLength = patchRoot != nullptr ? std::strlen(patchRoot) : 0;
+  int listed = 0;
+  int usable = 0;
+  char firstMissing[CMixerRTLib::kPathSize] = {};
+  char path[CMixerRTLib::kPathSize];
+  bool resident = false;
+  for (int i = 0; GetValidLib(i, path, sizeof path, &resident); ++i) {
+    // The patch's archives come on top of the game's own; they never stand for them.
+    if (patchLength != 0 && strncasecmp(path, patchRoot, patchLength) == 0) continue;
+    ++listed;
+    if (LauncherArchiveOpens(path, resident)) {
+      ++usable;
+      continue;
+    }
+    if (LauncherIsMainArchive(path)) {
+      std::snprintf(problem, size, "the game's data archive \"Data.mix\" is missing or damaged");
+      return false;
+    }
+    if (firstMissing[0] == '\0') std::snprintf(firstMissing, sizeof firstMissing, "%s", path);
+  }
+  if (listed == 0) {
+    // An empty list lets the lookup open any archive: the main one must be there.
+    if (LauncherArchiveOpens("DATA.MIX", false)) return true;
+    std::snprintf(problem, size, "\"mixfiles.lst\" lists no archive and the data archive \"Data.mix\" is missing or damaged");
+    return false;
+  }
+  if (usable == 0) {
+    std::snprintf(problem, size, "no archive of \"mixfiles.lst\" opens (\"%s\" is missing or damaged)", firstMissing);
+    return false;
   }
   return true;
 }
@@ -140,6 +196,12 @@ bool CLauncher::Setup() {
   }
   if (!MountGameArchives(m_pEngine)) {
     ReportStartFailure("the game's archives cannot be mounted (is \"mixfiles.lst\" in the game folder?)");
+    return false;
+  }
+  // Without its data the game would sit in its first flow for good.
+  char problem[600];
+  if (!CheckGameData(problem, sizeof problem)) {
+    ReportStartFailure(problem);
     return false;
   }
 

@@ -35,6 +35,10 @@ class CLauncher {
   // Creates the game's behaviour and adds it to the engine's entity manager as "ZEPH".
   bool CreateAppBehaviour();
 
+  // After the archives are mounted: true when the game has its data, that is the main archive
+  // "Data.mix" when the list names it, else at least one listed archive, opens undamaged. False
+  // otherwise, with what is missing in `problem` (outSize bytes, terminated).
+  static bool CheckGameData(char* problem, int problemSize);
   // Reads the launcher's video and audio settings.
   static SLauncherStartSettings ReadLauncherSettings();
   // The engine's start-up record for these settings. presentInterval: when 0 it becomes 2 with

@@ -336,6 +336,44 @@ TEST_F(GameProgram, WithoutQAModeNoAutomationRuns) {
   EXPECT_EQ(run.errors.find("quit dialog"), std::string::npos) << run.errors;
 }
 
+// Without its data the program stops at its start, naming what is missing, instead of running on
+// in an empty first screen.
+TEST_F(GameProgram, MissingOrDamagedDataStopsTheStart) {
+  struct Case {
+    const char* name;
+    const char* archiveBytes;  // null: no "Data.mix"
+    const char* list;          // null: the game's own "mixfiles.lst"
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"no main archive", nullptr, nullptr, "\"Data.mix\" is missing or damaged"},
+      {"damaged main archive", "this is not an archive", nullptr, "\"Data.mix\" is missing or damaged"},
+      {"list of missing archives", nullptr, "Other.mix\r\n", "no archive of \"mixfiles.lst\" opens (\"OTHER.MIX\""},
+      {"empty list, no main archive", nullptr, "", "lists no archive"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder game;
+    ASSERT_FALSE(game.Path().empty());
+    for (const auto& entry : fs::directory_iterator(kGameDir)) {
+      const std::string name = entry.path().filename().string();
+      const bool replaced = name == "zeph" || name == "Data.mix" || (c.list != nullptr && name == "mixfiles.lst");
+      if (!replaced) fs::create_symlink(entry.path(), game.Path() + "/" + name);
+    }
+    fs::copy_file(kProgram, game.Path() + "/zeph");
+    fs::permissions(game.Path() + "/zeph", fs::perms::owner_all);
+    if (c.archiveBytes != nullptr) std::ofstream(game.Path() + "/Data.mix", std::ios::binary) << c.archiveBytes;
+    if (c.list != nullptr) std::ofstream(game.Path() + "/mixfiles.lst", std::ios::binary) << c.list;
+
+    const ProgramResult run = Run({"--frames", "30", "--fixed-step"}, {}, game.Path(), game.Path() + "/zeph");
+    EXPECT_EQ(run.exitCode, 1) << run.errors;
+    EXPECT_NE(run.errors.find(c.expected), std::string::npos) << run.errors;
+    const RunSummary summary = ReadRunSummary(run.errors);
+    EXPECT_EQ(summary.reason, "error") << run.errors;
+    EXPECT_EQ(summary.frames, 0u);
+  }
+}
+
 TEST_F(GameProgram, MalformedStandInOptionIsRefused) {
   const ProgramResult run = Run({"--frames", "many"});
   EXPECT_NE(run.exitCode, 0);

@@ -1,5 +1,7 @@
 #include "genericlib/files/FileLayer.h"
 
+#include <cstdio>
+
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -244,6 +246,17 @@ void ClearValidLibs() {
 int GetValidLibCount() {
   CriticalSectionLock lock(&FileLayerReaderPoolLock());
   return static_cast<int>(FileLayerValidLibs().size());
+}
+
+bool GetValidLib(int index, char* out, int outSize, bool* resident) {
+  if (out == nullptr || outSize <= 0) return false;
+  out[0] = '\0';
+  CriticalSectionLock lock(&FileLayerReaderPoolLock());
+  const std::vector<ValidLib>& libs = FileLayerValidLibs();
+  if (index < 0 || static_cast<size_t>(index) >= libs.size()) return false;
+  std::snprintf(out, static_cast<size_t>(outSize), "%s", libs[static_cast<size_t>(index)].path.c_str());
+  if (resident != nullptr) *resident = libs[static_cast<size_t>(index)].resident;
+  return true;
 }
 
 bool CMixerRTLib::LoadValidLibs(const char* listPath, std::vector<std::string>* names, bool noPatchPrefix) {

@@ -82,6 +82,8 @@ bool FindValidLibNoCase(const char* path, bool* resident);
 bool IsValidLibListEmpty();
 void ClearValidLibs();
 int GetValidLibCount();
+// The listed archive at `index` (list order) cut to outSize - 1 characters; false past the end.
+bool GetValidLib(int index, char* out, int outSize, bool* resident);
 
 // Reads a list file of archive names into the valid list (see CMixerRTLib::LoadValidLibs) and drops
 // the names.
