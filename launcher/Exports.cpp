@@ -121,9 +121,7 @@ VESTIBULE_API bool GetVideoMultiSampleQuality(int* value) {
 VESTIBULE_API bool GetVideoDeviceResolution(int* width, int* height) {
   return VestibuleNoThrow(false, [&] {
     if (!VestibuleGuard() || width == nullptr || height == nullptr) return false;
-    const std::string& ini = VestibuleState().configIniPath;
-    *width = Vestibule::ProfileGetInt("Video Configuration", "Width", 640, ini);
-    *height = Vestibule::ProfileGetInt("Video Configuration", "Height", 480, ini);
+    Vestibule::ProfileGetScreenSize("Video Configuration", 640, 480, VestibuleState().configIniPath, *width, *height);
     return true;
   });
 }

@@ -63,8 +63,11 @@ bool DialogStoreVideoPage(CLauncherDialog& dialog) {
   }
   int device = Vestibule::ProfileGetInt(kDialogVideoSection, "DeviceID", 0, ini) & 0xFF;
   if (device > offered - 1) device = offered > 0 ? offered - 1 : 0;
-  const uint16_t width = static_cast<uint16_t>(Vestibule::ProfileGetInt(kDialogVideoSection, "Width", 1024, ini));
-  const uint16_t height = static_cast<uint16_t>(Vestibule::ProfileGetInt(kDialogVideoSection, "Height", 768, ini));
+  // A stored size the adapters cannot take is written back as the page's default, never as 0 or
+  // wrapped: the next start would fail on it.
+  int width = 1024;
+  int height = 768;
+  Vestibule::ProfileGetScreenSize(kDialogVideoSection, 1024, 768, ini, width, height);
   const uint16_t rate = static_cast<uint16_t>(Vestibule::ProfileGetInt(kDialogVideoSection, "RefreshRate", 60, ini));
   const int windowed = Vestibule::ProfileGetInt(kDialogVideoSection, "Windowed", 0, ini) != 0 ? 1 : 0;
   const int vsync = Vestibule::ProfileGetInt(kDialogVideoSection, "VSync", 1, ini) != 0 ? 1 : 0;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "launcher/TextConvert.h"
+#include "os/MessageBoxOs.h"
 
 namespace Vestibule {
 
@@ -26,15 +27,11 @@ const KIV::LogContext& LauncherLog() {
 }
 
 int LauncherMessageBox(std::u16string_view text, std::u16string_view caption, unsigned flags) {
+  // A box is what the player sees: it goes to standard error (the caption of a box without one is
+  // the library's name).
   const std::string narrowText = Utf16ToUtf8(text);
-  const std::string narrowCaption = Utf16ToUtf8(caption);
-  KIV::LogContext::Level level = KIV::LogContext::kInfo;
-  if ((flags & 0xF0) == kMessageIconError) {
-    level = KIV::LogContext::kError;
-  } else if ((flags & 0xF0) == kMessageIconWarning) {
-    level = KIV::LogContext::kWarning;
-  }
-  LauncherLog().Log(level, "message box [%s]: %s", narrowCaption.c_str(), narrowText.c_str());
+  const std::string narrowCaption = Utf16ToUtf8(caption.empty() ? std::u16string_view(kLauncherCaption) : caption);
+  os::ShowMessageBox(narrowCaption.c_str(), narrowText.c_str(), os::kMessageBoxOk);
 
   LauncherMessageSink sink;
   {

@@ -1,7 +1,7 @@
 #pragma once
-// The launcher's message boxes. There is no window system here: a message is written to the log
-// context "/LAUNCHER" (visible with ZEPH_LOG=/LAUNCHER) and answered with OK, the default and only
-// button the launcher's boxes carry.
+// The launcher's message boxes. There is no window system here: a message is written to standard
+// error as "[caption] text" and answered with OK, the default and only button the launcher's boxes
+// carry.
 #include <functional>
 #include <string>
 #include <string_view>

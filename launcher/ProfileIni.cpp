@@ -1,6 +1,9 @@
 #include "launcher/ProfileIni.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <set>
 
 #include "launcher/LauncherFiles.h"
 #include "launcher/LauncherMessageBox.h"
@@ -158,20 +161,44 @@ std::string CProfileFile::Serialise() const {
 
 namespace {
 
-// Loads a profile for reading; a damaged or unreadable file is reported once per read.
+// Every getter reads the file again: a problem of a file is reported once per cause in a process.
+bool ProfileFirstReport(const std::string& path, const char* cause) {
+  static std::mutex lock;
+  static std::set<std::string> reported;
+  std::lock_guard<std::mutex> guard(lock);
+  return reported.insert(path + '\n' + cause).second;
+}
+
+// Loads a profile for reading; a damaged or unreadable file is reported once.
 bool ProfileLoadForRead(const std::string& path, CProfileFile& profile) {
   switch (profile.Load(path)) {
     case CProfileFile::LoadResult::kLoaded: return true;
     case CProfileFile::LoadResult::kMissing: return false;
     case CProfileFile::LoadResult::kDamaged:
-      LauncherLog().Warning("%s: %zu unreadable line(s) ignored", path.c_str(),
-                            profile.GetDamagedLineCount());
+      if (ProfileFirstReport(path, "damaged")) {
+        LauncherLog().Warning("%s: %zu unreadable line(s) ignored", path.c_str(), profile.GetDamagedLineCount());
+      }
       return true;
     case CProfileFile::LoadResult::kUnreadable:
-      LauncherLog().Warning("%s cannot be read; using the defaults", path.c_str());
+      if (ProfileFirstReport(path, "unreadable")) {
+        LauncherLog().Warning("%s cannot be read; using the defaults", path.c_str());
+      }
       return false;
   }
   return false;
+}
+
+// A screen size as the adapters take it: decimal digits only, within the limits.
+bool ProfileParseScreenSize(const std::string& text, int low, int high, int& out) {
+  if (text.empty() || text.size() > 6) return false;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return false;
+  out = value;
+  return true;
 }
 
 std::string ProfileCut(std::string text, size_t maxLength) {
@@ -216,8 +243,10 @@ bool ProfileWriteStrings(const char* section,
     case CProfileFile::LoadResult::kLoaded:
     case CProfileFile::LoadResult::kMissing: break;
     case CProfileFile::LoadResult::kDamaged:
-      LauncherLog().Warning("%s: %zu unreadable line(s) kept as they are", path.c_str(),
-                            profile.GetDamagedLineCount());
+      if (ProfileFirstReport(path, "damaged, kept")) {
+        LauncherLog().Warning("%s: %zu unreadable line(s) kept as they are", path.c_str(),
+                              profile.GetDamagedLineCount());
+      }
       break;
     case CProfileFile::LoadResult::kUnreadable:
       // Replacing a file we cannot read would lose what it holds.
@@ -231,6 +260,34 @@ bool ProfileWriteStrings(const char* section,
     return false;
   }
   return true;
+}
+
+void ProfileGetScreenSize(const char* section, int defaultWidth, int defaultHeight, const std::string& path,
+                          int& width, int& height) {
+  width = defaultWidth;
+  height = defaultHeight;
+  CProfileFile profile;
+  if (!ProfileLoadForRead(path, profile)) return;
+  std::string widthText;
+  std::string heightText;
+  const bool hasWidth = profile.Get(section, "Width", widthText);
+  const bool hasHeight = profile.Get(section, "Height", heightText);
+  int w = defaultWidth;
+  int h = defaultHeight;
+  const bool widthUsable = !hasWidth || ProfileParseScreenSize(widthText, kScreenWidthMin, kScreenSizeMax, w);
+  const bool heightUsable = !hasHeight || ProfileParseScreenSize(heightText, kScreenHeightMin, kScreenSizeMax, h);
+  if (widthUsable && heightUsable) {
+    width = w;
+    height = h;
+    return;
+  }
+  // One size alone is no resolution: both fall back, so that the start is never refused for it.
+  const char* key = widthUsable ? "Height" : "Width";
+  const std::string& text = widthUsable ? heightText : widthText;
+  if (ProfileFirstReport(path, (std::string("screen size ") + text).c_str())) {
+    std::fprintf(stderr, "launcher: Config.ini (%s): %s \"%.32s\" is not a usable screen size; using %dx%d\n",
+                 path.c_str(), key, text.c_str(), defaultWidth, defaultHeight);
+  }
 }
 
 bool ProfileWriteString(const char* section, const char* key, const std::string& value,

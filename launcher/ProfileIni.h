@@ -37,6 +37,15 @@ int ProfileGetInt(const char* section, const char* key, int defaultValue, const 
 // Text of a key cut to maxLength bytes; the default (cut the same way) when the key is missing.
 std::string ProfileGetString(const char* section, const char* key, const char* defaultValue,
                              size_t maxLength, const std::string& path);
+// Limits of a usable screen size.
+inline constexpr int kScreenWidthMin = 320;
+inline constexpr int kScreenHeightMin = 200;
+inline constexpr int kScreenSizeMax = 16384;
+// The keys "Width" and "Height" of a section. A missing key gives its default; a value that is not
+// a whole number within the limits makes both sizes the defaults, with a warning on standard error
+// naming the file and the key.
+void ProfileGetScreenSize(const char* section, int defaultWidth, int defaultHeight, const std::string& path,
+                          int& width, int& height);
 // Writes the keys of one section in one go; false, with the file untouched, when it cannot be
 // written (read-only, unreadable, folder missing).
 bool ProfileWriteStrings(const char* section,

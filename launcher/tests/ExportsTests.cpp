@@ -276,6 +276,72 @@ TEST_F(ExportsTest, DamagedFilesGiveDefaults) {
   EXPECT_EQ(ReadFileBytes(appData.SettingsDat()).size(), Vestibule::kGameSettingsSize);
 }
 
+// Every getter reads "Config.ini" again; its damage is told once, not at each read.
+TEST_F(ExportsTest, DamagedConfigIsReportedOncePerCause) {
+  WriteConfig("[Video Configuration]\r\nthis line is no key\r\nVSync=0\r\n");
+  LauncherLogCapture log;
+  ASSERT_EQ(ShowConfigurationDialog(false, &devices.info), 1);
+  for (int round = 0; round < 3; ++round) {
+    for (const IntGetter& getter : kIntGetters) {
+      int value = 0;
+      ASSERT_TRUE(getter.get(&value)) << getter.name;
+    }
+  }
+  const std::string logged = log.Stop();
+  EXPECT_EQ(CountOccurrences(logged, "unreadable line(s) ignored"), 1u) << logged;
+  EXPECT_EQ(CountOccurrences(logged, "unreadable line(s) kept as they are"), 1u) << logged;
+  int vsync = 1;
+  ASSERT_TRUE(GetVideoVSyncState(&vsync));
+  EXPECT_EQ(vsync, 0) << "the readable lines still count";
+}
+
+// A stored resolution the adapter cannot take must not stop the next start: Play writes the page's
+// defaults back, the getter never hands it to the game, and the player is told which key it was.
+TEST_F(ExportsTest, UnusableResolutionFallsBackToTheDefaults) {
+  struct Case {
+    const char* width;
+    const char* height;
+    const char* badKey;
+  };
+  const Case cases[] = {
+      {"abc", "768", "Width"},  {"0", "768", "Width"},      {"-1024", "768", "Width"},
+      {"1280", "70000", "Height"}, {"66560", "720", "Width"}, {"1280", "", "Height"},
+      {"1280x", "720", "Width"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.width) + " x " + c.height);
+    WriteConfig(std::string("[Video Configuration]\r\nWidth=") + c.width + "\r\nHeight=" + c.height + "\r\n");
+    LauncherLogCapture log;
+    ASSERT_EQ(ShowConfigurationDialog(false, &devices.info), 1);
+    const std::string told = log.Stop();
+    EXPECT_NE(told.find(std::string("Config.ini")), std::string::npos) << told;
+    EXPECT_NE(told.find(std::string(c.badKey) + " \"" + (std::string(c.badKey) == "Width" ? c.width : c.height)),
+              std::string::npos)
+        << told;
+    const std::string stored = ReadFileBytes(appData.ConfigIni());
+    EXPECT_NE(stored.find("Width=1024\r\nHeight=768\r\n"), std::string::npos) << stored;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(GetVideoDeviceResolution(&width, &height));
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+
+    // Read without Play, the getter gives its own defaults rather than the value.
+    WriteConfig(std::string("[Video Configuration]\r\nWidth=") + c.width + "\r\nHeight=" + c.height + "\r\n");
+    ASSERT_TRUE(GetVideoDeviceResolution(&width, &height));
+    EXPECT_EQ(width, 640);
+    EXPECT_EQ(height, 480);
+  }
+  // Sizes at the limits are kept.
+  WriteConfig("[Video Configuration]\r\nWidth=16384\r\nHeight=200\r\n");
+  ASSERT_EQ(ShowConfigurationDialog(false, &devices.info), 1);
+  int width = 0;
+  int height = 0;
+  ASSERT_TRUE(GetVideoDeviceResolution(&width, &height));
+  EXPECT_EQ(width, 16384);
+  EXPECT_EQ(height, 200);
+}
+
 TEST_F(ExportsTest, PasswordIsKeptForTheGameAndProtectedOnDisk) {
   // A file of the earlier form with the password in its field.
   GameSettingsStruct stored = DefaultRecord();
