@@ -2,6 +2,7 @@
 // fixed number of frames.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -372,6 +373,17 @@ TEST_F(GameProgram, MissingOrDamagedDataStopsTheStart) {
     EXPECT_EQ(summary.reason, "error") << run.errors;
     EXPECT_EQ(summary.frames, 0u);
   }
+}
+
+// While another instance holds the launcher's lock, the start says so, not only that it ended.
+TEST_F(GameProgram, ASecondInstanceSaysAnotherOneIsRunning) {
+  const int other = ::open((m_appData.Path() + "/ZEPH.lock").c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  const ProgramResult run = Run({"--frames", "5", "--fixed-step"});
+  ::close(other);
+  EXPECT_EQ(run.exitCode, 1) << run.errors;
+  EXPECT_NE(run.errors.find("Another Instance of ZEPH is already running!"), std::string::npos) << run.errors;
 }
 
 TEST_F(GameProgram, MalformedStandInOptionIsRefused) {
