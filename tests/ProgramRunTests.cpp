@@ -155,6 +155,20 @@ const std::string kProgram = kGameDir + "/zeph";
 const std::string kBmlMake = ZEPH_BMLMAKE;
 const std::string kMixPack = ZEPH_MIXPACK;
 
+// A game folder in `folder` made of links to the built game's files, but for those named in
+// `replaced`, which the test writes itself. The program takes its own folder as the game folder: it
+// is a copy, not a link.
+void MakeGameCopy(const std::string& folder, const std::vector<std::string>& replaced) {
+  for (const auto& entry : fs::directory_iterator(kGameDir)) {
+    const std::string name = entry.path().filename().string();
+    bool skip = name == "zeph";
+    for (const std::string& r : replaced) skip = skip || name == r;
+    if (!skip) fs::create_symlink(entry.path(), folder + "/" + name);
+  }
+  fs::copy_file(kProgram, folder + "/zeph");
+  fs::permissions(folder + "/zeph", fs::perms::owner_all);
+}
+
 class GameProgram : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -284,13 +298,7 @@ TEST_F(GameProgram, FailedStartIsReported) {
 TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialog) {
   TempFolder game;
   ASSERT_FALSE(game.Path().empty());
-  for (const auto& entry : fs::directory_iterator(kGameDir)) {
-    const std::string name = entry.path().filename().string();
-    if (name != "zeph" && name != "Data.mix") fs::create_symlink(entry.path(), game.Path() + "/" + name);
-  }
-  // The program takes its own folder as the game folder: a copy, not a link.
-  fs::copy_file(kProgram, game.Path() + "/zeph");
-  fs::permissions(game.Path() + "/zeph", fs::perms::owner_all);
+  MakeGameCopy(game.Path(), {"Data.mix"});
 
   // A QA installation: the data archive holds the QA marker with the automation switch on.
   const std::string data = m_scratch.Path() + "/data";
@@ -331,6 +339,46 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialog) {
   EXPECT_NE(run.errors.find("quit dialog \"QuitDialog\" open", menu), std::string::npos) << run.errors;
 }
 
+// The QA marker is looked for in the archives only. A QA installation as the README makes it: a
+// patch archive that holds the marker, listed in the patch's own "mixfiles.lst".
+TEST_F(GameProgram, TheQAMarkerIsFoundInAPatchArchiveNotAsALooseFile) {
+  struct Case {
+    const char* name;
+    bool loose;
+    bool patch;
+    bool qaMode;
+  };
+  for (const Case& c : {Case{"loose marker", true, false, false}, Case{"patch archive", false, true, true}}) {
+    SCOPED_TRACE(c.name);
+    TempFolder game;
+    ASSERT_FALSE(game.Path().empty());
+    MakeGameCopy(game.Path(), {});
+    const std::string marker = m_scratch.Path() + "/qa/Data/OfficQA.qaf";
+    fs::create_directories(m_scratch.Path() + "/qa/Data");
+    std::ofstream(marker) << "[CONFIG]\n";
+    if (c.loose) {
+      fs::create_directories(game.Path() + "/data");
+      fs::copy_file(marker, game.Path() + "/data/OfficQA.qaf");
+    }
+    if (c.patch) {
+      fs::create_directories(game.Path() + "/PATCH");
+      ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/PATCH/Data.mix", m_scratch.Path() + "/qa"}, {}, m_scratch.Path(),
+                           m_scratch.Path())
+                    .exitCode,
+                0);
+      ASSERT_EQ(RunProgram(kMixPack, {"--mixfiles", game.Path() + "/PATCH/mixfiles.lst", "Data.mix"}, {},
+                           m_scratch.Path(), m_scratch.Path())
+                    .exitCode,
+                0);
+    }
+    const ProgramResult run =
+        Run({"--frames", "10", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/APP"}}, game.Path(), game.Path() + "/zeph");
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    // Only a QA start looks for its debug settings.
+    EXPECT_EQ(run.errors.find("no debug settings in Var.ini") != std::string::npos, c.qaMode) << run.errors;
+  }
+}
+
 TEST_F(GameProgram, WithoutQAModeNoAutomationRuns) {
   const ProgramResult run = Run({"--frames", "200", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/DIRECTOR"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -356,13 +404,8 @@ TEST_F(GameProgram, MissingOrDamagedDataStopsTheStart) {
     SCOPED_TRACE(c.name);
     TempFolder game;
     ASSERT_FALSE(game.Path().empty());
-    for (const auto& entry : fs::directory_iterator(kGameDir)) {
-      const std::string name = entry.path().filename().string();
-      const bool replaced = name == "zeph" || name == "Data.mix" || (c.list != nullptr && name == "mixfiles.lst");
-      if (!replaced) fs::create_symlink(entry.path(), game.Path() + "/" + name);
-    }
-    fs::copy_file(kProgram, game.Path() + "/zeph");
-    fs::permissions(game.Path() + "/zeph", fs::perms::owner_all);
+    MakeGameCopy(game.Path(), c.list != nullptr ? std::vector<std::string>{"Data.mix", "mixfiles.lst"}
+                                                : std::vector<std::string>{"Data.mix"});
     if (c.archiveBytes != nullptr) std::ofstream(game.Path() + "/Data.mix", std::ios::binary) << c.archiveBytes;
     if (c.list != nullptr) std::ofstream(game.Path() + "/mixfiles.lst", std::ios::binary) << c.list;
 
