@@ -6,30 +6,12 @@
 
 namespace Physics {
 
-const CObjectId& TransmissionPart::GetStaticClassID() {
-  static const CObjectId s_id("TransmissionPart");
-  return s_id;
-}
-const CObjectId& WheelTransmissionPart::GetStaticClassID() {
-  static const CObjectId s_id("WheelTransmissionPart");
-  return s_id;
-}
-const CObjectId& Differential::GetStaticClassID() {
-  static const CObjectId s_id("Differential");
-  return s_id;
-}
-const CObjectId& TransmissionPart::Properties::GetStaticClassID() {
-  static const CObjectId s_id("TransmissionPart::Properties");
-  return s_id;
-}
-const CObjectId& WheelTransmissionPart::Properties::GetStaticClassID() {
-  static const CObjectId s_id("WheelTransmissionPart::Properties");
-  return s_id;
-}
-const CObjectId& Differential::Properties::GetStaticClassID() {
-  static const CObjectId s_id("Differential::Properties");
-  return s_id;
-}
+PHYSICS_STATIC_CLASS_ID(TransmissionPart, "TransmissionPart")
+PHYSICS_STATIC_CLASS_ID(WheelTransmissionPart, "WheelTransmissionPart")
+PHYSICS_STATIC_CLASS_ID(Differential, "Differential")
+PHYSICS_STATIC_CLASS_ID(TransmissionPart::Properties, "TransmissionPart::Properties")
+PHYSICS_STATIC_CLASS_ID(WheelTransmissionPart::Properties, "WheelTransmissionPart::Properties")
+PHYSICS_STATIC_CLASS_ID(Differential::Properties, "Differential::Properties")
 
 TransmissionPart::Properties* WheelTransmissionPart::Properties::Clone() const {
   Properties* copy = MemNew<Properties>();
@@ -136,10 +118,9 @@ KIV::Metadata::Class* Differential::Properties::GetMetadata() {
     MakeProperty<GReal>(s_properties[4], "SmoothFactor", PHYSICS_MEMBER(Properties, SmoothFactor), false);
     MakeProperty<GReal>(s_properties[5], "TorqueFactor", PHYSICS_MEMBER(Properties, TorqueFactor), false);
     MakeProperty<GReal>(s_properties[6], "TorqueExponential", PHYSICS_MEMBER(Properties, TorqueExponential), false);
-    MakeProperty<TransmissionPart::Properties*>(s_properties[7], "FirstPart", PHYSICS_MEMBER(Properties, FirstPart),
-                                                false);
-    MakeProperty<TransmissionPart::Properties*>(s_properties[8], "SecondPart", PHYSICS_MEMBER(Properties, SecondPart),
-                                                false);
+    MakeOwnedProperty<TransmissionPart::Properties*>(s_properties[7], "FirstPart", PHYSICS_MEMBER(Properties, FirstPart));
+    MakeOwnedProperty<TransmissionPart::Properties*>(s_properties[8], "SecondPart",
+                                                     PHYSICS_MEMBER(Properties, SecondPart));
     s_class.SetProperties(s_properties, 9);
   }
   return &s_class;

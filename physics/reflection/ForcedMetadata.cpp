@@ -1,6 +1,11 @@
 // Start-up objects: the reflected classes of the vehicle model are built before main, so every class
 // of a family is registered under its root before the first tuning file is read.
 #include "kiv/meta/Class.h"
+#include "physics/data/CollisionShapeProperties.h"
+#include "physics/data/ConstraintProperties.h"
+#include "physics/data/DetachablePartProperties.h"
+#include "physics/data/ObjectProperties.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/drivetrain/TransmissionPart.h"
 #include "physics/pilot/ConstrainingBox.h"
 #include "physics/reflection/FilteredFloat.h"
@@ -23,3 +28,28 @@ KIV::Metadata::Class* g_pCReferenceMetadata = CReference::GetMetadata();
 KIV::Metadata::Class* g_pCIReferenceMetadata = CIReference::GetMetadata();
 KIV::Metadata::Class* g_pVehicleElementMetadata = Physics::VehicleElement::GetMetadata();
 KIV::Metadata::Class* g_pVehicleElementPropertiesMetadata = Physics::VehicleElement::Properties::GetMetadata();
+KIV::Metadata::Class* g_pCollisionShapePropertiesMetadata = Physics::CollisionShapeProperties::GetMetadata();
+KIV::Metadata::Class* g_pBoxCollisionShapePropertiesMetadata = Physics::BoxCollisionShapeProperties::GetMetadata();
+KIV::Metadata::Class* g_pSphereCollisionShapePropertiesMetadata = Physics::SphereCollisionShapeProperties::GetMetadata();
+KIV::Metadata::Class* g_pConvexHullCollisionShapePropertiesMetadata =
+    Physics::ConvexHullCollisionShapeProperties::GetMetadata();
+KIV::Metadata::Class* g_pMeshCollisionShapePropertiesMetadata = Physics::MeshCollisionShapeProperties::GetMetadata();
+KIV::Metadata::Class* g_pScaledMeshCollisionShapePropertiesMetadata =
+    Physics::ScaledMeshCollisionShapeProperties::GetMetadata();
+KIV::Metadata::Class* g_pCapsuleCollisionShapePropertiesMetadata =
+    Physics::CapsuleCollisionShapeProperties::GetMetadata();
+KIV::Metadata::Class* g_pCylinderCollisionShapePropertiesMetadata =
+    Physics::CylinderCollisionShapeProperties::GetMetadata();
+KIV::Metadata::Class* g_pConeCollisionShapePropertiesMetadata = Physics::ConeCollisionShapeProperties::GetMetadata();
+KIV::Metadata::Class* g_pCompoundCollisionShapePropertiesMetadata =
+    Physics::CompoundCollisionShapeProperties::GetMetadata();
+KIV::Metadata::Class* g_pObjectPropertiesMetadata = Physics::ObjectProperties::GetMetadata();
+KIV::Metadata::Class* g_pConstraintPropertiesMetadata = Physics::ConstraintProperties::GetMetadata();
+KIV::Metadata::Class* g_pJointConstraintPropertiesMetadata = Physics::JointConstraintProperties::GetMetadata();
+KIV::Metadata::Class* g_pHingeConstraintPropertiesMetadata = Physics::HingeConstraintProperties::GetMetadata();
+KIV::Metadata::Class* g_pSpringConstraintPropertiesMetadata = Physics::SpringConstraintProperties::GetMetadata();
+KIV::Metadata::Class* g_pDragPropertiesMetadata = Physics::DragProperties::GetMetadata();
+KIV::Metadata::Class* g_pDetachablePartPropertiesMetadata = Physics::DetachablePartProperties::GetMetadata();
+KIV::Metadata::Class* g_pVehiclePropertiesCollectionMetadata =
+    Physics::VehiclePropertiesCatalog::VehiclePropertiesCollection::GetMetadata();
+KIV::Metadata::Class* g_pVehicleCatalogEntryMetadata = Physics::VehicleProperties::GetMetadata();

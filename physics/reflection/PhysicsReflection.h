@@ -19,6 +19,13 @@
 // the vehicle model is what g++ gives with single inheritance; builders silence -Winvalid-offsetof.
 #define PHYSICS_MEMBER(T, m) offsetof(T, m), sizeof(T::m)
 
+// The class identifier of a record class, hashed on the first call and returned by reference.
+#define PHYSICS_STATIC_CLASS_ID(Record, Text)  \
+  const CObjectId& Record::GetStaticClassID() { \
+    static const CObjectId s_id(Text);          \
+    return s_id;                                \
+  }
+
 // A KIV::MapArray member: element i is the value of entry i (entries hold the key, then the value).
 // The map is filled by its owner, never by readers: not resizable.
 template <class K, class V>
@@ -92,6 +99,26 @@ KIV::Metadata::Property& MakeDynArrayProperty(KIV::Metadata::Property& property,
   using namespace meta_detail;
   Fill(property, name, Describe<T*>(), key, NewAccessor<DynArrayAccessor<T*>>(arrayOffset, countOffset));
   property.SetFlag(KIV::Metadata::kPropertyIndirect, false);
+  return property;
+}
+
+// A pointer (or an array of pointers) to records the holder owns and deletes: the reader fills it
+// with objects it creates from child elements and never makes it refer to another object of the
+// file, so that no record is owned twice.
+template <class T>
+KIV::Metadata::Property& MakeOwnedProperty(KIV::Metadata::Property& property, const char* name, size_t offset,
+                                           size_t size) {
+  static_assert(std::is_pointer_v<T>, "owned records are held by pointer");
+  MakeProperty<T>(property, name, offset, size, false);
+  property.SetFlag(KIV::Metadata::kPropertyOwned, true);
+  return property;
+}
+template <class T>
+KIV::Metadata::Property& MakeOwnedArrayProperty(KIV::Metadata::Property& property, const char* name, size_t offset,
+                                                size_t size) {
+  static_assert(std::is_pointer_v<T>, "owned records are held by pointer");
+  MakeArrayProperty<T>(property, name, offset, size, false);
+  property.SetFlag(KIV::Metadata::kPropertyOwned, true);
   return property;
 }
 

@@ -5,15 +5,9 @@
 
 namespace Physics {
 
-const CObjectId& VehicleElement::GetStaticClassID() {
-  static const CObjectId s_id("VehicleElement");
-  return s_id;
-}
+PHYSICS_STATIC_CLASS_ID(VehicleElement, "VehicleElement")
 
-const CObjectId& VehicleElement::Properties::GetStaticClassID() {
-  static const CObjectId s_id("VehicleElement::Properties");
-  return s_id;
-}
+PHYSICS_STATIC_CLASS_ID(VehicleElement::Properties, "VehicleElement::Properties")
 
 void VehicleElement::Attach(Vehicle* vehicle, Properties* properties) {
   m_vehicle = vehicle;

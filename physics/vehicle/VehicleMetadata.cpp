@@ -62,7 +62,7 @@ KIV::Metadata::Class* Vehicle::Properties::GetMetadata() {
     KIV::Metadata::Property* p = s_properties;
     using P = Properties;
     MakeProperty<GBool>(*p++, "CheckSuspensionMaxCompression", PHYSICS_MEMBER(P, CheckSuspensionMaxCompression), false);
-    MakeProperty<TransmissionPart::Properties*>(*p++, "Transmission", PHYSICS_MEMBER(P, Transmission), false);
+    MakeOwnedProperty<TransmissionPart::Properties*>(*p++, "Transmission", PHYSICS_MEMBER(P, Transmission));
     MakeProperty<Differential::Properties>(*p++, "CentralDifferential", PHYSICS_MEMBER(P, CentralDifferential), false);
     MakeProperty<Differential::Properties>(*p++, "FrontDifferential", PHYSICS_MEMBER(P, FrontDifferential), false);
     MakeProperty<Differential::Properties>(*p++, "RearDifferential", PHYSICS_MEMBER(P, RearDifferential), false);
@@ -114,8 +114,8 @@ KIV::Metadata::Class* Vehicle::DataProperties::GetMetadata() {
   static bool s_filled = false;
   if (!s_filled) {
     s_filled = true;
-    MakeArrayProperty<VehicleElement::Properties*>(s_properties[0], "VehicleElement",
-                                                   PHYSICS_MEMBER(DataProperties, m_elements), false);
+    MakeOwnedArrayProperty<VehicleElement::Properties*>(s_properties[0], "VehicleElement",
+                                                        PHYSICS_MEMBER(DataProperties, m_elements));
     MakeProperty<Properties>(s_properties[1], "Vehicle", PHYSICS_MEMBER(DataProperties, m_vehicle), false);
     s_class.SetProperties(s_properties, 2);
   }

@@ -253,7 +253,8 @@ void XmlMetadataReader::ReadProperty(const KIV::Metadata::Property& property, Xm
     }
     if (!indirect) continue;
     *static_cast<void**>(slot) = result;
-    if (result == nullptr && !finder.FromChild()) {
+    // A slot that owns its object is never made to refer to an object owned elsewhere.
+    if (result == nullptr && !finder.FromChild() && !property.HasFlag(KIV::Metadata::kPropertyOwned)) {
       m_pending.PushBack(PendingReference{MetadataKeyHash(finder.GetValue()), structure, static_cast<void**>(slot)});
     }
   }

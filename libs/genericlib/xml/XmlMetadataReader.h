@@ -16,6 +16,7 @@
 // - links objects that refer to each other by key text within one read: a pointer property whose text
 //   names no value of its own points to the object whose first value of some property (declared at
 //   the referenced class's level or at its root) has that text; unresolved references stay null.
+//   Properties flagged as owning their objects (kPropertyOwned) are never linked.
 //
 // Elements must belong to a wide document. A reader lives for one call on the caller's stack.
 #include "kiv/core/GrowableArray.h"

@@ -23,6 +23,7 @@ enum PropertyFlag : uint8 {
   kPropertyKey = 1u << 0,            // the identifying member of records that live in arrays ("ID")
   kPropertyIndirect = 1u << 1,       // each element is held by pointer
   kPropertySaved = 1u << 2,          // saved by the save system; builders set it on records they copy
+  kPropertyOwned = 1u << 3,          // the objects pointed to belong to the record: never linked to others
   kPropertyReferenceOnly = 1u << 4,  // save only the pointer value, not the object pointed to
 };
 
