@@ -19,9 +19,9 @@ class VehicleProperties {
   ObjectProperties physics;
   KIV::CGrowableArray<DetachablePartProperties> detachablePart;
   KIV::int32 numWheels = 0;
-  KIV::GString defaultVehicleTuningFile;
-  KIV::GString overridingVehicleTuningFile;
-  KIV::GString deformableSkeletonFile;
+  KIV::TString<char> defaultVehicleTuningFile;
+  KIV::TString<char> overridingVehicleTuningFile;
+  KIV::TString<char> deformableSkeletonFile;
   float heightLowerLimit = 0.0f;  // every entry of the file gives it
   KIV::GVector3 collisionShapeReduction;
   KIV::GVector3 collisionShapeClamp;
