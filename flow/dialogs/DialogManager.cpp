@@ -47,7 +47,7 @@ bool DialogManager::DialogParams::Set(const char* name, const KIV::GVariant& val
 }
 
 const KIV::GVariant& DialogManager::DialogParams::Get(const char* name) const {
-  static const KIV::GVariant s_empty;
+  static const KIV::GVariant s_empty{};
   if (!DialogParamNameFits(name)) return s_empty;
   const KIV::GVariant* found = m_entries.Find(ParamName(name));
   return found != nullptr ? *found : s_empty;
