@@ -1,6 +1,8 @@
 // The physics services of the application object.
 #include "app/ZL_App.h"
 #include "kiv/core/LogContext.h"
+#include "physics/data/CollisionCategoryTable.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/terrain/MaterialsCatalog.h"
 
 namespace {
@@ -23,6 +25,12 @@ void CZL_App::InitPhysics() {
   // The physics memory pool and the world factory come first here once the physics world exists.
   // Missing data is reported by the readers; the start goes on without it.
   LoadMaterials();
+  // The behaviour types before the vehicle catalog, whose records name them; both results are
+  // ignored: the game runs on with what was read.
+  Physics::CollisionBehaviourXmlLoader::LoadFile("Data/Physics/CollisionBehaviourTypes.xml");
+  if (!Physics::VehiclePropertiesCatalog::GetInstance().Load("Data/Physics/VehicleProperties.xml")) {
+    AppPhysicsLog().Error("the vehicle catalog \"Data/Physics/VehicleProperties.xml\" did not load");
+  }
 }
 
 CollisionLib::MaterialsCatalog* CZL_App::GetMaterialsCatalog() { return CollisionLib::MaterialsCatalog::GetInstance(); }

@@ -1,0 +1,40 @@
+// The game's own physics start-up data, read from the game folder the way the application reads it.
+#include <gtest/gtest.h>
+
+#include "app/ZL_App.h"
+#include "physics/data/CollisionCategoryTable.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/tests/GameFolderPhysicsTests.h"
+#include "physics/terrain/MaterialsCatalog.h"
+
+namespace sample_physics_data_tests {
+
+using SamplePhysicsDataTest = physicstest::GameFolderTest;
+
+TEST_F(SamplePhysicsDataTest, StartUpReadsTheBehaviourTypesAndTheVehicleCatalog) {
+  CZL_App app;
+  app.InitPhysics();
+  EXPECT_NE(Physics::CollisionCategoryTable::Find(CObjectId("HAYBALE")), nullptr);
+  EXPECT_EQ(Physics::CollisionCategoryTable::Find(CObjectId("RESPAWN"))->index, 2u);
+
+  Physics::VehiclePropertiesCatalog& catalog = Physics::VehiclePropertiesCatalog::GetInstance();
+  const Physics::VehicleProperties* bike = catalog.Find(CObjectId("MX250"));
+  ASSERT_NE(bike, nullptr);
+  EXPECT_EQ(bike->physics.id, CObjectId("MX250"));
+  EXPECT_EQ(bike->numWheels, 2);
+  EXPECT_STREQ(bike->defaultVehicleTuningFile.c_str(), "MX250");
+  EXPECT_EQ(bike->physics.collisionBehaviourType, Physics::g_collisionCategoryNoTerrainCollision.mask);
+  auto* hull = dynamic_cast<Physics::ConvexHullCollisionShapeProperties*>(bike->physics.collisionShapeProperties);
+  ASSERT_NE(hull, nullptr);
+  EXPECT_EQ(hull->vertices.Count(), 8);
+  EXPECT_GT(bike->heightLowerLimit, 0.0f);
+  ASSERT_EQ(bike->detachablePart.Count(), 1);
+  const Physics::DetachablePartProperties& plate = bike->detachablePart[0];
+  EXPECT_NE(dynamic_cast<Physics::BoxCollisionShapeProperties*>(plate.physics.collisionShapeProperties), nullptr);
+  EXPECT_NE(dynamic_cast<Physics::HingeConstraintProperties*>(plate.constraint), nullptr);
+  EXPECT_GT(plate.dragProperties.dragCoefficient, 0.0f);
+  catalog.Clear();
+  KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+}
+
+}  // namespace sample_physics_data_tests
