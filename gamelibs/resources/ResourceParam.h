@@ -66,6 +66,7 @@ class ResourceParam {
   void RemoveComponent(int index);
   int GetComponentCount() const { return m_components.Count(); }
   const Component& GetComponentAt(int index) const { return m_components[index]; }
+  Component& GetComponentAt(int index) { return m_components[index]; }
 
   // The custom parameter, owned by the record (null when none).
   const CustomParamBase* GetCustom() const { return m_custom; }
