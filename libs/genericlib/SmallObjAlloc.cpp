@@ -3,6 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
+
+#if defined(__linux__)
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include "genericlib/MemoryHelpers.h"
 
@@ -27,21 +34,6 @@ bool SmallObjAlloc::Chunk::Init(size_t blockSize, uint8_t blocks) {
   return true;
 }
 
-void* SmallObjAlloc::Chunk::Allocate(size_t blockSize) {
-  if (blocksAvailable == 0) return nullptr;
-  unsigned char* block = data + size_t(firstAvailable) * blockSize;
-  firstAvailable = *block;
-  --blocksAvailable;
-  return block;
-}
-
-void SmallObjAlloc::Chunk::Deallocate(void* p, size_t blockSize) {
-  unsigned char* block = static_cast<unsigned char*>(p);
-  *block = firstAvailable;
-  firstAvailable = static_cast<uint8_t>((block - data) / blockSize);
-  ++blocksAvailable;
-}
-
 void SmallObjAlloc::Chunk::Release() {
   AlignedDeleteArray(reinterpret_cast<char*>(data));
   data = nullptr;
@@ -56,6 +48,10 @@ bool SmallObjAlloc::FixedAllocator::Init(size_t size) {
   chunkCapacity = chunks != nullptr ? 5 : 0;
   chunkCount = 0;
   allocChunk = deallocChunk = -1;
+  chunksWithRoom = 0;
+  // Exact for every block start of a chunk: offset x (2^32 + e) / 2^32 with e < size and offsets
+  // below 2^12 leaves the index.
+  reciprocal = static_cast<uint32_t>(((uint64_t(1) << 32) + size - 1) / size);
   return chunks != nullptr;
 }
 
@@ -73,13 +69,15 @@ bool SmallObjAlloc::FixedAllocator::AppendChunk() {
   chunks[chunkCount] = c;
   allocChunk = deallocChunk = static_cast<long>(chunkCount);
   ++chunkCount;
+  ++chunksWithRoom;
   return true;
 }
 
-void* SmallObjAlloc::FixedAllocator::Allocate() {
+inline void* SmallObjAlloc::FixedAllocator::Allocate() {
   if (allocChunk < 0 || chunks[allocChunk].blocksAvailable == 0) {
     allocChunk = -1;
-    for (size_t i = 0; i < chunkCount; ++i) {
+    // The first chunk with room, as ever; when every chunk is full the search would find none.
+    for (size_t i = 0; i < chunkCount && chunksWithRoom != 0; ++i) {
       if (chunks[i].blocksAvailable != 0) {
         allocChunk = static_cast<long>(i);
         break;
@@ -87,10 +85,13 @@ void* SmallObjAlloc::FixedAllocator::Allocate() {
     }
     if (allocChunk < 0 && !AppendChunk()) return nullptr;
   }
-  return chunks[allocChunk].Allocate(blockSize);
+  Chunk& c = chunks[allocChunk];
+  void* block = c.Allocate(blockSize);
+  if (c.blocksAvailable == 0) --chunksWithRoom;
+  return block;
 }
 
-long SmallObjAlloc::FixedAllocator::FindChunk(const void* p) const {
+inline long SmallObjAlloc::FixedAllocator::FindChunk(const void* p) const {
   const size_t bytes = ChunkBytes();
   if (chunkCount == 0) return -1;
   long start = deallocChunk >= 0 ? deallocChunk : 0;
@@ -111,12 +112,14 @@ long SmallObjAlloc::FixedAllocator::FindChunk(const void* p) const {
   return -1;
 }
 
-void SmallObjAlloc::FixedAllocator::Deallocate(void* p) {
+inline void SmallObjAlloc::FixedAllocator::Deallocate(void* p) {
   long index = FindChunk(p);
   if (index < 0) return;  // not ours
   deallocChunk = index;
   Chunk& c = chunks[index];
-  c.Deallocate(p, blockSize);
+  if (c.blocksAvailable == 0) ++chunksWithRoom;
+  const uint32_t offset = static_cast<uint32_t>(static_cast<unsigned char*>(p) - c.data);
+  c.DeallocateIndex(p, static_cast<size_t>((uint64_t(offset) * reciprocal) >> 32));
   if (c.blocksAvailable != numBlocks) return;
 
   const long last = static_cast<long>(chunkCount) - 1;
@@ -125,6 +128,7 @@ void SmallObjAlloc::FixedAllocator::Deallocate(void* p) {
       // Two free chunks at the end: give the last one back.
       chunks[last].Release();
       --chunkCount;
+      --chunksWithRoom;
       allocChunk = deallocChunk = last - 1;
     }
     return;
@@ -139,15 +143,79 @@ void SmallObjAlloc::FixedAllocator::ReleaseAll() {
   RawFree(chunks);
   chunks = nullptr;
   chunkCount = chunkCapacity = 0;
+  chunksWithRoom = 0;
   allocChunk = deallocChunk = -1;
 }
 
 // ---- SmallObjAlloc -----------------------------------------------------------------------------
 
-SmallObjAlloc::SmallObjAlloc() { CriticalSectionLock::Init(m_lock, 0, "SmallObjAlloc"); }
+namespace {
+
+// Whether this process can make every one of its threads run a memory barrier (registered once).
+bool SmallObjCanFenceOtherThreads() {
+#if defined(__linux__) && defined(__NR_membarrier)
+  static const bool registered = ::syscall(__NR_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+  return registered;
+#else
+  return false;
+#endif
+}
+
+bool SmallObjFenceOtherThreads() {
+#if defined(__linux__) && defined(__NR_membarrier)
+  return ::syscall(__NR_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0;
+#else
+  return false;
+#endif
+}
+
+void SmallObjPause(int spins) {
+  if (spins < 64) {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  } else {
+    std::this_thread::yield();
+  }
+}
+
+}  // namespace
+
+SmallObjAlloc::AllocatorLock::AllocatorLock() { m_biasOpen.store(SmallObjCanFenceOtherThreads(), std::memory_order_relaxed); }
+
+bool SmallObjAlloc::AllocatorLock::EnterSlow() {
+  if (m_biasOpen.load(std::memory_order_acquire)) {
+    uintptr_t none = 0;
+    // The first thread to come takes the bias and goes in its way.
+    if (m_owner.compare_exchange_strong(none, ThreadTag(), std::memory_order_acq_rel) || none == ThreadTag()) {
+      m_ownerInside.store(true, std::memory_order_relaxed);
+      std::atomic_signal_fence(std::memory_order_seq_cst);
+      if (m_biasOpen.load(std::memory_order_relaxed)) return true;
+      m_ownerInside.store(false, std::memory_order_release);
+    } else {
+      Revoke();
+    }
+  }
+  for (int spins = 0; m_held.exchange(true, std::memory_order_acquire); ++spins) {
+    while (m_held.load(std::memory_order_relaxed)) SmallObjPause(spins++);
+  }
+  return false;
+}
+
+void SmallObjAlloc::AllocatorLock::Revoke() {
+  m_biasOpen.store(false, std::memory_order_seq_cst);
+  // After the barrier the first thread either sees the bias closed or is seen inside.
+  if (!SmallObjFenceOtherThreads()) {
+    // Registered at the start, so this does not fail; should it, the slow path still waits below.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+  }
+  for (int spins = 0; m_ownerInside.load(std::memory_order_acquire); ++spins) SmallObjPause(spins);
+}
+
+SmallObjAlloc::SmallObjAlloc() = default;
 
 SmallObjAlloc::~SmallObjAlloc() {
-  CriticalSectionLock guard(m_lock);
+  Guard guard(m_lock);
   for (size_t i = 0; i < m_poolCount; ++i) m_pool[i].ReleaseAll();
   RawFree(m_pool);
   m_pool = nullptr;
@@ -196,7 +264,7 @@ SmallObjAlloc::FixedAllocator* SmallObjAlloc::InsertPool(size_t at, size_t size)
 void* SmallObjAlloc::Allocate(size_t size) {
   if (size >= kMaxObjectSize) return RawAlloc(size);
   if (size == 0) size = 1;  // a zero-sized block still needs an address (and 4096 / 0 is no count)
-  CriticalSectionLock guard(m_lock);
+  Guard guard(m_lock);
   if (m_lastAlloc < 0 || m_pool[m_lastAlloc].blockSize != size) {
     long at = LowerBound(size);
     if (size_t(at) == m_poolCount || m_pool[at].blockSize != size) {
@@ -215,7 +283,7 @@ void SmallObjAlloc::Deallocate(void* p, size_t size) {
     return;
   }
   if (size == 0) size = 1;
-  CriticalSectionLock guard(m_lock);
+  Guard guard(m_lock);
   if (m_lastDealloc < 0 || m_pool[m_lastDealloc].blockSize != size) {
     long at = LowerBound(size);
     if (size_t(at) == m_poolCount || m_pool[at].blockSize != size) return;  // no pool of that size

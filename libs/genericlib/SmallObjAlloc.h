@@ -4,11 +4,11 @@
 // One fixed allocator per block size, kept sorted by size; each hands out blocks from 4096-byte
 // chunks of at most 255 blocks. A free block's first byte holds the index of the next free block, so
 // allocating and freeing are index operations once a chunk exists. Larger requests go to the engine
-// allocator (kind 0). One program-wide instance serialises its work with its own critical section.
+// allocator (kind 0). One program-wide instance serialises its work with its own lock (see
+// AllocatorLock).
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-
-#include "genericlib/CriticalSectionLock.h"
 
 class SmallObjAlloc {
  public:
@@ -22,8 +22,20 @@ class SmallObjAlloc {
     uint8_t blocksAvailable = 0;
 
     bool Init(size_t blockSize, uint8_t blocks);
-    void* Allocate(size_t blockSize);
-    void Deallocate(void* p, size_t blockSize);
+    void* Allocate(size_t blockSize) {
+      if (blocksAvailable == 0) return nullptr;
+      unsigned char* block = data + size_t(firstAvailable) * blockSize;
+      firstAvailable = *block;
+      --blocksAvailable;
+      return block;
+    }
+    void Deallocate(void* p, size_t blockSize) { DeallocateIndex(p, static_cast<size_t>(static_cast<unsigned char*>(p) - data) / blockSize); }
+    // The block's index already known (its offset in the chunk over the block size).
+    void DeallocateIndex(void* p, size_t index) {
+      *static_cast<unsigned char*>(p) = firstAvailable;
+      firstAvailable = static_cast<uint8_t>(index);
+      ++blocksAvailable;
+    }
     void Release();
     bool Holds(const void* p, size_t chunkBytes) const {
       auto a = reinterpret_cast<uintptr_t>(p), d = reinterpret_cast<uintptr_t>(data);
@@ -39,6 +51,8 @@ class SmallObjAlloc {
     size_t chunkCapacity = 0;
     long allocChunk = -1;        // index into chunks, -1 for none
     long deallocChunk = -1;
+    size_t chunksWithRoom = 0;   // chunks with a free block: none means no chunk needs searching
+    uint32_t reciprocal = 0;     // ceil(2^32 / blockSize): a block's index without a division
 
     bool Init(size_t size);
     void* Allocate();
@@ -79,7 +93,61 @@ class SmallObjAlloc {
   long LowerBound(size_t size) const;
   FixedAllocator* InsertPool(size_t at, size_t size);
 
-  CriticalSectionRecord m_lock;
+  // The allocator's lock: a spin lock, since the work it guards is a few index operations and a
+  // system mutex would cost more than that work (nothing it guards calls back into the allocator, so
+  // it need not be recursive). Until a second thread uses the allocator, the first one does not even
+  // take the spin lock: it marks itself inside with plain stores, and the second thread, once, makes
+  // every thread see the change through a process-wide barrier (Linux membarrier) and waits for the
+  // first one to leave before it takes the lock; from then on every thread takes it.
+  class AllocatorLock {
+   public:
+    AllocatorLock();
+    // True when the caller went in as the first thread; pass it to Leave.
+    bool Enter() {
+      if (m_biasOpen.load(std::memory_order_relaxed) && m_owner.load(std::memory_order_relaxed) == ThreadTag()) {
+        m_ownerInside.store(true, std::memory_order_relaxed);
+        // The barrier of the revoking thread stands for the one this side leaves out.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (m_biasOpen.load(std::memory_order_relaxed)) return true;
+        m_ownerInside.store(false, std::memory_order_release);
+      }
+      return EnterSlow();
+    }
+    void Leave(bool biased) {
+      if (biased) {
+        m_ownerInside.store(false, std::memory_order_release);
+      } else {
+        m_held.store(false, std::memory_order_release);
+      }
+    }
+
+   private:
+    static uintptr_t ThreadTag() {
+      static thread_local char tag;
+      return reinterpret_cast<uintptr_t>(&tag);
+    }
+    bool EnterSlow();
+    void Revoke();
+
+    std::atomic<bool> m_held{false};
+    std::atomic<bool> m_biasOpen{false};
+    std::atomic<bool> m_ownerInside{false};
+    std::atomic<uintptr_t> m_owner{0};
+  };
+
+  class Guard {
+   public:
+    explicit Guard(AllocatorLock& lock) : m_lock(lock), m_biased(lock.Enter()) {}
+    ~Guard() { m_lock.Leave(m_biased); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+   private:
+    AllocatorLock& m_lock;
+    bool m_biased;
+  };
+
+  AllocatorLock m_lock;
   FixedAllocator* m_pool = nullptr;
   size_t m_poolCount = 0;
   size_t m_poolCapacity = 0;

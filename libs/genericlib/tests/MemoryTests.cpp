@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <thread>
 #include <vector>
 
 #include "genericlib/BufferMemoryAllocator.h"
@@ -177,6 +180,48 @@ TEST(SmallObjAlloc, SmallObjectsComeFromTheProgramWidePools) {
   ASSERT_NE(f, nullptr);
   SmallObjAlloc::SmallObject* base = p;
   delete base;  // the sized delete passes the most derived size
+}
+
+// Threads sharing the program-wide pools: the first thread's way in without the lock must give way
+// once others come, so that no block is handed out twice and none is lost.
+TEST(SmallObjAlloc, ThreadsNeverShareABlock) {
+  SmallObjAlloc& a = SmallObjAlloc::GetAllocator();
+  constexpr size_t kSize = 24;
+  void* first = a.Allocate(kSize);  // this thread uses the pools first
+  ASSERT_NE(first, nullptr);
+  const size_t chunksBefore = a.FindPool(kSize)->chunkCount;
+  std::atomic<int> damaged{0};
+  auto work = [&](unsigned char mark) {
+    std::vector<unsigned char*> held;
+    for (int round = 0; round < 4000; ++round) {
+      auto* p = static_cast<unsigned char*>(a.Allocate(kSize));
+      if (p == nullptr) {
+        ++damaged;
+        continue;
+      }
+      std::memset(p, mark, kSize);
+      held.push_back(p);
+      if (held.size() > 64 || round % 3 == 0) {
+        unsigned char* q = held[static_cast<size_t>(round) % held.size()];
+        for (size_t i = 0; i < kSize; ++i)
+          if (q[i] != mark) ++damaged;
+        held.erase(held.begin() + static_cast<long>(static_cast<size_t>(round) % held.size()));
+        a.Deallocate(q, kSize);
+      }
+    }
+    for (unsigned char* q : held) {
+      for (size_t i = 0; i < kSize; ++i)
+        if (q[i] != mark) ++damaged;
+      a.Deallocate(q, kSize);
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned char mark = 1; mark <= 4; ++mark) threads.emplace_back(work, mark);
+  work(5);
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(damaged.load(), 0);
+  a.Deallocate(first, kSize);
+  EXPECT_LE(a.FindPool(kSize)->chunkCount, chunksBefore + 1) << "every block came back";
 }
 
 // ---- Buffer allocator ---------------------------------------------------------------------------
