@@ -674,6 +674,12 @@ void CEnAsyncFile::OnCompressedCompletion(int operation, int64_t value, bool fai
     Fail(eASYNCFILEOP_OPEN, value, "End of file?");
     return;
   }
+  if (!MixEntrySizeFitsStored(m_entry->storedSize, m_entry->size)) {
+    EnAsyncFree(m_readBuffer);
+    NotifyIOError(m_name);
+    Fail(eASYNCFILEOP_OPEN, 0, "the entry's size does not fit its compressed data");
+    return;
+  }
   m_decodedSize = m_entry->size;
   m_decoded = EnAsyncAllocate(m_decodedSize);
   const bool decoded = m_decoded != nullptr && InflateMixEntry(m_readBuffer + m_storedAt, m_entry->storedSize, m_decoded,

@@ -195,6 +195,12 @@ class CMixerWrapper : public IFileWrapper {
 // rules of CMixerWrapper (so that both give the same bytes). False when the stored bytes are damaged
 // or end before `size` bytes came out.
 bool InflateMixEntry(const void* stored, uint32_t storedSize, void* out, uint32_t size);
+// Whether a compressed entry of storedSize bytes can inflate to size bytes: deflate gives at most
+// 1,032 bytes per stored byte (and a little for the end of the stream), so a larger size is damage,
+// found before a block of that size is asked for.
+inline bool MixEntrySizeFitsStored(uint32_t storedSize, uint32_t size) {
+  return static_cast<uint64_t>(size) <= static_cast<uint64_t>(storedSize) * 1032u + 1024u;
+}
 
 // The archive of the folder chain of a path (Data\Tracks\T1\a.dds tries Data\Tracks\T1.mix,
 // Data\Tracks.mix, then Data.mix; only listed archives unless the list is empty), its use count

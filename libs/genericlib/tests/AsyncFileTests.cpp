@@ -9,6 +9,7 @@
 
 #include "FileTestSupport.h"
 #include "genericlib/files/EnAsyncFile.h"
+#include "genericlib/files/MixFormat.h"
 #include "genericlib/files/MixWriter.h"
 #include "kiv/files/AsyncFile.h"
 #include "kiv/threads/ThreadManager.h"
@@ -290,6 +291,28 @@ TEST_F(AsyncGameFiles, ADamagedCompressedEntryFailsItsOpen) {
   char c;
   EXPECT_EQ(file.Read(&c, 1, 1), 0);
   EXPECT_EQ(probe.Last().operation, eASYNCFILEOP_READ | kAsyncFileOpFailed);
+}
+
+// A damaged directory can give a compressed entry any size: one its stored bytes cannot inflate to
+// fails the open before a block of that size is asked for.
+TEST_F(AsyncGameFiles, ACompressedEntryLargerThanItsDataCanGiveFailsItsOpen) {
+  MakeArchive({{"Data\\text.txt", TextBytes(5000, 9), MixArchiveWriter::Storage::kCompressed}});
+  std::string bytes = ReadHost("Data.mix");
+  const uint32_t directory = MixFormat::GetU32(reinterpret_cast<const uint8_t*>(bytes.data()) + 8);
+  const uint32_t fields = directory + 4 + MixFormat::GetU32(reinterpret_cast<const uint8_t*>(bytes.data()) + directory);
+  MixFormat::PutU32(reinterpret_cast<uint8_t*>(bytes.data()) + fields + 8, 0xFF000000u);
+  Write("Data.mix", bytes);
+  CEnAsyncFile file;
+  AsyncProbe probe;
+  file.SetCallback(&AsyncProbe::Record, &probe);
+  ASSERT_TRUE(file.Open("Data\\text.txt", "rb", kFileDeviceArchives));
+  Complete();
+  ASSERT_EQ(probe.reports.size(), 1u);
+  EXPECT_EQ(probe.Last().operation, eASYNCFILEOP_OPEN | kAsyncFileOpFailed);
+  EXPECT_EQ(probe.Last().detail, "the entry's size does not fit its compressed data");
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_TRUE(MixEntrySizeFitsStored(10, 10 * 1032));
+  EXPECT_FALSE(MixEntrySizeFitsStored(10, 10 * 1032 + 1025));
 }
 
 TEST_F(AsyncGameFiles, PlainFilesHandTheirRequestsToTheEngine) {
