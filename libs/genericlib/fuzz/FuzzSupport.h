@@ -1,0 +1,109 @@
+#pragma once
+// Shared pieces of the fuzz targets of the game's readers: files served from the RAM drive or from a
+// private temporary folder, an input cut into the files it stands for, and the file layer put back
+// between inputs so that nothing one input loaded is seen by the next.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/files/MixerRTLib.h"
+#include "genericlib/files/RamDrive.h"
+#include "kiv/files/PCFileSystem.h"
+
+namespace fuzzsupport {
+
+inline void IgnoreIOError(const char*) {}
+
+// The game's file system over the working folder, I/O errors silenced.
+inline void StartFileLayer() {
+  CMixerFileSystem::Create();
+  SetDefaultFileDevice(kFileDeviceFolders);
+  SetIOErrorCallback(IgnoreIOError);
+}
+
+// Puts a copy of the bytes in the RAM drive under name; false without memory.
+inline bool ServeFromRam(const char* name, const void* data, size_t size) {
+  unsigned char* block = CZL_RamDrive::AllocateBlock(static_cast<int>(size));
+  if (size > 0 && block == nullptr) return false;
+  if (size > 0) std::memcpy(block, data, size);
+  return CZL_RamDrive::GetInstance()->Insert(name, block, static_cast<int>(size), 1, nullptr);
+}
+
+// A fresh temporary folder, in memory where the system has one (the targets write files per input).
+inline std::string MakeTempFolder(const char* prefix) {
+  std::error_code ec;
+  const std::string base = std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm/" : "/tmp/";
+  std::string pattern = base + prefix + "_XXXXXX";
+  const char* made = ::mkdtemp(pattern.data());
+  return made != nullptr ? std::string(made) : std::string();
+}
+
+// Makes a fresh temporary folder the working folder (once per process) and returns its path.
+inline const std::string& EnterTempFolder() {
+  static const std::string folder = [] {
+    const std::string made = MakeTempFolder("zeph_fuzz");
+    std::string path = !made.empty() ? made : "/tmp";
+    if (::chdir(path.c_str()) != 0) path = ".";
+    return path;
+  }();
+  return folder;
+}
+
+// Writes the bytes to a file below the working folder, its folders made; an empty part with
+// `removeWhenEmpty` removes the file instead.
+inline void WriteHostFile(const std::string& path, const std::string& bytes, bool removeWhenEmpty = false) {
+  std::error_code ec;
+  if (removeWhenEmpty && bytes.empty()) {
+    std::filesystem::remove(path, ec);
+    return;
+  }
+  const std::filesystem::path p(path);
+  if (p.has_parent_path()) std::filesystem::create_directories(p.parent_path(), ec);
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Cuts an input into `count` parts: each of the first count - 1 bytes gives its part's share of the
+// rest (byte x 1/256 of what is left), the last part takes what remains.
+inline std::vector<std::string> Split(const uint8_t* data, size_t size, size_t count) {
+  std::vector<std::string> parts(count);
+  if (count == 0) return parts;
+  const size_t head = count - 1 < size ? count - 1 : size;
+  const uint8_t* rest = data + head;
+  size_t left = size - head;
+  for (size_t i = 0; i + 1 < count; ++i) {
+    const size_t share = i < head ? left * data[i] / 256 : 0;
+    parts[i].assign(reinterpret_cast<const char*>(rest), share);
+    rest += share;
+    left -= share;
+  }
+  parts[count - 1].assign(reinterpret_cast<const char*>(rest), left);
+  return parts;
+}
+
+// Closes every archive and forgets the lists, the patch root and drive and the RAM drive's files.
+inline void ResetFileLayer() {
+  CloseAllArchives();
+  ReleasePendingArchives();
+  ClearValidLibs();
+  ClearArchiveDigests();
+  SetPatchRoot("");
+  SetLocalisationFolder("");
+  SetDefaultFileDevice(kFileDeviceFolders);
+  SetThreadDefaultDevice(kFileDeviceDefault);
+  SetThreadReadCallback(nullptr);
+  SetIOErrorCallback(IgnoreIOError);
+  SetArchiveVerifyFailedCallback(nullptr);
+  if (CZL_RamDrive* drive = CZL_RamDrive::GetInstance()) drive->ReleaseAll();
+  if (KIV::g_pPCFileSystem != nullptr) KIV::g_pPCFileSystem->UnmapDrive("PATCH:");
+}
+
+}  // namespace fuzzsupport
