@@ -329,13 +329,17 @@ bool CZL_AdjMap::ReadNamesAndMaterials(TerrainFileReader& reader, KIV::uint32 na
 
 CollisionLib::TerrainFollower* CZL_AdjMap::CreateFollower() {
   auto* follower = new (std::nothrow) CZL_AdjMapFollower();
-  if (follower != nullptr) follower->PlaceOnTriangle(0, this);
+  if (follower == nullptr) return nullptr;
+  follower->PlaceOnTriangle(0, this);
+  follower->RefreshSurface();  // a new follower reports the ground it stands on
   return follower;
 }
 
 CollisionLib::TerrainFollower* CZL_AdjMap::CreateFollowerAt(float x, float z) {
   auto* follower = new (std::nothrow) CZL_AdjMapFollower();
-  if (follower != nullptr) follower->LocateAt(x, z, this);
+  if (follower == nullptr) return nullptr;
+  follower->LocateAt(x, z, this);
+  follower->RefreshSurface();
   return follower;
 }
 

@@ -71,12 +71,23 @@ uint32_t AdjMesh::AddVertex(float x, float z) {
 }
 
 uint32_t AdjMesh::AddTriangle(uint32_t v0, uint32_t v1, uint32_t v2, float y0, float y1, float y2, uint32_t flags) {
+  return Add(v0, v1, v2, y0, y1, y2, flags, false);
+}
+
+uint32_t AdjMesh::AddQuadTriangle(uint32_t v0, uint32_t v1, uint32_t v2, float y0, float y1, float y2, uint32_t flags) {
+  return Add(v0, v1, v2, y0, y1, y2, flags, true);
+}
+
+uint32_t AdjMesh::Add(uint32_t v0, uint32_t v1, uint32_t v2, float y0, float y1, float y2, uint32_t flags, bool keepEdge0) {
   auto X = [&](uint32_t v) { return vertices[v * 2]; };
   auto Z = [&](uint32_t v) { return vertices[v * 2 + 1]; };
   // Inside is where side(A, B, p) <= 0 for every edge: the turn v0 -> v1 -> v2 must be clockwise in
   // (x, z).
   const float turn = (X(v1) - X(v0)) * (Z(v2) - Z(v0)) - (Z(v1) - Z(v0)) * (X(v2) - X(v0));
-  if (turn > 0.0f) {
+  if (turn > 0.0f && keepEdge0) {
+    std::swap(v0, v1);
+    std::swap(y0, y1);
+  } else if (turn > 0.0f) {
     std::swap(v1, v2);
     std::swap(y1, y2);
   }

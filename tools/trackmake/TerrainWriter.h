@@ -36,6 +36,9 @@ struct AdjMesh {
   // A triangle over three vertices with the plane through the given heights (normal upwards); the
   // vertices are turned so that the triangle's inside lies to the right of each edge.
   uint32_t AddTriangle(uint32_t v0, uint32_t v1, uint32_t v2, float y0, float y1, float y2, uint32_t flags = 0);
+  // The same for one triangle of a quadrilateral pair: edge 0 (v0 to v1 or back) stays the
+  // diagonal the pair shares.
+  uint32_t AddQuadTriangle(uint32_t v0, uint32_t v1, uint32_t v2, float y0, float y1, float y2, uint32_t flags);
   // Links every pair of triangles that share an edge (with the neighbours' edge numbers in the flag
   // words); other edges become borders of border material `borderOf(triangle, edge)`.
   template <class BorderOf>
@@ -44,6 +47,7 @@ struct AdjMesh {
   void SetBox(float minY, float maxY);
 
  private:
+  uint32_t Add(uint32_t v0, uint32_t v1, uint32_t v2, float y0, float y1, float y2, uint32_t flags, bool keepEdge0);
   void LinkEdgesImpl(const std::vector<uint32_t>& borders);
 };
 
