@@ -8,6 +8,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libxml2-dev libssl-dev libtinyxml-dev liblua5.2-dev
   libbullet-dev libjansson-dev libminiupnpc-dev libcurl4-openssl-dev
+  libomp-dev
 )
 
 missing=()

@@ -1,0 +1,623 @@
+#include "animation/actor/Actor.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "animation/actor/ActorManager.h"
+#include "animation/actor/MorphSetup.h"
+#include "animation/actor/NodeGroup.h"
+#include "animation/actor/NodeMap.h"
+#include "animation/kit/AnimKitManager.h"
+#include "animation/mcore/Core.h"
+#include "animation/mcore/Log.h"
+
+namespace AnimKit {
+namespace {
+
+constexpr uint16_t kActorCategory = 401;
+
+// Rotations compared by axis and angle; q and -q are one rotation, so both are taken with w >= 0.
+void CanonicalAxisAngle(MCore::Quaternion q, MCore::Vector3& axis, float& angle) {
+  if (q.w < 0.0f) {
+    q = -q;
+  }
+  q.Normalize();
+  q.ToAxisAngle(axis, angle);
+}
+
+bool RotationsDiffer(const MCore::Quaternion& a, const MCore::Quaternion& b) {
+  MCore::Vector3 axisA;
+  MCore::Vector3 axisB;
+  float angleA;
+  float angleB;
+  CanonicalAxisAngle(a, axisA, angleA);
+  CanonicalAxisAngle(b, axisB, angleB);
+  if (std::fabs(angleA - angleB) > 0.000001f) {
+    return true;
+  }
+  // With no turn the axis says nothing.
+  if (angleA == 0.0f && angleB == 0.0f) {
+    return false;
+  }
+  return std::fabs(axisA.x - axisB.x) > 0.000001f || std::fabs(axisA.y - axisB.y) > 0.000001f ||
+         std::fabs(axisA.z - axisB.z) > 0.000001f;
+}
+
+}  // namespace
+
+Actor::Actor(const char* name)
+    : m_nodes(kActorCategory),
+      m_dependencies(kActorCategory),
+      m_name(name),
+      m_rootNodes(kActorCategory),
+      m_motionExtractionChain(1),
+      m_materials(kActorCategory),
+      m_morphSetups(kActorCategory),
+      m_nodeMotionSources(kActorCategory),
+      m_dataSlotCounts(kActorCategory, 16),
+      m_classNodes(kActorCategory, 16),
+      m_otherNodes(kActorCategory, 16),
+      m_retargetMap(kActorCategory) {
+  m_materials.Reserve(4);
+  m_materials.Resize(1);
+  m_materials[0].SetMemoryCategory(kActorCategory);
+  m_morphSetups.Reserve(4);
+  m_morphSetups.Resize(1);
+  MCore::UniqueIdGenerator* ids = MCore::GetIdGenerator();
+  m_id = ids ? ids->GenerateUniqueId() : 0;
+  m_transformData.SetOwner(this);
+}
+
+Actor::~Actor() {
+  Release();
+  m_attributes.Clear();
+  m_nodeGroups.Free();
+  m_morphSetups.Free();
+  m_materials.Free();
+  m_motionExtractionChain.Free();
+  m_rootNodes.Free();
+  m_dependencies.Free();
+  m_nodes.Free();
+  m_nodeMatrixBuffer.Clear();
+  m_transformData.Release();
+}
+
+void Actor::Release() {
+  if (m_released) {
+    return;
+  }
+  m_released = true;
+  RemoveNodeMotionSources();
+  m_dataSlotCounts.Free();
+  m_classNodes.Free();
+  m_otherNodes.Free();
+  RemoveAllMaterials();
+  m_retargetMap.Free();
+  for (Node* n : m_nodes) {
+    delete n;
+  }
+  m_nodes.Clear(true);
+  RemoveAllMorphSetups(true);
+  for (NodeGroup* g : m_nodeGroups) {
+    delete g;
+  }
+  m_nodeGroups.Clear(true);
+  if (ActorManager* manager = GetActorManager()) {
+    manager->UnregisterActor(this);
+  }
+  // The event manager hears of the deleted actor here once it is part of the kit.
+}
+
+// --- Nodes -------------------------------------------------------------------------------------
+
+uint32_t Actor::AddNode(Node* node) {
+  const uint32_t index = m_nodes.GetLength();
+  node->SetNodeIndex(static_cast<int32_t>(index));
+  node->SetActor(this);
+  if (node->GetNumLODLevels() != m_numLODLevels) {
+    node->SetNumLODLevels(m_numLODLevels);
+  }
+  m_nodes.Add(node);
+  m_transformData.AddNode();
+  const int32_t parent = node->GetParentIndex();
+  if (parent < 0) {
+    m_rootNodes.Add(index);
+  } else {
+    m_nodes[static_cast<uint32_t>(parent)]->AddChild(index);
+  }
+  return index;
+}
+
+void Actor::SetBindTransform(uint32_t node, const Transform& t) {
+  m_transformData.GetBindTransforms()[node] = t;
+  m_transformData.GetLocalTransforms()[node] = t;
+}
+
+Node* Actor::FindNodeByName(const char* name) const {
+  const char* n = name ? name : "";
+  for (Node* node : m_nodes) {
+    if (std::strcmp(node->GetName(), n) == 0) {
+      return node;
+    }
+  }
+  return nullptr;
+}
+
+Node* Actor::FindNodeByNameNoCase(const char* name) const {
+  const char* n = name ? name : "";
+  for (Node* node : m_nodes) {
+    if (strcasecmp(node->GetName(), n) == 0) {
+      return node;
+    }
+  }
+  return nullptr;
+}
+
+int32_t Actor::FindNodeIndexByName(const char* name) const {
+  const Node* n = FindNodeByName(name);
+  return n ? n->GetNodeIndex() : -1;
+}
+
+void Actor::CollectParentChain(uint32_t nodeIndex, MCore::Array<uint32_t>& out) const {
+  out.Clear(false);
+  for (int32_t i = static_cast<int32_t>(nodeIndex); i >= 0; i = m_nodes[static_cast<uint32_t>(i)]->GetParentIndex()) {
+    out.Add(static_cast<uint32_t>(i));
+  }
+}
+
+int32_t Actor::FindEnabledParent(uint32_t level, uint32_t nodeIndex) const {
+  for (int32_t p = m_nodes[nodeIndex]->GetParentIndex(); p >= 0; p = m_nodes[static_cast<uint32_t>(p)]->GetParentIndex()) {
+    if (m_nodes[static_cast<uint32_t>(p)]->IsEnabledInSkeletalLOD(level)) {
+      return p;
+    }
+  }
+  return -1;
+}
+
+void Actor::UpdateNodeIndexValues(uint32_t start) {
+  for (uint32_t i = start; i < m_nodes.GetLength(); ++i) {
+    m_nodes[i]->SetNodeIndex(static_cast<int32_t>(i));
+  }
+}
+
+void Actor::CalcLocalBindPoseMatrices(MCore::Array<MCore::Matrix>& out) const {
+  out.Resize(m_nodes.GetLength());
+  const Transform* bind = m_transformData.GetBindTransforms();
+  for (uint32_t i = 0; i < m_nodes.GetLength(); ++i) {
+    out[i] = bind[i].ToMatrix();
+  }
+}
+
+void Actor::CalcGlobalMatrices(const MCore::Array<MCore::Matrix>& local, MCore::Array<MCore::Matrix>& out) const {
+  out.Resize(m_nodes.GetLength());
+  for (uint32_t i = 0; i < m_nodes.GetLength(); ++i) {
+    const int32_t parent = m_nodes[i]->GetParentIndex();
+    out[i] = parent < 0 ? local[i] : local[i] * out[static_cast<uint32_t>(parent)];
+  }
+}
+
+void Actor::CalcBindPoseGlobalMatrices(MCore::Array<MCore::Matrix>& out) const {
+  MCore::Array<MCore::Matrix> local(1, 16);
+  CalcLocalBindPoseMatrices(local);
+  CalcGlobalMatrices(local, out);
+}
+
+void Actor::CalcLocalMatrix(uint32_t index, const Transform* transforms, MCore::Matrix& out) const {
+  out = transforms[index].ToMatrix();
+}
+
+void Actor::LogNodes() const {
+  for (uint32_t i = 0; i < m_nodes.GetLength(); ++i) {
+    MCore::LogInfo("%d = '%s'", static_cast<int>(i), m_nodes[i]->GetName());
+  }
+}
+
+// --- Motion extraction and trajectory ----------------------------------------------------------
+
+void Actor::SetMotionExtractionNodeIndex(int32_t index, bool updateTrajectory, bool collectChain) {
+  m_motionExtractionNode = index;
+  if (updateTrajectory) {
+    UpdateTrajectoryBindPose();
+  }
+  if (collectChain) {
+    ReinitMotionExtractionChain();
+  }
+}
+
+void Actor::SetMotionExtractionNode(Node* node, bool updateTrajectory) {
+  SetMotionExtractionNodeIndex(node ? node->GetNodeIndex() : -1, updateTrajectory, true);
+}
+
+void Actor::ReinitMotionExtractionChain() {
+  if (m_motionExtractionNode < 0) {
+    m_motionExtractionChain.Clear(false);
+    return;
+  }
+  CollectParentChain(static_cast<uint32_t>(m_motionExtractionNode), m_motionExtractionChain);
+}
+
+int32_t Actor::FindRootWithMostDescendants() const {
+  int32_t best = -1;
+  uint32_t bestCount = 0;
+  for (uint32_t root : m_rootNodes) {
+    const uint32_t count = m_nodes[root]->CountDescendants();
+    if (best < 0 || count > bestCount) {
+      best = static_cast<int32_t>(root);
+      bestCount = count;
+    }
+  }
+  return best;
+}
+
+void Actor::AutoSetMotionExtractionNode() {
+  m_motionExtractionNode = FindRootWithMostDescendants();
+  UpdateTrajectoryBindPose();
+  ReinitMotionExtractionChain();
+}
+
+void Actor::SetTrajectoryNode(Node* node, bool update) { SetTrajectoryNodeIndex(node ? node->GetNodeIndex() : -1, update); }
+
+void Actor::SetTrajectoryNodeIndex(int32_t index, bool update) {
+  m_trajectoryNode = index;
+  if (update) {
+    UpdateTrajectoryBindPose();
+  }
+}
+
+void Actor::CreateTrajectoryNode() {
+  if (m_trajectoryNode >= 0 && static_cast<uint32_t>(m_trajectoryNode) < m_nodes.GetLength()) {
+    return;
+  }
+  const uint32_t n = m_nodes.GetLength();
+  m_nodes.Reserve(n + 1);
+  m_rootNodes.Reserve(m_rootNodes.GetLength() + 1);
+  if (!m_nodeMotionSources.IsEmpty()) {
+    m_nodeMotionSources.Add(static_cast<uint16_t>(n));
+  }
+  Node* node = new Node("AKIT_Trajectory", this);
+  node->SetNumLODLevels(m_numLODLevels);
+  AddNode(node);
+  m_transformData.SetLocalPosition(n, MCore::Vector3());
+  m_transformData.SetLocalRotation(n, MCore::Quaternion());
+  m_transformData.SetBindTransform(n, Transform());
+  m_trajectoryNode = static_cast<int32_t>(n);
+}
+
+void Actor::UpdateTrajectoryBindPose() {
+  if (m_motionExtractionNode < 0 || m_trajectoryNode < 0) {
+    return;
+  }
+  const MCore::CoordinateSystemConverter* cs = MCore::GetCoordinateSystem();
+  const int up = cs ? static_cast<int>(cs->GetUpIndex()) : 1;
+  const Transform& x = m_transformData.GetBindTransforms()[m_motionExtractionNode];
+  Transform t;
+  t.position = x.position;
+  t.position[up] = 0.0f;
+  float v[3] = {0.0f, 0.0f, 0.0f};
+  const float q[3] = {x.rotation.x, x.rotation.y, x.rotation.z};
+  v[up] = q[up];
+  t.rotation = MCore::Quaternion(v[0], v[1], v[2], x.rotation.w).Normalize();
+  const uint32_t traj = static_cast<uint32_t>(m_trajectoryNode);
+  m_transformData.GetLocalTransforms()[traj] = t;
+  m_transformData.SetBindTransform(traj, t);
+}
+
+// --- Mirroring ---------------------------------------------------------------------------------
+
+uint16_t* Actor::AllocateNodeMotionSources() {
+  if (m_nodeMotionSources.IsEmpty()) {
+    m_nodeMotionSources.Resize(m_nodes.GetLength());
+    for (uint32_t i = 0; i < m_nodes.GetLength(); ++i) {
+      m_nodeMotionSources[i] = static_cast<uint16_t>(i);
+    }
+  }
+  return m_nodeMotionSources.GetPtr();
+}
+
+void Actor::RemoveNodeMotionSources() { m_nodeMotionSources.Free(); }
+
+bool Actor::MapNodeMotionSource(const char* nameA, const char* nameB) {
+  const Node* a = FindNodeByNameNoCase(nameA);
+  const Node* b = FindNodeByNameNoCase(nameB);
+  if (!a || !b) {
+    return false;
+  }
+  uint16_t* sources = AllocateNodeMotionSources();
+  sources[a->GetNodeIndex()] = static_cast<uint16_t>(b->GetNodeIndex());
+  sources[b->GetNodeIndex()] = static_cast<uint16_t>(a->GetNodeIndex());
+  return true;
+}
+
+uint16_t Actor::FindBestMatchingMotionSource(const char* nodeName, const char* a, const char* b, bool tryBothWays) const {
+  const char* name = nodeName ? nodeName : "";
+  const size_t lenA = a ? std::strlen(a) : 0;
+  const size_t lenB = b ? std::strlen(b) : 0;
+  const size_t lenN = std::strlen(name);
+  if (lenA > 0 && lenB > 0) {
+    for (uint32_t m = 0; m < m_nodes.GetLength(); ++m) {
+      const char* candidateName = m_nodes[m]->GetName();
+      if (!std::strstr(candidateName, b)) {
+        continue;
+      }
+      for (const char* at = std::strstr(name, a); at; at = std::strstr(at + 1, a)) {
+        // Candidates that do not fit the 1024-byte buffer are skipped.
+        const size_t prefix = static_cast<size_t>(at - name);
+        if (lenN - lenA + lenB >= 1024) {
+          continue;
+        }
+        char candidate[1024];
+        std::memcpy(candidate, name, prefix);
+        std::memcpy(candidate + prefix, b, lenB);
+        std::strcpy(candidate + prefix + lenB, at + lenA);
+        if (std::strcmp(candidateName, candidate) == 0) {
+          return static_cast<uint16_t>(m);
+        }
+      }
+    }
+  }
+  if (tryBothWays) {
+    return FindBestMatchingMotionSource(nodeName, b, a, false);
+  }
+  return 0xFFFF;
+}
+
+void Actor::MatchNodeMotionSources(const char* a, const char* b) {
+  for (uint32_t i = 0; i < m_nodes.GetLength(); ++i) {
+    const uint16_t match = FindBestMatchingMotionSource(m_nodes[i]->GetName(), a, b, true);
+    if (match == 0xFFFF) {
+      continue;
+    }
+    MCore::LogDetailedInfo("%s <---> %s", m_nodes[i]->GetName(), m_nodes[match]->GetName());
+    MapNodeMotionSource(m_nodes[i]->GetName(), m_nodes[match]->GetName());
+  }
+}
+
+void Actor::CheckMirrorCompatibility(const MCore::Vector3& n, bool& hasProblems, bool& hasSolidMeshes) const {
+  hasProblems = false;
+  hasSolidMeshes = false;
+  const Transform* bind = m_transformData.GetBindTransforms();
+  for (uint32_t i = 0; i < m_nodes.GetLength(); ++i) {
+    const Node* node = m_nodes[i];
+    if (node->GetFlags() & Node::FLAG_EXCLUDE_FROM_MIRRORING) {
+      continue;
+    }
+    const uint16_t s = m_nodeMotionSources.IsEmpty() ? 0xFFFF : m_nodeMotionSources[i];
+    const bool centre = s == 0xFFFF || s == i;
+    Transform m;
+    bind[centre ? i : s].MirrorInto(n, m);
+    const bool translationBad = (m.position - bind[i].position).SquareLength() > 0.000001f;
+    const bool rotationBad = RotationsDiffer(m.rotation, bind[i].rotation);
+    if (centre) {
+      if (translationBad) {
+        MCore::LogWarning("Center node '%s' does not have a mirror-compatible translation on bind pose for motion mirroring.",
+                          node->GetName());
+      }
+      if (rotationBad) {
+        MCore::LogWarning("Center node '%s' does not have a mirror-compatible rotation on bind pose for motion mirroring.",
+                          node->GetName());
+      }
+    } else {
+      if (translationBad) {
+        MCore::LogWarning("Node '%s' does not have the mirrored translation of '%s', on bind pose.", node->GetName(),
+                          m_nodes[s]->GetName());
+      }
+      if (rotationBad) {
+        MCore::LogWarning("Node '%s' does not have the mirrored rotation of '%s', on bind pose.", node->GetName(),
+                          m_nodes[s]->GetName());
+      }
+    }
+    if (!translationBad && !rotationBad) {
+      continue;
+    }
+    hasProblems = true;
+    if (!node->HasMesh()) {
+      continue;
+    }
+    for (uint32_t lod = 0; lod < node->GetNumLODLevels(); ++lod) {
+      const Node::LODSlot& slot = node->GetLOD(lod);
+      // A mesh without a deformer stack is solid: it would not follow a mirrored pose.
+      if (!slot.mesh.IsEmpty() && slot.meshDeformerStack.IsEmpty()) {
+        MCore::LogWarning("Node '%s' has a solid mesh to be fixed on LOD #%d", node->GetName(), static_cast<int>(lod));
+        hasSolidMeshes = true;
+      }
+    }
+  }
+}
+
+// --- Data slots, node classes, retargeting -----------------------------------------------------
+
+void Actor::AssignDataSlotNumbers() {
+  if (m_dataSlotCounts.GetLength() != m_nodes.GetLength()) {
+    m_dataSlotCounts.Resize(m_nodes.GetLength());
+  }
+  int32_t number = 0;
+  for (uint32_t i = 0; i < m_nodes.GetLength(); ++i) {
+    Node* node = m_nodes[i];
+    for (uint32_t e = 0; e < node->GetNumEntries(); ++e) {
+      node->GetEntry(e).number = number++;
+    }
+    m_dataSlotCounts[i] = static_cast<uint16_t>(node->GetNumEntries());
+  }
+}
+
+uint32_t Actor::CalcNumDataSlots() const {
+  uint32_t total = 0;
+  for (const Node* n : m_nodes) {
+    total += n->GetNumEntries();
+  }
+  return total;
+}
+
+bool Actor::FindDataSlot(int32_t nodeNameId, int32_t slotId, uint16_t& outNode, uint16_t& outSlot) const {
+  for (uint32_t i = 0; i < m_nodes.GetLength(); ++i) {
+    const Node* node = m_nodes[i];
+    if (node->GetNameId() != nodeNameId) {
+      continue;
+    }
+    for (uint32_t e = 0; e < node->GetNumEntries(); ++e) {
+      if (node->GetEntry(e).nameId == slotId) {
+        outNode = static_cast<uint16_t>(i);
+        outSlot = static_cast<uint16_t>(e);
+        return true;
+      }
+    }
+  }
+  outNode = 0xFFFF;
+  outSlot = 0xFFFF;
+  return false;
+}
+
+void Actor::CountNodeClasses() {
+  m_classNodes.Clear(true);
+  m_otherNodes.Clear(true);
+  for (uint32_t i = 0; i < m_nodes.GetLength(); ++i) {
+    (m_nodes[i]->IsNodeClass() ? m_classNodes : m_otherNodes).Add(static_cast<uint16_t>(i));
+  }
+  m_classNodes.Shrink();
+  m_otherNodes.Shrink();
+  m_numClassNodes = static_cast<uint16_t>(m_classNodes.GetLength());
+  m_numOtherNodes = static_cast<uint16_t>(m_otherNodes.GetLength());
+}
+
+void Actor::SetRetargetNodeMap(NodeMap* map) {
+  if (!map || !map->GetSourceActor()) {
+    RemoveRetargetNodeMap();
+    return;
+  }
+  m_nodeMap = map;
+  m_retargetSource = map->GetSourceActor();
+  m_retargetMap.Resize(m_nodes.GetLength());
+  for (uint32_t i = 0; i < m_nodes.GetLength(); ++i) {
+    m_retargetMap[i] = 0xFFFF;
+    const int32_t entry = map->FindEntryIndexByFirstName(m_nodes[i]->GetName());
+    if (entry < 0) {
+      continue;
+    }
+    const Node* source = m_retargetSource->FindNodeByName(map->GetSecondName(static_cast<uint32_t>(entry)));
+    if (source) {
+      m_retargetMap[i] = static_cast<uint16_t>(source->GetNodeIndex());
+    }
+  }
+}
+
+void Actor::RemoveRetargetNodeMap() {
+  m_retargetMap.Free();
+  m_retargetSource = nullptr;
+  m_nodeMap = nullptr;
+}
+
+void Actor::AddDependenciesOf(const Actor* actor) {
+  for (const Dependency& d : actor->m_dependencies) {
+    m_dependencies.Add(d);
+    if (d.actor && d.actor != actor && d.actor != this) {
+      AddDependenciesOf(d.actor);
+    }
+  }
+}
+
+// --- Levels of detail, materials, morph setups -------------------------------------------------
+
+void Actor::RemoveAllMaterials() {
+  for (MCore::Array<SharedObjectHandle>& lod : m_materials) {
+    while (!lod.IsEmpty()) {
+      lod.RemoveLast();
+    }
+  }
+}
+
+MorphSetup* Actor::GetMorphSetup(uint32_t lod) const {
+  return lod < m_morphSetups.GetLength() ? m_morphSetups[lod].Get<MorphSetup>() : nullptr;
+}
+
+void Actor::SetMorphSetup(uint32_t lod, MorphSetup* setup) { m_morphSetups[lod].Set(setup); }
+
+void Actor::RemoveAllMorphSetups(bool removeMorphDeformers) {
+  // The morph deformers of the meshes leave with the mesh code's stacks.
+  (void)removeMorphDeformers;
+  for (SharedObjectHandle& h : m_morphSetups) {
+    h.Release();
+  }
+}
+
+bool Actor::HasMeshes() const {
+  for (const Node* n : m_nodes) {
+    if (n->HasMesh()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// --- Post-create, clone ------------------------------------------------------------------------
+
+void Actor::PostCreateInit(bool createTrajectoryNode, bool makeGeomLODsCompatible, bool generateNodeBoxes) {
+  if (createTrajectoryNode) {
+    CreateTrajectoryNode();
+  }
+  ReinitMotionExtractionChain();
+  m_scratchPoses[0].SetNumTransforms(m_nodes.GetLength(), true);
+  m_scratchPoses[1].SetNumTransforms(m_nodes.GetLength(), true);
+  // Geometry levels of detail, deformers and node boxes are the mesh code's steps.
+  (void)makeGeomLODsCompatible;
+  (void)generateNodeBoxes;
+  UpdateTrajectoryBindPose();
+}
+
+Actor* Actor::Clone(uint32_t flags) const {
+  Actor* clone = new Actor(m_name.AsChar());
+  clone->m_fileName = m_fileName;
+  clone->m_numLODLevels = m_numLODLevels;
+  clone->m_multiplicationOrder = m_multiplicationOrder;
+  clone->m_rootNodes.CopyFrom(m_rootNodes);
+  clone->m_trajectoryNode = m_trajectoryNode;
+  clone->m_motionExtractionNode = m_motionExtractionNode;
+  clone->m_motionExtractionChain.CopyFrom(m_motionExtractionChain);
+  clone->m_attributes.CopyFrom(m_attributes);
+
+  if (!(flags & CLONE_MESHES) && HasMeshes()) {
+    clone->AddDependency(const_cast<Actor*>(this), DEPENDENCY_MESHES);
+  }
+  clone->AddDependenciesOf(this);
+
+  for (const NodeGroup* g : m_nodeGroups) {
+    clone->m_nodeGroups.Add(g->Clone());
+  }
+
+  // Materials are shared (the material code copies them for CLONE_MATERIALS).
+  clone->m_materials.Resize(m_materials.GetLength());
+  for (uint32_t lod = 0; lod < m_materials.GetLength(); ++lod) {
+    clone->m_materials[lod].CopyFrom(m_materials[lod]);
+  }
+
+  uint32_t nodeFlags = 0;
+  if (flags & CLONE_NODEATTRIBUTES) nodeFlags |= 1;
+  if (flags & CLONE_MESHES) nodeFlags |= 8;
+  if (flags & CLONE_COLLISIONMESHES) nodeFlags |= 16;
+  clone->m_nodes.Reserve(m_nodes.GetLength());
+  for (const Node* n : m_nodes) {
+    clone->m_nodes.Add(n->Clone(clone, nodeFlags));
+  }
+
+  clone->m_morphSetups.Resize(m_morphSetups.GetLength());
+  for (uint32_t lod = 0; lod < m_morphSetups.GetLength(); ++lod) {
+    if (const MorphSetup* setup = m_morphSetups[lod].Get<MorphSetup>()) {
+      clone->m_morphSetups[lod].Set(setup->Clone());
+    }
+  }
+
+  clone->m_numClassNodes = m_numClassNodes;
+  clone->m_numOtherNodes = m_numOtherNodes;
+  clone->CountNodeClasses();
+  clone->m_transformData.InitForActor(const_cast<Actor*>(this), TransformData::OWN_ALL, clone);
+  clone->m_scratchPoses[0].SetNumTransforms(m_nodes.GetLength(), true);
+  clone->m_scratchPoses[1].SetNumTransforms(m_nodes.GetLength(), true);
+  if (!m_nodeMotionSources.IsEmpty()) {
+    clone->AllocateNodeMotionSources();
+    clone->m_nodeMotionSources.CopyFrom(m_nodeMotionSources);
+  }
+  clone->AssignDataSlotNumbers();
+  clone->SetRetargetNodeMap(m_nodeMap);
+  return clone;
+}
+
+}  // namespace AnimKit

@@ -1,0 +1,770 @@
+#include "animation/actor/ActorInstance.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "animation/actor/Actor.h"
+#include "animation/actor/ActorManager.h"
+#include "animation/actor/Attachment.h"
+#include "animation/actor/NodeGroup.h"
+#include "animation/actor/Pose.h"
+#include "animation/actor/WorldSpaceController.h"
+#include "animation/kit/AnimKitManager.h"
+#include "animation/mcore/Log.h"
+
+namespace AnimKit {
+namespace {
+
+constexpr uint16_t kInstanceCategory = 402;
+
+float TimeFactor() {
+  const AnimKitManager* kit = GetAnimKitManager();
+  return kit ? kit->GetGlobalTimeFactor() : 1.0f;
+}
+
+}  // namespace
+
+void AABB::Encapsulate(const MCore::Vector3& p) {
+  for (int i = 0; i < 3; ++i) {
+    if (p[i] < min[i]) min[i] = p[i];
+    if (p[i] > max[i]) max[i] = p[i];
+  }
+}
+
+ActorInstance::ActorInstance(Actor* actor, uint32_t cloneFlags, bool initialUpdate)
+    : m_actor(actor),
+      m_attachments(kInstanceCategory),
+      m_dependencies(kInstanceCategory),
+      m_extensions(kInstanceCategory),
+      m_controllers(kInstanceCategory),
+      m_enabledNodes(kInstanceCategory),
+      m_materials(kInstanceCategory) {
+  const uint32_t numNodes = actor->GetNumNodes();
+  if (MCore::UniqueIdGenerator* ids = MCore::GetIdGenerator()) {
+    m_id = ids->GenerateUniqueId();
+  }
+  EnableAllNodes();
+  for (uint32_t i = 0; i < actor->GetNumNodeGroups(); ++i) {
+    const NodeGroup* group = actor->GetNodeGroup(i);
+    if (!group->GetIsEnabledOnDefault()) {
+      group->DisableNodes(this);
+    }
+  }
+  for (uint32_t i = 0; i < numNodes; ++i) {
+    if (!actor->GetNode(i)->IsEnabledInSkeletalLOD(0)) {
+      DisableNode(static_cast<uint16_t>(i));
+    }
+  }
+  m_boundsTimer = static_cast<float>(std::rand()) * 2.0f * (1.0f / 32767.0f);
+  m_transformData.InitForActor(actor, cloneFlags, nullptr);
+  // The motion system joins here once motions are part of the kit.
+  UpdateTransformations(0.0f, true);
+  MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
+  MCore::Matrix* inverse = m_transformData.GetInvBindPoseMatrices();
+  for (uint32_t i = 0; i < numNodes; ++i) {
+    inverse[i] = globals[i].Inversed();
+  }
+  UpdateDependencies();
+  m_materials.Resize(actor->GetNumLODLevels());
+  for (uint32_t lod = 0; lod < actor->GetNumLODLevels(); ++lod) {
+    m_materials[lod].SetMemoryCategory(kInstanceCategory);
+    for (uint32_t m = 0; m < actor->GetNumMaterials(lod); ++m) {
+      m_materials[lod].Add(actor->GetMaterialHandle(lod, m));
+    }
+  }
+  m_morphSetupInstance.InitFromMorphSetup(actor->GetMorphSetup(0));
+  if (initialUpdate) {
+    UpdateMeshDeformers(0.0f);
+  }
+  CalcStaticBounds();
+  if (ActorManager* manager = GetActorManager()) {
+    manager->RegisterActorInstance(this);
+  }
+}
+
+ActorInstance::~ActorInstance() {
+  RemoveAllExtensionObjects(true);
+  RemoveAllWorldSpaceControllers(true);
+  // The motion system, blend-setup instance and eye blinker are deleted here once they exist.
+  ActorManager* manager = GetActorManager();
+  for (Attachment* a : m_attachments) {
+    ActorInstance* attached = a->GetAttachedInstance();
+    attached->m_parent = nullptr;
+    attached->m_selfAttachment = nullptr;
+    --attached->m_attachCount;
+    if (manager) {
+      manager->RefreshRootList(attached);
+    }
+    delete a;
+  }
+  m_attachments.Free();
+  if (m_parent) {
+    m_parent->RemoveAttachment(this, true);
+  }
+  if (manager) {
+    manager->UnregisterActorInstance(this);
+  }
+}
+
+void ActorInstance::SetIsVisible(bool visible) {
+  m_flags = visible ? (m_flags | FLAG_VISIBLE) : (m_flags & ~FLAG_VISIBLE);
+}
+
+void ActorInstance::SetIsEnabled(bool enabled) {
+  if (enabled == GetIsEnabled()) {
+    return;
+  }
+  m_flags = enabled ? (m_flags | FLAG_ENABLED) : (m_flags & ~FLAG_ENABLED);
+  ActorManager* manager = GetActorManager();
+  if (!manager) {
+    return;
+  }
+#pragma omp critical(AnimKitInstanceEnable)
+  {
+    if (enabled) {
+      manager->GetScheduler()->RecursiveInsertActorInstance(this, 0);
+    } else {
+      manager->GetScheduler()->RecursiveRemoveActorInstance(this, 0);
+    }
+  }
+}
+
+// --- Transforms --------------------------------------------------------------------------------
+
+void ActorInstance::SetLocalTransform(uint32_t node, const Transform& t) { m_transformData.GetLocalTransforms()[node] = t; }
+
+void ActorInstance::SetLocalPosition(uint32_t node, const MCore::Vector3& p) {
+  Transform& t = m_transformData.GetLocalTransforms()[node];
+  if (m_transformData.Owns(TransformData::OWN_LOCAL_MATRICES | TransformData::OWN_LOCAL_TRANSFORMS) &&
+      (p - t.position).SquareLength() <= 1e-5f) {
+    return;
+  }
+  t.position = p;
+  m_transformData.GetChangeFlags()[node] |= TransformData::CHANGED_LOCAL;
+}
+
+void ActorInstance::SetLocalRotation(uint32_t node, const MCore::Quaternion& q) {
+  Transform& t = m_transformData.GetLocalTransforms()[node];
+  if (m_transformData.Owns(TransformData::OWN_LOCAL_MATRICES | TransformData::OWN_LOCAL_TRANSFORMS)) {
+    const MCore::Quaternion& o = t.rotation;
+    if (std::fabs(q.x - o.x) <= 1e-5f && std::fabs(q.y - o.y) <= 1e-5f && std::fabs(q.z - o.z) <= 1e-5f &&
+        std::fabs(q.w - o.w) <= 1e-5f) {
+      return;
+    }
+  }
+  t.rotation = q;
+  m_transformData.GetChangeFlags()[node] |= TransformData::CHANGED_LOCAL;
+}
+
+void ActorInstance::MakeLocalMatrix(uint32_t node, MCore::Matrix& out) const {
+  out = m_transformData.GetLocalTransforms()[node].ToMatrix();
+}
+
+void ActorInstance::UpdateLocalWorldMatrix() {
+  m_localWorldMatrix = MCore::Matrix::FromScaleRotTrans(m_scale, m_rotation, m_position);
+}
+
+void ActorInstance::UpdateLocalMatrices() {
+  UpdateLocalWorldMatrix();
+  MCore::Matrix* locals = m_transformData.GetLocalMatrices();
+  const Transform* transforms = m_transformData.GetLocalTransforms();
+  for (uint16_t n : m_enabledNodes) {
+    locals[n] = transforms[n].ToMatrix();
+  }
+}
+
+void ActorInstance::UpdateGlobalMatrices() {
+  m_worldMatrix = m_localWorldMatrix * m_parentWorldMatrix;
+  MCore::Matrix* locals = m_transformData.GetLocalMatrices();
+  MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
+  for (uint16_t n : m_enabledNodes) {
+    const int32_t parent = m_actor->GetNode(n)->GetParentIndex();
+    locals[n].Multiply(globals[n], parent < 0 ? m_worldMatrix : globals[parent]);
+  }
+}
+
+void ActorInstance::UpdateSkinGlobalMatrices() {
+  MCore::Matrix* locals = m_transformData.GetLocalMatrices();
+  MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
+  for (uint16_t n : m_enabledNodes) {
+    const int32_t parent = m_actor->GetNode(n)->GetParentIndex();
+    if (parent >= 0) {
+      locals[n].Multiply(globals[n], globals[parent]);
+    }
+  }
+}
+
+void ActorInstance::SetGlobalMatrixRecursive(uint32_t node, const MCore::Matrix* m, MCore::Matrix* globals) {
+  const int32_t parent = m_actor->GetNode(node)->GetParentIndex();
+  MCore::Matrix* locals = m_transformData.GetLocalMatrices();
+  if (m) {
+    globals[node] = *m;
+    locals[node] = parent < 0 ? *m : *m * globals[parent].Inversed();
+  } else if (parent >= 0) {
+    locals[node].Multiply(globals[node], globals[parent]);
+  }
+  const Node* n = m_actor->GetNode(node);
+  for (uint32_t i = 0; i < n->GetNumChildNodes(); ++i) {
+    SetGlobalMatrixRecursive(n->GetChildIndex(i), nullptr, globals);
+  }
+}
+
+void ActorInstance::CalcGlobalMatrices(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal,
+                                       MCore::Array<MCore::Matrix>& outGlobal) {
+  const uint32_t n = m_actor->GetNumNodes();
+  outLocal.Resize(n);
+  outGlobal.Resize(n);
+  for (uint16_t node : m_enabledNodes) {
+    outLocal[node] = pose.GetTransform(node).ToMatrix();
+  }
+  UpdateLocalWorldMatrix();
+  const MCore::Matrix world = m_localWorldMatrix * m_parentWorldMatrix;
+  for (uint16_t node : m_enabledNodes) {
+    const int32_t parent = m_actor->GetNode(node)->GetParentIndex();
+    outLocal[node].Multiply(outGlobal[node], parent < 0 ? world : outGlobal[static_cast<uint32_t>(parent)]);
+  }
+}
+
+void ActorInstance::CalcChainGlobalMatrices(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal,
+                                            MCore::Array<MCore::Matrix>& outGlobal, const MCore::Array<uint32_t>& chain,
+                                            bool foldTrajectory) {
+  if (chain.IsEmpty()) {
+    return;
+  }
+  const uint32_t n = m_actor->GetNumNodes();
+  outLocal.Resize(n);
+  outGlobal.Resize(n);
+  const int32_t traj = m_actor->GetTrajectoryNodeIndex();
+  const int32_t extr = m_actor->GetMotionExtractionNodeIndex();
+  const bool fold = foldTrajectory && traj >= 0 && extr >= 0;
+  auto transformOf = [&](uint32_t node) -> Transform {
+    if (!fold) {
+      return pose.GetTransform(node);
+    }
+    // The extraction node's motion moved onto the trajectory node, for this computation only.
+    const Transform* bind = m_transformData.GetBindTransforms();
+    const Transform& lt = pose.GetTransform(static_cast<uint32_t>(traj));
+    const Transform& lx = pose.GetTransform(static_cast<uint32_t>(extr));
+    if (node == static_cast<uint32_t>(extr)) {
+      Transform t;
+      t.rotation = lt.rotation.Conjugate() * bind[extr].rotation * lx.rotation;
+      t.position = bind[traj].position + (lx.position - lt.position);
+      return t;
+    }
+    if (node == static_cast<uint32_t>(traj)) {
+      return bind[traj];
+    }
+    return pose.GetTransform(node);
+  };
+  UpdateLocalWorldMatrix();
+  const MCore::Matrix world = m_localWorldMatrix * m_parentWorldMatrix;
+  for (uint32_t i = chain.GetLength(); i > 0; --i) {
+    const uint32_t node = chain[i - 1];
+    outLocal[node] = transformOf(node).ToMatrix();
+    const int32_t parent = m_actor->GetNode(node)->GetParentIndex();
+    const bool top = i == chain.GetLength() || parent < 0;
+    outLocal[node].Multiply(outGlobal[node], top ? world : outGlobal[static_cast<uint32_t>(parent)]);
+  }
+}
+
+void ActorInstance::CopyLocalTransformsTo(Pose& pose) const {
+  const Transform* transforms = m_transformData.GetLocalTransforms();
+  for (uint16_t n : m_enabledNodes) {
+    pose.GetTransform(n) = transforms[n];
+  }
+}
+
+void ActorInstance::ApplyTrajectoryNode() {
+  const int32_t traj = m_actor->GetTrajectoryNodeIndex();
+  const int32_t extr = m_actor->GetMotionExtractionNodeIndex();
+  if (traj < 0 || extr < 0) {
+    return;
+  }
+  const Transform* local = m_transformData.GetLocalTransforms();
+  const Transform* bind = m_transformData.GetBindTransforms();
+  const Transform lt = local[traj];
+  const Transform lx = local[extr];
+  SetLocalRotation(static_cast<uint32_t>(extr), lt.rotation.Conjugate() * bind[extr].rotation * lx.rotation);
+  SetLocalPosition(static_cast<uint32_t>(extr), bind[traj].position + (lx.position - lt.position));
+  SetLocalTransform(static_cast<uint32_t>(traj), bind[traj]);
+}
+
+void ActorInstance::ApplyMotionExtractionDelta(const Transform& delta) {
+  if (m_actor->GetTrajectoryNodeIndex() < 0 || m_actor->GetMotionExtractionNodeIndex() < 0) {
+    return;
+  }
+  m_position += MCore::Vector3(delta.position.x * m_scale.x, delta.position.y * m_scale.y, delta.position.z * m_scale.z);
+  m_rotation = m_rotation * delta.rotation;
+}
+
+MCore::Array<MCore::Vector3>& ActorInstance::GetNodeScales() {
+  MCore::Array<MCore::Vector3>& scales = m_actor->GetNodeMatrixBuffer().GetScales();
+  if (scales.IsEmpty()) {
+    scales.Resize(m_actor->GetNumNodes());
+    FillNodeScales(scales);
+  }
+  return scales;
+}
+
+void ActorInstance::FillNodeScales(MCore::Array<MCore::Vector3>& scales) {
+  if (m_parent && m_selfAttachment && !m_selfAttachment->IsSkinAttachment()) {
+    NodeMatrixBuffer& parentBuffer = m_parent->GetActor()->GetNodeMatrixBuffer();
+    parentBuffer.CopyFromActorInstance(m_parent);
+    m_parent->FillNodeScales(parentBuffer.GetScales());
+  }
+  if (scales.GetLength() < m_actor->GetNumNodes()) {
+    scales.Resize(m_actor->GetNumNodes());
+  }
+  for (MCore::Vector3& s : scales) {
+    s = m_scale;
+  }
+}
+
+// --- Update ------------------------------------------------------------------------------------
+
+void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) {
+  const float dt = timeDelta * TimeFactor();
+  // Recorder playback, the blend-setup instance, the motion system and the eye blinker take their
+  // steps here once they are part of the kit.
+  if (!updateMatrices) {
+    return;
+  }
+  const bool skin = IsSkinAttachment();
+  const bool allFromParent = skin && m_selfAttachment->TakesAllMatricesFromParent();
+  if (!skin) {
+    ApplyMorphTargets();
+    UpdateLocalMatrices();
+    UpdateGlobalMatrices();
+    UpdateWorldSpaceControllers(dt);
+    m_transformData.ClearChangeFlags();
+  } else {
+    if (!allFromParent) {
+      ApplyMorphTargets();
+      UpdateLocalMatrices();
+    }
+    m_worldMatrix = m_localWorldMatrix * m_parentWorldMatrix;
+    m_selfAttachment->ApplySkinMatrices();
+    if (!allFromParent) {
+      UpdateSkinGlobalMatrices();
+      UpdateWorldSpaceControllers(dt);
+      m_transformData.ClearChangeFlags();
+    }
+  }
+  UpdateAttachments();
+  if ((m_flags & FLAG_BOUNDSUPDATE) && m_boundsType == BOUNDS_NODES) {
+    m_boundsTimer += dt;
+    if (m_boundsTimer >= m_boundsInterval) {
+      UpdateBounds(m_lodLevel, BOUNDS_NODES, m_boundsItemFrequency);
+      m_boundsTimer = 0.0f;
+    }
+  }
+}
+
+void ActorInstance::UpdateMeshDeformers(float timeDelta) {
+  const float dt = timeDelta * TimeFactor();
+  // The deformer stacks of the enabled nodes run here once meshes are part of the kit.
+  if (m_flags & FLAG_BOUNDSUPDATE) {
+    m_boundsTimer += dt;
+    if (m_boundsTimer >= m_boundsInterval) {
+      UpdateBounds(m_lodLevel, m_boundsType, m_boundsItemFrequency);
+      m_boundsTimer = 0.0f;
+    }
+  }
+}
+
+void ActorInstance::ApplyMorphTargets() {
+  const MorphSetup* setup = m_actor->GetMorphSetup(m_lodLevel);
+  if (!setup) {
+    return;
+  }
+  for (uint32_t i = 0; i < setup->GetNumMorphTargets(); ++i) {
+    PMorphTarget* target = setup->GetMorphTarget(i);
+    const MorphSetupInstance::MorphTarget* weight = m_morphSetupInstance.FindMorphTargetByID(target->GetNameID());
+    if (weight && std::fabs(weight->weight) > 1e-4f) {
+      target->Apply(this, weight->weight);
+    }
+  }
+}
+
+void ActorInstance::UpdateWorldSpaceControllers(float timeDelta) {
+  bool scalesFilled = false;
+  NodeMatrixBuffer& buffer = m_actor->GetNodeMatrixBuffer();
+  for (WorldSpaceController* c : m_controllers) {
+    c->UpdateBlend(timeDelta);
+    if (c->GetWeight() <= 0.0f) {
+      continue;
+    }
+    buffer.CopyFromActorInstance(this);
+    if (!scalesFilled) {
+      FillNodeScales(buffer.GetScales());
+      scalesFilled = true;
+    }
+    c->Update(buffer, timeDelta);
+    buffer.BlendIntoActorInstance(this, c->GetWeight(), c->GetNodeBytes());
+  }
+}
+
+void ActorInstance::UpdateAttachments() {
+  const MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
+  const MCore::Matrix* locals = m_transformData.GetLocalMatrices();
+  for (Attachment* a : m_attachments) {
+    ActorInstance* attached = a->GetAttachedInstance();
+    if (!a->IsSkinAttachment()) {
+      attached->m_parentWorldMatrix = globals[a->GetParentNodeIndex()];
+      continue;
+    }
+    attached->m_parentWorldMatrix = m_worldMatrix;
+    for (uint32_t i = 0; i < a->GetNumSkinEntries(); ++i) {
+      Attachment::SkinEntry& e = a->GetSkinEntry(i);
+      if (e.parentNode) {
+        const uint32_t p = static_cast<uint32_t>(e.parentNode->GetNodeIndex());
+        e.localMatrix = locals[p];
+        e.globalMatrix = globals[p];
+      }
+    }
+  }
+}
+
+// --- Attachments -------------------------------------------------------------------------------
+
+ActorInstance* ActorInstance::FindAttachmentRoot() {
+  ActorInstance* i = this;
+  while (i->m_parent) {
+    i = i->m_parent;
+  }
+  return i;
+}
+
+void ActorInstance::AddAttachment(Attachment* attachment) {
+  ActorManager* manager = GetActorManager();
+  ActorInstance* root = FindAttachmentRoot();
+  if (manager) {
+    manager->GetScheduler()->RecursiveRemoveActorInstance(root, 0);
+  }
+  m_attachments.Add(attachment);
+  ActorInstance* attached = attachment->GetAttachedInstance();
+  ++attached->m_attachCount;
+  attached->m_parent = this;
+  if (manager) {
+    manager->RefreshRootList(attached);
+  }
+}
+
+void ActorInstance::AddAttachment(int32_t parentNode, ActorInstance* instance) {
+  AddAttachment(new Attachment(this, parentNode, instance));
+  ActorInstance* root = FindAttachmentRoot();
+  if (ActorManager* manager = GetActorManager(); manager && root->GetIsEnabled()) {
+    manager->GetScheduler()->RecursiveInsertActorInstance(root, 0);
+  }
+}
+
+void ActorInstance::AddSkinAttachment(ActorInstance* instance) {
+  AddAttachment(new Attachment(this, instance));
+  ActorInstance* root = FindAttachmentRoot();
+  if (ActorManager* manager = GetActorManager(); manager && root->GetIsEnabled()) {
+    manager->GetScheduler()->RecursiveInsertActorInstance(root, 0);
+  }
+}
+
+void ActorInstance::RemoveAttachment(uint32_t position, bool deleteRecord) {
+  ActorManager* manager = GetActorManager();
+  ActorInstance* root = FindAttachmentRoot();
+  if (manager) {
+    manager->GetScheduler()->RecursiveRemoveActorInstance(root, 0);
+  }
+  Attachment* record = m_attachments[position];
+  ActorInstance* detached = record->GetAttachedInstance();
+  --detached->m_attachCount;
+  detached->m_selfAttachment = nullptr;
+  detached->m_parent = nullptr;
+  if (manager) {
+    manager->RefreshRootList(detached);
+  }
+  detached->m_parentWorldMatrix.Identity();
+  if (deleteRecord) {
+    delete record;
+  }
+  m_attachments.Remove(position);
+  if (manager) {
+    manager->GetScheduler()->RecursiveInsertActorInstance(root, 0);
+    if (!deleteRecord) {
+      manager->GetScheduler()->RecursiveInsertActorInstance(detached, 0);
+    }
+  }
+}
+
+bool ActorInstance::RemoveAttachment(ActorInstance* instance, bool deleteRecord) {
+  const int32_t i = FindAttachmentIndex(instance);
+  if (i < 0) {
+    return false;
+  }
+  RemoveAttachment(static_cast<uint32_t>(i), deleteRecord);
+  return true;
+}
+
+void ActorInstance::RemoveAllAttachments(bool deleteRecords) {
+  while (!m_attachments.IsEmpty()) {
+    RemoveAttachment(m_attachments.GetLength() - 1, deleteRecords);
+  }
+}
+
+int32_t ActorInstance::FindAttachmentIndex(const ActorInstance* instance) const {
+  for (uint32_t i = 0; i < m_attachments.GetLength(); ++i) {
+    if (m_attachments[i]->GetAttachedInstance() == instance) {
+      return static_cast<int32_t>(i);
+    }
+  }
+  return -1;
+}
+
+bool ActorInstance::IsSkinAttachment() const { return m_selfAttachment && m_selfAttachment->IsSkinAttachment(); }
+
+// --- Controllers and extension objects ---------------------------------------------------------
+
+void ActorInstance::RemoveWorldSpaceController(WorldSpaceController* controller, bool deleteIt) {
+  const int32_t i = m_controllers.Find(controller);
+  if (i >= 0) {
+    RemoveWorldSpaceController(static_cast<uint32_t>(i), deleteIt);
+  }
+}
+
+void ActorInstance::RemoveWorldSpaceController(uint32_t position, bool deleteIt) {
+  if (deleteIt) {
+    delete m_controllers[position];
+  }
+  m_controllers.Remove(position);
+}
+
+void ActorInstance::RemoveAllWorldSpaceControllers(bool deleteThem) {
+  if (deleteThem) {
+    for (WorldSpaceController* c : m_controllers) {
+      delete c;
+    }
+  }
+  m_controllers.Free();
+}
+
+WorldSpaceController* ActorInstance::FindWorldSpaceControllerByType(uint32_t type) const {
+  const int32_t i = FindWorldSpaceControllerIndexByType(type);
+  return i < 0 ? nullptr : m_controllers[static_cast<uint32_t>(i)];
+}
+
+int32_t ActorInstance::FindWorldSpaceControllerIndexByType(uint32_t type) const {
+  for (uint32_t i = 0; i < m_controllers.GetLength(); ++i) {
+    if (m_controllers[i]->GetType() == type) {
+      return static_cast<int32_t>(i);
+    }
+  }
+  return -1;
+}
+
+void ActorInstance::CloneWorldSpaceControllersFrom(const ActorInstance* other) {
+  for (WorldSpaceController* c : other->m_controllers) {
+    m_controllers.Add(c->Clone(this));
+  }
+}
+
+void ActorInstance::RemoveExtensionObject(ActorInstanceExtension* object, bool deleteIt) {
+  const int32_t i = m_extensions.Find(object);
+  if (i >= 0) {
+    RemoveExtensionObject(static_cast<uint32_t>(i), deleteIt);
+  }
+}
+
+void ActorInstance::RemoveExtensionObject(uint32_t position, bool deleteIt) {
+  if (deleteIt) {
+    delete m_extensions[position];
+  }
+  m_extensions.Remove(position);
+}
+
+void ActorInstance::RemoveAllExtensionObjects(bool deleteThem) {
+  if (deleteThem) {
+    for (ActorInstanceExtension* e : m_extensions) {
+      delete e;
+    }
+  }
+  m_extensions.Free();
+}
+
+void ActorInstance::CloneExtensionObjectsFrom(const ActorInstance* other, uint32_t flags) {
+  for (ActorInstanceExtension* e : other->m_extensions) {
+    m_extensions.Add(e->Clone(this, flags));
+  }
+}
+
+void ActorInstance::UpdateDependencies() {
+  m_dependencies.Clear(false);
+  m_dependencies.Add(Dependency{m_actor, 2});
+  for (uint32_t i = 0; i < m_actor->GetNumDependencies(); ++i) {
+    const Actor::Dependency& d = m_actor->GetDependency(i);
+    m_dependencies.Add(Dependency{d.actor, d.type});
+  }
+}
+
+// --- Enabled nodes and levels of detail --------------------------------------------------------
+
+void ActorInstance::EnableNode(uint16_t node) {
+  if (m_enabledNodes.Contains(node)) {
+    return;
+  }
+  for (const Node* p = m_actor->GetNode(node)->GetParentNode(); p; p = p->GetParentNode()) {
+    const int32_t at = m_enabledNodes.Find(static_cast<uint16_t>(p->GetNodeIndex()));
+    if (at >= 0) {
+      m_enabledNodes.Insert(static_cast<uint32_t>(at) + 1, node);
+      return;
+    }
+  }
+  m_enabledNodes.Insert(0, node);
+}
+
+void ActorInstance::DisableNode(uint16_t node) { m_enabledNodes.RemoveValue(node); }
+
+void ActorInstance::EnableAllNodes() {
+  m_enabledNodes.Resize(m_actor->GetNumNodes());
+  for (uint32_t i = 0; i < m_enabledNodes.GetLength(); ++i) {
+    m_enabledNodes[i] = static_cast<uint16_t>(i);
+  }
+}
+
+void ActorInstance::SetLODLevel(uint32_t level) {
+  const uint32_t b = level > 31 ? 31 : level;
+  if (b != m_lodLevel) {
+    for (uint32_t i = 0; i < m_actor->GetNumNodes(); ++i) {
+      const Node* n = m_actor->GetNode(i);
+      const bool now = n->IsEnabledInSkeletalLOD(b);
+      if (now != n->IsEnabledInSkeletalLOD(m_lodLevel)) {
+        if (now) {
+          EnableNode(static_cast<uint16_t>(i));
+        } else {
+          DisableNode(static_cast<uint16_t>(i));
+        }
+      }
+    }
+  }
+  const uint32_t maxLevel = m_actor->GetNumLODLevels() - 1;
+  m_lodLevel = level < maxLevel ? level : maxLevel;
+}
+
+void ActorInstance::RebuildEnabledNodes() {
+  for (uint32_t i = 0; i < m_actor->GetNumNodes(); ++i) {
+    if (m_actor->GetNode(i)->IsEnabledInSkeletalLOD(m_lodLevel)) {
+      EnableNode(static_cast<uint16_t>(i));
+    } else {
+      DisableNode(static_cast<uint16_t>(i));
+    }
+  }
+}
+
+uint32_t ActorInstance::CalcNumDisabledNodes(uint32_t level) const {
+  uint32_t count = 0;
+  for (uint32_t i = 0; i < m_actor->GetNumNodes(); ++i) {
+    if (!m_actor->GetNode(i)->IsEnabledInSkeletalLOD(level % 32)) {
+      ++count;
+    }
+  }
+  return count;
+}
+
+uint32_t ActorInstance::CalcNumSkeletalLODLevels() const {
+  uint32_t previous = CalcNumDisabledNodes(0);
+  for (uint32_t level = 1; level < 32; ++level) {
+    const uint32_t count = CalcNumDisabledNodes(level);
+    if (count == previous) {
+      return level;
+    }
+    previous = count;
+  }
+  return 32;
+}
+
+void ActorInstance::ReleaseMaterials() {
+  for (MCore::Array<SharedObjectHandle>& lod : m_materials) {
+    for (SharedObjectHandle& h : lod) {
+      h.Release();
+    }
+  }
+}
+
+// --- Bounds ------------------------------------------------------------------------------------
+
+void ActorInstance::SetupAutoBoundsUpdate(float interval, uint32_t boundsType, uint32_t itemFrequency) {
+  m_boundsInterval = interval;
+  m_boundsType = boundsType;
+  m_boundsItemFrequency = itemFrequency;
+  m_flags |= FLAG_BOUNDSUPDATE;
+}
+
+void ActorInstance::UpdateNodeBounds(uint32_t itemFrequency) {
+  m_bounds.Init();
+  const MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
+  if (IsSkinAttachment()) {
+    for (uint16_t n : m_enabledNodes) {
+      if (m_selfAttachment->GetSkinEntry(n).parentNode) {
+        m_bounds.Encapsulate(globals[n].GetTranslation());
+      }
+    }
+    return;
+  }
+  const uint32_t step = itemFrequency ? itemFrequency : 1;
+  for (uint32_t i = 0; i < m_enabledNodes.GetLength(); i += step) {
+    const uint16_t n = m_enabledNodes[i];
+    if (m_actor->GetNode(n)->GetIncludeInBounds()) {
+      m_bounds.Encapsulate(globals[n].GetTranslation());
+    }
+  }
+}
+
+void ActorInstance::UpdateBounds(uint32_t geomLOD, uint32_t boundsType, uint32_t itemFrequency) {
+  (void)geomLOD;
+  switch (boundsType) {
+    case BOUNDS_NODES:
+      UpdateNodeBounds(itemFrequency);
+      break;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+      // Mesh, collision-mesh and node-box bounds come with the mesh code.
+      break;
+    case BOUNDS_STATIC: {
+      auto axisLength = [&](int row) {
+        const float sq = m_worldMatrix.GetRow(row).SquareLength();
+        return sq <= 1e-6f ? 0.0f : std::sqrt(sq);
+      };
+      MCore::Vector3 offset = m_position;
+      if (m_parent) {
+        offset += m_parentWorldMatrix.GetTranslation();
+      }
+      for (int i = 0; i < 3; ++i) {
+        const float len = axisLength(i);
+        m_bounds.min[i] = m_staticBounds.min[i] * len + offset[i];
+        m_bounds.max[i] = m_staticBounds.max[i] * len + offset[i];
+      }
+      break;
+    }
+    default:
+      MCore::LogError("*** ActorInstance::UpdateBounds() - Unknown boundsType specified! (%d) ***", static_cast<int>(boundsType));
+      break;
+  }
+}
+
+void ActorInstance::CalcStaticBounds() {
+  // With meshes the mesh box at LOD 0 serves once the mesh code is part of the kit.
+  const AABB saved = m_bounds;
+  UpdateNodeBounds(1);
+  AABB box = m_bounds;
+  m_bounds = saved;
+  if (!box.IsValid()) {
+    m_staticBounds = box;
+    return;
+  }
+  const MCore::Vector3 c = (box.min + box.max) * 0.5f;
+  const MCore::Vector3 e = box.max - box.min;
+  float h = e.x > e.y ? e.x : e.y;
+  h = (h > e.z ? h : e.z) * 0.5f;
+  m_staticBounds.min = c - MCore::Vector3(h, h, h);
+  m_staticBounds.max = c + MCore::Vector3(h, h, h);
+}
+
+}  // namespace AnimKit

@@ -1,0 +1,89 @@
+#include "animation/actor/Pose.h"
+
+#include "animation/actor/Actor.h"
+#include "animation/actor/ActorInstance.h"
+#include "animation/actor/MorphSetup.h"
+
+namespace AnimKit {
+
+Pose::Pose(uint32_t numTransforms) : Pose() { SetNumTransforms(numTransforms, false); }
+
+void Pose::SetNumTransforms(uint32_t n, bool trimCapacity) {
+  if (n != m_transforms.GetLength()) {
+    m_transforms.Resize(n);  // new entries are identity transforms
+  }
+  if (trimCapacity && m_transforms.GetMaxLength() != m_transforms.GetLength()) {
+    m_transforms.Shrink();
+  }
+}
+
+void Pose::InitForActorInstance(const ActorInstance* instance) {
+  SetNumTransforms(instance->GetActor()->GetNumNodes(), false);
+  const MorphSetup* setup = instance->GetActor()->GetMorphSetup(instance->GetLODLevel());
+  m_morphWeights.Resize(setup ? setup->GetNumMorphTargets() : 0);
+}
+
+void Pose::InitFromActorInstance(const ActorInstance* instance) {
+  InitForActorInstance(instance);
+  instance->CopyLocalTransformsTo(*this);
+  const MorphSetupInstance& weights = instance->GetMorphSetupInstance();
+  for (uint32_t i = 0; i < m_morphWeights.GetLength() && i < weights.GetNumMorphTargets(); ++i) {
+    m_morphWeights[i] = const_cast<MorphSetupInstance&>(weights).GetMorphTarget(i)->weight;
+  }
+}
+
+void Pose::CopyEnabledTransformsTo(Pose& dest, const ActorInstance* instance) const {
+  dest.SetNumTransforms(GetNumTransforms(), true);
+  for (uint16_t n : instance->GetEnabledNodes()) {
+    dest.m_transforms[n] = m_transforms[n];
+  }
+}
+
+void Pose::Zero(const ActorInstance* instance) {
+  for (uint16_t n : instance->GetEnabledNodes()) {
+    m_transforms[n].position = MCore::Vector3();
+    m_transforms[n].rotation = MCore::Quaternion(0.0f, 0.0f, 0.0f, 0.0f);
+  }
+}
+
+void Pose::NormalizeRotations(const ActorInstance* instance) {
+  for (uint16_t n : instance->GetEnabledNodes()) {
+    m_transforms[n].rotation.Normalize();
+  }
+}
+
+void Pose::AddWeighted(const Pose& other, float w, const ActorInstance* instance) {
+  for (uint16_t n : instance->GetEnabledNodes()) {
+    Transform& t = m_transforms[n];
+    const Transform& o = other.m_transforms[n];
+    t.position += o.position * w;
+    const MCore::Quaternion q = o.rotation.Dot(t.rotation) < 0.0f ? -o.rotation : o.rotation;
+    t.rotation += q * w;
+  }
+}
+
+void Pose::Blend(const Pose& other, float w, const ActorInstance* instance) {
+  for (uint16_t n : instance->GetEnabledNodes()) {
+    m_transforms[n].Blend(other.m_transforms[n], w);
+  }
+}
+
+void Pose::BlendAdditive(const Pose& other, float w, const ActorInstance* instance) {
+  const Transform* bind = const_cast<ActorInstance*>(instance)->GetTransformData().GetBindTransforms();
+  for (uint16_t n : instance->GetEnabledNodes()) {
+    m_transforms[n].BlendAdditive(bind[n], other.m_transforms[n], w, m_transforms[n]);
+  }
+}
+
+void Pose::ApplyToActorInstance(ActorInstance* instance) const {
+  const Actor* actor = instance->GetActor();
+  const uint32_t level = instance->GetSkeletalLODLevel();
+  TransformData& data = instance->GetTransformData();
+  Transform* local = data.GetLocalTransforms();
+  const Transform* bind = data.GetBindTransforms();
+  for (uint16_t n : instance->GetEnabledNodes()) {
+    local[n] = actor->GetNode(n)->IsEnabledInSkeletalLOD(level) ? m_transforms[n] : bind[n];
+  }
+}
+
+}  // namespace AnimKit

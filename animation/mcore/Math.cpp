@@ -1,0 +1,137 @@
+#include <cmath>
+
+#include "animation/mcore/Matrix.h"
+#include "genericlib/math/GQuaternion.h"
+
+namespace MCore {
+
+Quaternion Quaternion::FromAxisAngle(const Vector3& axis, float angle) {
+  const Vector3 a = axis.Normalized();
+  const float s = std::sin(angle * 0.5f);
+  return {a.x * s, a.y * s, a.z * s, std::cos(angle * 0.5f)};
+}
+
+void Quaternion::ToAxisAngle(Vector3& axis, float& angle) const {
+  const float cw = w > 1.0f ? 1.0f : (w < -1.0f ? -1.0f : w);
+  angle = 2.0f * std::acos(cw);
+  const float s = std::sqrt(1.0f - cw * cw);
+  if (s < 1e-6f) {
+    axis = {1.0f, 0.0f, 0.0f};
+    angle = 0.0f;
+    return;
+  }
+  axis = {x / s, y / s, z / s};
+}
+
+Matrix& Matrix::Identity() {
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      m[r][c] = r == c ? 1.0f : 0.0f;
+    }
+  }
+  return *this;
+}
+
+Matrix Matrix::FromQuatTrans(const Quaternion& q, const Vector3& t) {
+  Matrix r;
+  KIV::GQuaternion g{q.x, q.y, q.z, q.w};
+  g.ToMatrix(r);
+  r.SetTranslation(t);
+  return r;
+}
+
+Matrix Matrix::FromScaleRotTrans(const Vector3& s, const Quaternion& q, const Vector3& t) {
+  Matrix scale;
+  scale.m[0][0] = s.x;
+  scale.m[1][1] = s.y;
+  scale.m[2][2] = s.z;
+  Matrix r = scale * FromQuatTrans(q, Vector3());
+  r.SetTranslation(t);
+  return r;
+}
+
+Vector3 Matrix::TransformPoint(const Vector3& p) const {
+  return {p.x * m[0][0] + p.y * m[1][0] + p.z * m[2][0] + m[3][0],
+          p.x * m[0][1] + p.y * m[1][1] + p.z * m[2][1] + m[3][1],
+          p.x * m[0][2] + p.y * m[1][2] + p.z * m[2][2] + m[3][2]};
+}
+
+Vector3 Matrix::TransformVector(const Vector3& v) const {
+  return {v.x * m[0][0] + v.y * m[1][0] + v.z * m[2][0], v.x * m[0][1] + v.y * m[1][1] + v.z * m[2][1],
+          v.x * m[0][2] + v.y * m[1][2] + v.z * m[2][2]};
+}
+
+Matrix Matrix::Transposed() const {
+  Matrix r;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      r.m[i][j] = m[j][i];
+    }
+  }
+  return r;
+}
+
+namespace {
+float Minor3(const float a[4][4], int r0, int r1, int r2, int c0, int c1, int c2) {
+  return a[r0][c0] * (a[r1][c1] * a[r2][c2] - a[r2][c1] * a[r1][c2]) -
+         a[r0][c1] * (a[r1][c0] * a[r2][c2] - a[r2][c0] * a[r1][c2]) +
+         a[r0][c2] * (a[r1][c0] * a[r2][c1] - a[r2][c0] * a[r1][c1]);
+}
+void OtherIndices(int i, int out[3]) {
+  int k = 0;
+  for (int j = 0; j < 4; ++j) {
+    if (j != i) {
+      out[k++] = j;
+    }
+  }
+}
+}  // namespace
+
+float Matrix::CalcDeterminant() const {
+  float det = 0.0f;
+  for (int c = 0; c < 4; ++c) {
+    int cs[3];
+    OtherIndices(c, cs);
+    const float minor = Minor3(m, 1, 2, 3, cs[0], cs[1], cs[2]);
+    det += (c % 2 == 0 ? 1.0f : -1.0f) * m[0][c] * minor;
+  }
+  return det;
+}
+
+Matrix Matrix::Inversed() const {
+  const float det = CalcDeterminant();
+  Matrix r;
+  if (det == 0.0f || !std::isfinite(det)) {
+    return r;
+  }
+  const float inv = 1.0f / det;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      int rs[3];
+      int cs[3];
+      OtherIndices(j, rs);
+      OtherIndices(i, cs);
+      const float cofactor = ((i + j) % 2 == 0 ? 1.0f : -1.0f) * Minor3(m, rs[0], rs[1], rs[2], cs[0], cs[1], cs[2]);
+      r.m[i][j] = cofactor * inv;
+    }
+  }
+  return r;
+}
+
+Quaternion Matrix::GetRotation() const {
+  const KIV::GQuaternion g = ToQuaternion();
+  return {g.x, g.y, g.z, g.w};
+}
+
+bool Matrix::IsNear(const Matrix& o, float epsilon) const {
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      if (std::fabs(m[i][j] - o.m[i][j]) > epsilon) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace MCore

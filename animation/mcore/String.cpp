@@ -1,0 +1,70 @@
+#include "animation/mcore/String.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace MCore {
+
+String& String::Assign(const char* text) { return Assign(text, text ? static_cast<uint32_t>(std::strlen(text)) : 0); }
+
+String& String::Assign(const char* text, uint32_t length) {
+  if (!text || length == 0) {
+    m_chars.Clear(true);
+    return *this;
+  }
+  Array<char> fresh(kStringCategory);
+  fresh.Resize(length + 1);
+  std::memcpy(fresh.GetPtr(), text, length);
+  fresh[length] = '\0';
+  m_chars.CopyFrom(fresh);
+  return *this;
+}
+
+String& String::Append(const char* text) {
+  if (!text || !*text) {
+    return *this;
+  }
+  const uint32_t old = GetLength();
+  const uint32_t add = static_cast<uint32_t>(std::strlen(text));
+  Array<char> fresh(kStringCategory);
+  fresh.Resize(old + add + 1);
+  if (old) {
+    std::memcpy(fresh.GetPtr(), m_chars.GetPtr(), old);
+  }
+  std::memcpy(fresh.GetPtr() + old, text, add);
+  fresh[old + add] = '\0';
+  m_chars.CopyFrom(fresh);
+  return *this;
+}
+
+String& String::Append(char c) {
+  const char text[2] = {c, '\0'};
+  return Append(text);
+}
+
+String& String::Format(const char* format, ...) {
+  char buffer[4096];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof(buffer), format, args);
+  va_end(args);
+  return Assign(buffer);
+}
+
+bool String::operator==(const String& other) const { return std::strcmp(AsChar(), other.AsChar()) == 0; }
+bool String::operator==(const char* text) const { return std::strcmp(AsChar(), text ? text : "") == 0; }
+
+bool String::IsEqualNoCase(const char* text) const { return strcasecmp(AsChar(), text ? text : "") == 0; }
+
+bool String::Contains(const char* text) const { return std::strstr(AsChar(), text ? text : "") != nullptr; }
+
+void String::Replace(char from, char to) {
+  for (uint32_t i = 0; i < GetLength(); ++i) {
+    if (m_chars[i] == from) {
+      m_chars[i] = to;
+    }
+  }
+}
+
+}  // namespace MCore

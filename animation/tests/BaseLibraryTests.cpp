@@ -1,0 +1,188 @@
+// The kit's base library: allocator hooks and categories, arrays, strings, ids, log, coordinates.
+#include <gtest/gtest.h>
+#include <omp.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "animation/mcore/Array.h"
+#include "animation/mcore/Core.h"
+#include "animation/mcore/Log.h"
+#include "support/SampleActors.h"
+
+namespace {
+
+using AnimKitSamples::KitScope;
+
+size_t g_hookAllocations = 0;
+size_t g_hookFrees = 0;
+void* CountingAllocate(size_t size) {
+  ++g_hookAllocations;
+  return std::malloc(size);
+}
+void CountingFree(void* block) {
+  ++g_hookFrees;
+  std::free(block);
+}
+
+TEST(MCoreInitialize, InstalledHooksServeEveryBlockAndASecondInitializeKeepsThem) {
+  ASSERT_FALSE(MCore::IsInitialized());
+  g_hookAllocations = g_hookFrees = 0;
+  ASSERT_TRUE(MCore::Initialize(CountingAllocate, nullptr, CountingFree));
+  MCore::StringIdPool* pool = MCore::GetStringIdPool();
+  EXPECT_TRUE(MCore::Initialize());  // keeps the first set-up
+  EXPECT_EQ(MCore::GetStringIdPool(), pool);
+  const size_t before = g_hookAllocations;
+  void* block = MCore::Allocate(100, 77);
+  EXPECT_EQ(g_hookAllocations, before + 1);
+  MCore::Free(block);
+  MCore::Shutdown();
+  EXPECT_FALSE(MCore::IsInitialized());
+  EXPECT_EQ(MCore::GetLogManager(), nullptr);
+  EXPECT_EQ(g_hookAllocations, g_hookFrees);  // the core objects went back through the free hook
+}
+
+TEST(MCoreMemory, CategoriesCountLiveBlocksAndAlignmentHoldsOnReallocation) {
+  KitScope kit;
+  const MCore::CategoryStats before = MCore::GetCategoryStats(9001);
+  void* block = MCore::Allocate(40, 9001, 32);
+  ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % 32, 0u);
+  static_cast<char*>(block)[39] = 'z';
+  block = MCore::Reallocate(block, 5000, 9001, 32);
+  ASSERT_EQ(reinterpret_cast<uintptr_t>(block) % 32, 0u);
+  EXPECT_EQ(static_cast<char*>(block)[39], 'z');
+  EXPECT_EQ(MCore::GetBlockCategory(block), 9001);
+  MCore::CategoryStats now = MCore::GetCategoryStats(9001);
+  EXPECT_EQ(now.bytesInUse - before.bytesInUse, 5000u);
+  EXPECT_EQ(now.blocksInUse - before.blocksInUse, 1u);
+  EXPECT_EQ(now.largestAlignment, 32u);
+  MCore::Free(block);
+  now = MCore::GetCategoryStats(9001);
+  EXPECT_EQ(now.blocksInUse, before.blocksInUse);
+  EXPECT_EQ(now.bytesInUse, before.bytesInUse);
+}
+
+TEST(MCoreArray, KeepsItsCategoryForEveryGrowthAndCopy) {
+  KitScope kit;
+  MCore::Array<int> values(9002);
+  for (int i = 0; i < 100; ++i) {
+    values.Add(i);
+  }
+  EXPECT_EQ(MCore::GetBlockCategory(values.GetPtr()), 9002);
+  values.Insert(0, -1);
+  values.Remove(50);
+  EXPECT_TRUE(values.RemoveValue(99));
+  EXPECT_FALSE(values.RemoveValue(1000));
+  EXPECT_EQ(values.GetLength(), 99u);
+  EXPECT_EQ(values[0], -1);
+  MCore::Array<int> copy;
+  copy.CopyFrom(values);
+  EXPECT_EQ(copy.GetMemoryCategory(), 9002);
+  EXPECT_EQ(MCore::GetBlockCategory(copy.GetPtr()), 9002);
+  values.Reserve(0);  // with elements left the storage stays
+  EXPECT_EQ(values.GetLength(), 99u);
+  values.Free();
+  EXPECT_EQ(values.GetPtr(), nullptr);
+  EXPECT_EQ(MCore::GetCategoryStats(9002).blocksInUse, 1u);
+}
+
+TEST(MCoreStringIdPool, EmptyTextIsIdZeroAndLetterCaseMatters) {
+  KitScope kit;
+  MCore::StringIdPool* pool = MCore::GetStringIdPool();
+  EXPECT_EQ(pool->GenerateIdForString(""), 0u);
+  EXPECT_EQ(pool->GenerateIdForString(nullptr), 0u);
+  const uint32_t a = pool->GenerateIdForString("Head");
+  EXPECT_EQ(pool->GenerateIdForString("Head"), a);
+  EXPECT_NE(pool->GenerateIdForString("head"), a);
+  EXPECT_STREQ(pool->GetText(a), "Head");
+  EXPECT_STREQ(MCore::GetStringById(-1), "");
+  EXPECT_EQ(MCore::GenerateStringId(nullptr), -1);
+  EXPECT_STREQ(pool->GetText(1000000), "");
+}
+
+TEST(MCoreUniqueIds, StartAtZeroAndStayDistinctUnderOpenMP) {
+  KitScope kit;
+  MCore::Shutdown();  // a fresh core: the counter starts again
+  MCore::Initialize();
+  MCore::GetLogManager()->AddCallback(&kit, false);
+  EXPECT_EQ(MCore::GetIdGenerator()->GenerateUniqueId(), 0u);
+  constexpr int kCount = 4000;
+  std::vector<uint32_t> ids(kCount);
+#pragma omp parallel for num_threads(4) schedule(static)
+  for (int i = 0; i < kCount; ++i) {
+    ids[static_cast<size_t>(i)] = MCore::GetIdGenerator()->GenerateUniqueId();
+  }
+  const std::set<uint32_t> distinct(ids.begin(), ids.end());
+  EXPECT_EQ(distinct.size(), static_cast<size_t>(kCount));
+  EXPECT_EQ(*distinct.begin(), 1u);
+  EXPECT_EQ(*distinct.rbegin(), static_cast<uint32_t>(kCount));
+}
+
+TEST(MCoreLog, LevelMaskFiltersAndLongTextsAreCutAt4096Bytes) {
+  KitScope kit;
+  MCore::LogManager* log = MCore::GetLogManager();
+  EXPECT_EQ(log->GetLevelMask(), 63u);
+  kit.messages.clear();
+  MCore::LogWarning("value %d", 7);
+  MCore::LogDebug("debug");
+  ASSERT_EQ(kit.messages.size(), 2u);
+  EXPECT_EQ(kit.messages[0].text, "value 7");
+  EXPECT_EQ(kit.messages[0].level, MCore::LOGLEVEL_WARNING);
+  EXPECT_EQ(kit.messages[1].level, MCore::LOGLEVEL_DEBUG);
+  log->SetLevelMask(MCore::LOGLEVEL_ERROR | MCore::LOGLEVEL_FATAL);
+  MCore::LogInfo("hidden");
+  MCore::LogError("shown");
+  ASSERT_EQ(kit.messages.size(), 3u);
+  EXPECT_EQ(kit.messages[2].text, "shown");
+  log->SetLevelMask(MCore::LOGLEVEL_ALL);
+  const std::string longText(5000, 'x');
+  MCore::LogInfo("%s", longText.c_str());
+  EXPECT_EQ(kit.messages.back().text.size(), 4095u);
+  EXPECT_TRUE(log->RemoveCallback(&kit));
+  EXPECT_FALSE(log->RemoveCallback(&kit));
+  MCore::LogInfo("nobody hears this");
+  EXPECT_EQ(kit.messages.size(), 5u - 1u);
+}
+
+TEST(MCoreCoordinateSystem, GameAxesFlipHandednessAndConvertPositionsAndQuaternions) {
+  KitScope kit;
+  MCore::CoordinateSystemConverter* cs = MCore::GetCoordinateSystem();
+  EXPECT_TRUE(cs->IsIdentity());
+  MCore::Vector3 p(1.0f, 2.0f, 3.0f);
+  cs->ConvertPositions(&p, 1);
+  EXPECT_EQ(p, MCore::Vector3(1.0f, 2.0f, 3.0f));
+  MCore::SetCoordinateSystem({1, 0, 0}, {0, 1, 0}, {0, 0, -1}, 0, 1, 2);
+  EXPECT_FALSE(cs->IsIdentity());
+  EXPECT_TRUE(cs->FlipsHandedness());
+  EXPECT_EQ(cs->GetUpIndex(), 1u);
+  cs->ConvertPositions(&p, 1);
+  EXPECT_EQ(p, MCore::Vector3(1.0f, 2.0f, -3.0f));
+  MCore::Quaternion q(0.1f, 0.2f, 0.3f, 0.9f);
+  cs->ConvertQuaternions(&q, 1);
+  EXPECT_FLOAT_EQ(q.z, -0.3f);
+  EXPECT_FLOAT_EQ(q.w, -0.9f);
+  int16_t packed[4] = {100, 200, 300, 32000};
+  cs->Convert16BitQuaternions(packed, 1);
+  EXPECT_EQ(packed[2], -300);
+  EXPECT_EQ(packed[3], -32000);
+  MCore::SetCoordinateSystem({0, 0, 1}, {1, 0, 0}, {0, 1, 0}, 2, 0, 1);
+  MCore::Vector3 s(1.0f, 2.0f, 3.0f);
+  cs->ConvertScales(&s, 1);
+  EXPECT_EQ(s, MCore::Vector3(3.0f, 1.0f, 2.0f));
+}
+
+TEST(MCoreString, NullReadsAsEmptyAndFormatCuts) {
+  KitScope kit;
+  MCore::String s(nullptr);
+  EXPECT_STREQ(s.AsChar(), "");
+  EXPECT_TRUE(s.IsEmpty());
+  s.Format("%s/%d", "data", 4);
+  EXPECT_EQ(s, "data/4");
+  s.Replace('/', '\\');
+  EXPECT_EQ(s, "data\\4");
+  EXPECT_TRUE(s.IsEqualNoCase("DATA\\4"));
+}
+
+}  // namespace
