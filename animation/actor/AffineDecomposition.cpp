@@ -206,6 +206,10 @@ double PolarDecomp(const M3 m, M3 q, M3 s) {
       M3 work;
       Copy(work, mk);
       DoRank2(work, madjTk, mk);
+      // The completed Q decides the sign, not the vanishing determinant of the input.
+      M3 adj;
+      AdjointTranspose(mk, adj);
+      det = Dot(mk[0], adj[0]);
       break;
     }
     const double madjTOne = NormOne(madjTk);
