@@ -1,0 +1,285 @@
+// Actor instances: change thresholds, world-space controllers, enabled nodes, bounds, morph weights
+// and attachments.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "animation/actor/Actor.h"
+#include "animation/actor/ActorInstance.h"
+#include "animation/actor/ActorManager.h"
+#include "animation/actor/MorphSetup.h"
+#include "animation/actor/NodeGroup.h"
+#include "animation/actor/WorldSpaceController.h"
+#include "animation/kit/AnimKitManager.h"
+#include "support/SampleActors.h"
+
+namespace {
+
+using AnimKit::Actor;
+using AnimKit::ActorInstance;
+using AnimKit::Transform;
+using MCore::Matrix;
+using MCore::Quaternion;
+using MCore::Vector3;
+
+class ActorInstanceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    rider = AnimKitSamples::BuildSampleRider();
+    AnimKit::GetActorManager()->RegisterActor(rider, 0);
+  }
+  void TearDown() override {
+    for (ActorInstance* i : instances) {
+      delete i;
+    }
+    delete rider;
+  }
+  ActorInstance* Create(uint32_t flags = 25) {
+    instances.push_back(AnimKit::GetActorManager()->CreateInstance(rider, flags, true));
+    return instances.back();
+  }
+  uint16_t Index(const char* name) const { return static_cast<uint16_t>(rider->FindNodeIndexByName(name)); }
+
+  AnimKitSamples::KitScope kit;
+  Actor* rider = nullptr;
+  std::vector<ActorInstance*> instances;
+};
+
+TEST_F(ActorInstanceTest, SmallChangesAreIgnoredOnlyWhenTheInstanceOwnsItsLocalArrays) {
+  struct Case {
+    uint32_t flags;
+    float move;
+    bool stored;
+  };
+  const Case cases[] = {{31, 0.002f, false}, {31, 0.004f, true}, {25, 0.002f, true}, {25, 0.0f, true}};
+  const uint16_t neck = Index("Neck");
+  for (const Case& c : cases) {
+    ActorInstance* instance = Create(c.flags);
+    const Vector3 before = instance->GetLocalTransform(neck).position;
+    instance->SetLocalPosition(neck, before + Vector3(c.move, 0.0f, 0.0f));
+    EXPECT_EQ(instance->GetLocalTransform(neck).position.x != before.x || c.move == 0.0f, c.stored);
+    EXPECT_EQ((instance->GetTransformData().GetChangeFlags()[neck] & 1u) != 0, c.stored) << c.flags << " " << c.move;
+  }
+  ActorInstance* owner = Create(31);
+  const Quaternion q = owner->GetLocalTransform(neck).rotation;
+  owner->SetLocalRotation(neck, Quaternion(q.x + 0.000005f, q.y, q.z, q.w));
+  EXPECT_EQ(owner->GetLocalTransform(neck).rotation, q);
+  owner->SetLocalRotation(neck, Quaternion(q.x + 0.0001f, q.y, q.z, q.w));
+  EXPECT_NE(owner->GetLocalTransform(neck).rotation, q);
+  owner->UpdateTransformations(0.0f, true);
+  EXPECT_EQ(owner->GetTransformData().GetChangeFlags()[neck], 0u);  // cleared by the update
+}
+
+TEST_F(ActorInstanceTest, GlobalMatricesFollowTheHierarchyAndThePlacement) {
+  ActorInstance* instance = Create();
+  instance->SetLocalPosition(Vector3(10.0f, 0.0f, 0.0f));
+  instance->SetLocalRotation(Quaternion::FromAxisAngle(Vector3(0, 1, 0), 1.0f));
+  instance->UpdateTransformations(0.0f, true);
+  const uint16_t hand = Index("L_Hand");
+  MCore::Array<uint32_t> chain;
+  rider->CollectParentChain(hand, chain);
+  Transform world;
+  world.position = Vector3(10.0f, 0.0f, 0.0f);
+  world.rotation = Quaternion::FromAxisAngle(Vector3(0, 1, 0), 1.0f);
+  const Transform local = instance->GetTransformData().AccumulateChain(chain, true);
+  Transform expected;
+  world.MultiplyInto(local, expected);
+  const Vector3 p = instance->GetGlobalMatrix(hand).GetTranslation();
+  EXPECT_NEAR(p.x, expected.position.x, 1e-4f);
+  EXPECT_NEAR(p.y, expected.position.y, 1e-4f);
+  EXPECT_NEAR(p.z, expected.position.z, 1e-4f);
+  const Matrix inverseBind = instance->GetTransformData().GetInvBindPoseMatrices()[hand];
+  EXPECT_TRUE(inverseBind.IsNear(Create()->GetGlobalMatrix(hand).Inversed(), 1e-5f));
+}
+
+// Turns one node by 90 degrees about z in the buffer.
+class TurnController : public AnimKit::WorldSpaceController {
+ public:
+  TurnController(ActorInstance* instance, uint16_t node) : WorldSpaceController(instance), m_node(node) {
+    m_nodeBytes[node] = 1;
+  }
+  uint32_t GetType() const override { return 0x7E57; }
+  const char* GetTypeString() const override { return "TurnController"; }
+  AnimKit::WorldSpaceController* Clone(ActorInstance* instance) override { return new TurnController(instance, m_node); }
+  void Update(AnimKit::NodeMatrixBuffer& buffer, float) override {
+    const int32_t parent = m_actorInstance->GetActor()->GetNode(m_node)->GetParentIndex();
+    Transform local = m_actorInstance->GetLocalTransform(m_node);
+    local.rotation = Quaternion::FromAxisAngle(Vector3(0, 0, 1), 1.5707963f);
+    buffer.GetMatrix(m_node) = local.ToMatrix() * buffer.GetMatrix(static_cast<uint32_t>(parent));
+    target = buffer.GetMatrix(m_node);
+  }
+  void OnWeightOne() override { ++ones; }
+  void OnWeightZero() override { ++zeros; }
+  uint16_t m_node;
+  Matrix target;
+  int ones = 0;
+  int zeros = 0;
+};
+
+TEST_F(ActorInstanceTest, ControllerWeightsLeaveBlendOrCopyTheBufferedMatrices) {
+  const uint16_t hand = Index("L_Hand");
+  ActorInstance* plain = Create();
+  const Matrix untouched = plain->GetGlobalMatrix(hand);
+  const Quaternion bindRotation = rider->GetBindPose()[hand].rotation;
+  const Quaternion turned = Quaternion::FromAxisAngle(Vector3(0, 0, 1), 1.5707963f);
+  for (float w : {0.0005f, 0.5f, 0.9995f}) {
+    ActorInstance* instance = Create();
+    TurnController* c = new TurnController(instance, hand);
+    instance->AddWorldSpaceController(c);
+    c->SetWeight(w, 0.0f);
+    instance->UpdateTransformations(0.0f, true);
+    const Matrix& result = instance->GetGlobalMatrix(hand);
+    if (w < 0.001f) {
+      EXPECT_TRUE(result.IsNear(untouched, 0.0f));
+    } else if (w > 0.999f) {
+      EXPECT_TRUE(result.IsNear(c->target, 0.0f));
+    } else {
+      const Quaternion half = Quaternion::NLerp(bindRotation, turned, 0.5f);
+      const Quaternion got = instance->GetLocalTransform(hand).rotation;
+      EXPECT_NEAR(std::fabs(got.Dot(half)), 1.0f, 1e-5f);
+      EXPECT_FALSE(result.IsNear(untouched, 1e-3f));
+      EXPECT_FALSE(result.IsNear(c->target, 1e-3f));
+    }
+  }
+  EXPECT_TRUE(instances.back()->HasWorldSpaceControllerOfType(0x7E57));
+  EXPECT_EQ(instances.back()->FindWorldSpaceControllerIndexByType(1), -1);
+}
+
+TEST_F(ActorInstanceTest, ControllerWeightBlendsOverTimeAndReportsTheEnds) {
+  ActorInstance* instance = Create();
+  TurnController* c = new TurnController(instance, Index("Head"));
+  instance->AddWorldSpaceController(c);
+  c->SetWeight(1.0f, 0.0f);
+  EXPECT_EQ(c->ones, 1);
+  c->SetWeight(0.0f, 0.5f);
+  EXPECT_FLOAT_EQ(c->GetBlendSpeed(), -2.0f);
+  c->UpdateBlend(0.25f);
+  EXPECT_FLOAT_EQ(c->GetWeight(), 0.5f);
+  EXPECT_EQ(c->zeros, 0);
+  c->UpdateBlend(0.3f);
+  EXPECT_EQ(c->GetWeight(), 0.0f);
+  EXPECT_FALSE(c->IsBlending());
+  EXPECT_EQ(c->zeros, 1);
+  ActorInstance* other = Create();
+  other->CloneWorldSpaceControllersFrom(instance);
+  ASSERT_EQ(other->GetNumWorldSpaceControllers(), 1u);
+  EXPECT_EQ(other->GetWorldSpaceController(0)->GetActorInstance(), other);
+}
+
+TEST_F(ActorInstanceTest, EnabledNodesKeepParentsFirstAndFollowGroupsAndLevels) {
+  AnimKit::NodeGroup* hidden = new AnimKit::NodeGroup("LeftLeg", false);
+  for (const char* n : {"L_Thigh", "L_Calf", "L_Foot", "L_Toe"}) {
+    hidden->AddNode(Index(n));
+  }
+  rider->AddNodeGroup(hidden);
+  rider->GetNode(Index("Head"))->SetSkeletalLODMask(~2u);  // off at level 1
+  ActorInstance* instance = Create();
+  EXPECT_EQ(instance->GetNumEnabledNodes(), 23u - 4u);
+  EXPECT_FALSE(instance->GetEnabledNodes().Contains(Index("L_Calf")));
+  instance->EnableNode(Index("L_Calf"));  // right after its nearest enabled ancestor, Pelvis
+  const int32_t pelvisAt = instance->GetEnabledNodes().Find(Index("Pelvis"));
+  EXPECT_EQ(instance->GetEnabledNodes().Find(Index("L_Calf")), pelvisAt + 1);
+  instance->EnableNode(Index("L_Calf"));
+  EXPECT_EQ(instance->GetNumEnabledNodes(), 20u);
+  instance->DisableNode(Index("Pelvis"));
+  instance->DisableNode(Index("L_Calf"));
+  instance->EnableNode(Index("L_Calf"));  // no enabled ancestor: at the front
+  EXPECT_EQ(instance->GetEnabledNodes()[0], Index("L_Calf"));
+  hidden->EnableNodes(instance);
+  instance->EnableAllNodes();
+  instance->SetLODLevel(1);
+  EXPECT_FALSE(instance->GetEnabledNodes().Contains(Index("Head")));
+  EXPECT_EQ(instance->GetLODLevel(), 0u);  // the actor has one geometry level
+  EXPECT_EQ(instance->CalcNumDisabledNodes(1), 1u);
+  EXPECT_EQ(instance->CalcNumSkeletalLODLevels(), 3u);  // 0, 1 then 2 repeats level 1's count
+}
+
+TEST_F(ActorInstanceTest, BoundsByNodesStaticAndUnknownTypes) {
+  ActorInstance* instance = Create();
+  instance->UpdateBounds(0, ActorInstance::BOUNDS_NODES, 1);
+  const AnimKit::AABB all = instance->GetBounds();
+  EXPECT_NEAR(all.max.y, instance->GetGlobalMatrix(Index("Head")).GetTranslation().y, 1e-5f);
+  EXPECT_LT(all.min.y, 0.2f);  // the toes
+  instance->UpdateBounds(0, ActorInstance::BOUNDS_NODES, 30);  // only position 0: Body at the origin
+  EXPECT_EQ(instance->GetBounds().min, Vector3());
+  EXPECT_EQ(instance->GetBounds().max, Vector3());
+  for (uint32_t i = 0; i < rider->GetNumNodes(); ++i) {
+    rider->GetNode(i)->SetFlags(0);
+  }
+  instance->UpdateBounds(0, ActorInstance::BOUNDS_NODES, 3);
+  EXPECT_FALSE(instance->GetBounds().IsValid());
+  EXPECT_EQ(instance->GetBounds().min.x, 3.4028235e38f);
+
+  const AnimKit::AABB cube = instance->GetStaticBounds();
+  const Vector3 size = cube.max - cube.min;
+  EXPECT_FLOAT_EQ(size.x, size.y);
+  EXPECT_FLOAT_EQ(size.y, size.z);
+  instance->SetLocalPosition(Vector3(0.0f, 0.0f, 5.0f));
+  instance->SetLocalScale(Vector3(2.0f, 2.0f, 2.0f));
+  instance->UpdateTransformations(0.0f, true);
+  instance->UpdateBounds(0, ActorInstance::BOUNDS_STATIC, 1);
+  EXPECT_NEAR(instance->GetBounds().max.z, cube.max.z * 2.0f + 5.0f, 1e-5f);
+
+  const AnimKit::AABB kept = instance->GetBounds();
+  kit.messages.clear();
+  instance->UpdateBounds(0, 7, 1);
+  EXPECT_EQ(kit.Count("*** ActorInstance::UpdateBounds() - Unknown boundsType specified! (7) ***"), 1u);
+  EXPECT_EQ(instance->GetBounds().min, kept.min);
+}
+
+// Records how it was applied.
+class ProbeMorphTarget : public AnimKit::PMorphTarget {
+ public:
+  explicit ProbeMorphTarget(const char* name) : PMorphTarget(name) {}
+  void ApplyTransformation(ActorInstance*, uint32_t, Vector3&, Quaternion&, Vector3&, float) override {}
+  uint32_t GetType() const override { return 1; }
+  bool InitFromPose(bool, bool, Actor*, Actor*, bool) override { return false; }
+  bool Influences(uint32_t) const override { return false; }
+  void Apply(ActorInstance*, float weight) override { applied.push_back(weight); }
+  PMorphTarget* Clone() override { return new ProbeMorphTarget(GetName()); }
+  std::vector<float> applied;
+};
+
+TEST_F(ActorInstanceTest, MorphTargetsApplyOnlyAboveTheWeightThreshold) {
+  AnimKit::MorphSetup* setup = new AnimKit::MorphSetup();
+  ProbeMorphTarget* smile = new ProbeMorphTarget("Smile");
+  ProbeMorphTarget* frown = new ProbeMorphTarget("Frown");
+  setup->AddMorphTarget(smile);
+  setup->AddMorphTarget(frown);
+  rider->SetMorphSetup(0, setup);
+  ActorInstance* instance = Create();
+  ASSERT_EQ(instance->GetMorphSetupInstance().GetNumMorphTargets(), 2u);
+  instance->GetMorphSetupInstance().FindMorphTargetByID(smile->GetNameID())->weight = 0.00005f;
+  instance->GetMorphSetupInstance().FindMorphTargetByID(frown->GetNameID())->weight = -0.5f;
+  smile->applied.clear();
+  frown->applied.clear();
+  instance->UpdateTransformations(0.0f, true);
+  EXPECT_TRUE(smile->applied.empty());
+  ASSERT_EQ(frown->applied.size(), 1u);
+  EXPECT_EQ(frown->applied[0], -0.5f);
+  EXPECT_EQ(setup->FindMorphTargetByName("FROWN"), frown);
+  EXPECT_EQ(setup->FindMorphTargetIndexByID(frown->GetNameID()), 1);
+  EXPECT_EQ(setup->FindMorphTargetByID(12345678u), nullptr);
+  AnimKit::Pose pose;
+  pose.InitFromActorInstance(instance);
+  ASSERT_EQ(pose.GetNumMorphWeights(), 2u);
+  EXPECT_EQ(pose.GetMorphWeight(1), -0.5f);
+}
+
+TEST_F(ActorInstanceTest, DeletingAParentReturnsItsAttachmentsToTheRoots) {
+  ActorInstance* parent = Create();
+  ActorInstance* child = Create();
+  parent->AddAttachment(Index("Head"), child);
+  EXPECT_EQ(child->GetAttachCount(), 1u);
+  EXPECT_EQ(AnimKit::GetActorManager()->GetNumRootActorInstances(), 1u);
+  EXPECT_EQ(parent->FindAttachmentIndex(child), 0);
+  instances.erase(instances.begin());
+  delete parent;
+  EXPECT_EQ(child->GetAttachedTo(), nullptr);
+  EXPECT_EQ(child->GetAttachCount(), 0u);
+  EXPECT_EQ(AnimKit::GetActorManager()->GetNumRootActorInstances(), 1u);
+  EXPECT_EQ(AnimKit::GetActorManager()->GetRootActorInstance(0), child);
+}
+
+}  // namespace
