@@ -44,18 +44,23 @@ void TransformData::Release() {
 }
 
 void TransformData::Reserve(uint32_t capacity) {
-  if (capacity <= m_capacity) {
-    return;
+  if (capacity > m_capacity) {
+    Reallocate(capacity);
   }
-  if (m_flags & OWN_GLOBAL_MATRICES) ReallocateArray(m_globalMatrices, m_count, capacity, 32);
-  if (m_flags & OWN_LOCAL_MATRICES) ReallocateArray(m_localMatrices, m_count, capacity, 32);
-  if (m_flags & OWN_INVBIND_MATRICES) ReallocateArray(m_invBindMatrices, m_count, capacity, 32);
+}
+
+// Every owned array to 'capacity' entries, keeping the contents and the alignment.
+void TransformData::Reallocate(uint32_t capacity) {
+  const uint32_t keep = m_count < capacity ? m_count : capacity;
+  if (m_flags & OWN_GLOBAL_MATRICES) ReallocateArray(m_globalMatrices, keep, capacity, 32);
+  if (m_flags & OWN_LOCAL_MATRICES) ReallocateArray(m_localMatrices, keep, capacity, 32);
+  if (m_flags & OWN_INVBIND_MATRICES) ReallocateArray(m_invBindMatrices, keep, capacity, 32);
   if (m_flags & OWN_BIND_TRANSFORMS) {
-    ReallocateArray(m_bindTransforms, m_count, capacity, 32);
-    ReallocateArray(m_retargetDeltas, m_count, capacity, 32);
+    ReallocateArray(m_bindTransforms, keep, capacity, 32);
+    ReallocateArray(m_retargetDeltas, keep, capacity, 32);
   }
-  if (m_flags & OWN_LOCAL_TRANSFORMS) ReallocateArray(m_localTransforms, m_count, capacity, 32);
-  ReallocateArray(m_changeFlags, m_count, capacity, 16);
+  if (m_flags & OWN_LOCAL_TRANSFORMS) ReallocateArray(m_localTransforms, keep, capacity, 32);
+  ReallocateArray(m_changeFlags, keep, capacity, 16);
   m_capacity = capacity;
 }
 
@@ -85,20 +90,9 @@ void TransformData::Resize(uint32_t count) {
 }
 
 void TransformData::Shrink() {
-  if (m_capacity == m_count || m_count == 0) {
-    return;
+  if (m_capacity != m_count && m_count != 0) {
+    Reallocate(m_count);
   }
-  const uint32_t count = m_count;
-  if (m_flags & OWN_GLOBAL_MATRICES) ReallocateArray(m_globalMatrices, count, count, 32);
-  if (m_flags & OWN_LOCAL_MATRICES) ReallocateArray(m_localMatrices, count, count, 32);
-  if (m_flags & OWN_INVBIND_MATRICES) ReallocateArray(m_invBindMatrices, count, count, 32);
-  if (m_flags & OWN_BIND_TRANSFORMS) {
-    ReallocateArray(m_bindTransforms, count, count, 32);
-    ReallocateArray(m_retargetDeltas, count, count, 32);
-  }
-  if (m_flags & OWN_LOCAL_TRANSFORMS) ReallocateArray(m_localTransforms, count, count, 32);
-  ReallocateArray(m_changeFlags, count, count, 16);
-  m_capacity = count;
 }
 
 void TransformData::InitForActor(Actor* actor, uint32_t ownershipFlags, Actor* owner) {

@@ -68,6 +68,7 @@ class TransformData {
 
  private:
   void ComputeRetargetDeltas(Actor* actor);
+  void Reallocate(uint32_t capacity);
   void* AllocateArray(size_t elementSize, uint32_t count, uint32_t alignment);
 
   MCore::Matrix* m_globalMatrices = nullptr;
