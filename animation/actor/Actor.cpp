@@ -10,6 +10,7 @@
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
+#include "animation/motion/EventManager.h"
 
 namespace AnimKit {
 namespace {
@@ -105,7 +106,9 @@ void Actor::Release() {
   if (ActorManager* manager = GetActorManager()) {
     manager->UnregisterActor(this);
   }
-  // The event manager hears of the deleted actor here once it is part of the kit.
+  if (EventManager* events = GetEventManager()) {
+    events->OnDeleteActor(this);
+  }
 }
 
 // --- Nodes -------------------------------------------------------------------------------------
@@ -204,6 +207,19 @@ void Actor::CalcBindPoseGlobalMatrices(MCore::Array<MCore::Matrix>& out) const {
 
 void Actor::CalcLocalMatrix(uint32_t index, const Transform* transforms, MCore::Matrix& out) const {
   out = transforms[index].ToMatrix();
+}
+
+void Actor::DrawSkeleton(const Transform* transforms, uint32_t colour) const {
+  EventManager* events = GetEventManager();
+  if (!events) {
+    return;
+  }
+  for (uint32_t i = 0; i < m_nodes.GetLength(); ++i) {
+    const int32_t parent = m_nodes[i]->GetParentIndex();
+    if (parent >= 0) {
+      events->OnDrawLine(transforms[i].position, transforms[parent].position, colour);
+    }
+  }
 }
 
 void Actor::LogNodes() const {

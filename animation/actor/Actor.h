@@ -74,6 +74,8 @@ class Actor {
   void CalcBindPoseGlobalMatrices(MCore::Array<MCore::Matrix>& out) const;
   void CalcLocalMatrix(uint32_t index, const Transform* transforms, MCore::Matrix& out) const;
   void LogNodes() const;
+  // A line from every node with a parent to its parent, through the event manager's handlers.
+  void DrawSkeleton(const Transform* transforms, uint32_t colour) const;
 
   // Motion extraction and trajectory.
   void SetMotionExtractionNodeIndex(int32_t index, bool updateTrajectory = true, bool collectChain = true);

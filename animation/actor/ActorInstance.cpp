@@ -11,6 +11,7 @@
 #include "animation/actor/WorldSpaceController.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Log.h"
+#include "animation/motion/EventManager.h"
 
 namespace AnimKit {
 namespace {
@@ -103,6 +104,9 @@ ActorInstance::~ActorInstance() {
   }
   if (manager) {
     manager->UnregisterActorInstance(this);
+  }
+  if (EventManager* events = GetEventManager()) {
+    events->OnDeleteActorInstance(this);
   }
 }
 
@@ -264,6 +268,38 @@ void ActorInstance::CalcChainGlobalMatrices(const Pose& pose, MCore::Array<MCore
     const int32_t parent = m_actor->GetNode(node)->GetParentIndex();
     const bool top = i == chain.GetLength() || parent < 0;
     outLocal[node].Multiply(outGlobal[node], top ? world : outGlobal[static_cast<uint32_t>(parent)]);
+  }
+}
+
+void ActorInstance::DrawSkeleton(const Pose& pose, uint32_t colour, bool foldTrajectory) {
+  EventManager* events = GetEventManager();
+  if (!events) {
+    return;
+  }
+  MCore::Array<MCore::Matrix> locals(1, 16);
+  MCore::Array<MCore::Matrix> globals(1, 16);
+  if (foldTrajectory) {
+    // The whole hierarchy as one chain per node would be quadratic: fold once into a copy instead.
+    Pose folded = pose;
+    const int32_t traj = m_actor->GetTrajectoryNodeIndex();
+    const int32_t extr = m_actor->GetMotionExtractionNodeIndex();
+    if (traj >= 0 && extr >= 0) {
+      const Transform* bind = m_transformData.GetBindTransforms();
+      const Transform lt = pose.GetTransform(static_cast<uint32_t>(traj));
+      const Transform lx = pose.GetTransform(static_cast<uint32_t>(extr));
+      folded.GetTransform(static_cast<uint32_t>(extr)).rotation = lt.rotation.Conjugate() * bind[extr].rotation * lx.rotation;
+      folded.GetTransform(static_cast<uint32_t>(extr)).position = bind[traj].position + (lx.position - lt.position);
+      folded.GetTransform(static_cast<uint32_t>(traj)) = bind[traj];
+    }
+    CalcGlobalMatrices(folded, locals, globals);
+  } else {
+    CalcGlobalMatrices(pose, locals, globals);
+  }
+  for (uint16_t n : m_enabledNodes) {
+    const int32_t parent = m_actor->GetNode(n)->GetParentIndex();
+    if (parent >= 0) {
+      events->OnDrawLine(globals[n].GetTranslation(), globals[static_cast<uint32_t>(parent)].GetTranslation(), colour);
+    }
   }
 }
 

@@ -109,6 +109,8 @@ class ActorInstance {
   void CalcChainGlobalMatrices(const Pose& pose, MCore::Array<MCore::Matrix>& outLocal, MCore::Array<MCore::Matrix>& outGlobal,
                                const MCore::Array<uint32_t>& chain, bool foldTrajectory);
   void CopyLocalTransformsTo(Pose& pose) const;
+  // The pose's skeleton as lines through the event manager's handlers.
+  void DrawSkeleton(const Pose& pose, uint32_t colour, bool foldTrajectory);
   void ApplyTrajectoryNode();
   void ApplyMotionExtractionDelta(const Transform& delta);
   void ApplyMotionExtractionDelta() { ApplyMotionExtractionDelta(m_motionExtractionDelta); }

@@ -8,6 +8,7 @@
 #include "animation/actor/Attachment.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Log.h"
+#include "animation/motion/EventManager.h"
 
 namespace AnimKit {
 
@@ -260,11 +261,14 @@ void ActorManager::UpdateActorInstances(float dt) {
   if (!m_callback || !m_scheduler) {
     return;
   }
-  // The wavelet cache advances here (before the lock), the event manager and the recorder after
-  // it, once they are part of the kit.
+  // The wavelet cache advances here (before the lock) and the recorder after the event manager,
+  // once they are part of the kit.
   m_lock.Acquire();
   m_scheduler->Execute(dt);
   m_lock.Release();
+  if (EventManager* events = GetEventManager()) {
+    events->OnUpdate(dt);
+  }
 }
 
 }  // namespace AnimKit

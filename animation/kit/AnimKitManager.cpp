@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "animation/actor/ActorManager.h"
+#include "animation/motion/EventManager.h"
+#include "animation/motion/MotionManager.h"
 #include "animation/mcore/Log.h"
 
 namespace AnimKit {
@@ -71,7 +73,10 @@ bool InitializeAnimKit() {
   // The sub-managers in their order: importer (600), actor manager (603), motion manager (312),
   // LOD generator (602), event manager (308), soft-skin manager (203), wavelet cache (575),
   // blend-setup manager (551), recorder (609). Those that are not part of the kit yet stay null.
+  // Motions and the event manager are destroyed around the actor manager (see shutdown).
   g_animKit->SetActorManager(new ActorManager());
+  g_animKit->SetMotionManager(new MotionManager());
+  g_animKit->SetEventManager(new EventManager());
   g_animKit->SetGlobalTimeFactor(1.0f);
   g_animKit->LogInfo();
   return true;
@@ -85,8 +90,12 @@ void ShutdownAnimKit() {
   // Order: motion manager, blend-setup manager, importer, LOD generator, actor manager, event
   // manager, soft-skin manager, wavelet cache, recorder. The actor manager deletes the remaining
   // instances and actors, whose destructors still reach the root object.
+  delete kit->m_motionManager;
+  kit->m_motionManager = nullptr;
   delete kit->m_actorManager;
   kit->m_actorManager = nullptr;
+  delete kit->m_eventManager;
+  kit->m_eventManager = nullptr;
   kit->m_mediaRootFolder.Clear();
   kit->m_compilationDate.Clear();
   kit->m_versionString.Clear();

@@ -1,0 +1,124 @@
+#include "animation/motion/MotionSyncTrack.h"
+
+#include "animation/motion/Motion.h"
+#include "animation/motion/MotionEventTrack.h"
+
+namespace AnimKit {
+
+void MotionSyncTrack::InitFromEventTrack(const MotionEventTrack& track) {
+  m_markers.Clear(false);
+  for (uint32_t i = 0; i < track.GetNumEvents(); ++i) {
+    AddMarker(track.GetEvent(i).GetEventTypeId(), track.GetEvent(i).GetStartTime());
+  }
+  m_duration = track.GetMotion() ? track.GetMotion()->GetMaxTime() : 0.0f;
+}
+
+bool MotionSyncTrack::FindEventIndices(float t, int32_t& left, int32_t& right) const {
+  left = right = -1;
+  const uint32_t n = m_markers.GetLength();
+  if (n == 0 || t > m_duration || t < 0.0f) {
+    return false;
+  }
+  if (n == 1) {
+    left = right = 0;
+    return true;
+  }
+  if (t < m_markers[0].time || t >= m_markers[n - 1].time) {
+    left = static_cast<int32_t>(n - 1);
+    right = 0;
+    return true;
+  }
+  for (uint32_t i = 0; i + 1 < n; ++i) {
+    if (m_markers[i].time <= t && t < m_markers[i + 1].time) {
+      left = static_cast<int32_t>(i);
+      right = static_cast<int32_t>(i + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t MotionSyncTrack::CalcOccurrence(int32_t left, int32_t right) const {
+  const int32_t n = static_cast<int32_t>(m_markers.GetLength());
+  if (left >= right || left < 0 || right >= n) {
+    return 0;
+  }
+  const int32_t a = m_markers[static_cast<uint32_t>(left)].id;
+  const int32_t b = m_markers[static_cast<uint32_t>(right)].id;
+  int32_t count = SegmentMatches(static_cast<uint32_t>(n - 1), 0, a, b) ? 1 : 0;
+  for (int32_t i = 0; i + 1 < n; ++i) {
+    if (SegmentMatches(static_cast<uint32_t>(i), static_cast<uint32_t>(i + 1), a, b)) {
+      if (i == left && i + 1 == right) {
+        return count;
+      }
+      ++count;
+    }
+  }
+  return -1;
+}
+
+bool MotionSyncTrack::FindMatchingEvents(int32_t occurrence, int32_t a, int32_t b, int32_t& left, int32_t& right) const {
+  left = right = -1;
+  const uint32_t n = m_markers.GetLength();
+  if (n == 0) {
+    return false;
+  }
+  if (n == 1) {
+    if (m_markers[0].id == a && m_markers[0].id == b) {
+      left = right = 0;
+      return true;
+    }
+    return false;
+  }
+  // The matching segments in occurrence order: the wrap segment first, then the consecutive ones.
+  MCore::Array<uint32_t> starts(1);
+  if (SegmentMatches(n - 1, 0, a, b)) {
+    starts.Add(n - 1);
+  }
+  for (uint32_t i = 0; i + 1 < n; ++i) {
+    if (SegmentMatches(i, i + 1, a, b)) {
+      starts.Add(i);
+    }
+  }
+  if (starts.IsEmpty()) {
+    return false;
+  }
+  const uint32_t k = static_cast<uint32_t>(occurrence < 0 ? 0 : occurrence) % starts.GetLength();
+  left = static_cast<int32_t>(starts[k]);
+  right = starts[k] == n - 1 ? 0 : left + 1;
+  return true;
+}
+
+bool MotionSyncTrack::FindMatchingEventsFrom(int32_t start, int32_t a, int32_t b, int32_t& left, int32_t& right) const {
+  left = right = -1;
+  const uint32_t n = m_markers.GetLength();
+  if (n == 0) {
+    return false;
+  }
+  if (n == 1) {
+    if (m_markers[0].id == a && m_markers[0].id == b) {
+      left = right = 0;
+      return true;
+    }
+    return false;
+  }
+  const uint32_t s = (start < 0 || static_cast<uint32_t>(start) >= n) ? n - 1 : static_cast<uint32_t>(start);
+  for (uint32_t step = 0; step < n; ++step) {
+    const uint32_t l = (s + step) % n;
+    const uint32_t r = l == n - 1 ? 0 : l + 1;
+    if (SegmentMatches(l, r, a, b)) {
+      left = static_cast<int32_t>(l);
+      right = static_cast<int32_t>(r);
+      return true;
+    }
+  }
+  return false;
+}
+
+float MotionSyncTrack::CalcSegmentLength(int32_t left, int32_t right) const {
+  const float tl = m_markers[static_cast<uint32_t>(left)].time;
+  const float tr = m_markers[static_cast<uint32_t>(right)].time;
+  return left < right ? tr - tl : m_duration - tl + tr;
+}
+
+}  // namespace AnimKit

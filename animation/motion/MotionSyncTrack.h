@@ -1,0 +1,56 @@
+#pragma once
+// A cyclic copy of a motion's "Sync" markers, for keeping motions of different length in step: the
+// segment between two markers that holds a time, which occurrence of a marker pair it is, the
+// matching segment in another motion and segment lengths (the last-to-first segment wraps).
+#include <cstdint>
+
+#include "animation/mcore/Array.h"
+
+namespace AnimKit {
+
+class MotionEventTrack;
+
+class MotionSyncTrack {
+ public:
+  struct Marker {
+    int32_t id = -1;
+    float time = 0.0f;
+  };
+
+  MotionSyncTrack() : m_markers(564) {}
+  MotionSyncTrack(const MotionSyncTrack& other) : m_markers(1), m_duration(other.m_duration) {
+    m_markers.Resize(other.m_markers.GetLength());
+    for (uint32_t i = 0; i < other.m_markers.GetLength(); ++i) {
+      m_markers[i] = other.m_markers[i];
+    }
+  }
+  MotionSyncTrack& operator=(const MotionSyncTrack&) = delete;
+
+  void Clear() {
+    m_markers.Clear(true);
+    m_duration = 0.0f;
+  }
+  // One marker per event (type id, start time); the duration is the motion's maximum time.
+  void InitFromEventTrack(const MotionEventTrack& track);
+  void AddMarker(int32_t id, float time) { m_markers.Add(Marker{id, time}); }
+  void SetDuration(float seconds) { m_duration = seconds; }
+  float GetDuration() const { return m_duration; }
+  uint32_t GetNumMarkers() const { return m_markers.GetLength(); }
+
+  bool FindEventIndices(float time, int32_t& left, int32_t& right) const;
+  int32_t CalcOccurrence(int32_t left, int32_t right) const;
+  // A negative occurrence counts as 0.
+  bool FindMatchingEvents(int32_t occurrence, int32_t leftId, int32_t rightId, int32_t& left, int32_t& right) const;
+  bool FindMatchingEventsFrom(int32_t start, int32_t leftId, int32_t rightId, int32_t& left, int32_t& right) const;
+  float CalcSegmentLength(int32_t left, int32_t right) const;
+
+ private:
+  bool SegmentMatches(uint32_t l, uint32_t r, int32_t a, int32_t b) const {
+    return m_markers[l].id == a && m_markers[r].id == b;
+  }
+
+  MCore::Array<Marker> m_markers;
+  float m_duration = 0.0f;
+};
+
+}  // namespace AnimKit
