@@ -33,6 +33,7 @@ class Array {
   T& operator[](uint32_t i) { return m_data[i]; }
   const T& operator[](uint32_t i) const { return m_data[i]; }
   T& GetLast() { return m_data[m_count - 1]; }
+  const T& GetLast() const { return m_data[m_count - 1]; }
   T* begin() { return m_data; }
   T* end() { return m_data + m_count; }
   const T* begin() const { return m_data; }

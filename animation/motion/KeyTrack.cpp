@@ -1,0 +1,154 @@
+#include "animation/motion/KeyTrack.h"
+
+namespace AnimKit {
+
+CompressedQuaternion CompressedQuaternion::FromQuaternion(const MCore::Quaternion& q) {
+  return {static_cast<int16_t>(q.x * 32767.0f), static_cast<int16_t>(q.y * 32767.0f), static_cast<int16_t>(q.z * 32767.0f),
+          static_cast<int16_t>(q.w * 32767.0f)};
+}
+
+MCore::Quaternion CompressedQuaternion::ToQuaternion() const {
+  constexpr float k = 1.0f / 32767.0f;
+  return {x * k, y * k, z * k, w * k};
+}
+
+template <typename Value>
+void KeyTrack<Value>::AddKey(float time, const Value& value) {
+  const Key<Value> key{value, time};
+  const uint32_t n = m_keys.GetLength();
+  if (n == 0 || time >= m_keys[n - 1].time) {
+    m_keys.Add(key);
+  } else if (time < m_keys[0].time) {
+    m_keys.Insert(0, key);
+  } else {
+    const int32_t at = FindKey(time);
+    m_keys.Insert(static_cast<uint32_t>(at < 0 ? 0 : at + 1), key);
+  }
+}
+
+template <typename Value>
+void KeyTrack<Value>::StartAtZero() {
+  if (m_keys.IsEmpty() || m_keys[0].time <= 0.0f) {
+    return;
+  }
+  const float t0 = m_keys[0].time;
+  for (Key<Value>& k : m_keys) {
+    k.time -= t0;
+  }
+}
+
+template <typename Value>
+int32_t KeyTrack<Value>::FindKey(float time) const {
+  const uint32_t n = m_keys.GetLength();
+  if (n == 0 || time < m_keys[0].time || time >= m_keys[n - 1].time) {
+    return -1;
+  }
+  uint32_t low = 0;
+  uint32_t high = n - 1;
+  while (low < high) {
+    const double tLow = m_keys[low].time;
+    const double tHigh = m_keys[high].time;
+    uint32_t g;
+    const double span = tHigh - tLow;
+    if (span > 0.0 && time >= tLow && time <= tHigh) {
+      g = low + static_cast<uint32_t>((time - tLow) / span * static_cast<double>(high - low));
+      if (g > high) {
+        g = high;
+      }
+    } else {
+      g = low + (high - low) / 2;  // bisection when the times give no usable guess
+    }
+    if (time < m_keys[g].time) {
+      if (g == 0) {
+        return -1;
+      }
+      if (time >= m_keys[g - 1].time) {
+        return static_cast<int32_t>(g - 1);
+      }
+      high = g - 1;
+    } else {
+      if (g + 1 >= n) {
+        return -1;
+      }
+      if (time < m_keys[g + 1].time) {
+        return static_cast<int32_t>(g);
+      }
+      low = g + 1;
+    }
+  }
+  // One key left: it brackets the time when the next one is later.
+  if (low + 1 < n && m_keys[low].time <= time && time < m_keys[low + 1].time) {
+    return static_cast<int32_t>(low);
+  }
+  return -1;
+}
+
+template <typename Value>
+int32_t KeyTrack<Value>::FindSampleIndex(float time, int32_t* cachedIndex, bool* cacheHit) const {
+  const int32_t n = static_cast<int32_t>(m_keys.GetLength());
+  bool hit = false;
+  int32_t b;
+  if (cachedIndex && *cachedIndex != -1) {
+    b = *cachedIndex;
+    if (b >= n - 2) {
+      b = n < 3 ? 0 : n - 3;
+    }
+    if (b + 1 < n && m_keys[static_cast<uint32_t>(b)].time <= time && time <= m_keys[static_cast<uint32_t>(b + 1)].time) {
+      hit = true;
+    } else if (b + 2 < n && m_keys[static_cast<uint32_t>(b + 1)].time <= time &&
+               time <= m_keys[static_cast<uint32_t>(b + 2)].time) {
+      ++b;
+      hit = true;
+    } else {
+      b = FindKey(time);
+      *cachedIndex = b;
+    }
+  } else {
+    b = FindKey(time);
+    if (cachedIndex) {
+      *cachedIndex = b;
+    }
+  }
+  if (cacheHit) {
+    *cacheHit = hit;
+  }
+  return b;
+}
+
+void VectorKeyTrack::Sample(float time, MCore::Vector3& out, int32_t* cachedIndex, bool* cacheHit) const {
+  const int32_t b = FindSampleIndex(time, cachedIndex, cacheHit);
+  const uint32_t n = m_keys.GetLength();
+  if (n == 0) {
+    return;
+  }
+  if (b < 0 || static_cast<uint32_t>(b) + 1 >= n) {
+    out = m_keys[n - 1].value;
+    return;
+  }
+  const Key<MCore::Vector3>& a = m_keys[static_cast<uint32_t>(b)];
+  const Key<MCore::Vector3>& c = m_keys[static_cast<uint32_t>(b) + 1];
+  const float span = c.time - a.time;
+  const float f = span > 0.0f ? (time - a.time) / span : 0.0f;
+  out = a.value + (c.value - a.value) * f;
+}
+
+MCore::Quaternion QuaternionKeyTrack::Sample(float time, int32_t* cachedIndex, bool* cacheHit) const {
+  const int32_t b = FindSampleIndex(time, cachedIndex, cacheHit);
+  const uint32_t n = m_keys.GetLength();
+  if (n == 0) {
+    return MCore::Quaternion();
+  }
+  if (b < 0 || static_cast<uint32_t>(b) + 1 >= n) {
+    return m_keys[n - 1].value.ToQuaternion();
+  }
+  const Key<CompressedQuaternion>& a = m_keys[static_cast<uint32_t>(b)];
+  const Key<CompressedQuaternion>& c = m_keys[static_cast<uint32_t>(b) + 1];
+  const float span = c.time - a.time;
+  const float f = span > 0.0f ? (time - a.time) / span : 0.0f;
+  return MCore::Quaternion::NLerp(a.value.ToQuaternion(), c.value.ToQuaternion(), f);
+}
+
+template class KeyTrack<MCore::Vector3>;
+template class KeyTrack<CompressedQuaternion>;
+
+}  // namespace AnimKit

@@ -1,0 +1,126 @@
+// Key tracks: ordered insertion, the interpolation search (also over bad key times), sampling with
+// the key cache and compressed rotations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "animation/motion/KeyTrack.h"
+#include "support/SampleActors.h"
+
+namespace {
+
+using AnimKit::CompressedQuaternion;
+using AnimKit::QuaternionKeyTrack;
+using AnimKit::VectorKeyTrack;
+using MCore::Quaternion;
+using MCore::Vector3;
+
+VectorKeyTrack Track(std::initializer_list<float> times) {
+  VectorKeyTrack t;
+  float v = 0.0f;
+  for (float time : times) {
+    t.AppendKey({Vector3(v, 0.0f, 0.0f), time});
+    v += 10.0f;
+  }
+  return t;
+}
+
+TEST(KeyTrack, FindKeyBracketsTheTime) {
+  AnimKitSamples::KitScope kit;
+  const VectorKeyTrack t = Track({0.0f, 1.0f, 2.0f});
+  struct Case {
+    float time;
+    int32_t key;
+  };
+  for (const Case& c : {Case{0.5f, 0}, Case{1.0f, 1}, Case{2.0f, -1}, Case{-0.1f, -1}, Case{0.0f, 0}, Case{1.999f, 1}}) {
+    EXPECT_EQ(t.FindKey(c.time), c.key) << c.time;
+  }
+  EXPECT_EQ(VectorKeyTrack().FindKey(0.0f), -1);
+  const VectorKeyTrack uneven = Track({0.0f, 0.01f, 0.02f, 5.0f, 9.0f, 9.5f});
+  for (uint32_t i = 0; i + 1 < uneven.GetNumKeys(); ++i) {
+    const float mid = 0.5f * (uneven.GetKey(i).time + uneven.GetKey(i + 1).time);
+    EXPECT_EQ(uneven.FindKey(mid), static_cast<int32_t>(i)) << mid;
+  }
+}
+
+TEST(KeyTrack, EqualOrUnorderedTimesNeitherDivideByZeroNorLeaveTheTrack) {
+  AnimKitSamples::KitScope kit;
+  const VectorKeyTrack equal = Track({1.0f, 1.0f, 1.0f, 2.0f});
+  EXPECT_EQ(equal.FindKey(1.0f), 2);
+  EXPECT_EQ(equal.FindKey(1.5f), 2);
+  const VectorKeyTrack unordered = Track({0.0f, 3.0f, 1.0f, 2.0f, 4.0f});
+  for (float time : {0.5f, 1.5f, 2.5f, 3.5f}) {
+    const int32_t k = unordered.FindKey(time);
+    EXPECT_GE(k, -1);
+    EXPECT_LT(k, 4);
+  }
+}
+
+TEST(KeyTrack, AddKeyKeepsTheOrderAndStartAtZeroShifts) {
+  AnimKitSamples::KitScope kit;
+  VectorKeyTrack t;
+  t.AddKey(2.0f, Vector3(2, 0, 0));
+  t.AddKey(1.0f, Vector3(1, 0, 0));
+  t.AddKey(3.0f, Vector3(3, 0, 0));
+  t.AddKey(1.5f, Vector3(1.5f, 0, 0));
+  t.AddKey(3.0f, Vector3(4, 0, 0));
+  ASSERT_EQ(t.GetNumKeys(), 5u);
+  const float expected[] = {1.0f, 1.5f, 2.0f, 3.0f, 3.0f};
+  for (uint32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(t.GetKey(i).time, expected[i]);
+  }
+  EXPECT_EQ(t.GetKey(4).value.x, 4.0f);  // a tie goes after the last
+  t.StartAtZero();
+  EXPECT_EQ(t.GetFirstTime(), 0.0f);
+  EXPECT_EQ(t.GetLastTime(), 2.0f);
+  QuaternionKeyTrack q;
+  q.SetNumKeys(2);
+  EXPECT_EQ(q.GetKey(1).value.w, 32767);
+  EXPECT_EQ(q.GetKey(1).time, 0.0f);
+}
+
+TEST(KeyTrack, SamplingInterpolatesUsesTheCacheAndFallsBackToTheLastKey) {
+  AnimKitSamples::KitScope kit;
+  const VectorKeyTrack t = Track({0.0f, 1.0f, 2.0f, 3.0f});
+  Vector3 out(-1, -1, -1);
+  t.Sample(1.25f, out);
+  EXPECT_FLOAT_EQ(out.x, 12.5f);
+  t.Sample(-1.0f, out);  // before the first key: the last key
+  EXPECT_FLOAT_EQ(out.x, 30.0f);
+  int32_t cache = -1;
+  bool hit = true;
+  t.Sample(0.5f, out, &cache, &hit);
+  EXPECT_FALSE(hit);
+  EXPECT_EQ(cache, 0);
+  t.Sample(1.5f, out, &cache, &hit);  // the next segment still hits
+  EXPECT_TRUE(hit);
+  t.Sample(2.9f, out, &cache, &hit);
+  EXPECT_FALSE(hit);
+  EXPECT_EQ(cache, 2);
+  const VectorKeyTrack one = Track({0.5f});
+  cache = 0;
+  one.Sample(0.7f, out, &cache, &hit);
+  EXPECT_FLOAT_EQ(out.x, 0.0f);  // the only key
+  Vector3 untouched(7, 7, 7);
+  VectorKeyTrack().Sample(0.5f, untouched);
+  EXPECT_EQ(untouched, Vector3(7, 7, 7));
+
+  QuaternionKeyTrack q;
+  EXPECT_EQ(q.Sample(0.3f), Quaternion());
+  q.AppendKey({CompressedQuaternion::FromQuaternion(Quaternion()), 0.0f});
+  q.AppendKey({CompressedQuaternion::FromQuaternion(Quaternion::FromAxisAngle(Vector3(0, 1, 0), 1.0f)), 1.0f});
+  const Quaternion half = q.Sample(0.5f);
+  EXPECT_NEAR(half.y, std::sin(0.25f), 1e-3f);
+  EXPECT_NEAR(half.Length(), 1.0f, 1e-6f);
+}
+
+TEST(CompressedQuaternion, TruncatesTowardsZeroAndDoesNotRenormalise) {
+  const CompressedQuaternion c = CompressedQuaternion::FromQuaternion(Quaternion(0.5f, -0.5f, 0.00002f, 0.7f));
+  EXPECT_EQ(c.x, 16383);
+  EXPECT_EQ(c.y, -16383);
+  EXPECT_EQ(c.z, 0);
+  EXPECT_EQ(c.w, 22936);
+  EXPECT_FLOAT_EQ(c.ToQuaternion().x, 16383.0f / 32767.0f);
+}
+
+}  // namespace
