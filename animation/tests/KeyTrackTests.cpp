@@ -4,7 +4,9 @@
 
 #include <cmath>
 
+#include "animation/actor/Actor.h"
 #include "animation/motion/KeyTrack.h"
+#include "animation/motion/SkeletalMotion.h"
 #include "support/SampleActors.h"
 
 namespace {
@@ -121,6 +123,95 @@ TEST(CompressedQuaternion, TruncatesTowardsZeroAndDoesNotRenormalise) {
   EXPECT_EQ(c.z, 0);
   EXPECT_EQ(c.w, 22936);
   EXPECT_FLOAT_EQ(c.ToQuaternion().x, 16383.0f / 32767.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SkeletalMotion, MaxTimeLoopingAndErrors) {
+  AnimKitSamples::KitScope kit;
+  AnimKit::SkeletalMotion* motion = new AnimKit::SkeletalMotion("Ride");
+  AnimKit::SkeletalSubMotion* pelvis = new AnimKit::SkeletalSubMotion("Pelvis");
+  motion->AddSubMotion(pelvis);
+  VectorKeyTrack* pos = pelvis->CreatePositionTrack();
+  pos->AppendKey({Vector3(1, 0, 0), 0.2f});
+  pos->AppendKey({Vector3(2, 0, 0), 1.0f});
+  motion->UpdateMaxTime();
+  EXPECT_FLOAT_EQ(motion->GetMaxTime(), 1.0f);
+  motion->MakeLoopable(0.5f);
+  ASSERT_EQ(pos->GetNumKeys(), 3u);
+  EXPECT_FLOAT_EQ(pos->GetKey(0).time, 0.0f);
+  EXPECT_FLOAT_EQ(pos->GetKey(1).time, 0.8f);
+  EXPECT_FLOAT_EQ(pos->GetKey(2).time, 1.3f);
+  EXPECT_EQ(pos->GetKey(2).value, Vector3(1, 0, 0));
+  EXPECT_FLOAT_EQ(motion->GetMaxTime(), 1.3f);
+  EXPECT_EQ(motion->FindSubMotionByName("Pelvis"), pelvis);
+  EXPECT_EQ(motion->FindSubMotionByName("pelvis"), nullptr);
+
+  AnimKit::SkeletalSubMotion* spine = new AnimKit::SkeletalSubMotion("Spine");
+  motion->AddSubMotion(spine);
+  pelvis->maxError = -1.0f;
+  spine->maxError = -2.0f;
+  motion->UpdateMaxError();
+  EXPECT_FLOAT_EQ(motion->GetMaxError(), 100000.0f);
+  EXPECT_FLOAT_EQ(spine->maxError, 100000.0f);
+  pelvis->maxError = 0.5f;
+  spine->maxError = -1.0f;
+  motion->UpdateMaxError();
+  EXPECT_FLOAT_EQ(motion->GetMaxError(), 0.5f);
+  EXPECT_FLOAT_EQ(spine->maxError, 0.5f);
+  delete motion;
+}
+
+TEST(SkeletalMotion, FilteredSubMotionKeepsTheChosenComponentsAndTheHeading) {
+  AnimKitSamples::KitScope kit;
+  AnimKit::SkeletalMotion motion("Ride");
+  AnimKit::SkeletalSubMotion* pelvis = new AnimKit::SkeletalSubMotion("Pelvis");
+  motion.AddSubMotion(pelvis);
+  pelvis->bindPosePosition = Vector3(1, 2, 3);
+  pelvis->bindPoseRotation = CompressedQuaternion{32767, 0, 0, 0};  // no heading at all: y = w = 0
+  VectorKeyTrack* pos = pelvis->CreatePositionTrack();
+  pos->AppendKey({Vector3(1, 2, 3), 0.5f});
+  pos->AppendKey({Vector3(4, 5, 6), 1.5f});
+  EXPECT_FALSE(motion.CreateFilteredSubMotion(5, "Nothing", "Trajectory"));
+  ASSERT_TRUE(motion.CreateFilteredSubMotion(5, "Pelvis", "Trajectory"));
+  const AnimKit::SkeletalSubMotion* traj = motion.FindSubMotionByName("Trajectory");
+  ASSERT_NE(traj, nullptr);
+  EXPECT_EQ(traj->bindPosePosition, Vector3(1, 0, 3));
+  EXPECT_EQ(traj->poseRotation.w, 32767);
+  EXPECT_EQ(traj->poseRotation.y, 0);
+  ASSERT_NE(traj->GetPositionTrack(), nullptr);
+  EXPECT_EQ(traj->GetPositionTrack()->GetKey(1).value, Vector3(4, 0, 6));
+  EXPECT_FLOAT_EQ(traj->GetPositionTrack()->GetKey(0).time, 0.0f);
+  EXPECT_EQ(traj->GetRotationTrack(), nullptr);
+}
+
+TEST(SkeletalMotion, BindPoseCheckWarnsForAMovedNode) {
+  AnimKitSamples::KitScope kit;
+  AnimKit::Actor* rider = AnimKitSamples::BuildSampleRider();
+  AnimKit::SkeletalMotion motion("Ride");
+  for (const char* name : {"Pelvis", "Head"}) {
+    AnimKit::SkeletalSubMotion* s = new AnimKit::SkeletalSubMotion(name);
+    const AnimKit::Transform& b = rider->GetBindPose()[rider->FindNodeIndexByName(name)];
+    s->bindPoseRotation = CompressedQuaternion::FromQuaternion(b.rotation);
+    motion.AddSubMotion(s);
+  }
+  motion.SetBindPosePositionsFromActor(rider);
+  kit.messages.clear();
+  // The compressed rotations lose precision: compare with the decompressed ones on the actor.
+  for (const char* name : {"Pelvis", "Head"}) {
+    const uint32_t n = static_cast<uint32_t>(rider->FindNodeIndexByName(name));
+    AnimKit::Transform b = rider->GetBindPose()[n];
+    b.rotation = motion.FindSubMotionByName(name)->bindPoseRotation.ToQuaternion();
+    rider->SetBindTransform(n, b);
+  }
+  EXPECT_TRUE(motion.CheckIfIsMatchingActorBindPose(rider));
+  motion.FindSubMotionByName("Head")->bindPosePosition.y += 0.1f;
+  EXPECT_FALSE(motion.CheckIfIsMatchingActorBindPose(rider));
+  EXPECT_EQ(kit.CountContaining("Bind pose translation of the node 'Head'"), 1u);
+  EXPECT_EQ(kit.CountContaining("Bind pose rotation"), 0u);
+  delete rider;
 }
 
 }  // namespace

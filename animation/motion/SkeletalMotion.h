@@ -1,0 +1,78 @@
+#pragma once
+// A keyframed motion: one submotion per animated node, matched to an actor's nodes by name, with
+// optional rotation and position key tracks, a static pose and the bind pose it was made for.
+#include <cstdint>
+
+#include "animation/motion/KeyTrack.h"
+#include "animation/motion/Motion.h"
+
+namespace AnimKit {
+
+class Actor;
+
+class SkeletalSubMotion {
+ public:
+  MCORE_MEMORYOBJECTCATEGORY(303)
+
+  explicit SkeletalSubMotion(const char* name);
+  ~SkeletalSubMotion();
+  SkeletalSubMotion(const SkeletalSubMotion&) = delete;
+  SkeletalSubMotion& operator=(const SkeletalSubMotion&) = delete;
+
+  uint32_t GetNameId() const { return m_nameId; }
+  const char* GetName() const;
+  // Created on demand (category 306).
+  QuaternionKeyTrack* CreateRotationTrack();
+  VectorKeyTrack* CreatePositionTrack();
+  void RemoveTracks();
+  QuaternionKeyTrack* GetRotationTrack() const { return m_rotationTrack; }
+  VectorKeyTrack* GetPositionTrack() const { return m_positionTrack; }
+
+  CompressedQuaternion poseRotation;
+  MCore::Vector3 posePosition;
+  MCore::Vector3 bindPosePosition;
+  CompressedQuaternion bindPoseRotation;
+  float maxError = 3.4028235e38f;
+
+ private:
+  QuaternionKeyTrack* m_rotationTrack = nullptr;
+  VectorKeyTrack* m_positionTrack = nullptr;
+  uint32_t m_nameId;
+};
+
+class SkeletalMotion : public Motion {
+ public:
+  MCORE_MEMORYOBJECTCATEGORY(303)
+
+  explicit SkeletalMotion(const char* name) : Motion(name), m_subMotions(303) {}
+  ~SkeletalMotion() override;
+
+  uint32_t GetType() const override { return 1; }
+  const char* GetTypeString() const override { return "SkeletalMotion"; }
+  virtual bool OverwritesAllLowerLayers() const { return true; }
+  virtual bool HasNodeTransforms() const { return true; }
+
+  void AddSubMotion(SkeletalSubMotion* subMotion) { m_subMotions.Add(subMotion); }
+  uint32_t GetNumSubMotions() const { return m_subMotions.GetLength(); }
+  SkeletalSubMotion* GetSubMotion(uint32_t i) const { return m_subMotions[i]; }
+  SkeletalSubMotion* FindSubMotionByName(const char* name) const;
+  int32_t FindSubMotionIndexById(uint32_t nameId) const;
+
+  // The largest last-key time over all tracks, from 0.
+  virtual void UpdateMaxTime();
+  // Every non-empty track gets its first key again at (last time + fadeTime), then starts at 0.
+  virtual void MakeLoopable(float fadeTime);
+  // The motion's error from its submotions': the largest finite one; 100000 when all are negative
+  // or some are and the largest is at most 0.0001; negative ones take it over.
+  void UpdateMaxError();
+  bool CheckIfIsMatchingActorBindPose(const Actor* actor) const;
+  virtual void SetBindPosePositionsFromActor(const Actor* actor);
+  // A submotion from selected components of another one (mask bits 1, 2, 4 position x, y, z;
+  // 8, 16, 32 rotation x, y, z); false when no submotion has the source name.
+  bool CreateFilteredSubMotion(uint32_t componentMask, const char* sourceName, const char* targetName);
+
+ private:
+  MCore::Array<SkeletalSubMotion*> m_subMotions;
+};
+
+}  // namespace AnimKit
