@@ -45,6 +45,24 @@ class TempFolder {
   std::string m_path;
 };
 
+// In the child: standard error goes to errorsFd, standard output is dropped, then program runs with
+// args from the folder cwd, with the environment plus `env`. Never returns.
+[[noreturn]] void ExecProgram(const std::string& program, const std::vector<std::string>& args,
+                              const std::vector<std::pair<std::string, std::string>>& env, const std::string& cwd,
+                              int errorsFd) {
+  if (errorsFd < 0 || ::dup2(errorsFd, 2) < 0) ::_exit(127);
+  const int null = ::open("/dev/null", O_WRONLY);
+  if (null >= 0) ::dup2(null, 1);
+  for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+  if (::chdir(cwd.c_str()) != 0) ::_exit(127);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
 // Runs program with args from the folder cwd, with the environment plus `env`; standard error is
 // collected.
 ProgramResult RunProgram(const std::string& program, const std::vector<std::string>& args,
@@ -55,18 +73,7 @@ ProgramResult RunProgram(const std::string& program, const std::vector<std::stri
   const pid_t child = ::fork();
   if (child < 0) return result;
   if (child == 0) {
-    const int fd = ::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0 || ::dup2(fd, 2) < 0) ::_exit(127);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) ::dup2(null, 1);
-    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    ExecProgram(program, args, env, cwd, ::open(errorsFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
   }
   int status = 0;
   if (::waitpid(child, &status, 0) != child) return result;
@@ -92,17 +99,7 @@ ProgramResult RunProgramSignalledAt(const std::string& program, const std::vecto
   if (child < 0) return result;
   if (child == 0) {
     ::close(pipeEnds[0]);
-    if (::dup2(pipeEnds[1], 2) < 0) ::_exit(127);
-    const int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) ::dup2(null, 1);
-    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(127);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    ExecProgram(program, args, env, cwd, pipeEnds[1]);
   }
   ::close(pipeEnds[1]);
   char buffer[4096];
