@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstddef>
@@ -87,6 +88,19 @@ bool LauncherArchiveOpens(const char* path, bool resident) {
 
 bool LauncherIsMainArchive(const char* path) { return strcasecmp(path, "DATA.MIX") == 0; }
 
+// The list holds the patch's archives with the patch root in front, upper case and with '\\'.
+bool LauncherIsPatchArchive(const char* path, const char* patchRoot) {
+  if (patchRoot == nullptr || patchRoot[0] == '\0') return false;
+  for (; *patchRoot != '\0'; ++patchRoot, ++path) {
+    const char a = *path == '/' ? '\\' : *path;
+    const char b = *patchRoot == '/' ? '\\' : *patchRoot;
+    if (a == '\0' || std::toupper(static_cast<unsigned char>(a)) != std::toupper(static_cast<unsigned char>(b))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool CLauncher::CheckGameData(char* problem, int problemSize) {
@@ -94,7 +108,6 @@ bool CLauncher::CheckGameData(char* problem, int problemSize) {
   problem[0] = '\0';
   const size_t size = static_cast<size_t>(problemSize);
   const char* patchRoot = GetPatchRoot();
-  const size_t patchLength = patchRoot != nullptr ? std::strlen(patchRoot) : 0;
   int listed = 0;
   int usable = 0;
   char firstMissing[CMixerRTLib::kPathSize] = {};
@@ -102,7 +115,7 @@ bool CLauncher::CheckGameData(char* problem, int problemSize) {
   bool resident = false;
   for (int i = 0; GetValidLib(i, path, sizeof path, &resident); ++i) {
     // The patch's archives come on top of the game's own; they never stand for them.
-    if (patchLength != 0 && strncasecmp(path, patchRoot, patchLength) == 0) continue;
+    if (LauncherIsPatchArchive(path, patchRoot)) continue;
     ++listed;
     if (LauncherArchiveOpens(path, resident)) {
       ++usable;

@@ -390,11 +390,13 @@ TEST_F(GameProgram, MissingOrDamagedDataStopsTheStart) {
     const char* archiveBytes;  // null: no "Data.mix"
     const char* list;          // null: the game's own "mixfiles.lst"
     const char* expected;
+    bool patch = false;  // a patch archive that opens (it never stands for the game's own)
   };
   const Case cases[] = {
       {"no main archive", nullptr, nullptr, "\"Data.mix\" is missing or damaged"},
       {"damaged main archive", "this is not an archive", nullptr, "\"Data.mix\" is missing or damaged"},
       {"list of missing archives", nullptr, "Other.mix\r\n", "no archive of \"mixfiles.lst\" opens (\"OTHER.MIX\""},
+      {"missing archives beside a patch", nullptr, "Other.mix\r\n", "no archive of \"mixfiles.lst\" opens", true},
       {"empty list, no main archive", nullptr, "", "lists no archive"},
   };
   for (const Case& c : cases) {
@@ -405,6 +407,11 @@ TEST_F(GameProgram, MissingOrDamagedDataStopsTheStart) {
                                                 : std::vector<std::string>{"Data.mix"});
     if (c.archiveBytes != nullptr) std::ofstream(game.Path() + "/Data.mix", std::ios::binary) << c.archiveBytes;
     if (c.list != nullptr) std::ofstream(game.Path() + "/mixfiles.lst", std::ios::binary) << c.list;
+    if (c.patch) {
+      fs::create_directories(game.Path() + "/PATCH");
+      fs::create_symlink(kGameDir + "/Data.mix", game.Path() + "/PATCH/Other.mix");
+      std::ofstream(game.Path() + "/PATCH/mixfiles.lst", std::ios::binary) << "Other.mix\r\n";
+    }
 
     const ProgramResult run = Run({"--frames", "30", "--fixed-step"}, {}, game.Path(), game.Path() + "/zeph");
     EXPECT_EQ(run.exitCode, 1) << run.errors;
