@@ -19,6 +19,18 @@ CZL_XmlElement* TableElement(CZL_XmlElement* root, const char* elementName) {
   return root->FindChild(name);
 }
 
+// Opens the file and hands the table's element to load; false when there is none.
+template <class Load>
+bool LoadTableFile(const char* path, const char* elementName, Load load) {
+  CZL_XmlElement* root = nullptr;
+  CZL_XmlDoc* document = OpenXmlDocument(path, &root);
+  if (document == nullptr) return false;
+  CZL_XmlElement* element = TableElement(root, elementName);
+  if (element != nullptr) load(element);
+  CloseXmlDocument(document);
+  return element != nullptr;
+}
+
 }  // namespace
 
 ContentListBase::~ContentListBase() {
@@ -32,13 +44,7 @@ void ContentListBase::DestroyRecords(Records& records) {
 }
 
 bool ContentListBase::LoadPackage(const char* path, const CObjectId& package, const char* elementName) {
-  CZL_XmlElement* root = nullptr;
-  CZL_XmlDoc* document = OpenXmlDocument(path, &root);
-  if (document == nullptr) return false;
-  CZL_XmlElement* element = TableElement(root, elementName);
-  if (element != nullptr) LoadElement(element, package);
-  CloseXmlDocument(document);
-  return element != nullptr;
+  return LoadTableFile(path, elementName, [&](CZL_XmlElement* element) { LoadElement(element, package); });
 }
 
 void ContentListBase::LoadElement(CZL_XmlElement* element, const CObjectId& package) {
@@ -145,10 +151,10 @@ DisciplinaryFlagsIdList::~DisciplinaryFlagsIdList() {
 }
 
 bool DisciplinaryFlagsIdList::LoadPackage(const char* path, const CObjectId& package, const char* elementName) {
-  CZL_XmlElement* root = nullptr;
-  CZL_XmlDoc* document = OpenXmlDocument(path, &root);
-  if (document == nullptr) return false;
-  CZL_XmlElement* element = TableElement(root, elementName);
+  return LoadTableFile(path, elementName, [&](CZL_XmlElement* element) { LoadElement(element, package); });
+}
+
+void DisciplinaryFlagsIdList::LoadElement(CZL_XmlElement* element, const CObjectId& package) {
   for (CZL_XmlElement* child = FirstChildElement(element); child != nullptr; child = NextChildElement(child)) {
     if (!TagIs(child, u"DisciplinaryFlag_Key")) continue;
     CObjectId key;
@@ -156,11 +162,9 @@ bool DisciplinaryFlagsIdList::LoadPackage(const char* path, const CObjectId& pac
     KIV::CGrowableArray<CObjectId>* keys = m_Packages.GetOrInsert(package);
     if (keys == nullptr || !keys->PushBack(key)) {
       DatabaseLog().Error("out of memory for the disciplinary flags");
-      break;
+      return;
     }
   }
-  CloseXmlDocument(document);
-  return element != nullptr;
 }
 
 void DisciplinaryFlagsIdList::RemovePackage(const CObjectId& package) {

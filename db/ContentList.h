@@ -15,6 +15,7 @@
 // deleter when it is replaced, when its package is dropped or when the table goes.
 #include "genericlib/CObjectId.h"
 #include "genericlib/MemoryHelpers.h"
+#include "db/records/SubLists.h"
 #include "genericlib/modules/ModuleInterfaces.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/MapArray.h"
@@ -86,7 +87,16 @@ class ContentList : public ContentListBase {
   using ContentListBase::ContentListBase;
 
   T* GetAt(KIV::uint32 index) const { return static_cast<T*>(GetRecordPtrAt(index)); }
-  T* Find(const CObjectId& key) const { return static_cast<T*>(FindRecordPtr(key)); }
+  // The typed key search, inline: the lookups of the whole game go through it.
+  T* Find(const CObjectId& key) const {
+    for (const auto& group : GetPackages()) {
+      for (void* slot : group.value) {
+        T* record = static_cast<T*>(slot);
+        if (EntryKey(*record) == key) return record;
+      }
+    }
+    return nullptr;
+  }
 };
 
 // The format of a table of records R stored as T, read by Reader and keyed by KeyOf.
@@ -129,6 +139,7 @@ class DisciplinaryFlagsIdList : public IDataContentList {
 
   bool LoadPackage(const char* path, const CObjectId& package, const char* elementName) override;
   void RemovePackage(const CObjectId& package) override;
+  void LoadElement(CZL_XmlElement* element, const CObjectId& package);
 
   int Count() const;
   bool Contains(const CObjectId& key) const;

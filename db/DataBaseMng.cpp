@@ -159,6 +159,8 @@ void DestroyDataBase() {
   MemDeleteTagged(database, 0, "", 0, "");
 }
 
+void RegisterNamedObject(const CObjectId& name, IDataContentList* object) { ContentHandlers::Register(name, object); }
+
 void LoadDataContents() {
   if (g_pDataBase != nullptr) g_pDataBase->LoadDataContents();
 }

@@ -9,6 +9,8 @@
 #include "genericlib/CObjectId.h"
 #include "kiv/core/TString.h"
 
+class IDataContentList;
+
 namespace GameData {
 class SharedRecord;
 }
@@ -98,6 +100,10 @@ DataBaseMng* GetDataBase();
 DataBaseMng* CreateDataBase(const char* folder);
 // Destroys the database and clears the global pointer (tests and tools).
 void DestroyDataBase();
+// Adds a named object (a content handler: "TextureLibrarySet", "GenericContentFile" ...) unless the
+// identifier is present already; a null object is not registered.
+void RegisterNamedObject(const CObjectId& name, IDataContentList* object);
+
 // Each does nothing while there is no database.
 void LoadDataContents();
 void Load();

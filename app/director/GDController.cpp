@@ -6,10 +6,12 @@
 #include "app/WindowAppBridge.h"
 #include "app/ZL_App.h"
 #include "app/director/DirectorAutomation.h"
+#include "db/DataBaseMng.h"
 #include "flow/automation/AutomationManager.h"
 #include "net/SteamAchievementWrapper.h"
 #include "flow/macro/MacroController.h"
 #include "genericlib/ini/ZL_IniFile.h"
+#include "genericlib/modules/GenericDataContentManager.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
@@ -562,8 +564,9 @@ void CGDController::Init() {
   } else if (!factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml")) {
     DirectorLog().Error("CGDController::Init: Data\\FSM\\FSMDescriptorList.xml not loaded");
   }
-  // (The database's named objects - "TextureLibrarySet", "MenuPreload", "EventSoundManager",
-  // "GenericContentFile" - are registered here once the database exists.)
+  // The content handlers of downloaded packages; "TextureLibrarySet", "MenuPreload" and
+  // "EventSoundManager" join here once their singletons exist.
+  DB::RegisterNamedObject(CObjectId("GenericContentFile"), GenericDataContentManager::GetInstance());
   m_GameModel.ApplySettings();
   // (The 2D movie player's texts manager loads "Data\DictionariesList.xml" here once the player exists.)
   if (STEAM_AchievementWrapper::Create() == nullptr) {

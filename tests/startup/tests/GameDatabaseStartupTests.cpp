@@ -2,45 +2,30 @@
 // build makes it (binary images in the archives): the database holds the sample tables afterwards.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "db/DBLookups.h"
 #include "db/DataBaseMng.h"
 #include "db/Tables.h"
-#include "genericlib/files/FileLayer.h"
-#include "genericlib/files/MixerFileSystem.h"
-#include "genericlib/files/MixerRTLib.h"
 #include "modules/InitPhaseMacroController.h"
+#include "physics/tests/GameFolderPhysicsTests.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace {
 
-class GameStartupTest : public ::testing::Test {
+// The game folder mounted as the game mounts it, its XML read from the binary images.
+class GameStartupTest : public physicstest::GameFolderTest {
  protected:
   void SetUp() override {
-    if (!std::filesystem::exists(std::filesystem::path(ZEPH_GAME_DIR) / "Data.mix")) {
-      GTEST_SKIP() << "the game folder is not built";
-    }
-    m_previous = std::filesystem::current_path();
-    std::filesystem::current_path(ZEPH_GAME_DIR);
-    m_moved = true;
-    ASSERT_TRUE(MountGameArchives(nullptr));
+    physicstest::GameFolderTest::SetUp();
+    if (!m_mounted) return;
     m_options = CZL_XmlMng::GetInstance()->GetOptions();
     CZL_XmlMng::GetInstance()->SetOptions(m_options & ~CZL_AbsXmlMng::kOptionParseText);
   }
   void TearDown() override {
-    if (!m_moved) return;
     DB::DestroyDataBase();
-    CZL_XmlMng::GetInstance()->SetOptions(m_options);
-    CloseAllArchives();
-    ReleasePendingArchives();
-    ClearValidLibs();
-    SetDefaultFileDevice(kFileDeviceFolders);
-    std::filesystem::current_path(m_previous);
+    if (m_mounted) CZL_XmlMng::GetInstance()->SetOptions(m_options);
+    physicstest::GameFolderTest::TearDown();
   }
-  std::filesystem::path m_previous;
   KIV::uint32 m_options = 0;
-  bool m_moved = false;
 };
 
 TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {

@@ -1,0 +1,76 @@
+// libFuzzer target of the database tables: any bytes, taken as XML text or as a binary image, are
+// read into every table (the root's children as records, and the root's first child as a named
+// element) under two packages, then looked up and one package dropped. Nothing may crash, hang or
+// read out of bounds, whatever the records hold.
+#include <libxml/parser.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "db/DataBaseMng.h"
+#include "db/Tables.h"
+#include "genericlib/MemoryHelpers.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace {
+
+// The document of the bytes: the first byte chooses text (even) or image (odd).
+CZL_XmlDoc* DbFuzzDocument(const uint8_t* data, size_t size) {
+  if (size == 0) return nullptr;
+  const bool image = (data[0] & 1) != 0;
+  ++data;
+  --size;
+  if (image) {
+    CZL_XmlDoc* doc = CZL_XmlMng::GetInstance()->OpenDocument("fuzz.xml", true);
+    if (doc != nullptr && doc->LoadBinaryImage(data, static_cast<int>(size)) && doc->GetRoot() != nullptr) return doc;
+    CZL_XmlMng::GetInstance()->Close(doc);
+    return nullptr;
+  }
+  xmlDocPtr parsed = xmlReadMemory(reinterpret_cast<const char*>(data), static_cast<int>(size), "fuzz.xml", nullptr,
+                                   XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  if (parsed == nullptr) return nullptr;
+  CZL_XmlDoc* doc = MemNew<CZL_XmlDoc>("fuzz.xml", parsed, true);
+  if (doc != nullptr && doc->GetRoot() != nullptr) return doc;
+  CZL_XmlMng::GetInstance()->Close(doc);
+  return nullptr;
+}
+
+void DbFuzzTables(CZL_XmlElement* root) {
+  DB::DataBaseMng database;
+  database.CreateTables();
+  DB::ContentListBase* tables[] = {
+      database.m_pDataContentList,     database.m_pAiDifficultyList,     database.m_pAudioKitList,
+      database.m_pAutoBrakesPresetList, database.m_pBikeDamagePresetList, database.m_pCategoryList,
+      database.m_pChampionshipList,    database.m_pIdealSettingsList,    database.m_pPilotList,
+      database.m_pRosterList,          database.m_pGameEntityPilotList,  database.m_pGameEntityTrackList,
+      database.m_pGameEntityTeamList,  database.m_pGameEntityVehicleList, database.m_pButtonListGroup};
+  const CObjectId first("DEFAULT_CONTENT");
+  const CObjectId second("DLC_FUZZ");
+  CZL_XmlElement* nested = root->GetFirstChild();
+  for (DB::ContentListBase* table : tables) {
+    table->LoadElement(root, first);
+    if (nested != nullptr) table->LoadElement(nested, second);
+    const int count = table->CountRecords();
+    for (int i = 0; i <= count; ++i) {
+      if (void* record = table->GetRecordPtrAt(static_cast<KIV::uint32>(i))) {
+        table->FindRecordPtr(table->GetFormat().keyOf(record));
+      }
+    }
+    table->RemovePackage(second);
+  }
+  database.m_pDisciplinaryFlagsIdList->LoadElement(root, first);
+  database.m_pGlobals->Read(root);
+  for (KIV::uint32 i = 0; i < database.m_pRosterList->GetPackages().Count() * 8u; ++i) {
+    if (DB::IRoster* roster = database.m_pRosterList->GetAt(i)) roster->GetAt(roster->GetCount());
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  CZL_XmlDoc* doc = DbFuzzDocument(data, size);
+  if (doc == nullptr) return 0;
+  DbFuzzTables(doc->GetRoot());
+  CZL_XmlMng::GetInstance()->Close(doc);
+  return 0;
+}
