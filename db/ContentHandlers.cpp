@@ -32,7 +32,9 @@ class DatabaseAccess final : public IContentDatabaseAccess {
     TextsManager* texts = TextLib::GetTextsManager();
     if (texts == nullptr) return nullptr;
     const CObjectId& key = content->m_Name.GetKey();
-    return texts->GetStringById(key.m_low, key.m_high, content->m_Name.GetRow());
+    // Without a text of its own the package keeps the loader's "unknown" name.
+    const char16_t* name = texts->GetStringById(key.m_low, key.m_high, content->m_Name.GetRow());
+    return name != nullptr && !TextLib::IsUndefinedText(name) ? name : nullptr;
   }
 };
 

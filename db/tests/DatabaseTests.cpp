@@ -7,6 +7,8 @@
 #include "db/DBLookups.h"
 #include "db/Tables.h"
 #include "db/tests/DbTestSupport.h"
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/TextsManager.h"
 
 namespace db_database_tests {
 
@@ -104,6 +106,19 @@ class RecordingList : public IDataContentList {
   bool m_Answer = true;
 };
 
+// Texts of one key: what the package catalogue's names resolve through.
+class OneTextManager : public TextsManager {
+ public:
+  void BuildText(TextLib::TextEntry*) override {}
+  const char16_t* GetBuiltText(TextLib::TextEntry*) override { return nullptr; }
+  const char16_t* GetStringById(KIV::uint32 low, KIV::uint32 high, KIV::uint32 row) override {
+    const CObjectId key("PACK_ONE_NAME");
+    return low == key.m_low && high == key.m_high && row == 0 ? u"Pack One" : TextLib::UndefinedText;
+  }
+  const char16_t* GetString(const char*, KIV::uint32) override { return TextLib::UndefinedText; }
+  bool HasString(const char*, KIV::uint32) override { return false; }
+};
+
 TEST_F(DatabaseTest, ContentHandlersByNameFirstRegistrationWins) {
   RecordingList first, second;
   const CObjectId kind("GenericContentFileTest");
@@ -129,6 +144,15 @@ TEST_F(DatabaseTest, ContentHandlersByNameFirstRegistrationWins) {
   access->UnloadContentList(kind, package);
   EXPECT_EQ(first.m_Log, "load DLC/One/file.xml;remove;load f.xml;remove;");
   EXPECT_EQ(access->FindDataContentName(CObjectId("UNKNOWN_PACK")), nullptr);
+  OneTextManager texts;
+  TextsManager* previous = TextLib::GetTextsManager();
+  TextLib::SetTextsManager(&texts);
+  const char16_t* name = access->FindDataContentName(CObjectId("PACK_ONE"));
+  EXPECT_EQ(name != nullptr ? std::u16string(name) : u"<null>", u"Pack One");
+  WriteTable("Data/DB/DB_DataContents.xml", R"(<DataContent Key="PACK_TWO"><Name entry="NO_TEXT" row="0"/></DataContent>)");
+  DB::GetDataBase()->m_pDataContentList->LoadPackage("Data/DB/DB_DataContents.xml", CObjectId("PACK_TWO"), nullptr);
+  EXPECT_EQ(access->FindDataContentName(CObjectId("PACK_TWO")), nullptr) << "no text: the loader keeps its own name";
+  TextLib::SetTextsManager(previous);
   ContentHandlers::Unregister(kind);
   EXPECT_EQ(ContentHandlers::Find(kind), nullptr);
 
