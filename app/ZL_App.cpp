@@ -9,6 +9,7 @@
 #include "app/WindowAppBridge.h"
 #include "app/director/GDController.h"
 #include "flow/automation/AutomationManager.h"
+#include "flow/dialogs/DialogManager.h"
 #include "gamelibs/resources/ResourceGlobals.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerRTLib.h"
@@ -156,10 +157,25 @@ void CZL_App::Start() {
   // The 2D front end, the save system, the content browser, the race configurations and the input
   // configuration start here in this order as their subsystems arrive; the director's Init follows
   // them, as its phases use their services.
+  StartDialogs();
   if (newDirector) m_pDirector->Init();
 
   m_bSkipTimeOnce = 1;
   ZLAppLog().Info("application started");
+}
+
+// The dialog manager with the dialog lists, in their order: later lists replace earlier dialogs.
+// (The movie player, once there is one, is handed to it here for the dialog views.)
+void CZL_App::StartDialogs() {
+  DialogManager* dialogs = DialogManager::GetInstance();
+  if (dialogs == nullptr) {
+    ZLAppLog().Error("the dialog manager cannot be created");
+    return;
+  }
+  for (const char* list : {"Data\\SaveDialogs.xml", "Data\\OLDialogs.xml", "Data\\GenericDialogs.xml",
+                           "Data\\PlatformGenericDialogs.xml"}) {
+    if (!dialogs->LoadDialogList(list)) ZLAppLog().Warning("the dialog list %s is missing", list);
+  }
 }
 
 bool CZL_App::RequestExit(int code) {
@@ -240,7 +256,8 @@ void CZL_App::UpdateLogic(float time, float elapsed) {
 
 void CZL_App::UpdatePresentation(float time, float elapsed) {
   if (m_pDirector) m_pDirector->UpdatePresentation(time, elapsed);
-  // (The movie player and the dialog manager come here.)
+  // (The movie player comes here.) The dialogs requested during the frame are shown after it.
+  if (DialogManager::HasInstance()) DialogManager::GetInstance()->Update();
   if (m_uFramesToLoadingEnd != 0 && m_pEngine != nullptr) {
     const KIV::uint32 frame = m_pEngine->GetFrameId();
     if (frame != m_uLastFrameId) {

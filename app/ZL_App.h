@@ -54,6 +54,8 @@ class CZL_App : public IObject {
   // QA mode only: the debug settings from the file named after "-ini" on the command line, else
   // "Var.ini", with its chained file.
   virtual void LoadDebugIni();
+  // Creates the dialog manager and loads the dialog lists.
+  void StartDialogs();
 
   // The physics start of the start-up work: the collision materials and their groups (the world
   // factory and the physics data files join as their subsystems are built).

@@ -327,13 +327,18 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialog) {
     ASSERT_EQ(made.exitCode, 0) << made.errors;
   }
 
-  const ProgramResult run = Run({"--frames", "200", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/DIRECTOR,/FSM/Automation"}},
-                                game.Path(), game.Path() + "/zeph");
+  const ProgramResult run = Run({"--frames", "200", "--fixed-step"},
+                                {{"ZEPH_LOG", "/GAME/DIRECTOR,/FSM/Automation,/GAME/DIALOGS"}}, game.Path(),
+                                game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("1 automations enabled"), std::string::npos) << run.errors;
   const size_t menu = run.errors.find("enter MainMenu");
   ASSERT_NE(menu, std::string::npos) << run.errors;
-  EXPECT_NE(run.errors.find("quit dialog \"QuitDialog\" open", menu), std::string::npos) << run.errors;
+  const size_t open = run.errors.find("quit dialog \"QuitDialog\" open", menu);
+  ASSERT_NE(open, std::string::npos) << run.errors;
+  // The dialog manager shows the request at the next frame; headless, it has no view and stays.
+  EXPECT_NE(run.errors.find("shown without a view", open), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("the dialog list"), std::string::npos) << "every dialog list is there: " << run.errors;
 }
 
 // The QA marker is looked for in the archives only. A QA installation as the README makes it: a

@@ -8,6 +8,8 @@
 #include "app/director/DirectorAutomation.h"
 #include "db/DataBaseMng.h"
 #include "flow/automation/AutomationManager.h"
+#include "flow/dialogs/AsyncMessageResponse.h"
+#include "flow/dialogs/DialogManager.h"
 #include "net/SteamAchievementWrapper.h"
 #include "flow/macro/MacroController.h"
 #include "genericlib/ini/ZL_IniFile.h"
@@ -314,8 +316,23 @@ void TempObserver::OnMenuFSMExited(const char* fsmName) {
   if (AutomationManager::HasInstance()) AutomationManager::GetInstance()->OnStateExit(CObjectId(fsmName));
 }
 
+QuitGameDialog::QuitGameDialog() : m_pResponse(MemNew<AsyncMessageResponse>()) {}
+
+QuitGameDialog::~QuitGameDialog() { MemDeleteTagged(m_pResponse, 0, "", 0, ""); }
+
 void QuitGameDialog::OnEnter(const char* /*label*/, DynamicMetadataClass* /*package*/) {
   g_bQuitDialogOpen = 1;
+  DialogManager* dialogs = DialogManager::GetInstance();
+  if (dialogs == nullptr || m_pResponse == nullptr) {
+    DirectorLog().Error("quit dialog \"%s\": no dialog manager", GetDialogName());
+    return;
+  }
+  DialogManager::ExpectedResponses expected;
+  expected.Reserve(3);
+  expected.Add(CObjectId("YES"));
+  expected.Add(CObjectId("NO"));
+  expected.Add(CObjectId("CANCEL"));
+  dialogs->ShowMessageWithResponse(CObjectId(GetDialogName()), m_pResponse, &expected, nullptr, nullptr);
   DirectorLog().Info("quit dialog \"%s\" open", GetDialogName());
 }
 
@@ -325,6 +342,19 @@ void QuitGameDialog::OnExit() {
     if (CZL_App* app = CZL_App::GetApp()) app->RequestExit(0);
   }
   g_bQuitDialogOpen = 0;
+}
+
+void QuitGameDialog::Update(float elapsed) {
+  CFSMState::Update(elapsed);
+  if (m_pResponse == nullptr) return;
+  const CObjectId answer = m_pResponse->GetResponseId();
+  for (const char* name : {"YES", "NO", "CANCEL"}) {
+    if (answer != CObjectId(name)) continue;
+    // Raised once: the answer is taken.
+    m_pResponse->Reset();
+    if (CFSMMachine* machine = GetMachine()) machine->SetEvent(name, 1, 0);
+    return;
+  }
 }
 
 // ---- the director -----------------------------------------------------------------------------------

@@ -22,6 +22,7 @@ void SetOnlineControllerAlive(bool alive);
 bool IsOnlineControllerAlive();
 bool IsOnlineControllerAliveCondition(CFSMState* state);
 
+class AsyncMessageResponse;
 class CMacroController;
 class DynamicMetadataClass;
 
@@ -43,21 +44,27 @@ class CZL_GDController : public CFSMMachine {
   virtual void UpdatePresentation(float time, float elapsed);
 };
 
-// The quit dialog: a global state of the director. Showing the dialog belongs to the dialog system;
-// the answers arrive as the labels "YES", "NO" and "PLAYER_BACK".
+// The quit dialog: a global state of the director. It asks the player through its dialog ("YES",
+// "NO" or "CANCEL") and raises the answer on the director's machine.
+
 class QuitGameDialog : public CFSMState {
  public:
+  QuitGameDialog();
+  ~QuitGameDialog() override;
   void SetDialogName(const char* name) { m_szDialogName.Assign(name != nullptr ? name : ""); }
   const char* GetDialogName() const { return m_szDialogName.c_str(); }
   // The dialog is on screen from its entry to its exit (the window bridge asks no second time).
-  // (Asking the player, and pausing a running race meanwhile, belong to the dialog manager and the
-  // race, which join here.)
+  // (Pausing a running race meanwhile belongs to the race, which joins here.)
   void OnEnter(const char* label, DynamicMetadataClass* package) override;
   // Leaving the dialog with the director's quit flag set asks the application to exit.
   void OnExit() override;
+  // An answer "YES", "NO" or "CANCEL" becomes the event of that name (priority 1, tag 0).
+  void Update(float elapsed) override;
+  AsyncMessageResponse* GetResponse() const { return m_pResponse; }
 
  private:
   FSMText128 m_szDialogName;
+  AsyncMessageResponse* m_pResponse = nullptr;
 };
 
 // The director's own subscriber to its menu-state events: it tells the menu automation which menu

@@ -7,7 +7,9 @@
 #include "app/director/DirectorObservers.h"
 #include "app/director/DirectorTables.h"
 #include "app/director/GDController.h"
+#include "flow/dialogs/AsyncMessageResponse.h"
 #include "flow/factory/FSMFactory.h"
+#include "flow/tests/DialogTestSupport.h"
 
 
 // Records the phases entered and left, through the director's menu-state publisher.
@@ -220,6 +222,37 @@ TEST_F(DirectorTest, QuitDialogOpensOverTheRaceAndAnswers) {
   Post("NO");
   EXPECT_FALSE(m_director.IsQuitRequested()) << "NO clears an earlier YES";
   EXPECT_TRUE(m_recorder.log.empty());
+}
+
+// The quit dialog asks the player through the dialog manager; the button pressed is raised on the
+// director as its answer.
+TEST_F(DirectorTest, QuitDialogAsksThroughTheDialogManager) {
+  KIV::TSingleton<DialogManager>::DestroyInstance();
+  dialogtest::FakeViews views;
+  struct Case {
+    int button;
+    bool quits;
+    bool stays;
+  };
+  // CANCEL first (the director has no transition for it, the dialog stays), then NO and YES.
+  for (const Case& c : {Case{2, false, true}, Case{1, false, false}, Case{0, true, false}}) {
+    if (Current() == State("QuitDialog")) Post("NO");
+    g_bQuitDialogOpen = 0;
+    Post("QGE");
+    ASSERT_EQ(Current(), State("QuitDialog"));
+    DialogManager::GetInstance()->Update();
+    dialogtest::FakeView* view = views.Last();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->dialog.buttons.Count(), 3) << "one button per expected answer";
+    EXPECT_EQ(view->dialog.buttons[2].response, CObjectId("CANCEL"));
+    view->Press(c.button);
+    Run();  // the dialog state's update raises the answer
+    Run();  // which the next frame takes
+    EXPECT_EQ(m_director.IsQuitRequested(), c.quits) << c.button;
+    EXPECT_EQ(Current() == State("QuitDialog"), c.stays) << "CANCEL has no transition: " << c.button;
+    EXPECT_EQ(DialogManager::GetInstance()->GetQueuedCount(), 0);
+  }
+  KIV::TSingleton<DialogManager>::DestroyInstance();
 }
 
 TEST_F(DirectorTest, QuitIsRefusedWhenNotAllowed) {

@@ -89,10 +89,7 @@ KIV::int32 ToInt32(float value) {
 }
 
 KIV::int32 MakeSeed() {
-  const int64_t ticks = os::QueryPerformanceCounter();
-  const int64_t frequency = os::QueryPerformanceFrequency();
-  const int64_t micros = frequency > 0 ? static_cast<int64_t>(static_cast<double>(ticks) * 1.0e6 / static_cast<double>(frequency)) : ticks;
-  return static_cast<KIV::int32>(static_cast<KIV::uint32>(static_cast<uint64_t>(micros)));
+  return static_cast<KIV::int32>(static_cast<KIV::uint32>(static_cast<uint64_t>(os::GetPerformanceTimeMicroseconds())));
 }
 
 }  // namespace AutomationText

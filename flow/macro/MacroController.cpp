@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "flow/dialogs/DialogManager.h"
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/Class.h"
@@ -120,7 +121,8 @@ void CMacroController::OnInvite() {
 }
 
 void CMacroController::OnProfileChangeRequest() {
-  // The open dialogs are to be closed first (by the dialog manager, which is not part of the game yet).
+  // Every open dialog is closed first.
+  if (DialogManager* dialogs = DialogManager::GetInstance()) dialogs->CloseAllMessages();
   if (m_pLabelHandler == nullptr) {
     MacroControllerLog().Error("CMacroController::OnProfileChangeRequest: no menu machine attached");
     return;
@@ -129,7 +131,8 @@ void CMacroController::OnProfileChangeRequest() {
 }
 
 void CMacroController::OnInviteRequest() {
-  // The open dialogs are to be closed first (by the dialog manager, which is not part of the game yet).
+  // Every open dialog is closed first.
+  if (DialogManager* dialogs = DialogManager::GetInstance()) dialogs->CloseAllMessages();
   if (m_pLabelHandler == nullptr) {
     MacroControllerLog().Error("CMacroController::OnInviteRequest: no menu machine attached");
     return;

@@ -12,6 +12,14 @@ int64_t QueryPerformanceCounter() {
 
 int64_t QueryPerformanceFrequency() { return 1000000000LL; }
 
+int64_t GetPerformanceTimeMicroseconds() {
+  const int64_t ticks = QueryPerformanceCounter();
+  const int64_t frequency = QueryPerformanceFrequency();
+  if (frequency <= 0) return ticks;
+  // Whole seconds and the rest apart, so that the product cannot overflow.
+  return (ticks / frequency) * 1000000LL + (ticks % frequency) * 1000000LL / frequency;
+}
+
 uint64_t MonotonicMilliseconds() { return static_cast<uint64_t>(QueryPerformanceCounter() / 1000000LL); }
 
 void SleepMilliseconds(unsigned milliseconds) {

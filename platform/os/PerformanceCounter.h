@@ -7,6 +7,8 @@ namespace os {
 
 int64_t QueryPerformanceCounter();
 int64_t QueryPerformanceFrequency();
+// The counter in microseconds (counter divided by frequency, times 1,000,000).
+int64_t GetPerformanceTimeMicroseconds();
 // Milliseconds of the monotonic clock since an arbitrary start.
 uint64_t MonotonicMilliseconds();
 void SleepMilliseconds(unsigned milliseconds);
