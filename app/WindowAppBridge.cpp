@@ -1,5 +1,8 @@
 #include "app/WindowAppBridge.h"
 
+#include "flow/dialogs/AsyncMessageResponse.h"
+#include "flow/dialogs/DialogManager.h"
+#include "genericlib/MemoryHelpers.h"
 #include "app/AppBehaviour.h"
 #include "app/ZL_App.h"
 #include "app/director/GDController.h"
@@ -53,10 +56,15 @@ KIV::uint32 BackgroundFrameDelay(KIV::int32 base) {
   return tripled > 50 ? static_cast<KIV::uint32>(tripled > 0xFFFFFFFFll ? 0xFFFFFFFFll : tripled) : 50u;
 }
 
-CZL_WindowAppBridge::CZL_WindowAppBridge() { SetSyncId(kSyncOrder); }
+CZL_WindowAppBridge::CZL_WindowAppBridge() : m_pResponse(MemNew<AsyncMessageResponse>()) { SetSyncId(kSyncOrder); }
 
 CZL_WindowAppBridge::~CZL_WindowAppBridge() {
   if (g_pWindowAppBridge == this) g_pWindowAppBridge = nullptr;
+  // An open quit dialog must not answer a response that is gone.
+  if (m_uQuitDialogRequest != kNoDialogRequest && DialogManager::HasInstance()) {
+    DialogManager::GetInstance()->CloseMessage(DialogRequestId::FromUInt64(m_uQuitDialogRequest), nullptr, true);
+  }
+  MemDeleteTagged(m_pResponse, 0, "", 0, "");
 }
 
 void CZL_WindowAppBridge::PostRequest(KIV::int32 request) {
@@ -90,9 +98,39 @@ static void WindowBridgeConfirmQuit(CZL_App& app) {
   ++g_iQuitBlockers;
 }
 
+void CZL_WindowAppBridge::TakeQuitDialogAnswer(CZL_App* app) {
+  if (m_uQuitDialogRequest == kNoDialogRequest || m_pResponse == nullptr) return;
+  const CObjectId answer = m_pResponse->GetResponseId();
+  if (answer == DialogResponses::kWaiting || answer == DialogResponses::kClosing) return;
+  m_uQuitDialogRequest = kNoDialogRequest;
+  g_bQuitDialogOpen = 0;
+  if (answer == CObjectId("YES")) {
+    WindowBridgeLog().Info("quit dialog: the player quits");
+    if (app != nullptr) WindowBridgeConfirmQuit(*app);
+    // (A race paused by the bridge is resumed here, with its sounds, once races exist.)
+    m_bPausedByBridge = 0;
+  }
+  // (On "NO" a race keeps or gets back its hold flag and is resumed when the bridge paused it.)
+}
+
+bool CZL_WindowAppBridge::AskQuitDialog() {
+  if (Widgets::GetDialogViewAccess() == nullptr || m_pResponse == nullptr) return false;
+  DialogManager* dialogs = DialogManager::GetInstance();
+  if (dialogs == nullptr) return false;
+  DialogManager::ExpectedResponses expected;
+  DialogManager::DialogParams params;
+  const DialogRequestId request =
+      dialogs->ShowMessageFull(CObjectId("QuitDialog"), m_pResponse, &expected, &params, nullptr, nullptr);
+  if (request.IsNone()) return false;
+  m_uQuitDialogRequest = request.ToUInt64();
+  g_bQuitDialogOpen = 1;
+  // (A running race is paused here, its sounds off and its hold flag kept, once races exist.)
+  return true;
+}
+
 void CZL_WindowAppBridge::MainThreadStep() {
   CZL_App* app = CZL_App::GetApp();
-  // (The answer of an open quit dialog is read here once the dialog manager exists.)
+  TakeQuitDialogAnswer(app);
 
   KIV::CEngine* engine = app != nullptr ? app->GetEngine() : nullptr;
   const bool canAsk = engine != nullptr && engine->m_bGameReady != 0 && g_iQuitBlockers <= 0;
@@ -113,10 +151,10 @@ void CZL_WindowAppBridge::MainThreadStep() {
         g_bClosePending = 0;
         return;
       }
-      if (g_bQuitDialogOpen == 0) {
-        // The player is asked through the "QuitDialog" dialog once the dialog manager exists; a close
-        // request that cannot be asked about is taken as the answer, so that it is never lost.
-        if (m_uQuitDialogRequest == kNoDialogRequest) {
+      if (g_bQuitDialogOpen == 0 && m_uQuitDialogRequest == kNoDialogRequest) {
+        // The player is asked through the "QuitDialog" dialog; a close request that cannot be asked
+        // about is taken as the answer, so that it is never lost.
+        if (!AskQuitDialog()) {
           WindowBridgeLog().Info("close requested: no quit dialog to ask, the game ends");
           WindowBridgeConfirmQuit(*app);
         }

@@ -11,10 +11,15 @@
 //
 // A close request is never lost: one that arrives while the game cannot ask (loading, or before the
 // game is ready) waits and becomes an exit request as soon as asking is possible; one that cannot be
-// asked about ends the game; and once the game is closing the window's close reaches the engine.
+// asked about (no dialog views, as in a headless run) ends the game; otherwise the "QuitDialog" asks
+// the player, whose "YES" ends the game; and once the game is closing the window's close reaches the
+// engine.
 #include "kiv/core/Types.h"
 #include "kiv/engine/WindowMessages.h"
 #include "kiv/threads/ThreadSync.h"
+
+class AsyncMessageResponse;
+class CZL_App;
 
 namespace KIV {
 class CEngine;
@@ -56,8 +61,16 @@ class CZL_WindowAppBridge : public KIV::ThreadSync {
   KIV::int32 GetLatchedRequest() const { return m_iLatchedRequest; }
   bool IsCloseAllowed() const { return m_bAllowClose != 0; }
   KIV::uint64 GetQuitDialogRequest() const { return m_uQuitDialogRequest; }
+  // The answer of the bridge's quit dialog.
+  AsyncMessageResponse* GetQuitDialogResponse() const { return m_pResponse; }
 
  private:
+  // Reads the answer of the open quit dialog.
+  void TakeQuitDialogAnswer(CZL_App* app);
+  // Shows the quit dialog; false when there is no one to ask (no dialog views).
+  bool AskQuitDialog();
+
+  AsyncMessageResponse* m_pResponse = nullptr;
   KIV::uint8 m_bAllowClose = 0;
   KIV::uint8 m_bAllowCloseNext = 0;
   KIV::uint8 m_bSavedRaceFlag = 0;

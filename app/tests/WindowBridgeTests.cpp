@@ -1,6 +1,7 @@
 // The window hooks and the window bridge: requests recorded by the hooks, latched at the engine's
 // synchronisation point and acted on by the main-thread step.
 #include "AppTestSupport.h"
+#include "flow/tests/DialogTestSupport.h"
 #include "gamelibs/resources/ResourceGlobals.h"
 
 namespace {
@@ -97,6 +98,46 @@ TEST_F(WindowBridge, CloseEndsTheGameOnceItCanAsk) {
   ASSERT_TRUE(game.Window().PostMessage(KIV::WM_CLOSE, 0, 0));
   game.Frame();
   EXPECT_FALSE(game.Window().IsOpen());
+}
+
+// With dialog views to ask the player, a close opens the quit dialog: "NO" keeps the game running
+// and the next close asks again; "YES" ends it.
+TEST_F(WindowBridge, CloseAsksThePlayerThroughTheQuitDialog) {
+  KIV::TSingleton<DialogManager>::DestroyInstance();
+  {
+    dialogtest::FakeViews views;
+    ScriptedGame game;
+    StartGame(game);
+    game.Engine().m_bGameReady = 1;
+    CZL_WindowAppBridge* bridge = FindWindowAppBridge();
+    ASSERT_NE(bridge, nullptr);
+
+    ASSERT_TRUE(game.Window().PostMessage(KIV::WM_CLOSE, 0, 0));
+    game.Frames(3);
+    ASSERT_NE(bridge->GetQuitDialogRequest(), CZL_WindowAppBridge::kNoDialogRequest);
+    EXPECT_EQ(g_bQuitDialogOpen, 1);
+    ASSERT_EQ(views.views.size(), 1u) << "the dialog is on screen";
+    EXPECT_FALSE(game.App().IsExitRequested());
+    ASSERT_TRUE(game.Window().PostMessage(KIV::WM_CLOSE, 0, 0));
+    game.Frames(2);
+    EXPECT_EQ(views.views.size(), 1u) << "a quit dialog is never opened twice";
+
+    views.Last()->Answer(CObjectId("NO"));
+    game.Frames(2);
+    EXPECT_EQ(bridge->GetQuitDialogRequest(), CZL_WindowAppBridge::kNoDialogRequest);
+    EXPECT_EQ(g_bQuitDialogOpen, 0);
+    EXPECT_FALSE(game.App().IsExitRequested()) << "NO keeps the game running";
+
+    ASSERT_TRUE(game.Window().PostMessage(KIV::WM_CLOSE, 0, 0));
+    game.Frames(3);
+    ASSERT_EQ(views.views.size(), 2u) << "the next close asks again";
+    views.Last()->Answer(CObjectId("YES"));
+    game.Frames(3);
+    EXPECT_TRUE(game.App().IsExitRequested());
+    EXPECT_TRUE(game.App().IsDirectorQuitting());
+    EXPECT_EQ(game.Behaviour().GetState(), CAppBehaviour::kStateClosing);
+  }
+  KIV::TSingleton<DialogManager>::DestroyInstance();
 }
 
 // Nothing but the game's own flow between the start and the close: the start-up flow's first

@@ -155,6 +155,11 @@ class DialogManager : public IMessageDispatcher, public KIV::TSingleton<DialogMa
   bool FindShownRequest(const CObjectId& dialog, DialogRequestId& request);
   DialogRequestId GetRequestCounter();
   void SetRequestCounter(const DialogRequestId& counter);
+  // The dialog table, in identifier order (written only while the lists load).
+  int GetDialogCount() const { return m_dialogs.Count(); }
+  CObjectId GetDialogIdAt(int index) const {
+    return index >= 0 && index < m_dialogs.Count() ? m_dialogs[index].key : CObjectId();
+  }
   // The dialog table's entry, or null.
   const DialogEntry* FindDialog(const CObjectId& dialog) const;
   // The text of a hashed parameter name or value, or null.

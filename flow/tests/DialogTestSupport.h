@@ -44,6 +44,12 @@ class FakeView : public IMessageDispatcher::IMessageObj {
     m_answered = true;
     Finish();
   }
+  // The player gives that answer (as a button of it would), then the view closes.
+  void Answer(const CObjectId& response) {
+    if (m_response != nullptr) m_response->SetResponse(response, KIV::GVariant());
+    m_answered = true;
+    Finish();
+  }
   void Finish() {
     finished = true;
     if (m_response != nullptr && !m_answered) m_response->SetResponse(DialogResponses::kClosed, KIV::GVariant());
