@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "flow/fsm/FSMPropertyMng.h"
 #include "flow/fsm/FSMState.h"
 #include "flow/fsm/FSMTag.h"
 
@@ -68,6 +69,7 @@ class CFSMMachine : public CFSMStateList {
   // The tag being stepped by Tick, -1 outside it.
   int GetSteppingTag() const { return m_iSteppingTag; }
   bool AreUpdatesEnabled() const { return m_bUpdatesEnabled; }
+  CZL_FSMPropertyMng& GetPropertyMng() { return m_PropertyMng; }
   CFSMState* GetUpdateLockHolder() const { return m_pUpdateLockHolder; }
   bool IsLockCreated() const { return m_bLockCreated; }
 
@@ -80,6 +82,7 @@ class CFSMMachine : public CFSMStateList {
   // state; the tag receives the parameter text and package of the transition taken.
   CFSMState* ResolveEvent(const char* eventName, CZL_FSMTag& tag);
 
+  CZL_FSMPropertyMng m_PropertyMng;
   CZL_FSMTag m_Tags[kMaxTags];
   int m_iSteppingTag = -1;
   int m_iTagCount = 1;

@@ -209,12 +209,15 @@ CFSMState* CFSMState::TakeTransition(const char* eventName, CZL_FSMTag& tag) {
 }
 
 void CFSMState::Exit() {
+  CFSMMachine* machine = m_pMachine;
+  if (machine != nullptr) machine->m_PropertyMng.HandRecords(this, m_PropertyRecords, IFSMPropertyHandler::kBeforeExit);
   if (m_pMachine != nullptr && m_pMachine->m_pUpdateLockHolder == this) {
     m_pMachine->m_pUpdateLockHolder = nullptr;
     m_pMachine->m_bUpdatesEnabled = true;
   }
   OnExit();
   if (m_bFloating) m_pParent = nullptr;
+  if (machine != nullptr) machine->m_PropertyMng.HandRecords(this, m_PropertyRecords, IFSMPropertyHandler::kAfterExit);
 }
 
 CFSMState* CFSMState::Enter(CFSMState* current, const char* parameter, DynamicMetadataClass* package) {
@@ -225,10 +228,16 @@ CFSMState* CFSMState::Enter(CFSMState* current, const char* parameter, DynamicMe
     level = level->m_pParent;
   }
   if (level == nullptr) return nullptr;
+  CFSMMachine* machine = m_pMachine;
+  if (machine != nullptr) {
+    machine->m_PropertyMng.OnStateEntering(this);
+    machine->m_PropertyMng.HandRecords(level, level->m_PropertyRecords, IFSMPropertyHandler::kBeforeEntry);
+  }
   if (m_bUpdateLock && m_pMachine != nullptr && m_pMachine->m_pUpdateLockHolder == nullptr) {
     m_pMachine->m_pUpdateLockHolder = this;
     m_pMachine->m_bUpdatesEnabled = false;
   }
   level->OnEnter(parameter != nullptr ? parameter : "", package);
+  if (machine != nullptr) machine->m_PropertyMng.HandRecords(level, level->m_PropertyRecords, IFSMPropertyHandler::kAfterEntry);
   return level;
 }

@@ -14,6 +14,7 @@
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/fsm/FSMPools.h"
 #include "genericlib/IObject.h"
+#include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 
 class CFSMMachine;
@@ -121,6 +122,9 @@ class CFSMState : public CFSMStateList {
   bool IsOnChainOf(const CFSMState* other) const;
 
   DynamicMetadataClass& GetInformationsPackage() { return m_InformationsPackage; }
+  // The property records that the machine's property handlers see around the state's entry and exit
+  // (not owned).
+  KIV::CGrowableArray<void*>& GetPropertyRecords() { return m_PropertyRecords; }
 
   // Parent chains are never deeper than this; a longer walk is a broken chain and stops.
   static constexpr int kMaxDepth = 256;
@@ -147,6 +151,7 @@ class CFSMState : public CFSMStateList {
   FSMTransitionPool::List* m_pTransitions = nullptr;
   CFSMState* m_pReturnState = nullptr;
   KIV::uint32 m_uNameHash = 0;
+  KIV::CGrowableArray<void*> m_PropertyRecords;
 };
 
 // ASCII case-insensitive equality of event names (null reads as "").

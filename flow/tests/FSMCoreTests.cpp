@@ -507,3 +507,56 @@ TEST(FSMPoolTest, TheProgramPoolsAndTheirExhaustion) {
 }
 
 }  // namespace
+
+namespace {
+
+// Writes what it is handed into the machine's test log.
+class LoggingPropertyHandler : public IFSMPropertyHandler {
+ public:
+  explicit LoggingPropertyHandler(Log* log) : m_log(log) {}
+  void OnStateEntering(CFSMState* state) override {
+    m_log->push_back("entering " + static_cast<LoggingState*>(state)->m_name);
+  }
+  void OnRecord(CFSMState*, void* record, Moment moment) override {
+    m_log->push_back(std::string(static_cast<const char*>(record)) + " " + std::to_string(moment));
+    m_pending = true;
+  }
+  bool HasPendingChanges() const override { return m_pending; }
+  void Commit() override {
+    m_log->push_back("commit");
+    m_pending = false;
+  }
+
+ private:
+  Log* m_log;
+  bool m_pending = false;
+};
+
+TEST_F(FSMCoreTest, PropertyHandlersSeeTheRecordsAroundEntryAndExit) {
+  LoggingState* a = Make("A");
+  LoggingState* b = Make("B");
+  m_machine.AddState(a);
+  m_machine.AddState(b);
+  a->AddTransition("GO", nullptr, b, nullptr, false, false);
+  Start(a);
+  LoggingPropertyHandler handler(&m_log);
+  LoggingPropertyHandler others[CZL_FSMPropertyMng::kMaxHandlers] = {
+      LoggingPropertyHandler(nullptr), LoggingPropertyHandler(nullptr), LoggingPropertyHandler(nullptr),
+      LoggingPropertyHandler(nullptr), LoggingPropertyHandler(nullptr), LoggingPropertyHandler(nullptr),
+      LoggingPropertyHandler(nullptr), LoggingPropertyHandler(nullptr)};
+  ASSERT_TRUE(m_machine.GetPropertyMng().AddHandler(&handler));
+  char recordA[] = "a";
+  char recordB[] = "b";
+  a->GetPropertyRecords().PushBack(recordA);
+  b->GetPropertyRecords().PushBack(recordB);
+  m_machine.SetEvent("GO", 1, 0);
+  RunFrame();
+  EXPECT_EQ(Take(), (Log{"transition A GO -> B", "a 2", "commit", "exit A", "a 3", "commit", "exited A", "entering B",
+                         "b 0", "commit", "enter B", "b 1", "commit", "update B"}));
+
+  for (int i = 1; i < CZL_FSMPropertyMng::kMaxHandlers; ++i) EXPECT_TRUE(m_machine.GetPropertyMng().AddHandler(&others[i]));
+  EXPECT_FALSE(m_machine.GetPropertyMng().AddHandler(&others[0])) << "at most 8 handlers";
+  EXPECT_FALSE(m_machine.GetPropertyMng().AddHandler(nullptr));
+}
+
+}  // namespace
