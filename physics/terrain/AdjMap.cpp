@@ -243,6 +243,9 @@ bool CZL_AdjMap::ReadGeometry(TerrainFileReader& reader, KIV::int8 version, KIV:
       if (tri.vertices[v] >= vertexCount) return false;
     }
     if (tri.MaterialRecordIndex() >= materialCount) return false;
+    for (int e = 0; e < 3; ++e) {
+      if (!tri.IsBorder(e) && tri.NeighbourEdge(e) > 2) return false;  // a neighbour has edges 0 to 2
+    }
     if (reader.Failed()) return false;
   }
 

@@ -128,6 +128,7 @@ TEST_F(AdjMapTest, DamagedFilesFailAndLeaveNoHalfReadMesh) {
       {"a border beyond 255", [&](std::vector<uint8_t>& b) { put32(b, firstTriangle + 4, 0xFFF00u + 0x100u); }},
       {"a vertex beyond the vertices", [&](std::vector<uint8_t>& b) { put32(b, firstTriangle + 32, 9); }},
       {"a material record beyond the materials", [&](std::vector<uint8_t>& b) { put32(b, firstTriangle + 28, 4u << 6); }},
+      {"a neighbour's edge number 3", [&](std::vector<uint8_t>& b) { b[firstTriangle + 28] |= 0x03; }},
       {"a name block too small for its count", [&](std::vector<uint8_t>& b) { b[nameBlockAt] = 40; }},
       {"offsets out of order", [&](std::vector<uint8_t>& b) { b[nameBlockAt + 4] = 30; }},
       {"an offset outside the block", [&](std::vector<uint8_t>& b) { b[nameBlockAt + 10] = 200; }},
