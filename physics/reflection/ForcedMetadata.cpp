@@ -5,6 +5,7 @@
 #include "physics/data/ConstraintProperties.h"
 #include "physics/data/DetachablePartProperties.h"
 #include "physics/data/ObjectProperties.h"
+#include "physics/data/Terrain.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/drivetrain/TransmissionPart.h"
 #include "physics/pilot/ConstrainingBox.h"
@@ -53,3 +54,6 @@ KIV::Metadata::Class* g_pDetachablePartPropertiesMetadata = Physics::DetachableP
 KIV::Metadata::Class* g_pVehiclePropertiesCollectionMetadata =
     Physics::VehiclePropertiesCatalog::VehiclePropertiesCollection::GetMetadata();
 KIV::Metadata::Class* g_pVehicleCatalogEntryMetadata = Physics::VehicleProperties::GetMetadata();
+KIV::Metadata::Class* g_pTerrainMetadata = Physics::Terrain::GetMetadata();
+KIV::Metadata::Class* g_pMaterialPhysicsPropertiesMetadata = Physics::MaterialPhysicsProperties::GetMetadata();
+KIV::Metadata::Class* g_pMaterialPhysicsArrayMetadata = Physics::MaterialPhysicsArray::GetMetadata();

@@ -1,0 +1,175 @@
+#include "physics/data/ResourceManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlText.h"
+
+namespace Physics {
+
+namespace {
+
+bool IsNamed(CZL_XmlElement* element, const char* name) {
+  const char16_t* wide = element->GetNameW();
+  return wide != nullptr && ZLXmlText::EqualsLatin1(wide, name);
+}
+
+// The element's text as a decimal number; 0 without text.
+float ElementNumber(CZL_XmlElement* element) { return element->GetFloat(0.0f); }
+
+bool EqualsNoCase(const char* text, const char* word) {
+  for (; *text != '\0' && *word != '\0'; ++text, ++word) {
+    char a = *text;
+    char b = *word;
+    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+    if (a != b) return false;
+  }
+  return *text == '\0' && *word == '\0';
+}
+
+// The element's text in Latin-1, cut to fit.
+void ElementText(CZL_XmlElement* element, char* out, int size) {
+  out[0] = '\0';
+  const void* text = element->GetString(nullptr, 0);
+  if (text == nullptr) return;
+  if (element->GetDocument() != nullptr && element->GetDocument()->IsWide()) {
+    ZLXmlText::Utf16ToLatin1(static_cast<const char16_t*>(text), out, size);
+  } else {
+    std::snprintf(out, static_cast<size_t>(size), "%s", static_cast<const char*>(text));
+  }
+}
+
+const CollisionLib::Material* FindCatalogMaterial(const CObjectId& id) {
+  const CollisionLib::MaterialsCatalog* catalog = CollisionLib::MaterialsCatalog::GetInstance();
+  return catalog != nullptr ? catalog->FindMaterial(id) : nullptr;
+}
+
+}  // namespace
+
+const Terrain* ResourceManager::GetDefaultTerrain() const {
+  for (const Terrain& terrain : m_terrains) {
+    if (terrain.material.index < 64) return &terrain;
+  }
+  return nullptr;
+}
+
+bool ResourceManager::LoadTerrains(const char* fileName) {
+  TerrainsLoader loader(*this);
+  const bool failed = !loader.ParseFile(XMLParser::PathText(fileName != nullptr ? fileName : ""));
+  m_terrainsLoaded = !failed;
+  return failed;
+}
+
+bool ResourceManager::LoadMaterialPhysics(const char* fileName) {
+  XmlMetadataReader reader;
+  auto* array = static_cast<MaterialPhysicsArray*>(
+      reader.ReadFile(fileName != nullptr ? fileName : "", nullptr, MaterialPhysicsArray::GetMetadata()));
+  if (array == nullptr) {
+    m_materialPhysicsLoaded = false;
+    return true;
+  }
+  bool failed = false;
+  for (const MaterialPhysicsProperties& entry : array->materialProperties) {
+    const CollisionLib::Material* material = FindCatalogMaterial(entry.id);
+    if (material == nullptr || material->index >= static_cast<KIV::uint32>(kTableSize)) {
+      failed = true;
+      break;
+    }
+    m_materialPhysics[material->index] = entry;
+  }
+  MemDeleteTagged(array, 0, "", 0, "");
+  m_materialPhysicsLoaded = !failed;
+  return failed;
+}
+
+bool TerrainsLoader::Parse(CZL_XmlElement* root) {
+  if (root == nullptr || !root->IsElement() || !IsNamed(root, "TerrainsAndTerrainBumps")) return false;
+  // The bump generators first, so that a terrain can name one whatever the order of the lists.
+  CZL_XmlElement* bumps = nullptr;
+  for (CZL_XmlElement* child = root->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+    if (!child->IsElement() || !IsNamed(child, "BumpGeneratorsList")) continue;
+    if (bumps != nullptr) return false;
+    bumps = child;
+  }
+  // The generators themselves are read by the bump generator loader once it exists; until then a
+  // terrain that names one gets none.
+  bool terrainsRead = false;
+  for (CZL_XmlElement* child = root->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+    if (!child->IsElement()) continue;
+    if (IsNamed(child, "BumpGeneratorsList")) continue;
+    if (!IsNamed(child, "TerrainsList") || terrainsRead) return false;
+    terrainsRead = true;
+    if (ParseTerrainsList(child)) return false;
+  }
+  return true;
+}
+
+bool TerrainsLoader::ParseTerrainsList(CZL_XmlElement* list) {
+  bool any = false;
+  for (CZL_XmlElement* child = list->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+    if (!child->IsElement()) continue;
+    any = true;
+    if (!IsNamed(child, "Terrain") || ParseTerrain(child)) return true;
+  }
+  return !any;
+}
+
+bool TerrainsLoader::ParseTerrain(CZL_XmlElement* element) {
+  if (!element->HasAttribute(u"material")) return true;
+  const CollisionLib::Material* material = FindCatalogMaterial(CObjectId(GetAttribute(element, u"material")));
+  if (material == nullptr || material->index >= static_cast<KIV::uint32>(ResourceManager::kTableSize)) return true;
+  Terrain& terrain = m_resources.GetTerrains()[material->index];
+  terrain.material = *material;
+  bool cutFrictionGiven = false;
+  for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+    if (!child->IsElement()) continue;
+    if (IsNamed(child, "fFriction")) {
+      terrain.friction = ElementNumber(child);
+    } else if (IsNamed(child, "fCutFriction")) {
+      terrain.cutFriction = ElementNumber(child);
+      cutFrictionGiven = true;
+    } else if (IsNamed(child, "fMinSpeed")) {
+      terrain.frictionMinSpeed = ElementNumber(child) / 3.6f;
+    } else if (IsNamed(child, "fMaxSpeed")) {
+      terrain.frictionMaxSpeed = ElementNumber(child) / 3.6f;
+    } else if (IsNamed(child, "fBumpIntensity")) {
+      terrain.bumpIntensity = ElementNumber(child) * 0.2f;
+    } else if (IsNamed(child, "fBumpLength")) {
+      terrain.bumpLength = ElementNumber(child);
+    } else if (IsNamed(child, "MaxDirtPercentage")) {
+      terrain.maxDirtPercentage = ElementNumber(child) / 100.0f;
+    } else if (IsNamed(child, "TimeToMaxDirtMultiplier")) {
+      terrain.timeToMaxDirtMultiplier = ElementNumber(child);
+    } else if (IsNamed(child, "DirtType")) {
+      ElementText(child, terrain.dirtType, sizeof terrain.dirtType);
+    } else if (IsNamed(child, "UseBumpGenerator")) {
+      // "key" selects a generator of the bump list (none are read yet: the terrain keeps none).
+      const char* number = GetAttribute(child, u"multiplier");
+      if (number != nullptr && number[0] != '\0') terrain.bumpGeneratorMultiplier = std::strtof(number, nullptr);
+      const char* blending = GetAttribute(child, u"normalBlending");
+      terrain.bumpGeneratorNormalBlending = blending != nullptr && EqualsNoCase(blending, "true");
+      number = GetAttribute(child, u"normalBlendFactor");
+      if (number != nullptr && number[0] != '\0') terrain.bumpGeneratorNormalBlendFactor = std::strtof(number, nullptr);
+      number = GetAttribute(child, u"normalOffset");
+      if (number != nullptr && number[0] != '\0') terrain.bumpGeneratorNormalOffset = std::strtof(number, nullptr);
+      number = GetAttribute(child, u"normalMultiplier");
+      if (number != nullptr && number[0] != '\0') terrain.bumpGeneratorNormalMultiplier = std::strtof(number, nullptr);
+    } else if (IsNamed(child, "fLeanThreshold")) {
+      terrain.leanThreshold = ElementNumber(child);
+    } else if (IsNamed(child, "ForceFeedbackFriction")) {
+      terrain.forceFeedbackFriction = ElementNumber(child);
+    } else if (IsNamed(child, "SpeedWithHighestRumble")) {
+      terrain.speedWithHighestRumble = ElementNumber(child);
+      if (terrain.speedWithHighestRumble == 0.0f) terrain.speedWithHighestRumble = 1.0f;
+    }
+  }
+  if (!cutFrictionGiven) terrain.cutFriction = terrain.friction;
+  return false;
+}
+
+}  // namespace Physics

@@ -1,0 +1,48 @@
+#pragma once
+// Physics::ResourceManager: the physics data every world of the run shares: the terrain and the
+// material physics of each collision material (64 entries each, indexed by the material's index in
+// the materials catalogue). Filled in place by its loaders, then only read; worlds and wheels keep
+// pointers into the tables.
+#include "genericlib/xml/XMLParser.h"
+#include "physics/data/Terrain.h"
+
+namespace Physics {
+
+class ResourceManager {
+ public:
+  static constexpr int kTableSize = 64;
+
+  // True on failure. A failed load keeps what it read before the failure and may be run again.
+  bool LoadTerrains(const char* fileName);
+  bool LoadMaterialPhysics(const char* fileName);
+
+  bool AreTerrainsLoaded() const { return m_terrainsLoaded; }
+  bool IsMaterialPhysicsLoaded() const { return m_materialPhysicsLoaded; }
+  Terrain* GetTerrains() { return m_terrains; }
+  const Terrain& GetTerrain(int index) const { return m_terrains[index]; }
+  const MaterialPhysicsProperties* GetMaterialPhysics() const { return m_materialPhysics; }
+  // The first terrain whose material has an index below 64, or null.
+  const Terrain* GetDefaultTerrain() const;
+
+ private:
+  Terrain m_terrains[kTableSize];
+  MaterialPhysicsProperties m_materialPhysics[kTableSize];
+  bool m_terrainsLoaded = false;
+  bool m_materialPhysicsLoaded = false;
+};
+
+// Reads "Data/Physics/Terrains.xml": root "TerrainsAndTerrainBumps" with at most one
+// "BumpGeneratorsList" and one "TerrainsList" of "Terrain" elements, in either order.
+class TerrainsLoader : public XMLParser {
+ public:
+  explicit TerrainsLoader(ResourceManager& resources) : m_resources(resources) {}
+  bool Parse(CZL_XmlElement* root) override;
+  // True on failure.
+  bool ParseTerrainsList(CZL_XmlElement* list);
+  bool ParseTerrain(CZL_XmlElement* element);
+
+ private:
+  ResourceManager& m_resources;
+};
+
+}  // namespace Physics
