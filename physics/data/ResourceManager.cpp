@@ -96,8 +96,7 @@ bool TerrainsLoader::Parse(CZL_XmlElement* root) {
     if (bumps != nullptr) return false;
     bumps = child;
   }
-  // The generators themselves are read by the bump generator loader once it exists; until then a
-  // terrain that names one gets none.
+  if (bumps != nullptr) m_resources.GetBumpGenerators().LoadGenerators(bumps);
   bool terrainsRead = false;
   for (CZL_XmlElement* child = root->GetFirstChild(); child != nullptr; child = child->GetNext()) {
     if (!child->IsElement()) continue;
@@ -148,7 +147,12 @@ bool TerrainsLoader::ParseTerrain(CZL_XmlElement* element) {
     } else if (IsNamed(child, "DirtType")) {
       ElementText(child, terrain.dirtType, sizeof terrain.dirtType);
     } else if (IsNamed(child, "UseBumpGenerator")) {
-      // "key" selects a generator of the bump list (none are read yet: the terrain keeps none).
+      const char* key = GetAttribute(child, u"key");
+      if (key != nullptr && key[0] != '\0') {
+        // A key no definition gave gets an empty entry: the terrain has no generator.
+        TerrainBumpFunction** slot = m_resources.GetBumpGenerators().GetOrInsert(CObjectId(key));
+        terrain.bumpGenerator = slot != nullptr ? *slot : nullptr;
+      }
       const char* number = GetAttribute(child, u"multiplier");
       if (number != nullptr && number[0] != '\0') terrain.bumpGeneratorMultiplier = std::strtof(number, nullptr);
       const char* blending = GetAttribute(child, u"normalBlending");

@@ -4,6 +4,7 @@
 // the materials catalogue). Filled in place by its loaders, then only read; worlds and wheels keep
 // pointers into the tables.
 #include "genericlib/xml/XMLParser.h"
+#include "physics/data/TerrainBump.h"
 #include "physics/data/Terrain.h"
 
 namespace Physics {
@@ -11,6 +12,10 @@ namespace Physics {
 class ResourceManager {
  public:
   static constexpr int kTableSize = 64;
+
+  ResourceManager() = default;
+  ResourceManager(const ResourceManager&) = delete;
+  ResourceManager& operator=(const ResourceManager&) = delete;
 
   // True on failure. A failed load keeps what it read before the failure and may be run again.
   bool LoadTerrains(const char* fileName);
@@ -23,12 +28,14 @@ class ResourceManager {
   const MaterialPhysicsProperties* GetMaterialPhysics() const { return m_materialPhysics; }
   // The first terrain whose material has an index below 64, or null.
   const Terrain* GetDefaultTerrain() const;
+  TerrainBumpGeneratorMap& GetBumpGenerators() { return m_bumpGenerators; }
 
  private:
   Terrain m_terrains[kTableSize];
   MaterialPhysicsProperties m_materialPhysics[kTableSize];
   bool m_terrainsLoaded = false;
   bool m_materialPhysicsLoaded = false;
+  TerrainBumpGeneratorMap m_bumpGenerators;  // the terrains keep pointers to its generators
 };
 
 // Reads "Data/Physics/Terrains.xml": root "TerrainsAndTerrainBumps" with at most one

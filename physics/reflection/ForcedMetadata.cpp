@@ -6,6 +6,7 @@
 #include "physics/data/DetachablePartProperties.h"
 #include "physics/data/ObjectProperties.h"
 #include "physics/data/Terrain.h"
+#include "physics/data/TerrainBump.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/drivetrain/TransmissionPart.h"
 #include "physics/pilot/ConstrainingBox.h"
@@ -57,3 +58,8 @@ KIV::Metadata::Class* g_pVehicleCatalogEntryMetadata = Physics::VehiclePropertie
 KIV::Metadata::Class* g_pTerrainMetadata = Physics::Terrain::GetMetadata();
 KIV::Metadata::Class* g_pMaterialPhysicsPropertiesMetadata = Physics::MaterialPhysicsProperties::GetMetadata();
 KIV::Metadata::Class* g_pMaterialPhysicsArrayMetadata = Physics::MaterialPhysicsArray::GetMetadata();
+KIV::Metadata::Class* g_pTerrainBumpFunctionMetadata = TerrainBumpFunction::GetMetadata();
+KIV::Metadata::Class* g_pTerrainBumpRandomCheckersMetadata = TerrainBumpRandomCheckers::GetMetadata();
+KIV::Metadata::Class* g_pTerrainBumpPerlinMetadata = TerrainBumpPerlin::GetMetadata();
+KIV::Metadata::Class* g_pTerrainBumpSawToothMetadata = TerrainBumpSawTooth::GetMetadata();
+KIV::Metadata::Class* g_pPerlinNoiseMetadata = PerlinNoise::GetMetadata();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
