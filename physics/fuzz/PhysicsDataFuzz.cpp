@@ -1,0 +1,71 @@
+// Fuzz target: any bytes as each physics data file read at start-up.
+//
+// The bytes are written to a file of a temporary folder and read in turn as the terrains file (with
+// its bump generators, then evaluated), the material physics file, the vehicle catalog (then
+// searched and released) and the collision behaviour types.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/files/RamDrive.h"
+#include "physics/data/CollisionCategoryTable.h"
+#include "physics/data/ResourceManager.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace {
+
+void IgnoreIOError(const char*) {}
+
+bool WriteFile(const char* name, const uint8_t* data, size_t size) {
+  FILE* file = std::fopen(name, "wb");
+  if (file == nullptr) return false;
+  const bool ok = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char folder[] = "/tmp/zeph_physics_data_fuzz_XXXXXX";
+  if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0) std::abort();
+  CMixerFileSystem::Create();
+  SetDefaultFileDevice(kFileDeviceFolders);
+  SetPatchRoot("");
+  SetLocalisationFolder("");
+  SetIOErrorCallback(IgnoreIOError);
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  CollisionLib::MaterialsCatalog* materials = CollisionLib::MaterialsCatalog::GetInstance();
+  for (const char* name : {"DIRT", "MUD", "SAND", "GRASS"}) materials->AddMaterial(CObjectId(name));
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1 << 16) || !WriteFile("physics.xml", data, size)) return 0;
+  {
+    auto* resources = new Physics::ResourceManager;
+    resources->LoadTerrains("physics.xml");
+    for (int i = 0; i < Physics::ResourceManager::kTableSize; ++i) {
+      const Physics::Terrain& terrain = resources->GetTerrain(i);
+      if (terrain.bumpGenerator == nullptr) continue;
+      float height = 0.0f;
+      terrain.bumpGenerator->Evaluate({1.5f, 0.0f, -2.25f}, {0.0f, 0.0f, 1.0f}, terrain, 12.0f, height);
+    }
+    resources->LoadMaterialPhysics("physics.xml");
+    delete resources;
+  }
+  Physics::VehiclePropertiesCatalog& catalog = Physics::VehiclePropertiesCatalog::GetInstance();
+  catalog.Load("physics.xml");
+  catalog.Find(CObjectId("MX250"));
+  catalog.ReleaseInstances();
+  catalog.Clear();
+  // The table is program-wide and keeps what it learnt: at most 64 names ever.
+  Physics::CollisionBehaviourXmlLoader::LoadFile("physics.xml");
+  if (CZL_RamDrive* drive = CZL_RamDrive::GetInstance()) drive->ReleaseAll();
+  return 0;
+}
