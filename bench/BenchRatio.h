@@ -1,6 +1,7 @@
 #pragma once
-// A console reporter that remembers each benchmark's time per iteration, so that a benchmark
-// program can print the ratios its goals are stated in after the usual table.
+// A console reporter that remembers each benchmark's time per iteration (the fastest of its
+// repetitions), so that a benchmark program can print the ratios its goals are stated in after the
+// usual table.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -11,7 +12,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0) m_times[r.benchmark_name()] = r.GetAdjustedRealTime();
+      if (r.run_type != Run::RT_Iteration || r.iterations <= 0) continue;
+      // With repetitions the fastest one stands: time lost to other work on the machine only adds.
+      benchmark::BenchmarkName key = r.run_name;
+      key.repetitions.clear();  // one name for all repetitions of a run
+      const std::string name = key.str();
+      const double time = r.GetAdjustedRealTime();
+      auto it = m_times.find(name);
+      if (it == m_times.end() || time < it->second) m_times[name] = time;
     }
     ConsoleReporter::ReportRuns(runs);
   }

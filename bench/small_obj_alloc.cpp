@@ -45,8 +45,9 @@ void BM_SystemMalloc(benchmark::State& state) {
 }
 }  // namespace
 
-BENCHMARK(BM_SmallObjAlloc)->Arg(16)->Arg(64)->Arg(100);
-BENCHMARK(BM_SystemMalloc)->Arg(16)->Arg(64)->Arg(100);
+// Repeated, so that the ratio compares the fastest runs of both on a busy machine.
+BENCHMARK(BM_SmallObjAlloc)->Arg(16)->Arg(64)->Arg(100)->Repetitions(5);
+BENCHMARK(BM_SystemMalloc)->Arg(16)->Arg(64)->Arg(100)->Repetitions(5);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

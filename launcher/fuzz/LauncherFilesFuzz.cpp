@@ -58,10 +58,16 @@ void LauncherFuzzSettings(const std::string& path, const std::string& key) {
   GameSettingsStruct again;
   Vestibule::SetGameSettingsDefaults(again);
   if (!Vestibule::ReadSettingsFile(path, key, again)) LauncherFuzzFail("Settings.dat: a written record does not read");
+  // The password goes its own way (protected, or left out when empty): it must give the same text;
+  // what lies behind an empty text's first zero is not kept.
   uint8_t a[Vestibule::kGameSettingsSize], b[Vestibule::kGameSettingsSize];
   Vestibule::EncodeGameSettings(settings, a);
   Vestibule::EncodeGameSettings(again, b);
-  if (std::memcmp(a, b, sizeof a) != 0) LauncherFuzzFail("Settings.dat: a written record reads back changed");
+  std::memset(a + Vestibule::kAccountPasswordOffset, 0, Vestibule::kAccountTextSize);
+  std::memset(b + Vestibule::kAccountPasswordOffset, 0, Vestibule::kAccountTextSize);
+  if (std::memcmp(a, b, sizeof a) != 0 ||
+      Vestibule::ReadAccountText(settings.m_szAccountPassword) != Vestibule::ReadAccountText(again.m_szAccountPassword))
+    LauncherFuzzFail("Settings.dat: a written record reads back changed");
 }
 
 }  // namespace

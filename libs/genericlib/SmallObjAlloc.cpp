@@ -261,10 +261,14 @@ SmallObjAlloc::FixedAllocator* SmallObjAlloc::InsertPool(size_t at, size_t size)
   return &m_pool[at];
 }
 
-void* SmallObjAlloc::Allocate(size_t size) {
+void* SmallObjAlloc::AllocateSlow(size_t size) {
   if (size >= kMaxObjectSize) return RawAlloc(size);
-  if (size == 0) size = 1;  // a zero-sized block still needs an address (and 4096 / 0 is no count)
+  // A zero-sized block still needs an address (and 4096 / 0 is no count).
   Guard guard(m_lock);
+  return AllocateLocked(1);
+}
+
+void* SmallObjAlloc::AllocateLocked(size_t size) {
   if (m_lastAlloc < 0 || m_pool[m_lastAlloc].blockSize != size) {
     long at = LowerBound(size);
     if (size_t(at) == m_poolCount || m_pool[at].blockSize != size) {
@@ -276,14 +280,17 @@ void* SmallObjAlloc::Allocate(size_t size) {
   return m_pool[m_lastAlloc].Allocate();
 }
 
-void SmallObjAlloc::Deallocate(void* p, size_t size) {
+void SmallObjAlloc::DeallocateSlow(void* p, size_t size) {
   if (p == nullptr) return;
   if (size >= kMaxObjectSize) {
     RawFree(p);
     return;
   }
-  if (size == 0) size = 1;
   Guard guard(m_lock);
+  DeallocateLocked(p, 1);
+}
+
+void SmallObjAlloc::DeallocateLocked(void* p, size_t size) {
   if (m_lastDealloc < 0 || m_pool[m_lastDealloc].blockSize != size) {
     long at = LowerBound(size);
     if (size_t(at) == m_poolCount || m_pool[at].blockSize != size) return;  // no pool of that size

@@ -76,8 +76,42 @@ class SmallObjAlloc {
 
   static SmallObjAlloc& GetAllocator();
 
-  void* Allocate(size_t size);
-  void Deallocate(void* p, size_t size);
+  // The common case (the pool and chunk used last serve the request, and a free leaves its chunk
+  // in use) is inline; everything else goes through the out-of-line paths with the same rules.
+  void* Allocate(size_t size) {
+    if (size - 1 < kMaxObjectSize - 1) {
+      Guard guard(m_lock);
+      if (m_lastAlloc >= 0) {
+        FixedAllocator& pool = m_pool[m_lastAlloc];
+        if (pool.blockSize == size && pool.allocChunk >= 0) {
+          Chunk& c = pool.chunks[pool.allocChunk];
+          if (c.blocksAvailable > 1) return c.Allocate(size);
+        }
+      }
+      return AllocateLocked(size);
+    }
+    return AllocateSlow(size);
+  }
+  void Deallocate(void* p, size_t size) {
+    if (p != nullptr && size - 1 < kMaxObjectSize - 1) {
+      Guard guard(m_lock);
+      if (m_lastDealloc >= 0) {
+        FixedAllocator& pool = m_pool[m_lastDealloc];
+        if (pool.blockSize == size && pool.deallocChunk >= 0) {
+          Chunk& c = pool.chunks[pool.deallocChunk];
+          // Neither the chunk's first free block nor its last, which change the chunk bookkeeping.
+          if (c.Holds(p, pool.ChunkBytes()) && c.blocksAvailable != 0 && c.blocksAvailable + 1 < pool.numBlocks) {
+            const uint32_t offset = static_cast<uint32_t>(static_cast<unsigned char*>(p) - c.data);
+            c.DeallocateIndex(p, static_cast<size_t>((uint64_t(offset) * pool.reciprocal) >> 32));
+            return;
+          }
+        }
+      }
+      DeallocateLocked(p, size);
+      return;
+    }
+    DeallocateSlow(p, size);
+  }
 
   // Inspection (tests and tools): the fixed allocators in pool order.
   size_t GetPoolCount() const { return m_poolCount; }
@@ -90,6 +124,12 @@ class SmallObjAlloc {
   SmallObjAlloc& operator=(const SmallObjAlloc&) = delete;
 
  private:
+  // Size 0 and sizes of kMaxObjectSize and more (no lock taken).
+  void* AllocateSlow(size_t size);
+  void DeallocateSlow(void* p, size_t size);
+  // Under the lock, for a size below kMaxObjectSize.
+  void* AllocateLocked(size_t size);
+  void DeallocateLocked(void* p, size_t size);
   long LowerBound(size_t size) const;
   FixedAllocator* InsertPool(size_t at, size_t size);
 

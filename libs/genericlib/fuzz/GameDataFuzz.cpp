@@ -11,6 +11,7 @@
 #include "app/input/InputConfigurationManager.h"
 #include "flow/automation/AutomationFactory.h"
 #include "flow/factory/FSMFactory.h"
+#include "genericlib/descriptors/DescriptorFactory.h"
 #include "genericlib/text/ZL_ZTextDictionaryList.h"
 #include "xmllib/ZL_XmlDoc.h"
 
@@ -31,6 +32,9 @@ void GameDataFuzzFSM(bool list) {
   }
   factory->GetFSMCount();
   KIV::TSingleton<CFSMFactory>::DestroyInstance();
+  // A new machine factory registers its descriptor factories anew and the manager keeps every one it
+  // displaced alive: made once in the game, made per input here, so the manager goes too.
+  KIV::TSingleton<DescriptorFactoryManager>::DestroyInstance();
 }
 
 void GameDataFuzzAutomation() {
@@ -40,6 +44,7 @@ void GameDataFuzzAutomation() {
   factory->FindAutomation(CObjectId("a"));
   factory->GetAutomationCount();
   KIV::TSingleton<AutomationFactory>::DestroyInstance();
+  KIV::TSingleton<DescriptorFactoryManager>::DestroyInstance();
 }
 
 void GameDataFuzzInput(bool game) {
