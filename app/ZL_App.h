@@ -15,6 +15,9 @@
 namespace KIV {
 class CEngine;
 }
+namespace ResourceManagement {
+class GraphicResourceManagerBase;
+}
 class CGDController;
 namespace CollisionLib {
 class MaterialsCatalog;
@@ -26,6 +29,9 @@ class CZL_App : public IObject {
   ~CZL_App() override;
   CZL_App(const CZL_App&) = delete;
   CZL_App& operator=(const CZL_App&) = delete;
+
+  // The game's graphic resource manager, made on first use; it lives until the process ends.
+  static ResourceManagement::GraphicResourceManagerBase* GetGraphicResourceManager();
 
   // The global application object; null before the behaviour's start and after it is destroyed.
   static CZL_App* GetApp();

@@ -3,6 +3,7 @@
 #include "app/ZL_App.h"
 #include "app/content/Reboot.h"
 #include "db/DataBaseMng.h"
+#include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gamelibs/resources/WorkBase.h"
 #include "gamelibs/resources/WorkingThread.h"
 #include "genericlib/files/RamDrive.h"
@@ -184,8 +185,14 @@ bool CGDController::CStartGame::OnEnter() {
     KIV::uint32 launchSize = 0;
     reboot->GetLaunchData(&launchData, &launchSize);
   }
-  // The graphic resource manager loads "Data\ResourceDescriptors.xml" and the resource sets
-  // "Data/ResourceSetZe.xml" here once the graphic resources exist.
+  // The graphic resources: their descriptions for the application's engine (a list that cannot be
+  // read leaves the manager without descriptions, as logged). The resource sets
+  // ("Data/ResourceSetZe.xml") join here once they exist.
+  if (CZL_App* app = CZL_App::GetApp()) {
+    if (ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager()) {
+      resources->Init("Data\\ResourceDescriptors.xml", app->GetEngine());
+    }
+  }
 
   m_pController->QueueStartGameWork();
 

@@ -168,16 +168,23 @@ bool GraphicResourceManagerBase::Init(const char* listFile, KIV::CEngine* engine
     ManagerLog().Error("the resource list \"%s\" could not be read", listFile != nullptr ? listFile : "");
     return false;
   }
-  bool ok = list->maxFilesNumber > 0 && m_pool.Init(engine, list->maxFilesNumber);
+  const bool ok = InitFromList(*list, engine);
+  cls->GetInstancer()->Destroy(list);
+  if (!ok) ManagerLog().Error("the resource list \"%s\" is not usable", listFile != nullptr ? listFile : "");
+  return ok;
+}
+
+bool GraphicResourceManagerBase::InitFromList(const ResourceListMetadata& list, KIV::CEngine* engine) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (m_initialised) return true;
   KIV::CGrowableArray<ResourceDescription*> built;
-  for (int i = 0; ok && i < list->resources.Count(); ++i) {
+  bool ok = list.maxFilesNumber > 0;
+  for (int i = 0; ok && i < list.resources.Count(); ++i) {
     auto* description = MemNew<ResourceDescription>();
-    ok = description != nullptr && BuildDescription(list->resources[i], *description) && built.PushBack(description);
+    ok = description != nullptr && BuildDescription(list.resources[i], *description) && built.PushBack(description);
     if (!ok) MemDeleteTagged(description, 0, "", 0, "");
   }
-  cls->GetInstancer()->Destroy(list);
-  if (!ok) {
-    ManagerLog().Error("the resource list \"%s\" is not usable", listFile != nullptr ? listFile : "");
+  if (!ok || !m_pool.Init(engine, list.maxFilesNumber)) {
     FreeDescriptions(built);
     return false;
   }

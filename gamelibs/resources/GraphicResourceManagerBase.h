@@ -46,6 +46,8 @@ class GraphicResourceManagerBase {
   // Reads the resource list once; later calls answer true without reading. False when the file
   // gives no list (the manager stays uninitialised).
   virtual bool Init(const char* listFile, KIV::CEngine* engine);
+  // The same with a list already read: the pool gets its slots, the descriptions are built.
+  bool InitFromList(const ResourceListMetadata& list, KIV::CEngine* engine);
   bool IsInitialised() const;
 
   // A constructor for plain resources; false when the id is already registered (the first stays).

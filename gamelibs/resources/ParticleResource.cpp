@@ -1,0 +1,24 @@
+#include "gamelibs/resources/ParticleResource.h"
+
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/render/Particle.h"
+
+namespace ResourceManagement {
+
+void ParticleResource::DestroyObject(ParticleDescriptorList* list) {
+  if (list == nullptr) return;
+  for (KIV::Particle::XMLDescriptor* descriptor : *list) MemDeleteTagged(descriptor, 0, "", 0, "");
+  MemDeleteTagged(list, 0, "", 0, "");
+}
+
+bool ParticleResource::AddDescriptor(KIV::Particle::XMLDescriptor* descriptor) {
+  if (descriptor == nullptr) return false;
+  if (m_object == nullptr) m_object = MemNew<ParticleDescriptorList>();
+  if (m_object == nullptr || !m_object->PushBack(descriptor)) {
+    MemDeleteTagged(descriptor, 0, "", 0, "");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace ResourceManagement

@@ -1,0 +1,278 @@
+// binmake: compiles the text form of graphic content into the engine's archives (".bin") and
+// textures (".dds"), and prints an archive or a texture through the engine's reader (--dump).
+//
+//   binmake SOURCE.bin.txt OUT.bin | binmake SOURCE.dds.txt OUT.dds | binmake --dump FILE
+//
+// Archive source, one record per line ('#' starts a comment):
+//   texture NAME WIDTH HEIGHT LEVELS FORMAT            FORMAT: DXT1, DXT3, DXT5 or RGBA
+//   material NAME [texture=PARAM:TEXTURE]... [param=PARAM:A,B,C,D]...
+//   mesh NAME VERTICES [material=MATERIAL]...
+//   object NAME [class=N] [manager=0|1] [parent=OBJECT] [pos=X,Y,Z] [mesh=MESH] [prop:KEY=VALUE]...
+//   light NAME omni|spot|directional|ambient [manager=0|1] [parent=OBJECT] [pos=X,Y,Z]
+//   animation NAME DURATION KEYS
+//   animator NAME animation=ANIMATION target=OBJECT [flags=N]
+// A PARAM is a number or a parameter name (its 32-bit hash without the top bit).
+// Texture source: one line "dds WIDTH HEIGHT LEVELS FORMAT".
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kiv/core/Hash.h"
+#include "kiv/render/ArchiveFormat.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+
+namespace {
+
+bool Fail(const std::string& where, const std::string& what) {
+  std::fprintf(stderr, "binmake: %s: %s\n", where.c_str(), what.c_str());
+  return false;
+}
+
+bool ParseUInt(const std::string& text, KIV::uint32& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text.c_str(), &end, 0);
+  if (*end != '\0' || value > 0xFFFFFFFFull) return false;
+  out = static_cast<KIV::uint32>(value);
+  return true;
+}
+
+bool ParseFloat(const std::string& text, float& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  out = std::strtof(text.c_str(), &end);
+  return *end == '\0';
+}
+
+bool ParseFloats(const std::string& text, float* out, int count) {
+  std::stringstream in(text);
+  std::string piece;
+  int n = 0;
+  while (std::getline(in, piece, ',')) {
+    if (n == count || !ParseFloat(piece, out[n])) return false;
+    ++n;
+  }
+  return n == count;
+}
+
+KIV::uint32 ParameterId(const std::string& text) {
+  KIV::uint32 value;
+  if (ParseUInt(text, value)) return value;
+  return KIV::Hash32(text.c_str(), text.size()) & 0x7FFFFFFFu;
+}
+
+bool ParseFormat(const std::string& text, KIV::uint32& out) {
+  if (text == "RGBA") {
+    out = KIV::kTextureFormatRgba;
+    return true;
+  }
+  if (text == "DXT1" || text == "DXT3" || text == "DXT5") {
+    out = KIV::MakeFourCC(text[0], text[1], text[2], text[3]);
+    return true;
+  }
+  return false;
+}
+
+// key=value options after the fixed words; a word without '=' is an error.
+bool SplitOption(const std::string& word, std::string& key, std::string& value) {
+  const size_t equals = word.find('=');
+  if (equals == std::string::npos || equals == 0) return false;
+  key = word.substr(0, equals);
+  value = word.substr(equals + 1);
+  return true;
+}
+
+bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
+  std::ifstream in(path);
+  if (!in) return Fail(path, "cannot be read");
+  std::map<std::string, int> objectIndex;
+  std::string line;
+  int number = 0;
+  while (std::getline(in, line)) {
+    ++number;
+    const std::string where = path + ":" + std::to_string(number);
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::stringstream words(line);
+    std::vector<std::string> w;
+    for (std::string word; words >> word;) w.push_back(word);
+    if (w.empty()) continue;
+    if (w.size() < 2) return Fail(where, "a record needs a name");
+    const std::string& kind = w[0];
+    std::string key, value;
+    if (kind == "texture") {
+      KIV::ArchiveTextureRecord t;
+      t.name = w[1];
+      if (w.size() != 6 || !ParseUInt(w[2], t.width) || !ParseUInt(w[3], t.height) || !ParseUInt(w[4], t.levels) ||
+          !ParseFormat(w[5], t.format))
+        return Fail(where, "texture NAME WIDTH HEIGHT LEVELS FORMAT");
+      content.textures.push_back(t);
+    } else if (kind == "material") {
+      KIV::ArchiveMaterialRecord m;
+      m.name = w[1];
+      for (size_t i = 2; i < w.size(); ++i) {
+        if (!SplitOption(w[i], key, value)) return Fail(where, "bad option " + w[i]);
+        const size_t colon = value.find(':');
+        if (colon == std::string::npos) return Fail(where, "PARAM:VALUE expected in " + w[i]);
+        const KIV::uint32 parameter = ParameterId(value.substr(0, colon));
+        if (key == "texture") {
+          m.textures.push_back({parameter, value.substr(colon + 1)});
+        } else if (key == "param") {
+          std::array<float, 4> values{};
+          if (!ParseFloats(value.substr(colon + 1), values.data(), 4)) return Fail(where, "four reals expected");
+          m.parameters.push_back({parameter, values});
+        } else {
+          return Fail(where, "unknown option " + key);
+        }
+      }
+      content.materials.push_back(m);
+    } else if (kind == "mesh") {
+      KIV::ArchiveMeshRecord m;
+      m.name = w[1];
+      if (w.size() < 3 || !ParseUInt(w[2], m.vertices)) return Fail(where, "mesh NAME VERTICES");
+      for (size_t i = 3; i < w.size(); ++i) {
+        if (!SplitOption(w[i], key, value) || key != "material") return Fail(where, "bad option " + w[i]);
+        m.materials.push_back(value);
+      }
+      content.meshes.push_back(m);
+    } else if (kind == "object" || kind == "light") {
+      KIV::ArchiveObjectRecord o;
+      o.name = w[1];
+      o.classId = KIV::kClassObject3d;
+      size_t first = 2;
+      if (kind == "light") {
+        static const char* const kKinds[] = {"omni", "spot", "directional", "ambient"};
+        int found = -1;
+        for (int k = 0; k < 4 && w.size() > 2; ++k) {
+          if (w[2] == kKinds[k]) found = k;
+        }
+        if (found < 0) return Fail(where, "light NAME omni|spot|directional|ambient");
+        o.classId = KIV::kLightClasses[found];
+        first = 3;
+      }
+      for (size_t i = first; i < w.size(); ++i) {
+        if (kind == "object" && w[i].rfind("prop:", 0) == 0) {
+          if (!SplitOption(w[i].substr(5), key, value)) return Fail(where, "prop:KEY=VALUE expected");
+          o.properties.push_back({key, value});
+          continue;
+        }
+        if (!SplitOption(w[i], key, value)) return Fail(where, "bad option " + w[i]);
+        KIV::uint32 number32 = 0;
+        if (key == "class" && kind == "object") {
+          if (!ParseUInt(value, o.classId) || KIV::IsLightClass(o.classId)) return Fail(where, "bad class");
+        } else if (key == "manager") {
+          if (!ParseUInt(value, number32) || number32 > 1) return Fail(where, "manager is 0 or 1");
+          o.manager = static_cast<KIV::uint8>(number32);
+        } else if (key == "parent") {
+          auto it = objectIndex.find(value);
+          if (it == objectIndex.end()) return Fail(where, "the parent must come first: " + value);
+          o.parent = it->second;
+        } else if (key == "pos") {
+          if (!ParseFloats(value, &o.matrix[12], 3)) return Fail(where, "pos=X,Y,Z");
+        } else if (key == "mesh" && kind == "object") {
+          o.mesh = value;
+        } else {
+          return Fail(where, "unknown option " + key);
+        }
+      }
+      objectIndex[o.name] = static_cast<int>(content.objects.size());
+      content.objects.push_back(o);
+    } else if (kind == "animation") {
+      KIV::ArchiveAnimationRecord a;
+      a.name = w[1];
+      if (w.size() != 4 || !ParseFloat(w[2], a.duration) || !ParseUInt(w[3], a.keys))
+        return Fail(where, "animation NAME DURATION KEYS");
+      content.animations.push_back(a);
+    } else if (kind == "animator") {
+      KIV::ArchiveAnimatorRecord a;
+      a.name = w[1];
+      for (size_t i = 2; i < w.size(); ++i) {
+        if (!SplitOption(w[i], key, value)) return Fail(where, "bad option " + w[i]);
+        if (key == "animation") {
+          a.animation = value;
+        } else if (key == "target") {
+          a.target = value;
+        } else if (key == "flags") {
+          if (!ParseUInt(value, a.flags)) return Fail(where, "bad flags");
+        } else {
+          return Fail(where, "unknown option " + key);
+        }
+      }
+      content.animators.push_back(a);
+    } else {
+      return Fail(where, "unknown record " + kind);
+    }
+  }
+  return true;
+}
+
+bool ParseTextureSource(const std::string& path, KIV::DdsInfo& info) {
+  std::ifstream in(path);
+  if (!in) return Fail(path, "cannot be read");
+  std::string word, format;
+  if (!(in >> word) || word != "dds" || !(in >> info.width >> info.height >> info.levels >> format) ||
+      !ParseFormat(format, info.format))
+    return Fail(path, "dds WIDTH HEIGHT LEVELS FORMAT expected");
+  return true;
+}
+
+bool WriteFile(const std::string& path, const std::vector<KIV::uint8>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return out.good() || Fail(path, "cannot be written");
+}
+
+bool EndsWith(const std::string& text, const char* tail) {
+  const size_t n = std::strlen(tail);
+  return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+int Dump(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return Fail(path, "cannot be read"), 1;
+  std::vector<KIV::uint8> bytes((std::istreambuf_iterator<char>(in)), {});
+  KIV::DdsInfo info;
+  if (KIV::ReadDdsHeader(bytes.data(), bytes.size(), info)) {
+    std::printf("dds %ux%u levels=%u format=0x%08X\n", info.width, info.height, info.levels, info.format);
+    return 0;
+  }
+  KIV::ArchiveContent content;
+  const KIV::eArchiveResult result = KIV::ParseArchive(bytes.data(), bytes.size(), content);
+  if (result != KIV::kArchiveOk) return Fail(path, "not a readable archive (result " + std::to_string(result) + ")"), 1;
+  std::fputs(KIV::DumpArchive(content).c_str(), stdout);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--dump") == 0) return Dump(argv[2]);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: binmake SOURCE.bin.txt OUT.bin | binmake SOURCE.dds.txt OUT.dds | binmake --dump FILE\n");
+    return 2;
+  }
+  const std::string source = argv[1];
+  std::vector<KIV::uint8> bytes;
+  if (EndsWith(source, ".dds.txt")) {
+    KIV::DdsInfo info;
+    if (!ParseTextureSource(source, info)) return 1;
+    // The top level of a block-compressed texture, or four bytes per pixel for plain colour.
+    const size_t blocks = static_cast<size_t>((info.width + 3) / 4) * ((info.height + 3) / 4);
+    const size_t data = info.format == KIV::kTextureFormatRgba ? static_cast<size_t>(info.width) * info.height * 4
+                                                               : blocks * (info.format == KIV::MakeFourCC('D', 'X', 'T', '1') ? 8 : 16);
+    KIV::WriteDds(info, bytes, data);
+    KIV::DdsInfo check;
+    if (!KIV::ReadDdsHeader(bytes.data(), bytes.size(), check)) return Fail(source, "the sizes are not usable"), 1;
+  } else {
+    KIV::ArchiveContent content;
+    if (!ParseArchiveSource(source, content)) return 1;
+    if (!KIV::WriteArchive(content, bytes)) return Fail(source, "a name is too long or names nothing written before"), 1;
+  }
+  return WriteFile(argv[2], bytes) ? 0 : 1;
+}
