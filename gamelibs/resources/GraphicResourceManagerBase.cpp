@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "gamelibs/resources/CreateResourceWork.h"
+#include "gamelibs/resources/ResourceIdentifiers.h"
 #include "gamelibs/resources/WorkBase.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
@@ -22,8 +23,6 @@ const KIV::LogContext& ManagerLog() {
   return log;
 }
 
-const CObjectId kTransfer("Transfer");
-const CObjectId kCloned("Cloned");
 
 std::string Trim(const char* begin, const char* end) {
   while (begin < end && std::isspace(static_cast<unsigned char>(*begin))) ++begin;
@@ -542,7 +541,7 @@ bool GraphicResourceManagerBase::LoadFiles(GraphicResourceManagerBase* manager, 
   for (const FileDescriptor& file : files) {
     const KIV::uint64 handle = manager->m_pool.CreateFromFile(file);
     if (handle == ResourcesManager::kInvalidHandle) continue;
-    const KIV::GString* transfer = file.FindAttribute(kTransfer);
+    const KIV::GString* transfer = file.FindAttribute(Ids::kTransfer);
     bool moves = true;
     if (transfer != nullptr) {
       std::string lower = transfer->c_str();
@@ -571,9 +570,9 @@ bool GraphicResourceManagerBase::LoadFilesAndClone(GraphicResourceManagerBase* m
     any = true;
   }
   // Without an entry for the clone nobody could give its slot back: it is not listed then.
-  if (any && resource->HasEntry(kCloned)) {
+  if (any && resource->HasEntry(Ids::kCloned)) {
     const KIV::uint64 cloned = manager->m_pool.InsertResource(container, resource->GetId());
-    if (!resource->ReplaceEntry(kCloned, cloned, true)) manager->m_pool.ReleaseResource(cloned);
+    if (!resource->ReplaceEntry(Ids::kCloned, cloned, true)) manager->m_pool.ReleaseResource(cloned);
   }
   container->Release();
   return any;

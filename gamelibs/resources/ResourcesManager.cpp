@@ -7,6 +7,7 @@
 
 #include "gamelibs/resources/ResourceFiles.h"
 #include "gamelibs/resources/ResourceGlobals.h"
+#include "gamelibs/resources/ResourceIdentifiers.h"
 #include "genericlib/PathHelpers.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/Archive.h"
@@ -26,9 +27,6 @@ std::atomic<KIV::uint32> g_nextPoolId{0};
 // The kind order of a purge pass: objects first, then what they hold.
 constexpr int kPurgeOrder[KIV::kPackKindCount] = {0, 1, 3, 4, 2, 5, 6};
 
-const CObjectId kIsTexture("IsTexture");
-const CObjectId kKeepLights("KeepLights");
-const CObjectId kLoadTxtInSystemMemory("LoadTxtInSystemMemory");
 
 struct PackRequest {
   const char* path;
@@ -548,8 +546,8 @@ KIV::uint64 ResourcesManager::CreateFromFile(const FileDescriptor& file) {
   SplitPath(path, nullptr, 0, nullptr, 0, name, sizeof(name), extension, sizeof(extension));
   for (char* c = extension; *c != '\0'; ++c) *c = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
   if (std::strcmp(extension, ".bin") == 0) {
-    if (file.HasAttribute(kIsTexture)) return GetOrLoadTexturePack(path);
-    return GetOrLoadPack(path, file.HasAttribute(kKeepLights), file.HasAttribute(kLoadTxtInSystemMemory));
+    if (file.HasAttribute(Ids::kIsTexture)) return GetOrLoadTexturePack(path);
+    return GetOrLoadPack(path, file.HasAttribute(Ids::kKeepLights), file.HasAttribute(Ids::kLoadTxtInSystemMemory));
   }
   if (std::strcmp(extension, ".dds") == 0) {
     const KIV::uint64 found = FindHandle(CObjectId(path));
