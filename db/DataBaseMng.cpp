@@ -5,6 +5,7 @@
 #include "db/DBLog.h"
 #include "db/Tables.h"
 #include "db/XmlColumns.h"
+#include "db/conditions/Unlockable.h"
 #include "gamedata/SharedRecord.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
@@ -52,6 +53,8 @@ DataBaseMng::~DataBaseMng() {
   Destroy(m_pGameEntityVehicleList);
   Destroy(m_pButtonListGroup);
   Destroy(m_pGlobals);
+  Destroy(m_pAchievementsMng);
+  Destroy(m_pCareerNewsConditionsMng);
   Destroy(m_pSharedRecord);
 }
 
@@ -74,6 +77,8 @@ void DataBaseMng::CreateTables() {
   Make(m_pGameEntityVehicleList);
   Make(m_pButtonListGroup);
   Make(m_pGlobals);
+  Make(m_pAchievementsMng);
+  Make(m_pCareerNewsConditionsMng);
 }
 
 const char* DataBaseMng::PathOf(const char* fileName) {
@@ -128,12 +133,16 @@ void DataBaseMng::LoadTables() {
   // The platform's button lists replace the common ones of the same key, in place.
   LoadTable(m_pButtonListGroup, "DB_ButtonLists.xml");
   LoadTable(m_pButtonListGroup, "DB_ButtonListsPlatform.xml");
+  m_pCareerNewsConditionsMng->LoadFile("Data\\DB\\Career\\DB_CareerTextNewsQueryConditions.xml");
 }
 
 void DataBaseMng::InitServices() {
-  // The online configuration, the achievements ("Data\DB\DB_Achievements.xml") and the save
-  // system's serialisers are set up here once their parts exist.
+  // The online configuration and the save system's serialisers are set up here once their parts
+  // exist.
+  LoadAchievements();
 }
+
+void DataBaseMng::LoadAchievements() { m_pAchievementsMng->LoadFile("Data\\DB\\DB_Achievements.xml"); }
 
 DataBaseMng* GetDataBase() { return g_pDataBase; }
 

@@ -11,6 +11,10 @@
 
 class IDataContentList;
 
+namespace dblib {
+class UnlockableMng;
+}
+
 namespace GameData {
 class SharedRecord;
 }
@@ -52,6 +56,7 @@ class DataBaseMng {
   // Every other table, in the database's load order.
   void LoadTables();
   void InitServices();
+  void LoadAchievements();
   void LoadGlobals(Globals* object, const char* fileName);
 
   void SetFolder(const char* folder) { m_Folder = folder != nullptr ? folder : ""; }
@@ -81,6 +86,10 @@ class DataBaseMng {
 
   // The single-record configuration objects.
   Globals* m_pGlobals = nullptr;
+
+  // The unlockable managers: achievements (loaded by InitServices) and the career news conditions.
+  dblib::UnlockableMng* m_pAchievementsMng = nullptr;
+  dblib::UnlockableMng* m_pCareerNewsConditionsMng = nullptr;
 
  private:
   // Folder + file name into the scratch path.

@@ -5,6 +5,8 @@
 #include "db/DBLookups.h"
 #include "db/DataBaseMng.h"
 #include "db/Tables.h"
+#include "db/conditions/Achievements.h"
+#include "db/conditions/Unlockable.h"
 #include "modules/InitPhaseMacroController.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -79,6 +81,17 @@ TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {
   ASSERT_EQ(DB::CountRecords(lists), 2);
   EXPECT_EQ(lists.GetAt(1)->m_Key, CObjectId("BL_PAUSE"));
   EXPECT_STREQ(lists.GetAt(1)->m_Buttons[2]->m_Response.c_str(), "QUIT_TO_MENU");
+}
+
+TEST_F(GameStartupTest, TheSampleAchievementsAndNewsConditionsAreLoaded) {
+  CInitPhaseMacroController controller(nullptr);
+  ASSERT_TRUE(controller.StartGameWork());
+  dblib::UnlockableMng* achievements = DB::GetAchievementsMng();
+  ASSERT_NE(achievements, nullptr);
+  ASSERT_EQ(achievements->Count(), 2);
+  EXPECT_NE(achievements->At(0)->m_pEventHandler, nullptr) << "unlocked by an event";
+  EXPECT_NE(achievements->At(1)->m_pCondition, nullptr) << "unlocked by a query";
+  EXPECT_EQ(DB::GetCareerNewsConditionsMng()->Count(), 1);
 }
 
 }  // namespace
