@@ -5,6 +5,7 @@
 #include "db/DBLog.h"
 #include "db/Tables.h"
 #include "db/XmlColumns.h"
+#include "db/conditions/ConditionActions.h"
 #include "db/conditions/Unlockable.h"
 #include "gamedata/SharedRecord.h"
 #include "genericlib/MemoryHelpers.h"
@@ -53,6 +54,10 @@ DataBaseMng::~DataBaseMng() {
   Destroy(m_pGameEntityVehicleList);
   Destroy(m_pButtonListGroup);
   Destroy(m_pGlobals);
+  Destroy(m_pCutSceneQueryConditionList);
+  Destroy(m_pXPConditionActionList);
+  Destroy(m_pConditionActionContextList);
+  Destroy(m_pOverprintConfigurationListGroup);
   Destroy(m_pAchievementsMng);
   Destroy(m_pCareerNewsConditionsMng);
   Destroy(m_pSharedRecord);
@@ -77,6 +82,10 @@ void DataBaseMng::CreateTables() {
   Make(m_pGameEntityVehicleList);
   Make(m_pButtonListGroup);
   Make(m_pGlobals);
+  Make(m_pCutSceneQueryConditionList);
+  Make(m_pXPConditionActionList);
+  Make(m_pConditionActionContextList);
+  Make(m_pOverprintConfigurationListGroup);
   Make(m_pAchievementsMng);
   Make(m_pCareerNewsConditionsMng);
 }
@@ -121,6 +130,7 @@ void DataBaseMng::LoadTables() {
   LoadTable(m_pBikeDamagePresetList, "DB_BikeDamagePresets.xml");
   LoadTable(m_pCategoryList, "DB_Categories.xml");
   LoadTable(m_pChampionshipList, "DB_Championships.xml");
+  LoadTable(m_pCutSceneQueryConditionList, "DB_CutSceneQueryCondition.xml");
   LoadTable(m_pDisciplinaryFlagsIdList, "DB_DisciplinaryFlagsIds.xml");
   LoadTable(m_pIdealSettingsList, "DB_IdealSettings.xml");
   LoadTable(m_pPilotList, "DB_Pilots.xml");
@@ -130,9 +140,12 @@ void DataBaseMng::LoadTables() {
   LoadTable(m_pGameEntityTrackList, "DB_GameEntityTracks.xml");
   LoadTable(m_pGameEntityTeamList, "DB_GameEntityTeams.xml");
   LoadTable(m_pGameEntityVehicleList, "DB_GameEntityVehicles.xml");
+  LoadTable(m_pXPConditionActionList, "MyZE\\DB_XPConditionActions.xml");
+  LoadTable(m_pConditionActionContextList, "MyZE\\DB_XPConditionActionContexts.xml");
   // The platform's button lists replace the common ones of the same key, in place.
   LoadTable(m_pButtonListGroup, "DB_ButtonLists.xml");
   LoadTable(m_pButtonListGroup, "DB_ButtonListsPlatform.xml");
+  LoadTable(m_pOverprintConfigurationListGroup, "DB_OverprintConfigurationList.xml");
   m_pCareerNewsConditionsMng->LoadFile("Data\\DB\\Career\\DB_CareerTextNewsQueryConditions.xml");
 }
 

@@ -28,6 +28,9 @@ class BikeDamagePresetList;
 class ButtonListGroup;
 class CategoryList;
 class ChampionshipList;
+class ConditionActionContextList;
+class ConditionActionList;
+class OverprintConfigurationListGroup;
 class DataContentList;
 class DisciplinaryFlagsIdList;
 class GameEntityPilotList;
@@ -83,6 +86,12 @@ class DataBaseMng {
   GameEntityTeamList* m_pGameEntityTeamList = nullptr;
   GameEntityVehicleList* m_pGameEntityVehicleList = nullptr;
   ButtonListGroup* m_pButtonListGroup = nullptr;
+  // The condition-action tables: cut-scene conditions, experience actions and their contexts, and the
+  // overprint configurations.
+  ConditionActionList* m_pCutSceneQueryConditionList = nullptr;
+  ConditionActionList* m_pXPConditionActionList = nullptr;
+  ConditionActionContextList* m_pConditionActionContextList = nullptr;
+  OverprintConfigurationListGroup* m_pOverprintConfigurationListGroup = nullptr;
 
   // The single-record configuration objects.
   Globals* m_pGlobals = nullptr;

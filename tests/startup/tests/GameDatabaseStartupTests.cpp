@@ -6,6 +6,7 @@
 #include "db/DataBaseMng.h"
 #include "db/Tables.h"
 #include "db/conditions/Achievements.h"
+#include "db/conditions/ConditionActions.h"
 #include "db/conditions/Unlockable.h"
 #include "modules/InitPhaseMacroController.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
@@ -92,6 +93,11 @@ TEST_F(GameStartupTest, TheSampleAchievementsAndNewsConditionsAreLoaded) {
   EXPECT_NE(achievements->At(0)->m_pEventHandler, nullptr) << "unlocked by an event";
   EXPECT_NE(achievements->At(1)->m_pCondition, nullptr) << "unlocked by a query";
   EXPECT_EQ(DB::GetCareerNewsConditionsMng()->Count(), 1);
+  EXPECT_FLOAT_EQ(DB::EvaluateXPConditionAction(CObjectId("XP_RACE_FINISHED"), 100.0f), 210.0f);
+  const DB::ConditionActionSet* scenes = DB::FindCutSceneQueryCondition(CObjectId("CS_RACE_END"));
+  ASSERT_NE(scenes, nullptr);
+  EXPECT_EQ(scenes->m_Actions.Count(), 2);
+  EXPECT_NE(DB::FindConditionActionContext(CObjectId("CTX_RACE")), nullptr);
 }
 
 }  // namespace
