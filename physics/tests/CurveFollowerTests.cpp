@@ -1,0 +1,205 @@
+// The curve follower: the walk along the segments, the ends of open splines, the seam of closed
+// ones, the jump to another leg of the spline, look-ahead and saved states.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "physics/splines/CurveFollower.h"
+
+namespace follower_tests {
+
+using V3 = KIV::GVector3;
+
+// A spline through the given points; EndDistance from the point-to-point lengths (a closed spline
+// also counts the way from its last point back to its first).
+void Build(CZL_SampledSpline& spline, const std::vector<V3>& points, bool closed) {
+  spline.Allocate(int(points.size()));
+  spline.Closed = closed;
+  std::vector<float> along(points.size(), 0.0f);
+  for (size_t i = 1; i < points.size(); ++i) {
+    along[i] = along[i - 1] + V3{points[i].x - points[i - 1].x, points[i].y - points[i - 1].y,
+                                 points[i].z - points[i - 1].z}.Length();
+  }
+  float length = along.back();
+  if (closed) {
+    length += V3{points[0].x - points.back().x, 0.0f, points[0].z - points.back().z}.Length();
+  }
+  for (size_t i = 0; i < points.size(); ++i) {
+    spline.Sample[i].Point = points[i];
+    spline.Sample[i].EndDistance = length - along[i];
+  }
+  spline.ComputeFrames();
+  spline.Setup("Line", length, closed);
+}
+
+std::vector<V3> Straight(int n, float spacing = 1.0f) {
+  std::vector<V3> points;
+  for (int i = 0; i < n; ++i) points.push_back({0.0f, 0.0f, i * spacing});
+  return points;
+}
+
+TEST(CurveFollower, StopsAtTheEndOfAnOpenSpline) {
+  CZL_SampledSpline spline;
+  Build(spline, Straight(20), false);
+  CZL_CurveFollower f;
+  f.Attach(&spline, nullptr, {0.0f, 0.0f, 17.2f});
+  EXPECT_EQ(spline.IndexOf(f.CurrentSample), 17);
+  EXPECT_FALSE(f.Update({0.0f, 0.0f, 17.6f}));
+  EXPECT_NEAR(f.Fraction, 0.6f, 1e-5f);
+  EXPECT_NEAR(f.Distance, 17.6f, 1e-4f);
+  EXPECT_TRUE(f.Update({0.0f, 0.0f, 40.0f}));
+  EXPECT_EQ(f.CurrentSample, &spline.Sample[19]);
+  EXPECT_EQ(f.DistanceToEnd, spline.Sample[19].EndDistance);
+  const CZL_CurveFollower before = f;
+  EXPECT_TRUE(f.Update({5.0f, 0.0f, 3.0f}));
+  EXPECT_EQ(f.CurrentSample, before.CurrentSample);
+  EXPECT_EQ(f.Distance, before.Distance);
+  EXPECT_EQ(f.Position.z, before.Position.z);
+}
+
+TEST(CurveFollower, FirstSampleOfAnOpenSplineMovesOn) {
+  CZL_SampledSpline spline;
+  Build(spline, Straight(10, 2.0f), false);
+  CZL_CurveFollower f;
+  f.AttachAtSample(&spline, &spline.Sample[0], nullptr, {0.0f, 0.0f, 0.5f});
+  EXPECT_FLOAT_EQ(f.Direction.z, 1.0f) << "normalised by the attachment";
+  EXPECT_FALSE(f.Update({0.0f, 0.0f, 0.5f}));
+  EXPECT_EQ(f.CurrentSample, &spline.Sample[1]);
+  EXPECT_FLOAT_EQ(f.Direction.z, 2.0f) << "the raw difference of the first two points";
+  EXPECT_FLOAT_EQ(f.Position.z, 0.0f);
+  EXPECT_FLOAT_EQ(f.DistanceToEnd, 18.0f);
+}
+
+TEST(CurveFollower, ClosedSeamRunsTheDistanceUpToTheLength) {
+  // 1000 samples 1 m apart round a circle of circumference 1000.
+  std::vector<V3> points;
+  const double radius = 1000.0 / (2.0 * M_PI);
+  for (int i = 0; i < 1000; ++i) {
+    const double a = 2.0 * M_PI * i / 1000.0;
+    points.push_back({float(radius * std::sin(a)), 0.0f, float(radius * std::cos(a))});
+  }
+  CZL_SampledSpline spline;
+  Build(spline, points, true);
+  for (int i = 0; i < 1000; ++i) spline.Sample[i].EndDistance = 1000.0f - float(i);  // last 1, first 1000
+  spline.Length = 1000.0f;
+  CZL_CurveFollower f;
+  f.Attach(&spline, nullptr, points[998]);
+  const V3 half{(points[999].x + points[0].x) * 0.5f, 0.0f, (points[999].z + points[0].z) * 0.5f};
+  EXPECT_FALSE(f.Update(half));
+  EXPECT_EQ(f.CurrentSample, &spline.Sample[999]);
+  EXPECT_NEAR(f.Fraction, 0.5f, 1e-3f);
+  EXPECT_NEAR(f.DistanceToEnd, 0.5f, 1e-3f);
+  EXPECT_NEAR(f.Distance, 999.5f, 1e-3f);
+  const V3 past{points[0].x * 0.7f + points[1].x * 0.3f, 0.0f, points[0].z * 0.7f + points[1].z * 0.3f};
+  EXPECT_FALSE(f.Update(past));
+  EXPECT_EQ(f.CurrentSample, &spline.Sample[0]);
+  EXPECT_NEAR(f.Distance, 0.3f, 1e-2f);
+}
+
+TEST(CurveFollower, WalksFarAheadAndTakesTheOtherLegOfAHairpin) {
+  CZL_SampledSpline straight;
+  Build(straight, Straight(100), false);
+  CZL_CurveFollower f;
+  f.Attach(&straight, nullptr, {0.0f, 0.0f, 10.0f});
+  EXPECT_FALSE(f.Update({0.3f, 0.0f, 35.5f}));
+  EXPECT_EQ(f.CurrentSample, &straight.Sample[35]);
+  EXPECT_NEAR(f.Fraction, 0.5f, 1e-5f);
+  EXPECT_NEAR(f.Position.z, 35.5f, 1e-4f);
+  EXPECT_FALSE(f.Update({0.0f, 0.0f, 12.25f}));
+  EXPECT_EQ(f.CurrentSample, &straight.Sample[12]);
+
+  // Up x = 0, round the bend, back down x = 3 in half-metre steps.
+  std::vector<V3> hairpin = Straight(7);
+  hairpin.push_back({1.0f, 0.0f, 7.5f});
+  hairpin.push_back({2.0f, 0.0f, 7.5f});
+  for (int k = 0; k <= 16; ++k) hairpin.push_back({3.0f, 0.0f, 7.0f - 0.5f * k});
+  CZL_SampledSpline spline;
+  Build(spline, hairpin, false);
+  CZL_CurveFollower g;
+  g.AttachAtSample(&spline, &spline.Sample[2], nullptr, {0.0f, 0.0f, 2.0f});
+  // Between the planes of segment 2-3, but right beside the other leg.
+  EXPECT_FALSE(g.Update({2.8f, 0.0f, 2.4f}));
+  EXPECT_EQ(spline.IndexOf(g.CurrentSample), 18);
+  EXPECT_NEAR(g.Position.x, 3.0f, 1e-5f);
+  EXPECT_NEAR(g.Position.z, 2.4f, 1e-4f);
+}
+
+TEST(CurveFollower, PrecomputeClampsTheProjection) {
+  CZL_SampledSpline spline;
+  Build(spline, Straight(10, 5.0f), false);
+  CZL_CurveFollower f;
+  f.AttachAtSample(&spline, &spline.Sample[5], nullptr, {0.0f, 0.0f, 28.0f});
+  EXPECT_FLOAT_EQ(f.Position.z, 26.0f);
+  EXPECT_FLOAT_EQ(f.DistanceToEnd, spline.Sample[5].EndDistance - 1.0f);
+  EXPECT_FLOAT_EQ(f.Distance, spline.Length - f.DistanceToEnd);
+  EXPECT_FLOAT_EQ(f.Tangent.z, 5.0f);
+  EXPECT_FLOAT_EQ(f.Side.x, 1.0f);
+  f.Precompute({0.0f, 0.0f, 20.0f}, false);
+  EXPECT_FLOAT_EQ(f.Position.z, 25.0f) << "behind the sample clamps to 0";
+
+  CZL_CurveFollower none;
+  none.AttachAtSample(&spline, nullptr, nullptr, {1, 2, 3});
+  EXPECT_FLOAT_EQ(none.Tangent.x, 2.0f);
+  EXPECT_FLOAT_EQ(none.Side.z, 1.0f);
+  EXPECT_TRUE(none.Update({0, 0, 1})) << "no current sample: nothing to follow";
+}
+
+TEST(CurveFollower, LooksAheadAcrossSamples) {
+  CZL_SampledSpline spline;
+  Build(spline, Straight(10, 2.0f), false);
+  CZL_CurveFollower f;
+  f.Attach(&spline, nullptr, {0.0f, 0.0f, 6.0f});
+  ASSERT_EQ(f.CurrentSample, &spline.Sample[3]);
+  f.Fraction = 0.25f;
+  const CZL_SplineInfo* sample = nullptr;
+  const CZL_SampledSpline* out = nullptr;
+  V3 point;
+  EXPECT_FALSE(f.GetAdjacentCrossSpline(2.5f, &sample, &out, &point));
+  EXPECT_EQ(sample, &spline.Sample[5]);
+  EXPECT_EQ(out, &spline);
+  EXPECT_FLOAT_EQ(point.z, 11.5f);
+  EXPECT_TRUE(f.GetAdjacentCrossSpline(20.0f, &sample, &out, &point));
+  EXPECT_EQ(sample, &spline.Sample[9]);
+  EXPECT_FLOAT_EQ(point.z, 18.0f);
+  EXPECT_FALSE(f.GetAdjacentCrossSpline(5.75f, &sample, &out, nullptr));
+  EXPECT_EQ(sample, &spline.Sample[9]) << "the last sample has no next one to interpolate to";
+}
+
+TEST(CurveFollower, SavedStateRestoresTheFollower) {
+  CZL_SampledSpline spline;
+  Build(spline, {{0, 0, 0}, {0, 0, 1}, {1, 0, 2}, {2, 0, 2}, {3, 0, 2}}, false);
+  CZL_SplineLinkTable links;
+  CZL_CurveFollower f;
+  f.Attach(&spline, &links, {0, 0, 0.5f});
+  f.Update({0.1f, 0, 1.2f});
+  f.Update({0.6f, 0, 1.8f});
+  CZL_CurveFollowerState state;
+  f.SaveState(state);
+  CZL_CurveFollower g;
+  g.LoadState(state, &spline, &links);
+  EXPECT_EQ(g.CurrentSample, f.CurrentSample);
+  EXPECT_EQ(g.SampleIndex, spline.IndexOf(f.CurrentSample));
+  EXPECT_EQ(g.LinkTable, &links);
+  EXPECT_FLOAT_EQ(g.Position.x, f.Position.x);
+  EXPECT_FLOAT_EQ(g.Position.z, f.Position.z);
+  EXPECT_FLOAT_EQ(g.Direction.x, f.Direction.x);
+  EXPECT_FLOAT_EQ(g.Distance, f.Distance);
+  EXPECT_FLOAT_EQ(g.DistanceToEnd, f.DistanceToEnd);
+  EXPECT_FLOAT_EQ(g.Fraction, f.Fraction);
+  EXPECT_NEAR(g.Side.x, f.Side.x, 1e-6f);
+  EXPECT_NEAR(g.Side.z, f.Side.z, 1e-6f);
+
+  state.SampleIndex = 99;
+  CZL_CurveFollower outside;
+  outside.LoadState(state, &spline, &links);
+  EXPECT_EQ(outside.CurrentSample, nullptr);
+  EXPECT_TRUE(outside.Update({0, 0, 1}));
+  CZL_SampledSpline empty;
+  CZL_CurveFollower onEmpty;
+  onEmpty.Attach(&empty, nullptr, {0, 0, 0});
+  EXPECT_EQ(onEmpty.CurrentSample, nullptr);
+  EXPECT_TRUE(onEmpty.Update({0, 0, 1}));
+}
+
+}  // namespace follower_tests
