@@ -78,6 +78,10 @@ class XmlMetadataReader {
   // The class to instantiate for the element: the family class whose type key the element's type-key
   // attribute gives, else cls.
   static const KIV::Metadata::Class* ResolveElementClass(CZL_XmlElement* element, const KIV::Metadata::Class* cls);
+  // The same choice under the name the layered data readers use.
+  static const KIV::Metadata::Class* GetElementClass(CZL_XmlElement* element, const KIV::Metadata::Class* cls) {
+    return ResolveElementClass(element, cls);
+  }
 
   // Limits of the texts (units or bytes without the terminator).
   static constexpr int kOverridePathLength = 249;

@@ -1,0 +1,815 @@
+#include "gamelibs/data/LayeredData.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "genericlib/StringTokenizer.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/text/TextReplacer.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/Enum.h"
+#include "kiv/meta/Instancer.h"
+#include "kiv/meta/Property.h"
+#include "kiv/meta/TypeHandlers.h"
+#include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlText.h"
+
+namespace LayeredData {
+
+using KIV::Metadata::Class;
+using KIV::Metadata::Property;
+
+namespace {
+
+const KIV::LogContext& Log() {
+  static const KIV::LogContext log("/LIBS/LAYERED_DATA");
+  return log;
+}
+
+constexpr int kNameSize = 1024;        // property names, wide
+constexpr int kValueSize = 2048;       // attribute values, bytes
+constexpr int kKeyTextSize = 1024;     // identifier values formatted to text
+
+char* CopyOf(const char* text) {
+  const size_t length = std::strlen(text);
+  char* copy = new char[length + 1];
+  std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+void Narrow(const char16_t* text, char* out, int size) { ZLXmlText::Utf16ToLatin1(text != nullptr ? text : u"", out, size); }
+
+bool SameTag(CZL_XmlElement* child, const char16_t* name) {
+  if (!child->IsElement()) return false;
+  const char16_t* tag = child->GetNameW();
+  return tag != nullptr && KIV::TStringW(tag) == KIV::TStringW(name);
+}
+
+// "/" as "\" and upper-cased: the form in which two spellings of one path compare equal.
+Path Normalised(const char* path) {
+  Path result(path);
+  result.Replace('/', '\\');
+  result.ToUpperCase();
+  return result;
+}
+
+}  // namespace
+
+PathHook::~PathHook() = default;
+
+// --- DataContent
+
+// The external files being read, outermost first: a file met again is not read a second time.
+struct DataContent::ReadChain {
+  KIV::CGrowableArray<Path> files;
+};
+
+DataContent::DataContent() = default;
+
+DataContent::DataContent(const Class* cls) { SetClass(cls); }
+
+DataContent::~DataContent() {
+  Clear();
+  m_slots.Free();
+}
+
+bool DataContent::IsRecordProperty(const Property& property) {
+  const Class* cls = property.GetClass();
+  return cls != nullptr && cls->GetTotalProperties() > 0;
+}
+
+void DataContent::SetClass(const Class* cls) {
+  if (cls == m_class) return;
+  // Values of the old class would be read with the new class's properties: release them first.
+  Clear();
+  m_class = cls;
+  const int total = cls != nullptr ? cls->GetTotalProperties() : 0;
+  m_slots.Clear();
+  if (m_slots.Capacity() < total) m_slots.Reserve(total);
+  m_slots.Resize(total);
+  m_identifierIndex = -1;
+  const Property* identifier = cls != nullptr ? cls->GetIdentifierProperty() : nullptr;
+  for (int i = 0; identifier != nullptr && i < total; ++i) {
+    if (cls->GetPropertyByIndex(i) == identifier) {
+      m_identifierIndex = i;
+      break;
+    }
+  }
+}
+
+const Property* DataContent::GetProperty(int index) const {
+  return m_class != nullptr ? m_class->GetPropertyByIndex(index) : nullptr;
+}
+
+const Property* DataContent::FindProperty(const char* name, int* outIndex, bool* outIsRecord) const {
+  if (outIndex != nullptr) *outIndex = -1;
+  if (name == nullptr) return nullptr;
+  for (int i = 0; i < m_slots.Count(); ++i) {
+    const Property* property = GetProperty(i);
+    if (property == nullptr || std::strcmp(property->GetName(), name) != 0) continue;
+    if (outIndex != nullptr) *outIndex = i;
+    if (outIsRecord != nullptr) *outIsRecord = IsRecordProperty(*property);
+    return property;
+  }
+  return nullptr;
+}
+
+void DataContent::SetValueText(int index, const char* text) {
+  if (index < 0 || index >= m_slots.Count()) return;
+  Slot& slot = m_slots[index];
+  delete[] slot.text;
+  slot.text = text != nullptr ? CopyOf(text) : nullptr;
+}
+
+bool DataContent::SetValueTextByName(const char* name, const char* text) {
+  int index = -1;
+  bool isRecord = false;
+  if (FindProperty(name, &index, &isRecord) == nullptr || isRecord) return false;
+  SetValueText(index, text);
+  return true;
+}
+
+const char* DataContent::GetValueText(int index) const {
+  return index >= 0 && index < m_slots.Count() ? m_slots[index].text : nullptr;
+}
+
+void DataContent::ResizeChildren(int propertyIndex, int count) {
+  const Property* property = GetProperty(propertyIndex);
+  if (property == nullptr || count < 0) return;
+  Slot& slot = m_slots[propertyIndex];
+  if (slot.children == nullptr) slot.children = new KIV::CGrowableArray<DataContent*>();
+  KIV::CGrowableArray<DataContent*>& children = *slot.children;
+  while (children.Count() > count) {
+    delete children.Back();
+    children.PopBack();
+  }
+  if (children.Count() < count) {
+    children.Reserve(count);
+    while (children.Count() < count) children.PushBack(new DataContent());
+  }
+  for (DataContent* child : children) {
+    if (child->GetClass() == nullptr) child->SetClass(property->GetClass());
+  }
+}
+
+void DataContent::AddChild(int index, DataContent* child) {
+  const Property* property = GetProperty(index);
+  if (property == nullptr || child == nullptr) return;
+  Slot& slot = m_slots[index];
+  if (slot.children == nullptr) slot.children = new KIV::CGrowableArray<DataContent*>();
+  if (child->GetClass() == nullptr) child->SetClass(property->GetClass());
+  slot.children->PushBack(child);
+}
+
+int DataContent::GetChildCount(int index) const {
+  if (index < 0 || index >= m_slots.Count() || m_slots[index].children == nullptr) return 0;
+  return m_slots[index].children->Count();
+}
+
+DataContent* DataContent::GetChild(int index, int n) const {
+  if (n < 0 || n >= GetChildCount(index)) return nullptr;
+  return (*m_slots[index].children)[n];
+}
+
+void DataContent::ClearSlot(int index) {
+  Slot& slot = m_slots[index];
+  if (slot.children != nullptr) {
+    for (DataContent* child : *slot.children) delete child;
+    delete slot.children;
+    slot.children = nullptr;
+  }
+  delete[] slot.text;
+  slot.text = nullptr;
+}
+
+void DataContent::Clear() {
+  for (int i = 0; i < m_slots.Count(); ++i) ClearSlot(i);
+}
+
+bool DataContent::ReadXml(CZL_XmlElement* element, PathHook* pathHook) {
+  ReadChain chain;
+  // The including document counts as read: a file naming itself is not read again.
+  if (element != nullptr && element->GetDocument() != nullptr && element->GetDocument()->GetFileName()[0] != '\0') {
+    chain.files.PushBack(Normalised(element->GetDocument()->GetFileName()));
+  }
+  return ReadElement(element, pathHook, chain);
+}
+
+bool DataContent::ReadElement(CZL_XmlElement* element, PathHook* pathHook, ReadChain& chain) {
+  if (element == nullptr) return false;
+  if (element->HasAttribute(u"ExternalFile")) {
+    char written[kValueSize];
+    Narrow(element->GetAttributeW(u"ExternalFile"), written, sizeof written);
+    if (written[0] != '\0') {
+      Path path(written);
+      if (pathHook != nullptr) pathHook->Before(path);
+      path.Replace('/', '\\');
+      int skip = 0;
+      while (path.c_str()[skip] == '\\') ++skip;
+      if (skip > 0) path = Path(path.c_str() + skip);
+      CZL_XmlDoc* doc = element->GetDocument();
+      if (doc != nullptr && doc->GetFileName()[0] != '\0') {
+        Path including(doc->GetFileName());
+        including.Replace('/', '\\');
+        const int slash = including.FindLast('\\');
+        if (slash >= 0) {
+          Path full(including.c_str(), slash + 1);
+          full.Append(path);
+          path = full;
+          if (pathHook != nullptr) pathHook->After(path);
+        }
+      }
+      if (ReadExternal(path.c_str(), pathHook, chain)) {
+        m_externalFile = Path(written);
+        return true;
+      }
+    }
+  }
+  m_externalFile = Path();
+  if (m_class == nullptr) return true;
+  SetClass(XmlMetadataReader::GetElementClass(element, m_class));
+
+  char16_t name[kNameSize];
+  char value[kValueSize];
+  for (int index = 0; index < m_slots.Count(); ++index) {
+    const Property* property = GetProperty(index);
+    if (property == nullptr) continue;
+    ZLXmlText::Latin1ToUtf16(property->GetName(), name, kNameSize);
+    if (!IsRecordProperty(*property)) {
+      if (element->HasAttribute(name)) {
+        Narrow(element->GetAttributeW(name), value, sizeof value);
+        if (value[0] != '\0') SetValueText(index, value);
+      }
+      Path joined;
+      bool any = false;
+      for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+        if (!SameTag(child, name)) continue;
+        if (any) joined.Append(";");
+        any = true;
+        CZL_XmlElement* text = child->GetFirstChild();
+        if (text != nullptr && text->IsText()) {
+          Narrow(text->GetTextW(), value, sizeof value);
+          joined.Append(value);
+        }
+      }
+      if (any) SetValueText(index, joined.c_str());
+      continue;
+    }
+    int count = 0;
+    for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+      if (SameTag(child, name)) ++count;
+    }
+    if (count == 0) continue;
+    ResizeChildren(index, count);
+    int n = 0;
+    for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr && n < count; child = child->GetNext()) {
+      if (!SameTag(child, name)) continue;
+      DataContent* content = GetChild(index, n++);
+      if (content == nullptr) continue;
+      if (content->GetClass() == nullptr) content->SetClass(property->GetClass());
+      content->ReadElement(child, pathHook, chain);
+    }
+  }
+  return true;
+}
+
+bool DataContent::ReadExternal(const char* path, PathHook* pathHook, ReadChain& chain) {
+  const Path key = Normalised(path);
+  for (const Path& open : chain.files) {
+    if (open == key) {
+      Log().Warning("\"%s\" is already being read: the external file is not read again", path);
+      return false;
+    }
+  }
+  if (chain.files.Count() >= kMaxExternalDepth) {
+    Log().Warning("external files nested deeper than %d: \"%s\" is not read", kMaxExternalDepth, path);
+    return false;
+  }
+  CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
+  CZL_XmlDoc* doc = manager != nullptr ? manager->OpenDocument(path, true) : nullptr;
+  if (doc == nullptr) return false;
+  bool result = manager->ReadOrWrite(doc, false) && doc->GetRoot() != nullptr;
+  if (result) {
+    chain.files.PushBack(key);
+    result = ReadElement(doc->GetRoot(), pathHook, chain);
+    chain.files.PopBack();
+  }
+  manager->Close(doc);
+  return result;
+}
+
+void* DataContent::Apply(void* target, const CollectionMergeMode* mergeMode) const {
+  if (m_class == nullptr) return target;
+  if (target == nullptr) target = m_class->CreateInstance();
+  if (target == nullptr) return nullptr;
+  for (int index = 0; index < m_slots.Count(); ++index) {
+    const Slot& slot = m_slots[index];
+    const Property* property = GetProperty(index);
+    if (property == nullptr) continue;
+    if (IsRecordProperty(*property)) {
+      if (slot.children != nullptr) ApplyCollection(*property, *slot.children, target, mergeMode);
+    } else if (slot.text != nullptr) {
+      ApplyText(*property, slot.text, target);
+    }
+  }
+  return target;
+}
+
+namespace {
+
+int ItemCount(const char* text) {
+  int items = 1;
+  for (const char* p = text; *p != '\0'; ++p) items += *p == ';' ? 1 : 0;
+  return items;
+}
+
+}  // namespace
+
+void DataContent::ApplyText(const Property& property, const char* text, void* target) const {
+  if (property.GetAccessor() != nullptr && property.GetAccessor()->IsReadOnly()) return;
+  const int items = ItemCount(text);
+  property.Resize(target, items);
+  CStringTokenizer tokens(text, ";");
+  for (int n = 0; !tokens.atEnd && n < items; ++n, tokens.Next()) {
+    void* element = property.GetDataPtr(target, n);
+    if (element != nullptr) property.ParseValue(element, tokens.token);
+  }
+}
+
+namespace {
+
+// The element object of a collection slot: the pointed-to object of pointer properties.
+void* ElementObject(const Property& property, void* slot) {
+  if (slot == nullptr) return nullptr;
+  return property.IsIndirect() ? *static_cast<void**>(slot) : slot;
+}
+
+KIV::uint64 ElementKey(const Property& identifier, const void* element) {
+  const void* value = identifier.GetDataPtr(element, 0);
+  if (value == nullptr) return KIV::Hash64("");
+  if (identifier.GetTypeHandler() == KIV::Metadata::MetadataTypeHandler<CObjectId>::Instance()) {
+    return static_cast<const CObjectId*>(value)->ToUInt64();
+  }
+  char text[kKeyTextSize];
+  if (!identifier.PrintValue(value, text, sizeof text) && text[0] == '\0') text[0] = '\0';
+  return KIV::Hash64(text);
+}
+
+// Whether content of class cls may be written into an element that property holds: an embedded
+// element is exactly the structure class, so a content of a derived class would write past it.
+bool Fits(const Property& property, const Class* cls, void* object) {
+  const Class* structure = property.GetClass();
+  if (cls == nullptr || structure == nullptr) return false;
+  if (object == nullptr) return true;
+  const Class* actual = property.IsIndirect() ? structure->ResolveType(object, nullptr) : structure;
+  return actual->IsA(cls);
+}
+
+}  // namespace
+
+void DataContent::ApplyCollection(const Property& property, const KIV::CGrowableArray<DataContent*>& children,
+                                  void* target, const CollectionMergeMode* mergeMode) const {
+  const Class* structure = property.GetClass();
+  const int n = children.Count();
+  int existing = property.GetCount(target);
+  const CollectionMergeMode mode = mergeMode != nullptr ? *mergeMode : eMergeByIds;
+  if (mode == eFullReplace) {
+    if (property.IsIndirect()) {
+      for (int i = 0; i < existing; ++i) {
+        void** slot = static_cast<void**>(property.GetDataPtr(target, i));
+        if (slot == nullptr || *slot == nullptr) continue;
+        const Class* actual = structure->ResolveType(*slot, nullptr);
+        if (actual->GetInstancer() != nullptr) actual->GetInstancer()->Destroy(*slot);
+        *slot = nullptr;
+      }
+    }
+    if (property.Resize(target, 0)) existing = 0;
+  }
+  KIV::CGrowableArray<int> targets;
+  targets.Reserve(n);
+  int total = existing;
+  const Property* identifier = structure->GetIdentifierProperty();
+  if (identifier != nullptr) {
+    std::map<KIV::uint64, int> positions;
+    for (int i = 0; i < existing; ++i) {
+      const void* element = ElementObject(property, property.GetDataPtr(target, i));
+      if (element != nullptr) positions[ElementKey(*identifier, element)] = i;
+    }
+    for (const DataContent* child : children) {
+      const char* key = child->GetValueText(child->GetIdentifierIndex());
+      const auto found = key != nullptr ? positions.find(KIV::Hash64(key)) : positions.end();
+      targets.PushBack(found != positions.end() ? found->second : total++);
+    }
+  } else {
+    for (int j = 0; j < n; ++j) targets.PushBack(j);
+    if (n > total) total = n;
+  }
+  if (total != property.GetCount(target)) property.Resize(target, total);
+  const int count = property.GetCount(target);
+  if (property.IsIndirect()) {
+    for (int i = existing; i < count; ++i) {
+      void** slot = static_cast<void**>(property.GetDataPtr(target, i));
+      if (slot != nullptr) *slot = nullptr;
+    }
+  }
+  for (int j = 0; j < n && j < count; ++j) {
+    void* slot = targets[j] < count ? property.GetDataPtr(target, targets[j]) : nullptr;
+    if (slot == nullptr) continue;
+    void* object = ElementObject(property, slot);
+    if (!Fits(property, children[j]->GetClass(), property.IsIndirect() ? object : slot)) {
+      Log().Warning("a \"%s\" entry of another class is not applied", property.GetName());
+      continue;
+    }
+    if (!property.IsIndirect() && object == nullptr) continue;
+    void* result = children[j]->Apply(object, mergeMode);
+    if (property.IsIndirect()) *static_cast<void**>(slot) = result;
+  }
+}
+
+// --- reflection
+
+const KIV::Metadata::Enum* DataContent::GetMergeModeEnum() {
+  static constexpr KIV::Metadata::XmlEnumItem kItems[] = {{"eFullReplace", eFullReplace}, {"eMergeByIds", eMergeByIds}};
+  static const KIV::Metadata::Enum s_enum(KIV::Hash64("LayeredData::DataContent::CollectionMergeMode"), kItems, 2);
+  return &s_enum;
+}
+
+const KIV::Metadata::Enum* GetEnumMetadata(DataContent::CollectionMergeMode) { return DataContent::GetMergeModeEnum(); }
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#define LAYERED_MEMBER(T, m) offsetof(T, m), sizeof(T::m)
+
+Class* DataContent::ApplyOptions::GetMetadata() {
+  static KIV::Metadata::InstancerImpl<ApplyOptions> s_instancer;
+  static Class s_class(sizeof(ApplyOptions), nullptr, 0, "DataContentApplyOptions", nullptr, 0, nullptr, &s_instancer, nullptr);
+  static Property s_properties[1];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeProperty<CollectionMergeMode>(s_properties[0], "CollectionMergeMode",
+                                      LAYERED_MEMBER(ApplyOptions, mergeMode), false);
+    s_class.SetProperties(s_properties, 1);
+  }
+  return &s_class;
+}
+
+Class* DataContent::GetMetadata() {
+  static KIV::Metadata::InstancerImpl<DataContent> s_instancer;
+  static Class s_class(sizeof(DataContent), nullptr, 0, "DataContent", nullptr, 0, nullptr, &s_instancer, nullptr);
+  static Property s_properties[1];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeProperty<Class*>(s_properties[0], "Class", LAYERED_MEMBER(DataContent, m_class), false);
+    s_class.SetProperties(s_properties, 1);
+  }
+  return &s_class;
+}
+
+Class* DataLayer::Config::GetMetadata() {
+  static KIV::Metadata::InstancerImpl<Config> s_instancer;
+  static Class s_class(sizeof(Config), nullptr, 0, "LayerConfig", nullptr, 0, nullptr, &s_instancer, nullptr);
+  static Property s_properties[3];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeProperty<CObjectId>(s_properties[0], "Name", LAYERED_MEMBER(Config, Name), false);
+    MakeProperty<CObjectId>(s_properties[1], "Parent", LAYERED_MEMBER(Config, Parent), false);
+    MakeProperty<GString>(s_properties[2], "File", LAYERED_MEMBER(Config, File), false);
+    s_class.SetProperties(s_properties, 3);
+  }
+  return &s_class;
+}
+
+Class* DataManager::ExternalFileEntry::GetMetadata() {
+  static KIV::Metadata::InstancerImpl<ExternalFileEntry> s_instancer;
+  static Class s_class(sizeof(ExternalFileEntry), nullptr, 0, "ExternalFileEntry", nullptr, 0, nullptr, &s_instancer, nullptr);
+  static Property s_properties[2];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeProperty<GString>(s_properties[0], "DataPath", LAYERED_MEMBER(ExternalFileEntry, DataPath), false);
+    MakeProperty<GString>(s_properties[1], "FileName", LAYERED_MEMBER(ExternalFileEntry, FileName), false);
+    s_class.SetProperties(s_properties, 2);
+  }
+  return &s_class;
+}
+
+Class* DataManager::LayerConfig::GetMetadata() {
+  static KIV::Metadata::InstancerImpl<LayerConfig> s_instancer;
+  static Class s_class(sizeof(LayerConfig), nullptr, 0, "LayerConfig", nullptr, 0, nullptr, &s_instancer, nullptr);
+  static Property s_properties[3];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeProperty<DataContent::ApplyOptions>(s_properties[0], "ApplyDataOptions", LAYERED_MEMBER(LayerConfig, applyDataOptions), false);
+    MakeArrayProperty<DataLayer::Config*>(s_properties[1], "Layer", LAYERED_MEMBER(LayerConfig, layers), false);
+    MakeArrayProperty<ExternalFileEntry>(s_properties[2], "ExternalFileEntry",
+                                         LAYERED_MEMBER(LayerConfig, externalFiles), false);
+    s_class.SetProperties(s_properties, 3);
+  }
+  return &s_class;
+}
+
+#undef LAYERED_MEMBER
+#pragma GCC diagnostic pop
+
+DataManager::LayerConfig::~LayerConfig() {
+  for (DataLayer::Config* config : layers) {
+    if (config != nullptr) DataLayer::Config::GetMetadata()->GetInstancer()->Destroy(config);
+  }
+}
+
+// --- ContentBlender
+
+template <class T>
+void ContentBlender::Grow(KIV::CGrowableArray<T>& array) {
+  if (array.Count() < array.Capacity()) return;
+  const int twice = array.Count() * 2;
+  array.Reserve(twice > 16 ? twice : 16);
+}
+
+void ContentBlender::Capture(const DataContent& content, void* target) {
+  m_floats.Clear();
+  m_colors.Clear();
+  Collect(content, target);
+}
+
+void ContentBlender::Collect(const DataContent& content, void* target) {
+  if (target == nullptr || content.GetClass() == nullptr) return;
+  for (int index = 0; index < content.m_slots.Count(); ++index) {
+    const DataContent::Slot& slot = content.m_slots[index];
+    const Property* property = content.GetProperty(index);
+    if (property == nullptr) continue;
+    if (DataContent::IsRecordProperty(*property)) {
+      if (slot.children == nullptr || property->IsIndirect()) continue;
+      const int count = property->GetCount(target);
+      for (int i = 0; i < slot.children->Count() && i < count; ++i) {
+        void* element = property->GetDataPtr(target, i);
+        if (element != nullptr && property->GetClass()->IsA((*slot.children)[i]->GetClass())) {
+          Collect(*(*slot.children)[i], element);
+        }
+      }
+      continue;
+    }
+    if (slot.text == nullptr || property->IsIndirect()) continue;
+    const bool isReal = property->GetXmlType() == KIV::Metadata::kXmlReal;
+    const bool isColor = property->GetXmlType() == KIV::Metadata::kXmlColor;
+    if (!isReal && !isColor) continue;
+    const int items = ItemCount(slot.text);
+    property->Resize(target, items);
+    CStringTokenizer tokens(slot.text, ";");
+    for (int n = 0; !tokens.atEnd && n < items; ++n, tokens.Next()) {
+      void* element = property->GetDataPtr(target, n);
+      if (element == nullptr) continue;
+      if (isReal) {
+        float value = 0.0f;
+        property->ParseValue(&value, tokens.token);
+        Grow(m_floats);
+        m_floats.PushBack({value, static_cast<float*>(element)});
+      } else {
+        ColorTarget entry{{0, 0, 0, 0}, static_cast<KIV::uint8*>(element)};
+        property->ParseValue(entry.value, tokens.token);
+        Grow(m_colors);
+        m_colors.PushBack(entry);
+      }
+    }
+  }
+}
+
+void ContentBlender::Blend(float factor) {
+  for (FloatTarget& entry : m_floats) {
+    const float current = *entry.destination;
+    if (std::isinf(current) && current > 0.0f) continue;
+    if (std::isinf(entry.value) && entry.value > 0.0f) continue;
+    const double d = current;
+    *entry.destination = static_cast<float>(d + (static_cast<double>(entry.value) - d) * factor);
+  }
+  const KIV::int32 a = static_cast<KIV::int32>(factor * 65536.0f);
+  for (ColorTarget& entry : m_colors) {
+    KIV::uint8* d = entry.destination;
+    const KIV::uint8* t = entry.value;
+    for (int c = 0; c < 4; ++c) {
+      const KIV::int32 step = (static_cast<KIV::int32>(t[c]) - static_cast<KIV::int32>(d[c])) * a / 65536;
+      d[c] = static_cast<KIV::uint8>((d[c] + step) & 0xFF);
+    }
+  }
+}
+
+// --- DataLayer
+
+DataLayer::~DataLayer() = default;
+
+void DataLayer::Clear() { m_content.Clear(); }
+
+void DataLayer::SetConfig(const Config& config) {
+  m_name = config.Name;
+  m_parentName = config.Parent;
+  m_file = Path(config.File.c_str());
+}
+
+void* DataLayer::ApplyChain(void* target, const DataContent::CollectionMergeMode* mergeMode) {
+  if (m_parent != nullptr) {
+    void* saved = m_parent->m_resolvedData;
+    target = m_parent->ApplyChain(target, mergeMode);
+    m_parent->m_resolvedData = saved;
+  }
+  m_resolvedData = m_content.Apply(target, mergeMode);
+  return m_resolvedData;
+}
+
+// --- DataManager
+
+DataManager::DataManager() : m_pathKeys(new TextReplacer(true, 16)) { m_layers.Reserve(16); }
+
+DataManager::~DataManager() {
+  ClearLayers();
+  m_registeredFiles.Free();
+  m_pathKeys->Clear();
+  delete m_pathKeys;
+  ReleaseDocuments();
+}
+
+void DataManager::AddPathKey(const char* name, const char* value) { m_pathKeys->AddKey(name, value); }
+
+void DataManager::SetBasePath(const char* path) {
+  m_basePath = Path(path != nullptr ? path : "");
+  if (!m_basePath.IsEmpty()) {
+    const char last = m_basePath.c_str()[m_basePath.Length() - 1];
+    if (last != '\\' && last != '/') m_basePath.Append("\\");
+  }
+}
+
+bool DataManager::ResolvePath(Path& path) const {
+  if (m_pathHook != nullptr) m_pathHook->Before(path);
+  path.Replace('/', '\\');
+  m_pathKeys->Apply(path);
+  if (!path.IsEmpty() && path.Find(":") < 0) {
+    Path full(m_basePath);
+    full.Append(path);
+    path = full;
+  }
+  path.ToUpperCase();
+  if (m_pathHook != nullptr) m_pathHook->After(path);
+  if (path.Length() > kMaxPathLength) {
+    Log().Warning("path of %d characters refused: \"%.64s...\"", path.Length(), path.c_str());
+    return false;
+  }
+  return true;
+}
+
+CZL_XmlDoc* DataManager::GetDocument(const Path& resolvedPath) {
+  const KIV::uint64 key = CObjectId(resolvedPath.c_str()).ToUInt64();
+  const auto found = m_documents.find(key);
+  if (found != m_documents.end()) return found->second;
+  CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
+  CZL_XmlDoc* doc = manager != nullptr ? manager->OpenDocument(resolvedPath.c_str(), true) : nullptr;
+  if (doc == nullptr) return nullptr;
+  if (!manager->ReadOrWrite(doc, false) || doc->GetRoot() == nullptr) {
+    manager->Close(doc);
+    return nullptr;
+  }
+  m_documents[key] = doc;
+  return doc;
+}
+
+void DataManager::ReleaseDocuments() {
+  CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
+  for (auto& entry : m_documents) {
+    if (manager != nullptr) manager->Close(entry.second);
+  }
+  m_documents.clear();
+}
+
+bool DataManager::LoadLayers(const char* fileName, bool skipExistenceCheck) {
+  m_layoutFile = Path(fileName != nullptr ? fileName : "");
+  ClearLayers();
+  Path full(m_layoutFile);
+  if (full.Find(":") < 0) {
+    full = m_basePath;
+    full.Append(m_layoutFile);
+  }
+  if (!skipExistenceCheck && !FileExists(full.c_str())) return false;
+  XmlMetadataReader reader;
+  LayerConfig* layout = static_cast<LayerConfig*>(reader.ReadFile(full.c_str(), nullptr, LayerConfig::GetMetadata()));
+  if (layout == nullptr) return false;
+  for (DataLayer::Config* config : layout->layers) {
+    if (config == nullptr) continue;
+    DataLayer* layer = new DataLayer();
+    layer->SetConfig(*config);
+    m_layers.PushBack(layer);
+  }
+  for (DataLayer* layer : m_layers) {
+    layer->m_manager = this;
+    if (layer->m_parentName == CObjectId()) continue;
+    DataLayer* parent = FindLayer(layer->m_parentName);
+    // A link that closes a cycle would make every application endless: the layer stays a root.
+    for (DataLayer* up = parent; up != nullptr; up = up->m_parent) {
+      if (up == layer) {
+        Log().Warning("layer parents form a cycle in \"%s\": a parent link is dropped", full.c_str());
+        parent = nullptr;
+        break;
+      }
+    }
+    layer->m_parent = parent;
+  }
+  m_mergeMode = layout->applyDataOptions.mergeMode;
+  LayerConfig::GetMetadata()->GetInstancer()->Destroy(layout);
+  return true;
+}
+
+void DataManager::ClearLayers() {
+  for (DataLayer* layer : m_layers) {
+    layer->Clear();
+    delete layer;
+  }
+  m_layers.Clear();
+}
+
+DataLayer* DataManager::AddLayer(DataLayer* layer) {
+  if (layer == nullptr) return nullptr;
+  layer->m_manager = this;
+  if (layer->m_parentName != CObjectId()) layer->m_parent = FindLayer(layer->m_parentName);
+  m_layers.PushBack(layer);
+  RegisterFile(layer->m_file.c_str());
+  return layer;
+}
+
+DataLayer* DataManager::FindLayer(CObjectId name) const {
+  for (DataLayer* layer : m_layers) {
+    if (layer->m_name == name) return layer;
+  }
+  return nullptr;
+}
+
+bool DataManager::RegisterFile(const char* file) {
+  Path resolved(file != nullptr ? file : "");
+  ResolvePath(resolved);
+  if (IsFileRegistered(file)) return false;
+  m_registeredFiles.PushBack(resolved);
+  return true;
+}
+
+bool DataManager::IsFileRegistered(const char* file) const {
+  Path resolved(file != nullptr ? file : "");
+  ResolvePath(resolved);
+  for (const Path& registered : m_registeredFiles) {
+    if (registered == resolved) return true;
+  }
+  return false;
+}
+
+bool DataManager::ReadLayer(DataLayer& layer) {
+  Path path(layer.m_file);
+  if (!ResolvePath(path)) return false;
+  CZL_XmlDoc* doc = GetDocument(path);
+  if (doc == nullptr) return false;
+  layer.m_content.ReadXml(doc->GetRoot(), m_pathHook);
+  layer.m_loaded = true;
+  return true;
+}
+
+void DataManager::Reset() {
+  ReleaseDocuments();
+  for (DataLayer* layer : m_layers) {
+    layer->m_loaded = false;
+    if (!layer->m_keepContent) layer->Clear();
+  }
+}
+
+bool DataManager::LoadPendingLayers() {
+  bool any = false;
+  for (DataLayer* layer : m_layers) {
+    if (!layer->m_loaded && ReadLayer(*layer)) any = true;
+  }
+  return any;
+}
+
+void* DataManager::ApplyLayer(DataLayer* layer, const Class* cls, void* target) {
+  if (layer == nullptr) return target;
+  for (DataLayer* up = layer; up != nullptr; up = up->m_parent) {
+    if (up->m_loaded) continue;
+    up->m_content.SetClass(cls);
+    ReadLayer(*up);
+  }
+  if (layer->m_parent != nullptr) {
+    void* saved = layer->m_parent->m_resolvedData;
+    target = layer->m_parent->ApplyChain(target, &m_mergeMode);
+    layer->m_parent->m_resolvedData = saved;
+  }
+  layer->m_resolvedData = layer->m_content.Apply(target, &m_mergeMode);
+  return layer->m_resolvedData;
+}
+
+void* DataManager::ApplyLayerByName(CObjectId name, const Class* cls, void* target) {
+  DataLayer* layer = FindLayer(name);
+  return layer != nullptr ? ApplyLayer(layer, cls, target) : target;
+}
+
+}  // namespace LayeredData
