@@ -1,0 +1,85 @@
+#include "gamelibs/data/EvolvingVariable.h"
+
+#include <cstddef>
+
+#include "genericlib/math/Ran0Random.h"
+#include "genericlib/meta/MakeProperty.h"
+#include "kiv/meta/Instancer.h"
+
+void EvolvingVariable::Generate(const Config& config, float startValue, float duration, KIV::int32 seed) {
+  m_duration = duration;
+  m_cachedIndex = 0;
+  m_samples.Clear();
+  m_samples.PushBack({0.0f, startValue});
+  if (duration < 0.0f) return;
+  KIV::int32 state = seed;
+  for (;;) {
+    const Sample last = m_samples.Back();
+    const double u1 = Ran0Random::NextFloat(state);
+    const float change = static_cast<float>(config.MinChange + u1 * (static_cast<double>(config.MaxChange) - config.MinChange));
+    const double u2 = Ran0Random::NextFloat(state);
+    float period = static_cast<float>(config.ChangeMinPeriod +
+                                      u2 * (static_cast<double>(config.ChangeMaxPeriod) - config.ChangeMinPeriod));
+    if (period < kMinPeriod) period = kMinPeriod;
+    const double u3 = Ran0Random::NextFloat(state);
+    float value = static_cast<float>(u3 < 0.5 ? static_cast<double>(last.value) - change
+                                              : static_cast<double>(last.value) + change);
+    if (static_cast<double>(config.Max) - value < 0.0) {
+      value = config.Max;
+    } else if (static_cast<double>(value) - config.Min < 0.0) {
+      value = config.Min;
+    }
+    const float time = static_cast<float>(static_cast<double>(last.time) + period);
+    if (!m_samples.PushBack({time, value})) return;
+    if (time > duration) return;
+  }
+}
+
+float EvolvingVariable::GetValue(float time) {
+  float t = time;
+  if (m_duration - t < 0.0f) {
+    t = m_duration;
+  } else if (t < 0.0f) {
+    t = 0.0f;
+  }
+  const KIV::uint32 count = static_cast<KIV::uint32>(m_samples.Count());
+  KIV::uint32 i = m_cachedIndex;
+  while (i + 1 < count && !(t < m_samples[static_cast<int>(i + 1)].time)) ++i;
+  while (i > 0 && i < count && m_samples[static_cast<int>(i)].time > t) --i;
+  m_cachedIndex = i;
+  if (i + 1 < count) {
+    const Sample& a = m_samples[static_cast<int>(i)];
+    const Sample& b = m_samples[static_cast<int>(i + 1)];
+    const float fraction = (t - a.time) / (b.time - a.time);
+    const float step = b.value - a.value;
+    return a.value + fraction * step;
+  }
+  return count > 0 ? m_samples.Back().value : 0.0f;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+#define EVOLVING_MEMBER(m) offsetof(Config, m), sizeof(Config::m)
+
+KIV::Metadata::Class* EvolvingVariable::Config::GetMetadata() {
+  static KIV::Metadata::InstancerImpl<Config> s_instancer;
+  static KIV::Metadata::Class s_class(sizeof(Config), nullptr, 0, "EvolvingVariableConfig", nullptr, 0, nullptr,
+                                      &s_instancer, nullptr);
+  static KIV::Metadata::Property s_properties[6];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    KIV::Metadata::Property* p = s_properties;
+    MakeProperty<GReal>(*p++, "Min", EVOLVING_MEMBER(Min), false);
+    MakeProperty<GReal>(*p++, "Max", EVOLVING_MEMBER(Max), false);
+    MakeProperty<GReal>(*p++, "ChangeMinPeriod", EVOLVING_MEMBER(ChangeMinPeriod), false);
+    MakeProperty<GReal>(*p++, "ChangeMaxPeriod", EVOLVING_MEMBER(ChangeMaxPeriod), false);
+    MakeProperty<GReal>(*p++, "MinChange", EVOLVING_MEMBER(MinChange), false);
+    MakeProperty<GReal>(*p++, "MaxChange", EVOLVING_MEMBER(MaxChange), false);
+    s_class.SetProperties(s_properties, 6);
+  }
+  return &s_class;
+}
+
+#undef EVOLVING_MEMBER
+#pragma GCC diagnostic pop
