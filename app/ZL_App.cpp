@@ -22,6 +22,7 @@
 #include "kiv/threads/Thread.h"
 #include "launcher/Vestibule.h"
 #include "os/PerformanceCounter.h"
+#include "sound/library/ZL_AudioManager.h"
 
 namespace {
 
@@ -149,6 +150,7 @@ void CZL_App::Start() {
   }
 
   std::srand(1999);
+  InitAudioManager();
   m_fFrameTimeStep = 0.04f;
 
   // A second start keeps the director that runs.
@@ -228,7 +230,7 @@ void CZL_App::UpdateLogicEarly(float /*time*/, float /*elapsed*/) {}
 void CZL_App::Frame(float time, float elapsed) {
   if (!HasLogicRunEarly()) UpdateLogic(time, elapsed);
   UpdatePresentation(time, elapsed);
-  // (The sound mixer's update, in whole milliseconds of the elapsed time, comes here.)
+  if (CZL_AudioManager* audio = CZL_AudioManager::GetInstance()) audio->Update(static_cast<int>(elapsed * 1000.0f));
   m_clocks.Advance(elapsed);
 }
 

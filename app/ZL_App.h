@@ -66,6 +66,9 @@ class CZL_App : public IObject {
   // The physics start of the start-up work: the collision materials and their groups (the world
   // factory and the physics data files join as their subsystems are built).
   virtual void InitPhysics();
+  // Starts the sound library's audio manager on the engine's audio device; false when the library
+  // stays silent (no device, muted, or no settings).
+  virtual bool InitAudioManager();
   // The collision materials catalogue (created on first use; null only when out of memory).
   virtual CollisionLib::MaterialsCatalog* GetMaterialsCatalog();
   // "Data/Materials.xml", then the three group files; true when all four loaded.

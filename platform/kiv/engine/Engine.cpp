@@ -7,6 +7,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "kiv/audio/AudioDevice.h"
 #include "kiv/core/Allocator.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/files/AsyncFile.h"
@@ -336,6 +337,8 @@ int CEngine::InitAudioDevice(const SAudioParams& params) {
   m_audioParams = params;
   m_audioSettingsFile.assign(file, length);
   m_audioReady = true;
+  m_audioDevice.reset();
+  m_audioDevice = std::make_unique<CAudioDevice>(params);
   g_engineLog.Info("audio device: \"%s\", %u voices%s", m_audioSettingsFile.c_str(), params.m_uVoices,
                    params.m_bMute ? ", muted" : "");
   return 1;
@@ -343,6 +346,7 @@ int CEngine::InitAudioDevice(const SAudioParams& params) {
 
 void CEngine::ShutdownAudioDevice() {
   m_audioReady = false;
+  m_audioDevice.reset();
   m_audioParams = SAudioParams{};
   m_audioSettingsFile.clear();
 }
@@ -409,6 +413,7 @@ int CEngine::Run() {
     ++m_frameId;
     if (m_frameId == 0) m_frameId = 1;  // 0 stays "no frame yet"
     if (m_inputManager) m_inputManager->BeginFrame(m_frameId, elapsed);
+    if (m_audioDevice) m_audioDevice->AdvanceFrame(static_cast<double>(elapsed) * 1000.0);
     m_entityManager.UpdateFrame(m_clock.GetTime(), elapsed);
     RunSyncPoint();
     ++frames;
@@ -512,6 +517,7 @@ void CEngine::DefaultProcessing(const SWindowMessage& message) {
       m_window->Close();
       break;
     case WM_ACTIVATE:
+      if (m_audioDevice) m_audioDevice->SetActive(LoWord(message.m_wParam) != WA_INACTIVE);
       if (LoWord(message.m_wParam) != WA_INACTIVE && m_activationCallback != nullptr) {
         m_activationCallback(static_cast<int>(LoWord(message.m_wParam)),
                              static_cast<int>(HiWord(message.m_wParam)), m_activationUser);

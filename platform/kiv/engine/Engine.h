@@ -16,6 +16,7 @@
 //   3. the frame id changes and the clock advances one step;
 //   3a. the input manager, once there is one: the scripted source's events of this frame, then the
 //      input state and the device events (CInputManager::BeginFrame);
+//   3b. the audio device's voices advance by the frame's milliseconds;
 //   4. the behaviours' secondary updates, then their updates (CEntityManager::UpdateFrame);
 //   5. the thread manager's synchronisation point;
 //   6. with a frame limit, the loop ends once that many frames ran.
@@ -49,6 +50,7 @@ class IAllocator;
 class CThreadManager;
 class CRenderDevice;
 class CInputManager;
+class CAudioDevice;
 
 // What the stand-in options ask for; taken by every engine constructed afterwards.
 struct SStandInOptions {
@@ -174,6 +176,8 @@ class KIV_API CEngine {
   // The audio record the device was started with; null without an audio device.
   const SAudioParams* GetAudioParams() const;
   const std::string& GetAudioSettingsFile() const { return m_audioSettingsFile; }
+  // The headless audio device (kiv/audio/AudioDevice.h); null without one.
+  CAudioDevice* GetAudioDevice() const { return m_audioDevice.get(); }
   const std::vector<int>& GetInputDevices() const { return m_inputDevices; }
   bool IsLogoShown() const { return m_logoShown; }
   const std::string& GetProductName() const { return m_productName; }
@@ -198,6 +202,7 @@ class KIV_API CEngine {
   CEntityManager m_entityManager;
   std::unique_ptr<CThreadManager> m_threadManager;
   std::unique_ptr<CInputManager> m_inputManager;
+  std::unique_ptr<CAudioDevice> m_audioDevice;
   std::string m_inputScript;
   CFrameClock m_clock;
   uint32 m_frameId = 0;

@@ -1,0 +1,21 @@
+#include "sound/library/SoundCommon.h"
+
+bool g_bAudioDisabled = false;
+
+namespace {
+KIV::CAudioDevice* g_soundDevice = nullptr;
+SoundDiagnosticHook g_diagnosticHook = nullptr;
+SoundErrorReporter g_errorReporter = nullptr;
+}  // namespace
+
+KIV::CAudioDevice* GetSoundDevice() { return g_soundDevice; }
+void SetSoundDevice(KIV::CAudioDevice* device) { g_soundDevice = device; }
+
+void SetSoundDiagnosticHook(SoundDiagnosticHook hook) { g_diagnosticHook = hook; }
+
+void SoundCheck(bool failed, const char* label, const char* message) {
+  if (g_diagnosticHook != nullptr) g_diagnosticHook(failed, label, message);
+}
+
+void SetSoundErrorReporter(SoundErrorReporter reporter) { g_errorReporter = reporter; }
+SoundErrorReporter GetSoundErrorReporter() { return g_errorReporter; }

@@ -1,0 +1,30 @@
+#pragma once
+// What every class of the sound library shares: the disabled flag, the checks' diagnostic hook, the
+// error reporter and the common base of the sound objects.
+namespace KIV {
+class CAudioDevice;
+}
+
+// True when the engine has no audio device, the device was started muted, or the settings could not
+// be read. Nothing clears it; while set no operation reaches the engine.
+extern bool g_bAudioDisabled;
+
+// The engine's audio device the library runs on; null without one.
+KIV::CAudioDevice* GetSoundDevice();
+void SetSoundDevice(KIV::CAudioDevice* device);
+
+// The checks: each hands its outcome to the diagnostic hook, which has no visible effect unless a
+// test installs its own.
+using SoundDiagnosticHook = void (*)(bool failed, const char* label, const char* message);
+void SetSoundDiagnosticHook(SoundDiagnosticHook hook);
+void SoundCheck(bool failed, const char* label, const char* message);
+
+// The reporter the game's file-system start-up installs; the library only keeps it.
+using SoundErrorReporter = void (*)(const char* text);
+void SetSoundErrorReporter(SoundErrorReporter reporter);
+SoundErrorReporter GetSoundErrorReporter();
+
+class CZL_ISoundObject {
+ public:
+  virtual ~CZL_ISoundObject() = default;
+};
