@@ -7,6 +7,7 @@
 #include "db/XmlColumns.h"
 #include "db/conditions/ConditionActions.h"
 #include "db/conditions/Unlockable.h"
+#include "db/conditions/UnlockableItems.h"
 #include "gamedata/SharedRecord.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
@@ -58,6 +59,7 @@ DataBaseMng::~DataBaseMng() {
   Destroy(m_pXPConditionActionList);
   Destroy(m_pConditionActionContextList);
   Destroy(m_pOverprintConfigurationListGroup);
+  Destroy(m_pUnlockableItemList);
   Destroy(m_pAchievementsMng);
   Destroy(m_pCareerNewsConditionsMng);
   Destroy(m_pSharedRecord);
@@ -86,6 +88,7 @@ void DataBaseMng::CreateTables() {
   Make(m_pXPConditionActionList);
   Make(m_pConditionActionContextList);
   Make(m_pOverprintConfigurationListGroup);
+  Make(m_pUnlockableItemList);
   Make(m_pAchievementsMng);
   Make(m_pCareerNewsConditionsMng);
 }
@@ -142,6 +145,11 @@ void DataBaseMng::LoadTables() {
   LoadTable(m_pGameEntityVehicleList, "DB_GameEntityVehicles.xml");
   LoadTable(m_pXPConditionActionList, "MyZE\\DB_XPConditionActions.xml");
   LoadTable(m_pConditionActionContextList, "MyZE\\DB_XPConditionActionContexts.xml");
+  for (const char* file : {"MyZE\\DB_UnlockableHelmets.xml", "MyZE\\DB_UnlockablePictures.xml",
+                           "MyZE\\DB_UnlockableVideos.xml", "MyZE\\DB_UnlockableTeams.xml",
+                           "MyZE\\DB_UnlockablePilots.xml"}) {
+    LoadTable(m_pUnlockableItemList, file);
+  }
   // The platform's button lists replace the common ones of the same key, in place.
   LoadTable(m_pButtonListGroup, "DB_ButtonLists.xml");
   LoadTable(m_pButtonListGroup, "DB_ButtonListsPlatform.xml");

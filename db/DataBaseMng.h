@@ -31,6 +31,7 @@ class ChampionshipList;
 class ConditionActionContextList;
 class ConditionActionList;
 class OverprintConfigurationListGroup;
+class UnlockableItemList;
 class DataContentList;
 class DisciplinaryFlagsIdList;
 class GameEntityPilotList;
@@ -92,6 +93,8 @@ class DataBaseMng {
   ConditionActionList* m_pXPConditionActionList = nullptr;
   ConditionActionContextList* m_pConditionActionContextList = nullptr;
   OverprintConfigurationListGroup* m_pOverprintConfigurationListGroup = nullptr;
+  // Helmets, pictures, videos, teams and riders to unlock, from five files.
+  UnlockableItemList* m_pUnlockableItemList = nullptr;
 
   // The single-record configuration objects.
   Globals* m_pGlobals = nullptr;

@@ -7,6 +7,7 @@
 #include "db/conditions/Achievements.h"
 #include "db/conditions/Condition.h"
 #include "db/conditions/Unlockable.h"
+#include "db/conditions/UnlockableItems.h"
 #include "db/XmlColumns.h"
 #include "db/tests/DbTestSupport.h"
 #include "genericlib/events/EventRegistry.h"
@@ -317,6 +318,24 @@ TEST_F(UnlockableTest, TheDatabaseLoadsItsTwoManagers) {
   EXPECT_EQ(DB::GetCareerNewsConditionsMng()->Count(), 2);
   DB::CheckAchievements("RACE_FINISHED", true);
   EXPECT_TRUE(DB::GetAchievementsMng()->IsUnlocked(CObjectId("A1")));
+}
+
+TEST_F(ConditionTest, UnlockableItemsHoldTheirLastConditionAcrossTheFiveFiles) {
+  EXPECT_EQ(DB::FindUnlockableItem(CObjectId("H1")), nullptr);
+  WriteTable("Data/DB/MyZE/DB_UnlockableHelmets.xml", R"(<Item Key="H1"><Type>HELMET</Type>
+      <OrCondition/><QueryCondition Query="CondTests.Stats/Level" Comparison="greater" Operand="3"/></Item>
+      <Item Key="H2"><Type>HELMET</Type></Item>)");
+  WriteTable("Data/DB/MyZE/DB_UnlockablePilots.xml", R"(<Item Key="P1"><Type>PILOT</Type><OrCondition/></Item>)");
+  ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
+  DB::Load();
+  EXPECT_EQ(DB::GetUnlockableItemCount(), 3);
+  const DB::UnlockableItem* helmet = DB::FindUnlockableItem(CObjectId("H1"));
+  ASSERT_NE(helmet, nullptr);
+  EXPECT_EQ(helmet->m_Type, CObjectId("HELMET"));
+  ASSERT_NE(helmet->m_pCondition, nullptr);
+  EXPECT_TRUE(helmet->m_pCondition->Evaluate(nullptr)) << "the last condition child is held";
+  EXPECT_EQ(DB::FindUnlockableItem(CObjectId("H2"))->m_pCondition, nullptr);
+  EXPECT_FALSE(DB::FindUnlockableItem(CObjectId("P1"))->m_pCondition->Evaluate(nullptr));
 }
 
 }  // namespace db_condition_tests

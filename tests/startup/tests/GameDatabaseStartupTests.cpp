@@ -7,6 +7,7 @@
 #include "db/Tables.h"
 #include "db/conditions/Achievements.h"
 #include "db/conditions/ConditionActions.h"
+#include "db/conditions/UnlockableItems.h"
 #include "db/conditions/Unlockable.h"
 #include "modules/InitPhaseMacroController.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
@@ -98,6 +99,8 @@ TEST_F(GameStartupTest, TheSampleAchievementsAndNewsConditionsAreLoaded) {
   ASSERT_NE(scenes, nullptr);
   EXPECT_EQ(scenes->m_Actions.Count(), 2);
   EXPECT_NE(DB::FindConditionActionContext(CObjectId("CTX_RACE")), nullptr);
+  EXPECT_EQ(DB::GetUnlockableItemCount(), 2);
+  EXPECT_NE(DB::FindUnlockableItem(CObjectId("UNL_HELMET_GOLD"))->m_pCondition, nullptr);
 }
 
 }  // namespace
