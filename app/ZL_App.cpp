@@ -8,6 +8,7 @@
 #include "app/AppBehaviour.h"
 #include "app/WindowAppBridge.h"
 #include "app/director/GDController.h"
+#include "db/statistics/StatisticsRegistry.h"
 #include "flow/automation/AutomationManager.h"
 #include "flow/dialogs/DialogManager.h"
 #include "gamelibs/resources/ResourceGlobals.h"
@@ -269,7 +270,8 @@ void CZL_App::UpdatePresentation(float time, float elapsed) {
     }
   }
   // (The profile manager, the input-device observer, the QA cheat inputs, the movie player's second
-  // pass, the sound manager and the condition observers come here.)
+  // pass and the sound manager come here.)
+  dblib::GetObserverRegistry().Update(elapsed);
   ReleasePendingArchives();
   if (m_bSleepWhileLoading != 0) os::SleepMilliseconds(10);
 }

@@ -1,0 +1,80 @@
+#include "db/statistics/StatisticsRegistry.h"
+
+#include "kiv/meta/MetadataRegistry.h"
+
+namespace dblib {
+
+// --- statistics
+
+void StatisticsRegistry::Register(const char* name, Statistic* container, const KIV::Metadata::Class* metadataClass) {
+  if (container == nullptr || container->GetId() == nullptr) return;
+  Entry& entry = m_Entries[*container->GetId()];
+  if (entry.name.Length() > 0) KIV::MetadataRegistry::RemoveEntry(entry.name.c_str());
+  entry.container = container;
+  entry.name = name != nullptr ? name : "";
+  entry.metadataClass = metadataClass;
+  KIV::MetadataRegistry::AddEntry(entry.name.c_str(), container, metadataClass);
+}
+
+Statistic* StatisticsRegistry::Find(KIV::uint64 id) const {
+  auto it = m_Entries.find(id);
+  return it != m_Entries.end() ? it->second.container : nullptr;
+}
+
+void StatisticsRegistry::Unregister(Statistic* container) {
+  if (container == nullptr || container->GetId() == nullptr) return;
+  auto it = m_Entries.find(*container->GetId());
+  if (it == m_Entries.end()) return;
+  KIV::MetadataRegistry::RemoveEntry(it->second.name.c_str());
+  m_Entries.erase(it);
+}
+
+StatisticsRegistry& GetStatisticsRegistry() {
+  static StatisticsRegistry* s_registry = new StatisticsRegistry();  // kept to the end of the process
+  return *s_registry;
+}
+
+// --- observers
+
+void Observer::Update(float) {}
+
+ObserverRegistry::~ObserverRegistry() {
+  for (Observer* observer : m_Observers) delete observer;
+  m_Observers.Free();
+}
+
+void ObserverRegistry::Register(const CObjectId& classId, Creator creator) { m_Creators[classId] = creator; }
+
+Observer* ObserverRegistry::Create(const CObjectId& classId) {
+  auto it = m_Creators.find(classId);
+  if (it == m_Creators.end() || it->second == nullptr) return nullptr;
+  Observer* observer = it->second();
+  if (observer != nullptr && !m_Observers.PushBack(observer)) {
+    delete observer;
+    return nullptr;
+  }
+  return observer;
+}
+
+void ObserverRegistry::Update(float elapsed) {
+  for (int i = 0; i < m_Observers.Count(); ++i) {
+    if (m_Observers[i]->IsActive()) m_Observers[i]->Update(elapsed);
+  }
+}
+
+void ObserverRegistry::Destroy(Observer* observer) {
+  for (int i = 0; i < m_Observers.Count(); ++i) {
+    if (m_Observers[i] == observer) {
+      m_Observers.EraseAt(i);
+      delete observer;
+      return;
+    }
+  }
+}
+
+ObserverRegistry& GetObserverRegistry() {
+  static ObserverRegistry s_registry;  // destroyed at process exit with the observers it holds
+  return s_registry;
+}
+
+}  // namespace dblib
