@@ -9,12 +9,6 @@
 
 class CZL_SampledSpline;
 
-namespace KIV {
-namespace Metadata {
-class Class;
-}
-}  // namespace KIV
-
 // One sample.
 class CZL_SplineInfo {
  public:
@@ -43,7 +37,6 @@ class CZL_SplineInfo {
   KIV::GVector3 GetLeftPoint(const CZL_SampledSpline& spline) const;
   KIV::GVector3 GetRightPoint(const CZL_SampledSpline& spline) const;
 
-  static const KIV::Metadata::Class* GetMetadata();
 };
 
 struct CZL_SplineLink {
@@ -154,7 +147,6 @@ class CZL_SampledSpline {
   static int32_t LoadPackageFromBuffer(const void* data, size_t size, CZL_SampledSpline** splines, int capacity,
                                        CZL_SplineLinkTable* links);
 
-  static const KIV::Metadata::Class* GetMetadata();
 };
 
 // Vector helpers of the spline code and its users (a matrix is 4 x 4 floats, row after row).

@@ -1,9 +1,11 @@
-// trackmake: the terrain files of a track from its description, and a dump of terrain files.
+// trackmake: the terrain files and the spline package of a track from its description, and a dump
+// of terrain files and spline packages.
 //
 //   trackmake <track.track> <out.adj> [--version 1..5] [--hmt out.hmt] [--mht out.mht]
-//   trackmake --dump <file.adj|file.hmt|file.mht>
+//             [--buf out.buf] [--buf-version 8|9]
+//   trackmake --dump <file.adj|file.hmt|file.mht|file.buf>
 //
-// The dump reads a file through the game's own terrain readers.
+// The dump reads a file through the game's own readers.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,9 +16,11 @@
 #include <vector>
 
 #include "TrackBuilder.h"
+#include "TrackSplines.h"
 #include "kiv/core/Singleton.h"
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/HeightMapTerrain.h"
+#include "physics/splines/SampledSpline.h"
 #include "physics/terrain/MaterialsCatalog.h"
 
 namespace {
@@ -24,7 +28,8 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: trackmake <track.track> <out.adj> [--version 1..5] [--hmt out.hmt] [--mht out.mht]\n"
-               "       trackmake --dump <file.adj|file.hmt|file.mht>\n");
+               "                 [--buf out.buf] [--buf-version 8|9]\n"
+               "       trackmake --dump <file.adj|file.hmt|file.mht|file.buf>\n");
   return 2;
 }
 
@@ -56,6 +61,32 @@ void DumpBox(const CollisionLib::Terrain& terrain) {
   const KIV::GVector3& a = terrain.GetBoxMin();
   const KIV::GVector3& b = terrain.GetBoxMax();
   std::printf("box %g %g %g  %g %g %g\n", a.x, a.y, a.z, b.x, b.y, b.z);
+}
+
+int DumpSplines(const std::string& path, const std::string& bytes) {
+  constexpr int kSlots = 32;
+  const int total = CZL_SampledSpline::LoadPackageFromBuffer(bytes.data(), bytes.size(), nullptr, 0, nullptr);
+  std::vector<CZL_SampledSpline> splines(kSlots);
+  std::vector<CZL_SampledSpline*> slots;
+  for (CZL_SampledSpline& s : splines) slots.push_back(&s);
+  CZL_SplineLinkTable links;
+  const int loaded = CZL_SampledSpline::LoadPackageFromBuffer(bytes.data(), bytes.size(), slots.data(), kSlots, &links);
+  if (total < 0 || loaded < 0) {
+    std::fprintf(stderr, "trackmake: %s is not a sound spline package\n", path.c_str());
+    return 1;
+  }
+  std::printf("spline package version %d, splines %d (loaded %d), links %d\n", int(KIV::uint8(bytes[3])), total,
+              loaded, links.Count);
+  for (int i = 0; i < loaded; ++i) {
+    const CZL_SampledSpline& s = splines[i];
+    std::printf("  %d %s: %d samples, length %g, %s\n", i, s.Name, s.SampleCount, s.Length,
+                s.Closed ? "closed" : "open");
+  }
+  for (int i = 0; i < links.Count; ++i) {
+    const CZL_SplineLink& l = links.Links[i];
+    std::printf("  link %s %d - %s %d\n", l.SplineA->Name, l.SampleA, l.SplineB->Name, l.SampleB);
+  }
+  return 0;
 }
 
 int Dump(const std::string& path) {
@@ -116,6 +147,7 @@ int Dump(const std::string& path) {
     DumpMaterials(terrain);
     return 0;
   }
+  if (ext == ".buf") return DumpSplines(path, bytes);
   std::fprintf(stderr, "trackmake: %s: unknown terrain kind\n", path.c_str());
   return 1;
 }
@@ -125,13 +157,20 @@ int Dump(const std::string& path) {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 2 && args[0] == "--dump") return Dump(args[1]);
-  std::string input, output, hmt, mht;
+  std::string input, output, hmt, mht, buf;
   int version = 5;
+  int bufVersion = 9;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if ((a == "--version" || a == "--hmt" || a == "--mht") && i + 1 < args.size()) {
+    if ((a == "--version" || a == "--hmt" || a == "--mht" || a == "--buf" || a == "--buf-version") &&
+        i + 1 < args.size()) {
       const std::string& value = args[++i];
-      if (a == "--hmt") {
+      if (a == "--buf") {
+        buf = value;
+      } else if (a == "--buf-version") {
+        if (value != "8" && value != "9") return Usage();
+        bufVersion = value[0] - '0';
+      } else if (a == "--hmt") {
         hmt = value;
       } else if (a == "--mht") {
         mht = value;
@@ -175,6 +214,14 @@ int main(int argc, char** argv) {
   if (!mht.empty() && !trackmake::SaveFile(mht, trackmake::WriteMht(trackmake::BuildMultiHeightGrid(mesh, 2.0f, 32)))) {
     std::fprintf(stderr, "trackmake: cannot write %s\n", mht.c_str());
     return 1;
+  }
+  if (!buf.empty()) {
+    const trackmake::TrackSplines splines = trackmake::BuildTrackSplines(builder, track);
+    const std::string bytes = trackmake::WriteSplinePackage(splines.splines, splines.links, bufVersion);
+    if (!trackmake::SaveFile(buf, std::vector<uint8_t>(bytes.begin(), bytes.end()))) {
+      std::fprintf(stderr, "trackmake: cannot write %s\n", buf.c_str());
+      return 1;
+    }
   }
   return 0;
 }

@@ -1,0 +1,88 @@
+#pragma once
+// Named stretches of a spline (given by two world points and a side) and the generic curve
+// interfaces with their adapters for sampled splines and curve followers.
+#include "genericlib/CObjectId.h"
+#include "kiv/core/GrowableArray.h"
+#include "physics/splines/CurveFollower.h"
+
+namespace curvelib {
+
+class SplineRangeMapper {
+ public:
+  enum RangeType : int32_t { OnlyRight = -1, BothSides = 0, OnlyLeft = 1 };
+
+  class Range {
+   public:
+    virtual KIV::uint64 GetClassID() const;
+    virtual ~Range() = default;
+
+    KIV::GVector3 vStartPoint;
+    KIV::GVector3 vEndPoint;
+    float fStartPos = 0.0f;
+    float fLength = -1.0f;  // -1 until prepared
+    RangeType eRangeType = BothSides;
+
+  };
+
+  SplineRangeMapper() = default;
+  virtual KIV::uint64 GetClassID() const;
+  virtual ~SplineRangeMapper();
+  SplineRangeMapper(const SplineRangeMapper&) = delete;
+  SplineRangeMapper& operator=(const SplineRangeMapper&) = delete;
+
+  // Destroys every range; the array's storage stays.
+  void ClearRanges();
+  // Places every range on the spline from its end points (in either order) and sorts the ranges by
+  // start, keeping the data order of equal starts. Without a spline or samples nothing changes.
+  void PrepareRanges();
+  // The first range holding the distance (both bounds inclusive) on the given side (0: any side;
+  // otherwise that side or both sides); the count of ranges when none does.
+  int FindRangeIndex(float distance, int side) const;
+  Range* FindRange(float distance, int side) const;
+
+  const CZL_SampledSpline* m_pSpline = nullptr;
+  KIV::CGrowableArray<Range*> m_oRanges;
+
+};
+
+template <class Point>
+class AbstractParametricCurve {
+ public:
+  virtual ~AbstractParametricCurve() = default;
+  virtual float GetParameter(const Point& point) const = 0;
+  virtual float GetLength() const = 0;
+};
+
+template <class Point>
+class AbstractCurveFollower {
+ public:
+  virtual ~AbstractCurveFollower() = default;
+  virtual void Follow(const Point& point) { (void)point; }
+};
+
+class SampledSplineWrapper : public AbstractParametricCurve<KIV::GVector3> {
+ public:
+  explicit SampledSplineWrapper(const CZL_SampledSpline* spline = nullptr) : Spline(spline) {}
+  // Distance from the start of the sample nearest to the point (a full scan, nearer than about
+  // 1000 units); 0 for a point farther away or a spline without samples.
+  float GetParameter(const KIV::GVector3& point) const override;
+  float GetLength() const override { return Spline != nullptr ? Spline->Length : 0.0f; }
+
+  const CZL_SampledSpline* Spline;
+};
+
+class SampledSplineFollowerWrapper : public AbstractCurveFollower<KIV::GVector3> {
+ public:
+  void Follow(const KIV::GVector3& point) override { (void)point; }
+  // Copies the follower's current sample and its distance from the start.
+  void Refresh();
+
+  KIV::GVector3 CurrentPoint;
+  KIV::GVector3 CurrentTangent;
+  KIV::GVector3 CurrentSide;
+  float CurrentParameter = 0.0f;
+  int32_t Reserved = 0;
+  const CZL_CurveFollower* Follower = nullptr;
+};
+
+}  // namespace curvelib

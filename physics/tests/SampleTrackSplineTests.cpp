@@ -1,0 +1,110 @@
+// The sample track's splines end to end: the package in the game folder loads with its three lines
+// and the pit-lane links, a follower driven along the terrain's centre line laps the main line, the
+// track map settings read, and the track generator writes and dumps both package versions.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "kiv/tests/TempFolderTest.h"
+#include "physics/splines/CurveFollower.h"
+#include "physics/splines/TrackMapConfig.h"
+#include "physics/tests/GameFolderPhysicsTests.h"
+#include "tools/trackmake/TrackBuilder.h"
+
+namespace sampletrack_spline_tests {
+
+class SampleTrackSplines : public physicstest::GameFolderTest {};
+
+TEST_F(SampleTrackSplines, MainLineLapsAndPitLaneLinks) {
+  CZL_SampledSpline splines[32];
+  CZL_SampledSpline* slots[32];
+  for (int i = 0; i < 32; ++i) slots[i] = &splines[i];
+  CZL_SplineLinkTable links;
+  const char* package = "Data\\Tracks\\SampleTrack\\SampleTrack.buf";
+  ASSERT_EQ(CZL_SampledSpline::LoadPackage(package, slots, 32, &links), 3);
+  const CZL_SampledSpline& main = splines[0];
+  EXPECT_STREQ(main.Name, "AIGuidanceSpline");
+  EXPECT_TRUE(main.Closed);
+  EXPECT_GT(main.SampleCount, 950);
+  EXPECT_LT(main.SampleCount, 1100);
+  EXPECT_FLOAT_EQ(main.Sample[10].LeftDistance, 4.0f) << "half the track's width";
+  EXPECT_STREQ(splines[1].Name, "AIStartingSpline");
+  EXPECT_FALSE(splines[1].Closed);
+  EXPECT_STREQ(splines[2].Name, "AIPaddockSpline");
+  EXPECT_NEAR(splines[2].SampleCount, 150, 10);
+
+  // Both ends of the pit lane are found from the main line.
+  int found = 0;
+  for (int i = 0; i < main.SampleCount; i += 5) {
+    const CZL_SplineLink* link = links.FindLinkToSpline(KIV::CObjectId("AIPaddockSpline"), &main, i, 2);
+    if (link != nullptr && (i == 0 || links.FindLinkToSpline(splines[2].Id, &main, i - 5, 2) != link)) ++found;
+  }
+  EXPECT_EQ(found, 2);
+
+#ifdef ZEPH_SAMPLE_TRACK
+  std::ifstream in(ZEPH_SAMPLE_TRACK);
+  std::stringstream text;
+  text << in.rdbuf();
+  trackmake::TrackDescription track;
+  std::string error;
+  ASSERT_TRUE(trackmake::ParseTrack(text.str(), track, error)) << error;
+  const trackmake::TrackBuilder builder(track);
+  const auto& centre = builder.GetCentreLine();
+  CZL_CurveFollower follower;
+  auto at = [&](size_t i) {
+    const trackmake::CentreSample& c = centre[i % centre.size()];
+    return KIV::GVector3{c.x + c.sideX * 1.5f, c.height + 0.5f, c.z + c.sideZ * 1.5f};
+  };
+  follower.Attach(&main, &links, at(3));
+  float previous = follower.Distance;
+  int wraps = 0;
+  for (size_t i = 4; i <= centre.size() + 3; ++i) {
+    ASSERT_FALSE(follower.Update(at(i)));
+    if (follower.Distance < previous - main.Length * 0.5f) {
+      ++wraps;
+    } else {
+      EXPECT_GT(follower.Distance, previous) << i;
+    }
+    previous = follower.Distance;
+  }
+  EXPECT_EQ(wraps, 1);
+#endif
+
+  TrackMapConfig map;
+  ASSERT_TRUE(map.LoadIni("Data\\Tracks\\SampleTrack\\SampleTrack.ini"));
+  EXPECT_TRUE(map.TrackBestFit);
+  EXPECT_FLOAT_EQ(map.TrackWidth, 8.0f);
+  EXPECT_EQ(map.TextureSize[1], 128);
+}
+
+#if defined(ZEPH_SAMPLE_TRACK) && defined(ZEPH_TRACKMAKE_PATH)
+class TrackMakeSplines : public kivtest::TempFolderTest {
+ protected:
+  void SetUp() override { EnterTempFolder("/tmp/zeph_trackbuf_XXXXXX"); }
+  void TearDown() override { LeaveTempFolder(); }
+  static int Run(const std::string& arguments) {
+    return std::system((std::string(ZEPH_TRACKMAKE_PATH) + " " + arguments + " > out.txt 2>&1").c_str());
+  }
+};
+
+TEST_F(TrackMakeSplines, WritesAndDumpsBothVersions) {
+  const std::string track = ZEPH_SAMPLE_TRACK;
+  for (const char* version : {"8", "9"}) {
+    ASSERT_EQ(Run(track + " t.adj --buf t.buf --buf-version " + version), 0) << ReadHost("out.txt");
+    const std::string bytes = ReadHost("t.buf");
+    ASSERT_GT(bytes.size(), 32u);
+    EXPECT_EQ(int(bytes[3]), std::atoi(version));
+    ASSERT_EQ(Run("--dump t.buf"), 0);
+    const std::string dump = ReadHost("out.txt");
+    EXPECT_NE(dump.find(std::string("spline package version ") + version + ", splines 3 (loaded 3), links 2"),
+              std::string::npos)
+        << dump;
+  }
+  EXPECT_NE(Run(track + " t.adj --buf t.buf --buf-version 10"), 0);
+  Write("bad.buf", "SPL\x07");
+  EXPECT_NE(Run("--dump bad.buf"), 0);
+}
+#endif
+
+}  // namespace sampletrack_spline_tests

@@ -1,0 +1,119 @@
+#include "TrackSplines.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace trackmake {
+
+namespace {
+
+constexpr float kPitOffset = 6.0f;      // the pit lane's distance to the left of the centre line
+constexpr float kPitLeave = 560.0f;     // where it leaves the main line, metres along it
+constexpr float kPitLength = 150.0f;    // and rejoins this much later
+constexpr float kPitRamp = 20.0f;       // metres over which it moves aside and back
+constexpr float kStartGate = 6.0f;      // the start gate's distance to the left of the start line
+constexpr float kStartMerge = 100.0f;   // the starting line has joined the main line here
+constexpr float kStartLength = 150.0f;
+
+// The centre line's point and right-hand side at a distance (wrapped round the loop).
+void CentreAt(const TrackBuilder& builder, float distance, float& x, float& z, float& sideX, float& sideZ) {
+  const std::vector<CentreSample>& centre = builder.GetCentreLine();
+  const float length = builder.GetLength();
+  float d = std::fmod(distance, length);
+  if (d < 0.0f) d += length;
+  size_t i = 0;
+  while (i + 1 < centre.size() && centre[i + 1].distance <= d) ++i;
+  const CentreSample& a = centre[i];
+  const CentreSample& b = centre[(i + 1) % centre.size()];
+  const float span = (i + 1 < centre.size() ? b.distance : length) - a.distance;
+  const float t = span > 0.0f ? (d - a.distance) / span : 0.0f;
+  x = a.x + (b.x - a.x) * t;
+  z = a.z + (b.z - a.z) * t;
+  sideX = a.sideX + (b.sideX - a.sideX) * t;
+  sideZ = a.sideZ + (b.sideZ - a.sideZ) * t;
+  const float n = std::hypot(sideX, sideZ);
+  if (n > 0.0f) sideX /= n, sideZ /= n;
+}
+
+// Points every metre from `from` to `to` along the centre line, `offset(d)` metres to the left, on
+// the racing surface (or the ground beside it once off the surface).
+std::vector<float> OffsetLine(const TrackBuilder& builder, const TrackDescription& track, float from, float to,
+                              float (*offset)(float)) {
+  std::vector<float> points;
+  const int steps = std::max(1, int(std::lround(to - from)));
+  for (int k = 0; k <= steps; ++k) {
+    const float d = from + (to - from) * float(k) / float(steps);
+    float x, z, sx, sz;
+    CentreAt(builder, d, x, z, sx, sz);
+    const float o = offset(d - from);
+    const float y = o > track.width * 0.5f ? builder.BaseHeight(d) : builder.SurfaceHeight(d);
+    points.insert(points.end(), {x - sx * o, y, z - sz * o});
+  }
+  return points;
+}
+
+// The horizontal curvature at each sample through its neighbours (Menger curvature).
+void SetCurvature(SplineOut& spline) {
+  const size_t n = spline.samples.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (!spline.closed && (i == 0 || i + 1 == n)) continue;
+    const float* a = spline.samples[(i + n - 1) % n].point;
+    const float* b = spline.samples[i].point;
+    const float* c = spline.samples[(i + 1) % n].point;
+    const float cross = (b[0] - a[0]) * (c[2] - a[2]) - (b[2] - a[2]) * (c[0] - a[0]);
+    const float ab = std::hypot(b[0] - a[0], b[2] - a[2]);
+    const float bc = std::hypot(c[0] - b[0], c[2] - b[2]);
+    const float ca = std::hypot(a[0] - c[0], a[2] - c[2]);
+    const float denominator = ab * bc * ca;
+    spline.samples[i].invRadius = denominator > 0.0f ? 2.0f * std::fabs(cross) / denominator : 0.0f;
+  }
+}
+
+float PitOffset(float along) {
+  if (along < kPitRamp) return kPitOffset * along / kPitRamp;
+  if (along > kPitLength - kPitRamp) return kPitOffset * std::max(0.0f, kPitLength - along) / kPitRamp;
+  return kPitOffset;
+}
+
+float StartOffset(float along) { return along < kStartMerge ? kStartGate * (1.0f - along / kStartMerge) : 0.0f; }
+
+float NoOffset(float) { return 0.0f; }
+
+}  // namespace
+
+TrackSplines BuildTrackSplines(const TrackBuilder& builder, const TrackDescription& track) {
+  TrackSplines out;
+  const float half = track.width * 0.5f;
+  const float respawn = std::max(0.5f, half - 1.0f);
+  const float length = builder.GetLength();
+
+  // The main line: the centre line at 1 m, on the racing surface.
+  std::vector<float> centre = OffsetLine(builder, track, 0.0f, length, NoOffset);
+  centre.resize(centre.size() - 3);  // the loop's end is its start
+  SplineOut main = SampleAlong("AIGuidanceSpline", centre, true, half, respawn);
+  SetCurvature(main);
+  out.splines.push_back(main);
+
+  SplineOut start = SampleAlong("AIStartingSpline", OffsetLine(builder, track, 0.0f, kStartLength, StartOffset), false,
+                                half, respawn);
+  SetCurvature(start);
+  out.splines.push_back(start);
+
+  SplineOut pit = SampleAlong("AIPaddockSpline",
+                              OffsetLine(builder, track, kPitLeave, kPitLeave + kPitLength, PitOffset), false,
+                              half * 0.75f, std::max(0.5f, half * 0.75f - 1.0f));
+  SetCurvature(pit);
+  out.splines.push_back(pit);
+
+  // The main line's sample nearest to each end of the pit lane.
+  auto mainIndexAt = [&](float distance) {
+    const int count = int(main.samples.size());
+    const float step = main.length / float(count);
+    return std::clamp(int(std::lround(distance / step)) % count, 0, count - 1);
+  };
+  out.links.push_back({0, 2, mainIndexAt(kPitLeave), 0});
+  out.links.push_back({2, 0, int(pit.samples.size()) - 1, mainIndexAt(kPitLeave + kPitLength)});
+  return out;
+}
+
+}  // namespace trackmake
