@@ -4,6 +4,7 @@
 #include "app/content/Reboot.h"
 #include "db/DataBaseMng.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
+#include "gamelibs/resources/SetManager.h"
 #include "gamelibs/resources/WorkBase.h"
 #include "gamelibs/resources/WorkingThread.h"
 #include "genericlib/files/RamDrive.h"
@@ -186,11 +187,12 @@ bool CGDController::CStartGame::OnEnter() {
     reboot->GetLaunchData(&launchData, &launchSize);
   }
   // The graphic resources: their descriptions for the application's engine (a list that cannot be
-  // read leaves the manager without descriptions, as logged). The resource sets
-  // ("Data/ResourceSetZe.xml") join here once they exist.
+  // read leaves the manager without descriptions, as logged), then the resource sets over them,
+  // which start the resource worker.
   if (CZL_App* app = CZL_App::GetApp()) {
     if (ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager()) {
       resources->Init("Data\\ResourceDescriptors.xml", app->GetEngine());
+      ResourceManagement::SetManager::GetInstance()->Init("Data/ResourceSetZe.xml", resources);
     }
   }
 
