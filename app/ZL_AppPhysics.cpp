@@ -1,8 +1,10 @@
 // The physics services of the application object.
 #include "app/ZL_App.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
 #include "physics/data/CollisionCategoryTable.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/data/WorldFactory.h"
 #include "physics/terrain/MaterialsCatalog.h"
 
 namespace {
@@ -22,15 +24,24 @@ constexpr const char* kMaterialGroupFiles[] = {
 }  // namespace
 
 void CZL_App::InitPhysics() {
-  // The physics memory pool and the world factory come first here once the physics world exists.
+  // The physics memory pool and the world builder come first here once the physics world exists.
   // Missing data is reported by the readers; the start goes on without it.
+  Physics::WorldFactory* factory = Physics::WorldFactory::GetInstance();
+  if (factory != nullptr) {
+    factory->SetCollisionAlgorithmPoolSize(1000);
+    factory->SetPersistentManifoldPoolSize(1000);
+    factory->SetReproducible(GetEngine() != nullptr && GetEngine()->GetClockMode() == KIV::EClockMode::FixedStep);
+  }
   LoadMaterials();
+  // The world data after the materials that index it; a failed file is read again by the first world.
+  if (factory != nullptr) factory->LoadData();
   // The behaviour types before the vehicle catalog, whose records name them; both results are
   // ignored: the game runs on with what was read.
   Physics::CollisionBehaviourXmlLoader::LoadFile("Data/Physics/CollisionBehaviourTypes.xml");
   if (!Physics::VehiclePropertiesCatalog::GetInstance().Load("Data/Physics/VehicleProperties.xml")) {
     AppPhysicsLog().Error("the vehicle catalog \"Data/Physics/VehicleProperties.xml\" did not load");
   }
+  if (factory != nullptr) factory->RegisterResourceManager();
 }
 
 CollisionLib::MaterialsCatalog* CZL_App::GetMaterialsCatalog() { return CollisionLib::MaterialsCatalog::GetInstance(); }

@@ -6,6 +6,8 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
+#include "physics/reflection/PhysicsReflection.h"
+#include "physics/data/PhysicsXml.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
 
@@ -13,24 +15,9 @@ namespace Physics {
 
 namespace {
 
-bool IsNamed(CZL_XmlElement* element, const char* name) {
-  const char16_t* wide = element->GetNameW();
-  return wide != nullptr && ZLXmlText::EqualsLatin1(wide, name);
-}
-
-// The element's text as a decimal number; 0 without text.
-float ElementNumber(CZL_XmlElement* element) { return element->GetFloat(0.0f); }
-
-bool EqualsNoCase(const char* text, const char* word) {
-  for (; *text != '\0' && *word != '\0'; ++text, ++word) {
-    char a = *text;
-    char b = *word;
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return *text == '\0' && *word == '\0';
-}
+using xml::ElementNumber;
+using xml::EqualsNoCase;
+using xml::IsNamed;
 
 // The element's text in Latin-1, cut to fit.
 void ElementText(CZL_XmlElement* element, char* out, int size) {
@@ -50,6 +37,21 @@ const CollisionLib::Material* FindCatalogMaterial(const CObjectId& id) {
 }
 
 }  // namespace
+
+KIV::Metadata::Class* ResourceManager::GetMetadata() {
+  static KIV::Metadata::ActionContainer<ResourceManager> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(ResourceManager), nullptr, 0, "Physics::ResourceManager", nullptr, 0,
+                                      nullptr, nullptr, &s_actions);
+  static KIV::Metadata::Property s_properties[1];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeProperty<TyresCatalogCollection>(s_properties[0], "TyresCatalogCollection",
+                                         PHYSICS_MEMBER(ResourceManager, m_tyresCatalogs), false);
+    s_class.SetProperties(s_properties, 1);
+  }
+  return &s_class;
+}
 
 const Terrain* ResourceManager::GetDefaultTerrain() const {
   for (const Terrain& terrain : m_terrains) {

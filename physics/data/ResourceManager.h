@@ -6,6 +6,7 @@
 #include "genericlib/xml/XMLParser.h"
 #include "physics/data/TerrainBump.h"
 #include "physics/data/Terrain.h"
+#include "physics/data/TyresCatalog.h"
 
 namespace Physics {
 
@@ -14,12 +15,16 @@ class ResourceManager {
   static constexpr int kTableSize = 64;
 
   ResourceManager() = default;
+
+  // "Physics::ResourceManager" with its one property "TyresCatalogCollection".
+  static KIV::Metadata::Class* GetMetadata();
   ResourceManager(const ResourceManager&) = delete;
   ResourceManager& operator=(const ResourceManager&) = delete;
 
   // True on failure. A failed load keeps what it read before the failure and may be run again.
   bool LoadTerrains(const char* fileName);
   bool LoadMaterialPhysics(const char* fileName);
+  bool LoadTyresCatalogs(const char* fileName) { return m_tyresCatalogs.Load(fileName); }
 
   bool AreTerrainsLoaded() const { return m_terrainsLoaded; }
   bool IsMaterialPhysicsLoaded() const { return m_materialPhysicsLoaded; }
@@ -29,6 +34,7 @@ class ResourceManager {
   // The first terrain whose material has an index below 64, or null.
   const Terrain* GetDefaultTerrain() const;
   TerrainBumpGeneratorMap& GetBumpGenerators() { return m_bumpGenerators; }
+  TyresCatalogCollection& GetTyresCatalogCollection() { return m_tyresCatalogs; }
 
  private:
   Terrain m_terrains[kTableSize];
@@ -36,6 +42,7 @@ class ResourceManager {
   bool m_terrainsLoaded = false;
   bool m_materialPhysicsLoaded = false;
   TerrainBumpGeneratorMap m_bumpGenerators;  // the terrains keep pointers to its generators
+  TyresCatalogCollection m_tyresCatalogs;
 };
 
 // Reads "Data/Physics/Terrains.xml": root "TerrainsAndTerrainBumps" with at most one

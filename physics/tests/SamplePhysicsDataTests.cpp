@@ -5,6 +5,8 @@
 #include "physics/data/CollisionCategoryTable.h"
 #include "physics/data/ResourceManager.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/data/WorldFactory.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
 #include "physics/terrain/MaterialsCatalog.h"
 
@@ -15,12 +17,25 @@ using SamplePhysicsDataTest = physicstest::GameFolderTest;
 TEST_F(SamplePhysicsDataTest, StartUpReadsTheBehaviourTypesAndTheVehicleCatalog) {
   // The table is program-wide: another test of this program may have filled it already.
   const bool room = Physics::CollisionCategoryTable::Count() < Physics::CollisionCategoryTable::kMaxCategories;
+  // A fresh materials catalogue: other tests of this program fill it with their own materials.
+  KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
   CZL_App app;
   app.InitPhysics();
   if (room) {
     EXPECT_NE(Physics::CollisionCategoryTable::Find(CObjectId("HAYBALE")), nullptr);
   }
   EXPECT_EQ(Physics::CollisionCategoryTable::Find(CObjectId("RESPAWN"))->index, 2u);
+
+  // The world factory's data and its registry entry.
+  Physics::WorldFactory* factory = Physics::WorldFactory::GetInstance();
+  ASSERT_NE(factory, nullptr);
+  EXPECT_EQ(factory->GetCollisionAlgorithmPoolSize(), 1000);
+  EXPECT_EQ(factory->GetPersistentManifoldPoolSize(), 1000);
+  EXPECT_FALSE(factory->LoadData());
+  EXPECT_EQ(factory->GetResourceManager()->GetTyresCatalogCollection().GetCatalogCount(), 1);
+  const auto* entry = KIV::MetadataRegistry::s_oSingleton.GetEntry(Physics::WorldFactory::kRegistryName);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->m_pObject, factory->GetResourceManager());
 
   Physics::VehiclePropertiesCatalog& catalog = Physics::VehiclePropertiesCatalog::GetInstance();
   const Physics::VehicleProperties* bike = catalog.Find(CObjectId("MX250"));

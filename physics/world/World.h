@@ -15,9 +15,10 @@ namespace CollisionLib {
 class Terrain;
 }
 
+class CIReference;  // the vehicle model's rigid-body state (global, as the vehicle code declares it)
+
 namespace Physics {
 
-class CIReference;
 class CollisionShape;
 class CollisionShapeProperties;
 class ConstraintProperties;

@@ -1,0 +1,364 @@
+#include "physics/data/TyresCatalog.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "genericlib/xml/XMLParser.h"
+#include "physics/data/PhysicsXml.h"
+#include "physics/reflection/PhysicsReflection.h"
+
+namespace Physics {
+
+namespace {
+
+using xml::ElementNumber;
+using xml::EqualsNoCase;
+using xml::HasChildElement;
+using xml::IsNamed;
+
+const uint64_t kEmptyId = CObjectId("").ToUInt64();
+
+// Texts of a percentage are stored as fractions in [0, 1].
+float Percentage(CZL_XmlElement* element) { return std::clamp(ElementNumber(element) / 100.0f, 0.0f, 1.0f); }
+
+template <class Entry, class Key, class Less>
+auto LowerBound(std::vector<Entry>& table, const Key& key, Less less) {
+  return std::lower_bound(table.begin(), table.end(), key, less);
+}
+
+}  // namespace
+
+bool TyreProperties::TerrainSpecificProperties::SetName(const char* text) {
+  m_name = CObjectId(text != nullptr ? text : "");
+  return m_name.ToUInt64() == kEmptyId;
+}
+
+bool TyreProperties::TerrainSpecificProperties::SetCondition(const char* text) {
+  m_condition = CObjectId(text != nullptr ? text : "");
+  return m_condition.ToUInt64() == kEmptyId;
+}
+
+void TyreProperties::TerrainSpecificProperties::Lerp(float t, const TerrainSpecificProperties& a,
+                                                     const TerrainSpecificProperties& b) {
+  // The float members follow the two identifiers without gaps, in field order.
+  static_assert(sizeof(GripProperties) + sizeof(HeatingProperties) + sizeof(DecayProperties) +
+                    sizeof(DirtProperties) == kFloatCount * sizeof(float));
+  float* out = &m_grip.longitudinalGrip.peakValue;
+  const float* from = &a.m_grip.longitudinalGrip.peakValue;
+  const float* to = &b.m_grip.longitudinalGrip.peakValue;
+  for (int i = 0; i < kFloatCount; ++i) {
+    out[i] = static_cast<float>(static_cast<double>(from[i]) +
+                                (static_cast<double>(to[i]) - static_cast<double>(from[i])) * t);
+  }
+}
+
+bool TyreProperties::SetName(const char* text) {
+  m_name = CObjectId(text != nullptr ? text : "");
+  return m_name.ToUInt64() == kEmptyId;
+}
+
+namespace {
+bool TerrainLess(const auto& entry, const std::pair<uint64_t, uint64_t>& key) {
+  return entry.terrain != key.first ? entry.terrain < key.first : entry.condition < key.second;
+}
+}  // namespace
+
+TyreProperties::TerrainSpecificProperties* TyreProperties::FindTerrainProperties(const CObjectId& terrain,
+                                                                                 const CObjectId& condition) {
+  const std::pair<uint64_t, uint64_t> key{terrain.ToUInt64(), condition.ToUInt64()};
+  auto it = LowerBound(m_terrainProperties, key, [](const TerrainEntry& e, const auto& k) { return TerrainLess(e, k); });
+  if (it == m_terrainProperties.end() || it->terrain != key.first || it->condition != key.second) return nullptr;
+  return &it->properties;
+}
+
+TyreProperties::TerrainSpecificProperties& TyreProperties::GetOrInsertTerrainProperties(const CObjectId& terrain,
+                                                                                        const CObjectId& condition) {
+  const std::pair<uint64_t, uint64_t> key{terrain.ToUInt64(), condition.ToUInt64()};
+  auto it = LowerBound(m_terrainProperties, key, [](const TerrainEntry& e, const auto& k) { return TerrainLess(e, k); });
+  if (it == m_terrainProperties.end() || it->terrain != key.first || it->condition != key.second) {
+    it = m_terrainProperties.insert(it, TerrainEntry{key.first, key.second, {}});
+  }
+  return it->properties;
+}
+
+TyreProperties::TerrainSpecificProperties* TyreProperties::FindDefaultProperties(const CObjectId& condition) {
+  const uint64_t key = condition.ToUInt64();
+  auto it = LowerBound(m_defaultProperties, key, [](const DefaultEntry& e, uint64_t k) { return e.condition < k; });
+  return it != m_defaultProperties.end() && it->condition == key ? &it->properties : nullptr;
+}
+
+TyreProperties::TerrainSpecificProperties& TyreProperties::GetOrInsertDefaultProperties(const CObjectId& condition) {
+  const uint64_t key = condition.ToUInt64();
+  auto it = LowerBound(m_defaultProperties, key, [](const DefaultEntry& e, uint64_t k) { return e.condition < k; });
+  if (it == m_defaultProperties.end() || it->condition != key) {
+    it = m_defaultProperties.insert(it, DefaultEntry{key, {}});
+  }
+  return it->properties;
+}
+
+bool TyreProperties::SetDefault(const TerrainSpecificProperties& record, const CObjectId& condition) {
+  const TerrainSpecificProperties* source = FindTerrainProperties(record.m_name, condition);
+  if (source == nullptr) return true;
+  const TerrainSpecificProperties copy = *source;
+  GetOrInsertDefaultProperties(condition) = copy;
+  return false;
+}
+
+TyreProperties* TyresCatalog::FindTyre(const CObjectId& id) {
+  const uint64_t key = id.ToUInt64();
+  auto it = LowerBound(m_tyres, key, [](const TyreEntry& e, uint64_t k) { return e.id < k; });
+  return it != m_tyres.end() && it->id == key ? &it->tyre : nullptr;
+}
+
+TyreProperties* TyresCatalog::GetFirstTyre() { return m_tyres.empty() ? nullptr : &m_tyres.front().tyre; }
+
+bool TyresCatalog::AddTyre(const TyreProperties& tyre) {
+  const uint64_t key = tyre.GetName().ToUInt64();
+  auto it = LowerBound(m_tyres, key, [](const TyreEntry& e, uint64_t k) { return e.id < k; });
+  if (it != m_tyres.end() && it->id == key) return true;
+  m_tyres.insert(it, TyreEntry{key, tyre});
+  return false;
+}
+
+namespace {
+
+// Reads one "TyresSpecification" file into a catalog. Every reader answers true on failure.
+class TyresSpecificationReader : public XMLParser {
+ public:
+  explicit TyresSpecificationReader(TyresCatalog& catalog) : m_catalog(catalog) {}
+
+  bool Parse(CZL_XmlElement* root) override {
+    if (root == nullptr || !root->IsElement() || !IsNamed(root, "TyresSpecification") || !HasChildElement(root)) {
+      return false;
+    }
+    for (CZL_XmlElement* child = root->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+      if (!child->IsElement()) continue;
+      if (!IsNamed(child, "Tyre") || ReadTyre(child)) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::string Attribute(CZL_XmlElement* element, const char16_t* name) { return GetAttribute(element, name); }
+
+  bool ReadTyre(CZL_XmlElement* element) {
+    TyreProperties tyre;
+    const std::string overrides = Attribute(element, u"overrides");
+    if (!overrides.empty()) {
+      const TyreProperties* base = m_catalog.FindTyre(CObjectId(overrides.c_str()));
+      if (base == nullptr) return true;
+      tyre = *base;
+    }
+    if (tyre.SetName(Attribute(element, u"name").c_str())) return true;
+    if (!HasChildElement(element) && overrides.empty()) return true;
+    for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+      if (!child->IsElement()) continue;
+      if (!IsNamed(child, "Terrain") || ReadTerrain(tyre, child)) return true;
+    }
+    return m_catalog.AddTyre(tyre);
+  }
+
+  bool ReadTerrain(TyreProperties& tyre, CZL_XmlElement* element) {
+    const std::string condition = Attribute(element, u"condition");
+    const std::string name = Attribute(element, u"name");
+    if (condition.empty() || name.empty()) return true;
+    TyreProperties::TerrainSpecificProperties record;
+    if (const auto* own = tyre.FindTerrainProperties(CObjectId(name.c_str()), CObjectId(condition.c_str()))) {
+      record = *own;
+    }
+    const std::string baseTerrain = Attribute(element, u"overridesTerrain");
+    if (!baseTerrain.empty()) {
+      std::string baseCondition = Attribute(element, u"overridesCondition");
+      if (baseCondition.empty()) {
+        if (baseTerrain == name) return true;
+        baseCondition = condition;
+      }
+      const auto* base = tyre.FindTerrainProperties(CObjectId(baseTerrain.c_str()), CObjectId(baseCondition.c_str()));
+      if (base == nullptr) return true;
+      record = *base;
+    }
+    record.SetName(name.c_str());
+    record.SetCondition(condition.c_str());
+    const bool isDefault = EqualsNoCase(Attribute(element, u"isDefault").c_str(), "true");
+    if (!HasChildElement(element) && baseTerrain.empty()) return true;
+    for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+      if (!child->IsElement()) continue;
+      bool failed = true;
+      if (IsNamed(child, "Grip")) failed = ReadGrip(record.m_grip, child);
+      else if (IsNamed(child, "Heating")) failed = ReadHeating(record.m_heating, child);
+      else if (IsNamed(child, "Decay")) failed = ReadDecay(record.m_decay, child);
+      else if (IsNamed(child, "Dirt")) failed = ReadDirt(record.m_dirt, child);
+      if (failed) return true;
+    }
+    tyre.GetOrInsertTerrainProperties(record.m_name, record.m_condition) = record;
+    if (isDefault) tyre.SetDefault(record, record.m_condition);
+    return false;
+  }
+
+  void ReadCurve(TyreProperties::GripProperties::Grip& grip, CZL_XmlElement* element) {
+    const struct {
+      const char16_t* name;
+      float* field;
+    } keys[] = {{u"gripPeak", &grip.peakValue}, {u"slipThreshold", &grip.slipThreshold},
+                {u"gripReduction", &grip.gripReduction}};
+    for (const auto& key : keys) {
+      const std::string text = Attribute(element, key.name);
+      if (!text.empty()) *key.field = std::strtof(text.c_str(), nullptr);
+    }
+  }
+
+  bool ReadGrip(TyreProperties::GripProperties& grip, CZL_XmlElement* element) {
+    for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+      if (!child->IsElement()) continue;
+      if (IsNamed(child, "LongitudinalGrip")) ReadCurve(grip.longitudinalGrip, child);
+      else if (IsNamed(child, "SideGrip")) ReadCurve(grip.sideGrip, child);
+      else if (IsNamed(child, "ColdTyreGripPercentage")) grip.coldTyreGripPercentage = Percentage(child);
+      else if (IsNamed(child, "WornOutTyreGripPercentage")) grip.wornOutTyreGripPercentage = Percentage(child);
+      else if (!IsNamed(child, "MaxGrip")) return true;
+    }
+    return false;
+  }
+
+  struct NamedField {
+    const char* name;
+    float* field;
+  };
+
+  template <size_t N>
+  static bool ReadFields(CZL_XmlElement* element, const NamedField (&fields)[N]) {
+    for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+      if (!child->IsElement()) continue;
+      const NamedField* match = nullptr;
+      for (const NamedField& field : fields) {
+        if (IsNamed(child, field.name)) match = &field;
+      }
+      if (match == nullptr) return true;
+      *match->field = ElementNumber(child);
+    }
+    return false;
+  }
+
+  bool ReadHeating(TyreProperties::HeatingProperties& h, CZL_XmlElement* element) {
+    const NamedField fields[] = {{"MaxHeating", &h.maxHeating},
+                                 {"HeatingSpeed", &h.heatingSpeed},
+                                 {"CoolingSpeed", &h.coolingSpeed},
+                                 {"HeatingSpeedSkidding", &h.heatingSpeedSkidding},
+                                 {"CoolingSpeedSkidding", &h.coolingSpeedSkidding}};
+    return ReadFields(element, fields);
+  }
+
+  bool ReadDecay(TyreProperties::DecayProperties& d, CZL_XmlElement* element) {
+    // The coefficients come as attributes named after the fields, the first five also as elements.
+    const struct {
+      const char16_t* name;
+      float* field;
+    } attributes[] = {{u"linearity", &d.linearity},       {u"startDistance", &d.startDistance},
+                      {u"skidDecayFraction", &d.skidDecayFraction}, {u"skidDecayFactor", &d.skidDecayFactor},
+                      {u"burnOutDecayFactor", &d.burnOutDecayFactor}, {u"fK", &d.fK},
+                      {u"fB", &d.fB},                     {u"fC", &d.fC},
+                      {u"faD1", &d.faD1},                 {u"faD2", &d.faD2},
+                      {u"fSgom", &d.fSgom},               {u"fKgom", &d.fKgom},
+                      {u"fKcont", &d.fKcont},             {u"fKcons", &d.fKcons},
+                      {u"fPiFact", &d.fPiFact},           {u"fSpess", &d.fSpess},
+                      {u"fSpessLimit", &d.fSpessLimit},   {u"fSpessFactor", &d.fSpessFactor},
+                      {u"fTempFactor", &d.fTempFactor},   {u"fTemperature", &d.fTemperature}};
+    for (const auto& attribute : attributes) {
+      if (element->HasAttribute(attribute.name)) GetAttributeReal(element, attribute.name, attribute.field);
+    }
+    const NamedField fields[] = {{"Linearity", &d.linearity},
+                                 {"StartDistance", &d.startDistance},
+                                 {"SkidDecayFraction", &d.skidDecayFraction},
+                                 {"SkidDecayFactor", &d.skidDecayFactor},
+                                 {"BurnOutDecayFactor", &d.burnOutDecayFactor}};
+    return ReadFields(element, fields);
+  }
+
+  bool ReadDirt(TyreProperties::DirtProperties& dirt, CZL_XmlElement* element) {
+    for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+      if (!child->IsElement()) continue;
+      if (IsNamed(child, "GripPercentage")) dirt.gripPercentage = Percentage(child);
+      else if (IsNamed(child, "DistanceToCover")) dirt.distanceToCover = ElementNumber(child);
+      else if (IsNamed(child, "DistanceToClean")) dirt.distanceToClean = ElementNumber(child);
+      else return true;
+    }
+    return false;
+  }
+
+  TyresCatalog& m_catalog;
+};
+
+class TyresCollectionReader : public XMLParser {
+ public:
+  explicit TyresCollectionReader(TyresCatalogCollection& collection) : m_collection(collection) {}
+
+  bool Parse(CZL_XmlElement* root) override {
+    if (root == nullptr || !root->IsElement() || !IsNamed(root, "TyresCatalogCollection") || !HasChildElement(root)) {
+      return false;
+    }
+    for (CZL_XmlElement* child = root->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+      if (!child->IsElement()) continue;
+      if (!IsNamed(child, "TyresCatalog")) return false;
+      const std::string id = GetAttribute(child, u"id");
+      const std::string file = GetAttribute(child, u"file");
+      if (id.empty() || file.empty()) return false;
+      m_collection.AddCatalog(CObjectId(id.c_str()), file.c_str());
+    }
+    return true;
+  }
+
+ private:
+  TyresCatalogCollection& m_collection;
+};
+
+}  // namespace
+
+bool TyresCatalog::Read(const char* fileName) {
+  TyresSpecificationReader reader(*this);
+  return !reader.ParseFile(XMLParser::PathText(fileName != nullptr ? fileName : ""));
+}
+
+KIV::Metadata::Class* TyresCatalogCollection::GetMetadata() {
+  static KIV::Metadata::ActionContainer<TyresCatalogCollection> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(TyresCatalogCollection), nullptr, 0, "Physics::TyresCatalogCollection",
+                                      nullptr, 0, nullptr, nullptr, &s_actions);
+  return &s_class;
+}
+
+TyresCatalogCollection::~TyresCatalogCollection() {
+  for (TyresCatalog* catalog : m_tyresCatalogs) delete catalog;
+}
+
+bool TyresCatalogCollection::Load(const char* fileName) {
+  TyresCollectionReader reader(*this);
+  return !reader.ParseFile(XMLParser::PathText(fileName != nullptr ? fileName : ""));
+}
+
+void TyresCatalogCollection::AddCatalog(const CObjectId& id, const char* fileName) {
+  auto* catalog = new TyresCatalog();
+  catalog->m_filename = fileName;
+  catalog->Read(fileName);  // a catalog that fails keeps what it read
+  catalog->m_id = id;
+  m_tyresCatalogs.push_back(catalog);
+  if (m_defaultCatalog == nullptr) m_defaultCatalog = catalog;
+}
+
+TyresCatalog* TyresCatalogCollection::FindCatalog(const CObjectId& id) const {
+  for (TyresCatalog* catalog : m_tyresCatalogs) {
+    if (catalog->m_id == id) return catalog;
+  }
+  return nullptr;
+}
+
+bool TyresCatalogCollection::SelectDefault(const CObjectId& id) {
+  TyresCatalog* catalog = FindCatalog(id);
+  if (catalog == nullptr) return true;
+  m_defaultCatalog = catalog;
+  return false;
+}
+
+void TyresCatalogCollection::ResetDefault() {
+  m_defaultCatalog = m_tyresCatalogs.empty() ? nullptr : m_tyresCatalogs.front();
+}
+
+}  // namespace Physics

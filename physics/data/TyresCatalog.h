@@ -1,0 +1,173 @@
+#pragma once
+// Tyre types as data: per tyre, per terrain (material) and track condition, the grip curves, heating,
+// wear and dirt coefficients. A catalog is one "TyresSpecification" file; the collection lists the
+// catalogs and picks the default one. Filled once at start-up, then only read: wheels keep pointers
+// to the records, so no table changes after loading.
+#include <cstdint>
+#include <vector>
+
+#include "genericlib/CObjectId.h"
+#include "kiv/core/TString.h"
+#include "physics/reflection/VehicleObservers.h"
+
+namespace KIV::Metadata {
+class Class;
+}
+
+namespace Physics {
+
+class TyreProperties {
+ public:
+  struct GripProperties {
+    struct Grip {
+      float peakValue = 0.0f;
+      float slipThreshold = 0.0f;
+      float gripReduction = 0.0f;
+    };
+    Grip longitudinalGrip;
+    Grip sideGrip;
+    float coldTyreGripPercentage = 0.0f;     // fraction
+    float wornOutTyreGripPercentage = 0.0f;  // fraction
+  };
+  struct HeatingProperties {
+    float maxHeating = 0.0f;
+    float heatingSpeed = 0.0f;
+    float coolingSpeed = 0.0f;
+    float heatingSpeedSkidding = 0.0f;
+    float coolingSpeedSkidding = 0.0f;
+  };
+  struct DecayProperties {
+    float linearity = 0.0f;
+    float startDistance = 0.0f;
+    float skidDecayFraction = 0.0f;
+    float skidDecayFactor = 0.0f;
+    float burnOutDecayFactor = 0.0f;
+    float fK = 45000.0f;
+    float fB = 6.3f;
+    float fC = 1.6f;
+    float faD1 = -2.5e-05f;
+    float faD2 = 1.36f;
+    float fSgom = 80.0f;
+    float fKgom = 1.7f;
+    float fKcont = 6.3f;
+    float fKcons = 6.968451e+10f;
+    float fPiFact = 0.1f;
+    float fSpess = 3.5f;
+    float fSpessLimit = 2.0f;
+    float fSpessFactor = 0.05f;
+    float fTempFactor = 1.0f;
+    float fTemperature = 60.0f;
+  };
+  struct DirtProperties {
+    float gripPercentage = 0.0f;  // fraction
+    float distanceToCover = 1.0f;
+    float distanceToClean = 1.0f;
+  };
+  struct TerrainSpecificProperties {
+    static constexpr int kFloatCount = 36;
+
+    // True when the text gives the empty-name identifier.
+    bool SetName(const char* text);
+    bool SetCondition(const char* text);
+    // Every float becomes a + (b - a) t (in double precision); the identifiers stay.
+    void Lerp(float t, const TerrainSpecificProperties& a, const TerrainSpecificProperties& b);
+
+    CObjectId m_name;
+    CObjectId m_condition;
+    GripProperties m_grip;
+    HeatingProperties m_heating;
+    DecayProperties m_decay;
+    DirtProperties m_dirt;
+  };
+
+  // True on failure: the text hashes to the empty-name identifier.
+  bool SetName(const char* text);
+  const CObjectId& GetName() const { return m_name; }
+
+  TerrainSpecificProperties* FindTerrainProperties(const CObjectId& terrain, const CObjectId& condition);
+  TerrainSpecificProperties& GetOrInsertTerrainProperties(const CObjectId& terrain, const CObjectId& condition);
+  TerrainSpecificProperties* FindDefaultProperties(const CObjectId& condition);
+  TerrainSpecificProperties& GetOrInsertDefaultProperties(const CObjectId& condition);
+  // Copies the terrain record (record.m_name, condition) over the condition's default; true, changing
+  // nothing, when there is no such record.
+  bool SetDefault(const TerrainSpecificProperties& record, const CObjectId& condition);
+
+  int GetTerrainPropertiesCount() const { return static_cast<int>(m_terrainProperties.size()); }
+
+ private:
+  struct TerrainEntry {
+    uint64_t terrain;
+    uint64_t condition;
+    TerrainSpecificProperties properties;
+  };
+  struct DefaultEntry {
+    uint64_t condition;
+    TerrainSpecificProperties properties;
+  };
+
+  std::vector<TerrainEntry> m_terrainProperties;  // sorted by (terrain, condition)
+  std::vector<DefaultEntry> m_defaultProperties;  // sorted by condition
+  CObjectId m_name;
+};
+
+class TyresCatalog {
+ public:
+  TyresCatalog() = default;
+  TyresCatalog(const TyresCatalog&) = delete;
+  TyresCatalog& operator=(const TyresCatalog&) = delete;
+
+  // Reads a "TyresSpecification" file; true on failure. Tyres read before a failure stay.
+  bool Read(const char* fileName);
+
+  TyreProperties* FindTyre(const CObjectId& id);
+  // The tyre of the smallest identifier, or null.
+  TyreProperties* GetFirstTyre();
+  // True on failure: a tyre of that name is there already.
+  bool AddTyre(const TyreProperties& tyre);
+  int GetTyreCount() const { return static_cast<int>(m_tyres.size()); }
+
+  const CObjectId& GetId() const { return m_id; }
+  const char* GetFileName() const { return m_filename.c_str(); }
+  PublisherHelper<TyresCatalogObserver>& GetObservers() { return m_observers; }
+
+ private:
+  friend class TyresCatalogCollection;
+  struct TyreEntry {
+    uint64_t id;
+    TyreProperties tyre;
+  };
+
+  CObjectId m_id;
+  KIV::TString<char> m_filename;
+  std::vector<TyreEntry> m_tyres;  // sorted by id
+  PublisherHelper<TyresCatalogObserver> m_observers;
+};
+
+class TyresCatalogCollection {
+ public:
+  TyresCatalogCollection() = default;
+  TyresCatalogCollection(const TyresCatalogCollection&) = delete;
+  TyresCatalogCollection& operator=(const TyresCatalogCollection&) = delete;
+  ~TyresCatalogCollection();
+
+  // "Physics::TyresCatalogCollection"; its catalogs are not reflected.
+  static KIV::Metadata::Class* GetMetadata();
+
+  // Reads the collection file and each catalog it lists; true on failure. A catalog whose own file
+  // fails keeps what it read and does not fail the collection.
+  bool Load(const char* fileName);
+  void AddCatalog(const CObjectId& id, const char* fileName);
+  TyresCatalog* FindCatalog(const CObjectId& id) const;
+  // True, changing nothing, when no catalog has the id.
+  bool SelectDefault(const CObjectId& id);
+  void ResetDefault();
+  TyresCatalog* GetDefaultCatalog() const { return m_defaultCatalog; }
+  int GetCatalogCount() const { return static_cast<int>(m_tyresCatalogs.size()); }
+  TyresCatalog* GetCatalog(int index) const { return m_tyresCatalogs[static_cast<size_t>(index)]; }
+
+ private:
+  std::vector<TyresCatalog*> m_tyresCatalogs;  // owned, in the order of the file
+  TyresCatalog* m_defaultCatalog = nullptr;
+};
+
+}  // namespace Physics

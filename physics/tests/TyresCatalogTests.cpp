@@ -1,0 +1,177 @@
+// Tyre catalogs and their collection, read from small files.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "physics/data/TyresCatalog.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace tyres_catalog_tests {
+
+using Physics::TyreProperties;
+using Physics::TyresCatalog;
+using Physics::TyresCatalogCollection;
+
+CObjectId Id(const char* name) { return CObjectId(name); }
+
+const char kGrip[] = "<Grip><LongitudinalGrip gripPeak=\"1.2\" slipThreshold=\"0.1\"/></Grip>";
+
+class TyresTest : public xmltest::XmlFolderTest {
+ protected:
+  // True on failure, as the catalog answers.
+  bool ReadCatalog(TyresCatalog& catalog, const std::string& tyres) {
+    const std::string name = "Data/tyres" + std::to_string(m_files++) + ".xml";
+    EXPECT_TRUE(MakeImage(name, "<TyresSpecification>" + tyres + "</TyresSpecification>"));
+    return catalog.Read(name.c_str());
+  }
+  int m_files = 0;
+};
+
+TEST_F(TyresTest, DerivedTyresStartFromTheirBaseAndChangeOnlyWhatTheySet) {
+  TyresCatalog catalog;
+  EXPECT_FALSE(ReadCatalog(catalog,
+                           "<Tyre name=\"Base\"><Terrain name=\"DIRT\" condition=\"Dry\" isDefault=\"TRUE\">"
+                           "<Grip><LongitudinalGrip gripPeak=\"1.2\" slipThreshold=\"0.1\"/>"
+                           "<ColdTyreGripPercentage>150</ColdTyreGripPercentage>"
+                           "<WornOutTyreGripPercentage>-20</WornOutTyreGripPercentage><MaxGrip>3</MaxGrip></Grip>"
+                           "<Decay fK=\"100\" fTemperature=\"70\"><Linearity>0.5</Linearity></Decay>"
+                           "<Dirt><GripPercentage>80</GripPercentage></Dirt></Terrain>"
+                           "<Terrain name=\"MUD\" condition=\"Dry\" overridesTerrain=\"DIRT\">"
+                           "<Heating><MaxHeating>30</MaxHeating></Heating></Terrain></Tyre>"
+                           "<Tyre name=\"Copy\" overrides=\"Base\"/>"
+                           "<Tyre name=\"Derived\" overrides=\"Base\"><Terrain name=\"DIRT\" condition=\"Dry\">"
+                           "<Grip><LongitudinalGrip gripPeak=\"2\"/></Grip></Terrain></Tyre>"));
+  ASSERT_EQ(catalog.GetTyreCount(), 3);
+  TyreProperties* base = catalog.FindTyre(Id("Base"));
+  TyreProperties* copy = catalog.FindTyre(Id("Copy"));
+  TyreProperties* derived = catalog.FindTyre(Id("Derived"));
+  ASSERT_TRUE(base && copy && derived);
+  EXPECT_EQ(copy->GetName(), Id("Copy"));
+  EXPECT_EQ(copy->GetTerrainPropertiesCount(), 2);
+
+  const auto* dirt = base->FindTerrainProperties(Id("DIRT"), Id("Dry"));
+  ASSERT_NE(dirt, nullptr);
+  EXPECT_FLOAT_EQ(dirt->m_grip.coldTyreGripPercentage, 1.0f);
+  EXPECT_FLOAT_EQ(dirt->m_grip.wornOutTyreGripPercentage, 0.0f);
+  EXPECT_FLOAT_EQ(dirt->m_decay.fK, 100.0f);
+  EXPECT_FLOAT_EQ(dirt->m_decay.fTemperature, 70.0f);
+  EXPECT_FLOAT_EQ(dirt->m_decay.linearity, 0.5f);
+  EXPECT_FLOAT_EQ(dirt->m_decay.fB, 6.3f);  // untouched default
+  EXPECT_FLOAT_EQ(dirt->m_dirt.gripPercentage, 0.8f);
+  const auto* mud = base->FindTerrainProperties(Id("MUD"), Id("Dry"));
+  ASSERT_NE(mud, nullptr);
+  EXPECT_EQ(mud->m_name, Id("MUD"));
+  EXPECT_FLOAT_EQ(mud->m_grip.longitudinalGrip.peakValue, 1.2f);
+  EXPECT_FLOAT_EQ(mud->m_heating.maxHeating, 30.0f);
+  ASSERT_NE(base->FindDefaultProperties(Id("Dry")), nullptr);
+  EXPECT_EQ(base->FindDefaultProperties(Id("Wet")), nullptr);
+
+  const auto* changed = derived->FindTerrainProperties(Id("DIRT"), Id("Dry"));
+  EXPECT_FLOAT_EQ(changed->m_grip.longitudinalGrip.peakValue, 2.0f);
+  EXPECT_FLOAT_EQ(changed->m_grip.longitudinalGrip.slipThreshold, 0.1f);
+  EXPECT_FLOAT_EQ(changed->m_decay.fK, 100.0f);
+  // The derived element repeats no "isDefault": the default stays the inherited record.
+  EXPECT_FLOAT_EQ(derived->FindDefaultProperties(Id("Dry"))->m_grip.longitudinalGrip.peakValue, 1.2f);
+  EXPECT_EQ(catalog.GetFirstTyre()->GetName().ToUInt64(),
+            std::min({Id("Base").ToUInt64(), Id("Copy").ToUInt64(), Id("Derived").ToUInt64()}));
+}
+
+TEST_F(TyresTest, IsDefaultIsTrueInAnyCaseOnly) {
+  const struct {
+    const char* value;
+    bool isDefault;
+  } cases[] = {{"true", true}, {"TRUE", true}, {"True", true}, {"yes", false}, {"1", false}, {"", false}};
+  for (const auto& c : cases) {
+    TyresCatalog catalog;
+    EXPECT_FALSE(ReadCatalog(catalog, std::string("<Tyre name=\"T\"><Terrain name=\"DIRT\" condition=\"Dry\" isDefault=\"") +
+                                          c.value + "\">" + kGrip + "</Terrain></Tyre>"));
+    EXPECT_EQ(catalog.FindTyre(Id("T"))->FindDefaultProperties(Id("Dry")) != nullptr, c.isDefault) << c.value;
+  }
+}
+
+TEST_F(TyresTest, BadTyresEndTheReadAndEarlierTyresStay) {
+  const std::string grip = kGrip;
+  const std::string first = "<Tyre name=\"First\"><Terrain name=\"DIRT\" condition=\"Dry\">" + grip + "</Terrain></Tyre>";
+  const std::string bad[] = {
+      first,  // a second tyre of one name
+      "<Tyre name=\"X\" overrides=\"Missing\"/>",
+      "<Tyre name=\"X\"/>",
+      "<Tyre overrides=\"First\"/>",
+      "<Tyre name=\"X\"><Terrain name=\"DIRT\" condition=\"Dry\" overridesTerrain=\"DIRT\"/></Tyre>",
+      "<Tyre name=\"X\"><Terrain name=\"MUD\" condition=\"Dry\" overridesTerrain=\"NONE\"/></Tyre>",
+      "<Tyre name=\"X\"><Terrain name=\"MUD\" condition=\"Dry\"/></Tyre>",
+      "<Tyre name=\"X\"><Terrain name=\"MUD\">" + grip + "</Terrain></Tyre>",
+      "<Tyre name=\"X\"><Terrain name=\"MUD\" condition=\"Dry\"><Grip><Peak/></Grip></Terrain></Tyre>",
+      "<Tyre name=\"X\"><Terrain name=\"MUD\" condition=\"Dry\"><Colour/></Terrain></Tyre>",
+      "<Wheel name=\"X\"/>",
+  };
+  for (const std::string& tyre : bad) {
+    TyresCatalog catalog;
+    EXPECT_TRUE(ReadCatalog(catalog, first + tyre + "<Tyre name=\"Last\" overrides=\"First\"/>")) << tyre;
+    EXPECT_EQ(catalog.GetTyreCount(), 1) << tyre;
+    EXPECT_NE(catalog.FindTyre(Id("First")), nullptr);
+  }
+  // A record of another condition of the same terrain may start from the tyre's own record.
+  TyresCatalog catalog;
+  EXPECT_FALSE(ReadCatalog(catalog, first + "<Tyre name=\"X\" overrides=\"First\"><Terrain name=\"DIRT\" "
+                                             "condition=\"Wet\" overridesTerrain=\"DIRT\" overridesCondition=\"Dry\"/></Tyre>"));
+  ASSERT_NE(catalog.FindTyre(Id("X")), nullptr);
+  EXPECT_FLOAT_EQ(catalog.FindTyre(Id("X"))->FindTerrainProperties(Id("DIRT"), Id("Wet"))->m_grip.longitudinalGrip.peakValue,
+                  1.2f);
+}
+
+TEST_F(TyresTest, CollectionListsCatalogsAndChoosesTheDefault) {
+  MakeImage("Data/a.xml", std::string("<TyresSpecification><Tyre name=\"A\"><Terrain name=\"DIRT\" condition=\"Dry\">") + kGrip +
+                     "</Terrain></Tyre><Tyre name=\"A\"/></TyresSpecification>");
+  TyresCatalogCollection collection;
+  collection.AddCatalog(Id("Road"), "Data/a.xml");
+  collection.AddCatalog(Id("Gone"), "Data/missing.xml");
+  ASSERT_EQ(collection.GetCatalogCount(), 2);
+  TyresCatalog* road = collection.FindCatalog(Id("Road"));
+  ASSERT_NE(road, nullptr);
+  EXPECT_EQ(road->GetTyreCount(), 1);  // the catalog's own failure keeps what it read
+  EXPECT_STREQ(road->GetFileName(), "Data/a.xml");
+  EXPECT_EQ(collection.GetDefaultCatalog(), road);
+  EXPECT_FALSE(collection.SelectDefault(Id("Gone")));
+  EXPECT_EQ(collection.GetDefaultCatalog(), collection.FindCatalog(Id("Gone")));
+  EXPECT_TRUE(collection.SelectDefault(Id("None")));
+  EXPECT_EQ(collection.GetDefaultCatalog(), collection.FindCatalog(Id("Gone")));
+  collection.ResetDefault();
+  EXPECT_EQ(collection.GetDefaultCatalog(), road);
+
+  for (const char* bad : {"<TyresCatalogCollection/>", "<Other><TyresCatalog id=\"A\" file=\"a.xml\"/></Other>",
+                          "<TyresCatalogCollection><TyresCatalog id=\"A\"/></TyresCatalogCollection>",
+                          "<TyresCatalogCollection><Catalog id=\"A\" file=\"a.xml\"/></TyresCatalogCollection>"}) {
+    MakeImage("Data/bad.xml", bad);
+    TyresCatalogCollection other;
+    EXPECT_TRUE(other.Load("Data/bad.xml")) << bad;
+  }
+  TyresCatalogCollection none;
+  EXPECT_TRUE(none.Load(""));
+  EXPECT_TRUE(none.Load("nothing.xml"));
+  none.ResetDefault();
+  EXPECT_EQ(none.GetDefaultCatalog(), nullptr);
+}
+
+TEST(TyreRecords, LerpBlendsEveryFloatAndKeepsTheIdentifiers) {
+  TyreProperties::TerrainSpecificProperties a, b, out;
+  a.m_grip.longitudinalGrip.peakValue = 1.0f;
+  b.m_grip.longitudinalGrip.peakValue = 2.0f;
+  b.m_dirt.distanceToClean = 3.0f;  // the last float
+  b.m_decay.fK = 55000.0f;
+  out.SetName("DIRT");
+  EXPECT_TRUE(out.SetCondition(""));
+  out.Lerp(0.25f, a, b);
+  EXPECT_EQ(out.m_name, Id("DIRT"));
+  EXPECT_FLOAT_EQ(out.m_grip.longitudinalGrip.peakValue, 1.25f);
+  EXPECT_FLOAT_EQ(out.m_dirt.distanceToClean, 1.5f);
+  EXPECT_FLOAT_EQ(out.m_decay.fK, 47500.0f);
+  EXPECT_FLOAT_EQ(out.m_decay.fB, 6.3f);
+
+  TyreProperties tyre;
+  EXPECT_TRUE(tyre.SetName(""));
+  EXPECT_TRUE(tyre.SetDefault(a, Id("Dry")));  // no terrain record to copy
+  EXPECT_EQ(tyre.FindDefaultProperties(Id("Dry")), nullptr);
+}
+
+}  // namespace tyres_catalog_tests
