@@ -83,3 +83,6 @@ KIV::Metadata::Class* EvolvingVariable::Config::GetMetadata() {
 
 #undef EVOLVING_MEMBER
 #pragma GCC diagnostic pop
+
+// Start-up object: the configuration class exists before race element configurations are read.
+static const KIV::Metadata::Class* const g_forcedEvolvingVariableClass = EvolvingVariable::Config::GetMetadata();

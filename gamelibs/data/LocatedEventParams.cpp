@@ -58,3 +58,7 @@ Class* TunableLocatedEventParams::GetMetadata() {
 
 #undef EVENT_MEMBER
 #pragma GCC diagnostic pop
+
+// Start-up objects: the event parameter classes exist before any event is raised.
+static const Class* const g_forcedLocatedEventClasses[] = {
+    LocatedEventParams::GetMetadata(), LocatedEventRemoveParams::GetMetadata(), TunableLocatedEventParams::GetMetadata()};
