@@ -47,7 +47,12 @@ void Narrow(const char16_t* text, char* out, int size) { ZLXmlText::Utf16ToLatin
 bool SameTag(CZL_XmlElement* child, const char16_t* name) {
   if (!child->IsElement()) return false;
   const char16_t* tag = child->GetNameW();
-  return tag != nullptr && KIV::TStringW(tag) == KIV::TStringW(name);
+  if (tag == nullptr) return false;
+  while (*tag != 0 && *tag == *name) {
+    ++tag;
+    ++name;
+  }
+  return *tag == *name;
 }
 
 // "/" as "\" and upper-cased: the form in which two spellings of one path compare equal.
