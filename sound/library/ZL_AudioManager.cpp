@@ -1,21 +1,63 @@
 #include "sound/library/ZL_AudioManager.h"
 
+#include "app/content/ContentServices.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/audio/AudioDevice.h"
+#include "kiv/audio/WaveBank.h"
 #include "kiv/engine/Engine.h"
 #include "sound/library/AudioManagerSettings.h"
 #include "sound/library/ZL_Mixer.h"
+#include "sound/library/ZL_SoundLib.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+#include "genericlib/PathHelpers.h"
+#include "genericlib/files/EnFile.h"
 
 namespace {
 CZL_AudioManager* g_audioManager = nullptr;
+
+// Banks are read through the game's file system (archives, patch folder, plain folders).
+bool ReadGameFile(const char* path, std::vector<KIV::uint8>& bytes) {
+  CEnFile* file = CEnFile::New();
+  if (file == nullptr) return false;
+  bool ok = file->Open(path, "rb");
+  if (ok) {
+    const int size = file->GetSize();
+    ok = size >= 0;
+    if (ok) {
+      bytes.resize(static_cast<size_t>(size));
+      ok = size == 0 || file->Read(bytes.data(), 1, size) == size;
+    }
+  }
+  file->Release();
+  return ok;
 }
+
+// The content layer's way to the sound libraries.
+class CSoundLibraryAccess : public ISoundLibraryAccess {
+ public:
+  CZL_SoundLib* CreateSoundLib(const char* name) override {
+    CZL_AudioManager* manager = CZL_AudioManager::GetInstance();
+    return manager != nullptr ? manager->CreateSoundLib(name, true, false) : nullptr;
+  }
+  void DestroySoundLib(CZL_SoundLib* library) override {
+    if (CZL_AudioManager* manager = CZL_AudioManager::GetInstance()) manager->DestroySoundLib(library);
+  }
+};
+CSoundLibraryAccess g_soundLibraryAccess;
+}  // namespace
 
 bool CZL_AudioManager::InitManager(KIV::CEngine* engine, bool bCheck) {
   const bool fresh = bCheck || g_audioManager == nullptr;
   SoundCheck(bCheck && g_audioManager != nullptr, "CZL_AudioManager::InitManager", "already instanced singleton");
   KIV::CAudioDevice* device = engine != nullptr ? engine->GetAudioDevice() : nullptr;
   SetSoundDevice(device);
+  KIV::CXWaveBank::SetFileReader(&ReadGameFile);
   if (device == nullptr || device->IsMuted()) g_bAudioDisabled = true;
 
   XmlMetadataReader reader;
@@ -26,6 +68,7 @@ bool CZL_AudioManager::InitManager(KIV::CEngine* engine, bool bCheck) {
   } else {
     // A second call with bCheck keeps the first manager: the mixer's channels are what the game holds.
     if (g_audioManager == nullptr) g_audioManager = new CZL_AudioManager(*settings);
+    SetSoundLibraryAccess(&g_soundLibraryAccess);
     MemDeleteTagged(settings, 0, "", 0, "");
   }
   return !g_bAudioDisabled && fresh;
@@ -34,13 +77,77 @@ bool CZL_AudioManager::InitManager(KIV::CEngine* engine, bool bCheck) {
 CZL_AudioManager* CZL_AudioManager::GetInstance() { return g_audioManager; }
 
 void CZL_AudioManager::DestroyInstance() {
+  if (GetSoundLibraryAccess() == &g_soundLibraryAccess) SetSoundLibraryAccess(nullptr);
   delete g_audioManager;
   g_audioManager = nullptr;
 }
 
 CZL_AudioManager::CZL_AudioManager(const CZL_AudioManagerSettings& settings) : m_mixer(new CZL_Mixer(settings)) {}
 
-CZL_AudioManager::~CZL_AudioManager() { delete m_mixer; }
+CZL_AudioManager::~CZL_AudioManager() {
+  for (CZL_SoundLib*& lib : m_soundLibs) {
+    delete lib;
+    lib = nullptr;
+  }
+  delete m_mixer;
+}
+
+CZL_SoundLib* CZL_AudioManager::CreateSoundLib(const char* fileName, bool bReportMissing, bool bDontLoad) {
+  if (g_bAudioDisabled || fileName == nullptr) return nullptr;
+  constexpr int kPathSize = 260;
+  if (std::strlen(fileName) >= static_cast<size_t>(kPathSize)) {
+    SoundCheck(true, "CZL_AudioManager::CreateSoundLib", "too long name");
+    return nullptr;
+  }
+  char name[kPathSize] = {};
+  std::snprintf(name, sizeof name, "%s", fileName);
+  if (std::strlen(name) > 3) {
+    char drive[kPathSize] = {}, folder[kPathSize] = {}, file[kPathSize] = {}, extension[kPathSize] = {};
+    SplitPath(fileName, drive, kPathSize, folder, kPathSize, file, kPathSize, extension, kPathSize);
+    MakePath(name, kPathSize, drive, folder, file, ".xml");
+  }
+  if (CZL_SoundLib* shared = GetSoundLibByName(name)) {
+    ++m_soundLibRefs[shared->GetSlot()];
+    return shared;
+  }
+  if (m_soundLibCount >= kMaxSoundLibs) return nullptr;
+  int slot = 0;
+  while (slot < kMaxSoundLibs && m_soundLibs[slot] != nullptr) ++slot;
+  if (slot == kMaxSoundLibs) {
+    SoundCheck(true, "CZL_AudioManager::CreateSoundLib", "Error: ouf of SoundLib slots");
+    return nullptr;
+  }
+  CZL_SoundLib* lib = new CZL_SoundLib(slot);
+  m_soundLibs[slot] = lib;
+  m_soundLibRefs[slot] = 1;
+  ++m_soundLibCount;
+  if (!bDontLoad && !lib->LibFileLoad(name, bReportMissing)) {
+    DestroySoundLib(lib);
+    return nullptr;
+  }
+  return lib;
+}
+
+void CZL_AudioManager::DestroySoundLib(CZL_SoundLib* soundLib) {
+  if (g_bAudioDisabled || soundLib == nullptr) return;
+  const int slot = soundLib->GetSlot();
+  if (slot < 0 || slot >= kMaxSoundLibs || m_soundLibs[slot] != soundLib) {
+    SoundCheck(true, "CZL_AudioManager::DestroySoundLib", "null sound lib");
+    return;
+  }
+  if (--m_soundLibRefs[slot] > 0) return;
+  delete soundLib;
+  m_soundLibs[slot] = nullptr;
+  m_soundLibRefs[slot] = 0;
+  --m_soundLibCount;
+}
+
+CZL_SoundLib* CZL_AudioManager::GetSoundLibByName(const char* name) const {
+  if (name == nullptr) return nullptr;
+  for (CZL_SoundLib* lib : m_soundLibs)
+    if (lib != nullptr && lib->GetName() != nullptr && strcasecmp(lib->GetName(), name) == 0) return lib;
+  return nullptr;
+}
 
 KIV::SListener* CZL_AudioManager::GetListener() const {
   KIV::CAudioDevice* device = GetSoundDevice();

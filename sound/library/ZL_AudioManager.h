@@ -6,6 +6,7 @@ struct SListener;
 }  // namespace KIV
 
 class CZL_Mixer;
+class CZL_SoundLib;
 struct CZL_AudioManagerSettings;
 
 class CZL_AudioManager {
@@ -29,9 +30,21 @@ class CZL_AudioManager {
   // The device's 3D listener, null without a device.
   KIV::SListener* GetListener() const;
 
+  // A library shared by name: the name's extension becomes ".xml"; null when disabled, when the 30
+  // slots are taken or when the file does not load.
+  CZL_SoundLib* CreateSoundLib(const char* fileName, bool bReportMissing, bool bDontLoad);
+  // Drops one reference; the last frees the library and its slot.
+  void DestroySoundLib(CZL_SoundLib* soundLib);
+  CZL_SoundLib* GetSoundLibByName(const char* name) const;
+  int GetSoundLibCount() const { return m_soundLibCount; }
+  int GetSoundLibReferences(int slot) const { return slot >= 0 && slot < kMaxSoundLibs ? m_soundLibRefs[slot] : 0; }
+
   // Once per frame, with the frame time in whole milliseconds.
   void Update(int elapsedMs);
 
  private:
   CZL_Mixer* m_mixer = nullptr;
+  CZL_SoundLib* m_soundLibs[kMaxSoundLibs] = {};
+  int m_soundLibRefs[kMaxSoundLibs] = {};
+  int m_soundLibCount = 0;
 };

@@ -53,18 +53,28 @@ bool ReadHostFile(const char* path, std::vector<uint8>& bytes) {
 
 }  // namespace
 
+namespace {
+CXWaveBank::FileReader g_bankReader = nullptr;
+}
+
+void CXWaveBank::SetFileReader(FileReader reader) { g_bankReader = reader; }
+
 bool CXWaveBank::Load(const char* path, bool streamed) {
   std::vector<uint8> bytes;
   m_entries.clear();
   m_samples.clear();
   m_path = path != nullptr ? path : "";
-  if (!ReadHostFile(path, bytes)) {
+  if (m_path.size() > 4) {
+    std::string ext = m_path.substr(m_path.size() - 4);
+    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (ext == ".xml") m_path.replace(m_path.size() - 4, 4, ".xwb");
+  }
+  const bool read = g_bankReader != nullptr ? g_bankReader(m_path.c_str(), bytes) : ReadHostFile(m_path.c_str(), bytes);
+  if (!read) {
     m_error = "cannot read the bank file";
     return false;
   }
-  const bool ok = LoadFromMemory(bytes.data(), bytes.size(), streamed);
-  m_path = path;
-  return ok;
+  return LoadFromMemory(bytes.data(), bytes.size(), streamed);
 }
 
 bool CXWaveBank::LoadFromMemory(const uint8* data, size_t size, bool streamed) {

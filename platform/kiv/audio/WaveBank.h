@@ -52,7 +52,8 @@ class KIV_API CXWaveBank {
   CXWaveBank(const CXWaveBank&) = delete;
   CXWaveBank& operator=(const CXWaveBank&) = delete;
 
-  // Reads the bank from a host file (the path goes through the engine's file-name mapping). A
+  // Reads the bank from a file; a description file's name (".xml") stands for the bank of the same
+  // name with ".xwb". A
   // streamed bank keeps only its table; an in-memory one keeps the samples too. False, with the
   // reason in GetError, when the file is missing or malformed; the bank is then empty.
   bool Load(const char* path, bool streamed);
@@ -71,6 +72,10 @@ class KIV_API CXWaveBank {
   void AddRef() { m_refs.fetch_add(1); }
   int Release();
   int GetRefCount() const { return m_refs.load(); }
+
+  // Where banks are read from: the game installs its file system; without one, host files.
+  using FileReader = bool (*)(const char* path, std::vector<uint8>& bytes);
+  static void SetFileReader(FileReader reader);
 
   // Writes a bank (the tool's side). False when an entry does not fit the format.
   static bool Write(const std::vector<SWaveEntry>& entries, const std::vector<std::vector<uint8>>& samples,
