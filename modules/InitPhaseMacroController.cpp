@@ -1,5 +1,6 @@
 #include "modules/InitPhaseMacroController.h"
 
+#include "ai/AIConfig.h"
 #include "app/ZL_App.h"
 #include "app/content/Reboot.h"
 #include "db/DataBaseMng.h"
@@ -44,10 +45,18 @@ bool StartGameStepLoadDatabase(CInitPhaseMacroController&) {
   DB::InitServices();
   return true;
 }
+// The AI rider skills and difficulty levels, after the database and before the results generator.
+bool StartGameStepAIConfig(CInitPhaseMacroController&) {
+  AIConfig* config = AIConfig::Instance();
+  if (config == nullptr) return false;
+  config->LoadDriversAndDifficulties();
+  return true;
+}
 const CInitPhaseMacroController::StartGameStep kDefaultStartGameSteps[] = {
     {"physics", &StartGameStepPhysics},
     {"database", &StartGameStepCreateDatabase},
     {"database tables", &StartGameStepLoadDatabase},
+    {"AI drivers and difficulties", &StartGameStepAIConfig},
     {"materials catalogue", &StartGameStepMaterialsCatalog},
 };
 

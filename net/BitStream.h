@@ -73,6 +73,8 @@ class BitStream {
   KIV::uint8* GetWriteBuffer() { return m_writeBuffer; }
   bool IsReadOnly() const { return m_writeBuffer == nullptr; }
   bool HasFailed() const { return m_failed; }
+  // For readers that find a value out of range: the stream fails as if a read had run past its end.
+  void MarkFailed() const { m_failed = true; }
 
   // Writers. Each returns false (and changes nothing) when the stream is failed or the value does not
   // fit.

@@ -253,3 +253,16 @@ inline void ReleasePropertyAccessor(KIV::Metadata::Property& property) {
   KIV::IAllocator::Instance()->Free(accessor, "", 0, "", KIV::kAllocObject);
   property.SetAccessor(nullptr);
 }
+
+// A GReal held in a stored unit and read through the engine's unit handler of unitType
+// (KIV::Metadata::kXmlAngle: radians, KIV::Metadata::kXmlSpeed: metres per second).
+template <class T>
+KIV::Metadata::Property& MakeUnitProperty(KIV::Metadata::Property& property, const char* name, size_t offset,
+                                          size_t size, KIV::Metadata::XmlType unitType, bool key) {
+  static_assert(std::is_same_v<T, GReal>, "the unit handlers convert 32-bit floats");
+  MakeProperty<T>(property, name, offset, size, key);
+  property.SetXmlType(unitType);
+  property.SetTypeHandler(unitType == KIV::Metadata::kXmlAngle ? &KIV::Metadata::s_AngleMetadataTypeHandler
+                                                               : &KIV::Metadata::s_SpeedMetadataTypeHandler);
+  return property;
+}

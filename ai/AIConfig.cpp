@@ -1,0 +1,182 @@
+#include "ai/AIConfig.h"
+
+#include <cstddef>
+#include <cstdio>
+
+#include "genericlib/xml/XmlChildReaders.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/Instancer.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace {
+
+constexpr const char* kDataFolder = "DATA\\";
+
+struct ClassFile {
+  const char* className;
+  const char* fileName;
+};
+// Tested in this order; the first equal identifier wins.
+constexpr ClassFile kClassFiles[] = {
+    {"Tarvex", "AIParams_Tarvex.xml"}, {"Tarvex2", "AIParams_Tarvex2.xml"}, {"Tarvex3", "AIParams_Tarvex3.xml"},
+    {"MX1", "AIParams_MX1.xml"},       {"MX2", "AIParams_MX2.xml"},
+};
+
+void JoinPath(char* out, size_t size, const char* folder, const char* file) {
+  std::snprintf(out, size, "%s%s", folder != nullptr ? folder : "", file);
+}
+
+// Opens and parses a document; null when it cannot be read.
+CZL_XmlDoc* OpenParsed(const char* path) {
+  CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
+  if (manager == nullptr) return nullptr;
+  CZL_XmlDoc* doc = manager->OpenDocument(path, true);
+  if (doc == nullptr) return nullptr;
+  if (!manager->ReadOrWrite(doc, false) || doc->GetRoot() == nullptr) {
+    manager->Close(doc);
+    return nullptr;
+  }
+  return doc;
+}
+
+}  // namespace
+
+AIConfig::~AIConfig() {
+  DestroyAIRecord(m_pParams);
+  DestroyAIRecord(m_pDriverSkillList);
+}
+
+const char* AIConfig::GetClassFile(const CObjectId& raceClass) {
+  for (const ClassFile& row : kClassFiles) {
+    if (CObjectId(row.className) == raceClass) return row.fileName;
+  }
+  return nullptr;
+}
+
+void AIConfig::ReadParamsFile(const char* path) {
+  if (m_pParams == nullptr) return;
+  CZL_XmlDoc* doc = OpenParsed(path);
+  if (doc == nullptr) return;
+  CZL_XmlElement* root = doc->GetRoot();
+  // A layer that names the track record replaces it whole (the reader would fill the old one).
+  if (root->FindChild(u"TrackAIConfig") != nullptr) {
+    DestroyAIRecord(m_pParams->TrackAIConfig);
+    m_pParams->TrackAIConfig = nullptr;
+  }
+  XmlMetadataReader reader;
+  reader.ReadElement(root, m_pParams, AI_Parameters::GetMetadata());
+  CZL_XmlMng::GetInstance()->Close(doc);
+}
+
+void AIConfig::LoadParams(const char* folder, bool replace) {
+  if (replace) {
+    DestroyAIRecord(m_pParams);
+    m_pParams = static_cast<AI_Parameters*>(AI_Parameters::GetMetadata()->CreateInstance());
+  }
+  char path[512];
+  JoinPath(path, sizeof path, folder, "AIParams.xml");
+  ReadParamsFile(path);
+}
+
+void AIConfig::LoadClassParams(const char* folder, bool replace, const CObjectId& raceClass) {
+  LoadParams(folder, replace);
+  const char* classFile = GetClassFile(raceClass);
+  if (classFile == nullptr) return;
+  char path[512];
+  JoinPath(path, sizeof path, folder, classFile);
+  ReadParamsFile(path);
+}
+
+void AIConfig::LoadRaceParams(const char* trackFolder, const CObjectId& raceClass) {
+  LoadClassParams(kDataFolder, true, raceClass);
+  LoadClassParams(trackFolder, false, raceClass);
+  if (m_pParams == nullptr) {
+    KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
+    KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
+    return;
+  }
+  KIV::MetadataRegistry::AddEntry("Race.AIConfig", m_pParams, AI_Parameters::GetMetadata());
+  if (m_pParams->TrackAIConfig != nullptr) {
+    KIV::MetadataRegistry::AddEntry("Race.Track.AIConfig", m_pParams->TrackAIConfig, Track_AIConfig::GetMetadata());
+  } else {
+    KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
+  }
+}
+
+void AIConfig::LoadDriversAndDifficulties() {
+  LoadParams(kDataFolder, true);
+  LoadDrivers("DATA\\AI_Drivers.xml");
+  LoadDifficulties("DATA\\AI_Difficulties.xml");
+}
+
+void AIConfig::LoadDrivers(const char* path) {
+  DestroyAIRecord(m_pDriverSkillList);
+  m_pDriverSkillList = nullptr;
+  auto* list = static_cast<DriverSkillList*>(DriverSkillList::GetMetadata()->CreateInstance());
+  if (list == nullptr) return;
+  XmlMetadataReader reader;
+  if (reader.ReadFile(path, list, DriverSkillList::GetMetadata()) == nullptr) {
+    DestroyAIRecord(list);
+    return;
+  }
+  m_pDriverSkillList = list;
+}
+
+void AIConfig::LoadDifficulties(const char* path) {
+  CZL_XmlDoc* doc = OpenParsed(path);
+  if (doc == nullptr) return;
+  CZL_XmlElement* root = doc->GetRoot();
+  for (int i = 0; i < root->GetChildCount(); ++i) {
+    CZL_XmlElement* level = root->GetChild(i);
+    if (level == nullptr || level->IsComment() || level->IsText()) continue;
+    AIDifficultyModifiers values;
+    XmlReadChildFloat("RacePerformanceModifier", &values.RacePerformanceModifier, level);
+    XmlReadChildFloat("TimeGenerationModifier", &values.TimeGenerationModifier, level);
+    XmlReadChildFloat("ScrubProbModifier", &values.ScrubProbModifier, level);
+    XmlReadChildFloat("ScrubSuccessModifier", &values.ScrubSuccessModifier, level);
+    XmlReadChildFloat("BStartProbModifier", &values.BStartProbModifier, level);
+    if (!m_DifficultyModifiers.PushBack(values)) break;
+  }
+  CZL_XmlMng::GetInstance()->Close(doc);
+}
+
+const Driver_AIConfig* AIConfig::FindDriver(const CObjectId& riderId) const {
+  if (m_pDriverSkillList == nullptr) return nullptr;
+  for (const Driver_AIConfig& driver : m_pDriverSkillList->Driver) {
+    if (driver.DriverId == riderId) return &driver;
+  }
+  return &m_pDriverSkillList->DefaultSkills;
+}
+
+const AIDifficultyModifiers* AIConfig::GetDifficulty(int index) const {
+  if (index < 0 || index >= m_DifficultyModifiers.Count()) return nullptr;
+  return &m_DifficultyModifiers[index];
+}
+
+Track_AIConfig* AIConfig::GetTrackConfig() const { return m_pParams != nullptr ? m_pParams->TrackAIConfig : nullptr; }
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+KIV::Metadata::Class* AIConfig::GetMetadata() {
+  static KIV::Metadata::ActionContainer<AIConfig> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(AIConfig), nullptr, 0, "AIConfig", nullptr, 0, nullptr, nullptr,
+                                      &s_actions);
+  static KIV::Metadata::Property s_properties[2];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeProperty<DriverSkillList*>(s_properties[0], "DriverSkillList", offsetof(AIConfig, m_pDriverSkillList),
+                                   sizeof(DriverSkillList*), false)
+        .SetFlag(KIV::Metadata::kPropertyOwned, true);
+    MakeArrayProperty<AIDifficultyModifiers>(s_properties[1], "DifficultyModifiers",
+                                             offsetof(AIConfig, m_DifficultyModifiers),
+                                             sizeof(KIV::CGrowableArray<AIDifficultyModifiers>), false);
+    s_class.SetProperties(s_properties, 2);
+  }
+  return &s_class;
+}
+#pragma GCC diagnostic pop
+
+[[maybe_unused]] static KIV::Metadata::Class* const g_pAIConfigMetadata = AIConfig::GetMetadata();
