@@ -1,0 +1,97 @@
+#include "gamelib/GameFSM.h"
+
+#include "net/BitStream.h"
+
+GameFSMState::~GameFSMState() { ClearTransitions(); }
+
+bool GameFSMState::AddTransition(GameFSMTransition* transition) {
+  return transition != nullptr && m_Transitions.PushBack(transition);
+}
+
+void GameFSMState::ClearTransitions() {
+  for (GameFSMTransition* transition : m_Transitions) delete transition;
+  m_Transitions.Clear();
+}
+
+CObjectId GameFSMState::NextState() {
+  for (GameFSMTransition* transition : m_Transitions) {
+    if (transition->Condition()) {
+      transition->OnTaken();
+      return transition->GetTargetId();
+    }
+  }
+  return CObjectId();
+}
+
+bool GameFSM::AddState(GameFSMState* state) { return state != nullptr && m_States.PushBack(state); }
+
+void GameFSM::ForceState(const char* name) {
+  SetState(name == nullptr || name[0] == '\0' ? CObjectId() : CObjectId(name));
+}
+
+GameFSMState* GameFSM::FindState(const CObjectId& id) const {
+  for (GameFSMState* state : m_States) {
+    if (state->GetNameId() == id) return state;
+  }
+  return nullptr;
+}
+
+void GameFSM::SetState(const CObjectId& id) {
+  if (!m_bEnabled) return;
+  if (m_pCurrent != nullptr && m_pCurrent->GetNameId() == id) return;
+  GameFSMState* previous = m_pCurrent;
+  m_pCurrent = FindState(id);
+  if (previous != nullptr) {
+    if (m_pCurrent != nullptr) m_pCurrent->SetPreviousStateId(previous->GetNameId());
+    previous->Exit();
+  } else if (m_pCurrent != nullptr) {
+    m_pCurrent->SetPreviousStateId(CObjectId());
+  }
+  if (m_pCurrent != nullptr) m_pCurrent->Enter();
+}
+
+void GameFSM::Tick() {
+  if (!m_bEnabled || m_pCurrent == nullptr) return;
+  m_pCurrent->Action();
+  const CObjectId next = m_pCurrent->EvaluateTransitions();
+  if (!(next == CObjectId())) SetState(next);
+}
+
+void GameFSM::Clear() {
+  for (GameFSMState* state : m_States) delete state;
+  m_States.Clear();
+  m_pCurrent = nullptr;
+}
+
+int GameFSM::IndexOf(const GameFSMState* state) const {
+  for (int i = 0; i < m_States.Count(); ++i) {
+    if (m_States[i] == state) return i;
+  }
+  return -1;
+}
+
+bool GameFSM::WriteState(NET::BitStream& stream) const {
+  const int index = m_pCurrent != nullptr ? IndexOf(m_pCurrent) : -1;
+  const bool inArray = index >= 0 && index < kNoState;
+  if (!stream.WriteUInt8(inArray ? static_cast<KIV::uint8>(index) : kNoState)) return false;
+  if (inArray) m_pCurrent->WriteState(stream);
+  return !stream.HasFailed();
+}
+
+bool GameFSM::ReadState(const NET::BitStream& stream) {
+  const KIV::uint8 index = stream.ReadUInt8();
+  if (stream.HasFailed()) return false;
+  if (index == kNoState) {
+    m_pCurrent = nullptr;
+    return true;
+  }
+  // Replays and peers are outside input: an index past the states selects none.
+  if (index >= m_States.Count()) {
+    m_pCurrent = nullptr;
+    stream.MarkFailed();
+    return false;
+  }
+  m_pCurrent = m_States[index];
+  m_pCurrent->ReadState(stream);
+  return !stream.HasFailed();
+}

@@ -1,0 +1,145 @@
+// The AI state machine: entering and leaving states, transitions, the state record.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "gamelib/GameFSM.h"
+#include "net/BitStream.h"
+
+namespace {
+
+// Every call of the states and transitions, in order.
+std::string g_log;
+
+class LoggingState : public GameFSMState {
+ public:
+  explicit LoggingState(const char* name) : GameFSMState(CObjectId(name)), m_name(name) {}
+  void OnEnter() override { g_log += "enter " + m_name + ";"; }
+  void OnExit() override { g_log += "exit " + m_name + ";"; }
+  void Update() override { g_log += "update " + m_name + ";"; }
+  void WriteState(NET::BitStream& stream) override { stream.WriteUInt8(m_value); }
+  void ReadState(const NET::BitStream& stream) override { m_value = stream.ReadUInt8(); }
+  KIV::uint8 m_value = 0;
+
+ private:
+  std::string m_name;
+};
+
+class FlagTransition : public GameFSMTransition {
+ public:
+  FlagTransition(const char* target, const bool& flag, const char* tag)
+      : GameFSMTransition(CObjectId(target)), m_flag(flag), m_tag(tag) {}
+  bool Condition() override { return m_flag; }
+  void OnTaken() override { g_log += std::string("taken ") + m_tag + ";"; }
+
+ private:
+  const bool& m_flag;
+  const char* m_tag;
+};
+
+class GameFSMTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_log.clear();
+    m_idle = new LoggingState("Idle");
+    m_race = new LoggingState("Race");
+    m_fall = new LoggingState("Fall");
+    m_fsm.AddState(m_idle);
+    m_fsm.AddState(m_race);
+    m_fsm.AddState(m_fall);
+  }
+  GameFSM m_fsm;
+  LoggingState* m_idle = nullptr;
+  LoggingState* m_race = nullptr;
+  LoggingState* m_fall = nullptr;
+};
+
+TEST_F(GameFSMTest, ForcingRunsExitThenEnterAndRemembersThePreviousState) {
+  m_fsm.ForceState("Idle");
+  EXPECT_EQ(m_idle->GetPreviousStateId(), CObjectId());
+  m_fsm.ForceState("Race");
+  EXPECT_EQ(g_log, "enter Idle;exit Idle;enter Race;");
+  EXPECT_EQ(m_race->GetPreviousStateId(), CObjectId("Idle"));
+  g_log.clear();
+  m_fsm.ForceState("Race");  // already current: neither exit nor enter
+  EXPECT_EQ(g_log, "");
+}
+
+TEST_F(GameFSMTest, UnknownNameLeavesNoStateAndTicksDoNothing) {
+  m_fsm.ForceState("Race");
+  m_fsm.ForceState("Nowhere");
+  EXPECT_EQ(m_fsm.GetCurrentState(), nullptr);
+  g_log.clear();
+  m_fsm.Tick();
+  m_fsm.Tick();
+  EXPECT_EQ(g_log, "");
+  m_fsm.ForceState("Fall");
+  m_fsm.Tick();
+  EXPECT_EQ(g_log, "enter Fall;update Fall;");
+}
+
+TEST_F(GameFSMTest, FirstHoldingTransitionIsTakenAlone) {
+  bool toFall = false, toIdle = false;
+  m_race->AddTransition(new FlagTransition("Fall", toFall, "fall"));
+  m_race->AddTransition(new FlagTransition("Idle", toIdle, "idle"));
+  m_fsm.ForceState("Race");
+  m_fsm.Tick();
+  EXPECT_EQ(m_fsm.GetCurrentState(), m_race);  // none holds: stay
+  toFall = toIdle = true;
+  g_log.clear();
+  m_fsm.Tick();
+  EXPECT_EQ(g_log, "update Race;taken fall;exit Race;enter Fall;");
+  EXPECT_EQ(m_fsm.GetCurrentState(), m_fall);
+}
+
+TEST_F(GameFSMTest, DisabledMachineIgnoresForceAndTick) {
+  m_fsm.ForceState("Idle");
+  m_fsm.SetEnabled(false);
+  g_log.clear();
+  m_fsm.ForceState("Race");
+  m_fsm.Tick();
+  EXPECT_EQ(g_log, "");
+  EXPECT_EQ(m_fsm.GetCurrentState(), m_idle);
+}
+
+TEST_F(GameFSMTest, StateRecordSelectsWithoutEntering) {
+  m_fsm.ForceState("Fall");
+  m_fall->m_value = 42;
+  NET::BitStream stream;
+  ASSERT_TRUE(m_fsm.WriteState(stream));
+  stream.SetPosition(0);
+
+  GameFSM copy;
+  auto* a = new LoggingState("Idle");
+  auto* b = new LoggingState("Race");
+  auto* c = new LoggingState("Fall");
+  copy.AddState(a);
+  copy.AddState(b);
+  copy.AddState(c);
+  g_log.clear();
+  ASSERT_TRUE(copy.ReadState(stream));
+  EXPECT_EQ(copy.GetCurrentState(), c);
+  EXPECT_EQ(c->m_value, 42);
+  EXPECT_EQ(g_log, "");
+}
+
+TEST_F(GameFSMTest, StateRecordIndexOutsideTheStatesSelectsNone) {
+  struct Case {
+    KIV::uint8 index;
+    bool ok;
+  };
+  for (const Case c : {Case{255, true}, Case{3, false}, Case{254, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.index));
+    m_fsm.ForceState("Race");
+    NET::BitStream stream;
+    stream.WriteUInt8(c.index);
+    stream.SetPosition(0);
+    EXPECT_EQ(m_fsm.ReadState(stream), c.ok);
+    EXPECT_EQ(m_fsm.GetCurrentState(), nullptr);
+    EXPECT_EQ(stream.HasFailed(), !c.ok);
+  }
+  NET::BitStream empty;
+  EXPECT_FALSE(m_fsm.ReadState(empty));
+}
+
+}  // namespace
