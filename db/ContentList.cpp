@@ -49,12 +49,13 @@ bool ContentListBase::LoadPackage(const char* path, const CObjectId& package, co
 
 void ContentListBase::LoadElement(CZL_XmlElement* element, const CObjectId& package) {
   if (element == nullptr) return;
+  const int outerRefused = CountRefusedKeys();
   for (CZL_XmlElement* child = FirstChildElement(element); child != nullptr; child = NextChildElement(child)) {
     if (!TagIs(child, m_Format.recordTag)) continue;
     void* record = m_Format.create();
     if (record == nullptr) {
       DatabaseLog().Error("out of memory for a record of %s", child->GetDocument()->GetFileName());
-      return;
+      break;
     }
     ResetRefusedKeys();
     m_Format.read(record, child);
@@ -65,6 +66,7 @@ void ContentListBase::LoadElement(CZL_XmlElement* element, const CObjectId& pack
     }
     Store(record, package);
   }
+  ResetRefusedKeys(outerRefused);
 }
 
 bool ContentListBase::Store(void* record, const CObjectId& package) {

@@ -1,38 +1,12 @@
 #include "db/DBLookups.h"
 
 #include "db/DataBaseMng.h"
+#include "db/LookupSupport.h"
 #include "db/Tables.h"
 
 namespace DB {
 
-namespace {
-
-// The table of the database, or null without a database.
-template <class Table>
-Table* TableOf(Table* DataBaseMng::*member) {
-  DataBaseMng* database = GetDataBase();
-  return database != nullptr ? database->*member : nullptr;
-}
-
-template <class Table>
-auto* Find(Table* DataBaseMng::*member, const CObjectId& key) {
-  Table* table = TableOf(member);
-  return table != nullptr ? table->Find(key) : nullptr;
-}
-
-template <class Table>
-auto* At(Table* DataBaseMng::*member, KIV::uint32 index) {
-  Table* table = TableOf(member);
-  return table != nullptr ? table->GetAt(index) : nullptr;
-}
-
-template <class Table>
-int Count(Table* DataBaseMng::*member) {
-  Table* table = TableOf(member);
-  return table != nullptr ? table->CountRecords() : 0;
-}
-
-}  // namespace
+using namespace lookup;
 
 const DataContent* FindDataContent(const CObjectId& key) { return Find(&DataBaseMng::m_pDataContentList, key); }
 const DataContent* GetDataContentAt(KIV::uint32 index) { return At(&DataBaseMng::m_pDataContentList, index); }

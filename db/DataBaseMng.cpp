@@ -54,6 +54,36 @@ DataBaseMng::~DataBaseMng() {
   Destroy(m_pGameEntityTeamList);
   Destroy(m_pGameEntityVehicleList);
   Destroy(m_pButtonListGroup);
+  Destroy(m_pGameModeCategoryRosterList);
+  Destroy(m_pGameModeList);
+  Destroy(m_pIdealTrackTimesList);
+  Destroy(m_pIdealTrajectoryPresetList);
+  Destroy(m_pNationList);
+  Destroy(m_pOptionWeekendSessionSetList);
+  Destroy(m_pPlayerTitleToReputationList);
+  Destroy(m_pRiderOptionsPresetList);
+  Destroy(m_pRosterForRaceMembersByCategoryList);
+  Destroy(m_pSprintSeasonDivisionList);
+  Destroy(m_pSimulationLevelList);
+  Destroy(m_pTeamList);
+  Destroy(m_pTechMeetingEntryPointList);
+  Destroy(m_pTechnicalProblemPresetList);
+  Destroy(m_pTrackList);
+  Destroy(m_pVehicleList);
+  Destroy(m_pVehiclesConstructorList);
+  Destroy(m_pVehicleSettingPropertyList);
+  Destroy(m_pWeatherConditionList);
+  Destroy(m_pWeekendList);
+  Destroy(m_pWeekendSessionList);
+  Destroy(m_pWeekendSessionsSequenceList);
+  Destroy(m_pWeekendSessionsCalendarList);
+  Destroy(m_pTimePeriodList);
+  Destroy(m_pWindDirectionList);
+  Destroy(m_pUnlockableTypeList);
+  Destroy(m_pOLLobbyModeList);
+  Destroy(m_pOLMatchParamsConfigOptionTypeList);
+  Destroy(m_pOLStageSelectionPolicyList);
+  Destroy(m_pOLLeaderboardBindingList);
   Destroy(m_pGlobals);
   Destroy(m_pCutSceneQueryConditionList);
   Destroy(m_pXPConditionActionList);
@@ -62,6 +92,10 @@ DataBaseMng::~DataBaseMng() {
   Destroy(m_pUnlockableItemList);
   Destroy(m_pAchievementsMng);
   Destroy(m_pCareerNewsConditionsMng);
+  Destroy(m_pStaticValues);
+  Destroy(m_pDefaultOptions);
+  Destroy(m_pPositionPoints);
+  Destroy(m_pRaceWeathers);
   Destroy(m_pSharedRecord);
 }
 
@@ -83,6 +117,36 @@ void DataBaseMng::CreateTables() {
   Make(m_pGameEntityTeamList);
   Make(m_pGameEntityVehicleList);
   Make(m_pButtonListGroup);
+  Make(m_pGameModeCategoryRosterList);
+  Make(m_pGameModeList);
+  Make(m_pIdealTrackTimesList);
+  Make(m_pIdealTrajectoryPresetList);
+  Make(m_pNationList);
+  Make(m_pOptionWeekendSessionSetList);
+  Make(m_pPlayerTitleToReputationList);
+  Make(m_pRiderOptionsPresetList);
+  Make(m_pRosterForRaceMembersByCategoryList);
+  Make(m_pSprintSeasonDivisionList);
+  Make(m_pSimulationLevelList);
+  Make(m_pTeamList);
+  Make(m_pTechMeetingEntryPointList);
+  Make(m_pTechnicalProblemPresetList);
+  Make(m_pTrackList);
+  Make(m_pVehicleList);
+  Make(m_pVehiclesConstructorList);
+  Make(m_pVehicleSettingPropertyList);
+  Make(m_pWeatherConditionList);
+  Make(m_pWeekendList);
+  Make(m_pWeekendSessionList);
+  Make(m_pWeekendSessionsSequenceList);
+  Make(m_pWeekendSessionsCalendarList);
+  Make(m_pTimePeriodList);
+  Make(m_pWindDirectionList);
+  Make(m_pUnlockableTypeList);
+  Make(m_pOLLobbyModeList);
+  Make(m_pOLMatchParamsConfigOptionTypeList);
+  Make(m_pOLStageSelectionPolicyList);
+  Make(m_pOLLeaderboardBindingList);
   Make(m_pGlobals);
   Make(m_pCutSceneQueryConditionList);
   Make(m_pXPConditionActionList);
@@ -91,6 +155,10 @@ void DataBaseMng::CreateTables() {
   Make(m_pUnlockableItemList);
   Make(m_pAchievementsMng);
   Make(m_pCareerNewsConditionsMng);
+  Make(m_pStaticValues);
+  Make(m_pDefaultOptions);
+  Make(m_pPositionPoints);
+  Make(m_pRaceWeathers);
 }
 
 const char* DataBaseMng::PathOf(const char* fileName) {
@@ -110,11 +178,16 @@ void DataBaseMng::LoadTable(Table* table, const char* fileName) {
 
 template <class Object>
 bool DataBaseMng::LoadObject(Object* object, const char* fileName) {
+  return LoadObjectAt(object, PathOf(fileName));
+}
+
+template <class Object>
+bool DataBaseMng::LoadObjectAt(Object* object, const char* path) {
   if (object == nullptr) return false;
   CZL_XmlElement* root = nullptr;
-  CZL_XmlDoc* document = OpenXmlDocument(PathOf(fileName), &root);
+  CZL_XmlDoc* document = OpenXmlDocument(path, &root);
   if (document == nullptr) {
-    DatabaseLog().Info("%s: not read, the defaults stay", m_Path.c_str());
+    DatabaseLog().Info("%s: not read, the defaults stay", path);
     return false;
   }
   object->Read(root);
@@ -125,6 +198,11 @@ bool DataBaseMng::LoadObject(Object* object, const char* fileName) {
 void DataBaseMng::LoadDataContents() { LoadTable(m_pDataContentList, "DB_DataContents.xml"); }
 
 void DataBaseMng::LoadGlobals(Globals* object, const char* fileName) { LoadObject(object, fileName); }
+void DataBaseMng::LoadStaticValues(StaticValues* object, const char* fileName) { LoadObject(object, fileName); }
+void DataBaseMng::LoadDefaultOptions(DefaultRaceOptionsContextList* object, const char* fileName) {
+  LoadObject(object, fileName);
+}
+void DataBaseMng::LoadPositionPoints(PositionPoints* object, const char* fileName) { LoadObject(object, fileName); }
 
 void DataBaseMng::LoadTables() {
   LoadTable(m_pAiDifficultyList, "DB_AiDifficulties.xml");
@@ -135,10 +213,40 @@ void DataBaseMng::LoadTables() {
   LoadTable(m_pChampionshipList, "DB_Championships.xml");
   LoadTable(m_pCutSceneQueryConditionList, "DB_CutSceneQueryCondition.xml");
   LoadTable(m_pDisciplinaryFlagsIdList, "DB_DisciplinaryFlagsIds.xml");
+  LoadTable(m_pGameModeCategoryRosterList, "DB_GameModeCategoryRosters.xml");
+  LoadTable(m_pGameModeList, "DB_GameModes.xml");
   LoadTable(m_pIdealSettingsList, "DB_IdealSettings.xml");
+  LoadTable(m_pIdealTrackTimesList, "DB_IdealTracksTimes.xml");
+  LoadTable(m_pIdealTrajectoryPresetList, "DB_IdealTrajectoryPresets.xml");
+  LoadTable(m_pNationList, "DB_Nations.xml");
+  LoadTable(m_pOptionWeekendSessionSetList, "DB_OptionWeekendSessionSets.xml");
   LoadTable(m_pPilotList, "DB_Pilots.xml");
+  LoadTable(m_pPlayerTitleToReputationList, "DB_PlayerTitleToReputations.xml");
+  LoadTable(m_pRiderOptionsPresetList, "DB_RiderOptionsPresets.xml");
+  LoadTable(m_pRosterForRaceMembersByCategoryList, "DB_RosterForRaceMembersByCategory.xml");
+  LoadTable(m_pSprintSeasonDivisionList, "DB_SprintSeasonDivisions.xml");
   LoadTable(m_pRosterList, "DB_Rosters.xml");
+  LoadTable(m_pSimulationLevelList, "DB_SimulationLevels.xml");
+  LoadTable(m_pTeamList, "DB_Teams.xml");
+  LoadTable(m_pTechMeetingEntryPointList, "DB_TechMeetingEntryPoints.xml");
+  LoadTable(m_pTechnicalProblemPresetList, "DB_TechnicalProblemPresets.xml");
+  LoadTable(m_pTrackList, "DB_Tracks.xml");
+  LoadTable(m_pVehicleList, "DB_Vehicles.xml");
+  LoadTable(m_pVehiclesConstructorList, "DB_VehiclesConstructors.xml");
+  LoadTable(m_pVehicleSettingPropertyList, "DB_VehicleSettingProperties.xml");
+  LoadTable(m_pWeatherConditionList, "DB_WeatherConditions.xml");
+  LoadTable(m_pWeekendList, "DB_Weekends.xml");
+  LoadTable(m_pWeekendSessionList, "DB_WeekendSessions.xml");
+  LoadTable(m_pWeekendSessionsSequenceList, "DB_WeekendSessionsSequences.xml");
+  LoadTable(m_pWeekendSessionsCalendarList, "DB_WeekendSessionsCalendars.xml");
+  LoadTable(m_pTimePeriodList, "DB_TimePeriod.xml");
+  LoadTable(m_pWindDirectionList, "DB_WindDirection.xml");
+  LoadStaticValues(m_pStaticValues, "DB_StaticValues.xml");
   LoadGlobals(m_pGlobals, "DB_Globals.xml");
+  LoadDefaultOptions(m_pDefaultOptions, "DB_DefaultOptions.xml");
+  LoadPositionPoints(m_pPositionPoints, "DB_PositionPoints.xml");
+  // The race weathers are a file of the race folder, not of the database.
+  LoadObjectAt(m_pRaceWeathers, "Data/Race/Weathers.xml");
   LoadTable(m_pGameEntityPilotList, "DB_GameEntityPilots.xml");
   LoadTable(m_pGameEntityTrackList, "DB_GameEntityTracks.xml");
   LoadTable(m_pGameEntityTeamList, "DB_GameEntityTeams.xml");
@@ -150,6 +258,11 @@ void DataBaseMng::LoadTables() {
                            "MyZE\\DB_UnlockablePilots.xml"}) {
     LoadTable(m_pUnlockableItemList, file);
   }
+  LoadTable(m_pUnlockableTypeList, "MyZE/DB_UnlockableTypes.xml");
+  LoadTable(m_pOLLobbyModeList, "DB_OLLobbyModes.xml");
+  LoadTable(m_pOLMatchParamsConfigOptionTypeList, "DB_OLMatchParamsConfigOptionTypes.xml");
+  LoadTable(m_pOLStageSelectionPolicyList, "DB_OLStageSelectionPolicies.xml");
+  LoadTable(m_pOLLeaderboardBindingList, "DB_OLLeaderboardBindings.xml");
   // The platform's button lists replace the common ones of the same key, in place.
   LoadTable(m_pButtonListGroup, "DB_ButtonLists.xml");
   LoadTable(m_pButtonListGroup, "DB_ButtonListsPlatform.xml");

@@ -42,6 +42,40 @@ class IdealSettingsList;
 class PilotList;
 class RosterList;
 struct Globals;
+class GameModeCategoryRosterList;
+class GameModeList;
+class IdealTrackTimesList;
+class IdealTrajectoryPresetList;
+class NationList;
+class OptionWeekendSessionSetList;
+class PlayerTitleToReputationList;
+class RiderOptionsPresetList;
+class RosterForRaceMembersByCategoryList;
+class SprintSeasonDivisionList;
+class SimulationLevelList;
+class TeamList;
+class TechMeetingEntryPointList;
+class TechnicalProblemPresetList;
+class TrackList;
+class VehicleList;
+class VehiclesConstructorList;
+class VehicleSettingPropertyList;
+class WeatherConditionList;
+class WeekendList;
+class WeekendSessionList;
+class WeekendSessionsSequenceList;
+class WeekendSessionsCalendarList;
+class TimePeriodList;
+class WindDirectionList;
+class UnlockableTypeList;
+class OLLobbyModeList;
+class OLMatchParamsConfigOptionTypeList;
+class OLStageSelectionPolicyList;
+class OLLeaderboardBindingList;
+class DefaultRaceOptionsContextList;
+struct PositionPoints;
+struct StaticValues;
+struct WeatherSettings;
 
 // The identifier of the base game's content package, "DEFAULT_CONTENT".
 const CObjectId& DefaultContentId();
@@ -62,6 +96,9 @@ class DataBaseMng {
   void InitServices();
   void LoadAchievements();
   void LoadGlobals(Globals* object, const char* fileName);
+  void LoadStaticValues(StaticValues* object, const char* fileName);
+  void LoadDefaultOptions(DefaultRaceOptionsContextList* object, const char* fileName);
+  void LoadPositionPoints(PositionPoints* object, const char* fileName);
 
   void SetFolder(const char* folder) { m_Folder = folder != nullptr ? folder : ""; }
   const KIV::TString<char>& GetFolder() const { return m_Folder; }
@@ -95,9 +132,43 @@ class DataBaseMng {
   OverprintConfigurationListGroup* m_pOverprintConfigurationListGroup = nullptr;
   // Helmets, pictures, videos, teams and riders to unlock, from five files.
   UnlockableItemList* m_pUnlockableItemList = nullptr;
+  GameModeCategoryRosterList* m_pGameModeCategoryRosterList = nullptr;
+  GameModeList* m_pGameModeList = nullptr;
+  IdealTrackTimesList* m_pIdealTrackTimesList = nullptr;
+  IdealTrajectoryPresetList* m_pIdealTrajectoryPresetList = nullptr;
+  NationList* m_pNationList = nullptr;
+  OptionWeekendSessionSetList* m_pOptionWeekendSessionSetList = nullptr;
+  PlayerTitleToReputationList* m_pPlayerTitleToReputationList = nullptr;
+  RiderOptionsPresetList* m_pRiderOptionsPresetList = nullptr;
+  RosterForRaceMembersByCategoryList* m_pRosterForRaceMembersByCategoryList = nullptr;
+  SprintSeasonDivisionList* m_pSprintSeasonDivisionList = nullptr;
+  SimulationLevelList* m_pSimulationLevelList = nullptr;
+  TeamList* m_pTeamList = nullptr;
+  TechMeetingEntryPointList* m_pTechMeetingEntryPointList = nullptr;
+  TechnicalProblemPresetList* m_pTechnicalProblemPresetList = nullptr;
+  TrackList* m_pTrackList = nullptr;
+  VehicleList* m_pVehicleList = nullptr;
+  VehiclesConstructorList* m_pVehiclesConstructorList = nullptr;
+  VehicleSettingPropertyList* m_pVehicleSettingPropertyList = nullptr;
+  WeatherConditionList* m_pWeatherConditionList = nullptr;
+  WeekendList* m_pWeekendList = nullptr;
+  WeekendSessionList* m_pWeekendSessionList = nullptr;
+  WeekendSessionsSequenceList* m_pWeekendSessionsSequenceList = nullptr;
+  WeekendSessionsCalendarList* m_pWeekendSessionsCalendarList = nullptr;
+  TimePeriodList* m_pTimePeriodList = nullptr;
+  WindDirectionList* m_pWindDirectionList = nullptr;
+  UnlockableTypeList* m_pUnlockableTypeList = nullptr;
+  OLLobbyModeList* m_pOLLobbyModeList = nullptr;
+  OLMatchParamsConfigOptionTypeList* m_pOLMatchParamsConfigOptionTypeList = nullptr;
+  OLStageSelectionPolicyList* m_pOLStageSelectionPolicyList = nullptr;
+  OLLeaderboardBindingList* m_pOLLeaderboardBindingList = nullptr;
 
   // The single-record configuration objects.
   Globals* m_pGlobals = nullptr;
+  StaticValues* m_pStaticValues = nullptr;
+  DefaultRaceOptionsContextList* m_pDefaultOptions = nullptr;
+  PositionPoints* m_pPositionPoints = nullptr;
+  WeatherSettings* m_pRaceWeathers = nullptr;
 
   // The unlockable managers: achievements (loaded by InitServices) and the career news conditions.
   dblib::UnlockableMng* m_pAchievementsMng = nullptr;
@@ -111,6 +182,9 @@ class DataBaseMng {
   // Opens the file and hands its root to reader; false (object untouched) when it does not open.
   template <class Object>
   bool LoadObject(Object* object, const char* fileName);
+  // The same for a path of the game's folder (not of the database folder).
+  template <class Object>
+  bool LoadObjectAt(Object* object, const char* path);
 };
 
 // The database, or null before DB::CreateDataBase.

@@ -29,6 +29,16 @@ TableFormat InterfaceFormat(const char16_t* tag) {
   return MakeTableFormat<I, R, &ReadThroughInterface<R>, &InterfaceKey<I>>(tag, RepeatRule::kReplace);
 }
 
+// A table keyed by another column than a leading "m_Key".
+template <class R, CObjectId R::*Column>
+const CObjectId& ColumnKey(const R& record) {
+  return record.*Column;
+}
+template <class R, void (*Reader)(R&, CZL_XmlElement*), CObjectId R::*Column>
+TableFormat ColumnFormat(const char16_t* tag, RepeatRule repeat = RepeatRule::kReplace) {
+  return MakeTableFormat<R, R, Reader, &ColumnKey<R, Column>>(tag, repeat);
+}
+
 bool HasXLastId(const void* record, const void* value) {
   return static_cast<const IPilot*>(record)->GetXLastId() == *static_cast<const KIV::int32*>(value);
 }
@@ -56,6 +66,63 @@ GameEntityTeamList::GameEntityTeamList() : ContentList(PlainFormat<GameEntity, &
 GameEntityVehicleList::GameEntityVehicleList()
     : ContentList(PlainFormat<GameEntityVehicle, &ReadGameEntityVehicle>(u"GameEntityVehicle")) {}
 ButtonListGroup::ButtonListGroup() : ContentList(PlainFormat<ButtonList, &ReadButtonList>(u"ButtonList")) {}
+
+// The category rosters have no key of their own: every record is kept.
+GameModeCategoryRosterList::GameModeCategoryRosterList()
+    : ContentList(ColumnFormat<GameModeCategoryRoster, &ReadGameModeCategoryRoster, &GameModeCategoryRoster::m_GameMode>(
+          u"GameModeCategoryRoster", RepeatRule::kAppend)) {}
+GameModeList::GameModeList() : ContentList(PlainFormat<GameMode, &ReadGameMode>(u"GameMode")) {}
+IdealTrackTimesList::IdealTrackTimesList()
+    : ContentList(PlainFormat<IdealTrackTimes, &ReadIdealTrackTimes>(u"IdealTrackTimes")) {}
+IdealTrajectoryPresetList::IdealTrajectoryPresetList()
+    : ContentList(PlainFormat<SwitchPreset, &ReadIdealTrajectoryPreset>(u"IdealTrajectoryPreset")) {}
+NationList::NationList() : ContentList(PlainFormat<Nation, &ReadNation>(u"Nation")) {}
+OptionWeekendSessionSetList::OptionWeekendSessionSetList()
+    : ContentList(PlainFormat<OptionWeekendSessionSet, &ReadOptionWeekendSessionSet>(u"OptionWeekendSessionSet")) {}
+PlayerTitleToReputationList::PlayerTitleToReputationList()
+    : ContentList(PlainFormat<PlayerTitleToReputation, &ReadPlayerTitleToReputation>(u"PlayerTitleToReputation")) {}
+RiderOptionsPresetList::RiderOptionsPresetList()
+    : ContentList(ColumnFormat<RiderOptionsPreset, &ReadRiderOptionsPreset, &RiderOptionsPreset::m_SimulationLevel>(
+          u"RiderOptionsPreset")) {}
+RosterForRaceMembersByCategoryList::RosterForRaceMembersByCategoryList()
+    : ContentList(PlainFormat<RosterForRaceMembersByCategory, &ReadRosterForRaceMembersByCategory>(
+          u"RosterForRaceMembersByCategory")) {}
+SprintSeasonDivisionList::SprintSeasonDivisionList()
+    : ContentList(PlainFormat<SprintSeasonDivision, &ReadSprintSeasonDivision>(u"SprintSeasonDivision")) {}
+SimulationLevelList::SimulationLevelList()
+    : ContentList(PlainFormat<SimulationLevel, &ReadSimulationLevel>(u"SimulationLevel")) {}
+TeamList::TeamList() : ContentList(PlainFormat<Team, &ReadTeam>(u"Team")) {}
+TechMeetingEntryPointList::TechMeetingEntryPointList()
+    : ContentList(ColumnFormat<TechMeetingEntryPoint, &ReadTechMeetingEntryPoint, &TechMeetingEntryPoint::m_EntryPointType>(
+          u"TechMeetingEntryPoint")) {}
+TechnicalProblemPresetList::TechnicalProblemPresetList()
+    : ContentList(PlainFormat<SwitchPreset, &ReadTechnicalProblemPreset>(u"TechnicalProblemPreset")) {}
+TrackList::TrackList() : ContentList(PlainFormat<Track, &ReadTrack>(u"Track")) {}
+VehicleList::VehicleList() : ContentList(PlainFormat<Vehicle, &ReadVehicle>(u"Vehicle")) {}
+VehiclesConstructorList::VehiclesConstructorList()
+    : ContentList(PlainFormat<VehiclesConstructor, &ReadVehiclesConstructor>(u"VehiclesConstructor")) {}
+VehicleSettingPropertyList::VehicleSettingPropertyList()
+    : ContentList(PlainFormat<NamedDescribed, &ReadVehicleSettingProperty>(u"VehicleSettingProperty")) {}
+WeatherConditionList::WeatherConditionList()
+    : ContentList(PlainFormat<WeatherCondition, &ReadWeatherCondition>(u"WeatherCondition")) {}
+WeekendList::WeekendList() : ContentList(PlainFormat<Weekend, &ReadWeekend>(u"Weekend")) {}
+WeekendSessionList::WeekendSessionList()
+    : ContentList(PlainFormat<WeekendSession, &ReadWeekendSession>(u"WeekendSession")) {}
+WeekendSessionsSequenceList::WeekendSessionsSequenceList()
+    : ContentList(PlainFormat<WeekendSessionsSequence, &ReadWeekendSessionsSequence>(u"WeekendSessionsSequence")) {}
+WeekendSessionsCalendarList::WeekendSessionsCalendarList()
+    : ContentList(PlainFormat<WeekendSessionsCalendar, &ReadWeekendSessionsCalendar>(u"WeekendSessionsCalendar")) {}
+TimePeriodList::TimePeriodList() : ContentList(PlainFormat<TimePeriod, &ReadTimePeriod>(u"TimePeriod")) {}
+WindDirectionList::WindDirectionList()
+    : ContentList(PlainFormat<WindDirection, &ReadWindDirection>(u"WindDirection")) {}
+UnlockableTypeList::UnlockableTypeList() : ContentList(PlainFormat<UnlockableType, &ReadUnlockableType>(u"Type")) {}
+OLLobbyModeList::OLLobbyModeList() : ContentList(PlainFormat<NamedDescribed, &ReadLobbyModeOrPolicy>(u"LobbyMode")) {}
+OLMatchParamsConfigOptionTypeList::OLMatchParamsConfigOptionTypeList()
+    : ContentList(PlainFormat<OLMatchParamsConfigOptionType, &ReadOLMatchParamsConfigOptionType>(u"OptionType")) {}
+OLStageSelectionPolicyList::OLStageSelectionPolicyList()
+    : ContentList(PlainFormat<NamedDescribed, &ReadLobbyModeOrPolicy>(u"Policy")) {}
+OLLeaderboardBindingList::OLLeaderboardBindingList()
+    : ContentList(PlainFormat<OLLeaderboardBinding, &ReadOLLeaderboardBinding>(u"OLLeaderboardBinding")) {}
 
 IPilot* PilotList::FindByXLastId(KIV::int32 value) const { return static_cast<IPilot*>(FindRecordIf(&HasXLastId, &value)); }
 

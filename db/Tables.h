@@ -2,6 +2,9 @@
 // The table classes of the game database, each a content-package table of one record type.
 #include "db/ContentList.h"
 #include "db/records/KitRecords.h"
+#include "db/records/OptionRecords.h"
+#include "db/records/RaceRecords.h"
+#include "db/records/WeekendRecords.h"
 #include "db/records/RiderRecords.h"
 
 namespace DB {
@@ -26,6 +29,38 @@ DB_DECLARE_TABLE(GameEntityTrackList, GameEntity);
 DB_DECLARE_TABLE(GameEntityTeamList, GameEntity);
 DB_DECLARE_TABLE(GameEntityVehicleList, GameEntityVehicle);
 DB_DECLARE_TABLE(ButtonListGroup, ButtonList);
+
+// The race, vehicle and online tables.
+DB_DECLARE_TABLE(GameModeCategoryRosterList, GameModeCategoryRoster);
+DB_DECLARE_TABLE(GameModeList, GameMode);
+DB_DECLARE_TABLE(IdealTrackTimesList, IdealTrackTimes);
+DB_DECLARE_TABLE(IdealTrajectoryPresetList, SwitchPreset);
+DB_DECLARE_TABLE(NationList, Nation);
+DB_DECLARE_TABLE(OptionWeekendSessionSetList, OptionWeekendSessionSet);
+DB_DECLARE_TABLE(PlayerTitleToReputationList, PlayerTitleToReputation);
+DB_DECLARE_TABLE(RiderOptionsPresetList, RiderOptionsPreset);
+DB_DECLARE_TABLE(RosterForRaceMembersByCategoryList, RosterForRaceMembersByCategory);
+DB_DECLARE_TABLE(SprintSeasonDivisionList, SprintSeasonDivision);
+DB_DECLARE_TABLE(SimulationLevelList, SimulationLevel);
+DB_DECLARE_TABLE(TeamList, Team);
+DB_DECLARE_TABLE(TechMeetingEntryPointList, TechMeetingEntryPoint);
+DB_DECLARE_TABLE(TechnicalProblemPresetList, SwitchPreset);
+DB_DECLARE_TABLE(TrackList, Track);
+DB_DECLARE_TABLE(VehicleList, Vehicle);
+DB_DECLARE_TABLE(VehiclesConstructorList, VehiclesConstructor);
+DB_DECLARE_TABLE(VehicleSettingPropertyList, NamedDescribed);
+DB_DECLARE_TABLE(WeatherConditionList, WeatherCondition);
+DB_DECLARE_TABLE(WeekendList, Weekend);
+DB_DECLARE_TABLE(WeekendSessionList, WeekendSession);
+DB_DECLARE_TABLE(WeekendSessionsSequenceList, WeekendSessionsSequence);
+DB_DECLARE_TABLE(WeekendSessionsCalendarList, WeekendSessionsCalendar);
+DB_DECLARE_TABLE(TimePeriodList, TimePeriod);
+DB_DECLARE_TABLE(WindDirectionList, WindDirection);
+DB_DECLARE_TABLE(UnlockableTypeList, UnlockableType);
+DB_DECLARE_TABLE(OLLobbyModeList, NamedDescribed);
+DB_DECLARE_TABLE(OLMatchParamsConfigOptionTypeList, OLMatchParamsConfigOptionType);
+DB_DECLARE_TABLE(OLStageSelectionPolicyList, NamedDescribed);
+DB_DECLARE_TABLE(OLLeaderboardBindingList, OLLeaderboardBinding);
 
 #undef DB_DECLARE_TABLE
 

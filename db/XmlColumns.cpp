@@ -182,7 +182,7 @@ bool ReadTextEntryElement(TextLib::TextEntry& out, CZL_XmlElement* child, const 
   return true;
 }
 
-void ResetRefusedKeys() { t_refusedKeys = 0; }
+void ResetRefusedKeys(int count) { t_refusedKeys = count; }
 int CountRefusedKeys() { return t_refusedKeys; }
 
 }  // namespace DB

@@ -65,8 +65,9 @@ bool ReadBoolElement(bool& out, CZL_XmlElement* child, const char16_t* name);
 // with a name over the limit, is taken but leaves the entry unchanged (logged).
 bool ReadTextEntryElement(TextLib::TextEntry& out, CZL_XmlElement* child, const char16_t* name);
 
-// Refused keys since the last reset, on this thread (the loading thread resets it per record).
-void ResetRefusedKeys();
+// Refused keys since the last reset, on this thread (the loading thread resets it per record; a
+// table read inside a record puts the outer record's count back when it is done).
+void ResetRefusedKeys(int count = 0);
 int CountRefusedKeys();
 
 }  // namespace DB

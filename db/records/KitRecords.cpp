@@ -9,15 +9,6 @@ namespace DB {
 
 namespace {
 
-// A new sub-record read from child, appended to the owner's list.
-template <class T>
-void AppendSubRecord(KIV::CGrowableArray<T*>& entries, CZL_XmlElement* child, void (*read)(T&, CZL_XmlElement*)) {
-  T* entry = MemNew<T>();
-  if (entry == nullptr) return;
-  read(*entry, child);
-  if (!entries.PushBack(entry)) MemDeleteTagged(entry, 0, "", 0, "");
-}
-
 void ReadGameEntity(GameEntity& record, CZL_XmlElement* element, const char16_t* key, const char16_t* entity) {
   ReadKeyAttribute(record.m_Key, element, key);
   ReadKeyAttribute(record.m_GraphicEntity, element, entity);

@@ -5,6 +5,8 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 
+class CZL_XmlElement;
+
 namespace DB {
 
 // The key of an entry: its GetId() for the record interfaces, its leading key otherwise.
@@ -43,10 +45,21 @@ KIV::int32 GetEntryIndexById(const KIV::CGrowableArray<T*>& entries, const CObje
 // Destroys the owned entries (each by its destructor) and frees the array.
 template <class T>
 void DeleteEntries(KIV::CGrowableArray<T*>& entries);
+template <class T>
+void AppendSubRecord(KIV::CGrowableArray<T*>& entries, CZL_XmlElement* child, void (*read)(T&, CZL_XmlElement*));
 
 }  // namespace DB
 
 #include "genericlib/MemoryHelpers.h"
+
+// A new sub-record read from child, appended to the owner's list (dropped when the list cannot grow).
+template <class T>
+void DB::AppendSubRecord(KIV::CGrowableArray<T*>& entries, CZL_XmlElement* child, void (*read)(T&, CZL_XmlElement*)) {
+  T* entry = MemNew<T>();
+  if (entry == nullptr) return;
+  read(*entry, child);
+  if (!entries.PushBack(entry)) MemDeleteTagged(entry, 0, "", 0, "");
+}
 
 template <class T>
 void DB::DeleteEntries(KIV::CGrowableArray<T*>& entries) {

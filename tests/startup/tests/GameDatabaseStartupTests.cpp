@@ -4,11 +4,13 @@
 
 #include "db/DBLookups.h"
 #include "db/DataBaseMng.h"
+#include "db/RaceLookups.h"
 #include "db/Tables.h"
 #include "db/conditions/Achievements.h"
 #include "db/conditions/ConditionActions.h"
 #include "db/conditions/UnlockableItems.h"
 #include "db/conditions/Unlockable.h"
+#include "db/records/WeekendRecords.h"
 #include "modules/InitPhaseMacroController.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -101,6 +103,45 @@ TEST_F(GameStartupTest, TheSampleAchievementsAndNewsConditionsAreLoaded) {
   EXPECT_NE(DB::FindConditionActionContext(CObjectId("CTX_RACE")), nullptr);
   EXPECT_EQ(DB::GetUnlockableItemCount(), 2);
   EXPECT_NE(DB::FindUnlockableItem(CObjectId("UNL_HELMET_GOLD"))->m_pCondition, nullptr);
+}
+
+// What a quick race asks of the database: the championship's weekends and tracks, laps, the time
+// of day of a session, the starting weather and the points.
+TEST_F(GameStartupTest, TheQuickRaceLookupsAnswerOnTheSample) {
+  CInitPhaseMacroController controller(nullptr);
+  ASSERT_TRUE(controller.StartGameWork());
+  const CObjectId category("MX1");
+  const CObjectId aldoria("WE_ALDORIA");
+
+  KIV::CGrowableArray<CObjectId> keys;
+  DB::GetChampionshipEntryIds(keys, DB::GetCategoryChampionshipId(category));
+  ASSERT_EQ(keys.Count(), 2);
+  EXPECT_EQ(keys[1], CObjectId("WE_BRENNLAND"));
+  GameData::CollectChampionshipTracks(keys, CObjectId("CHAMP_MX1"));
+  ASSERT_EQ(keys.Count(), 2);
+  EXPECT_EQ(keys[0], CObjectId("TRK_ALDORIA_HILLS"));
+  EXPECT_EQ(keys[1], CObjectId("TRK_BRENNLAND_QUARRY"));
+
+  EXPECT_EQ(DB::GetChampionshipWeekendLaps(1.0f, category, aldoria), 5);
+  const DB::TimePeriod* period = DB::GetSessionTimePeriod(aldoria, category, CObjectId("Race1"));
+  ASSERT_NE(period, nullptr);
+  EXPECT_EQ(period->m_Key, CObjectId("TP_AFTERNOON"));
+  EXPECT_EQ(DB::FindWeekendSession(CObjectId("Race1"))->m_EventContainer, CObjectId("Race1Container"));
+  EXPECT_TRUE(DB::IsARaceSession(CObjectId("Race2")));
+
+  KIV::CGrowableArray<DB::KeyValue> chances;
+  DB::CollectWeekendWeatherProbabilities(chances, *DB::FindWeekend(aldoria));
+  ASSERT_EQ(chances.Count(), 2);
+  EXPECT_EQ(chances[0].m_Key, CObjectId("WC_SUNNY"));
+  EXPECT_EQ(chances[0].m_Value, 70);
+  EXPECT_EQ(chances[1].m_Value, 30);
+  EXPECT_EQ(DB::GetWeatherConditionLinkedId(DB::GetWeekendStartingWeather(aldoria)->m_Key), CObjectId("Dry"));
+
+  EXPECT_EQ(DB::GetPointsForPosition(0), 25u);
+  EXPECT_NE(DB::FindDefaultRaceOptionsContext(CObjectId("OfficialQuickRaceContext")), nullptr);
+  EXPECT_NE(DB::FindGameMode(CObjectId("GM_QUICK_RACE")), nullptr);
+  ASSERT_NE(DB::GetRaceWeathers(), nullptr);
+  EXPECT_EQ(DB::GetRaceWeathers()->m_Sessions.m_Entries.Count(), 1);
 }
 
 }  // namespace

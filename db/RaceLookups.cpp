@@ -1,0 +1,326 @@
+#include "db/RaceLookups.h"
+
+#include <cmath>
+#include <limits>
+
+#include "db/DBLookups.h"
+#include "db/LookupSupport.h"
+#include "db/Tables.h"
+#include "db/records/SubLists.h"
+
+namespace DB {
+
+using namespace lookup;
+
+namespace {
+
+const CObjectId& NullId() {
+  static const CObjectId id;
+  return id;
+}
+
+template <class T>
+bool KeyHashIs(const void* record, const void* number) {
+  return static_cast<const T*>(record)->m_Key.GetHash() == *static_cast<const KIV::uint32*>(number);
+}
+
+bool PlayableTrackHashIs(const void* record, const void* number) {
+  const CObjectId& key = static_cast<const Track*>(record)->m_Key;
+  return key != RandomTrackId() && key != InvalidTrackId() && KeyHashIs<Track>(record, number);
+}
+
+template <class Table>
+auto* FindByNumber(Table* DataBaseMng::*member, KIV::uint32 number,
+                   bool (*test)(const void*, const void*) = &KeyHashIs<typename Table::Record>) {
+  Table* table = TableOf(member);
+  return table != nullptr ? static_cast<const typename Table::Record*>(table->FindRecordIf(test, &number)) : nullptr;
+}
+
+template <class Table>
+int IndexOf(Table* DataBaseMng::*member, const CObjectId& key) {
+  Table* table = TableOf(member);
+  return table != nullptr ? table->GetRecordIndex(key) : 0;
+}
+
+// Appends, growing to the larger of twice the count and 16 entries when full.
+void AppendKeyValue(KIV::CGrowableArray<KeyValue>& out, const CObjectId& key, KIV::int32 value) {
+  if (out.Count() == out.Capacity()) {
+    const int grown = out.Count() * 2 > 16 ? out.Count() * 2 : 16;
+    if (!out.Reserve(grown)) return;
+  }
+  out.PushBack(KeyValue{key, value});
+}
+
+const WeekendConf* FindWeekendEntry(const Championship* championship, const CObjectId& weekendKey) {
+  if (championship == nullptr) return nullptr;
+  for (const WeekendConf* entry : championship->m_Weekends) {
+    if (entry->m_Key == weekendKey) return entry;
+  }
+  return nullptr;
+}
+
+template <class T>
+void AppendIfMissing(KIV::CGrowableArray<T>& out, const T& value) {
+  for (const T& held : out) {
+    if (held == value) return;
+  }
+  out.PushBack(value);
+}
+
+}  // namespace
+
+const Weekend* FindWeekend(const CObjectId& key) { return Find(&DataBaseMng::m_pWeekendList, key); }
+const Weekend* GetWeekendAt(KIV::uint32 index) { return At(&DataBaseMng::m_pWeekendList, index); }
+int GetWeekendCount() { return Count(&DataBaseMng::m_pWeekendList); }
+
+const CObjectId& GetWeekendTrackId(const CObjectId& weekendKey) {
+  const Weekend* weekend = FindWeekend(weekendKey);
+  return weekend != nullptr ? weekend->m_Track : NullId();
+}
+
+void CollectWeekendWeatherConditions(const CObjectId& weekendKey, KIV::CGrowableArray<CObjectId>& out) {
+  out.Clear();
+  const Weekend* weekend = FindWeekend(weekendKey);
+  if (weekend == nullptr) return;
+  for (int i = 0; i < weekend->m_Weather.CountRecords(); ++i) {
+    out.PushBack(weekend->m_Weather.GetAt(static_cast<KIV::uint32>(i))->m_Key);
+  }
+}
+
+const WeatherCondition* GetWeekendStartingWeather(const CObjectId& weekendKey) {
+  KIV::CGrowableArray<CObjectId> conditions;
+  CollectWeekendWeatherConditions(weekendKey, conditions);
+  return conditions.Count() > 0 ? FindWeatherCondition(conditions[0]) : nullptr;
+}
+
+void CollectWeekendWeatherProbabilities(KIV::CGrowableArray<KeyValue>& out, const Weekend& weekend) {
+  for (int i = 0; i < weekend.m_Weather.CountRecords(); ++i) {
+    const WeatherConf* conf = weekend.m_Weather.GetAt(static_cast<KIV::uint32>(i));
+    AppendKeyValue(out, conf->m_Key, conf->m_StartingProbabilityPerc);
+  }
+}
+
+void CollectWeatherChangesFrom(KIV::CGrowableArray<KeyValue>& out, const Weekend& weekend, const CObjectId& conditionKey) {
+  const WeatherChangeList& changes = weekend.m_Weather.m_Changes;
+  for (int i = 0; i < changes.CountRecords(); ++i) {
+    const WeatherChange* change = changes.GetAt(static_cast<KIV::uint32>(i));
+    if (change->m_From == conditionKey) AppendKeyValue(out, change->m_To, change->m_Weight);
+  }
+}
+
+const CObjectId& RandomTrackId() {
+  static const CObjectId id("RANDOM_TRACK");
+  return id;
+}
+const CObjectId& InvalidTrackId() {
+  static const CObjectId id("INVALID_TRACK");
+  return id;
+}
+
+const Track* FindTrack(const CObjectId& key) { return Find(&DataBaseMng::m_pTrackList, key); }
+const Track* GetTrackAt(KIV::uint32 index) { return At(&DataBaseMng::m_pTrackList, index); }
+int GetTrackCount() { return Count(&DataBaseMng::m_pTrackList); }
+int GetTrackIndex(const CObjectId& key) { return IndexOf(&DataBaseMng::m_pTrackList, key); }
+const Track* FindTrackByNumber(KIV::uint32 number) {
+  return FindByNumber(&DataBaseMng::m_pTrackList, number, &PlayableTrackHashIs);
+}
+
+const GameMode* FindGameMode(const CObjectId& key) { return Find(&DataBaseMng::m_pGameModeList, key); }
+const GameMode* FindGameModeByNumber(KIV::uint32 number) { return FindByNumber(&DataBaseMng::m_pGameModeList, number); }
+
+int CountCategoryRostersOfGameMode(const CObjectId& gameModeKey) {
+  const GameModeCategoryRosterList* table = TableOf(&DataBaseMng::m_pGameModeCategoryRosterList);
+  if (table == nullptr) return 0;
+  int count = 0;
+  for (int i = 0; i < table->CountRecords(); ++i) {
+    if (table->GetAt(static_cast<KIV::uint32>(i))->m_GameMode == gameModeKey) ++count;
+  }
+  return count;
+}
+
+const OptionWeekendSessionSet* FindOptionWeekendSessionSet(const CObjectId& key) {
+  return Find(&DataBaseMng::m_pOptionWeekendSessionSetList, key);
+}
+
+const WeekendSession* FindWeekendSession(const CObjectId& key) { return Find(&DataBaseMng::m_pWeekendSessionList, key); }
+
+const CObjectId& GetWeekendSessionId(const CObjectId& sessionKey) {
+  const WeekendSession* session = FindWeekendSession(sessionKey);
+  return session != nullptr ? session->m_Key : NullId();
+}
+
+bool IsARaceSession(const CObjectId& sessionKey) {
+  const WeekendSession* session = FindWeekendSession(sessionKey);
+  return session != nullptr && session->m_IsARaceSession;
+}
+
+float GetSessionTimeOutSec(const CObjectId& sessionKey) {
+  const WeekendSession* session = FindWeekendSession(sessionKey);
+  return session != nullptr ? session->m_TimeOutSec : 0.0f;
+}
+
+const WeekendSessionsSequence* FindWeekendSessionsSequence(const CObjectId& key) {
+  return Find(&DataBaseMng::m_pWeekendSessionsSequenceList, key);
+}
+
+const WeekendSessionConf* FindSessionInSequence(const CObjectId& sequenceKey, const CObjectId& sessionKey) {
+  const WeekendSessionsSequence* sequence = FindWeekendSessionsSequence(sequenceKey);
+  return sequence != nullptr ? FindEntryById(sequence->m_Sessions.m_Entries, sessionKey) : nullptr;
+}
+
+const WeekendSessionsCalendar* FindWeekendSessionsCalendar(const CObjectId& key) {
+  return Find(&DataBaseMng::m_pWeekendSessionsCalendarList, key);
+}
+
+const TimePeriod* FindTimePeriod(const CObjectId& key) { return Find(&DataBaseMng::m_pTimePeriodList, key); }
+const TimePeriod* GetTimePeriodAt(KIV::uint32 index) { return At(&DataBaseMng::m_pTimePeriodList, index); }
+int GetTimePeriodCount() { return Count(&DataBaseMng::m_pTimePeriodList); }
+
+const TimePeriod* GetSessionTimePeriod(const CObjectId& weekendKey, const CObjectId& categoryKey,
+                                       const CObjectId& sessionKey) {
+  static const CObjectId timeAttack("TimeAttack");
+  const Category* category = FindCategory(categoryKey);
+  if (category == nullptr) return nullptr;
+  if (sessionKey == timeAttack) return GetTimePeriodAt(0);
+  const WeekendConf* entry = FindWeekendEntry(FindChampionship(category->m_Championship), weekendKey);
+  if (entry == nullptr) return nullptr;
+  const WeekendSessionsCalendar* calendar = FindWeekendSessionsCalendar(entry->m_WeekendSessionCalendar);
+  if (calendar == nullptr) return nullptr;
+  for (const WeekendSessionsTimePeriod* period : calendar->m_Periods.m_Entries) {
+    if (period->m_WeekendSession == sessionKey) return FindTimePeriod(period->m_TimePeriod);
+  }
+  return nullptr;
+}
+
+const WeatherCondition* FindWeatherCondition(const CObjectId& key) {
+  return Find(&DataBaseMng::m_pWeatherConditionList, key);
+}
+
+const CObjectId& GetWeatherConditionLinkedId(const CObjectId& conditionKey) {
+  const WeatherCondition* condition = FindWeatherCondition(conditionKey);
+  return condition != nullptr ? condition->m_TrackCondition : NullId();
+}
+
+const WindDirection* FindWindDirection(const CObjectId& key) { return Find(&DataBaseMng::m_pWindDirectionList, key); }
+
+const RosterForRaceMembersByCategory* FindRosterForRaceMembersByCategory(const CObjectId& categoryKey) {
+  return Find(&DataBaseMng::m_pRosterForRaceMembersByCategoryList, categoryKey);
+}
+
+const IdealTrackTimes* FindIdealTrackTimes(const CObjectId& trackKey) {
+  return Find(&DataBaseMng::m_pIdealTrackTimesList, trackKey);
+}
+
+void GetChampionshipEntryIds(KIV::CGrowableArray<CObjectId>& out, const CObjectId& championshipKey) {
+  out.Clear();
+  const Championship* championship = FindChampionship(championshipKey);
+  if (championship == nullptr) return;
+  for (const WeekendConf* entry : championship->m_Weekends) out.PushBack(entry->m_Key);
+}
+
+const CObjectId& GetCategoryChampionshipId(const CObjectId& categoryKey) {
+  const Category* category = FindCategory(categoryKey);
+  return category != nullptr ? category->m_Championship : NullId();
+}
+
+const Championship* FindChampionshipOfCategory(const CObjectId& categoryKey) {
+  const Category* category = FindCategory(categoryKey);
+  return category != nullptr ? FindChampionship(category->m_Championship) : nullptr;
+}
+
+KIV::int32 GetChampionshipWeekendLaps(float factor, const CObjectId& categoryKey, const CObjectId& weekendKey) {
+  static constexpr KIV::int32 kMinimumLaps = 3;
+  const WeekendConf* entry = FindWeekendEntry(FindChampionshipOfCategory(categoryKey), weekendKey);
+  if (entry == nullptr) return kMinimumLaps;
+  // The product is rounded to single precision first, so 1.1 x 10 gives 11, not 12.
+  const float product = static_cast<float>(static_cast<double>(static_cast<float>(entry->m_MaxLaps)) * factor);
+  const double laps = std::ceil(static_cast<double>(product));
+  // Compared signed: a negative or not-a-number product gives the minimum, not a huge count.
+  if (!(laps >= kMinimumLaps)) return kMinimumLaps;
+  if (laps >= static_cast<double>(std::numeric_limits<KIV::int32>::max())) return std::numeric_limits<KIV::int32>::max();
+  return static_cast<KIV::int32>(laps);
+}
+
+const DefaultRaceOptionsContextList* GetDefaultOptions() { return TableOf(&DataBaseMng::m_pDefaultOptions); }
+
+const DefaultRaceOptionsContext* FindDefaultRaceOptionsContext(const CObjectId& contextKey) {
+  return Find(&DataBaseMng::m_pDefaultOptions, contextKey);
+}
+
+const StaticValues* GetStaticValues() { return TableOf(&DataBaseMng::m_pStaticValues); }
+
+namespace {
+KIV::uint32 StaticValue(KIV::int32 StaticValues::*member) {
+  const StaticValues* values = GetStaticValues();
+  return values != nullptr ? static_cast<KIV::uint32>(values->*member) : 0;
+}
+}  // namespace
+
+KIV::uint32 GetAirTemperatureRandom() { return StaticValue(&StaticValues::m_AirTemperatureRandom); }
+KIV::uint32 GetGroundTemperatureRandom() { return StaticValue(&StaticValues::m_GroundTemperatureRandom); }
+KIV::uint32 GetHumidityRandom() { return StaticValue(&StaticValues::m_HumidityRandom); }
+KIV::uint32 GetWindSpeedRandom() { return StaticValue(&StaticValues::m_WindSpeedRandom); }
+
+const PositionPoints* GetPositionPoints() { return TableOf(&DataBaseMng::m_pPositionPoints); }
+
+KIV::uint32 GetPointsForPosition(KIV::uint32 position) {
+  const PositionPoints* points = GetPositionPoints();
+  if (points == nullptr) return 0;
+  const PositionPointsEntry* entry = points->Find(static_cast<KIV::int32>(position + 1));
+  return static_cast<KIV::uint32>(entry != nullptr ? entry->m_Points : points->m_DefaultPoints);
+}
+
+const WeatherSettings* GetRaceWeathers() { return TableOf(&DataBaseMng::m_pRaceWeathers); }
+
+const Nation* FindNation(const CObjectId& key) { return Find(&DataBaseMng::m_pNationList, key); }
+const Nation* GetNationAt(KIV::uint32 index) { return At(&DataBaseMng::m_pNationList, index); }
+int GetNationCount() { return Count(&DataBaseMng::m_pNationList); }
+int GetNationIndex(const CObjectId& key) { return IndexOf(&DataBaseMng::m_pNationList, key); }
+const Team* FindTeam(const CObjectId& key) { return Find(&DataBaseMng::m_pTeamList, key); }
+const Team* GetTeamAt(KIV::uint32 index) { return At(&DataBaseMng::m_pTeamList, index); }
+int GetTeamCount() { return Count(&DataBaseMng::m_pTeamList); }
+const Team* FindTeamByNumber(KIV::uint32 number) { return FindByNumber(&DataBaseMng::m_pTeamList, number); }
+const Vehicle* FindVehicle(const CObjectId& key) { return Find(&DataBaseMng::m_pVehicleList, key); }
+const Vehicle* FindVehicleByNumber(KIV::uint32 number) { return FindByNumber(&DataBaseMng::m_pVehicleList, number); }
+
+const VehiclesConstructor* FindVehicleConstructorOfVehicle(const CObjectId& vehicleKey) {
+  const Vehicle* vehicle = FindVehicle(vehicleKey);
+  return vehicle != nullptr ? Find(&DataBaseMng::m_pVehiclesConstructorList, vehicle->m_VehiclesConstructor) : nullptr;
+}
+
+const SimulationLevel* FindSimulationLevel(const CObjectId& key) { return Find(&DataBaseMng::m_pSimulationLevelList, key); }
+int GetSimulationLevelIndex(const CObjectId& key) { return IndexOf(&DataBaseMng::m_pSimulationLevelList, key); }
+const RiderOptionsPreset* FindRiderOptionsPreset(const CObjectId& simulationLevelKey) {
+  return Find(&DataBaseMng::m_pRiderOptionsPresetList, simulationLevelKey);
+}
+const SprintSeasonDivision* GetSprintSeasonDivisionAt(KIV::uint32 index) {
+  return At(&DataBaseMng::m_pSprintSeasonDivisionList, index);
+}
+int GetSprintSeasonDivisionCount() { return Count(&DataBaseMng::m_pSprintSeasonDivisionList); }
+
+}  // namespace DB
+
+namespace GameData {
+
+void CollectChampionshipTracks(KIV::CGrowableArray<CObjectId>& out, const CObjectId& championshipKey) {
+  out.Clear();
+  const DB::Championship* championship = DB::FindChampionship(championshipKey);
+  if (championship == nullptr) return;
+  for (const DB::WeekendConf* entry : championship->m_Weekends) {
+    const DB::Weekend* weekend = DB::FindWeekend(entry->m_Key);
+    const DB::Track* track = weekend != nullptr ? DB::FindTrack(weekend->m_Track) : nullptr;
+    if (track != nullptr) out.PushBack(track->m_Key);
+  }
+}
+
+void CollectAllChampionshipTracks(KIV::CGrowableArray<CObjectId>& out) {
+  KIV::CGrowableArray<CObjectId> tracks;
+  const DB::ChampionshipList* table = DB::lookup::TableOf(&DB::DataBaseMng::m_pChampionshipList);
+  const int count = table != nullptr ? table->CountRecords() : 0;
+  for (int i = 0; i < count; ++i) {
+    CollectChampionshipTracks(tracks, table->GetAt(static_cast<KIV::uint32>(i))->m_Key);
+    for (const CObjectId& track : tracks) DB::AppendIfMissing(out, track);
+  }
+}
+
+}  // namespace GameData

@@ -1,0 +1,145 @@
+#pragma once
+// The lookups of the race tables and of the single-file objects: weekends and their weather,
+// tracks, game modes, weekend sessions with their sets, sequences and calendars, time periods,
+// weather conditions, default options, static values and position points, with the nations,
+// teams and vehicles. Absent records give null, counts and indices 0, keys the null identifier.
+#include "genericlib/CObjectId.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/Types.h"
+
+namespace DB {
+
+struct Championship;
+struct DefaultRaceOptionsContext;
+class DefaultRaceOptionsContextList;
+struct GameMode;
+struct IdealTrackTimes;
+struct Nation;
+struct OptionWeekendSessionSet;
+struct PositionPoints;
+struct RiderOptionsPreset;
+struct RosterForRaceMembersByCategory;
+struct SimulationLevel;
+struct SprintSeasonDivision;
+struct StaticValues;
+struct Team;
+struct TimePeriod;
+struct Track;
+struct Vehicle;
+struct VehiclesConstructor;
+struct WeatherCondition;
+struct WeatherSettings;
+struct Weekend;
+struct WeekendSession;
+struct WeekendSessionConf;
+struct WeekendSessionsCalendar;
+struct WeekendSessionsSequence;
+struct WindDirection;
+
+// A key with a 32-bit value: a starting probability or a change's weight.
+struct KeyValue {
+  CObjectId m_Key;
+  KIV::int32 m_Value = 0;
+};
+
+const Weekend* FindWeekend(const CObjectId& key);
+const Weekend* GetWeekendAt(KIV::uint32 index);
+int GetWeekendCount();
+const CObjectId& GetWeekendTrackId(const CObjectId& weekendKey);
+// Clears out, then the weather-condition key of each weather configuration of the weekend.
+void CollectWeekendWeatherConditions(const CObjectId& weekendKey, KIV::CGrowableArray<CObjectId>& out);
+// The weather condition of the weekend's first configuration; null when the weekend has none or
+// the condition is unknown.
+const WeatherCondition* GetWeekendStartingWeather(const CObjectId& weekendKey);
+// Append one entry per configuration (its starting probability) / per change from the condition
+// (its "To" key and weight), in the weekend's order.
+void CollectWeekendWeatherProbabilities(KIV::CGrowableArray<KeyValue>& out, const Weekend& weekend);
+void CollectWeatherChangesFrom(KIV::CGrowableArray<KeyValue>& out, const Weekend& weekend, const CObjectId& conditionKey);
+
+const Track* FindTrack(const CObjectId& key);
+const Track* GetTrackAt(KIV::uint32 index);
+int GetTrackCount();
+int GetTrackIndex(const CObjectId& key);
+// The track whose key's 32-bit hash is number; never "RANDOM_TRACK" nor "INVALID_TRACK".
+const Track* FindTrackByNumber(KIV::uint32 number);
+const CObjectId& RandomTrackId();
+const CObjectId& InvalidTrackId();
+
+const GameMode* FindGameMode(const CObjectId& key);
+const GameMode* FindGameModeByNumber(KIV::uint32 number);
+int CountCategoryRostersOfGameMode(const CObjectId& gameModeKey);
+const OptionWeekendSessionSet* FindOptionWeekendSessionSet(const CObjectId& key);
+
+const WeekendSession* FindWeekendSession(const CObjectId& key);
+// The session record's own key, or the null identifier when there is no such session.
+const CObjectId& GetWeekendSessionId(const CObjectId& sessionKey);
+bool IsARaceSession(const CObjectId& sessionKey);
+float GetSessionTimeOutSec(const CObjectId& sessionKey);
+const WeekendSessionsSequence* FindWeekendSessionsSequence(const CObjectId& key);
+const WeekendSessionConf* FindSessionInSequence(const CObjectId& sequenceKey, const CObjectId& sessionKey);
+const WeekendSessionsCalendar* FindWeekendSessionsCalendar(const CObjectId& key);
+
+const TimePeriod* FindTimePeriod(const CObjectId& key);
+const TimePeriod* GetTimePeriodAt(KIV::uint32 index);
+int GetTimePeriodCount();
+// The time of day the category's championship gives a session of a weekend ("TimeAttack": the
+// first period); null when any step fails.
+const TimePeriod* GetSessionTimePeriod(const CObjectId& weekendKey, const CObjectId& categoryKey,
+                                       const CObjectId& sessionKey);
+
+const WeatherCondition* FindWeatherCondition(const CObjectId& key);
+// The condition's "TrackCondition_Key"; the null identifier when there is no such condition.
+const CObjectId& GetWeatherConditionLinkedId(const CObjectId& conditionKey);
+const WindDirection* FindWindDirection(const CObjectId& key);
+
+const RosterForRaceMembersByCategory* FindRosterForRaceMembersByCategory(const CObjectId& categoryKey);
+const IdealTrackTimes* FindIdealTrackTimes(const CObjectId& trackKey);
+
+// Clears out, then the weekend keys of the championship in calendar order.
+void GetChampionshipEntryIds(KIV::CGrowableArray<CObjectId>& out, const CObjectId& championshipKey);
+const CObjectId& GetCategoryChampionshipId(const CObjectId& categoryKey);
+const Championship* FindChampionshipOfCategory(const CObjectId& categoryKey);
+// The weekend's lap count in the category's championship scaled by factor, rounded up; at least 3
+// (also for a negative or not-a-number product), at most the largest int32.
+KIV::int32 GetChampionshipWeekendLaps(float factor, const CObjectId& categoryKey, const CObjectId& weekendKey);
+
+const DefaultRaceOptionsContextList* GetDefaultOptions();
+const DefaultRaceOptionsContext* FindDefaultRaceOptionsContext(const CObjectId& contextKey);
+const StaticValues* GetStaticValues();
+KIV::uint32 GetAirTemperatureRandom();
+KIV::uint32 GetGroundTemperatureRandom();
+KIV::uint32 GetHumidityRandom();
+KIV::uint32 GetWindSpeedRandom();
+const PositionPoints* GetPositionPoints();
+// The points of the entry for position + 1; the default points when there is none.
+KIV::uint32 GetPointsForPosition(KIV::uint32 position);
+const WeatherSettings* GetRaceWeathers();
+
+const Nation* FindNation(const CObjectId& key);
+const Nation* GetNationAt(KIV::uint32 index);
+int GetNationCount();
+int GetNationIndex(const CObjectId& key);
+const Team* FindTeam(const CObjectId& key);
+const Team* GetTeamAt(KIV::uint32 index);
+int GetTeamCount();
+const Team* FindTeamByNumber(KIV::uint32 number);
+const Vehicle* FindVehicle(const CObjectId& key);
+const Vehicle* FindVehicleByNumber(KIV::uint32 number);
+const VehiclesConstructor* FindVehicleConstructorOfVehicle(const CObjectId& vehicleKey);
+const SimulationLevel* FindSimulationLevel(const CObjectId& key);
+int GetSimulationLevelIndex(const CObjectId& key);
+const RiderOptionsPreset* FindRiderOptionsPreset(const CObjectId& simulationLevelKey);
+const SprintSeasonDivision* GetSprintSeasonDivisionAt(KIV::uint32 index);
+int GetSprintSeasonDivisionCount();
+
+}  // namespace DB
+
+namespace GameData {
+
+// Clears out, then the track of each weekend of the championship in calendar order (weekends or
+// tracks that are unknown add nothing).
+void CollectChampionshipTracks(KIV::CGrowableArray<CObjectId>& out, const CObjectId& championshipKey);
+// Appends the tracks of every championship that out does not hold yet (out is not cleared).
+void CollectAllChampionshipTracks(KIV::CGrowableArray<CObjectId>& out);
+
+}  // namespace GameData
