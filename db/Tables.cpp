@@ -29,14 +29,10 @@ TableFormat InterfaceFormat(const char16_t* tag) {
   return MakeTableFormat<I, R, &ReadThroughInterface<R>, &InterfaceKey<I>>(tag, RepeatRule::kReplace);
 }
 
-// A table keyed by another column than a leading "m_Key".
-template <class R, CObjectId R::*Column>
-const CObjectId& ColumnKey(const R& record) {
-  return record.*Column;
-}
-template <class R, void (*Reader)(R&, CZL_XmlElement*), CObjectId R::*Column>
+// A table of plain records keyed by another column, which their GetId() answers.
+template <class R, void (*Reader)(R&, CZL_XmlElement*)>
 TableFormat ColumnFormat(const char16_t* tag, RepeatRule repeat = RepeatRule::kReplace) {
-  return MakeTableFormat<R, R, Reader, &ColumnKey<R, Column>>(tag, repeat);
+  return MakeTableFormat<R, R, Reader, &InterfaceKey<R>>(tag, repeat);
 }
 
 bool HasXLastId(const void* record, const void* value) {
@@ -69,7 +65,7 @@ ButtonListGroup::ButtonListGroup() : ContentList(PlainFormat<ButtonList, &ReadBu
 
 // The category rosters have no key of their own: every record is kept.
 GameModeCategoryRosterList::GameModeCategoryRosterList()
-    : ContentList(ColumnFormat<GameModeCategoryRoster, &ReadGameModeCategoryRoster, &GameModeCategoryRoster::m_GameMode>(
+    : ContentList(ColumnFormat<GameModeCategoryRoster, &ReadGameModeCategoryRoster>(
           u"GameModeCategoryRoster", RepeatRule::kAppend)) {}
 GameModeList::GameModeList() : ContentList(PlainFormat<GameMode, &ReadGameMode>(u"GameMode")) {}
 IdealTrackTimesList::IdealTrackTimesList()
@@ -82,7 +78,7 @@ OptionWeekendSessionSetList::OptionWeekendSessionSetList()
 PlayerTitleToReputationList::PlayerTitleToReputationList()
     : ContentList(PlainFormat<PlayerTitleToReputation, &ReadPlayerTitleToReputation>(u"PlayerTitleToReputation")) {}
 RiderOptionsPresetList::RiderOptionsPresetList()
-    : ContentList(ColumnFormat<RiderOptionsPreset, &ReadRiderOptionsPreset, &RiderOptionsPreset::m_SimulationLevel>(
+    : ContentList(ColumnFormat<RiderOptionsPreset, &ReadRiderOptionsPreset>(
           u"RiderOptionsPreset")) {}
 RosterForRaceMembersByCategoryList::RosterForRaceMembersByCategoryList()
     : ContentList(PlainFormat<RosterForRaceMembersByCategory, &ReadRosterForRaceMembersByCategory>(
@@ -93,7 +89,7 @@ SimulationLevelList::SimulationLevelList()
     : ContentList(PlainFormat<SimulationLevel, &ReadSimulationLevel>(u"SimulationLevel")) {}
 TeamList::TeamList() : ContentList(PlainFormat<Team, &ReadTeam>(u"Team")) {}
 TechMeetingEntryPointList::TechMeetingEntryPointList()
-    : ContentList(ColumnFormat<TechMeetingEntryPoint, &ReadTechMeetingEntryPoint, &TechMeetingEntryPoint::m_EntryPointType>(
+    : ContentList(ColumnFormat<TechMeetingEntryPoint, &ReadTechMeetingEntryPoint>(
           u"TechMeetingEntryPoint")) {}
 TechnicalProblemPresetList::TechnicalProblemPresetList()
     : ContentList(PlainFormat<SwitchPreset, &ReadTechnicalProblemPreset>(u"TechnicalProblemPreset")) {}

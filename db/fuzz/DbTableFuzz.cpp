@@ -43,7 +43,18 @@ void DbFuzzTables(CZL_XmlElement* root) {
       database.m_pAutoBrakesPresetList, database.m_pBikeDamagePresetList, database.m_pCategoryList,
       database.m_pChampionshipList,    database.m_pIdealSettingsList,    database.m_pPilotList,
       database.m_pRosterList,          database.m_pGameEntityPilotList,  database.m_pGameEntityTrackList,
-      database.m_pGameEntityTeamList,  database.m_pGameEntityVehicleList, database.m_pButtonListGroup};
+      database.m_pGameEntityTeamList,  database.m_pGameEntityVehicleList, database.m_pButtonListGroup,
+      database.m_pGameModeCategoryRosterList, database.m_pGameModeList, database.m_pIdealTrackTimesList,
+      database.m_pIdealTrajectoryPresetList, database.m_pNationList, database.m_pOptionWeekendSessionSetList,
+      database.m_pPlayerTitleToReputationList, database.m_pRiderOptionsPresetList,
+      database.m_pRosterForRaceMembersByCategoryList, database.m_pSprintSeasonDivisionList,
+      database.m_pSimulationLevelList, database.m_pTeamList, database.m_pTechMeetingEntryPointList,
+      database.m_pTechnicalProblemPresetList, database.m_pTrackList, database.m_pVehicleList,
+      database.m_pVehiclesConstructorList, database.m_pVehicleSettingPropertyList, database.m_pWeatherConditionList,
+      database.m_pWeekendList, database.m_pWeekendSessionList, database.m_pWeekendSessionsSequenceList,
+      database.m_pWeekendSessionsCalendarList, database.m_pTimePeriodList, database.m_pWindDirectionList,
+      database.m_pUnlockableTypeList, database.m_pOLLobbyModeList, database.m_pOLMatchParamsConfigOptionTypeList,
+      database.m_pOLStageSelectionPolicyList, database.m_pOLLeaderboardBindingList};
   const CObjectId first("DEFAULT_CONTENT");
   const CObjectId second("DLC_FUZZ");
   CZL_XmlElement* nested = root->GetFirstChild();
@@ -60,6 +71,10 @@ void DbFuzzTables(CZL_XmlElement* root) {
   }
   database.m_pDisciplinaryFlagsIdList->LoadElement(root, first);
   database.m_pGlobals->Read(root);
+  database.m_pStaticValues->Read(root);
+  database.m_pDefaultOptions->Read(root);
+  database.m_pPositionPoints->Read(root);
+  database.m_pRaceWeathers->Read(root);
   for (KIV::uint32 i = 0; i < database.m_pRosterList->GetPackages().Count() * 8u; ++i) {
     if (DB::IRoster* roster = database.m_pRosterList->GetAt(i)) roster->GetAt(roster->GetCount());
   }

@@ -2,7 +2,8 @@
 // The records of the race tables: tracks, game modes, weekend sessions and their sets, sequences
 // and calendars, time periods, weather conditions, race rosters by category and ideal track times,
 // with the nations, teams, vehicles, presets and online records of the same family. Each record's
-// first member is its key (records without a key of their own say which column stands for it).
+// first member is its key; records without a key of their own answer the column that stands for
+// it through GetId().
 #include "genericlib/CObjectId.h"
 #include "genericlib/text/TextEntry.h"
 #include "kiv/core/GrowableArray.h"
@@ -207,6 +208,7 @@ struct NamedDescribed {
 
 // No key of its own: the game mode stands for it (append storage).
 struct GameModeCategoryRoster {
+  const CObjectId& GetId() const { return m_GameMode; }
   CObjectId m_GameMode;
   CObjectId m_Category;
   CObjectId m_Roster;
@@ -240,6 +242,7 @@ struct NumberOption {
 
 // Keyed by its simulation level.
 struct RiderOptionsPreset {
+  const CObjectId& GetId() const { return m_SimulationLevel; }
   CObjectId m_SimulationLevel;
   TextLib::TextEntry m_PresetDesc;
   PresetOption m_AutoBrakes;
@@ -283,6 +286,7 @@ struct OLMatchParamsConfigOptionType {
 
 // Keyed by its entry-point type.
 struct TechMeetingEntryPoint {
+  const CObjectId& GetId() const { return m_EntryPointType; }
   CObjectId m_EntryPointType;
   CObjectId m_Conversation;
 };

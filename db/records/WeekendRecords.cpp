@@ -7,7 +7,7 @@ namespace DB {
 
 namespace {
 
-const CObjectId& ChangeKey(const WeatherChange& record) { return record.m_From; }
+const CObjectId& ChangeKey(const WeatherChange& record) { return record.GetId(); }
 const CObjectId& ConfKey(const WeatherConf& record) { return record.m_Key; }
 
 void ReadWeatherCategory(WeatherCategory& category, CZL_XmlElement* element) {

@@ -17,6 +17,7 @@ struct WeatherConf {
 
 // A possible change between two weather conditions; its weight is the element's text.
 struct WeatherChange {
+  const CObjectId& GetId() const { return m_From; }
   CObjectId m_From;
   CObjectId m_To;
   KIV::int32 m_Weight = 0;
