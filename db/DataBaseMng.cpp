@@ -258,7 +258,7 @@ void DataBaseMng::LoadTables() {
                            "MyZE\\DB_UnlockablePilots.xml"}) {
     LoadTable(m_pUnlockableItemList, file);
   }
-  LoadTable(m_pUnlockableTypeList, "MyZE/DB_UnlockableTypes.xml");
+  LoadTable(m_pUnlockableTypeList, "MyZE\\DB_UnlockableTypes.xml");
   LoadTable(m_pOLLobbyModeList, "DB_OLLobbyModes.xml");
   LoadTable(m_pOLMatchParamsConfigOptionTypeList, "DB_OLMatchParamsConfigOptionTypes.xml");
   LoadTable(m_pOLStageSelectionPolicyList, "DB_OLStageSelectionPolicies.xml");
