@@ -22,7 +22,7 @@ namespace dblib {
 class Condition;
 class UnlockableMng;
 
-class Unlockable : public KIV::NamedObject {
+class Unlockable : public KIV::IdNamedObject {
  public:
   class EventHandler;
 
@@ -80,7 +80,7 @@ class UnlockableListener {
   virtual void OnUnlockableUnlocked(Unlockable* unlockable) = 0;
 };
 
-class UnlockableMng : public KIV::TManager<Unlockable>, public IDataContentList {
+class UnlockableMng : public KIV::TIdManager<Unlockable>, public IDataContentList {
  public:
   UnlockableMng();
   ~UnlockableMng() override;

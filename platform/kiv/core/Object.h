@@ -1,6 +1,8 @@
 #pragma once
-// KIV::ISerializable, KIV::Object, KIV::NamedObject: the engine's base of named, reference-counted
-// objects, and KIV::TManager<T>, an ordered list of such objects holding one reference to each.
+// KIV::ISerializable, KIV::IdObject, KIV::IdNamedObject: counted objects named by an identifier, as the
+// game's own tables keep them, and KIV::TIdManager<T>, an ordered list of such objects holding one
+// reference to each. The engine's 3D objects and their managers are kiv/render/Object.h and Manager.h;
+// these keep other names so that both can live in one program.
 #include <atomic>
 
 #include "genericlib/CObjectId.h"
@@ -14,15 +16,15 @@ class ISerializable {
   virtual ~ISerializable() = default;
 };
 
-class Object : public ISerializable {
+class IdObject : public ISerializable {
  public:
-  Object() = default;
-  Object(const Object&) = delete;
-  Object& operator=(const Object&) = delete;
+  IdObject() = default;
+  IdObject(const IdObject&) = delete;
+  IdObject& operator=(const IdObject&) = delete;
 };
 
 // Starts with one reference (the creator's); Release deletes the object at zero.
-class NamedObject : public Object {
+class IdNamedObject : public IdObject {
  public:
   void AddRef() { m_refCount.fetch_add(1, std::memory_order_relaxed); }
   // True when this call deleted the object.
@@ -42,11 +44,11 @@ class NamedObject : public Object {
   CObjectId m_id{""};
 };
 
-// T derives NamedObject. Add takes over the caller's reference.
+// T derives IdNamedObject. Add takes over the caller's reference.
 template <class T>
-class TManager : public ISerializable {
+class TIdManager : public ISerializable {
  public:
-  ~TManager() override { ReleaseAll(); }
+  ~TIdManager() override { ReleaseAll(); }
 
   // False (the reference stays with the caller) when memory runs out or object is null.
   bool Add(T* object) { return object != nullptr && m_objects.PushBack(object); }
