@@ -7,6 +7,7 @@
 #include "db/XmlColumns.h"
 #include "db/conditions/Unlockable.h"
 #include "genericlib/TextHelpers.h"
+#include "genericlib/conditions/QueryFold.h"
 #include "kiv/core/Hash.h"
 #include "kiv/meta/Enum.h"
 #include "kiv/meta/GVariant.h"
@@ -27,12 +28,7 @@ KIV::TString<char> AttributeText(CZL_XmlElement* element, const char16_t* name) 
 
 namespace {
 
-template <class V>
-V LoadValue(const void* address) {
-  V value{};
-  std::memcpy(&value, address, sizeof(V));
-  return value;
-}
+using QueryFold::LoadValue;
 
 KIV::TString<char> LowerAttribute(CZL_XmlElement* element, const char16_t* name) {
   KIV::TString<char> text = AttributeText(element, name);
@@ -99,30 +95,7 @@ bool Fold(QueryCondition::Aggregation aggregation, const KIV::MetadataQueryResul
     *out = static_cast<T>(result.GetNumOfResults());
     return true;
   }
-  T accumulator{};
-  for (int i = 0; i < result.GetNumOfResults(); ++i) {
-    const T v = LoadValue<T>(result.GetResult(i));
-    switch (aggregation) {
-      case QueryCondition::kLast: accumulator = v; break;
-      case QueryCondition::kSum:
-        if constexpr (std::is_integral_v<T>) {
-          using U = std::make_unsigned_t<T>;
-          accumulator = static_cast<T>(static_cast<U>(accumulator) + static_cast<U>(v));
-        } else {
-          accumulator = accumulator + v;
-        }
-        break;
-      case QueryCondition::kMax:
-        if (i == 0 || v > accumulator) accumulator = v;
-        break;
-      case QueryCondition::kMin:
-        if (i == 0 || v < accumulator) accumulator = v;
-        break;
-      default: return false;
-    }
-  }
-  *out = accumulator;
-  return true;
+  return QueryFold::Fold(aggregation, result, out);
 }
 
 template <class T>

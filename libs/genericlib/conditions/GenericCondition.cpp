@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "genericlib/TextHelpers.h"
+#include "genericlib/conditions/QueryFold.h"
 #include "genericlib/meta/MakeProperty.h"
 #include "kiv/core/Allocator.h"
 #include "kiv/meta/Action.h"
@@ -18,41 +19,12 @@
 
 namespace generic_condition_detail {
 
-template <class V>
-V LoadValue(const void* address) {
-  V value{};
-  std::memcpy(&value, address, sizeof(V));
-  return value;
-}
+using QueryFold::LoadValue;
 
-// The fold shared by the numeric evaluators. Sums wrap like the 32- and 64-bit registers they model
-// (computed unsigned, so that an overflow is not undefined); false for an unknown aggregation.
+// The fold shared by the numeric evaluators; false for an unknown aggregation.
 template <class T>
 bool Fold(GenericQueryCondition::Aggregation aggregation, const KIV::MetadataQueryResult& result, T* out) {
-  T accumulator{};
-  for (int i = 0; i < result.GetNumOfResults(); ++i) {
-    const T v = LoadValue<T>(result.GetResult(i));
-    switch (aggregation) {
-      case GenericQueryCondition::NoAggregation: accumulator = v; break;
-      case GenericQueryCondition::Sum:
-        if constexpr (std::is_integral_v<T>) {
-          using U = std::make_unsigned_t<T>;
-          accumulator = static_cast<T>(static_cast<U>(accumulator) + static_cast<U>(v));
-        } else {
-          accumulator = accumulator + v;
-        }
-        break;
-      case GenericQueryCondition::Max:
-        if (i == 0 || v > accumulator) accumulator = v;
-        break;
-      case GenericQueryCondition::Min:
-        if (i == 0 || v < accumulator) accumulator = v;
-        break;
-      default: return false;
-    }
-  }
-  *out = accumulator;
-  return true;
+  return QueryFold::Fold(aggregation, result, out);
 }
 
 // The text of the first value of a narrow-text property: a pointer, or a fixed array of the
