@@ -1,3 +1,13 @@
+# zeph_folder_sources(<var>)
+#   The .cpp files of the current folder and its subfolders, without the tests/ and fuzz/ subfolders.
+#   Matched below the folder, so a checkout under a path that has such a folder name still builds.
+function(zeph_folder_sources var)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(FILTER found EXCLUDE REGEX "(^|/)(tests|fuzz)/")
+  list(TRANSFORM found PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
 # zeph_library(<name> SOURCES <files...> [DEPS <targets...>])
 #   One static library per game folder. Every game library links the engine stand-in.
 function(zeph_library name)
