@@ -207,7 +207,7 @@ const RosterForRaceMembersByCategory* FindRosterForRaceMembersByCategory(const C
   return Find(&DataBaseMng::m_pRosterForRaceMembersByCategoryList, categoryKey);
 }
 
-const IdealTrackTimes* FindIdealTrackTimes(const CObjectId& trackKey) {
+const IdealTrackTimes* FindIdealTrackTime(const CObjectId& trackKey) {
   return Find(&DataBaseMng::m_pIdealTrackTimesList, trackKey);
 }
 

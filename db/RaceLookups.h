@@ -93,7 +93,8 @@ const CObjectId& GetWeatherConditionLinkedId(const CObjectId& conditionKey);
 const WindDirection* FindWindDirection(const CObjectId& key);
 
 const RosterForRaceMembersByCategory* FindRosterForRaceMembersByCategory(const CObjectId& categoryKey);
-const IdealTrackTimes* FindIdealTrackTimes(const CObjectId& trackKey);
+// The ideal times of the track (per category, "Dry" and "Wet" time lists), or null.
+const IdealTrackTimes* FindIdealTrackTime(const CObjectId& trackKey);
 
 // Clears out, then the weekend keys of the championship in calendar order.
 void GetChampionshipEntryIds(KIV::CGrowableArray<CObjectId>& out, const CObjectId& championshipKey);

@@ -1,6 +1,7 @@
 #include "db/records/RaceRecords.h"
 
 #include "db/XmlColumns.h"
+#include "db/records/SubLists.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace DB {
@@ -170,6 +171,26 @@ void ReadRosterForRaceMembersByCategory(RosterForRaceMembersByCategory& record, 
   ForEachChild(element, [&](CZL_XmlElement* child) {
     TakeListChild(record.m_Entries, child, u"RosterForRaceMembers", &ReadRosterEntry);
   });
+}
+
+const IdealTrackTimesSectorConf* IdealTrackTimesTrackConditionConf::GetAt(int index) const {
+  return index >= 0 ? GetEntryAt(m_Sectors.m_Entries, static_cast<KIV::uint32>(index)) : nullptr;
+}
+
+const IdealTrackTimesTrackConditionConf* IdealTrackTimesCategoryConf::FindTimes(const CObjectId& trackCondition) const {
+  return FindEntryById(m_Conditions.m_Entries, trackCondition);
+}
+const IdealTrackTimesTrackConditionConf* IdealTrackTimesCategoryConf::GetDryTimes() const {
+  static const CObjectId dry("Dry");
+  return FindTimes(dry);
+}
+const IdealTrackTimesTrackConditionConf* IdealTrackTimesCategoryConf::GetWetTimes() const {
+  static const CObjectId wet("Wet");
+  return FindTimes(wet);
+}
+
+const IdealTrackTimesCategoryConf* IdealTrackTimes::FindCategory(const CObjectId& categoryKey) const {
+  return FindEntryById(m_Categories.m_Entries, categoryKey);
 }
 
 void ReadIdealTrackTimes(IdealTrackTimes& record, CZL_XmlElement* element) {

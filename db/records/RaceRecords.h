@@ -117,17 +117,30 @@ struct IdealTrackTimesSectorConf {
   KIV::int32 m_Sector = -1;
   float m_Time = -1.0f;  // the element's text
 };
+// One time list: the sector times of a track condition, in file order.
 struct IdealTrackTimesTrackConditionConf {
   CObjectId m_Key;  // the track condition
   OwnedList<IdealTrackTimesSectorConf> m_Sectors;
+
+  int GetCount() const { return m_Sectors.m_Entries.Count(); }
+  // Null when index is out of range.
+  const IdealTrackTimesSectorConf* GetAt(int index) const;
 };
 struct IdealTrackTimesCategoryConf {
   CObjectId m_Key;  // the category
   OwnedList<IdealTrackTimesTrackConditionConf> m_Conditions;
+
+  // The first time list of that track condition, or null.
+  const IdealTrackTimesTrackConditionConf* FindTimes(const CObjectId& trackCondition) const;
+  const IdealTrackTimesTrackConditionConf* GetDryTimes() const;  // "Dry"
+  const IdealTrackTimesTrackConditionConf* GetWetTimes() const;  // "Wet"
 };
 struct IdealTrackTimes {
   CObjectId m_Key;  // the track
   OwnedList<IdealTrackTimesCategoryConf> m_Categories;
+
+  // The first entry of the category, or null.
+  const IdealTrackTimesCategoryConf* FindCategory(const CObjectId& categoryKey) const;
 };
 
 struct WeekendSession {

@@ -164,6 +164,15 @@ class RaceDatabaseTest : public RaceTableTest {
       </DefaultRaceOptionsContextList></DefaultRaceOptions>
       <DefaultAudioOptions><SpeechVolume_val>90</SpeechVolume_val></DefaultAudioOptions>
       <DefaultGammaOptions><DefaultCorrection_Val>1.25</DefaultCorrection_Val></DefaultGammaOptions>)");
+    WriteTable("Data/DB/DB_IdealTracksTimes.xml", R"(<IdealTrackTimes Track_Key="T1">
+      <IdealTrackTimesCategoryConf Category_Key="MX">
+        <IdealTrackTimesTrackConditionConf TrackCondition_Key="Wet"><IdealTrackTimesSectorConf Sector_Val="0">40</IdealTrackTimesSectorConf></IdealTrackTimesTrackConditionConf>
+        <IdealTrackTimesTrackConditionConf TrackCondition_Key="Dry"><IdealTrackTimesSectorConf Sector_Val="0">30.5</IdealTrackTimesSectorConf>
+          <IdealTrackTimesSectorConf Sector_Val="1">31.25</IdealTrackTimesSectorConf></IdealTrackTimesTrackConditionConf>
+        <IdealTrackTimesTrackConditionConf TrackCondition_Key="Dry"><IdealTrackTimesSectorConf>99</IdealTrackTimesSectorConf></IdealTrackTimesTrackConditionConf>
+      </IdealTrackTimesCategoryConf>
+      <IdealTrackTimesCategoryConf Category_Key="OTHER"><IdealTrackTimesTrackConditionConf TrackCondition_Key="Dry"/></IdealTrackTimesCategoryConf>
+      </IdealTrackTimes>)");
     ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
     DB::Load();
   }
@@ -299,6 +308,36 @@ TEST_F(RaceDatabaseTest, SessionsTracksAndSingleFileObjects) {
   ASSERT_EQ(options->CountRecords(), 2);
   EXPECT_EQ(options->GetAt(0)->m_LapsCount, 7);
   EXPECT_EQ(DB::FindDefaultRaceOptionsContext(CObjectId("CH"))->m_RaceLengthPercentage, -1.0f);
+}
+
+// Track, then category, then the "Dry" and "Wet" lists; each step answers null when missing.
+TEST_F(RaceDatabaseTest, IdealTrackTimesByCategoryAndTrackCondition) {
+  EXPECT_EQ(DB::FindIdealTrackTime(CObjectId("T2")), nullptr);
+  const DB::IdealTrackTimes* track = DB::FindIdealTrackTime(CObjectId("T1"));
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(track->FindCategory(CObjectId("NOCAT")), nullptr);
+  const DB::IdealTrackTimesCategoryConf* mx = track->FindCategory(CObjectId("MX"));
+  ASSERT_NE(mx, nullptr);
+
+  // Lists are found by their track condition whatever their order; the first of a repeated one wins.
+  const DB::IdealTrackTimesTrackConditionConf* dry = mx->GetDryTimes();
+  const DB::IdealTrackTimesTrackConditionConf* wet = mx->GetWetTimes();
+  ASSERT_NE(dry, nullptr);
+  ASSERT_NE(wet, nullptr);
+  ASSERT_EQ(dry->GetCount(), 2);
+  EXPECT_FLOAT_EQ(dry->GetAt(0)->m_Time, 30.5f);
+  EXPECT_FLOAT_EQ(dry->GetAt(1)->m_Time, 31.25f);
+  EXPECT_EQ(dry->GetAt(2), nullptr);
+  EXPECT_EQ(dry->GetAt(-1), nullptr);
+  ASSERT_EQ(wet->GetCount(), 1);
+  EXPECT_FLOAT_EQ(wet->GetAt(0)->m_Time, 40.0f);
+
+  const DB::IdealTrackTimesCategoryConf* other = track->FindCategory(CObjectId("OTHER"));
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(other->GetWetTimes(), nullptr);
+  ASSERT_NE(other->GetDryTimes(), nullptr);
+  EXPECT_EQ(other->GetDryTimes()->GetCount(), 0);
+  EXPECT_EQ(other->GetDryTimes()->GetAt(0), nullptr);
 }
 
 TEST_F(RaceTableTest, MissingFilesLeaveTheDefaultsAndLookupsAnswerEmpty) {

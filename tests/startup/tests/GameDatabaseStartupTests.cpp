@@ -10,6 +10,7 @@
 #include "db/conditions/ConditionActions.h"
 #include "db/conditions/UnlockableItems.h"
 #include "db/conditions/Unlockable.h"
+#include "db/records/RaceRecords.h"
 #include "db/records/WeekendRecords.h"
 #include "modules/InitPhaseMacroController.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
@@ -128,6 +129,13 @@ TEST_F(GameStartupTest, TheQuickRaceLookupsAnswerOnTheSample) {
   EXPECT_EQ(period->m_Key, CObjectId("TP_AFTERNOON"));
   EXPECT_EQ(DB::FindWeekendSession(CObjectId("Race1"))->m_EventContainer, CObjectId("Race1Container"));
   EXPECT_TRUE(DB::IsARaceSession(CObjectId("Race2")));
+
+  // The simulated riders' reference times: three sectors, dry and wet.
+  const DB::IdealTrackTimes* ideal = DB::FindIdealTrackTime(CObjectId("TRK_ALDORIA_HILLS"));
+  ASSERT_NE(ideal, nullptr);
+  ASSERT_NE(ideal->FindCategory(category), nullptr);
+  ASSERT_NE(ideal->FindCategory(category)->GetWetTimes(), nullptr);
+  EXPECT_EQ(ideal->FindCategory(category)->GetWetTimes()->GetCount(), 3);
 
   KIV::CGrowableArray<DB::KeyValue> chances;
   DB::CollectWeekendWeatherProbabilities(chances, *DB::FindWeekend(aldoria));
