@@ -1,0 +1,149 @@
+#pragma once
+// SaveSystem::BufferStream: the save stream over a memory buffer, in one of five modes (read, write,
+// measure, verify, pointer fix-up). It also serves the saved parts of the options record through
+// ISettingsStream (modes 1 to 3 are the interface's load, save and measure).
+//
+// Object identities. Every object walked gets a token, 1, 2 ... in the order in which the stream first
+// meets it (as a pointer value or as the object itself); the token is the object's 4-byte identity
+// and the 4-byte value of every pointer to it (0 is the null pointer). Addresses never reach the
+// buffer. With object tracking on, an object is written once per stream; later pointers to it carry
+// only its token.
+//
+// Reading never takes an address from the buffer: the walk follows the live object graph, records the
+// token stored for each pointer member and maps each identity read to the live object that received
+// it; the fix-up pass (Deserialize's second stream) then writes each pointer member: the object that
+// received the stored token, null for a stored null, and null with a mismatch for a token that no
+// object received. A stored object where the live pointer is null is a mismatch.
+//
+// Stream layout of SerializeRoot: 'B', 'S', 0, the byte-order letter ('L' or 'B'), four reserved
+// 32-bit zeros, then the root object as a structure property named "Root". An object is its identity,
+// the content written by the serializer of its class and of each base class, then its check value:
+// the running signature of the names and sizes of what it holds.
+#include <cstdint>
+
+#include "app/input/SettingsStream.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/MapArray.h"
+#include "kiv/core/Types.h"
+#include "savesystem/stream/Stream.h"
+
+namespace KIV {
+class CObjectId;
+}
+
+namespace SaveSystem {
+
+struct SerializerContext;
+
+class BufferStream : public Stream, public ISettingsStream {
+ public:
+  // Deepest nesting of objects the stream walks; deeper objects are refused as a mismatch.
+  static constexpr int kMaxDepth = 512;
+
+  BufferStream(const SerializerContext& context, KIV::int32 mode, void* buffer, KIV::uint32 size);
+  ~BufferStream() override;
+
+  // Stream
+  void SerializeObjectRef(const char* name, void* field) override;
+  void SetError(KIV::int32 bits) override;
+  void SetSkip(bool skip) override;
+  bool IsSkipping() const override;
+  bool BeginObject(ObjectContext& context) override;
+  void EndObject(ObjectContext& context) override;
+  void SerializeValue(const KIV::Metadata::Property& property, void* data, int count) override;
+  bool SerializeBytes(const char* name, void* data, KIV::uint32 length) override;
+
+  // ISettingsStream
+  int GetMode() const override { return m_iMode; }
+  void SerializeValue(const char* name, KIV::int32& value) override;
+  void SerializeValue(const char* name, KIV::uint32& value) override;
+  void SerializeByteValue(const char* name, KIV::uint8& value) override;
+  void SerializeObject(const char* name, ISettingsSerializable& object) override;
+
+  // The header and the root object.
+  void SerializeRoot(const KIV::Metadata::Class* rootClass, void* object);
+  // A structure property of class over record, flagged saved (and with flags' reference-only bit).
+  void SerializeRecord(const char* name, const KIV::Metadata::Class* recordClass, void* record, KIV::uint8 flags = 0);
+  template <class R>
+  void SerializeRecord(const char* name, R& record, KIV::uint8 flags = 0) {
+    SerializeRecord(name, R::GetMetadata(), &record, flags);
+  }
+
+  // The single-value family: one named value through a temporary property of its type ("Unnamed"
+  // without a name), flagged saved, with the reference-only bit as asked.
+  static void SerializeValue(Stream& stream, KIV::int32& value, const char* name, bool referenceOnly = false);
+  static void SerializeValue(Stream& stream, KIV::uint32& value, const char* name, bool referenceOnly = false);
+  static void SerializeValue(Stream& stream, KIV::uint64& value, const char* name, bool referenceOnly = false);
+  static void SerializeValue(Stream& stream, KIV::CObjectId& value, const char* name, bool referenceOnly = false);
+  static void SerializeByteValue(Stream& stream, KIV::uint8& value, const char* name, bool referenceOnly = false);
+  static void SerializeByteValue(Stream& stream, KIV::int8& value, const char* name, bool referenceOnly = false);
+  static void SerializeShortValue(Stream& stream, KIV::int16& value, const char* name, bool referenceOnly = false);
+  static void SerializeBoolValue(Stream& stream, bool& value, const char* name, bool referenceOnly = false);
+  static void SerializeCharValue(Stream& stream, char& value, const char* name, bool referenceOnly = false);
+  // A fixed-length array of records of one class, as one property of count elements ("Count" first).
+  static void SerializeRecordArray(Stream& stream, const KIV::Metadata::Class* recordClass, void* first, int count,
+                                   const char* name, bool referenceOnly = false);
+
+  // Read pass whose maps the fix-up pass uses (mode 5).
+  void SetFixupSource(const BufferStream* readPass) { m_pFixupSource = readPass; }
+
+  bool IsTrackingObjects() const { return m_bTrackObjects; }
+  KIV::int32 GetByteOrder() const { return m_iByteOrder; }
+  bool HasOverflow() const { return m_bOverflow; }
+  bool IsEqual() const { return m_bEqual; }
+  KIV::int32 GetTotalBytes() const { return m_iTotalBytes; }
+  const KIV::uint8* GetCursor() const { return m_pCursor; }
+
+ protected:
+  bool EnterPointer(const char* name, void* field, bool referenceOnly, const KIV::Metadata::Class* declared,
+                    const KIV::Metadata::Class*& objectClass, void*& object) override;
+
+ private:
+  struct VisitKey {
+    std::uintptr_t address;
+    KIV::uint64 classId;
+    bool operator<(const VisitKey& other) const {
+      return address != other.address ? address < other.address : classId < other.classId;
+    }
+  };
+  struct Mark {
+    KIV::uint32 token = 0;
+    bool visited = false;
+  };
+
+  static VisitKey KeyOf(const void* object, const KIV::Metadata::Class* objectClass);
+  static bool IsTracked(const KIV::Metadata::Class* objectClass);
+  // The mark of an object, with a new token when the stream meets it for the first time.
+  Mark* MarkOf(const void* object, const KIV::Metadata::Class* objectClass);
+  KIV::uint32 NewToken() { return ++m_uiLastToken; }
+
+  // n bytes of the buffer, or null (overflow set) when they are not there.
+  KIV::uint8* Take(KIV::uint32 n);
+  // 4 bytes of identity or check value, moved in the stream's byte order and outside the signature.
+  bool MoveWord(KIV::uint32& value);
+  void Sign(const char* name, KIV::uint32 size);
+  void CheckValue(KIV::uint32 signature);
+  void Mismatch();
+
+  bool m_bTrackObjects = true;
+  KIV::int32 m_iByteOrder = 0;
+  KIV::uint8* m_pStart = nullptr;
+  KIV::uint8* m_pCursor = nullptr;
+  KIV::uint8* m_pEnd = nullptr;
+  bool m_bOverflow = false;
+  bool m_bEqual = true;
+  bool m_bInCheckValue = false;
+  bool m_bByteSwap = false;
+  bool m_bSkip = false;
+  KIV::int32 m_iTotalBytes = 0;
+  KIV::int32 m_iSignatureLevel = 0;
+  KIV::CGrowableArray<KIV::uint32> m_signatures;
+  KIV::MapArray<KIV::uint32, void*> m_readMap;         // identity read -> live object
+  KIV::MapArray<VisitKey, Mark> m_marks;                // objects met: token, walked
+  KIV::MapArray<std::uintptr_t, KIV::uint32> m_fieldTokens;  // pointer member -> token stored for it (read)
+  const BufferStream* m_pFixupSource = nullptr;
+  KIV::uint32 m_uiLastToken = 0;
+  KIV::uint32 m_uiExpectedToken = 0;  // token of the pointed object the read is entering
+};
+
+}  // namespace SaveSystem

@@ -1,0 +1,247 @@
+// The buffer stream's byte layout, check values, identities and the four entry points.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "db/save/ObjectIdSerializer.h"
+#include "kiv/core/Hash.h"
+#include "savesystem/stream/BufferStream.h"
+#include "savesystem/stream/Serializable.h"
+#include "savesystem/stream/Serializer.h"
+#include "SaveTestRecords.h"
+
+namespace {
+
+using SaveSystem::BufferStream;
+using SaveSystem::SerializerContext;
+using SaveSystem::SerializerRegistry;
+using SaveSystem::Stream;
+using savetest::DerivedRecord;
+using savetest::Node;
+using savetest::OneInt;
+
+KIV::uint32 Ror1(KIV::uint32 v) { return (v >> 1) | (v << 31); }
+KIV::uint32 Step(KIV::uint32 s, const char* name, KIV::uint32 size) { return Ror1(Ror1(s ^ KIV::Hash32(name)) ^ size); }
+KIV::uint32 WordAt(const std::vector<KIV::uint8>& bytes, size_t at) {
+  KIV::uint32 v = 0;
+  std::memcpy(&v, bytes.data() + at, 4);
+  return v;
+}
+
+class BufferStreamTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DB::ObjectIdSerializer::Register(m_registry);
+    m_context.registry = &m_registry;
+  }
+
+  template <class T>
+  std::vector<KIV::uint8> Save(T& object) {
+    const KIV::int32 size = m_context.CalculateSize(T::GetMetadata(), &object);
+    std::vector<KIV::uint8> bytes(static_cast<size_t>(size), 0xEE);
+    EXPECT_EQ(m_context.Serialize(T::GetMetadata(), &object, bytes.data(), static_cast<KIV::uint32>(size)), 0);
+    return bytes;
+  }
+  template <class T>
+  KIV::int32 Load(T& object, const std::vector<KIV::uint8>& bytes) {
+    return m_context.Deserialize(T::GetMetadata(), &object, bytes.data(), static_cast<KIV::uint32>(bytes.size()));
+  }
+  template <class T>
+  bool Verify(T& object, const std::vector<KIV::uint8>& bytes) {
+    return m_context.Verify(T::GetMetadata(), &object, bytes.data(), static_cast<KIV::uint32>(bytes.size()));
+  }
+
+  SerializerRegistry m_registry;
+  SerializerContext m_context;
+};
+
+TEST_F(BufferStreamTest, OneValueRootIsThirtySixBytes) {
+  OneInt record;
+  record.a = 0x11223344;
+  EXPECT_EQ(m_context.CalculateSize(OneInt::GetMetadata(), &record), 36);
+  const std::vector<KIV::uint8> bytes = Save(record);
+  ASSERT_EQ(bytes.size(), 36u);
+  const KIV::uint8 header[4] = {'B', 'S', 0, 'L'};
+  EXPECT_EQ(std::memcmp(bytes.data(), header, 4), 0);
+  for (size_t at = 4; at < 20; at += 4) EXPECT_EQ(WordAt(bytes, at), 0u) << at;
+  EXPECT_EQ(WordAt(bytes, 20), 1u);  // identity: the first object met
+  EXPECT_EQ(WordAt(bytes, 24), 1u);  // "Count"
+  EXPECT_EQ(WordAt(bytes, 28), 0x11223344u);
+  const KIV::uint32 check = Step(Step(KIV::Hash32("Root"), "Count", 4), "A", 4);
+  EXPECT_EQ(WordAt(bytes, 32), check);
+
+  OneInt loaded;
+  EXPECT_TRUE(Verify(loaded, bytes));
+  EXPECT_EQ(Load(loaded, bytes), 0);
+  EXPECT_EQ(loaded.a, 0x11223344);
+}
+
+TEST_F(BufferStreamTest, DamagedOrCutBuffersFail) {
+  OneInt record;
+  record.a = 7;
+  const std::vector<KIV::uint8> bytes = Save(record);
+
+  std::vector<KIV::uint8> flipped = bytes;
+  flipped[33] ^= 0x04;  // one bit of the check value
+  EXPECT_FALSE(Verify(record, flipped));
+
+  std::vector<KIV::uint8> badHeader = bytes;
+  badHeader[1] = 'X';
+  OneInt target;
+  EXPECT_EQ(Load(target, badHeader) & Stream::kErrorMismatch, Stream::kErrorMismatch);
+
+  // A cut buffer: no data past its end is taken, and the entry points report it.
+  for (size_t cut : {0u, 19u, 31u, 35u}) {
+    std::vector<KIV::uint8> shortBytes(bytes.begin(), bytes.begin() + static_cast<long>(cut));
+    OneInt cutTarget;
+    cutTarget.a = -5;
+    EXPECT_FALSE(Verify(cutTarget, shortBytes)) << cut;
+    EXPECT_EQ(Load(cutTarget, shortBytes) & Stream::kErrorMismatch, Stream::kErrorMismatch) << cut;
+    if (cut < 32) {
+      EXPECT_EQ(cutTarget.a, -5) << cut;
+    }
+  }
+
+  // The stream itself only flags the overflow.
+  SerializerContext context = m_context;
+  BufferStream stream(context, Stream::kModeRead, const_cast<KIV::uint8*>(bytes.data()), 2);
+  KIV::int32 value = 3;
+  BufferStream::SerializeValue(stream, value, "V");
+  EXPECT_TRUE(stream.HasOverflow());
+  EXPECT_EQ(stream.GetErrors(), 0);
+  EXPECT_EQ(value, 3);
+}
+
+TEST_F(BufferStreamTest, DerivedRecordWithBaseTextIdentifierAndArrayRoundTrips) {
+  DerivedRecord record;
+  record.baseValue = -1234;
+  std::strcpy(record.name, "Rider");
+  record.id = CObjectId("Team_A");
+  for (int v : {5, 6, 7}) record.list.PushBack(v);
+  record.notSaved = 2.5f;
+  const std::vector<KIV::uint8> bytes = Save(record);
+
+  DerivedRecord loaded;
+  loaded.list.Resize(3);
+  loaded.notSaved = 9.0f;
+  EXPECT_TRUE(Verify(loaded, bytes));
+  EXPECT_EQ(Load(loaded, bytes), 0);
+  EXPECT_EQ(loaded.baseValue, -1234);
+  EXPECT_STREQ(loaded.name, "Rider");
+  EXPECT_EQ(loaded.id, CObjectId("Team_A"));
+  EXPECT_EQ(loaded.list[2], 7);
+  EXPECT_EQ(loaded.notSaved, 9.0f);
+
+  // A live array of another length: "Count" mismatch.
+  DerivedRecord shorter;
+  shorter.list.Resize(2);
+  EXPECT_EQ(Load(shorter, bytes) & Stream::kErrorMismatch, Stream::kErrorMismatch);
+}
+
+TEST_F(BufferStreamTest, BigEndianStreamSwapsValues) {
+  m_context.byteOrder = 2;
+  OneInt record;
+  record.a = 0x01020304;
+  const std::vector<KIV::uint8> bytes = Save(record);
+  EXPECT_EQ(bytes[3], 'B');
+  EXPECT_EQ(bytes[28], 0x01);
+  EXPECT_EQ(bytes[31], 0x04);
+  OneInt loaded;
+  EXPECT_TRUE(Verify(loaded, bytes));
+  EXPECT_EQ(Load(loaded, bytes), 0);
+  EXPECT_EQ(loaded.a, 0x01020304);
+}
+
+TEST_F(BufferStreamTest, SharedObjectIsWrittenOnceAndBothPointersMeetAgain) {
+  Node child;
+  child.value = 42;
+  Node root;
+  root.value = 1;
+  root.left = &child;
+  root.right = &child;
+  const std::vector<KIV::uint8> bytes = Save(root);
+
+  Node copyA, copyB;
+  Node loaded;
+  loaded.left = &copyA;
+  loaded.right = &copyB;
+  EXPECT_EQ(Load(loaded, bytes), 0);
+  EXPECT_EQ(loaded.value, 1);
+  EXPECT_EQ(loaded.left, &copyA);
+  EXPECT_EQ(loaded.right, &copyA);
+  EXPECT_EQ(copyA.value, 42);
+  EXPECT_EQ(copyB.value, 0);
+
+  // Without tracking, the child is written at each pointer.
+  m_context.trackObjects = false;
+  EXPECT_GT(m_context.CalculateSize(Node::GetMetadata(), &root), static_cast<KIV::int32>(bytes.size()));
+}
+
+TEST_F(BufferStreamTest, CycleRoundTripsAndStoredObjectWithoutLiveOneIsAMismatch) {
+  Node a, b;
+  a.value = 10;
+  b.value = 20;
+  a.left = &b;
+  b.left = &a;
+  b.right = &b;
+  const std::vector<KIV::uint8> bytes = Save(a);
+  // Addresses never reach the buffer: identities are small tokens.
+  EXPECT_EQ(WordAt(bytes, 20), 1u);
+
+  Node a2, b2, spare;
+  a2.left = &b2;
+  b2.left = &spare;
+  b2.right = &spare;
+  // Verify compares with the live layout, which differs here; reading still restores the graph.
+  EXPECT_FALSE(Verify(a2, bytes));
+  EXPECT_EQ(Load(a2, bytes), 0);
+  EXPECT_TRUE(Verify(a2, bytes));
+  EXPECT_EQ(a2.value, 10);
+  EXPECT_EQ(b2.value, 20);
+  EXPECT_EQ(a2.left, &b2);
+  EXPECT_EQ(b2.left, &a2);
+  EXPECT_EQ(b2.right, &b2);
+  EXPECT_EQ(spare.value, 0);
+
+  Node lonely;
+  EXPECT_EQ(Load(lonely, bytes) & Stream::kErrorMismatch, Stream::kErrorMismatch);
+  EXPECT_EQ(lonely.left, nullptr);
+}
+
+TEST_F(BufferStreamTest, UnknownTokenGivesNull) {
+  Node child;
+  Node root;
+  root.left = &child;
+  root.right = &child;
+  std::vector<KIV::uint8> bytes = Save(root);
+  // Root: identity 20, "Count" 24, "Value" 28, "Count" 32, "Left" 36, child's object 40..., then
+  // "Count" and "Right": the last pointer sits before the root's check value.
+  const size_t right = bytes.size() - 8;
+  ASSERT_EQ(WordAt(bytes, right), 2u);
+  const KIV::uint32 unknown = 99;
+  std::memcpy(bytes.data() + right, &unknown, 4);
+
+  Node other;
+  Node loaded;
+  loaded.left = &other;
+  loaded.right = &other;
+  EXPECT_EQ(Load(loaded, bytes) & Stream::kErrorMismatch, Stream::kErrorMismatch);
+  EXPECT_EQ(loaded.left, &other);
+  EXPECT_EQ(loaded.right, nullptr);
+}
+
+TEST_F(BufferStreamTest, SkippedValuesAdvanceWithoutTouchingTheBytes) {
+  std::vector<KIV::uint8> bytes(16, 0xAB);
+  BufferStream stream(m_context, Stream::kModeWrite, bytes.data(), 16);
+  KIV::int32 first = 1, second = 2;
+  stream.SetSkip(true);
+  BufferStream::SerializeValue(stream, first, "First");
+  stream.SetSkip(false);
+  BufferStream::SerializeValue(stream, second, "Second");
+  EXPECT_EQ(stream.GetTotalBytes(), 8);
+  EXPECT_EQ(bytes[0], 0xAB);
+  EXPECT_EQ(WordAt(bytes, 4), 2u);
+}
+
+}  // namespace
