@@ -6,12 +6,16 @@
 #include "sound/library/SoundCommon.h"
 #include "sound/library/WavePack.h"
 #include "sound/library/ZL_Mixer.h"
+#include "sound/library/ZL_Sound.h"
+#include "sound/library/ZL_SoundStream.h"
 
 CZL_SoundTemplate::~CZL_SoundTemplate() {
   SoundCheck(m_pWave == nullptr, "CZL_SoundTemplate", "null wave");
+  DestroySounds();
   m_pWave = nullptr;
   m_pNext = m_pPrev = nullptr;
   m_nameId = CObjectId();
+  m_sounds.Free();
 }
 
 void CZL_SoundTemplate::SetWave(CWave* wave) {
@@ -37,6 +41,51 @@ void CZL_SoundTemplate::SetChannelId(const CObjectId& channelId) {
 bool CZL_SoundTemplate::IsChannelEnabled() const {
   CZL_Mixer* mixer = CZL_Mixer::GetInstanceSlot();
   return mixer != nullptr && mixer->IsChannelEnabled(m_channelId);
+}
+
+CZL_Sound* CZL_SoundTemplate::CreateSound() {
+  if (m_pWave == nullptr) return nullptr;
+  CZL_Sound* sound = nullptr;
+  if (m_pWave->m_b3D) sound = new CZL_Sound3D();
+  else sound = new CZL_Sound2D();
+  sound->SetChannelId(m_channelId);
+  sound->SetVoiceScalar(m_fVoiceScalar);
+  sound->SetWaveFromTemplate(m_pWave);
+  sound->SetAttenuator(m_fAttenuator);
+  m_sounds.PushBack(sound);
+  sound->SetTemplate(this);
+  return sound;
+}
+
+void CZL_SoundTemplate::DestroySound(CZL_Sound* sound) {
+  const int index = sound != nullptr ? m_sounds.Find(sound) : -1;
+  if (index < 0) return;
+  m_sounds.EraseAt(index);
+  delete sound;
+}
+
+void CZL_SoundTemplate::DestroySounds() {
+  for (CZL_Sound* sound : m_sounds) delete sound;
+  m_sounds.Clear();
+}
+
+bool CZL_SoundTemplate::IsAttachedTo(const CZL_SoundStream* stream) const {
+  if (stream == nullptr || !stream->HasSound() || m_pWave == nullptr) return false;
+  const KIV::uint32 handle = m_pWave->GetBankHandle();
+  return handle != 0 && static_cast<KIV::uint32>(stream->GetBankStreamIndex()) == handle;
+}
+
+void CZL_SoundTemplate::AttachStream(CZL_SoundStream* stream) {
+  if (stream == nullptr || m_pWave == nullptr || IsAttachedTo(stream)) return;
+  if (stream->HasSound()) {
+    if (stream->IsPlaying()) stream->Stop();
+    stream->AttachStream(nullptr, false);
+  }
+  const bool multichannel = m_pWave->m_channelCount > 1;
+  const KIV::uint32 handle = m_pWave->GetBankHandle();
+  if (handle != 0) stream->PrepareStream(static_cast<int>(handle), multichannel);
+  else stream->AttachStream(m_pWave->m_fileName.c_str(), multichannel);
+  stream->SetChannel(m_channelId);
 }
 
 CZL_SoundLib::CZL_SoundLib(int slot) : m_slot(slot), m_pWavePack(new CWavePack()) {}

@@ -2,8 +2,11 @@
 // CZL_SoundLib: the sounds one wave pack provides, one template per wave in the pack's order.
 // CZL_SoundTemplate: how sounds of one wave are made (channel, attenuator, voice scalar).
 #include "genericlib/CObjectId.h"
+#include "kiv/core/GrowableArray.h"
 
 class CWavePack;
+class CZL_Sound;
+class CZL_SoundStream;
 struct CWave;
 
 class CZL_SoundTemplate {
@@ -19,6 +22,18 @@ class CZL_SoundTemplate {
   // The mixer's enabled flag of the template's channel.
   bool IsChannelEnabled() const;
 
+  // A new 2D or 3D sound (by the wave's 3D flag) owned by the template; null without a wave.
+  CZL_Sound* CreateSound();
+  // Deletes a sound of this template; others and null are ignored.
+  void DestroySound(CZL_Sound* sound);
+  void DestroySounds();
+  int GetSoundCount() const { return m_sounds.Count(); }
+  CZL_Sound* GetSound(int index) const { return index >= 0 && index < m_sounds.Count() ? m_sounds[index] : nullptr; }
+  // The stream plays this template's bank entry.
+  bool IsAttachedTo(const CZL_SoundStream* stream) const;
+  // Makes the stream play the template's wave on the template's channel.
+  void AttachStream(CZL_SoundStream* stream);
+
   CWave* GetWave() const { return m_pWave; }
   const CObjectId& GetChannelId() const { return m_channelId; }
   const CObjectId& GetNameId() const { return m_nameId; }
@@ -31,6 +46,7 @@ class CZL_SoundTemplate {
   CZL_SoundTemplate* m_pPrev = nullptr;
   CWave* m_pWave = nullptr;
   CObjectId m_nameId;
+  KIV::CGrowableArray<CZL_Sound*> m_sounds;
   float m_fAttenuator = 1.0f;
 };
 

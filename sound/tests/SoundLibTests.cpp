@@ -12,60 +12,11 @@
 #include "sound/library/ZL_AudioManager.h"
 #include "sound/library/ZL_Mixer.h"
 #include "sound/library/ZL_SoundLib.h"
-#include "xmllib/tests/XmlTestSupport.h"
+#include "sound/tests/SoundTestSupport.h"
 
 namespace {
 
-const char* const kLibSettings =
-    "<AudioManagerSettings>"
-    "<Channels><ChannelId>SoundFX</ChannelId></Channels>"
-    "<Channels><ChannelId>Engine</ChannelId></Channels>"
-    "<Channels><ChannelId>MenuFX</ChannelId><Trigger>false</Trigger></Channels>"
-    "</AudioManagerSettings>";
-
-class SoundLibTest : public xmltest::XmlFolderTest {
- protected:
-  void SetUp() override {
-    xmltest::XmlFolderTest::SetUp();
-    g_bAudioDisabled = false;
-    KIV::SEngineParams params;
-    params.m_uWidth = 640;
-    params.m_uHeight = 480;
-    params.m_szProductName = "ZEPH";
-    ASSERT_EQ(engine.Initialize(params), 1);
-    KIV::SAudioParams audio;
-    std::strcpy(audio.m_szGlobalSettingsFile, "Sfx\\Global.xgs");
-    ASSERT_EQ(engine.InitAudioDevice(audio), 1);
-    ASSERT_TRUE(MakeImage("Sfx/AudioManagerSettings.xml", kLibSettings));
-    ASSERT_TRUE(CZL_AudioManager::InitManager(&engine, false));
-    manager = CZL_AudioManager::GetInstance();
-  }
-  void TearDown() override {
-    CZL_AudioManager::DestroyInstance();
-    SetSoundDevice(nullptr);
-    KIV::CXWaveBank::SetFileReader(nullptr);
-    engine.Terminate();
-    g_bAudioDisabled = false;
-    xmltest::XmlFolderTest::TearDown();
-  }
-  // A bank with the named mono waves of 50 ms at 8 kHz.
-  void WriteBank(const std::string& path, const std::vector<std::string>& names) {
-    std::vector<KIV::SWaveEntry> entries;
-    std::vector<std::vector<KIV::uint8>> samples;
-    for (const std::string& name : names) {
-      KIV::SWaveEntry& e = entries.emplace_back();
-      e.m_name = name;
-      e.m_format = {1, 8, 8000, 400};
-      samples.emplace_back(400, 128);
-    }
-    std::vector<KIV::uint8> bytes;
-    std::string error;
-    ASSERT_TRUE(KIV::CXWaveBank::Write(entries, samples, bytes, error)) << error;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
-  KIV::CEngine engine;
-  CZL_AudioManager* manager = nullptr;
-};
+using soundtest::SoundLibTest;
 
 const char* const kPack =
     "<WavePack>"
@@ -93,14 +44,14 @@ TEST_F(SoundLibTest, WavesAreReadByPositionAndBoundToTheBank) {
   EXPECT_FLOAT_EQ(click->m_fAttenuator, 0.5f);
   EXPECT_EQ(click->m_channelId, CObjectId("MenuFX"));
   EXPECT_EQ(click->m_channelCount, 1);
-  EXPECT_EQ(click->GetBankHandle(), 1u);
+  EXPECT_EQ(click->GetBankHandle(), pack.GetBank()->GetHandle(0));
 
   const CWave* boom = pack.GetWave(1);
   EXPECT_TRUE(boom->m_b3D);
   EXPECT_EQ(boom->m_channelId, CObjectId("Engine"));  // iCategory 1: the second listed channel
   ASSERT_EQ(boom->m_channelCount, 2);
   EXPECT_EQ(boom->m_handles[1], 0u);
-  EXPECT_EQ(boom->GetBankHandle(), 2u);
+  EXPECT_EQ(boom->GetBankHandle(), pack.GetBank()->GetHandle(1));
 
   // Misplaced children read nothing; an unknown category gives the empty-name channel; a 6th child
   // of another name keeps one channel.

@@ -64,6 +64,8 @@ bool ISound::SetWave(CXWaveBank* bank, uint32 entryHandle) {
   return true;
 }
 
+bool ISound::SetWave(uint32 entryHandle) { return SetWave(CXWaveBank::FromHandle(entryHandle), entryHandle); }
+
 bool ISound::SetWaveFile(const char* path) {
   SWaveFormat format;
   std::string error;
@@ -79,8 +81,8 @@ bool ISound::OpenFileStream(const char* path) {
   return true;
 }
 
-bool ISound::OpenBankStream(CXWaveBank* bank, int index) {
-  if (index < 0 || !SetWave(bank, static_cast<uint32>(index) + 1)) return false;
+bool ISound::OpenBankStream(uint32 entryHandle) {
+  if (!SetWave(entryHandle)) return false;
   m_streamOpen = true;
   return true;
 }

@@ -81,6 +81,8 @@ class KIV_API ISound {
   // The wave from an entry of a bank (the voice holds a reference to the bank). False for a null
   // bank or an unknown handle.
   virtual bool SetWave(CXWaveBank* bank, uint32 entryHandle);
+  // The same by the handle alone (its bank is found among the live ones).
+  bool SetWave(uint32 entryHandle);
   // The wave from a ".wav" file. False when it cannot be read.
   virtual bool SetWaveFile(const char* path);
   virtual uint32 GetSampleRate() const { return m_rate; }
@@ -96,9 +98,9 @@ class KIV_API ISound {
   virtual void SetVoiceScalar(float scalar) { m_voiceScalar = scalar; }
   void SetDSPLineID(uint64 lineId) { m_line = lineId; }
 
-  // Streams: a ".wav" file, or entry index (0-based) of a bank.
+  // Streams: a ".wav" file, or a bank entry by its handle.
   virtual bool OpenFileStream(const char* path);
-  virtual bool OpenBankStream(CXWaveBank* bank, int index);
+  virtual bool OpenBankStream(uint32 entryHandle);
   virtual void CloseStream();
 
   // Called before the last reference goes.

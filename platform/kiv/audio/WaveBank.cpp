@@ -1,8 +1,10 @@
 #include "kiv/audio/WaveBank.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 namespace KIV {
 namespace {
@@ -55,9 +57,48 @@ bool ReadHostFile(const char* path, std::vector<uint8>& bytes) {
 
 namespace {
 CXWaveBank::FileReader g_bankReader = nullptr;
+
+// Handles: the entry's number in the low bits, the bank's serial above them.
+constexpr uint32 kHandleShift = 13;  // room for kMaxEntries + 1
+constexpr uint32 kEntryMask = (1u << kHandleShift) - 1u;
+constexpr uint32 kSerialCount = 1u << (32 - kHandleShift);
+
+std::mutex& BankListLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::vector<CXWaveBank*>& BankList() {
+  static std::vector<CXWaveBank*> banks;
+  return banks;
+}
+uint32 g_nextSerial = 1;
+}  // namespace
+
+CXWaveBank::CXWaveBank() {
+  std::lock_guard<std::mutex> lock(BankListLock());
+  m_handleBase = g_nextSerial << kHandleShift;
+  g_nextSerial = g_nextSerial + 1 < kSerialCount ? g_nextSerial + 1 : 1;
+  BankList().push_back(this);
+}
+
+CXWaveBank::~CXWaveBank() {
+  std::lock_guard<std::mutex> lock(BankListLock());
+  std::erase(BankList(), this);
+}
+
+CXWaveBank* CXWaveBank::FromHandle(uint32 handle) {
+  if ((handle & kEntryMask) == 0) return nullptr;
+  std::lock_guard<std::mutex> lock(BankListLock());
+  for (CXWaveBank* bank : BankList())
+    if (bank->m_handleBase == (handle & ~kEntryMask) && bank->GetEntry(handle) != nullptr) return bank;
+  return nullptr;
 }
 
 void CXWaveBank::SetFileReader(FileReader reader) { g_bankReader = reader; }
+
+bool CXWaveBank::ReadFile(const char* path, std::vector<uint8>& bytes) {
+  return g_bankReader != nullptr ? g_bankReader(path, bytes) : ReadHostFile(path, bytes);
+}
 
 bool CXWaveBank::Load(const char* path, bool streamed) {
   std::vector<uint8> bytes;
@@ -69,8 +110,7 @@ bool CXWaveBank::Load(const char* path, bool streamed) {
     for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     if (ext == ".xml") m_path.replace(m_path.size() - 4, 4, ".xwb");
   }
-  const bool read = g_bankReader != nullptr ? g_bankReader(m_path.c_str(), bytes) : ReadHostFile(m_path.c_str(), bytes);
-  if (!read) {
+  if (!ReadFile(m_path.c_str(), bytes)) {
     m_error = "cannot read the bank file";
     return false;
   }
@@ -125,13 +165,19 @@ bool CXWaveBank::LoadFromMemory(const uint8* data, size_t size, bool streamed) {
 uint32 CXWaveBank::FindEntry(const char* name) const {
   if (name == nullptr) return 0;
   for (size_t i = 0; i < m_entries.size(); ++i)
-    if (m_entries[i].m_name == name) return static_cast<uint32>(i + 1);
+    if (m_entries[i].m_name == name) return GetHandle(static_cast<uint32>(i));
   return 0;
 }
 
+uint32 CXWaveBank::GetHandle(uint32 index) const {
+  return index < m_entries.size() ? m_handleBase + index + 1 : 0;
+}
+
 const SWaveEntry* CXWaveBank::GetEntry(uint32 handle) const {
-  if (handle == 0 || handle > m_entries.size()) return nullptr;
-  return &m_entries[handle - 1];
+  if ((handle & ~kEntryMask) != m_handleBase) return nullptr;
+  const uint32 number = handle & kEntryMask;
+  if (number == 0 || number > m_entries.size()) return nullptr;
+  return &m_entries[number - 1];
 }
 
 int CXWaveBank::Release() {
@@ -223,7 +269,7 @@ bool ReadWavFormat(const uint8* data, size_t size, SWaveFormat& format, std::str
 
 bool ReadWavFile(const char* path, SWaveFormat& format, std::string& error) {
   std::vector<uint8> bytes;
-  if (!ReadHostFile(path, bytes)) {
+  if (!CXWaveBank::ReadFile(path, bytes)) {
     error = "cannot read the wave file";
     return false;
   }

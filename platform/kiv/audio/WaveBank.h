@@ -15,7 +15,9 @@
 //                uint32   data size in bytes (= frames * channels * bits / 8)
 //   the sample data, anywhere after the entry table.
 // The reader checks every count, offset and size against the file and refuses the whole bank when
-// one is wrong. Entry handles are 1-based; 0 means "no entry".
+// one is wrong. Entry handles are unique among the live banks of the process (the bank's base plus
+// the entry's 1-based number), so a handle alone names its bank (CXWaveBank::FromHandle); 0 means
+// "no entry".
 #include <atomic>
 #include <string>
 #include <vector>
@@ -48,7 +50,7 @@ class KIV_API CXWaveBank {
   static constexpr uint32 kHeaderSize = 12;
   static constexpr uint32 kEntrySize = 52;
 
-  CXWaveBank() = default;
+  CXWaveBank();
   CXWaveBank(const CXWaveBank&) = delete;
   CXWaveBank& operator=(const CXWaveBank&) = delete;
 
@@ -60,9 +62,13 @@ class KIV_API CXWaveBank {
   // The same from bytes in memory.
   bool LoadFromMemory(const uint8* data, size_t size, bool streamed);
 
-  // The 1-based handle of the entry of that name (exact match), 0 for none.
+  // The handle of the entry of that name (exact match), 0 for none.
   uint32 FindEntry(const char* name) const;
   const SWaveEntry* GetEntry(uint32 handle) const;
+  // The handle of the entry at a 0-based position, 0 outside the table.
+  uint32 GetHandle(uint32 index) const;
+  // The live bank a handle belongs to, or null.
+  static CXWaveBank* FromHandle(uint32 handle);
   uint32 GetEntryCount() const { return static_cast<uint32>(m_entries.size()); }
   bool IsStreamed() const { return m_streamed; }
   const std::string& GetPath() const { return m_path; }
@@ -73,16 +79,19 @@ class KIV_API CXWaveBank {
   int Release();
   int GetRefCount() const { return m_refs.load(); }
 
-  // Where banks are read from: the game installs its file system; without one, host files.
+  // Where banks and stream files are read from: the game installs its file system; without one,
+  // host files.
   using FileReader = bool (*)(const char* path, std::vector<uint8>& bytes);
   static void SetFileReader(FileReader reader);
+  static bool ReadFile(const char* path, std::vector<uint8>& bytes);
 
   // Writes a bank (the tool's side). False when an entry does not fit the format.
   static bool Write(const std::vector<SWaveEntry>& entries, const std::vector<std::vector<uint8>>& samples,
                     std::vector<uint8>& out, std::string& error);
 
  private:
-  ~CXWaveBank() = default;
+  ~CXWaveBank();
+  uint32 m_handleBase;
   std::vector<SWaveEntry> m_entries;
   std::vector<uint8> m_samples;
   std::string m_path;
@@ -95,7 +104,7 @@ class KIV_API CXWaveBank {
 // (format 1, 1 or 2 channels, 8 or 16 bits) and a "data" chunk that lies inside the file. False with
 // the reason otherwise.
 KIV_API bool ReadWavFormat(const uint8* data, size_t size, SWaveFormat& format, std::string& error);
-// The same from a host file.
+// The same from a file read through CXWaveBank::ReadFile.
 KIV_API bool ReadWavFile(const char* path, SWaveFormat& format, std::string& error);
 // Writes a RIFF PCM ".wav".
 KIV_API void WriteWav(const SWaveFormat& format, const std::vector<uint8>& samples, std::vector<uint8>& out);

@@ -40,11 +40,22 @@ TEST(AudioBankTest, WrittenBankReadsBackWithItsEntries) {
   CXWaveBank* bank = new CXWaveBank();
   ASSERT_TRUE(bank->LoadFromMemory(bytes.data(), bytes.size(), false)) << bank->GetError();
   EXPECT_EQ(bank->GetEntryCount(), 2u);
-  EXPECT_EQ(bank->FindEntry("Long"), 2u);
+  EXPECT_EQ(bank->FindEntry("Long"), bank->GetHandle(1));
   EXPECT_EQ(bank->FindEntry("long"), 0u);
-  EXPECT_EQ(bank->GetEntry(1)->m_format.GetLengthMs(), 100u);
+  EXPECT_EQ(bank->GetEntry(bank->GetHandle(0))->m_format.GetLengthMs(), 100u);
   EXPECT_EQ(bank->GetEntry(0), nullptr);
-  EXPECT_EQ(bank->GetEntry(3), nullptr);
+  EXPECT_EQ(bank->GetHandle(2), 0u);
+  EXPECT_EQ(bank->GetEntry(bank->GetHandle(1) + 1), nullptr);
+  // Handles name their bank: another bank's handles are not this one's.
+  CXWaveBank* other = new CXWaveBank();
+  ASSERT_TRUE(other->LoadFromMemory(bytes.data(), bytes.size(), false));
+  EXPECT_NE(other->GetHandle(0), bank->GetHandle(0));
+  EXPECT_EQ(bank->GetEntry(other->GetHandle(0)), nullptr);
+  EXPECT_EQ(CXWaveBank::FromHandle(other->GetHandle(1)), other);
+  EXPECT_EQ(CXWaveBank::FromHandle(bank->GetHandle(1)), bank);
+  const KIV::uint32 gone = other->GetHandle(0);
+  EXPECT_EQ(other->Release(), 0);
+  EXPECT_EQ(CXWaveBank::FromHandle(gone), nullptr);
   EXPECT_EQ(bank->Release(), 0);
 }
 
@@ -123,9 +134,9 @@ TEST_F(AudioDeviceTest, VoicesAdvanceByPitchAndOneShotsStopAtTheirEnd) {
 
   voice->Play();  // no wave yet
   EXPECT_EQ(voice->GetState(), ISound::kStopped);
-  ASSERT_TRUE(voice->SetWave(bank, 1));
+  ASSERT_TRUE(voice->SetWave(bank, bank->GetHandle(0)));
   EXPECT_EQ(bank->GetRefCount(), 2);
-  EXPECT_FALSE(voice->SetWave(bank, 9));
+  EXPECT_FALSE(voice->SetWave(bank, bank->GetHandle(0) + 9));
   voice->SetPitchRatio(2.0f);
   voice->Play();
   device.AdvanceFrame(20.0);
@@ -138,7 +149,7 @@ TEST_F(AudioDeviceTest, VoicesAdvanceByPitchAndOneShotsStopAtTheirEnd) {
   device.AdvanceFrame(30.0);  // 40 + 60 = the wave's 100 ms
   EXPECT_EQ(voice->GetState(), ISound::kStopped);
 
-  ASSERT_TRUE(looping->SetWave(bank, 1));
+  ASSERT_TRUE(looping->SetWave(bank, bank->GetHandle(0)));
   looping->SetLooping(true);
   looping->Play();
   device.AdvanceFrame(130.0);
