@@ -11,6 +11,8 @@
 #include "physics/drivetrain/TransmissionPart.h"
 #include "physics/pilot/ConstrainingBox.h"
 #include "physics/reflection/FilteredFloat.h"
+#include "physics/splines/SampledSpline.h"
+#include "physics/splines/SplineRangeMapper.h"
 #include "physics/vehicle/Vehicle.h"
 
 KIV::Metadata::Class* g_pFilteredFloatMetadata = Physics::FilteredFloat::GetMetadata();
@@ -63,3 +65,7 @@ KIV::Metadata::Class* g_pTerrainBumpRandomCheckersMetadata = TerrainBumpRandomCh
 KIV::Metadata::Class* g_pTerrainBumpPerlinMetadata = TerrainBumpPerlin::GetMetadata();
 KIV::Metadata::Class* g_pTerrainBumpSawToothMetadata = TerrainBumpSawTooth::GetMetadata();
 KIV::Metadata::Class* g_pPerlinNoiseMetadata = PerlinNoise::GetMetadata();
+KIV::Metadata::Class* g_pSplineInfoMetadata = CZL_SplineInfo::GetMetadata();
+KIV::Metadata::Class* g_pSampledSplineMetadata = CZL_SampledSpline::GetMetadata();
+KIV::Metadata::Class* g_pSplineRangeMapperRangeMetadata = curvelib::SplineRangeMapper::Range::GetMetadata();
+KIV::Metadata::Class* g_pSplineRangeMapperMetadata = curvelib::SplineRangeMapper::GetMetadata();

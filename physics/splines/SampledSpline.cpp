@@ -9,6 +9,8 @@
 #include "genericlib/math/GMatrix.h"
 #include "genericlib/math/MathHelpers.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/meta/Instancer.h"
+#include "physics/reflection/PhysicsReflection.h"
 #include "physics/terrain/TerrainFileReader.h"
 
 namespace {
@@ -123,7 +125,8 @@ void CZL_SplineLinkTable::Release() {
 // ---- CZL_SampledSpline ----
 
 void CZL_SampledSpline::Clear() {
-  delete[] Sample;
+  // The same array kind the reflected "Sample" property builds, so either may free the other's.
+  KIV::Metadata::DeleteArray(Sample);
   Sample = nullptr;
   SampleCount = 0;
   Length = -1.0f;
@@ -132,7 +135,7 @@ void CZL_SampledSpline::Clear() {
 bool CZL_SampledSpline::Allocate(int count) {
   Clear();
   if (count <= 0) return true;
-  Sample = new (std::nothrow) CZL_SplineInfo[size_t(count)];
+  Sample = KIV::Metadata::AlignedNewArray<CZL_SplineInfo>(count, KIV::Metadata::kArrayAlignment);
   if (Sample == nullptr) return false;
   SampleCount = count;
   return true;
@@ -394,4 +397,50 @@ KIV::GVector3 DirectionToEuler(const KIV::GVector3& direction) {
     pitch = std::asin(-u.y);
   }
   return KIV::GVector3{pitch, Atan2Real(u.x, u.z), 0.0f};
+}
+
+// ---- reflection ----
+
+KIV::Metadata::Class* CZL_SplineInfo::GetMetadata() {
+  static KIV::Metadata::ActionContainer<CZL_SplineInfo> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(CZL_SplineInfo), nullptr, 0, "SplineInfo", nullptr, 0, nullptr, nullptr,
+                                      &s_actions);
+  static KIV::Metadata::Property s_properties[9];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    using C = CZL_SplineInfo;
+    MakeProperty<GVector3>(s_properties[0], "Point", PHYSICS_MEMBER(C, Point), false);
+    MakeProperty<GVector3>(s_properties[1], "Side", PHYSICS_MEMBER(C, Side), false);
+    MakeProperty<GVector3>(s_properties[2], "Tangent", PHYSICS_MEMBER(C, Tangent), false);
+    MakeProperty<GReal>(s_properties[3], "EndDistance", PHYSICS_MEMBER(C, EndDistance), false);
+    MakeProperty<GReal>(s_properties[4], "InvRadius", PHYSICS_MEMBER(C, InvRadius), false);
+    MakeProperty<GReal>(s_properties[5], "LeftDistance", PHYSICS_MEMBER(C, LeftDistance), false);
+    MakeProperty<GReal>(s_properties[6], "RightDistance", PHYSICS_MEMBER(C, RightDistance), false);
+    MakeProperty<GReal>(s_properties[7], "LeftRespawnDistance", PHYSICS_MEMBER(C, LeftRespawnDistance), false);
+    MakeProperty<GReal>(s_properties[8], "RightRespawnDistance", PHYSICS_MEMBER(C, RightRespawnDistance), false);
+    s_class.SetProperties(s_properties, 9);
+  }
+  return &s_class;
+}
+
+KIV::Metadata::Class* CZL_SampledSpline::GetMetadata() {
+  static_assert(sizeof(CZL_SampledSpline::SampleCount) == sizeof(KIV::uint32), "the sample count is 32 bits");
+  static KIV::Metadata::ActionContainer<CZL_SampledSpline> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(CZL_SampledSpline), nullptr, 0, "SampledSpline", nullptr, 0, nullptr,
+                                      nullptr, &s_actions);
+  static KIV::Metadata::Property s_properties[5];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    using C = CZL_SampledSpline;
+    MakeProperty<GChar[kNameSize]>(s_properties[0], "Name", PHYSICS_MEMBER(C, Name), false);
+    MakeProperty<CObjectId>(s_properties[1], "Id", PHYSICS_MEMBER(C, Id), false);
+    MakeDynArrayProperty<CZL_SplineInfo>(s_properties[2], "Sample", offsetof(C, Sample), offsetof(C, SampleCount),
+                                         false);
+    MakeProperty<GReal>(s_properties[3], "Length", PHYSICS_MEMBER(C, Length), false);
+    MakeProperty<GBool>(s_properties[4], "Closed", PHYSICS_MEMBER(C, Closed), false);
+    s_class.SetProperties(s_properties, 5);
+  }
+  return &s_class;
 }

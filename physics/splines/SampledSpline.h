@@ -8,6 +8,9 @@
 #include "genericlib/math/GVector.h"
 
 class CZL_SampledSpline;
+namespace KIV::Metadata {
+class Class;
+}
 
 // One sample.
 class CZL_SplineInfo {
@@ -37,6 +40,9 @@ class CZL_SplineInfo {
   KIV::GVector3 GetLeftPoint(const CZL_SampledSpline& spline) const;
   KIV::GVector3 GetRightPoint(const CZL_SampledSpline& spline) const;
 
+  // "SplineInfo": the point, frame, distances and borders; the reserved vector, tag and flags are
+  // not reflected.
+  static KIV::Metadata::Class* GetMetadata();
 };
 
 struct CZL_SplineLink {
@@ -106,7 +112,7 @@ class CZL_SampledSpline {
 
   char Name[kNameSize] = {};
   KIV::CObjectId Id;
-  CZL_SplineInfo* Sample = nullptr;
+  CZL_SplineInfo* Sample = nullptr;  // a counted engine array (KIV::Metadata::AlignedNewArray)
   int32_t SampleCount = 0;
   float Length = -1.0f;
   bool Closed = false;
@@ -147,6 +153,8 @@ class CZL_SampledSpline {
   static int32_t LoadPackageFromBuffer(const void* data, size_t size, CZL_SampledSpline** splines, int capacity,
                                        CZL_SplineLinkTable* links);
 
+  // "SampledSpline": name, id, samples (counted by SampleCount), length, closed.
+  static KIV::Metadata::Class* GetMetadata();
 };
 
 // Vector helpers of the spline code and its users (a matrix is 4 x 4 floats, row after row).

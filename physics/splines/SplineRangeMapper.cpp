@@ -2,13 +2,34 @@
 
 #include <algorithm>
 
+#include "kiv/core/Allocator.h"
 #include "kiv/core/Hash.h"
+#include "physics/reflection/PhysicsReflection.h"
 
 namespace curvelib {
 
-KIV::uint64 SplineRangeMapper::Range::GetClassID() const { return KIV::Hash64("SplineRangeMapperRange"); }
+namespace {
+const KIV::uint64& RangeClassId() {
+  static const KIV::uint64 s_id = KIV::Hash64("SplineRangeMapperRange");
+  return s_id;
+}
+const KIV::uint64& MapperClassId() {
+  static const KIV::uint64 s_id = KIV::Hash64("SplineRangeMapper");
+  return s_id;
+}
+}  // namespace
 
-KIV::uint64 SplineRangeMapper::GetClassID() const { return KIV::Hash64("SplineRangeMapper"); }
+const KIV::uint64& SplineRangeMapper::Range::GetClassID() const { return RangeClassId(); }
+
+const KIV::uint64& SplineRangeMapper::GetClassID() const { return MapperClassId(); }
+
+void* SplineRangeMapper::Range::operator new(size_t size) noexcept {
+  return KIV::IAllocator::Instance()->Allocate(size, "", 0, "", KIV::kAllocObject);
+}
+
+void SplineRangeMapper::Range::operator delete(void* block) noexcept {
+  KIV::IAllocator::Instance()->Free(block, "", 0, "", KIV::kAllocObject);
+}
 
 SplineRangeMapper::~SplineRangeMapper() { ClearRanges(); }
 
@@ -79,5 +100,58 @@ void SampledSplineFollowerWrapper::Refresh() {
   CurrentSide = sample.Side;
   CurrentParameter = Follower->Spline->Length - Follower->DistanceToEnd;
 }
+
+// ---- reflection ----
+
+const KIV::Metadata::Enum* GetEnumMetadata(SplineRangeMapper::RangeType) {
+  static constexpr KIV::Metadata::XmlEnumItem kItems[] = {
+      {"OnlyLeft", SplineRangeMapper::OnlyLeft},
+      {"OnlyRight", SplineRangeMapper::OnlyRight},
+      {"BothSides", SplineRangeMapper::BothSides},
+  };
+  static const KIV::Metadata::Enum s_enum("curvelib::SplineRangeMapper::RangeType", kItems, 3);
+  return &s_enum;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* SplineRangeMapper::Range::GetMetadata() {
+  static KIV::Metadata::InstancerImpl<Range> s_instancer;
+  static KIV::Metadata::ActionContainer<Range> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(Range), nullptr, 0, "SplineRangeMapperRange", nullptr, RangeClassId(),
+                                      "ClassID", &s_instancer, &s_actions);
+  static KIV::Metadata::Property s_properties[6];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeProperty<GReal>(s_properties[0], "fStartPos", PHYSICS_MEMBER(Range, fStartPos), false);
+    MakeProperty<GReal>(s_properties[1], "fLength", PHYSICS_MEMBER(Range, fLength), false);
+    MakeProperty<RangeType>(s_properties[2], "eRangeType", PHYSICS_MEMBER(Range, eRangeType), false);
+    MakeProperty<GVector3>(s_properties[3], "vStartPoint", PHYSICS_MEMBER(Range, vStartPoint), false);
+    MakeProperty<GVector3>(s_properties[4], "vEndPoint", PHYSICS_MEMBER(Range, vEndPoint), false);
+    MakeClassIdProperty<Range>(s_properties[5], "ClassID");
+    s_class.SetProperties(s_properties, 6);
+  }
+  return &s_class;
+}
+
+KIV::Metadata::Class* SplineRangeMapper::GetMetadata() {
+  static KIV::Metadata::InstancerImpl<SplineRangeMapper> s_instancer;
+  static KIV::Metadata::ActionContainer<SplineRangeMapper> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(SplineRangeMapper), nullptr, 0, "SplineRangeMapper", nullptr,
+                                      MapperClassId(), "ClassID", &s_instancer, &s_actions);
+  static KIV::Metadata::Property s_properties[2];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeOwnedArrayProperty<Range*>(s_properties[0], "m_oRanges", PHYSICS_MEMBER(SplineRangeMapper, m_oRanges));
+    MakeClassIdProperty<SplineRangeMapper>(s_properties[1], "ClassID");
+    s_class.SetProperties(s_properties, 2);
+  }
+  return &s_class;
+}
+
+#pragma GCC diagnostic pop
 
 }  // namespace curvelib

@@ -5,6 +5,11 @@
 #include "kiv/core/GrowableArray.h"
 #include "physics/splines/CurveFollower.h"
 
+namespace KIV::Metadata {
+class Class;
+class Enum;
+}  // namespace KIV::Metadata
+
 namespace curvelib {
 
 class SplineRangeMapper {
@@ -13,19 +18,28 @@ class SplineRangeMapper {
 
   class Range {
    public:
-    virtual KIV::uint64 GetClassID() const;
+    virtual const KIV::uint64& GetClassID() const;
     virtual ~Range() = default;
+
+    // Ranges come from the engine allocator (object kind), as the reflected class's instancer makes
+    // them, so the mapper deletes ranges read from data and ranges built in code alike.
+    static void* operator new(size_t size) noexcept;  // null when memory is short
+    static void operator delete(void* block) noexcept;
+    static void* operator new(size_t, void* where) noexcept { return where; }
+    static void operator delete(void*, void*) noexcept {}
+
+    // "SplineRangeMapperRange", the root of the range family (key "ClassID").
+    static KIV::Metadata::Class* GetMetadata();
 
     KIV::GVector3 vStartPoint;
     KIV::GVector3 vEndPoint;
     float fStartPos = 0.0f;
     float fLength = -1.0f;  // -1 until prepared
     RangeType eRangeType = BothSides;
-
   };
 
   SplineRangeMapper() = default;
-  virtual KIV::uint64 GetClassID() const;
+  virtual const KIV::uint64& GetClassID() const;
   virtual ~SplineRangeMapper();
   SplineRangeMapper(const SplineRangeMapper&) = delete;
   SplineRangeMapper& operator=(const SplineRangeMapper&) = delete;
@@ -40,10 +54,15 @@ class SplineRangeMapper {
   int FindRangeIndex(float distance, int side) const;
   Range* FindRange(float distance, int side) const;
 
-  const CZL_SampledSpline* m_pSpline = nullptr;
-  KIV::CGrowableArray<Range*> m_oRanges;
+  // "SplineRangeMapper", the root of the mapper family (key "ClassID").
+  static KIV::Metadata::Class* GetMetadata();
 
+  const CZL_SampledSpline* m_pSpline = nullptr;
+  KIV::CGrowableArray<Range*> m_oRanges;  // owned
 };
+
+// "curvelib::SplineRangeMapper::RangeType": "OnlyLeft", "OnlyRight", "BothSides".
+const KIV::Metadata::Enum* GetEnumMetadata(SplineRangeMapper::RangeType);
 
 template <class Point>
 class AbstractParametricCurve {
