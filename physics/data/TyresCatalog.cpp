@@ -5,6 +5,7 @@
 #include <string>
 
 #include "genericlib/xml/XMLParser.h"
+#include "genericlib/xml/XmlMetadataReader.h"
 #include "physics/data/PhysicsXml.h"
 #include "physics/reflection/PhysicsReflection.h"
 
@@ -249,23 +250,10 @@ class TyresSpecificationReader : public XMLParser {
   }
 
   bool ReadDecay(TyreProperties::DecayProperties& d, CZL_XmlElement* element) {
-    // The coefficients come as attributes named after the fields, the first five also as elements.
-    const struct {
-      const char16_t* name;
-      float* field;
-    } attributes[] = {{u"linearity", &d.linearity},       {u"startDistance", &d.startDistance},
-                      {u"skidDecayFraction", &d.skidDecayFraction}, {u"skidDecayFactor", &d.skidDecayFactor},
-                      {u"burnOutDecayFactor", &d.burnOutDecayFactor}, {u"fK", &d.fK},
-                      {u"fB", &d.fB},                     {u"fC", &d.fC},
-                      {u"faD1", &d.faD1},                 {u"faD2", &d.faD2},
-                      {u"fSgom", &d.fSgom},               {u"fKgom", &d.fKgom},
-                      {u"fKcont", &d.fKcont},             {u"fKcons", &d.fKcons},
-                      {u"fPiFact", &d.fPiFact},           {u"fSpess", &d.fSpess},
-                      {u"fSpessLimit", &d.fSpessLimit},   {u"fSpessFactor", &d.fSpessFactor},
-                      {u"fTempFactor", &d.fTempFactor},   {u"fTemperature", &d.fTemperature}};
-    for (const auto& attribute : attributes) {
-      if (element->HasAttribute(attribute.name)) GetAttributeReal(element, attribute.name, attribute.field);
-    }
+    // The coefficients come as attributes named after the reflected fields, the first five also as
+    // elements.
+    XmlMetadataReader reader;
+    reader.ReadElement(element, &d, TyreProperties::DecayProperties::GetMetadata());
     const NamedField fields[] = {{"Linearity", &d.linearity},
                                  {"StartDistance", &d.startDistance},
                                  {"SkidDecayFraction", &d.skidDecayFraction},
@@ -318,13 +306,6 @@ bool TyresCatalog::Read(const char* fileName) {
   return !reader.ParseFile(XMLParser::PathText(fileName != nullptr ? fileName : ""));
 }
 
-KIV::Metadata::Class* TyresCatalogCollection::GetMetadata() {
-  static KIV::Metadata::ActionContainer<TyresCatalogCollection> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(TyresCatalogCollection), nullptr, 0, "Physics::TyresCatalogCollection",
-                                      nullptr, 0, nullptr, nullptr, &s_actions);
-  return &s_class;
-}
-
 TyresCatalogCollection::~TyresCatalogCollection() {
   for (TyresCatalog* catalog : m_tyresCatalogs) delete catalog;
 }
@@ -360,5 +341,157 @@ bool TyresCatalogCollection::SelectDefault(const CObjectId& id) {
 void TyresCatalogCollection::ResetDefault() {
   m_defaultCatalog = m_tyresCatalogs.empty() ? nullptr : m_tyresCatalogs.front();
 }
+
+// ---- reflection ----
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+namespace {
+// A class of plain float fields, in order.
+template <class C, size_t N>
+KIV::Metadata::Class* FloatRecordClass(const char* name, const char* const (&names)[N], const float C::*(&fields)[N]) {
+  static KIV::Metadata::ActionContainer<C> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(C), nullptr, 0, name, nullptr, 0, nullptr, nullptr, &s_actions);
+  static KIV::Metadata::Property s_properties[N];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    static const C s_probe{};
+    for (size_t i = 0; i < N; ++i) {
+      const size_t offset = size_t(reinterpret_cast<const char*>(&(s_probe.*fields[i])) -
+                                   reinterpret_cast<const char*>(&s_probe));
+      MakeProperty<GReal>(s_properties[i], names[i], offset, sizeof(float), false);
+    }
+    s_class.SetProperties(s_properties, int(N));
+  }
+  return &s_class;
+}
+}  // namespace
+
+KIV::Metadata::Class* TyreProperties::GripProperties::Grip::GetMetadata() {
+  static const char* const kNames[] = {"peakValue", "slipThreshold", "gripReduction"};
+  static const float Grip::*kFields[] = {&Grip::peakValue, &Grip::slipThreshold, &Grip::gripReduction};
+  return FloatRecordClass<Grip>("Physics::TyreProperties::GripProperties::Grip", kNames, kFields);
+}
+
+KIV::Metadata::Class* TyreProperties::GripProperties::GetMetadata() {
+  static KIV::Metadata::ActionContainer<GripProperties> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(GripProperties), nullptr, 0, "Physics::TyreProperties::GripProperties",
+                                      nullptr, 0, nullptr, nullptr, &s_actions);
+  static KIV::Metadata::Property s_properties[4];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    using C = GripProperties;
+    MakeProperty<Grip>(s_properties[0], "longitudinalGrip", PHYSICS_MEMBER(C, longitudinalGrip), false);
+    MakeProperty<Grip>(s_properties[1], "sideGrip", PHYSICS_MEMBER(C, sideGrip), false);
+    MakeProperty<GReal>(s_properties[2], "coldTyreGripPercentage", PHYSICS_MEMBER(C, coldTyreGripPercentage), false);
+    MakeProperty<GReal>(s_properties[3], "wornOutTyreGripPercentage", PHYSICS_MEMBER(C, wornOutTyreGripPercentage),
+                        false);
+    s_class.SetProperties(s_properties, 4);
+  }
+  return &s_class;
+}
+
+KIV::Metadata::Class* TyreProperties::HeatingProperties::GetMetadata() {
+  using C = HeatingProperties;
+  static const char* const kNames[] = {"maxHeating", "heatingSpeed", "coolingSpeed", "heatingSpeedSkidding",
+                                       "coolingSpeedSkidding"};
+  static const float C::*kFields[] = {&C::maxHeating, &C::heatingSpeed, &C::coolingSpeed, &C::heatingSpeedSkidding,
+                                      &C::coolingSpeedSkidding};
+  return FloatRecordClass<C>("Physics::TyreProperties::HeatingProperties", kNames, kFields);
+}
+
+KIV::Metadata::Class* TyreProperties::DecayProperties::GetMetadata() {
+  using C = DecayProperties;
+  static const char* const kNames[] = {"linearity", "startDistance", "skidDecayFraction", "skidDecayFactor",
+                                       "burnOutDecayFactor", "fK", "fB", "fC", "faD1", "faD2", "fSgom", "fKgom",
+                                       "fKcont", "fKcons", "fPiFact", "fSpess", "fSpessLimit", "fSpessFactor",
+                                       "fTempFactor", "fTemperature"};
+  static const float C::*kFields[] = {&C::linearity, &C::startDistance, &C::skidDecayFraction, &C::skidDecayFactor,
+                                      &C::burnOutDecayFactor, &C::fK, &C::fB, &C::fC, &C::faD1, &C::faD2, &C::fSgom,
+                                      &C::fKgom, &C::fKcont, &C::fKcons, &C::fPiFact, &C::fSpess, &C::fSpessLimit,
+                                      &C::fSpessFactor, &C::fTempFactor, &C::fTemperature};
+  return FloatRecordClass<C>("Physics::TyreProperties::DecayProperties", kNames, kFields);
+}
+
+KIV::Metadata::Class* TyreProperties::DirtProperties::GetMetadata() {
+  using C = DirtProperties;
+  static const char* const kNames[] = {"gripPercentage", "distanceToCover", "distanceToClean"};
+  static const float C::*kFields[] = {&C::gripPercentage, &C::distanceToCover, &C::distanceToClean};
+  return FloatRecordClass<C>("Physics::TyreProperties::DirtProperties", kNames, kFields);
+}
+
+KIV::Metadata::Class* TyreProperties::TerrainSpecificProperties::GetMetadata() {
+  static KIV::Metadata::ActionContainer<TerrainSpecificProperties> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(TerrainSpecificProperties), nullptr, 0,
+                                      "Physics::TyreProperties::TerrainSpecificProperties", nullptr, 0, nullptr, nullptr,
+                                      &s_actions);
+  static KIV::Metadata::Property s_properties[6];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    using C = TerrainSpecificProperties;
+    MakeProperty<CObjectId>(s_properties[0], "m_name", PHYSICS_MEMBER(C, m_name), false);
+    MakeProperty<CObjectId>(s_properties[1], "m_condition", PHYSICS_MEMBER(C, m_condition), false);
+    MakeProperty<GripProperties>(s_properties[2], "m_grip", PHYSICS_MEMBER(C, m_grip), false);
+    MakeProperty<HeatingProperties>(s_properties[3], "m_heating", PHYSICS_MEMBER(C, m_heating), false);
+    MakeProperty<DecayProperties>(s_properties[4], "m_decay", PHYSICS_MEMBER(C, m_decay), false);
+    MakeProperty<DirtProperties>(s_properties[5], "m_dirt", PHYSICS_MEMBER(C, m_dirt), false);
+    s_class.SetProperties(s_properties, 6);
+  }
+  return &s_class;
+}
+
+KIV::Metadata::Class* TyreProperties::GetMetadata() {
+  static KIV::Metadata::ActionContainer<TyreProperties> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(TyreProperties), nullptr, 0, "Physics::TyreProperties", nullptr, 0,
+                                      nullptr, nullptr, &s_actions);
+  static KIV::Metadata::Property s_properties[2];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeProperty<CObjectId>(s_properties[0], "m_name", PHYSICS_MEMBER(TyreProperties, m_name), false);
+    MakeVectorFieldProperty<DefaultEntry, TerrainSpecificProperties, &DefaultEntry::properties>(
+        s_properties[1], "m_defaultProperties", offsetof(TyreProperties, m_defaultProperties));
+    s_class.SetProperties(s_properties, 2);
+  }
+  return &s_class;
+}
+
+KIV::Metadata::Class* TyresCatalog::GetMetadata() {
+  static KIV::Metadata::ActionContainer<TyresCatalog> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(TyresCatalog), nullptr, 0, "Physics::TyresCatalog", nullptr, 0, nullptr,
+                                      nullptr, &s_actions);
+  static KIV::Metadata::Property s_properties[3];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeProperty<CObjectId>(s_properties[0], "m_id", PHYSICS_MEMBER(TyresCatalog, m_id), false);
+    MakeProperty<GString>(s_properties[1], "m_filename", PHYSICS_MEMBER(TyresCatalog, m_filename), false);
+    MakeVectorFieldProperty<TyreEntry, TyreProperties, &TyreEntry::tyre>(s_properties[2], "m_tyres",
+                                                                        offsetof(TyresCatalog, m_tyres));
+    s_class.SetProperties(s_properties, 3);
+  }
+  return &s_class;
+}
+
+KIV::Metadata::Class* TyresCatalogCollection::GetMetadata() {
+  static KIV::Metadata::ActionContainer<TyresCatalogCollection> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(TyresCatalogCollection), nullptr, 0, "Physics::TyresCatalogCollection",
+                                      nullptr, 0, nullptr, nullptr, &s_actions);
+  static KIV::Metadata::Property s_properties[1];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeVectorProperty<TyresCatalog*>(s_properties[0], "m_tyresCatalogs",
+                                      offsetof(TyresCatalogCollection, m_tyresCatalogs));
+    s_class.SetProperties(s_properties, 1);
+  }
+  return &s_class;
+}
+
+#pragma GCC diagnostic pop
 
 }  // namespace Physics

@@ -23,11 +23,13 @@ class TyreProperties {
       float peakValue = 0.0f;
       float slipThreshold = 0.0f;
       float gripReduction = 0.0f;
+      static KIV::Metadata::Class* GetMetadata();
     };
     Grip longitudinalGrip;
     Grip sideGrip;
     float coldTyreGripPercentage = 0.0f;     // fraction
     float wornOutTyreGripPercentage = 0.0f;  // fraction
+    static KIV::Metadata::Class* GetMetadata();
   };
   struct HeatingProperties {
     float maxHeating = 0.0f;
@@ -35,6 +37,7 @@ class TyreProperties {
     float coolingSpeed = 0.0f;
     float heatingSpeedSkidding = 0.0f;
     float coolingSpeedSkidding = 0.0f;
+    static KIV::Metadata::Class* GetMetadata();
   };
   struct DecayProperties {
     float linearity = 0.0f;
@@ -57,11 +60,14 @@ class TyreProperties {
     float fSpessFactor = 0.05f;
     float fTempFactor = 1.0f;
     float fTemperature = 60.0f;
+    // Also the catalog reader's description of a "Decay" element's attributes.
+    static KIV::Metadata::Class* GetMetadata();
   };
   struct DirtProperties {
     float gripPercentage = 0.0f;  // fraction
     float distanceToCover = 1.0f;
     float distanceToClean = 1.0f;
+    static KIV::Metadata::Class* GetMetadata();
   };
   struct TerrainSpecificProperties {
     static constexpr int kFloatCount = 36;
@@ -78,6 +84,8 @@ class TyreProperties {
     HeatingProperties m_heating;
     DecayProperties m_decay;
     DirtProperties m_dirt;
+
+    static KIV::Metadata::Class* GetMetadata();
   };
 
   // True on failure: the text hashes to the empty-name identifier.
@@ -93,6 +101,10 @@ class TyreProperties {
   bool SetDefault(const TerrainSpecificProperties& record, const CObjectId& condition);
 
   int GetTerrainPropertiesCount() const { return static_cast<int>(m_terrainProperties.size()); }
+
+  // "Physics::TyreProperties": the name and the per-condition defaults (the terrain table is not
+  // reflected).
+  static KIV::Metadata::Class* GetMetadata();
 
  private:
   struct TerrainEntry {
@@ -130,6 +142,9 @@ class TyresCatalog {
   const char* GetFileName() const { return m_filename.c_str(); }
   PublisherHelper<TyresCatalogObserver>& GetObservers() { return m_observers; }
 
+  // "Physics::TyresCatalog": "m_id", "m_filename", "m_tyres" (read-only: the tables stay sorted).
+  static KIV::Metadata::Class* GetMetadata();
+
  private:
   friend class TyresCatalogCollection;
   struct TyreEntry {
@@ -150,7 +165,7 @@ class TyresCatalogCollection {
   TyresCatalogCollection& operator=(const TyresCatalogCollection&) = delete;
   ~TyresCatalogCollection();
 
-  // "Physics::TyresCatalogCollection"; its catalogs are not reflected.
+  // "Physics::TyresCatalogCollection": the catalogs, "m_tyresCatalogs" (read-only).
   static KIV::Metadata::Class* GetMetadata();
 
   // Reads the collection file and each catalog it lists; true on failure. A catalog whose own file

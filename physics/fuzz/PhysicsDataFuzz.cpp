@@ -1,7 +1,8 @@
 // Fuzz target: any bytes as each physics data file read at start-up.
 //
 // The bytes are written to a file of a temporary folder and read in turn as the terrains file (with
-// its bump generators, then evaluated), the material physics file, the vehicle catalog (then
+// its bump generators, then evaluated), the material physics file, the tyre catalog collection (its
+// catalogs may name the same file), a tyre catalog (then searched), the vehicle catalog (then
 // searched and released) and the collision behaviour types.
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "genericlib/files/RamDrive.h"
 #include "physics/data/CollisionCategoryTable.h"
 #include "physics/data/ResourceManager.h"
+#include "physics/data/TyresCatalog.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -57,7 +59,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       terrain.bumpGenerator->Evaluate({1.5f, 0.0f, -2.25f}, {0.0f, 0.0f, 1.0f}, terrain, 12.0f, height);
     }
     resources->LoadMaterialPhysics("physics.xml");
+    resources->LoadTyresCatalogs("physics.xml");
     delete resources;
+  }
+  {
+    Physics::TyresCatalog tyres;
+    tyres.Read("physics.xml");
+    for (Physics::TyreProperties* tyre : {tyres.GetFirstTyre(), tyres.FindTyre(CObjectId("SoftSlick"))}) {
+      if (tyre == nullptr) continue;
+      for (const char* condition : {"Dry", "Wet", "Rubbered"}) {
+        Physics::TyreProperties::TerrainSpecificProperties* a = tyre->FindTerrainProperties(CObjectId("DIRT"), CObjectId(condition));
+        Physics::TyreProperties::TerrainSpecificProperties* b = tyre->FindDefaultProperties(CObjectId(condition));
+        if (a != nullptr && b != nullptr) a->Lerp(0.5f, *a, *b);
+      }
+    }
   }
   Physics::VehiclePropertiesCatalog& catalog = Physics::VehiclePropertiesCatalog::GetInstance();
   catalog.Load("physics.xml");

@@ -7,6 +7,7 @@
 #include "physics/data/ObjectProperties.h"
 #include "physics/data/Terrain.h"
 #include "physics/data/TerrainBump.h"
+#include "physics/data/TyresCatalog.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/drivetrain/TransmissionPart.h"
 #include "physics/pilot/ConstrainingBox.h"
@@ -69,3 +70,13 @@ KIV::Metadata::Class* g_pSplineInfoMetadata = CZL_SplineInfo::GetMetadata();
 KIV::Metadata::Class* g_pSampledSplineMetadata = CZL_SampledSpline::GetMetadata();
 KIV::Metadata::Class* g_pSplineRangeMapperRangeMetadata = curvelib::SplineRangeMapper::Range::GetMetadata();
 KIV::Metadata::Class* g_pSplineRangeMapperMetadata = curvelib::SplineRangeMapper::GetMetadata();
+KIV::Metadata::Class* g_pTyreGripMetadata = Physics::TyreProperties::GripProperties::Grip::GetMetadata();
+KIV::Metadata::Class* g_pTyreGripPropertiesMetadata = Physics::TyreProperties::GripProperties::GetMetadata();
+KIV::Metadata::Class* g_pTyreHeatingPropertiesMetadata = Physics::TyreProperties::HeatingProperties::GetMetadata();
+KIV::Metadata::Class* g_pTyreDecayPropertiesMetadata = Physics::TyreProperties::DecayProperties::GetMetadata();
+KIV::Metadata::Class* g_pTyreDirtPropertiesMetadata = Physics::TyreProperties::DirtProperties::GetMetadata();
+KIV::Metadata::Class* g_pTyreTerrainSpecificPropertiesMetadata =
+    Physics::TyreProperties::TerrainSpecificProperties::GetMetadata();
+KIV::Metadata::Class* g_pTyrePropertiesMetadata = Physics::TyreProperties::GetMetadata();
+KIV::Metadata::Class* g_pTyresCatalogMetadata = Physics::TyresCatalog::GetMetadata();
+KIV::Metadata::Class* g_pTyresCatalogCollectionMetadata = Physics::TyresCatalogCollection::GetMetadata();

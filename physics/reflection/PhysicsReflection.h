@@ -7,9 +7,14 @@
 //   MakeDynArrayProperty<T>(property, name, arrayOffset, countOffset, key)
 //                                       members: T* (a counted array of AlignedNewArray) and its count
 //   MakeClassIdProperty<X>(property, name)                          "type" / "ClassID" of a family root
+//   MakeVectorProperty<T>(property, name, offset)                   member: std::vector<T>, read-only
+//   MakeVectorFieldProperty<Entry, V, &Entry::f>(property, name, offset)
+//                                       member: std::vector<Entry> of a sorted table, element i is
+//                                       entry i's value f; read-only
 //   MakeAngleProperty / MakeSpeedProperty(property, name, offset, size)
 #include <cstddef>
 #include <type_traits>
+#include <vector>
 
 #include "genericlib/meta/MakeProperty.h"
 #include "kiv/core/MapArray.h"
@@ -42,6 +47,33 @@ class MapArrayAccessor : public KIV::Metadata::MemberAccessor {
   int GetCount(const void* object) const override {
     const Map* map = static_cast<const Map*>(Member(object));
     return map != nullptr ? map->Count() : 0;
+  }
+};
+
+// A std::vector member, or the value field of each entry of one (the sorted tables of the tyre
+// records). The owner keeps the tables sorted, so readers never resize them.
+template <class T>
+class VectorAccessor : public KIV::Metadata::MemberAccessor {
+ public:
+  explicit VectorAccessor(size_t offset) : KIV::Metadata::MemberAccessor(offset) {}
+  void* GetPointer(void* object, int index) const override {
+    auto* v = static_cast<std::vector<T>*>(Member(object));
+    if (v == nullptr || index < 0 || static_cast<size_t>(index) >= v->size()) return nullptr;
+    return &(*v)[static_cast<size_t>(index)];
+  }
+  int GetCount(const void* object) const override {
+    const auto* v = static_cast<const std::vector<T>*>(Member(object));
+    return v != nullptr ? static_cast<int>(v->size()) : 0;
+  }
+};
+
+template <class Entry, class V, V Entry::*kField>
+class VectorFieldAccessor : public VectorAccessor<Entry> {
+ public:
+  using VectorAccessor<Entry>::VectorAccessor;
+  void* GetPointer(void* object, int index) const override {
+    auto* entry = static_cast<Entry*>(VectorAccessor<Entry>::GetPointer(object, index));
+    return entry != nullptr ? &(entry->*kField) : nullptr;
   }
 };
 
@@ -90,6 +122,19 @@ KIV::Metadata::Property& MakeMapProperty(KIV::Metadata::Property& property, cons
   Fill(property, name, Describe<V>(), key, NewAccessor<MapArrayAccessor<K, V>>(offset));
   (void)size;
   return property;
+}
+
+template <class T>
+KIV::Metadata::Property& MakeVectorProperty(KIV::Metadata::Property& property, const char* name, size_t offset) {
+  using namespace meta_detail;
+  return Fill(property, name, Describe<T>(), false, NewAccessor<VectorAccessor<T>>(offset));
+}
+
+template <class Entry, class V, V Entry::*kField>
+KIV::Metadata::Property& MakeVectorFieldProperty(KIV::Metadata::Property& property, const char* name,
+                                                 size_t offset) {
+  using namespace meta_detail;
+  return Fill(property, name, Describe<V>(), false, NewAccessor<VectorFieldAccessor<Entry, V, kField>>(offset));
 }
 
 // The records are held by value in the array: the pointer flag is cleared.

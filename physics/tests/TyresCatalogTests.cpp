@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "kiv/meta/Class.h"
 #include "physics/data/TyresCatalog.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
@@ -172,6 +173,58 @@ TEST(TyreRecords, LerpBlendsEveryFloatAndKeepsTheIdentifiers) {
   EXPECT_TRUE(tyre.SetName(""));
   EXPECT_TRUE(tyre.SetDefault(a, Id("Dry")));  // no terrain record to copy
   EXPECT_EQ(tyre.FindDefaultProperties(Id("Dry")), nullptr);
+}
+
+
+// The tuning tools reach every tyre record through the reflection: collection, catalogs, tyres, the
+// per-condition defaults and their nested coefficient records.
+TEST_F(TyresTest, RecordsAreReachedThroughTheirMetadata) {
+  MakeImage("Data/mx.xml",
+            "<TyresSpecification><Tyre name=\"Soft\"><Terrain name=\"DIRT\" condition=\"Dry\" isDefault=\"true\">"
+            "<Grip><SideGrip gripPeak=\"1.4\"/></Grip><Decay fKcons=\"5\"/><Dirt><DistanceToClean>7</DistanceToClean>"
+            "</Dirt></Terrain></Tyre><Tyre name=\"Hard\" overrides=\"Soft\"/></TyresSpecification>");
+  TyresCatalogCollection collection;
+  collection.AddCatalog(Id("MX"), "Data/mx.xml");
+  // The element of a property of the record at object, or null.
+  auto at = [](const KIV::Metadata::Class* cls, void* object, const char* name, int index = 0) -> void* {
+    const KIV::Metadata::Property* property = cls->GetProperty(name);
+    if (property == nullptr || property->GetAccessor() == nullptr) return nullptr;
+    EXPECT_EQ(property->GetAccessor()->Resize(object, 5), false) << name << ": the tables stay as loaded";
+    return property->GetAccessor()->GetPointer(object, index);
+  };
+  auto* slot = static_cast<TyresCatalog**>(at(TyresCatalogCollection::GetMetadata(), &collection, "m_tyresCatalogs"));
+  ASSERT_NE(slot, nullptr);
+  TyresCatalog* catalog = *slot;
+  EXPECT_EQ(catalog, collection.FindCatalog(Id("MX")));
+  EXPECT_EQ(at(TyresCatalogCollection::GetMetadata(), &collection, "m_tyresCatalogs", 1), nullptr);
+  EXPECT_EQ(*static_cast<CObjectId*>(at(TyresCatalog::GetMetadata(), catalog, "m_id")), Id("MX"));
+  EXPECT_STREQ(static_cast<KIV::TString<char>*>(at(TyresCatalog::GetMetadata(), catalog, "m_filename"))->c_str(),
+               "Data/mx.xml");
+  const KIV::Metadata::Property* tyres = TyresCatalog::GetMetadata()->GetProperty("m_tyres");
+  ASSERT_EQ(tyres->GetAccessor()->GetCount(catalog), 2);
+  EXPECT_EQ(tyres->GetClass(), TyreProperties::GetMetadata());
+  const bool softFirst = Id("Soft").ToUInt64() < Id("Hard").ToUInt64();  // the table is in key order
+  for (int index = 0; index < 2; ++index) {
+    const char* name = (index == 0) == softFirst ? "Soft" : "Hard";
+    auto* tyre = static_cast<TyreProperties*>(tyres->GetAccessor()->GetPointer(catalog, index));
+    ASSERT_EQ(tyre, catalog->FindTyre(Id(name))) << name;
+    EXPECT_EQ(*static_cast<CObjectId*>(at(TyreProperties::GetMetadata(), tyre, "m_name")), Id(name));
+    auto* record = static_cast<TyreProperties::TerrainSpecificProperties*>(
+        at(TyreProperties::GetMetadata(), tyre, "m_defaultProperties"));
+    ASSERT_EQ(record, tyre->FindDefaultProperties(Id("Dry")));
+    const auto* terrain = TyreProperties::TerrainSpecificProperties::GetMetadata();
+    auto* grip = static_cast<TyreProperties::GripProperties*>(at(terrain, record, "m_grip"));
+    auto* side = at(TyreProperties::GripProperties::GetMetadata(), grip, "sideGrip");
+    EXPECT_FLOAT_EQ(*static_cast<float*>(at(TyreProperties::GripProperties::Grip::GetMetadata(), side, "peakValue")),
+                    1.4f);
+    void* decay = at(terrain, record, "m_decay");
+    EXPECT_FLOAT_EQ(*static_cast<float*>(at(TyreProperties::DecayProperties::GetMetadata(), decay, "fKcons")), 5.0f);
+    EXPECT_FLOAT_EQ(*static_cast<float*>(at(TyreProperties::DecayProperties::GetMetadata(), decay, "fTemperature")),
+                    60.0f);
+    void* dirt = at(terrain, record, "m_dirt");
+    EXPECT_FLOAT_EQ(*static_cast<float*>(at(TyreProperties::DirtProperties::GetMetadata(), dirt, "distanceToClean")),
+                    7.0f);
+  }
 }
 
 }  // namespace tyres_catalog_tests
