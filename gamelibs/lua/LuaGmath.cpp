@@ -414,13 +414,17 @@ KIV::uint64 ToUInt64(lua_State* L, int index) {
   return static_cast<KIV::uint64>(luaL_error(L, "Invalid conversion "));
 }
 
-int OpenGmath(lua_State* L) {
+void RegisterGmathMeta(lua_State* L) {
   MakeVectorMeta(L, kVector3Meta, VectorAdd<3>, VectorSub<3>, VectorMul<3>, VectorIndex<3>, VectorNewIndex<3>,
                  Vector3ToString);
   MakeVectorMeta(L, kVector4Meta, VectorAdd<4>, VectorSub<4>, VectorMul<4>, VectorIndex<4>, VectorNewIndex<4>,
                  Vector4ToString);
   MakeIntegerMeta(L, kInt64Meta, Int64Eq, Int64ToString);
   MakeIntegerMeta(L, kUInt64Meta, UInt64Eq, UInt64ToString);
+}
+
+int OpenGmath(lua_State* L) {
+  RegisterGmathMeta(L);
   lua_register(L, "hash32", LuaHash32);
   lua_register(L, "hash64", LuaHash64);
 

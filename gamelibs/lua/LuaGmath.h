@@ -22,6 +22,8 @@ inline constexpr const char* kUInt64Meta = "KIV.UInt64";
 // Pushes the "Gmath" table (a lua_CFunction); also makes the four metatables and the globals
 // "hash32" and "hash64".
 int OpenGmath(lua_State* L);
+// Makes the four metatables when missing (libraries that hand out these values call it).
+void RegisterGmathMeta(lua_State* L);
 // Opens a library as the global `name` (the table is not left on the stack).
 void OpenLibrary(lua_State* L, const char* name, int (*open)(lua_State*));
 

@@ -62,22 +62,22 @@ TEST_F(GmathTest, HashesAreUnsignedIdentifiers) {
 }
 
 TEST_F(GmathTest, VectorIndexingAndItsErrors) {
-  ASSERT_EQ(Run("v = Gmath.Vec3(1, 2, 3)"), "");
+  ASSERT_EQ(Exec("v = Gmath.Vec3(1, 2, 3)"), "");
   EXPECT_EQ(Eval("v[1] .. ',' .. v[2] .. ',' .. v[3]"), "1,2,3");
   EXPECT_EQ(Eval("v[0]"), "nil");
   EXPECT_EQ(Eval("v[4]"), "nil");
   EXPECT_EQ(Eval("v.x").rfind("error: bad argument #2", 0), 0u);
-  EXPECT_EQ(Run("v[4] = 1"), "Out of range");
-  EXPECT_EQ(Run("v.x = 1"), "Can't write on KIV::Vector3 table");
+  EXPECT_EQ(Exec("v[4] = 1"), "Out of range");
+  EXPECT_EQ(Exec("v.x = 1"), "Can't write on KIV::Vector3 table");
   EXPECT_EQ(Eval("v"), "[1.000000, 2.000000, 3.000000]") << "errors leave the vector unchanged";
-  ASSERT_EQ(Run("v[2] = 9.5"), "");
+  ASSERT_EQ(Exec("v[2] = 9.5"), "");
   EXPECT_EQ(Eval("v[2]"), "9.5");
 
-  ASSERT_EQ(Run("w = Gmath.Vec4(1, 2, 3, 4)"), "");
+  ASSERT_EQ(Exec("w = Gmath.Vec4(1, 2, 3, 4)"), "");
   EXPECT_EQ(Eval("w[4]"), "4");
   EXPECT_EQ(Eval("w[5]"), "nil");
-  EXPECT_EQ(Run("w[5] = 1"), "Out of range");
-  EXPECT_EQ(Run("w.w = 1"), "Can't write on KIV::Vector3 table");
+  EXPECT_EQ(Exec("w[5] = 1"), "Out of range");
+  EXPECT_EQ(Exec("w.w = 1"), "Can't write on KIV::Vector3 table");
   EXPECT_EQ(Eval("w"), "[1.000000, 2.000000, 3.000000, 4.000000]");
   EXPECT_EQ(Eval("Gmath.Vec3(w)"), "[1.000000, 2.000000, 3.000000]") << "w is ignored";
 }
@@ -106,7 +106,7 @@ TEST_F(GmathTest, VectorArithmetic) {
 
   EXPECT_EQ(Results("v = Gmath.Vec3(0, 3, 4) return Gmath.normalize(v)"), 0) << "no result";
   EXPECT_EQ(Eval("v"), "[0.000000, 0.600000, 0.800000]") << "changed in place";
-  ASSERT_EQ(Run("z = Gmath.Vec3(0, 0, 0) Gmath.normalize(z)"), "");
+  ASSERT_EQ(Exec("z = Gmath.Vec3(0, 0, 0) Gmath.normalize(z)"), "");
   EXPECT_EQ(Eval("z"), "[0.000000, 0.000000, 0.000000]") << "a zero vector stays";
 }
 
@@ -127,7 +127,7 @@ TEST_F(GmathTest, HelpersShareTheMetatablesAndAlignVector4) {
   lua_settop(L, 0);
 
   // Opening again reuses the metatables: values made before stay of the same type.
-  ASSERT_EQ(Run("old = Gmath.Vec3(1, 1, 1)"), "");
+  ASSERT_EQ(Exec("old = Gmath.Vec3(1, 1, 1)"), "");
   LuaForKiv::OpenLibrary(L, "Gmath", LuaForKiv::OpenGmath);
   EXPECT_EQ(Eval("old + Gmath.Vec3(1, 1, 1)"), "[2.000000, 2.000000, 2.000000]");
 }

@@ -10,15 +10,17 @@
 
 namespace luatest {
 
-class LuaStateTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// The state and the helpers; fixtures of their own mix it in.
+class LuaRunner {
+ public:
+  // A new state with the standard libraries and "Gmath".
+  void OpenState() {
     L = luaL_newstate();
     ASSERT_NE(L, nullptr);
     luaL_openlibs(L);
     LuaForKiv::OpenLibrary(L, "Gmath", LuaForKiv::OpenGmath);
   }
-  void TearDown() override {
+  void CloseState() {
     if (L != nullptr) lua_close(L);
     L = nullptr;
   }
@@ -38,7 +40,7 @@ class LuaStateTest : public ::testing::Test {
   }
 
   // Runs the chunk; "" when it succeeded, else the error message. Results are dropped.
-  std::string Run(const std::string& chunk) {
+  std::string Exec(const std::string& chunk) {
     lua_settop(L, 0);
     if (luaL_loadstring(L, chunk.c_str()) != LUA_OK || lua_pcall(L, 0, 0, 0) != LUA_OK) {
       std::string message = TopMessage(L);
@@ -72,6 +74,12 @@ class LuaStateTest : public ::testing::Test {
   }
 
   lua_State* L = nullptr;
+};
+
+class LuaStateTest : public ::testing::Test, public LuaRunner {
+ protected:
+  void SetUp() override { OpenState(); }
+  void TearDown() override { CloseState(); }
 };
 
 }  // namespace luatest
