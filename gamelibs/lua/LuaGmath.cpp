@@ -437,6 +437,13 @@ int OpenGmath(lua_State* L) {
   return 1;
 }
 
+lua_State* MainThread(lua_State* L) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
+  lua_State* main = lua_tothread(L, -1);
+  lua_pop(L, 1);
+  return main != nullptr ? main : L;
+}
+
 void OpenLibrary(lua_State* L, const char* name, int (*open)(lua_State*)) {
   luaL_requiref(L, name, open, 1);
   lua_pop(L, 1);

@@ -24,6 +24,9 @@ inline constexpr const char* kUInt64Meta = "KIV.UInt64";
 int OpenGmath(lua_State* L);
 // Makes the four metatables when missing (libraries that hand out these values call it).
 void RegisterGmathMeta(lua_State* L);
+// The state's main thread: callbacks that run later call into it, never into a coroutine that
+// may be gone by then.
+lua_State* MainThread(lua_State* L);
 // Opens a library as the global `name` (the table is not left on the stack).
 void OpenLibrary(lua_State* L, const char* name, int (*open)(lua_State*));
 

@@ -24,13 +24,6 @@ using ResourceManagement::SetManager;
 
 namespace {
 
-lua_State* MainThread(lua_State* L) {
-  lua_rawgeti(L, LUA_REGISTRYINDEX, LUA_RIDX_MAINTHREAD);
-  lua_State* main = lua_tothread(L, -1);
-  lua_pop(L, 1);
-  return main != nullptr ? main : L;
-}
-
 void* RegistryPointer(lua_State* L, const char* key) {
   lua_getfield(L, LUA_REGISTRYINDEX, key);
   void* pointer = lua_touserdata(L, -1);
