@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "genericlib/meta/MapProperty.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Instancer.h"
 
@@ -110,7 +111,7 @@ KIV::Metadata::Class* Track_AIConfig::GetMetadata() {
   static KIV::Metadata::InstancerImpl<Track_AIConfig> s_instancer;
   static KIV::Metadata::Class s_class(sizeof(Track_AIConfig), nullptr, 0, "Track_AIConfig", nullptr, 0, nullptr, &s_instancer,
                                       &s_actions);
-  static KIV::Metadata::Property s_properties[21];
+  static KIV::Metadata::Property s_properties[22];
   static bool s_filled = false;
   if (!s_filled) {
     s_filled = true;
@@ -135,7 +136,8 @@ KIV::Metadata::Class* Track_AIConfig::GetMetadata() {
     MakeProperty<GReal>(s_properties[18], "SteerCollisionTimeLimitOnStart", offsetof(Track_AIConfig, SteerCollisionTimeLimitOnStart), sizeof(GReal), false);
     MakeProperty<GReal>(s_properties[19], "SpeedCollisionTimeLimitOnStart", offsetof(Track_AIConfig, SpeedCollisionTimeLimitOnStart), sizeof(GReal), false);
     MakeArrayProperty<CAIPerformanceModifiersSet*>(s_properties[20], "PerfModifiers", offsetof(Track_AIConfig, PerfModifiers), sizeof(KIV::CGrowableArray<CAIPerformanceModifiersSet*>), false).SetFlag(KIV::Metadata::kPropertyOwned, true);
-    s_class.SetProperties(s_properties, 21);
+    MakeMapProperty<KIV::MapArray<CObjectId, CAIJumpSpeedInfo*, CObjectIdLess>, true>(s_properties[21], "JumpSpeedInfo", offsetof(Track_AIConfig, JumpSpeedInfo), false);
+    s_class.SetProperties(s_properties, 22);
   }
   return &s_class;
 }

@@ -100,7 +100,7 @@ struct Track_AIConfig {
   GReal SteerCollisionTimeLimitOnStart = -1.0f;
   GReal SpeedCollisionTimeLimitOnStart = -1.0f;
   KIV::CGrowableArray<CAIPerformanceModifiersSet*> PerfModifiers;  // owned
-  KIV::MapArray<CObjectId, CAIJumpSpeedInfo*> JumpSpeedInfo;  // owned
+  KIV::MapArray<CObjectId, CAIJumpSpeedInfo*, CObjectIdLess> JumpSpeedInfo;  // owned
   GReal m_fLineStraightBlend = 2.0f;
   GReal m_fLineCurveBlend = 2.5f;
   GReal m_fLineSmoothing = 0.6f;

@@ -13,6 +13,7 @@
 #include "kiv/engine/Engine.h"
 #include "net/SteamAchievementWrapper.h"
 #include "os/PerformanceCounter.h"
+#include "xmllib/ZL_XmlDoc.h"
 
 const ClassID CInitPhaseMacroController::s_ClassID("CInitPhaseMacroController", &CMacroController::s_ClassID);
 
@@ -52,11 +53,23 @@ bool StartGameStepAIConfig(CInitPhaseMacroController&) {
   config->LoadDriversAndDifficulties();
   return true;
 }
+// The opponents' configuration file is opened, read and closed again: no operation reads a value of
+// it, the records that bind to it by name do. A missing file is reported and skipped, as every other
+// optional data file. (The opponents object itself belongs to the online sessions.)
+bool StartGameStepOpponentsConfig(CInitPhaseMacroController&) {
+  CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
+  if (xml == nullptr) return true;
+  CZL_XmlDoc* doc = xml->OpenDocument("DATA\\OpponentsConfig.xml", true);
+  if (doc == nullptr || !xml->ReadOrWrite(doc, false)) InitPhaseLog().Error("\"DATA\\OpponentsConfig.xml\" could not be read");
+  if (doc != nullptr) xml->Close(doc);
+  return true;
+}
 const CInitPhaseMacroController::StartGameStep kDefaultStartGameSteps[] = {
     {"physics", &StartGameStepPhysics},
     {"database", &StartGameStepCreateDatabase},
     {"database tables", &StartGameStepLoadDatabase},
     {"AI drivers and difficulties", &StartGameStepAIConfig},
+    {"opponents configuration", &StartGameStepOpponentsConfig},
     {"materials catalogue", &StartGameStepMaterialsCatalog},
 };
 

@@ -66,7 +66,7 @@ TEST(AIParametersTest, ReflectedNamesAndOrder) {
   EXPECT_EQ(angle->GetXmlType(), KIV::Metadata::kXmlAngle);
   EXPECT_EQ(TrelmoNewParams::GetMetadata()->GetProperty("ScrubMinSpeed")->GetXmlType(), KIV::Metadata::kXmlSpeed);
   EXPECT_EQ(Driver_AIConfig::GetMetadata()->GetPropertyCount(), 16);
-  EXPECT_EQ(Track_AIConfig::GetMetadata()->GetPropertyCount(), 21);
+  EXPECT_EQ(Track_AIConfig::GetMetadata()->GetPropertyCount(), 22);
   EXPECT_TRUE(BikeAIDebugInfo::GetMetadata()->IsA(AIDebugInfo::GetMetadata()));
 }
 
@@ -169,6 +169,31 @@ TEST_F(AIConfigTest, TrackRecordIsReplacedWholeWhenALayerNamesIt) {
   EXPECT_EQ(track->SafeZoneStart, -1.0f);
   EXPECT_EQ(track->TireGripBoostWet, 1.0f);
   EXPECT_EQ(track->PerfModifiers.Count(), 0);
+}
+
+// The jump tables are a map: read in file order, then sorted by key with the later of two equal keys
+// kept (the dropped record is freed: the sanitizer run checks it).
+TEST_F(AIConfigTest, JumpSpeedInfoMapIsSortedAndKeepsTheLaterOfEqualKeys) {
+  const CObjectId a("JUMP_A");
+  const CObjectId b("JUMP_B");
+  const bool aFirst = CObjectIdLess()(a, b);
+  const char* low = aFirst ? "JUMP_A" : "JUMP_B";
+  const char* high = aFirst ? "JUMP_B" : "JUMP_A";
+  File("DATA/AIParams.xml", std::string("<P><TrackAIConfig>") + "<JumpSpeedInfo><Key>" + high +
+                                "</Key><Value/></JumpSpeedInfo><JumpSpeedInfo><Key>" + low +
+                                "</Key><Value/></JumpSpeedInfo><JumpSpeedInfo><Key>" + high +
+                                "</Key><Value/></JumpSpeedInfo></TrackAIConfig></P>");
+  Config()->LoadParams("DATA\\", true);
+  const Track_AIConfig* track = Config()->GetTrackConfig();
+  ASSERT_NE(track, nullptr);
+  ASSERT_EQ(track->JumpSpeedInfo.Count(), 2);
+  EXPECT_EQ(track->JumpSpeedInfo[0].key, CObjectId(low));
+  EXPECT_EQ(track->JumpSpeedInfo[1].key, CObjectId(high));
+  const auto* found = track->JumpSpeedInfo.Find(a);
+  ASSERT_NE(found, nullptr);
+  EXPECT_NE(*found, nullptr);
+  EXPECT_NE(track->JumpSpeedInfo[0].value, track->JumpSpeedInfo[1].value);
+  EXPECT_STREQ(Track_AIConfig::GetMetadata()->GetPropertyAt(21)->GetName(), "JumpSpeedInfo");
 }
 
 TEST_F(AIConfigTest, MissingFilesLeaveDefaultsAndNoSetMeansNoTrackRecord) {

@@ -258,6 +258,7 @@ void XmlMetadataReader::ReadProperty(const KIV::Metadata::Property& property, Xm
       m_pending.PushBack(PendingReference{MetadataKeyHash(finder.GetValue()), structure, static_cast<void**>(slot)});
     }
   }
+  accessor->EndUpdate(object);
 }
 
 int XmlMetadataReader::LowerBound(KIV::uint32 hash, const KIV::Metadata::Class* cls) const {

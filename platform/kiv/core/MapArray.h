@@ -105,6 +105,11 @@ class MapArray {
   // Removes the entry of key; false when there is none.
   bool Erase(const Key& key) { return m_entries.EraseAt(IndexOf(key)); }
 
+  // The entries in storage order, for a reader that fills keys in place (the reflection's map
+  // accessor): it must put them back in ascending key order, keys unique, before the next search.
+  CGrowableArray<Entry>& EntriesForUpdate() { return m_entries; }
+  const Less& GetLess() const { return m_less; }
+
   // Destroys every entry; Clear keeps the block, Free gives it back.
   void Clear() { m_entries.Clear(); }
   void Free() { m_entries.Free(); }

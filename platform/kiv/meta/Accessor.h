@@ -34,6 +34,9 @@ class KIV_API Accessor {
   // True for values that cannot be written (they are computed by a getter): readers must not store
   // into the address GetPointer gives.
   virtual bool IsReadOnly() const;
+  // Called by a reader once it has written every element of the property in this object: an
+  // accessor whose elements keep an order (maps sorted by key) restores it here.
+  virtual void EndUpdate(void* object) const;
 };
 
 class KIV_API MemberAccessor : public Accessor {

@@ -11,6 +11,7 @@ int Accessor::GetCount(const void*) const { return 1; }
 bool Accessor::Resize(void*, int) const { return false; }
 bool Accessor::IsResizable() const { return false; }
 bool Accessor::IsReadOnly() const { return false; }
+void Accessor::EndUpdate(void*) const {}
 
 void* MemberAccessor::GetPointer(void* object, int) const { return Member(object); }
 

@@ -2,6 +2,7 @@
 // build makes it (binary images in the archives): the database holds the sample tables afterwards.
 #include <gtest/gtest.h>
 
+#include "ai/AIConfig.h"
 #include "db/DBLookups.h"
 #include "db/DataBaseMng.h"
 #include "db/RaceLookups.h"
@@ -14,6 +15,8 @@
 #include "db/records/WeekendRecords.h"
 #include "modules/InitPhaseMacroController.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
+#include "kiv/meta/MetadataQuery.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace {
@@ -150,6 +153,47 @@ TEST_F(GameStartupTest, TheQuickRaceLookupsAnswerOnTheSample) {
   EXPECT_NE(DB::FindGameMode(CObjectId("GM_QUICK_RACE")), nullptr);
   ASSERT_NE(DB::GetRaceWeathers(), nullptr);
   EXPECT_EQ(DB::GetRaceWeathers()->m_Sessions.m_Entries.Count(), 1);
+}
+
+// The start-up work loads the AI riders and difficulty levels from the game folder; a race load with
+// the sample track and a class layers the DATA and track files, the track's class file last.
+TEST_F(GameStartupTest, TheAIFilesLoadAtStartupAndARaceLoadLayersTheSampleTrack) {
+  CInitPhaseMacroController controller(nullptr);
+  ASSERT_TRUE(controller.StartGameWork());
+  AIConfig* config = AIConfig::Instance();
+  ASSERT_NE(config->GetDriverSkillList(), nullptr);
+  const Driver_AIConfig* rider = config->FindDriver(CObjectId("PIL_03"));
+  ASSERT_NE(rider, nullptr);
+  EXPECT_EQ(rider->DriverId, CObjectId("PIL_03"));
+  EXPECT_EQ(config->GetDifficultyCount(), 10);
+
+  struct Case {
+    const char* raceClass;
+    float steerBorderLimit;         // the track's MX2 file sets it
+    float maxOvertakeDistance;      // the DATA MX2 file sets it
+  };
+  const Case cases[] = {{"MX2", 0.6f, 3.5f}, {"MX1", 0.8f, 3.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.raceClass);
+    config->LoadRaceParams("Data\\Tracks\\SampleTrack\\", CObjectId(c.raceClass));
+    const AI_Parameters* params = config->GetParams();
+    ASSERT_NE(params, nullptr);
+    EXPECT_FLOAT_EQ(params->SteerBorderLimit, c.steerBorderLimit);
+    EXPECT_FLOAT_EQ(params->Avoidance.MinOvertakeLateralDistance, 1.0f);  // the track's general file
+    EXPECT_FLOAT_EQ(params->Avoidance.MaxOvertakeLateralDistance, c.maxOvertakeDistance);
+    KIV::MetadataQuery query("Race.AIConfig/SteerBorderLimit", nullptr);
+    KIV::MetadataQueryResult result;
+    ASSERT_TRUE(query.Execute(result));
+    ASSERT_EQ(result.Count(), 1);
+    EXPECT_FLOAT_EQ(*static_cast<const float*>(result.GetResult(0)), c.steerBorderLimit);
+    const Track_AIConfig* track = config->GetTrackConfig();
+    ASSERT_NE(track, nullptr);
+    ASSERT_EQ(track->PerfModifiers.Count(), 1);
+    EXPECT_EQ(track->PerfModifiers[0]->PerfModifier[0]->StartDistance, 430.0f);
+  }
+  KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
+  KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
+  AIConfig::DestroyInstance();
 }
 
 }  // namespace
