@@ -8,6 +8,7 @@
 #include "app/AppBehaviour.h"
 #include "app/WindowAppBridge.h"
 #include "app/director/GDController.h"
+#include "db/cheats/Cheats.h"
 #include "db/statistics/StatisticsRegistry.h"
 #include "flow/automation/AutomationManager.h"
 #include "flow/dialogs/DialogManager.h"
@@ -20,6 +21,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/engine/VirtualWindow.h"
+#include "kiv/input/InputManager.h"
 #include "kiv/threads/Thread.h"
 #include "launcher/Vestibule.h"
 #include "os/PerformanceCounter.h"
@@ -124,7 +126,8 @@ void CZL_App::Start() {
     if (settings->m_iHiResTextures == 0) ResourceManagement::SetComposedTextureSize(512);
   }
 
-  // (The global cheats and the QA cheat input list start here with the cheat code.)
+  GlobalCheats::GetInstance();
+  // (The QA cheat input list starts here with the input code.)
 
   SetMainThreadId(KIV::CThread::GetCurrentId());
   SetInitThreadId(g_uZLAppStartupThreadId);
@@ -253,7 +256,10 @@ void CZL_App::UpdateLogic(float time, float elapsed) {
       }
     }
   }
-  // (The QA cheat actions, the online manager, the save system and the content browser come here.)
+  if (IsQAConfigEnabled() && m_pEngine != nullptr) {
+    if (KIV::CInputManager* input = m_pEngine->GetInputManager()) GetCheatActions().Update(*input);
+  }
+  // (The online manager, the save system and the content browser come here.)
   if (m_pDirector) m_pDirector->Update(time, elapsed);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Engine functors: call targets handed to the engine as objects (for instance the input manager's
-// device-event listeners). GFunctor2<A1, A2> is called with two arguments; GFunctor2C<C, A1, A2>
-// calls a member function of a C object. The engine keeps a pointer to the functor, never a copy:
+// device-event listeners). GFunctor itself is called without arguments (GFunctorC<C> calls a member
+// function of a C object); GFunctor2<A1, A2> is called with two arguments, GFunctor2C<C, A1, A2>
+// calls a member function of a C object with them. The engine keeps a pointer to the functor, never a copy:
 // the functor must outlive its registration.
 
 namespace KIV {
@@ -9,11 +10,37 @@ namespace KIV {
 class GFunctor {
  public:
   virtual ~GFunctor() = default;
+  // A functor made for arguments does nothing when called without.
+  virtual void operator()() {}
+};
+
+template <class C>
+class GFunctorC : public GFunctor {
+ public:
+  using Method = void (C::*)();
+
+  GFunctorC() = default;
+  GFunctorC(C* object, Method method) : m_object(object), m_method(method) {}
+
+  void Bind(C* object, Method method) {
+    m_object = object;
+    m_method = method;
+  }
+
+  // An unbound functor does nothing.
+  void operator()() override {
+    if (m_object != nullptr && m_method != nullptr) (m_object->*m_method)();
+  }
+
+ private:
+  C* m_object = nullptr;
+  Method m_method = nullptr;
 };
 
 template <class A1, class A2>
 class GFunctor2 : public GFunctor {
  public:
+  using GFunctor::operator();
   virtual void operator()(A1 first, A2 second) = 0;
 };
 
@@ -31,6 +58,7 @@ class GFunctor2C : public GFunctor2<A1, A2> {
   }
   C* GetObject() const { return m_object; }
 
+  using GFunctor2<A1, A2>::operator();
   // An unbound functor does nothing.
   void operator()(A1 first, A2 second) override {
     if (m_object != nullptr && m_method != nullptr) (m_object->*m_method)(first, second);

@@ -287,6 +287,10 @@ int CInputManager::FindActionMap(const char* name, int device) const {
 }
 
 bool CInputManager::AddAction(int map, const char* name, std::initializer_list<const char*> inputs) {
+  return AddBoundAction(map, name, inputs.begin(), inputs.size());
+}
+
+bool CInputManager::AddBoundAction(int map, const char* name, const char* const* inputs, size_t count) {
   SActionMap* target = MapOfHandle(map);
   if (target == nullptr || name == nullptr || name[0] == '\0') return false;
   SMapContent& content = target->m_content;
@@ -298,12 +302,13 @@ bool CInputManager::AddAction(int map, const char* name, std::initializer_list<c
       return false;
     }
   }
-  if (inputs.size() > static_cast<size_t>(kInputMaxBindings)) return false;
+  if (count > static_cast<size_t>(kInputMaxBindings)) return false;
   auto action = std::make_unique<SInputAction>();
   action->m_uId = id;
   action->m_name = name;
   const int type = InputTypeOf(content);
-  for (const char* input : inputs) {
+  for (size_t i = 0; i < count; ++i) {
+    const char* input = inputs[i];
     const SInputData* data = FindInputDataByName(input, type);
     if (data == nullptr) {
       g_inputManagerLog.Error("AddAction: \"%s\": device %d of \"%s\" has no input \"%s\"", name,
@@ -312,7 +317,7 @@ bool CInputManager::AddAction(int map, const char* name, std::initializer_list<c
     }
     action->m_bindings.push_back(data);
   }
-  if (PrivateDataSizeOf(content) + 9u + 2u * static_cast<uint32>(inputs.size()) > kInputPrivateDataCapacity) {
+  if (PrivateDataSizeOf(content) + 9u + 2u * static_cast<uint32>(count) > kInputPrivateDataCapacity) {
     g_inputManagerLog.Error("AddAction: \"%s\" has no room for more actions", target->m_name.c_str());
     return false;
   }
@@ -321,21 +326,18 @@ bool CInputManager::AddAction(int map, const char* name, std::initializer_list<c
 }
 
 const SInputAction* CInputManager::FindInputAction(const char* mapName, uint64 actionId, int device) const {
-  const SActionMap* map = FindMap(mapName, device);
-  if (map == nullptr) return nullptr;
-  for (const auto& action : map->m_content.m_actions) {
+  return GetActionByHash(FindActionMap(mapName, device), actionId);
+}
+
+bool CInputManager::ActionExist(int map, uint64 actionId) const { return GetActionByHash(map, actionId) != nullptr; }
+
+const SInputAction* CInputManager::GetActionByHash(int map, uint64 actionId) const {
+  const SActionMap* found = MapOfHandle(map);
+  if (found == nullptr) return nullptr;
+  for (const auto& action : found->m_content.m_actions) {
     if (action->m_uId == actionId) return action.get();
   }
   return nullptr;
-}
-
-bool CInputManager::ActionExist(int map, uint64 actionId) const {
-  const SActionMap* found = MapOfHandle(map);
-  if (found == nullptr) return false;
-  for (const auto& action : found->m_content.m_actions) {
-    if (action->m_uId == actionId) return true;
-  }
-  return false;
 }
 
 bool CInputManager::TriggerActionByName(int map, uint64 actionId, int device) {

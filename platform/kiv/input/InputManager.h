@@ -34,6 +34,19 @@
 // followed by zero bytes up to the size given. Restoring a block replaces the bindings of the
 // map's actions that it names; identifiers the map does not have are skipped.
 //
+// Action-map files (LoadActionMap). A UTF-8 text file, one statement per line:
+//
+//   device DEVICE                  optional, before the first action: the device slot of the map,
+//                                  keyboard (the default), pad0, pad1, pad2 or pad3
+//   action NAME [INPUT ...]        an action and the inputs it is bound to (at most
+//                                  kInputMaxBindings), by the names of the map's device
+//                                  ("KEY_F12", "PAD_A"); an action may have no input yet
+//
+// Words are separated by blanks and are case-sensitive; blank lines and everything from a '#' to the
+// end of the line are skipped. A file larger than kInputMaxActionMapFileSize, a malformed line, an
+// unknown device or input, an action named twice, or a map of that name already in the slot makes
+// the whole file refused (an error names the file and the line): no map is made.
+//
 // Main thread only.
 #include <array>
 #include <initializer_list>
@@ -51,6 +64,7 @@ namespace KIV {
 inline constexpr uint32 kInputPrivateDataCapacity = 6144;
 inline constexpr int kInputMaxBindings = 8;
 inline constexpr int kInputMaxMapNameLength = 63;
+inline constexpr uint32 kInputMaxActionMapFileSize = 65536;
 
 // One action of an action map. The value comes first: programs read it through the pointer that
 // FindInputAction gives.
@@ -130,6 +144,13 @@ class KIV_API CInputManager {
   const SInputAction* FindInputAction(const char* mapName, uint64 actionId, int device) const;
   // Whether the map (a handle of CreateActionMap/FindActionMap) has the action of that identifier.
   bool ActionExist(int map, uint64 actionId) const;
+  // The action of that identifier in the map (a handle), or null.
+  const SInputAction* GetActionByHash(int map, uint64 actionId) const;
+  // Makes the map of that name from an action-map file (layout above), read through the current
+  // file system. Its handle, or -1 when the file is missing or refused.
+  int LoadActionMap(const char* name, const char* path);
+  // The same for a file's text in memory; sourceName names it in errors.
+  int LoadActionMapText(const char* name, const char* text, size_t length, const char* sourceName);
   // Presses the action of the map fully for the next Update, whatever its inputs say (scripted
   // input such as menu automation). False for an unknown map or action, or when the map's slot is
   // not the given device.
@@ -183,6 +204,7 @@ class KIV_API CInputManager {
   };
 
   static int KindOfDevice(int device);
+  bool AddBoundAction(int map, const char* name, const char* const* inputs, size_t count);
   bool IsDeviceLive(int device) const;
   void QueueEvent(int device, eEngineInputDeviceEvent event);
   SActionMap* MapOfHandle(int map);

@@ -63,6 +63,10 @@ KIV_API const SInputData* FindInputData(int code, int deviceType);
 // The input of that name (exact, e.g. "KEY_RETURN", "PAD_A") for a device type, or null.
 KIV_API const SInputData* FindInputDataByName(const char* name, int deviceType);
 
+// The device key of a device name as scripts and action-map files write it: "keyboard", "pad0" to
+// "pad3". False for any other text.
+KIV_API bool FindInputDeviceByName(const char* text, int& device);
+
 // What a device says about itself (CInputManager::GetDeviceInfos).
 struct SInputDeviceInfos {
   int32 m_iKind = 0;  // eEngineInputDeviceKind

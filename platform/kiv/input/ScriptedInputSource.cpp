@@ -99,17 +99,7 @@ bool InputScriptNumber(const std::string& text, uint64 low, uint64 high, uint64&
   return true;
 }
 
-bool InputScriptDevice(const std::string& text, int& device) {
-  if (text == "keyboard") {
-    device = kInputKeyboardDevice;
-    return true;
-  }
-  if (text.size() == 4 && text.compare(0, 3, "pad") == 0 && text[3] >= '0' && text[3] < '0' + kInputPadSlotCount) {
-    device = text[3] - '0';
-    return true;
-  }
-  return false;
-}
+bool InputScriptDevice(const std::string& text, int& device) { return FindInputDeviceByName(text.c_str(), device); }
 
 const char* InputScriptDeviceName(int device) {
   static const char* const names[] = {"pad0", "pad1", "pad2", "pad3", "keyboard"};
@@ -117,6 +107,20 @@ const char* InputScriptDeviceName(int device) {
 }
 
 }  // namespace
+
+bool FindInputDeviceByName(const char* text, int& device) {
+  if (text == nullptr) return false;
+  if (std::strcmp(text, "keyboard") == 0) {
+    device = kInputKeyboardDevice;
+    return true;
+  }
+  if (std::strlen(text) == 4 && std::strncmp(text, "pad", 3) == 0 && text[3] >= '0' &&
+      text[3] < '0' + kInputPadSlotCount) {
+    device = text[3] - '0';
+    return true;
+  }
+  return false;
+}
 
 bool CScriptedInputSource::LoadFile(const char* path, std::string* error) {
   const InputScriptErrorSink sink{path != nullptr ? path : "", error};

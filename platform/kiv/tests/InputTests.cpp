@@ -11,6 +11,7 @@
 
 #include "kiv/core/Hash.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/files/FileSystem.h"
 #include "kiv/input/InputManager.h"
 
 namespace {
@@ -723,6 +724,64 @@ TEST(InputScriptTest, DamagedLinesAreRefusedWithTheirLineAndTheOldScriptKept) {
   }
 }
 
+// ---- action-map files ---------------------------------------------------------------------------
+
+TEST_F(InputTest, ActionMapFilesMakeTheirMapInTheGivenSlot) {
+  const std::string text =
+      "# the cheats\n\ndevice pad1\naction FIRE PAD_A PAD_B   # two inputs\r\naction LATER\n";
+  const int map = m_input.LoadActionMapText("FileMap", text.data(), text.size(), "file");
+  ASSERT_GT(map, 0);
+  EXPECT_EQ(m_input.FindActionMap("FileMap", 1), map);
+  const KIV::SInputAction* fire = m_input.GetActionByHash(map, KIV::Hash64("FIRE"));
+  ASSERT_NE(fire, nullptr);
+  EXPECT_EQ(fire->GetBindingCount(), 2);
+  ASSERT_NE(m_input.GetActionByHash(map, KIV::Hash64("LATER")), nullptr);
+  EXPECT_EQ(m_input.GetActionByHash(map, KIV::Hash64("later")), nullptr);
+  EXPECT_EQ(m_input.GetActionByHash(map + 1, KIV::Hash64("FIRE")), nullptr);
+
+  ASSERT_TRUE(m_input.ConnectPad(1));
+  ASSERT_TRUE(m_input.SetInputState(1, KIV::FindInputDataByName("PAD_B", KIV::kInputDeviceTypePad)->m_iCode, 64));
+  m_input.Update(0.0f);
+  EXPECT_EQ(fire->m_iValue, 64);
+  // Without a device line the map is the keyboard's.
+  const std::string keys = "action OK KEY_RETURN";
+  EXPECT_EQ(m_input.FindActionMap("Keys", 4), -1);
+  const int keyMap = m_input.LoadActionMapText("Keys", keys.data(), keys.size(), "keys");
+  ASSERT_GT(keyMap, 0);
+  EXPECT_EQ(m_input.FindActionMap("Keys", 4), keyMap);
+}
+
+TEST_F(InputTest, ActionMapFilesWithAFaultAreRefusedWhole) {
+  const char* const refused[] = {
+      "action OK KEY_RETURN\ndevice keyboard\n",  // the device after an action
+      "device keyboard\ndevice pad0\n",
+      "device pad4\n",
+      "device\n",
+      "action\n",
+      "bind OK KEY_RETURN\n",
+      "action OK PAD_A\n",  // a pad input on the keyboard
+      "action OK KEY_RETURN\naction OK KEY_SPACE\n",
+      "action OK KEY_A KEY_B KEY_C KEY_D KEY_E KEY_F KEY_G KEY_H KEY_I\n",
+      "Action OK KEY_RETURN\n",
+  };
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(m_input.LoadActionMapText("Refused", text, std::strlen(text), "refused"), -1);
+    EXPECT_EQ(m_input.FindActionMap("Refused", 4), -1);
+    EXPECT_EQ(m_input.FindActionMap("Refused", 0), -1);
+  }
+  const std::string zero("action OK\0 KEY_RETURN", 21);
+  EXPECT_EQ(m_input.LoadActionMapText("Refused", zero.data(), zero.size(), "zero"), -1);
+  const std::string huge(KIV::kInputMaxActionMapFileSize + 1, '#');
+  EXPECT_EQ(m_input.LoadActionMapText("Refused", huge.data(), huge.size(), "huge"), -1);
+  // A map of that name in that slot is never replaced.
+  const std::string good = "action OK KEY_RETURN";
+  const int map = m_input.LoadActionMapText("Once", good.data(), good.size(), "once");
+  ASSERT_GT(map, 0);
+  EXPECT_EQ(m_input.LoadActionMapText("Once", good.data(), good.size(), "again"), -1);
+  EXPECT_EQ(m_input.FindActionMap("Once", 4), map);
+}
+
 // ---- files and the engine -----------------------------------------------------------------------
 
 class InputScriptFileTest : public ::testing::Test {
@@ -755,6 +814,17 @@ class InputScriptFileTest : public ::testing::Test {
   std::vector<std::string> m_files;
   KIV::SStandInOptions m_savedOptions;
 };
+
+TEST_F(InputScriptFileTest, ActionMapsAreReadThroughTheFileSystem) {
+  ASSERT_TRUE(KIV::IFileSystem::MountDefaultFileSystem());
+  KIV::CInputManager input;
+  const std::string path = Write("map.qdl", "action OK KEY_RETURN\n");
+  const int map = input.LoadActionMap("FileMap", path.c_str());
+  ASSERT_GT(map, 0);
+  EXPECT_NE(input.GetActionByHash(map, KIV::Hash64("OK")), nullptr);
+  EXPECT_EQ(input.LoadActionMap("Missing", (m_dir + "/none.qdl").c_str()), -1);
+  EXPECT_EQ(input.LoadActionMap("Missing", nullptr), -1);
+}
 
 TEST_F(InputScriptFileTest, FilesAreReadAndUnreadableOnesRefused) {
   CScriptedInputSource source;
