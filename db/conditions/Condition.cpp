@@ -121,15 +121,83 @@ bool ReadNumericOperand(const KIV::TString<char>& operand, int xmlType, T* out) 
   }
 }
 
+// The info list's pairs: a key identifier, then the value.
+void AppendInfo(ConditionInfo* info, const CObjectId& key, const KIV::GVariant& value) {
+  if (info == nullptr) return;
+  KIV::GVariant entry;
+  entry.SetId(key);
+  info->PushBack(entry);
+  info->PushBack(value);
+}
+const CObjectId& Operand1Key() {
+  static const CObjectId s_key("Operand1");
+  return s_key;
+}
+const CObjectId& Operand2Key() {
+  static const CObjectId s_key("Operand2");
+  return s_key;
+}
+void AppendComparison(ConditionInfo* info, const char* name) {
+  static const CObjectId s_key("Comparison");
+  if (name == nullptr) return;
+  KIV::GVariant value;
+  value.SetId(CObjectId(name));
+  AppendInfo(info, s_key, value);
+}
+// Texts, enumerations and bools test equality only.
+const char* EqualityName(QueryCondition::Comparison comparison) {
+  return comparison == QueryCondition::kEquals ? "Equal" : "NotEqual";
+}
+const char* RelationName(QueryCondition::Comparison comparison) {
+  static const char* const names[] = {nullptr, "Greater", "GreaterOrEqual", "Less", "LessOrEqual", "Equal", "NotEqual"};
+  return comparison >= 0 && comparison <= QueryCondition::kNotEquals ? names[comparison] : nullptr;
+}
+template <class T>
+KIV::GVariant NumberVariant(T number) {
+  KIV::GVariant value;
+  if constexpr (std::is_same_v<T, KIV::uint64>) {
+    value.SetUInt64(number);
+  } else if constexpr (std::is_integral_v<T>) {
+    value.SetInt(number);
+  } else {
+    value.SetReal(number);
+  }
+  return value;
+}
+template <class T>
+KIV::GVariant TextVariant(const T* text) {
+  KIV::GVariant value;
+  if constexpr (std::is_same_v<T, char>) {
+    value.SetString(text);
+  } else {
+    value.SetWString(text);
+  }
+  return value;
+}
+// The three pairs of an equality test.
+template <class V>
+void AppendEqualityInfo(ConditionInfo* info, const KIV::GVariant& first, QueryCondition::Comparison comparison,
+                        const V& second) {
+  if (info == nullptr) return;
+  AppendInfo(info, Operand1Key(), first);
+  AppendComparison(info, EqualityName(comparison));
+  AppendInfo(info, Operand2Key(), second);
+}
+
 template <class T>
 bool NumericTest(const QueryCondition& c, const KIV::MetadataQueryResult& result, const KIV::TString<char>& operand,
-                 int xmlType) {
+                 int xmlType, ConditionInfo* info) {
   if (c.m_Aggregation > QueryCondition::kCount) return false;
   T value{};
   T read{};
   if (!Fold(c.m_Aggregation, result, &value)) return false;
-  if (!ReadNumericOperand(operand, xmlType, &read)) return false;
-  return Relation(c.m_Comparison, value, read);
+  const bool known = ReadNumericOperand(operand, xmlType, &read);
+  if (info != nullptr) {
+    AppendInfo(info, Operand1Key(), NumberVariant(value));
+    AppendComparison(info, RelationName(c.m_Comparison));
+    AppendInfo(info, Operand2Key(), known ? NumberVariant(read) : TextVariant("INVALID OPERAND"));
+  }
+  return known && Relation(c.m_Comparison, value, read);
 }
 
 }  // namespace
@@ -317,7 +385,7 @@ const KIV::TString<char>* QueryCondition::ResolvePlaceholders(const KIV::TString
   return &out;
 }
 
-bool QueryCondition::Test(const KIV::TString<char>& operand) const {
+bool QueryCondition::Test(const KIV::TString<char>& operand, ConditionInfo* info) const {
   const KIV::Metadata::Property* property = m_LastResults.GetProperty();
   const void* first = m_LastResults.GetResult(0);
   const int xmlType = property->GetXmlType();
@@ -333,6 +401,7 @@ bool QueryCondition::Test(const KIV::TString<char>& operand) const {
         other = NarrowText(r->GetResult(0), r->GetProperty(), &fixedOperand);
       }
       equal = KIV::Metadata::TextCodec::EqualsNoCase(other, value);
+      AppendEqualityInfo(info, TextVariant(value), m_Comparison, TextVariant(operand.c_str()));
       break;
     }
     case KIV::Metadata::kXmlWideText: {
@@ -343,6 +412,8 @@ bool QueryCondition::Test(const KIV::TString<char>& operand) const {
         other = text != nullptr ? text : u"";
       }
       equal = WStrCompareNoCase(value != nullptr ? value : u"", other.c_str()) == 0;
+      AppendEqualityInfo(info, TextVariant(value != nullptr ? value : u""), m_Comparison,
+                         TextVariant(KIV::TString<char16_t>::FromNarrow(operand.c_str()).c_str()));
       break;
     }
     case KIV::Metadata::kXmlEnum: {
@@ -358,10 +429,13 @@ bool QueryCondition::Test(const KIV::TString<char>& operand) const {
         read = item->value;
       }
       equal = LoadValue<KIV::int32>(first) == read;
+      AppendEqualityInfo(info, NumberVariant(LoadValue<KIV::int32>(first)), m_Comparison, NumberVariant(read));
       break;
     }
     case KIV::Metadata::kXmlBool: {
-      if (m_Aggregation == kCount) return NumericTest<KIV::int32>(*this, m_LastResults, operand, KIV::Metadata::kXmlInt);
+      if (m_Aggregation == kCount) {
+        return NumericTest<KIV::int32>(*this, m_LastResults, operand, KIV::Metadata::kXmlInt, info);
+      }
       bool read = false;
       bool known = true;
       if (const KIV::MetadataQueryResult* r = OperandQuery(operand, xmlType, scratch)) {
@@ -372,13 +446,22 @@ bool QueryCondition::Test(const KIV::TString<char>& operand) const {
         known = false;
       }
       equal = known && read == (LoadValue<KIV::uint8>(first) != 0);
+      if (info != nullptr) {
+        KIV::GVariant mine;
+        KIV::GVariant theirs;
+        mine.SetBool(LoadValue<KIV::uint8>(first) != 0);
+        theirs.SetBool(read);
+        AppendEqualityInfo(info, mine, m_Comparison, theirs);
+      }
       break;
     }
     case KIV::Metadata::kXmlInt:
-    case KIV::Metadata::kXmlHash: return NumericTest<KIV::int32>(*this, m_LastResults, operand, KIV::Metadata::kXmlInt);
+    case KIV::Metadata::kXmlHash:
+      return NumericTest<KIV::int32>(*this, m_LastResults, operand, KIV::Metadata::kXmlInt, info);
     case KIV::Metadata::kXmlUInt64:
-      return NumericTest<KIV::uint64>(*this, m_LastResults, operand, KIV::Metadata::kXmlUInt64);
-    case KIV::Metadata::kXmlReal: return NumericTest<float>(*this, m_LastResults, operand, KIV::Metadata::kXmlReal);
+      return NumericTest<KIV::uint64>(*this, m_LastResults, operand, KIV::Metadata::kXmlUInt64, info);
+    case KIV::Metadata::kXmlReal:
+      return NumericTest<float>(*this, m_LastResults, operand, KIV::Metadata::kXmlReal, info);
     default: {
       if (property->GetTypeHandler() != KIV::Metadata::MetadataTypeHandler<CObjectId>::Instance()) return false;
       const CObjectId value = LoadValue<CObjectId>(first);
@@ -414,7 +497,9 @@ bool QueryCondition::Evaluate(ConditionInfo* info) {
         entry.SetId(s_id);
         info->PushBack(entry);
       }
-      if (!m_LastResults.IsEmpty() && m_LastResults.GetProperty() != nullptr) result = Test(*operand);
+      if (!m_LastResults.IsEmpty() && m_LastResults.GetProperty() != nullptr) {
+        result = Test(*operand, m_bFillInfo ? info : nullptr);
+      }
     }
   }
   m_ResolvedQuery.Clear();

@@ -161,7 +161,8 @@ class QueryCondition : public Condition {
   PropertyDataSet m_Placeholders;
 
  private:
-  bool Test(const KIV::TString<char>& operand) const;
+  // With info, appends the "Operand1", "Comparison" and "Operand2" pairs of the test.
+  bool Test(const KIV::TString<char>& operand, ConditionInfo* info) const;
 };
 
 }  // namespace dblib

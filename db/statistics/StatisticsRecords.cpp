@@ -34,6 +34,103 @@ const KIV::uint64* StatisticId() {
   s_class.SetProperties(p, n); \
   return &s_class;
 
+KIV::Metadata::Class* RaceLapStats::GetMetadata() {
+  DBLIB_STATS_CLASS(RaceLapStats, "RaceLapStats", 6)
+  DBLIB_FIELD(GReal, BrakeTime);
+  DBLIB_FIELD(GReal, MaxSpeed);
+  DBLIB_FIELD(GReal, LapTime);
+  DBLIB_FIELD(GReal, MinSpeed);
+  DBLIB_FIELD(GReal, TrajectoryDistance);
+  DBLIB_FIELD(GReal, SkidTime);
+  DBLIB_STATS_END()
+}
+
+KIV::Metadata::Class* VehicleSettingsPreset::GetMetadata() {
+  DBLIB_STATS_CLASS(VehicleSettingsPreset, "VehicleSettingsPreset", 2)
+  DBLIB_FIELD(GUInt64, Id);
+  DBLIB_FIELD(GInt, TimesUsed);
+  DBLIB_STATS_END()
+}
+
+KIV::Metadata::Class* PilotRaceStats::GetMetadata() {
+  DBLIB_STATS_CLASS(PilotRaceStats, "PilotRaceStats", 8)
+  DBLIB_FIELD(GUInt64, HumanTireHash);
+  DBLIB_FIELD(GReal, DistanceFromPrevious);
+  DBLIB_FIELD(GReal, DistanceFromNext);
+  DBLIB_FIELD(GReal, DamagePercent);
+  DBLIB_FIELD(GReal, WingInclination);
+  DBLIB_FIELD(GBool, Aid_Abs);
+  DBLIB_FIELD(GBool, Aid_Esp);
+  DBLIB_FIELD(GBool, Aid_Tcs);
+  DBLIB_STATS_END()
+}
+
+KIV::Metadata::Class* ChallengeStats::GetMetadata() {
+  DBLIB_STATS_CLASS(ChallengeStats, "ChallengeStats", 5)
+  DBLIB_FIELD(GUInt64, CategoryHash);
+  DBLIB_FIELD(GInt, WonBronzes);
+  DBLIB_FIELD(GInt, WonSilvers);
+  DBLIB_FIELD(GInt, WonGolds);
+  DBLIB_FIELD(GInt, WonPlatinums);
+  DBLIB_STATS_END()
+}
+
+KIV::Metadata::Class* RaceStats::GetMetadata() {
+  DBLIB_STATS_CLASS(RaceStats, "RaceStats", 16)
+  DBLIB_FIELD(GUInt64, Pilot);
+  DBLIB_FIELD(GUInt64, Track);
+  DBLIB_FIELD(GInt, Position);
+  DBLIB_FIELD(GReal, BrakeTime);
+  DBLIB_FIELD(GInt, Laps);
+  DBLIB_FIELD(GChar[260], RaceType);
+  DBLIB_FIELD(GChar[260], DifficultyLevel);
+  DBLIB_FIELD(GChar[260], Weather);
+  DBLIB_FIELD(GChar[260], WeatherType);
+  DBLIB_FIELD(GChar[260], VehicleCategory);
+  DBLIB_FIELD(GReal, MaxSpeed);
+  DBLIB_FIELD(GReal, TrajectoryDistance);
+  DBLIB_FIELD(GReal, SkidTime);
+  DBLIB_FIELD(PilotRaceStats, HumanPilot);
+  DBLIB_FIELD(RaceLapStats, Lap);
+  DBLIB_STATS_END()
+}
+
+KIV::Metadata::Class* GenericStats::GetMetadata() {
+  DBLIB_STATS_CLASS(GenericStats, "GenericStats", 4)
+  DBLIB_FIELD(GInt, WonInARowWithoutFall);
+  DBLIB_FIELD(GInt, WonInARow);
+  DBLIB_ARRAY(TrackStats, Tracks);
+  DBLIB_ARRAY(TeamStats, Teams);
+  DBLIB_STATS_END()
+}
+
+KIV::Metadata::Class* CareerStats::GetMetadata() {
+  DBLIB_STATS_CLASS(CareerStats, "CareerStats", 2)
+  DBLIB_FIELD(GInt, Empty);
+  DBLIB_ARRAY(ChampionshipStats, Championships);
+  DBLIB_STATS_END()
+}
+
+KIV::Metadata::Class* GlobalStats::GetMetadata() {
+  DBLIB_STATS_CLASS(GlobalStats, "GlobalStats", 15)
+  DBLIB_FIELD(GenericStats, General);
+  DBLIB_FIELD(RaceStats, Race);
+  DBLIB_FIELD(ChampionshipStats, Championship);
+  DBLIB_FIELD(CareerStats, Career);
+  DBLIB_ARRAY(ChallengeStats, Challenges);
+  DBLIB_FIELD(GInt, OnlineQuickraceWon);
+  DBLIB_FIELD(GInt, OnlineChampionshipWon);
+  DBLIB_FIELD(GInt, OnlineTimeAttackWon);
+  DBLIB_FIELD(GInt, ReversedOrderWonRaces);
+  DBLIB_FIELD(GInt, PlayedChallenges);
+  DBLIB_ARRAY(VehicleSettingsPreset, SettingsPresets);
+  DBLIB_FIELD(GInt, WonDecorations);
+  DBLIB_FIELD(GInt, DecorationsToWin);
+  DBLIB_FIELD(GReal, HumanRanDistance);
+  DBLIB_FIELD(GChar[260], RealismMode);
+  DBLIB_STATS_END()
+}
+
 KIV::Metadata::Class* PilotStats::GetMetadata() {
   DBLIB_STATS_CLASS(PilotStats, "PilotStats", 3)
   DBLIB_FIELD(GUInt64, Id);
@@ -98,11 +195,7 @@ KIV::Metadata::Class* ChampionshipStats::GetMetadata() {
 namespace {
 // The classes are built before the game runs, so that queries can name them from the first frame.
 const bool s_statisticsClassesBuilt = [] {
-  PilotStats::GetMetadata();
-  TeamStats::GetMetadata();
-  TrackStats::GetMetadata();
-  Weekend::GetMetadata();
-  ChampionshipStats::GetMetadata();
+  GlobalStats::GetMetadata();  // and every record it holds
   return true;
 }();
 }  // namespace

@@ -14,6 +14,7 @@
 #include "genericlib/meta/MakeProperty.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Enum.h"
+#include "kiv/meta/GVariant.h"
 #include "kiv/meta/Instancer.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/meta/Property.h"
@@ -134,6 +135,68 @@ TEST_F(ConditionTest, QueriesFoldAndCompare) {
   for (const Case& c : cases) {
     EXPECT_EQ(Holds(std::string("<QueryCondition ") + c.attributes + "/>"), c.holds) << c.attributes;
   }
+}
+
+// With FillInfo the test is described as key/value pairs after "QueryCondition".
+TEST_F(ConditionTest, FillInfoDescribesTheTest) {
+  auto id = [](const char* name) {
+    KIV::GVariant v;
+    v.SetId(CObjectId(name));
+    return v;
+  };
+  auto text = [](const char* value) {
+    KIV::GVariant v;
+    v.SetString(value);
+    return v;
+  };
+  auto number = [](GInt value) {
+    KIV::GVariant v;
+    v.SetInt(value);
+    return v;
+  };
+  auto real = [](GReal value) {
+    KIV::GVariant v;
+    v.SetReal(value);
+    return v;
+  };
+  auto flag = [](bool value) {
+    KIV::GVariant v;
+    v.SetBool(value);
+    return v;
+  };
+  struct Case {
+    const char* attributes;
+    std::vector<KIV::GVariant> info;
+  };
+  const Case cases[] = {
+      {R"(Query="CondTests.Stats/Wins" Aggregation="sum" Comparison="greater" Operand="4")",
+       {id("QueryCondition"), id("Operand1"), number(10), id("Comparison"), id("Greater"), id("Operand2"), number(4)}},
+      {R"(Query="CondTests.Stats/Wins" Comparison="less" Operand="five")",
+       {id("QueryCondition"), id("Operand1"), number(5), id("Comparison"), id("Less"), id("Operand2"),
+        text("INVALID OPERAND")}},
+      {R"(Query="CondTests.Stats/Best" Operand="1")",  // no comparison: no name for it
+       {id("QueryCondition"), id("Operand1"), real(12.5f), id("Operand2"), real(1.0f)}},
+      {R"(Query="CondTests.Stats/Rider" Comparison="greater" Operand="Bo")",
+       {id("QueryCondition"), id("Operand1"), text("Ada Vorta"), id("Comparison"), id("NotEqual"), id("Operand2"),
+        text("Bo")}},
+      {R"(Query="CondTests.Stats/Flag" Comparison="equals" Operand="TRUE")",
+       {id("QueryCondition"), id("Operand1"), flag(true), id("Comparison"), id("Equal"), id("Operand2"), flag(true)}},
+      {R"(Query="CondTests.Stats/Id" Comparison="equals" Operand="Player0")", {id("QueryCondition")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.attributes);
+    std::unique_ptr<dblib::Condition> condition =
+        Make(std::string("<QueryCondition FillInfo=\"True\" ") + c.attributes + "/>");
+    ASSERT_NE(condition, nullptr);
+    dblib::ConditionInfo info;
+    condition->Evaluate(&info);
+    ASSERT_EQ(info.Count(), static_cast<int>(c.info.size()));
+    for (int i = 0; i < info.Count(); ++i) EXPECT_TRUE(info[i] == c.info[static_cast<size_t>(i)]) << i;
+  }
+  std::unique_ptr<dblib::Condition> quiet = Make(R"(<QueryCondition Query="CondTests.Stats/Wins" Operand="1"/>)");
+  dblib::ConditionInfo info;
+  quiet->Evaluate(&info);
+  EXPECT_EQ(info.Count(), 0);
 }
 
 TEST_F(ConditionTest, PlaceholdersAreReplacedOnceAndUnresolvedOnesFail) {

@@ -3,6 +3,8 @@
 
 #include "db/statistics/StatisticsRecords.h"
 #include "db/statistics/StatisticsRegistry.h"
+#include "db/tests/DbTestSupport.h"
+#include "genericlib/xml/XmlMetadataReader.h"
 #include "genericlib/meta/MakeProperty.h"
 #include "kiv/core/Hash.h"
 #include "kiv/meta/Class.h"
@@ -93,6 +95,61 @@ TEST(StatisticsRecordsTest, ClassesAndResizedChampionships) {
   EXPECT_EQ(career.championships[1].RankingPostion, 999);
   EXPECT_EQ(career.championships[1].Pilot, 0u);
   ReleasePropertyAccessor(property);
+}
+
+// The whole record read from XML through its metadata: nested records and arrays land in their
+// members, and elements made by a resize take their defaults.
+class GlobalStatsTest : public dbtest::DbFolderTest {};
+
+TEST_F(GlobalStatsTest, EveryLevelIsReadThroughItsMetadata) {
+  CZL_XmlDoc* doc = Parse("stats.xml", R"(<GlobalStats WonDecorations="3" HumanRanDistance="12.5" RealismMode="Pro">
+      <General WonInARow="2"><Tracks Id="5" iRacedTimes="4"><Pilots Won="1"/></Tracks><Teams HumanWonRaces="6"/></General>
+      <Race Laps="7" Weather="Rain"><HumanPilot Aid_Tcs="1" DamagePercent="0.25"/><Lap MaxSpeed="88.5"/></Race>
+      <Championship CurrWeekend="1"><Weekends Superpole="1"/></Championship>
+      <Career><Championships CurrWeekend="2"/></Career>
+      <Challenges WonGolds="1"/><Challenges WonPlatinums="2"/><SettingsPresets TimesUsed="9"/></GlobalStats>)");
+  ASSERT_NE(doc, nullptr);
+  dblib::GlobalStats stats;
+  XmlMetadataReader reader;
+  ASSERT_EQ(reader.ReadElement(doc->GetRoot(), &stats, dblib::GlobalStats::GetMetadata()), &stats);
+  EXPECT_EQ(stats.WonDecorations, 3);
+  EXPECT_FLOAT_EQ(stats.HumanRanDistance, 12.5f);
+  EXPECT_STREQ(stats.RealismMode, "Pro");
+  EXPECT_EQ(stats.General.WonInARow, 2);
+  ASSERT_EQ(stats.General.Tracks.Count(), 1);
+  EXPECT_EQ(stats.General.Tracks[0].Id, 5u);
+  EXPECT_EQ(stats.General.Tracks[0].iRacedTimes, 4);
+  ASSERT_EQ(stats.General.Tracks[0].Pilots.Count(), 1);
+  EXPECT_EQ(stats.General.Tracks[0].Pilots[0].Won, 1);
+  ASSERT_EQ(stats.General.Teams.Count(), 1);
+  EXPECT_EQ(stats.General.Teams[0].HumanWonRaces, 6);
+  EXPECT_EQ(stats.Race.Laps, 7);
+  EXPECT_STREQ(stats.Race.Weather, "Rain");
+  EXPECT_TRUE(stats.Race.HumanPilot.Aid_Tcs);
+  EXPECT_FALSE(stats.Race.HumanPilot.Aid_Abs);
+  EXPECT_FLOAT_EQ(stats.Race.HumanPilot.DamagePercent, 0.25f);
+  EXPECT_FLOAT_EQ(stats.Race.Lap.MaxSpeed, 88.5f);
+  EXPECT_EQ(stats.Championship.CurrWeekend, 1);
+  ASSERT_EQ(stats.Championship.Weekends.Count(), 1);
+  EXPECT_EQ(stats.Championship.Weekends[0].Superpole, 1);
+  ASSERT_EQ(stats.Career.Championships.Count(), 1);
+  EXPECT_EQ(stats.Career.Championships[0].CurrWeekend, 2);
+  EXPECT_EQ(stats.Career.Championships[0].RankingPostion, 999);
+  ASSERT_EQ(stats.Challenges.Count(), 2);
+  EXPECT_EQ(stats.Challenges[0].WonGolds, 1);
+  EXPECT_EQ(stats.Challenges[1].WonPlatinums, 2);
+  EXPECT_EQ(stats.Challenges[1].CategoryHash, 0u);
+  ASSERT_EQ(stats.SettingsPresets.Count(), 1);
+  EXPECT_EQ(stats.SettingsPresets[0].TimesUsed, 9);
+
+  // The properties of the top record in their registered order.
+  const char* const order[] = {"General", "Race", "Championship", "Career", "Challenges", "OnlineQuickraceWon",
+                               "OnlineChampionshipWon", "OnlineTimeAttackWon", "ReversedOrderWonRaces",
+                               "PlayedChallenges", "SettingsPresets", "WonDecorations", "DecorationsToWin",
+                               "HumanRanDistance", "RealismMode"};
+  const KIV::Metadata::Class* global = dblib::GlobalStats::GetMetadata();
+  ASSERT_EQ(global->GetPropertyCount(), 15);
+  for (int i = 0; i < 15; ++i) EXPECT_STREQ(global->GetPropertyAt(i)->GetName(), order[i]) << i;
 }
 
 }  // namespace db_statistics_tests
