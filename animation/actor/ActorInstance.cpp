@@ -12,6 +12,7 @@
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Log.h"
 #include "animation/motion/EventManager.h"
+#include "animation/motion/MotionLayerSystem.h"
 
 namespace AnimKit {
 namespace {
@@ -58,7 +59,7 @@ ActorInstance::ActorInstance(Actor* actor, uint32_t cloneFlags, bool initialUpda
   }
   m_boundsTimer = static_cast<float>(std::rand()) * 2.0f * (1.0f / 32767.0f);
   m_transformData.InitForActor(actor, cloneFlags, nullptr);
-  // The motion system joins here once motions are part of the kit.
+  m_motionSystem = new MotionLayerSystem(this);
   UpdateTransformations(0.0f, true);
   MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
   MCore::Matrix* inverse = m_transformData.GetInvBindPoseMatrices();
@@ -86,7 +87,9 @@ ActorInstance::ActorInstance(Actor* actor, uint32_t cloneFlags, bool initialUpda
 ActorInstance::~ActorInstance() {
   RemoveAllExtensionObjects(true);
   RemoveAllWorldSpaceControllers(true);
-  // The motion system, blend-setup instance and eye blinker are deleted here once they exist.
+  delete m_motionSystem;
+  m_motionSystem = nullptr;
+  // The blend-setup instance and eye blinker are deleted here once they exist.
   ActorManager* manager = GetActorManager();
   for (Attachment* a : m_attachments) {
     ActorInstance* attached = a->GetAttachedInstance();
@@ -108,6 +111,13 @@ ActorInstance::~ActorInstance() {
   if (EventManager* events = GetEventManager()) {
     events->OnDeleteActorInstance(this);
   }
+}
+
+void ActorInstance::SetMotionSystem(MotionLayerSystem* system, bool deletePrevious) {
+  if (deletePrevious && system != m_motionSystem) {
+    delete m_motionSystem;
+  }
+  m_motionSystem = system;
 }
 
 void ActorInstance::SetIsVisible(bool visible) {
@@ -360,13 +370,16 @@ void ActorInstance::FillNodeScales(MCore::Array<MCore::Vector3>& scales) {
 
 void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) {
   const float dt = timeDelta * TimeFactor();
-  // Recorder playback, the blend-setup instance, the motion system and the eye blinker take their
-  // steps here once they are part of the kit.
+  const bool skin = IsSkinAttachment();
+  const bool allFromParent = skin && m_selfAttachment->TakesAllMatricesFromParent();
+  // Recorder playback, the blend-setup instance and the eye blinker take their steps here once they
+  // are part of the kit.
+  if (m_motionSystem) {
+    m_motionSystem->Update(dt, updateMatrices && !allFromParent);
+  }
   if (!updateMatrices) {
     return;
   }
-  const bool skin = IsSkinAttachment();
-  const bool allFromParent = skin && m_selfAttachment->TakesAllMatricesFromParent();
   if (!skin) {
     ApplyMorphTargets();
     UpdateLocalMatrices();

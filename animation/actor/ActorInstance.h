@@ -72,6 +72,8 @@ class ActorInstance {
   void SetCustomCallBack(ActorUpdateCallBack* callback) { m_callback = callback; }
   MCore::AttributeSet& GetAttributeSet() { return m_attributes; }
   MotionLayerSystem* GetMotionSystem() const { return m_motionSystem; }
+  // Null leaves the instance's pose to whoever writes its local transforms.
+  void SetMotionSystem(MotionLayerSystem* system, bool deletePrevious);
   BlendSetupInstance* GetBlendSetupInstance() const { return m_blendSetupInstance; }
   EyeBlinker* GetEyeBlinker() const { return m_eyeBlinker; }
   MorphSetupInstance& GetMorphSetupInstance() { return m_morphSetupInstance; }
@@ -195,6 +197,8 @@ class ActorInstance {
   uint32_t GetBoundsType() const { return m_boundsType; }
   float GetMotionLODDistance() const { return m_motionLODDistance; }
   float GetMotionLODFactor() const { return m_motionLODFactor; }
+  void SetMotionLODDistance(float distance) { m_motionLODDistance = distance; }
+  void SetMotionLODFactor(float factor) { m_motionLODFactor = factor; }
 
  private:
   friend class Attachment;

@@ -3,6 +3,8 @@
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/MorphSetup.h"
+#include "animation/motion/MotionInstance.h"
+#include "animation/motion/PlayBackInfo.h"
 
 namespace AnimKit {
 
@@ -83,6 +85,57 @@ void Pose::ApplyToActorInstance(ActorInstance* instance) const {
   const Transform* bind = data.GetBindTransforms();
   for (uint16_t n : instance->GetEnabledNodes()) {
     local[n] = actor->GetNode(n)->IsEnabledInSkeletalLOD(level) ? m_transforms[n] : bind[n];
+  }
+}
+
+void Pose::BlendMotionInstance(const Pose& motionPose, float w, const MotionInstance* instance, Pose* out) {
+  Pose& target = out ? *out : *this;
+  ActorInstance* actorInstance = instance->GetActorInstance();
+  const MCore::Array<uint16_t>& enabled = actorInstance->GetEnabledNodes();
+  const Transform* bind = actorInstance->GetTransformData().GetBindTransforms();
+  const bool additive = instance->GetBlendMode() == PlayBackInfo::BLENDMODE_ADDITIVE;
+  const MCore::Array<int16_t>& links = instance->GetMotionLinks();
+  const MCore::Array<uint8_t>& nodeWeights = instance->GetNodeWeights();
+  const bool perNode = !nodeWeights.IsEmpty();
+  const auto blendNode = [&](uint16_t n, float weight) {
+    if (additive) {
+      m_transforms[n].BlendAdditive(bind[n], motionPose.m_transforms[n], weight, target.m_transforms[n]);
+    } else {
+      m_transforms[n].BlendInto(motionPose.m_transforms[n], weight, target.m_transforms[n]);
+    }
+  };
+  const auto linked = [&](uint16_t n) { return n < links.GetLength() && links[n] != -1; };
+  const auto nodeWeight = [&](uint16_t n) {
+    return perNode && n < nodeWeights.GetLength() ? w * (static_cast<float>(nodeWeights[n]) * (1.0f / 255.0f)) : w;
+  };
+  if (instance->IsMixing()) {
+    for (uint16_t n : enabled) {
+      if (linked(n)) {
+        blendNode(n, nodeWeight(n));
+      }
+    }
+    return;
+  }
+  if (perNode) {
+    for (uint16_t n : enabled) {
+      blendNode(n, linked(n) ? nodeWeight(n) : w);
+    }
+    return;
+  }
+  if (additive) {
+    for (uint16_t n : enabled) {
+      blendNode(n, w);
+    }
+  } else if (w >= 1.0f) {
+    motionPose.CopyEnabledTransformsTo(target, actorInstance);
+  } else if (w > 0.0f) {
+    for (uint16_t n : enabled) {
+      Transform r = m_transforms[n];
+      r.Blend(motionPose.m_transforms[n], w);
+      target.m_transforms[n] = r;
+    }
+  } else if (&target != this) {
+    CopyEnabledTransformsTo(target, actorInstance);
   }
 }
 

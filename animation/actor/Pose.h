@@ -9,6 +9,7 @@
 namespace AnimKit {
 
 class ActorInstance;
+class MotionInstance;
 
 class Pose {
  public:
@@ -39,6 +40,9 @@ class Pose {
   void Blend(const Pose& other, float w, const ActorInstance* instance);
   void BlendAdditive(const Pose& other, float w, const ActorInstance* instance);
   void ApplyToActorInstance(ActorInstance* instance) const;
+  // The pose a motion instance produced, blended onto this one by the instance's rules (mix,
+  // per-node weights, additive mode); into out, or into this pose when out is null.
+  void BlendMotionInstance(const Pose& motionPose, float w, const MotionInstance* instance, Pose* out = nullptr);
 
  private:
   MCore::Array<Transform> m_transforms;

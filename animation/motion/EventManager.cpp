@@ -4,6 +4,8 @@
 
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Log.h"
+#include "animation/motion/MotionEventTrack.h"
+#include "animation/motion/MotionInstance.h"
 
 namespace AnimKit {
 
@@ -107,51 +109,79 @@ void EventManager::RemoveEventHandlerByIndex(uint32_t index, bool deleteIt) {
   }
 }
 
-// Motion instances and blend-setup instances add their own handler lists to these forwards once
-// they are part of the kit.
+namespace {
+
+// A motion instance's own handlers hear of it before the manager's handlers do.
+template <typename F>
+void ForEachInstanceHandler(MotionInstance* instance, F call) {
+  if (!instance) {
+    return;
+  }
+  const uint32_t count = instance->GetNumEventHandlers();
+  for (uint32_t i = 0; i < count && i < instance->GetNumEventHandlers(); ++i) {
+    call(instance->GetEventHandler(i));
+  }
+}
+
+}  // namespace
+
+// Blend-setup instances add their own handler lists to these forwards once they are part of the kit.
 void EventManager::OnEvent(const EventInfo& info) {
+  ForEachInstanceHandler(info.motionInstance, [&](MotionInstanceEventHandler* h) { h->OnEvent(info); });
   ForEach([&](EventHandler* h) { h->OnEvent(info); });
 }
 void EventManager::OnPlayMotion(Motion* m, PlayBackInfo* info) {
   ForEach([&](EventHandler* h) { h->OnPlayMotion(m, info); });
 }
 void EventManager::OnStartMotionInstance(MotionInstance* m, PlayBackInfo* info) {
+  ForEachInstanceHandler(m, [&](MotionInstanceEventHandler* h) { h->OnStartMotionInstance(info); });
   ForEach([&](EventHandler* h) { h->OnStartMotionInstance(m, info); });
 }
 void EventManager::OnDeleteMotionInstance(MotionInstance* m) {
+  ForEachInstanceHandler(m, [&](MotionInstanceEventHandler* h) { h->OnDeleteMotionInstance(); });
   ForEach([&](EventHandler* h) { h->OnDeleteMotionInstance(m); });
 }
 void EventManager::OnDeleteMotion(Motion* m) {
   ForEach([&](EventHandler* h) { h->OnDeleteMotion(m); });
 }
 void EventManager::OnStop(MotionInstance* m) {
+  ForEachInstanceHandler(m, [&](MotionInstanceEventHandler* h) { h->OnStop(); });
   ForEach([&](EventHandler* h) { h->OnStop(m); });
 }
 void EventManager::OnLooped(MotionInstance* m) {
+  ForEachInstanceHandler(m, [&](MotionInstanceEventHandler* h) { h->OnLooped(); });
   ForEach([&](EventHandler* h) { h->OnLooped(m); });
 }
 void EventManager::OnMaxLoopsReached(MotionInstance* m) {
+  ForEachInstanceHandler(m, [&](MotionInstanceEventHandler* h) { h->OnMaxLoopsReached(); });
   ForEach([&](EventHandler* h) { h->OnMaxLoopsReached(m); });
 }
 void EventManager::OnMaxPlayTimeReached(MotionInstance* m) {
+  ForEachInstanceHandler(m, [&](MotionInstanceEventHandler* h) { h->OnMaxPlayTimeReached(); });
   ForEach([&](EventHandler* h) { h->OnMaxPlayTimeReached(m); });
 }
 void EventManager::OnFrozenAtEnd(MotionInstance* m) {
+  ForEachInstanceHandler(m, [&](MotionInstanceEventHandler* h) { h->OnFrozenAtEnd(); });
   ForEach([&](EventHandler* h) { h->OnFrozenAtEnd(m); });
 }
 void EventManager::OnPauseChanged(MotionInstance* m) {
+  ForEachInstanceHandler(m, [&](MotionInstanceEventHandler* h) { h->OnPauseChanged(); });
   ForEach([&](EventHandler* h) { h->OnPauseChanged(m); });
 }
 void EventManager::OnActiveChanged(MotionInstance* m) {
+  ForEachInstanceHandler(m, [&](MotionInstanceEventHandler* h) { h->OnActiveChanged(); });
   ForEach([&](EventHandler* h) { h->OnActiveChanged(m); });
 }
 void EventManager::OnStartBlending(MotionInstance* m) {
+  ForEachInstanceHandler(m, [&](MotionInstanceEventHandler* h) { h->OnStartBlending(); });
   ForEach([&](EventHandler* h) { h->OnStartBlending(m); });
 }
 void EventManager::OnStopBlending(MotionInstance* m) {
+  ForEachInstanceHandler(m, [&](MotionInstanceEventHandler* h) { h->OnStopBlending(); });
   ForEach([&](EventHandler* h) { h->OnStopBlending(m); });
 }
 void EventManager::OnQueueMotionInstance(MotionInstance* m, PlayBackInfo* info) {
+  ForEachInstanceHandler(m, [&](MotionInstanceEventHandler* h) { h->OnQueueMotionInstance(info); });
   ForEach([&](EventHandler* h) { h->OnQueueMotionInstance(m, info); });
 }
 void EventManager::OnDeleteActor(Actor* a) {

@@ -161,4 +161,12 @@ class EventManager {
 // The kit's event manager, null while the kit is down.
 EventManager* GetEventManager();
 
+// Calls the event manager when the kit is up.
+template <typename F>
+void NotifyEventManager(F call) {
+  if (EventManager* events = GetEventManager()) {
+    call(events);
+  }
+}
+
 }  // namespace AnimKit

@@ -1,8 +1,11 @@
 #include "animation/motion/Motion.h"
 
+#include "animation/actor/ActorInstance.h"
+#include "animation/actor/Pose.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Core.h"
 #include "animation/motion/EventManager.h"
+#include "animation/motion/MotionInstance.h"
 #include "animation/motion/MotionManager.h"
 
 namespace AnimKit {
@@ -25,6 +28,27 @@ Motion::~Motion() {
       manager->RemoveMotion(this, false);
     }
   }
+}
+
+void Motion::CalcMaxErrors(Actor*, float) {}
+
+void Motion::CalcNodeTransform(const MotionInstance* instance, Transform& out, Actor*, uint32_t node, float, bool) const {
+  out = instance->GetActorInstance()->GetLocalTransform(node);
+}
+
+void Motion::CreateMotionLinks(Actor*, MotionInstance*) {}
+
+void Motion::MakeLoopable(float) {}
+
+void Motion::Update(const Pose* inPose, Pose* outPose, MotionInstance* instance) {
+  inPose->CopyEnabledTransformsTo(*outPose, instance->GetActorInstance());
+}
+
+void Motion::SetBindPosePositionsFromActor(const Actor*) {}
+
+uint32_t Motion::CalcLODStatistics(Actor*, float, float, bool, MotionLODStatistics& stats) const {
+  stats = MotionLODStatistics();
+  return 0;
 }
 
 void Motion::SetName(const char* name) { m_nameId = MCore::GenerateStringId(name); }

@@ -10,6 +10,21 @@
 
 namespace AnimKit {
 
+class Actor;
+class MotionInstance;
+class Pose;
+struct Transform;
+
+// Submotions by level-of-detail class at one distance.
+struct MotionLODStatistics {
+  uint32_t numAnimated = 0;
+  uint32_t numResting = 0;
+  uint32_t numFullySampled = 0;
+  uint32_t numBlended = 0;
+  float skippedPercentage = 0.0f;  // of the animated ones
+  float restingPercentage = 0.0f;  // of the matched ones
+};
+
 class Motion {
  public:
   enum : uint32_t {
@@ -29,6 +44,23 @@ class Motion {
   // 1 skeletal, 2 progressive morph, 3 wavelet skeletal.
   virtual uint32_t GetType() const = 0;
   virtual const char* GetTypeString() const = 0;
+  // Sampling and set-up; the base has no node transforms and does nothing.
+  virtual void CalcMaxErrors(Actor* actor, float sampleStep);
+  // One node's local transform at a time, without level of detail.
+  virtual void CalcNodeTransform(const MotionInstance* instance, Transform& out, Actor* actor, uint32_t node, float time,
+                                 bool retarget) const;
+  // Which submotion animates which node of the instance's actor.
+  virtual void CreateMotionLinks(Actor* actor, MotionInstance* instance);
+  virtual void UpdateMaxTime() {}
+  virtual bool OverwritesAllLowerLayers() const { return false; }
+  virtual bool HasNodeTransforms() const { return false; }
+  virtual void MakeLoopable(float fadeTime);
+  // The enabled nodes at the instance's current time into outPose.
+  virtual void Update(const Pose* inPose, Pose* outPose, MotionInstance* instance);
+  virtual void SetBindPosePositionsFromActor(const Actor* actor);
+  // The number of submotions matched to nodes.
+  virtual uint32_t CalcLODStatistics(Actor* actor, float distance, float factor, bool clampToMaxError,
+                                     MotionLODStatistics& stats) const;
 
   void SetName(const char* name);
   const char* GetName() const;

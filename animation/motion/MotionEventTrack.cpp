@@ -6,6 +6,7 @@
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
 #include "animation/motion/EventManager.h"
+#include "animation/motion/MotionInstance.h"
 
 namespace AnimKit {
 namespace {
@@ -202,7 +203,8 @@ void MotionEventTrack::ProcessEvents(float from, float to, ActorInstance* actorI
 
 void MotionEventTrack::ExtractEvents(float from, float to, MotionInstance* motionInstance, EventBuffer& buffer) const {
   EventInfo info;
-  info.motionInstance = motionInstance;  // its actor instance joins with the motion instances
+  info.motionInstance = motionInstance;
+  info.actorInstance = motionInstance ? motionInstance->GetActorInstance() : nullptr;
   Scan(from, to, info, [&](const EventInfo& i) { buffer.AddEvent(i); });
 }
 

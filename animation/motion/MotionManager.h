@@ -8,6 +8,7 @@
 namespace AnimKit {
 
 class Motion;
+class MotionSet;
 
 class MotionManager {
  public:
@@ -38,12 +39,33 @@ class MotionManager {
   bool RemoveMotionByName(const char* name, bool deleteIt);
   bool RemoveMotionByID(uint32_t id, bool deleteIt);
   bool RemoveMotionByFileName(const char* fileName, bool deleteIt);
+  // Motion sets (every set of the tree registers). The name and file-name finders ignore letter
+  // case.
+  void AddMotionSet(MotionSet* set);
+  uint32_t GetNumMotionSets() const { return m_motionSets.GetLength(); }
+  MotionSet* GetMotionSet(uint32_t i) const { return m_motionSets[i]; }
+  MotionSet* FindMotionSetByFileName(const char* fileName) const;
+  MotionSet* FindMotionSetByName(const char* name) const;
+  MotionSet* FindMotionSetByID(uint32_t id) const;
+  int32_t FindMotionSetIndexByID(uint32_t id) const;
+  uint32_t GetNumRootMotionSets() const;
+  MotionSet* FindRootMotionSet(uint32_t index) const;
+  // The parent forgets the set; with delete it is destroyed.
+  void RemoveMotionSet(uint32_t index, bool deleteIt);
+  bool RemoveMotionSet(MotionSet* set, bool deleteIt);
+  bool RemoveMotionSetByName(const char* name, bool deleteIt);
+  bool RemoveMotionSetByID(uint32_t id, bool deleteIt);
+
+  // Motions, then motion sets.
   void Clear(bool deleteThem);
 
  private:
   int32_t FindIndex(const Motion* motion) const;
+  // Stops and removes every motion instance that plays the motion, queued ones too.
+  void ReleaseMotionInstances(const Motion* motion);
 
   MCore::Array<Motion*> m_motions;
+  MCore::Array<MotionSet*> m_motionSets;
   MCore::Lock m_motionLock;
   MCore::Lock m_motionSetLock;
 };

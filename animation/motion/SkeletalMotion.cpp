@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "animation/actor/Actor.h"
+#include "animation/actor/ActorInstance.h"
+#include "animation/actor/Pose.h"
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
+#include "animation/motion/MotionInstance.h"
 
 namespace AnimKit {
 namespace {
@@ -24,6 +27,57 @@ void LoopTrack(Track* track, float fadeTime) {
 void AxisAngleOf(MCore::Quaternion q, MCore::Vector3& axis, float& angle) {
   q.Normalize();
   q.ToAxisAngle(axis, angle);
+}
+
+constexpr float kLargestFloat = 3.4028235e38f;
+constexpr uint16_t kNoSource = 0xFFFF;
+
+bool ExcludedFromMirroring(const Node* node) { return (node->GetFlags() & Node::FLAG_EXCLUDE_FROM_MIRRORING) != 0; }
+
+// The node and all its descendants, parents first.
+void CollectSubTree(const Actor* actor, uint32_t root, MCore::Array<uint32_t>& out) {
+  out.Clear(false);
+  out.Add(root);
+  for (uint32_t i = 0; i < out.GetLength(); ++i) {
+    const Node* node = actor->GetNode(out[i]);
+    for (uint32_t c = 0; c < node->GetNumChildNodes(); ++c) {
+      out.Add(node->GetChildIndex(c));
+    }
+  }
+}
+
+int32_t FindNodeIndexById(const Actor* actor, uint32_t nameId) {
+  for (uint32_t i = 0; i < actor->GetNumNodes(); ++i) {
+    if (static_cast<uint32_t>(actor->GetNode(i)->GetNameId()) == nameId) {
+      return static_cast<int32_t>(i);
+    }
+  }
+  return -1;
+}
+
+// The node whose motion a mirrored instance plays on node j (j itself when it has none).
+uint32_t MotionSourceOf(const Actor* actor, const uint16_t* sources, uint32_t j) {
+  const uint16_t source = sources[j];
+  if (ExcludedFromMirroring(actor->GetNode(j)) || source == kNoSource || source >= actor->GetNumNodes()) {
+    return j;
+  }
+  return source;
+}
+
+// Mirror(t o inverse(S), n) o B with S the bind transform of the node's motion source and B its own.
+void MirrorThroughSource(const MotionInstance* instance, const Actor* actor, uint32_t node, Transform& t) {
+  const uint16_t* sources = actor->GetNodeMotionSources();
+  if (!instance->IsMirrored() || !sources || ExcludedFromMirroring(actor->GetNode(node))) {
+    return;
+  }
+  const Transform* bind = instance->GetActorInstance()->GetTransformData().GetBindTransforms();
+  const uint32_t source = MotionSourceOf(actor, sources, node);
+  Transform inverse;
+  bind[source].InverseInto(inverse);
+  Transform relative;
+  t.MultiplyInto(inverse, relative);
+  relative.Mirror(instance->GetMirrorPlaneNormal());
+  relative.MultiplyInto(bind[node], t);
 }
 
 }  // namespace
@@ -53,6 +107,15 @@ void SkeletalSubMotion::RemoveTracks() {
   delete m_positionTrack;
   m_rotationTrack = nullptr;
   m_positionTrack = nullptr;
+}
+
+float SkeletalSubMotion::CalcLODWeight(float distance, float importance, float factor) const {
+  const float a = maxError * factor * importance;
+  const float range = importance * maxError - a;
+  if (range < 0.000001f) {
+    return 0.0f;
+  }
+  return (1.0f - std::cos(3.14159265f * (distance - a) / range)) * 0.5f;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -224,6 +287,238 @@ bool SkeletalMotion::CreateFilteredSubMotion(uint32_t mask, const char* sourceNa
     track->StartAtZero();
   }
   return true;
+}
+
+// --- Sampling ----------------------------------------------------------------------------------
+
+void SkeletalMotion::CreateMotionLinks(Actor* actor, MotionInstance* instance) {
+  MCore::Array<int16_t>& links = instance->GetMotionLinks();
+  const uint32_t numNodes = actor->GetNumNodes();
+  if (links.GetLength() != numNodes) {
+    links.Resize(numNodes);
+  }
+  for (int16_t& l : links) {
+    l = -1;
+  }
+  const auto linkByName = [&](uint32_t node, uint32_t nameId) {
+    const int32_t index = FindSubMotionIndexById(nameId);
+    if (index >= 0) {
+      links[node] = static_cast<int16_t>(index);
+    }
+  };
+  const int32_t start = instance->GetStartNodeIndex();
+  MCore::Array<uint32_t> nodes;
+  if (start < 0 || static_cast<uint32_t>(start) >= numNodes) {
+    nodes.Resize(numNodes);
+    for (uint32_t i = 0; i < numNodes; ++i) {
+      nodes[i] = i;
+    }
+  } else {
+    CollectSubTree(actor, static_cast<uint32_t>(start), nodes);
+  }
+  const uint16_t* sources = actor->GetNodeMotionSources();
+  if (instance->IsMirrored() && sources) {
+    for (uint32_t j : nodes) {
+      linkByName(j, static_cast<uint32_t>(actor->GetNode(MotionSourceOf(actor, sources, j))->GetNameId()));
+    }
+    return;
+  }
+  const uint16_t* map = actor->GetRetargetNodeMap();
+  const Actor* source = actor->GetRetargetSourceActor();
+  for (uint32_t j : nodes) {
+    uint32_t nameId = static_cast<uint32_t>(actor->GetNode(j)->GetNameId());
+    if (start < 0 && map && source && map[j] != kNoSource && map[j] < source->GetNumNodes()) {
+      nameId = static_cast<uint32_t>(source->GetNode(map[j])->GetNameId());
+    }
+    linkByName(j, nameId);
+  }
+}
+
+void SkeletalMotion::CalcNodeTransform(const MotionInstance* instance, Transform& out, Actor* actor, uint32_t node, float time,
+                                       bool retarget) const {
+  const ActorInstance* actorInstance = instance->GetActorInstance();
+  const MCore::Array<int16_t>& links = instance->GetMotionLinks();
+  if (node >= links.GetLength() || links[node] < 0 || static_cast<uint32_t>(links[node]) >= m_subMotions.GetLength()) {
+    out = actorInstance->GetLocalTransform(node);
+    return;
+  }
+  const SkeletalSubMotion* s = m_subMotions[static_cast<uint32_t>(links[node])];
+  out.position = s->posePosition;
+  if (s->GetPositionTrack()) {
+    s->GetPositionTrack()->Sample(time, out.position);
+  }
+  out.rotation = s->GetRotationTrack() ? s->GetRotationTrack()->Sample(time) : s->poseRotation.ToQuaternion();
+  if (retarget) {
+    out.position += actorInstance->GetTransformData().GetBindTransforms()[node].position - s->bindPosePosition;
+  }
+  MirrorThroughSource(instance, actor, node, out);
+}
+
+void SkeletalMotion::Update(const Pose* inPose, Pose* outPose, MotionInstance* instance) {
+  ActorInstance* actorInstance = instance->GetActorInstance();
+  const Actor* actor = actorInstance->GetActor();
+  const uint32_t numNodes = actor->GetNumNodes();
+  if (outPose->GetNumTransforms() != numNodes) {
+    outPose->SetNumTransforms(numNodes, true);
+  }
+  uint32_t hits = 0;
+  uint32_t misses = 0;
+  float d = actorInstance->GetMotionLODDistance();
+  const float c = actorInstance->GetMotionLODFactor();
+  const float motionError = GetMaxError();
+  if (actorInstance->GetFlags() & ActorInstance::FLAG_MOTIONLOD_MAXERROR) {
+    d = motionError * d;
+  } else if (motionError < d) {
+    d = motionError;
+  }
+  const MCore::Array<int16_t>& links = instance->GetMotionLinks();
+  int32_t* cache = instance->GetCachedKeyIndices();
+  const float time = instance->GetCurrentTime();
+  const bool retarget = instance->GetRetargetingEnabled();
+  const uint32_t lodLevel = actorInstance->GetSkeletalLODLevel();
+  const Transform* bind = actorInstance->GetTransformData().GetBindTransforms();
+  const uint32_t numLinks = links.GetLength();
+  for (uint16_t g : actorInstance->GetEnabledNodes()) {
+    const int32_t link = g < numLinks ? links[g] : -1;
+    Transform& out = outPose->GetTransform(g);
+    if (link < 0 || static_cast<uint32_t>(link) >= m_subMotions.GetLength()) {
+      out = inPose->GetTransform(g);
+      MirrorThroughSource(instance, actor, g, out);
+      continue;
+    }
+    const Node* node = actor->GetNode(g);
+    if (!node->IsEnabledInSkeletalLOD(lodLevel)) {
+      continue;
+    }
+    const SkeletalSubMotion* s = m_subMotions[static_cast<uint32_t>(link)];
+    const float importance = node->GetImportanceFactor();
+    const float t = s->maxError * importance;
+    const VectorKeyTrack* positions = s->GetPositionTrack();
+    const QuaternionKeyTrack* rotations = s->GetRotationTrack();
+    const auto sampleRotation = [&]() {
+      bool hit = false;
+      const MCore::Quaternion q = rotations->Sample(time, &cache[g], &hit);
+      hit ? ++hits : ++misses;
+      return q;
+    };
+    if (d < t * c) {
+      out.position = s->posePosition;
+      if (positions) {
+        positions->Sample(time, out.position);
+      }
+      out.rotation = rotations ? sampleRotation() : s->poseRotation.ToQuaternion();
+    } else if (d >= t) {
+      out.position = s->posePosition;
+      out.rotation = s->poseRotation.ToQuaternion();
+    } else {
+      const float e = s->CalcLODWeight(d, importance, c);
+      out.position = s->posePosition;
+      if (positions) {
+        MCore::Vector3 sampled = s->posePosition;
+        positions->Sample(time, sampled);
+        out.position = sampled * (1.0f - e) + s->posePosition * e;
+      }
+      out.rotation = rotations ? MCore::Quaternion::NLerp(sampleRotation(), s->poseRotation.ToQuaternion(), e)
+                               : s->poseRotation.ToQuaternion();
+    }
+    if (retarget) {
+      out.position += bind[g].position - s->bindPosePosition;
+    }
+    MirrorThroughSource(instance, actor, g, out);
+  }
+  instance->SetCacheStatistics(hits, misses);
+}
+
+void SkeletalMotion::CalcBindPoseMatrices(const Actor* actor, MCore::Array<MCore::Matrix>& localMatrices,
+                                          MCore::Array<MCore::Matrix>& globalMatrices) const {
+  actor->CalcLocalBindPoseMatrices(localMatrices);
+  actor->CalcGlobalMatrices(localMatrices, globalMatrices);
+}
+
+void SkeletalMotion::CalcMaxErrors(Actor* actor, float sampleStep) {
+  MCore::Array<MCore::Matrix> bindLocal(1, 16);
+  MCore::Array<MCore::Matrix> bindGlobal(1, 16);
+  CalcBindPoseMatrices(actor, bindLocal, bindGlobal);
+  MCore::Array<MCore::Matrix> global(1, 16);
+  global = bindGlobal;
+  MCore::Array<uint32_t> subTree;
+  for (SkeletalSubMotion* s : m_subMotions) {
+    const int32_t found = FindNodeIndexById(actor, s->GetNameId());
+    if (found < 0) {
+      s->maxError = kLargestFloat;
+      continue;
+    }
+    const uint32_t f = static_cast<uint32_t>(found);
+    CollectSubTree(actor, f, subTree);
+    const int32_t parent = actor->GetNode(f)->GetParentIndex();
+    float largest = 0.0f;
+    float time = 0.0f;
+    do {
+      Transform sampled(s->posePosition, s->poseRotation.ToQuaternion());
+      if (s->GetPositionTrack()) {
+        s->GetPositionTrack()->Sample(time, sampled.position);
+      }
+      if (s->GetRotationTrack()) {
+        sampled.rotation = s->GetRotationTrack()->Sample(time);
+      }
+      const MCore::Matrix local = sampled.ToMatrix();
+      global[f] = parent < 0 ? local : local * bindGlobal[static_cast<uint32_t>(parent)];
+      for (uint32_t i = 0; i < subTree.GetLength(); ++i) {
+        const uint32_t k = subTree[i];
+        if (i > 0) {
+          global[k] = bindLocal[k] * global[static_cast<uint32_t>(actor->GetNode(k)->GetParentIndex())];
+        }
+        const float sq = (global[k].GetTranslation() - bindGlobal[k].GetTranslation()).SquareLength();
+        const float error = sq <= 0.000001f ? 0.0f : std::sqrt(sq);
+        if (error > largest) {
+          largest = error;
+        }
+      }
+      // A step that does not move the time on ends the sampling (it would never reach the end).
+      const float next = time + sampleStep;
+      if (!(next > time)) {
+        break;
+      }
+      time = next;
+    } while (GetMaxTime() > time);
+    for (uint32_t k : subTree) {
+      global[k] = bindGlobal[k];
+    }
+    s->maxError = largest > 0.001f ? largest : (s->GetRotationTrack() ? -1.0f : 0.0f);
+  }
+  UpdateMaxError();
+}
+
+uint32_t SkeletalMotion::CalcLODStatistics(Actor* actor, float distance, float factor, bool clampToMaxError,
+                                           MotionLODStatistics& stats) const {
+  stats = MotionLODStatistics();
+  if (clampToMaxError && GetMaxError() < distance) {
+    distance = GetMaxError();
+  }
+  uint32_t matched = 0;
+  uint32_t skipped = 0;
+  for (const SkeletalSubMotion* s : m_subMotions) {
+    const int32_t node = FindNodeIndexById(actor, s->GetNameId());
+    if (node < 0) {
+      continue;
+    }
+    ++matched;
+    const float u = s->maxError * actor->GetNode(static_cast<uint32_t>(node))->GetImportanceFactor();
+    if (s->GetRotationTrack() || s->GetPositionTrack()) {
+      ++stats.numAnimated;
+      skipped += distance >= u ? 1 : 0;
+    }
+    if (distance >= u) {
+      ++stats.numResting;
+    } else if (distance < u * factor) {
+      ++stats.numFullySampled;
+    } else {
+      ++stats.numBlended;
+    }
+  }
+  stats.skippedPercentage = stats.numAnimated ? 100.0f * static_cast<float>(skipped) / static_cast<float>(stats.numAnimated) : 0.0f;
+  stats.restingPercentage = matched ? 100.0f * static_cast<float>(stats.numResting) / static_cast<float>(matched) : 0.0f;
+  return matched;
 }
 
 }  // namespace AnimKit

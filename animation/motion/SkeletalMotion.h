@@ -3,6 +3,7 @@
 // optional rotation and position key tracks, a static pose and the bind pose it was made for.
 #include <cstdint>
 
+#include "animation/mcore/Matrix.h"
 #include "animation/motion/KeyTrack.h"
 #include "animation/motion/Motion.h"
 
@@ -34,6 +35,9 @@ class SkeletalSubMotion {
   CompressedQuaternion bindPoseRotation;
   float maxError = 3.4028235e38f;
 
+  // The fade-out weight towards the pose values between the full and the resting distance.
+  float CalcLODWeight(float distance, float importance, float factor) const;
+
  private:
   QuaternionKeyTrack* m_rotationTrack = nullptr;
   VectorKeyTrack* m_positionTrack = nullptr;
@@ -49,8 +53,21 @@ class SkeletalMotion : public Motion {
 
   uint32_t GetType() const override { return 1; }
   const char* GetTypeString() const override { return "SkeletalMotion"; }
-  virtual bool OverwritesAllLowerLayers() const { return true; }
-  virtual bool HasNodeTransforms() const { return true; }
+  bool OverwritesAllLowerLayers() const override { return true; }
+  bool HasNodeTransforms() const override { return true; }
+  void CreateMotionLinks(Actor* actor, MotionInstance* instance) override;
+  // Without a link the instance's current local transform of the node.
+  void CalcNodeTransform(const MotionInstance* instance, Transform& out, Actor* actor, uint32_t node, float time,
+                         bool retarget) const override;
+  // Nodes without a link keep the input pose's transform; the motion's level of detail lets
+  // invisible submotions rest on their pose values.
+  void Update(const Pose* inPose, Pose* outPose, MotionInstance* instance) override;
+  // A step of 0 or less (or one too small to move the time on) samples time 0 once.
+  void CalcMaxErrors(Actor* actor, float sampleStep) override;
+  uint32_t CalcLODStatistics(Actor* actor, float distance, float factor, bool clampToMaxError,
+                             MotionLODStatistics& stats) const override;
+  void CalcBindPoseMatrices(const Actor* actor, MCore::Array<MCore::Matrix>& localMatrices,
+                            MCore::Array<MCore::Matrix>& globalMatrices) const;
 
   void AddSubMotion(SkeletalSubMotion* subMotion) { m_subMotions.Add(subMotion); }
   uint32_t GetNumSubMotions() const { return m_subMotions.GetLength(); }
@@ -59,14 +76,14 @@ class SkeletalMotion : public Motion {
   int32_t FindSubMotionIndexById(uint32_t nameId) const;
 
   // The largest last-key time over all tracks, from 0.
-  virtual void UpdateMaxTime();
+  void UpdateMaxTime() override;
   // Every non-empty track gets its first key again at (last time + fadeTime), then starts at 0.
-  virtual void MakeLoopable(float fadeTime);
+  void MakeLoopable(float fadeTime) override;
   // The motion's error from its submotions': the largest finite one; 100000 when all are negative
   // or some are and the largest is at most 0.0001; negative ones take it over.
   void UpdateMaxError();
   bool CheckIfIsMatchingActorBindPose(const Actor* actor) const;
-  virtual void SetBindPosePositionsFromActor(const Actor* actor);
+  void SetBindPosePositionsFromActor(const Actor* actor) override;
   // A submotion from selected components of another one (mask bits 1, 2, 4 position x, y, z;
   // 8, 16, 32 rotation x, y, z); false when no submotion has the source name.
   bool CreateFilteredSubMotion(uint32_t componentMask, const char* sourceName, const char* targetName);

@@ -250,6 +250,10 @@ TEST_F(ActorInstanceTest, MorphTargetsApplyOnlyAboveTheWeightThreshold) {
   rider->SetMorphSetup(0, setup);
   ActorInstance* instance = Create();
   ASSERT_EQ(instance->GetMorphSetupInstance().GetNumMorphTargets(), 2u);
+  // Weights set by hand are in manual mode, or the morph layer pass takes them over.
+  for (ProbeMorphTarget* t : {smile, frown}) {
+    instance->GetMorphSetupInstance().FindMorphTargetByID(t->GetNameID())->isInManualMode = true;
+  }
   instance->GetMorphSetupInstance().FindMorphTargetByID(smile->GetNameID())->weight = 0.00005f;
   instance->GetMorphSetupInstance().FindMorphTargetByID(frown->GetNameID())->weight = -0.5f;
   smile->applied.clear();

@@ -71,6 +71,7 @@ TEST(AnimKitEndToEnd, RidersWithHelmetsAndGlovesFollowTheirArmsFor300Frames) {
   for (int i = 0; i < kRiders; ++i) {
     ActorInstance* r = riders[static_cast<size_t>(i)];
     r->SetLocalPosition(Vector3(2.0f * static_cast<float>(i), 0.0f, 0.0f));
+    r->SetMotionSystem(nullptr, true);  // the arms are posed by hand here, not by motions
     r->SetIsEnabled(true);
     helmets.push_back(manager->CreateInstance(helmet, 25, true));
     r->AddAttachment(head, helmets.back());
