@@ -351,7 +351,10 @@ GraphicResourceManagerBase* GetGraphicResources(lua_State* L) {
   return static_cast<GraphicResourceManagerBase*>(RegistryPointer(L, kGraphicResourcesKey));
 }
 
-void ReadParamTable(lua_State* L, int index, ResourceParam& out) { ReadParamLevel(L, index, out, 1); }
+void ReadParamTable(lua_State* L, int index, ResourceParam& out) {
+  luaL_checktype(L, index, LUA_TTABLE);
+  ReadParamLevel(L, index, out, 1);
+}
 
 void PushParamTable(lua_State* L, const ResourceParam& param) { PushParamLevel(L, param); }
 

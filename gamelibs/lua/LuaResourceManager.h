@@ -71,7 +71,8 @@ void PushResource(lua_State* L, ResourceManagement::Resource* resource);
 ResourceManagement::Resource* TestResource(lua_State* L, int index);
 
 // The table at index as a parameter (attributes by hashed key or "KIV.UInt64" key, nested tables
-// as components); Lua error when tables nest deeper than kMaxParamDepth.
+// as components); Lua error for a value that is not a table and when tables nest deeper than
+// kMaxParamDepth.
 void ReadParamTable(lua_State* L, int index, ResourceManagement::ResourceParam& out);
 // A parameter as a table: attributes under their identifier's hexadecimal text, components under
 // a "KIV.UInt64" of their identifier.

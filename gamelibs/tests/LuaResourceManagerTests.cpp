@@ -129,6 +129,8 @@ TEST_F(LuaResourceTest, ParameterTablesBecomeAttributesAndComponents) {
   EXPECT_NE(error.find("nest deeper than 32"), std::string::npos) << error;
   ReadParam("(function() local t = {} local c = t for i = 1, 31 do c.n = {} c = c.n end return t end)()", &error);
   EXPECT_EQ(error, "") << "32 levels are fine";
+  ReadParam("'not a table'", &error);
+  EXPECT_NE(error.find("table expected"), std::string::npos) << error;
 }
 
 TEST_F(LuaResourceTest, LookupsAndTheResourceUserdata) {
