@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/AppBehaviour.h"
 #include "app/WindowAppBridge.h"
@@ -24,6 +25,7 @@
 #include "kiv/input/InputManager.h"
 #include "kiv/threads/Thread.h"
 #include "launcher/Vestibule.h"
+#include "savesystem/layer/SaveSystemLayer.h"
 #include "os/PerformanceCounter.h"
 #include "sound/library/ZL_AudioManager.h"
 
@@ -164,6 +166,7 @@ void CZL_App::Start() {
   // configuration start here in this order as their subsystems arrive; the director's Init follows
   // them, as its phases use their services.
   StartDialogs();
+  StartSaveSystem();
   if (newDirector) m_pDirector->Init();
 
   m_bSkipTimeOnce = 1;
@@ -182,6 +185,32 @@ void CZL_App::StartDialogs() {
                            "Data\\PlatformGenericDialogs.xml"}) {
     if (!dialogs->LoadDialogList(list)) ZLAppLog().Warning("the dialog list %s is missing", list);
   }
+}
+
+// The save system layer: the dialog manager, the save folder under the launcher's application-data
+// folder, the configuration files, then the state of every configured package.
+void CZL_App::StartSaveSystem() {
+  SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
+  if (layer == nullptr) {
+    ZLAppLog().Error("the save system cannot be created");
+    return;
+  }
+  layer->SetDialogManager(DialogManager::GetInstance());
+  int length = 0;
+  std::string folder;
+  if (GetApplicationDataPath(nullptr, &length) && length > 0) {
+    folder.resize(static_cast<size_t>(length) + 1);
+    char* buffer = folder.data();
+    if (GetApplicationDataPath(&buffer, &length)) {
+      folder.resize(static_cast<size_t>(length));
+    } else {
+      folder.clear();
+    }
+  }
+  layer->SetSavePath(folder.c_str());
+  layer->Init(0);
+  if (!layer->Load(SaveSystem::SaveSystemLayer::kLayerFile)) ZLAppLog().Warning("the save system has no configuration");
+  layer->PrepareState();
 }
 
 bool CZL_App::RequestExit(int code) {

@@ -62,6 +62,7 @@ class CZL_App : public IObject {
   virtual void LoadDebugIni();
   // Creates the dialog manager and loads the dialog lists.
   void StartDialogs();
+  void StartSaveSystem();
 
   // The physics start of the start-up work: the collision materials and their groups (the world
   // factory and the physics data files join as their subsystems are built).

@@ -1,4 +1,7 @@
 #include "db/DataBaseMng.h"
+#include "db/save/ObjectIdSerializer.h"
+#include "savesystem/layer/SaveSystemLayer.h"
+#include "savesystem/stream/Serializable.h"
 
 #include "app/content/ContentServices.h"
 #include "db/ContentHandlers.h"
@@ -271,9 +274,13 @@ void DataBaseMng::LoadTables() {
 }
 
 void DataBaseMng::InitServices() {
-  // The online configuration and the save system's serialisers are set up here once their parts
-  // exist.
+  // The online configuration is set up here once its part exists.
   LoadAchievements();
+  // Identifiers are saved as their 64-bit value; records of the save base serialise themselves.
+  if (SaveSystem::SerializerRegistry* registry = SaveSystem::SaveSystemLayer::GetInstance()->GetSerializerRegistry()) {
+    ObjectIdSerializer::Register(*registry);
+    SaveSystem::Serializable::RegisterSerializer(*registry);
+  }
 }
 
 void DataBaseMng::LoadAchievements() { m_pAchievementsMng->LoadFile("Data\\DB\\DB_Achievements.xml"); }

@@ -9,6 +9,7 @@
 // CZL_InputDeviceSwitcher is the saved form of that choice ("m_iPrevDevice", 0 at start; 4 is the
 // keyboard), one instance for the process. Main thread only.
 #include "app/input/SettingsStream.h"
+#include "savesystem/stream/Serializable.h"
 #include "kiv/core/Types.h"
 
 class InputDeviceBinding {
@@ -26,7 +27,7 @@ class InputDeviceBinding {
   KIV::int32 m_iPrevDevice = 0;
 };
 
-class CZL_InputDeviceSwitcher : public ISettingsSerializable, public InputDeviceBinding {
+class CZL_InputDeviceSwitcher : public SaveSystem::Serializable, public InputDeviceBinding {
  public:
   static CZL_InputDeviceSwitcher* GetInstance();
 

@@ -1,0 +1,166 @@
+#include "savesystem/layer/SaveSystemLayer.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/core/LogContext.h"
+#include "savesystem/binders/BinderRegistry.h"
+#include "savesystem/layer/ConfigReaders.h"
+#include "savesystem/layer/SaveState.h"
+#include "savesystem/layer/SaveSystemCore.h"
+#include "db/XmlColumns.h"
+#include "genericlib/TextHelpers.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace SaveSystem {
+
+namespace {
+
+const KIV::LogContext& SaveLog() {
+  static const KIV::LogContext s_log("/SaveSystem");
+  return s_log;
+}
+
+const PlatformProperties* g_pPlatformProperties = nullptr;
+
+constexpr int kMaxLayerPath = 255;
+
+}  // namespace
+
+const PlatformProperties* GetPlatformProperties() { return g_pPlatformProperties; }
+
+SaveSystemLayer::SaveSystemLayer() {
+  m_pState = MemNew<SaveState>();
+  m_pCore = MemNew<SaveSystemCore>();
+  m_pFlowRunner = MemNew<FlowRunner>();
+  m_pBinderRegistry = MemNew<BinderRegistry>();
+  TemplateBinderFactory::GetInstance();
+}
+
+SaveSystemLayer::~SaveSystemLayer() {
+  if (m_pCore != nullptr && g_pPlatformProperties == &m_pCore->GetPlatformProperties()) g_pPlatformProperties = nullptr;
+  MemDeleteTagged(m_pState, 0, "", 0, "");
+  // The binders go before the core whose packages they name.
+  MemDeleteTagged(m_pBinderRegistry, 0, "", 0, "");
+  MemDeleteTagged(m_pCore, 0, "", 0, "");
+  MemDeleteTagged(m_pFlowRunner, 0, "", 0, "");
+}
+
+void SaveSystemLayer::SetSavePath(const char* folder) {
+  if (m_pCore != nullptr) m_pCore->SetSaveRoot(folder);
+}
+
+void SaveSystemLayer::Init(int platform) {
+  if (platform != 0) m_iPlatform = platform;
+  if (m_pCore == nullptr || m_pFlowRunner == nullptr || m_pBinderRegistry == nullptr) return;
+  g_pPlatformProperties = &m_pCore->GetPlatformProperties();
+  m_pFlowRunner->SetReady(true);
+  m_pBinderRegistry->SetCore(m_pCore);
+  m_pBinderRegistry->Reserve(32);
+}
+
+bool SaveSystemLayer::Load(const char* path) {
+  if (m_pCore == nullptr || m_pFlowRunner == nullptr || m_pBinderRegistry == nullptr) return false;
+  const bool opened = ReadConfigFile(path, [this](CZL_XmlElement* root) {
+    for (CZL_XmlElement* child = DB::FirstChildElement(root); child != nullptr; child = DB::NextChildElement(child)) {
+      char file[kMaxLayerPath + 1] = {};
+      if (const char16_t* text = ElementText(child)) WStrToMultiByte(text, file, sizeof(file));
+      if (DB::TagIsNoCase(child, u"CoreFile")) {
+        if (!ReadConfigFile(file, [this](CZL_XmlElement* core) { ReadCoreFile(*m_pCore, core); })) {
+          SaveLog().Warning("the core file \"%s\" cannot be read", file);
+        }
+      } else if (DB::TagIsNoCase(child, u"FlowsFile")) {
+        ReadConfigFile(file, [this](CZL_XmlElement* flows) { ReadFlowsFile(*m_pFlowRunner, flows); });
+      } else if (DB::TagIsNoCase(child, u"BindersFile")) {
+        ReadConfigFile(file, [this](CZL_XmlElement* binders) { ReadBindersFile(*m_pBinderRegistry, *m_pCore, binders); });
+      }
+    }
+  });
+  if (!opened) {
+    SaveLog().Error("the save system's layer file \"%s\" cannot be read", path != nullptr ? path : "");
+    return false;
+  }
+  m_pBinderRegistry->CreatePackageMaps();
+  return true;
+}
+
+bool SaveSystemLayer::PrepareState() {
+  if (m_pState == nullptr || m_pCore == nullptr) return true;
+  for (const auto& package : m_pCore->GetPackages()) {
+    m_pState->m_KnownPackages.InsertOrAssign(package.key, true);
+    m_pState->m_Selections.InsertOrAssign(package.key, PackageSelection{});
+  }
+  return true;
+}
+
+bool SaveSystemLayer::IsAutosaveEnabled() const { return m_pState != nullptr && m_pState->m_bAutosaveEnabled; }
+
+void SaveSystemLayer::SetAutosaveEnabled(bool enable, bool force) {
+  if (m_pState == nullptr) return;
+  if (enable) {
+    m_pState->m_bAutosaveEnabled = true;
+  } else if (force || IsAutosaveDisabledOnError()) {
+    m_pState->m_bAutosaveEnabled = false;
+  }
+}
+
+bool SaveSystemLayer::IsAutosaveDisabledOnError() const {
+  return m_pCore != nullptr && m_pCore->GetPlatformProperties().m_bDisableAutosaveOnError;
+}
+
+int SaveSystemLayer::GetPackageCount() const { return m_pCore != nullptr ? m_pCore->GetPackages().Count() : 0; }
+
+const PackageDescriptor* SaveSystemLayer::GetPackageDescriptor(int index) const {
+  if (index < 0 || index >= GetPackageCount()) return nullptr;
+  return m_pCore->GetPackages()[index].value;
+}
+
+int SaveSystemLayer::GetGroupCount(const CObjectId& packageId) const {
+  return m_pBinderRegistry != nullptr ? m_pBinderRegistry->GetGroupCount(packageId) : 0;
+}
+
+const BinderGroup* SaveSystemLayer::GetGroup(int index, const CObjectId& packageId) const {
+  return m_pBinderRegistry != nullptr ? m_pBinderRegistry->GetGroup(packageId, index) : nullptr;
+}
+
+bool SaveSystemLayer::MakeInstanceName(char* out, int outSize, const CObjectId& packageId, const char* suffix) const {
+  if (out == nullptr || outSize <= 0) return false;
+  out[0] = '\0';
+  const PackageDescriptor* package = m_pCore != nullptr ? m_pCore->FindPackage(packageId) : nullptr;
+  if (package == nullptr) return false;
+  if (suffix != nullptr) {
+    if (!package->m_bIsMultiInstance || suffix[0] == '\0') return false;
+    std::snprintf(out, static_cast<size_t>(outSize), "%s%s", package->m_szName, suffix);
+  } else {
+    std::snprintf(out, static_cast<size_t>(outSize), "%s", package->m_szName);
+  }
+  for (const char* c = out; *c != '\0'; ++c) {
+    if (!std::isalnum(static_cast<unsigned char>(*c)) && *c != '-' && *c != '_') return false;
+  }
+  return true;
+}
+
+void SaveSystemLayer::SetPackageNecessary(const CObjectId& packageId, bool necessary) {
+  PackageDescriptor* package = m_pCore != nullptr ? m_pCore->FindPackage(packageId) : nullptr;
+  if (package != nullptr) package->m_bIsNecessary = necessary;
+}
+
+bool SaveSystemLayer::RegisterBinder(const CObjectId& packageId, const CObjectId& elementId, BaseTargetBinder* binder) {
+  return m_pBinderRegistry != nullptr && m_pBinderRegistry->Register(packageId, elementId, binder);
+}
+
+BaseTargetBinder* SaveSystemLayer::GetBinder(const CObjectId& packageId, const CObjectId& elementId) const {
+  return m_pBinderRegistry != nullptr ? m_pBinderRegistry->Find(packageId, elementId) : nullptr;
+}
+
+void SaveSystemLayer::UnregisterBinder(BaseTargetBinder* binder) {
+  if (m_pBinderRegistry != nullptr) m_pBinderRegistry->Unregister(binder);
+}
+
+SerializerRegistry* SaveSystemLayer::GetSerializerRegistry() const {
+  return m_pCore != nullptr ? &m_pCore->GetSerializerRegistry() : nullptr;
+}
+
+}  // namespace SaveSystem

@@ -1,0 +1,84 @@
+#pragma once
+// SaveSystem::SaveSystemLayer: the one object through which the game reaches the save system. It
+// owns the save state, the core, the flow runner and the binder registry and reads their
+// configuration at start-up:
+//   GetInstance; SetDialogManager; SetSavePath(application-data folder); Init(0);
+//   Load("Data/Saves/SaveSystemLayer.xml"); PrepareState.
+// Main thread only.
+#include "genericlib/CObjectId.h"
+#include "kiv/core/Singleton.h"
+#include "kiv/core/Types.h"
+
+class DialogManager;
+
+namespace SaveSystem {
+
+class BaseTargetBinder;
+class BinderRegistry;
+class FlowRunner;
+class IItemSelectionUI;
+class PackageDescriptor;
+class SaveState;
+class SaveSystemCore;
+class SerializerRegistry;
+struct BinderGroup;
+
+class SaveSystemLayer : public KIV::TSingleton<SaveSystemLayer> {
+ public:
+  static constexpr const char* kLayerFile = "Data/Saves/SaveSystemLayer.xml";
+
+  SaveSystemLayer();
+  virtual ~SaveSystemLayer();
+  SaveSystemLayer(const SaveSystemLayer&) = delete;
+  SaveSystemLayer& operator=(const SaveSystemLayer&) = delete;
+
+  void SetDialogManager(DialogManager* manager) { m_pDialogManager = manager; }
+  DialogManager* GetDialogManager() const { return m_pDialogManager; }
+  void SetItemSelectionUI(IItemSelectionUI* ui) { m_pItemSelectionUI = ui; }
+  IItemSelectionUI* GetItemSelectionUI() const { return m_pItemSelectionUI; }
+
+  // The device's root becomes the folder followed by "\Saves\".
+  void SetSavePath(const char* folder);
+  void Init(int platform);
+  // Reads the layer file and the files it names; false only when the layer file cannot be opened.
+  bool Load(const char* path);
+  bool PrepareState();
+
+  bool IsAutosaveEnabled() const;
+  void SetAutosaveEnabled(bool enable, bool force);
+  bool IsAutosaveDisabledOnError() const;
+
+  int GetPackageCount() const;
+  const PackageDescriptor* GetPackageDescriptor(int index) const;
+  int GetGroupCount(const CObjectId& packageId) const;
+  const BinderGroup* GetGroup(int index, const CObjectId& packageId) const;
+  // Package name followed by the suffix (multi-instance packages only); true when the name is made
+  // of letters, digits, '-' and '_'. out has room for outSize bytes.
+  bool MakeInstanceName(char* out, int outSize, const CObjectId& packageId, const char* suffix) const;
+  void SetPackageNecessary(const CObjectId& packageId, bool necessary);
+
+  bool RegisterBinder(const CObjectId& packageId, const CObjectId& elementId, BaseTargetBinder* binder);
+  BaseTargetBinder* GetBinder(const CObjectId& packageId, const CObjectId& elementId) const;
+  void UnregisterBinder(BaseTargetBinder* binder);
+
+  SerializerRegistry* GetSerializerRegistry() const;
+  SaveState* GetState() const { return m_pState; }
+  SaveSystemCore* GetCore() const { return m_pCore; }
+  FlowRunner* GetFlowRunner() const { return m_pFlowRunner; }
+  BinderRegistry* GetBinderRegistry() const { return m_pBinderRegistry; }
+  int GetPlatform() const { return m_iPlatform; }
+
+ private:
+  DialogManager* m_pDialogManager = nullptr;
+  IItemSelectionUI* m_pItemSelectionUI = nullptr;
+  SaveState* m_pState = nullptr;
+  FlowRunner* m_pFlowRunner = nullptr;
+  BinderRegistry* m_pBinderRegistry = nullptr;
+  SaveSystemCore* m_pCore = nullptr;
+  int m_iPlatform = 0;
+};
+
+// The platform properties of the layer's core (null before Init).
+const struct PlatformProperties* GetPlatformProperties();
+
+}  // namespace SaveSystem
