@@ -2,38 +2,14 @@
 // read into every table (the root's children as records, and the root's first child as a named
 // element) under two packages, then looked up and one package dropped. Nothing may crash, hang or
 // read out of bounds, whatever the records hold.
-#include <libxml/parser.h>
-
 #include <cstddef>
 #include <cstdint>
 
 #include "db/DataBaseMng.h"
 #include "db/Tables.h"
-#include "genericlib/MemoryHelpers.h"
-#include "xmllib/ZL_XmlDoc.h"
+#include "db/fuzz/DbFuzzDocument.h"
 
 namespace {
-
-// The document of the bytes: the first byte chooses text (even) or image (odd).
-CZL_XmlDoc* DbFuzzDocument(const uint8_t* data, size_t size) {
-  if (size == 0) return nullptr;
-  const bool image = (data[0] & 1) != 0;
-  ++data;
-  --size;
-  if (image) {
-    CZL_XmlDoc* doc = CZL_XmlMng::GetInstance()->OpenDocument("fuzz.xml", true);
-    if (doc != nullptr && doc->LoadBinaryImage(data, static_cast<int>(size)) && doc->GetRoot() != nullptr) return doc;
-    CZL_XmlMng::GetInstance()->Close(doc);
-    return nullptr;
-  }
-  xmlDocPtr parsed = xmlReadMemory(reinterpret_cast<const char*>(data), static_cast<int>(size), "fuzz.xml", nullptr,
-                                   XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  if (parsed == nullptr) return nullptr;
-  CZL_XmlDoc* doc = MemNew<CZL_XmlDoc>("fuzz.xml", parsed, true);
-  if (doc != nullptr && doc->GetRoot() != nullptr) return doc;
-  CZL_XmlMng::GetInstance()->Close(doc);
-  return nullptr;
-}
 
 void DbFuzzTables(CZL_XmlElement* root) {
   DB::DataBaseMng database;
