@@ -1,6 +1,7 @@
 #include "db/RaceLookups.h"
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 #include "db/DBLookups.h"
@@ -78,6 +79,16 @@ const CObjectId& GetWeekendTrackId(const CObjectId& weekendKey) {
   return weekend != nullptr ? weekend->m_Track : NullId();
 }
 
+const Track* FindWeekendTrack(const CObjectId& weekendKey) {
+  const Weekend* weekend = FindWeekend(weekendKey);
+  return weekend != nullptr ? FindTrack(weekend->m_Track) : nullptr;
+}
+
+const Nation* FindWeekendNation(const CObjectId& weekendKey) {
+  const Track* track = FindWeekendTrack(weekendKey);
+  return track != nullptr ? FindNation(track->m_Nation) : nullptr;
+}
+
 void CollectWeekendWeatherConditions(const CObjectId& weekendKey, KIV::CGrowableArray<CObjectId>& out) {
   out.Clear();
   const Weekend* weekend = FindWeekend(weekendKey);
@@ -128,6 +139,17 @@ const Track* FindTrackByNumber(KIV::uint32 number) {
 const GameMode* FindGameMode(const CObjectId& key) { return Find(&DataBaseMng::m_pGameModeList, key); }
 const GameMode* FindGameModeByNumber(KIV::uint32 number) { return FindByNumber(&DataBaseMng::m_pGameModeList, number); }
 
+const GameMode* FindOnlineGameModeByCode(KIV::int32 code) {
+  static const CObjectId championship("Online_Championship");
+  static const CObjectId season("Online_Season");
+  static const CObjectId quickRace("Online_QuickRace");
+  return FindGameMode(code == 102 ? championship : code == 103 ? season : quickRace);
+}
+
+void GetGameModeText(const CObjectId& gameModeKey, TextLib::TextEntry& out) {
+  if (const GameMode* mode = FindGameMode(gameModeKey)) out = mode->m_Name;
+}
+
 int CountCategoryRostersOfGameMode(const CObjectId& gameModeKey) {
   const GameModeCategoryRosterList* table = TableOf(&DataBaseMng::m_pGameModeCategoryRosterList);
   if (table == nullptr) return 0;
@@ -143,6 +165,28 @@ const OptionWeekendSessionSet* FindOptionWeekendSessionSet(const CObjectId& key)
 }
 
 const WeekendSession* FindWeekendSession(const CObjectId& key) { return Find(&DataBaseMng::m_pWeekendSessionList, key); }
+const WeekendSession* FindWeekendSessionByNumber(KIV::uint32 number) {
+  return FindByNumber(&DataBaseMng::m_pWeekendSessionList, number);
+}
+
+TextLib::TextEntry GetWeekendSessionName(const CObjectId& sessionKey, const CObjectId& sessionSetKey) {
+  static const CObjectId singleRace("SESSION_SET_SINGLE_RACE");
+  TextLib::TextEntry name;
+  const WeekendSession* session = FindWeekendSession(sessionKey);
+  if (session == nullptr) {
+    name.SetKey(CObjectId("EMPTY_STRING"), 0);
+  } else if (sessionSetKey == singleRace) {
+    name.SetKey(CObjectId("SESSION_RACE"), 0);
+  } else {
+    name = session->m_Name;
+  }
+  return name;
+}
+
+const char* GetExitToRaceTransition(const CObjectId& sessionKey) {
+  const WeekendSession* session = FindWeekendSession(sessionKey);
+  return session != nullptr ? session->m_ExitToRaceTransition.c_str() : nullptr;
+}
 
 const CObjectId& GetWeekendSessionId(const CObjectId& sessionKey) {
   const WeekendSession* session = FindWeekendSession(sessionKey);
@@ -202,6 +246,8 @@ const CObjectId& GetWeatherConditionLinkedId(const CObjectId& conditionKey) {
 }
 
 const WindDirection* FindWindDirection(const CObjectId& key) { return Find(&DataBaseMng::m_pWindDirectionList, key); }
+const WindDirection* GetWindDirectionAt(KIV::uint32 index) { return At(&DataBaseMng::m_pWindDirectionList, index); }
+int GetWindDirectionCount() { return Count(&DataBaseMng::m_pWindDirectionList); }
 
 const RosterForRaceMembersByCategory* FindRosterForRaceMembersByCategory(const CObjectId& categoryKey) {
   return Find(&DataBaseMng::m_pRosterForRaceMembersByCategoryList, categoryKey);
@@ -247,7 +293,20 @@ const DefaultRaceOptionsContext* FindDefaultRaceOptionsContext(const CObjectId& 
   return Find(&DataBaseMng::m_pDefaultOptions, contextKey);
 }
 
+const DefaultVideoOptions* GetDefaultVideoOptions() {
+  const DefaultRaceOptionsContextList* options = GetDefaultOptions();
+  return options != nullptr ? &options->m_Video : nullptr;
+}
+const ValueRange* GetDefaultGammaOptions() {
+  const DefaultRaceOptionsContextList* options = GetDefaultOptions();
+  return options != nullptr ? &options->m_Gamma : nullptr;
+}
+
 const StaticValues* GetStaticValues() { return TableOf(&DataBaseMng::m_pStaticValues); }
+float GetMaxDamageTimeInSec() {
+  const StaticValues* values = GetStaticValues();
+  return values != nullptr ? values->m_MaxDamageTimeInSec : 0.0f;
+}
 
 namespace {
 KIV::uint32 StaticValue(KIV::int32 StaticValues::*member) {
@@ -289,18 +348,134 @@ const VehiclesConstructor* FindVehicleConstructorOfVehicle(const CObjectId& vehi
 }
 
 const SimulationLevel* FindSimulationLevel(const CObjectId& key) { return Find(&DataBaseMng::m_pSimulationLevelList, key); }
+const SimulationLevel* GetSimulationLevelAt(KIV::uint32 index) { return At(&DataBaseMng::m_pSimulationLevelList, index); }
+int GetSimulationLevelCount() { return Count(&DataBaseMng::m_pSimulationLevelList); }
 int GetSimulationLevelIndex(const CObjectId& key) { return IndexOf(&DataBaseMng::m_pSimulationLevelList, key); }
+const SimulationLevel* FindSimulationLevelByNumber(KIV::uint32 number) {
+  return FindByNumber(&DataBaseMng::m_pSimulationLevelList, number);
+}
 const RiderOptionsPreset* FindRiderOptionsPreset(const CObjectId& simulationLevelKey) {
   return Find(&DataBaseMng::m_pRiderOptionsPresetList, simulationLevelKey);
+}
+const RiderOptionsPreset* GetRiderOptionsPresetAt(KIV::uint32 index) {
+  return At(&DataBaseMng::m_pRiderOptionsPresetList, index);
+}
+int GetRiderOptionsPresetCount() { return Count(&DataBaseMng::m_pRiderOptionsPresetList); }
+const SwitchPreset* FindIdealTrajectoryPreset(const CObjectId& key) {
+  return Find(&DataBaseMng::m_pIdealTrajectoryPresetList, key);
+}
+const SwitchPreset* FindTechnicalProblemPreset(const CObjectId& key) {
+  return Find(&DataBaseMng::m_pTechnicalProblemPresetList, key);
+}
+const NamedDescribed* FindVehicleSettingProperty(const CObjectId& key) {
+  return Find(&DataBaseMng::m_pVehicleSettingPropertyList, key);
+}
+const PlayerTitleToReputation* GetPlayerTitleToReputationAt(KIV::uint32 index) {
+  return At(&DataBaseMng::m_pPlayerTitleToReputationList, index);
+}
+int GetPlayerTitleToReputationCount() { return Count(&DataBaseMng::m_pPlayerTitleToReputationList); }
+const UnlockableType* FindUnlockableType(const CObjectId& key) { return Find(&DataBaseMng::m_pUnlockableTypeList, key); }
+const UnlockableType* GetUnlockableTypeAt(KIV::uint32 index) { return At(&DataBaseMng::m_pUnlockableTypeList, index); }
+int GetUnlockableTypeCount() { return Count(&DataBaseMng::m_pUnlockableTypeList); }
+
+const NamedDescribed* FindOLLobbyMode(const CObjectId& key) { return Find(&DataBaseMng::m_pOLLobbyModeList, key); }
+const NamedDescribed* GetOLLobbyModeAt(KIV::uint32 index) { return At(&DataBaseMng::m_pOLLobbyModeList, index); }
+const NamedDescribed* FindOLLobbyModeByNumber(KIV::uint32 number) {
+  return FindByNumber(&DataBaseMng::m_pOLLobbyModeList, number);
+}
+const NamedDescribed* FindOLStageSelectionPolicy(const CObjectId& key) {
+  return Find(&DataBaseMng::m_pOLStageSelectionPolicyList, key);
+}
+const NamedDescribed* GetOLStageSelectionPolicyAt(KIV::uint32 index) {
+  return At(&DataBaseMng::m_pOLStageSelectionPolicyList, index);
+}
+const NamedDescribed* FindOLStageSelectionPolicyByNumber(KIV::uint32 number) {
+  return FindByNumber(&DataBaseMng::m_pOLStageSelectionPolicyList, number);
+}
+const OLMatchParamsConfigOptionType* FindOLMatchParamsConfigOptionType(const CObjectId& key) {
+  return Find(&DataBaseMng::m_pOLMatchParamsConfigOptionTypeList, key);
+}
+const OLMatchParamsConfigOptionType* GetOLMatchParamsConfigOptionTypeAt(KIV::uint32 index) {
+  return At(&DataBaseMng::m_pOLMatchParamsConfigOptionTypeList, index);
+}
+int GetOLMatchParamsConfigOptionTypeCount() { return Count(&DataBaseMng::m_pOLMatchParamsConfigOptionTypeList); }
+int GetOLMatchParamsConfigOptionTypeIndex(const CObjectId& key) {
+  return IndexOf(&DataBaseMng::m_pOLMatchParamsConfigOptionTypeList, key);
+}
+
+const OLLeaderboardBinding* FindOLLeaderboardBinding(const CObjectId& trackKey, const CObjectId& categoryKey) {
+  const OLLeaderboardBindingList* table = TableOf(&DataBaseMng::m_pOLLeaderboardBindingList);
+  const int count = table != nullptr ? table->CountRecords() : 0;
+  for (int i = 0; i < count; ++i) {
+    const OLLeaderboardBinding* binding = table->GetAt(static_cast<KIV::uint32>(i));
+    if (binding->m_Track == trackKey && binding->m_Category == categoryKey) return binding;
+  }
+  return nullptr;
 }
 const SprintSeasonDivision* GetSprintSeasonDivisionAt(KIV::uint32 index) {
   return At(&DataBaseMng::m_pSprintSeasonDivisionList, index);
 }
 int GetSprintSeasonDivisionCount() { return Count(&DataBaseMng::m_pSprintSeasonDivisionList); }
 
+namespace {
+IDefaultGlobalVehicleSettingsModule* g_pGlobalVehicleSettings = nullptr;
+}  // namespace
+
 }  // namespace DB
 
+void SetGlobalVehicleSettings(IDefaultGlobalVehicleSettingsModule* module) { DB::g_pGlobalVehicleSettings = module; }
+void ClearGlobalVehicleSettings() { DB::g_pGlobalVehicleSettings = nullptr; }
+IDefaultGlobalVehicleSettingsModule* GetGlobalVehicleSettings() { return DB::g_pGlobalVehicleSettings; }
+
 namespace GameData {
+
+namespace {
+const CObjectId& PlayerIdAt(int index) {
+  static const CObjectId ids[] = {CObjectId("Player0"), CObjectId("Player1"), CObjectId("Player2"),
+                                  CObjectId("Player3"), CObjectId()};
+  return ids[index >= 0 && index < 4 ? index : 4];
+}
+}  // namespace
+
+const CObjectId& GetPlayerId(int playerIndex) { return PlayerIdAt(playerIndex); }
+
+int GetPlayerIndex(const CObjectId& id) {
+  for (int i = 0; i < 4; ++i) {
+    if (PlayerIdAt(i) == id) return i;
+  }
+  return -1;
+}
+
+bool IsCustomPilotId(const CObjectId& id) {
+  // "CUSTOM_PILOT", then the eleven remote riders.
+  static const KIV::CGrowableArray<CObjectId> s_ids = [] {
+    KIV::CGrowableArray<CObjectId> ids;
+    ids.PushBack(CObjectId("CUSTOM_PILOT"));
+    char name[32];
+    for (int i = 1; i <= 11; ++i) {
+      std::snprintf(name, sizeof name, "REMOTE_CUSTOM_PILOT%d", i);
+      ids.PushBack(CObjectId(name));
+    }
+    return ids;
+  }();
+  for (const CObjectId& custom : s_ids) {
+    if (custom == id) return true;
+  }
+  return false;
+}
+
+bool IsLocalPlayerOneOrTwo(const CObjectId& id) {
+  const int index = GetPlayerIndex(id);
+  return index == 0 || index == 1;
+}
+
+bool LessByPlayerOrder(const CObjectId& a, const CObjectId& b) {
+  const bool aPlayer = IsLocalPlayerOneOrTwo(a);
+  const bool bPlayer = IsLocalPlayerOneOrTwo(b);
+  if (aPlayer && bPlayer) return GetPlayerIndex(a) < GetPlayerIndex(b);
+  if (aPlayer != bPlayer) return aPlayer;
+  return static_cast<KIV::uint32>(DB::GetPilotIndex(a)) < static_cast<KIV::uint32>(DB::GetPilotIndex(b));
+}
 
 void CollectChampionshipTracks(KIV::CGrowableArray<CObjectId>& out, const CObjectId& championshipKey) {
   out.Clear();

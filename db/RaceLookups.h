@@ -7,13 +7,27 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 
+class IDefaultGlobalVehicleSettingsModule;
+
+namespace TextLib {
+class TextEntry;
+}
+
 namespace DB {
 
 struct Championship;
 struct DefaultRaceOptionsContext;
+struct DefaultVideoOptions;
 class DefaultRaceOptionsContextList;
 struct GameMode;
 struct IdealTrackTimes;
+struct NamedDescribed;
+struct OLLeaderboardBinding;
+struct OLMatchParamsConfigOptionType;
+struct PlayerTitleToReputation;
+struct SwitchPreset;
+struct UnlockableType;
+struct ValueRange;
 struct Nation;
 struct OptionWeekendSessionSet;
 struct PositionPoints;
@@ -46,6 +60,9 @@ const Weekend* FindWeekend(const CObjectId& key);
 const Weekend* GetWeekendAt(KIV::uint32 index);
 int GetWeekendCount();
 const CObjectId& GetWeekendTrackId(const CObjectId& weekendKey);
+const Track* FindWeekendTrack(const CObjectId& weekendKey);
+// The nation of the weekend's track.
+const Nation* FindWeekendNation(const CObjectId& weekendKey);
 // Clears out, then the weather-condition key of each weather configuration of the weekend.
 void CollectWeekendWeatherConditions(const CObjectId& weekendKey, KIV::CGrowableArray<CObjectId>& out);
 // The weather condition of the weekend's first configuration; null when the weekend has none or
@@ -67,10 +84,20 @@ const CObjectId& InvalidTrackId();
 
 const GameMode* FindGameMode(const CObjectId& key);
 const GameMode* FindGameModeByNumber(KIV::uint32 number);
+// "Online_Championship" for 102, "Online_Season" for 103, "Online_QuickRace" for any other code.
+const GameMode* FindOnlineGameModeByCode(KIV::int32 code);
+// Copies the game mode's name into out; out is left alone when there is no such game mode.
+void GetGameModeText(const CObjectId& gameModeKey, TextLib::TextEntry& out);
 int CountCategoryRostersOfGameMode(const CObjectId& gameModeKey);
 const OptionWeekendSessionSet* FindOptionWeekendSessionSet(const CObjectId& key);
 
 const WeekendSession* FindWeekendSession(const CObjectId& key);
+const WeekendSession* FindWeekendSessionByNumber(KIV::uint32 number);
+// "EMPTY_STRING" for an absent session; "SESSION_RACE" in the set "SESSION_SET_SINGLE_RACE";
+// otherwise the session's name.
+TextLib::TextEntry GetWeekendSessionName(const CObjectId& sessionKey, const CObjectId& sessionSetKey);
+// The session's exit-to-race transition, or null when there is no such session.
+const char* GetExitToRaceTransition(const CObjectId& sessionKey);
 // The session record's own key, or the null identifier when there is no such session.
 const CObjectId& GetWeekendSessionId(const CObjectId& sessionKey);
 bool IsARaceSession(const CObjectId& sessionKey);
@@ -91,6 +118,8 @@ const WeatherCondition* FindWeatherCondition(const CObjectId& key);
 // The condition's "TrackCondition_Key"; the null identifier when there is no such condition.
 const CObjectId& GetWeatherConditionLinkedId(const CObjectId& conditionKey);
 const WindDirection* FindWindDirection(const CObjectId& key);
+const WindDirection* GetWindDirectionAt(KIV::uint32 index);
+int GetWindDirectionCount();
 
 const RosterForRaceMembersByCategory* FindRosterForRaceMembersByCategory(const CObjectId& categoryKey);
 // The ideal times of the track (per category, "Dry" and "Wet" time lists), or null.
@@ -106,7 +135,10 @@ KIV::int32 GetChampionshipWeekendLaps(float factor, const CObjectId& categoryKey
 
 const DefaultRaceOptionsContextList* GetDefaultOptions();
 const DefaultRaceOptionsContext* FindDefaultRaceOptionsContext(const CObjectId& contextKey);
+const DefaultVideoOptions* GetDefaultVideoOptions();
+const ValueRange* GetDefaultGammaOptions();
 const StaticValues* GetStaticValues();
+float GetMaxDamageTimeInSec();
 KIV::uint32 GetAirTemperatureRandom();
 KIV::uint32 GetGroundTemperatureRandom();
 KIV::uint32 GetHumidityRandom();
@@ -128,14 +160,59 @@ const Vehicle* FindVehicle(const CObjectId& key);
 const Vehicle* FindVehicleByNumber(KIV::uint32 number);
 const VehiclesConstructor* FindVehicleConstructorOfVehicle(const CObjectId& vehicleKey);
 const SimulationLevel* FindSimulationLevel(const CObjectId& key);
+const SimulationLevel* GetSimulationLevelAt(KIV::uint32 index);
+int GetSimulationLevelCount();
 int GetSimulationLevelIndex(const CObjectId& key);
+const SimulationLevel* FindSimulationLevelByNumber(KIV::uint32 number);
 const RiderOptionsPreset* FindRiderOptionsPreset(const CObjectId& simulationLevelKey);
+const RiderOptionsPreset* GetRiderOptionsPresetAt(KIV::uint32 index);
+int GetRiderOptionsPresetCount();
+const SwitchPreset* FindIdealTrajectoryPreset(const CObjectId& key);
+const SwitchPreset* FindTechnicalProblemPreset(const CObjectId& key);
+const NamedDescribed* FindVehicleSettingProperty(const CObjectId& key);
+const PlayerTitleToReputation* GetPlayerTitleToReputationAt(KIV::uint32 index);
+int GetPlayerTitleToReputationCount();
+const UnlockableType* FindUnlockableType(const CObjectId& key);
+const UnlockableType* GetUnlockableTypeAt(KIV::uint32 index);
+int GetUnlockableTypeCount();
+
+const NamedDescribed* FindOLLobbyMode(const CObjectId& key);
+const NamedDescribed* GetOLLobbyModeAt(KIV::uint32 index);
+const NamedDescribed* FindOLLobbyModeByNumber(KIV::uint32 number);
+const NamedDescribed* FindOLStageSelectionPolicy(const CObjectId& key);
+const NamedDescribed* GetOLStageSelectionPolicyAt(KIV::uint32 index);
+const NamedDescribed* FindOLStageSelectionPolicyByNumber(KIV::uint32 number);
+const OLMatchParamsConfigOptionType* FindOLMatchParamsConfigOptionType(const CObjectId& key);
+const OLMatchParamsConfigOptionType* GetOLMatchParamsConfigOptionTypeAt(KIV::uint32 index);
+int GetOLMatchParamsConfigOptionTypeCount();
+int GetOLMatchParamsConfigOptionTypeIndex(const CObjectId& key);
+// The first binding whose track and category are the pair, in that order; null when none.
+const OLLeaderboardBinding* FindOLLeaderboardBinding(const CObjectId& trackKey, const CObjectId& categoryKey);
 const SprintSeasonDivision* GetSprintSeasonDivisionAt(KIV::uint32 index);
 int GetSprintSeasonDivisionCount();
 
 }  // namespace DB
 
+// The game's global vehicle-settings module, set by the default module while it exists.
+void SetGlobalVehicleSettings(IDefaultGlobalVehicleSettingsModule* module);
+void ClearGlobalVehicleSettings();
+IDefaultGlobalVehicleSettingsModule* GetGlobalVehicleSettings();
+
 namespace GameData {
+
+// The identifier of local player 0 to 3 ("Player0" ...), the null identifier for another index.
+const CObjectId& GetPlayerId(int playerIndex);
+// 0 to 3 for the local players' identifiers, -1 for any other.
+int GetPlayerIndex(const CObjectId& id);
+// "CUSTOM_PILOT" and "REMOTE_CUSTOM_PILOT1" to "REMOTE_CUSTOM_PILOT11".
+bool IsCustomPilotId(const CObjectId& id);
+bool IsLocalPlayerOneOrTwo(const CObjectId& id);
+template <class Record>
+bool IsRecordOfLocalPlayerOneOrTwo(const Record& record) {
+  return IsLocalPlayerOneOrTwo(record.GetId());
+}
+// Local players 0 and 1 first, by player index; then the riders by their index in the database.
+bool LessByPlayerOrder(const CObjectId& a, const CObjectId& b);
 
 // Clears out, then the track of each weekend of the championship in calendar order (weekends or
 // tracks that are unknown add nothing).

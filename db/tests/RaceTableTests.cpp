@@ -9,6 +9,7 @@
 #include "db/RaceLookups.h"
 #include "db/Tables.h"
 #include "db/XmlColumns.h"
+#include "genericlib/text/TextEntry.h"
 #include "db/tests/DbTestSupport.h"
 
 namespace db_race_tests {
@@ -127,7 +128,13 @@ class RaceDatabaseTest : public RaceTableTest {
       <WeekendConf Weekend_Key="WNONE" WeekendSessionCalendar="CAL"/>
       <WeekendConf Weekend_Key="WBIG" MaxLaps_Val="2000000000"/></Championship>
       <Championship Key="CH2"><WeekendConf Weekend_Key="W50"/><WeekendConf Weekend_Key="W2"/></Championship>)");
-    WriteTable("Data/DB/DB_Tracks.xml", R"(<Track Key="T1"/><Track Key="T2"/><Track Key="RANDOM_TRACK"/>)");
+    WriteTable("Data/DB/DB_Tracks.xml", R"(<Track Key="T1"><Nation_key>N1</Nation_key></Track><Track Key="T2"/><Track Key="RANDOM_TRACK"/>)");
+    WriteTable("Data/DB/DB_Nations.xml", R"(<Nation Key="N1"/>)");
+    WriteTable("Data/DB/DB_GameModes.xml", R"(<GameMode Key="Online_QuickRace"><UI_Name_Txt entry="GM_QR" row="0"/></GameMode>
+      <GameMode Key="Online_Championship"/><GameMode Key="Online_Season"/>)");
+    WriteTable("Data/DB/DB_OLLeaderboardBindings.xml", R"(<OLLeaderboardBinding Key="B1"><TrackId>T1</TrackId><CategoryId>MX</CategoryId></OLLeaderboardBinding>
+      <OLLeaderboardBinding Key="B2"><TrackId>MX</TrackId><CategoryId>T1</CategoryId></OLLeaderboardBinding>
+      <OLLeaderboardBinding Key="B3"><TrackId>T1</TrackId><CategoryId>MX</CategoryId></OLLeaderboardBinding>)");
     WriteTable("Data/DB/DB_Weekends.xml", R"(<Weekend Key="W10" Track_Key="T1">
         <WeekendWeatherConf>
           <WeatherConfigurations><WeatherConf WeatherCondition_Key="SUN" StartingProbabilityPerc_Val="60"/>
@@ -150,7 +157,8 @@ class RaceDatabaseTest : public RaceTableTest {
       </WeekendSessionsCalendar>)");
     WriteTable("Data/DB/DB_TimePeriod.xml", "<TimePeriod><Key>TP_AM</Key></TimePeriod><TimePeriod><Key>TP_PM</Key></TimePeriod>");
     WriteTable("Data/DB/DB_WeekendSessions.xml", R"(<WeekendSession Key="Race1" IsARaceSession_Val="yes">
-      <EventContainer_Key>Race1Container</EventContainer_Key><TimeOutSec_Val>600</TimeOutSec_Val></WeekendSession>)");
+      <EventContainer_Key>Race1Container</EventContainer_Key><TimeOutSec_Val>600</TimeOutSec_Val>
+      <UI_Name_Txt entry="RACE_ONE" row="0"/><ExitToRaceTransition_Val>RACE_SESSION</ExitToRaceTransition_Val></WeekendSession>)");
     WriteTable("Data/DB/DB_PositionPoints.xml", R"(<DefaultPoints>2</DefaultPoints><RetiredPoints>1</RetiredPoints>
       <Item Pos="1" Points="25"/><Item Pos="2" Points="20"/><Item Pos="1" Points="99"/>)");
     WriteTable("Data/DB/DB_StaticValues.xml", R"(<WeatherRandomValue><AirTemperatureRandom_Val>9</AirTemperatureRandom_Val></WeatherRandomValue>
@@ -338,6 +346,77 @@ TEST_F(RaceDatabaseTest, IdealTrackTimesByCategoryAndTrackCondition) {
   ASSERT_NE(other->GetDryTimes(), nullptr);
   EXPECT_EQ(other->GetDryTimes()->GetCount(), 0);
   EXPECT_EQ(other->GetDryTimes()->GetAt(0), nullptr);
+}
+
+TEST_F(RaceDatabaseTest, LookupsThatAnswerMoreThanARecord) {
+  EXPECT_EQ(DB::FindTrack(CObjectId("NO_TRACK")), nullptr);
+  EXPECT_EQ(DB::GetTrackIndex(CObjectId("NO_TRACK")), 0);
+  EXPECT_EQ(DB::GetTrackAt(static_cast<KIV::uint32>(DB::GetTrackCount())), nullptr);
+  EXPECT_EQ(DB::FindWeekendTrack(CObjectId("W10")), DB::FindTrack(CObjectId("T1")));
+  EXPECT_EQ(DB::FindWeekendNation(CObjectId("W10")), DB::FindNation(CObjectId("N1")));
+  EXPECT_EQ(DB::FindWeekendNation(CObjectId("W50")), nullptr) << "its track has no nation";
+  EXPECT_EQ(DB::FindWeekendTrack(CObjectId("WLOST")), nullptr);
+
+  const struct {
+    KIV::int32 code;
+    const char* mode;
+  } codes[] = {{102, "Online_Championship"}, {103, "Online_Season"}, {101, "Online_QuickRace"}, {0, "Online_QuickRace"}};
+  for (const auto& c : codes) {
+    ASSERT_NE(DB::FindOnlineGameModeByCode(c.code), nullptr) << c.code;
+    EXPECT_EQ(DB::FindOnlineGameModeByCode(c.code)->m_Key, CObjectId(c.mode)) << c.code;
+  }
+  TextLib::TextEntry text;
+  text.SetKey(CObjectId("KEPT"), 0);
+  DB::GetGameModeText(CObjectId("Nowhere"), text);
+  EXPECT_EQ(text.GetKey(), CObjectId("KEPT"));
+  DB::GetGameModeText(CObjectId("Online_QuickRace"), text);
+  EXPECT_EQ(text.GetKey(), CObjectId("GM_QR"));
+
+  const struct {
+    const char* session;
+    const char* set;
+    const char* text;
+  } names[] = {{"Race1", "SESSION_SET_WEEKEND", "RACE_ONE"},
+               {"Race1", "SESSION_SET_SINGLE_RACE", "SESSION_RACE"},
+               {"Race9", "SESSION_SET_SINGLE_RACE", "EMPTY_STRING"},
+               {"Race9", "SESSION_SET_WEEKEND", "EMPTY_STRING"}};
+  for (const auto& n : names) {
+    EXPECT_EQ(DB::GetWeekendSessionName(CObjectId(n.session), CObjectId(n.set)).GetKey(), CObjectId(n.text))
+        << n.session << " " << n.set;
+  }
+  EXPECT_STREQ(DB::GetExitToRaceTransition(CObjectId("Race1")), "RACE_SESSION");
+  EXPECT_EQ(DB::GetExitToRaceTransition(CObjectId("Race9")), nullptr);
+  EXPECT_EQ(DB::FindWeekendSessionByNumber(CObjectId("Race1").GetHash()), DB::FindWeekendSession(CObjectId("Race1")));
+
+  // The pair is matched in its order; the first binding wins.
+  ASSERT_NE(DB::FindOLLeaderboardBinding(CObjectId("T1"), CObjectId("MX")), nullptr);
+  EXPECT_EQ(DB::FindOLLeaderboardBinding(CObjectId("T1"), CObjectId("MX"))->m_Key, CObjectId("B1"));
+  EXPECT_EQ(DB::FindOLLeaderboardBinding(CObjectId("MX"), CObjectId("T1"))->m_Key, CObjectId("B2"));
+  EXPECT_EQ(DB::FindOLLeaderboardBinding(CObjectId("T2"), CObjectId("MX")), nullptr);
+}
+
+TEST(PlayerIdentifierTest, PlayersCustomRidersAndTheirOrder) {
+  EXPECT_EQ(GameData::GetPlayerId(2), CObjectId("Player2"));
+  EXPECT_EQ(GameData::GetPlayerId(4), CObjectId());
+  EXPECT_EQ(GameData::GetPlayerId(-1), CObjectId());
+  EXPECT_EQ(GameData::GetPlayerIndex(CObjectId("Player2")), 2);
+  EXPECT_EQ(GameData::GetPlayerIndex(CObjectId("PIL_01")), -1);
+  EXPECT_TRUE(GameData::IsLocalPlayerOneOrTwo(CObjectId("Player1")));
+  EXPECT_FALSE(GameData::IsLocalPlayerOneOrTwo(CObjectId("Player2")));
+  for (const char* custom : {"CUSTOM_PILOT", "REMOTE_CUSTOM_PILOT1", "REMOTE_CUSTOM_PILOT11"}) {
+    EXPECT_TRUE(GameData::IsCustomPilotId(CObjectId(custom))) << custom;
+  }
+  for (const char* other : {"REMOTE_CUSTOM_PILOT12", "REMOTE_CUSTOM_PILOT0", "Player0"}) {
+    EXPECT_FALSE(GameData::IsCustomPilotId(CObjectId(other))) << other;
+  }
+  // Without a database every rider has index 0: riders never come before each other.
+  const CObjectId p0("Player0"), p1("Player1"), rider("PIL_01"), other("PIL_02");
+  EXPECT_TRUE(GameData::LessByPlayerOrder(p0, p1));
+  EXPECT_FALSE(GameData::LessByPlayerOrder(p1, p0));
+  EXPECT_TRUE(GameData::LessByPlayerOrder(p1, rider));
+  EXPECT_FALSE(GameData::LessByPlayerOrder(rider, p0));
+  EXPECT_FALSE(GameData::LessByPlayerOrder(rider, other));
+  EXPECT_FALSE(GameData::LessByPlayerOrder(p0, p0));
 }
 
 TEST_F(RaceTableTest, MissingFilesLeaveTheDefaultsAndLookupsAnswerEmpty) {
