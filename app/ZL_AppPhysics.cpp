@@ -2,6 +2,7 @@
 #include "app/ZL_App.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
+#include "physics/bullet/BulletWorld.h"
 #include "physics/data/CollisionCategoryTable.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/data/WorldFactory.h"
@@ -24,10 +25,12 @@ constexpr const char* kMaterialGroupFiles[] = {
 }  // namespace
 
 void CZL_App::InitPhysics() {
-  // The physics memory pool and the world builder come first here once the physics world exists.
-  // Missing data is reported by the readers; the start goes on without it.
+  // The rigid-body library's pool and the world builder come first. Missing data is reported by the
+  // readers; the start goes on without it.
+  Physics::InitBulletMemoryPool(0x400000);
   Physics::WorldFactory* factory = Physics::WorldFactory::GetInstance();
   if (factory != nullptr) {
+    factory->SetBuilder(new Physics::BulletWorld::Builder);
     factory->SetCollisionAlgorithmPoolSize(1000);
     factory->SetPersistentManifoldPoolSize(1000);
     factory->SetReproducible(GetEngine() != nullptr && GetEngine()->GetClockMode() == KIV::EClockMode::FixedStep);

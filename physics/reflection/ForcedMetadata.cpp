@@ -1,6 +1,7 @@
 // Start-up objects: the reflected classes of the vehicle model are built before main, so every class
 // of a family is registered under its root before the first tuning file is read.
 #include "kiv/meta/Class.h"
+#include "physics/bullet/BulletRagdoll.h"
 #include "physics/data/CollisionShapeProperties.h"
 #include "physics/data/ConstraintProperties.h"
 #include "physics/data/DetachablePartProperties.h"
@@ -80,3 +81,10 @@ KIV::Metadata::Class* g_pTyreTerrainSpecificPropertiesMetadata =
 KIV::Metadata::Class* g_pTyrePropertiesMetadata = Physics::TyreProperties::GetMetadata();
 KIV::Metadata::Class* g_pTyresCatalogMetadata = Physics::TyresCatalog::GetMetadata();
 KIV::Metadata::Class* g_pTyresCatalogCollectionMetadata = Physics::TyresCatalogCollection::GetMetadata();
+KIV::Metadata::Class* g_pBtRagdollConfigMetadata = btRagdollConfig::GetMetadata();
+KIV::Metadata::Class* g_pRigidBodyDataMetadata = RigidBodyData::GetMetadata();
+KIV::Metadata::Class* g_pShapeDataMetadata = ShapeData::GetMetadata();
+KIV::Metadata::Class* g_pCapusleXShapeDataMetadata = CapusleXShapeData::GetMetadata();
+KIV::Metadata::Class* g_pJointDataMetadata = JointData::GetMetadata();
+KIV::Metadata::Class* g_pHingeJointDataMetadata = HingeJointData::GetMetadata();
+KIV::Metadata::Class* g_pConeJointDataMetadata = ConeJointData::GetMetadata();

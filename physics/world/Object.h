@@ -12,11 +12,23 @@
 namespace CollisionLib {
 struct Material;
 }
+class CIReference;
 
 namespace Physics {
 
+class CollisionShape;
 class ObjectProperties;
 struct CollisionInfo;
+
+// A scaled instance of a shape (a collidable object placed at a size): the axis flags choose the
+// long axis of capsules (0x200 x, 0x400 y, 0x10 z) and cylinders (0x20 x, 0x80 y, 0x100 z).
+struct ScaledShapeInstance {
+  uint32_t axisFlags = 0;
+  CollisionShape* unscaledShape = nullptr;
+  CollisionShape* instanceShape = nullptr;
+  KIV::GVector3 scale{1.0f, 1.0f, 1.0f};
+  KIV::GVector3 size{1.0f, 1.0f, 1.0f};
+};
 
 class Object {
  public:
@@ -67,6 +79,7 @@ class Object {
   virtual void PushForces() {}
   virtual void Activate() {}
   virtual void Reset() {}
+  virtual void SetScale(const ScaledShapeInstance&) {}
   virtual void SetFilterGroup(uint16_t) {}
   virtual void SetFilterMask(uint16_t) {}
   virtual uint16_t GetFilterGroup() const { return 0; }
@@ -86,6 +99,8 @@ class Object {
 
   const CObjectId& GetId() const { return m_id; }
   void SetId(const CObjectId& id) { m_id = id; }
+  // The rigid-body state another integrator keeps (the vehicle's), or null.
+  CIReference* GetRigidBodyState() const { return m_state; }
   // Tells every collision observer of the object, in subscription order.
   void NotifyObservers(const CollisionInfo& collision);
 
@@ -94,6 +109,7 @@ class Object {
   uint32_t m_shapeType = 0;
   uint32_t m_collisionGroupType = 0;
   uint64_t m_behaviourMask = 0;
+  CIReference* m_state = nullptr;  // not owned
 
  private:
   PublisherHelper<VehicleCollisionsObserver> m_observers;

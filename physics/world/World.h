@@ -15,6 +15,7 @@ namespace CollisionLib {
 class Terrain;
 }
 
+class btTypedConstraint;
 class CIReference;  // the vehicle model's rigid-body state (global, as the vehicle code declares it)
 
 namespace Physics {
@@ -27,10 +28,25 @@ class Terrain;
 class TyresCatalogCollection;
 struct MaterialPhysicsProperties;
 
-// A constraint between two objects of a world (made by CreateConstraint, owned by the caller).
+// A constraint between two objects of a world (made by CreateConstraint, owned by the caller). The
+// rigid-body world's kinds hold the library constraint (owned, deleted by the kind).
 class Constraint {
  public:
+  Constraint() = default;
+  Constraint(const Constraint&) = delete;
+  Constraint& operator=(const Constraint&) = delete;
   virtual ~Constraint() = default;
+  virtual float GetAngle() const { return 0.0f; }
+  virtual int GetLimitSide() const { return 0; }
+  virtual float GetMotorTargetVelocity() const { return 0.0f; }
+  virtual float GetMaxMotorImpulse() const { return 0.0f; }
+  virtual void SetMotorTargetVelocity(float) = 0;
+  virtual void SetMaxMotorImpulse(float) = 0;
+
+  btTypedConstraint* GetBulletConstraint() const { return m_constraint; }
+
+ protected:
+  btTypedConstraint* m_constraint = nullptr;
 };
 
 struct RayHit {
@@ -71,7 +87,23 @@ class World {
                                   const KIV::GVector3&, const KIV::GVector3&) {
     return false;
   }
-  virtual int CreateRagdoll() { return 0; }
+  // Ragdolls are named by their index in the world; indices are not checked (callers pass those
+  // CreateRagdoll, FindRagdollBody and FindRagdollBone gave). -1 when the world builds none.
+  virtual int CreateRagdoll() { return -1; }
+  virtual void AddRagdollBone(int, const char*, const KIV::GMatrix&, const KIV::GVector3&) {}
+  virtual int FindRagdollBone(int, const char*) const { return -1; }
+  virtual int FindRagdollBody(int, const char*) const { return -1; }
+  virtual void GetRagdollBodyMatrix(int, int, KIV::GMatrix& out) const { out = KIV::GMatrix::IDENTITY; }
+  virtual void SetRagdollBodyMatrix(int, int, const KIV::GMatrix&) {}
+  virtual void AddRagdollBodies(int) {}
+  virtual void AddRagdollJoints(int) {}
+  virtual void RemoveRagdollBodies(int) {}
+  virtual void RemoveRagdollJoints(int) {}
+  virtual void SetRagdollBoneMatrix(int, int, const KIV::GMatrix&) {}
+  virtual void ApplyRagdollForce(int, int, const KIV::GVector3&) {}
+  virtual void SetRagdollVelocity(int, int, const KIV::GVector3&) {}
+  virtual void LoadRagdoll(int, int) {}
+  virtual void CollectRagdollJoints(int) {}
 
   // Rays whose mask shares a bit with this mask report no hit.
   void SetRayIgnoreMask(uint32_t mask) { m_rayIgnoreMask = mask; }

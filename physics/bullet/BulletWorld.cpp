@@ -1,0 +1,569 @@
+#include "physics/bullet/BulletWorld.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/core/Allocator.h"
+#include "kiv/core/MemoryPool.h"
+#include "physics/bullet/BulletConstraints.h"
+#include "physics/bullet/BulletObject.h"
+#include "physics/bullet/BulletShapes.h"
+#include "physics/bullet/TerrainCollision.h"
+#include "physics/data/CollisionCategoryTable.h"
+#include "physics/data/ConstraintProperties.h"
+#include "physics/data/ObjectProperties.h"
+#include "physics/data/ResourceManager.h"
+#include "physics/data/Terrain.h"
+#include "physics/pilot/CollisionInfo.h"
+#include "physics/terrain/AdjMap.h"
+#include "physics/vehicle/CIReference.h"
+#include "physics/vehicle/VectorMath.h"
+
+namespace Physics {
+
+using namespace physics_math;
+
+static_assert(sizeof(MaterialPhysicsProperties) == 16 && offsetof(MaterialPhysicsProperties, friction) == 8 &&
+                  offsetof(MaterialPhysicsProperties, restitution) == 12,
+              "the world reads the material table as four 32-bit words, friction third, restitution fourth");
+
+// ---- memory pool ----
+
+namespace {
+
+constexpr size_t kDefaultPoolSize = 0x200000;
+void* s_pool = nullptr;
+size_t s_poolSize = kDefaultPoolSize;
+
+bool InPool(const void* block) {
+  const auto* p = static_cast<const char*>(block);
+  const auto* base = static_cast<const char*>(s_pool);
+  return s_pool != nullptr && p >= base && p < base + s_poolSize;
+}
+
+void* PoolAlloc(size_t size) {
+  if (void* block = malloc_ex(size, s_pool)) return block;
+  return KIV::IAllocator::Instance()->Allocate(size, "BULLET", 0, "NOT_AVAILABLE", KIV::kAllocRaw);
+}
+
+void PoolFree(void* block) {
+  if (block == nullptr) return;
+  if (InPool(block)) {
+    free_ex(block, s_pool);
+  } else {
+    KIV::IAllocator::Instance()->Free(block, "BULLET", 0, "NOT_AVAILABLE", KIV::kAllocRaw);
+  }
+}
+
+void* PoolAlignedAlloc(size_t size, int alignment) {
+  if (void* block = aligned_malloc_ex(size, size_t(alignment), s_pool)) return block;
+  return KIV::IAllocator::Instance()->AllocateAligned(size, size_t(alignment), "BULLET", 0, "NOT_AVAILABLE",
+                                                      KIV::kAllocAligned);
+}
+
+void PoolAlignedFree(void* block) {
+  if (block == nullptr) return;
+  if (InPool(block)) {
+    aligned_free_ex(block, s_pool);
+  } else {
+    KIV::IAllocator::Instance()->FreeAligned(block, "BULLET", 0, "NOT_AVAILABLE", KIV::kAllocAligned);
+  }
+}
+
+}  // namespace
+
+void InitBulletMemoryPool(size_t size) {
+  static bool s_done = false;
+  if (s_done) return;
+  s_done = true;
+  if (size != 0) s_poolSize = size;
+  void* block = KIV::IAllocator::Instance()->Allocate(s_poolSize, "BULLET", 0, "NOT_AVAILABLE", KIV::kAllocRaw);
+  if (block == nullptr) return;
+  std::memset(block, 0, s_poolSize);
+  if (init_memory_pool(s_poolSize, block) == -1) {
+    KIV::IAllocator::Instance()->Free(block, "BULLET", 0, "NOT_AVAILABLE", KIV::kAllocRaw);
+    return;
+  }
+  s_pool = block;  // lives until the process ends
+  btAlignedAllocSetCustom(PoolAlloc, PoolFree);
+  btAlignedAllocSetCustomAligned(PoolAlignedAlloc, PoolAlignedFree);
+}
+
+// ---- hooks ----
+
+namespace {
+
+BulletWorld* s_current = nullptr;
+
+// The dynamics world without the per-step saving of kinematic states: a kinematic body's velocities
+// are not derived from its motion (SetTransform saves its state when it is moved).
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+ protected:
+  void saveKinematicState(btScalar) override {}
+};
+
+bool HasBehaviour(uint64_t mask, const CollisionCategory& category) { return (mask & category.mask) != 0; }
+
+bool OnContactDestroyed(void*) { return true; }
+
+bool OnContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int index0,
+                    const btCollisionObjectWrapper* w1, int, int index1) {
+  const btCollisionObject* o0 = w0->getCollisionObject();
+  const btCollisionObject* o1 = w1->getCollisionObject();
+  const btCollisionShape* terrainShape = nullptr;
+  const btCollisionObject* other = nullptr;
+  int index = 0;
+  if (w0->getCollisionShape()->getShapeType() == btTerrainMeshShape::kShapeType) {
+    terrainShape = w0->getCollisionShape();
+    other = o1;
+    index = index0;
+  } else if (w1->getCollisionShape()->getShapeType() == btTerrainMeshShape::kShapeType) {
+    terrainShape = w1->getCollisionShape();
+    other = o0;
+    index = index1;
+  }
+  if (terrainShape == nullptr) {
+    cp.m_combinedFriction = btClamped(o0->getFriction() * o1->getFriction(), btScalar(-10), btScalar(10));
+    cp.m_combinedRestitution = o0->getRestitution() * o1->getRestitution();
+    return true;
+  }
+  CollisionLib::Terrain* terrain = static_cast<const btTerrainMeshShape*>(terrainShape)->GetTerrain();
+  const CollisionLib::Material* material = nullptr;
+  if (terrain == nullptr) return true;
+  if (terrain->GetKind() == CollisionLib::kAdjTerrainKind) {
+    const auto* map = static_cast<const CZL_AdjMap*>(terrain);
+    if (index >= 0 && index < map->GetTriangleCount()) {
+      material = cp.m_normalWorldOnB.y() == 0.0f ? map->GetBorderMaterial(index) : map->GetTriangleMaterial(index);
+    }
+  } else if (terrain->GetKind() == CollisionLib::kHeightmapTerrainKind ||
+             terrain->GetKind() == CollisionLib::kMultiHeightmapTerrainKind) {
+    const auto& materials = CollisionLib::MaterialsCatalog::GetInstance()->GetMaterials();
+    if (index >= 0 && index < materials.Count()) material = &materials[index];
+  } else {
+    return true;  // an unknown kind keeps the library's values
+  }
+  cp.m_userPersistentData = const_cast<CollisionLib::Material*>(material);
+  const MaterialPhysicsProperties* p =
+      material != nullptr && s_current != nullptr ? s_current->GetPhysicsMaterial(int(material->index)) : nullptr;
+  if (p != nullptr) {
+    cp.m_combinedFriction = btClamped(p->friction * other->getFriction(), btScalar(-10), btScalar(10));
+    cp.m_combinedRestitution = p->restitution * other->getRestitution();
+  }
+  return true;
+}
+
+void OnInternalTick(btDynamicsWorld*, btScalar) {
+  if (s_current != nullptr) s_current->ReportCollisions();
+}
+
+}  // namespace
+
+BulletWorld* BulletWorld::GetCurrent() { return s_current; }
+
+const MaterialPhysicsProperties* BulletWorld::GetPhysicsMaterial(int index) const {
+  const MaterialPhysicsProperties* table = GetMaterialPhysics();
+  if (table == nullptr || index < 0 || index >= ResourceManager::kTableSize) return nullptr;
+  return &table[index];
+}
+
+// ---- construction ----
+
+World* BulletWorld::Builder::CreateWorld(ResourceManager* resources, int collisionAlgorithmPoolSize,
+                                         int persistentManifoldPoolSize) {
+  BulletWorld* world = Create(resources, collisionAlgorithmPoolSize, persistentManifoldPoolSize,
+                              WorldFactory::GetInstance()->GetWeatherSeed());
+  if (world != nullptr && m_debugDrawer != nullptr) world->GetDynamicsWorld()->setDebugDrawer(m_debugDrawer);
+  return world;
+}
+
+BulletWorld* BulletWorld::Builder::Create(ResourceManager* resources, int collisionAlgorithmPoolSize,
+                                          int persistentManifoldPoolSize, int32_t weatherSeed) {
+  return MemNew<BulletWorld>(resources, collisionAlgorithmPoolSize, persistentManifoldPoolSize, weatherSeed);
+}
+
+BulletWorld::BulletWorld(ResourceManager* resources, int collisionAlgorithmPoolSize, int persistentManifoldPoolSize,
+                         int32_t weatherSeed)
+    : World(resources, resources != nullptr ? &resources->GetTyresCatalogCollection() : nullptr, weatherSeed) {
+  m_running = 1;
+  m_pullAfterStep = 1;
+  gContactAddedCallback = OnContactAdded;
+  gContactDestroyedCallback = OnContactDestroyed;
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = persistentManifoldPoolSize;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = collisionAlgorithmPoolSize;
+  info.m_useEpaPenetrationAlgorithm = 1;
+  m_configuration = new btAdjCollisionConfiguration(info);
+  m_dispatcher = new btCollisionDispatcher(m_configuration);
+  m_broadphase = new btDbvtBroadphase();
+  m_solver = new btSequentialImpulseConstraintSolver();
+  m_world = new DynamicsWorld(m_dispatcher, m_broadphase, m_solver, m_configuration);
+  m_world->setInternalTickCallback(OnInternalTick, nullptr, false);
+  m_world->setForceUpdateAllAabbs(false);
+  m_world->setGravity(btVector3(0, -GetGravity(), 0));
+  m_ragdolls.Reserve(4);
+}
+
+BulletWorld::~BulletWorld() {
+  DestroyRagdolls();
+  ClearTerrain();
+  delete m_world;
+  delete m_solver;
+  delete m_broadphase;
+  delete m_dispatcher;
+  delete m_configuration;
+  if (s_current == this) s_current = nullptr;
+  m_externalObjects.Free();
+  m_ragdolls.Free();
+}
+
+// ---- stepping ----
+
+void BulletWorld::PushExternalStates() {
+  for (Object* object : m_externalObjects) object->PushState();
+}
+
+void BulletWorld::PullExternalStates() {
+  for (Object* object : m_externalObjects) object->PullState();
+}
+
+void BulletWorld::Step(float dt, bool pullAfter) {
+  s_current = this;
+  if (m_running == 0) return;
+  PushExternalStates();
+  m_world->stepSimulation(dt, 2, GetFixedTimeStep());
+  if (pullAfter && m_pullAfterStep != 0) PullExternalStates();
+}
+
+void BulletWorld::StepFixed() {
+  s_current = this;
+  if (m_running == 0) return;
+  PushExternalStates();
+  m_world->stepSimulation(GetFixedTimeStep(), 1, GetFixedTimeStep());
+  if (m_pullAfterStep != 0) PullExternalStates();
+}
+
+void BulletWorld::ResetFollowers() {
+  btCollisionObjectArray& objects = m_world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    ContactRecord* record = GetContactRecord(objects[i]);
+    if (record != nullptr && record->follower != nullptr) record->follower->Reset();
+  }
+}
+
+// ---- objects ----
+
+namespace {
+btRigidBody* BodyOf(Object& object) {
+  auto* bullet = dynamic_cast<BulletObject*>(&object);
+  return bullet != nullptr ? bullet->GetBody() : nullptr;
+}
+}  // namespace
+
+void BulletWorld::Register(btCollisionObject* body, Object& object) {
+  auto it = std::lower_bound(m_reports.begin(), m_reports.end(), body,
+                             [](const auto& entry, const btCollisionObject* key) { return entry.first < key; });
+  // One registration per body: a second one replaces the first.
+  if (it != m_reports.end() && it->first == body) {
+    it->second = &object;
+  } else {
+    m_reports.insert(it, {body, &object});
+  }
+}
+
+void BulletWorld::Unregister(const btCollisionObject* body) {
+  auto it = std::lower_bound(m_reports.begin(), m_reports.end(), body,
+                             [](const auto& entry, const btCollisionObject* key) { return entry.first < key; });
+  if (it != m_reports.end() && it->first == body) m_reports.erase(it);
+}
+
+Object* BulletWorld::FindRegistered(const btCollisionObject* body) const {
+  auto it = std::lower_bound(m_reports.begin(), m_reports.end(), body,
+                             [](const auto& entry, const btCollisionObject* key) { return entry.first < key; });
+  return it != m_reports.end() && it->first == body ? it->second : nullptr;
+}
+
+bool BulletWorld::IsRegisteredForReports(const Object& object) const {
+  return std::any_of(m_reports.begin(), m_reports.end(), [&](const auto& entry) { return entry.second == &object; });
+}
+
+void BulletWorld::PrepareBody(Object& object) {
+  btRigidBody* body = BodyOf(object);
+  if (body == nullptr) return;
+  if (object.GetRigidBodyState() != nullptr) {
+    body->setActivationState(DISABLE_DEACTIVATION);
+    body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body->setCcdMotionThreshold(0.0f);
+    // Once: computing the filter again must not push and pull the object twice per step.
+    if (m_externalObjects.Find(&object) < 0) m_externalObjects.PushBack(&object);
+  } else if (!body->isStaticObject()) {
+    body->forceActivationState(WANTS_DEACTIVATION);
+  }
+  if (body->getCollisionShape() != nullptr && body->getCollisionShape()->getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE) {
+    body->setContactProcessingThreshold(0.0f);
+  }
+  const uint64_t mask = object.GetBehaviourMask();
+  if (HasBehaviour(mask, g_collisionCategoryKinematic) || HasBehaviour(mask, g_collisionCategoryKinematicZero)) {
+    object.MakeKinematic();
+  } else {
+    body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+  }
+}
+
+void BulletWorld::ComputeCollisionFilter(Object& object, uint16_t& group, uint16_t& mask) {
+  PrepareBody(object);
+  btRigidBody* body = BodyOf(object);
+  const bool dynamic = body != nullptr && !body->isStaticOrKinematicObject();
+  const uint32_t t = object.GetCollisionGroupType();
+  group = uint16_t((dynamic ? kGroupDynamic : kGroupStatic) | (t & 0x40) | (t & 0x80) | (t & 0x1000));
+  mask = dynamic ? kMaskDynamic : kMaskStatic;
+}
+
+void BulletWorld::SetObjectFilter(Object& object, uint16_t group, uint16_t mask) {
+  btRigidBody* body = BodyOf(object);
+  if (body == nullptr) return;
+  m_world->removeRigidBody(body);
+  m_world->addRigidBody(body, int(group), int(mask));
+}
+
+void BulletWorld::AddObjectWithFilter(Object& object, uint16_t group, uint16_t mask, bool report) {
+  btRigidBody* body = BodyOf(object);
+  if (body == nullptr) return;
+  m_world->addRigidBody(body, int(group), int(mask));
+  if (report) Register(body, object);
+}
+
+void BulletWorld::AddObject(Object& object, bool report) {
+  uint16_t group = 0, mask = 0;
+  ComputeCollisionFilter(object, group, mask);
+  AddObjectWithFilter(object, group, mask, report);
+}
+
+bool BulletWorld::RemoveObject(Object& object) {
+  if (object.GetRigidBodyState() != nullptr) {
+    m_externalObjects.Remove(&object);  // the order of the others is kept
+  }
+  btRigidBody* body = BodyOf(object);
+  if (body == nullptr) return false;
+  Unregister(body);
+  m_world->removeRigidBody(body);
+  return true;
+}
+
+void BulletWorld::AddConstraint(Constraint& constraint) {
+  if (constraint.GetBulletConstraint() != nullptr) m_world->addConstraint(constraint.GetBulletConstraint(), true);
+}
+
+void BulletWorld::RemoveConstraint(Constraint& constraint) {
+  if (constraint.GetBulletConstraint() != nullptr) m_world->removeConstraint(constraint.GetBulletConstraint());
+}
+
+void BulletWorld::SetTerrain(CollisionLib::Terrain* terrain) {
+  ClearTerrain();
+  m_terrain = terrain;
+  if (terrain == nullptr) return;
+  m_terrainShape = new btTerrainMeshShape(terrain);
+  btRigidBody::btRigidBodyConstructionInfo info(0.0f, nullptr, m_terrainShape, btVector3(0, 0, 0));
+  info.m_friction = 1.5f;
+  info.m_restitution = 0.001f;
+  m_terrainBody = new btRigidBody(info);
+  m_terrainBody->setCollisionFlags(m_terrainBody->getCollisionFlags() |
+                                   btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+  m_world->addRigidBody(m_terrainBody, kGroupTerrain, kMaskTerrain);
+}
+
+void BulletWorld::ClearTerrain() {
+  m_terrain = nullptr;
+  if (m_terrainBody == nullptr) return;
+  btCollisionObjectArray& objects = m_world->getCollisionObjectArray();
+  if (objects.findLinearSearch(m_terrainBody) == objects.size()) return;
+  m_world->removeRigidBody(m_terrainBody);
+  delete m_terrainBody;
+  delete m_terrainShape;
+  m_terrainBody = nullptr;
+  m_terrainShape = nullptr;
+}
+
+Object* BulletWorld::CreateObject(const ObjectProperties& properties, CIReference* state) {
+  if (m_terrain == nullptr) return nullptr;
+  auto* object = MemNew<BulletObject>(properties, m_terrain, state);
+  if (object != nullptr && !object->IsValid()) {
+    MemDeleteTagged(object, 0, "", 0, "");
+    return nullptr;
+  }
+  return object;
+}
+
+CollisionShape* BulletWorld::CreateCollisionShape(const CollisionShapeProperties& properties, float minHullHeight) {
+  return CreateBulletCollisionShape(properties, minHullHeight);
+}
+
+Constraint* BulletWorld::CreateConstraint(Object* a, Object* b, const ConstraintProperties& properties) {
+  auto* objectA = dynamic_cast<BulletObject*>(a);
+  auto* objectB = dynamic_cast<BulletObject*>(b);
+  if (objectA == nullptr || objectB == nullptr || objectA->GetBody() == nullptr || objectB->GetBody() == nullptr) {
+    return nullptr;
+  }
+  const CObjectId& kind = properties.GetClassID();
+  if (kind == HingeConstraintProperties::GetStaticClassID()) {
+    return MemNew<HingeConstraint>(*objectA, *objectB, static_cast<const HingeConstraintProperties&>(properties));
+  }
+  if (kind == SpringConstraintProperties::GetStaticClassID()) {
+    return MemNew<SpringConstraint>(*objectA, *objectB, static_cast<const SpringConstraintProperties&>(properties));
+  }
+  return nullptr;
+}
+
+// ---- collisions ----
+
+void BulletWorld::NotifyHit(Object* object) {
+  GetObserverPublisher().Notify([&](WorldObserver& observer) { observer.OnObjectHit(object); });
+}
+
+void BulletWorld::ReleaseKinematic(float impulse, Object* object, const btCollisionObject* body) {
+  if (object == nullptr || body == nullptr || !body->isKinematicObject()) return;
+  const auto* rigid = btRigidBody::upcast(body);
+  const float inverseMass = rigid != nullptr ? rigid->getInvMass() : 0.0f;
+  if (HasBehaviour(object->GetBehaviourMask(), g_collisionCategoryKinematicZero) ||
+      (inverseMass > 0.0f && impulse > 2.0f / inverseMass)) {
+    object->MakeDynamic();
+    object->SetGravity({0.0f, -GetGravity(), 0.0f});
+    NotifyHit(object);
+  }
+}
+
+void BulletWorld::ReportCollisions() {
+  const int manifolds = m_dispatcher->getNumManifolds();
+  for (int m = 0; m < manifolds; ++m) {
+    btPersistentManifold* manifold = m_dispatcher->getManifoldByIndexInternal(m);
+    const btCollisionObject* body0 = manifold->getBody0();
+    const btCollisionObject* body1 = manifold->getBody1();
+    const ContactRecord* r0 = GetContactRecord(body0);
+    const ContactRecord* r1 = GetContactRecord(body1);
+    Object* o0 = r0 != nullptr ? r0->owner : nullptr;
+    Object* o1 = r1 != nullptr ? r1->owner : nullptr;
+    const bool trigger0 = o0 != nullptr && HasBehaviour(o0->GetBehaviourMask(), g_collisionCategoryTrigger);
+    const bool trigger1 = o1 != nullptr && HasBehaviour(o1->GetBehaviourMask(), g_collisionCategoryTrigger);
+    const bool trigger = trigger0 || trigger1;
+    Object* registered0 = FindRegistered(body0);
+    Object* registered1 = FindRegistered(body1);
+    for (int p = 0; p < manifold->getNumContacts(); ++p) {
+      const btManifoldPoint& point = manifold->getContactPoint(p);
+      const float impulse = point.getAppliedImpulse();
+      if (impulse == 0.0f && !trigger) continue;
+      ReleaseKinematic(impulse, o0, body0);
+      ReleaseKinematic(impulse, o1, body1);
+      auto material = [&](const btCollisionObject* other, const ContactRecord* otherRecord) {
+        if (other != m_terrainBody && otherRecord != nullptr && otherRecord->material != nullptr) {
+          return *otherRecord->material;
+        }
+        if (point.m_userPersistentData != nullptr) {
+          return *static_cast<const CollisionLib::Material*>(point.m_userPersistentData);
+        }
+        return NoCollisionMaterial();
+      };
+      auto velocity = [&](Object* own, Object* other, const btCollisionObject* body) {
+        if (own != nullptr && own->GetRigidBodyState() != nullptr) {
+          KIV::GVector3 v = own->GetRigidBodyState()->m_linearVelocity;
+          if (other != nullptr && other->GetRigidBodyState() != nullptr) v = v - other->GetRigidBodyState()->m_linearVelocity;
+          return v;
+        }
+        const auto* rigid = btRigidBody::upcast(body);
+        return rigid != nullptr ? FromBt(rigid->getLinearVelocity()) : KIV::GVector3{};
+      };
+      if (registered0 != nullptr) {
+        CollisionInfo info;
+        info.Set(FromBt(point.m_localPointA), FromBt(point.getPositionWorldOnA()), velocity(o0, o1, body0),
+                 FromBt(-point.m_normalWorldOnB), impulse, 0, material(body1, r1), o0, o1);
+        registered0->NotifyObservers(info);
+        if (trigger1) NotifyHit(o1);
+      }
+      if (registered1 != nullptr) {
+        CollisionInfo info;
+        info.Set(FromBt(point.m_localPointB), FromBt(point.getPositionWorldOnB()), velocity(o1, o0, body1),
+                 FromBt(point.m_normalWorldOnB), impulse, 0, material(body0, r0), o1, o0);
+        registered1->NotifyObservers(info);
+        if (trigger0) NotifyHit(o0);
+      }
+    }
+  }
+}
+
+// ---- queries ----
+
+bool BulletWorld::RayCast(const KIV::GVector3& from, const KIV::GVector3& to, RayHit& hit, uint32_t mask) {
+  if ((mask & GetRayIgnoreMask()) != 0) return false;
+  btCollisionWorld::ClosestRayResultCallback result(ToBt(from), ToBt(to));
+  result.m_collisionFilterGroup = 1;
+  result.m_collisionFilterMask = int(mask != 0 ? mask : 2u);
+  m_world->rayTest(ToBt(from), ToBt(to), result);
+  if (!result.hasHit()) return false;
+  hit.point = FromBt(result.m_hitPointWorld);
+  hit.normal = FromBt(result.m_hitNormalWorld);
+  const ContactRecord* record = GetContactRecord(result.m_collisionObject);
+  hit.object = record != nullptr ? record->owner : nullptr;
+  return true;
+}
+
+namespace {
+struct ContactResult : public btCollisionWorld::ContactResultCallback {
+  explicit ContactResult(float radius) : radiusSquared(radius * radius) {
+    m_collisionFilterGroup = 1;
+    m_collisionFilterMask = 0xFFFF;
+  }
+  btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper* b, int, int) override {
+    const btVector3 d = a->getWorldTransform().getOrigin() - b->getWorldTransform().getOrigin();
+    if (d.length2() < radiusSquared) flagged = true;
+    return 0;
+  }
+  float radiusSquared;
+  bool flagged = false;
+};
+}  // namespace
+
+bool BulletWorld::IsPlacementBlocked(Object& object, const KIV::GVector3& position, float radius,
+                                     const KIV::GVector3& zAxis, const KIV::GVector3& xAxis,
+                                     const KIV::GVector3& yAxis) {
+  btRigidBody* body = BodyOf(object);
+  if (body == nullptr) return false;
+  KIV::GVector3 savedPosition;
+  KIV::GQuaternion savedRotation;
+  object.GetTransform(savedPosition, savedRotation);
+  KIV::GMatrix axes = KIV::GMatrix::IDENTITY;
+  const KIV::GVector3 rows[3] = {xAxis, yAxis, zAxis};
+  for (int r = 0; r < 3; ++r) {
+    axes.m[r][0] = rows[r].x;
+    axes.m[r][1] = rows[r].y;
+    axes.m[r][2] = rows[r].z;
+  }
+  object.SetTransform(position, axes.ToQuaternion());
+  ContactResult result(radius);
+  m_world->contactTest(body, result);
+  object.SetTransform(savedPosition, savedRotation);
+  if (result.flagged) return true;
+  if (body->getCollisionShape() == nullptr) return false;
+  btTransform identity;
+  identity.setIdentity();
+  btVector3 lo, hi;
+  body->getCollisionShape()->getAabb(identity, lo, hi);
+  const float h = lo.y() + 0.1f * (hi.y() - lo.y());
+  const KIV::GVector3 corners[4] = {{lo.x(), h, lo.z()}, {lo.x(), h, hi.z()}, {hi.x(), h, hi.z()}, {hi.x(), h, lo.z()}};
+  KIV::GVector3 world[4];
+  for (int i = 0; i < 4; ++i) {
+    const KIV::GVector3& c = corners[i];
+    world[i] = position + xAxis * c.x + yAxis * c.y + zAxis * c.z;
+  }
+  for (int i = 0; i < 4; ++i) {
+    RayHit hit;
+    if (RayCast(world[i], world[(i + 1) % 4], hit, 0)) return true;
+  }
+  return false;
+}
+
+}  // namespace Physics

@@ -1,0 +1,435 @@
+// The physics world on the rigid-body library: shapes, objects, constraints, collision filters and
+// reports, queries, the terrain collision on a small adjacency map, and ragdolls.
+#include <gtest/gtest.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <memory>
+
+#include "genericlib/MemoryHelpers.h"
+#include "physics/bullet/BulletConstraints.h"
+#include "physics/bullet/BulletObject.h"
+#include "physics/bullet/BulletRagdoll.h"
+#include "physics/bullet/BulletShapes.h"
+#include "physics/bullet/BulletWorld.h"
+#include "physics/bullet/TerrainCollision.h"
+#include "physics/data/CollisionCategoryTable.h"
+#include "physics/data/ConstraintProperties.h"
+#include "physics/data/ObjectProperties.h"
+#include "physics/tests/TerrainTestSupport.h"
+#include "physics/vehicle/CIReference.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace bullet_world_tests {
+
+using namespace Physics;
+
+struct ShapeDeleter {
+  void operator()(BulletCollisionShape* shape) const { MemDeleteTagged(shape, 0, "", 0, ""); }
+};
+using ShapePtr = std::unique_ptr<BulletCollisionShape, ShapeDeleter>;
+
+ShapePtr Make(const CollisionShapeProperties& p, float minHullHeight = 0.0f) {
+  return ShapePtr(CreateBulletCollisionShape(p, minHullHeight));
+}
+
+TEST(BulletShapes, KindsAndTheirDimensions) {
+  BoxCollisionShapeProperties box;
+  box.size = {2, 4, 6};
+  ShapePtr b = Make(box);
+  ASSERT_NE(b, nullptr);
+  const btVector3 half = static_cast<btBoxShape*>(b->GetShape())->getHalfExtentsWithMargin();
+  EXPECT_FLOAT_EQ(half.x(), 1.0f);
+  EXPECT_FLOAT_EQ(half.z(), 3.0f);
+
+  CylinderCollisionShapeProperties cylinder;
+  cylinder.radius = 1;
+  cylinder.height = 4;
+  ShapePtr c = Make(cylinder);
+  btTransform identity;
+  identity.setIdentity();
+  btVector3 lo, hi;
+  c->GetShape()->getAabb(identity, lo, hi);
+  EXPECT_NEAR(hi.y(), 2.0f, 1e-4f);
+
+  ConvexHullCollisionShapeProperties hull;
+  hull.vertices.PushBack({0, 0, 0});
+  hull.vertices.PushBack({0.0005f, 0, 0});
+  hull.vertices.PushBack({1, 0, 0});
+  ShapePtr h = Make(hull, 0.5f);
+  auto* hullShape = static_cast<btConvexHullShape*>(h->GetShape());
+  ASSERT_EQ(hullShape->getNumPoints(), 2);
+  EXPECT_FLOAT_EQ(hullShape->getUnscaledPoints()[0].y(), 0.5f);
+  EXPECT_FLOAT_EQ(hullShape->getUnscaledPoints()[1].x(), 1.0f);
+
+  MeshCollisionShapeProperties mesh;
+  for (KIV::GVector3 v : {KIV::GVector3{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}}) mesh.vertices.PushBack(v);
+  for (uint32_t i : {0u, 1u, 2u, 1u, 3u, 2u, 0u}) mesh.indices.PushBack(i);
+  ShapePtr m = Make(mesh);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(static_cast<BulletCollidableMesh*>(m.get())->GetTriangleCount(), 2) << "the seventh index is ignored";
+  mesh.indices[4] = 4;  // past the four vertices
+  EXPECT_EQ(Make(mesh), nullptr);
+
+  CompoundCollisionShapeProperties compound;
+  compound.childCollisionShapeProperties.PushBack(MemNew<BoxCollisionShapeProperties>());
+  compound.childCollisionShapeProperties.PushBack(MemNew<BoxCollisionShapeProperties>());
+  compound.childCollisionShapeProperties.PushBack(MemNew<CollisionShapeProperties>());  // unknown: skipped
+  ShapePtr k = Make(compound);
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(static_cast<BulletCollidableCompound*>(k.get())->GetChildCount(), 2);
+  EXPECT_EQ(Make(CollisionShapeProperties()), nullptr);
+}
+
+// A flat 20 m square of 2 m cells at height 0, with a world over it.
+class WorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    terraintest::ResetCatalogue();
+    ASSERT_TRUE(terraintest::LoadMesh(m_map, terraintest::GridMesh(10, 10, 2.0f, terraintest::Flat)));
+    m_world.reset(BulletWorld::Builder::Create(nullptr, 1000, 1000));
+    ASSERT_NE(m_world, nullptr);
+    m_world->SetTerrain(&m_map);
+  }
+  void TearDown() override {
+    for (Object* object : m_objects) {
+      m_world->RemoveObject(*object);
+      MemDeleteTagged(object, 0, "", 0, "");
+    }
+    m_world.reset();
+  }
+
+  // An object of mass `mass` with the shape of `shape` (kept by the fixture), added to the world.
+  BulletObject* Add(CollisionShapeProperties* shape, float mass, const KIV::GVector3& at, bool add = true,
+                    uint64_t behaviours = 0, CIReference* state = nullptr) {
+    auto& p = m_properties.emplace_back(std::make_unique<ObjectProperties>());
+    p->mass = mass;
+    p->collisionBehaviourType = behaviours;
+    p->collisionShapeProperties = shape;
+    p->shape = m_world->CreateCollisionShape(*shape, 0.0f);
+    auto* object = static_cast<BulletObject*>(m_world->CreateObject(*p, state));
+    if (object == nullptr) return nullptr;
+    m_objects.push_back(object);
+    object->SetTransform(at, KIV::GQuaternion{0, 0, 0, 1});
+    if (add) m_world->AddObject(*object, false);
+    return object;
+  }
+  static SphereCollisionShapeProperties* Sphere(float r) {
+    auto* s = MemNew<SphereCollisionShapeProperties>();
+    s->radius = r;
+    return s;
+  }
+  static BoxCollisionShapeProperties* Box(const KIV::GVector3& size) {
+    auto* b = MemNew<BoxCollisionShapeProperties>();
+    b->size = size;
+    return b;
+  }
+  static KIV::GVector3 Position(const Object& object) {
+    KIV::GVector3 p;
+    KIV::GQuaternion q;
+    object.GetTransform(p, q);
+    return p;
+  }
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) m_world->StepFixed();
+  }
+
+  struct WorldDeleter {
+    void operator()(BulletWorld* world) const { MemDeleteTagged(world, 0, "", 0, ""); }
+  };
+  CZL_AdjMap m_map;
+  std::unique_ptr<BulletWorld, WorldDeleter> m_world;
+  std::vector<std::unique_ptr<ObjectProperties>> m_properties;  // outlive the objects
+  std::vector<Object*> m_objects;
+};
+
+TEST_F(WorldTest, BodiesTakeTheirPropertiesAndBounds) {
+  BulletObject* computed = Add(Box({2, 2, 2}), 2.0f, {5, 1, 5}, false);
+  ASSERT_NE(computed, nullptr);
+  const btVector3 shapeInertia = computed->GetBody()->getLocalInertia();
+  EXPECT_GT(shapeInertia.x(), 0.0f);
+  EXPECT_FLOAT_EQ(computed->GetFriction(), 0.5f) << "friction 0 gives the default";
+  EXPECT_FLOAT_EQ(computed->GetRestitution(), 0.0f);
+  KIV::GVector3 lo, hi;
+  computed->GetLocalBounds(lo, hi);
+  EXPECT_NEAR(lo.x, -0.92f, 1e-4f);
+  EXPECT_NEAR(hi.y, 0.92f, 1e-4f);
+
+  auto* p = MemNew<BoxCollisionShapeProperties>();
+  m_properties.emplace_back(std::make_unique<ObjectProperties>());
+  ObjectProperties& given = *m_properties.back();
+  given.mass = 2.0f;
+  given.inertia = {1, 1, 1};
+  given.collisionShapeProperties = p;
+  given.shape = m_world->CreateCollisionShape(*p, 0.0f);
+  Object* object = m_world->CreateObject(given, nullptr);
+  ASSERT_NE(object, nullptr);
+  m_objects.push_back(object);
+  const btVector3 inertia = static_cast<BulletObject*>(object)->GetBody()->getLocalInertia();
+  EXPECT_FLOAT_EQ(inertia.x(), 2.0f);
+  EXPECT_FLOAT_EQ(inertia.z(), 2.0f);
+
+  ObjectProperties shapeless;
+  EXPECT_EQ(m_world->CreateObject(shapeless, nullptr), nullptr) << "no body without a built shape";
+}
+
+TEST_F(WorldTest, SphereInstancesAreScaledAndLowered) {
+  struct {
+    KIV::GVector3 size;
+    float radius, drop;
+  } cases[] = {{{2, 4, 2}, 4.0f, 2.0f}, {{4, 1, 4}, 2.0f, 1.4f}};
+  for (const auto& c : cases) {
+    BulletObject* object = Add(Sphere(1.0f), 1.0f, {5, 10, 5}, false);
+    ScaledShapeInstance instance;
+    instance.unscaledShape = m_properties.back()->shape;
+    instance.size = c.size;
+    object->SetScale(instance);
+    EXPECT_FLOAT_EQ(static_cast<btSphereShape*>(object->GetBody()->getCollisionShape())->getRadius(), c.radius);
+    EXPECT_NEAR(Position(*object).y, 10.0f - c.drop, 1e-5f);
+  }
+}
+
+TEST_F(WorldTest, CollisionFiltersByKind) {
+  auto* dynamicProps = Box({1, 1, 1});
+  BulletObject* dynamic = Add(dynamicProps, 1.0f, {5, 5, 5}, false);
+  dynamic->SetCollisionGroupType(0x40);
+  uint16_t group = 0, mask = 0;
+  m_world->ComputeCollisionFilter(*dynamic, group, mask);
+  EXPECT_EQ(group, 0x41);
+  EXPECT_EQ(mask, 0xFF3F);
+  BulletObject* fixed = Add(Box({1, 1, 1}), 0.0f, {8, 5, 5}, false);
+  m_world->ComputeCollisionFilter(*fixed, group, mask);
+  EXPECT_EQ(group, 0x02);
+  EXPECT_EQ(mask, 0xF73D);
+}
+
+TEST_F(WorldTest, ExternalStatesAreListedOnceAndRemovedInOrder) {
+  CIReference a, b, c;
+  BulletObject* oa = Add(Sphere(0.5f), 1.0f, {2, 1, 2}, true, 0, &a);
+  BulletObject* ob = Add(Sphere(0.5f), 1.0f, {4, 1, 2}, true, 0, &b);
+  BulletObject* oc = Add(Sphere(0.5f), 1.0f, {6, 1, 2}, true, 0, &c);
+  uint16_t group, mask;
+  m_world->ComputeCollisionFilter(*ob, group, mask);  // again: still one entry
+  ASSERT_EQ(m_world->GetExternalObjectCount(), 3);
+  m_world->RemoveObject(*ob);
+  ASSERT_EQ(m_world->GetExternalObjectCount(), 2);
+  EXPECT_EQ(m_world->GetExternalObject(0), oa);
+  EXPECT_EQ(m_world->GetExternalObject(1), oc);
+  m_world->StepFixed();  // the removed object is neither pushed nor pulled
+  // The state is pushed before and pulled after each step.
+  a.m_position = {2, 1, 2};
+  a.m_linearVelocity = {1, 0, 0};
+  m_world->StepFixed();
+  EXPECT_GT(a.m_position.x, 2.0f);
+}
+
+TEST_F(WorldTest, KinematicBodiesAreReleasedByHardHits) {
+  struct {
+    float impulse;
+    uint64_t behaviours;
+    bool released;
+  } cases[] = {{4.1f, 0, true}, {3.9f, 0, false}, {0.01f, g_collisionCategoryKinematicZero.mask, true}};
+  for (const auto& c : cases) {
+    BulletObject* object = Add(Box({1, 1, 1}), 2.0f, {5, 1, 5}, true, g_collisionCategoryKinematic.mask | c.behaviours);
+    ASSERT_TRUE(object->IsKinematic());
+    m_world->ReleaseKinematic(c.impulse, object, object->GetBody());
+    EXPECT_EQ(!object->IsKinematic(), c.released) << c.impulse;
+  }
+}
+
+TEST_F(WorldTest, RaysWithoutMaskMeetOnlyStaticAndKinematicBodies) {
+  Add(Box({1, 1, 1}), 1.0f, {2, 1, 5});  // dynamic, first on the ray
+  BulletObject* wall = Add(Box({1, 1, 1}), 0.0f, {6, 1, 5});
+  RayHit hit;
+  ASSERT_TRUE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, 0));
+  EXPECT_EQ(hit.object, wall);
+  EXPECT_NEAR(hit.point.x, 5.5f, 0.05f);
+  m_world->SetRayIgnoreMask(4);
+  EXPECT_FALSE(m_world->RayCast({0, 1, 5}, {10, 1, 5}, hit, 4));
+}
+
+TEST_F(WorldTest, PlacementTestsRestoreTheTransform) {
+  Add(Box({2, 2, 2}), 0.0f, {5, 1, 5});
+  BulletObject* probe = Add(Box({1, 1, 1}), 1.0f, {15, 1, 15});
+  const KIV::GVector3 x{1, 0, 0}, y{0, 1, 0}, z{0, 0, 1};
+  EXPECT_TRUE(m_world->IsPlacementBlocked(*probe, {5.2f, 1, 5}, 5.0f, z, x, y));
+  EXPECT_NEAR(Position(*probe).x, 15.0f, 1e-5f);
+  EXPECT_FALSE(m_world->IsPlacementBlocked(*probe, {12, 1, 12}, 5.0f, z, x, y));
+  EXPECT_NEAR(Position(*probe).z, 15.0f, 1e-5f);
+}
+
+// The terrain algorithm's contacts for one body, after one step without gravity.
+int TerrainContacts(BulletWorld& world, const btCollisionObject* body, btVector3* normal = nullptr,
+                    float* depth = nullptr) {
+  btDispatcher* dispatcher = world.GetDynamicsWorld()->getDispatcher();
+  for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
+    btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+    if (manifold->getBody0() != body && manifold->getBody1() != body) continue;
+    if (manifold->getNumContacts() == 0) continue;
+    if (normal != nullptr) *normal = manifold->getContactPoint(0).m_normalWorldOnB;
+    if (depth != nullptr) *depth = manifold->getContactPoint(0).getDistance();
+    return manifold->getNumContacts();
+  }
+  return 0;
+}
+
+TEST_F(WorldTest, TerrainContactsOfSpheresAndBorders) {
+  m_world->SetGravity(0.0f);
+  m_world->GetDynamicsWorld()->setGravity(btVector3(0, 0, 0));
+  BulletObject* resting = Add(Sphere(0.5f), 1.0f, {5, 0.45f, 5});
+  BulletObject* lifted = Add(Sphere(0.5f), 1.0f, {9, 0.6f, 9});
+  BulletObject* border = Add(Box({1, 1, 1}), 1.0f, {0.3f, 0.6f, 10});
+  m_world->StepFixed();
+  btVector3 normal;
+  float depth = 0.0f;
+  EXPECT_EQ(TerrainContacts(*m_world, resting->GetBody(), &normal, &depth), 1);
+  EXPECT_NEAR(normal.y(), 1.0f, 1e-5f);
+  EXPECT_LT(depth, 0.0f);
+  EXPECT_GT(depth, -0.1f);
+  EXPECT_EQ(TerrainContacts(*m_world, lifted->GetBody()), 0);
+  ASSERT_GT(TerrainContacts(*m_world, border->GetBody(), &normal), 0);
+  EXPECT_NEAR(normal.y(), 0.0f, 1e-5f);
+  EXPECT_GT(normal.x(), 0.9f) << "the wall pushes back into the mesh";
+}
+
+TEST_F(WorldTest, ShapesDroppedOnTheGroundComeToRest) {
+  auto* capsule = MemNew<CapsuleCollisionShapeProperties>();
+  capsule->radius = 0.3f;
+  capsule->height = 0.6f;
+  auto* cylinder = MemNew<CylinderCollisionShapeProperties>();
+  cylinder->radius = 0.4f;
+  cylinder->height = 0.8f;
+  struct {
+    BulletObject* object;
+    float restHeight;  // of the centre
+  } drops[] = {{Add(Sphere(0.5f), 1.0f, {4, 2, 4}), 0.5f},
+               {Add(Box({1, 1, 1}), 1.0f, {8, 2, 4}), 0.5f},
+               {Add(capsule, 1.0f, {12, 2, 4}), 0.6f},
+               {Add(cylinder, 1.0f, {16, 2, 4}), 0.4f}};
+  for (const auto& d : drops) d.object->Activate();  // new bodies rest until something wakes them
+  Steps(300);
+  for (const auto& d : drops) {
+    const KIV::GVector3 p = Position(*d.object);
+    EXPECT_NEAR(p.y, d.restHeight, 0.08f) << d.restHeight;
+    KIV::GVector3 v;
+    d.object->GetLinearVelocity(v);
+    EXPECT_LT(std::fabs(v.y), 0.05f);
+  }
+  // A body without a contact record does not meet the terrain.
+  btSphereShape shape(0.5f);
+  btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, &shape, btVector3(0.1f, 0.1f, 0.1f));
+  btRigidBody loose(info);
+  btTransform t;
+  t.setIdentity();
+  t.setOrigin(btVector3(6, 2, 12));
+  loose.setWorldTransform(t);
+  m_world->GetDynamicsWorld()->addRigidBody(&loose, 1, 0xFF3F);
+  Steps(120);
+  EXPECT_LT(loose.getWorldTransform().getOrigin().y(), -1.0f);
+  m_world->GetDynamicsWorld()->removeRigidBody(&loose);
+}
+
+TEST(BulletConstraints, HingeMotorAndSpringLimits) {
+  terraintest::ResetCatalogue();
+  CZL_AdjMap map;
+  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(2, 2, 2.0f, terraintest::Flat)));
+  BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
+  world->SetTerrain(&map);
+  BoxCollisionShapeProperties box;
+  ObjectProperties p;
+  p.mass = 1.0f;
+  p.shape = world->CreateCollisionShape(box, 0.0f);
+  Object* a = world->CreateObject(p, nullptr);
+  Object* b = world->CreateObject(p, nullptr);
+  HingeConstraintProperties hinge;
+  Constraint* h = world->CreateConstraint(a, b, hinge);
+  ASSERT_NE(h, nullptr);
+  EXPECT_FALSE(static_cast<btHingeConstraint*>(h->GetBulletConstraint())->getEnableAngularMotor());
+  h->SetMaxMotorImpulse(5.0f);
+  EXPECT_TRUE(static_cast<btHingeConstraint*>(h->GetBulletConstraint())->getEnableAngularMotor());
+  EXPECT_FLOAT_EQ(h->GetMaxMotorImpulse(), 5.0f);
+  EXPECT_FLOAT_EQ(h->GetMotorTargetVelocity(), 0.0f);
+
+  SpringConstraintProperties spring;
+  spring.angularLowerLimit = {7.0f, -4.0f, 0.0f};
+  spring.angularStiffness = {0.0f, 2.0f, 0.0f};
+  spring.angularDamp = {3.0f, 0.0f, 0.0f};
+  Constraint* s = world->CreateConstraint(a, b, spring);
+  ASSERT_NE(s, nullptr);
+  btVector3 lower;
+  static_cast<btGeneric6DofSpringConstraint*>(s->GetBulletConstraint())->getAngularLowerLimit(lower);
+  EXPECT_NEAR(lower.x(), 0.717f, 1e-3f);
+  EXPECT_NEAR(lower.y(), 2.283f, 1e-3f);
+  EXPECT_EQ(s->GetAngle(), 0.0f);
+  EXPECT_EQ(world->CreateConstraint(a, b, ConstraintProperties()), nullptr);
+  world->AddObject(*a, false);
+  world->AddObject(*b, false);
+  world->AddConstraint(*h);
+  world->StepFixed();
+  world->RemoveConstraint(*h);
+  world->RemoveObject(*a);
+  world->RemoveObject(*b);
+  for (Constraint* c : {h, s}) MemDeleteTagged(c, 0, "", 0, "");
+  for (Object* o : {a, b}) MemDeleteTagged(o, 0, "", 0, "");
+  MemDeleteTagged(world, 0, "", 0, "");
+}
+
+class RagdollTest : public xmltest::XmlFolderTest {};
+
+TEST_F(RagdollTest, BuildsBodiesAndJointsAndSkipsBrokenEntries) {
+  ASSERT_TRUE(MakeImage(
+      "Data/Physics/RagdollConfig.xml",
+      "<btRagdollConfig>"
+      "<RigidBody BodyName=\"Pelvis\" Mass=\"10\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
+      "</RigidBody>"
+      "<RigidBody BodyName=\"Chest\" Mass=\"8\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.2\" Height=\"0.3\"/>"
+      "</RigidBody>"
+      "<RigidBody BodyName=\"Chest\" Mass=\"8\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.2\" Height=\"0.3\"/>"
+      "</RigidBody>"
+      "<RigidBody BodyName=\"Flat\" Mass=\"1\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0\" Height=\"0.3\"/>"
+      "</RigidBody>"
+      "<RigidBody BodyName=\"NoShape\" Mass=\"1\"/>"
+      "<Joint ClassID=\"HingeJointData\" JointName=\"Spine\" BodyNameA=\"Pelvis\" BodyNameB=\"Chest\""
+      " NumIterations=\"20\"/>"
+      "<Joint ClassID=\"ConeJointData\" JointName=\"Neck\" BodyNameA=\"Chest\" BodyNameB=\"Head\"/>"
+      "<Joint ClassID=\"ConeJointData\" JointName=\"Self\" BodyNameA=\"Chest\" BodyNameB=\"Chest\"/>"
+      "</btRagdollConfig>"));
+  terraintest::ResetCatalogue();
+  CZL_AdjMap map;
+  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(4, 4, 2.0f, terraintest::Flat)));
+  BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
+  world->SetTerrain(&map);
+  const int r = world->CreateRagdoll();
+  ASSERT_EQ(r, 0);
+  BulletRagdoll* ragdoll = world->GetRagdoll(r);
+  EXPECT_EQ(ragdoll->GetBodyCount(), 3) << "no body without a shape or with a capsule of no size";
+  ASSERT_EQ(ragdoll->GetJointCount(), 1) << "missing and self-joined bodies give no joint";
+  EXPECT_EQ(ragdoll->GetJoint(0)->getOverrideNumSolverIterations(), 20);
+  EXPECT_EQ(world->FindRagdollBody(r, "Chest"), 2) << "the later entry of a name";
+  EXPECT_EQ(world->FindRagdollBody(r, "Head"), -1);
+
+  // A capsule of radius 0.1 and height 0.4: the matrix sits 0.3 behind the body's origin.
+  KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+  m.m[3][0] = 3.0f;
+  m.m[3][1] = 1.0f;
+  m.m[3][2] = 3.0f;
+  world->SetRagdollBodyMatrix(r, 0, m);
+  EXPECT_NEAR(ragdoll->GetBody(0)->getWorldTransform().getOrigin().x(), 3.3f, 1e-5f);
+  KIV::GMatrix back;
+  world->GetRagdollBodyMatrix(r, 0, back);
+  EXPECT_NEAR(back.m[3][0], 3.0f, 1e-5f);
+  EXPECT_NEAR(back.m[0][0], 1.0f, 1e-5f);
+
+  world->AddRagdollBone(r, "Hips", m, {0, 0, 0});
+  EXPECT_EQ(world->FindRagdollBone(r, "Hips"), 0);
+  EXPECT_EQ(world->FindRagdollBone(r, "hips"), -1);
+  world->AddRagdollBodies(r);
+  world->AddRagdollJoints(r);
+  for (int i = 0; i < 120; ++i) world->StepFixed();
+  EXPECT_LT(ragdoll->GetBody(0)->getWorldTransform().getOrigin().y(), 0.5f) << "the ragdoll falls to the ground";
+  EXPECT_GT(ragdoll->GetBody(0)->getWorldTransform().getOrigin().y(), 0.0f) << "and rests on it";
+  MemDeleteTagged(world, 0, "", 0, "");
+}
+
+}  // namespace bullet_world_tests
