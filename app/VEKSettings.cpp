@@ -10,6 +10,7 @@
 #include "genericlib/textstruct/RWStruct.h"
 #include "kiv/core/LogContext.h"
 #include "launcher/Vestibule.h"
+#include "sound/library/ZL_Mixer.h"
 
 namespace {
 
@@ -60,10 +61,15 @@ CVEKSettings::CVEKSettings() {
   m_kept.iXScreenOffset = -1;
   m_kept.iYScreenOffset = -1;
 
-  int speakers = 1;
-  if (!GetSpeakersConfiguration(&speakers)) speakers = 1;
-  m_speakerConfiguration = static_cast<KIV::int8>(speakers);
-  m_bVolumesChanged = 0;
+  // The volumes are the mixer's: they are set only when the sound library has one (the record's
+  // defaults stand otherwise).
+  if (CZL_Mixer::GetInstanceSlot() != nullptr) {
+    for (KIV::uint8& volume : m_volumes) volume = 10;
+    int speakers = 1;
+    if (!GetSpeakersConfiguration(&speakers)) speakers = 1;
+    m_speakerConfiguration = static_cast<KIV::int8>(speakers);
+    m_bVolumesChanged = 0;
+  }
   m_current.changed = 0;
   m_bLanguageChanged = 0;
 

@@ -70,3 +70,10 @@ SOUND_RECORD_CLASS(CZL_AudioManagerSettings, "AudioManagerSettings", 4,
                    MakeArrayProperty<CZL_ChannelsPreset>(*p++, "ChannelsPreset", SOUND_MEMBER(C, ChannelsPreset),
                                                          false);
                    MakeProperty<CZL_DSPSettings>(*p++, "DSPSettings", SOUND_MEMBER(C, DSPSettings), false);)
+
+// The settings records' classes are built before the program's entry.
+static const KIV::Metadata::Class* const g_forcedSoundSettingsClasses[] = {
+    CZL_AudioManagerSettings::GetMetadata(), CZL_ChannelSettings::GetMetadata(),
+    CZL_ChannelsPreset::GetMetadata(),       CZL_DSPSettingsLine::GetMetadata(),
+    CZL_DSPSettings::GetMetadata(),          CZL_ChannelsGroupSettings::GetMetadata(),
+};

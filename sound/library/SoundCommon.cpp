@@ -1,5 +1,7 @@
 #include "sound/library/SoundCommon.h"
 
+#include "kiv/core/LogContext.h"
+
 bool g_bAudioDisabled = false;
 
 namespace {
@@ -19,3 +21,8 @@ void SoundCheck(bool failed, const char* label, const char* message) {
 
 void SetSoundErrorReporter(SoundErrorReporter reporter) { g_errorReporter = reporter; }
 SoundErrorReporter GetSoundErrorReporter() { return g_errorReporter; }
+
+const KIV::LogContext& SoundLibLog() {
+  static const KIV::LogContext s_log("/LIBS/SOUNDLIB");
+  return s_log;
+}

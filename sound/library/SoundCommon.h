@@ -3,6 +3,7 @@
 // error reporter and the common base of the sound objects.
 namespace KIV {
 class CAudioDevice;
+class LogContext;
 }
 
 // True when the engine has no audio device, the device was started muted, or the settings could not
@@ -23,6 +24,9 @@ void SoundCheck(bool failed, const char* label, const char* message);
 using SoundErrorReporter = void (*)(const char* text);
 void SetSoundErrorReporter(SoundErrorReporter reporter);
 SoundErrorReporter GetSoundErrorReporter();
+
+// "/LIBS/SOUNDLIB": what the library logs (its checks stay silent).
+const KIV::LogContext& SoundLibLog();
 
 class CZL_ISoundObject {
  public:

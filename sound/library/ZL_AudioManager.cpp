@@ -5,6 +5,7 @@
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/audio/AudioDevice.h"
 #include "kiv/audio/WaveBank.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "sound/library/AudioManagerSettings.h"
 #include "sound/library/ZL_Mixer.h"
@@ -64,6 +65,7 @@ bool CZL_AudioManager::InitManager(KIV::CEngine* engine, bool bCheck) {
   auto* settings = static_cast<CZL_AudioManagerSettings*>(
       reader.ReadFile(kSettingsFile, nullptr, CZL_AudioManagerSettings::GetMetadata()));
   if (settings == nullptr) {
+    SoundLibLog().Error("\"%s\" could not be read: the sound library stays silent", kSettingsFile);
     g_bAudioDisabled = true;
   } else {
     // A second call with bCheck keeps the first manager: the mixer's channels are what the game holds.

@@ -1,8 +1,11 @@
 #include "sound/library/ZL_Mixer.h"
 
 #include <algorithm>
+#include <cstddef>
 
+#include "genericlib/meta/MakeProperty.h"
 #include "kiv/audio/AudioDevice.h"
+#include "kiv/meta/Class.h"
 #include "sound/library/ZL_AudioManager.h"
 
 namespace {
@@ -34,6 +37,34 @@ Record* FindIn(const std::vector<Record>& records, const CObjectId& id, Key key)
 bool OutOfUnitRange(float value) { return value > 1.0f || value < 0.0f; }
 
 }  // namespace
+
+// The mixer is polymorphic; g++ gives the right member offsets with single inheritance.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+KIV::Metadata::Class* CZL_Mixer::GetMetadata() {
+  // The channel, group and preset maps are internal containers here and are not reflected.
+  constexpr int kCount = 7;
+  static KIV::Metadata::Property s_properties[kCount];
+  static KIV::Metadata::Class s_class(sizeof(CZL_Mixer), nullptr, 0, "Mixer", nullptr, 0, nullptr, nullptr, nullptr);
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    KIV::Metadata::Property* p = s_properties;
+    MakeProperty<GVector3>(*p++, "Position", offsetof(CZL_Mixer, Position), sizeof(Position), false);
+    MakeProperty<GReal>(*p++, "Pan", offsetof(CZL_Mixer, Pan), sizeof(Pan), false);
+    MakeProperty<GVector3>(*p++, "Velocity", offsetof(CZL_Mixer, Velocity), sizeof(Velocity), false);
+    MakeProperty<GReal>(*p++, "MaxDistance", offsetof(CZL_Mixer, MaxDistance), sizeof(MaxDistance), false);
+    MakeProperty<GReal>(*p++, "MinDistance", offsetof(CZL_Mixer, MinDistance), sizeof(MinDistance), false);
+    MakeProperty<GReal>(*p++, "Bias", offsetof(CZL_Mixer, Bias), sizeof(Bias), false);
+    MakeProperty<GReal>(*p++, "Priority", offsetof(CZL_Mixer, Priority), sizeof(Priority), false);
+    s_class.SetProperties(s_properties, kCount);
+  }
+  return &s_class;
+}
+#pragma GCC diagnostic pop
+
+// Built before the program's entry, with the settings records' classes.
+static const KIV::Metadata::Class* const g_forcedMixerClass = CZL_Mixer::GetMetadata();
 
 CZL_Mixer* CZL_Mixer::GetInstanceSlot() {
   CZL_AudioManager* manager = CZL_AudioManager::GetInstance();

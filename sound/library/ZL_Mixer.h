@@ -26,6 +26,8 @@ class CZL_Mixer : public CZL_ISoundObject {
 
   // The manager's mixer; null before the audio manager exists.
   static CZL_Mixer* GetInstanceSlot();
+  // The reflected class "Mixer" (no instancer).
+  static KIV::Metadata::Class* GetMetadata();
 
   void SetMasterVolume(const CObjectId& channelId, float volume);
   void SetMasterVolumeAttenuator(const CObjectId& channelId, float attenuator);

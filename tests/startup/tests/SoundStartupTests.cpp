@@ -1,0 +1,83 @@
+// The sound library started on the game folder as the data build makes it: the settings and the
+// menu sounds come from the archives, and a menu sound plays to its end on the headless device.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/content/SoundLibraryloader.h"
+#include "kiv/audio/AudioDevice.h"
+#include "kiv/audio/WaveBank.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/engine/EngineParams.h"
+#include "physics/tests/GameFolderPhysicsTests.h"
+#include "sound/library/SoundCommon.h"
+#include "sound/library/ZL_AudioManager.h"
+#include "sound/library/ZL_Mixer.h"
+#include "sound/library/ZL_Sound.h"
+#include "sound/library/ZL_SoundLib.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace {
+
+class SoundStartupTest : public physicstest::GameFolderTest {
+ protected:
+  void SetUp() override {
+    physicstest::GameFolderTest::SetUp();
+    if (!m_mounted) return;
+    m_options = CZL_XmlMng::GetInstance()->GetOptions();
+    CZL_XmlMng::GetInstance()->SetOptions(m_options & ~CZL_AbsXmlMng::kOptionParseText);
+    g_bAudioDisabled = false;
+    KIV::SEngineParams params;
+    params.m_uWidth = 640;
+    params.m_uHeight = 480;
+    params.m_szProductName = "ZEPH";
+    ASSERT_EQ(m_engine.Initialize(params), 1);
+    KIV::SAudioParams audio;
+    std::strcpy(audio.m_szGlobalSettingsFile, "Sfx\\Global.xgs");
+    ASSERT_EQ(m_engine.InitAudioDevice(audio), 1);
+  }
+  void TearDown() override {
+    CZL_AudioManager::DestroyInstance();
+    SetSoundDevice(nullptr);
+    KIV::CXWaveBank::SetFileReader(nullptr);
+    m_engine.Terminate();
+    g_bAudioDisabled = false;
+    if (m_mounted) CZL_XmlMng::GetInstance()->SetOptions(m_options);
+    physicstest::GameFolderTest::TearDown();
+  }
+  KIV::CEngine m_engine;
+  KIV::uint32 m_options = 0;
+};
+
+TEST_F(SoundStartupTest, AMenuSoundOfTheSampleBankPlaysToItsEnd) {
+  ASSERT_TRUE(CZL_AudioManager::InitManager(&m_engine, false));
+  CZL_Mixer* mixer = CZL_AudioManager::GetInstance()->GetMixer();
+  ASSERT_NE(mixer, nullptr);
+  EXPECT_EQ(mixer->GetChannelListSize(), 9);
+
+  SoundLibraryloader loader("Sfx\\Common.xml");
+  CZL_SoundLib* lib = loader.GetLibrary();
+  ASSERT_NE(lib, nullptr);
+  EXPECT_EQ(lib->GetWaveCount(), 3);
+  CZL_SoundTemplate* select = lib->GetTemplateByName("MenuSelect", nullptr);
+  ASSERT_NE(select, nullptr);
+  CZL_Sound* sound = select->CreateSound();
+  ASSERT_NE(sound, nullptr);
+  EXPECT_EQ(sound->GetKind(), CZL_Sound2D::kKind);
+  EXPECT_EQ(sound->GetVoice()->GetDSPLineID(), CObjectId("MenuFX").ToUInt64());
+  EXPECT_EQ(sound->GetVoice()->GetLengthMs(), 160u);
+
+  sound->Play();
+  KIV::CAudioDevice* device = m_engine.GetAudioDevice();
+  int frames = 0;
+  while (sound->IsPlaying() && frames < 100) {
+    sound->Update(16, false);
+    EXPECT_FLOAT_EQ(sound->GetVoice()->GetVolume(), 1.0f);
+    device->AdvanceFrame(16.0);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 10) << "160 ms in frames of 16 ms";
+  EXPECT_FALSE(sound->IsPlaying());
+}
+
+}  // namespace
