@@ -4,6 +4,9 @@
 //   1  a wave pack description file (binary image of "Fuzz.xml"; its bank is missing)
 //   2  a ".xwb" wave bank, in memory or streamed, its entries then looked up
 //   3  a RIFF ".wav" stream file
+//   4  an album script ("Fuzz.alb") loaded into a stream player, whose songs are then played
+//   5  a jukebox document (binary image of "Fuzz.xml"); its presets' players are released afterwards
+// The audio manager runs without an engine device, so the players' streams have no voices.
 #include <cstdint>
 
 #include "genericlib/MemoryHelpers.h"
@@ -12,7 +15,10 @@
 #include "kiv/audio/WaveBank.h"
 #include "sound/library/AudioManagerSettings.h"
 #include "sound/library/WavePack.h"
+#include "sound/library/ZL_AudioManager.h"
+#include "sound/library/ZL_JukeBox.h"
 #include "sound/library/ZL_Mixer.h"
+#include "sound/library/ZL_StreamPlayer.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace {
@@ -63,26 +69,65 @@ void FuzzBank(const uint8_t* data, size_t size, bool streamed) {
   bank->Release();
 }
 
+void FuzzAlbum(bool report) {
+  CZL_StreamPlayer player(0);
+  player.LoadAlbum("Fuzz.alb", report);
+  for (int style = 0; style <= CZL_StreamPlayer::kMaxStyle + 1; ++style) {
+    player.SetPlayStyle(style);
+    for (int i = -1; i <= player.GetSongCount(); ++i) {
+      player.Play(i, i % 3 - 1);
+      player.Update(6000);
+    }
+    player.Stop(false);
+  }
+  char name[64];
+  player.GetSongName(name, sizeof name);
+}
+
+void FuzzJukeBox() {
+  CZL_AudioManager* manager = CZL_AudioManager::GetInstance();
+  if (manager == nullptr) return;
+  {
+    CZL_JukeBox box;
+    box.Load("Fuzz.xml", true);
+    for (int usage : {0, 2, 2, 2, -1, 12, 99, 0}) box.SelectMusic(usage, 0.016f, -1);
+  }
+  for (int i = 0; i < CZL_AudioManager::kMaxStreamPlayers; ++i) manager->ReleaseStreamPlayer(manager->GetAlbum(i));
+  manager->Update(0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzsupport::EnterTempFolder();
   fuzzsupport::StartFileLayer();
-  // The game reads every document from its binary image.
+  // An audio manager over a small mixer, without a device: the library runs, no voice is made.
+  std::error_code ec;
+  std::filesystem::create_directories("Sfx", ec);
+  std::ofstream("Sfx/AudioManagerSettings.xml")
+      << "<AudioManagerSettings><Channels><ChannelId>Music</ChannelId></Channels></AudioManagerSettings>";
   CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
+  xml->SetOptions(xml->GetOptions() | CZL_AbsXmlMng::kOptionParseText);
+  CZL_AudioManager::InitManager(nullptr, false);
+  g_bAudioDisabled = false;
+  // The game reads every document from its binary image.
   xml->SetOptions(xml->GetOptions() & ~CZL_AbsXmlMng::kOptionParseText);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1u << 20)) return 0;
-  const int pick = data[0] % 4;
-  if (pick <= 1) {
-    if (!fuzzsupport::ServeFromRam("Fuzz.bml", data + 1, size - 1)) {
+  const int pick = data[0] % 6;
+  if (pick <= 1 || pick >= 4) {
+    const char* name = pick == 4 ? "Fuzz.alb" : "Fuzz.bml";
+    if (!fuzzsupport::ServeFromRam(name, data + 1, size - 1)) {
       fuzzsupport::ResetFileLayer();
       return 0;
     }
     if (pick == 0) FuzzSettings();
-    else FuzzWavePack();
+    else if (pick == 1) FuzzWavePack();
+    else if (pick == 4) FuzzAlbum((data[0] & 0x80) != 0);
+    else FuzzJukeBox();
     fuzzsupport::ResetFileLayer();
   } else if (pick == 2) {
     FuzzBank(data + 1, size - 1, (data[0] & 0x80) != 0);

@@ -25,6 +25,13 @@ using SoundErrorReporter = void (*)(const char* text);
 void SetSoundErrorReporter(SoundErrorReporter reporter);
 SoundErrorReporter GetSoundErrorReporter();
 
+// The clock random draws of the library are seeded from, in microseconds: the performance counter,
+// unless a clock is installed (the application installs the engine's fixed clock for reproducible
+// runs; tests install their own). Null restores the counter.
+using SoundSeedClock = long long (*)();
+void SetSoundSeedClock(SoundSeedClock clock);
+long long SoundSeedMicroseconds();
+
 // "/LIBS/SOUNDLIB": what the library logs (its checks stay silent).
 const KIV::LogContext& SoundLibLog();
 

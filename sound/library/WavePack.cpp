@@ -9,61 +9,28 @@
 #include "genericlib/files/FileLayer.h"
 #include "kiv/audio/WaveBank.h"
 #include "sound/library/SoundCommon.h"
+#include "sound/library/SoundXml.h"
 #include "sound/library/ZL_Mixer.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
 
 namespace {
 
-bool IsNamed(CZL_XmlElement* element, const char* name) {
-  const char16_t* wide = element->GetNameW();
-  if (wide == nullptr) return false;
-  for (; *wide != 0 && *name != '\0'; ++wide, ++name) {
-    char16_t a = *wide;
-    char b = *name;
-    if (a >= 'A' && a <= 'Z') a = static_cast<char16_t>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    if (a != static_cast<unsigned char>(b)) return false;
-  }
-  return *wide == 0 && *name == '\0';
-}
+bool IsNamed(CZL_XmlElement* element, const char* name) { return SoundXmlIsNamed(element, name); }
 
 // The element's text in Latin-1; false (reported) when it is longer than the field.
 bool ElementText(CZL_XmlElement* element, std::string& out, bool report) {
-  out.clear();
-  const char16_t* text = element->GetStringW();
-  if (text == nullptr) return true;
-  size_t length = 0;
-  while (text[length] != 0) ++length;
-  if (length > static_cast<size_t>(CWavePack::kTextLength)) {
-    if (report) SoundCheck(true, "CWavePack::Load", "too long text");
-    return false;
-  }
-  char buffer[CWavePack::kTextLength + 1] = {};
-  ZLXmlText::Utf16ToLatin1(text, buffer, sizeof buffer);
-  out = buffer;
-  return true;
+  return SoundXmlText(element, out, static_cast<size_t>(CWavePack::kTextLength), "CWavePack::Load", report);
 }
 
 void ReportTag(CZL_XmlElement* element, bool report) {
   if (!report) return;
-  std::string name;
-  char buffer[128] = {};
-  if (const char16_t* wide = element->GetNameW()) ZLXmlText::Utf16ToLatin1(wide, buffer, sizeof buffer);
   char message[192];
-  std::snprintf(message, sizeof message, "unsupported Tag %s", buffer);
+  std::snprintf(message, sizeof message, "unsupported Tag %s", SoundXmlName(element).c_str());
   SoundCheck(true, "CWavePack::Load", message);
 }
 
-bool EqualsNoCase(const std::string& text, const char* word) {
-  if (text.size() != std::strlen(word)) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char a = text[i], b = word[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
-}
+bool EqualsNoCase(const std::string& text, const char* word) { return SoundXmlEqualsNoCase(text, word); }
 
 // A wave's children, read by position.
 void ReadWave(CZL_XmlElement* waveElement, CWave& wave, const std::string& folder, bool report) {

@@ -8,6 +8,8 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "sound/library/AudioManagerSettings.h"
+#include "sound/library/ZL_JukeBox.h"
+#include "sound/library/ZL_StreamPlayer.h"
 #include "sound/library/ZL_Mixer.h"
 #include "sound/library/ZL_SoundLib.h"
 
@@ -73,6 +75,7 @@ bool CZL_AudioManager::InitManager(KIV::CEngine* engine, bool bCheck) {
     SetSoundLibraryAccess(&g_soundLibraryAccess);
     MemDeleteTagged(settings, 0, "", 0, "");
   }
+  if (g_audioManager != nullptr) g_audioManager->LoadJukeBox(CZL_JukeBox::kFileName);
   return !g_bAudioDisabled && fresh;
 }
 
@@ -87,6 +90,12 @@ void CZL_AudioManager::DestroyInstance() {
 CZL_AudioManager::CZL_AudioManager(const CZL_AudioManagerSettings& settings) : m_mixer(new CZL_Mixer(settings)) {}
 
 CZL_AudioManager::~CZL_AudioManager() {
+  delete m_pJukeBox;
+  m_pJukeBox = nullptr;
+  for (CZL_StreamPlayer*& player : m_streamPlayers) {
+    delete player;
+    player = nullptr;
+  }
   for (CZL_SoundLib*& lib : m_soundLibs) {
     delete lib;
     lib = nullptr;
@@ -156,6 +165,47 @@ KIV::SListener* CZL_AudioManager::GetListener() const {
   return device != nullptr ? &device->GetListener() : nullptr;
 }
 
-void CZL_AudioManager::Update(int /*elapsedMs*/) {
-  // Stream players join here; the mixer has no update of its own.
+CZL_StreamPlayer* CZL_AudioManager::CreateStreamPlayers(const char* albumFile) {
+  if (g_bAudioDisabled || m_streamPlayerCount >= kMaxStreamPlayers) return nullptr;
+  int slot = 0;
+  while (slot < kMaxStreamPlayers && m_streamPlayers[slot] != nullptr) ++slot;
+  if (slot == kMaxStreamPlayers) return nullptr;
+  CZL_StreamPlayer* player = new CZL_StreamPlayer(slot);
+  // The player is kept whatever the album's load gives.
+  if (albumFile != nullptr) player->LoadAlbum(albumFile, true);
+  m_streamPlayers[slot] = player;
+  ++m_streamPlayerCount;
+  return player;
+}
+
+CZL_StreamPlayer* CZL_AudioManager::GetAlbum(int index) const {
+  SoundCheck(index > kMaxStreamPlayers, "CZL_AudioManager::GetAlbum", "not so many albums");
+  return index >= 0 && index < kMaxStreamPlayers ? m_streamPlayers[index] : nullptr;
+}
+
+void CZL_AudioManager::ReleaseStreamPlayer(CZL_StreamPlayer* player) {
+  if (player == nullptr) return;
+  const int slot = player->GetSlot();
+  if (slot >= 0 && slot < kMaxStreamPlayers && m_streamPlayers[slot] == player) m_releaseMarks[slot] = player;
+}
+
+CZL_JukeBox* CZL_AudioManager::LoadJukeBox(const char* fileName) {
+  if (m_pJukeBox != nullptr) return m_pJukeBox;
+  m_pJukeBox = new CZL_JukeBox();
+  m_pJukeBox->Load(fileName, false);
+  return m_pJukeBox;
+}
+
+void CZL_AudioManager::Update(int elapsedMs) {
+  // The mixer has no update of its own.
+  const KIV::uint32 ms = elapsedMs > 0 ? static_cast<KIV::uint32>(elapsedMs) : 0u;
+  for (int slot = 0; slot < kMaxStreamPlayers; ++slot) {
+    if (m_releaseMarks[slot] != nullptr) {
+      delete m_streamPlayers[slot];
+      m_streamPlayers[slot] = nullptr;
+      m_releaseMarks[slot] = nullptr;
+      --m_streamPlayerCount;
+    }
+    if (m_streamPlayers[slot] != nullptr) m_streamPlayers[slot]->Update(ms);
+  }
 }

@@ -12,6 +12,9 @@
 #include "physics/tests/GameFolderPhysicsTests.h"
 #include "sound/library/SoundCommon.h"
 #include "sound/library/ZL_AudioManager.h"
+#include "sound/library/ZL_JukeBox.h"
+#include "sound/library/ZL_StreamPlayer.h"
+#include "sound/library/ZL_SoundStream.h"
 #include "sound/library/ZL_Mixer.h"
 #include "sound/library/ZL_Sound.h"
 #include "sound/library/ZL_SoundLib.h"
@@ -78,6 +81,66 @@ TEST_F(SoundStartupTest, AMenuSoundOfTheSampleBankPlaysToItsEnd) {
   }
   EXPECT_EQ(frames, 10) << "160 ms in frames of 16 ms";
   EXPECT_FALSE(sound->IsPlaying());
+}
+
+
+TEST_F(SoundStartupTest, TheJukeBoxFadesTheMenuAlbumInAndCrossFadesToTheRace) {
+  ASSERT_TRUE(CZL_AudioManager::InitManager(&m_engine, false));
+  CZL_JukeBox* box = CZL_AudioManager::GetInstance()->GetJukeBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->GetEntryCount(), 5);
+  KIV::CAudioDevice* device = m_engine.GetAudioDevice();
+  // One frame of 16 ms as the game runs it: the selection, the library's update, the engine's.
+  auto frame = [&](int usage) {
+    box->SelectMusic(usage, 0.016f, -1);
+    CZL_AudioManager::GetInstance()->Update(16);
+    device->AdvanceFrame(16.0);
+  };
+  CZL_StreamPlayer* menu = box->GetPlayer(box->GetEntry(0).m_player);
+  CZL_StreamPlayer* race = box->GetPlayer(box->GetEntry(1).m_player);
+  ASSERT_EQ(menu->GetSongCount(), 3);
+  ASSERT_NE(menu->GetWaveBank(), nullptr);
+
+  frame(0);
+  ASSERT_TRUE(menu->IsPlaying());
+  KIV::ISound* voice = menu->GetStream()->GetVoice();
+  EXPECT_EQ(voice->GetDSPLineID(), CObjectId("MenuMusic").ToUInt64());
+  EXPECT_EQ(voice->GetWaveName(), "MenuTheme1");
+  float last = voice->GetVolume();
+  for (int i = 0; i < 40; ++i) {
+    frame(0);
+    EXPECT_GE(voice->GetVolume(), last) << "fading in";
+    last = voice->GetVolume();
+  }
+  EXPECT_GT(last, 0.2f);
+  EXPECT_LT(last, 0.9f);
+  for (int i = 0; i < 60; ++i) frame(0);
+  EXPECT_NEAR(voice->GetVolume(), 0.9f, 1e-5);
+
+  int frames = 0;
+  while (!race->IsPlaying() && frames < 100) {
+    frame(2);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 31) << "the pause of 30 frames, then the start";
+  EXPECT_EQ(race->GetStream()->GetVoice()->GetDSPLineID(), CObjectId("Music").ToUInt64());
+  for (int i = 0; i < 100; ++i) frame(2);
+  EXPECT_FALSE(menu->IsPlaying()) << "faded out and stopped";
+  EXPECT_NEAR(race->GetStream()->GetVolume(), 0.8f, 1e-5);
+}
+
+TEST_F(SoundStartupTest, LoadingSongsPlayFromTheirOwnFiles) {
+  ASSERT_TRUE(CZL_AudioManager::InitManager(&m_engine, false));
+  CZL_JukeBox* box = CZL_AudioManager::GetInstance()->GetJukeBox();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(box->SelectMusic(12, 0.016f, -1));
+  CZL_StreamPlayer* loading = box->GetPlayer(box->GetEntry(box->GetSelectedEntry()).m_player);
+  EXPECT_EQ(loading->GetWaveBank(), nullptr) << "the album has no bank";
+  ASSERT_TRUE(loading->IsPlaying());
+  KIV::ISound* voice = loading->GetStream()->GetVoice();
+  EXPECT_EQ(voice->GetWaveName(), "Music\\Loading1.wav");
+  EXPECT_EQ(voice->GetLengthMs(), 3000u);
+  EXPECT_EQ(voice->GetDSPLineID(), CObjectId("MenuMusic").ToUInt64());
 }
 
 }  // namespace

@@ -1,0 +1,53 @@
+#include "sound/library/SoundXml.h"
+
+#include <cstring>
+#include <vector>
+
+#include "sound/library/SoundCommon.h"
+#include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlText.h"
+
+namespace {
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+}  // namespace
+
+bool SoundXmlIsNamed(CZL_XmlElement* element, const char* name) {
+  const char16_t* wide = element != nullptr ? element->GetNameW() : nullptr;
+  if (wide == nullptr || name == nullptr) return false;
+  for (; *wide != 0 && *name != '\0'; ++wide, ++name) {
+    char16_t a = *wide;
+    if (a >= 'A' && a <= 'Z') a = static_cast<char16_t>(a - 'A' + 'a');
+    if (a != static_cast<unsigned char>(Lower(*name))) return false;
+  }
+  return *wide == 0 && *name == '\0';
+}
+
+bool SoundXmlText(CZL_XmlElement* element, std::string& out, size_t maxLength, const char* label, bool report) {
+  out.clear();
+  const char16_t* text = element != nullptr ? element->GetStringW() : nullptr;
+  if (text == nullptr) return true;
+  size_t length = 0;
+  while (text[length] != 0) ++length;
+  if (length > maxLength) {
+    if (report) SoundCheck(true, label, "too long text");
+    return false;
+  }
+  std::vector<char> buffer(maxLength + 1, '\0');
+  ZLXmlText::Utf16ToLatin1(text, buffer.data(), static_cast<int>(buffer.size()));
+  out = buffer.data();
+  return true;
+}
+
+std::string SoundXmlName(CZL_XmlElement* element) {
+  char buffer[128] = {};
+  if (const char16_t* wide = element != nullptr ? element->GetNameW() : nullptr)
+    ZLXmlText::Utf16ToLatin1(wide, buffer, sizeof buffer);
+  return buffer;
+}
+
+bool SoundXmlEqualsNoCase(const std::string& text, const char* word) {
+  if (text.size() != std::strlen(word)) return false;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (Lower(text[i]) != Lower(word[i])) return false;
+  return true;
+}

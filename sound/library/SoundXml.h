@@ -1,0 +1,16 @@
+#pragma once
+// Reading the sound library's own XML files element by element (wave pack descriptions, the
+// jukebox): names and texts compared without regard to ASCII case, texts bounded by their fields.
+#include <string>
+
+class CZL_XmlElement;
+
+// The element's name equals name, ignoring ASCII case.
+bool SoundXmlIsNamed(CZL_XmlElement* element, const char* name);
+// The element's text in Latin-1; false, reported under label when report is set, when it is longer
+// than maxLength characters (out is then empty).
+bool SoundXmlText(CZL_XmlElement* element, std::string& out, size_t maxLength, const char* label, bool report);
+// The element's name in Latin-1, cut to 127 characters.
+std::string SoundXmlName(CZL_XmlElement* element);
+// text equals the lower-case word, ignoring ASCII case.
+bool SoundXmlEqualsNoCase(const std::string& text, const char* word);
