@@ -267,6 +267,26 @@ TEST_F(SetManagerTest, CachedTypesEvictTheOldestOthersRefuseAtTheMaximum) {
   EXPECT_FALSE(m_sets->RemoveOldestOfType(CObjectId("Zero")));
 }
 
+TEST_F(SetManagerTest, RemovingACreationThatAlreadyRanDropsItsResult) {
+  ASSERT_TRUE(Apply("Menu", {Request("Texture", "TextureName", "A")}));
+  // The worker has run the creation; its completion waits for the synchronisation point, so the
+  // manager still counts it as running and cannot cancel it.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (m_worker->GetQueuedCount() > 0 || m_worker->IsBusy()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_NE(m_resources.FindCreatedResource(CObjectId("Texture_A")), nullptr);
+  EXPECT_EQ(m_sets->CountOfType(CObjectId("Texture")), 1u);
+  EXPECT_TRUE(m_sets->RemoveResource(CObjectId("Texture"), CObjectId("Texture_A"), true));
+  EXPECT_EQ(m_sets->CountOfType(CObjectId("Texture")), 0u) << "no longer active";
+  EXPECT_NE(m_sets->FindTrackedParam(CObjectId("Texture"), CObjectId("Texture_A")), nullptr) << "still pending";
+  m_engine.GetThreadManager()->RunSyncPoint();
+  EXPECT_TRUE(Ids("Texture").empty()) << "the result is dropped";
+  EXPECT_EQ(m_resources.FindCreatedResource(CObjectId("Texture_A")), nullptr) << "and released";
+  EXPECT_EQ(m_sets->GetPendingCount(), 0);
+}
+
 TEST_F(SetManagerTest, RemovalKeepsTheMinimumUnlessForced) {
   ASSERT_TRUE(Apply("Menu"));
   Settle();

@@ -15,6 +15,7 @@
 #include "db/records/WeekendRecords.h"
 #include "modules/InitPhaseMacroController.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
+#include "tests/startup/tests/StartupTestSupport.h"
 #include "kiv/meta/MetadataQuery.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -22,20 +23,12 @@
 namespace {
 
 // The game folder mounted as the game mounts it, its XML read from the binary images.
-class GameStartupTest : public physicstest::GameFolderTest {
+class GameStartupTest : public startuptest::GameImagesTest {
  protected:
-  void SetUp() override {
-    physicstest::GameFolderTest::SetUp();
-    if (!m_mounted) return;
-    m_options = CZL_XmlMng::GetInstance()->GetOptions();
-    CZL_XmlMng::GetInstance()->SetOptions(m_options & ~CZL_AbsXmlMng::kOptionParseText);
-  }
   void TearDown() override {
     DB::DestroyDataBase();
-    if (m_mounted) CZL_XmlMng::GetInstance()->SetOptions(m_options);
-    physicstest::GameFolderTest::TearDown();
+    startuptest::GameImagesTest::TearDown();
   }
-  KIV::uint32 m_options = 0;
 };
 
 TEST_F(GameStartupTest, TheStartupStepsLoadTheSampleDatabase) {
