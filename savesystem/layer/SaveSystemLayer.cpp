@@ -6,6 +6,7 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
+#include "savesystem/SaveSystemIds.h"
 #include "savesystem/binders/BinderRegistry.h"
 #include "savesystem/layer/ConfigReaders.h"
 #include "savesystem/layer/SaveState.h"
@@ -17,11 +18,6 @@
 namespace SaveSystem {
 
 namespace {
-
-const KIV::LogContext& SaveLog() {
-  static const KIV::LogContext s_log("/SaveSystem");
-  return s_log;
-}
 
 const PlatformProperties* g_pPlatformProperties = nullptr;
 
@@ -69,7 +65,7 @@ bool SaveSystemLayer::Load(const char* path) {
       if (const char16_t* text = ElementText(child)) WStrToMultiByte(text, file, sizeof(file));
       if (DB::TagIsNoCase(child, u"CoreFile")) {
         if (!ReadConfigFile(file, [this](CZL_XmlElement* core) { ReadCoreFile(*m_pCore, core); })) {
-          SaveLog().Warning("the core file \"%s\" cannot be read", file);
+          SaveSystemLog().Warning("the core file \"%s\" cannot be read", file);
         }
       } else if (DB::TagIsNoCase(child, u"FlowsFile")) {
         ReadConfigFile(file, [this](CZL_XmlElement* flows) { ReadFlowsFile(*m_pFlowRunner, flows); });
@@ -79,7 +75,7 @@ bool SaveSystemLayer::Load(const char* path) {
     }
   });
   if (!opened) {
-    SaveLog().Error("the save system's layer file \"%s\" cannot be read", path != nullptr ? path : "");
+    SaveSystemLog().Error("the save system's layer file \"%s\" cannot be read", path != nullptr ? path : "");
     return false;
   }
   m_pBinderRegistry->CreatePackageMaps();

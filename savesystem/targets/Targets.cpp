@@ -125,10 +125,21 @@ void FileElementTarget::SetExternalBuffer(KIV::uint8* buffer, KIV::uint64 size) 
 
 EResult FileElementTarget::Open(KIV::int32 mode, KIV::uint8** buffer) {
   if (m_pFile != nullptr) return FAILED;
+  const EResult result = OpenFile(mode, buffer);
+  if (result != SUCCESS) {
+    // A failed open leaves nothing for Close to write over the stored file.
+    if (m_pFile != nullptr) KIV::fclose(m_pFile);
+    m_pFile = nullptr;
+    ReleaseBuffer();
+    m_iMode = 0;
+  }
+  return result;
+}
+
+EResult FileElementTarget::OpenFile(KIV::int32 mode, KIV::uint8** buffer) {
   m_iMode = mode;
   const KIV::uint64 needed = mode == kModeSave ? m_uiSize : m_uiLoadSize;
-  m_pFile = KIV::fopen(m_szPath, mode == kModeSave ? KIV::kFileRead : KIV::kFileWrite);
-  if (m_pFile == nullptr) return FAILED;
+  // The buffer first: opening for writing may already empty the stored file.
   if (m_bExternal) {
     if (m_uiBufferSize < needed) return BUFFER_TOO_SMALL;
   } else {
@@ -136,6 +147,8 @@ EResult FileElementTarget::Open(KIV::int32 mode, KIV::uint8** buffer) {
     m_uiBufferSize = m_pBuffer != nullptr ? needed : 0;
     if (m_pBuffer == nullptr && needed > 0) return FAILED;
   }
+  m_pFile = KIV::fopen(m_szPath, mode == kModeSave ? KIV::kFileRead : KIV::kFileWrite);
+  if (m_pFile == nullptr) return FAILED;
   if (mode == kModeSave && needed > 0 &&
       KIV::fread(m_pBuffer, 1, static_cast<size_t>(needed), m_pFile) != static_cast<size_t>(needed)) {
     return FAILED;

@@ -125,6 +125,7 @@ class FileElementTarget : public ElementTarget {
   const char* GetPath() const { return m_szPath; }
 
  private:
+  EResult OpenFile(KIV::int32 mode, KIV::uint8** buffer);
   void ReleaseBuffer();
 
   char m_szPath[kMaxPath + 1] = {};

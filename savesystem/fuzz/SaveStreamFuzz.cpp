@@ -1,0 +1,59 @@
+// libFuzzer target of the save stream: any bytes are verified and read into a small object graph
+// (pointers, a cycle, a growable array, a base class, a fixed text, an identifier) and loaded into a
+// record that reads itself through ISettingsStream. Nothing may crash, hang or read out of bounds.
+#include <cstddef>
+#include <cstdint>
+
+#include "db/save/ObjectIdSerializer.h"
+#include "savesystem/stream/BufferStream.h"
+#include "savesystem/stream/Serializer.h"
+#include "savesystem/tests/SaveTestRecords.h"
+
+namespace {
+
+// A record of the options kind: values, a block and a nested object.
+class SettingsPart : public ISettingsSerializable {
+ public:
+  void Serialize(ISettingsStream& stream) override {
+    stream.SerializeValue("Count", count);
+    stream.SerializeValue("Mask", mask);
+    stream.SerializeByteValue("Flag", flag);
+    stream.SerializeBytes("Block", block, sizeof(block));
+    if (nested != nullptr) stream.SerializeObject("Nested", *nested);
+  }
+  KIV::int32 count = 0;
+  KIV::uint32 mask = 0;
+  KIV::uint8 flag = 0;
+  KIV::uint8 block[24] = {};
+  SettingsPart* nested = nullptr;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  SaveSystem::SerializerRegistry registry;
+  DB::ObjectIdSerializer::Register(registry);
+  const KIV::uint32 length = static_cast<KIV::uint32>(size);
+  for (int order : {0, 2}) {
+    SaveSystem::SerializerContext context{&registry, order == 0, order};
+    savetest::Node a, b, c;
+    a.left = &b;
+    a.right = &c;
+    b.left = &a;
+    c.right = &c;
+    context.Verify(savetest::Node::GetMetadata(), &a, data, length);
+    context.Deserialize(savetest::Node::GetMetadata(), &a, data, length);
+
+    savetest::DerivedRecord record;
+    record.list.Resize(4);
+    context.Verify(savetest::DerivedRecord::GetMetadata(), &record, data, length);
+    context.Deserialize(savetest::DerivedRecord::GetMetadata(), &record, data, length);
+
+    SettingsPart inner;
+    SettingsPart outer;
+    outer.nested = &inner;
+    SaveSystem::BufferStream stream(context, SaveSystem::Stream::kModeRead, const_cast<uint8_t*>(data), length);
+    stream.SerializeObject("Settings", outer);
+  }
+  return 0;
+}
