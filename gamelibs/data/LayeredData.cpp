@@ -3,6 +3,11 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "genericlib/StringTokenizer.h"
 #include "genericlib/files/FileLayer.h"
@@ -16,6 +21,7 @@
 #include "kiv/meta/Instancer.h"
 #include "kiv/meta/Property.h"
 #include "kiv/meta/TypeHandlers.h"
+#include "libxml/tree.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
 
@@ -34,6 +40,7 @@ const KIV::LogContext& Log() {
 constexpr int kNameSize = 1024;        // property names, wide
 constexpr int kValueSize = 2048;       // attribute values, bytes
 constexpr int kKeyTextSize = 1024;     // identifier values formatted to text
+constexpr size_t kDirectNameSize = 255; // attribute names the element calls take whole
 
 char* CopyOf(const char* text) {
   const size_t length = std::strlen(text);
@@ -44,15 +51,35 @@ char* CopyOf(const char* text) {
 
 void Narrow(const char16_t* text, char* out, int size) { ZLXmlText::Utf16ToLatin1(text != nullptr ? text : u"", out, size); }
 
-bool SameTag(CZL_XmlElement* child, const char16_t* name) {
-  if (!child->IsElement()) return false;
-  const char16_t* tag = child->GetNameW();
-  if (tag == nullptr) return false;
+bool SameName(const char16_t* tag, const char16_t* name) {
   while (*tag != 0 && *tag == *name) {
     ++tag;
     ++name;
   }
   return *tag == *name;
+}
+
+// The libxml2 node of a parsed element of a wide document: names and texts are then read in UTF-8
+// straight from the node. Null for elements of binary images (and narrow documents), which take the
+// element's own calls.
+xmlNode* ParsedNode(CZL_XmlElement* element) {
+  const CZL_XmlDoc* doc = element->GetDocument();
+  if (element->GetBinaryRecord() != nullptr || doc == nullptr || !doc->IsWide()) return nullptr;
+  return element->GetNode();
+}
+
+// A UTF-8 text narrowed as the element calls narrow it (UTF-16 in the element's output area, then
+// Latin-1), without the round trip when the text is short ASCII.
+void NarrowUtf8(const char* utf8, char* out, int size) {
+  size_t n = 0;
+  while (utf8[n] != '\0' && static_cast<unsigned char>(utf8[n]) < 0x80) ++n;
+  if (utf8[n] == '\0' && n < static_cast<size_t>(size)) {
+    std::memcpy(out, utf8, n + 1);
+    return;
+  }
+  char16_t wide[CZL_XmlElement::kOutputCapacity / 2];
+  ZLXmlText::Utf8ToUtf16(utf8, wide, CZL_XmlElement::kOutputCapacity / 2);
+  ZLXmlText::Utf16ToLatin1(wide, out, size);
 }
 
 // "/" as "\" and upper-cased: the form in which two spellings of one path compare equal.
@@ -69,10 +96,89 @@ PathHook::~PathHook() = default;
 
 // --- DataContent
 
-// The external files being read, outermost first: a file met again is not read a second time.
+// What one read shares down its elements: the external files being read, outermost first (a file
+// met again is not read a second time), the wide property names of each class met (converted once
+// per read, not once per element), and the child indices of the elements being read, one per depth.
 struct DataContent::ReadChain {
+  struct Names {
+    std::vector<std::u16string> wide;
+    std::vector<std::string> utf8;  // the same names, to compare with parsed nodes
+    std::vector<char> present;      // the slot has a property
+    std::vector<char> isRecord;
+  };
+  // The children of one element grouped by slot: those of slot i are children[start[i]] up to
+  // children[start[i + 1]], in document order.
+  struct ChildIndex {
+    std::vector<int> start;
+    std::vector<int> cursor;
+    std::vector<CZL_XmlElement*> children;
+    std::vector<std::pair<int, CZL_XmlElement*>> matches;
+  };
+
+  const Names& NamesOf(const Class* cls, int slots);
+  ChildIndex& IndexChildren(CZL_XmlElement* element, const Names& names);
+  void ReleaseIndex() { --depth; }
+
   KIV::CGrowableArray<Path> files;
+  std::unordered_map<const Class*, Names> names;
+  std::vector<std::unique_ptr<ChildIndex>> indices;
+  int depth = 0;
 };
+
+const DataContent::ReadChain::Names& DataContent::ReadChain::NamesOf(const Class* cls, int slots) {
+  Names& entry = names[cls];
+  if (static_cast<int>(entry.wide.size()) == slots) return entry;
+  entry.wide.assign(slots, std::u16string());
+  entry.utf8.assign(slots, std::string());
+  entry.present.assign(slots, 0);
+  entry.isRecord.assign(slots, 0);
+  char16_t name[kNameSize];
+  char utf8[kNameSize * 3];
+  for (int i = 0; i < slots; ++i) {
+    const Property* property = cls->GetPropertyByIndex(i);
+    if (property == nullptr) continue;
+    ZLXmlText::Latin1ToUtf16(property->GetName(), name, kNameSize);
+    ZLXmlText::Utf16ToUtf8(name, utf8, sizeof utf8);
+    entry.wide[i] = name;
+    entry.utf8[i] = utf8;
+    entry.present[i] = 1;
+    entry.isRecord[i] = IsRecordProperty(*property) ? 1 : 0;
+  }
+  return entry;
+}
+
+DataContent::ReadChain::ChildIndex& DataContent::ReadChain::IndexChildren(CZL_XmlElement* element, const Names& table) {
+  if (depth == static_cast<int>(indices.size())) indices.push_back(std::make_unique<ChildIndex>());
+  ChildIndex& index = *indices[depth++];
+  const int slots = static_cast<int>(table.wide.size());
+  index.start.assign(slots + 1, 0);
+  index.matches.clear();
+  for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+    if (!child->IsElement()) continue;
+    if (const xmlNode* node = ParsedNode(child)) {
+      const char* tag = node->name != nullptr ? reinterpret_cast<const char*>(node->name) : "";
+      for (int i = 0; i < slots; ++i) {
+        if (table.present[i] == 0 || std::strcmp(tag, table.utf8[i].c_str()) != 0) continue;
+        index.matches.emplace_back(i, child);
+        ++index.start[i + 1];
+      }
+      continue;
+    }
+    // The name may live in the document's scratch area: it is used up before the next call.
+    const char16_t* tag = child->GetNameW();
+    if (tag == nullptr) continue;
+    for (int i = 0; i < slots; ++i) {
+      if (table.present[i] == 0 || !SameName(tag, table.wide[i].c_str())) continue;
+      index.matches.emplace_back(i, child);
+      ++index.start[i + 1];
+    }
+  }
+  for (int i = 0; i < slots; ++i) index.start[i + 1] += index.start[i];
+  index.cursor.assign(index.start.begin(), index.start.end() - 1);
+  index.children.resize(index.matches.size());
+  for (const auto& match : index.matches) index.children[index.cursor[match.first]++] = match.second;
+  return index;
+}
 
 DataContent::DataContent() = default;
 
@@ -205,6 +311,39 @@ bool DataContent::ReadXml(CZL_XmlElement* element, PathHook* pathHook) {
   return ReadElement(element, pathHook, chain);
 }
 
+void DataContent::ReadAttribute(xmlNode* node, CZL_XmlElement* element, int slot, const char* utf8Name,
+                                const char16_t* wideName) {
+  // The value libxml2 would give: the first attribute of that name outside any namespace.
+  for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
+    if (attribute->ns != nullptr || attribute->name == nullptr ||
+        std::strcmp(reinterpret_cast<const char*>(attribute->name), utf8Name) != 0) {
+      continue;
+    }
+    const xmlNode* text = attribute->children;
+    if (text == nullptr) return;  // empty
+    char value[kValueSize];
+    if (text->next == nullptr && (text->type == XML_TEXT_NODE || text->type == XML_CDATA_SECTION_NODE)) {
+      NarrowUtf8(text->content != nullptr ? reinterpret_cast<const char*>(text->content) : "", value, sizeof value);
+    } else {
+      Narrow(element->GetAttributeW(wideName), value, sizeof value);  // entity references
+    }
+    if (value[0] != '\0') SetValueText(slot, value);
+    return;
+  }
+}
+
+void DataContent::ChildText(CZL_XmlElement* child, char* value, int size) {
+  value[0] = '\0';
+  CZL_XmlElement* text = child->GetFirstChild();
+  if (text == nullptr || !text->IsText()) return;
+  if (ParsedNode(text) != nullptr) {
+    const char* content = text->GetRawContent();
+    NarrowUtf8(content != nullptr ? content : "", value, size);
+  } else {
+    Narrow(text->GetTextW(), value, size);
+  }
+}
+
 bool DataContent::ReadElement(CZL_XmlElement* element, PathHook* pathHook, ReadChain& chain) {
   if (element == nullptr) return false;
   if (element->HasAttribute(u"ExternalFile")) {
@@ -239,47 +378,54 @@ bool DataContent::ReadElement(CZL_XmlElement* element, PathHook* pathHook, ReadC
   if (m_class == nullptr) return true;
   SetClass(XmlMetadataReader::GetElementClass(element, m_class));
 
-  char16_t name[kNameSize];
+  const ReadChain::Names& names = chain.NamesOf(m_class, m_slots.Count());
+  // The element's children grouped by the property their tag names, in document order: one pass
+  // over the children and one tag conversion per child, whatever the number of properties.
+  ReadChain::ChildIndex& index = chain.IndexChildren(element, names);
+  // Attributes are read from the node itself unless a document type could add defaults to them.
+  xmlNode* node = element->IsElement() ? ParsedNode(element) : nullptr;
+  if (node != nullptr && node->doc != nullptr && (node->doc->intSubset != nullptr || node->doc->extSubset != nullptr)) {
+    node = nullptr;
+  }
   char value[kValueSize];
-  for (int index = 0; index < m_slots.Count(); ++index) {
-    const Property* property = GetProperty(index);
+  for (int slot = 0; slot < m_slots.Count(); ++slot) {
+    const Property* property = GetProperty(slot);
     if (property == nullptr) continue;
-    ZLXmlText::Latin1ToUtf16(property->GetName(), name, kNameSize);
-    if (!IsRecordProperty(*property)) {
-      if (element->HasAttribute(name)) {
+    const char16_t* name = names.wide[slot].c_str();
+    const int first = index.start[slot];
+    const int count = index.start[slot + 1] - first;
+    if (!names.isRecord[slot]) {
+      if (node != nullptr && names.utf8[slot].size() < kDirectNameSize) {
+        ReadAttribute(node, element, slot, names.utf8[slot].c_str(), name);
+      } else if (element->HasAttribute(name)) {
         Narrow(element->GetAttributeW(name), value, sizeof value);
-        if (value[0] != '\0') SetValueText(index, value);
+        if (value[0] != '\0') SetValueText(slot, value);
+      }
+      if (count == 0) continue;
+      if (count == 1) {
+        ChildText(index.children[first], value, sizeof value);
+        SetValueText(slot, value);
+        continue;
       }
       Path joined;
-      bool any = false;
-      for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
-        if (!SameTag(child, name)) continue;
-        if (any) joined.Append(";");
-        any = true;
-        CZL_XmlElement* text = child->GetFirstChild();
-        if (text != nullptr && text->IsText()) {
-          Narrow(text->GetTextW(), value, sizeof value);
-          joined.Append(value);
-        }
+      for (int n = 0; n < count; ++n) {
+        if (n > 0) joined.Append(";");
+        ChildText(index.children[first + n], value, sizeof value);
+        joined.Append(value);
       }
-      if (any) SetValueText(index, joined.c_str());
+      SetValueText(slot, joined.c_str());
       continue;
     }
-    int count = 0;
-    for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
-      if (SameTag(child, name)) ++count;
-    }
     if (count == 0) continue;
-    ResizeChildren(index, count);
-    int n = 0;
-    for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr && n < count; child = child->GetNext()) {
-      if (!SameTag(child, name)) continue;
-      DataContent* content = GetChild(index, n++);
+    ResizeChildren(slot, count);
+    for (int n = 0; n < count; ++n) {
+      DataContent* content = GetChild(slot, n);
       if (content == nullptr) continue;
       if (content->GetClass() == nullptr) content->SetClass(property->GetClass());
-      content->ReadElement(child, pathHook, chain);
+      content->ReadElement(index.children[first + n], pathHook, chain);
     }
   }
+  chain.ReleaseIndex();
   return true;
 }
 
@@ -339,6 +485,12 @@ void DataContent::ApplyText(const Property& property, const char* text, void* ta
   if (property.GetAccessor() != nullptr && property.GetAccessor()->IsReadOnly()) return;
   const int items = ItemCount(text);
   property.Resize(target, items);
+  if (items == 1 && text[0] != '\0' && std::strlen(text) < CStringTokenizer::kTokenSize) {
+    // One whole item: what the tokenizer would give is the text itself.
+    void* element = property.GetDataPtr(target, 0);
+    if (element != nullptr) property.ParseValue(element, text);
+    return;
+  }
   CStringTokenizer tokens(text, ";");
   for (int n = 0; !tokens.atEnd && n < items; ++n, tokens.Next()) {
     void* element = property.GetDataPtr(target, n);

@@ -18,6 +18,7 @@
 class CZL_XmlDoc;
 class CZL_XmlElement;
 class TextReplacer;
+struct _xmlNode;
 
 namespace KIV {
 namespace Metadata {
@@ -93,6 +94,8 @@ class DataContent {
   struct ReadChain;
 
   bool ReadElement(CZL_XmlElement* element, PathHook* pathHook, ReadChain& chain);
+  void ReadAttribute(_xmlNode* node, CZL_XmlElement* element, int slot, const char* utf8Name, const char16_t* wideName);
+  static void ChildText(CZL_XmlElement* child, char* value, int size);
   bool ReadExternal(const char* path, PathHook* pathHook, ReadChain& chain);
   void ClearSlot(int index);
   void ApplyText(const KIV::Metadata::Property& property, const char* text, void* target) const;

@@ -1,5 +1,7 @@
 #include "xmllib/ZL_XmlText.h"
 
+#include <type_traits>
+
 #include "kiv/core/TString.h"
 
 namespace ZLXmlText {
@@ -29,6 +31,17 @@ int ConvertText(const In* in, Out* out, int outSize, bool* complete, KIV::uint32
   int n = 0;
   if (in != nullptr) {
     while (*in != 0) {
+      // ASCII is one unit in every form: copied without the decoders.
+      const auto unit = static_cast<KIV::uint32>(static_cast<std::make_unsigned_t<In>>(*in));
+      if (unit < 0x80) {
+        if (n + 1 > outSize - 1) {
+          SetComplete(complete, false);
+          break;
+        }
+        out[n++] = static_cast<Out>(unit);
+        ++in;
+        continue;
+      }
       Out units[4];
       const int count = encode(decode(in), units);
       if (n + count > outSize - 1) {
