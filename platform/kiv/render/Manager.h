@@ -52,6 +52,7 @@ class TManager : public CManagerBase {
   bool Remove(T* object) { return RemoveObject(object); }
   T* Find(uint64 nameId) const { return static_cast<T*>(FindObject(nameId)); }
   T* GetAt(int index) const { return static_cast<T*>(GetObjectAt(index)); }
+  int GetSize() const { return GetCount(); }
   bool Accepts(const NamedObject* object) const override {
     return dynamic_cast<const T*>(object) != nullptr;
   }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kiv/render/MaterialParams.h"
+
 namespace KIV {
 
 bool IsLightClass(uint32 classId) {
@@ -122,6 +124,37 @@ bool Material::GetParameter(uint32 parameterId, float* values) const {
 }
 
 bool Material::HasParameter(uint32 parameterId) const { return m_parameters.count(parameterId) != 0; }
+
+void Material::DeclareParam(uint32 semantic, uint32 byteSize) { m_rawParams[semantic].byteSize = byteSize; }
+
+void Material::DeclareUnknownParam(uint32 semantic, uint32 byteSize) { m_unknownParams[semantic].byteSize = byteSize; }
+
+bool Material::WriteRaw(std::map<uint32, RawParam>& params, uint32 semantic, const void* data, uint32 byteCount) {
+  auto it = params.find(semantic);
+  if (it == params.end() || (data == nullptr && byteCount > 0)) return false;
+  if (!MaterialParamsRegistry::Instance()->AcceptsSize(semantic, byteCount)) return false;
+  const auto* bytes = static_cast<const uint8*>(data);
+  it->second.bytes.assign(bytes, bytes + byteCount);
+  it->second.written = true;
+  return true;
+}
+
+const std::vector<uint8>* Material::ReadRaw(const std::map<uint32, RawParam>& params, uint32 semantic) {
+  auto it = params.find(semantic);
+  return it != params.end() && it->second.written ? &it->second.bytes : nullptr;
+}
+
+bool Material::SetParamRaw(uint32 semantic, const void* data, uint32 byteCount) {
+  return WriteRaw(m_rawParams, semantic, data, byteCount);
+}
+
+bool Material::SetUnknownParamRaw(uint32 semantic, const void* data, uint32 byteCount) {
+  return WriteRaw(m_unknownParams, semantic, data, byteCount);
+}
+
+const std::vector<uint8>* Material::GetParamRaw(uint32 semantic) const { return ReadRaw(m_rawParams, semantic); }
+
+const std::vector<uint8>* Material::GetUnknownParamRaw(uint32 semantic) const { return ReadRaw(m_unknownParams, semantic); }
 
 CMesh::~CMesh() {
   for (Material* material : m_materials) material->Release();
