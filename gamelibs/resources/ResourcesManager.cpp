@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "gamelibs/resources/EngineArchive.h"
 #include "gamelibs/resources/ResourceFiles.h"
 #include "gamelibs/resources/ResourceGlobals.h"
 #include "gamelibs/resources/ResourceIdentifiers.h"
@@ -449,25 +450,31 @@ KIV::eArchiveResult ResourcesManager::LoadArchive(const char* path, bool keepLig
   return KIV::kArchiveOk;
 }
 
+namespace {
+
+struct PackAttempt {
+  ResourcesManager* pool;
+  const char* path;
+  bool keepLights;
+  bool systemMemory;
+  bool texturesOnly;
+  KIV::CResourcePack* pack;
+};
+
+}  // namespace
+
+KIV::eArchiveResult ResourcesManager::AttemptArchiveLoad(void* context) {
+  auto* attempt = static_cast<PackAttempt*>(context);
+  return attempt->pool->LoadArchive(attempt->path, attempt->keepLights, attempt->systemMemory, attempt->texturesOnly,
+                                    &attempt->pack);
+}
+
 KIV::CResourcePack* ResourcesManager::LoadArchiveWithRetry(const char* path, bool keepLights, bool systemMemory,
                                                           bool texturesOnly) {
-  bool first = true;
-  KIV::uint32 pausesAtStart = 0;
-  for (;;) {
-    while (!IsLoadingEnabled()) os::SleepMilliseconds(GetGlobalStateValue());
-    if (first) {
-      pausesAtStart = GetGlobalStatePauseCount();
-      first = false;
-    }
-    KIV::CResourcePack* pack = nullptr;
-    const KIV::eArchiveResult result = LoadArchive(path, keepLights, systemMemory, texturesOnly, &pack);
-    if (result == KIV::kArchiveOk) return pack;
-    if (result != KIV::kArchiveDeviceBusy) return nullptr;
-    os::SleepMilliseconds(GetGlobalStateValue());
-    // Only a pause of loading during the attempt explains the refusal; otherwise it stays.
-    if (IsLoadingEnabled() && GetGlobalStatePauseCount() == pausesAtStart) return nullptr;
-    pausesAtStart = GetGlobalStatePauseCount();
-  }
+  PackAttempt attempt{this, path, keepLights, systemMemory, texturesOnly, nullptr};
+  if (RetryArchiveLoad(&AttemptArchiveLoad, &attempt) == KIV::kArchiveOk) return attempt.pack;
+  KIV::SafeRelease(attempt.pack);
+  return nullptr;
 }
 
 KIV::CResourcePack* ResourcesManager::LoadPackFile(ResourcesManager& pool, const void* context) {

@@ -152,6 +152,7 @@ class ResourcesManager {
   KIV::uint64 FindOrLoad(const CObjectId& id, Loader loader, const void* context, bool reloadOnlyWithoutTextures);
   // The archive load with its retry on result 10; null on failure.
   KIV::CResourcePack* LoadArchiveWithRetry(const char* path, bool keepLights, bool systemMemory, bool texturesOnly);
+  static KIV::eArchiveResult AttemptArchiveLoad(void* context);
   KIV::eArchiveResult LoadArchive(const char* path, bool keepLights, bool systemMemory, bool texturesOnly,
                                   KIV::CResourcePack** out);
 

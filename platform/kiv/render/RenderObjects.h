@@ -80,9 +80,32 @@ class KIV_API Material : public NamedObject {
   bool GetParameter(uint32 parameterId, float* values) const;
   bool HasParameter(uint32 parameterId) const;
 
+  // Parameters by semantic as raw bytes: the ones the material's effect declares, and the ones it
+  // holds apart as unknown parameters. A write needs the parameter declared in that form and a byte
+  // count that MaterialParamsRegistry accepts for the semantic; false otherwise.
+  void DeclareParam(uint32 semantic, uint32 byteSize);
+  void DeclareUnknownParam(uint32 semantic, uint32 byteSize);
+  bool HasParam(uint32 semantic) const { return m_rawParams.count(semantic) != 0; }
+  bool HasUnknownParam(uint32 semantic) const { return m_unknownParams.count(semantic) != 0; }
+  bool SetParamRaw(uint32 semantic, const void* data, uint32 byteCount);
+  bool SetUnknownParamRaw(uint32 semantic, const void* data, uint32 byteCount);
+  // The bytes last written, or null when none were.
+  const std::vector<uint8>* GetParamRaw(uint32 semantic) const;
+  const std::vector<uint8>* GetUnknownParamRaw(uint32 semantic) const;
+
  private:
+  struct RawParam {
+    uint32 byteSize = 0;
+    bool written = false;
+    std::vector<uint8> bytes;
+  };
+  static bool WriteRaw(std::map<uint32, RawParam>& params, uint32 semantic, const void* data, uint32 byteCount);
+  static const std::vector<uint8>* ReadRaw(const std::map<uint32, RawParam>& params, uint32 semantic);
+
   std::map<uint32, ITexture*> m_textures;
   std::map<uint32, std::vector<float>> m_parameters;
+  std::map<uint32, RawParam> m_rawParams;
+  std::map<uint32, RawParam> m_unknownParams;
 };
 
 class KIV_API CMesh : public NamedObject {
@@ -121,6 +144,11 @@ class KIV_API ITexture : public NamedObject {
   void SetInSystemMemory(bool value) { m_systemMemory = value; }
   // Drops top levels until both sides are at most `limit` (0: no limit); one level always stays.
   void LimitSize(uint32 limit);
+  // Usage flags given at creation (CRenderDevice::kUsageRenderTarget: can be drawn into).
+  uint32 GetUsage() const { return m_usage; }
+  void SetUsage(uint32 usage) { m_usage = usage; }
+  // The engine class the texture was created with (0: the class of its kind).
+  void SetClassId(uint32 classId) { m_classId = classId; }
 
  protected:
   uint32 m_width;
@@ -128,13 +156,15 @@ class KIV_API ITexture : public NamedObject {
   uint32 m_levels;
   uint32 m_format;
   bool m_systemMemory = false;
+  uint32 m_usage = 0;
+  uint32 m_classId = 0;
 };
 
 class KIV_API ITexture2d : public ITexture {
  public:
   static constexpr uint32 kClassId = 0x8E6B3A0Fu;
   using ITexture::ITexture;
-  uint32 GetClassID() const override { return kClassId; }
+  uint32 GetClassID() const override { return m_classId != 0 ? m_classId : kClassId; }
 };
 
 class KIV_API CAnimation : public NamedObject {

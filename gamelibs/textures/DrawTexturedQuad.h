@@ -1,0 +1,16 @@
+#pragma once
+// DrawTexturedQuad: one textured rectangle in target coordinates (0 to 1, y downwards), drawn with
+// identity transforms as a strip of two triangles.
+#include "kiv/core/Types.h"
+
+namespace KIV {
+class CRenderDevice;
+class CRenderDeviceStateContext;
+class ITexture;
+}  // namespace KIV
+
+// viewportRelative maps the texture rectangle onto the part of the current target that the
+// viewport covers. Without a state context one is opened (states saved and restored).
+void DrawTexturedQuad(KIV::CRenderDevice* device, KIV::ITexture* texture, float x0, float y0, float x1, float y1,
+                      float s0, float t0, float s1, float t1, KIV::uint32 colour, int sampler, bool viewportRelative,
+                      KIV::CRenderDeviceStateContext* states);

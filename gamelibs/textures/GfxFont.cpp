@@ -1,0 +1,345 @@
+#include "gamelibs/textures/GfxFont.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "gamelibs/resources/EngineArchive.h"
+#include "genericlib/files/EnFile.h"
+#include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
+#include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlText.h"
+
+namespace {
+
+const KIV::LogContext& Log() {
+  static const KIV::LogContext log("/UI/FONTS");
+  return log;
+}
+
+// ".dds" textures of the fonts are loaded with the options of the game's font pages.
+KIV::ITexture* LoadDds(KIV::CRenderDevice* device, const std::string& base) {
+  if (device == nullptr) device = KIV::CRenderDevice::GetDefault();
+  const std::string file = base + ".dds";
+  return device->CreateTextureFromFile(file.c_str(), file.c_str(), 4, 3, 0, 1);
+}
+
+bool IsNamed(CZL_XmlElement* element, const char* name) {
+  return element->IsElement() && ZLXmlText::EqualsLatin1(element->GetNameW(), name);
+}
+
+CZL_XmlElement* ChildNamed(CZL_XmlElement* parent, const char* name) {
+  for (CZL_XmlElement* child = parent->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+    if (IsNamed(child, name)) return child;
+  }
+  return nullptr;
+}
+
+// The attribute as Latin-1 text; false when the element has none of that name.
+bool Attribute(CZL_XmlElement* element, const char16_t* name, char* out, int size) {
+  if (!element->HasAttribute(name)) return false;
+  ZLXmlText::Utf16ToLatin1(element->GetAttributeW(name), out, size);
+  return true;
+}
+
+// A whole decimal integer attribute.
+bool IntAttribute(CZL_XmlElement* element, const char16_t* name, int* out) {
+  char text[64];
+  if (!Attribute(element, name, text, sizeof text)) return false;
+  char* end = nullptr;
+  const long value = std::strtol(text, &end, 10);
+  if (end == text || *end != '\0' || value < -0x7FFFFFFFL - 1 || value > 0x7FFFFFFFL) return false;
+  *out = static_cast<int>(value);
+  return true;
+}
+
+void SetCorners(CGfxFont::Glyph& glyph, float w, float h) {
+  const float corners[4][2] = {{0, 0}, {0, h}, {w, 0}, {w, h}};
+  std::memcpy(glyph.corners, corners, sizeof corners);
+  glyph.width = w;
+  glyph.height = h;
+}
+
+void SetTexCoords(CGfxFont::Glyph& glyph, float s0, float t0, float s1, float t1) {
+  const float coords[4][2] = {{s0, t0}, {s0, t1}, {s1, t0}, {s1, t1}};
+  std::memcpy(glyph.texCoords, coords, sizeof coords);
+}
+
+// One ".MET" line: code, x0, y0, x1, y1, all present and not negative, and a code of 16 bits.
+struct MetLine {
+  int code, x0, y0, x1, y1;
+};
+
+bool ParseMetLine(const char* line, MetLine& out) {
+  if (std::sscanf(line, "%d %d %d %d %d #", &out.code, &out.x0, &out.y0, &out.x1, &out.y1) != 5) return false;
+  if (out.code < 0 || out.x0 < 0 || out.y0 < 0 || out.x1 < 0 || out.y1 < 0) return false;
+  return out.code <= 0xFFFF;
+}
+
+// Calls take(line) for every valid line of the file from where it stands: lines end at a carriage
+// return, line feeds are dropped, and a line that fills the buffer is dropped.
+template <class Take>
+void ForEachMetLine(CEnFile& file, Take take) {
+  char line[CGfxFont::kLineSize];
+  int length = 0;
+  for (int c = file.GetChar(); c != -1; c = file.GetChar()) {
+    if (c == '\n') continue;
+    if (c == '\r') {
+      line[length] = '\0';
+      length = 0;
+      MetLine parsed;
+      if (ParseMetLine(line, parsed) && !take(parsed)) return;
+      continue;
+    }
+    line[length++] = static_cast<char>(c);
+    if (length == CGfxFont::kLineSize - 1) length = 0;
+  }
+}
+
+}  // namespace
+
+CGfxFont::CGfxFont(KIV::CRenderDevice* device, const char* folder, const char* name) {
+  std::string fontName = name != nullptr ? name : "";
+  for (char& c : fontName) {
+    if (c == ' ') c = '_';
+  }
+  SetName(fontName.c_str());
+  const std::string base = std::string(folder != nullptr ? folder : "") + fontName;
+  if (LoadFnt((base + ".fnt").c_str(), device, folder != nullptr ? folder : "")) {
+    m_legacyMetrics = false;
+    return;
+  }
+  if (!LoadBin(device, (base + ".BIN").c_str())) {
+    KIV::ITexture* texture = LoadDds(device, base);
+    SetMainTexture(texture);
+    KIV::SafeRelease(texture);
+  }
+  if (m_mainTexture != nullptr) {
+    LoadMet((base + ".MET").c_str());
+    LoadSpc((base + ".SPC").c_str());
+  }
+  m_legacyMetrics = true;
+}
+
+CGfxFont::~CGfxFont() {
+  ReleaseTables();
+  SetMainTexture(nullptr);
+  m_glyphMap.Free();
+  m_kerning.Free();
+  for (KIV::ITexture* page : m_pages) page->Release();
+  m_pages.Free();
+}
+
+void CGfxFont::ReleaseTables() {
+  ::operator delete[](m_codeTable, std::align_val_t(32));
+  m_codeTable = nullptr;
+  if (m_glyphs != nullptr) ::operator delete[](m_glyphs, std::align_val_t(32));
+  m_glyphs = nullptr;
+}
+
+void CGfxFont::SetMainTexture(KIV::ITexture* texture) {
+  if (texture == m_mainTexture) return;
+  if (texture != nullptr) texture->AddRef();
+  KIV::SafeRelease(m_mainTexture);
+  m_mainTexture = texture;
+}
+
+bool CGfxFont::LoadFnt(const char* path, KIV::CRenderDevice* device, const char* pageFolder) {
+  m_horizontalSpacing = 0.0f;
+  m_verticalSpacing = 0.0f;
+  CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
+  CZL_XmlDoc* doc = xml != nullptr ? xml->OpenDocument(path, true) : nullptr;
+  if (doc == nullptr) return false;
+  if (!xml->ReadOrWrite(doc, false)) {
+    xml->Close(doc);
+    return false;
+  }
+  CZL_XmlElement* root = doc->GetRoot();
+  if (root != nullptr && IsNamed(root, "font")) {
+    if (CZL_XmlElement* info = ChildNamed(root, "info")) {
+      char spacing[256];
+      if (Attribute(info, u"spacing", spacing, sizeof spacing)) {
+        char* comma = std::strchr(spacing, ',');
+        if (comma != nullptr && std::strchr(comma + 1, ',') == nullptr) {
+          *comma = '\0';
+          m_horizontalSpacing = static_cast<float>(std::atof(spacing));
+          m_verticalSpacing = static_cast<float>(std::atof(comma + 1));
+        }
+      }
+    }
+    CZL_XmlElement* pages = ChildNamed(root, "pages");
+    if (pages != nullptr) {
+      for (CZL_XmlElement* page = pages->GetFirstChild(); page != nullptr; page = page->GetNext()) {
+        char file[kLineSize];
+        if (!page->IsElement() || !Attribute(page, u"file", file, sizeof file)) continue;
+        const size_t length = std::strlen(file);
+        file[length > 4 ? length - 4 : 0] = '\0';
+        KIV::ITexture* texture = LoadDds(device, std::string(pageFolder) + file);
+        // A page that does not load leaves the font without a main texture and is not listed.
+        SetMainTexture(texture);
+        if (texture != nullptr) m_pages.PushBack(texture);
+      }
+      if (CZL_XmlElement* chars = ChildNamed(root, "chars")) {
+        m_glyphMap.Reserve(chars->GetChildCount());
+        const float W = m_mainTexture != nullptr ? static_cast<float>(m_mainTexture->GetWidth()) : 0.0f;
+        const float H = m_mainTexture != nullptr ? static_cast<float>(m_mainTexture->GetHeight()) : 0.0f;
+        for (CZL_XmlElement* c = chars->GetFirstChild(); c != nullptr; c = c->GetNext()) {
+          int id, x, y, width, height, xoffset, yoffset, xadvance, pageIndex;
+          if (!c->IsElement() || !IntAttribute(c, u"id", &id) || !IntAttribute(c, u"x", &x) ||
+              !IntAttribute(c, u"y", &y) || !IntAttribute(c, u"width", &width) || !IntAttribute(c, u"height", &height) ||
+              !IntAttribute(c, u"xoffset", &xoffset) || !IntAttribute(c, u"yoffset", &yoffset) ||
+              !IntAttribute(c, u"xadvance", &xadvance) || !IntAttribute(c, u"page", &pageIndex)) {
+            continue;
+          }
+          Glyph glyph{};
+          SetCorners(glyph, static_cast<float>(width), static_cast<float>(height));
+          // Without a loaded page there is no size to divide by: no coordinates and nothing to draw.
+          if (W > 0.0f && H > 0.0f) {
+            SetTexCoords(glyph, x / W, y / H, (x + width) / W, (y + height) / H);
+            glyph.page = GetPage(pageIndex);
+          }
+          glyph.xOffset = static_cast<float>(xoffset);
+          glyph.yOffset = static_cast<float>(yoffset);
+          glyph.advanceExtra = static_cast<float>(xadvance - width);
+          glyph.code = static_cast<KIV::uint16>(id);
+          m_glyphMap.InsertOrAssign(static_cast<KIV::uint32>(id), glyph);
+        }
+        if (!m_glyphMap.IsEmpty()) {
+          m_lowestCode = m_glyphMap[0].key;
+          m_highestCode = m_glyphMap[m_glyphMap.Count() - 1].key;
+        }
+      }
+      if (CZL_XmlElement* kernings = ChildNamed(root, "kernings")) {
+        for (CZL_XmlElement* k = kernings->GetFirstChild(); k != nullptr; k = k->GetNext()) {
+          int first, second, amount;
+          if (!k->IsElement() || !IntAttribute(k, u"first", &first) || !IntAttribute(k, u"second", &second) ||
+              !IntAttribute(k, u"amount", &amount)) {
+            continue;
+          }
+          KerningRow* row = m_kerning.GetOrInsert(static_cast<KIV::uint32>(first));
+          if (row != nullptr) row->InsertOrAssign(static_cast<KIV::uint32>(second), static_cast<float>(amount));
+        }
+      }
+    }
+  }
+  xml->Close(doc);
+  return true;
+}
+
+bool CGfxFont::LoadBin(KIV::CRenderDevice* device, const char* path) {
+  std::string name = path != nullptr ? path : "";
+  const size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.erase(dot);
+  KIV::CTextureManager* textures = KIV::CTextureManager::Create();
+  if (textures == nullptr) return false;
+  const EngineArchiveSettings settings{};
+  if (LoadEngineArchiveWithRetry(device, path, textures, nullptr, &settings)) {
+    SetMainTexture(textures->Find(KIV::Hash64(name.c_str())));
+  }
+  textures->Release();
+  return m_mainTexture != nullptr;
+}
+
+void CGfxFont::LoadMet(const char* path) {
+  CEnFile* file = CEnFile::New();
+  if (file == nullptr) return;
+  if (!file->Open(path, "rt")) {
+    Log().Warning("font metrics \"%s\" not found", path != nullptr ? path : "");
+    file->Release();
+    return;
+  }
+  // Pass 1: how many glyphs and the range of their codes.
+  int count = 0;
+  KIV::uint32 lowest = 0x10000;
+  KIV::uint32 highest = 0;
+  ForEachMetLine(*file, [&](const MetLine& line) {
+    const KIV::uint32 code = static_cast<KIV::uint32>(line.code);
+    if (code < lowest) lowest = code;
+    if (code > highest) highest = code;
+    return ++count < kNoGlyph - 1;
+  });
+  if (!file->Seek(0, 0)) {
+    file->Release();
+    return;
+  }
+  ReleaseTables();
+  m_lowestCode = lowest;
+  m_highestCode = highest;
+  m_glyphCount = 0;
+  if (count > 0) {
+    const KIV::uint32 entries = highest - lowest + 1;
+    m_codeTable = static_cast<KIV::uint16*>(::operator new[](entries * sizeof(KIV::uint16), std::align_val_t(32), std::nothrow));
+    m_glyphs = static_cast<Glyph*>(::operator new[](count * sizeof(Glyph), std::align_val_t(32), std::nothrow));
+    if (m_codeTable == nullptr || m_glyphs == nullptr) {
+      ReleaseTables();
+      file->Release();
+      return;
+    }
+    for (KIV::uint32 i = 0; i < entries; ++i) m_codeTable[i] = kNoGlyph;
+    std::memset(static_cast<void*>(m_glyphs), 0, count * sizeof(Glyph));
+    // Pass 2: the n-th valid line is glyph n.
+    const float W = static_cast<float>(m_mainTexture->GetWidth());
+    const float H = static_cast<float>(m_mainTexture->GetHeight());
+    int n = 0;
+    ForEachMetLine(*file, [&](const MetLine& line) {
+      Glyph& glyph = m_glyphs[n];
+      m_codeTable[static_cast<KIV::uint32>(line.code) - lowest] = static_cast<KIV::uint16>(n);
+      SetTexCoords(glyph, line.x0 / W, line.y0 / H, line.x1 / W, line.y1 / H);
+      SetCorners(glyph, static_cast<float>(line.x1 - line.x0), static_cast<float>(line.y1 - line.y0));
+      glyph.page = m_mainTexture;
+      return ++n < count;
+    });
+    m_glyphCount = n;
+  }
+  file->Release();
+}
+
+void CGfxFont::LoadSpc(const char* path) {
+  CEnFile* file = CEnFile::New();
+  if (file == nullptr) return;
+  if (file->Open(path, "rt")) {
+    char text[kLineSize + 1];
+    const int read = file->Read(text, 1, kLineSize);
+    text[read > 0 ? read : 0] = '\0';
+    const char* rest = std::strchr(text, '\n');
+    float value = 0.0f;
+    m_horizontalSpacing = rest != nullptr && std::sscanf(rest + 1, "%f", &value) == 1 ? value : 0.0f;
+    m_verticalSpacing = 0.0f;
+  }
+  file->Release();
+}
+
+KIV::uint32 CGfxFont::GetGlyphIndex(KIV::uint32 code) const {
+  if (m_legacyMetrics) {
+    if (m_codeTable == nullptr || m_lowestCode > m_highestCode) return 0;
+    if (code >= m_lowestCode && code <= m_highestCode && m_codeTable[code - m_lowestCode] != kNoGlyph) {
+      return m_codeTable[code - m_lowestCode];
+    }
+    return m_codeTable[0];
+  }
+  return m_glyphMap.Find(code) != nullptr ? code : 0;
+}
+
+const CGfxFont::Glyph* CGfxFont::FindGlyph(KIV::uint32 code, KIV::uint32* index) const {
+  const KIV::uint32 found = GetGlyphIndex(code);
+  if (index != nullptr) *index = found;
+  if (m_legacyMetrics) {
+    return found < kNoGlyph && static_cast<int>(found) < m_glyphCount ? &m_glyphs[found] : nullptr;
+  }
+  if (const Glyph* glyph = m_glyphMap.Find(code)) return glyph;
+  return m_glyphMap.Find(0);
+}
+
+float CGfxFont::GetKerning(KIV::uint32 first, KIV::uint32 second) const {
+  const KerningRow* row = m_kerning.Find(first);
+  const float* amount = row != nullptr ? row->Find(second) : nullptr;
+  return amount != nullptr ? *amount : 0.0f;
+}

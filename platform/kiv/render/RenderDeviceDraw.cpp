@@ -1,0 +1,257 @@
+// The drawing side of the headless render device: scenes, targets, states and the draw log.
+#include <cstring>
+
+#include "kiv/render/RenderContexts.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+
+namespace KIV {
+
+namespace {
+
+constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+}  // namespace
+
+ITexture* CRenderDevice::CreateTexture(uint32 classId, const char* name, uint32 width, uint32 height, uint32 levels,
+                                       uint32 format, uint32 usage) {
+  if (width == 0 || height == 0) return nullptr;
+  ITexture* texture = NewObject<ITexture2d>(name != nullptr ? name : "", width, height, levels == 0 ? 1 : levels, format);
+  if (texture == nullptr) return nullptr;
+  texture->SetUsage(usage);
+  texture->SetClassId(classId);
+  ++m_createdTextures;
+  return texture;
+}
+
+int CRenderDevice::GetCooperativeStatus() const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return m_cooperativeStatus;
+}
+
+void CRenderDevice::SetCooperativeStatus(int status) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_cooperativeStatus = status;
+}
+
+CRenderDevice::DrawCall& CRenderDevice::Append(const char* call) {
+  m_log.emplace_back();
+  DrawCall& entry = m_log.back();
+  entry.call = call;
+  entry.target = m_targets[0];
+  if (m_targets[0] != nullptr) entry.targetName = m_targets[0]->GetName();
+  entry.states = m_states;
+  return entry;
+}
+
+void CRenderDevice::BeginScene(const char* label) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  if (m_sceneDepth++ == 0) {
+    for (int i = 0; i < 3; ++i) std::memcpy(m_transforms[i], kIdentity, sizeof kIdentity);
+  }
+  Append("BeginScene").label = label != nullptr ? label : "";
+}
+
+void CRenderDevice::EndScene() {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  if (m_sceneDepth > 0) --m_sceneDepth;
+  Append("EndScene");
+}
+
+bool CRenderDevice::IsInScene() const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return m_sceneDepth > 0;
+}
+
+void CRenderDevice::SetRenderTarget(int index, ITexture* texture) {
+  if (index < 0 || index >= kMaxTargets) return;
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_targets[index] = texture;
+}
+
+ITexture* CRenderDevice::GetRenderTarget(int index) const {
+  if (index < 0 || index >= kMaxTargets) return nullptr;
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return m_targets[index];
+}
+
+void CRenderDevice::ResetRenderTargets(int fromIndex) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  for (int i = fromIndex < 0 ? 0 : fromIndex; i < kMaxTargets; ++i) m_targets[i] = nullptr;
+}
+
+void CRenderDevice::PushRenderTargets() {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_savedTargets.emplace_back(m_targets, m_targets + kMaxTargets);
+}
+
+void CRenderDevice::PopRenderTargets() {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  if (m_savedTargets.empty()) return;
+  for (int i = 0; i < kMaxTargets; ++i) m_targets[i] = m_savedTargets.back()[i];
+  m_savedTargets.pop_back();
+}
+
+int CRenderDevice::GetSavedTargetSetCount() const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return static_cast<int>(m_savedTargets.size());
+}
+
+void CRenderDevice::SetRenderState(int group, int number, uint32 value) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_states[StateKey::Of(group, number)] = value;
+}
+
+uint32 CRenderDevice::GetRenderState(int group, int number) const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  const auto found = m_states.find(StateKey::Of(group, number));
+  return found != m_states.end() ? found->second : 0;
+}
+
+void CRenderDevice::SetRenderStateTexture(int group, int number, ITexture* texture) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_textureStates[StateKey::Of(group, number)] = texture;
+}
+
+ITexture* CRenderDevice::GetRenderStateTexture(int group, int number) const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  const auto found = m_textureStates.find(StateKey::Of(group, number));
+  return found != m_textureStates.end() ? found->second : nullptr;
+}
+
+void CRenderDevice::PushRenderStates() {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_savedStates.emplace_back(m_states, m_textureStates);
+}
+
+void CRenderDevice::PopRenderStates() {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  if (m_savedStates.empty()) return;
+  m_states = std::move(m_savedStates.back().first);
+  m_textureStates = std::move(m_savedStates.back().second);
+  m_savedStates.pop_back();
+}
+
+void CRenderDevice::SetTransform(int index, const float* matrix) {
+  if (index < 0 || index > 2 || matrix == nullptr) return;
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::memcpy(m_transforms[index], matrix, sizeof m_transforms[index]);
+}
+
+void CRenderDevice::GetTransform(int index, float* matrix) const {
+  if (index < 0 || index > 2 || matrix == nullptr) return;
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  std::memcpy(matrix, m_transforms[index], sizeof m_transforms[index]);
+}
+
+void CRenderDevice::SetViewport(int x, int y, int width, int height) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_viewport[0] = x;
+  m_viewport[1] = y;
+  m_viewport[2] = width;
+  m_viewport[3] = height;
+}
+
+void CRenderDevice::GetViewport(int* out) const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  for (int i = 0; i < 4; ++i) out[i] = m_viewport[i];
+}
+
+void CRenderDevice::ClearRenderTarget(uint32 flags, uint32 colour, float, uint32) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  DrawCall& entry = Append("Clear");
+  entry.flags = flags;
+  entry.colour = colour;
+}
+
+void CRenderDevice::Resolve(uint32 flags) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  Append("Resolve").flags = flags;
+}
+
+void CRenderDevice::ConvertTexture(ITexture* source, ITexture* destination) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  DrawCall& entry = Append("ConvertTexture");
+  entry.texture = source;
+  if (source != nullptr) entry.textureName = source->GetName();
+  entry.target = destination;
+  entry.targetName = destination != nullptr ? destination->GetName() : "";
+}
+
+void CRenderDevice::DrawIndexedPrimitiveUP(int primitiveType, const Vertex2d* vertices, int vertexCount,
+                                           int primitiveCount, uint32 colour, int sampler) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  DrawCall& entry = Append("DrawIndexedPrimitiveUP");
+  entry.texture = GetRenderStateTexture(eRenderStateMisc, kMiscTexture);
+  if (entry.texture != nullptr) entry.textureName = entry.texture->GetName();
+  if (vertices != nullptr && vertexCount > 0) entry.vertices.assign(vertices, vertices + vertexCount);
+  entry.primitives = primitiveCount;
+  entry.colour = colour;
+  entry.flags = (static_cast<uint32>(primitiveType) << 16) | static_cast<uint32>(sampler & 0xFFFF);
+}
+
+void CRenderDevice::DrawFullscreenQuad2d(float, float, const char* technique) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  Append("DrawFullscreenQuad2d").technique = technique != nullptr ? technique : "";
+}
+
+void CRenderDevice::Record(const char* call, const char* label) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  Append(call != nullptr ? call : "").label = label != nullptr ? label : "";
+}
+
+std::vector<CRenderDevice::DrawCall> CRenderDevice::GetDrawLog() const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return m_log;
+}
+
+void CRenderDevice::ClearDrawLog() {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_log.clear();
+}
+
+// --- contexts
+
+CRenderDeviceStateContext::CRenderDeviceStateContext(CRenderDevice* device, bool push) : m_device(device), m_pushed(push) {
+  if (m_device != nullptr && m_pushed) m_device->PushRenderStates();
+}
+
+CRenderDeviceStateContext::~CRenderDeviceStateContext() { Close(); }
+
+void CRenderDeviceStateContext::SetRenderState(int group, int number, uint32 value) {
+  if (m_device != nullptr) m_device->SetRenderState(group, number, value);
+}
+
+void CRenderDeviceStateContext::SetTexture(int group, int number, ITexture* texture) {
+  if (m_device != nullptr) m_device->SetRenderStateTexture(group, number, texture);
+}
+
+void CRenderDeviceStateContext::Close() {
+  if (m_device != nullptr && m_pushed) m_device->PopRenderStates();
+  m_device = nullptr;
+  m_pushed = false;
+}
+
+CRenderDeviceTargetContext::CRenderDeviceTargetContext(CRenderDevice* device) : m_device(device) {
+  if (m_device != nullptr && m_device->KeepsStateStacks() &&
+      m_device->GetSavedTargetSetCount() < CRenderDevice::kMaxSavedTargetSets) {
+    m_device->PushRenderTargets();
+    m_saved = true;
+  }
+}
+
+CRenderDeviceTargetContext::~CRenderDeviceTargetContext() { Close(); }
+
+void CRenderDeviceTargetContext::SetOnlyTarget(ITexture* texture) {
+  if (m_device == nullptr) return;
+  m_device->ResetRenderTargets(0);
+  m_device->SetRenderTarget(0, texture);
+}
+
+void CRenderDeviceTargetContext::Close() {
+  if (m_device != nullptr && m_saved) m_device->PopRenderTargets();
+  m_device = nullptr;
+  m_saved = false;
+}
+
+}  // namespace KIV
