@@ -18,7 +18,7 @@
 
 namespace {
 
-const KIV::LogContext& Log() {
+const KIV::LogContext& FontLog() {
   static const KIV::LogContext log("/UI/FONTS");
   return log;
 }
@@ -252,7 +252,7 @@ void CGfxFont::LoadMet(const char* path) {
   CEnFile* file = CEnFile::New();
   if (file == nullptr) return;
   if (!file->Open(path, "rt")) {
-    Log().Warning("font metrics \"%s\" not found", path != nullptr ? path : "");
+    FontLog().Warning("font metrics \"%s\" not found", path != nullptr ? path : "");
     file->Release();
     return;
   }

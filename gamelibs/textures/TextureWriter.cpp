@@ -23,7 +23,7 @@
 namespace {
 
 constexpr KIV::uint32 kCameraClass = 0x31CE52B8u;
-constexpr KIV::uint32 kTargetTextureClass = 0x5DF033FBu;
+constexpr KIV::uint32 kWriterTargetClass = 0x5DF033FBu;
 constexpr KIV::uint32 kClearAll = 7;
 constexpr float kMinDimension = 0.01f;
 constexpr float kEdge = 1e-5f;
@@ -44,7 +44,7 @@ Measure MeasureOf(const CGfxFont& font, const CGfxFont::Glyph& glyph) {
   return m;
 }
 
-void Replace(KIV::ITexture*& slot, KIV::ITexture* texture) {
+void ReplaceRef(KIV::ITexture*& slot, KIV::ITexture* texture) {
   if (texture != nullptr) texture->AddRef();
   KIV::SafeRelease(slot);
   slot = texture;
@@ -165,9 +165,9 @@ void TextureWriter::SetColour(const KIV::uint8 colour[4]) {
 void TextureWriter::QueueWrite(KIV::ITexture* background, KIV::ITexture* destination, const char16_t* text,
                                KIV::ITexture* target) {
   if (destination == nullptr || m_font == nullptr) return;
-  Replace(m_background, background);
-  Replace(m_explicitTarget, target);
-  Replace(m_destination, destination);
+  ReplaceRef(m_background, background);
+  ReplaceRef(m_explicitTarget, target);
+  ReplaceRef(m_destination, destination);
   m_text = text != nullptr ? text : u"";
   // One command per writer: a request made while one is pending only changes what it will draw.
   if (m_pendingCommand == nullptr) {
@@ -191,7 +191,7 @@ bool TextureWriter::Write() {
   KIV::ITexture* made = nullptr;
   KIV::ITexture* target = m_explicitTarget;
   if (target == nullptr) {
-    made = device->CreateTexture(kTargetTextureClass, "TextureWriter", m_destination->GetWidth(), m_destination->GetHeight(),
+    made = device->CreateTexture(kWriterTargetClass, "TextureWriter", m_destination->GetWidth(), m_destination->GetHeight(),
                                  m_destination->GetLevelCount(), m_destination->GetFormat(), 5);
     target = made;
   }

@@ -13,6 +13,7 @@
 //   animator NAME animation=ANIMATION target=OBJECT [flags=N]
 // A PARAM is a number or a parameter name (its 32-bit hash without the top bit).
 // Texture source: one line "dds WIDTH HEIGHT LEVELS FORMAT".
+// Picture source (".tga.txt"): one line "tga WIDTH HEIGHT" (a 32-bit picture of zero pixels).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -242,6 +243,10 @@ int Dump(const std::string& path) {
     std::printf("dds %ux%u levels=%u format=0x%08X\n", info.width, info.height, info.levels, info.format);
     return 0;
   }
+  if (KIV::ReadTgaHeader(bytes.data(), bytes.size(), info)) {
+    std::printf("tga %ux%u\n", info.width, info.height);
+    return 0;
+  }
   KIV::ArchiveContent content;
   const KIV::eArchiveResult result = KIV::ParseArchive(bytes.data(), bytes.size(), content);
   if (result != KIV::kArchiveOk) return Fail(path, "not a readable archive (result " + std::to_string(result) + ")"), 1;
@@ -269,6 +274,14 @@ int main(int argc, char** argv) {
     KIV::WriteDds(info, bytes, data);
     KIV::DdsInfo check;
     if (!KIV::ReadDdsHeader(bytes.data(), bytes.size(), check)) return Fail(source, "the sizes are not usable"), 1;
+  } else if (EndsWith(source, ".tga.txt")) {
+    std::ifstream in(source);
+    std::string word;
+    KIV::uint32 width = 0, height = 0;
+    if (!in || !(in >> word >> width >> height) || word != "tga") return Fail(source, "tga WIDTH HEIGHT expected"), 1;
+    KIV::WriteTga(width, height, bytes);
+    KIV::DdsInfo check;
+    if (!KIV::ReadTgaHeader(bytes.data(), bytes.size(), check)) return Fail(source, "the sizes are not usable"), 1;
   } else {
     KIV::ArchiveContent content;
     if (!ParseArchiveSource(source, content)) return 1;

@@ -1,5 +1,7 @@
 #include "kiv/render/MaterialParams.h"
 
+#include "kiv/render/RenderObjects.h"
+
 namespace KIV {
 
 MaterialParamsRegistry* MaterialParamsRegistry::Instance() {
@@ -33,5 +35,11 @@ bool MaterialParamsRegistry::AcceptsSize(uint32 semantic, uint32 byteCount) cons
   const auto found = m_entries.find(semantic);
   return found == m_entries.end() || found->second.byteSize == 0 || byteCount <= found->second.byteSize;
 }
+
+}  // namespace KIV
+
+namespace KIV {
+
+Material* CMaterialManager::Create(uint32, int) { return NewObject<Material>(); }
 
 }  // namespace KIV

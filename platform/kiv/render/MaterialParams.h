@@ -31,3 +31,15 @@ class KIV_API MaterialParamsRegistry {
 };
 
 }  // namespace KIV
+
+namespace KIV {
+
+class Material;
+
+class KIV_API CMaterialManager {
+ public:
+  // A new material of the class for the pipeline, with one reference; null when it cannot be made.
+  static Material* Create(uint32 classId, int pipeline);
+};
+
+}  // namespace KIV

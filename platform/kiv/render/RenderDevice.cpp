@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <strings.h>
 
 #include "kiv/render/ArchiveFormat.h"
+#include "kiv/render/Effect.h"
 #include "kiv/render/RenderObjects.h"
 
 namespace KIV {
@@ -66,11 +68,41 @@ CRenderDevice* CRenderDevice::GetDefault() {
   return device;
 }
 
+bool ReadTgaHeader(const uint8* data, size_t size, DdsInfo& out) {
+  if (data == nullptr || size < kTgaHeaderSize) return false;
+  const uint8 imageType = data[2];
+  const uint32 width = static_cast<uint32>(data[12]) | (static_cast<uint32>(data[13]) << 8);
+  const uint32 height = static_cast<uint32>(data[14]) | (static_cast<uint32>(data[15]) << 8);
+  const uint8 bits = data[16];
+  if (data[1] != 0 || (imageType != 2 && imageType != 10) || (bits != 24 && bits != 32)) return false;
+  if (width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide) return false;
+  out.width = width;
+  out.height = height;
+  out.levels = 1;
+  out.format = kTextureFormatRgba;
+  return true;
+}
+
+void WriteTga(uint32 width, uint32 height, std::vector<uint8>& out) {
+  out.assign(kTgaHeaderSize + static_cast<size_t>(width) * height * 4, 0);
+  out[2] = 2;
+  out[12] = static_cast<uint8>(width);
+  out[13] = static_cast<uint8>(width >> 8);
+  out[14] = static_cast<uint8>(height);
+  out[15] = static_cast<uint8>(height >> 8);
+  out[16] = 32;
+  out[17] = 8;  // eight alpha bits
+}
+
+EffectWrapper* CRenderDevice::LoadEffect(const char* path, const SInitEffectParams&) { return EffectWrapper::Load(path); }
+
 ITexture* CRenderDevice::CreateTextureFromFile(const char* path, const char* name, int, int, int, int) {
   std::vector<uint8> data;
   if (!ReadWholeFile(path, data, 64u << 20)) return nullptr;
   DdsInfo info;
-  if (!ReadDdsHeader(data.data(), data.size(), info)) return nullptr;
+  const size_t length = std::strlen(path);
+  const bool tga = length >= 4 && strcasecmp(path + length - 4, ".tga") == 0;
+  if (!(tga ? ReadTgaHeader(data.data(), data.size(), info) : ReadDdsHeader(data.data(), data.size(), info))) return nullptr;
   ITexture* texture = NewObject<ITexture2d>(name, info.width, info.height, info.levels, info.format);
   if (texture != nullptr) ++m_createdTextures;
   return texture;

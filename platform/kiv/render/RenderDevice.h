@@ -16,6 +16,8 @@
 namespace KIV {
 
 class ITexture;
+class EffectWrapper;
+struct SInitEffectParams;
 
 struct DdsInfo {
   uint32 width = 0;
@@ -33,12 +35,21 @@ KIV_API bool ReadDdsHeader(const uint8* data, size_t size, DdsInfo& out);
 // A header for the texture followed by `dataBytes` zero bytes.
 KIV_API void WriteDds(const DdsInfo& info, std::vector<uint8>& out, size_t dataBytes);
 
+// ".tga" pictures: an 18-byte header (identifier length, colour-map type, image type 2 or 10, colour-map
+// description, origin, width, height, bits per pixel 24 or 32, descriptor). Only the header is read.
+inline constexpr size_t kTgaHeaderSize = 18;
+KIV_API bool ReadTgaHeader(const uint8* data, size_t size, DdsInfo& out);
+// An uncompressed 32-bit picture of zero pixels.
+KIV_API void WriteTga(uint32 width, uint32 height, std::vector<uint8>& out);
+
 class KIV_API CRenderDevice {
  public:
   // The device every headless engine shares.
   static CRenderDevice* GetDefault();
 
-  // A new 2D texture named `name` from the ".dds" file (read through the engine's file system),
+  // An effect from its text form (EffectWrapper) with one reference, or null.
+  EffectWrapper* LoadEffect(const char* path, const SInitEffectParams& params);
+  // A new 2D texture named `name` from the ".dds" (or ".tga") file (read through the engine's file system),
   // with one reference; null when the file cannot be read or is not a well-formed ".dds" file. The usage
   // values are kept for the record and change nothing here.
   ITexture* CreateTextureFromFile(const char* path, const char* name, int usage, int pool, int filter, int levels);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kiv/render/Effect.h"
 #include "kiv/render/MaterialParams.h"
 
 namespace KIV {
@@ -87,6 +88,36 @@ const char* CObject3d::GetProperty(const char* key) const {
 Material::~Material() {
   for (auto& texture : m_textures) texture.second->Release();
   m_textures.clear();
+  if (m_effect != nullptr) m_effect->Release();
+}
+
+void Material::BindEffect(EffectWrapper* effect, int) {
+  if (effect != nullptr) effect->AddRef();
+  if (m_effect != nullptr) m_effect->Release();
+  m_effect = effect;
+}
+
+bool Material::SetTechniqueByName(const char* name) {
+  if (m_effect == nullptr || !m_effect->HasTechnique(name)) return false;
+  m_technique = name;
+  return true;
+}
+
+int Material::Begin(CRenderDevice* device) {
+  if (m_effect == nullptr || m_technique.empty()) return 0;
+  return m_effect->BeginTechnique(device, m_technique.c_str());
+}
+
+void Material::BeginPass(int pass) {
+  if (m_effect != nullptr) m_effect->BeginPass(pass);
+}
+
+void Material::EndPass() {
+  if (m_effect != nullptr) m_effect->EndPass();
+}
+
+void Material::End() {
+  if (m_effect != nullptr) m_effect->EndTechnique();
 }
 
 void Material::SetTexture(uint32 parameterId, ITexture* texture) {

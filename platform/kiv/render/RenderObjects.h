@@ -15,6 +15,8 @@ namespace KIV {
 class CMesh;
 class ITexture;
 class CAnimation;
+class CRenderDevice;
+class EffectWrapper;
 
 // Engine classes of the 3D objects.
 inline constexpr uint32 kClassObject3d = 0x6C3A61D2u;
@@ -93,6 +95,20 @@ class KIV_API Material : public NamedObject {
   const std::vector<uint8>* GetParamRaw(uint32 semantic) const;
   const std::vector<uint8>* GetUnknownParamRaw(uint32 semantic) const;
 
+  // Resources by semantic: textures the material's effect knows, or holds apart.
+  void SetResource(uint32 semantic, ITexture* texture) { SetTexture(semantic, texture); }
+  void SetUnknownResource(uint32 semantic, ITexture* texture) { SetTexture(semantic, texture); }
+  // The effect the material draws with (a reference is held) and the technique chosen by name.
+  void BindEffect(EffectWrapper* effect, int argument);
+  EffectWrapper* GetEffect() const { return m_effect; }
+  bool SetTechniqueByName(const char* name);
+  const std::string& GetTechniqueName() const { return m_technique; }
+  // Begins the chosen technique: its pass count, 0 without an effect or a technique.
+  int Begin(CRenderDevice* device);
+  void BeginPass(int pass);
+  void EndPass();
+  void End();
+
  private:
   struct RawParam {
     uint32 byteSize = 0;
@@ -106,6 +122,8 @@ class KIV_API Material : public NamedObject {
   std::map<uint32, std::vector<float>> m_parameters;
   std::map<uint32, RawParam> m_rawParams;
   std::map<uint32, RawParam> m_unknownParams;
+  EffectWrapper* m_effect = nullptr;
+  std::string m_technique;
 };
 
 class KIV_API CMesh : public NamedObject {

@@ -1,0 +1,64 @@
+#pragma once
+// KIV::EffectWrapper: a headless effect. Its file is a small text form naming what a shader offers:
+//
+//   # comment
+//   technique NAME PASSES
+//   param NAME
+//
+// Techniques are begun and their passes drawn through the render device, which records them;
+// parameter values are kept by name so that they can be read back.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kiv/core/Types.h"
+#include "kiv/render/Object.h"
+
+namespace KIV {
+
+class CRenderDevice;
+class ITexture;
+
+struct SInitEffectParams {
+  uint32 flags = 0;
+  static const SInitEffectParams DEFAULT;
+};
+
+class KIV_API EffectWrapper : public Object {
+ public:
+  // A new effect read from the text form, with one reference; null when the file cannot be read or
+  // names nothing.
+  static EffectWrapper* Load(const char* path);
+  // False for a malformed line (nothing is kept then).
+  bool Parse(const std::string& text);
+
+  const std::string& GetFileName() const { return m_fileName; }
+  bool HasTechnique(const char* name) const;
+  bool HasParam(const char* name) const;
+  int GetPassCount(const char* name) const;
+
+  // The pass count of the technique, 0 when the effect has none of that name.
+  int BeginTechnique(CRenderDevice* device, const char* name);
+  void BeginPass(int pass);
+  void EndPass();
+  void EndTechnique();
+  const std::string& GetCurrentTechnique() const { return m_current; }
+  int GetCurrentPass() const { return m_pass; }
+
+  // Values of declared parameters (others are ignored and answer false).
+  bool SetFloats(const char* name, const float* values, int count);
+  bool SetTexture(const char* name, ITexture* texture);
+  bool GetFloats(const char* name, std::vector<float>& out) const;
+  ITexture* GetTexture(const char* name) const;
+
+ private:
+  std::string m_fileName;
+  std::map<std::string, int> m_techniques;
+  std::map<std::string, std::vector<float>> m_floats;
+  std::map<std::string, ITexture*> m_textures;  // not held: set for the draw that follows
+  CRenderDevice* m_device = nullptr;
+  std::string m_current;
+  int m_pass = -1;
+};
+
+}  // namespace KIV
