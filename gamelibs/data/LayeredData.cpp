@@ -344,9 +344,26 @@ void DataContent::ChildText(CZL_XmlElement* child, char* value, int size) {
   }
 }
 
+namespace {
+
+// Whether the element names an external file: from the node itself for parsed documents without a
+// document type (which could add a default attribute), else through the element.
+bool HasExternalFile(CZL_XmlElement* element) {
+  const xmlNode* node = element->IsElement() ? ParsedNode(element) : nullptr;
+  if (node == nullptr || (node->doc != nullptr && (node->doc->intSubset != nullptr || node->doc->extSubset != nullptr))) {
+    return element->HasAttribute(u"ExternalFile");
+  }
+  for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
+    if (attribute->name != nullptr && std::strcmp(reinterpret_cast<const char*>(attribute->name), "ExternalFile") == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool DataContent::ReadElement(CZL_XmlElement* element, PathHook* pathHook, ReadChain& chain) {
   if (element == nullptr) return false;
-  if (element->HasAttribute(u"ExternalFile")) {
+  if (HasExternalFile(element)) {
     char written[kValueSize];
     Narrow(element->GetAttributeW(u"ExternalFile"), written, sizeof written);
     if (written[0] != '\0') {
@@ -552,7 +569,8 @@ void DataContent::ApplyCollection(const Property& property, const KIV::CGrowable
   int total = existing;
   const Property* identifier = structure->GetIdentifierProperty();
   if (identifier != nullptr) {
-    std::map<KIV::uint64, int> positions;
+    std::unordered_map<KIV::uint64, int> positions;
+    positions.reserve(static_cast<size_t>(existing));
     for (int i = 0; i < existing; ++i) {
       const void* element = ElementObject(property, property.GetDataPtr(target, i));
       if (element != nullptr) positions[ElementKey(*identifier, element)] = i;

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "gamelibs/resources/EngineArchive.h"
 #include "gamelibs/textures/GfxFont.h"
+#include "kiv/render/ArchiveFormat.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "xmllib/tests/XmlTestSupport.h"
@@ -144,6 +146,30 @@ TEST_F(GfxFontTest, NoFilesGiveAnEmptyLegacyFont) {
   EXPECT_EQ(font.GetMainTexture(), nullptr);
   EXPECT_EQ(font.GetGlyphCount(), 0);
   EXPECT_EQ(font.FindGlyph('0'), nullptr);
+}
+
+TEST_F(GfxFontTest, LegacyFontTakesItsTextureFromTheEngineArchive) {
+  KIV::ArchiveContent content;
+  content.textures.push_back({"Other", 16, 16, 1, 0});
+  content.textures.push_back({"Archived", 64, 32, 1, 0});
+  std::vector<KIV::uint8> bytes;
+  ASSERT_TRUE(KIV::WriteArchive(content, bytes));
+  Write("Archived.BIN", std::string(bytes.begin(), bytes.end()));
+  Write("Archived.MET", "65 0 0 32 16 #\r");
+  struct Seen {
+    std::vector<int> phases;
+  } seen;
+  SetArchiveLoadNotification([](const char*, int phase, void* value) { static_cast<Seen*>(value)->phases.push_back(phase); },
+                             &seen);
+  CGfxFont font(nullptr, "", "Archived");
+  SetArchiveLoadNotification(nullptr, nullptr);
+  ASSERT_NE(font.GetMainTexture(), nullptr);
+  EXPECT_STREQ(font.GetMainTexture()->GetName(), "Archived");
+  EXPECT_EQ(seen.phases, (std::vector<int>{0, 1}));
+  const CGfxFont::Glyph* glyph = font.FindGlyph('A');
+  ASSERT_NE(glyph, nullptr);
+  EXPECT_FLOAT_EQ(glyph->texCoords[3][0], 0.5f);
+  EXPECT_FLOAT_EQ(glyph->texCoords[3][1], 0.5f);
 }
 
 }  // namespace

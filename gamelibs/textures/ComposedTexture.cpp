@@ -11,6 +11,7 @@
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/core/Registry.h"
+#include "kiv/core/TString.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/Effect.h"
 #include "kiv/render/LODModel.h"
@@ -61,6 +62,16 @@ bool Channel(CZL_XmlElement* element, const char16_t* name, int* out) {
   if (channel < 0 || channel > 3) return false;
   *out = channel;
   return true;
+}
+
+// The blend-mode names; a layer's mode is the index of its name, 2 for any other name.
+const KIV::TString<char16_t> kBlendModeNames[2] = {u"Normal", u"Multiply"};
+
+KIV::int32 BlendModeOf(const char16_t* name) {
+  for (KIV::int32 i = 0; i < 2; ++i) {
+    if (kBlendModeNames[i] == (name != nullptr ? name : u"")) return i;
+  }
+  return CLayer2D::kOther;
 }
 
 bool IsTrue(const std::string& text) { return strcasecmp(text.c_str(), "true") == 0; }
@@ -152,9 +163,7 @@ bool CLayer2D::Load(CZL_XmlElement* element, const std::string& textureFolder, K
   KIV::ITexture* texture = LoadPicture(textureFolder, picture.c_str(), device);
   SetTexture(texture);
   KIV::SafeRelease(texture);
-  if (LayerAttribute(element, u"blend", text)) {
-    m_blendMode = text == "Normal" ? kNormal : text == "Multiply" ? kMultiply : kOther;
-  }
+  if (element->HasAttribute(u"blend")) m_blendMode = BlendModeOf(element->GetAttributeW(u"blend"));
   int r, g, b;
   if (LayerAttribute(element, u"color", text) && std::sscanf(text.c_str(), "%i,%i,%i", &r, &g, &b) == 3) {
     m_colour[0] = static_cast<KIV::uint8>(r);
@@ -183,6 +192,7 @@ void CLayer2D::Draw(CComposedTextureRender& renderer) {
   if (effect == nullptr) return;
   KIV::CRenderDeviceStateContext states(renderer.m_device, true);
   effect->SetTexture("g_Pass0_Texture", GetDrawTexture());
+  states.SetTexture(KIV::eRenderStateMisc, KIV::kMiscTexture, GetDrawTexture());
   float colour[4];
   ColourFloats(m_colour, colour);
   effect->SetFloats("g_v4MultiplyColor", colour, 4);

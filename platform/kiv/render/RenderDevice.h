@@ -123,6 +123,7 @@ class KIV_API CRenderDevice {
   // primitiveType 3: a strip of two triangles over the four vertices.
   void DrawIndexedPrimitiveUP(int primitiveType, const Vertex2d* vertices, int vertexCount, int primitiveCount,
                               uint32 colour, int sampler);
+  // Records the texture of the misc texture state as the one drawn.
   void DrawFullscreenQuad2d(float x, float y, const char* technique);
   // Any other recorded call (effect passes, mesh draws).
   void Record(const char* call, const char* label);

@@ -192,7 +192,10 @@ void CRenderDevice::DrawIndexedPrimitiveUP(int primitiveType, const Vertex2d* ve
 
 void CRenderDevice::DrawFullscreenQuad2d(float, float, const char* technique) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  Append("DrawFullscreenQuad2d").technique = technique != nullptr ? technique : "";
+  DrawCall& entry = Append("DrawFullscreenQuad2d");
+  entry.technique = technique != nullptr ? technique : "";
+  entry.texture = GetRenderStateTexture(eRenderStateMisc, kMiscTexture);
+  if (entry.texture != nullptr) entry.textureName = entry.texture->GetName();
 }
 
 void CRenderDevice::Record(const char* call, const char* label) {
