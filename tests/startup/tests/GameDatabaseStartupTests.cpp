@@ -151,6 +151,8 @@ TEST_F(GameStartupTest, TheQuickRaceLookupsAnswerOnTheSample) {
 // The start-up work loads the AI riders and difficulty levels from the game folder; a race load with
 // the sample track and a class layers the DATA and track files, the track's class file last.
 TEST_F(GameStartupTest, TheAIFilesLoadAtStartupAndARaceLoadLayersTheSampleTrack) {
+  // The difficulty levels append on each load: start from no configuration, whatever ran before.
+  AIConfig::DestroyInstance();
   CInitPhaseMacroController controller(nullptr);
   ASSERT_TRUE(controller.StartGameWork());
   AIConfig* config = AIConfig::Instance();
