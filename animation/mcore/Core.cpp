@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "animation/attributes/Attribute.h"
 #include "animation/mcore/Log.h"
 
 namespace MCore {
@@ -15,10 +16,12 @@ struct CoreObject {
   LogManager* logManager = nullptr;
   UniqueIdGenerator* idGenerator = nullptr;
   StringIdPool* stringIdPool = nullptr;
+  AttributeFactory* attributeFactory = nullptr;
   void* scratchBuffer = nullptr;
 };
 
 CoreObject* g_core = nullptr;
+uint32_t g_randomState = 1;
 
 const String& EmptyString() {
   static const String empty;
@@ -37,8 +40,11 @@ bool Initialize(AllocateHook allocate, ReallocateHook reallocate, FreeHook free)
   core->logManager = new LogManager();
   core->idGenerator = new UniqueIdGenerator();
   core->stringIdPool = new StringIdPool();
+  core->attributeFactory = new AttributeFactory();
+  core->attributeFactory->RegisterStandardTypes();
   core->scratchBuffer = Allocate(1024 * 1024, 33, 16);
   g_core = core;
+  SeedRandom(1);
   return true;
 }
 
@@ -49,6 +55,7 @@ void Shutdown() {
   }
   g_core = nullptr;
   Free(core->scratchBuffer);
+  delete core->attributeFactory;
   delete core->stringIdPool;
   delete core->idGenerator;
   delete core->logManager;
@@ -57,6 +64,24 @@ void Shutdown() {
 }
 
 bool IsInitialized() { return g_core != nullptr; }
+
+AttributeFactory* GetAttributeFactory() { return g_core ? g_core->attributeFactory : nullptr; }
+
+// The standard generator's recurrence: the kit's draws keep one sequence for the whole process.
+void SeedRandom(uint32_t seed) {
+#pragma omp critical(MCoreRandom)
+  g_randomState = seed;
+}
+
+uint32_t GetRandom() {
+  uint32_t value;
+#pragma omp critical(MCoreRandom)
+  {
+    g_randomState = g_randomState * 1103515245u + 12345u;
+    value = (g_randomState / 65536u) % 32768u;
+  }
+  return value;
+}
 
 LogManager* GetLogManager() { return g_core ? g_core->logManager : nullptr; }
 StringIdPool* GetStringIdPool() { return g_core ? g_core->stringIdPool : nullptr; }

@@ -78,6 +78,10 @@ void SetCoordinateSystem(const Vector3& right, const Vector3& up, const Vector3&
 int32_t GenerateStringId(const char* text);
 const char* GetStringById(int32_t id);
 
+// The kit's random draws, 0..32767, from one generator seeded at Initialize.
+uint32_t GetRandom();
+void SeedRandom(uint32_t seed);
+
 // Called by Initialize only.
 void InstallHooks(AllocateHook allocate, ReallocateHook reallocate, FreeHook free);
 

@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace MCore {
@@ -64,6 +66,70 @@ void String::Replace(char from, char to) {
     if (m_chars[i] == from) {
       m_chars[i] = to;
     }
+  }
+}
+
+}  // namespace MCore
+
+namespace MCore {
+
+void SplitString(const char* text, char separator, Array<String>& fields) {
+  fields.Clear(false);
+  if (!text || !*text) {
+    return;
+  }
+  const char* start = text;
+  for (const char* c = text;; ++c) {
+    if (*c == separator || *c == '\0') {
+      if (*c == '\0' && c == start && c != text && c[-1] == separator) {
+        break;  // separator at the very end
+      }
+      fields.Add(String(start, static_cast<uint32_t>(c - start)));
+      if (*c == '\0') {
+        break;
+      }
+      start = c + 1;
+    }
+  }
+}
+
+namespace {
+bool IsNumberText(const char* text, const char* allowed) {
+  if (!text || !*text) {
+    return false;
+  }
+  for (const char* c = text; *c; ++c) {
+    if ((*c == '+' || *c == '-') && c != text) {
+      return false;
+    }
+    if (!(*c >= '0' && *c <= '9') && *c != '+' && *c != '-' && !std::strchr(allowed, *c)) {
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+bool IsValidFloatText(const char* text) { return IsNumberText(text, ".e"); }
+bool IsValidIntText(const char* text) { return IsNumberText(text, ""); }
+
+float TextToFloat(const char* text) { return text ? std::strtof(text, nullptr) : 0.0f; }
+
+int32_t TextToInt(const char* text) {
+  if (!text) {
+    return 0;
+  }
+  const long long v = std::strtoll(text, nullptr, 10);
+  return static_cast<int32_t>(v < INT32_MIN ? INT32_MIN : (v > INT32_MAX ? INT32_MAX : v));
+}
+
+void TrimRight(String& text, char c) {
+  uint32_t n = text.GetLength();
+  while (n > 0 && text[n - 1] == c) {
+    --n;
+  }
+  if (n != text.GetLength()) {
+    text = String(text.AsChar(), n);
   }
 }
 

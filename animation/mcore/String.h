@@ -44,4 +44,18 @@ class String {
   Array<char> m_chars;  // with the terminating zero when not empty
 };
 
+// The fields between separators, empty ones included; a separator at the very end adds no empty
+// last field and an empty text gives none.
+void SplitString(const char* text, char separator, Array<String>& fields);
+// Non-empty, only digits, '.', 'e', '+' and '-', a sign only first. Deliberately loose: "1.2.3"
+// passes and "1e-5" does not, as stored texts expect.
+bool IsValidFloatText(const char* text);
+// Non-empty, only digits, '+' and '-', a sign only first.
+bool IsValidIntText(const char* text);
+// The longest leading decimal number (0 when there is none).
+float TextToFloat(const char* text);
+int32_t TextToInt(const char* text);
+// Removes every trailing occurrence of the character.
+void TrimRight(String& text, char c);
+
 }  // namespace MCore

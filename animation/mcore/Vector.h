@@ -39,6 +39,35 @@ struct Vector3 {
   Vector3 Normalized() const { Vector3 v = *this; return v.Normalize(); }
 };
 
+struct Vector2 {
+  float x = 0.0f;
+  float y = 0.0f;
+  Vector2() = default;
+  Vector2(float ax, float ay) : x(ax), y(ay) {}
+  bool operator==(const Vector2& o) const { return x == o.x && y == o.y; }
+};
+
+struct Vector4 {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  float w = 0.0f;
+  Vector4() = default;
+  Vector4(float ax, float ay, float az, float aw) : x(ax), y(ay), z(az), w(aw) {}
+  bool operator==(const Vector4& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
+};
+
+// Red, green, blue, alpha.
+struct Color {
+  float r = 0.0f;
+  float g = 0.0f;
+  float b = 0.0f;
+  float a = 1.0f;
+  Color() = default;
+  Color(float ar, float ag, float ab, float aa) : r(ar), g(ag), b(ab), a(aa) {}
+  bool operator==(const Color& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+};
+
 struct Quaternion {
   float x = 0.0f;
   float y = 0.0f;
@@ -84,6 +113,25 @@ struct Quaternion {
   static Quaternion NLerp(const Quaternion& a, const Quaternion& b, float t) {
     const float tb = a.Dot(b) < 0.0f ? -t : t;
     return (a * (1.0f - t) + b * tb).Normalize();
+  }
+  // Spherical interpolation of unit quaternions on the shorter arc; the weighted sum is not
+  // renormalised, and nearly equal inputs fall back to linear weights.
+  static Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
+    float c = a.Dot(b);
+    Quaternion to = b;
+    if (c < 0.0f) {
+      to = -b;
+      c = -c;
+    }
+    float wa = 1.0f - t;
+    float wb = t;
+    if (1.0f - c > 1e-6f) {
+      const float theta = std::acos(c);
+      const float s = std::sin(theta);
+      wa = std::sin((1.0f - t) * theta) / s;
+      wb = std::sin(t * theta) / s;
+    }
+    return a * wa + to * wb;
   }
   // Angle in [0, 2 pi) and unit axis; the identity gives angle 0 and axis (1, 0, 0).
   void ToAxisAngle(Vector3& axis, float& angle) const;
