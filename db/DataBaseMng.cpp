@@ -6,6 +6,7 @@
 #include "app/content/ContentServices.h"
 #include "db/ContentHandlers.h"
 #include "db/DBLog.h"
+#include "db/CareerTables.h"
 #include "db/Tables.h"
 #include "db/XmlColumns.h"
 #include "db/conditions/ConditionActions.h"
@@ -87,6 +88,29 @@ DataBaseMng::~DataBaseMng() {
   Destroy(m_pOLMatchParamsConfigOptionTypeList);
   Destroy(m_pOLStageSelectionPolicyList);
   Destroy(m_pOLLeaderboardBindingList);
+  Destroy(m_pCareerChampionshipPositionRewardList);
+  Destroy(m_pCareerGenericFeedsCountLevelList);
+  Destroy(m_pCareerMagazineCoversList);
+  Destroy(m_pCareerPilotMagazineCoversList);
+  Destroy(m_pCareerPilotPerformanceLevelList);
+  Destroy(m_pCareerWeekendPositionRewardList);
+  Destroy(m_pCareerSeasonList);
+  Destroy(m_pCareerSocialGenericFanList);
+  Destroy(m_pCareerSpOpponentRewardList);
+  Destroy(m_pCareerTeamInterestLevelList);
+  Destroy(m_pCareerTeamLevelList);
+  Destroy(m_pCareerTeamList);
+  Destroy(m_pCareerTeamManagerList);
+  Destroy(m_pCareerTeamRewardList);
+  Destroy(m_pCareerTextsContextsList);
+  Destroy(m_pCareerTextsFilterEvaluatorList);
+  Destroy(m_pCareerTextsParameterList);
+  Destroy(m_pCareerTextsSenderList);
+  Destroy(m_pCareerTextsTargetList);
+  Destroy(m_pCareerTextsVariantList);
+  Destroy(m_pCareerTransferWindowList);
+  Destroy(m_pCareerCfgValues);
+  Destroy(m_pTeamInterestContractsThresholds);
   Destroy(m_pGlobals);
   Destroy(m_pCutSceneQueryConditionList);
   Destroy(m_pXPConditionActionList);
@@ -150,6 +174,29 @@ void DataBaseMng::CreateTables() {
   Make(m_pOLMatchParamsConfigOptionTypeList);
   Make(m_pOLStageSelectionPolicyList);
   Make(m_pOLLeaderboardBindingList);
+  Make(m_pCareerChampionshipPositionRewardList);
+  Make(m_pCareerGenericFeedsCountLevelList);
+  Make(m_pCareerMagazineCoversList);
+  Make(m_pCareerPilotMagazineCoversList);
+  Make(m_pCareerPilotPerformanceLevelList);
+  Make(m_pCareerWeekendPositionRewardList);
+  Make(m_pCareerSeasonList);
+  Make(m_pCareerSocialGenericFanList);
+  Make(m_pCareerSpOpponentRewardList);
+  Make(m_pCareerTeamInterestLevelList);
+  Make(m_pCareerTeamLevelList);
+  Make(m_pCareerTeamList);
+  Make(m_pCareerTeamManagerList);
+  Make(m_pCareerTeamRewardList);
+  Make(m_pCareerTextsContextsList);
+  Make(m_pCareerTextsFilterEvaluatorList);
+  Make(m_pCareerTextsParameterList);
+  Make(m_pCareerTextsSenderList);
+  Make(m_pCareerTextsTargetList);
+  Make(m_pCareerTextsVariantList);
+  Make(m_pCareerTransferWindowList);
+  Make(m_pCareerCfgValues);
+  Make(m_pTeamInterestContractsThresholds);
   Make(m_pGlobals);
   Make(m_pCutSceneQueryConditionList);
   Make(m_pXPConditionActionList);
@@ -206,6 +253,39 @@ void DataBaseMng::LoadDefaultOptions(DefaultRaceOptionsContextList* object, cons
   LoadObject(object, fileName);
 }
 void DataBaseMng::LoadPositionPoints(PositionPoints* object, const char* fileName) { LoadObject(object, fileName); }
+
+void DataBaseMng::LoadCareerCfgValues(CareerCfgValues* object, const char* fileName) { LoadObject(object, fileName); }
+void DataBaseMng::LoadTeamInterestContractsThresholds(TeamInterestContractsThresholds* object, const char* fileName) {
+  LoadObject(object, fileName);
+}
+
+void DataBaseMng::LoadCareerTables() {
+  LoadTable(m_pCareerChampionshipPositionRewardList, "Career\\DB_CareerChampionshipPositionRewards.xml");
+  LoadTable(m_pCareerGenericFeedsCountLevelList, "Career\\DB_CareerGenericFeedsCountLevels.xml");
+  LoadTable(m_pCareerMagazineCoversList, "Career\\DB_CareerMagazineCovers.xml");
+  LoadTable(m_pCareerPilotMagazineCoversList, "Career\\DB_CareerPilotMagazineCovers.xml");
+  LoadTable(m_pCareerPilotPerformanceLevelList, "Career\\DB_CareerPilotPerformanceLevels.xml");
+  LoadTable(m_pCareerWeekendPositionRewardList, "Career\\DB_CareerWeekendPositionRewards.xml");
+  LoadTable(m_pCareerSeasonList, "Career\\DB_CareerSeasons.xml");
+  LoadTable(m_pCareerSocialGenericFanList, "Career\\DB_CareerSocialGenericFans.xml");
+  LoadTable(m_pCareerSpOpponentRewardList, "Career\\DB_CareerSpOpponentRewards.xml");
+  LoadTable(m_pCareerTeamInterestLevelList, "Career\\DB_CareerTeamInterestLevels.xml");
+  LoadTable(m_pCareerTeamLevelList, "Career\\DB_CareerTeamLevels.xml");
+  LoadTable(m_pCareerTeamList, "Career\\DB_CareerTeams.xml");
+  LoadTable(m_pCareerTeamManagerList, "Career\\DB_CareerTeamManagers.xml");
+  LoadTable(m_pCareerTeamRewardList, "Career\\DB_CareerTeamRewards.xml");
+  LoadTable(m_pCareerTextsContextsList, "Career\\DB_CareerTextsContexts.xml");
+  LoadTable(m_pCareerTextsFilterEvaluatorList, "Career\\DB_CareerTextsFilterEvaluators.xml");
+  // (Row 100, the career news, comes here with the news records.)
+  LoadTable(m_pCareerTextsParameterList, "Career\\DB_CareerTextsParameters.xml");
+  LoadTable(m_pCareerTextsSenderList, "Career\\DB_CareerTextsSenders.xml");
+  LoadTable(m_pCareerTextsTargetList, "Career\\DB_CareerTextsTargets.xml");
+  LoadTable(m_pCareerTextsVariantList, "Career\\DB_CareerTextsVariants.xml");
+  LoadTable(m_pCareerTransferWindowList, "Career\\DB_CareerTransferWindows.xml");
+  LoadCareerCfgValues(m_pCareerCfgValues, "Career\\DB_CareerCfgValues.xml");
+  LoadTeamInterestContractsThresholds(m_pTeamInterestContractsThresholds,
+                                      "Career\\DB_CareerTeamInterestContractsThresholds.xml");
+}
 
 void DataBaseMng::LoadTables() {
   LoadTable(m_pAiDifficultyList, "DB_AiDifficulties.xml");
@@ -270,6 +350,7 @@ void DataBaseMng::LoadTables() {
   LoadTable(m_pButtonListGroup, "DB_ButtonLists.xml");
   LoadTable(m_pButtonListGroup, "DB_ButtonListsPlatform.xml");
   LoadTable(m_pOverprintConfigurationListGroup, "DB_OverprintConfigurationList.xml");
+  LoadCareerTables();
   m_pCareerNewsConditionsMng->LoadFile("Data\\DB\\Career\\DB_CareerTextNewsQueryConditions.xml");
 }
 

@@ -45,6 +45,28 @@ struct Globals;
 class GameModeCategoryRosterList;
 class GameModeList;
 class IdealTrackTimesList;
+class CareerTeamLevelList;
+class CareerTeamList;
+class CareerTeamManagerList;
+class CareerSeasonList;
+class CareerTransferWindowList;
+class CareerTeamInterestLevelList;
+class CareerPositionRewardList;
+class CareerSpOpponentRewardList;
+class CareerTeamRewardList;
+class CareerPilotPerformanceLevelList;
+class CareerGenericFeedsCountLevelList;
+class CareerMagazineCoversList;
+class CareerPilotMagazineCoversList;
+class CareerSocialGenericFanList;
+class CareerTextsContextsList;
+class CareerTextsFilterEvaluatorList;
+class CareerTextsParameterList;
+class CareerTextsSenderList;
+class CareerTextsTargetList;
+class CareerTextsVariantList;
+struct CareerCfgValues;
+struct TeamInterestContractsThresholds;
 class IdealTrajectoryPresetList;
 class NationList;
 class OptionWeekendSessionSetList;
@@ -99,6 +121,10 @@ class DataBaseMng {
   void LoadStaticValues(StaticValues* object, const char* fileName);
   void LoadDefaultOptions(DefaultRaceOptionsContextList* object, const char* fileName);
   void LoadPositionPoints(PositionPoints* object, const char* fileName);
+  // The career tables and the two career records (after the main tables).
+  void LoadCareerTables();
+  void LoadCareerCfgValues(CareerCfgValues* object, const char* fileName);
+  void LoadTeamInterestContractsThresholds(TeamInterestContractsThresholds* object, const char* fileName);
 
   void SetFolder(const char* folder) { m_Folder = folder != nullptr ? folder : ""; }
   const KIV::TString<char>& GetFolder() const { return m_Folder; }
@@ -162,6 +188,30 @@ class DataBaseMng {
   OLMatchParamsConfigOptionTypeList* m_pOLMatchParamsConfigOptionTypeList = nullptr;
   OLStageSelectionPolicyList* m_pOLStageSelectionPolicyList = nullptr;
   OLLeaderboardBindingList* m_pOLLeaderboardBindingList = nullptr;
+  // The career tables; the position rewards are two tables of one class.
+  CareerPositionRewardList* m_pCareerChampionshipPositionRewardList = nullptr;
+  CareerGenericFeedsCountLevelList* m_pCareerGenericFeedsCountLevelList = nullptr;
+  CareerMagazineCoversList* m_pCareerMagazineCoversList = nullptr;
+  CareerPilotMagazineCoversList* m_pCareerPilotMagazineCoversList = nullptr;
+  CareerPilotPerformanceLevelList* m_pCareerPilotPerformanceLevelList = nullptr;
+  CareerPositionRewardList* m_pCareerWeekendPositionRewardList = nullptr;
+  CareerSeasonList* m_pCareerSeasonList = nullptr;
+  CareerSocialGenericFanList* m_pCareerSocialGenericFanList = nullptr;
+  CareerSpOpponentRewardList* m_pCareerSpOpponentRewardList = nullptr;
+  CareerTeamInterestLevelList* m_pCareerTeamInterestLevelList = nullptr;
+  CareerTeamLevelList* m_pCareerTeamLevelList = nullptr;
+  CareerTeamList* m_pCareerTeamList = nullptr;
+  CareerTeamManagerList* m_pCareerTeamManagerList = nullptr;
+  CareerTeamRewardList* m_pCareerTeamRewardList = nullptr;
+  CareerTextsContextsList* m_pCareerTextsContextsList = nullptr;
+  CareerTextsFilterEvaluatorList* m_pCareerTextsFilterEvaluatorList = nullptr;
+  CareerTextsParameterList* m_pCareerTextsParameterList = nullptr;
+  CareerTextsSenderList* m_pCareerTextsSenderList = nullptr;
+  CareerTextsTargetList* m_pCareerTextsTargetList = nullptr;
+  CareerTextsVariantList* m_pCareerTextsVariantList = nullptr;
+  CareerTransferWindowList* m_pCareerTransferWindowList = nullptr;
+  CareerCfgValues* m_pCareerCfgValues = nullptr;
+  TeamInterestContractsThresholds* m_pTeamInterestContractsThresholds = nullptr;
 
   // The single-record configuration objects.
   Globals* m_pGlobals = nullptr;

@@ -9,6 +9,7 @@
 
 namespace DB {
 
+// One content-package table class per record type (also used by the career tables).
 #define DB_DECLARE_TABLE(Table, Stored) \
   class Table : public ContentList<Stored> { \
    public: \
@@ -62,7 +63,6 @@ DB_DECLARE_TABLE(OLMatchParamsConfigOptionTypeList, OLMatchParamsConfigOptionTyp
 DB_DECLARE_TABLE(OLStageSelectionPolicyList, NamedDescribed);
 DB_DECLARE_TABLE(OLLeaderboardBindingList, OLLeaderboardBinding);
 
-#undef DB_DECLARE_TABLE
 
 class PilotList : public ContentList<IPilot> {
  public:

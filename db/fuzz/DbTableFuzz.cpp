@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "db/DataBaseMng.h"
+#include "db/CareerTables.h"
 #include "db/Tables.h"
 #include "db/fuzz/DbFuzzDocument.h"
 
@@ -30,7 +31,15 @@ void DbFuzzTables(CZL_XmlElement* root) {
       database.m_pWeekendList, database.m_pWeekendSessionList, database.m_pWeekendSessionsSequenceList,
       database.m_pWeekendSessionsCalendarList, database.m_pTimePeriodList, database.m_pWindDirectionList,
       database.m_pUnlockableTypeList, database.m_pOLLobbyModeList, database.m_pOLMatchParamsConfigOptionTypeList,
-      database.m_pOLStageSelectionPolicyList, database.m_pOLLeaderboardBindingList};
+      database.m_pOLStageSelectionPolicyList, database.m_pOLLeaderboardBindingList,
+      database.m_pCareerChampionshipPositionRewardList, database.m_pCareerGenericFeedsCountLevelList,
+      database.m_pCareerMagazineCoversList, database.m_pCareerPilotMagazineCoversList,
+      database.m_pCareerPilotPerformanceLevelList, database.m_pCareerSeasonList, database.m_pCareerSocialGenericFanList,
+      database.m_pCareerSpOpponentRewardList, database.m_pCareerTeamInterestLevelList, database.m_pCareerTeamLevelList,
+      database.m_pCareerTeamList, database.m_pCareerTeamManagerList, database.m_pCareerTeamRewardList,
+      database.m_pCareerTextsContextsList, database.m_pCareerTextsFilterEvaluatorList,
+      database.m_pCareerTextsParameterList, database.m_pCareerTextsSenderList, database.m_pCareerTextsTargetList,
+      database.m_pCareerTextsVariantList, database.m_pCareerTransferWindowList};
   const CObjectId first("DEFAULT_CONTENT");
   const CObjectId second("DLC_FUZZ");
   CZL_XmlElement* nested = root->GetFirstChild();
@@ -50,6 +59,8 @@ void DbFuzzTables(CZL_XmlElement* root) {
   database.m_pStaticValues->Read(root);
   database.m_pDefaultOptions->Read(root);
   database.m_pPositionPoints->Read(root);
+  database.m_pCareerCfgValues->Read(root);
+  database.m_pTeamInterestContractsThresholds->Read(root);
   database.m_pRaceWeathers->Read(root);
   for (KIV::uint32 i = 0; i < database.m_pRosterList->GetPackages().Count() * 8u; ++i) {
     if (DB::IRoster* roster = database.m_pRosterList->GetAt(i)) roster->GetAt(roster->GetCount());

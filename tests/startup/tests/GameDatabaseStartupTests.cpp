@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "ai/AIConfig.h"
+#include "db/CareerLookups.h"
+#include "db/CareerTables.h"
 #include "db/DBLookups.h"
 #include "db/DataBaseMng.h"
 #include "db/RaceLookups.h"
@@ -100,6 +102,33 @@ TEST_F(GameStartupTest, TheSampleAchievementsAndNewsConditionsAreLoaded) {
   EXPECT_NE(DB::FindConditionActionContext(CObjectId("CTX_RACE")), nullptr);
   EXPECT_EQ(DB::GetUnlockableItemCount(), 2);
   EXPECT_NE(DB::FindUnlockableItem(CObjectId("UNL_HELMET_GOLD"))->m_pCondition, nullptr);
+}
+
+// The career tables on the sample: the first season's events, the magazine context's senders and
+// the riders' performance levels.
+TEST_F(GameStartupTest, TheCareerTablesAnswerOnTheSample) {
+  CInitPhaseMacroController controller(nullptr);
+  ASSERT_TRUE(controller.StartGameWork());
+  const DB::CareerSeason* season = DB::FindCareerSeason(CObjectId("CS_FIRST"));
+  ASSERT_NE(season, nullptr);
+  EXPECT_TRUE(DB::IsFirstCareerSeason(CObjectId("CS_FIRST")));
+  ASSERT_EQ(season->m_CareerEventsList.m_Entries.Count(), 2);
+  EXPECT_EQ(season->m_CareerEventsList.m_Entries[0]->m_Weekend, CObjectId("WE_ALDORIA"));
+  EXPECT_EQ(season->m_CareerEventsList.m_Entries[1]->m_TransferWindow, CObjectId("TW_MIDSEASON"));
+  EXPECT_NE(DB::FindCareerTransferWindow(CObjectId("TW_MIDSEASON")), nullptr);
+  const DB::CareerTextsContext* context = DB::FindCareerTextsContext(CObjectId("MagazineContext"));
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(context->m_Senders.Count(), 2);
+  for (const CObjectId& sender : context->m_Senders) EXPECT_NE(DB::FindCareerTextsSender(sender), nullptr);
+  EXPECT_EQ(DB::GetCareerPilotPerformanceLevelCount(), 6);
+  for (const char* rider : {"PIL_01", "PIL_02"}) {
+    ASSERT_NE(DB::FindCareerPilotPerformanceLevel(CObjectId(rider)), nullptr) << rider;
+    EXPECT_GE(DB::FindCareerPilotPerformanceLevel(CObjectId(rider))->m_Performance, 0.95f) << rider;
+  }
+  EXPECT_EQ(DB::GetChampionshipPositionReward(CObjectId("MX1"), 0), 3000);
+  EXPECT_EQ(DB::GetCareerTeamSecondId(CObjectId("TEAM_VORTA")), CObjectId("CTL_FACTORY"));
+  EXPECT_EQ(DB::GetTeamInterestContractsThresholds()->m_HiringThreshold, CObjectId("TIL_MEDIUM"));
+  EXPECT_EQ(DB::GetCareerCfgValues()->m_StartingReputation, 1000);
 }
 
 // What a quick race asks of the database: the championship's weekends and tracks, laps, the time
