@@ -15,12 +15,6 @@ const CObjectId& CareerNullId() {
   return id;
 }
 
-template <class Table>
-int CareerIndexOf(Table* DataBaseMng::*member, const CObjectId& key) {
-  Table* table = TableOf(member);
-  return table != nullptr ? table->GetRecordIndex(key) : 0;
-}
-
 KIV::int32 PositionReward(CareerPositionRewardList* DataBaseMng::*member, const CObjectId& categoryKey,
                           KIV::int32 position) {
   const CareerPositionReward* reward = Find(member, categoryKey);
@@ -70,7 +64,7 @@ DB_CAREER_FIND(CareerTransferWindow, m_pCareerTransferWindowList)
 #undef DB_CAREER_AT_COUNT
 
 int GetCareerTeamInterestLevelIndex(const CObjectId& key) {
-  return CareerIndexOf(&DataBaseMng::m_pCareerTeamInterestLevelList, key);
+  return IndexOf(&DataBaseMng::m_pCareerTeamInterestLevelList, key);
 }
 const CareerMagazineCovers* FindCareerMagazineCover(const CObjectId& key) {
   return Find(&DataBaseMng::m_pCareerMagazineCoversList, key);

@@ -1,32 +1,11 @@
 #include "db/CareerTables.h"
 
+#include "db/RecordFormat.h"
+
 namespace DB {
 
-namespace {
-
-template <class R>
-const CObjectId& CareerLeadingKey(const R& record) {
-  return record.m_Key;
-}
-template <class R>
-const CObjectId& CareerColumnKey(const R& record) {
-  return record.GetId();
-}
-
-// Keyed by "Key", or by another column that the record's GetId() answers.
-template <class R, void (*Reader)(R&, CZL_XmlElement*)>
-TableFormat CareerFormat(const char16_t* tag, RepeatRule repeat = RepeatRule::kReplace) {
-  if constexpr (requires(const R& r) { r.GetId(); }) {
-    return MakeTableFormat<R, R, Reader, &CareerColumnKey<R>>(tag, repeat);
-  } else {
-    return MakeTableFormat<R, R, Reader, &CareerLeadingKey<R>>(tag, repeat);
-  }
-}
-
-}  // namespace
-
 #define DB_CAREER_TABLE(Table, Record, Tag, ...) \
-  Table::Table() : ContentList(CareerFormat<Record, &Read##Record>(Tag __VA_OPT__(, ) __VA_ARGS__)) {}
+  Table::Table() : ContentList(RecordFormat<Record, &Read##Record>(Tag __VA_OPT__(, ) __VA_ARGS__)) {}
 
 DB_CAREER_TABLE(CareerTeamLevelList, CareerTeamLevel, u"CareerTeamLevel")
 DB_CAREER_TABLE(CareerTeamList, CareerTeam, u"CareerTeam")

@@ -51,7 +51,10 @@ void ContentListBase::LoadElement(CZL_XmlElement* element, const CObjectId& pack
   if (element == nullptr) return;
   const int outerRefused = CountRefusedKeys();
   for (CZL_XmlElement* child = FirstChildElement(element); child != nullptr; child = NextChildElement(child)) {
-    if (!TagIs(child, m_Format.recordTag)) continue;
+    if (!TagIs(child, m_Format.recordTag)) {
+      ReadOtherElement(child);
+      continue;
+    }
     void* record = m_Format.create();
     if (record == nullptr) {
       DatabaseLog().Error("out of memory for a record of %s", child->GetDocument()->GetFileName());

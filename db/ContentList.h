@@ -69,6 +69,10 @@ class ContentListBase : public IDataContentList {
   const Packages& GetPackages() const { return m_Packages; }
   const TableFormat& GetFormat() const { return m_Format; }
 
+ protected:
+  // A child of a loaded element that is not a record; tables with values of their own read them here.
+  virtual void ReadOtherElement(CZL_XmlElement* /*child*/) {}
+
  private:
   // Puts a new record in by the table's rule; false when it was destroyed instead.
   bool Store(void* record, const CObjectId& package);

@@ -7,6 +7,7 @@
 #include "db/ContentHandlers.h"
 #include "db/DBLog.h"
 #include "db/CareerTables.h"
+#include "db/ProfileTables.h"
 #include "db/Tables.h"
 #include "db/XmlColumns.h"
 #include "db/conditions/ConditionActions.h"
@@ -88,6 +89,26 @@ DataBaseMng::~DataBaseMng() {
   Destroy(m_pOLMatchParamsConfigOptionTypeList);
   Destroy(m_pOLStageSelectionPolicyList);
   Destroy(m_pOLLeaderboardBindingList);
+  Destroy(m_pColorList);
+  Destroy(m_pHelmetList);
+  Destroy(m_pPersonalManagerList);
+  Destroy(m_pPictureList);
+  Destroy(m_pRiderFontList);
+  Destroy(m_pRiderPortraitList);
+  Destroy(m_pRidingStyleList);
+  Destroy(m_pVideoList);
+  Destroy(m_pXPLevelList);
+  Destroy(m_pVoiceOverList);
+  Destroy(m_pVoiceOverCategoryCodeList);
+  Destroy(m_pVoiceOverSessionCodeList);
+  Destroy(m_pVoiceOverTrackCodeList);
+  Destroy(m_pVoiceOverWeatherCodeList);
+  Destroy(m_pVoiceOverInstanceCounterList);
+  Destroy(m_pVoiceOverNameResolverList);
+  Destroy(m_pVoiceOverSequenceList);
+  Destroy(m_pLoadingContextList);
+  Destroy(m_pTechMeetingConversationList);
+  Destroy(m_pTechMeetingConclusionList);
   Destroy(m_pCareerChampionshipPositionRewardList);
   Destroy(m_pCareerGenericFeedsCountLevelList);
   Destroy(m_pCareerMagazineCoversList);
@@ -174,6 +195,26 @@ void DataBaseMng::CreateTables() {
   Make(m_pOLMatchParamsConfigOptionTypeList);
   Make(m_pOLStageSelectionPolicyList);
   Make(m_pOLLeaderboardBindingList);
+  Make(m_pColorList);
+  Make(m_pHelmetList);
+  Make(m_pPersonalManagerList);
+  Make(m_pPictureList);
+  Make(m_pRiderFontList);
+  Make(m_pRiderPortraitList);
+  Make(m_pRidingStyleList);
+  Make(m_pVideoList);
+  Make(m_pXPLevelList);
+  Make(m_pVoiceOverList);
+  Make(m_pVoiceOverCategoryCodeList);
+  Make(m_pVoiceOverSessionCodeList);
+  Make(m_pVoiceOverTrackCodeList);
+  Make(m_pVoiceOverWeatherCodeList);
+  Make(m_pVoiceOverInstanceCounterList);
+  Make(m_pVoiceOverNameResolverList);
+  Make(m_pVoiceOverSequenceList);
+  Make(m_pLoadingContextList);
+  Make(m_pTechMeetingConversationList);
+  Make(m_pTechMeetingConclusionList);
   Make(m_pCareerChampionshipPositionRewardList);
   Make(m_pCareerGenericFeedsCountLevelList);
   Make(m_pCareerMagazineCoversList);
@@ -301,6 +342,7 @@ void DataBaseMng::LoadTables() {
   LoadTable(m_pIdealSettingsList, "DB_IdealSettings.xml");
   LoadTable(m_pIdealTrackTimesList, "DB_IdealTracksTimes.xml");
   LoadTable(m_pIdealTrajectoryPresetList, "DB_IdealTrajectoryPresets.xml");
+  LoadTable(m_pLoadingContextList, "DB_LoadingContext.xml");
   LoadTable(m_pNationList, "DB_Nations.xml");
   LoadTable(m_pOptionWeekendSessionSetList, "DB_OptionWeekendSessionSets.xml");
   LoadTable(m_pPilotList, "DB_Pilots.xml");
@@ -311,12 +353,22 @@ void DataBaseMng::LoadTables() {
   LoadTable(m_pRosterList, "DB_Rosters.xml");
   LoadTable(m_pSimulationLevelList, "DB_SimulationLevels.xml");
   LoadTable(m_pTeamList, "DB_Teams.xml");
+  LoadTable(m_pTechMeetingConclusionList, "DB_TechMeetingConclusions.xml");
+  LoadTable(m_pTechMeetingConversationList, "DB_TechMeetingConversations.xml");
   LoadTable(m_pTechMeetingEntryPointList, "DB_TechMeetingEntryPoints.xml");
   LoadTable(m_pTechnicalProblemPresetList, "DB_TechnicalProblemPresets.xml");
   LoadTable(m_pTrackList, "DB_Tracks.xml");
   LoadTable(m_pVehicleList, "DB_Vehicles.xml");
   LoadTable(m_pVehiclesConstructorList, "DB_VehiclesConstructors.xml");
   LoadTable(m_pVehicleSettingPropertyList, "DB_VehicleSettingProperties.xml");
+  LoadTable(m_pVoiceOverList, "DB_VoiceOver.xml");
+  LoadTable(m_pVoiceOverCategoryCodeList, "DB_VoiceOverCategoryCodes.xml");
+  LoadTable(m_pVoiceOverInstanceCounterList, "DB_VoiceOverInstancesCounters.xml");
+  LoadTable(m_pVoiceOverNameResolverList, "DB_VoiceOverNameResolvers.xml");
+  LoadTable(m_pVoiceOverSessionCodeList, "DB_VoiceOverWeekendSessionCodes.xml");
+  LoadTable(m_pVoiceOverSequenceList, "DB_VoiceOverSequences.xml");
+  LoadTable(m_pVoiceOverTrackCodeList, "DB_VoiceOverTrackCodes.xml");
+  LoadTable(m_pVoiceOverWeatherCodeList, "DB_VoiceOverWeatherCodes.xml");
   LoadTable(m_pWeatherConditionList, "DB_WeatherConditions.xml");
   LoadTable(m_pWeekendList, "DB_Weekends.xml");
   LoadTable(m_pWeekendSessionList, "DB_WeekendSessions.xml");
@@ -334,6 +386,7 @@ void DataBaseMng::LoadTables() {
   LoadTable(m_pGameEntityTrackList, "DB_GameEntityTracks.xml");
   LoadTable(m_pGameEntityTeamList, "DB_GameEntityTeams.xml");
   LoadTable(m_pGameEntityVehicleList, "DB_GameEntityVehicles.xml");
+  LoadTable(m_pXPLevelList, "MyZE\\DB_XPLevels.xml");
   LoadTable(m_pXPConditionActionList, "MyZE\\DB_XPConditionActions.xml");
   LoadTable(m_pConditionActionContextList, "MyZE\\DB_XPConditionActionContexts.xml");
   for (const char* file : {"MyZE\\DB_UnlockableHelmets.xml", "MyZE\\DB_UnlockablePictures.xml",
@@ -342,6 +395,14 @@ void DataBaseMng::LoadTables() {
     LoadTable(m_pUnlockableItemList, file);
   }
   LoadTable(m_pUnlockableTypeList, "MyZE\\DB_UnlockableTypes.xml");
+  LoadTable(m_pHelmetList, "MyZE\\DB_Helmets.xml");
+  LoadTable(m_pPictureList, "MyZE\\DB_Pictures.xml");
+  LoadTable(m_pVideoList, "MyZE\\DB_Videos.xml");
+  LoadTable(m_pRiderPortraitList, "MyZE\\DB_Portraits.xml");
+  LoadTable(m_pRiderFontList, "MyZE\\DB_Fonts.xml");
+  LoadTable(m_pColorList, "MyZE\\DB_Colors.xml");
+  LoadTable(m_pRidingStyleList, "MyZE\\DB_RidingStyles.xml");
+  LoadTable(m_pPersonalManagerList, "MyZE\\DB_PersonalManagers.xml");
   LoadTable(m_pOLLobbyModeList, "DB_OLLobbyModes.xml");
   LoadTable(m_pOLMatchParamsConfigOptionTypeList, "DB_OLMatchParamsConfigOptionTypes.xml");
   LoadTable(m_pOLStageSelectionPolicyList, "DB_OLStageSelectionPolicies.xml");

@@ -30,5 +30,20 @@ int Count(Table* DataBaseMng::*member) {
   return table != nullptr ? table->CountRecords() : 0;
 }
 
+// The global index of the first record with the key; 0 when absent or without a database.
+template <class Table>
+int IndexOf(Table* DataBaseMng::*member, const CObjectId& key) {
+  Table* table = TableOf(member);
+  return table != nullptr ? table->GetRecordIndex(key) : 0;
+}
+
+// Appends the value unless out holds it already.
+template <class T>
+void AppendIfMissing(KIV::CGrowableArray<T>& out, const T& value) {
+  for (const T& held : out) {
+    if (held == value) return;
+  }
+  out.PushBack(value);
+}
 
 }  // namespace DB::lookup

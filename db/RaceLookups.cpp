@@ -37,12 +37,6 @@ auto* FindByNumber(Table* DataBaseMng::*member, KIV::uint32 number,
   return table != nullptr ? static_cast<const typename Table::Record*>(table->FindRecordIf(test, &number)) : nullptr;
 }
 
-template <class Table>
-int IndexOf(Table* DataBaseMng::*member, const CObjectId& key) {
-  Table* table = TableOf(member);
-  return table != nullptr ? table->GetRecordIndex(key) : 0;
-}
-
 // Appends, growing to the larger of twice the count and 16 entries when full.
 void AppendKeyValue(KIV::CGrowableArray<KeyValue>& out, const CObjectId& key, KIV::int32 value) {
   if (out.Count() == out.Capacity()) {
@@ -58,14 +52,6 @@ const WeekendConf* FindWeekendEntry(const Championship* championship, const CObj
     if (entry->m_Key == weekendKey) return entry;
   }
   return nullptr;
-}
-
-template <class T>
-void AppendIfMissing(KIV::CGrowableArray<T>& out, const T& value) {
-  for (const T& held : out) {
-    if (held == value) return;
-  }
-  out.PushBack(value);
 }
 
 }  // namespace
@@ -494,7 +480,7 @@ void CollectAllChampionshipTracks(KIV::CGrowableArray<CObjectId>& out) {
   const int count = table != nullptr ? table->CountRecords() : 0;
   for (int i = 0; i < count; ++i) {
     CollectChampionshipTracks(tracks, table->GetAt(static_cast<KIV::uint32>(i))->m_Key);
-    for (const CObjectId& track : tracks) DB::AppendIfMissing(out, track);
+    for (const CObjectId& track : tracks) DB::lookup::AppendIfMissing(out, track);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "db/DataBaseMng.h"
 #include "db/CareerTables.h"
+#include "db/ProfileTables.h"
 #include "db/Tables.h"
 #include "db/fuzz/DbFuzzDocument.h"
 
@@ -39,7 +40,13 @@ void DbFuzzTables(CZL_XmlElement* root) {
       database.m_pCareerTeamList, database.m_pCareerTeamManagerList, database.m_pCareerTeamRewardList,
       database.m_pCareerTextsContextsList, database.m_pCareerTextsFilterEvaluatorList,
       database.m_pCareerTextsParameterList, database.m_pCareerTextsSenderList, database.m_pCareerTextsTargetList,
-      database.m_pCareerTextsVariantList, database.m_pCareerTransferWindowList};
+      database.m_pCareerTextsVariantList, database.m_pCareerTransferWindowList, database.m_pColorList,
+      database.m_pHelmetList, database.m_pPersonalManagerList, database.m_pPictureList, database.m_pRiderFontList,
+      database.m_pRiderPortraitList, database.m_pRidingStyleList, database.m_pVideoList, database.m_pXPLevelList,
+      database.m_pVoiceOverList, database.m_pVoiceOverCategoryCodeList, database.m_pVoiceOverSessionCodeList,
+      database.m_pVoiceOverTrackCodeList, database.m_pVoiceOverWeatherCodeList, database.m_pVoiceOverInstanceCounterList,
+      database.m_pVoiceOverNameResolverList, database.m_pVoiceOverSequenceList, database.m_pLoadingContextList,
+      database.m_pTechMeetingConversationList, database.m_pTechMeetingConclusionList};
   const CObjectId first("DEFAULT_CONTENT");
   const CObjectId second("DLC_FUZZ");
   CZL_XmlElement* nested = root->GetFirstChild();

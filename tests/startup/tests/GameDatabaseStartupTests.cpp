@@ -6,6 +6,8 @@
 #include "db/CareerLookups.h"
 #include "db/CareerTables.h"
 #include "db/DBLookups.h"
+#include "db/ProfileLookups.h"
+#include "db/ProfileTables.h"
 #include "db/DataBaseMng.h"
 #include "db/RaceLookups.h"
 #include "db/Tables.h"
@@ -129,6 +131,25 @@ TEST_F(GameStartupTest, TheCareerTablesAnswerOnTheSample) {
   EXPECT_EQ(DB::GetCareerTeamSecondId(CObjectId("TEAM_VORTA")), CObjectId("CTL_FACTORY"));
   EXPECT_EQ(DB::GetTeamInterestContractsThresholds()->m_HiringThreshold, CObjectId("TIL_MEDIUM"));
   EXPECT_EQ(DB::GetCareerCfgValues()->m_StartingReputation, 1000);
+}
+
+// The profile, voice-over and loading tables on the sample.
+TEST_F(GameStartupTest, TheProfileAndVoiceOverTablesAnswerOnTheSample) {
+  CInitPhaseMacroController controller(nullptr);
+  ASSERT_TRUE(controller.StartGameWork());
+  ASSERT_EQ(DB::GetXPLevelCount(), 5);
+  EXPECT_EQ(DB::GetXPLevelAt(0)->m_XP, 0);
+  ASSERT_NE(DB::FindVoiceOver(CObjectId("VO_WELCOME")), nullptr);
+  EXPECT_EQ(DB::FindVoiceOver(CObjectId("VO_WELCOME"))->m_pCondition, nullptr);
+  ASSERT_NE(DB::FindVoiceOver(CObjectId("VO_TEN_WINS")), nullptr);
+  EXPECT_NE(DB::FindVoiceOver(CObjectId("VO_TEN_WINS"))->m_pCondition, nullptr);
+  EXPECT_NE(DB::FindVoiceOverSequence(DB::FindVoiceOver(CObjectId("VO_TEN_WINS"))->m_Sequence), nullptr);
+  const DB::LoadingContext* loading = DB::FindLoadingContext(CObjectId("LC_RACE"));
+  ASSERT_NE(loading, nullptr);
+  EXPECT_EQ(loading->m_LoadingInfos.m_Entries.Count(), 2);
+  EXPECT_NE(DB::FindTechMeetingConversation(CObjectId("TMC_START")), nullptr);
+  EXPECT_EQ(DB::FindTechMeetingConclusion(CObjectId("TMK_SOFTER"))->m_TimeCost, 300);
+  EXPECT_NE(DB::FindHelmet(CObjectId("UNL_HELMET_GOLD")), nullptr);
 }
 
 // What a quick race asks of the database: the championship's weekends and tracks, laps, the time
