@@ -3,6 +3,7 @@
 #include "db/CareerTables.h"
 #include "db/DBLookups.h"
 #include "db/LookupSupport.h"
+#include "db/records/CareerNews.h"
 
 namespace DB {
 
@@ -66,6 +67,13 @@ DB_CAREER_FIND(CareerTransferWindow, m_pCareerTransferWindowList)
 int GetCareerTeamInterestLevelIndex(const CObjectId& key) {
   return IndexOf(&DataBaseMng::m_pCareerTeamInterestLevelList, key);
 }
+const CareerTextsNews* FindCareerTextsNews(const CObjectId& key) {
+  const CareerTextsNewsList* news = TableOf(&DataBaseMng::m_pCareerTextsNewsList);
+  return news != nullptr ? news->FindById(key) : nullptr;
+}
+const CareerTextsNews* GetCareerTextsNewsAt(KIV::uint32 index) { return At(&DataBaseMng::m_pCareerTextsNewsList, index); }
+int GetCareerTextsNewsCount() { return Count(&DataBaseMng::m_pCareerTextsNewsList); }
+
 const CareerMagazineCovers* FindCareerMagazineCover(const CObjectId& key) {
   return Find(&DataBaseMng::m_pCareerMagazineCoversList, key);
 }

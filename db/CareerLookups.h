@@ -20,6 +20,7 @@ struct CareerTextsContext;
 struct CareerTextsFilterEvaluator;
 struct CareerTextsParameter;
 struct CareerTextsSender;
+class CareerTextsNews;
 struct CareerTextsVariant;
 struct CareerTransferWindow;
 struct TeamInterestContractsThresholds;
@@ -53,6 +54,10 @@ const CareerTeamInterestLevel* GetCareerTeamInterestLevelAt(KIV::uint32 index);
 int GetCareerTeamInterestLevelCount();
 int GetCareerTeamInterestLevelIndex(const CObjectId& key);
 
+// The first news with the key.
+const CareerTextsNews* FindCareerTextsNews(const CObjectId& key);
+const CareerTextsNews* GetCareerTextsNewsAt(KIV::uint32 index);
+int GetCareerTextsNewsCount();
 const CareerMagazineCovers* FindCareerMagazineCover(const CObjectId& key);
 const CareerPilotMagazineCovers* FindCareerPilotMagazineCover(const CObjectId& riderKey);
 const CareerTeamManager* FindCareerTeamManager(const CObjectId& teamKey);

@@ -8,6 +8,8 @@
 #include "db/DBLog.h"
 #include "db/CareerTables.h"
 #include "db/ProfileTables.h"
+#include "db/records/CareerNews.h"
+#include "db/records/MyRQDefaults.h"
 #include "db/Tables.h"
 #include "db/XmlColumns.h"
 #include "db/conditions/ConditionActions.h"
@@ -125,7 +127,9 @@ DataBaseMng::~DataBaseMng() {
   Destroy(m_pCareerTeamRewardList);
   Destroy(m_pCareerTextsContextsList);
   Destroy(m_pCareerTextsFilterEvaluatorList);
+  Destroy(m_pCareerTextsNewsList);
   Destroy(m_pCareerTextsParameterList);
+  Destroy(m_pMyRQDefaults);
   Destroy(m_pCareerTextsSenderList);
   Destroy(m_pCareerTextsTargetList);
   Destroy(m_pCareerTextsVariantList);
@@ -231,7 +235,9 @@ void DataBaseMng::CreateTables() {
   Make(m_pCareerTeamRewardList);
   Make(m_pCareerTextsContextsList);
   Make(m_pCareerTextsFilterEvaluatorList);
+  Make(m_pCareerTextsNewsList);
   Make(m_pCareerTextsParameterList);
+  Make(m_pMyRQDefaults);
   Make(m_pCareerTextsSenderList);
   Make(m_pCareerTextsTargetList);
   Make(m_pCareerTextsVariantList);
@@ -300,6 +306,8 @@ void DataBaseMng::LoadTeamInterestContractsThresholds(TeamInterestContractsThres
   LoadObject(object, fileName);
 }
 
+void DataBaseMng::LoadMyRQDefaults(MyRQDefaults* object, const char* fileName) { LoadObject(object, fileName); }
+
 void DataBaseMng::LoadCareerTables() {
   LoadTable(m_pCareerChampionshipPositionRewardList, "Career\\DB_CareerChampionshipPositionRewards.xml");
   LoadTable(m_pCareerGenericFeedsCountLevelList, "Career\\DB_CareerGenericFeedsCountLevels.xml");
@@ -317,7 +325,7 @@ void DataBaseMng::LoadCareerTables() {
   LoadTable(m_pCareerTeamRewardList, "Career\\DB_CareerTeamRewards.xml");
   LoadTable(m_pCareerTextsContextsList, "Career\\DB_CareerTextsContexts.xml");
   LoadTable(m_pCareerTextsFilterEvaluatorList, "Career\\DB_CareerTextsFilterEvaluators.xml");
-  // (Row 100, the career news, comes here with the news records.)
+  LoadTable(m_pCareerTextsNewsList, "Career\\DB_CareerTextsNews.xml");
   LoadTable(m_pCareerTextsParameterList, "Career\\DB_CareerTextsParameters.xml");
   LoadTable(m_pCareerTextsSenderList, "Career\\DB_CareerTextsSenders.xml");
   LoadTable(m_pCareerTextsTargetList, "Career\\DB_CareerTextsTargets.xml");
@@ -387,6 +395,7 @@ void DataBaseMng::LoadTables() {
   LoadTable(m_pGameEntityTeamList, "DB_GameEntityTeams.xml");
   LoadTable(m_pGameEntityVehicleList, "DB_GameEntityVehicles.xml");
   LoadTable(m_pXPLevelList, "MyZE\\DB_XPLevels.xml");
+  LoadMyRQDefaults(m_pMyRQDefaults, "MyZE\\DB_MyRQDefaults.xml");
   LoadTable(m_pXPConditionActionList, "MyZE\\DB_XPConditionActions.xml");
   LoadTable(m_pConditionActionContextList, "MyZE\\DB_XPConditionActionContexts.xml");
   for (const char* file : {"MyZE\\DB_UnlockableHelmets.xml", "MyZE\\DB_UnlockablePictures.xml",

@@ -45,6 +45,8 @@ struct Globals;
 class GameModeCategoryRosterList;
 class GameModeList;
 class IdealTrackTimesList;
+class CareerTextsNewsList;
+struct MyRQDefaults;
 class ColorList;
 class HelmetList;
 class PersonalManagerList;
@@ -143,6 +145,7 @@ class DataBaseMng {
   void LoadPositionPoints(PositionPoints* object, const char* fileName);
   // The career tables and the two career records (after the main tables).
   void LoadCareerTables();
+  void LoadMyRQDefaults(MyRQDefaults* object, const char* fileName);
   void LoadCareerCfgValues(CareerCfgValues* object, const char* fileName);
   void LoadTeamInterestContractsThresholds(TeamInterestContractsThresholds* object, const char* fileName);
 
@@ -246,12 +249,14 @@ class DataBaseMng {
   CareerTeamRewardList* m_pCareerTeamRewardList = nullptr;
   CareerTextsContextsList* m_pCareerTextsContextsList = nullptr;
   CareerTextsFilterEvaluatorList* m_pCareerTextsFilterEvaluatorList = nullptr;
+  CareerTextsNewsList* m_pCareerTextsNewsList = nullptr;
   CareerTextsParameterList* m_pCareerTextsParameterList = nullptr;
   CareerTextsSenderList* m_pCareerTextsSenderList = nullptr;
   CareerTextsTargetList* m_pCareerTextsTargetList = nullptr;
   CareerTextsVariantList* m_pCareerTextsVariantList = nullptr;
   CareerTransferWindowList* m_pCareerTransferWindowList = nullptr;
   CareerCfgValues* m_pCareerCfgValues = nullptr;
+  MyRQDefaults* m_pMyRQDefaults = nullptr;
   TeamInterestContractsThresholds* m_pTeamInterestContractsThresholds = nullptr;
 
   // The single-record configuration objects.

@@ -2,6 +2,9 @@
 
 #include "db/LookupSupport.h"
 #include "db/ProfileTables.h"
+#include "db/records/MyRQDefaults.h"
+
+#include <cstdio>
 
 namespace DB {
 
@@ -52,6 +55,44 @@ DB_PROFILE_FIND(TechMeetingConclusion, TechMeetingConclusion, m_pTechMeetingConc
 #undef DB_PROFILE_FIND
 #undef DB_PROFILE_AT_COUNT
 #undef DB_PROFILE_INDEX
+
+const MyRQDefaults* GetMyRQDefaults() { return TableOf(&DataBaseMng::m_pMyRQDefaults); }
+
+int GetAvailableNumberCount() {
+  const MyRQDefaults* defaults = GetMyRQDefaults();
+  return defaults != nullptr ? defaults->m_AvailableNumbers.Count() : 0;
+}
+
+KIV::int32 GetAvailableNumberAt(KIV::uint32 index) {
+  if (index >= static_cast<KIV::uint32>(GetAvailableNumberCount())) return -1;
+  return GetMyRQDefaults()->m_AvailableNumbers[static_cast<int>(index)];
+}
+
+int FindAvailableNumberIndex(KIV::int32 number) {
+  const int count = GetAvailableNumberCount();
+  for (int i = 0; i < count; ++i) {
+    if (GetMyRQDefaults()->m_AvailableNumbers[i] == number) return i;
+  }
+  return 0;
+}
+
+namespace {
+void FormatFontPath(KIV::TString<char>& out, const char* format, const CObjectId& fontKey, KIV::int32 number) {
+  const NamedImage* font = FindRiderFont(fontKey);
+  const MyRQDefaults* defaults = GetMyRQDefaults();
+  if (font == nullptr || defaults == nullptr) return;
+  char path[512];
+  std::snprintf(path, sizeof path, format, defaults->m_FontRoot.c_str(), font->m_Image.c_str(), number);
+  out = path;
+}
+}  // namespace
+
+void FormatRiderFontImagePath(KIV::TString<char>& out, const CObjectId& fontKey, KIV::int32 number) {
+  FormatFontPath(out, "%s/%s_%02d.dds", fontKey, number);
+}
+void FormatRiderFontSmallImagePath(KIV::TString<char>& out, const CObjectId& fontKey, KIV::int32 number) {
+  FormatFontPath(out, "%sSmall/%s_%02d_small.dds", fontKey, number);
+}
 
 float GetVoiceOverListValue() {
   const VoiceOverList* list = TableOf(&DataBaseMng::m_pVoiceOverList);

@@ -3,12 +3,14 @@
 // give null, counts and indices 0.
 #include "genericlib/CObjectId.h"
 #include "kiv/core/GrowableArray.h"
+#include "kiv/core/TString.h"
 #include "kiv/core/Types.h"
 
 namespace DB {
 
 struct Color;
 struct LoadingContext;
+struct MyRQDefaults;
 struct NamedImage;
 struct NamedMedia;
 struct PersonalManager;
@@ -72,6 +74,17 @@ void CollectVoiceOversOfTestGroup(const CObjectId& testGroupKey, KIV::CGrowableA
 const LoadingContext* FindLoadingContext(const CObjectId& key);
 const TechMeetingConversation* FindTechMeetingConversation(const CObjectId& key);
 const TechMeetingConclusion* FindTechMeetingConclusion(const CObjectId& key);
+
+const MyRQDefaults* GetMyRQDefaults();
+int GetAvailableNumberCount();
+// -1 past the end.
+KIV::int32 GetAvailableNumberAt(KIV::uint32 index);
+// The position of the number in the list; 0 when absent.
+int FindAvailableNumberIndex(KIV::int32 number);
+// "FontRoot/TextureName_NN.dds" and "FontRootSmall/TextureName_NN_small.dds" of the font; out is left
+// alone when there is no such font.
+void FormatRiderFontImagePath(KIV::TString<char>& out, const CObjectId& fontKey, KIV::int32 number);
+void FormatRiderFontSmallImagePath(KIV::TString<char>& out, const CObjectId& fontKey, KIV::int32 number);
 
 // The colour's R, G, B and an alpha of 255; out is left alone when there is no such colour.
 void GetColorValue(KIV::int32 (&out)[4], const CObjectId& colorKey);

@@ -8,6 +8,8 @@
 #include "db/DataBaseMng.h"
 #include "db/CareerTables.h"
 #include "db/ProfileTables.h"
+#include "db/records/CareerNews.h"
+#include "db/records/MyRQDefaults.h"
 #include "db/Tables.h"
 #include "db/fuzz/DbFuzzDocument.h"
 
@@ -46,7 +48,7 @@ void DbFuzzTables(CZL_XmlElement* root) {
       database.m_pVoiceOverList, database.m_pVoiceOverCategoryCodeList, database.m_pVoiceOverSessionCodeList,
       database.m_pVoiceOverTrackCodeList, database.m_pVoiceOverWeatherCodeList, database.m_pVoiceOverInstanceCounterList,
       database.m_pVoiceOverNameResolverList, database.m_pVoiceOverSequenceList, database.m_pLoadingContextList,
-      database.m_pTechMeetingConversationList, database.m_pTechMeetingConclusionList};
+      database.m_pTechMeetingConversationList, database.m_pTechMeetingConclusionList, database.m_pCareerTextsNewsList};
   const CObjectId first("DEFAULT_CONTENT");
   const CObjectId second("DLC_FUZZ");
   CZL_XmlElement* nested = root->GetFirstChild();
@@ -67,6 +69,7 @@ void DbFuzzTables(CZL_XmlElement* root) {
   database.m_pDefaultOptions->Read(root);
   database.m_pPositionPoints->Read(root);
   database.m_pCareerCfgValues->Read(root);
+  database.m_pMyRQDefaults->Read(root);
   database.m_pTeamInterestContractsThresholds->Read(root);
   database.m_pRaceWeathers->Read(root);
   for (KIV::uint32 i = 0; i < database.m_pRosterList->GetPackages().Count() * 8u; ++i) {

@@ -8,6 +8,8 @@
 #include "db/DBLookups.h"
 #include "db/ProfileLookups.h"
 #include "db/ProfileTables.h"
+#include "db/records/CareerNews.h"
+#include "db/records/MyRQDefaults.h"
 #include "db/DataBaseMng.h"
 #include "db/RaceLookups.h"
 #include "db/Tables.h"
@@ -131,6 +133,12 @@ TEST_F(GameStartupTest, TheCareerTablesAnswerOnTheSample) {
   EXPECT_EQ(DB::GetCareerTeamSecondId(CObjectId("TEAM_VORTA")), CObjectId("CTL_FACTORY"));
   EXPECT_EQ(DB::GetTeamInterestContractsThresholds()->m_HiringThreshold, CObjectId("TIL_MEDIUM"));
   EXPECT_EQ(DB::GetCareerCfgValues()->m_StartingReputation, 1000);
+  ASSERT_NE(DB::FindCareerTextsNews(CObjectId("NEWS_RACE_WON")), nullptr);
+  EXPECT_EQ(DB::FindCareerTextsNews(CObjectId("NEWS_RACE_WON"))->GetVariantCount(), 1);
+  EXPECT_EQ(DB::GetAvailableNumberCount(), 4);
+  KIV::TString<char> font;
+  DB::FormatRiderFontImagePath(font, DB::GetMyRQDefaults()->m_Font, 7);
+  EXPECT_STREQ(font.c_str(), "MyZE/Fonts/Block_07.dds");
 }
 
 // The profile, voice-over and loading tables on the sample.
