@@ -4,6 +4,8 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/text/TextEntry.h"
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/TextsManager.h"
 #include "kiv/files/FileSystem.h"
 #include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
@@ -45,8 +47,12 @@ EResult ElementTarget::Flush() { return SUCCESS; }
 
 const char16_t* TextDeviceTarget::GetText() const {
   if (m_source == kSourceWideBuffer) return m_pWideBuffer;
-  if (m_source == kSourceTextEntry && m_pTextEntry != nullptr) return m_pTextEntry->Resolve(nullptr);
-  return nullptr;
+  if (m_source != kSourceTextEntry || m_pTextEntry == nullptr) return nullptr;
+  // The entry's own text, else its key's text in the global dictionaries.
+  if (const char16_t* own = m_pTextEntry->GetText(nullptr)) return own;
+  TextsManager* texts = TextLib::GetTextsManager();
+  const CObjectId& key = m_pTextEntry->GetKey();
+  return texts != nullptr ? texts->GetStringById(key.m_low, key.m_high, m_pTextEntry->GetRow()) : nullptr;
 }
 
 bool TextDeviceTarget::SetText(const char16_t* text) {

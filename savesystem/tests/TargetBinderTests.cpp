@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/text/TextEntry.h"
 #include "kiv/meta/Action.h"
 #include "savesystem/binders/BinderRegistry.h"
 #include "savesystem/layer/Descriptors.h"
@@ -116,6 +117,11 @@ TEST(SaveTargetTest, BufferSizeRules) {
   name.BindWideBuffer(text, 4);
   EXPECT_TRUE(name.SetText(u"0123456789"));
   EXPECT_EQ(std::u16string(name.GetText()), u"012");
+  TextLib::TextEntry entry;
+  TextDeviceTarget described;
+  described.BindTextEntry(&entry);
+  EXPECT_TRUE(described.SetText(u"Lap record"));
+  EXPECT_EQ(std::u16string(described.GetText()), u"Lap record");
 
   FileElementTarget file;
   file.SetPath("  \t ");
