@@ -63,13 +63,14 @@ constexpr uint32 kHandleShift = 13;  // room for kMaxEntries + 1
 constexpr uint32 kEntryMask = (1u << kHandleShift) - 1u;
 constexpr uint32 kSerialCount = 1u << (32 - kHandleShift);
 
+// Never destroyed: a bank released during the program's exit still finds them.
 std::mutex& BankListLock() {
-  static std::mutex lock;
-  return lock;
+  static std::mutex* lock = new std::mutex();
+  return *lock;
 }
 std::vector<CXWaveBank*>& BankList() {
-  static std::vector<CXWaveBank*> banks;
-  return banks;
+  static std::vector<CXWaveBank*>* banks = new std::vector<CXWaveBank*>();
+  return *banks;
 }
 uint32 g_nextSerial = 1;
 }  // namespace
