@@ -191,7 +191,7 @@ void BulletObject::GetAngularVelocity(KIV::GVector3& out) const {
 
 void BulletObject::GetLocalBounds(KIV::GVector3& min, KIV::GVector3& max) const {
   min = max = {};
-  if (m_body == nullptr || m_body->getCollisionShape() == nullptr) return;
+  if (m_body == nullptr || !IsUsableShape(m_body->getCollisionShape())) return;
   const btCollisionShape* shape = m_body->getCollisionShape();
   btTransform identity;
   identity.setIdentity();

@@ -73,8 +73,16 @@ BulletCollidableCompound::~BulletCollidableCompound() {
   m_children.Free();
 }
 
+bool IsUsableShape(const btCollisionShape* shape) {
+  if (shape == nullptr) return false;
+  if (shape->getShapeType() == SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+    return static_cast<const btScaledBvhTriangleMeshShape*>(shape)->getChildShape() != nullptr;
+  }
+  return true;
+}
+
 void BulletCollidableCompound::AddChild(BulletCollisionShape* child) {
-  if (child == nullptr || child->GetShape() == nullptr) {
+  if (child == nullptr || !IsUsableShape(child->GetShape())) {
     MemDeleteTagged(child, 0, "", 0, "");
     return;
   }

@@ -71,6 +71,9 @@ class BulletCollidableCompound : public BulletCollisionShape {
   KIV::CGrowableArray<BulletCollisionShape*> m_children;  // owned
 };
 
+// False for no shape and for a scaled mesh that has no mesh yet (the library cannot bound it).
+bool IsUsableShape(const btCollisionShape* shape);
+
 // The wrapper for a description (kinds tried as Box, Sphere, ConvexHull, Mesh, ScaledMesh, Capsule,
 // Cylinder, Cone, Compound); null for an unknown kind, a mesh whose indices reach past its vertices,
 // or short memory. Hull points are raised to at least minHullHeight. Free with MemDeleteTagged.

@@ -326,14 +326,15 @@ void BulletWorld::ComputeCollisionFilter(Object& object, uint16_t& group, uint16
 
 void BulletWorld::SetObjectFilter(Object& object, uint16_t group, uint16_t mask) {
   btRigidBody* body = BodyOf(object);
-  if (body == nullptr) return;
+  if (body == nullptr || !IsUsableShape(body->getCollisionShape())) return;
   m_world->removeRigidBody(body);
   m_world->addRigidBody(body, int(group), int(mask));
 }
 
 void BulletWorld::AddObjectWithFilter(Object& object, uint16_t group, uint16_t mask, bool report) {
   btRigidBody* body = BodyOf(object);
-  if (body == nullptr) return;
+  // A body the library cannot bound (a scaled mesh still waiting for SetScale) stays out.
+  if (body == nullptr || !IsUsableShape(body->getCollisionShape())) return;
   m_world->addRigidBody(body, int(group), int(mask));
   if (report) Register(body, object);
 }
@@ -531,7 +532,7 @@ bool BulletWorld::IsPlacementBlocked(Object& object, const KIV::GVector3& positi
                                      const KIV::GVector3& zAxis, const KIV::GVector3& xAxis,
                                      const KIV::GVector3& yAxis) {
   btRigidBody* body = BodyOf(object);
-  if (body == nullptr) return false;
+  if (body == nullptr || !IsUsableShape(body->getCollisionShape())) return false;
   KIV::GVector3 savedPosition;
   KIV::GQuaternion savedRotation;
   object.GetTransform(savedPosition, savedRotation);
@@ -547,7 +548,7 @@ bool BulletWorld::IsPlacementBlocked(Object& object, const KIV::GVector3& positi
   m_world->contactTest(body, result);
   object.SetTransform(savedPosition, savedRotation);
   if (result.flagged) return true;
-  if (body->getCollisionShape() == nullptr) return false;
+  if (!IsUsableShape(body->getCollisionShape())) return false;
   btTransform identity;
   identity.setIdentity();
   btVector3 lo, hi;

@@ -2,6 +2,7 @@
 // of a family is registered under its root before the first tuning file is read.
 #include "kiv/meta/Class.h"
 #include "physics/bullet/BulletRagdoll.h"
+#include "physics/bullet/RagdollParameters.h"
 #include "physics/data/CollisionShapeProperties.h"
 #include "physics/data/ConstraintProperties.h"
 #include "physics/data/DetachablePartProperties.h"
@@ -88,3 +89,8 @@ KIV::Metadata::Class* g_pCapusleXShapeDataMetadata = CapusleXShapeData::GetMetad
 KIV::Metadata::Class* g_pJointDataMetadata = JointData::GetMetadata();
 KIV::Metadata::Class* g_pHingeJointDataMetadata = HingeJointData::GetMetadata();
 KIV::Metadata::Class* g_pConeJointDataMetadata = ConeJointData::GetMetadata();
+KIV::Metadata::Class* g_pRagdollConfiguratorMetadata = Physics::RagdollConfigurator::GetMetadata();
+KIV::Metadata::Class* g_pRigidBodyParametersMetadata = Physics::RigidBodyParameters::GetMetadata();
+KIV::Metadata::Class* g_pJointParametersMetadata = Physics::JointParameters::GetMetadata();
+KIV::Metadata::Class* g_pHingeJointParametersMetadata = Physics::HingeJointParameters::GetMetadata();
+KIV::Metadata::Class* g_pConeJointParametersMetadata = Physics::ConeJointParameters::GetMetadata();

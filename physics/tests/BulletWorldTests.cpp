@@ -190,6 +190,36 @@ TEST_F(WorldTest, SphereInstancesAreScaledAndLowered) {
   }
 }
 
+TEST_F(WorldTest, ScaledMeshesWaitForTheirInstanceMesh) {
+  BulletObject* object = Add(MemNew<ScaledMeshCollisionShapeProperties>(), 0.0f, {5, 0, 5}, false);
+  ASSERT_NE(object, nullptr);
+  m_world->AddObject(*object, false);
+  EXPECT_EQ(object->GetBody()->getBroadphaseHandle(), nullptr) << "no mesh yet: the library could not bound it";
+  KIV::GVector3 lo, hi;
+  object->GetLocalBounds(lo, hi);
+  EXPECT_EQ(hi.x, 0.0f);
+
+  auto* mesh = MemNew<MeshCollisionShapeProperties>();
+  for (KIV::GVector3 v : {KIV::GVector3{0, 0, 0}, {1, 0, 0}, {0, 0, 1}}) mesh->vertices.PushBack(v);
+  for (uint32_t i : {0u, 1u, 2u}) mesh->indices.PushBack(i);
+  m_properties.emplace_back(std::make_unique<ObjectProperties>());
+  m_properties.back()->collisionShapeProperties = mesh;
+  m_properties.back()->shape = m_world->CreateCollisionShape(*mesh, 0.0f);
+  ScaledShapeInstance instance;
+  instance.unscaledShape = m_properties[0]->shape;
+  instance.instanceShape = m_properties.back()->shape;
+  instance.scale = {1, 1, 1.0005f};
+  object->SetScale(instance);
+  EXPECT_EQ(object->GetBody()->getCollisionShape(),
+            static_cast<BulletCollisionShape*>(instance.instanceShape)->GetShape())
+      << "a scale this near 1 keeps the unscaled mesh";
+  instance.scale = {2, 1, 2};
+  object->SetScale(instance);
+  ASSERT_EQ(object->GetBody()->getCollisionShape()->getShapeType(), SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE);
+  m_world->AddObject(*object, false);
+  EXPECT_NE(object->GetBody()->getBroadphaseHandle(), nullptr);
+}
+
 TEST_F(WorldTest, CollisionFiltersByKind) {
   auto* dynamicProps = Box({1, 1, 1});
   BulletObject* dynamic = Add(dynamicProps, 1.0f, {5, 5, 5}, false);
