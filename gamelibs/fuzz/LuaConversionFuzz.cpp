@@ -95,6 +95,12 @@ void Convert(lua_State* L) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lua_State* L = luaL_newstate();
   if (L == nullptr) return 0;
+  // The state grants 20 free slots; the input may stack up to kMaxStack values, and each conversion
+  // pushes a few more on top.
+  if (!lua_checkstack(L, kMaxStack + 16)) {
+    lua_close(L);
+    return 0;
+  }
   luaL_openlibs(L);
   LuaForKiv::OpenLibrary(L, "Gmath", LuaForKiv::OpenGmath);
   LuaForKiv::OpenLibrary(L, "ResourceManager", LuaForKiv::OpenResourceManager);
