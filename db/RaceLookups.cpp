@@ -328,9 +328,13 @@ const Team* FindTeamByNumber(KIV::uint32 number) { return FindByNumber(&DataBase
 const Vehicle* FindVehicle(const CObjectId& key) { return Find(&DataBaseMng::m_pVehicleList, key); }
 const Vehicle* FindVehicleByNumber(KIV::uint32 number) { return FindByNumber(&DataBaseMng::m_pVehicleList, number); }
 
+const VehiclesConstructor* FindVehiclesConstructor(const CObjectId& key) {
+  return Find(&DataBaseMng::m_pVehiclesConstructorList, key);
+}
+
 const VehiclesConstructor* FindVehicleConstructorOfVehicle(const CObjectId& vehicleKey) {
   const Vehicle* vehicle = FindVehicle(vehicleKey);
-  return vehicle != nullptr ? Find(&DataBaseMng::m_pVehiclesConstructorList, vehicle->m_VehiclesConstructor) : nullptr;
+  return vehicle != nullptr ? FindVehiclesConstructor(vehicle->m_VehiclesConstructor) : nullptr;
 }
 
 const SimulationLevel* FindSimulationLevel(const CObjectId& key) { return Find(&DataBaseMng::m_pSimulationLevelList, key); }

@@ -157,6 +157,7 @@ const Team* GetTeamAt(KIV::uint32 index);
 int GetTeamCount();
 const Team* FindTeamByNumber(KIV::uint32 number);
 const Vehicle* FindVehicle(const CObjectId& key);
+const VehiclesConstructor* FindVehiclesConstructor(const CObjectId& key);
 const Vehicle* FindVehicleByNumber(KIV::uint32 number);
 const VehiclesConstructor* FindVehicleConstructorOfVehicle(const CObjectId& vehicleKey);
 const SimulationLevel* FindSimulationLevel(const CObjectId& key);

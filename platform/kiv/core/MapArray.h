@@ -5,6 +5,7 @@
 // the other. Entries live in a CGrowableArray, so an insert or erase moves the later entries by one
 // place and may move the whole block: pointers into the map are valid until the next change.
 // Operations that may allocate report the allocator's refusal with a null pointer.
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -101,6 +102,19 @@ class MapArray {
 
   // Removes the entry at index; the later entries move down by one.
   bool EraseAt(int index) { return m_entries.EraseAt(index); }
+
+  // Removes the entry that entry points at (one of this map's entries); the later entries move down
+  // by one. The erased position, or -1 for a pointer that is not one of the entries.
+  int EraseAt(const Entry* entry) {
+    // Compared as addresses: a pointer from elsewhere is not an entry.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(entry);
+    const uintptr_t first = reinterpret_cast<uintptr_t>(m_entries.begin());
+    const uintptr_t end = reinterpret_cast<uintptr_t>(m_entries.end());
+    if (entry == nullptr || address < first || address >= end || (address - first) % sizeof(Entry) != 0) return -1;
+    const int index = static_cast<int>((address - first) / sizeof(Entry));
+    m_entries.EraseAt(index);
+    return index;
+  }
 
   // Removes the entry of key; false when there is none.
   bool Erase(const Key& key) { return m_entries.EraseAt(IndexOf(key)); }

@@ -387,6 +387,20 @@ TEST(MapArrayTest, KeepsKeysSortedByTheCustomOrderAndRefusesDuplicates) {
   EXPECT_EQ(*constMap.Find({7, 0xFFFFFFFFu}), "v" + std::to_string((0xFFFFFFFFull << 32) | 7));
 }
 
+TEST(MapArrayTest, AnEntryIsErasedByItsAddress) {
+  KIV::MapArray<int, std::string> map;
+  for (int key : {3, 1, 2}) ASSERT_TRUE(map.Insert(key, std::to_string(key)).second);
+  const KIV::MapArray<int, std::string>::Entry* middle = &map[1];
+  EXPECT_EQ(map.EraseAt(middle), 1);
+  ASSERT_EQ(map.Count(), 2);
+  EXPECT_EQ(map[0].key, 1);
+  EXPECT_EQ(map[1].value, "3");
+  const KIV::MapArray<int, std::string>::Entry stranger{9, "9"};
+  EXPECT_EQ(map.EraseAt(&stranger), -1);
+  EXPECT_EQ(map.EraseAt(static_cast<const KIV::MapArray<int, std::string>::Entry*>(nullptr)), -1);
+  EXPECT_EQ(map.Count(), 2);
+}
+
 TEST(MapArrayTest, FixedTextKeysUseTheStringOrder) {
   using Name = KIV::TString<char, KIV::FixedArray<char, 32>>;
   KIV::MapArray<Name, int> map;
