@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DB::ObjectIdSerializer::Register(registry);
   const KIV::uint32 length = static_cast<KIV::uint32>(size);
   for (int order : {0, 2}) {
-    SaveSystem::SerializerContext context{&registry, order == 0, order};
+    // Objects are tracked, as every save does: the graph has cycles.
+    SaveSystem::SerializerContext context{&registry, true, order};
     savetest::Node a, b, c;
     a.left = &b;
     a.right = &c;
