@@ -11,6 +11,7 @@
 #include "animation/actor/WorldSpaceController.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Log.h"
+#include "animation/mesh/MeshDeformerStack.h"
 #include "animation/motion/EventManager.h"
 #include "animation/motion/MotionLayerSystem.h"
 
@@ -411,7 +412,14 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
 
 void ActorInstance::UpdateMeshDeformers(float timeDelta) {
   const float dt = timeDelta * TimeFactor();
-  // The deformer stacks of the enabled nodes run here once meshes are part of the kit.
+  for (uint16_t n : m_enabledNodes) {
+    Node* node = m_actor->GetNode(n);
+    if (m_lodLevel < node->GetNumLODLevels()) {
+      if (MeshDeformerStack* stack = node->GetLOD(m_lodLevel).meshDeformerStack.Get<MeshDeformerStack>()) {
+        stack->Update(this, node, dt);
+      }
+    }
+  }
   if (m_flags & FLAG_BOUNDSUPDATE) {
     m_boundsTimer += dt;
     if (m_boundsTimer >= m_boundsInterval) {

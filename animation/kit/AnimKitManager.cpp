@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "animation/actor/ActorManager.h"
+#include "animation/mesh/SkinDeformers.h"
 #include "animation/motion/EventManager.h"
 #include "animation/motion/MotionManager.h"
 #include "animation/mcore/Log.h"
@@ -77,6 +78,7 @@ bool InitializeAnimKit() {
   g_animKit->SetActorManager(new ActorManager());
   g_animKit->SetMotionManager(new MotionManager());
   g_animKit->SetEventManager(new EventManager());
+  g_animKit->SetSoftSkinManager(new SoftSkinManager());
   g_animKit->SetGlobalTimeFactor(1.0f);
   g_animKit->LogInfo();
   return true;
@@ -96,6 +98,8 @@ void ShutdownAnimKit() {
   kit->m_actorManager = nullptr;
   delete kit->m_eventManager;
   kit->m_eventManager = nullptr;
+  delete kit->m_softSkinManager;
+  kit->m_softSkinManager = nullptr;
   kit->m_mediaRootFolder.Clear();
   kit->m_compilationDate.Clear();
   kit->m_versionString.Clear();

@@ -1,0 +1,205 @@
+// Deformer stacks and skinning: the restore before the first enabled deformer, enabling by type,
+// bone numbering, and the linear and dual-quaternion kinds on a three-bone actor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "animation/actor/Actor.h"
+#include "animation/actor/ActorInstance.h"
+#include "animation/actor/ActorManager.h"
+#include "animation/kit/AnimKitManager.h"
+#include "animation/mesh/Mesh.h"
+#include "animation/mesh/MeshDeformerStack.h"
+#include "animation/mesh/SkinDeformers.h"
+#include "animation/mesh/VertexAttributeLayer.h"
+#include "support/SampleActors.h"
+
+namespace {
+
+using AnimKit::ActorInstance;
+using AnimKit::Mesh;
+using AnimKit::MeshDeformer;
+using AnimKit::MeshDeformerStack;
+using AnimKit::SkinningInfoVertexAttributeLayer;
+using AnimKit::VertexAttributeLayerAbstractData;
+using MCore::Quaternion;
+using MCore::Vector3;
+
+// Counts its updates and reinitialisations; writes a mark into the first position.
+class ProbeDeformer : public MeshDeformer {
+ public:
+  ProbeDeformer(Mesh* mesh, uint32_t type) : MeshDeformer(mesh), m_type(type) {}
+  void Update(ActorInstance*, AnimKit::Node*, float) override {
+    ++updates;
+    static_cast<Vector3*>(m_mesh->FindVertexData(VertexAttributeLayerAbstractData::TYPE_POSITIONS))[0].x += 10.0f;
+  }
+  void Reinitialize(AnimKit::Actor*, AnimKit::Node*, uint32_t) override { ++reinits; }
+  MeshDeformer* Clone(Mesh* newMesh, AnimKit::Actor*) const override { return new ProbeDeformer(newMesh, m_type); }
+  uint32_t GetType() const override { return m_type; }
+  uint32_t GetSubType() const override { return 1; }
+  int updates = 0;
+  int reinits = 0;
+
+ private:
+  uint32_t m_type;
+};
+
+// One vertex per entry of 'influences' at (1, 0, 0) with normal (1, 0, 0), each its own original
+// vertex with the given (node, weight) influences.
+std::unique_ptr<Mesh> SkinnedMesh(const std::vector<std::vector<std::pair<uint16_t, float>>>& influences) {
+  const uint32_t n = static_cast<uint32_t>(influences.size());
+  auto mesh = std::make_unique<Mesh>(n, 0, n);
+  auto* p = VertexAttributeLayerAbstractData::Create(n, VertexAttributeLayerAbstractData::TYPE_POSITIONS, 12, true);
+  auto* nl = VertexAttributeLayerAbstractData::Create(n, VertexAttributeLayerAbstractData::TYPE_NORMALS, 12, true);
+  auto* o = VertexAttributeLayerAbstractData::Create(n, VertexAttributeLayerAbstractData::TYPE_ORGVTXNUMBERS, 4, false);
+  auto* skin = SkinningInfoVertexAttributeLayer::Create(n, true);
+  for (uint32_t v = 0; v < n; ++v) {
+    for (int copy = 0; copy < 2; ++copy) {
+      (copy ? p->GetOriginalDataAs<Vector3>() : p->GetDataAs<Vector3>())[v] = Vector3(1, 0, 0);
+      (copy ? nl->GetOriginalDataAs<Vector3>() : nl->GetDataAs<Vector3>())[v] = Vector3(1, 0, 0);
+    }
+    o->GetDataAs<uint32_t>()[v] = v;
+    for (const auto& [node, w] : influences[v]) {
+      skin->AddInfluence(v, node, w, 0);
+    }
+  }
+  mesh->AddVertexAttributeLayer(p);
+  mesh->AddVertexAttributeLayer(nl);
+  mesh->AddVertexAttributeLayer(o);
+  mesh->AddSharedVertexAttributeLayer(skin);
+  return mesh;
+}
+
+Vector3 Position(Mesh* mesh, uint32_t v) {
+  return static_cast<Vector3*>(mesh->FindVertexData(VertexAttributeLayerAbstractData::TYPE_POSITIONS))[v];
+}
+
+class SkinningTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    actor = new AnimKit::Actor("Bones");
+    for (const char* name : {"Root", "BoneA", "BoneB"}) {
+      AnimKit::Node* node = new AnimKit::Node(name, actor);
+      node->SetParentIndex(std::string(name) == "Root" ? -1 : 0);
+      actor->SetBindTransform(actor->AddNode(node), AnimKit::Transform());
+    }
+    actor->PostCreateInit(false, false, false);
+    AnimKit::GetActorManager()->RegisterActor(actor, 0);
+    instance = AnimKit::GetActorManager()->CreateInstance(actor, 25, true);
+    instance->SetMotionSystem(nullptr, true);  // the bones are posed by hand
+  }
+  // Turns the two bones about z and updates the matrices.
+  void Pose(float angleA, float angleB) {
+    instance->SetLocalRotation(1, Quaternion::FromAxisAngle(Vector3(0, 0, 1), angleA));
+    instance->SetLocalRotation(2, Quaternion::FromAxisAngle(Vector3(0, 0, 1), angleB));
+    instance->UpdateTransformations(0.0f, true);
+  }
+  template <typename Deformer>
+  void Skin(Deformer* d, Mesh* mesh) {
+    d->Reinitialize(actor, actor->GetNode(0), 0);
+    mesh->ResetToOriginalData();
+    d->Update(instance, actor->GetNode(0), 0.0f);
+  }
+  AnimKitSamples::KitScope kit;
+  AnimKit::Actor* actor = nullptr;
+  ActorInstance* instance = nullptr;
+};
+
+TEST_F(SkinningTest, TheStackRestoresOnceBeforeTheFirstEnabledDeformer) {
+  auto mesh = SkinnedMesh({{{1, 1.0f}}});
+  MeshDeformerStack stack(mesh.get());
+  auto* morph = new ProbeDeformer(mesh.get(), 2);
+  auto* skin = new ProbeDeformer(mesh.get(), 1);
+  stack.AddDeformer(morph);
+  stack.AddDeformer(skin);
+  morph->SetEnabled(false);
+  stack.Update(instance, actor->GetNode(0), 0.0f);
+  stack.Update(instance, actor->GetNode(0), 0.0f);
+  EXPECT_EQ(Position(mesh.get(), 0).x, 11.0f);  // restored, then moved once
+  EXPECT_EQ(morph->updates, 0);
+  EXPECT_EQ(skin->updates, 2);
+  EXPECT_EQ(stack.EnableAllDeformersByType(1, false), 1u);
+  stack.Update(instance, actor->GetNode(0), 0.0f);
+  EXPECT_EQ(Position(mesh.get(), 0).x, 11.0f);  // nothing enabled: left as the last frame left it
+  stack.ReinitializeDeformers(actor, actor->GetNode(0), 0);
+  EXPECT_EQ(morph->reinits, 1);
+  std::unique_ptr<MeshDeformerStack> copy(stack.Clone(mesh.get(), actor));
+  EXPECT_EQ(copy->GetNumDeformers(), 2u);
+  EXPECT_EQ(stack.FindDeformerByType(2, 0), morph);
+  EXPECT_EQ(stack.RemoveDeformersByType(2), 1u);
+  EXPECT_FALSE(stack.CheckIfHasDeformerOfType(2));
+}
+
+TEST_F(SkinningTest, BonesAreNumberedInOrderOfFirstAppearance) {
+  auto mesh = SkinnedMesh({{{7, 0.5f}, {3, 0.5f}}, {{7, 1.0f}}, {{9, 1.0f}}});
+  AnimKit::SoftSkinDeformer linear(mesh.get());
+  linear.Reinitialize(nullptr, nullptr, 0);
+  SkinningInfoVertexAttributeLayer* skin = mesh->GetSkinningLayer();
+  EXPECT_EQ(skin->GetInfluence(0, 0).boneNr, 0);
+  EXPECT_EQ(skin->GetInfluence(0, 1).boneNr, 1);
+  EXPECT_EQ(skin->GetInfluence(1, 0).boneNr, 0);
+  EXPECT_EQ(skin->GetInfluence(2, 0).boneNr, 2);
+  EXPECT_EQ(linear.GetNumLocalBones(), 3u);
+  AnimKit::DualQuatSkinDeformer dual(mesh.get());
+  dual.Reinitialize(actor, nullptr, 0);  // nodes 7, 3 and 9 are not in the three-node actor
+  EXPECT_EQ(dual.GetNumLocalBones(), 0u);
+  EXPECT_EQ(skin->GetInfluence(0, 0).boneNr, 0xFFFF);
+}
+
+TEST_F(SkinningTest, BothKindsFollowTheirBonesWithTheirOwnBlends) {
+  constexpr float kQuarter = 1.5707963f;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<uint16_t, float>> influences;
+    float angleA, angleB;
+    Vector3 linear, dual;
+  };
+  const Case cases[] = {
+      {"one unmoved bone", {{1, 1.0f}}, 0, 0, {1, 0, 0}, {1, 0, 0}},
+      {"one turned bone", {{1, 1.0f}}, kQuarter, 0, {0, 1, 0}, {0, 1, 0}},
+      {"half and half, turned apart", {{1, 0.5f}, {2, 0.5f}}, kQuarter, -kQuarter, {0, 0, 0}, {1, 0, 0}},
+      {"no influence", {}, kQuarter, 0, {0, 0, 0}, {1, 0, 0}},
+      {"weights summing to one half", {{1, 0.5f}}, 0, 0, {0.5f, 0, 0}, {0.5f, 0, 0}},
+      {"the same turn stored with both signs", {{1, 0.5f}, {2, 0.5f}}, kQuarter, kQuarter - 6.2831853f, {0, 1, 0}, {0, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Pose(c.angleA, c.angleB);
+    auto linearMesh = SkinnedMesh({c.influences});
+    AnimKit::SoftSkinDeformer* linear = AnimKit::GetSoftSkinManager()->CreateDeformer(linearMesh.get());
+    Skin(linear, linearMesh.get());
+    const Vector3 l = Position(linearMesh.get(), 0);
+    EXPECT_NEAR((l - c.linear).Length(), 0.0f, 1e-4f) << l.x << " " << l.y << " " << l.z;
+    delete linear;
+    auto dualMesh = SkinnedMesh({c.influences});
+    std::unique_ptr<AnimKit::DualQuatSkinDeformer> dual(AnimKit::DualQuatSkinDeformer::Create(dualMesh.get()));
+    Skin(dual.get(), dualMesh.get());
+    const Vector3 d = Position(dualMesh.get(), 0);
+    EXPECT_NEAR((d - c.dual).Length(), 0.0f, 1e-4f) << d.x << " " << d.y << " " << d.z;
+  }
+}
+
+TEST_F(SkinningTest, MissingLayersAndOutOfRangeNumbersLeaveVerticesAlone) {
+  Pose(0.5f, 0.0f);
+  auto mesh = SkinnedMesh({{{1, 1.0f}}, {{1, 1.0f}}});
+  static_cast<uint32_t*>(mesh->FindVertexData(VertexAttributeLayerAbstractData::TYPE_ORGVTXNUMBERS))[1] = 99;
+  AnimKit::SoftSkinDeformer linear(mesh.get());
+  Skin(&linear, mesh.get());
+  EXPECT_EQ(Position(mesh.get(), 1), Vector3(1, 0, 0));
+  EXPECT_NE(Position(mesh.get(), 0), Vector3(1, 0, 0));
+
+  auto bare = SkinnedMesh({{{1, 1.0f}}});
+  bare->RemoveAllSharedVertexAttributeLayers();
+  AnimKit::DualQuatSkinDeformer dual(bare.get());
+  Skin(&dual, bare.get());
+  linear.Update(instance, actor->GetNode(0), 0.0f);
+  EXPECT_EQ(Position(bare.get(), 0), Vector3(1, 0, 0));
+  AnimKit::SoftSkinDeformer none(nullptr);
+  none.Reinitialize(actor, nullptr, 0);
+  none.Update(instance, actor->GetNode(0), 0.0f);
+}
+
+}  // namespace
