@@ -5,6 +5,8 @@
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorInstance.h"
 #include "animation/mcore/Log.h"
+#include "animation/mesh/MeshDeformerStack.h"
+#include "animation/mesh/SkinDeformers.h"
 #include "animation/mesh/VertexAttributeLayer.h"
 
 namespace AnimKit {
@@ -241,9 +243,10 @@ int64_t Mesh::OrgVertexOf(uint32_t vertex) const {
   return static_cast<const uint32_t*>(numbers->GetOriginalData())[vertex];
 }
 
-bool Mesh::ValidTriangle(uint32_t first) const {
-  return m_indices && first + 2 < m_numIndices && m_indices[first] < m_numVertices && m_indices[first + 1] < m_numVertices &&
-         m_indices[first + 2] < m_numVertices;
+bool Mesh::ValidTriangle(uint32_t first, uint32_t numVertices) const {
+  const uint32_t limit = numVertices < m_numVertices ? numVertices : m_numVertices;
+  return m_indices && first + 2 < m_numIndices && m_indices[first] < limit && m_indices[first + 1] < limit &&
+         m_indices[first + 2] < limit;
 }
 
 // --- Mesh: geometry ----------------------------------------------------------------------------
@@ -262,14 +265,15 @@ void Mesh::CalcAABB(AABB& out, const MCore::Matrix& matrix, uint32_t step) const
 }
 
 bool Mesh::Intersects(const MCore::Matrix& matrix, const MCore::Ray& ray) const {
-  const MCore::Vector3* p = LayerData<MCore::Vector3>(FindVertexAttributeLayer(VertexAttributeLayerAbstractData::TYPE_POSITIONS), false);
+  VertexAttributeLayer* layer = FindVertexAttributeLayer(VertexAttributeLayerAbstractData::TYPE_POSITIONS);
+  const MCore::Vector3* p = LayerData<MCore::Vector3>(layer, false);
   if (!p) {
     return false;
   }
   const MCore::Matrix inverse = matrix.Inversed();
   const MCore::Ray local(inverse.TransformPoint(ray.origin), inverse.TransformPoint(ray.end));
   for (uint32_t i = 0; i + 2 < m_numIndices; i += 3) {
-    if (ValidTriangle(i) && local.Intersects(p[m_indices[i]], p[m_indices[i + 1]], p[m_indices[i + 2]], nullptr, nullptr, nullptr)) {
+    if (ValidTriangle(i, layer->GetNumAttributes()) && local.Intersects(p[m_indices[i]], p[m_indices[i + 1]], p[m_indices[i + 2]], nullptr, nullptr, nullptr)) {
       return true;
     }
   }
@@ -278,7 +282,8 @@ bool Mesh::Intersects(const MCore::Matrix& matrix, const MCore::Ray& ray) const 
 
 bool Mesh::Intersects(const MCore::Matrix& matrix, const MCore::Ray& ray, MCore::Vector3* point, float* u, float* v,
                       uint32_t* startIndex) const {
-  const MCore::Vector3* p = LayerData<MCore::Vector3>(FindVertexAttributeLayer(VertexAttributeLayerAbstractData::TYPE_POSITIONS), false);
+  VertexAttributeLayer* layer = FindVertexAttributeLayer(VertexAttributeLayerAbstractData::TYPE_POSITIONS);
+  const MCore::Vector3* p = LayerData<MCore::Vector3>(layer, false);
   if (!p) {
     return false;
   }
@@ -294,7 +299,7 @@ bool Mesh::Intersects(const MCore::Matrix& matrix, const MCore::Ray& ray, MCore:
     MCore::Vector3 at;
     float hu;
     float hv;
-    if (!ValidTriangle(i) || !local.Intersects(p[m_indices[i]], p[m_indices[i + 1]], p[m_indices[i + 2]], &at, &hu, &hv)) {
+    if (!ValidTriangle(i, layer->GetNumAttributes()) || !local.Intersects(p[m_indices[i]], p[m_indices[i + 1]], p[m_indices[i + 2]], &at, &hu, &hv)) {
       continue;
     }
     const float d = (at - local.origin).SquareLength();
@@ -339,7 +344,7 @@ void Mesh::CalcNormals(bool perVertex) {
     return o >= 0 && o < static_cast<int64_t>(m_numOrgVertices) ? o : -1;
   };
   for (uint32_t i = 0; i + 2 < m_numIndices; i += 3) {
-    if (!ValidTriangle(i)) {
+    if (!ValidTriangle(i, m_numVertices)) {
       continue;
     }
     const MCore::Vector3& p0 = p[m_indices[i]];
@@ -395,7 +400,7 @@ void Mesh::CalcTangents(uint32_t uvSet) {
   };
   const UV* t = static_cast<const UV*>(uvLayer->GetData());
   for (uint32_t i = 0; i + 2 < m_numIndices; i += 3) {
-    if (!ValidTriangle(i)) {
+    if (!ValidTriangle(i, m_numVertices)) {
       continue;
     }
     const uint32_t a = m_indices[i];
@@ -650,6 +655,42 @@ void Mesh::GatherBonesForFace(uint32_t startIndex, MCore::Array<Node*>& outNodes
       }
     }
   }
+}
+
+uint32_t Mesh::DetermineSkinningPath(uint32_t lod, Node* node, bool forceCPU, uint32_t maxInfluences, uint32_t maxBones) {
+  if (!node || lod >= node->GetNumLODLevels()) {
+    return 0;
+  }
+  const MeshDeformerStack* stack = node->GetLOD(lod).meshDeformerStack.Get<MeshDeformerStack>();
+  if (!stack || stack->GetNumDeformers() == 0) {
+    return 0;
+  }
+  if (stack->GetNumDeformers() >= 2 || stack->GetDeformer(0)->GetType() != SoftSkinDeformer::TYPE_ID || forceCPU) {
+    return 1;
+  }
+  const Mesh* mesh = node->GetLOD(lod).mesh.Get<Mesh>();
+  if (!mesh) {
+    return 1;
+  }
+  const uint32_t influences = mesh->CalcMaxNumInfluences();
+  if (influences > maxInfluences) {
+    MCore::LogWarning(
+        "*** PERFORMANCE WARNING *** Mesh for node '%s' in geometry LOD %d uses more than %d (%d) bones. Forcing CPU "
+        "skinning for this mesh.",
+        node->GetName(), static_cast<int>(lod), static_cast<int>(maxInfluences), static_cast<int>(influences));
+    return 1;
+  }
+  for (uint32_t s = 0; s < mesh->GetNumSubMeshes(); ++s) {
+    const uint32_t bones = mesh->GetSubMesh(s)->GetNumBones();
+    if (bones > maxBones) {
+      MCore::LogWarning(
+          "*** PERFORMANCE WARNING *** Submesh %d for node '%s' in geometry LOD %d uses more than %d bones (%d). Forcing "
+          "CPU skinning for this mesh.",
+          static_cast<int>(s), node->GetName(), static_cast<int>(lod), static_cast<int>(maxBones), static_cast<int>(bones));
+      return 1;
+    }
+  }
+  return 2;
 }
 
 void Mesh::Log() const {

@@ -126,13 +126,17 @@ class Mesh {
   uint32_t CalcInfluenceHistogram(MCore::Array<uint32_t>& counts) const;
   uint32_t CalcMaxNumInfluencesForFace(uint32_t startIndex) const;
   void GatherBonesForFace(uint32_t startIndex, MCore::Array<Node*>& outNodes, const Actor* actor) const;
+  // 0 static, 1 deformed on the processor, 2 skinned on the graphics device (the limits are the
+  // renderer's).
+  static uint32_t DetermineSkinningPath(uint32_t lod, Node* node, bool forceCPU, uint32_t maxInfluences, uint32_t maxBones);
 
   void Log() const;
 
  private:
   // The original vertex number of a vertex, or -1 when it lies beyond the layers.
   int64_t OrgVertexOf(uint32_t vertex) const;
-  bool ValidTriangle(uint32_t first) const;
+  // All three indices below both counts.
+  bool ValidTriangle(uint32_t first, uint32_t numVertices) const;
 
   MCore::Array<SubMesh*> m_subMeshes;
   uint32_t* m_indices = nullptr;

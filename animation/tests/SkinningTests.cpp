@@ -202,4 +202,35 @@ TEST_F(SkinningTest, MissingLayersAndOutOfRangeNumbersLeaveVerticesAlone) {
   none.Update(instance, actor->GetNode(0), 0.0f);
 }
 
+TEST_F(SkinningTest, TheSkinningPathFollowsTheStackAndTheRenderersLimits) {
+  AnimKit::Node* node = actor->GetNode(0);
+  ASSERT_GE(node->GetNumLODLevels(), 1u);
+  EXPECT_EQ(Mesh::DetermineSkinningPath(0, node, false, 4, 20), 0u);  // no stack
+  Mesh* mesh = SkinnedMesh({{{1, 0.5f}, {2, 0.5f}}}).release();
+  mesh->AddSubMesh(new AnimKit::SubMesh(mesh, 0, 0, 1, 0, 0, 3));
+  MeshDeformerStack* stack = new MeshDeformerStack(mesh);
+  node->GetLOD(0).mesh.Set(mesh);
+  node->GetLOD(0).meshDeformerStack.Set(stack);
+  EXPECT_EQ(Mesh::DetermineSkinningPath(0, node, false, 4, 20), 0u);  // an empty stack
+  stack->AddDeformer(new AnimKit::SoftSkinDeformer(mesh));
+  struct Case {
+    bool forceCPU;
+    uint32_t maxInfluences, maxBones, path;
+    const char* warning;
+  };
+  for (const Case& c : {Case{false, 4, 20, 2, nullptr}, Case{true, 4, 20, 1, nullptr},
+                        Case{false, 1, 20, 1,
+                             "*** PERFORMANCE WARNING *** Mesh for node 'Root' in geometry LOD 0 uses more than 1 (2) bones. "
+                             "Forcing CPU skinning for this mesh."},
+                        Case{false, 4, 2, 1,
+                             "*** PERFORMANCE WARNING *** Submesh 0 for node 'Root' in geometry LOD 0 uses more than 2 bones "
+                             "(3). Forcing CPU skinning for this mesh."}}) {
+    kit.messages.clear();
+    EXPECT_EQ(Mesh::DetermineSkinningPath(0, node, c.forceCPU, c.maxInfluences, c.maxBones), c.path);
+    EXPECT_EQ(kit.Count(c.warning ? c.warning : ""), c.warning ? 1u : 0u);
+  }
+  stack->InsertDeformer(0, new ProbeDeformer(mesh, 2));  // a morph deformer in front
+  EXPECT_EQ(Mesh::DetermineSkinningPath(0, node, false, 4, 20), 1u);
+}
+
 }  // namespace

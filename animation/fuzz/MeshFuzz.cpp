@@ -1,0 +1,146 @@
+// Fuzz target: meshes, layers, skinning influences and indices from random bytes (what the importer
+// copies from files) through normals, tangents, boxes, ray tests, degenerate triangles, influence
+// counts, both skinning kinds and the 16-bit index conversion.
+#include <cstdint>
+#include <cstring>
+
+#include "animation/actor/Actor.h"
+#include "animation/actor/ActorInstance.h"
+#include "animation/actor/ActorManager.h"
+#include "animation/kit/AnimKitManager.h"
+#include "animation/mcore/Core.h"
+#include "animation/mesh/Mesh.h"
+#include "animation/mesh/SkinDeformers.h"
+#include "animation/mesh/VertexAttributeLayer.h"
+#include "animation/tests/support/SampleActors.h"
+
+namespace {
+
+class MeshFuzzBytes {
+ public:
+  MeshFuzzBytes(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+  uint8_t Byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+  uint32_t Word() { return static_cast<uint32_t>(Byte()) | static_cast<uint32_t>(Byte()) << 8; }
+  // Mostly small values, sometimes raw bit patterns (NaN, infinities, huge numbers).
+  float Float() {
+    if (Byte() < 230) {
+      return static_cast<float>(static_cast<int8_t>(Byte())) / 16.0f;
+    }
+    uint32_t bits = Word() | Word() << 16;
+    float f;
+    std::memcpy(&f, &bits, sizeof(f));
+    return f;
+  }
+  void Fill(AnimKit::VertexAttributeLayerAbstractData* layer) {
+    const uint32_t floats = layer->CalcTotalDataSizeInBytes(true) / 4;
+    float* data = static_cast<float*>(layer->GetData());
+    for (uint32_t i = 0; i < floats; ++i) data[i] = Float();
+  }
+
+ private:
+  const uint8_t* m_data;
+  size_t m_size;
+  size_t m_pos = 0;
+};
+
+AnimKit::Actor* g_rider = nullptr;
+AnimKit::ActorInstance* g_instance = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MCore::Initialize();
+  AnimKit::InitializeAnimKit();
+  g_rider = AnimKitSamples::BuildSampleRider();
+  AnimKit::GetActorManager()->RegisterActor(g_rider, 0);
+  g_instance = AnimKit::GetActorManager()->CreateInstance(g_rider, 25, true);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using AnimKit::VertexAttributeLayerAbstractData;
+  MeshFuzzBytes in(data, size);
+  const uint32_t vertices = in.Byte() % 48;
+  const uint32_t triangles = in.Byte() % 48;
+  const uint32_t originals = in.Byte() % 48;
+  AnimKit::Mesh* mesh = new AnimKit::Mesh(vertices, triangles, originals);
+  for (uint32_t i = 0; i < 3 * triangles; ++i) {
+    mesh->GetIndices()[i] = in.Byte() < 240 ? in.Byte() % (vertices + 1) : in.Word();
+  }
+  const uint32_t layerMask = in.Byte();
+  const auto layerSize = [&](uint32_t n) { return (in.Byte() & 7) == 0 ? n / 2 : n; };  // sometimes short
+  if (layerMask & 1) {
+    auto* l = VertexAttributeLayerAbstractData::Create(layerSize(vertices), VertexAttributeLayerAbstractData::TYPE_POSITIONS, 12, true);
+    in.Fill(l);
+    mesh->AddVertexAttributeLayer(l);
+  }
+  if (layerMask & 2) {
+    auto* l = VertexAttributeLayerAbstractData::Create(layerSize(vertices), VertexAttributeLayerAbstractData::TYPE_NORMALS, 12, true);
+    in.Fill(l);
+    mesh->AddVertexAttributeLayer(l);
+  }
+  if (layerMask & 4) {
+    auto* l = VertexAttributeLayerAbstractData::Create(layerSize(vertices), VertexAttributeLayerAbstractData::TYPE_UVCOORDS, 8, false);
+    in.Fill(l);
+    mesh->AddVertexAttributeLayer(l);
+  }
+  if (layerMask & 8) {
+    auto* l = VertexAttributeLayerAbstractData::Create(layerSize(vertices), VertexAttributeLayerAbstractData::TYPE_ORGVTXNUMBERS, 4, false);
+    for (uint32_t v = 0; v < l->GetNumAttributes(); ++v) {
+      l->GetDataAs<uint32_t>()[v] = in.Byte() < 240 ? in.Byte() % (originals + 1) : in.Word();
+    }
+    mesh->AddVertexAttributeLayer(l);
+  }
+  if (layerMask & 16) {
+    auto* l = VertexAttributeLayerAbstractData::Create(layerSize(vertices), VertexAttributeLayerAbstractData::TYPE_COLORS128, 16, true);
+    in.Fill(l);
+    mesh->AddVertexAttributeLayer(l);
+  }
+  if (layerMask & 32) {
+    auto* skin = AnimKit::SkinningInfoVertexAttributeLayer::Create(originals, true);
+    const uint32_t count = in.Byte();
+    for (uint32_t i = 0; i < count && originals > 0; ++i) {
+      skin->AddInfluence(in.Byte() % originals, static_cast<uint16_t>(in.Byte() % (g_rider->GetNumNodes() + 3)), in.Float(), 0);
+    }
+    if (in.Byte() & 1) skin->OptimizeInfluences(in.Float(), in.Byte() % 5);
+    mesh->AddSharedVertexAttributeLayer(skin);
+  }
+  mesh->AddSubMesh(new AnimKit::SubMesh(mesh, in.Byte() % 8, in.Byte() % 8, in.Byte() % 64, 3 * (in.Byte() % 64), 0, 0));
+
+  mesh->CalcNormals(in.Byte() & 1);
+  mesh->CalcTangents(in.Byte() % 2);
+  mesh->Create32BitColors();
+  AnimKit::AABB box;
+  mesh->CalcAABB(box, MCore::Matrix(), 1 + in.Byte() % 3);
+  const MCore::Ray ray(MCore::Vector3(in.Float(), in.Float(), in.Float()), MCore::Vector3(in.Float(), in.Float(), in.Float()));
+  MCore::Vector3 point;
+  mesh->Intersects(MCore::Matrix(), ray);
+  mesh->Intersects(MCore::Matrix(), ray, &point, nullptr, nullptr, nullptr);
+  MCore::Array<uint32_t> histogram;
+  mesh->CalcInfluenceHistogram(histogram);
+  MCore::Array<AnimKit::Node*> bones;
+  mesh->GatherBonesForFace(3 * (in.Byte() % (triangles + 1)), bones, g_rider);
+  mesh->GetSubMesh(0)->ReinitBonesArray(mesh->GetSkinningLayer());
+  MCore::Array<MCore::Vector3> originalsOut;
+  mesh->ExtractOriginalVertexPositions(originalsOut);
+
+  AnimKit::Node* node = g_rider->GetNode(in.Byte() % g_rider->GetNumNodes());
+  AnimKit::SoftSkinDeformer linear(mesh);
+  linear.Reinitialize(g_rider, node, 0);
+  linear.Update(g_instance, node, 0.0f);
+  AnimKit::DualQuatSkinDeformer dual(mesh);
+  dual.Reinitialize(g_rider, node, 0);
+  mesh->ResetToOriginalData();
+  dual.Update(g_instance, node, 0.0f);
+
+  mesh->RemoveDegenerateTriangles(in.Byte() & 1);
+  if (vertices > 0 && (in.Byte() & 1)) {
+    mesh->RemoveVertices(in.Byte() % vertices, in.Byte() % vertices, true, in.Byte() & 1);
+  }
+  uint32_t* block = mesh->GetIndices();
+  if (mesh->ConvertTo16BitIndices() || block) {
+    MCore::Free(block);
+  }
+  delete mesh;
+  return 0;
+}
