@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorManager.h"
@@ -10,8 +11,12 @@
 #include "animation/actor/Pose.h"
 #include "animation/actor/WorldSpaceController.h"
 #include "animation/kit/AnimKitManager.h"
+#include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
+#include "animation/mesh/Material.h"
+#include "animation/mesh/Mesh.h"
 #include "animation/mesh/MeshDeformerStack.h"
+#include "animation/mesh/VertexAttributeLayer.h"
 #include "animation/motion/EventManager.h"
 #include "animation/motion/MotionLayerSystem.h"
 
@@ -701,6 +706,94 @@ void ActorInstance::SetLODLevel(uint32_t level) {
   }
   const uint32_t maxLevel = m_actor->GetNumLODLevels() - 1;
   m_lodLevel = level < maxLevel ? level : maxLevel;
+  // The motion code skips nodes by this level.
+  m_skeletalLODLevel = b;
+}
+
+Node* ActorInstance::IntersectsMesh(uint32_t geomLOD, const MCore::Ray& ray) const {
+  const MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
+  for (uint16_t n : m_enabledNodes) {
+    Node* node = m_actor->GetNode(n);
+    const Mesh* mesh = geomLOD < node->GetNumLODLevels() ? node->GetLOD(geomLOD).mesh.Get<Mesh>() : nullptr;
+    if (mesh && mesh->Intersects(globals[n], ray)) {
+      return node;
+    }
+  }
+  return nullptr;
+}
+
+Node* ActorInstance::IntersectsCollisionMesh(uint32_t geomLOD, const MCore::Ray& ray) const {
+  const MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
+  for (uint32_t n = 0; n < m_actor->GetNumNodes(); ++n) {
+    Node* node = m_actor->GetNode(n);
+    const Mesh* mesh = geomLOD < node->GetNumLODLevels() ? node->GetLOD(geomLOD).collisionMesh.Get<Mesh>() : nullptr;
+    if (mesh && mesh->Intersects(globals[n], ray)) {
+      return node;
+    }
+  }
+  return nullptr;
+}
+
+Node* ActorInstance::IntersectsDetailed(uint32_t geomLOD, bool collision, const MCore::Ray& ray, RayHit& hit) const {
+  const MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
+  Node* best = nullptr;
+  const Mesh* bestMesh = nullptr;
+  float bestDistance = 0.0f;
+  for (uint16_t n : m_enabledNodes) {
+    Node* node = m_actor->GetNode(n);
+    if (geomLOD >= node->GetNumLODLevels()) {
+      continue;
+    }
+    const Mesh* mesh = (collision ? node->GetLOD(geomLOD).collisionMesh : node->GetLOD(geomLOD).mesh).Get<Mesh>();
+    RayHit h;
+    if (!mesh || !mesh->Intersects(globals[n], ray, &h.point, &h.u, &h.v, &h.startIndex)) {
+      continue;
+    }
+    const float d = (h.point - ray.origin).SquareLength();
+    if (!best || d < bestDistance) {
+      best = node;
+      bestMesh = mesh;
+      bestDistance = d;
+      hit = h;
+    }
+  }
+  if (!best) {
+    return nullptr;
+  }
+  const uint32_t* indices = bestMesh->GetIndices();
+  const uint32_t i0 = indices[hit.startIndex];
+  const uint32_t i1 = indices[hit.startIndex + 1];
+  const uint32_t i2 = indices[hit.startIndex + 2];
+  const float w0 = 1.0f - hit.u - hit.v;
+  const auto* normalLayer = bestMesh->FindVertexAttributeLayer(VertexAttributeLayerAbstractData::TYPE_NORMALS);
+  if (normalLayer && normalLayer->GetNumAttributes() > i0 && normalLayer->GetNumAttributes() > i1 &&
+      normalLayer->GetNumAttributes() > i2) {
+    const MCore::Vector3* nrm = static_cast<const MCore::Vector3*>(bestMesh->FindVertexData(VertexAttributeLayerAbstractData::TYPE_NORMALS));
+    const MCore::Vector3 blended = nrm[i0] * w0 + nrm[i1] * hit.u + nrm[i2] * hit.v;
+    hit.normal = globals[best->GetNodeIndex()].TransformVector(blended).Normalized();
+    hit.hasNormal = true;
+  }
+  const auto* uvLayer = bestMesh->FindVertexAttributeLayer(VertexAttributeLayerAbstractData::TYPE_UVCOORDS);
+  if (uvLayer && uvLayer->GetNumAttributes() > i0 && uvLayer->GetNumAttributes() > i1 && uvLayer->GetNumAttributes() > i2) {
+    const float* uv = static_cast<const float*>(bestMesh->FindVertexData(VertexAttributeLayerAbstractData::TYPE_UVCOORDS));
+    hit.uv[0] = uv[2 * i0] * w0 + uv[2 * i1] * hit.u + uv[2 * i2] * hit.v;
+    hit.uv[1] = uv[2 * i0 + 1] * w0 + uv[2 * i1 + 1] * hit.u + uv[2 * i2 + 1] * hit.v;
+    hit.hasUV = true;
+  }
+  return best;
+}
+
+int32_t ActorInstance::FindMaterialIndexByName(uint32_t geomLOD, const char* name) const {
+  if (geomLOD >= m_materials.GetLength()) {
+    return -1;
+  }
+  for (uint32_t i = 0; i < m_materials[geomLOD].GetLength(); ++i) {
+    const Material* m = m_materials[geomLOD][i].Get<Material>();
+    if (m && std::strcmp(m->GetName(), name ? name : "") == 0) {
+      return static_cast<int32_t>(i);
+    }
+  }
+  return -1;
 }
 
 void ActorInstance::RebuildEnabledNodes() {
@@ -772,17 +865,62 @@ void ActorInstance::UpdateNodeBounds(uint32_t itemFrequency) {
   }
 }
 
+void ActorInstance::UpdateMeshBounds(uint32_t geomLOD, bool collision, uint32_t itemFrequency) {
+  m_bounds.Init();
+  const MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
+  for (uint16_t n : m_enabledNodes) {
+    Node* node = m_actor->GetNode(n);
+    if (!node->GetIncludeInBounds() || geomLOD >= node->GetNumLODLevels()) {
+      continue;
+    }
+    const Mesh* mesh = (collision ? node->GetLOD(geomLOD).collisionMesh : node->GetLOD(geomLOD).mesh).Get<Mesh>();
+    if (!mesh) {
+      continue;
+    }
+    AABB box;
+    mesh->CalcAABB(box, globals[n], itemFrequency ? itemFrequency : 1);
+    if (box.IsValid()) {
+      m_bounds.Encapsulate(box.min);
+      m_bounds.Encapsulate(box.max);
+    }
+  }
+}
+
+void ActorInstance::UpdateNodeBoxBounds(bool extremesOnly, uint32_t itemFrequency) {
+  m_bounds.Init();
+  const MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
+  const uint32_t step = itemFrequency ? itemFrequency : 1;
+  for (uint32_t i = 0; i < m_enabledNodes.GetLength(); i += step) {
+    const uint16_t n = m_enabledNodes[i];
+    const Node* node = m_actor->GetNode(n);
+    const OrientedBox& box = node->GetOBB();
+    if (!node->GetIncludeInBounds() || box.extents.x < 0.0f || box.extents.y < 0.0f || box.extents.z < 0.0f) {
+      continue;
+    }
+    for (int corner = 0; corner < 8; ++corner) {
+      if (extremesOnly && corner != 0 && corner != 7) {
+        continue;
+      }
+      const MCore::Vector3 e((corner & 1) ? box.extents.x : -box.extents.x, (corner & 2) ? box.extents.y : -box.extents.y,
+                             (corner & 4) ? box.extents.z : -box.extents.z);
+      const MCore::Vector3 local = box.center + box.transform.TransformVector(e);
+      m_bounds.Encapsulate(globals[n].TransformPoint(local));
+    }
+  }
+}
+
 void ActorInstance::UpdateBounds(uint32_t geomLOD, uint32_t boundsType, uint32_t itemFrequency) {
-  (void)geomLOD;
   switch (boundsType) {
     case BOUNDS_NODES:
       UpdateNodeBounds(itemFrequency);
       break;
     case 1:
     case 2:
+      UpdateMeshBounds(geomLOD, boundsType == 2, itemFrequency);
+      break;
     case 3:
     case 4:
-      // Mesh, collision-mesh and node-box bounds come with the mesh code.
+      UpdateNodeBoxBounds(boundsType == 4, itemFrequency);
       break;
     case BOUNDS_STATIC: {
       auto axisLength = [&](int row) {
@@ -807,9 +945,12 @@ void ActorInstance::UpdateBounds(uint32_t geomLOD, uint32_t boundsType, uint32_t
 }
 
 void ActorInstance::CalcStaticBounds() {
-  // With meshes the mesh box at LOD 0 serves once the mesh code is part of the kit.
   const AABB saved = m_bounds;
-  UpdateNodeBounds(1);
+  if (m_actor->HasMeshes()) {
+    UpdateMeshBounds(0, false, 1);
+  } else {
+    UpdateNodeBounds(1);
+  }
   AABB box = m_bounds;
   m_bounds = saved;
   if (!box.IsValid()) {

@@ -8,6 +8,7 @@
 #include "animation/kit/SharedObjectHandle.h"
 #include "animation/mcore/AttributeSet.h"
 #include "animation/mcore/Matrix.h"
+#include "animation/mcore/Ray.h"
 
 namespace AnimKit {
 
@@ -17,6 +18,7 @@ class Attachment;
 class BlendSetupInstance;
 class EyeBlinker;
 class MotionLayerSystem;
+class Node;
 class Pose;
 class WorldSpaceController;
 
@@ -25,6 +27,18 @@ class ActorInstanceExtension {
  public:
   virtual ~ActorInstanceExtension() = default;
   virtual ActorInstanceExtension* Clone(ActorInstance* newInstance, uint32_t flags) = 0;
+};
+
+// What a detailed ray test found.
+struct RayHit {
+  MCore::Vector3 point;
+  MCore::Vector3 normal;  // set when the mesh has normals
+  float uv[2] = {0.0f, 0.0f};  // set when the mesh has UV coordinates
+  float u = 0.0f;
+  float v = 0.0f;
+  uint32_t startIndex = 0;
+  bool hasNormal = false;
+  bool hasUV = false;
 };
 
 struct AABB {
@@ -195,6 +209,18 @@ class ActorInstance {
   float GetBoundsUpdateTimer() const { return m_boundsTimer; }
   float GetBoundsUpdateInterval() const { return m_boundsInterval; }
   uint32_t GetBoundsType() const { return m_boundsType; }
+  // Ray tests against the meshes (enabled nodes, list order) or collision meshes (all nodes, index
+  // order) at a geometry level: the first node hit, or null.
+  Node* IntersectsMesh(uint32_t geomLOD, const MCore::Ray& ray) const;
+  Node* IntersectsCollisionMesh(uint32_t geomLOD, const MCore::Ray& ray) const;
+  // The closest hit over the enabled nodes, with its point, normal, UV and barycentric values.
+  Node* IntersectsMeshDetailed(uint32_t geomLOD, const MCore::Ray& ray, RayHit& hit) const {
+    return IntersectsDetailed(geomLOD, false, ray, hit);
+  }
+  Node* IntersectsCollisionMeshDetailed(uint32_t geomLOD, const MCore::Ray& ray, RayHit& hit) const {
+    return IntersectsDetailed(geomLOD, true, ray, hit);
+  }
+  int32_t FindMaterialIndexByName(uint32_t geomLOD, const char* name) const;
   float GetMotionLODDistance() const { return m_motionLODDistance; }
   float GetMotionLODFactor() const { return m_motionLODFactor; }
   void SetMotionLODDistance(float distance) { m_motionLODDistance = distance; }
@@ -203,6 +229,9 @@ class ActorInstance {
  private:
   friend class Attachment;
   void UpdateNodeBounds(uint32_t itemFrequency);
+  void UpdateMeshBounds(uint32_t geomLOD, bool collision, uint32_t itemFrequency);
+  void UpdateNodeBoxBounds(bool extremesOnly, uint32_t itemFrequency);
+  Node* IntersectsDetailed(uint32_t geomLOD, bool collision, const MCore::Ray& ray, RayHit& hit) const;
 
   TransformData m_transformData;
   Actor* m_actor;
