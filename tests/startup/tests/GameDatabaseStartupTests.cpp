@@ -10,6 +10,8 @@
 #include "db/ProfileTables.h"
 #include "db/records/CareerNews.h"
 #include "db/records/MyRQDefaults.h"
+#include "gamedata/results/EventResult.h"
+#include "gamelib/race/VehicleResults.h"
 #include "db/DataBaseMng.h"
 #include "db/RaceLookups.h"
 #include "db/Tables.h"
@@ -247,6 +249,46 @@ TEST_F(GameStartupTest, TheAIFilesLoadAtStartupAndARaceLoadLayersTheSampleTrack)
   KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
   KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
   AIConfig::DestroyInstance();
+}
+
+// A race result accumulated into a weekend takes the points of the sample position table; a second
+// accumulation of the same race replaces them, the second race fills the second entry.
+TEST_F(GameStartupTest, RaceResultsGiveTheWeekendTheSamplePositionPoints) {
+  CInitPhaseMacroController controller(nullptr);
+  ASSERT_TRUE(controller.StartGameWork());
+  const ParticipantId first(CObjectId("PIL_01"));
+  const ParticipantId third(CObjectId("PIL_03"));
+  auto finish = [](int position) {
+    CAbsVehicleResults r;
+    r.fRaceTime = 600.0f + static_cast<float>(position);
+    r.iPos = position;
+    r.iLap = 6;
+    r.bFinish = true;
+    r.m_bFinishedOnTrack = true;
+    return r;
+  };
+  GameData::RaceResult race1;
+  race1.InitRace1Results(2);
+  race1.AddParticipant(first);
+  race1.AddParticipant(third);
+  ASSERT_TRUE(race1.SetParticipantResult(first, finish(0), false));
+  ASSERT_TRUE(race1.SetParticipantResult(third, finish(2), false));
+  GameData::EventResult weekend;
+  weekend.InitForWeekend(32);
+  weekend.Merge(race1);
+  weekend.Merge(race1);
+  ASSERT_EQ(weekend.GetUsedCount(), 2);
+  EXPECT_EQ(weekend.GetWeekendItem(0)->GetPoints(0), 25u);
+  EXPECT_EQ(weekend.GetWeekendItem(1)->GetPoints(0), 20u);
+
+  GameData::RaceResult race2;
+  race2.InitRace2Results(2);
+  race2.AddParticipant(third);
+  ASSERT_TRUE(race2.SetParticipantResult(third, finish(1), false));
+  weekend.Merge(race2);
+  EXPECT_EQ(weekend.GetWeekendItem(1)->GetPoints(1), 22u);
+  EXPECT_EQ(weekend.GetWeekendItem(1)->GetTotalPoints(), 42u);
+  EXPECT_EQ(weekend.GetWeekendItem(0)->GetPoints(1), 0u);
 }
 
 }  // namespace

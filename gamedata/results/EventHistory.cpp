@@ -1,0 +1,296 @@
+#include "gamedata/results/EventHistory.h"
+
+#include <cstddef>
+
+#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/MapProperty.h"
+#include "net/BitStream.h"
+
+namespace GameData {
+
+const ClassID EventHistoryItem::s_ClassID("EventHistoryItem", nullptr);
+const ClassID RaceHistoryItemBase::s_QuickRaceClassID("QuickRaceHistoryItem", &EventHistoryItem::s_ClassID);
+const ClassID RaceHistoryItemBase::s_BaseQualifyingClassID("BaseQualifyingHistoryItem", &EventHistoryItem::s_ClassID);
+const ClassID RaceHistoryItemBase::s_BaseFreeRaceClassID("BaseFreeRaceHistoryItem", &EventHistoryItem::s_ClassID);
+template <>
+const ClassID UniqueQualifyingHistoryItem::s_ClassID("UniqueQualifyingHistoryItem",
+                                                     &RaceHistoryItemBase::s_BaseQualifyingClassID);
+template <>
+const ClassID OLUniqueQualifyingHistoryItem::s_ClassID("OLUniqueQualifyingHistoryItem",
+                                                       &RaceHistoryItemBase::s_BaseQualifyingClassID);
+template <>
+const ClassID FreePracticeHistoryItem::s_ClassID("FreePracticeHistoryItem", &RaceHistoryItemBase::s_BaseFreeRaceClassID);
+template <>
+const ClassID Race1HistoryItem::s_ClassID("Race1HistoryItem", &RaceHistoryItemBase::s_QuickRaceClassID);
+template <>
+const ClassID Race2HistoryItem::s_ClassID("Race2HistoryItem", &RaceHistoryItemBase::s_QuickRaceClassID);
+template <>
+const ClassID OnlineQuickRaceHistoryItem::s_ClassID("OnlineQuickRaceHistoryItem", &EventHistoryItem::s_ClassID);
+const ClassID WeekendHistoryItem::s_ClassID("WeekendHistoryItem", &EventHistoryItem::s_ClassID);
+
+void DeleteHistoryItem(EventHistoryItem* item) { MemDeleteTagged(item, 0, "", 0, ""); }
+
+void EventHistoryItem::Serialize(NET::BitStream& stream) const { GetResults().Serialize(stream); }
+void EventHistoryItem::Deserialize(const NET::BitStream& stream) { GetResults().Deserialize(stream); }
+
+EventHistoryItem* WeekendHistoryItem::Clone() const {
+  auto* copy = MemNew<WeekendHistoryItem>();
+  if (copy != nullptr) m_EventResult.CopyTo(copy->m_EventResult);
+  return copy;
+}
+
+// --- the history
+
+EventHistory::ItemRepositoryRow::~ItemRepositoryRow() {
+  for (EventHistoryItem* item : EventArray) DeleteHistoryItem(item);
+  EventArray.Free();
+}
+
+EventHistory::EventHistory(int rows) {
+  if (rows > 0) History.Resize(rows);
+}
+
+EventHistory::~EventHistory() {
+  for (ItemRepositoryRow* row : Repository) MemDeleteTagged(row, 0, "", 0, "");
+  Repository.Free();
+}
+
+EventHistory::ItemRepositoryRow* EventHistory::FindPool(const CObjectId& subEventClass) const {
+  for (ItemRepositoryRow* row : Repository) {
+    if (row != nullptr && row->Id == subEventClass) return row;
+  }
+  return nullptr;
+}
+
+EventHistoryItem* EventHistory::AcquireItem(const CObjectId& subEventClass) {
+  ItemRepositoryRow* pool = FindPool(subEventClass);
+  if (pool == nullptr || pool->UsedItems < 0 || pool->UsedItems >= pool->EventArray.Count()) return nullptr;
+  return pool->EventArray[pool->UsedItems++];
+}
+
+EventHistoryItem* EventHistory::SetRow(int index, const CObjectId& subEventClass) {
+  EventHistoryItem* item = AcquireItem(subEventClass);
+  if (index >= 0 && index < History.Count()) History[index].Item = item;
+  return item;
+}
+
+CObjectId EventHistory::GetEventClassOf(const CObjectId& itemClass) const {
+  const CObjectId* found = EventMap.Find(itemClass);
+  return found != nullptr ? *found : CObjectId("INVALID_EVENT");
+}
+
+void EventHistory::Reset() {
+  for (ItemRepositoryRow* pool : Repository) {
+    if (pool == nullptr) continue;
+    for (int i = 0; i < pool->UsedItems && i < pool->EventArray.Count(); ++i) pool->EventArray[i]->Reset();
+    pool->UsedItems = 0;
+  }
+  for (HistoryRow& row : History) row.Item = nullptr;
+}
+
+void EventHistory::GetItems(KIV::CGrowableArray<EventHistoryItem*>& out) const {
+  out.Clear();
+  for (const HistoryRow& row : History) out.PushBack(row.Item);
+}
+
+void EventHistory::Serialize(NET::BitStream& stream) const {
+  for (const HistoryRow& row : History) {
+    if (row.Item == nullptr) {
+      stream.WriteUInt64(CObjectId().ToUInt64());
+      continue;
+    }
+    stream.WriteUInt64(GetEventClassOf(row.Item->GetClassID().GetId()).ToUInt64());
+    row.Item->Serialize(stream);
+  }
+}
+
+void EventHistory::Deserialize(const NET::BitStream& stream) {
+  Reset();
+  for (int i = 0; i < History.Count(); ++i) {
+    const CObjectId subEventClass = CObjectId::FromUInt64(stream.ReadUInt64());
+    if (stream.HasFailed()) break;
+    if (subEventClass.IsEmpty()) continue;
+    EventHistoryItem* item = SetRow(i, subEventClass);
+    // The item's fields cannot be skipped without its class: the rest would be read out of step.
+    if (item == nullptr) {
+      stream.MarkFailed();
+      break;
+    }
+    item->Deserialize(stream);
+    if (stream.HasFailed()) break;
+  }
+  if (stream.HasFailed()) Reset();
+}
+
+// --- reflection (the records are polymorphic: g++ gives their offsets with single inheritance)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* EventHistoryItem::GetMetadata() {
+  static KIV::Metadata::ActionContainer<EventHistoryItem> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(EventHistoryItem), nullptr, 0, "GameData::EventHistoryItem", nullptr,
+                                      CObjectId::ValueOfName("EventHistoryItem"), "ClassID", nullptr, &s_actions);
+  static KIV::Metadata::Property s_p[2];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeGetterProperty<GUInt64, EventHistoryItem>(s_p[0], "ClassID", &EventHistoryItem::GetClassKey, false);
+    MakeProperty<GInt>(s_p[1], "RandomSeed", offsetof(EventHistoryItem, RandomSeed), sizeof(GInt), false);
+    s_class.SetProperties(s_p, 2);
+  }
+  return &s_class;
+}
+
+namespace {
+
+// The three abstract race item classes: "Results" at the shared place, no instancer.
+KIV::Metadata::Class* RaceBaseClass(KIV::Metadata::Class& cls, KIV::Metadata::Property& results, bool& filled) {
+  if (!filled) {
+    filled = true;
+    MakeProperty<EventResult>(results, "Results", offsetof(RaceHistoryItemBase, Results), sizeof(EventResult), false);
+    cls.SetProperties(&results, 1);
+  }
+  return &cls;
+}
+
+}  // namespace
+
+KIV::Metadata::Class* RaceHistoryItemBase::GetQuickRaceMetadata() {
+  static KIV::Metadata::Class s_class(sizeof(RaceHistoryItemBase), nullptr, 0, "GameData::QuickRaceHistoryItem",
+                                      EventHistoryItem::GetMetadata(), CObjectId::ValueOfName("QuickRaceHistoryItem"),
+                                      nullptr, nullptr, nullptr);
+  static KIV::Metadata::Property s_results;
+  static bool s_filled = false;
+  return RaceBaseClass(s_class, s_results, s_filled);
+}
+
+KIV::Metadata::Class* RaceHistoryItemBase::GetBaseQualifyingMetadata() {
+  static KIV::Metadata::Class s_class(sizeof(RaceHistoryItemBase), nullptr, 0, "GameData::BaseQualifyingHistoryItem",
+                                      EventHistoryItem::GetMetadata(),
+                                      CObjectId::ValueOfName("BaseQualifyingHistoryItem"), nullptr, nullptr, nullptr);
+  static KIV::Metadata::Property s_results;
+  static bool s_filled = false;
+  return RaceBaseClass(s_class, s_results, s_filled);
+}
+
+KIV::Metadata::Class* RaceHistoryItemBase::GetBaseFreeRaceMetadata() {
+  static KIV::Metadata::Class s_class(sizeof(RaceHistoryItemBase), nullptr, 0, "GameData::BaseFreeRaceHistoryItem",
+                                      EventHistoryItem::GetMetadata(), CObjectId::ValueOfName("BaseFreeRaceHistoryItem"),
+                                      nullptr, nullptr, nullptr);
+  static KIV::Metadata::Property s_results;
+  static bool s_filled = false;
+  return RaceBaseClass(s_class, s_results, s_filled);
+}
+
+// A concrete race item class: a registered name under its abstract parent, no properties of its own.
+#define ZEPH_RACE_HISTORY_CLASS(Alias, Name, ParentMetadata)                                                   \
+  template <>                                                                                                 \
+  KIV::Metadata::Class* Alias::GetMetadata() {                                                                \
+    static KIV::Metadata::ActionContainer<Alias> s_actions;                                                   \
+    static KIV::Metadata::InstancerImpl<Alias> s_instancer;                                                   \
+    static KIV::Metadata::Class s_class(sizeof(Alias), nullptr, 0, Name, RaceHistoryItemBase::ParentMetadata(), \
+                                        CObjectId::ValueOfName(Name + 10), nullptr, &s_instancer, &s_actions);  \
+    return &s_class;                                                                                          \
+  }
+
+ZEPH_RACE_HISTORY_CLASS(UniqueQualifyingHistoryItem, "GameData::UniqueQualifyingHistoryItem", GetBaseQualifyingMetadata)
+ZEPH_RACE_HISTORY_CLASS(FreePracticeHistoryItem, "GameData::FreePracticeHistoryItem", GetBaseFreeRaceMetadata)
+ZEPH_RACE_HISTORY_CLASS(Race1HistoryItem, "GameData::Race1HistoryItem", GetQuickRaceMetadata)
+ZEPH_RACE_HISTORY_CLASS(Race2HistoryItem, "GameData::Race2HistoryItem", GetQuickRaceMetadata)
+#undef ZEPH_RACE_HISTORY_CLASS
+
+// The online items have no class of their own: they are described by their parents'.
+template <>
+KIV::Metadata::Class* OLUniqueQualifyingHistoryItem::GetMetadata() {
+  return RaceHistoryItemBase::GetBaseQualifyingMetadata();
+}
+template <>
+KIV::Metadata::Class* OnlineQuickRaceHistoryItem::GetMetadata() {
+  return EventHistoryItem::GetMetadata();
+}
+
+KIV::Metadata::Class* WeekendHistoryItem::GetMetadata() {
+  static KIV::Metadata::ActionContainer<WeekendHistoryItem> s_actions;
+  static KIV::Metadata::InstancerImpl<WeekendHistoryItem> s_instancer;
+  static KIV::Metadata::Class s_class(sizeof(WeekendHistoryItem), nullptr, 0, "GameData::WeekendHistoryItem",
+                                      EventHistoryItem::GetMetadata(), CObjectId::ValueOfName("WeekendHistoryItem"),
+                                      nullptr, &s_instancer, &s_actions);
+  static KIV::Metadata::Property s_p[1];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeProperty<EventResult>(s_p[0], "EventResult", offsetof(WeekendHistoryItem, m_EventResult), sizeof(EventResult),
+                              false);
+    s_class.SetProperties(s_p, 1);
+  }
+  return &s_class;
+}
+
+KIV::Metadata::Class* EventHistory::ItemRepositoryRow::GetMetadata() {
+  using Row = EventHistory::ItemRepositoryRow;
+  static KIV::Metadata::ActionContainer<Row> s_actions;
+  static KIV::Metadata::InstancerImpl<Row> s_instancer;
+  static KIV::Metadata::Class s_class(sizeof(Row), nullptr, 0, "GameData::EventHistory::ItemRepositoryRow", nullptr, 0,
+                                      nullptr, &s_instancer, &s_actions);
+  static KIV::Metadata::Property s_p[3];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeProperty<CObjectId>(s_p[0], "Id", offsetof(Row, Id), sizeof(CObjectId), false);
+    MakeProperty<GInt>(s_p[1], "UsedItems", offsetof(Row, UsedItems), sizeof(GInt), false);
+    MakeArrayProperty<EventHistoryItem*>(s_p[2], "EventArray", offsetof(Row, EventArray),
+                                         sizeof(KIV::CGrowableArray<EventHistoryItem*>), false)
+        .SetFlag(KIV::Metadata::kPropertyOwned, true);
+    s_class.SetProperties(s_p, 3);
+  }
+  return &s_class;
+}
+
+KIV::Metadata::Class* EventHistory::HistoryRow::GetMetadata() {
+  using Row = EventHistory::HistoryRow;
+  static KIV::Metadata::ActionContainer<Row> s_actions;
+  static KIV::Metadata::InstancerImpl<Row> s_instancer;
+  static KIV::Metadata::Class s_class(sizeof(Row), nullptr, 0, "GameData::EventHistory::HistoryRow", nullptr, 0,
+                                      nullptr, &s_instancer, &s_actions);
+  static KIV::Metadata::Property s_p[1];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeProperty<EventHistoryItem*>(s_p[0], "Item", offsetof(Row, Item), sizeof(EventHistoryItem*), false);
+    s_class.SetProperties(s_p, 1);
+  }
+  return &s_class;
+}
+
+KIV::Metadata::Class* EventHistory::GetMetadata() {
+  static KIV::Metadata::ActionContainer<EventHistory> s_actions;
+  static KIV::Metadata::Class s_class(sizeof(EventHistory), nullptr, 0, "GameData::EventHistory", nullptr, 0, nullptr,
+                                      nullptr, &s_actions);
+  static KIV::Metadata::Property s_p[3];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeArrayProperty<ItemRepositoryRow*>(s_p[0], "Repository", offsetof(EventHistory, Repository),
+                                          sizeof(KIV::CGrowableArray<ItemRepositoryRow*>), false)
+        .SetFlag(KIV::Metadata::kPropertyOwned, true);
+    MakeMapProperty<ClassMap>(s_p[1], "EventMap", offsetof(EventHistory, EventMap), false);
+    MakeArrayProperty<HistoryRow>(s_p[2], "History", offsetof(EventHistory, History),
+                                  sizeof(KIV::CGrowableArray<HistoryRow>), false);
+    s_class.SetProperties(s_p, 3);
+  }
+  return &s_class;
+}
+
+#pragma GCC diagnostic pop
+
+namespace {
+[[maybe_unused]] const KIV::Metadata::Class* const g_HistoryClasses[] = {
+    EventHistoryItem::GetMetadata(),        RaceHistoryItemBase::GetQuickRaceMetadata(),
+    RaceHistoryItemBase::GetBaseQualifyingMetadata(), RaceHistoryItemBase::GetBaseFreeRaceMetadata(),
+    UniqueQualifyingHistoryItem::GetMetadata(), FreePracticeHistoryItem::GetMetadata(),
+    Race1HistoryItem::GetMetadata(),        Race2HistoryItem::GetMetadata(),
+    WeekendHistoryItem::GetMetadata(),      EventHistory::ItemRepositoryRow::GetMetadata(),
+    EventHistory::HistoryRow::GetMetadata(), EventHistory::GetMetadata()};
+}  // namespace
+
+}  // namespace GameData
