@@ -131,9 +131,11 @@ void QuickRaceItemResults::Deserialize(const NET::BitStream& stream) {
 }
 
 void QuickRaceItemResults::Accumulate(const EventResult& source) {
-  const auto* earlier = static_cast<const QuickRaceItemResults*>(SourceItemOf(source, *this));
+  const ItemResults* earlier = SourceItemOf(source, *this);
   if (earlier == nullptr) return;
-  if (earlier->IsA(QuickRaceItemResults::s_ClassID)) Retired = Retired || earlier->Retired;
+  if (earlier->IsA(QuickRaceItemResults::s_ClassID)) {
+    Retired = Retired || static_cast<const QuickRaceItemResults*>(earlier)->Retired;
+  }
   if (!Retired) return;
   TotalTime = -1.0f;
   BestLapTime = -1.0f;
@@ -416,7 +418,11 @@ bool WeekendItemResults::CopyFrom(const ItemResults& other) {
 // --- the quick-race order
 
 bool QuickRaceComesFirst(const ItemResults* a, const ItemResults* b) {
-  if (a == nullptr || b == nullptr) return true;
+  // Items of another kind are not ordered (as if missing): their fields are not the race's.
+  if (a == nullptr || b == nullptr || !a->IsA(QuickRaceItemResults::s_ClassID) ||
+      !b->IsA(QuickRaceItemResults::s_ClassID)) {
+    return true;
+  }
   const auto* ra = static_cast<const QuickRaceItemResults*>(a);
   const auto* rb = static_cast<const QuickRaceItemResults*>(b);
   if (ra->IsTimeValid) {

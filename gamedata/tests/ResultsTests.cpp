@@ -225,6 +225,10 @@ TEST(ItemResultsTest, QuickRaceOrderRanksValidThenRetiredThenBlackFlagThenEmpty)
                                            CObjectId("Empty")};
   EXPECT_EQ(names, expected);
   EXPECT_TRUE(QuickRaceComesFirst(nullptr, order[0]));
+  // Another kind has no race fields: not ordered, as if missing.
+  const WeekendItemResults weekend;
+  EXPECT_TRUE(QuickRaceComesFirst(&weekend, order[0]));
+  EXPECT_TRUE(QuickRaceComesFirst(order[6], &weekend));
   EXPECT_TRUE(LessByPlayerOrder(GetPlayerId(0), GetPlayerId(1)));
   EXPECT_FALSE(LessByPlayerOrder(CObjectId("PIL_01"), GetPlayerId(1)));
   EXPECT_EQ(GetPlayerId(4), CObjectId());
