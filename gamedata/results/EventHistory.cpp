@@ -183,20 +183,22 @@ KIV::Metadata::Class* RaceHistoryItemBase::GetBaseFreeRaceMetadata() {
 }
 
 // A concrete race item class: a registered name under its abstract parent, no properties of its own.
-#define ZEPH_RACE_HISTORY_CLASS(Alias, Name, ParentMetadata)                                                   \
+#define ZEPH_RACE_HISTORY_CLASS(Alias, Name, IdName, ParentMetadata)                                                   \
   template <>                                                                                                 \
   KIV::Metadata::Class* Alias::GetMetadata() {                                                                \
     static KIV::Metadata::ActionContainer<Alias> s_actions;                                                   \
     static KIV::Metadata::InstancerImpl<Alias> s_instancer;                                                   \
     static KIV::Metadata::Class s_class(sizeof(Alias), nullptr, 0, Name, RaceHistoryItemBase::ParentMetadata(), \
-                                        CObjectId::ValueOfName(Name + 10), nullptr, &s_instancer, &s_actions);  \
+                                        CObjectId::ValueOfName(IdName), nullptr, &s_instancer, &s_actions);    \
     return &s_class;                                                                                          \
   }
 
-ZEPH_RACE_HISTORY_CLASS(UniqueQualifyingHistoryItem, "GameData::UniqueQualifyingHistoryItem", GetBaseQualifyingMetadata)
-ZEPH_RACE_HISTORY_CLASS(FreePracticeHistoryItem, "GameData::FreePracticeHistoryItem", GetBaseFreeRaceMetadata)
-ZEPH_RACE_HISTORY_CLASS(Race1HistoryItem, "GameData::Race1HistoryItem", GetQuickRaceMetadata)
-ZEPH_RACE_HISTORY_CLASS(Race2HistoryItem, "GameData::Race2HistoryItem", GetQuickRaceMetadata)
+ZEPH_RACE_HISTORY_CLASS(UniqueQualifyingHistoryItem, "GameData::UniqueQualifyingHistoryItem", "UniqueQualifyingHistoryItem",
+                        GetBaseQualifyingMetadata)
+ZEPH_RACE_HISTORY_CLASS(FreePracticeHistoryItem, "GameData::FreePracticeHistoryItem", "FreePracticeHistoryItem",
+                        GetBaseFreeRaceMetadata)
+ZEPH_RACE_HISTORY_CLASS(Race1HistoryItem, "GameData::Race1HistoryItem", "Race1HistoryItem", GetQuickRaceMetadata)
+ZEPH_RACE_HISTORY_CLASS(Race2HistoryItem, "GameData::Race2HistoryItem", "Race2HistoryItem", GetQuickRaceMetadata)
 #undef ZEPH_RACE_HISTORY_CLASS
 
 // The online items have no class of their own: they are described by their parents'.

@@ -141,7 +141,8 @@ TEST(VehicleResultsTest, CopyingDeepCopiesTheCustomResults) {
   EXPECT_NE(target.m_CustomResults[0], source.m_CustomResults[0]);
   EXPECT_EQ(static_cast<CountingResults*>(target.m_CustomResults[1])->m_value, 2);
   EXPECT_EQ(target.iLap, 5);
-  target = target;
+  const CAbsVehicleResults& self = target;
+  target = self;  // assigning a record to itself leaves it unchanged
   EXPECT_EQ(target.m_CustomResults.Count(), 2);
   target.ResetRaceStatistics();
   EXPECT_EQ(static_cast<CountingResults*>(target.m_CustomResults[0])->m_value, 0);
