@@ -2,7 +2,7 @@
 
 #include "db/DBLookups.h"
 #include "db/records/RiderRecords.h"
-#include "gamedata/PlayerIds.h"
+#include "db/RaceLookups.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "genericlib/MemoryHelpers.h"

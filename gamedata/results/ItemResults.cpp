@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "db/RaceLookups.h"
-#include "gamedata/PlayerIds.h"
 #include "gamedata/results/EventResult.h"
 #include "gamedata/results/ParticipantTables.h"
 #include "gamelib/race/VehicleResults.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "gamedata/PlayerIds.h"
+#include "db/RaceLookups.h"
 #include "gamedata/results/EventResult.h"
 #include "gamedata/results/LapResults.h"
 #include "gamedata/results/ParticipantTables.h"
