@@ -1,5 +1,6 @@
 #include "gamelibs/data/LayeredData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -361,6 +362,34 @@ bool HasExternalFile(CZL_XmlElement* element) {
 
 }  // namespace
 
+void DataContent::JoinChildTexts(CZL_XmlElement* const* children, int count, int slot) {
+  // Short lists are joined on the stack; a longer one moves to a growing string.
+  char joined[kValueSize];
+  int used = 0;
+  Path spilled;
+  bool spill = false;
+  char value[kValueSize];
+  for (int n = 0; n < count; ++n) {
+    ChildText(children[n], value, sizeof value);
+    const int length = static_cast<int>(std::strlen(value));
+    const int separator = n > 0 ? 1 : 0;
+    if (!spill && used + separator + length >= kValueSize) {
+      spilled = Path(joined, used);
+      spill = true;
+    }
+    if (spill) {
+      if (separator != 0) spilled.Append(";");
+      spilled.Append(value);
+      continue;
+    }
+    if (separator != 0) joined[used++] = ';';
+    std::memcpy(joined + used, value, static_cast<size_t>(length));
+    used += length;
+  }
+  joined[used] = '\0';
+  SetValueText(slot, spill ? spilled.c_str() : joined);
+}
+
 bool DataContent::ReadElement(CZL_XmlElement* element, PathHook* pathHook, ReadChain& chain) {
   if (element == nullptr) return false;
   if (HasExternalFile(element)) {
@@ -424,13 +453,7 @@ bool DataContent::ReadElement(CZL_XmlElement* element, PathHook* pathHook, ReadC
         SetValueText(slot, value);
         continue;
       }
-      Path joined;
-      for (int n = 0; n < count; ++n) {
-        if (n > 0) joined.Append(";");
-        ChildText(index.children[first + n], value, sizeof value);
-        joined.Append(value);
-      }
-      SetValueText(slot, joined.c_str());
+      JoinChildTexts(index.children.data() + first, count, slot);
       continue;
     }
     if (count == 0) continue;
@@ -508,10 +531,21 @@ void DataContent::ApplyText(const Property& property, const char* text, void* ta
     if (element != nullptr) property.ParseValue(element, text);
     return;
   }
-  CStringTokenizer tokens(text, ";");
-  for (int n = 0; !tokens.atEnd && n < items; ++n, tokens.Next()) {
+  // The items as the tokenizer splits them (runs of ';' give no empty items, an item keeps its
+  // first kTokenSize - 1 characters), without its fixed buffers.
+  char token[CStringTokenizer::kTokenSize];
+  const char* p = text;
+  while (*p == ';') ++p;
+  for (int n = 0; *p != '\0' && n < items; ++n) {
+    const char* end = p;
+    while (*end != '\0' && *end != ';') ++end;
+    const size_t length = std::min(static_cast<size_t>(end - p), sizeof token - 1);
+    std::memcpy(token, p, length);
+    token[length] = '\0';
     void* element = property.GetDataPtr(target, n);
-    if (element != nullptr) property.ParseValue(element, tokens.token);
+    if (element != nullptr) property.ParseValue(element, token);
+    p = end;
+    while (*p == ';') ++p;
   }
 }
 

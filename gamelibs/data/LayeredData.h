@@ -96,6 +96,8 @@ class DataContent {
   bool ReadElement(CZL_XmlElement* element, PathHook* pathHook, ReadChain& chain);
   void ReadAttribute(_xmlNode* node, CZL_XmlElement* element, int slot, const char* utf8Name, const char16_t* wideName);
   static void ChildText(CZL_XmlElement* child, char* value, int size);
+  // Sets the slot to the texts of the children joined with ';'.
+  void JoinChildTexts(CZL_XmlElement* const* children, int count, int slot);
   bool ReadExternal(const char* path, PathHook* pathHook, ReadChain& chain);
   void ClearSlot(int index);
   void ApplyText(const KIV::Metadata::Property& property, const char* text, void* target) const;

@@ -34,6 +34,39 @@ bool ParseHex(const char* b, const char* e, uint64* out) {
   return true;
 }
 
+// Plain decimals such as "12.5" or "-0.25", the usual form of data files, without the general
+// parser. The digits, read as an integer of at most 2^24, and the power of ten (at most 10^10) are
+// both exact floats, so one float division gives the correctly rounded value, as from_chars would.
+// Anything else (exponents, long mantissas, a lone sign or point) is left to the general parser.
+bool ParseShortDecimal(const char* b, const char* e, float* out) {
+  static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  static constexpr int kMaxFraction = 10;
+  static constexpr uint32 kMaxMantissa = 1u << 24;
+  const bool negative = *b == '-';
+  if (negative) ++b;
+  uint32 mantissa = 0;
+  int whole = 0;
+  for (; b < e && *b >= '0' && *b <= '9'; ++b, ++whole) {
+    mantissa = mantissa * 10 + static_cast<uint32>(*b - '0');
+    if (mantissa > kMaxMantissa) return false;
+  }
+  if (whole == 0) return false;
+  int fraction = 0;
+  if (b < e && *b == '.') {
+    for (++b; b < e && *b >= '0' && *b <= '9'; ++b, ++fraction) {
+      if (fraction == kMaxFraction) return false;
+      mantissa = mantissa * 10 + static_cast<uint32>(*b - '0');
+      if (mantissa > kMaxMantissa) return false;
+    }
+    if (fraction == 0) return false;
+  }
+  if (b != e) return false;
+  float value = static_cast<float>(mantissa);
+  if (fraction > 0) value /= kPowers[fraction];
+  *out = negative ? -value : value;
+  return true;
+}
+
 char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace codec_detail
@@ -88,6 +121,7 @@ bool ParseFloat(const char* text, float* out) {
   codec_detail::Trim(text, &b, &e);
   if (e - b > 1 && *b == '+' && b[1] != '-') ++b;
   if (b == e) return false;
+  if (codec_detail::ParseShortDecimal(b, e, out)) return true;
   float value = 0.0f;
   const auto result = std::from_chars(b, e, value, std::chars_format::general);
   if (result.ec != std::errc() || result.ptr != e) return false;

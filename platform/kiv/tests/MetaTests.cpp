@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "kiv/meta/Enum.h"
 #include "kiv/meta/Instancer.h"
 #include "kiv/meta/Property.h"
+#include "kiv/meta/TextCodec.h"
 #include "kiv/meta/TypeHandlers.h"
 
 // The shape records below are polymorphic; offsetof on them is what the engine's users do as well.
@@ -132,6 +134,40 @@ TEST(TypeHandlers, OtherAcceptedTexts) {
     alignas(16) unsigned char value[64] = {};
     ASSERT_EQ(c.handler->FromString(value, c.text, nullptr), value);
     EXPECT_EQ(Print(c.handler, value), c.printed);
+  }
+}
+
+// Decimal texts must give the same bits as the general parser, including the cases where a short
+// cut through double or a wide mantissa would round differently.
+TEST(TypeHandlers, DecimalRealsMatchTheGeneralParser) {
+  std::vector<std::string> texts = {"0",          "-0",         "0.1",         "-0.1",       "0.3",
+                                    "1.5",        "100.25",     "16777216",    "16777217",   "16777215.5",
+                                    "0.0000000001", "0.00000000001", "3.4028235", "123456.789", "1.",
+                                    ".5",         "-",          "1e3",         "007.50",     " 2.5 ",
+                                    "+4.25",      "1.2.3",      "9999999.999", "0.16777216", "1677721.7"};
+  for (int i = 0; i < 20000; ++i) {
+    texts.push_back(std::to_string(i * 7919 % 100000) + "." + std::to_string(i % 1000));
+    texts.push_back("-" + std::to_string(16777216 - i) + "." + std::to_string(i % 10));
+  }
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    float parsed = -7.0f;
+    const bool accepted = TextCodec::ParseFloat(text.c_str(), &parsed);
+    const char* b = text.c_str();
+    const char* e = b + text.size();
+    while (b < e && *b == ' ') ++b;
+    while (e > b && e[-1] == ' ') --e;
+    if (e - b > 1 && *b == '+' && b[1] != '-') ++b;
+    float expected = -7.0f;
+    const auto result = std::from_chars(b, e, expected, std::chars_format::general);
+    const bool valid = b != e && result.ec == std::errc() && result.ptr == e;
+    ASSERT_EQ(accepted, valid);
+    if (!valid) continue;
+    uint32 got = 0;
+    uint32 want = 0;
+    std::memcpy(&got, &parsed, sizeof got);
+    std::memcpy(&want, &expected, sizeof want);
+    EXPECT_EQ(got, want);
   }
 }
 
