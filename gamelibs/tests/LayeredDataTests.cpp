@@ -165,6 +165,28 @@ TEST_F(LayeredDataTest, PlainPropertiesTakeAttributesThenJoinedChildTexts) {
   EXPECT_FLOAT_EQ(settings.curve[0], 2.5f);
 }
 
+// A list longer than any single value buffer is joined whole and every item is applied.
+TEST_F(LayeredDataTest, LongChildListsJoinWhole) {
+  std::string xml = "<Settings>";
+  std::string expected;
+  for (int i = 0; i < 700; ++i) {
+    const std::string item = std::to_string(i) + ".25";
+    xml += "<Curve>" + item + "</Curve>";
+    expected += (i > 0 ? ";" : "") + item;
+  }
+  DataContent content;
+  ASSERT_TRUE(Read(content, xml + "</Settings>"));
+  int index = -1;
+  content.FindProperty("Curve", &index, nullptr);
+  ASSERT_GT(expected.size(), 4096u);
+  EXPECT_EQ(std::string(content.GetValueText(index)), expected);
+  Settings settings;
+  ASSERT_EQ(content.Apply(&settings, nullptr), &settings);
+  ASSERT_EQ(settings.curve.Count(), 700);
+  EXPECT_FLOAT_EQ(settings.curve[0], 0.25f);
+  EXPECT_FLOAT_EQ(settings.curve[699], 699.25f);
+}
+
 TEST_F(LayeredDataTest, NamesAndTextsThroughTheSetters) {
   DataContent content(Settings::GetMetadata());
   int index = -2;
