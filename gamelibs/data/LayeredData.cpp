@@ -43,13 +43,6 @@ constexpr int kValueSize = 2048;       // attribute values, bytes
 constexpr int kKeyTextSize = 1024;     // identifier values formatted to text
 constexpr size_t kDirectNameSize = 255; // attribute names the element calls take whole
 
-char* CopyOf(const char* text) {
-  const size_t length = std::strlen(text);
-  char* copy = new char[length + 1];
-  std::memcpy(copy, text, length + 1);
-  return copy;
-}
-
 void Narrow(const char16_t* text, char* out, int size) { ZLXmlText::Utf16ToLatin1(text != nullptr ? text : u"", out, size); }
 
 bool SameName(const char16_t* tag, const char16_t* name) {
@@ -233,9 +226,22 @@ const Property* DataContent::FindProperty(const char* name, int* outIndex, bool*
 
 void DataContent::SetValueText(int index, const char* text) {
   if (index < 0 || index >= m_slots.Count()) return;
-  Slot& slot = m_slots[index];
-  delete[] slot.text;
-  slot.text = text != nullptr ? CopyOf(text) : nullptr;
+  SetSlotText(m_slots[index], text);
+}
+
+void DataContent::SetSlotText(Slot& slot, const char* text) {
+  delete[] slot.heap;
+  slot.heap = nullptr;
+  slot.hasInline = false;
+  if (text == nullptr) return;
+  const size_t length = std::strlen(text);
+  if (length < static_cast<size_t>(Slot::kInlineSize)) {
+    std::memcpy(slot.inlineText, text, length + 1);
+    slot.hasInline = true;
+    return;
+  }
+  slot.heap = new char[length + 1];
+  std::memcpy(slot.heap, text, length + 1);
 }
 
 bool DataContent::SetValueTextByName(const char* name, const char* text) {
@@ -247,7 +253,7 @@ bool DataContent::SetValueTextByName(const char* name, const char* text) {
 }
 
 const char* DataContent::GetValueText(int index) const {
-  return index >= 0 && index < m_slots.Count() ? m_slots[index].text : nullptr;
+  return index >= 0 && index < m_slots.Count() ? m_slots[index].Text() : nullptr;
 }
 
 void DataContent::ResizeChildren(int propertyIndex, int count) {
@@ -295,8 +301,7 @@ void DataContent::ClearSlot(int index) {
     delete slot.children;
     slot.children = nullptr;
   }
-  delete[] slot.text;
-  slot.text = nullptr;
+  SetSlotText(slot, nullptr);
 }
 
 void DataContent::Clear() {
@@ -504,8 +509,8 @@ void* DataContent::Apply(void* target, const CollectionMergeMode* mergeMode) con
     if (property == nullptr) continue;
     if (IsRecordProperty(*property)) {
       if (slot.children != nullptr) ApplyCollection(*property, *slot.children, target, mergeMode);
-    } else if (slot.text != nullptr) {
-      ApplyText(*property, slot.text, target);
+    } else if (slot.Text() != nullptr) {
+      ApplyText(*property, slot.Text(), target);
     }
   }
   return target;
@@ -767,13 +772,13 @@ void ContentBlender::Collect(const DataContent& content, void* target) {
       }
       continue;
     }
-    if (slot.text == nullptr || property->IsIndirect()) continue;
+    if (slot.Text() == nullptr || property->IsIndirect()) continue;
     const bool isReal = property->GetXmlType() == KIV::Metadata::kXmlReal;
     const bool isColor = property->GetXmlType() == KIV::Metadata::kXmlColor;
     if (!isReal && !isColor) continue;
-    const int items = ItemCount(slot.text);
+    const int items = ItemCount(slot.Text());
     property->Resize(target, items);
-    CStringTokenizer tokens(slot.text, ";");
+    CStringTokenizer tokens(slot.Text(), ";");
     for (int n = 0; !tokens.atEnd && n < items; ++n, tokens.Next()) {
       void* element = property->GetDataPtr(target, n);
       if (element == nullptr) continue;

@@ -87,10 +87,17 @@ class DataContent {
 
  private:
   friend class ContentBlender;
+  // A value text lives in the slot itself when it is short (most are numbers and names), else in
+  // its own block. The slot holds no pointer into itself, so the slot array may move.
   struct Slot {
-    char* text = nullptr;
+    static constexpr int kInlineSize = 23;
+    const char* Text() const { return heap != nullptr ? heap : (hasInline ? inlineText : nullptr); }
+    char* heap = nullptr;
     KIV::CGrowableArray<DataContent*>* children = nullptr;
+    char inlineText[kInlineSize] = {};
+    bool hasInline = false;
   };
+  static void SetSlotText(Slot& slot, const char* text);
   struct ReadChain;
 
   bool ReadElement(CZL_XmlElement* element, PathHook* pathHook, ReadChain& chain);
