@@ -146,6 +146,16 @@ int CountCategoryRostersOfGameMode(const CObjectId& gameModeKey) {
   return count;
 }
 
+void GetCategoryRostersOfGameMode(const CObjectId& gameModeKey, KIV::CGrowableArray<CategoryRoster>& out) {
+  out.Clear();
+  const GameModeCategoryRosterList* table = TableOf(&DataBaseMng::m_pGameModeCategoryRosterList);
+  const int count = table != nullptr ? table->CountRecords() : 0;
+  for (int i = 0; i < count; ++i) {
+    const GameModeCategoryRoster* record = table->GetAt(static_cast<KIV::uint32>(i));
+    if (record->m_GameMode == gameModeKey) out.PushBack(CategoryRoster{record->m_Category, record->m_Roster});
+  }
+}
+
 const OptionWeekendSessionSet* FindOptionWeekendSessionSet(const CObjectId& key) {
   return Find(&DataBaseMng::m_pOptionWeekendSessionSetList, key);
 }

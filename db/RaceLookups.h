@@ -89,6 +89,14 @@ const GameMode* FindOnlineGameModeByCode(KIV::int32 code);
 // Copies the game mode's name into out; out is left alone when there is no such game mode.
 void GetGameModeText(const CObjectId& gameModeKey, TextLib::TextEntry& out);
 int CountCategoryRostersOfGameMode(const CObjectId& gameModeKey);
+// A category and the roster a game mode races it with.
+struct CategoryRoster {
+  CObjectId m_Category;
+  CObjectId m_Roster;
+};
+// Clears out, then the (category, roster) pairs the game-mode category rosters list for the mode,
+// in table order.
+void GetCategoryRostersOfGameMode(const CObjectId& gameModeKey, KIV::CGrowableArray<CategoryRoster>& out);
 const OptionWeekendSessionSet* FindOptionWeekendSessionSet(const CObjectId& key);
 
 const WeekendSession* FindWeekendSession(const CObjectId& key);

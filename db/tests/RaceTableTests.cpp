@@ -130,6 +130,9 @@ class RaceDatabaseTest : public RaceTableTest {
       <Championship Key="CH2"><WeekendConf Weekend_Key="W50"/><WeekendConf Weekend_Key="W2"/></Championship>)");
     WriteTable("Data/DB/DB_Tracks.xml", R"(<Track Key="T1"><Nation_key>N1</Nation_key></Track><Track Key="T2"/><Track Key="RANDOM_TRACK"/>)");
     WriteTable("Data/DB/DB_Nations.xml", R"(<Nation Key="N1"/>)");
+    WriteTable("Data/DB/DB_GameModeCategoryRosters.xml", R"(<GameModeCategoryRoster GameMode_Key="QR" Category_Key="MX" Roster_Key="R1"/>
+      <GameModeCategoryRoster GameMode_Key="CH" Category_Key="MX" Roster_Key="R2"/>
+      <GameModeCategoryRoster GameMode_Key="QR" Category_Key="OTHER" Roster_Key="R3"/>)");
     WriteTable("Data/DB/DB_GameModes.xml", R"(<GameMode Key="Online_QuickRace"><UI_Name_Txt entry="GM_QR" row="0"/></GameMode>
       <GameMode Key="Online_Championship"/><GameMode Key="Online_Season"/>)");
     WriteTable("Data/DB/DB_OLLeaderboardBindings.xml", R"(<OLLeaderboardBinding Key="B1"><TrackId>T1</TrackId><CategoryId>MX</CategoryId></OLLeaderboardBinding>
@@ -387,6 +390,17 @@ TEST_F(RaceDatabaseTest, LookupsThatAnswerMoreThanARecord) {
   EXPECT_STREQ(DB::GetExitToRaceTransition(CObjectId("Race1")), "RACE_SESSION");
   EXPECT_EQ(DB::GetExitToRaceTransition(CObjectId("Race9")), nullptr);
   EXPECT_EQ(DB::FindWeekendSessionByNumber(CObjectId("Race1").GetHash()), DB::FindWeekendSession(CObjectId("Race1")));
+
+  // The category rosters of a game mode, in table order; the output is cleared first.
+  KIV::CGrowableArray<DB::CategoryRoster> rosters;
+  rosters.PushBack(DB::CategoryRoster{CObjectId("OLD"), CObjectId("OLD")});
+  DB::GetCategoryRostersOfGameMode(CObjectId("QR"), rosters);
+  ASSERT_EQ(rosters.Count(), 2);
+  EXPECT_EQ(rosters[0].m_Roster, CObjectId("R1"));
+  EXPECT_EQ(rosters[1].m_Category, CObjectId("OTHER"));
+  EXPECT_EQ(DB::CountCategoryRostersOfGameMode(CObjectId("QR")), 2);
+  DB::GetCategoryRostersOfGameMode(CObjectId("NONE"), rosters);
+  EXPECT_EQ(rosters.Count(), 0);
 
   // The pair is matched in its order; the first binding wins.
   ASSERT_NE(DB::FindOLLeaderboardBinding(CObjectId("T1"), CObjectId("MX")), nullptr);
