@@ -9,6 +9,7 @@
 #include "SampleMotions.h"
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
+#include "animation/kit/AnimKitManager.h"
 #include "animation/motion/EventManager.h"
 #include "animation/motion/MotionEventTrack.h"
 #include "animation/motion/MotionInstance.h"

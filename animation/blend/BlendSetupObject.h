@@ -1,0 +1,91 @@
+#pragma once
+// The base of every blend setup object (nodes, transitions, conditions). Each object type declares
+// its settings once in a program-wide registry; each object holds one value per declared setting,
+// in declaration order, stored in blend setup files as named records.
+#include <cstdint>
+
+#include "animation/mcore/Array.h"
+#include "animation/mcore/String.h"
+
+namespace MCore {
+class Attribute;
+class AttributeSettings;
+class AttributeSettingsSet;
+class Stream;
+}  // namespace MCore
+
+namespace AnimKit {
+
+class BlendSetupObject {
+ public:
+  MCORE_MEMORYOBJECTCATEGORY(561)
+  enum BaseType : uint32_t { BASETYPE_NODE = 1, BASETYPE_TRANSITION = 2, BASETYPE_CONDITION = 3 };
+
+  BlendSetupObject();
+  virtual ~BlendSetupObject();
+  BlendSetupObject(const BlendSetupObject&) = delete;
+  BlendSetupObject& operator=(const BlendSetupObject&) = delete;
+
+  virtual uint32_t GetType() const = 0;
+  virtual uint32_t GetBaseType() const = 0;
+  virtual const char* GetTypeString() const = 0;
+  virtual const char* GetPaletteName() const { return GetTypeString(); }
+  // "%s: %s" of the type string and the parameter string.
+  virtual MCore::String GetSummary() const;
+  virtual MCore::String GetTooltip() const { return GetSummary(); }
+  // Declares the type's settings; called once per type.
+  virtual void RegisterAttributes() {}
+  // Removes and deletes the registry entry of the type.
+  virtual void UnregisterAttributes();
+  virtual bool WriteAttributes(MCore::Stream& stream, bool swapToBigEndian) const;
+  virtual bool ReadAttributes(MCore::Stream& stream, uint32_t count, uint32_t fileVersion, uint32_t streamEndian);
+  // Asked to take over a file value that cannot be stored directly; index -1 when the object has
+  // no setting of that name. The attribute stays the caller's.
+  virtual bool ConvertAttribute(int32_t index, const MCore::Attribute* attribute, const char* internalName);
+  virtual bool WriteCustomData(MCore::Stream&, bool) const { return true; }
+  virtual bool ReadCustomData(MCore::Stream&, uint32_t, uint32_t) { return true; }
+  virtual void RecursiveCollectObjects(MCore::Array<BlendSetupObject*>& objects) { objects.Add(this); }
+
+  // Declarations.
+  MCore::AttributeSettings* RegisterAttribute(const char* displayName, const char* internalName,
+                                              const char* description, uint32_t interfaceType);
+  void RegisterSyncAttribute();
+  void RegisterEventFilterAttribute();
+  void CreateAttributeInfo();
+
+  // Registry queries for the object's type.
+  uint32_t GetNumAttributes() const;
+  MCore::AttributeSettings* GetAttributeSettings(uint32_t index) const;
+  bool HasAttributeInfo() const;
+  // Letter case ignored.
+  int32_t FindAttributeIndex(const char* internalName) const;
+
+  // Values.
+  void CreateAttributeValues();
+  uint32_t GetNumAttributeValues() const { return m_attributeValues.GetLength(); }
+  MCore::Attribute* GetAttribute(uint32_t index) const { return m_attributeValues[index]; }
+  static float GetAttributeAsFloat(const MCore::Attribute* attribute);
+  bool SkipAttributes(MCore::Stream& stream, uint32_t count, uint32_t fileVersion, uint32_t streamEndian);
+  MCore::String CreateParameterString() const;
+  void InitAttributesFromCommandLine(const char* text);
+  void LogAttributeInfo() const;
+
+  int32_t GetObjectIndex() const { return m_objectIndex; }
+  void SetObjectIndex(int32_t index) { m_objectIndex = index; }
+
+  // Deletes every type's declarations (the blend setup manager's destruction).
+  static void ClearAttributeRegistry();
+  // The attribute type a blend setup parameter of that interface type gets (0 and a warning for none).
+  static uint32_t GetAttributeTypeForInterfaceType(uint32_t interfaceType);
+
+ protected:
+  MCore::AttributeSettingsSet* FindAttributeSettingsSet() const;
+
+ private:
+  void DeleteAttributeValues();
+
+  MCore::Array<MCore::Attribute*> m_attributeValues;
+  int32_t m_objectIndex = -1;
+};
+
+}  // namespace AnimKit
