@@ -11,12 +11,14 @@
 #include "physics/data/TerrainBump.h"
 #include "physics/data/TyresCatalog.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/drivetrain/Brake.h"
 #include "physics/drivetrain/TransmissionPart.h"
 #include "physics/pilot/ConstrainingBox.h"
 #include "physics/reflection/FilteredFloat.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/splines/SplineRangeMapper.h"
 #include "physics/vehicle/Vehicle.h"
+#include "physics/wheels/Damper.h"
 
 KIV::Metadata::Class* g_pFilteredFloatMetadata = Physics::FilteredFloat::GetMetadata();
 KIV::Metadata::Class* g_pFilteredFloat2Metadata = Physics::FilteredFloat2::GetMetadata();
@@ -94,3 +96,13 @@ KIV::Metadata::Class* g_pRigidBodyParametersMetadata = Physics::RigidBodyParamet
 KIV::Metadata::Class* g_pJointParametersMetadata = Physics::JointParameters::GetMetadata();
 KIV::Metadata::Class* g_pHingeJointParametersMetadata = Physics::HingeJointParameters::GetMetadata();
 KIV::Metadata::Class* g_pConeJointParametersMetadata = Physics::ConeJointParameters::GetMetadata();
+KIV::Metadata::Class* g_pDamperPropertiesMetadata = Physics::Damper::Properties::GetMetadata();
+KIV::Metadata::Class* g_pDoubleSpeedDamperPropertiesMetadata = Physics::DoubleSpeedDamper::Properties::GetMetadata();
+KIV::Metadata::Class* g_pSobrandDamperPropertiesMetadata = Physics::SobrandDamper::Properties::GetMetadata();
+KIV::Metadata::Class* g_pPLX09DamperPropertiesMetadata = Physics::PLX09Damper::Properties::GetMetadata();
+KIV::Metadata::Class* g_pDamperMetadata = Physics::Damper::GetMetadata();
+KIV::Metadata::Class* g_pDoubleSpeedDamperMetadata = Physics::DoubleSpeedDamper::GetMetadata();
+KIV::Metadata::Class* g_pDampedSpringMetadata = Physics::DampedSpring::GetMetadata();
+KIV::Metadata::Class* g_pBrakePropertiesMetadata = Physics::Brake::Properties::GetMetadata();
+KIV::Metadata::Class* g_pBrakeBackupableMetadata = Physics::Brake::Backupable::GetMetadata();
+KIV::Metadata::Class* g_pBrakeMetadata = Physics::Brake::GetMetadata();

@@ -1,0 +1,247 @@
+// Damper laws chosen by their record's "type", and the wheel brake's demand, damage and disc heat.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/meta/Class.h"
+#include "physics/drivetrain/Brake.h"
+#include "physics/wheels/Damper.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace damper_brake_tests {
+
+using namespace Physics;
+
+struct DamperDeleter {
+  void operator()(Damper* d) const { MemDeleteTagged(d, 0, "", 0, ""); }
+};
+using DamperPtr = std::unique_ptr<Damper, DamperDeleter>;
+
+struct SpeedForce {
+  float speed;
+  float force;
+};
+
+TEST(DamperTest, DoubleSpeedSwitchesRatesContinuouslyAndClamps) {
+  DoubleSpeedDamper::Properties record;
+  record.fCompressionSpeedThreshold = 0.1f;
+  record.fSlowCompressionForceRate = 3000.0f;
+  record.fFastCompressionForceRate = 1000.0f;
+  record.fCompressionMaxForce = 5000.0f;
+  record.fExtensionSpeedThreshold = 0.2f;
+  record.fSlowExtensionForceRate = 2000.0f;
+  record.fFastExtensionForceRate = 500.0f;
+  record.fReboundMaxForce = 1000.0f;
+  DamperPtr damper(record.CreateDamper());
+  ASSERT_NE(damper, nullptr);
+  EXPECT_EQ(damper->GetClassID(), CObjectId("DOUBLE_SPEED_DAMPER"));
+  EXPECT_EQ(damper->GetProperties(), &record);
+  const SpeedForce cases[] = {{0.05f, 150.0f}, {0.1f, 300.0f},  {0.5f, 700.0f},    {10.0f, 5000.0f},
+                              {0.0f, 0.0f},    {-0.1f, -200.0f}, {-0.2f, -400.0f}, {-0.4f, -500.0f},
+                              {-5.0f, -1000.0f}};
+  for (const SpeedForce& c : cases) EXPECT_NEAR(damper->ComputeForce(c.speed), c.force, 0.01f) << c.speed;
+  // Both sides of a threshold meet.
+  EXPECT_NEAR(damper->ComputeForce(0.1001f), damper->ComputeForce(0.1f), 0.2f);
+  EXPECT_NEAR(damper->ComputeForce(-0.2001f), damper->ComputeForce(-0.2f), 0.2f);
+  // The speed clamp acts before the rates.
+  record.fMaxSpeed = 0.3f;
+  record.fCompressionMaxForce = 1e6f;
+  EXPECT_NEAR(damper->ComputeForce(10.0f), 500.0f, 0.01f);
+}
+
+TEST(DamperTest, DefaultLimitsGiveNoForce) {
+  DoubleSpeedDamper::Properties record;
+  record.fSlowCompressionForceRate = record.fFastCompressionForceRate = 1000.0f;
+  record.fSlowExtensionForceRate = record.fFastExtensionForceRate = 1000.0f;
+  DamperPtr damper(record.CreateDamper());
+  for (float v : {-3.0f, -0.05f, 0.05f, 3.0f}) EXPECT_EQ(damper->ComputeForce(v), 0.0f);
+}
+
+TEST(DamperTest, SobrandAndPlx09Laws) {
+  SobrandDamper::Properties sobrand;
+  sobrand.fCompressionMaxForce = 2000.0f;
+  sobrand.fCompressionSlope = 5.0f;
+  sobrand.fReboundMaxForce = 1000.0f;
+  sobrand.fReboundSlope = 5.0f;
+  DamperPtr s(sobrand.CreateDamper());
+  EXPECT_NEAR(s->ComputeForce(0.2f), 1264.24f, 0.01f);
+  EXPECT_NEAR(s->ComputeForce(-0.2f), -632.12f, 0.01f);
+  EXPECT_EQ(s->ComputeForce(0.0f), 0.0f);
+
+  PLX09Damper::Properties plx;
+  plx.fCompressionMaxForce = 2000.0f;
+  plx.fCompressionSlope = 10.0f;
+  plx.fReboundMaxForce = 1500.0f;
+  plx.fReboundSlope = 10.0f;
+  DamperPtr p(plx.CreateDamper());
+  const SpeedForce cases[] = {{0.1f, 1111.11f}, {0.3f, 2000.0f}, {2.0f, 2000.0f}, {-0.1f, -833.33f}, {0.0f, 0.0f}};
+  for (const SpeedForce& c : cases) EXPECT_NEAR(p->ComputeForce(c.speed), c.force, 0.01f) << c.speed;
+  EXPECT_EQ(p->GetClassID(), Damper::GetStaticClassID());
+}
+
+TEST(DamperTest, BaseRecordCreatesNoDamperAndCloneKeepsOrMakesTheTarget) {
+  Damper::Properties base;
+  EXPECT_EQ(base.CreateDamper(), nullptr);
+
+  SobrandDamper::Properties source;
+  source.fCompressionSlope = 7.0f;
+  source.fReboundMaxForce = 30.0f;
+  SobrandDamper::Properties sameClass;
+  EXPECT_EQ(source.Clone(&sameClass), &sameClass);
+  EXPECT_EQ(sameClass.fCompressionSlope, 7.0f);
+  EXPECT_EQ(sameClass.fReboundMaxForce, 30.0f);
+
+  PLX09Damper::Properties otherClass;
+  Damper::Properties* made = source.Clone(&otherClass);
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(made, &otherClass);
+  EXPECT_EQ(otherClass.fCompressionSlope, 0.0f);
+  ASSERT_NE(dynamic_cast<SobrandDamper::Properties*>(made), nullptr);
+  EXPECT_EQ(static_cast<SobrandDamper::Properties*>(made)->fCompressionSlope, 7.0f);
+  MemDeleteTagged(made, 0, "", 0, "");
+}
+
+class DamperReadTest : public xmltest::XmlFolderTest {};
+
+// A suspension record names its damper by "type"; an unknown type gives the base record, which
+// makes no damper (the suspension then runs undamped).
+TEST_F(DamperReadTest, TypeSelectsTheRecordClass) {
+  struct Case {
+    const char* type;
+    bool made;
+    const char* damperClass;
+  };
+  const Case cases[] = {{"DOUBLE_SPEED", true, "DOUBLE_SPEED_DAMPER"}, {"SOBRAND", true, "Damper"},
+                        {"PLX09", true, "Damper"}, {"NO_SUCH_DAMPER", false, "Damper::Properties"}};
+  int file = 0;
+  for (const Case& c : cases) {
+    const std::string text = std::string("<damper type=\"") + c.type +
+                             "\" fCompressionMaxForce=\"900\" fSlowCompressionForceRate=\"100\" fCompressionSlope=\"4\"/>";
+    CZL_XmlDoc* doc = Parse("Data/Damper" + std::to_string(file++) + ".xml", text);
+    ASSERT_NE(doc, nullptr);
+    XmlMetadataReader reader;
+    void* read = reader.ReadElement(doc->GetRoot(), nullptr, Damper::Properties::GetMetadata());
+    auto* record = static_cast<Damper::Properties*>(read);
+    ASSERT_NE(record, nullptr) << c.type;
+    EXPECT_EQ(record->fCompressionMaxForce, 900.0f);
+    if (!c.made) {
+      EXPECT_EQ(record->GetClassID(), CObjectId(c.damperClass));
+      EXPECT_EQ(record->CreateDamper(), nullptr);
+      MemDeleteTagged(record, 0, "", 0, "");
+      continue;
+    }
+    EXPECT_EQ(record->GetClassID(), CObjectId(c.type));
+    DamperPtr damper(record->CreateDamper());
+    ASSERT_NE(damper, nullptr);
+    EXPECT_EQ(damper->GetClassID(), CObjectId(c.damperClass));
+    EXPECT_GT(damper->ComputeForce(0.5f), 0.0f) << c.type;
+    MemDeleteTagged(record, 0, "", 0, "");
+  }
+}
+
+// ---- Brake
+
+class BrakeTest : public ::testing::Test {
+ protected:
+  void SetUp() override { brake.Bind(reinterpret_cast<Wheel*>(&wheelStandIn), &record, 0.3f); }
+  int wheelStandIn = 0;  // the brake only remembers its wheel
+  Brake::Properties record;
+  Brake brake;
+};
+
+TEST_F(BrakeTest, UnboundBrakeDoesNothing) {
+  Brake unbound;
+  EXPECT_FALSE(unbound.Apply(1.0f, 1.0f));
+  EXPECT_EQ(unbound.m_brakeTorque, 0.0f);
+  EXPECT_EQ(unbound.m_modulation, 0.0f);
+  EXPECT_EQ(unbound.GetDiscHeat(), 0.0f);
+}
+
+TEST_F(BrakeTest, DemandsAreClampedAndWeightedByTheirEfficiencies) {
+  record.brakeForce = 1000.0f;
+  record.parkingBrakeForce = 400.0f;
+  brake.m_sData.parkingBrakeEfficiency = 0.5f;
+  EXPECT_TRUE(brake.Apply(2.0f, 1.0f));
+  EXPECT_EQ(brake.m_modulation, 1.0f);
+  EXPECT_FLOAT_EQ(brake.m_brakeIntensity, 1.5f);
+  EXPECT_FLOAT_EQ(brake.m_brakeTorque, (1000.0f + 0.5f * 400.0f) * 0.3f);
+  EXPECT_FALSE(brake.Apply(0.5f, -1.0f));
+  EXPECT_FLOAT_EQ(brake.m_brakeTorque, 500.0f * 0.3f);
+  // Fully damaged main brake: only the secondary one works.
+  brake.m_sData.brakeEfficiency = 0.0f;
+  brake.Apply(1.0f, 1.0f);
+  EXPECT_FLOAT_EQ(brake.m_brakeTorque, 0.5f * 400.0f * 0.3f);
+  // The same record on a larger wheel: a larger torque, the same force at the tyre.
+  Brake large;
+  large.Bind(brake.m_wheel, &record, 0.6f);
+  large.Apply(1.0f, 0.0f);
+  brake.m_sData.brakeEfficiency = 1.0f;
+  brake.Apply(1.0f, 0.0f);
+  EXPECT_FLOAT_EQ(large.m_brakeTorque, 2.0f * brake.m_brakeTorque);
+}
+
+TEST_F(BrakeTest, NoParkingForceNeverReportsTheParkingBrake) {
+  record.parkingBrakeForce = 0.0f;
+  EXPECT_FALSE(brake.Apply(0.0f, 1.0f));
+  EXPECT_FALSE(brake.m_isUsingParkingBrake);
+}
+
+TEST_F(BrakeTest, DamageLowersBothEfficienciesWithinRange) {
+  brake.ReduceEfficiency(0.3f);
+  EXPECT_FLOAT_EQ(brake.m_sData.brakeEfficiency, 0.7f);
+  EXPECT_FLOAT_EQ(brake.m_sData.parkingBrakeEfficiency, 0.7f);
+  brake.ReduceEfficiency(5.0f);
+  EXPECT_EQ(brake.m_sData.brakeEfficiency, 0.0f);
+  brake.ReduceEfficiency(-9.0f);
+  EXPECT_EQ(brake.m_sData.parkingBrakeEfficiency, 1.0f);
+}
+
+TEST_F(BrakeTest, DiscHeatBetweenTheThresholds) {
+  const SpeedForce cases[] = {{300.0f, 0.0f}, {450.0f, 0.0f}, {555.0f, 0.5f}, {660.0f, 1.0f}, {900.0f, 1.0f}};
+  for (const SpeedForce& c : cases) {
+    brake.m_sData.temperature = c.speed;
+    EXPECT_NEAR(brake.GetDiscHeat(), c.force, 1e-6f) << c.speed;
+  }
+  record.optimalDiscTemperature = record.maxDiscTemperature = 500.0f;
+  brake.m_sData.temperature = 499.0f;
+  EXPECT_EQ(brake.GetDiscHeat(), 0.0f);
+  brake.m_sData.temperature = 500.0f;
+  EXPECT_EQ(brake.GetDiscHeat(), 1.0f);
+}
+
+TEST_F(BrakeTest, DiscHeatsWhileBrakingAndCoolsFasterAtSpeed) {
+  record.brakeForce = 1000.0f;
+  brake.Apply(1.0f, 0.0f);  // 300 N m
+  brake.m_sData.temperature = 20.0f;
+  brake.UpdateTemperature(10.0f, 0.0f, 20.0f, 1.0f);
+  EXPECT_NEAR(brake.m_sData.temperature, 20.0f + 300.0f * 10.0f * 0.8f / (3.0f * 880.0f), 1e-4f);
+  // Spinning backwards heats the disc too.
+  brake.m_sData.temperature = 20.0f;
+  brake.UpdateTemperature(-10.0f, 0.0f, 20.0f, 1.0f);
+  EXPECT_GT(brake.m_sData.temperature, 20.0f);
+
+  brake.Apply(0.0f, 0.0f);
+  Brake slow = brake, fast = brake;
+  slow.m_sData.temperature = fast.m_sData.temperature = 400.0f;
+  slow.UpdateTemperature(0.0f, 0.0f, 20.0f, 1.0f);
+  fast.UpdateTemperature(0.0f, 200.0f, 20.0f, 1.0f);
+  EXPECT_NEAR(400.0f - slow.m_sData.temperature, 380.0f * 95.0f * 0.19f / 2640.0f, 1e-3f);
+  EXPECT_NEAR(400.0f - fast.m_sData.temperature, 1.2f * (400.0f - slow.m_sData.temperature), 1e-3f);
+}
+
+TEST(BrakeRecordTest, KeysAreRegisteredInTheirOrder) {
+  const char* const keys[] = {"discSurface",        "discMass",
+                              "discHeatingPercentage", "dissipationMultiplier",
+                              "optimalDiscTemperature", "damageStartDiscTemperature",
+                              "maxDiscTemperature",  "brakeForce",
+                              "parkingBrakeForce"};
+  KIV::Metadata::Class* meta = Brake::Properties::GetMetadata();
+  ASSERT_EQ(meta->GetPropertyCount(), 9);
+  for (int i = 0; i < 9; ++i) EXPECT_STREQ(meta->GetPropertyAt(i)->GetName(), keys[i]);
+}
+
+}  // namespace damper_brake_tests
