@@ -19,6 +19,7 @@
 #include "physics/splines/SplineRangeMapper.h"
 #include "physics/vehicle/Vehicle.h"
 #include "physics/wheels/Damper.h"
+#include "physics/wheels/Suspension.h"
 
 KIV::Metadata::Class* g_pFilteredFloatMetadata = Physics::FilteredFloat::GetMetadata();
 KIV::Metadata::Class* g_pFilteredFloat2Metadata = Physics::FilteredFloat2::GetMetadata();
@@ -106,3 +107,5 @@ KIV::Metadata::Class* g_pDampedSpringMetadata = Physics::DampedSpring::GetMetada
 KIV::Metadata::Class* g_pBrakePropertiesMetadata = Physics::Brake::Properties::GetMetadata();
 KIV::Metadata::Class* g_pBrakeBackupableMetadata = Physics::Brake::Backupable::GetMetadata();
 KIV::Metadata::Class* g_pBrakeMetadata = Physics::Brake::GetMetadata();
+KIV::Metadata::Class* g_pSuspensionPropertiesMetadata = Physics::Suspension::Properties::GetMetadata();
+KIV::Metadata::Class* g_pSuspensionBackupableMetadata = Physics::Suspension::Backupable::GetMetadata();

@@ -10,6 +10,7 @@
 #include "kiv/meta/Class.h"
 #include "physics/drivetrain/Brake.h"
 #include "physics/wheels/Damper.h"
+#include "physics/wheels/Suspension.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
 namespace damper_brake_tests {
@@ -245,3 +246,119 @@ TEST(BrakeRecordTest, KeysAreRegisteredInTheirOrder) {
 }
 
 }  // namespace damper_brake_tests
+
+namespace suspension_tests {
+
+using namespace Physics;
+
+class SuspensionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    record.m_springStiffness = 10000.0f;
+    record.m_preloadCompression = 0.02f;
+    record.m_maxCompression = 0.3f;
+    record.m_maxSpeed = 2.0f;
+    suspension.SetProperties(&record);
+  }
+  Suspension::Properties record;
+  Suspension suspension;
+};
+
+TEST_F(SuspensionTest, SpringPushesPastThePreloadAndPullsWhenExtended) {
+  suspension.SetRestLoad(2000.0f);
+  EXPECT_FLOAT_EQ(suspension.m_restCompression, 0.2f);
+  EXPECT_FLOAT_EQ(suspension.m_maxCompression, 0.3f);
+  struct Case {
+    float compression, load;
+  };
+  const Case cases[] = {{0.17f, 1500.0f}, {0.01f, 0.0f}, {-0.05f, -500.0f}};
+  for (const Case& c : cases) {
+    suspension.m_load = 0.0f;
+    suspension.m_backupable.m_compression = c.compression;
+    suspension.AddSpringAndDamperLoad();
+    EXPECT_NEAR(suspension.m_load, c.load, 0.01f) << c.compression;
+  }
+  EXPECT_EQ(suspension.GetDamper(), nullptr);  // no damper record: undamped
+  // Damage weakens the spring.
+  suspension.SetSpringDamage(0.25f);
+  suspension.m_load = 0.0f;
+  suspension.m_backupable.m_compression = 0.12f;
+  suspension.AddSpringAndDamperLoad();
+  EXPECT_NEAR(suspension.m_load, 750.0f, 0.01f);
+  EXPECT_NEAR(suspension.m_force.y, 750.0f, 0.01f);
+  suspension.Reset();
+  EXPECT_FLOAT_EQ(suspension.m_backupable.m_compression, 0.2f);
+  EXPECT_EQ(suspension.m_load, 0.0f);
+}
+
+TEST_F(SuspensionTest, DamperIsKeptForTheSameLawAndReplacedForAnother) {
+  auto* damperRecord = MemNew<SobrandDamper::Properties>();
+  damperRecord->fCompressionMaxForce = 2000.0f;
+  damperRecord->fCompressionSlope = 5.0f;
+  record.m_damperProperties = damperRecord;
+  suspension.SetProperties(&record);
+  Damper* first = suspension.GetDamper();
+  ASSERT_NE(first, nullptr);
+  Suspension::Properties same = record;  // a copy with its own damper record of the same law
+  ASSERT_NE(same.m_damperProperties, record.m_damperProperties);
+  suspension.SetProperties(&same);
+  EXPECT_EQ(suspension.GetDamper(), first);
+  EXPECT_EQ(first->GetProperties(), same.m_damperProperties);
+
+  Suspension::Properties other;
+  other.m_damperProperties = MemNew<DoubleSpeedDamper::Properties>();
+  suspension.SetProperties(&other);
+  ASSERT_NE(suspension.GetDamper(), nullptr);
+  EXPECT_EQ(suspension.GetDamper()->GetClassID(), DoubleSpeedDamper::GetStaticClassID());
+  // Assigning a record of another law replaces the damper record.
+  same = other;
+  EXPECT_NE(dynamic_cast<DoubleSpeedDamper::Properties*>(same.m_damperProperties), nullptr);
+
+  suspension.SetProperties(&record);
+  suspension.SetRestLoad(0.0f);
+  suspension.m_load = 0.0f;
+  suspension.m_backupable.m_compression = 0.0f;
+  suspension.m_backupable.m_compressionSpeed = 0.2f;
+  suspension.SetDamperDamage(0.5f);
+  suspension.AddSpringAndDamperLoad();
+  EXPECT_NEAR(suspension.m_damperForce, 1264.24f, 0.01f);
+  EXPECT_NEAR(suspension.m_load, 632.12f, 0.01f);
+}
+
+TEST_F(SuspensionTest, CompressionIntegratesUnderTheLoadWithinTheSpeedLimit) {
+  const float dt = 0.01f;
+  // Load pushing the wheel out: the compression speed falls by load / mass.
+  suspension.m_load = 100.0f;
+  suspension.m_backupable.m_compressionSpeed = -0.5f;
+  suspension.IntegrateCompression(dt, 10.0f);
+  EXPECT_NEAR(suspension.m_backupable.m_compressionSpeed, -0.6f, 1e-6f);
+  EXPECT_NEAR(suspension.m_backupable.m_compression, (0.5f * -10.0f * dt - 0.5f) * dt, 1e-7f);
+  // A speed change of sign stops at zero for the step.
+  suspension.m_backupable.m_compression = 0.0f;
+  suspension.m_backupable.m_compressionSpeed = 0.05f;
+  suspension.IntegrateCompression(dt, 10.0f);
+  EXPECT_EQ(suspension.m_backupable.m_compressionSpeed, 0.0f);
+  EXPECT_NEAR(suspension.m_backupable.m_compression, 0.00025f, 1e-8f);
+  // The speed limit.
+  suspension.m_load = -100000.0f;
+  suspension.m_backupable.m_compressionSpeed = 1.9f;
+  suspension.IntegrateCompression(dt, 10.0f);
+  EXPECT_EQ(suspension.m_backupable.m_compressionSpeed, 2.0f);
+  // No wheel mass: no acceleration.
+  suspension.m_backupable.m_compressionSpeed = 1.0f;
+  suspension.IntegrateCompression(dt, 0.0f);
+  EXPECT_EQ(suspension.m_backupable.m_compressionSpeed, 1.0f);
+}
+
+TEST_F(SuspensionTest, NoStiffnessGivesNoRestCompression) {
+  record.m_springStiffness = 0.0f;
+  record.m_preloadCompression = -1.0f;
+  suspension.SetRestLoad(2000.0f);
+  EXPECT_EQ(suspension.m_restCompression, 0.0f);
+  EXPECT_EQ(suspension.m_preloadCompression, 0.0f);
+  const SuspensionGeometry geometry;
+  EXPECT_EQ(geometry.radius, -1.0f);
+  EXPECT_EQ(geometry.width, 0.1f);
+}
+
+}  // namespace suspension_tests
