@@ -63,7 +63,7 @@ ActorInstance::ActorInstance(Actor* actor, uint32_t cloneFlags, bool initialUpda
       DisableNode(static_cast<uint16_t>(i));
     }
   }
-  m_boundsTimer = static_cast<float>(std::rand()) * 2.0f * (1.0f / 32767.0f);
+  m_boundsTimer = static_cast<float>(MCore::GetRandom()) * 2.0f * (1.0f / 32767.0f);
   m_transformData.InitForActor(actor, cloneFlags, nullptr);
   m_motionSystem = new MotionLayerSystem(this);
   UpdateTransformations(0.0f, true);

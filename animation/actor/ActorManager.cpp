@@ -7,6 +7,7 @@
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/Attachment.h"
 #include "animation/kit/AnimKitManager.h"
+#include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
 #include "animation/motion/EventManager.h"
 
@@ -183,7 +184,7 @@ ActorInstance* ActorManager::CreateInstance(Actor* actor, uint32_t cloneFlags, b
 #pragma omp critical(AnimKitInstanceCreation)
   {
     const Group& group = *m_groups[static_cast<uint32_t>(groupIndex)];
-    const uint32_t member = static_cast<uint32_t>(std::rand()) % group.GetLength();
+    const uint32_t member = MCore::GetRandom() % group.GetLength();
     instance = new ActorInstance(group[member], cloneFlags, initialUpdate);
   }
   return instance;

@@ -141,7 +141,13 @@ uint32_t BlendSetupObject::GetNumAttributes() const {
 }
 
 AttributeSettings* BlendSetupObject::GetAttributeSettings(uint32_t index) const {
-  return FindAttributeSettingsSet()->GetSettings(index);
+  const AttributeSettingsSet* set = FindAttributeSettingsSet();
+  return set && index < set->GetNumSettings() ? set->GetSettings(index) : nullptr;
+}
+
+const char* BlendSetupObject::GetAttributeName(uint32_t index) const {
+  const AttributeSettings* s = GetAttributeSettings(index);
+  return s ? s->GetInternalName() : "";
 }
 
 bool BlendSetupObject::HasAttributeInfo() const { return FindEntry(GetType()) != nullptr; }
@@ -164,7 +170,8 @@ void BlendSetupObject::CreateAttributeValues() {
   const uint32_t n = GetNumAttributes();
   m_attributeValues.Reserve(n);
   for (uint32_t i = 0; i < n; ++i) {
-    const Attribute* def = GetAttributeSettings(i)->GetDefaultValue();
+    const AttributeSettings* s = GetAttributeSettings(i);
+    const Attribute* def = s ? s->GetDefaultValue() : nullptr;
     m_attributeValues.Add(def ? def->Clone() : nullptr);
   }
 }
@@ -190,7 +197,11 @@ bool BlendSetupObject::ConvertAttribute(int32_t, const Attribute*, const char*) 
 bool BlendSetupObject::WriteAttributes(Stream& stream, bool swap) const {
   for (uint32_t i = 0; i < m_attributeValues.GetLength(); ++i) {
     const Attribute* a = m_attributeValues[i];
-    const String& name = GetAttributeSettings(i)->GetInternalNameString();
+    const AttributeSettings* settings = GetAttributeSettings(i);
+    if (!settings) {
+      return false;
+    }
+    const String& name = settings->GetInternalNameString();
     if (!a || !WriteU32(stream, a->GetType(), swap) || !WriteU32(stream, a->GetStreamSize(), swap) ||
         !WriteText(stream, name.AsChar(), name.GetLength(), swap) || !a->Write(stream, swap)) {
       return false;
@@ -210,7 +221,9 @@ bool BlendSetupObject::ReadAttributes(Stream& stream, uint32_t count, uint32_t, 
       return false;
     }
     const int32_t index = FindAttributeIndex(name.AsChar());
-    Attribute* slot = index >= 0 ? m_attributeValues[static_cast<uint32_t>(index)] : nullptr;
+    Attribute* slot = index >= 0 && static_cast<uint32_t>(index) < m_attributeValues.GetLength()
+                          ? m_attributeValues[static_cast<uint32_t>(index)]
+                          : nullptr;
     if (slot && slot->GetType() == typeId) {
       if (!ReadRecordValue(stream, size, streamEndian, *slot)) {
         return false;
@@ -279,7 +292,7 @@ String BlendSetupObject::CreateParameterString() const {
   String result;
   String value;
   for (uint32_t i = 0; i < m_attributeValues.GetLength(); ++i) {
-    const char* name = GetAttributeSettings(i)->GetInternalName();
+    const char* name = GetAttributeName(i);
     const Attribute* a = m_attributeValues[i];
     if (!a || !a->ConvertToString(value)) {
       LogWarning("AnimKit::BlendSetupObject::CreateParameterString() - failed to convert the value for attribute '%s' "

@@ -55,7 +55,10 @@ class BlendSetupObject {
 
   // Registry queries for the object's type.
   uint32_t GetNumAttributes() const;
+  // Null when the type has no such declaration.
   MCore::AttributeSettings* GetAttributeSettings(uint32_t index) const;
+  // The internal name of a declaration ("" when there is none).
+  const char* GetAttributeName(uint32_t index) const;
   bool HasAttributeInfo() const;
   // Letter case ignored.
   int32_t FindAttributeIndex(const char* internalName) const;

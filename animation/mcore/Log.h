@@ -27,7 +27,7 @@ class LogManager {
  public:
   MCORE_MEMORYOBJECTCATEGORY(10)
 
-  // Starts with every level enabled and the default callback, which writes to the "/ANIMKIT" log.
+  // Starts with fatal, error and warning enabled and the default callback, which writes to the "/ANIMKIT" log.
   LogManager();
   ~LogManager();
 
@@ -50,7 +50,7 @@ class LogManager {
     bool operator==(const Entry& o) const { return callback == o.callback; }
   };
   Array<Entry> m_callbacks;
-  uint32_t m_levelMask = LOGLEVEL_ALL;
+  uint32_t m_levelMask = LOGLEVEL_FATAL | LOGLEVEL_ERROR | LOGLEVEL_WARNING;
   Lock m_levelLocks[6];
 };
 

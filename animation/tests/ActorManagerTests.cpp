@@ -10,6 +10,7 @@
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
 #include "animation/kit/AnimKitManager.h"
+#include "animation/mcore/Core.h"
 #include "support/SampleActors.h"
 
 namespace {
@@ -59,23 +60,23 @@ TEST_F(ActorManagerTest, GroupsOfOneAndFourSpreadInstancesByOneRandPerCreation) 
   EXPECT_EQ(manager->FindActorByID(clone->GetID()), clone);
 
   // Each creation draws the member, then the instance draws its bounds timer.
-  std::srand(1234);
+  MCore::SeedRandom(1234);
   std::vector<int> draws;
   for (int i = 0; i < 16; ++i) {
-    draws.push_back(std::rand());
+    draws.push_back(static_cast<int>(MCore::GetRandom()));
   }
-  std::srand(1234);
+  MCore::SeedRandom(1234);
   for (int i = 0; i < 8; ++i) {
     ActorInstance* instance = Create("r");
     EXPECT_EQ(instance->GetActor(), manager->GetActorGroupMember(1, static_cast<uint32_t>(draws[2 * i]) % 4)) << i;
     EXPECT_FLOAT_EQ(instance->GetBoundsUpdateTimer() >= 0.0f, true);
   }
-  std::srand(99);
-  const int next = std::rand();
-  std::srand(99);
+  MCore::SeedRandom(99);
+  const int next = static_cast<int>(MCore::GetRandom());
+  MCore::SeedRandom(99);
   EXPECT_EQ(Create("h", single)->GetActor(), single);
-  std::srand(99);
-  EXPECT_EQ(std::rand(), next);  // the group of one drew as well
+  MCore::SeedRandom(99);
+  EXPECT_EQ(static_cast<int>(MCore::GetRandom()), next);  // the group of one drew as well
   EXPECT_EQ(manager->CreateInstance(clone, 25, true), nullptr);
   delete instances.back();
   instances.pop_back();

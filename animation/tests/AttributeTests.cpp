@@ -99,6 +99,12 @@ TEST(MCoreRandom, DrawsStayInRangeAndRepeatAfterSeeding) {
   }
 }
 
+TEST(MCoreLogDefaults, AFreshKitLogsOnlyFatalErrorAndWarning) {
+  ASSERT_TRUE(Initialize());
+  EXPECT_EQ(GetLogManager()->GetLevelMask(), 7u);
+  Shutdown();
+}
+
 TEST(AttributeStoredForm, ExactBytesInBothByteOrders) {
   KitScope kit;
   AttributeFloat f(1.5f);

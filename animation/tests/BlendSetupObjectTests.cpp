@@ -56,6 +56,11 @@ TEST(BlendSetupObjectAttributes, DeclarationsAndDefaults) {
   o.UnregisterAttributes();
   EXPECT_FALSE(o.HasAttributeInfo());
   EXPECT_EQ(o.GetNumAttributes(), 0u);
+  // Values outliving their declarations neither print nor store.
+  EXPECT_EQ(o.GetAttributeSettings(0), nullptr);
+  MemoryStream s;
+  EXPECT_FALSE(o.WriteAttributes(s, false));
+  o.CreateParameterString();
 }
 
 TEST(BlendSetupObjectAttributes, WrittenRecordsReadBackInBothByteOrders) {

@@ -86,6 +86,7 @@ Actor* BuildGlove() {
 KitScope::KitScope() {
   MCore::Initialize();
   MCore::GetLogManager()->AddCallback(this, false);
+  MCore::GetLogManager()->SetLevelMask(MCore::LOGLEVEL_ALL);
   AnimKit::InitializeAnimKit();
 }
 
