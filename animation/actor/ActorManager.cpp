@@ -10,6 +10,7 @@
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
 #include "animation/motion/EventManager.h"
+#include "animation/wavelet/WaveletCache.h"
 
 namespace AnimKit {
 
@@ -55,7 +56,9 @@ void SingleProcessorScheduler::Execute(float dt) {
 void SingleProcessorScheduler::UpdateRecursive(ActorInstance* instance, float dt) {
   ActorUpdateCallBack* callback = GetActorManager()->GetCallBack();
   callback->OnUpdate(instance, dt);
-  // The wavelet cache trims itself here once it is part of the kit.
+  if (WaveletCache* cache = GetWaveletCache()) {
+    cache->Shrink(nullptr);
+  }
   if (instance->GetIsVisible()) {
     callback->OnRender(instance, dt);
   }
@@ -262,8 +265,10 @@ void ActorManager::UpdateActorInstances(float dt) {
   if (!m_callback || !m_scheduler) {
     return;
   }
-  // The wavelet cache advances here (before the lock) and the recorder after the event manager,
-  // once they are part of the kit.
+  // The recorder follows the event manager once it is part of the kit.
+  if (WaveletCache* cache = GetWaveletCache()) {
+    cache->Update(dt);
+  }
   m_lock.Acquire();
   m_scheduler->Execute(dt);
   m_lock.Release();

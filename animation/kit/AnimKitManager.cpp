@@ -7,6 +7,7 @@
 #include "animation/motion/EventManager.h"
 #include "animation/motion/MotionManager.h"
 #include "animation/mcore/Log.h"
+#include "animation/wavelet/WaveletCache.h"
 
 namespace AnimKit {
 namespace {
@@ -79,6 +80,7 @@ bool InitializeAnimKit() {
   g_animKit->SetMotionManager(new MotionManager());
   g_animKit->SetEventManager(new EventManager());
   g_animKit->SetSoftSkinManager(new SoftSkinManager());
+  g_animKit->SetWaveletCache(new WaveletCache());
   g_animKit->SetGlobalTimeFactor(1.0f);
   g_animKit->LogInfo();
   return true;
@@ -100,6 +102,8 @@ void ShutdownAnimKit() {
   kit->m_eventManager = nullptr;
   delete kit->m_softSkinManager;
   kit->m_softSkinManager = nullptr;
+  delete kit->m_waveletCache;
+  kit->m_waveletCache = nullptr;
   kit->m_mediaRootFolder.Clear();
   kit->m_compilationDate.Clear();
   kit->m_versionString.Clear();

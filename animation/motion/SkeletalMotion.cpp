@@ -354,6 +354,31 @@ void SkeletalMotion::CalcNodeTransform(const MotionInstance* instance, Transform
   MirrorThroughSource(instance, actor, node, out);
 }
 
+void SkeletalMotion::BeginSampling(MotionInstance* instance, SampleState& state) const {
+  state.time = instance->GetCurrentTime();
+  state.keyCache = instance->GetCachedKeyIndices();
+}
+
+void SkeletalMotion::SampleSubMotion(uint32_t index, uint32_t node, SampleState& state, Transform& out,
+                                     bool& animatedPosition, bool& animatedRotation) const {
+  const SkeletalSubMotion* s = m_subMotions[index];
+  const VectorKeyTrack* positions = s->GetPositionTrack();
+  const QuaternionKeyTrack* rotations = s->GetRotationTrack();
+  animatedPosition = positions != nullptr;
+  animatedRotation = rotations != nullptr;
+  out.position = s->posePosition;
+  if (positions) {
+    positions->Sample(state.time, out.position);
+  }
+  if (rotations) {
+    bool hit = false;
+    out.rotation = rotations->Sample(state.time, &state.keyCache[node], &hit);
+    hit ? ++state.hits : ++state.misses;
+  } else {
+    out.rotation = s->poseRotation.ToQuaternion();
+  }
+}
+
 void SkeletalMotion::Update(const Pose* inPose, Pose* outPose, MotionInstance* instance) {
   ActorInstance* actorInstance = instance->GetActorInstance();
   const Actor* actor = actorInstance->GetActor();
@@ -361,8 +386,6 @@ void SkeletalMotion::Update(const Pose* inPose, Pose* outPose, MotionInstance* i
   if (outPose->GetNumTransforms() != numNodes) {
     outPose->SetNumTransforms(numNodes, true);
   }
-  uint32_t hits = 0;
-  uint32_t misses = 0;
   float d = actorInstance->GetMotionLODDistance();
   const float c = actorInstance->GetMotionLODFactor();
   const float motionError = GetMaxError();
@@ -371,9 +394,9 @@ void SkeletalMotion::Update(const Pose* inPose, Pose* outPose, MotionInstance* i
   } else if (motionError < d) {
     d = motionError;
   }
+  SampleState state;
+  BeginSampling(instance, state);
   const MCore::Array<int16_t>& links = instance->GetMotionLinks();
-  int32_t* cache = instance->GetCachedKeyIndices();
-  const float time = instance->GetCurrentTime();
   const bool retarget = instance->GetRetargetingEnabled();
   const uint32_t lodLevel = actorInstance->GetSkeletalLODLevel();
   const Transform* bind = actorInstance->GetTransformData().GetBindTransforms();
@@ -393,40 +416,32 @@ void SkeletalMotion::Update(const Pose* inPose, Pose* outPose, MotionInstance* i
     const SkeletalSubMotion* s = m_subMotions[static_cast<uint32_t>(link)];
     const float importance = node->GetImportanceFactor();
     const float t = s->maxError * importance;
-    const VectorKeyTrack* positions = s->GetPositionTrack();
-    const QuaternionKeyTrack* rotations = s->GetRotationTrack();
-    const auto sampleRotation = [&]() {
-      bool hit = false;
-      const MCore::Quaternion q = rotations->Sample(time, &cache[g], &hit);
-      hit ? ++hits : ++misses;
-      return q;
-    };
+    bool animatedPosition = false;
+    bool animatedRotation = false;
     if (d < t * c) {
-      out.position = s->posePosition;
-      if (positions) {
-        positions->Sample(time, out.position);
-      }
-      out.rotation = rotations ? sampleRotation() : s->poseRotation.ToQuaternion();
+      SampleSubMotion(static_cast<uint32_t>(link), g, state, out, animatedPosition, animatedRotation);
     } else if (d >= t) {
       out.position = s->posePosition;
       out.rotation = s->poseRotation.ToQuaternion();
     } else {
       const float e = s->CalcLODWeight(d, importance, c);
-      out.position = s->posePosition;
-      if (positions) {
-        MCore::Vector3 sampled = s->posePosition;
-        positions->Sample(time, sampled);
-        out.position = sampled * (1.0f - e) + s->posePosition * e;
-      }
-      out.rotation = rotations ? MCore::Quaternion::NLerp(sampleRotation(), s->poseRotation.ToQuaternion(), e)
-                               : s->poseRotation.ToQuaternion();
+      Transform sampled;
+      SampleSubMotion(static_cast<uint32_t>(link), g, state, sampled, animatedPosition, animatedRotation);
+      out.position = animatedPosition ? sampled.position * (1.0f - e) + s->posePosition * e : s->posePosition;
+      out.rotation = animatedRotation ? MCore::Quaternion::NLerp(sampled.rotation, s->poseRotation.ToQuaternion(), e)
+                                      : s->poseRotation.ToQuaternion();
     }
     if (retarget) {
       out.position += bind[g].position - s->bindPosePosition;
     }
     MirrorThroughSource(instance, actor, g, out);
   }
-  instance->SetCacheStatistics(hits, misses);
+  instance->SetCacheStatistics(state.hits, state.misses);
+}
+
+void SkeletalMotion::MirrorNodeThroughSource(const MotionInstance* instance, const Actor* actor, uint32_t node,
+                                             Transform& t) {
+  MirrorThroughSource(instance, actor, node, t);
 }
 
 void SkeletalMotion::CalcBindPoseMatrices(const Actor* actor, MCore::Array<MCore::Matrix>& localMatrices,

@@ -88,6 +88,24 @@ class SkeletalMotion : public Motion {
   // 8, 16, 32 rotation x, y, z); false when no submotion has the source name.
   bool CreateFilteredSubMotion(uint32_t componentMask, const char* sourceName, const char* targetName);
 
+ protected:
+  // What one Update samples with: the keyframed motion its key tracks, other kinds their own data.
+  struct SampleState {
+    float time = 0.0f;
+    int32_t* keyCache = nullptr;
+    uint32_t hits = 0;
+    uint32_t misses = 0;
+    const void* data = nullptr;
+    uint32_t i0 = 0;
+    uint32_t i1 = 0;
+    float fraction = 0.0f;
+  };
+  virtual void BeginSampling(MotionInstance* instance, SampleState& state) const;
+  // The full sample of a submotion for a node (pose values where it is not animated).
+  virtual void SampleSubMotion(uint32_t index, uint32_t node, SampleState& state, Transform& out,
+                               bool& animatedPosition, bool& animatedRotation) const;
+  static void MirrorNodeThroughSource(const MotionInstance* instance, const Actor* actor, uint32_t node, Transform& t);
+
  private:
   MCore::Array<SkeletalSubMotion*> m_subMotions;
 };
