@@ -23,6 +23,8 @@ class TyreProperties {
       float peakValue = 0.0f;
       float slipThreshold = 0.0f;
       float gripReduction = 0.0f;
+      // Grip at slip s (the curve of physics/wheels/TyreForceModel.h).
+      float Evaluate(float s) const;
       static KIV::Metadata::Class* GetMetadata();
     };
     Grip longitudinalGrip;

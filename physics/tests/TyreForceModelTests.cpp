@@ -25,7 +25,7 @@ TEST(TyreGripTest, CurveRisesToThePeakThenFallsToTheReducedGrip) {
   };
   const Case cases[] = {{0.0f, 0.0f},  {0.05f, 0.6875f}, {0.1f, 1.0f},   {1.05f, 0.8f},
                         {2.0f, 0.6f},  {2.5f, 0.6f},     {-0.05f, -0.6875f}, {-3.0f, -0.6f}};
-  for (const Case& c : cases) EXPECT_NEAR(EvaluateGrip(grip, c.slip), c.grip, 1e-5f) << c.slip;
+  for (const Case& c : cases) EXPECT_NEAR(grip.Evaluate(c.slip), c.grip, 1e-5f) << c.slip;
   // The slope at 0 is 1.5 P / T: the cornering stiffness.
   const Grip side = MakeGrip(0.944f, 0.1f, 0.6f);
   EXPECT_NEAR(EvaluateGrip(side, 1e-4f) / 1e-4f, 14.16f, 0.01f);

@@ -90,4 +90,7 @@ float IntegrateSpin(float spin, float torque, float brakeTorque, float inertia, 
 }
 
 }  // namespace TyreForceModel
+
+float TyreProperties::GripProperties::Grip::Evaluate(float s) const { return TyreForceModel::EvaluateGrip(*this, s); }
+
 }  // namespace Physics
