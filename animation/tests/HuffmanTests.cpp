@@ -263,7 +263,14 @@ TEST_F(HuffmanFiles, DecompressingRefusesBadFiles) {
   std::string bigLength = coded;
   bigLength[1032] = '\x7f';  // a stored length the stream cannot produce
   std::string truncated = coded.substr(0, coded.size() - 1);
-  const Case cases[] = {{"length", bigLength}, {"truncated", truncated}, {"table only", coded.substr(0, 1032)},
+  // A stream cut before its end symbol sizes as "invalid" (all ones): a stored length of all ones
+  // must not pass for it (it would ask for a 4 GB buffer).
+  std::string allOnesLength = truncated;
+  for (int i = 1032; i < 1036; ++i) allOnesLength[i] = '\xff';
+  const Case cases[] = {{"length", bigLength},
+                        {"truncated", truncated},
+                        {"truncated, all-ones length", allOnesLength},
+                        {"table only", coded.substr(0, 1032)},
                         {"short table", coded.substr(0, 100)}};
   for (const Case& c : cases) {
     Write("bad.bin", c.bytes);

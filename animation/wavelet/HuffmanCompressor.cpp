@@ -481,8 +481,10 @@ bool HuffmanCompressor::DecompressFile(const char* sourceName, const char* destN
   ok = ok && ReadRest(source, &coded, &codedLength);
   source.Close();
   const uint32_t storedLength = ok ? GetBigEndian(header) : 0;
-  // The stored length must be what the coded data decodes to, checked before the buffer is made.
-  ok = ok && CalcDecompressedSize(coded, codedLength) == storedLength;
+  // The stored length must be what the coded data decodes to, checked before the buffer is made; a
+  // stream without its end symbol sizes as kInvalidSize, which an all-ones stored length would match.
+  const uint32_t decodedSize = ok ? CalcDecompressedSize(coded, codedLength) : kInvalidSize;
+  ok = ok && decodedSize != kInvalidSize && decodedSize == storedLength;
   uint8_t* out = nullptr;
   if (ok) {
     out = static_cast<uint8_t*>(MCore::Allocate(storedLength ? storedLength : 1, 0));
