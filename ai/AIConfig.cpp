@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlChildReaders.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/Class.h"
@@ -160,22 +161,12 @@ Track_AIConfig* AIConfig::GetTrackConfig() const { return m_pParams != nullptr ?
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 KIV::Metadata::Class* AIConfig::GetMetadata() {
-  static KIV::Metadata::ActionContainer<AIConfig> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(AIConfig), nullptr, 0, "AIConfig", nullptr, 0, nullptr, nullptr,
-                                      &s_actions);
-  static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<DriverSkillList*>(s_properties[0], "DriverSkillList", offsetof(AIConfig, m_pDriverSkillList),
-                                   sizeof(DriverSkillList*), false)
+  return DescribeClass<AIConfig, 2, kNotCreatable>({"AIConfig"}, [](ClassProperties& p) {
+    p.Add<DriverSkillList*>("DriverSkillList", offsetof(AIConfig, m_pDriverSkillList), sizeof(DriverSkillList*), false)
         .SetFlag(KIV::Metadata::kPropertyOwned, true);
-    MakeArrayProperty<AIDifficultyModifiers>(s_properties[1], "DifficultyModifiers",
-                                             offsetof(AIConfig, m_DifficultyModifiers),
-                                             sizeof(KIV::CGrowableArray<AIDifficultyModifiers>), false);
-    s_class.SetProperties(s_properties, 2);
-  }
-  return &s_class;
+    p.AddArray<AIDifficultyModifiers>("DifficultyModifiers", offsetof(AIConfig, m_DifficultyModifiers),
+                                      sizeof(KIV::CGrowableArray<AIDifficultyModifiers>), false);
+  });
 }
 #pragma GCC diagnostic pop
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "app/content/ContentServices.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/Class.h"
 
 SoundLibraryloader::SoundLibraryloader(const char* name) {
@@ -17,20 +17,12 @@ SoundLibraryloader::~SoundLibraryloader() {
 }
 
 KIV::Metadata::Class* SoundLibraryloader::GetMetadata() {
-  static KIV::Metadata::ActionContainer<SoundLibraryloader> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(SoundLibraryloader), nullptr, 0, "SoundLibraryloader", nullptr, 0,
-                                      nullptr, nullptr, &s_actions);
-  static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  return DescribeClass<SoundLibraryloader, 1, kNotCreatable>({"SoundLibraryloader"}, [](ClassProperties& p) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    MakeProperty<GBool>(s_properties[0], "dummy", offsetof(SoundLibraryloader, dummy), sizeof(bool), false);
+    p.Add<GBool>("dummy", offsetof(SoundLibraryloader, dummy), sizeof(bool));
 #pragma GCC diagnostic pop
-    s_class.SetProperties(s_properties, 1);
-  }
-  return &s_class;
+  });
 }
 
 // Start-up object: the class is known by name before any data is read.

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "db/DBLog.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/Functor.h"
 #include "kiv/core/Hash.h"
@@ -17,20 +17,11 @@
 #include "os/DebuggerOutput.h"
 
 KIV::Metadata::Class* CheatConfig::GetMetadata() {
-  static KIV::Metadata::InstancerImpl<CheatConfig> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(CheatConfig), nullptr, 0, "CheatConfig", nullptr, 0, nullptr, &s_instancer,
-                                      nullptr);
-  static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<GInt>(s_properties[0], "FastTimeMultiplier", offsetof(CheatConfig, FastTimeMultiplier),
-                       sizeof(CheatConfig::FastTimeMultiplier), false);
-    MakeProperty<GInt>(s_properties[1], "CompletedRaces", offsetof(CheatConfig, CompletedRaces),
-                       sizeof(CheatConfig::CompletedRaces), false);
-    s_class.SetProperties(s_properties, 2);
-  }
-  return &s_class;
+  return DescribeClass<CheatConfig, 2>({"CheatConfig"}, [](ClassProperties& p) {
+    p.Add<GInt>("FastTimeMultiplier", offsetof(CheatConfig, FastTimeMultiplier),
+                sizeof(CheatConfig::FastTimeMultiplier), false);
+    p.Add<GInt>("CompletedRaces", offsetof(CheatConfig, CompletedRaces), sizeof(CheatConfig::CompletedRaces), false);
+  });
 }
 
 GlobalCheats::GlobalCheats() {

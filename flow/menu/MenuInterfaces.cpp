@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/Class.h"
 
 void MenuFSMEventsObserver::OnStateChanged(const CObjectId&, const CObjectId&, const FSMTagList&, const FSMTagList&) {}
@@ -36,33 +36,17 @@ const FSMParameter* FSMParameterList::Find(const char* name) const {
 }
 
 KIV::Metadata::Class* FSMParameter::GetMetadata() {
-  static KIV::Metadata::ActionContainer<FSMParameter> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(FSMParameter), nullptr, 0, "FSMParameter", nullptr, 0, nullptr, nullptr,
-                                      &s_actions);
-  static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<GString>(s_properties[0], "Name", offsetof(FSMParameter, Name), sizeof(GString), false);
-    MakeProperty<GBool>(s_properties[1], "Value", offsetof(FSMParameter, Value), sizeof(GBool), false);
-    s_class.SetProperties(s_properties, 2);
-  }
-  return &s_class;
+  return DescribeClass<FSMParameter, 2, kNotCreatable>({"FSMParameter"}, [](ClassProperties& p) {
+    p.Add<GString>("Name", offsetof(FSMParameter, Name), sizeof(GString));
+    p.Add<GBool>("Value", offsetof(FSMParameter, Value), sizeof(GBool));
+  });
 }
 
 KIV::Metadata::Class* FSMParameterList::GetMetadata() {
-  static KIV::Metadata::ActionContainer<FSMParameterList> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(FSMParameterList), nullptr, 0, "FSMParameterList", nullptr, 0, nullptr,
-                                      nullptr, &s_actions);
-  static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeArrayProperty<FSMParameter>(s_properties[0], "Parameters", offsetof(FSMParameterList, Parameters),
-                                    sizeof(KIV::CGrowableArray<FSMParameter>), false);
-    s_class.SetProperties(s_properties, 1);
-  }
-  return &s_class;
+  return DescribeClass<FSMParameterList, 1, kNotCreatable>({"FSMParameterList"}, [](ClassProperties& p) {
+    p.AddArray<FSMParameter>("Parameters", offsetof(FSMParameterList, Parameters),
+                             sizeof(KIV::CGrowableArray<FSMParameter>), false);
+  });
 }
 
 // Start-up object: the class exists before main.

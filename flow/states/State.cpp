@@ -9,7 +9,7 @@
 #include "flow/menu/MenuTransitionBehaviour.h"
 #include "flow/states/StateBehaviour.h"
 #include "genericlib/descriptors/Descriptor.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/Class.h"
 
@@ -21,18 +21,9 @@ void State::SetMenuFrameRate(float framesPerSecond) { g_fMenuFrameRate = framesP
 float State::GetMenuFrameRate() { return g_fMenuFrameRate; }
 
 KIV::Metadata::Class* SStateNameParam::GetMetadata() {
-  static KIV::Metadata::ActionContainer<SStateNameParam> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(SStateNameParam), nullptr, 0, "SStateNameParam", nullptr, 0, nullptr,
-                                      nullptr, &s_actions);
-  static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<CObjectId>(s_properties[0], "StateName", offsetof(SStateNameParam, StateName), sizeof(CObjectId),
-                            false);
-    s_class.SetProperties(s_properties, 1);
-  }
-  return &s_class;
+  return DescribeClass<SStateNameParam, 1, kNotCreatable>({"SStateNameParam"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("StateName", offsetof(SStateNameParam, StateName), sizeof(CObjectId), false);
+  });
 }
 
 // Start-up object: the record's class exists before main.

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "genericlib/meta/MapProperty.h"
 #include "net/BitStream.h"
 
@@ -127,18 +127,12 @@ void EventHistory::Deserialize(const NET::BitStream& stream) {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* EventHistoryItem::GetMetadata() {
-  static KIV::Metadata::ActionContainer<EventHistoryItem> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(EventHistoryItem), nullptr, 0, "GameData::EventHistoryItem", nullptr,
-                                      CObjectId::ValueOfName("EventHistoryItem"), "ClassID", nullptr, &s_actions);
-  static KIV::Metadata::Property s_p[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeGetterProperty<GUInt64, EventHistoryItem>(s_p[0], "ClassID", &EventHistoryItem::GetClassKey, false);
-    MakeProperty<GInt>(s_p[1], "RandomSeed", offsetof(EventHistoryItem, RandomSeed), sizeof(GInt), false);
-    s_class.SetProperties(s_p, 2);
-  }
-  return &s_class;
+  return DescribeClass<EventHistoryItem, 2, kNotCreatable>(
+      {"GameData::EventHistoryItem", nullptr, CObjectId::ValueOfName("EventHistoryItem"), "ClassID"},
+      [](ClassProperties& p) {
+        p.AddGetter<GUInt64, EventHistoryItem>("ClassID", &EventHistoryItem::GetClassKey);
+        p.Add<GInt>("RandomSeed", offsetof(EventHistoryItem, RandomSeed), sizeof(GInt));
+      });
 }
 
 namespace {
@@ -212,75 +206,40 @@ KIV::Metadata::Class* OnlineQuickRaceHistoryItem::GetMetadata() {
 }
 
 KIV::Metadata::Class* WeekendHistoryItem::GetMetadata() {
-  static KIV::Metadata::ActionContainer<WeekendHistoryItem> s_actions;
-  static KIV::Metadata::InstancerImpl<WeekendHistoryItem> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(WeekendHistoryItem), nullptr, 0, "GameData::WeekendHistoryItem",
-                                      EventHistoryItem::GetMetadata(), CObjectId::ValueOfName("WeekendHistoryItem"),
-                                      nullptr, &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_p[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<EventResult>(s_p[0], "EventResult", offsetof(WeekendHistoryItem, m_EventResult), sizeof(EventResult),
-                              false);
-    s_class.SetProperties(s_p, 1);
-  }
-  return &s_class;
+  return DescribeClass<WeekendHistoryItem, 1>(
+      {"GameData::WeekendHistoryItem", EventHistoryItem::GetMetadata(), CObjectId::ValueOfName("WeekendHistoryItem")},
+      [](ClassProperties& p) {
+        p.Add<EventResult>("EventResult", offsetof(WeekendHistoryItem, m_EventResult), sizeof(EventResult), false);
+      });
 }
 
 KIV::Metadata::Class* EventHistory::ItemRepositoryRow::GetMetadata() {
   using Row = EventHistory::ItemRepositoryRow;
-  static KIV::Metadata::ActionContainer<Row> s_actions;
-  static KIV::Metadata::InstancerImpl<Row> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(Row), nullptr, 0, "GameData::EventHistory::ItemRepositoryRow", nullptr, 0,
-                                      nullptr, &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_p[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<CObjectId>(s_p[0], "Id", offsetof(Row, Id), sizeof(CObjectId), false);
-    MakeProperty<GInt>(s_p[1], "UsedItems", offsetof(Row, UsedItems), sizeof(GInt), false);
-    MakeArrayProperty<EventHistoryItem*>(s_p[2], "EventArray", offsetof(Row, EventArray),
-                                         sizeof(KIV::CGrowableArray<EventHistoryItem*>), false)
+  return DescribeClass<Row, 3>({"GameData::EventHistory::ItemRepositoryRow"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("Id", offsetof(Row, Id), sizeof(CObjectId));
+    p.Add<GInt>("UsedItems", offsetof(Row, UsedItems), sizeof(GInt));
+    p.AddArray<EventHistoryItem*>("EventArray", offsetof(Row, EventArray),
+                                  sizeof(KIV::CGrowableArray<EventHistoryItem*>), false)
         .SetFlag(KIV::Metadata::kPropertyOwned, true);
-    s_class.SetProperties(s_p, 3);
-  }
-  return &s_class;
+  });
 }
 
 KIV::Metadata::Class* EventHistory::HistoryRow::GetMetadata() {
   using Row = EventHistory::HistoryRow;
-  static KIV::Metadata::ActionContainer<Row> s_actions;
-  static KIV::Metadata::InstancerImpl<Row> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(Row), nullptr, 0, "GameData::EventHistory::HistoryRow", nullptr, 0,
-                                      nullptr, &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_p[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<EventHistoryItem*>(s_p[0], "Item", offsetof(Row, Item), sizeof(EventHistoryItem*), false);
-    s_class.SetProperties(s_p, 1);
-  }
-  return &s_class;
+  return DescribeClass<Row, 1>({"GameData::EventHistory::HistoryRow"}, [](ClassProperties& p) {
+    p.Add<EventHistoryItem*>("Item", offsetof(Row, Item), sizeof(EventHistoryItem*));
+  });
 }
 
 KIV::Metadata::Class* EventHistory::GetMetadata() {
-  static KIV::Metadata::ActionContainer<EventHistory> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(EventHistory), nullptr, 0, "GameData::EventHistory", nullptr, 0, nullptr,
-                                      nullptr, &s_actions);
-  static KIV::Metadata::Property s_p[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeArrayProperty<ItemRepositoryRow*>(s_p[0], "Repository", offsetof(EventHistory, Repository),
-                                          sizeof(KIV::CGrowableArray<ItemRepositoryRow*>), false)
+  return DescribeClass<EventHistory, 3, kNotCreatable>({"GameData::EventHistory"}, [](ClassProperties& p) {
+    p.AddArray<ItemRepositoryRow*>("Repository", offsetof(EventHistory, Repository),
+                                   sizeof(KIV::CGrowableArray<ItemRepositoryRow*>), false)
         .SetFlag(KIV::Metadata::kPropertyOwned, true);
-    MakeMapProperty<ClassMap>(s_p[1], "EventMap", offsetof(EventHistory, EventMap), false);
-    MakeArrayProperty<HistoryRow>(s_p[2], "History", offsetof(EventHistory, History),
+    MakeMapProperty<ClassMap>(p[1], "EventMap", offsetof(EventHistory, EventMap), false);
+    MakeArrayProperty<HistoryRow>(p[2], "History", offsetof(EventHistory, History),
                                   sizeof(KIV::CGrowableArray<HistoryRow>), false);
-    s_class.SetProperties(s_p, 3);
-  }
-  return &s_class;
+  });
 }
 
 #pragma GCC diagnostic pop

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Instancer.h"
 
@@ -30,50 +30,25 @@ const FileDescriptor& ResourceFiles::Find(const CObjectId& label) const {
 }
 
 KIV::Metadata::Class* ResourceAttribute::GetMetadata() {
-  static KIV::Metadata::InstancerImpl<ResourceAttribute> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(ResourceAttribute), nullptr, 0, "Attribute", nullptr, 0, nullptr,
-                                      &s_instancer, nullptr);
-  static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<CObjectId>(s_properties[0], "Name", RESOURCE_MEMBER(ResourceAttribute, name), false);
-    MakeProperty<GString>(s_properties[1], "Value", RESOURCE_MEMBER(ResourceAttribute, value), false);
-    s_class.SetProperties(s_properties, 2);
-  }
-  return &s_class;
+  return DescribeClass<ResourceAttribute, 2>({"Attribute"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("Name", RESOURCE_MEMBER(ResourceAttribute, name));
+    p.Add<GString>("Value", RESOURCE_MEMBER(ResourceAttribute, value));
+  });
 }
 
 KIV::Metadata::Class* FileDescriptor::GetMetadata() {
-  static KIV::Metadata::InstancerImpl<FileDescriptor> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(FileDescriptor), nullptr, 0, "FileDescriptor", nullptr, 0, nullptr,
-                                      &s_instancer, nullptr);
-  static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<GString>(s_properties[0], "Path", RESOURCE_MEMBER(FileDescriptor, path), false);
-    MakeProperty<CObjectId>(s_properties[1], "Label", RESOURCE_MEMBER(FileDescriptor, label), false);
-    MakeArrayProperty<ResourceAttribute>(s_properties[2], "Attribute", RESOURCE_MEMBER(FileDescriptor, attributes),
-                                         false);
-    s_class.SetProperties(s_properties, 3);
-  }
-  return &s_class;
+  return DescribeClass<FileDescriptor, 3>({"FileDescriptor"}, [](ClassProperties& p) {
+    p.Add<GString>("Path", RESOURCE_MEMBER(FileDescriptor, path));
+    p.Add<CObjectId>("Label", RESOURCE_MEMBER(FileDescriptor, label));
+    p.AddArray<ResourceAttribute>("Attribute", RESOURCE_MEMBER(FileDescriptor, attributes), false);
+  });
 }
 
 KIV::Metadata::Class* ResourceComponent::GetMetadata() {
-  static KIV::Metadata::InstancerImpl<ResourceComponent> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(ResourceComponent), nullptr, 0, "Resource", nullptr, 0, nullptr,
-                                      &s_instancer, nullptr);
-  static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<CObjectId>(s_properties[0], "Type", RESOURCE_MEMBER(ResourceComponent, type), false);
-    MakeProperty<GString>(s_properties[1], "Params", RESOURCE_MEMBER(ResourceComponent, params), false);
-    s_class.SetProperties(s_properties, 2);
-  }
-  return &s_class;
+  return DescribeClass<ResourceComponent, 2>({"Resource"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("Type", RESOURCE_MEMBER(ResourceComponent, type));
+    p.Add<GString>("Params", RESOURCE_MEMBER(ResourceComponent, params));
+  });
 }
 
 KIV::Metadata::Class* ResourceMetadata::GetMetadata() {
@@ -97,19 +72,10 @@ KIV::Metadata::Class* ResourceMetadata::GetMetadata() {
 }
 
 KIV::Metadata::Class* ResourceListMetadata::GetMetadata() {
-  static KIV::Metadata::InstancerImpl<ResourceListMetadata> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(ResourceListMetadata), nullptr, 0, "Resources", nullptr, 0, nullptr,
-                                      &s_instancer, nullptr);
-  static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<GInt>(s_properties[0], "MaxFilesNumber", RESOURCE_MEMBER(ResourceListMetadata, maxFilesNumber), false);
-    MakeArrayProperty<ResourceMetadata>(s_properties[1], "Resource", RESOURCE_MEMBER(ResourceListMetadata, resources),
-                                        false);
-    s_class.SetProperties(s_properties, 2);
-  }
-  return &s_class;
+  return DescribeClass<ResourceListMetadata, 2>({"Resources"}, [](ClassProperties& p) {
+    p.Add<GInt>("MaxFilesNumber", RESOURCE_MEMBER(ResourceListMetadata, maxFilesNumber));
+    p.AddArray<ResourceMetadata>("Resource", RESOURCE_MEMBER(ResourceListMetadata, resources), false);
+  });
 }
 
 #pragma GCC diagnostic pop

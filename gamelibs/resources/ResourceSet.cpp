@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Instancer.h"
 
@@ -15,71 +15,36 @@ namespace ResourceManagement {
 #define SET_MEMBER(T, m) offsetof(T, m), sizeof(T::m)
 
 KIV::Metadata::Class* ResourceInSetMetadata::GetMetadata() {
-  static KIV::Metadata::InstancerImpl<ResourceInSetMetadata> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(ResourceInSetMetadata), nullptr, 0, "Resource", nullptr, 0, nullptr,
-                                      &s_instancer, nullptr);
-  static KIV::Metadata::Property s_properties[4];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<GString>(s_properties[0], "Type", SET_MEMBER(ResourceInSetMetadata, type), false);
-    MakeProperty<GString>(s_properties[1], "Multiplicity", SET_MEMBER(ResourceInSetMetadata, multiplicity), false);
-    MakeProperty<GUInt8>(s_properties[2], "Priority", SET_MEMBER(ResourceInSetMetadata, priority), false);
-    MakeProperty<CObjectId>(s_properties[3], "RemoveBehaviour", SET_MEMBER(ResourceInSetMetadata, removeBehaviour),
-                            false);
-    s_class.SetProperties(s_properties, 4);
-  }
-  return &s_class;
+  return DescribeClass<ResourceInSetMetadata, 4>({"Resource"}, [](ClassProperties& p) {
+    p.Add<GString>("Type", SET_MEMBER(ResourceInSetMetadata, type));
+    p.Add<GString>("Multiplicity", SET_MEMBER(ResourceInSetMetadata, multiplicity));
+    p.Add<GUInt8>("Priority", SET_MEMBER(ResourceInSetMetadata, priority));
+    p.Add<CObjectId>("RemoveBehaviour", SET_MEMBER(ResourceInSetMetadata, removeBehaviour), false);
+  });
 }
 
 KIV::Metadata::Class* ResourceSetMetadata::GetMetadata() {
-  static KIV::Metadata::InstancerImpl<ResourceSetMetadata> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(ResourceSetMetadata), nullptr, 0, "ResourceSet", nullptr, 0, nullptr,
-                                      &s_instancer, nullptr);
-  static KIV::Metadata::Property s_properties[4];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<CObjectId>(s_properties[0], "Id", SET_MEMBER(ResourceSetMetadata, id), false);
-    MakeArrayProperty<ResourceInSetMetadata>(s_properties[1], "Resource", SET_MEMBER(ResourceSetMetadata, resources),
-                                             false);
-    MakeProperty<GString>(s_properties[2], "DenpendsOn", SET_MEMBER(ResourceSetMetadata, dependsOn), false);
-    MakeArrayProperty<ResourceSetMetadata>(s_properties[3], "ResourceSet", SET_MEMBER(ResourceSetMetadata, sets),
-                                           false);
-    s_class.SetProperties(s_properties, 4);
-  }
-  return &s_class;
+  return DescribeClass<ResourceSetMetadata, 4>({"ResourceSet"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("Id", SET_MEMBER(ResourceSetMetadata, id));
+    p.AddArray<ResourceInSetMetadata>("Resource", SET_MEMBER(ResourceSetMetadata, resources), false);
+    p.Add<GString>("DenpendsOn", SET_MEMBER(ResourceSetMetadata, dependsOn));
+    p.AddArray<ResourceSetMetadata>("ResourceSet", SET_MEMBER(ResourceSetMetadata, sets), false);
+  });
 }
 
 KIV::Metadata::Class* OperationMetadata::GetMetadata() {
-  static KIV::Metadata::InstancerImpl<OperationMetadata> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(OperationMetadata), nullptr, 0, "Operation", nullptr, 0, nullptr,
-                                      &s_instancer, nullptr);
-  static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<CObjectId>(s_properties[0], "From", SET_MEMBER(OperationMetadata, from), false);
-    MakeProperty<CObjectId>(s_properties[1], "To", SET_MEMBER(OperationMetadata, to), false);
-    MakeProperty<CObjectId>(s_properties[2], "Operator", SET_MEMBER(OperationMetadata, op), false);
-    s_class.SetProperties(s_properties, 3);
-  }
-  return &s_class;
+  return DescribeClass<OperationMetadata, 3>({"Operation"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("From", SET_MEMBER(OperationMetadata, from));
+    p.Add<CObjectId>("To", SET_MEMBER(OperationMetadata, to));
+    p.Add<CObjectId>("Operator", SET_MEMBER(OperationMetadata, op));
+  });
 }
 
 KIV::Metadata::Class* SetMetadata::GetMetadata() {
-  static KIV::Metadata::InstancerImpl<SetMetadata> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(SetMetadata), nullptr, 0, "SetData", nullptr, 0, nullptr, &s_instancer,
-                                      nullptr);
-  static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeArrayProperty<ResourceSetMetadata>(s_properties[0], "ResourceSet", SET_MEMBER(SetMetadata, sets), false);
-    MakeArrayProperty<OperationMetadata>(s_properties[1], "Operation", SET_MEMBER(SetMetadata, operations), false);
-    s_class.SetProperties(s_properties, 2);
-  }
-  return &s_class;
+  return DescribeClass<SetMetadata, 2>({"SetData"}, [](ClassProperties& p) {
+    p.AddArray<ResourceSetMetadata>("ResourceSet", SET_MEMBER(SetMetadata, sets));
+    p.AddArray<OperationMetadata>("Operation", SET_MEMBER(SetMetadata, operations));
+  });
 }
 
 #pragma GCC diagnostic pop

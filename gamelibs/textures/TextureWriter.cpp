@@ -8,7 +8,7 @@
 #include "gamelibs/textures/DrawTexturedQuad.h"
 #include "gamelibs/textures/GfxFont.h"
 #include "gamelibs/textures/RenderAccess.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/meta/Class.h"
@@ -74,21 +74,14 @@ const KIV::Metadata::Enum* GetEnumMetadata(TextFormat::Alignment) { return TextF
 #define TEXT_FORMAT_MEMBER(m) offsetof(TextFormat, m), sizeof(TextFormat::m)
 
 KIV::Metadata::Class* TextFormat::GetMetadata() {
-  static KIV::Metadata::InstancerImpl<TextFormat> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(TextFormat), nullptr, 0, "TextFormat", nullptr, 0, nullptr, &s_instancer, nullptr);
-  static KIV::Metadata::Property s_properties[6];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<bool>(s_properties[0], "m_bMirrorVertically", TEXT_FORMAT_MEMBER(m_bMirrorVertically), false);
-    MakeProperty<bool>(s_properties[1], "m_bMirrorHorizontally", TEXT_FORMAT_MEMBER(m_bMirrorHorizontally), false);
-    MakeProperty<GReal>(s_properties[2], "m_fFontDimension", TEXT_FORMAT_MEMBER(m_fFontDimension), false);
-    MakeProperty<GReal>(s_properties[3], "m_oStartPoint_horiz", TEXT_FORMAT_MEMBER(m_oStartPoint_horiz), false);
-    MakeProperty<GReal>(s_properties[4], "m_oStartPoint_vert", TEXT_FORMAT_MEMBER(m_oStartPoint_vert), false);
-    MakeProperty<Alignment>(s_properties[5], "m_iTextAlignment", TEXT_FORMAT_MEMBER(m_iTextAlignment), false);
-    s_class.SetProperties(s_properties, 6);
-  }
-  return &s_class;
+  return DescribeClass<TextFormat, 6>({"TextFormat"}, [](ClassProperties& p) {
+    p.Add<bool>("m_bMirrorVertically", TEXT_FORMAT_MEMBER(m_bMirrorVertically));
+    p.Add<bool>("m_bMirrorHorizontally", TEXT_FORMAT_MEMBER(m_bMirrorHorizontally));
+    p.Add<GReal>("m_fFontDimension", TEXT_FORMAT_MEMBER(m_fFontDimension));
+    p.Add<GReal>("m_oStartPoint_horiz", TEXT_FORMAT_MEMBER(m_oStartPoint_horiz));
+    p.Add<GReal>("m_oStartPoint_vert", TEXT_FORMAT_MEMBER(m_oStartPoint_vert));
+    p.Add<Alignment>("m_iTextAlignment", TEXT_FORMAT_MEMBER(m_iTextAlignment));
+  });
 }
 
 #undef TEXT_FORMAT_MEMBER

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "savesystem/stream/Serializer.h"
 
 namespace SaveSystem {
@@ -23,20 +23,12 @@ SerializableSerializer s_serializer;
 }  // namespace
 
 KIV::Metadata::Class* Serializable::GetMetadata() {
-  static KIV::Metadata::ActionContainer<Serializable> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(Serializable), nullptr, 0, "save_game_Serializable", nullptr, 0, nullptr,
-                                      nullptr, &s_actions);
-  static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  return DescribeClass<Serializable, 1, kNotCreatable>({"save_game_Serializable"}, [](ClassProperties& p) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    MakeProperty<GBool>(s_properties[0], "m_bFakeBool", offsetof(Serializable, m_bFakeBool), sizeof(bool), false);
+    p.Add<GBool>("m_bFakeBool", offsetof(Serializable, m_bFakeBool), sizeof(bool));
 #pragma GCC diagnostic pop
-    s_class.SetProperties(s_properties, 1);
-  }
-  return &s_class;
+  });
 }
 
 bool Serializable::RegisterSerializer(SerializerRegistry& registry) { return registry.Register(GetMetadata(), &s_serializer); }

@@ -7,7 +7,7 @@
 
 #include "genericlib/TextHelpers.h"
 #include "genericlib/conditions/QueryFold.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Allocator.h"
 #include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
@@ -298,57 +298,30 @@ const KIV::Metadata::Enum* GetEnumMetadata(GenericQueryCondition::Comparison) {
 }
 
 KIV::Metadata::Class* GenericCondition::GetMetadata() {
-  static KIV::Metadata::ActionContainer<GenericCondition> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(GenericCondition), nullptr, 0, "GenericCondition", nullptr, 0,
-                                      "ConditionType", nullptr, &s_actions);
-  static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeGetterProperty<GUInt64, GenericCondition>(s_properties[0], "ConditionType",
-                                                  &GenericCondition::GetConditionType, false);
-    s_class.SetProperties(s_properties, 1);
-  }
-  return &s_class;
+  return DescribeClass<GenericCondition, 1, kNotCreatable>(
+      {"GenericCondition", nullptr, 0, "ConditionType"}, [](ClassProperties& p) {
+        p.AddGetter<GUInt64, GenericCondition>("ConditionType", &GenericCondition::GetConditionType, false);
+      });
 }
 
 KIV::Metadata::Class* GenericQueryCondition::GetMetadata() {
-  static KIV::Metadata::ActionContainer<GenericQueryCondition> s_actions;
-  static KIV::Metadata::InstancerImpl<GenericQueryCondition> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(GenericQueryCondition), nullptr, 0, "GenericQueryCondition",
-                                      GenericCondition::GetMetadata(), GetGenericQueryConditionId().ToUInt64(),
-                                      nullptr, &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_properties[4];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<Aggregation>(s_properties[0], "Aggregation", offsetof(GenericQueryCondition, m_Aggregation),
-                              sizeof(Aggregation), false);
-    MakeProperty<Comparison>(s_properties[1], "Comparison", offsetof(GenericQueryCondition, m_Comparison),
-                             sizeof(Comparison), false);
-    MakeProperty<GString>(s_properties[2], "Operand", offsetof(GenericQueryCondition, m_Operand), sizeof(GString),
-                          false);
-    MakeProperty<GString>(s_properties[3], "Query", offsetof(GenericQueryCondition, m_Query), sizeof(GString), false);
-    s_class.SetProperties(s_properties, 4);
-  }
-  return &s_class;
+  return DescribeClass<GenericQueryCondition, 4>(
+      {"GenericQueryCondition", GenericCondition::GetMetadata(), GetGenericQueryConditionId().ToUInt64()},
+      [](ClassProperties& p) {
+        p.Add<Aggregation>("Aggregation", offsetof(GenericQueryCondition, m_Aggregation), sizeof(Aggregation), false);
+        p.Add<Comparison>("Comparison", offsetof(GenericQueryCondition, m_Comparison), sizeof(Comparison), false);
+        p.Add<GString>("Operand", offsetof(GenericQueryCondition, m_Operand), sizeof(GString), false);
+        p.Add<GString>("Query", offsetof(GenericQueryCondition, m_Query), sizeof(GString));
+      });
 }
 
 KIV::Metadata::Class* GenericCompositeCondition::GetMetadata() {
-  static KIV::Metadata::ActionContainer<GenericCompositeCondition> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(GenericCompositeCondition), nullptr, 0, "GenericCompositeCondition",
-                                      GenericCondition::GetMetadata(), GetGenericCompositeConditionId().ToUInt64(),
-                                      nullptr, nullptr, &s_actions);
-  static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeArrayProperty<GenericCondition*>(s_properties[0], "SubCondition",
-                                         offsetof(GenericCompositeCondition, m_SubCondition),
-                                         sizeof(KIV::CGrowableArray<GenericCondition*>), false);
-    s_class.SetProperties(s_properties, 1);
-  }
-  return &s_class;
+  return DescribeClass<GenericCompositeCondition, 1, kNotCreatable>(
+      {"GenericCompositeCondition", GenericCondition::GetMetadata(), GetGenericCompositeConditionId().ToUInt64()},
+      [](ClassProperties& p) {
+        p.AddArray<GenericCondition*>("SubCondition", offsetof(GenericCompositeCondition, m_SubCondition),
+                                      sizeof(KIV::CGrowableArray<GenericCondition*>), false);
+      });
 }
 
 // The three composites add nothing but their class.

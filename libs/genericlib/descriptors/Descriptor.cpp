@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "genericlib/StringTokenizer.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
 
@@ -83,22 +83,14 @@ bool Descriptor::HasPropertyValue(const char* name, const char* text) const {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 KIV::Metadata::Class* Descriptor::GetMetadata() {
-  static KIV::Metadata::ActionContainer<Descriptor> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(Descriptor), nullptr, 0, "Descriptor", nullptr, 0, nullptr, nullptr,
-                                      &s_actions);
-  static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<GString>(s_properties[0], "m_szName", offsetof(Descriptor, m_szName), sizeof(GString), false);
-    MakeArrayProperty<CObjectId>(s_properties[1], "m_TemplateNames", offsetof(Descriptor, m_TemplateNames),
-                                 sizeof(KIV::CGrowableArray<CObjectId>), false);
+  return DescribeClass<Descriptor, 3, kNotCreatable>({"Descriptor"}, [](ClassProperties& p) {
+    p.Add<GString>("m_szName", offsetof(Descriptor, m_szName), sizeof(GString));
+    p.AddArray<CObjectId>("m_TemplateNames", offsetof(Descriptor, m_TemplateNames),
+                          sizeof(KIV::CGrowableArray<CObjectId>), false);
     // The children are descriptors by pointer: their structure class is this one, already built.
-    MakeArrayProperty<Descriptor*>(s_properties[2], "m_Children", offsetof(Descriptor, m_Children),
-                                   sizeof(KIV::CGrowableArray<Descriptor*>), false);
-    s_class.SetProperties(s_properties, 3);
-  }
-  return &s_class;
+    p.AddArray<Descriptor*>("m_Children", offsetof(Descriptor, m_Children), sizeof(KIV::CGrowableArray<Descriptor*>),
+                            false);
+  });
 }
 #pragma GCC diagnostic pop
 

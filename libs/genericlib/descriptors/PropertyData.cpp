@@ -7,7 +7,7 @@
 
 #include "genericlib/BufferMemoryAllocator.h"
 #include "genericlib/CriticalSectionLock.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Allocator.h"
 #include "kiv/core/TString.h"
 #include "kiv/meta/Action.h"
@@ -147,20 +147,11 @@ void PropertyData::SetValue(const char* text) {
 }
 
 KIV::Metadata::Class* PropertyData::GetMetadata() {
-  static KIV::Metadata::ActionContainer<PropertyData> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(PropertyData), nullptr, 0, "PropertyData", nullptr, 0, nullptr, nullptr,
-                                      &s_actions);
-  static KIV::Metadata::Property s_properties[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<CObjectId>(s_properties[0], "m_oName", offsetof(PropertyData, m_oName), sizeof(CObjectId), false);
-    MakeProperty<GChar*>(s_properties[1], "m_szValue", offsetof(PropertyData, m_szValue), sizeof(char*), false);
-    MakeProperty<MergeAction>(s_properties[2], "m_eMergeAction", offsetof(PropertyData, m_eMergeAction),
-                              sizeof(MergeAction), false);
-    s_class.SetProperties(s_properties, 3);
-  }
-  return &s_class;
+  return DescribeClass<PropertyData, 3, kNotCreatable>({"PropertyData"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("m_oName", offsetof(PropertyData, m_oName), sizeof(CObjectId));
+    p.Add<GChar*>("m_szValue", offsetof(PropertyData, m_szValue), sizeof(char*));
+    p.Add<MergeAction>("m_eMergeAction", offsetof(PropertyData, m_eMergeAction), sizeof(MergeAction), false);
+  });
 }
 
 // ---- PropertyDataSet ----

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Allocator.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
@@ -117,20 +117,12 @@ EventRegistry::EventNode* EventRegistry::AssignNode(EventNode*& held, const char
 }
 
 KIV::Metadata::Class* EventRegistry::GetMetadata() {
-  static KIV::Metadata::ActionContainer<EventRegistry> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(EventRegistry), nullptr, 0, "EventRegistry", nullptr, 0, nullptr,
-                                      nullptr, &s_actions);
-  static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  return DescribeClass<EventRegistry, 1, kNotCreatable>({"EventRegistry"}, [](ClassProperties& p) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
-    MakeProperty<GBool>(s_properties[0], "Unused", offsetof(EventRegistry, Unused), sizeof(bool), false);
+    p.Add<GBool>("Unused", offsetof(EventRegistry, Unused), sizeof(bool));
 #pragma GCC diagnostic pop
-    s_class.SetProperties(s_properties, 1);
-  }
-  return &s_class;
+  });
 }
 
 // --- Nodes ------------------------------------------------------------------------------------------

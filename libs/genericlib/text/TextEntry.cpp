@@ -5,7 +5,7 @@
 #include <new>
 
 #include "genericlib/TextHelpers.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "genericlib/text/TextLib.h"
 #include "genericlib/text/ZL_ZTextDictionary.h"
 #include "genericlib/text/ZL_ZTextDictionaryList.h"
@@ -436,18 +436,10 @@ void TextEntry::DestroyParams() { m_params.Free(); }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 KIV::Metadata::Class* TextEntry::GetMetadata() {
-  static KIV::Metadata::ActionContainer<TextEntry> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(TextEntry), nullptr, 0, "TextEntry", nullptr, 0, nullptr, nullptr,
-                                      &s_actions);
-  static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<CObjectId>(s_properties[0], "ID", offsetof(TextEntry, m_key), sizeof(CObjectId), false);
-    MakeProperty<GInt16>(s_properties[1], "Row", offsetof(TextEntry, m_row), sizeof(KIV::uint16), false);
-    s_class.SetProperties(s_properties, 2);
-  }
-  return &s_class;
+  return DescribeClass<TextEntry, 2, kNotCreatable>({"TextEntry"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("ID", offsetof(TextEntry, m_key), sizeof(CObjectId));
+    p.Add<GInt16>("Row", offsetof(TextEntry, m_row), sizeof(KIV::uint16));
+  });
 }
 #pragma GCC diagnostic pop
 
