@@ -3,13 +3,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
+#include "animation/actor/AffineDecomposition.h"
 #include "animation/actor/MorphSetup.h"
 #include "animation/actor/NodeGroup.h"
 #include "animation/actor/NodeMap.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
+#include "animation/mesh/Material.h"
+#include "animation/mesh/Mesh.h"
+#include "animation/mesh/MeshDeformerStack.h"
+#include "animation/mesh/VertexAttributeLayer.h"
 #include "animation/motion/EventManager.h"
 
 namespace AnimKit {
@@ -548,12 +554,26 @@ MorphSetup* Actor::GetMorphSetup(uint32_t lod) const {
 void Actor::SetMorphSetup(uint32_t lod, MorphSetup* setup) { m_morphSetups[lod].Set(setup); }
 
 void Actor::RemoveAllMorphSetups(bool removeMorphDeformers) {
-  // The morph deformers of the meshes leave with the mesh code's stacks.
-  (void)removeMorphDeformers;
   for (SharedObjectHandle& h : m_morphSetups) {
     h.Release();
   }
+  if (!removeMorphDeformers) {
+    return;
+  }
+  for (Node* node : m_nodes) {
+    for (uint32_t lod = 0; lod < node->GetNumLODLevels(); ++lod) {
+      SharedObjectHandle& handle = node->GetLOD(lod).meshDeformerStack;
+      if (MeshDeformerStack* stack = handle.Get<MeshDeformerStack>()) {
+        stack->RemoveDeformersByType(2);
+        if (stack->GetNumDeformers() == 0) {
+          handle.Release();
+        }
+      }
+    }
+  }
 }
+
+Material* Actor::GetMaterial(uint32_t lod, uint32_t i) const { return m_materials[lod][i].Get<Material>(); }
 
 bool Actor::HasMeshes() const {
   for (const Node* n : m_nodes) {
@@ -573,10 +593,16 @@ void Actor::PostCreateInit(bool createTrajectoryNode, bool makeGeomLODsCompatibl
   ReinitMotionExtractionChain();
   m_scratchPoses[0].SetNumTransforms(m_nodes.GetLength(), true);
   m_scratchPoses[1].SetNumTransforms(m_nodes.GetLength(), true);
-  // Geometry levels of detail, deformers and node boxes are the mesh code's steps.
-  (void)makeGeomLODsCompatible;
-  (void)generateNodeBoxes;
+  if (makeGeomLODsCompatible) {
+    MakeGeomLODsCompatibleWithSkeletalLODs();
+  }
+  ReinitializeDeformers();
   UpdateTrajectoryBindPose();
+  if (generateNodeBoxes) {
+    for (uint32_t lod = 0; lod < m_numLODLevels; ++lod) {
+      UpdateNodeBoxes(lod);
+    }
+  }
 }
 
 Actor* Actor::Clone(uint32_t flags) const {
@@ -599,10 +625,13 @@ Actor* Actor::Clone(uint32_t flags) const {
     clone->m_nodeGroups.Add(g->Clone());
   }
 
-  // Materials are shared (the material code copies them for CLONE_MATERIALS).
   clone->m_materials.Resize(m_materials.GetLength());
   for (uint32_t lod = 0; lod < m_materials.GetLength(); ++lod) {
-    clone->m_materials[lod].CopyFrom(m_materials[lod]);
+    clone->m_materials[lod].SetMemoryCategory(kActorCategory);
+    for (const SharedObjectHandle& h : m_materials[lod]) {
+      const Material* material = h.Get<Material>();
+      clone->m_materials[lod].Add((flags & CLONE_MATERIALS) && material ? material->Clone() : h);
+    }
   }
 
   uint32_t nodeFlags = 0;
@@ -634,6 +663,457 @@ Actor* Actor::Clone(uint32_t flags) const {
   clone->AssignDataSlotNumbers();
   clone->SetRetargetNodeMap(m_nodeMap);
   return clone;
+}
+
+// --- Geometry levels ---------------------------------------------------------------------------
+
+void Actor::SetNumLODLevels(uint32_t count) {
+  m_numLODLevels = count;
+  const uint32_t old = m_materials.GetLength();
+  while (m_materials.GetLength() > count) {
+    m_materials.RemoveLast();
+  }
+  m_materials.Resize(count);
+  for (uint32_t lod = old; lod < count; ++lod) {
+    m_materials[lod].SetMemoryCategory(kActorCategory);
+  }
+  m_morphSetups.Resize(count);
+}
+
+void Actor::AddLODLevel(bool copyFromLastLevel) {
+  for (Node* node : m_nodes) {
+    node->AddLODLevel(copyFromLastLevel);
+  }
+  m_materials.Resize(m_materials.GetLength() + 1);
+  m_materials.GetLast().SetMemoryCategory(kActorCategory);
+  m_morphSetups.Resize(m_morphSetups.GetLength() + 1);
+  if (copyFromLastLevel && m_numLODLevels > 0) {
+    CopyLODLevel(this, m_numLODLevels - 1, m_numLODLevels, true, false);
+  }
+  ++m_numLODLevels;
+}
+
+void Actor::InsertLODLevel(uint32_t index) {
+  if (index > m_numLODLevels) {
+    return;
+  }
+  for (Node* node : m_nodes) {
+    node->InsertLODLevel(index);
+  }
+  m_materials.Insert(index, MCore::Array<SharedObjectHandle>(kActorCategory));
+  m_morphSetups.Insert(index, SharedObjectHandle());
+  ++m_numLODLevels;
+}
+
+void Actor::RemoveLODLevel(uint32_t index) {
+  if (index >= m_numLODLevels) {
+    return;
+  }
+  for (Node* node : m_nodes) {
+    if (index < node->GetNumLODLevels()) {
+      node->RemoveLODLevel(index);
+    }
+  }
+  m_materials.Remove(index);
+  m_morphSetups.Remove(index);
+  --m_numLODLevels;
+}
+
+void Actor::RemoveAllLODLevelsAboveOne() {
+  while (m_numLODLevels > 2) {
+    RemoveLODLevel(m_numLODLevels - 1);
+  }
+}
+
+void Actor::CopyLODLevel(Actor* source, uint32_t a, uint32_t t, bool copySkeletalMasks, bool deleteSource) {
+  if (source && a < source->m_materials.GetLength() && t < m_materials.GetLength()) {
+    for (Node* node : m_nodes) {
+      if (t >= node->GetNumLODLevels()) {
+        continue;
+      }
+      Node::LODSlot& to = node->GetLOD(t);
+      const Node* match = nullptr;
+      for (const Node* s : source->m_nodes) {
+        if (s->GetNameId() == node->GetNameId()) {
+          match = s;
+          break;
+        }
+      }
+      if (!match || a >= match->GetNumLODLevels()) {
+        to.Clear();
+        continue;
+      }
+      // Copy first: source and target may be the same slot.
+      const Node::LODSlot from = match->GetLOD(a);
+      to.mesh = from.mesh;
+      to.collisionMesh = from.collisionMesh;
+      const MeshDeformerStack* stack = from.meshDeformerStack.Get<MeshDeformerStack>();
+      const MeshDeformerStack* collisionStack = from.collisionMeshDeformerStack.Get<MeshDeformerStack>();
+      to.meshDeformerStack.Release();
+      to.collisionMeshDeformerStack.Release();
+      if (stack) {
+        to.meshDeformerStack.Set(stack->Clone(to.mesh.Get<Mesh>(), this));
+      }
+      if (collisionStack) {
+        to.collisionMeshDeformerStack.Set(collisionStack->Clone(to.collisionMesh.Get<Mesh>(), this));
+      }
+      if (copySkeletalMasks) {
+        const uint32_t bit = (match->GetSkeletalLODMask() >> (a & 31)) & 1u;
+        const uint32_t mask = (node->GetSkeletalLODMask() & ~(1u << (t & 31))) | (bit << (t & 31));
+        node->SetSkeletalLODMask(mask);
+      }
+    }
+    const MCore::Array<SharedObjectHandle> materials = source->m_materials[a];
+    m_materials[t].Clear(false);
+    for (const SharedObjectHandle& h : materials) {
+      m_materials[t].Add(h);
+    }
+    const SharedObjectHandle morph = source->m_morphSetups[a];
+    m_morphSetups[t] = morph;
+  }
+  if (deleteSource && source != this) {
+    delete source;
+  }
+}
+
+void Actor::MakeGeomLODsCompatibleWithSkeletalLODs() {
+  const uint32_t numNodes = m_nodes.GetLength();
+  for (uint32_t lod = 0; lod < m_numLODLevels; ++lod) {
+    for (Node* node : m_nodes) {
+      Mesh* mesh = lod < node->GetNumLODLevels() ? node->GetLOD(lod).mesh.Get<Mesh>() : nullptr;
+      SkinningInfoVertexAttributeLayer* skin = mesh ? mesh->GetSkinningLayer() : nullptr;
+      if (!skin) {
+        continue;
+      }
+      const auto orgOf = [&](uint32_t v) -> int64_t {
+        const int64_t o = mesh->OrgVertexOf(v);
+        return o >= 0 && o < static_cast<int64_t>(skin->GetNumAttributes()) ? o : -1;
+      };
+      for (uint32_t s = 0; s < mesh->GetNumSubMeshes(); ++s) {
+        SubMesh* sub = mesh->GetSubMesh(s);
+        const uint32_t first = sub->GetStartVertex();
+        const uint32_t last = first + sub->GetNumVertices();
+        for (uint32_t v = first; v < last; ++v) {
+          const int64_t o = orgOf(v);
+          if (o < 0) {
+            continue;
+          }
+          for (uint32_t k = 0; k < skin->GetNumInfluences(static_cast<uint32_t>(o)); ++k) {
+            SkinInfluence& influence = skin->GetInfluence(static_cast<uint32_t>(o), k);
+            if (influence.nodeNr >= numNodes || m_nodes[influence.nodeNr]->IsEnabledInSkeletalLOD(lod)) {
+              continue;
+            }
+            const int32_t parent = FindEnabledParent(lod, influence.nodeNr);
+            if (parent < 0) {
+              MCore::LogWarning(
+                  "Actor::MakeGeomLODsCompatibleWithSkeletalLODs() - Failed to find an enabled parent for node '%s' in "
+                  "skeletal LOD %d of actor '%s' (0x%x)",
+                  node->GetName(), static_cast<int>(lod), GetFileName(),
+                  static_cast<unsigned>(reinterpret_cast<uintptr_t>(this)));
+              continue;
+            }
+            influence.nodeNr = static_cast<uint16_t>(parent);
+          }
+        }
+        for (uint32_t v = first; v < last; ++v) {
+          const int64_t o = orgOf(v);
+          if (o >= 0) {
+            skin->CollapseSameNodeInfluences(static_cast<uint32_t>(o));
+          }
+        }
+        sub->ReinitBonesArray(skin);
+      }
+      Node::LODSlot& slot = node->GetLOD(lod);
+      if (MeshDeformerStack* stack = slot.meshDeformerStack.Get<MeshDeformerStack>()) {
+        stack->ReinitializeDeformers(this, node, lod);
+      }
+      if (MeshDeformerStack* stack = slot.collisionMeshDeformerStack.Get<MeshDeformerStack>()) {
+        stack->ReinitializeDeformers(this, node, lod);
+      }
+    }
+  }
+}
+
+void Actor::FindSkinnedNodesDisabledInSkeletalLOD(MCore::Array<uint8_t>& outFlags, uint32_t skeletalLevel,
+                                                  uint32_t geomLevel) const {
+  const uint32_t numNodes = m_nodes.GetLength();
+  outFlags.Resize(numNodes);
+  for (uint8_t& f : outFlags) {
+    f = 0;
+  }
+  for (const Node* node : m_nodes) {
+    const Mesh* mesh = geomLevel < node->GetNumLODLevels() ? node->GetLOD(geomLevel).mesh.Get<Mesh>() : nullptr;
+    const SkinningInfoVertexAttributeLayer* skin = mesh ? mesh->GetSkinningLayer() : nullptr;
+    for (uint32_t o = 0; skin && o < skin->GetNumAttributes(); ++o) {
+      for (uint32_t k = 0; k < skin->GetNumInfluences(o); ++k) {
+        const uint16_t n = skin->GetInfluence(o, k).nodeNr;
+        if (n < numNodes && !m_nodes[n]->IsEnabledInSkeletalLOD(skeletalLevel)) {
+          outFlags[n] = 1;
+        }
+      }
+    }
+  }
+}
+
+// --- Meshes and deformers ----------------------------------------------------------------------
+
+void Actor::UpdateMeshDeformers(ActorInstance* instance, float timeDelta) {
+  const uint32_t lod = instance->GetLODLevel();
+  for (uint16_t n : instance->GetEnabledNodes()) {
+    Node* node = m_nodes[n];
+    if (lod >= node->GetNumLODLevels()) {
+      continue;
+    }
+    const Node::LODSlot& slot = node->GetLOD(lod);
+    if (MeshDeformerStack* stack = slot.meshDeformerStack.Get<MeshDeformerStack>()) {
+      stack->Update(instance, node, timeDelta);
+    }
+    if (MeshDeformerStack* stack = slot.collisionMeshDeformerStack.Get<MeshDeformerStack>()) {
+      stack->Update(instance, node, timeDelta);
+    }
+  }
+}
+
+void Actor::ReinitializeDeformers() {
+  for (Node* node : m_nodes) {
+    for (uint32_t lod = 0; lod < node->GetNumLODLevels(); ++lod) {
+      const Node::LODSlot& slot = node->GetLOD(lod);
+      if (MeshDeformerStack* stack = slot.meshDeformerStack.Get<MeshDeformerStack>()) {
+        stack->ReinitializeDeformers(this, node, lod);
+      }
+      if (MeshDeformerStack* stack = slot.collisionMeshDeformerStack.Get<MeshDeformerStack>()) {
+        stack->ReinitializeDeformers(this, node, lod);
+      }
+    }
+  }
+}
+
+bool Actor::HasDeformableMeshes(uint32_t lod) const {
+  for (const Node* node : m_nodes) {
+    if (node->HasDeformableMesh(lod)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Actor::HasDeformableCollisionMeshes(uint32_t lod) const {
+  for (const Node* node : m_nodes) {
+    if (node->HasDeformableCollisionMesh(lod)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+// 0 every mesh, 1 meshes without deformers, 2 meshes with deformers.
+void SumMeshes(const MCore::Array<Node*>& nodes, uint32_t lod, int which, uint32_t* outVertices, uint32_t* outIndices) {
+  uint32_t vertices = 0;
+  uint32_t indices = 0;
+  for (const Node* node : nodes) {
+    const Mesh* mesh = lod < node->GetNumLODLevels() ? node->GetLOD(lod).mesh.Get<Mesh>() : nullptr;
+    if (!mesh || (which == 1 && node->HasDeformableMesh(lod)) || (which == 2 && !node->HasDeformableMesh(lod))) {
+      continue;
+    }
+    vertices += mesh->GetNumVertices();
+    indices += mesh->GetNumIndices();
+  }
+  if (outVertices) *outVertices = vertices;
+  if (outIndices) *outIndices = indices;
+}
+
+const Mesh* MeshAt(const Node* node, uint32_t lod, bool collision) {
+  if (lod >= node->GetNumLODLevels()) {
+    return nullptr;
+  }
+  return (collision ? node->GetLOD(lod).collisionMesh : node->GetLOD(lod).mesh).Get<Mesh>();
+}
+
+}  // namespace
+
+void Actor::CalcMeshTotals(uint32_t lod, uint32_t* outVertices, uint32_t* outIndices) const {
+  SumMeshes(m_nodes, lod, 0, outVertices, outIndices);
+}
+
+void Actor::CalcStaticMeshTotals(uint32_t lod, uint32_t* outVertices, uint32_t* outIndices) const {
+  SumMeshes(m_nodes, lod, 1, outVertices, outIndices);
+}
+
+void Actor::CalcDeformableMeshTotals(uint32_t lod, uint32_t* outVertices, uint32_t* outIndices) const {
+  SumMeshes(m_nodes, lod, 2, outVertices, outIndices);
+}
+
+uint32_t Actor::CalcMaxNumInfluences(uint32_t lod) const {
+  uint32_t most = 0;
+  for (const Node* node : m_nodes) {
+    if (const Mesh* mesh = MeshAt(node, lod, false)) {
+      const uint32_t n = mesh->CalcMaxNumInfluences();
+      most = n > most ? n : most;
+    }
+  }
+  return most;
+}
+
+uint32_t Actor::CalcInfluenceHistogram(uint32_t lod, MCore::Array<uint32_t>& outCounts) const {
+  outCounts.Clear(false);
+  uint32_t most = 0;
+  MCore::Array<uint32_t> counts(1);
+  for (const Node* node : m_nodes) {
+    const Mesh* mesh = MeshAt(node, lod, false);
+    if (!mesh) {
+      continue;
+    }
+    const uint32_t n = mesh->CalcInfluenceHistogram(counts);
+    most = n > most ? n : most;
+    if (outCounts.GetLength() < counts.GetLength()) {
+      const uint32_t old = outCounts.GetLength();
+      outCounts.Resize(counts.GetLength());
+      for (uint32_t k = old; k < outCounts.GetLength(); ++k) {
+        outCounts[k] = 0;
+      }
+    }
+    for (uint32_t k = 0; k < counts.GetLength(); ++k) {
+      outCounts[k] += counts[k];
+    }
+  }
+  return most;
+}
+
+void Actor::ExtractBoneList(uint32_t lod, MCore::Array<uint16_t>& outList) const {
+  outList.Clear(false);
+  for (const Node* node : m_nodes) {
+    const Mesh* mesh = MeshAt(node, lod, false);
+    if (const SkinningInfoVertexAttributeLayer* skin = mesh ? mesh->GetSkinningLayer() : nullptr) {
+      skin->CollectNodes(outList, false);
+    }
+  }
+}
+
+bool Actor::MeshUsesMaterial(const Mesh* mesh, uint32_t materialNr) {
+  for (uint32_t s = 0; mesh && s < mesh->GetNumSubMeshes(); ++s) {
+    if (mesh->GetSubMesh(s)->GetMaterial() == materialNr) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Actor::CheckIfIsMaterialUsed(uint32_t lod, uint32_t materialNr) const {
+  for (const Node* node : m_nodes) {
+    if (MeshUsesMaterial(MeshAt(node, lod, false), materialNr) || MeshUsesMaterial(MeshAt(node, lod, true), materialNr)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void Actor::RemoveAllMeshes() {
+  for (Node* node : m_nodes) {
+    node->RemoveMeshes();
+  }
+}
+
+uint32_t Actor::RemoveMeshesWithoutMorphDeformer(uint32_t lod) {
+  uint32_t removed = 0;
+  for (Node* node : m_nodes) {
+    if (lod >= node->GetNumLODLevels() || node->HasMorphDeformer(lod)) {
+      continue;
+    }
+    node->RemoveMesh(lod);
+    ++removed;
+  }
+  return removed;
+}
+
+void Actor::UpdateNodeBoxes(uint32_t lod) {
+  MCore::Array<MCore::Matrix> globals(1);
+  CalcBindPoseGlobalMatrices(globals);
+  for (uint32_t i = 0; i < m_nodes.GetLength(); ++i) {
+    m_nodes[i]->CalcOBB(lod, globals[i].Inversed());
+  }
+}
+
+namespace {
+
+// Turns the first three floats of every element of a layer; positions need no translation here.
+void RotateLayer(VertexAttributeLayer* layer, const MCore::Matrix& m) {
+  if (!layer || !layer->IsAbstractData()) {
+    return;
+  }
+  auto* data = static_cast<VertexAttributeLayerAbstractData*>(layer);
+  const uint32_t size = data->GetAttributeSizeInBytes();
+  if (size < 12) {
+    return;
+  }
+  uint8_t* blocks[2] = {static_cast<uint8_t*>(data->GetOriginalData()), static_cast<uint8_t*>(data->GetData())};
+  const int count = blocks[0] == blocks[1] ? 1 : 2;
+  for (int b = 0; b < count; ++b) {
+    for (uint32_t v = 0; blocks[b] && v < data->GetNumAttributes(); ++v) {
+      float* f = reinterpret_cast<float*>(blocks[b] + static_cast<size_t>(v) * size);
+      const MCore::Vector3 r = m.TransformVector(MCore::Vector3(f[0], f[1], f[2]));
+      f[0] = r.x;
+      f[1] = r.y;
+      f[2] = r.z;
+    }
+  }
+}
+
+}  // namespace
+
+void Actor::RemoveBindPoseRotations(MCore::Array<MCore::Matrix>& out) {
+  const uint32_t count = m_nodes.GetLength();
+  MCore::Array<MCore::Matrix> bindGlobals(1);
+  CalcBindPoseGlobalMatrices(bindGlobals);
+  MCore::Array<MCore::Matrix> plain(1);
+  plain.Resize(count);
+  out.Resize(count);
+  MCore::Matrix* globals = m_transformData.GetGlobalMatrices();
+  MCore::Matrix* locals = m_transformData.GetLocalMatrices();
+  MCore::Matrix* invBind = m_transformData.GetInvBindPoseMatrices();
+  Transform* bind = m_transformData.GetBindTransforms();
+  uint32_t* changes = m_transformData.GetChangeFlags();
+  for (uint32_t i = 0; i < count; ++i) {
+    Node* node = m_nodes[i];
+    const MCore::Matrix& g = bindGlobals[i];
+    MCore::Matrix n;
+    if (node->GetFlags() & Node::FLAG_EXCLUDE_FROM_MIRRORING) {
+      n = g;
+    } else {
+      n.SetTranslation(g.GetTranslation());
+    }
+    plain[i] = n;
+    const int32_t parent = node->GetParentIndex();
+    const MCore::Matrix local = parent < 0 ? n : n * plain[static_cast<uint32_t>(parent)].Inversed();
+    if (globals) globals[i] = n;
+    if (locals) locals[i] = local;
+    const AffineDecomposition parts(local);
+    bind[i] = Transform(parts.GetTranslation(), parts.GetRotation());
+    if (changes) changes[i] &= ~1u;
+    const MCore::Matrix inverse = n.Inversed();
+    out[i] = n * g.Inversed();
+    if (invBind) invBind[i] = inverse;
+    if (!node->HasMesh()) {
+      continue;
+    }
+    MCore::Matrix turn = g * inverse;
+    turn.SetTranslation(MCore::Vector3());
+    for (uint32_t lod = 0; lod < node->GetNumLODLevels(); ++lod) {
+      Mesh* mesh = node->GetLOD(lod).mesh.Get<Mesh>();
+      if (!mesh || node->HasDeformableMesh(lod)) {
+        continue;
+      }
+      for (uint32_t l = 0; l < mesh->GetNumVertexAttributeLayers(); ++l) {
+        VertexAttributeLayer* layer = mesh->GetVertexAttributeLayer(l);
+        const uint32_t type = layer->GetType();
+        if (type == VertexAttributeLayerAbstractData::TYPE_POSITIONS || type == VertexAttributeLayerAbstractData::TYPE_NORMALS ||
+            type == VertexAttributeLayerAbstractData::TYPE_TANGENTS) {
+          RotateLayer(layer, turn);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace AnimKit

@@ -14,6 +14,9 @@
 
 namespace AnimKit {
 
+class ActorInstance;
+class Material;
+class Mesh;
 class MorphSetup;
 class NodeGroup;
 class NodeMap;
@@ -132,12 +135,51 @@ class Actor {
   uint32_t GetNumMaterials(uint32_t lod) const { return m_materials[lod].GetLength(); }
   const SharedObjectHandle& GetMaterialHandle(uint32_t lod, uint32_t i) const { return m_materials[lod][i]; }
   void AddMaterial(uint32_t lod, const SharedObjectHandle& material) { m_materials[lod].Add(material); }
+  Material* GetMaterial(uint32_t lod, uint32_t i) const;
   void RemoveAllMaterials();
   void RemoveMaterial(uint32_t lod, uint32_t index) { m_materials[lod].Remove(index); }
   MorphSetup* GetMorphSetup(uint32_t lod) const;
+  const SharedObjectHandle& GetMorphSetupHandle(uint32_t lod) const { return m_morphSetups[lod]; }
   void SetMorphSetup(uint32_t lod, MorphSetup* setup);
+  // With removeMorphDeformers the morph deformers leave every stack too; stacks left empty go.
   void RemoveAllMorphSetups(bool removeMorphDeformers);
   bool HasMeshes() const;
+
+  // Geometry levels. SetNumLODLevels leaves the nodes alone (their loader adds their entries).
+  void SetNumLODLevels(uint32_t count);
+  void AddLODLevel(bool copyFromLastLevel);
+  void InsertLODLevel(uint32_t index);
+  void RemoveLODLevel(uint32_t index);
+  void RemoveAllLODLevelsAboveOne();
+  // Level targetLevel takes sourceActor's level sourceLevel, node by node matched by name: meshes and
+  // materials shared, deformer stacks cloned; unmatched nodes end up empty there.
+  void CopyLODLevel(Actor* sourceActor, uint32_t sourceLevel, uint32_t targetLevel, bool copySkeletalMasks,
+                    bool deleteSource);
+  // Influences of nodes switched off at a level move to their nearest enabled ancestor.
+  void MakeGeomLODsCompatibleWithSkeletalLODs();
+  void FindSkinnedNodesDisabledInSkeletalLOD(MCore::Array<uint8_t>& outFlags, uint32_t skeletalLevel,
+                                             uint32_t geomLevel) const;
+
+  // Meshes and deformers per geometry level.
+  void UpdateMeshDeformers(ActorInstance* instance, float timeDelta);
+  void ReinitializeDeformers();
+  bool HasDeformableMeshes(uint32_t lod) const;
+  bool HasDeformableCollisionMeshes(uint32_t lod) const;
+  // Either output may be null.
+  void CalcMeshTotals(uint32_t lod, uint32_t* outVertices, uint32_t* outIndices) const;
+  void CalcStaticMeshTotals(uint32_t lod, uint32_t* outVertices, uint32_t* outIndices) const;
+  void CalcDeformableMeshTotals(uint32_t lod, uint32_t* outVertices, uint32_t* outIndices) const;
+  uint32_t CalcMaxNumInfluences(uint32_t lod) const;
+  uint32_t CalcInfluenceHistogram(uint32_t lod, MCore::Array<uint32_t>& outCounts) const;
+  void ExtractBoneList(uint32_t lod, MCore::Array<uint16_t>& outList) const;
+  bool CheckIfIsMaterialUsed(uint32_t lod, uint32_t materialNr) const;
+  static bool MeshUsesMaterial(const Mesh* mesh, uint32_t materialNr);
+  void RemoveAllMeshes();
+  uint32_t RemoveMeshesWithoutMorphDeformer(uint32_t lod);
+  void UpdateNodeBoxes(uint32_t lod);
+  // Bind pose without rotations (nodes flagged 2 keep theirs); out gets per node the correction
+  // matrix, and undeformed meshes are turned to match.
+  void RemoveBindPoseRotations(MCore::Array<MCore::Matrix>& outCorrections);
 
   // Clone flags: CLONE_*; the clone is registered nowhere.
   Actor* Clone(uint32_t flags) const;

@@ -417,14 +417,7 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
 
 void ActorInstance::UpdateMeshDeformers(float timeDelta) {
   const float dt = timeDelta * TimeFactor();
-  for (uint16_t n : m_enabledNodes) {
-    Node* node = m_actor->GetNode(n);
-    if (m_lodLevel < node->GetNumLODLevels()) {
-      if (MeshDeformerStack* stack = node->GetLOD(m_lodLevel).meshDeformerStack.Get<MeshDeformerStack>()) {
-        stack->Update(this, node, dt);
-      }
-    }
-  }
+  m_actor->UpdateMeshDeformers(this, dt);
   if (m_flags & FLAG_BOUNDSUPDATE) {
     m_boundsTimer += dt;
     if (m_boundsTimer >= m_boundsInterval) {
@@ -826,6 +819,19 @@ uint32_t ActorInstance::CalcNumSkeletalLODLevels() const {
     previous = count;
   }
   return 32;
+}
+
+void ActorInstance::CloneMaterials() {
+  for (MCore::Array<SharedObjectHandle>& lod : m_materials) {
+    for (SharedObjectHandle& h : lod) {
+      // The copy comes from the actor's material, which this handle may share.
+      const SharedObjectHandle held = h;
+      h.Release();
+      if (const Material* material = held.Get<Material>()) {
+        h = material->Clone();
+      }
+    }
+  }
 }
 
 void ActorInstance::ReleaseMaterials() {

@@ -199,6 +199,9 @@ class ActorInstance {
   // Materials (shared with the actor at construction).
   uint32_t GetNumMaterials(uint32_t lod) const { return m_materials[lod].GetLength(); }
   void ReleaseMaterials();
+  // Every held material replaced by an own copy.
+  void CloneMaterials();
+  const SharedObjectHandle& GetMaterialHandle(uint32_t lod, uint32_t i) const { return m_materials[lod][i]; }
 
   // Bounds.
   void SetupAutoBoundsUpdate(float interval, uint32_t boundsType, uint32_t itemFrequency);

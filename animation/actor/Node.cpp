@@ -2,6 +2,9 @@
 
 #include "animation/actor/Actor.h"
 #include "animation/mcore/Core.h"
+#include "animation/mesh/Mesh.h"
+#include "animation/mesh/MeshDeformerStack.h"
+#include "animation/mesh/VertexAttributeLayer.h"
 
 namespace AnimKit {
 
@@ -142,6 +145,78 @@ void Node::RemoveCollisionMeshes() {
   }
 }
 
+namespace {
+
+const MeshDeformerStack* StackWithDeformers(const Node::LODSlot& slot, bool collision) {
+  const SharedObjectHandle& mesh = collision ? slot.collisionMesh : slot.mesh;
+  const MeshDeformerStack* stack =
+      (collision ? slot.collisionMeshDeformerStack : slot.meshDeformerStack).Get<MeshDeformerStack>();
+  return !mesh.IsEmpty() && stack && stack->GetNumDeformers() > 0 ? stack : nullptr;
+}
+
+}  // namespace
+
+bool Node::HasDeformableMesh(uint32_t lod) const {
+  return lod < m_lods.GetLength() && StackWithDeformers(m_lods[lod], false) != nullptr;
+}
+
+bool Node::HasDeformableCollisionMesh(uint32_t lod) const {
+  return lod < m_lods.GetLength() && StackWithDeformers(m_lods[lod], true) != nullptr;
+}
+
+bool Node::HasMorphDeformer(uint32_t lod) const {
+  const MeshDeformerStack* stack = lod < m_lods.GetLength() ? StackWithDeformers(m_lods[lod], false) : nullptr;
+  return stack && stack->CheckIfHasDeformerOfType(2);
+}
+
+bool Node::HasSkinningDeformer(uint32_t lod) const {
+  const MeshDeformerStack* stack = lod < m_lods.GetLength() ? StackWithDeformers(m_lods[lod], false) : nullptr;
+  return stack && stack->CheckIfHasDeformerOfType(1);
+}
+
+void Node::CalcOBB(uint32_t lod, const MCore::Matrix& transform) {
+  MCore::Array<MCore::Vector3> points(1);
+  const Mesh* own = lod < m_lods.GetLength() ? m_lods[lod].mesh.Get<Mesh>() : nullptr;
+  if (own) {
+    // A skinned mesh of its own is boxed through the bones that move it, not here.
+    if (!own->GetSkinningLayer()) {
+      const auto* p = static_cast<const MCore::Vector3*>(own->FindVertexData(VertexAttributeLayerAbstractData::TYPE_POSITIONS));
+      const VertexAttributeLayer* layer = own->FindVertexAttributeLayer(VertexAttributeLayerAbstractData::TYPE_POSITIONS);
+      const uint32_t count = layer ? (layer->GetNumAttributes() < own->GetNumVertices() ? layer->GetNumAttributes()
+                                                                                         : own->GetNumVertices())
+                                   : 0;
+      for (uint32_t v = 0; p && v < count; ++v) {
+        points.Add(p[v]);
+      }
+    }
+  } else if (m_actor) {
+    for (uint32_t i = 0; i < m_actor->GetNumNodes(); ++i) {
+      const Node* other = m_actor->GetNode(i);
+      const Mesh* mesh = lod < other->GetNumLODLevels() ? other->GetLOD(lod).mesh.Get<Mesh>() : nullptr;
+      const SkinningInfoVertexAttributeLayer* skin = mesh ? mesh->GetSkinningLayer() : nullptr;
+      if (!skin) {
+        continue;
+      }
+      const auto* p = static_cast<const MCore::Vector3*>(mesh->FindVertexData(VertexAttributeLayerAbstractData::TYPE_POSITIONS));
+      const VertexAttributeLayer* layer = mesh->FindVertexAttributeLayer(VertexAttributeLayerAbstractData::TYPE_POSITIONS);
+      const uint32_t count = layer ? layer->GetNumAttributes() : 0;
+      for (uint32_t v = 0; p && v < count && v < mesh->GetNumVertices(); ++v) {
+        const int64_t o = mesh->OrgVertexOf(v);
+        if (o < 0 || o >= static_cast<int64_t>(skin->GetNumAttributes())) {
+          continue;
+        }
+        const uint32_t org = static_cast<uint32_t>(o);
+        for (uint32_t k = 0; k < skin->GetNumInfluences(org); ++k) {
+          if (static_cast<int32_t>(skin->GetInfluence(org, k).nodeNr) == m_nodeIndex) {
+            points.Add(transform.TransformPoint(p[v]));
+          }
+        }
+      }
+    }
+  }
+  m_box.InitFromPoints(points.GetPtr(), points.GetLength());
+}
+
 void Node::RemoveAllNodeAttributes() {
   while (!m_attributes.IsEmpty()) {
     delete m_attributes.GetLast();
@@ -185,12 +260,29 @@ Node* Node::Clone(Actor* actor, uint32_t flags) const {
       n->m_attributes.Add(a->Clone());
     }
   }
-  // Meshes are shared here; copying them (flags 8 and 16) and their stacks belongs to the mesh code,
-  // which fills the copies in after the clone. A shared mesh gets no deformer stack.
   n->m_lods.Resize(m_lods.GetLength());
   for (uint32_t i = 0; i < m_lods.GetLength(); ++i) {
-    n->m_lods[i].mesh = m_lods[i].mesh;
-    n->m_lods[i].collisionMesh = m_lods[i].collisionMesh;
+    const LODSlot& from = m_lods[i];
+    LODSlot& to = n->m_lods[i];
+    if (const Mesh* mesh = from.mesh.Get<Mesh>(); mesh && (flags & 8)) {
+      to.mesh.Set(mesh->Clone(actor, n));
+    } else {
+      to.mesh = from.mesh;
+    }
+    if (const Mesh* mesh = from.collisionMesh.Get<Mesh>(); mesh && (flags & 16)) {
+      to.collisionMesh.Set(mesh->Clone(actor, n));
+    } else {
+      to.collisionMesh = from.collisionMesh;
+    }
+    // A stack deforms one mesh, so a shared mesh gets no stack of its own unless asked for.
+    const MeshDeformerStack* stack = from.meshDeformerStack.Get<MeshDeformerStack>();
+    if (stack && (flags & (2 | 8)) && !to.mesh.IsEmpty()) {
+      to.meshDeformerStack.Set(stack->Clone(to.mesh.Get<Mesh>(), actor));
+    }
+    const MeshDeformerStack* collisionStack = from.collisionMeshDeformerStack.Get<MeshDeformerStack>();
+    if (collisionStack && (flags & (4 | 16)) && !to.collisionMesh.IsEmpty()) {
+      to.collisionMeshDeformerStack.Set(collisionStack->Clone(to.collisionMesh.Get<Mesh>(), actor));
+    }
   }
   return n;
 }

@@ -6,6 +6,7 @@
 #include "animation/kit/SharedObjectHandle.h"
 #include "animation/mcore/Array.h"
 #include "animation/mcore/Matrix.h"
+#include "animation/mcore/OBB.h"
 #include "animation/mcore/String.h"
 
 namespace AnimKit {
@@ -63,11 +64,7 @@ class NodeBase {
   int32_t m_nameId = -1;
 };
 
-struct OrientedBox {
-  MCore::Matrix transform;
-  MCore::Vector3 extents{-3.4028235e38f, -3.4028235e38f, -3.4028235e38f};
-  MCore::Vector3 center;
-};
+using OrientedBox = MCore::OBB;
 
 class Node : public NodeBase {
  public:
@@ -146,6 +143,15 @@ class Node : public NodeBase {
   void RemoveMeshes();
   void RemoveCollisionMeshes();
   void RemoveAllMeshes() { RemoveMeshes(); RemoveCollisionMeshes(); }
+  // A (collision) mesh with a stack holding at least one deformer at the level.
+  bool HasDeformableMesh(uint32_t lod) const;
+  bool HasDeformableCollisionMesh(uint32_t lod) const;
+  // A mesh whose stack holds a morph (type 2) or linear skinning (type 1) deformer.
+  bool HasMorphDeformer(uint32_t lod) const;
+  bool HasSkinningDeformer(uint32_t lod) const;
+  // Fits the box to the node's own unskinned mesh at the level (mesh space), or else to the vertices
+  // of the actor's skinned meshes that this node influences, under the transform.
+  void CalcOBB(uint32_t lod, const MCore::Matrix& transform);
 
   // Node attributes (owned).
   uint32_t GetNumNodeAttributes() const { return m_attributes.GetLength(); }

@@ -132,9 +132,10 @@ class Mesh {
 
   void Log() const;
 
- private:
   // The original vertex number of a vertex, or -1 when it lies beyond the layers.
   int64_t OrgVertexOf(uint32_t vertex) const;
+
+ private:
   // All three indices below both counts.
   bool ValidTriangle(uint32_t first, uint32_t numVertices) const;
 

@@ -16,6 +16,7 @@
 #include "animation/mesh/SkinDeformers.h"
 #include "animation/mesh/VertexAttributeLayer.h"
 #include "support/SampleActors.h"
+#include "support/SampleMeshes.h"
 
 namespace {
 
@@ -28,54 +29,9 @@ using AnimKit::VertexAttributeLayerAbstractData;
 using MCore::Quaternion;
 using MCore::Vector3;
 
-// Counts its updates and reinitialisations; writes a mark into the first position.
-class ProbeDeformer : public MeshDeformer {
- public:
-  ProbeDeformer(Mesh* mesh, uint32_t type) : MeshDeformer(mesh), m_type(type) {}
-  void Update(ActorInstance*, AnimKit::Node*, float) override {
-    ++updates;
-    static_cast<Vector3*>(m_mesh->FindVertexData(VertexAttributeLayerAbstractData::TYPE_POSITIONS))[0].x += 10.0f;
-  }
-  void Reinitialize(AnimKit::Actor*, AnimKit::Node*, uint32_t) override { ++reinits; }
-  MeshDeformer* Clone(Mesh* newMesh, AnimKit::Actor*) const override { return new ProbeDeformer(newMesh, m_type); }
-  uint32_t GetType() const override { return m_type; }
-  uint32_t GetSubType() const override { return 1; }
-  int updates = 0;
-  int reinits = 0;
-
- private:
-  uint32_t m_type;
-};
-
-// One vertex per entry of 'influences' at (1, 0, 0) with normal (1, 0, 0), each its own original
-// vertex with the given (node, weight) influences.
-std::unique_ptr<Mesh> SkinnedMesh(const std::vector<std::vector<std::pair<uint16_t, float>>>& influences) {
-  const uint32_t n = static_cast<uint32_t>(influences.size());
-  auto mesh = std::make_unique<Mesh>(n, 0, n);
-  auto* p = VertexAttributeLayerAbstractData::Create(n, VertexAttributeLayerAbstractData::TYPE_POSITIONS, 12, true);
-  auto* nl = VertexAttributeLayerAbstractData::Create(n, VertexAttributeLayerAbstractData::TYPE_NORMALS, 12, true);
-  auto* o = VertexAttributeLayerAbstractData::Create(n, VertexAttributeLayerAbstractData::TYPE_ORGVTXNUMBERS, 4, false);
-  auto* skin = SkinningInfoVertexAttributeLayer::Create(n, true);
-  for (uint32_t v = 0; v < n; ++v) {
-    for (int copy = 0; copy < 2; ++copy) {
-      (copy ? p->GetOriginalDataAs<Vector3>() : p->GetDataAs<Vector3>())[v] = Vector3(1, 0, 0);
-      (copy ? nl->GetOriginalDataAs<Vector3>() : nl->GetDataAs<Vector3>())[v] = Vector3(1, 0, 0);
-    }
-    o->GetDataAs<uint32_t>()[v] = v;
-    for (const auto& [node, w] : influences[v]) {
-      skin->AddInfluence(v, node, w, 0);
-    }
-  }
-  mesh->AddVertexAttributeLayer(p);
-  mesh->AddVertexAttributeLayer(nl);
-  mesh->AddVertexAttributeLayer(o);
-  mesh->AddSharedVertexAttributeLayer(skin);
-  return mesh;
-}
-
-Vector3 Position(Mesh* mesh, uint32_t v) {
-  return static_cast<Vector3*>(mesh->FindVertexData(VertexAttributeLayerAbstractData::TYPE_POSITIONS))[v];
-}
+using AnimKitSamples::Position;
+using AnimKitSamples::ProbeDeformer;
+using AnimKitSamples::SkinnedMesh;
 
 class SkinningTest : public ::testing::Test {
  protected:

@@ -1,0 +1,52 @@
+#pragma once
+// Meshes built in code for the kit's tests and benchmarks: single skinned points, a deformer that
+// counts its calls, and the sample rider's geometry (skinned body in two levels of detail, a
+// collision box and a helmet).
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "animation/actor/Actor.h"
+#include "animation/mesh/Mesh.h"
+#include "animation/mesh/MeshDeformerStack.h"
+
+namespace AnimKitSamples {
+
+// One vertex per entry of 'influences' at 'position' with normal (1, 0, 0), each its own original
+// vertex with the given (node, weight) influences; no triangles.
+std::unique_ptr<AnimKit::Mesh> SkinnedMesh(const std::vector<std::vector<std::pair<uint16_t, float>>>& influences,
+                                           const MCore::Vector3& position = MCore::Vector3(1.0f, 0.0f, 0.0f));
+MCore::Vector3 Position(const AnimKit::Mesh* mesh, uint32_t vertex);
+
+// Counts its updates and reinitialisations; moves the first position by 10 in x per update.
+class ProbeDeformer : public AnimKit::MeshDeformer {
+ public:
+  ProbeDeformer(AnimKit::Mesh* mesh, uint32_t type) : MeshDeformer(mesh), m_type(type) {}
+  void Update(AnimKit::ActorInstance*, AnimKit::Node*, float) override;
+  void Reinitialize(AnimKit::Actor*, AnimKit::Node*, uint32_t) override { ++reinits; }
+  MeshDeformer* Clone(AnimKit::Mesh* newMesh, AnimKit::Actor*) const override { return new ProbeDeformer(newMesh, m_type); }
+  uint32_t GetType() const override { return m_type; }
+  uint32_t GetSubType() const override { return 1; }
+  int updates = 0;
+  int reinits = 0;
+
+ private:
+  uint32_t m_type;
+};
+
+// Counts of the rider's geometry.
+struct RiderMeshCounts {
+  uint32_t bodyVertices, bodyOrgVertices, coarseVertices, coarseOrgVertices, helmetVertices;
+};
+RiderMeshCounts GetRiderMeshCounts();
+
+// Gives a rider from BuildSampleRider its geometry: on "Body" a skinned mesh of tubes around the
+// bones (UV islands split every ring twice; positions, normals, tangents, UVs, 32-bit colours; up to
+// four influences; submesh 0 "Suit", submesh 1 "Helmet") and a collision box; on "Head" a rigid
+// helmet; a second geometry level with a coarse body and the same helmet and box. The body's
+// stacks hold a linear skinning deformer, or a dual-quaternion one.
+void AddRiderMeshes(AnimKit::Actor* rider, bool dualQuatSkinning);
+AnimKit::Actor* BuildSkinnedSampleRider(bool dualQuatSkinning);
+
+}  // namespace AnimKitSamples
