@@ -76,6 +76,30 @@ GMatrix& GMatrix::SetRotationX(float angle) { return FromUnitAxisAngle(GVector3{
 
 GMatrix& GMatrix::SetRotationY(float angle) { return FromUnitAxisAngle(GVector3{0.0f, 1.0f, 0.0f}, *this, angle); }
 
+GMatrix& GMatrix::Orthonormalize() { return OrthonormalizeKeepingRow(2); }
+
+GMatrix& GMatrix::OrthonormalizeKeepingRow(int k) {
+  const int n = (k + 1) % 3;
+  const int p = (k + 2) % 3;
+  GVector3 kept{m[k][0], m[k][1], m[k][2]};
+  kept.Normalize();
+  GVector3 across;
+  kept.Cross(across, GVector3{m[n][0], m[n][1], m[n][2]});
+  across.Normalize();
+  GVector3 between;
+  across.Cross(between, kept);
+  const GVector3* rows[3];
+  rows[k] = &kept;
+  rows[n] = &between;
+  rows[p] = &across;
+  for (int i = 0; i < 3; ++i) {
+    m[i][0] = rows[i]->x;
+    m[i][1] = rows[i]->y;
+    m[i][2] = rows[i]->z;
+  }
+  return *this;
+}
+
 GQuaternion GMatrix::ToQuaternion() const {
   const float m00 = m[0][0];
   const float m11 = m[1][1];

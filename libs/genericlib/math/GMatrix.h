@@ -31,6 +31,13 @@ struct alignas(16) GMatrix {
   GMatrix& SetRotationX(float angle);
   GMatrix& SetRotationY(float angle);
 
+  // Re-orthonormalises a frame keeping its forward row: forward = normalised row 2, up = normalised
+  // (forward x row 0), right = up x forward. The translation row is untouched.
+  GMatrix& Orthonormalize();
+  // The same keeping row k (0 to 2): with n = the row after k and p = the one after n (cyclically),
+  // row k is normalised, row p = normalised (row k x row n), row n = row p x row k.
+  GMatrix& OrthonormalizeKeepingRow(int k);
+
   // The quaternion of the rotation part (rows 0 to 2 orthonormal).
   GQuaternion ToQuaternion() const;
 

@@ -45,23 +45,41 @@ float ClampReal(float x, float low, float high) {
 // Each lane is computed alone in float arithmetic, in the order written, so the results do not depend
 // on the instruction set.
 
+// x minus the nearest whole number of turns (ties to even), so within [-pi, pi].
+static float ReduceTurns(float x) {
+  float q = x * 0.15915494f;
+  // Beyond 2^23 every float is already an integer.
+  if (std::fabs(q) < 8388608.0f) q = std::nearbyint(q);
+  return x - q * 6.2831855f;
+}
+
+// first + c0 first x2 + c1 first x2^2 + ..., terms added in order.
+static float TaylorSum(float first, float x2, const float (&coefficients)[11]) {
+  float power = first;
+  float sum = first;
+  for (float c : coefficients) {
+    power *= x2;
+    sum += c * power;
+  }
+  return sum;
+}
+
 static float MathSinLane(float x) {
   // Odd Taylor coefficients (-1)^((n-1)/2) / n! for n = 3, 5, ..., 23, rounded to float.
   static constexpr float kCoefficients[11] = {
       -0.16666667f,    0.0083333338f,   -0.00019841270f, 2.7557319e-6f,   -2.5052108e-8f, 1.6059044e-10f,
       -7.6471636e-13f, 2.8114574e-15f, -8.2206351e-18f, 1.9572942e-20f, -3.8681703e-23f};
-  float q = x * 0.15915494f;
-  // Beyond 2^23 every float is already an integer.
-  if (std::fabs(q) < 8388608.0f) q = std::nearbyint(q);
-  x -= q * 6.2831855f;
-  const float x2 = x * x;
-  float power = x;
-  float sum = x;
-  for (float c : kCoefficients) {
-    power *= x2;
-    sum += c * power;
-  }
-  return sum;
+  x = ReduceTurns(x);
+  return TaylorSum(x, x * x, kCoefficients);
+}
+
+static float MathCosLane(float x) {
+  // Even Taylor coefficients (-1)^(n/2) / n! for n = 2, 4, ..., 22, rounded to float.
+  static constexpr float kCoefficients[11] = {
+      -0.5f,           0.041666668f,    -0.0013888889f,  2.4801588e-5f,  -2.755732e-7f,   2.0876756e-9f,
+      -1.1470745e-11f, 4.7794773e-14f, -1.5619207e-16f, 4.1103176e-19f, -8.896791e-22f};
+  x = ReduceTurns(x);
+  return TaylorSum(1.0f, x * x, kCoefficients);
 }
 
 static float MathAtanLane(float x) {
@@ -111,6 +129,10 @@ static float MathAtan2Lane(float y, float x) {
 
 KIV::GVector4 SinVec4(const KIV::GVector4& x) {
   return {MathSinLane(x.x), MathSinLane(x.y), MathSinLane(x.z), MathSinLane(x.w)};
+}
+
+KIV::GVector4 CosVec4(const KIV::GVector4& x) {
+  return {MathCosLane(x.x), MathCosLane(x.y), MathCosLane(x.z), MathCosLane(x.w)};
 }
 
 KIV::GVector4 AtanVec4(const KIV::GVector4& x) {

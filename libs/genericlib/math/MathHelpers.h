@@ -27,10 +27,12 @@ float ClampReal(float x, float low, float high);
 // Four-lane approximations: every lane is computed on its own with the fixed constants, so results
 // are the same on every machine.
 //   SinVec4: reduced to [-pi, pi], then the odd Taylor series up to x^23, terms added in order.
+//   CosVec4: the same reduction, then the even Taylor series up to x^22.
 //   AtanVec4: reduced by the reciprocal and by 30 degrees, then a rational approximation.
 //   Atan2Vec4: AtanVec4(y / x) corrected for the quadrant, with the usual results for zeros and
 //   infinities.
 KIV::GVector4 SinVec4(const KIV::GVector4& x);
+KIV::GVector4 CosVec4(const KIV::GVector4& x);
 KIV::GVector4 AtanVec4(const KIV::GVector4& x);
 KIV::GVector4 Atan2Vec4(const KIV::GVector4& y, const KIV::GVector4& x);
 
