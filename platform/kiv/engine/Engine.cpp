@@ -12,6 +12,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/files/AsyncFile.h"
 #include "kiv/input/InputManager.h"
+#include "kiv/render/RenderDevice.h"
 #include "kiv/threads/ThreadManager.h"
 
 namespace KIV {
@@ -483,6 +484,8 @@ void CEngine::GetEngineParameters(SEngineParams& out) const { out = m_params; }
 IAllocator* CEngine::GetAllocator() const { return IAllocator::Instance(); }
 
 const SDeviceInfo* CEngine::GetDeviceInfo() const { return &g_engineDeviceInfo; }
+
+CRenderDevice* CEngine::GetRenderDevice() const { return CRenderDevice::GetDefault(); }
 
 const SDeviceSettings* CEngine::GetDeviceSettings() const {
   return m_renderDeviceReady ? &m_deviceSettings : nullptr;

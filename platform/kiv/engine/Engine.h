@@ -150,7 +150,8 @@ class KIV_API CEngine {
   CThreadManager* GetThreadManager() { return m_threadManager.get(); }
   // Owned by the render and input areas of the engine; null until they exist. The input manager
   // exists from the first RegisterInputDevice until the engine is destroyed.
-  CRenderDevice* GetRenderDevice() const { return nullptr; }
+  // The headless device every engine shares.
+  CRenderDevice* GetRenderDevice() const;
   CInputManager* GetInputManager() const { return m_inputManager.get(); }
   // The window, null before Initialize and after Terminate.
   CVirtualWindow* GetWindow() const { return m_window.get(); }

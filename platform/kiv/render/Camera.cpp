@@ -1,5 +1,7 @@
 #include "kiv/render/Camera.h"
 
+#include <cstring>
+
 #include "kiv/render/RenderDevice.h"
 
 namespace KIV {
@@ -24,6 +26,14 @@ void CCamera::EndUpdate(CRenderDevice* device) {
   if (device == nullptr) return;
   device->Record("EndCameraUpdate", GetName());
   device->SetViewport(m_savedViewport[0], m_savedViewport[1], m_savedViewport[2], m_savedViewport[3]);
+}
+
+void CCamera::SetProjMatrix(const float* matrix) {
+  if (matrix != nullptr) std::memcpy(m_projection, matrix, sizeof m_projection);
+}
+
+void CCamera::SetFrustumParams(const float* params) {
+  if (params != nullptr) std::memcpy(m_frustum, params, sizeof m_frustum);
 }
 
 CCamera* CCameraManager::Create(uint32 classId, uint32) { return NewObject<CCamera>(classId); }

@@ -20,12 +20,26 @@ class KIV_API CCamera : public NamedObject {
   // Sets the device's viewport to the camera's for the draws until EndUpdate.
   void BeginUpdate(CRenderDevice* device);
   void EndUpdate(CRenderDevice* device);
+  void BeginCameraUpdate(CRenderDevice* device) { BeginUpdate(device); }
+  void EndCameraUpdate(CRenderDevice* device) { EndUpdate(device); }
+
+  // Projection (16 floats, row-vector convention; identity at construction), the frustum (right,
+  // left, top, bottom, near, far) and the coordinate-system type (0 left-handed).
+  const float* GetProjMatrix() const { return m_projection; }
+  void SetProjMatrix(const float* matrix);
+  const float* GetFrustumParams() const { return m_frustum; }
+  void SetFrustumParams(const float* params);
+  int GetCoordSystemType() const { return m_coordSystem; }
+  void SetCoordSystemType(int type) { m_coordSystem = type; }
 
  private:
   uint32 m_classId;
   int m_viewport[4] = {0, 0, 0, 0};
   float m_depth[2] = {0.0f, 1.0f};
   int m_savedViewport[4] = {0, 0, 0, 0};
+  float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float m_frustum[6] = {1.0f, -1.0f, 1.0f, -1.0f, 0.1f, 1000.0f};
+  int m_coordSystem = 0;
 };
 
 class KIV_API CCameraManager {

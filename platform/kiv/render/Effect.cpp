@@ -25,6 +25,7 @@ EffectWrapper* EffectWrapper::Load(const char* path) {
 bool EffectWrapper::Parse(const std::string& text) {
   std::map<std::string, int> techniques;
   std::map<std::string, std::vector<float>> params;
+  std::vector<std::string> handles;
   std::istringstream lines(text);
   std::string line;
   while (std::getline(lines, line)) {
@@ -37,8 +38,10 @@ bool EffectWrapper::Parse(const std::string& text) {
     if (kind == "technique") {
       int passes = 0;
       if (!(words >> passes) || passes < 1 || passes > 16) return false;
+      if (techniques.count(name) == 0) handles.push_back(name);
       techniques[name] = passes;
     } else if (kind == "param") {
+      if (params.count(name) == 0) handles.push_back(name);
       params[name];
     } else {
       return false;
@@ -46,6 +49,7 @@ bool EffectWrapper::Parse(const std::string& text) {
   }
   m_techniques = std::move(techniques);
   m_floats = std::move(params);
+  m_handleNames = std::move(handles);
   return true;
 }
 
@@ -103,6 +107,47 @@ bool EffectWrapper::GetFloats(const char* name, std::vector<float>& out) const {
 ITexture* EffectWrapper::GetTexture(const char* name) const {
   const auto found = name != nullptr ? m_textures.find(name) : m_textures.end();
   return found != m_textures.end() ? found->second : nullptr;
+}
+
+uint32 EffectWrapper::GetTechniqueHandle(const char* name) const {
+  if (!HasTechnique(name)) return 0;
+  for (size_t i = 0; i < m_handleNames.size(); ++i) {
+    if (m_handleNames[i] == name) return static_cast<uint32>(i + 1);
+  }
+  return 0;
+}
+
+uint32 EffectWrapper::GetParameterHandle(const char* name) const {
+  if (!HasParam(name)) return 0;
+  for (size_t i = 0; i < m_handleNames.size(); ++i) {
+    if (m_handleNames[i] == name) return static_cast<uint32>(i + 1);
+  }
+  return 0;
+}
+
+const char* EffectWrapper::GetHandleName(uint32 handle) const {
+  return handle >= 1 && handle <= m_handleNames.size() ? m_handleNames[handle - 1].c_str() : nullptr;
+}
+
+bool EffectWrapper::SetMatrixA(uint32 handle, const float* matrix) { return SetFloats(GetHandleName(handle), matrix, 16); }
+
+bool EffectWrapper::SetFloat4(uint32 handle, const float* values) { return SetFloats(GetHandleName(handle), values, 4); }
+
+bool EffectWrapper::SetFloat1(uint32 handle, float value) { return SetFloats(GetHandleName(handle), &value, 1); }
+
+bool EffectWrapper::SetFloat3Array(uint32 handle, const float* values, int count) {
+  return count >= 0 && SetFloats(GetHandleName(handle), values, count * 3);
+}
+
+bool EffectWrapper::SetSampler(uint32 handle, ITexture* texture) { return SetTexture(GetHandleName(handle), texture); }
+
+int EffectWrapper::BeginTechnique(CRenderDevice* device, uint32 technique, uint32) {
+  const char* name = GetHandleName(technique);
+  return HasTechnique(name) ? BeginTechnique(device, name) : 0;
+}
+
+void EffectWrapper::CommitChanges() {
+  if (m_device != nullptr) m_device->Record("CommitChanges", m_current.c_str());
 }
 
 }  // namespace KIV

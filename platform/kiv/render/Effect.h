@@ -51,8 +51,26 @@ class KIV_API EffectWrapper : public Object {
   bool GetFloats(const char* name, std::vector<float>& out) const;
   ITexture* GetTexture(const char* name) const;
 
+  // Handles of techniques and parameters: 1 and up, in the order the text names them; 0 for a name
+  // the effect does not have. The handle operations answer false (or do nothing) for handle 0.
+  uint32 GetTechniqueHandle(const char* name) const;
+  uint32 GetParameterHandle(const char* name) const;
+  // The name of a handle, null for an unknown one.
+  const char* GetHandleName(uint32 handle) const;
+  bool SetMatrixA(uint32 handle, const float* matrix);
+  bool SetFloat4(uint32 handle, const float* values);
+  bool SetFloat1(uint32 handle, float value);
+  bool SetFloat3Array(uint32 handle, const float* values, int count);
+  bool SetSampler(uint32 handle, ITexture* texture);
+  // The technique of a handle; its pass count, 0 for an unknown handle.
+  int BeginTechnique(CRenderDevice* device, uint32 technique, uint32 flags);
+  void BeginPassFromIndex(int pass) { BeginPass(pass); }
+  // Hands the parameters set since the last commit to the draw that follows (recorded).
+  void CommitChanges();
+
  private:
   std::string m_fileName;
+  std::vector<std::string> m_handleNames;  // handle - 1
   std::map<std::string, int> m_techniques;
   std::map<std::string, std::vector<float>> m_floats;
   std::map<std::string, ITexture*> m_textures;  // not held: set for the draw that follows

@@ -17,7 +17,11 @@ namespace KIV {
 
 class ITexture;
 class EffectWrapper;
+class IVertexBuffer;
+class CVertexDeclaration;
+class Material;
 struct SInitEffectParams;
+struct VertexElement;
 
 struct DdsInfo {
   uint32 width = 0;
@@ -44,6 +48,8 @@ KIV_API void WriteTga(uint32 width, uint32 height, std::vector<uint8>& out);
 
 class KIV_API CRenderDevice {
  public:
+  // Every transform starts as the identity.
+  CRenderDevice();
   // The device every headless engine shares.
   static CRenderDevice* GetDefault();
 
@@ -91,7 +97,8 @@ class KIV_API CRenderDevice {
   void PushRenderStates();
   void PopRenderStates();
 
-  // Transforms 0 (world), 1 (view) and 2 (projection), 16 floats each.
+  // Transforms by type, 16 floats each: 0 world, 1 view, 2 projection, 6 the 2D screen transform
+  // (identity unless set); types up to kTransformCount - 1 are kept.
   void SetTransform(int index, const float* matrix);
   void GetTransform(int index, float* matrix) const;
   void SetViewport(int x, int y, int width, int height);
@@ -112,7 +119,9 @@ class KIV_API CRenderDevice {
     uint32 colour = 0;
     uint32 flags = 0;
     int primitives = 0;
+    int firstVertex = 0;
     std::string technique;
+    float world[16] = {};  // DrawIndexedPrimitive: the world transform at the time of the call
     std::map<uint32, uint32> states;  // (group << 16 | number) -> value, at the time of the call
   };
 
@@ -131,6 +140,45 @@ class KIV_API CRenderDevice {
   std::vector<DrawCall> GetDrawLog() const;
   void ClearDrawLog();
 
+  // --- Vertex buffers and indexed draws.
+  // A new buffer of `count` vertices of the element list (ended by kVertexElementEnd) with one
+  // reference; null for no vertices, an empty layout or while buffers are refused. The creation
+  // values are the engine's and change nothing here.
+  IVertexBuffer* CreateVertexBuffer(uint32 creationValue, uint32 count, const VertexElement* elements, uint32 value);
+  // Tests: buffers (and declarations) are refused while set.
+  void SetRefuseVertexBuffers(bool refuse) { m_refuseBuffers = refuse; }
+  // A declaration of the first buffer's layout with one reference; null without a buffer.
+  CVertexDeclaration* CreateVertexDeclaration(IVertexBuffer* const* buffers, int count, const void* indexBuffer,
+                                              const Material* material);
+  // The device holds no references: the caller keeps what it set while it draws.
+  void SetVertexDeclaration(CVertexDeclaration* declaration);
+  void SetIndexBuffer(const void* indexBuffer);
+  void SetVertexBuffer(int stream, IVertexBuffer* buffer);
+  void SetInstanceBuffer(const void* buffer, uint32 stride, uint32 offset, uint32 frequency);
+  const void* GetInstanceBuffer() const;
+  // Records "DrawIndexedPrimitive" with the vertices it reads from the vertex buffer of stream 0
+  // (numVertices from baseVertex), the world transform and the default 2D effect's technique.
+  void DrawIndexedPrimitive(int primitiveType, int baseVertex, uint32 minIndex, uint32 numVertices, uint32 startIndex,
+                            uint32 primitiveCount);
+  void SetSamplerState(int sampler, ITexture* texture, int state);
+  ITexture* GetSamplerTexture(int sampler) const;
+  // The size of render target 0, or of the back buffer (1280 x 720) when none is set.
+  void GetTargetSize(uint32& width, uint32& height) const;
+
+  // --- The default 2D effect: six default techniques, "Technique_PaletteColor", the matrix, colour
+  // factor and sampler parameters, three mask colours, two tint vectors, the inverse gamma and
+  // "g_aPaletteColor" (64 float3). Made on first use; SetDefault2dFx replaces it (tests).
+  EffectWrapper* GetDefault2dFx();
+  void SetDefault2dFx(EffectWrapper* effect);
+  // Matrix, colour factor and sampler, in that order.
+  void GetDefault2dFxDefaultHandle(uint32* matrix, uint32* colourFactor, uint32* sampler);
+  void GetDefault2dFxMaskHandle(uint32* mask0, uint32* mask1, uint32* mask2);
+  void GetDefault2dFxTintHandle(uint32* multiplier, uint32* offset);
+  uint32 GetDefault2dFxInverseGammaHandle();
+  // which: 0 to 5 of the default-2D-technique enumeration; 0 outside it.
+  uint32 GetDefault2dFxDefaultTechniqueHandle(int which);
+  static const char* const kDefault2dTechniques[6];
+
  private:
   struct StateKey {
     static uint32 Of(int group, int number) { return (static_cast<uint32>(group) << 16) | static_cast<uint32>(number & 0xFFFF); }
@@ -147,7 +195,14 @@ class KIV_API CRenderDevice {
   std::map<uint32, uint32> m_states;
   std::map<uint32, ITexture*> m_textureStates;
   std::vector<std::pair<std::map<uint32, uint32>, std::map<uint32, ITexture*>>> m_savedStates;
-  float m_transforms[3][16] = {};
+  static constexpr int kTransformCount = 8;
+  float m_transforms[kTransformCount][16] = {};
+  bool m_refuseBuffers = false;
+  CVertexDeclaration* m_declaration = nullptr;
+  IVertexBuffer* m_vertexBuffers[4] = {};
+  const void* m_instanceBuffer = nullptr;
+  ITexture* m_samplers[8] = {};
+  EffectWrapper* m_default2dFx = nullptr;
   int m_viewport[4] = {0, 0, 0, 0};
   std::vector<DrawCall> m_log;
 };

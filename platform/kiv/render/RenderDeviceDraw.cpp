@@ -48,6 +48,7 @@ void CRenderDevice::BeginScene(const char* label) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   if (m_sceneDepth++ == 0) {
     for (int i = 0; i < 3; ++i) std::memcpy(m_transforms[i], kIdentity, sizeof kIdentity);
+    std::memcpy(m_transforms[6], kIdentity, sizeof kIdentity);
   }
   Append("BeginScene").label = label != nullptr ? label : "";
 }
@@ -133,13 +134,13 @@ void CRenderDevice::PopRenderStates() {
 }
 
 void CRenderDevice::SetTransform(int index, const float* matrix) {
-  if (index < 0 || index > 2 || matrix == nullptr) return;
+  if (index < 0 || index >= kTransformCount || matrix == nullptr) return;
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   std::memcpy(m_transforms[index], matrix, sizeof m_transforms[index]);
 }
 
 void CRenderDevice::GetTransform(int index, float* matrix) const {
-  if (index < 0 || index > 2 || matrix == nullptr) return;
+  if (index < 0 || index >= kTransformCount || matrix == nullptr) return;
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   std::memcpy(matrix, m_transforms[index], sizeof m_transforms[index]);
 }

@@ -45,6 +45,15 @@ class KIV_API CObject3d : public NamedObject {
   const float* GetLocalMatrix() const { return m_matrix; }
   void SetLocalMatrix(const float* matrix);
 
+  // The local bounding sphere (centre x, y, z and radius; a radius of 0 at construction).
+  void SetLocalBoundingSphere(float x, float y, float z, float radius) {
+    m_sphere[0] = x;
+    m_sphere[1] = y;
+    m_sphere[2] = z;
+    m_sphere[3] = radius;
+  }
+  const float* GetLocalBoundingSphere() const { return m_sphere; }
+
   // Holds a reference to the mesh (null clears it).
   void SetMesh(CMesh* mesh);
   CMesh* GetMesh() const { return m_mesh; }
@@ -61,6 +70,7 @@ class KIV_API CObject3d : public NamedObject {
   CObject3d* m_parent = nullptr;
   std::vector<CObject3d*> m_children;
   float m_matrix[16];
+  float m_sphere[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   CMesh* m_mesh = nullptr;
   std::vector<std::pair<std::string, std::string>> m_properties;
 };

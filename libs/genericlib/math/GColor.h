@@ -1,0 +1,36 @@
+#pragma once
+// KIV::GColor: four 8-bit channels in the order red, green, blue, alpha (as a packed 32-bit value,
+// red in the low byte and alpha in the high one).
+#include "kiv/core/Types.h"
+
+namespace KIV {
+
+struct GColor {
+  uint8 r = 0;
+  uint8 g = 0;
+  uint8 b = 0;
+  uint8 a = 0;
+
+  constexpr GColor() = default;
+  constexpr GColor(uint8 red, uint8 green, uint8 blue, uint8 alpha) : r(red), g(green), b(blue), a(alpha) {}
+
+  void SetBytes(uint8 red, uint8 green, uint8 blue, uint8 alpha) {
+    r = red;
+    g = green;
+    b = blue;
+    a = alpha;
+  }
+  // Channel by channel, the top 8 bits of each product: 255 with 255 gives 254.
+  static constexpr GColor Modulate(const GColor& x, const GColor& y) {
+    return GColor(static_cast<uint8>((x.r * y.r) >> 8), static_cast<uint8>((x.g * y.g) >> 8),
+                  static_cast<uint8>((x.b * y.b) >> 8), static_cast<uint8>((x.a * y.a) >> 8));
+  }
+  // Alpha in bits 24-31, then red, green and blue.
+  constexpr uint32 ToArgb() const {
+    return (static_cast<uint32>(a) << 24) | (static_cast<uint32>(r) << 16) | (static_cast<uint32>(g) << 8) | b;
+  }
+};
+
+static_assert(sizeof(GColor) == 4);
+
+}  // namespace KIV

@@ -1,0 +1,64 @@
+#pragma once
+// KIV::IVertexBuffer and KIV::CVertexDeclaration, headless: a vertex buffer keeps its bytes so that
+// the draws that read it can be recorded; a declaration keeps the element list of its buffers.
+//
+// Element types (the engine's codes): 82 three floats, 91 a 32-bit colour, 93 two half floats.
+// Usages: 0 position, 5 colour, 6 texture coordinates. The list ends with kVertexElementEnd.
+#include <vector>
+
+#include "kiv/core/Types.h"
+#include "kiv/render/Object.h"
+
+namespace KIV {
+
+struct VertexElement {
+  uint16 type;
+  uint16 usage;
+  uint16 usageIndex;
+};
+
+inline constexpr uint16 kVertexTypeFloat3 = 82;
+inline constexpr uint16 kVertexTypeColor = 91;
+inline constexpr uint16 kVertexTypeHalf2 = 93;
+inline constexpr uint16 kVertexTypeEnd = 0xFFFF;
+inline constexpr VertexElement kVertexElementEnd = {kVertexTypeEnd, 0, 0};
+
+// Bytes of one element of a type (0 for an unknown type).
+KIV_API uint32 VertexElementSize(uint16 type);
+
+class KIV_API IVertexBuffer : public NamedObject {
+ public:
+  // `elements` ends with kVertexElementEnd; the stride is the sum of the element sizes.
+  IVertexBuffer(uint32 count, const VertexElement* elements);
+
+  uint32 GetNumElements() const { return m_count; }
+  uint32 GetStride() const { return m_stride; }
+  const std::vector<VertexElement>& GetElements() const { return m_elements; }
+  // Writable memory of the whole buffer until UnlockData; null when the buffer is already locked.
+  void* LockData(int mode);
+  void UnlockData();
+  bool IsLocked() const { return m_locked; }
+  int GetLockCount() const { return m_lockCount; }
+  int GetLastLockMode() const { return m_lockMode; }
+  const uint8* GetData() const { return m_bytes.data(); }
+
+ private:
+  uint32 m_count;
+  uint32 m_stride = 0;
+  std::vector<VertexElement> m_elements;
+  std::vector<uint8> m_bytes;
+  bool m_locked = false;
+  int m_lockCount = 0;
+  int m_lockMode = -1;
+};
+
+class KIV_API CVertexDeclaration : public Object {
+ public:
+  explicit CVertexDeclaration(const std::vector<VertexElement>& elements) : m_elements(elements) {}
+  const std::vector<VertexElement>& GetElements() const { return m_elements; }
+
+ private:
+  std::vector<VertexElement> m_elements;
+};
+
+}  // namespace KIV

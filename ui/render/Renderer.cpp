@@ -1,0 +1,248 @@
+#include "ui/render/Renderer.h"
+
+#include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/Effect.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/VertexBuffer.h"
+#include "ui/render/VertexManager.h"
+
+namespace UI {
+
+namespace {
+
+const KIV::LogContext& RendererLog() {
+  static const KIV::LogContext log("/UI/RENDERER");
+  return log;
+}
+
+}  // namespace
+
+Renderer::Renderer() : KIV::CObject3d("") {}
+
+Renderer::~Renderer() {
+  DetachVertexManager();
+  ClearCommands();
+  for (KIV::ITexture* target : m_targets) target->Release();
+  m_targets.Free();
+  KIV::SafeRelease(m_effect);
+}
+
+bool Renderer::Init(KIV::CEngine* engine, const char* name) {
+  SetName(name != nullptr ? name : "");
+  ClearCommands();
+  m_renderOnTexture.SetEngine(engine);
+  SetLocalBoundingSphere(0.0f, 0.0f, 0.0f, 1000000.0f);  // never culled
+  KIV::CRenderDevice* device = engine != nullptr ? engine->GetRenderDevice() : nullptr;
+  if (device == nullptr) device = KIV::CRenderDevice::GetDefault();
+  KIV::SafeRelease(m_effect);
+  m_effect = device->GetDefault2dFx();
+  if (m_effect != nullptr) m_effect->AddRef();
+  device->GetDefault2dFxDefaultHandle(&m_matrixHandle, &m_colorFactorHandle, &m_samplerHandle);
+  device->GetDefault2dFxMaskHandle(&m_maskHandles[0], &m_maskHandles[1], &m_maskHandles[2]);
+  device->GetDefault2dFxTintHandle(&m_tintHandles[0], &m_tintHandles[1]);
+  m_inverseGammaHandle = device->GetDefault2dFxInverseGammaHandle();
+  for (int i = 0; i < 6; ++i) m_techniques[i] = device->GetDefault2dFxDefaultTechniqueHandle(i);
+  m_paletteTechnique = m_effect != nullptr ? m_effect->GetTechniqueHandle("Technique_PaletteColor") : 0;
+  m_paletteHandle = m_effect != nullptr ? m_effect->GetParameterHandle("g_aPaletteColor") : 0;
+  return true;
+}
+
+void Renderer::ClearCommands() {
+  for (DrawCommand& command : m_commands) KIV::SafeRelease(command.texture);
+  m_commands.Clear();
+}
+
+void Renderer::BeginFrame() {
+  ClearCommands();
+  m_matrices.Clear();
+  m_matrices.PushBack(KIV::GMatrix::IDENTITY);
+  m_matrixChanged = true;
+}
+
+void Renderer::EndFrame() { m_matrices.Clear(); }
+
+const KIV::GMatrix& Renderer::Top() const {
+  return m_matrices.IsEmpty() ? KIV::GMatrix::IDENTITY : m_matrices.Back();
+}
+
+void Renderer::PushMatrix(const KIV::GMatrix& m) {
+  KIV::GMatrix product;
+  m.Multiply(product, Top());
+  m_matrices.PushBack(product);
+  m_matrixChanged = true;
+}
+
+void Renderer::PopMatrix() {
+  if (m_matrices.IsEmpty()) {
+    RendererLog().Error("PopMatrix on an empty matrix stack of \"%s\"", GetName());
+    return;
+  }
+  m_matrices.PopBack();
+  m_matrixChanged = true;
+}
+
+void Renderer::PushColor(const KIV::GColor& c) {
+  m_colors.PushBack(m_colors.IsEmpty() ? c : KIV::GColor::Modulate(c, m_colors.Back()));
+}
+
+void Renderer::PopColor() {
+  if (m_colors.IsEmpty()) {
+    RendererLog().Error("PopColor on an empty colour stack of \"%s\"", GetName());
+    return;
+  }
+  m_colors.PopBack();
+}
+
+KIV::uint32 Renderer::VertexColor(const KIV::GColor& colour) const {
+  return (m_colors.IsEmpty() ? colour : KIV::GColor::Modulate(colour, m_colors.Back())).ToArgb();
+}
+
+DrawCommand* Renderer::AllocateVertices(KIV::ITexture* texture, KIV::int32 kind, KIV::uint32 n,
+                                        const ColorTransform* transform, KIV::uint32 viewportMask, KIV::uint32* first) {
+  KIV::IVertexBuffer* buffer = nullptr;
+  KIV::uint32 start = VertexManager::kNoIndex;
+  if (m_vertexManager == nullptr || n == 0 || !m_vertexManager->Allocate(n, &buffer, &start)) return nullptr;
+  const bool merge = !m_matrixChanged && !m_commands.IsEmpty() && m_commands.Back().kind == kind &&
+                     kind == kDrawTriangleList && m_commands.Back().texture == texture &&
+                     m_commands.Back().vertexBuffer == buffer && m_commands.Back().viewportMask == viewportMask;
+  if (!merge) {
+    DrawCommand command;
+    command.kind = kind;
+    command.vertexBuffer = buffer;
+    command.transform = Top();
+    command.texture = texture;
+    if (texture != nullptr) texture->AddRef();
+    command.firstVertex = start;
+    command.vertexCount = 0;
+    if (transform != nullptr) {
+      command.colorTransform = *transform;
+      command.hasColorTransform = true;
+    }
+    command.viewportMask = viewportMask;
+    if (!m_commands.PushBack(command)) {
+      KIV::SafeRelease(texture);
+      return nullptr;
+    }
+  }
+  DrawCommand& last = m_commands.Back();
+  *first = last.firstVertex + last.vertexCount;
+  last.vertexCount += n;
+  m_matrixChanged = false;
+  return &last;
+}
+
+bool Renderer::DrawPrimitivesColored(KIV::int32 kind, const float* positions, const float* uvs,
+                                     const KIV::GColor* colours, KIV::uint32 count, KIV::ITexture* texture,
+                                     const ColorTransform* transform, KIV::uint32 viewportMask) {
+  if (kind < kDrawTriangleList || kind > kDrawLineStrip || positions == nullptr || colours == nullptr) return false;
+  KIV::uint32 first = 0;
+  if (AllocateVertices(texture, kind, count, transform, viewportMask, &first) == nullptr) return false;
+  for (KIV::uint32 i = 0; i < count; ++i) {
+    m_vertexManager->WriteVertex(first + i, positions + 2 * i, 2, uvs != nullptr ? uvs + 2 * i : nullptr,
+                                 VertexColor(colours[i]));
+  }
+  return true;
+}
+
+bool Renderer::DrawPrimitives(KIV::int32 kind, const float* positions, const float* uvs, KIV::uint32 count,
+                              const KIV::GColor& colour, KIV::ITexture* texture, const ColorTransform* transform,
+                              KIV::uint32 viewportMask) {
+  if (kind < kDrawTriangleList || kind > kDrawLineStrip || positions == nullptr) return false;
+  KIV::uint32 first = 0;
+  if (AllocateVertices(texture, kind, count, transform, viewportMask, &first) == nullptr) return false;
+  const KIV::uint32 argb = VertexColor(colour);
+  for (KIV::uint32 i = 0; i < count; ++i) {
+    m_vertexManager->WriteVertex(first + i, positions + 2 * i, 2, uvs != nullptr ? uvs + 2 * i : nullptr, argb);
+  }
+  return true;
+}
+
+bool Renderer::DrawPrimitives3D(KIV::int32 kind, const KIV::GVector3* positions, const float* uvs, KIV::uint32 count,
+                                const KIV::GColor& colour, KIV::ITexture* texture, KIV::uint32 viewportMask) {
+  if (kind < kDrawTriangleList || kind > kDrawLineStrip || positions == nullptr) return false;
+  KIV::uint32 first = 0;
+  if (AllocateVertices(texture, kind, count, nullptr, viewportMask, &first) == nullptr) return false;
+  const KIV::uint32 argb = VertexColor(colour);
+  for (KIV::uint32 i = 0; i < count; ++i) {
+    m_vertexManager->WriteVertex(first + i, &positions[i].x, 3, uvs != nullptr ? uvs + 2 * i : nullptr, argb);
+  }
+  return true;
+}
+
+namespace {
+// The two triangles of a quad over its corners 0, 1, 2, 3.
+constexpr int kQuadOrder[6] = {0, 1, 2, 1, 3, 2};
+}  // namespace
+
+bool Renderer::DrawQuad3D(const KIV::GVector3* corners, const float* uvs, const KIV::GVector3&,
+                          const KIV::GColor& colour, KIV::ITexture* texture) {
+  if (corners == nullptr || uvs == nullptr) return false;
+  KIV::GVector3 positions[6];
+  float coords[12];
+  for (int i = 0; i < 6; ++i) {
+    positions[i] = corners[kQuadOrder[i]];
+    coords[2 * i] = uvs[2 * kQuadOrder[i]];
+    coords[2 * i + 1] = uvs[2 * kQuadOrder[i] + 1];
+  }
+  return DrawPrimitives3D(kDrawTriangleList, positions, coords, 6, colour, texture, 255);
+}
+
+bool Renderer::DrawQuad(const float* corners, const float* uvs, const KIV::GColor& colour, KIV::ITexture* texture,
+                        const ColorTransform* transform) {
+  if (corners == nullptr || uvs == nullptr) return false;
+  float positions[12];
+  float coords[12];
+  for (int i = 0; i < 6; ++i) {
+    positions[2 * i] = corners[2 * kQuadOrder[i]];
+    positions[2 * i + 1] = corners[2 * kQuadOrder[i] + 1];
+    coords[2 * i] = uvs[2 * kQuadOrder[i]];
+    coords[2 * i + 1] = uvs[2 * kQuadOrder[i] + 1];
+  }
+  return DrawPrimitives(kDrawTriangleList, positions, coords, 6, colour, texture, transform, 255);
+}
+
+DrawCommand& Renderer::AppendState(KIV::int32 kind) {
+  DrawCommand command;
+  command.kind = kind;
+  command.transform = Top();
+  command.viewportMask = 3;
+  m_commands.PushBack(command);
+  return m_commands.Back();
+}
+
+void Renderer::SetPalette(const float* palette) { AppendState(kDrawSetPalette).palette = palette; }
+
+void Renderer::BeginRenderToTexture(KIV::ITexture* target, KIV::CCamera* camera, KIV::IDepthStencil* depthStencil) {
+  DrawCommand& command = AppendState(kDrawBeginRenderToTexture);
+  command.texture = target;
+  command.camera = camera;
+  command.depthStencil = depthStencil;
+  if (target != nullptr) {
+    target->AddRef();  // the command's reference
+    target->AddRef();  // the stack's
+  }
+  m_targets.PushBack(target);
+  m_cameras.PushBack(camera);
+}
+
+void Renderer::EndRenderToTexture() {
+  if (m_targets.IsEmpty()) {
+    RendererLog().Error("EndRenderToTexture without a matching begin in \"%s\"", GetName());
+    return;
+  }
+  DrawCommand& command = AppendState(kDrawEndRenderToTexture);
+  command.texture = m_targets.Back();  // the stack's reference moves to the command
+  command.camera = m_cameras.Back();
+  m_targets.PopBack();
+  m_cameras.PopBack();
+}
+
+void Renderer::SetFieldOfView(float angle) {
+  DrawCommand& command = AppendState(kDrawSetFieldOfView);
+  command.transform = KIV::GMatrix::IDENTITY;
+  command.transform.m[3][0] = angle;
+}
+
+}  // namespace UI

@@ -1,0 +1,121 @@
+#include "ui/render/VertexManager.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "genericlib/math/HalfFloat.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/VertexBuffer.h"
+
+namespace UI {
+
+namespace {
+
+constexpr KIV::VertexElement kLayout[] = {
+    {KIV::kVertexTypeFloat3, 0, 0}, {KIV::kVertexTypeHalf2, 6, 0}, {KIV::kVertexTypeColor, 5, 0}, KIV::kVertexElementEnd};
+
+KIV::CRenderDevice* DeviceOf(KIV::CEngine* engine) {
+  KIV::CRenderDevice* device = engine != nullptr ? engine->GetRenderDevice() : nullptr;
+  return device != nullptr ? device : KIV::CRenderDevice::GetDefault();
+}
+
+}  // namespace
+
+KIV::uint16 TexCoordToHalf(float value) {
+  KIV::uint32 bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  if (std::isnan(value)) return static_cast<KIV::uint16>(((bits >> 16) & 0x8000u) | 0x7E00u);
+  return FloatToHalf(bits);
+}
+
+VertexManager::~VertexManager() { Release(); }
+
+bool VertexManager::Init(KIV::CEngine* engine, const char*, const KIV::uint32* counts, KIV::uint32 number, int mode) {
+  Release();
+  m_mode = mode;
+  KIV::CRenderDevice* device = DeviceOf(engine);
+  for (KIV::uint32 i = 0; i < number && counts != nullptr; ++i) {
+    KIV::IVertexBuffer* buffer = device->CreateVertexBuffer(kBufferCreationValue, counts[i], kLayout, 0);
+    if (buffer == nullptr) return false;
+    m_buffers.PushBack(buffer);
+  }
+  if (m_buffers.Count() == 0) return false;
+  KIV::IVertexBuffer* first = m_buffers[0];
+  m_declaration = device->CreateVertexDeclaration(&first, 1, nullptr, nullptr);
+  return m_declaration != nullptr;
+}
+
+void VertexManager::Release() {
+  Unlock();
+  KIV::SafeRelease(m_declaration);
+  for (KIV::IVertexBuffer* buffer : m_buffers) buffer->Release();
+  m_buffers.Free();
+  m_current = 0;
+  m_capacity = 0;
+  m_used = 0;
+}
+
+KIV::IVertexBuffer* VertexManager::GetBuffer(int index) const {
+  return index >= 0 && index < m_buffers.Count() ? m_buffers[index] : nullptr;
+}
+
+bool VertexManager::LockCurrent() {
+  KIV::IVertexBuffer* buffer = m_buffers[static_cast<int>(m_current)];
+  m_locked = static_cast<KIV::uint8*>(buffer->LockData(kLockMode));
+  m_capacity = m_locked != nullptr ? buffer->GetNumElements() : 0;
+  return m_locked != nullptr;
+}
+
+KIV::uint32 VertexManager::Lock() {
+  Unlock();
+  m_current = 0;
+  m_used = 0;
+  m_capacity = 0;
+  if (m_buffers.Count() == 0) return 0;  // nothing to lock: every allocation fails
+  LockCurrent();
+  return m_capacity;
+}
+
+void VertexManager::Unlock() {
+  if (m_locked != nullptr && m_current < static_cast<KIV::uint32>(m_buffers.Count())) {
+    m_buffers[static_cast<int>(m_current)]->UnlockData();
+  }
+  m_locked = nullptr;
+}
+
+bool VertexManager::Allocate(KIV::uint32 n, KIV::IVertexBuffer** buffer, KIV::uint32* first) {
+  if (buffer != nullptr) *buffer = nullptr;
+  if (first != nullptr) *first = kNoIndex;
+  const KIV::uint32 count = static_cast<KIV::uint32>(m_buffers.Count());
+  // Not locked (or never locked): nothing may be written, whatever the counters say.
+  if (m_current >= count || m_locked == nullptr) return false;
+  if (static_cast<KIV::uint64>(m_used) + n < m_capacity) {
+    if (buffer != nullptr) *buffer = m_buffers[static_cast<int>(m_current)];
+    if (first != nullptr) *first = m_used;
+    m_used += n;
+    return true;
+  }
+  Unlock();
+  ++m_current;
+  if (m_current >= count || !LockCurrent()) return false;
+  m_used = n;
+  if (m_capacity < n) return false;
+  if (buffer != nullptr) *buffer = m_buffers[static_cast<int>(m_current)];
+  if (first != nullptr) *first = 0;
+  return true;
+}
+
+bool VertexManager::WriteVertex(KIV::uint32 index, const float* position, int dimensions, const float* uv,
+                                KIV::uint32 argb) {
+  if (m_locked == nullptr || index >= m_capacity || position == nullptr) return false;
+  KIV::uint8* v = m_locked + static_cast<size_t>(index) * kVertexSize;
+  const float xyz[3] = {position[0], position[1], dimensions >= 3 ? position[2] : 0.0f};
+  std::memcpy(v, xyz, sizeof xyz);
+  const KIV::uint16 st[2] = {TexCoordToHalf(uv != nullptr ? uv[0] : 0.0f), TexCoordToHalf(uv != nullptr ? uv[1] : 0.0f)};
+  std::memcpy(v + 12, st, sizeof st);
+  std::memcpy(v + 16, &argb, sizeof argb);
+  return true;
+}
+
+}  // namespace UI

@@ -1,0 +1,69 @@
+#pragma once
+// UI::VertexManager: the engine vertex buffers into which one draw list writes the vertices of a
+// frame. Buffers are filled in order; a partly filled buffer never takes a request that would end
+// exactly at its capacity (the request moves on to the next buffer), a fresh one takes a request of
+// exactly its size. Once the last buffer is passed every request fails until the next Lock.
+//
+// Vertex layout, 20 bytes: position x, y, z (floats), texture u, v (half floats), colour (alpha in
+// bits 24-31, then red, green, blue).
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/Types.h"
+
+namespace KIV {
+class CEngine;
+class IVertexBuffer;
+class CVertexDeclaration;
+}  // namespace KIV
+
+namespace UI {
+
+class VertexManager {
+ public:
+  static constexpr KIV::uint32 kVertexSize = 20;
+  static constexpr KIV::uint32 kBufferCreationValue = 0x45966538u;
+  static constexpr int kLockMode = 2;
+  static constexpr KIV::uint32 kNoIndex = 0xFFFFFFFFu;
+
+  VertexManager() = default;
+  ~VertexManager();
+  VertexManager(const VertexManager&) = delete;
+  VertexManager& operator=(const VertexManager&) = delete;
+
+  // Releases what is held, then makes one buffer per count and the declaration. False when the device
+  // refused a buffer (the ones made stay) or the declaration.
+  bool Init(KIV::CEngine* engine, const char* name, const KIV::uint32* counts, KIV::uint32 number, int mode);
+  void Release();
+  // Makes buffer 0 current and locks it; the capacity, 0 without buffers.
+  KIV::uint32 Lock();
+  void Unlock();
+  bool IsLocked() const { return m_locked != nullptr; }
+  // n consecutive vertices: the buffer and the first index, or false, null and kNoIndex.
+  bool Allocate(KIV::uint32 n, KIV::IVertexBuffer** buffer, KIV::uint32* first);
+  // One vertex at the index of the locked current buffer; false when nothing is locked or the index
+  // lies outside it.
+  bool WriteVertex(KIV::uint32 index, const float* position, int dimensions, const float* uv, KIV::uint32 argb);
+
+  KIV::CVertexDeclaration* GetDeclaration() const { return m_declaration; }
+  int GetBufferCount() const { return m_buffers.Count(); }
+  KIV::IVertexBuffer* GetBuffer(int index) const;
+  int GetMode() const { return m_mode; }
+  KIV::uint32 GetCurrent() const { return m_current; }
+  KIV::uint32 GetUsed() const { return m_used; }
+
+ private:
+  bool LockCurrent();
+
+  KIV::CGrowableArray<KIV::IVertexBuffer*> m_buffers;
+  KIV::CVertexDeclaration* m_declaration = nullptr;
+  KIV::uint32 m_current = 0;
+  KIV::uint32 m_capacity = 0;
+  KIV::uint32 m_used = 0;
+  int m_mode = 1;
+  KIV::uint8* m_locked = nullptr;
+};
+
+// IEEE half precision of a texture coordinate: nearest, ties away from zero; too large values become
+// infinity and NaN stays NaN.
+KIV::uint16 TexCoordToHalf(float value);
+
+}  // namespace UI

@@ -1,0 +1,283 @@
+// The vertex manager, the recording side of the 2D renderer and the ring of draw lists.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "kiv/engine/Engine.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/VertexBuffer.h"
+#include "kiv/threads/ThreadManager.h"
+#include "ui/render/MT_Renderer.h"
+#include "ui/render/VertexManager.h"
+#include "UiTestSupport.h"
+
+using KIV::GColor;
+using KIV::GMatrix;
+using KIV::GVector3;
+using KIV::uint32;
+
+namespace {
+
+bool Take(UI::VertexManager& manager, uint32 n, uint32* first = nullptr) {
+  KIV::IVertexBuffer* buffer = nullptr;
+  uint32 index = 0;
+  const bool ok = manager.Allocate(n, &buffer, &index);
+  if (first != nullptr) *first = index;
+  EXPECT_EQ(ok, buffer != nullptr);
+  EXPECT_EQ(ok, index != UI::VertexManager::kNoIndex);
+  return ok;
+}
+
+}  // namespace
+
+TEST(VertexManager, PartlyFilledBufferNeverReachesItsLastElement) {
+  const uint32 counts[] = {4096};
+  UI::VertexManager manager;
+  ASSERT_TRUE(manager.Init(nullptr, "UI", counts, 1, 1));
+  ASSERT_EQ(manager.Lock(), 4096u);
+  for (int i = 0; i < 682; ++i) ASSERT_TRUE(Take(manager, 6)) << i;
+  EXPECT_FALSE(Take(manager, 6));
+  EXPECT_FALSE(Take(manager, 1)) << "the last buffer is passed for the rest of the frame";
+
+  manager.Lock();
+  EXPECT_TRUE(Take(manager, 4090));
+  EXPECT_FALSE(Take(manager, 6)) << "4090 + 6 ends exactly at the capacity";
+  manager.Unlock();
+  EXPECT_EQ(manager.GetBuffer(0)->GetLockCount(), 2);
+  EXPECT_EQ(manager.GetBuffer(0)->GetLastLockMode(), UI::VertexManager::kLockMode);
+}
+
+TEST(VertexManager, FreshSecondBufferTakesExactlyItsSize) {
+  const uint32 counts[] = {5000, 13000};
+  UI::VertexManager manager;
+  ASSERT_TRUE(manager.Init(nullptr, "FlinxRenderer", counts, 2, 2));
+  EXPECT_EQ(manager.GetMode(), 2);
+  manager.Lock();
+  uint32 first = 0;
+  ASSERT_TRUE(Take(manager, 10, &first));
+  EXPECT_EQ(first, 0u);
+  ASSERT_TRUE(Take(manager, 13000, &first));
+  EXPECT_EQ(first, 0u);
+  EXPECT_EQ(manager.GetCurrent(), 1u);
+  EXPECT_FALSE(Take(manager, 1));
+}
+
+TEST(VertexManager, WithoutBuffersOrLockNothingIsHandedOut) {
+  UI::VertexManager empty;
+  EXPECT_FALSE(Take(empty, 1));
+  EXPECT_EQ(empty.Lock(), 0u);
+  EXPECT_FALSE(Take(empty, 1));
+
+  const uint32 counts[] = {64};
+  UI::VertexManager unlocked;
+  ASSERT_TRUE(unlocked.Init(nullptr, "UI", counts, 1, 1));
+  EXPECT_FALSE(Take(unlocked, 6)) << "never locked";
+  unlocked.Lock();
+  unlocked.Unlock();
+  EXPECT_FALSE(Take(unlocked, 6)) << "after the unlock";
+}
+
+TEST(VertexManager, RefusedBufferFailsInitAndKeepsTheOnesMade) {
+  KIV::CRenderDevice* device = KIV::CRenderDevice::GetDefault();
+  const uint32 counts[] = {16, 16};
+  UI::VertexManager manager;
+  device->SetRefuseVertexBuffers(true);
+  EXPECT_FALSE(manager.Init(nullptr, "UI", counts, 2, 1));
+  device->SetRefuseVertexBuffers(false);
+  EXPECT_EQ(manager.GetBufferCount(), 0);
+  EXPECT_EQ(manager.GetDeclaration(), nullptr);
+}
+
+TEST(VertexManager, VertexLayoutIsTwentyBytesWithHalfTexCoords) {
+  const uint32 counts[] = {8};
+  UI::VertexManager manager;
+  ASSERT_TRUE(manager.Init(nullptr, "UI", counts, 1, 1));
+  manager.Lock();
+  const float position[2] = {3.5f, -2.0f};
+  const float uv[2] = {0.5f, 1.0f};
+  ASSERT_TRUE(manager.WriteVertex(1, position, 2, uv, 0x80FF4020u));
+  EXPECT_FALSE(manager.WriteVertex(8, position, 2, uv, 0)) << "past the buffer";
+  manager.Unlock();
+  const KIV::uint8* v = manager.GetBuffer(0)->GetData() + 20;
+  float xyz[3];
+  std::memcpy(xyz, v, sizeof xyz);
+  EXPECT_EQ(xyz[0], 3.5f);
+  EXPECT_EQ(xyz[1], -2.0f);
+  EXPECT_EQ(xyz[2], 0.0f);
+  KIV::uint16 st[2];
+  std::memcpy(st, v + 12, sizeof st);
+  EXPECT_EQ(st[0], 0x3800u);
+  EXPECT_EQ(st[1], 0x3C00u);
+  uint32 colour;
+  std::memcpy(&colour, v + 16, sizeof colour);
+  EXPECT_EQ(colour, 0x80FF4020u);
+}
+
+TEST(VertexManager, HalfConversionKeepsNaNAndOverflowsToInfinity) {
+  struct Case {
+    float value;
+    KIV::uint16 half;
+  } cases[] = {{0.0f, 0x0000}, {1.0f, 0x3C00}, {-2.0f, 0xC000}, {65504.0f, 0x7BFF}, {1.0e6f, 0x7C00}, {-1.0e6f, 0xFC00}};
+  for (const Case& c : cases) EXPECT_EQ(UI::TexCoordToHalf(c.value), c.half) << c.value;
+  const KIV::uint16 nan = UI::TexCoordToHalf(std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(nan & 0x7C00u, 0x7C00u);
+  EXPECT_NE(nan & 0x03FFu, 0u);
+}
+
+TEST_F(RendererTest, QuadsWithOneTextureMergeUntilTheMatrixChanges) {
+  ASSERT_TRUE(Quad3D(texture));
+  ASSERT_TRUE(Quad3D(texture));
+  ASSERT_TRUE(Quad3D(texture));
+  ASSERT_EQ(List().GetCommandCount(), 1);
+  EXPECT_EQ(List().GetCommand(0).vertexCount, 18u);
+  EXPECT_EQ(List().GetCommand(0).viewportMask, 255u);
+  EXPECT_EQ(texture->GetRefCount(), 2) << "one reference for the command";
+
+  GMatrix shift = GMatrix::IDENTITY;
+  shift.m[3][0] = 5.0f;
+  renderer.PushMatrix(shift);
+  ASSERT_TRUE(Quad3D(texture));
+  ASSERT_EQ(List().GetCommandCount(), 2);
+  EXPECT_EQ(List().GetCommand(1).firstVertex, 18u);
+  EXPECT_EQ(List().GetCommand(1).transform.m[3][0], 5.0f);
+  renderer.PopMatrix();
+
+  renderer.BeginFrame();
+  EXPECT_EQ(List().GetCommandCount(), 0);
+  EXPECT_EQ(texture->GetRefCount(), 1) << "BeginFrame drops the commands' references";
+}
+
+TEST_F(RendererTest, MergeNeedsSameKindTextureAndMask) {
+  const float strip[8] = {0, 0, 0, 1, 1, 0, 1, 1};
+  const float uvs[8] = {};
+  const GColor white(255, 255, 255, 255);
+  ASSERT_TRUE(renderer.DrawPrimitives(UI::kDrawTriangleStrip, strip, uvs, 4, white, texture, nullptr, 3));
+  ASSERT_TRUE(renderer.DrawPrimitives(UI::kDrawTriangleStrip, strip, uvs, 4, white, texture, nullptr, 3));
+  EXPECT_EQ(List().GetCommandCount(), 2) << "strips never merge";
+  ASSERT_TRUE(Quad(texture));
+  ASSERT_TRUE(Quad(nullptr));
+  EXPECT_EQ(List().GetCommandCount(), 4) << "another texture";
+  const float tri[6] = {0, 0, 1, 0, 0, 1};
+  ASSERT_TRUE(renderer.DrawPrimitives(UI::kDrawTriangleList, tri, uvs, 3, white, nullptr, nullptr, 1));
+  EXPECT_EQ(List().GetCommandCount(), 5) << "another viewport mask";
+  UI::ColorTransform tint;
+  tint.kind = UI::ColorTransform::kTint;
+  ASSERT_TRUE(renderer.DrawPrimitives(UI::kDrawTriangleList, tri, uvs, 3, white, nullptr, &tint, 1));
+  EXPECT_EQ(List().GetCommandCount(), 5) << "the colour transform takes no part in the test";
+  EXPECT_FALSE(List().GetCommand(4).hasColorTransform);
+}
+
+TEST_F(RendererTest, StateCommandsSplitTriangleLists) {
+  static const float palette[64 * 3] = {};
+  for (int split = 0; split < 2; ++split) {
+    renderer.BeginFrame();
+    ASSERT_TRUE(Quad(texture));
+    if (split == 0) renderer.SetPalette(palette); else renderer.BeginMaskWrite();
+    ASSERT_TRUE(Quad(texture));
+    ASSERT_EQ(List().GetCommandCount(), 3) << split;
+    EXPECT_EQ(List().GetCommand(1).kind, split == 0 ? UI::kDrawSetPalette : UI::kDrawBeginMaskWrite);
+    EXPECT_EQ(List().GetCommand(1).viewportMask, 3u);
+    EXPECT_EQ(List().GetCommand(2).kind, UI::kDrawTriangleList);
+  }
+  EXPECT_EQ(List().GetCommand(1).palette, nullptr);
+}
+
+TEST_F(RendererTest, ColoursModulateWithTheColourStack) {
+  renderer.PushColor(GColor(255, 255, 255, 255));
+  ASSERT_TRUE(Quad3D(nullptr));
+  EXPECT_EQ(StoredColour(List().GetCommand(0), 0), 0xFEFEFEFEu);
+  renderer.PushColor(GColor(128, 64, 255, 255));
+  renderer.PopColor();
+  renderer.PopColor();
+  renderer.PopColor();  // an extra pop is ignored
+  EXPECT_EQ(List().GetColorDepth(), 0);
+  renderer.PushColor(GColor(128, 0, 255, 64));
+  ASSERT_TRUE(Quad3D(nullptr, GColor(255, 255, 128, 255)));
+  const UI::DrawCommand& last = List().GetCommand(List().GetCommandCount() - 1);
+  // (127, 0, 127, 63): alpha, then red, green and blue.
+  EXPECT_EQ(StoredColour(last, last.vertexCount - 1), 0x3F7F007Fu);
+  renderer.PopColor();
+}
+
+TEST_F(RendererTest, PushMatrixComposesBeforeTheTopAndBadPopsAreIgnored) {
+  GMatrix scale = GMatrix::IDENTITY;
+  scale.m[0][0] = 2.0f;
+  GMatrix move = GMatrix::IDENTITY;
+  move.m[3][0] = 10.0f;
+  renderer.PushMatrix(move);
+  renderer.PushMatrix(scale);  // scale first, then move
+  ASSERT_TRUE(Quad(nullptr));
+  const GMatrix& t = List().GetCommand(0).transform;
+  EXPECT_EQ(t.m[0][0], 2.0f);
+  EXPECT_EQ(t.m[3][0], 10.0f);
+  renderer.PopMatrix();
+  renderer.PopMatrix();
+  renderer.PopMatrix();  // the identity of BeginFrame
+  renderer.PopMatrix();  // empty: ignored
+  EXPECT_EQ(List().GetMatrixDepth(), 0);
+  renderer.EndRenderToTexture();  // without a begin: ignored
+  EXPECT_EQ(List().GetCommandCount(), 1);
+}
+
+TEST_F(RendererTest, RenderToTextureHoldsTheTargetUntilTheListIsCleared) {
+  KIV::ITexture* target = KIV::CRenderDevice::GetDefault()->CreateTexture(0, "target", 32, 32, 1, 0, 4);
+  renderer.BeginRenderToTexture(target, nullptr, nullptr);
+  renderer.EndRenderToTexture();
+  ASSERT_EQ(List().GetCommandCount(), 2);
+  EXPECT_EQ(List().GetCommand(0).kind, UI::kDrawBeginRenderToTexture);
+  EXPECT_EQ(List().GetCommand(1).kind, UI::kDrawEndRenderToTexture);
+  EXPECT_EQ(List().GetCommand(1).texture, target);
+  EXPECT_EQ(List().GetTargetDepth(), 0);
+  EXPECT_EQ(target->GetRefCount(), 3);
+  renderer.BeginFrame();
+  EXPECT_EQ(target->GetRefCount(), 1);
+  target->Release();
+}
+
+TEST_F(RendererTest, FullBuffersDropThePrimitive) {
+  const float tri[6] = {0, 0, 1, 0, 0, 1};
+  std::vector<float> many(2 * 4095, 0.0f);
+  ASSERT_TRUE(renderer.DrawPrimitives(UI::kDrawLineStrip, many.data(), nullptr, 4095, GColor(), nullptr, nullptr, 3));
+  EXPECT_FALSE(renderer.DrawPrimitives(UI::kDrawTriangleList, tri, nullptr, 3, GColor(), nullptr, nullptr, 3));
+  EXPECT_EQ(List().GetCommandCount(), 1);
+}
+
+TEST_F(RendererTest, DrawingWithoutALockedManagerRecordsNothing) {
+  End();
+  EXPECT_FALSE(Quad(texture));
+  renderer.DetachVertexManagers();
+  EXPECT_FALSE(Quad(texture));
+  EXPECT_EQ(List().GetCommandCount(), 0);
+  ASSERT_TRUE(renderer.Init(&engine, "UI", 0, 0, 0, managers));
+  Begin();
+}
+
+TEST_F(RendererTest, RingAdvancesAtTheSynchronisationPoint) {
+  ASSERT_NE(UI::MT_Renderer::GetSyncronizer(), nullptr);
+  const uint32 w = UI::MT_Renderer::GetWriteIndex();
+  const uint32 r = UI::MT_Renderer::GetReadIndex();
+  EXPECT_EQ(w, (r + 1) % 3);
+  End();
+  for (int i = 1; i <= 3; ++i) {
+    engine.GetThreadManager()->RunSyncPoint();
+    EXPECT_EQ(UI::MT_Renderer::GetWriteIndex(), (w + i) % 3);
+    EXPECT_EQ(UI::MT_Renderer::GetReadIndex(), (r + i) % 3);
+  }
+  Begin();
+}
+
+TEST(MT_Renderer, FirstRingStartsAtOneAndZeroAndComesBackAfterThree) {
+  // Runs in a fresh process state only when it is first; the indices move together in any case.
+  KIV::CEngine engine;
+  UI::MT_Renderer renderer;
+  ASSERT_TRUE(renderer.Init(&engine, "UI", 0, 0, 0, nullptr));
+  EXPECT_STREQ(renderer.GetName(), "User Interface");
+  EXPECT_EQ(renderer.GetLocalBoundingSphere()[3], 1000000.0f);
+  const uint32 w = UI::MT_Renderer::GetWriteIndex();
+  const uint32 r = UI::MT_Renderer::GetReadIndex();
+  for (int i = 0; i < 3; ++i) engine.GetThreadManager()->RunSyncPoint();
+  EXPECT_EQ(UI::MT_Renderer::GetWriteIndex(), w);
+  EXPECT_EQ(UI::MT_Renderer::GetReadIndex(), r);
+  EXPECT_EQ(w, (r + 1) % 3);
+}

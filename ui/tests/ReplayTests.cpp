@@ -1,0 +1,275 @@
+// The replay of recorded draw lists against the headless device's draw log.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kiv/render/Camera.h"
+#include "kiv/render/Effect.h"
+#include "kiv/render/RenderContexts.h"
+#include "UiTestSupport.h"
+
+using KIV::CRenderDevice;
+
+namespace {
+
+constexpr KIV::uint32 Stencil(int number) { return (static_cast<KIV::uint32>(KIV::eRenderStatePixelTest) << 16) | number; }
+
+std::vector<CRenderDevice::DrawCall> Calls(const std::vector<CRenderDevice::DrawCall>& log, const std::string& call) {
+  std::vector<CRenderDevice::DrawCall> out;
+  for (const auto& entry : log) {
+    if (entry.call == call) out.push_back(entry);
+  }
+  return out;
+}
+
+KIV::uint32 StateAt(const CRenderDevice::DrawCall& call, int number) {
+  const auto found = call.states.find(Stencil(number));
+  return found != call.states.end() ? found->second : 0xDEADu;
+}
+
+}  // namespace
+
+class ReplayTest : public RendererTest {
+ protected:
+  void SetUp() override {
+    RendererTest::SetUp();
+    device = CRenderDevice::GetDefault();
+    device->ClearDrawLog();
+  }
+  // Replays the list written so far.
+  std::vector<CRenderDevice::DrawCall> Replay(KIV::CCamera* camera = nullptr) {
+    End();
+    device->ClearDrawLog();
+    {
+      KIV::CRenderDeviceStateContext context(device, true);
+      List().Render(context, camera);
+    }
+    auto log = device->GetDrawLog();
+    Begin();
+    return log;
+  }
+  void MaskQuad() { ASSERT_TRUE(Quad(nullptr)); }
+
+  CRenderDevice* device = nullptr;
+};
+
+TEST_F(ReplayTest, TechniqueChangesOnlyWhenItDiffers) {
+  ASSERT_TRUE(Quad(texture));
+  KIV::GMatrix move = KIV::GMatrix::IDENTITY;
+  move.m[3][1] = 4.0f;
+  renderer.PushMatrix(move);
+  ASSERT_TRUE(Quad(texture));
+  ASSERT_TRUE(Quad(nullptr));
+  renderer.BeginMaskWrite();
+  ASSERT_TRUE(Quad(nullptr));
+  const auto log = Replay();
+  const auto draws = Calls(log, "DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 4u);
+  const auto begins = Calls(log, "BeginTechnique");
+  ASSERT_EQ(begins.size(), 3u) << "textured, untextured, and again after the mask command";
+  EXPECT_EQ(begins[0].label, "Default2d_Textured");
+  EXPECT_EQ(begins[1].label, "Default2d_Colour");
+  EXPECT_EQ(begins[2].label, "Default2d_Colour");
+  EXPECT_EQ(Calls(log, "EndTechnique").size(), 3u);
+  EXPECT_EQ(draws[0].texture, texture);
+  EXPECT_EQ(draws[0].technique, "Default2d_Textured");
+  EXPECT_EQ(draws[1].world[13], 4.0f) << "the command's transform is the world transform";
+  EXPECT_EQ(draws[0].primitives, 2);
+  EXPECT_EQ(draws[0].flags >> 16, 1u);
+  ASSERT_EQ(draws[0].vertices.size(), 6u);
+  // Corners 0, 1, 2, 1, 3, 2 of (0,0) (0,10) (10,0) (10,10).
+  const float xs[6] = {0, 0, 10, 0, 10, 10};
+  const float ys[6] = {0, 10, 0, 10, 10, 0};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(draws[0].vertices[i].x, xs[i]) << i;
+    EXPECT_EQ(draws[0].vertices[i].y, ys[i]) << i;
+    EXPECT_EQ(draws[0].vertices[i].s, xs[i] / 10) << i;
+  }
+}
+
+TEST_F(ReplayTest, HalfPixelOffsetFollowsTheScreenTransform) {
+  float screen[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float saved[16];
+  device->GetTransform(6, saved);
+  device->SetTransform(6, screen);
+  ASSERT_TRUE(Quad(nullptr));
+  Replay();
+  device->SetTransform(6, saved);
+  std::vector<float> m;
+  ASSERT_TRUE(device->GetDefault2dFx()->GetFloats("g_mWorldViewProj", m));
+  ASSERT_EQ(m.size(), 16u);
+  EXPECT_EQ(m[0], 2.0f);
+  EXPECT_EQ(m[5], 3.0f);
+  EXPECT_FLOAT_EQ(m[12], -1.0f / 1280.0f);
+  EXPECT_FLOAT_EQ(m[13], 1.0f / 720.0f);
+  std::vector<float> gamma;
+  ASSERT_TRUE(device->GetDefault2dFx()->GetFloats("g_fInverseGamma", gamma));
+  EXPECT_EQ(gamma, std::vector<float>{1.0f});
+}
+
+TEST_F(ReplayTest, NestedMasksSetTheStencilStates) {
+  renderer.BeginMaskWrite();
+  MaskQuad();  // outer shape: drawn where the stencil equals 0
+  renderer.BeginMaskUse();
+  renderer.BeginMaskWrite();
+  MaskQuad();  // inner shape, inside the outer one
+  renderer.BeginMaskUse();
+  MaskQuad();  // content inside both
+  renderer.EndMask();
+  MaskQuad();  // content inside the outer one
+  renderer.EndMask();
+  MaskQuad();  // unmasked
+  renderer.EndMask();  // unmatched: the depth stays at 0
+  MaskQuad();
+  const auto draws = Calls(Replay(), "DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 6u);
+  struct Expect {
+    KIV::uint32 colourWrite, test, compare, reference, pass;
+  } expected[6] = {{0, 1, 2, 0, 6}, {0, 1, 2, 1, 6}, {15, 1, 3, 2, 0}, {15, 1, 3, 1, 0}, {15, 0, 7, 1, 0}, {15, 0, 7, 1, 0}};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(StateAt(draws[i], 0), expected[i].colourWrite) << i;
+    EXPECT_EQ(StateAt(draws[i], 4), expected[i].test) << i;
+    EXPECT_EQ(StateAt(draws[i], 8), expected[i].compare) << i;
+    EXPECT_EQ(StateAt(draws[i], 9), expected[i].reference) << i;
+    EXPECT_EQ(StateAt(draws[i], 7), expected[i].pass) << i;
+  }
+}
+
+TEST_F(ReplayTest, MaskEraseDecrementsTheStencil) {
+  renderer.BeginMaskErase();
+  MaskQuad();
+  const auto draws = Calls(Replay(), "DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(StateAt(draws[0], 7), 7u);
+  EXPECT_EQ(StateAt(draws[0], 0), 0u);
+  EXPECT_EQ(StateAt(draws[0], 22), 4u);
+}
+
+TEST_F(ReplayTest, RenderToTextureDrawsIntoTheTarget) {
+  KIV::ITexture* target = device->CreateTexture(0, "rtt", 256, 128, 1, 0, CRenderDevice::kUsageRenderTarget);
+  KIV::CCamera* camera = KIV::CCameraManager::Create(0, 0);
+  camera->SetName("rttcam");
+  renderer.BeginRenderToTexture(target, camera, nullptr);
+  ASSERT_TRUE(Quad(texture));
+  renderer.EndRenderToTexture();
+  ASSERT_TRUE(Quad(texture));
+  const auto log = Replay();
+  std::vector<std::string> sequence;
+  for (const auto& entry : log) {
+    if (entry.call != "CommitChanges" && entry.call != "BeginPass") sequence.push_back(entry.call);
+  }
+  const std::vector<std::string> expected = {"BeginScene",      "Clear",     "BeginCameraUpdate", "BeginTechnique",
+                                             "DrawIndexedPrimitive", "EndTechnique", "EndCameraUpdate", "Resolve",
+                                             "EndScene",        "BeginTechnique", "DrawIndexedPrimitive",
+                                             "EndTechnique"};
+  EXPECT_EQ(sequence, expected);
+  const auto draws = Calls(log, "DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].target, target);
+  EXPECT_EQ(draws[1].target, nullptr) << "the earlier targets come back";
+  EXPECT_EQ(Calls(log, "BeginScene")[0].label, "RenderToTexture");
+  EXPECT_EQ(Calls(log, "Resolve")[0].flags, 31u);
+  EXPECT_EQ(draws[0].states.at((KIV::eRenderStateBlend << 16) | 35), 5u);
+  renderer.BeginFrame();
+  camera->Release();
+  target->Release();
+}
+
+TEST_F(ReplayTest, ViewportMaskChoosesTheCommandsOfACamera) {
+  const float tri[6] = {0, 0, 1, 0, 0, 1};
+  const KIV::GColor white(255, 255, 255, 255);
+  ASSERT_TRUE(renderer.DrawPrimitives(UI::kDrawTriangleList, tri, nullptr, 3, white, nullptr, nullptr, 1));
+  ASSERT_TRUE(renderer.DrawPrimitives(UI::kDrawTriangleList, tri, nullptr, 3, white, nullptr, nullptr, 2));
+  ASSERT_TRUE(Quad(nullptr));
+  KIV::CCamera* lower = KIV::CCameraManager::Create(0, 0);
+  lower->SetViewport(0, 360, 1280, 360, 0.0f, 1.0f);
+  KIV::CCamera* upper = KIV::CCameraManager::Create(0, 0);
+  upper->SetViewport(0, 0, 1280, 360, 0.0f, 1.0f);
+  End();
+  for (KIV::CCamera* camera : {lower, upper}) {
+    device->ClearDrawLog();
+    KIV::CRenderDeviceStateContext context(device, true);
+    List().Render(context, camera);  // both cameras replay the same list
+    const auto draws = Calls(device->GetDrawLog(), "DrawIndexedPrimitive");
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].firstVertex, camera == lower ? 3 : 0);
+    EXPECT_EQ(draws[1].firstVertex, 6) << "quads are drawn for every camera";
+  }
+  Begin();
+  lower->Release();
+  upper->Release();
+}
+
+TEST_F(ReplayTest, FieldOfViewAndRestoredProjection) {
+  KIV::CCamera* camera = KIV::CCameraManager::Create(0, 0);
+  const float frustum[6] = {16.0f / 9.0f, -16.0f / 9.0f, 1.0f, -1.0f, 0.1f, 100.0f};
+  camera->SetFrustumParams(frustum);
+  float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 7, 1};
+  camera->SetProjMatrix(projection);
+  renderer.SetFieldOfView(0.5f);
+  EXPECT_EQ(List().GetCommand(0).transform.m[3][0], 0.5f);
+  Replay(camera);
+  float m[16];
+  device->GetTransform(2, m);
+  const float t = 0.1f * std::tan(0.5f);
+  const float r = t * 16.0f / 9.0f;
+  EXPECT_FLOAT_EQ(m[0], 0.1f / r);
+  EXPECT_FLOAT_EQ(m[5], 0.1f / t);
+  EXPECT_FLOAT_EQ(m[10], 100.0f / 99.9f);
+  EXPECT_EQ(m[11], 1.0f);
+  EXPECT_FLOAT_EQ(m[14], -0.1f * 100.0f / 99.9f);
+
+  camera->SetCoordSystemType(1);
+  renderer.SetFieldOfView(0.5f);
+  Replay(camera);
+  device->GetTransform(2, m);
+  EXPECT_FLOAT_EQ(m[0], -0.1f / r) << "the other coordinate system turns the right edge over";
+
+  renderer.SetFieldOfView(0.5f);
+  renderer.RestoreProjection();
+  Replay(camera);
+  device->GetTransform(2, m);
+  EXPECT_EQ(m[14], 7.0f);
+  camera->Release();
+}
+
+TEST_F(ReplayTest, PaletteTechniqueAndPaletteValues) {
+  static float palette[64 * 3];
+  for (int i = 0; i < 64 * 3; ++i) palette[i] = static_cast<float>(i);
+  UI::ColorTransform indexed;
+  indexed.kind = UI::ColorTransform::kPalette;
+  renderer.SetPalette(palette);
+  ASSERT_TRUE(Quad(texture, &indexed));
+  ASSERT_TRUE(Quad(nullptr, &indexed));
+  UI::ColorTransform masks;
+  masks.kind = UI::ColorTransform::kMaskColors;
+  masks.colors[1] = KIV::GColor(255, 0, 51, 255);
+  ASSERT_TRUE(Quad(texture, &masks));
+  const auto draws = Calls(Replay(), "DrawIndexedPrimitive");
+  ASSERT_EQ(draws.size(), 3u);
+  EXPECT_EQ(draws[0].technique, "Technique_PaletteColor");
+  EXPECT_EQ(draws[1].technique, "Default2d_Colour");
+  EXPECT_EQ(draws[2].technique, "Default2d_MaskTextured");
+  std::vector<float> values;
+  ASSERT_TRUE(device->GetDefault2dFx()->GetFloats("g_aPaletteColor", values));
+  ASSERT_EQ(values.size(), 192u);
+  EXPECT_EQ(values[191], 191.0f);
+  ASSERT_TRUE(device->GetDefault2dFx()->GetFloats("g_vMaskColor1", values));
+  EXPECT_EQ(values, (std::vector<float>{1.0f, 0.0f, 0.2f, 1.0f}));
+}
+
+TEST_F(ReplayTest, MT_RendererDrawsTheListOfTheReadIndex) {
+  ASSERT_TRUE(Quad(texture));
+  End();
+  engine.GetThreadManager()->RunSyncPoint();
+  device->ClearDrawLog();
+  {
+    KIV::CRenderDeviceStateContext context(device, true);
+    renderer.Render(context, nullptr, 0);
+  }
+  EXPECT_EQ(Calls(device->GetDrawLog(), "DrawIndexedPrimitive").size(), 1u);
+  Begin();
+  EXPECT_EQ(List().GetCommandCount(), 0);
+}
