@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gamelibs/resources/EngineArchive.h"
+#include "gamelibs/textures/FontFiles.h"
 #include "genericlib/files/EnFile.h"
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
@@ -30,34 +31,10 @@ KIV::ITexture* LoadDds(KIV::CRenderDevice* device, const std::string& base) {
   return device->CreateTextureFromFile(file.c_str(), file.c_str(), 4, 3, 0, 1);
 }
 
-bool IsNamed(CZL_XmlElement* element, const char* name) {
-  return element->IsElement() && ZLXmlText::EqualsLatin1(element->GetNameW(), name);
-}
-
-CZL_XmlElement* ChildNamed(CZL_XmlElement* parent, const char* name) {
-  for (CZL_XmlElement* child = parent->GetFirstChild(); child != nullptr; child = child->GetNext()) {
-    if (IsNamed(child, name)) return child;
-  }
-  return nullptr;
-}
-
-// The attribute as Latin-1 text; false when the element has none of that name.
-bool Attribute(CZL_XmlElement* element, const char16_t* name, char* out, int size) {
-  if (!element->HasAttribute(name)) return false;
-  ZLXmlText::Utf16ToLatin1(element->GetAttributeW(name), out, size);
-  return true;
-}
-
-// A whole decimal integer attribute.
-bool IntAttribute(CZL_XmlElement* element, const char16_t* name, int* out) {
-  char text[64];
-  if (!Attribute(element, name, text, sizeof text)) return false;
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (end == text || *end != '\0' || value < -0x7FFFFFFFL - 1 || value > 0x7FFFFFFFL) return false;
-  *out = static_cast<int>(value);
-  return true;
-}
+using FontFiles::Attribute;
+using FontFiles::ChildNamed;
+using FontFiles::IntAttribute;
+using FontFiles::IsNamed;
 
 void SetCorners(CGfxFont::Glyph& glyph, float w, float h) {
   const float corners[4][2] = {{0, 0}, {0, h}, {w, 0}, {w, h}};
@@ -71,36 +48,8 @@ void SetTexCoords(CGfxFont::Glyph& glyph, float s0, float t0, float s1, float t1
   std::memcpy(glyph.texCoords, coords, sizeof coords);
 }
 
-// One ".MET" line: code, x0, y0, x1, y1, all present and not negative, and a code of 16 bits.
-struct MetLine {
-  int code, x0, y0, x1, y1;
-};
-
-bool ParseMetLine(const char* line, MetLine& out) {
-  if (std::sscanf(line, "%d %d %d %d %d #", &out.code, &out.x0, &out.y0, &out.x1, &out.y1) != 5) return false;
-  if (out.code < 0 || out.x0 < 0 || out.y0 < 0 || out.x1 < 0 || out.y1 < 0) return false;
-  return out.code <= 0xFFFF;
-}
-
-// Calls take(line) for every valid line of the file from where it stands: lines end at a carriage
-// return, line feeds are dropped, and a line that fills the buffer is dropped.
-template <class Take>
-void ForEachMetLine(CEnFile& file, Take take) {
-  char line[CGfxFont::kLineSize];
-  int length = 0;
-  for (int c = file.GetChar(); c != -1; c = file.GetChar()) {
-    if (c == '\n') continue;
-    if (c == '\r') {
-      line[length] = '\0';
-      length = 0;
-      MetLine parsed;
-      if (ParseMetLine(line, parsed) && !take(parsed)) return;
-      continue;
-    }
-    line[length++] = static_cast<char>(c);
-    if (length == CGfxFont::kLineSize - 1) length = 0;
-  }
-}
+using FontFiles::ForEachMetLine;
+using FontFiles::MetLine;
 
 }  // namespace
 
@@ -303,18 +252,11 @@ void CGfxFont::LoadMet(const char* path) {
 }
 
 void CGfxFont::LoadSpc(const char* path) {
-  CEnFile* file = CEnFile::New();
-  if (file == nullptr) return;
-  if (file->Open(path, "rt")) {
-    char text[kLineSize + 1];
-    const int read = file->Read(text, 1, kLineSize);
-    text[read > 0 ? read : 0] = '\0';
-    const char* rest = std::strchr(text, '\n');
-    float value = 0.0f;
-    m_horizontalSpacing = rest != nullptr && std::sscanf(rest + 1, "%f", &value) == 1 ? value : 0.0f;
+  float value = 0.0f;
+  if (FontFiles::ReadSpcValue(path, value)) {
+    m_horizontalSpacing = value;
     m_verticalSpacing = 0.0f;
   }
-  file->Release();
 }
 
 KIV::uint32 CGfxFont::GetGlyphIndex(KIV::uint32 code) const {
