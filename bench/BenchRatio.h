@@ -23,6 +23,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     ConsoleReporter::ReportRuns(runs);
   }
+  // The remembered time per iteration of a run in its time unit, or -1 when it did not run.
+  double Time(const std::string& name) const {
+    auto it = m_times.find(name);
+    return it == m_times.end() ? -1.0 : it->second;
+  }
   // Prints "label: a / b = ratio" when both runs exist.
   void PrintRatio(const char* label, const std::string& a, const std::string& b) const {
     auto ia = m_times.find(a), ib = m_times.find(b);

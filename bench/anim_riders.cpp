@@ -1,7 +1,10 @@
 // The sample riders' motion sampling: 22 riders playing "Ride" with "Lean" mixed at 0.5 through the
 // kit's frame update, against a plain single-threaded loop that samples the same keys and blends
-// the two layers over flat arrays.
+// the two layers over flat arrays. And their skinning: 22 skinned riders with their arms posed each
+// frame through the instances' deformer update, linear and dual-quaternion, against a plain loop
+// that builds the same matrix palette and blends four influences over flat arrays.
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -10,8 +13,11 @@
 #include "animation/actor/ActorManager.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/motion/MotionInstance.h"
+#include "animation/mesh/Mesh.h"
+#include "animation/mesh/VertexAttributeLayer.h"
 #include "animation/motion/MotionLayerSystem.h"
 #include "animation/tests/support/SampleActors.h"
+#include "animation/tests/support/SampleMeshes.h"
 #include "animation/tests/support/SampleMotions.h"
 
 namespace {
@@ -140,10 +146,135 @@ void BM_PlainRiders(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRiders);
 }
 
+// 22 skinned riders without motions: both skinning loops pose the arms and update the matrices
+// the same way, so the two differ only in the skinning.
+struct SkinScene {
+  AnimKitSamples::KitScope kit;
+  AnimKit::Actor* rider;
+  std::vector<AnimKit::ActorInstance*> riders;
+  uint32_t upperArm, forearm;
+  MCore::Quaternion upperBind, foreBind;
+  int frame = 0;
+  explicit SkinScene(bool dualQuat) : rider(AnimKitSamples::BuildSkinnedSampleRider(dualQuat)) {
+    AnimKit::GetActorManager()->RegisterActor(rider, 0);
+    upperArm = static_cast<uint32_t>(rider->FindNodeIndexByName("L_UpperArm"));
+    forearm = static_cast<uint32_t>(rider->FindNodeIndexByName("R_Forearm"));
+    upperBind = rider->GetBindPose()[upperArm].rotation;
+    foreBind = rider->GetBindPose()[forearm].rotation;
+    for (int i = 0; i < kRiders; ++i) {
+      AnimKit::ActorInstance* r = AnimKit::GetActorManager()->CreateInstance(rider, 25, true);
+      r->SetMotionSystem(nullptr, true);
+      riders.push_back(r);
+    }
+  }
+  void Pose(AnimKit::ActorInstance* r, int i) {
+    const float t = static_cast<float>(frame) * 0.05f + static_cast<float>(i);
+    r->SetLocalRotation(upperArm, upperBind * MCore::Quaternion::FromAxisAngle(MCore::Vector3(0, 0, 1), 0.8f * std::sin(t)));
+    r->SetLocalRotation(forearm, foreBind * MCore::Quaternion::FromAxisAngle(MCore::Vector3(0, 1, 0), 0.6f * std::cos(t)));
+    r->UpdateTransformations(kStep, true);
+  }
+};
+
+void KitSkinning(benchmark::State& state, bool dualQuat) {
+  SkinScene scene(dualQuat);
+  for (auto _ : state) {
+    ++scene.frame;
+    for (int i = 0; i < kRiders; ++i) {
+      scene.Pose(scene.riders[i], i);
+      scene.riders[i]->UpdateMeshDeformers(kStep);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRiders);
+}
+
+void BM_KitSkinningLinear(benchmark::State& state) { KitSkinning(state, false); }
+void BM_KitSkinningDualQuat(benchmark::State& state) { KitSkinning(state, true); }
+
+// The body mesh as flat arrays: per vertex its bind position, normal and tangent and four
+// (bone, weight) pairs, unused ones with weight 0.
+struct FlatSkin {
+  std::vector<float> positions, normals, tangents;
+  std::vector<uint32_t> bones;
+  std::vector<float> weights;
+  std::vector<uint32_t> palette;  // node of each bone
+};
+
+FlatSkin FlattenBody(const AnimKit::Actor* rider) {
+  FlatSkin flat;
+  const AnimKit::Mesh* mesh = rider->FindNodeByName("Body")->GetLOD(0).mesh.Get<AnimKit::Mesh>();
+  const AnimKit::SkinningInfoVertexAttributeLayer* skin = mesh->GetSkinningLayer();
+  using Layer = AnimKit::VertexAttributeLayerAbstractData;
+  auto* p = static_cast<const MCore::Vector3*>(mesh->FindOriginalVertexData(Layer::TYPE_POSITIONS));
+  auto* n = static_cast<const MCore::Vector3*>(mesh->FindOriginalVertexData(Layer::TYPE_NORMALS));
+  auto* t = static_cast<const float*>(mesh->FindOriginalVertexData(Layer::TYPE_TANGENTS));
+  for (uint32_t v = 0; v < mesh->GetNumVertices(); ++v) {
+    flat.positions.insert(flat.positions.end(), {p[v].x, p[v].y, p[v].z});
+    flat.normals.insert(flat.normals.end(), {n[v].x, n[v].y, n[v].z});
+    flat.tangents.insert(flat.tangents.end(), {t[4 * v], t[4 * v + 1], t[4 * v + 2]});
+    const uint32_t o = static_cast<uint32_t>(mesh->OrgVertexOf(v));
+    for (uint32_t k = 0; k < 4; ++k) {
+      uint32_t bone = 0;
+      float weight = 0.0f;
+      if (k < skin->GetNumInfluences(o)) {
+        const uint32_t node = skin->GetInfluence(o, k).nodeNr;
+        auto it = std::find(flat.palette.begin(), flat.palette.end(), node);
+        if (it == flat.palette.end()) it = flat.palette.insert(flat.palette.end(), node);
+        bone = static_cast<uint32_t>(it - flat.palette.begin());
+        weight = skin->GetInfluence(o, k).weight;
+      }
+      flat.bones.push_back(bone);
+      flat.weights.push_back(weight);
+    }
+  }
+  return flat;
+}
+
+void BM_PlainSkinning(benchmark::State& state) {
+  SkinScene scene(false);
+  const FlatSkin flat = FlattenBody(scene.rider);
+  const size_t count = flat.positions.size() / 3;
+  std::vector<float> out(count * 9);
+  std::vector<MCore::Matrix> palette(flat.palette.size());
+  const uint32_t body = static_cast<uint32_t>(scene.rider->FindNodeIndexByName("Body"));
+  for (auto _ : state) {
+    ++scene.frame;
+    for (int i = 0; i < kRiders; ++i) {
+      AnimKit::ActorInstance* r = scene.riders[i];
+      scene.Pose(r, i);
+      const MCore::Matrix toBody = r->GetGlobalMatrix(body).Inversed();
+      for (size_t b = 0; b < palette.size(); ++b) {
+        palette[b] = r->GetTransformData().GetInvBindPoseMatrices()[flat.palette[b]] * r->GetGlobalMatrix(flat.palette[b]) * toBody;
+      }
+      for (size_t v = 0; v < count; ++v) {
+        float acc[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+        const float* in[3] = {&flat.positions[3 * v], &flat.normals[3 * v], &flat.tangents[3 * v]};
+        for (size_t k = 0; k < 4; ++k) {
+          const float w = flat.weights[4 * v + k];
+          if (w == 0.0f) continue;
+          const MCore::Matrix& m = palette[flat.bones[4 * v + k]];
+          for (int a = 0; a < 3; ++a) {
+            const float* x = in[a];
+            for (int c = 0; c < 3; ++c) {
+              float value = x[0] * m.m[0][c] + x[1] * m.m[1][c] + x[2] * m.m[2][c] + (a == 0 ? m.m[3][c] : 0.0f);
+              acc[3 * a + c] += value * w;
+            }
+          }
+        }
+        std::copy(acc, acc + 9, &out[9 * v]);
+      }
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * kRiders);
+}
+
 }  // namespace
 
 BENCHMARK(BM_KitRiders);
 BENCHMARK(BM_PlainRiders);
+BENCHMARK(BM_KitSkinningLinear);
+BENCHMARK(BM_KitSkinningDualQuat);
+BENCHMARK(BM_PlainSkinning);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
@@ -151,6 +282,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\nKit frame update of 22 riders (sampling, two layers, matrices) / plain sampling and blending:\n");
   reporter.PrintRatio("riders through the kit", "BM_KitRiders", "BM_PlainRiders");
+  std::printf("\nSkinning of 22 riders (arms posed, deformer update) / plain palette and 4-influence blend:\n");
+  reporter.PrintRatio("linear skinning", "BM_KitSkinningLinear", "BM_PlainSkinning");
+  reporter.PrintRatio("dual-quaternion skinning", "BM_KitSkinningDualQuat", "BM_PlainSkinning");
+  for (const char* name : {"BM_KitSkinningLinear", "BM_KitSkinningDualQuat", "BM_PlainSkinning"}) {
+    const double ns = reporter.Time(name);
+    if (ns >= 0.0) {
+      std::printf("%-48s %8.3f ms per frame, %5.1f%% of the 16.7 ms budget\n", name, ns * 1e-6, ns * 1e-6 / 16.7 * 100.0);
+    }
+  }
   benchmark::Shutdown();
   return 0;
 }
