@@ -19,6 +19,7 @@
 #include "animation/mesh/VertexAttributeLayer.h"
 #include "animation/motion/EventManager.h"
 #include "animation/motion/MotionLayerSystem.h"
+#include "animation/recorder/Recorder.h"
 
 namespace AnimKit {
 namespace {
@@ -113,6 +114,10 @@ ActorInstance::~ActorInstance() {
   }
   if (manager) {
     manager->UnregisterActorInstance(this);
+  }
+  // A recording must not sample this instance after it is gone.
+  if (Recorder* recorder = GetRecorder()) {
+    recorder->RemoveActorInstance(this);
   }
   if (EventManager* events = GetEventManager()) {
     events->OnDeleteActorInstance(this);
@@ -378,8 +383,22 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
   const float dt = timeDelta * TimeFactor();
   const bool skin = IsSkinAttachment();
   const bool allFromParent = skin && m_selfAttachment->TakesAllMatricesFromParent();
-  // Recorder playback, the blend-setup instance and the eye blinker take their steps here once they
-  // are part of the kit.
+  // In playback the recorder places the instance and its nodes instead of the motions. (The
+  // blend-setup instance and the eye blinker take their steps here once they are part of the kit.)
+  const Recorder* recorder = GetRecorder();
+  if (recorder && recorder->IsInPlayMode() && recorder->HasRecorded(this)) {
+    const float time = recorder->GetPlaybackTime();
+    recorder->PlayBackPlacement(time, this);
+    if (recorder->GetRecordTransforms()) {
+      recorder->PlayBackNodes(time, this);
+    }
+    UpdateLocalMatrices();
+    UpdateGlobalMatrices();
+    m_transformData.ClearChangeFlags();
+    UpdateAttachments();
+    UpdateNodeBoundsTimer(dt);
+    return;
+  }
   if (m_motionSystem) {
     m_motionSystem->Update(dt, updateMatrices && !allFromParent);
   }
@@ -406,6 +425,10 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
     }
   }
   UpdateAttachments();
+  UpdateNodeBoundsTimer(dt);
+}
+
+void ActorInstance::UpdateNodeBoundsTimer(float dt) {
   if ((m_flags & FLAG_BOUNDSUPDATE) && m_boundsType == BOUNDS_NODES) {
     m_boundsTimer += dt;
     if (m_boundsTimer >= m_boundsInterval) {

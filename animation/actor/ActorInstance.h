@@ -232,6 +232,8 @@ class ActorInstance {
  private:
   friend class Attachment;
   void UpdateNodeBounds(uint32_t itemFrequency);
+  // The type-0 bounds on their timer, at the end of the transform update.
+  void UpdateNodeBoundsTimer(float timeDelta);
   void UpdateMeshBounds(uint32_t geomLOD, bool collision, uint32_t itemFrequency);
   void UpdateNodeBoxBounds(bool extremesOnly, uint32_t itemFrequency);
   Node* IntersectsDetailed(uint32_t geomLOD, bool collision, const MCore::Ray& ray, RayHit& hit) const;

@@ -10,6 +10,7 @@
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
 #include "animation/motion/EventManager.h"
+#include "animation/recorder/Recorder.h"
 #include "animation/wavelet/WaveletCache.h"
 
 namespace AnimKit {
@@ -265,7 +266,6 @@ void ActorManager::UpdateActorInstances(float dt) {
   if (!m_callback || !m_scheduler) {
     return;
   }
-  // The recorder follows the event manager once it is part of the kit.
   if (WaveletCache* cache = GetWaveletCache()) {
     cache->Update(dt);
   }
@@ -274,6 +274,12 @@ void ActorManager::UpdateActorInstances(float dt) {
   m_lock.Release();
   if (EventManager* events = GetEventManager()) {
     events->OnUpdate(dt);
+  }
+  if (Recorder* recorder = GetRecorder()) {
+    recorder->Update(dt);
+    if (recorder->IsInPlayMode() && recorder->GetRecordBlendSetupStates()) {
+      recorder->PlayBackBlendSetupStates(recorder->GetPlaybackTime());
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 #include "animation/motion/EventManager.h"
 #include "animation/motion/MotionManager.h"
 #include "animation/mcore/Log.h"
+#include "animation/recorder/Recorder.h"
 #include "animation/wavelet/WaveletCache.h"
 
 namespace AnimKit {
@@ -81,6 +82,7 @@ bool InitializeAnimKit() {
   g_animKit->SetEventManager(new EventManager());
   g_animKit->SetSoftSkinManager(new SoftSkinManager());
   g_animKit->SetWaveletCache(new WaveletCache());
+  g_animKit->SetRecorder(new Recorder());
   g_animKit->SetGlobalTimeFactor(1.0f);
   g_animKit->LogInfo();
   return true;
@@ -104,6 +106,8 @@ void ShutdownAnimKit() {
   kit->m_softSkinManager = nullptr;
   delete kit->m_waveletCache;
   kit->m_waveletCache = nullptr;
+  delete kit->m_recorder;
+  kit->m_recorder = nullptr;
   kit->m_mediaRootFolder.Clear();
   kit->m_compilationDate.Clear();
   kit->m_versionString.Clear();
