@@ -133,6 +133,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   mesh->ResetToOriginalData();
   dual.Update(g_instance, node, 0.0f);
 
+  // The loader's finishing steps over a copy hung on a node: influences moved off switched-off
+  // nodes, node boxes from the skinned vertices.
+  AnimKit::Node* off = g_rider->GetNode(in.Byte() % g_rider->GetNumNodes());
+  off->SetSkeletalLODMask(0xFFFFFFFEu);
+  node->GetLOD(0).mesh.Set(mesh->Clone(g_rider, node));
+  g_rider->MakeGeomLODsCompatibleWithSkeletalLODs();
+  g_rider->UpdateNodeBoxes(0);
+  MCore::Array<uint8_t> disabled;
+  g_rider->FindSkinnedNodesDisabledInSkeletalLOD(disabled, 0, 0);
+  node->GetLOD(0).mesh.Release();
+  off->SetSkeletalLODMask(0xFFFFFFFFu);
+
   mesh->RemoveDegenerateTriangles(in.Byte() & 1);
   if (vertices > 0 && (in.Byte() & 1)) {
     mesh->RemoveVertices(in.Byte() % vertices, in.Byte() % vertices, true, in.Byte() & 1);
