@@ -23,6 +23,7 @@
 #include "kiv/files/FileSystem.h"
 #include "kiv/files/PCFileSystem.h"
 #include "launcher/Vestibule.h"
+#include "savesystem/layer/SaveSystemLayer.h"
 #include "steam/SteamApi.h"
 
 namespace {
@@ -266,6 +267,8 @@ bool CLauncher::CreateAppBehaviour() {
 }
 
 int CLauncher::Terminate() {
+  // A save still being written finishes before anything goes.
+  if (SaveSystem::SaveSystemLayer::HasInstance()) SaveSystem::SaveSystemLayer::GetInstance()->WaitForOperation();
   if (m_pEngine != nullptr) {
     m_pEngine->ShutdownAudioDevice();
     m_pEngine->Terminate();

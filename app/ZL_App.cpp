@@ -26,6 +26,7 @@
 #include "kiv/threads/Thread.h"
 #include "launcher/Vestibule.h"
 #include "savesystem/layer/SaveSystemLayer.h"
+#include "screens/common/CommonHelpers.h"
 #include "os/PerformanceCounter.h"
 #include "sound/library/ZL_AudioManager.h"
 
@@ -187,9 +188,22 @@ void CZL_App::StartDialogs() {
   }
 }
 
+namespace {
+KIV::CEngine* g_pSaveClockEngine = nullptr;
+
+KIV::int64 FixedSaveClock() {
+  return g_pSaveClockEngine != nullptr ? static_cast<KIV::int64>(g_pSaveClockEngine->GetFrameTime() * 1000000.0) : 0;
+}
+}  // namespace
+
 // The save system layer: the dialog manager, the save folder under the launcher's application-data
 // folder, the configuration files, then the state of every configured package.
 void CZL_App::StartSaveSystem() {
+  // Reproducible runs name new saves from the engine's fixed clock.
+  if (m_pEngine != nullptr && m_pEngine->GetClockMode() == KIV::EClockMode::FixedStep) {
+    g_pSaveClockEngine = m_pEngine;
+    SetFixedTimeSource(&FixedSaveClock);
+  }
   SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
   if (layer == nullptr) {
     ZLAppLog().Error("the save system cannot be created");
@@ -288,7 +302,9 @@ void CZL_App::UpdateLogic(float time, float elapsed) {
   if (IsQAConfigEnabled() && m_pEngine != nullptr) {
     if (KIV::CInputManager* input = m_pEngine->GetInputManager()) GetCheatActions().Update(*input);
   }
-  // (The online manager, the save system and the content browser come here.)
+  // (The online manager comes here.)
+  if (SaveSystem::SaveSystemLayer::HasInstance()) SaveSystem::SaveSystemLayer::GetInstance()->Update();
+  // (The content browser comes here.)
   if (m_pDirector) m_pDirector->Update(time, elapsed);
 }
 

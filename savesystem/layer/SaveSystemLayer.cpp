@@ -7,6 +7,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
 #include "savesystem/SaveSystemIds.h"
+#include "savesystem/behaviours/BaseBehaviour.h"
 #include "savesystem/binders/BinderRegistry.h"
 #include "savesystem/layer/ConfigReaders.h"
 #include "savesystem/layer/SaveState.h"
@@ -32,11 +33,15 @@ SaveSystemLayer::SaveSystemLayer() {
   m_pCore = MemNew<SaveSystemCore>();
   m_pFlowRunner = MemNew<FlowRunner>();
   m_pBinderRegistry = MemNew<BinderRegistry>();
+  BehaviourFactory::GetInstance();
   TemplateBinderFactory::GetInstance();
 }
 
 SaveSystemLayer::~SaveSystemLayer() {
   if (m_pCore != nullptr && g_pPlatformProperties == &m_pCore->GetPlatformProperties()) g_pPlatformProperties = nullptr;
+  // A behaviour still running detaches from its operation before anything it uses goes.
+  if (m_pFlowRunner != nullptr) m_pFlowRunner->Abort();
+  if (m_pCore != nullptr) m_pCore->WaitForWorker();
   MemDeleteTagged(m_pState, 0, "", 0, "");
   // The binders go before the core whose packages they name.
   MemDeleteTagged(m_pBinderRegistry, 0, "", 0, "");
@@ -52,7 +57,7 @@ void SaveSystemLayer::Init(int platform) {
   if (platform != 0) m_iPlatform = platform;
   if (m_pCore == nullptr || m_pFlowRunner == nullptr || m_pBinderRegistry == nullptr) return;
   g_pPlatformProperties = &m_pCore->GetPlatformProperties();
-  m_pFlowRunner->SetReady(true);
+  m_pFlowRunner->Init(m_pCore, m_pState, m_pBinderRegistry, m_pDialogManager, m_pItemSelectionUI);
   m_pBinderRegistry->SetCore(m_pCore);
   m_pBinderRegistry->Reserve(32);
 }
@@ -79,6 +84,7 @@ bool SaveSystemLayer::Load(const char* path) {
     return false;
   }
   m_pBinderRegistry->CreatePackageMaps();
+  m_pCore->GetDevice().SetPackages(&m_pCore->GetPackages());
   return true;
 }
 
@@ -88,7 +94,43 @@ bool SaveSystemLayer::PrepareState() {
     m_pState->m_KnownPackages.InsertOrAssign(package.key, true);
     m_pState->m_Selections.InsertOrAssign(package.key, PackageSelection{});
   }
+  m_pCore->GetDevice().CreateSizeEntries();
   return true;
+}
+
+bool SaveSystemLayer::IsFlowRunning() const { return m_pFlowRunner != nullptr && m_pFlowRunner->IsRunning(); }
+
+void SaveSystemLayer::RunFlow(Requester* requester, const CObjectId& packageId, const CObjectId& groupId,
+                              const CObjectId& flowId, const char* instanceName) {
+  if (IsFlowRunning() || m_pState == nullptr || m_pFlowRunner == nullptr) return;
+  m_pState->m_CurrentPackageId = packageId;
+  m_pState->m_CurrentGroupId = groupId;
+  if (instanceName != nullptr) m_pState->m_CurrentInstanceName = instanceName;
+  if (!m_pFlowRunner->StartFlow(flowId, requester) && requester != nullptr) requester->m_eFlowResult = UNAVAILABLE;
+}
+
+void SaveSystemLayer::RunPackageFlow(Requester* requester, const CObjectId& packageId, const CObjectId& flowId,
+                                     const char* instanceName) {
+  RunFlow(requester, packageId, CObjectId(), flowId, instanceName);
+}
+
+void SaveSystemLayer::Update() {
+  if (m_pFlowRunner != nullptr) m_pFlowRunner->Update();
+}
+
+void SaveSystemLayer::Reset() {
+  if (m_pState != nullptr) m_pState->Reset();
+  // The busy flag belongs to the worker: an operation still running keeps the core busy until it ends.
+  if (m_pFlowRunner != nullptr && m_pFlowRunner->IsRunning()) m_pFlowRunner->Abort();
+}
+
+int SaveSystemLayer::CountInstances(const CObjectId& packageId) const {
+  if (m_pCore == nullptr) return 0;
+  return m_pCore->GetDevice().CountInstances(m_pCore->FindPackage(packageId), packageId, nullptr, -1, -1);
+}
+
+void SaveSystemLayer::WaitForOperation() {
+  if (m_pCore != nullptr) m_pCore->WaitForWorker();
 }
 
 bool SaveSystemLayer::IsAutosaveEnabled() const { return m_pState != nullptr && m_pState->m_bAutosaveEnabled; }

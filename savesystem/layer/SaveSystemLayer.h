@@ -4,10 +4,12 @@
 // configuration at start-up:
 //   GetInstance; SetDialogManager; SetSavePath(application-data folder); Init(0);
 //   Load("Data/Saves/SaveSystemLayer.xml"); PrepareState.
-// Main thread only.
+// The game then runs flows with a requester (RunFlow) and polls the requester's result, which reads
+// NOT_STARTED until the flow ends; Update steps the running flow once per frame. Main thread only.
 #include "genericlib/CObjectId.h"
 #include "kiv/core/Singleton.h"
 #include "kiv/core/Types.h"
+#include "savesystem/core/Operation.h"
 
 class DialogManager;
 
@@ -56,6 +58,21 @@ class SaveSystemLayer : public KIV::TSingleton<SaveSystemLayer> {
   // of letters, digits, '-' and '_'. out has room for outSize bytes.
   bool MakeInstanceName(char* out, int outSize, const CObjectId& packageId, const char* suffix) const;
   void SetPackageNecessary(const CObjectId& packageId, bool necessary);
+
+  bool IsFlowRunning() const;
+  // Nothing while a flow runs; a flow that cannot start gives the requester UNAVAILABLE (or DISABLED
+  // when saving is off). instanceName may be null (the current name stays).
+  void RunFlow(Requester* requester, const CObjectId& packageId, const CObjectId& groupId, const CObjectId& flowId,
+               const char* instanceName);
+  void RunPackageFlow(Requester* requester, const CObjectId& packageId, const CObjectId& flowId,
+                      const char* instanceName);
+  void Update();
+  // The state as after PrepareState, autosave on; a running flow is aborted (its requester reads
+  // ABORTED). An operation still on the worker thread ends by itself.
+  void Reset();
+  int CountInstances(const CObjectId& packageId) const;
+  // Waits for an operation still running on the worker thread (at exit).
+  void WaitForOperation();
 
   bool RegisterBinder(const CObjectId& packageId, const CObjectId& elementId, BaseTargetBinder* binder);
   BaseTargetBinder* GetBinder(const CObjectId& packageId, const CObjectId& elementId) const;

@@ -45,14 +45,19 @@ EResult ElementTarget::Flush() { return SUCCESS; }
 
 // --- TextDeviceTarget
 
+const char16_t* ResolveTextEntry(const TextLib::TextEntry* entry) {
+  if (entry == nullptr) return nullptr;
+  // The entry's own text, else its key's text in the global dictionaries.
+  if (const char16_t* own = entry->GetText(nullptr)) return own;
+  TextsManager* texts = TextLib::GetTextsManager();
+  const CObjectId& key = entry->GetKey();
+  return texts != nullptr ? texts->GetStringById(key.m_low, key.m_high, entry->GetRow()) : nullptr;
+}
+
 const char16_t* TextDeviceTarget::GetText() const {
   if (m_source == kSourceWideBuffer) return m_pWideBuffer;
-  if (m_source != kSourceTextEntry || m_pTextEntry == nullptr) return nullptr;
-  // The entry's own text, else its key's text in the global dictionaries.
-  if (const char16_t* own = m_pTextEntry->GetText(nullptr)) return own;
-  TextsManager* texts = TextLib::GetTextsManager();
-  const CObjectId& key = m_pTextEntry->GetKey();
-  return texts != nullptr ? texts->GetStringById(key.m_low, key.m_high, m_pTextEntry->GetRow()) : nullptr;
+  if (m_source != kSourceTextEntry) return nullptr;
+  return ResolveTextEntry(m_pTextEntry);
 }
 
 bool TextDeviceTarget::SetText(const char16_t* text) {

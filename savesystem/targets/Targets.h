@@ -32,6 +32,9 @@ namespace SaveSystem {
 
 class SerializerRegistry;
 
+// The entry's own text, else its key's text in the global dictionaries; null when there is none.
+const char16_t* ResolveTextEntry(const TextLib::TextEntry* entry);
+
 class BaseTarget {
  public:
   static const ClassID s_ClassID;

@@ -1,8 +1,8 @@
 #pragma once
 // Engine functors: call targets handed to the engine as objects (for instance the input manager's
 // device-event listeners). GFunctor itself is called without arguments (GFunctorC<C> calls a member
-// function of a C object); GFunctor2<A1, A2> is called with two arguments, GFunctor2C<C, A1, A2>
-// calls a member function of a C object with them. The engine keeps a pointer to the functor, never a copy:
+// function of a C object); GFunctor1<A1> and GFunctor2<A1, A2> are called with one and two arguments,
+// GFunctor1C<C, A1> and GFunctor2C<C, A1, A2> call a member function of a C object with them. The engine keeps a pointer to the functor, never a copy:
 // the functor must outlive its registration.
 
 namespace KIV {
@@ -30,6 +30,38 @@ class GFunctorC : public GFunctor {
   // An unbound functor does nothing.
   void operator()() override {
     if (m_object != nullptr && m_method != nullptr) (m_object->*m_method)();
+  }
+
+ private:
+  C* m_object = nullptr;
+  Method m_method = nullptr;
+};
+
+template <class A1>
+class GFunctor1 : public GFunctor {
+ public:
+  using GFunctor::operator();
+  virtual void operator()(A1 first) = 0;
+};
+
+template <class C, class A1>
+class GFunctor1C : public GFunctor1<A1> {
+ public:
+  using Method = void (C::*)(A1);
+
+  GFunctor1C() = default;
+  GFunctor1C(C* object, Method method) : m_object(object), m_method(method) {}
+
+  void Bind(C* object, Method method) {
+    m_object = object;
+    m_method = method;
+  }
+  C* GetObject() const { return m_object; }
+
+  using GFunctor1<A1>::operator();
+  // An unbound functor does nothing.
+  void operator()(A1 first) override {
+    if (m_object != nullptr && m_method != nullptr) (m_object->*m_method)(first);
   }
 
  private:
