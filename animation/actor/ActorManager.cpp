@@ -103,7 +103,15 @@ void ActorManager::RegisterActor(Actor* actor, uint32_t numClones) {
   for (uint32_t i = 0; i < numClones; ++i) {
     members.Add(actor->Clone(Actor::CLONE_ALL));
   }
-  Group* group = new (MCore::Allocate(sizeof(Group), 603)) Group(603);
+  void* block = MCore::Allocate(sizeof(Group), 603);
+  if (block == nullptr) {
+    // No room for the group: the actor stays unregistered and its clones go.
+    for (uint32_t i = 1; i < members.GetLength(); ++i) {
+      delete members[i];
+    }
+    return;
+  }
+  Group* group = new (block) Group(603);
   group->CopyFrom(members);
   m_groups.Add(group);
 }

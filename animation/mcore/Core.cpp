@@ -22,6 +22,7 @@ struct CoreObject {
 
 CoreObject* g_core = nullptr;
 uint32_t g_randomState = 1;
+std::recursive_mutex g_randomMutex;
 
 const String& EmptyString() {
   static const String empty;
@@ -69,18 +70,14 @@ AttributeFactory* GetAttributeFactory() { return g_core ? g_core->attributeFacto
 
 // The standard generator's recurrence: the kit's draws keep one sequence for the whole process.
 void SeedRandom(uint32_t seed) {
-#pragma omp critical(MCoreRandom)
+  std::lock_guard<std::recursive_mutex> guard(g_randomMutex);
   g_randomState = seed;
 }
 
 uint32_t GetRandom() {
-  uint32_t value;
-#pragma omp critical(MCoreRandom)
-  {
-    g_randomState = g_randomState * 1103515245u + 12345u;
-    value = (g_randomState / 65536u) % 32768u;
-  }
-  return value;
+  std::lock_guard<std::recursive_mutex> guard(g_randomMutex);
+  g_randomState = g_randomState * 1103515245u + 12345u;
+  return (g_randomState / 65536u) % 32768u;
 }
 
 LogManager* GetLogManager() { return g_core ? g_core->logManager : nullptr; }
@@ -125,42 +122,28 @@ StringIdPool::~StringIdPool() {
 
 uint32_t StringIdPool::GenerateIdForString(const char* text) {
   const char* t = text ? text : "";
-  uint32_t id = 0;
-#pragma omp critical(MCoreStringIdPool)
-  {
-    bool found = false;
-    for (uint32_t i = 0; i < m_strings.GetLength(); ++i) {
-      if (std::strcmp(m_strings[i]->AsChar(), t) == 0) {
-        id = i;
-        found = true;
-        break;
-      }
-    }
-    if (!found) {
-      String* s = new (Allocate(sizeof(String), 23)) String(t);
-      m_strings.Add(s);
-      id = m_strings.GetLength() - 1;
+  std::lock_guard<std::recursive_mutex> guard(m_mutex);
+  for (uint32_t i = 0; i < m_strings.GetLength(); ++i) {
+    if (std::strcmp(m_strings[i]->AsChar(), t) == 0) {
+      return i;
     }
   }
-  return id;
+  void* block = Allocate(sizeof(String), 23);
+  if (block == nullptr) {
+    return 0;  // no room for the text: it reads as the empty text
+  }
+  m_strings.Add(new (block) String(t));
+  return m_strings.GetLength() - 1;
 }
 
 const String& StringIdPool::GetString(uint32_t id) const {
-  const String* s = nullptr;
-#pragma omp critical(MCoreStringIdPool)
-  {
-    if (id < m_strings.GetLength()) {
-      s = m_strings[id];
-    }
-  }
-  return s ? *s : EmptyString();
+  std::lock_guard<std::recursive_mutex> guard(m_mutex);
+  return id < m_strings.GetLength() ? *m_strings[id] : EmptyString();
 }
 
 uint32_t UniqueIdGenerator::GenerateUniqueId() {
-  uint32_t id;
-#pragma omp critical(MCoreUniqueId)
-  { id = m_next++; }
-  return id;
+  std::lock_guard<std::recursive_mutex> guard(m_mutex);
+  return m_next++;
 }
 
 // ---------------------------------------------------------------------------------------------

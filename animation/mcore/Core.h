@@ -2,6 +2,7 @@
 // The base library's core objects: the string-id pool, the unique-id generator and the global
 // coordinate-system converter. Reachable from anywhere in the kit between Initialize and Shutdown.
 #include <cstdint>
+#include <mutex>
 
 #include "animation/mcore/Array.h"
 #include "animation/mcore/Matrix.h"
@@ -24,6 +25,7 @@ class StringIdPool {
 
  private:
   Array<String*> m_strings;
+  mutable std::recursive_mutex m_mutex;
 };
 
 class UniqueIdGenerator {
@@ -34,6 +36,7 @@ class UniqueIdGenerator {
 
  private:
   uint32_t m_next = 0;
+  std::recursive_mutex m_mutex;
 };
 
 class CoordinateSystemConverter {

@@ -45,7 +45,7 @@ LogManager::~LogManager() { RemoveAllCallbacks(); }
 
 void LogManager::AddCallback(LogCallback* callback, bool owned) {
   if (callback) {
-#pragma omp critical(MCoreLogCallbacks)
+    std::lock_guard<std::recursive_mutex> guard(m_callbackMutex);
     m_callbacks.Add(Entry{callback, owned});
   }
 }
@@ -53,8 +53,8 @@ void LogManager::AddCallback(LogCallback* callback, bool owned) {
 bool LogManager::RemoveCallback(LogCallback* callback) {
   bool removed = false;
   Entry entry{};
-#pragma omp critical(MCoreLogCallbacks)
   {
+    std::lock_guard<std::recursive_mutex> guard(m_callbackMutex);
     const int32_t i = m_callbacks.Find(Entry{callback, false});
     if (i >= 0) {
       entry = m_callbacks[static_cast<uint32_t>(i)];
@@ -81,7 +81,7 @@ void LogManager::LogMessage(const char* text, LogLevel level) {
   while (slot < 5 && (1u << slot) < static_cast<uint32_t>(level)) {
     ++slot;
   }
-  LockGuard guard(m_levelLocks[slot]);
+  std::lock_guard<std::recursive_mutex> guard(m_levelLocks[slot]);
   for (const Entry& e : m_callbacks) {
     e.callback->Log(text, level);
   }

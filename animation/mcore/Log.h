@@ -1,9 +1,9 @@
 #pragma once
 // The kit's log: level bits, a 4096-byte formatting buffer, callbacks that receive the text.
 #include <cstdint>
+#include <mutex>
 
 #include "animation/mcore/Array.h"
-#include "animation/mcore/Lock.h"
 
 namespace MCore {
 
@@ -51,7 +51,8 @@ class LogManager {
   };
   Array<Entry> m_callbacks;
   uint32_t m_levelMask = LOGLEVEL_FATAL | LOGLEVEL_ERROR | LOGLEVEL_WARNING;
-  Lock m_levelLocks[6];
+  std::recursive_mutex m_callbackMutex;
+  std::recursive_mutex m_levelLocks[6];
 };
 
 // The kit-wide log manager; null while the base library is down.

@@ -34,7 +34,9 @@ uint16_t GetBlockCategory(const void* block);
 
 }  // namespace MCore
 
-// Gives a kit class its memory category: new and delete go through the kit allocator.
-#define MCORE_MEMORYOBJECTCATEGORY(category)                                                   \
-  static void* operator new(size_t size) { return MCore::Allocate(size, category, 16); }   \
+// Gives a kit class its memory category: new and delete go through the kit allocator. The allocation
+// function does not throw, so a block the allocator (or an installed hook) refuses makes the
+// new-expression give null without constructing anything.
+#define MCORE_MEMORYOBJECTCATEGORY(category)                                                          \
+  static void* operator new(size_t size) noexcept { return MCore::Allocate(size, category, 16); } \
   static void operator delete(void* block) { MCore::Free(block); }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "animation/attributes/Attributes.h"
+#include "animation/mcore/AttributeSet.h"
 #include "animation/mcore/Array.h"
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
@@ -42,6 +44,26 @@ TEST(MCoreInitialize, InstalledHooksServeEveryBlockAndASecondInitializeKeepsThem
   EXPECT_FALSE(MCore::IsInitialized());
   EXPECT_EQ(MCore::GetLogManager(), nullptr);
   EXPECT_EQ(g_hookAllocations, g_hookFrees);  // the core objects went back through the free hook
+}
+
+bool g_refuseBlocks = false;
+void* RefusingAllocate(size_t size) { return g_refuseBlocks ? nullptr : std::malloc(size); }
+
+TEST(MCoreInitialize, RefusedBlocksMakeCreationGiveNullAndTextsReadEmpty) {
+  ASSERT_FALSE(MCore::IsInitialized());
+  ASSERT_TRUE(MCore::Initialize(RefusingAllocate, nullptr, std::free));
+  g_refuseBlocks = true;
+  EXPECT_EQ(MCore::CreateAttributeFloat(1.5f), nullptr);
+  EXPECT_EQ(MCore::CreateAttributeString("lean"), nullptr);
+  EXPECT_EQ(new MCore::AttributeSet(), nullptr);
+  EXPECT_EQ(MCore::GenerateStringId("never stored"), 0);  // reads as the empty text
+  g_refuseBlocks = false;
+  MCore::AttributeFloat* value = MCore::CreateAttributeFloat(1.5f);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->GetValue(), 1.5f);
+  delete value;
+  EXPECT_STREQ(MCore::GetStringById(MCore::GenerateStringId("stored")), "stored");
+  MCore::Shutdown();
 }
 
 TEST(MCoreMemory, CategoriesCountLiveBlocksAndAlignmentHoldsOnReallocation) {
