@@ -1,5 +1,6 @@
 #include "physics/bullet/TerrainCollision.h"
 
+#include <BulletCollision/CollisionShapes/btTriangleShape.h>
 #include <btBulletCollisionCommon.h>
 
 #include "physics/bullet/BulletObject.h"
@@ -55,16 +56,61 @@ class TerrainContacts {
   bool AddBorderContact(const btVector3& p) {
     F walker(m_follower);
     if (!walker.MoveTo(FromBt(p))) return false;
+    AddStopContact(walker, p);
+    return true;
+  }
+
+  // The body's sample points against the mesh's edge, as against a vertical wall. One walker goes to
+  // the first point and then round the points from the last to the first; where its way from one
+  // point to the next is cut by a border, a fresh walk from the body tells a point beyond the edge
+  // (a wall contact at its stop) from a notch between two points inside (a wall across the notch).
+  void AddBorderContacts(const btVector3* points, int count) {
+    if (!m_borderSamples || count <= 0) return;
+    F walker(m_follower);
+    if (walker.MoveTo(FromBt(points[0]))) {
+      AddStopContact(walker, points[0]);
+      return;
+    }
+    int previous = 0;
+    for (int i = count - 1; i >= 0; --i) {
+      const btVector3& p = points[i];
+      if (walker.MoveTo(FromBt(p))) {
+        F fresh(m_follower);
+        if (fresh.MoveTo(FromBt(p))) {
+          AddStopContact(fresh, p);
+        } else if (fresh.MoveTo(FromBt(points[previous]))) {
+          AddNotchWall(ToBt(fresh.GetPosition()), ToBt(walker.GetPosition()), p, points[previous]);
+        }
+      }
+      previous = i;
+    }
+  }
+
+  // A walker stopped at the border on its way to p: a wall there, when p lies beyond it.
+  void AddStopContact(F& walker, const btVector3& p) {
     const btVector3 n = ToBt(walker.GetBorderNormal());
     const btVector3 stop = ToBt(walker.GetPosition());
     const btScalar depth = Horizontal(p - stop).dot(n);
     if (depth < 0.0f) Add(n, btVector3(stop.x(), p.y(), stop.z()), depth, walker.GetTriangleIndex());
-    return true;
   }
 
-  void AddBorderContacts(const btVector3* points, int count) {
-    if (!m_borderSamples) return;
-    for (int i = 0; i < count; ++i) AddBorderContact(points[i]);
+  // Two points inside the mesh whose straight way crosses a border: a wall at the middle of the two
+  // stops, facing the body across the way from p to q.
+  void AddNotchWall(const btVector3& stopA, const btVector3& stopB, const btVector3& p, const btVector3& q) {
+    const btVector3 middle = (stopA + stopB) * 0.5f;
+    F probe(m_follower);
+    probe.MoveTo(FromBt(middle));
+    btVector3 normal = Horizontal(ToBt(m_follower.GetPosition()) - middle);
+    btVector3 along = Horizontal(q - p);
+    if (along.length2() > 0.0f) {
+      along.normalize();
+      normal -= along * normal.dot(along);
+    }
+    if (normal.length2() <= 0.0f) return;
+    normal.normalize();
+    const btScalar depth = Horizontal(middle - ToBt(probe.GetPosition())).dot(normal);
+    if (depth == 0.0f) return;
+    Add(normal, btVector3(middle.x(), p.y(), middle.z()), depth, probe.GetTriangleIndex());
   }
 
   // A body point p: walked to and, when below the ground, pushed back onto it. False when the walk
@@ -251,6 +297,41 @@ class TerrainContacts {
   bool m_borderSamples;
 };
 
+// A convex shape the terrain has no routine for meets the follower's triangle through the library's
+// own algorithm for the pair, with the triangle standing in for the terrain for this one call.
+void CollideWithTriangle(btDispatcher* dispatcher, btPersistentManifold* manifold, bool terrainFirst,
+                         const btCollisionObjectWrapper* convexWrap, const btCollisionObjectWrapper* terrainWrap,
+                         const CZL_AdjMapFollower& follower, const CZL_AdjMap& map, const btDispatcherInfo& info,
+                         btManifoldResult* result) {
+  const CZL_StcTriangle& triangle = follower.GetTriangle();
+  btVector3 corners[3];
+  for (int k = 0; k < 3; ++k) {
+    if (triangle.vertices[k] >= static_cast<KIV::uint32>(map.GetVertexCount())) return;
+    const CZL_AdjVertex& v = map.GetVertex(triangle.vertices[k]);
+    corners[k].setValue(v.x, triangle.HeightAt(v.x, v.z), v.z);
+  }
+  btTriangleShape shape(corners[0], corners[1], corners[2]);
+  shape.setMargin(terrainWrap->getCollisionShape()->getMargin());
+  const int index = follower.GetTriangleIndex();
+  btCollisionObjectWrapper triangleWrap(terrainWrap, &shape, terrainWrap->getCollisionObject(),
+                                        terrainWrap->getWorldTransform(), -1, index);
+  const btCollisionObjectWrapper* first = terrainFirst ? &triangleWrap : convexWrap;
+  const btCollisionObjectWrapper* second = terrainFirst ? convexWrap : &triangleWrap;
+  btCollisionAlgorithm* algorithm = dispatcher->findAlgorithm(first, second, manifold, BT_CONTACT_POINT_ALGORITHMS);
+  if (algorithm == nullptr) return;
+  const btCollisionObjectWrapper* savedFirst = result->getBody0Wrap();
+  const btCollisionObjectWrapper* savedSecond = result->getBody1Wrap();
+  result->setBody0Wrap(first);
+  result->setBody1Wrap(second);
+  result->setShapeIdentifiersA(-1, 0);
+  result->setShapeIdentifiersB(-1, index);
+  algorithm->processCollision(first, second, info, result);
+  result->setBody0Wrap(savedFirst);
+  result->setBody1Wrap(savedSecond);
+  algorithm->~btCollisionAlgorithm();
+  dispatcher->freeCollisionAlgorithm(algorithm);
+}
+
 }  // namespace
 
 // ---- algorithm ----
@@ -277,7 +358,7 @@ void btAdjCollisionAlgorithm::getAllContactManifolds(btManifoldArray& manifolds)
 }
 
 void btAdjCollisionAlgorithm::processCollision(const btCollisionObjectWrapper* body0,
-                                               const btCollisionObjectWrapper* body1, const btDispatcherInfo&,
+                                               const btCollisionObjectWrapper* body1, const btDispatcherInfo& info,
                                                btManifoldResult* result) {
   const btCollisionObjectWrapper* convexWrap = m_terrainFirst ? body1 : body0;
   const btCollisionObjectWrapper* terrainWrap = m_terrainFirst ? body0 : body1;
@@ -332,7 +413,10 @@ void btAdjCollisionAlgorithm::processCollision(const btCollisionObjectWrapper* b
     }
     const bool stopped = follower->MoveTo(FromBt(transform.getOrigin()));
     TerrainContacts<CZL_AdjMapFollower> contacts(*follower, result, m_terrainFirst, true);
-    contacts.Shape(*shape, transform, stopped);
+    if (!contacts.Shape(*shape, transform, stopped)) {
+      CollideWithTriangle(m_dispatcher, m_manifold, m_terrainFirst, convexWrap, terrainWrap, *follower, *map, info,
+                          result);
+    }
   }
   if (m_manifold->getNumContacts() > 0) result->refreshContactPoints();
 }

@@ -87,11 +87,12 @@ class WorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
     terraintest::ResetCatalogue();
-    ASSERT_TRUE(terraintest::LoadMesh(m_map, terraintest::GridMesh(10, 10, 2.0f, terraintest::Flat)));
+    ASSERT_TRUE(terraintest::LoadMesh(m_map, Mesh()));
     m_world.reset(BulletWorld::Builder::Create(nullptr, 1000, 1000));
     ASSERT_NE(m_world, nullptr);
     m_world->SetTerrain(&m_map);
   }
+  virtual trackmake::AdjMesh Mesh() const { return terraintest::GridMesh(10, 10, 2.0f, terraintest::Flat); }
   void TearDown() override {
     for (Object* object : m_objects) {
       m_world->RemoveObject(*object);
@@ -321,6 +322,63 @@ TEST_F(WorldTest, TerrainContactsOfSpheresAndBorders) {
   ASSERT_GT(TerrainContacts(*m_world, border->GetBody(), &normal), 0);
   EXPECT_NEAR(normal.y(), 0.0f, 1e-5f);
   EXPECT_GT(normal.x(), 0.9f) << "the wall pushes back into the mesh";
+}
+
+// Every terrain contact of one body after one step without gravity: (normal, depth) pairs.
+std::vector<std::pair<btVector3, float>> AllTerrainContacts(BulletWorld& world, const btCollisionObject* body) {
+  std::vector<std::pair<btVector3, float>> contacts;
+  btDispatcher* dispatcher = world.GetDynamicsWorld()->getDispatcher();
+  for (int m = 0; m < dispatcher->getNumManifolds(); ++m) {
+    btPersistentManifold* manifold = dispatcher->getManifoldByIndexInternal(m);
+    if (manifold->getBody0() != body && manifold->getBody1() != body) continue;
+    for (int c = 0; c < manifold->getNumContacts(); ++c) {
+      contacts.emplace_back(manifold->getContactPoint(c).m_normalWorldOnB, manifold->getContactPoint(c).getDistance());
+    }
+  }
+  return contacts;
+}
+
+// 1 m cells with the cell at x 4..5, z 2..3 missing.
+class NotchWorldTest : public WorldTest {
+ protected:
+  trackmake::AdjMesh Mesh() const override {
+    return terraintest::GridMesh(8, 8, 1.0f, terraintest::Flat, {}, 0, [](int x, int z) { return !(x == 4 && z == 2); });
+  }
+};
+
+TEST_F(NotchWorldTest, ANotchBetweenTwoSamplePointsGivesAWallAcrossIt) {
+  // A sphere of radius 2 at (3.4, 3.5): its sample points at +x (5.4, 3.5) and -z (3.4, 1.5) lie on
+  // the mesh and are reached straight from the centre, but the way between them crosses the hole.
+  m_world->GetDynamicsWorld()->setGravity(btVector3(0, 0, 0));
+  BulletObject* body = Add(Sphere(2.0f), 1.0f, {3.4f, 1.95f, 3.5f});
+  ASSERT_NE(body, nullptr);
+  m_world->StepFixed();
+  int walls = 0;
+  for (const auto& [normal, depth] : AllTerrainContacts(*m_world, body->GetBody())) {
+    if (std::fabs(normal.y()) > 1e-4f) continue;  // the ground contact
+    ++walls;
+    EXPECT_NEAR(normal.x(), -std::sqrt(0.5f), 1e-3f);
+    EXPECT_NEAR(normal.z(), std::sqrt(0.5f), 1e-3f);
+    EXPECT_LT(depth, 0.0f);
+  }
+  EXPECT_EQ(walls, 1);
+}
+
+TEST_F(WorldTest, ConvexShapesWithoutARoutineMeetTheTerrainThroughTheLibrary) {
+  m_world->GetDynamicsWorld()->setGravity(btVector3(0, 0, 0));
+  BulletObject* object = Add(Sphere(0.5f), 1.0f, {5, 0.45f, 5});
+  const btVector3 centre(0, 0, 0);
+  const btScalar radius = 0.5f;
+  btMultiSphereShape shape(&centre, &radius, 1);
+  btCollisionShape* own = object->GetBody()->getCollisionShape();
+  object->GetBody()->setCollisionShape(&shape);
+  m_world->StepFixed();
+  btVector3 normal;
+  float depth = 0.0f;
+  EXPECT_GT(TerrainContacts(*m_world, object->GetBody(), &normal, &depth), 0);
+  EXPECT_NEAR(std::fabs(normal.y()), 1.0f, 1e-3f);
+  EXPECT_LT(depth, 0.0f);
+  object->GetBody()->setCollisionShape(own);
 }
 
 TEST_F(WorldTest, ShapesDroppedOnTheGroundComeToRest) {

@@ -34,9 +34,10 @@ inline const CollisionLib::Material* CatalogueMaterial(const char* name) {
 // (x1,z0), the upper (x1,z1) (x0,z0) (x0,z1). Triangle 2k and 2k + 1 are cell k (x fastest). The
 // materials of the file are the catalogue's four (records and names in that order); `material`
 // chooses a cell's material index, `height` the corner heights; border edges get border material
-// `border`.
+// `border`; cells for which `keep` (when given) is false are left out, as holes in the mesh.
 inline trackmake::AdjMesh GridMesh(int nx, int nz, float size, const std::function<float(float, float)>& height,
-                                   const std::function<int(int, int)>& material = {}, int border = 0) {
+                                   const std::function<int(int, int)>& material = {}, int border = 0,
+                                   const std::function<bool(int, int)>& keep = {}) {
   trackmake::AdjMesh mesh;
   for (int z = 0; z <= nz; ++z) {
     for (int x = 0; x <= nx; ++x) mesh.AddVertex(x * size, z * size);
@@ -45,6 +46,7 @@ inline trackmake::AdjMesh GridMesh(int nx, int nz, float size, const std::functi
   auto H = [&](int x, int z) { return height(x * size, z * size); };
   for (int z = 0; z < nz; ++z) {
     for (int x = 0; x < nx; ++x) {
+      if (keep && !keep(x, z)) continue;
       const uint32_t m = material ? uint32_t(material(x, z)) : 0u;
       const uint32_t flags = (m << 6) | (m << 16) | 0x80000000u;
       mesh.AddTriangle(V(x, z), V(x + 1, z + 1), V(x + 1, z), H(x, z), H(x + 1, z + 1), H(x + 1, z), flags);
