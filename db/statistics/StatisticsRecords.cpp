@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
 #include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
@@ -19,20 +19,14 @@ const KIV::uint64* StatisticId() {
   return &s_id;
 }
 
-#define DBLIB_STATS_CLASS(Record, Name, Count)                                                                 \
-  static KIV::Metadata::ActionContainer<Record> s_actions;                                                     \
-  static KIV::Metadata::Class s_class(sizeof(Record), nullptr, 0, Name, nullptr, 0, nullptr, nullptr, &s_actions); \
-  static KIV::Metadata::Property p[Count];                                                                     \
-  static bool s_filled = false;                                                                                \
-  if (s_filled) return &s_class;                                                                               \
-  s_filled = true;                                                                                             \
-  using R = Record;                                                                                            \
-  int n = 0;
-#define DBLIB_FIELD(Type, Member) MakeProperty<Type>(p[n++], #Member, offsetof(R, Member), sizeof(R::Member), false)
-#define DBLIB_ARRAY(Type, Member) MakeArrayProperty<Type>(p[n++], #Member, offsetof(R, Member), sizeof(R::Member), false)
-#define DBLIB_STATS_END()     \
-  s_class.SetProperties(p, n); \
-  return &s_class;
+// Each record's description: its fields in order, named after their members.
+#define DBLIB_STATS_CLASS(Record, Name, Count) \
+  using R = Record;                            \
+  return DescribeClass<Record, Count, kNotCreatable>({Name}, [](ClassProperties& p) {
+#define DBLIB_FIELD(Type, Member) p.Add<Type>(#Member, offsetof(R, Member), sizeof(R::Member))
+#define DBLIB_ARRAY(Type, Member) p.AddArray<Type>(#Member, offsetof(R, Member), sizeof(R::Member))
+#define DBLIB_STATS_END() \
+  });
 
 KIV::Metadata::Class* RaceLapStats::GetMetadata() {
   DBLIB_STATS_CLASS(RaceLapStats, "RaceLapStats", 6)
