@@ -177,14 +177,10 @@ KIV::Metadata::Class* RaceHistoryItemBase::GetBaseFreeRaceMetadata() {
 }
 
 // A concrete race item class: a registered name under its abstract parent, no properties of its own.
-#define ZEPH_RACE_HISTORY_CLASS(Alias, Name, IdName, ParentMetadata)                                                   \
-  template <>                                                                                                 \
-  KIV::Metadata::Class* Alias::GetMetadata() {                                                                \
-    static KIV::Metadata::ActionContainer<Alias> s_actions;                                                   \
-    static KIV::Metadata::InstancerImpl<Alias> s_instancer;                                                   \
-    static KIV::Metadata::Class s_class(sizeof(Alias), nullptr, 0, Name, RaceHistoryItemBase::ParentMetadata(), \
-                                        CObjectId::ValueOfName(IdName), nullptr, &s_instancer, &s_actions);    \
-    return &s_class;                                                                                          \
+#define ZEPH_RACE_HISTORY_CLASS(Alias, Name, IdName, ParentMetadata)                                            \
+  template <>                                                                                                   \
+  KIV::Metadata::Class* Alias::GetMetadata() {                                                                  \
+    return DescribeClass<Alias>({Name, RaceHistoryItemBase::ParentMetadata(), CObjectId::ValueOfName(IdName)}); \
   }
 
 ZEPH_RACE_HISTORY_CLASS(UniqueQualifyingHistoryItem, "GameData::UniqueQualifyingHistoryItem", "UniqueQualifyingHistoryItem",

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "genericlib/math/Ran0Random.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/Instancer.h"
 
 void EvolvingVariable::Generate(const Config& config, float startValue, float duration, KIV::int32 seed) {
@@ -62,23 +62,14 @@ float EvolvingVariable::GetValue(float time) {
 #define EVOLVING_MEMBER(m) offsetof(Config, m), sizeof(Config::m)
 
 KIV::Metadata::Class* EvolvingVariable::Config::GetMetadata() {
-  static KIV::Metadata::InstancerImpl<Config> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(Config), nullptr, 0, "EvolvingVariableConfig", nullptr, 0, nullptr,
-                                      &s_instancer, nullptr);
-  static KIV::Metadata::Property s_properties[6];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    KIV::Metadata::Property* p = s_properties;
-    MakeProperty<GReal>(*p++, "Min", EVOLVING_MEMBER(Min), false);
-    MakeProperty<GReal>(*p++, "Max", EVOLVING_MEMBER(Max), false);
-    MakeProperty<GReal>(*p++, "ChangeMinPeriod", EVOLVING_MEMBER(ChangeMinPeriod), false);
-    MakeProperty<GReal>(*p++, "ChangeMaxPeriod", EVOLVING_MEMBER(ChangeMaxPeriod), false);
-    MakeProperty<GReal>(*p++, "MinChange", EVOLVING_MEMBER(MinChange), false);
-    MakeProperty<GReal>(*p++, "MaxChange", EVOLVING_MEMBER(MaxChange), false);
-    s_class.SetProperties(s_properties, 6);
-  }
-  return &s_class;
+  return DescribeClass<Config, 6>({"EvolvingVariableConfig"}, [](ClassProperties& p) {
+    p.Add<GReal>("Min", EVOLVING_MEMBER(Min));
+    p.Add<GReal>("Max", EVOLVING_MEMBER(Max));
+    p.Add<GReal>("ChangeMinPeriod", EVOLVING_MEMBER(ChangeMinPeriod));
+    p.Add<GReal>("ChangeMaxPeriod", EVOLVING_MEMBER(ChangeMaxPeriod));
+    p.Add<GReal>("MinChange", EVOLVING_MEMBER(MinChange));
+    p.Add<GReal>("MaxChange", EVOLVING_MEMBER(MaxChange));
+  });
 }
 
 #undef EVOLVING_MEMBER
