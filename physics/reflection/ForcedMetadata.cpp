@@ -19,6 +19,7 @@
 #include "physics/splines/SplineRangeMapper.h"
 #include "physics/vehicle/Vehicle.h"
 #include "physics/wheels/Damper.h"
+#include "physics/wheels/Wheel.h"
 #include "physics/wheels/Suspension.h"
 
 KIV::Metadata::Class* g_pFilteredFloatMetadata = Physics::FilteredFloat::GetMetadata();
@@ -109,3 +110,8 @@ KIV::Metadata::Class* g_pBrakeBackupableMetadata = Physics::Brake::Backupable::G
 KIV::Metadata::Class* g_pBrakeMetadata = Physics::Brake::GetMetadata();
 KIV::Metadata::Class* g_pSuspensionPropertiesMetadata = Physics::Suspension::Properties::GetMetadata();
 KIV::Metadata::Class* g_pSuspensionBackupableMetadata = Physics::Suspension::Backupable::GetMetadata();
+KIV::Metadata::Class* g_pSuspensionMetadata = Physics::Suspension::GetMetadata();
+KIV::Metadata::Class* g_pContactPatchMetadata = Physics::ContactPatch::GetMetadata();
+KIV::Metadata::Class* g_pWheelPropertiesMetadata = Physics::Wheel::Properties::GetMetadata();
+KIV::Metadata::Class* g_pWheelBackupableMetadata = Physics::Wheel::SBackupable::GetMetadata();
+KIV::Metadata::Class* g_pWheelMetadata = Physics::Wheel::GetMetadata();

@@ -261,7 +261,7 @@ class SuspensionTest : public ::testing::Test {
     suspension.SetProperties(&record);
   }
   Suspension::Properties record;
-  Suspension suspension;
+  CarVerticalSuspension suspension;
 };
 
 TEST_F(SuspensionTest, SpringPushesPastThePreloadAndPullsWhenExtended) {

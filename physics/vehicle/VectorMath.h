@@ -1,6 +1,8 @@
 #pragma once
 // Value arithmetic on the engine's vectors for the vehicle model's formulas, so that they read as
 // written: a + b, a - b, a * s, Cross(a, b), Dot(a, b). Float arithmetic, nothing checked.
+#include <cmath>
+
 #include "genericlib/math/GMatrix.h"
 
 namespace physics_math {
@@ -20,5 +22,17 @@ inline float LengthSquared(const GVector3& a) { return Dot(a, a); }
 // Row r of the matrix's rotation part.
 inline const GVector3& Row(const KIV::GMatrix& m, int r) { return *reinterpret_cast<const GVector3*>(m.m[r]); }
 inline GVector3& Row(KIV::GMatrix& m, int r) { return *reinterpret_cast<GVector3*>(m.m[r]); }
+
+// A vector given in the frame whose axes are the matrix's rows, in the matrix's own space (a body
+// vector in the world for a pose).
+inline GVector3 FromRows(const KIV::GMatrix& m, const GVector3& v) {
+  return Row(m, 0) * v.x + Row(m, 1) * v.y + Row(m, 2) * v.z;
+}
+// asin with the argument's last ten-thousandth taken as the limit.
+inline float LimitedAsin(float x) {
+  if (x > 0.9999f) return 1.5707964f;
+  if (x < -0.9999f) return -1.5707964f;
+  return std::asin(x);
+}
 
 }  // namespace physics_math

@@ -6,11 +6,48 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/Ran0Random.h"
+#include "kiv/core/LogContext.h"
+#include "physics/data/CollisionCategoryTable.h"
+#include "physics/data/ResourceManager.h"
+#include "physics/data/Terrain.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/terrain/Terrain.h"
 #include "physics/vehicle/VectorMath.h"
+#include "physics/wheels/Suspension.h"
+#include "physics/world/Object.h"
+#include "physics/world/World.h"
 
 using namespace physics_math;
 
 namespace Physics {
+
+namespace {
+
+const KIV::LogContext& VehicleLog() {
+  static const KIV::LogContext s_log("/Libs/Physics");
+  return s_log;
+}
+
+// The mount of both bike suspensions until the race set-up measures the bike.
+SuspensionGeometry DefaultBikeGeometry() {
+  SuspensionGeometry g;
+  g.radius = 0.306f;
+  g.width = 0.264f;
+  g.handleToChassisOffset = {0.0f, 0.909f, 1.115f};
+  g.suspensionToHandleOffset = {0.0f, 0.0f, 0.0f};
+  g.spokeToSuspensionOffset = {0.0f, -0.688f, 0.0f};
+  g.maxCompression = 0.0f;
+  g.armLength = 0.688f;
+  g.rake = -0.463f;
+  return g;
+}
+
+KIV::GVector3 Normalised(const KIV::GVector3& v, const KIV::GVector3& fallback) {
+  const float length = std::sqrt(LengthSquared(v));
+  return length > 1e-6f ? v * (1.0f / length) : fallback;
+}
+
+}  // namespace
 
 // ---- Input
 
@@ -71,9 +108,67 @@ Vehicle::Vehicle(const CObjectId& catalogId) : m_catalogId(catalogId) {
   m_sData.steerDamage = 0.0f;
   m_sData.iRespawnTimer = 0;
   m_sData.iRandSeed = 0;
+
+  m_catalogEntry = VehiclePropertiesCatalog::GetInstance().Find(catalogId);
+  if (m_catalogEntry == nullptr) {
+    VehicleLog().Warning("no vehicle catalog entry: the vehicle has no wheels");
+    return;
+  }
+  const int count = m_catalogEntry->numWheels;
+  if (count != 2 && count != 4) {
+    VehicleLog().Warning("vehicle entry with %d wheels: only 2 or 4 are built", count);
+    return;
+  }
+  m_wheels = Wheel::ConstructArray(count);
+  if (m_wheels == nullptr || !m_suspensions.Reserve(count)) return;
+  m_numWheels = static_cast<KIV::uint32>(count);
+  for (int i = 0; i < count; ++i) {
+    Suspension* suspension = nullptr;
+    if (count == 4) {
+      suspension = MemNew<CarVerticalSuspension>();
+    } else if (i == 0) {
+      suspension = MemNew<BikeFork>();
+    } else {
+      suspension = MemNew<BikeSwingArm>();
+    }
+    if (suspension == nullptr) break;
+    if (count == 2) suspension->SetGeometry(DefaultBikeGeometry());
+    m_suspensions.PushBack(suspension);
+  }
+  if (m_suspensions.Count() != count) {
+    // Out of memory: no half-built vehicle.
+    for (Suspension* suspension : m_suspensions) MemDeleteTagged(suspension, 0, "", 0, "");
+    m_suspensions.Clear();
+    Wheel::DestroyArray(m_wheels);
+    m_wheels = nullptr;
+    m_numWheels = 0;
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    Wheel& wheel = m_wheels[i];
+    m_suspensions[i]->SetWheel(&wheel);
+    wheel.m_vehicle = this;
+    if ((i == 0 || i == 2) && m_numSteeringWheels < 2) {
+      wheel.m_bIsSteering = true;
+      m_steeringWheels[m_numSteeringWheels++] = &wheel;
+    }
+  }
+  m_wheelImpulseContacts = true;
 }
 
-Vehicle::~Vehicle() { DestroyElements(); }
+Vehicle::~Vehicle() {
+  Wheel::DestroyArray(m_wheels);
+  m_wheels = nullptr;
+  m_numWheels = 0;
+  for (Suspension* suspension : m_suspensions) MemDeleteTagged(suspension, 0, "", 0, "");
+  m_suspensions.Free();
+  DestroyElements();
+  if (m_physicsObject != nullptr) {
+    RemoveFromWorld();
+    MemDeleteTagged(m_physicsObject, 0, "", 0, "");
+    m_physicsObject = nullptr;
+  }
+}
 
 void Vehicle::DestroyElements() {
   for (VehicleElement* element : m_elements) MemDeleteTagged(element, 0, "", 0, "");
@@ -114,7 +209,343 @@ void Vehicle::ApplyProperties(DataProperties& data) {
     }
   }
   for (VehicleElement* element : m_elements) element->Reset();
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) m_wheels[i].m_sContact.m_maxWaterLevel = data.m_vehicle.fMaxWaterLevel;
+  CreatePhysicsObject();
   m_lifecyclePublisher.Notify([](VehicleLifecycleObserver& observer) { observer.OnPropertiesApplied(); });
+}
+
+bool Vehicle::SetMassAndInertia(float mass, const KIV::GVector3& inertia) {
+  // An infinite inverse mass or inertia, or a body that never moves, otherwise.
+  if (!(mass > 0.0f && inertia.x > 0.0f && inertia.y > 0.0f && inertia.z > 0.0f)) {
+    VehicleLog().Warning("tuning with mass %g and inertia (%g, %g, %g): the body keeps its mass", mass, inertia.x,
+                         inertia.y, inertia.z);
+    return false;
+  }
+  m_reference.m_mass = mass;
+  m_reference.m_inverseMass = 1.0f / mass;
+  m_reference.SetInertia(inertia);
+  m_reference.UpdateInertiaTensor();
+  return true;
+}
+
+// ---- World membership
+
+float Vehicle::GetGravity() const { return m_world != nullptr ? m_world->GetGravity() : kDefaultGravity; }
+
+bool Vehicle::WorldSimulatesRigidBodies() const { return m_world != nullptr && m_world->SimulatesRigidBodies(); }
+
+void Vehicle::SetWorld(World* world, World* lowFreqWorld) {
+  m_world = world;
+  m_lowFreqWorld = lowFreqWorld;
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) m_wheels[i].BindWorld(world);
+}
+
+void Vehicle::CreatePhysicsObject() {
+  if (!WorldSimulatesRigidBodies() || m_catalogEntry == nullptr || m_poProperties == nullptr) return;
+  ObjectProperties& record = m_catalogEntry->physics;
+  const Properties& tuning = *m_poProperties;
+  record.mass = tuning.fMass;
+  record.inertia = {tuning.fInertiaX, tuning.fInertiaY, tuning.fInertiaZ};
+  record.linearDamping = tuning.fLinearDamping;
+  record.angularDamping = tuning.fAngularDamping;
+  if (m_physicsObject != nullptr) {
+    m_physicsObject->ApplyProperties(record);
+    return;
+  }
+  // A body without a shape would collide with nothing: no object at all; the vehicle is still
+  // simulated on its wheels.
+  if (record.collisionShapeProperties == nullptr) {
+    VehicleLog().Warning("vehicle entry without a collision shape: no physics object");
+    AddToWorld();
+    return;
+  }
+  if (record.shape == nullptr) record.shape = m_world->CreateCollisionShape(*record.collisionShapeProperties, -10000.0f);
+  if (record.shape == nullptr) {
+    AddToWorld();
+    return;
+  }
+  if (record.material != nullptr && m_world->GetMaterialPhysics() != nullptr && record.material->index < 64) {
+    const MaterialPhysicsProperties& material = m_world->GetMaterialPhysics()[record.material->index];
+    record.friction = material.friction;
+    record.restitution = material.restitution;
+  }
+  m_physicsObject = m_world->CreateObject(record, &m_reference);
+  if (m_physicsObject == nullptr) {
+    AddToWorld();
+    return;
+  }
+  m_collisions.GetSubscription().Subscribe(&m_physicsObject->GetObserverPublisher());
+  AddToWorld();
+}
+
+void Vehicle::AddToWorld() {
+  if (m_inWorld) return;
+  m_inWorld = true;
+  if (m_physicsObject == nullptr || m_world == nullptr) return;
+  uint16_t group = 0, mask = 0;
+  m_world->ComputeCollisionFilter(*m_physicsObject, group, mask);
+  group = kVehicleGroup;
+  mask = m_enableCollisionsBetweenVehicles ? uint16_t(mask | kVehicleGroup) : uint16_t(mask & ~kVehicleGroup);
+  if (m_catalogEntry != nullptr &&
+      (m_catalogEntry->physics.collisionBehaviourType & g_collisionCategoryNoTerrainCollision.mask) != 0) {
+    mask = uint16_t(mask & ~kTerrainBit);
+  }
+  m_world->AddObjectWithFilter(*m_physicsObject, group, mask, true);
+}
+
+int Vehicle::RemoveFromWorld() {
+  if (!m_inWorld) return 0;
+  m_inWorld = false;
+  if (m_physicsObject == nullptr || m_world == nullptr) return 0;
+  return m_world->RemoveObject(*m_physicsObject) ? 1 : 0;
+}
+
+void Vehicle::SetCollisionsBetweenVehicles(bool on) {
+  m_enableCollisionsBetweenVehicles = on;
+  if (!m_inWorld || m_physicsObject == nullptr || m_world == nullptr) return;
+  const uint16_t mask = m_physicsObject->GetFilterMask();
+  if (((mask & kVehicleGroup) != 0) == on) return;
+  const uint16_t changed = on ? uint16_t(mask | kVehicleGroup) : uint16_t(mask & ~kVehicleGroup);
+  m_world->SetObjectFilter(*m_physicsObject, m_physicsObject->GetFilterGroup(), changed);
+}
+
+bool Vehicle::CollidesWithVehicles() const {
+  return m_inWorld && m_physicsObject != nullptr && (m_physicsObject->GetFilterMask() & kVehicleGroup) != 0;
+}
+
+void Vehicle::UpdateTerrainCollision() {
+  if (!m_inWorld || m_physicsObject == nullptr || m_world == nullptr) return;
+  const uint16_t mask = m_physicsObject->GetFilterMask();
+  if (((mask & kTerrainBit) != 0) == m_terrainCollision) return;
+  m_wheelImpulseContacts = !m_terrainCollision;
+  if (m_terrainCollision && m_numWheels > 0 && m_wheels[0].m_terrainFollower != nullptr) {
+    m_physicsObject->SetMaterial(m_wheels[0].m_terrainFollower->GetMaterial());
+  }
+  const uint16_t changed = m_terrainCollision ? uint16_t(mask | kTerrainBit) : uint16_t(mask & ~kTerrainBit);
+  m_world->SetObjectFilter(*m_physicsObject, m_physicsObject->GetFilterGroup(), changed);
+}
+
+// ---- Placement and reset
+
+void Vehicle::SetOrientationFromAxes(const KIV::GVector3& x, const KIV::GVector3& y, const KIV::GVector3& z) {
+  Row(m_reference.m_pose, 0) = x;
+  Row(m_reference.m_pose, 1) = y;
+  Row(m_reference.m_pose, 2) = z;
+  m_reference.UpdateOrientationFromPose();
+  KIV::GQuaternion& q = m_reference.m_orientation;
+  const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+  if (length > 0.0f) {
+    q.x /= length;
+    q.y /= length;
+    q.z /= length;
+    q.w /= length;
+  } else {
+    q = KIV::GQuaternion{0.0f, 0.0f, 0.0f, 1.0f};
+  }
+  m_reference.Refresh();
+}
+
+KIV::GVector3 Vehicle::MeanContactNormal() const {
+  KIV::GVector3 sum;
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) sum = sum + m_wheels[i].m_sContact.m_normal;
+  return Normalised(sum, {0.0f, 1.0f, 0.0f});
+}
+
+void Vehicle::PlaceOnGround(const KIV::GVector3& point, const KIV::GVector3& forward) {
+  CIReference& body = m_reference;
+  body.m_position = point - KIV::GVector3{0.0f, 2.0f, 0.0f};
+  RayHit hit;
+  if (m_world != nullptr &&
+      m_world->RayCast({point.x, 0.01f, point.z}, {point.x, point.y + 20.0f, point.z}, hit, kGroundRayMask)) {
+    body.m_position.y = hit.point.y;
+  }
+  body.m_force = body.m_torque = {};
+  body.m_linearVelocity = body.m_angularVelocity = {};
+  body.m_linearAcceleration = body.m_angularAcceleration = {};
+  const KIV::GVector3 up{0.0f, 1.0f, 0.0f};
+  const KIV::GVector3 z = Normalised(forward - up * Dot(forward, up), {0.0f, 0.0f, 1.0f});
+  SetOrientationFromAxes(Cross(up, z), up, z);
+  for (Suspension* suspension : m_suspensions) {
+    suspension->m_backupable.m_compression = suspension->m_restCompression;
+    suspension->m_backupable.m_compressionSpeed = 0.0f;
+  }
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) m_wheels[i].m_sContact.UpdateVelocities(m_wheels[i].m_vDir, {});
+  RefreshWheels(true);
+
+  // Stand on the mean ground plane under the wheels.
+  const KIV::GVector3 n = MeanContactNormal();
+  const KIV::GVector3 z2 = Normalised(forward - n * Dot(forward, n), z);
+  SetOrientationFromAxes(Cross(n, z2), n, z2);
+  UpdateWheelContacts();
+  UpdateWheelFrames();
+  // The penetration is measured along the ground normal; on a slope the body rises by more than
+  // that to take the wheel out.
+  float lift = 0.0f;
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) {
+    const float depth = std::max(0.0f, -m_wheels[i].m_groundDistance);
+    lift = std::max(lift, depth / std::max(m_wheels[i].m_sContact.m_normal.y, 0.1f));
+  }
+  if (lift > 0.0f) MoveBy({0.0f, lift, 0.0f});
+  RefreshWheels(true);
+
+  if (m_physicsObject != nullptr) {
+    m_physicsObject->SetLinearVelocity({});
+    m_physicsObject->SetAngularVelocity({});
+    m_physicsObject->SetTransform(body.m_position, body.m_orientation);
+    if (m_numWheels > 0 && m_wheels[0].m_terrainFollower != nullptr) {
+      m_physicsObject->SetMaterial(m_wheels[0].m_terrainFollower->GetMaterial());
+    }
+  }
+  ResetState();
+  UpdateWheelContacts();
+  UpdateWheelFrames();
+}
+
+void Vehicle::ResetState() {
+  m_sInput.Clear();
+  m_sData.iRespawnTimer = 0;
+  m_sData.iRandSeed = 0;
+  m_fSlipstream = 1.0f;
+  m_fFrictionModifier = 1.0f;
+  m_fThrottle = m_fFrontBrake = m_fRearBrake = 0.0f;
+  m_isBroken = false;
+  for (VehicleElement* element : m_elements) element->Reset();
+  for (Suspension* suspension : m_suspensions) suspension->Reset();
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) m_wheels[i].Reset();
+  m_isBeingPushedBack = false;
+  m_travelDirection = m_velocityDirection = m_reference.GetAxis(2);
+  m_terrainCollision = m_catalogEntry == nullptr || (m_catalogEntry->physics.collisionBehaviourType &
+                                                     g_collisionCategoryNoTerrainCollision.mask) == 0;
+  UpdateTerrainCollision();
+}
+
+void Vehicle::RepairDamage() {
+  m_sData.fBrakeEfficiency = 1.0f;
+  m_sData.fDistance = 0.0f;
+  m_sData.steerDamage = 0.0f;
+  for (Suspension* suspension : m_suspensions) {
+    suspension->m_backupable.m_efficiency = 1.0f;
+    suspension->m_backupable.m_damperEfficiency = 1.0f;
+  }
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) {
+    m_wheels[i].m_fTireDistanceEfficiency = 1.0f;
+    m_wheels[i].m_fFlatLevel = 0.0f;
+  }
+}
+
+void Vehicle::SetInitialSpeed(float speed) {
+  m_fSpeed = speed;
+  m_reference.m_linearVelocity = m_reference.GetAxis(2) * speed;
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) {
+    Wheel& wheel = m_wheels[i];
+    wheel.m_sData.fRotSpeed = wheel.m_fWheelRadius > 0.0f ? speed / wheel.m_fWheelRadius : 0.0f;
+  }
+}
+
+void Vehicle::SetTireGripBoost(float x) {
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) m_wheels[i].m_fTireGripBoost = x;
+}
+
+void Vehicle::SetWheelEfficiency(float x) {
+  m_sData.fBrakeEfficiency = 1.0f - std::clamp(x, 0.0f, 1.0f);
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) {
+    m_wheels[i].m_brake.m_sData.brakeEfficiency = m_sData.fBrakeEfficiency;
+    m_wheels[i].m_brake.m_sData.parkingBrakeEfficiency = m_sData.fBrakeEfficiency;
+  }
+}
+
+KIV::uint32 Vehicle::CountWheelsOnGround() const {
+  KIV::uint32 count = 0;
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) count += m_wheels[i].m_bOnGround ? 1 : 0;
+  return count;
+}
+
+// ---- Wheel contacts
+
+void Vehicle::UpdateWheelContacts() {
+  const CIReference& body = m_reference;
+  const KIV::GVector3& side = Row(body.m_pose, 0);
+  const KIV::GVector3& up = Row(body.m_pose, 1);
+  const KIV::GVector3& bodyForward = Row(body.m_pose, 2);
+  const Properties* tuning = m_poProperties;
+  const ResourceManager* resources = m_world != nullptr ? m_world->GetResources() : nullptr;
+  auto terrainOf = [&](const CollisionLib::TerrainFollower& follower) -> const Terrain* {
+    const CollisionLib::Material* material = follower.GetMaterial();
+    if (material == nullptr || resources == nullptr || material->index >= 64) return nullptr;
+    return &resources->GetTerrain(static_cast<int>(material->index));
+  };
+  const int count = std::min(static_cast<int>(m_numWheels), m_suspensions.Count());
+  for (int i = 0; i < count; ++i) {
+    Wheel& wheel = m_wheels[i];
+    Suspension& suspension = *m_suspensions[i];
+    ContactPatch& contact = wheel.m_sContact;
+    const KIV::GVector3 neutral = suspension.m_wheelNeutralPosition - KIV::GVector3{0.0f, wheel.m_fRollingRadius, 0.0f};
+    wheel.m_vNeutralContactPos = FromRows(body.m_pose, neutral) + body.m_position;
+    const KIV::GVector3 q = wheel.m_vNeutralContactPos - KIV::GVector3{0.0f, 100.0f, 0.0f};
+    contact.m_hitObject = nullptr;
+    if (CollisionLib::TerrainFollower* follower = wheel.m_terrainFollower) {
+      if (follower->MoveTo(q)) {
+        // At the border of the map: the vehicle is pushed back inside.
+        if (const Terrain* terrain = terrainOf(*follower)) contact.SetTerrain(terrain);
+        contact.m_normal = follower->GetNormal();
+        contact.m_positionNoBump = contact.m_positionBump = {q.x, follower->GetPosition().y, q.z};
+        const KIV::GVector3& border = follower->GetBorderNormal();
+        const float d = Dot(follower->GetPosition() - q, border);
+        if (d > 0.0f) {
+          MoveBy(border * d);
+          m_reference.m_linearVelocity = m_reference.m_linearVelocity - border * Dot(m_reference.m_linearVelocity, border);
+        }
+        follower->MoveTowardsTriangleCentre();
+      } else {
+        bool hitWins = false;
+        RayHit hit;
+        if (tuning != nullptr && tuning->bUseRayCastCollision && m_world != nullptr &&
+            m_world->RayCast(wheel.m_vNeutralContactPos + up * (2.0f * wheel.m_fWheelRadius), q, hit, kGroundRayMask) &&
+            hit.point.y > follower->GetPosition().y) {
+          // An object above the terrain carries the wheel.
+          hitWins = true;
+          contact.m_normal = hit.normal;
+          contact.m_positionNoBump = contact.m_positionBump = hit.point;
+          contact.m_hitObject = hit.object;
+          if (const Terrain* terrain = terrainOf(*follower)) contact.SetTerrain(terrain);
+        }
+        if (!hitWins) {
+          if (const Terrain* terrain = terrainOf(*follower)) contact.SetTerrain(terrain);
+          contact.m_normal = follower->GetNormal();
+          contact.m_positionNoBump = contact.m_positionBump = follower->GetPosition();
+          if (tuning != nullptr && tuning->fSmoothNormalsThreshold >= contact.m_normal.y) {
+            // Steep ground: the mean of the normals a wheel radius ahead and behind.
+            const KIV::GVector3 step = contact.m_direction * wheel.m_fWheelRadius;
+            if (!follower->MoveTo(q + step)) {
+              const KIV::GVector3 ahead = follower->GetNormal();
+              if (!follower->MoveTo(q - step)) {
+                contact.m_normal = Normalised(ahead + follower->GetNormal(), contact.m_normal);
+              }
+            }
+            follower->MoveTo(q);
+          }
+          if (follower->GetPosition().y > q.y) {
+            contact.UpdateWater(follower->HasValidHeight(), follower->GetTrackValue(), follower->GetPosition().y);
+            if ((m_uiFlags & kFlagStandardTuning) == 0) contact.ApplyBumps(bodyForward, m_fSpeed);
+          }
+        }
+      }
+    }
+    // The rim point that touches ground of this slope with the suspension at its neutral position.
+    const KIV::GVector3& n = contact.m_normal;
+    const KIV::GVector3 t = Normalised(n - side * Dot(n, side), up);
+    suspension.ComputeGroundCompression(wheel.m_vNeutralContactPos + (up - t) * wheel.m_fWheelRadius);
+  }
+}
+
+void Vehicle::UpdateWheelFrames() {
+  for (Suspension* suspension : m_suspensions) suspension->UpdateWheelFrame(m_reference);
+}
+
+void Vehicle::RefreshWheels(bool withContacts) {
+  if (withContacts) UpdateWheelContacts();
+  UpdateWheelFrames();
+  UpdateMotionFrame();
 }
 
 VehicleElement* Vehicle::FindElementById(const CObjectId& id) const {
@@ -127,6 +558,7 @@ VehicleElement* Vehicle::FindElementById(const CObjectId& id) const {
 // ---- Step
 
 void Vehicle::PreStep() {
+  for (Suspension* suspension : m_suspensions) suspension->m_load = 0.0f;
   for (VehicleElement* element : m_elements) {
     if (element->IsStepping()) element->PreUpdate();
   }
@@ -135,6 +567,8 @@ void Vehicle::PreStep() {
 void Vehicle::ApplyForces() {
   CIReference& body = m_reference;
   body.m_force.y -= GetGravity() * body.m_mass;
+  ApplySuspensionForces();
+  ApplyTerrainFriction();
   for (VehicleElement* element : m_elements) {
     if (element->IsStepping()) element->Update();
   }
@@ -145,15 +579,92 @@ void Vehicle::ApplyForces() {
   }
 }
 
+void Vehicle::ApplySuspensionForces() {
+  CIReference& body = m_reference;
+  const int count = std::min(static_cast<int>(m_numWheels), m_suspensions.Count());
+  for (int i = 0; i < count; ++i) {
+    Suspension& suspension = *m_suspensions[i];
+    Wheel& wheel = m_wheels[i];
+    suspension.AddSpringAndDamperLoad();
+    body.AddForceAtPoint(wheel.m_vPos, suspension.m_force);
+    wheel.m_vForce = wheel.m_vForce - suspension.m_force;
+    wheel.ComputeForces();
+    body.AddForceAtPoint(wheel.m_vPos, wheel.m_vForce);
+    body.m_force = body.m_force + wheel.m_vWaterDrag;
+  }
+}
+
+void Vehicle::ApplyTerrainFriction() {
+  const float speed = m_fSpeed;
+  if (!(speed > 0.1f)) return;
+  CIReference& body = m_reference;
+  for (int i = static_cast<int>(m_numWheels) - 1; i >= 0; --i) {
+    const Wheel& wheel = m_wheels[i];
+    const Terrain* terrain = wheel.m_terrain;
+    if (terrain == nullptr || !(terrain->friction > 0.001f) ||
+        !(terrain->frictionMinSpeed < terrain->frictionMaxSpeed) || !(speed > terrain->frictionMinSpeed)) {
+      continue;
+    }
+    const float k = std::clamp((speed - terrain->frictionMinSpeed) / (terrain->frictionMaxSpeed - terrain->frictionMinSpeed),
+                               0.0f, 1.0f);
+    const float mu = (terrain->cutFriction - terrain->friction) * m_fFrictionModifier + terrain->friction;
+    const float magnitude = mu * wheel.m_fLoad * k;
+    // Never more than the whole speed in 0.03 s.
+    const float o = 0.03f * magnitude / (body.m_mass * speed);
+    KIV::GVector3 drag = m_velocityDirection * -magnitude;
+    if (o > 1.0f) drag = drag * (1.0f / o);
+    body.m_force = body.m_force + drag;
+  }
+}
+
+void Vehicle::ResolveWheelPenetration() {
+  CIReference& body = m_reference;
+  KIV::GVector3 weighted;
+  float deepest = 0.0f;
+  int count = 0;
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) {
+    const Wheel& wheel = m_wheels[i];
+    const float e = wheel.m_fUnderground;
+    if (e == 0.0f) continue;
+    const KIV::GVector3& n = wheel.m_sContact.m_normal;
+    const KIV::GVector3 r = wheel.m_vPos - body.m_position;
+    weighted = weighted + n * e;
+    deepest = std::max(deepest, e);
+    ++count;
+    const float j = body.ContactImpulse(r, n);
+    if (j > 0.0f) {
+      body.ApplyImpulseAtOffset(n * j, r);
+      m_fSpeed = std::sqrt(LengthSquared(body.m_linearVelocity));
+    }
+  }
+  if (deepest > 0.0f) MoveBy(weighted * (1.03f / static_cast<float>(count)));
+}
+
 void Vehicle::IntegrateStep(float dt, bool always) {
   if (!WorldSimulatesRigidBodies() || always) m_reference.Integrate(dt);
   UpdateDrivetrain(dt);
 }
 
 void Vehicle::UpdateDrivetrain(float dt) {
-  (void)dt;
+  const int count = std::min(static_cast<int>(m_numWheels), m_suspensions.Count());
+  for (int i = 0; i < count; ++i) {
+    Wheel& wheel = m_wheels[i];
+    m_suspensions[i]->IntegrateCompression(dt, wheel.m_poProperties != nullptr ? wheel.m_poProperties->fMass : 0.0f);
+    wheel.IntegrateRotation(dt);
+  }
+  UpdateWheelContacts();
+  for (Suspension* suspension : m_suspensions) suspension->ResolveLimits();
+  UpdateWheelFrames();
+  if (m_poProperties != nullptr && m_poProperties->CheckSuspensionMaxCompression && m_wheelImpulseContacts) {
+    ResolveWheelPenetration();
+  }
   for (VehicleElement* element : m_elements) {
     if (element->IsStepping()) element->PostUpdate();
+  }
+  if (m_numWheels > 0) {
+    float rolled = 0.0f;
+    for (KIV::uint32 i = 0; i < m_numWheels; ++i) rolled += m_wheels[i].m_fWheelRadius * m_wheels[i].m_fAngleStep;
+    m_sData.fDistance += rolled / static_cast<float>(m_numWheels);
   }
 }
 
@@ -177,6 +688,8 @@ void Vehicle::UpdateMotionFrame() {
     m_travelDirection = forward + (m_velocityDirection - forward) * ((f - 1.0f) / 9.0f);
     m_travelDirection.Normalize();
   }
+  if (m_numWheels == 2) m_fWheelRaise = std::clamp(Dot(m_wheels[1].m_sContact.m_normal, forward), -1.0f, 1.0f);
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) m_wheels[i].PrepareNextStep();
 }
 
 void Vehicle::ApplySlipstream(const Vehicle& leader) {

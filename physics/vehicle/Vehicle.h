@@ -13,10 +13,13 @@
 #include "physics/reflection/VehicleObservers.h"
 #include "physics/vehicle/CIReference.h"
 #include "physics/vehicle/VehicleElement.h"
+#include "physics/wheels/Wheel.h"
 
 namespace Physics {
 
 class Object;
+class Suspension;
+class VehicleProperties;
 class World;
 
 class Vehicle : public IObject {
@@ -124,6 +127,8 @@ class Vehicle : public IObject {
 
     KIV::CGrowableArray<VehicleElement::Properties*> m_elements;  // "VehicleElement"; null slots skipped
     Properties m_vehicle;                                         // "Vehicle"
+    Wheel::Properties m_front;                                    // "Front": wheels 0 and 2
+    Wheel::Properties m_rear;                                     // "Rear": wheels 1 and 3
   };
 
   static constexpr float kDefaultGravity = 9.81f;
@@ -132,6 +137,14 @@ class Vehicle : public IObject {
   static constexpr KIV::uint16 kFlagNoSlipstream = 8;
   static constexpr KIV::uint16 kFlagNoSlipstreamToo = 1024;
 
+  // Collision filter bits of vehicles.
+  static constexpr KIV::uint16 kVehicleGroup = 512;
+  static constexpr KIV::uint16 kTerrainBit = 2048;
+  static constexpr KIV::uint32 kGroundRayMask = 128;
+
+  // Built from the catalog entry of this id (the catalog's first entry for an unknown id): two
+  // wheels on a fork and a swing arm, or four on car struts. An empty catalog gives a vehicle
+  // without wheels.
   explicit Vehicle(const CObjectId& catalogId);
   ~Vehicle() override;
   Vehicle(const Vehicle&) = delete;
@@ -141,14 +154,56 @@ class Vehicle : public IObject {
   virtual void MoveBy(const KIV::GVector3& offset);
 
   // Binds the vehicle to a tuning record: the elements are rebound when their classes match the
-  // records one to one, else rebuilt; each is reset; then the lifecycle observers hear of it.
+  // records one to one, else rebuilt; each is reset; the wheels take the water level, the physics
+  // object is made (once) or refreshed; then the lifecycle observers hear of it.
   void ApplyProperties(DataProperties& data);
+  // The body's mass and principal inertia. False, changing nothing, unless all are positive.
+  bool SetMassAndInertia(float mass, const KIV::GVector3& inertia);
+
+  // World membership. The physics object exists only in a world that simulates rigid bodies.
+  void SetWorld(World* world, World* lowFreqWorld);
+  void CreatePhysicsObject();
+  void AddToWorld();
+  // 1 when the object left the world, else 0.
+  int RemoveFromWorld();
+  void SetCollisionsBetweenVehicles(bool on);
+  bool CollidesWithVehicles() const;
+  bool IsInWorld() const { return m_inWorld; }
+  Object* GetPhysicsObject() const { return m_physicsObject; }
+  World* GetWorld() const { return m_world; }
+
+  // Placement. PlaceOnGround stands the vehicle on the ground under point, facing forward.
+  void PlaceOnGround(const KIV::GVector3& point, const KIV::GVector3& forward);
+  void ResetState();
+  void RepairDamage();
+  // A rolling start: the body moving along its forward axis, every wheel spinning to match.
+  void SetInitialSpeed(float speed);
+  // The ground under every wheel, and the suspensions' compressions from it.
+  void UpdateWheelContacts();
+  void UpdateWheelFrames();
+  void RefreshWheels(bool withContacts);
+
+  // Small setters of game code.
+  void SetTireGripBoost(float x);
+  void ResetTireGripBoost() { SetTireGripBoost(1.0f); }
+  void SetWheelEfficiency(float x);
+  bool AreAllWheelsOnGround() const { return CountWheelsOnGround() == m_numWheels; }
+  KIV::uint32 CountWheelsOnGround() const;
+
+  Wheel* GetWheel(KIV::uint32 i) const { return i < m_numWheels ? &m_wheels[i] : nullptr; }
+  Suspension* GetSuspension(int i) const { return i >= 0 && i < m_suspensions.Count() ? m_suspensions[i] : nullptr; }
+  int GetNumSuspensions() const { return m_suspensions.Count(); }
+  int GetNumSteeringWheels() const { return m_numSteeringWheels; }
+  Wheel* GetSteeringWheel(int i) const { return i >= 0 && i < m_numSteeringWheels ? m_steeringWheels[i] : nullptr; }
+  VehicleProperties* GetCatalogEntry() const { return m_catalogEntry; }
   // The first element whose record has this id, or null.
   VehicleElement* FindElementById(const CObjectId& id) const;
 
   // The step, in the order the simulation runs it.
   void PreStep();
   void ApplyForces();
+  // The force pass of the suspensions and tyres.
+  void ApplySuspensionForces();
   void IntegrateStep(float dt, bool always);
   void UpdateDrivetrain(float dt);
   void PostStep();
@@ -182,7 +237,7 @@ class Vehicle : public IObject {
   VehicleCollisionAccumulator& GetCollisionAccumulator() { return m_collisions; }
   const KIV::CGrowableArray<VehicleElement*>& GetElements() const { return m_elements; }
   const Properties* GetProperties() const { return m_poProperties; }
-  float GetGravity() const { return kDefaultGravity; }
+  float GetGravity() const;
   const CObjectId& GetCatalogId() const { return m_catalogId; }
   KIV::uint32 GetNumWheels() const { return m_numWheels; }
   void SetCreateDetachableParts(bool on) { m_createDetachableParts = on; }
@@ -199,9 +254,14 @@ class Vehicle : public IObject {
   float m_fSlipstream = 1.0f;        // "m_fSlipstream"
   float m_fMaxSteer = 0.0f;          // "m_fMaxSteer", angle
   float m_fBackMaxSteer = 0.0f;      // "m_fBackMaxSteer", angle
+  Wheel* m_wheels = nullptr;                     // "Wheel", m_numWheels of them, owned
+  KIV::CGrowableArray<Suspension*> m_suspensions;  // "Suspension", owned
   KIV::uint32 m_numWheels = 0;
+  Wheel* m_steeringWheels[2] = {nullptr, nullptr};
+  int m_numSteeringWheels = 0;
   Input m_sInput;                      // "m_sInput"
   Properties* m_poProperties = nullptr;  // "m_poProperties", not owned
+  VehicleProperties* m_catalogEntry = nullptr;  // not owned
   KIV::CGrowableArray<VehicleElement*> m_elements;  // "VehicleElement", owned
   SBackupable m_sData;                 // "m_sData"
   KIV::GVector3 m_vCM;                 // "m_vCM"
@@ -232,8 +292,14 @@ class Vehicle : public IObject {
 
  private:
   // True when the world moves the body itself (then IntegrateStep leaves it alone unless asked).
-  bool WorldSimulatesRigidBodies() const { return false; }
+  bool WorldSimulatesRigidBodies() const;
   void DestroyElements();
+  void ApplyTerrainFriction();
+  void ResolveWheelPenetration();
+  // Pose rotation from the body axes given as rows; orientation, translation and inertia rebuilt.
+  void SetOrientationFromAxes(const KIV::GVector3& x, const KIV::GVector3& y, const KIV::GVector3& z);
+  KIV::GVector3 MeanContactNormal() const;
+  void UpdateTerrainCollision();
 
   PublisherHelper<ExhaustEventObserver> m_exhaustPublisher;
   PublisherHelper<VehicleLifecycleObserver> m_lifecyclePublisher;

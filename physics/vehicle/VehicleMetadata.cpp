@@ -1,6 +1,7 @@
 // The reflected classes of the vehicle and its records.
 #include "physics/reflection/PhysicsReflection.h"
 #include "physics/vehicle/Vehicle.h"
+#include "physics/wheels/Suspension.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -110,14 +111,17 @@ KIV::Metadata::Class* Vehicle::DataProperties::GetMetadata() {
   static KIV::Metadata::ActionContainer<DataProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(DataProperties), nullptr, 0, "Physics::Vehicle::DataProperties", nullptr,
                                       0, nullptr, &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_properties[2];
+  static KIV::Metadata::Property s_properties[4];
   static bool s_filled = false;
   if (!s_filled) {
     s_filled = true;
     MakeOwnedArrayProperty<VehicleElement::Properties*>(s_properties[0], "VehicleElement",
                                                         PHYSICS_MEMBER(DataProperties, m_elements));
     MakeProperty<Properties>(s_properties[1], "Vehicle", PHYSICS_MEMBER(DataProperties, m_vehicle), false);
-    s_class.SetProperties(s_properties, 2);
+    MakeProperty<Wheel::Properties>(s_properties[2], "Front", PHYSICS_MEMBER(DataProperties, m_front), false);
+    MakeProperty<Wheel::Properties>(s_properties[3], "Rear", PHYSICS_MEMBER(DataProperties, m_rear), false);
+    // "Engine" joins with the engine's record.
+    s_class.SetProperties(s_properties, 4);
   }
   return &s_class;
 }
@@ -140,6 +144,8 @@ KIV::Metadata::Class* Vehicle::GetMetadata() {
     MakeProperty<GReal>(*p++, "m_fFrictionModifier", PHYSICS_MEMBER(V, m_fFrictionModifier), false);
     MakeAngleProperty(*p++, "m_fMaxSteer", PHYSICS_MEMBER(V, m_fMaxSteer));
     MakeAngleProperty(*p++, "m_fBackMaxSteer", PHYSICS_MEMBER(V, m_fBackMaxSteer));
+    MakeDynArrayProperty<Wheel>(*p++, "Wheel", offsetof(V, m_wheels), offsetof(V, m_numWheels), false);
+    MakeArrayProperty<Suspension*>(*p++, "Suspension", PHYSICS_MEMBER(V, m_suspensions), false);
     MakeProperty<Input>(*p++, "m_sInput", PHYSICS_MEMBER(V, m_sInput), false);
     MakeProperty<Properties*>(*p++, "m_poProperties", PHYSICS_MEMBER(V, m_poProperties), false);
     MakeProperty<SBackupable>(*p++, "m_sData", PHYSICS_MEMBER(V, m_sData), false);
@@ -160,7 +166,7 @@ KIV::Metadata::Class* Vehicle::GetMetadata() {
     MakeProperty<CIReference>(*p++, "Reference", PHYSICS_MEMBER(V, m_reference), false);
     MakeProperty<GBool>(*p++, "m_enableCollisionsBetweenVehicles", PHYSICS_MEMBER(V, m_enableCollisionsBetweenVehicles),
                         false);
-    // "Engine", "Wheel", "Suspension", "Transmission" and "DetachablePart" join with their classes.
+    // "Engine", "Transmission" and "DetachablePart" join with their classes.
     s_class.SetProperties(s_properties, static_cast<int>(p - s_properties));
   }
   return &s_class;

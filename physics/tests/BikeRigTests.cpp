@@ -1,0 +1,261 @@
+// The sample bike built from the game's catalog entry and its tuning file, set up by the vehicle rig
+// on the test ground and stepped: it settles on its springs, holds on its brakes, rolls down the
+// ramp, rides over the ridge and into the mud, in a world without rigid bodies and in the
+// rigid-body world.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/ZL_App.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/files/FileLayer.h"
+#include "physics/bullet/BulletWorld.h"
+#include "physics/data/ResourceManager.h"
+#include "physics/data/Terrain.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/data/WorldFactory.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "physics/terrain/Terrain.h"
+#include "physics/tests/GameFolderPhysicsTests.h"
+#include "physics/tests/support/VehicleRig.h"
+#include "physics/world/World.h"
+
+namespace bike_rig_tests {
+
+using namespace Physics;
+using vehiclerig::VehicleRig;
+
+struct PlainWorldBuilder : WorldBuilder {
+  World* CreateWorld(ResourceManager* resources, int, int) override {
+    return new World(resources, &resources->GetTyresCatalogCollection(), 0);
+  }
+};
+
+std::string TestData(const char* name) {
+  const char* root = std::getenv("ZEPH_TEST_DATA");
+  return std::string(root != nullptr ? root : "data") + "/" + name;
+}
+
+class BikeRigTest : public physicstest::GameFolderTest {
+ protected:
+  void SetUp() override {
+    GameFolderTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    CZL_App app;
+    ASSERT_TRUE(app.LoadMaterials());
+    m_factory = std::make_unique<WorldFactory>();
+    m_factory->SetBuilder(new PlainWorldBuilder());
+    ASSERT_FALSE(m_factory->LoadData());
+    ASSERT_TRUE(VehiclePropertiesCatalog::GetInstance().Load("Data/Physics/VehicleProperties.xml"));
+    m_ground = vehiclerig::BuildTestGround();
+    ASSERT_NE(m_ground, nullptr);
+    // The test's own files lie outside the game's archives.
+    const int device = GetDefaultFileDevice();
+    SetDefaultFileDevice(kFileDeviceFolders);
+    ASSERT_TRUE(vehiclerig::ReadRecord(TestData("vehicles/MX250.xml").c_str(), &m_tuning,
+                                       Vehicle::DataProperties::GetMetadata()));
+    ASSERT_TRUE(vehiclerig::ReadRecord(TestData("vehicles/MX250FrontGeometry.xml").c_str(), &m_front,
+                                       SuspensionGeometry::GetMetadata()));
+    ASSERT_TRUE(vehiclerig::ReadRecord(TestData("vehicles/MX250RearGeometry.xml").c_str(), &m_rear,
+                                       SuspensionGeometry::GetMetadata()));
+    SetDefaultFileDevice(device);
+  }
+  void TearDown() override {
+    m_rig.reset();
+    // The rigid-body world comes from the engine allocator, the factory's plain one from new.
+    if (m_rigidBodies) {
+      MemDeleteTagged(m_world, 0, "", 0, "");
+    } else {
+      delete m_world;
+    }
+    m_world = nullptr;
+    m_ground.reset();
+    VehiclePropertiesCatalog::GetInstance().Clear();
+    m_factory.reset();
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    GameFolderTest::TearDown();
+  }
+
+  void Build(bool rigidBodies = false) {
+    m_rigidBodies = rigidBodies;
+    if (rigidBodies) {
+      BulletWorld* world = BulletWorld::Builder::Create(m_factory->GetResourceManager(), 1000, 1000);
+      world->SetTerrain(m_ground.get());
+      m_world = world;
+    } else {
+      m_world = m_factory->CreateWorld();
+    }
+    ASSERT_NE(m_world, nullptr);
+    m_rig = std::make_unique<VehicleRig>(CObjectId("MX250"), m_tuning, m_front, m_rear, m_world, m_ground.get());
+    // The terrain bumps would make every run depend on its own path; the rig rides the bare ground.
+    Bike().m_uiFlags |= Vehicle::kFlagStandardTuning;
+  }
+  Vehicle& Bike() { return m_rig->GetVehicle(); }
+  Suspension& Fork() { return *Bike().GetSuspension(0); }
+  Suspension& Arm() { return *Bike().GetSuspension(1); }
+  float Z() { return Bike().m_reference.m_position.z; }
+  float Compression(Suspension& s) { return s.m_backupable.m_compression - s.m_restCompression; }
+  void StepFor(float seconds) {
+    for (int i = 0; i < int(seconds * 60.0f); ++i) m_rig->Step();
+  }
+  void ExpectNoWheelBelowGround(float tolerance) {
+    for (KIV::uint32 i = 0; i < Bike().GetNumWheels(); ++i) {
+      EXPECT_GE(Bike().GetWheel(i)->m_groundDistance, -tolerance) << "wheel " << i;
+    }
+  }
+
+  std::unique_ptr<WorldFactory> m_factory;
+  std::unique_ptr<CollisionLib::Terrain> m_ground;
+  Vehicle::DataProperties m_tuning;
+  SuspensionGeometry m_front, m_rear;
+  World* m_world = nullptr;
+  bool m_rigidBodies = false;
+  std::unique_ptr<VehicleRig> m_rig;
+};
+
+TEST_F(BikeRigTest, TheTuningFileSetsUpTheBike) {
+  Build();
+  Vehicle& bike = Bike();
+  ASSERT_EQ(bike.GetNumWheels(), 2u);
+  EXPECT_FLOAT_EQ(bike.m_reference.m_mass, 98.0f);
+  EXPECT_FLOAT_EQ(bike.m_wheelbase, 1.45f);
+  EXPECT_FLOAT_EQ(m_tuning.m_vehicle.fRearBrakeForce, 4000.0f) << "a negative rear force takes the total";
+  EXPECT_FLOAT_EQ(m_tuning.m_front.brake.brakeForce, 0.6f * 4000.0f);
+  EXPECT_FLOAT_EQ(m_tuning.m_rear.brake.parkingBrakeForce, 4000.0f);
+  const float weight = 9.81f * 98.0f;
+  EXPECT_NEAR(Fork().m_restLoad, weight * 0.7f / 1.45f, 1e-2f);
+  EXPECT_NEAR(Arm().m_restLoad, weight * 0.75f / 1.45f, 1e-2f);
+  EXPECT_NEAR(Fork().m_restCompression, Fork().m_restLoad / 12000.0f, 1e-6f);
+  EXPECT_NE(Fork().GetDamper(), nullptr);
+  const Wheel& front = *bike.GetWheel(0);
+  EXPECT_FLOAT_EQ(front.m_fWheelRadius, 0.30f);
+  EXPECT_EQ(front.m_oTyreType, CObjectId("MXSoft"));
+  EXPECT_EQ(front.m_wheelGroupIdx, 1);
+  EXPECT_EQ(bike.GetWheel(1)->m_wheelGroupIdx, 2);
+  EXPECT_FLOAT_EQ(front.m_sContact.m_maxWaterLevel, 0.5f);
+  // The hubs sit where the geometry puts them, relative to the centre of mass.
+  EXPECT_NEAR(Fork().m_wheelNeutralPosition.z, 1.45f - 0.7f, 1e-3f);
+  EXPECT_NEAR(Arm().m_wheelNeutralPosition.z, -0.7f, 1e-3f);
+  EXPECT_NEAR(Arm().m_wheelNeutralPosition.y, 0.31f - 0.55f, 1e-3f);
+  EXPECT_EQ(bike.GetPhysicsObject(), nullptr) << "no rigid bodies, no object";
+}
+
+TEST_F(BikeRigTest, SettlesNearRestCompressionOnTheFlat) {
+  Build();
+  m_rig->Place(128.0f, 200.0f);
+  ExpectNoWheelBelowGround(1e-3f);
+  StepFor(5.0f);
+  EXPECT_TRUE(Bike().AreAllWheelsOnGround());
+  EXPECT_NEAR(Compression(Fork()), 0.0f, 0.01f);
+  EXPECT_NEAR(Compression(Arm()), 0.0f, 0.01f);
+  EXPECT_LT(Bike().m_fSpeed, 0.05f);
+  EXPECT_NEAR(Z(), 200.0f, 0.2f);
+  ExpectNoWheelBelowGround(0.02f);
+}
+
+TEST_F(BikeRigTest, PlacedOnTheRampItStandsOnTheSlope) {
+  Build();
+  m_rig->Place(128.0f, 20.0f);
+  ExpectNoWheelBelowGround(1e-3f);
+  const KIV::GVector3& up = Bike().m_reference.GetAxis(1);
+  const float n = 1.0f / std::sqrt(1.01f);
+  EXPECT_NEAR(up.y, n, 1e-3f);
+  EXPECT_NEAR(up.z, 0.1f * n, 1e-3f) << "the ground falls along +z";
+  EXPECT_TRUE(Bike().AreAllWheelsOnGround());
+}
+
+TEST_F(BikeRigTest, BrakedOnTheRampItHoldsReleasedItRollsOntoTheFlat) {
+  Build();
+  m_rig->Place(128.0f, 20.0f);
+  const float start = Z();
+  Vehicle::Input braked{};
+  braked.cFrontBrake = braked.cRearBrake = 127;
+  for (int i = 0; i < 120; ++i) {
+    m_rig->Step(braked);
+    for (KIV::uint32 w = 0; w < 2; ++w) ASSERT_EQ(Bike().GetWheel(w)->m_sData.fRotSpeed, 0.0f) << "step " << i;
+  }
+  EXPECT_LT(std::fabs(Z() - start), 0.3f);
+
+  int steps = 0;
+  while (Z() < vehiclerig::kRampEnd + 10.0f && steps < 60 * 60) {
+    m_rig->Step(Vehicle::Input{});
+    ++steps;
+  }
+  EXPECT_GT(Z(), vehiclerig::kRampEnd + 10.0f) << "rolled down and out onto the flat";
+  EXPECT_GT(Bike().m_fSpeed, 1.0f);
+  EXPECT_GT(Bike().GetWheel(0)->m_sData.fRotSpeed, 1.0f) << "rolling forward";
+  EXPECT_TRUE(Bike().AreAllWheelsOnGround());
+  EXPECT_GT(Bike().m_sData.fDistance, 20.0f);
+}
+
+TEST_F(BikeRigTest, OverTheRidgeFrontThenRearCompressAndRecover) {
+  Build();
+  m_rig->Place(128.0f, vehiclerig::kRidge - 8.0f);
+  m_rig->SetInitialSpeed(5.0f);
+  float peak[2] = {0.0f, 0.0f};
+  int peakStep[2] = {-1, -1};
+  for (int i = 0; i < 240; ++i) {
+    m_rig->Step();
+    for (int s = 0; s < 2; ++s) {
+      const float c = Compression(*Bike().GetSuspension(s));
+      if (c > peak[s]) {
+        peak[s] = c;
+        peakStep[s] = i;
+      }
+    }
+  }
+  EXPECT_GT(Z(), vehiclerig::kRidge + 3.0f);
+  EXPECT_GT(peak[0], 0.01f);
+  EXPECT_GT(peak[1], 0.01f);
+  EXPECT_LT(peakStep[0], peakStep[1]) << "the front wheel meets the ridge first";
+  StepFor(3.0f);
+  EXPECT_NEAR(Compression(Fork()), 0.0f, 0.01f);
+  EXPECT_NEAR(Compression(Arm()), 0.0f, 0.01f);
+  EXPECT_TRUE(Bike().AreAllWheelsOnGround());
+}
+
+TEST_F(BikeRigTest, InTheMudTheWheelChangesTerrainAndTyreRecord) {
+  Build();
+  m_rig->Place(128.0f, vehiclerig::kMudStart - 4.0f);
+  m_rig->SetInitialSpeed(4.0f);
+  m_rig->Step();
+  Wheel& front = *Bike().GetWheel(0);
+  ASSERT_NE(front.m_terrain, nullptr);
+  EXPECT_EQ(front.m_terrain->material.id, CObjectId("DIRT"));
+  const TyreProperties::TerrainSpecificProperties* dirtRecord = front.m_dryTyreProperties;
+  int steps = 0;
+  while (front.m_terrain->material.id != CObjectId("MUD") && steps < 240) {
+    m_rig->Step();
+    ++steps;
+  }
+  ASSERT_EQ(front.m_terrain->material.id, CObjectId("MUD"));
+  m_rig->Step();  // the closing pass blends for the new ground
+  EXPECT_NE(front.m_dryTyreProperties, dirtRecord);
+  // MXSoft's own mud record.
+  EXPECT_FLOAT_EQ(front.GetCurrentTerrainTyreProperties().m_grip.longitudinalGrip.peakValue, 0.95f);
+  EXPECT_EQ(Bike().GetWheel(1)->m_terrain->material.id, CObjectId("DIRT")) << "the rear wheel is not there yet";
+}
+
+TEST_F(BikeRigTest, RollsDownTheRampInTheRigidBodyWorld) {
+  Build(true);
+  Vehicle& bike = Bike();
+  ASSERT_NE(bike.GetPhysicsObject(), nullptr);
+  EXPECT_TRUE(bike.IsInWorld());
+  m_rig->Place(128.0f, 20.0f);
+  ExpectNoWheelBelowGround(1e-3f);
+  int steps = 0;
+  while (Z() < vehiclerig::kRampEnd + 10.0f && steps < 60 * 60) {
+    m_rig->Step(Vehicle::Input{});
+    ++steps;
+  }
+  EXPECT_GT(Z(), vehiclerig::kRampEnd + 10.0f);
+  EXPECT_GT(bike.m_fSpeed, 1.0f);
+  EXPECT_TRUE(bike.AreAllWheelsOnGround());
+  ExpectNoWheelBelowGround(0.05f);
+}
+
+}  // namespace bike_rig_tests
