@@ -4,6 +4,7 @@
 // rigid-body world.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/terrain/Terrain.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
+#include "physics/tests/TerrainTestSupport.h"
 #include "physics/tests/support/VehicleRig.h"
 #include "physics/world/World.h"
 
@@ -80,17 +82,18 @@ class BikeRigTest : public physicstest::GameFolderTest {
     GameFolderTest::TearDown();
   }
 
-  void Build(bool rigidBodies = false) {
+  void Build(bool rigidBodies = false, CollisionLib::Terrain* terrain = nullptr) {
+    if (terrain == nullptr) terrain = m_ground.get();
     m_rigidBodies = rigidBodies;
     if (rigidBodies) {
       BulletWorld* world = BulletWorld::Builder::Create(m_factory->GetResourceManager(), 1000, 1000);
-      world->SetTerrain(m_ground.get());
+      world->SetTerrain(terrain);
       m_world = world;
     } else {
       m_world = m_factory->CreateWorld();
     }
     ASSERT_NE(m_world, nullptr);
-    m_rig = std::make_unique<VehicleRig>(CObjectId("MX250"), m_tuning, m_front, m_rear, m_world, m_ground.get());
+    m_rig = std::make_unique<VehicleRig>(CObjectId("MX250"), m_tuning, m_front, m_rear, m_world, terrain);
     // The terrain bumps would make every run depend on its own path; the rig rides the bare ground.
     Bike().m_uiFlags |= Vehicle::kFlagStandardTuning;
   }
@@ -238,6 +241,24 @@ TEST_F(BikeRigTest, InTheMudTheWheelChangesTerrainAndTyreRecord) {
   // MXSoft's own mud record.
   EXPECT_FLOAT_EQ(front.GetCurrentTerrainTyreProperties().m_grip.longitudinalGrip.peakValue, 0.95f);
   EXPECT_EQ(Bike().GetWheel(1)->m_terrain->material.id, CObjectId("DIRT")) << "the rear wheel is not there yet";
+}
+
+// The followers of a triangle map stop at its border: a wheel driven into it pushes the bike back.
+TEST_F(BikeRigTest, TheMapBorderPushesTheBikeBack) {
+  CZL_AdjMap map;
+  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(20, 20, 1.0f, terraintest::Flat)));
+  Build(false, &map);
+  m_rig->Place(10.0f, 16.0f);
+  m_rig->SetInitialSpeed(6.0f);
+  float furthest = 0.0f;
+  for (int i = 0; i < 120; ++i) {
+    m_rig->Step();
+    furthest = std::max(furthest, Bike().GetWheel(0)->m_vNeutralContactPos.z);
+  }
+  EXPECT_LT(furthest, 20.0f + 0.2f) << "one step's travel past the border at most";
+  EXPECT_LE(Bike().m_reference.m_linearVelocity.z, 0.2f) << "6 m/s into the border are gone";
+  EXPECT_GT(Bike().GetWheel(0)->m_vNeutralContactPos.z, 19.0f);
+  m_rig.reset();
 }
 
 TEST_F(BikeRigTest, RollsDownTheRampInTheRigidBodyWorld) {
