@@ -74,6 +74,7 @@ TEST_F(CarRigTest, FourStrutsAtHalfTheTrackStandOnTheGround) {
   Vehicle& car = rig.GetVehicle();
   ASSERT_EQ(car.GetNumWheels(), 4u);
   EXPECT_EQ(car.GetWheel(3)->m_oTyreType, CObjectId("MXSoft"));
+  EXPECT_EQ(car.GetTyreType(), m_resources.GetTyresCatalogCollection().GetDefaultCatalog()) << "no type named";
   EXPECT_FLOAT_EQ(car.m_wheelbase, 2.2f) << "measured from the mounts";
   EXPECT_FLOAT_EQ(m_tuning.m_vehicle.fCGPosition, 1.1f);
   EXPECT_FLOAT_EQ(car.m_fMaxSteer, 2.2f / 4.0f) << "from the minimum turning radius";

@@ -3,9 +3,11 @@
 // the vehicle's collision switches).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/math/Ran0Random.h"
 #include "physics/data/CollisionCategoryTable.h"
 #include "physics/data/CollisionShapeProperties.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
@@ -195,6 +197,53 @@ TEST_F(VehicleBuildTest, PhysicsObjectIsMadeOnceAndAddedOnce) {
   EXPECT_EQ(buggy.GetPhysicsObject(), nullptr);
   EXPECT_TRUE(buggy.IsInWorld()) << "the vehicle itself joins";
   EXPECT_EQ(world.objects, 1);
+}
+
+// An element that records how the vehicle was moved.
+struct MoveRecorder : VehicleElement {
+  void OnVehicleMoved(const KIV::GMatrix& d, const KIV::GVector3& old) override {
+    delta = d;
+    oldPosition = old;
+    ++moves;
+  }
+  KIV::GMatrix delta;
+  KIV::GVector3 oldPosition;
+  int moves = 0;
+};
+
+TEST(VehicleMoves, SetTransformTellsTheElementsHowTheBodyMoved) {
+  Vehicle vehicle{CObjectId("MX250")};
+  auto* recorder = MemNew<MoveRecorder>();
+  ASSERT_TRUE(vehicle.m_elements.PushBack(recorder));
+  vehicle.m_reference.m_position = {1.0f, 2.0f, 3.0f};
+  vehicle.m_reference.Refresh();
+  // A quarter turn about y and a move to (10, 0, 0).
+  const float h = std::sqrt(0.5f);
+  vehicle.SetTransform({10.0f, 0.0f, 0.0f}, KIV::GQuaternion{0.0f, h, 0.0f, h}, {0.0f, 0.0f, 4.0f});
+  EXPECT_EQ(recorder->moves, 1);
+  EXPECT_FLOAT_EQ(recorder->oldPosition.z, 3.0f);
+  EXPECT_FLOAT_EQ(vehicle.m_reference.m_linearVelocity.z, 4.0f);
+  // A point one metre ahead of the old body lands one metre along the new forward axis.
+  const KIV::GVector3 ahead{1.0f, 2.0f, 4.0f};
+  const KIV::GMatrix& d = recorder->delta;
+  KIV::GVector3 moved;
+  moved.x = ahead.x * d.m[0][0] + ahead.y * d.m[1][0] + ahead.z * d.m[2][0] + d.m[3][0];
+  moved.y = ahead.x * d.m[0][1] + ahead.y * d.m[1][1] + ahead.z * d.m[2][1] + d.m[3][1];
+  moved.z = ahead.x * d.m[0][2] + ahead.y * d.m[1][2] + ahead.z * d.m[2][2] + d.m[3][2];
+  const KIV::GVector3& forward = vehicle.m_reference.GetAxis(2);
+  EXPECT_NEAR(moved.x, 10.0f + forward.x, 1e-5f);
+  EXPECT_NEAR(moved.y, forward.y, 1e-5f);
+  EXPECT_NEAR(moved.z, forward.z, 1e-5f);
+  EXPECT_NEAR(std::fabs(forward.x), 1.0f, 1e-5f);
+}
+
+TEST(VehicleMoves, SeedRandomNeverStoresTheGeneratorsZero) {
+  Vehicle vehicle{CObjectId("MX250")};
+  KIV::int32 generator = 42;
+  KIV::int32 copy = 42;
+  vehicle.SeedRandom(generator);
+  EXPECT_EQ(vehicle.m_sData.iRandSeed, Ran0Random::NextInt(copy));
+  EXPECT_EQ(generator, copy);
 }
 
 TEST(VehicleWorld, WithoutRigidBodiesThereIsNoObject) {

@@ -395,6 +395,7 @@ void Vehicle::PlaceOnGround(const KIV::GVector3& point, const KIV::GVector3& for
     if (m_numWheels > 0 && m_wheels[0].m_terrainFollower != nullptr) {
       m_physicsObject->SetMaterial(m_wheels[0].m_terrainFollower->GetMaterial());
     }
+    ResetPhysicsObject();
   }
   ResetState();
   UpdateWheelContacts();
@@ -440,6 +441,55 @@ void Vehicle::SetInitialSpeed(float speed) {
     Wheel& wheel = m_wheels[i];
     wheel.m_sData.fRotSpeed = wheel.m_fWheelRadius > 0.0f ? speed / wheel.m_fWheelRadius : 0.0f;
   }
+}
+
+void Vehicle::SetTransform(const KIV::GVector3& position, const KIV::GQuaternion& orientation,
+                           const KIV::GVector3& linearVelocity) {
+  CIReference& body = m_reference;
+  const KIV::GVector3 oldPosition = body.m_position;
+  const KIV::GMatrix oldPose = body.m_pose;
+  body.m_position = position;
+  body.m_orientation = orientation;
+  body.Refresh();
+  body.m_linearVelocity = linearVelocity;
+  // Row vectors: a point of the body goes from p to p x delta, delta = old^-1 x new.
+  KIV::GMatrix inverse = KIV::GMatrix::IDENTITY;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) inverse.m[r][c] = oldPose.m[c][r];
+  }
+  const KIV::GVector3 t = Row(oldPose, 3);
+  for (int c = 0; c < 3; ++c) inverse.m[3][c] = -(t.x * inverse.m[0][c] + t.y * inverse.m[1][c] + t.z * inverse.m[2][c]);
+  KIV::GMatrix delta;
+  inverse.Multiply(delta, body.m_pose);
+  for (VehicleElement* element : m_elements) element->OnVehicleMoved(delta, oldPosition);
+}
+
+void Vehicle::ResetPhysicsObject() {
+  if (m_physicsObject == nullptr) return;
+  const CIReference& body = m_reference;
+  m_physicsObject->SetTransform(body.m_position, body.m_orientation);
+  const bool moving = m_physicsObject->HasMaterial();
+  m_physicsObject->SetLinearVelocity(moving ? body.m_linearVelocity : KIV::GVector3{});
+  m_physicsObject->SetAngularVelocity(moving ? body.m_angularVelocity : KIV::GVector3{});
+}
+
+void Vehicle::SeedRandom(KIV::int32& generator) {
+  const KIV::int32 state = Ran0Random::NextInt(generator);
+  // The mask is the generator's zero: never stored.
+  m_sData.iRandSeed = state == Ran0Random::kMask ? Ran0Random::kMask - 1 : state;
+}
+
+TyresCatalog* Vehicle::GetTyreType() const {
+  TyresCatalogCollection* collection = m_world != nullptr ? m_world->GetTyresCatalogCollection() : nullptr;
+  if (collection == nullptr) return nullptr;
+  if (m_poProperties != nullptr && !m_poProperties->tyreType.IsEmpty()) {
+    if (TyresCatalog* named = collection->FindCatalog(m_poProperties->tyreType)) return named;
+  }
+  return collection->GetDefaultCatalog();
+}
+
+void Vehicle::SubscribeObjectObserver(SubscriberBase<VehicleCollisionsObserver>& subscription) {
+  if (m_physicsObject != nullptr) subscription.Subscribe(&m_physicsObject->GetObserverPublisher());
 }
 
 void Vehicle::SetTireGripBoost(float x) {

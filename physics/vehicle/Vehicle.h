@@ -178,6 +178,18 @@ class Vehicle : public IObject {
   void RepairDamage();
   // A rolling start: the body moving along its forward axis, every wheel spinning to match.
   void SetInitialSpeed(float speed);
+  // The body at a new pose and velocity; every element hears how it was moved.
+  void SetTransform(const KIV::GVector3& position, const KIV::GQuaternion& orientation,
+                    const KIV::GVector3& linearVelocity);
+  // The physics object takes over the body's pose and motion (its motion cleared while it has no
+  // material yet).
+  void ResetPhysicsObject();
+  // The vehicle's random state: one step of the caller's generator.
+  void SeedRandom(KIV::int32& generator);
+  // The tyres catalog of the tuning's tyre type in the world's collection, else the collection's
+  // default one; null without a world or catalogs.
+  TyresCatalog* GetTyreType() const;
+  void SubscribeObjectObserver(SubscriberBase<VehicleCollisionsObserver>& subscription);
   // The ground under every wheel, and the suspensions' compressions from it.
   void UpdateWheelContacts();
   void UpdateWheelFrames();

@@ -62,13 +62,7 @@ void Wheel::AttachTerrainFollower(CollisionLib::Terrain* terrain) {
 }
 
 TyresCatalog* Wheel::FindCatalog() const {
-  TyresCatalogCollection* collection = m_world != nullptr ? m_world->GetTyresCatalogCollection() : nullptr;
-  if (collection == nullptr) return nullptr;
-  const Vehicle::Properties* tuning = m_vehicle != nullptr ? m_vehicle->GetProperties() : nullptr;
-  if (tuning != nullptr && !tuning->tyreType.IsEmpty()) {
-    if (TyresCatalog* named = collection->FindCatalog(tuning->tyreType)) return named;
-  }
-  return collection->GetDefaultCatalog();
+  return m_vehicle != nullptr ? m_vehicle->GetTyreType() : nullptr;
 }
 
 void Wheel::BindWorld(World* world) {

@@ -194,8 +194,7 @@ class Wheel : public ContactPatchObserver, public TyresCatalogObserver {
   int m_wheelGroupIdx = 0;
 
  private:
-  // The catalog of the vehicle's tyre type in the world's collection (its default when the vehicle
-  // names none or an unknown one); null without a world.
+  // The catalog of the vehicle's tyre type (Vehicle::GetTyreType); null without a vehicle or world.
   TyresCatalog* FindCatalog() const;
 };
 
