@@ -12,6 +12,7 @@
 #include "physics/data/CollisionShapeProperties.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/vehicle/Vehicle.h"
+#include "physics/tests/TerrainTestSupport.h"
 #include "physics/wheels/Suspension.h"
 #include "physics/world/World.h"
 #include "xmllib/tests/XmlTestSupport.h"
@@ -244,6 +245,40 @@ TEST(VehicleMoves, SeedRandomNeverStoresTheGeneratorsZero) {
   vehicle.SeedRandom(generator);
   EXPECT_EQ(vehicle.m_sData.iRandSeed, Ran0Random::NextInt(copy));
   EXPECT_EQ(generator, copy);
+}
+
+// Switching terrain collision on pushes the hull out of the ground and hands the wheels' contacts
+// over to the physics object.
+TEST_F(VehicleBuildTest, TerrainCollisionSwitchedOnPushesTheHullOutOfTheGround) {
+  LoadCatalog(
+      "<vehicle numWheels=\"2\"><physics id=\"MX250\" collisionBehaviourType=\"1024\">"
+      "<collisionShapeProperties type=\"ConvexHull\"><vertices>0,0.5,0</vertices><vertices>0,-0.3,1</vertices>"
+      "</collisionShapeProperties></physics></vehicle>");
+  terraintest::ResetCatalogue();
+  CZL_AdjMap map;
+  ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(4, 4, 1.0f, terraintest::Flat)));
+  RecordingWorld world;
+  Vehicle vehicle{CObjectId("MX250")};
+  vehicle.SetWorld(&world, nullptr);
+  vehicle.GetWheel(0)->AttachTerrainFollower(&map);
+  Vehicle::DataProperties data;
+  data.m_vehicle.fMass = 98.0f;
+  vehicle.ApplyProperties(data);
+  auto* object = static_cast<RecordingWorld::FilteredObject*>(vehicle.GetPhysicsObject());
+  ASSERT_NE(object, nullptr);
+  vehicle.ResetState();
+  EXPECT_EQ(world.filterChanges, 0) << "off the terrain as the entry says";
+
+  vehicle.GetCatalogEntry()->physics.collisionBehaviourType = 0;
+  const float y = vehicle.m_reference.m_position.y;
+  vehicle.ResetState();
+  EXPECT_EQ(world.filterChanges, 1);
+  EXPECT_NE(object->mask & Vehicle::kTerrainBit, 0);
+  // The object stands at the identity: its lowest hull point is 0.3 m under the flat ground.
+  EXPECT_NEAR(vehicle.m_reference.m_position.y - y, 0.3f, 1e-4f);
+  vehicle.ResetState();
+  EXPECT_EQ(world.filterChanges, 1) << "nothing to switch";
+  KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
 }
 
 TEST(VehicleWorld, WithoutRigidBodiesThereIsNoObject) {

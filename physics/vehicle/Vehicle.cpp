@@ -8,6 +8,7 @@
 #include "genericlib/math/Ran0Random.h"
 #include "kiv/core/LogContext.h"
 #include "physics/data/CollisionCategoryTable.h"
+#include "physics/data/CollisionShapeProperties.h"
 #include "physics/data/ResourceManager.h"
 #include "physics/data/Terrain.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
@@ -320,9 +321,26 @@ void Vehicle::UpdateTerrainCollision() {
   m_wheelImpulseContacts = !m_terrainCollision;
   if (m_terrainCollision && m_numWheels > 0 && m_wheels[0].m_terrainFollower != nullptr) {
     m_physicsObject->SetMaterial(m_wheels[0].m_terrainFollower->GetMaterial());
+    PushOutOfTerrain();
   }
   const uint16_t changed = m_terrainCollision ? uint16_t(mask | kTerrainBit) : uint16_t(mask & ~kTerrainBit);
   m_world->SetObjectFilter(*m_physicsObject, m_physicsObject->GetFilterGroup(), changed);
+}
+
+void Vehicle::PushOutOfTerrain() {
+  if (m_physicsObject == nullptr || m_catalogEntry == nullptr || m_numWheels == 0) return;
+  CollisionLib::TerrainFollower* follower = m_wheels[0].m_terrainFollower;
+  const auto* hull = dynamic_cast<const ConvexHullCollisionShapeProperties*>(m_catalogEntry->physics.collisionShapeProperties);
+  if (follower == nullptr || hull == nullptr) return;
+  KIV::GMatrix transform;
+  m_physicsObject->GetMatrix(transform);
+  for (const KIV::GVector3& local : hull->vertices) {
+    const KIV::GVector3 p = FromRows(transform, local) + Row(transform, 3);
+    follower->Locate(p);
+    const KIV::GVector3& n = follower->GetNormal();
+    const float depth = Dot(follower->GetPosition() - p, n);
+    if (depth > 0.0f) MoveBy(n * depth);
+  }
 }
 
 // ---- Placement and reset

@@ -312,6 +312,9 @@ class Vehicle : public IObject {
   void SetOrientationFromAxes(const KIV::GVector3& x, const KIV::GVector3& y, const KIV::GVector3& z);
   KIV::GVector3 MeanContactNormal() const;
   void UpdateTerrainCollision();
+  // Every point of the entry's hull that lies below the terrain moves the vehicle out along the
+  // ground normal.
+  void PushOutOfTerrain();
 
   PublisherHelper<ExhaustEventObserver> m_exhaustPublisher;
   PublisherHelper<VehicleLifecycleObserver> m_lifecyclePublisher;
