@@ -171,6 +171,30 @@ TEST_F(BikeRigTest, PlacedOnTheRampItStandsOnTheSlope) {
   EXPECT_TRUE(Bike().AreAllWheelsOnGround());
 }
 
+TEST_F(BikeRigTest, PlacedAtAPoseAndTranslatedAlongTheGround) {
+  Build();
+  Vehicle& bike = Bike();
+  bike.m_reference.m_linearVelocity = {1.0f, 2.0f, 3.0f};
+  const float quarter = 1.5707964f;
+  bike.PlaceAt({100.0f, 0.6f, 150.0f}, {0.0f, quarter, 0.0f}, nullptr);
+  EXPECT_FLOAT_EQ(bike.m_reference.m_position.x, 100.0f);
+  EXPECT_FLOAT_EQ(bike.m_reference.m_linearVelocity.z, 0.0f);
+  EXPECT_NEAR(std::fabs(bike.m_reference.GetAxis(2).x), 1.0f, 1e-5f) << "a quarter turn of yaw";
+  // The wheels' contacts come from the ground under them.
+  for (KIV::uint32 i = 0; i < 2; ++i) {
+    const Wheel& wheel = *bike.GetWheel(i);
+    EXPECT_NEAR(wheel.m_sContact.m_positionNoBump.y, 0.0f, 1e-3f) << i;
+    EXPECT_NEAR(wheel.m_sContact.m_positionNoBump.x, wheel.m_vNeutralContactPos.x, 1e-4f) << i;
+  }
+
+  m_rig->Place(128.0f, 200.0f);
+  bike.Translate({0.0f, 1.0f, 10.0f}, {0.0f, 0.0f, 1.0f});
+  EXPECT_NEAR(Z(), 210.0f, 1e-3f);
+  ExpectNoWheelBelowGround(1e-3f);
+  EXPECT_TRUE(bike.AreAllWheelsOnGround());
+  EXPECT_NEAR(bike.m_reference.m_position.y, 0.55f, 0.05f) << "stood on the ground, not left a metre up";
+}
+
 TEST_F(BikeRigTest, BrakedOnTheRampItHoldsReleasedItRollsOntoTheFlat) {
   Build();
   m_rig->Place(128.0f, 20.0f);

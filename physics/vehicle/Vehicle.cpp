@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cameralib/CameraMath.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/Ran0Random.h"
 #include "kiv/core/LogContext.h"
@@ -418,6 +419,49 @@ void Vehicle::PlaceOnGround(const KIV::GVector3& point, const KIV::GVector3& for
   ResetState();
   UpdateWheelContacts();
   UpdateWheelFrames();
+}
+
+void Vehicle::MoveTerrainFollowers(const KIV::GVector3& position) {
+  if (m_numWheels == 0 || m_wheels[0].m_terrainFollower == nullptr) return;
+  CollisionLib::TerrainFollower& first = *m_wheels[0].m_terrainFollower;
+  first.MoveTo(position);
+  if (m_physicsObject != nullptr) m_physicsObject->SetFollowerTriangle(first.GetTriangleIndex());
+  for (KIV::uint32 i = 1; i < m_numWheels; ++i) {
+    if (m_wheels[i].m_terrainFollower != nullptr) m_wheels[i].m_terrainFollower->CopyFrom(first);
+  }
+}
+
+void Vehicle::PlaceAt(const KIV::GVector3& position, const KIV::GVector3& eulerAngles,
+                      const CollisionLib::Material* material) {
+  CIReference& body = m_reference;
+  body.m_position = position;
+  KIV::GQuaternion q;
+  EulerToQuaternion(q, eulerAngles.x, eulerAngles.y, eulerAngles.z);
+  body.m_orientation = q;
+  body.m_force = body.m_torque = {};
+  body.m_linearVelocity = body.m_angularVelocity = {};
+  body.m_linearAcceleration = body.m_angularAcceleration = {};
+  body.Refresh();
+  UpdateWheelFrames();
+  ResetState();
+  MoveTerrainFollowers(position);
+  UpdateWheelContacts();
+  if (m_physicsObject != nullptr) {
+    m_physicsObject->SetLinearVelocity({});
+    m_physicsObject->SetAngularVelocity({});
+    m_physicsObject->SetTransform(body.m_position, body.m_orientation);
+    m_physicsObject->SetMaterial(material);
+    ResetPhysicsObject();
+  }
+}
+
+void Vehicle::Translate(const KIV::GVector3& offset, const KIV::GVector3& forward) {
+  const KIV::GVector3 position = m_reference.m_position + offset;
+  m_reference.ResetToIdentity();
+  m_reference.m_position = position;
+  m_reference.Refresh();
+  MoveTerrainFollowers(position);
+  PlaceOnGround(position, forward);
 }
 
 void Vehicle::ResetState() {

@@ -15,6 +15,10 @@
 #include "physics/vehicle/VehicleElement.h"
 #include "physics/wheels/Wheel.h"
 
+namespace CollisionLib {
+struct Material;
+}
+
 namespace Physics {
 
 class Object;
@@ -174,6 +178,13 @@ class Vehicle : public IObject {
 
   // Placement. PlaceOnGround stands the vehicle on the ground under point, facing forward.
   void PlaceOnGround(const KIV::GVector3& point, const KIV::GVector3& forward);
+  // At rest at position with the orientation of the angles (pitch, yaw, roll), the wheels on the
+  // ground found there; the physics object takes the material.
+  void PlaceAt(const KIV::GVector3& position, const KIV::GVector3& eulerAngles, const CollisionLib::Material* material);
+  // Moved by offset and stood on the ground there, facing forward.
+  void Translate(const KIV::GVector3& offset, const KIV::GVector3& forward);
+  // The first wheel's follower walks to position; the others stand where it stands.
+  void MoveTerrainFollowers(const KIV::GVector3& position);
   void ResetState();
   void RepairDamage();
   // A rolling start: the body moving along its forward axis, every wheel spinning to match.
