@@ -13,6 +13,7 @@
 #include "db/statistics/StatisticsRegistry.h"
 #include "flow/automation/AutomationManager.h"
 #include "flow/dialogs/DialogManager.h"
+#include "gamelibs/objects/LightProbeSet.h"
 #include "gamelibs/resources/ResourceGlobals.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerRTLib.h"
@@ -128,6 +129,8 @@ void CZL_App::Start() {
   if (const GameSettingsStruct* settings = GetGameSettingsStruct()) {
     if (settings->m_iHiResTextures == 0) ResourceManagement::SetComposedTextureSize(512);
   }
+  // Track archives carry light-probe sets.
+  LightProbeSet::RegisterType();
 
   GlobalCheats::GetInstance();
   // (The QA cheat input list starts here with the input code.)

@@ -48,6 +48,75 @@ bool InvertMatrix(const float* m, float* out) {
   return true;
 }
 
+CLODModel3d::~CLODModel3d() {
+  for (Level& level : m_levels) {
+    for (CMesh* mesh : level.meshes) mesh->Release();
+  }
+  m_levels.clear();
+}
+
+int CLODModel3d::AddLevel(float distance, CMesh* mesh) {
+  m_levels.push_back(Level{distance, {}});
+  if (mesh != nullptr) {
+    mesh->AddRef();
+    m_levels.back().meshes.push_back(mesh);
+  }
+  return GetLevelCount() - 1;
+}
+
+bool CLODModel3d::AddLevelMesh(int level, CMesh* mesh) {
+  if (level < 0 || level >= GetLevelCount() || mesh == nullptr) return false;
+  mesh->AddRef();
+  m_levels[static_cast<size_t>(level)].meshes.push_back(mesh);
+  return true;
+}
+
+float CLODModel3d::GetLevelDistance(int level) const {
+  return level >= 0 && level < GetLevelCount() ? m_levels[static_cast<size_t>(level)].distance : 0.0f;
+}
+
+int CLODModel3d::GetLevelMeshCount(int level) const {
+  return level >= 0 && level < GetLevelCount() ? static_cast<int>(m_levels[static_cast<size_t>(level)].meshes.size())
+                                               : 0;
+}
+
+CMesh* CLODModel3d::GetLevelMesh(int level, int index) const {
+  if (index < 0 || index >= GetLevelMeshCount(level)) return nullptr;
+  return m_levels[static_cast<size_t>(level)].meshes[static_cast<size_t>(index)];
+}
+
+int CLODModel3d::GetMeshCount() const {
+  int count = CObject3d::GetMeshCount();
+  for (const Level& level : m_levels) count += static_cast<int>(level.meshes.size());
+  return count;
+}
+
+CMesh* CLODModel3d::GetMeshAt(int index) const {
+  if (index < 0) return nullptr;
+  const int own = CObject3d::GetMeshCount();
+  if (index < own) return CObject3d::GetMeshAt(index);
+  index -= own;
+  for (const Level& level : m_levels) {
+    if (index < static_cast<int>(level.meshes.size())) return level.meshes[static_cast<size_t>(index)];
+    index -= static_cast<int>(level.meshes.size());
+  }
+  return nullptr;
+}
+
+CObject3d* CObjects3dManager::Create(uint32 classId, const char* name) {
+  switch (classId) {
+    case kClassObject3d:
+      return NewObject<CObject3d>(name, classId);
+    case CLODModel3d::kClassId:
+    case CLODModel3d::kRuntimeClassId:
+      return NewObject<CLODModel3d>(name, classId);
+    case CInstancingLODModel3d::kClassId:
+      return NewObject<CInstancingLODModel3d>(name);
+    default:
+      return nullptr;
+  }
+}
+
 void CLODModel3d::GetWorldMatrix(float* out) const {
   std::memcpy(out, GetLocalMatrix(), 16 * sizeof(float));
   for (const CObject3d* up = GetParent(); up != nullptr; up = up->GetParent()) MultiplyMatrix(out, up->GetLocalMatrix(), out);

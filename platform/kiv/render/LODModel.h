@@ -1,6 +1,8 @@
 #pragma once
 // KIV::CLODModel3d: a 3D object with levels of detail; headless, it keeps the meshes of its levels
-// and gives the world matrix that places them.
+// and gives the world matrix that places them. KIV::CInstancingLODModel3d draws its meshes once per
+// instance of the instance buffer of its first mesh. KIV::CObjects3dManager creates 3D objects by
+// engine class.
 #include <vector>
 
 #include "kiv/core/Types.h"
@@ -10,11 +12,47 @@ namespace KIV {
 
 class KIV_API CLODModel3d : public CObject3d {
  public:
-  static constexpr uint32 kClassId = 0x1B0D7E31u;
-  explicit CLODModel3d(const char* name = "") : CObject3d(name, kClassId) {}
+  static constexpr uint32 kClassId = 0x4361A4F6u;
+  // The model class built at run time for generated geometry; it behaves as a plain LOD model.
+  static constexpr uint32 kRuntimeClassId = 0x882313A2u;
+  explicit CLODModel3d(const char* name = "", uint32 classId = kClassId) : CObject3d(name, classId) {}
+  ~CLODModel3d() override;
 
   // The local matrices of the object and its parents combined (row vectors: local first).
   void GetWorldMatrix(float* out) const;
+
+  // A new level at the switch distance, holding a reference to the mesh (null: an empty level).
+  // Answers the level's index.
+  int AddLevel(float distance, CMesh* mesh);
+  // False for a level outside the model or a null mesh.
+  bool AddLevelMesh(int level, CMesh* mesh);
+  int GetLevelCount() const { return static_cast<int>(m_levels.size()); }
+  float GetLevelDistance(int level) const;
+  int GetLevelMeshCount(int level) const;
+  CMesh* GetLevelMesh(int level, int index) const;
+
+  int GetMeshCount() const override;
+  CMesh* GetMeshAt(int index) const override;
+
+ private:
+  struct Level {
+    float distance;
+    std::vector<CMesh*> meshes;
+  };
+  std::vector<Level> m_levels;
+};
+
+class KIV_API CInstancingLODModel3d : public CLODModel3d {
+ public:
+  static constexpr uint32 kClassId = 0x882424B3u;
+  explicit CInstancingLODModel3d(const char* name = "") : CLODModel3d(name, kClassId) {}
+};
+
+class KIV_API CObjects3dManager {
+ public:
+  // A new 3D object of the engine class with one reference: a plain object, a LOD model (either
+  // model class) or an instancing model; null for another class.
+  static CObject3d* Create(uint32 classId, const char* name = "");
 };
 
 // 4 x 4 row-major matrices.

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "kiv/render/ArchiveFormat.h"
+#include "kiv/render/Buffers.h"
 #include "kiv/render/Effect.h"
 #include "kiv/render/RenderObjects.h"
 
@@ -106,6 +107,11 @@ ITexture* CRenderDevice::CreateTextureFromFile(const char* path, const char* nam
   ITexture* texture = NewObject<ITexture2d>(name, info.width, info.height, info.levels, info.format);
   if (texture != nullptr) ++m_createdTextures;
   return texture;
+}
+
+CIndexBuffer* CRenderDevice::CreateIndexBuffer(uint32 indexCount, uint32 format) {
+  if (indexCount == 0) return nullptr;
+  return NewObject<CIndexBuffer>(indexCount, format);
 }
 
 }  // namespace KIV

@@ -20,6 +20,7 @@ class EffectWrapper;
 class IVertexBuffer;
 class CVertexDeclaration;
 class Material;
+class CIndexBuffer;
 struct SInitEffectParams;
 struct VertexElement;
 
@@ -60,6 +61,9 @@ class KIV_API CRenderDevice {
   // values are kept for the record and change nothing here.
   ITexture* CreateTextureFromFile(const char* path, const char* name, int usage, int pool, int filter, int levels);
   int GetCreatedTextureCount() const { return m_createdTextures.load(); }
+
+  // An index buffer with one reference (null for a count of 0).
+  CIndexBuffer* CreateIndexBuffer(uint32 indexCount, uint32 format);
 
   // --- Drawing, headless: every call is kept in the draw log with the target it went to.
   // Usage bit of textures that can be drawn into.

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kiv/meta/PropertyCollection.h"
+#include "kiv/render/Buffers.h"
+#include "kiv/render/Controller.h"
 #include "kiv/render/Effect.h"
 #include "kiv/render/MaterialParams.h"
 
@@ -27,7 +30,63 @@ CObject3d::~CObject3d() {
   }
   m_children.clear();
   SafeRelease(m_mesh);
+  SafeRelease(m_userData);
+  for (Controller* controller : m_controllers) controller->Release();
+  m_controllers.clear();
 }
+
+void CObject3d::RemoveAllChildren() {
+  std::vector<CObject3d*> children;
+  children.swap(m_children);
+  for (CObject3d* child : children) {
+    child->m_parent = nullptr;
+    child->Release();
+  }
+}
+
+void CObject3d::SetUserData(Object* data) {
+  if (data != nullptr) data->AddRef();
+  SafeRelease(m_userData);
+  m_userData = data;
+}
+
+const GVariant* CObject3d::FindUserProperty(uint64 nameId) const {
+  const PropertyCollection* collection = dynamic_cast<const PropertyCollection*>(m_userData);
+  return collection != nullptr ? collection->Find(nameId) : nullptr;
+}
+
+void CObject3d::SetController(Controller* controller) {
+  if (controller == nullptr) return;
+  controller->AddRef();
+  for (Controller*& held : m_controllers) {
+    if (held->GetClassID() == controller->GetClassID()) {
+      held->Release();
+      held = controller;
+      return;
+    }
+  }
+  m_controllers.push_back(controller);
+}
+
+Controller* CObject3d::GetController(uint32 classId) const {
+  for (Controller* held : m_controllers) {
+    if (held->GetClassID() == classId) return held;
+  }
+  return nullptr;
+}
+
+bool CObject3d::RemoveController(uint32 classId) {
+  for (auto it = m_controllers.begin(); it != m_controllers.end(); ++it) {
+    if ((*it)->GetClassID() == classId) {
+      Controller* held = *it;
+      m_controllers.erase(it);
+      held->Release();
+      return true;
+    }
+  }
+  return false;
+}
+
 
 bool CObject3d::AddChild(CObject3d* child) {
   if (child == nullptr || child == this || child->m_parent != nullptr) return false;
@@ -190,7 +249,36 @@ const std::vector<uint8>* Material::GetUnknownParamRaw(uint32 semantic) const { 
 CMesh::~CMesh() {
   for (Material* material : m_materials) material->Release();
   m_materials.clear();
+  for (IVertexBuffer* buffer : m_vertexBuffers) buffer->Release();
+  m_vertexBuffers.clear();
+  SafeRelease(m_indexBuffer);
+  SafeRelease(m_instanceBuffer);
 }
+
+void CMesh::AddVertexBuffer(IVertexBuffer* buffer) {
+  if (buffer == nullptr) return;
+  buffer->AddRef();
+  m_vertexBuffers.push_back(buffer);
+}
+
+IVertexBuffer* CMesh::GetVertexBufferAt(int index) const {
+  if (index < 0 || index >= GetVertexBufferCount()) return nullptr;
+  return m_vertexBuffers[static_cast<size_t>(index)];
+}
+
+void CMesh::SetIndexBuffer(CIndexBuffer* buffer) {
+  if (buffer != nullptr) buffer->AddRef();
+  SafeRelease(m_indexBuffer);
+  m_indexBuffer = buffer;
+}
+
+void CMesh::SetInstanceBuffer(IVertexBuffer* buffer) {
+  if (buffer != nullptr) buffer->AddRef();
+  SafeRelease(m_instanceBuffer);
+  m_instanceBuffer = buffer;
+}
+
+CMesh* CMeshManager::Create(const char* name) { return NewObject<CMesh>(name); }
 
 bool CMesh::AddMaterial(Material* material) {
   if (material == nullptr) return false;

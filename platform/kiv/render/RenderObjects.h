@@ -8,11 +8,16 @@
 #include <vector>
 
 #include "kiv/core/Types.h"
+#include "kiv/render/BoundingBox.h"
 #include "kiv/render/Object.h"
 
 namespace KIV {
 
 class CMesh;
+class Controller;
+class IVertexBuffer;
+class CIndexBuffer;
+class GVariant;
 class ITexture;
 class CAnimation;
 class CRenderDevice;
@@ -40,6 +45,8 @@ class KIV_API CObject3d : public NamedObject {
   CObject3d* GetParent() const { return m_parent; }
   // Takes the object out of its parent's children (the parent's reference is dropped).
   void Detach();
+  // Drops every child.
+  void RemoveAllChildren();
 
   // The local matrix, 16 floats row by row; identity at construction.
   const float* GetLocalMatrix() const { return m_matrix; }
@@ -57,6 +64,33 @@ class KIV_API CObject3d : public NamedObject {
   // Holds a reference to the mesh (null clears it).
   void SetMesh(CMesh* mesh);
   CMesh* GetMesh() const { return m_mesh; }
+  // The object's mesh array: its mesh for a plain object, the meshes of every level for a model.
+  virtual int GetMeshCount() const { return m_mesh != nullptr ? 1 : 0; }
+  virtual CMesh* GetMeshAt(int index) const { return index == 0 ? m_mesh : nullptr; }
+
+  // User data (a reference is held; null clears it), and the lookup of a property in it when the
+  // user data is a property collection (null otherwise or when absent).
+  void SetUserData(Object* data);
+  Object* GetUserData() const { return m_userData; }
+  const GVariant* FindUserProperty(uint64 nameId) const;
+
+  // Controllers by class identifier: setting one replaces the controller of the same class.
+  void SetController(Controller* controller);
+  Controller* GetController(uint32 classId) const;
+  // False when the object has no controller of that class.
+  bool RemoveController(uint32 classId);
+  int GetControllerCount() const { return static_cast<int>(m_controllers.size()); }
+
+  // Flags: bit 0 hides the object.
+  static constexpr uint32 kFlagHidden = 1u;
+  uint32 GetFlags() const { return m_flags; }
+  void SetFlags(uint32 flags) { m_flags = flags; }
+  // The object's own box.
+  CAABoundingBox& GetBoundingBox() { return m_box; }
+  const CAABoundingBox& GetBoundingBox() const { return m_box; }
+  // The draw-order setting of the object (0 at creation).
+  void SetDrawSetting(uint32 value) { m_drawSetting = value; }
+  uint32 GetDrawSetting() const { return m_drawSetting; }
 
   // User properties, in the order they were set; setting a key again replaces its value.
   void SetProperty(const char* key, const char* value);
@@ -73,6 +107,11 @@ class KIV_API CObject3d : public NamedObject {
   float m_sphere[4] = {0.0f, 0.0f, 0.0f, 0.0f};
   CMesh* m_mesh = nullptr;
   std::vector<std::pair<std::string, std::string>> m_properties;
+  Object* m_userData = nullptr;
+  std::vector<Controller*> m_controllers;
+  uint32 m_flags = 0;
+  CAABoundingBox m_box;
+  uint32 m_drawSetting = 0;
 };
 
 class KIV_API Material : public NamedObject {
@@ -147,9 +186,34 @@ class KIV_API CMesh : public NamedObject {
   int GetMaterialCount() const { return static_cast<int>(m_materials.size()); }
   Material* GetMaterialAt(int index) const;
 
+  CAABoundingBox& GetBoundingBox() { return m_box; }
+  const CAABoundingBox& GetBoundingBox() const { return m_box; }
+  // Geometry: vertex buffers in stream order and one index buffer (references held).
+  void AddVertexBuffer(IVertexBuffer* buffer);
+  int GetVertexBufferCount() const { return static_cast<int>(m_vertexBuffers.size()); }
+  IVertexBuffer* GetVertexBufferAt(int index) const;
+  void SetIndexBuffer(CIndexBuffer* buffer);
+  CIndexBuffer* GetIndexBuffer() const { return m_indexBuffer; }
+  void SetPrimitiveType(uint32 type) { m_primitiveType = type; }
+  uint32 GetPrimitiveType() const { return m_primitiveType; }
+  // The instances the mesh is drawn with (a reference is held; null clears it).
+  void SetInstanceBuffer(IVertexBuffer* buffer);
+  IVertexBuffer* GetInstanceBuffer() const { return m_instanceBuffer; }
+
  private:
   uint32 m_vertexCount;
   std::vector<Material*> m_materials;
+  CAABoundingBox m_box;
+  std::vector<IVertexBuffer*> m_vertexBuffers;
+  CIndexBuffer* m_indexBuffer = nullptr;
+  uint32 m_primitiveType = 0;
+  IVertexBuffer* m_instanceBuffer = nullptr;
+};
+
+class KIV_API CMeshManager {
+ public:
+  // A new empty mesh with one reference.
+  static CMesh* Create(const char* name = "");
 };
 
 // Texture formats (four-character codes as the ".dds" files give them; plain colour is 0).

@@ -19,6 +19,10 @@ IVertexBuffer::IVertexBuffer(uint32 count, const VertexElement* elements) : m_co
   m_bytes.assign(static_cast<size_t>(m_count) * m_stride, 0);
 }
 
+IVertexBuffer::IVertexBuffer(uint32 count, uint32 stride) : m_count(count), m_stride(stride) {
+  m_bytes.assign(static_cast<size_t>(m_count) * m_stride, 0);
+}
+
 void* IVertexBuffer::LockData(int mode) {
   if (m_locked) return nullptr;
   m_locked = true;

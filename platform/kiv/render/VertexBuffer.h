@@ -30,6 +30,8 @@ class KIV_API IVertexBuffer : public NamedObject {
  public:
   // `elements` ends with kVertexElementEnd; the stride is the sum of the element sizes.
   IVertexBuffer(uint32 count, const VertexElement* elements);
+  // A buffer of records of the stride that no element list describes (instance data).
+  IVertexBuffer(uint32 count, uint32 stride);
 
   uint32 GetNumElements() const { return m_count; }
   uint32 GetStride() const { return m_stride; }
@@ -41,6 +43,10 @@ class KIV_API IVertexBuffer : public NamedObject {
   int GetLockCount() const { return m_lockCount; }
   int GetLastLockMode() const { return m_lockMode; }
   const uint8* GetData() const { return m_bytes.data(); }
+  uint8* GetData() { return m_bytes.data(); }
+  // Instance buffers: which parts of their records the model uses (0 for a plain vertex buffer).
+  void SetInstanceFlags(uint32 flags) { m_instanceFlags = flags; }
+  uint32 GetInstanceFlags() const { return m_instanceFlags; }
 
  private:
   uint32 m_count;
@@ -50,6 +56,7 @@ class KIV_API IVertexBuffer : public NamedObject {
   bool m_locked = false;
   int m_lockCount = 0;
   int m_lockMode = -1;
+  uint32 m_instanceFlags = 0;
 };
 
 class KIV_API CVertexDeclaration : public Object {
