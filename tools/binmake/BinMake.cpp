@@ -5,12 +5,20 @@
 //
 // Archive source, one record per line ('#' starts a comment):
 //   texture NAME WIDTH HEIGHT LEVELS FORMAT            FORMAT: DXT1, DXT3, DXT5 or RGBA
-//   material NAME [texture=PARAM:TEXTURE]... [param=PARAM:A,B,C,D]...
-//   mesh NAME VERTICES [material=MATERIAL]...
+//   material NAME [texture=PARAM:TEXTURE]... [param=PARAM:A,B,C,D]... [effectparam=NAME]...
+//   mesh NAME VERTICES [material=MATERIAL]... [box=X,Y,Z,X,Y,Z]
+//   instances MESH FLAGS                               the mesh draws instances (FLAGS: their parts)
+//   instance MESH [t=X,Y,Z] [r=X,Y,Z,W] [s=X,Y,Z] [ts=X,Y,Z,S] [m=12 reals] [uv=U,V] [buv=U,V] [id=N]
+//                 [morph=8 reals]                      one more instance of the mesh
 //   object NAME [class=N] [manager=0|1] [parent=OBJECT] [pos=X,Y,Z] [mesh=MESH] [prop:KEY=VALUE]...
+//               [typed:KEY=TYPE:VALUE]... [level=DISTANCE:MESH[+MESH]...]... [hidden]
 //   light NAME omni|spot|directional|ambient [manager=0|1] [parent=OBJECT] [pos=X,Y,Z]
 //   animation NAME DURATION KEYS
 //   animator NAME animation=ANIMATION target=OBJECT [flags=N]
+//   probes NAME                                        a light-probe set; the probe lines after it
+//   probe X,Y,Z sh=C|27 reals amb=R,G,B|18 bytes       one point: its probe coefficients (one value for
+//                                                      all) and its six ambient colours (one for all)
+// TYPE is a variant type name ("bool", "int", "real", "string", ...).
 // A PARAM is a number or a parameter name (its 32-bit hash without the top bit).
 // Texture source: one line "dds WIDTH HEIGHT LEVELS FORMAT".
 // Picture source (".tga.txt"): one line "tga WIDTH HEIGHT" (a 32-bit picture of zero pixels).
@@ -23,7 +31,9 @@
 #include <string>
 #include <vector>
 
+#include "gamelibs/objects/LightProbeSet.h"
 #include "kiv/core/Hash.h"
+#include "kiv/meta/GVariant.h"
 #include "kiv/render/ArchiveFormat.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
@@ -89,11 +99,112 @@ bool SplitOption(const std::string& word, std::string& key, std::string& value) 
   return true;
 }
 
+bool ParseBytes(const std::string& text, KIV::uint8* out, int count) {
+  std::vector<float> values(static_cast<size_t>(count));
+  if (!ParseFloats(text, values.data(), count)) return false;
+  for (int i = 0; i < count; ++i) {
+    if (values[i] < 0 || values[i] > 255 || values[i] != static_cast<float>(static_cast<int>(values[i]))) return false;
+    out[i] = static_cast<KIV::uint8>(values[i]);
+  }
+  return true;
+}
+
+KIV::ArchiveMeshRecord* FindMesh(KIV::ArchiveContent& content, const std::string& name) {
+  for (auto& m : content.meshes) {
+    if (m.name == name) return &m;
+  }
+  return nullptr;
+}
+
+bool ParseInstance(const std::vector<std::string>& w, KIV::InstanceRecord& i, std::string& error) {
+  std::string key, value;
+  for (size_t k = 2; k < w.size(); ++k) {
+    if (!SplitOption(w[k], key, value)) return error = "bad option " + w[k], false;
+    bool ok = true;
+    if (key == "t") {
+      ok = ParseFloats(value, i.translation, 3);
+    } else if (key == "r") {
+      ok = ParseFloats(value, i.rotation, 4);
+    } else if (key == "s") {
+      ok = ParseFloats(value, i.scale, 3);
+    } else if (key == "ts") {
+      ok = ParseFloats(value, i.translationScale, 4);
+    } else if (key == "m") {
+      ok = ParseFloats(value, &i.matrix[0][0], 12);
+    } else if (key == "uv") {
+      ok = ParseFloats(value, i.uvShift, 2);
+    } else if (key == "buv") {
+      ok = ParseFloats(value, i.bakedUvShift, 2);
+    } else if (key == "id") {
+      ok = ParseUInt(value, i.identifier);
+    } else if (key == "morph") {
+      ok = ParseFloats(value, &i.morphVectors[0][0], 8);
+      i.flagByte |= 0x80u;
+    } else {
+      return error = "unknown option " + key, false;
+    }
+    if (!ok) return error = "bad value in " + w[k], false;
+  }
+  return true;
+}
+
+struct ProbeSetSource {
+  std::string name;
+  KIV::CGrowableArray<KIV::GVector3> points;
+  KIV::CGrowableArray<KIV::SHLightProbe> probes;
+  KIV::CGrowableArray<LightProbeSet::AmbientRecord> records;
+};
+
+bool ParseProbe(const std::vector<std::string>& w, ProbeSetSource& set, std::string& error) {
+  KIV::GVector3 point;
+  float xyz[3];
+  if (!ParseFloats(w[1], xyz, 3)) return error = "probe X,Y,Z expected", false;
+  point.SetComponents(xyz[0], xyz[1], xyz[2]);
+  KIV::SHLightProbe probe;
+  LightProbeSet::AmbientRecord record{};
+  bool haveProbe = false, haveAmbient = false;
+  std::string key, value;
+  for (size_t k = 2; k < w.size(); ++k) {
+    if (!SplitOption(w[k], key, value)) return error = "bad option " + w[k], false;
+    if (key == "sh") {
+      float values[27];
+      float single;
+      if (ParseFloat(value, single)) {
+        for (float& v : values) v = single;
+      } else if (!ParseFloats(value, values, 27)) {
+        return error = "sh takes one real or 27", false;
+      }
+      for (int c = 0; c < 27; ++c) probe.coefficients[c / 3][c % 3] = values[c];
+      haveProbe = true;
+    } else if (key == "amb") {
+      KIV::uint8 rgb[18];
+      if (ParseBytes(value, rgb, 3)) {
+        for (int c = 0; c < 18; ++c) rgb[c] = rgb[c % 3];
+      } else if (!ParseBytes(value, rgb, 18)) {
+        return error = "amb takes 3 or 18 bytes", false;
+      }
+      std::memcpy(record.rgb, rgb, sizeof rgb);
+      haveAmbient = true;
+    } else {
+      return error = "unknown option " + key, false;
+    }
+  }
+  // A set holds probes and colours for all of its points or for none.
+  if (!set.points.IsEmpty() && (haveProbe != !set.probes.IsEmpty() || haveAmbient != !set.records.IsEmpty())) {
+    return error = "every probe of a set gives the same parts", false;
+  }
+  set.points.PushBack(point);
+  if (haveProbe) set.probes.PushBack(probe);
+  if (haveAmbient) set.records.PushBack(record);
+  return true;
+}
+
 bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
   std::ifstream in(path);
   if (!in) return Fail(path, "cannot be read");
   std::map<std::string, int> objectIndex;
-  std::string line;
+  std::vector<ProbeSetSource> probeSets;
+  std::string line, error;
   int number = 0;
   while (std::getline(in, line)) {
     ++number;
@@ -119,6 +230,10 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
       m.name = w[1];
       for (size_t i = 2; i < w.size(); ++i) {
         if (!SplitOption(w[i], key, value)) return Fail(where, "bad option " + w[i]);
+        if (key == "effectparam") {
+          m.effectParams.push_back(value);
+          continue;
+        }
         const size_t colon = value.find(':');
         if (colon == std::string::npos) return Fail(where, "PARAM:VALUE expected in " + w[i]);
         const KIV::uint32 parameter = ParameterId(value.substr(0, colon));
@@ -138,10 +253,32 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
       m.name = w[1];
       if (w.size() < 3 || !ParseUInt(w[2], m.vertices)) return Fail(where, "mesh NAME VERTICES");
       for (size_t i = 3; i < w.size(); ++i) {
-        if (!SplitOption(w[i], key, value) || key != "material") return Fail(where, "bad option " + w[i]);
-        m.materials.push_back(value);
+        if (!SplitOption(w[i], key, value)) return Fail(where, "bad option " + w[i]);
+        if (key == "material") {
+          m.materials.push_back(value);
+        } else if (key == "box") {
+          if (!ParseFloats(value, m.box.data(), 6)) return Fail(where, "box=X,Y,Z,X,Y,Z");
+          m.hasBox = true;
+        } else {
+          return Fail(where, "unknown option " + key);
+        }
       }
       content.meshes.push_back(m);
+    } else if (kind == "instances") {
+      KIV::ArchiveMeshRecord* m = FindMesh(content, w[1]);
+      if (m == nullptr) return Fail(where, "the mesh must come first: " + w[1]);
+      if (w.size() != 3 || !ParseUInt(w[2], m->instanceFlags) || m->instanceFlags == 0) return Fail(where, "instances MESH FLAGS");
+    } else if (kind == "instance") {
+      KIV::ArchiveMeshRecord* m = FindMesh(content, w[1]);
+      if (m == nullptr || m->instanceFlags == 0) return Fail(where, "an instances line must come first for " + w[1]);
+      KIV::InstanceRecord record;
+      if (!ParseInstance(w, record, error)) return Fail(where, error);
+      m->instances.push_back(record);
+    } else if (kind == "probes") {
+      probeSets.push_back(ProbeSetSource{w[1], {}, {}, {}});
+    } else if (kind == "probe") {
+      if (probeSets.empty()) return Fail(where, "a probes line must come first");
+      if (!ParseProbe(w, probeSets.back(), error)) return Fail(where, error);
     } else if (kind == "object" || kind == "light") {
       KIV::ArchiveObjectRecord o;
       o.name = w[1];
@@ -163,6 +300,24 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
           o.properties.push_back({key, value});
           continue;
         }
+        if (kind == "object" && w[i].rfind("typed:", 0) == 0) {
+          if (!SplitOption(w[i].substr(6), key, value) || value.find(':') == std::string::npos) {
+            return Fail(where, "typed:KEY=TYPE:VALUE expected");
+          }
+          const std::string typeName = value.substr(0, value.find(':'));
+          const std::string text = value.substr(value.find(':') + 1);
+          const KIV::eVariantType type = KIV::GVariant::String2Type(typeName.c_str());
+          KIV::GVariant check;
+          if (type == KIV::kVariantNone || type == KIV::kVariantPointer || !check.FromString(text.c_str(), type)) {
+            return Fail(where, "no " + typeName + " in " + w[i]);
+          }
+          o.typedProperties.push_back({key, static_cast<KIV::uint8>(type), text});
+          continue;
+        }
+        if (kind == "object" && w[i] == "hidden") {
+          o.flags |= 1u;
+          continue;
+        }
         if (!SplitOption(w[i], key, value)) return Fail(where, "bad option " + w[i]);
         KIV::uint32 number32 = 0;
         if (key == "class" && kind == "object") {
@@ -178,6 +333,18 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
           if (!ParseFloats(value, &o.matrix[12], 3)) return Fail(where, "pos=X,Y,Z");
         } else if (key == "mesh" && kind == "object") {
           o.mesh = value;
+        } else if (key == "level" && kind == "object") {
+          const size_t colon = value.find(':');
+          KIV::ArchiveLevel level;
+          if (colon == std::string::npos || !ParseFloat(value.substr(0, colon), level.distance)) {
+            return Fail(where, "level=DISTANCE:MESH[+MESH]...");
+          }
+          std::stringstream names(value.substr(colon + 1));
+          for (std::string name; std::getline(names, name, '+');) {
+            if (FindMesh(content, name) == nullptr) return Fail(where, "the mesh must come first: " + name);
+            level.meshes.push_back(name);
+          }
+          o.levels.push_back(level);
         } else {
           return Fail(where, "unknown option " + key);
         }
@@ -209,6 +376,14 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
     } else {
       return Fail(where, "unknown record " + kind);
     }
+  }
+  for (const ProbeSetSource& set : probeSets) {
+    KIV::ArchiveTypedRecord typed;
+    typed.name = set.name;
+    typed.typeId = LightProbeSet::kTypeId;
+    typed.version = LightProbeSet::kVersion;
+    WriteLightProbeStream(set.points, set.probes, set.records, typed.bytes);
+    content.typed.push_back(std::move(typed));
   }
   return true;
 }

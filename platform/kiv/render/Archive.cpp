@@ -4,6 +4,12 @@
 #include <mutex>
 
 #include "kiv/core/Hash.h"
+#include "kiv/meta/GVariant.h"
+#include "kiv/meta/PropertyCollection.h"
+#include "kiv/render/Buffers.h"
+#include "kiv/render/Effect.h"
+#include "kiv/render/LODModel.h"
+#include "kiv/render/TypeRegistry.h"
 #include "kiv/render/World.h"
 
 namespace KIV {
@@ -25,6 +31,55 @@ bool TakeForced(eArchiveResult& result) {
   }
   if (hook != nullptr) hook();
   return true;
+}
+
+// The material draws with an effect that declares the parameters; the material takes writes to them.
+void BindEffectParams(Material* material, const std::vector<std::string>& params) {
+  if (params.empty()) return;
+  EffectWrapper* effect = NewObject<EffectWrapper>();
+  if (effect == nullptr) return;
+  std::string text;
+  for (const std::string& name : params) {
+    text += "param " + name + "\n";
+    material->DeclareParam(Hash32(name.c_str()) & 0x7FFFFFFFu, 0);
+  }
+  if (effect->Parse(text)) material->BindEffect(effect, 0);
+  effect->Release();
+}
+
+// Properties of an object as its user data: the plain ones as texts, the typed ones read as their
+// type (a value that its type cannot read from text is left out). False when some were left out.
+bool SetUserProperties(CObject3d* object, const ArchiveObjectRecord& o) {
+  if (o.properties.empty() && o.typedProperties.empty()) return true;
+  Object* created = CUserDataRegistry::Create(PropertyCollection::kClassId);
+  PropertyCollection* collection = static_cast<PropertyCollection*>(created);
+  if (collection == nullptr) return false;
+  bool ok = true;
+  for (const auto& p : o.properties) {
+    GVariant value;
+    ok = value.SetString(p.second.c_str()) && collection->Insert(p.first.c_str(), value) && ok;
+  }
+  for (const auto& p : o.typedProperties) {
+    GVariant value;
+    if (p.type == kVariantNone || p.type == kVariantPointer || !value.FromString(p.value.c_str(), static_cast<eVariantType>(p.type))) {
+      ok = false;
+      continue;
+    }
+    ok = collection->Insert(p.name.c_str(), value) && ok;
+  }
+  collection->Shrink();
+  object->SetUserData(collection);
+  created->Release();
+  return ok;
+}
+
+CObject3d* CreateObject(const ArchiveObjectRecord& o) {
+  // Model classes get their own kind of object; any other class is a plain 3D object of that class.
+  if (o.classId == CLODModel3d::kClassId || o.classId == CLODModel3d::kRuntimeClassId ||
+      o.classId == CInstancingLODModel3d::kClassId) {
+    return CObjects3dManager::Create(o.classId, o.name.c_str());
+  }
+  return NewObject<CObject3d>(o.name.c_str(), o.classId);
 }
 }  // namespace
 
@@ -77,6 +132,7 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
     if (material == nullptr) continue;
     for (const auto& t : m.textures) material->SetTexture(t.first, pack->GetTextures().Find(Hash64(t.second.c_str())));
     for (const auto& p : m.parameters) material->SetParameter(p.first, p.second.data());
+    BindEffectParams(material, m.effectParams);
     pack->GetMaterials().Add(material);
     material->Release();
   }
@@ -84,17 +140,36 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
     CMesh* mesh = NewObject<CMesh>(m.name.c_str(), m.vertices);
     if (mesh == nullptr) continue;
     for (const auto& name : m.materials) mesh->AddMaterial(pack->GetMaterials().Find(Hash64(name.c_str())));
+    if (m.hasBox) mesh->GetBoundingBox().Set(&m.box[0], &m.box[3]);
+    if (m.instanceFlags != 0) {
+      IVertexBuffer* instances =
+          InstanceBufferMaker::Create(nullptr, m.instanceFlags, static_cast<uint32>(m.instances.size()));
+      InstanceData data;
+      if (instances != nullptr && InstanceBufferMaker::GetInstanceData(instances, data)) {
+        for (uint32 i = 0; i < data.count; ++i) data.records[i] = m.instances[i];
+        mesh->SetInstanceBuffer(instances);
+      }
+      SafeRelease(instances);
+    }
     pack->GetMeshes().Add(mesh);
     mesh->Release();
   }
   std::vector<CObject3d*> objects;
   for (const auto& o : content.objects) {
-    CObject3d* object = NewObject<CObject3d>(o.name.c_str(), o.classId);
+    CObject3d* object = CreateObject(o);
     objects.push_back(object);
     if (object == nullptr) continue;
     object->SetLocalMatrix(o.matrix.data());
     if (!o.mesh.empty()) object->SetMesh(pack->GetMeshes().Find(Hash64(o.mesh.c_str())));
     for (const auto& p : o.properties) object->SetProperty(p.first.c_str(), p.second.c_str());
+    SetUserProperties(object, o);
+    object->SetFlags(o.flags);
+    if (auto* model = dynamic_cast<CLODModel3d*>(object)) {
+      for (const auto& level : o.levels) {
+        const int index = model->AddLevel(level.distance, nullptr);
+        for (const auto& name : level.meshes) model->AddLevelMesh(index, pack->GetMeshes().Find(Hash64(name.c_str())));
+      }
+    }
     if (o.parent >= 0 && objects[static_cast<size_t>(o.parent)] != nullptr) {
       objects[static_cast<size_t>(o.parent)]->AddChild(object);
     }
@@ -115,6 +190,19 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
     animator->SetPlayFlags(a.flags);
     pack->GetAnimators().Add(animator);
     animator->Release();
+  }
+  for (const auto& t : content.typed) {
+    // Objects of a type this program does not register are left out, as unknown records are.
+    TypeRegistryEntry entry;
+    if (!TypeRegistry::Instance().Find(t.typeId, entry)) continue;
+    void* object = entry.create();
+    if (object == nullptr) continue;
+    ArchiveStream stream(t.bytes.data(), t.bytes.size());
+    if (!entry.read(object, stream, t.version).ok || !pack->AddTypedObject(t.typeId, t.name.c_str(), object, entry.destroy)) {
+      entry.destroy(object);
+      pack->Release();
+      return kArchiveBadFormat;
+    }
   }
   m_pack = pack;
   m_loaded = true;

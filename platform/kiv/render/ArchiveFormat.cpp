@@ -19,7 +19,25 @@ enum RecordType : uint8 {
   kRecordLight = 5,
   kRecordAnimation = 6,
   kRecordAnimator = 7,
+  kRecordTyped = 8,
 };
+
+// The largest typed record payload an archive may carry.
+constexpr uint32 kMaxTypedBytes = 64u << 20;
+
+// Bytes of the parts of an instance record that the instance flags name.
+size_t InstancePartBytes(uint32 flags) {
+  size_t bytes = 0;
+  if (flags & 0x1u) bytes += 12;
+  if (flags & 0x2u) bytes += 16;
+  if (flags & 0x4u) bytes += 12;
+  if (flags & 0x40u) bytes += 48;
+  if (flags & 0x800u) bytes += 16;
+  if (flags & 0x10u) bytes += 8;
+  if (flags & 0x8000u) bytes += 8;
+  if (flags & 0x100u) bytes += 4;
+  return bytes;
+}
 
 class Writer {
  public:
@@ -87,6 +105,12 @@ class Reader {
     m_pos += length;
     return true;
   }
+  bool Bytes(std::vector<uint8>& out, size_t n) {
+    if (n > Left()) return false;
+    out.assign(m_data + m_pos, m_data + m_pos + n);
+    m_pos += n;
+    return true;
+  }
   size_t Left() const { return m_size - m_pos; }
   void Skip(size_t n) { m_pos += n < Left() ? n : Left(); }
   size_t Pos() const { return m_pos; }
@@ -96,6 +120,64 @@ class Reader {
   size_t m_size;
   size_t m_pos = 0;
 };
+
+bool ReadFloats(Reader& p, float* out, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!p.F32(out[i])) return false;
+  }
+  return true;
+}
+
+bool ReadMeshTail(Reader& p, ArchiveMeshRecord& m) {
+  uint8 hasBox;
+  uint32 count;
+  if (!p.U8(hasBox) || hasBox > 1 || !ReadFloats(p, m.box.data(), 6) || !p.U32(m.instanceFlags) || !p.U32(count)) {
+    return false;
+  }
+  m.hasBox = hasBox != 0;
+  const uint32 f = m.instanceFlags;
+  // Every instance takes at least its parts and its flag byte.
+  if (count > p.Left() / (InstancePartBytes(f) + 1) || (f == 0 && count != 0)) return false;
+  m.instances.resize(count);
+  for (InstanceRecord& i : m.instances) {
+    bool ok = true;
+    if (f & 0x1u) ok = ok && ReadFloats(p, i.translation, 3);
+    if (f & 0x2u) ok = ok && ReadFloats(p, i.rotation, 4);
+    if (f & 0x4u) ok = ok && ReadFloats(p, i.scale, 3);
+    if (f & 0x40u) ok = ok && ReadFloats(p, &i.matrix[0][0], 12);
+    if (f & 0x800u) ok = ok && ReadFloats(p, i.translationScale, 4);
+    if (f & 0x10u) ok = ok && ReadFloats(p, i.uvShift, 2);
+    if (f & 0x8000u) ok = ok && ReadFloats(p, i.bakedUvShift, 2);
+    if (f & 0x100u) ok = ok && p.U32(i.identifier);
+    ok = ok && p.U8(i.flagByte);
+    if (ok && (i.flagByte & 0x80u)) ok = ReadFloats(p, &i.morphVectors[0][0], 8);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool ReadObjectTail(Reader& p, const std::set<std::string>& meshes, ArchiveObjectRecord& o) {
+  uint16 n;
+  if (!p.U16(n)) return false;
+  for (uint16 k = 0; k < n; ++k) {
+    ArchiveTypedProperty prop;
+    if (!p.Text(prop.name) || !p.U8(prop.type) || !p.Text(prop.value)) return false;
+    o.typedProperties.push_back(std::move(prop));
+  }
+  if (!p.U16(n)) return false;
+  for (uint16 k = 0; k < n; ++k) {
+    ArchiveLevel level;
+    uint16 meshCount;
+    if (!p.F32(level.distance) || !p.U16(meshCount)) return false;
+    for (uint16 j = 0; j < meshCount; ++j) {
+      std::string name;
+      if (!p.Text(name) || meshes.count(name) == 0) return false;
+      level.meshes.push_back(std::move(name));
+    }
+    o.levels.push_back(std::move(level));
+  }
+  return p.U32(o.flags);
+}
 
 int LightKind(uint32 classId) {
   for (int i = 0; i < 4; ++i) {
@@ -147,6 +229,9 @@ bool WriteArchive(const ArchiveContent& content, std::vector<uint8>& out) {
         w.U32(p.first);
         for (float f : p.second) w.F32(f);
       }
+      r = m.effectParams.size() <= 0xFFFF && r;
+      w.U16(static_cast<uint16>(m.effectParams.size()));
+      for (const auto& name : m.effectParams) r = w.Text(name) && r;
       materials.insert(m.name);
       return r;
     });
@@ -157,6 +242,25 @@ bool WriteArchive(const ArchiveContent& content, std::vector<uint8>& out) {
       w.U32(m.vertices);
       w.U16(static_cast<uint16>(m.materials.size()));
       for (const auto& name : m.materials) r = w.Text(name) && materials.count(name) != 0 && r;
+      w.U8(m.hasBox ? 1 : 0);
+      for (float f : m.box) w.F32(f);
+      w.U32(m.instanceFlags);
+      w.U32(m.instanceFlags != 0 ? static_cast<uint32>(m.instances.size()) : 0u);
+      if (m.instanceFlags != 0) {
+        for (const InstanceRecord& i : m.instances) {
+          const uint32 f = m.instanceFlags;
+          if (f & 0x1u) for (float v : i.translation) w.F32(v);
+          if (f & 0x2u) for (float v : i.rotation) w.F32(v);
+          if (f & 0x4u) for (float v : i.scale) w.F32(v);
+          if (f & 0x40u) for (const auto& c : i.matrix) for (float v : c) w.F32(v);
+          if (f & 0x800u) for (float v : i.translationScale) w.F32(v);
+          if (f & 0x10u) for (float v : i.uvShift) w.F32(v);
+          if (f & 0x8000u) for (float v : i.bakedUvShift) w.F32(v);
+          if (f & 0x100u) w.U32(i.identifier);
+          w.U8(i.flagByte);
+          if (i.flagByte & 0x80u) for (const auto& c : i.morphVectors) for (float v : c) w.F32(v);
+        }
+      }
       meshes.insert(m.name);
       return r;
     });
@@ -178,6 +282,21 @@ bool WriteArchive(const ArchiveContent& content, std::vector<uint8>& out) {
         r = o.properties.size() <= 0xFFFF && r;
         w.U16(static_cast<uint16>(o.properties.size()));
         for (const auto& p : o.properties) r = w.Text(p.first) && w.Text(p.second) && r;
+        r = o.typedProperties.size() <= 0xFFFF && o.levels.size() <= 0xFFFF && r;
+        w.U16(static_cast<uint16>(o.typedProperties.size()));
+        for (const auto& p : o.typedProperties) {
+          r = w.Text(p.name) && r;
+          w.U8(p.type);
+          r = w.Text(p.value) && r;
+        }
+        w.U16(static_cast<uint16>(o.levels.size()));
+        for (const auto& level : o.levels) {
+          w.F32(level.distance);
+          r = level.meshes.size() <= 0xFFFF && r;
+          w.U16(static_cast<uint16>(level.meshes.size()));
+          for (const auto& name : level.meshes) r = w.Text(name) && meshes.count(name) != 0 && r;
+        }
+        w.U32(o.flags);
       }
       ++objectCount;
       return r;
@@ -197,6 +316,16 @@ bool WriteArchive(const ArchiveContent& content, std::vector<uint8>& out) {
       bool r = w.Text(a.name) && w.Text(a.animation) && w.Text(a.target);
       r = (a.animation.empty() || animations.count(a.animation) != 0) && r;
       w.U32(a.flags);
+      return r;
+    });
+  }
+  for (const auto& t : content.typed) {
+    record(kRecordTyped, [&] {
+      bool r = w.Text(t.name) && t.bytes.size() <= kMaxTypedBytes;
+      w.U32(t.typeId);
+      w.U32(t.version);
+      w.U32(static_cast<uint32>(t.bytes.size()));
+      for (uint8 b : t.bytes) w.U8(b);
       return r;
     });
   }
@@ -253,6 +382,14 @@ eArchiveResult ParseArchive(const uint8* data, size_t size, ArchiveContent& out)
           }
           m.parameters.push_back(param);
         }
+        if (p.Left() > 0) {
+          if (!p.U16(n)) return kArchiveBadFormat;
+          for (uint16 k = 0; k < n; ++k) {
+            std::string name;
+            if (!p.Text(name)) return kArchiveBadFormat;
+            m.effectParams.push_back(std::move(name));
+          }
+        }
         materials.insert(m.name);
         out.materials.push_back(std::move(m));
         break;
@@ -266,6 +403,7 @@ eArchiveResult ParseArchive(const uint8* data, size_t size, ArchiveContent& out)
           if (!p.Text(name) || materials.count(name) == 0) return kArchiveBadFormat;
           m.materials.push_back(std::move(name));
         }
+        if (p.Left() > 0 && !ReadMeshTail(p, m)) return kArchiveBadFormat;
         meshes.insert(m.name);
         out.meshes.push_back(std::move(m));
         break;
@@ -294,6 +432,7 @@ eArchiveResult ParseArchive(const uint8* data, size_t size, ArchiveContent& out)
             if (!p.Text(prop.first) || !p.Text(prop.second)) return kArchiveBadFormat;
             o.properties.push_back(std::move(prop));
           }
+          if (p.Left() > 0 && !ReadObjectTail(p, meshes, o)) return kArchiveBadFormat;
         }
         out.objects.push_back(std::move(o));
         break;
@@ -311,6 +450,15 @@ eArchiveResult ParseArchive(const uint8* data, size_t size, ArchiveContent& out)
           return kArchiveBadFormat;
         if (!a.animation.empty() && animations.count(a.animation) == 0) return kArchiveBadFormat;
         out.animators.push_back(std::move(a));
+        break;
+      }
+      case kRecordTyped: {
+        ArchiveTypedRecord t;
+        uint32 n;
+        if (!p.Text(t.name) || !p.U32(t.typeId) || !p.U32(t.version) || !p.U32(n) || !p.Bytes(t.bytes, n)) {
+          return kArchiveBadFormat;
+        }
+        out.typed.push_back(std::move(t));
         break;
       }
       default:
@@ -339,12 +487,22 @@ std::string DumpArchive(const ArchiveContent& content) {
                     p.second[2], p.second[3]);
       text += line;
     }
+    for (const auto& name : m.effectParams) text += " effectparam=" + name;
     text += "\n";
   }
   for (const auto& m : content.meshes) {
     std::snprintf(line, sizeof(line), "mesh %s vertices=%u", m.name.c_str(), m.vertices);
     text += line;
     for (const auto& name : m.materials) text += " material=" + name;
+    if (m.hasBox) {
+      std::snprintf(line, sizeof(line), " box=%g,%g,%g,%g,%g,%g", m.box[0], m.box[1], m.box[2], m.box[3], m.box[4],
+                    m.box[5]);
+      text += line;
+    }
+    if (m.instanceFlags != 0) {
+      std::snprintf(line, sizeof(line), " instances=%zu flags=0x%X", m.instances.size(), m.instanceFlags);
+      text += line;
+    }
     text += "\n";
   }
   for (size_t i = 0; i < content.objects.size(); ++i) {
@@ -355,6 +513,13 @@ std::string DumpArchive(const ArchiveContent& content) {
     text += line;
     if (!o.mesh.empty()) text += " mesh=" + o.mesh;
     for (const auto& p : o.properties) text += " prop:" + p.first + "=" + p.second;
+    for (const auto& p : o.typedProperties) text += " typed:" + p.name + "=" + std::to_string(p.type) + ":" + p.value;
+    for (const auto& level : o.levels) {
+      std::snprintf(line, sizeof(line), " level=%g:", level.distance);
+      text += line;
+      for (size_t k = 0; k < level.meshes.size(); ++k) text += (k == 0 ? "" : "+") + level.meshes[k];
+    }
+    if (o.flags != 0) text += " flags=" + std::to_string(o.flags);
     text += "\n";
   }
   for (const auto& a : content.animations) {
@@ -364,6 +529,11 @@ std::string DumpArchive(const ArchiveContent& content) {
   for (const auto& a : content.animators) {
     std::snprintf(line, sizeof(line), "animator %s animation=%s target=%s flags=%u\n", a.name.c_str(),
                   a.animation.c_str(), a.target.c_str(), a.flags);
+    text += line;
+  }
+  for (const auto& t : content.typed) {
+    std::snprintf(line, sizeof(line), "typed %s type=0x%08X version=%u bytes=%zu\n", t.name.c_str(), t.typeId, t.version,
+                  t.bytes.size());
     text += line;
   }
   return text;

@@ -14,6 +14,17 @@
 //   5 light      name, kind (u8, 0..3), manager (u8), parent (i32), 16 x f32
 //   6 animation  name, duration (f32), key count (u32)
 //   7 animator   name, animation name, target name, play flags (u32)
+//   8 typed      name, type identifier (u32), version (u32), u32 byte count and the bytes: an object
+//                of a type of KIV::TypeRegistry, read by that type's read function
+// Later fields, at the end of a record (absent in older archives, which read as empty):
+//   material     u16 count of effect parameter names (the material draws with an effect that has them)
+//   mesh         box (u8 0 or 1, then 6 x f32 min and max); instances: flags (u32), count (u32), per
+//                instance the parts the flags name (0x1 3 x f32 translation, 0x2 4 x f32 rotation,
+//                0x4 3 x f32 scale, 0x40 12 x f32 matrix columns, 0x800 4 x f32 translation and
+//                scale, 0x10 2 x f32 UV shift, 0x8000 2 x f32 baked UV shift, 0x100 u32 identifier),
+//                then a flag byte (u8) and, when its bit 7 is set, 8 x f32 morph vectors
+//   object       u16 count of typed properties {name, type (u8, a GVariant type), value text}; u16
+//                count of levels {distance f32, u16 count of mesh names}; flags (u32, bit 0 hidden)
 // Names a record refers to must come from earlier records. Records of an unknown type are skipped;
 // a record's payload may be longer than what this version reads.
 #include <array>
@@ -22,6 +33,7 @@
 #include <vector>
 
 #include "kiv/core/Types.h"
+#include "kiv/render/Buffers.h"
 
 namespace KIV {
 
@@ -47,11 +59,25 @@ struct ArchiveMaterialRecord {
   std::string name;
   std::vector<std::pair<uint32, std::string>> textures;
   std::vector<std::pair<uint32, std::array<float, 4>>> parameters;
+  std::vector<std::string> effectParams{};
 };
 struct ArchiveMeshRecord {
   std::string name;
   uint32 vertices = 0;
   std::vector<std::string> materials;
+  bool hasBox = false;
+  std::array<float, 6> box{};
+  uint32 instanceFlags = 0;  // 0: no instance buffer
+  std::vector<InstanceRecord> instances{};
+};
+struct ArchiveTypedProperty {
+  std::string name;
+  uint8 type = 0;  // eVariantType
+  std::string value;
+};
+struct ArchiveLevel {
+  float distance = 0.0f;
+  std::vector<std::string> meshes;
 };
 struct ArchiveObjectRecord {
   std::string name;
@@ -61,6 +87,9 @@ struct ArchiveObjectRecord {
   std::array<float, 16> matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   std::string mesh;
   std::vector<std::pair<std::string, std::string>> properties;
+  std::vector<ArchiveTypedProperty> typedProperties{};
+  std::vector<ArchiveLevel> levels{};
+  uint32 flags = 0;
 };
 struct ArchiveAnimationRecord {
   std::string name;
@@ -71,6 +100,12 @@ struct ArchiveAnimatorRecord {
   std::string name, animation, target;
   uint32 flags = 0;
 };
+struct ArchiveTypedRecord {
+  std::string name;
+  uint32 typeId = 0;
+  uint32 version = 0;
+  std::vector<uint8> bytes;
+};
 
 // What an archive holds, in record order per kind (objects and lights share one list).
 struct ArchiveContent {
@@ -80,9 +115,10 @@ struct ArchiveContent {
   std::vector<ArchiveObjectRecord> objects;
   std::vector<ArchiveAnimationRecord> animations;
   std::vector<ArchiveAnimatorRecord> animators;
+  std::vector<ArchiveTypedRecord> typed{};
 };
 
-// Writes the content (textures, materials, meshes, objects and lights, animations, animators).
+// Writes the content (textures, materials, meshes, objects and lights, animations, animators, typed).
 // False when a text is too long or a reference names nothing written before it.
 KIV_API bool WriteArchive(const ArchiveContent& content, std::vector<uint8>& out);
 // Reads an archive; anything but kArchiveOk leaves `out` partly filled and must be discarded.

@@ -25,6 +25,19 @@ const CManagerBase* CResourcePack::GetManager(int kind) const {
   return const_cast<CResourcePack*>(this)->GetManager(kind);
 }
 
+bool CResourcePack::AddTypedObject(uint32 typeId, const char* name, void* object, void (*destroy)(void*)) {
+  if (object == nullptr) return false;
+  m_typed.push_back(TypedObject{typeId, name != nullptr ? name : "", object, destroy});
+  return true;
+}
+
+void* CResourcePack::FindTypedObject(uint32 typeId, int index) const {
+  for (const TypedObject& t : m_typed) {
+    if (t.typeId == typeId && index-- == 0) return t.object;
+  }
+  return nullptr;
+}
+
 bool CResourcePack::IsEmpty() const { return GetObjectCount() == 0; }
 
 int CResourcePack::GetObjectCount() const {
@@ -34,6 +47,11 @@ int CResourcePack::GetObjectCount() const {
 }
 
 void CResourcePack::RemoveAll() {
+  std::vector<TypedObject> typed;
+  typed.swap(m_typed);
+  for (const TypedObject& t : typed) {
+    if (t.destroy != nullptr) t.destroy(t.object);
+  }
   // Holders before what they hold, so that the last references go in a natural order.
   m_animators.RemoveAll();
   m_animations.RemoveAll();

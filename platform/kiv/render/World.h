@@ -6,6 +6,9 @@
 // 6 animators. An archive load yields one pack. KIV::CWorld extends it (a world used as a plain
 // container is a pack too); the render worlds of the game extend CWorld and override the transfer
 // and removal of resources. KIV::CWorldManager creates worlds by engine class.
+#include <string>
+#include <vector>
+
 #include "kiv/core/Types.h"
 #include "kiv/render/Manager.h"
 #include "kiv/render/RenderObjects.h"
@@ -45,10 +48,25 @@ class KIV_API CResourcePack : public NamedObject {
   bool IsEmpty() const;
   // Objects listed over all kinds.
   int GetObjectCount() const;
-  // Empties every manager.
+  // Empties every manager and destroys the typed objects.
   void RemoveAll();
 
+  // Engine-serialisable objects that the archive carried (light-probe sets, ...): the pack owns them
+  // and frees them with their type's destroy function.
+  bool AddTypedObject(uint32 typeId, const char* name, void* object, void (*destroy)(void*));
+  int GetTypedObjectCount() const { return static_cast<int>(m_typed.size()); }
+  // The index-th object of the type, or null.
+  void* FindTypedObject(uint32 typeId, int index = 0) const;
+
  protected:
+  struct TypedObject {
+    uint32 typeId;
+    std::string name;
+    void* object;
+    void (*destroy)(void*);
+  };
+  std::vector<TypedObject> m_typed;
+
   TManager<CObject3d> m_objects;
   TManager<CObject3d> m_objects2;
   TManager<ITexture> m_textures;

@@ -7,8 +7,13 @@
 #include <vector>
 
 #include "kiv/core/Hash.h"
+#include "kiv/meta/GVariant.h"
 #include "kiv/render/Archive.h"
 #include "kiv/render/ArchiveFormat.h"
+#include "kiv/render/Buffers.h"
+#include "kiv/render/Effect.h"
+#include "kiv/render/LODModel.h"
+#include "kiv/render/TypeRegistry.h"
 #include "kiv/render/Particle.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/World.h"
@@ -168,6 +173,141 @@ TEST(Archive, TheTestSwitchAnswersItsResultForTheNextLoadsOnly) {
   EXPECT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), nullptr), kArchiveDeviceBusy);
   EXPECT_EQ(archive.GetDynamicObject(CResourcePack::kClassId), nullptr);
   EXPECT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), nullptr), kArchiveOk);
+}
+
+// A type of the type registry for the archive tests: one 32-bit value, version 2.
+constexpr uint32 kCounterType = 0x0C0FFEE1u;
+int g_livingCounters = 0;
+void* CreateCounter() {
+  ++g_livingCounters;
+  return new uint32(0);
+}
+void DestroyCounter(void* p) {
+  --g_livingCounters;
+  delete static_cast<uint32*>(p);
+}
+TypeReadResult ReadCounter(void* p, ArchiveStream& stream, uint32 version) {
+  return TypeReadResult{version == 2 && stream.ReadU32(*static_cast<uint32*>(p)), kCounterType};
+}
+
+ArchiveContent ModelContent() {
+  ArchiveContent c;
+  ArchiveMaterialRecord m;
+  m.name = "Wave";
+  m.effectParams = {"g_vMorphPoint"};
+  c.materials.push_back(m);
+  ArchiveMeshRecord mesh;
+  mesh.name = "Cone";
+  mesh.materials = {"Wave"};
+  mesh.hasBox = true;
+  mesh.box = {-1, 0, -1, 1, 2, 1};
+  mesh.instanceFlags = 0x105u;
+  for (uint32 i = 0; i < 3; ++i) {
+    InstanceRecord r;
+    r.translation[0] = static_cast<float>(i);
+    r.scale[1] = 2.0f;
+    r.identifier = 7 + i;
+    if (i == 2) {
+      r.flagByte = 0x80;
+      r.morphVectors[1][3] = 5.0f;
+    }
+    mesh.instances.push_back(r);
+  }
+  c.meshes.push_back(mesh);
+  ArchiveObjectRecord o;
+  o.name = "Cones";
+  o.classId = CInstancingLODModel3d::kClassId;
+  o.levels.push_back({25.0f, {"Cone", "Cone"}});
+  o.levels.push_back({80.0f, {}});
+  o.properties.push_back({"KIV_Category", "Static"});
+  o.typedProperties.push_back({"CollidableObject", static_cast<uint8>(kVariantBool), "true"});
+  o.typedProperties.push_back({"Broken", static_cast<uint8>(kVariantInt), "zz"});  // no number: left out
+  o.flags = 1;
+  c.objects.push_back(o);
+  c.typed.push_back({"Counter", kCounterType, 2, {0x2A, 0, 0, 0}});
+  return c;
+}
+
+TEST(ArchiveFormat, ModelsInstancesAndTypedObjectsSurviveAWriteAndARead) {
+  std::vector<uint8> bytes;
+  ASSERT_TRUE(WriteArchive(ModelContent(), bytes));
+  ArchiveContent back;
+  ASSERT_EQ(ParseArchive(bytes.data(), bytes.size(), back), kArchiveOk);
+  EXPECT_EQ(DumpArchive(back), DumpArchive(ModelContent()));
+  ASSERT_EQ(back.meshes[0].instances.size(), 3u);
+  EXPECT_EQ(back.meshes[0].instances[2].identifier, 9u);
+  EXPECT_EQ(back.meshes[0].instances[2].morphVectors[1][3], 5.0f);
+  EXPECT_EQ(back.meshes[0].instances[1].rotation[3], 1.0f) << "parts the flags leave out keep their defaults";
+  ASSERT_EQ(back.typed.size(), 1u);
+  EXPECT_EQ(back.typed[0].bytes.size(), 4u);
+  for (size_t n = 0; n + 1 < bytes.size(); n += 7) {
+    EXPECT_NE(ParseArchive(bytes.data(), n, back), kArchiveOk) << "cut at " << n;
+  }
+}
+
+TEST(Archive, BuildsModelsWithLevelsInstancesPropertiesAndTypedObjects) {
+  TypeRegistryEntry entry{kCounterType, 2, nullptr, &CreateCounter, &DestroyCounter, &ReadCounter};
+  ASSERT_TRUE(TypeRegistry::Instance().Register(entry));
+  std::vector<uint8> bytes;
+  ASSERT_TRUE(WriteArchive(ModelContent(), bytes));
+  Archive archive;
+  ASSERT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), nullptr), kArchiveOk);
+  auto* pack = dynamic_cast<CResourcePack*>(archive.GetDynamicObject(CResourcePack::kClassId));
+  ASSERT_NE(pack, nullptr);
+  archive.EndLoad();
+
+  auto* model = dynamic_cast<CInstancingLODModel3d*>(pack->GetObjects().Find(Hash64("Cones")));
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(model->GetFlags(), 1u);
+  ASSERT_EQ(model->GetLevelCount(), 2);
+  EXPECT_EQ(model->GetLevelDistance(1), 80.0f);
+  EXPECT_EQ(model->GetLevelMeshCount(0), 2);
+  EXPECT_EQ(model->GetMeshCount(), 2);
+  CMesh* mesh = model->GetLevelMesh(0, 0);
+  EXPECT_EQ(mesh->GetBoundingBox().GetMax()[1], 2.0f);
+  InstanceData data;
+  ASSERT_TRUE(InstanceBufferMaker::GetInstanceData(mesh->GetInstanceBuffer(), data));
+  EXPECT_EQ(data.flags, 0x105u);
+  ASSERT_EQ(data.count, 3u);
+  EXPECT_EQ(data.records[1].translation[0], 1.0f);
+  EXPECT_EQ(InstanceBufferMaker::FindByIdentifier(mesh->GetInstanceBuffer(), 9), 2);
+  // The material draws with an effect that asks for its parameter, and takes writes to it.
+  Material* material = mesh->GetMaterialAt(0);
+  ASSERT_NE(material->GetEffect(), nullptr);
+  EXPECT_TRUE(material->GetEffect()->HasParam("g_vMorphPoint"));
+  const float point[4] = {1, 2, 3, 4};
+  EXPECT_TRUE(material->SetParamRaw(Hash32("g_vMorphPoint") & 0x7FFFFFFFu, point, sizeof point));
+  // Properties: the plain ones as texts, the typed ones by type; unreadable values left out.
+  ASSERT_NE(model->FindUserProperty(Hash64("KIV_Category")), nullptr);
+  EXPECT_STREQ(model->FindUserProperty(Hash64("KIV_Category"))->GetString().c_str(), "Static");
+  ASSERT_NE(model->FindUserProperty(Hash64("CollidableObject")), nullptr);
+  EXPECT_EQ(model->FindUserProperty(Hash64("CollidableObject"))->GetType(), kVariantBool);
+  EXPECT_EQ(model->FindUserProperty(Hash64("Broken")), nullptr);
+  EXPECT_STREQ(model->GetProperty("KIV_Category"), "Static");
+
+  ASSERT_EQ(pack->GetTypedObjectCount(), 1);
+  auto* counter = static_cast<uint32*>(pack->FindTypedObject(kCounterType));
+  ASSERT_NE(counter, nullptr);
+  EXPECT_EQ(*counter, 42u);
+  EXPECT_EQ(pack->FindTypedObject(kCounterType, 1), nullptr);
+  pack->Release();
+  EXPECT_EQ(g_livingCounters, 0);
+
+  // A typed object its type cannot read fails the load, and leaks nothing.
+  ArchiveContent bad = ModelContent();
+  bad.typed[0].version = 3;
+  ASSERT_TRUE(WriteArchive(bad, bytes));
+  EXPECT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), nullptr), kArchiveBadFormat);
+  EXPECT_EQ(g_livingCounters, 0);
+  // One of a type nobody registered is left out.
+  TypeRegistry::Instance().Unregister(kCounterType);
+  ASSERT_TRUE(WriteArchive(ModelContent(), bytes));
+  ASSERT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), nullptr), kArchiveOk);
+  pack = dynamic_cast<CResourcePack*>(archive.GetDynamicObject(CResourcePack::kClassId));
+  ASSERT_NE(pack, nullptr);
+  EXPECT_EQ(pack->GetTypedObjectCount(), 0);
+  pack->Release();
+  archive.EndLoad();
 }
 
 TEST(Dds, HeadersAreReadAndDamagedOnesRefused) {
