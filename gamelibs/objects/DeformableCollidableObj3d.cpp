@@ -537,12 +537,16 @@ void CDeformableCollidableObj3d::RefindInstanceIndex(KIV::IVertexBuffer* buffer)
   if (found >= 0) m_instanceIndex = found;
 }
 
+KIV::IVertexBuffer* CDeformableCollidableObj3d::ResolveBuffer(KIV::IVertexBuffer* buffer) {
+  if (buffer != nullptr) return buffer;
+  buffer = ModelInstanceBuffer();
+  if (buffer != nullptr) RefindInstanceIndex(buffer);
+  return buffer;
+}
+
 void CDeformableCollidableObj3d::UpdateInstance(KIV::IVertexBuffer* buffer) {
-  if (buffer == nullptr) {
-    buffer = ModelInstanceBuffer();
-    if (buffer == nullptr) return;
-    RefindInstanceIndex(buffer);
-  }
+  buffer = ResolveBuffer(buffer);
+  if (buffer == nullptr) return;
   if ((m_acceptedBits & kFullMatrix) != 0) {
     float columns[3][4];
     for (int c = 0; c < 3; ++c) {
@@ -570,11 +574,8 @@ void CDeformableCollidableObj3d::UpdateInstance(KIV::IVertexBuffer* buffer) {
 }
 
 void CDeformableCollidableObj3d::HideInstance(KIV::IVertexBuffer* buffer) {
-  if (buffer == nullptr) {
-    buffer = ModelInstanceBuffer();
-    if (buffer == nullptr) return;
-    RefindInstanceIndex(buffer);
-  }
+  buffer = ResolveBuffer(buffer);
+  if (buffer == nullptr) return;
   if ((m_acceptedBits & kFullMatrix) != 0) {
     // Like the other forms, the matrix form moves the instance rather than scaling it.
     const float columns[3][4] = {{1, 0, 0, 1}, {0, 1, 0, kHiddenY}, {0, 0, 1, 1}};

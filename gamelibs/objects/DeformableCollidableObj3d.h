@@ -162,6 +162,8 @@ class CDeformableCollidableObj3d : public KIV::NamedObject {
   void DeriveInitialTransform();
   KIV::IVertexBuffer* ModelInstanceBuffer() const;
   void RefindInstanceIndex(KIV::IVertexBuffer* buffer);
+  // The buffer given, or the model's own (with the instance index found again).
+  KIV::IVertexBuffer* ResolveBuffer(KIV::IVertexBuffer* buffer);
 
   KIV::GMatrix m_current = KIV::GMatrix::IDENTITY;
   KIV::GMatrix m_initial = KIV::GMatrix::IDENTITY;

@@ -44,6 +44,16 @@ InstanceRecord* InstanceBufferMaker::At(IVertexBuffer* buffer, int index) {
   return &data.records[index];
 }
 
+namespace {
+// Copies one part of an instance record from the values.
+template <size_t N>
+bool SetPart(InstanceRecord* record, float (InstanceRecord::*part)[N], const float* values) {
+  if (record == nullptr) return false;
+  std::memcpy(record->*part, values, sizeof(float) * N);
+  return true;
+}
+}  // namespace
+
 bool InstanceBufferMaker::SetTransform(IVertexBuffer* buffer, int index, const float columns[3][4]) {
   InstanceRecord* r = At(buffer, index);
   if (r == nullptr) return false;
@@ -52,52 +62,31 @@ bool InstanceBufferMaker::SetTransform(IVertexBuffer* buffer, int index, const f
 }
 
 bool InstanceBufferMaker::SetTranslation(IVertexBuffer* buffer, int index, const float* xyz) {
-  InstanceRecord* r = At(buffer, index);
-  if (r == nullptr) return false;
-  std::memcpy(r->translation, xyz, sizeof r->translation);
-  return true;
+  return SetPart(At(buffer, index), &InstanceRecord::translation, xyz);
 }
 
 bool InstanceBufferMaker::SetRotation(IVertexBuffer* buffer, int index, const float* quaternion) {
-  InstanceRecord* r = At(buffer, index);
-  if (r == nullptr) return false;
-  std::memcpy(r->rotation, quaternion, sizeof r->rotation);
-  return true;
+  return SetPart(At(buffer, index), &InstanceRecord::rotation, quaternion);
 }
 
 bool InstanceBufferMaker::SetScale(IVertexBuffer* buffer, int index, const float* xyz) {
-  InstanceRecord* r = At(buffer, index);
-  if (r == nullptr) return false;
-  std::memcpy(r->scale, xyz, sizeof r->scale);
-  return true;
+  return SetPart(At(buffer, index), &InstanceRecord::scale, xyz);
 }
 
 bool InstanceBufferMaker::SetTranslationAndMaxScale(IVertexBuffer* buffer, int index, const float* xyzs) {
-  InstanceRecord* r = At(buffer, index);
-  if (r == nullptr) return false;
-  std::memcpy(r->translationScale, xyzs, sizeof r->translationScale);
-  return true;
+  return SetPart(At(buffer, index), &InstanceRecord::translationScale, xyzs);
 }
 
 bool InstanceBufferMaker::SetUVShift(IVertexBuffer* buffer, int index, const float* uv) {
-  InstanceRecord* r = At(buffer, index);
-  if (r == nullptr) return false;
-  std::memcpy(r->uvShift, uv, sizeof r->uvShift);
-  return true;
+  return SetPart(At(buffer, index), &InstanceRecord::uvShift, uv);
 }
 
 bool InstanceBufferMaker::SetBakedTextureUVShift(IVertexBuffer* buffer, int index, const float* uv) {
-  InstanceRecord* r = At(buffer, index);
-  if (r == nullptr) return false;
-  std::memcpy(r->bakedUvShift, uv, sizeof r->bakedUvShift);
-  return true;
+  return SetPart(At(buffer, index), &InstanceRecord::bakedUvShift, uv);
 }
 
 bool InstanceBufferMaker::SetMorphWeight(IVertexBuffer* buffer, int index, const float* weights8) {
-  InstanceRecord* r = At(buffer, index);
-  if (r == nullptr) return false;
-  std::memcpy(r->morphWeight, weights8, sizeof r->morphWeight);
-  return true;
+  return SetPart(At(buffer, index), &InstanceRecord::morphWeight, weights8);
 }
 
 bool InstanceBufferMaker::GetIdentifier(IVertexBuffer* buffer, int index, uint32& out) {
