@@ -1,9 +1,11 @@
 #include "ui/render/VertexManager.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "genericlib/math/HalfFloat.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/VertexBuffer.h"
@@ -21,6 +23,27 @@ KIV::CRenderDevice* DeviceOf(KIV::CEngine* engine) {
 }
 
 }  // namespace
+
+KIV::Metadata::Class* VertexManager::VertexBufferConfig::GetMetadata() {
+  return DescribeClass<VertexBufferConfig, 1, kNotCreatable>(
+      {"VertexBufferConfig", nullptr, CObjectId::ValueOfName("VertexBufferConfig")}, [](ClassProperties& p) {
+        p.Add<GInt>("uiVertexCount", offsetof(VertexBufferConfig, uiVertexCount), sizeof(KIV::uint32));
+      });
+}
+
+KIV::Metadata::Class* VertexManager::Config::GetMetadata() {
+  return DescribeClass<Config, 3, kNotCreatable>(
+      {"VertexManagerConfig", nullptr, CObjectId::ValueOfName("VertexManagerConfig")}, [](ClassProperties& p) {
+        p.Add<GBool>("Vertices2d", offsetof(Config, Vertices2d), sizeof(bool));
+        p.Add<GBool>("Growable", offsetof(Config, Growable), sizeof(bool));
+        p.AddArray<VertexBufferConfig>("VertexBuffers", offsetof(Config, VertexBuffers),
+                                       sizeof(KIV::CGrowableArray<VertexBufferConfig>));
+      });
+}
+
+// Forced metadata: both records exist before the program's entry runs.
+KIV::Metadata::Class* const g_pVertexBufferConfigMetadata = VertexManager::VertexBufferConfig::GetMetadata();
+KIV::Metadata::Class* const g_pVertexManagerConfigMetadata = VertexManager::Config::GetMetadata();
 
 KIV::uint16 TexCoordToHalf(float value) {
   KIV::uint32 bits;

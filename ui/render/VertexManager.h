@@ -13,6 +13,9 @@ namespace KIV {
 class CEngine;
 class IVertexBuffer;
 class CVertexDeclaration;
+namespace Metadata {
+class Class;
+}
 }  // namespace KIV
 
 namespace UI {
@@ -23,6 +26,18 @@ class VertexManager {
   static constexpr KIV::uint32 kBufferCreationValue = 0x45966538u;
   static constexpr int kLockMode = 2;
   static constexpr KIV::uint32 kNoIndex = 0xFFFFFFFFu;
+
+  // Reflected settings: the callers pass the same values to Init directly.
+  struct VertexBufferConfig {
+    KIV::uint32 uiVertexCount = 0;
+    static KIV::Metadata::Class* GetMetadata();
+  };
+  struct Config {
+    bool Vertices2d = false;
+    bool Growable = false;
+    KIV::CGrowableArray<VertexBufferConfig> VertexBuffers;
+    static KIV::Metadata::Class* GetMetadata();
+  };
 
   VertexManager() = default;
   ~VertexManager();

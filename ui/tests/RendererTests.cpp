@@ -11,6 +11,8 @@
 #include "ui/render/MT_Renderer.h"
 #include "ui/render/VertexManager.h"
 #include "UiTestSupport.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/meta/Class.h"
 
 using KIV::GColor;
 using KIV::GMatrix;
@@ -280,4 +282,24 @@ TEST(MT_Renderer, FirstRingStartsAtOneAndZeroAndComesBackAfterThree) {
   EXPECT_EQ(UI::MT_Renderer::GetWriteIndex(), w);
   EXPECT_EQ(UI::MT_Renderer::GetReadIndex(), r);
   EXPECT_EQ(w, (r + 1) % 3);
+}
+
+class VertexManagerConfigTest : public UiDataFolderTest {};
+
+TEST_F(VertexManagerConfigTest, ConfigRecordsReadFromXml) {
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  CZL_XmlDoc* doc = Parse("Config.xml",
+                          "<VertexManagerConfig Vertices2d=\"1\" Growable=\"0\">"
+                          "<VertexBuffers uiVertexCount=\"5000\"/><VertexBuffers uiVertexCount=\"13000\"/>"
+                          "</VertexManagerConfig>");
+  ASSERT_NE(doc, nullptr);
+  UI::VertexManager::Config config;
+  XmlMetadataReader reader;
+  EXPECT_EQ(reader.ReadElement(doc->GetRoot(), &config, UI::VertexManager::Config::GetMetadata()), &config);
+  EXPECT_TRUE(config.Vertices2d);
+  EXPECT_FALSE(config.Growable);
+  ASSERT_EQ(config.VertexBuffers.Count(), 2);
+  EXPECT_EQ(config.VertexBuffers[1].uiVertexCount, 13000u);
+  EXPECT_STREQ(UI::VertexManager::VertexBufferConfig::GetMetadata()->GetName(), "VertexBufferConfig");
+  EXPECT_EQ(UI::VertexManager::Config::GetMetadata()->GetPropertyCount(), 3);
 }
