@@ -30,6 +30,8 @@
 #include "screens/common/CommonHelpers.h"
 #include "os/PerformanceCounter.h"
 #include "sound/library/ZL_AudioManager.h"
+#include "ui/fonts/FontManager.h"
+#include "ui/textures/TextureManager.h"
 
 namespace {
 
@@ -170,6 +172,12 @@ void CZL_App::Start() {
   // configuration start here in this order as their subsystems arrive; the director's Init follows
   // them, as its phases use their services.
   StartDialogs();
+  // The UI library: the sprite folder and the default font, drawn upside down in QA mode. (The QA
+  // placeholder picture joins the movie player's texture manager with the player.)
+  UI::TextureManager::SetTextureFolder("GfxPak");
+  if (UI::FontManager* fonts = UI::FontManager::GetInstance()) {
+    fonts->SetEngineAndDefaultFont(m_pEngine, "FlinxDefaultFont", IsOfficialQAMode());
+  }
   StartSaveSystem();
   if (newDirector) m_pDirector->Init();
 

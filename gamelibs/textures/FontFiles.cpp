@@ -63,4 +63,17 @@ bool IntAttribute(CZL_XmlElement* element, const char16_t* name, int* out) {
   return true;
 }
 
+bool ReadFntChar(CZL_XmlElement* c, FntChar& out) {
+  return c->IsElement() && IntAttribute(c, u"id", &out.id) && IntAttribute(c, u"x", &out.x) &&
+         IntAttribute(c, u"y", &out.y) && IntAttribute(c, u"width", &out.width) &&
+         IntAttribute(c, u"height", &out.height) && IntAttribute(c, u"xoffset", &out.xoffset) &&
+         IntAttribute(c, u"yoffset", &out.yoffset) && IntAttribute(c, u"xadvance", &out.xadvance) &&
+         IntAttribute(c, u"page", &out.page);
+}
+
+bool ReadFntKerning(CZL_XmlElement* k, FntKerning& out) {
+  return k->IsElement() && IntAttribute(k, u"first", &out.first) && IntAttribute(k, u"second", &out.second) &&
+         IntAttribute(k, u"amount", &out.amount);
+}
+
 }  // namespace FontFiles

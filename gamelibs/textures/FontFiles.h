@@ -55,4 +55,14 @@ bool Attribute(CZL_XmlElement* element, const char16_t* name, char* out, int siz
 // A whole decimal integer attribute.
 bool IntAttribute(CZL_XmlElement* element, const char16_t* name, int* out);
 
+// A "chars" child with all nine attributes, and a "kernings" child with all three.
+struct FntChar {
+  int id, x, y, width, height, xoffset, yoffset, xadvance, page;
+};
+bool ReadFntChar(CZL_XmlElement* element, FntChar& out);
+struct FntKerning {
+  int first, second, amount;
+};
+bool ReadFntKerning(CZL_XmlElement* element, FntKerning& out);
+
 }  // namespace FontFiles

@@ -33,7 +33,6 @@ KIV::ITexture* LoadDds(KIV::CRenderDevice* device, const std::string& base) {
 
 using FontFiles::Attribute;
 using FontFiles::ChildNamed;
-using FontFiles::IntAttribute;
 using FontFiles::IsNamed;
 
 void SetCorners(CGfxFont::Glyph& glyph, float w, float h) {
@@ -139,13 +138,10 @@ bool CGfxFont::LoadFnt(const char* path, KIV::CRenderDevice* device, const char*
         const float W = m_mainTexture != nullptr ? static_cast<float>(m_mainTexture->GetWidth()) : 0.0f;
         const float H = m_mainTexture != nullptr ? static_cast<float>(m_mainTexture->GetHeight()) : 0.0f;
         for (CZL_XmlElement* c = chars->GetFirstChild(); c != nullptr; c = c->GetNext()) {
-          int id, x, y, width, height, xoffset, yoffset, xadvance, pageIndex;
-          if (!c->IsElement() || !IntAttribute(c, u"id", &id) || !IntAttribute(c, u"x", &x) ||
-              !IntAttribute(c, u"y", &y) || !IntAttribute(c, u"width", &width) || !IntAttribute(c, u"height", &height) ||
-              !IntAttribute(c, u"xoffset", &xoffset) || !IntAttribute(c, u"yoffset", &yoffset) ||
-              !IntAttribute(c, u"xadvance", &xadvance) || !IntAttribute(c, u"page", &pageIndex)) {
-            continue;
-          }
+          FontFiles::FntChar fc;
+          if (!FontFiles::ReadFntChar(c, fc)) continue;
+          const int id = fc.id, x = fc.x, y = fc.y, width = fc.width, height = fc.height;
+          const int xoffset = fc.xoffset, yoffset = fc.yoffset, xadvance = fc.xadvance, pageIndex = fc.page;
           Glyph glyph{};
           SetCorners(glyph, static_cast<float>(width), static_cast<float>(height));
           // Without a loaded page there is no size to divide by: no coordinates and nothing to draw.
@@ -166,11 +162,9 @@ bool CGfxFont::LoadFnt(const char* path, KIV::CRenderDevice* device, const char*
       }
       if (CZL_XmlElement* kernings = ChildNamed(root, "kernings")) {
         for (CZL_XmlElement* k = kernings->GetFirstChild(); k != nullptr; k = k->GetNext()) {
-          int first, second, amount;
-          if (!k->IsElement() || !IntAttribute(k, u"first", &first) || !IntAttribute(k, u"second", &second) ||
-              !IntAttribute(k, u"amount", &amount)) {
-            continue;
-          }
+          FontFiles::FntKerning fk;
+          if (!FontFiles::ReadFntKerning(k, fk)) continue;
+          const int first = fk.first, second = fk.second, amount = fk.amount;
           KerningRow* row = m_kerning.GetOrInsert(static_cast<KIV::uint32>(first));
           if (row != nullptr) row->InsertOrAssign(static_cast<KIV::uint32>(second), static_cast<float>(amount));
         }

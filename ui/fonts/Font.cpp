@@ -144,18 +144,14 @@ bool Font::LoadFntFile(const char* path, KIV::CRenderDevice* device) {
         const float W = static_cast<float>(m_texture->GetWidth());
         const float H = static_cast<float>(m_texture->GetHeight());
         for (CZL_XmlElement* c = chars->GetFirstChild(); c != nullptr; c = c->GetNext()) {
-          int id, x, y, width, height, xoffset, yoffset, xadvance, pageIndex;
-          if (!c->IsElement() || !IntAttribute(c, u"id", &id) || !IntAttribute(c, u"x", &x) ||
-              !IntAttribute(c, u"y", &y) || !IntAttribute(c, u"width", &width) || !IntAttribute(c, u"height", &height) ||
-              !IntAttribute(c, u"xoffset", &xoffset) || !IntAttribute(c, u"yoffset", &yoffset) ||
-              !IntAttribute(c, u"xadvance", &xadvance) || !IntAttribute(c, u"page", &pageIndex)) {
-            continue;
-          }
+          FontFiles::FntChar fc;
+          if (!FontFiles::ReadFntChar(c, fc)) continue;
+          const int id = fc.id, x = fc.x, y = fc.y, width = fc.width, height = fc.height, pageIndex = fc.page;
           Glyph glyph;
           SetRect(glyph, x / W, y / H, static_cast<float>(x + width) / W, static_cast<float>(y + height) / H);
           glyph.SetSize(width * m_scale.x, height * m_scale.y);
-          glyph.extraAdvance = static_cast<float>(xadvance - width) * m_scale.x;
-          glyph.offset = {static_cast<float>(xoffset), static_cast<float>(yoffset)};
+          glyph.extraAdvance = static_cast<float>(fc.xadvance - width) * m_scale.x;
+          glyph.offset = {static_cast<float>(fc.xoffset), static_cast<float>(fc.yoffset)};
           glyph.texture = pageIndex >= 0 && pageIndex < m_pages.Count() ? m_pages[pageIndex] : nullptr;
           glyph.code = static_cast<KIV::uint16>(id);
           glyph.inlineMarker = id == kInlineMarkerCode ? 1 : 0;
@@ -168,11 +164,9 @@ bool Font::LoadFntFile(const char* path, KIV::CRenderDevice* device) {
       }
       if (CZL_XmlElement* kernings = ChildNamed(root, "kernings", true)) {
         for (CZL_XmlElement* k = kernings->GetFirstChild(); k != nullptr; k = k->GetNext()) {
-          int first, second, amount;
-          if (!k->IsElement() || !IntAttribute(k, u"first", &first) || !IntAttribute(k, u"second", &second) ||
-              !IntAttribute(k, u"amount", &amount)) {
-            continue;
-          }
+          FontFiles::FntKerning fk;
+          if (!FontFiles::ReadFntKerning(k, fk)) continue;
+          const int first = fk.first, second = fk.second, amount = fk.amount;
           auto* row = m_kerning.GetOrInsert(static_cast<KIV::uint16>(first));
           if (row != nullptr) row->InsertOrAssign(static_cast<KIV::uint16>(second), static_cast<float>(amount));
         }

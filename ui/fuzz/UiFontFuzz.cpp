@@ -1,6 +1,6 @@
-// Fuzz target: any bytes as the files of a UI bitmap font, split at "----" lines: the ".fnt"
-// description, the ".met" glyph rectangles and the ".spc" spacing. The first byte chooses how the
-// description is read: bit 0 clear as XML text, set as the binary image the game reads. The font is
+// Fuzz target: any bytes as the files of a UI bitmap font. The first byte chooses how the description
+// is read (bit 0 clear: as XML text, set: as the binary image the game reads); the rest is cut into
+// the ".fnt" description, the ".met" glyph rectangles and the ".spc" spacing (fuzzsupport::Split). The font is
 // loaded from the description and again as a ".dds"/".met"/".spc" font over a fixed texture, and
 // every glyph, kerning and advance is looked up.
 #include <cstddef>
@@ -14,23 +14,6 @@
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace {
-
-std::vector<std::string> Split(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (size_t at; parts.size() < 2 && (at = text.find("\n----\n", start)) != std::string::npos; start = at + 6) {
-    parts.push_back(text.substr(start, at - start));
-  }
-  parts.push_back(text.substr(start));
-  while (parts.size() < 3) parts.emplace_back();
-  return parts;
-}
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 void Probe(const UI::Font& font) {
   volatile float sum = 0.0f;
@@ -51,27 +34,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     fuzzsupport::EnterTempFolder();
     fuzzsupport::StartFileLayer();
-    std::filesystem::create_directories("Menu/Font");
     KIV::DdsInfo info;
     info.width = 64;
     info.height = 32;
     std::vector<KIV::uint8> page;
     KIV::WriteDds(info, page, 0);
     const std::string bytes(page.begin(), page.end());
-    WriteFile("Menu/Font/Fuzz_0.dds", bytes);
-    WriteFile("Menu/Font/Met.dds", bytes);
+    fuzzsupport::WriteHostFile("Menu/Font/Fuzz_0.dds", bytes);
+    fuzzsupport::WriteHostFile("Menu/Font/Met.dds", bytes);
     return true;
   }();
   (void)ready;
   CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
   if (xml == nullptr) return 0;
   const bool image = (data[0] & 1) != 0;
-  const std::vector<std::string> parts = Split(data + 1, size - 1);
+  const std::vector<std::string> parts = fuzzsupport::Split(data + 1, size - 1, 3);
   xml->SetOptions(image ? 0 : CZL_AbsXmlMng::kOptionParseText);
-  WriteFile(image ? "Menu/Font/Fuzz.bml" : "Menu/Font/Fuzz.fnt", parts[0]);
-  std::filesystem::remove(image ? "Menu/Font/Fuzz.fnt" : "Menu/Font/Fuzz.bml");
-  WriteFile("Menu/Font/Met.met", parts[1]);
-  WriteFile("Menu/Font/Met.spc", parts[2]);
+  fuzzsupport::WriteHostFile("Menu/Font/Fuzz.bml", image ? parts[0] : std::string(), true);
+  fuzzsupport::WriteHostFile("Menu/Font/Fuzz.fnt", image ? std::string() : parts[0], true);
+  fuzzsupport::WriteHostFile("Menu/Font/Met.met", parts[1]);
+  fuzzsupport::WriteHostFile("Menu/Font/Met.spc", parts[2]);
   {
     UI::Font font("Fuzz", nullptr);
     Probe(font);

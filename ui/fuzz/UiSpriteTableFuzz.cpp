@@ -3,7 +3,6 @@
 // every page and sprite walked; then a texture manager loads it as a library over a fixed page.
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,34 +12,24 @@
 #include "ui/textures/SpriteTable.h"
 #include "ui/textures/TextureManager.h"
 
-namespace {
-
-void WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   static const bool ready = [] {
     fuzzsupport::EnterTempFolder();
     fuzzsupport::StartFileLayer();
-    std::filesystem::create_directories("Fuzz");
     KIV::DdsInfo info;
     info.width = 32;
     info.height = 16;
     std::vector<KIV::uint8> page;
     KIV::WriteDds(info, page, 0);
-    WriteFile("Fuzz/Fuzz00.dds", std::string(page.begin(), page.end()));
+    fuzzsupport::WriteHostFile("Fuzz/Fuzz00.dds", std::string(page.begin(), page.end()));
     return true;
   }();
   (void)ready;
   static const char* const kTags[4] = {"", "TXT1", "BIN1", "TXT0"};
   std::string bytes = kTags[data[0] & 3];
   bytes.append(reinterpret_cast<const char*>(data + 1), size - 1);
-  WriteFile("Fuzz.lib", bytes);
+  fuzzsupport::WriteHostFile("Fuzz.lib", bytes);
 
   UI::SpriteTable table;
   table.Read("Fuzz.lib");
