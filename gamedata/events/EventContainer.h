@@ -28,7 +28,7 @@ class RaceOptions;
 class WeatherConditions;
 
 enum EventFsmState : KIV::int32 { FSM_NONE = -1, FSM_IDLE = 0, FSM_MAIN = 1, FSM_EVENT = 2, FSM_END = 3 };
-KIV::Metadata::Enum* GetEnumMetadata(EventFsmState);
+const KIV::Metadata::Enum* GetEnumMetadata(EventFsmState);
 
 class EventContainer : public NET::SerializableInterface {
  public:
