@@ -225,6 +225,23 @@ TEST_F(SaveFlowTest, RunnerChainsBehavioursAndReportsTheFlowResult) {
   EXPECT_EQ(g_passCreated.load(), 0);
 }
 
+TEST(SaveBehaviourClasses, FactoryAndClassIdentifiers) {
+  BehaviourFactory* factory = BehaviourFactory::GetInstance();
+  ASSERT_NE(factory, nullptr);
+  BaseBehaviour* device = factory->Create(CObjectId("DeviceBehaviour"));
+  BaseBehaviour* save = factory->Create(CObjectId("AutoSaveBehaviour"));
+  ASSERT_TRUE(device != nullptr && save != nullptr);
+  EXPECT_TRUE(device->GetClassID().IsA(CObjectId("PC_DeviceBehaviour")));
+  EXPECT_TRUE(device->GetClassID().IsA(BaseBehaviour::s_ClassID));
+  EXPECT_TRUE(save->GetClassID().IsA(CObjectId("BaseSaveBehaviour")));
+  EXPECT_FALSE(save->GetClassID().IsA(CObjectId("PC_DeviceBehaviour")));
+  // Abstract classes have no creator.
+  EXPECT_EQ(factory->Create(CObjectId("BaseSaveBehaviour")), nullptr);
+  EXPECT_EQ(factory->Create(CObjectId("PC_DeviceBehaviour")), nullptr);
+  MemDeleteTagged(device, 0, "", 0, "");
+  MemDeleteTagged(save, 0, "", 0, "");
+}
+
 TEST_F(SaveFlowTest, ASecondFlowLeavesItsRequesterAlone) {
   m_requester.Reset();
   m_layer->RunPackageFlow(&m_requester, kProfile, CObjectId("Plain"), nullptr);
