@@ -39,14 +39,14 @@ SaveSystemLayer::SaveSystemLayer() {
 
 SaveSystemLayer::~SaveSystemLayer() {
   if (m_pCore != nullptr && g_pPlatformProperties == &m_pCore->GetPlatformProperties()) g_pPlatformProperties = nullptr;
-  // A behaviour still running detaches from its operation before anything it uses goes.
-  if (m_pFlowRunner != nullptr) m_pFlowRunner->Abort();
+  // The runner goes first: its behaviour lets go of a running operation while the core still exists,
+  // and no requester (the game's, perhaps gone already) is written to.
+  MemDeleteTagged(m_pFlowRunner, 0, "", 0, "");
   if (m_pCore != nullptr) m_pCore->WaitForWorker();
   MemDeleteTagged(m_pState, 0, "", 0, "");
   // The binders go before the core whose packages they name.
   MemDeleteTagged(m_pBinderRegistry, 0, "", 0, "");
   MemDeleteTagged(m_pCore, 0, "", 0, "");
-  MemDeleteTagged(m_pFlowRunner, 0, "", 0, "");
 }
 
 void SaveSystemLayer::SetSavePath(const char* folder) {
