@@ -12,6 +12,7 @@
 #include "physics/data/TyresCatalog.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/drivetrain/Brake.h"
+#include "physics/drivetrain/Engine.h"
 #include "physics/drivetrain/TransmissionPart.h"
 #include "physics/pilot/ConstrainingBox.h"
 #include "physics/reflection/FilteredFloat.h"
@@ -115,3 +116,6 @@ KIV::Metadata::Class* g_pContactPatchMetadata = Physics::ContactPatch::GetMetada
 KIV::Metadata::Class* g_pWheelPropertiesMetadata = Physics::Wheel::Properties::GetMetadata();
 KIV::Metadata::Class* g_pWheelBackupableMetadata = Physics::Wheel::SBackupable::GetMetadata();
 KIV::Metadata::Class* g_pWheelMetadata = Physics::Wheel::GetMetadata();
+KIV::Metadata::Class* g_pEnginePropertiesMetadata = Physics::Engine::Properties::GetMetadata();
+KIV::Metadata::Class* g_pEngineBackupableMetadata = Physics::Engine::SBackupable::GetMetadata();
+KIV::Metadata::Class* g_pEngineMetadata = Physics::Engine::GetMetadata();
