@@ -1,0 +1,59 @@
+#include "gamelib/setup/SettingsPropertiesCatalog.h"
+
+#include <cstddef>
+
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+
+SettingsPropertiesCatalog::LoadedSettings::~LoadedSettings() {
+  for (BoxSettings::Properties* group : m_Settings) MemDeleteTagged(group, 0, "", 0, "");
+  m_Settings.Free();
+}
+
+SettingsPropertiesCatalog::~SettingsPropertiesCatalog() { Clear(); }
+
+void SettingsPropertiesCatalog::Clear() {
+  for (LoadedSettings* file : m_files) MemDeleteTagged(file, 0, "", 0, "");
+  m_files.Free();
+}
+
+bool SettingsPropertiesCatalog::AddSettingsFile(const char* path) {
+  if (path == nullptr) return false;
+  const KIV::Metadata::Class* cls = LoadedSettings::GetMetadata();
+  auto* loaded = static_cast<LoadedSettings*>(cls->CreateInstance());
+  if (loaded == nullptr) return false;
+  XmlMetadataReader reader;
+  if (reader.ReadFile(path, loaded, cls) == nullptr || !m_files.PushBack(loaded)) {
+    MemDeleteTagged(loaded, 0, "", 0, "");
+    return false;
+  }
+  return true;
+}
+
+BoxSettings::Properties* SettingsPropertiesCatalog::FindProperties(const CObjectId& id) const {
+  for (const LoadedSettings* file : m_files) {
+    for (BoxSettings::Properties* group : file->m_Settings) {
+      if (group != nullptr && group->id == id) return group;
+    }
+  }
+  return nullptr;
+}
+
+KIV::Metadata::Class* SettingsPropertiesCatalog::LoadedSettings::GetMetadata() {
+  using R = SettingsPropertiesCatalog::LoadedSettings;
+  static KIV::Metadata::ActionContainer<R> s_actions;
+  static KIV::Metadata::InstancerImpl<R> s_instancer;
+  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "SettingsPropertiesCatalog::LoadedSettings", nullptr, 0,
+                                      nullptr, &s_instancer, &s_actions);
+  static KIV::Metadata::Property s_p[1];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    MakeArrayProperty<BoxSettings::Properties*>(s_p[0], "Settings", offsetof(R, m_Settings), sizeof(R::m_Settings),
+                                                false)
+        .SetFlag(KIV::Metadata::kPropertyOwned, true);
+    s_class.SetProperties(s_p, 1);
+  }
+  return &s_class;
+}

@@ -1,0 +1,85 @@
+#include "vehicle/VehicleCfg.h"
+
+#include <cstddef>
+
+#include "gamelib/setup/BoxSettings.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/MakeProperty.h"
+
+CVehicleCfg::~CVehicleCfg() {
+  MemDeleteTagged(m_pBoxSettings, 0, "", 0, "");
+  MemDeleteTagged(m_pUpgradeSettings, 0, "", 0, "");
+  MemDeleteTagged(m_pPhysicsRealismSettings, 0, "", 0, "");
+  for (const PlayElement::Settings* settings : m_PlayElements) {
+    MemDeleteTagged(const_cast<PlayElement::Settings*>(settings), 0, "", 0, "");
+  }
+  m_PlayElements.Free();
+  Results.ReleaseEntries();
+}
+
+void CVehicleCfg::SetBoxSettings(const BoxSettings* source) {
+  MemDeleteTagged(m_pBoxSettings, 0, "", 0, "");
+  m_pBoxSettings = source != nullptr ? MemNew<BoxSettings>(*source) : nullptr;
+}
+
+const PlayElement::Settings* CVehicleCfg::FindPlayElement(const CObjectId& id) const {
+  for (const PlayElement::Settings* settings : m_PlayElements) {
+    if (settings != nullptr && settings->GetId() == id) return settings;
+  }
+  return nullptr;
+}
+
+// The record embeds polymorphic identifiers; g++ gives the offsets with single inheritance.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* CVehicleCfg::GetMetadata() {
+  using R = CVehicleCfg;
+  static KIV::Metadata::ActionContainer<R> s_actions;
+  static KIV::Metadata::InstancerImpl<R> s_instancer;
+  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "CVehicleCfg", nullptr, 0, nullptr, &s_instancer,
+                                      &s_actions);
+  static KIV::Metadata::Property s_p[22];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    int i = 0;
+    // The flagged properties are the ones the participant's set-up keeps (the metadata layer's flag 4).
+    auto add = [&](KIV::Metadata::Property& property, bool flagged) {
+      ++i;
+      property.SetFlag(KIV::Metadata::kPropertySaved, flagged);
+    };
+#define ZEPH_CFG(T, xml, member, flagged) add(MakeProperty<T>(s_p[i], xml, offsetof(R, member), sizeof(R::member), false), flagged)
+    ZEPH_CFG(GString, "DriverName", DriverName, true);
+    ZEPH_CFG(CAbsVehicleResults, "Results", Results, false);
+    ZEPH_CFG(ParticipantId, "ParticipantHash", ParticipantHash, true);
+    ZEPH_CFG(CObjectId, "Pilot", Pilot, true);
+    ZEPH_CFG(CObjectId, "GfxPilot", GfxPilot, true);
+    ZEPH_CFG(CObjectId, "Team", Team, true);
+    ZEPH_CFG(CObjectId, "GfxTeam", GfxTeam, true);
+    ZEPH_CFG(CObjectId, "Vehicle", Vehicle, true);
+    ZEPH_CFG(CObjectId, "GfxVehicle", GfxVehicle, true);
+    ZEPH_CFG(CObjectId, "FrontTyre", FrontTyre, true);
+    ZEPH_CFG(CObjectId, "RearTyre", RearTyre, true);
+    ZEPH_CFG(CObjectId, "PhysicsVehicleProperties", PhysicsVehicleProperties, true);
+    ZEPH_CFG(GUInt8, "Flags", Flags, true);
+    ZEPH_CFG(GBool, "CodriverIsMan", CodriverIsMan, false);
+    ZEPH_CFG(BoxSettings*, "BoxSettings", m_pBoxSettings, true);
+    ZEPH_CFG(GInt, "PlayerIndex", PlayerIndex, true);
+    ZEPH_CFG(BoxSettings*, "UpgradeSettings", m_pUpgradeSettings, false);
+    ZEPH_CFG(BoxSettings*, "PhysicsRealismSettings", m_pPhysicsRealismSettings, false);
+#undef ZEPH_CFG
+    add(MakeArrayProperty<PlayElement::Settings*, const PlayElement::Settings*>(
+            s_p[i], "PlayElement", offsetof(R, m_PlayElements), sizeof(R::m_PlayElements), false),
+        false);
+    s_p[i - 1].SetFlag(KIV::Metadata::kPropertyOwned, true);
+    add(MakeProperty<GWString>(s_p[i], "NickName", offsetof(R, NickName), sizeof(GWString), false), false);
+    add(MakeProperty<GWString>(s_p[i], "AdditionalPlayerText", offsetof(R, AdditionalPlayerText), sizeof(GWString), false),
+        false);
+    add(MakeProperty<PlayerInfo>(s_p[i], "PlayerInfo", offsetof(R, m_PlayerInfo), sizeof(PlayerInfo), false), false);
+    s_class.SetProperties(s_p, i);
+  }
+  return &s_class;
+}
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,85 @@
+#pragma once
+// CVehicleCfg: one participant's vehicle configuration, the entries of the race settings'
+// "Partecipant" list: who rides, which vehicle, team and tyres, how the participant is driven, which
+// set-up applies, the per-participant play-element settings and the participant's results.
+#include "gamelib/play/PlayElement.h"
+#include "gamelib/race/ParticipantId.h"
+#include "gamelib/race/VehicleResults.h"
+#include "genericlib/CObjectId.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/TString.h"
+#include "kiv/core/Types.h"
+
+class BoxSettings;
+
+class CVehicleCfg {
+ public:
+  // Bits of "Flags".
+  static constexpr KIV::uint8 kFlagHuman = 0x01;   // a player rides it, here or on another machine
+  static constexpr KIV::uint8 kFlagRemote = 0x02;  // driven on another machine of an online race
+  static constexpr KIV::uint8 kFlagAI = 0x20;      // a computer-controlled rider
+
+  CVehicleCfg() = default;
+  // Deletes the three settings objects and the play-element settings, releases the results' custom
+  // entries.
+  ~CVehicleCfg();
+  CVehicleCfg(const CVehicleCfg&) = delete;
+  CVehicleCfg& operator=(const CVehicleCfg&) = delete;
+
+  // Human-driven and not remote: the one test of a local human everywhere.
+  bool IsLocalHuman() const { return (Flags & (kFlagHuman | kFlagRemote)) == kFlagHuman; }
+  bool IsHuman() const { return (Flags & kFlagHuman) != 0; }
+  bool IsRemote() const { return (Flags & kFlagRemote) != 0; }
+  bool IsAI() const { return (Flags & kFlagAI) != 0; }
+
+  const CObjectId& GetDriverId() const { return Pilot; }
+  const CObjectId& GetGfxPilot() const { return GfxPilot; }
+  const CObjectId& GetAIDriverId() const { return m_AIDriverId; }
+  void SetAIDriverId(const CObjectId& id) { m_AIDriverId = id; }
+  const CObjectId& GetVehicle() const { return Vehicle; }
+  const CObjectId& GetPhysicsVehicleProperties() const { return PhysicsVehicleProperties; }
+  const CObjectId& GetTeam() const { return Team; }
+  const CObjectId& GetFrontTyre() const { return FrontTyre; }
+  const CObjectId& GetRearTyre() const { return RearTyre; }
+  void SetFrontTyre(const CObjectId& id) {
+    if (&id != &FrontTyre) FrontTyre = id;
+  }
+  void SetRearTyre(const CObjectId& id) {
+    if (&id != &RearTyre) RearTyre = id;
+  }
+
+  BoxSettings* GetBoxSettings() const { return m_pBoxSettings; }
+  // Deletes the current set-up; stores a new copy of source when one is given.
+  void SetBoxSettings(const BoxSettings* source);
+  // The first play-element settings record of that identifier, or null.
+  const PlayElement::Settings* FindPlayElement(const CObjectId& id) const;
+
+  static KIV::Metadata::Class* GetMetadata();
+
+  PlayerInfo m_PlayerInfo;
+  KIV::uint8 Flags = 0;
+  CAbsVehicleResults Results;
+  KIV::TString<char> DriverName;
+  ParticipantId ParticipantHash;
+  CObjectId Pilot;
+  CObjectId GfxPilot;
+  CObjectId Team;
+  CObjectId GfxTeam;
+  CObjectId Vehicle;
+  CObjectId GfxVehicle;
+  CObjectId PhysicsVehicleProperties;
+  CObjectId m_AIDriverId;  // the participant's entry of the AI driver skills (not reflected)
+  CObjectId FrontTyre;
+  CObjectId RearTyre;
+  KIV::int32 PlayerIndex = -1;
+  bool CodriverIsMan = true;
+  BoxSettings* m_pBoxSettings = nullptr;             // owned ("BoxSettings")
+  BoxSettings* m_pUpgradeSettings = nullptr;         // owned ("UpgradeSettings")
+  BoxSettings* m_pPhysicsRealismSettings = nullptr;  // owned ("PhysicsRealismSettings")
+  KIV::TString<char16_t> NickName;
+  KIV::TString<char16_t> AdditionalPlayerText;
+  KIV::CGrowableArray<const PlayElement::Settings*> m_PlayElements;  // owned ("PlayElement")
+};
+
+// The "Pilot" identifier of a configuration.
+inline const CObjectId& VehicleConfigGetDriverId(const CVehicleCfg& config) { return config.GetDriverId(); }
