@@ -13,6 +13,7 @@
 #include "db/statistics/StatisticsRegistry.h"
 #include "flow/automation/AutomationManager.h"
 #include "flow/dialogs/DialogManager.h"
+#include "gamelib/race/RaceMetadata.h"
 #include "gamelibs/objects/LightProbeSet.h"
 #include "gamelibs/resources/ResourceGlobals.h"
 #include "genericlib/files/FileLayer.h"
@@ -124,8 +125,9 @@ void CZL_App::SetEngine(KIV::CEngine* engine) {
 }
 
 void CZL_App::Start() {
-  // The metadata classes of the race elements, overprints and tricks are built here once the race
-  // code exists.
+  // The metadata classes of the race records (the race elements, overprints and tricks join them
+  // with their code).
+  RegisterRaceMetadataClasses();
 
   // The low texture setting of the launcher limits the composed textures.
   if (const GameSettingsStruct* settings = GetGameSettingsStruct()) {

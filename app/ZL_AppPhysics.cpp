@@ -1,5 +1,7 @@
 // The physics services of the application object.
 #include "app/ZL_App.h"
+#include "gamelib/config/NamedFloatTables.h"
+#include "gamelib/setup/SettingsPropertiesCatalog.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "physics/bullet/BulletWorld.h"
@@ -43,6 +45,16 @@ void CZL_App::InitPhysics() {
   Physics::CollisionBehaviourXmlLoader::LoadFile("Data/Physics/CollisionBehaviourTypes.xml");
   if (!Physics::VehiclePropertiesCatalog::GetInstance().Load("Data/Physics/VehicleProperties.xml")) {
     AppPhysicsLog().Error("the vehicle catalog \"Data/Physics/VehicleProperties.xml\" did not load");
+  }
+  // The set-up groups: a group of the box settings wins over one of the same id in the skill settings.
+  if (SettingsPropertiesCatalog* setups = SettingsPropertiesCatalog::GetInstance()) {
+    for (const char* file : {"Data/Physics/BoxSettings.xml", "Data/Physics/SkillSettings.xml"}) {
+      if (!setups->AddSettingsFile(file)) AppPhysicsLog().Error("the set-up settings \"%s\" did not load", file);
+    }
+  }
+  // (The force feedback and rumble files load here with the force feedback code.)
+  if (!LoadNamedFloatTables("Data/rumbleEffect.qdl")) {
+    AppPhysicsLog().Error("the rumble tables \"Data/rumbleEffect.qdl\" did not load");
   }
   if (factory != nullptr) factory->RegisterResourceManager();
 }

@@ -5,6 +5,7 @@
 #include "app/content/Reboot.h"
 #include "db/DataBaseMng.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
+#include "gclib/ZL_GameFileMng.h"
 #include "gamelibs/resources/SetManager.h"
 #include "gamelibs/resources/WorkBase.h"
 #include "gamelibs/resources/WorkingThread.h"
@@ -46,6 +47,14 @@ bool StartGameStepLoadDatabase(CInitPhaseMacroController&) {
   DB::InitServices();
   return true;
 }
+// The game constants and the vehicles' cockpit records. A file that cannot be read leaves the
+// defaults: the start goes on.
+bool StartGameStepGameFiles(CInitPhaseMacroController&) {
+  CZL_GameFileMng* files = CZL_GameFileMng::GetInstance();
+  if (files == nullptr) return false;
+  if (!files->LoadGameFiles()) InitPhaseLog().Warning("the game files were not read whole: defaults stay");
+  return true;
+}
 // The AI rider skills and difficulty levels, after the database and before the results generator.
 bool StartGameStepAIConfig(CInitPhaseMacroController&) {
   AIConfig* config = AIConfig::Instance();
@@ -67,6 +76,7 @@ bool StartGameStepOpponentsConfig(CInitPhaseMacroController&) {
 const CInitPhaseMacroController::StartGameStep kDefaultStartGameSteps[] = {
     {"physics", &StartGameStepPhysics},
     {"database", &StartGameStepCreateDatabase},
+    {"game files", &StartGameStepGameFiles},
     {"database tables", &StartGameStepLoadDatabase},
     {"AI drivers and difficulties", &StartGameStepAIConfig},
     {"opponents configuration", &StartGameStepOpponentsConfig},

@@ -1,0 +1,58 @@
+#include "gamelib/race/RaceMetadata.h"
+
+#include "gamelib/config/GameConfig.h"
+#include "gamelib/elements/RaceElement.h"
+#include "gamelib/play/PlayElement.h"
+#include "gamelib/race/ChallengeSettings.h"
+#include "gamelib/race/ParticipantId.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
+#include "gamelib/race/WeatherStatus.h"
+#include "gamelib/setup/BoxSettings.h"
+#include "gamelib/setup/SettingsPropertiesCatalog.h"
+#include "kiv/meta/Class.h"
+#include "vehicle/VehicleCfg.h"
+
+namespace {
+
+using MetadataBuilder = KIV::Metadata::Class* (*)();
+
+// The race record classes that exist; the race elements, play elements, race states, detectors,
+// challenge mechanics and tricks join this list with their code.
+constexpr MetadataBuilder kRaceMetadataBuilders[] = {
+    &ParticipantId::GetMetadata,
+    &CAbsVehicleResults::GetMetadata,
+    &VehicleResults::GetMetadata,
+    &CustomVehicleResults::GetMetadata,
+    &CustomVehicleResultsList::GetMetadata,
+    &PlayerInfo::GetMetadata,
+    &CAbsVehicleData::GetMetadata,
+    &CAbsRaceSettings::GetMetadata,
+    &CZL_ChallengeSettings::GetMetadata,
+    &WeatherStatus::GetMetadata,
+    &RaceElement::Settings::GetMetadata,
+    &PlayElement::Settings::GetMetadata,
+    &BoxSettings::PresetValue::GetMetadata,
+    &BoxSettings::Preset::GetMetadata,
+    &BoxSettings::Setting::PhysicsProperty::GetMetadata,
+    &BoxSettings::Setting::Properties::GetMetadata,
+    &BoxSettings::Setting::GetMetadata,
+    &BoxSettings::Properties::GetMetadata,
+    &BoxSettings::GetMetadata,
+    &SettingsPropertiesCatalog::LoadedSettings::GetMetadata,
+    &CZL_GameConfig::SZL_Rewind::GetMetadata,
+    &CVehicleCfg::GetMetadata,
+};
+
+}  // namespace
+
+int RegisterRaceMetadataClasses() {
+  int built = 0;
+  for (MetadataBuilder build : kRaceMetadataBuilders) built += build() != nullptr ? 1 : 0;
+  return built;
+}
+
+// The classes that exist from the program's start (start-up objects of the race unit), so that data
+// read before the application starts finds them too.
+[[maybe_unused]] static const int g_RaceMetadataClassesAtStart = RegisterRaceMetadataClasses();
