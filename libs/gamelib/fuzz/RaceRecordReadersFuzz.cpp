@@ -1,7 +1,8 @@
 // Fuzz target of the race records' readers: any bytes, served from the RAM drive as a document's
-// binary image, read as the game configuration, the vehicles' cockpit records, a set-up file or race
-// settings, or taken as the text of a rumble-table file. What was read is then used as the game
-// would (look-ups, presets, appliers) and freed so that the next input starts afresh.
+// binary image or (bit 3 of the first byte) as its XML text, read as the game configuration, the
+// vehicles' cockpit records, a set-up file or race settings, or taken as the text of a rumble-table
+// file. What was read is then used as the game would (look-ups, presets, appliers) and freed so that
+// the next input starts afresh.
 #include <cstdint>
 
 #include "gamelib/config/NamedFloatTables.h"
@@ -53,8 +54,6 @@ void UseRaceSettings(const CAbsRaceSettings& settings) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::StartFileLayer();
-  CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
-  xml->SetOptions(xml->GetOptions() & ~CZL_AbsXmlMng::kOptionParseText);
   return 0;
 }
 
@@ -68,14 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ClearNamedFloatTables();
     return 0;
   }
-  if (fuzzsupport::ServeFromRam("Fuzz.bml", body, length)) {
+  // Images test the binary reader, texts reach the record readers more often (an image is checked
+  // whole before anything is read).
+  const bool text = (data[0] & 8) != 0;
+  CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
+  const KIV::uint32 options = xml->GetOptions() & ~CZL_AbsXmlMng::kOptionParseText;
+  xml->SetOptions(text ? options | CZL_AbsXmlMng::kOptionParseText : options);
+  if (fuzzsupport::ServeFromRam(text ? "Fuzz.xml" : "Fuzz.bml", body, length)) {
     switch (data[0] % 5) {
       case 0: {
         CZL_GameFileMng files;
         files.ReadGameConfig("Fuzz.xml", "GameConfig");
         files.GetGameConfig()->FindPaceNoteIcon(1);
         // The same document as a track's "Game" element.
-        CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
         if (CZL_XmlDoc* doc = xml->OpenDocument("Fuzz.xml", true)) {
           CZL_GameConfig::TrackGame track;
           if (xml->ReadOrWrite(doc, false) && doc->GetRoot() != nullptr) CZL_GameConfig::ReadTrackGame(doc->GetRoot(), track);

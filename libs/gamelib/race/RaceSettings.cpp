@@ -14,6 +14,7 @@ CAbsRaceSettings::~CAbsRaceSettings() {
   Partecipant.Free();
   for (::RaceElement::Settings* settings : m_RaceElements) MemDeleteTagged(settings, 0, "", 0, "");
   m_RaceElements.Free();
+  MemDeleteTagged(ChallengeSettings, 0, "", 0, "");
 }
 
 KIV::Metadata::Class* CAbsRaceSettings::GetMetadata() {
@@ -67,6 +68,7 @@ KIV::Metadata::Class* CAbsRaceSettings::GetMetadata() {
     ZEPH_SETTING(GBool, "ShowDriverName", ShowDriverName, false);
     ZEPH_SETTING(GBool, "ShowPhantoms", ShowPhantoms, false);
     ZEPH_SETTING(CZL_ChallengeSettings*, "ChallengeSettings", ChallengeSettings, false);
+    s_p[i - 1].SetFlag(KIV::Metadata::kPropertyOwned, true);
     ZEPH_SETTING(GChar[260], "Terrains", Terrains, true);
     ZEPH_SETTING(CObjectId, "Track", Track, true);
     ZEPH_SETTING(CObjectId, "TyresCatalog", TyresCatalog, true);

@@ -16,7 +16,8 @@ class CAbsRaceSettings {
   static constexpr int kMaxVehicles = 29;
 
   CAbsRaceSettings();
-  // Deletes the participants' configurations and the race elements' settings it holds.
+  // Deletes the participants' configurations, the race elements' settings and the challenge rules it
+  // holds.
   ~CAbsRaceSettings();
   CAbsRaceSettings(const CAbsRaceSettings&) = delete;
   CAbsRaceSettings& operator=(const CAbsRaceSettings&) = delete;
@@ -62,7 +63,8 @@ class CAbsRaceSettings {
   bool TelemetryEnabled = false;
   bool ShowDriverName = false;
   bool ShowPhantoms = true;
-  CZL_ChallengeSettings* ChallengeSettings = nullptr;  // not owned: the challenge element's
+  // Owned: read with the settings, or handed over by the challenge element that makes them.
+  CZL_ChallengeSettings* ChallengeSettings = nullptr;
   char Terrains[260] = {};
   CObjectId Track;
   CObjectId TyresCatalog;

@@ -117,6 +117,22 @@ TEST_F(RaceSettingsFileTest, TwentyTwoParticipantsReadByPropertyName) {
   CAbsRaceSettings::GetMetadata()->GetInstancer()->Destroy(settings);
 }
 
+// The rules read with the settings belong to them (the sanitizer build checks that they are freed).
+TEST_F(RaceSettingsFileTest, ChallengeRulesReadWithTheSettingsBelongToThem) {
+  ASSERT_TRUE(MakeImage("Challenge.xml", R"(<?xml version="1.0"?>
+<RaceSettings RaceType="EChallenge"><ChallengeSettings MaxRaceTime="90" CheckFall="true"/></RaceSettings>
+)"));
+  XmlMetadataReader reader;
+  const KIV::Metadata::Class* cls = CAbsRaceSettings::GetMetadata();
+  auto* settings = static_cast<CAbsRaceSettings*>(reader.ReadFile("Challenge.xml", nullptr, cls));
+  ASSERT_NE(settings, nullptr);
+  ASSERT_NE(settings->ChallengeSettings, nullptr);
+  EXPECT_EQ(settings->ChallengeSettings->MaxRaceTime, 90.0f);
+  EXPECT_TRUE(settings->ChallengeSettings->CheckFall);
+  EXPECT_FALSE(settings->ChallengeSettings->CheckTime);
+  cls->GetInstancer()->Destroy(settings);
+}
+
 TEST(ChallengeSettingsTest, DefaultsAndSectionData) {
   CZL_ChallengeSettings challenge;
   EXPECT_EQ(challenge.MaxRaceTime, -1.0f);
