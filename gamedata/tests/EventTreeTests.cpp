@@ -315,7 +315,10 @@ TEST_F(EventTreeTest, AnUnsuppliedSubEventFailsTheReadAndResetsTheTree) {
   unknownClass[5] ^= 0x40;  // inside the sub-event's class identifier
   std::vector<KIV::uint8> cut = Bytes(out);
   cut.resize(cut.size() - 3);
-  for (const Case& c : {Case{"unknown class", unknownClass}, Case{"cut short", cut}}) {
+  // 5 bytes, a bit, the leaf's class (64 bits) and its 42, a bit: the first history row starts at bit 148.
+  std::vector<KIV::uint8> refusedRow = Bytes(out);
+  refusedRow[20] ^= 0x10;
+  for (const Case& c : {Case{"unknown class", unknownClass}, Case{"cut short", cut}, Case{"refused row", refusedRow}}) {
     SCOPED_TRACE(c.what);
     EventPool peerPool;
     FillTestPool(peerPool);

@@ -205,6 +205,19 @@ TEST(RaceLimitsTest, TheFieldSizeIsClampedToASession) {
   EXPECT_EQ(choice.CategoryId, CObjectId()) << "no database, no category";
 }
 
+class GlobalsTest : public dbtest::DbFolderTest {};
+
+TEST_F(GlobalsTest, AFieldLargerThanASessionIsCut) {
+  WriteTable("Data/DB/DB_Globals.xml", "<RaceMaxMembersCount>40</RaceMaxMembersCount>");
+  ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
+  DB::LoadDataContents();
+  DB::Load();
+  ASSERT_EQ(DB::GetRaceMaxMembersCount(), 40);
+  EXPECT_EQ(GetRaceMemberSlotCount(), 32);
+  PlayerChoice choice;
+  EXPECT_EQ(choice.GetStartingGrid().Count(), 32);
+}
+
 TEST(UIPlayerSelectionsTest, Defaults) {
   UIPlayerSelections selections;
   EXPECT_EQ(selections.ChampConfig.Count(), 18);
