@@ -9,6 +9,7 @@
 #include "animation/actor/Attachment.h"
 #include "animation/actor/NodeGroup.h"
 #include "animation/actor/Pose.h"
+#include "animation/actor/EyeBlinker.h"
 #include "animation/actor/WorldSpaceController.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Core.h"
@@ -96,7 +97,9 @@ ActorInstance::~ActorInstance() {
   RemoveAllWorldSpaceControllers(true);
   delete m_motionSystem;
   m_motionSystem = nullptr;
-  // The blend-setup instance and eye blinker are deleted here once they exist.
+  // The blend-setup instance is deleted here once it exists.
+  delete m_eyeBlinker;
+  m_eyeBlinker = nullptr;
   ActorManager* manager = GetActorManager();
   for (Attachment* a : m_attachments) {
     ActorInstance* attached = a->GetAttachedInstance();
@@ -384,7 +387,7 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
   const bool skin = IsSkinAttachment();
   const bool allFromParent = skin && m_selfAttachment->TakesAllMatricesFromParent();
   // In playback the recorder places the instance and its nodes instead of the motions. (The
-  // blend-setup instance and the eye blinker take their steps here once they are part of the kit.)
+  // blend-setup instance takes its step here once it is part of the kit.)
   const Recorder* recorder = GetRecorder();
   if (recorder && recorder->IsInPlayMode() && recorder->HasRecorded(this)) {
     const float time = recorder->GetPlaybackTime();
@@ -404,6 +407,9 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
   }
   if (!updateMatrices) {
     return;
+  }
+  if (m_eyeBlinker) {
+    m_eyeBlinker->Update(dt);
   }
   if (!skin) {
     ApplyMorphTargets();
@@ -426,6 +432,13 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
   }
   UpdateAttachments();
   UpdateNodeBoundsTimer(dt);
+}
+
+void ActorInstance::SetEyeBlinker(EyeBlinker* blinker) {
+  if (blinker != m_eyeBlinker) {
+    delete m_eyeBlinker;
+  }
+  m_eyeBlinker = blinker;
 }
 
 void ActorInstance::UpdateNodeBoundsTimer(float dt) {

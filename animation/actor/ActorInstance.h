@@ -90,6 +90,8 @@ class ActorInstance {
   void SetMotionSystem(MotionLayerSystem* system, bool deletePrevious);
   BlendSetupInstance* GetBlendSetupInstance() const { return m_blendSetupInstance; }
   EyeBlinker* GetEyeBlinker() const { return m_eyeBlinker; }
+  // Takes ownership; a blinker set before is deleted.
+  void SetEyeBlinker(EyeBlinker* blinker);
   MorphSetupInstance& GetMorphSetupInstance() { return m_morphSetupInstance; }
   const MorphSetupInstance& GetMorphSetupInstance() const { return m_morphSetupInstance; }
 

@@ -11,6 +11,29 @@ Quaternion Quaternion::FromAxisAngle(const Vector3& axis, float angle) {
   return {a.x * s, a.y * s, a.z * s, std::cos(angle * 0.5f)};
 }
 
+Quaternion Quaternion::ShortestArc(const Vector3& from, const Vector3& to) {
+  if (from.SquareLength() <= 0.0f || to.SquareLength() <= 0.0f) {
+    return {};
+  }
+  const Vector3 a = from.Normalized();
+  const Vector3 b = to.Normalized();
+  const float d = a.Dot(b);
+  if (d >= 1.0f - 1e-7f) {
+    return {};
+  }
+  if (d <= -1.0f + 1e-6f) {
+    // Opposite: any axis perpendicular to 'from' serves.
+    Vector3 axis = a.Cross(Vector3(1.0f, 0.0f, 0.0f));
+    if (axis.SquareLength() < 1e-6f) {
+      axis = a.Cross(Vector3(0.0f, 1.0f, 0.0f));
+    }
+    axis.Normalize();
+    return {axis.x, axis.y, axis.z, 0.0f};
+  }
+  const Vector3 c = a.Cross(b);
+  return Quaternion(c.x, c.y, c.z, 1.0f + d).Normalized();
+}
+
 void Quaternion::ToAxisAngle(Vector3& axis, float& angle) const {
   const float cw = w > 1.0f ? 1.0f : (w < -1.0f ? -1.0f : w);
   angle = 2.0f * std::acos(cw);

@@ -77,6 +77,9 @@ struct Quaternion {
   Quaternion() = default;
   Quaternion(float ax, float ay, float az, float aw) : x(ax), y(ay), z(az), w(aw) {}
   static Quaternion FromAxisAngle(const Vector3& axis, float angle);
+  // The rotation along the shortest arc that turns direction 'from' onto direction 'to' (identity when
+  // either has no length; a half turn about a perpendicular axis when they are opposite).
+  static Quaternion ShortestArc(const Vector3& from, const Vector3& to);
 
   bool operator==(const Quaternion& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
   Quaternion operator*(const Quaternion& b) const {

@@ -150,5 +150,6 @@ MCore::Quaternion QuaternionKeyTrack::Sample(float time, int32_t* cachedIndex, b
 
 template class KeyTrack<MCore::Vector3>;
 template class KeyTrack<CompressedQuaternion>;
+template class KeyTrack<uint16_t>;
 
 }  // namespace AnimKit

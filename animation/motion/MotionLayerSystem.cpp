@@ -7,13 +7,9 @@
 #include "animation/motion/EventManager.h"
 #include "animation/motion/Motion.h"
 #include "animation/motion/MotionInstance.h"
+#include "animation/motion/PMorphMotion.h"
 
 namespace AnimKit {
-namespace {
-
-constexpr uint32_t kProgressiveMorphMotion = 2;
-
-}  // namespace
 
 // --- Queue -------------------------------------------------------------------------------------
 
@@ -386,11 +382,42 @@ void MorphLayerPass::Process() {
   for (uint32_t i = m_system->GetNumMotionInstances(); i-- > 0;) {
     const MotionInstance* m = m_system->GetMotionInstance(i);
     const float w = m->GetWeight();
-    // Progressive morph motions set the weights they animate; they join with their motion type.
-    if (m->GetMotion() && m->GetMotion()->GetType() == kProgressiveMorphMotion) {
+    if (!m->GetMotion() || m->GetMotion()->GetType() != PMorphMotion::TYPE_ID) {
+      forEachEntry([w](MorphSetupInstance::MorphTarget& e) { e.weight *= 1.0f - w; });
       continue;
     }
-    forEachEntry([w](MorphSetupInstance::MorphTarget& e) { e.weight *= 1.0f - w; });
+    const PMorphMotion* motion = static_cast<const PMorphMotion*>(m->GetMotion());
+    const float time = m->GetCurrentTime();
+    for (uint32_t t = 0; t < setup->GetNumMorphTargets(); ++t) {
+      const PMorphTarget* target = setup->GetMorphTarget(t);
+      MorphSetupInstance::MorphTarget* e = weights.FindMorphTargetByID(target->GetNameID());
+      if (!e || e->isInManualMode) {
+        continue;
+      }
+      float f = 0.0f;
+      if (target->GetPhonemeSets() == 0) {
+        const int32_t sub = motion->FindSubMotionByTargetId(target->GetNameID());
+        if (sub < 0) {
+          f = m->IsMixing() ? e->weight : 0.0f;
+        } else {
+          const PMorphSubMotion* s = motion->GetSubMotion(static_cast<uint32_t>(sub));
+          f = s->GetNumKeys() > 0 ? s->SampleWeight(time) : s->GetPoseWeight();
+        }
+      } else if (motion->HasPhonemeSubMotions()) {
+        // The average of the keyed submotions whose phoneme set shares a flag with the target's.
+        float sum = 0.0f;
+        uint32_t count = 0;
+        for (uint32_t k = 0; k < motion->GetNumSubMotions(); ++k) {
+          const PMorphSubMotion* s = motion->GetSubMotion(k);
+          if (s->GetNumKeys() > 0 && (s->GetPhonemeSet() & target->GetPhonemeSets()) != 0) {
+            sum += s->SampleWeight(time);
+            ++count;
+          }
+        }
+        f = count ? sum / static_cast<float>(count) : 0.0f;
+      }
+      e->weight = (1.0f - w) * e->weight + w * f;
+    }
   }
 }
 

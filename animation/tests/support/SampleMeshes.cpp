@@ -1,5 +1,6 @@
 #include "SampleMeshes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -45,9 +46,9 @@ struct Geometry {
   std::vector<Range> subMeshes;
 };
 
-Mesh* BuildMesh(const Geometry& g, bool skinned) {
+Mesh* BuildMesh(const Geometry& g, bool skinned, uint32_t rigidOrgCount = 0) {
   const uint32_t n = static_cast<uint32_t>(g.positions.size());
-  const uint32_t orgCount = skinned ? static_cast<uint32_t>(g.influences.size()) : n;
+  const uint32_t orgCount = skinned ? static_cast<uint32_t>(g.influences.size()) : (rigidOrgCount ? rigidOrgCount : n);
   Mesh* mesh = new Mesh(n, static_cast<uint32_t>(g.indices.size() / 3), orgCount);
   std::memcpy(mesh->GetIndices(), g.indices.data(), sizeof(uint32_t) * g.indices.size());
   auto add = [&](uint32_t type, uint32_t size, bool originals, const auto& values) {
@@ -339,6 +340,36 @@ std::unique_ptr<Mesh> SkinnedMesh(const std::vector<std::vector<std::pair<uint16
 
 Vector3 Position(const Mesh* mesh, uint32_t v) {
   return static_cast<const Vector3*>(mesh->FindVertexData(VertexAttributeLayerAbstractData::TYPE_POSITIONS))[v];
+}
+
+Mesh* PointMesh(const std::vector<Vector3>& positions, const std::vector<uint32_t>& orgNumbers) {
+  Geometry g;
+  g.positions = positions;
+  g.normals.assign(positions.size(), Vector3(0, 1, 0));
+  g.tangents.assign(positions.size(), MCore::Vector4(1, 0, 0, 1));
+  g.uvs.assign(positions.size(), MCore::Vector2(0, 0));
+  g.colours.assign(positions.size(), 0xFFFFFFFFu);
+  uint32_t numOrg = static_cast<uint32_t>(positions.size());
+  if (orgNumbers.empty()) {
+    for (uint32_t v = 0; v < positions.size(); ++v) {
+      g.orgNumbers.push_back(v);
+    }
+  } else {
+    g.orgNumbers = orgNumbers;
+    numOrg = 0;
+    for (uint32_t o : orgNumbers) {
+      numOrg = std::max(numOrg, o + 1);
+    }
+  }
+  return BuildMesh(g, false, numOrg);
+}
+
+Vector3 Normal(const Mesh* mesh, uint32_t v) {
+  return static_cast<const Vector3*>(mesh->FindVertexData(VertexAttributeLayerAbstractData::TYPE_NORMALS))[v];
+}
+
+MCore::Vector4 Tangent(const Mesh* mesh, uint32_t v) {
+  return static_cast<const MCore::Vector4*>(mesh->FindVertexData(VertexAttributeLayerAbstractData::TYPE_TANGENTS))[v];
 }
 
 void ProbeDeformer::Update(AnimKit::ActorInstance*, AnimKit::Node*, float) {

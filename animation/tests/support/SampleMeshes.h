@@ -18,6 +18,12 @@ namespace AnimKitSamples {
 std::unique_ptr<AnimKit::Mesh> SkinnedMesh(const std::vector<std::vector<std::pair<uint16_t, float>>>& influences,
                                            const MCore::Vector3& position = MCore::Vector3(1.0f, 0.0f, 0.0f));
 MCore::Vector3 Position(const AnimKit::Mesh* mesh, uint32_t vertex);
+// A rigid mesh of points: normals (0, 1, 0), tangents (1, 0, 0, 1), originals kept; each vertex its
+// own original vertex unless 'orgNumbers' is given (then the original count is its largest + 1).
+AnimKit::Mesh* PointMesh(const std::vector<MCore::Vector3>& positions, const std::vector<uint32_t>& orgNumbers = {});
+// The current data of a layer of the mesh.
+MCore::Vector3 Normal(const AnimKit::Mesh* mesh, uint32_t vertex);
+MCore::Vector4 Tangent(const AnimKit::Mesh* mesh, uint32_t vertex);
 
 // Counts its updates and reinitialisations; moves the first position by 10 in x per update.
 class ProbeDeformer : public AnimKit::MeshDeformer {
