@@ -2,7 +2,8 @@
 // kit's frame update, against a plain single-threaded loop that samples the same keys and blends
 // the two layers over flat arrays. And their skinning: 22 skinned riders with their arms posed each
 // frame through the instances' deformer update, linear and dual-quaternion, against a plain loop
-// that builds the same matrix palette and blends four influences over flat arrays.
+// that builds the same matrix palette and blends four influences over flat arrays. The face variant
+// adds the visor morph ahead of the linear skinning and a two-link solver on each left hand.
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,8 @@
 #include "BenchRatio.h"
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
+#include "animation/actor/MorphSetup.h"
+#include "animation/actor/TwoLinkIKSolver.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/motion/MotionInstance.h"
 #include "animation/mesh/Mesh.h"
@@ -155,7 +158,9 @@ struct SkinScene {
   uint32_t upperArm, forearm;
   MCore::Quaternion upperBind, foreBind;
   int frame = 0;
-  explicit SkinScene(bool dualQuat) : rider(AnimKitSamples::BuildSkinnedSampleRider(dualQuat)) {
+  uint32_t visorId = 0;
+  explicit SkinScene(bool dualQuat, bool face = false)
+      : rider(face ? AnimKitSamples::BuildMorphingSampleRider(dualQuat) : AnimKitSamples::BuildSkinnedSampleRider(dualQuat)) {
     AnimKit::GetActorManager()->RegisterActor(rider, 0);
     upperArm = static_cast<uint32_t>(rider->FindNodeIndexByName("L_UpperArm"));
     forearm = static_cast<uint32_t>(rider->FindNodeIndexByName("R_Forearm"));
@@ -165,6 +170,14 @@ struct SkinScene {
       AnimKit::ActorInstance* r = AnimKit::GetActorManager()->CreateInstance(rider, 25, true);
       r->SetMotionSystem(nullptr, true);
       riders.push_back(r);
+      if (face) {
+        // The visor weight is set by hand; the solver holds the left hand on a point ahead.
+        r->GetMorphSetupInstance().GetMorphTarget(0)->isInManualMode = true;
+        auto* solver = new AnimKit::TwoLinkIKSolver(r, static_cast<uint32_t>(rider->FindNodeIndexByName("L_Hand")));
+        solver->SetGoal(MCore::Vector3(0.3f, 1.1f, 0.35f));
+        solver->SetWeight(1.0f, 0.0f);
+        r->AddWorldSpaceController(solver);
+      }
     }
   }
   void Pose(AnimKit::ActorInstance* r, int i) {
@@ -175,11 +188,15 @@ struct SkinScene {
   }
 };
 
-void KitSkinning(benchmark::State& state, bool dualQuat) {
-  SkinScene scene(dualQuat);
+void KitSkinning(benchmark::State& state, bool dualQuat, bool face = false) {
+  SkinScene scene(dualQuat, face);
   for (auto _ : state) {
     ++scene.frame;
     for (int i = 0; i < kRiders; ++i) {
+      if (face) {
+        scene.riders[i]->GetMorphSetupInstance().GetMorphTarget(0)->weight =
+            0.5f + 0.5f * std::sin(static_cast<float>(scene.frame) * 0.05f + static_cast<float>(i));
+      }
       scene.Pose(scene.riders[i], i);
       scene.riders[i]->UpdateMeshDeformers(kStep);
     }
@@ -189,6 +206,7 @@ void KitSkinning(benchmark::State& state, bool dualQuat) {
 
 void BM_KitSkinningLinear(benchmark::State& state) { KitSkinning(state, false); }
 void BM_KitSkinningDualQuat(benchmark::State& state) { KitSkinning(state, true); }
+void BM_KitSkinningWithFace(benchmark::State& state) { KitSkinning(state, false, true); }
 
 // The body mesh as flat arrays: per vertex its bind position, normal and tangent and four
 // (bone, weight) pairs, unused ones with weight 0.
@@ -274,6 +292,7 @@ BENCHMARK(BM_KitRiders);
 BENCHMARK(BM_PlainRiders);
 BENCHMARK(BM_KitSkinningLinear);
 BENCHMARK(BM_KitSkinningDualQuat);
+BENCHMARK(BM_KitSkinningWithFace);
 BENCHMARK(BM_PlainSkinning);
 
 int main(int argc, char** argv) {
@@ -285,7 +304,8 @@ int main(int argc, char** argv) {
   std::printf("\nSkinning of 22 riders (arms posed, deformer update) / plain palette and 4-influence blend:\n");
   reporter.PrintRatio("linear skinning", "BM_KitSkinningLinear", "BM_PlainSkinning");
   reporter.PrintRatio("dual-quaternion skinning", "BM_KitSkinningDualQuat", "BM_PlainSkinning");
-  for (const char* name : {"BM_KitSkinningLinear", "BM_KitSkinningDualQuat", "BM_PlainSkinning"}) {
+  reporter.PrintRatio("visor morph, linear skinning, hand solver", "BM_KitSkinningWithFace", "BM_PlainSkinning");
+  for (const char* name : {"BM_KitSkinningLinear", "BM_KitSkinningDualQuat", "BM_KitSkinningWithFace", "BM_PlainSkinning"}) {
     const double ns = reporter.Time(name);
     if (ns >= 0.0) {
       std::printf("%-48s %8.3f ms per frame, %5.1f%% of the 16.7 ms budget\n", name, ns * 1e-6, ns * 1e-6 / 16.7 * 100.0);

@@ -1,6 +1,6 @@
 // Fuzz target: meshes, layers, skinning influences and indices from random bytes (what the importer
 // copies from files) through normals, tangents, boxes, ray tests, degenerate triangles, influence
-// counts, both skinning kinds and the 16-bit index conversion.
+// counts, both skinning kinds, morph deltas and weight keys, and the 16-bit index conversion.
 #include <cstdint>
 #include <cstring>
 
@@ -12,6 +12,10 @@
 #include "animation/mesh/Mesh.h"
 #include "animation/mesh/SkinDeformers.h"
 #include "animation/mesh/VertexAttributeLayer.h"
+#include "animation/morph/MorphMeshDeformer.h"
+#include "animation/morph/MorphTargetStandard.h"
+#include "animation/motion/PMorphMotion.h"
+#include "animation/actor/MorphSetup.h"
 #include "animation/tests/support/SampleActors.h"
 
 namespace {
@@ -132,6 +136,65 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   dual.Reinitialize(g_rider, node, 0);
   mesh->ResetToOriginalData();
   dual.Update(g_instance, node, 0.0f);
+
+  // Morph data as files carry it: deltas with any vertex numbers, counts and ranges, transformations
+  // of any node, random weights and weight keys.
+  {
+    AnimKit::PMorphTargetStandard* target = AnimKit::PMorphTargetStandard::Create("FuzzMorph");
+    const uint32_t numDeltas = in.Byte() % 64;
+    AnimKit::DeformData* deform = AnimKit::DeformData::Create(static_cast<uint32_t>(node->GetNodeIndex()), numDeltas);
+    deform->minValue = in.Float();
+    deform->maxValue = in.Float();
+    for (AnimKit::VertexDelta& d : deform->deltas) {
+      for (int c = 0; c < 3; ++c) {
+        d.position[c] = static_cast<uint16_t>(in.Word());
+        d.normal[c] = in.Byte();
+        d.tangent[c] = in.Byte();
+      }
+      d.vertexNumber = in.Byte() < 200 ? in.Byte() % (vertices + 2) : (in.Word() | in.Word() << 16);
+    }
+    if (in.Byte() & 1) deform->numVerts = in.Byte();  // a count that disagrees with the records
+    target->AddDeformData(deform);
+    AnimKit::MorphTransformation tr;
+    tr.rotation = MCore::Quaternion(in.Float(), in.Float(), in.Float(), in.Float());
+    tr.position = MCore::Vector3(in.Float(), in.Float(), in.Float());
+    tr.nodeIndex = in.Byte() % (g_rider->GetNumNodes() + 2);
+    target->AddTransformation(tr);
+    target->SetRangeMin(in.Float());
+    target->SetRangeMax(in.Float());
+    auto* setup = new AnimKit::MorphSetup();
+    setup->AddMorphTarget(target);
+    g_rider->SetMorphSetup(0, setup);
+    g_instance->GetMorphSetupInstance().InitFromMorphSetup(in.Byte() & 1 ? setup : nullptr);
+    AnimKit::MorphMeshDeformer* morph = AnimKit::MorphMeshDeformer::Create(mesh);
+    morph->Reinitialize(g_rider, node, 0);
+    for (int pass = 0; pass < 3; ++pass) {
+      if (g_instance->GetMorphSetupInstance().GetNumMorphTargets() > 0) {
+        g_instance->GetMorphSetupInstance().GetMorphTarget(0)->weight = in.Float();
+      }
+      mesh->ResetToOriginalData();
+      morph->Update(g_instance, node, 0.0f);
+    }
+    target->Apply(g_instance, in.Float());
+    delete morph;
+    g_instance->GetMorphSetupInstance().InitFromMorphSetup(nullptr);
+    g_rider->SetMorphSetup(0, nullptr);
+
+    AnimKit::PMorphMotion motion("FuzzKeys");
+    auto* sub = new AnimKit::PMorphSubMotion("FuzzMorph");
+    const uint32_t keys = in.Byte() % 16;
+    for (uint32_t k = 0; k < keys; ++k) {
+      sub->AppendKey({static_cast<uint16_t>(in.Word()), in.Float()});
+    }
+    motion.AddSubMotion(sub);
+    int32_t cache = -1;
+    for (int k = 0; k < 4; ++k) {
+      sub->SampleWeight(in.Float(), &cache, nullptr);
+    }
+    motion.UpdateMaxTime();
+    motion.MakeLoopable(in.Float());
+    sub->SampleWeight(in.Float());
+  }
 
   // The loader's finishing steps over a copy hung on a node: influences moved off switched-off
   // nodes, node boxes from the skinned vertices.

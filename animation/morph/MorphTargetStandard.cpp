@@ -200,7 +200,10 @@ float LengthOrZero(const Vector3& v) {
   return sq <= 1e-6f ? 0.0f : std::sqrt(sq);
 }
 
-uint8_t EncodeByte(float offset) { return static_cast<uint8_t>(std::clamp((offset + 1.0f) * 127.0f, 0.0f, 255.0f)); }
+// Truncated into 0..hi; a value that is not a number gives 0 (meshes come from files).
+float ClampToRange(float v, float hi) { return v > 0.0f ? (v < hi ? v : hi) : 0.0f; }
+
+uint8_t EncodeByte(float offset) { return static_cast<uint8_t>(ClampToRange((offset + 1.0f) * 127.0f, 255.0f)); }
 
 }  // namespace
 
@@ -274,7 +277,7 @@ void PMorphTargetStandard::CaptureMeshDeforms(Actor* neutralActor, Actor* target
     data->minValue = minValue;
     data->maxValue = maxValue;
     const float range = maxValue - minValue;
-    const float factor = range > 0.0f ? 65535.0f / range : 0.0f;
+    const float factor = range > 0.0f && std::isfinite(range) ? 65535.0f / range : 0.0f;
     const bool tangents = base.tangents && target.tangents;
     for (size_t i = 0; i < moving.size(); ++i) {
       const uint32_t v = moving[i];
@@ -284,7 +287,7 @@ void PMorphTargetStandard::CaptureMeshDeforms(Actor* neutralActor, Actor* target
       const Vector3 delta = target.positions[target.vertsOfOrg[base.orgOf[v]][0]] - base.positions[v];
       const Vector3 normal = target.normals[tv] - base.normals[v];
       for (int c = 0; c < 3; ++c) {
-        d.position[c] = static_cast<uint16_t>(std::clamp((delta[c] - minValue) * factor, 0.0f, 65535.0f));
+        d.position[c] = static_cast<uint16_t>(ClampToRange((delta[c] - minValue) * factor, 65535.0f));
         d.normal[c] = EncodeByte(normal[c]);
         d.tangent[c] = tangents ? EncodeByte(target.tangents[4 * tv + c] - base.tangents[4 * v + c]) : 127;
       }

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "SampleActors.h"
+#include "animation/actor/MorphSetup.h"
 #include "animation/mesh/Material.h"
+#include "animation/morph/MorphTargetStandard.h"
 #include "animation/mesh/SkinDeformers.h"
 #include "animation/mesh/VertexAttributeLayer.h"
 
@@ -50,7 +52,9 @@ Mesh* BuildMesh(const Geometry& g, bool skinned, uint32_t rigidOrgCount = 0) {
   const uint32_t n = static_cast<uint32_t>(g.positions.size());
   const uint32_t orgCount = skinned ? static_cast<uint32_t>(g.influences.size()) : (rigidOrgCount ? rigidOrgCount : n);
   Mesh* mesh = new Mesh(n, static_cast<uint32_t>(g.indices.size() / 3), orgCount);
-  std::memcpy(mesh->GetIndices(), g.indices.data(), sizeof(uint32_t) * g.indices.size());
+  if (!g.indices.empty()) {  // a mesh of points has no index block
+    std::memcpy(mesh->GetIndices(), g.indices.data(), sizeof(uint32_t) * g.indices.size());
+  }
   auto add = [&](uint32_t type, uint32_t size, bool originals, const auto& values) {
     auto* layer = VertexAttributeLayerAbstractData::Create(n, type, size, originals);
     Fill(layer, values);
@@ -241,35 +245,102 @@ Mesh* BuildBody(const Actor* rider, uint32_t segments, uint32_t rings) {
   return BuildMesh(g, true);
 }
 
-// A latitude-longitude sphere around centre (node space), material 1.
-Mesh* BuildHelmetMesh(const Vector3& centre, float radius) {
-  Geometry g;
-  constexpr uint32_t kRings = 9;
-  constexpr uint32_t kSegments = 16;
-  for (uint32_t r = 0; r < kRings; ++r) {
-    const float lat = 3.1415927f * static_cast<float>(r) / static_cast<float>(kRings - 1);
-    for (uint32_t s = 0; s <= kSegments; ++s) {
-      const float lon = 6.2831853f * static_cast<float>(s) / static_cast<float>(kSegments);
+// A latitude-longitude patch of a sphere around centre (node space), rows over the latitudes
+// lat0..lat1 and columns over the longitudes lon0..lon1 (radians), each vertex its own original one.
+void AddSpherePatch(Geometry& g, const Vector3& centre, float radius, uint32_t rows, uint32_t cols, float lat0, float lat1,
+                    float lon0, float lon1) {
+  const uint32_t first = static_cast<uint32_t>(g.positions.size());
+  for (uint32_t r = 0; r < rows; ++r) {
+    const float lat = lat0 + (lat1 - lat0) * static_cast<float>(r) / static_cast<float>(rows - 1);
+    for (uint32_t s = 0; s < cols; ++s) {
+      const float lon = lon0 + (lon1 - lon0) * static_cast<float>(s) / static_cast<float>(cols - 1);
       const Vector3 n(std::sin(lat) * std::cos(lon), std::cos(lat), std::sin(lat) * std::sin(lon));
       g.positions.push_back(centre + n * radius);
       g.normals.push_back(n);
       g.tangents.push_back(MCore::Vector4(-std::sin(lon), 0, std::cos(lon), 1));
-      g.uvs.push_back(MCore::Vector2(static_cast<float>(s) / kSegments, static_cast<float>(r) / (kRings - 1)));
+      g.uvs.push_back(MCore::Vector2(static_cast<float>(s) / static_cast<float>(cols - 1), static_cast<float>(r) / (rows - 1)));
       g.colours.push_back(0xFFFFFFFFu);
-      g.orgNumbers.push_back(r * (kSegments + 1) + s);
+      g.orgNumbers.push_back(static_cast<uint32_t>(g.orgNumbers.size()));
     }
   }
-  for (uint32_t r = 0; r + 1 < kRings; ++r) {
-    for (uint32_t s = 0; s < kSegments; ++s) {
-      const uint32_t i0 = r * (kSegments + 1) + s;
-      const uint32_t j0 = i0 + kSegments + 1;
+  for (uint32_t r = 0; r + 1 < rows; ++r) {
+    for (uint32_t s = 0; s + 1 < cols; ++s) {
+      const uint32_t i0 = first + r * cols + s;
+      const uint32_t j0 = i0 + cols;
       for (uint32_t i : {i0, j0, i0 + 1, i0 + 1, j0, j0 + 1}) {
         g.indices.push_back(i);
       }
     }
   }
-  g.subMeshes.push_back({0, 0, static_cast<uint32_t>(g.positions.size()), static_cast<uint32_t>(g.indices.size()), 1});
+}
+
+void AddSubMesh(Geometry& g, uint32_t firstVertex, uint32_t firstIndex, uint32_t material) {
+  g.subMeshes.push_back({firstVertex, firstIndex, static_cast<uint32_t>(g.positions.size()) - firstVertex,
+                         static_cast<uint32_t>(g.indices.size()) - firstIndex, material});
+}
+
+// A latitude-longitude sphere around centre (node space), material 1.
+Mesh* BuildHelmetMesh(const Vector3& centre, float radius) {
+  Geometry g;
+  AddSpherePatch(g, centre, radius, 9, 17, 0.0f, 3.1415927f, 0.0f, 6.2831853f);
+  AddSubMesh(g, 0, 0, 1);
   return BuildMesh(g, false);
+}
+
+const Vector3 kHelmetCentre(0, 0.12f, 0);
+constexpr uint32_t kVisorRows = 5;
+constexpr uint32_t kVisorCols = 7;
+constexpr uint32_t kEyeRing = 8;
+const Vector3 kEyeCentres[2] = {Vector3(-0.05f, 0.14f, 0.16f), Vector3(0.05f, 0.14f, 0.16f)};
+
+// A disc of a centre and a ring facing +z, material 3.
+void AddEye(Geometry& g, const Vector3& centre) {
+  const uint32_t first = static_cast<uint32_t>(g.positions.size());
+  for (uint32_t i = 0; i <= kEyeRing; ++i) {
+    const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(kEyeRing);
+    g.positions.push_back(i == 0 ? centre : centre + Vector3(std::cos(a), std::sin(a), 0) * 0.018f);
+    g.normals.push_back(Vector3(0, 0, 1));
+    g.tangents.push_back(MCore::Vector4(1, 0, 0, 1));
+    g.uvs.push_back(MCore::Vector2(0.5f, 0.5f));
+    g.colours.push_back(0xFF202020u);
+    g.orgNumbers.push_back(static_cast<uint32_t>(g.orgNumbers.size()));
+  }
+  for (uint32_t i = 1; i <= kEyeRing; ++i) {
+    for (uint32_t v : {first, first + i, first + (i % kEyeRing) + 1}) {
+      g.indices.push_back(v);
+    }
+  }
+}
+
+// The helmet with a visor patch in front (+z) and two eyes behind it; submeshes "Helmet", "Visor",
+// "Eyes" (materials 1, 2, 3).
+Mesh* BuildFaceMesh() {
+  Geometry g;
+  AddSpherePatch(g, kHelmetCentre, 0.2f, 9, 17, 0.0f, 3.1415927f, 0.0f, 6.2831853f);
+  AddSubMesh(g, 0, 0, 1);
+  const uint32_t visor = static_cast<uint32_t>(g.positions.size());
+  const uint32_t visorIndex = static_cast<uint32_t>(g.indices.size());
+  AddSpherePatch(g, kHelmetCentre, 0.215f, kVisorRows, kVisorCols, 1.25f, 1.95f, 0.95f, 2.2f);
+  AddSubMesh(g, visor, visorIndex, 2);
+  const uint32_t eyes = static_cast<uint32_t>(g.positions.size());
+  const uint32_t eyesIndex = static_cast<uint32_t>(g.indices.size());
+  AddEye(g, kEyeCentres[0]);
+  AddEye(g, kEyeCentres[1]);
+  AddSubMesh(g, eyes, eyesIndex, 3);
+  return BuildMesh(g, false);
+}
+
+// Moves the given vertices of a mesh (current and original data) through 'move'.
+template <typename Move>
+void Reshape(Mesh* mesh, uint32_t first, uint32_t count, Move move) {
+  for (uint32_t type : {VertexAttributeLayerAbstractData::TYPE_POSITIONS, VertexAttributeLayerAbstractData::TYPE_NORMALS}) {
+    auto* layer = static_cast<VertexAttributeLayerAbstractData*>(mesh->FindVertexAttributeLayer(type));
+    for (Vector3* data : {layer->GetDataAs<Vector3>(), layer->GetOriginalDataAs<Vector3>()}) {
+      for (uint32_t v = first; v < first + count; ++v) {
+        data[v] = move(data[v], type == VertexAttributeLayerAbstractData::TYPE_NORMALS);
+      }
+    }
+  }
 }
 
 // The box around the standing rider, for ray tests and collision bounds.
@@ -418,6 +489,62 @@ void AddRiderMeshes(Actor* rider, bool dualQuatSkinning) {
     body->GetLOD(lod).collisionMesh = box;
   }
   rider->ReinitializeDeformers();
+}
+
+RiderFaceLayout GetRiderFaceLayout() {
+  const uint32_t helmet = 9 * 17;
+  return {helmet, kVisorRows * kVisorCols, helmet + kVisorRows * kVisorCols, 2 * (kEyeRing + 1)};
+}
+
+Vector3 RaiseVisor(const Vector3& p, bool direction) {
+  // Turned up by 70 degrees about the x axis through the helmet's centre.
+  const MCore::Quaternion up = MCore::Quaternion::FromAxisAngle(Vector3(1, 0, 0), -1.2217305f);
+  return direction ? up.Rotate(p) : up.Rotate(p - kHelmetCentre) + kHelmetCentre;
+}
+
+Vector3 CloseEye(const Vector3& p, bool direction) {
+  if (direction) {
+    return p;
+  }
+  const Vector3& c = p.x < 0.0f ? kEyeCentres[0] : kEyeCentres[1];
+  return Vector3(p.x, c.y + (p.y - c.y) * 0.1f, p.z);
+}
+
+void AddRiderFace(Actor* rider) {
+  auto* visor = new AnimKit::StandardMaterial("Visor");
+  visor->diffuse = AnimKit::Colour{0.1f, 0.1f, 0.1f, 0.6f};
+  auto* eyes = new AnimKit::StandardMaterial("Eyes");
+  const AnimKit::SharedObjectHandle visorHandle = AnimKit::SharedObjectHandle::Create<AnimKit::Material>(visor);
+  const AnimKit::SharedObjectHandle eyesHandle = AnimKit::SharedObjectHandle::Create<AnimKit::Material>(eyes);
+  const AnimKit::SharedObjectHandle face = AnimKit::SharedObjectHandle::Create(BuildFaceMesh());
+  AnimKit::Node* head = rider->FindNodeByName("Head");
+  for (uint32_t lod = 0; lod < rider->GetNumLODLevels(); ++lod) {
+    rider->AddMaterial(lod, visorHandle);
+    rider->AddMaterial(lod, eyesHandle);
+    head->GetLOD(lod).mesh = face;
+  }
+  if (!rider->GetMorphSetup(0)) {
+    rider->SetMorphSetup(0, new AnimKit::MorphSetup());
+  }
+  const RiderFaceLayout layout = GetRiderFaceLayout();
+  // "VisorUp": a second actor with the visor raised and the head turned.
+  Actor* raised = rider->Clone(Actor::CLONE_MESHES);
+  Reshape(raised->FindNodeByName("Head")->GetLOD(0).mesh.Get<Mesh>(), layout.visorFirst, layout.visorCount, RaiseVisor);
+  const uint32_t headIndex = static_cast<uint32_t>(head->GetNodeIndex());
+  AnimKit::Transform turned = raised->GetBindPose()[headIndex];
+  turned.rotation = (turned.rotation * MCore::Quaternion::FromAxisAngle(Vector3(0, 1, 0), 0.3f)).Normalized();
+  raised->SetBindTransform(headIndex, turned);
+  rider->GetMorphSetup(0)->AddMorphTarget(AnimKit::PMorphTargetStandard::Create("VisorUp", true, true, rider, raised, true));
+  // "Blink": the eyes squeezed shut.
+  Actor* closed = rider->Clone(Actor::CLONE_MESHES);
+  Reshape(closed->FindNodeByName("Head")->GetLOD(0).mesh.Get<Mesh>(), layout.eyesFirst, layout.eyesCount, CloseEye);
+  rider->GetMorphSetup(0)->AddMorphTarget(AnimKit::PMorphTargetStandard::Create("Blink", false, true, rider, closed, true));
+}
+
+Actor* BuildMorphingSampleRider(bool dualQuatSkinning) {
+  Actor* rider = BuildSkinnedSampleRider(dualQuatSkinning);
+  AddRiderFace(rider);
+  return rider;
 }
 
 Actor* BuildSkinnedSampleRider(bool dualQuatSkinning) {

@@ -55,4 +55,17 @@ RiderMeshCounts GetRiderMeshCounts();
 void AddRiderMeshes(AnimKit::Actor* rider, bool dualQuatSkinning);
 AnimKit::Actor* BuildSkinnedSampleRider(bool dualQuatSkinning);
 
+// The face of the morphing rider: the vertex ranges of the visor and the eyes in the head's mesh.
+struct RiderFaceLayout {
+  uint32_t visorFirst, visorCount, eyesFirst, eyesCount;
+};
+RiderFaceLayout GetRiderFaceLayout();
+// The raised visor's point (or direction) for a point (direction) of the lowered one.
+MCore::Vector3 RaiseVisor(const MCore::Vector3& p, bool direction);
+// Gives a skinned rider its face: on "Head" (every level) one mesh of the helmet, a "Visor" patch in
+// front and the "Eyes"; level 0's morph setup gets "VisorUp" (visor raised and "Head" turned, built
+// from a second actor: deforms and one transformation) and "Blink" (eyes shut, deforms only).
+void AddRiderFace(AnimKit::Actor* rider);
+AnimKit::Actor* BuildMorphingSampleRider(bool dualQuatSkinning);
+
 }  // namespace AnimKitSamples

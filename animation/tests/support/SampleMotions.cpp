@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "animation/motion/EventManager.h"
 
@@ -129,6 +130,25 @@ AnimKit::MotionSet* BuildSampleRiderMotionSet(const SampleRiderMotions& motions)
     set->AddMotionEntry(new AnimKit::MotionSetEntry(m->GetFileName(), m->GetName()));
   }
   return set;
+}
+
+AnimKit::PMorphMotion* BuildVisorMotion() {
+  auto* motion = new AnimKit::PMorphMotion("Visor");
+  motion->SetFileName("Visor.xpm");
+  auto* visor = new AnimKit::PMorphSubMotion("VisorUp");
+  for (const auto& [time, weight] : {std::pair{0.0f, 0.0f}, {0.5f, 1.0f}, {1.0f, 1.0f}, {1.5f, 0.0f}, {2.0f, 0.0f}}) {
+    visor->AppendKey({AnimKit::PMorphSubMotion::EncodeWeight(weight), time});
+  }
+  motion->AddSubMotion(visor);
+  auto* phoneme = new AnimKit::PMorphSubMotion("AhOh");
+  phoneme->SetPhonemeSet(4 | 8);
+  for (const auto& [time, weight] : {std::pair{0.0f, 0.0f}, {1.0f, 0.8f}, {2.0f, 0.0f}}) {
+    phoneme->AppendKey({AnimKit::PMorphSubMotion::EncodeWeight(weight), time});
+  }
+  motion->AddSubMotion(phoneme);
+  motion->UpdateHasPhonemeSubMotions();
+  motion->UpdateMaxTime();
+  return motion;
 }
 
 SampleRiderMotions BuildSampleRiderMotions(Actor* rider) {

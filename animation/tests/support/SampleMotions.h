@@ -4,6 +4,7 @@
 // "Wave" (left arm, for mirroring onto the right one).
 #include "animation/actor/Actor.h"
 #include "animation/motion/MotionSet.h"
+#include "animation/motion/PMorphMotion.h"
 #include "animation/motion/SkeletalMotion.h"
 
 namespace AnimKitSamples {
@@ -18,6 +19,11 @@ struct SampleRiderMotions {
 // are mapped onto each other for mirroring; the event types "Sound", "LeftStep" and "RightStep" are
 // registered.
 SampleRiderMotions BuildSampleRiderMotions(AnimKit::Actor* rider);
+
+// The progressive morph motion "Visor" (2 s): "VisorUp" rises to 1 in 0.5 s, holds to 1.0 s, sinks
+// back by 1.5 s and rests at 0; one phoneme submotion "AhOh" (sets 4 | 8). Registered at the
+// kit's motion manager, which owns it.
+AnimKit::PMorphMotion* BuildVisorMotion();
 
 // The motion set "SampleRider" with the entries "Ride", "Lean" and "Wave" (files "Ride.xsm", ...);
 // its callback hands out the given motions by file name. The motion manager owns the set.
