@@ -20,6 +20,11 @@ const KIV::LogContext& Log() {
   return log;
 }
 
+// A frame never takes more internal steps than this: a tiny step from camera data must not stall it.
+constexpr int kMaxStepsPerUpdate = 4096;
+
+bool IsFinite(const GVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 GVector3 Scaled(const GVector3& v, float s) { return {v.x * s, v.y * s, v.z * s}; }
 GVector3 Plus(const GVector3& a, const GVector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 GVector3 Minus(const GVector3& a, const GVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -87,14 +92,14 @@ GVector3 SphericalFirstOrder::Update(const GVector3& target, float dt) {
     const float k = fixedSteps ? m_k : StepFactor(dt, halving);
     GVector3 saved = m_direction;
     float c = 0.0f;
-    for (;;) {
+    for (int steps = 1;; ++steps) {
       // Without fixed steps the one step aims at the new target.
       GVector3 stepTarget = fixedSteps ? Lerp(m_previousTarget, target, c / dt) : target;
       const float len = stepTarget.Length();
       if (len >= 1e-9f) m_direction = SlerpDirection(Scaled(stepTarget, 1.0f / len), m_direction, k);
       if (!fixedSteps) break;
       c += h;
-      if (std::fabs(c) >= std::fabs(dt)) break;
+      if (std::fabs(c) >= std::fabs(dt) || steps >= kMaxStepsPerUpdate) break;
       saved = m_direction;
     }
     if (fixedSteps) m_direction = SlerpDirection(saved, m_direction, Clamp01(std::fabs(dt - c) / h));
@@ -108,6 +113,16 @@ void SphericalSecondOrder::Step(const GVector3& target, const GVector3& velocity
   if (dist < 1e-9f) return;
   const GVector3 t = Scaled(target, 1.0f / dist);
   const GVector3 wT = Scaled(CrossOf(t, Minus(velocity, Scaled(t, t.Dot(velocity)))), 1.0f / dist);
+  const GVector3 before = m_direction;
+  StepUnchecked(t, wT, h);
+  // Extreme gains overflow: keep the last usable direction, at rest.
+  if (!IsFinite(m_direction) || !IsFinite(m_angularVelocity)) {
+    m_direction = before;
+    m_angularVelocity = {};
+  }
+}
+
+void SphericalSecondOrder::StepUnchecked(const GVector3& t, const GVector3& wT, float h) {
   const GVector3 r = CrossOf(m_direction, t);
   const float s = r.Length();
   if (m_config->MaxAngleDegError >= 0.0f) {
@@ -173,7 +188,7 @@ GVector3 SphericalSecondOrder::Update(const GVector3& target, const GVector3& ve
       GVector3 savedW = m_angularVelocity;
       Step(m_previousTarget, m_previousVelocity, h);
       float j = h;
-      while (std::fabs(dt) > std::fabs(j)) {
+      for (int steps = 1; std::fabs(dt) > std::fabs(j) && steps < kMaxStepsPerUpdate; ++steps) {
         savedD = m_direction;
         savedW = m_angularVelocity;
         const float f = j / dt;
@@ -181,6 +196,7 @@ GVector3 SphericalSecondOrder::Update(const GVector3& target, const GVector3& ve
         j += h;
       }
       const float m = Clamp01(std::fabs(j - dt) / h);
+      const GVector3 steppedD = m_direction;
       if (m_config->PreciseInterstepInterpolation) {
         m_direction = SlerpDirection(savedD, m_direction, m);
         GVector3 w;
@@ -191,6 +207,9 @@ GVector3 SphericalSecondOrder::Update(const GVector3& target, const GVector3& ve
         m_direction.Normalize();
         m_angularVelocity = Lerp(savedW, m_angularVelocity, m);
       }
+      // Opposite directions blended halfway have no direction; overflowing speeds have none either.
+      if (!IsFinite(m_direction)) m_direction = steppedD;
+      if (!IsFinite(m_angularVelocity)) m_angularVelocity = {};
     }
   }
   m_previousTarget = anticipated;

@@ -83,6 +83,9 @@ class SphericalSecondOrder {
   float GetDamping() const { return m_k; }
 
  private:
+  // The step towards unit direction t whose angular velocity is wT.
+  void StepUnchecked(const KIV::GVector3& t, const KIV::GVector3& wT, float h);
+
   KIV::GVector3 m_direction;
   KIV::GVector3 m_angularVelocity;
   KIV::GVector3 m_previousTarget;
