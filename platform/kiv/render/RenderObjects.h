@@ -61,6 +61,18 @@ class KIV_API CObject3d : public NamedObject {
   }
   const float* GetLocalBoundingSphere() const { return m_sphere; }
 
+  // The local axis-aligned bounding box, minimum and maximum corners (x, y, z); none at construction.
+  void SetLocalBoundingBox(const float minimum[3], const float maximum[3]) {
+    for (int i = 0; i < 3; ++i) {
+      m_boxMin[i] = minimum[i];
+      m_boxMax[i] = maximum[i];
+    }
+    m_hasBox = true;
+  }
+  bool HasBoundingBox() const { return m_hasBox; }
+  const float* GetBoundingBoxMin() const { return m_boxMin; }
+  const float* GetBoundingBoxMax() const { return m_boxMax; }
+
   // Holds a reference to the mesh (null clears it).
   void SetMesh(CMesh* mesh);
   CMesh* GetMesh() const { return m_mesh; }
@@ -105,6 +117,9 @@ class KIV_API CObject3d : public NamedObject {
   std::vector<CObject3d*> m_children;
   float m_matrix[16];
   float m_sphere[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  float m_boxMin[3] = {0.0f, 0.0f, 0.0f};
+  float m_boxMax[3] = {0.0f, 0.0f, 0.0f};
+  bool m_hasBox = false;
   CMesh* m_mesh = nullptr;
   std::vector<std::pair<std::string, std::string>> m_properties;
   Object* m_userData = nullptr;
