@@ -8,11 +8,17 @@
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/meta/Enum.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/RenderObjects.h"
 
 namespace {
+
+const KIV::LogContext& Log() {
+  static const KIV::LogContext log("/Game/SceneTargetManager");
+  return log;
+}
 
 constexpr const char* kRegistryPrefix = "SceneStateList.CameraTargetManager.";
 
@@ -99,6 +105,7 @@ void SceneTargetManager::Load(const char* fileName, KIV::CObject3d* const* objec
     m_pConfig = new Config;
     XmlMetadataReader reader;
     if (reader.ReadFile(fileName, m_pConfig, Config::GetMetadata()) == nullptr) {
+      Log().Warning("\"%s\" could not be read: no camera targets", fileName);
       delete m_pConfig;
       m_pConfig = new Config;
     }
