@@ -7,6 +7,7 @@
 #include "gamelibs/data/SceneTargetManager.h"
 #include "gamelibs/fuzz/FuzzFiles.h"
 #include "kiv/render/RenderObjects.h"
+#include "xmllib/ZL_XmlDoc.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ KIV::CObject3d* const* Scene() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzzfiles::WriteInput("Targets.xml", data, size);
+  CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
+  if (xml == nullptr) return 0;
+  xml->SetOptions(CZL_AbsXmlMng::kOptionParseText);
   SceneTargetManager manager;
   manager.Load(path.c_str(), Scene(), 4);
   for (int i = 0; i < manager.GetElements().Count(); ++i) {
