@@ -8,6 +8,13 @@ add_compile_options(-Wall -Wextra)
 # Float results are part of the behaviour (replays, packed values): no fused multiply-add.
 add_compile_options(-ffp-contract=off)
 
+# Line tables are all the debug information the builds need (backtraces, sanitizer reports): full
+# debug information doubles the compile time and the size of every test program.
+set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O2 -g1 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_DEBUG "-g1")
+set(CMAKE_C_FLAGS_DEBUG "-g1")
+
 if(ZEPH_UNITY)
   set(CMAKE_UNITY_BUILD ON)
   set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)

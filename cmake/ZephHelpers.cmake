@@ -28,6 +28,11 @@ function(zeph_tests name)
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock kiv zephos ${ARG_DEPS})
+  # The test code itself needs little optimisation (the code under test keeps the build's level), and
+  # the assertion templates compile far faster without it.
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   set_property(GLOBAL APPEND PROPERTY ZEPH_GAME_LINKERS ${name})
   gtest_discover_tests(${name}
     TEST_PREFIX "${name}."
