@@ -4,7 +4,7 @@
 
 #include "gamelib/setup/BoxSettings.h"
 #include "genericlib/MemoryHelpers.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 
 CVehicleCfg::~CVehicleCfg() {
   MemDeleteTagged(m_pBoxSettings, 0, "", 0, "");
@@ -35,21 +35,15 @@ const PlayElement::Settings* CVehicleCfg::FindPlayElement(const CObjectId& id) c
 
 KIV::Metadata::Class* CVehicleCfg::GetMetadata() {
   using R = CVehicleCfg;
-  static KIV::Metadata::ActionContainer<R> s_actions;
-  static KIV::Metadata::InstancerImpl<R> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "CVehicleCfg", nullptr, 0, nullptr, &s_instancer,
-                                      &s_actions);
-  static KIV::Metadata::Property s_p[22];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  return DescribeClass<R, 22>({"CVehicleCfg"}, [](ClassProperties& p) {
     int i = 0;
     // The flagged properties are the ones the participant's set-up keeps (the metadata layer's flag 4).
     auto add = [&](KIV::Metadata::Property& property, bool flagged) {
       ++i;
       property.SetFlag(KIV::Metadata::kPropertySaved, flagged);
     };
-#define ZEPH_CFG(T, xml, member, flagged) add(MakeProperty<T>(s_p[i], xml, offsetof(R, member), sizeof(R::member), false), flagged)
+#define ZEPH_CFG(T, xml, member, flagged) \
+  add(MakeProperty<T>(p[i], xml, offsetof(R, member), sizeof(R::member), false), flagged)
     ZEPH_CFG(GString, "DriverName", DriverName, true);
     ZEPH_CFG(CAbsVehicleResults, "Results", Results, false);
     ZEPH_CFG(ParticipantId, "ParticipantHash", ParticipantHash, true);
@@ -70,16 +64,15 @@ KIV::Metadata::Class* CVehicleCfg::GetMetadata() {
     ZEPH_CFG(BoxSettings*, "PhysicsRealismSettings", m_pPhysicsRealismSettings, false);
 #undef ZEPH_CFG
     add(MakeArrayProperty<PlayElement::Settings*, const PlayElement::Settings*>(
-            s_p[i], "PlayElement", offsetof(R, m_PlayElements), sizeof(R::m_PlayElements), false),
+            p[i], "PlayElement", offsetof(R, m_PlayElements), sizeof(R::m_PlayElements), false),
         false);
-    s_p[i - 1].SetFlag(KIV::Metadata::kPropertyOwned, true);
-    add(MakeProperty<GWString>(s_p[i], "NickName", offsetof(R, NickName), sizeof(GWString), false), false);
-    add(MakeProperty<GWString>(s_p[i], "AdditionalPlayerText", offsetof(R, AdditionalPlayerText), sizeof(GWString), false),
+    p[i - 1].SetFlag(KIV::Metadata::kPropertyOwned, true);
+    add(MakeProperty<GWString>(p[i], "NickName", offsetof(R, NickName), sizeof(GWString), false), false);
+    add(MakeProperty<GWString>(p[i], "AdditionalPlayerText", offsetof(R, AdditionalPlayerText), sizeof(GWString),
+                               false),
         false);
-    add(MakeProperty<PlayerInfo>(s_p[i], "PlayerInfo", offsetof(R, m_PlayerInfo), sizeof(PlayerInfo), false), false);
-    s_class.SetProperties(s_p, i);
-  }
-  return &s_class;
+    add(MakeProperty<PlayerInfo>(p[i], "PlayerInfo", offsetof(R, m_PlayerInfo), sizeof(PlayerInfo), false), false);
+  });
 }
 
 #pragma GCC diagnostic pop

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlChildReaders.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
@@ -230,20 +230,12 @@ KIV::int32 CZL_GameConfig::FindNoteDelay(KIV::uint32 key) const {
 
 KIV::Metadata::Class* CZL_GameConfig::SZL_Rewind::GetMetadata() {
   using R = CZL_GameConfig::SZL_Rewind;
-  static KIV::Metadata::ActionContainer<R> s_actions;
-  static KIV::Metadata::InstancerImpl<R> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "SZL_Rewind", nullptr, 0, nullptr, &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_p[6];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<GReal>(s_p[0], "RW_EnteringTimeout", offsetof(R, EnteringTimeout), sizeof(GReal), false);
-    MakeProperty<GReal>(s_p[1], "RW_OpeningSpeed", offsetof(R, OpeningSpeed), sizeof(GReal), false);
-    MakeProperty<GReal>(s_p[2], "RW_PlayForwardFadeSpeed", offsetof(R, PlayForwardFadeSpeed), sizeof(GReal), false);
-    MakeProperty<GReal>(s_p[3], "RW_PauseFadeSpeed", offsetof(R, PauseFadeSpeed), sizeof(GReal), false);
-    MakeProperty<GReal>(s_p[4], "RW_EnterFadeSpeed", offsetof(R, EnterFadeSpeed), sizeof(GReal), false);
-    MakeProperty<GReal>(s_p[5], "RW_ExitFadeSpeed", offsetof(R, ExitFadeSpeed), sizeof(GReal), false);
-    s_class.SetProperties(s_p, 6);
-  }
-  return &s_class;
+  return DescribeClass<R, 6>({"SZL_Rewind"}, [](ClassProperties& p) {
+    p.Add<GReal>("RW_EnteringTimeout", offsetof(R, EnteringTimeout), sizeof(GReal));
+    p.Add<GReal>("RW_OpeningSpeed", offsetof(R, OpeningSpeed), sizeof(GReal));
+    p.Add<GReal>("RW_PlayForwardFadeSpeed", offsetof(R, PlayForwardFadeSpeed), sizeof(GReal));
+    p.Add<GReal>("RW_PauseFadeSpeed", offsetof(R, PauseFadeSpeed), sizeof(GReal));
+    p.Add<GReal>("RW_EnterFadeSpeed", offsetof(R, EnterFadeSpeed), sizeof(GReal));
+    p.Add<GReal>("RW_ExitFadeSpeed", offsetof(R, ExitFadeSpeed), sizeof(GReal));
+  });
 }

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 
 const CObjectId& RaceElement::Settings::StaticClassID() {
   static const CObjectId s_id("RaceElementSettings");
@@ -15,18 +15,11 @@ const CObjectId& RaceElement::Settings::StaticClassID() {
 
 KIV::Metadata::Class* RaceElement::Settings::GetMetadata() {
   using S = RaceElement::Settings;
-  static KIV::Metadata::ActionContainer<S> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(S), nullptr, 0, "RaceElementSettings", nullptr,
-                                      StaticClassID().ToUInt64(), "ClassID", nullptr, &s_actions);
-  static KIV::Metadata::Property s_p[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeGetterProperty<GUInt64, S>(s_p[0], "ClassID", &S::GetClassID, false);
-    MakeProperty<CObjectId>(s_p[1], "Id", offsetof(S, Id), sizeof(CObjectId), false);
-    s_class.SetProperties(s_p, 2);
-  }
-  return &s_class;
+  return DescribeClass<S, 2, kNotCreatable>({"RaceElementSettings", nullptr, StaticClassID().ToUInt64(), "ClassID"},
+                                            [](ClassProperties& p) {
+                                              p.AddGetter<GUInt64, S>("ClassID", &S::GetClassID);
+                                              p.Add<CObjectId>("Id", offsetof(S, Id), sizeof(CObjectId));
+                                            });
 }
 
 #pragma GCC diagnostic pop

@@ -3,20 +3,13 @@
 #include <cstddef>
 
 #include "gamelib/race/WeatherStatus.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 
 KIV::Metadata::Class* WeatherStatus::GetMetadata() {
   using R = WeatherStatus;
-  static KIV::Metadata::ActionContainer<R> s_actions;
-  static KIV::Metadata::InstancerImpl<R> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "WeatherStatus", nullptr, 0, nullptr, &s_instancer,
-                                      &s_actions);
-  static KIV::Metadata::Property s_p[9];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  return DescribeClass<R, 9>({"WeatherStatus"}, [](ClassProperties& p) {
     int i = 0;
-#define ZEPH_WEATHER_PROPERTY(name) MakeProperty<GReal>(s_p[i++], #name, offsetof(R, name), sizeof(GReal), false)
+#define ZEPH_WEATHER_PROPERTY(name) MakeProperty<GReal>(p[i++], #name, offsetof(R, name), sizeof(GReal), false)
     ZEPH_WEATHER_PROPERTY(Cloudiness);
     ZEPH_WEATHER_PROPERTY(Wind);
     ZEPH_WEATHER_PROPERTY(Rainfall);
@@ -27,23 +20,14 @@ KIV::Metadata::Class* WeatherStatus::GetMetadata() {
     ZEPH_WEATHER_PROPERTY(AirTemperature);
     ZEPH_WEATHER_PROPERTY(AsphaltTemperature);
 #undef ZEPH_WEATHER_PROPERTY
-    s_class.SetProperties(s_p, i);
-  }
-  return &s_class;
+  });
 }
 
 KIV::Metadata::Class* CZL_ChallengeSettings::GetMetadata() {
   using R = CZL_ChallengeSettings;
-  static KIV::Metadata::ActionContainer<R> s_actions;
-  static KIV::Metadata::InstancerImpl<R> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "CZL_ChallengeSettings", nullptr, 0, nullptr,
-                                      &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_p[36];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  return DescribeClass<R, 36>({"CZL_ChallengeSettings"}, [](ClassProperties& p) {
     int i = 0;
-#define ZEPH_CHALLENGE_PROPERTY(T, name) MakeProperty<T>(s_p[i++], #name, offsetof(R, name), sizeof(R::name), false)
+#define ZEPH_CHALLENGE_PROPERTY(T, name) MakeProperty<T>(p[i++], #name, offsetof(R, name), sizeof(R::name), false)
     ZEPH_CHALLENGE_PROPERTY(GBool, CheckOvertakeSuffered);
     ZEPH_CHALLENGE_PROPERTY(GBool, CheckPosition);
     ZEPH_CHALLENGE_PROPERTY(GBool, CheckBraking);
@@ -79,8 +63,6 @@ KIV::Metadata::Class* CZL_ChallengeSettings::GetMetadata() {
     ZEPH_CHALLENGE_PROPERTY(GReal, GfxLeftEndSignDelta);
     ZEPH_CHALLENGE_PROPERTY(GReal, GfxRightEndSignDelta);
 #undef ZEPH_CHALLENGE_PROPERTY
-    MakeProperty<GChar[260]>(s_p[i++], "GhostFilename", offsetof(R, GhostFilename), sizeof(R::GhostFilename), false);
-    s_class.SetProperties(s_p, i);
-  }
-  return &s_class;
+    MakeProperty<GChar[260]>(p[i++], "GhostFilename", offsetof(R, GhostFilename), sizeof(R::GhostFilename), false);
+  });
 }

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 
 bool ParticipantId::operator==(const ParticipantId& other) const {
   if (HasGuid() != other.HasGuid()) return false;
@@ -33,19 +33,10 @@ const ParticipantId& GetEmptyParticipant() {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* ParticipantId::GetMetadata() {
-  static KIV::Metadata::ActionContainer<ParticipantId> s_actions;
-  static KIV::Metadata::InstancerImpl<ParticipantId> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(ParticipantId), nullptr, 0, "ParticipantId", nullptr, 0, nullptr,
-                                      &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<CObjectId>(s_properties[0], "Id", offsetof(ParticipantId, m_Id), sizeof(CObjectId), false);
-    MakeProperty<GUInt64>(s_properties[1], "CustomGuid", offsetof(ParticipantId, m_CustomGuid), sizeof(GUInt64), false);
-    s_class.SetProperties(s_properties, 2);
-  }
-  return &s_class;
+  return DescribeClass<ParticipantId, 2>({"ParticipantId"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("Id", offsetof(ParticipantId, m_Id), sizeof(CObjectId));
+    p.Add<GUInt64>("CustomGuid", offsetof(ParticipantId, m_CustomGuid), sizeof(GUInt64));
+  });
 }
 
 #pragma GCC diagnostic pop

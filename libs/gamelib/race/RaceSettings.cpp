@@ -4,7 +4,7 @@
 
 #include "gamelib/race/ChallengeSettings.h"
 #include "genericlib/MemoryHelpers.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "vehicle/VehicleCfg.h"
 
 CAbsRaceSettings::CAbsRaceSettings() : Weather("Clear") { Partecipant.Reserve(kMaxVehicles); }
@@ -19,14 +19,7 @@ CAbsRaceSettings::~CAbsRaceSettings() {
 
 KIV::Metadata::Class* CAbsRaceSettings::GetMetadata() {
   using R = CAbsRaceSettings;
-  static KIV::Metadata::ActionContainer<R> s_actions;
-  static KIV::Metadata::InstancerImpl<R> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "RaceSettings", nullptr, 0, nullptr, &s_instancer,
-                                      &s_actions);
-  static KIV::Metadata::Property s_p[41];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  return DescribeClass<R, 41>({"RaceSettings"}, [](ClassProperties& p) {
     int i = 0;
     // The flagged properties are the ones the race's set-up keeps (the metadata layer's flag 4).
     auto add = [&](KIV::Metadata::Property& property, bool flagged) {
@@ -34,7 +27,7 @@ KIV::Metadata::Class* CAbsRaceSettings::GetMetadata() {
       property.SetFlag(KIV::Metadata::kPropertySaved, flagged);
     };
 #define ZEPH_SETTING(T, xml, member, flagged) \
-  add(MakeProperty<T>(s_p[i], xml, offsetof(R, member), sizeof(R::member), false), flagged)
+  add(MakeProperty<T>(p[i], xml, offsetof(R, member), sizeof(R::member), false), flagged)
     ZEPH_SETTING(CObjectId, "GameMode", GameMode, false);
     ZEPH_SETTING(GInt, "NumVehicles", NumVehicles, true);
     ZEPH_SETTING(GInt, "NumGhosts", NumGhosts, true);
@@ -68,23 +61,21 @@ KIV::Metadata::Class* CAbsRaceSettings::GetMetadata() {
     ZEPH_SETTING(GBool, "ShowDriverName", ShowDriverName, false);
     ZEPH_SETTING(GBool, "ShowPhantoms", ShowPhantoms, false);
     ZEPH_SETTING(CZL_ChallengeSettings*, "ChallengeSettings", ChallengeSettings, false);
-    s_p[i - 1].SetFlag(KIV::Metadata::kPropertyOwned, true);
+    p[i - 1].SetFlag(KIV::Metadata::kPropertyOwned, true);
     ZEPH_SETTING(GChar[260], "Terrains", Terrains, true);
     ZEPH_SETTING(CObjectId, "Track", Track, true);
     ZEPH_SETTING(CObjectId, "TyresCatalog", TyresCatalog, true);
 #undef ZEPH_SETTING
-    add(MakeArrayProperty<CVehicleCfg*>(s_p[i], "Partecipant", offsetof(R, Partecipant), sizeof(R::Partecipant), false),
+    add(MakeArrayProperty<CVehicleCfg*>(p[i], "Partecipant", offsetof(R, Partecipant), sizeof(R::Partecipant), false),
         true);
-    s_p[i - 1].SetFlag(KIV::Metadata::kPropertyOwned, true);
-    add(MakeProperty<GBool>(s_p[i], "AutoOptimizeMainSpline", offsetof(R, AutoOptimizeMainSpline), sizeof(GBool), false),
+    p[i - 1].SetFlag(KIV::Metadata::kPropertyOwned, true);
+    add(MakeProperty<GBool>(p[i], "AutoOptimizeMainSpline", offsetof(R, AutoOptimizeMainSpline), sizeof(GBool), false),
         false);
-    add(MakeArrayProperty<::RaceElement::Settings*>(s_p[i], "RaceElement", offsetof(R, m_RaceElements),
+    add(MakeArrayProperty<::RaceElement::Settings*>(p[i], "RaceElement", offsetof(R, m_RaceElements),
                                                     sizeof(R::m_RaceElements), false),
         false);
-    s_p[i - 1].SetFlag(KIV::Metadata::kPropertyOwned, true);
-    add(MakeProperty<GInt>(s_p[i], "SplitScreenPlayers", offsetof(R, SplitScreenPlayers), sizeof(GInt), false), false);
-    add(MakeProperty<CObjectId>(s_p[i], "Category", offsetof(R, Category), sizeof(CObjectId), false), false);
-    s_class.SetProperties(s_p, i);
-  }
-  return &s_class;
+    p[i - 1].SetFlag(KIV::Metadata::kPropertyOwned, true);
+    add(MakeProperty<GInt>(p[i], "SplitScreenPlayers", offsetof(R, SplitScreenPlayers), sizeof(GInt), false), false);
+    add(MakeProperty<CObjectId>(p[i], "Category", offsetof(R, Category), sizeof(CObjectId), false), false);
+  });
 }

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "gamelib/race/VehicleResults.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 
 const KIV::Metadata::Enum* GetEnumMetadata(ERaceType) {
   // The name EStandard stands twice, as the race's table has it.
@@ -28,26 +28,19 @@ const KIV::Metadata::Enum* GetEnumMetadata(EStartType) {
 
 KIV::Metadata::Class* CAbsVehicleData::GetMetadata() {
   using D = CAbsVehicleData;
-  static KIV::Metadata::ActionContainer<D> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(D), nullptr, 0, "CAbsVehicleData", nullptr, 0, nullptr, nullptr, &s_actions);
-  static KIV::Metadata::Property s_p[10];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<CObjectId>(s_p[0], "PilotHash", offsetof(D, PilotHash), sizeof(CObjectId), false);
-    MakeProperty<ParticipantId>(s_p[1], "ParticipantHash", offsetof(D, ParticipantHash), sizeof(ParticipantId), false);
-    MakeGetterProperty<CObjectId, D>(s_p[2], "ParticipantHashID", &D::GetParticipantHashId, false);
-    MakeProperty<GInt>(s_p[3], "Device", offsetof(D, Device), sizeof(GInt), false);
+  return DescribeClass<D, 10, kNotCreatable>({"CAbsVehicleData"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("PilotHash", offsetof(D, PilotHash), sizeof(CObjectId));
+    p.Add<ParticipantId>("ParticipantHash", offsetof(D, ParticipantHash), sizeof(ParticipantId));
+    p.AddGetter<CObjectId, D>("ParticipantHashID", &D::GetParticipantHashId);
+    p.Add<GInt>("Device", offsetof(D, Device), sizeof(GInt));
     // "Vehicle" joins here once the vehicle class is reflected.
-    MakeProperty<CAbsVehicleResults*>(s_p[4], "Results", offsetof(D, Results), sizeof(CAbsVehicleResults*), false);
-    MakeProperty<GInt>(s_p[5], "Index", offsetof(D, Index), sizeof(GInt), false);
-    MakeProperty<GBool>(s_p[6], "ValidLap", offsetof(D, ValidLap), sizeof(GBool), false);
-    MakeProperty<GBool>(s_p[7], "NoBestLap", offsetof(D, NoBestLap), sizeof(GBool), false);
-    MakeGetterProperty<GBool, D>(s_p[8], "IsLocalHuman", &D::IsLocalHuman, false);
-    MakeProperty<GBool>(s_p[9], "IsFirstHuman", offsetof(D, IsFirstHuman), sizeof(GBool), false);
-    s_class.SetProperties(s_p, 10);
-  }
-  return &s_class;
+    p.Add<CAbsVehicleResults*>("Results", offsetof(D, Results), sizeof(CAbsVehicleResults*));
+    p.Add<GInt>("Index", offsetof(D, Index), sizeof(GInt));
+    p.Add<GBool>("ValidLap", offsetof(D, ValidLap), sizeof(GBool));
+    p.Add<GBool>("NoBestLap", offsetof(D, NoBestLap), sizeof(GBool));
+    p.AddGetter<GBool, D>("IsLocalHuman", &D::IsLocalHuman);
+    p.Add<GBool>("IsFirstHuman", offsetof(D, IsFirstHuman), sizeof(GBool));
+  });
 }
 
 #pragma GCC diagnostic pop

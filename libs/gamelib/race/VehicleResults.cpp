@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Allocator.h"
 
 const ClassID CustomVehicleResults::s_ClassID("CustomVehicleResults", nullptr);
@@ -211,16 +211,9 @@ const KIV::Metadata::Enum* GetEnumMetadata(EZL_WreckReason) {
 
 KIV::Metadata::Class* CAbsVehicleResults::GetMetadata() {
   using R = CAbsVehicleResults;
-  static KIV::Metadata::ActionContainer<R> s_actions;
-  static KIV::Metadata::InstancerImpl<R> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "CAbsVehicleResults", nullptr, 0, nullptr, &s_instancer,
-                                      &s_actions);
-  static KIV::Metadata::Property s_p[46];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  return DescribeClass<R, 46>({"CAbsVehicleResults"}, [](ClassProperties& p) {
     int i = 0;
-#define ZEPH_RESULT_PROPERTY(T, name) MakeProperty<T>(s_p[i++], #name, offsetof(R, name), sizeof(R::name), false)
+#define ZEPH_RESULT_PROPERTY(T, name) MakeProperty<T>(p[i++], #name, offsetof(R, name), sizeof(R::name), false)
     ZEPH_RESULT_PROPERTY(GInt, iLap);
     ZEPH_RESULT_PROPERTY(GReal, fRaceTime);
     ZEPH_RESULT_PROPERTY(GReal, fPrevRaceTime);
@@ -260,81 +253,46 @@ KIV::Metadata::Class* CAbsVehicleResults::GetMetadata() {
     ZEPH_RESULT_PROPERTY(GBool, bWreck);
     ZEPH_RESULT_PROPERTY(EZL_WreckReason, eWreckReason);
 #undef ZEPH_RESULT_PROPERTY
-    s_class.SetProperties(s_p, i);
-  }
-  return &s_class;
+  });
 }
 
 KIV::Metadata::Class* CustomVehicleResults::GetMetadata() {
-  static KIV::Metadata::ActionContainer<CustomVehicleResults> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(CustomVehicleResults), nullptr, 0, "CustomVehicleResults", nullptr, 0,
-                                      "ClassID", nullptr, &s_actions);
-  static KIV::Metadata::Property s_properties[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeGetterProperty<GUInt64, CustomVehicleResults>(s_properties[0], "ClassID", &CustomVehicleResults::GetClassKey, false);
-    MakeProperty<CObjectId>(s_properties[1], "Id", offsetof(CustomVehicleResults, m_Id), sizeof(CObjectId), false);
-    s_class.SetProperties(s_properties, 2);
-  }
-  return &s_class;
+  return DescribeClass<CustomVehicleResults, 2, kNotCreatable>(
+      {"CustomVehicleResults", nullptr, 0, "ClassID"}, [](ClassProperties& p) {
+        p.AddGetter<GUInt64, CustomVehicleResults>("ClassID", &CustomVehicleResults::GetClassKey);
+        p.Add<CObjectId>("Id", offsetof(CustomVehicleResults, m_Id), sizeof(CObjectId));
+      });
 }
 
 KIV::Metadata::Class* CustomVehicleResultsList::GetMetadata() {
-  static KIV::Metadata::ActionContainer<CustomVehicleResultsList> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(CustomVehicleResultsList), nullptr, 0, "CustomVehicleResultsList", nullptr,
-                                      0, nullptr, nullptr, &s_actions);
-  static KIV::Metadata::Property s_properties[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeArrayProperty<CustomVehicleResults*>(s_properties[0], "CustomResults", 0,
-                                             sizeof(KIV::CGrowableArray<CustomVehicleResults*>), false)
-        .SetFlag(KIV::Metadata::kPropertyOwned, true);
-    s_class.SetProperties(s_properties, 1);
-  }
-  return &s_class;
+  return DescribeClass<CustomVehicleResultsList, 1, kNotCreatable>(
+      {"CustomVehicleResultsList"}, [](ClassProperties& p) {
+        p.AddArray<CustomVehicleResults*>("CustomResults", 0, sizeof(KIV::CGrowableArray<CustomVehicleResults*>), false)
+            .SetFlag(KIV::Metadata::kPropertyOwned, true);
+      });
 }
 
 KIV::Metadata::Class* VehicleResults::GetMetadata() {
-  static KIV::Metadata::ActionContainer<VehicleResults> s_actions;
-  static KIV::Metadata::InstancerImpl<VehicleResults> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(VehicleResults), nullptr, 0, "VehicleResults", nullptr, 0, nullptr,
-                                      &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_p[7];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
+  return DescribeClass<VehicleResults, 7>({"VehicleResults"}, [](ClassProperties& p) {
     // "Vehicle" joins at its place (first) once the vehicle class is reflected.
-    MakeProperty<GInt>(s_p[0], "Position", offsetof(VehicleResults, Position), sizeof(GInt), false);
-    MakeProperty<GInt>(s_p[1], "Lap", offsetof(VehicleResults, Lap), sizeof(GInt), false);
-    MakeProperty<GReal>(s_p[2], "RaceTime", offsetof(VehicleResults, RaceTime), sizeof(GReal), false);
-    MakeProperty<GReal>(s_p[3], "CurrentLapTime", offsetof(VehicleResults, CurrentLapTime), sizeof(GReal), false);
-    MakeProperty<GReal>(s_p[4], "BestLapTime", offsetof(VehicleResults, BestLapTime), sizeof(GReal), false);
-    MakeProperty<GReal>(s_p[5], "PrevLapTime", offsetof(VehicleResults, PrevLapTime), sizeof(GReal), false);
-    MakeProperty<GBool>(s_p[6], "FinishedRace", offsetof(VehicleResults, FinishedRace), sizeof(GBool), false);
-    s_class.SetProperties(s_p, 7);
-  }
-  return &s_class;
+    p.Add<GInt>("Position", offsetof(VehicleResults, Position), sizeof(GInt));
+    p.Add<GInt>("Lap", offsetof(VehicleResults, Lap), sizeof(GInt));
+    p.Add<GReal>("RaceTime", offsetof(VehicleResults, RaceTime), sizeof(GReal));
+    p.Add<GReal>("CurrentLapTime", offsetof(VehicleResults, CurrentLapTime), sizeof(GReal));
+    p.Add<GReal>("BestLapTime", offsetof(VehicleResults, BestLapTime), sizeof(GReal));
+    p.Add<GReal>("PrevLapTime", offsetof(VehicleResults, PrevLapTime), sizeof(GReal));
+    p.Add<GBool>("FinishedRace", offsetof(VehicleResults, FinishedRace), sizeof(GBool));
+  });
 }
 
 KIV::Metadata::Class* PlayerInfo::GetMetadata() {
-  static KIV::Metadata::ActionContainer<PlayerInfo> s_actions;
-  static KIV::Metadata::InstancerImpl<PlayerInfo> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(PlayerInfo), nullptr, 0, "PlayerInfo", nullptr, 0, nullptr, &s_instancer,
-                                      &s_actions);
-  static KIV::Metadata::Property s_p[5];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<GBool>(s_p[0], "LocalPlayer", offsetof(PlayerInfo, LocalPlayer), sizeof(GBool), false);
-    MakeProperty<GBool>(s_p[1], "LocalReplica", offsetof(PlayerInfo, LocalReplica), sizeof(GBool), false);
-    MakeProperty<GInt>(s_p[2], "Index", offsetof(PlayerInfo, Index), sizeof(GInt), false);
-    MakeProperty<GColor>(s_p[3], "Color", offsetof(PlayerInfo, Color), sizeof(KIV::uint32), false);
-    MakeProperty<GBool>(s_p[4], "IsSpecialOpponent", offsetof(PlayerInfo, IsSpecialOpponent), sizeof(GBool), false);
-    s_class.SetProperties(s_p, 5);
-  }
-  return &s_class;
+  return DescribeClass<PlayerInfo, 5>({"PlayerInfo"}, [](ClassProperties& p) {
+    p.Add<GBool>("LocalPlayer", offsetof(PlayerInfo, LocalPlayer), sizeof(GBool));
+    p.Add<GBool>("LocalReplica", offsetof(PlayerInfo, LocalReplica), sizeof(GBool));
+    p.Add<GInt>("Index", offsetof(PlayerInfo, Index), sizeof(GInt));
+    p.Add<GColor>("Color", offsetof(PlayerInfo, Color), sizeof(KIV::uint32));
+    p.Add<GBool>("IsSpecialOpponent", offsetof(PlayerInfo, IsSpecialOpponent), sizeof(GBool));
+  });
 }
 
 #pragma GCC diagnostic pop

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "genericlib/MemoryHelpers.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 
 namespace {
 
@@ -86,129 +86,69 @@ bool BoxSettings::ApplyPreset(const CObjectId& presetId) {
 
 KIV::Metadata::Class* BoxSettings::Setting::PhysicsProperty::GetMetadata() {
   using R = BoxSettings::Setting::PhysicsProperty;
-  static KIV::Metadata::ActionContainer<R> s_actions;
-  static KIV::Metadata::InstancerImpl<R> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "BoxSettings::Setting::PhysicsProperty", nullptr, 0,
-                                      nullptr, &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_p[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<GString>(s_p[0], "id", offsetof(R, id), sizeof(GString), false);
-    MakeProperty<GReal>(s_p[1], "leftMultiplier", offsetof(R, leftMultiplier), sizeof(GReal), false);
-    MakeProperty<GReal>(s_p[2], "rightMultiplier", offsetof(R, rightMultiplier), sizeof(GReal), false);
-    s_class.SetProperties(s_p, 3);
-  }
-  return &s_class;
+  return DescribeClass<R, 3>({"BoxSettings::Setting::PhysicsProperty"}, [](ClassProperties& p) {
+    p.Add<GString>("id", offsetof(R, id), sizeof(GString));
+    p.Add<GReal>("leftMultiplier", offsetof(R, leftMultiplier), sizeof(GReal));
+    p.Add<GReal>("rightMultiplier", offsetof(R, rightMultiplier), sizeof(GReal));
+  });
 }
 
 KIV::Metadata::Class* BoxSettings::Setting::Properties::GetMetadata() {
   using R = BoxSettings::Setting::Properties;
-  static KIV::Metadata::ActionContainer<R> s_actions;
-  static KIV::Metadata::InstancerImpl<R> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "BoxSettings::Setting::Properties", nullptr, 0, nullptr,
-                                      &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_p[5];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<CObjectId>(s_p[0], "id", offsetof(R, id), sizeof(CObjectId), false);
-    MakeProperty<GInt>(s_p[1], "numValues", offsetof(R, numValues), sizeof(GInt), false);
-    MakeArrayProperty<PhysicsProperty*>(s_p[2], "PhysicsParameter", offsetof(R, m_PhysicsParameters),
-                                        sizeof(R::m_PhysicsParameters), false)
+  return DescribeClass<R, 5>({"BoxSettings::Setting::Properties"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("id", offsetof(R, id), sizeof(CObjectId));
+    p.Add<GInt>("numValues", offsetof(R, numValues), sizeof(GInt));
+    p.AddArray<PhysicsProperty*>("PhysicsParameter", offsetof(R, m_PhysicsParameters), sizeof(R::m_PhysicsParameters),
+                                 false)
         .SetFlag(KIV::Metadata::kPropertyOwned, true);
-    MakeProperty<GBool>(s_p[3], "dynamic", offsetof(R, dynamic), sizeof(GBool), false);
-    MakeProperty<GBool>(s_p[4], "backupable", offsetof(R, backupable), sizeof(GBool), false);
-    s_class.SetProperties(s_p, 5);
-  }
-  return &s_class;
+    p.Add<GBool>("dynamic", offsetof(R, dynamic), sizeof(GBool));
+    p.Add<GBool>("backupable", offsetof(R, backupable), sizeof(GBool));
+  });
 }
 
 KIV::Metadata::Class* BoxSettings::PresetValue::GetMetadata() {
   using R = BoxSettings::PresetValue;
-  static KIV::Metadata::ActionContainer<R> s_actions;
-  static KIV::Metadata::InstancerImpl<R> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "BoxSettings::PresetValue", nullptr, 0, nullptr,
-                                      &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_p[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<CObjectId>(s_p[0], "id", offsetof(R, id), sizeof(CObjectId), false);
-    MakeProperty<GInt>(s_p[1], "value", offsetof(R, value), sizeof(GInt), false);
-    s_class.SetProperties(s_p, 2);
-  }
-  return &s_class;
+  return DescribeClass<R, 2>({"BoxSettings::PresetValue"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("id", offsetof(R, id), sizeof(CObjectId));
+    p.Add<GInt>("value", offsetof(R, value), sizeof(GInt));
+  });
 }
 
 KIV::Metadata::Class* BoxSettings::Preset::GetMetadata() {
   using R = BoxSettings::Preset;
-  static KIV::Metadata::ActionContainer<R> s_actions;
-  static KIV::Metadata::InstancerImpl<R> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "BoxSettings::Preset", nullptr, 0, nullptr, &s_instancer,
-                                      &s_actions);
-  static KIV::Metadata::Property s_p[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<CObjectId>(s_p[0], "id", offsetof(R, id), sizeof(CObjectId), false);
-    MakeArrayProperty<PresetValue*>(s_p[1], "Setting", offsetof(R, m_Values), sizeof(R::m_Values), false)
+  return DescribeClass<R, 2>({"BoxSettings::Preset"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("id", offsetof(R, id), sizeof(CObjectId));
+    p.AddArray<PresetValue*>("Setting", offsetof(R, m_Values), sizeof(R::m_Values), false)
         .SetFlag(KIV::Metadata::kPropertyOwned, true);
-    s_class.SetProperties(s_p, 2);
-  }
-  return &s_class;
+  });
 }
 
 KIV::Metadata::Class* BoxSettings::Properties::GetMetadata() {
   using R = BoxSettings::Properties;
-  static KIV::Metadata::ActionContainer<R> s_actions;
-  static KIV::Metadata::InstancerImpl<R> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "BoxSettings::Properties", nullptr, 0, nullptr,
-                                      &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_p[4];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<CObjectId>(s_p[0], "id", offsetof(R, id), sizeof(CObjectId), false);
-    MakeArrayProperty<Setting::Properties*>(s_p[1], "Setting", offsetof(R, m_Settings), sizeof(R::m_Settings), false)
+  return DescribeClass<R, 4>({"BoxSettings::Properties"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("id", offsetof(R, id), sizeof(CObjectId));
+    p.AddArray<Setting::Properties*>("Setting", offsetof(R, m_Settings), sizeof(R::m_Settings), false)
         .SetFlag(KIV::Metadata::kPropertyOwned, true);
-    MakeArrayProperty<Preset*>(s_p[2], "Preset", offsetof(R, m_Presets), sizeof(R::m_Presets), false)
+    p.AddArray<Preset*>("Preset", offsetof(R, m_Presets), sizeof(R::m_Presets), false)
         .SetFlag(KIV::Metadata::kPropertyOwned, true);
-    MakeProperty<GBool>(s_p[3], "Dynamic", offsetof(R, Dynamic), sizeof(GBool), false);
-    s_class.SetProperties(s_p, 4);
-  }
-  return &s_class;
+    p.Add<GBool>("Dynamic", offsetof(R, Dynamic), sizeof(GBool));
+  });
 }
 
 KIV::Metadata::Class* BoxSettings::Setting::GetMetadata() {
   using R = BoxSettings::Setting;
-  static KIV::Metadata::ActionContainer<R> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "BoxSettings::Setting", nullptr, 0, nullptr, nullptr,
-                                      &s_actions);
-  static KIV::Metadata::Property s_p[3];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<Properties*>(s_p[0], "m_properties", offsetof(R, m_pProperties), sizeof(void*), false);
-    MakeGetterProperty<CObjectId, R>(s_p[1], "id", &R::GetId, false);
-    MakeProperty<GInt>(s_p[2], "m_currentValue", offsetof(R, m_currentValue), sizeof(GInt), false);
-    s_class.SetProperties(s_p, 3);
-  }
-  return &s_class;
+  return DescribeClass<R, 3, kNotCreatable>({"BoxSettings::Setting"}, [](ClassProperties& p) {
+    p.Add<Properties*>("m_properties", offsetof(R, m_pProperties), sizeof(void*));
+    p.AddGetter<CObjectId, R>("id", &R::GetId);
+    p.Add<GInt>("m_currentValue", offsetof(R, m_currentValue), sizeof(GInt));
+  });
 }
 
 KIV::Metadata::Class* BoxSettings::GetMetadata() {
   using R = BoxSettings;
-  static KIV::Metadata::ActionContainer<R> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "BoxSettings", nullptr, 0, nullptr, nullptr, &s_actions);
-  static KIV::Metadata::Property s_p[2];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeProperty<Properties*>(s_p[0], "m_properties", offsetof(R, m_properties), sizeof(void*), false);
-    MakeArrayProperty<Setting*>(s_p[1], "m_settings", offsetof(R, m_settings), sizeof(R::m_settings), false)
+  return DescribeClass<R, 2, kNotCreatable>({"BoxSettings"}, [](ClassProperties& p) {
+    p.Add<Properties*>("m_properties", offsetof(R, m_properties), sizeof(void*));
+    p.AddArray<Setting*>("m_settings", offsetof(R, m_settings), sizeof(R::m_settings), false)
         .SetFlag(KIV::Metadata::kPropertyOwned, true);
-    s_class.SetProperties(s_p, 2);
-  }
-  return &s_class;
+  });
 }

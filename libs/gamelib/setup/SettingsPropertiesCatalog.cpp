@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "genericlib/MemoryHelpers.h"
-#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 
 SettingsPropertiesCatalog::LoadedSettings::~LoadedSettings() {
@@ -42,18 +42,8 @@ BoxSettings::Properties* SettingsPropertiesCatalog::FindProperties(const CObject
 
 KIV::Metadata::Class* SettingsPropertiesCatalog::LoadedSettings::GetMetadata() {
   using R = SettingsPropertiesCatalog::LoadedSettings;
-  static KIV::Metadata::ActionContainer<R> s_actions;
-  static KIV::Metadata::InstancerImpl<R> s_instancer;
-  static KIV::Metadata::Class s_class(sizeof(R), nullptr, 0, "SettingsPropertiesCatalog::LoadedSettings", nullptr, 0,
-                                      nullptr, &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_p[1];
-  static bool s_filled = false;
-  if (!s_filled) {
-    s_filled = true;
-    MakeArrayProperty<BoxSettings::Properties*>(s_p[0], "Settings", offsetof(R, m_Settings), sizeof(R::m_Settings),
-                                                false)
+  return DescribeClass<R, 1>({"SettingsPropertiesCatalog::LoadedSettings"}, [](ClassProperties& p) {
+    p.AddArray<BoxSettings::Properties*>("Settings", offsetof(R, m_Settings), sizeof(R::m_Settings), false)
         .SetFlag(KIV::Metadata::kPropertyOwned, true);
-    s_class.SetProperties(s_p, 1);
-  }
-  return &s_class;
+  });
 }
