@@ -25,7 +25,7 @@ namespace {
 using namespace SaveSystem;
 namespace fs = std::filesystem;
 
-struct FileSpec {
+struct FileEntry {
   const char* name;
   bool notSlottable = false;
   bool fixedSize = false;
@@ -33,7 +33,7 @@ struct FileSpec {
   int sizeKB = 0;
 };
 
-PackageDescriptor* NewPackage(const char* name, std::vector<FileSpec> files, int slots = 0, bool multiInstance = false) {
+PackageDescriptor* NewPackage(const char* name, std::vector<FileEntry> files, int slots = 0, bool multiInstance = false) {
   auto* package = MemNew<PackageDescriptor>();
   package->m_PackageId = CObjectId(name);
   std::snprintf(package->m_szName, sizeof(package->m_szName), "%s", name);
@@ -41,14 +41,14 @@ PackageDescriptor* NewPackage(const char* name, std::vector<FileSpec> files, int
   package->m_iNumSlots = slots;
   package->m_bIsMultiInstance = multiInstance;
   package->m_iMaxMultiInstancePackages = multiInstance ? 8 : 0;
-  for (const FileSpec& spec : files) {
+  for (const FileEntry& entry : files) {
     auto* file = MemNew<SaveFileDescriptor>();
-    file->m_Id = CObjectId(spec.name);
-    std::snprintf(file->m_szFileName, sizeof(file->m_szFileName), "%s", spec.name);
-    file->m_bIsNotSlottable = spec.notSlottable;
-    file->m_bHasFixedSize = spec.fixedSize;
-    file->m_bHasMaximumSize = spec.maximumSize;
-    file->m_iSizeKB = spec.sizeKB;
+    file->m_Id = CObjectId(entry.name);
+    std::snprintf(file->m_szFileName, sizeof(file->m_szFileName), "%s", entry.name);
+    file->m_bIsNotSlottable = entry.notSlottable;
+    file->m_bHasFixedSize = entry.fixedSize;
+    file->m_bHasMaximumSize = entry.maximumSize;
+    file->m_iSizeKB = entry.sizeKB;
     file->m_uiType = SaveFileDescriptor::kTypeBody;
     file->m_iContains = SaveFileDescriptor::kContainsMemory;
     package->m_SaveFiles.PushBack(file);
@@ -271,7 +271,7 @@ TEST_F(SaveDeviceTest, DamagedContainersAreRefusedBeforeAnyTargetIsFilled) {
 
 TEST_F(SaveDeviceTest, StoredBlockSizesFollowTheFileLimits) {
   struct Case {
-    FileSpec file;
+    FileEntry file;
     size_t stored;
     EResult expected;
   };

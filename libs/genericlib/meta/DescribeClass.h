@@ -23,7 +23,7 @@
 #include "kiv/meta/Action.h"
 #include "kiv/meta/Instancer.h"
 
-struct ClassSpec {
+struct ClassInfo {
   const char* name = nullptr;
   const KIV::Metadata::Class* parent = nullptr;
   KIV::uint64 typeKey = 0;
@@ -101,15 +101,15 @@ const KIV::Metadata::Instancer* ClassInstancer() {
 }  // namespace meta_detail
 
 template <class T, int kMaxProperties, ClassCreation kCreation = kCreatable, class Filler>
-KIV::Metadata::Class* DescribeClass(const ClassSpec& spec, Filler&& filler) {
+KIV::Metadata::Class* DescribeClass(const ClassInfo& info, Filler&& filler) {
   static KIV::Metadata::ActionContainer<T> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(T), nullptr, 0, spec.name, spec.parent, spec.typeKey, spec.typeKeyName,
+  static KIV::Metadata::Class s_class(sizeof(T), nullptr, 0, info.name, info.parent, info.typeKey, info.typeKeyName,
                                       meta_detail::ClassInstancer<T, kCreation>(), &s_actions);
   static KIV::Metadata::Property s_properties[kMaxProperties > 0 ? kMaxProperties : 1];
   static bool s_filled = false;
   if (!s_filled) {
     s_filled = true;
-    ClassProperties properties(s_properties, kMaxProperties, spec.name);
+    ClassProperties properties(s_properties, kMaxProperties, info.name);
     filler(properties);
     s_class.SetProperties(s_properties, properties.Count());
   }
@@ -118,6 +118,6 @@ KIV::Metadata::Class* DescribeClass(const ClassSpec& spec, Filler&& filler) {
 
 // A class with no properties of its own.
 template <class T, ClassCreation kCreation = kCreatable>
-KIV::Metadata::Class* DescribeClass(const ClassSpec& spec) {
-  return DescribeClass<T, 0, kCreation>(spec, [](ClassProperties&) {});
+KIV::Metadata::Class* DescribeClass(const ClassInfo& info) {
+  return DescribeClass<T, 0, kCreation>(info, [](ClassProperties&) {});
 }
