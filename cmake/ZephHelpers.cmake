@@ -19,7 +19,7 @@ function(zeph_library name)
 endfunction()
 
 # zeph_tests(<name> SOURCES <files...> [DEPS <targets...>])
-#   The test program of a folder, linked with every game library and registered with CTest.
+#   The test program of a folder, linked with the game libraries and registered with CTest.
 function(zeph_tests name)
   if(NOT ZEPH_TESTS)
     return()
@@ -43,7 +43,7 @@ function(zeph_tests name)
 endfunction()
 
 # zeph_executable(<name> SOURCES <files...> [DEPS <targets...>])
-#   A program linked with every game library (the game itself, tools, benchmarks).
+#   A program linked with the game libraries (the game itself, tools, benchmarks).
 function(zeph_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -52,19 +52,45 @@ function(zeph_executable name)
   set_property(GLOBAL APPEND PROPERTY ZEPH_GAME_LINKERS ${name})
 endfunction()
 
-# Called once at the end of the top level: the game libraries call each other in cycles, so every
-# program links all of them as one group that the linker rescans. Each library is linked whole: the
-# start-up objects of a unit (registrations, forced metadata) must run even when nothing refers to
-# the unit by name, as in the shipped program.
+# Called once at the end of the top level. The game libraries call each other in cycles and each is
+# linked whole: the start-up objects of a unit (registrations, forced metadata) must run even when
+# nothing refers to the unit by name, as in the shipped program. They are linked once, into one shared
+# library, lib/libzephgame.so, that the game, its tools, benchmarks and test programs load: linking
+# them into every program made each one as large as the game.
 function(zeph_finalize_links)
   get_property(libs GLOBAL PROPERTY ZEPH_GAME_LIBS)
   get_property(linkers GLOBAL PROPERTY ZEPH_GAME_LINKERS)
   if(NOT libs)
     return()
   endif()
+  # What the game libraries themselves link (engine stand-in, system libraries) is linked by the
+  # shared library and passed on to its users; the game libraries are not.
+  set(deps)
+  foreach(lib IN LISTS libs)
+    get_target_property(lib_deps ${lib} INTERFACE_LINK_LIBRARIES)
+    if(lib_deps)
+      list(APPEND deps ${lib_deps})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES deps)
+  foreach(lib IN LISTS libs)
+    list(REMOVE_ITEM deps ${lib} "$<LINK_ONLY:${lib}>")
+  endforeach()
   list(JOIN libs "," group)
+  set(stub ${CMAKE_BINARY_DIR}/zephgame_stub.cpp)
+  file(CONFIGURE OUTPUT ${stub} CONTENT "// The game libraries, linked whole.\n")
+  add_library(zephgame SHARED ${stub})
+  target_link_libraries(zephgame PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${group}>")
+  target_link_libraries(zephgame PUBLIC ${deps})
+  foreach(lib IN LISTS libs)
+    foreach(usage INCLUDE_DIRECTORIES SYSTEM_INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+      set_property(TARGET zephgame APPEND PROPERTY INTERFACE_${usage} "$<TARGET_PROPERTY:${lib},INTERFACE_${usage}>")
+    endforeach()
+  endforeach()
+  target_link_options(zephgame PRIVATE -Wl,--no-undefined)
+  set_target_properties(zephgame PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
   foreach(t IN LISTS linkers)
-    target_link_libraries(${t} PRIVATE "$<LINK_GROUP:RESCAN,$<LINK_LIBRARY:WHOLE_ARCHIVE,${group}>>")
+    target_link_libraries(${t} PRIVATE zephgame)
   endforeach()
 endfunction()
 

@@ -278,7 +278,7 @@ TEST_F(GameProgram, FailedStartIsReported) {
   // The program and its libraries without any game data.
   TempFolder empty;
   ASSERT_FALSE(empty.Path().empty());
-  for (const char* file : {"zeph", "libkiv.so", "libvestibule.so"}) {
+  for (const char* file : {"zeph", "libzephgame.so", "libkiv.so", "libvestibule.so", "libzephsteam.so"}) {
     fs::create_symlink(kGameDir + "/" + file, empty.Path() + "/" + file);
   }
   // A link keeps the program in the game folder: a copy stands where the data is missing.
