@@ -1,0 +1,44 @@
+#pragma once
+// The settings that shape a rider's analogue controls before they reach the vehicle: per axis a dead
+// zone at both ends and the exponent of the response curve, then the steering dynamics and the rates
+// at which throttle, brake and handbrake may rise and fall. Vehicle data and the controller options
+// carry them; the input filler applies them every frame.
+namespace KIV::Metadata {
+class Class;
+}
+
+class InputFilter {
+ public:
+  // The filtered axes, in the order of Properties::AxesProperties.
+  enum Axis { kThrottle = 0, kMainBrake = 1, kHandBrake = 2, kSteer = 3, kControl7 = 4, kControl8 = 5, kAxisCount = 6 };
+
+  struct AxisFilterProperties {
+    static KIV::Metadata::Class* GetMetadata();
+    float LowDeadZone = 0.0f;   // raw value up to which the axis reads as its low end
+    float HighDeadZone = 1.0f;  // raw value from which the axis reads as its high end
+    float Linearity = 1.0f;     // exponent of the curve between the two
+  };
+
+  struct Properties {
+    static KIV::Metadata::Class* GetMetadata();
+    AxisFilterProperties AxesProperties[kAxisCount];
+    float SteerK = 0.0f;
+    float SteerDamp = 0.0f;
+    float SteerLinearity = 0.0f;
+    float SteerSpeedResponseFactor = 0.0f;
+    float SteerSpeedMultiplier = 0.0f;
+    float SteerMultiplier = 0.0f;
+    float ExtraSteerAngle = 0.0f;
+    float OverSteerMultiplier = 0.0f;
+    float RealigningOverSteerMultiplier = 0.0f;
+    float SteerBrakeMultiplier = 0.0f;
+    float CountersteerSpeedMultiplier = 0.0f;
+    float CountersteerThreshold = 0.0f;  // not reflected
+    float ThrottleMaxDeltaPerSecondUp = 1000.0f;
+    float ThrottleMaxDeltaPerSecondDown = 1000.0f;
+    float BrakeMaxDeltaPerSecondUp = 1000.0f;
+    float BrakeMaxDeltaPerSecondDown = 1000.0f;
+    float HandBrakeMaxDeltaPerSecondUp = 1000.0f;
+    float HandBrakeMaxDeltaPerSecondDown = 1000.0f;
+  };
+};
