@@ -45,6 +45,7 @@ int GetPilotIndex(const CObjectId& riderKey) {
   return table != nullptr ? table->GetIndexById(riderKey) : 0;
 }
 int GetPilotCount() { return Count(&DataBaseMng::m_pPilotList); }
+IPilot* GetPilotAt(KIV::uint32 index) { return At(&DataBaseMng::m_pPilotList, index); }
 IPilot* FindPilot(const CObjectId& riderKey) { return Find(&DataBaseMng::m_pPilotList, riderKey); }
 IPilot* FindPilotByXLastId(KIV::int32 value) {
   PilotList* table = TableOf(&DataBaseMng::m_pPilotList);

@@ -48,6 +48,8 @@ const GameEntityVehicle* FindGameEntityVehicle(const CObjectId& vehicleKey);
 // The rider's global index (through its IPilot identifier); 0 when absent.
 int GetPilotIndex(const CObjectId& riderKey);
 int GetPilotCount();
+// Null past the end.
+IPilot* GetPilotAt(KIV::uint32 index);
 IPilot* FindPilot(const CObjectId& riderKey);
 IPilot* FindPilotByXLastId(KIV::int32 value);
 

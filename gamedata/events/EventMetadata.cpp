@@ -6,7 +6,9 @@
 #include "gamedata/events/EventContainer.h"
 #include "gamedata/events/EventPool.h"
 #include "gamedata/options/PlayerChoice.h"
+#include "gamedata/options/Options.h"
 #include "gamedata/options/RaceOptions.h"
+#include "gamedata/options/WeatherConditions.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/meta/MapProperty.h"
 #include "kiv/meta/Enum.h"
@@ -35,7 +37,7 @@ KIV::Metadata::Class* EventContainer::EventParticipants::GetMetadata() {
 
 KIV::Metadata::Class* EventContainer::GetMetadata() {
   using T = EventContainer;
-  return DescribeClass<T, 19, kNotCreatable>(
+  return DescribeClass<T, 21, kNotCreatable>(
       {"GameData::EventContainer", nullptr, CObjectId::ValueOfName("EventContainer"), "ClassID"}, [](ClassProperties& p) {
         p.AddGetter<GUInt64, T>("ClassID", &T::GetClassKey);
         p.Add<EventContainer*>("ParentEvent", offsetof(T, ParentEvent), sizeof(void*));
@@ -44,6 +46,7 @@ KIV::Metadata::Class* EventContainer::GetMetadata() {
         p.Add<EventResult*>("Results", offsetof(T, Results), sizeof(void*));
         p.Add<EventPool*>("Pool", offsetof(T, Pool), sizeof(void*));
         p.Add<PlayerChoice*>("PlayerChoice", offsetof(T, m_pPlayerChoice), sizeof(void*));
+        p.Add<WeatherConditions*>("WeatherConditions", offsetof(T, m_pWeatherConditions), sizeof(void*));
         p.Add<EventConfig*>("EventConfig", offsetof(T, m_pEventConfig), sizeof(void*));
         p.Add<EventParticipants*>("EventParticipants", offsetof(T, m_pEventParticipants), sizeof(void*));
         p.Add<EventParticipants*>("SubEventParticipants", offsetof(T, SubEventParticipants), sizeof(void*));
@@ -55,6 +58,7 @@ KIV::Metadata::Class* EventContainer::GetMetadata() {
         p.Add<EventFsmState>("CurrentState", offsetof(T, CurrentState), sizeof(EventFsmState));
         p.Add<EventFsmState>("NextState", offsetof(T, NextState), sizeof(EventFsmState));
         p.Add<EventHistory>("History", offsetof(T, History), sizeof(EventHistory));
+        p.Add<Options*>("Options", offsetof(T, m_pOptions), sizeof(void*));
         p.Add<RaceOptions*>("RaceOptions", offsetof(T, m_pRaceOptions), sizeof(void*));
       });
 }

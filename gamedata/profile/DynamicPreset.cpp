@@ -4,6 +4,7 @@
 
 #include "db/LookupSupport.h"
 #include "db/Tables.h"
+#include "genericlib/text/FixedText.h"
 #include "genericlib/text/TextLib.h"
 #include "genericlib/text/TextsManager.h"
 
@@ -28,11 +29,7 @@ const CObjectId& DynamicPreset::TempPresetId() {
   return s_id;
 }
 
-void DynamicPreset::CopyText(char16_t (&field)[kTextSize], const char16_t* text) {
-  int i = 0;
-  for (; text != nullptr && i < kTextSize - 1 && text[i] != u'\0'; ++i) field[i] = text[i];
-  field[i] = u'\0';
-}
+void DynamicPreset::CopyText(char16_t (&field)[kTextSize], const char16_t* text) { CopyFixedText(field, text); }
 
 DynamicPreset::DynamicPreset() { SetEmpty(true); }
 

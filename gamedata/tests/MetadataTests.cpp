@@ -8,8 +8,11 @@
 #include "gamedata/events/EventConfig.h"
 #include "gamedata/events/EventContainer.h"
 #include "gamedata/events/EventPool.h"
+#include "gamedata/options/Options.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "gamedata/options/RaceOptions.h"
+#include "gamedata/options/WeatherConditions.h"
+#include "gamedata/profile/DynamicPilot.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Property.h"
 
@@ -58,6 +61,30 @@ TEST(GameDataMetadataTest, SavedFieldsInTheirOrder) {
       {EventPool::GetMetadata(), "GameData::EventPool", {"Pool"}},
       {EventPool::EventContainerItemList::GetMetadata(), "GameData::EventPool::EventContainerItemList", {"Events"}},
       {EventPool::EventContainerItem::GetMetadata(), "GameData::EventPool::EventContainerItem", {"EventContainer", "Used"}},
+      {WeatherConditions::WeatherData::GetMetadata(), "GameData::WeatherConditions::WeatherData",
+       {"WeatherId", "AirTemperature", "GroundTemperature", "WindSpeed", "WindDirection", "Humidity"}},
+      {WeatherConditions::TimePeriodWeatherPair::GetMetadata(), "GameData::WeatherConditions::TimePeriodWeatherPair",
+       {"TimePeriod", "Weather"}},
+      {WeatherConditions::GetMetadata(), "GameData::WeatherConditions", {"WeatherMap", "RandomSeed", "Generate"}},
+      {Options::GetMetadata(), "GameData::Options", {"PlayerOptions", "SoundOptions", "m_poControllerConfig"}},
+      {Options::SoundOptions::GetMetadata(), "GameData::SoundOptions",
+       {"RaceEffectsVolume", "MenuEffectsVolume", "MusicRaceVolume", "MusicMenuVolume", "EngineVolume", "SpeechVolume",
+        "SpecialEffectsVolume"}},
+      {Options::PlayerOptions::GetMetadata(), "GameData::PlayerOptions",
+       {"VideoOptions", "WheelOptions", "RidingHelps", "CameraIndex", "RidingHelpsOnline", "m_bIsOnline"}},
+      {Options::WheelOptions::GetMetadata(), "GameData::WheelOptions",
+       {"AccDeadzone", "AccSensitivity", "BrakeDeadzone", "BrakeSensitivity", "SteeringLinearity", "SteeringDeadzone"}},
+      {Options::VideoOptions::GetMetadata(), "GameData::VideoOptions",
+       {"HudAlpha", "MeterUnit", "CelsiusUnit", "MapDirectional", "ArrowsDirectional", "PositionIndicator", "Timing",
+        "LapIndicator", "Gauge", "ShowPlayerIndicator", "InfoBox", "GammaCorrection", "RewindHudEnabled",
+        "CustomCameraDist"}},
+      {Options::RidingHelps::GetMetadata(), "GameData::RidingHelps",
+       {"SimulationLevelId", "JointBrakes", "AutoBrake", "SteeringHelp", "AutoRiderWeight", "AutoTransmission",
+        "IdealTrajectoryEnabled", "IdealTrajectoryAllTrackEnabled", "RewindsCount", "OLSimulationLevelId"}},
+      {DynamicPilot::GetMetadata(), "DynamicPilot",
+       {"Key", "Name", "Surname", "NickName", "ShortName", "XLastId", "NationKey", "TeamKey", "EngineerKey", "Poles",
+        "Races", "Wins", "Age", "HelmetId", "RidingStyleId", "Font", "Color", "Portrait", "PersonalManager", "Height",
+        "RaceNumber"}},
   };
   for (const Case& c : cases) {
     ASSERT_NE(c.cls, nullptr);
@@ -67,6 +94,7 @@ TEST(GameDataMetadataTest, SavedFieldsInTheirOrder) {
   // Text fields of the set-ups hold 32 wide characters.
   EXPECT_EQ(DynamicPreset::DynamicPresetData::GetMetadata()->GetPropertyAt(2)->GetCount(), 32);
   EXPECT_EQ(PlayerChoice::GetMetadata()->GetPropertyAt(2)->GetCount(), 2) << "one id per local player";
+  EXPECT_EQ(DynamicPilot::GetMetadata()->GetPropertyAt(1)->GetCount(), 64) << "wide names of 64 characters";
 }
 
 TEST(GameDataMetadataTest, TheContainerIsIdentifiedByItsClass) {
@@ -74,9 +102,11 @@ TEST(GameDataMetadataTest, TheContainerIsIdentifiedByItsClass) {
   EXPECT_STREQ(cls->GetTypeKeyPropertyName(), "ClassID");
   const std::vector<std::string> names = Names(cls);
   const std::vector<std::string> head = {"ClassID", "ParentEvent", "EventInProgress", "EventEnded", "Results", "Pool",
-                                         "PlayerChoice"};
+                                         "PlayerChoice", "WeatherConditions"};
   ASSERT_GE(names.size(), head.size());
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + head.size()), head);
+  ASSERT_GE(names.size(), 2u);
+  EXPECT_EQ(names[names.size() - 2], "Options");
   EXPECT_EQ(names.back(), "RaceOptions");
   EXPECT_EQ(cls->GetInstancer(), nullptr) << "abstract";
 }

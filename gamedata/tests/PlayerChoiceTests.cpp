@@ -13,9 +13,11 @@
 #include "db/records/OptionRecords.h"
 #include "db/tests/DbTestSupport.h"
 #include "gamedata/common/RaceLimits.h"
+#include "gamedata/options/Options.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "gamedata/options/RaceGridAccess.h"
 #include "gamedata/options/RaceOptions.h"
+#include "gamedata/options/WeatherConditions.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/text/TextLib.h"
 #include "genericlib/text/TextsManager.h"
@@ -310,6 +312,56 @@ TEST_F(SampleDatabaseTest, PresetTextsAndDisplayNames) {
   fromDatabase.AssignFrom(*GetIdealSettingsAt(0));
   EXPECT_TRUE(fromDatabase.IsEmpty());
   EXPECT_EQ(fromDatabase.GetCount(), GetIdealSettingsAt(0)->GetCount());
+}
+
+// The player options a new profile starts with, and a weekend's weather, on the sample data.
+TEST_F(SampleDatabaseTest, OptionsAndWeatherOfTheSampleData) {
+  namespace fs = std::filesystem;
+  fs::copy_file(fs::path(ZEPH_SAMPLE_DATA) / "SteeringWheelAxisConfiguration.xml", "Data/SteeringWheelAxisConfiguration.xml");
+  const DB::DefaultRaceOptionsContextList* defaults = DB::GetDefaultOptions();
+  ASSERT_NE(defaults, nullptr);
+  Options options;
+  options.ApplyDefaults(*defaults, 0);
+  options.ApplyDefaults(*defaults, 1);
+  for (int player = 0; player < 2; ++player) {
+    SCOPED_TRACE(player);
+    const Options::PlayerOptions& record = *options.GetPlayerOptions(player);
+    EXPECT_EQ(record.VideoOptions.HudAlpha, defaults->m_Video.m_HudAlpha);
+    EXPECT_EQ(record.RidingHelps.SimulationLevelId, defaults->m_SimulationLevel);
+    EXPECT_EQ(record.RidingHelps.RewindsCount, defaults->m_RewindsCount);
+    EXPECT_FLOAT_EQ(record.m_Configurator.GetRanges().Steer.maxDeadZone, 0.3f) << "the sample axis ranges";
+  }
+  EXPECT_EQ(options.m_SoundOptions.SpeechVolume, defaults->m_Audio.m_SpeechVolume);
+  // The beginners' level locks the racing line to the curves.
+  options.SetSimulationLevelId(CObjectId("LowSimMenu"), 0);
+  EXPECT_TRUE(options.GetIdealTrajectoryEnabled(1, true));
+  EXPECT_FALSE(options.GetIdealTrajectoryAllTrackEnabled(1, true));
+  EXPECT_EQ(options.GetAutoBrake(1, true), 1);
+
+  PlayerChoice choice;
+  choice.SetCategoryId(CObjectId("MX1"));
+  choice.SetWeekendId(CObjectId("WE_ALDORIA"));
+  WeatherConditions first;
+  WeatherConditions second;
+  first.RandomSeed = second.RandomSeed = 1234;
+  first.GenerateWeather(&choice, nullptr);
+  second.GenerateWeather(&choice, nullptr);
+  ASSERT_EQ(DB::GetTimePeriodCount(), 3);
+  for (int i = 0; i < WeatherConditions::kMapEntries; ++i) {
+    const WeatherConditions::WeatherData& a = first.WeatherMap[i].Weather;
+    const WeatherConditions::WeatherData& b = second.WeatherMap[i].Weather;
+    EXPECT_EQ(first.WeatherMap[i].TimePeriod, second.WeatherMap[i].TimePeriod) << i;
+    EXPECT_EQ(a.WeatherId, b.WeatherId) << i;
+    EXPECT_EQ(a.AirTemperature, b.AirTemperature) << i;
+    EXPECT_EQ(a.WindDirection, b.WindDirection) << i;
+    EXPECT_EQ(i < 3, !a.WeatherId.IsEmpty()) << i;
+  }
+  // The values of this seed, the same on every machine.
+  EXPECT_EQ(first.WeatherMap[0].Weather.WeatherId, CObjectId("WC_SUNNY"));
+  EXPECT_EQ(first.WeatherMap[0].Weather.AirTemperature, 23);
+  choice.CurrentWeekendSessionId = CObjectId("Race1");
+  first.ApplySessionWeather(choice);
+  EXPECT_EQ(choice.CurrentWeather, first.WeatherMap[1].Weather.WeatherId) << "Race1 is in the afternoon";
 }
 
 }  // namespace
