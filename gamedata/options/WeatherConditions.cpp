@@ -118,8 +118,9 @@ void WeatherConditions::ApplySessionWeather(PlayerChoice& choice) const {
   const DB::TimePeriod* period =
       DB::GetSessionTimePeriod(choice.WeekendId, choice.CategoryId, choice.CurrentWeekendSessionId);
   if (period == nullptr) return;
-  for (const TimePeriodWeatherPair& entry : WeatherMap) {
-    if (entry.TimePeriod == period->m_Key) choice.CurrentWeather = entry.Weather.WeatherId;
+  const int count = std::min(WeatherMap.Count(), static_cast<int>(kMapEntries));
+  for (int i = 0; i < count; ++i) {
+    if (WeatherMap[i].TimePeriod == period->m_Key) choice.CurrentWeather = WeatherMap[i].Weather.WeatherId;
   }
 }
 
