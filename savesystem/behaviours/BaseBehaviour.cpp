@@ -5,7 +5,9 @@
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/meta/GVariant.h"
 #include "savesystem/SaveSystemIds.h"
+#include "savesystem/behaviours/EnumerationBehaviours.h"
 #include "savesystem/behaviours/SaveBehaviours.h"
+#include "savesystem/behaviours/SelectionBehaviours.h"
 #include "savesystem/binders/BinderRegistry.h"
 #include "savesystem/layer/SaveState.h"
 #include "savesystem/layer/SaveSystemCore.h"
@@ -76,6 +78,16 @@ void BaseBehaviour::ReadParam(const char* name, bool& value) const {
   if (m_pConfig == nullptr) return;
   const KIV::GVariant* param = m_pConfig->m_Params.Find(CObjectId(name));
   if (param != nullptr) value = param->GetBool();
+}
+
+CObjectId BaseBehaviour::CurrentPackageId() const {
+  return m_pContext != nullptr && m_pContext->m_pState != nullptr ? m_pContext->m_pState->m_CurrentPackageId
+                                                                    : CObjectId();
+}
+
+CObjectId BaseBehaviour::CurrentGroupId() const {
+  return m_pContext != nullptr && m_pContext->m_pState != nullptr ? m_pContext->m_pState->m_CurrentGroupId
+                                                                    : CObjectId();
 }
 
 // --- BehaviourDialogs
@@ -149,6 +161,16 @@ void BehaviourDialogs::ResetHolder() {
 
 void BehaviourDialogs::ClearResponses() {
   if (m_pResponses != nullptr) m_pResponses->Clear();
+}
+
+int BehaviourDialogs::AnswerIndex(const CObjectId& answer, std::initializer_list<CObjectId> responses) {
+  if (answer == Ids::WAITING_RESPONSE) return -1;
+  int index = 0;
+  for (const CObjectId& response : responses) {
+    if (answer == response) return index;
+    ++index;
+  }
+  return -1;
 }
 
 CObjectId BehaviourDialogs::AnswerOf(const AsyncMessageResponse* holder, bool question) const {
@@ -271,6 +293,8 @@ EResult CoreBaseBehaviour::BeginOperation(int kind, const CObjectId& packageId, 
     m_bOperationEnded.store(true);
     return prepared;
   }
+  m_Request.m_pEnumerationList = m_pEnumerationTarget;
+  if (m_pProgressCallback != nullptr) m_Status.SetProgressCallback(m_pProgressCallback);
   if (bind && m_pContext != nullptr && m_pContext->m_pBinderRegistry != nullptr) {
     const CObjectId* group = fileId.IsEmpty() ? nullptr : &fileId;
     m_pContext->m_pBinderRegistry->BindTargets(packageId, group, m_Request.m_Targets.Data(),
@@ -279,6 +303,20 @@ EResult CoreBaseBehaviour::BeginOperation(int kind, const CObjectId& packageId, 
     m_bBound = true;
   }
   m_bPending = true;
+  SubmitRequest(m_Request);
+  return PENDING;
+}
+
+EResult CoreBaseBehaviour::BeginMapOperation(bool clean) {
+  ResetOperation();
+  m_Request.m_pStatus = &m_Status;
+  PrepareMapRequest(m_Request, clean);
+  m_bPending = true;
+  const EResult prepared = m_Status.GetStatus();
+  if (prepared != PENDING) {
+    m_bOperationEnded.store(true);
+    return prepared;
+  }
   SubmitRequest(m_Request);
   return PENDING;
 }
@@ -334,9 +372,7 @@ bool EmptyBehaviour::Step() {
   return true;
 }
 
-bool DeviceBehaviour::AcceptPreviousResult(EResult previous) {
-  return previous == NOT_STARTED || previous == SUCCESS ? true : Refuse(previous);
-}
+bool DeviceBehaviour::AcceptPreviousResult(EResult previous) { return AcceptFlowStart(previous); }
 
 bool DeviceBehaviour::Step() {
   SetOutcome(SUCCESS, kForward);
@@ -350,12 +386,20 @@ BehaviourFactory::~BehaviourFactory() = default;
 
 void BehaviourFactory::RegisterCreators() {
   BehaviourRegistry& registry = BehaviourRegistry::GetInstance();
-  // In this order; the enumeration, counting, selection and space behaviours join at their places.
-  registry.Register(EmptyBehaviour::s_ClassID.GetId().ToUInt64(), &CreateBehaviour<EmptyBehaviour>);
-  registry.Register(AutoSaveBehaviour::s_ClassID.GetId().ToUInt64(), &CreateBehaviour<AutoSaveBehaviour>);
-  registry.Register(AutoLoadBehaviour::s_ClassID.GetId().ToUInt64(), &CreateBehaviour<AutoLoadBehaviour>);
-  registry.Register(AutoDeleteBehaviour::s_ClassID.GetId().ToUInt64(), &CreateBehaviour<AutoDeleteBehaviour>);
-  registry.Register(DeviceBehaviour::s_ClassID.GetId().ToUInt64(), &CreateBehaviour<DeviceBehaviour>);
+  const auto add = [&registry](const ClassID& id, BaseBehaviour* (*creator)()) {
+    registry.Register(id.GetId().ToUInt64(), creator);
+  };
+  add(EmptyBehaviour::s_ClassID, &CreateBehaviour<EmptyBehaviour>);
+  add(AutoSaveBehaviour::s_ClassID, &CreateBehaviour<AutoSaveBehaviour>);
+  add(CheckSpaceBehaviour::s_ClassID, &CreateBehaviour<CheckSpaceBehaviour>);
+  add(AutoLoadBehaviour::s_ClassID, &CreateBehaviour<AutoLoadBehaviour>);
+  add(AutoDeleteBehaviour::s_ClassID, &CreateBehaviour<AutoDeleteBehaviour>);
+  add(DeviceBehaviour::s_ClassID, &CreateBehaviour<DeviceBehaviour>);
+  add(MultiInstanceSelectionBehaviour::s_ClassID, &CreateBehaviour<MultiInstanceSelectionBehaviour>);
+  add(EnumerateBehaviour::s_ClassID, &CreateBehaviour<EnumerateBehaviour>);
+  add(CountBehaviour::s_ClassID, &CreateBehaviour<CountBehaviour>);
+  add(FillEnumerationMapBehaviour::s_ClassID, &CreateBehaviour<FillEnumerationMapBehaviour>);
+  add(CleanEnumerationMapBehaviour::s_ClassID, &CreateBehaviour<CleanEnumerationMapBehaviour>);
 }
 
 BaseBehaviour* BehaviourFactory::Create(const CObjectId& classId) const {

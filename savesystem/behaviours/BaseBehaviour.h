@@ -79,12 +79,22 @@ class BaseBehaviour {
  protected:
   // Finishes at once: the previous result, backward.
   bool Refuse(EResult previous);
+  // The rule of the behaviours that may open a flow: NOT_STARTED and SUCCESS run.
+  bool AcceptFlowStart(EResult previous) {
+    return previous == NOT_STARTED || previous == SUCCESS ? true : Refuse(previous);
+  }
+  DialogManager* GetDialogManager() const { return m_pContext != nullptr ? m_pContext->m_pDialogManager : nullptr; }
   // A flow parameter: value changes only when the parameter exists.
   void ReadParam(const char* name, bool& value) const;
   void SetOutcome(EResult result, KIV::int32 direction) {
     m_eResult = result;
     m_iDirection = direction;
   }
+  // The finish of a step machine: forward on SUCCESS, else backward.
+  void FinishBySuccess() { m_iDirection = m_eResult == SUCCESS ? kForward : kBackward; }
+  // The flow's package and file (group), empty without a state.
+  CObjectId CurrentPackageId() const;
+  CObjectId CurrentGroupId() const;
 
   const BehaviourFlow* m_pConfig = nullptr;
   Requester* m_pRequester = nullptr;
@@ -125,6 +135,9 @@ class BehaviourDialogs {
   void ClearResponses();
   AsyncMessageResponse* GetHolder() const { return m_pHolder; }
 
+  // The index of the answer among the responses; -1 while waiting or for another answer.
+  static int AnswerIndex(const CObjectId& answer, std::initializer_list<CObjectId> responses);
+
   // "RequiredSpace": bytes in whole KB, rounded up.
   static KIV::uint64 RequiredKB(KIV::uint64 bytes) { return (bytes + 1023) >> 10; }
 
@@ -163,6 +176,8 @@ class CoreBaseBehaviour : public BaseBehaviour {
                          int typeMask, const char* name, int slot, bool bind);
   // True once the operation ended: the binder registry hears of it and status holds the result.
   bool PollOperation(EResult& status);
+  // A fill (clean false) or clean of the device's instance map, as BeginOperation.
+  EResult BeginMapOperation(bool clean);
   bool IsOperationPending() const { return m_bPending; }
   // The instance name and slot of a save, load or check space (delete: the name, slot -1).
   void GetRequestTarget(bool forDelete, const char*& name, int& slot);
@@ -181,6 +196,9 @@ class CoreBaseBehaviour : public BaseBehaviour {
   OperationRequest m_Request;
   OperationParams m_Params;
   InstanceName m_TargetName;
+  // What an enumeration of this behaviour's request fills, and the progress callback it reports to.
+  EnumerationList* m_pEnumerationTarget = nullptr;
+  KIV::GFunctor* m_pProgressCallback = nullptr;
 };
 
 class EmptyBehaviour : public BaseBehaviour {

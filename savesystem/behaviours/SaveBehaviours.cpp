@@ -12,25 +12,6 @@ const ClassID AutoSaveBehaviour::s_ClassID("AutoSaveBehaviour", &BaseSaveBehavio
 const ClassID AutoLoadBehaviour::s_ClassID("AutoLoadBehaviour", &BaseBehaviour::s_ClassID);
 const ClassID AutoDeleteBehaviour::s_ClassID("AutoDeleteBehaviour", &BaseBehaviour::s_ClassID);
 
-namespace {
-
-DialogManager* DialogsOf(const FlowContext* context) {
-  return context != nullptr ? context->m_pDialogManager : nullptr;
-}
-
-// The answer of the holder when it is one of the responses: its index, else -1 (also while waiting).
-int IndexOfAnswer(const CObjectId& answer, std::initializer_list<CObjectId> responses) {
-  if (answer == Ids::WAITING_RESPONSE) return -1;
-  int index = 0;
-  for (const CObjectId& response : responses) {
-    if (answer == response) return index;
-    ++index;
-  }
-  return -1;
-}
-
-}  // namespace
-
 // --- BaseSaveBehaviour
 
 BaseSaveBehaviour::~BaseSaveBehaviour() { DetachOperation(); }
@@ -48,7 +29,7 @@ bool BaseSaveBehaviour::Init(const EResult* /*previous*/) {
     m_bCheckNecessary = false;
     m_bSaveNecessary = false;
   }
-  m_OwnDialogs.Create(DialogsOf(m_pContext));
+  m_OwnDialogs.Create(GetDialogManager());
   m_States.Reset();
   m_States.m_iNext = 0;
   return true;
@@ -438,7 +419,7 @@ bool BaseSaveBehaviour::Step() {
 // --- AutoSaveBehaviour
 
 bool AutoSaveBehaviour::Init(const EResult* previous) {
-  m_Dialogs.Create(DialogsOf(m_pContext));
+  m_Dialogs.Create(GetDialogManager());
   return BaseSaveBehaviour::Init(previous);
 }
 
@@ -481,7 +462,7 @@ bool AutoSaveBehaviour::Step() {
   }
   const CObjectId answer = m_Dialogs.GetAnswer();
   if (m_bCorruptQuestion && answer != Ids::WAITING_RESPONSE) {
-    const int index = IndexOfAnswer(answer, {Ids::Abort, Ids::SelectDevice, Ids::DeleteAndSave});
+    const int index = BehaviourDialogs::AnswerIndex(answer, {Ids::Abort, Ids::SelectDevice, Ids::DeleteAndSave});
     if (index >= 0) m_bCorruptQuestion = false;
     if (index == 0) SetAnswer(kAnswerAbort);
     if (index == 1) SetAnswer(kAnswerSelectDevice);
@@ -491,12 +472,12 @@ bool AutoSaveBehaviour::Step() {
       m_bDeleteConfirmation = true;
     }
   } else if (m_bDeleteConfirmation && answer != Ids::WAITING_RESPONSE) {
-    const int index = IndexOfAnswer(answer, {Ids::Confirm, Ids::Abort});
+    const int index = BehaviourDialogs::AnswerIndex(answer, {Ids::Confirm, Ids::Abort});
     if (index >= 0) m_bDeleteConfirmation = false;
     if (index == 0) SetAnswer(kAnswerDeleteAndSave);
     if (index == 1) AskCorrupted();
   } else if (m_iNoSpaceQuestion != 0 && answer != Ids::WAITING_RESPONSE) {
-    const int index = IndexOfAnswer(answer, {Ids::Abort, Ids::SelectDevice, Ids::DeleteFromAList});
+    const int index = BehaviourDialogs::AnswerIndex(answer, {Ids::Abort, Ids::SelectDevice, Ids::DeleteFromAList});
     if (index >= 0) m_iNoSpaceQuestion = 0;
     if (index == 0) SetAnswer(kAnswerAbort);
     if (index == 1) {
@@ -521,7 +502,7 @@ bool AutoLoadBehaviour::Init(const EResult* /*previous*/) {
   ReadParam("DeleteBkg", m_bDeleteBkg);
   m_Params.Reset();
   m_Params.m_pFileFilter = m_pRequester != nullptr ? m_pRequester->m_pFileFilter : nullptr;
-  m_Dialogs.Create(DialogsOf(m_pContext));
+  m_Dialogs.Create(GetDialogManager());
   m_States.Reset();
   m_States.m_iNext = 0;
   return true;
@@ -534,7 +515,7 @@ void AutoLoadBehaviour::Reset() {
 }
 
 int AutoLoadBehaviour::Answer(std::initializer_list<CObjectId> responses) const {
-  return IndexOfAnswer(m_Dialogs.GetAnswer(), responses);
+  return BehaviourDialogs::AnswerIndex(m_Dialogs.GetAnswer(), responses);
 }
 
 void AutoLoadBehaviour::AfterDelete(EResult status) {
@@ -696,7 +677,7 @@ AutoDeleteBehaviour::~AutoDeleteBehaviour() { DetachOperation(); }
 bool AutoDeleteBehaviour::Init(const EResult* /*previous*/) {
   ReadParam("OnFNFContinue", m_bOnFNFContinue);
   ReadParam("DeleteBkg", m_bDeleteBkg);
-  m_Dialogs.Create(DialogsOf(m_pContext));
+  m_Dialogs.Create(GetDialogManager());
   m_States.Reset();
   m_States.m_iNext = 0;
   return true;
@@ -764,7 +745,7 @@ bool AutoDeleteBehaviour::Step() {
         m_uiQuestionDialog = m_Dialogs.Ask(Ids::SAVEGAME_FILE_NOT_FOUND_ERROR, {Ids::Abort, Ids::SelectDevice},
                                            GetPackageUIName(), nullptr);
       }
-      const int answer = IndexOfAnswer(m_Dialogs.GetAnswer(), {Ids::Abort, Ids::SelectDevice});
+      const int answer = BehaviourDialogs::AnswerIndex(m_Dialogs.GetAnswer(), {Ids::Abort, Ids::SelectDevice});
       if (answer == 0) {
         m_eResult = ABORTED;
         m_States.m_iNext = 5;

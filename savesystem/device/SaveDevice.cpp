@@ -10,6 +10,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "os/SaveFiles.h"
 #include "savesystem/SaveSystemIds.h"
+#include "savesystem/core/Enumeration.h"
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "savesystem/targets/Targets.h"
 #include "screens/common/CommonHelpers.h"
@@ -757,6 +758,142 @@ EResult PC_SaveDevice::CleanInstanceMap() {
     if (entry.value != nullptr) entry.value->Clear();
   }
   return SUCCESS;
+}
+
+// --- enumeration
+
+EResult PC_SaveDevice::Enumerate(DeviceOperation& operation, KIV::int32 typeMask, IEnumerationOutput& output,
+                                 const InstanceNameList* names, int first, int limit) {
+  if (operation.m_pPackage == nullptr) return PACKAGE_NOT_FOUND;
+  {
+    std::lock_guard<std::recursive_mutex> guard(m_MapLock);
+    InstanceList* const* found = m_InstanceMap.Find(operation.m_pPackage->m_PackageId);
+    if (found == nullptr || *found == nullptr) return FAILED;
+  }
+  if (names != nullptr) {
+    for (const InstanceName& name : *names) {
+      if (EnumerateInstance(name.c_str(), operation, typeMask, output) == CANCELLED) return CANCELLED;
+    }
+    return SUCCESS;
+  }
+  const InstanceList instances = GetInstances(operation.m_pPackage->m_PackageId);
+  const int count = instances.Count();
+  const int end = limit < 0 || limit > count ? count : limit;
+  for (int i = first < 0 ? 0 : first; i < end; ++i) {
+    if (EnumerateInstance(instances[i].m_Name.c_str(), operation, typeMask, output) == CANCELLED) return CANCELLED;
+  }
+  return SUCCESS;
+}
+
+EResult PC_SaveDevice::EnumerateInstance(const char* name, DeviceOperation& operation, KIV::int32 typeMask,
+                                         IEnumerationOutput& output) {
+  const PackageDescriptor& package = *operation.m_pPackage;
+  bool known = false;
+  std::bitset<InstanceEntry::kMaxSlots> slots;
+  for (const InstanceEntry& entry : GetInstances(package.m_PackageId)) {
+    if (std::strncmp(entry.m_Name.c_str(), name, 32) == 0) {
+      known = true;
+      slots = entry.m_UsedSlots;
+      break;
+    }
+  }
+  operation.m_InstanceName = name;
+  const bool multiSlot = package.m_bIsMultiSlot;
+  const int passes = multiSlot ? std::min(package.m_iNumSlots, InstanceEntry::kMaxSlots) : 1;
+  EResult result = SUCCESS;
+  for (int pass = 0; pass < passes && result == SUCCESS; ++pass) {
+    bool present = known;
+    if (multiSlot) {
+      present = known && slots.test(static_cast<size_t>(pass));
+      operation.m_iSlot = pass;
+    }
+    auto* item = MemNew<EnumeratedInstance>(package.m_PackageId, (typeMask & OperationRequest::kMaskHeader) != 0);
+    if (item == nullptr) return FAILED;
+    item->SetName(name);
+    item->SetSlot(multiSlot ? pass : -1);
+    if (typeMask != 0 && present) {
+      result = ExamineInstance(operation, *item);
+      if (result != SUCCESS) {
+        MemDeleteTagged(item, 0, "", 0, "");
+        break;
+      }
+    } else {
+      item->m_iState = present ? SaveListEntry::kValid : SaveListEntry::kNotPresent;
+    }
+    output.Push(item);
+    output.Progress();
+    if (output.IsCancelRequested()) result = CANCELLED;
+  }
+  return result;
+}
+
+EResult PC_SaveDevice::ExamineInstance(DeviceOperation& operation, EnumeratedInstance& item) const {
+  const PackageDescriptor& package = *operation.m_pPackage;
+  const std::string path = InstancePath(operation.m_InstanceName.c_str());
+  // A missing or damaged container marks the entry; other errors end the instance.
+  const auto classify = [&item](EResult read, bool missingIsDamage) {
+    if (read == FILE_NOT_FOUND) {
+      item.m_iState = missingIsDamage ? SaveListEntry::kDamaged : SaveListEntry::kNotPresent;
+      return SUCCESS;
+    }
+    if (read == CORRUPTED) {
+      item.m_iState = SaveListEntry::kDamaged;
+      return SUCCESS;
+    }
+    return read;
+  };
+  const auto keepTexts = [&item](const Container& container) {
+    if (EnumeratedInstance::HeaderTexts* texts = item.GetTexts()) {
+      CopyWide(texts->m_Name, EnumeratedInstance::kNameChars, container.name);
+      CopyWide(texts->m_Description, EnumeratedInstance::kDescriptionChars, container.description);
+    }
+  };
+  if (!package.m_bIsMultiSlot) {
+    Container container;
+    const EResult read = ReadContainer(path, operation, true, kPartAll, container);
+    if (read != SUCCESS) return classify(read, false);
+    keepTexts(container);
+    return ReadIntoEntry(path, operation, container, item);
+  }
+  // The header lives in "Main", the slot's elements in the slot's container.
+  Container mainContainer;
+  EResult read = ReadContainer(path + "\\Main", operation, true, kPartMain, mainContainer);
+  if (read != SUCCESS) return classify(read, true);
+  keepTexts(mainContainer);
+  const std::string slotPath = path + "\\" + std::to_string(operation.m_iSlot);
+  Container slotContainer;
+  read = ReadContainer(slotPath, operation, false, kPartSlot, slotContainer);
+  if (read != SUCCESS) return classify(read, false);
+  return ReadIntoEntry(slotPath, operation, slotContainer, item);
+}
+
+EResult PC_SaveDevice::ReadIntoEntry(const std::string& path, DeviceOperation& operation, const Container& container,
+                                     EnumeratedInstance& item) const {
+  for (int i = 0; i < operation.m_Elements.Count(); ++i) {
+    DeviceOperation::ElementSlot& element = operation.m_Elements[i];
+    auto* target = dynamic_cast<MemBufferElementTarget*>(element.m_pTarget);
+    const int e = container.entryOf[static_cast<size_t>(i)];
+    if (target == nullptr || e < 0) continue;
+    const KIV::uint64 size = container.entries[static_cast<size_t>(e)].m_uiSize;
+    target->SetLoadSize(size);
+    // An empty element needs no buffer.
+    KIV::uint8* buffer = size != 0 ? item.AllocateElementBuffer(element.m_pFile->m_Id, size) : nullptr;
+    if (!target->Bind(buffer, size, nullptr) && size != 0) {
+      item.m_iState = SaveListEntry::kDamaged;
+      return SUCCESS;
+    }
+  }
+  const EResult loaded = LoadContainer(path, operation, container);
+  // The buffers belong to the entry, which leaves for the main thread.
+  for (DeviceOperation::ElementSlot& element : operation.m_Elements) {
+    if (auto* target = dynamic_cast<MemBufferElementTarget*>(element.m_pTarget)) target->Bind(nullptr, 0, nullptr);
+  }
+  if (loaded == SUCCESS) {
+    item.m_iState = SaveListEntry::kValid;
+    return SUCCESS;
+  }
+  item.m_iState = SaveListEntry::kDamaged;
+  return loaded == CORRUPTED ? SUCCESS : loaded;
 }
 
 }  // namespace SaveSystem

@@ -30,7 +30,20 @@
 namespace SaveSystem {
 
 class ElementTarget;
+class EnumeratedInstance;
+class SaveListEntry;
 class TextDeviceTarget;
+
+// Where an enumeration running on the worker thread hands its entries, reports its progress and
+// learns that it must stop.
+class IEnumerationOutput {
+ public:
+  virtual ~IEnumerationOutput() = default;
+  // Takes the entry.
+  virtual void Push(SaveListEntry* entry) = 0;
+  virtual void Progress() = 0;
+  virtual bool IsCancelRequested() = 0;
+};
 
 struct InstanceEntry {
   static constexpr int kMaxSlots = 256;
@@ -122,6 +135,13 @@ class PC_SaveDevice : public BaseSaveDevice {
   EResult Load(DeviceOperation& operation, KIV::int32 typeMask);
   EResult Delete(DeviceOperation& operation);
   EResult Count(const CObjectId& packageId, KIV::int32& count) const;
+  // One entry per listed name, or per instance of the package's list from first up to the limit
+  // (below 0 or past the count: the count); a multi-slot instance gives one entry per slot. With a
+  // type mask the instance's containers are checked, their header texts and the elements that have
+  // memory targets read into the entry; without one only the instance map is read. CANCELLED once a
+  // cancel is asked for; SUCCESS whatever single instances give.
+  EResult Enumerate(DeviceOperation& operation, KIV::int32 typeMask, IEnumerationOutput& output,
+                    const InstanceNameList* names, int first, int limit);
   EResult FillInstanceMap();
   EResult CleanInstanceMap();
   KIV::uint64 GetFreeBytes() const;
@@ -149,6 +169,13 @@ class PC_SaveDevice : public BaseSaveDevice {
                         Container& container) const;
   EResult LoadContainer(const std::string& path, DeviceOperation& operation, const Container& container) const;
   KIV::uint64 ElementSize(const DeviceOperation::ElementSlot& element) const;
+  EResult EnumerateInstance(const char* name, DeviceOperation& operation, KIV::int32 typeMask,
+                            IEnumerationOutput& output);
+  // Reads one instance (or one slot of it) into the entry and sets its state; SUCCESS also for a
+  // missing or damaged instance, any other result ends the instance.
+  EResult ExamineInstance(DeviceOperation& operation, EnumeratedInstance& item) const;
+  EResult ReadIntoEntry(const std::string& path, DeviceOperation& operation, const Container& container,
+                        EnumeratedInstance& item) const;
   void FillHeaderTexts(DeviceOperation& operation) const;
 
   char m_szRoot[kMaxRoot + 1] = {};

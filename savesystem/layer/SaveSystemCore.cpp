@@ -5,6 +5,7 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "savesystem/SaveSystemIds.h"
+#include "savesystem/core/Enumeration.h"
 #include "savesystem/behaviours/BaseBehaviour.h"
 #include "savesystem/layer/SaveState.h"
 #include "savesystem/binders/Binders.h"
@@ -181,6 +182,41 @@ struct SaveSystemCore::Job {
   int count = 0;
   bool setsTarget = false;  // name, slot, size and free bytes
   bool setsCount = false;
+  // An enumeration: where its entries go, what it lists.
+  EnumerationList* list = nullptr;
+  bool hasSink = false;
+  bool hasNames = false;
+  InstanceNameList names;
+  int first = -1;
+  int limit = -1;
+};
+
+// The enumeration's side of the request while the worker runs: once the request is abandoned its
+// list and status are out of reach, entries are dropped and the enumeration stops.
+class SaveSystemCore::EnumerationOutput : public IEnumerationOutput {
+ public:
+  EnumerationOutput(SaveSystemCore& core, Job& job) : m_core(core), m_job(job) {}
+  void Push(SaveListEntry* entry) override {
+    std::lock_guard<std::mutex> guard(m_core.m_RunningLock);
+    if (m_core.m_pRunning != m_job.request || m_job.list == nullptr || !m_job.list->Push(entry)) {
+      MemDeleteTagged(entry, 0, "", 0, "");
+    }
+  }
+  void Progress() override {
+    std::lock_guard<std::mutex> guard(m_core.m_RunningLock);
+    if (m_core.m_pRunning == m_job.request && m_job.request->m_pStatus != nullptr) {
+      m_job.request->m_pStatus->FireProgress();
+    }
+  }
+  bool IsCancelRequested() override {
+    std::lock_guard<std::mutex> guard(m_core.m_RunningLock);
+    if (m_core.m_pRunning != m_job.request) return true;
+    return m_job.request->m_pStatus != nullptr && m_job.request->m_pStatus->IsCancelRequested();
+  }
+
+ private:
+  SaveSystemCore& m_core;
+  Job& m_job;
 };
 
 bool SaveSystemCore::IsRunning(const OperationRequest* request) const {
@@ -262,6 +298,33 @@ SaveSystemCore::Job* SaveSystemCore::TakeJob(OperationRequest* request) {
       job->operation.m_Elements.PushBack(element);
     }
   }
+  if (job->kind == OperationRequest::kEnumerate) {
+    job->list = request->m_pEnumerationList;
+    job->hasSink = request->m_pEnumerationSink != nullptr;
+    if (const OperationParams* params = request->m_pParams) {
+      job->first = params->m_iFirst;
+      job->limit = params->m_iLimit;
+      if (params->m_pNameList != nullptr) {
+        job->hasNames = true;
+        for (const InstanceName& name : *params->m_pNameList) job->names.PushBack(name);
+      }
+    }
+    // A memory target for every file of the asked types that passes the filter: the entries keep
+    // what is read.
+    for (int i = 0; package != nullptr && i < package->m_SaveFiles.Count(); ++i) {
+      const SaveFileDescriptor& file = *package->m_SaveFiles[i];
+      if ((file.m_uiType & static_cast<KIV::uint32>(job->typeMask)) == 0) continue;
+      if (request->m_pParams != nullptr && request->m_pParams->m_pFileFilter != nullptr &&
+          !request->m_pParams->FilterHas(file.m_Id)) {
+        continue;
+      }
+      auto* target = MemNew<MemBufferElementTarget>();
+      if (target == nullptr) continue;
+      target->SetElementId(file.m_Id);
+      target->SetElementIndex(i);
+      job->operation.m_Elements[i].m_pTarget = target;
+    }
+  }
   // The operation record takes the request's targets and destroys them at the end.
   for (BaseTarget* target : request->m_Targets) {
     auto* element = static_cast<ElementTarget*>(target);
@@ -327,8 +390,14 @@ EResult SaveSystemCore::RunJob(Job& job) {
     return result;
   }
   if (kind == OperationRequest::kEnumerate) {
-    // The enumeration of instances comes with the enumeration behaviours.
-    return FAILED;
+    // Entries go to the list; no template binder exists to receive them instead.
+    if (job.hasSink) {
+      SaveCoreLog().Error("an enumeration with a template binder cannot run");
+      return FAILED;
+    }
+    EnumerationOutput output(*this, job);
+    return m_Device.Enumerate(operation, job.typeMask, output, job.hasNames ? &job.names : nullptr, job.first,
+                              job.limit);
   }
   if (kind == OperationRequest::kCheckSpace || kind == OperationRequest::kSave) {
     for (int i = 0; i < package->m_SaveFiles.Count(); ++i) {

@@ -77,6 +77,7 @@ class SaveSystemCore {
 
  private:
   struct Job;
+  class EnumerationOutput;
   static KIV::uint32 WorkerEntry(void* argument);
   Job* TakeJob(OperationRequest* request);
   EResult RunJob(Job& job);
@@ -113,6 +114,7 @@ class FlowRunner {
 
   void Init(SaveSystemCore* core, SaveState* state, BinderRegistry* binders, DialogManager* dialogs,
             IItemSelectionUI* selectionUI);
+  void SetItemSelectionUI(IItemSelectionUI* ui) { m_Context.m_pItemSelectionUI = ui; }
   bool StartFlow(const CObjectId& flowId, Requester* requester);
   void Update();
   void Finish();

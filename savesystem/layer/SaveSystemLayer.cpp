@@ -49,6 +49,11 @@ SaveSystemLayer::~SaveSystemLayer() {
   MemDeleteTagged(m_pCore, 0, "", 0, "");
 }
 
+void SaveSystemLayer::SetItemSelectionUI(IItemSelectionUI* ui) {
+  m_pItemSelectionUI = ui;
+  if (m_pFlowRunner != nullptr) m_pFlowRunner->SetItemSelectionUI(ui);
+}
+
 void SaveSystemLayer::SetSavePath(const char* folder) {
   if (m_pCore != nullptr) m_pCore->SetSaveRoot(folder);
 }

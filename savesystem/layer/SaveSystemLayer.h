@@ -36,7 +36,8 @@ class SaveSystemLayer : public KIV::TSingleton<SaveSystemLayer> {
 
   void SetDialogManager(DialogManager* manager) { m_pDialogManager = manager; }
   DialogManager* GetDialogManager() const { return m_pDialogManager; }
-  void SetItemSelectionUI(IItemSelectionUI* ui) { m_pItemSelectionUI = ui; }
+  // The screen of the selection behaviours, for the flows started from now on.
+  void SetItemSelectionUI(IItemSelectionUI* ui);
   IItemSelectionUI* GetItemSelectionUI() const { return m_pItemSelectionUI; }
 
   // The device's root becomes the folder followed by "\Saves\".

@@ -23,11 +23,12 @@
 #include "savesystem/layer/SaveSystemCore.h"
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "savesystem/targets/Targets.h"
-#include "xmllib/tests/XmlTestSupport.h"
+#include "savesystem/tests/SaveLayerTestSupport.h"
 
 namespace {
 
 using namespace SaveSystem;
+using savetest::Flow;
 namespace fs = std::filesystem;
 
 const CObjectId kProfile("Profile");
@@ -46,14 +47,6 @@ const char* kCore =
     "<SaveFile><Id>Body</Id><FileName>Body</FileName><Type>body</Type><Contains>memory</Contains></SaveFile>"
     "</SaveFiles></PackageDescriptor>"
     "</PackageDescriptors></C>";
-
-std::string Flow(const char* id, std::vector<const char*> behaviours, std::vector<const char*> params = {}) {
-  std::string xml = "<BehaviourFlow><FlowId>" + std::string(id) + "</FlowId><Config>";
-  for (const char* param : params) xml += "<Param Id=\"" + std::string(param) + "\" Type=\"bool\">yes</Param>";
-  xml += "</Config><BehaviourList>";
-  for (const char* behaviour : behaviours) xml += "<BehaviourId>" + std::string(behaviour) + "</BehaviourId>";
-  return xml + "</BehaviourList></BehaviourFlow>";
-}
 
 // Test steps of a flow: one that passes SUCCESS on, one that fails backward.
 std::atomic<int> g_passCreated{0};
@@ -94,15 +87,11 @@ uint64_t TestWriteHook(uint64_t, uint64_t size) {
   return g_writesFail.load() ? 0 : size;
 }
 
-class SaveFlowTest : public xmltest::XmlFolderTest {
+class SaveFlowTest : public savetest::SaveLayerTest {
  protected:
   void SetUp() override {
-    xmltest::XmlFolderTest::SetUp();
-    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
-    Write("layer.xml",
-          "<L><CoreFile>core.xml</CoreFile><FlowsFile>flows.xml</FlowsFile><BindersFile>binders.xml</BindersFile></L>");
+    savetest::SaveLayerTest::SetUp();
     Write("core.xml", kCore);
-    Write("binders.xml", "<B/>");
     Write("flows.xml",
           "<F>" + Flow("Backward", {"AutoSaveBehaviour"}) +
               Flow("Chain", {"DeviceBehaviour", "TestPassBehaviour", "TestFailBehaviour"}) +
@@ -137,19 +126,7 @@ class SaveFlowTest : public xmltest::XmlFolderTest {
     g_writesFail = false;
     os::SetSaveWriteHook(nullptr);
     os::SetSaveFreeBytesOverride(-1);
-    m_layer.reset();
-    DialogManager::GetInstance()->CloseAllMessages();
-    DialogManager::GetInstance()->Update();
-    xmltest::XmlFolderTest::TearDown();
-  }
-  std::unique_ptr<SaveSystemLayer> MakeLayer() {
-    auto layer = std::make_unique<SaveSystemLayer>();
-    layer->SetDialogManager(DialogManager::GetInstance());
-    layer->SetSavePath(m_root.c_str());
-    layer->Init(0);
-    EXPECT_TRUE(layer->Load("layer.xml"));
-    layer->PrepareState();
-    return layer;
+    savetest::SaveLayerTest::TearDown();
   }
   static void Bind(SaveSystemLayer& layer, std::vector<KIV::uint8>& header, std::vector<KIV::uint8>& body) {
     auto* h = MemNew<RawBufferTargetBinder>();
@@ -159,46 +136,13 @@ class SaveFlowTest : public xmltest::XmlFolderTest {
     EXPECT_TRUE(layer.RegisterBinder(kProfile, CObjectId("Header"), h));
     EXPECT_TRUE(layer.RegisterBinder(kProfile, CObjectId("Body"), b));
   }
-  // Steps the frame (layer, then dialogs) until the flow ends or until() holds.
-  EResult Step(Requester& requester, const std::function<bool()>& until = nullptr) {
-    for (int frame = 0; frame < 200000; ++frame) {
-      if (requester.m_eFlowResult != NOT_STARTED) return requester.m_eFlowResult;
-      if (until && until()) return NOT_STARTED;
-      m_layer->Update();
-      DialogManager::GetInstance()->Update();
-      for (const char* name : {"FCO_OPERATION", "SAVEGAME_BKG_DIALOG", "SAVEGAME_LOAD_OPERATION",
-                               "SAVEGAME_CORRUPTED_FILE_ERROR", "SAVEGAME_FILE_DELETE_CONFIRM",
-                               "SAVEGAME_FILE_NOT_FOUND_ERROR", "SAVEGAME_NOT_ENOUGH_SPACE_ERROR"}) {
-        DialogRequestId id;
-        if (DialogManager::GetInstance()->FindShownRequest(CObjectId(name), id)) m_seen.insert(name);
-      }
-      if (m_layer->GetCore()->IsBusy()) std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    return NONE;
-  }
   EResult Run(const char* flow, const CObjectId& package = kProfile, const char* name = nullptr) {
-    m_requester.Reset();
-    m_layer->RunPackageFlow(&m_requester, package, CObjectId(flow), name);
-    return Step(m_requester);
-  }
-  bool Shown(const char* dialog) {
-    DialogRequestId id;
-    return DialogManager::GetInstance()->FindShownRequest(CObjectId(dialog), id);
-  }
-  // The player answers the question shown last.
-  void Answer(const char* response) {
-    dialogtest::FakeView* view = m_views.Last();
-    ASSERT_NE(view, nullptr);
-    view->Answer(CObjectId(response));
+    return savetest::SaveLayerTest::Run(flow, package, name);
   }
   std::string Stored() const { return ReadHost(m_root + "/Saves/Profile"); }
 
-  dialogtest::FakeViews m_views;
-  std::unique_ptr<SaveSystemLayer> m_layer;
-  Requester m_requester;
   std::vector<KIV::uint8> m_header;
   std::vector<KIV::uint8> m_body;
-  std::set<std::string> m_seen;
 };
 
 TEST_F(SaveFlowTest, RunnerChainsBehavioursAndReportsTheFlowResult) {
