@@ -8,6 +8,7 @@
 #include "flow/properties/SetPropertyFunctor.h"
 #include "flow/states/SavedState.h"
 #include "kiv/core/Allocator.h"
+#include "savesystem/menu/SaveSystemState.h"
 
 // The creators of the game's own classes are handed to the factories here. The menu machine base
 // registers its classes itself (MenuFSM::RegisterStateProperties). These lists hold the classes that
@@ -55,6 +56,7 @@ void CGDController::RegisterStatesAndBehaviours() {
   if (CFSMFactory* factory = CFSMFactory::GetInstance()) {
     factory->BeginPropertyClasses();
     ClassRegistryAddState<SavedState>(factory);
+    SaveSystemState::RegisterClass(factory);
     factory->EndPropertyClasses();
   }
 

@@ -19,7 +19,7 @@
 #include "savesystem/layer/SaveSystemCore.h"
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "savesystem/tests/SaveTestRecords.h"
-#include "xmllib/tests/XmlTestSupport.h"
+#include "savesystem/tests/SaveLayerTestSupport.h"
 
 namespace {
 
@@ -32,18 +32,7 @@ class SaveEndToEndTest : public xmltest::XmlFolderTest {
   void SetUp() override {
     xmltest::XmlFolderTest::SetUp();
     CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
-    const char* data = std::getenv("ZEPH_TEST_DATA");
-    const std::filesystem::path sample =
-        (std::filesystem::path(data != nullptr ? data : ".") / ".." / ".." / ".." / "data" / "Data" / "Saves")
-            .lexically_normal();
-    for (const char* file : {"SaveSystemLayer.xml", "SaveSystemCore.xml", "PlatformProperties.xml",
-                             "SaveSystemBinders.xml", "SaveSystemFlows.xml"}) {
-      std::ifstream in(sample / file);
-      std::stringstream text;
-      text << in.rdbuf();
-      ASSERT_FALSE(text.str().empty()) << file;
-      Write(std::string("Data/Saves/") + file, text.str());
-    }
+    ASSERT_TRUE(savetest::CopySampleSaveConfiguration());
     if (const char* old = std::getenv("ZEPH_APPDATA")) m_oldAppData = old;
     ::setenv("ZEPH_APPDATA", (m_root + "/appdata").c_str(), 1);
     ASSERT_TRUE(os::GetApplicationDataFolder(m_appData));

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +34,27 @@ inline std::string Flow(const char* id, std::vector<const char*> behaviours, std
   xml += "</Config><BehaviourList>";
   for (const char* behaviour : behaviours) xml += "<BehaviourId>" + std::string(behaviour) + "</BehaviourId>";
   return xml + "</BehaviourList></BehaviourFlow>";
+}
+
+// The sample save configuration of the game's data, written to "Data/Saves/" of the test folder;
+// false when a file is missing.
+inline bool CopySampleSaveConfiguration() {
+  const char* data = std::getenv("ZEPH_TEST_DATA");
+  const std::filesystem::path sample =
+      (std::filesystem::path(data != nullptr ? data : ".") / ".." / ".." / ".." / "data" / "Data" / "Saves")
+          .lexically_normal();
+  for (const char* file : {"SaveSystemLayer.xml", "SaveSystemCore.xml", "PlatformProperties.xml",
+                           "SaveSystemBinders.xml", "SaveSystemFlows.xml"}) {
+    std::ifstream in(sample / file);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (text.str().empty()) {
+      ADD_FAILURE() << "the sample file " << file << " is missing";
+      return false;
+    }
+    kivtest::TempFolderTest::Write(std::string("Data/Saves/") + file, text.str());
+  }
+  return true;
 }
 
 class SaveLayerTest : public xmltest::XmlFolderTest {
