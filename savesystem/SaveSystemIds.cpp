@@ -26,6 +26,14 @@ const CObjectId DeleteAndSave("DeleteAndSave");
 const CObjectId DeleteFromAList("DeleteFromAList");
 const CObjectId Ok("Ok");
 
+const CObjectId kOutcomeSuccess("SUCCESS");
+const CObjectId kOutcomeDeleted("DELETED");
+const CObjectId kOutcomeDisabled("DISABLED");
+const CObjectId kOutcomeSkipped("SKIPPED");
+const CObjectId kOutcomeAborted("ABORTED");
+const CObjectId kOutcomeBack("BACK");
+const CObjectId kOutcomeEmpty("EMPTY");
+
 const char kNewSaveInstance[32] = "NewSaveInstance";
 
 }  // namespace Ids

@@ -31,6 +31,16 @@ extern const CObjectId DeleteAndSave;
 extern const CObjectId DeleteFromAList;
 extern const CObjectId Ok;
 
+// The outcomes of a batch of save operations: "SUCCESS", "DELETED", "DISABLED", "SKIPPED", "ABORTED",
+// "BACK", "EMPTY".
+extern const CObjectId kOutcomeSuccess;
+extern const CObjectId kOutcomeDeleted;
+extern const CObjectId kOutcomeDisabled;
+extern const CObjectId kOutcomeSkipped;
+extern const CObjectId kOutcomeAborted;
+extern const CObjectId kOutcomeBack;
+extern const CObjectId kOutcomeEmpty;
+
 // The instance name of a request that gives none (at most 31 characters).
 extern const char kNewSaveInstance[32];
 

@@ -15,17 +15,7 @@
 
 const ClassID SaveSystemState::s_ClassID("SaveSystemState", &DefaultState::s_ClassID);
 
-namespace {
-
-const CObjectId kSuccess("SUCCESS");
-const CObjectId kSkipped("SKIPPED");
-const CObjectId kAborted("ABORTED");
-const CObjectId kDisabled("DISABLED");
-const CObjectId kDeleted("DELETED");
-const CObjectId kBack("BACK");
-const CObjectId kEmpty("EMPTY");
-
-}  // namespace
+namespace Ids = SaveSystem::Ids;
 
 SaveSystemState::SaveSystemState(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller)
     : DefaultState(labelHandler, name, controller), m_ResultFunctor(this, &SaveSystemState::OnSaveResult) {
@@ -98,7 +88,7 @@ void SaveSystemState::OnEnterHook() {
 
 void SaveSystemState::OnUpdateHook() {
   if (!m_bEnabled) {
-    OnSaveResult(kSuccess);
+    OnSaveResult(Ids::kOutcomeSuccess);
     return;
   }
   if (m_pModule != nullptr) {
@@ -122,13 +112,13 @@ void SaveSystemState::OnExitHook() {
 
 void SaveSystemState::OnSaveResult(CObjectId outcome) {
   const char* label = nullptr;
-  if (outcome == kSuccess || outcome == kSkipped) {
+  if (outcome == Ids::kOutcomeSuccess || outcome == Ids::kOutcomeSkipped) {
     label = "PROCEED_MC";
-  } else if (outcome == kAborted || outcome == kDisabled) {
+  } else if (outcome == Ids::kOutcomeAborted || outcome == Ids::kOutcomeDisabled) {
     label = "DISABLED_MC";
-  } else if (outcome == kDeleted || outcome == kBack) {
+  } else if (outcome == Ids::kOutcomeDeleted || outcome == Ids::kOutcomeBack) {
     label = "BACK_MC";
-  } else if (outcome == kEmpty) {
+  } else if (outcome == Ids::kOutcomeEmpty) {
     label = "EMPTY_MC";
   }
   if (label != nullptr) RaiseLabel(label);

@@ -13,14 +13,6 @@ const ClassID SaveSystemModule::s_ClassID("SaveSystemModule", &ISaveSystemModule
 
 namespace {
 
-const CObjectId kOutcomeSuccess("SUCCESS");
-const CObjectId kOutcomeDeleted("DELETED");
-const CObjectId kOutcomeDisabled("DISABLED");
-const CObjectId kOutcomeSkipped("SKIPPED");
-const CObjectId kOutcomeAborted("ABORTED");
-const CObjectId kOutcomeBack("BACK");
-const CObjectId kOutcomeEmpty("EMPTY");
-
 constexpr int kListCapacity = 8;
 
 }  // namespace
@@ -184,24 +176,24 @@ void SaveSystemModule::ReportOutcome() {
   const CObjectId* outcome = nullptr;
   switch (m_eLastResult) {
     case SaveSystem::SUCCESS:
-      outcome = &kOutcomeSuccess;
+      outcome = &SaveSystem::Ids::kOutcomeSuccess;
       m_pLayer->SetAutosaveEnabled(true, false);
       break;
     case SaveSystem::DELETED:
-      outcome = &kOutcomeDeleted;
+      outcome = &SaveSystem::Ids::kOutcomeDeleted;
       break;
     case SaveSystem::DISABLED:
-      outcome = &kOutcomeDisabled;
+      outcome = &SaveSystem::Ids::kOutcomeDisabled;
       break;
     case SaveSystem::SKIPPED:
-      outcome = &kOutcomeSkipped;
+      outcome = &SaveSystem::Ids::kOutcomeSkipped;
       break;
     case SaveSystem::CANCELLED:
     case SaveSystem::BACK:
-      outcome = &kOutcomeBack;
+      outcome = &SaveSystem::Ids::kOutcomeBack;
       break;
     case SaveSystem::EMPTY:
-      outcome = &kOutcomeEmpty;
+      outcome = &SaveSystem::Ids::kOutcomeEmpty;
       break;
     default:
       // Every batch ends with an answer: a result without its own word counts as an abort.
@@ -209,7 +201,7 @@ void SaveSystemModule::ReportOutcome() {
         SaveSystem::SaveSystemLog().Error("a save operation ended with result %d; the batch is aborted",
                                           static_cast<int>(m_eLastResult));
       }
-      outcome = &kOutcomeAborted;
+      outcome = &SaveSystem::Ids::kOutcomeAborted;
       m_pLayer->SetAutosaveEnabled(false, false);
       break;
   }
