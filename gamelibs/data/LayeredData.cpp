@@ -107,6 +107,7 @@ struct DataContent::ReadChain {
     std::vector<int> cursor;
     std::vector<CZL_XmlElement*> children;
     std::vector<std::pair<int, CZL_XmlElement*>> matches;
+    std::vector<int> hits;  // the slots the last parsed tag names
   };
 
   const Names& NamesOf(const Class* cls, int slots);
@@ -147,17 +148,29 @@ DataContent::ReadChain::ChildIndex& DataContent::ReadChain::IndexChildren(CZL_Xm
   const int slots = static_cast<int>(table.wide.size());
   index.start.assign(slots + 1, 0);
   index.matches.clear();
+  // Sibling tags of a parsed document mostly repeat, and libxml2 keeps one copy of each name per
+  // document: a tag at the address of the previous one names the same slots.
+  const char* lastTag = nullptr;
   for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
-    if (!child->IsElement()) continue;
+    // Parsed children are told apart by their node's type, without the element's virtual calls.
     if (const xmlNode* node = ParsedNode(child)) {
+      if (node->type == XML_TEXT_NODE || node->type == XML_COMMENT_NODE) continue;
       const char* tag = node->name != nullptr ? reinterpret_cast<const char*>(node->name) : "";
-      for (int i = 0; i < slots; ++i) {
-        if (table.present[i] == 0 || std::strcmp(tag, table.utf8[i].c_str()) != 0) continue;
+      if (tag != lastTag) {
+        lastTag = tag;
+        index.hits.clear();
+        for (int i = 0; i < slots; ++i) {
+          const char* name = table.utf8[i].c_str();
+          if (table.present[i] != 0 && tag[0] == name[0] && std::strcmp(tag, name) == 0) index.hits.push_back(i);
+        }
+      }
+      for (const int i : index.hits) {
         index.matches.emplace_back(i, child);
         ++index.start[i + 1];
       }
       continue;
     }
+    if (!child->IsElement()) continue;
     // The name may live in the document's scratch area: it is used up before the next call.
     const char16_t* tag = child->GetNameW();
     if (tag == nullptr) continue;
@@ -180,7 +193,32 @@ DataContent::DataContent(const Class* cls) { SetClass(cls); }
 
 DataContent::~DataContent() {
   Clear();
+  for (DataContent* spare : m_spares) delete spare;
+  m_spares.Free();
   m_slots.Free();
+}
+
+DataContent* DataContent::TakeSpare(const Class* cls) {
+  if (m_spares.IsEmpty()) {
+    DataContent* child = new DataContent();
+    child->m_reusable = true;
+    return child;
+  }
+  DataContent* child = m_spares.Back();
+  m_spares.PopBack();
+  // A spare holds no values; it starts again as a new child would.
+  child->m_externalFile = Path();
+  child->SetClass(cls);
+  return child;
+}
+
+void DataContent::Release(DataContent* child) {
+  if (!child->m_reusable) {
+    delete child;
+    return;
+  }
+  child->Clear();
+  m_spares.PushBack(child);
 }
 
 bool DataContent::IsRecordProperty(const Property& property) {
@@ -263,12 +301,12 @@ void DataContent::ResizeChildren(int propertyIndex, int count) {
   if (slot.children == nullptr) slot.children = new KIV::CGrowableArray<DataContent*>();
   KIV::CGrowableArray<DataContent*>& children = *slot.children;
   while (children.Count() > count) {
-    delete children.Back();
+    Release(children.Back());
     children.PopBack();
   }
   if (children.Count() < count) {
     children.Reserve(count);
-    while (children.Count() < count) children.PushBack(new DataContent());
+    while (children.Count() < count) children.PushBack(TakeSpare(property->GetClass()));
   }
   for (DataContent* child : children) {
     if (child->GetClass() == nullptr) child->SetClass(property->GetClass());
@@ -297,7 +335,7 @@ DataContent* DataContent::GetChild(int index, int n) const {
 void DataContent::ClearSlot(int index) {
   Slot& slot = m_slots[index];
   if (slot.children != nullptr) {
-    for (DataContent* child : *slot.children) delete child;
+    for (DataContent* child : *slot.children) Release(child);
     delete slot.children;
     slot.children = nullptr;
   }

@@ -98,6 +98,10 @@ class DataContent {
     bool hasInline = false;
   };
   static void SetSlotText(Slot& slot, const char* text);
+  // A child made by ResizeChildren, cleared, for the next ResizeChildren of this content: a layer
+  // read again after Reset builds the same tree, without a block per content and slot array.
+  DataContent* TakeSpare(const KIV::Metadata::Class* cls);
+  void Release(DataContent* child);
   struct ReadChain;
 
   bool ReadElement(CZL_XmlElement* element, PathHook* pathHook, ReadChain& chain);
@@ -115,6 +119,8 @@ class DataContent {
   const KIV::Metadata::Class* m_class = nullptr;
   int m_identifierIndex = -1;
   Path m_externalFile;
+  KIV::CGrowableArray<DataContent*> m_spares;
+  bool m_reusable = false;  // made by ResizeChildren (not handed in through AddChild)
 };
 
 

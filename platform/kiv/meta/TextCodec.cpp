@@ -10,6 +10,8 @@ namespace KIV {
 namespace Metadata {
 namespace TextCodec {
 
+// Internal linkage: the library is position independent, so only file-local helpers are inlined.
+namespace {
 namespace codec_detail {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -70,6 +72,7 @@ bool ParseShortDecimal(const char* b, const char* e, float* out) {
 char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace codec_detail
+}  // namespace
 
 bool ParseInteger(const char* text, int64 minimum, int64 maximum, int bits, int64* out) {
   const char* b;
@@ -116,6 +119,19 @@ bool ParseHexExactly(const char* text, int digits, uint64* out) {
 }
 
 bool ParseFloat(const char* text, float* out) {
+  // The usual plain decimal, found in one pass: its digits end in blanks and the terminator. Any
+  // other form takes the general route below, which gives the same value for these.
+  if (text != nullptr) {
+    const char* p = text;
+    while (codec_detail::IsBlank(*p)) ++p;
+    const char* b = p;
+    if (*p == '+' && p[1] >= '0' && p[1] <= '9') b = ++p;
+    if (*p == '-') ++p;
+    while ((*p >= '0' && *p <= '9') || *p == '.') ++p;
+    const char* e = p;
+    while (codec_detail::IsBlank(*p)) ++p;
+    if (*p == '\0' && e > b && codec_detail::ParseShortDecimal(b, e, out)) return true;
+  }
   const char* b;
   const char* e;
   codec_detail::Trim(text, &b, &e);

@@ -15,6 +15,8 @@
 namespace KIV {
 namespace Metadata {
 
+// Internal linkage: the library is position independent, so only file-local helpers are inlined.
+namespace {
 namespace handler_detail {
 
 // Layout facts of the types reflection handles without their definitions.
@@ -232,6 +234,7 @@ MetadataTypeHandler<T>* MakeHandler(BasicKind kind, const char* name, uint32 siz
 }
 
 }  // namespace handler_detail
+}  // namespace
 
 namespace BasicCodec {
 
