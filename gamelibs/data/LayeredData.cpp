@@ -878,17 +878,23 @@ void* DataLayer::ApplyChain(void* target, const DataContent::CollectionMergeMode
 
 // --- DataManager
 
-DataManager::DataManager() : m_pathKeys(new TextReplacer(true, 16)) { m_layers.Reserve(16); }
+DataManager::DataManager() : m_pathKeys(new TextReplacer(true, 16)), m_writtenKeys(new TextReplacer(false, 16)) {
+  m_layers.Reserve(16);
+}
 
 DataManager::~DataManager() {
   ClearLayers();
   m_registeredFiles.Free();
   m_pathKeys->Clear();
   delete m_pathKeys;
+  delete m_writtenKeys;
   ReleaseDocuments();
 }
 
-void DataManager::AddPathKey(const char* name, const char* value) { m_pathKeys->AddKey(name, value); }
+void DataManager::AddPathKey(const char* name, const char* value) {
+  m_pathKeys->AddKey(name, value);
+  m_writtenKeys->AddKey(name, value);
+}
 
 void DataManager::SetBasePath(const char* path) {
   m_basePath = Path(path != nullptr ? path : "");
@@ -898,17 +904,37 @@ void DataManager::SetBasePath(const char* path) {
   }
 }
 
-bool DataManager::ResolvePath(Path& path) const {
+bool DataManager::ResolvePath(Path& path) const { return Resolve(path, nullptr); }
+
+bool DataManager::Resolve(Path& path, Path* written) const {
   if (m_pathHook != nullptr) m_pathHook->Before(path);
   path.Replace('/', '\\');
+  Path asWritten;
+  if (written != nullptr && m_pathHook == nullptr) {
+    asWritten = path;
+    m_writtenKeys->Apply(asWritten);
+  }
   m_pathKeys->Apply(path);
   if (!path.IsEmpty() && path.Find(":") < 0) {
     Path full(m_basePath);
     full.Append(path);
     path = full;
+    if (!asWritten.IsEmpty()) {
+      Path fullWritten(m_basePath);
+      fullWritten.Append(asWritten);
+      asWritten = fullWritten;
+    }
   }
   path.ToUpperCase();
   if (m_pathHook != nullptr) m_pathHook->After(path);
+  if (written != nullptr) {
+    *written = path;
+    if (!asWritten.IsEmpty()) {
+      Path upper(asWritten);
+      upper.ToUpperCase();
+      if (upper == path) *written = asWritten;
+    }
+  }
   if (path.Length() > kMaxPathLength) {
     Log().Warning("path of %d characters refused: \"%.64s...\"", path.Length(), path.c_str());
     return false;
@@ -916,12 +942,14 @@ bool DataManager::ResolvePath(Path& path) const {
   return true;
 }
 
-CZL_XmlDoc* DataManager::GetDocument(const Path& resolvedPath) {
+CZL_XmlDoc* DataManager::GetDocument(const Path& resolvedPath) { return OpenCached(resolvedPath, resolvedPath); }
+
+CZL_XmlDoc* DataManager::OpenCached(const Path& resolvedPath, const Path& openPath) {
   const KIV::uint64 key = CObjectId(resolvedPath.c_str()).ToUInt64();
   const auto found = m_documents.find(key);
   if (found != m_documents.end()) return found->second;
   CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
-  CZL_XmlDoc* doc = manager != nullptr ? manager->OpenDocument(resolvedPath.c_str(), true) : nullptr;
+  CZL_XmlDoc* doc = manager != nullptr ? manager->OpenDocument(openPath.c_str(), true) : nullptr;
   if (doc == nullptr) return nullptr;
   if (!manager->ReadOrWrite(doc, false) || doc->GetRoot() == nullptr) {
     manager->Close(doc);
@@ -1019,8 +1047,9 @@ bool DataManager::IsFileRegistered(const char* file) const {
 
 bool DataManager::ReadLayer(DataLayer& layer) {
   Path path(layer.m_file);
-  if (!ResolvePath(path)) return false;
-  CZL_XmlDoc* doc = GetDocument(path);
+  Path written;
+  if (!Resolve(path, &written)) return false;
+  CZL_XmlDoc* doc = OpenCached(path, written);
   if (doc == nullptr) return false;
   layer.m_content.ReadXml(doc->GetRoot(), m_pathHook);
   layer.m_loaded = true;

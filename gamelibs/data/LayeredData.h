@@ -232,6 +232,12 @@ class DataManager {
   DataContent::CollectionMergeMode GetMergeMode() const { return m_mergeMode; }
 
  private:
+  // ResolvePath; with written, also a path to open: the resolved path in the case it was written in
+  // when that differs from it only in case (no path hook, keys written as they were added), which
+  // names the same file and is found on a case-sensitive host without searching its folders; else
+  // the resolved path itself.
+  bool Resolve(Path& path, Path* written) const;
+  CZL_XmlDoc* OpenCached(const Path& resolvedPath, const Path& openPath);
   bool ReadLayer(DataLayer& layer);
 
   KIV::CGrowableArray<DataLayer*> m_layers;
@@ -242,6 +248,7 @@ class DataManager {
   Path m_layoutFile;
   PathHook* m_pathHook = nullptr;
   TextReplacer* m_pathKeys;
+  TextReplacer* m_writtenKeys;  // the same keys, matched as written, for the written form of a path
 };
 
 }  // namespace LayeredData

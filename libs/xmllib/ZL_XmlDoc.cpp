@@ -134,11 +134,13 @@ CZL_XmlDoc::CZL_XmlDoc(const char* fileName, _xmlDoc* document, bool wide) : m_w
 
 CZL_XmlDoc::~CZL_XmlDoc() {
   m_pool.FreeDetachedNodes();
+  // The elements go before the tree: freeing their large block makes the C library merge its
+  // freed small blocks, fewer before the tree's thousands of nodes join them.
+  m_pool.Clear();
+  m_pRoot = nullptr;
   if (m_pXmlDoc != nullptr) xmlFreeDoc(m_pXmlDoc);
   m_pXmlDoc = nullptr;
   FreeImage();
-  m_pool.Clear();
-  m_pRoot = nullptr;
 }
 
 void CZL_XmlDoc::SetDocument(_xmlDoc* document) {
