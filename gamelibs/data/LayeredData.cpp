@@ -76,6 +76,32 @@ void NarrowUtf8(const char* utf8, char* out, int size) {
   ZLXmlText::Utf16ToLatin1(wide, out, size);
 }
 
+// A UTF-8 text that NarrowUtf8 would copy unchanged (ASCII, shorter than size): its length, else -1.
+int AsciiLength(const char* utf8, int size) {
+  int n = 0;
+  while (n < size && utf8[n] != '\0' && static_cast<unsigned char>(utf8[n]) < 0x80) ++n;
+  return n < size && utf8[n] == '\0' ? n : -1;
+}
+
+// The text ChildText gives for child, straight from the parsed node when NarrowUtf8 would copy it
+// unchanged: its characters and length; null (ChildText then narrows it) otherwise.
+const char* AsciiChildText(CZL_XmlElement* child, int size, int* length) {
+  CZL_XmlElement* text = child->GetFirstChild();
+  if (text == nullptr) {
+    *length = 0;
+    return "";
+  }
+  const xmlNode* node = ParsedNode(text);
+  if (node == nullptr) return nullptr;
+  if (node->type != XML_TEXT_NODE) {
+    *length = 0;
+    return "";
+  }
+  const char* content = node->content != nullptr ? reinterpret_cast<const char*>(node->content) : "";
+  *length = AsciiLength(content, size);
+  return *length >= 0 ? content : nullptr;
+}
+
 // "/" as "\" and upper-cased: the form in which two spellings of one path compare equal.
 Path Normalised(const char* path) {
   Path result(path);
@@ -268,18 +294,28 @@ void DataContent::SetValueText(int index, const char* text) {
 }
 
 void DataContent::SetSlotText(Slot& slot, const char* text) {
-  delete[] slot.heap;
+  if (text == nullptr) {
+    if (slot.heap != nullptr) delete[] slot.heap;
+    slot.heap = nullptr;
+    slot.hasInline = false;
+    return;
+  }
+  SetSlotText(slot, text, std::strlen(text));
+}
+
+void DataContent::SetSlotText(Slot& slot, const char* text, size_t length) {
+  if (slot.heap != nullptr) delete[] slot.heap;
   slot.heap = nullptr;
   slot.hasInline = false;
-  if (text == nullptr) return;
-  const size_t length = std::strlen(text);
   if (length < static_cast<size_t>(Slot::kInlineSize)) {
-    std::memcpy(slot.inlineText, text, length + 1);
+    std::memcpy(slot.inlineText, text, length);
+    slot.inlineText[length] = '\0';
     slot.hasInline = true;
     return;
   }
   slot.heap = new char[length + 1];
-  std::memcpy(slot.heap, text, length + 1);
+  std::memcpy(slot.heap, text, length);
+  slot.heap[length] = '\0';
 }
 
 bool DataContent::SetValueTextByName(const char* name, const char* text) {
@@ -359,15 +395,21 @@ void DataContent::ReadAttribute(xmlNode* node, CZL_XmlElement* element, int slot
                                 const char16_t* wideName) {
   // The value libxml2 would give: the first attribute of that name outside any namespace.
   for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
-    if (attribute->ns != nullptr || attribute->name == nullptr ||
-        std::strcmp(reinterpret_cast<const char*>(attribute->name), utf8Name) != 0) {
+    const char* name = reinterpret_cast<const char*>(attribute->name);
+    if (attribute->ns != nullptr || name == nullptr || name[0] != utf8Name[0] || std::strcmp(name, utf8Name) != 0) {
       continue;
     }
     const xmlNode* text = attribute->children;
     if (text == nullptr) return;  // empty
     char value[kValueSize];
     if (text->next == nullptr && (text->type == XML_TEXT_NODE || text->type == XML_CDATA_SECTION_NODE)) {
-      NarrowUtf8(text->content != nullptr ? reinterpret_cast<const char*>(text->content) : "", value, sizeof value);
+      const char* content = text->content != nullptr ? reinterpret_cast<const char*>(text->content) : "";
+      const int length = AsciiLength(content, kValueSize);
+      if (length >= 0) {
+        if (length > 0) SetSlotText(m_slots[slot], content, static_cast<size_t>(length));
+        return;
+      }
+      NarrowUtf8(content, value, sizeof value);
     } else {
       Narrow(element->GetAttributeW(wideName), value, sizeof value);  // entity references
     }
@@ -411,10 +453,15 @@ void DataContent::JoinChildTexts(CZL_XmlElement* const* children, int count, int
   int used = 0;
   Path spilled;
   bool spill = false;
-  char value[kValueSize];
+  char buffer[kValueSize];
   for (int n = 0; n < count; ++n) {
-    ChildText(children[n], value, sizeof value);
-    const int length = static_cast<int>(std::strlen(value));
+    int length = 0;
+    const char* value = AsciiChildText(children[n], kValueSize, &length);
+    if (value == nullptr) {
+      ChildText(children[n], buffer, sizeof buffer);
+      value = buffer;
+      length = static_cast<int>(std::strlen(buffer));
+    }
     const int separator = n > 0 ? 1 : 0;
     if (!spill && used + separator + length >= kValueSize) {
       spilled = Path(joined, used);
@@ -430,7 +477,11 @@ void DataContent::JoinChildTexts(CZL_XmlElement* const* children, int count, int
     used += length;
   }
   joined[used] = '\0';
-  SetValueText(slot, spill ? spilled.c_str() : joined);
+  if (spill) {
+    SetValueText(slot, spilled.c_str());
+  } else {
+    SetSlotText(m_slots[slot], joined, static_cast<size_t>(used));
+  }
 }
 
 bool DataContent::ReadElement(CZL_XmlElement* element, PathHook* pathHook, ReadChain& chain) {
@@ -492,8 +543,13 @@ bool DataContent::ReadElement(CZL_XmlElement* element, PathHook* pathHook, ReadC
       }
       if (count == 0) continue;
       if (count == 1) {
-        ChildText(index.children[first], value, sizeof value);
-        SetValueText(slot, value);
+        int length = 0;
+        if (const char* text = AsciiChildText(index.children[first], kValueSize, &length)) {
+          SetSlotText(m_slots[slot], text, static_cast<size_t>(length));
+        } else {
+          ChildText(index.children[first], value, sizeof value);
+          SetValueText(slot, value);
+        }
         continue;
       }
       JoinChildTexts(index.children.data() + first, count, slot);
@@ -556,9 +612,12 @@ void* DataContent::Apply(void* target, const CollectionMergeMode* mergeMode) con
 
 namespace {
 
-int ItemCount(const char* text) {
+// The items of a ';' list (one more than its separators), and its length when asked.
+int ItemCount(const char* text, size_t* length = nullptr) {
   int items = 1;
-  for (const char* p = text; *p != '\0'; ++p) items += *p == ';' ? 1 : 0;
+  size_t n = 0;
+  for (; text[n] != '\0'; ++n) items += text[n] == ';' ? 1 : 0;
+  if (length != nullptr) *length = n;
   return items;
 }
 
@@ -566,9 +625,10 @@ int ItemCount(const char* text) {
 
 void DataContent::ApplyText(const Property& property, const char* text, void* target) const {
   if (property.GetAccessor() != nullptr && property.GetAccessor()->IsReadOnly()) return;
-  const int items = ItemCount(text);
+  size_t length = 0;
+  const int items = ItemCount(text, &length);
   property.Resize(target, items);
-  if (items == 1 && text[0] != '\0' && std::strlen(text) < CStringTokenizer::kTokenSize) {
+  if (items == 1 && length > 0 && length < CStringTokenizer::kTokenSize) {
     // One whole item: what the tokenizer would give is the text itself.
     void* element = property.GetDataPtr(target, 0);
     if (element != nullptr) property.ParseValue(element, text);
@@ -605,6 +665,11 @@ KIV::uint64 ElementKey(const Property& identifier, const void* element) {
   if (value == nullptr) return KIV::Hash64("");
   if (identifier.GetTypeHandler() == KIV::Metadata::MetadataTypeHandler<CObjectId>::Instance()) {
     return static_cast<const CObjectId*>(value)->ToUInt64();
+  }
+  if (identifier.GetTypeHandler() == KIV::Metadata::MetadataTypeHandler<KIV::GString>::Instance()) {
+    // The text PrintValue would give, unless it would cut it.
+    const KIV::GString& name = *static_cast<const KIV::GString*>(value);
+    if (name.Length() < kKeyTextSize) return KIV::Hash64(name.c_str());
   }
   char text[kKeyTextSize];
   if (!identifier.PrintValue(value, text, sizeof text) && text[0] == '\0') text[0] = '\0';

@@ -98,6 +98,7 @@ class DataContent {
     bool hasInline = false;
   };
   static void SetSlotText(Slot& slot, const char* text);
+  static void SetSlotText(Slot& slot, const char* text, size_t length);
   // A child made by ResizeChildren, cleared, for the next ResizeChildren of this content: a layer
   // read again after Reset builds the same tree, without a block per content and slot array.
   DataContent* TakeSpare(const KIV::Metadata::Class* cls);
