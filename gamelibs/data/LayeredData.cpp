@@ -21,6 +21,7 @@
 #include "kiv/meta/Enum.h"
 #include "kiv/meta/Instancer.h"
 #include "kiv/meta/Property.h"
+#include "kiv/meta/TextCodec.h"
 #include "kiv/meta/TypeHandlers.h"
 #include "libxml/tree.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -621,6 +622,22 @@ int ItemCount(const char* text, size_t* length = nullptr) {
   return items;
 }
 
+// Text to value as Property::ParseValue gives it. Reals and texts, the most common members, take
+// their handlers' own conversions directly, without the dispatch.
+void ParseInto(const Property& property, void* element, const char* text) {
+  static const KIV::Metadata::Type* const real = KIV::Metadata::MetadataTypeHandler<KIV::GReal>::Instance();
+  static const KIV::Metadata::Type* const string = KIV::Metadata::MetadataTypeHandler<KIV::GString>::Instance();
+  const KIV::Metadata::Type* handler = property.GetTypeHandler();
+  if (handler == real) {
+    float value = 0.0f;
+    if (KIV::Metadata::TextCodec::ParseFloat(text, &value)) std::memcpy(element, &value, sizeof value);
+  } else if (handler == string) {
+    static_cast<KIV::GString*>(element)->Assign(text);
+  } else {
+    property.ParseValue(element, text);
+  }
+}
+
 }  // namespace
 
 void DataContent::ApplyText(const Property& property, const char* text, void* target) const {
@@ -631,7 +648,7 @@ void DataContent::ApplyText(const Property& property, const char* text, void* ta
   if (items == 1 && length > 0 && length < CStringTokenizer::kTokenSize) {
     // One whole item: what the tokenizer would give is the text itself.
     void* element = property.GetDataPtr(target, 0);
-    if (element != nullptr) property.ParseValue(element, text);
+    if (element != nullptr) ParseInto(property, element, text);
     return;
   }
   // The items as the tokenizer splits them (runs of ';' give no empty items, an item keeps its
@@ -646,7 +663,7 @@ void DataContent::ApplyText(const Property& property, const char* text, void* ta
     std::memcpy(token, p, length);
     token[length] = '\0';
     void* element = property.GetDataPtr(target, n);
-    if (element != nullptr) property.ParseValue(element, token);
+    if (element != nullptr) ParseInto(property, element, token);
     p = end;
     while (*p == ';') ++p;
   }

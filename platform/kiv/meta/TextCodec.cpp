@@ -40,32 +40,55 @@ bool ParseHex(const char* b, const char* e, uint64* out) {
 // parser. The digits, read as an integer of at most 2^24, and the power of ten (at most 10^10) are
 // both exact floats, so one float division gives the correctly rounded value, as from_chars would.
 // Anything else (exponents, long mantissas, a lone sign or point) is left to the general parser.
-bool ParseShortDecimal(const char* b, const char* e, float* out) {
+// Reads an optional '-', digits, and a point with digits from p, no further than end (null: up to
+// the first other character); *stop is where it ended.
+bool ReadShortDecimal(const char* p, const char* end, const char** stop, float* out) {
   static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
   static constexpr int kMaxFraction = 10;
   static constexpr uint32 kMaxMantissa = 1u << 24;
-  const bool negative = *b == '-';
-  if (negative) ++b;
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
   uint32 mantissa = 0;
-  int whole = 0;
-  for (; b < e && *b >= '0' && *b <= '9'; ++b, ++whole) {
-    mantissa = mantissa * 10 + static_cast<uint32>(*b - '0');
+  const char* digits = p;
+  for (; p != end && *p >= '0' && *p <= '9'; ++p) {
+    mantissa = mantissa * 10 + static_cast<uint32>(*p - '0');
     if (mantissa > kMaxMantissa) return false;
   }
-  if (whole == 0) return false;
+  if (p == digits) return false;
   int fraction = 0;
-  if (b < e && *b == '.') {
-    for (++b; b < e && *b >= '0' && *b <= '9'; ++b, ++fraction) {
+  if (p != end && *p == '.') {
+    for (++p; p != end && *p >= '0' && *p <= '9'; ++p, ++fraction) {
       if (fraction == kMaxFraction) return false;
-      mantissa = mantissa * 10 + static_cast<uint32>(*b - '0');
+      mantissa = mantissa * 10 + static_cast<uint32>(*p - '0');
       if (mantissa > kMaxMantissa) return false;
     }
     if (fraction == 0) return false;
   }
-  if (b != e) return false;
+  *stop = p;
   float value = static_cast<float>(mantissa);
   if (fraction > 0) value /= kPowers[fraction];
   *out = negative ? -value : value;
+  return true;
+}
+
+bool ParseShortDecimal(const char* b, const char* e, float* out) {
+  const char* stop = nullptr;
+  float value = 0.0f;
+  if (!ReadShortDecimal(b, e, &stop, &value) || stop != e) return false;
+  *out = value;
+  return true;
+}
+
+// ParseShortDecimal of a terminated text with blanks around the number, in one pass.
+bool ParseShortDecimalText(const char* p, float* out) {
+  while (IsBlank(*p)) ++p;
+  if (*p == '+' && p[1] >= '0' && p[1] <= '9') ++p;
+  const char* stop = nullptr;
+  float value = 0.0f;
+  if (!ReadShortDecimal(p, nullptr, &stop, &value)) return false;
+  while (IsBlank(*stop)) ++stop;
+  if (*stop != '\0') return false;
+  *out = value;
   return true;
 }
 
@@ -119,19 +142,9 @@ bool ParseHexExactly(const char* text, int digits, uint64* out) {
 }
 
 bool ParseFloat(const char* text, float* out) {
-  // The usual plain decimal, found in one pass: its digits end in blanks and the terminator. Any
-  // other form takes the general route below, which gives the same value for these.
-  if (text != nullptr) {
-    const char* p = text;
-    while (codec_detail::IsBlank(*p)) ++p;
-    const char* b = p;
-    if (*p == '+' && p[1] >= '0' && p[1] <= '9') b = ++p;
-    if (*p == '-') ++p;
-    while ((*p >= '0' && *p <= '9') || *p == '.') ++p;
-    const char* e = p;
-    while (codec_detail::IsBlank(*p)) ++p;
-    if (*p == '\0' && e > b && codec_detail::ParseShortDecimal(b, e, out)) return true;
-  }
+  // The usual plain decimal, read in one pass: blanks, a sign, digits, a point and digits, blanks and
+  // the terminator. Any other form takes the general route below, which gives the same value for these.
+  if (text != nullptr && codec_detail::ParseShortDecimalText(text, out)) return true;
   const char* b;
   const char* e;
   codec_detail::Trim(text, &b, &e);
