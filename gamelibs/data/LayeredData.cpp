@@ -63,6 +63,12 @@ xmlNode* ParsedNode(CZL_XmlElement* element) {
   return element->GetNode();
 }
 
+// ParsedNode of an element that IsElement (neither text nor comment), told by the node's type.
+xmlNode* ParsedElementNode(CZL_XmlElement* element) {
+  xmlNode* node = ParsedNode(element);
+  return node != nullptr && node->type != XML_TEXT_NODE && node->type != XML_COMMENT_NODE ? node : nullptr;
+}
+
 // A UTF-8 text narrowed as the element calls narrow it (UTF-16 in the element's output area, then
 // Latin-1), without the round trip when the text is short ASCII.
 void NarrowUtf8(const char* utf8, char* out, int size) {
@@ -143,12 +149,19 @@ struct DataContent::ReadChain {
 
   KIV::CGrowableArray<Path> files;
   std::unordered_map<const Class*, Names> names;
+  const Class* lastClass = nullptr;  // the class NamesOf answered last, and its entry
+  Names* lastNames = nullptr;
   std::vector<std::unique_ptr<ChildIndex>> indices;
   int depth = 0;
 };
 
 const DataContent::ReadChain::Names& DataContent::ReadChain::NamesOf(const Class* cls, int slots) {
-  Names& entry = names[cls];
+  // Siblings are mostly of one class: the map is searched when the class changes.
+  if (cls != lastClass || lastNames == nullptr) {
+    lastClass = cls;
+    lastNames = &names[cls];
+  }
+  Names& entry = *lastNames;
   if (static_cast<int>(entry.wide.size()) == slots) return entry;
   entry.wide.assign(slots, std::u16string());
   entry.utf8.assign(slots, std::string());
@@ -436,7 +449,7 @@ namespace {
 // Whether the element names an external file: from the node itself for parsed documents without a
 // document type (which could add a default attribute), else through the element.
 bool HasExternalFile(CZL_XmlElement* element) {
-  const xmlNode* node = element->IsElement() ? ParsedNode(element) : nullptr;
+  const xmlNode* node = ParsedElementNode(element);
   if (node == nullptr || (node->doc != nullptr && (node->doc->intSubset != nullptr || node->doc->extSubset != nullptr))) {
     return element->HasAttribute(u"ExternalFile");
   }
@@ -524,7 +537,7 @@ bool DataContent::ReadElement(CZL_XmlElement* element, PathHook* pathHook, ReadC
   // over the children and one tag conversion per child, whatever the number of properties.
   ReadChain::ChildIndex& index = chain.IndexChildren(element, names);
   // Attributes are read from the node itself unless a document type could add defaults to them.
-  xmlNode* node = element->IsElement() ? ParsedNode(element) : nullptr;
+  xmlNode* node = ParsedElementNode(element);
   if (node != nullptr && node->doc != nullptr && (node->doc->intSubset != nullptr || node->doc->extSubset != nullptr)) {
     node = nullptr;
   }
