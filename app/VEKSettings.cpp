@@ -10,6 +10,7 @@
 #include "genericlib/textstruct/RWStruct.h"
 #include "kiv/core/LogContext.h"
 #include "launcher/Vestibule.h"
+#include "sound/game/ZL_SoundManager.h"
 #include "sound/library/ZL_Mixer.h"
 
 namespace {
@@ -188,9 +189,24 @@ void CVEKSettings::SetCurrentOptions(const SVEKOptions& block) {
 }
 
 void CVEKSettings::Apply() {
-  // (The volumes go to the sound mixer, and each pad's vibration to the input manager, once the
-  // sound library and the controller configurations exist.)
+  ApplyVolumes();
   SetLanguage(m_current.language);
+  // (Each pad's vibration goes to the input manager here once the controller configurations exist.)
+}
+
+void CVEKSettings::ApplyVolumes() {
+  CZL_SoundManager* sound = CZL_SoundManager::FindInstance();
+  const soundLib::AudioConfig* config = sound != nullptr ? sound->GetAudioConfig() : nullptr;
+  CZL_Mixer* mixer = CZL_Mixer::GetInstanceSlot();
+  if (config == nullptr || mixer == nullptr) return;
+  for (int volume = 0; volume < kVolumeCount; ++volume) {
+    // The sound manager's channel table holds the option groups from entry 8 on.
+    const CObjectId group = config->UIOptionChannelsGroupLink.OptionGroup(VolumeChannel(volume) - 8);
+    if (group == CObjectId()) continue;
+    if (VolumeLevelDiffers(mixer->GetGroupVolumeAttenuator(group), m_volumes[volume])) {
+      mixer->SetGroupVolumeAttenuator(group, VolumeLevel(m_volumes[volume]));
+    }
+  }
 }
 
 void CVEKSettings::ApplyAll() {
@@ -211,7 +227,7 @@ bool CVEKSettings::VolumeLevelDiffers(float mixerLevel, KIV::uint8 volume) {
 }
 
 CVEK_GameModel::CVEK_GameModel() {
-  // (The sound manager is made sure of first, once the sound library exists.)
+  CZL_SoundManager::GetInstance();
   m_pSettings = MemNew<CVEKSettings>();
   if (m_pSettings == nullptr) VEKSettingsLog().Error("out of memory creating the options record");
 }
@@ -225,4 +241,5 @@ void CVEK_GameModel::ApplySettings() {
 CVEK_GameModel::~CVEK_GameModel() {
   MemDeleteTagged(m_pSettings, 0, "", 0, "");
   m_pSettings = nullptr;
+  CZL_SoundManager::DestroyInstance();
 }

@@ -95,8 +95,11 @@ class CVEKSettings : public IObject {
   KIV::uint8* EditVolumes();
   // Replaces the block; `changed` is set when it differs from the kept copy.
   void SetCurrentOptions(const SVEKOptions& block);
-  // Applies the language (the volumes and pad vibration join with the sound and input code).
+  // Applies the volumes and the language (pad vibration joins with the input code).
   void Apply();
+  // The seven volumes become the attenuators of the audio configuration's option groups (volume / 10)
+  // where the mixer's differs by more than 0.0001; nothing without a configuration or a mixer.
+  void ApplyVolumes();
   // Everything the stored options decide at start-up: the language (clamped and reloaded), then Apply.
   void ApplyAll();
 

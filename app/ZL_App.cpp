@@ -30,6 +30,7 @@
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "screens/common/CommonHelpers.h"
 #include "os/PerformanceCounter.h"
+#include "sound/game/ZL_SoundManager.h"
 #include "sound/library/ZL_AudioManager.h"
 #include "ui/fonts/FontManager.h"
 #include "ui/textures/TextureManager.h"
@@ -180,6 +181,9 @@ void CZL_App::Start() {
   if (UI::FontManager* fonts = UI::FontManager::GetInstance()) {
     fonts->SetEngineAndDefaultFont(m_pEngine, "FlinxDefaultFont", IsOfficialQAMode());
   }
+  // The event sounds of the base game (the director's game model made the sound manager).
+  CZL_SoundManager::GetInstance()->AddEventSoundSettingsFile(CZL_SoundManager::kDefaultEventSettingsFile,
+                                                             CObjectId("DEFAULT_CONTENT"));
   StartSaveSystem();
   if (newDirector) m_pDirector->Init();
 
@@ -333,9 +337,10 @@ void CZL_App::UpdatePresentation(float time, float elapsed) {
       if (m_uFramesToLoadingEnd == 0) ZLAppLog().Info("the loading page may close");
     }
   }
-  // (The profile manager, the input-device observer, the QA cheat inputs, the movie player's second
-  // pass and the sound manager come here.)
+  // (The profile manager, the input-device observer, the QA cheat inputs and the movie player's second
+  // pass come here.)
   dblib::GetObserverRegistry().Update(elapsed);
+  if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->Update(elapsed, false);
   ReleasePendingArchives();
   if (m_bSleepWhileLoading != 0) os::SleepMilliseconds(10);
 }

@@ -263,6 +263,20 @@ TEST_F(GameProgram, DirectorRunsTheIntroFlowThenTheMainMenu) {
   EXPECT_EQ(run.errors.find("enter MainMenu"), menu) << run.errors;
 }
 
+TEST_F(GameProgram, TheGameAudioReadsItsConfigurationAndRunsEveryFrame) {
+  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/LIBS/SOUNDLIB"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("game audio: sfx\\AudioConfig.xml read"), std::string::npos) << run.errors;
+  unsigned updates = 0;
+  const size_t counted = run.errors.find(" frames updated");
+  ASSERT_NE(counted, std::string::npos) << run.errors;
+  const size_t start = run.errors.rfind("game audio: ", counted);
+  ASSERT_EQ(std::sscanf(run.errors.c_str() + start, "game audio: %u frames updated", &updates), 1) << run.errors;
+  // The presentation step runs from the application's first frame on.
+  EXPECT_GE(updates, 295u) << run.errors;
+  EXPECT_LE(updates, 300u) << run.errors;
+}
+
 TEST_F(GameProgram, MakesItsOwnFolderTheWorkingDirectory) {
   const ProgramResult run = Run({"--frames", "5", "--fixed-step"}, {}, m_scratch.Path());
   EXPECT_EQ(run.exitCode, 0) << run.errors;

@@ -1,5 +1,7 @@
 #include "app/director/DirectorObservers.h"
 
+#include "sound/game/ZL_SoundManager.h"
+
 static const char* const kDirectorMusicNames[MusicObserver::kMusicCount] = {
     "MenuMusic",    "ReplayMusic", "GameMusic",         "CreditsMusic",   "Special1Music",
     "Special2Music", "InGameMusic", "InGameWetMusic",    "PodiumMusic",    "CareerOfficeMusic",
@@ -29,4 +31,12 @@ bool MusicObserver::ChooseMusic(const CObjectId* ids, int count, int& index) con
     }
   }
   return chosen;
+}
+
+void MusicObserver::OnStateChanged(const CObjectId* ids, int count) const {
+  for (int i = 0; ids != nullptr && i < count; ++i) {
+    int track = kStopMusic;
+    if (!FindMusic(ids[i], track)) continue;
+    if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->SetAmbienceTrack(track);
+  }
 }

@@ -17,8 +17,11 @@ class MusicObserver {
   // name, false (index kStopMusic) for anything else.
   bool FindMusic(const CObjectId& id, int& index) const;
   // The track that a list of state identifiers leaves playing: the last one found; false when none of
-  // them names a music. (The sound manager plays it once it exists.)
+  // them names a music.
   bool ChooseMusic(const CObjectId* ids, int count, int& index) const;
+  // The director's state notification: each music the list names, in order, becomes the sound
+  // manager's ambience track (the last one last); nothing without a sound manager.
+  void OnStateChanged(const CObjectId* ids, int count) const;
 
  private:
   KIV::MapArray<CObjectId, int, CObjectIdLess> m_Music;

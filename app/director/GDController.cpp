@@ -21,6 +21,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
+#include "sound/game/ZL_SoundManager.h"
 
 // "/GAME/DIRECTOR": the director's log; each phase entered is written there.
 const KIV::LogContext& DirectorLog() {
@@ -594,8 +595,9 @@ void CGDController::Init() {
   } else if (!factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml")) {
     DirectorLog().Error("CGDController::Init: Data\\FSM\\FSMDescriptorList.xml not loaded");
   }
-  // The content handlers of downloaded packages; "TextureLibrarySet", "MenuPreload" and
-  // "EventSoundManager" join here once their singletons exist.
+  // The content handlers of downloaded packages; "TextureLibrarySet" and "MenuPreload" join here once
+  // their singletons exist.
+  DB::RegisterNamedObject(CObjectId("EventSoundManager"), CZL_SoundManager::GetInstance());
   DB::RegisterNamedObject(CObjectId("GenericContentFile"), GenericDataContentManager::GetInstance());
   m_GameModel.ApplySettings();
   // (The 2D movie player's texts manager loads "Data\DictionariesList.xml" here once the player exists.)

@@ -10,6 +10,7 @@
 #include "flow/dialogs/AsyncMessageResponse.h"
 #include "flow/factory/FSMFactory.h"
 #include "flow/tests/DialogTestSupport.h"
+#include "sound/game/ZL_SoundManager.h"
 
 
 // Records the phases entered and left, through the director's menu-state publisher.
@@ -341,6 +342,22 @@ TEST(DirectorMusicObserverTest, MusicNamesStopMusicAndTheLastOfAList) {
   EXPECT_EQ(index, 2);
   const CObjectId none[] = {CObjectId("Unknown")};
   EXPECT_FALSE(music.ChooseMusic(none, 1, index));
+}
+
+TEST(DirectorMusicObserverTest, AStateChangeSetsTheSoundManagersAmbienceTrack) {
+  MusicObserver music;
+  const CObjectId list[] = {CObjectId("MenuMusic"), CObjectId("Unknown"), CObjectId("PodiumMusic")};
+  music.OnStateChanged(list, 3);  // no sound manager: nothing
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  music.OnStateChanged(list, 3);
+  EXPECT_EQ(sound->GetAmbienceTrack(), 8) << "the last music named";
+  const CObjectId unknown[] = {CObjectId("MainMenu")};
+  music.OnStateChanged(unknown, 1);
+  EXPECT_EQ(sound->GetAmbienceTrack(), 8);
+  const CObjectId stop[] = {CObjectId("StopMusic")};
+  music.OnStateChanged(stop, 1);
+  EXPECT_EQ(sound->GetAmbienceTrack(), -1);
+  CZL_SoundManager::DestroyInstance();
 }
 
 TEST_F(DirectorTest, TheRaceRefusesAnExitTheDirectorDoesNotTake) {

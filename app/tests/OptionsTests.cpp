@@ -11,6 +11,9 @@
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
 #include "genericlib/files/RamDrive.h"
+#include "sound/game/ZL_SoundManager.h"
+#include "sound/library/ZL_Mixer.h"
+#include "sound/tests/SoundTestSupport.h"
 
 namespace {
 
@@ -196,16 +199,74 @@ TEST_F(OptionsTest, VolumeTable) {
   EXPECT_TRUE(CVEKSettings::VolumeLevelDiffers(0.0f, 1));
 }
 
+// The mixer's seven option groups, named by the audio configuration in the sound manager's
+// channel-table order.
+class VolumesTest : public soundtest::SoundLibTest {
+ protected:
+  static constexpr const char* kGroups[7] = {"SpecialFX", "SoundFX", "Voice", "MenuFX",
+                                             "MenuMusic", "RaceMusic", "EngineGroup"};
+  const char* Settings() const override { return m_settings.c_str(); }
+  void SetUp() override {
+    m_settings = "<AudioManagerSettings>";
+    std::string links;
+    for (const char* group : kGroups) {
+      m_settings += std::string("<Channels><ChannelId>") + group + "Ch</ChannelId></Channels>";
+      m_settings += std::string("<ChannelsGroup><GroupId>") + group + "</GroupId><Channels>" + group +
+                    "Ch</Channels></ChannelsGroup>";
+      links += std::string("<") + group + ">" + group + "</" + group + ">";
+    }
+    m_settings += "</AudioManagerSettings>";
+    soundtest::SoundLibTest::SetUp();
+    ASSERT_TRUE(MakeImage("sfx/AudioConfig.xml",
+                          "<AudioConfig><UIOptionChannelsGroupLink>" + links + "</UIOptionChannelsGroupLink></AudioConfig>"));
+  }
+  void TearDown() override {
+    CZL_SoundManager::DestroyInstance();
+    soundtest::SoundLibTest::TearDown();
+  }
+  float Attenuator(int group) { return manager->GetMixer()->GetGroupVolumeAttenuator(CObjectId(kGroups[group])); }
+  std::string m_settings;
+};
+
+TEST_F(VolumesTest, TheSevenVolumesBecomeTheOptionGroupsAttenuators) {
+  CVEKSettings settings;
+  KIV::uint8* volumes = settings.EditVolumes();
+  settings.Apply();  // no sound manager yet: nothing
+  EXPECT_FLOAT_EQ(Attenuator(0), 1.0f);
+
+  ASSERT_NE(CZL_SoundManager::GetInstance()->GetAudioConfig(), nullptr);
+  volumes[kVolumeMusic] = 1;
+  volumes[kVolumeMenuMusic] = 2;
+  volumes[kVolumeSoundFX] = 3;
+  volumes[kVolumeSpecialFX] = 4;
+  volumes[kVolumeMenuFX] = 5;
+  volumes[kVolumeVoice] = 6;
+  volumes[kVolumeEngine] = 7;
+  settings.Apply();
+  // SpecialFX, SoundFX, Voice, MenuFX, MenuMusic, RaceMusic, EngineGroup.
+  const float expected[7] = {0.4f, 0.3f, 0.6f, 0.5f, 0.2f, 0.1f, 0.7f};
+  for (int group = 0; group < 7; ++group) EXPECT_FLOAT_EQ(Attenuator(group), expected[group]) << kGroups[group];
+
+  // A level within 0.0001 of the option is left as it is.
+  manager->GetMixer()->SetGroupVolumeAttenuator(CObjectId("Voice"), 0.60005f);
+  manager->GetMixer()->SetGroupVolumeAttenuator(CObjectId("SoundFX"), 0.3002f);
+  settings.ApplyVolumes();
+  EXPECT_FLOAT_EQ(Attenuator(2), 0.60005f);
+  EXPECT_FLOAT_EQ(Attenuator(1), 0.3f);
+}
+
 TEST_F(OptionsTest, GameModelOwnsTheRecord) {
   WriteFiveLanguages();
   {
     CVEK_GameModel model;
     ASSERT_NE(model.GetSettings(), nullptr);
     EXPECT_EQ(CVEKSettings::GetInstance(), model.GetSettings());
+    EXPECT_NE(CZL_SoundManager::FindInstance(), nullptr) << "the model makes the sound manager";
     model.SetStartupState(3);
     EXPECT_EQ(model.GetStartupState(), 3);
   }
   EXPECT_EQ(CVEKSettings::GetInstance(), nullptr);
+  EXPECT_EQ(CZL_SoundManager::FindInstance(), nullptr);
 }
 
 #ifdef ZEPH_GAME_DIR

@@ -22,20 +22,23 @@ bool SoundXmlIsNamed(CZL_XmlElement* element, const char* name) {
   return *wide == 0 && *name == '\0';
 }
 
-bool SoundXmlText(CZL_XmlElement* element, std::string& out, size_t maxLength, const char* label, bool report) {
+bool SoundWideToLatin1(const char16_t* text, std::string& out, size_t maxLength) {
   out.clear();
-  const char16_t* text = element != nullptr ? element->GetStringW() : nullptr;
   if (text == nullptr) return true;
   size_t length = 0;
-  while (text[length] != 0) ++length;
-  if (length > maxLength) {
-    if (report) SoundCheck(true, label, "too long text");
-    return false;
+  while (text[length] != 0) {
+    if (++length > maxLength) return false;
   }
-  std::vector<char> buffer(maxLength + 1, '\0');
+  std::vector<char> buffer(length + 1, '\0');
   ZLXmlText::Utf16ToLatin1(text, buffer.data(), static_cast<int>(buffer.size()));
   out = buffer.data();
   return true;
+}
+
+bool SoundXmlText(CZL_XmlElement* element, std::string& out, size_t maxLength, const char* label, bool report) {
+  if (SoundWideToLatin1(element != nullptr ? element->GetStringW() : nullptr, out, maxLength)) return true;
+  if (report) SoundCheck(true, label, "too long text");
+  return false;
 }
 
 std::string SoundXmlName(CZL_XmlElement* element) {

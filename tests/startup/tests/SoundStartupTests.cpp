@@ -5,11 +5,14 @@
 #include <cstring>
 
 #include "app/content/SoundLibraryloader.h"
+#include "app/director/DirectorObservers.h"
 #include "kiv/audio/AudioDevice.h"
 #include "kiv/audio/WaveBank.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/engine/EngineParams.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
+#include "sound/game/RaceSoundListener.h"
+#include "sound/game/ZL_SoundManager.h"
 #include "sound/library/SoundCommon.h"
 #include "sound/library/ZL_AudioManager.h"
 #include "sound/library/ZL_JukeBox.h"
@@ -40,6 +43,7 @@ class SoundStartupTest : public physicstest::GameFolderTest {
     ASSERT_EQ(m_engine.InitAudioDevice(audio), 1);
   }
   void TearDown() override {
+    CZL_SoundManager::DestroyInstance();
     CZL_AudioManager::DestroyInstance();
     SetSoundDevice(nullptr);
     KIV::CXWaveBank::SetFileReader(nullptr);
@@ -141,6 +145,56 @@ TEST_F(SoundStartupTest, LoadingSongsPlayFromTheirOwnFiles) {
   EXPECT_EQ(voice->GetWaveName(), "Music\\Loading1.wav");
   EXPECT_EQ(voice->GetLengthMs(), 3000u);
   EXPECT_EQ(voice->GetDSPLineID(), CObjectId("MenuMusic").ToUInt64());
+}
+
+TEST_F(SoundStartupTest, TheGameAudioReadsItsFilesAndTheMenuMusicReachesTheJukebox) {
+  ASSERT_TRUE(CZL_AudioManager::InitManager(&m_engine, false));
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  const soundLib::AudioConfig* config = sound->GetAudioConfig();
+  ASSERT_NE(config, nullptr);
+  EXPECT_FLOAT_EQ(sound->GetCullPreset().m_cullRange, 200.0f);
+  EXPECT_EQ(sound->GetCullPreset().m_maxCullVehicles, 10);
+  EXPECT_TRUE(sound->GetCullPreset().m_cullHighlightedBased);
+  EXPECT_FALSE(sound->IsCodriverVoiceActive());
+  // Every group and channel the configuration names is one of the mixer's.
+  CZL_Mixer* mixer = CZL_AudioManager::GetInstance()->GetMixer();
+  const soundLib::SoundManagerChannelsGroupLink& links = config->SoundManagerChannelsGroupLink;
+  for (const CObjectId& channel : {links.VoiceSoundChannel, links.EngineSoundChannel, links.MusicSoundChannel,
+                                   links.MenuMusicSoundChannel, links.EnvironmentSoundChannel, links.SFXSoundChannel}) {
+    EXPECT_TRUE(mixer->IsChannelEnabled(channel)) << channel.ToUInt64();
+  }
+  for (int group = 0; group < soundLib::UIOptionChannelsGroupLink::kOptionGroupCount; ++group) {
+    EXPECT_GT(mixer->GetGroupVolumeAttenuator(config->UIOptionChannelsGroupLink.OptionGroup(group)), 0.0f) << group;
+  }
+  sound->EnableGameSounds(false);
+  EXPECT_FALSE(mixer->IsChannelEnabled(CObjectId("SoundFX")));
+  sound->EnableGameSounds(true);
+
+  ASSERT_TRUE(sound->LoadSoundScriptBinding());
+  std::string script;
+  ASSERT_TRUE(sound->GetVehicleScript(CObjectId("VEH_VORTA_450"), script));
+  EXPECT_EQ(script, "Media\\Audio\\Bikes\\Vorta450.xml");
+  ASSERT_TRUE(sound->LoadAmbienceBinding());
+  EXPECT_EQ(sound->GetAmbienceSongIndex(CObjectId("TRK_BRENNLAND_QUARRY"), CObjectId("WC_SUNNY")), 2);
+  EXPECT_EQ(sound->GetAmbienceSongIndex(CObjectId("TRK_ALDORIA_HILLS"), CObjectId("WC_RAIN")), 1);
+  RaceSoundListener listener;
+  EXPECT_TRUE(listener.LoadRaceSoundListenerPreset(RaceSoundListener::kPresetFile, true));
+
+  // The director's music observer names the menu music; the next frames play the menu album.
+  MusicObserver music;
+  const CObjectId state[] = {CObjectId("MenuMusic")};
+  music.OnStateChanged(state, 1);
+  CZL_JukeBox* box = CZL_AudioManager::GetInstance()->GetJukeBox();
+  ASSERT_NE(box, nullptr);
+  CZL_StreamPlayer* menu = box->GetPlayer(box->GetEntry(0).m_player);
+  KIV::CAudioDevice* device = m_engine.GetAudioDevice();
+  for (int frame = 0; frame < 5; ++frame) {
+    sound->Update(0.016f, false);
+    CZL_AudioManager::GetInstance()->Update(16);
+    device->AdvanceFrame(16.0);
+  }
+  ASSERT_TRUE(menu->IsPlaying());
+  EXPECT_EQ(menu->GetStream()->GetVoice()->GetDSPLineID(), CObjectId("MenuMusic").ToUInt64());
 }
 
 }  // namespace

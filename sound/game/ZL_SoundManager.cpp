@@ -1,0 +1,489 @@
+#include "sound/game/ZL_SoundManager.h"
+
+#include <cstddef>
+#include <cstdio>
+
+#include "db/ContentHandlers.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "sound/game/ZL_AmbientSoundsManager.h"
+#include "sound/library/SoundCommon.h"
+#include "sound/library/SoundXml.h"
+#include "sound/library/ZL_AudioManager.h"
+#include "sound/library/ZL_JukeBox.h"
+#include "sound/library/ZL_Mixer.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace {
+
+CZL_SoundManager* g_pSoundManager = nullptr;
+bool g_bCompressorReady = false;
+
+constexpr const char* kAudioConfigEntry = "Sfx.AudioConfig";
+constexpr const char* kSoundManagerEntry = "Sfx.SoundManager";
+
+bool WithinUnit(float value) { return value >= 0.0f && value <= 1.0f; }
+
+CZL_Mixer* Mixer() { return CZL_Mixer::GetInstanceSlot(); }
+
+}  // namespace
+
+// ---- life cycle and configuration -----------------------------------------------------------------
+
+CZL_SoundManager* CZL_SoundManager::GetInstance() {
+  if (g_pSoundManager != nullptr) return g_pSoundManager;
+  g_pSoundManager = new CZL_SoundManager();
+  g_pSoundManager->LoadAudioGeneralSettings(kAudioConfigFile);
+  return g_pSoundManager;
+}
+
+CZL_SoundManager* CZL_SoundManager::FindInstance() { return g_pSoundManager; }
+
+void CZL_SoundManager::DestroyInstance() {
+  delete g_pSoundManager;
+  g_pSoundManager = nullptr;
+}
+
+bool CZL_SoundManager::IsCompressorReady() { return g_bCompressorReady; }
+
+CZL_SoundManager::CZL_SoundManager() : m_vehicleScripts(CObjectIdLess()), m_eventSettingsFiles(CObjectIdLess()) {
+  m_vehicleScripts.Reserve(kMaxVehicles);
+  m_eventSettingsFiles.Reserve(kMaxEventSettingsFiles);
+  KIV::MetadataRegistry::AddEntry(kSoundManagerEntry, this, GetMetadata());
+}
+
+CZL_SoundManager::~CZL_SoundManager() {
+  // The database's content registry must not call a manager that is gone.
+  const CObjectId handlerName("EventSoundManager");
+  if (ContentHandlers::Find(handlerName) == static_cast<IDataContentList*>(this)) ContentHandlers::Unregister(handlerName);
+  if (m_pAudioConfig != nullptr) KIV::MetadataRegistry::RemoveEntry(kAudioConfigEntry);
+  KIV::MetadataRegistry::RemoveEntry(kSoundManagerEntry);
+  ReleaseVehicleSounds();
+  delete m_pAudioConfig;
+  m_pAudioConfig = nullptr;
+  SoundLibLog().Info("game audio: %u frames updated", m_uUpdateCount);
+}
+
+bool CZL_SoundManager::LoadAudioGeneralSettings(const char* fileName) {
+  // (The default vehicle configuration "sfx\\DefaultVehicleConfig.xml" is read first once the
+  // vehicle sound attenuators exist.)
+  auto* config = new soundLib::AudioConfig();
+  XmlMetadataReader reader;
+  if (fileName == nullptr || reader.ReadFile(fileName, config, soundLib::AudioConfig::GetMetadata()) == nullptr) {
+    delete config;
+    return false;
+  }
+  delete m_pAudioConfig;
+  m_pAudioConfig = config;
+  KIV::MetadataRegistry::AddEntry(kAudioConfigEntry, m_pAudioConfig, soundLib::AudioConfig::GetMetadata());
+  SoundLibLog().Info("game audio: %s read", fileName);
+
+  const float tunnel = config->fTunnelEnvAttenuation.value;
+  if (tunnel > 0.0f) {
+    m_fAmbienceTunnelAttenuator = tunnel;
+    SoundCheck(tunnel > 1.0f, "CZL_SoundManager::LoadAudioGeneralSettings", "invalid m_fAmbienceTunnelAttenuator ");
+  }
+  m_crowdProperties = config->CrowdProperties;
+  m_compressorProperties = config->AudioCompressorProperties;
+  m_fPauseAttenuator = config->PauseStreamProperties.fPauseMusicAttenuator;
+  const soundLib::WindEffectPreset& wind = config->WindEffectPreset;
+  m_windEffectPreset[kWindMinVolume] = wind.m_minVolWindEffectAmount;
+  m_windEffectPreset[kWindMaxVolume] = wind.m_maxVolWindEffectAmount;
+  m_windEffectPreset[kWindMaxTolerance] = wind.m_windMaxTolerance;
+  m_windEffectPreset[kWindMinTolerance] = wind.m_windMinTolerance;
+  m_windEffectPreset[kWindMinFrequency] = wind.m_minFreqWindEffectAmount;
+  m_windEffectPreset[kWindMaxFrequency] = wind.m_maxFreqWindEffectAmount;
+  const KIV::GWString& scripts = config->CodriverVoiceConfig.CodriverVoiceScripts;
+  SoundWideToLatin1(scripts.c_str(), m_codriverVoiceScripts, static_cast<size_t>(scripts.Length()));
+  m_bCodriverVoiceActive = config->CodriverVoiceConfig.CodriverVoiceActive;
+  m_engineLoadPreset = config->InputLoadEnginePreset;
+  m_revEngineConfig = config->RevEngineConfig;
+  m_cullPreset.m_cullRange = config->CullConfig.cullRange;
+  m_cullPreset.m_maxCullVehicles = config->CullConfig.maxCullVehicles;
+  m_cullPreset.m_cullHighlightedBased = config->CullConfig.cullHighlightedBased;
+  return true;
+}
+
+// ---- vehicle-to-script table --------------------------------------------------------------------
+
+bool CZL_SoundManager::InsertBinding(const CObjectId& vehicleId, const std::string& scriptName) {
+  return m_vehicleScripts.InsertOrAssign(vehicleId, scriptName) != nullptr;
+}
+
+bool CZL_SoundManager::LoadSoundScriptBinding() { return LoadSoundScriptBindingFile(kVehicleBindingFile); }
+
+bool CZL_SoundManager::LoadSoundScriptBindingFile(const char* fileName) {
+  if (m_bBindingsSupplied) return true;
+  m_vehicleScripts.Clear();
+  if (fileName == nullptr) return false;
+  constexpr const char* kLabel = "CZL_SoundManager::LoadSoundScriptBinding";
+  char message[300];
+  CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
+  CZL_XmlDoc* doc = xml != nullptr ? xml->OpenDocument(fileName, true) : nullptr;
+  if (doc == nullptr) {
+    std::snprintf(message, sizeof message, "could not open %s", fileName);
+    SoundCheck(true, kLabel, message);
+    return false;
+  }
+  if (!xml->ReadOrWrite(doc, false)) {
+    std::snprintf(message, sizeof message, "could not Serialize %s", fileName);
+    SoundCheck(true, kLabel, message);
+    xml->Close(doc);
+    return false;
+  }
+  bool result = true;
+  CZL_XmlElement* root = doc->GetRoot();
+  for (CZL_XmlElement* child = root != nullptr ? root->GetFirstChild() : nullptr; child != nullptr;
+       child = child->GetNext()) {
+    if (!child->IsElement()) continue;
+    if (!SoundXmlIsNamed(child, "Vehicle")) {
+      result = false;
+      continue;
+    }
+    // A key or script cut to the buffer would bind another vehicle or script: such entries are left
+    // out and the load reports it.
+    std::string key;
+    std::string script;
+    if (!SoundWideToLatin1(child->GetAttributeW(u"key"), key, kMaxNameLength) ||
+        !SoundWideToLatin1(child->GetAttributeW(u"scriptSound"), script, kMaxNameLength)) {
+      SoundCheck(true, kLabel, "too long text");
+      result = false;
+      continue;
+    }
+    if (!InsertBinding(CObjectId(key.c_str()), script)) result = false;
+  }
+  xml->Close(doc);
+  return result;
+}
+
+void CZL_SoundManager::SetScriptBindings(const ScriptBinding* bindings, int count) {
+  for (int i = 0; bindings != nullptr && i < count; ++i) InsertBinding(bindings[i].vehicleId, bindings[i].scriptName);
+  m_bBindingsSupplied = bindings != nullptr && count > 0;
+}
+
+void CZL_SoundManager::ClearScriptBindings() {
+  m_vehicleScripts.Clear();
+  m_bBindingsSupplied = false;
+}
+
+bool CZL_SoundManager::GetVehicleScript(const CObjectId& vehicleId, std::string& name) const {
+  if (m_vehicleScripts.IsEmpty()) return false;
+  name = "ScriptNotFound";
+  const std::string* found = m_vehicleScripts.Find(vehicleId);
+  if (found == nullptr) return false;
+  name = *found;
+  return true;
+}
+
+// ---- ambience bindings --------------------------------------------------------------------------
+
+bool CZL_SoundManager::LoadAmbienceBinding() { return LoadAmbienceBindingFile(kAmbienceBindingFile); }
+
+bool CZL_SoundManager::LoadAmbienceBindingFile(const char* fileName) {
+  AmbienceSongsTracksBinding record;
+  XmlMetadataReader reader;
+  if (fileName == nullptr || reader.ReadFile(fileName, &record, AmbienceSongsTracksBinding::GetMetadata()) == nullptr) {
+    return false;
+  }
+  m_ambienceBindings.TrackAmbienceConfiguration = std::move(record.TrackAmbienceConfiguration);
+  return true;
+}
+
+int CZL_SoundManager::GetAmbienceSongIndex(const CObjectId& trackId, const CObjectId& weatherId) const {
+  static const CObjectId kDefaultTrack("DefaultTrack");
+  int fallback = -1;
+  for (const TrackAmbienceConfiguration& track : m_ambienceBindings.TrackAmbienceConfiguration) {
+    if (track.TrackId == trackId) {
+      for (const AmbienceSoundConfiguration& weather : track.AmbienceSoundConfiguration) {
+        if (weather.WeatherId == weatherId) return weather.SongIndex;
+      }
+    } else if (fallback < 0 && track.TrackId == kDefaultTrack) {
+      // The last matching weather of the fallback entry wins.
+      for (const AmbienceSoundConfiguration& weather : track.AmbienceSoundConfiguration) {
+        if (weather.WeatherId == weatherId) fallback = weather.SongIndex;
+      }
+    }
+  }
+  return fallback >= 0 ? fallback : -1;
+}
+
+// ---- event-sound settings files -----------------------------------------------------------------
+
+void CZL_SoundManager::AddEventSoundSettingsFile(const char* fileName, const CObjectId& contentId) {
+  m_eventSettingsFiles.InsertOrAssign(contentId, fileName != nullptr ? fileName : "");
+}
+
+void CZL_SoundManager::RemoveEventSoundSettingsFile(const CObjectId& contentId) {
+  m_eventSettingsFiles.Erase(contentId);
+}
+
+bool CZL_SoundManager::LoadPackage(const char* path, const CObjectId& package, const char* /*elementName*/) {
+  AddEventSoundSettingsFile(path, package);
+  return true;
+}
+
+void CZL_SoundManager::RemovePackage(const CObjectId& package) { RemoveEventSoundSettingsFile(package); }
+
+// ---- race set-up and release --------------------------------------------------------------------
+
+void CZL_SoundManager::PrepareVehicleSounds() {
+  m_bVehicleSoundsOn = false;
+  // (The compressor is initialised from the compressor properties here with the vehicle culling.)
+  g_bCompressorReady = true;
+}
+
+void CZL_SoundManager::ReleaseVehicleSounds() {
+  g_bCompressorReady = false;
+  m_bVehicleSoundsOn = false;
+  ClearScriptBindings();
+  SetPaused(false, true);
+  // (The pooled vehicle sounds, the environment component and the vehicles' sound components are
+  // freed here with the vehicle sound components.)
+  if (m_pAmbientSoundsManager != nullptr) {
+    m_pAmbientSoundsManager->m_bActive = false;
+    m_pAmbientSoundsManager->m_bPlaying = false;
+    m_pAmbientSoundsManager->Update(0);
+    delete m_pAmbientSoundsManager;
+    m_pAmbientSoundsManager = nullptr;
+  }
+  DeleteListeners();
+}
+
+// ---- per frame ----------------------------------------------------------------------------------
+
+void CZL_SoundManager::Update(float dt, bool /*force*/) {
+  if (g_bAudioDisabled) return;
+  ++m_uUpdateCount;
+  MusicAmbienceMutex(dt);
+  // (The current event sound manager is updated here, with the compressor-ready flag, once event
+  // sounds exist.)
+  if (!m_bVehicleSoundsOn || !g_bCompressorReady) return;
+  // Without listener 0 there is nothing to hand to the engine.
+  if (!m_listeners.IsEmpty()) m_listeners[0]->ApplyToEngine();
+  // (The loudness compression, the vehicle culling, the environment component and every vehicle's
+  // sound component follow here with the vehicle sounds.)
+}
+
+void CZL_SoundManager::MusicAmbienceMutex(float dt) {
+  SoundCheck(m_bAmbOn && m_iAmbienceTrack != -1, "CZL_SoundManager::MusicAmbienceMutex", "No.");
+  if (CZL_AmbientSoundsManager* ambience = m_pAmbientSoundsManager) {
+    const bool active = m_iAmbienceTrack == -1 && m_bAmbOn;
+    m_bAmbOn = active;
+    if (active != ambience->m_bActive) {
+      ambience->m_bActive = active;
+      if (!active) {
+        ambience->m_bPlaying = false;
+        ambience->Update(0);
+      }
+    }
+    ambience->Update(dt > 0.0f ? static_cast<KIV::uint32>(dt * 1000.0f) : 0u);
+  }
+  CZL_AudioManager* audio = CZL_AudioManager::GetInstance();
+  if (CZL_JukeBox* jukebox = audio != nullptr ? audio->GetJukeBox() : nullptr) {
+    jukebox->SelectMusic(m_iAmbienceTrack, dt, -1);
+  }
+}
+
+// ---- switches -----------------------------------------------------------------------------------
+
+void CZL_SoundManager::EnableGameSounds(bool enable) {
+  CZL_Mixer* mixer = Mixer();
+  if (mixer == nullptr || m_pAudioConfig == nullptr) return;
+  const CObjectId& group = m_pAudioConfig->SoundManagerChannelsGroupLink.GameSoundGroup;
+  if (enable) mixer->EnableChannelGroup(group, false);
+  else mixer->DisableChannelGroup(group, false);
+}
+
+void CZL_SoundManager::EnableEngineSounds(bool enable) {
+  CZL_Mixer* mixer = Mixer();
+  if (mixer == nullptr || m_pAudioConfig == nullptr) return;
+  const CObjectId& channel = m_pAudioConfig->SoundManagerChannelsGroupLink.EngineSoundChannel;
+  if (enable) mixer->EnableChannel(channel, true);
+  else mixer->DisableChannel(channel, true);
+}
+
+void CZL_SoundManager::EnableMusicChannel(bool enable) {
+  CZL_Mixer* mixer = Mixer();
+  if (mixer == nullptr || m_pAudioConfig == nullptr) return;
+  const CObjectId& channel = m_pAudioConfig->SoundManagerChannelsGroupLink.MusicSoundChannel;
+  if (enable) mixer->EnableChannel(channel, true);
+  else mixer->DisableChannel(channel, true);
+}
+
+void CZL_SoundManager::SyncMusicChannel() {
+  CZL_Mixer* mixer = Mixer();
+  if (mixer == nullptr || m_pAudioConfig == nullptr) return;
+  EnableMusicChannel(mixer->GetVolume(m_pAudioConfig->SoundManagerChannelsGroupLink.MusicSoundChannel) > 0.0f);
+}
+
+void CZL_SoundManager::SetPaused(bool pause, bool forceResume) {
+  CZL_Mixer* mixer = Mixer();
+  if (mixer == nullptr || m_pAudioConfig == nullptr) return;
+  const CObjectId& channel = m_pAudioConfig->SoundManagerChannelsGroupLink.VoiceSoundChannel;
+  if (!forceResume && pause) {
+    if (m_bPaused) return;
+    m_bPaused = true;
+    m_fOriginalAttenuator = mixer->GetVolumeAttenuator(channel);
+    const float product = m_fPauseAttenuator * m_fOriginalAttenuator;
+    mixer->SetMasterVolumeAttenuator(channel, WithinUnit(product) ? product : 0.5f);
+    return;
+  }
+  if (!m_bPaused) return;
+  m_bPaused = false;
+  mixer->SetMasterVolumeAttenuator(channel, WithinUnit(m_fOriginalAttenuator) ? m_fOriginalAttenuator : 1.0f);
+}
+
+void CZL_SoundManager::SetAmbienceTrack(int index) {
+  if (index == m_iAmbienceTrack) return;
+  m_iAmbienceTrack = index;
+  if (index != -1) m_bAmbOn = false;
+}
+
+void CZL_SoundManager::SetAmbientSoundsActive(bool active) {
+  if (active == m_bAmbOn) return;
+  m_bAmbOn = active;
+  if (active) m_iAmbienceTrack = -1;
+}
+
+CZL_AmbientSoundsManager* CZL_SoundManager::LoadAmbienceSoundsManager(int songIndex, int /*reserved*/) {
+  if (m_pAmbientSoundsManager != nullptr) return m_pAmbientSoundsManager;
+  if (Mixer() == nullptr || m_pAudioConfig == nullptr) return nullptr;
+  m_pAmbientSoundsManager = new CZL_AmbientSoundsManager(songIndex);
+  m_pAmbientSoundsManager->SetChannel(m_pAudioConfig->SoundManagerChannelsGroupLink.EnvironmentSoundChannel);
+  return m_pAmbientSoundsManager;
+}
+
+// ---- listeners ----------------------------------------------------------------------------------
+
+void CZL_SoundManager::CreateSoundListeners(int count) {
+  for (int i = 0; i < count; ++i) {
+    auto* listener = new RaceSoundListener();
+    listener->LoadRaceSoundListenerPreset(RaceSoundListener::kPresetFile, true);
+    if (!m_listeners.PushBack(listener)) {
+      delete listener;
+      return;
+    }
+  }
+}
+
+void CZL_SoundManager::DeleteListeners() {
+  for (int i = m_listeners.Count() - 1; i >= 0; --i) delete m_listeners[i];
+  m_listeners.Clear();
+}
+
+RaceSoundListener* CZL_SoundManager::GetListener(int index) const {
+  return index >= 0 && index < m_listeners.Count() ? m_listeners[index] : nullptr;
+}
+
+void CZL_SoundManager::UpdateListener(int index, const RaceSoundListener::CameraRecord& record) {
+  RaceSoundListener* listener = GetListener(index);
+  if (listener == nullptr) return;
+  listener->Refresh(record);
+  if (m_listeners.Count() > 1) listener->BuildFrame(*m_listeners[0]);
+}
+
+int CZL_SoundManager::FindNearestListener(const KIV::GVector3& position, bool force) const {
+  const int count = m_listeners.Count();
+  if (count <= 1) return 0;
+  int nearest = 0;
+  float nearestSquared = 0.0f;
+  float firstSquared = 0.0f;
+  for (int i = 0; i < count; ++i) {
+    KIV::GVector3 offset;
+    position.Subtract(m_listeners[i]->GetPosition(), offset);
+    const float squared = offset.LengthSquared();
+    if (i == 0) firstSquared = squared;
+    if (i == 0 || squared < nearestSquared) {
+      nearest = i;
+      nearestSquared = squared;
+    }
+  }
+  // A vehicle stays with listener 0 until another listener is clearly nearer.
+  if (force || nearest == 0 || firstSquared - nearestSquared >= 9.0f) return nearest;
+  return 0;
+}
+
+namespace {
+
+// A local player without a listener (or a negative index) is heard through listener 0.
+int ListenerOrMain(int index, int count) { return index > 0 && index < count ? index : 0; }
+
+}  // namespace
+
+int CZL_SoundManager::MapToListener(int index, const KIV::GVector3& position, KIV::GVector3& out) const {
+  const int used = ListenerOrMain(index, m_listeners.Count());
+  if (used == 0) {
+    out = position;
+    return 0;
+  }
+  const KIV::GMatrix& frame = m_listeners[used]->GetFrame();
+  KIV::GVector3 mapped = position;
+  mapped.RotateBy(frame);
+  out = {mapped.x + frame.m[3][0], mapped.y + frame.m[3][1], mapped.z + frame.m[3][2]};
+  return used;
+}
+
+void CZL_SoundManager::MapDirectionToListener(int index, const KIV::GVector3& direction, KIV::GVector3& out) const {
+  const int used = ListenerOrMain(index, m_listeners.Count());
+  KIV::GVector3 mapped = direction;
+  if (used != 0) mapped.RotateBy(m_listeners[used]->GetFrame());
+  out = mapped;
+}
+
+void CZL_SoundManager::MapMatrixToListener(int index, const KIV::GMatrix& matrix, KIV::GMatrix& out) const {
+  const int used = ListenerOrMain(index, m_listeners.Count());
+  if (used == 0) {
+    out = matrix;
+    return;
+  }
+  KIV::GMatrix mapped;
+  matrix.Multiply(mapped, m_listeners[used]->GetFrame());
+  out = mapped;
+}
+
+float CZL_SoundManager::MapSpeedToListener(int index, float speed) const {
+  const int used = ListenerOrMain(index, m_listeners.Count());
+  if (used == 0) return speed;
+  return speed - (m_listeners[used]->GetVelocity().Length() - m_listeners[0]->GetVelocity().Length());
+}
+
+void CZL_SoundManager::MapVelocityToListener(int index, const KIV::GVector3& velocity, KIV::GVector3& out) const {
+  const float length = velocity.Length();
+  // A standing vehicle has no direction to map.
+  if (!(length > 0.0f)) {
+    out = {0.0f, 0.0f, 0.0f};
+    return;
+  }
+  const float speed = MapSpeedToListener(index, length);
+  KIV::GVector3 direction = {velocity.x / length, velocity.y / length, velocity.z / length};
+  MapDirectionToListener(index, direction, direction);
+  out = {direction.x * speed, direction.y * speed, direction.z * speed};
+}
+
+// ---- reflection ---------------------------------------------------------------------------------
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+KIV::Metadata::Class* CZL_SoundManager::GetMetadata() {
+  using C = CZL_SoundManager;
+  return DescribeClass<C, 12, kNotCreatable>({"CZL_SoundManager"}, [](ClassProperties& p) {
+    p.Add<soundLib::AudioConfig*>("m_pAudioConfig", offsetof(C, m_pAudioConfig), sizeof(soundLib::AudioConfig*));
+    p.Add<GBool>("m_bVehicleSoundsOn", offsetof(C, m_bVehicleSoundsOn), sizeof(bool));
+    p.Add<GReal>("m_cullPreset.m_cullRange", offsetof(C, m_cullPreset) + offsetof(CullPreset, m_cullRange),
+                 sizeof(float));
+    p.Add<GInt>("m_cullPreset.m_maxCullVehicles",
+                offsetof(C, m_cullPreset) + offsetof(CullPreset, m_maxCullVehicles), sizeof(int));
+    p.Add<GBool>("m_cullPreset.m_cullHighlightedBased",
+                 offsetof(C, m_cullPreset) + offsetof(CullPreset, m_cullHighlightedBased), sizeof(bool));
+    p.Add<GReal>("m_fAmbienceTunnelAttenuator", offsetof(C, m_fAmbienceTunnelAttenuator), sizeof(float));
+    p.Add<GBool>("m_isWet", offsetof(C, m_isWet), sizeof(bool));
+    p.Add<GBool>("m_bPaused", offsetof(C, m_bPaused), sizeof(bool));
+    p.Add<GReal>("m_fOriginalAttenuator", offsetof(C, m_fOriginalAttenuator), sizeof(float));
+    p.Add<GBool>("m_bAmbOn", offsetof(C, m_bAmbOn), sizeof(bool));
+  });
+}
+#pragma GCC diagnostic pop
+
+[[maybe_unused]] static KIV::Metadata::Class* const g_pSoundManagerMetadata = CZL_SoundManager::GetMetadata();
