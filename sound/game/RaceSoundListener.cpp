@@ -10,24 +10,24 @@
 
 namespace {
 
-constexpr const char* kLabel = "RaceSoundListener::LoadRaceSoundListenerPreset";
+constexpr const char* kListenerPresetLabel = "RaceSoundListener::LoadRaceSoundListenerPreset";
 
-KIV::GVector3 Plus(const KIV::GVector3& a, const KIV::GVector3& b, float scale) {
+KIV::GVector3 ListenerPlus(const KIV::GVector3& a, const KIV::GVector3& b, float scale) {
   return {a.x + b.x * scale, a.y + b.y * scale, a.z + b.z * scale};
 }
 
-KIV::GVector3 Minus(const KIV::GVector3& a, const KIV::GVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+KIV::GVector3 ListenerMinus(const KIV::GVector3& a, const KIV::GVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
-KIV::GVector3 Negated(const KIV::GVector3& v) { return {-v.x, -v.y, -v.z}; }
+KIV::GVector3 ListenerNegated(const KIV::GVector3& v) { return {-v.x, -v.y, -v.z}; }
 
-void CopyInto(float* out, const KIV::GVector3& v) {
+void ListenerCopyInto(float* out, const KIV::GVector3& v) {
   out[0] = v.x;
   out[1] = v.y;
   out[2] = v.z;
 }
 
 // The rigid inverse of a frame: the 3x3 part transposed, the translation rotated by it and negated.
-KIV::GMatrix RigidInverse(const KIV::GMatrix& frame) {
+KIV::GMatrix ListenerRigidInverse(const KIV::GMatrix& frame) {
   KIV::GMatrix inverse = KIV::GMatrix::IDENTITY;
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) inverse.m[r][c] = frame.m[c][r];
@@ -50,7 +50,7 @@ bool RaceSoundListener::LoadRaceSoundListenerPreset(const char* fileName, bool r
   if (doc == nullptr) {
     if (report) {
       std::snprintf(message, sizeof message, "could not open %s", fileName != nullptr ? fileName : "");
-      SoundCheck(true, kLabel, message);
+      SoundCheck(true, kListenerPresetLabel, message);
     }
     return false;
   }
@@ -58,7 +58,7 @@ bool RaceSoundListener::LoadRaceSoundListenerPreset(const char* fileName, bool r
     xml->Close(doc);
     if (report) {
       std::snprintf(message, sizeof message, "could not Serialize %s", fileName);
-      SoundCheck(true, kLabel, message);
+      SoundCheck(true, kListenerPresetLabel, message);
     }
     return false;
   }
@@ -91,7 +91,7 @@ bool RaceSoundListener::LoadRaceSoundListenerPreset(const char* fileName, bool r
       known = true;
       break;
     }
-    if (!known) SoundCheck(true, kLabel, "unsupported tag!");
+    if (!known) SoundCheck(true, kListenerPresetLabel, "unsupported tag!");
   }
   xml->Close(doc);
   return true;
@@ -104,8 +104,8 @@ void RaceSoundListener::PlaceOnVehicle(float up, float front, bool facingBack) {
     m_forward = r.cameraForward;
     m_up = r.cameraUp;
   } else {
-    const KIV::GVector3 forward = facingBack ? Negated(r.targetForward) : r.targetForward;
-    m_position = Plus(Plus(r.targetPosition, r.targetUp, up), forward, front);
+    const KIV::GVector3 forward = facingBack ? ListenerNegated(r.targetForward) : r.targetForward;
+    m_position = ListenerPlus(ListenerPlus(r.targetPosition, r.targetUp, up), forward, front);
     m_forward = forward;
     m_up = r.targetUp;
   }
@@ -121,14 +121,14 @@ void RaceSoundListener::PlaceTowardsCamera() {
     m_velocity = r.cameraVelocity;
     return;
   }
-  m_velocity = Minus(r.cameraVelocity, r.targetVelocity);
-  const KIV::GVector3 toCamera = Minus(r.cameraPosition, r.targetPosition);
+  m_velocity = ListenerMinus(r.cameraVelocity, r.targetVelocity);
+  const KIV::GVector3 toCamera = ListenerMinus(r.cameraPosition, r.targetPosition);
   const float distance = toCamera.Length();
   float along = 1.0f;
   if (distance > 200.0f) along = 100.0f;
   else if (distance >= 1.0f) along = (distance - 1.0f) / 199.0f * 99.0f + 1.0f;
   // A camera exactly on the vehicle gives no direction: the ear stays on the vehicle.
-  m_position = distance > 0.0f ? Plus(r.targetPosition, toCamera, along / distance) : r.targetPosition;
+  m_position = distance > 0.0f ? ListenerPlus(r.targetPosition, toCamera, along / distance) : r.targetPosition;
 }
 
 void RaceSoundListener::Update() {
@@ -175,16 +175,16 @@ void RaceSoundListener::BuildFrame(const RaceSoundListener& listener0) {
     m_frame = frame;
     return;
   }
-  RigidInverse(frame).Multiply(m_frame, listener0.m_frame);
+  ListenerRigidInverse(frame).Multiply(m_frame, listener0.m_frame);
 }
 
 KIV::SListener* RaceSoundListener::ApplyToEngine() const {
   KIV::CAudioDevice* device = GetSoundDevice();
   if (device == nullptr) return nullptr;
   KIV::SListener& listener = device->GetListener();
-  CopyInto(listener.m_position, m_position);
-  CopyInto(listener.m_front, m_forward);
-  CopyInto(listener.m_top, m_up);
-  CopyInto(listener.m_velocity, m_velocity);
+  ListenerCopyInto(listener.m_position, m_position);
+  ListenerCopyInto(listener.m_front, m_forward);
+  ListenerCopyInto(listener.m_top, m_up);
+  ListenerCopyInto(listener.m_velocity, m_velocity);
   return &listener;
 }

@@ -24,9 +24,15 @@ bool g_bCompressorReady = false;
 constexpr const char* kAudioConfigEntry = "Sfx.AudioConfig";
 constexpr const char* kSoundManagerEntry = "Sfx.SoundManager";
 
-bool WithinUnit(float value) { return value >= 0.0f && value <= 1.0f; }
+// Another manager (tests make several) may have published its own object under the name since.
+void SoundManagerRemoveOwnEntry(const char* name, const void* object) {
+  const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry(name);
+  if (object != nullptr && entry != nullptr && entry->m_pObject == object) KIV::MetadataRegistry::RemoveEntry(name);
+}
 
-CZL_Mixer* Mixer() { return CZL_Mixer::GetInstanceSlot(); }
+bool SoundManagerWithinUnit(float value) { return value >= 0.0f && value <= 1.0f; }
+
+CZL_Mixer* SoundManagerMixer() { return CZL_Mixer::GetInstanceSlot(); }
 
 }  // namespace
 
@@ -58,8 +64,8 @@ CZL_SoundManager::~CZL_SoundManager() {
   // The database's content registry must not call a manager that is gone.
   const CObjectId handlerName("EventSoundManager");
   if (ContentHandlers::Find(handlerName) == static_cast<IDataContentList*>(this)) ContentHandlers::Unregister(handlerName);
-  if (m_pAudioConfig != nullptr) KIV::MetadataRegistry::RemoveEntry(kAudioConfigEntry);
-  KIV::MetadataRegistry::RemoveEntry(kSoundManagerEntry);
+  SoundManagerRemoveOwnEntry(kAudioConfigEntry, m_pAudioConfig);
+  SoundManagerRemoveOwnEntry(kSoundManagerEntry, this);
   ReleaseVehicleSounds();
   delete m_pAudioConfig;
   m_pAudioConfig = nullptr;
@@ -75,6 +81,7 @@ bool CZL_SoundManager::LoadAudioGeneralSettings(const char* fileName) {
     delete config;
     return false;
   }
+  SoundManagerRemoveOwnEntry(kAudioConfigEntry, m_pAudioConfig);
   delete m_pAudioConfig;
   m_pAudioConfig = config;
   KIV::MetadataRegistry::AddEntry(kAudioConfigEntry, m_pAudioConfig, soundLib::AudioConfig::GetMetadata());
@@ -289,7 +296,7 @@ void CZL_SoundManager::MusicAmbienceMutex(float dt) {
 // ---- switches -----------------------------------------------------------------------------------
 
 void CZL_SoundManager::EnableGameSounds(bool enable) {
-  CZL_Mixer* mixer = Mixer();
+  CZL_Mixer* mixer = SoundManagerMixer();
   if (mixer == nullptr || m_pAudioConfig == nullptr) return;
   const CObjectId& group = m_pAudioConfig->SoundManagerChannelsGroupLink.GameSoundGroup;
   if (enable) mixer->EnableChannelGroup(group, false);
@@ -297,7 +304,7 @@ void CZL_SoundManager::EnableGameSounds(bool enable) {
 }
 
 void CZL_SoundManager::EnableEngineSounds(bool enable) {
-  CZL_Mixer* mixer = Mixer();
+  CZL_Mixer* mixer = SoundManagerMixer();
   if (mixer == nullptr || m_pAudioConfig == nullptr) return;
   const CObjectId& channel = m_pAudioConfig->SoundManagerChannelsGroupLink.EngineSoundChannel;
   if (enable) mixer->EnableChannel(channel, true);
@@ -305,7 +312,7 @@ void CZL_SoundManager::EnableEngineSounds(bool enable) {
 }
 
 void CZL_SoundManager::EnableMusicChannel(bool enable) {
-  CZL_Mixer* mixer = Mixer();
+  CZL_Mixer* mixer = SoundManagerMixer();
   if (mixer == nullptr || m_pAudioConfig == nullptr) return;
   const CObjectId& channel = m_pAudioConfig->SoundManagerChannelsGroupLink.MusicSoundChannel;
   if (enable) mixer->EnableChannel(channel, true);
@@ -313,13 +320,13 @@ void CZL_SoundManager::EnableMusicChannel(bool enable) {
 }
 
 void CZL_SoundManager::SyncMusicChannel() {
-  CZL_Mixer* mixer = Mixer();
+  CZL_Mixer* mixer = SoundManagerMixer();
   if (mixer == nullptr || m_pAudioConfig == nullptr) return;
   EnableMusicChannel(mixer->GetVolume(m_pAudioConfig->SoundManagerChannelsGroupLink.MusicSoundChannel) > 0.0f);
 }
 
 void CZL_SoundManager::SetPaused(bool pause, bool forceResume) {
-  CZL_Mixer* mixer = Mixer();
+  CZL_Mixer* mixer = SoundManagerMixer();
   if (mixer == nullptr || m_pAudioConfig == nullptr) return;
   const CObjectId& channel = m_pAudioConfig->SoundManagerChannelsGroupLink.VoiceSoundChannel;
   if (!forceResume && pause) {
@@ -327,12 +334,12 @@ void CZL_SoundManager::SetPaused(bool pause, bool forceResume) {
     m_bPaused = true;
     m_fOriginalAttenuator = mixer->GetVolumeAttenuator(channel);
     const float product = m_fPauseAttenuator * m_fOriginalAttenuator;
-    mixer->SetMasterVolumeAttenuator(channel, WithinUnit(product) ? product : 0.5f);
+    mixer->SetMasterVolumeAttenuator(channel, SoundManagerWithinUnit(product) ? product : 0.5f);
     return;
   }
   if (!m_bPaused) return;
   m_bPaused = false;
-  mixer->SetMasterVolumeAttenuator(channel, WithinUnit(m_fOriginalAttenuator) ? m_fOriginalAttenuator : 1.0f);
+  mixer->SetMasterVolumeAttenuator(channel, SoundManagerWithinUnit(m_fOriginalAttenuator) ? m_fOriginalAttenuator : 1.0f);
 }
 
 void CZL_SoundManager::SetAmbienceTrack(int index) {
@@ -349,7 +356,7 @@ void CZL_SoundManager::SetAmbientSoundsActive(bool active) {
 
 CZL_AmbientSoundsManager* CZL_SoundManager::LoadAmbienceSoundsManager(int songIndex, int /*reserved*/) {
   if (m_pAmbientSoundsManager != nullptr) return m_pAmbientSoundsManager;
-  if (Mixer() == nullptr || m_pAudioConfig == nullptr) return nullptr;
+  if (SoundManagerMixer() == nullptr || m_pAudioConfig == nullptr) return nullptr;
   m_pAmbientSoundsManager = new CZL_AmbientSoundsManager(songIndex);
   m_pAmbientSoundsManager->SetChannel(m_pAudioConfig->SoundManagerChannelsGroupLink.EnvironmentSoundChannel);
   return m_pAmbientSoundsManager;
@@ -408,12 +415,12 @@ int CZL_SoundManager::FindNearestListener(const KIV::GVector3& position, bool fo
 namespace {
 
 // A local player without a listener (or a negative index) is heard through listener 0.
-int ListenerOrMain(int index, int count) { return index > 0 && index < count ? index : 0; }
+int SoundManagerListenerOrMain(int index, int count) { return index > 0 && index < count ? index : 0; }
 
 }  // namespace
 
 int CZL_SoundManager::MapToListener(int index, const KIV::GVector3& position, KIV::GVector3& out) const {
-  const int used = ListenerOrMain(index, m_listeners.Count());
+  const int used = SoundManagerListenerOrMain(index, m_listeners.Count());
   if (used == 0) {
     out = position;
     return 0;
@@ -426,14 +433,14 @@ int CZL_SoundManager::MapToListener(int index, const KIV::GVector3& position, KI
 }
 
 void CZL_SoundManager::MapDirectionToListener(int index, const KIV::GVector3& direction, KIV::GVector3& out) const {
-  const int used = ListenerOrMain(index, m_listeners.Count());
+  const int used = SoundManagerListenerOrMain(index, m_listeners.Count());
   KIV::GVector3 mapped = direction;
   if (used != 0) mapped.RotateBy(m_listeners[used]->GetFrame());
   out = mapped;
 }
 
 void CZL_SoundManager::MapMatrixToListener(int index, const KIV::GMatrix& matrix, KIV::GMatrix& out) const {
-  const int used = ListenerOrMain(index, m_listeners.Count());
+  const int used = SoundManagerListenerOrMain(index, m_listeners.Count());
   if (used == 0) {
     out = matrix;
     return;
@@ -444,7 +451,7 @@ void CZL_SoundManager::MapMatrixToListener(int index, const KIV::GMatrix& matrix
 }
 
 float CZL_SoundManager::MapSpeedToListener(int index, float speed) const {
-  const int used = ListenerOrMain(index, m_listeners.Count());
+  const int used = SoundManagerListenerOrMain(index, m_listeners.Count());
   if (used == 0) return speed;
   return speed - (m_listeners[used]->GetVelocity().Length() - m_listeners[0]->GetVelocity().Length());
 }
