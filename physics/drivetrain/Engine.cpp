@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "physics/reflection/PhysicsReflection.h"
 
@@ -51,6 +52,7 @@ void Engine::Properties::SetDefaults() {
   fBackfireChance = 1.0f;
   fBackfireEffectChance = 1.0f;
   hasTurbo = false;
+  turboCharger = TurboCharger::Properties();
   allowOverRevsOnDownShift = false;
   extraShiftTimeWhenBroken = 0.4f;
   waitTimeForSkippedGear = 0.3f;
@@ -62,7 +64,14 @@ void Engine::Properties::SetDefaults() {
 
 Engine::Engine() = default;
 
-Engine::~Engine() = default;
+Engine::~Engine() { RemoveTurboCharger(); }
+
+void Engine::RemoveTurboCharger() {
+  if (m_turboCharger == nullptr) return;
+  MemDeleteTagged(m_turboCharger, 0, "", 0, "");
+  m_turboCharger = nullptr;
+  m_intakeManifoldPressure = 1.0f;
+}
 
 int Engine::GetNumGears() const {
   if (m_psProperties == nullptr) return 0;
@@ -78,7 +87,10 @@ float Engine::RatioOf(int gear) const {
 
 void Engine::SetProperties(Properties* p) {
   m_psProperties = p;
-  if (p == nullptr) return;
+  if (p == nullptr) {
+    RemoveTurboCharger();
+    return;
+  }
   if (p->fNeutralReleaseThrottle < 0.0f) p->fNeutralReleaseThrottle = 0.0f;
   if (p->fReleaseThrottle < 0.0f) p->fReleaseThrottle = 0.0f;
   if (p->fRpmAutoLimiter < 0.0f) p->fRpmAutoLimiter = p->fRpmLimiter;
@@ -109,6 +121,12 @@ void Engine::SetProperties(Properties* p) {
     p->normalisedPeak = peak;
   }
   m_fGearRatio = RatioOf(m_sData.iGear);
+  if (p->hasTurbo) {
+    if (m_turboCharger == nullptr) m_turboCharger = MemNew<TurboCharger>(this);
+    if (m_turboCharger != nullptr) m_turboCharger->SetProperties(&p->turboCharger);
+  } else {
+    RemoveTurboCharger();
+  }
 }
 
 float Engine::GetMaxTorque(float rps) const {
@@ -129,7 +147,9 @@ float Engine::GetReleaseThrottle() const {
 }
 
 void Engine::ComputeTorque() {
-  if (m_psProperties == nullptr || IsStopped()) return;
+  if (m_psProperties == nullptr) return;
+  if (m_turboCharger != nullptr) m_turboCharger->UpdateIntakePressure();
+  if (IsStopped()) return;
   const Properties& p = *m_psProperties;
   m_fOldTorque = m_sData.fTorque;
   const float t = m_fThrottle;
@@ -140,30 +160,31 @@ void Engine::ComputeTorque() {
   if (m_sData.fRps > m_rpsLimiter) {
     m_sData.fTorque = -T * r;
     m_exhaustManifoldPressure = 0.0f;
-    return;
-  }
-  if (m_sData.fShiftTime > 0.001f && m_sData.iGear > 1) {
+  } else if (m_sData.fShiftTime > 0.001f && m_sData.iGear > 1) {
     m_sData.fTorque = -T * p.fChangeDownThrottle;
     m_exhaustManifoldPressure = 0.0f;
-    return;
-  }
-  float k;
-  if (z < 0.0f) {
-    k = -r + t * (e + r);
-  } else if (z >= 1.0f) {
-    // No zero crossing below full throttle: the blend of z < 1 has no width here.
-    k = t >= 1.0f ? e : -r * (1.0f - t / z);
-  } else if (t >= z) {
-    k = e * (t - z) / (1.0f - z);
   } else {
-    k = z > 0.0f ? -r * (1.0f - t / z) : -r;
+    float k;
+    if (z < 0.0f) {
+      k = -r + t * (e + r);
+    } else if (z >= 1.0f) {
+      // No zero crossing below full throttle: the blend of z < 1 has no width here.
+      k = t >= 1.0f ? e : -r * (1.0f - t / z);
+    } else if (t >= z) {
+      k = e * (t - z) / (1.0f - z);
+    } else {
+      k = z > 0.0f ? -r * (1.0f - t / z) : -r;
+    }
+    m_sData.fTorque = T * k;
+    m_exhaustManifoldPressure = m_rpsLimiter > 0.0f ? e * m_sData.fRps / m_rpsLimiter : 0.0f;
   }
-  m_sData.fTorque = T * k;
-  m_exhaustManifoldPressure = m_rpsLimiter > 0.0f ? e * m_sData.fRps / m_rpsLimiter : 0.0f;
+  if (m_turboCharger != nullptr) m_turboCharger->UpdateAntiLag();
 }
 
 void Engine::Integrate(float dt) {
-  if (m_psProperties == nullptr || IsStopped()) return;
+  if (m_psProperties == nullptr) return;
+  if (m_turboCharger != nullptr) m_turboCharger->Update(dt);
+  if (IsStopped()) return;
   if (m_sData.fShiftTime > 0.0f) m_sData.fShiftTime = std::max(0.0f, m_sData.fShiftTime - dt);
   // Without a positive inertia the torque cannot accelerate the flywheel; only the clutch moves it.
   if (m_psProperties->fInertia > 0.0f) m_sData.fRps += m_sData.fTorque * dt / m_psProperties->fInertia;
@@ -281,6 +302,7 @@ void Engine::Repair() {
   m_sData.gearState &= static_cast<std::uint8_t>(~kBrokenGearMask);
   m_sData.fTorqueEfficiency = 1.0f;
   m_sData.gearboxSynchronizerDamage = 0.0f;
+  if (m_turboCharger != nullptr) m_turboCharger->Repair();
 }
 
 void Engine::SetPowerLoss(float loss) {
@@ -367,6 +389,7 @@ KIV::Metadata::Class* Engine::GetMetadata() {
     c.Add<GReal>("m_exhaustManifoldPressure", PHYSICS_MEMBER(E, m_exhaustManifoldPressure));
     c.Add<GReal>("m_loadPercentage", PHYSICS_MEMBER(E, m_loadPercentage));
     c.Add<Properties*>("m_psProperties", PHYSICS_MEMBER(E, m_psProperties));
+    c.Add<TurboCharger*>("m_turboCharger", PHYSICS_MEMBER(E, m_turboCharger));
     c.Add<GReal>("m_antiLagIntervention", PHYSICS_MEMBER(E, m_antiLagIntervention));
   });
 }

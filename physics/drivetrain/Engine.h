@@ -3,6 +3,7 @@
 // the throttle, kept between idle and over-rev speed, joined to the transmission by a clutch that
 // exchanges angular momentum. It also holds the gear state, the gearbox damage and the values the
 // exhaust events read. Engine speeds are in rad/s, tuning speeds in rpm.
+#include "physics/drivetrain/TurboCharger.h"
 #include "physics/reflection/VehicleObservers.h"
 #include <cstdint>
 
@@ -14,8 +15,6 @@ class Class;
 
 namespace Physics {
 
-class TurboCharger;
-
 class Engine {
  public:
   static constexpr int kMaxGears = 6;
@@ -23,6 +22,7 @@ class Engine {
   static constexpr int kCurveCount = 3;
   static constexpr int kCurvePoints = 40;
   static constexpr float kRpmToRps = 0.10471976f;
+  static constexpr float kRpsToRpm = 9.549296f;
   static constexpr float kCurveStep = 52.359879f;  // 500 rpm in rad/s
 
   struct Properties {
@@ -59,6 +59,7 @@ class Engine {
     float fBackfireChance;
     float fBackfireEffectChance;
     bool hasTurbo;
+    TurboCharger::Properties turboCharger;  // no key: the reflected record keeps its defaults
     bool allowOverRevsOnDownShift;
     float extraShiftTimeWhenBroken;
     float waitTimeForSkippedGear;
@@ -95,7 +96,8 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // Binds and normalises a tuning record (not owned); null unbinds.
+  // Binds and normalises a tuning record (not owned); null unbinds. The turbocharger is made or
+  // rebound when the record has one and removed when it has none.
   void SetProperties(Properties* properties);
   float GetMaxTorque(float rps) const;
   float GetReleaseThrottle() const;
@@ -144,12 +146,13 @@ class Engine {
   float m_exhaustManifoldPressure = 0.0f;
   float m_loadPercentage = 0.0f;
   Properties* m_psProperties = nullptr;  // not owned
-  TurboCharger* m_turboCharger = nullptr;  // owned; not built yet, always null
+  TurboCharger* m_turboCharger = nullptr;  // owned; null without "hasTurbo"
   float m_antiLagIntervention = 1.0f;
   bool m_gearShiftBackfire = false;
   bool m_exhaustFlame = false;
 
  private:
+  void RemoveTurboCharger();
   float RatioOf(int gear) const;
   PublisherHelper<GearboxEventsObserver> m_gearboxPublisher{8};
 };

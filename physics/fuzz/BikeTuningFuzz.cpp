@@ -1,5 +1,6 @@
-// Fuzz target: any bytes as the sample bike's reflected tuning file, set up on the test ground and
-// ridden for 100 steps.
+// Fuzz target: any bytes as the sample bike's reflected tuning file (vehicle, axles, engine with its
+// turbocharger, transmission tree), set up on the test ground and ridden for 100 steps through the
+// gears.
 //
 // Start-up writes a small physics data set into a temporary folder (a two-wheeled catalog entry,
 // dirt and mud terrain records, one tyre) and builds the test ground. Each input is written to a
@@ -121,7 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rig.Place(128.0f, 20.0f);
         rig.SetInitialSpeed(3.0f);
         Physics::Vehicle::Input input{};
+        Physics::Engine& engine = rig.GetVehicle().GetEngine();
         for (int step = 0; step < 100; ++step) {
+          if (step % 25 == 0) engine.RequestGear(step / 25 == 3 ? -1 : step / 25 + 1, step == 0);
+          input.cThrottle = step < 50 ? 127 : 0;
           input.cFrontBrake = input.cRearBrake = step >= 50 && step < 70 ? 127 : 0;
           input.cSteer = static_cast<KIV::int8>((step % 20) - 10);
           rig.Step(input);

@@ -14,6 +14,7 @@
 #include "physics/drivetrain/Brake.h"
 #include "physics/drivetrain/Engine.h"
 #include "physics/drivetrain/TransmissionPart.h"
+#include "physics/drivetrain/TurboCharger.h"
 #include "physics/pilot/ConstrainingBox.h"
 #include "physics/reflection/FilteredFloat.h"
 #include "physics/splines/SampledSpline.h"
@@ -119,3 +120,8 @@ KIV::Metadata::Class* g_pWheelMetadata = Physics::Wheel::GetMetadata();
 KIV::Metadata::Class* g_pEnginePropertiesMetadata = Physics::Engine::Properties::GetMetadata();
 KIV::Metadata::Class* g_pEngineBackupableMetadata = Physics::Engine::SBackupable::GetMetadata();
 KIV::Metadata::Class* g_pEngineMetadata = Physics::Engine::GetMetadata();
+KIV::Metadata::Class* g_pTurboChargerPropertiesMetadata = Physics::TurboCharger::Properties::GetMetadata();
+KIV::Metadata::Class* g_pTurboChargerMetadata = Physics::TurboCharger::GetMetadata();
+KIV::Metadata::Class* g_pTransmissionPartMetadata = Physics::TransmissionPart::GetMetadata();
+KIV::Metadata::Class* g_pWheelTransmissionPartMetadata = Physics::WheelTransmissionPart::GetMetadata();
+KIV::Metadata::Class* g_pDifferentialMetadata = Physics::Differential::GetMetadata();

@@ -18,6 +18,8 @@
 #include "physics/data/Terrain.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/data/WorldFactory.h"
+#include "physics/drivetrain/Engine.h"
+#include "physics/drivetrain/TransmissionPart.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/terrain/Terrain.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
@@ -195,7 +197,7 @@ TEST_F(BikeRigTest, PlacedAtAPoseAndTranslatedAlongTheGround) {
   EXPECT_NEAR(bike.m_reference.m_position.y, 0.55f, 0.05f) << "stood on the ground, not left a metre up";
 }
 
-TEST_F(BikeRigTest, BrakedOnTheRampItHoldsReleasedItRollsOntoTheFlat) {
+TEST_F(BikeRigTest, BrakedOnTheRampItHoldsReleasedItStaysPushedItRollsOntoTheFlat) {
   Build();
   m_rig->Place(128.0f, 20.0f);
   const float start = Z();
@@ -205,8 +207,14 @@ TEST_F(BikeRigTest, BrakedOnTheRampItHoldsReleasedItRollsOntoTheFlat) {
     m_rig->Step(braked);
     for (KIV::uint32 w = 0; w < 2; ++w) ASSERT_EQ(Bike().GetWheel(w)->m_sData.fRotSpeed, 0.0f) << "step " << i;
   }
-  EXPECT_LT(std::fabs(Z() - start), 0.3f);
+  EXPECT_LT(std::fabs(Z() - start), 0.05f) << "the rest hold keeps it where it stood";
+  EXPECT_LT(Bike().m_fSpeed, 0.05f);
+  // Released at rest and not driven, it stays on the slope too.
+  const float held = Z();
+  StepFor(2.0f);
+  EXPECT_LT(std::fabs(Z() - held), 0.05f);
 
+  m_rig->SetInitialSpeed(2.0f);
   int steps = 0;
   while (Z() < vehiclerig::kRampEnd + 10.0f && steps < 60 * 60) {
     m_rig->Step(Vehicle::Input{});
@@ -217,6 +225,44 @@ TEST_F(BikeRigTest, BrakedOnTheRampItHoldsReleasedItRollsOntoTheFlat) {
   EXPECT_GT(Bike().GetWheel(0)->m_sData.fRotSpeed, 1.0f) << "rolling forward";
   EXPECT_TRUE(Bike().AreAllWheelsOnGround());
   EXPECT_GT(Bike().m_sData.fDistance, 20.0f);
+}
+
+TEST_F(BikeRigTest, TheEngineDrivesTheRearWheelThroughTheClutch) {
+  Build();
+  Vehicle& bike = Bike();
+  auto* root = dynamic_cast<WheelTransmissionPart*>(bike.GetTransmission());
+  ASSERT_NE(root, nullptr) << "a bike without a transmission record drives its rear wheel";
+  EXPECT_EQ(root->GetWheel(), bike.GetWheel(1));
+  Engine& engine = bike.GetEngine();
+  EXPECT_EQ(engine.GetNumGears(), 5);
+  EXPECT_FALSE(m_tuning.m_engine.hasReverse);
+  EXPECT_EQ(engine.m_turboCharger, nullptr);
+
+  m_rig->Place(128.0f, 100.0f);
+  StepFor(1.0f);
+  ASSERT_TRUE(engine.RequestGear(1, true));
+  Vehicle::Input full{};
+  full.cThrottle = 127;
+  float top = 0.0f;
+  for (int i = 0; i < 120; ++i) {
+    m_rig->Step(full);
+    top = std::max(top, engine.m_sData.fRps);
+  }
+  EXPECT_GT(bike.m_fSpeed, 2.0f);
+  EXPECT_GT(bike.GetWheel(1)->m_sData.fRotSpeed, 2.0f * bike.GetWheel(0)->m_sData.fRotSpeed) << "full throttle spins the rear";
+  EXPECT_LE(top, engine.m_rpsOverRev);
+  EXPECT_GT(engine.m_sData.fRps, engine.m_rpsIdle);
+  // Clutch closed: the engine turns at the rear wheel's speed through the first gear's ratio.
+  const Wheel& rear = *bike.GetWheel(1);
+  EXPECT_NEAR(engine.m_sData.fRps, engine.m_fGearRatio * rear.m_sData.fRotSpeed, 0.05f * engine.m_sData.fRps);
+  EXPECT_GT(rear.m_sData.fRotSpeed, 0.0f);
+
+  // Clutch open and fully braked, it stops.
+  Vehicle::Input braked{};
+  braked.cFrontBrake = braked.cRearBrake = 127;
+  engine.m_sData.clutch = 1.0f;
+  for (int i = 0; i < 60 * 5 && bike.m_fSpeed > 0.05f; ++i) m_rig->Step(braked);
+  EXPECT_LT(bike.m_fSpeed, 0.05f);
 }
 
 TEST_F(BikeRigTest, OverTheRidgeFrontThenRearCompressAndRecover) {
@@ -292,6 +338,8 @@ TEST_F(BikeRigTest, RollsDownTheRampInTheRigidBodyWorld) {
   EXPECT_TRUE(bike.IsInWorld());
   m_rig->Place(128.0f, 20.0f);
   ExpectNoWheelBelowGround(1e-3f);
+  // At rest it would be held on the slope: it starts rolling.
+  m_rig->SetInitialSpeed(2.0f);
   int steps = 0;
   while (Z() < vehiclerig::kRampEnd + 10.0f && steps < 60 * 60) {
     m_rig->Step(Vehicle::Input{});

@@ -8,7 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "genericlib/MemoryHelpers.h"
 #include "physics/data/ResourceManager.h"
+#include "physics/drivetrain/Engine.h"
+#include "physics/drivetrain/TransmissionPart.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/terrain/Terrain.h"
@@ -107,6 +110,80 @@ TEST_F(CarRigTest, FourStrutsAtHalfTheTrackStandOnTheGround) {
   EXPECT_FLOAT_EQ(car.GetWheel(0)->m_sData.fSteer, car.m_fMaxSteer);
   EXPECT_GT(std::fabs(car.GetWheel(0)->m_vDir.x), 0.3f);
   EXPECT_NEAR(car.GetWheel(1)->m_vDir.x, 0.0f, 1e-3f);
+}
+
+// The drive tree of a car without a "Transmission" record: a central differential over a front
+// (wheels 0 and 2) and a rear one (wheels 1 and 3), each on its record of the tuning.
+TEST_F(CarRigTest, TheDefaultTreeJoinsTheFourWheelsThroughThreeDifferentials) {
+  Vehicle::Properties& p = m_tuning.m_vehicle;
+  EXPECT_FLOAT_EQ(p.CentralDifferential.Balance, 0.6f) << "read from the tuning file";
+  EXPECT_FLOAT_EQ(p.RearDifferential.TorqueFactor, 20.0f);
+  for (Differential::Properties* d : {&p.CentralDifferential, &p.FrontDifferential, &p.RearDifferential}) {
+    // The constructor's records: driving torque halved, engine braking all to the first item.
+    d->Balance = 0.5f;
+    d->ReleaseBalance = d->BalanceLimit = d->ReleaseBalanceLimit = d->TorqueFactor = d->SmoothFactor = 0.0f;
+  }
+  vehiclerig::VehicleRig rig(CObjectId("Buggy"), m_tuning, m_front, m_rear, m_world.get(), m_ground.get());
+  Vehicle& car = rig.GetVehicle();
+  auto* root = dynamic_cast<Differential*>(car.GetTransmission());
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->m_properties, &p.CentralDifferential);
+  auto* front = dynamic_cast<Differential*>(root->m_firstItem);
+  auto* rear = dynamic_cast<Differential*>(root->m_secondItem);
+  ASSERT_NE(front, nullptr);
+  ASSERT_NE(rear, nullptr);
+  EXPECT_EQ(front->m_properties, &p.FrontDifferential);
+  const int wheels[4] = {0, 2, 1, 3};
+  TransmissionPart* leaves[4] = {front->m_firstItem, front->m_secondItem, rear->m_firstItem, rear->m_secondItem};
+  for (int i = 0; i < 4; ++i) {
+    auto* leaf = dynamic_cast<WheelTransmissionPart*>(leaves[i]);
+    ASSERT_NE(leaf, nullptr) << i;
+    EXPECT_EQ(leaf->GetWheel(), car.GetWheel(KIV::uint32(wheels[i]))) << i;
+  }
+  for (KIV::uint32 i = 0; i < 4; ++i) car.GetWheel(i)->m_fTorque = 0.0f;
+  root->AddTorque(100.0f);
+  for (KIV::uint32 i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(car.GetWheel(i)->m_fTorque, 25.0f) << i;
+  for (KIV::uint32 i = 0; i < 4; ++i) car.GetWheel(i)->m_fTorque = 0.0f;
+  root->AddTorque(-100.0f);
+  EXPECT_FLOAT_EQ(car.GetWheel(0)->m_fTorque, -100.0f);
+  for (KIV::uint32 i = 1; i < 4; ++i) EXPECT_EQ(car.GetWheel(i)->m_fTorque, 0.0f) << i;
+}
+
+TEST_F(CarRigTest, ATreeNamingAMissingWheelLeavesTheEngineUncoupled) {
+  auto* record = MemNew<Differential::Properties>();
+  auto* first = MemNew<WheelTransmissionPart::Properties>();
+  auto* second = MemNew<WheelTransmissionPart::Properties>();
+  first->wheel = 1;
+  second->wheel = 7;
+  record->FirstPart = first;
+  record->SecondPart = second;
+  m_tuning.m_vehicle.Transmission = record;
+  vehiclerig::VehicleRig rig(CObjectId("Buggy"), m_tuning, m_front, m_rear, m_world.get(), m_ground.get());
+  Vehicle& car = rig.GetVehicle();
+  EXPECT_EQ(car.GetTransmission(), nullptr);
+  rig.Place(128.0f, 200.0f);
+  car.GetEngine().RequestGear(1, true);
+  Vehicle::Input full{};
+  full.cThrottle = 127;
+  for (int i = 0; i < 30; ++i) rig.Step(full);
+  EXPECT_LT(car.m_fSpeed, 0.1f) << "the engine runs but drives nothing";
+  EXPECT_GT(car.GetEngine().m_sData.fRps, car.GetEngine().m_rpsIdle);
+
+  // A differential with one part builds nothing either.
+  MemDeleteTagged(record->SecondPart, 0, "", 0, "");
+  record->SecondPart = nullptr;
+  car.ApplyProperties(m_tuning);
+  EXPECT_EQ(car.GetTransmission(), nullptr);
+}
+
+TEST_F(CarRigTest, TheTurbochargedEngineOfTheTuningFile) {
+  vehiclerig::VehicleRig rig(CObjectId("Buggy"), m_tuning, m_front, m_rear, m_world.get(), m_ground.get());
+  Engine& engine = rig.GetVehicle().GetEngine();
+  ASSERT_NE(engine.m_turboCharger, nullptr);
+  EXPECT_EQ(engine.m_turboCharger->m_properties, &m_tuning.m_engine.turboCharger);
+  EXPECT_EQ(engine.GetNumGears(), 5);
+  EXPECT_TRUE(m_tuning.m_engine.hasReverse);
+  EXPECT_NEAR(engine.m_rpsLimiter, 6500.0f * Engine::kRpmToRps, 1e-3f);
 }
 
 }  // namespace car_rig_tests

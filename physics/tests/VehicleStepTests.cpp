@@ -170,6 +170,87 @@ TEST_F(VehicleStepTest, BackfireRollDrawsFromTheVehicleSeed) {
   EXPECT_EQ(observer.log, "exhaust ");
 }
 
+// The exhaust events of a step: a gear change or a torque drop at speed rolls the vehicle's
+// generator, whose first draw after a reset is 0.2425540.
+TEST_F(VehicleStepTest, ExhaustEventsRollOnAGearChangeOrATorqueDrop) {
+  Physics::Engine& engine = vehicle.GetEngine();
+  data.m_engine.bBackfireGearUp = true;
+  struct Case {
+    const char* what;
+    float chance;
+    float rps;
+    std::string log;
+  };
+  const Case cases[] = {{"armed up-shift at speed", 0.2426f, 800.0f, "backfire "},
+                        {"the draw is not below the chance", 0.2425f, 800.0f, ""},
+                        {"below the backfire speed", 1.0f, 300.0f, ""}};
+  for (const Case& c : cases) {
+    vehicle.ResetState();
+    data.m_engine.fBackfireChance = c.chance;
+    data.m_engine.fBackfireEffectChance = 0.2f;
+    engine.m_sData.fRps = c.rps;
+    engine.EngageGear(2);
+    ASSERT_TRUE(engine.m_gearShiftBackfire);
+    observer.log.clear();
+    Step();
+    EXPECT_EQ(observer.log, c.log + "stepped ") << c.what;
+    EXPECT_FALSE(engine.m_gearShiftBackfire) << c.what << ": the armed roll is used up";
+  }
+
+  // A closed throttle after more than 2.5 s of high torque: the drop of this step rolls once.
+  vehicle.ResetState();
+  data.m_engine.fBackfireChance = 1.0f;
+  data.m_engine.fBackfireEffectChance = 1.0f;
+  engine.m_sData.fRps = 800.0f;
+  engine.m_sData.fTorque = 300.0f;
+  engine.m_fBackfireTimeAccumulator = 2.6f;
+  observer.log.clear();
+  Step();
+  EXPECT_EQ(observer.log, "backfire effect stepped ");
+  EXPECT_EQ(engine.m_fBackfireTimeAccumulator, 0.0f);
+
+  // A stopped engine rolls nothing, but the exhaust flame shows every step.
+  engine.m_sData.gearState |= Physics::Engine::kStoppedBit;
+  engine.m_fBackfireTimeAccumulator = 2.6f;
+  engine.m_gearShiftBackfire = true;
+  engine.m_exhaustFlame = true;
+  observer.log.clear();
+  Step();
+  Step();
+  EXPECT_EQ(observer.log, "exhaust stepped exhaust stepped ");
+}
+
+TEST_F(VehicleStepTest, EngineTorqueTurnsTheBodyOnlyInNeutral) {
+  data.m_vehicle.engineToChassisTorqueFactor = {0.0f, 0.0f, 0.5f};
+  Physics::Engine& engine = vehicle.GetEngine();
+  vehicle.ResetState();
+  engine.m_sData.fRps = 400.0f;
+  vehicle.m_fThrottle = 1.0f;
+  vehicle.PreStep();
+  vehicle.ApplyForces();
+  EXPECT_GT(engine.m_sData.fTorque, 100.0f);
+  EXPECT_FLOAT_EQ(vehicle.m_reference.m_torque.z, 0.5f * engine.m_sData.fTorque);
+  vehicle.IntegrateStep(1.0f / 60.0f, true);
+  engine.EngageGear(1);
+  vehicle.PreStep();
+  vehicle.ApplyForces();
+  EXPECT_EQ(vehicle.m_reference.m_torque.z, 0.0f) << "in gear the factor has no effect";
+}
+
+TEST_F(VehicleStepTest, LoadPercentageIsTheShareOfTheTorqueThatRevsTheEngine) {
+  Physics::Engine& engine = vehicle.GetEngine();
+  vehicle.ResetState();
+  engine.m_sData.fRps = 400.0f;
+  vehicle.m_fThrottle = 1.0f;
+  Step();
+  // Nothing is coupled (no wheels): all the torque accelerates the flywheel.
+  EXPECT_NEAR(engine.m_loadPercentage, 1.0f, 1e-4f);
+  vehicle.m_fThrottle = 0.0f;
+  engine.m_sData.fRps = engine.m_rpsIdle;
+  Step();
+  EXPECT_EQ(engine.m_loadPercentage, 0.0f) << "held at idle, the braking torque changes nothing";
+}
+
 TEST_F(VehicleStepTest, StepsAllocateNothing) {
   Step();
   KIV::MemStatistics before;

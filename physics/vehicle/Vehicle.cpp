@@ -159,6 +159,7 @@ Vehicle::Vehicle(const CObjectId& catalogId) : m_catalogId(catalogId) {
 }
 
 Vehicle::~Vehicle() {
+  DestroyTransmission();
   Wheel::DestroyArray(m_wheels);
   m_wheels = nullptr;
   m_numWheels = 0;
@@ -170,6 +171,51 @@ Vehicle::~Vehicle() {
     MemDeleteTagged(m_physicsObject, 0, "", 0, "");
     m_physicsObject = nullptr;
   }
+}
+
+void Vehicle::DestroyTransmission() {
+  if (m_transmission != nullptr) MemDeleteTagged(m_transmission, 0, "", 0, "");
+  m_transmission = nullptr;
+}
+
+void Vehicle::BuildTransmission() {
+  DestroyTransmission();
+  if (m_poProperties == nullptr) return;
+  const Properties& p = *m_poProperties;
+  if (p.Transmission != nullptr) {
+    m_transmission = p.Transmission->CreatePart(*this);
+    return;
+  }
+  auto wheelPart = [this](KIV::uint32 i) -> TransmissionPart* {
+    Wheel* wheel = GetWheel(i);
+    return wheel != nullptr ? MemNew<WheelTransmissionPart>(wheel) : nullptr;
+  };
+  if (m_numWheels == 2) {
+    m_transmission = wheelPart(1);
+    return;
+  }
+  if (m_numWheels != 4) return;
+  auto join = [](const Differential::Properties* record, TransmissionPart* first, TransmissionPart* second) {
+    Differential* part = first != nullptr && second != nullptr ? MemNew<Differential>(record, first, second) : nullptr;
+    if (part == nullptr) {
+      if (second != nullptr) MemDeleteTagged(second, 0, "", 0, "");
+      if (first != nullptr) MemDeleteTagged(first, 0, "", 0, "");
+    }
+    return static_cast<TransmissionPart*>(part);
+  };
+  TransmissionPart* front = join(&p.FrontDifferential, wheelPart(0), wheelPart(2));
+  TransmissionPart* rear = join(&p.RearDifferential, wheelPart(1), wheelPart(3));
+  m_transmission = join(&p.CentralDifferential, front, rear);
+}
+
+void Vehicle::CoupleEngine(float dt) {
+  if (m_transmission == nullptr || !(dt > 0.0f)) return;
+  TransmissionPart& root = *m_transmission;
+  const float inertia = root.GetInertia();
+  const float momentum = root.GetAngularVelocity() * inertia;
+  const float coupled = m_engine.ApplyClutch(momentum, inertia);
+  root.AddTorque((coupled - momentum) / dt);
+  root.Update(dt);
 }
 
 void Vehicle::DestroyElements() {
@@ -186,6 +232,8 @@ void Vehicle::MoveBy(const KIV::GVector3& offset) {
 
 void Vehicle::ApplyProperties(DataProperties& data) {
   m_poProperties = &data.m_vehicle;
+  // Bound first: the elements' resets read the engine (the input handler's shift table).
+  m_engine.SetProperties(&data.m_engine);
   // Slots the reader could not fill are left out, on both paths.
   int records = 0;
   bool rebind = true;
@@ -212,6 +260,7 @@ void Vehicle::ApplyProperties(DataProperties& data) {
   }
   for (VehicleElement* element : m_elements) element->Reset();
   for (KIV::uint32 i = 0; i < m_numWheels; ++i) m_wheels[i].m_sContact.m_maxWaterLevel = data.m_vehicle.fMaxWaterLevel;
+  BuildTransmission();
   CreatePhysicsObject();
   m_lifecyclePublisher.Notify([](VehicleLifecycleObserver& observer) { observer.OnPropertiesApplied(); });
 }
@@ -472,6 +521,7 @@ void Vehicle::ResetState() {
   m_fFrictionModifier = 1.0f;
   m_fThrottle = m_fFrontBrake = m_fRearBrake = 0.0f;
   m_isBroken = false;
+  m_engine.Reset();
   for (VehicleElement* element : m_elements) element->Reset();
   for (Suspension* suspension : m_suspensions) suspension->Reset();
   for (KIV::uint32 i = 0; i < m_numWheels; ++i) m_wheels[i].Reset();
@@ -486,6 +536,7 @@ void Vehicle::RepairDamage() {
   m_sData.fBrakeEfficiency = 1.0f;
   m_sData.fDistance = 0.0f;
   m_sData.steerDamage = 0.0f;
+  m_engine.Repair();
   for (Suspension* suspension : m_suspensions) {
     suspension->m_backupable.m_efficiency = 1.0f;
     suspension->m_backupable.m_damperEfficiency = 1.0f;
@@ -503,6 +554,7 @@ void Vehicle::SetInitialSpeed(float speed) {
     Wheel& wheel = m_wheels[i];
     wheel.m_sData.fRotSpeed = wheel.m_fWheelRadius > 0.0f ? speed / wheel.m_fWheelRadius : 0.0f;
   }
+  if (m_transmission != nullptr) m_engine.SetGear(m_transmission->GetAngularVelocity());
 }
 
 void Vehicle::SetTransform(const KIV::GVector3& position, const KIV::GQuaternion& orientation,
@@ -670,10 +722,14 @@ VehicleElement* Vehicle::FindElementById(const CObjectId& id) const {
 // ---- Step
 
 void Vehicle::PreStep() {
+  const float rps = m_engine.m_sData.fRps;
+  const float w = m_transmission != nullptr ? m_transmission->GetAngularVelocity() : 0.0f;
+  m_engine.m_fClutchSlip = rps > 0.001f ? (rps - m_engine.m_fGearRatio * w) / rps : 0.0f;
   for (Suspension* suspension : m_suspensions) suspension->m_load = 0.0f;
   for (VehicleElement* element : m_elements) {
     if (element->IsStepping()) element->PreUpdate();
   }
+  m_engine.m_fThrottle = m_fThrottle;
 }
 
 void Vehicle::ApplyForces() {
@@ -684,11 +740,58 @@ void Vehicle::ApplyForces() {
   for (VehicleElement* element : m_elements) {
     if (element->IsStepping()) element->Update();
   }
+  m_engine.ComputeTorque();
   if (m_poProperties != nullptr) {
+    if (m_engine.GetGear() == 0) {
+      const KIV::GVector3& f = m_poProperties->engineToChassisTorqueFactor;
+      const KIV::GVector3 reaction = body.GetAxis(0) * f.x + body.GetAxis(1) * f.y + body.GetAxis(2) * f.z;
+      body.m_torque = body.m_torque + reaction * m_engine.m_sData.fTorque;
+    }
     const KIV::GVector3& v = body.m_linearVelocity;
     const float speed = std::sqrt(LengthSquared(v));
     body.m_force = body.m_force + v * (-m_poProperties->fAirDrag * m_fSlipstream * speed);
   }
+  ApplyRestHold();
+}
+
+void Vehicle::ApplyRestHold() {
+  CIReference& body = m_reference;
+  if (m_numWheels < 2) return;
+  const bool braked = m_fFrontBrake > 0.1f || m_fRearBrake > 0.1f;
+  const bool notDriven = m_engine.GetGear() == 0 || m_engine.m_sData.fRps < 1.005f * m_engine.m_rpsIdle ||
+                         m_fThrottle < 0.1f || braked;
+  if (!notDriven || !(LengthSquared(body.m_angularVelocity) < 0.5f) || !AreAllWheelsOnGround()) return;
+  const bool car = m_numWheels > 2;
+  if (car) {
+    if (!(m_fSpeed < 0.5f) || !(LengthSquared(body.m_torque) < body.m_mass)) return;
+  } else {
+    const Wheel* steering = GetSteeringWheel(0);
+    if ((steering != nullptr && !(std::fabs(steering->m_sData.fSteer) < 0.1f)) || !(m_fSpeed < 1.0f)) return;
+  }
+  // Gravity keeps only its part along the ground normal: the vehicle does not roll down the slope.
+  KIV::GVector3 n;
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) n = n + m_wheels[i].m_sContact.m_normal;
+  const float length = std::sqrt(LengthSquared(n));
+  if (!(length > 0.0f)) return;
+  n = n * (1.0f / length);
+  const float weight = GetGravity() * body.m_mass;
+  body.m_force = body.m_force + n * (-weight * n.y) + KIV::GVector3{0.0f, weight, 0.0f};
+  if (car) {
+    if (LengthSquared(body.m_force) < 0.5f * body.m_mass) {
+      body.m_linearVelocity = body.m_angularVelocity = body.m_force = body.m_torque = KIV::GVector3{};
+    }
+    return;
+  }
+  const KIV::GVector3& x = body.GetAxis(0);
+  const KIV::GVector3& z = body.GetAxis(2);
+  const float pitch = LimitedAsin(z.y);
+  const float roll = LimitedAsin(x.y / std::sqrt(1.0f - std::min(z.y * z.y, 0.8f)));
+  if (braked && std::fabs(pitch) < 0.785f && std::fabs(roll) < 0.785f) {
+    body.m_linearVelocity = KIV::GVector3{};
+    body.m_angularVelocity.y = 0.0f;
+    body.m_force.x = body.m_force.z = 0.0f;
+  }
+  body.m_torque.y = 0.0f;
 }
 
 void Vehicle::ApplySuspensionForces() {
@@ -758,6 +861,14 @@ void Vehicle::IntegrateStep(float dt, bool always) {
 }
 
 void Vehicle::UpdateDrivetrain(float dt) {
+  const float previousRps = m_engine.m_sData.fRps;
+  m_engine.Integrate(dt);
+  CoupleEngine(dt);
+  const float torque = m_engine.m_sData.fTorque;
+  const float inertia = m_engine.m_psProperties != nullptr ? m_engine.m_psProperties->fInertia : 0.0f;
+  m_engine.m_loadPercentage =
+      torque != 0.0f && dt > 0.0f ? std::clamp((m_engine.m_sData.fRps - previousRps) / dt * inertia / torque, -1.0f, 1.0f)
+                                  : 0.0f;
   const int count = std::min(static_cast<int>(m_numWheels), m_suspensions.Count());
   for (int i = 0; i < count; ++i) {
     Wheel& wheel = m_wheels[i];
@@ -778,6 +889,28 @@ void Vehicle::UpdateDrivetrain(float dt) {
     for (KIV::uint32 i = 0; i < m_numWheels; ++i) rolled += m_wheels[i].m_fWheelRadius * m_wheels[i].m_fAngleStep;
     m_sData.fDistance += rolled / static_cast<float>(m_numWheels);
   }
+  UpdateExhaustEvents(dt);
+}
+
+void Vehicle::UpdateExhaustEvents(float dt) {
+  Engine& engine = m_engine;
+  const Engine::Properties* p = engine.m_psProperties;
+  if (p != nullptr && !engine.IsStopped()) {
+    const float rpm = engine.m_sData.fRps * Engine::kRpsToRpm;
+    if (engine.m_sData.fTorque > p->fBackfireTorqueThreshold) engine.m_fBackfireTimeAccumulator += dt;
+    bool roll = false;
+    if (engine.m_fBackfireTimeAccumulator > p->fBackfireTimeThreshold &&
+        engine.m_fOldTorque - engine.m_sData.fTorque > p->fBackfireTorqueDeltaDown && rpm > p->fBackfireMinRpm &&
+        engine.m_fThrottle < 0.001f) {
+      engine.m_fBackfireTimeAccumulator = 0.0f;
+      roll = true;
+    } else if (engine.m_gearShiftBackfire) {
+      engine.m_gearShiftBackfire = false;
+      roll = rpm > p->fBackfireMinRpm;
+    }
+    if (roll) RollBackfire(p->fBackfireChance, p->fBackfireEffectChance);
+  }
+  if (engine.m_exhaustFlame) NotifyExhaustActive();
 }
 
 void Vehicle::PostStep() {

@@ -8,6 +8,7 @@
 #include "genericlib/CObjectId.h"
 #include "genericlib/IObject.h"
 #include "kiv/core/GrowableArray.h"
+#include "physics/drivetrain/Engine.h"
 #include "physics/drivetrain/TransmissionPart.h"
 #include "physics/pilot/VehicleCollisionAccumulator.h"
 #include "physics/reflection/VehicleObservers.h"
@@ -133,6 +134,7 @@ class Vehicle : public IObject {
     Properties m_vehicle;                                         // "Vehicle"
     Wheel::Properties m_front;                                    // "Front": wheels 0 and 2
     Wheel::Properties m_rear;                                     // "Rear": wheels 1 and 3
+    Engine::Properties m_engine;                                  // "Engine"
   };
 
   static constexpr float kDefaultGravity = 9.81f;
@@ -158,9 +160,16 @@ class Vehicle : public IObject {
   virtual void MoveBy(const KIV::GVector3& offset);
 
   // Binds the vehicle to a tuning record: the elements are rebound when their classes match the
-  // records one to one, else rebuilt; each is reset; the wheels take the water level, the physics
-  // object is made (once) or refreshed; then the lifecycle observers hear of it.
+  // records one to one, else rebuilt; each is reset; the engine takes its record, the wheels the
+  // water level, the drive tree is rebuilt, the physics object is made (once) or refreshed; then the
+  // lifecycle observers hear of it.
   void ApplyProperties(DataProperties& data);
+  // The drive tree from the tuning: its "Transmission" record, else the rear wheel of a bike or
+  // the three differentials of a car. A record that cannot be built leaves no tree (the engine
+  // then runs uncoupled).
+  void BuildTransmission();
+  // The clutch's momentum exchange between the engine and the drive tree over dt.
+  void CoupleEngine(float dt);
   // The body's mass and principal inertia. False, changing nothing, unless all are positive.
   bool SetMassAndInertia(float mass, const KIV::GVector3& inertia);
 
@@ -213,6 +222,9 @@ class Vehicle : public IObject {
   bool AreAllWheelsOnGround() const { return CountWheelsOnGround() == m_numWheels; }
   KIV::uint32 CountWheelsOnGround() const;
 
+  Engine& GetEngine() { return m_engine; }
+  const Engine& GetEngine() const { return m_engine; }
+  TransmissionPart* GetTransmission() const { return m_transmission; }
   Wheel* GetWheel(KIV::uint32 i) const { return i < m_numWheels ? &m_wheels[i] : nullptr; }
   Suspension* GetSuspension(int i) const { return i >= 0 && i < m_suspensions.Count() ? m_suspensions[i] : nullptr; }
   int GetNumSuspensions() const { return m_suspensions.Count(); }
@@ -277,9 +289,11 @@ class Vehicle : public IObject {
   float m_fSlipstream = 1.0f;        // "m_fSlipstream"
   float m_fMaxSteer = 0.0f;          // "m_fMaxSteer", angle
   float m_fBackMaxSteer = 0.0f;      // "m_fBackMaxSteer", angle
+  Engine m_engine;                     // "Engine"
   Wheel* m_wheels = nullptr;                     // "Wheel", m_numWheels of them, owned
   KIV::CGrowableArray<Suspension*> m_suspensions;  // "Suspension", owned
   KIV::uint32 m_numWheels = 0;
+  TransmissionPart* m_transmission = nullptr;  // "Transmission", owned
   Wheel* m_steeringWheels[2] = {nullptr, nullptr};
   int m_numSteeringWheels = 0;
   Input m_sInput;                      // "m_sInput"
@@ -319,6 +333,11 @@ class Vehicle : public IObject {
   void DestroyElements();
   void ApplyTerrainFriction();
   void ResolveWheelPenetration();
+  // Holds a vehicle at rest on a slope while it is braked or not driven.
+  void ApplyRestHold();
+  // Backfire rolls and the exhaust flame of the step.
+  void UpdateExhaustEvents(float dt);
+  void DestroyTransmission();
   // Pose rotation from the body axes given as rows; orientation, translation and inertia rebuilt.
   void SetOrientationFromAxes(const KIV::GVector3& x, const KIV::GVector3& y, const KIV::GVector3& z);
   KIV::GVector3 MeanContactNormal() const;

@@ -111,7 +111,7 @@ KIV::Metadata::Class* Vehicle::DataProperties::GetMetadata() {
   static KIV::Metadata::ActionContainer<DataProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(DataProperties), nullptr, 0, "Physics::Vehicle::DataProperties", nullptr,
                                       0, nullptr, &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_properties[4];
+  static KIV::Metadata::Property s_properties[5];
   static bool s_filled = false;
   if (!s_filled) {
     s_filled = true;
@@ -120,8 +120,8 @@ KIV::Metadata::Class* Vehicle::DataProperties::GetMetadata() {
     MakeProperty<Properties>(s_properties[1], "Vehicle", PHYSICS_MEMBER(DataProperties, m_vehicle), false);
     MakeProperty<Wheel::Properties>(s_properties[2], "Front", PHYSICS_MEMBER(DataProperties, m_front), false);
     MakeProperty<Wheel::Properties>(s_properties[3], "Rear", PHYSICS_MEMBER(DataProperties, m_rear), false);
-    // "Engine" joins with the engine's record.
-    s_class.SetProperties(s_properties, 4);
+    MakeProperty<Engine::Properties>(s_properties[4], "Engine", PHYSICS_MEMBER(DataProperties, m_engine), false);
+    s_class.SetProperties(s_properties, 5);
   }
   return &s_class;
 }
@@ -138,6 +138,7 @@ KIV::Metadata::Class* Vehicle::GetMetadata() {
     MakeArrayProperty<VehicleElement*>(*p++, "VehicleElement", PHYSICS_MEMBER(V, m_elements), false);
     MakeSpeedProperty(*p++, "m_fSpeed", PHYSICS_MEMBER(V, m_fSpeed));
     MakeProperty<GReal>(*p++, "m_fWheelRaise", PHYSICS_MEMBER(V, m_fWheelRaise), false);
+    MakeProperty<Engine>(*p++, "Engine", PHYSICS_MEMBER(V, m_engine), false);
     MakeProperty<GBool>(*p++, "m_bBBoxWorldPointValid", PHYSICS_MEMBER(V, m_bBBoxWorldPointValid), false);
     MakeProperty<GInt16>(*p++, "m_uiFlags", PHYSICS_MEMBER(V, m_uiFlags), false);
     MakeProperty<GReal>(*p++, "m_fSlipstream", PHYSICS_MEMBER(V, m_fSlipstream), false);
@@ -146,6 +147,7 @@ KIV::Metadata::Class* Vehicle::GetMetadata() {
     MakeAngleProperty(*p++, "m_fBackMaxSteer", PHYSICS_MEMBER(V, m_fBackMaxSteer));
     MakeDynArrayProperty<Wheel>(*p++, "Wheel", offsetof(V, m_wheels), offsetof(V, m_numWheels), false);
     MakeArrayProperty<Suspension*>(*p++, "Suspension", PHYSICS_MEMBER(V, m_suspensions), false);
+    MakeProperty<TransmissionPart*>(*p++, "Transmission", PHYSICS_MEMBER(V, m_transmission), false);
     MakeProperty<Input>(*p++, "m_sInput", PHYSICS_MEMBER(V, m_sInput), false);
     MakeProperty<Properties*>(*p++, "m_poProperties", PHYSICS_MEMBER(V, m_poProperties), false);
     MakeProperty<SBackupable>(*p++, "m_sData", PHYSICS_MEMBER(V, m_sData), false);
@@ -166,7 +168,7 @@ KIV::Metadata::Class* Vehicle::GetMetadata() {
     MakeProperty<CIReference>(*p++, "Reference", PHYSICS_MEMBER(V, m_reference), false);
     MakeProperty<GBool>(*p++, "m_enableCollisionsBetweenVehicles", PHYSICS_MEMBER(V, m_enableCollisionsBetweenVehicles),
                         false);
-    // "Engine", "Transmission" and "DetachablePart" join with their classes.
+    // "DetachablePart" joins with its class.
     s_class.SetProperties(s_properties, static_cast<int>(p - s_properties));
   }
   return &s_class;
