@@ -15,6 +15,8 @@
 #include "physics/drivetrain/Engine.h"
 #include "physics/drivetrain/TransmissionPart.h"
 #include "physics/drivetrain/TurboCharger.h"
+#include "physics/input/BikeInputHandler.h"
+#include "physics/input/CarInputHandler.h"
 #include "physics/pilot/ConstrainingBox.h"
 #include "physics/reflection/FilteredFloat.h"
 #include "physics/splines/SampledSpline.h"
@@ -125,3 +127,12 @@ KIV::Metadata::Class* g_pTurboChargerMetadata = Physics::TurboCharger::GetMetada
 KIV::Metadata::Class* g_pTransmissionPartMetadata = Physics::TransmissionPart::GetMetadata();
 KIV::Metadata::Class* g_pWheelTransmissionPartMetadata = Physics::WheelTransmissionPart::GetMetadata();
 KIV::Metadata::Class* g_pDifferentialMetadata = Physics::Differential::GetMetadata();
+KIV::Metadata::Class* g_pDriverActionsMetadata = Physics::InputHandler::DriverActions::GetMetadata();
+KIV::Metadata::Class* g_pDrivingSituationMetadata = Physics::InputHandler::DrivingSituation::GetMetadata();
+KIV::Metadata::Class* g_pInputHandlerPropertiesMetadata = Physics::InputHandler::Properties::GetMetadata();
+KIV::Metadata::Class* g_pInputHandlerMetadata = Physics::InputHandler::GetMetadata();
+KIV::Metadata::Class* g_pBikeDriverActionsMetadata = Physics::BikeInputHandler::BikeDriverActions::GetMetadata();
+KIV::Metadata::Class* g_pBikeInputHandlerPropertiesMetadata = Physics::BikeInputHandler::Properties::GetMetadata();
+KIV::Metadata::Class* g_pBikeInputHandlerMetadata = Physics::BikeInputHandler::GetMetadata();
+KIV::Metadata::Class* g_pCarInputHandlerPropertiesMetadata = Physics::CarInputHandler::Properties::GetMetadata();
+KIV::Metadata::Class* g_pCarInputHandlerMetadata = Physics::CarInputHandler::GetMetadata();

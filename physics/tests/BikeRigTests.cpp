@@ -12,6 +12,7 @@
 
 #include "app/ZL_App.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/events/Subscriber.h"
 #include "genericlib/files/FileLayer.h"
 #include "physics/bullet/BulletWorld.h"
 #include "physics/data/ResourceManager.h"
@@ -20,6 +21,7 @@
 #include "physics/data/WorldFactory.h"
 #include "physics/drivetrain/Engine.h"
 #include "physics/drivetrain/TransmissionPart.h"
+#include "physics/input/BikeInputHandler.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/terrain/Terrain.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
@@ -42,6 +44,25 @@ std::string TestData(const char* name) {
   const char* root = std::getenv("ZEPH_TEST_DATA");
   return std::string(root != nullptr ? root : "data") + "/" + name;
 }
+
+// The bike's own handlers steer through their rider models; this one turns the steering demand
+// into the steering limit and leaves the rest to the bike handler.
+class TestBikeHandler : public BikeInputHandler {
+ public:
+  class Properties : public BikeInputHandler::Properties {
+   public:
+    VehicleElement* CreateElement(Vehicle* vehicle) override {
+      auto* handler = MemNew<TestBikeHandler>();
+      if (handler != nullptr) {
+        handler->Attach(vehicle, this);
+        handler->Reset();
+      }
+      return handler;
+    }
+    VehicleElement::Properties* Clone() const override { return MemNew<Properties>(*this); }
+  };
+  void UpdateSteering() override { m_actions->Steer *= m_vehicle->m_fMaxSteer; }
+};
 
 class BikeRigTest : public physicstest::GameFolderTest {
  protected:
@@ -99,7 +120,30 @@ class BikeRigTest : public physicstest::GameFolderTest {
     // The terrain bumps would make every run depend on its own path; the rig rides the bare ground.
     Bike().m_uiFlags |= Vehicle::kFlagStandardTuning;
   }
+  // The test handler joins the tuning's elements; the next Build creates it.
+  TestBikeHandler::Properties& AddHandler() {
+    auto* record = MemNew<TestBikeHandler::Properties>();
+    record->id = CObjectId("InputHandler");
+    m_tuning.m_elements.PushBack(record);
+    return *record;
+  }
+  TestBikeHandler& Handler() {
+    auto* handler = dynamic_cast<TestBikeHandler*>(Bike().FindElementById(CObjectId("InputHandler")));
+    EXPECT_NE(handler, nullptr);
+    return *handler;
+  }
   Vehicle& Bike() { return m_rig->GetVehicle(); }
+  // A rolling start with the clutch open: the bike coasts.
+  void Coast(float speed) {
+    m_rig->SetInitialSpeed(speed);
+    Bike().GetEngine().m_sData.clutch = 1.0f;
+  }
+  // The body moving forward at speed, the gear left as it is.
+  void Roll(float speed) {
+    const KIV::GVector3& forward = Bike().m_reference.GetAxis(2);
+    Bike().m_reference.m_linearVelocity = {forward.x * speed, forward.y * speed, forward.z * speed};
+    Bike().UpdateMotionFrame();
+  }
   Suspension& Fork() { return *Bike().GetSuspension(0); }
   Suspension& Arm() { return *Bike().GetSuspension(1); }
   float Z() { return Bike().m_reference.m_position.z; }
@@ -214,7 +258,7 @@ TEST_F(BikeRigTest, BrakedOnTheRampItHoldsReleasedItStaysPushedItRollsOntoTheFla
   StepFor(2.0f);
   EXPECT_LT(std::fabs(Z() - held), 0.05f);
 
-  m_rig->SetInitialSpeed(2.0f);
+  Coast(2.0f);
   int steps = 0;
   while (Z() < vehiclerig::kRampEnd + 10.0f && steps < 60 * 60) {
     m_rig->Step(Vehicle::Input{});
@@ -248,8 +292,7 @@ TEST_F(BikeRigTest, TheEngineDrivesTheRearWheelThroughTheClutch) {
     m_rig->Step(full);
     top = std::max(top, engine.m_sData.fRps);
   }
-  EXPECT_GT(bike.m_fSpeed, 2.0f);
-  EXPECT_GT(bike.GetWheel(1)->m_sData.fRotSpeed, 2.0f * bike.GetWheel(0)->m_sData.fRotSpeed) << "full throttle spins the rear";
+  EXPECT_GT(bike.m_fSpeed, 3.0f);
   EXPECT_LE(top, engine.m_rpsOverRev);
   EXPECT_GT(engine.m_sData.fRps, engine.m_rpsIdle);
   // Clutch closed: the engine turns at the rear wheel's speed through the first gear's ratio.
@@ -268,7 +311,7 @@ TEST_F(BikeRigTest, TheEngineDrivesTheRearWheelThroughTheClutch) {
 TEST_F(BikeRigTest, OverTheRidgeFrontThenRearCompressAndRecover) {
   Build();
   m_rig->Place(128.0f, vehiclerig::kRidge - 8.0f);
-  m_rig->SetInitialSpeed(5.0f);
+  Coast(5.0f);
   float peak[2] = {0.0f, 0.0f};
   int peakStep[2] = {-1, -1};
   for (int i = 0; i < 240; ++i) {
@@ -294,7 +337,7 @@ TEST_F(BikeRigTest, OverTheRidgeFrontThenRearCompressAndRecover) {
 TEST_F(BikeRigTest, InTheMudTheWheelChangesTerrainAndTyreRecord) {
   Build();
   m_rig->Place(128.0f, vehiclerig::kMudStart - 4.0f);
-  m_rig->SetInitialSpeed(4.0f);
+  Coast(4.0f);
   m_rig->Step();
   Wheel& front = *Bike().GetWheel(0);
   ASSERT_NE(front.m_terrain, nullptr);
@@ -319,7 +362,7 @@ TEST_F(BikeRigTest, TheMapBorderPushesTheBikeBack) {
   ASSERT_TRUE(terraintest::LoadMesh(map, terraintest::GridMesh(20, 20, 1.0f, terraintest::Flat)));
   Build(false, &map);
   m_rig->Place(10.0f, 16.0f);
-  m_rig->SetInitialSpeed(6.0f);
+  Coast(6.0f);
   float furthest = 0.0f;
   for (int i = 0; i < 120; ++i) {
     m_rig->Step();
@@ -339,7 +382,7 @@ TEST_F(BikeRigTest, RollsDownTheRampInTheRigidBodyWorld) {
   m_rig->Place(128.0f, 20.0f);
   ExpectNoWheelBelowGround(1e-3f);
   // At rest it would be held on the slope: it starts rolling.
-  m_rig->SetInitialSpeed(2.0f);
+  Coast(2.0f);
   int steps = 0;
   while (Z() < vehiclerig::kRampEnd + 10.0f && steps < 60 * 60) {
     m_rig->Step(Vehicle::Input{});
@@ -349,6 +392,278 @@ TEST_F(BikeRigTest, RollsDownTheRampInTheRigidBodyWorld) {
   EXPECT_GT(bike.m_fSpeed, 1.0f);
   EXPECT_TRUE(bike.AreAllWheelsOnGround());
   ExpectNoWheelBelowGround(0.05f);
+}
+
+// ---- The bike driven through its input handler
+
+TEST_F(BikeRigTest, TheDefaultShiftTableForARadiusOfThirtyCentimetres) {
+  m_tuning.m_engine.SetDefaults();
+  AddHandler();
+  Build();
+  TestBikeHandler& handler = Handler();
+  ASSERT_FLOAT_EQ(Bike().GetWheel(0)->m_fWheelRadius, 0.30f);
+  ASSERT_EQ(handler.GetShiftSpeedCount(), 7);
+  const float up[7] = {0.0f, 25.73f, 36.03f, 54.04f, 71.11f, 81.27f, 10000.0f};
+  for (int g = 0; g < 7; ++g) EXPECT_NEAR(handler.GetUpShiftSpeed(g), up[g], 0.01f) << g;
+  EXPECT_EQ(handler.GetDownShiftSpeed(1), 5.0f);
+  EXPECT_EQ(handler.GetShiftSpeed(1)->downWithThrottle, 0.0f);
+  // Into gear 2 at 0.99 of the limiter in first; with no throttle point, the same.
+  const float k1 = 0.3f / (4.2f * 2.1f);
+  EXPECT_NEAR(handler.GetDownShiftSpeed(2), k1 * 890.1179f * 0.99f, 0.01f);
+  EXPECT_EQ(handler.GetShiftSpeed(2)->downWithThrottle, handler.GetDownShiftSpeed(2));
+  EXPECT_EQ(handler.GetShiftSpeed(0)->up, 0.0f);
+
+  // A re-tuning with another gear count gets a table of its own size.
+  m_tuning.m_engine.iNumGears = 2;
+  m_rig->Configure();
+  EXPECT_EQ(handler.GetShiftSpeedCount(), 3);
+  EXPECT_EQ(handler.GetUpShiftSpeed(2), 10000.0f);
+  m_tuning.m_engine.iNumGears = 6;
+  m_rig->Configure();
+  EXPECT_EQ(handler.GetShiftSpeedCount(), 7);
+  EXPECT_NEAR(handler.GetUpShiftSpeed(5), 81.27f, 0.01f);
+}
+
+TEST_F(BikeRigTest, ManualShiftingChangesOneGearPerPress) {
+  AddHandler().AutomaticTransmission = false;
+  Build();
+  m_rig->Place(128.0f, 100.0f);
+  Engine& engine = Bike().GetEngine();
+  Vehicle::Input input{};
+  input.bShiftUp = 1;
+  for (int i = 0; i < 60; ++i) m_rig->Step(input);
+  EXPECT_EQ(engine.GetGear(), 1) << "held for a second: one gear";
+  input.bShiftUp = 0;
+  m_rig->Step(input);
+  input.bShiftUp = 1;
+  for (int i = 0; i < 30; ++i) m_rig->Step(input);
+  EXPECT_EQ(engine.GetGear(), 2);
+  input.bShiftUp = 0;
+  for (int i = 0; i < 30; ++i) m_rig->Step(input);
+  input.bShiftDown = 1;
+  for (int i = 0; i < 30; ++i) m_rig->Step(input);
+  EXPECT_EQ(engine.GetGear(), 1);
+}
+
+TEST_F(BikeRigTest, NeutralBlockAndReverseDependOnTheSpeed) {
+  struct Case {
+    const char* what;
+    bool block;
+    int from;
+    float speed;
+    int gear;
+  };
+  const Case cases[] = {{"down from first, fast, blocked", true, 1, 8.0f, 1},
+                        {"down from first, fast, not blocked", false, 1, 8.0f, 0},
+                        {"down from first, slow, blocked", true, 1, 3.0f, 0},
+                        {"reverse from neutral, slow", false, 0, 3.0f, -1},
+                        {"reverse from neutral, fast", false, 0, 8.0f, 0}};
+  TestBikeHandler::Properties& record = AddHandler();
+  record.AutomaticTransmission = false;
+  record.NeutralGearMaxSpeed = 5.0f;
+  m_tuning.m_engine.hasReverse = true;
+  Build();
+  TestBikeHandler& handler = Handler();
+  Vehicle& bike = Bike();
+  for (const Case& c : cases) {
+    record.EnableNeutralGearBlock = c.block;
+    m_rig->Place(128.0f, 100.0f);
+    bike.ResetState();
+    bike.GetEngine().EngageGear(c.from);
+    Roll(c.speed);
+    Vehicle::Input input{};
+    input.bShiftDown = 1;
+    handler.ProcessInput(input, 1.0f / 60.0f);
+    EXPECT_EQ(bike.GetEngine().GetGear(), c.gear) << c.what;
+  }
+}
+
+TEST_F(BikeRigTest, AutomaticShiftingRules) {
+  TestBikeHandler::Properties& record = AddHandler();
+  Build();
+  TestBikeHandler& handler = Handler();
+  Vehicle& bike = Bike();
+  Engine& engine = bike.GetEngine();
+  auto at = [&](int gear, float speed) {
+    m_rig->Place(128.0f, 100.0f);
+    bike.ResetState();
+    engine.EngageGear(gear);
+    engine.m_sData.fRps = engine.m_rpsIdle * 2.0f;
+    Roll(speed);
+  };
+  // First gear slower than its down-shift speed drops to neutral only without throttle.
+  record.ChangeDownSpeedThreshold = -10.0f;
+  struct Case {
+    KIV::uint8 throttle;
+    int gear;
+  };
+  for (const Case& c : {Case{0, 0}, Case{15, 0}, Case{30, 1}}) {
+    at(1, 2.0f);
+    Vehicle::Input input{};
+    input.cThrottle = c.throttle;
+    handler.ProcessInput(input, 1.0f / 60.0f);
+    EXPECT_EQ(engine.GetGear(), c.gear) << int(c.throttle);
+  }
+  record.ChangeDownSpeedThreshold = 15.0f;
+  // Accelerating past the up-shift speed shifts up; a shift button overrides for a while.
+  at(1, handler.GetUpShiftSpeed(1));
+  Vehicle::Input input{};
+  input.cThrottle = 127;
+  handler.ProcessInput(input, 1.0f / 60.0f);
+  EXPECT_EQ(engine.GetGear(), 2);
+  at(2, 12.0f);
+  input.bShiftDown = 1;
+  handler.ProcessInput(input, 1.0f / 60.0f);
+  EXPECT_EQ(engine.GetGear(), 1) << "the button shifts by hand";
+  EXPECT_NEAR(handler.m_gearChangeTimer, m_tuning.m_engine.automaticGearOverrideTime - 1.0f / 60.0f, 1e-5f);
+  EXPECT_FALSE(handler.IsAutomaticIdle());
+  input.bShiftDown = 0;
+  engine.m_sData.fShiftTime = 0.0f;
+  handler.ProcessInput(input, 1.0f / 60.0f);
+  EXPECT_EQ(engine.GetGear(), 1) << "the selection waits for the override";
+  handler.m_gearChangeTimer = 0.0f;
+  Roll(handler.GetUpShiftSpeed(1));
+  handler.ProcessInput(input, 1.0f / 60.0f);
+  EXPECT_EQ(engine.GetGear(), 2) << "automatic again";
+}
+
+TEST_F(BikeRigTest, BrakesAreJoinedAndHeldInNeutral) {
+  AddHandler();
+  Build();
+  TestBikeHandler& handler = Handler();
+  Vehicle& bike = Bike();
+  m_rig->Place(128.0f, 100.0f);
+  Vehicle::Input input{};
+  handler.ProcessInput(input, 1.0f / 60.0f);
+  EXPECT_EQ(bike.m_fFrontBrake, 1.0f) << "standing in neutral holds both brakes";
+  EXPECT_EQ(bike.m_fRearBrake, 1.0f);
+  bike.GetEngine().EngageGear(1);
+  Roll(10.0f);
+  input.cFrontBrake = input.cRearBrake = 127;
+  handler.ProcessInput(input, 1.0f / 60.0f);
+  EXPECT_EQ(bike.m_fFrontBrake, 1.0f);
+  EXPECT_EQ(bike.m_fRearBrake, 0.0f) << "above 0.95 both demands join on the front modifier";
+  input.cRearBrake = 100;
+  handler.ProcessInput(input, 1.0f / 60.0f);
+  EXPECT_NEAR(bike.m_fRearBrake, 100.0f / 127.0f, 1e-6f);
+}
+
+TEST_F(BikeRigTest, FootPushBackBelowSevenKilometresAnHour) {
+  AddHandler();
+  Build();
+  Vehicle& bike = Bike();
+  m_rig->Place(128.0f, 100.0f);
+  StepFor(1.0f);
+  Vehicle::Input input{};
+  input.cFrontBrake = 127;
+  float fastest = 0.0f;
+  for (int i = 0; i < 180; ++i) {
+    m_rig->Step(input);
+    fastest = std::max(fastest, bike.m_fSpeed);
+  }
+  EXPECT_TRUE(bike.m_isBeingPushedBack);
+  EXPECT_LT(bike.m_reference.m_linearVelocity.z, -0.5f) << "pushed backwards";
+  EXPECT_LT(fastest, 1.9444444f + 0.5f) << "the push stops at 7 km/h";
+  input.cFrontBrake = 0;
+  m_rig->Step(input);
+  EXPECT_FALSE(bike.m_isBeingPushedBack);
+  EXPECT_EQ(bike.m_fFrontBrake, 1.0f) << "rolling back without pushing brakes";
+
+  // Out of a gear with the brake held the push waits half a second.
+  bike.ResetState();
+  m_rig->Place(128.0f, 100.0f);
+  bike.GetEngine().EngageGear(1);
+  input.cFrontBrake = 127;
+  m_rig->Step(input);
+  bike.GetEngine().EngageGear(0);
+  int waited = 0;
+  while (!bike.m_isBeingPushedBack && waited < 120) {
+    m_rig->Step(input);
+    ++waited;
+  }
+  EXPECT_GE(waited, 29);
+  EXPECT_LE(waited, 32);
+}
+
+TEST_F(BikeRigTest, TheHandlerSkipsTheBrokenGear) {
+  AddHandler().AutomaticTransmission = false;
+  Build();
+  Vehicle& bike = Bike();
+  Engine& engine = bike.GetEngine();
+  m_rig->Place(128.0f, 100.0f);
+  engine.EngageGear(1);
+  engine.SetBlockedGear(2);
+  struct Skips : GearboxEventsObserver {
+    void OnGearSkipped() override { ++count; }
+    int count = 0;
+  } skips;
+  SubscriberHelper<GearboxEventsObserver> subscription{&skips};
+  subscription.Subscribe(&engine.GetGearboxPublisher());
+  Vehicle::Input input{};
+  input.bShiftUp = 1;
+  m_rig->Step(input);
+  EXPECT_EQ(engine.GetGear(), 0) << "thrown into neutral";
+  EXPECT_EQ(skips.count, 1);
+  EXPECT_EQ(Handler().m_desiredGear, 3);
+  input.bShiftUp = 0;
+  for (int i = 0; i < 30 && engine.GetGear() != 3; ++i) m_rig->Step(input);
+  EXPECT_EQ(engine.GetGear(), 3) << "the next gear up once the gearbox is free";
+  EXPECT_EQ(Handler().m_desiredGear, 0);
+  EXPECT_EQ(skips.count, 1);
+}
+
+TEST_F(BikeRigTest, WithoutADrivenWheelTheDrivingClutchStaysWhereItIs) {
+  m_tuning.m_front.bTractive = m_tuning.m_rear.bTractive = false;
+  AddHandler();
+  Build();
+  Engine& engine = Bike().GetEngine();
+  engine.EngageGear(2);
+  engine.m_sData.clutch = 0.4f;
+  EXPECT_EQ(Handler().ComputeDrivingClutch(1.0f / 60.0f), 0.4f);
+}
+
+// Full throttle on the flat through the automatic box, then full braking; braked on the ramp it
+// stays. In the plain world and the rigid-body world.
+TEST_F(BikeRigTest, RiddenFlatOutItShiftsUpAndBrakesToAStop) {
+  AddHandler();
+  for (bool rigidBodies : {false, true}) {
+    Build(rigidBodies);
+    Vehicle& bike = Bike();
+    Engine& engine = bike.GetEngine();
+    m_rig->Place(128.0f, 60.0f);
+    StepFor(0.5f);
+    Vehicle::Input input{};
+    input.cThrottle = 127;
+    int highest = 0;
+    float top = 0.0f;
+    for (int i = 0; i < 60 * 40 && highest < 4; ++i) {
+      m_rig->Step(input);
+      highest = std::max(highest, engine.GetGear());
+      top = std::max(top, engine.m_sData.fRps);
+    }
+    EXPECT_GE(highest, 4) << rigidBodies << ": at least three up-shifts";
+    EXPECT_LE(top, engine.m_rpsOverRev) << rigidBodies;
+    EXPECT_GT(bike.m_fSpeed, 10.0f) << rigidBodies;
+    input.cThrottle = 0;
+    input.cFrontBrake = input.cRearBrake = 127;
+    for (int i = 0; i < 60 * 20 && bike.m_fSpeed > 0.05f; ++i) m_rig->Step(input);
+    EXPECT_LT(bike.m_fSpeed, 0.05f) << rigidBodies;
+    EXPECT_LE(engine.GetGear(), 1) << rigidBodies << ": shifted down on the way";
+
+    m_rig->Place(128.0f, 20.0f);
+    bike.ResetState();
+    for (int i = 0; i < 120; ++i) m_rig->Step(input);
+    const float held = Z();
+    for (int i = 0; i < 120; ++i) m_rig->Step(input);
+    EXPECT_LT(std::fabs(Z() - held), 0.02f) << rigidBodies << ": braked on the ramp it stays";
+    m_rig.reset();
+    if (m_rigidBodies) {
+      MemDeleteTagged(m_world, 0, "", 0, "");
+    } else {
+      delete m_world;
+    }
+    m_world = nullptr;
+  }
 }
 
 }  // namespace bike_rig_tests

@@ -12,6 +12,7 @@
 #include "physics/data/ResourceManager.h"
 #include "physics/drivetrain/Engine.h"
 #include "physics/drivetrain/TransmissionPart.h"
+#include "physics/input/CarInputHandler.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/terrain/Terrain.h"
@@ -184,6 +185,79 @@ TEST_F(CarRigTest, TheTurbochargedEngineOfTheTuningFile) {
   EXPECT_EQ(engine.GetNumGears(), 5);
   EXPECT_TRUE(m_tuning.m_engine.hasReverse);
   EXPECT_NEAR(engine.m_rpsLimiter, 6500.0f * Engine::kRpmToRps, 1e-3f);
+}
+
+TEST_F(CarRigTest, TheTuningFileGivesTheCarItsInputHandler) {
+  vehiclerig::VehicleRig rig(CObjectId("Buggy"), m_tuning, m_front, m_rear, m_world.get(), m_ground.get());
+  auto* handler = dynamic_cast<CarInputHandler*>(rig.GetVehicle().FindElementById(CObjectId("InputHandler")));
+  ASSERT_NE(handler, nullptr);
+  auto* record = dynamic_cast<CarInputHandler::Properties*>(handler->GetHandlerProperties());
+  ASSERT_NE(record, nullptr);
+  EXPECT_FLOAT_EQ(record->ChangeDownSpeedThreshold, 4.0f) << "from the file";
+  EXPECT_FLOAT_EQ(record->ClutchChangeSpeed, 8.0f) << "the car's default";
+  EXPECT_NE(handler->GetActions(), nullptr) << "reset with the vehicle's elements";
+  EXPECT_EQ(handler->GetShiftSpeedCount(), 6);
+}
+
+// Automatic box: full throttle from rest drives off and shifts up; braking at a standstill selects
+// reverse after half a second and the brake pedal then drives backwards.
+TEST_F(CarRigTest, TheBuggyDrivesShiftsAndReversesOnTheBrake) {
+  vehiclerig::VehicleRig rig(CObjectId("Buggy"), m_tuning, m_front, m_rear, m_world.get(), m_ground.get());
+  Vehicle& car = rig.GetVehicle();
+  Engine& engine = car.GetEngine();
+  rig.Place(128.0f, 100.0f);
+  for (int i = 0; i < 60; ++i) rig.Step();
+  Vehicle::Input input{};
+  input.cThrottle = 127;
+  int highest = 0;
+  float top = 0.0f;
+  for (int i = 0; i < 60 * 20 && highest < 3; ++i) {
+    rig.Step(input);
+    highest = std::max(highest, engine.GetGear());
+    top = std::max(top, engine.m_sData.fRps);
+  }
+  EXPECT_GE(highest, 3);
+  EXPECT_LE(top, engine.m_rpsOverRev);
+  EXPECT_GT(car.m_reference.m_linearVelocity.z, 5.0f);
+
+  input.cThrottle = 0;
+  input.cFrontBrake = 127;
+  int neutralAt = -1, reverseAt = -1;
+  for (int i = 0; i < 60 * 20 && reverseAt < 0; ++i) {
+    rig.Step(input);
+    if (neutralAt < 0 && engine.GetGear() == 0) neutralAt = i;
+    if (engine.GetGear() == -1) reverseAt = i;
+  }
+  ASSERT_GE(neutralAt, 0);
+  ASSERT_GE(reverseAt, 0);
+  EXPECT_GE(reverseAt - neutralAt, 29) << "half a second of braking out of gear first";
+  EXPECT_LT(car.m_fSpeed, 1.0f) << "reverse only at a standstill";
+  for (int i = 0; i < 120; ++i) rig.Step(input);
+  EXPECT_LT(car.m_reference.m_linearVelocity.z, -1.0f) << "the brake pedal drives backwards";
+  EXPECT_EQ(car.m_fFrontBrake, 0.0f);
+  // Released, the holding brake of reverse stops it.
+  input.cFrontBrake = 0;
+  for (int i = 0; i < 180; ++i) rig.Step(input);
+  EXPECT_LT(car.m_fSpeed, 0.1f);
+}
+
+TEST_F(CarRigTest, SteeringUsesTheReversingLimitWhenGoingBackwards) {
+  m_tuning.m_vehicle.fMinBackSteerRadius = 8.0f;
+  vehiclerig::VehicleRig rig(CObjectId("Buggy"), m_tuning, m_front, m_rear, m_world.get(), m_ground.get());
+  Vehicle& car = rig.GetVehicle();
+  auto* handler = dynamic_cast<CarInputHandler*>(car.FindElementById(CObjectId("InputHandler")));
+  ASSERT_NE(handler, nullptr);
+  rig.Place(128.0f, 100.0f);
+  Vehicle::Input input{};
+  input.cSteer = 127;
+  input.cThrottle = 127;
+  handler->ProcessInput(input, 1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(car.GetWheel(0)->m_sData.fSteer, car.m_fMaxSteer);
+  car.m_reference.m_linearVelocity = {0.0f, 0.0f, -2.0f};
+  car.UpdateMotionFrame();
+  handler->ProcessInput(input, 1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(car.GetWheel(2)->m_sData.fSteer, car.m_fBackMaxSteer);
+  EXPECT_LT(car.m_fBackMaxSteer, car.m_fMaxSteer);
 }
 
 }  // namespace car_rig_tests

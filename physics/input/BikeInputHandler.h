@@ -1,0 +1,105 @@
+#pragma once
+// Physics::BikeInputHandler: the common base of the bike input handlers. On top of the gear,
+// clutch and brake logic of the input handler it reads the rider's body demands, measures the
+// bike's attitude each step (lean, lean rate, heading against travel, airborne), lets the rider
+// push the bike backwards with the feet, limits the throttle under hard braking and reduces the
+// steering while the bike slides. The steering law belongs to the derived handlers.
+#include "physics/input/InputHandler.h"
+
+namespace Physics {
+
+class BikeInputHandler : public InputHandler {
+ public:
+  class Properties;
+
+  class BikeDriverActions : public DriverActions {
+   public:
+    const CObjectId& GetClassID() const override { return GetStaticClassID(); }
+    void ReadInput(const Vehicle::Input& input) override;
+
+    static const CObjectId& GetStaticClassID();
+    static KIV::Metadata::Class* GetMetadata();
+
+    float Driver = 0.0f;  // -1..1, fore-and-aft position demand
+    float Weight = 0.0f;  // -1..1, weight shift demand
+    bool PushBikeBack = false;
+  };
+
+  const CObjectId& GetClassID() const override { return GetStaticClassID(); }
+  void Reset() override;
+  void Update() override;
+  void WriteNetState(NET::BitStream& stream) override;
+  void ReadNetState(NET::BitStream& stream) override;
+  void WriteCompactNetState(NET::BitStream& stream) override;
+  void ReadCompactNetState(NET::BitStream& stream) override;
+  DriverActions* CreateDriverActions() override;
+  void MeasureVehicle() override;
+  void ShapeRiderDemand() override;
+  void HandleReverse(float stepTime) override;
+  void UpdateBrakes(float stepTime) override;
+  float ComputeLaunchClutch(float stepTime) override;
+  void ApplyToVehicle() override;
+  // The rider's forces on the body during the force pass (derived handlers).
+  virtual void GenerateRiderForce() {}
+
+  // Horizontal, across the direction of travel, scaled by -OriginalSteer x x.
+  KIV::GVector3 GetSideForce(float x) const;
+  BikeDriverActions& BikeActions() const { return *static_cast<BikeDriverActions*>(m_actions); }
+  Properties& BikeProperties() const;
+
+  static const CObjectId& GetStaticClassID();
+  static KIV::Metadata::Class* GetMetadata();
+
+  VehicleElement* m_rider = nullptr;  // the element with the identifier "Rider", not owned
+  bool m_isAirborne = false;          // "IsAirborne"
+  float m_riderElevation = 0.0f;      // "RiderElevation"
+  float m_riderLean = 0.0f;           // "RiderLean", angle
+  float m_originalSteer = 0.0f;       // "OriginalSteer"
+  float m_originalDriver = 0.0f;      // "OriginalDriver"
+  float m_originalWeight = 0.0f;      // "OriginalWeight"
+  float m_currentLean = 0.0f;         // "CurrentLean", angle
+  float m_currentLeanSpeed = 0.0f;    // "CurrentLeanSpeed"
+  float m_baseLeanLimit = 0.0f;       // "BaseLeanLimit", angle
+  float m_leanLimit = 0.0f;           // "LeanLimit", angle
+  float m_speedDirectionCosine = 1.0f;  // "SpeedDirectionCosine"
+  float m_speedDirectionAngle = 0.0f;   // "SpeedDirectionAngle", 0..pi
+  float m_steerRadius = 0.0f;           // "SteerRadius", m
+  float m_pushBackDelay = 0.0f;         // kept over resets
+  bool m_generateForceEnabled = true;   // "GenerateForceEnabled"
+  float m_terrainLean = 0.0f;           // "TerrainLean"
+  KIV::GVector3 m_debugHelpTorque;
+  KIV::GVector3 m_debugHelpForceApplicationPoint;
+  KIV::GVector3 m_debugHelpForce;
+  KIV::GVector3 m_riderForce;
+  KIV::GVector3 m_riderFrontTorque;
+  KIV::GVector3 m_riderSideTorque;
+  KIV::GVector3 m_riderFrontApplicationPoint;
+  KIV::GVector3 m_riderSideApplicationPoint;
+};
+
+class BikeInputHandler::Properties : public InputHandler::Properties {
+ public:
+  Properties();
+  const CObjectId& GetClassID() const override { return GetStaticClassID(); }
+
+  static const CObjectId& GetStaticClassID();
+  static KIV::Metadata::Class* GetMetadata();
+
+  float LeanLimit = 0.89f;
+  float TuckedLeanLimit = 0.0f;
+  float TuckedPosition = -0.8f;
+  float BurnoutLeanLimit = 0.0f;
+  float StoppedLeanLimit = 0.1f;
+  float AirborneLeanLimit = 0.89f;
+  float StoppedSpeedThreshold = 2.0f;
+  float SkidLeanFactor = 0.3f;
+  float MaxPushBackForce = 500.0f;
+  float MaxPushBackSpeed = 1.9444444f;  // 7 km/h
+  float DriverSmorzer = 0.6f;
+  float ThrottleLimiterSpeedThreshold = 0.0f;
+  float BrakeThreshold = 1.0f;
+  float ThrottleLimiter = 1.0f;
+  bool EnableDriverModulation = false;
+};
+
+}  // namespace Physics
