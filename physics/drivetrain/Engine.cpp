@@ -1,11 +1,13 @@
 #include "physics/drivetrain/Engine.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "net/BitStream.h"
 #include "physics/reflection/PhysicsReflection.h"
 
 namespace Physics {
@@ -303,6 +305,118 @@ void Engine::Repair() {
   m_sData.fTorqueEfficiency = 1.0f;
   m_sData.gearboxSynchronizerDamage = 0.0f;
   if (m_turboCharger != nullptr) m_turboCharger->Repair();
+}
+
+// ---- State transfer
+
+namespace {
+
+void WriteEngineReal(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<std::uint32_t>(value)); }
+
+float ReadEngineReal(NET::BitStream& stream) {
+  const float value = stream.ReadFloat();
+  if (!std::isfinite(value)) stream.MarkFailed();
+  return value;
+}
+
+constexpr float kCompactMaxRps = 16000.0f;
+constexpr float kCompactMaxTurbineRpm = 150000.0f;
+
+}  // namespace
+
+void Engine::WriteNetState(NET::BitStream& stream) const {
+  for (float value : {m_sData.fRps, m_sData.clutch, m_sData.fShiftTime, m_sData.fTorque, m_sData.fTorqueEfficiency,
+                      m_sData.gearboxSynchronizerDamage}) {
+    WriteEngineReal(stream, value);
+  }
+  stream.WriteInt8Bits(m_sData.iGear, 8);
+  stream.WriteUInt8(m_sData.currentMapping);
+  stream.WriteUInt8(static_cast<std::uint8_t>(GetBrokenGear()));
+  stream.WriteBit(IsStopped());
+  WriteEngineReal(stream, m_sData.overLimitTime);
+  if (m_turboCharger != nullptr) {
+    WriteEngineReal(stream, m_turboCharger->m_turbineRPM);
+    WriteEngineReal(stream, m_turboCharger->m_efficiency);
+  }
+}
+
+void Engine::ReadNetState(NET::BitStream& stream) {
+  SBackupable read = m_sData;
+  read.fRps = ReadEngineReal(stream);
+  read.clutch = ReadEngineReal(stream);
+  read.fShiftTime = ReadEngineReal(stream);
+  read.fTorque = ReadEngineReal(stream);
+  read.fTorqueEfficiency = ReadEngineReal(stream);
+  read.gearboxSynchronizerDamage = ReadEngineReal(stream);
+  read.iGear = stream.ReadInt8Bits(8);
+  read.currentMapping = stream.ReadUInt8();
+  const std::uint8_t broken = stream.ReadUInt8();
+  const bool stopped = stream.ReadBit();
+  read.overLimitTime = ReadEngineReal(stream);
+  float turbine = 0.0f, efficiency = 1.0f;
+  if (m_turboCharger != nullptr) {
+    turbine = ReadEngineReal(stream);
+    efficiency = ReadEngineReal(stream);
+  }
+  const int gears = m_psProperties != nullptr ? GetNumGears() : 0;
+  if (read.iGear < -1 || read.iGear > gears || read.currentMapping >= kCurveCount || broken > kBrokenGearMask) {
+    stream.MarkFailed();
+  }
+  if (stream.HasFailed()) return;
+  read.gearState = static_cast<std::uint8_t>(broken | (stopped ? kStoppedBit : 0));
+  m_sData = read;
+  m_fGearRatio = RatioOf(m_sData.iGear);
+  if (m_turboCharger != nullptr) {
+    m_turboCharger->m_turbineRPM = turbine;
+    m_turboCharger->m_efficiency = efficiency;
+  }
+}
+
+void Engine::WriteCompactNetState(NET::BitStream& stream, bool extended) const {
+  stream.WriteQuantizedFloat(m_sData.fRps, 0.0f, kCompactMaxRps, 6);
+  stream.WriteQuantizedFloat(m_sData.clutch, 0.0f, 1.0f, 6);
+  stream.WriteInt8Bits(m_sData.iGear, 4);
+  if (extended) {
+    stream.WriteQuantizedFloat(m_sData.fTorqueEfficiency, 0.0f, 1.0f, 16);
+    stream.WriteQuantizedFloat(m_sData.gearboxSynchronizerDamage, 0.0f, 1.0f, 16);
+    stream.WriteUInt8Bits(static_cast<std::uint8_t>(GetBrokenGear()), 4);
+  }
+  if (m_turboCharger != nullptr) {
+    stream.WriteQuantizedFloat(m_turboCharger->m_turbineRPM, 0.0f, kCompactMaxTurbineRpm, 16);
+    stream.WriteQuantizedFloat(m_turboCharger->m_efficiency, 0.0f, 1.0f, 16);
+  }
+}
+
+void Engine::ReadCompactNetState(NET::BitStream& stream, bool extended) {
+  const float rps = stream.ReadQuantizedFloat(0.0f, kCompactMaxRps, 6);
+  const float clutch = stream.ReadQuantizedFloat(0.0f, 1.0f, 6);
+  const int gear = stream.ReadInt8Bits(4);
+  float efficiency = m_sData.fTorqueEfficiency, damage = m_sData.gearboxSynchronizerDamage;
+  std::uint8_t broken = static_cast<std::uint8_t>(GetBrokenGear());
+  if (extended) {
+    efficiency = stream.ReadQuantizedFloat(0.0f, 1.0f, 16);
+    damage = stream.ReadQuantizedFloat(0.0f, 1.0f, 16);
+    broken = stream.ReadUInt8Bits(4);
+  }
+  float turbine = 0.0f, turboEfficiency = 1.0f;
+  if (m_turboCharger != nullptr) {
+    turbine = stream.ReadQuantizedFloat(0.0f, kCompactMaxTurbineRpm, 16);
+    turboEfficiency = stream.ReadQuantizedFloat(0.0f, 1.0f, 16);
+  }
+  const int gears = m_psProperties != nullptr ? GetNumGears() : 0;
+  if (gear < -1 || gear > gears || broken > kBrokenGearMask) stream.MarkFailed();
+  if (stream.HasFailed()) return;
+  m_sData.fRps = rps;
+  m_sData.clutch = clutch;
+  m_sData.iGear = static_cast<std::int8_t>(gear);
+  m_sData.fTorqueEfficiency = efficiency;
+  m_sData.gearboxSynchronizerDamage = damage;
+  m_sData.gearState = static_cast<std::uint8_t>((m_sData.gearState & kStoppedBit) | broken);
+  m_fGearRatio = RatioOf(gear);
+  if (m_turboCharger != nullptr) {
+    m_turboCharger->m_turbineRPM = turbine;
+    m_turboCharger->m_efficiency = turboEfficiency;
+  }
 }
 
 void Engine::SetPowerLoss(float loss) {

@@ -13,6 +13,10 @@ class Class;
 }
 }  // namespace KIV
 
+namespace NET {
+class BitStream;
+}
+
 namespace Physics {
 
 class Engine {
@@ -117,6 +121,14 @@ class Engine {
   void Reset();
   // Clears the broken gear, the power loss and the synchroniser damage.
   void Repair();
+
+  // The engine's state for the network and replays: full precision, or quantised (the damage
+  // section only when extended). A record that does not fit the gearbox fails the stream and
+  // changes nothing.
+  void WriteNetState(NET::BitStream& stream) const;
+  void ReadNetState(NET::BitStream& stream);
+  void WriteCompactNetState(NET::BitStream& stream, bool extended) const;
+  void ReadCompactNetState(NET::BitStream& stream, bool extended);
 
   void SetPowerLoss(float loss);
   void SetBlockedGear(int gear);

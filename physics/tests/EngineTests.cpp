@@ -6,7 +6,9 @@
 
 #include "genericlib/events/Subscriber.h"
 #include "kiv/meta/Class.h"
+#include "net/BitStream.h"
 #include "physics/drivetrain/Engine.h"
+#include "physics/drivetrain/TurboCharger.h"
 
 namespace engine_tests {
 
@@ -301,6 +303,97 @@ TEST_F(EngineTest, ShiftBackfireIsArmedByTheTuning) {
   EXPECT_TRUE(engine.m_gearShiftBackfire);
   engine.Reset();
   EXPECT_FALSE(engine.m_gearShiftBackfire);
+}
+
+TEST_F(EngineTest, FullStateTravelsWholeWithItsTurbocharger) {
+  record.hasTurbo = true;
+  engine.SetProperties(&record);
+  Run(700.0f, 3);
+  engine.m_sData.clutch = 0.3f;
+  engine.m_sData.fShiftTime = 0.1f;
+  engine.m_sData.fTorque = 200.0f;
+  engine.m_sData.fTorqueEfficiency = 0.8f;
+  engine.m_sData.gearboxSynchronizerDamage = 0.5f;
+  engine.m_sData.currentMapping = 1;
+  engine.SetBlockedGear(2);
+  engine.m_sData.gearState |= Engine::kStoppedBit;
+  engine.m_sData.overLimitTime = 0.4f;
+  engine.m_turboCharger->m_turbineRPM = 90000.0f;
+  engine.m_turboCharger->SetEfficiencyLoss(0.25f);
+  NET::BitStream stream;
+  engine.WriteNetState(stream);
+  EXPECT_EQ(stream.GetLength(), 6u * 32u + 3u * 8u + 1u + 32u + 2u * 32u);
+
+  stream.SetPosition(0);
+  Engine other;
+  other.SetProperties(&record);
+  other.ReadNetState(stream);
+  ASSERT_FALSE(stream.HasFailed());
+  EXPECT_EQ(other.m_sData.fRps, 700.0f);
+  EXPECT_EQ(other.m_sData.clutch, 0.3f);
+  EXPECT_EQ(other.m_sData.fTorqueEfficiency, 0.8f);
+  EXPECT_EQ(other.GetGear(), 3);
+  EXPECT_EQ(other.m_fGearRatio, engine.m_fGearRatio) << "the ratio follows the gear read";
+  EXPECT_EQ(other.GetBrokenGear(), 2);
+  EXPECT_TRUE(other.IsStopped());
+  EXPECT_EQ(other.m_sData.overLimitTime, 0.4f);
+  EXPECT_EQ(other.m_turboCharger->m_turbineRPM, 90000.0f);
+  EXPECT_EQ(other.m_turboCharger->m_efficiency, 0.75f);
+}
+
+TEST_F(EngineTest, CompactStateIsQuantised) {
+  Run(8000.0f, -1);
+  engine.m_sData.clutch = 1.0f;
+  engine.SetSynchronizerDamage(0.5f);
+  engine.SetBlockedGear(3);
+  for (bool extended : {false, true}) {
+    NET::BitStream stream;
+    engine.WriteCompactNetState(stream, extended);
+    EXPECT_EQ(stream.GetLength(), extended ? 16u + 36u : 16u);
+    stream.SetPosition(0);
+    Engine other;
+    other.SetProperties(&record);
+    other.m_sData.gearState = Engine::kStoppedBit;
+    other.ReadCompactNetState(stream, extended);
+    ASSERT_FALSE(stream.HasFailed());
+    EXPECT_NEAR(other.m_sData.fRps, 31.0f * 16000.0f / 63.0f, 1e-2f) << "6 bits over 0..16000";
+    EXPECT_EQ(other.m_sData.clutch, 1.0f);
+    EXPECT_EQ(other.GetGear(), -1) << "4-bit two's complement";
+    EXPECT_NEAR(other.m_fGearRatio, -2.9f * 2.1f, 1e-5f);
+    EXPECT_TRUE(other.IsStopped()) << "the stopped bit is not carried";
+    EXPECT_EQ(other.GetBrokenGear(), extended ? 3 : 0);
+    EXPECT_NEAR(other.m_sData.gearboxSynchronizerDamage, extended ? 32767.0f / 65535.0f : 0.0f, 1e-6f);
+  }
+}
+
+TEST_F(EngineTest, AStateThatDoesNotFitTheGearboxChangesNothing) {
+  Run(500.0f, 2);
+  NET::BitStream good;
+  engine.WriteNetState(good);
+  // Gear 9 of a six-gear box, then a record cut short.
+  NET::BitStream bad;
+  bad.CopyFrom(good);
+  bad.SetPosition(6 * 32);
+  bad.WriteInt8Bits(9, 8);
+  bad.SetPosition(0);
+  Engine other;
+  other.SetProperties(&record);
+  other.Reset();
+  other.ReadNetState(bad);
+  EXPECT_TRUE(bad.HasFailed());
+  EXPECT_EQ(other.GetGear(), 0);
+  EXPECT_EQ(other.m_sData.fRps, 0.0f);
+  NET::BitStream cut = NET::BitStream::BitStreamOnBuffer(good.GetData(), 10);
+  other.ReadNetState(cut);
+  EXPECT_TRUE(cut.HasFailed());
+  EXPECT_EQ(other.m_sData.fRps, 0.0f);
+  NET::BitStream compact;
+  compact.WriteUIntBits(0, 12);
+  compact.WriteInt8Bits(7, 4);  // gear 7
+  compact.SetPosition(0);
+  other.ReadCompactNetState(compact, false);
+  EXPECT_TRUE(compact.HasFailed());
+  EXPECT_EQ(other.GetGear(), 0);
 }
 
 TEST(EngineMetadata, RecordKeysInOrder) {
