@@ -14,6 +14,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/Subscriber.h"
 #include "genericlib/files/FileLayer.h"
+#include "net/BitStream.h"
 #include "physics/bullet/BulletWorld.h"
 #include "physics/data/ResourceManager.h"
 #include "physics/data/Terrain.h"
@@ -610,6 +611,97 @@ TEST_F(BikeRigTest, TheHandlerSkipsTheBrokenGear) {
   EXPECT_EQ(engine.GetGear(), 3) << "the next gear up once the gearbox is free";
   EXPECT_EQ(Handler().m_desiredGear, 0);
   EXPECT_EQ(skips.count, 1);
+}
+
+TEST_F(BikeRigTest, RiderDemandsAndSteeringAreShaped) {
+  TestBikeHandler::Properties& record = AddHandler();
+  Build();
+  TestBikeHandler& handler = Handler();
+  Vehicle& bike = Bike();
+  m_rig->Place(128.0f, 100.0f);
+  struct Case {
+    const char* what;
+    bool modulation;
+    KIV::int8 steer, driver;
+    float expected;
+  };
+  const Case cases[] = {{"full steering leaves no room", true, 127, 127, 0.0f},
+                        {"steering 0.6 leaves 0.8", true, 76, 127, std::sqrt(1.0f - (76.0f / 127.0f) * (76.0f / 127.0f))},
+                        {"backwards the same", true, 76, -127, -std::sqrt(1.0f - (76.0f / 127.0f) * (76.0f / 127.0f))},
+                        {"without modulation", false, 127, 127, 1.0f}};
+  record.DriverSmorzer = 0.0f;
+  for (const Case& c : cases) {
+    record.EnableDriverModulation = c.modulation;
+    Vehicle::Input input{};
+    input.cSteer = c.steer;
+    input.cDriver = c.driver;
+    handler.ProcessInput(input, 1.0f / 60.0f);
+    EXPECT_NEAR(handler.BikeActions().Driver, c.expected, 1e-5f) << c.what;
+  }
+  // The tuck button pulls the position towards its setting through the smoothing.
+  record.DriverSmorzer = 0.6f;
+  handler.m_riderElevation = 0.0f;
+  Vehicle::Input tucked{};
+  tucked.bAssisted = 1;
+  handler.ProcessInput(tucked, 1.0f / 60.0f);
+  EXPECT_NEAR(handler.m_riderElevation, -0.8f * 0.4f, 1e-5f);
+  handler.ProcessInput(tucked, 1.0f / 60.0f);
+  EXPECT_NEAR(handler.m_riderElevation, -0.8f + (-0.32f + 0.8f) * 0.6f, 1e-5f);
+
+  // Sliding across the heading beyond the lean limit takes 30 % of the steering.
+  bike.m_reference.m_linearVelocity = {10.0f, 0.0f, 0.0f};
+  bike.UpdateMotionFrame();
+  Vehicle::Input steer{};
+  steer.cSteer = 127;
+  handler.ProcessInput(steer, 1.0f / 60.0f);
+  EXPECT_NEAR(handler.m_speedDirectionAngle, 1.5707964f, 1e-4f);
+  EXPECT_FLOAT_EQ(handler.m_originalSteer, 1.0f);
+  EXPECT_NEAR(bike.GetWheel(0)->m_sData.fSteer, 0.7f * bike.m_fMaxSteer, 1e-5f);
+
+  // Hard braking above the limiter speed caps the throttle; the default threshold 0 never does.
+  Roll(10.0f);
+  Vehicle::Input both{};
+  both.cThrottle = both.cFrontBrake = 127;
+  handler.ProcessInput(both, 1.0f / 60.0f);
+  EXPECT_EQ(bike.m_fThrottle, 1.0f);
+  record.ThrottleLimiterSpeedThreshold = 5.0f;
+  record.BrakeThreshold = 0.5f;
+  record.ThrottleLimiter = 0.3f;
+  handler.ProcessInput(both, 1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(bike.m_fThrottle, 0.3f);
+}
+
+TEST_F(BikeRigTest, HandlerStateTravels) {
+  AddHandler();
+  Build();
+  TestBikeHandler& handler = Handler();
+  handler.m_canChange = false;
+  handler.m_desiredGear = -1;
+  handler.m_gearChangeTimer = 1.5f;
+  handler.m_riderElevation = 0.5f;
+  handler.m_riderLean = -1.0f;
+  handler.m_pushBackDelay = 0.25f;
+  handler.m_isAirborne = true;
+  NET::BitStream full, compact;
+  handler.WriteNetState(full);
+  handler.WriteCompactNetState(compact);
+  EXPECT_EQ(compact.GetLength(), 33u);
+  full.SetPosition(0);
+  compact.SetPosition(0);
+  handler.Reset();
+  handler.m_isAirborne = false;
+  handler.ReadNetState(full);
+  ASSERT_FALSE(full.HasFailed());
+  EXPECT_FALSE(handler.m_canChange);
+  EXPECT_EQ(handler.m_desiredGear, -1) << "the 8-bit gear is sign-extended";
+  EXPECT_EQ(handler.m_gearChangeTimer, 1.5f);
+  EXPECT_EQ(handler.m_pushBackDelay, 0.25f);
+  EXPECT_TRUE(handler.m_isAirborne);
+  handler.m_canChange = true;
+  handler.ReadCompactNetState(compact);
+  EXPECT_FALSE(handler.m_canChange);
+  EXPECT_NEAR(handler.m_riderElevation, 49151.0f * 2.0f / 65535.0f - 1.0f, 1e-6f);
+  EXPECT_NEAR(handler.m_riderLean, 19660.0f * 5.0f / 65535.0f - 2.5f, 1e-6f);
 }
 
 TEST_F(BikeRigTest, WithoutADrivenWheelTheDrivingClutchStaysWhereItIs) {
