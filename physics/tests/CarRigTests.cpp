@@ -3,12 +3,14 @@
 // the car standing on its four springs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "genericlib/MemoryHelpers.h"
+#include "physics/bullet/BulletWorld.h"
 #include "physics/data/ResourceManager.h"
 #include "physics/drivetrain/Engine.h"
 #include "physics/drivetrain/TransmissionPart.h"
@@ -201,8 +203,7 @@ TEST_F(CarRigTest, TheTuningFileGivesTheCarItsInputHandler) {
 
 // Automatic box: full throttle from rest drives off and shifts up; braking at a standstill selects
 // reverse after half a second and the brake pedal then drives backwards.
-TEST_F(CarRigTest, TheBuggyDrivesShiftsAndReversesOnTheBrake) {
-  vehiclerig::VehicleRig rig(CObjectId("Buggy"), m_tuning, m_front, m_rear, m_world.get(), m_ground.get());
+void DriveShiftAndReverse(vehiclerig::VehicleRig& rig) {
   Vehicle& car = rig.GetVehicle();
   Engine& engine = car.GetEngine();
   rig.Place(128.0f, 100.0f);
@@ -239,6 +240,31 @@ TEST_F(CarRigTest, TheBuggyDrivesShiftsAndReversesOnTheBrake) {
   input.cFrontBrake = 0;
   for (int i = 0; i < 180; ++i) rig.Step(input);
   EXPECT_LT(car.m_fSpeed, 0.1f);
+}
+
+TEST_F(CarRigTest, TheBuggyDrivesShiftsAndReversesOnTheBrake) {
+  vehiclerig::VehicleRig rig(CObjectId("Buggy"), m_tuning, m_front, m_rear, m_world.get(), m_ground.get());
+  DriveShiftAndReverse(rig);
+}
+
+TEST_F(CarRigTest, TheBuggyDrivesShiftsAndReversesInTheRigidBodyWorld) {
+  // A body with a shape, kept off the terrain by its wheels.
+  VehiclePropertiesCatalog::GetInstance().Clear();
+  ASSERT_TRUE(MakeImage("BodyCatalog.xml",
+                        "<VehiclePropertiesCollection><vehicle numWheels=\"4\"><physics id=\"Buggy\" "
+                        "collisionBehaviourType=\"1024\" mass=\"450\" inertia=\"300,350,150\">"
+                        "<collisionShapeProperties type=\"Box\" size=\"1.4,0.6,3\"/></physics></vehicle>"
+                        "</VehiclePropertiesCollection>"));
+  ASSERT_TRUE(VehiclePropertiesCatalog::GetInstance().Load("BodyCatalog.xml"));
+  BulletWorld* world = BulletWorld::Builder::Create(&m_resources, 1000, 1000);
+  ASSERT_NE(world, nullptr);
+  world->SetTerrain(m_ground.get());
+  {
+    vehiclerig::VehicleRig rig(CObjectId("Buggy"), m_tuning, m_front, m_rear, world, m_ground.get());
+    ASSERT_NE(rig.GetVehicle().GetPhysicsObject(), nullptr);
+    DriveShiftAndReverse(rig);
+  }
+  MemDeleteTagged(world, 0, "", 0, "");
 }
 
 TEST_F(CarRigTest, SteeringUsesTheReversingLimitWhenGoingBackwards) {
