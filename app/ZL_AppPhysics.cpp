@@ -1,5 +1,6 @@
 // The physics services of the application object.
 #include "app/ZL_App.h"
+#include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/NamedFloatTables.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
 #include "kiv/core/LogContext.h"
@@ -40,6 +41,10 @@ void CZL_App::InitPhysics() {
   LoadMaterials();
   // The world data after the materials that index it; a failed file is read again by the first world.
   if (factory != nullptr) factory->LoadData();
+  // The race's updaters and rates; without them the race keeps the default logic step.
+  if (!LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml")) {
+    AppPhysicsLog().Error("the race scheduler \"Data/RaceSchedulerConfiguration.xml\" did not load");
+  }
   // The behaviour types before the vehicle catalog, whose records name them; both results are
   // ignored: the game runs on with what was read.
   Physics::CollisionBehaviourXmlLoader::LoadFile("Data/Physics/CollisionBehaviourTypes.xml");

@@ -80,13 +80,14 @@ void IObject::RemoveAllObservers() {
   m_observers->Clear();
 }
 
-void IObject::Notify(int a, int b) {
+template <class Call>
+void IObject::NotifyEach(Call&& call) {
   m_notifying = 1;
   if (m_observers != nullptr) {
     PooledList::Entry* entry = m_observers->Begin();
     while (entry != nullptr) {
       m_observers->ClearPositionMoved();
-      static_cast<IObject*>(entry->value)->OnNotify(this, a, b);
+      call(static_cast<IObject*>(entry->value));
       // When the observer just called (or the one after it) left the list during the call, the
       // position already stands on the observer that follows: resume there instead of skipping it.
       entry = m_observers->PositionMoved() ? m_observers->MovedTo() : m_observers->Next();
@@ -94,6 +95,14 @@ void IObject::Notify(int a, int b) {
     m_observers->ClearPositionMoved();
   }
   m_notifying = 0;
+}
+
+void IObject::Notify(int a, int b) {
+  NotifyEach([&](IObject* observer) { observer->OnNotify(this, a, b); });
+}
+
+void IObject::NotifyPointer(int a, const void* b) {
+  NotifyEach([&](IObject* observer) { observer->OnNotifyPointer(this, a, b); });
 }
 
 int IObject::ExecuteCommand(const char* command, int argumentCount, const KIV::GVariant* /*arguments*/) {
@@ -111,3 +120,5 @@ int IObject::ExecuteCommand(const char* command, int argumentCount, const KIV::G
 }
 
 void IObject::OnNotify(IObject* /*source*/, int /*a*/, int /*b*/) {}
+
+void IObject::OnNotifyPointer(IObject* /*source*/, int /*a*/, const void* /*b*/) {}

@@ -45,6 +45,12 @@ class IObject {
   // Called by the objects this one observes; does nothing here.
   virtual void OnNotify(IObject* source, int a, int b);
 
+  // Notifications whose argument is an address (a record or an object, wider than an int here):
+  // calls OnNotifyPointer(this, a, b) on every observer in order, as Notify does.
+  void NotifyPointer(int a, const void* b);
+  // Does nothing here; observers that read such arguments override it.
+  virtual void OnNotifyPointer(IObject* source, int a, const void* b);
+
   const PooledList* GetObservers() const { return m_observers; }
   int GetObserverCount() const { return m_observers != nullptr ? m_observers->Count() : 0; }
   bool IsNotifying() const { return m_notifying != 0; }
@@ -57,6 +63,9 @@ class IObject {
   KIV::uint8 m_notifying = 0;
 
  private:
+  template <class Call>
+  void NotifyEach(Call&& call);
+
   // Number of observer lists this object is in, so that its destructor only searches when needed.
   int m_observedCount = 0;
 };

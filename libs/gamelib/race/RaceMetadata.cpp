@@ -1,5 +1,8 @@
 #include "gamelib/race/RaceMetadata.h"
 
+#include "challenges/PhantomsRegister.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/GameConfig.h"
 #include "gamelib/elements/RaceElement.h"
 #include "gamelib/play/PlayElement.h"
@@ -12,7 +15,11 @@
 #include "gamelib/setup/BoxSettings.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
 #include "kiv/meta/Class.h"
+#include "vehicle/ComponentsManager.h"
+#include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
 
 namespace {
 
@@ -43,6 +50,23 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &SettingsPropertiesCatalog::LoadedSettings::GetMetadata,
     &CZL_GameConfig::SZL_Rewind::GetMetadata,
     &CVehicleCfg::GetMetadata,
+    &CAbsRace::RaceEventParams::GetMetadata,
+    &CAbsRace::VehicleEventParams::GetMetadata,
+    &CAbsRace::EndLapEventParams::GetMetadata,
+    &CAbsRace::CheckpointEventParams::GetMetadata,
+    &CAbsRace::VehiclePairEventParams::GetMetadata,
+    &CAbsRace::GetMetadata,
+    &BaseUpdater::GetMetadata,
+    &PhysicsUpdater::GetMetadata,
+    &PrePhysicsUpdater::GetMetadata,
+    &PostPhysicsUpdater::GetMetadata,
+    &UpdateScheduler::GetMetadata,
+    &GameObjectComponent::GetMetadata,
+    &ComponentsConfiguration::GetMetadata,
+    &ComponentsManager::GetMetadata,
+    &CZL_BaseVehicle::GetMetadata,
+    &CZL_BaseVehicleManager::GetMetadata,
+    &PhantomsRegister::GetMetadata,
 };
 
 }  // namespace

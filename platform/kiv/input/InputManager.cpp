@@ -286,6 +286,20 @@ int CInputManager::FindActionMap(const char* name, int device) const {
   return -1;
 }
 
+int CInputManager::GetMainPhysicalDevice(int map) const {
+  const SActionMap* target = MapOfHandle(map);
+  return target != nullptr ? target->m_content.m_iPhysicalDevice : -1;
+}
+
+int CInputManager::GetDeviceType(int map) const {
+  const SActionMap* target = MapOfHandle(map);
+  if (target == nullptr) return -1;
+  const int physical = target->m_content.m_iPhysicalDevice;
+  if (!IsDeviceLive(physical)) return -1;
+  if (KindOfDevice(physical) != kInputDeviceKindPad) return kInputDeviceTypeKeyboard;
+  return m_devices[static_cast<size_t>(physical)].m_iType;
+}
+
 bool CInputManager::AddAction(int map, const char* name, std::initializer_list<const char*> inputs) {
   return AddBoundAction(map, name, inputs.begin(), inputs.size());
 }

@@ -134,6 +134,14 @@ class KIV_API CInputManager {
   int CreateActionMap(const char* name, int device);
   // The handle of the map of that name and device slot, or -1.
   int FindActionMap(const char* name, int device) const;
+  // The physical device (device key) the map (a handle) holds now, or -1 for a bad map.
+  int GetMainPhysicalDevice(int map) const;
+  // The type of the device the map holds (kInputDeviceTypeKeyboard, Pad or Wheel), or -1 for a bad
+  // map or an absent device.
+  int GetDeviceType(int map) const;
+  // The wheels' non-linear steering factor; kept for the force-feedback code.
+  void SetWheelNonLinearFactor(float factor) { m_fWheelNonLinearFactor = factor; }
+  float GetWheelNonLinearFactor() const { return m_fWheelNonLinearFactor; }
   // Adds an action bound to inputs of the map's device, by input name ("PAD_A", "KEY_RETURN").
   // False, with nothing added, for a bad map, an empty name, an action already in the map, an input
   // the map's device does not have, more than kInputMaxBindings inputs, or when the map's private
@@ -220,6 +228,7 @@ class KIV_API CInputManager {
   std::vector<InputDeviceEventListener*> m_listeners;
   std::vector<SPendingEvent> m_pending;
   bool m_dispatching = false;
+  float m_fWheelNonLinearFactor = 1.0f;
   CScriptedInputSource m_script;
 };
 

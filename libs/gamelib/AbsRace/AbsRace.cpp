@@ -1,0 +1,973 @@
+#include "gamelib/AbsRace/AbsRace.h"
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "app/input/InputServices.h"
+#include "challenges/PhantomsRegister.h"
+#include "gamelib/RaceServices.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/input/InputManager.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "net/BitStream.h"
+#include "vehicle/GameObjectComponent.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+
+namespace {
+
+CAbsRace* g_currentRace = nullptr;
+// The first local human's checkpoint record seen last by the telemetry column (program-wide).
+const void* g_lastTelemetryRecord = nullptr;
+
+constexpr const char* kRegistryRace = "Race";
+constexpr const char* kRegistrySettings = "Race.Settings";
+constexpr const char* kRegistryPhantoms = "Race.PhantomRegistry";
+constexpr const char* kRegistryOpponent = "Physics.Vehicles.SpecialOpponent";
+constexpr const char* kRegistryFsmConfig = "Race.FSMConfig";
+constexpr const char* kRegistryFsm = "Race.FSM";
+
+KIV::MetadataRegistryContext* Registry() { return KIV::MetadataRegistry::GetInstance(); }
+
+float RoundTime(float value) {
+  float rounded = value;
+  RoundToDecimals(value, &rounded, 3);
+  return rounded;
+}
+
+// The identifier of the participant driving the current race's vehicle at index, or the empty name.
+CObjectId ParticipantOfIndex(int index) {
+  const CAbsRace* race = GetCurrentRace();
+  const CAbsVehicleData* data = race != nullptr ? race->GetVehicleData(index) : nullptr;
+  if (data == nullptr || data->Vehicle == nullptr || data->m_pConfig == nullptr) return CObjectId();
+  return data->m_pConfig->ParticipantHash.GetId();
+}
+
+}  // namespace
+
+CAbsRace* GetCurrentRace() { return g_currentRace; }
+void SetCurrentRace(CAbsRace* race) { g_currentRace = race; }
+
+bool CheckCurrentRaceOldState() { return g_currentRace != nullptr && g_currentRace->IsInStartSequence(); }
+
+void EndCurrentRace() {
+  if (g_currentRace != nullptr) g_currentRace->EndRaceNow(true);
+}
+
+// ---- parameter records ------------------------------------------------------------------------
+
+CAbsRace::VehicleEventParams::VehicleEventParams(int vehicleIndex)
+    : m_iVehicleIndex(vehicleIndex), m_ParticipantId(ParticipantOfIndex(vehicleIndex)) {}
+
+CAbsRace::VehiclePairEventParams::VehiclePairEventParams(int firstIndex, int secondIndex)
+    : VehicleEventParams(firstIndex), secondVehicleIndex(secondIndex), secondParticipantId(ParticipantOfIndex(secondIndex)) {}
+
+// ---- construction -----------------------------------------------------------------------------
+
+CAbsRace::CAbsRace() {
+  for (KIV::int32& map : m_ActionMaps) map = -1;
+  for (auto& row : m_PauseTable) {
+    row[kPresentation] = row[kTelemetry] = row[kListener] = row[kScheduledFrame] = true;
+    row[kLogicInFrame] = false;
+  }
+  m_pPhantoms = MemNew<PhantomsRegister>();
+  m_ActionMapHandler.Bind(this, &CAbsRace::RebindInputDevices);
+  m_ActionMapHandler.Subscribe("Input/ActionMapSwap");
+  EventRegistry* events = EventRegistry::GetInstance();
+  const KIV::Metadata::Class* raceParams = RaceEventParams::GetMetadata();
+  struct Declared {
+    EventRegistry::EventNode** node;
+    const char* path;
+    const KIV::Metadata::Class* params;
+  };
+  const Declared declared[] = {
+      {&m_pResetNode, "Race/LifeTime/Reset", raceParams},
+      {&m_pStartNode, "Race/LifeTime/Start", raceParams},
+      {&m_pPreEndNode, "Race/LifeTime/PreEnd", raceParams},
+      {&m_pEndNode, "Race/LifeTime/End", raceParams},
+      {&m_pRestartNode, "Race/LifeTime/Restart", raceParams},
+      {&m_pPassedCheckpointNode, "Race/Vehicle/PassedCheckpoint", CheckpointEventParams::GetMetadata()},
+      {&m_pEndLapNode, "Race/Vehicle/EndLap", nullptr},
+      {&m_pPostEndLapNode, "Race/Vehicle/PostEndLap", nullptr},
+  };
+  for (const Declared& d : declared) {
+    events->AssignNode(*d.node, d.path);
+    if (*d.node != nullptr && d.params != nullptr) (*d.node)->SetParams(d.params);
+  }
+  Registry()->AddEntry(kRegistryRace, this, GetMetadata());
+}
+
+CAbsRace::~CAbsRace() {
+  const char* const entries[] = {kRegistryOpponent, kRegistrySettings, "Race.Track", "Race.TrackDEBUG",
+                                 kRegistryPhantoms, kRegistryRace};
+  for (const char* name : entries) Registry()->RemoveEntry(name);
+  if (RaceServices::IRaceSoundAccess* sound = RaceServices::GetRaceSoundAccess()) sound->ReleaseRaceSounds(*this);
+  for (int i = 0; i < m_iParticipantCount; ++i) {
+    DestroyVehicleData(VehicleData[i]);
+    VehicleData[i] = nullptr;
+  }
+  for (InputPeripheral*& peripheral : m_InputPeripherals) {
+    MemDeleteTagged(peripheral, 0, "", 0, "");
+    peripheral = nullptr;
+  }
+  MemDeleteTagged(m_pVehicleManager, 0, "", 0, "");
+  m_pVehicleManager = nullptr;
+  m_pWorld = nullptr;
+  m_LocalHumans.Free();
+  m_HumanParticipants.Free();
+  if (m_pRaceFsm != nullptr) {
+    if (RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess()) {
+      states->DetachStateChangeHandler(m_pRaceFsm, this);
+      states->DestroyFsm(m_pRaceFsm);
+    }
+    m_pRaceFsm = nullptr;
+  }
+  ReleaseEventNodes();
+  MemDeleteTagged(m_pPhantoms, 0, "", 0, "");
+  m_pPhantoms = nullptr;
+  if (g_currentRace == this) g_currentRace = nullptr;
+}
+
+void CAbsRace::ReleaseEventNodes() {
+  EventRegistry* events = EventRegistry::GetInstance();
+  EventRegistry::EventNode** nodes[] = {&m_pPostEndLapNode, &m_pEndLapNode, &m_pPassedCheckpointNode, &m_pResetNode,
+                                        &m_pRestartNode,    &m_pEndNode,    &m_pPreEndNode,           &m_pStartNode};
+  for (EventRegistry::EventNode** node : nodes) {
+    events->ReleaseNode(*node);
+    *node = nullptr;
+  }
+}
+
+void CAbsRace::Release() {
+  EventRegistry::GetInstance()->RaiseEvent("Race/LifeTime/Destroy", nullptr, nullptr);
+  m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceDestroyed(); });
+  if (m_pRaceFsm != nullptr) {
+    if (RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess()) states->Shutdown(m_pRaceFsm);
+  }
+  Shutdown();
+  IObject::Release();
+}
+
+const KIV::uint64& CAbsRace::GetClassID() const {
+  static const KIV::uint64 s_id = CObjectId::ValueOfName("CAbsRace");
+  return s_id;
+}
+
+// ---- vehicle events ---------------------------------------------------------------------------
+
+void CAbsRace::OnNotify(IObject* source, int code, int argument) {
+  // An integer argument travels as the record's first word.
+  OnNotifyPointer(source, code, reinterpret_cast<const void*>(static_cast<std::intptr_t>(argument)));
+}
+
+void CAbsRace::OnNotifyPointer(IObject* source, int code, const void* argument) {
+  if (m_pVehicleManager == nullptr) return;
+  const int index = m_pVehicleManager->FindVehicleIndexOfSender(source);
+  if (index < 0 || index >= kMaxVehicles || VehicleData[index] == nullptr) return;
+  OnVehicleEvent(VehicleData[index], code, argument);
+}
+
+void CAbsRace::OnVehicleEvent(CAbsVehicleData* data, int code, const void* argument) {
+  if (data == nullptr) return;
+  // The two-word records of codes 101 and 105: the value, then the word whose low byte is the
+  // went-down flag.
+  auto change = [&](int notification) {
+    const auto* words = static_cast<const KIV::int32*>(argument);
+    if (words == nullptr) return;
+    ChangeNotification record{words[0], words[1], data};
+    NotifyPointer(notification, &record);
+  };
+  switch (code) {
+    case kVehicleLapCompleted:
+      UpdatePositions();
+      RaiseEndLap(data, static_cast<int>(reinterpret_cast<std::intptr_t>(argument)));
+      break;
+    case kVehicleLapChanged:
+      change(205);
+      break;
+    case kVehicleEndRace:
+      EndRaceNormally();
+      break;
+    case kVehiclePositionsChanged:
+      UpdatePositions();
+      break;
+    case kVehicleCheckpoint:
+      OnCheckpointPassed(data, static_cast<int>(reinterpret_cast<std::intptr_t>(argument)));
+      break;
+    case kVehicleSectorChanged:
+      change(209);
+      break;
+    case kVehicleCode110:
+      NotifyPointer(212, data);
+      break;
+    case kVehicleCode111:
+      NotifyPointer(213, data);
+      break;
+    case kVehicleNewLap:
+      NotifyPointer(204, data);
+      break;
+    default:
+      break;
+  }
+}
+
+void CAbsRace::RaiseEndLap(CAbsVehicleData* data, int lap) {
+  if (data == nullptr) return;
+  EndLapEventParams params(data->Index);
+  params.lapValid = true;
+  params.lapTime = data->Results != nullptr ? data->Results->fPrevLapTime : 0.0f;
+  params.bestPersonalLap = false;
+  params.lap = lap;
+  const KIV::Metadata::Class* cls = EndLapEventParams::GetMetadata();
+  if (m_pEndLapNode != nullptr) m_pEndLapNode->Fire(cls, &params);
+  if (m_pPostEndLapNode != nullptr) m_pPostEndLapNode->Fire(cls, &params);
+}
+
+void CAbsRace::OnCheckpointPassed(CAbsVehicleData* data, int checkpoint) {
+  if (data == nullptr) return;
+  if (data->Results != nullptr) data->Results->SetSplit(checkpoint);
+  CheckpointNotification record{data, checkpoint};
+  NotifyPointer(208, &record);
+  CheckpointEventParams params(data->Index);
+  params.checkpoint = checkpoint;
+  params.checkpointLapTime =
+      data->Results != nullptr && checkpoint >= 0 && checkpoint < 3 ? data->Results->fPartialLapTime[checkpoint] : 0.0f;
+  if (m_pPassedCheckpointNode != nullptr) m_pPassedCheckpointNode->Fire(CheckpointEventParams::GetMetadata(), &params);
+}
+
+// ---- set-up -----------------------------------------------------------------------------------
+
+bool CAbsRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
+  m_pConstructionContext = constructionContext;
+  m_pSettings = settings;
+  if (settings == nullptr) return false;
+  Registry()->AddEntry(kRegistrySettings, settings, CAbsRaceSettings::GetMetadata());
+  Registry()->AddEntry(kRegistryPhantoms, m_pPhantoms, PhantomsRegister::GetMetadata());
+  m_TrackId = settings->Track;
+  MemDeleteTagged(m_pVehicleManager, 0, "", 0, "");
+  m_pVehicleManager = MemNew<CZL_BaseVehicleManager>();
+  if (m_pVehicleManager == nullptr) return false;
+  m_pVehicleManager->Init(this, settings);
+  m_pVehicleManager->SetVehicles(settings, GetGhostMode() != 0);
+  for (KIV::int32& map : m_ActionMaps) map = -1;
+
+  // The manager holds the participants it could take (never more than 29, never past the list).
+  m_iParticipantCount = m_pVehicleManager->GetVehicleCount();
+  int localHumans = 0, humans = 0;
+  for (int i = 0; i < m_iParticipantCount; ++i) {
+    CVehicleCfg* cfg = settings->Partecipant[i];
+    CZL_BaseVehicle* vehicle = m_pVehicleManager->GetItem(i);
+    CAbsVehicleData* data = CreateVehicleData();
+    if (data == nullptr) continue;
+    data->Results = &cfg->Results;
+    data->Vehicle = vehicle;
+    data->Index = i;
+    data->PilotHash = cfg->Pilot;
+    data->ParticipantHash = cfg->ParticipantHash;
+    data->IsFirstHuman = false;
+    data->m_pConfig = cfg;
+    data->m_bLocalHuman = cfg->IsLocalHuman();
+    VehicleData[i] = data;
+    if (cfg->IsLocalHuman()) {
+      if (vehicle != nullptr) vehicle->SetInputDevice(GetPlayerDevice(cfg->PlayerIndex));
+      BindActionMap(i, cfg->PlayerIndex);
+      InputPeripheral* peripheral = MemNew<InputPeripheral>();
+      if (peripheral != nullptr) {
+        peripheral->BindActionMap(m_ActionMaps[i]);
+        MemDeleteTagged(m_InputPeripherals[i], 0, "", 0, "");
+        m_InputPeripherals[i] = peripheral;
+        if (vehicle != nullptr) vehicle->SetInputPeripheral(peripheral);
+      }
+      NumHumanPlayers += 1;
+      ++localHumans;
+    }
+    if (cfg->IsHuman()) ++humans;
+  }
+  RebindInputDevices();
+
+  auto reserve = [](KIV::CGrowableArray<CAbsVehicleData*>& list, int count) {
+    list.Clear();
+    if (count > 0) list.Reserve(count);
+  };
+  reserve(m_LocalHumans, localHumans);
+  reserve(m_HumanParticipants, humans);
+  for (int i = 0; i < m_iParticipantCount; ++i) {
+    CAbsVehicleData* data = VehicleData[i];
+    if (data == nullptr) continue;
+    if (data->m_pConfig->IsLocalHuman()) m_LocalHumans.PushBack(data);
+    if (data->m_pConfig->IsHuman()) m_HumanParticipants.PushBack(data);
+  }
+  if (m_LocalHumans.Count() >= 2) {
+    for (int i = 1; i < m_LocalHumans.Count(); ++i) {
+      if (m_LocalHumans[i]->m_pConfig->PlayerIndex == 0) {
+        CAbsVehicleData* first = m_LocalHumans[0];
+        m_LocalHumans[0] = m_LocalHumans[i];
+        m_LocalHumans[i] = first;
+        break;
+      }
+    }
+  }
+  if (!m_LocalHumans.IsEmpty()) m_LocalHumans[0]->IsFirstHuman = true;
+  Initialized = false;
+
+  const CZL_BaseVehicle* primary = m_LocalHumans.IsEmpty() ? nullptr : m_LocalHumans[0]->Vehicle;
+  for (int i = 0; i < m_pVehicleManager->GetVehicleCount(); ++i) {
+    CZL_BaseVehicle* vehicle = m_pVehicleManager->GetItem(i);
+    if (vehicle != nullptr && vehicle != primary) {
+      Registry()->AddEntry(kRegistryOpponent, vehicle, CZL_BaseVehicle::GetMetadata());
+      break;
+    }
+  }
+
+  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
+  m_pRaceConfig = states != nullptr ? states->FindRaceConfig(*settings) : nullptr;
+  if (m_pRaceConfig == nullptr) return false;
+  m_pRaceFsm = states->CreateFsm(m_pRaceConfig, this);
+  if (m_pRaceFsm == nullptr) return false;
+  m_pSemaphoreState = states->FindElementByName(m_pRaceFsm, CObjectId("SemaphoreCounting"));
+  m_pPerformanceFeedback = states->FindElementByConfigClass(m_pRaceFsm, CObjectId("PerformanceFeedbackRaceElementConfig"));
+  m_pSessionElement = states->FindElementByName(m_pRaceFsm, CObjectId("RaceSession"));
+  if (m_pSessionElement != nullptr) UseOldRaceLogics = false;
+  Registry()->AddEntry(kRegistryFsmConfig, states->GetFsmConfig(m_pRaceConfig), states->GetFsmConfigClass());
+  Registry()->AddEntry(kRegistryFsm, m_pRaceFsm, states->GetFsmClass());
+  return true;
+}
+
+void CAbsRace::Start(const char* trackName, bool live) {
+  LoadStartingGridAndFinishLines();
+  LoadChangeZones();
+  LoadAutodriveZones();
+  LoadIgnorePaceNotesZones();
+  SetupPauseTable();
+  if (m_pVehicleManager != nullptr) {
+    const UpdateScheduler* scheduler = GetUpdateScheduler();
+    const int steps = scheduler != nullptr && scheduler->GetTickCount() > 0 ? scheduler->GetTickCount() : 1;
+    m_pVehicleManager->StartRace(live, 1.0f / static_cast<float>(steps));
+  }
+  LoadJumps();
+  LoadHoleShotZones();
+  Initialized = true;
+  Reset();
+  std::strncpy(Trackname, trackName != nullptr ? trackName : "", sizeof(Trackname) - 1);
+  Trackname[sizeof(Trackname) - 1] = '\0';
+  if (m_pRaceFsm != nullptr) {
+    if (RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess()) states->Start(m_pRaceFsm, this);
+  }
+  Replay = !live;
+}
+
+void CAbsRace::Reset() {
+  Replay = false;
+  Pause = false;
+  m_PauseType = ePAUSETYPE_NOPAUSE;
+  CountdownStarted = false;
+  RaceStarted = false;
+  if (m_pSettings != nullptr) {
+    MaxRaceTime = m_pSettings->MaxRaceTime;
+    MaxRaceExtraTime = m_pSettings->MaxRaceExtraTime;
+  }
+  if (m_pVehicleManager != nullptr) m_pVehicleManager->ResetVehiclesToStart();
+  ResetRaceData();
+  if (RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess()) {
+    presentation->ResetCameras(*this);
+  }
+  FrameCount = 0;
+  ActualFrameCount = 0;
+  FrameStartTime = 0;
+  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
+  if (states != nullptr && m_pRaceFsm != nullptr) states->ResetElements(m_pRaceFsm);
+  if (RaceServices::IRaceCollidablesAccess* collidables = RaceServices::GetRaceCollidablesAccess()) {
+    collidables->ActivateCollidables(*this, true);
+  }
+  RaiseRaceEvent(m_pResetNode);
+  m_iFrameSkipCountdown = 0;
+  m_iFrameSkipPeriod = 0;
+}
+
+void CAbsRace::Restart(bool resetStateMachine) {
+  m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceRestart(); });
+  RaceEventParams params;
+  params.fTime = GetSimulatedTime();
+  Reset();
+  if (resetStateMachine) ResetStateMachine();
+  if (m_pRestartNode != nullptr) m_pRestartNode->Fire(RaceEventParams::GetMetadata(), &params);
+}
+
+void CAbsRace::ResetStateMachine() {
+  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
+  if (states != nullptr && m_pRaceFsm != nullptr) states->Restart(m_pRaceFsm);
+  m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceStateReset(); });
+  Notify(228, GetOldRaceState());
+}
+
+void CAbsRace::ResetRaceData() {
+  const bool timeLimit = HasTimeLimit();
+  for (int i = 0; i < m_iParticipantCount; ++i) {
+    CAbsVehicleData* data = VehicleData[i];
+    if (data == nullptr) continue;
+    data->ValidLap = true;
+    data->NoBestLap = false;
+    CAbsVehicleResults* r = data->Results;
+    if (r == nullptr) continue;
+    r->iPos = 0;
+    r->iLap = 0;
+    r->fPreciseRaceTime = r->fRaceTime = timeLimit ? MaxRaceTime : 0.0f;
+    r->fLapTime = r->fPreciseLapTime = r->fPrevLapTime = r->fPrevRaceTime = r->fPenaltyTime = 0.0f;
+    if (!Initialized) r->fBestLapBackup = -1.0f;
+    r->fBestLap = IsTimeAttack() ? r->fBestLapBackup : -1.0f;
+    for (int k = 0; k < 3; ++k) {
+      r->fPartialRaceTime[k] = 0.0f;
+      r->fPartialLapTime[k] = 0.0f;
+      r->fBestPartialTime[k] = -1.0f;
+    }
+    for (int k = 0; k < 16; ++k) {
+      r->fLapTimeHistory[k] = 0.0f;
+      r->m_LapEndRaceTime[k] = 0.0f;
+    }
+    r->bFinish = false;
+  }
+  FrameCount = 0;
+  ActualFrameCount = 0;
+  CountdownStarted = false;
+  EndRace = false;
+  EndRaceInBox = false;
+  UpdateRaceResults = true;
+  RaceStarted = false;
+  RaceTime = 0.0f;
+  UpdatePositions();
+}
+
+CAbsVehicleData* CAbsRace::CreateVehicleData() {
+  CAbsVehicleData* data = MemNew<CAbsVehicleData>();
+  if (data != nullptr) {
+    data->PilotHash = CObjectId();
+    data->ParticipantHash = ParticipantId();
+  }
+  return data;
+}
+
+void CAbsRace::DestroyVehicleData(CAbsVehicleData* data) { MemDeleteTagged(data, 0, "", 0, ""); }
+
+// ---- the race clock ---------------------------------------------------------------------------
+
+void CAbsRace::StartRace() {
+  RaceStarted = true;
+  RaceTime = 0.0f;
+  const bool timeLimit = HasTimeLimit();
+  RaceServices::IRaceSoundAccess* sound = RaceServices::GetRaceSoundAccess();
+  for (int i = 0; i < m_iParticipantCount; ++i) {
+    CAbsVehicleData* data = VehicleData[i];
+    if (data == nullptr || data->Results == nullptr) continue;
+    CAbsVehicleResults* r = data->Results;
+    r->fPreciseRaceTime = timeLimit ? MaxRaceTime : 0.0f;
+    r->fPreciseLapTime = 0.0f;
+    r->fLapTime = RoundTime(r->fPreciseLapTime);
+    r->fRaceTime = RoundTime(r->fPreciseRaceTime);
+    if (sound != nullptr && data->Vehicle != nullptr) sound->RegisterVehicleSound(*data->Vehicle, Replay);
+  }
+  m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceStart(); });
+  RaiseRaceEvent(m_pStartNode);
+}
+
+void CAbsRace::EndRaceNow(bool fromTimeLimit) {
+  EndRace = true;
+  CountdownStarted = false;
+  RaiseRaceEvent(m_pPreEndNode);
+  for (int i = 0; i < m_iParticipantCount; ++i) FinishVehicle(i);
+  UpdateRaceResults = false;
+  if (m_pVehicleManager != nullptr) m_pVehicleManager->StoreFinalResults(fromTimeLimit, RaceTime);
+  for (int code : {200, 241, 242, 219}) Notify(code, 0);
+  m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceEnd(); });
+  RaiseRaceEvent(m_pEndNode);
+}
+
+void CAbsRace::ForceEnd() {
+  if (CheckEndInBox()) return;
+  for (int i = 0; i < m_iParticipantCount; ++i) FinishVehicle(i);
+  StopExtraTimeCountdown();
+  EndRace = true;
+}
+
+void CAbsRace::FinishVehicle(int index) {
+  CAbsVehicleData* data = GetVehicleData(index);
+  if (data == nullptr || data->Results == nullptr || data->Results->bFinish) return;
+  AdvanceVehicleTime(data, GetLogicPeriod());
+  if (m_pSessionElement != nullptr) {
+    if (RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess()) {
+      states->FinishVehicle(m_pSessionElement, index);
+    }
+  }
+}
+
+CZL_BaseVehicle* CAbsRace::AdvanceVehicleTime(CAbsVehicleData* data, float timeStep) {
+  if (data == nullptr || data->Results == nullptr) return nullptr;
+  CAbsVehicleResults* r = data->Results;
+  if (HasTimeLimit()) {
+    r->fPreciseRaceTime = MaxRaceTime - RaceTime;
+  } else {
+    r->fPreciseRaceTime += timeStep;
+  }
+  r->fPreciseLapTime += timeStep;
+  r->fLapTime = RoundTime(r->fPreciseLapTime);
+  r->fRaceTime = RoundTime(r->fPreciseRaceTime);
+  if (data->Vehicle != nullptr) {
+    if (RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess()) {
+      r->fDistanceRun = play->GetDistanceRun(*data->Vehicle);
+    }
+  }
+  return data->Vehicle;
+}
+
+bool CAbsRace::CheckEndInBox() {
+  if (m_PauseType != ePAUSETYPE_INBOX) return false;
+  if (!EndRaceInBox) {
+    Notify(226, 0);
+    EndRaceInBox = true;
+  }
+  return true;
+}
+
+bool CAbsRace::StartExtraTimeCountdown() {
+  if (m_pSettings == nullptr || m_pSettings->MaxRaceExtraTime < 0.0f) return false;
+  if (CountdownStarted || EndRace) return true;
+  MaxRaceExtraTime = m_pSettings->MaxRaceExtraTime;
+  if (VetoExtraTime()) return false;
+  Notify(230, static_cast<int>(std::floor(MaxRaceExtraTime)));
+  CountdownStarted = true;
+  return true;
+}
+
+void CAbsRace::StopExtraTimeCountdown() {
+  if (CountdownStarted) Notify(231, 0);
+  CountdownStarted = false;
+}
+
+bool CAbsRace::TickExtraTime(float timeStep) {
+  if (!CountdownStarted || !RaceStarted) return false;
+  MaxRaceExtraTime -= timeStep;
+  if (MaxRaceExtraTime > 0.0f) return false;
+  StopExtraTimeCountdown();
+  for (int i = 0; i < m_iParticipantCount; ++i) FinishVehicle(i);
+  EndRace = ExtraTimeEndsRace();
+  return EndRace;
+}
+
+void CAbsRace::CheckTimeLimit() {
+  if (HasTimeLimit() && RaceTime >= MaxRaceTime && !EndRace) {
+    if (!CheckEndInBox() && !StartExtraTimeCountdown()) EndCurrentRace();
+  }
+  TickExtraTime(GetLogicPeriod());
+}
+
+void CAbsRace::TickRaceClock() {
+  if (RaceStarted && !StandBy) {
+    if (m_iFrameSkipCountdown != 0) {
+      --m_iFrameSkipCountdown;
+    } else if (m_iFrameSkipPeriod != 0) {
+      m_iFrameSkipCountdown = m_iFrameSkipPeriod;
+    }
+    const float step = GetLogicPeriod();
+    RaceTime = static_cast<float>(static_cast<double>(RaceTime) + static_cast<double>(step));
+    const bool lapSync = m_pSettings != nullptr && m_pSettings->LapSync;
+    for (int i = 0; i < m_iParticipantCount; ++i) {
+      CAbsVehicleData* data = VehicleData[i];
+      if (data == nullptr || data->Results == nullptr || data->Results->bFinish) continue;
+      if (lapSync && !data->ValidLap) continue;
+      AdvanceVehicleTime(data, step);
+    }
+    m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceStep(); });
+    if (EndRace && UpdateRaceResults) EndRaceNow(true);
+  }
+  FrameCount += 1;
+}
+
+void CAbsRace::SetFrameSkip(float ratio) {
+  if (StandBy) return;
+  const int frames = static_cast<int>(ratio - 1.0f);
+  m_iFrameSkipPeriod = frames;
+  m_iFrameSkipCountdown = frames;
+}
+
+float CAbsRace::GetSimulatedTime() const {
+  return m_pVehicleManager != nullptr ? m_pVehicleManager->GetAccumulatedTime() : 0.0f;
+}
+
+void CAbsRace::RaiseRaceEvent(EventRegistry::EventNode* node) {
+  if (node == nullptr) return;
+  RaceEventParams params;
+  params.fTime = GetSimulatedTime();
+  node->Fire(RaceEventParams::GetMetadata(), &params);
+}
+
+// ---- pause ------------------------------------------------------------------------------------
+
+void CAbsRace::SetupPauseTable() {
+  static constexpr bool kTable[ePAUSETYPE_NUM][kPauseColumnCount] = {
+      {true, true, true, true, false},
+      {true, false, false, false, false},
+      {false, false, false, false, true},
+      {false, false, false, false, false},
+  };
+  std::memcpy(m_PauseTable, kTable, sizeof(m_PauseTable));
+}
+
+bool CAbsRace::IsPauseColumnOn(PauseColumn column) const {
+  const int type = m_PauseType >= 0 && m_PauseType < ePAUSETYPE_NUM ? m_PauseType : ePAUSETYPE_NOPAUSE;
+  return m_PauseTable[type][column];
+}
+
+void CAbsRace::PauseAll() {
+  Pause = true;
+  m_PauseType = ePAUSETYPE_ALL;
+}
+
+void CAbsRace::SetPause(bool on, PauseType type) {
+  if (on == Pause) return;
+  Pause = on;
+  if (on) {
+    Notify(217, 0);
+    m_PauseType = type;
+    OnPause();
+  } else {
+    Notify(218, 0);
+    m_PauseType = ePAUSETYPE_NOPAUSE;
+    OnResume();
+  }
+}
+
+void CAbsRace::OnPause() {
+  m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRacePaused(); });
+}
+
+void CAbsRace::OnResume() {
+  m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceResumed(); });
+}
+
+void CAbsRace::SetGraphicPauseState(bool forced) {
+  int raceState = 1, pauseState = 1;
+  if (!forced) {
+    raceState = Pause || m_PauseType == ePAUSETYPE_INBOX ? 1 : 2;
+    pauseState = Pause && m_PauseType == ePAUSETYPE_INRACE ? 2 : 1;
+  }
+  if (RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess()) {
+    presentation->SetBehaviourGroups(*this, raceState, pauseState);
+  }
+}
+
+// ---- frames -----------------------------------------------------------------------------------
+
+void CAbsRace::Shutdown() {
+  if (RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess()) {
+    presentation->Shutdown(*this);
+  }
+  SetGraphicPauseState(true);
+  m_pWorld = nullptr;
+}
+
+bool CAbsRace::RunScheduledFrame() {
+  if (IsPauseColumnOn(kScheduledFrame)) {
+    if (UpdateScheduler* scheduler = GetUpdateScheduler()) {
+      scheduler->Update(this);
+    } else {
+      ActualFrameCount += 1;
+    }
+  }
+  return true;
+}
+
+bool CAbsRace::UpdateCollidables() {
+  if (RaceServices::IRaceCollidablesAccess* collidables = RaceServices::GetRaceCollidablesAccess()) {
+    collidables->StepCollidables(*this, GetLogicPeriod());
+  }
+  return true;
+}
+
+void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
+  OnFrameStep(timeStep);
+  if (StandBy || StopRumble || Replay) {
+    StopAllRumble();
+  } else if (RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess()) {
+    for (int i = 0; i < m_iParticipantCount; ++i) {
+      const CAbsVehicleData* data = VehicleData[i];
+      if (data != nullptr && data->Device >= 0 && data->Vehicle != nullptr) {
+        play->UpdateRumble(*data->Vehicle, data->Device, GetLogicPeriod());
+      }
+    }
+  }
+  m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceFrame(); });
+  if (IsPauseColumnOn(kPresentation)) {
+    if (RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess()) {
+      presentation->UpdatePresentation(*this, frameTime, timeStep, interpolation > 0.0f ? interpolation : 0.0f);
+    }
+  }
+  if (RaceServices::IRaceCollidablesAccess* collidables = RaceServices::GetRaceCollidablesAccess()) {
+    collidables->UpdateCollidablesFrame(*this);
+  }
+  if (IsPauseColumnOn(kTelemetry) && m_pSettings != nullptr && m_pSettings->TelemetryEnabled && !m_LocalHumans.IsEmpty()) {
+    RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
+    CZL_BaseVehicle* vehicle = m_LocalHumans[0]->Vehicle;
+    const void* record = play != nullptr && vehicle != nullptr ? play->GetCurrentCheckpointRecord(*vehicle) : nullptr;
+    if (record != g_lastTelemetryRecord) {
+      g_lastTelemetryRecord = record;
+      NotifyPointer(225, record);
+    }
+  }
+  if (IsPauseColumnOn(kListener)) UpdateListener();
+  if (IsPauseColumnOn(kLogicInFrame)) {
+    CheckTimeLimit();
+    TickRaceClock();
+  }
+  if (m_pRaceFsm != nullptr) {
+    if (RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess()) states->Update(m_pRaceFsm, timeStep);
+  }
+  PrintTrackInfo();
+}
+
+void CAbsRace::UpdateListener() {
+  if (RaceServices::IRaceSoundAccess* sound = RaceServices::GetRaceSoundAccess()) sound->UpdateListener(*this);
+}
+
+void CAbsRace::StopAllRumble() {
+  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
+  if (play == nullptr) return;
+  for (int i = 0; i < m_iParticipantCount; ++i) {
+    const CAbsVehicleData* data = VehicleData[i];
+    if (data != nullptr && data->Device >= 0 && data->Vehicle != nullptr) play->StopRumble(*data->Vehicle, data->Device);
+  }
+}
+
+// ---- input ------------------------------------------------------------------------------------
+
+void CAbsRace::UpdateInputs() {
+  int rank = 0;
+  for (int i = 0; i < m_iParticipantCount; ++i) {
+    const CAbsVehicleData* data = VehicleData[i];
+    if (data == nullptr || data->Vehicle == nullptr) continue;
+    if (data->m_pConfig != nullptr && data->m_pConfig->IsLocalHuman()) SetInputDeviceMode(i, rank++);
+  }
+  for (int i = 0; i < m_iParticipantCount; ++i) ProcessVehicleInput(i);
+}
+
+int CAbsRace::GetPlayerDevice(int playerIndex) const {
+  const KIV::CInputManager* input = GetAppInputManager();
+  if (input == nullptr) return -1;
+  return input->GetMainPhysicalDevice(input->FindActionMap(kGameActionMapName, playerIndex));
+}
+
+int CAbsRace::GetPlayerDeviceType(int playerIndex) const {
+  const KIV::CInputManager* input = GetAppInputManager();
+  if (input == nullptr) return -1;
+  return input->GetDeviceType(input->FindActionMap(kGameActionMapName, playerIndex));
+}
+
+void CAbsRace::BindActionMap(int vehicleIndex, int playerIndex) {
+  if (vehicleIndex < 0 || vehicleIndex >= kMaxVehicles) return;
+  const KIV::CInputManager* input = GetAppInputManager();
+  m_ActionMaps[vehicleIndex] = input != nullptr ? input->FindActionMap(kGameActionMapName, playerIndex) : -1;
+}
+
+void CAbsRace::SetInputDeviceMode(int vehicleIndex, int playerIndex) {
+  InputPeripheral* peripheral = GetInputPeripheral(vehicleIndex);
+  if (peripheral == nullptr) return;
+  const int type = GetPlayerDeviceType(playerIndex);
+  int mode = type;
+  if (type != 0 && type != 1) {
+    mode = 1;
+    KIV::CInputManager* input = GetAppInputManager();
+    if (input != nullptr && input->IsPadWheel(kGameActionMapName, playerIndex)) {
+      input->SetWheelNonLinearFactor(0.0f);
+      mode = 2;
+    }
+  }
+  peripheral->SetMode(mode);
+}
+
+void CAbsRace::RebindInputDevices() {
+  for (int i = 0; i < m_iParticipantCount; ++i) {
+    CAbsVehicleData* data = VehicleData[i];
+    if (data == nullptr || data->m_pConfig == nullptr) continue;
+    const CVehicleCfg* cfg = data->m_pConfig;
+    if (!cfg->IsLocalHuman()) {
+      data->Device = -1;
+      continue;
+    }
+    const int device = GetPlayerDevice(cfg->PlayerIndex);
+    if (data->Vehicle != nullptr) data->Vehicle->SetInputDevice(device);
+    if (cfg->IsRemote()) {
+      data->Device = -1;
+      continue;
+    }
+    data->Device = device;
+    BindActionMap(i, cfg->PlayerIndex);
+    if (m_InputPeripherals[i] != nullptr) m_InputPeripherals[i]->BindActionMap(m_ActionMaps[i]);
+  }
+}
+
+// ---- state, positions, look-ups ---------------------------------------------------------------
+
+int CAbsRace::GetOldRaceState() const {
+  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
+  return states != nullptr && m_pRaceFsm != nullptr ? states->GetCurrentOldState(m_pRaceFsm) : ERaceState_NotValid;
+}
+
+void CAbsRace::SetRaceState(const CObjectId& stateName) {
+  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
+  if (states != nullptr && m_pRaceFsm != nullptr) states->SetState(m_pRaceFsm, stateName);
+  Notify(228, GetOldRaceState());
+}
+
+void CAbsRace::OnRaceStateChanged() { Notify(228, GetOldRaceState()); }
+
+void CAbsRace::NotifySemaphoreStart() {
+  m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnSemaphoreStart(); });
+}
+
+bool CAbsRace::IsOnlineRace() const { return m_pSettings != nullptr && m_pSettings->IsOnlineRace(); }
+
+bool CAbsRace::IsTimeAttack() const { return m_pSettings != nullptr && m_pSettings->IsTimeAttack(); }
+
+int CAbsRace::GetGhostMode() const {
+  if (!IsTimeAttack()) return 0;
+  return m_pSettings->Ghost ? 3 : 1;
+}
+
+void CAbsRace::UpdatePositions() {
+  if (EndRace || !UseOldRaceLogics || m_pVehicleManager == nullptr) return;
+  int positions[kMaxVehicles];
+  for (int& p : positions) p = 0;
+  m_pVehicleManager->GetStandings(positions);
+  for (int i = 0; i < m_iParticipantCount; ++i) {
+    if (VehicleData[i] != nullptr && VehicleData[i]->Results != nullptr) VehicleData[i]->Results->iPos = positions[i];
+  }
+}
+
+CAbsVehicleData* CAbsRace::GetVehicleDataOf(const CZL_BaseVehicle* vehicle) const {
+  return vehicle != nullptr ? GetVehicleData(vehicle->GetIndex()) : nullptr;
+}
+
+CZL_BaseVehicle* CAbsRace::GetVehicleInPosition(int position) const {
+  if (m_pVehicleManager == nullptr || position < 0 || position >= m_pVehicleManager->GetVehicleCount()) return nullptr;
+  return m_pVehicleManager->GetItem(m_pVehicleManager->GetVehicleAtPlace(position));
+}
+
+// ---- snapshots --------------------------------------------------------------------------------
+
+bool CAbsRace::WriteStateHeader(NET::BitStream& stream) const {
+  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
+  const CObjectId state = states != nullptr && m_pRaceFsm != nullptr ? states->GetCurrentStateName(m_pRaceFsm) : CObjectId();
+  stream.WriteBit(EndRace || EndRaceInBox);
+  stream.WriteUInt64(state.ToUInt64());
+  return !stream.HasFailed();
+}
+
+bool CAbsRace::ReadStateHeader(NET::BitStream& stream) {
+  const bool ended = stream.ReadBit();
+  const KIV::uint64 state = stream.ReadUInt64();
+  if (stream.HasFailed()) return false;
+  EndRace = ended;
+  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
+  if (states != nullptr && m_pRaceFsm != nullptr) states->SetState(m_pRaceFsm, CObjectId::FromUInt64(state));
+  return true;
+}
+
+namespace {
+// What the snapshot carries of one vehicle.
+struct VehicleSnapshot {
+  float lapTime, preciseLapTime, prevLapTime, raceTime, preciseRaceTime;
+  KIV::uint8 lap;
+  bool finish, finishedOnTrack, validLap;
+};
+}  // namespace
+
+bool CAbsRace::WriteSyncState(NET::BitStream& stream) const {
+  const bool startSequence = IsInStartSequence();
+  stream.WriteBit(startSequence);
+  if (startSequence) {
+    // The first local human's vehicle state seed; a race without one writes 0.
+    stream.WriteUInt32(0);
+    float startTime = 0.0f;
+    int phase = 0, clockSeconds = 0;
+    if (m_pSemaphoreState != nullptr) GetSemaphoreInfo(startTime, phase, clockSeconds);
+    stream.WriteInt32Bits(phase, 5);
+    stream.WriteUInt32(std::bit_cast<KIV::uint32>(startTime));
+    stream.WriteUIntBits(static_cast<KIV::uint32>(clockSeconds), 18);
+  }
+  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
+  if (states != nullptr && m_pRaceFsm != nullptr) states->WriteElementStates(m_pRaceFsm, stream);
+  stream.WriteUInt32(std::bit_cast<KIV::uint32>(RaceTime));
+  stream.WriteUInt32(static_cast<KIV::uint32>(FrameCount));
+  const int count = m_pVehicleManager != nullptr ? m_pVehicleManager->GetVehicleCount() : 0;
+  for (int i = 0; i < count && i < kMaxVehicles; ++i) {
+    const CAbsVehicleData* data = VehicleData[i];
+    const CAbsVehicleResults* r = data != nullptr ? data->Results : nullptr;
+    const float values[] = {r ? r->fLapTime : 0.0f, r ? r->fPreciseLapTime : 0.0f, r ? r->fPrevLapTime : 0.0f,
+                            r ? r->fRaceTime : 0.0f, r ? r->fPreciseRaceTime : 0.0f};
+    for (float value : values) stream.WriteUInt32(std::bit_cast<KIV::uint32>(value));
+    stream.WriteUInt8(r ? static_cast<KIV::uint8>(r->iLap) : 0);
+    stream.WriteBit(r != nullptr && r->bFinish);
+    stream.WriteBit(r != nullptr && r->m_bFinishedOnTrack);
+    stream.WriteBit(data != nullptr && data->ValidLap);
+  }
+  return !stream.HasFailed();
+}
+
+bool CAbsRace::ReadSyncState(NET::BitStream& stream) {
+  const bool startSequence = stream.ReadBit();
+  float startTime = 0.0f;
+  int phase = 0, clockSeconds = 0;
+  if (startSequence) {
+    (void)stream.ReadUInt32();  // the seed of a local human's vehicle state: applied with the physics
+    phase = stream.ReadInt32Bits(5);
+    startTime = stream.ReadFloat();
+    clockSeconds = static_cast<int>(stream.ReadUIntBits(18));
+  }
+  if (stream.HasFailed()) return false;
+  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
+  if (states != nullptr && m_pRaceFsm != nullptr && !states->ReadElementStates(m_pRaceFsm, stream)) return false;
+  const float raceTime = stream.ReadFloat();
+  const KIV::int32 frameCount = static_cast<KIV::int32>(stream.ReadUInt32());
+  const int count = m_pVehicleManager != nullptr ? m_pVehicleManager->GetVehicleCount() : 0;
+  VehicleSnapshot vehicles[kMaxVehicles] = {};
+  for (int i = 0; i < count && i < kMaxVehicles; ++i) {
+    VehicleSnapshot& v = vehicles[i];
+    v.lapTime = stream.ReadFloat();
+    v.preciseLapTime = stream.ReadFloat();
+    v.prevLapTime = stream.ReadFloat();
+    v.raceTime = stream.ReadFloat();
+    v.preciseRaceTime = stream.ReadFloat();
+    v.lap = stream.ReadUInt8();
+    v.finish = stream.ReadBit();
+    v.finishedOnTrack = stream.ReadBit();
+    v.validLap = stream.ReadBit();
+  }
+  // Values are applied only once the whole record was read.
+  if (stream.HasFailed()) return false;
+  if (startSequence) SetSemaphoreInfo(startTime, phase, clockSeconds);
+  RaceTime = raceTime;
+  FrameCount = frameCount;
+  for (int i = 0; i < count && i < kMaxVehicles; ++i) {
+    CAbsVehicleData* data = VehicleData[i];
+    if (data == nullptr) continue;
+    const VehicleSnapshot& v = vehicles[i];
+    data->ValidLap = v.validLap;
+    CAbsVehicleResults* r = data->Results;
+    if (r == nullptr) continue;
+    r->fLapTime = v.lapTime;
+    r->fPreciseLapTime = v.preciseLapTime;
+    r->fPrevLapTime = v.prevLapTime;
+    r->fRaceTime = v.raceTime;
+    r->fPreciseRaceTime = v.preciseRaceTime;
+    r->iLap = v.lap;
+    r->bFinish = v.finish;
+    r->m_bFinishedOnTrack = v.finishedOnTrack;
+  }
+  return true;
+}

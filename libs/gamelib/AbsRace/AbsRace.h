@@ -1,0 +1,344 @@
+#pragma once
+// CAbsRace: the race. One object per race owns the race vehicles' manager, the per-vehicle race data,
+// the race state machine, the race clock with its time limit and extra time, the life-cycle events and
+// the race-wide flags. It tells the rest of the game what happens in three ways: events on the event
+// registry ("Race/LifeTime/...", "Race/Vehicle/..."), numbered notifications to its observers, and
+// calls on the RaceLifeCycleEventsObserver subscribers of its publisher.
+//
+// Abstract: the offline and online races fill the operations left pure. One race exists at a time;
+// it is reachable through GetCurrentRace, which the derived race sets and clears.
+#include "gamelib/AbsRace/RaceLifeCycleEventsObserver.h"
+#include "genericlib/CObjectId.h"
+#include "genericlib/IObject.h"
+#include "genericlib/events/EventRegistry.h"
+#include "genericlib/events/Publisher.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/Types.h"
+
+class CAbsRaceSettings;
+class CAbsVehicleData;
+class CZL_BaseVehicle;
+class CZL_BaseVehicleManager;
+class CGameWorld;
+class InputPeripheral;
+class PhantomsRegister;
+class RaceConfig;
+class RaceFsm;
+
+namespace NET {
+class BitStream;
+}
+namespace KIV {
+namespace Metadata {
+class Class;
+class Enum;
+}  // namespace Metadata
+}  // namespace KIV
+
+// Old race states carried by the race states' configurations.
+enum EOldRaceState : KIV::int32 {
+  ERaceState_NotValid = 0,
+  ERaceState_BeforeSemaphore = 1,
+  ERaceState_SemaphoreCounting = 2,
+  ERaceState_RaceStarted = 3,
+  ERaceState_RaceFinished = 4,
+  ERaceState_WaitingRemotePlayers = 5,
+  ERaceState_InBox = 6,
+};
+
+class CAbsRace : public IObject {
+ public:
+  static constexpr int kMaxVehicles = 29;
+
+  enum PauseType : KIV::int32 {
+    ePAUSETYPE_NOPAUSE = 0,
+    ePAUSETYPE_INRACE = 1,
+    ePAUSETYPE_INBOX = 2,
+    ePAUSETYPE_ALL = 3,
+    ePAUSETYPE_NUM = 4,
+  };
+  // The columns of the pause table: which frame work runs in a pause type.
+  enum PauseColumn { kPresentation = 0, kTelemetry, kListener, kScheduledFrame, kLogicInFrame, kPauseColumnCount };
+
+  // Vehicle codes the vehicles' components send (NotifyVehicleEvent).
+  enum VehicleCode {
+    kVehicleLapCompleted = 100,
+    kVehicleLapChanged = 101,
+    kVehicleEndRace = 102,
+    kVehiclePositionsChanged = 103,
+    kVehicleCheckpoint = 104,
+    kVehicleSectorChanged = 105,
+    kVehicleCode110 = 110,
+    kVehicleCode111 = 111,
+    kVehicleNewLap = 115,
+  };
+
+  // ---- event parameter records ----
+  struct RaceEventParams {
+    float fTime = 0.0f;  // the vehicle manager's simulated time
+    static KIV::Metadata::Class* GetMetadata();
+  };
+  struct VehicleEventParams {
+    // The participant of the current race's vehicle at that index (the empty name without one).
+    explicit VehicleEventParams(int vehicleIndex);
+    VehicleEventParams(int vehicleIndex, const CObjectId& participant)
+        : m_iVehicleIndex(vehicleIndex), m_ParticipantId(participant) {}
+    virtual ~VehicleEventParams() = default;
+    static KIV::Metadata::Class* GetMetadata();
+
+    KIV::int32 m_iVehicleIndex;
+    CObjectId m_ParticipantId;
+  };
+  struct EndLapEventParams : VehicleEventParams {
+    explicit EndLapEventParams(int vehicleIndex) : VehicleEventParams(vehicleIndex) {}
+    static KIV::Metadata::Class* GetMetadata();
+    bool lapValid = true;
+    float lapTime = 0.0f;
+    bool bestPersonalLap = false;
+    KIV::int32 lap = 0;  // not reflected
+  };
+  struct CheckpointEventParams : VehicleEventParams {
+    explicit CheckpointEventParams(int vehicleIndex) : VehicleEventParams(vehicleIndex) {}
+    static KIV::Metadata::Class* GetMetadata();
+    KIV::int32 checkpoint = 0;
+    float checkpointLapTime = 0.0f;
+  };
+  struct VehiclePairEventParams : VehicleEventParams {
+    VehiclePairEventParams(int firstIndex, int secondIndex);
+    static KIV::Metadata::Class* GetMetadata();
+    KIV::int32 secondVehicleIndex;
+    CObjectId secondParticipantId;
+  };
+
+  // ---- records of the notifications that carry more than one value ----
+  // 205 and 209: {lap or sector value, went-down word, the vehicle's data}.
+  struct ChangeNotification {
+    KIV::int32 value;
+    KIV::int32 wentDown;
+    CAbsVehicleData* data;
+  };
+  // 208: {the vehicle's data, checkpoint index}.
+  struct CheckpointNotification {
+    CAbsVehicleData* data;
+    KIV::int32 checkpoint;
+  };
+
+  CAbsRace();
+  ~CAbsRace() override;
+
+  // ---- IObject ----
+  // Raises "Race/LifeTime/Destroy", tells the observers, shuts the state machine and the race down,
+  // then frees the race.
+  void Release() override;
+  void Destroy() { Release(); }
+  // The notification receiver: a vehicle's event, found by the sender.
+  void OnNotify(IObject* source, int code, int argument) override;
+  void OnNotifyPointer(IObject* source, int code, const void* argument) override;
+
+  // ---- virtual operations ----
+  virtual const KIV::uint64& GetClassID() const;
+  virtual void Shutdown();
+  virtual bool RunScheduledFrame();
+  virtual bool UpdateCollidables();
+  virtual void Update(float frameTime, float timeStep, float interpolation);
+  virtual void UpdateInputs();
+  virtual float FilterTimeStep(float timeStep) { return timeStep; }
+  // Called by the vehicle manager after every logic step, and first in Update.
+  virtual void OnLogicStep(float) {}
+  virtual void OnFrameStep(float) {}
+  virtual void Start(const char* trackName, bool live);
+  virtual void PauseAll();
+  virtual void SetPause(bool on, PauseType type);
+  virtual bool IsRunning() const { return !EndRace; }
+  virtual bool IsPaused() const { return Pause; }
+  virtual void ClearStandBy() { StandBy = false; }
+  virtual void Restart(bool resetStateMachine);
+  virtual void StartRace();
+  virtual void RequestRestart() = 0;
+  virtual void RequestRestartToGrid() {}
+  // False (after keeping the participants, vehicles and data) when the settings have no race
+  // configuration.
+  virtual bool Init(CAbsRaceSettings* settings, void* constructionContext);
+  virtual void OnWorldLoaded() = 0;
+  virtual bool WriteStateHeader(NET::BitStream& stream) const;
+  // Applies nothing unless the whole header was read.
+  virtual bool ReadStateHeader(NET::BitStream& stream);
+  virtual bool WriteSyncState(NET::BitStream& stream) const;
+  // Applies nothing unless the whole snapshot was read.
+  virtual bool ReadSyncState(NET::BitStream& stream);
+  virtual void GetSemaphoreInfo(float& startTime, int& phase, int& clockSeconds) const = 0;
+  virtual void SetSemaphoreInfo(float startTime, int phase, int clockSeconds) = 0;
+  virtual void ResetStateMachine();
+  virtual void ApplyPendingRestart() = 0;
+  virtual const void* GetTrackInfo() const { return nullptr; }
+  virtual void ForceEnd();
+  virtual bool AcceptsVehicle(CZL_BaseVehicle*) const { return true; }
+  virtual CAbsVehicleData* CreateVehicleData();
+  virtual void DestroyVehicleData(CAbsVehicleData* data);
+  virtual void PrintTrackInfo() {}
+  virtual CZL_BaseVehicle* AdvanceVehicleTime(CAbsVehicleData* data, float timeStep);
+  virtual void ResetRaceData();
+  virtual void Reset();
+  virtual void LoadStartingGridAndFinishLines() = 0;
+  virtual void LoadJumps() = 0;
+  virtual void LoadChangeZones() = 0;
+  virtual void LoadHoleShotZones() = 0;
+  virtual void LoadIgnorePaceNotesZones() = 0;
+  virtual void LoadAutodriveZones() = 0;
+  virtual void ProcessVehicleInput(int vehicleIndex) = 0;
+  virtual void OnPause();
+  virtual void OnResume();
+  virtual int GetGhostMode() const;
+  virtual bool IsTimeAttack() const;
+  virtual bool CheckFinishUnderFlag(CAbsVehicleData*) { return false; }
+  virtual void UpdatePositions();
+  virtual void EndRaceNormally() { EndRaceNow(false); }
+  virtual void EndRaceNow(bool fromTimeLimit);
+  virtual bool HasTimeLimit() const { return MaxRaceTime > 0.0f; }
+  virtual void SetupPauseTable();
+  virtual void FinishVehicle(int index);
+  virtual bool CheckEndInBox();
+  virtual bool VetoExtraTime() { return false; }
+  virtual bool ExtraTimeEndsRace() { return true; }
+  virtual void RaiseEndLap(CAbsVehicleData* data, int lap);
+  virtual void OnCheckpointPassed(CAbsVehicleData* data, int checkpoint);
+  virtual void UpdateListener();
+  virtual void OnVehicleEvent(CAbsVehicleData* data, int code, const void* argument);
+
+  // ---- non-virtual operations ----
+  RaceFsm* GetRaceFsm() const { return m_pRaceFsm; }
+  int GetOldRaceState() const;
+  bool IsInStartSequence() const {
+    const int state = GetOldRaceState();
+    return state == ERaceState_BeforeSemaphore || state == ERaceState_SemaphoreCounting;
+  }
+  bool IsInPlayableState() const {
+    const int state = GetOldRaceState();
+    return state != ERaceState_NotValid && state != ERaceState_WaitingRemotePlayers;
+  }
+  void SetRaceState(const CObjectId& stateName);
+  // The race state machine's state-change callback: notifies 228 with the new old race state.
+  void OnRaceStateChanged();
+  void* GetSemaphoreState() const { return m_pSemaphoreState; }
+  void* GetSessionElement() const { return m_pSessionElement; }
+  void* GetPerformanceFeedbackElement() const { return m_pPerformanceFeedback; }
+  void NotifySemaphoreStart();
+  bool IsOnlineRace() const;
+  CAbsVehicleData* GetVehicleData(int index) const {
+    return index >= 0 && index < kMaxVehicles ? VehicleData[index] : nullptr;
+  }
+  CAbsVehicleData* GetVehicleDataOf(const CZL_BaseVehicle* vehicle) const;
+  CZL_BaseVehicle* GetVehicleInPosition(int position) const;
+  CGameWorld* GetWorld() const { return m_pWorld; }
+  void SetWorld(CGameWorld* world) { m_pWorld = world; }
+  PublisherHelper<RaceLifeCycleEventsObserver>& GetLifeCyclePublisher() { return m_LifeCyclePublisher; }
+  void SetGameBackward() { GameBackward = true; }
+  void ClearGameBackward() { GameBackward = false; }
+  void SetFrameSkip(float ratio);
+  bool StartExtraTimeCountdown();
+  void StopExtraTimeCountdown();
+  bool TickExtraTime(float timeStep);
+  void CheckTimeLimit();
+  void TickRaceClock();
+  void RebindInputDevices();
+  int GetPlayerDevice(int playerIndex) const;
+  int GetPlayerDeviceType(int playerIndex) const;
+  void BindActionMap(int vehicleIndex, int playerIndex);
+  int GetActionMap(int vehicleIndex) const {
+    return vehicleIndex >= 0 && vehicleIndex < kMaxVehicles ? m_ActionMaps[vehicleIndex] : -1;
+  }
+  void SetInputDeviceMode(int vehicleIndex, int playerIndex);
+  void SetGraphicPauseState(bool forced);
+  void StopAllRumble();
+  bool IsPauseColumnOn(PauseColumn column) const;
+  bool GetPauseTableEntry(PauseType type, PauseColumn column) const { return m_PauseTable[type][column]; }
+
+  CZL_BaseVehicleManager* GetVehicleManager() const { return m_pVehicleManager; }
+  CAbsRaceSettings* GetSettings() const { return m_pSettings; }
+  PhantomsRegister* GetPhantomRegistry() const { return m_pPhantoms; }
+  const KIV::CGrowableArray<CAbsVehicleData*>& GetLocalHumans() const { return m_LocalHumans; }
+  const KIV::CGrowableArray<CAbsVehicleData*>& GetHumanParticipants() const { return m_HumanParticipants; }
+  InputPeripheral* GetInputPeripheral(int index) const {
+    return index >= 0 && index < kMaxVehicles ? m_InputPeripherals[index] : nullptr;
+  }
+  // The simulated time of the vehicle manager (0 without one).
+  float GetSimulatedTime() const;
+  // The participant count the race holds data for (never above 29).
+  int GetParticipantCount() const { return m_iParticipantCount; }
+
+  static KIV::Metadata::Class* GetMetadata();
+  static const KIV::Metadata::Enum* GetPauseTypeMetadata();
+
+  // ---- reflected members ----
+  bool Initialized = false;
+  KIV::int32 NumHumanPlayers = 0;
+  float RaceTime = 0.0f;
+  KIV::int32 FrameCount = 0;
+  KIV::int32 ActualFrameCount = 0;
+  bool RaceStarted = false;
+  bool EndRace = false;
+  bool EndRaceInBox = false;
+  bool UpdateRaceResults = false;
+  bool Pause = false;
+  bool Replay = false;
+  PauseType m_PauseType = ePAUSETYPE_NOPAUSE;
+  bool StandBy = false;
+  bool EnableFrameSkip = false;
+  bool StopRumble = false;
+  float MaxRaceTime = 0.0f;
+  float MaxRaceExtraTime = 0.0f;
+  bool CountdownStarted = false;
+  KIV::uint64 FrameStartTime = 0;
+  KIV::int32 CurrentFinishLap = -1;
+  char Trackname[128] = {};
+  bool GameBackward = false;
+  bool AIPerformanceTool = false;
+  bool UseOldRaceLogics = true;
+  CAbsVehicleData* VehicleData[kMaxVehicles] = {};
+
+ protected:
+  void RaiseRaceEvent(EventRegistry::EventNode* node);
+  void ReleaseEventNodes();
+
+  CZL_BaseVehicleManager* m_pVehicleManager = nullptr;
+  CAbsRaceSettings* m_pSettings = nullptr;
+  CObjectId m_TrackId;
+  void* m_pTerrain = nullptr;
+  void* m_pConstructionContext = nullptr;
+  KIV::int32 m_ActionMaps[kMaxVehicles];
+  InputPeripheral* m_InputPeripherals[kMaxVehicles] = {};
+  bool m_PauseTable[ePAUSETYPE_NUM][kPauseColumnCount];
+  RegistryMethodHandler<CAbsRace, void> m_ActionMapHandler;
+  int m_iFrameSkipPeriod = 0;
+  int m_iFrameSkipCountdown = 0;
+  PublisherHelper<RaceLifeCycleEventsObserver> m_LifeCyclePublisher;
+  PhantomsRegister* m_pPhantoms = nullptr;
+  EventRegistry::EventNode* m_pStartNode = nullptr;
+  EventRegistry::EventNode* m_pPreEndNode = nullptr;
+  EventRegistry::EventNode* m_pEndNode = nullptr;
+  EventRegistry::EventNode* m_pRestartNode = nullptr;
+  EventRegistry::EventNode* m_pResetNode = nullptr;
+  EventRegistry::EventNode* m_pPassedCheckpointNode = nullptr;
+  EventRegistry::EventNode* m_pEndLapNode = nullptr;
+  EventRegistry::EventNode* m_pPostEndLapNode = nullptr;
+  CGameWorld* m_pWorld = nullptr;
+  RaceConfig* m_pRaceConfig = nullptr;
+  RaceFsm* m_pRaceFsm = nullptr;
+  void* m_pSemaphoreState = nullptr;
+  void* m_pPerformanceFeedback = nullptr;
+  void* m_pSessionElement = nullptr;
+  KIV::CGrowableArray<CAbsVehicleData*> m_LocalHumans;
+  KIV::CGrowableArray<CAbsVehicleData*> m_HumanParticipants;
+  int m_iParticipantCount = 0;
+};
+
+const KIV::Metadata::Enum* GetEnumMetadata(CAbsRace::PauseType);
+
+// The current race, or null between races; the derived race sets and clears it.
+CAbsRace* GetCurrentRace();
+void SetCurrentRace(CAbsRace* race);
+// IsInStartSequence of the current race (false without one).
+bool CheckCurrentRaceOldState();
+// EndRace(true) on the current race; nothing without one.
+void EndCurrentRace();

@@ -1,0 +1,23 @@
+#include "gamelib/RaceServices.h"
+
+namespace RaceServices {
+namespace {
+IRaceStatesAccess* g_states = nullptr;
+IRacePlayAccess* g_play = nullptr;
+IRaceSoundAccess* g_sound = nullptr;
+IRacePresentationAccess* g_presentation = nullptr;
+IRaceCollidablesAccess* g_collidables = nullptr;
+}  // namespace
+
+IRaceStatesAccess* GetRaceStatesAccess() { return g_states; }
+void SetRaceStatesAccess(IRaceStatesAccess* access) { g_states = access; }
+IRacePlayAccess* GetRacePlayAccess() { return g_play; }
+void SetRacePlayAccess(IRacePlayAccess* access) { g_play = access; }
+IRaceSoundAccess* GetRaceSoundAccess() { return g_sound; }
+void SetRaceSoundAccess(IRaceSoundAccess* access) { g_sound = access; }
+IRacePresentationAccess* GetRacePresentationAccess() { return g_presentation; }
+void SetRacePresentationAccess(IRacePresentationAccess* access) { g_presentation = access; }
+IRaceCollidablesAccess* GetRaceCollidablesAccess() { return g_collidables; }
+void SetRaceCollidablesAccess(IRaceCollidablesAccess* access) { g_collidables = access; }
+
+}  // namespace RaceServices

@@ -1,0 +1,119 @@
+#pragma once
+// GameObjectComponent: the base of a race vehicle's components (AI, play, damage, co-driver, motion
+// feedback, the physics component's component part). The class identifier is the type key by which
+// the metadata reader creates the right derived class for an element of the components file.
+//
+// GameObjectComponentWrapper<T, n>: the handle a vehicle keeps in one of its component slots. With n
+// = 1 the replay state operations forward to the wrapped object; with n = 0 they do nothing. A
+// handle never deletes what it wraps.
+#include "kiv/core/Types.h"
+
+namespace NET {
+class BitStream;
+}
+namespace KIV {
+namespace Metadata {
+class Class;
+}
+}  // namespace KIV
+
+class CZL_BaseVehicle;
+
+class GameObjectComponent {
+ public:
+  GameObjectComponent() = default;
+  virtual const KIV::uint64& GetClassID() const { return GetStaticClassID(); }
+  virtual ~GameObjectComponent() = default;
+  // The component's replay state; the base has none.
+  virtual void WriteState(NET::BitStream& stream) const;
+  virtual void ReadState(NET::BitStream& stream);
+
+  CZL_BaseVehicle* GetOwner() const { return m_pOwner; }
+  void SetOwner(CZL_BaseVehicle* owner) { m_pOwner = owner; }
+
+  // Whether the component's class, or one of its reflected ancestors, has the kind's identifier.
+  bool IsOfKind(KIV::uint64 kind) const;
+
+  static const KIV::uint64& GetStaticClassID();
+  static KIV::Metadata::Class* GetMetadata();
+
+ private:
+  CZL_BaseVehicle* m_pOwner = nullptr;
+};
+
+// The owner of a component (the race vehicle), or null.
+inline CZL_BaseVehicle* GetOwner(const GameObjectComponent* component) {
+  return component != nullptr ? component->GetOwner() : nullptr;
+}
+
+class GameObjectComponentWrapperInterface {
+ public:
+  explicit GameObjectComponentWrapperInterface(void* wrapped = nullptr) : m_pWrapped(wrapped) {}
+  virtual KIV::uint64 GetClassID() const;
+  // Deletes the handle only.
+  virtual ~GameObjectComponentWrapperInterface() = default;
+  virtual void WriteState(NET::BitStream&) const {}
+  virtual void ReadState(NET::BitStream&) {}
+
+  void* GetWrapped() const { return m_pWrapped; }
+
+ protected:
+  void* m_pWrapped;
+};
+
+// The identifier every wrapper instantiation answers.
+KIV::uint64 GameObjectComponentWrapperClassID();
+
+template <class T, int n>
+class GameObjectComponentWrapper : public GameObjectComponentWrapperInterface {
+ public:
+  explicit GameObjectComponentWrapper(T wrapped) : GameObjectComponentWrapperInterface(wrapped) {}
+  KIV::uint64 GetClassID() const override { return GameObjectComponentWrapperClassID(); }
+  T Get() const { return static_cast<T>(m_pWrapped); }
+  void WriteState(NET::BitStream& stream) const override {
+    if constexpr (n == 1) {
+      if (Get() != nullptr) Get()->WriteState(stream);
+    } else {
+      (void)stream;
+    }
+  }
+  void ReadState(NET::BitStream& stream) override {
+    if constexpr (n == 1) {
+      if (Get() != nullptr) Get()->ReadState(stream);
+    } else {
+      (void)stream;
+    }
+  }
+};
+
+// A local player's input peripheral: bound to the player's action map, with its input mode; its replay
+// state is the last pair of input values of the vehicle's input handler.
+class InputPeripheral {
+ public:
+  // The vehicle's input handler, as far as the peripheral's state goes.
+  class Handler {
+   public:
+    virtual ~Handler() = default;
+    virtual void GetLastInputs(float& first, float& second) const = 0;
+    virtual void SetLastInputs(float first, float second) = 0;
+  };
+
+  void SetHandler(Handler* handler) { m_pHandler = handler; }
+  Handler* GetHandler() const { return m_pHandler; }
+  void BindActionMap(int map) { m_iActionMap = map; }
+  int GetActionMap() const { return m_iActionMap; }
+  // Takes the mode only when it differs from the current one; answers whether it changed.
+  bool SetMode(int mode);
+  int GetMode() const { return m_iMode; }
+
+  // The second value, then the first; nothing without a handler.
+  void WriteState(NET::BitStream& stream) const;
+  // Two floats in the same order, handed back to the handler; nothing without a handler. The
+  // handler is left alone when the stream runs out.
+  void ReadState(NET::BitStream& stream);
+
+ private:
+  Handler* m_pHandler = nullptr;
+  int m_iActionMap = -1;
+  int m_iMode = -1;
+};

@@ -1,0 +1,108 @@
+#pragma once
+// What the race vehicles and their manager reach of the subsystems built on top of them: the vehicle
+// physics and its simulation, the play and AI managers, the co-driver, sound and the vehicle graphic
+// manager.
+//
+// Each neighbour installs its side here when it comes to exist. With nothing installed the step is
+// skipped, as the vehicles do for a missing component: a vehicle then has no physics component, the
+// managers' passes do nothing and the simulated time still advances by every logic step.
+class CAbsRace;
+class CAbsRaceSettings;
+class CVehicleCfg;
+class CZL_BaseVehicle;
+class CZL_BaseVehicleManager;
+class CZL_PhysicsComponent;
+class CZL_SoundComponent;
+class GameObjectComponent;
+
+namespace VehicleServices {
+
+// The vehicle physics component and the race's physics simulation.
+class IPhysicsAccess {
+ public:
+  virtual ~IPhysicsAccess() = default;
+  // The vehicle's physics component made from its configuration (null when none can be made); the
+  // vehicle owns it and gives it back through DestroyPhysicsComponent.
+  virtual CZL_PhysicsComponent* CreatePhysicsComponent(CZL_BaseVehicle& vehicle, const CVehicleCfg& config,
+                                                       const CAbsRaceSettings& settings) = 0;
+  virtual void DestroyPhysicsComponent(CZL_PhysicsComponent* component) = 0;
+  // The physics vehicle into or out of the physics world.
+  virtual void SetInWorld(CZL_BaseVehicle& vehicle, bool inWorld) = 0;
+  // The component back to its race-start state.
+  virtual void ResetComponent(CZL_BaseVehicle& vehicle) = 0;
+  // The simulation: initialised once per race, one step, the preparation of the next step, the
+  // vehicles' post-steps, the second world's step, the end of a frame.
+  virtual void InitSimulation(CZL_BaseVehicleManager& manager, CAbsRace* race, float value) = 0;
+  virtual void Step(CZL_BaseVehicleManager& manager) = 0;
+  virtual void PrepareStep(CZL_BaseVehicleManager& manager) = 0;
+  virtual void PostStepVehicles(CZL_BaseVehicleManager& manager) = 0;
+  virtual void StepSecondWorld(CZL_BaseVehicleManager& manager, float timeStep) = 0;
+  virtual void EndFrame(CZL_BaseVehicleManager& manager) = 0;
+};
+
+// The play manager and the vehicles' play components.
+class IPlayAccess {
+ public:
+  virtual ~IPlayAccess() = default;
+  virtual void SetStartFlag(CZL_BaseVehicleManager& manager, bool live) = 0;
+  virtual void SetupSplines(CZL_BaseVehicleManager& manager, const CAbsRaceSettings& settings) = 0;
+  // The per-race reset and the start distances of every play component.
+  virtual void ResetForStart(CZL_BaseVehicleManager& manager) = 0;
+  // One vehicle's play component back at the start, with the race-data pointer.
+  virtual void ResetVehicle(CZL_BaseVehicle& vehicle, void* raceData, bool startProcedure) = 0;
+  virtual void InitStandings(CZL_BaseVehicleManager& manager) = 0;
+  virtual void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) = 0;
+  // positions[vehicle index] = its 0-based place; false when there are no standings.
+  virtual bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) = 0;
+  // The vehicle index at a place of the standings, or -1.
+  virtual int GetVehicleAtPlace(CZL_BaseVehicleManager& manager, int place) = 0;
+  // The play component writes its final values into the vehicle's results.
+  virtual void StoreFinalResults(CZL_BaseVehicle& vehicle) = 0;
+  // The 16-bit lap counter of the vehicle's play component.
+  virtual int GetLapCounter(CZL_BaseVehicle& vehicle) = 0;
+};
+
+// The AI manager.
+class IAIAccess {
+ public:
+  virtual ~IAIAccess() = default;
+  virtual void Init(CZL_BaseVehicleManager& manager, CAbsRace* race) = 0;
+  virtual void Reset(CZL_BaseVehicleManager& manager) = 0;
+  virtual void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) = 0;
+};
+
+// Components of the configuration whose operations live with their subsystems (co-driver, damage,
+// motion feedback) and the sound component of the sound manager.
+class IComponentAccess {
+ public:
+  virtual ~IComponentAccess() = default;
+  // At every race start, in the vehicle's order of components.
+  virtual void StartComponent(CZL_BaseVehicle& vehicle, GameObjectComponent& component) = 0;
+  // Once per physics step.
+  virtual void UpdateComponent(CZL_BaseVehicle& vehicle, GameObjectComponent& component, float timeStep) = 0;
+  // At the start placement.
+  virtual void ResetComponent(CZL_BaseVehicle& vehicle, GameObjectComponent& component) = 0;
+  // The sound manager's sound component for the vehicle (not owned by the vehicle), or null.
+  virtual CZL_SoundComponent* CreateSoundComponent(CZL_BaseVehicle& vehicle) = 0;
+};
+
+// The race's vehicle graphic manager.
+class IGraphicsAccess {
+ public:
+  virtual ~IGraphicsAccess() = default;
+  virtual void StartForRace(CZL_BaseVehicleManager& manager) = 0;
+  virtual void Reset(CZL_BaseVehicleManager& manager) = 0;
+};
+
+IPhysicsAccess* GetPhysicsAccess();
+void SetPhysicsAccess(IPhysicsAccess* access);
+IPlayAccess* GetPlayAccess();
+void SetPlayAccess(IPlayAccess* access);
+IAIAccess* GetAIAccess();
+void SetAIAccess(IAIAccess* access);
+IComponentAccess* GetComponentAccess();
+void SetComponentAccess(IComponentAccess* access);
+IGraphicsAccess* GetGraphicsAccess();
+void SetGraphicsAccess(IGraphicsAccess* access);
+
+}  // namespace VehicleServices

@@ -1,0 +1,240 @@
+#include "vehicle/ZL_BaseVehicle.h"
+
+#include <cstddef>
+
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "gamelib/race/RaceSettings.h"
+#include "kiv/meta/Action.h"
+#include "net/BitStream.h"
+#include "vehicle/ComponentsManager.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/VehicleServices.h"
+
+// "Activate" and "Deactivate" are the vehicle's reflected actions.
+namespace KIV {
+namespace Metadata {
+template <>
+class ActionContainer<CZL_BaseVehicle> : public ActionContainerBase {
+ public:
+  ActionContainer() : ActionContainerBase(Table(), 2) {}
+
+ private:
+  static const Action* const* Table() {
+    static const ActionImpl<CZL_BaseVehicle> s_activate("Activate", &CZL_BaseVehicle::Activate);
+    static const ActionImpl<CZL_BaseVehicle> s_deactivate("Deactivate", &CZL_BaseVehicle::Deactivate);
+    static const Action* const s_table[] = {&s_activate, &s_deactivate};
+    return s_table;
+  }
+};
+}  // namespace Metadata
+}  // namespace KIV
+
+namespace {
+const CObjectId kKindAI("AIComponent");
+const CObjectId kKindPlay("PlayComponent");
+const CObjectId kKindDamage("Damage");
+const CObjectId kKindCodriver("Codriver");
+const CObjectId kKindMotionFeedback("MotionFeedbackComponent");
+
+template <class T, int n>
+GameObjectComponentWrapperInterface* NewHandle(T wrapped) {
+  return MemNew<GameObjectComponentWrapper<T, n>>(wrapped);
+}
+}  // namespace
+
+CZL_BaseVehicle::CZL_BaseVehicle() { m_pComponents = ComponentsManager::Load(); }
+
+KIV::uint64 CZL_BaseVehicle::GetClassID() const {
+  static const KIV::uint64 s_id = CObjectId::ValueOfName("CZL_BaseVehicle");
+  return s_id;
+}
+
+CZL_BaseVehicle::~CZL_BaseVehicle() {
+  if (m_poPhysicsComponent != nullptr) {
+    if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
+      physics->DestroyPhysicsComponent(m_poPhysicsComponent);
+    }
+    m_poPhysicsComponent = nullptr;
+  }
+  for (GameObjectComponentWrapperInterface* handle : m_Slots) MemDeleteTagged(handle, 0, "", 0, "");
+  DestroyComponentsManager(m_pComponents);
+  m_pComponents = nullptr;
+  m_Slots.Free();
+}
+
+void CZL_BaseVehicle::Setup(CVehicleCfg* config, const CAbsRaceSettings* settings) {
+  if (m_bSetupDone) return;
+  InitComponentSlots();
+  SetConfig(config);
+  if (config != nullptr) {
+    ParticipantId = config->ParticipantHash;
+    vehicleId = config->Vehicle;
+    PilotId = config->Pilot;
+    TeamId = config->Team;
+  }
+  VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess();
+  if (physics != nullptr && config != nullptr && settings != nullptr) {
+    m_poPhysicsComponent = physics->CreatePhysicsComponent(*this, *config, *settings);
+  }
+  auto find = [this](const CObjectId& kind) -> GameObjectComponent* {
+    return m_pComponents != nullptr ? m_pComponents->FindComponent(vehicleId, PilotId, TeamId, kind) : nullptr;
+  };
+  m_poAIComponent = find(kKindAI);
+  if (m_poAIComponent != nullptr) SetAIComponent(m_poAIComponent);
+  if (VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess()) {
+    m_poSoundComponent = components->CreateSoundComponent(*this);
+    if (m_poSoundComponent != nullptr) SetSoundComponent(m_poSoundComponent);
+  }
+  m_poPlayComponent = find(kKindPlay);
+  m_poDamageComponent = find(kKindDamage);
+  if (m_poDamageComponent != nullptr) SetDamageComponent(m_poDamageComponent);
+  if (GameObjectComponent* codriver = find(kKindCodriver)) SetCodriverComponent(codriver);
+  m_poMotionFeedbackComponent = find(kKindMotionFeedback);
+  m_bSetupDone = true;
+}
+
+void CZL_BaseVehicle::SetActive(bool active) {
+  if (active != IsActive) {
+    if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
+      if (m_poPhysicsComponent != nullptr) physics->SetInWorld(*this, active);
+    }
+  }
+  IsVisible = active;
+  IsActive = active;
+}
+
+void CZL_BaseVehicle::SetVisible(bool visible) {
+  if (IsActive) IsVisible = visible;
+}
+
+void* CZL_BaseVehicle::GetComponent(int slot) const {
+  if (slot < 0 || slot >= m_Slots.Count() || m_Slots[slot] == nullptr) return nullptr;
+  return m_Slots[slot]->GetWrapped();
+}
+
+void CZL_BaseVehicle::SetSlot(int slot, GameObjectComponentWrapperInterface* handle) {
+  if (m_Slots.Count() < kSlotCount) InitComponentSlots();
+  // Each slot is filled once; a handle put over another is not lost.
+  if (m_Slots[slot] != nullptr) MemDeleteTagged(m_Slots[slot], 0, "", 0, "");
+  m_Slots[slot] = handle;
+}
+
+void CZL_BaseVehicle::SetGraphicComponent(GCLib::GraphicComponentInterface* component) {
+  SetSlot(kSlotGraphic, NewHandle<GCLib::GraphicComponentInterface*, 0>(component));
+}
+void CZL_BaseVehicle::SetAIComponent(GameObjectComponent* component) {
+  SetSlot(kSlotAI, NewHandle<GameObjectComponent*, 1>(component));
+}
+void CZL_BaseVehicle::SetInputPeripheral(InputPeripheral* peripheral) {
+  SetSlot(kSlotInputPeripheral, NewHandle<InputPeripheral*, 1>(peripheral));
+}
+void CZL_BaseVehicle::SetCodriverComponent(GameObjectComponent* component) {
+  SetSlot(kSlotCodriver, NewHandle<GameObjectComponent*, 1>(component));
+}
+void CZL_BaseVehicle::SetGrassManager(PhysicsAnimators::GrassManager* manager) {
+  SetSlot(kSlotGrass, NewHandle<PhysicsAnimators::GrassManager*, 0>(manager));
+}
+void CZL_BaseVehicle::SetSoundInputProvider(SoundInputProvider* provider) {
+  SetSlot(kSlotSoundInput, NewHandle<SoundInputProvider*, 0>(provider));
+}
+void CZL_BaseVehicle::SetSoundComponent(CZL_SoundComponent* component) {
+  SetSlot(kSlotSound, NewHandle<CZL_SoundComponent*, 0>(component));
+}
+void CZL_BaseVehicle::SetDamageComponent(GameObjectComponent* component) {
+  SetSlot(kSlotDamage, NewHandle<GameObjectComponent*, 1>(component));
+}
+
+void CZL_BaseVehicle::InitComponentSlots() {
+  for (GameObjectComponentWrapperInterface* handle : m_Slots) MemDeleteTagged(handle, 0, "", 0, "");
+  m_Slots.Clear();
+  if (m_Slots.Capacity() < kSlotCount) m_Slots.Reserve(kSlotCount);
+  while (m_Slots.Count() < kSlotCount) m_Slots.PushBack(nullptr);
+}
+
+void CZL_BaseVehicle::AttachComponents() {
+  GameObjectComponent* owned[] = {m_poAIComponent, m_poPlayComponent, m_poDamageComponent, GetCodriverComponent(),
+                                  m_poMotionFeedbackComponent};
+  for (GameObjectComponent* component : owned) {
+    if (component != nullptr) component->SetOwner(this);
+  }
+}
+
+void CZL_BaseVehicle::StartComponents() {
+  if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
+    if (m_poPhysicsComponent != nullptr) physics->ResetComponent(*this);
+  }
+  VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess();
+  if (components == nullptr) return;
+  GameObjectComponent* started[] = {m_poDamageComponent, GetCodriverComponent(), m_poMotionFeedbackComponent};
+  for (GameObjectComponent* component : started) {
+    if (component != nullptr) components->StartComponent(*this, *component);
+  }
+}
+
+void CZL_BaseVehicle::UpdateLogic(float timeStep) {
+  VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess();
+  if (components == nullptr) return;
+  GameObjectComponent* updated[] = {m_poDamageComponent, GetCodriverComponent()};
+  for (GameObjectComponent* component : updated) {
+    if (component != nullptr) components->UpdateComponent(*this, *component, timeStep);
+  }
+}
+
+void CZL_BaseVehicle::ResetComponentsToStart() {
+  VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess();
+  if (components == nullptr) return;
+  if (GameObjectComponent* codriver = GetCodriverComponent()) components->ResetComponent(*this, *codriver);
+}
+
+void CZL_BaseVehicle::WriteState(NET::BitStream& stream) const {
+  if (m_poPlayComponent != nullptr) m_poPlayComponent->WriteState(stream);
+  for (const GameObjectComponentWrapperInterface* handle : m_Slots) {
+    if (handle != nullptr) handle->WriteState(stream);
+  }
+}
+
+void CZL_BaseVehicle::ReadState(NET::BitStream& stream) {
+  if (m_poPlayComponent != nullptr) m_poPlayComponent->ReadState(stream);
+  for (GameObjectComponentWrapperInterface* handle : m_Slots) {
+    if (handle != nullptr) handle->ReadState(stream);
+  }
+}
+
+void CZL_BaseVehicle::WriteActiveState(NET::BitStream& stream) const { stream.WriteBit(IsActive); }
+
+void CZL_BaseVehicle::ReadActiveState(NET::BitStream& stream, bool apply) {
+  const bool active = stream.ReadBit();
+  if (stream.HasFailed()) return;
+  if (apply && active != IsActive) SetActive(active);
+}
+
+void CZL_BaseVehicle::SetConfig(CVehicleCfg* config) {
+  m_pConfig = config;
+  m_bLocalHuman = config != nullptr && config->IsLocalHuman();
+}
+
+// The vehicle is polymorphic; g++ gives its member offsets.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* CZL_BaseVehicle::GetMetadata() {
+  using V = CZL_BaseVehicle;
+  return DescribeClass<V, 14, kNotCreatable>({"CZL_BaseVehicle"}, [](ClassProperties& p) {
+    p.Add<::ParticipantId>("ParticipantId", offsetof(V, ParticipantId), sizeof(::ParticipantId));
+    p.Add<CObjectId>("vehicleId", offsetof(V, vehicleId), sizeof(CObjectId));
+    p.Add<CObjectId>("PilotId", offsetof(V, PilotId), sizeof(CObjectId));
+    p.Add<CObjectId>("TeamId", offsetof(V, TeamId), sizeof(CObjectId));
+    p.Add<GString>("UniqueName", offsetof(V, UniqueName), sizeof(GString));
+    p.AddGetter<GBool, V>("IsLocalHuman", &V::IsLocalHuman);
+    p.Add<GBool>("IsVisible", offsetof(V, IsVisible), sizeof(GBool));
+    p.Add<GBool>("IsActive", offsetof(V, IsActive), sizeof(GBool));
+    // The physics and sound components are reflected with their classes.
+    p.Add<GameObjectComponent*>("m_poAIComponent", offsetof(V, m_poAIComponent), sizeof(void*));
+    p.Add<GameObjectComponent*>("m_poPlayComponent", offsetof(V, m_poPlayComponent), sizeof(void*));
+    p.Add<GameObjectComponent*>("m_poDamageComponent", offsetof(V, m_poDamageComponent), sizeof(void*));
+    p.AddGetter<CObjectId, V>("ParticipantObjId", &V::GetParticipantObjId);
+  });
+}
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,284 @@
+#include "vehicle/ZL_BaseVehicleManager.h"
+
+#include <bit>
+#include <cstddef>
+#include <cstdio>
+
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/race/ChallengeSettings.h"
+#include "gamelib/race/RaceSettings.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "net/BitStream.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+
+namespace {
+constexpr const char* kRegistryName = "Race.VehicleManager";
+
+const KIV::LogContext& VehicleLog() {
+  static const KIV::LogContext log("/GAME/VEHICLES");
+  return log;
+}
+}  // namespace
+
+// ---- CZL_GenericManager -----------------------------------------------------------------------
+
+CZL_GenericManager::~CZL_GenericManager() { m_Vehicles.Free(); }
+
+void CZL_GenericManager::Init(int count, int extra, bool addExtra, const KIV::CGrowableArray<CZL_BaseVehicle*>* vehicles) {
+  m_iVehicleCount = count;
+  m_iProcessedCount = count;
+  if (vehicles != nullptr) {
+    m_Vehicles = *vehicles;
+  } else {
+    m_Vehicles.Clear();
+  }
+  if (addExtra) m_iProcessedCount = count + extra;
+}
+
+// ---- CZL_BaseVehicleManager -------------------------------------------------------------------
+
+CZL_BaseVehicleManager::CZL_BaseVehicleManager() {
+  KIV::MetadataRegistry::GetInstance()->AddEntry(kRegistryName, this, GetMetadata());
+}
+
+CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
+  KIV::MetadataRegistry::GetInstance()->RemoveEntry(kRegistryName);
+  DeleteVehicles();
+}
+
+void CZL_BaseVehicleManager::DeleteVehicles() {
+  for (CZL_BaseVehicle* vehicle : m_Vehicles) MemDeleteTagged(vehicle, 0, "", 0, "");
+  m_Vehicles.Clear();
+}
+
+void CZL_BaseVehicleManager::Init(CAbsRace* race, const CAbsRaceSettings* settings) {
+  m_pSettings = settings;
+  SetRace(race);
+}
+
+void CZL_BaseVehicleManager::ResizeVehicles(unsigned count) {
+  DeleteVehicles();
+  if (m_Vehicles.Capacity() < static_cast<int>(count)) m_Vehicles.Reserve(static_cast<int>(count));
+  for (unsigned i = 0; i < count; ++i) {
+    CZL_BaseVehicle* vehicle = MemNew<CZL_BaseVehicle>();
+    if (vehicle == nullptr || !m_Vehicles.PushBack(vehicle)) {
+      MemDeleteTagged(vehicle, 0, "", 0, "");
+      break;
+    }
+  }
+}
+
+void CZL_BaseVehicleManager::SetVehicles(const CAbsRaceSettings* settings, bool addGhosts) {
+  (void)addGhosts;  // the ghosts join the AI and play managers' processed counts, not this array
+  m_pSettings = settings;
+  if (settings == nullptr) return;
+  int count = settings->NumVehicles > 0 ? settings->NumVehicles : 0;
+  if (count > kMaxVehicles) {
+    VehicleLog().Warning("CZL_BaseVehicleManager::SetVehicles: Too many vehicles: %i (max. %i)", count, kMaxVehicles);
+    count = kMaxVehicles;
+  }
+  // A participant list shorter than "NumVehicles" gives no configuration to the vehicles past it.
+  if (count > settings->Partecipant.Count()) count = settings->Partecipant.Count();
+  ResizeVehicles(static_cast<unsigned>(count));
+  count = m_Vehicles.Count();
+  m_iVehicleCount = count;
+  m_iProcessedCount = count;
+  char name[32];
+  for (int i = 0; i < count; ++i) {
+    CZL_BaseVehicle* vehicle = m_Vehicles[i];
+    vehicle->Setup(settings->Partecipant[i], settings);
+    vehicle->SetIndex(i);
+    std::snprintf(name, sizeof(name), "Vehicle_%d", i);
+    vehicle->UniqueName = name;
+  }
+  m_pRaceData = const_cast<CAbsRaceSettings*>(settings);
+  SetChallengeSettings(settings->ChallengeSettings);
+}
+
+CZL_BaseVehicle* CZL_BaseVehicleManager::FindVehicle(const CObjectId& participant) const {
+  for (int i = 0; i < GetLoopCount(); ++i) {
+    if (m_Vehicles[i]->GetParticipantObjId() == participant) return m_Vehicles[i];
+  }
+  return nullptr;
+}
+
+int CZL_BaseVehicleManager::FindVehicleIndex(const CZL_PhysicsComponent* component) const {
+  if (component == nullptr) return -1;
+  for (int i = 0; i < GetLoopCount(); ++i) {
+    if (m_Vehicles[i]->GetPhysicsComponent() == component) return i;
+  }
+  return -1;
+}
+
+int CZL_BaseVehicleManager::FindVehicleIndexOfSender(const IObject* sender) const {
+  if (sender == nullptr) return -1;
+  for (int i = 0; i < GetLoopCount(); ++i) {
+    if (m_Vehicles[i]->GetEventSender() == sender) return i;
+  }
+  return -1;
+}
+
+CZL_BaseVehicle* CZL_BaseVehicleManager::FindFirstLocalVehicle() const {
+  for (int i = 0; i < m_iVehicleCount && i < m_Vehicles.Count(); ++i) {
+    if (m_Vehicles[i]->IsLocalHuman()) return m_Vehicles[i];
+  }
+  return nullptr;
+}
+
+int CZL_BaseVehicleManager::GetHighestLap() const {
+  if (GetLoopCount() == 0) return -1;
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  int highest = 0;
+  for (int i = 0; i < GetLoopCount(); ++i) {
+    const int lap = play != nullptr ? play->GetLapCounter(*m_Vehicles[i]) : 0;
+    if (i == 0 || lap > highest) highest = lap;
+  }
+  return highest;
+}
+
+void CZL_BaseVehicleManager::GetStandings(int* positions) const {
+  if (positions == nullptr) return;
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  auto* self = const_cast<CZL_BaseVehicleManager*>(this);
+  if (play != nullptr && play->GetStandings(*self, positions, m_iVehicleCount)) return;
+  for (int i = 0; i < m_iVehicleCount && i < kMaxVehicles; ++i) positions[i] = i;
+}
+
+int CZL_BaseVehicleManager::GetVehicleAtPlace(int place) const {
+  if (place < 0 || place >= m_iVehicleCount || place >= m_Vehicles.Count()) return -1;
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  if (play == nullptr) return place;
+  const int index = play->GetVehicleAtPlace(*const_cast<CZL_BaseVehicleManager*>(this), place);
+  return index >= 0 && index < m_Vehicles.Count() ? index : -1;
+}
+
+int CZL_BaseVehicleManager::PlaceOf(int index) const {
+  for (int place = 0; place < m_iVehicleCount; ++place) {
+    if (GetVehicleAtPlace(place) == index) return place;
+  }
+  return -1;
+}
+
+int CZL_BaseVehicleManager::StepPlace(int index, int direction, bool wrap, bool activeOnly) const {
+  const int count = m_iVehicleCount < m_Vehicles.Count() ? m_iVehicleCount : m_Vehicles.Count();
+  int place = PlaceOf(index);
+  if (place < 0 || count <= 0) return -1;
+  for (int steps = 0; steps < count; ++steps) {
+    place += direction;
+    if (place < 0 || place >= count) {
+      if (!wrap) return -1;
+      place = place < 0 ? count - 1 : 0;
+    }
+    const int found = GetVehicleAtPlace(place);
+    if (found == index) return -1;  // round once
+    if (found < 0) continue;
+    if (!activeOnly || m_Vehicles[found]->IsActive) return found;
+  }
+  return -1;
+}
+
+int CZL_BaseVehicleManager::GetVehicleBehind(int index, bool wrap, bool activeOnly) const {
+  return StepPlace(index, +1, wrap, activeOnly);
+}
+
+int CZL_BaseVehicleManager::GetVehicleAhead(int index, bool wrap, bool activeOnly) const {
+  return StepPlace(index, -1, wrap, activeOnly);
+}
+
+void CZL_BaseVehicleManager::StartRace(bool live, float value) {
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  if (play != nullptr) play->SetStartFlag(*this, live);
+  for (CZL_BaseVehicle* vehicle : m_Vehicles) vehicle->StartComponents();
+  if (!m_bStarted) {
+    if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
+      physics->InitSimulation(*this, m_pRace, value);
+    }
+    if (VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess()) ai->Init(*this, m_pRace);
+    if (play != nullptr && m_pSettings != nullptr) play->SetupSplines(*this, *m_pSettings);
+    if (VehicleServices::IGraphicsAccess* graphics = VehicleServices::GetGraphicsAccess()) graphics->StartForRace(*this);
+  }
+  ResetVehiclesToStart();
+  m_bStarted = true;
+}
+
+void CZL_BaseVehicleManager::ResetVehiclesToStart() {
+  m_fAccumulatedTime = 0.0f;
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  if (play != nullptr) play->ResetForStart(*this);
+  // A challenge with its own start position starts without the start procedure.
+  bool startProcedure = true;
+  if (m_pSettings != nullptr && (m_pSettings->RaceType & EChallenge) != 0 && m_pChallengeSettings != nullptr) {
+    startProcedure = !m_pChallengeSettings->CustomStartPosition;
+  }
+  for (CZL_BaseVehicle* vehicle : m_Vehicles) {
+    if (play != nullptr) play->ResetVehicle(*vehicle, m_pRaceData, startProcedure);
+    vehicle->ResetComponentsToStart();
+  }
+  if (play != nullptr) play->InitStandings(*this);
+  if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->EndFrame(*this);
+  if (VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess()) ai->Reset(*this);
+  if (VehicleServices::IGraphicsAccess* graphics = VehicleServices::GetGraphicsAccess()) graphics->Reset(*this);
+}
+
+void CZL_BaseVehicleManager::PrePhysicsUpdate(float period) {
+  if (VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess()) play->Update(*this, period, m_fAccumulatedTime);
+  if (VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess()) ai->Update(*this, period, m_fAccumulatedTime);
+  if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->PrepareStep(*this);
+}
+
+void CZL_BaseVehicleManager::PostPhysicsUpdate(float timeStep) {
+  if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
+    physics->StepSecondWorld(*this, timeStep);
+  }
+  UpdateVehicleLogic(timeStep);
+  m_fAccumulatedTime = static_cast<float>(static_cast<double>(m_fAccumulatedTime) + static_cast<double>(timeStep));
+}
+
+void CZL_BaseVehicleManager::UpdateVehicleLogic(float timeStep) {
+  if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->PostStepVehicles(*this);
+  for (int i = 0; i < GetLoopCount(); ++i) m_Vehicles[i]->UpdateLogic(timeStep);
+  if (m_pRace != nullptr) m_pRace->OnLogicStep(timeStep);
+}
+
+void CZL_BaseVehicleManager::StoreFinalResults(bool, float) {
+  if (m_pSettings != nullptr && m_pSettings->IsOnlineRace()) return;
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  if (play == nullptr) return;
+  for (int i = 0; i < m_iVehicleCount && i < m_Vehicles.Count(); ++i) play->StoreFinalResults(*m_Vehicles[i]);
+}
+
+void CZL_BaseVehicleManager::InterpolateAccumulatedTime(float from, float to, float t) {
+  m_fAccumulatedTime = static_cast<float>(static_cast<double>(from) +
+                                          (static_cast<double>(to) - static_cast<double>(from)) * static_cast<double>(t));
+}
+
+bool CZL_BaseVehicleManager::WriteRaceState(NET::BitStream& stream) const {
+  if (m_pRace != nullptr && !m_pRace->WriteSyncState(stream)) return false;
+  return stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_fAccumulatedTime));
+}
+
+bool CZL_BaseVehicleManager::ReadRaceState(NET::BitStream& stream) {
+  if (m_pRace != nullptr && !m_pRace->ReadSyncState(stream)) return false;
+  const float time = stream.ReadFloat();
+  if (stream.HasFailed()) return false;
+  m_fAccumulatedTime = time;
+  return true;
+}
+
+// The manager is polymorphic; g++ gives its member offsets.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* CZL_BaseVehicleManager::GetMetadata() {
+  using M = CZL_BaseVehicleManager;
+  return DescribeClass<M, 1, kNotCreatable>({"BaseVehicleManager"}, [](ClassProperties& p) {
+    p.AddArray<CZL_BaseVehicle*>("Vehicle", offsetof(M, m_Vehicles), sizeof(M::m_Vehicles));
+  });
+}
+
+#pragma GCC diagnostic pop

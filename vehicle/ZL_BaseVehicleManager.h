@@ -1,0 +1,129 @@
+#pragma once
+// CZL_GenericManager: the common base of the per-race managers that hold one entry per vehicle.
+// CZL_BaseVehicleManager: the race's vehicles ("Race.VehicleManager"): it creates, names and places
+// them, runs their logic after every physics step and answers the lookups by which the rest of the
+// game finds a vehicle. At most 29 vehicles.
+#include "genericlib/CObjectId.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/Types.h"
+
+namespace NET {
+class BitStream;
+}
+namespace KIV {
+namespace Metadata {
+class Class;
+}
+}  // namespace KIV
+
+class CAbsRace;
+class CAbsRaceSettings;
+class CZL_BaseVehicle;
+class CZL_ChallengeSettings;
+class CZL_PhysicsComponent;
+class IObject;
+
+class CZL_GenericManager {
+ public:
+  CZL_GenericManager() = default;
+  // Frees the array, not the vehicles.
+  virtual ~CZL_GenericManager();
+  virtual void WriteState(NET::BitStream&) const {}
+  virtual void ReadState(NET::BitStream&) {}
+  CZL_GenericManager(const CZL_GenericManager&) = delete;
+  CZL_GenericManager& operator=(const CZL_GenericManager&) = delete;
+
+  // Null for a negative index or one not below the array count.
+  CZL_BaseVehicle* GetItem(int index) const {
+    return index >= 0 && index < m_Vehicles.Count() ? m_Vehicles[index] : nullptr;
+  }
+  // Both counts to count, the vehicles copied (emptied for null); with addExtra the processed count
+  // is count + extra.
+  void Init(int count, int extra, bool addExtra, const KIV::CGrowableArray<CZL_BaseVehicle*>* vehicles);
+
+  int GetVehicleCount() const { return m_iVehicleCount; }
+  int GetProcessedCount() const { return m_iProcessedCount; }
+  // How far a loop over the entries may go: the processed count, never past the entries held (the
+  // ghosts of the processed count have none here).
+  int GetLoopCount() const { return m_iProcessedCount < m_Vehicles.Count() ? m_iProcessedCount : m_Vehicles.Count(); }
+  const KIV::CGrowableArray<CZL_BaseVehicle*>& GetVehicles() const { return m_Vehicles; }
+
+ protected:
+  KIV::int32 m_iVehicleCount = 0;
+  KIV::int32 m_iProcessedCount = 0;
+  KIV::CGrowableArray<CZL_BaseVehicle*> m_Vehicles;
+};
+
+class CZL_BaseVehicleManager : public CZL_GenericManager {
+ public:
+  static constexpr int kMaxVehicles = 29;
+
+  // Entered as "Race.VehicleManager".
+  CZL_BaseVehicleManager();
+  // Leaves the registry, deletes every vehicle.
+  ~CZL_BaseVehicleManager() override;
+
+  virtual void Init(CAbsRace* race, const CAbsRaceSettings* settings);
+  void SetRace(CAbsRace* race) { m_pRace = race; }
+  CAbsRace* GetRace() const { return m_pRace; }
+
+  // count new vehicles (once per race, on an empty manager).
+  void ResizeVehicles(unsigned count);
+  // The vehicles of the settings: the first min("NumVehicles", participants listed, 29), each set up,
+  // indexed and named "Vehicle_%d"; more are reported and left out.
+  void SetVehicles(const CAbsRaceSettings* settings, bool addGhosts);
+  void SetChallengeSettings(CZL_ChallengeSettings* settings) { m_pChallengeSettings = settings; }
+  CZL_ChallengeSettings* GetChallengeSettings() const { return m_pChallengeSettings; }
+
+  CZL_BaseVehicle* FindVehicle(const CObjectId& participant) const;
+  int FindVehicleIndex(const CZL_PhysicsComponent* component) const;
+  // The vehicle whose event sender (its physics component) is sender, or -1.
+  int FindVehicleIndexOfSender(const IObject* sender) const;
+  CZL_BaseVehicle* FindFirstLocalVehicle() const;
+  // The greatest lap counter of the play components; -1 without vehicles.
+  int GetHighestLap() const;
+
+  // positions[vehicle index] = 0-based place, for the vehicle count (from the play manager's
+  // standings; in vehicle order while there are none).
+  void GetStandings(int* positions) const;
+  // The vehicle index at a place of the standings, or -1.
+  int GetVehicleAtPlace(int place) const;
+  // One place behind / ahead in the standings; -1 past the end unless wrap; with activeOnly inactive
+  // vehicles are passed over, -1 after going round once.
+  int GetVehicleBehind(int index, bool wrap, bool activeOnly) const;
+  int GetVehicleAhead(int index, bool wrap, bool activeOnly) const;
+
+  // At every start: the play manager's flag, every vehicle's components, the sub-managers once, the
+  // vehicles at the start.
+  void StartRace(bool live, float value);
+  void ResetVehiclesToStart();
+  void PrePhysicsUpdate(float period);
+  void PostPhysicsUpdate(float timeStep);
+  void UpdateVehicleLogic(float timeStep);
+  // Unless the race is online, every play component stores its final values.
+  void StoreFinalResults(bool fromTimeLimit, float raceTime);
+
+  float GetAccumulatedTime() const { return m_fAccumulatedTime; }
+  void InterpolateAccumulatedTime(float from, float to, float t);
+  bool IsStarted() const { return m_bStarted; }
+  void* GetRaceData() const { return m_pRaceData; }
+
+  // The race's snapshot, then the accumulated time; reading leaves everything as it was when the
+  // stream runs out.
+  bool WriteRaceState(NET::BitStream& stream) const;
+  bool ReadRaceState(NET::BitStream& stream);
+
+  static KIV::Metadata::Class* GetMetadata();
+
+ private:
+  int PlaceOf(int index) const;
+  int StepPlace(int index, int direction, bool wrap, bool activeOnly) const;
+  void DeleteVehicles();
+
+  bool m_bStarted = false;
+  float m_fAccumulatedTime = 0.0f;
+  CAbsRace* m_pRace = nullptr;
+  CZL_ChallengeSettings* m_pChallengeSettings = nullptr;
+  const CAbsRaceSettings* m_pSettings = nullptr;
+  void* m_pRaceData = nullptr;
+};

@@ -1,0 +1,271 @@
+// The race vehicle with its component slots, the components file and its look-up, and the vehicle
+// manager's look-ups and passes.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstddef>
+#include <vector>
+
+#include "gamelib/race/RaceSettings.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "kiv/meta/Action.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "net/BitStream.h"
+#include "vehicle/ComponentsManager.h"
+#include "vehicle/GameObjectComponent.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace basevehicle_tests {
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+// Two component classes of the tests' own: a kind and a class derived from it.
+class KindComponent : public GameObjectComponent {
+ public:
+  const KIV::uint64& GetClassID() const override { return StaticId(); }
+  static const KIV::uint64& StaticId() {
+    static const KIV::uint64 s_id = CObjectId::ValueOfName("TestKindComponent");
+    return s_id;
+  }
+  void WriteState(NET::BitStream& stream) const override { stream.WriteUInt32(static_cast<KIV::uint32>(value)); }
+  void ReadState(NET::BitStream& stream) override { value = static_cast<int>(stream.ReadUInt32()); }
+  static KIV::Metadata::Class* GetMetadata() {
+    return DescribeClass<KindComponent, 1>(
+        {"TestKindComponent", GameObjectComponent::GetMetadata(), StaticId(), "ClassID"},
+        [](ClassProperties& p) { p.Add<GInt>("value", offsetof(KindComponent, value), sizeof(GInt)); });
+  }
+  int value = 0;
+};
+class DerivedComponent : public KindComponent {
+ public:
+  const KIV::uint64& GetClassID() const override {
+    static const KIV::uint64 s_id = CObjectId::ValueOfName("TestDerivedComponent");
+    return s_id;
+  }
+  static KIV::Metadata::Class* GetMetadata() {
+    return DescribeClass<DerivedComponent>(
+        {"TestDerivedComponent", KindComponent::GetMetadata(), CObjectId::ValueOfName("TestDerivedComponent"), "ClassID"});
+  }
+};
+#pragma GCC diagnostic pop
+
+class ComponentsFileTest : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    xmltest::XmlFolderTest::SetUp();
+    DerivedComponent::GetMetadata();
+    ASSERT_TRUE(MakeImage("data/ComponentsConfiguration.xml", R"(<?xml version="1.0"?>
+<ComponentsManager>
+  <Configuration>
+    <Component ClassID="TestKindComponent" value="10"/>
+  </Configuration>
+  <Configuration vehicleID="BIKE_A" pilotID="PIL_A" teamID="TEAM_A">
+    <Component ClassID="TestDerivedComponent" value="30"/>
+  </Configuration>
+  <Configuration vehicleID="BIKE_A" pilotID="PIL_A" teamID="TEAM_B">
+    <Component ClassID="TestKindComponent" value="99"/>
+  </Configuration>
+</ComponentsManager>)"));
+  }
+};
+
+TEST_F(ComponentsFileTest, ScoresAndTheBestConfigurationsComponent) {
+  ComponentsManager* manager = ComponentsManager::Load();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->Configuration.Count(), 3);
+  const ComponentsConfiguration& fallback = *manager->Configuration[0];
+  const ComponentsConfiguration& exact = *manager->Configuration[1];
+  const CObjectId bike("BIKE_A"), pilot("PIL_A"), team("TEAM_A"), other("TEAM_C");
+  EXPECT_EQ(fallback.MatchScore(bike, pilot, team), 0);
+  EXPECT_EQ(exact.MatchScore(bike, pilot, team), 3);
+  EXPECT_EQ(manager->Configuration[2]->MatchScore(bike, pilot, team), -1);  // another team: skipped
+  EXPECT_EQ(exact.MatchScore(bike, pilot, other), -1);
+
+  const CObjectId kind("TestKindComponent");
+  auto* found = static_cast<KindComponent*>(manager->FindComponent(bike, pilot, team, kind));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->value, 30);  // the derived class answers for its ancestor's kind
+  found = static_cast<KindComponent*>(manager->FindComponent(bike, pilot, other, kind));
+  ASSERT_NE(found, nullptr);
+  EXPECT_EQ(found->value, 10);
+  EXPECT_EQ(manager->FindComponent(bike, pilot, team, CObjectId("Damage")), nullptr);
+  DestroyComponentsManager(manager);
+  EXPECT_EQ(ComponentsManager::Load("missing.xml"), nullptr);
+}
+
+TEST_F(ComponentsFileTest, SetupTakesTheVehiclesComponents) {
+  CVehicleCfg cfg;
+  cfg.Vehicle = CObjectId("BIKE_A");
+  cfg.Pilot = CObjectId("PIL_A");
+  cfg.Team = CObjectId("TEAM_A");
+  cfg.Flags = CVehicleCfg::kFlagHuman;
+  CAbsRaceSettings settings;
+  CZL_BaseVehicle vehicle;
+  vehicle.Setup(&cfg, &settings);
+  EXPECT_TRUE(vehicle.IsSetUp());
+  EXPECT_TRUE(vehicle.IsLocalHuman());
+  EXPECT_EQ(vehicle.PilotId, cfg.Pilot);
+  EXPECT_EQ(vehicle.GetSlotCount(), CZL_BaseVehicle::kSlotCount);
+  // No configuration names the kinds the vehicle asks for: every slot stays empty.
+  for (int slot = 0; slot < CZL_BaseVehicle::kSlotCount; ++slot) EXPECT_EQ(vehicle.GetComponent(slot), nullptr) << slot;
+  EXPECT_EQ(vehicle.GetPhysicsComponent(), nullptr);  // no physics installed
+}
+
+TEST(BaseVehicleTest, ActiveAndVisible) {
+  CZL_BaseVehicle vehicle;
+  EXPECT_TRUE(vehicle.IsActive && vehicle.IsVisible);
+  vehicle.SetActive(false);
+  EXPECT_FALSE(vehicle.IsActive || vehicle.IsVisible);
+  vehicle.SetVisible(true);  // inactive: stays invisible
+  EXPECT_FALSE(vehicle.IsVisible);
+  vehicle.SetActive(true);
+  EXPECT_TRUE(vehicle.IsVisible);
+  vehicle.SetVisible(false);
+  vehicle.SetActive(true);  // the same value still sets the visibility
+  EXPECT_TRUE(vehicle.IsVisible);
+  // The reflected actions.
+  const KIV::Metadata::Action* deactivate = CZL_BaseVehicle::GetMetadata()->GetAction("Deactivate");
+  ASSERT_NE(deactivate, nullptr);
+  deactivate->Invoke(&vehicle);
+  EXPECT_FALSE(vehicle.IsActive);
+  CZL_BaseVehicle::GetMetadata()->GetAction("Activate")->Invoke(&vehicle);
+  EXPECT_TRUE(vehicle.IsActive);
+}
+
+class TwoValues : public InputPeripheral::Handler {
+ public:
+  void GetLastInputs(float& a, float& b) const override {
+    a = first;
+    b = second;
+  }
+  void SetLastInputs(float a, float b) override {
+    first = a;
+    second = b;
+  }
+  float first = 0.0f, second = 0.0f;
+};
+
+TEST(BaseVehicleTest, StateRoundTripRestoresEachValueToItsPlace) {
+  CZL_BaseVehicle vehicle;
+  vehicle.InitComponentSlots();
+  TwoValues handler;
+  handler.first = 0.25f;
+  handler.second = -0.75f;
+  InputPeripheral peripheral;
+  peripheral.SetHandler(&handler);
+  vehicle.SetInputPeripheral(&peripheral);
+  KindComponent damage;
+  damage.value = 7;
+  vehicle.SetDamageComponent(&damage);
+  EXPECT_EQ(vehicle.GetInputPeripheral(), &peripheral);
+  EXPECT_EQ(vehicle.GetDamageComponent(), &damage);
+
+  KIV::uint8 buffer[64] = {};
+  NET::BitStream out;
+  out.SetBuffer(buffer, sizeof(buffer));
+  vehicle.WriteState(out);
+  vehicle.WriteActiveState(out);
+  // The peripheral writes the second value first.
+  EXPECT_EQ(std::bit_cast<float>(static_cast<KIV::uint32>(buffer[0] | buffer[1] << 8 | buffer[2] << 16 | buffer[3] << 24)),
+            -0.75f);
+  handler.first = handler.second = 0.0f;
+  damage.value = 0;
+  vehicle.SetActive(false);
+  NET::BitStream in = NET::BitStream::BitStreamOnBuffer(buffer, sizeof(buffer));
+  vehicle.ReadState(in);
+  EXPECT_EQ(handler.first, 0.25f);
+  EXPECT_EQ(handler.second, -0.75f);
+  EXPECT_EQ(damage.value, 7);
+  vehicle.ReadActiveState(in, false);  // only consumes the bit
+  EXPECT_FALSE(vehicle.IsActive);
+  NET::BitStream again = NET::BitStream::BitStreamOnBuffer(buffer, sizeof(buffer));
+  again.SetPosition(out.GetPosition() - 1);
+  vehicle.ReadActiveState(again, true);
+  EXPECT_TRUE(vehicle.IsActive);
+}
+
+// A manager's vehicles from settings built in code.
+CAbsRaceSettings* Settings(const std::vector<KIV::uint8>& flags) {
+  auto* settings = MemNew<CAbsRaceSettings>();
+  for (size_t i = 0; i < flags.size(); ++i) {
+    auto* cfg = MemNew<CVehicleCfg>();
+    cfg->Flags = flags[i];
+    cfg->ParticipantHash = ParticipantId::ParticipantIdFromId(CObjectId(("P" + std::to_string(i)).c_str()));
+    settings->Partecipant.PushBack(cfg);
+  }
+  settings->NumVehicles = static_cast<int>(flags.size());
+  return settings;
+}
+
+TEST(BaseVehicleManagerTest, LookupsAndBounds) {
+  CAbsRaceSettings* settings = Settings({0x20, 0x03, 0x20, 0x01, 0x01});
+  {
+    CZL_BaseVehicleManager manager;
+    EXPECT_EQ(KIV::MetadataRegistry::GetInstance()->GetEntry("Race.VehicleManager")->m_pObject, &manager);
+    manager.SetVehicles(settings, false);
+    ASSERT_EQ(manager.GetVehicleCount(), 5);
+    EXPECT_EQ(manager.GetItem(-1), nullptr);
+    EXPECT_EQ(manager.GetItem(5), nullptr);
+    ASSERT_NE(manager.GetItem(4), nullptr);
+    EXPECT_STREQ(manager.GetItem(4)->UniqueName.c_str(), "Vehicle_4");
+    EXPECT_EQ(manager.GetItem(2)->GetIndex(), 2);
+    // The remote human (flags 3) and the AI rider are passed over.
+    EXPECT_EQ(manager.FindFirstLocalVehicle(), manager.GetItem(3));
+    EXPECT_EQ(manager.FindVehicle(CObjectId("P2")), manager.GetItem(2));
+    EXPECT_EQ(manager.FindVehicle(CObjectId("P9")), nullptr);
+    EXPECT_EQ(manager.FindVehicleIndex(nullptr), -1);
+    EXPECT_EQ(manager.GetHighestLap(), 0);
+    // Standings in vehicle order while there is no play manager.
+    EXPECT_EQ(manager.GetVehicleAhead(0, false, false), -1);
+    EXPECT_EQ(manager.GetVehicleAhead(0, true, false), 4);
+    EXPECT_EQ(manager.GetVehicleBehind(4, false, false), -1);
+    manager.GetItem(1)->SetActive(false);
+    EXPECT_EQ(manager.GetVehicleBehind(0, false, true), 2);
+    for (int i = 0; i < 5; ++i) manager.GetItem(i)->SetActive(i == 2);
+    EXPECT_EQ(manager.GetVehicleBehind(2, true, true), -1);  // round once without another active one
+    manager.StartRace(true, 1.0f);
+    manager.PostPhysicsUpdate(0.5f);
+    manager.PostPhysicsUpdate(0.25f);
+    EXPECT_FLOAT_EQ(manager.GetAccumulatedTime(), 0.75f);
+    manager.StartRace(true, 1.0f);  // a new start puts the time back
+    EXPECT_EQ(manager.GetAccumulatedTime(), 0.0f);
+    manager.InterpolateAccumulatedTime(1.0f, 3.0f, 0.25f);
+    EXPECT_FLOAT_EQ(manager.GetAccumulatedTime(), 1.5f);
+  }
+  EXPECT_EQ(KIV::MetadataRegistry::GetInstance()->GetEntry("Race.VehicleManager"), nullptr);
+  MemDeleteTagged(settings, 0, "", 0, "");
+}
+
+TEST(BaseVehicleManagerTest, GhostsNeverTakeLoopsPastTheVehicles) {
+  CZL_GenericManager manager;
+  KIV::CGrowableArray<CZL_BaseVehicle*> vehicles;
+  vehicles.PushBack(nullptr);
+  vehicles.PushBack(nullptr);
+  manager.Init(2, 3, true, &vehicles);
+  EXPECT_EQ(manager.GetProcessedCount(), 5);
+  EXPECT_EQ(manager.GetLoopCount(), 2);
+  EXPECT_EQ(manager.GetItem(2), nullptr);
+  manager.Init(2, 3, false, nullptr);
+  EXPECT_EQ(manager.GetProcessedCount(), 2);
+  EXPECT_EQ(manager.GetLoopCount(), 0);
+  vehicles.Free();
+}
+
+TEST(BaseVehicleManagerTest, TooManyVehiclesAreCutToTwentyNine) {
+  CAbsRaceSettings* settings = Settings(std::vector<KIV::uint8>(31, 0x20));
+  {
+    CZL_BaseVehicleManager manager;
+    manager.SetVehicles(settings, false);
+    EXPECT_EQ(manager.GetVehicleCount(), CZL_BaseVehicleManager::kMaxVehicles);
+    EXPECT_EQ(manager.GetVehicles().Count(), CZL_BaseVehicleManager::kMaxVehicles);
+  }
+  MemDeleteTagged(settings, 0, "", 0, "");
+}
+
+}  // namespace basevehicle_tests
