@@ -164,7 +164,8 @@ const KIV::uint64& CAbsRace::GetClassID() const {
 // ---- vehicle events ---------------------------------------------------------------------------
 
 void CAbsRace::OnNotify(IObject* source, int code, int argument) {
-  // An integer argument travels as the record's first word.
+  // The lap and sector changes come with a record: an integer cannot carry it.
+  if (code == kVehicleLapChanged || code == kVehicleSectorChanged) return;
   OnNotifyPointer(source, code, reinterpret_cast<const void*>(static_cast<std::intptr_t>(argument)));
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "gamelib/race/VehicleResults.h"
+#include "vehicle/ZL_BaseVehicle.h"
 #include "genericlib/meta/DescribeClass.h"
 
 const KIV::Metadata::Enum* GetEnumMetadata(ERaceType) {
@@ -28,12 +29,12 @@ const KIV::Metadata::Enum* GetEnumMetadata(EStartType) {
 
 KIV::Metadata::Class* CAbsVehicleData::GetMetadata() {
   using D = CAbsVehicleData;
-  return DescribeClass<D, 10, kNotCreatable>({"CAbsVehicleData"}, [](ClassProperties& p) {
+  return DescribeClass<D, 11, kNotCreatable>({"CAbsVehicleData"}, [](ClassProperties& p) {
     p.Add<CObjectId>("PilotHash", offsetof(D, PilotHash), sizeof(CObjectId));
     p.Add<ParticipantId>("ParticipantHash", offsetof(D, ParticipantHash), sizeof(ParticipantId));
     p.AddGetter<CObjectId, D>("ParticipantHashID", &D::GetParticipantHashId);
     p.Add<GInt>("Device", offsetof(D, Device), sizeof(GInt));
-    // "Vehicle" joins here once the vehicle class is reflected.
+    p.Add<CZL_BaseVehicle*>("Vehicle", offsetof(D, Vehicle), sizeof(CZL_BaseVehicle*));
     p.Add<CAbsVehicleResults*>("Results", offsetof(D, Results), sizeof(CAbsVehicleResults*));
     p.Add<GInt>("Index", offsetof(D, Index), sizeof(GInt));
     p.Add<GBool>("ValidLap", offsetof(D, ValidLap), sizeof(GBool));

@@ -52,7 +52,7 @@ class CAbsVehicleData {
   CObjectId PilotHash;
   ParticipantId ParticipantHash;
   KIV::int32 Device = -1;
-  CZL_BaseVehicle* Vehicle = nullptr;  // reflected once the vehicle class is
+  CZL_BaseVehicle* Vehicle = nullptr;
   CAbsVehicleResults* Results = nullptr;
   KIV::int32 Index = 0;
   bool ValidLap = true;

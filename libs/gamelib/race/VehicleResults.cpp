@@ -273,8 +273,8 @@ KIV::Metadata::Class* CustomVehicleResultsList::GetMetadata() {
 }
 
 KIV::Metadata::Class* VehicleResults::GetMetadata() {
-  return DescribeClass<VehicleResults, 7>({"VehicleResults"}, [](ClassProperties& p) {
-    // "Vehicle" joins at its place (first) once the vehicle class is reflected.
+  return DescribeClass<VehicleResults, 8>({"VehicleResults"}, [](ClassProperties& p) {
+    p.Add<CZL_BaseVehicle*>("Vehicle", offsetof(VehicleResults, Vehicle), sizeof(CZL_BaseVehicle*));
     p.Add<GInt>("Position", offsetof(VehicleResults, Position), sizeof(GInt));
     p.Add<GInt>("Lap", offsetof(VehicleResults, Lap), sizeof(GInt));
     p.Add<GReal>("RaceTime", offsetof(VehicleResults, RaceTime), sizeof(GReal));

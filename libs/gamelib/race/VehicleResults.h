@@ -143,7 +143,7 @@ class VehicleResults {
   static const ClassID s_ClassID;
   static KIV::Metadata::Class* GetMetadata();
 
-  // The race vehicle (reflected once the vehicle class is).
+  // The race vehicle.
   CZL_BaseVehicle* Vehicle = nullptr;
   KIV::int32 Position = 1;
   KIV::int32 Lap = 1;

@@ -9,6 +9,8 @@
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Enum.h"
+#include "kiv/meta/Property.h"
+#include "vehicle/ZL_BaseVehicle.h"
 
 namespace {
 
@@ -174,6 +176,10 @@ TEST(VehicleDataTest, ReflectedEntryAndEnumerations) {
   const KIV::Metadata::Class* cls = CAbsVehicleData::GetMetadata();
   EXPECT_STREQ(cls->GetName(), "CAbsVehicleData");
   ASSERT_NE(cls->GetProperty("ParticipantHashID"), nullptr);
+  ASSERT_EQ(cls->GetPropertyCount(), 11);
+  EXPECT_STREQ(cls->GetPropertyAt(4)->GetName(), "Vehicle");
+  EXPECT_EQ(cls->GetPropertyAt(4)->GetClass(), CZL_BaseVehicle::GetMetadata());
+  EXPECT_STREQ(VehicleResults::GetMetadata()->GetPropertyAt(0)->GetName(), "Vehicle");
   CAbsVehicleData entry;
   entry.ParticipantHash = ParticipantId(CObjectId("PIL_01"));
   const void* id = cls->GetProperty("ParticipantHashID")->GetDataPtr(&entry, 0);

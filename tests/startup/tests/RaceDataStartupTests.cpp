@@ -6,6 +6,7 @@
 #include "db/DataBaseMng.h"
 #include "db/RaceLookups.h"
 #include "db/records/RaceRecords.h"
+#include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/NamedFloatTables.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
 #include "gclib/ZL_GameFileMng.h"
@@ -22,6 +23,7 @@ class RaceDataStartupTest : public startuptest::GameImagesTest {
     DB::DestroyDataBase();
     SettingsPropertiesCatalog::DestroyInstance();
     ClearNamedFloatTables();
+    ResetUpdateScheduler();
     Physics::VehiclePropertiesCatalog::GetInstance().Clear();
     KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
     startuptest::GameImagesTest::TearDown();
@@ -47,6 +49,12 @@ TEST_F(RaceDataStartupTest, TheStartUpWorkReadsTheGameFiles) {
 TEST_F(RaceDataStartupTest, PhysicsStartUpReadsTheSetUpGroupsOfEverySampleBikeAndTheRumbleTables) {
   CZL_App app;
   app.InitPhysics();
+  // The race scheduler: one tick per 60 Hz frame, before, during and after the physics step.
+  ASSERT_NE(GetUpdateScheduler(), nullptr);
+  EXPECT_EQ(GetUpdateScheduler()->GetTickCount(), 1);
+  EXPECT_EQ(GetUpdateScheduler()->Updater.Count(), 3);
+  EXPECT_FLOAT_EQ(GetSchedulerTimes().logicPeriod, 1.0f / 60);
+  EXPECT_FLOAT_EQ(GetSchedulerTimes().physicsTimeStep, 1.0f / 60);
   const SettingsPropertiesCatalog* setups = SettingsPropertiesCatalog::GetInstance();
   EXPECT_EQ(setups->GetFileCount(), 2);
   for (const char* group : {"BOX_VORTA_450", "BOX_KESTREL_450"}) {
