@@ -98,8 +98,12 @@ class IRaceSoundAccess {
 class IRacePresentationAccess {
  public:
   virtual ~IRacePresentationAccess() = default;
-  // Cameras, the vehicles' graphics and the graphic manager, the world's camera data, the view step.
-  virtual void UpdatePresentation(CAbsRace& race, float frameTime, float timeStep, float interpolation) = 0;
+  // The frame's presentation: the world's thread data marked updated; when moving (the pause table's
+  // presentation column) the cameras, the vehicles' graphics with the graphic manager and the
+  // world's camera data; then the race camera bound to the world's camera, the vehicle view step
+  // and the race's graphic modules. The interpolation is never below 0.
+  virtual void UpdatePresentation(CAbsRace& race, float frameTime, float timeStep, float interpolation,
+                                  bool moving) = 0;
   // Every race camera flagged for a reset, its motion zeroed.
   virtual void ResetCameras(CAbsRace& race) = 0;
   // The behaviour groups "Race" and "Pause" of the vehicles' graphic components.

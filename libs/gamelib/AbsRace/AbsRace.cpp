@@ -704,10 +704,9 @@ void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
     }
   }
   m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceFrame(); });
-  if (IsPauseColumnOn(kPresentation)) {
-    if (RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess()) {
-      presentation->UpdatePresentation(*this, frameTime, timeStep, interpolation > 0.0f ? interpolation : 0.0f);
-    }
+  if (RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess()) {
+    presentation->UpdatePresentation(*this, frameTime, timeStep, interpolation > 0.0f ? interpolation : 0.0f,
+                                     IsPauseColumnOn(kPresentation));
   }
   if (RaceServices::IRaceCollidablesAccess* collidables = RaceServices::GetRaceCollidablesAccess()) {
     collidables->UpdateCollidablesFrame(*this);

@@ -518,3 +518,136 @@ TEST_F(RaceRunTest, TwentyTwoParticipantsRunAndEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The race states' side as a test installs it: one configuration, a machine whose current state and
+// elements the test sets.
+class FakeRaceStates : public RaceServices::IRaceStatesAccess {
+ public:
+  FakeRaceStates() { RaceServices::SetRaceStatesAccess(this); }
+  ~FakeRaceStates() override { RaceServices::SetRaceStatesAccess(nullptr); }
+
+  RaceConfig* FindRaceConfig(const CAbsRaceSettings&) override { return reinterpret_cast<RaceConfig*>(&config); }
+  RaceFsm* CreateFsm(RaceConfig*, CAbsRace*) override { return reinterpret_cast<RaceFsm*>(&fsm); }
+  void DestroyFsm(RaceFsm*) override { ++destroyed; }
+  void Start(RaceFsm*, CAbsRace* owner) override { started = owner; }
+  void DetachStateChangeHandler(RaceFsm*, CAbsRace*) override {}
+  void Shutdown(RaceFsm*) override {}
+  void Update(RaceFsm*, float) override {}
+  void PrePhysicsUpdate(RaceFsm*, float) override { ++prePhysics; }
+  void Restart(RaceFsm*) override {
+    ++restarts;
+    oldState = ERaceState_BeforeSemaphore;
+  }
+  bool SetState(RaceFsm*, const CObjectId& name) override {
+    state = name;
+    oldState = name == CObjectId("Game") ? ERaceState_RaceStarted : ERaceState_NotValid;
+    return true;
+  }
+  CObjectId GetCurrentStateName(const RaceFsm*) override { return state; }
+  int GetCurrentOldState(const RaceFsm*) override { return oldState; }
+  void* FindElementByName(RaceFsm*, const CObjectId& name) override {
+    if (name == CObjectId("RaceSession")) return withSession ? &session : nullptr;
+    return name == CObjectId("SemaphoreCounting") ? &semaphore : nullptr;
+  }
+  void* FindElementByConfigClass(RaceFsm*, const CObjectId&) override { return nullptr; }
+  void ResetElements(RaceFsm*) override { ++elementResets; }
+  bool WriteElementStates(RaceFsm*, NET::BitStream& stream) override { return stream.WriteUInt8(0x5A); }
+  bool ReadElementStates(RaceFsm*, NET::BitStream& stream) override { return stream.ReadUInt8() == 0x5A; }
+  void FinishVehicle(void*, int index) override {
+    if (CAbsVehicleData* data = GetCurrentRace()->GetVehicleData(index)) data->Results->bFinish = true;
+  }
+  void GetSemaphoreInfo(void*, float&, int&, int&) override {}
+  void SetSemaphoreInfo(void*, float, int, int) override {}
+  const KIV::Metadata::Class* GetFsmConfigClass() override { return nullptr; }
+  const KIV::Metadata::Class* GetFsmClass() override { return nullptr; }
+  void* GetFsmConfig(RaceConfig* c) override { return c; }
+
+  int config = 0, fsm = 0, session = 0, semaphore = 0;
+  bool withSession = false;
+  CAbsRace* started = nullptr;
+  CObjectId state;
+  int oldState = ERaceState_NotValid;
+  int destroyed = 0, restarts = 0, elementResets = 0, prePhysics = 0;
+};
+
+class RaceStatesTest : public RaceTest {
+ protected:
+  FakeRaceStates m_states;
+};
+
+TEST_F(RaceStatesTest, InitFindsTheMachineAndItsElements) {
+  m_settings = racetest::MakeSettings({{kHuman, 0}, {kAI}});
+  m_race = std::make_unique<TestRace>();
+  ASSERT_TRUE(m_race->Init(m_settings, nullptr));
+  EXPECT_NE(m_race->GetRaceFsm(), nullptr);
+  EXPECT_EQ(m_race->GetSemaphoreState(), &m_states.semaphore);
+  EXPECT_EQ(m_race->GetSessionElement(), nullptr);
+  EXPECT_TRUE(m_race->UseOldRaceLogics);
+  EXPECT_NE(KIV::MetadataRegistry::GetInstance()->GetEntry("Race.FSM"), nullptr);
+  m_race->Start("TRK", true);
+  EXPECT_EQ(m_states.started, m_race.get());
+  EXPECT_EQ(m_states.elementResets, 1);
+  m_race.reset();
+  EXPECT_EQ(m_states.destroyed, 1);
+}
+
+TEST_F(RaceStatesTest, StateChangesAndRestarts) {
+  m_settings = racetest::MakeSettings({{kHuman, 0}});
+  m_race = std::make_unique<TestRace>();
+  ASSERT_TRUE(m_race->Init(m_settings, nullptr));
+  m_race->Start("TRK", true);
+  RaceRecorder recorder(*m_race);
+  m_race->SetRaceState(CObjectId("Game"));
+  EXPECT_EQ(recorder.log, std::vector<std::string>{"N228"});
+  EXPECT_EQ(recorder.lastArgument, ERaceState_RaceStarted);
+  EXPECT_TRUE(m_race->IsInPlayableState());
+  recorder.log.clear();
+  m_race->Restart(false);  // keeps the state
+  EXPECT_EQ(m_states.restarts, 0);
+  EXPECT_EQ(recorder.CountOf("N228"), 0);
+  m_race->Restart(true);
+  EXPECT_EQ(m_states.restarts, 1);
+  EXPECT_EQ(recorder.Only("L:"), (std::vector<std::string>{"L:Restart", "L:Restart", "L:StateReset"}));
+  EXPECT_EQ(recorder.lastArgument, ERaceState_BeforeSemaphore);
+  EXPECT_TRUE(m_race->IsInStartSequence());
+  EXPECT_TRUE(CheckCurrentRaceOldState());
+  // The state header carries the current state's name.
+  KIV::uint8 buffer[16] = {};
+  NET::BitStream out;
+  out.SetBuffer(buffer, sizeof(buffer));
+  m_states.state = CObjectId("BoxState");
+  ASSERT_TRUE(m_race->WriteStateHeader(out));
+  m_states.state = CObjectId();
+  NET::BitStream in = NET::BitStream::BitStreamOnBuffer(buffer, 9);
+  ASSERT_TRUE(m_race->ReadStateHeader(in));
+  EXPECT_EQ(m_states.state, CObjectId("BoxState"));
+}
+
+TEST_F(RaceStatesTest, ASessionElementTakesOverPositionsAndFinishes) {
+  m_states.withSession = true;
+  m_settings = racetest::MakeSettings({{kHuman, 0}, {kAI}, {kAI}});
+  m_race = std::make_unique<TestRace>();
+  ASSERT_TRUE(m_race->Init(m_settings, nullptr));
+  m_race->Start("TRK", true);
+  EXPECT_FALSE(m_race->UseOldRaceLogics);
+  m_race->VehicleData[2]->Results->iPos = 7;
+  m_race->OnVehicleEvent(m_race->VehicleData[2], CAbsRace::kVehicleLapCompleted, reinterpret_cast<const void*>(1));
+  EXPECT_EQ(m_race->VehicleData[2]->Results->iPos, 7);  // the session element keeps the positions
+  m_race->StartRace();
+  m_race->EndRaceNow(false);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(m_race->VehicleData[i]->Results->bFinish) << i;
+  // The snapshot carries the elements' states.
+  KIV::uint8 buffer[256] = {};
+  NET::BitStream out;
+  out.SetBuffer(buffer, sizeof(buffer));
+  ASSERT_TRUE(m_race->WriteSyncState(out));
+  NET::BitStream in = NET::BitStream::BitStreamOnBuffer(buffer, (out.GetPosition() + 7) / 8);
+  EXPECT_TRUE(m_race->ReadSyncState(in));
+  buffer[0] ^= 0x7F;  // the elements' state no longer reads
+  NET::BitStream damaged = NET::BitStream::BitStreamOnBuffer(buffer, (out.GetPosition() + 7) / 8);
+  EXPECT_FALSE(m_race->ReadSyncState(damaged));
+}
+
+}  // namespace
