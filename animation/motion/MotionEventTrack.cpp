@@ -52,17 +52,15 @@ int32_t MotionEventTrack::AddParameter(const char* text) {
   if (m_parameters.GetLength() >= kMaxParameters) {
     return -1;
   }
+  const int32_t index = static_cast<int32_t>(m_parameters.GetLength());
   m_parameters.Add(MCore::String(text));
-  return static_cast<int32_t>(m_parameters.GetLength() - 1);
+  m_parameterIndex.emplace(text ? text : "", index);
+  return index;
 }
 
 int32_t MotionEventTrack::FindParameterIndex(const char* text) const {
-  for (uint32_t i = 0; i < m_parameters.GetLength(); ++i) {
-    if (m_parameters[i] == text) {
-      return static_cast<int32_t>(i);
-    }
-  }
-  return -1;
+  const auto found = m_parameterIndex.find(text ? text : "");
+  return found == m_parameterIndex.end() ? -1 : found->second;
 }
 
 const char* MotionEventTrack::GetParameter(uint32_t index) const { return GetParameterString(index)->AsChar(); }
@@ -146,6 +144,7 @@ void MotionEventTrack::CopyTo(MotionEventTrack& target) const {
   target.m_nameId = m_nameId;
   target.m_events.CopyFrom(m_events);
   target.m_parameters.CopyFrom(m_parameters);
+  target.m_parameterIndex = m_parameterIndex;
   target.m_enabled = m_enabled;
 }
 

@@ -2,6 +2,8 @@
 // Timed, typed events of a motion: one track is a start-sorted list of events with a pool of
 // parameter texts; the table holds a motion's tracks, among them "Sync".
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "animation/mcore/Array.h"
 #include "animation/mcore/String.h"
@@ -99,7 +101,10 @@ class MotionEventTrack {
   const MotionEvent& GetEvent(uint32_t i) const { return m_events[i]; }
   void RemoveEvent(uint32_t index) { m_events.Remove(index); }
   void RemoveAllEvents() { m_events.Free(); }
-  void RemoveAllParameters() { m_parameters.Free(); }
+  void RemoveAllParameters() {
+    m_parameters.Free();
+    m_parameterIndex.clear();
+  }
   void Clear() {
     RemoveAllEvents();
     RemoveAllParameters();
@@ -121,6 +126,8 @@ class MotionEventTrack {
 
   MCore::Array<MotionEvent> m_events;
   MCore::Array<MCore::String> m_parameters;
+  // Text to pool index: a track can hold up to 65535 texts, and every added event looks its text up.
+  std::unordered_map<std::string, int32_t> m_parameterIndex;
   Motion* m_motion;
   int32_t m_nameId = -1;
   bool m_enabled = true;
