@@ -34,12 +34,44 @@ function(zeph_tests name)
     target_compile_options(${name} PRIVATE -O1)
   endif()
   set_property(GLOBAL APPEND PROPERTY ZEPH_GAME_LINKERS ${name})
-  gtest_discover_tests(${name}
-    TEST_PREFIX "${name}."
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/tests
+  zeph_register_gtests(${name} ${CMAKE_CURRENT_SOURCE_DIR}/tests
+    ENVIRONMENT "ZEPH_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+endfunction()
+
+# zeph_register_gtests(<target> <working dir> [ENVIRONMENT <var=value>] [TIMEOUT <seconds>])
+#   Registers a gtest program with CTest. By default each of its tests is a CTest test of its own,
+#   found by listing the program before the run. With -DZEPH_TEST_SHARDS=N the program runs as N CTest
+#   tests instead, each a share of its tests (gtest's sharding): a sanitizer process spends about a
+#   second starting, which one process per test paid thousands of times.
+set(ZEPH_TEST_SHARDS 0 CACHE STRING "Run each test program as this many CTest tests (0: one per test)")
+function(zeph_register_gtests target dir)
+  cmake_parse_arguments(ARG "" "ENVIRONMENT;TIMEOUT" "" ${ARGN})
+  if(ZEPH_TEST_SHARDS GREATER 0)
+    math(EXPR last "${ZEPH_TEST_SHARDS} - 1")
+    foreach(i RANGE ${last})
+      set(test ${target}.shard${i})
+      add_test(NAME ${test} COMMAND ${target} WORKING_DIRECTORY ${dir})
+      set(env "GTEST_TOTAL_SHARDS=${ZEPH_TEST_SHARDS}" "GTEST_SHARD_INDEX=${i}")
+      if(ARG_ENVIRONMENT)
+        list(APPEND env "${ARG_ENVIRONMENT}")
+      endif()
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 3600)
+    endforeach()
+    return()
+  endif()
+  set(props)
+  if(ARG_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  if(ARG_TIMEOUT)
+    list(APPEND props TIMEOUT ${ARG_TIMEOUT})
+  endif()
+  gtest_discover_tests(${target}
+    TEST_PREFIX "${target}."
+    WORKING_DIRECTORY ${dir}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ZEPH_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+    PROPERTIES ${props})
 endfunction()
 
 # zeph_executable(<name> SOURCES <files...> [DEPS <targets...>])

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: first the normal build in build/,
-# then the sanitizer build (address and undefined behaviour) in build-asan/.
+# then the sanitizer build (address and undefined behaviour) in build-asan/, where each test program
+# runs as four CTest tests (a sanitizer process is slow to start).
 # ZEPH_SKIP_SANITIZE=1 runs the normal build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,5 +19,5 @@ run_config() {
 run_config build
 if [ "${ZEPH_SKIP_SANITIZE:-0}" != "1" ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    run_config build-asan -DCMAKE_BUILD_TYPE=Debug -DZEPH_SANITIZE=ON -DZEPH_BENCH=OFF
+    run_config build-asan -DCMAKE_BUILD_TYPE=Debug -DZEPH_SANITIZE=ON -DZEPH_BENCH=OFF -DZEPH_TEST_SHARDS=4
 fi
