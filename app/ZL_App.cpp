@@ -27,6 +27,10 @@
 #include "kiv/input/InputManager.h"
 #include "kiv/threads/Thread.h"
 #include "launcher/Vestibule.h"
+#include "movieplayer/player/ZL_ZPlayer.h"
+#include "movieplayer/player/ZL_ZPlayerCfg.h"
+#include "movieplayer/player/ZL_ZScreenMetrics.h"
+#include "kiv/render/RenderDevice.h"
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "screens/common/CommonHelpers.h"
 #include "os/PerformanceCounter.h"
@@ -152,6 +156,8 @@ void CZL_App::Start() {
     if (qaTexts) TextLib::EnableQATexts();
   }
 
+  StartMovieSettings();
+
   m_bSkipTimeOnce = 1;
   m_bExitRequested = 0;
   m_iExitCode = 0;
@@ -189,6 +195,24 @@ void CZL_App::Start() {
 
   m_bSkipTimeOnce = 1;
   ZLAppLog().Info("application started");
+}
+
+// The movie player's settings, before the player is made: the screen metrics from the render target
+// (the movie stage is 1280 x 720 whatever the screen), asynchronous texture loading, then the
+// player's configuration file, which may change the logical size.
+void CZL_App::StartMovieSettings() {
+  KIV::uint32 width = 1280, height = 720;
+  KIV::CRenderDevice* device = m_pEngine != nullptr ? m_pEngine->GetRenderDevice() : nullptr;
+  if (device == nullptr) device = KIV::CRenderDevice::GetDefault();
+  if (device != nullptr) device->GetTargetSize(width, height);
+  if (width == 0 || height == 0) {
+    width = 1280;
+    height = 720;
+  }
+  ZScreenMetrics::SetRenderSize(static_cast<float>(width), static_cast<float>(height));
+  CZL_ZPlayerCfg::SetLogicalSize(1280.0f, 720.0f);
+  CZL_ZPlayer::SetAsyncTextureLoading(true);
+  CZL_ZPlayerCfg::LoadOptions("Data\\ZOptions.xml");
 }
 
 // The dialog manager with the dialog lists, in their order: later lists replace earlier dialogs.

@@ -60,6 +60,8 @@ class CZL_App : public IObject {
   // QA mode only: the debug settings from the file named after "-ini" on the command line, else
   // "Var.ini", with its chained file.
   virtual void LoadDebugIni();
+  // The movie player's screen metrics and configuration ("Data\ZOptions.xml").
+  void StartMovieSettings();
   // Creates the dialog manager and loads the dialog lists.
   void StartDialogs();
   void StartSaveSystem();

@@ -60,6 +60,25 @@ bool CZL_ZFlashFile::SpriteLibraryName(const char* movie, char* out, int outSize
 }
 
 bool CZL_ZFlashFile::Open(const char* name) {
+  if (!Prepare(name)) return false;
+  return Finish(m_pParser->Open(m_pName));
+}
+
+bool CZL_ZFlashFile::OpenFromMemory(const char* name, const void* data, std::size_t size) {
+  if (!Prepare(name)) return false;
+  return Finish(m_pParser->OpenFromMemory(data, size));
+}
+
+bool CZL_ZFlashFile::Finish(bool opened) {
+  if (!opened) {
+    Close();
+    return false;
+  }
+  m_bFirstUpdate = 1;
+  return true;
+}
+
+bool CZL_ZFlashFile::Prepare(const char* name) {
   Close();
   if (name == nullptr) return false;
   const std::size_t length = std::strlen(name);
@@ -90,11 +109,6 @@ bool CZL_ZFlashFile::Open(const char* name) {
   }
 
   m_pParser = new CZL_ZBinParser(this);
-  if (!m_pParser->Open(m_pName)) {
-    Close();
-    return false;
-  }
-  m_bFirstUpdate = 1;
   return true;
 }
 

@@ -2,6 +2,8 @@
 // CZL_ZFlashFile: one loaded ".kzf" movie with what lives as long as it does: its parser and buffer,
 // character dictionary, text dictionary, texture manager (with the movie's sprite library) and the
 // shared movies it imported characters from. The player creates, opens and closes movie files.
+#include <cstddef>
+
 #include "genericlib/CObjectId.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
@@ -29,6 +31,8 @@ class CZL_ZFlashFile : public IDrawable2D {
   // Loads the movie: its text dictionary, its parts, its sprite library and the file. On failure
   // everything is released again (Close) and the result is false.
   bool Open(const char* name);
+  // The same with the file's bytes given (copied); the name is the movie's name all the same.
+  bool OpenFromMemory(const char* name, const void* data, std::size_t size);
   // Releases everything Open created; the movie can be opened again.
   void Close();
   bool Draw(float dt) override;
@@ -85,6 +89,10 @@ class CZL_ZFlashFile : public IDrawable2D {
   const KIV::CObjectId& GetRendererId() const { return m_rendererId; }
 
  private:
+  // Open's steps before and after the file is read.
+  bool Prepare(const char* name);
+  bool Finish(bool opened);
+
   KIV::uint8 m_bAlwaysStep = 0;
   KIV::int32 m_iFileNumber;
   char* m_pName = nullptr;

@@ -54,6 +54,8 @@ KIV::TString<char> Narrow(const char16_t* text) {
 
 }  // namespace
 
+const char g_szZPlatformName[32] = "PC";
+
 float CZL_ZPlayerCfg::s_fMouseStandbyTime = 15.0f;
 KIV::uint8 CZL_ZPlayerCfg::s_bAntialiasAllowed = 1;
 float CZL_ZPlayerCfg::s_fLogicalWidth = 640.0f;

@@ -11,6 +11,10 @@
 
 class CZL_XmlElement;
 
+// The platform's name, compared with the "OnlyInPlatforms" attribute of the player's configuration
+// entries.
+extern const char g_szZPlatformName[32];
+
 class CZL_ZDialogModel {
  public:
   KIV::TString<char> m_name;      // the movie that shows the dialog

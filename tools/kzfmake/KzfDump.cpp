@@ -5,7 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "movieplayer/characters/ZL_ZBitmap.h"
+#include "movieplayer/characters/ZL_ZSprite.h"
 #include "movieplayer/format/KzfFormat.h"
+#include "movieplayer/parser/ZL_ZBinParser.h"
+#include "movieplayer/parser/ZL_ZCharacterMng.h"
+#include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "movieplayer/player/ZL_ZPlayer.h"
 
 namespace kzfmake {
 namespace {
@@ -25,6 +33,63 @@ void DumpStream(const KIV::uint8* begin, const KIV::uint8* end, int depth, std::
     }
     if (tag.code == Kzf::kEnd) return;
   }
+}
+
+const char* KindName(CZL_ZCharacter::Kind kind) {
+  switch (kind) {
+    case CZL_ZCharacter::kSound: return "sound";
+    case CZL_ZCharacter::kText: return "text";
+    case CZL_ZCharacter::kEditText: return "edittext";
+    case CZL_ZCharacter::kBitmap: return "bitmap";
+    case CZL_ZCharacter::kShape: return "shape";
+    case CZL_ZCharacter::kButton: return "button";
+    case CZL_ZCharacter::kSprite: return "sprite";
+  }
+  return "?";
+}
+
+// Plays the movie's main timeline and every sprite's timeline to their ends, so that the readers
+// make every character, then lists them.
+void DumpCharacters(const std::string& data, std::FILE* out) {
+  CZL_ZPlayer player(nullptr);
+  CZL_ZFlashFile file(&player, player.TakeFileNumber());
+  if (!file.OpenFromMemory("dump.kzf", data.data(), data.size())) {
+    std::fprintf(out, "characters: the movie does not open\n");
+    return;
+  }
+  // The first update plays the first frame; the rest are stepped to the End tag.
+  file.Update(0.0f);
+  while (file.GetParser()->Parse(nullptr) != -1) {
+  }
+  CZL_ZCharacterMng* characters = file.GetCharacterManager();
+  // Sprites may define characters inside their own timelines (and so on).
+  for (bool more = true; more;) {
+    more = false;
+    for (int id = 1; id <= characters->GetEntryCount(); ++id) {
+      auto* sprite = dynamic_cast<CZL_ZSprite*>(characters->GetCharacter(static_cast<KIV::uint32>(id)));
+      if (sprite == nullptr) continue;
+      const int before = characters->GetEntryCount();
+      SpritePlayback s;
+      s.definition = sprite->GetSpriteDefinition();
+      s.Rewind();
+      for (int i = 0; i < s.definition->frameCount && file.GetParser()->Parse(&s) != -1; ++i) {
+      }
+      if (characters->GetEntryCount() != before) more = true;
+    }
+  }
+  for (int id = 1; id <= characters->GetEntryCount(); ++id) {
+    CZL_ZCharacter* c = characters->GetCharacter(static_cast<KIV::uint32>(id));
+    if (c == nullptr) continue;
+    std::fprintf(out, "character %d %s", id, KindName(c->GetKind()));
+    if (auto* sprite = dynamic_cast<CZL_ZSprite*>(c)) {
+      std::fprintf(out, " frames %u", sprite->GetSpriteDefinition()->frameCount);
+    } else if (auto* bitmap = dynamic_cast<CZL_ZBitmap*>(c)) {
+      std::fprintf(out, " %u x %u", bitmap->GetWidth(), bitmap->GetHeight());
+    }
+    std::fprintf(out, "\n");
+  }
+  const CZL_ZExportAssets& exports = characters->GetExports();
+  for (int i = 0; i < exports.GetCount(); ++i) std::fprintf(out, "export %u %s\n", exports.GetId(i), exports.GetName(i));
 }
 
 }  // namespace
@@ -51,6 +116,10 @@ bool Dump(const char* path, std::FILE* out) {
   std::fprintf(out, "characters %u\n", header.characterCount);
   std::fprintf(out, "structure %s\n", Kzf::CheckMovie(bytes, data.size()) ? "ok" : "damaged");
   DumpStream(bytes + Kzf::kHeaderSize, bytes + data.size(), 0, out);
+  if (CMixerFileSystem::Create() != nullptr) {
+    SetDefaultFileDevice(kFileDeviceFolders);
+    DumpCharacters(data, out);
+  }
   return true;
 }
 

@@ -1,0 +1,177 @@
+// The movie player's sample data read the way the game reads it, from the game folder's archives,
+// and the dump of the main menu movie checked against its description.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "MovieTestSupport.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/files/MixerRTLib.h"
+#include "genericlib/text/ZL_ZTextDictionary.h"
+#include "movieplayer/characters/ZL_ZBitmap.h"
+#include "movieplayer/parser/ZL_ZBinParser.h"
+#include "movieplayer/parser/ZL_ZCharacterMng.h"
+#include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "movieplayer/player/ZL_ZPlayer.h"
+#include "movieplayer/player/ZL_ZPlayerCfg.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+#if defined(ZEPH_GAME_DIR) && defined(ZEPH_DATA_STAGE)
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SampleDataTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_previous = fs::current_path();
+    fs::current_path(ZEPH_GAME_DIR);
+    ASSERT_NE(CMixerFileSystem::Create(), nullptr);
+    ASSERT_TRUE(MountGameArchives(nullptr));
+    m_options = CZL_XmlMng::GetInstance()->GetOptions();
+    CZL_XmlMng::GetInstance()->SetOptions(0);
+  }
+  void TearDown() override {
+    CZL_XmlMng::GetInstance()->SetOptions(m_options);
+    fs::current_path(m_previous);
+  }
+  fs::path m_previous;
+  int m_options = 0;
+};
+
+TEST_F(SampleDataTest, MainMenuLoadsWithItsLibraryAndTexts) {
+  CZL_ZPlayer player(nullptr);
+  CZL_ZFlashFile file(&player, player.TakeFileNumber());
+  ASSERT_TRUE(file.Open("Menu\\MainMenu.kzf"));
+  EXPECT_EQ(file.GetParser()->GetHeader().StageWidth(), 1280);
+  EXPECT_EQ(file.GetParser()->GetHeader().StageHeight(), 720);
+  EXPECT_FLOAT_EQ(file.GetFrameRate(), 30.0f);
+  EXPECT_EQ(file.GetFrameCount(), 15);
+  ASSERT_NE(file.GetTextDictionary(), nullptr);
+  const char16_t* play = file.GetTextDictionary()->GetString(CObjectId("MM_PLAY"), 0);
+  ASSERT_NE(play, nullptr);
+  EXPECT_EQ(std::u16string(play), u"Play");
+
+  ASSERT_TRUE(file.Update(0.0f));
+  auto* logo = dynamic_cast<CZL_ZBitmap*>(file.GetCharacterManager()->GetCharacter(1));
+  ASSERT_NE(logo, nullptr);
+  EXPECT_NE(logo->GetTexture(), nullptr);
+  EXPECT_EQ(logo->GetWidth(), 256);
+  ASSERT_NE(file.GetCharacterManager()->GetCharacter(16), nullptr);
+  EXPECT_NE(file.GetCharacterManager()->GetCharacter(16)->GetSpriteDefinition(), nullptr);
+}
+
+TEST_F(SampleDataTest, PlayerConfigurationHasTheMessageFamily) {
+  CZL_ZPlayerCfg::Reset();
+  CZL_ZPlayerCfg::SetLogicalSize(1280.0f, 720.0f);
+  CZL_ZPlayerCfg::LoadOptions("Data\\ZOptions.xml");
+  const CZL_ZDialogFamily* family = CZL_ZPlayerCfg::FindDialogFamily("GenericMessage");
+  ASSERT_NE(family, nullptr);
+  ASSERT_EQ(family->Count(), 2);
+  EXPECT_EQ((*family)[0]->m_uButtonCount, 1u);
+  EXPECT_STREQ((*family)[1]->m_name.c_str(), "Menu\\Dialogs\\GenericMessage2.kzf");
+  EXPECT_FLOAT_EQ(CZL_ZPlayerCfg::GetLogicalWidth(), 1280.0f);
+  EXPECT_TRUE(CZL_ZPlayerCfg::IsAntialiasAllowed());
+  for (const CZL_ZDialogModel* model : *family) {
+    CZL_ZFlashFile movie(nullptr, 1);
+    EXPECT_TRUE(movie.Open(model->m_name.c_str())) << model->m_name.c_str();
+  }
+  CZL_ZPlayerCfg::Reset();
+}
+
+// The tag each top-level statement of a description writes.
+const std::map<std::string, std::string> kStatementTags = {
+    {"show", "ShowFrame"},       {"background", "SetBackgroundColor"}, {"label", "FrameLabel"},
+    {"do", "DoAction"},          {"bitmap", "Bitmap"},                 {"sound", "DefineSound"},
+    {"startsound", "StartSound"}, {"buttonsound", "DefineButtonSound"}, {"edittext", "DefineEditText"},
+    {"place", "PlaceObject2"},   {"move", "PlaceObject2"},             {"remove", "RemoveObject2"},
+    {"button", "DefineButton2"}, {"endsprite", "DefineSprite"},
+};
+
+TEST(SampleMovies, DumpOfTheMainMenuFollowsItsDescription) {
+  std::ifstream in(std::string(ZEPH_SOURCE_DATA) + "/Menu/MainMenu.kzf.txt");
+  ASSERT_TRUE(in);
+  std::vector<std::string> expectedTags;
+  std::map<int, std::string> expectedCharacters;
+  int depth = 0, frames = 0;
+  std::string line;
+  bool inBlock = false;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word[0] == '#') continue;
+    if (inBlock) {
+      inBlock = word != "end";
+      continue;
+    }
+    if (word == "shape") {
+      int id = 0;
+      words >> id;
+      expectedTags.push_back(line.find("tag 32") != std::string::npos ? "DefineShape3" : "DefineShape");
+      inBlock = true;
+      continue;
+    }
+    if (word == "button") inBlock = true;
+    if (word == "sprite") {
+      int id = 0;
+      words >> id;
+      if (depth == 0) expectedCharacters[id] = "sprite";
+      ++depth;
+      continue;
+    }
+    if (word == "endsprite") --depth;
+    if (depth > 0 || word == "movie") continue;
+    if (word == "bitmap") {
+      int id = 0;
+      words >> id;
+      expectedCharacters[id] = "bitmap";
+    }
+    if (word == "show") ++frames;
+    ASSERT_EQ(kStatementTags.count(word), 1u) << word;
+    expectedTags.push_back(kStatementTags.at(word));
+  }
+  expectedTags.push_back("End");
+
+  std::string dump;
+  ASSERT_EQ(movietest::RunKzfmake(std::string("--dump ") + ZEPH_DATA_STAGE + "/Menu/MainMenu.kzf", &dump), 0);
+  std::istringstream lines(dump);
+  std::vector<std::string> tags;
+  std::map<int, std::string> characters;
+  std::string structure;
+  int dumpedFrames = -1;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string word;
+    words >> word;
+    if (word == "tag" && line.rfind("tag", 0) == 0) {
+      int code = 0;
+      std::string name;
+      words >> code >> name;
+      tags.push_back(name);
+    } else if (word == "character") {
+      int id = 0;
+      std::string kind;
+      words >> id >> kind;
+      characters[id] = kind;
+    } else if (word == "frames") {
+      words >> dumpedFrames;
+    } else if (word == "structure") {
+      words >> structure;
+    }
+  }
+  EXPECT_EQ(structure, "ok");
+  EXPECT_EQ(dumpedFrames, frames);
+  EXPECT_EQ(tags, expectedTags);
+  EXPECT_EQ(characters, expectedCharacters);
+  EXPECT_NE(dump.find("stage 1280 x 720"), std::string::npos);
+}
+
+}  // namespace
+
+#endif
