@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "gamelibs/util/PathCompare.h"
 #include "genericlib/PathHelpers.h"
 #include "genericlib/text/ZL_ZTextDictionary.h"
 #include "kiv/engine/Engine.h"
@@ -17,16 +18,7 @@
 namespace {
 // The folder part of path (up to and including its last separator); false when it has none.
 bool DirectoryOf(const char* path, char* out, int outSize) {
-  const char* last = nullptr;
-  for (const char* p = path; *p != '\0'; ++p) {
-    if (*p == '\\' || *p == '/') last = p;
-  }
-  if (last == nullptr) return false;
-  const int n = static_cast<int>(last - path) + 1;
-  if (n >= outSize) return false;
-  std::memcpy(out, path, static_cast<std::size_t>(n));
-  out[n] = '\0';
-  return true;
+  return SplitPath(path, nullptr, 0, out, outSize, nullptr, 0, nullptr, 0) && out[0] != '\0';
 }
 }  // namespace
 
@@ -191,7 +183,7 @@ bool CZL_ZFlashFile::OnMovieEnd() {
 CZL_ZFlashFile* CZL_ZFlashFile::GetImportedFile(const char* name) {
   if (name == nullptr) return nullptr;
   for (CZL_ZFlashFile* file : m_imported) {
-    if (ZNameEqualsNoCase(file->GetName(), name)) return file;
+    if (ComparePathsNoCase(file->GetName(), name)) return file;
   }
   CZL_ZFlashFile* file = m_pPlayer != nullptr ? m_pPlayer->LoadSharedFlashFile(name) : nullptr;
   if (file != nullptr) m_imported.PushBack(file);

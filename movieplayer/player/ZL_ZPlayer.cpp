@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gamelibs/util/PathCompare.h"
 #include "genericlib/text/TextLib.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderDevice.h"
@@ -13,8 +14,6 @@
 namespace {
 bool g_asyncTextureLoading = false;
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The name with "/" turned into "\"; false when it is longer than a path may be.
 bool NormalisePath(const char* name, char* out) {
   const std::size_t length = std::strlen(name);
@@ -23,14 +22,6 @@ bool NormalisePath(const char* name, char* out) {
   return true;
 }
 }  // namespace
-
-bool ZNameEqualsNoCase(const char* a, const char* b) {
-  if (a == nullptr || b == nullptr) return false;
-  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
-    if (Upper(*a) != Upper(*b)) return false;
-  }
-  return *a == *b;
-}
 
 void CZL_ZPlayer::SetAsyncTextureLoading(bool on) { g_asyncTextureLoading = on; }
 bool CZL_ZPlayer::IsAsyncTextureLoading() { return g_asyncTextureLoading; }
@@ -63,7 +54,7 @@ CZL_ZFlashFile* CZL_ZPlayer::LoadSharedFlashFile(const char* name) {
   char path[kMaxPathLength + 1];
   if (name == nullptr || !NormalisePath(name, path)) return nullptr;
   for (CZL_ZFlashFile* file : m_shared) {
-    if (!ZNameEqualsNoCase(file->GetName(), path)) continue;
+    if (!ComparePathsNoCase(file->GetName(), path)) continue;
     if (file->IsLoading()) {
       ZPlayerLog().Error("%s imports itself through the movies it imports", path);
       return nullptr;
@@ -92,7 +83,7 @@ bool CZL_ZPlayer::ReleaseSharedFlashFile(const char* name) {
   if (name == nullptr || !NormalisePath(name, path)) return false;
   for (int i = 0; i < m_shared.Count(); ++i) {
     CZL_ZFlashFile* file = m_shared[i];
-    if (!ZNameEqualsNoCase(file->GetName(), path)) continue;
+    if (!ComparePathsNoCase(file->GetName(), path)) continue;
     file->SetSharedRefCount(file->GetSharedRefCount() - 1);
     if (file->GetSharedRefCount() <= 0) {
       m_shared.EraseAt(i);

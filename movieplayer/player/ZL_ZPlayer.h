@@ -17,9 +17,6 @@ class TextureManagerAsyncLoader;
 }  // namespace UI
 class CZL_ZFlashFile;
 
-// Movie names compare equal ignoring the case of ASCII letters.
-bool ZNameEqualsNoCase(const char* a, const char* b);
-
 class CZL_ZPlayer {
  public:
   static constexpr int kMaxPathLength = 255;
