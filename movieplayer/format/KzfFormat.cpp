@@ -258,4 +258,66 @@ bool CheckMovie(const KIV::uint8* data, std::size_t size) {
   return CheckTagStream(data + kHeaderSize, data + size);
 }
 
+ActionStep ReadAction(Reader& r, ActionRecord* record) {
+  for (;;) {
+    *record = ActionRecord();
+    record->code = r.U8();
+    if (!r.Ok()) return kActionStopped;
+    const KIV::uint8 code = record->code;
+    if (code == kActionEnd) return kActionListEnd;
+    if (code == kActionPush) {
+      record->pushType = r.U8();
+      switch (record->pushType) {
+        case kPushString: record->string = r.CountedString(); break;
+        case kPushFloat: record->number = r.Float(); break;
+        case kPushRegister:
+        case kPushConstant8: record->integer = r.U8(); break;
+        case kPushBoolean: record->integer = r.U8() != 0 ? 1 : 0; break;
+        case kPushDouble: record->number = r.Double(); break;
+        case kPushInteger: record->integer = r.S32(); break;
+        case kPushConstant16: record->integer = r.U16(); break;
+        case kPushNull:
+        case kPushUndefined: break;
+        default: record->pushType = kPushNull; break;
+      }
+      return r.Ok() ? kActionRead : kActionStopped;
+    }
+    if (code < 0x80) return ActionName(code) != nullptr ? kActionRead : kActionStopped;
+    record->length = r.U16();
+    record->data = r.Position();
+    if (!r.Skip(record->length)) return kActionStopped;
+    Reader data(record->data, record->data + record->length);
+    switch (code) {
+      case kActionGoToFrame:
+        record->frame = data.U16();
+        break;
+      case kActionGoToLabel:
+        record->label = data.CountedString();
+        break;
+      case kActionGetURL:
+        record->label = data.CountedString();
+        record->target = data.CountedString();
+        break;
+      default:
+        // Outside the table: stepped over by its length.
+        continue;
+    }
+    return data.Ok() ? kActionRead : kActionStopped;
+  }
+}
+
+bool ReadSoundInfo(Reader& r, SoundInfo* out) {
+  *out = SoundInfo();
+  out->flags = r.U8();
+  if (out->flags & 0x01) out->inPoint = r.U32();
+  if (out->flags & 0x02) out->outPoint = r.U32();
+  if (out->flags & 0x04) out->loopCount = r.U16();
+  if (out->flags & 0x08) {
+    out->envelopeCount = r.U8();
+    out->envelope = r.Position();
+    r.Skip(static_cast<std::size_t>(out->envelopeCount) * 8);
+  }
+  return r.Ok();
+}
+
 }  // namespace Kzf

@@ -180,4 +180,56 @@ enum ActionCode : KIV::uint8 {
 // The action's name, or null for a code outside the table.
 const char* ActionName(KIV::uint8 code);
 
+// Push value types.
+enum PushType : KIV::uint8 {
+  kPushString = 0,
+  kPushFloat = 1,
+  kPushNull = 2,
+  kPushUndefined = 3,
+  kPushRegister = 4,
+  kPushBoolean = 5,
+  kPushDouble = 6,
+  kPushInteger = 7,
+  kPushConstant8 = 8,
+  kPushConstant16 = 9,
+};
+
+// One action record as it stands in the buffer.
+struct ActionRecord {
+  KIV::uint8 code = 0;
+  // Codes of 0x80 and above (but Push): the data after the UI16 length, and that length.
+  const KIV::uint8* data = nullptr;
+  KIV::uint16 length = 0;
+  // Push: the value's type and value (string: the text inside the buffer).
+  KIV::uint8 pushType = kPushNull;
+  const char* string = nullptr;
+  double number = 0.0;
+  KIV::int32 integer = 0;
+  // GoToFrame: the frame; GoToLabel: the label; GetURL: URL and target.
+  KIV::uint16 frame = 0;
+  const char* label = nullptr;
+  const char* target = nullptr;
+};
+
+enum ActionStep {
+  kActionRead,     // record holds the next action
+  kActionListEnd,  // the zero that ends the list
+  kActionStopped,  // a code outside the table below 0x80, or a record that leaves the body
+};
+// Reads the next action record of a list. A code outside the table of 0x80 or more is stepped over
+// by its length (and the next one read); one below 0x80 carries no length, so the list cannot be
+// read past it: kActionStopped, and so for a record that does not fit.
+ActionStep ReadAction(Reader& r, ActionRecord* record);
+
+// The sound-info record of StartSound and DefineButtonSound.
+struct SoundInfo {
+  KIV::uint8 flags = 0;  // bit 0 in point, 1 out point, 2 loops, 3 envelope, 4 no multiple, 5 stop
+  KIV::uint32 inPoint = 0;
+  KIV::uint32 outPoint = 0;
+  KIV::uint16 loopCount = 0;
+  KIV::uint8 envelopeCount = 0;
+  const KIV::uint8* envelope = nullptr;  // envelopeCount x (UI32 position, UI16 left, UI16 right)
+};
+bool ReadSoundInfo(Reader& r, SoundInfo* out);
+
 }  // namespace Kzf

@@ -197,3 +197,81 @@ TEST_F(KzfFormatTest, ToolRefusesBadDescriptions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The actions of a DoAction, read record by record.
+std::vector<Kzf::ActionRecord> ReadActions(const movietest::Bytes& body, Kzf::ActionStep* last) {
+  std::vector<Kzf::ActionRecord> out;
+  Kzf::Reader r(body.data(), body.data() + body.size());
+  Kzf::ActionRecord record;
+  while ((*last = Kzf::ReadAction(r, &record)) == Kzf::kActionRead) out.push_back(record);
+  return out;
+}
+
+TEST_F(KzfFormatTest, ActionListsReadRecordByRecord) {
+  const Bytes body = Body(std::string(kHead) +
+                              "do push int -5 ; push null ; stop ; push string \"hi\" ; push bool 7 ; push double 2.5 ;"
+                              " goto 12 ; gotolabel \"FRM_EXIT\" ; geturl \"u\" \"t\" ; push const16 513 ; play\n",
+                          Kzf::kDoAction);
+  // Push of type 7 reads four bytes; type 2 none, the next byte is the next action's code.
+  const Bytes start = {0x96, 0x07, 0xFB, 0xFF, 0xFF, 0xFF, 0x96, 0x02, 0x07};
+  ASSERT_GE(body.size(), start.size());
+  EXPECT_EQ(Bytes(body.begin(), body.begin() + static_cast<long>(start.size())), start);
+  Kzf::ActionStep last;
+  const std::vector<Kzf::ActionRecord> a = ReadActions(body, &last);
+  EXPECT_EQ(last, Kzf::kActionListEnd);
+  ASSERT_EQ(a.size(), 11u);
+  EXPECT_EQ(a[0].integer, -5);
+  EXPECT_EQ(a[1].pushType, Kzf::kPushNull);
+  EXPECT_EQ(a[2].code, Kzf::kActionStop);
+  EXPECT_STREQ(a[3].string, "hi");
+  EXPECT_EQ(a[4].integer, 1);
+  EXPECT_DOUBLE_EQ(a[5].number, 2.5);
+  EXPECT_EQ(a[6].frame, 12);
+  EXPECT_STREQ(a[7].label, "FRM_EXIT");
+  EXPECT_STREQ(a[8].target, "t");
+  EXPECT_EQ(a[9].integer, 513);
+  EXPECT_EQ(a[10].code, Kzf::kActionPlay);
+}
+
+TEST(KzfActions, CodesOutsideTheTable) {
+  struct Case {
+    const char* name;
+    Bytes body;
+    size_t read;
+    Kzf::ActionStep last;
+  };
+  const Case cases[] = {
+      // 0xA0 is not an action: skipped by its length, then Play.
+      {"long code skipped", {0xA0, 0x02, 0x00, 0xEE, 0xEE, 0x06, 0x00}, 1, Kzf::kActionListEnd},
+      // 0x30 has no length: the rest of the list cannot be read.
+      {"short code stops", {0x07, 0x30, 0x06, 0x00}, 1, Kzf::kActionStopped},
+      {"length past the body", {0x81, 0x09, 0x00, 0x01}, 0, Kzf::kActionStopped},
+      {"no end", {0x07, 0x06}, 2, Kzf::kActionStopped},
+      {"unknown push type pushes null", {0x96, 0x2A, 0x06, 0x00}, 2, Kzf::kActionListEnd},
+  };
+  for (const Case& c : cases) {
+    Kzf::ActionStep last;
+    EXPECT_EQ(ReadActions(c.body, &last).size(), c.read) << c.name;
+    EXPECT_EQ(last, c.last) << c.name;
+  }
+}
+
+TEST_F(KzfFormatTest, SoundInfoRecordsOfStartSound) {
+  const Bytes body = Body(std::string(kHead) + "startsound 3 in 7 loops 2 envelope 10 1 2 envelope 20 3 4 stop\n",
+                          Kzf::kStartSound);
+  Kzf::Reader r(body.data() + 2, body.data() + body.size());
+  Kzf::SoundInfo info;
+  ASSERT_TRUE(Kzf::ReadSoundInfo(r, &info));
+  EXPECT_TRUE(r.AtEnd());
+  EXPECT_EQ(info.flags, 0x01 | 0x04 | 0x08 | 0x20);
+  EXPECT_EQ(info.inPoint, 7u);
+  EXPECT_EQ(info.loopCount, 2);
+  EXPECT_EQ(info.envelopeCount, 2);
+  // A record cut inside its envelope fails.
+  Kzf::Reader cut(body.data() + 2, body.data() + body.size() - 1);
+  EXPECT_FALSE(Kzf::ReadSoundInfo(cut, &info));
+}
+
+}  // namespace

@@ -285,3 +285,34 @@ TEST_F(ParserTest, SharedMoviesAreCountedAndNumbered) {
 }
 
 }  // namespace
+
+#include "movieplayer/characters/ZL_ZButtonSound.h"
+
+namespace {
+
+TEST_F(ParserTest, ButtonSoundsTakeTheirCharactersPerSlot) {
+  ASSERT_TRUE(MakeMovie("Menu/Sounds.kzf",
+                        "movie 0 0 10 10 fps 30\nbitmap 1 \"B\" 1 1\nbitmap 2 \"S\" 1 1\n"
+                        "buttonsound 1 0 2 9 0\nshow\n"));
+  CZL_ZFlashFile file(m_player, 1);
+  ASSERT_TRUE(file.Open("Menu\\Sounds.kzf"));
+  ASSERT_TRUE(file.Update(0.0f));
+  const Bytes movie = movietest::ReadBytes("Menu/Sounds.kzf");
+  for (const auto& tag : movietest::MainTags(movie)) {
+    if (tag.code != Kzf::kDefineButtonSound) continue;
+    Kzf::TagView view{tag.code, static_cast<KIV::uint32>(tag.body.size()), tag.body.data()};
+    CZL_ZButtonSound sounds;
+    ASSERT_TRUE(sounds.Read(view, file.GetCharacterManager()));
+    EXPECT_EQ(sounds.GetButton(), file.GetCharacterManager()->GetCharacter(1));
+    EXPECT_EQ(sounds.GetSlot(0).soundId, 0);
+    EXPECT_EQ(sounds.GetSlot(1).sound, file.GetCharacterManager()->GetCharacter(2));
+    EXPECT_EQ(sounds.GetSlot(2).soundId, 9);
+    EXPECT_EQ(sounds.GetSlot(2).sound, nullptr);
+    view.length -= 1;
+    CZL_ZButtonSound cut;
+    EXPECT_FALSE(cut.Read(view, file.GetCharacterManager()));
+    EXPECT_EQ(cut.GetButtonId(), 0);
+  }
+}
+
+}  // namespace
