@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static CZL_ZPlayer player(nullptr);
   CZL_ZFlashFile file(&player, 1);
   if (!file.OpenFromMemory("Fuzz\\Fuzz.kzf", data, size)) return 0;
-  file.Update(0.0f);
+  // The first update plays frame 0; the later ones as many frames as the header's rate makes due.
+  if (file.Update(0.0f) && file.Update(0.05f)) file.Update(0.2f);
   for (int frame = 0; frame < 0x10000 && file.GetParser()->Parse(nullptr) != -1; ++frame) {
   }
   CZL_ZCharacterMng* characters = file.GetCharacterManager();

@@ -148,8 +148,11 @@ bool CZL_ZFlashFile::Update(float dt) {
   int frames = 0;
   if (m_fFrameRate > 0.0f) {
     m_fAccumulator += dt;
-    frames = static_cast<int>(std::trunc(m_fFrameRate * m_fAccumulator));
+    // A frame rate out of all measure (a damaged header) plays no more frames than a timeline has.
+    const double due = std::trunc(static_cast<double>(m_fFrameRate) * m_fAccumulator);
+    frames = due < kMaxFramesPerUpdate ? static_cast<int>(due) : kMaxFramesPerUpdate;
     m_fAccumulator -= static_cast<float>(frames) / m_fFrameRate;
+    if (!(m_fAccumulator >= 0.0f)) m_fAccumulator = 0.0f;
   }
   if (m_bFirstUpdate != 0) {
     ++frames;

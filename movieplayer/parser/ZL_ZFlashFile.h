@@ -22,6 +22,7 @@ class TextureManager;
 class CZL_ZFlashFile : public IDrawable2D {
  public:
   static constexpr int kMaxNameLength = 255;
+  static constexpr int kMaxFramesPerUpdate = 0xFFFF;
 
   CZL_ZFlashFile(CZL_ZPlayer* player, KIV::int32 fileNumber);
   ~CZL_ZFlashFile() override;

@@ -316,3 +316,17 @@ TEST_F(ParserTest, ButtonSoundsTakeTheirCharactersPerSlot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ParserTest, AFrameRateOutOfMeasurePlaysTheTimelineOnce) {
+  ASSERT_TRUE(MakeMovie("Menu/Fast.kzf", "movie 0 0 10 10 fps 1e30\nbitmap 1 \"B\" 1 1\nshow\nshow\n"));
+  CZL_ZFlashFile file(m_player, 1);
+  ASSERT_TRUE(file.Open("Menu\\Fast.kzf"));
+  EXPECT_TRUE(file.Update(0.0f));
+  // Every frame is due at once: the timeline reaches its end and the movie asks to close.
+  EXPECT_FALSE(file.Update(0.1f));
+  EXPECT_NE(file.GetCharacterManager()->GetCharacter(1), nullptr);
+}
+
+}  // namespace
