@@ -168,6 +168,12 @@ TEST_F(PlayerOptionsTest, WheelPercentagesReachTheInputFilter) {
     EXPECT_GE(fraction, 0.0f);
     EXPECT_LE(fraction, 1.0f);
   }
+  // An equal value still re-applies the wheel options.
+  options.ClearChanged();
+  options.GetPlayerOptionsBlock(0)->AxesProperties[InputFilter::kThrottle].LowDeadZone = 9.0f;
+  options.SetAccDeadzone(options.GetAccDeadzone(0), 0);
+  EXPECT_FALSE(options.IsChanged());
+  EXPECT_FLOAT_EQ(filter->AxesProperties[InputFilter::kThrottle].LowDeadZone, 0.5f);
   // Brake and steer have their own ranges; the steer range lies above 1 (2 .. 8).
   options.SetBrakeDeadzone(25, 0);
   options.SetSteeringLinearity(50, 0);

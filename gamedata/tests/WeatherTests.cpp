@@ -10,6 +10,7 @@
 #include "db/records/RaceRecords.h"
 #include "db/tests/DbTestSupport.h"
 #include "gamedata/tests/IdLists.h"
+#include "genericlib/xml/XmlMetadataReader.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "gamedata/options/RaceOptions.h"
 #include "gamedata/options/WeatherConditions.h"
@@ -280,6 +281,26 @@ TEST_F(WeatherDatabaseTest, SessionWeatherAndTheChangedFlag) {
   choice.m_bWeatherChanged = false;
   weather.UpdateWeatherChangedFlag(1, choice, &options);
   EXPECT_FALSE(choice.m_bWeatherChanged);
+}
+
+// A saved map with more entries than ten grows the array; the loaded seed goes on from where it was.
+TEST_F(WeatherDatabaseTest, ASavedMapAndSeedAreReadBack) {
+  std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<WeatherConditions><RandomSeed>0</RandomSeed>";
+  for (int i = 0; i < 12; ++i) text += "<WeatherMap><Weather><AirTemperature>" + std::to_string(i) + "</AirTemperature></Weather></WeatherMap>";
+  text += "<Generate>no</Generate></WeatherConditions>\n";
+  CZL_XmlDoc* doc = Parse("weather.xml", text);
+  ASSERT_NE(doc, nullptr);
+  WeatherConditions weather;
+  XmlMetadataReader reader;
+  ASSERT_NE(reader.ReadElement(doc->GetRoot(), &weather, WeatherConditions::GetMetadata()), nullptr);
+  ASSERT_EQ(weather.WeatherMap.Count(), 12);
+  EXPECT_EQ(weather.WeatherMap[11].Weather.AirTemperature, 11);
+  EXPECT_TRUE(weather.WeatherMap[11].TimePeriod.IsEmpty());
+  EXPECT_EQ(weather.RandomSeed, 0);
+  EXPECT_FALSE(weather.Generate);
+  weather.Generate = true;
+  weather.GenerateWeather(&choice, nullptr);
+  EXPECT_EQ(weather.WeatherMap[0].Weather.AirTemperature, 16) << "the seed-0 weather";
 }
 
 }  // namespace
