@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -332,9 +333,12 @@ TEST(BaseSaveHeaderTest, SetToNowAndTheStoredForm) {
   const char* names[] = {"ClassID", "Hour", "Minute", "Second", "Day", "Month", "Year"};
   for (int i = 0; i < 7; ++i) EXPECT_STREQ(metadata->GetPropertyAt(i)->GetName(), names[i]);
   const KIV::Metadata::Property* kind = metadata->GetProperty("ClassID");
-  const auto* stored = static_cast<const KIV::uint64*>(kind->GetAccessor()->GetPointer(&header, 0));
-  ASSERT_NE(stored, nullptr);
-  EXPECT_EQ(*stored, CObjectId("TestHeaderKind").ToUInt64());
+  const void* value = kind->GetAccessor()->GetPointer(&header, 0);
+  ASSERT_NE(value, nullptr);
+  // The getter's value need not be aligned.
+  KIV::uint64 stored = 0;
+  std::memcpy(&stored, value, sizeof(stored));
+  EXPECT_EQ(stored, CObjectId("TestHeaderKind").ToUInt64());
   EXPECT_EQ(*static_cast<KIV::int32*>(metadata->GetProperty("Year")->GetAccessor()->GetPointer(&header, 0)), 2014);
 }
 
