@@ -1,6 +1,7 @@
 #include "gamelibs/data/LayeredData.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -741,16 +742,24 @@ void DataContent::ApplyCollection(const Property& property, const KIV::CGrowable
   int total = existing;
   const Property* identifier = structure->GetIdentifierProperty();
   if (identifier != nullptr) {
-    std::unordered_map<KIV::uint64, int> positions;
+    // The existing elements' keys with their positions, sorted: of a repeated key the last position
+    // is found (one block instead of a map node per element).
+    std::vector<std::pair<KIV::uint64, int>> positions;
     positions.reserve(static_cast<size_t>(existing));
     for (int i = 0; i < existing; ++i) {
       const void* element = ElementObject(property, property.GetDataPtr(target, i));
-      if (element != nullptr) positions[ElementKey(*identifier, element)] = i;
+      if (element != nullptr) positions.emplace_back(ElementKey(*identifier, element), i);
     }
+    std::sort(positions.begin(), positions.end());
     for (const DataContent* child : children) {
       const char* key = child->GetValueText(child->GetIdentifierIndex());
-      const auto found = key != nullptr ? positions.find(KIV::Hash64(key)) : positions.end();
-      targets.PushBack(found != positions.end() ? found->second : total++);
+      int position = -1;
+      if (key != nullptr) {
+        const KIV::uint64 hash = KIV::Hash64(key);
+        const auto after = std::upper_bound(positions.begin(), positions.end(), std::make_pair(hash, INT_MAX));
+        if (after != positions.begin() && (after - 1)->first == hash) position = (after - 1)->second;
+      }
+      targets.PushBack(position >= 0 ? position : total++);
     }
   } else {
     for (int j = 0; j < n; ++j) targets.PushBack(j);

@@ -242,6 +242,18 @@ TEST_F(LayeredDataTest, MergeByIdsChangesInPlaceAndAppendsUnknownIds) {
   EXPECT_FLOAT_EQ(settings.items[3]->speed, 4.0f);
 }
 
+TEST_F(LayeredDataTest, MergeByIdsWritesTheLastRecordOfARepeatedId) {
+  DataContent content;
+  ASSERT_TRUE(Read(content, "<Settings><Item Name=\"A\" Level=\"10\"/><Item Name=\"B\" Level=\"20\"/></Settings>"));
+  Settings settings;
+  for (const char* name : {"A", "B", "A", "C", "B"}) settings.items.PushBack(NewItem(name, 5.0f, 5));
+  DataContent::CollectionMergeMode mode = DataContent::eMergeByIds;
+  content.Apply(&settings, &mode);
+  ASSERT_EQ(settings.items.Count(), 5);
+  const int levels[] = {5, 5, 10, 5, 20};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(settings.items[i]->level, levels[i]) << i;
+}
+
 TEST_F(LayeredDataTest, RecordsWithoutIdentifierMergeByPosition) {
   DataContent content;
   ASSERT_TRUE(Read(content, "<Settings><Slot Value=\"1\"/><Slot Value=\"2\"/></Settings>"));
