@@ -1,9 +1,13 @@
 // The behaviour's frame states and the application's frame, driven by the headless engine one frame
 // at a time.
 #include "AppTestSupport.h"
+#include "db/ContentHandlers.h"
+#include "genericlib/modules/ModuleInterfaces.h"
 #include "gamelibs/resources/ResourceGlobals.h"
 #include "genericlib/events/TimerClock.h"
 #include "kiv/threads/Thread.h"
+#include "sound/game/ZL_SoundManager.h"
+#include "sound/library/SoundCommon.h"
 
 namespace {
 
@@ -61,6 +65,31 @@ TEST_F(FrameSequence, StartOnSecondFrameIdleThirdWorkFromFourth) {
   EXPECT_EQ(clock.GetRemaining(), 1000u - 16u);
   EXPECT_EQ(game.Behaviour().GetState(), CAppBehaviour::kStateRunning);
   game.App().GetClocks().Remove(&clock);
+}
+
+TEST_F(FrameSequence, TheGameAudioStartsWithTheDirectorAndIsUpdatedEachPresentationStep) {
+  const CObjectId handler("EventSoundManager");
+  {
+    ScriptedGame game;
+    ASSERT_TRUE(game.IsReady());
+    game.Frames(2);
+    CZL_SoundManager* sound = CZL_SoundManager::FindInstance();
+    ASSERT_NE(sound, nullptr) << "the director's game model made it";
+    const std::string* settings = sound->GetEventSoundSettingsFiles().Find(CObjectId("DEFAULT_CONTENT"));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(*settings, "Sfx\\EventSoundManagerSettings.xml");
+    EXPECT_EQ(ContentHandlers::Find(handler), static_cast<IDataContentList*>(sound));
+    // The headless test engine has no audio manager, which disables the library: count the updates
+    // as if it played.
+    const bool disabled = g_bAudioDisabled;
+    g_bAudioDisabled = false;
+    const KIV::uint32 before = sound->GetUpdateCount();
+    game.Frames(5);
+    EXPECT_EQ(sound->GetUpdateCount() - before, 4u) << "frame 3 changes state only; 4 to 7 present";
+    g_bAudioDisabled = disabled;
+  }
+  EXPECT_EQ(CZL_SoundManager::FindInstance(), nullptr);
+  EXPECT_EQ(ContentHandlers::Find(handler), nullptr) << "the database forgets the manager with it";
 }
 
 TEST_F(FrameSequence, LogicRunsEarlyOnlyWhileTheRaceIsInItsGameState) {
