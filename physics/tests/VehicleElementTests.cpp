@@ -190,6 +190,10 @@ TEST_F(TuningTest, ElementsAreBuiltInOrderAndFoundById) {
   EXPECT_EQ(vehicle.FindElementById(CObjectId("Rider")), vehicle.GetElements()[0]);
   EXPECT_EQ(vehicle.FindElementById(CObjectId("Skipped")), nullptr);
   EXPECT_EQ(vehicle.FindElementById(CObjectId("TCS")), nullptr);
+  // A rolling start resets the rider.
+  Log().clear();
+  vehicle.SetInitialSpeed(3.0f);
+  EXPECT_EQ(Log(), std::vector<std::string>{"p:reset"});
 }
 
 TEST_F(TuningTest, SameClassesRebindAndResetOncePerApplication) {

@@ -555,6 +555,7 @@ void Vehicle::SetInitialSpeed(float speed) {
     wheel.m_sData.fRotSpeed = wheel.m_fWheelRadius > 0.0f ? speed / wheel.m_fWheelRadius : 0.0f;
   }
   if (m_transmission != nullptr) m_engine.SetGear(m_transmission->GetAngularVelocity());
+  if (VehicleElement* rider = FindElementById(CObjectId("Rider"))) rider->Reset();
 }
 
 void Vehicle::SetTransform(const KIV::GVector3& position, const KIV::GQuaternion& orientation,

@@ -196,7 +196,8 @@ class Vehicle : public IObject {
   void MoveTerrainFollowers(const KIV::GVector3& position);
   void ResetState();
   void RepairDamage();
-  // A rolling start: the body moving along its forward axis, every wheel spinning to match.
+  // A rolling start: the body moving along its forward axis, every wheel spinning to match, the
+  // engine in the gear for the drive tree's speed and the "Rider" element reset.
   void SetInitialSpeed(float speed);
   // The body at a new pose and velocity; every element hears how it was moved.
   void SetTransform(const KIV::GVector3& position, const KIV::GQuaternion& orientation,
