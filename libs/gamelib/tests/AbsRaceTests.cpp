@@ -18,6 +18,7 @@
 #include "kiv/meta/Class.h"
 #include "net/BitStream.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "xmllib/tests/XmlTestSupport.h"
@@ -648,6 +649,61 @@ TEST_F(RaceStatesTest, ASessionElementTakesOverPositionsAndFinishes) {
   buffer[0] ^= 0x7F;  // the elements' state no longer reads
   NET::BitStream damaged = NET::BitStream::BitStreamOnBuffer(buffer, (out.GetPosition() + 7) / 8);
   EXPECT_FALSE(m_race->ReadSyncState(damaged));
+}
+
+}  // namespace
+
+namespace {
+
+// The play manager's side as a test installs it: standings in reverse vehicle order, final results
+// counted.
+class FakePlay : public VehicleServices::IPlayAccess {
+ public:
+  FakePlay() { VehicleServices::SetPlayAccess(this); }
+  ~FakePlay() override { VehicleServices::SetPlayAccess(nullptr); }
+  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
+  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override { ++splineSetups; }
+  void ResetForStart(CZL_BaseVehicleManager&) override {}
+  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
+  void InitStandings(CZL_BaseVehicleManager&) override {}
+  void Update(CZL_BaseVehicleManager&, float, float) override {}
+  bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) override {
+    for (int i = 0; i < count; ++i) positions[i] = manager.GetVehicleCount() - 1 - i;
+    return true;
+  }
+  int GetVehicleAtPlace(CZL_BaseVehicleManager& manager, int place) override {
+    return manager.GetVehicleCount() - 1 - place;
+  }
+  void StoreFinalResults(CZL_BaseVehicle&) override { ++stored; }
+  int GetLapCounter(CZL_BaseVehicle& vehicle) override { return vehicle.GetIndex() * 2; }
+  int stored = 0, splineSetups = 0;
+};
+
+class RacePlayTest : public RaceTest {
+ protected:
+  FakePlay m_play;
+};
+
+TEST_F(RacePlayTest, StandingsPositionsAndFinalResults) {
+  TestRace& race = MakeRace({{kHuman, 0}, {kAI}, {kAI}});
+  EXPECT_EQ(m_play.splineSetups, 1);
+  race.OnVehicleEvent(race.VehicleData[0], CAbsRace::kVehiclePositionsChanged, nullptr);
+  EXPECT_EQ(race.VehicleData[0]->Results->iPos, 2);
+  EXPECT_EQ(race.VehicleData[2]->Results->iPos, 0);
+  EXPECT_EQ(race.GetVehicleInPosition(0), race.GetVehicleManager()->GetItem(2));
+  EXPECT_EQ(race.GetVehicleManager()->GetHighestLap(), 4);
+  EXPECT_EQ(race.GetVehicleManager()->GetVehicleAhead(2, false, false), -1);  // the leader
+  EXPECT_EQ(race.GetVehicleManager()->GetVehicleAhead(2, true, false), 0);    // wraps to the last placed
+  race.Restart(false);
+  EXPECT_EQ(m_play.splineSetups, 1);  // the sub-managers start once per race
+  race.StartRace();
+  race.EndRaceNow(false);
+  EXPECT_EQ(m_play.stored, 3);
+  // An online race stores nothing.
+  race.ResetRaceData();
+  m_settings->RaceType = EOnlineQuickRace;
+  race.EndRaceNow(false);
+  EXPECT_EQ(m_play.stored, 3);
 }
 
 }  // namespace
