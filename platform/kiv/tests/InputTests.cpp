@@ -412,10 +412,16 @@ TEST_F(InputTest, SwappingExchangesWhatTwoSlotsOfAMapHold) {
   const KIV::SInputAction* pad1Action = Action("GameActionMap", "ACCELERATE", 1);
   EXPECT_FALSE(m_input.IsPadWheel("GameActionMap", 0));
   EXPECT_TRUE(m_input.IsPadWheel("GameActionMap", 1));
+  EXPECT_EQ(m_input.GetMainPhysicalDevice(slot0), 0);
+  EXPECT_EQ(m_input.GetDeviceType(slot0), KIV::kInputDeviceTypePad);
+  EXPECT_EQ(m_input.GetMainPhysicalDevice(-1), -1);
+  EXPECT_EQ(m_input.GetDeviceType(12345), -1);
 
   ASSERT_TRUE(m_input.SwapDevice("GameActionMap", 0, 1));
   // The handles stay with the slots; what they hold moved.
   EXPECT_EQ(m_input.FindActionMap("GameActionMap", 0), slot0);
+  EXPECT_EQ(m_input.GetMainPhysicalDevice(slot0), 1);
+  EXPECT_EQ(m_input.GetDeviceType(slot0), KIV::kInputDeviceTypeWheel);
   EXPECT_EQ(Action("GameActionMap", "ACCELERATE", 0), pad1Action);
   EXPECT_EQ(Action("GameActionMap", "ACCELERATE", 1), pad0Action);
   EXPECT_TRUE(m_input.IsPadWheel("GameActionMap", 0));
