@@ -495,4 +495,15 @@ void CInputManager::BeginFrame(uint32 frameId, float elapsed) {
   Update(elapsed);
 }
 
+bool CInputManager::SetWheelConfig(int index, bool fullRangeSteering, int32 degrees, bool combinePedals) {
+  if (index < 0 || index >= kInputPadSlotCount) return false;
+  m_wheelConfigs[static_cast<size_t>(index)] = SWheelConfig{fullRangeSteering, degrees, combinePedals, true};
+  return true;
+}
+
+CInputManager::SWheelConfig CInputManager::GetWheelConfig(int index) const {
+  if (index < 0 || index >= kInputPadSlotCount) return SWheelConfig();
+  return m_wheelConfigs[static_cast<size_t>(index)];
+}
+
 }  // namespace KIV

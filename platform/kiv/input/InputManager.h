@@ -47,6 +47,15 @@
 // unknown device or input, an action named twice, or a map of that name already in the slot makes
 // the whole file refused (an error names the file and the line): no map is made.
 //
+// XML action-map files (LoadActionMapXml) say the same as elements; the map's name is in the file:
+//
+//   <ActionMap Name="FPSCameraActions" Device="keyboard">    Device optional, as above
+//     <Action Name="CAM_FAST"><Input Name="KEY_LSHIFT"/></Action>
+//     <Action Name="LATER"/>
+//   </ActionMap>
+//
+// with the same limits and the same refusals (also for any other element).
+//
 // Main thread only.
 #include <array>
 #include <initializer_list>
@@ -159,6 +168,10 @@ class KIV_API CInputManager {
   int LoadActionMap(const char* name, const char* path);
   // The same for a file's text in memory; sourceName names it in errors.
   int LoadActionMapText(const char* name, const char* text, size_t length, const char* sourceName);
+  // Makes a map from an XML action-map file (layout above), read through the current file system;
+  // the file names the map. Its handle, or -1 when the file is missing or refused.
+  int LoadActionMapXml(const char* path);
+  int LoadActionMapXmlText(const char* text, size_t length, const char* sourceName);
   // Presses the action of the map fully for the next Update, whatever its inputs say (scripted
   // input such as menu automation). False for an unknown map or action, or when the map's slot is
   // not the given device.
@@ -176,6 +189,20 @@ class KIV_API CInputManager {
   // have, non-zero bytes after the end) or made for another device type is refused and the map is
   // left as it was.
   bool SetPrivateData(int map, const void* buffer, uint32 size);
+
+  // --- wheels --------------------------------------------------------------------------------
+  // How the wheel of pad slot `index` (0 to 3) steers and reports its pedals: over its full range of
+  // `degrees` or the default range, pedals as one combined axis or apart. The stand-in only keeps
+  // the configuration for inspection; false for a bad index.
+  struct SWheelConfig {
+    bool m_bFullRangeSteering = false;
+    int32 m_iFullRangeDegrees = 0;
+    bool m_bCombinePedals = false;
+    bool m_bSet = false;  // given at least once
+  };
+  bool SetWheelConfig(int index, bool fullRangeSteering, int32 degrees, bool combinePedals);
+  // The configuration last given for the index (not set outside 0 to 3).
+  SWheelConfig GetWheelConfig(int index) const;
 
   // --- frames ----------------------------------------------------------------------------------
   // Sets every action's value from its inputs, then sends the pending device events.
@@ -211,6 +238,13 @@ class KIV_API CInputManager {
     eEngineInputDeviceEvent m_eEvent;
   };
 
+  // An action as an action-map file gives it (line: where, for errors).
+  struct SFileAction {
+    std::string name;
+    std::vector<std::string> inputs;
+    int line = 0;
+  };
+  int MakeActionMap(const char* name, int device, const std::vector<SFileAction>& actions, const char* source);
   static int KindOfDevice(int device);
   bool AddBoundAction(int map, const char* name, const char* const* inputs, size_t count);
   bool IsDeviceLive(int device) const;
@@ -230,6 +264,7 @@ class KIV_API CInputManager {
   bool m_dispatching = false;
   float m_fWheelNonLinearFactor = 1.0f;
   CScriptedInputSource m_script;
+  std::array<SWheelConfig, kInputPadSlotCount> m_wheelConfigs{};
 };
 
 }  // namespace KIV
