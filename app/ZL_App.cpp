@@ -14,6 +14,8 @@
 #include "flow/automation/AutomationManager.h"
 #include "flow/dialogs/DialogManager.h"
 #include "gamelib/race/RaceMetadata.h"
+#include "gamelibs/input/CheatInputList.h"
+#include "gamelibs/input/GlobalSettings.h"
 #include "gamelibs/objects/LightProbeSet.h"
 #include "gamelibs/resources/ResourceGlobals.h"
 #include "genericlib/files/FileLayer.h"
@@ -25,6 +27,7 @@
 #include "kiv/engine/Engine.h"
 #include "kiv/engine/VirtualWindow.h"
 #include "kiv/input/InputManager.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "kiv/threads/Thread.h"
 #include "launcher/Vestibule.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
@@ -50,6 +53,15 @@ CZL_App* g_pZLApp = nullptr;
 
 // The thread that runs the program's start-up objects (the main thread of the game).
 const KIV::uint32 g_uZLAppStartupThreadId = KIV::CThread::GetCurrentId();
+
+constexpr const char* kCheatInputFile = "Data\\Cheats.xml";
+constexpr const char* kInputSettingsEntry = "Input.GlobalSettingsManager";
+
+// Lives until exit: the metadata registry refers to it.
+Input::GlobalSettingsManager& AppInputSettings() {
+  static Input::GlobalSettingsManager* settings = new Input::GlobalSettingsManager;
+  return *settings;
+}
 
 std::string& ZLAppCommandLine() {
   static std::string* line = new std::string;
@@ -142,7 +154,12 @@ void CZL_App::Start() {
   LightProbeSet::RegisterType();
 
   GlobalCheats::GetInstance();
-  // (The QA cheat input list starts here with the input code.)
+  KIV::CInputManager* input = m_pEngine != nullptr ? m_pEngine->GetInputManager() : nullptr;
+  // The wheel settings record, published so that data (debug keys among them) can apply it.
+  AppInputSettings().SetInputManager(input);
+  KIV::MetadataRegistry::AddEntry(kInputSettingsEntry, &AppInputSettings(), Input::GlobalSettingsManager::GetMetadata());
+  // The testers' debug keys (official QA mode only).
+  CheatInputList::Instance().Load(kCheatInputFile, input);
 
   SetMainThreadId(KIV::CThread::GetCurrentId());
   SetInitThreadId(g_uZLAppStartupThreadId);
@@ -351,6 +368,7 @@ void CZL_App::UpdateLogic(float time, float elapsed) {
 
 void CZL_App::UpdatePresentation(float time, float elapsed) {
   if (m_pDirector) m_pDirector->UpdatePresentation(time, elapsed);
+  CheatInputList::Instance().Update();
   // (The movie player comes here.) The dialogs requested during the frame are shown after it.
   if (DialogManager::HasInstance()) DialogManager::GetInstance()->Update();
   if (m_uFramesToLoadingEnd != 0 && m_pEngine != nullptr) {

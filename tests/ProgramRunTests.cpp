@@ -395,6 +395,39 @@ TEST_F(GameProgram, TheQAMarkerIsFoundInAPatchArchiveNotAsALooseFile) {
   }
 }
 
+// The testers' debug keys: in official QA mode "Data\\Cheats.xml" binds numpad 9 to the "Apply"
+// action of the input settings the program publishes; a scripted press runs it once. Outside QA
+// mode the same press runs nothing.
+TEST_F(GameProgram, QACheatKeysRunTheirActionsOnlyInQAMode) {
+  TempFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"});
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\n";
+  const ProgramResult packed = RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
+  ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+
+  const std::string script = m_scratch.Path() + "/keys.script";
+  std::ofstream(script) << "frame 20: press keyboard KEY_NUMPAD9\nframe 40: release keyboard KEY_NUMPAD9\n";
+  const std::string ran = "action \"Apply\" of \"Input.GlobalSettingsManager\" run";
+
+  const ProgramResult qa = Run({"--frames", "60", "--fixed-step", "--input-script", script},
+                               {{"ZEPH_LOG", "/GAME/INPUT"}}, game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(qa.exitCode, 0) << qa.errors;
+  const size_t first = qa.errors.find(ran);
+  ASSERT_NE(first, std::string::npos) << qa.errors;
+  EXPECT_EQ(qa.errors.find(ran, first + 1), std::string::npos) << "held keys do not repeat: " << qa.errors;
+  EXPECT_EQ(qa.errors.find("Cheats.xml"), std::string::npos) << "read without a complaint: " << qa.errors;
+
+  const ProgramResult plain =
+      Run({"--frames", "60", "--fixed-step", "--input-script", script}, {{"ZEPH_LOG", "/GAME/INPUT"}});
+  EXPECT_EQ(plain.exitCode, 0) << plain.errors;
+  EXPECT_EQ(plain.errors.find(ran), std::string::npos) << plain.errors;
+}
+
 TEST_F(GameProgram, WithoutQAModeNoAutomationRuns) {
   const ProgramResult run = Run({"--frames", "200", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/DIRECTOR"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
