@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <tinyxml.h>
+
 #include "kiv/core/LogContext.h"
 #include "kiv/files/FileSystem.h"
 #include "kiv/input/InputManager.h"
@@ -12,12 +14,6 @@ namespace KIV {
 namespace {
 
 const LogContext g_actionMapFileLog("/ENGINE/INPUT/MAPFILE");
-
-struct ActionMapFileAction {
-  std::string name;
-  std::vector<std::string> inputs;
-  int line = 0;
-};
 
 // Splits a line at blanks; a '#' ends it.
 std::vector<std::string> ActionMapFileWords(const std::string& line) {
@@ -35,17 +31,15 @@ std::vector<std::string> ActionMapFileWords(const std::string& line) {
   return words;
 }
 
-}  // namespace
-
-int CInputManager::LoadActionMap(const char* name, const char* path) {
-  if (path == nullptr || path[0] == '\0') return -1;
+// The whole file, at most kInputMaxActionMapFileSize bytes, read through the current file system.
+bool ReadActionMapFile(const char* name, const char* path, std::string& text) {
+  if (path == nullptr || path[0] == '\0') return false;
   GFile* file = KIV::fopen(path, kFileRead);
   if (file == nullptr) {
-    g_actionMapFileLog.Error("action map \"%s\": \"%s\" cannot be opened", name != nullptr ? name : "", path);
-    return -1;
+    g_actionMapFileLog.Error("action map \"%s\": \"%s\" cannot be opened", name, path);
+    return false;
   }
   const int64 size = fsize(file);
-  std::string text;
   bool read = size >= 0 && size <= static_cast<int64>(kInputMaxActionMapFileSize);
   if (read && size > 0) {
     text.resize(static_cast<size_t>(size));
@@ -55,9 +49,23 @@ int CInputManager::LoadActionMap(const char* name, const char* path) {
   if (!read) {
     g_actionMapFileLog.Error("action map file \"%s\" cannot be read or is larger than %u bytes", path,
                              kInputMaxActionMapFileSize);
-    return -1;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+int CInputManager::LoadActionMap(const char* name, const char* path) {
+  std::string text;
+  if (!ReadActionMapFile(name != nullptr ? name : "", path, text)) return -1;
   return LoadActionMapText(name, text.data(), text.size(), path);
+}
+
+int CInputManager::LoadActionMapXml(const char* path) {
+  std::string text;
+  if (!ReadActionMapFile("", path, text)) return -1;
+  return LoadActionMapXmlText(text.data(), text.size(), path);
 }
 
 int CInputManager::LoadActionMapText(const char* name, const char* text, size_t length, const char* sourceName) {
@@ -69,7 +77,7 @@ int CInputManager::LoadActionMapText(const char* name, const char* text, size_t 
   }
   int device = kInputKeyboardDevice;
   bool deviceGiven = false;
-  std::vector<ActionMapFileAction> actions;
+  std::vector<SFileAction> actions;
   const std::string all(text != nullptr ? text : "", length);
   size_t start = 0;
   int lineNumber = 0;
@@ -95,7 +103,7 @@ int CInputManager::LoadActionMapText(const char* name, const char* text, size_t 
       deviceGiven = true;
     } else if (words[0] == "action" && words.size() >= 2 &&
                words.size() - 2 <= static_cast<size_t>(kInputMaxBindings)) {
-      ActionMapFileAction action;
+      SFileAction action;
       action.name = words[1];
       action.inputs.assign(words.begin() + 2, words.end());
       action.line = lineNumber;
@@ -106,6 +114,11 @@ int CInputManager::LoadActionMapText(const char* name, const char* text, size_t 
       return -1;
     }
   }
+  return MakeActionMap(name, device, actions, source);
+}
+
+int CInputManager::MakeActionMap(const char* name, int device, const std::vector<SFileAction>& actions,
+                                 const char* source) {
   if (FindActionMap(name, device) >= 0) {
     g_actionMapFileLog.Error("action map \"%s\" of device %d exists already", name != nullptr ? name : "", device);
     return -1;
@@ -114,7 +127,7 @@ int CInputManager::LoadActionMapText(const char* name, const char* text, size_t 
   // again, so that a refused file leaves no trace.
   const int map = CreateActionMap(name, device);
   if (map < 0) return -1;
-  for (const ActionMapFileAction& action : actions) {
+  for (const SFileAction& action : actions) {
     std::vector<const char*> inputs;
     for (const std::string& input : action.inputs) inputs.push_back(input.c_str());
     if (!AddBoundAction(map, action.name.c_str(), inputs.data(), inputs.size())) {
@@ -125,6 +138,53 @@ int CInputManager::LoadActionMapText(const char* name, const char* text, size_t 
     }
   }
   return map;
+}
+
+int CInputManager::LoadActionMapXmlText(const char* text, size_t length, const char* sourceName) {
+  const char* source = sourceName != nullptr ? sourceName : "";
+  if (text == nullptr || length > kInputMaxActionMapFileSize || std::memchr(text, 0, length) != nullptr) {
+    g_actionMapFileLog.Error("action map file \"%s\": no text, a zero byte, or larger than %u bytes", source,
+                             kInputMaxActionMapFileSize);
+    return -1;
+  }
+  const std::string copy(text, length);  // TinyXML reads up to a terminating zero
+  TiXmlDocument document;
+  document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UTF8);
+  const TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+  const char* name = root != nullptr ? root->Attribute("Name") : nullptr;
+  if (root == nullptr || std::strcmp(root->Value(), "ActionMap") != 0 || name == nullptr) {
+    g_actionMapFileLog.Error("action map file \"%s\": expected <ActionMap Name=\"...\"> (%s)", source,
+                             document.Error() ? document.ErrorDesc() : "no such root");
+    return -1;
+  }
+  int device = kInputKeyboardDevice;
+  const char* deviceName = root->Attribute("Device");
+  if (deviceName != nullptr && !FindInputDeviceByName(deviceName, device)) {
+    g_actionMapFileLog.Error("action map file \"%s\": unknown device \"%s\"", source, deviceName);
+    return -1;
+  }
+  std::vector<SFileAction> actions;
+  for (const TiXmlElement* e = root->FirstChildElement(); e != nullptr; e = e->NextSiblingElement()) {
+    SFileAction action;
+    action.line = e->Row();
+    const char* actionName = std::strcmp(e->Value(), "Action") == 0 ? e->Attribute("Name") : nullptr;
+    if (actionName == nullptr) {
+      g_actionMapFileLog.Error("action map file \"%s\", line %d: expected <Action Name=\"...\">", source, action.line);
+      return -1;
+    }
+    action.name = actionName;
+    for (const TiXmlElement* i = e->FirstChildElement(); i != nullptr; i = i->NextSiblingElement()) {
+      const char* input = std::strcmp(i->Value(), "Input") == 0 ? i->Attribute("Name") : nullptr;
+      if (input == nullptr || action.inputs.size() >= static_cast<size_t>(kInputMaxBindings)) {
+        g_actionMapFileLog.Error("action map file \"%s\", line %d: expected at most %d <Input Name=\"...\"/>", source,
+                                 i->Row(), kInputMaxBindings);
+        return -1;
+      }
+      action.inputs.push_back(input);
+    }
+    actions.push_back(std::move(action));
+  }
+  return MakeActionMap(name, device, actions, source);
 }
 
 }  // namespace KIV

@@ -36,6 +36,61 @@ void CCamera::SetFrustumParams(const float* params) {
   if (params != nullptr) std::memcpy(m_frustum, params, sizeof m_frustum);
 }
 
+void CCamera::SetLocalMatrix(const float* matrix) {
+  if (matrix == nullptr) return;
+  std::memcpy(m_local, matrix, sizeof m_local);
+  ++m_version;
+}
+
+void CCamera::SetParent(CCamera* parent) {
+  // A camera is never its own ancestor.
+  for (CCamera* p = parent; p != nullptr; p = p->m_parent) {
+    if (p == this) return;
+  }
+  m_parent = parent;
+  ++m_version;
+}
+
+bool CCamera::IsWorldMatrixDirty() const {
+  if (m_worldVersion != m_version) return true;
+  return m_parent != nullptr && (m_parent->IsWorldMatrixDirty() || m_parentVersion != m_parent->m_worldVersion);
+}
+
+void CCamera::UpdateWorldMatrix() {
+  if (!IsWorldMatrixDirty()) return;
+  if (m_parent == nullptr) {
+    std::memcpy(m_world, m_local, sizeof m_world);
+  } else {
+    const float* parent = m_parent->GetWorldMatrix();
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        float sum = 0.0f;
+        for (int k = 0; k < 4; ++k) sum += m_local[r * 4 + k] * parent[k * 4 + c];
+        m_world[r * 4 + c] = sum;
+      }
+    }
+    m_parentVersion = m_parent->m_worldVersion;
+  }
+  m_worldVersion = m_version;
+}
+
+const float* CCamera::GetWorldMatrix() {
+  UpdateWorldMatrix();
+  return m_world;
+}
+
+void CCamera::CopyView(const CCamera& other) {
+  std::memcpy(m_local, other.m_local, sizeof m_local);
+  std::memcpy(m_world, other.m_world, sizeof m_world);
+  m_parent = other.m_parent;
+  std::memcpy(m_viewport, other.m_viewport, sizeof m_viewport);
+  std::memcpy(m_depth, other.m_depth, sizeof m_depth);
+  std::memcpy(m_projection, other.m_projection, sizeof m_projection);
+  std::memcpy(m_frustum, other.m_frustum, sizeof m_frustum);
+  m_coordSystem = other.m_coordSystem;
+  ++m_version;
+}
+
 CCamera* CCameraManager::Create(uint32 classId, uint32) { return NewObject<CCamera>(classId); }
 
 }  // namespace KIV

@@ -1,6 +1,11 @@
 #pragma once
 // KIV::CCamera and KIV::CCameraManager: headless cameras that keep their viewport and depth range,
 // and apply the viewport to a render device while their update is open.
+//
+// A camera has a local matrix (16 floats row by row, row-vector convention: rows 0-2 the right, up
+// and forward axes, row 3 the position; identity at construction) and an optional parent camera
+// (not counted). Its world matrix is local x parent's world; it is cached and brought up to date on
+// request once the local matrix, or a parent's, changed.
 #include "kiv/core/Types.h"
 #include "kiv/render/Object.h"
 
@@ -32,6 +37,23 @@ class KIV_API CCamera : public NamedObject {
   int GetCoordSystemType() const { return m_coordSystem; }
   void SetCoordSystemType(int type) { m_coordSystem = type; }
 
+  const float* GetLocalMatrix() const { return m_local; }
+  void SetLocalMatrix(const float* matrix);
+  CCamera* GetParent() const { return m_parent; }
+  // The camera must outlive its children or be taken away from them first.
+  void SetParent(CCamera* parent);
+  // Whether the cached world matrix is stale.
+  bool IsWorldMatrixDirty() const;
+  void UpdateWorldMatrix();
+  // The world matrix, brought up to date first.
+  const float* GetWorldMatrix();
+  // The cached world matrix as it stands.
+  const float* GetCachedWorldMatrix() const { return m_world; }
+
+ protected:
+  // Copies what a camera shows: matrices, parent, viewport, depth range, projection and frustum.
+  void CopyView(const CCamera& other);
+
  private:
   uint32 m_classId;
   int m_viewport[4] = {0, 0, 0, 0};
@@ -40,6 +62,14 @@ class KIV_API CCamera : public NamedObject {
   float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   float m_frustum[6] = {1.0f, -1.0f, 1.0f, -1.0f, 0.1f, 1000.0f};
   int m_coordSystem = 0;
+  float m_local[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float m_world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  CCamera* m_parent = nullptr;
+  // Bumped whenever the local matrix or the parent changes; the world matrix was made at
+  // m_worldVersion with the parent's world at m_parentVersion.
+  uint32 m_version = 1;
+  uint32 m_worldVersion = 0;
+  uint32 m_parentVersion = 0;
 };
 
 class KIV_API CCameraManager {
