@@ -4,6 +4,25 @@
 
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/input/InputManager.h"
+#include "kiv/meta/Action.h"
+
+// "Apply" is the settings manager's reflected action.
+namespace KIV {
+namespace Metadata {
+template <>
+class ActionContainer<Input::GlobalSettingsManager> : public ActionContainerBase {
+ public:
+  ActionContainer() : ActionContainerBase(Table(), 1) {}
+
+ private:
+  static const Action* const* Table() {
+    static const ActionImpl<Input::GlobalSettingsManager> s_apply("Apply", &Input::GlobalSettingsManager::Apply);
+    static const Action* const s_table[] = {&s_apply};
+    return s_table;
+  }
+};
+}  // namespace Metadata
+}  // namespace KIV
 
 namespace Input {
 
@@ -26,9 +45,7 @@ KIV::Metadata::Class* GlobalSettings::GetMetadata() {
 
 KIV::Metadata::Class* GlobalSettingsManager::GetMetadata() {
   using R = GlobalSettingsManager;
-  static KIV::Metadata::ActionImpl<R> s_apply("Apply", &R::Apply);
-  static const KIV::Metadata::Action* const s_actions[] = {&s_apply};
-  return DescribeClass<R, 1, kNotCreatable>({"GlobalSettingsManager", nullptr, 0, nullptr, s_actions, 1},
+  return DescribeClass<R, 1, kNotCreatable>({"GlobalSettingsManager"},
                                             [](ClassProperties& p) {
                                               p.Add<GlobalSettings>("Settings", offsetof(R, m_Settings),
                                                                     sizeof(GlobalSettings));

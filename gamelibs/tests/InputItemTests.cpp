@@ -10,6 +10,7 @@
 #include "gamelibs/tests/InputTestSupport.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Instancer.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -190,21 +191,11 @@ TEST(AnalogicInputItemTest, ResetToInitialValueJumpsBack) {
   EXPECT_FLOAT_EQ(item.m_Filter.GetValue(), 5.0f);
 }
 
-struct InputTestActionTarget {
-  int fired = 0;
-  void Fire() { ++fired; }
-  static KIV::Metadata::Class* GetMetadata() {
-    static KIV::Metadata::ActionImpl<InputTestActionTarget> s_fire("Fire", &InputTestActionTarget::Fire);
-    static const KIV::Metadata::Action* const s_list[] = {&s_fire};
-    return DescribeClass<InputTestActionTarget>({"input_tests::ActionTarget", nullptr, 0, nullptr, s_list, 1});
-  }
-};
-
 // A registered target and a meta-action item on key A that fires it.
 class MetaActionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    KIV::MetadataRegistry::AddEntry("Tests.InputTarget", &m_target, InputTestActionTarget::GetMetadata());
+    KIV::MetadataRegistry::AddEntry("Tests.InputTarget", &m_target, inputtest::ActionTarget::GetMetadata());
     m_item.m_ActionMap = "Keys";
     m_item.m_CommandName = CObjectId("A");
     m_item.m_ObjectsQuery = "Tests.InputTarget";
@@ -222,7 +213,7 @@ class MetaActionTest : public ::testing::Test {
   }
 
   KeyboardInput m_keys;
-  InputTestActionTarget m_target;
+  inputtest::ActionTarget m_target;
   Input::MetaActionInputItem m_item;
 };
 
@@ -248,11 +239,11 @@ TEST_F(MetaActionTest, DoActionOnUpRunsOnlyAtRelease) {
 
 // A context object given with its class takes the action instead of the query's objects.
 TEST_F(MetaActionTest, ContextObjectTakesTheAction) {
-  InputTestActionTarget context;
+  inputtest::ActionTarget context;
   m_keys.Set("A", 128);
   Input::InputUpdateParams params = *m_keys.Frame(0.1f);
   params.m_pContext = &context;
-  params.m_pContextClass = InputTestActionTarget::GetMetadata();
+  params.m_pContextClass = inputtest::ActionTarget::GetMetadata();
   m_item.Update(&params);
   EXPECT_EQ(context.fired, 1);
   EXPECT_EQ(m_target.fired, 0);

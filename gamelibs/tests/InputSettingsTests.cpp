@@ -58,22 +58,12 @@ TEST(InputAssignmentHelperTest, RelativeToTheRestValue) {
   for (const Case& c : cases) EXPECT_EQ(helper.GetRelativeValue(c.button, c.raw), c.expected) << c.button;
 }
 
-struct InputTestCheatTarget {
-  int fired = 0;
-  void Boost() { ++fired; }
-  static KIV::Metadata::Class* GetMetadata() {
-    static KIV::Metadata::ActionImpl<InputTestCheatTarget> s_boost("Boost", &InputTestCheatTarget::Boost);
-    static const KIV::Metadata::Action* const s_list[] = {&s_boost};
-    return DescribeClass<InputTestCheatTarget>({"input_tests::CheatTarget", nullptr, 0, nullptr, s_list, 1});
-  }
-};
-
 constexpr const char* kCheats =
     "<InputItemContainer>"
     "<InputItems ClassID=\"MetaActionInputItem\" ActionMap=\"Keys\" CommandName=\"A\""
-    " ObjectsQuery=\"Tests.Cheat\" ActionName=\"Boost\"/>"
+    " ObjectsQuery=\"Tests.Cheat\" ActionName=\"Fire\"/>"
     "<InputItems ClassID=\"MetaActionInputItem\" ActionMap=\"Keys\" CommandName=\"B\" FirstDelay=\"1\""
-    " ObjectsQuery=\"Tests.Cheat\" ActionName=\"Boost\"/>"
+    " ObjectsQuery=\"Tests.Cheat\" ActionName=\"Fire\"/>"
     "</InputItemContainer>";
 
 class CheatInputListTest : public xmltest::XmlFolderTest {
@@ -81,7 +71,7 @@ class CheatInputListTest : public xmltest::XmlFolderTest {
   void SetUp() override {
     xmltest::XmlFolderTest::SetUp();
     ResetOfficialQAModeForTests();
-    KIV::MetadataRegistry::AddEntry("Tests.Cheat", &m_target, InputTestCheatTarget::GetMetadata());
+    KIV::MetadataRegistry::AddEntry("Tests.Cheat", &m_target, inputtest::ActionTarget::GetMetadata());
   }
   void TearDown() override {
     m_list.Clear();
@@ -101,7 +91,7 @@ class CheatInputListTest : public xmltest::XmlFolderTest {
   }
 
   KeyboardInput m_keys;
-  InputTestCheatTarget m_target;
+  inputtest::ActionTarget m_target;
   CheatInputList m_list;
 };
 

@@ -6,10 +6,44 @@
 #include <string>
 
 #include "gamelibs/input/InputItem.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
 #include "kiv/input/InputManager.h"
+#include "kiv/meta/Action.h"
 
 namespace inputtest {
+
+// A reflected record with one action, "Fire", that counts its calls.
+struct ActionTarget {
+  int fired = 0;
+  void Fire() { ++fired; }
+  static KIV::Metadata::Class* GetMetadata();
+};
+
+}  // namespace inputtest
+
+namespace KIV {
+namespace Metadata {
+template <>
+class ActionContainer<inputtest::ActionTarget> : public ActionContainerBase {
+ public:
+  ActionContainer() : ActionContainerBase(Table(), 1) {}
+
+ private:
+  static const Action* const* Table() {
+    static const ActionImpl<inputtest::ActionTarget> s_fire("Fire", &inputtest::ActionTarget::Fire);
+    static const Action* const s_table[] = {&s_fire};
+    return s_table;
+  }
+};
+}  // namespace Metadata
+}  // namespace KIV
+
+namespace inputtest {
+
+inline KIV::Metadata::Class* ActionTarget::GetMetadata() {
+  return DescribeClass<ActionTarget>({"inputtest::ActionTarget"});
+}
 
 class KeyboardInput {
  public:

@@ -28,9 +28,6 @@ struct ClassInfo {
   const KIV::Metadata::Class* parent = nullptr;
   KIV::uint64 typeKey = 0;
   const char* typeKeyName = nullptr;
-  // The class's named actions (a static table), if it has any.
-  const KIV::Metadata::Action* const* actions = nullptr;
-  int actionCount = 0;
 };
 
 enum ClassCreation { kCreatable, kNotCreatable };
@@ -105,7 +102,7 @@ const KIV::Metadata::Instancer* ClassInstancer() {
 
 template <class T, int kMaxProperties, ClassCreation kCreation = kCreatable, class Filler>
 KIV::Metadata::Class* DescribeClass(const ClassInfo& info, Filler&& filler) {
-  static KIV::Metadata::ActionContainer<T> s_actions(info.actions, info.actionCount);
+  static KIV::Metadata::ActionContainer<T> s_actions;
   static KIV::Metadata::Class s_class(sizeof(T), nullptr, 0, info.name, info.parent, info.typeKey, info.typeKeyName,
                                       meta_detail::ClassInstancer<T, kCreation>(), &s_actions);
   static KIV::Metadata::Property s_properties[kMaxProperties > 0 ? kMaxProperties : 1];
