@@ -119,7 +119,11 @@ function(zeph_finalize_links)
       set_property(TARGET zephgame APPEND PROPERTY INTERFACE_${usage} "$<TARGET_PROPERTY:${lib},INTERFACE_${usage}>")
     endforeach()
   endforeach()
-  target_link_options(zephgame PRIVATE -Wl,--no-undefined)
+  # A missing library shows at link time, not when a program starts. Not in the sanitizer and fuzz
+  # builds: clang links the sanitizer runtime into the programs, which the library then calls.
+  if(NOT ZEPH_SANITIZE AND NOT ZEPH_FUZZ)
+    target_link_options(zephgame PRIVATE -Wl,--no-undefined)
+  endif()
   set_target_properties(zephgame PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
   foreach(t IN LISTS linkers)
     target_link_libraries(${t} PRIVATE zephgame)
