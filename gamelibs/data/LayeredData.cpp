@@ -189,6 +189,7 @@ DataContent::ReadChain::ChildIndex& DataContent::ReadChain::IndexChildren(CZL_Xm
   const int slots = static_cast<int>(table.wide.size());
   index.start.assign(slots + 1, 0);
   index.matches.clear();
+  index.matches.reserve(static_cast<size_t>(element->GetChildCount()));
   // Sibling tags of a parsed document mostly repeat, and libxml2 keeps one copy of each name per
   // document: a tag at the address of the previous one names the same slots.
   const char* lastTag = nullptr;
@@ -455,7 +456,8 @@ bool HasExternalFile(CZL_XmlElement* element) {
     return element->HasAttribute(u"ExternalFile");
   }
   for (const xmlAttr* attribute = node->properties; attribute != nullptr; attribute = attribute->next) {
-    if (attribute->name != nullptr && std::strcmp(reinterpret_cast<const char*>(attribute->name), "ExternalFile") == 0) return true;
+    const char* name = reinterpret_cast<const char*>(attribute->name);
+    if (name != nullptr && name[0] == 'E' && std::strcmp(name, "ExternalFile") == 0) return true;
   }
   return false;
 }
