@@ -277,6 +277,7 @@ void DataContent::SetClass(const Class* cls) {
   m_slots.Clear();
   if (m_slots.Capacity() < total) m_slots.Reserve(total);
   m_slots.Resize(total);
+  for (int i = 0; i < total; ++i) m_slots[i].property = cls->GetPropertyByIndex(i);
   m_identifierIndex = -1;
   const Property* identifier = cls != nullptr ? cls->GetIdentifierProperty() : nullptr;
   for (int i = 0; identifier != nullptr && i < total; ++i) {
@@ -288,7 +289,7 @@ void DataContent::SetClass(const Class* cls) {
 }
 
 const Property* DataContent::GetProperty(int index) const {
-  return m_class != nullptr ? m_class->GetPropertyByIndex(index) : nullptr;
+  return index >= 0 && index < m_slots.Count() ? m_slots[index].property : nullptr;
 }
 
 const Property* DataContent::FindProperty(const char* name, int* outIndex, bool* outIsRecord) const {

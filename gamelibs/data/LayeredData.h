@@ -92,6 +92,7 @@ class DataContent {
   struct Slot {
     static constexpr int kInlineSize = 23;
     const char* Text() const { return heap != nullptr ? heap : (hasInline ? inlineText : nullptr); }
+    const KIV::Metadata::Property* property = nullptr;  // the class's property of this index
     char* heap = nullptr;
     KIV::CGrowableArray<DataContent*>* children = nullptr;
     char inlineText[kInlineSize] = {};
