@@ -20,14 +20,10 @@ KIV::int32 PositionReward(CareerPositionRewardList* DataBaseMng::*member, const 
                           KIV::int32 position) {
   const CareerPositionReward* reward = Find(member, categoryKey);
   if (reward == nullptr || reward->m_CareerPositionToRewardItems.m_Entries.Count() == 0) return 0;
-  // Signed: without globals the opponents count is negative and the search ends at once.
-  const KIV::int32 last = GetRaceMaxOpponentsCount();
-  for (KIV::int32 p = position;; ++p) {
-    for (const CareerPositionToRewardItem* item : reward->m_CareerPositionToRewardItems.m_Entries) {
-      if (static_cast<KIV::int64>(item->m_Position) == static_cast<KIV::int64>(p) + 1) return item->m_Reward;
-    }
-    if (p >= last) return 0;
-  }
+  const CareerPositionToRewardItem* item = FindEntryFromPosition(
+      reward->m_CareerPositionToRewardItems.m_Entries, position,
+      [](const CareerPositionToRewardItem& entry) { return entry.m_Position; });
+  return item != nullptr ? item->m_Reward : 0;
 }
 
 }  // namespace

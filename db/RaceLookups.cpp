@@ -20,21 +20,9 @@ const CObjectId& NullId() {
   return id;
 }
 
-template <class T>
-bool KeyHashIs(const void* record, const void* number) {
-  return static_cast<const T*>(record)->m_Key.GetHash() == *static_cast<const KIV::uint32*>(number);
-}
-
 bool PlayableTrackHashIs(const void* record, const void* number) {
   const CObjectId& key = static_cast<const Track*>(record)->m_Key;
   return key != RandomTrackId() && key != InvalidTrackId() && KeyHashIs<Track>(record, number);
-}
-
-template <class Table>
-auto* FindByNumber(Table* DataBaseMng::*member, KIV::uint32 number,
-                   bool (*test)(const void*, const void*) = &KeyHashIs<typename Table::Record>) {
-  Table* table = TableOf(member);
-  return table != nullptr ? static_cast<const typename Table::Record*>(table->FindRecordIf(test, &number)) : nullptr;
 }
 
 // Appends, growing to the larger of twice the count and 16 entries when full.

@@ -1,12 +1,18 @@
 // libFuzzer target of the database tables: any bytes, taken as XML text or as a binary image, are
 // read into every table (the root's children as records, and the root's first child as a named
-// element) under two packages, then looked up and one package dropped. Nothing may crash, hang or
+// element) under two packages, then looked up and one package dropped; the cross-table questions
+// are asked on what is left. Nothing may crash, hang or
 // read out of bounds, whatever the records hold.
 #include <cstddef>
 #include <cstdint>
 
 #include "db/DataBaseMng.h"
 #include "db/CareerTables.h"
+#include "db/CrossLookups.h"
+#include "db/records/CareerRecords.h"
+#include "db/records/KitRecords.h"
+#include "db/records/ProfileRecords.h"
+#include "db/records/RaceRecords.h"
 #include "db/ProfileTables.h"
 #include "db/records/CareerNews.h"
 #include "db/records/MyRQDefaults.h"
@@ -15,9 +21,53 @@
 
 namespace {
 
+// The cross-table questions over what loaded, asked with the keys and numbers the records hold.
+void DbFuzzCrossLookups(DB::DataBaseMng& database) {
+  const KIV::int32 positions[] = {0, 1, -1, 2147483647, -2147483647 - 1};
+  KIV::CGrowableArray<CObjectId> keys;
+  for (int i = 0; i < database.m_pGameModeCategoryRosterList->CountRecords(); ++i) {
+    const DB::GameModeCategoryRoster* record = database.m_pGameModeCategoryRosterList->GetAt(static_cast<KIV::uint32>(i));
+    DB::FindRosterOfGameModeCategory(record->m_GameMode, record->m_Category);
+    CollectTopPerformanceRiders(record->m_GameMode, record->m_Category, &keys);
+    DB::GetCategoriesOfGameMode(record->m_GameMode, keys);
+    DB::FindDefaultModeCategoryRoster(record->m_Category);
+    DB::FindCategoryByNumber(record->m_Category.GetHash());
+  }
+  for (int i = 0; i < database.m_pCareerTeamList->CountRecords(); ++i) {
+    const CObjectId& team = database.m_pCareerTeamList->GetAt(static_cast<KIV::uint32>(i))->m_Team;
+    for (int j = 0; j < database.m_pCareerTeamRewardList->CountRecords(); ++j) {
+      const CObjectId& category = database.m_pCareerTeamRewardList->GetAt(static_cast<KIV::uint32>(j))->m_Category;
+      for (KIV::int32 position : positions) DB::GetCareerTeamReward(category, team, (j & 1) != 0, position);
+      DB::GetCareerSpOpponentReward(category, team, team, true);
+    }
+    for (KIV::int32 position : positions) GetCareerTeamRequestedPoints(team, static_cast<KIV::uint32>(position));
+    DB::GetTeamGameEntity(team);
+  }
+  for (int i = 0; i < database.m_pXPLevelList->CountRecords(); ++i) {
+    const DB::XPLevel* level = database.m_pXPLevelList->GetAt(static_cast<KIV::uint32>(i));
+    DB::GetXPLevelForPoints(static_cast<KIV::uint32>(level->m_XP));
+    DB::GetXPThresholdForLevel(level->m_Level);
+  }
+  for (int i = 0; i < database.m_pCareerSeasonList->CountRecords(); ++i) {
+    const CObjectId& season = database.m_pCareerSeasonList->GetAt(static_cast<KIV::uint32>(i))->m_Key;
+    DB::CollectCareerSeasonEvents(keys, season);
+    DB::GetCareerSeasonItemId(season, static_cast<KIV::uint32>(DB::GetCareerSeasonEventCount(season)));
+  }
+  for (int i = 0; i < database.m_pGameEntityVehicleList->CountRecords(); ++i) {
+    const CObjectId& vehicle = database.m_pGameEntityVehicleList->GetAt(static_cast<KIV::uint32>(i))->m_Key;
+    DB::GetVehicleGameEntity(vehicle);
+    DB::GetVehiclePhysicsProperties(vehicle);
+  }
+  for (int i = 0; i < database.m_pAiDifficultyList->CountRecords(); ++i) {
+    DB::FindAiDifficultySettings(database.m_pAiDifficultyList->GetAt(static_cast<KIV::uint32>(i))->m_Value);
+  }
+  for (KIV::int32 position : positions) DB::FindPlayerTitleForReputation(static_cast<KIV::uint32>(position));
+}
+
 void DbFuzzTables(CZL_XmlElement* root) {
-  DB::DataBaseMng database;
-  database.CreateTables();
+  DB::DataBaseMng* created = DB::CreateDataBase("Data\\DB\\");
+  if (created == nullptr) return;
+  DB::DataBaseMng& database = *created;
   DB::ContentListBase* tables[] = {
       database.m_pDataContentList,     database.m_pAiDifficultyList,     database.m_pAudioKitList,
       database.m_pAutoBrakesPresetList, database.m_pBikeDamagePresetList, database.m_pCategoryList,
@@ -75,6 +125,8 @@ void DbFuzzTables(CZL_XmlElement* root) {
   for (KIV::uint32 i = 0; i < database.m_pRosterList->GetPackages().Count() * 8u; ++i) {
     if (DB::IRoster* roster = database.m_pRosterList->GetAt(i)) roster->GetAt(roster->GetCount());
   }
+  DbFuzzCrossLookups(database);
+  DB::DestroyDataBase();
 }
 
 }  // namespace

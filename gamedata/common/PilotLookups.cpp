@@ -1,6 +1,7 @@
 #include "gamedata/common/PilotLookups.h"
 
 #include "db/CareerLookups.h"
+#include "db/CrossLookups.h"
 #include "db/DBLookups.h"
 #include "db/RaceLookups.h"
 #include "db/records/CareerRecords.h"
@@ -45,15 +46,6 @@ DB::IPilot* FindDynamicPilot(const CObjectId& pilotId, bool last) {
     }
   }
   return found;
-}
-
-const DB::IRoster* FindRosterOfGameModeCategory(const CObjectId& gameModeId, const CObjectId& categoryId) {
-  KIV::CGrowableArray<DB::CategoryRoster> rosters;
-  DB::GetCategoryRostersOfGameMode(gameModeId, rosters);
-  for (const DB::CategoryRoster& entry : rosters) {
-    if (entry.m_Category == categoryId) return DB::FindRoster(entry.m_Roster);
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -127,7 +119,7 @@ bool IsTeamFixedInRoster(const CObjectId& teamId, const CObjectId& rosterId) {
 
 void CollectRosterTeams(const CObjectId& gameModeId, const CObjectId& categoryId, KIV::CGrowableArray<CObjectId>& out) {
   out.Clear();
-  const DB::IRoster* roster = FindRosterOfGameModeCategory(gameModeId, categoryId);
+  const DB::IRoster* roster = DB::FindRosterOfGameModeCategory(gameModeId, categoryId);
   if (roster == nullptr) return;
   for (KIV::uint32 i = 0; i < roster->GetCount(); ++i) {
     const DB::IRosterItem* item = roster->GetAt(i);
@@ -163,6 +155,25 @@ CObjectId FindCategoryOfTeamInGameMode(const CObjectId& gameModeId, const CObjec
 
 CObjectId FindOfficialChampionshipCategoryOfTeam(const CObjectId& teamId) {
   return FindCategoryOfTeamInGameMode(OfficialChampionshipModeId(), teamId);
+}
+
+CObjectId FindCategoryOfTeam(const CObjectId& teamId) { return FindOfficialChampionshipCategoryOfTeam(teamId); }
+
+const DB::Category* FindCategoryRecordOfTeam(const CObjectId& teamId) {
+  return DB::FindCategory(FindCategoryOfTeam(teamId));
+}
+
+const DB::Category* FindCategoryRecordOfTeamInGameMode(const CObjectId& gameModeId, const CObjectId& teamId) {
+  return DB::FindCategory(FindCategoryOfTeamInGameMode(gameModeId, teamId));
+}
+
+const DB::Category* FindOfficialChampionshipCategoryRecordOfTeam(const CObjectId& teamId) {
+  return FindCategoryRecordOfTeamInGameMode(OfficialChampionshipModeId(), teamId);
+}
+
+int GetOfficialChampionshipRosterSize(const CObjectId& categoryId) {
+  const DB::IRoster* roster = DB::FindDefaultModeCategoryRoster(categoryId);
+  return roster != nullptr ? static_cast<int>(roster->GetCount()) : 0;
 }
 
 void CollectCareerTeamsOfCategory(const CObjectId& categoryId, KIV::CGrowableArray<CObjectId>& out) {

@@ -7,6 +7,7 @@
 #include "kiv/core/Types.h"
 
 namespace DB {
+struct Category;
 class IPilot;
 struct Vehicle;
 struct VehiclesConstructor;
@@ -53,6 +54,14 @@ int CountOfficialRosterTeams(const CObjectId& categoryId);
 // none.
 CObjectId FindCategoryOfTeamInGameMode(const CObjectId& gameModeId, const CObjectId& teamId);
 CObjectId FindOfficialChampionshipCategoryOfTeam(const CObjectId& teamId);
+// The same for "Official_Championship" (the team of each roster rider through FindPilot).
+CObjectId FindCategoryOfTeam(const CObjectId& teamId);
+// The category records of the three questions above; null when none.
+const DB::Category* FindCategoryRecordOfTeam(const CObjectId& teamId);
+const DB::Category* FindCategoryRecordOfTeamInGameMode(const CObjectId& gameModeId, const CObjectId& teamId);
+const DB::Category* FindOfficialChampionshipCategoryRecordOfTeam(const CObjectId& teamId);
+// The entry count of the category's "Official_Championship" roster; 0 without one.
+int GetOfficialChampionshipRosterSize(const CObjectId& categoryId);
 // Clears out, then the official roster teams of the category that have a career team record.
 void CollectCareerTeamsOfCategory(const CObjectId& categoryId, KIV::CGrowableArray<CObjectId>& out);
 

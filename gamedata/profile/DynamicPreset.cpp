@@ -194,4 +194,13 @@ DB::IIdealSettings* GetIdealSettingsAt(int index) {
   return slot < slots->Count() ? &(*slots)[slot] : nullptr;
 }
 
+DB::IIdealSettings* FindIdealSettings(const CObjectId& key) {
+  if (KIV::CGrowableArray<DynamicPreset>* slots = g_pPlayerPresets) {
+    for (DynamicPreset& preset : *slots) {
+      if (preset.GetId() == key) return &preset;
+    }
+  }
+  return DB::lookup::Find(&DB::DataBaseMng::m_pIdealSettingsList, key);
+}
+
 }  // namespace GameData

@@ -123,6 +123,8 @@ int CountDatabaseSetups();
 // The database set-up at index (over every content package), else the player slot at index minus
 // the database's count when slots are registered; null past both.
 DB::IIdealSettings* GetIdealSettingsAt(int index);
+// The registered player slot with the key (the first), else the database set-up; null when neither.
+DB::IIdealSettings* FindIdealSettings(const CObjectId& key);
 
 // The custom set-up's first pair with the key takes the values; false when none has it.
 bool SetPresetSettingValue(DynamicPreset& preset, const CObjectId& key, KIV::int32 value, KIV::int32 aiValue);

@@ -2,6 +2,7 @@
 // database and the registered dynamic riders, with the team, roster and category questions on them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "db/tests/DbTestSupport.h"
 #include "gamedata/tests/IdLists.h"
 #include "gamedata/common/PilotLookups.h"
+#include "gamedata/common/RaceMemberRosters.h"
+#include "db/records/KitRecords.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "gamedata/profile/DynamicPilot.h"
 
@@ -198,6 +201,15 @@ TEST_F(PilotDatabaseTest, RostersTeamsAndCategories) {
   EXPECT_EQ(FindOfficialChampionshipCategoryOfTeam(Id("T_C")), Id("MX2"));
   EXPECT_EQ(FindCategoryOfTeamInGameMode(Id("QR"), Id("T_A")), Id("MX2"));
   EXPECT_TRUE(FindOfficialChampionshipCategoryOfTeam(Id("T_NONE")).IsEmpty());
+  EXPECT_EQ(FindCategoryOfTeam(Id("T_C")), Id("MX2"));
+  EXPECT_TRUE(FindCategoryOfTeam(Id("T_NONE")).IsEmpty());
+  ASSERT_NE(FindCategoryRecordOfTeam(Id("T_A")), nullptr);
+  EXPECT_EQ(FindCategoryRecordOfTeam(Id("T_A"))->m_Key, Id("MX1"));
+  ASSERT_NE(FindCategoryRecordOfTeamInGameMode(Id("QR"), Id("T_A")), nullptr);
+  EXPECT_EQ(FindCategoryRecordOfTeamInGameMode(Id("QR"), Id("T_A"))->m_Key, Id("MX2"));
+  EXPECT_EQ(FindOfficialChampionshipCategoryRecordOfTeam(Id("T_NONE")), nullptr);
+  EXPECT_EQ(GetOfficialChampionshipRosterSize(Id("MX1")), 3);
+  EXPECT_EQ(GetOfficialChampionshipRosterSize(Id("MX9")), 0);
   CollectCareerTeamsOfCategory(Id("MX1"), teams);
   EXPECT_EQ(ToVector(teams), Ids({"T_B"}));
   EXPECT_TRUE(IsTeamFixedInRoster(Id("T_A"), Id("R_1")));
@@ -261,6 +273,45 @@ TEST_F(PilotDatabaseTest, RandomRaceRoster) {
   PickRandomRaceRoster(choice, state, Id("P_ONE"));
   EXPECT_EQ(choice.RosterId, Id("KEPT"));
   EXPECT_EQ(state, 5);
+}
+
+class RosterSelections : public IRaceMemberRosterSelections {
+ public:
+  explicit RosterSelections(const char* category) : m_Category(category) {}
+  const CObjectId& GetCategory() const override { return m_Category; }
+  const CObjectId& SetCurrentContext(const CObjectId& rosterKey) override {
+    ++m_Calls;
+    return m_Context = rosterKey;
+  }
+  CObjectId m_Category;
+  CObjectId m_Context;
+  int m_Calls = 0;
+};
+
+// Every listed roster can be drawn, and nothing else; without selections or entries nothing is set.
+TEST_F(PilotDatabaseTest, RandomRosterForRaceMembers) {
+  std::vector<CObjectId> drawn;
+  KIV::int32 chain = 1;
+  for (int draw = 0; draw < 200; ++draw) {
+    RosterSelections selections("MX1");
+    const KIV::int32 before = chain;
+    SetRandomRosterForRaceMembers(&selections, chain);
+    ASSERT_EQ(selections.m_Calls, 1) << draw;
+    EXPECT_NE(chain, before) << "the generator advances";
+    drawn.push_back(selections.m_Context);
+  }
+  for (const char* roster : {"R_1", "R_2", "R_3"}) {
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), Id(roster)), drawn.end()) << roster;
+  }
+  for (const CObjectId& roster : drawn) EXPECT_TRUE(roster == Id("R_1") || roster == Id("R_2") || roster == Id("R_3"));
+
+  KIV::int32 state = 7;
+  RosterSelections unknown("MX2");
+  SetRandomRosterForRaceMembers(&unknown, state);
+  EXPECT_EQ(unknown.m_Calls, 0);
+  EXPECT_EQ(state, 7) << "no draw without a record";
+  SetRandomRosterForRaceMembers(nullptr, state);
+  EXPECT_EQ(state, 7);
 }
 
 }  // namespace

@@ -253,6 +253,14 @@ TEST_F(SampleDatabaseTest, SetupSlotsAndTheCombinedLookup) {
   EXPECT_EQ(GetIdealSettingsAt(databaseSetups + 10), nullptr);
   EXPECT_EQ(GetIdealSettingsAt(-1), nullptr);
   EXPECT_EQ(GetIdealSettingsAt(0), DB::FindIdealSettings(GetIdealSettingsAt(0)->GetId()));
+  // By key: a registered slot first (also over a database set-up of its key), then the database.
+  EXPECT_EQ(FindIdealSettings(DynamicPresetAddon::SlotKey(2)), slots.GetAt(2));
+  EXPECT_EQ(FindIdealSettings(GetIdealSettingsAt(0)->GetId()), GetIdealSettingsAt(0));
+  const CObjectId databaseKey = GetIdealSettingsAt(0)->GetId();
+  slots.GetAt(5)->SetKeyAndName(databaseKey, u"Mine");
+  EXPECT_EQ(FindIdealSettings(databaseKey), slots.GetAt(5));
+  EXPECT_EQ(FindIdealSettings(CObjectId("NO_SUCH_SETUP")), nullptr);
+  slots.GetAt(5)->SetKeyAndName(DynamicPresetAddon::SlotKey(5), u"Custom set-up");
 
   // Saving the current set-up into slot 3 the way the vehicle-settings module does, then resetting it.
   DynamicPreset current;

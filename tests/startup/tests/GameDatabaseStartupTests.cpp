@@ -5,11 +5,13 @@
 #include "ai/AIConfig.h"
 #include "db/CareerLookups.h"
 #include "db/CareerTables.h"
+#include "db/CrossLookups.h"
 #include "db/DBLookups.h"
 #include "db/ProfileLookups.h"
 #include "db/ProfileTables.h"
 #include "db/records/CareerNews.h"
 #include "db/records/MyRQDefaults.h"
+#include "gamedata/common/PilotLookups.h"
 #include "gamedata/results/EventResult.h"
 #include "gamelib/race/VehicleResults.h"
 #include "db/DataBaseMng.h"
@@ -141,6 +143,31 @@ TEST_F(GameStartupTest, TheCareerTablesAnswerOnTheSample) {
   KIV::TString<char> font;
   DB::FormatRiderFontImagePath(font, DB::GetMyRQDefaults()->m_Font, 7);
   EXPECT_STREQ(font.c_str(), "MyZE/Fonts/Block_07.dds");
+}
+
+TEST_F(GameStartupTest, TheCrossTableLookupsAnswerOnTheSample) {
+  CInitPhaseMacroController controller(nullptr);
+  ASSERT_TRUE(controller.StartGameWork());
+  const DB::IRoster* roster = DB::FindRosterOfGameModeCategory(CObjectId("Official_QuickRace"), CObjectId("MX1"));
+  ASSERT_NE(roster, nullptr);
+  EXPECT_EQ(roster->GetId(), CObjectId("ROSTER_MX1"));
+  EXPECT_EQ(DB::GetPilotGameEntity(CObjectId("PIL_01")), CObjectId("GFX_PIL_01"));
+  EXPECT_EQ(DB::GetTeamGameEntity(CObjectId("TEAM_VORTA")), CObjectId("GFX_TEAM_VORTA"));
+  EXPECT_EQ(DB::GetVehicleGameEntity(CObjectId("VEH_VORTA_450")), CObjectId("GFX_VEH_VORTA_450"));
+  EXPECT_EQ(DB::GetVehiclePhysicsProperties(CObjectId("VEH_VORTA_450")), CObjectId("PHYS_MX1_450"));
+  EXPECT_EQ(GameData::FindCategoryOfTeam(CObjectId("TEAM_VORTA")), CObjectId("MX1"));
+  EXPECT_EQ(GameData::GetOfficialChampionshipRosterSize(CObjectId("MX1")), 6);
+  KIV::CGrowableArray<CObjectId> top;
+  EXPECT_EQ(CollectTopPerformanceRiders(CObjectId("Official_QuickRace"), CObjectId("MX1"), &top), roster);
+  ASSERT_EQ(top.Count(), 2);
+  EXPECT_EQ(top[0], CObjectId("PIL_01"));
+  EXPECT_EQ(top[1], CObjectId("PIL_02"));
+  EXPECT_EQ(DB::GetXPLevelForPoints(0), 1);
+  EXPECT_EQ(DB::GetXPLevelForPoints(5999), 3);
+  EXPECT_EQ(GetCareerTeamRequestedPoints(CObjectId("TEAM_VORTA"), 25), 60);
+  EXPECT_EQ(DB::GetCareerSpOpponentReward(CObjectId("MX1"), CObjectId("TEAM_KESTREL"), CObjectId("TEAM_VORTA"), true), 800);
+  EXPECT_EQ(DB::GetCareerTeamReward(CObjectId("MX1"), CObjectId("TEAM_VORTA"), true, 1), 300);
+  EXPECT_EQ(DB::FindGameModeForKind(3), DB::FindGameMode(CObjectId("Official_QuickRace")));
 }
 
 // The profile, voice-over and loading tables on the sample.
