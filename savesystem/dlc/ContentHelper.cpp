@@ -8,6 +8,7 @@
 #include <string>
 
 #include "db/XmlColumns.h"
+#include "kiv/core/Utf8Check.h"
 #include "kiv/files/FileSystem.h"
 #include "savesystem/SaveSystemIds.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -68,6 +69,10 @@ bool ContentHelper::IsSafePackagePath(const char* text) {
 bool ContentHelper::PackageInfo::ReadIdFile(const char* path) {
   std::string text;
   if (path == nullptr || !ReadSmallFile(path, text)) return false;
+  if (!KIV::IsWellFormedUtf8(text.data(), text.size())) {
+    SaveSystem::SaveSystemLog().Error("%s: the package identity file is not UTF-8 text", path);
+    return false;
+  }
   TiXmlDocument document;
   document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
   const TiXmlElement* root = document.RootElement();

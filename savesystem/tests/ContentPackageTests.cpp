@@ -97,6 +97,10 @@ TEST_F(ContentPackageTest, UnreadableIdentityFileFailsWithTheRecordUnchanged) {
   Write("Broken/DLC_ID.QDL", "<Package><ID key=\"OTHER\"/>");
   EXPECT_FALSE(package.ReadIdFile("Broken/DLC_ID.QDL"));
   EXPECT_FALSE(package.ReadIdFile("Missing/DLC_ID.QDL"));
+  // A text that is not UTF-8 never reaches the parser: a lead byte at its very end made TinyXML read
+  // past the text.
+  Write("Broken/DLC_ID.QDL", "v<\xed\xed\xff>v<e\xff\xed");
+  EXPECT_FALSE(package.ReadIdFile("Broken/DLC_ID.QDL"));
   EXPECT_STREQ(package.GetKey().c_str(), "BONUS_TRACKS");
   EXPECT_EQ(package.GetFiles().Count(), 2);
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "kiv/core/Utf8Check.h"
 #include "kiv/render/ArchiveFormat.h"
 
 namespace {
@@ -28,7 +29,7 @@ constexpr size_t kMaxFileSize = 4u << 20;
 }  // namespace
 
 bool LoadNamedFloatTablesFromText(const char* text, size_t length) {
-  if (text == nullptr) return false;
+  if (text == nullptr || !KIV::IsWellFormedUtf8(text, length)) return false;
   const std::string source(text, length);  // TinyXML reads up to a terminating zero
   TiXmlDocument document;
   document.Parse(source.c_str(), nullptr, TIXML_ENCODING_UTF8);

@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 
 #include "kiv/core/LogContext.h"
+#include "kiv/core/Utf8Check.h"
 #include "kiv/files/FileSystem.h"
 #include "kiv/input/InputManager.h"
 
@@ -142,9 +143,10 @@ int CInputManager::MakeActionMap(const char* name, int device, const std::vector
 
 int CInputManager::LoadActionMapXmlText(const char* text, size_t length, const char* sourceName) {
   const char* source = sourceName != nullptr ? sourceName : "";
-  if (text == nullptr || length > kInputMaxActionMapFileSize || std::memchr(text, 0, length) != nullptr) {
-    g_actionMapFileLog.Error("action map file \"%s\": no text, a zero byte, or larger than %u bytes", source,
-                             kInputMaxActionMapFileSize);
+  if (text == nullptr || length > kInputMaxActionMapFileSize || std::memchr(text, 0, length) != nullptr ||
+      !KIV::IsWellFormedUtf8(text, length)) {
+    g_actionMapFileLog.Error("action map file \"%s\": no text, a zero byte, not UTF-8, or larger than %u bytes",
+                             source, kInputMaxActionMapFileSize);
     return -1;
   }
   const std::string copy(text, length);  // TinyXML reads up to a terminating zero

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kiv/core/Utf8Check.h"
 #include "kiv/render/ArchiveFormat.h"
 #include "kiv/render/World.h"
 
@@ -29,7 +30,7 @@ bool ReadReal(const TiXmlElement* element, const char* name, float& out) {
 
 bool Factory::ParseXmlText(const char* text, size_t length, XMLDescriptor& descriptor) {
   descriptor.systems.clear();
-  if (text == nullptr) return false;
+  if (text == nullptr || !KIV::IsWellFormedUtf8(text, length)) return false;
   std::string source(text, length);  // TinyXML reads up to a terminating zero
   TiXmlDocument document;
   document.Parse(source.c_str(), nullptr, TIXML_ENCODING_UTF8);
