@@ -12,24 +12,24 @@
 
 namespace {
 
-struct UpdaterSpec {
+struct UpdaterSetting {
   enum Kind { kPre, kPhysics, kPost } kind;
   int frequency;
   int phase = 0;
 };
 
-// A scheduler owning new updaters of the specs, in order.
-void Fill(UpdateScheduler& scheduler, int frequency, const std::vector<UpdaterSpec>& specs) {
+// A scheduler owning new updaters of the settings, in order.
+void Fill(UpdateScheduler& scheduler, int frequency, const std::vector<UpdaterSetting>& settings) {
   scheduler.Frequency = frequency;
-  for (const UpdaterSpec& spec : specs) {
+  for (const UpdaterSetting& setting : settings) {
     BaseUpdater* updater = nullptr;
-    switch (spec.kind) {
-      case UpdaterSpec::kPre: updater = MemNew<PrePhysicsUpdater>(); break;
-      case UpdaterSpec::kPhysics: updater = MemNew<PhysicsUpdater>(); break;
-      case UpdaterSpec::kPost: updater = MemNew<PostPhysicsUpdater>(); break;
+    switch (setting.kind) {
+      case UpdaterSetting::kPre: updater = MemNew<PrePhysicsUpdater>(); break;
+      case UpdaterSetting::kPhysics: updater = MemNew<PhysicsUpdater>(); break;
+      case UpdaterSetting::kPost: updater = MemNew<PostPhysicsUpdater>(); break;
     }
-    updater->Frequency = spec.frequency;
-    updater->Phase = spec.phase;
+    updater->Frequency = setting.frequency;
+    updater->Phase = setting.phase;
     scheduler.Updater.PushBack(updater);
   }
 }
@@ -43,13 +43,13 @@ std::vector<std::vector<int>> Ticks(const UpdateScheduler& scheduler) {
   return ticks;
 }
 
-using K = UpdaterSpec;
+using K = UpdaterSetting;
 
 TEST(UpdateSchedulerTest, BuildsTheTickTableOfTheRates) {
   const struct {
     const char* name;
     int frequency;
-    std::vector<UpdaterSpec> updaters;
+    std::vector<UpdaterSetting> updaters;
     std::vector<std::vector<int>> ticks;
     float timeStep, cycle;
     int physicsFrequency;
@@ -76,7 +76,7 @@ TEST(UpdateSchedulerTest, RefusesDescriptionsWithoutASchedule) {
   const struct {
     const char* name;
     int frequency;
-    std::vector<UpdaterSpec> updaters;
+    std::vector<UpdaterSetting> updaters;
   } kCases[] = {
       {"no updater", 60, {}},
       {"scheduler rate 0", 0, {{K::kPre, 60}}},
