@@ -31,9 +31,11 @@ class InputFilterConfigurator {
   void SetSteerDeadZone(float value) { m_Steer.deadZone = Clamp01(value); }
   void SetSteerLinearity(float value) { m_Steer.linearity = Clamp01(value); }
   void SetAcceleratorDeadZone(float value) { m_Accelerator.deadZone = Clamp01(value); }
-  void SetAcceleratorSensitivity(float value) { m_Accelerator.linearity = Clamp01(value); }
+  void SetAcceleratorLinearity(float value) { m_Accelerator.linearity = Clamp01(value); }
+  void SetAcceleratorSensitivity(float value) { SetAcceleratorLinearity(value); }
   void SetBrakeDeadZone(float value) { m_Brake.deadZone = Clamp01(value); }
-  void SetBrakeSensitivity(float value) { m_Brake.linearity = Clamp01(value); }
+  void SetBrakeLinearity(float value) { m_Brake.linearity = Clamp01(value); }
+  void SetBrakeSensitivity(float value) { SetBrakeLinearity(value); }
 
   const OptionPair& GetSteer() const { return m_Steer; }
   const OptionPair& GetAccelerator() const { return m_Accelerator; }
@@ -64,3 +66,7 @@ class InputFilterConfigurator {
   OptionPair m_Brake;
   Properties m_Ranges;
 };
+
+// The steering-wheel axis settings the player's controller options keep are this record: the six
+// fractions (steer, accelerator, brake) and the ranges they are mapped through.
+using SteeringWheelAxisSettings = InputFilterConfigurator;

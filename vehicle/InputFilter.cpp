@@ -39,6 +39,10 @@ KIV::Metadata::Class* InputFilter::Properties::GetMetadata() {
   });
 }
 
+void InputFilter::SetDeviceProperties(const Properties (&blocks)[kDeviceCount]) {
+  for (int device = 0; device < kDeviceCount; ++device) m_deviceProperties[device] = blocks[device];
+}
+
 namespace {
 [[maybe_unused]] const KIV::Metadata::Class* const g_InputFilterClasses[] = {
     InputFilter::AxisFilterProperties::GetMetadata(),

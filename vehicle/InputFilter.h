@@ -3,9 +3,13 @@
 // zone at both ends and the exponent of the response curve, then the steering dynamics and the rates
 // at which throttle, brake and handbrake may rise and fall. Vehicle data and the controller options
 // carry them; the input filler applies them every frame.
+#include "kiv/core/Types.h"
+
 namespace KIV::Metadata {
 class Class;
 }
+
+class CZL_PhysicsComponent;
 
 class InputFilter {
  public:
@@ -41,4 +45,40 @@ class InputFilter {
     float HandBrakeMaxDeltaPerSecondUp = 1000.0f;
     float HandBrakeMaxDeltaPerSecondDown = 1000.0f;
   };
+
+  // The controller kinds, in the order of the device blocks.
+  enum Device { kKeyboard = 0, kPad = 1, kSteeringWheel = 2, kMotionController = 3, kDeviceCount = 4 };
+
+  // The filter's carried state, saved and restored with the vehicle's replay state.
+  struct InputPair {
+    float first = 0.0f;
+    float second = 0.0f;
+  };
+
+  // The device blocks the vehicle's tuning record hands over, in device order.
+  void SetDeviceProperties(const Properties (&blocks)[kDeviceCount]);
+  const Properties& GetDeviceProperties(int device) const { return m_deviceProperties[device]; }
+
+  // The kind of input device in use (-1 until the race sets it).
+  int GetMode() const { return m_mode; }
+  void SetMode(int mode) { m_mode = mode; }
+  const InputPair& GetLastInput(InputPair& out) const {
+    out = m_lastInput;
+    return out;
+  }
+  void SetLastInput(const InputPair& pair) { m_lastInput = pair; }
+  CZL_PhysicsComponent* SetVehicle(CZL_PhysicsComponent* vehicle) {
+    m_vehicle = vehicle;
+    return m_vehicle;
+  }
+  CZL_PhysicsComponent* GetVehicle() const { return m_vehicle; }
+  void SetFourWheeled(bool fourWheeled) { m_fourWheeled = fourWheeled ? 1 : 0; }
+  bool IsFourWheeled() const { return m_fourWheeled != 0; }
+
+ private:
+  Properties m_deviceProperties[kDeviceCount];
+  int m_mode = -1;
+  CZL_PhysicsComponent* m_vehicle = nullptr;  // not owned
+  InputPair m_lastInput;
+  KIV::uint8 m_fourWheeled = 1;
 };

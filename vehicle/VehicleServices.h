@@ -6,13 +6,19 @@
 // Each neighbour installs its side here when it comes to exist. With nothing installed the step is
 // skipped, as the vehicles do for a missing component: a vehicle then has no physics component, the
 // managers' passes do nothing and the simulated time still advances by every logic step.
+#include "genericlib/CObjectId.h"
+#include "genericlib/math/GVector.h"
+#include "kiv/core/GrowableArray.h"
+
 class CAbsRace;
 class CAbsRaceSettings;
 class CVehicleCfg;
 class CZL_BaseVehicle;
 class CZL_BaseVehicleManager;
 class CZL_PhysicsComponent;
+class CZL_SampledSpline;
 class CZL_SoundComponent;
+class CZL_SplineInfo;
 class GameObjectComponent;
 
 namespace VehicleServices {
@@ -60,6 +66,33 @@ class IPlayAccess {
   virtual void StoreFinalResults(CZL_BaseVehicle& vehicle) = 0;
   // The 16-bit lap counter of the vehicle's play component.
   virtual int GetLapCounter(CZL_BaseVehicle& vehicle) = 0;
+
+  // What the vehicle's physics reads of its play component. Without a play component the vehicle is
+  // on the track (false: no distances) and has no spline.
+  // The two distances of the vehicle from the track's borders (negative outside).
+  virtual bool GetTrackDistances(CZL_BaseVehicle& vehicle, float& first, float& second) {
+    (void)vehicle;
+    (void)first;
+    (void)second;
+    return false;
+  }
+  // The spline the vehicle follows and its current sample there.
+  virtual const CZL_SampledSpline* GetSpline(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return nullptr;
+  }
+  virtual const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return nullptr;
+  }
+  // The sample lying distance ahead of the vehicle, or null.
+  virtual const CZL_SplineInfo* FindSampleAhead(CZL_BaseVehicle& vehicle, float distance) {
+    (void)vehicle;
+    (void)distance;
+    return nullptr;
+  }
+  // The vehicle was put somewhere else (a respawn): the play component follows it there.
+  virtual void OnVehicleMoved(CZL_BaseVehicle& vehicle) { (void)vehicle; }
 };
 
 // The AI manager.
@@ -84,6 +117,13 @@ class IComponentAccess {
   virtual void ResetComponent(CZL_BaseVehicle& vehicle, GameObjectComponent& component) = 0;
   // The sound manager's sound component for the vehicle (not owned by the vehicle), or null.
   virtual CZL_SoundComponent* CreateSoundComponent(CZL_BaseVehicle& vehicle) = 0;
+  // The vehicle's sounds restart (after a respawn or a teleport).
+  virtual void ResetVehicleSounds(CZL_BaseVehicle& vehicle) { (void)vehicle; }
+  // The damage component took the respawn's synthetic impact.
+  virtual void OnRespawnImpact(CZL_BaseVehicle& vehicle, GameObjectComponent& damage) {
+    (void)vehicle;
+    (void)damage;
+  }
 };
 
 // The race's vehicle graphic manager.
@@ -92,6 +132,25 @@ class IGraphicsAccess {
   virtual ~IGraphicsAccess() = default;
   virtual void StartForRace(CZL_BaseVehicleManager& manager) = 0;
   virtual void Reset(CZL_BaseVehicleManager& manager) = 0;
+
+  // The vehicle's graphic item "Vehicle": whether there is one, the points of the first mesh of the
+  // item itemId of its group "COLLISIONSHAPE" (false when any is missing), and the distance of the
+  // rider's anchor from the model origin (0 without one).
+  virtual bool HasVehicleItem(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return false;
+  }
+  virtual bool GetCollisionShapePoints(CZL_BaseVehicle& vehicle, const CObjectId& itemId,
+                                       KIV::CGrowableArray<KIV::GVector3>& points) {
+    (void)vehicle;
+    (void)itemId;
+    (void)points;
+    return false;
+  }
+  virtual float GetRiderAnchorDistance(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return 0.0f;
+  }
 };
 
 IPhysicsAccess* GetPhysicsAccess();

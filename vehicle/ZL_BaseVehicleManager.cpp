@@ -15,6 +15,7 @@
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/VehicleTuningCatalog.h"
 
 namespace {
 constexpr const char* kRegistryName = "Race.VehicleManager";
@@ -49,6 +50,8 @@ CZL_BaseVehicleManager::CZL_BaseVehicleManager() {
 CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
   KIV::MetadataRegistry::GetInstance()->RemoveEntry(kRegistryName);
   DeleteVehicles();
+  // The tuning records live from the first vehicle that loads them to the end of the race.
+  VehicleTuningCatalog::DestroyInstance();
 }
 
 void CZL_BaseVehicleManager::DeleteVehicles() {

@@ -22,6 +22,7 @@ struct Material;
 
 namespace Physics {
 
+class ConvexHullCollisionShapeProperties;
 class Object;
 class Suspension;
 class VehicleProperties;
@@ -158,6 +159,20 @@ class Vehicle : public IObject {
 
   // Adds the offset to the body position and to its pose's translation.
   virtual void MoveBy(const KIV::GVector3& offset);
+  // The rider fell off, a semi high-side, a semi low-side: nothing here; the race vehicle raises
+  // its events.
+  virtual void OnFall() {}
+  virtual void OnSemiHighSide() {}
+  virtual void OnSemiLowSide() {}
+  // A convex hull made from the vehicle's graphic item of that id; the bare model has none.
+  virtual ConvexHullCollisionShapeProperties* CreateHullShapeProperties(const CObjectId& itemId,
+                                                                        const KIV::GVector3& offset,
+                                                                        const VehicleProperties& vehicleProperties) {
+    (void)itemId;
+    (void)offset;
+    (void)vehicleProperties;
+    return nullptr;
+  }
 
   // Binds the vehicle to a tuning record: the elements are rebound when their classes match the
   // records one to one, else rebuilt; each is reset; the engine takes its record, the wheels the

@@ -34,6 +34,7 @@ class Wheel : public ContactPatchObserver, public TyresCatalogObserver {
     float slipSpeedFactor = 1.0f;
     bool bTractive = true;
     bool useNewTireModel = false;
+    bool useSimplifiedTireModel = false;  // "UseSimplifiedTireModel" of the tuning files
     float fNormalFactor = 0.0f;
     float fInertia = 3.0f;
     float fMass = 25.0f;

@@ -20,6 +20,8 @@
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/InputFilter.h"
+#include "vehicle/physics/GameVehicleProperties.h"
 
 namespace {
 
@@ -67,6 +69,9 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &CZL_BaseVehicle::GetMetadata,
     &CZL_BaseVehicleManager::GetMetadata,
     &PhantomsRegister::GetMetadata,
+    &InputFilter::AxisFilterProperties::GetMetadata,
+    &InputFilter::Properties::GetMetadata,
+    &GameVehicleProperties::GetMetadata,
 };
 
 }  // namespace

@@ -14,6 +14,8 @@ int32_t Ran0Step(int32_t s) {
 }
 }  // namespace
 
+int32_t Ran0Random::Step(int32_t value) { return Ran0Step(value); }
+
 float Ran0Random::NextFloat(int32_t& state) {
   const int32_t s = Ran0Step(state ^ kMask);
   state = s ^ kMask;

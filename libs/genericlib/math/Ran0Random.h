@@ -8,6 +8,8 @@ class Ran0Random {
  public:
   static constexpr int32_t kMask = 0x075BD924;
 
+  // One step of the generator on an unmasked value (Schrage's form in wrapping 32-bit arithmetic).
+  static int32_t Step(int32_t value);
   // Advances the state and returns it. The state never rests at the mask value (the generator's zero).
   static int32_t NextInt(int32_t& state);
   // One step of the same generator, returned as state * 2^-31 (in [0, 1]).
