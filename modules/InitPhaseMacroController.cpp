@@ -4,6 +4,7 @@
 #include "app/ZL_App.h"
 #include "app/content/Reboot.h"
 #include "db/DataBaseMng.h"
+#include "gamedata/events/Opponents.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
 #include "gclib/ZL_GameFileMng.h"
 #include "gamelibs/resources/SetManager.h"
@@ -62,10 +63,11 @@ bool StartGameStepAIConfig(CInitPhaseMacroController&) {
   config->LoadDriversAndDifficulties();
   return true;
 }
-// The opponents' configuration file is opened, read and closed again: no operation reads a value of
-// it, the records that bind to it by name do. A missing file is reported and skipped, as every other
-// optional data file. (The opponents object itself belongs to the online sessions.)
+// The results generator of simulated sessions, then its configuration file, opened, read and closed
+// again: no operation reads a value of it, the records that bind to it by name do. A missing file is
+// reported and skipped, as every other optional data file.
 bool StartGameStepOpponentsConfig(CInitPhaseMacroController&) {
+  if (Opponents::GetInstance() == nullptr) return false;
   CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
   if (xml == nullptr) return true;
   CZL_XmlDoc* doc = xml->OpenDocument("DATA\\OpponentsConfig.xml", true);
