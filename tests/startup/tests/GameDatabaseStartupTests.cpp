@@ -108,7 +108,7 @@ TEST_F(GameStartupTest, TheSampleAchievementsAndNewsConditionsAreLoaded) {
   ASSERT_NE(scenes, nullptr);
   EXPECT_EQ(scenes->m_Actions.Count(), 2);
   EXPECT_NE(DB::FindConditionActionContext(CObjectId("CTX_RACE")), nullptr);
-  EXPECT_EQ(DB::GetUnlockableItemCount(), 2);
+  EXPECT_EQ(DB::GetUnlockableItemCount(), 6);
   EXPECT_NE(DB::FindUnlockableItem(CObjectId("UNL_HELMET_GOLD"))->m_pCondition, nullptr);
 }
 

@@ -1,0 +1,78 @@
+#include "gamedata/profile/MyZEProfileData.h"
+
+#include <cstdlib>
+
+#include "db/ProfileLookups.h"
+#include "db/RaceLookups.h"
+#include "db/conditions/Condition.h"
+#include "db/conditions/UnlockableItems.h"
+#include "db/records/ProfileRecords.h"
+#include "db/records/RaceRecords.h"
+#include "genericlib/text/TextEntry.h"
+
+namespace GameData {
+
+MyZEProfileData::MyZEProfileData() {
+  m_CustomPilots.PushBack(&CustomPilot);
+  m_EnterRiderCreation.Subscribe("MyZE/EnterRiderCreation");
+  m_EnterRiderCreation.Bind(this, &MyZEProfileData::OnEnterRiderCreation);
+  m_ExitRiderCreation.Subscribe("MyZE/ExitRiderCreation");
+  m_ExitRiderCreation.Bind(this, &MyZEProfileData::OnExitRiderCreation);
+  Unlockables.Resize(kUnlockableCount);
+  const int count = DB::GetUnlockableItemCount();
+  const int mirrored = count < kUnlockableCount ? count : kUnlockableCount;
+  for (int i = 0; i < mirrored && i < Unlockables.Count(); ++i) {
+    const DB::UnlockableItem* item = DB::GetUnlockableItemAt(static_cast<KIV::uint32>(i));
+    if (item == nullptr) continue;
+    Unlockables[i].Id = item->m_Key;
+    Unlockables[i].Type = item->m_Type;
+  }
+}
+
+UnlockableItem* MyZEProfileData::FindUnlockableItem(const CObjectId& id) {
+  for (UnlockableItem& item : Unlockables) {
+    if (item.Id == id) return &item;
+  }
+  return nullptr;
+}
+
+void MyZEProfileData::SetItemUnlockNotified(const CObjectId& id) {
+  UnlockableItem* item = FindUnlockableItem(id);
+  if (item != nullptr) item->SetUnlockNotified(true);
+}
+
+const TextLib::TextEntry& GetUnlockableItemTitle(const CObjectId& type, const CObjectId& id) {
+  static const CObjectId kPilot("Pilot");
+  static const CObjectId kTrack("Track");
+  static const CObjectId kTeam("Team");
+  static const CObjectId kVideo("Video");
+  static const CObjectId kPicture("Picture");
+  static const CObjectId kHelmet("Helmet");
+  if (type == kPilot) {
+    if (const DB::IPilot* pilot = FindPilot(id)) return pilot->GetCompleteName();
+  } else if (type == kTrack) {
+    if (const DB::Track* track = DB::FindTrack(id)) return track->m_Name;
+  } else if (type == kTeam) {
+    if (const DB::Team* team = DB::FindTeam(id)) return team->m_ShortName;
+  } else if (type == kPicture) {
+    if (const DB::Picture* picture = DB::FindPicture(id)) return picture->m_Name;
+  } else if (type == kVideo) {
+    if (const DB::Video* video = DB::FindVideo(id)) return video->m_Name;
+  } else if (type == kHelmet) {
+    if (const DB::Helmet* helmet = DB::FindHelmet(id)) return helmet->m_Name;
+  }
+  return TextLib::EmptyStringEntry;
+}
+
+int GetUnlockableItemConditionValue(const CObjectId& id) {
+  const DB::UnlockableItem* item = DB::FindUnlockableItem(id);
+  if (item == nullptr) return 0;
+  if (item->m_pCondition == nullptr) return 1;
+  KIV::CGrowableArray<dblib::QueryText> texts;
+  KIV::CGrowableArray<dblib::Condition*> conditions;
+  KIV::CGrowableArray<KIV::MetadataQueryResult> results;
+  if (item->m_pCondition->CollectQueries(texts, conditions, results) != 1 || texts.IsEmpty()) return 0;
+  return static_cast<int>(std::strtol(texts[0].c_str(), nullptr, 10));
+}
+
+}  // namespace GameData
