@@ -120,7 +120,8 @@ TEST_F(SampleDataTest, OnlineTablesGiveTheMatchRecord) {
   EXPECT_EQ(match.FindAttribute("MaxPlayers")->value.GetInt(), 12);
   ASSERT_EQ(match.children.Count(), 3);
   EXPECT_STREQ(match.children[2].name.c_str(), "Laps");
-  EXPECT_EQ(match.children[2].FindAttribute("Value")->value.GetInt(), 3);
+  EXPECT_EQ(match.children[2].value.GetInt(), 3);
+  EXPECT_TRUE(registry.Contains("MatchData"));
   registry.Clear();
 }
 
