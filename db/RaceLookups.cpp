@@ -106,6 +106,15 @@ const Track* FindTrack(const CObjectId& key) { return Find(&DataBaseMng::m_pTrac
 const Track* GetTrackAt(KIV::uint32 index) { return At(&DataBaseMng::m_pTrackList, index); }
 int GetTrackCount() { return Count(&DataBaseMng::m_pTrackList); }
 int GetTrackIndex(const CObjectId& key) { return IndexOf(&DataBaseMng::m_pTrackList, key); }
+const CObjectId& GetTrackIdealSettingsId(const CObjectId& trackKey, const CObjectId& trackCondition) {
+  static const CObjectId s_none;
+  const Track* track = FindTrack(trackKey);
+  if (track == nullptr) return s_none;
+  for (const TrackIdealSettings* entry : track->m_IdealSettings.m_Entries) {
+    if (entry != nullptr && entry->m_Key == trackCondition) return entry->m_IdealSettings;
+  }
+  return s_none;
+}
 const Track* FindTrackByNumber(KIV::uint32 number) {
   return FindByNumber(&DataBaseMng::m_pTrackList, number, &PlayableTrackHashIs);
 }

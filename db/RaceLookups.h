@@ -77,6 +77,9 @@ const Track* FindTrack(const CObjectId& key);
 const Track* GetTrackAt(KIV::uint32 index);
 int GetTrackCount();
 int GetTrackIndex(const CObjectId& key);
+// The key of the track's ideal set-up for a track condition ("Dry", "Wet"); the null identifier
+// when the track or its set-up for that condition is unknown.
+const CObjectId& GetTrackIdealSettingsId(const CObjectId& trackKey, const CObjectId& trackCondition);
 // The track whose key's 32-bit hash is number; never "RANDOM_TRACK" nor "INVALID_TRACK".
 const Track* FindTrackByNumber(KIV::uint32 number);
 const CObjectId& RandomTrackId();

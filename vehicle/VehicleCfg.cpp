@@ -22,6 +22,25 @@ void CVehicleCfg::SetBoxSettings(const BoxSettings* source) {
   m_pBoxSettings = source != nullptr ? MemNew<BoxSettings>(*source) : nullptr;
 }
 
+bool CVehicleCfg::AddPlayElement(PlayElement::Settings* settings) {
+  if (settings == nullptr) return false;
+  if (!m_PlayElements.PushBack(settings)) {
+    MemDeleteTagged(settings, 0, "", 0, "");
+    return false;
+  }
+  return true;
+}
+
+void CVehicleCfg::CreateBoxSettings(const BoxSettings::Properties* group) {
+  MemDeleteTagged(m_pBoxSettings, 0, "", 0, "");
+  m_pBoxSettings = group != nullptr ? MemNew<BoxSettings>(group) : nullptr;
+}
+
+void CVehicleCfg::CreateRealismSettings(const BoxSettings::Properties* group) {
+  MemDeleteTagged(m_pPhysicsRealismSettings, 0, "", 0, "");
+  m_pPhysicsRealismSettings = group != nullptr ? MemNew<BoxSettings>(group) : nullptr;
+}
+
 const PlayElement::Settings* CVehicleCfg::FindPlayElement(const CObjectId& id) const {
   for (const PlayElement::Settings* settings : m_PlayElements) {
     if (settings != nullptr && settings->GetId() == id) return settings;

@@ -5,12 +5,11 @@
 #include "gamelib/play/PlayElement.h"
 #include "gamelib/race/ParticipantId.h"
 #include "gamelib/race/VehicleResults.h"
+#include "gamelib/setup/BoxSettings.h"
 #include "genericlib/CObjectId.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
 #include "kiv/core/Types.h"
-
-class BoxSettings;
 
 class CVehicleCfg {
  public:
@@ -18,6 +17,17 @@ class CVehicleCfg {
   static constexpr KIV::uint8 kFlagHuman = 0x01;   // a player rides it, here or on another machine
   static constexpr KIV::uint8 kFlagRemote = 0x02;  // driven on another machine of an online race
   static constexpr KIV::uint8 kFlagAI = 0x20;      // a computer-controlled rider
+
+  // How a player's own rider looks (set only for a custom rider).
+  struct CustomRiderDetails {
+    bool m_bCustom = false;
+    CObjectId m_Helmet;
+    CObjectId m_RidingStyle;
+    CObjectId m_Font;
+    CObjectId m_Color;
+    KIV::int32 m_RaceNumber = 0;
+    KIV::int32 m_Height = 0;
+  };
 
   CVehicleCfg() = default;
   // Deletes the three settings objects and the play-element settings, releases the results' custom
@@ -53,6 +63,18 @@ class CVehicleCfg {
   void SetBoxSettings(const BoxSettings* source);
   // The first play-element settings record of that identifier, or null.
   const PlayElement::Settings* FindPlayElement(const CObjectId& id) const;
+  // Takes ownership; false (the record deleted) when it cannot be stored or is null.
+  bool AddPlayElement(PlayElement::Settings* settings);
+  // A new set-up / realism list over a group of the set-up catalogue (position 0 everywhere),
+  // replacing the current one; null group: none.
+  void CreateBoxSettings(const BoxSettings::Properties* group);
+  void CreateRealismSettings(const BoxSettings::Properties* group);
+  // Both grid-slot fields.
+  void SetGridSlot(KIV::int32 slot) {
+    m_GridSlot = slot;
+    m_GridSlotCopy = slot;
+  }
+  KIV::int32 GetGridSlot() const { return m_GridSlot; }
 
   static KIV::Metadata::Class* GetMetadata();
 
@@ -73,6 +95,14 @@ class CVehicleCfg {
   CObjectId RearTyre;
   KIV::int32 PlayerIndex = -1;
   bool CodriverIsMan = true;
+  // Not reflected: written by the game data when it prepares a session.
+  CustomRiderDetails m_CustomRider;
+  ParticipantId m_OwnerId = GetEmptyParticipant();  // the participant whose add-on filled it
+  KIV::uint8 m_StatusFlags = 0;                     // the owner's status byte for the race screens
+  bool m_bChampion = false;                         // carries the champion's distinction
+  KIV::int32 m_GridSlot = -1;
+  KIV::int32 m_GridSlotCopy = -1;
+  CObjectId m_TyresCatalog;  // the race settings' tyres catalogue, copied when the race is set up
   BoxSettings* m_pBoxSettings = nullptr;             // owned ("BoxSettings")
   BoxSettings* m_pUpgradeSettings = nullptr;         // owned ("UpgradeSettings")
   BoxSettings* m_pPhysicsRealismSettings = nullptr;  // owned ("PhysicsRealismSettings")

@@ -5,6 +5,10 @@
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/GameConfig.h"
 #include "gamelib/elements/RaceElement.h"
+#include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/elements/SplineHelperRaceElement.h"
+#include "gamelib/elements/StartingGridRaceElement.h"
+#include "gamelib/elements/WeatherSettings.h"
 #include "gamelib/play/PlayElement.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/ParticipantId.h"
@@ -41,6 +45,15 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &CZL_ChallengeSettings::GetMetadata,
     &WeatherStatus::GetMetadata,
     &RaceElement::Settings::GetMetadata,
+    &SessionRaceElement::Settings::GetMetadata,
+    &LapSessionRaceElement::Settings::GetMetadata,
+    &TimedSessionRaceElement::Settings::GetMetadata,
+    &StartingGridRaceElement::StartingOrderEntry::GetMetadata,
+    &StartingGridRaceElement::StartingOrderList::GetMetadata,
+    &StartingGridRaceElement::Settings::GetMetadata,
+    &SplineHelperRaceElement::PlayerSettings::GetMetadata,
+    &SplineHelperRaceElement::Settings::GetMetadata,
+    &WeatherSettings::GetMetadata,
     &PlayElement::Settings::GetMetadata,
     &BoxSettings::PresetValue::GetMetadata,
     &BoxSettings::Preset::GetMetadata,

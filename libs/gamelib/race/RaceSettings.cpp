@@ -1,6 +1,7 @@
 #include "gamelib/race/RaceSettings.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "gamelib/race/ChallengeSettings.h"
 #include "genericlib/MemoryHelpers.h"
@@ -10,11 +11,79 @@
 CAbsRaceSettings::CAbsRaceSettings() : Weather("Clear") { Partecipant.Reserve(kMaxVehicles); }
 
 CAbsRaceSettings::~CAbsRaceSettings() {
-  for (CVehicleCfg* config : Partecipant) MemDeleteTagged(config, 0, "", 0, "");
+  ReleaseEntries();
   Partecipant.Free();
-  for (::RaceElement::Settings* settings : m_RaceElements) MemDeleteTagged(settings, 0, "", 0, "");
   m_RaceElements.Free();
-  MemDeleteTagged(ChallengeSettings, 0, "", 0, "");
+}
+
+void CAbsRaceSettings::ReleaseEntries() {
+  if (m_bOwnsEntries) {
+    for (CVehicleCfg* config : Partecipant) MemDeleteTagged(config, 0, "", 0, "");
+    for (::RaceElement::Settings* settings : m_RaceElements) MemDeleteTagged(settings, 0, "", 0, "");
+    MemDeleteTagged(ChallengeSettings, 0, "", 0, "");
+  }
+  Partecipant.Clear();
+  m_RaceElements.Clear();
+  ChallengeSettings = nullptr;
+}
+
+void CAbsRaceSettings::CopyFrom(const CAbsRaceSettings& source) {
+  if (&source == this) return;
+  BorrowEntries();
+  GameMode = source.GameMode;
+  m_pGameConfig = source.m_pGameConfig;
+  NumVehicles = source.NumVehicles;
+  NumGhosts = source.NumGhosts;
+  NumRewind = source.NumRewind;
+  Ghost = source.Ghost;
+  MaxRaceTime = source.MaxRaceTime;
+  MaxRaceExtraTime = source.MaxRaceExtraTime;
+  StartType = source.StartType;
+  RaceType = source.RaceType;
+  LapSync = source.LapSync;
+  AllowVehicleCollision = source.AllowVehicleCollision;
+  UseFullEvolvePredictedWorld = source.UseFullEvolvePredictedWorld;
+  UseInputPrediction = source.UseInputPrediction;
+  UseLowFreqWorld = source.UseLowFreqWorld;
+  SimulateAllPhysicsObjects = source.SimulateAllPhysicsObjects;
+  DifficultyLevel = source.DifficultyLevel;
+  DamageMultiplier = source.DamageMultiplier;
+  GraphicalDamageMultiplier = source.GraphicalDamageMultiplier;
+  DamageImpulseMultiplier = source.DamageImpulseMultiplier;
+  AIDamageMultiplier = source.AIDamageMultiplier;
+  AIGraphicalDamageMultiplier = source.AIGraphicalDamageMultiplier;
+  AIDamageImpulseMultiplier = source.AIDamageImpulseMultiplier;
+  Weather = source.Weather;
+  WetCondition = source.WetCondition;
+  AirTemperature = source.AirTemperature;
+  AsphaltTemperature = source.AsphaltTemperature;
+  TrajectoryHelp = source.TrajectoryHelp;
+  EnglishUnits = source.EnglishUnits;
+  InputMode = source.InputMode;
+  TelemetryEnabled = source.TelemetryEnabled;
+  ShowDriverName = source.ShowDriverName;
+  ShowPhantoms = source.ShowPhantoms;
+  ChallengeSettings = source.ChallengeSettings;
+  std::memcpy(Terrains, source.Terrains, sizeof(Terrains));
+  Track = source.Track;
+  TyresCatalog = source.TyresCatalog;
+  for (CVehicleCfg* config : source.Partecipant) Partecipant.PushBack(config);
+  AutoOptimizeMainSpline = source.AutoOptimizeMainSpline;
+  for (::RaceElement::Settings* settings : source.m_RaceElements) m_RaceElements.PushBack(settings);
+  SplitScreenPlayers = source.SplitScreenPlayers;
+  Category = source.Category;
+}
+
+void CAbsRaceSettings::BorrowEntries() {
+  ReleaseEntries();
+  m_bOwnsEntries = false;
+}
+
+bool CAbsRaceSettings::AddRaceElement(::RaceElement::Settings* settings) {
+  if (settings == nullptr || settings->Id == CObjectId()) return false;
+  // The game mode builds its settings again for every session: a record already listed stays once.
+  if (m_RaceElements.Find(settings) >= 0) return false;
+  return m_RaceElements.PushBack(settings);
 }
 
 KIV::Metadata::Class* CAbsRaceSettings::GetMetadata() {

@@ -17,7 +17,7 @@ class CAbsRaceSettings {
 
   CAbsRaceSettings();
   // Deletes the participants' configurations, the race elements' settings and the challenge rules it
-  // holds.
+  // holds, unless it borrows them.
   ~CAbsRaceSettings();
   CAbsRaceSettings(const CAbsRaceSettings&) = delete;
   CAbsRaceSettings& operator=(const CAbsRaceSettings&) = delete;
@@ -29,9 +29,22 @@ class CAbsRaceSettings {
     return index >= 0 && index < Partecipant.Count() ? Partecipant[index] : nullptr;
   }
 
+  // Every member of source. The participants' configurations, the race elements' settings and the
+  // challenge rules stay source's: this record borrows them from now on (what it owned is deleted).
+  void CopyFrom(const CAbsRaceSettings& source);
+  // Appends a race element's settings record, borrowed or owned as the other entries; a record whose
+  // "Id" is the empty name, or one the list holds already, is not added (false).
+  bool AddRaceElement(::RaceElement::Settings* settings);
+  // Empties the "RaceElement" list without deleting its records (the caller owns them).
+  void ForgetRaceElements() { m_RaceElements.Clear(); }
+  bool OwnsEntries() const { return m_bOwnsEntries; }
+  // From now on the entries are another's (the game mode's records): what was owned is deleted first.
+  void BorrowEntries();
+
   static KIV::Metadata::Class* GetMetadata();
 
   CObjectId GameMode;
+  void* m_pGameConfig = nullptr;  // the game configuration, null until the game files are managed
   KIV::int32 NumVehicles = 0;
   KIV::int32 NumGhosts = 0;
   KIV::int32 NumRewind = 0;
@@ -73,4 +86,11 @@ class CAbsRaceSettings {
   KIV::CGrowableArray<::RaceElement::Settings*> m_RaceElements;  // owned ("RaceElement")
   KIV::int32 SplitScreenPlayers = 1;
   CObjectId Category;
+
+ private:
+  // Deletes the configurations, element settings and challenge rules when owned; empties the lists.
+  void ReleaseEntries();
+
+  // False once the entries are another record's (CopyFrom): the game mode keeps them.
+  bool m_bOwnsEntries = true;
 };

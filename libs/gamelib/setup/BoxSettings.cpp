@@ -59,6 +59,13 @@ BoxSettings::Setting* BoxSettings::FindSetting(const CObjectId& id) const {
   return nullptr;
 }
 
+bool BoxSettings::SetValue(const CObjectId& id, KIV::int32 value) {
+  Setting* setting = FindSetting(id);
+  if (setting == nullptr) return false;
+  setting->SetValue(value);
+  return true;
+}
+
 bool BoxSettings::ApplyPreset(const CObjectId& presetId) {
   if (m_properties == nullptr) return false;
   const Preset* preset = nullptr;

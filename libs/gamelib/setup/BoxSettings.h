@@ -97,6 +97,8 @@ class BoxSettings {
 
   // The first setting whose description carries id, or null.
   Setting* FindSetting(const CObjectId& id) const;
+  // SetValue on the setting of that identifier; false when the group has none.
+  bool SetValue(const CObjectId& id, KIV::int32 value);
   // Sets every setting to the preset's value for it (0 when the preset does not list it); a preset
   // the group lacks changes nothing and answers false.
   bool ApplyPreset(const CObjectId& presetId);

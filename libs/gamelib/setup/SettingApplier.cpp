@@ -84,7 +84,9 @@ void SettingEntry::Reset() {
 void SettingEntry::Apply() {
   if (m_pSetting == nullptr || m_pSetting->GetProperties() == nullptr) return;
   const KIV::uint32 positions = static_cast<KIV::uint32>(m_pSetting->GetProperties()->numValues);
+  // A setting without positions has no range to scale by: its parameters keep their values.
+  if (positions == 0) return;
   const KIV::uint32 position = static_cast<KIV::uint32>(m_pSetting->m_currentValue);
-  const long double fraction = positions != 0 ? static_cast<long double>(position) / positions : 0.0L;
+  const long double fraction = static_cast<long double>(position) / positions;
   for (SettingParameterTarget& target : m_Targets) target.Apply(static_cast<double>(fraction));
 }

@@ -46,7 +46,7 @@ class SettingEntry {
   bool Bind(void* record, const KIV::Metadata::Class* cls);
   void Reset();
   // Scales the bound parameters by the setting's position. A setting without positions ("numValues"
-  // 0) applies fraction 0: its parameters get the left multiplier.
+  // 0) is skipped: its parameters keep their values.
   void Apply();
 
   const BoxSettings::Setting* GetSetting() const { return m_pSetting; }

@@ -140,7 +140,7 @@ TEST(SettingApplierTest, PositionsScaleFloatsAndGateFlags) {
     float grip;
     bool tcs;
   } kCases[] = {{4, 1, 2.0f * 0.9f, false}, {4, 4, 2.0f * 1.2f, true}, {4, 2, 2.0f, false},
-                {4, 3, 2.0f * 1.1f, true},  {0, 0, 2.0f * 0.8f, false}};
+                {4, 3, 2.0f * 1.1f, true},  {0, 0, 2.0f, true}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.numValues * 10 + c.position);
     OneSetting one(c.numValues, {{KIV::TString<char>("Grip"), 0.8f, 1.2f}, {KIV::TString<char>("TCS"), 0.0f, 1.0f}});
