@@ -11,6 +11,8 @@ namespace KIV::Metadata {
 class Class;
 }
 
+class CVehicleCfg;
+
 namespace GameData {
 
 class Participant;
@@ -23,6 +25,7 @@ class ParticipantAddOn {
   virtual void Reset() = 0;
 
   Participant* GetOwner() const { return m_pOwner; }
+  const CObjectId& GetClassKey() const { return GetClassID().GetId(); }
 
   static const ClassID s_ClassID;  // "ParticipantAddOn"
   static KIV::Metadata::Class* GetMetadata();
@@ -34,6 +37,11 @@ class VehicleInfoAddOn : public ParticipantAddOn {
  public:
   const ClassID& GetClassID() const override { return s_ClassID; }
   void Reset() override { gameobj = CObjectId(); }
+  // Fills the vehicle configuration of the owner for a race of source; the base fills nothing.
+  virtual void FillVehicleInfo(const ParticipantId& source, CVehicleCfg& config) const {
+    (void)source;
+    (void)config;
+  }
   virtual const CObjectId& GetRiderId() const { return gameobj; }
 
   // The owner's flags packed into the status byte the race screens read; 0 without owner.
@@ -115,6 +123,9 @@ class ParticipantsList {
   // Appends the kind's creator and gives every participant object, handed out or free, an add-on
   // of it, in pair order. False when the creator cannot be stored.
   bool AttachAddOnKind(AddOnCreator creator);
+  // The offline kinds: DefaultVehicleInfoAddOn and ParticipantInfoAddOn.
+  bool AttachDefaultVehicleInfoAddOns();
+  bool AttachParticipantInfoAddOns();
 
   int GetUsed() const { return used; }
   int GetMax() const { return max; }
