@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: first the normal build in build/,
-# then the sanitizer build (address and undefined behaviour) in build-asan/, where each test program
-# runs as four CTest tests (a sanitizer process is slow to start).
+# then the sanitizer build (address and undefined behaviour) in build-asan/. In both, each test program
+# runs as four CTest tests (gtest shares): starting a process per test cost more than the tests.
 # ZEPH_SKIP_SANITIZE=1 runs the normal build only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,7 +16,7 @@ run_config() {
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }
 
-run_config build
+run_config build -DZEPH_TEST_SHARDS=4
 if [ "${ZEPH_SKIP_SANITIZE:-0}" != "1" ]; then
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     run_config build-asan -DCMAKE_BUILD_TYPE=Debug -DZEPH_SANITIZE=ON -DZEPH_BENCH=OFF -DZEPH_TEST_SHARDS=4
