@@ -52,7 +52,7 @@ void DefaultVehicleInfoAddOn::FillVehicleInfo(const ParticipantId& source, CVehi
   }
 }
 
-ParticipantAddOn* DefaultVehicleInfoAddOn::Create() { return MemNew<DefaultVehicleInfoAddOn>(); }
+ParticipantAddOn* CreateDefaultVehicleInfoAddOn() { return MemNew<DefaultVehicleInfoAddOn>(); }
 
 ParticipantInfo ParticipantInfoAddOn::GetParticipantInfo() const {
   ParticipantInfo info;
@@ -64,9 +64,9 @@ ParticipantInfo ParticipantInfoAddOn::GetParticipantInfo() const {
   return info;
 }
 
-ParticipantAddOn* ParticipantInfoAddOn::Create() { return MemNew<ParticipantInfoAddOn>(); }
+ParticipantAddOn* CreateParticipantInfoAddOn() { return MemNew<ParticipantInfoAddOn>(); }
 
-bool ParticipantsList::AttachDefaultVehicleInfoAddOns() { return AttachAddOnKind(&DefaultVehicleInfoAddOn::Create); }
-bool ParticipantsList::AttachParticipantInfoAddOns() { return AttachAddOnKind(&ParticipantInfoAddOn::Create); }
+bool ParticipantsList::AttachDefaultVehicleInfoAddOns() { return AttachAddOnKind(&CreateDefaultVehicleInfoAddOn); }
+bool ParticipantsList::AttachParticipantInfoAddOns() { return AttachAddOnKind(&CreateParticipantInfoAddOn); }
 
 }  // namespace GameData

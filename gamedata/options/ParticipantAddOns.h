@@ -15,7 +15,6 @@ class DefaultVehicleInfoAddOn : public VehicleInfoAddOn {
   // (and the custom riders) lack leaves the configuration untouched.
   void FillVehicleInfo(const ParticipantId& source, CVehicleCfg& config) const override;
 
-  static ParticipantAddOn* Create();
   static const ClassID s_ClassID;  // "DefaultVehicleInfoAddOn"
   static KIV::Metadata::Class* GetMetadata();
 
@@ -46,10 +45,14 @@ class ParticipantInfoAddOn : public BaseParticipantInfoAddOn {
   // The owner's vehicle information; an empty record without one.
   ParticipantInfo GetParticipantInfo() const override;
 
-  static ParticipantAddOn* Create();
   static const ClassID s_ClassID;  // "ParticipantInfoAddOn"
 
   ItemResults* QualifyingItem = nullptr;  // not owned: the weekend's qualifying item of the participant
 };
+
+// The creators the participants list is given for the two offline kinds: a new add-on from the
+// engine allocator, null without memory.
+ParticipantAddOn* CreateDefaultVehicleInfoAddOn();
+ParticipantAddOn* CreateParticipantInfoAddOn();
 
 }  // namespace GameData

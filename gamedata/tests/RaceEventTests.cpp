@@ -77,7 +77,7 @@ TEST(ParticipantAddOnsTest, EveryParticipantObjectCarriesEachKind) {
   EXPECT_EQ(told.m_RiderId, CObjectId("PIL_01"));
   EXPECT_EQ(told.m_StatusFlags, 0x01);
   Participant bare;
-  ParticipantInfoAddOn* lonely = static_cast<ParticipantInfoAddOn*>(ParticipantInfoAddOn::Create());
+  ParticipantInfoAddOn* lonely = static_cast<ParticipantInfoAddOn*>(CreateParticipantInfoAddOn());
   ASSERT_TRUE(bare.AddAddOn(lonely));
   EXPECT_EQ(lonely->GetParticipantInfo().m_RiderId, CObjectId()) << "no vehicle information: an empty record";
 }
