@@ -6,6 +6,7 @@
 #include "app/content/ContentServices.h"
 #include "db/ContentHandlers.h"
 #include "db/DBLog.h"
+#include "db/OnlineConfig.h"
 #include "db/CareerTables.h"
 #include "db/ProfileTables.h"
 #include "db/records/CareerNews.h"
@@ -91,6 +92,7 @@ DataBaseMng::~DataBaseMng() {
   Destroy(m_pOLMatchParamsConfigOptionTypeList);
   Destroy(m_pOLStageSelectionPolicyList);
   Destroy(m_pOLLeaderboardBindingList);
+  Destroy(m_pOLMatchParamsConfigList);
   Destroy(m_pColorList);
   Destroy(m_pHelmetList);
   Destroy(m_pPersonalManagerList);
@@ -148,6 +150,7 @@ DataBaseMng::~DataBaseMng() {
   Destroy(m_pDefaultOptions);
   Destroy(m_pPositionPoints);
   Destroy(m_pRaceWeathers);
+  Destroy(m_pOnlineConfig);
   Destroy(m_pSharedRecord);
 }
 
@@ -199,6 +202,7 @@ void DataBaseMng::CreateTables() {
   Make(m_pOLMatchParamsConfigOptionTypeList);
   Make(m_pOLStageSelectionPolicyList);
   Make(m_pOLLeaderboardBindingList);
+  Make(m_pOLMatchParamsConfigList);
   Make(m_pColorList);
   Make(m_pHelmetList);
   Make(m_pPersonalManagerList);
@@ -256,6 +260,7 @@ void DataBaseMng::CreateTables() {
   Make(m_pDefaultOptions);
   Make(m_pPositionPoints);
   Make(m_pRaceWeathers);
+  Make(m_pOnlineConfig);
 }
 
 const char* DataBaseMng::PathOf(const char* fileName) {
@@ -413,6 +418,7 @@ void DataBaseMng::LoadTables() {
   LoadTable(m_pRidingStyleList, "MyZE\\DB_RidingStyles.xml");
   LoadTable(m_pPersonalManagerList, "MyZE\\DB_PersonalManagers.xml");
   LoadTable(m_pOLLobbyModeList, "DB_OLLobbyModes.xml");
+  LoadTable(m_pOLMatchParamsConfigList, "DB_OLMatchParamsConfig.xml");
   LoadTable(m_pOLMatchParamsConfigOptionTypeList, "DB_OLMatchParamsConfigOptionTypes.xml");
   LoadTable(m_pOLStageSelectionPolicyList, "DB_OLStageSelectionPolicies.xml");
   LoadTable(m_pOLLeaderboardBindingList, "DB_OLLeaderboardBindings.xml");
@@ -425,13 +431,17 @@ void DataBaseMng::LoadTables() {
 }
 
 void DataBaseMng::InitServices() {
-  // The online configuration is set up here once its part exists.
+  LoadOnlineConfig();
   LoadAchievements();
   // Identifiers are saved as their 64-bit value; records of the save base serialise themselves.
   if (SaveSystem::SerializerRegistry* registry = SaveSystem::SaveSystemLayer::GetInstance()->GetSerializerRegistry()) {
     ObjectIdSerializer::Register(*registry);
     SaveSystem::Serializable::RegisterSerializer(*registry);
   }
+}
+
+void DataBaseMng::LoadOnlineConfig() {
+  if (m_pOnlineConfig != nullptr) m_pOnlineConfig->Load();
 }
 
 void DataBaseMng::LoadAchievements() { m_pAchievementsMng->LoadFile("Data\\DB\\DB_Achievements.xml"); }

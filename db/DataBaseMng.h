@@ -116,6 +116,8 @@ class OLLobbyModeList;
 class OLMatchParamsConfigOptionTypeList;
 class OLStageSelectionPolicyList;
 class OLLeaderboardBindingList;
+class OLMatchParamsConfigList;
+class OnlineConfig;
 class DefaultRaceOptionsContextList;
 struct PositionPoints;
 struct StaticValues;
@@ -139,6 +141,8 @@ class DataBaseMng {
   void LoadTables();
   void InitServices();
   void LoadAchievements();
+  // The online configuration's files (outside the database folder).
+  void LoadOnlineConfig();
   void LoadGlobals(Globals* object, const char* fileName);
   void LoadStaticValues(StaticValues* object, const char* fileName);
   void LoadDefaultOptions(DefaultRaceOptionsContextList* object, const char* fileName);
@@ -211,6 +215,7 @@ class DataBaseMng {
   OLMatchParamsConfigOptionTypeList* m_pOLMatchParamsConfigOptionTypeList = nullptr;
   OLStageSelectionPolicyList* m_pOLStageSelectionPolicyList = nullptr;
   OLLeaderboardBindingList* m_pOLLeaderboardBindingList = nullptr;
+  OLMatchParamsConfigList* m_pOLMatchParamsConfigList = nullptr;
   // The profile, voice-over, loading-context and tech-meeting tables.
   ColorList* m_pColorList = nullptr;
   HelmetList* m_pHelmetList = nullptr;
@@ -265,6 +270,7 @@ class DataBaseMng {
   DefaultRaceOptionsContextList* m_pDefaultOptions = nullptr;
   PositionPoints* m_pPositionPoints = nullptr;
   WeatherSettings* m_pRaceWeathers = nullptr;
+  OnlineConfig* m_pOnlineConfig = nullptr;
 
   // The unlockable managers: achievements (loaded by InitServices) and the career news conditions.
   dblib::UnlockableMng* m_pAchievementsMng = nullptr;

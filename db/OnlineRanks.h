@@ -50,6 +50,16 @@ class OnlineRanks {
   OnlineRanks(const OnlineRanks&) = delete;
   OnlineRanks& operator=(const OnlineRanks&) = delete;
 
+  // Opens the file through the XML manager and reads its root (ReadRoot). A file that is missing or
+  // does not parse leaves the tables as they are; false then.
+  bool Read(const char* fileName);
+  // The sections of the root, in any order, tags compared ignoring ASCII case; other tags are
+  // ignored. Numeric attributes that are missing or no number give 0.
+  void ReadRoot(CZL_XmlElement* root);
+  // The "Category" children of a "Mode" element: each category's "Level" points are appended to its
+  // list (a category of several modes gathers the levels of all of them, in file order).
+  void ReadModeCategories(CZL_XmlElement* mode);
+
   // Adds the element's level under its "name" (the null id without one), replacing an earlier entry
   // of that key: "points", "icon" and the last "Name" child.
   void ReadSimpleExperience(CZL_XmlElement* element);
@@ -57,6 +67,8 @@ class OnlineRanks {
   // The simple experience level of the key, or null.
   const OnlineExperienceLevel* FindExperience(const CObjectId& key) const;
   int GetExperienceCount() const { return Experience.Count(); }
+  // The level points of the category, or null.
+  const LevelList* FindModeLevels(const CObjectId& category) const { return ModeTables.Find(category); }
 
   KIV::CGrowableArray<Rank> RankList;
   KIV::MapArray<CObjectId, LevelList, CObjectIdLess> ModeTables;

@@ -119,6 +119,8 @@ OLStageSelectionPolicyList::OLStageSelectionPolicyList()
     : ContentList(PlainFormat<NamedDescribed, &ReadLobbyModeOrPolicy>(u"Policy")) {}
 OLLeaderboardBindingList::OLLeaderboardBindingList()
     : ContentList(PlainFormat<OLLeaderboardBinding, &ReadOLLeaderboardBinding>(u"OLLeaderboardBinding")) {}
+OLMatchParamsConfigList::OLMatchParamsConfigList()
+    : ContentList(PlainFormat<OLMatchParamsConfig, &ReadThroughInterface<OLMatchParamsConfig>>(u"MatchParamConfig")) {}
 
 IPilot* PilotList::FindByXLastId(KIV::int32 value) const { return static_cast<IPilot*>(FindRecordIf(&HasXLastId, &value)); }
 

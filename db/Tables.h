@@ -2,6 +2,7 @@
 // The table classes of the game database, each a content-package table of one record type.
 #include "db/ContentList.h"
 #include "db/records/KitRecords.h"
+#include "db/records/OnlineRecords.h"
 #include "db/records/OptionRecords.h"
 #include "db/records/RaceRecords.h"
 #include "db/records/WeekendRecords.h"
@@ -62,6 +63,7 @@ DB_DECLARE_TABLE(OLLobbyModeList, NamedDescribed);
 DB_DECLARE_TABLE(OLMatchParamsConfigOptionTypeList, OLMatchParamsConfigOptionType);
 DB_DECLARE_TABLE(OLStageSelectionPolicyList, NamedDescribed);
 DB_DECLARE_TABLE(OLLeaderboardBindingList, OLLeaderboardBinding);
+DB_DECLARE_TABLE(OLMatchParamsConfigList, OLMatchParamsConfig);
 
 
 class PilotList : public ContentList<IPilot> {
