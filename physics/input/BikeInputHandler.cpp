@@ -8,6 +8,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "net/BitStream.h"
+#include "physics/pilot/Rider.h"
 #include "physics/reflection/PhysicsReflection.h"
 #include "physics/vehicle/VectorMath.h"
 
@@ -74,9 +75,31 @@ void BikeInputHandler::Reset() {
   m_rider = m_vehicle != nullptr ? m_vehicle->FindElementById(CObjectId("Rider")) : nullptr;
 }
 
+Rider* BikeInputHandler::GetRider() const { return dynamic_cast<Rider*>(m_rider); }
+
+bool BikeInputHandler::IsRiderFallen() const {
+  const Rider* rider = GetRider();
+  return rider != nullptr && rider->IsFallen();
+}
+
 void BikeInputHandler::Update() {
-  // The rider's fall state joins this test with the rider element.
-  if (m_generateForceEnabled && m_rider != nullptr) GenerateRiderForce();
+  if (m_generateForceEnabled && m_rider != nullptr && !IsRiderFallen()) GenerateRiderForce();
+}
+
+void BikeInputHandler::ProcessInput(const Vehicle::Input& input, float stepTime) {
+  if (!IsRiderFallen() || m_vehicle == nullptr || m_actions == nullptr || m_handlerProperties == nullptr) {
+    InputHandler::ProcessInput(input, stepTime);
+    return;
+  }
+  DriverActions& a = *m_actions;
+  a.Clutch = 1.0f;
+  a.MainBrake = a.SecondaryBrake = 0.05f;
+  a.InReverse = false;
+  a.DesiredGear = GetEngine().GetGear();
+  a.Steer = 0.0f;
+  a.Throttle = 0.0f;
+  m_canChange = false;
+  ApplyToVehicle();
 }
 
 void BikeInputHandler::MeasureVehicle() {
@@ -189,8 +212,14 @@ float BikeInputHandler::ComputeLaunchClutch(float stepTime) {
 void BikeInputHandler::ApplyToVehicle() {
   InputHandler::ApplyToVehicle();
   const BikeDriverActions& a = BikeActions();
-  // The position, weight and tuck demands go to the rider element, which reads them from here.
-  m_riderElevation = a.PushBikeBack ? 0.0f : a.Driver;
+  const bool pushing = a.PushBikeBack;
+  const float d = pushing ? 0.0f : a.Driver;
+  m_riderElevation = d;
+  if (Rider* rider = GetRider()) {
+    rider->m_riderPosition = d;
+    rider->m_riderWeight = pushing ? 0.0f : a.Weight;
+    rider->m_tuckInDemand = !pushing && a.tuck != 0 ? 1.0f : 0.0f;
+  }
 }
 
 KIV::GVector3 BikeInputHandler::GetSideForce(float x) const {

@@ -8,6 +8,8 @@
 
 namespace Physics {
 
+class Rider;
+
 class BikeInputHandler : public InputHandler {
  public:
   class Properties;
@@ -32,6 +34,9 @@ class BikeInputHandler : public InputHandler {
   void ReadNetState(NET::BitStream& stream) override;
   void WriteCompactNetState(NET::BitStream& stream) override;
   void ReadCompactNetState(NET::BitStream& stream) override;
+  // With a fallen rider the controls freeze (clutch open, light brakes, no steering or throttle)
+  // and only the apply step runs; otherwise the handler's usual step.
+  void ProcessInput(const Vehicle::Input& input, float stepTime) override;
   DriverActions* CreateDriverActions() override;
   void MeasureVehicle() override;
   void ShapeRiderDemand() override;
@@ -44,6 +49,9 @@ class BikeInputHandler : public InputHandler {
 
   // Horizontal, across the direction of travel, scaled by -OriginalSteer x x.
   KIV::GVector3 GetSideForce(float x) const;
+  // The rider element when it is a bike rider, else null.
+  Rider* GetRider() const;
+  bool IsRiderFallen() const;
   BikeDriverActions& BikeActions() const { return *static_cast<BikeDriverActions*>(m_actions); }
   Properties& BikeProperties() const;
 

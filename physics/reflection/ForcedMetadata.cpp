@@ -18,6 +18,9 @@
 #include "physics/input/BikeInputHandler.h"
 #include "physics/input/CarInputHandler.h"
 #include "physics/pilot/ConstrainingBox.h"
+#include "physics/pilot/Pilot.h"
+#include "physics/pilot/Rider.h"
+#include "physics/pilot/ZERider.h"
 #include "physics/reflection/FilteredFloat.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/splines/SplineRangeMapper.h"
@@ -136,3 +139,11 @@ KIV::Metadata::Class* g_pBikeInputHandlerPropertiesMetadata = Physics::BikeInput
 KIV::Metadata::Class* g_pBikeInputHandlerMetadata = Physics::BikeInputHandler::GetMetadata();
 KIV::Metadata::Class* g_pCarInputHandlerPropertiesMetadata = Physics::CarInputHandler::Properties::GetMetadata();
 KIV::Metadata::Class* g_pCarInputHandlerMetadata = Physics::CarInputHandler::GetMetadata();
+KIV::Metadata::Class* g_pPilotMetadata = Physics::Pilot::GetMetadata();
+KIV::Metadata::Class* g_pPilotPropertiesMetadata = Physics::Pilot::Properties::GetMetadata();
+KIV::Metadata::Class* g_pRiderMetadata = Physics::Rider::GetMetadata();
+KIV::Metadata::Class* g_pRiderPropertiesMetadata = Physics::Rider::Properties::GetMetadata();
+KIV::Metadata::Class* g_pZERiderPropertiesMetadata = Physics::ZERider::Properties::GetMetadata();
+KIV::Metadata::Class* g_pZERiderMetadata = Physics::ZERider::GetMetadata();
+// The fall ids the rider animation picks by fall kind, built before the program's entry.
+const CObjectId g_fallIdStoppie = Physics::Rider::GetFallId(Physics::Rider::kFallStoppie);

@@ -13,6 +13,7 @@
 #include "physics/data/ResourceManager.h"
 #include "physics/data/Terrain.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/pilot/Rider.h"
 #include "physics/terrain/Terrain.h"
 #include "physics/vehicle/VectorMath.h"
 #include "physics/wheels/Suspension.h"
@@ -556,6 +557,11 @@ void Vehicle::SetInitialSpeed(float speed) {
   }
   if (m_transmission != nullptr) m_engine.SetGear(m_transmission->GetAngularVelocity());
   if (VehicleElement* rider = FindElementById(CObjectId("Rider"))) rider->Reset();
+}
+
+bool Vehicle::IsRiderFallen() const {
+  const auto* rider = dynamic_cast<const Rider*>(FindElementById(CObjectId("Rider")));
+  return rider != nullptr && rider->IsFallen();
 }
 
 void Vehicle::SetTransform(const KIV::GVector3& position, const KIV::GQuaternion& orientation,

@@ -161,7 +161,7 @@ class Vehicle : public IObject {
   virtual void MoveBy(const KIV::GVector3& offset);
   // The rider fell off, a semi high-side, a semi low-side: nothing here; the race vehicle raises
   // its events.
-  virtual void OnFall() {}
+  virtual void OnRiderFallen() {}
   virtual void OnSemiHighSide() {}
   virtual void OnSemiLowSide() {}
   // A convex hull made from the vehicle's graphic item of that id; the bare model has none.
@@ -214,6 +214,8 @@ class Vehicle : public IObject {
   // A rolling start: the body moving along its forward axis, every wheel spinning to match, the
   // engine in the gear for the drive tree's speed and the "Rider" element reset.
   void SetInitialSpeed(float speed);
+  // The "IsFallen" flag of the "Rider" element; false without one.
+  bool IsRiderFallen() const;
   // The body at a new pose and velocity; every element hears how it was moved.
   void SetTransform(const KIV::GVector3& position, const KIV::GQuaternion& orientation,
                     const KIV::GVector3& linearVelocity);
@@ -230,6 +232,8 @@ class Vehicle : public IObject {
   void UpdateWheelContacts();
   void UpdateWheelFrames();
   void RefreshWheels(bool withContacts);
+  // The physics object's terrain bit follows m_terrainCollision (a falling rider sets it).
+  void UpdateTerrainCollision();
 
   // Small setters of game code.
   void SetTireGripBoost(float x);
@@ -357,7 +361,6 @@ class Vehicle : public IObject {
   // Pose rotation from the body axes given as rows; orientation, translation and inertia rebuilt.
   void SetOrientationFromAxes(const KIV::GVector3& x, const KIV::GVector3& y, const KIV::GVector3& z);
   KIV::GVector3 MeanContactNormal() const;
-  void UpdateTerrainCollision();
   // Every point of the entry's hull that lies below the terrain moves the vehicle out along the
   // ground normal.
   void PushOutOfTerrain();

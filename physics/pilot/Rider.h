@@ -1,0 +1,140 @@
+#pragma once
+// Physics::Rider: the rider of a bike. On top of the pilot it keeps the rider's body demands
+// (fore-and-aft position, lateral weight, tuck-in with its press and release delays), the rider's
+// frame that lags the bike's pitch, the fall state and the fallen body that flies, lands, slides
+// and settles until the ragdoll takes over, and the rider's part of the network state.
+//
+// The rider raises no events: the animation, the input handlers and the race read its state, and
+// a fall switches the abandoned bike's terrain collision on and calls the vehicle's fall hook.
+#include "kiv/render/BoundingBox.h"
+#include "physics/pilot/Pilot.h"
+
+namespace CollisionLib {
+class TerrainFollower;
+}
+
+namespace Physics {
+
+class Rider : public Pilot {
+ public:
+  class Properties;
+
+  enum FallKind : KIV::uint32 { kFallNone = 0, kFallHiSide = 1, kFallCollision = 2, kFallLoSide = 3, kFallWheelie = 4, kFallStoppie = 5 };
+  enum LeanReductionKind : KIV::int32 {
+    kLeanReductionNone = 0,
+    kLeanReductionSemiHighSide = 2,
+    kLeanReductionSemiLowSide = 3,
+    kLeanReductionHighSpeedSemiLowSide = 4,
+    kLeanReductionLanding = 5,
+  };
+
+  // The fall id the rider animation receives for a fall kind: the hash of "ZL_FORCE_HI_SIDE" and
+  // its siblings for kinds 1 to 5, the empty-name id for 0 and for kinds beyond the table.
+  static CObjectId GetFallId(KIV::uint32 kind);
+
+  Rider();
+  ~Rider() override;
+  const CObjectId& GetClassID() const override { return GetStaticClassID(); }
+  void Reset() override;
+  // Tuck-in ramp, then the fallen flight.
+  void PostUpdate() override;
+  void WriteNetState(NET::BitStream& stream) override;
+  void ReadNetState(NET::BitStream& stream) override;
+  void WriteCompactNetState(NET::BitStream& stream) override;
+  void ReadCompactNetState(NET::BitStream& stream) override;
+
+  // The rider comes off the bike (nothing when already fallen).
+  void StartFall();
+  // Rotation rows from the bike's right axis and the rider's up axis drawn towards the bike's.
+  void UpdateRiderFrame();
+  // The follower walks to position again; its full search when the walk keeps hitting borders.
+  bool RelocateTerrainFollower();
+  bool IsRagdollActive() const;
+  bool IsOnGround() const;
+  float GetGroundHeight() const;
+  // Seconds until the fallen body reaches the ground, never negative.
+  float GetDropTime() const;
+  CollisionLib::TerrainFollower* GetTerrainFollower() const { return m_terrainFollower; }
+  void SetGfxOffset(const KIV::GVector3& v) { m_gfxOffset = v; }
+  void SetFallDetection(bool on) { m_fallDetection = on; }
+  bool IsFallen() const { return m_isFallen; }
+  // Makes the rider fall at its next fall decision.
+  void RequestFall() { m_fallRequested = true; }
+  // The reaction the animation shows while riding: 1 for a bump (the vertical force above
+  // bumpForceTrigger), else the running lean reduction.
+  KIV::int32 GetReactionCode(float bumpForceTrigger) const;
+
+  static const CObjectId& GetStaticClassID();
+  static KIV::Metadata::Class* GetMetadata();
+
+  KIV::uint32 m_fallKind = kFallNone;
+  KIV::int32 m_leanReductionKind = kLeanReductionNone;
+  float m_leanReduction = 1.0f;                // "LeanReduction"
+  float m_totalLeanReduction = 1.0f;           // "TotalLeanReduction"
+  float m_currentLeanReductionTime = 0.0f;     // "CurrentLeanReductionTime"
+  float m_leanReductionTime = 0.0f;            // "LeanReductionTime"
+  float m_leanReductionExtraTime = 0.0f;       // "LeanReductionExtraTime"
+  float m_totalLeanReductionTime = 0.0f;       // "TotalLeanReductionTime"
+  float m_riderPosition = 0.0f;                // "RiderPosition": -1 forward .. 1 backward
+  float m_riderWeight = 0.0f;                  // "RiderWeight"
+  float m_tuckedIn = 0.0f;                     // "TuckedIn"
+  float m_tuckPressTime = 0.0f;
+  float m_tuckReleaseTime = 0.0f;
+  float m_tuckInDemand = 0.0f;                 // 1 while the tuck button is held
+  KIV::GMatrix m_graphicTransformation;
+  bool m_isFallen = false;                     // "IsFallen"
+  bool m_ragdollSuppressed = false;
+  bool m_fallDetection = true;                 // "FallDetection"
+  bool m_fallRequested = false;
+  VehicleElement* m_inputHandler = nullptr;         // "InputHandler", not owned
+  VehicleElement* m_ragdollLimitControl = nullptr;  // "RagdollLimitControl", not owned
+  CollisionLib::TerrainFollower* m_terrainFollower = nullptr;  // owned, made at the first fall
+  KIV::CAABoundingBox m_bodyBox;               // the fallen body in its own frame
+  KIV::GVector3 m_gfxOffset;                   // "GfxOffset": graphic attachment, body frame
+  KIV::GVector3 m_deltaFrontDirection;
+  float m_deltaFrontLength = 0.0f;
+  KIV::GVector3 m_deltaRearDirection;
+  float m_deltaRearLength = 0.0f;
+  KIV::GVector3 m_deltaSideDirection;
+  float m_deltaSideLength = 0.0f;
+  float m_staticDeflection = 0.0f;
+  KIV::GVector3 m_force;                       // "Force": spring and damper force, world frame
+  float m_fallFlightTime = 0.0f;
+  float m_fallTime = 0.0f;
+  float m_followerHeight = 0.0f;               // ground height under the follower's last walk
+
+ protected:
+  const Properties& RiderProperties() const;
+  float StepLength() const;
+  float Gravity() const;
+  // The follower walks to p; true when it stopped at a border. Its ground height is kept.
+  bool WalkFollower(const KIV::GVector3& p);
+  void UpdateFallenBody(float dt);
+  void AlignFallenOrientation(float dt, const KIV::GVector3& direction, float upRate, float forwardRate);
+};
+
+class Rider::Properties : public Pilot::Properties {
+ public:
+  const CObjectId& GetClassID() const override { return GetStaticClassID(); }
+
+  static const CObjectId& GetStaticClassID();
+  static KIV::Metadata::Class* GetMetadata();
+
+  bool EnableRagdoll = true;
+  float RagdollActivationDelay = 0.0f;
+  float SpeedDirectionInfluence = 1.0f;  // stored only
+  float StandingStillSpeed = 0.0f;       // stored only
+  float YSmorzerFactor = 0.0f;
+  float YMultiplier = 2.0f;              // stored only
+  float FallDeceleration = 10.0f;
+  float FallExtraDeceleration = 0.0f;
+  float TuckInPressTime = 0.0f;
+  float TuckInReleaseTime = 0.0f;
+  float TuckInPressSpeed = 10000.0f;
+  float TuckInReleaseSpeed = 10000.0f;
+  float CollisionCheckDelay = 0.0f;
+  float StaticCollisionRestitution = 0.1f;   // stored only
+  float DynamicCollisionRestitution = 1.0f;  // stored only
+};
+
+}  // namespace Physics
