@@ -26,6 +26,7 @@
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/InputFilter.h"
 #include "vehicle/physics/GameVehicleProperties.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &InputFilter::AxisFilterProperties::GetMetadata,
     &InputFilter::Properties::GetMetadata,
     &GameVehicleProperties::GetMetadata,
+    &CZL_PhysicsComponent::GetMetadata,
 };
 
 }  // namespace

@@ -1,0 +1,144 @@
+#include "challenges/PhysicsSimulation.h"
+
+#include "genericlib/MemoryHelpers.h"
+#include "physics/data/WorldFactory.h"
+#include "physics/vehicle/Vehicle.h"
+#include "physics/world/World.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+// Worlds come from the world factory's builder, which makes them in the engine allocator.
+PhysicsSimulation::PhysicsSimulation(int maxVehicles) {
+  Physics::WorldFactory* factory = Physics::WorldFactory::GetInstance();
+  if (factory != nullptr) {
+    m_world = factory->CreateWorld();
+    if (factory->GetOption()) m_secondWorld = factory->CreateWorld();
+  }
+  if (maxVehicles > 0) {
+    m_vehicles.Reserve(maxVehicles);
+    m_components.Reserve(maxVehicles);
+  }
+}
+
+PhysicsSimulation::~PhysicsSimulation() {
+  // The vehicles outlive the simulation only as objects: they forget its worlds.
+  for (Physics::Vehicle* vehicle : m_vehicles) {
+    if (vehicle->GetWorld() == m_world) {
+      vehicle->RemoveFromWorld();
+      vehicle->SetWorld(nullptr, nullptr);
+    }
+  }
+  if (m_world != nullptr) {
+    m_world->ClearTerrain();
+    MemDeleteTagged(m_world, 0, "", 0, "");
+    m_world = nullptr;
+  }
+  if (m_secondWorld != nullptr) {
+    m_secondWorld->ClearTerrain();
+    MemDeleteTagged(m_secondWorld, 0, "", 0, "");
+    m_secondWorld = nullptr;
+  }
+  m_vehicles.Free();
+  m_components.Free();
+}
+
+bool PhysicsSimulation::AddVehicle(Physics::Vehicle* vehicle) {
+  if (vehicle == nullptr) return true;
+  for (Physics::Vehicle* listed : m_vehicles) {
+    if (listed == vehicle) return true;
+  }
+  vehicle->SetWorld(m_world, m_secondWorld);
+  m_vehicles.PushBack(vehicle);
+  m_components.PushBack(dynamic_cast<CZL_PhysicsComponent*>(vehicle));
+  return false;
+}
+
+bool PhysicsSimulation::RemoveVehicle(Physics::Vehicle* vehicle) {
+  for (int i = 0; i < m_vehicles.Count(); ++i) {
+    if (m_vehicles[i] != vehicle) continue;
+    m_vehicles.EraseAt(i);
+    m_components.EraseAt(i);
+    if (m_listener == vehicle) m_listener = nullptr;
+    return true;
+  }
+  return false;
+}
+
+bool PhysicsSimulation::IsActive(int i) const {
+  const CZL_PhysicsComponent* component = m_components[i];
+  const CZL_BaseVehicle* owner = component != nullptr ? component->GetOwner() : nullptr;
+  return owner == nullptr || owner->IsActive;
+}
+
+void PhysicsSimulation::PreStepOne(int i, float dt) {
+  if (CZL_PhysicsComponent* component = m_components[i]) {
+    component->PreStepComponent(dt);
+    return;
+  }
+  m_vehicles[i]->PreStep();
+  m_vehicles[i]->ApplyForces();
+}
+
+void PhysicsSimulation::PostStepOne(int i, float dt, bool worldSimulates) {
+  Physics::Vehicle* vehicle = m_vehicles[i];
+  vehicle->IntegrateStep(dt, !worldSimulates);
+  if (CZL_PhysicsComponent* component = m_components[i]) {
+    component->PostStepComponent();
+  } else {
+    vehicle->PostStep();
+  }
+}
+
+void PhysicsSimulation::Step() {
+  const float dt = GetTimeStep();
+  const int count = m_vehicles.Count();
+  for (int i = 0; i < count; ++i) {
+    if (IsActive(i)) PreStepOne(i, dt);
+  }
+  const bool worldSimulates = m_world != nullptr && m_world->SimulatesRigidBodies();
+  if (worldSimulates) m_world->Step(dt, true);
+  for (int i = 0; i < count; ++i) {
+    if (IsActive(i)) PostStepOne(i, dt, worldSimulates);
+  }
+  if (m_world != nullptr) m_world->StepEnvironment(dt);
+  ++m_stepCount;
+}
+
+void PhysicsSimulation::StepVehicle(Physics::Vehicle* vehicle) {
+  const float dt = GetTimeStep();
+  for (int i = 0; i < m_vehicles.Count(); ++i) {
+    if (m_vehicles[i] != vehicle || !IsActive(i)) continue;
+    PreStepOne(i, dt);
+    // One vehicle alone: its own body is integrated whatever the world does.
+    PostStepOne(i, dt, false);
+    return;
+  }
+}
+
+void PhysicsSimulation::UpdateTerrainFriction() {
+  for (int i = 0; i < m_components.Count(); ++i) {
+    if (m_components[i] != nullptr && IsActive(i)) m_components[i]->UpdateTerrainFriction();
+  }
+}
+
+void PhysicsSimulation::UpdateVehicleStates() {
+  for (int i = 0; i < m_components.Count(); ++i) {
+    if (m_components[i] != nullptr && IsActive(i)) m_components[i]->UpdateOffTrackAndRevs();
+  }
+}
+
+bool PhysicsSimulation::SetTrackRecord(CollisionLib::Terrain* terrain) {
+  m_trackTerrain = terrain;
+  if (m_world != nullptr) m_world->SetTerrain(terrain);
+  if (m_secondWorld != nullptr) m_secondWorld->SetTerrain(terrain);
+  // The worlds take any terrain; the answer tells whether one took it.
+  return m_secondWorld != nullptr || m_world != nullptr;
+}
+
+float PhysicsSimulation::GetTimeStep() const {
+  return m_world != nullptr ? m_world->GetFixedTimeStep() : 1.0f / 60.0f;
+}
+
+void PhysicsSimulation::SetTimeStep(float step) {
+  if (m_world != nullptr && step > 0.0f) m_world->SetFixedTimeStep(step);
+}

@@ -1,0 +1,85 @@
+#pragma once
+// PhysicsSimulation: the race's physics loop. It owns the race's physics world (and the second,
+// low-frequency world when the world factory asks for one) and the list of simulated vehicles, and runs
+// one physics step in a fixed order: every active vehicle's pre-step, the world's step, every active
+// vehicle's integration and post-step, the world's environment.
+//
+// Vehicles that are race vehicles (CZL_PhysicsComponent) also get their component's per-step work
+// (low-speed hold, drift and dazement values) and the two per-pass updates of the race.
+//
+// Created by the vehicle manager's physics side, one per race; main thread only.
+#include "kiv/core/GrowableArray.h"
+
+class CZL_PhysicsComponent;
+namespace CollisionLib {
+class Terrain;
+}
+namespace Physics {
+class Vehicle;
+class World;
+}  // namespace Physics
+
+class PhysicsSimulation {
+ public:
+  static constexpr int kManagerCapacity = 40;
+
+  // The world comes from the world factory (none when it cannot make one: the step then moves the
+  // vehicles by themselves).
+  explicit PhysicsSimulation(int maxVehicles);
+  virtual ~PhysicsSimulation();
+  PhysicsSimulation(const PhysicsSimulation&) = delete;
+  PhysicsSimulation& operator=(const PhysicsSimulation&) = delete;
+
+  // True (nothing done) when the vehicle is listed already; otherwise it joins both worlds and the
+  // list, and the answer is false.
+  bool AddVehicle(Physics::Vehicle* vehicle);
+  // Takes the vehicle off the list (it stays in its world); false when it is not listed.
+  bool RemoveVehicle(Physics::Vehicle* vehicle);
+  void Step();
+  // One vehicle's step alone (the online resimulation).
+  void StepVehicle(Physics::Vehicle* vehicle);
+  // Once per physics pass for every active race vehicle, in list order.
+  void UpdateTerrainFriction();
+  void UpdateVehicleStates();
+
+  // The race's terrain for both worlds; the second world's answer when it exists, else the first's.
+  bool SetTrackRecord(CollisionLib::Terrain* terrain);
+  CollisionLib::Terrain* GetTrackRecord() const { return m_trackTerrain; }
+
+  void SetListener(Physics::Vehicle* listener) { m_listener = listener; }
+  Physics::Vehicle* GetListener() const { return m_listener; }
+  void SetCollidablesEnabled(bool enabled) { m_collidablesEnabled = enabled; }
+  bool AreCollidablesEnabled() const { return m_collidablesEnabled; }
+  void ActivateCollidables(bool active) { m_collidablesActive = active; }
+  bool AreCollidablesActive() const { return m_collidablesActive; }
+  // Back to the race start: the collidables on again.
+  void Reset() { m_collidablesActive = true; }
+
+  // The main world's step time, seconds.
+  float GetTimeStep() const;
+  void SetTimeStep(float step);
+  float GetTimeScale() const { return m_timeScale; }
+  void SetTimeScale(float scale) { m_timeScale = scale; }
+
+  Physics::World* GetWorld() const { return m_world; }
+  Physics::World* GetSecondWorld() const { return m_secondWorld; }
+  int GetVehicleCount() const { return m_vehicles.Count(); }
+  Physics::Vehicle* GetVehicle(int i) const { return i >= 0 && i < m_vehicles.Count() ? m_vehicles[i] : nullptr; }
+  int GetStepCount() const { return m_stepCount; }
+
+ private:
+  bool IsActive(int i) const;
+  void PreStepOne(int i, float dt);
+  void PostStepOne(int i, float dt, bool worldSimulates);
+
+  Physics::World* m_world = nullptr;        // owned
+  Physics::World* m_secondWorld = nullptr;  // owned
+  KIV::CGrowableArray<Physics::Vehicle*> m_vehicles;          // not owned, in the order added
+  KIV::CGrowableArray<CZL_PhysicsComponent*> m_components;    // the same vehicles as race vehicles, or null
+  bool m_collidablesEnabled = true;
+  bool m_collidablesActive = true;
+  CollisionLib::Terrain* m_trackTerrain = nullptr;  // the race's
+  Physics::Vehicle* m_listener = nullptr;
+  float m_timeScale = 1.0f;
+  int m_stepCount = 0;
+};

@@ -1,0 +1,790 @@
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/setup/BoxSettings.h"
+#include "gamelib/setup/SettingApplier.h"
+#include "gclib/ZL_GameFileMng.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "kiv/meta/Action.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "physics/data/CollisionShapeProperties.h"
+#include "physics/data/TyresCatalog.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/pilot/Rider.h"
+#include "physics/splines/SampledSpline.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "physics/terrain/Terrain.h"
+#include "physics/vehicle/VectorMath.h"
+#include "physics/wheels/Damper.h"
+#include "physics/wheels/Suspension.h"
+#include "physics/world/Object.h"
+#include "physics/world/World.h"
+#include "vehicle/InputFilter.h"
+#include "vehicle/MatrixInverse.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/VehicleTuningCatalog.h"
+
+using namespace physics_math;
+
+// The five reflected actions of the component.
+namespace KIV {
+namespace Metadata {
+template <>
+class ActionContainer<CZL_PhysicsComponent> : public ActionContainerBase {
+ public:
+  ActionContainer() : ActionContainerBase(Table(), 5) {}
+
+ private:
+  static const Action* const* Table() {
+    using C = CZL_PhysicsComponent;
+    static const ActionImpl<C> s_place("Place", &C::Place);
+    static const ActionImpl<C> s_activate("Activate", &C::Activate);
+    static const ActionImpl<C> s_deactivate("Deactivate", &C::Deactivate);
+    static const ActionImpl<C> s_save("Save Deformations", &C::SaveDeformations);
+    static const ActionImpl<C> s_load("Load Deformations", &C::LoadDeformations);
+    static const Action* const s_table[] = {&s_place, &s_activate, &s_deactivate, &s_save, &s_load};
+    return s_table;
+  }
+};
+}  // namespace Metadata
+}  // namespace KIV
+
+namespace {
+
+constexpr const char* kPcFallEventPath = "PhysicsComponent/Fall";
+constexpr const char* kPcSemiHighSideEventPath = "PhysicsComponent/SemiHiSide";
+constexpr const char* kPcSemiLowSideEventPath = "PhysicsComponent/SemiLowSide";
+constexpr float kPcRpmPerRadPerSecond = 9.549296f;  // 60 / 2 pi
+constexpr float kPcDegreesToRadians = 0.017453292f;
+
+GVector3 PcNormalised(const GVector3& v, const GVector3& fallback) {
+  const float length = std::sqrt(Dot(v, v));
+  return length > 0.0f ? v * (1.0f / length) : fallback;
+}
+
+CZL_BaseVehicleManager* PcFindVehicleManager() {
+  const auto* entry = KIV::MetadataRegistry::GetEntry("Race.VehicleManager");
+  return entry != nullptr ? static_cast<CZL_BaseVehicleManager*>(entry->m_pObject) : nullptr;
+}
+
+}  // namespace
+
+// ---- CZL_TuningSettingsApplier ----
+
+CZL_TuningSettingsApplier::CZL_TuningSettingsApplier(const BoxSettings* list) {
+  if (list == nullptr) return;
+  const bool dynamicList = list->GetProperties() != nullptr && list->GetProperties()->Dynamic;
+  for (int i = 0; i < list->GetSettingCount(); ++i) {
+    const BoxSettings::Setting* setting = list->GetSetting(i);
+    if (setting == nullptr) continue;
+    const bool dynamic = dynamicList || (setting->GetProperties() != nullptr && setting->GetProperties()->dynamic);
+    if (SettingEntry* entry = MemNew<SettingEntry>(setting)) m_groups[dynamic ? 1 : 0].PushBack(entry);
+  }
+}
+
+CZL_TuningSettingsApplier::~CZL_TuningSettingsApplier() {
+  for (auto& group : m_groups) {
+    for (SettingEntry* entry : group) MemDeleteTagged(entry, 0, "", 0, "");
+    group.Free();
+  }
+}
+
+bool CZL_TuningSettingsApplier::Bind(int group, GameVehicleProperties& record) {
+  bool all = true;
+  for (SettingEntry* entry : m_groups[group]) {
+    if (!entry->Bind(&record, GameVehicleProperties::GetMetadata())) all = false;
+  }
+  return all;
+}
+
+void CZL_TuningSettingsApplier::Reset(int group) {
+  for (SettingEntry* entry : m_groups[group]) entry->Reset();
+}
+
+void CZL_TuningSettingsApplier::Apply(int group) {
+  for (SettingEntry* entry : m_groups[group]) entry->Apply();
+}
+
+// ---- construction ----
+
+CZL_PhysicsComponent::CZL_PhysicsComponent(const CObjectId& physicsPropertiesId, bool wet)
+    : Physics::Vehicle(physicsPropertiesId) {
+  m_uiFlags = 0;
+  std::snprintf(m_aiTyreType, sizeof(m_aiTyreType), "%s", wet ? "AIWet" : "AIDry");
+  if (CollisionLib::MaterialsCatalog* materials = CollisionLib::MaterialsCatalog::GetInstance()) {
+    m_nonTerrainMaterials = materials->FindGroup(CObjectId("NonTerrainMaterials"));
+    m_hardTerrains = materials->FindGroup(CObjectId("HardTerrains"));
+  }
+  if (EventRegistry* events = EventRegistry::GetInstance()) {
+    events->AssignNode(m_fallEvent, kPcFallEventPath);
+    events->AssignNode(m_semiHighSideEvent, kPcSemiHighSideEventPath);
+    events->AssignNode(m_semiLowSideEvent, kPcSemiLowSideEventPath);
+  }
+}
+
+CZL_PhysicsComponent::~CZL_PhysicsComponent() {
+  DestroyAppliers();
+  if (EventRegistry* events = EventRegistry::GetInstance()) {
+    EventRegistry::EventNode** nodes[] = {&m_semiLowSideEvent, &m_semiHighSideEvent, &m_fallEvent, &m_respawnEvent};
+    for (EventRegistry::EventNode** node : nodes) {
+      if (*node != nullptr) events->ReleaseNode(*node);
+      *node = nullptr;
+    }
+  }
+  if (m_terrainFollower != nullptr) MemDeleteTagged(m_terrainFollower, 0, "", 0, "");
+  m_terrainFollower = nullptr;
+  // The model reads the working record to its end; it must not keep a pointer into it.
+  m_poProperties = nullptr;
+}
+
+const KIV::uint64& CZL_PhysicsComponent::GetComponentClassID() {
+  static const KIV::uint64 s_id = CObjectId::ValueOfName("CZL_PhysicsComponent");
+  return s_id;
+}
+
+void CZL_PhysicsComponent::DestroyAppliers() {
+  for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) MemDeleteTagged(applier, 0, "", 0, "");
+  m_tuningSettingsAppliers.Free();
+}
+
+void CZL_PhysicsComponent::SetConfig(CVehicleCfg* config) {
+  Config = config;
+  if (config == nullptr) return;
+  DestroyAppliers();
+  const BoxSettings* lists[] = {config->m_pBoxSettings, config->m_pUpgradeSettings, config->m_pPhysicsRealismSettings};
+  for (const BoxSettings* list : lists) {
+    if (auto* applier = MemNew<CZL_TuningSettingsApplier>(list)) m_tuningSettingsAppliers.PushBack(applier);
+  }
+}
+
+void CZL_PhysicsComponent::SetTerrain(CollisionLib::Terrain* terrain) {
+  CollisionLib::TerrainFollower* follower = terrain != nullptr ? terrain->CreateFollower() : nullptr;
+  if (m_terrainFollower != nullptr) MemDeleteTagged(m_terrainFollower, 0, "", 0, "");
+  m_terrainFollower = follower;
+  for (KIV::uint32 i = 0; i < GetNumWheels(); ++i) GetWheel(i)->AttachTerrainFollower(terrain);
+}
+
+void CZL_PhysicsComponent::SetInputFilter(::InputFilter* filter) {
+  m_inputFilter = filter;
+  if (filter == nullptr) return;
+  filter->SetVehicle(this);
+  filter->SetFourWheeled(GetNumWheels() == 4);
+}
+
+// ---- tuning ----
+
+void CZL_PhysicsComponent::LoadTuning(bool reload) {
+  const Physics::VehicleProperties* entry = GetCatalogEntry();
+  const char* name = entry != nullptr ? entry->defaultVehicleTuningFile.c_str() : "";
+  const char* overrideName = entry != nullptr ? entry->overridingVehicleTuningFile.c_str() : "";
+  if (name == nullptr) name = "";
+  const bool hasOverride = overrideName != nullptr && overrideName[0] != '\0';
+  char playerBase[VehicleTuningEntry::kPathSize];
+  char playerOverride[VehicleTuningEntry::kPathSize];
+  char standardBase[VehicleTuningEntry::kPathSize];
+  char standardOverride[VehicleTuningEntry::kPathSize];
+  // A name too long for a path leaves that path empty: the catalogue refuses it and hands out defaults.
+  if (!VehicleTuningCatalog::MakeTuningPath(playerBase, "PlayerData", name)) playerBase[0] = '\0';
+  if (!VehicleTuningCatalog::MakeTuningPath(standardBase, "Standard", name)) standardBase[0] = '\0';
+  playerOverride[0] = standardOverride[0] = '\0';
+  if (hasOverride) {
+    if (!VehicleTuningCatalog::MakeTuningPath(playerOverride, "PlayerData", overrideName)) playerOverride[0] = '\0';
+    if (!VehicleTuningCatalog::MakeTuningPath(standardOverride, "Standard", overrideName)) standardOverride[0] = '\0';
+  }
+  VehicleTuningCatalog& catalog = VehicleTuningCatalog::GetInstance();
+  auto select = [&](const char* base, const char* layer) {
+    return layer[0] != '\0' ? catalog.GetLayeredRecord(base, layer, reload) : catalog.GetBaseRecord(base, reload);
+  };
+  m_playerRecord = select(playerBase, playerOverride);
+  m_standardRecord = select(standardBase, standardOverride);
+  m_selectedRecord = (m_uiFlags & kFlagAI) != 0 ? m_standardRecord : m_playerRecord;
+  ApplyCurrentProperties();
+}
+
+void CZL_PhysicsComponent::SetControlFlags(KIV::uint16 flags) {
+  if ((flags & kFlagHuman) != 0) m_uiFlags = KIV::uint16((m_uiFlags & ~kFlagAI) | kFlagHuman);
+  if ((flags & kFlagAI) != 0) m_uiFlags = KIV::uint16((m_uiFlags & ~kFlagHuman) | kFlagAI);
+  m_selectedRecord = (m_uiFlags & kFlagAI) != 0 ? m_standardRecord : m_playerRecord;
+  if (m_selectedRecord != nullptr) ApplyCurrentProperties();
+}
+
+void CZL_PhysicsComponent::ApplyCurrentProperties() {
+  // The model must not read the record while it is rebuilt.
+  m_poProperties = nullptr;
+  if (m_selectedRecord != nullptr) CurrentProperties.CopyFrom(*m_selectedRecord);
+  for (int group = 0; group < 2; ++group) {
+    for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) applier->Bind(group, CurrentProperties);
+    for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) applier->Reset(group);
+    for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) applier->Apply(group);
+  }
+  Configure();
+}
+
+void CZL_PhysicsComponent::ReapplySettings() {
+  for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) applier->Reset(1);
+  for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) applier->Reset(0);
+  for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) applier->Apply(0);
+  for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) applier->Bind(1, CurrentProperties);
+  for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) applier->Reset(1);
+  for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) applier->Apply(1);
+  Configure();
+}
+
+void CZL_PhysicsComponent::Configure() {
+  Physics::Vehicle::Properties& p = CurrentProperties.m_vehicle;
+  Physics::Wheel::Properties& front = CurrentProperties.m_front;
+  Physics::Wheel::Properties& rear = CurrentProperties.m_rear;
+  const int n = GetNumSuspensions();
+  const bool twoWheels = GetNumWheels() == 2;
+  auto axle = [&](int i) -> Physics::Wheel::Properties& { return i % 2 == 0 ? front : rear; };
+
+  // 1-2: the input filter's device blocks, the engine, the suspension records.
+  m_bPropertiesModified = true;
+  if (m_inputFilter != nullptr) m_inputFilter->SetDeviceProperties(CurrentProperties.inputFilter);
+  for (int i = 0; i < n; ++i) GetSuspension(i)->SetProperties(&axle(i).suspension);
+
+  // 3-4: brakes, body, steering linearity, suspension geometry.
+  if (p.fRearBrakeForce < 0.0f) p.fRearBrakeForce = p.fBrakeForce;
+  SetMassAndInertia(p.fMass, {p.fInertiaX, p.fInertiaY, p.fInertiaZ});
+  if (twoWheels) p.fSteerLinearity = std::max(p.fSteerLinearity, 0.001f);
+  for (int i = 0; i < n; ++i) GetSuspension(i)->ApplyGeometry();
+
+  // 5: the wheelbase, from the wheel positions unless the record gives one.
+  float wheelbase = p.fWheelbase;
+  if (!(wheelbase > 0.0f) && n >= 2) {
+    const Physics::Suspension& f = *GetSuspension(0);
+    const Physics::Suspension& r = *GetSuspension(1);
+    const GVector3& s = f.m_spokeToHandleOffset;
+    wheelbase = f.m_handleToChassisOffset.z + s.y * std::sin(f.m_rake) + s.z * std::cos(f.m_rake) -
+                (r.m_handleToChassisOffset.z + r.m_spokeToHandleOffset.z);
+  }
+  m_wheelbase = wheelbase;
+
+  // 6-7: the centre of mass.
+  if (p.fWeightDPFront >= 0.0f && p.fWeightDPFront <= 1.0f) p.fCGPosition = p.fWeightDPFront * wheelbase;
+  m_vCM = {0.0f, p.fCGHeight, p.fCGPosition};
+  m_currentCGPosition = p.fCGPosition;
+  m_playerCGHeight = m_playerRecord != nullptr ? m_playerRecord->m_vehicle.fCGHeight : p.fCGHeight;
+
+  // 9: mount offsets relative to the centre of mass.
+  auto offsetsToCM = [&](Physics::Suspension& s) {
+    s.SetHandleToCMOffset(s.m_handleToChassisOffset - m_vCM);
+    s.SetSpokeToCMOffset(s.m_spokeToHandleOffset + s.m_handleToCMOffset);
+  };
+  if (twoWheels) {
+    for (int i = 0; i < n; ++i) offsetsToCM(*GetSuspension(i));
+  }
+
+  // 10: steering limits.
+  p.fMinSteerRadius = std::max(p.fMinSteerRadius, 0.1f);
+  p.fMinBackSteerRadius = std::max(p.fMinBackSteerRadius, 0.1f);
+  m_fMaxSteer = p.fMaxSteerAngle >= 0.0f ? p.fMaxSteerAngle : wheelbase / p.fMinSteerRadius;
+  m_fBackMaxSteer = p.fMaxBackSteerAngle >= 0.0f ? p.fMaxBackSteerAngle : wheelbase / p.fMinBackSteerRadius;
+
+  // 11: the brake split over the axles.
+  const float k = GetNumWheels() > 0 ? 2.0f / float(GetNumWheels()) : 0.0f;
+  front.brake.brakeForce = p.fBrakeBalance * k * p.fBrakeForce;
+  rear.brake.brakeForce = (1.0f - p.fBrakeBalance) * k * p.fBrakeForce;
+  front.brake.parkingBrakeForce = 0.0f;
+  rear.brake.parkingBrakeForce = k * p.fRearBrakeForce;
+
+  // 12: the vehicle-aware dampers learn which end they sit on.
+  if (twoWheels) {
+    if (auto* d = dynamic_cast<Physics::PLX09Damper::Properties*>(front.suspension.m_damperProperties)) {
+      d->bIsFrontWheel = true;
+    }
+    if (auto* d = dynamic_cast<Physics::PLX09Damper::Properties*>(rear.suspension.m_damperProperties)) {
+      d->bIsFrontWheel = false;
+    }
+  }
+
+  // 13: rest loads.
+  const float f = wheelbase != 0.0f ? p.fCGPosition / wheelbase : 0.5f;
+  const float weight = GetGravity() * p.fMass * k;
+  for (int i = 0; i < n; ++i) GetSuspension(i)->SetRestLoad(i % 2 == 0 ? f * weight : (1.0f - f) * weight);
+
+  // 14: tyres of the configuration; AI-driven participants run the AI tyre of the track condition.
+  const CObjectId none;
+  if (Config != nullptr) {
+    if (Config->FrontTyre != none) front.tyre = Config->FrontTyre;
+    if (Config->RearTyre != none) rear.tyre = Config->RearTyre;
+    if ((Config->Flags & 0x20) != 0) {
+      const CObjectId aiTyre = m_aiTyreType[0] != '\0' ? CObjectId(m_aiTyreType) : none;
+      front.tyre = aiTyre;
+      rear.tyre = aiTyre;
+    }
+  }
+
+  // 15: each wheel's tyre, worn by the share of the race a lap is.
+  const float wear = m_fTotalDistance > 1.0f ? m_fLapLength / m_fTotalDistance : 1.0f;
+  for (int i = 0; i < n && KIV::uint32(i) < GetNumWheels(); ++i) GetWheel(KIV::uint32(i))->Bind(&axle(i), wear, i % 2 == 0 ? 1 : 2);
+
+  // 16: the wheels and axles of four-wheeled vehicles.
+  if (GetNumWheels() == 4) {
+    for (int i = 0; i < n; ++i) {
+      Physics::Suspension& s = *GetSuspension(i);
+      Physics::Wheel& wheel = *GetWheel(KIV::uint32(i));
+      const Physics::Wheel::Properties& record = axle(i);
+      if (record.fRadius > 0.0f) wheel.SetRadius(record.fRadius);
+      const float side = i < 2 ? 1.0f : -1.0f;
+      if (record.track > 0.0f) s.m_handleToChassisOffset.x = side * record.track / 2.0f;
+      if (record.spacerWidth > 0.0f) {
+        s.m_spokeToSuspensionOffset.x = side * record.spacerWidth;
+        s.SetSpokeToSuspensionArm(side * record.spacerWidth);
+      }
+      offsetsToCM(s);
+    }
+  }
+  for (KIV::uint32 i = 0; i < GetNumWheels() && int(i) < n; ++i) GetWheel(i)->SetFlatRadius(axle(int(i)).fFlatRadius);
+
+  // 17-19: the suspensions finish, the shapes, the model adopts the record.
+  for (int i = 0; i < n; ++i) GetSuspension(i)->ComputeNeutralPosition();
+  CZL_BaseVehicle* owner = GetOwner();
+  VehicleServices::IGraphicsAccess* graphics = VehicleServices::GetGraphicsAccess();
+  if (owner != nullptr && graphics != nullptr && graphics->HasVehicleItem(*owner)) BuildCollisionShapes(p);
+  ApplyProperties(CurrentProperties);
+
+  // 20-21: the drift limit and the cached elements.
+  m_minCosDriftAngle = std::cos(CurrentProperties.minDriftAngle * kPcDegreesToRadians);
+  LookUpElements();
+}
+
+void CZL_PhysicsComponent::LookUpElements() {
+  m_driver = FindElementById(CObjectId("Driver"));
+  Rider = dynamic_cast<Physics::Rider*>(FindElementById(CObjectId("Rider")));
+  m_deformableSkeleton = FindElementById(CObjectId("DeformableSkeletonVehicleElement"));
+  m_abs = FindElementById(CObjectId("ABS"));
+  m_tcs = FindElementById(CObjectId("TCS"));
+  m_esc = FindElementById(CObjectId("ESC"));
+  m_inputHandler = FindElementById(CObjectId("InputHandler"));
+  m_gfxSteeringWheel = FindElementById(CObjectId("GfxSteeringWheel"));
+  m_tricks = FindElementById(CObjectId("TRICKS"));
+}
+
+// ---- shapes ----
+
+Physics::ConvexHullCollisionShapeProperties* CZL_PhysicsComponent::CreateHullShapeProperties(
+    const CObjectId& itemId, const GVector3& offset, const Physics::VehicleProperties& properties) {
+  CZL_BaseVehicle* owner = GetOwner();
+  VehicleServices::IGraphicsAccess* graphics = VehicleServices::GetGraphicsAccess();
+  if (owner == nullptr || graphics == nullptr || !graphics->HasVehicleItem(*owner)) return nullptr;
+  KIV::CGrowableArray<GVector3> points;
+  if (!graphics->GetCollisionShapePoints(*owner, itemId, points) || points.Count() == 0) {
+    points.Free();
+    return nullptr;
+  }
+  auto* hull = MemNew<Physics::ConvexHullCollisionShapeProperties>();
+  if (hull == nullptr) {
+    points.Free();
+    return nullptr;
+  }
+  GVector3 low = points[0];
+  GVector3 high = points[0];
+  for (const GVector3& p : points) {
+    low = {std::min(low.x, p.x), std::min(low.y, p.y), std::min(low.z, p.z)};
+    high = {std::max(high.x, p.x), std::max(high.y, p.y), std::max(high.z, p.z)};
+  }
+  const float centre[3] = {(low.x + high.x) * 0.5f, (low.y + high.y) * 0.5f, (low.z + high.z) * 0.5f};
+  const float half[3] = {(high.x - low.x) * 0.5f, (high.y - low.y) * 0.5f, (high.z - low.z) * 0.5f};
+  const float reduction[3] = {properties.collisionShapeReduction.x, properties.collisionShapeReduction.y,
+                              properties.collisionShapeReduction.z};
+  const float clamp[3] = {properties.collisionShapeClamp.x, properties.collisionShapeClamp.y,
+                          properties.collisionShapeClamp.z};
+  float scale[3];
+  // A flat axis (half extent 0) has nothing to shrink: it keeps its coordinates.
+  for (int a = 0; a < 3; ++a) scale[a] = half[a] > 0.0f ? 1.0f - reduction[a] / half[a] : 1.0f;
+  const float off[3] = {offset.x, offset.y, offset.z};
+  hull->vertices.Reserve(points.Count());
+  for (const GVector3& p : points) {
+    float c[3] = {p.x, p.y, p.z};
+    for (int a = 0; a < 3; ++a) {
+      c[a] = (c[a] - centre[a]) * scale[a] + centre[a];
+      if (clamp[a] != 0.0f) c[a] = std::clamp(c[a], -std::fabs(clamp[a]), std::fabs(clamp[a]));
+    }
+    c[1] = std::max(c[1], properties.heightLowerLimit);
+    hull->vertices.PushBack({c[0] - off[0], c[1] - off[1], c[2] - off[2]});
+  }
+  points.Free();
+  return hull;
+}
+
+void CZL_PhysicsComponent::BuildCollisionShapes(const Physics::Vehicle::Properties& vehicleRecord) {
+  Physics::VehicleProperties* entry = GetCatalogEntry();
+  if (entry == nullptr) return;
+  // The hull is built from the graphic model only when the entry has none of its own; the detachable
+  // parts keep the boxes of their records.
+  if (entry->physics.collisionShapeProperties != nullptr) return;
+  Physics::ConvexHullCollisionShapeProperties* hull = CreateHullShapeProperties(
+      CObjectId("CollisionShape"), {0.0f, vehicleRecord.fCGHeight, vehicleRecord.fCGPosition}, *entry);
+  if (hull == nullptr) return;
+  entry->physics.ReleaseShape();
+  entry->physics.collisionShapeProperties = hull;
+}
+
+// ---- events ----
+
+void CZL_PhysicsComponent::RaiseVehicleEvent(EventRegistry::EventNode* node) {
+  if (node == nullptr || (m_uiFlags & kNoEventsMask) != 0) return;
+  CZL_BaseVehicle* owner = GetOwner();
+  CAbsRace::VehicleEventParams params(Index, owner != nullptr ? owner->GetParticipantObjId() : CObjectId());
+  node->Fire(CAbsRace::VehicleEventParams::GetMetadata(), &params);
+}
+
+void CZL_PhysicsComponent::OnRiderFallen() { RaiseVehicleEvent(m_fallEvent); }
+void CZL_PhysicsComponent::OnSemiHighSide() { RaiseVehicleEvent(m_semiHighSideEvent); }
+void CZL_PhysicsComponent::OnSemiLowSide() { RaiseVehicleEvent(m_semiLowSideEvent); }
+
+// ---- lifecycle ----
+
+void CZL_PhysicsComponent::Reset() {
+  m_offTrack = false;
+  m_offTrackSample = nullptr;
+  CIReference& body = m_reference;
+  body.m_force = body.m_torque = {};
+  body.m_linearVelocity = body.m_angularVelocity = {};
+  body.m_linearAcceleration = body.m_angularAcceleration = {};
+  body.Refresh();
+  RepairDamage();
+  LoadTuning(false);
+  ResetState();
+  if (Config != nullptr) {
+    if (CZL_GameFileMng* files = KIV::TSingleton<CZL_GameFileMng>::HasInstance()
+                                     ? KIV::TSingleton<CZL_GameFileMng>::GetInstance()
+                                     : nullptr) {
+      if (const CZL_GameConfig::VehicleRecord* record = files->FindVehicle(Config->Vehicle)) {
+        const float maxRpm = float(record->m_Cockpit.MaxRPM);
+        m_revBandHigh = 0.8f * maxRpm;
+        m_revBandLow = 0.5f * maxRpm;
+      }
+    }
+  }
+  if (CZL_BaseVehicle* owner = GetOwner()) {
+    if (EventRegistry* events = EventRegistry::GetInstance()) {
+      char path[192];
+      std::snprintf(path, sizeof(path), "Race/Respawn/%s", owner->UniqueName.c_str());
+      events->AssignNode(m_respawnEvent, path);
+    }
+  }
+  m_engineNoise = 0.0f;
+}
+
+// ---- placement ----
+
+void CZL_PhysicsComponent::SetStartPosition(const GVector3& position, const GVector3& direction) {
+  m_startPosition = position;
+  m_startDirection = PcNormalised(direction, {1.0f, 0.0f, 0.0f});
+}
+
+bool CZL_PhysicsComponent::DropToGround(GVector3& point) {
+  CollisionLib::TerrainFollower* first = GetNumWheels() > 0 ? GetWheel(0)->GetTerrainFollower() : nullptr;
+  CollisionLib::TerrainFollower* probe = first != nullptr ? first->Clone() : nullptr;
+  const GVector3 below{point.x, point.y - 200.0f, point.z};
+  if (probe == nullptr || (!probe->MoveTo(below) && !probe->Locate(below))) {
+    if (probe != nullptr) MemDeleteTagged(probe, 0, "", 0, "");
+    point.y += m_groundOffset;
+    return false;
+  }
+  for (KIV::uint32 i = 0; i < GetNumWheels(); ++i) {
+    Physics::Wheel& wheel = *GetWheel(i);
+    if (wheel.GetTerrainFollower() != nullptr) wheel.GetTerrainFollower()->CopyFrom(*probe);
+    wheel.SetPosition(probe->GetPosition());
+  }
+  point.y = probe->GetPosition().y + m_groundOffset;
+  MemDeleteTagged(probe, 0, "", 0, "");
+  return true;
+}
+
+bool CZL_PhysicsComponent::IsOutsideTrack(float threshold) {
+  CZL_BaseVehicle* owner = GetOwner();
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  float first = 0.0f;
+  float second = 0.0f;
+  if (owner == nullptr || play == nullptr || !play->GetTrackDistances(*owner, first, second)) return false;
+  return first < threshold || second < threshold;
+}
+
+void CZL_PhysicsComponent::RespawnAtSample(bool centreLine, int samplesAhead, const CZL_SplineInfo* sample,
+                                           const CZL_SampledSpline* spline) {
+  const float stepTime = m_world != nullptr && m_world->GetFixedTimeStep() > 0.0f ? m_world->GetFixedTimeStep()
+                                                                                   : 1.0f / 60.0f;
+  const int countdown = int(kRespawnCountdownSeconds / stepTime);
+  m_postRespawnSteps = countdown;
+  CZL_BaseVehicle* owner = GetOwner();
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+
+  GVector3 position = m_startPosition;
+  GVector3 direction = m_startDirection;
+  const bool fromStart = RespawnFromStartPosition;
+  if (!fromStart) {
+    if (owner != nullptr && play != nullptr) {
+      if (spline == nullptr) spline = play->GetSpline(*owner);
+      if (sample == nullptr) sample = play->GetCurrentSample(*owner);
+    }
+    if (spline == nullptr || spline->SampleCount <= 0) {
+      // Nowhere to go but the start.
+      PlaceOnGround(position, direction);
+      ResetState();
+      m_postRespawnSteps = countdown;
+      return;
+    }
+    if (sample == nullptr) sample = spline->GetSample(0);
+    if (samplesAhead > 0) {
+      const CZL_SplineInfo* ahead = sample->GetNeighbour(*spline, samplesAhead);
+      sample = ahead != nullptr ? ahead : spline->GetSample(spline->SampleCount - 1);
+    }
+    if (m_offTrackSample != nullptr && IsOutsideTrack(-30.0f)) sample = m_offTrackSample;
+
+    // Free the place: no slow vehicle may stand on the chosen sample.
+    if (CZL_BaseVehicleManager* manager = PcFindVehicleManager(); manager != nullptr && play != nullptr) {
+      int moves = 0;
+      for (int i = 0; i < manager->GetVehicles().Count() && sample != nullptr; ++i) {
+        CZL_BaseVehicle* other = manager->GetItem(i);
+        CZL_PhysicsComponent* physics = other != nullptr ? other->GetPhysicsComponent() : nullptr;
+        if (physics == nullptr || physics == this || physics->Index == Index) continue;
+        if (play->GetCurrentSample(*other) != sample || !(physics->m_fSpeed < 5.0f)) continue;
+        if (++moves > spline->SampleCount) break;
+        sample = sample->GetNeighbour(*spline, -2);
+        i = -1;  // restart the scan from the first vehicle
+      }
+      if (sample == nullptr) sample = spline->GetSample(0);
+    }
+
+    position = sample->Point;
+    if (!centreLine) {
+      const float w = sample->RightDistance > sample->LeftDistance ? -(sample->RightDistance - 1.0f)
+                                                                  : sample->LeftDistance - 1.0f;
+      position = position + sample->Side * w;
+    }
+    // Try samples further on (1, 3, 6, 10, ... beyond) until the vehicle fits; a closed spline
+    // where nothing fits stops after as many tries as it has samples.
+    const CZL_SplineInfo* current = sample;
+    for (int k = 0; k <= spline->SampleCount; ++k) {
+      if (k != 0) {
+        const CZL_SplineInfo* next = current->GetNeighbour(*spline, k);
+        if (next == nullptr) break;
+        current = next;
+        position = current->Point;
+      }
+      const CZL_SplineInfo* following = current->GetNeighbour(*spline, 1);
+      const GVector3 towards = following != nullptr ? following->Point - current->Point : current->Tangent;
+      direction = PcNormalised(towards, {0.0f, 0.0f, 1.0f});
+      const GVector3 up = Cross(current->Side, direction);
+      DropToGround(position);
+      if (m_world == nullptr || m_physicsObject == nullptr ||
+          !m_world->IsPlacementBlocked(*m_physicsObject, position, 3.0f, direction, current->Side, up)) {
+        break;
+      }
+    }
+  }
+
+  if (fromStart) {
+    m_reference.m_position = position;
+    Translate({0.0f, 1.0f, 0.0f}, direction);
+  } else {
+    PlaceOnGround(position, direction);
+  }
+  ResetState();
+  m_postRespawnSteps = countdown;
+  if (owner != nullptr) {
+    if (VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess()) {
+      components->ResetVehicleSounds(*owner);
+    }
+  }
+}
+
+void CZL_PhysicsComponent::ArmRespawnPush(GameObjectComponent* damage, float factor) {
+  m_pendingImpactTarget = damage;
+  m_respawnPushFactor = factor;
+  m_respawnPushArmed = true;
+}
+
+void CZL_PhysicsComponent::RespawnVehicle(bool centreLine, int samplesAhead, const CZL_SplineInfo* sample,
+                                          const CZL_SampledSpline* spline) {
+  CZL_BaseVehicle* owner = GetOwner();
+  if (m_respawnPushArmed && m_pendingImpactTarget != nullptr) {
+    m_respawnPushArmed = false;
+    const GVector3 v = m_reference.m_linearVelocity;
+    const float speed = std::sqrt(Dot(v, v));
+    if (!(speed < 1e-8f) && !(m_respawnPushFactor < 1e-8f) && owner != nullptr) {
+      if (VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess()) {
+        components->OnRespawnImpact(*owner, *m_pendingImpactTarget);
+      }
+    }
+  }
+  RespawnAtSample(centreLine, samplesAhead, sample, spline);
+  UpdateMotionFrame();
+  UpdateDriftCosine();
+  Notify(108, 0);
+  if (owner != nullptr) {
+    if (VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess()) play->OnVehicleMoved(*owner);
+  }
+  if (m_respawnEvent != nullptr) m_respawnEvent->Fire(nullptr, nullptr);
+}
+
+void CZL_PhysicsComponent::Place() {
+  if (CZL_BaseVehicle* owner = GetOwner()) {
+    VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+    const CZL_SplineInfo* sample = play != nullptr ? play->FindSampleAhead(*owner, RespawnPosition) : nullptr;
+    if (sample != nullptr) {
+      const CZL_SampledSpline* spline = play->GetSpline(*owner);
+      const CZL_SplineInfo* next = spline != nullptr ? sample->GetNeighbour(*spline, 1) : nullptr;
+      const GVector3 towards = next != nullptr ? next->Point - sample->Point : sample->Tangent;
+      PlaceOnGround(sample->Point, PcNormalised(towards, {0.0f, 0.0f, 1.0f}));
+    }
+  }
+  if (RespawnSpeed != 0.0f) SetInitialSpeed(RespawnSpeed);
+}
+
+// ---- per pass ----
+
+void CZL_PhysicsComponent::UpdateOffTrackAndRevs() {
+  if (m_postRespawnSteps > 0) --m_postRespawnSteps;
+  if (m_offTrack) {
+    if (!IsOutsideTrack(0.5f)) m_offTrack = false;
+  } else if (IsOutsideTrack(0.0f)) {
+    m_offTrack = true;
+    CZL_BaseVehicle* owner = GetOwner();
+    VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+    m_offTrackSample = owner != nullptr && play != nullptr ? play->GetCurrentSample(*owner) : nullptr;
+  }
+  const Physics::Engine::Properties& engine = CurrentProperties.m_engine;
+  float low = m_revBandLow;
+  float high = m_revBandHigh;
+  if (!(m_revBandLow > 0.0f)) {
+    low = 0.6f * engine.fRpmLimiter;
+    high = 0.95f * engine.fRpmLimiter;
+  }
+  EngineRpm = m_engine.m_sData.fRps * kPcRpmPerRadPerSecond;
+  m_engineRpmFraction = high > low ? std::clamp((EngineRpm - low) / (high - low), 0.0f, 1.0f) : 0.0f;
+  EngineRpmOverRev = engine.fRpmOverRev;
+}
+
+void CZL_PhysicsComponent::UpdateTerrainFriction() {
+  for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) applier->Reset(1);
+  for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) applier->Apply(1);
+  CZL_BaseVehicle* owner = GetOwner();
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  float first = 0.0f;
+  float second = 0.0f;
+  if (owner == nullptr || play == nullptr || !play->GetTrackDistances(*owner, first, second)) {
+    m_fFrictionModifier = 0.0f;
+    return;
+  }
+  const float m = std::min(first, second);
+  const float minDistance = CurrentProperties.TerrainFrictionMinDistanceFromTrack;
+  const float maxDistance = CurrentProperties.TerrainFrictionMaxDistanceFromTrack;
+  const float span = minDistance - maxDistance;
+  m_fFrictionModifier = span != 0.0f ? std::clamp((m + minDistance) / span, 0.0f, 1.0f) : (m < -minDistance ? 1.0f : 0.0f);
+}
+
+void CZL_PhysicsComponent::ApplyLowSpeedHold(float dt) {
+  if (!(m_fSpeed < 0.5f) || !(dt > 0.0f) || GetNumWheels() == 0) return;
+  GVector3 c;
+  for (KIV::uint32 i = 0; i < GetNumWheels(); ++i) {
+    const Physics::Wheel& wheel = *GetWheel(i);
+    if (!wheel.m_bOnGround || std::fabs(wheel.m_sData.fRotSpeed) > 0.1f) return;
+    c = c + wheel.m_sContact.m_normal;
+  }
+  c = c * (1.0f / float(GetNumWheels()));
+  const float s = GetNumWheels() == 2 ? -0.5f : -1.0f;
+  CIReference& body = m_reference;
+  // The yaw spin is cancelled: the vertical torque that stops the angular momentum in one step.
+  KIV::GMatrix inertia;
+  MatrixInverseTo(body.m_worldInverseInertia, inertia);
+  const GVector3 momentum = body.m_angularVelocity * body.m_mass;
+  const float vertical = inertia.m[0][1] * momentum.x + inertia.m[1][1] * momentum.y + inertia.m[2][1] * momentum.z;
+  body.m_torque.y = s / dt * vertical;
+  const GVector3 v = body.m_linearVelocity;
+  const float braking = std::max(m_fFrontBrake, m_fRearBrake);
+  if (m_engine.GetGear() == 0 && braking > 0.5f) {
+    body.m_force = body.m_force - (v - c * Dot(v, c)) * (body.m_mass / dt);
+  } else {
+    const GVector3 a = body.GetAxis(0);
+    body.m_force = body.m_force - a * (Dot(v, a) * (body.m_mass / dt));
+  }
+}
+
+void CZL_PhysicsComponent::PreStepComponent(float dt) {
+  CZL_BaseVehicle* owner = GetOwner();
+  if (owner != nullptr && !owner->IsActive) return;
+  if (GetNumSuspensions() > 3) {
+    const float speeds = GetSuspension(2)->m_backupable.m_compressionSpeed + GetSuspension(3)->m_backupable.m_compressionSpeed;
+    m_engineNoise = 0.9f * m_engineNoise + std::tanh(speeds) * CurrentProperties.EngineNoiseFactor * (m_fThrottle * 0.1f);
+  }
+  PreStep();
+  ApplyForces();
+  ApplyLowSpeedHold(dt);
+}
+
+void CZL_PhysicsComponent::UpdateDriftCosine() {
+  m_cosDriftAngle = m_fSpeed > 1.0f ? Dot(m_velocityDirection, m_reference.GetAxis(2)) : 1.0f;
+}
+
+void CZL_PhysicsComponent::PostStepComponent() {
+  // The model's post-step updates the motion frame first.
+  PostStep();
+  UpdateDriftCosine();
+  // The driver element keeps no dazement of its own yet.
+  if (m_driver != nullptr) m_driverDazement = 0.0f;
+}
+
+// ---- queries ----
+
+void CZL_PhysicsComponent::GetTyreGripOnTerrain(float (&grip)[4], const CObjectId& terrainId) const {
+  grip[0] = grip[1] = grip[2] = grip[3] = 0.0f;
+  Physics::TyresCatalog* catalog = GetTyreType();
+  if (catalog == nullptr) return;
+  Physics::TyreProperties* tyre = catalog->FindTyre(CObjectId(m_aiTyreType));
+  if (tyre == nullptr) tyre = catalog->GetFirstTyre();
+  if (tyre == nullptr) return;
+  const CObjectId dry("DRY");
+  const Physics::TyreProperties::TerrainSpecificProperties* terrain = tyre->FindTerrainProperties(terrainId, dry);
+  if (terrain == nullptr) terrain = tyre->FindDefaultProperties(dry);
+  if (terrain == nullptr) return;
+  grip[0] = grip[1] = terrain->m_grip.sideGrip.peakValue;
+  grip[2] = grip[3] = GetGravity() * terrain->m_grip.longitudinalGrip.peakValue;
+}
+
+float CZL_PhysicsComponent::GetSteeringWheelAngle() const {
+  float s = float(m_sInput.cSteer) / 127.0f;
+  if (GetNumSteeringWheels() > 0) s = GetSteeringWheel(0)->m_sData.fSteer;
+  const float m = m_fMaxSteer;
+  const float w = CurrentProperties.m_vehicle.maxSteeringWheelAngle;
+  if (w != 1.0f) return (m != 0.0f ? std::clamp(s / m, -1.0f, 1.0f) : 0.0f) * w;
+  return std::clamp(s, -1.0f, 1.0f);
+}
+
+// ---- reflection ----
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* CZL_PhysicsComponent::GetMetadata() {
+  using C = CZL_PhysicsComponent;
+  return DescribeClass<C, 12, kNotCreatable>({"PhysicsComponent", Physics::Vehicle::GetMetadata()}, [](ClassProperties& p) {
+    p.Add<GInt>("Index", offsetof(C, Index), sizeof(GInt));
+    p.Add<GameVehicleProperties>("CurrentProperties", offsetof(C, CurrentProperties), sizeof(GameVehicleProperties));
+    p.Add<GReal>("RespawnPosition", offsetof(C, RespawnPosition), sizeof(GReal));
+    p.Add<GBool>("RespawnFromStartPosition", offsetof(C, RespawnFromStartPosition), sizeof(GBool));
+    p.Add<GReal>("RespawnSpeed", offsetof(C, RespawnSpeed), sizeof(GReal));
+    p.Add<Physics::Rider*>("Rider", offsetof(C, Rider), sizeof(void*));
+    p.Add<CVehicleCfg*>("Config", offsetof(C, Config), sizeof(void*));
+    p.Add<GReal>("EngineRpm", offsetof(C, EngineRpm), sizeof(GReal));
+    p.Add<GReal>("EngineRpmOverRev", offsetof(C, EngineRpmOverRev), sizeof(GReal));
+    p.Add<GReal>("m_driverDazement", offsetof(C, m_driverDazement), sizeof(GReal));
+    p.Add<GReal>("m_minCosDriftAngle", offsetof(C, m_minCosDriftAngle), sizeof(GReal));
+    p.Add<GReal>("m_cosDriftAngle", offsetof(C, m_cosDriftAngle), sizeof(GReal));
+  });
+}
+
+#pragma GCC diagnostic pop

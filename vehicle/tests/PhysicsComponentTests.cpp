@@ -1,0 +1,472 @@
+// The vehicle physics component: which tuning record it runs on, how the record reaches the vehicle
+// model (wheelbase, centre of mass, brakes, tyres, settings), its events, its per-pass values (rev
+// band, off-track state, terrain friction), the "Place" action, the hull made from graphic points and
+// the respawn's choice of a free sample.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/setup/BoxSettings.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "physics/data/CollisionShapeProperties.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/splines/SampledSpline.h"
+#include "physics/vehicle/VectorMath.h"
+#include "physics/wheels/Suspension.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/VehicleTuningCatalog.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace physicscomponent_tests {
+
+using namespace physics_math;
+
+constexpr const char* kCatalog = R"(<?xml version="1.0"?>
+<VehiclePropertiesCollection>
+  <vehicle numWheels="2" defaultVehicleTuningFile="TB" overridingVehicleTuningFile="" heightLowerLimit="-0.3"
+           collisionShapeReduction="0.1,0.1,0.1" collisionShapeClamp="0.4,0,0">
+    <physics id="TB" type="Bike" mass="100" inertia="10,10,5"/>
+  </vehicle>
+</VehiclePropertiesCollection>)";
+
+// What the component reads of the play side and the graphics, set by each test.
+class TestPlay : public VehicleServices::IPlayAccess {
+ public:
+  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
+  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
+  void ResetForStart(CZL_BaseVehicleManager&) override {}
+  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
+  void InitStandings(CZL_BaseVehicleManager&) override {}
+  void Update(CZL_BaseVehicleManager&, float, float) override {}
+  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
+  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
+  void StoreFinalResults(CZL_BaseVehicle&) override {}
+  int GetLapCounter(CZL_BaseVehicle&) override { return 0; }
+  bool GetTrackDistances(CZL_BaseVehicle&, float& first, float& second) override {
+    first = distances[0];
+    second = distances[1];
+    return hasDistances;
+  }
+  const CZL_SampledSpline* GetSpline(CZL_BaseVehicle&) override { return spline; }
+  const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle& vehicle) override {
+    for (auto& [v, s] : samples) {
+      if (v == &vehicle) return s;
+    }
+    return nullptr;
+  }
+  const CZL_SplineInfo* FindSampleAhead(CZL_BaseVehicle&, float) override { return ahead; }
+  void OnVehicleMoved(CZL_BaseVehicle&) override { ++moved; }
+
+  bool hasDistances = false;
+  float distances[2] = {0.0f, 0.0f};
+  const CZL_SampledSpline* spline = nullptr;
+  const CZL_SplineInfo* ahead = nullptr;
+  std::vector<std::pair<CZL_BaseVehicle*, const CZL_SplineInfo*>> samples;
+  int moved = 0;
+};
+
+class TestGraphics : public VehicleServices::IGraphicsAccess {
+ public:
+  void StartForRace(CZL_BaseVehicleManager&) override {}
+  void Reset(CZL_BaseVehicleManager&) override {}
+  bool HasVehicleItem(CZL_BaseVehicle&) override { return true; }
+  bool GetCollisionShapePoints(CZL_BaseVehicle&, const CObjectId&, KIV::CGrowableArray<KIV::GVector3>& out) override {
+    for (const KIV::GVector3& p : points) out.PushBack(p);
+    return !points.empty();
+  }
+  std::vector<KIV::GVector3> points;
+};
+
+class EventCounter {
+ public:
+  explicit EventCounter(const char* path) {
+    m_handler.Subscribe(path, CAbsRace::VehicleEventParams::GetMetadata());
+    m_handler.Bind(this, &EventCounter::On);
+  }
+  void On(CAbsRace::VehicleEventParams& params) {
+    ++count;
+    index = params.m_iVehicleIndex;
+  }
+  int count = 0;
+  int index = -1;
+
+ private:
+  RegistryMethodHandler<EventCounter, CAbsRace::VehicleEventParams> m_handler;
+};
+
+class PhysicsComponentTest : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    XmlFolderTest::SetUp();
+    ASSERT_TRUE(MakeImage("Data/Physics/VehicleProperties.xml", kCatalog));
+    ASSERT_TRUE(Physics::VehiclePropertiesCatalog::GetInstance().Load("Data\\Physics\\VehicleProperties.xml"));
+    Tuning("PlayerData", "<Vehicle><fMass>90</fMass><fBrakeForce>1000</fBrakeForce><fBrakeBalance>0.6</fBrakeBalance>"
+                         "<fCGPosition>0.3</fCGPosition><fWheelbase>1.5</fWheelbase></Vehicle>");
+    Tuning("Standard", "<Vehicle><fMass>80</fMass><fWheelbase>1.5</fWheelbase></Vehicle>");
+    VehicleServices::SetPlayAccess(&m_play);
+  }
+  void TearDown() override {
+    VehicleServices::SetPlayAccess(nullptr);
+    VehicleServices::SetGraphicsAccess(nullptr);
+    m_components.clear();
+    VehicleTuningCatalog::DestroyInstance();
+    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
+    XmlFolderTest::TearDown();
+  }
+  void Tuning(const std::string& folder, const std::string& body) {
+    ASSERT_TRUE(MakeImage("Data/Physics/Vehicles/" + folder + "/TB.xml",
+                          "<?xml version=\"1.0\"?>\n<Tuning>" + body + "</Tuning>"));
+  }
+  CZL_PhysicsComponent& Make(KIV::uint16 flags = CZL_PhysicsComponent::kFlagHuman, bool wet = false,
+                             CVehicleCfg* config = nullptr) {
+    m_components.push_back(std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), wet));
+    CZL_PhysicsComponent& c = *m_components.back();
+    c.m_uiFlags = flags;
+    c.SetConfig(config);
+    c.LoadTuning(false);
+    return c;
+  }
+
+  TestPlay m_play;
+  TestGraphics m_graphics;
+  std::vector<std::unique_ptr<CZL_PhysicsComponent>> m_components;
+};
+
+TEST_F(PhysicsComponentTest, AIRunsOnStandardFilesAndHumansOnPlayerFiles) {
+  CZL_PhysicsComponent& human = Make(CZL_PhysicsComponent::kFlagHuman);
+  EXPECT_EQ(human.GetSelectedRecord(), human.GetPlayerRecord());
+  EXPECT_FLOAT_EQ(human.CurrentProperties.m_vehicle.fMass, 90.0f);
+  CZL_PhysicsComponent& ai = Make(CZL_PhysicsComponent::kFlagAI);
+  EXPECT_EQ(ai.GetSelectedRecord(), ai.GetStandardRecord());
+  EXPECT_FLOAT_EQ(ai.CurrentProperties.m_vehicle.fMass, 80.0f);
+  EXPECT_NE(ai.GetPlayerRecord(), ai.GetStandardRecord());
+
+  // Handing a remote AI vehicle to a local player keeps the remote bit and switches the record.
+  CZL_PhysicsComponent& remote = Make(0x2002);
+  remote.SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+  EXPECT_EQ(remote.m_uiFlags, 0x2001);
+  EXPECT_FLOAT_EQ(remote.CurrentProperties.m_vehicle.fMass, 90.0f);
+  remote.SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+  EXPECT_EQ(remote.m_uiFlags, 0x2002);
+  EXPECT_FLOAT_EQ(remote.CurrentProperties.m_vehicle.fMass, 80.0f);
+}
+
+TEST_F(PhysicsComponentTest, WheelbaseCentreOfMassAndBrakesComeFromTheRecord) {
+  Tuning("PlayerData", "<Vehicle><fWheelbase>-1</fWheelbase><fWeightDPFront>-11</fWeightDPFront>"
+                       "<fCGPosition>0.3</fCGPosition><fCGHeight>0.5</fCGHeight><fBrakeForce>1000</fBrakeForce>"
+                       "<fBrakeBalance>0.6</fBrakeBalance><fRearBrakeForce>-1</fRearBrakeForce></Vehicle>");
+  CZL_PhysicsComponent& c = Make();
+  ASSERT_EQ(c.GetNumSuspensions(), 2);
+  const Physics::Suspension& f = *c.GetSuspension(0);
+  const Physics::Suspension& r = *c.GetSuspension(1);
+  const float derived = f.m_handleToChassisOffset.z + f.m_spokeToHandleOffset.y * std::sin(f.m_rake) +
+                        f.m_spokeToHandleOffset.z * std::cos(f.m_rake) -
+                        (r.m_handleToChassisOffset.z + r.m_spokeToHandleOffset.z);
+  EXPECT_GT(c.m_wheelbase, 0.1f);
+  EXPECT_FLOAT_EQ(c.m_wheelbase, derived);
+  // -11 lies outside [0, 1]: the position stays as read.
+  EXPECT_FLOAT_EQ(c.CurrentProperties.m_vehicle.fCGPosition, 0.3f);
+  EXPECT_FLOAT_EQ(c.m_vCM.y, 0.5f);
+  EXPECT_FLOAT_EQ(c.m_vCM.z, 0.3f);
+  // A negative rear force is the brake force; k = 2 / 2 wheels.
+  EXPECT_FLOAT_EQ(c.CurrentProperties.m_vehicle.fRearBrakeForce, 1000.0f);
+  EXPECT_FLOAT_EQ(c.CurrentProperties.m_rear.brake.parkingBrakeForce, 1000.0f);
+  EXPECT_FLOAT_EQ(c.CurrentProperties.m_front.brake.parkingBrakeForce, 0.0f);
+  EXPECT_FLOAT_EQ(c.CurrentProperties.m_front.brake.brakeForce, 600.0f);
+  EXPECT_FLOAT_EQ(c.CurrentProperties.m_rear.brake.brakeForce, 400.0f);
+  // The catalogue's record is not touched by the working copy.
+  EXPECT_FLOAT_EQ(c.GetPlayerRecord()->m_vehicle.fRearBrakeForce, -1.0f);
+
+  Tuning("PlayerData", "<Vehicle><fWheelbase>2</fWheelbase><fWeightDPFront>0.25</fWeightDPFront></Vehicle>");
+  CZL_PhysicsComponent& d = Make();
+  d.LoadTuning(true);
+  EXPECT_FLOAT_EQ(d.m_wheelbase, 2.0f);
+  EXPECT_FLOAT_EQ(d.CurrentProperties.m_vehicle.fCGPosition, 0.5f);
+}
+
+TEST_F(PhysicsComponentTest, AIParticipantsOnAWetTrackRunTheWetAITyre) {
+  Tuning("Standard", "<Wheels><DefaultTyre>MXSoft</DefaultTyre></Wheels>");
+  CVehicleCfg config;
+  config.FrontTyre = CObjectId("MXHard");
+  config.Flags = 0x20;
+  CZL_PhysicsComponent& wet = Make(CZL_PhysicsComponent::kFlagAI, true, &config);
+  EXPECT_EQ(wet.CurrentProperties.m_front.tyre, CObjectId("AIWet"));
+  EXPECT_EQ(wet.CurrentProperties.m_rear.tyre, CObjectId("AIWet"));
+  EXPECT_STREQ(wet.GetAITyreType(), "AIWet");
+
+  CVehicleCfg human;
+  human.FrontTyre = CObjectId("MXHard");
+  CZL_PhysicsComponent& c = Make(CZL_PhysicsComponent::kFlagAI, true, &human);
+  EXPECT_EQ(c.CurrentProperties.m_front.tyre, CObjectId("MXHard"));
+  EXPECT_EQ(c.CurrentProperties.m_rear.tyre, CObjectId("MXSoft"));  // the empty name keeps the file's
+}
+
+TEST_F(PhysicsComponentTest, SettingsScaleTheWorkingRecordAndDynamicOnesFollowEachPass) {
+  BoxSettings::Properties group;
+  group.id = CObjectId("Setup");
+  auto* mass = MemNew<BoxSettings::Setting::Properties>();
+  mass->id = CObjectId("Mass");
+  mass->numValues = 2;
+  auto* parameter = MemNew<BoxSettings::Setting::PhysicsProperty>();
+  parameter->id = "Vehicle/fMass";
+  parameter->leftMultiplier = 1.0f;
+  parameter->rightMultiplier = 2.0f;
+  mass->m_PhysicsParameters.PushBack(parameter);
+  auto* drift = MemNew<BoxSettings::Setting::Properties>();
+  drift->id = CObjectId("Drift");
+  drift->numValues = 1;
+  drift->dynamic = true;
+  auto* angle = MemNew<BoxSettings::Setting::PhysicsProperty>();
+  angle->id = "minDriftAngle";
+  angle->leftMultiplier = 1.0f;
+  angle->rightMultiplier = 0.5f;
+  drift->m_PhysicsParameters.PushBack(angle);
+  group.m_Settings.PushBack(mass);
+  group.m_Settings.PushBack(drift);
+
+  CVehicleCfg config;
+  config.CreateBoxSettings(&group);
+  ASSERT_NE(config.GetBoxSettings(), nullptr);
+  config.GetBoxSettings()->SetValue(CObjectId("Mass"), 1);  // halfway: x1.5
+  CZL_PhysicsComponent& c = Make(CZL_PhysicsComponent::kFlagHuman, false, &config);
+  ASSERT_EQ(c.GetApplierCount(), 3);  // set-up, upgrades and realism, the last two bound to nothing
+  EXPECT_EQ(c.GetApplier(0)->GetCount(0), 1);
+  EXPECT_EQ(c.GetApplier(0)->GetCount(1), 1);
+  EXPECT_EQ(c.GetApplier(1)->GetCount(0) + c.GetApplier(1)->GetCount(1), 0);
+  EXPECT_FLOAT_EQ(c.CurrentProperties.m_vehicle.fMass, 135.0f);
+  EXPECT_FLOAT_EQ(c.CurrentProperties.minDriftAngle, 30.0f);
+
+  // A dynamic setting moved during the race is followed by the next pass, from the record's value.
+  config.GetBoxSettings()->SetValue(CObjectId("Drift"), 1);
+  c.UpdateTerrainFriction();
+  EXPECT_FLOAT_EQ(c.CurrentProperties.minDriftAngle, 15.0f);
+  c.UpdateTerrainFriction();
+  EXPECT_FLOAT_EQ(c.CurrentProperties.minDriftAngle, 15.0f);
+  // Re-applying keeps the static scaling single.
+  c.ReapplySettings();
+  EXPECT_FLOAT_EQ(c.CurrentProperties.m_vehicle.fMass, 135.0f);
+  EXPECT_NEAR(c.m_minCosDriftAngle, std::cos(15.0f * 0.017453292f), 1e-6f);
+}
+
+TEST_F(PhysicsComponentTest, FallAndSideEventsAreNotRaisedUnderTheMask) {
+  EventCounter fall("PhysicsComponent/Fall");
+  EventCounter high("PhysicsComponent/SemiHiSide");
+  EventCounter low("PhysicsComponent/SemiLowSide");
+  CZL_PhysicsComponent& c = Make();
+  c.Index = 7;
+  c.OnRiderFallen();
+  c.OnSemiHighSide();
+  c.OnSemiLowSide();
+  EXPECT_EQ(fall.count, 1);
+  EXPECT_EQ(fall.index, 7);
+  EXPECT_EQ(high.count, 1);
+  EXPECT_EQ(low.count, 1);
+  for (KIV::uint16 bit : {KIV::uint16(0x08), KIV::uint16(0x40), KIV::uint16(0x2000)}) {
+    c.m_uiFlags = KIV::uint16(CZL_PhysicsComponent::kFlagHuman | bit);
+    c.OnRiderFallen();
+    c.OnSemiHighSide();
+    c.OnSemiLowSide();
+  }
+  EXPECT_EQ(fall.count + high.count + low.count, 3);
+}
+
+TEST_F(PhysicsComponentTest, RevBandFollowsTheLimiterWithoutACockpitRecord) {
+  Tuning("PlayerData", "<Engine><fRpmLimiter>10000</fRpmLimiter><fRpmOverRev>12000</fRpmOverRev></Engine>");
+  CZL_PhysicsComponent& c = Make();
+  c.Reset();
+  EXPECT_FLOAT_EQ(c.GetRevBandLow(), -1.0f);
+  struct Case {
+    float rpm;
+    float fraction;
+  };
+  for (const Case& k : {Case{6000.0f, 0.0f}, Case{7750.0f, 0.5f}, Case{9500.0f, 1.0f}, Case{11000.0f, 1.0f}}) {
+    c.m_engine.m_sData.fRps = k.rpm * 0.10471976f;
+    c.UpdateOffTrackAndRevs();
+    EXPECT_NEAR(c.EngineRpm, k.rpm, 0.5f);
+    EXPECT_NEAR(c.GetEngineRpmFraction(), k.fraction, 1e-3f) << k.rpm;
+    EXPECT_FLOAT_EQ(c.EngineRpmOverRev, 12000.0f);
+  }
+}
+
+TEST_F(PhysicsComponentTest, OffTrackStateHasHysteresisAndRemembersWhereItLeft) {
+  CZL_BaseVehicle owner;
+  CZL_PhysicsComponent& c = Make();
+  c.SetOwner(&owner);
+  CZL_SampledSpline spline;
+  ASSERT_TRUE(spline.Allocate(4));
+  m_play.samples = {{&owner, spline.GetSample(2)}};
+  m_play.hasDistances = true;
+  auto pass = [&](float first, float second) {
+    m_play.distances[0] = first;
+    m_play.distances[1] = second;
+    c.UpdateOffTrackAndRevs();
+    return c.IsOffTrack();
+  };
+  EXPECT_FALSE(pass(3.0f, 0.1f));
+  EXPECT_TRUE(pass(3.0f, -0.1f));
+  EXPECT_EQ(c.GetOffTrackSample(), spline.GetSample(2));
+  m_play.samples = {{&owner, spline.GetSample(3)}};
+  EXPECT_TRUE(pass(3.0f, 0.3f));  // back inside, but not by half a unit yet
+  EXPECT_FALSE(pass(3.0f, 0.6f));
+  EXPECT_EQ(c.GetOffTrackSample(), spline.GetSample(2));
+}
+
+TEST_F(PhysicsComponentTest, TerrainFrictionRampsWithTheDistanceOutsideTheTrack) {
+  Tuning("PlayerData", "<TerrainFrictionMinDistanceFromTrack>2</TerrainFrictionMinDistanceFromTrack>"
+                       "<TerrainFrictionMaxDistanceFromTrack>12</TerrainFrictionMaxDistanceFromTrack>");
+  CZL_BaseVehicle owner;
+  CZL_PhysicsComponent& c = Make();
+  c.SetOwner(&owner);
+  // Without a play side's distances there is no friction change.
+  c.UpdateTerrainFriction();
+  EXPECT_FLOAT_EQ(c.m_fFrictionModifier, 0.0f);
+  m_play.hasDistances = true;
+  struct Case {
+    float distance;
+    float modifier;
+  };
+  for (const Case& k : {Case{5.0f, 0.0f}, Case{-2.0f, 0.0f}, Case{-7.0f, 0.5f}, Case{-12.0f, 1.0f}, Case{-40.0f, 1.0f}}) {
+    m_play.distances[0] = 100.0f;
+    m_play.distances[1] = k.distance;
+    c.UpdateTerrainFriction();
+    EXPECT_NEAR(c.m_fFrictionModifier, k.modifier, 1e-6f) << k.distance;
+  }
+}
+
+TEST_F(PhysicsComponentTest, PlaceWithoutRespawnSpeedLeavesTheBikeAtRest) {
+  CZL_BaseVehicle owner;
+  CZL_PhysicsComponent& c = Make();
+  c.SetOwner(&owner);
+  CZL_SampledSpline spline;
+  ASSERT_TRUE(spline.Allocate(3));
+  for (int i = 0; i < 3; ++i) spline.GetSample(i)->Point = {0.0f, 0.0f, 10.0f * float(i)};
+  spline.ComputeFrames();
+  m_play.spline = &spline;
+  m_play.ahead = spline.GetSample(1);
+  c.m_reference.m_linearVelocity = {3.0f, 0.0f, 0.0f};
+  c.RespawnSpeed = 0.0f;
+  c.Place();
+  EXPECT_FLOAT_EQ(c.m_reference.m_linearVelocity.x, 0.0f);
+  EXPECT_FLOAT_EQ(c.m_reference.m_linearVelocity.z, 0.0f);
+  EXPECT_NEAR(c.m_reference.m_position.z, 10.0f, 1e-4f);
+  EXPECT_GT(c.m_reference.GetAxis(2).z, 0.99f);  // facing along the spline
+
+  c.RespawnSpeed = 5.0f;
+  c.Place();
+  EXPECT_NEAR(c.m_reference.m_linearVelocity.z, 5.0f, 1e-4f);
+}
+
+TEST_F(PhysicsComponentTest, HullFromGraphicPointsIsShrunkClampedAndRaised) {
+  VehicleServices::SetGraphicsAccess(&m_graphics);
+  CZL_BaseVehicle owner;
+  CZL_PhysicsComponent& c = Make();
+  Physics::VehicleProperties& entry = *c.GetCatalogEntry();
+  EXPECT_EQ(c.CreateHullShapeProperties(CObjectId("CollisionShape"), {}, entry), nullptr);  // no owner
+  c.SetOwner(&owner);
+  EXPECT_EQ(c.CreateHullShapeProperties(CObjectId("CollisionShape"), {}, entry), nullptr);  // no points
+  // A flat hull: every y is 0 (half extent 0) and must keep its coordinate.
+  m_graphics.points = {{-1.0f, 0.0f, -2.0f}, {1.0f, 0.0f, 2.0f}, {0.2f, 0.0f, 0.0f}};
+  Physics::ConvexHullCollisionShapeProperties* hull =
+      c.CreateHullShapeProperties(CObjectId("CollisionShape"), {0.0f, 0.5f, 1.0f}, entry);
+  ASSERT_NE(hull, nullptr);
+  ASSERT_EQ(hull->vertices.Count(), 3);
+  // x: half extent 1, reduction 0.1 -> 0.9, then clamped to 0.4; z: half extent 2 -> 0.95.
+  EXPECT_FLOAT_EQ(hull->vertices[0].x, -0.4f);
+  EXPECT_FLOAT_EQ(hull->vertices[0].y, -0.5f);
+  EXPECT_FLOAT_EQ(hull->vertices[0].z, -1.9f - 1.0f);
+  EXPECT_FLOAT_EQ(hull->vertices[2].x, 0.18f);
+  for (const KIV::GVector3& v : hull->vertices) EXPECT_TRUE(std::isfinite(v.y));
+  MemDeleteTagged(hull, 0, "", 0, "");
+}
+
+// Three vehicles of a race on a closed spline of 10 samples.
+class RespawnTest : public PhysicsComponentTest {
+ protected:
+  void SetUp() override {
+    PhysicsComponentTest::SetUp();
+    ASSERT_TRUE(m_spline.Allocate(10));
+    for (int i = 0; i < 10; ++i) {
+      const float a = float(i) * 0.6283185f;
+      m_spline.GetSample(i)->Point = {50.0f * std::sin(a), 0.0f, 50.0f * std::cos(a)};
+      m_spline.GetSample(i)->LeftDistance = 4.0f;
+      m_spline.GetSample(i)->RightDistance = 6.0f;
+    }
+    m_spline.Closed = true;
+    m_spline.ComputeFrames();
+    m_play.spline = &m_spline;
+    m_manager = std::make_unique<CZL_BaseVehicleManager>();
+    m_manager->ResizeVehicles(3);
+    for (int i = 0; i < 3; ++i) {
+      CZL_BaseVehicle* vehicle = m_manager->GetItem(i);
+      CZL_PhysicsComponent& c = Make();
+      c.Index = i;
+      c.SetOwner(vehicle);
+      vehicle->m_poPhysicsComponent = &c;
+    }
+  }
+  void TearDown() override {
+    for (int i = 0; i < 3; ++i) m_manager->GetItem(i)->m_poPhysicsComponent = nullptr;
+    m_manager.reset();
+    PhysicsComponentTest::TearDown();
+  }
+  CZL_PhysicsComponent& Vehicle(int i) { return *m_components[size_t(i)]; }
+  CZL_BaseVehicle* Owner(int i) { return m_manager->GetItem(i); }
+  const CZL_SplineInfo* Sample(int i) { return m_spline.GetSample(i); }
+
+  CZL_SampledSpline m_spline;
+  std::unique_ptr<CZL_BaseVehicleManager> m_manager;
+};
+
+TEST_F(RespawnTest, ASlowVehicleOnTheSampleMovesTheRespawnBackAndTheScanRestarts) {
+  // Vehicle 2 respawns at sample 5, where vehicle 1 stands slowly; sample 3 holds vehicle 0.
+  m_play.samples = {{Owner(0), Sample(3)}, {Owner(1), Sample(5)}, {Owner(2), Sample(8)}};
+  Vehicle(0).m_fSpeed = 1.0f;
+  Vehicle(1).m_fSpeed = 2.0f;
+  Vehicle(2).RespawnAtSample(true, 0, Sample(5), &m_spline);
+  const KIV::GVector3& p = Vehicle(2).m_reference.m_position;
+  EXPECT_NEAR(p.x, Sample(1)->Point.x, 1e-3f);
+  EXPECT_NEAR(p.z, Sample(1)->Point.z, 1e-3f);
+  // Facing along the spline, the post-respawn protection running.
+  const KIV::GVector3 along = m_spline.GetSample(2)->Point - Sample(1)->Point;
+  const float length = std::sqrt(along.x * along.x + along.z * along.z);
+  EXPECT_GT((Vehicle(2).m_reference.GetAxis(2).x * along.x + Vehicle(2).m_reference.GetAxis(2).z * along.z) / length,
+            0.99f);
+  EXPECT_EQ(Vehicle(2).GetPostRespawnSteps(), int(6.0f / (1.0f / 60.0f)));  // six seconds of steps
+
+  // A fast vehicle does not block.
+  Vehicle(1).m_fSpeed = 20.0f;
+  Vehicle(2).RespawnAtSample(true, 0, Sample(5), &m_spline);
+  EXPECT_NEAR(Vehicle(2).m_reference.m_position.x, Sample(5)->Point.x, 1e-3f);
+}
+
+TEST_F(RespawnTest, FarOutsideTheTrackTheRespawnUsesTheSampleWhereTheVehicleLeft) {
+  m_play.samples = {{Owner(2), Sample(7)}};
+  m_play.hasDistances = true;
+  m_play.distances[0] = -1.0f;
+  Vehicle(2).UpdateOffTrackAndRevs();  // leaves the track at sample 7
+  ASSERT_TRUE(Vehicle(2).IsOffTrack());
+  m_play.samples = {{Owner(2), Sample(9)}};
+  m_play.distances[0] = -31.0f;
+  Vehicle(2).RespawnAtSample(true, 0, nullptr, nullptr);
+  EXPECT_NEAR(Vehicle(2).m_reference.m_position.x, Sample(7)->Point.x, 1e-3f);
+  // 30 units outside or less: the current sample.
+  m_play.distances[0] = -29.0f;
+  Vehicle(2).RespawnAtSample(true, 0, nullptr, nullptr);
+  EXPECT_NEAR(Vehicle(2).m_reference.m_position.x, Sample(9)->Point.x, 1e-3f);
+  // Off the centre line: one unit inside the border of the wider side (right, 6 units).
+  Vehicle(2).RespawnAtSample(false, 0, nullptr, nullptr);
+  const KIV::GVector3 expected = Sample(9)->Point - Sample(9)->Side * 5.0f;
+  EXPECT_NEAR(Vehicle(2).m_reference.m_position.x, expected.x, 1e-3f);
+  EXPECT_NEAR(Vehicle(2).m_reference.m_position.z, expected.z, 1e-3f);
+}
+
+}  // namespace physicscomponent_tests
