@@ -84,7 +84,7 @@ void DbFuzzTables(CZL_XmlElement* root) {
       database.m_pWeekendList, database.m_pWeekendSessionList, database.m_pWeekendSessionsSequenceList,
       database.m_pWeekendSessionsCalendarList, database.m_pTimePeriodList, database.m_pWindDirectionList,
       database.m_pUnlockableTypeList, database.m_pOLLobbyModeList, database.m_pOLMatchParamsConfigOptionTypeList,
-      database.m_pOLStageSelectionPolicyList, database.m_pOLLeaderboardBindingList,
+      database.m_pOLStageSelectionPolicyList, database.m_pOLLeaderboardBindingList, database.m_pOLMatchParamsConfigList,
       database.m_pCareerChampionshipPositionRewardList, database.m_pCareerGenericFeedsCountLevelList,
       database.m_pCareerMagazineCoversList, database.m_pCareerPilotMagazineCoversList,
       database.m_pCareerPilotPerformanceLevelList, database.m_pCareerSeasonList, database.m_pCareerSocialGenericFanList,
