@@ -209,6 +209,16 @@ class Vehicle : public IObject {
   void Translate(const KIV::GVector3& offset, const KIV::GVector3& forward);
   // The first wheel's follower walks to position; the others stand where it stands.
   void MoveTerrainFollowers(const KIV::GVector3& position);
+  // Race placement on a spline sample: at rest at position facing direction, the first follower
+  // located from the triangle hint (-1: located from scratch), every other follower taking its state.
+  void PlaceAt(const KIV::GVector3& position, const KIV::GVector3& direction, int triangleHint);
+  void LocateTerrainFollowers(const KIV::GVector3& position, int triangleHint);
+  // The body at basePosition + offset, its motion cleared, then stood on the ground facing direction.
+  void Translate(const KIV::GVector3& basePosition, const KIV::GVector3& direction, const KIV::GVector3& offset);
+  // The side force on the steering wheels (scaled down below 1 m/s), for the force feedback.
+  float GetContactFeedbackSum() const;
+  // A rotation about the vertical axis following the body's heading, no translation.
+  void GetYawMatrix(KIV::GMatrix& matrix) const;
   void ResetState();
   void RepairDamage();
   // A rolling start: the body moving along its forward axis, every wheel spinning to match, the

@@ -141,7 +141,7 @@ CZL_PhysicsComponent::~CZL_PhysicsComponent() {
       *node = nullptr;
     }
   }
-  if (m_terrainFollower != nullptr) MemDeleteTagged(m_terrainFollower, 0, "", 0, "");
+  delete m_terrainFollower;  // terrains make their followers with new
   m_terrainFollower = nullptr;
   // The model reads the working record to its end; it must not keep a pointer into it.
   m_poProperties = nullptr;
@@ -169,7 +169,7 @@ void CZL_PhysicsComponent::SetConfig(CVehicleCfg* config) {
 
 void CZL_PhysicsComponent::SetTerrain(CollisionLib::Terrain* terrain) {
   CollisionLib::TerrainFollower* follower = terrain != nullptr ? terrain->CreateFollower() : nullptr;
-  if (m_terrainFollower != nullptr) MemDeleteTagged(m_terrainFollower, 0, "", 0, "");
+  delete m_terrainFollower;  // terrains make their followers with new
   m_terrainFollower = follower;
   for (KIV::uint32 i = 0; i < GetNumWheels(); ++i) GetWheel(i)->AttachTerrainFollower(terrain);
 }
@@ -490,7 +490,7 @@ bool CZL_PhysicsComponent::DropToGround(GVector3& point) {
   CollisionLib::TerrainFollower* probe = first != nullptr ? first->Clone() : nullptr;
   const GVector3 below{point.x, point.y - 200.0f, point.z};
   if (probe == nullptr || (!probe->MoveTo(below) && !probe->Locate(below))) {
-    if (probe != nullptr) MemDeleteTagged(probe, 0, "", 0, "");
+    delete probe;
     point.y += m_groundOffset;
     return false;
   }
@@ -500,7 +500,7 @@ bool CZL_PhysicsComponent::DropToGround(GVector3& point) {
     wheel.SetPosition(probe->GetPosition());
   }
   point.y = probe->GetPosition().y + m_groundOffset;
-  MemDeleteTagged(probe, 0, "", 0, "");
+  delete probe;
   return true;
 }
 
@@ -639,7 +639,8 @@ void CZL_PhysicsComponent::Place() {
       const CZL_SampledSpline* spline = play->GetSpline(*owner);
       const CZL_SplineInfo* next = spline != nullptr ? sample->GetNeighbour(*spline, 1) : nullptr;
       const GVector3 towards = next != nullptr ? next->Point - sample->Point : sample->Tangent;
-      PlaceOnGround(sample->Point, PcNormalised(towards, {0.0f, 0.0f, 1.0f}));
+      PlaceAt(sample->Point, PcNormalised(towards, {0.0f, 0.0f, 1.0f}), -1);
+      m_cosDriftAngle = 0.0f;
     }
   }
   if (RespawnSpeed != 0.0f) SetInitialSpeed(RespawnSpeed);

@@ -470,3 +470,43 @@ TEST_F(RespawnTest, FarOutsideTheTrackTheRespawnUsesTheSampleWhereTheVehicleLeft
 }
 
 }  // namespace physicscomponent_tests
+
+namespace physicscomponent_tests {
+
+TEST_F(PhysicsComponentTest, YawMatrixFollowsTheHeading) {
+  CZL_PhysicsComponent& c = Make();
+  struct Case {
+    KIV::GVector3 direction;
+    float yaw;  // atan2(x, z) of the heading
+  };
+  for (const Case& k : {Case{{0.0f, 0.0f, 1.0f}, 0.0f}, Case{{1.0f, 0.0f, 0.0f}, 1.5707964f},
+                        Case{{-1.0f, 0.5f, -1.0f}, -2.3561945f}, Case{{0.3f, -0.2f, -1.0f}, 2.8501358f}}) {
+    c.PlaceAt({5.0f, 1.0f, -3.0f}, k.direction, -1);
+    EXPECT_NEAR(c.m_reference.m_position.x, 5.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(c.m_reference.m_linearVelocity.x + c.m_reference.m_angularVelocity.y, 0.0f);
+    KIV::GMatrix yaw;
+    c.GetYawMatrix(yaw);
+    // Row 2 of the yaw matrix is the horizontal heading: (sin yaw, 0, cos yaw).
+    EXPECT_NEAR(yaw.m[2][0], std::sin(k.yaw), 1e-4f) << k.yaw;
+    EXPECT_NEAR(yaw.m[2][2], std::cos(k.yaw), 1e-4f) << k.yaw;
+    EXPECT_FLOAT_EQ(yaw.m[1][1], 1.0f);
+    EXPECT_FLOAT_EQ(yaw.m[3][0] + yaw.m[3][1] + yaw.m[3][2], 0.0f);
+    const KIV::GVector3& z = c.m_reference.GetAxis(2);
+    const float h = std::sqrt(k.direction.x * k.direction.x + k.direction.z * k.direction.z);
+    EXPECT_NEAR(z.x * k.direction.x + z.z * k.direction.z, h * std::sqrt(z.x * z.x + z.z * z.z), 1e-4f);
+  }
+}
+
+TEST_F(PhysicsComponentTest, ContactFeedbackFadesBelowWalkingPace) {
+  CZL_PhysicsComponent& c = Make();
+  ASSERT_GE(c.GetNumSteeringWheels(), 1);
+  Physics::Wheel& front = *c.GetSteeringWheel(0);
+  front.m_vSide = {1.0f, 0.0f, 0.0f};
+  front.m_vForce = {200.0f, 50.0f, 10.0f};
+  c.m_fSpeed = 3.0f;
+  EXPECT_FLOAT_EQ(c.GetContactFeedbackSum(), 200.0f);
+  c.m_fSpeed = 0.5f;
+  EXPECT_FLOAT_EQ(c.GetContactFeedbackSum(), 200.0f * std::pow(0.5f, 8.0f));
+}
+
+}  // namespace physicscomponent_tests

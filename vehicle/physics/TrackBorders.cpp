@@ -1,0 +1,61 @@
+#include "vehicle/physics/TrackBorders.h"
+
+#include <cmath>
+
+#include "genericlib/MemoryHelpers.h"
+#include "physics/splines/SampledSpline.h"
+#include "physics/terrain/Terrain.h"
+#include "physics/vehicle/VectorMath.h"
+
+namespace {
+
+using namespace physics_math;
+
+GVector3 TbNormalised(const GVector3& v, const GVector3& fallback) {
+  const float length = std::sqrt(Dot(v, v));
+  return length > 0.0f ? v * (1.0f / length) : fallback;
+}
+
+void TbFrame(KIV::GMatrix& frame, const GVector3& d, const GVector3& n, const GVector3& p) {
+  const GVector3 z = TbNormalised(Cross(d, n), {0.0f, 0.0f, 1.0f});
+  const GVector3 x = Cross(z, n);
+  frame = KIV::GMatrix::IDENTITY;
+  Row(frame, 0) = x;
+  Row(frame, 1) = n;
+  Row(frame, 2) = z;
+  Row(frame, 3) = p;
+}
+
+}  // namespace
+
+void ComputeTrackBordersOnTerrain(const CZL_SampledSpline& spline, const CZL_SplineInfo& sample, float leftMargin,
+                                  float rightMargin, CollisionLib::Terrain* terrain, KIV::GMatrix& leftFrame,
+                                  KIV::GMatrix& rightFrame) {
+  leftFrame = KIV::GMatrix::IDENTITY;
+  rightFrame = KIV::GMatrix::IDENTITY;
+  const GVector3 left = sample.GetLeftPoint(spline);
+  const GVector3 right = sample.GetRightPoint(spline);
+  GVector3 across = right - left;
+  across.y = 0.0f;
+  const GVector3 d = TbNormalised(across, {1.0f, 0.0f, 0.0f});
+  GVector3 pl = left - d * leftMargin;
+  GVector3 pr = right + d * rightMargin;
+  GVector3 nl{0.0f, 1.0f, 0.0f};
+  GVector3 nr{0.0f, 1.0f, 0.0f};
+  CollisionLib::TerrainFollower* follower = terrain != nullptr ? terrain->CreateFollower() : nullptr;
+  if (follower != nullptr) {
+    // The samples carry no terrain triangle: the walk starts from the first one.
+    follower->Initalize(sample.Point, 0);
+    if (follower->MoveTo(pl) || follower->Locate(pl)) {
+      pl.y = follower->GetPosition().y;
+      nl = follower->GetNormal();
+    }
+    if (follower->MoveTo(pr) || follower->Locate(pr)) {
+      pr.y = follower->GetPosition().y;
+      nr = follower->GetNormal();
+    }
+    delete follower;  // terrains make their followers with new
+  }
+  TbFrame(leftFrame, d, nl, pl);
+  TbFrame(rightFrame, d, nr, pr);
+}
