@@ -17,6 +17,7 @@
 #include "physics/drivetrain/TurboCharger.h"
 #include "physics/input/BikeInputHandler.h"
 #include "physics/input/CarInputHandler.h"
+#include "physics/input/ZEBikeInputHandler.h"
 #include "physics/pilot/ConstrainingBox.h"
 #include "physics/pilot/Pilot.h"
 #include "physics/pilot/Rider.h"
@@ -145,5 +146,11 @@ KIV::Metadata::Class* g_pRiderMetadata = Physics::Rider::GetMetadata();
 KIV::Metadata::Class* g_pRiderPropertiesMetadata = Physics::Rider::Properties::GetMetadata();
 KIV::Metadata::Class* g_pZERiderPropertiesMetadata = Physics::ZERider::Properties::GetMetadata();
 KIV::Metadata::Class* g_pZERiderMetadata = Physics::ZERider::GetMetadata();
+KIV::Metadata::Class* g_pZEScrubPropertiesMetadata =
+    Physics::ZEBikeBaseInputHandler::Properties::ScrubProperties::GetMetadata();
+KIV::Metadata::Class* g_pZEBikeBaseInputHandlerPropertiesMetadata = Physics::ZEBikeBaseInputHandler::Properties::GetMetadata();
+KIV::Metadata::Class* g_pZEBikeBaseInputHandlerMetadata = Physics::ZEBikeBaseInputHandler::GetMetadata();
+KIV::Metadata::Class* g_pZEBikeInputHandlerPropertiesMetadata = Physics::ZEBikeInputHandler::Properties::GetMetadata();
+KIV::Metadata::Class* g_pZEBikeInputHandlerMetadata = Physics::ZEBikeInputHandler::GetMetadata();
 // The fall ids the rider animation picks by fall kind, built before the program's entry.
 const CObjectId g_fallIdStoppie = Physics::Rider::GetFallId(Physics::Rider::kFallStoppie);
