@@ -34,6 +34,7 @@
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 #include "movieplayer/player/ZL_ZScreenMetrics.h"
 #include "kiv/render/RenderDevice.h"
+#include "savesystem/content/ContentBrowser.h"
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "screens/common/CommonHelpers.h"
 #include "os/PerformanceCounter.h"
@@ -208,6 +209,8 @@ void CZL_App::Start() {
   CZL_SoundManager::GetInstance()->AddEventSoundSettingsFile(CZL_SoundManager::kDefaultEventSettingsFile,
                                                              CObjectId("DEFAULT_CONTENT"));
   StartSaveSystem();
+  // The content browser's sources, configured after the save system whose flows they run.
+  if (ContentBrowser* browser = ContentBrowser::GetInstance()) browser->LoadSources(m_pEngine, ContentBrowser::kConfigFile);
   if (newDirector) m_pDirector->Init();
 
   m_bSkipTimeOnce = 1;
@@ -362,7 +365,7 @@ void CZL_App::UpdateLogic(float time, float elapsed) {
   }
   // (The online manager comes here.)
   if (SaveSystem::SaveSystemLayer::HasInstance()) SaveSystem::SaveSystemLayer::GetInstance()->Update();
-  // (The content browser comes here.)
+  if (ContentBrowser::HasInstance()) ContentBrowser::GetInstance()->Update(elapsed);
   if (m_pDirector) m_pDirector->Update(time, elapsed);
 }
 

@@ -299,6 +299,31 @@ bool CMixerRTLib::LoadValidLibs(const char* listPath, std::vector<std::string>* 
   return ok;
 }
 
+bool CMixerRTLib::UnloadLib(const char* name) {
+  if (name == nullptr || *name == '\0') return false;
+  CriticalSectionLock lock(&FileLayerArchiveLock());
+  const std::string listed = FileLayerListName(name);
+  bool found = false;
+  {
+    CriticalSectionLock poolLock(&FileLayerReaderPoolLock());
+    std::vector<ValidLib>& libs = FileLayerValidLibs();
+    for (size_t i = 0; i < libs.size();) {
+      if (FileLayerEqualNoCase(libs[i].path, listed)) {
+        libs.erase(libs.begin() + static_cast<long>(i));
+        found = true;
+      } else {
+        ++i;
+      }
+    }
+  }
+  // The archive was opened under its listed name or under the name as the caller wrote it.
+  if (CloseArchiveByPath(listed.c_str())) found = true;
+  if (CloseArchiveByPath(name)) found = true;
+  return found;
+}
+
+void PurgeReleasedFiles() { ReleasePendingArchives(); }
+
 bool LoadArchiveList(const char* listPath, bool noPatchPrefix) {
   return CMixerRTLib::LoadValidLibs(listPath, nullptr, noPatchPrefix);
 }

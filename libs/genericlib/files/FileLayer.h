@@ -89,6 +89,10 @@ bool GetValidLib(int index, char* out, int outSize, bool* resident);
 // the names.
 bool LoadArchiveList(const char* listPath, bool noPatchPrefix);
 
+// Frees what was released and is no longer used: the archives closed while a reader was still inside
+// them (once their last reader is done); the others are kept for a later call.
+void PurgeReleasedFiles();
+
 // True when a game file object can open the name for reading.
 bool FileExists(const char* name);
 // The first platform or language variant of the path that exists as a plain file (archives are not

@@ -302,6 +302,11 @@ bool CMixerFileSystem::MapDrive(const char* drive, const char* folder) {
 
 bool CMixerFileSystem::UnmapDrive(const char* drive) { return m_default != nullptr && m_default->UnmapDrive(drive); }
 
+bool CMixerFileSystem::ListFolder(const char* folder, bool recursive, std::vector<std::string>* files,
+                                  std::vector<std::string>* folders) {
+  return m_default != nullptr && m_default->ListFolder(folder, recursive, files, folders);
+}
+
 bool CMixerFileSystem::IsDriveMapped(const char* drive) {
   return m_default != nullptr && m_default->IsDriveMapped(drive);
 }

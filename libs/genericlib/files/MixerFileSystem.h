@@ -53,6 +53,9 @@ class CMixerFileSystem : public KIV::IFileSystem {
   bool MapDrive(const char* drive, const char* folder) override;
   bool UnmapDrive(const char* drive) override;
   bool IsDriveMapped(const char* drive) override;
+  // Folders are the default file system's.
+  bool ListFolder(const char* folder, bool recursive, std::vector<std::string>* files,
+                  std::vector<std::string>* folders) override;
 
   bool IsMounted() const { return m_initialised; }
   // The file system that was current when this one was mounted.

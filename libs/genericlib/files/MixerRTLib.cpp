@@ -368,6 +368,31 @@ CMixerRTLib* FindArchiveContaining(const char* path, const MixEntryRecord** entr
   return nullptr;
 }
 
+bool CloseArchiveByPath(const char* path) {
+  if (path == nullptr) return false;
+  CriticalSectionLock lock(&FileLayerArchiveListLock());
+  MixArchiveTables& t = MixTables();
+  bool found = false;
+  for (int i = 0; i < t.openCount;) {
+    CMixerRTLib* a = t.open[i];
+    if (!MixEqualNoCase(a->GetPath(), path)) {
+      ++i;
+      continue;
+    }
+    found = true;
+    for (int j = i; j + 1 < t.openCount; ++j) t.open[j] = t.open[j + 1];
+    t.open[--t.openCount] = nullptr;
+    // A reader still inside the archive keeps it until ReleasePendingArchives finds it unused.
+    if (a->GetUseCount() == 0) {
+      MixDestroyArchive(a);
+    } else {
+      auto at = std::lower_bound(t.pending.begin(), t.pending.end(), a);
+      if (at == t.pending.end() || *at != a) t.pending.insert(at, a);
+    }
+  }
+  return found;
+}
+
 bool EvictIdleArchive() {
   CriticalSectionLock lock(&FileLayerArchiveListLock());
   MixArchiveTables& t = MixTables();

@@ -133,6 +133,10 @@ class CMixerRTLib : public CAbsMixerLib {
   // one) into the valid list; each newly listed path is appended to `names` (may be null). Every path
   // gets the patch root in front unless `noPatchPrefix`.
   static bool LoadValidLibs(const char* listPath, std::vector<std::string>* names, bool noPatchPrefix);
+  // Removes the archive of that name (as LoadValidLibs returned it; case and separators do not matter)
+  // from the archive table: it leaves the list of archives the lookup may open and an open one is
+  // closed (see CloseArchiveByPath). False when no archive has that name.
+  static bool UnloadLib(const char* name);
 
  private:
   friend class CMixerWrapper;
@@ -211,6 +215,9 @@ CMixerRTLib* FindArchiveForPath(const char* path, bool report);
 // The first open archive (in opening order) that serves the path's drive and holds the path; its use
 // count is raised. Null when none does.
 CMixerRTLib* FindArchiveContaining(const char* path, const MixEntryRecord** entryOut);
+// Takes the open archive of that path (case-insensitive) out of the open list: destroyed when unused,
+// else kept pending until its readers are done. False when no archive of that path is open.
+bool CloseArchiveByPath(const char* path);
 // Destroys the idle (unused, not resident) archive with the oldest use; false when there is none.
 bool EvictIdleArchive();
 // Destroys every unused open archive; the others wait in the pending set. The open list empties.

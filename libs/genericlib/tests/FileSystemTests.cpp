@@ -213,6 +213,40 @@ TEST_F(FileLookup, ThePatchFolderComesFirst) {
   EXPECT_TRUE(ReportedErrors().empty());
 }
 
+TEST_F(FileLookup, UnloadedArchivesLeaveTheLookupAndGoOnceUnused) {
+  Write("pack/Content/x.txt", "from the package");
+  fs::create_directories("DLC/Pack");
+  ASSERT_TRUE(Mixpack({"DLC/Pack/Content.mix", "pack"}));
+  ASSERT_TRUE(KIV::g_pPCFileSystem->MapDrive("PACK:", "DLC/Pack"));
+  ASSERT_TRUE(AddValidLib("DATA.MIX", false));  // the game's own list is never empty
+  Write("DLC/Pack/MIXFILES.LST", "PACK:\\Content.mix\r\n");
+  std::vector<std::string> names;
+  ASSERT_TRUE(CMixerRTLib::LoadValidLibs("PACK:/MIXFILES.LST", &names, true));
+  ASSERT_EQ(names, std::vector<std::string>{"PACK:\\CONTENT.MIX"});
+  EXPECT_EQ(Contents("PACK:\\Content\\x.txt", kFileDeviceArchives), "from the package");
+  ASSERT_EQ(GetOpenArchiveCount(), 1);
+
+  // Unloaded while a reader is inside: the lookup no longer finds it, the reader keeps it.
+  CEnFile reader;
+  ASSERT_TRUE(reader.Open("PACK:\\Content\\x.txt", "rb", kFileDeviceArchives));
+  EXPECT_TRUE(CMixerRTLib::UnloadLib(names[0].c_str()));
+  EXPECT_FALSE(FindValidLibNoCase(names[0].c_str(), nullptr));
+  EXPECT_EQ(GetOpenArchiveCount(), 0);
+  EXPECT_EQ(GetPendingArchiveCount(), 1);
+  EXPECT_EQ(Contents("PACK:\\Content\\x.txt", kFileDeviceArchives), "<none>");
+  PurgeReleasedFiles();
+  EXPECT_EQ(GetPendingArchiveCount(), 1) << "still read";
+  char text[32] = {};
+  EXPECT_EQ(reader.Read(text, 1, 16), 16);
+  reader.Close();
+  PurgeReleasedFiles();
+  EXPECT_EQ(GetPendingArchiveCount(), 0);
+  EXPECT_FALSE(CMixerRTLib::UnloadLib(names[0].c_str())) << "no archive of that name any more";
+  EXPECT_FALSE(CMixerRTLib::UnloadLib(""));
+  ReportedErrors().clear();
+  KIV::g_pPCFileSystem->UnmapDrive("PACK:");
+}
+
 TEST_F(FileLookup, WritableOpensNeverUseArchives) {
   Write("pack/Data/w.txt", "packed");
   ASSERT_TRUE(Mixpack({"Data.mix", "pack"}));

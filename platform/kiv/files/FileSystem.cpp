@@ -18,6 +18,8 @@ IFileSystem::~IFileSystem() {
   g_currentFileSystem.compare_exchange_strong(self, nullptr);
 }
 
+bool IFileSystem::ListFolder(const char*, bool, std::vector<std::string>*, std::vector<std::string>*) { return false; }
+
 IFileSystem* IFileSystem::GetCurrent() { return g_currentFileSystem.load(std::memory_order_acquire); }
 
 void IFileSystem::SetCurrent(IFileSystem* fileSystem) { g_currentFileSystem.store(fileSystem, std::memory_order_release); }

@@ -12,6 +12,9 @@
 //   kFileAppend (8)      write at the end, created when missing ("ab")
 //   kFileReadWrite (22)  read and write, created or emptied ("w+b")
 // Seek origins are 0 (start), 1 (current position) and 2 (end), as in C.
+#include <string>
+#include <vector>
+
 #include "kiv/core/Types.h"
 
 namespace KIV {
@@ -76,6 +79,12 @@ class KIV_API IFileSystem {
   virtual bool MapDrive(const char* drive, const char* folder) = 0;
   virtual bool UnmapDrive(const char* drive) = 0;
   virtual bool IsDriveMapped(const char* drive) = 0;
+  // Lists the files and the folders inside a folder (with `recursive`, those of its subfolders too),
+  // each as the folder path given, '/' and the entry's name (so the paths can be opened as they are),
+  // in name order. Either list may be null. False when the folder does not exist; a file system
+  // without folders lists nothing.
+  virtual bool ListFolder(const char* folder, bool recursive, std::vector<std::string>* files,
+                          std::vector<std::string>* folders);
 
   // The file system every KIV file call goes through (null before any is mounted).
   static IFileSystem* GetCurrent();

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 
 #include "kiv/core/LogContext.h"
@@ -279,6 +281,47 @@ bool CPCFileSystem::Exists(const char* name) {
 bool CPCFileSystem::FolderExists(const char* path) {
   std::string host;
   return path != nullptr && ToHostPath(path, false, host) && os::IsHostFolder(host);
+}
+
+namespace {
+
+// Entries of one host folder in name order, each appended to `prefix` + '/'; subfolders are walked
+// after their own entry when `recursive`. Links are not followed into, so a loop cannot be listed.
+void PcFsListHostFolder(const std::filesystem::path& host, const std::string& prefix, bool recursive,
+                        std::vector<std::string>* files, std::vector<std::string>* folders) {
+  std::error_code ec;
+  std::vector<std::pair<std::string, bool>> entries;
+  for (std::filesystem::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code typeError;
+    const bool isFolder = it->is_directory(typeError);
+    if (!isFolder && !it->is_regular_file(typeError)) continue;
+    entries.emplace_back(it->path().filename().string(), isFolder);
+  }
+  std::sort(entries.begin(), entries.end());
+  for (const auto& [name, isFolder] : entries) {
+    const std::string path = prefix + "/" + name;
+    if (!isFolder) {
+      if (files != nullptr) files->push_back(path);
+      continue;
+    }
+    if (folders != nullptr) folders->push_back(path);
+    std::error_code linkError;
+    if (recursive && !std::filesystem::is_symlink(host / name, linkError)) {
+      PcFsListHostFolder(host / name, path, true, files, folders);
+    }
+  }
+}
+
+}  // namespace
+
+bool CPCFileSystem::ListFolder(const char* folder, bool recursive, std::vector<std::string>* files,
+                               std::vector<std::string>* folders) {
+  std::string host;
+  if (folder == nullptr || !ToHostPath(folder, false, host) || !os::IsHostFolder(host)) return false;
+  std::string prefix(folder);
+  while (!prefix.empty() && (prefix.back() == '/' || prefix.back() == '\\')) prefix.pop_back();
+  PcFsListHostFolder(host, prefix, recursive, files, folders);
+  return true;
 }
 
 const char* CPCFileSystem::QueryPath(const char* name) {

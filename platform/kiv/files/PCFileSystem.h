@@ -41,6 +41,8 @@ class KIV_API CPCFileSystem : public IFileSystem {
   bool MapDrive(const char* drive, const char* folder) override;
   bool UnmapDrive(const char* drive) override;
   bool IsDriveMapped(const char* drive) override;
+  bool ListFolder(const char* folder, bool recursive, std::vector<std::string>* files,
+                  std::vector<std::string>* folders) override;
 
   // Maps `drive` to the per-user application-data folder of `product` (the program's own product
   // name selects the folder itself, another name a subfolder of it named after the product). With

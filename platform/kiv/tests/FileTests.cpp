@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "kiv/files/FileSystem.h"
 #include "kiv/files/PCFileSystem.h"
@@ -143,6 +144,26 @@ TEST_F(PCFileSystemTest, DrivesReplaceTheirPrefix) {
   EXPECT_FALSE(m_fs.Exists("PATCH:/Data.mix"));
   EXPECT_FALSE(m_fs.MapDrive("", "x"));
   EXPECT_FALSE(m_fs.MapDrive("X:", nullptr));
+}
+
+TEST_F(PCFileSystemTest, FolderListingGivesPathsToOpenInNameOrder) {
+  WriteHostFile("DLC/Pack2/DLC_ID.QDL", "2");
+  WriteHostFile("DLC/Pack1/DLC_ID.QDL", "1");
+  WriteHostFile("DLC/Pack1/Content/a.xml", "a");
+  WriteHostFile("DLC/readme.txt", "r");
+  std::vector<std::string> files, folders;
+  ASSERT_TRUE(m_fs.MapDrive("GAME:", m_root.c_str()));
+  ASSERT_TRUE(m_fs.ListFolder("GAME:/dlc/", false, &files, &folders));
+  EXPECT_EQ(files, std::vector<std::string>{"GAME:/dlc/readme.txt"});
+  EXPECT_EQ(folders, (std::vector<std::string>{"GAME:/dlc/Pack1", "GAME:/dlc/Pack2"}));
+  for (const std::string& folder : folders) EXPECT_TRUE(m_fs.Exists((folder + "/DLC_ID.QDL").c_str())) << folder;
+  files.clear();
+  folders.clear();
+  ASSERT_TRUE(m_fs.ListFolder("GAME:\\DLC", true, &files, nullptr));
+  EXPECT_EQ(files, (std::vector<std::string>{"GAME:\\DLC/Pack1/Content/a.xml", "GAME:\\DLC/Pack1/DLC_ID.QDL",
+                                             "GAME:\\DLC/Pack2/DLC_ID.QDL", "GAME:\\DLC/readme.txt"}));
+  EXPECT_FALSE(m_fs.ListFolder("GAME:/Missing", false, &files, &folders));
+  EXPECT_FALSE(m_fs.ListFolder("GAME:/DLC/readme.txt", false, &files, &folders)) << "a file is no folder";
 }
 
 TEST_F(PCFileSystemTest, CacheDriveLivesInTheApplicationDataFolder) {
