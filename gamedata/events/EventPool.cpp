@@ -1,6 +1,7 @@
 #include "gamedata/events/EventPool.h"
 
 #include "gamedata/events/EventContainer.h"
+#include "gamedata/events/QuickRaceContainers.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Singleton.h"
 
@@ -32,9 +33,12 @@ void RegisterEventContainerCreators() {
   // One line per container kind, in this order, as the kinds are built: "ChampionshipContainer",
   // "WeekendContainer", "FreePracticeContainer", "UniqueQualifyingContainer",
   // "OLUniqueQualifyingContainer", "Race1Container", "Race2Container", "OnlineQuickRaceContainer",
-  // "SprintSeasonRaceContainer" (for example RegisterCreator<WeekendContainer>(*registry,
-  // "WeekendContainer")). The base kinds, "QuickRaceContainer" and "TimeAttackContainer" get none.
-  (void)registry;
+  // "SprintSeasonRaceContainer". The base kinds, "QuickRaceContainer" and "TimeAttackContainer" get
+  // none.
+  RegisterCreator<Race1Container>(*registry, "Race1Container");
+  RegisterCreator<Race2Container>(*registry, "Race2Container");
+  RegisterCreator<OnlineQuickRaceContainer>(*registry, "OnlineQuickRaceContainer");
+  RegisterCreator<SprintSeasonRaceContainer>(*registry, "SprintSeasonRaceContainer");
 }
 
 EventFactory* EventFactory::GetInstance() { return KIV::TSingleton<EventFactory>::GetInstance(); }

@@ -183,6 +183,12 @@ void RaceEvent::ReserveSessionParticipants(int count) {
   if (count > m_Data.SessionParticipants.Capacity()) m_Data.SessionParticipants.Reserve(count);
 }
 
+void RaceEvent::EmptyRacingAndSessionLists(int count) {
+  ReleaseEntries(m_Data.RacingVehicles);
+  m_Data.SessionParticipants.Clear();
+  ReserveSessionParticipants(count);
+}
+
 bool RaceEvent::AddRacingVehicle(const ParticipantId& participant) {
   for (const VehicleEntry& entry : m_Data.RacingVehicles) {
     if (entry.m_Id == participant) return true;

@@ -72,6 +72,9 @@ class RaceEvent {
   bool SetGridSlot(const ParticipantId& participant, KIV::int32 slot);
   SessionParticipant* FindSessionParticipant(const ParticipantId& participant);
   void ReserveSessionParticipants(int count);
+  // Empties the racing and the session participant lists (the racing configurations released as by
+  // Reset) and makes room for count session participants; the rest stays.
+  void EmptyRacingAndSessionLists(int count);
   // A configuration for the participant, filled by its vehicle information, with the grid slot of
   // its index; nothing when it races already. False without memory.
   bool AddRacingVehicle(const ParticipantId& participant);

@@ -27,10 +27,14 @@ void RaceEventContainer::OnRefresh() {
   PreviousState = CurrentState = NextState = FSM_IDLE;
 }
 
+bool RaceEventContainer::IsSimulationRequired() const {
+  return m_pEventConfig != nullptr && m_pEventConfig->EventSimulationRequired;
+}
+
 int RaceEventContainer::Start(RaceEvent*& raceEvent) {
   m_RaceEvent.BehaviourChain = BuildBehaviourChain();
   raceEvent = &m_RaceEvent;
-  return m_pEventConfig != nullptr && m_pEventConfig->EventSimulationRequired ? 1 : 0;
+  return IsSimulationRequired() ? 1 : 0;
 }
 
 }  // namespace GameData

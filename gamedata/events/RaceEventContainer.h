@@ -39,6 +39,19 @@ class RaceEventContainer : public EventContainer {
   RaceEvent& GetRaceEvent() { return m_RaceEvent; }
 
  protected:
+  // The container has a configuration that asks for the session to be simulated.
+  bool IsSimulationRequired() const;
+  // The simulated-session step: without behaviours the race event prepares its participants (taking
+  // the simulated riders' results), the kind simulates the session, then the behaviours are told.
+  template <class Simulate>
+  void RunSimulatedSession(Simulate&& simulate) {
+    if (!IsSimulationRequired()) return;
+    m_RaceEvent.BehaviourChain = nullptr;
+    m_RaceEvent.Prepare();
+    simulate();
+    m_RaceEvent.NotifyAfterSimulation();
+  }
+
   // The session's race settings only list records that the session kinds own (their race-element
   // settings): it never deletes what it lists.
   CAbsRaceSettings m_RaceSettings;
