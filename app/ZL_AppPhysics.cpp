@@ -1,5 +1,6 @@
 // The physics services of the application object.
 #include "app/ZL_App.h"
+#include "challenges/RacePhysicsAccess.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/NamedFloatTables.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
@@ -62,6 +63,8 @@ void CZL_App::InitPhysics() {
     AppPhysicsLog().Error("the rumble tables \"Data/rumbleEffect.qdl\" did not load");
   }
   if (factory != nullptr) factory->RegisterResourceManager();
+  // The race vehicles get their physics components and the race its physics loop from here on.
+  RacePhysicsAccess::Install();
 }
 
 CollisionLib::MaterialsCatalog* CZL_App::GetMaterialsCatalog() { return CollisionLib::MaterialsCatalog::GetInstance(); }

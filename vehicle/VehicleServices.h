@@ -44,6 +44,14 @@ class IPhysicsAccess {
   virtual void PostStepVehicles(CZL_BaseVehicleManager& manager) = 0;
   virtual void StepSecondWorld(CZL_BaseVehicleManager& manager, float timeStep) = 0;
   virtual void EndFrame(CZL_BaseVehicleManager& manager) = 0;
+  // The race's physics before its vehicles exist: the simulation of the manager with its worlds, the
+  // track's terrain and the air and ground temperatures of the settings.
+  virtual void SetupRace(CZL_BaseVehicleManager& manager, const CAbsRaceSettings& settings) {
+    (void)manager;
+    (void)settings;
+  }
+  // The vehicle at its start position (its play component has just set it), dropped onto the ground.
+  virtual void PlaceAtStart(CZL_BaseVehicle& vehicle) { (void)vehicle; }
 };
 
 // The play manager and the vehicles' play components.

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "challenges/PhysicsSimulation.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/RaceSettings.h"
@@ -50,8 +51,16 @@ CZL_BaseVehicleManager::CZL_BaseVehicleManager() {
 CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
   KIV::MetadataRegistry::GetInstance()->RemoveEntry(kRegistryName);
   DeleteVehicles();
+  // After the vehicles, whose physics components leave it.
+  SetPhysicsSimulation(nullptr);
   // The tuning records live from the first vehicle that loads them to the end of the race.
   VehicleTuningCatalog::DestroyInstance();
+}
+
+void CZL_BaseVehicleManager::SetPhysicsSimulation(PhysicsSimulation* simulation) {
+  if (simulation == m_pPhysicsSimulation) return;
+  MemDeleteTagged(m_pPhysicsSimulation, 0, "", 0, "");
+  m_pPhysicsSimulation = simulation;
 }
 
 void CZL_BaseVehicleManager::DeleteVehicles() {
@@ -220,6 +229,7 @@ void CZL_BaseVehicleManager::ResetVehiclesToStart() {
   }
   for (CZL_BaseVehicle* vehicle : m_Vehicles) {
     if (play != nullptr) play->ResetVehicle(*vehicle, m_pRaceData, startProcedure);
+    if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->PlaceAtStart(*vehicle);
     vehicle->ResetComponentsToStart();
   }
   if (play != nullptr) play->InitStandings(*this);

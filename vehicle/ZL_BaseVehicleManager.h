@@ -22,6 +22,7 @@ class CZL_BaseVehicle;
 class CZL_ChallengeSettings;
 class CZL_PhysicsComponent;
 class IObject;
+class PhysicsSimulation;
 
 class CZL_GenericManager {
  public:
@@ -107,6 +108,9 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   void InterpolateAccumulatedTime(float from, float to, float t);
   bool IsStarted() const { return m_bStarted; }
   void* GetRaceData() const { return m_pRaceData; }
+  // The race's physics loop, owned (made by the physics side when the race is set up).
+  PhysicsSimulation* GetPhysicsSimulation() const { return m_pPhysicsSimulation; }
+  void SetPhysicsSimulation(PhysicsSimulation* simulation);
 
   // The race's snapshot, then the accumulated time; reading leaves everything as it was when the
   // stream runs out.
@@ -126,4 +130,5 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   CZL_ChallengeSettings* m_pChallengeSettings = nullptr;
   const CAbsRaceSettings* m_pSettings = nullptr;
   void* m_pRaceData = nullptr;
+  PhysicsSimulation* m_pPhysicsSimulation = nullptr;
 };

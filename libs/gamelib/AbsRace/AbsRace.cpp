@@ -20,7 +20,9 @@
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace {
 
@@ -256,6 +258,10 @@ bool CAbsRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
   MemDeleteTagged(m_pVehicleManager, 0, "", 0, "");
   m_pVehicleManager = MemNew<CZL_BaseVehicleManager>();
   if (m_pVehicleManager == nullptr) return false;
+  // The manager's physics: world factory option, simulation, track terrain, temperatures.
+  if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
+    physics->SetupRace(*m_pVehicleManager, *settings);
+  }
   m_pVehicleManager->Init(this, settings);
   m_pVehicleManager->SetVehicles(settings, GetGhostMode() != 0);
   for (KIV::int32& map : m_ActionMaps) map = -1;
@@ -277,6 +283,11 @@ bool CAbsRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
     data->m_pConfig = cfg;
     data->m_bLocalHuman = cfg->IsLocalHuman();
     VehicleData[i] = data;
+    // The vehicle's control bits: remote, then local human (1) or anyone else (2).
+    if (CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr) {
+      if (cfg->IsRemote()) physics->m_uiFlags = KIV::uint16(physics->m_uiFlags | CZL_PhysicsComponent::kFlagRemote);
+      physics->SetControlFlags(cfg->IsLocalHuman() ? CZL_PhysicsComponent::kFlagHuman : CZL_PhysicsComponent::kFlagAI);
+    }
     if (cfg->IsLocalHuman()) {
       if (vehicle != nullptr) vehicle->SetInputDevice(GetPlayerDevice(cfg->PlayerIndex));
       BindActionMap(i, cfg->PlayerIndex);
@@ -887,12 +898,22 @@ struct VehicleSnapshot {
 };
 }  // namespace
 
+namespace {
+// The physics component of the first local human's vehicle, or null.
+CZL_PhysicsComponent* AbsRaceFirstHumanPhysics(const CAbsRace& race) {
+  const auto& humans = race.GetLocalHumans();
+  if (humans.IsEmpty() || humans[0] == nullptr || humans[0]->Vehicle == nullptr) return nullptr;
+  return humans[0]->Vehicle->GetPhysicsComponent();
+}
+}  // namespace
+
 bool CAbsRace::WriteSyncState(NET::BitStream& stream) const {
   const bool startSequence = IsInStartSequence();
   stream.WriteBit(startSequence);
   if (startSequence) {
     // The first local human's vehicle state seed; a race without one writes 0.
-    stream.WriteUInt32(0);
+    const CZL_PhysicsComponent* physics = AbsRaceFirstHumanPhysics(*this);
+    stream.WriteUInt32(physics != nullptr ? static_cast<KIV::uint32>(physics->m_sData.iRandSeed) : 0u);
     float startTime = 0.0f;
     int phase = 0, clockSeconds = 0;
     if (m_pSemaphoreState != nullptr) GetSemaphoreInfo(startTime, phase, clockSeconds);
@@ -924,7 +945,10 @@ bool CAbsRace::ReadSyncState(NET::BitStream& stream) {
   float startTime = 0.0f;
   int phase = 0, clockSeconds = 0;
   if (startSequence) {
-    (void)stream.ReadUInt32();  // the seed of a local human's vehicle state: applied with the physics
+    const KIV::uint32 seed = stream.ReadUInt32();  // the first local human's vehicle state seed
+    if (CZL_PhysicsComponent* physics = AbsRaceFirstHumanPhysics(*this); physics != nullptr && !stream.HasFailed()) {
+      physics->m_sData.iRandSeed = static_cast<KIV::int32>(seed);
+    }
     phase = stream.ReadInt32Bits(5);
     startTime = stream.ReadFloat();
     clockSeconds = static_cast<int>(stream.ReadUIntBits(18));
