@@ -2,6 +2,7 @@
 
 #include "gamedata/events/EventContainer.h"
 #include "gamedata/events/QuickRaceContainers.h"
+#include "gamedata/events/TimedSessionContainers.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Singleton.h"
 
@@ -35,6 +36,9 @@ void RegisterEventContainerCreators() {
   // "OLUniqueQualifyingContainer", "Race1Container", "Race2Container", "OnlineQuickRaceContainer",
   // "SprintSeasonRaceContainer". The base kinds, "QuickRaceContainer" and "TimeAttackContainer" get
   // none.
+  RegisterCreator<FreePracticeContainer>(*registry, "FreePracticeContainer");
+  RegisterCreator<UniqueQualifyingContainer>(*registry, "UniqueQualifyingContainer");
+  RegisterCreator<OLUniqueQualifyingContainer>(*registry, "OLUniqueQualifyingContainer");
   RegisterCreator<Race1Container>(*registry, "Race1Container");
   RegisterCreator<Race2Container>(*registry, "Race2Container");
   RegisterCreator<OnlineQuickRaceContainer>(*registry, "OnlineQuickRaceContainer");
