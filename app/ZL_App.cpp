@@ -8,6 +8,7 @@
 
 #include "app/AppBehaviour.h"
 #include "app/WindowAppBridge.h"
+#include "app/content/DownloadableContentLoader.h"
 #include "app/director/GDController.h"
 #include "db/cheats/Cheats.h"
 #include "db/statistics/StatisticsRegistry.h"
@@ -35,6 +36,7 @@
 #include "movieplayer/player/ZL_ZScreenMetrics.h"
 #include "kiv/render/RenderDevice.h"
 #include "savesystem/content/ContentBrowser.h"
+#include "savesystem/dlc/ContentHelper.h"
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "screens/common/CommonHelpers.h"
 #include "os/PerformanceCounter.h"
@@ -62,6 +64,13 @@ constexpr const char* kInputSettingsEntry = "Input.GlobalSettingsManager";
 Input::GlobalSettingsManager& AppInputSettings() {
   static Input::GlobalSettingsManager* settings = new Input::GlobalSettingsManager;
   return *settings;
+}
+
+// The loader of downloaded packages' data. It lives until exit: the content helper, a process-wide
+// object, keeps it.
+DownloadableContentLoader& ZLAppContentLoader() {
+  static DownloadableContentLoader* loader = new DownloadableContentLoader;
+  return *loader;
 }
 
 std::string& ZLAppCommandLine() {
@@ -214,6 +223,7 @@ void CZL_App::Start() {
   if (newDirector) m_pDirector->Init();
 
   m_bSkipTimeOnce = 1;
+  StartDownloadableContent();
   ZLAppLog().Info("application started");
 }
 
@@ -286,6 +296,18 @@ void CZL_App::StartSaveSystem() {
   layer->Init(0);
   if (!layer->Load(SaveSystem::SaveSystemLayer::kLayerFile)) ZLAppLog().Warning("the save system has no configuration");
   layer->PrepareState();
+}
+
+// The downloadable-content folders present under "DLC" are mounted, their data loaded through the
+// application's content loader.
+void CZL_App::StartDownloadableContent() {
+  PCContentHelper* helper = PCContentHelper::GetInstance();
+  if (helper == nullptr) {
+    ZLAppLog().Error("the content helper cannot be created");
+    return;
+  }
+  helper->Init(&ZLAppContentLoader());
+  if (helper->ScanFolders() > 0) helper->MountAll(nullptr);
 }
 
 bool CZL_App::RequestExit(int code) {

@@ -65,6 +65,7 @@ class CZL_App : public IObject {
   // Creates the dialog manager and loads the dialog lists.
   void StartDialogs();
   void StartSaveSystem();
+  void StartDownloadableContent();
 
   // The physics start of the start-up work: the collision materials and their groups (the world
   // factory and the physics data files join as their subsystems are built).

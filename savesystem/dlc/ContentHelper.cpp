@@ -6,8 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "app/content/DownloadableContentLoader.h"
 #include "db/XmlColumns.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerRTLib.h"
+#include "savesystem/content/ContentIds.h"
 #include "kiv/core/Utf8Check.h"
 #include "kiv/files/FileSystem.h"
 #include "savesystem/SaveSystemIds.h"
@@ -45,6 +50,34 @@ bool ParseUnsigned(const char* text, KIV::uint32& out) {
 }
 
 bool HasDotDot(const char* text) { return std::strstr(text, "..") != nullptr; }
+
+// The file layer's form of an archive name: upper case, '\\' between folders.
+std::string DlcListedName(const std::string& text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c == '/') c = '\\';
+    else if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  }
+  return out;
+}
+
+bool DlcExtensionIsMix(const char* name) {
+  const char* dot = std::strrchr(name, '.');
+  if (dot == nullptr || std::strpbrk(dot, "/\\") != nullptr) return false;
+  return DlcListedName(dot + 1) == "MIX";
+}
+
+// Sets the calling thread's default file device for a scope.
+class DlcThreadDevice {
+ public:
+  explicit DlcThreadDevice(int device) : m_previous(GetThreadDefaultDevice()) { SetThreadDefaultDevice(device); }
+  ~DlcThreadDevice() { SetThreadDefaultDevice(kFileDeviceDefault); }
+  DlcThreadDevice(const DlcThreadDevice&) = delete;
+  DlcThreadDevice& operator=(const DlcThreadDevice&) = delete;
+
+ private:
+  int m_previous;
+};
 
 }  // namespace
 
@@ -140,4 +173,209 @@ bool ContentHelper::PackageInfo::ReadResources(const char* path) {
   }
   DB::CloseXmlDocument(document);
   return ok;
+}
+
+// --- the helper
+
+ContentHelper::ILoadResult::~ILoadResult() = default;
+
+ContentHelper::~ContentHelper() {
+  m_Mounted.Free();
+  m_Folders.Free();
+}
+
+KIV::TString<char> ContentHelper::AliasOf(const PackageInfo& record) {
+  return KIV::TString<char>((std::string(record.GetKey().c_str()) + ":").c_str());
+}
+
+KIV::TString<char> ContentHelper::PathInPackage(const PackageInfo& record, const char* file) {
+  return KIV::TString<char>((std::string(record.GetKey().c_str()) + ":/" + (file != nullptr ? file : "")).c_str());
+}
+
+bool ContentHelper::Init(IDLCLoader* loader) {
+  if (m_bInitialised != 0) return false;
+  m_pLoader = loader;
+  m_bInitialised = 1;
+  return true;
+}
+
+int ContentHelper::ScanFolders() {
+  if (!m_Mounted.IsEmpty()) UnmountAll();
+  return 0;
+}
+
+bool ContentHelper::MountAll(ILoadResult*) {
+  if (m_bInitialised == 0 || m_bEnabled == 0) return false;
+  if (m_bRescanNeeded != 0) ScanFolders();
+  return true;
+}
+
+void ContentHelper::Unmount(const PackageInfo& record) {
+  for (const KIV::TString<char>& archive : record.GetArchives()) CMixerRTLib::UnloadLib(archive.c_str());
+  if (m_pLoader != nullptr) {
+    for (const Resource& resource : record.GetResources()) {
+      m_pLoader->Unload(record.GetId(), resource.type.c_str(), PathInPackage(record, resource.file.c_str()).c_str());
+    }
+  }
+  if (KIV::IFileSystem* files = KIV::IFileSystem::GetCurrent()) files->UnmapDrive(AliasOf(record).c_str());
+  PurgeReleasedFiles();
+}
+
+void ContentHelper::UnmountAll() {
+  while (!m_Mounted.IsEmpty()) {
+    const PackageInfo record = m_Mounted[0];
+    m_Mounted.EraseAt(0);
+    Unmount(record);
+    DlcLog().Info("content %s unmounted", record.GetKey().c_str());
+  }
+  m_bRescanNeeded = 1;
+}
+
+bool ContentHelper::VerifyPackageFiles(const PackageInfo& record, MountResult& result) {
+  const std::string alias = DlcListedName(AliasOf(record).c_str()) + "\\";
+  auto listedName = [&alias](const char* file) { return alias + DlcListedName(file); };
+  for (const PackageFile& file : record.GetFiles()) {
+    const std::string name = listedName(file.name.c_str());
+    if (DlcExtensionIsMix(file.name.c_str())) {
+      bool listed = false;
+      for (const KIV::TString<char>& archive : record.GetArchives()) listed = listed || DlcListedName(archive.c_str()) == name;
+      if (!listed) {
+        DlcLog().Error("%s: the archive %s is not in the package's archive list", record.GetKey().c_str(), file.name.c_str());
+        result.m_uFlags |= kFlagFailed;
+        return false;
+      }
+    }
+    KIV::GFile* opened = KIV::fopen(PathInPackage(record, file.name.c_str()).c_str(), KIV::kFileRead);
+    if (opened == nullptr) {
+      DlcLog().Error("%s: the file %s is missing", record.GetKey().c_str(), file.name.c_str());
+      result.m_uFlags |= kFlagFailed;
+      return false;
+    }
+    const KIV::int64 size = KIV::fsize(opened);
+    KIV::fclose(opened);
+    if (file.sizeGiven != 0 && size != static_cast<KIV::int64>(file.size)) {
+      DlcLog().Error("%s: the file %s has %lld bytes, not %u", record.GetKey().c_str(), file.name.c_str(),
+                     static_cast<long long>(size), file.size);
+      result.m_uFlags |= kFlagFailed;
+      return false;
+    }
+  }
+  for (const KIV::TString<char>& archive : record.GetArchives()) {
+    bool promised = false;
+    for (const PackageFile& file : record.GetFiles()) promised = promised || listedName(file.name.c_str()) == DlcListedName(archive.c_str());
+    if (!promised) {
+      DlcLog().Error("%s: the archive %s is not among the package's files", record.GetKey().c_str(), archive.c_str());
+      result.m_uFlags |= kFlagFailed;
+      return false;
+    }
+  }
+  return true;
+}
+
+// --- the PC helper
+
+bool PCContentHelper::HasContent(const CObjectId& contentId) const {
+  for (const PackageInfo& record : m_Mounted) {
+    if (record.GetId() == contentId) return true;
+  }
+  return false;
+}
+
+int PCContentHelper::ScanFolders() {
+  ContentHelper::ScanFolders();
+  if (m_bInitialised != 0 && m_bEnabled != 0 && m_bRescanNeeded != 0) {
+    m_Folders.Clear();
+    std::vector<std::string> folders;
+    if (KIV::IFileSystem* files = KIV::IFileSystem::GetCurrent()) files->ListFolder("DLC", false, nullptr, &folders);
+    for (const std::string& folder : folders) m_Folders.PushBack(KIV::TString<char>(folder.c_str()));
+    m_bRescanNeeded = 0;
+  }
+  return m_Folders.Count();
+}
+
+bool PCContentHelper::MountAll(ILoadResult* listener) {
+  if (m_bInitialised == 0 || m_bEnabled == 0) return false;
+  if (m_bRescanNeeded != 0) ScanFolders();
+  for (int i = 0; i < m_Folders.Count(); ++i) {
+    PackageInfo record;
+    record.m_needsArchives = 1;
+    MountResult result;
+    const KIV::TString<char> folder = m_Folders[i];
+    MountFolder(folder.c_str(), record, result);
+    if (listener != nullptr) listener->OnContentLoaded(result);
+  }
+  return true;
+}
+
+void PCContentHelper::MountFolder(const char* folder, PackageInfo& record, MountResult& result) {
+  bool identified;
+  {
+    DlcThreadDevice disk(kFileDeviceFolders);
+    identified = record.ReadIdFile((std::string(folder) + "/DLC_ID.QDL").c_str());
+  }
+  if (!identified) {
+    DlcLog().Error("%s: the package identity file cannot be read", folder);
+    result.m_uFlags |= kFlagFailed;
+  }
+  if (HasContent(record.GetId())) {
+    DlcLog().Warning("%s: the content %s is mounted already", folder, record.GetKey().c_str());
+    result.m_uFlags |= kFlagAlreadyMounted;
+    return;
+  }
+  if (!identified) return;
+  if (!record.GetName().IsEmpty()) {
+    result.m_DisplayName.AssignUtf8(record.GetName().c_str());
+    result.m_iHasName = 1;
+  }
+  const KIV::TString<char> alias = AliasOf(record);
+  KIV::IFileSystem* files = KIV::IFileSystem::GetCurrent();
+  if (files == nullptr || !files->MapDrive(alias.c_str(), folder)) {
+    DlcLog().Error("%s: the alias %s cannot be added", folder, alias.c_str());
+    result.m_uFlags |= kFlagFailed;
+    return;
+  }
+  std::vector<std::string> archives;
+  CMixerRTLib::LoadValidLibs(PathInPackage(record, "MIXFILES.LST").c_str(), &archives, true);
+  for (const std::string& archive : archives) record.GetArchives().PushBack(KIV::TString<char>(archive.c_str()));
+  if (record.m_needsArchives != 0 && record.GetArchives().IsEmpty()) {
+    DlcLog().Error("%s: the package lists no archive", folder);
+    Unmount(record);
+    result.m_uFlags |= kFlagFailed;
+    return;
+  }
+  if (record.m_needsArchives != 0) {
+    bool verified;
+    {
+      DlcThreadDevice disk(kFileDeviceFolders);
+      verified = VerifyPackageFiles(record, result);
+    }
+    if (!verified) {
+      Unmount(record);
+      return;
+    }
+  }
+  if (!record.ReadResources(PathInPackage(record, "Content/DLC_CONFIG.XML").c_str())) {
+    DlcLog().Error("%s: the resource list cannot be read", folder);
+    result.m_uFlags |= kFlagFailed;
+    Unmount(record);
+    return;
+  }
+  const KIV::CGrowableArray<Resource>& resources = record.GetResources();
+  for (int i = 0; i < resources.Count(); ++i) {
+    const KIV::TString<char> path = PathInPackage(record, resources[i].file.c_str());
+    if (m_pLoader == nullptr || !m_pLoader->Load(record.GetId(), resources[i].type.c_str(), path.c_str())) {
+      DlcLog().Error("%s: the resource %s of type %s is refused", folder, resources[i].file.c_str(), resources[i].type.c_str());
+      result.m_uFlags |= kFlagFailed;
+      Unmount(record);
+      return;
+    }
+  }
+  result.m_ContentId = record.GetId();
+  if (!m_Mounted.PushBack(record)) {
+    result.m_uFlags |= kFlagFailed;
+    Unmount(record);
+    return;
+  }
+  result.m_uFlags |= kFlagMounted;
+  DlcLog().Info("content %s mounted from %s", record.GetKey().c_str(), folder);
 }
