@@ -19,6 +19,8 @@
 #include "physics/splines/SampledSpline.h"
 #include "physics/vehicle/VectorMath.h"
 #include "physics/wheels/Suspension.h"
+#include "physics/world/Object.h"
+#include "physics/world/World.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -422,8 +424,21 @@ class RespawnTest : public PhysicsComponentTest {
   CZL_BaseVehicle* Owner(int i) { return m_manager->GetItem(i); }
   const CZL_SplineInfo* Sample(int i) { return m_spline.GetSample(i); }
 
+  // A world where nothing ever fits.
+  class BlockingWorld : public Physics::World {
+   public:
+    BlockingWorld() : Physics::World(nullptr, nullptr, 0) {}
+    bool IsPlacementBlocked(Physics::Object&, const KIV::GVector3&, float, const KIV::GVector3&, const KIV::GVector3&,
+                            const KIV::GVector3&) override {
+      ++probes;
+      return true;
+    }
+    int probes = 0;
+  };
+
   CZL_SampledSpline m_spline;
   std::unique_ptr<CZL_BaseVehicleManager> m_manager;
+  BlockingWorld m_world;  // outlives the vehicles, which leave it when they go
 };
 
 TEST_F(RespawnTest, ASlowVehicleOnTheSampleMovesTheRespawnBackAndTheScanRestarts) {
@@ -446,6 +461,18 @@ TEST_F(RespawnTest, ASlowVehicleOnTheSampleMovesTheRespawnBackAndTheScanRestarts
   Vehicle(1).m_fSpeed = 20.0f;
   Vehicle(2).RespawnAtSample(true, 0, Sample(5), &m_spline);
   EXPECT_NEAR(Vehicle(2).m_reference.m_position.x, Sample(5)->Point.x, 1e-3f);
+}
+
+TEST_F(RespawnTest, OnAClosedSplineWhereNothingFitsTheSearchEnds) {
+  CZL_PhysicsComponent& c = Vehicle(2);
+  c.SetWorld(&m_world, nullptr);
+  c.m_physicsObject = MemNew<Physics::Object>();
+  c.RespawnAtSample(true, 0, Sample(5), &m_spline);
+  // The chosen sample and one try per sample of the spline beyond it: 1, 3, 6, 10, ... samples on.
+  EXPECT_EQ(m_world.probes, m_spline.SampleCount + 1);
+  // The last probed place: 5 + (0 + 1 + ... + 10) = 60 samples on, sample 0 of the 10.
+  EXPECT_NEAR(c.m_reference.m_position.x, Sample(0)->Point.x, 1e-3f);
+  EXPECT_NEAR(c.m_reference.m_position.z, Sample(0)->Point.z, 1e-3f);
 }
 
 TEST_F(RespawnTest, FarOutsideTheTrackTheRespawnUsesTheSampleWhereTheVehicleLeft) {
@@ -472,6 +499,46 @@ TEST_F(RespawnTest, FarOutsideTheTrackTheRespawnUsesTheSampleWhereTheVehicleLeft
 }  // namespace physicscomponent_tests
 
 namespace physicscomponent_tests {
+
+TEST_F(PhysicsComponentTest, LowSpeedHoldCancelsYawSpinAndSideSlip) {
+  CZL_PhysicsComponent& c = Make();
+  ASSERT_EQ(c.GetNumWheels(), 2u);
+  c.PlaceAt({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, -1);  // body axes = world axes
+  for (KIV::uint32 i = 0; i < 2; ++i) {
+    c.GetWheel(i)->m_bOnGround = true;
+    c.GetWheel(i)->m_sData.fRotSpeed = 0.05f;
+    c.GetWheel(i)->m_sContact.m_normal = {0.0f, 1.0f, 0.0f};
+  }
+  const float dt = 0.01f;
+  CIReference& body = c.m_reference;
+  const float mass = body.m_mass;
+  auto hold = [&](const KIV::GVector3& v, float brake) {
+    body.m_linearVelocity = v;
+    body.m_angularVelocity = {0.0f, 0.2f, 0.0f};
+    body.m_force = {1.0f, 2.0f, 3.0f};
+    body.m_torque = {4.0f, 5.0f, 6.0f};
+    c.m_fSpeed = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    c.m_fFrontBrake = brake;
+    c.ApplyLowSpeedHold(dt);
+  };
+  // Not braked: only the sideways slide is taken out, and the yaw spin (two wheels: half of it).
+  hold({0.3f, 0.0f, 0.2f}, 0.0f);
+  EXPECT_NEAR(body.m_force.x, 1.0f - mass / dt * 0.3f, 1e-2f);
+  EXPECT_FLOAT_EQ(body.m_force.z, 3.0f);
+  EXPECT_FLOAT_EQ(body.m_torque.x, 4.0f);
+  const float inertiaY = 1.0f / body.m_inverseInertia.y;
+  EXPECT_NEAR(body.m_torque.y, -0.5f / dt * inertiaY * mass * 0.2f, std::fabs(body.m_torque.y) * 1e-4f);
+  // Braked in neutral: every slide along the ground goes.
+  hold({0.3f, 0.0f, 0.2f}, 0.9f);
+  EXPECT_NEAR(body.m_force.z, 3.0f - mass / dt * 0.2f, 1e-2f);
+  EXPECT_FLOAT_EQ(body.m_force.y, 2.0f);
+  // Too fast, or a wheel turning: no hold.
+  hold({0.6f, 0.0f, 0.0f}, 0.0f);
+  EXPECT_FLOAT_EQ(body.m_force.x, 1.0f);
+  c.GetWheel(1)->m_sData.fRotSpeed = 0.2f;
+  hold({0.3f, 0.0f, 0.0f}, 0.0f);
+  EXPECT_FLOAT_EQ(body.m_torque.y, 5.0f);
+}
 
 TEST_F(PhysicsComponentTest, YawMatrixFollowsTheHeading) {
   CZL_PhysicsComponent& c = Make();
