@@ -305,6 +305,13 @@ EventContainer* EventContainer::FindWeekend() {
   return nullptr;
 }
 
+EventContainer* EventContainer::FindActiveContainer(const ClassID& classId) {
+  for (EventContainer* c = this; c != nullptr; c = c->EventInProgress) {
+    if (c->IsA(classId)) return c;
+  }
+  return nullptr;
+}
+
 bool EventContainer::IsWeekendCompleted() {
   EventContainer* weekend = FindWeekend();
   return weekend == nullptr || weekend->IsCompleted();
@@ -388,23 +395,19 @@ void EventContainer::Terminate() {
 
 // --- wire form
 
-namespace {
-void WriteParticipantFields(NET::BitStream& stream, const ParticipantId& id) {
+void EventContainer::WriteParticipantFields(NET::BitStream& stream, const ParticipantId& id) {
   stream.WriteUInt64(id.GetId().ToUInt64());
   stream.WriteUInt64(id.GetGuid());
   stream.WriteUInt64(id.GetKey());
   stream.WriteBit(id.HasGuid());
 }
-// The four fields of one participant; the id is rebuilt from the GUID.
-constexpr KIV::uint32 kParticipantFieldBits = 64 * 3 + 1;
-ParticipantId ReadParticipantFields(const NET::BitStream& stream) {
+ParticipantId EventContainer::ReadParticipantFields(const NET::BitStream& stream) {
   stream.ReadUInt64();
   const KIV::uint64 guid = stream.ReadUInt64();
   stream.ReadUInt64();
   stream.ReadBit();
   return ParticipantId(guid);
 }
-}  // namespace
 
 void EventContainer::Serialize(NET::BitStream& stream) const {
   stream.WriteUInt8(static_cast<KIV::uint8>(CurrentEvent));

@@ -128,6 +128,9 @@ class EventContainer : public NET::SerializableInterface {
   bool FindHistoryItems(const ClassID& classId, HistoryItems& out) const;
   RaceEventBehaviour* BuildBehaviourChain();
   EventContainer* FindWeekend();
+  // This container when it is of the class (or derives from it), else the same search down the
+  // sub-events in progress; null at the end of the chain.
+  EventContainer* FindActiveContainer(const ClassID& classId);
   bool IsWeekendCompleted();
   void ComputeChampionshipResult(EventResult& result, int index);
 
@@ -169,6 +172,13 @@ class EventContainer : public NET::SerializableInterface {
   Listeners SubEventStartedListeners{16};
   Listeners SubEventEndedListeners{16};
   Listeners MainStateListeners{16};
+
+ protected:
+  // One participant of the participants' wire form: object identifier, GUID, key (64 bits each) and
+  // whether it has a GUID; read back, the id is rebuilt from the GUID.
+  static constexpr KIV::uint32 kParticipantFieldBits = 64 * 3 + 1;
+  static void WriteParticipantFields(NET::BitStream& stream, const ParticipantId& id);
+  static ParticipantId ReadParticipantFields(const NET::BitStream& stream);
 
  private:
   // Gives one sub-event back to the pool after releasing its own sub-events.

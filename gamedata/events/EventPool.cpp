@@ -3,6 +3,7 @@
 #include "gamedata/events/EventContainer.h"
 #include "gamedata/events/QuickRaceContainers.h"
 #include "gamedata/events/TimedSessionContainers.h"
+#include "gamedata/events/WeekendContainer.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Singleton.h"
 
@@ -36,6 +37,7 @@ void RegisterEventContainerCreators() {
   // "OLUniqueQualifyingContainer", "Race1Container", "Race2Container", "OnlineQuickRaceContainer",
   // "SprintSeasonRaceContainer". The base kinds, "QuickRaceContainer" and "TimeAttackContainer" get
   // none.
+  RegisterCreator<WeekendContainer>(*registry, "WeekendContainer");
   RegisterCreator<FreePracticeContainer>(*registry, "FreePracticeContainer");
   RegisterCreator<UniqueQualifyingContainer>(*registry, "UniqueQualifyingContainer");
   RegisterCreator<OLUniqueQualifyingContainer>(*registry, "OLUniqueQualifyingContainer");
