@@ -264,6 +264,13 @@ bool CAbsRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
   }
   m_pVehicleManager->Init(this, settings);
   m_pVehicleManager->SetVehicles(settings, GetGhostMode() != 0);
+  // Every vehicle's physics component tells the race what happens to its vehicle (last vehicle first).
+  for (int i = m_pVehicleManager->GetVehicleCount() - 1; i >= 0; --i) {
+    CZL_BaseVehicle* vehicle = m_pVehicleManager->GetItem(i);
+    if (CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr) {
+      physics->AddObserver(this);
+    }
+  }
   for (KIV::int32& map : m_ActionMaps) map = -1;
 
   // The manager holds the participants it could take (never more than 29, never past the list).

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "challenges/RacePhysicsAccess.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
@@ -18,6 +19,8 @@
 #include "kiv/meta/Class.h"
 #include "net/BitStream.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -704,6 +707,25 @@ TEST_F(RacePlayTest, StandingsPositionsAndFinalResults) {
   m_settings->RaceType = EOnlineQuickRace;
   race.EndRaceNow(false);
   EXPECT_EQ(m_play.stored, 3);
+}
+
+TEST_F(RaceTest, TheRaceSetsTheControlBitsOfItsVehiclesAndHearsTheirPhysics) {
+  RacePhysicsAccess::Install();
+  TestRace& race = MakeRace({{kHuman, 0}, {kAI}, {kRemote}});
+  RaceRecorder recorder(race);
+  const int bits[] = {0x0001, 0x0002, 0x2002};
+  for (int i = 0; i < 3; ++i) {
+    CZL_PhysicsComponent* physics = race.GetVehicleManager()->GetItem(i)->GetPhysicsComponent();
+    ASSERT_NE(physics, nullptr) << i;
+    EXPECT_EQ(physics->m_uiFlags, bits[i]) << i;
+  }
+  // What the vehicle's physics tells reaches the race as an event of that vehicle (110 becomes 212).
+  CZL_PhysicsComponent* second = race.GetVehicleManager()->GetItem(1)->GetPhysicsComponent();
+  second->Notify(CAbsRace::kVehicleCode110, 0);
+  EXPECT_EQ(recorder.CountOf("N212"), 1);
+  EXPECT_EQ(recorder.lastPointer, race.VehicleData[1]);
+  m_race.reset();
+  VehicleServices::SetPhysicsAccess(nullptr);
 }
 
 }  // namespace
