@@ -83,7 +83,7 @@ class WeekendTest : public dbtest::DbFolderTest {
     choice.WeekendSessionSequenceId = CObjectId("SEQ_STANDARD");
     choice.CurrentWeather = CObjectId("WC_SUNNY");
     choice.RosterId = CObjectId("ROSTER_MX1");
-    raceOptions.SetWeekendSession(CObjectId("OWSS_FULL_WEEKEND"));
+    raceOptions.SetWeekendSession(CObjectId("SESSION_SET_FULL"));
     for (const ClassID* kind : {&ContainerClass::FreePracticeContainer, &ContainerClass::UniqueQualifyingContainer,
                                 &ContainerClass::Race1Container, &ContainerClass::Race2Container}) {
       pool.AddEventType(*kind, 1, 0);
