@@ -143,6 +143,9 @@ TEST_F(ContentBrowserTest, ConfigurationReachesTheSourceOfItsKeyOnly) {
   ContentSource* save = browser->GetSource(SaveContentSource::s_ClassID.GetId());
   ASSERT_NE(disc, nullptr);
   ASSERT_NE(save, nullptr);
+  EXPECT_TRUE(disc->GetClassID().IsA(ContentSource::s_ClassID));
+  EXPECT_TRUE(save->GetClassID().IsA(ContentSource::s_ClassID));
+  EXPECT_FALSE(save->GetClassID().IsA(DiscContentSource::s_ClassID));
   EXPECT_EQ(disc->GetCategoryCount(), 0) << "only \"ContentSource\" elements configure";
   // A repeated key replaces the earlier category.
   ASSERT_EQ(save->GetCategoryCount(), 1);
