@@ -94,7 +94,11 @@ class OnlineQuickRaceContainer : public BaseQuickRaceContainer {
 
 class SprintSeasonRaceContainer : public OnlineQuickRaceContainer {
  public:
+  SprintSeasonRaceContainer() { SprintSeasonRaceContainer::ApplySprintGap(); }
+
   const ClassID& GetClassID() const override;
+  // The extra time after the winner of a sprint-season race.
+  virtual void ApplySprintGap() { GameData::ApplySprintGap(m_RaceSettings); }
 };
 
 // The online order: valid times first, then more laps, then the smaller total; ties (and two

@@ -4,6 +4,8 @@
 #include <utility>
 
 #include "db/DBLookups.h"
+#include "db/OnlineConfig.h"
+#include "db/OnlineLookups.h"
 #include "db/RaceLookups.h"
 #include "db/records/KitRecords.h"
 #include "gamedata/common/RaceLimits.h"
@@ -81,6 +83,18 @@ void ApplySessionDefaults(CAbsRaceSettings& settings, SessionKind kind) {
   } else if (kind == SessionKind::kOnlineQualifying) {
     settings.GameMode = CObjectId("OnlineQualification");
     settings.RaceType = EOnlineQualification;
+  }
+  // The online sessions end this long after the winner (the online timers; unchanged before the
+  // database has loaded them).
+  const DB::OnlineConfig* online = DB::GetOnlineConfig();
+  if (online != nullptr && (kind == SessionKind::kOnlineQuickRace || kind == SessionKind::kOnlineQualifying)) {
+    settings.MaxRaceExtraTime = online->GetTimers().MaxGapTimer;
+  }
+}
+
+void ApplySprintGap(CAbsRaceSettings& settings) {
+  if (const DB::OnlineConfig* online = DB::GetOnlineConfig()) {
+    settings.MaxRaceExtraTime = online->GetTimers().MaxSSGapTimer;
   }
 }
 

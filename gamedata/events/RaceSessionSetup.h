@@ -32,7 +32,10 @@ enum class SessionKind { kQuickRace, kOnlineQuickRace, kFreePractice, kQualifyin
 
 // The defaults every session starts from and those of its kind. The online kinds take the quick-race
 // (or qualifying) defaults first, then their own.
+// The online kinds' "MaxRaceExtraTime" is the online timers' "MaxGapTimer".
 void ApplySessionDefaults(CAbsRaceSettings& settings, SessionKind kind);
+// A sprint-season race: "MaxRaceExtraTime" := the online timers' "MaxSSGapTimer".
+void ApplySprintGap(CAbsRaceSettings& settings);
 
 // Moves every participant of local player 0 or 1 that stands beyond the racing places
 // ("RaceMaxMembersCount") into them; the riders it passes move back one place each.

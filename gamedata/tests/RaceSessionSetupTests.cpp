@@ -35,6 +35,7 @@ class RaceSessionSetupTest : public dbtest::DbFolderTest {
     namespace fs = std::filesystem;
     fs::create_directories("Data/DB");
     fs::copy(fs::path(ZEPH_SAMPLE_DATA) / "DB", "Data/DB", fs::copy_options::recursive);
+    fs::copy_file(fs::path(ZEPH_SAMPLE_DATA) / "OLConfig.xml", "Data/OLConfig.xml");  // the online timers
     // A full field: 32 racing places.
     std::ofstream("Data/DB/DB_Globals.xml", std::ios::trunc)
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Globals><RaceMaxMembersCount>32</RaceMaxMembersCount></Globals>\n";
@@ -277,7 +278,13 @@ TEST_F(RaceSessionSetupTest, SessionDefaultsPerKind) {
     EXPECT_FALSE(settings.LapSync || settings.Ghost || settings.TrajectoryHelp);
     EXPECT_TRUE(settings.EnglishUnits);
     EXPECT_EQ(settings.m_pGameConfig, nullptr) << "no game file manager";
+    const bool online = c.kind == SessionKind::kOnlineQuickRace || c.kind == SessionKind::kOnlineQualifying;
+    EXPECT_FLOAT_EQ(settings.MaxRaceExtraTime, online ? 30.0f : -1.0f) << "the sample's online gap";
   }
+  CAbsRaceSettings sprint;
+  ApplySessionDefaults(sprint, SessionKind::kOnlineQuickRace);
+  ApplySprintGap(sprint);
+  EXPECT_FLOAT_EQ(sprint.MaxRaceExtraTime, 45.0f);
 }
 
 TEST_F(RaceSessionSetupTest, FillSessionSettingsPerVariant) {
