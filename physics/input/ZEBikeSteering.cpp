@@ -56,7 +56,10 @@ void ZEBikeBaseInputHandler::SetFrontFrame(const KIV::GVector3& direction, const
 }
 
 void ZEBikeBaseInputHandler::SetFrontFrameFromContact(const ContactPatch& contact) {
-  SetFrontFrame(contact.m_direction, contact.m_normal, contact.m_side);
+  // The patch's own side (direction x normal) points to the bike's left; the front frame's side is
+  // normal x direction, the bike's right, as the frame built from the front patch has it. With the
+  // left side the help force would push the bike further over.
+  SetFrontFrame(contact.m_direction, contact.m_normal, Cross(contact.m_normal, contact.m_direction));
 }
 
 void ZEBikeBaseInputHandler::UpdateSteering() {
@@ -101,7 +104,8 @@ void ZEBikeBaseInputHandler::UpdateLeanAndSteer(float e) {
     float L0 = R.LeanLimit + A.Throttle * R.ThrottleLeanDeltaAngle + A.MainBrake * R.BrakeLeanDeltaAngle;
     if (R.ComputeTerrainLean && R.DynamicLeanBlendFactor > 0.0f) {
       const float L1 = A.Steer > 0.0f ? L0 + m_terrainLean : L0 - m_terrainLean;
-      L0 = std::clamp(SteerLerp(L0, L1, R.DynamicLeanBlendFactor), R.DynamicMinLeanLimit, R.DynamicMaxLeanLimit);
+      // A tuning whose bounds cross takes the upper one.
+      L0 = std::min(std::max(SteerLerp(L0, L1, R.DynamicLeanBlendFactor), R.DynamicMinLeanLimit), R.DynamicMaxLeanLimit);
     }
     L = L0 * (rider != nullptr ? rider->m_leanReduction : 1.0f);
   }
@@ -273,7 +277,7 @@ float ZEBikeBaseInputHandler::SteerForSideForce(float F, float lambda, float L) 
   if (v.m_fSpeed < 3.0f) {
     D = rear->m_sContact.m_direction;
     U = rear->m_sContact.m_normal;
-    S = rear->m_sContact.m_side;
+    S = Cross(U, D);  // the bike's right, as above 3 m/s
   } else {
     D = fc.m_groundPlaneVelocity * (1.0f / fc.m_speed);
     if (Dot(D, front->m_vDir) < 0.0f) D = -D;

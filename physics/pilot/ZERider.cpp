@@ -332,7 +332,8 @@ void ZERider::UpdateGraphicPose() {
     d = d - m_deltaSideDirection * m;
     if (moving) d = d + p.DeltaSideGfxOffset * k;
   }
-  const float y = std::clamp((m_staticDeflection + d.y) * p.DeltaUpGfxFactor, -p.DeltaUpGfxOffset, p.DeltaUpGfxOffset);
+  const float upLimit = std::fabs(p.DeltaUpGfxOffset);
+  const float y = std::clamp((m_staticDeflection + d.y) * p.DeltaUpGfxFactor, -upLimit, upLimit);
   d.y = moving ? y : 0.0f;
   KIV::GVector3 l = m_gfxOffset - m_vehicle->m_vCM + d;
   if (p.GfxSaddleHeight > l.y) {

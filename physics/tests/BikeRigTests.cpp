@@ -84,6 +84,11 @@ class BikeRigTest : public physicstest::GameFolderTest {
     SetDefaultFileDevice(kFileDeviceFolders);
     ASSERT_TRUE(vehiclerig::ReadRecord(TestData("vehicles/MX250.xml").c_str(), &m_tuning,
                                        Vehicle::DataProperties::GetMetadata()));
+    // These tests ride the bare bike: its own handler and rider stay out.
+    for (int i = m_tuning.m_elements.Count(); i-- > 0;) {
+      MemDeleteTagged(m_tuning.m_elements[i], 0, "", 0, "");
+      m_tuning.m_elements.EraseAt(i);
+    }
     ASSERT_TRUE(vehiclerig::ReadRecord(TestData("vehicles/MX250FrontGeometry.xml").c_str(), &m_front,
                                        SuspensionGeometry::GetMetadata()));
     ASSERT_TRUE(vehiclerig::ReadRecord(TestData("vehicles/MX250RearGeometry.xml").c_str(), &m_rear,

@@ -36,8 +36,14 @@ class BikeTest : public xmltest::XmlFolderTest {
     CollisionLib::MaterialsCatalog::GetInstance()->AddMaterial(CObjectId("DIRT"));
     CollisionLib::MaterialsCatalog::GetInstance()->AddMaterial(CObjectId("MUD"));
     ASSERT_TRUE(MakeImage("Catalog.xml",
-                          "<VehiclePropertiesCollection><vehicle numWheels=\"2\"><physics id=\"MX250\" "
-                          "collisionBehaviourType=\"1024\"/></vehicle></VehiclePropertiesCollection>"));
+                          "<VehiclePropertiesCollection><vehicle numWheels=\"2\"><physics id=\"MX250\" type=\"Bike\" "
+                          "collisionBehaviourType=\"1024\" mass=\"98\" inertia=\"12,14,6\" friction=\"0.6\" "
+                          "restitution=\"0.1\" angularDamping=\"0.2\"><collisionShapeProperties type=\"ConvexHull\">"
+                          "<vertices>-0.2,-0.3,-0.9</vertices><vertices>0.2,-0.3,-0.9</vertices>"
+                          "<vertices>-0.2,-0.3,0.9</vertices><vertices>0.2,-0.3,0.9</vertices>"
+                          "<vertices>-0.25,0.35,-0.7</vertices><vertices>0.25,0.35,-0.7</vertices>"
+                          "<vertices>-0.25,0.4,0.6</vertices><vertices>0.25,0.4,0.6</vertices>"
+                          "</collisionShapeProperties></physics></vehicle></VehiclePropertiesCollection>"));
     ASSERT_TRUE(Physics::VehiclePropertiesCatalog::GetInstance().Load("Catalog.xml"));
     ASSERT_TRUE(MakeImage("Terrains.xml",
                           "<TerrainsAndTerrainBumps><TerrainsList>"
