@@ -17,6 +17,7 @@
 #include "physics/data/CollisionShapeProperties.h"
 #include "physics/data/TyresCatalog.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/pilot/CollisionInfo.h"
 #include "physics/pilot/Rider.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/terrain/MaterialsCatalog.h"
@@ -613,13 +614,7 @@ void CZL_PhysicsComponent::RespawnVehicle(bool centreLine, int samplesAhead, con
   CZL_BaseVehicle* owner = GetOwner();
   if (m_respawnPushArmed && m_pendingImpactTarget != nullptr) {
     m_respawnPushArmed = false;
-    const GVector3 v = m_reference.m_linearVelocity;
-    const float speed = std::sqrt(Dot(v, v));
-    if (!(speed < 1e-8f) && !(m_respawnPushFactor < 1e-8f) && owner != nullptr) {
-      if (VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess()) {
-        components->OnRespawnImpact(*owner, *m_pendingImpactTarget);
-      }
-    }
+    ReportRespawnImpact();
   }
   RespawnAtSample(centreLine, samplesAhead, sample, spline);
   UpdateMotionFrame();
@@ -629,6 +624,43 @@ void CZL_PhysicsComponent::RespawnVehicle(bool centreLine, int samplesAhead, con
     if (VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess()) play->OnVehicleMoved(*owner);
   }
   if (m_respawnEvent != nullptr) m_respawnEvent->Fire(nullptr, nullptr);
+}
+
+void CZL_PhysicsComponent::ReportRespawnImpact() {
+  const GVector3 v = m_reference.m_linearVelocity;
+  const float length = std::sqrt(Dot(v, v));
+  if (length < 1e-8f || m_respawnPushFactor < 1e-8f) return;
+  // The point of the main hull that leads along the motion takes the blow.
+  const KIV::GMatrix& pose = m_reference.m_pose;
+  GVector3 local;
+  const Physics::VehicleProperties* entry = GetCatalogEntry();
+  const auto* hull = entry != nullptr ? dynamic_cast<const Physics::ConvexHullCollisionShapeProperties*>(
+                                            entry->physics.collisionShapeProperties)
+                                      : nullptr;
+  if (hull != nullptr && hull->vertices.Count() > 0) {
+    const GVector3 along{Dot(v, Row(pose, 0)), Dot(v, Row(pose, 1)), Dot(v, Row(pose, 2))};
+    float best = Dot(hull->vertices[0], along);
+    local = hull->vertices[0];
+    for (const GVector3& p : hull->vertices) {
+      const float d = Dot(p, along);
+      if (d > best) {
+        best = d;
+        local = p;
+      }
+    }
+  }
+  if (m_physicsObject != nullptr) {
+    Physics::CollisionInfo collision;
+    collision.Set(local, m_reference.m_position + FromRows(pose, local), -v, v * (-1.0f / length),
+                  m_fSpeed * m_reference.m_mass * m_respawnPushFactor, 64, Physics::NoCollisionMaterial(), m_physicsObject,
+                  nullptr);
+    m_physicsObject->NotifyObservers(collision);
+  }
+  CZL_BaseVehicle* owner = GetOwner();
+  if (owner == nullptr) return;
+  if (VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess()) {
+    components->OnRespawnImpact(*owner, *m_pendingImpactTarget);
+  }
 }
 
 void CZL_PhysicsComponent::Place() {

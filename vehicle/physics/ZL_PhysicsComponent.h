@@ -167,6 +167,8 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
   // The play component's off-track test: either track distance below threshold.
   bool IsOutsideTrack(float threshold);
   void UpdateDriftCosine();
+  // The armed push's synthetic collision: reported to the physics object and the damage side.
+  void ReportRespawnImpact();
 
   KIV::CGrowableArray<CZL_TuningSettingsApplier*> m_tuningSettingsAppliers;  // owned
   ::InputFilter* m_inputFilter = nullptr;

@@ -15,6 +15,9 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "physics/data/CollisionShapeProperties.h"
+#include "physics/pilot/CollisionInfo.h"
+#include "physics/reflection/VehicleObservers.h"
+#include "genericlib/events/Subscriber.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/vehicle/VectorMath.h"
@@ -36,7 +39,11 @@ constexpr const char* kCatalog = R"(<?xml version="1.0"?>
 <VehiclePropertiesCollection>
   <vehicle numWheels="2" defaultVehicleTuningFile="TB" overridingVehicleTuningFile="" heightLowerLimit="-0.3"
            collisionShapeReduction="0.1,0.1,0.1" collisionShapeClamp="0.4,0,0">
-    <physics id="TB" type="Bike" mass="100" inertia="10,10,5"/>
+    <physics id="TB" type="Bike" mass="100" inertia="10,10,5">
+      <collisionShapeProperties type="ConvexHull">
+        <vertices>-0.2,0,-0.9</vertices><vertices>0.2,0,-0.9</vertices><vertices>0,0.4,0.9</vertices>
+      </collisionShapeProperties>
+    </physics>
   </vehicle>
 </VehiclePropertiesCollection>)";
 
@@ -538,6 +545,52 @@ TEST_F(PhysicsComponentTest, LowSpeedHoldCancelsYawSpinAndSideSlip) {
   c.GetWheel(1)->m_sData.fRotSpeed = 0.2f;
   hold({0.3f, 0.0f, 0.0f}, 0.0f);
   EXPECT_FLOAT_EQ(body.m_torque.y, 5.0f);
+}
+
+class ImpactRecorder : public VehicleServices::IComponentAccess, public Physics::VehicleCollisionsObserver {
+ public:
+  void StartComponent(CZL_BaseVehicle&, GameObjectComponent&) override {}
+  void UpdateComponent(CZL_BaseVehicle&, GameObjectComponent&, float) override {}
+  void ResetComponent(CZL_BaseVehicle&, GameObjectComponent&) override {}
+  CZL_SoundComponent* CreateSoundComponent(CZL_BaseVehicle&) override { return nullptr; }
+  void OnRespawnImpact(CZL_BaseVehicle&, GameObjectComponent& damage) override { impacted = &damage; }
+  void OnCollision(const Physics::CollisionInfo& collision) override {
+    ++collisions;
+    last = collision;
+  }
+  GameObjectComponent* impacted = nullptr;
+  int collisions = 0;
+  Physics::CollisionInfo last;
+};
+
+TEST_F(PhysicsComponentTest, AnArmedRespawnPushHitsTheLeadingHullPointOnce) {
+  ImpactRecorder recorder;
+  VehicleServices::SetComponentAccess(&recorder);
+  CZL_BaseVehicle owner;
+  CZL_PhysicsComponent& c = Make();
+  c.SetOwner(&owner);
+  c.m_physicsObject = MemNew<Physics::Object>();
+  SubscriberHelper<Physics::VehicleCollisionsObserver> subscription(&recorder);
+  subscription.Subscribe(&c.m_physicsObject->GetObserverPublisher());
+  GameObjectComponent damage;
+  c.PlaceAt({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, -1);
+  c.ArmRespawnPush(&damage, 2.0f);
+  c.m_reference.m_linearVelocity = {0.0f, 0.0f, 5.0f};
+  c.m_fSpeed = 5.0f;
+  c.RespawnVehicle(true, 0, nullptr, nullptr);
+  EXPECT_EQ(recorder.impacted, &damage);
+  ASSERT_EQ(recorder.collisions, 1);
+  EXPECT_FLOAT_EQ(recorder.last.contactPoint.z, 0.9f);  // the hull's front point
+  EXPECT_FLOAT_EQ(recorder.last.contactNormal.z, -1.0f);
+  EXPECT_FLOAT_EQ(recorder.last.contactVelocity.z, -5.0f);
+  EXPECT_FLOAT_EQ(recorder.last.impulse, 5.0f * c.m_reference.m_mass * 2.0f);
+  EXPECT_EQ(recorder.last.collisionFlags, 64u);
+  EXPECT_EQ(recorder.last.otherObject, nullptr);
+  // The push is spent: the next respawn hits nothing.
+  c.m_reference.m_linearVelocity = {0.0f, 0.0f, 5.0f};
+  c.RespawnVehicle(true, 0, nullptr, nullptr);
+  EXPECT_EQ(recorder.collisions, 1);
+  VehicleServices::SetComponentAccess(nullptr);
 }
 
 TEST_F(PhysicsComponentTest, YawMatrixFollowsTheHeading) {
