@@ -11,6 +11,7 @@
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/setup/BoxSettings.h"
+#include "gclib/ZL_GameFileMng.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -304,6 +305,23 @@ TEST_F(PhysicsComponentTest, RevBandFollowsTheLimiterWithoutACockpitRecord) {
     EXPECT_NEAR(c.GetEngineRpmFraction(), k.fraction, 1e-3f) << k.rpm;
     EXPECT_FLOAT_EQ(c.EngineRpmOverRev, 12000.0f);
   }
+}
+
+TEST_F(PhysicsComponentTest, ACockpitRecordSetsTheRevBand) {
+  ASSERT_TRUE(MakeImage("Data/Game_Vehicles.xml", "<?xml version=\"1.0\"?>\n<GameVehicles><Vehicle key=\"VEH_TB\">"
+                                                  "<Cockpit><MaxRPM>10000</MaxRPM></Cockpit></Vehicle></GameVehicles>"));
+  CZL_GameFileMng* files = KIV::TSingleton<CZL_GameFileMng>::GetInstance();
+  ASSERT_TRUE(files->ReadVehicles("Data\\Game_Vehicles.xml", "Vehicle"));
+  CVehicleCfg config;
+  config.Vehicle = CObjectId("VEH_TB");
+  CZL_PhysicsComponent& c = Make(CZL_PhysicsComponent::kFlagHuman, false, &config);
+  c.Reset();
+  EXPECT_FLOAT_EQ(c.GetRevBandLow(), 5000.0f);
+  EXPECT_FLOAT_EQ(c.GetRevBandHigh(), 8000.0f);
+  c.m_engine.m_sData.fRps = 6500.0f * 0.10471976f;
+  c.UpdateOffTrackAndRevs();
+  EXPECT_NEAR(c.GetEngineRpmFraction(), 0.5f, 1e-3f);
+  KIV::TSingleton<CZL_GameFileMng>::DestroyInstance();
 }
 
 TEST_F(PhysicsComponentTest, OffTrackStateHasHysteresisAndRemembersWhereItLeft) {
