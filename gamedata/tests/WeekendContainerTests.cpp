@@ -198,18 +198,24 @@ TEST_F(WeekendTest, SessionsLeftOutAreSimulatedAndPracticeIsNotCounted) {
   for (int i = 0; i < standings.GetUsedCount(); ++i) EXPECT_EQ(standings.GetWeekendItem(i)->GetTotalPoints(), 0u);
 
   // Qualifying simulated too; the player keeps a place in race 1's filter (1 to 30) and races.
-  std::vector<int> rest;
   RaceEvent* raceEvent = nullptr;
-  for (int i = 0; i < 2; ++i) {
-    rest.push_back(weekend.Advance(raceEvent));
-    weekend.Update();
-  }
-  EXPECT_EQ(rest, (std::vector<int>{1, 0}));
+  EXPECT_EQ(weekend.Advance(raceEvent), 1);
+  weekend.Update();
+  EXPECT_EQ(weekend.Advance(raceEvent), 0) << "race 1 played";
   EXPECT_EQ(SetOf(weekend.m_SubEventParticipants).size(), 5u);
-  // Race 1's participants are linked to their qualifying items.
-  const auto* info = list.FindParticipant(WkId("PIL_03"))->FindAddOn<ParticipantInfoAddOn>();
+  // Race 1's participants are linked to their qualifying items; a refresh while the race runs
+  // links them again (as after a load).
+  auto* info = list.FindParticipant(WkId("PIL_03"))->FindAddOn<ParticipantInfoAddOn>();
   ASSERT_NE(info->QualifyingItem, nullptr);
-  EXPECT_EQ(info->QualifyingItem->GetParticipant(), WkId("PIL_03"));
+  const ItemResults* linked = info->QualifyingItem;
+  EXPECT_EQ(linked->GetParticipant(), WkId("PIL_03"));
+  info->QualifyingItem = nullptr;
+  weekend.OnRefresh();
+  EXPECT_EQ(info->QualifyingItem, linked);
+  weekend.Update();
+  info->QualifyingItem = nullptr;
+  weekend.OnRefresh();
+  EXPECT_EQ(info->QualifyingItem, nullptr) << "no race running";
 }
 
 TEST_F(WeekendTest, APlayerOutsideTheFilterSeesTheRaceSimulated) {
