@@ -27,6 +27,13 @@ class CVehicleCfg {
     CObjectId m_Color;
     KIV::int32 m_RaceNumber = 0;
     KIV::int32 m_Height = 0;
+    // The colour's bytes, the name on the bike and the riding style's value.
+    KIV::uint8 m_Red = 0;
+    KIV::uint8 m_Green = 0;
+    KIV::uint8 m_Blue = 0;
+    KIV::uint8 m_Alpha = 0;
+    char16_t m_NickName[32] = {};
+    KIV::int32 m_RidingStyleValue = 0;
   };
 
   CVehicleCfg() = default;

@@ -56,6 +56,11 @@ void UnregisterDynamicPilotArray(PilotArray* array) { DynamicPilotRegistry().Rem
 
 int GetDynamicPilotArrayCount() { return DynamicPilotRegistry().Count(); }
 
+PilotArray* GetDynamicPilotArrayAt(int index) {
+  KIV::CGrowableArray<PilotArray*>& registry = DynamicPilotRegistry();
+  return index >= 0 && index < registry.Count() ? registry[index] : nullptr;
+}
+
 DB::IPilot* FindPilot(const CObjectId& pilotId) {
   if (DB::IPilot* pilot = FindDynamicPilot(pilotId, false)) return pilot;
   return DB::FindPilot(pilotId);

@@ -25,6 +25,8 @@ void RegisterDynamicPilotArray(PilotArray* array);
 // Removes the first entry of the array; nothing when absent.
 void UnregisterDynamicPilotArray(PilotArray* array);
 int GetDynamicPilotArrayCount();
+// The registered array at index, in registration order; null past the end.
+PilotArray* GetDynamicPilotArrayAt(int index);
 
 // The first registered dynamic rider of the id, else the database rider; null when none.
 DB::IPilot* FindPilot(const CObjectId& pilotId);

@@ -2,6 +2,7 @@
 
 #include "db/RaceLookups.h"
 #include "db/records/RiderRecords.h"
+#include "gamedata/common/GameDataQueries.h"
 #include "gamedata/events/VehicleConfigurations.h"
 #include "gamedata/profile/DynamicPilot.h"
 #include "genericlib/MemoryHelpers.h"
@@ -40,16 +41,7 @@ void DefaultVehicleInfoAddOn::FillVehicleInfo(const ParticipantId& source, CVehi
   config.m_PlayerInfo.m_Name.Assign(name != nullptr && !TextLib::IsUndefinedText(name) ? name : u"");
   config.m_StatusFlags = GetStatusFlags();
   config.m_bChampion = m_bChampion;
-  if (const auto* custom = dynamic_cast<const DynamicPilot*>(pilot)) {
-    CVehicleCfg::CustomRiderDetails& rider = config.m_CustomRider;
-    rider.m_bCustom = true;
-    rider.m_Helmet = custom->HelmetId;
-    rider.m_RidingStyle = custom->RidingStyleId;
-    rider.m_Font = custom->Font;
-    rider.m_Color = custom->Color;
-    rider.m_RaceNumber = custom->RaceNumber;
-    rider.m_Height = custom->Height;
-  }
+  FillCustomRiderDetails(pilot->GetId(), config);
 }
 
 ParticipantAddOn* CreateDefaultVehicleInfoAddOn() { return MemNew<DefaultVehicleInfoAddOn>(); }

@@ -5,6 +5,8 @@
 // pictures are derived from the saved members and rebuilt when those change.
 #include "db/records/RiderRecords.h"
 
+class CVehicleCfg;
+
 namespace KIV::Metadata {
 class Class;
 }
@@ -78,6 +80,10 @@ class DynamicPilot : public DB::IPilot {
   // The number pictures of Font for RaceNumber, when the font exists.
   void RefreshNumberImages();
   void RefreshImages();
+
+  // The rider's look into the configuration's custom-rider details: height, helmet, colour bytes,
+  // the nick name (cut to the details' 32 characters), number, font and riding style; marks them valid.
+  void FillRiderDetails(CVehicleCfg& config) const;
 
   CObjectId Key{"CUSTOM_PILOT"};
   char16_t Name[kTextSize] = {};

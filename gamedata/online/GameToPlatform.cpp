@@ -1,0 +1,5 @@
+#include "gamedata/online/GameToPlatform.h"
+
+NamedXmlDataRegistry::Element& GetGameToPlatformMap() {
+  return NamedXmlDataRegistry::GetInstance().Get("game_to_platform");
+}
