@@ -1,6 +1,6 @@
 // Fuzz target: any bytes as the sample bike's reflected tuning file (vehicle, axles, engine with its
-// turbocharger, transmission tree), set up on the test ground and ridden for 100 steps through the
-// gears.
+// turbocharger, transmission tree, the motocross handler's and the rider's records), set up on the
+// test ground and ridden for 100 steps through the gears, with a reset that takes a fallen rider back.
 //
 // Start-up writes a small physics data set into a temporary folder (a two-wheeled catalog entry,
 // dirt and mud terrain records, one tyre) and builds the test ground. Each input is written to a
@@ -128,6 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           input.cThrottle = step < 50 ? 127 : 0;
           input.cFrontBrake = input.cRearBrake = step >= 50 && step < 70 ? 127 : 0;
           input.cSteer = static_cast<KIV::int8>((step % 20) - 10);
+          if (step == 80) rig.SetInitialSpeed(2.0f);
           rig.Step(input);
         }
         rig.Configure();  // a second application rebinds what the first built
