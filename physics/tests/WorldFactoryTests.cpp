@@ -47,7 +47,7 @@ TEST_F(WorldFactoryTest, LoadsTheDataOnceAndHandsItToEveryWorld) {
   ASSERT_EQ(tyres.GetCatalogCount(), 1);
   Physics::TyresCatalog* catalog = tyres.GetDefaultCatalog();
   ASSERT_NE(catalog, nullptr);
-  EXPECT_EQ(catalog->GetTyreCount(), 3);
+  EXPECT_EQ(catalog->GetTyreCount(), 5);  // three for riders, two for the AI
   Physics::TyreProperties* hard = catalog->FindTyre(CObjectId("MXHard"));
   ASSERT_NE(hard, nullptr);
   for (const char* condition : {"Dry", "Wet", "Rubbered"}) {

@@ -780,7 +780,8 @@ void CZL_PhysicsComponent::GetTyreGripOnTerrain(float (&grip)[4], const CObjectI
   Physics::TyreProperties* tyre = catalog->FindTyre(CObjectId(m_aiTyreType));
   if (tyre == nullptr) tyre = catalog->GetFirstTyre();
   if (tyre == nullptr) return;
-  const CObjectId dry("DRY");
+  // The dry condition under the name the tyre files and the wheels use.
+  const CObjectId dry("Dry");
   const Physics::TyreProperties::TerrainSpecificProperties* terrain = tyre->FindTerrainProperties(terrainId, dry);
   if (terrain == nullptr) terrain = tyre->FindDefaultProperties(dry);
   if (terrain == nullptr) return;

@@ -166,6 +166,15 @@ TEST_F(RacePhysicsTest, TwentyTwoBikesStandOnTheirGridMarkersAndSettle) {
   ASSERT_EQ(simulation->GetVehicleCount(), kRiders);
   EXPECT_EQ(Bike(0).GetSelectedRecord(), Bike(0).GetPlayerRecord());
   EXPECT_EQ(Bike(5).GetSelectedRecord(), Bike(5).GetStandardRecord());
+  // Computer-controlled riders run the AI tyre of the dry track; the AI reads its grip.
+  EXPECT_EQ(Bike(5).CurrentProperties.m_front.tyre, CObjectId("AIDry"));
+  EXPECT_EQ(Bike(5).GetWheel(1)->m_oTyreType, CObjectId("AIDry"));
+  EXPECT_NE(Bike(0).GetWheel(1)->m_oTyreType, CObjectId("AIDry"));
+  float grip[4];
+  Bike(5).GetTyreGripOnTerrain(grip, CObjectId("DIRT"));
+  EXPECT_FLOAT_EQ(grip[0], 1.05f);
+  EXPECT_FLOAT_EQ(grip[1], 1.05f);
+  EXPECT_NEAR(grip[2], 9.81f * 1.2f, 1e-4f);
 
   for (int i = 0; i < kRiders; ++i) {
     CZL_PhysicsComponent& bike = Bike(i);
