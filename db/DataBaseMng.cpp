@@ -1,5 +1,6 @@
 #include "db/DataBaseMng.h"
 #include "db/save/ObjectIdSerializer.h"
+#include "gamedata/profile/PhantomDataSlots.h"
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "savesystem/stream/Serializable.h"
 
@@ -437,6 +438,7 @@ void DataBaseMng::InitServices() {
   if (SaveSystem::SerializerRegistry* registry = SaveSystem::SaveSystemLayer::GetInstance()->GetSerializerRegistry()) {
     ObjectIdSerializer::Register(*registry);
     SaveSystem::Serializable::RegisterSerializer(*registry);
+    GameData::PhantomDataSlots::RegisterSerializer(*registry);
   }
 }
 
