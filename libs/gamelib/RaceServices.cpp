@@ -4,6 +4,7 @@ namespace RaceServices {
 namespace {
 IRaceStatesAccess* g_states = nullptr;
 IRacePlayAccess* g_play = nullptr;
+IRaceAIAccess* g_raceAI = nullptr;
 IRaceSoundAccess* g_sound = nullptr;
 IRacePresentationAccess* g_presentation = nullptr;
 IRaceCollidablesAccess* g_collidables = nullptr;
@@ -13,6 +14,8 @@ IRaceStatesAccess* GetRaceStatesAccess() { return g_states; }
 void SetRaceStatesAccess(IRaceStatesAccess* access) { g_states = access; }
 IRacePlayAccess* GetRacePlayAccess() { return g_play; }
 void SetRacePlayAccess(IRacePlayAccess* access) { g_play = access; }
+IRaceAIAccess* GetRaceAIAccess() { return g_raceAI; }
+void SetRaceAIAccess(IRaceAIAccess* access) { g_raceAI = access; }
 IRaceSoundAccess* GetRaceSoundAccess() { return g_sound; }
 void SetRaceSoundAccess(IRaceSoundAccess* access) { g_sound = access; }
 IRacePresentationAccess* GetRacePresentationAccess() { return g_presentation; }

@@ -25,6 +25,12 @@ class Class;
 
 namespace RaceServices {
 
+// The parameters of "Race/FSM/StateChanged": the names of the new and the previous state.
+struct RaceFsmEventParams {
+  CObjectId newState;
+  CObjectId prevState;
+};
+
 // The race state machine and its race elements.
 class IRaceStatesAccess {
  public:
@@ -81,6 +87,28 @@ class IRacePlayAccess {
   virtual const void* GetCurrentCheckpointRecord(CZL_BaseVehicle& vehicle) = 0;
   // The run distance along the track, for "fDistanceRun".
   virtual float GetDistanceRun(CZL_BaseVehicle& vehicle) = 0;
+  // A finishing vehicle: its play component enters its finish state and copies its per-race
+  // statistics into the results; the play manager freezes its standing score at its position.
+  virtual void FinishPlayComponent(CZL_BaseVehicle& vehicle) { (void)vehicle; }
+  virtual void FreezeStandingScore(CZL_BaseVehicle& vehicle, int position) {
+    (void)vehicle;
+    (void)position;
+  }
+};
+
+// The vehicles' AI components, as the race and its session reach them.
+class IRaceAIAccess {
+ public:
+  virtual ~IRaceAIAccess() = default;
+  virtual bool HasAIComponent(CZL_BaseVehicle& vehicle) = 0;
+  // The component's start flag, and the start mode it is told (0 before the lights, 1 standing,
+  // 2 running).
+  virtual bool GetStartFlag(CZL_BaseVehicle& vehicle) = 0;
+  virtual void SetStartMode(CZL_BaseVehicle& vehicle, int mode) = 0;
+  // The race entered the box state.
+  virtual void OnBox(CZL_BaseVehicle& vehicle) = 0;
+  // The component raises its vehicle event.
+  virtual void RaiseVehicleEvent(CZL_BaseVehicle& vehicle) = 0;
 };
 
 // Race sound: the vehicles' sound components with the sound manager, and the listeners.
@@ -126,6 +154,8 @@ IRaceStatesAccess* GetRaceStatesAccess();
 void SetRaceStatesAccess(IRaceStatesAccess* access);
 IRacePlayAccess* GetRacePlayAccess();
 void SetRacePlayAccess(IRacePlayAccess* access);
+IRaceAIAccess* GetRaceAIAccess();
+void SetRaceAIAccess(IRaceAIAccess* access);
 IRaceSoundAccess* GetRaceSoundAccess();
 void SetRaceSoundAccess(IRaceSoundAccess* access);
 IRacePresentationAccess* GetRacePresentationAccess();

@@ -1,11 +1,39 @@
 #pragma once
-// The session race elements (lap count, timed, ...). Only their per-race settings records live here
-// so far: the game mode fills them into the race settings' "RaceElement" list.
+// The session race element: the timing of one race session. It decides when a lap counts, keeps
+// each participant's best lap and the session's lap record, raises the session events, keeps the
+// session clock, orders the participants for the standings through a pluggable comparison, finishes
+// vehicles and runs the countdown that ends a race with several human riders. The lap-limited, timed
+// and motocross sessions derive from it.
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/RaceServices.h"
 #include "gamelib/elements/RaceElement.h"
+#include "genericlib/events/EventRegistry.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 
-class SessionRaceElement {
+class CAbsVehicleData;
+class CAbsVehicleResults;
+class CZL_BaseVehicle;
+
+class SessionRaceElement : public RaceElement {
  public:
+  // True when a stands before b.
+  using StandingsComparison = bool (*)(const CAbsVehicleData* a, const CAbsVehicleData* b);
+
+  class Config : public RaceElement::Config {
+   public:
+    const KIV::uint64& GetClassID() const override { return StaticClassID(); }
+    RaceElement* CreateElement() const override;
+    static const KIV::uint64& StaticClassID();
+    static KIV::Metadata::Class* GetMetadata();
+
+    bool StoreAIBestLap = true;           // AI laps may become best laps
+    float MultiplayerEndRaceTimer = -1.0f;  // the end-of-race countdown, seconds (0 or less: none)
+    bool ForceRunningStart = false;       // the first local human's AI component starts running
+    bool ValidateFirstLap = true;         // a first lap may become a best lap
+  };
+
   class Settings : public RaceElement::Settings {
    public:
     const CObjectId& GetClassID() const override { return StaticClassID(); }
@@ -14,6 +42,135 @@ class SessionRaceElement {
 
     float LapRecord = -1.0f;  // the track's stored lap record
   };
+
+  SessionRaceElement();
+  ~SessionRaceElement() override;
+
+  // ---- RaceElement ----
+  const KIV::uint64* GetClassID() const override { return &StaticClassID(); }
+  void Init(RaceElement::Config* config, RaceElement::Settings* settings, CAbsRace* race) override;
+  void Setup(CAbsRace*) override { OnSetup(); }
+  int Release(CAbsRace* race) override;
+  void Activate(void* context) override;
+  int Update(const StepInfo* step) override;
+  int Deactivate(void* context) override;
+  void ReadState(NET::BitStream& stream) override;
+  void WriteState(NET::BitStream& stream) override;
+
+  // ---- session slots ----
+  // Adds dt (not negative) to the race time.
+  virtual void SkipTime(float dt);
+  virtual void OnRaceStarted(CAbsRace::RaceEventParams&) {}
+  virtual void OnRaceEnded(CAbsRace::RaceEventParams& params);
+  virtual void OnVehicleEndLap(CAbsRace::EndLapEventParams& params);
+  virtual void OnVehiclePostEndLap(CAbsRace::EndLapEventParams& params);
+  virtual void OnRemoteVehicleEndLap(CAbsRace::EndLapEventParams& params);
+  virtual void OnRaceRestarted();
+  virtual void OnLapTimeGenerated(CAbsRace::EndLapEventParams& params);
+  virtual void OnSetup() {}
+  virtual void OnVehicleFinished(CZL_BaseVehicle* vehicle);
+
+  // Finishes a vehicle of the race once; nothing for a vehicle the race does not hold.
+  void FinishVehicle(CZL_BaseVehicle* vehicle);
+  // Stable sort by the comparison (when set), then each entry's index into its "iPos".
+  void UpdateStandings();
+  bool IsNewLapRecord(CAbsVehicleData* data) const;
+  bool IsNewSessionBestLap(CAbsVehicleData* data) const;
+  CAbsVehicleData* GetStandingsEntry(unsigned position) const;
+  CAbsVehicleResults* GetStandingsResults(unsigned position) const;
+  void OnRaceFsmStateChanged(RaceServices::RaceFsmEventParams& params);
+
+  void SetStandingsComparison(StandingsComparison comparison) { m_pStandingsComparison = comparison; }
+  StandingsComparison GetStandingsComparison() const { return m_pStandingsComparison; }
+  const KIV::CGrowableArray<CAbsVehicleData*>& GetResults() const { return m_Results; }
+  float GetCurrentSessionTime() const { return m_fCurrentSessionTime; }
+  float GetCurrentLapRecord() const { return m_fCurrentLapRecord; }
+  float GetEndRaceTimer() const { return m_fEndRaceTimer; }
+  void SetCurrentLapRecord(float record) { m_fCurrentLapRecord = record; }
+  const Config* GetSessionConfig() const { return static_cast<const Config*>(m_pConfig); }
+
+  static const KIV::uint64& StaticClassID();
+  static KIV::Metadata::Class* GetMetadata();
+
+ protected:
+  enum DeclaredEvent {
+    kPreFinished,
+    kFinished,
+    kSessionEndLap,
+    kSessionPostEndLap,
+    kSessionEnd,
+    kSessionRestart,
+    kEndRaceTimerStart,
+    kEndRaceTimerEnd,
+    kVehicleBestLapUpdated,
+    kBestLapUpdated,
+    kLapRecordUpdated,
+    kTimeSkipped,
+    kDeclaredEventCount
+  };
+  void Raise(DeclaredEvent event, const KIV::Metadata::Class* paramClass, void* params);
+  void OnRaceStartEvent(CAbsRace::RaceEventParams& params);
+  void RaiseBestLapEvents(CAbsRace::EndLapEventParams& params, CAbsVehicleData* data, bool personalBest,
+                          bool sessionBest, bool lapRecord);
+  float ConfiguredLapRecord() const;
+  void EndCountdown();
+
+ public:
+  // ---- reflected members ----
+  float m_fCurrentSessionTime = 0.0f;
+  float m_fLengthFromStartToFinishLine = 0.0f;
+
+ protected:
+  RegistryMethodHandler<SessionRaceElement, RaceServices::RaceFsmEventParams> m_FsmHandler;
+  RegistryMethodHandler<SessionRaceElement, CAbsRace::RaceEventParams> m_StartHandler;
+  RegistryMethodHandler<SessionRaceElement, CAbsRace::RaceEventParams> m_EndHandler;
+  RegistryMethodHandler<SessionRaceElement, CAbsRace::EndLapEventParams> m_EndLapHandler;
+  RegistryMethodHandler<SessionRaceElement, CAbsRace::EndLapEventParams> m_RemoteEndLapHandler;
+  RegistryMethodHandler<SessionRaceElement, CAbsRace::EndLapEventParams> m_PostEndLapHandler;
+  RegistryMethodHandler<SessionRaceElement, void> m_RestartHandler;
+  RegistryMethodHandler<SessionRaceElement, CAbsRace::EndLapEventParams> m_LapGeneratedHandler;
+  EventRegistry::EventNode* m_Events[kDeclaredEventCount] = {};
+
+ public:
+  KIV::CGrowableArray<CAbsVehicleData*> m_Results;
+
+ protected:
+  StandingsComparison m_pStandingsComparison = nullptr;
+  float m_fRawRaceTime = 0.0f;
+
+ public:
+  float m_fCurrentLapRecord = -1.0f;
+  float m_fEndRaceTimer = -1.0f;
+
+ protected:
+  float m_fEndRaceTimerRaw = -1.0f;
+};
+
+// The base of the ranking elements: its Setup finds the race's session, into which the derived
+// rankings put their standings comparison.
+class RankingRaceElement : public RaceElement {
+ public:
+  class Config : public RaceElement::Config {
+   public:
+    const KIV::uint64& GetClassID() const override { return StaticClassID(); }
+    RaceElement* CreateElement() const override;
+    static const KIV::uint64& StaticClassID();
+    static KIV::Metadata::Class* GetMetadata();
+
+    bool Dummy = false;
+  };
+
+  const KIV::uint64* GetClassID() const override { return &StaticClassID(); }
+  void Setup(CAbsRace* race) override;
+  SessionRaceElement* GetSession() const { return m_pSession; }
+
+  static const KIV::uint64& StaticClassID();
+  static KIV::Metadata::Class* GetMetadata();
+
+  bool Dummy = false;
+
+ protected:
+  SessionRaceElement* m_pSession = nullptr;
 };
 
 class LapSessionRaceElement {

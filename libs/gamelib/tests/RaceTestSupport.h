@@ -118,7 +118,20 @@ class RaceRecorder : public IObject, public RaceLifeCycleEventsObserver {
                                          "Race/LifeTime/PreEnd",    "Race/LifeTime/End",
                                          "Race/LifeTime/Restart",   "Race/LifeTime/Destroy",
                                          "Race/Vehicle/EndLap",     "Race/Vehicle/PostEndLap",
-                                         "Race/Vehicle/PassedCheckpoint"};
+                                         "Race/Vehicle/PassedCheckpoint",
+                                         "Race/Vehicle/PreFinished",
+                                         "Race/Vehicle/Finished",
+                                         "Race/Session/Vehicle/EndLap",
+                                         "Race/Session/Vehicle/PostEndLap",
+                                         "Race/Session/End",
+                                         "Race/Session/Restart",
+                                         "Race/Session/EndRaceTimerStart",
+                                         "Race/Session/EndRaceTimerEnd",
+                                         "Race/Session/Vehicle/BestLapUpdated",
+                                         "Race/Session/BestLapUpdated",
+                                         "Race/Session/LapRecordUpdated",
+                                         "Race/Session/TimeSkipped",
+                                         "Race/LoadStartingGrid"};
     for (const char* path : kPaths) {
       if (node != nullptr && node->PathId == CObjectId(path)) {
         log.push_back(std::string("E:") + path);
