@@ -13,6 +13,14 @@ void MyRQDefaults::Read(CZL_XmlElement* root) {
       m_AvailableNumbers.PushBack(number);
       return;
     }
+    if (TagIs(child, u"CustomRider")) {
+      ForEachChild(child, [&](CZL_XmlElement* name) {
+        (void)(ReadStringElement(m_CustomName, name, u"Name") || ReadStringElement(m_CustomSurname, name, u"Surname") ||
+               ReadStringElement(m_CustomNickname, name, u"Nickname") ||
+               ReadStringElement(m_CustomShortname, name, u"Shortname"));
+      });
+      return;
+    }
     (void)(ReadKeyElement(m_Key, child, u"Key") || ReadKeyElement(m_Team, child, u"Team_Key") ||
            ReadKeyElement(m_Nation, child, u"Nation_Key") || ReadKeyElement(m_Portrait, child, u"Portrait_Key") ||
            ReadXmlIntIfNamed(m_Age, child, u"Age_Val") || ReadXmlIntIfNamed(m_MinAge, child, u"MinAge_Val") ||

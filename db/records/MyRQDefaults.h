@@ -11,6 +11,8 @@
 //                             text entries of the default names
 //   FontRoot                  string, the folder of the number fonts' images
 //   AvailableNumber           integer, one element per race number the player may choose, in order
+//   CustomRider               the default custom rider's names as narrow strings, child elements
+//                             "Name", "Surname", "Nickname" and "Shortname" (default empty)
 // Column tags are compared without regard to letter case; "AvailableNumber" with case.
 #include "genericlib/CObjectId.h"
 #include "genericlib/text/TextEntry.h"
@@ -46,6 +48,10 @@ struct MyRQDefaults {
   TextLib::TextEntry m_ShortName;
   KIV::TString<char> m_FontRoot;
   KIV::CGrowableArray<KIV::int32> m_AvailableNumbers;
+  KIV::TString<char> m_CustomName;
+  KIV::TString<char> m_CustomSurname;
+  KIV::TString<char> m_CustomNickname;
+  KIV::TString<char> m_CustomShortname;
 };
 
 }  // namespace DB

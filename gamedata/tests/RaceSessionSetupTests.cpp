@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "db/DBLookups.h"
+#include "db/RaceLookups.h"
 #include "db/tests/DbTestSupport.h"
 #include "gamedata/events/Opponents.h"
 #include "gamedata/events/RaceElementSettings.h"
