@@ -2,6 +2,7 @@
 // "type", the vehicle catalog, the collision behaviour types.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "genericlib/MemoryHelpers.h"
@@ -207,16 +208,18 @@ TEST_F(PhysicsDataTest, CollisionBehaviourTypes) {
   EXPECT_EQ(g_collisionCategoryRespawn.mask, 4u);
   EXPECT_EQ(g_collisionCategoryNoTerrainCollision.mask, 1024u);
   EXPECT_EQ(g_collisionCategoryLaunchingRamp.index, 11u);
-  const int builtIn = CollisionCategoryTable::Count();
-  ASSERT_EQ(builtIn, 12);
+  // The table only grows, and other tests of this program may have added types before this one.
+  const int before = CollisionCategoryTable::Count();
+  ASSERT_GE(before, 12);
+  ASSERT_LE(before, 60);
 
   ASSERT_TRUE(MakeImage("Data/Behaviours.xml",
                         "<Types><CollisionBehaviourType id=\"RESPAWN\"/><!-- known -->"
                         "<CollisionBehaviourType id=\"MUDPIT\"/></Types>"));
   EXPECT_FALSE(CollisionBehaviourXmlLoader::LoadFile("Data/Behaviours.xml"));
-  EXPECT_EQ(CollisionCategoryTable::Count(), 13);
+  EXPECT_EQ(CollisionCategoryTable::Count(), before + 1);
   EXPECT_EQ(CollisionCategoryTable::Find(CObjectId("RESPAWN"))->index, 2u);
-  EXPECT_EQ(CollisionCategoryTable::Find(CObjectId("MUDPIT"))->index, 12u);
+  EXPECT_EQ(CollisionCategoryTable::Find(CObjectId("MUDPIT"))->index, static_cast<unsigned>(before));
 
   ASSERT_TRUE(MakeImage("Data/Wrong.xml",
                         "<Types><CollisionBehaviourType id=\"EARLY\"/><Other id=\"X\"/>"
@@ -228,17 +231,23 @@ TEST_F(PhysicsDataTest, CollisionBehaviourTypes) {
   EXPECT_TRUE(CollisionBehaviourXmlLoader::LoadFile("Data/NoId.xml"));
   EXPECT_TRUE(CollisionBehaviourXmlLoader::LoadFile("Data/Missing.xml"));
 
-  // Up to 64 in all: the table holds 14 now, so 50 more fit and the 51st fails.
-  std::string many = "<Types>";
-  for (int i = 0; i < 51; ++i) many += "<CollisionBehaviourType id=\"EXTRA" + std::to_string(i) + "\"/>";
-  many += "</Types>";
-  ASSERT_TRUE(MakeImage("Data/Many.xml", many));
-  EXPECT_TRUE(CollisionBehaviourXmlLoader::LoadFile("Data/Many.xml"));
-  EXPECT_EQ(CollisionCategoryTable::Count(), 64);
-  EXPECT_NE(CollisionCategoryTable::Find(CObjectId("EXTRA49")), nullptr);
-  EXPECT_EQ(CollisionCategoryTable::Find(CObjectId("EXTRA50")), nullptr);
-  EXPECT_EQ(CollisionCategoryTable::FindOrAdd(CObjectId("ANOTHER")), nullptr);
-  EXPECT_NE(CollisionCategoryTable::FindOrAdd(CObjectId("BENDER")), nullptr);
+  // Up to 64 in all: the types that still fit are added and the next one fails. A full table would leave
+  // no room for the later tests of this program, so the check runs in a child process.
+  EXPECT_EXIT(
+      {
+        const int room = CollisionCategoryTable::kMaxCategories - CollisionCategoryTable::Count();
+        std::string many = "<Types>";
+        for (int i = 0; i <= room; ++i) many += "<CollisionBehaviourType id=\"EXTRA" + std::to_string(i) + "\"/>";
+        many += "</Types>";
+        const bool ok = MakeImage("Data/Many.xml", many) && CollisionBehaviourXmlLoader::LoadFile("Data/Many.xml") &&
+                        CollisionCategoryTable::Count() == 64 &&
+                        CollisionCategoryTable::Find(CObjectId(("EXTRA" + std::to_string(room - 1)).c_str())) != nullptr &&
+                        CollisionCategoryTable::Find(CObjectId(("EXTRA" + std::to_string(room)).c_str())) == nullptr &&
+                        CollisionCategoryTable::FindOrAdd(CObjectId("ANOTHER")) == nullptr &&
+                        CollisionCategoryTable::FindOrAdd(CObjectId("BENDER")) != nullptr;
+        std::_Exit(ok ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace physics_data_tests

@@ -313,7 +313,7 @@ TEST_F(RiderTest, WithTheDefaultsOnlyTheSideFallDecides) {
     Rider()->DetectFall(force);
     EXPECT_EQ(Rider()->IsFallen(), c.fallen) << c.travelAngle << " " << c.lean;
     EXPECT_EQ(Rider()->m_fallKind, c.kind) << c.travelAngle << " " << c.lean;
-    if (c.fallen) EXPECT_EQ(force.y, 0.0f) << "the bike gets no reaction in the step of the fall";
+    if (c.fallen) { EXPECT_EQ(force.y, 0.0f) << "the bike gets no reaction in the step of the fall"; }
     if (c.kind == Rider::kFallHiSide) {
       const CIReference& body = Bike().m_reference;
       EXPECT_NEAR(Dot(body.m_angularVelocity, body.GetAxis(2)), -Bike().m_vCM.y * 2.0f, 1e-4f)
@@ -362,9 +362,9 @@ TEST_F(RiderTest, ALandingReductionHoldsThenFadesAndBlocksOthers) {
     rider.PostUpdate();
     KIV::GVector3 calm{0.0f, 100.0f, 0.0f};
     rider.DetectFall(calm);
-    if (i <= 100) EXPECT_FLOAT_EQ(rider.m_leanReduction, 0.5f) << i;
-    if (i == 125) EXPECT_NEAR(rider.m_leanReduction, 0.75f, 0.011f);
-    if (i < 150) EXPECT_EQ(rider.m_leanReductionKind, Rider::kLeanReductionLanding) << i;
+    if (i <= 100) { EXPECT_FLOAT_EQ(rider.m_leanReduction, 0.5f) << i; }
+    if (i == 125) { EXPECT_NEAR(rider.m_leanReduction, 0.75f, 0.011f); }
+    if (i < 150) { EXPECT_EQ(rider.m_leanReductionKind, Rider::kLeanReductionLanding) << i; }
   }
   EXPECT_EQ(rider.m_leanReduction, 1.0f);
 }
