@@ -1,6 +1,7 @@
 // Start-up objects: the reflected classes of the vehicle model are built before main, so every class
 // of a family is registered under its root before the first tuning file is read.
 #include "kiv/meta/Class.h"
+#include "physics/aids/AerodynamicEffect.h"
 #include "physics/bullet/BulletRagdoll.h"
 #include "physics/bullet/RagdollParameters.h"
 #include "physics/data/CollisionShapeProperties.h"
@@ -29,6 +30,8 @@
 #include "physics/wheels/Damper.h"
 #include "physics/wheels/Wheel.h"
 #include "physics/wheels/Suspension.h"
+#include "physics/wheels/AntiRollBar.h"
+#include "physics/wheels/TyreDecay.h"
 
 KIV::Metadata::Class* g_pFilteredFloatMetadata = Physics::FilteredFloat::GetMetadata();
 KIV::Metadata::Class* g_pFilteredFloat2Metadata = Physics::FilteredFloat2::GetMetadata();
@@ -152,5 +155,15 @@ KIV::Metadata::Class* g_pZEBikeBaseInputHandlerPropertiesMetadata = Physics::ZEB
 KIV::Metadata::Class* g_pZEBikeBaseInputHandlerMetadata = Physics::ZEBikeBaseInputHandler::GetMetadata();
 KIV::Metadata::Class* g_pZEBikeInputHandlerPropertiesMetadata = Physics::ZEBikeInputHandler::Properties::GetMetadata();
 KIV::Metadata::Class* g_pZEBikeInputHandlerMetadata = Physics::ZEBikeInputHandler::GetMetadata();
+KIV::Metadata::Class* g_pAntiRollBarMetadata = Physics::AntiRollBar::GetMetadata();
+KIV::Metadata::Class* g_pAntiRollBarPropertiesMetadata = Physics::AntiRollBar::Properties::GetMetadata();
+KIV::Metadata::Class* g_pAerodynamicEffectMetadata = Physics::AerodynamicEffect::GetMetadata();
+KIV::Metadata::Class* g_pAerodynamicEffectPropertiesMetadata = Physics::AerodynamicEffect::Properties::GetMetadata();
+KIV::Metadata::Class* g_pDriverAerodynamicEffectMetadata = Physics::DriverAerodynamicEffect::GetMetadata();
+KIV::Metadata::Class* g_pDriverAerodynamicEffectPropertiesMetadata =
+    Physics::DriverAerodynamicEffect::Properties::GetMetadata();
+KIV::Metadata::Class* g_pTyreDecayElementPropertiesMetadata = Physics::TyreDecay::Properties::GetMetadata();
+KIV::Metadata::Class* g_pTyreDecayTyreStatusMetadata = Physics::TyreDecay::TyreStatus::GetMetadata();
+KIV::Metadata::Class* g_pTyreDecayMetadata = Physics::TyreDecay::GetMetadata();
 // The fall ids the rider animation picks by fall kind, built before the program's entry.
 const CObjectId g_fallIdStoppie = Physics::Rider::GetFallId(Physics::Rider::kFallStoppie);
