@@ -5,6 +5,7 @@ namespace {
 IRaceStatesAccess* g_states = nullptr;
 IRacePlayAccess* g_play = nullptr;
 IRaceAIAccess* g_raceAI = nullptr;
+IRaceCheckpointsAccess* g_raceCheckpoints = nullptr;
 IRaceSoundAccess* g_sound = nullptr;
 IRacePresentationAccess* g_presentation = nullptr;
 IRaceCollidablesAccess* g_collidables = nullptr;
@@ -14,6 +15,8 @@ IRaceStatesAccess* GetRaceStatesAccess() { return g_states; }
 void SetRaceStatesAccess(IRaceStatesAccess* access) { g_states = access; }
 IRacePlayAccess* GetRacePlayAccess() { return g_play; }
 void SetRacePlayAccess(IRacePlayAccess* access) { g_play = access; }
+IRaceCheckpointsAccess* GetRaceCheckpointsAccess() { return g_raceCheckpoints; }
+void SetRaceCheckpointsAccess(IRaceCheckpointsAccess* access) { g_raceCheckpoints = access; }
 IRaceAIAccess* GetRaceAIAccess() { return g_raceAI; }
 void SetRaceAIAccess(IRaceAIAccess* access) { g_raceAI = access; }
 IRaceSoundAccess* GetRaceSoundAccess() { return g_sound; }

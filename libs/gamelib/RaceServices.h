@@ -9,6 +9,8 @@
 #include "genericlib/CObjectId.h"
 
 class CAbsRace;
+class CZL_SampledSpline;
+class CZL_SplineInfo;
 class CAbsRaceSettings;
 class CZL_BaseVehicle;
 class RaceConfig;
@@ -18,6 +20,7 @@ namespace NET {
 class BitStream;
 }
 namespace KIV {
+struct GMatrix;
 namespace Metadata {
 class Class;
 }
@@ -96,6 +99,22 @@ class IRacePlayAccess {
   }
 };
 
+// The checkpoint gates: the play manager's checkpoint data and the gate objects of the loading
+// system's resource set.
+class IRaceCheckpointsAccess {
+ public:
+  virtual ~IRaceCheckpointsAccess() = default;
+  // The play manager refreshes its checkpoint data from the track.
+  virtual void RefreshCheckpoints() = 0;
+  virtual int GetCheckpointCount() = 0;
+  // The main-spline sample of checkpoint c, or null.
+  virtual const CZL_SplineInfo* GetCheckpointSample(int c) = 0;
+  virtual const CZL_SampledSpline* GetMainSpline() = 0;
+  // Entry n of the gate set, or null; the object's world transform.
+  virtual void* FindGateObject(void* gateSet, int entry) = 0;
+  virtual void SetGateTransform(void* gateObject, const KIV::GMatrix& transform) = 0;
+};
+
 // The vehicles' AI components, as the race and its session reach them.
 class IRaceAIAccess {
  public:
@@ -154,6 +173,8 @@ IRaceStatesAccess* GetRaceStatesAccess();
 void SetRaceStatesAccess(IRaceStatesAccess* access);
 IRacePlayAccess* GetRacePlayAccess();
 void SetRacePlayAccess(IRacePlayAccess* access);
+IRaceCheckpointsAccess* GetRaceCheckpointsAccess();
+void SetRaceCheckpointsAccess(IRaceCheckpointsAccess* access);
 IRaceAIAccess* GetRaceAIAccess();
 void SetRaceAIAccess(IRaceAIAccess* access);
 IRaceSoundAccess* GetRaceSoundAccess();

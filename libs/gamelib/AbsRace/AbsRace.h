@@ -231,6 +231,9 @@ class CAbsRace : public IObject {
   CAbsVehicleData* GetVehicleDataOf(const CZL_BaseVehicle* vehicle) const;
   CZL_BaseVehicle* GetVehicleInPosition(int position) const;
   CGameWorld* GetWorld() const { return m_pWorld; }
+  // The track's terrain (a CollisionLib::Terrain), stored by the race construction.
+  void* GetTerrain() const { return m_pTerrain; }
+  void SetTerrain(void* terrain) { m_pTerrain = terrain; }
   void SetWorld(CGameWorld* world) { m_pWorld = world; }
   PublisherHelper<RaceLifeCycleEventsObserver>& GetLifeCyclePublisher() { return m_LifeCyclePublisher; }
   void SetGameBackward() { GameBackward = true; }

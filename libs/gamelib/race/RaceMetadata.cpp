@@ -18,6 +18,8 @@
 #include "gamelib/race/WeatherStatus.h"
 #include "gamelib/setup/BoxSettings.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
+#include "gamelib/track/Checkpoints.h"
+#include "gamelib/track/Markers.h"
 #include "kiv/meta/Class.h"
 #include "vehicle/ComponentsManager.h"
 #include "vehicle/GameObjectComponent.h"
@@ -52,6 +54,13 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &SessionRaceElement::GetMetadata,
     &RankingRaceElement::Config::GetMetadata,
     &RankingRaceElement::GetMetadata,
+    &Checkpoints::Checkpoint::GetMetadata,
+    &Checkpoints::TrackEntry::GetMetadata,
+    &Checkpoints::Segment::GetMetadata,
+    &Checkpoints::GetMetadata,
+    &Marker::GetMetadata,
+    &MarkerSection::GetMetadata,
+    &Markers::GetMetadata,
     &SessionRaceElement::Settings::GetMetadata,
     &LapSessionRaceElement::Settings::GetMetadata,
     &TimedSessionRaceElement::Settings::GetMetadata,
