@@ -1,5 +1,8 @@
 #include "challenges/PhysicsSimulation.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "genericlib/MemoryHelpers.h"
 #include "physics/data/WorldFactory.h"
 #include "physics/vehicle/Vehicle.h"
@@ -7,8 +10,21 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
+namespace {
+// Every simulation alive (main thread only), so that a vehicle going away leaves them all.
+std::vector<PhysicsSimulation*>& PsLiveSimulations() {
+  static std::vector<PhysicsSimulation*> s_live;
+  return s_live;
+}
+}  // namespace
+
+void PhysicsSimulation::ForgetVehicle(Physics::Vehicle* vehicle) {
+  for (PhysicsSimulation* simulation : PsLiveSimulations()) simulation->RemoveVehicle(vehicle);
+}
+
 // Worlds come from the world factory's builder, which makes them in the engine allocator.
 PhysicsSimulation::PhysicsSimulation(int maxVehicles) {
+  PsLiveSimulations().push_back(this);
   Physics::WorldFactory* factory = Physics::WorldFactory::GetInstance();
   if (factory != nullptr) {
     m_world = factory->CreateWorld();
@@ -21,6 +37,8 @@ PhysicsSimulation::PhysicsSimulation(int maxVehicles) {
 }
 
 PhysicsSimulation::~PhysicsSimulation() {
+  std::vector<PhysicsSimulation*>& live = PsLiveSimulations();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   // The vehicles outlive the simulation only as objects: they forget its worlds.
   for (Physics::Vehicle* vehicle : m_vehicles) {
     if (vehicle->GetWorld() == m_world) {

@@ -35,6 +35,8 @@ class PhysicsSimulation {
   bool AddVehicle(Physics::Vehicle* vehicle);
   // Takes the vehicle off the list (it stays in its world); false when it is not listed.
   bool RemoveVehicle(Physics::Vehicle* vehicle);
+  // Takes a vehicle that is going away off every simulation that lists it.
+  static void ForgetVehicle(Physics::Vehicle* vehicle);
   void Step();
   // One vehicle's step alone (the online resimulation).
   void StepVehicle(Physics::Vehicle* vehicle);

@@ -74,9 +74,7 @@ CZL_PhysicsComponent* RacePhysicsAccess::CreatePhysicsComponent(CZL_BaseVehicle&
 
 void RacePhysicsAccess::DestroyPhysicsComponent(CZL_PhysicsComponent* component) {
   if (component == nullptr) return;
-  if (CZL_BaseVehicleManager* manager = RpaCurrentManager()) {
-    if (PhysicsSimulation* simulation = manager->GetPhysicsSimulation()) simulation->RemoveVehicle(component);
-  }
+  PhysicsSimulation::ForgetVehicle(component);
   component->RemoveFromWorld();
   MemDeleteTagged(component, 0, "", 0, "");
 }

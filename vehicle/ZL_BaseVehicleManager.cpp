@@ -49,9 +49,10 @@ CZL_BaseVehicleManager::CZL_BaseVehicleManager() {
 }
 
 CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
-  KIV::MetadataRegistry::GetInstance()->RemoveEntry(kRegistryName);
+  // The vehicles go while the manager can still be found: their physics components leave its
+  // simulation through it.
   DeleteVehicles();
-  // After the vehicles, whose physics components leave it.
+  KIV::MetadataRegistry::GetInstance()->RemoveEntry(kRegistryName);
   SetPhysicsSimulation(nullptr);
   // The tuning records live from the first vehicle that loads them to the end of the race.
   VehicleTuningCatalog::DestroyInstance();

@@ -63,3 +63,25 @@ TEST(PhysicsSimulationTest, CollidableFlagsAndTimeStep) {
 }
 
 }  // namespace physicssimulation_tests
+
+namespace physicssimulation_tests {
+
+TEST(PhysicsSimulationTest, AVehicleGoingAwayLeavesEverySimulation) {
+  Physics::Vehicle kept(CObjectId("none"));  // outlives the simulations
+  PhysicsSimulation first(4);
+  PhysicsSimulation second(4);
+  {
+    Physics::Vehicle gone(CObjectId("none"));
+    first.AddVehicle(&gone);
+    first.AddVehicle(&kept);
+    second.AddVehicle(&gone);
+    PhysicsSimulation::ForgetVehicle(&gone);
+  }
+  EXPECT_EQ(first.GetVehicleCount(), 1);
+  EXPECT_EQ(first.GetVehicle(0), &kept);
+  EXPECT_EQ(second.GetVehicleCount(), 0);
+  first.Step();  // only the vehicle that is still there
+  EXPECT_LT(kept.m_reference.m_linearVelocity.y, 0.0f);
+}
+
+}  // namespace physicssimulation_tests
