@@ -8,6 +8,7 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "net/BitStream.h"
+#include "physics/pilot/RagdollLimitControl.h"
 #include "physics/reflection/PhysicsReflection.h"
 #include "physics/terrain/Terrain.h"
 #include "physics/vehicle/Vehicle.h"
@@ -79,7 +80,11 @@ Rider::Rider() : m_graphicTransformation(KIV::GMatrix::IDENTITY) {
   m_bodyBox.Set(min, max);
 }
 
-Rider::~Rider() { delete m_terrainFollower; }  // the terrain makes its followers with new
+Rider::~Rider() {
+  // A rider that goes with its vehicle leaves no dangling entry among the active ragdolls.
+  RagdollLimitControl::ActiveRagdolls().Remove(this);
+  delete m_terrainFollower;  // the terrain makes its followers with new
+}
 
 const Rider::Properties& Rider::RiderProperties() const {
   static const Properties s_defaults;
@@ -238,7 +243,7 @@ void Rider::StartFall() {
   m_fallFlightTime = m_fallTime = 0.0f;
   UpdateRiderFrame();
   m_position = Row(m_transformation, 3);  // the rider leaves where its graphic body is
-  // The ragdoll limit's registration joins here once that element exists.
+  if (auto* limit = dynamic_cast<RagdollLimitControl*>(m_ragdollLimitControl)) limit->Register(this);
   m_vehicle->m_terrainCollision = true;
   m_vehicle->UpdateTerrainCollision();
   const Wheel* front = m_vehicle->GetWheel(0);

@@ -9,6 +9,7 @@
 #include "genericlib/meta/DescribeClass.h"
 #include "net/BitStream.h"
 #include "physics/input/BikeInputHandler.h"
+#include "physics/pilot/RagdollLimitControl.h"
 #include "physics/reflection/PhysicsReflection.h"
 #include "physics/vehicle/Vehicle.h"
 #include "physics/vehicle/VectorMath.h"
@@ -66,6 +67,7 @@ void ZERider::Reset() {
   const Properties& p = ZEProperties();
   if (m_inputHandler == nullptr) m_inputHandler = m_vehicle->FindElementById(CObjectId("InputHandler"));
   if (m_ragdollLimitControl == nullptr) m_ragdollLimitControl = m_vehicle->FindElementById(CObjectId("RagdollLimitControl"));
+  if (auto* limit = dynamic_cast<RagdollLimitControl*>(m_ragdollLimitControl)) limit->Unregister(this);
   m_syncedCode = 0;
   m_syncedCodeTime = 0.0f;
   UpdateRiderFrame();

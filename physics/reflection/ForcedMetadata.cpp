@@ -18,9 +18,11 @@
 #include "physics/drivetrain/TurboCharger.h"
 #include "physics/input/BikeInputHandler.h"
 #include "physics/input/CarInputHandler.h"
+#include "physics/input/WheelieHandler.h"
 #include "physics/input/ZEBikeInputHandler.h"
 #include "physics/pilot/ConstrainingBox.h"
 #include "physics/pilot/Pilot.h"
+#include "physics/pilot/RagdollLimitControl.h"
 #include "physics/pilot/Rider.h"
 #include "physics/pilot/ZERider.h"
 #include "physics/reflection/FilteredFloat.h"
@@ -165,5 +167,15 @@ KIV::Metadata::Class* g_pDriverAerodynamicEffectPropertiesMetadata =
 KIV::Metadata::Class* g_pTyreDecayElementPropertiesMetadata = Physics::TyreDecay::Properties::GetMetadata();
 KIV::Metadata::Class* g_pTyreDecayTyreStatusMetadata = Physics::TyreDecay::TyreStatus::GetMetadata();
 KIV::Metadata::Class* g_pTyreDecayMetadata = Physics::TyreDecay::GetMetadata();
+KIV::Metadata::Class* g_pRagdollLimitControlPropertiesMetadata = Physics::RagdollLimitControl::Properties::GetMetadata();
+KIV::Metadata::Class* g_pRagdollLimitControlMetadata = Physics::RagdollLimitControl::GetMetadata();
+KIV::Metadata::Class* g_pScrubSmorzerPropertiesMetadata = Physics::ScrubHandler::SmorzerProperties::GetMetadata();
+KIV::Metadata::Class* g_pScrubHandlerPropertiesMetadata = Physics::ScrubHandler::Properties::GetMetadata();
+KIV::Metadata::Class* g_pScrubHandlerMetadata = Physics::ScrubHandler::GetMetadata();
+KIV::Metadata::Class* g_pWheelieSmorzerPropertiesMetadata = Physics::WheelieHandler::SmorzerProperties::GetMetadata();
+KIV::Metadata::Class* g_pWheelieHandlerPropertiesMetadata = Physics::WheelieHandler::Properties::GetMetadata();
+KIV::Metadata::Class* g_pWheelieHandlerMetadata = Physics::WheelieHandler::GetMetadata();
+// The riders of the whole race whose ragdoll runs, shared by every vehicle's limit.
+KIV::CGrowableArray<Physics::Rider*>& g_activeRagdolls = Physics::RagdollLimitControl::ActiveRagdolls();
 // The fall ids the rider animation picks by fall kind, built before the program's entry.
 const CObjectId g_fallIdStoppie = Physics::Rider::GetFallId(Physics::Rider::kFallStoppie);
