@@ -1,5 +1,6 @@
 #include "gamedata/events/EventPool.h"
 
+#include "gamedata/events/ChampionshipContainer.h"
 #include "gamedata/events/EventContainer.h"
 #include "gamedata/events/QuickRaceContainers.h"
 #include "gamedata/events/TimedSessionContainers.h"
@@ -32,11 +33,9 @@ void RegisterCreator(EventContainerRegistry& registry, const char* name) {
 void RegisterEventContainerCreators() {
   EventContainerRegistry* registry = GetEventContainerRegistry();
   if (registry == nullptr) return;
-  // One line per container kind, in this order, as the kinds are built: "ChampionshipContainer",
-  // "WeekendContainer", "FreePracticeContainer", "UniqueQualifyingContainer",
-  // "OLUniqueQualifyingContainer", "Race1Container", "Race2Container", "OnlineQuickRaceContainer",
-  // "SprintSeasonRaceContainer". The base kinds, "QuickRaceContainer" and "TimeAttackContainer" get
+  // One line per container kind; the base kinds, "QuickRaceContainer" and "TimeAttackContainer" get
   // none.
+  RegisterCreator<ChampionshipContainer>(*registry, "ChampionshipContainer");
   RegisterCreator<WeekendContainer>(*registry, "WeekendContainer");
   RegisterCreator<FreePracticeContainer>(*registry, "FreePracticeContainer");
   RegisterCreator<UniqueQualifyingContainer>(*registry, "UniqueQualifyingContainer");

@@ -47,6 +47,11 @@ void PlayerChoice::SetCategoryId(const CObjectId& categoryId) {
   WeekendSessionSequenceId = championship != nullptr ? championship->m_WeekendSessionsSequence : CObjectId();
 }
 
+void PlayerChoice::SetWeekendId(const CObjectId& weekendId) {
+  WeekendId = weekendId;
+  TrackId = DB::GetWeekendTrackId(weekendId);
+}
+
 const CObjectId& PlayerChoice::GetPilotId(int player) const {
   static const CObjectId s_none;
   return player >= 0 && player < kLocalPlayers ? PilotId[player] : s_none;

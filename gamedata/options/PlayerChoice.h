@@ -37,7 +37,8 @@ class PlayerChoice {
   // Per local player (0 and 1); other indexes give the null id and change nothing.
   const CObjectId& GetPilotId(int player) const;
   void SetPilotId(int player, const CObjectId& pilotId);
-  void SetWeekendId(const CObjectId& weekendId) { WeekendId = weekendId; }
+  // Also the weekend's track (the null id for an unknown weekend).
+  void SetWeekendId(const CObjectId& weekendId);
   // Null for another index.
   DynamicPreset* GetPreset(int player);
 

@@ -45,9 +45,9 @@ class QuickRaceTest : public dbtest::DbFolderTest {
     Add("Player0", "PIL_01", 0x01);
     for (const char* rider : kRiders) Add(rider, rider, 0x02);
     results.InitQuickRaceResults(8);
-    choice.TrackId = CObjectId("TRK_ALDORIA_HILLS");
     choice.SetCategoryId(CObjectId("MX1"));
     choice.SetWeekendId(CObjectId("WE_BRENNLAND"));
+    choice.TrackId = CObjectId("TRK_ALDORIA_HILLS");  // a track of its own, not the weekend's
     choice.WeekendSessionSequenceId = CObjectId("SEQ_STANDARD");
     choice.CurrentWeekendSessionId = CObjectId("Race1");
     choice.CurrentWeather = CObjectId("WC_SUNNY");

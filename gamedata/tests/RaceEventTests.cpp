@@ -7,6 +7,7 @@
 
 #include "db/DBLookups.h"
 #include "db/tests/DbTestSupport.h"
+#include "gamedata/events/ContainerClasses.h"
 #include "gamedata/common/PilotLookups.h"
 #include "gamedata/events/EventConfig.h"
 #include "gamedata/events/RaceElementSettings.h"

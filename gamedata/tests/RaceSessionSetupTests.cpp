@@ -289,9 +289,9 @@ TEST_F(RaceSessionSetupTest, SessionDefaultsPerKind) {
 }
 
 TEST_F(RaceSessionSetupTest, FillSessionSettingsPerVariant) {
-  choice.TrackId = CObjectId("TRK_ALDORIA_HILLS");
   choice.SetCategoryId(CObjectId("MX1"));
   choice.SetWeekendId(CObjectId("WE_BRENNLAND"));
+  choice.TrackId = CObjectId("TRK_ALDORIA_HILLS");  // a track of its own, not the weekend's
   choice.CurrentWeather = CObjectId("WC_RAIN");
   raceOptions.SetAiDifficulty(2);
   raceOptions.SetBikeDamage(CObjectId("DAMAGE_REAL"));
