@@ -17,6 +17,7 @@
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/VehicleTuningCatalog.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace {
 constexpr const char* kRegistryName = "Race.VehicleManager";
@@ -106,6 +107,7 @@ void CZL_BaseVehicleManager::SetVehicles(const CAbsRaceSettings* settings, bool 
     CZL_BaseVehicle* vehicle = m_Vehicles[i];
     vehicle->Setup(settings->Partecipant[i], settings);
     vehicle->SetIndex(i);
+    if (CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent()) physics->Index = i;
     std::snprintf(name, sizeof(name), "Vehicle_%d", i);
     vehicle->UniqueName = name;
   }

@@ -131,6 +131,7 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
     for (int i = 0; i < m_manager->GetVehicleCount(); ++i) {
       CZL_PhysicsComponent* bike = m_manager->GetItem(i)->GetPhysicsComponent();
       ASSERT_NE(bike, nullptr);
+      ASSERT_EQ(bike->Index, i);  // given by the manager
       ASSERT_EQ(bike->GetNumSuspensions(), 2);
       bike->GetSuspension(0)->SetGeometry(fork);
       bike->GetSuspension(1)->SetGeometry(arm);
