@@ -86,6 +86,10 @@ bool CAbsRaceSettings::AddRaceElement(::RaceElement::Settings* settings) {
   return m_RaceElements.PushBack(settings);
 }
 
+// The settings hold members of mixed access; g++ gives their offsets all the same.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
 KIV::Metadata::Class* CAbsRaceSettings::GetMetadata() {
   using R = CAbsRaceSettings;
   return DescribeClass<R, 41>({"RaceSettings"}, [](ClassProperties& p) {
@@ -148,3 +152,5 @@ KIV::Metadata::Class* CAbsRaceSettings::GetMetadata() {
     add(MakeProperty<CObjectId>(p[i], "Category", offsetof(R, Category), sizeof(CObjectId), false), false);
   });
 }
+
+#pragma GCC diagnostic pop
