@@ -2,6 +2,7 @@
 // of a family is registered under its root before the first tuning file is read.
 #include "kiv/meta/Class.h"
 #include "physics/aids/AerodynamicEffect.h"
+#include "physics/aids/AntilockBrakingSystem.h"
 #include "physics/bullet/BulletRagdoll.h"
 #include "physics/bullet/RagdollParameters.h"
 #include "physics/data/CollisionShapeProperties.h"
@@ -157,6 +158,11 @@ KIV::Metadata::Class* g_pZEBikeBaseInputHandlerPropertiesMetadata = Physics::ZEB
 KIV::Metadata::Class* g_pZEBikeBaseInputHandlerMetadata = Physics::ZEBikeBaseInputHandler::GetMetadata();
 KIV::Metadata::Class* g_pZEBikeInputHandlerPropertiesMetadata = Physics::ZEBikeInputHandler::Properties::GetMetadata();
 KIV::Metadata::Class* g_pZEBikeInputHandlerMetadata = Physics::ZEBikeInputHandler::GetMetadata();
+KIV::Metadata::Class* g_pElectronicControlUnitMetadata = Physics::ElectronicControlUnit::GetMetadata();
+KIV::Metadata::Class* g_pAbsWheelStateMetadata = Physics::AntilockBrakingSystem::BackupableState::WheelState::GetMetadata();
+KIV::Metadata::Class* g_pAbsBackupableStateMetadata = Physics::AntilockBrakingSystem::BackupableState::GetMetadata();
+KIV::Metadata::Class* g_pAntilockBrakingSystemMetadata = Physics::AntilockBrakingSystem::GetMetadata();
+KIV::Metadata::Class* g_pAntilockBrakingSystemPropertiesMetadata = Physics::AntilockBrakingSystem::Properties::GetMetadata();
 KIV::Metadata::Class* g_pAntiRollBarMetadata = Physics::AntiRollBar::GetMetadata();
 KIV::Metadata::Class* g_pAntiRollBarPropertiesMetadata = Physics::AntiRollBar::Properties::GetMetadata();
 KIV::Metadata::Class* g_pAerodynamicEffectMetadata = Physics::AerodynamicEffect::GetMetadata();

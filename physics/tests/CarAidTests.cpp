@@ -1,0 +1,338 @@
+// The driver aids of the sample buggy: antilock braking on every wheel (its PID states, the parking
+// brake, the speed floor, switching off and the network states) and the buggy braking hard on mud
+// with and without it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "genericlib/MemoryHelpers.h"
+#include "net/BitStream.h"
+#include "physics/aids/AntilockBrakingSystem.h"
+#include "physics/data/ResourceManager.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "physics/terrain/Terrain.h"
+#include "physics/tests/support/VehicleRig.h"
+#include "physics/world/World.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace car_aid_tests {
+
+using namespace Physics;
+
+class CarAidTest : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    XmlFolderTest::SetUp();
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    CollisionLib::MaterialsCatalog::GetInstance()->AddMaterial(CObjectId("DIRT"));
+    CollisionLib::MaterialsCatalog::GetInstance()->AddMaterial(CObjectId("MUD"));
+    ASSERT_TRUE(MakeImage("Catalog.xml",
+                          "<VehiclePropertiesCollection><vehicle numWheels=\"4\"><physics id=\"Buggy\"/></vehicle>"
+                          "</VehiclePropertiesCollection>"));
+    ASSERT_TRUE(VehiclePropertiesCatalog::GetInstance().Load("Catalog.xml"));
+    ASSERT_TRUE(MakeImage("Terrains.xml",
+                          "<TerrainsAndTerrainBumps><TerrainsList>"
+                          "<Terrain material=\"DIRT\"><fFriction>0.05</fFriction></Terrain>"
+                          "<Terrain material=\"MUD\"><fFriction>0.05</fFriction></Terrain>"
+                          "</TerrainsList></TerrainsAndTerrainBumps>"));
+    ASSERT_TRUE(MakeImage("Tyres.xml",
+                          "<TyresSpecification><Tyre name=\"MXSoft\">"
+                          "<Terrain name=\"DIRT\" condition=\"Dry\" isDefault=\"true\"><Grip><LongitudinalGrip "
+                          "gripPeak=\"1.1\" slipThreshold=\"0.12\" gripReduction=\"0.3\"/><SideGrip gripPeak=\"1\" "
+                          "slipThreshold=\"0.15\" gripReduction=\"0.3\"/></Grip></Terrain>"
+                          "<Terrain name=\"MUD\" condition=\"Dry\"><Grip><LongitudinalGrip gripPeak=\"0.6\" "
+                          "slipThreshold=\"0.15\" gripReduction=\"0.4\"/><SideGrip gripPeak=\"0.55\" "
+                          "slipThreshold=\"0.18\" gripReduction=\"0.4\"/></Grip></Terrain>"
+                          "</Tyre></TyresSpecification>"));
+    ASSERT_TRUE(MakeImage("TyresCollection.xml",
+                          "<TyresCatalogCollection><TyresCatalog id=\"Car\" file=\"Tyres.xml\"/></TyresCatalogCollection>"));
+    ASSERT_FALSE(m_resources.LoadTerrains("Terrains.xml"));
+    ASSERT_FALSE(m_resources.LoadTyresCatalogs("TyresCollection.xml"));
+    m_world = std::make_unique<World>(&m_resources, &m_resources.GetTyresCatalogCollection(), 0);
+    const char* root = std::getenv("ZEPH_TEST_DATA");
+    const std::string path = std::string(root != nullptr ? root : "data") + "/vehicles/Buggy.xml";
+    ASSERT_TRUE(vehiclerig::ReadRecord(path.c_str(), &m_tuning, Vehicle::DataProperties::GetMetadata()));
+    m_ground = vehiclerig::BuildTestGround();
+    ASSERT_NE(m_ground, nullptr);
+    m_front.radius = 0.3f;
+    m_front.width = 0.25f;
+    m_front.handleToChassisOffset = {0.0f, 0.6f, 2.2f};
+    m_front.spokeToSuspensionOffset = {0.0f, -0.1f, 0.0f};
+    m_rear = m_front;
+    m_rear.handleToChassisOffset = {0.0f, 0.6f, 0.0f};
+  }
+  void TearDown() override {
+    m_rig.reset();
+    VehiclePropertiesCatalog::GetInstance().Clear();
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    XmlFolderTest::TearDown();
+  }
+
+  template <class T>
+  T* Record(const char* id) {
+    for (VehicleElement::Properties* record : m_tuning.m_elements) {
+      if (record != nullptr && record->id == CObjectId(id)) return dynamic_cast<T*>(record);
+    }
+    return nullptr;
+  }
+  // The buggy standing at (128, z), settled for a second.
+  void Build(float z = 200.0f) {
+    m_rig = std::make_unique<vehiclerig::VehicleRig>(CObjectId("Buggy"), m_tuning, m_front, m_rear, m_world.get(),
+                                                     m_ground.get());
+    Car().m_uiFlags |= Vehicle::kFlagStandardTuning;
+    m_rig->Place(128.0f, z);
+    for (int i = 0; i < 60; ++i) m_rig->Step();
+  }
+  template <class T>
+  T* Element(const char* id) {
+    return dynamic_cast<T*>(Car().FindElementById(CObjectId(id)));
+  }
+  Vehicle& Car() { return m_rig->GetVehicle(); }
+  AntilockBrakingSystem* Abs() { return Element<AntilockBrakingSystem>("ABS"); }
+
+  Vehicle::DataProperties m_tuning;
+  SuspensionGeometry m_front, m_rear;
+  std::unique_ptr<CollisionLib::Terrain> m_ground;
+  ResourceManager m_resources;
+  std::unique_ptr<World> m_world;
+  std::unique_ptr<vehiclerig::VehicleRig> m_rig;
+};
+
+// ---- Antilock braking, one step at a time on a buggy at speed with its brakes applied
+
+class AbsTest : public CarAidTest {
+ protected:
+  // Every wheel braked fully, the car at 20 m/s, wheel 0 slipping by slip against its threshold.
+  void Brake(float slip, float threshold = 0.12f) {
+    Car().m_fSpeed = 20.0f;
+    for (KIV::uint32 i = 0; i < Car().GetNumWheels(); ++i) {
+      Wheel& wheel = *Car().GetWheel(i);
+      wheel.m_brake.Apply(1.0f, 0.0f);
+      wheel.m_fSlipRatio = i == 0 ? slip : 0.0f;
+      wheel.m_currentTerrainTyreProperties.m_grip.longitudinalGrip.slipThreshold = threshold;
+    }
+  }
+  AntilockBrakingSystem::BackupableState::WheelState& State(int i) { return Abs()->m_backupableState.m_wheelsState[i]; }
+};
+
+TEST_F(AbsTest, TheRecordIsReadAndEveryValidWheelIsControlledOnce) {
+  const AntilockBrakingSystem::Properties* record = Record<AntilockBrakingSystem::Properties>("ABS");
+  ASSERT_NE(record, nullptr);
+  EXPECT_FLOAT_EQ(record->Proportional, 0.5f);
+  EXPECT_FLOAT_EQ(record->MinSpeed, 5.0f);
+  ASSERT_EQ(record->Wheels.Count(), 4);
+  EXPECT_EQ(record->Wheels[3], 3);
+  AntilockBrakingSystem::Properties& abs = *Record<AntilockBrakingSystem::Properties>("ABS");
+  abs.Wheels.Clear();
+  for (int i : {2, 0, 2, 9, -1, 0}) abs.Wheels.PushBack(i);
+  Build();
+  ASSERT_NE(Abs(), nullptr);
+  ASSERT_EQ(Abs()->GetControlledWheelCount(), 2) << "duplicates and indices past the wheels are skipped";
+  EXPECT_EQ(Abs()->GetControlledWheel(0), Car().GetWheel(2));
+  EXPECT_EQ(Abs()->GetControlledWheel(1), Car().GetWheel(0));
+  ASSERT_EQ(Abs()->m_backupableState.m_wheelsState.Count(), 2);
+  EXPECT_FLOAT_EQ(State(1).fPrevBrakeModulation, 1.0f);
+}
+
+TEST_F(AbsTest, TheControllerFollowsTheSlipAgainstTheGripPeak) {
+  AntilockBrakingSystem::Properties& abs = *Record<AntilockBrakingSystem::Properties>("ABS");
+  abs.Proportional = 0.5f;
+  abs.Integral = 1.0f;
+  abs.Derivative = 0.0f;
+  abs.Intensity = 1.0f;
+  Build();
+  const float dt = 1.0f / 60.0f;
+  // Slip at the threshold: e = 0, only the integral acts.
+  Brake(0.12f);
+  State(0).totalError = 0.2f;
+  Abs()->PostUpdate();
+  EXPECT_FLOAT_EQ(State(0).previousError, 0.0f);
+  EXPECT_FLOAT_EQ(State(0).totalError, 0.2f);
+  EXPECT_FLOAT_EQ(State(0).fPrevBrakeModulation, 0.8f);
+  // Slip 50 % past it: e = 0.5 joins the integral.
+  Brake(0.18f);
+  Abs()->PostUpdate();
+  EXPECT_NEAR(State(0).previousError, 0.5f, 1e-6f);
+  EXPECT_NEAR(State(0).totalError, 0.2f + 0.5f * dt, 1e-6f);
+  EXPECT_NEAR(State(0).fPrevBrakeModulation, 1.0f - (0.2f + 0.5f * dt + 0.25f), 1e-5f);
+  // The error is clamped to 1 (the slip counts by its size), then the command to 1.
+  Brake(-2.0f);
+  Abs()->PostUpdate();
+  EXPECT_FLOAT_EQ(State(0).previousError, 1.0f);
+  EXPECT_NEAR(State(0).totalError, 0.2f + 1.5f * dt, 1e-6f);
+  EXPECT_NEAR(State(0).fPrevBrakeModulation, 1.0f - (0.2f + 1.5f * dt + 0.5f), 1e-5f);
+  abs.Proportional = 10.0f;
+  Abs()->Attach(&Car(), &abs);
+  Brake(-2.0f);
+  Abs()->PostUpdate();
+  EXPECT_FLOAT_EQ(State(0).fPrevBrakeModulation, 0.0f);
+  // A threshold of 0 divides by 0.00001, no NaN.
+  Brake(0.0f, 0.0f);
+  Abs()->PostUpdate();
+  EXPECT_FALSE(std::isnan(State(0).fPrevBrakeModulation));
+  // Brake released: modulation 1 and no previous error; the integral stays.
+  const float total = State(0).totalError;
+  Brake(0.5f);
+  for (KIV::uint32 i = 0; i < 4; ++i) Car().GetWheel(i)->m_brake.Apply(0.0f, 0.0f);
+  Abs()->PostUpdate();
+  EXPECT_FLOAT_EQ(State(0).fPrevBrakeModulation, 1.0f);
+  EXPECT_FLOAT_EQ(State(0).previousError, 0.0f);
+  EXPECT_FLOAT_EQ(State(0).totalError, total);
+}
+
+TEST_F(AbsTest, TheParkingBrakeAndLowSpeedReleaseTheWheelAndClearItsIntegral) {
+  Build();
+  Brake(0.5f);
+  State(0) = {0.3f, 0.4f, 0.7f};
+  Car().GetWheel(0)->m_brake.m_isUsingParkingBrake = true;
+  Abs()->PostUpdate();
+  EXPECT_EQ(State(0).previousError, 0.0f);
+  EXPECT_EQ(State(0).fPrevBrakeModulation, 1.0f);
+  EXPECT_EQ(State(0).totalError, 0.0f);
+  Abs()->PreUpdate();
+  EXPECT_EQ(Car().GetWheel(0)->m_brake.m_modulation, 1.0f) << "never modulated";
+  // At the speed floor (5 km/h) likewise.
+  Brake(0.5f);
+  State(0) = {0.3f, 0.4f, 0.7f};
+  Car().m_fSpeed = 5.0f / 3.6f;
+  Abs()->PostUpdate();
+  EXPECT_EQ(State(0).totalError, 0.0f);
+  EXPECT_EQ(State(0).fPrevBrakeModulation, 1.0f);
+}
+
+TEST_F(AbsTest, TheModulationLowersTheBrakeOnlyBelowPointNineNineWhileActive) {
+  Build();
+  struct Case {
+    float modulation;
+    bool active, intervening;
+    float brake;
+  } cases[] = {
+      {0.99f, true, false, 1.0f},
+      {0.98f, true, true, 0.98f},
+      {0.5f, true, true, 0.5f},
+      {0.5f, false, false, 1.0f},
+  };
+  for (const Case& c : cases) {
+    Abs()->m_isActive = c.active;
+    Brake(0.0f);
+    for (int i = 0; i < 4; ++i) State(i).fPrevBrakeModulation = i == 3 ? c.modulation : 1.0f;
+    Abs()->PreUpdate();
+    EXPECT_EQ(Abs()->IsIntervening(), c.intervening) << c.modulation << c.active << " (the last wheel decides)";
+    EXPECT_FLOAT_EQ(Car().GetWheel(3)->m_brake.m_modulation, c.brake) << c.modulation << c.active;
+    EXPECT_FLOAT_EQ(Car().GetWheel(0)->m_brake.m_modulation, 1.0f);
+  }
+  // A modulation above 1 is brought back to 1.
+  Car().GetWheel(1)->m_brake.m_modulation = 1.5f;
+  Abs()->PreUpdate();
+  EXPECT_FLOAT_EQ(Car().GetWheel(1)->m_brake.m_modulation, 1.0f);
+}
+
+TEST_F(AbsTest, IntensitiesScaleTheCutAndSwitchingOffClearsTheStates) {
+  AntilockBrakingSystem::Properties& abs = *Record<AntilockBrakingSystem::Properties>("ABS");
+  abs.Proportional = abs.Integral = abs.Derivative = 100.0f;
+  abs.Intensity = 0.0f;
+  abs.OffIntensity = 0.5f;
+  Build();
+  for (int step = 0; step < 3; ++step) {
+    Brake(0.5f);
+    Abs()->PostUpdate();
+    EXPECT_FLOAT_EQ(State(0).fPrevBrakeModulation, 1.0f) << "intensity 0 never lowers the modulation";
+  }
+  EXPECT_GT(State(0).totalError, 0.0f);
+  Abs()->m_isIntervening = true;
+  Abs()->SetActive(false);
+  EXPECT_FALSE(Abs()->IsActive());
+  EXPECT_FALSE(Abs()->IsIntervening());
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(State(i).totalError, 0.0f);
+    EXPECT_EQ(State(i).fPrevBrakeModulation, 1.0f);
+  }
+  // Switched off, the off intensity computes the states but the brake is left alone.
+  Brake(0.5f);
+  Abs()->PostUpdate();
+  EXPECT_FLOAT_EQ(State(0).fPrevBrakeModulation, 0.5f);
+  Abs()->PreUpdate();
+  EXPECT_FLOAT_EQ(Car().GetWheel(0)->m_brake.m_modulation, 1.0f);
+  EXPECT_FALSE(Abs()->IsIntervening());
+}
+
+TEST_F(AbsTest, FullAndCompactStatesRoundTrip) {
+  Build();
+  const AntilockBrakingSystem::BackupableState::WheelState sent[4] = {
+      {0.25f, 0.75f, -3.5f}, {-1.0f, 0.0f, 9.99f}, {0.5f, 1.0f, 0.0f}, {-0.125f, 0.3f, 12.0f}};
+  for (int i = 0; i < 4; ++i) State(i) = sent[i];
+  NET::BitStream full;
+  Abs()->WriteNetState(full);
+  NET::BitStream compact;
+  Abs()->WriteCompactNetState(compact);
+  EXPECT_EQ(full.GetLength(), 4u * 3u * 32u);
+  EXPECT_EQ(compact.GetLength(), 4u * 3u * 16u);
+  for (int i = 0; i < 4; ++i) State(i) = {};
+  full.SetPosition(0);
+  Abs()->ReadNetState(full);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(State(i).previousError, sent[i].previousError) << i;
+    EXPECT_EQ(State(i).fPrevBrakeModulation, sent[i].fPrevBrakeModulation) << i;
+    EXPECT_EQ(State(i).totalError, sent[i].totalError) << i;
+  }
+  for (int i = 0; i < 4; ++i) State(i) = {};
+  compact.SetPosition(0);
+  Abs()->ReadCompactNetState(compact);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_NEAR(State(i).previousError, sent[i].previousError, 20.0f / 65535.0f) << i;
+    EXPECT_NEAR(State(i).fPrevBrakeModulation, sent[i].fPrevBrakeModulation, 1.0f / 65535.0f) << i;
+    EXPECT_NEAR(State(i).totalError, std::min(sent[i].totalError, 10.0f), 20.0f / 65535.0f) << i << " (clamped to 10)";
+  }
+  // A short stream changes nothing.
+  NET::BitStream shortStream;
+  shortStream.WriteUInt32(0);
+  shortStream.SetPosition(0);
+  Abs()->ReadNetState(shortStream);
+  EXPECT_NEAR(State(0).previousError, sent[0].previousError, 20.0f / 65535.0f);
+}
+
+// ---- End to end: braking hard on mud from 14 m/s
+
+class AbsBrakingTest : public CarAidTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AbsBrakingTest, WithoutAbsTheWheelsLockWithItTheyKeepTurningNearThePeak) {
+  const bool absOn = GetParam();
+  Build(vehiclerig::kMudStart + 1.0f);
+  ASSERT_FLOAT_EQ(Car().GetWheel(0)->GetCurrentTerrainTyreProperties().m_grip.longitudinalGrip.peakValue, 0.6f)
+      << "on the mud's tyre record";
+  Abs()->SetActive(absOn);
+  Car().SetInitialSpeed(14.0f);
+  Vehicle::Input input{};
+  input.cFrontBrake = 127;
+  int lockedSteps = 0, turningSteps = 0, steps = 0;
+  float slipSum = 0.0f;
+  while (Car().m_fSpeed > 4.0f && steps < 600) {
+    m_rig->Step(input);
+    ++steps;
+    if (steps < 10) continue;
+    const Wheel& wheel = *Car().GetWheel(0);
+    const float rolling = Car().m_fSpeed / wheel.m_fWheelRadius;
+    if (std::fabs(wheel.m_sData.fRotSpeed) < 0.05f * rolling) ++lockedSteps;
+    if (wheel.m_sData.fRotSpeed > 0.5f * rolling) ++turningSteps;
+    slipSum += std::fabs(wheel.m_fSlipRatio);
+  }
+  ASSERT_LT(steps, 600) << "the buggy stops";
+  ASSERT_LT(Car().m_reference.m_position.z, vehiclerig::kMudEnd) << "on the mud all the way";
+  const int counted = steps - 9;
+  if (!absOn) {
+    EXPECT_GT(lockedSteps, counted * 9 / 10) << "locked";
+    EXPECT_FALSE(Abs()->IsIntervening());
+  } else {
+    EXPECT_GT(turningSteps, counted * 8 / 10) << "keeps turning";
+    EXPECT_LT(slipSum / counted, 2.0f * 0.15f) << "near the grip peak";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Abs, AbsBrakingTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+}  // namespace car_aid_tests
