@@ -20,6 +20,7 @@ class CZL_SampledSpline;
 class CZL_SoundComponent;
 class CZL_SplineInfo;
 class GameObjectComponent;
+class Marker;
 
 namespace VehicleServices {
 
@@ -101,6 +102,21 @@ class IPlayAccess {
   }
   // The vehicle was put somewhere else (a respawn): the play component follows it there.
   virtual void OnVehicleMoved(CZL_BaseVehicle& vehicle) { (void)vehicle; }
+  // The play manager's finish-line count, and its finish line index.
+  virtual void SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) {
+    (void)manager;
+    (void)count;
+  }
+  virtual void SetFinishLine(CZL_BaseVehicleManager& manager, int index, const Marker& line) {
+    (void)manager;
+    (void)index;
+    (void)line;
+  }
+  // The play component takes its grid position and applies it.
+  virtual void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {
+    (void)vehicle;
+    (void)position;
+  }
 };
 
 // The AI manager.

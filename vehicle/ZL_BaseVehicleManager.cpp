@@ -8,6 +8,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/RaceSettings.h"
+#include "gamelib/track/Markers.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/LogContext.h"
@@ -298,3 +299,21 @@ KIV::Metadata::Class* CZL_BaseVehicleManager::GetMetadata() {
 }
 
 #pragma GCC diagnostic pop
+
+void CZL_BaseVehicleManager::SetFinishLines(const MarkerSection& section) {
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  if (play == nullptr) return;
+  play->SetFinishLineCount(*this, section.Point.Count());
+  for (int i = 0; i < section.Point.Count(); ++i) play->SetFinishLine(*this, i, section.Point[i]);
+}
+
+void CZL_BaseVehicleManager::ApplyStartingGrid(const MarkerSection& section) {
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  if (play == nullptr || section.Point.IsEmpty()) return;
+  for (int i = 0; i < GetVehicleCount(); ++i) {
+    CZL_BaseVehicle* vehicle = GetItem(i);
+    if (vehicle == nullptr) continue;
+    const Marker& entry = i < section.Point.Count() ? section.Point[i] : section.Point[0];
+    play->ApplyGridPosition(*vehicle, entry.Position);
+  }
+}

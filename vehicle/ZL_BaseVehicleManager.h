@@ -22,6 +22,7 @@ class CZL_BaseVehicle;
 class CZL_ChallengeSettings;
 class CZL_PhysicsComponent;
 class IObject;
+class MarkerSection;
 class PhysicsSimulation;
 
 class CZL_GenericManager {
@@ -97,6 +98,10 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   // At every start: the play manager's flag, every vehicle's components, the sub-managers once, the
   // vehicles at the start.
   void StartRace(bool live, float value);
+  // The play manager's finish lines: one per marker of the section, in order.
+  void SetFinishLines(const MarkerSection& section);
+  // Vehicle i takes the position of marker i of the section (marker 0 past the section's end).
+  void ApplyStartingGrid(const MarkerSection& section);
   void ResetVehiclesToStart();
   void PrePhysicsUpdate(float period);
   void PostPhysicsUpdate(float timeStep);

@@ -5,6 +5,7 @@ namespace {
 IRaceStatesAccess* g_states = nullptr;
 IRacePlayAccess* g_play = nullptr;
 IRaceAIAccess* g_raceAI = nullptr;
+IRaceTrackAccess* g_raceTrack = nullptr;
 IRaceCheckpointsAccess* g_raceCheckpoints = nullptr;
 IRaceSoundAccess* g_sound = nullptr;
 IRacePresentationAccess* g_presentation = nullptr;
@@ -17,6 +18,8 @@ IRacePlayAccess* GetRacePlayAccess() { return g_play; }
 void SetRacePlayAccess(IRacePlayAccess* access) { g_play = access; }
 IRaceCheckpointsAccess* GetRaceCheckpointsAccess() { return g_raceCheckpoints; }
 void SetRaceCheckpointsAccess(IRaceCheckpointsAccess* access) { g_raceCheckpoints = access; }
+IRaceTrackAccess* GetRaceTrackAccess() { return g_raceTrack; }
+void SetRaceTrackAccess(IRaceTrackAccess* access) { g_raceTrack = access; }
 IRaceAIAccess* GetRaceAIAccess() { return g_raceAI; }
 void SetRaceAIAccess(IRaceAIAccess* access) { g_raceAI = access; }
 IRaceSoundAccess* GetRaceSoundAccess() { return g_sound; }

@@ -13,6 +13,10 @@ class CZL_SampledSpline;
 class CZL_SplineInfo;
 class CAbsRaceSettings;
 class CZL_BaseVehicle;
+class CZL_PhysicsComponent;
+class CVehicleCfg;
+class InputPeripheral;
+class MarkerSection;
 class RaceConfig;
 class RaceFsm;
 
@@ -76,6 +80,21 @@ class IRaceStatesAccess {
   virtual const KIV::Metadata::Class* GetFsmConfigClass() = 0;
   virtual const KIV::Metadata::Class* GetFsmClass() = 0;
   virtual void* GetFsmConfig(RaceConfig* config) = 0;
+  // The machine's states in order: their count, each one's name and old-race-state value.
+  virtual int GetStateCount(const RaceFsm* fsm) {
+    (void)fsm;
+    return 0;
+  }
+  virtual CObjectId GetStateName(const RaceFsm* fsm, int index) {
+    (void)fsm;
+    (void)index;
+    return CObjectId();
+  }
+  virtual int GetStateOldState(const RaceFsm* fsm, int index) {
+    (void)fsm;
+    (void)index;
+    return 0;
+  }
 };
 
 // The vehicles' play components, as the race reads them.
@@ -97,6 +116,75 @@ class IRacePlayAccess {
     (void)vehicle;
     (void)position;
   }
+  // The play manager's track zones from a marker section (jumps on every spline, the change zones,
+  // the zones without pace notes, the hole-shot point, the autodrive zones).
+  virtual void RegisterJumps(CAbsRace& race, const MarkerSection& section) {
+    (void)race;
+    (void)section;
+  }
+  virtual void SetChangeZones(CAbsRace& race, const MarkerSection& section) {
+    (void)race;
+    (void)section;
+  }
+  virtual void SetIgnorePaceNotesZones(CAbsRace& race, const MarkerSection& section) {
+    (void)race;
+    (void)section;
+  }
+  virtual void SetHoleShot(CAbsRace& race, const MarkerSection& section) {
+    (void)race;
+    (void)section;
+  }
+  virtual void SetAutodriveZones(CAbsRace& race, const MarkerSection& section) {
+    (void)race;
+    (void)section;
+  }
+  // The play manager's grid-restart flag; the track data handed to it.
+  virtual void SetGridRestart(CAbsRace& race, bool grid) {
+    (void)race;
+    (void)grid;
+  }
+  virtual void SetTrackData(CAbsRace& race, void* trackData) {
+    (void)race;
+    (void)trackData;
+  }
+  // The play component's lap time, and a value of its curve follower (false without one).
+  virtual float GetLapTime(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return 0.0f;
+  }
+  virtual bool GetCurveFollowerValue(CZL_BaseVehicle& vehicle, float& value) {
+    (void)vehicle;
+    (void)value;
+    return false;
+  }
+};
+
+// The offline race's neighbours of the track set-up: race cameras, sounds, the game world, the
+// vehicles' input, the on-screen information view and the challenge ghost.
+class IRaceTrackAccess {
+ public:
+  virtual ~IRaceTrackAccess() = default;
+  // The race cameras from "Data/Cameras/Cameras.xml" (camera set-up of the configuration).
+  virtual void SetupRaceCameras(CAbsRace& race, void* configuration) = 0;
+  // The race sounds, the listener provider over the race cameras and a listener per view.
+  virtual void SetupSounds(CAbsRace& race, void* configuration) = 0;
+  // The game world's loaded step; false when it was loaded already.
+  virtual bool LoadWorld(CAbsRace& race) = 0;
+  virtual void InitDirt(CAbsRace& race) = 0;
+  // Race cameras: their count, the vehicle each follows (or null); the cameras that follow the
+  // vehicle are flagged for a reset and their motion zeroed.
+  virtual int GetCameraCount(CAbsRace& race) = 0;
+  virtual CZL_BaseVehicle* GetCameraVehicle(CAbsRace& race, int camera) = 0;
+  virtual void ResetCamerasOf(CAbsRace& race, CZL_BaseVehicle& vehicle) = 0;
+  // The peripheral steps with the logic step and its input goes to the physics component.
+  virtual void ProcessInput(InputPeripheral& peripheral, CZL_PhysicsComponent& physics, float logicStep) = 0;
+  // The on-screen information view: whether there is one, and its text operation.
+  virtual bool HasInfoView() = 0;
+  virtual void ShowInfoText(const char16_t* text) = 0;
+  // The challenge ghost's recorder (for the first local vehicle) or player; null when none is made.
+  virtual void* CreateGhostRecorder(CAbsRace& race, CZL_BaseVehicle& vehicle, CVehicleCfg& ghost) = 0;
+  virtual void* CreateGhostPlayer(CAbsRace& race, CVehicleCfg& ghost, const char* fileName) = 0;
+  virtual void DestroyGhost(void* ghost) = 0;
 };
 
 // The checkpoint gates: the play manager's checkpoint data and the gate objects of the loading
@@ -173,6 +261,8 @@ IRaceStatesAccess* GetRaceStatesAccess();
 void SetRaceStatesAccess(IRaceStatesAccess* access);
 IRacePlayAccess* GetRacePlayAccess();
 void SetRacePlayAccess(IRacePlayAccess* access);
+IRaceTrackAccess* GetRaceTrackAccess();
+void SetRaceTrackAccess(IRaceTrackAccess* access);
 IRaceCheckpointsAccess* GetRaceCheckpointsAccess();
 void SetRaceCheckpointsAccess(IRaceCheckpointsAccess* access);
 IRaceAIAccess* GetRaceAIAccess();

@@ -1,0 +1,410 @@
+#include "gamelib/AbsRace/Race.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "gamelib/RaceServices.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/race/ChallengeSettings.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
+#include "gamelib/track/Markers.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/qa/OfficialQAMode.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "vehicle/GameObjectComponent.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace {
+
+constexpr const char* kMarkersRegistryName = "Race.Markers";
+
+const KIV::LogContext& OfflineRaceLog() {
+  static const KIV::LogContext log("/GAME/RACE");
+  return log;
+}
+
+int OfflineRaceArgument(const void* argument) { return static_cast<int>(reinterpret_cast<std::intptr_t>(argument)); }
+
+}  // namespace
+
+CRace::CRace() {
+  if (GetCurrentRace() != nullptr) OfflineRaceLog().Error("a race exists already: only one race may exist at a time");
+  SetCurrentRace(nullptr);
+  m_bPrintTrackInfo = IsOfficialQAMode(false);
+  EventRegistry::GetInstance()->AssignNode(m_pLoadStartingGridNode, "Race/LoadStartingGrid");
+}
+
+CRace::~CRace() {
+  KIV::MetadataRegistry::RemoveEntry(kMarkersRegistryName);
+  KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
+  KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
+  MemDeleteTagged(m_pMarkers, 0, "", 0, "");
+  m_pMarkers = nullptr;
+  StopAllRumble();
+  DestroyChallengeGhost();
+  Physics::VehiclePropertiesCatalog::GetInstance().ReleaseInstances();
+  if (GetCurrentRace() == this) SetCurrentRace(nullptr);
+  EventRegistry::GetInstance()->AssignNode(m_pLoadStartingGridNode, nullptr);
+}
+
+// ---- restarts and states ----------------------------------------------------------------------
+
+void CRace::RequestRestart() {
+  m_bRestartRequested = true;
+  m_bGridRestartRequested = false;
+}
+
+void CRace::RequestRestartToGrid() {
+  m_bRestartRequested = false;
+  m_bGridRestartRequested = true;
+}
+
+void CRace::ResetStateMachine() {
+  CAbsRace::ResetStateMachine();
+  m_bRestartRequested = false;
+  m_bGridRestartRequested = false;
+}
+
+void CRace::ApplyPendingRestart() {
+  if ((!m_bRestartRequested && !m_bGridRestartRequested) || IsOnlineRace()) return;
+  if (RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess()) {
+    play->SetGridRestart(*this, m_bGridRestartRequested);
+  }
+  ChangeToOldRaceState(ERaceState_BeforeSemaphore);
+  // Started again as a replay: after a restart in a race the replay flag stays set.
+  Start(Trackname, false);
+  m_bRestartRequested = false;
+  m_bGridRestartRequested = false;
+}
+
+int CRace::ChangeToOldRaceState(int value) {
+  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
+  if (states == nullptr || m_pRaceFsm == nullptr) return 0;
+  const int count = states->GetStateCount(m_pRaceFsm);
+  for (int i = 0; i < count; ++i) {
+    if (states->GetStateOldState(m_pRaceFsm, i) == value) {
+      states->SetState(m_pRaceFsm, states->GetStateName(m_pRaceFsm, i));
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void CRace::GetSemaphoreInfo(float& startTime, int& phase, int& clockSeconds) const {
+  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
+  if (states != nullptr && m_pSemaphoreState != nullptr) states->GetSemaphoreInfo(m_pSemaphoreState, startTime, phase, clockSeconds);
+}
+
+void CRace::SetSemaphoreInfo(float startTime, int phase, int clockSeconds) {
+  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
+  if (states != nullptr && m_pSemaphoreState != nullptr) states->SetSemaphoreInfo(m_pSemaphoreState, startTime, phase, clockSeconds);
+}
+
+// ---- set-up -----------------------------------------------------------------------------------
+
+bool CRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
+  const bool ok = CAbsRace::Init(settings, constructionContext);
+  if (m_pMarkers != nullptr) KIV::MetadataRegistry::AddEntry(kMarkersRegistryName, m_pMarkers, Markers::GetMetadata());
+  OnInitialised();
+  return ok;
+}
+
+void CRace::OnWorldLoaded() {
+  RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess();
+  if (track == nullptr || !track->LoadWorld(*this)) return;
+  m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnWorldLoaded(); });
+}
+
+void CRace::MakeCurrent() { SetCurrentRace(this); }
+
+void CRace::LoadTrackData(const char* markersPath, void* trackData) {
+  if (markersPath != nullptr && markersPath[0] != '\0') {
+    MemDeleteTagged(m_pMarkers, 0, "", 0, "");
+    m_pMarkers = MemNew<Markers>();
+    if (m_pMarkers != nullptr) {
+      XmlMetadataReader reader;
+      if (reader.ReadFile(markersPath, m_pMarkers, Markers::GetMetadata()) != nullptr) {
+        m_pMarkers->ComputeTransformations();
+      } else {
+        // An unreadable file leaves the race without markers; the name stays registered.
+        OfflineRaceLog().Warning("the markers file %s cannot be read", markersPath);
+        MemDeleteTagged(m_pMarkers, 0, "", 0, "");
+        m_pMarkers = nullptr;
+      }
+    }
+    KIV::MetadataRegistry::AddEntry(kMarkersRegistryName, m_pMarkers, Markers::GetMetadata());
+  }
+  if (RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess()) play->SetTrackData(*this, trackData);
+  if (m_pVehicleManager != nullptr && m_pTerrain != nullptr) {
+    for (int i = 0; i < m_pVehicleManager->GetVehicleCount(); ++i) {
+      CZL_BaseVehicle* vehicle = m_pVehicleManager->GetItem(i);
+      if (vehicle != nullptr && vehicle->GetPhysicsComponent() != nullptr) {
+        vehicle->GetPhysicsComponent()->SetTerrain(static_cast<CollisionLib::Terrain*>(m_pTerrain));
+      }
+    }
+  }
+}
+
+void CRace::SetupRaceCameras(void* configuration) {
+  if (RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess()) track->SetupRaceCameras(*this, configuration);
+}
+
+void CRace::SetupSounds(void* configuration) {
+  if (RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess()) track->SetupSounds(*this, configuration);
+}
+
+void CRace::InitDirt() {
+  if (RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess()) track->InitDirt(*this);
+}
+
+// ---- the track's markers ----------------------------------------------------------------------
+
+const MarkerSection* CRace::FindMarkerSection(const char* name) const {
+  return m_pMarkers != nullptr ? m_pMarkers->FindSection(CObjectId(name)) : nullptr;
+}
+
+void CRace::LoadStartingGridAndFinishLines() {
+  const MarkerSection* finish = FindMarkerSection("FinishLines");
+  const MarkerSection* grid = FindMarkerSection("StartingGrid");
+  if (m_pVehicleManager != nullptr) {
+    if (finish != nullptr) m_pVehicleManager->SetFinishLines(*finish);
+    if (grid != nullptr) m_pVehicleManager->ApplyStartingGrid(*grid);
+  }
+  if (m_pLoadStartingGridNode != nullptr) m_pLoadStartingGridNode->Fire(nullptr, nullptr);
+}
+
+void CRace::LoadJumps() {
+  const MarkerSection* section = FindMarkerSection("Jumps");
+  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
+  if (section != nullptr && play != nullptr) play->RegisterJumps(*this, *section);
+}
+
+void CRace::LoadChangeZones() {
+  const MarkerSection* section = FindMarkerSection("ChangeZone");
+  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
+  if (section != nullptr && play != nullptr) play->SetChangeZones(*this, *section);
+}
+
+void CRace::LoadHoleShotZones() {
+  const MarkerSection* section = FindMarkerSection("HoleShot");
+  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
+  if (section != nullptr && play != nullptr) play->SetHoleShot(*this, *section);
+}
+
+void CRace::LoadIgnorePaceNotesZones() {
+  const MarkerSection* section = FindMarkerSection("IgnorePaceNotes");
+  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
+  if (section != nullptr && play != nullptr) play->SetIgnorePaceNotesZones(*this, *section);
+}
+
+void CRace::LoadAutodriveZones() {
+  const MarkerSection* section = FindMarkerSection("AutodriveZone");
+  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
+  if (section != nullptr && play != nullptr) play->SetAutodriveZones(*this, *section);
+}
+
+// ---- input, pause and the QA print ------------------------------------------------------------
+
+void CRace::ProcessVehicleInput(int vehicleIndex) {
+  if (EndRace || m_pVehicleManager == nullptr) return;
+  CZL_BaseVehicle* vehicle = m_pVehicleManager->GetItem(vehicleIndex);
+  if (vehicle == nullptr) return;
+  InputPeripheral* peripheral = vehicle->GetInputPeripheral();
+  CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
+  if (peripheral == nullptr || physics == nullptr) return;
+  if ((physics->m_uiFlags & (0x2 | 0x20)) != 0) return;
+  if (RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess()) {
+    track->ProcessInput(*peripheral, *physics, GetLogicPeriod());
+  }
+}
+
+void CRace::OnPause() {
+  CAbsRace::OnPause();
+  StopRumble = true;
+  StopAllRumble();
+}
+
+void CRace::OnResume() {
+  CAbsRace::OnResume();
+  StopRumble = false;
+}
+
+void CRace::PrintTrackInfo() {
+  RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess();
+  if (!m_bPrintTrackInfo || track == nullptr || !track->HasInfoView()) return;
+  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
+  const int cameras = track->GetCameraCount(*this);
+  for (int i = 0; i < cameras; ++i) {
+    CZL_BaseVehicle* vehicle = track->GetCameraVehicle(*this, i);
+    if (vehicle == nullptr || play == nullptr) continue;
+    const double lapTime = play->GetLapTime(*vehicle);
+    float follower = 0.0f;
+    char text[256];
+    if (play->GetCurveFollowerValue(*vehicle, follower)) {
+      std::snprintf(text, sizeof text, "%s %.1f ( %.1f ) [%.1f]", Trackname, lapTime, static_cast<double>(follower), 0.0);
+    } else {
+      std::snprintf(text, sizeof text, "%s %.1f [%.1f]", Trackname, lapTime, 0.0);
+    }
+    char16_t wide[256];
+    int n = 0;
+    for (; n < 255 && text[n] != '\0'; ++n) wide[n] = static_cast<unsigned char>(text[n]);
+    wide[n] = u'\0';
+    track->ShowInfoText(wide);
+  }
+}
+
+// ---- vehicle codes ----------------------------------------------------------------------------
+
+void CRace::OnVehicleEvent(CAbsVehicleData* data, int code, const void* argument) {
+  if (data == nullptr) return;
+  const int value = OfflineRaceArgument(argument);
+  CZL_ChallengeSettings* challenge = m_pSettings != nullptr ? m_pSettings->ChallengeSettings : nullptr;
+  switch (code) {
+    case kVehicleEndRace: {
+      // Only an entry the challenge holds can reset the time limit.
+      const CZL_ChallengeSettings::SectionEntry* entry = challenge != nullptr ? challenge->GetSectionEntry(value) : nullptr;
+      if (entry != nullptr && (entry->m_Kind == 5 || entry->m_Kind == 6)) MaxRaceTime = challenge->m_fSectionBaseTime;
+      CAbsRace::OnVehicleEvent(data, code, argument);
+      break;
+    }
+    case 106:
+      Notify(220, 0);
+      break;
+    case 107:
+      Notify(221, 0);
+      break;
+    case 108:
+      if (RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess()) {
+        if (data->Vehicle != nullptr) track->ResetCamerasOf(*this, *data->Vehicle);
+      }
+      break;
+    case 109:
+      Notify(223, static_cast<int>((static_cast<KIV::uint32>(data->Index) << 16) | (static_cast<KIV::uint32>(value) & 0xFFFFu)));
+      break;
+    case 112:
+      Notify(214, value);
+      break;
+    case 113: {
+      if (challenge == nullptr || value >= challenge->Sectors - 1) break;
+      const CZL_ChallengeSettings::SectionEntry* entry = challenge->GetSectionEntry(value);
+      if (entry == nullptr) break;
+      if (entry->m_Kind == 5) {
+        MaxRaceTime = entry->m_fValue;
+      } else if (entry->m_Kind == 6) {
+        MaxRaceTime = entry->m_fValue - RaceTime + MaxRaceTime;
+      } else {
+        break;
+      }
+      if (data->Results != nullptr) {
+        data->Results->fRaceTime = 0.0f;
+        data->Results->fLapTime = 0.0f;
+      }
+      RaceTime = 0.0f;
+      break;
+    }
+    default:
+      CAbsRace::OnVehicleEvent(data, code, argument);
+      break;
+  }
+}
+
+// ---- challenge ghost and the first human ------------------------------------------------------
+
+void CRace::CreateChallengeGhost() {
+  if (m_pSettings == nullptr || (m_pSettings->RaceType & EChallenge) == 0) return;
+  if (m_pGhostRecorder != nullptr || m_pGhostPlayer != nullptr) return;
+  CZL_ChallengeSettings* challenge = m_pSettings->ChallengeSettings;
+  RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess();
+  const int expected = m_pSettings->NumVehicles + m_pSettings->NumGhosts + 1;
+  if (challenge == nullptr || track == nullptr || m_pSettings->Partecipant.Count() != expected) return;
+  CVehicleCfg* ghost = m_pSettings->Partecipant[expected - 1];
+  CZL_BaseVehicle* local = m_pVehicleManager != nullptr ? m_pVehicleManager->FindFirstLocalVehicle() : nullptr;
+  if (ghost == nullptr || local == nullptr) return;
+  if (challenge->GhostRecorder) {
+    m_pGhostRecorder = track->CreateGhostRecorder(*this, *local, *ghost);
+  } else if (challenge->GhostPlayer) {
+    m_pGhostPlayer = track->CreateGhostPlayer(*this, *ghost, challenge->GhostFilename);
+  }
+}
+
+void CRace::DestroyChallengeGhost() {
+  RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess();
+  if (track != nullptr) {
+    if (m_pGhostRecorder != nullptr) track->DestroyGhost(m_pGhostRecorder);
+    if (m_pGhostPlayer != nullptr) track->DestroyGhost(m_pGhostPlayer);
+  }
+  m_pGhostRecorder = nullptr;
+  m_pGhostPlayer = nullptr;
+}
+
+void CRace::RaiseFirstHumanAIEvent() {
+  if (m_LocalHumans.IsEmpty() || m_LocalHumans[0] == nullptr || m_LocalHumans[0]->Vehicle == nullptr) return;
+  CAbsVehicleData* first = m_LocalHumans[0];
+  if (RaceServices::IRaceAIAccess* ai = RaceServices::GetRaceAIAccess()) {
+    if (ai->HasAIComponent(*first->Vehicle)) ai->RaiseVehicleEvent(*first->Vehicle);
+  }
+  Notify(240, first->Index);
+}
+
+// ---- remote results ---------------------------------------------------------------------------
+
+CAbsVehicleData* CRace::FindRemoteParticipant(const ParticipantId& participant) const {
+  for (int i = 0; i < m_iParticipantCount; ++i) {
+    CAbsVehicleData* data = VehicleData[i];
+    if (data != nullptr && data->Results != nullptr && data->ParticipantHash == participant) {
+      if (data->Vehicle != nullptr && !AcceptsVehicle(data->Vehicle)) return nullptr;
+      return data;
+    }
+  }
+  return nullptr;
+}
+
+bool CRace::OnRemoteLapResult(const ParticipantId& participant, const RemoteLapResult& result) {
+  CAbsVehicleData* data = FindRemoteParticipant(participant);
+  if (data == nullptr) return false;
+  CAbsVehicleResults* r = data->Results;
+  if (result.lap < 0) {
+    r->iLap = 0;
+    r->fDistanceFromEnd = 0.0f;
+  } else {
+    // Laps beyond the history keep only the current values.
+    if (result.lap < 16) {
+      r->fLapTimeHistory[result.lap] = result.lapTime;
+      r->m_LapEndRaceTime[result.lap] = result.raceTime;
+    }
+    r->fLapTime = result.lapTime;
+    r->iLap = result.lap;
+    r->fDistanceFromEnd = 0.0f;
+  }
+  if (data->m_pConfig != nullptr) data->m_pConfig->Results = *r;
+  if (result.lap >= 0) OnRemoteEndLap(*data, result.lap + 1);
+  return true;
+}
+
+bool CRace::OnRemoteSectorResult(const ParticipantId& participant, const RemoteSectorResult& result) {
+  CAbsVehicleData* data = FindRemoteParticipant(participant);
+  if (data == nullptr) return false;
+  CAbsVehicleResults* r = data->Results;
+  // Sectors 0 to 2 have their times; sector 3 closes the lap.
+  if (result.sector >= 0 && result.sector < 3) {
+    r->fPartialRaceTime[result.sector] = result.raceTime;
+    r->fPartialLapTime[result.sector] = result.lapTime;
+    r->fBestPartialTime[result.sector] = result.lapTime;
+  } else if (result.sector != 3) {
+    return false;
+  }
+  if (result.sector == 3) r->fPrevRaceTime = result.raceTime;
+  if (data->m_pConfig != nullptr) data->m_pConfig->Results = *r;
+  CheckpointNotification record{data, result.sector};
+  NotifyPointer(208, &record);
+  OnRemoteCheckpoint(*data, result.sector, result.lapTime);
+  return true;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// CRace: the race of every game mode. It fills the race's track-dependent operations: the track's
+// markers (starting grid, finish lines, jumps and zones), the race cameras and sounds, the
+// checkpoints, the split-time table, the challenge ghost, restart requests, the start lights'
+// information, challenge time bonuses and pause with rumble. The online race derives from it.
+//
+// One race exists at a time: a second construction only logs, and MakeCurrent points the current
+// race at this one.
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/race/SplitTimeTable.h"
+#include "gamelib/track/Checkpoints.h"
+
+class Markers;
+class MarkerSection;
+
+class CRace : public CAbsRace {
+ public:
+  // What the track's "Game" elements say of the result screens, respawns and the start clock.
+  struct TrackInfo {
+    float ResultCameraPosition[3] = {0.0f, 10.0f, 0.0f};
+    float ResultCameraInterest[3] = {0.0f, 0.0f, 0.0f};
+    float ResultCameraUp[3] = {1.0f, 0.0f, 0.0f};
+    float ResultCameraFocal = 60.0f;
+    float RespawnDistance = 0.0f;
+    KIV::int32 StartClockHour = 12;
+  };
+
+  // The decoded remote results of the network race manager.
+  struct RemoteLapResult {
+    KIV::int32 lap = 0;
+    float lapTime = 0.0f;
+    float raceTime = 0.0f;
+  };
+  struct RemoteSectorResult {
+    KIV::int32 sector = 0;
+    float lapTime = 0.0f;
+    float raceTime = 0.0f;
+  };
+
+  CRace();
+  ~CRace() override;
+
+  // ---- CAbsRace ----
+  void RequestRestart() override;
+  void RequestRestartToGrid() override;
+  bool Init(CAbsRaceSettings* settings, void* constructionContext) override;
+  void OnWorldLoaded() override;
+  void GetSemaphoreInfo(float& startTime, int& phase, int& clockSeconds) const override;
+  void SetSemaphoreInfo(float startTime, int phase, int clockSeconds) override;
+  void ResetStateMachine() override;
+  void ApplyPendingRestart() override;
+  const void* GetTrackInfo() const override { return &m_TrackInfo; }
+  void PrintTrackInfo() override;
+  void LoadStartingGridAndFinishLines() override;
+  void LoadJumps() override;
+  void LoadChangeZones() override;
+  void LoadHoleShotZones() override;
+  void LoadIgnorePaceNotesZones() override;
+  void LoadAutodriveZones() override;
+  void ProcessVehicleInput(int vehicleIndex) override;
+  void OnPause() override;
+  void OnResume() override;
+  void OnVehicleEvent(CAbsVehicleData* data, int code, const void* argument) override;
+
+  // ---- CRace ----
+  virtual void CreateChallengeGhost();
+  // Reads the markers file (when a path is given), hands the play manager the track data, gives
+  // every vehicle's physics the track's terrain and completes the vehicle manager's track set-up.
+  virtual void LoadTrackData(const char* markersPath, void* trackData);
+  virtual void SetupRaceCameras(void* configuration);
+  virtual void SetupSounds(void* configuration);
+  virtual void InitDirt();
+  virtual void MakeCurrent();
+  virtual void DestroyChallengeGhost();
+  virtual void RaiseFirstHumanAIEvent();
+  virtual void OnInitialised() {}
+
+  // Switches the state machine to its first state that carries the old race state; 0 when the
+  // machine has no states (or there is no machine).
+  int ChangeToOldRaceState(int value);
+
+  // The network race manager's remote results, for a participant of the race; false when ignored.
+  bool OnRemoteLapResult(const ParticipantId& participant, const RemoteLapResult& result);
+  bool OnRemoteSectorResult(const ParticipantId& participant, const RemoteSectorResult& result);
+
+  bool IsRestartRequested() const { return m_bRestartRequested; }
+  bool IsGridRestartRequested() const { return m_bGridRestartRequested; }
+  void SetPrintTrackInfo(bool on) { m_bPrintTrackInfo = on; }
+  Markers* GetMarkers() const { return m_pMarkers; }
+  // The first section of that name, or null.
+  const MarkerSection* FindMarkerSection(const char* name) const;
+  TrackInfo& GetTrackInfoRecord() { return m_TrackInfo; }
+  Checkpoints& GetCheckpoints() { return m_Checkpoints; }
+  SplitTimeTable& GetSplitTimes() { return m_SplitTimes; }
+  void* GetGhostRecorder() const { return m_pGhostRecorder; }
+  void* GetGhostPlayer() const { return m_pGhostPlayer; }
+
+ protected:
+  // The online race raises its remote end-of-lap and checkpoint events here.
+  virtual void OnRemoteEndLap(CAbsVehicleData&, int) {}
+  virtual void OnRemoteCheckpoint(CAbsVehicleData&, int, float) {}
+  CAbsVehicleData* FindRemoteParticipant(const ParticipantId& participant) const;
+
+  bool m_bRestartRequested = false;
+  bool m_bGridRestartRequested = false;
+  bool m_bPrintTrackInfo = false;
+  Markers* m_pMarkers = nullptr;
+  TrackInfo m_TrackInfo;
+  Checkpoints m_Checkpoints;
+  void* m_pGhostRecorder = nullptr;
+  void* m_pGhostPlayer = nullptr;
+  SplitTimeTable m_SplitTimes;
+  EventRegistry::EventNode* m_pLoadStartingGridNode = nullptr;
+};

@@ -1,0 +1,322 @@
+// The offline race: one race at a time, restart requests, challenge time bonuses and the codes it
+// turns into notifications, the markers it hands on, the state machine's old states and remote
+// results.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/RaceServices.h"
+#include "gamelib/race/ChallengeSettings.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/track/Markers.h"
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace offline_race_tests {
+
+using racetest::RaceRecorder;
+using racetest::Rider;
+
+// A machine of named states with old-race-state values, as the race states would give it.
+class FakeStates : public RaceServices::IRaceStatesAccess {
+ public:
+  RaceConfig* FindRaceConfig(const CAbsRaceSettings&) override { return reinterpret_cast<RaceConfig*>(this); }
+  RaceFsm* CreateFsm(RaceConfig*, CAbsRace*) override { return reinterpret_cast<RaceFsm*>(this); }
+  void DestroyFsm(RaceFsm*) override {}
+  void Start(RaceFsm*, CAbsRace*) override { ++starts; }
+  void DetachStateChangeHandler(RaceFsm*, CAbsRace*) override {}
+  void Shutdown(RaceFsm*) override {}
+  void Update(RaceFsm*, float) override {}
+  void PrePhysicsUpdate(RaceFsm*, float) override {}
+  void Restart(RaceFsm*) override {}
+  bool SetState(RaceFsm*, const CObjectId& name) override {
+    switched.push_back(name);
+    return true;
+  }
+  CObjectId GetCurrentStateName(const RaceFsm*) override { return CObjectId(); }
+  int GetCurrentOldState(const RaceFsm*) override { return 0; }
+  void* FindElementByName(RaceFsm*, const CObjectId&) override { return nullptr; }
+  void* FindElementByConfigClass(RaceFsm*, const CObjectId&) override { return nullptr; }
+  void ResetElements(RaceFsm*) override {}
+  bool WriteElementStates(RaceFsm*, NET::BitStream&) override { return true; }
+  bool ReadElementStates(RaceFsm*, NET::BitStream&) override { return true; }
+  void FinishVehicle(void*, int) override {}
+  void GetSemaphoreInfo(void*, float&, int&, int&) override {}
+  void SetSemaphoreInfo(void*, float, int, int) override {}
+  const KIV::Metadata::Class* GetFsmConfigClass() override { return nullptr; }
+  const KIV::Metadata::Class* GetFsmClass() override { return nullptr; }
+  void* GetFsmConfig(RaceConfig*) override { return nullptr; }
+  int GetStateCount(const RaceFsm*) override { return static_cast<int>(names.size()); }
+  CObjectId GetStateName(const RaceFsm*, int i) override { return CObjectId(names[i].c_str()); }
+  int GetStateOldState(const RaceFsm*, int i) override { return olds[i]; }
+
+  std::vector<std::string> names;
+  std::vector<int> olds;
+  std::vector<CObjectId> switched;
+  int starts = 0;
+};
+
+class OfflineRaceTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    RaceServices::SetRaceStatesAccess(nullptr);
+    m_recorder.reset();
+    m_race.reset();
+    racetest::DeleteSettings(m_settings);
+    if (m_challenge != nullptr) MemDeleteTagged(m_challenge, 0, "", 0, "");
+  }
+
+  CRace& Make(const std::vector<Rider>& riders, ERaceType type = EStandard) {
+    m_settings = racetest::MakeSettings(riders);
+    m_settings->RaceType = type;
+    m_race = std::make_unique<CRace>();
+    m_race->MakeCurrent();
+    m_race->Init(m_settings, nullptr);
+    m_recorder = std::make_unique<RaceRecorder>(*m_race);
+    return *m_race;
+  }
+
+  void Code(int vehicle, int code, int argument) {
+    m_race->OnVehicleEvent(m_race->VehicleData[vehicle], code,
+                           reinterpret_cast<const void*>(static_cast<std::intptr_t>(argument)));
+  }
+
+  // Challenge settings with sections of the given kinds and values.
+  void Challenge(const std::vector<std::pair<int, float>>& entries, float baseTime = 0.0f) {
+    m_challenge = MemNew<CZL_ChallengeSettings>();
+    for (const auto& [kind, value] : entries) {
+      CZL_ChallengeSettings::SectionEntry entry;
+      entry.m_Kind = kind;
+      entry.m_fValue = value;
+      m_challenge->m_SectionEntries.PushBack(entry);
+    }
+    m_challenge->Sectors = static_cast<int>(entries.size()) + 1;
+    m_challenge->m_fSectionBaseTime = baseTime;
+    m_settings->ChallengeSettings = m_challenge;
+  }
+
+  CAbsRaceSettings* m_settings = nullptr;
+  CZL_ChallengeSettings* m_challenge = nullptr;
+  std::unique_ptr<CRace> m_race;
+  std::unique_ptr<RaceRecorder> m_recorder;
+};
+
+TEST_F(OfflineRaceTest, ASecondRaceOnlyLogsAndClearsTheCurrentRace) {
+  CRace& first = Make({{CVehicleCfg::kFlagHuman, 0}});
+  EXPECT_EQ(GetCurrentRace(), &first);
+  {
+    CRace second;
+    EXPECT_EQ(GetCurrentRace(), nullptr);
+    second.MakeCurrent();
+    EXPECT_EQ(GetCurrentRace(), &second);
+  }
+  EXPECT_EQ(GetCurrentRace(), nullptr);
+  first.MakeCurrent();
+  EXPECT_EQ(GetCurrentRace(), &first);
+}
+
+TEST_F(OfflineRaceTest, RestartRequestsAndTheirApplication) {
+  FakeStates states;
+  states.names = {"Init", "BeforeSemaphore", "Game", "Finished"};
+  states.olds = {0, 1, 3, 4};
+  RaceServices::SetRaceStatesAccess(&states);
+  CRace& race = Make({{CVehicleCfg::kFlagHuman, 0}});
+  race.Start("TRK_Test", true);
+  race.RequestRestart();
+  race.RequestRestartToGrid();
+  EXPECT_FALSE(race.IsRestartRequested());
+  EXPECT_TRUE(race.IsGridRestartRequested());
+  race.ApplyPendingRestart();
+  EXPECT_EQ(states.switched, (std::vector<CObjectId>{CObjectId("BeforeSemaphore")}));
+  EXPECT_EQ(states.starts, 2);
+  EXPECT_TRUE(race.Replay);  // started again with live false
+  EXPECT_FALSE(race.IsGridRestartRequested());
+  race.ApplyPendingRestart();  // nothing requested
+  EXPECT_EQ(states.starts, 2);
+  EXPECT_EQ(race.ChangeToOldRaceState(6), 0);
+  race.RequestRestart();
+  race.ResetStateMachine();
+  EXPECT_FALSE(race.IsRestartRequested());
+}
+
+TEST_F(OfflineRaceTest, AnOnlineRaceKeepsItsRequests) {
+  FakeStates states;
+  states.names = {"BeforeSemaphore"};
+  states.olds = {1};
+  RaceServices::SetRaceStatesAccess(&states);
+  CRace& race = Make({{CVehicleCfg::kFlagHuman, 0}}, EOnlineRace);
+  race.RequestRestart();
+  race.ApplyPendingRestart();
+  EXPECT_TRUE(race.IsRestartRequested());
+  EXPECT_TRUE(states.switched.empty());
+}
+
+TEST_F(OfflineRaceTest, ChallengeTimeBonuses) {
+  struct Case {
+    const char* name;
+    int kind;
+    int section;
+    float expectedMax;
+    float expectedRaceTime;
+  };
+  const Case cases[] = {
+      {"kind 6 adds to the remaining time", 6, 0, 45.0f, 0.0f},  // 30 - 45 + 60
+      {"kind 5 sets the limit", 5, 0, 30.0f, 0.0f},
+      {"other kinds change nothing", 3, 0, 60.0f, 45.0f},
+      {"the last section does nothing", 6, 1, 60.0f, 45.0f},
+      {"a negative section does nothing", 6, -1, 60.0f, 45.0f},
+      {"a section past the entries does nothing", 6, 7, 60.0f, 45.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CRace& race = Make({{CVehicleCfg::kFlagHuman, 0}});
+    Challenge({{c.kind, 30.0f}});  // "Sectors" = 2: section 1 is the last
+    if (c.section == 7) m_challenge->Sectors = 10;
+    race.MaxRaceTime = 60.0f;
+    race.RaceTime = 45.0f;
+    race.VehicleData[0]->Results->fRaceTime = 45.0f;
+    Code(0, 113, c.section);
+    EXPECT_FLOAT_EQ(race.MaxRaceTime, c.expectedMax);
+    EXPECT_FLOAT_EQ(race.RaceTime, c.expectedRaceTime);
+    EXPECT_FLOAT_EQ(race.VehicleData[0]->Results->fRaceTime, c.expectedRaceTime);
+    TearDown();
+    m_challenge = nullptr;
+    m_settings = nullptr;
+  }
+  // Without challenge settings nothing happens.
+  CRace& race = Make({{CVehicleCfg::kFlagHuman, 0}});
+  race.MaxRaceTime = 60.0f;
+  Code(0, 113, 0);
+  EXPECT_FLOAT_EQ(race.MaxRaceTime, 60.0f);
+}
+
+TEST_F(OfflineRaceTest, EndOfChallengeSectionResetsTheLimitOnlyForItsEntries) {
+  for (int section : {0, -1, 3}) {
+    SCOPED_TRACE(section);
+    CRace& race = Make({{CVehicleCfg::kFlagHuman, 0}});
+    Challenge({{5, 30.0f}}, 90.0f);
+    race.MaxRaceTime = 60.0f;
+    Code(0, 102, section);
+    EXPECT_FLOAT_EQ(race.MaxRaceTime, section == 0 ? 90.0f : 60.0f);
+    EXPECT_TRUE(race.EndRace);
+    TearDown();
+    m_challenge = nullptr;
+    m_settings = nullptr;
+  }
+}
+
+TEST_F(OfflineRaceTest, CodesBecomeNotifications) {
+  CRace& race = Make({{CVehicleCfg::kFlagHuman, 0}, {CVehicleCfg::kFlagAI}, {CVehicleCfg::kFlagAI}, {CVehicleCfg::kFlagAI}});
+  Code(3, 109, 5);
+  EXPECT_EQ(m_recorder->log.back(), "N223");
+  EXPECT_EQ(m_recorder->lastArgument, 196613);
+  Code(0, 106, 0);
+  Code(0, 107, 0);
+  Code(0, 112, 9);
+  EXPECT_EQ(m_recorder->lastArgument, 9);
+  Code(0, 108, 0);
+  EXPECT_EQ(m_recorder->Only("N"), (std::vector<std::string>{"N223", "N220", "N221", "N214"}));
+  (void)race;
+}
+
+TEST_F(OfflineRaceTest, RemoteResultsOfAKnownParticipant) {
+  CRace& race = Make({{CVehicleCfg::kFlagHuman, 0}, {CVehicleCfg::kFlagHuman | CVehicleCfg::kFlagRemote, 1}});
+  const ParticipantId remote = race.VehicleData[1]->ParticipantHash;
+  EXPECT_TRUE(race.OnRemoteLapResult(remote, {2, 51.5f, 110.0f}));
+  CAbsVehicleResults& r = *race.VehicleData[1]->Results;
+  EXPECT_EQ(r.iLap, 2);
+  EXPECT_FLOAT_EQ(r.fLapTimeHistory[2], 51.5f);
+  EXPECT_FLOAT_EQ(r.m_LapEndRaceTime[2], 110.0f);
+  EXPECT_EQ(race.VehicleData[1]->m_pConfig->Results.iLap, 2);
+  EXPECT_TRUE(race.OnRemoteLapResult(remote, {-1, 0.0f, 0.0f}));
+  EXPECT_EQ(r.iLap, 0);
+  EXPECT_TRUE(race.OnRemoteLapResult(remote, {40, 1.0f, 2.0f}));  // past the history: no write outside it
+  EXPECT_EQ(r.iLap, 40);
+
+  EXPECT_TRUE(race.OnRemoteSectorResult(remote, {1, 20.0f, 80.0f}));
+  EXPECT_FLOAT_EQ(r.fPartialLapTime[1], 20.0f);
+  EXPECT_FLOAT_EQ(r.fBestPartialTime[1], 20.0f);
+  EXPECT_FLOAT_EQ(r.fPartialRaceTime[1], 80.0f);
+  EXPECT_EQ(m_recorder->CountOf("N208"), 1);
+  EXPECT_TRUE(race.OnRemoteSectorResult(remote, {3, 50.0f, 140.0f}));
+  EXPECT_FLOAT_EQ(r.fPrevRaceTime, 140.0f);
+  EXPECT_FALSE(race.OnRemoteSectorResult(remote, {4, 1.0f, 1.0f}));
+  EXPECT_FALSE(race.OnRemoteLapResult(ParticipantId::ParticipantIdFromId(CObjectId("Nobody")), {1, 1.0f, 1.0f}));
+}
+
+class OfflineRaceMarkersTest : public xmltest::XmlFolderTest {
+ protected:
+  void TearDown() override {
+    VehicleServices::SetPlayAccess(nullptr);
+    m_race.reset();
+    racetest::DeleteSettings(m_settings);
+    xmltest::XmlFolderTest::TearDown();
+  }
+  CAbsRaceSettings* m_settings = nullptr;
+  std::unique_ptr<CRace> m_race;
+};
+
+// The grid positions and finish lines the vehicle manager hands on.
+class GridRecorder : public VehicleServices::IPlayAccess {
+ public:
+  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
+  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
+  void ResetForStart(CZL_BaseVehicleManager&) override {}
+  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
+  void InitStandings(CZL_BaseVehicleManager&) override {}
+  void Update(CZL_BaseVehicleManager&, float, float) override {}
+  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
+  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
+  void StoreFinalResults(CZL_BaseVehicle&) override {}
+  int GetLapCounter(CZL_BaseVehicle&) override { return 0; }
+  void SetFinishLineCount(CZL_BaseVehicleManager&, int count) override { finishLines = count; }
+  void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& p) override {
+    grid.push_back({vehicle.GetIndex(), p.x});
+  }
+  int finishLines = -1;
+  std::vector<std::pair<int, float>> grid;
+};
+
+TEST_F(OfflineRaceMarkersTest, StartingGridAndFinishLinesFromTheMarkersFile) {
+  ASSERT_TRUE(MakeImage("Markers.xml", R"(<Markers>
+      <Section ID="StartingGrid"><Point Position="1,0,0"/><Point Position="2,0,0"/></Section>
+      <Section ID="FinishLines"><Point Position="9,0,0" Direction="1,0,0"/></Section>
+    </Markers>)"));
+  GridRecorder play;
+  VehicleServices::SetPlayAccess(&play);
+  m_settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}, {CVehicleCfg::kFlagAI}, {CVehicleCfg::kFlagAI}});
+  m_race = std::make_unique<CRace>();
+  m_race->MakeCurrent();
+  m_race->Init(m_settings, nullptr);
+  m_race->LoadTrackData("Markers.xml", nullptr);
+  ASSERT_NE(m_race->GetMarkers(), nullptr);
+  const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry("Race.Markers");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->m_pObject, m_race->GetMarkers());
+  RaceRecorder recorder(*m_race);
+  play.grid.clear();
+  m_race->LoadStartingGridAndFinishLines();
+  EXPECT_EQ(play.finishLines, 1);
+  // The third vehicle takes the first entry: the grid has two.
+  EXPECT_EQ(play.grid, (std::vector<std::pair<int, float>>{{0, 1.0f}, {1, 2.0f}, {2, 1.0f}}));
+  EXPECT_EQ(recorder.CountOf("E:Race/LoadStartingGrid"), 1);
+
+  // An unreadable file leaves the race without markers.
+  m_race->LoadTrackData("Missing.xml", nullptr);
+  EXPECT_EQ(m_race->GetMarkers(), nullptr);
+  m_race->LoadStartingGridAndFinishLines();
+  m_race.reset();
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("Race.Markers"), nullptr);
+}
+
+}  // namespace offline_race_tests
