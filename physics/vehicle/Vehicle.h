@@ -307,6 +307,16 @@ class Vehicle : public IObject {
   KIV::uint32 GetNumWheels() const { return m_numWheels; }
   void SetCreateDetachableParts(bool on) { m_createDetachableParts = on; }
 
+  // The vehicle's whole dynamic state in a stream, in full precision (exact snapshots and backups)
+  // or in the compact quantised form of the regular online updates. Both walk the backed-up values,
+  // body, engine, wheels with their suspensions, transmission and elements in one fixed order; the
+  // reader must be a vehicle of the same catalog entry and tuning. A read that runs short or finds a
+  // value out of range or not finite answers false and leaves the vehicle as it was.
+  bool WriteFullSyncState(NET::BitStream& stream);
+  bool ReadFullSyncState(NET::BitStream& stream);
+  bool WriteSyncState(NET::BitStream& stream);
+  bool ReadSyncState(NET::BitStream& stream);
+
   static KIV::Metadata::Class* GetMetadata();
 
   // Fields in the order of the vehicle's layout; the reflected ones carry their key in a comment.
@@ -374,6 +384,14 @@ class Vehicle : public IObject {
   // Every point of the entry's hull that lies below the terrain moves the vehicle out along the
   // ground normal.
   void PushOutOfTerrain();
+
+  // The reads of the two layouts without the snapshot around them; false when the stream failed.
+  bool ReadFullSyncFields(NET::BitStream& stream);
+  bool ReadCompactSyncFields(NET::BitStream& stream);
+  // Every value a read can set is finite and every kind it can set is known.
+  bool IsSyncStateSound() const;
+  // The physics object takes the body state read and the first wheel's ground material.
+  void TakeSyncedBodyState();
 
   PublisherHelper<ExhaustEventObserver> m_exhaustPublisher;
   PublisherHelper<VehicleLifecycleObserver> m_lifecyclePublisher;

@@ -1,0 +1,164 @@
+// Fuzz target: any bytes as a peer's state of the sample bike, read by the compact and the full
+// reader in turn. A read either succeeds or is refused with the bike left as it was; either way the
+// bike's state stays finite, and it takes one more step from there. The bike is put back to its
+// baseline after each input.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "net/BitStream.h"
+#include "physics/data/ResourceManager.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "physics/terrain/Terrain.h"
+#include "physics/tests/support/VehicleRig.h"
+#include "physics/world/World.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace {
+
+void IgnoreIOError(const char*) {}
+
+[[maybe_unused]] bool WriteFile(const char* name, const void* data, size_t size) {
+  FILE* file = std::fopen(name, "wb");
+  if (file == nullptr) return false;
+  const bool ok = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && ok;
+}
+
+bool WriteText(const char* name, const char* text) {
+  size_t size = 0;
+  while (text[size] != '\0') ++size;
+  return WriteFile(name, text, size);
+}
+
+const char kCatalog[] =
+    "<VehiclePropertiesCollection><vehicle numWheels=\"2\"><physics id=\"MX250\" collisionBehaviourType=\"1024\"/>"
+    "</vehicle></VehiclePropertiesCollection>";
+const char kTerrains[] =
+    "<TerrainsAndTerrainBumps><TerrainsList>"
+    "<Terrain material=\"DIRT\"><fFriction>0.05</fFriction><fCutFriction>0.08</fCutFriction>"
+    "<fMinSpeed>5</fMinSpeed><fMaxSpeed>60</fMaxSpeed></Terrain>"
+    "<Terrain material=\"MUD\"><fFriction>0.2</fFriction><fMinSpeed>3</fMinSpeed><fMaxSpeed>40</fMaxSpeed></Terrain>"
+    "</TerrainsList></TerrainsAndTerrainBumps>";
+const char kTyres[] =
+    "<TyresSpecification><Tyre name=\"MXSoft\">"
+    "<Terrain name=\"DIRT\" condition=\"Dry\" isDefault=\"true\"><Grip>"
+    "<LongitudinalGrip gripPeak=\"1.25\" slipThreshold=\"0.12\" gripReduction=\"0.2\"/>"
+    "<SideGrip gripPeak=\"1.1\" slipThreshold=\"0.15\" gripReduction=\"0.25\"/></Grip></Terrain>"
+    "<Terrain name=\"MUD\" condition=\"Dry\" overridesTerrain=\"DIRT\"><Grip>"
+    "<LongitudinalGrip gripPeak=\"0.7\" slipThreshold=\"0.2\"/></Grip></Terrain>"
+    "</Tyre></TyresSpecification>";
+const char kTyreCollection[] = "<TyresCatalogCollection><TyresCatalog id=\"MX\" file=\"Tyres.xml\"/></TyresCatalogCollection>";
+
+Physics::ResourceManager* g_resources = nullptr;
+Physics::World* g_world = nullptr;
+CollisionLib::Terrain* g_ground = nullptr;
+Physics::SuspensionGeometry g_front, g_rear;
+Physics::Vehicle::DataProperties* g_tuning = nullptr;
+vehiclerig::VehicleRig* g_rig = nullptr;
+NET::BitStream* g_baseline = nullptr;
+
+// The test data's sample tuning, found from this source's place in the tree.
+std::string SampleTuningPath() {
+  std::string path = __FILE__;
+  path.erase(path.rfind('/') + 1);
+  return path + "../tests/data/vehicles/MX250.xml";
+}
+
+bool IsFinite(const KIV::GVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool IsStateFinite(const Physics::Vehicle& bike) {
+  const CIReference& body = bike.m_reference;
+  const KIV::GQuaternion& q = body.m_orientation;
+  if (!IsFinite(body.m_position) || !IsFinite(body.m_linearVelocity) || !IsFinite(body.m_angularVelocity) ||
+      !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w)) {
+    return false;
+  }
+  for (KIV::uint32 i = 0; i < bike.GetNumWheels(); ++i) {
+    const Physics::Wheel& wheel = *bike.GetWheel(i);
+    if (!std::isfinite(wheel.m_sData.fAngle) || !std::isfinite(wheel.m_sData.fRotSpeed) ||
+        !std::isfinite(wheel.m_sData.fSteer)) {
+      return false;
+    }
+  }
+  return std::isfinite(bike.GetEngine().m_sData.fRps);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  char folder[] = "/tmp/zeph_vehicle_sync_fuzz_XXXXXX";
+  if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0) std::abort();
+  CMixerFileSystem::Create();
+  SetDefaultFileDevice(kFileDeviceFolders);
+  SetPatchRoot("");
+  SetLocalisationFolder("");
+  SetIOErrorCallback(IgnoreIOError);
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  CollisionLib::MaterialsCatalog* materials = CollisionLib::MaterialsCatalog::GetInstance();
+  materials->AddMaterial(CObjectId("DIRT"));
+  materials->AddMaterial(CObjectId("MUD"));
+  if (!WriteText("Catalog.xml", kCatalog) || !WriteText("Terrains.xml", kTerrains) || !WriteText("Tyres.xml", kTyres) ||
+      !WriteText("TyresCollection.xml", kTyreCollection)) {
+    std::abort();
+  }
+  if (!Physics::VehiclePropertiesCatalog::GetInstance().Load("Catalog.xml")) std::abort();
+  g_resources = new Physics::ResourceManager();
+  if (g_resources->LoadTerrains("Terrains.xml") || g_resources->LoadTyresCatalogs("TyresCollection.xml")) std::abort();
+  g_world = new Physics::World(g_resources, &g_resources->GetTyresCatalogCollection(), 0);
+  g_ground = vehiclerig::BuildTestGround().release();
+  if (g_ground == nullptr) std::abort();
+  // The sample bike's mounts.
+  g_front.radius = 0.30f;
+  g_front.width = 0.09f;
+  g_front.handleToChassisOffset = {0.0f, 0.95f, 1.137f};
+  g_front.spokeToSuspensionOffset = {0.0f, -0.72f, 0.0f};
+  g_front.maxCompression = 0.25f;
+  g_front.armLength = 0.72f;
+  g_front.rake = -0.45f;
+  g_rear.radius = 0.31f;
+  g_rear.width = 0.11f;
+  g_rear.handleToChassisOffset = {0.0f, 0.40f, 0.55f};
+  g_rear.spokeToSuspensionOffset = {0.0f, -0.09f, -0.55f};
+  g_rear.maxCompression = 0.25f;
+  g_rear.armLength = 0.5573f;
+  g_tuning = new Physics::Vehicle::DataProperties();
+  if (!vehiclerig::ReadRecord(SampleTuningPath().c_str(), g_tuning, Physics::Vehicle::DataProperties::GetMetadata())) {
+    std::abort();
+  }
+  g_rig = new vehiclerig::VehicleRig(CObjectId("MX250"), *g_tuning, g_front, g_rear, g_world, g_ground);
+  g_rig->GetVehicle().m_uiFlags |= Physics::Vehicle::kFlagStandardTuning;
+  g_rig->Place(128.0f, 200.0f);
+  g_rig->SetInitialSpeed(6.0f);
+  for (int i = 0; i < 30; ++i) g_rig->Step();
+  g_baseline = new NET::BitStream(NET::BitStream::BitStreamSized(16384));
+  if (!g_rig->GetVehicle().WriteFullSyncState(*g_baseline)) std::abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1 << 14)) return 0;
+  Physics::Vehicle& bike = g_rig->GetVehicle();
+  for (int form = 0; form < 2; ++form) {
+    NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(data, static_cast<KIV::uint32>(size));
+    if (form == 0) {
+      bike.ReadSyncState(stream);
+    } else {
+      bike.ReadFullSyncState(stream);
+    }
+    if (!IsStateFinite(bike)) std::abort();
+  }
+  g_rig->Step();
+  if (!IsStateFinite(bike)) std::abort();
+  g_baseline->SetPosition(0);
+  if (!bike.ReadFullSyncState(*g_baseline)) std::abort();
+  return 0;
+}
