@@ -86,18 +86,18 @@ bool PhantomDataSlots::CreateSlots(int count) {
   for (int i = 0; i < count; ++i) {
     PhantomDataStruct* slot = MemNew<PhantomDataStruct>();
     if (slot == nullptr) return false;
-    if (!slot->AllocateBuffer(BufferSize) || !Data.PushBack(slot)) {
+    if (!slot->AllocateBuffer(BufferSize) || !m_OwnedSlots.PushBack(slot)) {
       MemDeleteTagged(slot, 0, "", 0, "");
       return false;
     }
+    if (!Data.PushBack(slot)) return false;
   }
   return true;
 }
 
 void PhantomDataSlots::DestroySlots() {
-  for (PhantomDataStruct* slot : Data) {
-    if (slot != nullptr) MemDeleteTagged(slot, 0, "", 0, "");
-  }
+  for (PhantomDataStruct* slot : m_OwnedSlots) MemDeleteTagged(slot, 0, "", 0, "");
+  m_OwnedSlots.Clear();
   Data.Clear();
 }
 

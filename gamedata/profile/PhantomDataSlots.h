@@ -67,9 +67,11 @@ class PhantomDataSlots {
   PhantomDataSlots(const PhantomDataSlots&) = delete;
   PhantomDataSlots& operator=(const PhantomDataSlots&) = delete;
 
-  // count slots, each with a buffer of BufferSize bytes; false when memory runs out (the slots made
-  // so far stay).
+  // count slots, each with a buffer of BufferSize bytes, appended to Data; false when memory runs out
+  // (the slots made so far stay). The slots belong to this record whatever a load later writes into
+  // Data's pointers.
   bool CreateSlots(int count);
+  // Destroys the slots CreateSlots made and empties Data.
   void DestroySlots();
 
   // The slot serializer of the save system.
@@ -78,6 +80,9 @@ class PhantomDataSlots {
 
   KIV::CGrowableArray<PhantomDataStruct*> Data;
   KIV::int32 BufferSize = 0;
+
+ private:
+  KIV::CGrowableArray<PhantomDataStruct*> m_OwnedSlots;
 };
 
 }  // namespace GameData

@@ -215,3 +215,63 @@ TEST_F(PhantomSerializerStartupTest, TheDatabaseServicesRegisterTheSlotSerialize
 }
 
 }  // namespace
+
+namespace {
+
+class PhantomSlotOwnershipTest : public PhantomSlotStreamTest {};
+
+// A stored null slot pointer empties the live pointer; the slot made for it is still freed (the
+// sanitizer run reports a leak otherwise).
+TEST_F(PhantomSlotOwnershipTest, SlotsStayOwnedWhateverALoadWritesIntoTheirPointers) {
+  PhantomDataSlots saved;
+  saved.BufferSize = 4;
+  ASSERT_TRUE(saved.CreateSlots(1));
+  ASSERT_TRUE(saved.Data.PushBack(nullptr));
+  const KIV::int32 size = m_context.CalculateSize(PhantomDataSlots::GetMetadata(), &saved);
+  std::vector<KIV::uint8> bytes(static_cast<size_t>(size));
+  ASSERT_EQ(m_context.Serialize(PhantomDataSlots::GetMetadata(), &saved, bytes.data(), static_cast<KIV::uint32>(size)), 0);
+
+  PhantomDataSlots loaded;
+  loaded.BufferSize = 4;
+  ASSERT_TRUE(loaded.CreateSlots(2));
+  m_context.Deserialize(PhantomDataSlots::GetMetadata(), &loaded, bytes.data(), static_cast<KIV::uint32>(size));
+  ASSERT_EQ(loaded.Data.Count(), 2);
+  EXPECT_EQ(loaded.Data[1], nullptr) << "the stored null reached the live pointer";
+  loaded.DestroySlots();
+  EXPECT_EQ(loaded.Data.Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+class PhantomSlotPointerTest : public PhantomSlotStreamTest {};
+
+// A stored token may name an object of another class (here the root): the slot pointer must not be
+// pointed at it.
+TEST_F(PhantomSlotPointerTest, APointerToAnObjectOfAnotherClassIsRefused) {
+  PhantomDataSlots saved;
+  saved.BufferSize = 4;
+  ASSERT_TRUE(saved.CreateSlots(1));
+  const KIV::int32 size = m_context.CalculateSize(PhantomDataSlots::GetMetadata(), &saved);
+  std::vector<KIV::uint8> bytes(static_cast<size_t>(size));
+  ASSERT_EQ(m_context.Serialize(PhantomDataSlots::GetMetadata(), &saved, bytes.data(), static_cast<KIV::uint32>(size)), 0);
+  // Header (20 bytes), the root's identity 1, the count of "Data", the first slot's token 2.
+  KIV::uint32 word = 0;
+  std::memcpy(&word, bytes.data() + 20, 4);
+  ASSERT_EQ(word, 1u);
+  std::memcpy(&word, bytes.data() + 28, 4);
+  ASSERT_EQ(word, 2u);
+  word = 1;
+  std::memcpy(bytes.data() + 28, &word, 4);
+
+  PhantomDataSlots loaded;
+  loaded.BufferSize = 4;
+  ASSERT_TRUE(loaded.CreateSlots(1));
+  EXPECT_NE(m_context.Deserialize(PhantomDataSlots::GetMetadata(), &loaded, bytes.data(), static_cast<KIV::uint32>(size)), 0);
+  ASSERT_EQ(loaded.Data.Count(), 1);
+  EXPECT_NE(static_cast<void*>(loaded.Data[0]), static_cast<void*>(&loaded));
+  EXPECT_EQ(loaded.Data[0], nullptr);
+}
+
+}  // namespace

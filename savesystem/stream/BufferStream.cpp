@@ -194,9 +194,11 @@ bool BufferStream::EnterPointer(const char* name, void* field, bool referenceOnl
     if (token == nullptr) return false;  // the read pass did not reach this member
     void* target = nullptr;
     if (*token != 0) {
-      void* const* found = m_pFixupSource->m_readMap.Find(*token);
-      if (found != nullptr) {
-        target = *found;
+      const ReadTarget* found = m_pFixupSource->m_readMap.Find(*token);
+      // Only an object of the member's class (or a class derived from it) may be pointed at: a
+      // stored token can name any object the read met, the root or a member of another kind.
+      if (found != nullptr && (declared == nullptr || (found->objectClass != nullptr && found->objectClass->IsA(declared)))) {
+        target = found->object;
       } else {
         Mismatch();
       }
@@ -256,10 +258,10 @@ bool BufferStream::BeginObject(ObjectContext& context) {
     KIV::uint32 identity = 0;
     if (MoveWord(identity)) {
       if (expected != 0 && identity != expected) Mismatch();
-      if (identity != 0) m_readMap.Insert(identity, context.object);
+      if (identity != 0) m_readMap.Insert(identity, ReadTarget{context.object, context.objectClass});
       if (identity > m_uiLastToken) m_uiLastToken = identity;
     }
-    if (expected != 0) m_readMap.Insert(expected, context.object);
+    if (expected != 0) m_readMap.Insert(expected, ReadTarget{context.object, context.objectClass});
     if (tracked) m_marks.InsertOrAssign(key, Mark{identity, true});
   } else {
     KIV::uint32 identity = 0;

@@ -138,7 +138,11 @@ class BufferStream : public Stream, public ISettingsStream {
   KIV::int32 m_iTotalBytes = 0;
   KIV::int32 m_iSignatureLevel = 0;
   KIV::CGrowableArray<KIV::uint32> m_signatures;
-  KIV::MapArray<KIV::uint32, void*> m_readMap;         // identity read -> live object
+  struct ReadTarget {
+    void* object;
+    const KIV::Metadata::Class* objectClass;
+  };
+  KIV::MapArray<KIV::uint32, ReadTarget> m_readMap;    // identity read -> live object and its class
   KIV::MapArray<VisitKey, Mark> m_marks;                // objects met: token, walked
   KIV::MapArray<std::uintptr_t, KIV::uint32> m_fieldTokens;  // pointer member -> token stored for it (read)
   const BufferStream* m_pFixupSource = nullptr;
