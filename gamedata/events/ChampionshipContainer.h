@@ -56,7 +56,11 @@ class ChampionshipContainer : public EventContainer {
   void OnSubEventEnded() override;
   void OnEventEnded() override;
 
-  void SetChampionshipConfig(Config* config) { m_pChampionshipConfig = config; }
+  // Kept, and made the championship's event configuration.
+  void SetChampionshipConfig(Config* config) {
+    m_pChampionshipConfig = config;
+    m_pEventConfig = config;
+  }
   KIV::uint32 GetWeekendCount() const { return m_pChampionshipConfig != nullptr ? m_pChampionshipConfig->m_uiWeekendCount : 0; }
 
   static KIV::Metadata::Class* GetMetadata();

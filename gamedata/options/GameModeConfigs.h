@@ -1,0 +1,178 @@
+#pragma once
+// The state of an offline game mode while it runs: who takes part, what the player chose, the race
+// options and weather, the pool of event containers that plays the weekend or championship, and its
+// results. The quick race and the real events play one weekend, the championship a calendar of
+// weekends, the time attack one session. The save system writes the first three with their
+// reflected members and runs their "OnPreSave" / "OnPostLoad" actions around it.
+#include "gamedata/events/ChampionshipContainer.h"
+#include "gamedata/events/EventPool.h"
+#include "gamedata/events/TimedSessionContainers.h"
+#include "gamedata/options/ParticipantsList.h"
+#include "gamedata/options/PlayerChoice.h"
+#include "gamedata/options/RaceOptions.h"
+#include "gamedata/options/WeatherConditions.h"
+#include "gamedata/profile/DynamicRoster.h"
+#include "gamedata/results/EventResult.h"
+#include "kiv/core/Functor.h"
+
+namespace GameData {
+
+class Options;
+
+// The name the running quick-race or real-events configuration is published under.
+extern const char* const kQuickRaceConfigEntry;  // "GameData.QuickRaceConfig"
+
+// The grid of the player choice in the championship's reserve buffer: a 32-bit count, then 12 bytes
+// a slot (participant id low and high word, position), little-endian; never past the buffer.
+void WriteGridToBuffer(const StartingGrid& grid, KIV::uint8* buffer, KIV::uint32 size);
+// A grid of count empty slots, filled from the buffer only when the count stored there is count.
+void ReadGridFromBuffer(const KIV::uint8* buffer, KIV::uint32 size, const StartingGrid& current, StartingGrid& out);
+
+// The last weekend of the database on the track; the null id when none.
+CObjectId FindLastWeekendOfTrack(const CObjectId& trackId);
+
+class QuickRaceConfig {
+ public:
+  static constexpr int kSafeBufferSize = 10240;
+  static constexpr int kMaxParticipants = 32;
+
+  QuickRaceConfig();
+  QuickRaceConfig(const QuickRaceConfig&) = delete;
+  QuickRaceConfig& operator=(const QuickRaceConfig&) = delete;
+  virtual ~QuickRaceConfig();
+
+  // Participants, a reset and seeded weekend, the champion mark, then the weekend runs on through
+  // its simulated leading sessions and stops at the first one to be played.
+  void StartNew();
+  int Start();
+  int Update();
+  void AddPlayerParticipants();
+  void AddRosterParticipants();
+  bool IsChosenByPlayer(const CObjectId& riderId) const;
+  void MarkChampion();
+  void SelectWeekendOfTrack(const CObjectId& trackId);
+  void SkipToSession(CObjectId sessionId);
+
+  bool OnPreSave();
+  void OnPostLoad();
+
+  static KIV::Metadata::Class* GetMetadata();
+
+  KIV::uint8 SafeBuffer[kSafeBufferSize] = {};
+  bool IsStarted = false;
+  ParticipantsList ParticipantsList_{kMaxParticipants};
+  PlayerChoice m_PlayerChoice;
+  WeatherConditions m_WeatherConditions;
+  EventResult m_oWeekendResults;
+  EventContainer* m_pWeekendContainer = nullptr;
+  EventPool m_oEventPool;
+  Options* m_pOptions = nullptr;
+  RaceOptions m_oRaceOptions;
+  KIV::int32 m_Progress[2] = {0, 0};
+  KIV::GFunctor1C<QuickRaceConfig, CObjectId> m_SkipToSessionCallback;
+  StartingGrid StartingGridPos;
+
+ protected:
+  // The real-events configuration: the same weekend without saved grid.
+  struct RealEventsTag {};
+  explicit QuickRaceConfig(RealEventsTag);
+  void Construct(bool trackGrid);
+  void HandOptionsToContainers();
+};
+
+class RealEventsConfig : public QuickRaceConfig {
+ public:
+  RealEventsConfig();
+  ~RealEventsConfig() override;
+
+  void OnRealEventsPostLoad() { HandOptionsToContainers(); }
+
+  static KIV::Metadata::Class* GetMetadata();
+
+  KIV::CGrowableArray<CObjectId> m_FurtherArray;
+};
+
+class ChampionshipConfig {
+ public:
+  static constexpr int kSafeBufferSize = 10240;
+  static constexpr int kMaxParticipants = 32;
+
+  ChampionshipConfig();
+  ChampionshipConfig(const ChampionshipConfig&) = delete;
+  ChampionshipConfig& operator=(const ChampionshipConfig&) = delete;
+  ~ChampionshipConfig();
+
+  void StartNew();
+  int Start();
+  int Update();
+  void AddPlayerParticipants();
+  void AddRosterParticipants();
+  bool IsChosenByPlayer(const CObjectId& riderId) const;
+  // Before the first weekend: last year's champion of the category; then the championship leader.
+  void MarkChampion();
+  void EnableStartingGridTracking() { m_PlayerChoice.SetStartingGridTracking(true); }
+  void SelectWeekendOfTrack(const CObjectId& trackId);
+  int GetCurrentEventIndex() const;
+  KIV::uint32 GetWeekendCount() const;
+  void SkipToSession(CObjectId sessionId);
+  void SkipWeekend();
+
+  bool OnPreSave();
+  void OnPostLoad();
+
+  static KIV::Metadata::Class* GetMetadata();
+
+  // The event-configuration path: a node that stays empty.
+  struct EventConfigPath {
+    EventConfigPath* Parent = nullptr;
+    EventConfigPath* Child = nullptr;  // owned
+    CObjectId Id;
+    void* Object = nullptr;
+    KIV::int32 Position = -1;
+    void ReleaseChild();
+  };
+
+  KIV::uint8 SafeBuffer[kSafeBufferSize] = {};
+  bool IsStarted = false;
+  ParticipantsList ParticipantsList_{kMaxParticipants};
+  PlayerChoice m_PlayerChoice;
+  WeatherConditions m_WeatherConditions;
+  EventResult m_oChampResult;
+  ChampionshipContainer* m_pChampionshipContainer = nullptr;
+  ChampionshipContainer::Config m_oChampionshipContainerConfig;
+  EventPool m_oEventPool;
+  Options* m_pOptions = nullptr;
+  RaceOptions m_oRaceOptions;
+  KIV::int32 m_Progress[2] = {0, 0};
+  EventConfigPath m_EventConfigPath;
+  DynamicRosterAddon m_DynamicRosterAddon{1, kMaxParticipants};
+  KIV::GFunctor1C<ChampionshipConfig, CObjectId> m_SkipToSessionCallback;
+  KIV::GFunctorC<ChampionshipConfig> m_SkipWeekendCallback;
+};
+
+class TimeAttackConfig {
+ public:
+  TimeAttackConfig();
+  TimeAttackConfig(const TimeAttackConfig&) = delete;
+  TimeAttackConfig& operator=(const TimeAttackConfig&) = delete;
+  ~TimeAttackConfig();
+
+  // The player alone in the time-attack session, weather, a seed of its own; answers Advance's code
+  // (0: the session is played).
+  int StartTimeAttack();
+  int Update() { return m_Container.Update(); }
+  void AddPlayerParticipant();
+  void MarkChampion();
+
+  RaceResult m_Results;
+  TimeAttackContainer m_Container;
+  KIV::int32 m_Reserved = 0;
+  ParticipantsList ParticipantsList_{1};
+  PlayerChoice m_PlayerChoice;
+  KIV::int32 m_Progress[2] = {0, 0};
+  RaceOptions m_oRaceOptions;
+  WeatherConditions m_WeatherConditions;
+  Options* m_pOptions = nullptr;
+};
+
+}  // namespace GameData

@@ -1,0 +1,115 @@
+// The reflected descriptions of the game-mode configurations, with the actions the save system runs.
+#include <cstddef>
+
+#include "gamedata/events/WeekendContainer.h"
+#include "gamedata/options/GameModeConfigs.h"
+#include "gamedata/options/Options.h"
+#include "genericlib/meta/DescribeClass.h"
+
+namespace GameData {
+
+// The configurations are not standard-layout; g++ gives their member offsets.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* QuickRaceConfig::GetMetadata() {
+  using T = QuickRaceConfig;
+  static KIV::Metadata::ActionImpl<T> s_postLoad("OnPostLoad", &T::OnPostLoad);
+  static KIV::Metadata::ActionImpl<T> s_preSave("OnPreSave", &T::OnPreSave);
+  static const KIV::Metadata::Action* const s_list[] = {&s_postLoad, &s_preSave};
+  static KIV::Metadata::ActionContainer<T> s_actions(s_list, 2);
+  static KIV::Metadata::Class s_class(sizeof(T), nullptr, 0, "GameData::QuickRaceConfig", nullptr, 0, nullptr, nullptr,
+                                      &s_actions);
+  static KIV::Metadata::Property s_properties[11];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    KIV::Metadata::Property* p = s_properties;
+    MakeProperty<GUInt8[kSafeBufferSize]>(*p++, "SafeBuffer", offsetof(T, SafeBuffer), sizeof(SafeBuffer), false);
+    MakeProperty<GBool>(*p++, "IsStarted", offsetof(T, IsStarted), sizeof(GBool), false);
+    MakeProperty<PlayerChoice>(*p++, "PlayerChoice", offsetof(T, m_PlayerChoice), sizeof(PlayerChoice), false);
+    MakeProperty<WeatherConditions>(*p++, "WeatherConditions", offsetof(T, m_WeatherConditions), sizeof(WeatherConditions),
+                                    false);
+    MakeProperty<ParticipantsList>(*p++, "ParticipantsList", offsetof(T, ParticipantsList_), sizeof(ParticipantsList), false);
+    MakeProperty<Options*>(*p++, "m_pOptions", offsetof(T, m_pOptions), sizeof(void*), false);
+    MakeProperty<RaceOptions>(*p++, "m_oRaceOptions", offsetof(T, m_oRaceOptions), sizeof(RaceOptions), false);
+    MakeProperty<EventPool>(*p++, "m_oEventPool", offsetof(T, m_oEventPool), sizeof(EventPool), false);
+    MakeProperty<WeekendContainer*>(*p++, "m_pWeekendContainer", offsetof(T, m_pWeekendContainer), sizeof(void*), false);
+    MakeProperty<EventResult>(*p++, "m_oWeekendResults", offsetof(T, m_oWeekendResults), sizeof(EventResult), false);
+    MakeArrayProperty<ParticipantStartingPos>(*p++, "StartingGridPos", offsetof(T, StartingGridPos),
+                                              sizeof(StartingGrid), false);
+    s_class.SetProperties(s_properties, static_cast<int>(p - s_properties));
+  }
+  return &s_class;
+}
+
+KIV::Metadata::Class* RealEventsConfig::GetMetadata() {
+  using T = RealEventsConfig;
+  static KIV::Metadata::ActionImpl<T> s_postLoad("OnPostLoad", &T::OnRealEventsPostLoad);
+  static const KIV::Metadata::Action* const s_list[] = {&s_postLoad};
+  static KIV::Metadata::ActionContainer<T> s_actions(s_list, 1);
+  static KIV::Metadata::Class s_class(sizeof(T), nullptr, 0, "GameData::RealEventsConfig", nullptr, 0, nullptr, nullptr,
+                                      &s_actions);
+  static KIV::Metadata::Property s_properties[9];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    KIV::Metadata::Property* p = s_properties;
+    MakeProperty<GBool>(*p++, "IsStarted", offsetof(T, IsStarted), sizeof(GBool), false);
+    MakeProperty<PlayerChoice>(*p++, "PlayerChoice", offsetof(T, m_PlayerChoice), sizeof(PlayerChoice), false);
+    MakeProperty<WeatherConditions>(*p++, "WeatherConditions", offsetof(T, m_WeatherConditions), sizeof(WeatherConditions),
+                                    false);
+    MakeProperty<ParticipantsList>(*p++, "ParticipantsList", offsetof(T, ParticipantsList_), sizeof(ParticipantsList), false);
+    MakeProperty<Options*>(*p++, "m_pOptions", offsetof(T, m_pOptions), sizeof(void*), false);
+    MakeProperty<RaceOptions>(*p++, "m_oRaceOptions", offsetof(T, m_oRaceOptions), sizeof(RaceOptions), false);
+    MakeProperty<EventPool>(*p++, "m_oEventPool", offsetof(T, m_oEventPool), sizeof(EventPool), false);
+    MakeProperty<WeekendContainer*>(*p++, "m_pWeekendContainer", offsetof(T, m_pWeekendContainer), sizeof(void*), false);
+    MakeProperty<EventResult>(*p++, "m_oWeekendResults", offsetof(T, m_oWeekendResults), sizeof(EventResult), false);
+    s_class.SetProperties(s_properties, static_cast<int>(p - s_properties));
+  }
+  return &s_class;
+}
+
+KIV::Metadata::Class* ChampionshipConfig::GetMetadata() {
+  using T = ChampionshipConfig;
+  static KIV::Metadata::ActionImpl<T> s_postLoad("OnPostLoad", &T::OnPostLoad);
+  static KIV::Metadata::ActionImpl<T> s_preSave("OnPreSave", &T::OnPreSave);
+  static const KIV::Metadata::Action* const s_list[] = {&s_postLoad, &s_preSave};
+  static KIV::Metadata::ActionContainer<T> s_actions(s_list, 2);
+  static KIV::Metadata::Class s_class(sizeof(T), nullptr, 0, "GameData::ChampionshipConfig", nullptr, 0, nullptr, nullptr,
+                                      &s_actions);
+  static KIV::Metadata::Property s_properties[12];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    KIV::Metadata::Property* p = s_properties;
+    MakeProperty<GUInt8[kSafeBufferSize]>(*p++, "SafeBuffer", offsetof(T, SafeBuffer), sizeof(SafeBuffer), false);
+    MakeProperty<GBool>(*p++, "IsStarted", offsetof(T, IsStarted), sizeof(GBool), false);
+    MakeProperty<PlayerChoice>(*p++, "PlayerChoice", offsetof(T, m_PlayerChoice), sizeof(PlayerChoice), false);
+    MakeProperty<WeatherConditions>(*p++, "WeatherConditions", offsetof(T, m_WeatherConditions), sizeof(WeatherConditions),
+                                    false);
+    MakeProperty<ParticipantsList>(*p++, "ParticipantsList", offsetof(T, ParticipantsList_), sizeof(ParticipantsList), false);
+    MakeProperty<Options*>(*p++, "m_pOptions", offsetof(T, m_pOptions), sizeof(void*), false);
+    MakeProperty<RaceOptions>(*p++, "m_oRaceOptions", offsetof(T, m_oRaceOptions), sizeof(RaceOptions), false);
+    MakeProperty<EventPool>(*p++, "m_oEventPool", offsetof(T, m_oEventPool), sizeof(EventPool), false);
+    MakeProperty<ChampionshipContainer*>(*p++, "m_pChampionshipContainer", offsetof(T, m_pChampionshipContainer),
+                                         sizeof(void*), false);
+    MakeProperty<ChampionshipContainer::Config>(*p++, "m_oChampionshipContainerConfig",
+                                                offsetof(T, m_oChampionshipContainerConfig),
+                                                sizeof(ChampionshipContainer::Config), false);
+    MakeProperty<EventResult>(*p++, "m_oChampResult", offsetof(T, m_oChampResult), sizeof(EventResult), false);
+    MakeProperty<DynamicRosterAddon>(*p++, "m_DynamicRosterAddon", offsetof(T, m_DynamicRosterAddon),
+                                     sizeof(DynamicRosterAddon), false);
+    s_class.SetProperties(s_properties, static_cast<int>(p - s_properties));
+  }
+  return &s_class;
+}
+
+#pragma GCC diagnostic pop
+
+namespace {
+[[maybe_unused]] const KIV::Metadata::Class* const g_GameModeClasses[] = {
+    QuickRaceConfig::GetMetadata(), RealEventsConfig::GetMetadata(), ChampionshipConfig::GetMetadata()};
+}  // namespace
+
+}  // namespace GameData

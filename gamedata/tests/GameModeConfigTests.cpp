@@ -1,0 +1,330 @@
+// The offline game-mode configurations: how they are put together, who takes part from the chosen
+// roster, the champion mark, the championship's grid in its reserve buffer, the load hand-over, and
+// the starts that run the simulated sessions on by themselves.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "db/RaceLookups.h"
+#include "gamedata/common/RaceLimits.h"
+#include "gamedata/events/ContainerClasses.h"
+#include "gamedata/events/WeekendContainer.h"
+#include "gamedata/options/GameModeConfigs.h"
+#include "gamedata/options/Options.h"
+#include "gamedata/options/ParticipantAddOns.h"
+#include "gamedata/tests/SampleDbTest.h"
+#include "genericlib/events/EventRegistry.h"
+#include "kiv/meta/Action.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/MetadataRegistry.h"
+
+namespace {
+
+using namespace GameData;
+
+ParticipantId GmId(const char* name) { return ParticipantId::ParticipantIdFromId(CObjectId(name)); }
+
+class GameModeTest : public gdtest::SampleDbTest {
+ protected:
+  void EditDatabase() override {
+    std::string big = "  <Roster Key=\"ROSTER_BIG\">\n";
+    for (int i = 1; i <= 20; ++i) {
+      char key[16];
+      std::snprintf(key, sizeof key, "PIL_%02d", i);
+      big += std::string("    <RosterItem Pilot_Key=\"") + key + "\" Fixed_Val=\"no\"/>\n";
+    }
+    InsertBeforeClose("DB_Rosters.xml", "</Rosters>", big + "  </Roster>\n");
+    InsertBeforeClose("DB_Weekends.xml", "</Weekends>",
+                      "  <Weekend Key=\"WE_ALDORIA_DUSK\" Track_Key=\"TRK_ALDORIA_HILLS\" LightCondition_Key=\"LIGHT_DAY\"/>\n");
+  }
+
+  static void Choose(PlayerChoice& choice, const char* roster, std::vector<const char*> riders) {
+    choice.SetCategoryId(CObjectId("MX1"));
+    choice.RosterId = CObjectId(roster);
+    choice.NumPlayers = static_cast<KIV::int32>(riders.size());
+    for (int i = 0; i < static_cast<int>(riders.size()); ++i) choice.SetPilotId(i, CObjectId(riders[i]));
+  }
+  struct Entry {
+    std::string rider;
+    KIV::uint8 flags;
+    bool player;
+  };
+  static std::vector<Entry> Entries(const ParticipantsList& list) {
+    std::vector<Entry> out;
+    for (int i = 0; i < list.GetUsed(); ++i) {
+      const Participant* p = list.GetParticipant(i);
+      const auto* info = p->FindAddOn<DefaultVehicleInfoAddOn>();
+      out.push_back({info != nullptr ? std::to_string(info->GetRiderId().ToUInt64()) : "", p->flags,
+                     GetPlayerIndex(p->GetId().GetId()) >= 0});
+    }
+    return out;
+  }
+  static std::string R(const char* rider) { return std::to_string(CObjectId(rider).ToUInt64()); }
+};
+
+TEST_F(GameModeTest, NewConfigurationsAreReadyToStart) {
+  {
+    QuickRaceConfig quick;
+    ASSERT_NE(quick.m_pWeekendContainer, nullptr);
+    EXPECT_TRUE(quick.m_pWeekendContainer->IsA(ContainerClass::WeekendContainer));
+    EXPECT_EQ(quick.StartingGridPos.Count(), GetRaceMemberSlotCount());
+    for (const ParticipantStartingPos& slot : quick.StartingGridPos) EXPECT_TRUE(slot.Partecipant.IsEmpty());
+    EXPECT_TRUE(quick.m_PlayerChoice.IsTrackingStartingGrid());
+    const auto* entry = KIV::MetadataRegistry::GetEntry(kQuickRaceConfigEntry);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_pObject, &quick);
+    EXPECT_EQ(entry->m_pClass, QuickRaceConfig::GetMetadata());
+    EXPECT_EQ(quick.m_oEventPool.CountFree(ContainerClass::FreePracticeContainer), 1);
+  }
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry(kQuickRaceConfigEntry), nullptr) << "removed with the configuration";
+  {
+    RealEventsConfig real;
+    const auto* entry = KIV::MetadataRegistry::GetEntry(kQuickRaceConfigEntry);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_pClass, RealEventsConfig::GetMetadata()) << "published under the same name";
+    EXPECT_EQ(real.StartingGridPos.Count(), 0);
+  }
+  ChampionshipConfig champ;
+  ASSERT_NE(champ.m_pChampionshipContainer, nullptr);
+  EXPECT_EQ(champ.m_pChampionshipContainer->Results, &champ.m_oChampResult);
+  EXPECT_EQ(champ.m_pChampionshipContainer->Pool, &champ.m_oEventPool);
+  ASSERT_NE(champ.m_DynamicRosterAddon.GetRosterAt(0), nullptr);
+  EXPECT_EQ(champ.m_DynamicRosterAddon.GetRosterAt(0)->GetId(), CObjectId("CUSTOM_ROSTER"));
+  EXPECT_EQ(champ.m_DynamicRosterAddon.GetRosterAt(0)->GetCount(), 0u);
+  EXPECT_EQ(champ.m_DynamicRosterAddon.GetRosterAt(0)->m_RosterItem.Count(), 32);
+  EXPECT_EQ(champ.m_oChampionshipContainerConfig.m_vWeekends.Count(), 22);
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry(kQuickRaceConfigEntry), nullptr) << "the championship is not published";
+  const KIV::Metadata::Class* cls = ChampionshipConfig::GetMetadata();
+  EXPECT_NE(cls->GetAction("OnPreSave"), nullptr);
+  EXPECT_NE(cls->GetAction("OnPostLoad"), nullptr);
+}
+
+TEST_F(GameModeTest, ParticipantsComeFromTheChosenRoster) {
+  struct Case {
+    const char* name;
+    const char* roster;
+    std::vector<const char*> riders;
+    int players;  // local players added
+    int ai;       // computer-controlled riders added
+  };
+  const Case cases[] = {
+      {"no roster", "", {"PIL_01"}, 0, 0},
+      {"unknown roster", "NO_SUCH_ROSTER", {"PIL_01"}, 0, 0},
+      {"one player", "ROSTER_MX1", {"PIL_02"}, 1, 5},
+      {"rider outside the roster", "ROSTER_MX1", {"PIL_19"}, 0, 6},
+      {"custom rider", "ROSTER_MX1", {"CUSTOM_PILOT"}, 1, 6},
+      {"two players, big roster", "ROSTER_BIG", {"PIL_01", "PIL_07"}, 2, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuickRaceConfig quick;
+    Choose(quick.m_PlayerChoice, c.roster, c.riders);
+    quick.AddPlayerParticipants();
+    quick.AddRosterParticipants();
+    int players = 0;
+    int ai = 0;
+    for (const Entry& e : Entries(quick.ParticipantsList_)) {
+      if (e.player) {
+        ++players;
+        EXPECT_EQ(e.flags & 0x01, 0x01);
+      } else {
+        ++ai;
+        EXPECT_EQ(e.flags & 0x02, 0x02);
+        for (const char* chosen : c.riders) EXPECT_NE(e.rider, R(chosen)) << "a chosen rider never rides as AI";
+      }
+    }
+    EXPECT_EQ(players, c.players);
+    EXPECT_EQ(ai, c.ai);
+  }
+  // The championship has no limit of four.
+  ChampionshipConfig champ;
+  Choose(champ.m_PlayerChoice, "ROSTER_BIG", {"PIL_01", "PIL_07"});
+  champ.AddPlayerParticipants();
+  champ.AddRosterParticipants();
+  EXPECT_EQ(champ.ParticipantsList_.GetUsed(), 20);
+  EXPECT_TRUE(champ.IsChosenByPlayer(CObjectId("PIL_07")));
+  champ.m_PlayerChoice.NumPlayers = 1;
+  EXPECT_FALSE(champ.IsChosenByPlayer(CObjectId("PIL_07"))) << "only the players in the game count";
+}
+
+TEST_F(GameModeTest, PlayerChoiceSlotsAndTheWeekendOfATrack) {
+  QuickRaceConfig quick;
+  PlayerChoice& choice = quick.m_PlayerChoice;
+  choice.SetPilotId(1, CObjectId("PIL_03"));
+  choice.SetPilotId(2, CObjectId("PIL_04"));
+  EXPECT_EQ(choice.GetPilotId(1), CObjectId("PIL_03"));
+  EXPECT_TRUE(choice.GetPilotId(2).IsEmpty());
+  quick.SelectWeekendOfTrack(CObjectId("TRK_ALDORIA_HILLS"));
+  EXPECT_EQ(choice.WeekendId, CObjectId("WE_ALDORIA_DUSK")) << "the later of the track's two weekends";
+  EXPECT_EQ(choice.TrackId, CObjectId("TRK_ALDORIA_HILLS"));
+  quick.SelectWeekendOfTrack(CObjectId("NO_TRACK"));
+  EXPECT_TRUE(choice.WeekendId.IsEmpty());
+  EXPECT_TRUE(choice.TrackId.IsEmpty());
+}
+
+TEST_F(GameModeTest, ChampionMarkFollowsLastYearThenTheLeader) {
+  auto marked = [](const ParticipantsList& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.GetUsed(); ++i) {
+      const auto* info = list.GetParticipant(i)->FindAddOn<DefaultVehicleInfoAddOn>();
+      if (info->m_bChampion) out.push_back(std::to_string(info->GetRiderId().ToUInt64()));
+    }
+    return out;
+  };
+  ChampionshipConfig champ;
+  Choose(champ.m_PlayerChoice, "ROSTER_MX1", {"PIL_01"});
+  champ.AddPlayerParticipants();
+  champ.AddRosterParticipants();
+  champ.MarkChampion();
+  EXPECT_EQ(marked(champ.ParticipantsList_), std::vector<std::string>{R("PIL_04")}) << "last year's champion";
+  // Once the championship has played, the leader of its table carries the mark.
+  champ.m_oChampResult.AddParticipant(GmId("PIL_02"));
+  champ.m_oChampResult.AddParticipant(GmId("PIL_04"));
+  champ.m_pChampionshipContainer->CurrentEvent = 0;
+  champ.MarkChampion();
+  EXPECT_EQ(marked(champ.ParticipantsList_), std::vector<std::string>{R("PIL_02")});
+  champ.m_pChampionshipContainer->CurrentEvent = -1;
+
+  QuickRaceConfig quick;
+  Choose(quick.m_PlayerChoice, "ROSTER_MX1", {"PIL_04"});
+  quick.AddPlayerParticipants();
+  quick.AddRosterParticipants();
+  quick.MarkChampion();
+  EXPECT_EQ(marked(quick.ParticipantsList_), std::vector<std::string>{R("PIL_04")}) << "the player's rider";
+  quick.m_PlayerChoice.CategoryId = CObjectId("NO_CATEGORY");
+  quick.ParticipantsList_.GetParticipant(0)->FindAddOn<DefaultVehicleInfoAddOn>()->m_bChampion = false;
+  quick.MarkChampion();
+  EXPECT_TRUE(marked(quick.ParticipantsList_).empty()) << "nothing without a category";
+}
+
+TEST(GameModeGridTest, GridInTheReserveBuffer) {
+  StartingGrid grid;
+  grid.PushBack({CObjectId("Player0"), 1});
+  grid.PushBack({CObjectId(), 0});
+  KIV::uint8 buffer[ChampionshipConfig::kSafeBufferSize] = {};
+  WriteGridToBuffer(grid, buffer, sizeof buffer);
+  const KIV::uint8 expected[] = {0x02, 0x00, 0x00, 0x00, 0xB0, 0x3E, 0xD9, 0x9B, 0xB3, 0x09, 0x85, 0x0F, 0x01, 0x00,
+                                 0x00, 0x00, 0x9D, 0xB4, 0xC2, 0x32, 0xF1, 0x64, 0xFF, 0x33, 0x00, 0x00, 0x00, 0x00};
+  EXPECT_EQ(std::memcmp(buffer, expected, sizeof expected), 0);
+  EXPECT_EQ(buffer[sizeof expected], 0);
+
+  StartingGrid current;
+  current.PushBack({CObjectId("Player1"), 5});
+  current.PushBack({CObjectId("PIL_02"), 6});
+  StartingGrid read;
+  ReadGridFromBuffer(buffer, sizeof buffer, current, read);
+  ASSERT_EQ(read.Count(), 2);
+  EXPECT_EQ(read[0].Partecipant, CObjectId("Player0"));
+  EXPECT_EQ(read[0].Pos, 1);
+  EXPECT_TRUE(read[1].Partecipant.IsEmpty());
+  current.PushBack({CObjectId("PIL_03"), 7});
+  ReadGridFromBuffer(buffer, sizeof buffer, current, read);
+  ASSERT_EQ(read.Count(), 3) << "a stored count that differs gives empty slots";
+  for (const ParticipantStartingPos& slot : read) {
+    EXPECT_TRUE(slot.Partecipant.IsEmpty());
+    EXPECT_EQ(slot.Pos, 0);
+  }
+
+  // A grid larger than the buffer holds writes 853 slots and never past the end.
+  StartingGrid huge;
+  for (int i = 0; i < 900; ++i) huge.PushBack({CObjectId("PIL_01"), i});
+  std::vector<KIV::uint8> guarded(ChampionshipConfig::kSafeBufferSize + 16, 0xEE);
+  WriteGridToBuffer(huge, guarded.data(), ChampionshipConfig::kSafeBufferSize);
+  EXPECT_EQ(guarded[0] | guarded[1] << 8, 853);
+  for (int i = ChampionshipConfig::kSafeBufferSize; i < static_cast<int>(guarded.size()); ++i) EXPECT_EQ(guarded[i], 0xEE);
+  ReadGridFromBuffer(guarded.data(), ChampionshipConfig::kSafeBufferSize, huge, read);
+  EXPECT_EQ(read.Count(), 900);
+  EXPECT_TRUE(read[0].Partecipant.IsEmpty()) << "853 stored, 900 asked";
+}
+
+TEST_F(GameModeTest, SaveActionsKeepTheGridAndHandOptionsDown) {
+  ChampionshipConfig champ;
+  Choose(champ.m_PlayerChoice, "ROSTER_MX1", {"PIL_01"});
+  StartingGrid grid = champ.m_PlayerChoice.GetStartingGrid();
+  ASSERT_GE(grid.Count(), 2);
+  grid[0] = {CObjectId("Player0"), 1};
+  grid[1] = {CObjectId("PIL_03"), 2};
+  champ.m_PlayerChoice.SetStartingGrid(grid);
+  const KIV::Metadata::Class* cls = ChampionshipConfig::GetMetadata();
+  ASSERT_TRUE(cls->GetAction("OnPreSave")->Invoke(&champ));
+  champ.m_PlayerChoice.ClearStartingGrid();
+  Options options;
+  champ.m_pOptions = &options;
+  ASSERT_TRUE(cls->GetAction("OnPostLoad")->Invoke(&champ));
+  EXPECT_EQ(champ.m_PlayerChoice.GetStartingGrid()[1].Partecipant, CObjectId("PIL_03"));
+  EXPECT_EQ(champ.m_PlayerChoice.GetStartingGrid()[1].Pos, 2);
+  EXPECT_EQ(champ.m_pChampionshipContainer->m_pOptions, &options);
+  EXPECT_EQ(champ.m_pChampionshipContainer->m_pRaceOptions, &champ.m_oRaceOptions);
+  EXPECT_EQ(champ.m_pChampionshipContainer->m_pChampionshipConfig, &champ.m_oChampionshipContainerConfig);
+
+  // The quick race saves its grid in its own array and takes it back after a load; every container
+  // of its chain gets the options.
+  QuickRaceConfig quick;
+  Choose(quick.m_PlayerChoice, "ROSTER_MX1", {"PIL_01"});
+  quick.m_PlayerChoice.SetWeekendId(CObjectId("WE_ALDORIA"));
+  quick.m_oRaceOptions.SetWeekendSession(CObjectId("SESSION_SET_RACE"));
+  quick.StartNew();
+  ASSERT_NE(quick.m_pWeekendContainer->EventInProgress, nullptr);
+  quick.m_PlayerChoice.SetStartingGrid(grid);
+  ASSERT_TRUE(QuickRaceConfig::GetMetadata()->GetAction("OnPreSave")->Invoke(&quick));
+  EXPECT_EQ(quick.StartingGridPos[1].Partecipant, CObjectId("PIL_03"));
+  quick.m_PlayerChoice.ClearStartingGrid();
+  quick.m_pOptions = &options;
+  ASSERT_TRUE(QuickRaceConfig::GetMetadata()->GetAction("OnPostLoad")->Invoke(&quick));
+  EXPECT_EQ(quick.m_PlayerChoice.GetStartingGrid()[1].Partecipant, CObjectId("PIL_03"));
+  int chained = 0;
+  for (EventContainer* c = quick.m_pWeekendContainer; c != nullptr; c = c->EventInProgress, ++chained) {
+    EXPECT_EQ(c->m_pOptions, &options);
+    EXPECT_EQ(c->m_pRaceOptions, &quick.m_oRaceOptions);
+  }
+  EXPECT_EQ(chained, 2);
+}
+
+TEST_F(GameModeTest, NewQuickRaceRunsTheSimulatedSessionsAndStopsAtTheFirstPlayed) {
+  QuickRaceConfig quick;
+  Choose(quick.m_PlayerChoice, "ROSTER_MX1", {"PIL_01"});
+  quick.m_PlayerChoice.SetWeekendId(CObjectId("WE_ALDORIA"));
+  quick.m_oRaceOptions.SetWeekendSession(CObjectId("SESSION_SET_RACE"));
+  quick.StartNew();
+  EXPECT_TRUE(quick.IsStarted);
+  auto* weekend = static_cast<WeekendContainer*>(quick.m_pWeekendContainer);
+  EXPECT_EQ(weekend->CurrentEvent, 2) << "practice and qualifying simulated";
+  EXPECT_EQ(quick.m_PlayerChoice.CurrentWeekendSessionId, CObjectId("Race1"));
+  ASSERT_NE(weekend->EventInProgress, nullptr);
+  EXPECT_TRUE(weekend->EventInProgress->IsA(ContainerClass::Race1Container));
+  EXPECT_NE(weekend->EventInProgress->CurrentState, FSM_END) << "waits for the player";
+  EXPECT_TRUE(weekend->SubEventParticipants->Contains(ParticipantId::ParticipantIdFromId(GetPlayerId(0))));
+  EXPECT_EQ(weekend->History.GetItem(1)->GetResults().GetUsedCount(), quick.ParticipantsList_.GetUsed())
+      << "qualifying has every rider's time";
+}
+
+class ChampionshipProbe : public EventRegistry::AbstractHandler {
+ public:
+  ChampionshipProbe() { Subscribe(kOfficialChampionshipEvent); }
+  ~ChampionshipProbe() override { Leave(); }
+  void OnEvent(EventRegistry::EventNode*, const KIV::Metadata::Class*, void*) override { ++count; }
+  int count = 0;
+};
+
+TEST_F(GameModeTest, SimulatedOfficialChampionshipRunsToItsEnd) {
+  ChampionshipProbe probe;
+  ChampionshipConfig champ;
+  Choose(champ.m_PlayerChoice, "ROSTER_MX1", {"PIL_01"});
+  champ.m_PlayerChoice.m_ChampionshipWeekends.PushBack(CObjectId("WE_ALDORIA"));
+  champ.m_PlayerChoice.m_ChampionshipWeekends.PushBack(CObjectId("Empty"));
+  champ.m_PlayerChoice.m_ChampionshipWeekends.PushBack(CObjectId("WE_BRENNLAND"));
+  champ.m_oRaceOptions.SetWeekendSession(CObjectId("SESSION_SET_FULL"));
+  champ.m_oChampionshipContainerConfig.EventSimulationRequired = true;
+  champ.StartNew();
+  EXPECT_EQ(champ.GetWeekendCount(), 2u) << "the empty entry is left out";
+  EXPECT_EQ(champ.m_pChampionshipContainer->CurrentState, FSM_END);
+  EXPECT_EQ(probe.count, 1);
+  ASSERT_EQ(champ.m_oChampResult.GetUsedCount(), 6);
+  EXPECT_GT(champ.m_oChampResult.GetChampItem(0)->ChampPoints, 0u);
+  EXPECT_NE(champ.m_oChampResult.FindParticipant(ParticipantId::ParticipantIdFromId(GetPlayerId(0))), nullptr)
+      << "the player's rider stands in the table as the player";
+}
+
+}  // namespace
