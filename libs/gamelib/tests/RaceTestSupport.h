@@ -131,7 +131,8 @@ class RaceRecorder : public IObject, public RaceLifeCycleEventsObserver {
                                          "Race/Session/BestLapUpdated",
                                          "Race/Session/LapRecordUpdated",
                                          "Race/Session/TimeSkipped",
-                                         "Race/LoadStartingGrid"};
+                                         "Race/LoadStartingGrid",
+                                         "Race/FSM/StateChanged"};
     for (const char* path : kPaths) {
       if (node != nullptr && node->PathId == CObjectId(path)) {
         log.push_back(std::string("E:") + path);

@@ -1,0 +1,238 @@
+// A whole race on the sample track: an offline race of 22 riders with its session, placed on the
+// markers file's starting grid and ridden along the main line by the scripted race side over 3 laps;
+// laps and checkpoints come from the checkpoints file; the finishing order, each rider's results and
+// everything the race tells are checked, and a second run tells the same.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/XmlColumns.h"
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleResults.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
+#include "gamelib/track/Markers.h"
+#include "physics/splines/SampledSpline.h"
+#include "tests/startup/tests/StartupTestSupport.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace race_end_to_end {
+
+constexpr int kRiders = 22;
+constexpr const char kScheduler[] = "Data/RaceSchedulerConfiguration.xml";
+
+struct RiderResult {
+  int iLap;
+  float fBestLap;
+  float fPrevLapTime;
+  float fPartialLapTime[3];
+  bool bFinish;
+  int iPos;
+  bool operator==(const RiderResult& o) const {
+    return iLap == o.iLap && fBestLap == o.fBestLap && fPrevLapTime == o.fPrevLapTime && bFinish == o.bFinish &&
+           iPos == o.iPos && fPartialLapTime[0] == o.fPartialLapTime[0] && fPartialLapTime[1] == o.fPartialLapTime[1] &&
+           fPartialLapTime[2] == o.fPartialLapTime[2];
+  }
+};
+
+struct RaceRun {
+  std::vector<std::string> log;
+  std::vector<RiderResult> results;
+  std::vector<int> finishOrder;  // vehicle indexes in standings order
+  std::vector<KIV::GVector3> grid;
+  std::vector<KIV::GVector3> markers;
+  float raceTime = 0.0f;
+};
+
+class RaceEndToEndTest : public startuptest::GameImagesTest {
+ protected:
+  void SetUp() override {
+    GameImagesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (int i = 0; i < 4; ++i) m_slots[i] = &m_splines[i];
+    ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, &m_links), 3);
+    ASSERT_TRUE(LoadUpdateScheduler(kScheduler));
+  }
+  void TearDown() override {
+    ResetUpdateScheduler();
+    GameImagesTest::TearDown();
+  }
+
+  // The scripted speeds: the human (rider 0) is the slowest, so every AI rider finishes first.
+  static std::vector<float> Speeds() {
+    std::vector<float> speeds(kRiders);
+    for (int i = 0; i < kRiders; ++i) speeds[i] = i == 0 ? 18.0f : 20.0f + 0.25f * static_cast<float>(i);
+    return speeds;
+  }
+
+  RaceRun RunRace() {
+    RaceRun run;
+    std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+    riders[0] = {CVehicleCfg::kFlagHuman, 0};
+    CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+    settings->Track = CObjectId("SampleTrack");
+    settings->MaxRaceTime = -1.0f;
+    settings->MaxRaceExtraTime = -1.0f;
+    racetest::ScriptedStates states;
+    RaceServices::SetRaceStatesAccess(&states);
+    {
+      CRace race;
+      race.MakeCurrent();
+      EXPECT_TRUE(race.Init(settings, nullptr));
+      race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
+      CZL_XmlElement* root = nullptr;
+      CZL_XmlDoc* doc = DB::OpenXmlDocument("Data\\Tracks\\SampleTrack\\SampleTrack_checkpoints.xml", &root);
+      EXPECT_NE(doc, nullptr);
+      if (doc != nullptr) race.GetCheckpoints().Load(root);
+      DB::CloseXmlDocument(doc);
+      std::vector<float> checkpoints;
+      if (const Checkpoints::TrackEntry* entry = race.GetCheckpoints().TrackEntries.Find(settings->Track)) {
+        if (const Checkpoints::Segment* segment = race.GetCheckpoints().Segments.Find(entry->Segment1)) {
+          for (const Checkpoints::Checkpoint& c : segment->Checkpoints) checkpoints.push_back(c.Distance);
+        }
+      }
+      EXPECT_EQ(checkpoints, (std::vector<float>{300.0f, 550.0f, 800.0f}));
+
+      racetest::ScriptedPlay play(race, m_splines[0], checkpoints, Speeds());
+      VehicleServices::SetPlayAccess(&play);
+      racetest::RaceRecorder recorder(race);
+      race.Start("SampleTrack", true);
+      race.ResetStateMachine();
+      if (const MarkerSection* grid = race.FindMarkerSection("StartingGrid")) {
+        for (const Marker& m : grid->Point) run.markers.push_back(m.Position);
+      }
+      for (int i = 0; i < kRiders; ++i) run.grid.push_back(play.GetRider(i).grid);
+      EXPECT_EQ(play.GetFinishLineCount(), 1);
+
+      const float step = 1.0f / 60.0f;
+      for (int frame = 0; frame < 60 * 60 * 10 && !race.EndRace; ++frame) {
+        race.Update(step, step, 0.0f);
+        race.RunScheduledFrame();
+      }
+      EXPECT_TRUE(race.EndRace);
+      race.Update(step, step, 0.0f);  // the race states see the end
+      race.RunScheduledFrame();
+      EXPECT_EQ(states.GetState(), racetest::ScriptedStates::kFinished);
+      run.raceTime = race.RaceTime;
+      for (int i = 0; i < kRiders; ++i) {
+        const CAbsVehicleResults& r = *race.VehicleData[i]->Results;
+        run.results.push_back({r.iLap, r.fBestLap, r.fPrevLapTime, {r.fPartialLapTime[0], r.fPartialLapTime[1], r.fPartialLapTime[2]},
+                               r.bFinish, r.iPos});
+      }
+      SessionRaceElement* session = states.GetSession();
+      for (int p = 0; p < kRiders; ++p) run.finishOrder.push_back(session->GetStandingsEntry(p)->Index);
+      run.log = recorder.log;
+      states.Release();
+      VehicleServices::SetPlayAccess(nullptr);
+    }
+    RaceServices::SetRaceStatesAccess(nullptr);
+    racetest::DeleteSettings(settings);
+    return run;
+  }
+
+  CZL_SampledSpline m_splines[4];
+  CZL_SampledSpline* m_slots[4];
+  CZL_SplineLinkTable m_links;
+};
+
+// The entries of the log that belong to the race's story, without the per-step noise.
+std::vector<std::string> Story(const std::vector<std::string>& log) {
+  std::vector<std::string> out;
+  for (const std::string& e : log) {
+    if (e == "N228" || e == "N205" || e == "N209" || e == "N204") continue;
+    out.push_back(e);
+  }
+  return out;
+}
+
+int Count(const std::vector<std::string>& log, const std::string& entry) {
+  int n = 0;
+  for (const std::string& e : log) n += e == entry ? 1 : 0;
+  return n;
+}
+
+TEST_F(RaceEndToEndTest, TwentyTwoRidersRideThreeLapsTwiceTheSame) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const RaceRun run = RunRace();
+  ASSERT_EQ(run.results.size(), static_cast<size_t>(kRiders));
+
+  // Every rider stood on its grid marker.
+  ASSERT_EQ(run.markers.size(), static_cast<size_t>(kRiders));
+  for (int i = 0; i < kRiders; ++i) {
+    EXPECT_FLOAT_EQ(run.grid[i].x, run.markers[i].x) << i;
+    EXPECT_FLOAT_EQ(run.grid[i].z, run.markers[i].z) << i;
+  }
+
+  // The fastest finish first; the human, slowest, last (its finish ends the race).
+  std::vector<int> expectedOrder;
+  for (int i = kRiders - 1; i >= 1; --i) expectedOrder.push_back(i);
+  expectedOrder.push_back(0);
+  EXPECT_EQ(run.finishOrder, expectedOrder);
+
+  const float lap = 1008.0f;  // about: the loop's length
+  const std::vector<float> speeds = Speeds();
+  for (int i = 0; i < kRiders; ++i) {
+    SCOPED_TRACE(i);
+    const RiderResult& r = run.results[i];
+    EXPECT_EQ(r.iLap, 3);
+    EXPECT_TRUE(r.bFinish);
+    EXPECT_EQ(r.iPos, i == 0 ? kRiders - 1 : kRiders - 1 - i);
+    // Laps at constant speed: every lap the same, to a frame.
+    EXPECT_NEAR(r.fPrevLapTime, lap / speeds[i], 0.5f + 1.0f / 60.0f);
+    EXPECT_NEAR(r.fBestLap, r.fPrevLapTime, 1.0f / 30.0f);
+    // The lap closed clears the split times.
+    EXPECT_EQ(r.fPartialLapTime[0], 0.0f);
+  }
+
+  // What the race told, in order: the start, then lap and checkpoint blocks, then the end.
+  const std::vector<std::string> story = Story(run.log);
+  ASSERT_GE(story.size(), 10u);
+  // The grid, the reset of the start, the states (the start, the machine's reset, "Game"), the start.
+  const std::vector<std::string> expectedHead = {
+      "E:Race/LoadStartingGrid", "E:Race/LifeTime/Reset",  "E:Race/FSM/StateChanged", "E:Race/FSM/StateChanged",
+      "L:StateReset",            "E:Race/FSM/StateChanged", "L:Start",                "E:Race/LifeTime/Start"};
+  EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + 8), expectedHead);
+  // The first pass of the line starts the clock: no 203.
+  const std::vector<std::string> firstPass = {"N206", "E:Race/Session/Vehicle/EndLap", "E:Race/Vehicle/EndLap",
+                                              "E:Race/Session/Vehicle/PostEndLap", "E:Race/Vehicle/PostEndLap"};
+  EXPECT_EQ(std::vector<std::string>(story.begin() + 8, story.begin() + 13), firstPass);
+  // The human's last lap and finish end the race; the session's handlers run before the recorder's.
+  const std::vector<std::string> tail(story.end() - 18, story.end());
+  const std::vector<std::string> expectedTail = {
+      "N206", "N203", "E:Race/Session/Vehicle/EndLap", "E:Race/Vehicle/EndLap", "E:Race/Session/Vehicle/PostEndLap",
+      "E:Race/Vehicle/PostEndLap", "E:Race/Vehicle/PreFinished", "N201", "E:Race/Vehicle/Finished",
+      "E:Race/LifeTime/PreEnd", "N200", "N241", "N242", "N219", "L:End", "E:Race/Session/End", "E:Race/LifeTime/End",
+      "E:Race/FSM/StateChanged"};
+  EXPECT_EQ(tail, expectedTail);
+  // Four passes of the line per rider (the first starts the clock), three checkpoints per lap.
+  EXPECT_EQ(Count(run.log, "N206"), 4 * kRiders);
+  EXPECT_EQ(Count(run.log, "N203"), 3 * kRiders);
+  EXPECT_EQ(Count(run.log, "E:Race/Vehicle/EndLap"), 4 * kRiders);
+  EXPECT_EQ(Count(run.log, "E:Race/Session/Vehicle/EndLap"), 4 * kRiders);
+  EXPECT_EQ(Count(run.log, "E:Race/Session/Vehicle/PostEndLap"), 4 * kRiders);
+  EXPECT_EQ(Count(run.log, "N208"), 9 * kRiders);
+  EXPECT_EQ(Count(run.log, "E:Race/Vehicle/PassedCheckpoint"), 9 * kRiders);
+  EXPECT_EQ(Count(run.log, "N201"), kRiders);
+  EXPECT_EQ(Count(run.log, "E:Race/Session/End"), 1);
+  // One counted lap: its block in order.
+  const std::vector<std::string> lapBlock = {"N206", "N203", "E:Race/Session/Vehicle/EndLap"};
+  auto at = std::search(story.begin(), story.end(), lapBlock.begin(), lapBlock.end());
+  EXPECT_NE(at, story.end());
+  const std::vector<std::string> checkpointBlock = {"N208", "E:Race/Vehicle/PassedCheckpoint"};
+  EXPECT_NE(std::search(story.begin(), story.end(), checkpointBlock.begin(), checkpointBlock.end()), story.end());
+  const std::vector<std::string> finishBlock = {"E:Race/Vehicle/PreFinished", "N201", "E:Race/Vehicle/Finished"};
+  EXPECT_NE(std::search(story.begin(), story.end(), finishBlock.begin(), finishBlock.end()), story.end());
+
+  const RaceRun again = RunRace();
+  EXPECT_EQ(again.log, run.log);
+  EXPECT_EQ(again.results, run.results);
+  EXPECT_EQ(again.raceTime, run.raceTime);
+}
+
+}  // namespace race_end_to_end
