@@ -1,17 +1,26 @@
-// The race's logic per frame: a race of 22 participants (one local human, 21 AI riders) at the sample
-// scheduler's rate (pre-physics, physics and post-physics work at 60 Hz), each frame its Update and
-// its RunScheduledFrame, over 10,000 fixed-step frames. Prints the mean and 99th-percentile frame
-// time and their ratios to the 16.7 ms frame budget and to the 1 ms goal.
+// The race's logic per frame: the offline race of 22 participants (one local human, 21 AI riders) on
+// the sample track with its session and the scripted race side (grid places from the track's markers,
+// riders along the main line, checkpoints and laps counted, riders finishing after three laps), at
+// the sample scheduler's rate (pre-physics, physics and post-physics work at 60 Hz), each frame its
+// Update and its RunScheduledFrame, over 10,000 fixed-step frames. Prints the mean and 99th-percentile
+// frame time and their ratios to the 16.7 ms frame budget and to the 1 ms goal.
 //
-// The work of the race's neighbours (physics, AI, play elements) joins this frame as they are built.
+// Run from the build folder after the data build (it reads build/game). The work of the race's
+// neighbours (physics, AI, play elements) joins this frame as they are built.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
+#include "gamelib/AbsRace/Race.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/tests/RaceTestSupport.h"
-#include "genericlib/fuzz/FuzzSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/files/MixerRTLib.h"
+#include "physics/splines/SampledSpline.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace {
@@ -20,35 +29,38 @@ constexpr int kFrames = 10000;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 constexpr double kGoalMs = 1.0;
 
-constexpr const char kScheduler[] = R"(<?xml version="1.0"?>
-<UpdateScheduler Frequency="60">
-  <Updater ClassID="PrePhysicsUpdater" Frequency="60"/>
-  <Updater ClassID="PhysicsUpdater" Frequency="60"/>
-  <Updater ClassID="PostPhysicsUpdater" Frequency="60"/>
-</UpdateScheduler>)";
 
 }  // namespace
 
 int main() {
-  fuzzsupport::StartFileLayer();
-  fuzzsupport::EnterTempFolder();
-  fuzzsupport::WriteHostFile("RaceSchedulerConfiguration.xml", kScheduler);
-  CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
-  xml->SetOptions(xml->GetOptions() | CZL_AbsXmlMng::kOptionParseText);
-  if (!LoadUpdateScheduler("RaceSchedulerConfiguration.xml")) {
-    std::fprintf(stderr, "race_logic_step: the scheduler did not load\n");
+  std::filesystem::current_path(ZEPH_GAME_DIR);
+  CZL_SampledSpline splines[4];
+  CZL_SampledSpline* slots[4] = {&splines[0], &splines[1], &splines[2], &splines[3]};
+  if (CMixerFileSystem::Create() == nullptr || !MountGameArchives(nullptr) ||
+      CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", slots, 4, nullptr) < 1 ||
+      !LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml")) {
+    std::fprintf(stderr, "race_logic_step: the game folder, the sample track or the scheduler did not load\n");
     return 1;
   }
   std::vector<racetest::Rider> riders(22, racetest::Rider{0x20});
   riders[0] = {0x01, 0};
   CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+  settings->Track = CObjectId("SampleTrack");
   std::vector<double> frameMs;
   frameMs.reserve(kFrames);
+  racetest::ScriptedStates states;
+  RaceServices::SetRaceStatesAccess(&states);
   {
-    racetest::TestRace race;
+    CRace race;
+    race.MakeCurrent();
     race.Init(settings, nullptr);
-    race.Start("TRK_Bench", true);
-    race.StartRace();
+    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
+    std::vector<float> speeds(riders.size());
+    for (size_t i = 0; i < speeds.size(); ++i) speeds[i] = i == 0 ? 18.0f : 20.0f + 0.25f * static_cast<float>(i);
+    racetest::ScriptedPlay play(race, splines[0], {300.0f, 550.0f, 800.0f}, speeds);
+    VehicleServices::SetPlayAccess(&play);
+    race.Start("SampleTrack", true);
+    race.ResetStateMachine();
     const float step = 1.0f / 60.0f;
     for (int frame = 0; frame < kFrames; ++frame) {
       const auto start = std::chrono::steady_clock::now();
@@ -57,8 +69,13 @@ int main() {
       const auto end = std::chrono::steady_clock::now();
       frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
-    std::printf("race time after %d frames: %.3f s\n", kFrames, race.RaceTime);
+    int finished = 0;
+    for (int i = 0; i < race.GetParticipantCount(); ++i) finished += race.VehicleData[i]->Results->bFinish ? 1 : 0;
+    std::printf("race time after %d frames: %.3f s, %d riders finished\n", kFrames, race.RaceTime, finished);
+    states.Release();
+    VehicleServices::SetPlayAccess(nullptr);
   }
+  RaceServices::SetRaceStatesAccess(nullptr);
   racetest::DeleteSettings(settings);
   ResetUpdateScheduler();
 
