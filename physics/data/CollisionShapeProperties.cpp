@@ -30,6 +30,43 @@ CompoundCollisionShapeProperties::~CompoundCollisionShapeProperties() {
   pending.Free();
 }
 
+#define PHYSICS_SHAPE_CLONE(Name) \
+  CollisionShapeProperties* Name::Clone() const { return MemNew<Name>(*this); }
+PHYSICS_SHAPE_CLONE(CollisionShapeProperties)
+PHYSICS_SHAPE_CLONE(BoxCollisionShapeProperties)
+PHYSICS_SHAPE_CLONE(SphereCollisionShapeProperties)
+PHYSICS_SHAPE_CLONE(ConvexHullCollisionShapeProperties)
+PHYSICS_SHAPE_CLONE(MeshCollisionShapeProperties)
+PHYSICS_SHAPE_CLONE(ScaledMeshCollisionShapeProperties)
+PHYSICS_SHAPE_CLONE(CapsuleCollisionShapeProperties)
+PHYSICS_SHAPE_CLONE(CylinderCollisionShapeProperties)
+PHYSICS_SHAPE_CLONE(ConeCollisionShapeProperties)
+#undef PHYSICS_SHAPE_CLONE
+
+namespace {
+
+// Compounds of data that refer back to themselves are cut at this depth.
+constexpr int kMaxCompoundCloneDepth = 16;
+
+CollisionShapeProperties* CloneShapeBounded(const CollisionShapeProperties* shape, int depth) {
+  const auto* compound = dynamic_cast<const CompoundCollisionShapeProperties*>(shape);
+  if (compound == nullptr) return shape != nullptr ? shape->Clone() : nullptr;
+  if (depth >= kMaxCompoundCloneDepth) return nullptr;
+  auto* copy = MemNew<CompoundCollisionShapeProperties>();
+  if (copy == nullptr) return nullptr;
+  copy->preferGfxDataIfAvailable = compound->preferGfxDataIfAvailable;
+  for (const CollisionShapeProperties* child : compound->childCollisionShapeProperties) {
+    if (CollisionShapeProperties* clone = CloneShapeBounded(child, depth + 1)) {
+      copy->childCollisionShapeProperties.PushBack(clone);
+    }
+  }
+  return copy;
+}
+
+}  // namespace
+
+CollisionShapeProperties* CompoundCollisionShapeProperties::Clone() const { return CloneShapeBounded(this, 0); }
+
 PHYSICS_STATIC_CLASS_ID(CollisionShapeProperties, "CollisionShapeProperties")
 PHYSICS_STATIC_CLASS_ID(BoxCollisionShapeProperties, "Box")
 PHYSICS_STATIC_CLASS_ID(SphereCollisionShapeProperties, "Sphere")

@@ -24,6 +24,9 @@ class CollisionShapeProperties {
  public:
   virtual const CObjectId& GetClassID() const { return GetStaticClassID(); }
   virtual ~CollisionShapeProperties() = default;
+  // A new record of the same class with the same values (a compound's children cloned too); null
+  // when memory runs out.
+  virtual CollisionShapeProperties* Clone() const;
   static const CObjectId& GetStaticClassID();
   static KIV::Metadata::Class* GetMetadata();
 
@@ -34,6 +37,7 @@ class CollisionShapeProperties {
 // One shape class: its identifier string and its metadata.
 #define PHYSICS_SHAPE_CLASS(Name)                                                     \
   const CObjectId& GetClassID() const override { return GetStaticClassID(); }         \
+  CollisionShapeProperties* Clone() const override;                                   \
   static const CObjectId& GetStaticClassID();                                         \
   static KIV::Metadata::Class* GetMetadata();                                         \
   Name() = default;                                                                   \
@@ -101,6 +105,7 @@ class ConeCollisionShapeProperties : public CollisionShapeProperties {
 class CompoundCollisionShapeProperties : public CollisionShapeProperties {
  public:
   const CObjectId& GetClassID() const override { return GetStaticClassID(); }
+  CollisionShapeProperties* Clone() const override;
   static const CObjectId& GetStaticClassID();
   static KIV::Metadata::Class* GetMetadata();
   CompoundCollisionShapeProperties() = default;

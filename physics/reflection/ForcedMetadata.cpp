@@ -22,6 +22,8 @@
 #include "physics/input/WheelieHandler.h"
 #include "physics/input/ZEBikeInputHandler.h"
 #include "physics/pilot/ConstrainingBox.h"
+#include "physics/pilot/FallCollisionShape.h"
+#include "physics/pilot/LowFreqCollisionShape.h"
 #include "physics/pilot/Pilot.h"
 #include "physics/pilot/RagdollLimitControl.h"
 #include "physics/pilot/Rider.h"
@@ -181,6 +183,11 @@ KIV::Metadata::Class* g_pScrubHandlerMetadata = Physics::ScrubHandler::GetMetada
 KIV::Metadata::Class* g_pWheelieSmorzerPropertiesMetadata = Physics::WheelieHandler::SmorzerProperties::GetMetadata();
 KIV::Metadata::Class* g_pWheelieHandlerPropertiesMetadata = Physics::WheelieHandler::Properties::GetMetadata();
 KIV::Metadata::Class* g_pWheelieHandlerMetadata = Physics::WheelieHandler::GetMetadata();
+KIV::Metadata::Class* g_pLowFreqCollisionShapePropertiesMetadata =
+    Physics::LowFreqCollisionShape::Properties::GetMetadata();
+KIV::Metadata::Class* g_pLowFreqCollisionShapeMetadata = Physics::LowFreqCollisionShape::GetMetadata();
+KIV::Metadata::Class* g_pFallCollisionShapePropertiesMetadata = Physics::FallCollisionShape::Properties::GetMetadata();
+KIV::Metadata::Class* g_pFallCollisionShapeMetadata = Physics::FallCollisionShape::GetMetadata();
 // The riders of the whole race whose ragdoll runs, shared by every vehicle's limit.
 KIV::CGrowableArray<Physics::Rider*>& g_activeRagdolls = Physics::RagdollLimitControl::ActiveRagdolls();
 // The fall ids the rider animation picks by fall kind, built before the program's entry.
