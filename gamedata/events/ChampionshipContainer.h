@@ -27,6 +27,7 @@ class ChampionshipContainer : public EventContainer {
     ~Config() override;
 
     void Init();
+    void Clear() { Init(); }
     // False (nothing stored) when all 22 slots are in use.
     bool AddId(const CObjectId& id);
     // -1 / false for the null id, although every unused slot holds it.

@@ -240,6 +240,31 @@ int EventContainer::Update() {
   }
 }
 
+bool EventContainer::Rewind() {
+  // The states are set directly, no hook runs; the previous state follows, so that the next Advance
+  // runs the hooks of the event it plays again.
+  auto setState = [this](EventFsmState state) { PreviousState = CurrentState = NextState = state; };
+  if (EventInProgress != nullptr) {
+    EventInProgress->Rewind();
+    if (EventInProgress->CurrentState != FSM_IDLE) return false;
+    CurrentEvent = PreviousEvent;
+    if (CurrentEvent >= 0) PreviousEvent = CurrentEvent - 1;
+    ReleaseSubEvents();
+    if (CurrentEvent == -1) {
+      setState(FSM_IDLE);
+      History.Reset();
+    } else {
+      setState(FSM_MAIN);
+    }
+    return false;
+  }
+  if (CurrentState != FSM_MAIN) return false;
+  CurrentEvent = PreviousEvent;
+  setState(FSM_IDLE);
+  History.Reset();
+  return true;
+}
+
 void EventContainer::ReleaseSubEvent(EventContainer*& member) {
   EventContainer* sub = member;
   member = nullptr;

@@ -121,6 +121,10 @@ class EventContainer : public NET::SerializableInterface {
   int Advance(RaceEvent*& raceEvent);
   // After the leaf was played: 2 when a container completed on the way, else -1.
   int Update();
+  // Steps the tree back so that the event in progress is played again by the next Advance: the leaf
+  // goes back to idle, each container above it back one event (to idle, history reset, before its
+  // first). True only for the leaf itself.
+  bool Rewind();
   void ApplyState();
   void ReleaseSubEvents();
   EventContainer* AcquireSubEvent(const ClassID& classId);

@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "db/RaceLookups.h"
+#include "gamedata/common/EventTreeQueries.h"
 #include "gamedata/common/RaceLimits.h"
 #include "gamedata/events/ContainerClasses.h"
+#include "gamedata/events/QuickRaceContainers.h"
 #include "gamedata/events/WeekendContainer.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "gamedata/options/Options.h"
@@ -325,6 +327,131 @@ TEST_F(GameModeTest, SimulatedOfficialChampionshipRunsToItsEnd) {
   EXPECT_GT(champ.m_oChampResult.GetChampItem(0)->ChampPoints, 0u);
   EXPECT_NE(champ.m_oChampResult.FindParticipant(ParticipantId::ParticipantIdFromId(GetPlayerId(0))), nullptr)
       << "the player's rider stands in the table as the player";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace GameData;
+
+TEST_F(GameModeTest, TimeAttackRacesThePlayerAlone) {
+  struct Case {
+    const char* name;
+    const char* roster;
+    const char* rider;
+    bool added;
+  };
+  for (const Case& c : {Case{"chosen roster", "ROSTER_MX1", "PIL_02", true},
+                        Case{"the mode's roster of the category", "", "PIL_03", true},
+                        Case{"rider outside the roster", "ROSTER_MX1", "PIL_19", false}}) {
+    SCOPED_TRACE(c.name);
+    TimeAttackConfig attack;
+    Choose(attack.m_PlayerChoice, c.roster, {c.rider});
+    attack.m_PlayerChoice.SetWeekendId(CObjectId("WE_ALDORIA"));
+    const int code = attack.StartTimeAttack();
+    EXPECT_EQ(attack.m_PlayerChoice.CurrentWeekendSessionId, CObjectId("TimeAttack"));
+    EXPECT_EQ(attack.m_PlayerChoice.WeekendSessionSequenceId, CObjectId("TimeAttackSessionSeq"));
+    EXPECT_EQ(attack.m_oRaceOptions.WeekendSession, CObjectId("SESSION_SET_TIME_ATTACK"));
+    EXPECT_FALSE(attack.m_PlayerChoice.CurrentWeather.IsEmpty()) << "the session's weather";
+    EXPECT_EQ(attack.m_Container.Results, &attack.m_Results);
+    ASSERT_EQ(attack.ParticipantsList_.GetUsed(), c.added ? 1 : 0);
+    if (!c.added) continue;
+    EXPECT_EQ(code, 0) << "the time attack is played";
+    const Participant* player = attack.ParticipantsList_.GetParticipant(0);
+    EXPECT_EQ(player->GetId(), ParticipantId::ParticipantIdFromId(GetPlayerId(0)));
+    EXPECT_EQ(player->flags & 0x01, 0x01);
+    EXPECT_EQ(player->FindAddOn<DefaultVehicleInfoAddOn>()->GetRiderId(), CObjectId(c.rider));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace GameData;
+
+TEST_F(GameModeTest, TreeQueriesAndRewind) {
+  QuickRaceConfig quick;
+  Choose(quick.m_PlayerChoice, "ROSTER_MX1", {"PIL_01"});
+  quick.m_PlayerChoice.SetWeekendId(CObjectId("WE_ALDORIA"));
+  quick.m_oRaceOptions.SetWeekendSession(CObjectId("SESSION_SET_RACE"));
+  quick.StartNew();
+  EventContainer* weekend = quick.m_pWeekendContainer;
+  ASSERT_EQ(weekend->CurrentEvent, 2);
+  EventContainer* race = weekend->EventInProgress;
+  ASSERT_NE(race, nullptr);
+
+  struct Case {
+    const ClassID* kind;
+    bool running;
+    bool completed;
+  };
+  for (const Case& c : {Case{&ContainerClass::Race1Container, true, false},
+                        Case{&ContainerClass::RaceEventContainer, true, false},
+                        Case{&ContainerClass::UniqueQualifyingContainer, false, false},
+                        Case{&ContainerClass::WeekendContainer, true, false},
+                        Case{&ContainerClass::ChampionshipContainer, false, false}}) {
+    SCOPED_TRACE(c.kind->GetId().ToUInt64());
+    EXPECT_EQ(IsEventRunning(weekend, *c.kind), c.running);
+    EXPECT_EQ(IsEventCompleted(weekend, *c.kind), c.completed);
+  }
+  EXPECT_EQ(FindEndedWeekendContainer(weekend), nullptr);
+
+  // Rewound, race 1 is played again by the next start, with its riders chosen again.
+  EXPECT_FALSE(weekend->Rewind());
+  EXPECT_EQ(weekend->CurrentEvent, 1);
+  EXPECT_EQ(weekend->CurrentState, FSM_MAIN);
+  EXPECT_EQ(weekend->EventInProgress, nullptr);
+  EXPECT_NE(weekend->History.GetItem(1), nullptr) << "the history stays";
+  EXPECT_EQ(quick.Start(), 0);
+  EXPECT_EQ(weekend->CurrentEvent, 2);
+  ASSERT_NE(weekend->EventInProgress, nullptr);
+  EXPECT_TRUE(weekend->SubEventParticipants->Contains(ParticipantId::ParticipantIdFromId(GetPlayerId(0))));
+  EXPECT_TRUE(IsEventRunning(weekend, ContainerClass::Race1Container));
+}
+
+TEST(EventTreeQueryTest, AnEndedSubEventCountsWhileAnotherOfItsKindRuns) {
+  WeekendContainer weekend;
+  UniqueQualifyingContainer qualifying;
+  Race1Container race;
+  ChampionshipContainer championship;
+  championship.CurrentState = FSM_EVENT;
+  championship.EventInProgress = &weekend;
+  weekend.CurrentState = FSM_EVENT;
+  weekend.EventEnded = &qualifying;
+  weekend.EventInProgress = &race;
+  qualifying.CurrentState = FSM_END;
+  race.CurrentState = FSM_MAIN;
+  EXPECT_TRUE(IsEventCompleted(&championship, ContainerClass::RaceEventContainer)) << "qualifying ended, race 1 runs";
+  EXPECT_TRUE(IsEventRunning(&championship, ContainerClass::RaceEventContainer));
+  EXPECT_FALSE(IsEventCompleted(&championship, ContainerClass::Race1Container)) << "the walk follows the ended one";
+  EXPECT_FALSE(IsEventCompleted(&championship, ContainerClass::WeekendContainer));
+  EXPECT_EQ(FindEndedWeekendContainer(&championship), nullptr);
+  championship.EventEnded = &weekend;
+  EXPECT_EQ(FindEndedWeekendContainer(&championship), &weekend);
+  EXPECT_TRUE(IsEventCompleted(&championship, ContainerClass::WeekendContainer));
+  EXPECT_FALSE(IsEventRunning(&weekend, ContainerClass::ChampionshipContainer)) << "nothing above the start";
+  championship.EventEnded = championship.EventInProgress = nullptr;
+  weekend.EventEnded = weekend.EventInProgress = nullptr;
+}
+
+TEST_F(GameModeTest, RewindBeforeTheFirstEventGoesBackToIdle) {
+  QuickRaceConfig quick;
+  Choose(quick.m_PlayerChoice, "ROSTER_MX1", {"PIL_01"});
+  quick.m_PlayerChoice.SetWeekendId(CObjectId("WE_ALDORIA"));
+  quick.m_oRaceOptions.SetWeekendSession(CObjectId("SESSION_SET_FULL"));
+  quick.StartNew();
+  EventContainer* weekend = quick.m_pWeekendContainer;
+  ASSERT_EQ(weekend->CurrentEvent, 0) << "free practice is played";
+  EXPECT_FALSE(weekend->Rewind());
+  EXPECT_EQ(weekend->CurrentState, FSM_IDLE);
+  EXPECT_EQ(weekend->CurrentEvent, -1);
+  EXPECT_EQ(weekend->History.GetItem(0), nullptr) << "history reset";
+  quick.Start();  // the weekend starts over
+  EXPECT_EQ(quick.Start(), 0) << "and plays free practice again";
+  EXPECT_EQ(weekend->CurrentEvent, 0);
+  EXPECT_NE(weekend->History.GetItem(0), nullptr);
 }
 
 }  // namespace
