@@ -12,6 +12,7 @@
 #include "physics/reflection/PhysicsReflection.h"
 #include "physics/vehicle/VectorMath.h"
 #include "physics/wheels/Suspension.h"
+#include "physics/world/World.h"
 
 namespace Physics {
 
