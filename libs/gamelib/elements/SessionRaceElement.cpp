@@ -6,6 +6,7 @@
 
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
+#include "genericlib/math/HalfFloat.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -39,56 +40,6 @@ float SessionRound3(float value) {
   float rounded = value;
   RoundToDecimals(value, &rounded, 3);
   return rounded;
-}
-
-// IEEE half precision, rounded to nearest; out-of-range values saturate to infinity.
-KIV::uint16 FloatToHalfBits(float value) {
-  KIV::uint32 bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  const KIV::uint32 sign = (bits >> 16) & 0x8000u;
-  const int exponent = static_cast<int>((bits >> 23) & 0xFFu);
-  KIV::uint32 mantissa = bits & 0x7FFFFFu;
-  if (exponent == 0xFF) return static_cast<KIV::uint16>(sign | 0x7C00u | (mantissa != 0 ? 0x200u : 0u));
-  const int halfExponent = exponent - 127 + 15;
-  if (halfExponent >= 31) return static_cast<KIV::uint16>(sign | 0x7C00u);
-  if (halfExponent <= 0) {
-    if (halfExponent < -10) return static_cast<KIV::uint16>(sign);
-    mantissa |= 0x800000u;
-    const int shift = 14 - halfExponent;
-    KIV::uint32 half = mantissa >> shift;
-    if ((mantissa >> (shift - 1)) & 1u) ++half;
-    return static_cast<KIV::uint16>(sign | half);
-  }
-  KIV::uint32 half = sign | (static_cast<KIV::uint32>(halfExponent) << 10) | (mantissa >> 13);
-  if (mantissa & 0x1000u) ++half;  // carries into the exponent correctly
-  return static_cast<KIV::uint16>(half);
-}
-
-float HalfBitsToFloat(KIV::uint16 half) {
-  const KIV::uint32 sign = static_cast<KIV::uint32>(half & 0x8000u) << 16;
-  int exponent = (half >> 10) & 0x1F;
-  KIV::uint32 mantissa = half & 0x3FFu;
-  KIV::uint32 bits;
-  if (exponent == 0) {
-    if (mantissa == 0) {
-      bits = sign;
-    } else {
-      exponent = 1;
-      while ((mantissa & 0x400u) == 0) {
-        mantissa <<= 1;
-        --exponent;
-      }
-      mantissa &= 0x3FFu;
-      bits = sign | (static_cast<KIV::uint32>(exponent - 15 + 127) << 23) | (mantissa << 13);
-    }
-  } else if (exponent == 31) {
-    bits = sign | 0x7F800000u | (mantissa << 13);
-  } else {
-    bits = sign | (static_cast<KIV::uint32>(exponent - 15 + 127) << 23) | (mantissa << 13);
-  }
-  float value;
-  std::memcpy(&value, &bits, sizeof value);
-  return value;
 }
 
 const CVehicleCfg* SessionConfigOf(const CAbsVehicleData* data) {
@@ -218,10 +169,14 @@ void SessionRaceElement::ReadState(NET::BitStream& stream) {
     stream.MarkFailed();
     return;
   }
-  m_fCurrentLapRecord = HalfBitsToFloat(stream.ReadUInt16());
+  m_fCurrentLapRecord = HalfToFloat(stream.ReadUInt16());
 }
 
-void SessionRaceElement::WriteState(NET::BitStream& stream) { stream.WriteUInt16(FloatToHalfBits(m_fCurrentLapRecord)); }
+void SessionRaceElement::WriteState(NET::BitStream& stream) {
+  KIV::uint32 bits;
+  std::memcpy(&bits, &m_fCurrentLapRecord, sizeof bits);
+  stream.WriteUInt16(FloatToHalf(bits));
+}
 
 void SessionRaceElement::Raise(DeclaredEvent event, const KIV::Metadata::Class* paramClass, void* params) {
   if (m_Events[event] != nullptr) m_Events[event]->Fire(paramClass, params);
