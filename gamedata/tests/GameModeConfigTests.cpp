@@ -16,7 +16,10 @@
 #include "gamedata/options/GameModeConfigs.h"
 #include "gamedata/options/Options.h"
 #include "gamedata/options/ParticipantAddOns.h"
+#include "gamedata/results/EventHistory.h"
+#include "gamedata/results/EventResultsNode.h"
 #include "gamedata/tests/SampleDbTest.h"
+#include "gamelib/race/VehicleResults.h"
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
@@ -452,6 +455,121 @@ TEST_F(GameModeTest, RewindBeforeTheFirstEventGoesBackToIdle) {
   EXPECT_EQ(quick.Start(), 0) << "and plays free practice again";
   EXPECT_EQ(weekend->CurrentEvent, 0);
   EXPECT_NE(weekend->History.GetItem(0), nullptr);
+}
+
+}  // namespace
+
+// --- the in-race results tree over a championship chain
+
+namespace {
+
+using namespace GameData;
+
+class ResultsTreeTest : public GameModeTest {
+ protected:
+  void SetUp() override {
+    GameModeTest::SetUp();
+    Choose(champ.m_PlayerChoice, "ROSTER_MX1", {"PIL_01"});
+    champ.m_PlayerChoice.m_ChampionshipWeekends.PushBack(CObjectId("WE_ALDORIA"));
+    champ.m_PlayerChoice.m_ChampionshipWeekends.PushBack(CObjectId("WE_BRENNLAND"));
+    champ.m_oRaceOptions.SetWeekendSession(CObjectId("SESSION_SET_RACE"));
+    champ.StartNew();
+    ASSERT_NE(champ.m_pChampionshipContainer->EventInProgress, nullptr);
+    ASSERT_NE(champ.m_pChampionshipContainer->EventInProgress->EventInProgress, nullptr) << "race 1 waits";
+    // Race 1 as it stands: every rider in list order, the first one leading.
+    race.InitRace1Results(32);
+    for (int i = 0; i < champ.ParticipantsList_.GetUsed(); ++i) {
+      const ParticipantId id = champ.ParticipantsList_.GetParticipant(i)->GetId();
+      CAbsVehicleResults record;
+      record.bFinish = record.m_bFinishedOnTrack = true;
+      record.fRaceTime = 600.0f + 10.0f * static_cast<float>(i);
+      record.iPos = i + 1;
+      record.iLap = 3;
+      race.AddParticipant(id);
+      race.SetParticipantResult(id, record, false);
+      if (i == 0) leader = id;
+    }
+  }
+  static KIV::uint32 WeekendPoints(const EventResult& result, const ParticipantId& id) {
+    const ItemResults* item = result.FindParticipant(id);
+    return item != nullptr ? static_cast<const WeekendItemResults*>(item)->GetTotalPoints() : 0;
+  }
+  static KIV::uint32 ChampPoints(const EventResult& result, const ParticipantId& id) {
+    const ItemResults* item = result.FindParticipant(id);
+    return item != nullptr ? static_cast<const ChampItemResults*>(item)->ChampPoints : 0;
+  }
+
+  ChampionshipConfig champ;
+  RaceResult race;
+  ParticipantId leader;
+  const CObjectId kChamp{"ChampionshipContainer"};
+  const CObjectId kWeekend{"WeekendContainer"};
+};
+
+TEST_F(ResultsTreeTest, ChainIsCopiedFromTheRootToTheSession) {
+  EventResultsNode tree(*champ.m_pChampionshipContainer);
+  ASSERT_NE(tree.Child, nullptr);
+  ASSERT_NE(tree.Child->Child, nullptr);
+  EXPECT_EQ(tree.Child->Child->Child, nullptr);
+  EXPECT_EQ(tree.GetCommittedIndex(kChamp), 0);
+  EXPECT_EQ(tree.GetCommittedIndex(kWeekend), 2);
+  EXPECT_EQ(tree.GetNodeHistorySize(kChamp), 22);
+  EXPECT_EQ(tree.GetNodeHistorySize(kWeekend), 5);
+  EXPECT_TRUE(tree.HasNode(CObjectId("RaceEventContainer"))) << "by class";
+  EXPECT_FALSE(tree.HasNode(CObjectId("TimeAttackContainer")));
+  EXPECT_EQ(tree.IndexInNode(CObjectId("TimeAttackContainer"), leader), 0) << "no such node, like the winner";
+  EXPECT_NE(tree.Child->GetRowItem(1), nullptr);
+  EXPECT_NE(tree.Child->GetRowItem(1), champ.m_pChampionshipContainer->EventInProgress->History.GetItem(1))
+      << "clones, not the real rows";
+}
+
+TEST_F(ResultsTreeTest, ProjectedRaceLeavesTheCurrentRowOut) {
+  EventResultsNode tree(*champ.m_pChampionshipContainer);
+  tree.SetLeafResultAndPropagate(race);
+  EXPECT_EQ(tree.GetDeepest()->NodeResults.IndexOfParticipant(leader), 0) << "the race sorted";
+  // A session is complete in itself: the weekend counts it in its current row.
+  EXPECT_EQ(tree.GetWorkingIndex(kWeekend), 2);
+  EXPECT_GT(WeekendPoints(tree.Child->NodeResults, leader), 0u);
+  EXPECT_EQ(tree.Child->NodeResults.IndexOfParticipant(leader), 0);
+  // The weekend is not: the championship leaves the weekend's row out of its table.
+  EXPECT_EQ(tree.GetWorkingIndex(kChamp), 0);
+  EXPECT_EQ(ChampPoints(tree.NodeResults, leader), 0u);
+  EXPECT_EQ(tree.GetRowItem(0)->GetResults().FindParticipant(leader) != nullptr
+                ? WeekendPoints(tree.GetRowItem(0)->GetResults(), leader)
+                : 0u,
+            0u);
+  EXPECT_FALSE(tree.IsNodeCompleted(kWeekend));
+  EXPECT_EQ(champ.m_pChampionshipContainer->EventInProgress->CurrentEvent, 2) << "the real tree is untouched";
+}
+
+TEST_F(ResultsTreeTest, FinishedWeekendIsRecordedInTheChampionshipAndRevertRestoresEveryNode) {
+  EventResultsNode tree(*champ.m_pChampionshipContainer);
+  tree.FinishNode(kWeekend, race);
+  const EventHistoryItem* raceRow = tree.Child->GetRowItem(2);
+  ASSERT_NE(raceRow, nullptr);
+  EXPECT_EQ(raceRow->GetResults().IndexOfParticipant(leader), 0) << "the sorted race in the weekend's row";
+  EXPECT_EQ(tree.GetWorkingIndex(kWeekend), 4) << "all rows count";
+  EXPECT_TRUE(tree.Child->Completed);
+  const KIV::uint32 weekendPoints = WeekendPoints(tree.Child->NodeResults, leader);
+  EXPECT_GT(weekendPoints, 0u);
+  EXPECT_EQ(tree.Child->NodeResults.IndexOfParticipant(leader), 0);
+  const EventHistoryItem* weekendRow = tree.GetRowItem(0);
+  ASSERT_NE(weekendRow, nullptr);
+  EXPECT_EQ(WeekendPoints(weekendRow->GetResults(), leader), weekendPoints) << "recorded in the championship's row";
+  EXPECT_EQ(tree.GetWorkingIndex(kChamp), 0);
+  EXPECT_EQ(ChampPoints(tree.NodeResults, leader), weekendPoints);
+  EXPECT_EQ(tree.IndexInHistory(kChamp, leader, 0), 0);
+  EventResult copy;
+  copy.InitForWeekend(32);
+  tree.GetHistoryResult(kChamp, copy, 0, false);
+  EXPECT_EQ(WeekendPoints(copy, leader), weekendPoints);
+
+  tree.RevertFromLeaf();
+  for (const EventResultsNode* node = &tree; node != nullptr; node = node->Child) {
+    EXPECT_EQ(node->WorkingIndex, node->CommittedIndex);
+    EXPECT_EQ(node->Completed, node->CommittedCompleted);
+  }
+  EXPECT_EQ(WeekendPoints(tree.GetRowItem(0)->GetResults(), leader), 0u) << "the recorded projection is cleared";
 }
 
 }  // namespace
