@@ -34,6 +34,7 @@
 #include "physics/reflection/FilteredFloat.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/splines/SplineRangeMapper.h"
+#include "physics/vehicle/DetachablePart.h"
 #include "physics/vehicle/Vehicle.h"
 #include "physics/wheels/Damper.h"
 #include "physics/wheels/Wheel.h"
@@ -198,6 +199,7 @@ KIV::Metadata::Class* g_pLowFreqCollisionShapePropertiesMetadata =
 KIV::Metadata::Class* g_pLowFreqCollisionShapeMetadata = Physics::LowFreqCollisionShape::GetMetadata();
 KIV::Metadata::Class* g_pFallCollisionShapePropertiesMetadata = Physics::FallCollisionShape::Properties::GetMetadata();
 KIV::Metadata::Class* g_pFallCollisionShapeMetadata = Physics::FallCollisionShape::GetMetadata();
+KIV::Metadata::Class* g_pDetachablePartMetadata = Physics::DetachablePart::GetMetadata();
 // The riders of the whole race whose ragdoll runs, shared by every vehicle's limit.
 KIV::CGrowableArray<Physics::Rider*>& g_activeRagdolls = Physics::RagdollLimitControl::ActiveRagdolls();
 // The fall ids the rider animation picks by fall kind, built before the program's entry.

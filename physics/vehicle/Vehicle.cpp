@@ -6,6 +6,7 @@
 
 #include "cameralib/CameraMath.h"
 #include "genericlib/MemoryHelpers.h"
+#include "physics/vehicle/DetachablePart.h"
 #include "genericlib/math/Ran0Random.h"
 #include "kiv/core/LogContext.h"
 #include "physics/data/CollisionCategoryTable.h"
@@ -167,6 +168,7 @@ Vehicle::~Vehicle() {
   for (Suspension* suspension : m_suspensions) MemDeleteTagged(suspension, 0, "", 0, "");
   m_suspensions.Free();
   DestroyElements();
+  ReleaseDetachableParts();
   if (m_physicsObject != nullptr) {
     RemoveFromWorld();
     MemDeleteTagged(m_physicsObject, 0, "", 0, "");
@@ -327,6 +329,7 @@ void Vehicle::CreatePhysicsObject() {
     return;
   }
   m_collisions.GetSubscription().Subscribe(&m_physicsObject->GetObserverPublisher());
+  if (m_createDetachableParts) CreateDetachableParts();
   AddToWorld();
 }
 
@@ -348,6 +351,7 @@ void Vehicle::AddToWorld() {
 int Vehicle::RemoveFromWorld() {
   if (!m_inWorld) return 0;
   m_inWorld = false;
+  for (DetachablePart* part : m_detachableParts) part->Disable();
   if (m_physicsObject == nullptr || m_world == nullptr) return 0;
   return m_world->RemoveObject(*m_physicsObject) ? 1 : 0;
 }
@@ -583,6 +587,15 @@ void Vehicle::SetTransform(const KIV::GVector3& position, const KIV::GQuaternion
   KIV::GMatrix delta;
   inverse.Multiply(delta, body.m_pose);
   for (VehicleElement* element : m_elements) element->OnVehicleMoved(delta, oldPosition);
+  for (DetachablePart* part : m_detachableParts) {
+    Object* partBody = part->GetBody();
+    if (!part->IsEnabled() || !part->IsAttached() || partBody == nullptr) continue;
+    KIV::GMatrix moved;
+    part->GetBodyPose().Multiply(moved, delta);
+    KIV::GMatrix rotation = moved;
+    Row(rotation, 3) = KIV::GVector3{};
+    partBody->SetTransform(Row(moved, 3), rotation.ToQuaternion());
+  }
 }
 
 void Vehicle::ResetPhysicsObject() {
@@ -592,6 +605,11 @@ void Vehicle::ResetPhysicsObject() {
   const bool moving = m_physicsObject->HasMaterial();
   m_physicsObject->SetLinearVelocity(moving ? body.m_linearVelocity : KIV::GVector3{});
   m_physicsObject->SetAngularVelocity(moving ? body.m_angularVelocity : KIV::GVector3{});
+  for (DetachablePart* part : m_detachableParts) {
+    if (!part->IsEnabled() || !part->IsAttached()) continue;
+    part->Disable();
+    part->Enable();
+  }
 }
 
 void Vehicle::SeedRandom(KIV::int32& generator) {
@@ -747,6 +765,7 @@ void Vehicle::ApplyForces() {
   for (VehicleElement* element : m_elements) {
     if (element->IsStepping()) element->Update();
   }
+  UpdateDetachablePartForces();
   m_engine.ComputeTorque();
   if (m_poProperties != nullptr) {
     if (m_engine.GetGear() == 0) {

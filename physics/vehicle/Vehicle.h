@@ -23,6 +23,7 @@ struct Material;
 namespace Physics {
 
 class ConvexHullCollisionShapeProperties;
+class DetachablePart;
 class Object;
 class Suspension;
 class VehicleProperties;
@@ -312,6 +313,18 @@ class Vehicle : public IObject {
   // body, engine, wheels with their suspensions, transmission and elements in one fixed order; the
   // reader must be a vehicle of the same catalog entry and tuning. A read that runs short or finds a
   // value out of range or not finite answers false and leaves the vehicle as it was.
+  // Detachable parts, kept sorted by the 64-bit id of their physics record: made with the physics
+  // object (when the vehicle is asked to), released with the vehicle.
+  DetachablePart* FindDetachablePart(const CObjectId& id) const;
+  const KIV::CGrowableArray<DetachablePart*>& GetDetachableParts() const { return m_detachableParts; }
+  // Drag and separation of every part, in id order (the force pass).
+  void UpdateDetachablePartForces();
+  // The replay's pose keeping: every part saves its body's pose and enabled flag, and blends from
+  // its current pose towards the saved one by t (a part saved while disabled is carried with the
+  // vehicle from fromTransform to toTransform first).
+  void SavePartPoses();
+  void BlendPartPoses(float t, const KIV::GMatrix& fromTransform, const KIV::GMatrix& toTransform);
+
   bool WriteFullSyncState(NET::BitStream& stream);
   bool ReadFullSyncState(NET::BitStream& stream);
   bool WriteSyncState(NET::BitStream& stream);
@@ -366,6 +379,7 @@ class Vehicle : public IObject {
   bool m_wheelImpulseContacts = true;
   bool m_terrainCollision = true;
   bool m_enableCollisionsBetweenVehicles = true;  // "m_enableCollisionsBetweenVehicles"
+  KIV::CGrowableArray<DetachablePart*> m_detachableParts;  // owned, sorted by id
 
  private:
   // True when the world moves the body itself (then IntegrateStep leaves it alone unless asked).
@@ -385,6 +399,10 @@ class Vehicle : public IObject {
   // ground normal.
   void PushOutOfTerrain();
 
+  void CreateDetachableParts();
+  void ReleaseDetachableParts();
+  // The inverse of the physics object's pose, and the pose (the identity without an object).
+  KIV::GMatrix VehicleObjectPose() const;
   // The reads of the two layouts without the snapshot around them; false when the stream failed.
   bool ReadFullSyncFields(NET::BitStream& stream);
   bool ReadCompactSyncFields(NET::BitStream& stream);

@@ -9,6 +9,7 @@
 #include "net/BitStream.h"
 #include "physics/pilot/Rider.h"
 #include "physics/terrain/Terrain.h"
+#include "physics/vehicle/DetachablePart.h"
 #include "physics/vehicle/Vehicle.h"
 #include "physics/wheels/Suspension.h"
 #include "physics/world/Object.h"
@@ -91,6 +92,17 @@ bool SyncKnownLeanReduction(KIV::int32 kind) {
          kind == Rider::kLeanReductionLanding;
 }
 
+// The inverse of a rigid pose (rotation rows and a translation row).
+KIV::GMatrix SyncRigidInverse(const KIV::GMatrix& pose) {
+  KIV::GMatrix inverse = KIV::GMatrix::IDENTITY;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) inverse.m[r][c] = pose.m[c][r];
+  }
+  const float* t = pose.m[3];
+  for (int c = 0; c < 3; ++c) inverse.m[3][c] = -(t[0] * inverse.m[0][c] + t[1] * inverse.m[1][c] + t[2] * inverse.m[2][c]);
+  return inverse;
+}
+
 }  // namespace
 
 bool Vehicle::WriteFullSyncState(NET::BitStream& stream) {
@@ -131,6 +143,8 @@ bool Vehicle::WriteFullSyncState(NET::BitStream& stream) {
     }
   }
   for (VehicleElement* element : m_elements) element->WriteNetState(stream);
+  const KIV::GMatrix inverse = SyncRigidInverse(VehicleObjectPose());
+  for (const DetachablePart* part : m_detachableParts) part->WriteNetState(inverse, stream);
   stream.WriteBit(m_terrainCollision);
   return !stream.HasFailed();
 }
@@ -186,6 +200,8 @@ bool Vehicle::ReadFullSyncFields(NET::BitStream& stream) {
   if (stream.HasFailed()) return false;
   TakeSyncedBodyState();
   for (VehicleElement* element : m_elements) element->ReadNetState(stream);
+  const KIV::GMatrix pose = VehicleObjectPose();
+  for (DetachablePart* part : m_detachableParts) part->ReadNetState(pose, stream);
   const bool terrainCollision = stream.ReadBit();
   if (stream.HasFailed()) return false;
   m_terrainCollision = terrainCollision;
@@ -227,6 +243,8 @@ bool Vehicle::WriteSyncState(NET::BitStream& stream) {
   }
   if (m_transmission != nullptr) m_transmission->WriteCompactNetState(stream);
   for (VehicleElement* element : m_elements) element->WriteCompactNetState(stream);
+  const KIV::GMatrix inverse = SyncRigidInverse(VehicleObjectPose());
+  for (const DetachablePart* part : m_detachableParts) part->WriteCompactNetState(inverse, stream);
   return !stream.HasFailed();
 }
 
@@ -283,6 +301,8 @@ bool Vehicle::ReadCompactSyncFields(NET::BitStream& stream) {
   }
   TakeSyncedBodyState();
   for (VehicleElement* element : m_elements) element->ReadCompactNetState(stream);
+  const KIV::GMatrix pose = VehicleObjectPose();
+  for (DetachablePart* part : m_detachableParts) part->ReadCompactNetState(pose, stream);
   if (stream.HasFailed()) return false;
   UpdateWheelContacts();
   UpdateWheelFrames();
