@@ -3,6 +3,8 @@
 #include "kiv/meta/Class.h"
 #include "physics/aids/AerodynamicEffect.h"
 #include "physics/aids/AntilockBrakingSystem.h"
+#include "physics/aids/ElectronicStabilityControl.h"
+#include "physics/aids/StartStabilityControl.h"
 #include "physics/aids/LaunchControlSystem.h"
 #include "physics/aids/TractionControlSystem.h"
 #include "physics/aids/ZELaunchControl.h"
@@ -169,6 +171,9 @@ KIV::Metadata::Class* g_pAbsWheelStateMetadata = Physics::AntilockBrakingSystem:
 KIV::Metadata::Class* g_pAbsBackupableStateMetadata = Physics::AntilockBrakingSystem::BackupableState::GetMetadata();
 KIV::Metadata::Class* g_pAntilockBrakingSystemMetadata = Physics::AntilockBrakingSystem::GetMetadata();
 KIV::Metadata::Class* g_pAntilockBrakingSystemPropertiesMetadata = Physics::AntilockBrakingSystem::Properties::GetMetadata();
+KIV::Metadata::Class* g_pElectronicStabilityControlMetadata = Physics::ElectronicStabilityControl::GetMetadata();
+KIV::Metadata::Class* g_pElectronicStabilityControlPropertiesMetadata =
+    Physics::ElectronicStabilityControl::Properties::GetMetadata();
 KIV::Metadata::Class* g_pLaunchControlSystemMetadata = Physics::LaunchControlSystem::GetMetadata();
 KIV::Metadata::Class* g_pLaunchControlSystemPropertiesMetadata = Physics::LaunchControlSystem::Properties::GetMetadata();
 KIV::Metadata::Class* g_pTractionControlSystemMetadata = Physics::TractionControlSystem::GetMetadata();
@@ -176,6 +181,8 @@ KIV::Metadata::Class* g_pTractionControlSystemPropertiesMetadata =
     Physics::TractionControlSystem::Properties::GetMetadata();
 KIV::Metadata::Class* g_pZELaunchControlMetadata = Physics::ZELaunchControl::GetMetadata();
 KIV::Metadata::Class* g_pZELaunchControlPropertiesMetadata = Physics::ZELaunchControl::Properties::GetMetadata();
+KIV::Metadata::Class* g_pStartStabilityControlMetadata = Physics::StartStabilityControl::GetMetadata();
+KIV::Metadata::Class* g_pStartStabilityControlPropertiesMetadata = Physics::StartStabilityControl::Properties::GetMetadata();
 KIV::Metadata::Class* g_pAntiRollBarMetadata = Physics::AntiRollBar::GetMetadata();
 KIV::Metadata::Class* g_pAntiRollBarPropertiesMetadata = Physics::AntiRollBar::Properties::GetMetadata();
 KIV::Metadata::Class* g_pAerodynamicEffectMetadata = Physics::AerodynamicEffect::GetMetadata();

@@ -11,6 +11,9 @@
 #include "genericlib/MemoryHelpers.h"
 #include "net/BitStream.h"
 #include "physics/aids/AntilockBrakingSystem.h"
+#include "physics/aids/ElectronicStabilityControl.h"
+#include "physics/aids/StartStabilityControl.h"
+#include "physics/vehicle/VectorMath.h"
 #include "physics/data/ResourceManager.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/terrain/MaterialsCatalog.h"
@@ -20,6 +23,8 @@
 #include "xmllib/tests/XmlTestSupport.h"
 
 namespace car_aid_tests {
+
+using namespace physics_math;
 
 using namespace Physics;
 
@@ -334,5 +339,238 @@ TEST_P(AbsBrakingTest, WithoutAbsTheWheelsLockWithItTheyKeepTurningNearThePeak) 
 
 INSTANTIATE_TEST_SUITE_P(Abs, AbsBrakingTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+
+}  // namespace car_aid_tests
+
+namespace car_aid_tests {
+
+using namespace physics_math;
+
+// ---- Stability control, one step at a time on the buggy standing on its wheels
+
+class EscTest : public CarAidTest {
+ protected:
+  ElectronicStabilityControl* Esc() { return Element<ElectronicStabilityControl>("ESC"); }
+  // Moving at speed with the motion turned by angle about the body's up axis (positive: the drift
+  // points up), full throttle, brakes released, every wheel slipping.
+  void Drift(float angle, float speed) {
+    Vehicle& v = Car();
+    CIReference& body = v.m_reference;
+    v.m_velocityDirection = body.GetAxis(2) * std::cos(angle) + body.GetAxis(0) * std::sin(angle);
+    v.m_fSpeed = speed;
+    v.m_fThrottle = 1.0f;
+    v.m_fFrontBrake = v.m_fRearBrake = 0.0f;
+    body.m_torque = KIV::GVector3{};
+    for (KIV::uint32 i = 0; i < v.GetNumWheels(); ++i) {
+      v.GetWheel(i)->m_fSlip = 0.5f;
+      v.GetWheel(i)->m_brake.Apply(0.0f, 0.0f);
+    }
+    v.GetSteeringWheel(0)->SetSteer(0.0f);
+  }
+  float Yaw() const { return physics_math::Dot(m_rig->GetVehicle().m_reference.m_torque, m_rig->GetVehicle().m_reference.GetAxis(1)); }
+  static float Deg(float d) { return d * 0.017453292f; }
+};
+
+TEST_F(EscTest, TheRecordIsReadInDegreesAndTheDriftAtTheStartAngleCorrectsNothing) {
+  Build();
+  ElectronicStabilityControl* esc = Esc();
+  ASSERT_NE(esc, nullptr);
+  EXPECT_NEAR(esc->m_ownProperties.StartAngle, Deg(2.0f), 1e-6f);
+  EXPECT_NEAR(esc->m_ownProperties.MaxAngle, Deg(12.0f), 1e-6f);
+  EXPECT_FLOAT_EQ(esc->m_frameTime, 1.0f / 120.0f);
+  Drift(Deg(5.0f), 20.0f);
+  const KIV::GVector3 drift = physics_math::Cross(Car().m_reference.GetAxis(2), Car().m_velocityDirection);
+  esc->m_ownProperties.StartAngle = physics_math::LimitedAsin(std::sqrt(physics_math::LengthSquared(drift)));
+  esc->PreUpdate();
+  EXPECT_FALSE(esc->IsIntervening());
+  EXPECT_FLOAT_EQ(Car().m_fThrottle, 1.0f);
+  EXPECT_EQ(Yaw(), 0.0f);
+  EXPECT_FLOAT_EQ(esc->m_previousAngle, esc->m_ownProperties.StartAngle);
+}
+
+TEST_F(EscTest, AtTheMinimumSpeedOnlyTheThrottleIsCut) {
+  Build();
+  ElectronicStabilityControl* esc = Esc();
+  Drift(Deg(8.0f), esc->m_ownProperties.MinSpeed);
+  esc->PreUpdate();
+  EXPECT_TRUE(esc->IsIntervening());
+  EXPECT_NEAR(Car().m_fThrottle, 1.0f - (8.0f - 2.0f) / 12.0f, 1e-3f);
+  EXPECT_EQ(Yaw(), 0.0f);
+  for (KIV::uint32 i = 0; i < 4; ++i) EXPECT_EQ(Car().GetWheel(i)->m_brake.m_brakeIntensity, 0.0f) << i;
+  // Below it nothing at all.
+  Drift(Deg(8.0f), esc->m_ownProperties.MinSpeed * 0.99f);
+  esc->PreUpdate();
+  EXPECT_FLOAT_EQ(Car().m_fThrottle, 1.0f);
+}
+
+TEST_F(EscTest, TheDriftSideAndTheSteeringPickTheBrakedWheelAndTheArcadeTorque) {
+  Build();
+  ElectronicStabilityControl* esc = Esc();
+  const ElectronicStabilityControl::Properties& p = esc->m_ownProperties;
+  struct Case {
+    float angle, steer;
+    int wheel;
+  } cases[] = {
+      {8.0f, 0.0f, 0}, {-8.0f, 0.0f, 2},   // no counter-steer: a front wheel on the drift's side
+      {8.0f, -0.2f, 1}, {-8.0f, 0.2f, 3},  // counter-steering: a rear wheel
+      {8.0f, 0.2f, 0}, {-8.0f, -0.2f, 2},
+  };
+  const float speed = 30.0f;
+  const float l = (8.0f - 2.0f) / 12.0f;
+  const float d = std::pow(l, p.Linearity) * (speed - p.MinSpeed) / (p.MaxSpeed - p.MinSpeed);
+  for (const Case& c : cases) {
+    esc->SetActive(false);
+    esc->SetActive(true);
+    Drift(Deg(c.angle), speed);
+    Car().GetSteeringWheel(0)->SetSteer(c.steer);
+    esc->PreUpdate();
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_NEAR(Car().GetWheel(i)->m_brake.m_brakeIntensity, i == c.wheel ? p.RealisticIntensity * d : 0.0f, 1e-5f)
+          << c.angle << " " << c.steer << " wheel " << i;
+    }
+    const Wheel& braked = *Car().GetWheel(c.wheel);
+    const float expected = Car().GetSuspension(c.wheel)->m_spokeToCMOffset.x * braked.m_brake.m_properties->brakeForce *
+                           d * p.ArcadeIntensity;
+    EXPECT_NEAR(Yaw(), expected, std::fabs(expected) * 1e-4f) << c.angle << " " << c.steer;
+  }
+  // The ultra arcade torque follows the drift's side along the rear left wheel's contact normal.
+  esc->m_ownProperties.ArcadeIntensity = esc->m_ownProperties.RealisticIntensity = 0.0f;
+  esc->m_ownProperties.UltraArcadeIntensity = 100.0f;
+  for (float sign : {1.0f, -1.0f}) {
+    esc->SetActive(false);
+    esc->SetActive(true);
+    Drift(Deg(8.0f * sign), speed);
+    esc->PreUpdate();
+    const KIV::GVector3 expected = Car().GetWheel(1)->m_sContact.m_normal * (100.0f * d * sign);
+    EXPECT_NEAR(Car().m_reference.m_torque.y, expected.y, 1e-3f) << sign;
+  }
+}
+
+TEST_F(EscTest, ADriftGoingBackCorrectsLessAndTheSecondaryBrakeSuspendsTheAid) {
+  Build();
+  ElectronicStabilityControl* esc = Esc();
+  esc->m_handbrakeTimer = 0.0f;  // the settling start held the secondary brake
+  Drift(Deg(6.0f), 30.0f);
+  esc->PreUpdate();
+  Drift(Deg(5.0f), 30.0f);
+  esc->PreUpdate();
+  const float back = Yaw();
+  esc->SetActive(false);
+  esc->SetActive(true);
+  Drift(Deg(5.0f), 30.0f);
+  esc->PreUpdate();
+  EXPECT_NEAR(back, Yaw() * esc->m_ownProperties.BackToCenterMultiplier, std::fabs(back) * 1e-4f);
+  const float full = Yaw();
+  // Held: nothing acts and the timer stays full.
+  for (int i = 0; i < 3; ++i) {
+    Drift(Deg(8.0f), 30.0f);
+    Car().m_fRearBrake = 0.5f;
+    esc->PreUpdate();
+    EXPECT_FLOAT_EQ(esc->m_handbrakeTimer, 2.0f);
+    EXPECT_FLOAT_EQ(Car().m_fThrottle, 1.0f);
+    EXPECT_EQ(Yaw(), 0.0f);
+  }
+  // Released: the correction comes back from nothing as the timer runs down.
+  esc->m_previousAngle = 0.0f;
+  Drift(Deg(5.0f), 30.0f);
+  esc->PreUpdate();
+  EXPECT_EQ(Yaw(), 0.0f) << "s = 0 right after the release";
+  EXPECT_LT(Car().m_fThrottle, 1.0f) << "the throttle cut is not scaled";
+  EXPECT_FLOAT_EQ(esc->m_handbrakeTimer, 2.0f - 1.0f / 120.0f);
+  esc->m_handbrakeTimer = 0.5f;
+  esc->m_previousAngle = 0.0f;
+  Drift(Deg(5.0f), 30.0f);
+  esc->PreUpdate();
+  EXPECT_NEAR(Yaw(), full * 0.75f, std::fabs(full) * 1e-4f);
+}
+
+TEST_F(EscTest, SwitchedOffWithoutOffIntensitiesNothingActs) {
+  Build();
+  ElectronicStabilityControl* esc = Esc();
+  esc->m_previousAngle = 0.3f;
+  esc->m_handbrakeTimer = 1.0f;
+  esc->SetActive(false);
+  EXPECT_EQ(esc->m_previousAngle, 0.0f);
+  EXPECT_EQ(esc->m_handbrakeTimer, 0.0f);
+  Drift(Deg(10.0f), 30.0f);
+  esc->PreUpdate();
+  EXPECT_FLOAT_EQ(Car().m_fThrottle, 1.0f);
+  EXPECT_EQ(Yaw(), 0.0f);
+  EXPECT_FALSE(esc->IsIntervening());
+  // With an off intensity it corrects, but does not count as intervening.
+  esc->m_ownProperties.ArcadeOffIntensity = 2.0f;
+  Drift(Deg(10.0f), 30.0f);
+  esc->PreUpdate();
+  EXPECT_NE(Yaw(), 0.0f);
+  EXPECT_LT(Car().m_fThrottle, 1.0f);
+  EXPECT_FALSE(esc->IsIntervening());
+}
+
+TEST_F(EscTest, StatesRoundTripWithTheirQuantisation) {
+  Build();
+  ElectronicStabilityControl* esc = Esc();
+  esc->m_handbrakeTimer = 1.25f;
+  esc->m_previousAngle = -0.4f;
+  NET::BitStream full, compact;
+  esc->WriteNetState(full);
+  esc->WriteCompactNetState(compact);
+  EXPECT_EQ(full.GetLength(), 64u);
+  EXPECT_EQ(compact.GetLength(), 32u);
+  esc->SetActive(false);
+  full.SetPosition(0);
+  esc->ReadNetState(full);
+  EXPECT_EQ(esc->m_handbrakeTimer, 1.25f);
+  EXPECT_EQ(esc->m_previousAngle, -0.4f);
+  esc->SetActive(false);
+  compact.SetPosition(0);
+  esc->ReadCompactNetState(compact);
+  EXPECT_NEAR(esc->m_handbrakeTimer, 1.25f, 10.0f / 65535.0f);
+  EXPECT_NEAR(esc->m_previousAngle, -0.4f, 3.1415927f / 65535.0f);
+}
+
+// ---- The start's yaw damping
+
+TEST_F(CarAidTest, StartStabilityDampsTheYawRateAtLowSpeedOnlyWhenSwitchedOn) {
+  StartStabilityControl::Properties& record = *Record<StartStabilityControl::Properties>("StartStability");
+  record.MaxDriftSpeed = 0.2f;
+  record.StopSpeed = 20.0f;
+  record.Intensity = 55.0f;
+  Build();
+  auto* ssc = Element<StartStabilityControl>("StartStability");
+  ASSERT_NE(ssc, nullptr);
+  EXPECT_FALSE(ssc->IsActive()) << "created switched off";
+  struct Case {
+    float speed, yaw;
+    bool active;
+    float operation;
+  } cases[] = {
+      {20.0f, 0.3f, true, 0.0f},  {25.0f, 0.3f, true, 0.0f}, {10.0f, 0.1f, true, 0.0f}, {10.0f, -0.05f, true, 0.0f},
+      {10.0f, 0.15f, true, 0.25f}, {10.0f, -0.3f, true, 0.5f}, {0.0f, 0.3f, true, 1.0f}, {10.0f, 0.3f, false, 0.0f},
+  };
+  CIReference& body = Car().m_reference;
+  const KIV::GVector3 up = body.GetAxis(1);
+  for (const Case& c : cases) {
+    ssc->SetActive(c.active);
+    Car().m_fSpeed = c.speed;
+    body.m_angularVelocity = up * c.yaw;
+    body.m_torque = KIV::GVector3{};
+    ssc->PreUpdate();
+    EXPECT_NEAR(ssc->m_operationPercentage, c.operation, 1e-5f) << c.speed << " " << c.yaw;
+    EXPECT_EQ(ssc->IsIntervening(), c.active && c.operation > 0.0f) << c.speed << " " << c.yaw;
+    const float torque = c.operation * 55.0f * 350.0f * -c.yaw * 120.0f;
+    EXPECT_NEAR(physics_math::Dot(body.m_torque, up), torque, 0.01f + std::fabs(torque) * 1e-5f)
+        << c.speed << " " << c.yaw;
+  }
+  // Equal start and full yaw rates: a step just past the start.
+  ssc->m_ownProperties.MaxDriftSpeed = ssc->m_ownProperties.StartDriftSpeed;
+  ssc->SetActive(true);
+  Car().m_fSpeed = 10.0f;
+  for (float yaw : {0.1f, 0.1001f}) {
+    body.m_angularVelocity = up * yaw;
+    ssc->PreUpdate();
+    EXPECT_FLOAT_EQ(ssc->m_operationPercentage, yaw > 0.1f ? 0.5f : 0.0f) << yaw;
+    EXPECT_FALSE(std::isnan(body.m_torque.y));
+  }
+}
 
 }  // namespace car_aid_tests

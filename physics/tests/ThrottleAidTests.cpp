@@ -7,6 +7,7 @@
 
 #include "genericlib/events/EventRegistry.h"
 #include "net/BitStream.h"
+#include "physics/aids/ElectronicStabilityControl.h"
 #include "physics/aids/LaunchControlSystem.h"
 #include "physics/aids/TractionControlSystem.h"
 #include "physics/aids/ZELaunchControl.h"
@@ -15,6 +16,7 @@
 namespace throttle_aid_tests {
 
 using namespace Physics;
+using namespace physics_math;
 
 class ThrottleAidTest : public biketest::BikeTest {
  protected:
@@ -226,6 +228,33 @@ TEST_F(ThrottleAidTest, LaunchControlWorksOnlyInItsStartWindow) {
       EXPECT_EQ(launch->IsIntervening(), c.acts) << c.what;
     }
   }
+}
+
+// The stability control's wheel corrections address a car's four wheels: on the bike only the
+// throttle is cut.
+TEST_F(ThrottleAidTest, OnTheBikeTheStabilityControlOnlyCutsTheThrottle) {
+  ElectronicStabilityControl::Properties& record = AddRecord<ElectronicStabilityControl::Properties>("ESC");
+  record.UltraArcadeIntensity = 10.0f;
+  Build();
+  auto* esc = dynamic_cast<ElectronicStabilityControl*>(Bike().FindElementById(CObjectId("ESC")));
+  ASSERT_NE(esc, nullptr);
+  Vehicle& v = Bike();
+  CIReference& body = v.m_reference;
+  const float angle = 6.0f * 0.017453292f;
+  v.m_velocityDirection = body.GetAxis(2) * std::cos(angle) + body.GetAxis(0) * std::sin(angle);
+  v.m_fSpeed = 30.0f;
+  v.m_fThrottle = 1.0f;
+  v.m_fFrontBrake = v.m_fRearBrake = 0.0f;
+  body.m_torque = KIV::GVector3{};
+  for (KIV::uint32 i = 0; i < 2; ++i) {
+    v.GetWheel(i)->m_fSlip = 0.5f;
+    v.GetWheel(i)->m_brake.Apply(0.0f, 0.0f);
+  }
+  esc->PreUpdate();
+  EXPECT_TRUE(esc->IsIntervening());
+  EXPECT_NEAR(v.m_fThrottle, 1.0f - 0.5f, 1e-3f) << "(6 - 1) / 10 of the throttle";
+  EXPECT_EQ(body.m_torque.y, 0.0f);
+  for (KIV::uint32 i = 0; i < 2; ++i) EXPECT_EQ(v.GetWheel(i)->m_brake.m_brakeIntensity, 0.0f) << i;
 }
 
 // ---- The start device
