@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <vector>
 
 #include "net/NetMemoryPool.h"
 
@@ -298,6 +299,15 @@ bool BitStream::WriteBits(const void* bytes, uint32 bitCount) {
   return true;
 }
 
+bool BitStream::WriteStreamBits(const BitStream& other) {
+  const uint32 bits = other.GetLength();
+  if (bits == 0) return !m_failed;
+  if (&other != this) return WriteBits(other.GetData(), bits);
+  // The source bytes would change under the write: append from a copy.
+  std::vector<uint8> copy(m_readBuffer, m_readBuffer + GetByteLength());
+  return WriteBits(copy.data(), bits);
+}
+
 bool BitStream::WriteUIntBits(uint32 value, uint32 bitCount) {
   return WriteUInt64Bits(value, BitStreamFieldBits(bitCount, 32));
 }
@@ -413,6 +423,12 @@ uint16 BitStream::ReadUInt16Bits(uint32 bitCount) const {
 
 uint8 BitStream::ReadUInt8Bits(uint32 bitCount) const {
   return static_cast<uint8>(ReadUInt64Bits(BitStreamFieldBits(bitCount, 8)));
+}
+
+bool BitStream::ReadInt8Bits(int8& out, uint32 bitCount) const {
+  const bool wasFailed = m_failed;
+  out = ReadInt8Bits(bitCount);
+  return !wasFailed && !m_failed;
 }
 
 int8 BitStream::ReadInt8Bits(uint32 bitCount) const {

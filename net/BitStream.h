@@ -87,6 +87,9 @@ class BitStream {
   // The first n bits of the buffer: n / 8 whole bytes, then the n mod 8 most significant bits of the
   // next byte.
   bool WriteBits(const void* bytes, KIV::uint32 bitCount);
+  // Appends what the other stream holds (its bytes up to its length in bits) at the position; the
+  // other stream may be this one.
+  bool WriteStreamBits(const BitStream& other);
   // The low n bits of the value: n / 8 whole bytes lowest first, then the remaining n mod 8 bits as
   // the top bits of one byte. n = 0 or n >= the value's width writes the whole value.
   bool WriteUIntBits(KIV::uint32 value, KIV::uint32 bitCount);
@@ -121,6 +124,8 @@ class BitStream {
   KIV::uint16 ReadUInt16Bits(KIV::uint32 bitCount) const;
   KIV::uint8 ReadUInt8Bits(KIV::uint32 bitCount) const;
   KIV::int8 ReadInt8Bits(KIV::uint32 bitCount) const;  // sign-extended from bit n - 1
+  // The same into `out`; false (out 0) when the stream fails.
+  bool ReadInt8Bits(KIV::int8& out, KIV::uint32 bitCount) const;
   KIV::uint64 ReadUInt64Bits(KIV::uint32 bitCount) const;
   // min + (max - min) x v / (2^n - 1) for the n-bit v (v = 0, so min, on failure).
   float ReadQuantizedFloat(float minValue, float maxValue, KIV::uint32 bitCount) const;

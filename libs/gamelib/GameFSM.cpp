@@ -41,13 +41,11 @@ void GameFSM::SetState(const CObjectId& id) {
   if (m_pCurrent != nullptr && m_pCurrent->GetNameId() == id) return;
   GameFSMState* previous = m_pCurrent;
   m_pCurrent = FindState(id);
-  if (previous != nullptr) {
-    if (m_pCurrent != nullptr) m_pCurrent->SetPreviousStateId(previous->GetNameId());
-    previous->Exit();
-  } else if (m_pCurrent != nullptr) {
-    m_pCurrent->SetPreviousStateId(CObjectId());
-  }
-  if (m_pCurrent != nullptr) m_pCurrent->Enter();
+  // An unknown state only drops the current one: the old state is not left through Exit.
+  if (m_pCurrent == nullptr) return;
+  m_pCurrent->SetPreviousStateId(previous != nullptr ? previous->GetNameId() : CObjectId());
+  if (previous != nullptr) previous->Exit();
+  m_pCurrent->Enter();
 }
 
 void GameFSM::Tick() {

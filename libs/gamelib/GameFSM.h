@@ -98,7 +98,7 @@ class GameFSM {
   // The empty identifier for a null or empty name, else the name's hash; then SetState.
   void ForceState(const char* name);
   // Nothing when disabled or when the current state has the id already; an id no state has leaves
-  // the machine without a current state.
+  // the machine without a current state (and the old state gets no Exit).
   void SetState(const CObjectId& id);
   void ChangeState(const CObjectId& id) { SetState(id); }
   // The current state's Update, then its EvaluateTransitions; a non-empty answer changes the state.

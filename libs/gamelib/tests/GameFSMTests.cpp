@@ -67,8 +67,14 @@ TEST_F(GameFSMTest, ForcingRunsExitThenEnterAndRemembersThePreviousState) {
 
 TEST_F(GameFSMTest, UnknownNameLeavesNoStateAndTicksDoNothing) {
   m_fsm.ForceState("Race");
+  g_log.clear();
   m_fsm.ForceState("Nowhere");
   EXPECT_EQ(m_fsm.GetCurrentState(), nullptr);
+  EXPECT_EQ(g_log, "");  // the dropped state is not left through Exit
+  m_fsm.ForceState("Fall");
+  EXPECT_EQ(g_log, "enter Fall;");  // nothing was current: no Exit, and no previous state
+  EXPECT_EQ(m_fall->GetPreviousStateId(), CObjectId());
+  m_fsm.ForceState("Nowhere");
   g_log.clear();
   m_fsm.Tick();
   m_fsm.Tick();
