@@ -14,6 +14,7 @@
 #include "db/statistics/StatisticsRegistry.h"
 #include "flow/automation/AutomationManager.h"
 #include "flow/dialogs/DialogManager.h"
+#include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/race/RaceMetadata.h"
 #include "gamelibs/input/CheatInputList.h"
 #include "gamelibs/input/GlobalSettings.h"
@@ -220,6 +221,8 @@ void CZL_App::Start() {
   StartSaveSystem();
   // The content browser's sources, configured after the save system whose flows they run.
   if (ContentBrowser* browser = ContentBrowser::GetInstance()) browser->LoadSources(m_pEngine, ContentBrowser::kConfigFile);
+  // The race configurations, kept for the program's life: every race finds its own among them.
+  if (RaceConfigManager* races = RaceConfigManager::GetInstance()) races->Load(RaceConfigManager::kFileName);
   if (newDirector) m_pDirector->Init();
 
   m_bSkipTimeOnce = 1;

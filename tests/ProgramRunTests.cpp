@@ -263,6 +263,13 @@ TEST_F(GameProgram, DirectorRunsTheIntroFlowThenTheMainMenu) {
   EXPECT_EQ(run.errors.find("enter MainMenu"), menu) << run.errors;
 }
 
+TEST_F(GameProgram, TheStartReadsTheRaceConfigurations) {
+  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/RACE/CONFIGS"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("18 race configurations read from Data\\Race\\RaceConfigs.xml"), std::string::npos)
+      << run.errors;
+}
+
 TEST_F(GameProgram, TheGameAudioReadsItsConfigurationAndRunsEveryFrame) {
   const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/LIBS/SOUNDLIB"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;

@@ -32,12 +32,6 @@ class Class;
 
 namespace RaceServices {
 
-// The parameters of "Race/FSM/StateChanged": the names of the new and the previous state.
-struct RaceFsmEventParams {
-  CObjectId newState;
-  CObjectId prevState;
-};
-
 // The race state machine and its race elements.
 class IRaceStatesAccess {
  public:

@@ -36,7 +36,8 @@ class Enum;
 }  // namespace Metadata
 }  // namespace KIV
 
-// Old race states carried by the race states' configurations.
+// Old race states carried by the race states' configurations: the coarse race phase a state stands
+// for, which code outside the race state machine reads instead of state names.
 enum EOldRaceState : KIV::int32 {
   ERaceState_NotValid = 0,
   ERaceState_BeforeSemaphore = 1,
@@ -46,6 +47,7 @@ enum EOldRaceState : KIV::int32 {
   ERaceState_WaitingRemotePlayers = 5,
   ERaceState_InBox = 6,
 };
+const KIV::Metadata::Enum* GetEnumMetadata(EOldRaceState);
 
 class CAbsRace : public IObject {
  public:

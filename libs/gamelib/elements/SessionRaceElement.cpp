@@ -427,7 +427,7 @@ void SessionRaceElement::OnVehicleFinished(CZL_BaseVehicle* vehicle) {
 
 // ---- race states ------------------------------------------------------------------------------
 
-void SessionRaceElement::OnRaceFsmStateChanged(RaceServices::RaceFsmEventParams& params) {
+void SessionRaceElement::OnRaceFsmStateChanged(RaceFsm::RaceFsmEventParams& params) {
   CAbsRace* current = GetCurrentRace();
   if (current == nullptr || current->GetLocalHumans().IsEmpty()) return;
   CAbsVehicleData* first = current->GetLocalHumans()[0];

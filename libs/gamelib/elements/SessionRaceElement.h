@@ -6,7 +6,7 @@
 // and motocross sessions derive from it.
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
-#include "gamelib/elements/RaceElement.h"
+#include "gamelib/elements/RaceFsm.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/GrowableArray.h"
@@ -78,7 +78,7 @@ class SessionRaceElement : public RaceElement {
   bool IsNewSessionBestLap(CAbsVehicleData* data) const;
   CAbsVehicleData* GetStandingsEntry(unsigned position) const;
   CAbsVehicleResults* GetStandingsResults(unsigned position) const;
-  void OnRaceFsmStateChanged(RaceServices::RaceFsmEventParams& params);
+  void OnRaceFsmStateChanged(RaceFsm::RaceFsmEventParams& params);
 
   void SetStandingsComparison(StandingsComparison comparison) { m_pStandingsComparison = comparison; }
   StandingsComparison GetStandingsComparison() const { return m_pStandingsComparison; }
@@ -121,7 +121,7 @@ class SessionRaceElement : public RaceElement {
   float m_fLengthFromStartToFinishLine = 0.0f;
 
  protected:
-  RegistryMethodHandler<SessionRaceElement, RaceServices::RaceFsmEventParams> m_FsmHandler;
+  RegistryMethodHandler<SessionRaceElement, RaceFsm::RaceFsmEventParams> m_FsmHandler;
   RegistryMethodHandler<SessionRaceElement, CAbsRace::RaceEventParams> m_StartHandler;
   RegistryMethodHandler<SessionRaceElement, CAbsRace::RaceEventParams> m_EndHandler;
   RegistryMethodHandler<SessionRaceElement, CAbsRace::EndLapEventParams> m_EndLapHandler;

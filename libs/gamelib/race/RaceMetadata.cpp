@@ -4,6 +4,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/GameConfig.h"
+#include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/elements/RaceElement.h"
 #include "gamelib/elements/SessionRaceElement.h"
 #include "gamelib/elements/SplineHelperRaceElement.h"
@@ -50,6 +51,13 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &RaceElement::Settings::GetMetadata,
     &RaceElement::Config::GetMetadata,
     &RaceElement::GetMetadata,
+    &RaceConfig::GetMetadata,
+    &RaceConfSet::GetMetadata,
+    &RaceFsm::GetMetadata,
+    &RaceFsm::Config::GetMetadata,
+    &RaceFsm::EventParams::GetMetadata,
+    &RaceFsm::RaceFsmEventParams::GetMetadata,
+    &RaceState::Config::GetMetadata,
     &SessionRaceElement::Config::GetMetadata,
     &SessionRaceElement::GetMetadata,
     &RankingRaceElement::Config::GetMetadata,

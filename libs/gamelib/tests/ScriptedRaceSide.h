@@ -121,7 +121,7 @@ class ScriptedStates : public RaceServices::IRaceStatesAccess {
     m_state = state;
     m_waited = 0;
     m_race->OnRaceStateChanged();
-    RaceServices::RaceFsmEventParams params{CObjectId(kNames[state]), CObjectId(kNames[previous])};
+    RaceFsm::RaceFsmEventParams params{CObjectId(kNames[state]), CObjectId(kNames[previous])};
     EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged", nullptr, &params);
     if (state == kGame && previous != kGame) m_race->StartRace();
   }

@@ -378,7 +378,7 @@ TEST_F(SessionTest, StateChangesSetTheFirstHumansAIStartMode) {
   RaceServices::SetRaceAIAccess(&ai);
   Make({{kAI}, {kHuman, 0}});
   auto change = [](const char* state) {
-    RaceServices::RaceFsmEventParams params{CObjectId(state), CObjectId()};
+    RaceFsm::RaceFsmEventParams params{CObjectId(state), CObjectId()};
     EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged", nullptr, &params);
   };
   change("BeforeSemaphore");

@@ -1,0 +1,44 @@
+#pragma once
+// The race configurations: every race is assembled from the configuration its race settings'
+// "GameMode" names (its state machine's states and initial state, its global race elements). The
+// program reads them once at start-up from "Data\\Race\\RaceConfigs.xml" and keeps them to its end.
+#include "gamelib/elements/RaceFsm.h"
+#include "kiv/core/Singleton.h"
+
+class RaceConfig {
+ public:
+  static KIV::Metadata::Class* GetMetadata();
+
+  CObjectId Mode;
+  RaceFsm::Config FSM;
+};
+
+class RaceConfSet {
+ public:
+  static KIV::Metadata::Class* GetMetadata();
+  // Deletes the set with every record it holds (the program keeps its set; readers of other sets,
+  // such as tests and the fuzz target, free theirs).
+  static void Destroy(RaceConfSet* set);
+
+  KIV::CGrowableArray<::RaceConfig> Configs;  // "RaceConfig"
+};
+
+class RaceConfigManager : public KIV::TSingleton<RaceConfigManager> {
+ public:
+  static constexpr const char* kFileName = "Data\\Race\\RaceConfigs.xml";
+
+  virtual ~RaceConfigManager() = default;
+
+  // Reads the file into a new set, which replaces the held one (the old set is not freed: races may
+  // still point into it). False, and no set held, when the file cannot be read.
+  bool Load(const char* fileName);
+  // The first configuration whose "Mode" is the identifier, or null (also without a set).
+  ::RaceConfig* FindRaceConfig(const CObjectId& mode) const;
+  RaceConfSet* GetSet() const { return m_pSet; }
+
+ private:
+  friend class KIV::TSingleton<RaceConfigManager>;
+  RaceConfigManager() = default;
+
+  RaceConfSet* m_pSet = nullptr;
+};
