@@ -126,6 +126,14 @@ TEST_F(DetachablePartTest, EveryActionFromEveryStateOfABreakableDetachablePart) 
     EXPECT_EQ(m_counter.count, s.detaches) << a;
   }
   EXPECT_EQ(m_counter.last, CObjectId("Plate"));
+  // The actions by name, as data and scripts call them.
+  const KIV::Metadata::Class* metadata = DetachablePart::GetMetadata();
+  ASSERT_NE(metadata->GetAction("Detach"), nullptr);
+  EXPECT_TRUE(metadata->GetAction("Detach")->Invoke(&plate));
+  EXPECT_FALSE(plate.IsAttached());
+  EXPECT_TRUE(metadata->GetAction("Disable")->Invoke(&plate));
+  EXPECT_FALSE(plate.IsEnabled());
+  for (const char* name : {"Enable", "Attach", "Place"}) EXPECT_NE(metadata->GetAction(name), nullptr) << name;
 }
 
 TEST_F(DetachablePartTest, UnbreakableDetachablePartsNeitherPartsAndJointlessPartsStayWhereTheTableSays) {

@@ -153,6 +153,8 @@ TEST_F(VehicleSyncTest, BadStatesAreRefusedAndLeaveTheVehicleAsItWas) {
       {"body position not finite", false, [nan](Vehicle& v, ZERider&) { v.m_reference.m_position.y = nan; }},
       {"brake efficiency not finite", true,
        [nan](Vehicle& v, ZERider&) { v.GetWheel(1)->m_brake.m_sData.brakeEfficiency = nan; }},
+      {"orientation far from a rotation", true,
+       [](Vehicle& v, ZERider&) { v.m_reference.m_orientation = KIV::GQuaternion{0.0f, 0.0f, 0.0f, 0.0f}; }},
       {"wheel spin not finite", false, [nan](Vehicle& v, ZERider&) { v.GetWheel(0)->m_sData.fRotSpeed = nan; }},
   };
   for (const Case& c : cases) {

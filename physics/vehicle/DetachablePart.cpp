@@ -7,6 +7,7 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/meta/Action.h"
 #include "net/BitStream.h"
 #include "physics/data/CollisionCategoryTable.h"
 #include "physics/data/Terrain.h"
@@ -360,16 +361,32 @@ void DetachablePart::ReadPartBlock(const KIV::GMatrix& vehicleTransform, NET::Bi
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
+// Built by hand: the class carries the five actions data and scripts call by name.
 KIV::Metadata::Class* DetachablePart::GetMetadata() {
   using E = DetachablePart;
-  return DescribeClass<E, 6, kNotCreatable>({"DetachablePart", nullptr, 0}, [](ClassProperties& c) {
+  static KIV::Metadata::ActionImpl<E> s_enable("Enable", &E::Enable);
+  static KIV::Metadata::ActionImpl<E> s_disable("Disable", &E::Disable);
+  static KIV::Metadata::ActionImpl<E> s_attach("Attach", &E::Attach);
+  static KIV::Metadata::ActionImpl<E> s_detach("Detach", &E::Detach);
+  static KIV::Metadata::ActionImpl<E> s_place("Place", &E::Place);
+  static const KIV::Metadata::Action* const s_actionList[] = {&s_enable, &s_disable, &s_attach, &s_detach, &s_place};
+  static KIV::Metadata::ActionContainer<E> s_actions(s_actionList, 5);
+  static KIV::Metadata::Class s_class(sizeof(E), nullptr, 0, "DetachablePart", nullptr, 0, nullptr, nullptr,
+                                      &s_actions);
+  static KIV::Metadata::Property s_properties[6];
+  static bool s_filled = false;
+  if (!s_filled) {
+    s_filled = true;
+    ClassProperties c(s_properties, 6, "DetachablePart");
     c.Add<CObjectId>("Id", PHYSICS_MEMBER(E, m_id));
     c.Add<GBool>("Enabled", PHYSICS_MEMBER(E, m_enabled));
     c.Add<GBool>("Attached", PHYSICS_MEMBER(E, m_attached));
     c.Add<DragProperties>("DragSetting", PHYSICS_MEMBER(E, m_drag));
     c.Add<GBool>("Breakable", PHYSICS_MEMBER(E, m_breakable));
     c.Add<GBool>("Detachable", PHYSICS_MEMBER(E, m_detachable));
-  });
+    s_class.SetProperties(s_properties, c.Count());
+  }
+  return &s_class;
 }
 
 #pragma GCC diagnostic pop

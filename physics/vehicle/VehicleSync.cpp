@@ -327,6 +327,11 @@ bool Vehicle::IsSyncStateSound() const {
       !SyncFinite(body.m_angularVelocity)) {
     return false;
   }
+  // The orientation is taken as read, without normalising; one that is far from a rotation (a zero
+  // quaternion, say) would wreck the pose.
+  const KIV::GQuaternion& q = body.m_orientation;
+  const float length2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  if (!(length2 > 0.9f && length2 < 1.1f)) return false;
   for (KIV::uint32 i = 0; i < m_numWheels; ++i) {
     const Wheel& w = m_wheels[i];
     const ContactPatch& c = w.m_sContact;
