@@ -375,8 +375,11 @@ void CAbsRace::Start(const char* trackName, bool live) {
   LoadHoleShotZones();
   Initialized = true;
   Reset();
-  std::strncpy(Trackname, trackName != nullptr ? trackName : "", sizeof(Trackname) - 1);
-  Trackname[sizeof(Trackname) - 1] = '\0';
+  // A restart passes the race's own name back: copying a text onto itself is left out.
+  if (trackName != Trackname) {
+    std::strncpy(Trackname, trackName != nullptr ? trackName : "", sizeof(Trackname) - 1);
+    Trackname[sizeof(Trackname) - 1] = '\0';
+  }
   if (m_pRaceFsm != nullptr) {
     if (RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess()) states->Start(m_pRaceFsm, this);
   }

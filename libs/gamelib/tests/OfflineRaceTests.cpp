@@ -72,8 +72,8 @@ class OfflineRaceTest : public ::testing::Test {
     RaceServices::SetRaceStatesAccess(nullptr);
     m_recorder.reset();
     m_race.reset();
-    racetest::DeleteSettings(m_settings);
-    if (m_challenge != nullptr) MemDeleteTagged(m_challenge, 0, "", 0, "");
+    racetest::DeleteSettings(m_settings);  // with the challenge settings it owns
+    m_challenge = nullptr;
   }
 
   CRace& Make(const std::vector<Rider>& riders, ERaceType type = EStandard) {
