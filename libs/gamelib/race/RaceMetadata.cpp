@@ -10,6 +10,7 @@
 #include "gamelib/elements/SplineHelperRaceElement.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/elements/WeatherSettings.h"
+#include "gamelib/online/GraphicsInterpolator.h"
 #include "gamelib/play/PlayElement.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/ParticipantId.h"
@@ -110,6 +111,9 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &InputFilter::Properties::GetMetadata,
     &GameVehicleProperties::GetMetadata,
     &CZL_PhysicsComponent::GetMetadata,
+    &CZL_GraphicsInterpolator::State::GetMetadata,
+    &CZL_GraphicsInterpolator::Properties::GetMetadata,
+    &CZL_GraphicsInterpolator::GetMetadata,
 };
 
 }  // namespace
