@@ -1,0 +1,109 @@
+#pragma once
+// The engine's byte streams: files read and written as streams, and the byte-order wrappers that
+// read and write typed values over any stream.
+//
+// A stream that cannot do what was asked (a file that did not open, a read past the end, a write
+// the device refused) fails: the call answers false (readers yield 0) and every later call fails
+// too, so a caller can run a whole record and test IsOk once at the end.
+//
+// Byte-order wrappers take the engine's byte-order argument; 8, the one the game passes, gives
+// little-endian values, and so does every other value: files move between machines unchanged.
+#include <cstddef>
+
+#include "kiv/core/Types.h"
+
+namespace KIV {
+
+class KIV_API InputStream {
+ public:
+  virtual ~InputStream() = default;
+  // True when all `size` bytes were read; on failure the buffer is cleared and the stream fails.
+  virtual bool Read(void* buffer, size_t size) = 0;
+  virtual bool IsOk() const = 0;
+};
+
+class KIV_API OutputStream {
+ public:
+  virtual ~OutputStream() = default;
+  // True when all `size` bytes were written.
+  virtual bool Write(const void* buffer, size_t size) = 0;
+  virtual bool IsOk() const = 0;
+};
+
+// A file of the current file system, opened for reading (kFileRead).
+class KIV_API FileInputStream : public InputStream {
+ public:
+  explicit FileInputStream(const char* name);
+  ~FileInputStream() override;
+  FileInputStream(const FileInputStream&) = delete;
+  FileInputStream& operator=(const FileInputStream&) = delete;
+
+  bool IsOpen() const { return m_file != nullptr; }
+  void Close();
+  bool Read(void* buffer, size_t size) override;
+  bool IsOk() const override { return m_file != nullptr && !m_failed; }
+
+ private:
+  GFile* m_file = nullptr;
+  bool m_failed = false;
+};
+
+// A file of the current file system, created or emptied (kFileWrite); closed by the destructor.
+class KIV_API FileOutputStream : public OutputStream {
+ public:
+  explicit FileOutputStream(const char* name);
+  ~FileOutputStream() override;
+  FileOutputStream(const FileOutputStream&) = delete;
+  FileOutputStream& operator=(const FileOutputStream&) = delete;
+
+  bool IsOpen() const { return m_file != nullptr; }
+  // False when the file was not open or the last bytes could not be written.
+  bool Close();
+  bool Write(const void* buffer, size_t size) override;
+  bool IsOk() const override { return m_file != nullptr && !m_failed; }
+
+ private:
+  GFile* m_file = nullptr;
+  bool m_failed = false;
+};
+
+class KIV_API ByteSwapInputStream {
+ public:
+  ByteSwapInputStream(InputStream& stream, int byteOrder) : m_stream(stream), m_byteOrder(byteOrder) {}
+
+  bool ReadBytes(void* buffer, size_t size) { return m_stream.Read(buffer, size); }
+  uint8 ReadUInt8();
+  uint16 ReadUInt16();
+  uint32 ReadUInt32();
+  int32 ReadInt32() { return static_cast<int32>(ReadUInt32()); }
+  float ReadFloat();
+  // One byte; any value but 0 is true.
+  bool ReadBool() { return ReadUInt8() != 0; }
+  bool IsOk() const { return m_stream.IsOk(); }
+  int GetByteOrder() const { return m_byteOrder; }
+
+ private:
+  InputStream& m_stream;
+  int m_byteOrder;
+};
+
+class KIV_API ByteSwapOutputStream {
+ public:
+  ByteSwapOutputStream(OutputStream& stream, int byteOrder) : m_stream(stream), m_byteOrder(byteOrder) {}
+
+  bool WriteBytes(const void* buffer, size_t size) { return m_stream.Write(buffer, size); }
+  bool WriteUInt8(uint8 value) { return m_stream.Write(&value, 1); }
+  bool WriteUInt16(uint16 value);
+  bool WriteUInt32(uint32 value);
+  bool WriteInt32(int32 value) { return WriteUInt32(static_cast<uint32>(value)); }
+  bool WriteFloat(float value);
+  bool WriteBool(bool value) { return WriteUInt8(value ? 1 : 0); }
+  bool IsOk() const { return m_stream.IsOk(); }
+  int GetByteOrder() const { return m_byteOrder; }
+
+ private:
+  OutputStream& m_stream;
+  int m_byteOrder;
+};
+
+}  // namespace KIV
