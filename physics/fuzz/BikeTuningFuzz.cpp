@@ -1,6 +1,8 @@
 // Fuzz target: any bytes as the sample bike's reflected tuning file (vehicle, axles, engine with its
-// turbocharger, transmission tree, the motocross handler's and the rider's records), set up on the
-// test ground and ridden for 100 steps through the gears, with a reset that takes a fallen rider back.
+// turbocharger, transmission tree, the motocross handler's and the rider's records, tyre decay,
+// aerodynamics and the driver aids), set up on the test ground and ridden for 100 steps through the
+// gears, with a reset that takes a fallen rider back, the start device locked and unlocked by its
+// events, and every element's states written and read back.
 //
 // Start-up writes a small physics data set into a temporary folder (a two-wheeled catalog entry,
 // dirt and mud terrain records, one tyre) and builds the test ground. Each input is written to a
@@ -17,12 +19,15 @@
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/RamDrive.h"
+#include "genericlib/events/EventRegistry.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "physics/data/ResourceManager.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/terrain/Terrain.h"
 #include "physics/tests/support/VehicleRig.h"
+#include "net/BitStream.h"
+#include "physics/aids/ElectronicControlUnit.h"
 #include "physics/world/World.h"
 #include "xmllib/ZL_XmlDoc.h"
 
@@ -129,7 +134,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           input.cFrontBrake = input.cRearBrake = step >= 50 && step < 70 ? 127 : 0;
           input.cSteer = static_cast<KIV::int8>((step % 20) - 10);
           if (step == 80) rig.SetInitialSpeed(2.0f);
+          if (step == 10) EventRegistry::GetInstance()->RaiseEvent("Race/StartDevice/Lock", nullptr, nullptr);
+          if (step == 40) EventRegistry::GetInstance()->RaiseEvent("Race/StartDevice/Unlock", nullptr, nullptr);
+          if (step == 60) {
+            for (Physics::VehicleElement* element : rig.GetVehicle().GetElements()) {
+              if (auto* aid = dynamic_cast<Physics::ElectronicControlUnit*>(element)) aid->SetActive(!aid->IsActive());
+            }
+          }
           rig.Step(input);
+        }
+        for (Physics::VehicleElement* element : rig.GetVehicle().GetElements()) {
+          NET::BitStream full;
+          element->WriteNetState(full);
+          full.SetPosition(0);
+          element->ReadNetState(full);
+          NET::BitStream compact;
+          element->WriteCompactNetState(compact);
+          compact.SetPosition(0);
+          element->ReadCompactNetState(compact);
         }
         rig.Configure();  // a second application rebinds what the first built
         rig.Step(input);
