@@ -10,6 +10,7 @@ IRaceCheckpointsAccess* g_raceCheckpoints = nullptr;
 IRaceSoundAccess* g_sound = nullptr;
 IRacePresentationAccess* g_presentation = nullptr;
 IRaceCollidablesAccess* g_collidables = nullptr;
+IRaceOnlineAccess* g_online = nullptr;
 }  // namespace
 
 IRaceStatesAccess* GetRaceStatesAccess() { return g_states; }
@@ -28,5 +29,8 @@ IRacePresentationAccess* GetRacePresentationAccess() { return g_presentation; }
 void SetRacePresentationAccess(IRacePresentationAccess* access) { g_presentation = access; }
 IRaceCollidablesAccess* GetRaceCollidablesAccess() { return g_collidables; }
 void SetRaceCollidablesAccess(IRaceCollidablesAccess* access) { g_collidables = access; }
+
+IRaceOnlineAccess* GetRaceOnlineAccess() { return g_online; }
+void SetRaceOnlineAccess(IRaceOnlineAccess* access) { g_online = access; }
 
 }  // namespace RaceServices

@@ -250,6 +250,16 @@ class IRaceCollidablesAccess {
   virtual void ActivateCollidables(CAbsRace& race, bool active) = 0;
 };
 
+// The online race's side of its step controller.
+class IRaceOnlineAccess {
+ public:
+  virtual ~IRaceOnlineAccess() = default;
+  // The frame time through the online race's time synchronisation.
+  virtual float AdjustFrameTime(CAbsRace& race, float frameTime) = 0;
+  // True while the online race holds its simulation (accumulated time is dropped).
+  virtual bool IsHolding(CAbsRace& race) = 0;
+};
+
 // The installed sides, or null.
 IRaceStatesAccess* GetRaceStatesAccess();
 void SetRaceStatesAccess(IRaceStatesAccess* access);
@@ -265,6 +275,8 @@ IRaceSoundAccess* GetRaceSoundAccess();
 void SetRaceSoundAccess(IRaceSoundAccess* access);
 IRacePresentationAccess* GetRacePresentationAccess();
 void SetRacePresentationAccess(IRacePresentationAccess* access);
+IRaceOnlineAccess* GetRaceOnlineAccess();
+void SetRaceOnlineAccess(IRaceOnlineAccess* access);
 IRaceCollidablesAccess* GetRaceCollidablesAccess();
 void SetRaceCollidablesAccess(IRaceCollidablesAccess* access);
 
