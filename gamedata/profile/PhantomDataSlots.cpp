@@ -34,11 +34,11 @@ class PhantomBufferAccessor : public KIV::Metadata::Accessor {
 }  // namespace
 
 PhantomDataSlots::PhantomDataStruct::~PhantomDataStruct() {
-  if (Buffer != nullptr) MemFree(Buffer);
+  if (Buffer != nullptr) AllocatorFree(Buffer, 0, "", 0, "");
 }
 
 bool PhantomDataSlots::PhantomDataStruct::AllocateBuffer(KIV::int32 capacity) {
-  if (Buffer != nullptr) MemFree(Buffer);
+  if (Buffer != nullptr) AllocatorFree(Buffer, 0, "", 0, "");
   Buffer = nullptr;
   BufferSize = 0;
   m_iCapacity = 0;
