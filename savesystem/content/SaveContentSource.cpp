@@ -140,17 +140,17 @@ void SaveContentSource::Load(const CObjectId& categoryKey, ContentItem* item, Co
   SaveSystem::SaveSystemLayer* layer = SaveSourceLayer();
   bool refused = false;
   for (const auto& body : m_pCategory->m_BodyStructure) {
-    const SaveCategory::BodyItem& spec = body.value;
+    const SaveCategory::BodyItem& bodyItem = body.value;
     SaveSystem::BaseTargetBinder* binder = nullptr;
-    if (spec.m_TypeId == SaveCategory::kTypeString || spec.m_TypeId == SaveCategory::kTypeWString) {
-      const bool wide = spec.m_TypeId == SaveCategory::kTypeWString;
-      void* buffer = SaveSourceAllocateZeroed(spec.m_uiMaxSize, wide ? sizeof(char16_t) : 1);
+    if (bodyItem.m_TypeId == SaveCategory::kTypeString || bodyItem.m_TypeId == SaveCategory::kTypeWString) {
+      const bool wide = bodyItem.m_TypeId == SaveCategory::kTypeWString;
+      void* buffer = SaveSourceAllocateZeroed(bodyItem.m_uiMaxSize, wide ? sizeof(char16_t) : 1);
       auto* text = buffer != nullptr ? MemNew<SaveSystem::TextTargetBinder>() : nullptr;
       if (text == nullptr) {
         SaveSourceFree(buffer);
         refused = true;
         ContentSourceLog().Error("no buffer of %llu characters for a save text",
-                                 static_cast<unsigned long long>(spec.m_uiMaxSize));
+                                 static_cast<unsigned long long>(bodyItem.m_uiMaxSize));
         continue;
       }
       if (wide) {
@@ -160,10 +160,10 @@ void SaveContentSource::Load(const CObjectId& categoryKey, ContentItem* item, Co
         text->m_pByteBuffer = static_cast<KIV::uint8*>(buffer);
         m_NarrowBuffers.PushBack(text->m_pByteBuffer);
       }
-      text->m_uiCapacity = spec.m_uiMaxSize;
+      text->m_uiCapacity = bodyItem.m_uiMaxSize;
       binder = text;
-    } else if (spec.m_TypeId == SaveCategory::kTypeRawBuffer) {
-      auto* buffer = static_cast<KIV::uint8*>(SaveSourceAllocateZeroed(spec.m_uiMaxSize, 1));
+    } else if (bodyItem.m_TypeId == SaveCategory::kTypeRawBuffer) {
+      auto* buffer = static_cast<KIV::uint8*>(SaveSourceAllocateZeroed(bodyItem.m_uiMaxSize, 1));
       auto* sizeOut = buffer != nullptr ? static_cast<KIV::uint64*>(SaveSourceAllocateZeroed(1, sizeof(KIV::uint64))) : nullptr;
       auto* raw = sizeOut != nullptr ? MemNew<SaveSystem::RawBufferTargetBinder>() : nullptr;
       if (raw == nullptr) {
@@ -171,17 +171,17 @@ void SaveContentSource::Load(const CObjectId& categoryKey, ContentItem* item, Co
         SaveSourceFree(sizeOut);
         refused = true;
         ContentSourceLog().Error("no buffer of %llu bytes for a save's raw data",
-                                 static_cast<unsigned long long>(spec.m_uiMaxSize));
+                                 static_cast<unsigned long long>(bodyItem.m_uiMaxSize));
         continue;
       }
-      raw->SetBuffer(buffer, spec.m_uiMaxSize, sizeOut);
+      raw->SetBuffer(buffer, bodyItem.m_uiMaxSize, sizeOut);
       m_RawBuffers.PushBack(buffer);
       m_SizeOuts.PushBack(sizeOut);
       binder = raw;
-    } else if (spec.m_TypeId == SaveCategory::kTypeMetadata) {
+    } else if (bodyItem.m_TypeId == SaveCategory::kTypeMetadata) {
       void* object = nullptr;
       const KIV::Metadata::Class* type = nullptr;
-      KIV::MetadataRegistry::GetInstance()->FindEntry(spec.m_CustomTypeId.ToUInt64(), &object, &type);
+      KIV::MetadataRegistry::GetInstance()->FindEntry(bodyItem.m_CustomTypeId.ToUInt64(), &object, &type);
       auto* metadata = type != nullptr && type->GetInstancer() != nullptr ? MemNew<SaveSystem::MetadataTargetBinder>() : nullptr;
       if (metadata == nullptr) {
         ContentSourceLog().Warning("no object can be made for a save's metadata item");
