@@ -167,18 +167,23 @@ void ScrubHandler::Update() {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
+void AddAngleControllerProperties(ClassProperties& c) {
+  using A = AngleControllerProperties;
+  c.Add<GReal>("Acceleration", PHYSICS_MEMBER(A, Acceleration));
+  c.Add<GReal>("MaxAcceleration", PHYSICS_MEMBER(A, MaxAcceleration));
+  c.Add<GReal>("AcceleratiomTime", PHYSICS_MEMBER(A, AcceleratiomTime));
+  c.Add<GReal>("K", PHYSICS_MEMBER(A, K));
+  c.Add<GReal>("Damp", PHYSICS_MEMBER(A, Damp));
+  c.Add<GReal>("DesiredSmorzer", PHYSICS_MEMBER(A, DesiredSmorzer));
+  c.Add<GReal>("SmorzerTime", PHYSICS_MEMBER(A, SmorzerTime));
+  c.Add<GReal>("TorqueMultiplier", PHYSICS_MEMBER(A, TorqueMultiplier));
+}
+
 KIV::Metadata::Class* ScrubHandler::SmorzerProperties::GetMetadata() {
   using S = SmorzerProperties;
   return DescribeClass<S, 8, kNotCreatable>({"Physics::ScrubHandler::SmorzerProperties", nullptr, 0},
                                             [](ClassProperties& c) {
-                                              c.Add<GReal>("Acceleration", PHYSICS_MEMBER(S, Acceleration));
-                                              c.Add<GReal>("MaxAcceleration", PHYSICS_MEMBER(S, MaxAcceleration));
-                                              c.Add<GReal>("AcceleratiomTime", PHYSICS_MEMBER(S, AcceleratiomTime));
-                                              c.Add<GReal>("K", PHYSICS_MEMBER(S, K));
-                                              c.Add<GReal>("Damp", PHYSICS_MEMBER(S, Damp));
-                                              c.Add<GReal>("DesiredSmorzer", PHYSICS_MEMBER(S, DesiredSmorzer));
-                                              c.Add<GReal>("SmorzerTime", PHYSICS_MEMBER(S, SmorzerTime));
-                                              c.Add<GReal>("TorqueMultiplier", PHYSICS_MEMBER(S, TorqueMultiplier));
+                                              AddAngleControllerProperties(c);
                                             });
 }
 

@@ -11,6 +11,8 @@
 // "InputHandler"; with any other handler class it does nothing.
 #include "physics/vehicle/VehicleElement.h"
 
+class ClassProperties;
+
 namespace Physics {
 
 class ZEBikeBaseInputHandler;
@@ -45,6 +47,10 @@ struct AngleControllerState {
 // state keeps as its limit.
 float RunAngleController(const Vehicle& vehicle, int axis, float input, float limit, float storedLimit,
                          const AngleControllerProperties& record, AngleControllerState& state);
+
+// Adds the eight reflected properties of an angle controller's record, for the handlers' own record
+// classes (each derives from it and adds nothing, so the base members keep their offsets).
+void AddAngleControllerProperties(ClassProperties& c);
 
 class ScrubHandler : public VehicleElement {
  public:

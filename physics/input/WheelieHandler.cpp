@@ -86,14 +86,7 @@ KIV::Metadata::Class* WheelieHandler::SmorzerProperties::GetMetadata() {
   using S = SmorzerProperties;
   return DescribeClass<S, 8, kNotCreatable>({"Physics::WheelieHandler::SmorzerProperties", nullptr, 0},
                                             [](ClassProperties& c) {
-                                              c.Add<GReal>("Acceleration", PHYSICS_MEMBER(S, Acceleration));
-                                              c.Add<GReal>("MaxAcceleration", PHYSICS_MEMBER(S, MaxAcceleration));
-                                              c.Add<GReal>("AcceleratiomTime", PHYSICS_MEMBER(S, AcceleratiomTime));
-                                              c.Add<GReal>("K", PHYSICS_MEMBER(S, K));
-                                              c.Add<GReal>("Damp", PHYSICS_MEMBER(S, Damp));
-                                              c.Add<GReal>("DesiredSmorzer", PHYSICS_MEMBER(S, DesiredSmorzer));
-                                              c.Add<GReal>("SmorzerTime", PHYSICS_MEMBER(S, SmorzerTime));
-                                              c.Add<GReal>("TorqueMultiplier", PHYSICS_MEMBER(S, TorqueMultiplier));
+                                              AddAngleControllerProperties(c);
                                             });
 }
 
