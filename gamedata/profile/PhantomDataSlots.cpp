@@ -132,8 +132,6 @@ KIV::Metadata::Class* PhantomDataSlots::PhantomDataStruct::GetMetadata() {
   });
 }
 
-#pragma GCC diagnostic pop
-
 KIV::Metadata::Class* PhantomDataSlots::GetMetadata() {
   using T = PhantomDataSlots;
   return DescribeClass<T, 2>({"GameData::PhantomDataSlots"}, [](ClassProperties& p) {
@@ -141,6 +139,8 @@ KIV::Metadata::Class* PhantomDataSlots::GetMetadata() {
     p.Add<GInt>("BufferSize", offsetof(T, BufferSize), sizeof(GInt)).SetFlag(kPhantomSaved, true);
   });
 }
+
+#pragma GCC diagnostic pop
 
 namespace {
 [[maybe_unused]] const KIV::Metadata::Class* const g_PhantomSlotClasses[] = {

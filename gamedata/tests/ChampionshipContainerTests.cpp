@@ -187,7 +187,7 @@ TEST_F(ChampionshipTest, PlayedWeekendsAloneCountAndTheTableIsPublishedOnce) {
       EXPECT_EQ(item->ChampPoints, sum) << rider;
       EXPECT_EQ(RowPoints(4, rider), 0u) << "the fifth weekend is not played yet";
     }
-    if (i > 0) EXPECT_GE(table.GetChampItem(i - 1)->ChampPoints, item->ChampPoints) << "sorted";
+    if (i > 0) { EXPECT_GE(table.GetChampItem(i - 1)->ChampPoints, item->ChampPoints) << "sorted"; }
   }
   champ.Reset();
   EXPECT_EQ(KIV::MetadataRegistry::GetEntry(kChampionshipResultsEntry), nullptr);

@@ -322,7 +322,7 @@ TEST_F(StartDeviceTest, TheBikeOnTheStartDeviceHoldsItsForkDownUntilTheUnlock) {
   Raise("Race/StartDevice/Lock");
   for (int i = 0; i < 120; ++i) {
     Step();
-    if (i >= 60) EXPECT_GT(fork.m_backupable.m_compression, rest + 0.08f) << i;
+    if (i >= 60) { EXPECT_GT(fork.m_backupable.m_compression, rest + 0.08f) << i; }
   }
   Raise("Race/StartDevice/Unlock");
   for (int i = 0; i < 120; ++i) Step();
