@@ -12,6 +12,21 @@ namespace GameData {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
+// The properties every offline game-mode configuration starts with, in their order.
+template <class T>
+KIV::Metadata::Property* AddCommonProperties(KIV::Metadata::Property* p) {
+  MakeProperty<GUInt8[T::kSafeBufferSize]>(*p++, "SafeBuffer", offsetof(T, SafeBuffer), sizeof(T::SafeBuffer), false);
+  MakeProperty<GBool>(*p++, "IsStarted", offsetof(T, IsStarted), sizeof(GBool), false);
+  MakeProperty<PlayerChoice>(*p++, "PlayerChoice", offsetof(T, m_PlayerChoice), sizeof(PlayerChoice), false);
+  MakeProperty<WeatherConditions>(*p++, "WeatherConditions", offsetof(T, m_WeatherConditions), sizeof(WeatherConditions),
+                                  false);
+  MakeProperty<ParticipantsList>(*p++, "ParticipantsList", offsetof(T, ParticipantsList_), sizeof(ParticipantsList), false);
+  MakeProperty<Options*>(*p++, "m_pOptions", offsetof(T, m_pOptions), sizeof(void*), false);
+  MakeProperty<RaceOptions>(*p++, "m_oRaceOptions", offsetof(T, m_oRaceOptions), sizeof(RaceOptions), false);
+  MakeProperty<EventPool>(*p++, "m_oEventPool", offsetof(T, m_oEventPool), sizeof(EventPool), false);
+  return p;
+}
+
 KIV::Metadata::Class* QuickRaceConfig::GetMetadata() {
   using T = QuickRaceConfig;
   static KIV::Metadata::ActionImpl<T> s_postLoad("OnPostLoad", &T::OnPostLoad);
@@ -25,15 +40,7 @@ KIV::Metadata::Class* QuickRaceConfig::GetMetadata() {
   if (!s_filled) {
     s_filled = true;
     KIV::Metadata::Property* p = s_properties;
-    MakeProperty<GUInt8[kSafeBufferSize]>(*p++, "SafeBuffer", offsetof(T, SafeBuffer), sizeof(SafeBuffer), false);
-    MakeProperty<GBool>(*p++, "IsStarted", offsetof(T, IsStarted), sizeof(GBool), false);
-    MakeProperty<PlayerChoice>(*p++, "PlayerChoice", offsetof(T, m_PlayerChoice), sizeof(PlayerChoice), false);
-    MakeProperty<WeatherConditions>(*p++, "WeatherConditions", offsetof(T, m_WeatherConditions), sizeof(WeatherConditions),
-                                    false);
-    MakeProperty<ParticipantsList>(*p++, "ParticipantsList", offsetof(T, ParticipantsList_), sizeof(ParticipantsList), false);
-    MakeProperty<Options*>(*p++, "m_pOptions", offsetof(T, m_pOptions), sizeof(void*), false);
-    MakeProperty<RaceOptions>(*p++, "m_oRaceOptions", offsetof(T, m_oRaceOptions), sizeof(RaceOptions), false);
-    MakeProperty<EventPool>(*p++, "m_oEventPool", offsetof(T, m_oEventPool), sizeof(EventPool), false);
+    p = AddCommonProperties<T>(p);
     MakeProperty<WeekendContainer*>(*p++, "m_pWeekendContainer", offsetof(T, m_pWeekendContainer), sizeof(void*), false);
     MakeProperty<EventResult>(*p++, "m_oWeekendResults", offsetof(T, m_oWeekendResults), sizeof(EventResult), false);
     MakeArrayProperty<ParticipantStartingPos>(*p++, "StartingGridPos", offsetof(T, StartingGridPos),
@@ -83,15 +90,7 @@ KIV::Metadata::Class* ChampionshipConfig::GetMetadata() {
   if (!s_filled) {
     s_filled = true;
     KIV::Metadata::Property* p = s_properties;
-    MakeProperty<GUInt8[kSafeBufferSize]>(*p++, "SafeBuffer", offsetof(T, SafeBuffer), sizeof(SafeBuffer), false);
-    MakeProperty<GBool>(*p++, "IsStarted", offsetof(T, IsStarted), sizeof(GBool), false);
-    MakeProperty<PlayerChoice>(*p++, "PlayerChoice", offsetof(T, m_PlayerChoice), sizeof(PlayerChoice), false);
-    MakeProperty<WeatherConditions>(*p++, "WeatherConditions", offsetof(T, m_WeatherConditions), sizeof(WeatherConditions),
-                                    false);
-    MakeProperty<ParticipantsList>(*p++, "ParticipantsList", offsetof(T, ParticipantsList_), sizeof(ParticipantsList), false);
-    MakeProperty<Options*>(*p++, "m_pOptions", offsetof(T, m_pOptions), sizeof(void*), false);
-    MakeProperty<RaceOptions>(*p++, "m_oRaceOptions", offsetof(T, m_oRaceOptions), sizeof(RaceOptions), false);
-    MakeProperty<EventPool>(*p++, "m_oEventPool", offsetof(T, m_oEventPool), sizeof(EventPool), false);
+    p = AddCommonProperties<T>(p);
     MakeProperty<ChampionshipContainer*>(*p++, "m_pChampionshipContainer", offsetof(T, m_pChampionshipContainer),
                                          sizeof(void*), false);
     MakeProperty<ChampionshipContainer::Config>(*p++, "m_oChampionshipContainerConfig",
