@@ -97,6 +97,8 @@ class WorkingThread {
   // True while the thread drains its queue.
   bool IsBusy() const;
   bool IsStarted() const { return m_started; }
+  // True when called on the worker thread itself.
+  bool IsWorkerThread() const { return m_thread.IsCreated() && KIV::CThread::GetCurrentId() == m_thread.GetId(); }
   int GetQueuedCount() const;
   KIV::uint32 GetInstanceNumber() const { return m_instanceNumber; }
   CallbackDispatcher* GetDispatcher() const { return m_dispatcher; }

@@ -19,6 +19,7 @@ class InputPeripheral;
 class MarkerSection;
 class RaceConfig;
 class RaceFsm;
+class Track_AIConfig;
 
 namespace NET {
 class BitStream;
@@ -210,6 +211,11 @@ class IRaceAIAccess {
   virtual void OnBox(CZL_BaseVehicle& vehicle) = 0;
   // The component raises its vehicle event.
   virtual void RaiseVehicleEvent(CZL_BaseVehicle& vehicle) = 0;
+  // The component takes the track's AI configuration (null when the race has none).
+  virtual void SetTrackAIConfig(CZL_BaseVehicle& vehicle, Track_AIConfig* config) {
+    (void)vehicle;
+    (void)config;
+  }
 };
 
 // Race sound: the vehicles' sound components with the sound manager, and the listeners.

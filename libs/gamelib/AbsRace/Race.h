@@ -74,6 +74,13 @@ class CRace : public CAbsRace {
   virtual void DestroyChallengeGhost();
   virtual void RaiseFirstHumanAIEvent();
   virtual void OnInitialised() {}
+  // The track's extra data: the AI configuration of the race's category (general part, then the
+  // track folder's) and the per-track game settings of its "Game" elements. The file is looked for
+  // under "Data\\" first, then as given. An empty path, or one too long for a path buffer, loads
+  // nothing.
+  void LoadExtraData(const char* path);
+  // The track's checkpoints file into the race's checkpoint list; an empty path loads nothing.
+  void LoadCheckpoints(const char* path);
 
   // Switches the state machine to its first state that carries the old race state; 0 when the
   // machine has no states (or there is no machine).
