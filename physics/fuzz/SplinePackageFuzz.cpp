@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -37,10 +38,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     follower.Attach(&s, &links, p);
     for (int k = 0; k < 4 && s.SampleCount > 0; ++k) follower.Update(s.Sample[(k * 7) % s.SampleCount].Point);
     follower.GetAdjacentCrossSpline(2.5f, nullptr, nullptr, nullptr);
+    // Enough ranges to go through the merges, their end points drawn from the input's bytes (any
+    // float, NaN and infinities too) and from the samples.
     curvelib::SplineRangeMapper mapper;
-    mapper.m_pSpline = &s;
     mapper.m_oRanges.PushBack(new curvelib::SplineRangeMapper::Range);
-    mapper.PrepareRanges();
+    for (size_t k = 0; k < 40 && k * 24 + 24 <= size; ++k) {
+      auto* range = new curvelib::SplineRangeMapper::Range;
+      float words[6];
+      std::memcpy(words, data + k * 24, sizeof(words));
+      range->vStartPoint = {words[0], words[1], words[2]};
+      range->vEndPoint = k % 3 == 0 && s.SampleCount > 0 ? s.Sample[k % s.SampleCount].Point
+                                                         : KIV::GVector3{words[3], words[4], words[5]};
+      mapper.m_oRanges.PushBack(range);
+    }
+    mapper.SetSpline(&s);
     mapper.FindRange(1.0f, 1);
   }
   // The same bytes as the "TrackMap" section's body.

@@ -38,26 +38,89 @@ void SplineRangeMapper::ClearRanges() {
   m_oRanges.Clear();
 }
 
-void SplineRangeMapper::PrepareRanges() {
-  if (m_pSpline == nullptr) return;
-  for (Range* range : m_oRanges) {
-    if (range == nullptr) continue;
-    const CZL_SplineInfo* s = m_pSpline->FindNearestSample(range->vStartPoint);
-    const CZL_SplineInfo* e = m_pSpline->FindNearestSample(range->vEndPoint);
-    if (s == nullptr || e == nullptr) continue;
-    range->fStartPos = m_pSpline->Length - s->EndDistance;
-    range->fLength = s->EndDistance - e->EndDistance;
-    if (range->fLength < 0.0f) {
-      range->fStartPos += range->fLength;
-      range->fLength = -range->fLength;
+namespace {
+using MappedRange = SplineRangeMapper::Range;
+
+// Arrays of at most this many ranges are sorted by insertion; longer ones are merged.
+constexpr int kRangeInsertionLimit = 32;
+
+inline float RangeStartOf(const MappedRange* range) { return range != nullptr ? range->fStartPos : 0.0f; }
+
+// Stable: an element moves only past strictly greater starts.
+void InsertionSortRanges(MappedRange** first, int count) {
+  for (int i = 1; i < count; ++i) {
+    MappedRange* item = first[i];
+    const float start = RangeStartOf(item);
+    int j = i;
+    for (; j > 0 && start < RangeStartOf(first[j - 1]); --j) first[j] = first[j - 1];
+    first[j] = item;
+  }
+}
+
+// Sorts the first (count + 1) / 2 and the rest, then merges them through the buffer, which holds at
+// least (count + 1) / 2 pointers. On equal starts the left half goes first, which keeps the sort
+// stable.
+void MergeSortRanges(MappedRange** first, int count, MappedRange** buffer) {
+  if (count <= kRangeInsertionLimit) {
+    InsertionSortRanges(first, count);
+    return;
+  }
+  const int half = (count + 1) / 2;
+  MergeSortRanges(first, half, buffer);
+  MergeSortRanges(first + half, count - half, buffer);
+  if (!(RangeStartOf(first[half]) < RangeStartOf(first[half - 1]))) return;  // already in order
+  std::copy(first, first + half, buffer);
+  int left = 0, right = half, out = 0;
+  while (left < half && right < count) {
+    first[out++] = RangeStartOf(first[right]) < RangeStartOf(buffer[left]) ? first[right++] : buffer[left++];
+  }
+  while (left < half) first[out++] = buffer[left++];
+  // What is left of the right half is in place already.
+}
+
+void SortRangesByStart(KIV::CGrowableArray<MappedRange*>& ranges) {
+  const int count = ranges.Count();
+  if (count <= kRangeInsertionLimit) {
+    InsertionSortRanges(ranges.Data(), count);
+    return;
+  }
+  const size_t bytes = sizeof(MappedRange*) * static_cast<size_t>((count + 1) / 2);
+  auto** buffer = static_cast<MappedRange**>(KIV::IAllocator::Instance()->Allocate(bytes, "", 0, "", KIV::kAllocRaw));
+  if (buffer == nullptr) {
+    // Short of memory: the same order, more slowly.
+    InsertionSortRanges(ranges.Data(), count);
+    return;
+  }
+  MergeSortRanges(ranges.Data(), count, buffer);
+  KIV::IAllocator::Instance()->Free(buffer, "", 0, "", KIV::kAllocRaw);
+}
+}  // namespace
+
+void SplineRangeMapper::SetSpline(const CZL_SampledSpline* spline) {
+  m_pSpline = spline;
+  UpdateRanges();
+}
+
+void SplineRangeMapper::UpdateRanges() {
+  if (m_pSpline != nullptr) {
+    const double length = m_pSpline->Length;
+    for (Range* range : m_oRanges) {
+      if (range == nullptr) continue;
+      const CZL_SplineInfo* s = m_pSpline->FindNearestSample(range->vStartPoint);
+      const CZL_SplineInfo* e = m_pSpline->FindNearestSample(range->vEndPoint);
+      if (s == nullptr || e == nullptr) continue;
+      // In double precision throughout; only the results are rounded to float.
+      double start = length - static_cast<double>(s->EndDistance);
+      double extent = static_cast<double>(s->EndDistance) - static_cast<double>(e->EndDistance);
+      if (extent < 0.0) {
+        start += extent;
+        extent = -extent;
+      }
+      range->fStartPos = static_cast<float>(start);
+      range->fLength = static_cast<float>(extent);
     }
   }
-  // Stable: ranges that start together keep their data order.
-  std::stable_sort(m_oRanges.begin(), m_oRanges.end(), [](const Range* a, const Range* b) {
-    const float sa = a != nullptr ? a->fStartPos : 0.0f;
-    const float sb = b != nullptr ? b->fStartPos : 0.0f;
-    return sa < sb;
-  });
+  SortRangesByStart(m_oRanges);
 }
 
 int SplineRangeMapper::FindRangeIndex(float distance, int side) const {

@@ -46,9 +46,15 @@ class SplineRangeMapper {
 
   // Destroys every range; the array's storage stays.
   void ClearRanges();
-  // Places every range on the spline from its end points (in either order) and sorts the ranges by
-  // start, keeping the data order of equal starts. Without a spline or samples nothing changes.
-  void PrepareRanges();
+  // Binds the spline (not owned; null unbinds it), then UpdateRanges.
+  void SetSpline(const CZL_SampledSpline* spline);
+  // Places every range on the spline by the samples nearest to its end points (given in either
+  // order: the range begins at the nearer one and has a positive length), then sorts the ranges by
+  // start, keeping the array order of equal starts. A range without both samples (no spline, or a
+  // spline without samples) keeps its values and is only sorted.
+  void UpdateRanges();
+  // The same as UpdateRanges, for the owners that bind the spline themselves.
+  void PrepareRanges() { UpdateRanges(); }
   // The first range holding the distance (both bounds inclusive) on the given side (0: any side;
   // otherwise that side or both sides); the count of ranges when none does.
   int FindRangeIndex(float distance, int side) const;

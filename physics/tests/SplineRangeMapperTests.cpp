@@ -2,7 +2,9 @@
 // curve adapters, and the track map settings read from a track's INI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
@@ -39,13 +41,13 @@ TEST(SplineRangeMapper, PlacesSortsAndMatchesRanges) {
   CZL_SampledSpline spline;
   StraightLine(spline);
   SplineRangeMapper mapper;
-  mapper.m_pSpline = &spline;
   SplineRangeMapper::Range* both = AddRange(mapper, 40, 20);
   SplineRangeMapper::Range* left = AddRange(mapper, 10, 30, SplineRangeMapper::OnlyLeft);
   SplineRangeMapper::Range* sameStart = AddRange(mapper, 10, 12, SplineRangeMapper::OnlyRight);
   EXPECT_EQ(left->fLength, -1.0f);
   EXPECT_EQ(mapper.FindRangeIndex(25.0f, 0), 3) << "unprepared ranges match nothing";
-  mapper.PrepareRanges();
+  mapper.SetSpline(&spline);
+  EXPECT_EQ(mapper.m_pSpline, &spline);
   EXPECT_FLOAT_EQ(both->fStartPos, 20.0f) << "end points given backwards";
   EXPECT_FLOAT_EQ(both->fLength, 20.0f);
   ASSERT_EQ(mapper.m_oRanges.Count(), 3);
@@ -71,14 +73,71 @@ TEST(SplineRangeMapper, PlacesSortsAndMatchesRanges) {
   EXPECT_EQ(SplineRangeMapper::Range().GetClassID(), KIV::Hash64("SplineRangeMapperRange"));
 }
 
-TEST(SplineRangeMapper, AnEmptySplineLeavesRangesUnprepared) {
+TEST(SplineRangeMapper, WithoutSamplesTheRangesKeepTheirValuesAndAreOnlySorted) {
   CZL_SampledSpline empty;
   SplineRangeMapper mapper;
-  mapper.m_pSpline = &empty;
-  SplineRangeMapper::Range* range = AddRange(mapper, 1, 2);
-  mapper.PrepareRanges();
-  EXPECT_EQ(range->fLength, -1.0f);
-  EXPECT_EQ(mapper.FindRange(0.0f, 0), nullptr);
+  SplineRangeMapper::Range* unprepared = AddRange(mapper, 1, 2);
+  SplineRangeMapper::Range* late = AddRange(mapper, 1, 2);
+  late->fStartPos = 7.0f;
+  late->fLength = 3.0f;
+  SplineRangeMapper::Range* early = AddRange(mapper, 1, 2);
+  early->fStartPos = -2.0f;
+  early->fLength = 1.0f;
+  for (const CZL_SampledSpline* spline : {static_cast<const CZL_SampledSpline*>(&empty),
+                                          static_cast<const CZL_SampledSpline*>(nullptr)}) {
+    mapper.SetSpline(spline);
+    ASSERT_EQ(mapper.m_oRanges.Count(), 3);
+    EXPECT_EQ(mapper.m_oRanges[0], early);
+    EXPECT_EQ(mapper.m_oRanges[1], unprepared);
+    EXPECT_EQ(mapper.m_oRanges[2], late);
+    EXPECT_EQ(unprepared->fLength, -1.0f);
+    EXPECT_EQ(late->fStartPos, 7.0f);
+    EXPECT_EQ(late->fLength, 3.0f);
+    EXPECT_EQ(mapper.FindRange(0.5f, 0), nullptr) << "the unprepared range matches nothing";
+  }
+}
+
+// The sort keeps the array order of equal starts for every size: on the insertion path (up to 32
+// ranges) and through the merges (33 and more, with halves of (n + 1) / 2), compared with a
+// reference stable sort of the same pointers.
+TEST(SplineRangeMapper, EqualStartsKeepTheirOrderAtEverySize) {
+  for (int count : {0, 1, 2, 17, 31, 32, 33, 40, 63, 64, 65, 129, 1000}) {
+    SplineRangeMapper mapper;
+    std::vector<SplineRangeMapper::Range*> expected;
+    for (int i = 0; i < count; ++i) {
+      auto* range = new SplineRangeMapper::Range;
+      // Few distinct starts, out of order, with negative ones; descending runs as well.
+      range->fStartPos = count % 2 == 0 ? float((i * 7) % 5) - 2.0f : float((count - i) / 3);
+      mapper.m_oRanges.PushBack(range);
+      expected.push_back(range);
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const SplineRangeMapper::Range* a, const SplineRangeMapper::Range* b) {
+                       return a->fStartPos < b->fStartPos;
+                     });
+    mapper.UpdateRanges();
+    ASSERT_EQ(mapper.m_oRanges.Count(), count);
+    for (int i = 0; i < count; ++i) ASSERT_EQ(mapper.m_oRanges[i], expected[size_t(i)]) << count << " ranges, at " << i;
+  }
+}
+
+// Placing is done in double precision: start = Length - EndDistance(start) + (EndDistance(start) -
+// EndDistance(end)) rounds once. Rounding each step to float would give 16777216 here.
+TEST(SplineRangeMapper, PlacesInDoublePrecision) {
+  CZL_SampledSpline spline;
+  ASSERT_TRUE(spline.Allocate(2));
+  spline.Sample[0].Point = {0.0f, 0.0f, 0.0f};
+  spline.Sample[0].EndDistance = 0.4f;
+  spline.Sample[1].Point = {0.0f, 0.0f, 1.0f};
+  spline.Sample[1].EndDistance = 0.9f;
+  spline.Setup("Far", 16777216.0f, false);
+  SplineRangeMapper mapper;
+  SplineRangeMapper::Range* range = AddRange(mapper, 0.0f, 1.0f);
+  range->vStartPoint = {0.0f, 0.0f, 0.0f};
+  range->vEndPoint = {0.0f, 0.0f, 1.0f};
+  mapper.SetSpline(&spline);
+  EXPECT_EQ(range->fStartPos, 16777215.0f);
+  EXPECT_EQ(range->fLength, static_cast<float>(double(0.9f) - double(0.4f)));
 }
 
 TEST(CurveAdapters, ParameterAndFollowerWrapper) {
