@@ -103,6 +103,38 @@ TEST_F(PlayerOptionsTest, DefaultsAndUnknownPlayers) {
   EXPECT_EQ(options.GetPlayerOptions(1), nullptr);
 }
 
+TEST_F(PlayerOptionsTest, ResizingKeepsTheLeadingRecordsAndDefaultsTheNewOnes) {
+  Options options;
+  const Options::SoundOptions& volumes = options.m_SoundOptions;
+  for (KIV::int32 v : {volumes.EngineVolume, volumes.MusicRaceVolume, volumes.MusicMenuVolume, volumes.RaceEffectsVolume,
+                       volumes.SpecialEffectsVolume, volumes.MenuEffectsVolume, volumes.SpeechVolume}) {
+    EXPECT_EQ(v, 50);
+  }
+  options.SetHudAlpha(11, 0);
+  options.SetAccDeadzone(22, 1);
+  options.SetPlayerValue(33, 1);
+  ASSERT_TRUE(options.ResizePlayerOptions(4));
+  ASSERT_EQ(options.GetPlayerCount(), 4);
+  EXPECT_EQ(options.GetHudAlpha(0), 11) << "the first two records are kept";
+  EXPECT_EQ(options.GetAccDeadzone(1), 22);
+  EXPECT_EQ(options.GetPlayerValue(1), 33);
+  for (int i : {2, 3}) {
+    EXPECT_EQ(options.GetHudAlpha(i), 70) << i;
+    EXPECT_EQ(options.GetAccDeadzone(i), 50) << i;
+    EXPECT_EQ(options.GetPlayerValueA(i), 5) << i;
+    EXPECT_EQ(options.GetSimulationLevelId(i), CObjectId("LowSimMenu")) << i;
+  }
+  options.SetHudAlpha(44, 3);
+  ASSERT_TRUE(options.ResizePlayerOptions(2));
+  EXPECT_EQ(options.GetPlayerCount(), 2);
+  EXPECT_EQ(options.GetPlayerOptions(2), nullptr);
+  EXPECT_EQ(options.GetHudAlpha(0), 11);
+  ASSERT_TRUE(options.ResizePlayerOptions(4));
+  EXPECT_EQ(options.GetHudAlpha(3), 70) << "a record dropped by shrinking comes back with the defaults";
+  EXPECT_FALSE(options.ResizePlayerOptions(-1));
+  EXPECT_EQ(options.GetPlayerCount(), 4);
+}
+
 TEST_F(PlayerOptionsTest, SettersRaiseTheChangedFlagOnlyForNewValues) {
   Options options;
   options.SetHudAlpha(70, 0);

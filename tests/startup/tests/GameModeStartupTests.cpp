@@ -4,6 +4,9 @@
 // official-championship event.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "ai/AIConfig.h"
 #include "db/DataBaseMng.h"
 #include "db/RaceLookups.h"
@@ -11,6 +14,8 @@
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/Opponents.h"
 #include "gamedata/options/GameModeConfigs.h"
+#include "gamedata/options/ParticipantAddOns.h"
+#include "gamedata/options/ParticipantsList.h"
 #include "genericlib/events/EventRegistry.h"
 #include "modules/InitPhaseMacroController.h"
 #include "tests/startup/tests/StartupTestSupport.h"
@@ -45,6 +50,64 @@ class OfficialChampionshipCount : public EventRegistry::AbstractHandler {
   void OnEvent(EventRegistry::EventNode*, const KIV::Metadata::Class*, void*) override { ++count; }
   int count = 0;
 };
+
+// The champion mark of the participant riding the rider; -1 when none rides it.
+int ChampionMarkOf(const ParticipantsList& list, const char* rider) {
+  for (int i = 0; i < list.GetUsed(); ++i) {
+    const auto* info = list.GetParticipant(i)->FindAddOn<DefaultVehicleInfoAddOn>();
+    if (info != nullptr && info->GetRiderId() == CObjectId(rider)) return info->m_bChampion ? 1 : 0;
+  }
+  return -1;
+}
+
+TEST_F(GameModeStartupTest, QuickRaceConfigurationOnTheSampleDatabase) {
+  QuickRaceConfig quick;
+  // One container of each of the five kinds; the weekend's is taken as the root.
+  EXPECT_EQ(quick.m_oEventPool.Pool.Count(), 5);
+  const struct {
+    const char* name;
+    const ClassID* kind;
+  } kinds[] = {{"WeekendContainer", &ContainerClass::WeekendContainer},
+               {"FreePracticeContainer", &ContainerClass::FreePracticeContainer},
+               {"UniqueQualifyingContainer", &ContainerClass::UniqueQualifyingContainer},
+               {"Race1Container", &ContainerClass::Race1Container},
+               {"Race2Container", &ContainerClass::Race2Container}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(k.kind->GetId(), CObjectId(k.name));
+    const EventPool::EventContainerItemList* items = quick.m_oEventPool.Pool.Find(*k.kind);
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->Events.Count(), 1);
+    EventContainer* container = items->Events[0].m_pEventContainer;
+    ASSERT_NE(container, nullptr);
+    EXPECT_TRUE(container->IsA(*k.kind));
+    const bool root = k.kind == &ContainerClass::WeekendContainer;
+    EXPECT_EQ(items->Events[0].Used, root);
+    EXPECT_EQ(quick.m_pWeekendContainer == container, root);
+  }
+  ASSERT_NE(quick.m_pWeekendContainer, nullptr);
+  EXPECT_EQ(quick.ParticipantsList_.GetMax(), QuickRaceConfig::kMaxParticipants);
+  EXPECT_EQ(quick.ParticipantsList_.GetUsed(), 0);
+  EXPECT_TRUE(std::all_of(std::begin(quick.SafeBuffer), std::end(quick.SafeBuffer), [](KIV::uint8 b) { return b == 0; }));
+
+  // The sample category names last year's champion: the player's rider is not it.
+  PlayerChoice& choice = quick.m_PlayerChoice;
+  choice.SetCategoryId(CObjectId("MX1"));
+  choice.RosterId = CObjectId("ROSTER_MX1");
+  choice.NumPlayers = 1;
+  choice.SetPilotId(0, CObjectId("PIL_01"));
+  quick.SelectWeekendOfTrack(CObjectId("TRK_BRENNLAND_QUARRY"));
+  quick.m_oRaceOptions.SetWeekendSession(CObjectId("SESSION_SET_RACE"));
+  quick.StartNew();
+  EXPECT_EQ(quick.ParticipantsList_.GetUsed(), 6);
+  EXPECT_EQ(ChampionMarkOf(quick.ParticipantsList_, "PIL_01"), 0);
+  EXPECT_EQ(ChampionMarkOf(quick.ParticipantsList_, "PIL_04"), 1);
+  int champions = 0;
+  for (const char* rider : {"PIL_01", "PIL_02", "PIL_03", "PIL_04", "PIL_05", "PIL_06"}) {
+    champions += ChampionMarkOf(quick.ParticipantsList_, rider) == 1 ? 1 : 0;
+  }
+  EXPECT_EQ(champions, 1);
+}
 
 TEST_F(GameModeStartupTest, NewQuickRaceWaitsAtTheFirstPlayedSession) {
   QuickRaceConfig quick;
