@@ -155,7 +155,7 @@ class IRacePlayAccess {
 };
 
 // The offline race's neighbours of the track set-up: race cameras, sounds, the game world, the
-// vehicles' input, the on-screen information view and the challenge ghost.
+// vehicles' input and the on-screen information view.
 class IRaceTrackAccess {
  public:
   virtual ~IRaceTrackAccess() = default;
@@ -176,10 +176,6 @@ class IRaceTrackAccess {
   // The on-screen information view: whether there is one, and its text operation.
   virtual bool HasInfoView() = 0;
   virtual void ShowInfoText(const char16_t* text) = 0;
-  // The challenge ghost's recorder (for the first local vehicle) or player; null when none is made.
-  virtual void* CreateGhostRecorder(CAbsRace& race, CZL_BaseVehicle& vehicle, CVehicleCfg& ghost) = 0;
-  virtual void* CreateGhostPlayer(CAbsRace& race, CVehicleCfg& ghost, const char* fileName) = 0;
-  virtual void DestroyGhost(void* ghost) = 0;
 };
 
 // The checkpoint gates: the play manager's checkpoint data and the gate objects of the loading

@@ -5,6 +5,8 @@
 
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/race/ChallengePhantomPlayer.h"
+#include "gamelib/race/ChallengePhantomRecorder.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
@@ -322,25 +324,25 @@ void CRace::CreateChallengeGhost() {
   if (m_pSettings == nullptr || (m_pSettings->RaceType & EChallenge) == 0) return;
   if (m_pGhostRecorder != nullptr || m_pGhostPlayer != nullptr) return;
   CZL_ChallengeSettings* challenge = m_pSettings->ChallengeSettings;
-  RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess();
   const int expected = m_pSettings->NumVehicles + m_pSettings->NumGhosts + 1;
-  if (challenge == nullptr || track == nullptr || m_pSettings->Partecipant.Count() != expected) return;
+  if (challenge == nullptr || m_pSettings->Partecipant.Count() != expected) return;
   CVehicleCfg* ghost = m_pSettings->Partecipant[expected - 1];
   CZL_BaseVehicle* local = m_pVehicleManager != nullptr ? m_pVehicleManager->FindFirstLocalVehicle() : nullptr;
   if (ghost == nullptr || local == nullptr) return;
   if (challenge->GhostRecorder) {
-    m_pGhostRecorder = track->CreateGhostRecorder(*this, *local, *ghost);
+    m_pGhostRecorder =
+        MemNew<ChallengePhantomRecorder>(local, ghost, GetTerrain(), &GetLifeCyclePublisher(), GetPhantomRegistry());
   } else if (challenge->GhostPlayer) {
-    m_pGhostPlayer = track->CreateGhostPlayer(*this, *ghost, challenge->GhostFilename);
+    RaceServices::IRaceCheckpointsAccess* checkpoints = RaceServices::GetRaceCheckpointsAccess();
+    const CZL_SampledSpline* mainSpline = checkpoints != nullptr ? checkpoints->GetMainSpline() : nullptr;
+    m_pGhostPlayer = MemNew<ChallengePhantomPlayer>(&GetLifeCyclePublisher(), GetPhantomRegistry(), ghost,
+                                                    challenge->GhostFilename, GetTerrain(), mainSpline);
   }
 }
 
 void CRace::DestroyChallengeGhost() {
-  RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess();
-  if (track != nullptr) {
-    if (m_pGhostRecorder != nullptr) track->DestroyGhost(m_pGhostRecorder);
-    if (m_pGhostPlayer != nullptr) track->DestroyGhost(m_pGhostPlayer);
-  }
+  MemDeleteTagged(m_pGhostRecorder, 0, "", 0, "");
+  MemDeleteTagged(m_pGhostPlayer, 0, "", 0, "");
   m_pGhostRecorder = nullptr;
   m_pGhostPlayer = nullptr;
 }

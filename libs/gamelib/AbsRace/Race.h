@@ -10,6 +10,8 @@
 #include "gamelib/race/SplitTimeTable.h"
 #include "gamelib/track/Checkpoints.h"
 
+class ChallengePhantomPlayer;
+class ChallengePhantomRecorder;
 class Markers;
 class MarkerSection;
 
@@ -99,8 +101,8 @@ class CRace : public CAbsRace {
   TrackInfo& GetTrackInfoRecord() { return m_TrackInfo; }
   Checkpoints& GetCheckpoints() { return m_Checkpoints; }
   SplitTimeTable& GetSplitTimes() { return m_SplitTimes; }
-  void* GetGhostRecorder() const { return m_pGhostRecorder; }
-  void* GetGhostPlayer() const { return m_pGhostPlayer; }
+  ChallengePhantomRecorder* GetGhostRecorder() const { return m_pGhostRecorder; }
+  ChallengePhantomPlayer* GetGhostPlayer() const { return m_pGhostPlayer; }
 
  protected:
   // The online race raises its remote end-of-lap and checkpoint events here.
@@ -114,8 +116,8 @@ class CRace : public CAbsRace {
   Markers* m_pMarkers = nullptr;
   TrackInfo m_TrackInfo;
   Checkpoints m_Checkpoints;
-  void* m_pGhostRecorder = nullptr;
-  void* m_pGhostPlayer = nullptr;
+  ChallengePhantomRecorder* m_pGhostRecorder = nullptr;  // owned
+  ChallengePhantomPlayer* m_pGhostPlayer = nullptr;      // owned
   SplitTimeTable m_SplitTimes;
   EventRegistry::EventNode* m_pLoadStartingGridNode = nullptr;
 };

@@ -14,6 +14,8 @@
 
 namespace KIV {
 
+struct GFile;
+
 class KIV_API InputStream {
  public:
   virtual ~InputStream() = default;

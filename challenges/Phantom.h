@@ -1,0 +1,82 @@
+#pragma once
+// Phantom: a rider shown without physics, here the recorded best run of a challenge. A phantom
+// stands for one participant (its configuration, not owned), carries its current frame of state
+// (made by the phantom's state factory, owned) and is drawn only while enabled.
+//
+// Phantom::State is one frame: where the rider is and how it is turned. SinglePlayerGhostState, the
+// frame of a recorded single-player ghost, adds the three control flags and the race distance.
+#include "genericlib/math/GQuaternion.h"
+#include "genericlib/math/GVector.h"
+#include "kiv/core/Types.h"
+
+class CVehicleCfg;
+class CAbsVehicleResults;
+class CObjectId;
+
+class Phantom {
+ public:
+  class State {
+   public:
+    State() = default;
+    virtual ~State() = default;
+    // Position 0, orientation (0, 0, 0, 1).
+    virtual void Reset();
+    // Position from + (to - from) x t per component, orientation the spherical blend at t.
+    virtual void Interpolate(float t, const State& from, const State& to);
+
+    KIV::GVector3 Position;
+    KIV::GQuaternion Orientation{0.0f, 0.0f, 0.0f, 1.0f};
+  };
+
+  Phantom(CVehicleCfg* configuration, State* state);
+  // Deletes the state.
+  ~Phantom();
+  Phantom(const Phantom&) = delete;
+  Phantom& operator=(const Phantom&) = delete;
+
+  // Copies the results into the participant's configuration (nothing without one).
+  void SetResults(const CAbsVehicleResults& results);
+  // The participant identifier of the configuration (the empty name without one).
+  const CObjectId& GetParticipantObjId() const;
+
+  State* GetState() const { return m_pState; }
+  CVehicleCfg* GetConfiguration() const { return Configuration; }
+
+  CVehicleCfg* Configuration = nullptr;
+  bool IsEnabled = false;
+  KIV::int32 CurrentLap = 0;
+  bool HasSlotVisibilityPrivilege = false;
+  KIV::int32 StartgridPosition = -1;
+
+ private:
+  State* m_pState = nullptr;
+};
+
+// One frame of a recorded single-player ghost.
+class SinglePlayerGhostState : public Phantom::State {
+ public:
+  // Also clears the three flags and the race distance.
+  void Reset() override;
+
+  bool m_bThrottle = false;
+  bool m_bFrontBrake = false;
+  bool m_bRearBrake = false;
+  float m_fRaceDistance = 0.0f;
+};
+
+class PhantomStateFactory {
+ public:
+  virtual ~PhantomStateFactory() = default;
+  // A new state from the engine allocator, owned by the caller; null when out of memory.
+  virtual Phantom::State* CreateState() const = 0;
+};
+
+class SinglePlayerGhostStateFactory : public PhantomStateFactory {
+ public:
+  Phantom::State* CreateState() const override;
+};
+
+// A new phantom for the participant with a state of the factory (engine allocator); null when out of
+// memory. DeletePhantom frees it (null ignored).
+Phantom* CreatePhantom(CVehicleCfg* configuration, const PhantomStateFactory& factory);
+void DeletePhantom(Phantom* phantom);
