@@ -1,0 +1,139 @@
+#include "replay/Recordable.h"
+
+#include <cstddef>
+
+#include "genericlib/CObjectId.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/LogContext.h"
+#include "net/BitStream.h"
+#include "replay/RecordableState.h"
+#include "replay/StateBuffer.h"
+
+namespace Replay {
+
+namespace {
+
+const KIV::LogContext& RecordableLog() {
+  static const KIV::LogContext log("/LIBS/replayRec");
+  return log;
+}
+
+const RawDataState* AsRawState(const RecordableState* state) { return dynamic_cast<const RawDataState*>(state); }
+
+}  // namespace
+
+KIV::uint32 RawDataReplay::PayloadSpan(const RawDataState& state) const {
+  const KIV::uint32 max = MaxSizePerState > 0 ? static_cast<KIV::uint32>(MaxSizePerState) : 0;
+  const KIV::uint32 room = state.GetCapacity() > RawDataState::kSizeWordBytes
+                               ? state.GetCapacity() - RawDataState::kSizeWordBytes
+                               : 0;
+  return max < room ? max : room;
+}
+
+void RawDataReplay::SaveState(RecordableState& state) {
+  auto* raw = dynamic_cast<RawDataState*>(&state);
+  if (raw == nullptr || raw->GetData() == nullptr) return;
+  NET::BitStream stream;
+  stream.SetBuffer(raw->GetPayload(), PayloadSpan(*raw));
+  WriteRaw(stream);
+  if (stream.HasFailed()) {
+    RecordableLog().Error("%s: the sample does not fit in %d bytes; an empty sample is stored", __func__,
+                          static_cast<int>(MaxSizePerState));
+    raw->SetSize(RawDataState::kSizeWordBytes);
+  } else {
+    raw->SetSize(SizeWordForBits(stream.GetPosition()));
+  }
+  stream.ReleaseHeapBuffer();
+}
+
+void RawDataReplay::LoadState(const RecordableState& state, bool sequential) {
+  const RawDataState* raw = AsRawState(&state);
+  if (raw == nullptr || raw->IsEmpty()) return;
+  NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(raw->GetPayload(), PayloadSpan(*raw));
+  ReadRaw(stream, sequential);
+}
+
+StateBuffer* RawDataReplay::CreateStateBuffer(KIV::uint32 capacity) {
+  if (TotalSize < 0 || MaxSizePerState < 0 || capacity == 0) {
+    RecordableLog().Error("%s: no buffer for TotalSize %d, MaxSizePerState %d and %u states", __func__,
+                          static_cast<int>(TotalSize), static_cast<int>(MaxSizePerState), capacity);
+    return nullptr;
+  }
+  // The block handed out before a restart at offset 0 must begin beyond one largest sample.
+  const KIV::uint64 limit = KIV::uint64(static_cast<KIV::uint32>(TotalSize)) + 4ull * (KIV::uint64(capacity) + 1);
+  const KIV::uint64 needed = 2ull * static_cast<KIV::uint32>(MaxSizePerState) + 4;
+  if (limit < needed) {
+    RecordableLog().Error("%s: an arena of %llu bytes is below two samples of %d bytes", __func__,
+                          static_cast<unsigned long long>(limit), static_cast<int>(MaxSizePerState));
+    return nullptr;
+  }
+  RawDataState prototype;
+  auto* buffer = MemNew<RawDataStateBuffer>(prototype, capacity, static_cast<KIV::uint32>(TotalSize),
+                                            static_cast<KIV::uint32>(MaxSizePerState));
+  if (buffer == nullptr || !buffer->IsValid()) {
+    RecordableLog().Error("%s: the buffer of %u states could not be made", __func__, capacity);
+    MemDeleteTagged(buffer, 0, "", 0, "");
+    return nullptr;
+  }
+  return buffer;
+}
+
+void RawDataReplay::Interpolate(const RecordableState* a, const RecordableState* b, float t, bool forward) {
+  if (!m_bInterpolate || a == nullptr || b == nullptr) return;
+  if (t <= kFirstSampleThreshold) {
+    LoadState(*a, false);
+    return;
+  }
+  if (t >= kSecondSampleThreshold) {
+    LoadState(*b, false);
+    return;
+  }
+  const RawDataState* rawA = AsRawState(a);
+  const RawDataState* rawB = AsRawState(b);
+  if (rawA == nullptr || rawB == nullptr || rawA->IsEmpty() || rawB->IsEmpty()) return;
+  NET::BitStream streamA = NET::BitStream::BitStreamOnBuffer(rawA->GetPayload(), PayloadSpan(*rawA));
+  NET::BitStream streamB = NET::BitStream::BitStreamOnBuffer(rawB->GetPayload(), PayloadSpan(*rawB));
+  InterpolateRaw(streamA, streamB, t, forward);
+}
+
+// ---- reflection ---------------------------------------------------------------------------------
+
+const KIV::uint64& Recordable::GetStaticClassID() {
+  static const KIV::uint64 s_id = CObjectId::ValueOfName("Recordable");
+  return s_id;
+}
+
+const KIV::uint64& RawDataReplay::GetStaticClassID() {
+  static const KIV::uint64 s_id = CObjectId::ValueOfName("RawDataReplay");
+  return s_id;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+// Both are abstract: the kinds give the instancers.
+KIV::Metadata::Class* Recordable::GetMetadata() {
+  using R = Recordable;
+  return DescribeClass<R, 2, kNotCreatable>({"Replay::Recordable", nullptr, GetStaticClassID(), "ClassID"},
+                                            [](ClassProperties& p) {
+                                              p.AddGetter<GUInt64, R>("ClassID", &R::GetClassID);
+                                              p.Add<GBool>("Interpolate", offsetof(R, m_bInterpolate), sizeof(GBool));
+                                            });
+}
+
+KIV::Metadata::Class* RawDataReplay::GetMetadata() {
+  using R = RawDataReplay;
+  return DescribeClass<R, 2, kNotCreatable>(
+      {"Replay::RawDataReplay", Recordable::GetMetadata(), GetStaticClassID(), "ClassID"}, [](ClassProperties& p) {
+        p.Add<GInt>("TotalSize", offsetof(R, TotalSize), sizeof(GInt));
+        p.Add<GInt>("MaxSizePerState", offsetof(R, MaxSizePerState), sizeof(GInt));
+      });
+}
+
+#pragma GCC diagnostic pop
+
+[[maybe_unused]] static KIV::Metadata::Class* const g_pRecordableMetadata = Recordable::GetMetadata();
+[[maybe_unused]] static KIV::Metadata::Class* const g_pRawDataReplayMetadata = RawDataReplay::GetMetadata();
+
+}  // namespace Replay

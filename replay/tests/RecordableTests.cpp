@@ -1,0 +1,183 @@
+// Raw-data recordables: the size word of a sample, the two blend thresholds, the buffer they make, an
+// oversized sample, and their reflected classes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "genericlib/CObjectId.h"
+#include "kiv/meta/Class.h"
+#include "replay/RecordableState.h"
+#include "replay/StateBuffer.h"
+#include "replay/tests/ReplayTestSupport.h"
+
+using Replay::RawDataReplay;
+using Replay::RawDataState;
+using Replay::RecordableState;
+using Replay::StateBuffer;
+using replaytest::PoseReplay;
+
+namespace {
+
+struct BufferOwner {
+  explicit BufferOwner(StateBuffer* b) : buffer(b) {}
+  ~BufferOwner() { MemDeleteTagged(buffer, 0, "", 0, ""); }
+  StateBuffer* buffer;
+};
+
+RecordableState* Take(StateBuffer& buffer) {
+  RecordableState* state = nullptr;
+  buffer.Acquire(state, true);
+  return state;
+}
+
+}  // namespace
+
+TEST(RawDataReplayTest, SizeWordCountsTheWholeBytesOfThePayloadBits) {
+  struct Case {
+    KIV::uint32 bits;
+    KIV::uint32 size;
+  };
+  for (const Case& c : {Case{13, 6}, Case{16, 6}, Case{0, 4}, Case{17, 7}, Case{1, 5}}) {
+    SCOPED_TRACE(c.bits);
+    EXPECT_EQ(RawDataReplay::SizeWordForBits(c.bits), c.size);
+  }
+  // The same through a recordable: 96 bits of reals and a counter of 13 bits.
+  PoseReplay recordable(1000, 64, 13);
+  BufferOwner owner(recordable.CreateStateBuffer(4));
+  ASSERT_NE(owner.buffer, nullptr);
+  RecordableState* state = Take(*owner.buffer);
+  recordable.ShowFrame(5);
+  recordable.SaveState(*state);
+  EXPECT_EQ(state->GetSize(), 4u + 12u + 2u);
+}
+
+TEST(RawDataReplayTest, SampleWrittenAndLoadedBack) {
+  PoseReplay recordable(1000, 64);
+  BufferOwner owner(recordable.CreateStateBuffer(4));
+  ASSERT_NE(owner.buffer, nullptr);
+  RecordableState* state = Take(*owner.buffer);
+  recordable.ShowFrame(7);
+  const replaytest::Pose shown = recordable.m_live;
+  recordable.SaveState(*state);
+  recordable.ShowFrame(1);
+  recordable.LoadState(*state, false);
+  EXPECT_EQ(recordable.m_live, shown);
+}
+
+TEST(RawDataReplayTest, InterpolateUsesTheThresholdsAndLeavesTheGameAloneWhenItCannotBlend) {
+  PoseReplay recordable(1000, 64);
+  recordable.SetInterpolate(true);
+  BufferOwner owner(recordable.CreateStateBuffer(4));
+  ASSERT_NE(owner.buffer, nullptr);
+  // Each state is written before the next is taken: the next block starts where this one ends.
+  RecordableState* a = Take(*owner.buffer);
+  recordable.ShowFrame(10);
+  recordable.SaveState(*a);
+  RecordableState* b = Take(*owner.buffer);
+  recordable.ShowFrame(20);
+  recordable.SaveState(*b);
+
+  struct Case {
+    float t;
+    KIV::uint32 counter;  // the frame the live pose shows afterwards
+    int blends;
+  };
+  for (const Case& c : {Case{0.00001f, 10, 0}, Case{0.0f, 10, 0}, Case{0.99999f, 20, 0}, Case{1.5f, 20, 0},
+                        Case{0.5f, 0, 1}}) {
+    SCOPED_TRACE(c.t);
+    recordable.ShowFrame(0);
+    recordable.m_blends = 0;
+    recordable.Interpolate(a, b, c.t, true);
+    EXPECT_EQ(recordable.m_blends, c.blends);
+    if (c.blends == 0) {
+      EXPECT_EQ(recordable.m_live.counter, c.counter);
+    } else {
+      EXPECT_FLOAT_EQ(recordable.m_live.x, 15.0f);
+      EXPECT_FLOAT_EQ(recordable.m_lastT, 0.5f);
+    }
+  }
+
+  // With a state missing, or with "Interpolate" off, the live pose stays as it was.
+  recordable.ShowFrame(3);
+  recordable.m_loads = 0;
+  recordable.Interpolate(nullptr, b, 0.99999f, true);
+  recordable.Interpolate(a, nullptr, 0.0f, true);
+  recordable.SetInterpolate(false);
+  recordable.Interpolate(a, b, 0.5f, true);
+  recordable.Interpolate(a, b, 0.0f, true);
+  EXPECT_EQ(recordable.m_live.counter, 3u);
+  EXPECT_EQ(recordable.m_loads, 0);
+}
+
+TEST(RawDataReplayTest, ASampleBeyondMaxSizePerStateIsStoredEmptyAndNeverLoaded) {
+  // 12 bytes of reals and 32 bits of counter need 16 bytes; only 14 are allowed.
+  PoseReplay recordable(1000, 14);
+  BufferOwner owner(recordable.CreateStateBuffer(4));
+  ASSERT_NE(owner.buffer, nullptr);
+  RecordableState* state = Take(*owner.buffer);
+  recordable.ShowFrame(9);
+  recordable.SaveState(*state);
+  EXPECT_EQ(state->GetSize(), 4u);
+  recordable.ShowFrame(2);
+  recordable.LoadState(*state, false);
+  EXPECT_EQ(recordable.m_live.counter, 2u);
+  EXPECT_EQ(recordable.m_loads, 0);
+}
+
+TEST(RawDataReplayTest, CreateStateBufferRefusesSettingsWithoutAUsableArena) {
+  struct Case {
+    const char* name;
+    KIV::int32 totalSize;
+    KIV::int32 maxSize;
+    KIV::uint32 capacity;
+    bool made;
+  };
+  // The arena's limit is TotalSize + 4 x (capacity + 1); it must reach 2 x MaxSizePerState + 4.
+  const Case cases[] = {
+      {"exactly enough", 100 - 4 * 5, 48, 4, true},
+      {"one byte short", 99 - 4 * 5, 48, 4, false},
+      {"negative total", -1, 8, 4, false},
+      {"negative sample", 100, -8, 4, false},
+      {"no capacity", 100, 8, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PoseReplay recordable(c.totalSize, c.maxSize);
+    BufferOwner owner(recordable.CreateStateBuffer(c.capacity));
+    EXPECT_EQ(owner.buffer != nullptr, c.made);
+    if (owner.buffer != nullptr) {
+      auto* raw = dynamic_cast<Replay::RawDataStateBuffer*>(owner.buffer);
+      ASSERT_NE(raw, nullptr);
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(raw->GetArena()) % 32, 0u);
+      EXPECT_EQ(raw->GetArenaSize(), 100u + 48u + 4u);
+    }
+  }
+}
+
+TEST(ReplayReflectionTest, RecordablesAndBuffersCarryTheirIdentifiersAndKeys) {
+  struct Case {
+    const KIV::Metadata::Class* cls;
+    const char* name;
+    const char* id;
+    const KIV::Metadata::Class* parent;
+    const char* key;
+  };
+  const Case cases[] = {
+      {Replay::Recordable::GetMetadata(), "Replay::Recordable", "Recordable", nullptr, "Interpolate"},
+      {RawDataReplay::GetMetadata(), "Replay::RawDataReplay", "RawDataReplay", Replay::Recordable::GetMetadata(),
+       "MaxSizePerState"},
+      {StateBuffer::GetMetadata(), "Replay::StateBuffer", "StateBuffer", nullptr, "ClassID"},
+      {Replay::RawDataStateBuffer::GetMetadata(), "Replay::RawDataStateBuffer", "RawDataStateBuffer",
+       StateBuffer::GetMetadata(), "MemoryBuffer"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_STREQ(c.cls->GetName(), c.name);
+    EXPECT_EQ(c.cls->GetTypeKey(), CObjectId(c.id).ToUInt64());
+    EXPECT_EQ(c.cls->GetParent(), c.parent);
+    EXPECT_NE(c.cls->GetProperty(c.key), nullptr);
+  }
+  EXPECT_NE(RawDataReplay::GetMetadata()->GetProperty("TotalSize"), nullptr);
+  PoseReplay recordable(10, 10);
+  EXPECT_EQ(recordable.GetClassID(), CObjectId("RawDataReplay").ToUInt64());
+}

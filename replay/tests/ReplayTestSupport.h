@@ -1,0 +1,120 @@
+#pragma once
+// Test support of the replay tests and fuzz target: byte streams over memory, and a small raw-data
+// recordable over a record of the test's own (three reals and a counter) that writes, reads and blends
+// itself and counts what the element asked of it.
+#include <cstring>
+#include <vector>
+
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/files/Streams.h"
+#include "net/BitStream.h"
+#include "replay/Recordable.h"
+
+namespace replaytest {
+
+class MemoryInput : public KIV::InputStream {
+ public:
+  MemoryInput(const void* bytes, size_t size) : m_bytes(static_cast<const KIV::uint8*>(bytes)), m_size(size) {}
+  explicit MemoryInput(const std::vector<KIV::uint8>& bytes) : MemoryInput(bytes.data(), bytes.size()) {}
+  bool Read(void* buffer, size_t size) override {
+    if (m_failed || size > m_size - m_position) {
+      std::memset(buffer, 0, size);
+      m_failed = true;
+      return false;
+    }
+    if (size != 0) std::memcpy(buffer, m_bytes + m_position, size);
+    m_position += size;
+    return true;
+  }
+  bool IsOk() const override { return !m_failed; }
+  size_t GetPosition() const { return m_position; }
+
+ private:
+  const KIV::uint8* m_bytes;
+  size_t m_size;
+  size_t m_position = 0;
+  bool m_failed = false;
+};
+
+class MemoryOutput : public KIV::OutputStream {
+ public:
+  bool Write(const void* buffer, size_t size) override {
+    const auto* bytes = static_cast<const KIV::uint8*>(buffer);
+    m_bytes.insert(m_bytes.end(), bytes, bytes + size);
+    return true;
+  }
+  bool IsOk() const override { return true; }
+  std::vector<KIV::uint8> m_bytes;
+};
+
+// What the test recordable shows of the game.
+struct Pose {
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  KIV::uint32 counter = 0;
+  bool operator==(const Pose&) const = default;
+};
+
+class PoseReplay : public Replay::RawDataReplay {
+ public:
+  // Payload: three reals (96 bits) and a counter of `counterBits` bits.
+  PoseReplay(KIV::int32 totalSize, KIV::int32 maxSizePerState, KIV::uint32 counterBits = 32)
+      : RawDataReplay(totalSize, maxSizePerState), m_counterBits(counterBits) {}
+
+  void WriteRaw(NET::BitStream& stream) override {
+    stream.WriteBytes(&m_live.x, 4);
+    stream.WriteBytes(&m_live.y, 4);
+    stream.WriteBytes(&m_live.z, 4);
+    if (m_counterBits != 0) stream.WriteUIntBits(m_live.counter, m_counterBits);
+    ++m_writes;
+  }
+  void ReadRaw(NET::BitStream& stream, bool sequential) override {
+    stream.ReadBytes(&m_live.x, 4);
+    stream.ReadBytes(&m_live.y, 4);
+    stream.ReadBytes(&m_live.z, 4);
+    if (m_counterBits != 0) m_live.counter = stream.ReadUIntBits(m_counterBits);
+    ++m_loads;
+    if (sequential) m_sequence.push_back(m_live.counter);
+  }
+  void InterpolateRaw(NET::BitStream& a, NET::BitStream& b, float t, bool forward) override {
+    Pose pa, pb;
+    a.ReadBytes(&pa.x, 12);
+    b.ReadBytes(&pb.x, 12);
+    m_live.x = pa.x + (pb.x - pa.x) * t;
+    m_live.y = pa.y + (pb.y - pa.y) * t;
+    m_live.z = pa.z + (pb.z - pa.z) * t;
+    if (m_counterBits != 0) {
+      pa.counter = a.ReadUIntBits(m_counterBits);
+      pb.counter = b.ReadUIntBits(m_counterBits);
+    }
+    m_blendFrom = pa.counter;
+    m_blendTo = pb.counter;
+    m_lastT = t;
+    m_lastForward = forward;
+    ++m_blends;
+  }
+  bool BeginSequentialLoad() override {
+    m_sequence.clear();
+    return m_cumulative;
+  }
+
+  // The live pose of a frame: x = frame, y = 2 x frame, z = -frame, counter = frame.
+  void ShowFrame(KIV::uint32 frame) {
+    m_live = {static_cast<float>(frame), 2.0f * static_cast<float>(frame), -static_cast<float>(frame), frame};
+  }
+
+  Pose m_live;
+  KIV::uint32 m_counterBits;
+  bool m_cumulative = false;
+  int m_writes = 0;
+  int m_loads = 0;
+  int m_blends = 0;
+  KIV::uint32 m_blendFrom = 0;
+  KIV::uint32 m_blendTo = 0;
+  float m_lastT = -1.0f;
+  bool m_lastForward = false;
+  std::vector<KIV::uint32> m_sequence;
+};
+
+}  // namespace replaytest
