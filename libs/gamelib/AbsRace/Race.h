@@ -14,6 +14,9 @@ class ChallengePhantomPlayer;
 class ChallengePhantomRecorder;
 class Markers;
 class MarkerSection;
+namespace ResourceManagement {
+class SceneFileTable;
+}
 
 class CRace : public CAbsRace {
  public:
@@ -96,6 +99,9 @@ class CRace : public CAbsRace {
   bool IsGridRestartRequested() const { return m_bGridRestartRequested; }
   void SetPrintTrackInfo(bool on) { m_bPrintTrackInfo = on; }
   Markers* GetMarkers() const { return m_pMarkers; }
+  // The race construction's track files (not owned), the race's track identity.
+  void SetTrackFiles(const ResourceManagement::SceneFileTable* files) { m_pTrackFiles = files; }
+  const ResourceManagement::SceneFileTable* GetTrackFiles() const { return m_pTrackFiles; }
   // The first section of that name, or null.
   const MarkerSection* FindMarkerSection(const char* name) const;
   TrackInfo& GetTrackInfoRecord() { return m_TrackInfo; }
@@ -120,4 +126,5 @@ class CRace : public CAbsRace {
   ChallengePhantomPlayer* m_pGhostPlayer = nullptr;      // owned
   SplitTimeTable m_SplitTimes;
   EventRegistry::EventNode* m_pLoadStartingGridNode = nullptr;
+  const ResourceManagement::SceneFileTable* m_pTrackFiles = nullptr;
 };

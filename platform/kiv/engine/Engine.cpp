@@ -13,6 +13,7 @@
 #include "kiv/files/AsyncFile.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/render/RenderDevice.h"
+#include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
 
 namespace KIV {
@@ -135,6 +136,49 @@ CEngine::~CEngine() {
   m_terminatePending = false;
   m_running = false;
   TerminateNow();
+  while (!m_worlds.empty()) RemoveWorld(m_worlds.back());
+}
+
+bool CEngine::AddWorld(CWorld* world) {
+  if (world == nullptr) return false;
+  for (CWorld* held : m_worlds) {
+    if (held == world) return false;
+  }
+  world->AddRef();
+  m_worlds.push_back(world);
+  return true;
+}
+
+bool CEngine::RemoveWorld(CWorld* world) {
+  for (size_t i = 0; i < m_worlds.size(); ++i) {
+    if (m_worlds[i] != world) continue;
+    m_worlds.erase(m_worlds.begin() + static_cast<std::ptrdiff_t>(i));
+    world->Release();
+    return true;
+  }
+  return false;
+}
+
+void CEngine::UpdateWorlds(float time, float frameTime) {
+  // A world's frame may add or remove worlds: it runs over a copy.
+  const std::vector<CWorld*> worlds = m_worlds;
+  for (CWorld* world : worlds) {
+    float t = time;
+    float dt = frameTime;
+    world->Update(t, dt);
+  }
+}
+
+void CEngine::SyncWorlds() {
+  const std::vector<CWorld*> worlds = m_worlds;
+  for (CWorld* world : worlds) world->SyncRenderState();
+}
+
+void CEngine::RenderWorlds(float frameTime) {
+  const std::vector<CWorld*> worlds = m_worlds;
+  if (worlds.empty()) return;
+  for (CWorld* world : worlds) world->Render(GetRenderDevice(), nullptr, frameTime);
+  ++m_worldFramesRendered;
 }
 
 bool CEngine::ParseStandInOptions(int argc, const char* const* argv) {
@@ -416,7 +460,9 @@ int CEngine::Run() {
     if (m_inputManager) m_inputManager->BeginFrame(m_frameId, elapsed);
     if (m_audioDevice) m_audioDevice->AdvanceFrame(static_cast<double>(elapsed) * 1000.0);
     m_entityManager.UpdateFrame(m_clock.GetTime(), elapsed);
+    UpdateWorlds(m_clock.GetTime(), elapsed);
     RunSyncPoint();
+    RenderWorlds(elapsed);
     ++frames;
     ++m_framesRun;
     if (m_quitPosted) break;
@@ -542,6 +588,7 @@ void CEngine::DefaultProcessing(const SWindowMessage& message) {
 
 void CEngine::RunSyncPoint() {
   if (m_threadManager) m_threadManager->RunSyncPoint();
+  SyncWorlds();
 }
 
 }  // namespace KIV

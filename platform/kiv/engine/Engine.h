@@ -49,6 +49,7 @@ namespace KIV {
 class IAllocator;
 class CThreadManager;
 class CRenderDevice;
+class CWorld;
 class CInputManager;
 class CAudioDevice;
 
@@ -167,6 +168,22 @@ class KIV_API CEngine {
   float GetFrameTime() const { return m_clock.GetTime(); }
   float GetFrameElapsed() const { return m_clock.GetElapsed(); }
 
+  // Worlds the engine runs every frame (added and removed by CThreadWorldHelper at the
+  // synchronisation point): each one's Update after the behaviours, its SyncRenderState after the
+  // thread manager's synchronisation point and its Render with the render device last. The engine
+  // holds a reference to each; false for null or a world it holds already (Add) or does not (Remove).
+  bool AddWorld(CWorld* world);
+  bool RemoveWorld(CWorld* world);
+  int GetWorldCount() const { return static_cast<int>(m_worlds.size()); }
+  CWorld* GetWorldAt(int index) const {
+    return index >= 0 && index < GetWorldCount() ? m_worlds[static_cast<size_t>(index)] : nullptr;
+  }
+  void UpdateWorlds(float time, float frameTime);
+  void SyncWorlds();
+  void RenderWorlds(float frameTime);
+  // Frames the worlds were rendered so far.
+  uint32 GetWorldFramesRendered() const { return m_worldFramesRendered; }
+
   // What the game handed over.
   bool IsInitialized() const { return m_initialised; }
   bool IsRunning() const { return m_running; }
@@ -202,6 +219,8 @@ class KIV_API CEngine {
   std::unique_ptr<CVirtualWindow> m_window;
   CEntityManager m_entityManager;
   std::unique_ptr<CThreadManager> m_threadManager;
+  std::vector<CWorld*> m_worlds;  // a reference held to each
+  uint32 m_worldFramesRendered = 0;
   std::unique_ptr<CInputManager> m_inputManager;
   std::unique_ptr<CAudioDevice> m_audioDevice;
   std::string m_inputScript;

@@ -144,6 +144,30 @@ class KIV_API CRenderDevice {
   std::vector<DrawCall> GetDrawLog() const;
   void ClearDrawLog();
 
+  // --- The call log: one line for every target change and clear and for every world-level state
+  // call below, in order ("SetRenderTarget 0 <name>", "PushRenderTargets", "Clear flags colour depth
+  // stencil", "SetClearColor colour", ...), with the line of any recorded pass. Kept apart from the
+  // draw log. A null target is named "-".
+  std::vector<std::string> GetCallLog() const;
+  void ClearCallLog();
+  // Appends a line of the caller's (a render pass of a world).
+  void LogCall(const std::string& line);
+
+  // World-level state of the race renderer; each value is kept and logged.
+  void SetClearColor(uint32 colour);
+  uint32 GetClearColor() const;
+  void SetLightsNum(int count);
+  int GetLightsNum() const;
+  void SetEvolvingTrackAmounts(const float amounts[3]);
+  void GetEvolvingTrackAmounts(float out[3]) const;
+  void SetBenderVolume(bool enabled, const float scale[3], const float transform[16]);
+  bool IsBenderVolumeEnabled() const;
+  void SetCapsuleOccluder(bool enabled, const float centre[3], const float axis[3], float radius, float halfHeight);
+  bool IsCapsuleOccluderEnabled() const;
+  // The engine-held pointer of a render context that a world may suspend (null while suspended).
+  void* GetEngineHeldPointer() const;
+  void SetEngineHeldPointer(void* pointer);
+
   // --- Vertex buffers and indexed draws.
   // A new buffer of `count` vertices of the element list (ended by kVertexElementEnd) with one
   // reference; null for no vertices, an empty layout or while buffers are refused. The creation
@@ -209,6 +233,13 @@ class KIV_API CRenderDevice {
   EffectWrapper* m_default2dFx = nullptr;
   int m_viewport[4] = {0, 0, 0, 0};
   std::vector<DrawCall> m_log;
+  std::vector<std::string> m_callLog;
+  uint32 m_clearColor = 0;
+  int m_lightsNum = 0;
+  float m_evolvingAmounts[3] = {0.0f, 0.0f, 1.0f};
+  bool m_benderEnabled = false;
+  bool m_occluderEnabled = false;
+  void* m_engineHeld = this;
 };
 
 }  // namespace KIV

@@ -1,5 +1,7 @@
 // The drawing side of the headless render device: scenes, targets, states and the draw log.
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "kiv/render/RenderContexts.h"
 #include "kiv/render/RenderDevice.h"
@@ -10,6 +12,8 @@ namespace KIV {
 namespace {
 
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+std::string DeviceTargetName(const ITexture* texture) { return texture != nullptr ? texture->GetName() : "-"; }
 
 }  // namespace
 
@@ -68,6 +72,7 @@ void CRenderDevice::SetRenderTarget(int index, ITexture* texture) {
   if (index < 0 || index >= kMaxTargets) return;
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_targets[index] = texture;
+  m_callLog.push_back("SetRenderTarget " + std::to_string(index) + " " + DeviceTargetName(texture));
 }
 
 ITexture* CRenderDevice::GetRenderTarget(int index) const {
@@ -79,15 +84,18 @@ ITexture* CRenderDevice::GetRenderTarget(int index) const {
 void CRenderDevice::ResetRenderTargets(int fromIndex) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   for (int i = fromIndex < 0 ? 0 : fromIndex; i < kMaxTargets; ++i) m_targets[i] = nullptr;
+  m_callLog.push_back("ResetRenderTargets " + std::to_string(fromIndex));
 }
 
 void CRenderDevice::PushRenderTargets() {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_savedTargets.emplace_back(m_targets, m_targets + kMaxTargets);
+  m_callLog.push_back("PushRenderTargets");
 }
 
 void CRenderDevice::PopRenderTargets() {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_callLog.push_back("PopRenderTargets");
   if (m_savedTargets.empty()) return;
   for (int i = 0; i < kMaxTargets; ++i) m_targets[i] = m_savedTargets.back()[i];
   m_savedTargets.pop_back();
@@ -101,6 +109,8 @@ int CRenderDevice::GetSavedTargetSetCount() const {
 void CRenderDevice::SetRenderState(int group, int number, uint32 value) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_states[StateKey::Of(group, number)] = value;
+  m_callLog.push_back("SetRenderState " + std::to_string(group) + " " + std::to_string(number) + " " +
+                      std::to_string(value));
 }
 
 uint32 CRenderDevice::GetRenderState(int group, int number) const {
@@ -123,10 +133,12 @@ ITexture* CRenderDevice::GetRenderStateTexture(int group, int number) const {
 void CRenderDevice::PushRenderStates() {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_savedStates.emplace_back(m_states, m_textureStates);
+  m_callLog.push_back("PushRenderStates");
 }
 
 void CRenderDevice::PopRenderStates() {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_callLog.push_back("PopRenderStates");
   if (m_savedStates.empty()) return;
   m_states = std::move(m_savedStates.back().first);
   m_textureStates = std::move(m_savedStates.back().second);
@@ -158,11 +170,106 @@ void CRenderDevice::GetViewport(int* out) const {
   for (int i = 0; i < 4; ++i) out[i] = m_viewport[i];
 }
 
-void CRenderDevice::ClearRenderTarget(uint32 flags, uint32 colour, float, uint32) {
+void CRenderDevice::ClearRenderTarget(uint32 flags, uint32 colour, float depth, uint32 stencil) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   DrawCall& entry = Append("Clear");
   entry.flags = flags;
   entry.colour = colour;
+  char line[96];
+  std::snprintf(line, sizeof line, "Clear %u %08X %g %u", flags, colour, static_cast<double>(depth), stencil);
+  m_callLog.push_back(line);
+}
+
+std::vector<std::string> CRenderDevice::GetCallLog() const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return m_callLog;
+}
+
+void CRenderDevice::ClearCallLog() {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_callLog.clear();
+}
+
+void CRenderDevice::LogCall(const std::string& line) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_callLog.push_back(line);
+}
+
+void CRenderDevice::SetClearColor(uint32 colour) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_clearColor = colour;
+  char line[40];
+  std::snprintf(line, sizeof line, "SetClearColor %08X", colour);
+  m_callLog.push_back(line);
+}
+
+uint32 CRenderDevice::GetClearColor() const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return m_clearColor;
+}
+
+void CRenderDevice::SetLightsNum(int count) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_lightsNum = count;
+  m_callLog.push_back("SetLightsNum " + std::to_string(count));
+}
+
+int CRenderDevice::GetLightsNum() const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return m_lightsNum;
+}
+
+void CRenderDevice::SetEvolvingTrackAmounts(const float amounts[3]) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  for (int i = 0; i < 3; ++i) m_evolvingAmounts[i] = amounts[i];
+  char line[96];
+  std::snprintf(line, sizeof line, "SetEvolvingTrackAmounts %g %g %g", static_cast<double>(amounts[0]),
+                static_cast<double>(amounts[1]), static_cast<double>(amounts[2]));
+  m_callLog.push_back(line);
+}
+
+void CRenderDevice::GetEvolvingTrackAmounts(float out[3]) const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  for (int i = 0; i < 3; ++i) out[i] = m_evolvingAmounts[i];
+}
+
+void CRenderDevice::SetBenderVolume(bool enabled, const float scale[3], const float*) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_benderEnabled = enabled;
+  char line[96];
+  std::snprintf(line, sizeof line, "SetBenderVolume %d %g %g %g", enabled ? 1 : 0, static_cast<double>(scale[0]),
+                static_cast<double>(scale[1]), static_cast<double>(scale[2]));
+  m_callLog.push_back(line);
+}
+
+bool CRenderDevice::IsBenderVolumeEnabled() const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return m_benderEnabled;
+}
+
+void CRenderDevice::SetCapsuleOccluder(bool enabled, const float centre[3], const float*, float radius, float halfHeight) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_occluderEnabled = enabled;
+  char line[128];
+  std::snprintf(line, sizeof line, "SetCapsuleOccluder %d %g %g %g %g %g", enabled ? 1 : 0,
+                static_cast<double>(centre[0]), static_cast<double>(centre[1]), static_cast<double>(centre[2]),
+                static_cast<double>(radius), static_cast<double>(halfHeight));
+  m_callLog.push_back(line);
+}
+
+bool CRenderDevice::IsCapsuleOccluderEnabled() const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return m_occluderEnabled;
+}
+
+void* CRenderDevice::GetEngineHeldPointer() const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return m_engineHeld;
+}
+
+void CRenderDevice::SetEngineHeldPointer(void* pointer) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_engineHeld = pointer;
 }
 
 void CRenderDevice::Resolve(uint32 flags) {

@@ -116,6 +116,10 @@ WorldRegistry& Worlds() {
 }
 }  // namespace
 
+int CWorld::Update(float&, float&) { return 1; }
+
+int CWorld::Render(CRenderDevice*, void*, float) { return 1; }
+
 CWorld* CWorldManager::Create(uint32 classId) {
   CWorldManager::Creator creator = nullptr;
   {

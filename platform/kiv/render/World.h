@@ -85,6 +85,13 @@ class KIV_API CWorld : public CResourcePack {
 
   uint32 GetClassID() const override { return kContainerClassId; }
 
+  // The frame of a world the engine runs (CEngine::AddWorld): Update on the game side with the time
+  // and the frame time, SyncRenderState at the synchronisation point, then Render on the render side.
+  // A plain world does nothing and answers 1.
+  virtual int Update(float& time, float& frameTime);
+  virtual void SyncRenderState() {}
+  virtual int Render(CRenderDevice* device, void* viewport, float frameTime);
+
   // Takes the objects of the given managers into the world's own managers (each may be null; the
   // skeleton manager is not used by the plain world). The source managers keep their objects.
   virtual bool TransferResources(CManagerBase* objects, CManagerBase* objects2, CManagerBase* meshes,

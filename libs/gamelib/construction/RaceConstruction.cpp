@@ -1,0 +1,453 @@
+#include "gamelib/construction/RaceConstruction.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/world/GameWorld.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/SharedBufferMemoryAllocator.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/Manager.h"
+#include "kiv/render/ThreadWorldHelper.h"
+#include "kiv/threads/ThreadManager.h"
+#include "physics/terrain/AdjMap.h"
+#include "physics/terrain/HeightMapTerrain.h"
+#include "renderlib/Base3dWorld.h"
+#include "renderlib/RenderTargetManager.h"
+#include "gclib/track/TrackGfxKivMng.h"
+#include "kiv/render/RenderObjects.h"
+
+namespace RaceConstruction {
+
+namespace {
+
+IRaceBuildAccess* g_raceBuildAccess = nullptr;
+
+const KIV::LogContext& ConstructionLog() {
+  static const KIV::LogContext log("/GAME/RACE/CONSTRUCTION");
+  return log;
+}
+
+}  // namespace
+
+IRaceBuildAccess* GetRaceBuildAccess() { return g_raceBuildAccess; }
+void SetRaceBuildAccess(IRaceBuildAccess* access) { g_raceBuildAccess = access; }
+
+void ResetSharedBufferFillMark() {
+  KIV::CSharedBufferMemoryAllocator* allocator = KIV::CSharedBufferMemoryAllocator::GetInstance();
+  if (allocator != nullptr && allocator->HasBuffer()) allocator->Rewind();
+}
+
+// ---- the race data ------------------------------------------------------------------------------
+
+RaceData::RaceData() { m_iPriority = 100; }
+
+RaceData::~RaceData() {
+  // The destroy step frees these; a record deleted another way must not leak them.
+  MemDeleteTagged(m_pWorldSelection, 0, "", 0, "");
+  MemDeleteTagged(m_pRaceSettings, 0, "", 0, "");
+  MemDeleteTagged(m_pTerrain, 0, "", 0, "");
+}
+
+// The record is polymorphic (its sequence base); its members' offsets are what the reflection reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+KIV::Metadata::Class* RaceData::GetMetadata() {
+  return DescribeClass<RaceData, 3, kNotCreatable>({"RaceConstructionRaceData"}, [](ClassProperties& p) {
+    p.Add<GBool>("m_bIsFinalized", offsetof(RaceData, m_bIsFinalized), sizeof(GBool));
+    p.Add<CObjectId>("m_InitialRaceStateForStreaming", offsetof(RaceData, m_InitialRaceStateForStreaming),
+                     sizeof(CObjectId));
+    p.Add<CAbsRaceSettings*>("m_pRaceSettings", offsetof(RaceData, m_pRaceSettings), sizeof(void*));
+  });
+}
+#pragma GCC diagnostic pop
+
+// ---- the factory --------------------------------------------------------------------------------
+
+RaceFactory::RaceFactory()
+    : KIV::GFunctor1C<RaceFactory, WorkSequence::SequenceData*>(this, &RaceFactory::OnRaceBuilt),
+      m_DestroyedFunctor(this, &RaceFactory::OnRaceDestroyed) {
+  m_BuildSequence.SetCompletionFunctor(this);
+  m_DestroySequence.SetCompletionFunctor(&m_DestroyedFunctor);
+}
+
+RaceFactory::~RaceFactory() = default;
+
+void RaceFactory::SetupRaceData(const RenderLib::WorldSelection& selection, const CAbsRaceSettings& settings,
+                                IRaceResourceManager* resourceManager, const CObjectId& initialRaceState,
+                                RaceData* data) {
+  if (data == nullptr) return;
+  data->m_pResourceManager = resourceManager;
+  MemDeleteTagged(data->m_pRaceSettings, 0, "", 0, "");
+  data->m_pRaceSettings = MemNew<CAbsRaceSettings>();
+  // Every scalar and the two lists entry by entry; the entries stay the game mode's.
+  if (data->m_pRaceSettings != nullptr) data->m_pRaceSettings->CopyFrom(settings);
+  MemDeleteTagged(data->m_pWorldSelection, 0, "", 0, "");
+  data->m_pWorldSelection = MemNew<RenderLib::WorldSelection>(selection);
+  data->m_InitialRaceStateForStreaming = initialRaceState;
+  data->m_bIsFinalized = false;
+}
+
+void RaceFactory::StartSequence(WorkSequence::Sequence& sequence, RaceData* data) {
+  KIV::CEngine* engine = data->m_pResourceManager != nullptr ? data->m_pResourceManager->GetEngine() : nullptr;
+  sequence.AddSyncStep(engine);
+  sequence.SetSequenceData(data);
+  sequence.Start();
+}
+
+void RaceFactory::Build(RaceData* data) {
+  if (data == nullptr) return;
+  StartSequence(m_BuildSequence, data);
+}
+
+void RaceFactory::Destroy(RaceData* data) {
+  if (data == nullptr) return;
+  if (m_BuildSequence.IsRunning() && m_BuildSequence.GetSequenceData() == data) {
+    // The worker may still be using the record: the destroy starts when the build completes.
+    ConstructionLog().Info("a race destroy waits for its build to complete");
+    m_pPendingDestroy = data;
+    return;
+  }
+  StartSequence(m_DestroySequence, data);
+}
+
+void RaceFactory::OnRaceBuilt(WorkSequence::SequenceData* data) {
+  auto* race = dynamic_cast<RaceData*>(data);
+  if (race == nullptr) return;
+  race->m_bIsFinalized = true;
+  if (m_pPendingDestroy == race) {
+    m_pPendingDestroy = nullptr;
+    StartSequence(m_DestroySequence, race);
+  }
+}
+
+void RaceFactory::OnRaceDestroyed(WorkSequence::SequenceData* data) { MemDeleteTagged(data, 0, "", 0, ""); }
+
+// ---- main-thread steps --------------------------------------------------------------------------
+
+KIV::int32 TransferStep::Execute(WorkSequence::SequenceData* sequenceData) {
+  auto* data = dynamic_cast<RaceData*>(sequenceData);
+  if (data == nullptr) return 0;
+  CGameWorld* world = data->m_pWorld;
+  CAbsRace* race = data->m_pRace;
+  IRaceBuildAccess* build = GetRaceBuildAccess();
+  if (build != nullptr && race != nullptr && world != nullptr) build->SetGraphicsWorld(*race, *world);
+  TransferHook(data);
+  if (build != nullptr && race != nullptr && world != nullptr) {
+    build->TransferGraphics(*race, *world);
+    build->CreateCloths(*race, *world);
+  }
+  if (auto* offline = dynamic_cast<CRace*>(race)) offline->MakeCurrent();
+  if (world != nullptr) {
+    world->SetupRaceScenes();
+    KIV::CEngine* engine = data->m_pResourceManager != nullptr ? data->m_pResourceManager->GetEngine() : nullptr;
+    KIV::CThreadWorldHelper<KIV::SWorldHelper>::Post(world, engine, 1);
+  }
+  return 0;
+}
+
+KIV::int32 DestroyStep::Execute(WorkSequence::SequenceData* sequenceData) {
+  auto* data = dynamic_cast<RaceData*>(sequenceData);
+  if (data == nullptr) return 0;
+  KIV::CEngine* engine = data->m_pResourceManager != nullptr ? data->m_pResourceManager->GetEngine() : nullptr;
+  if (data->m_pWorld != nullptr) data->m_pWorld->ResetLoadedState();
+  if (data->m_pRace != nullptr) {
+    data->m_pRace->Shutdown();
+    data->m_pRace->Destroy();
+    data->m_pRace = nullptr;
+  }
+  if (CGameWorld* world = data->m_pWorld) {
+    world->SetBaseValue(0);
+    world->DropThreadWorldData();
+    KIV::CThreadWorldHelper<KIV::SWorldHelper>::Post(world, engine, 0);
+    world->Terminate();
+    data->m_pWorld = nullptr;
+    world->Release();  // the loading step's reference; the engine keeps its own until it removed the world
+  }
+  MemDeleteTagged(data->m_pWorldSelection, 0, "", 0, "");
+  data->m_pWorldSelection = nullptr;
+  MemDeleteTagged(data->m_pRaceSettings, 0, "", 0, "");
+  data->m_pRaceSettings = nullptr;
+  MemDeleteTagged(data->m_pTerrain, 0, "", 0, "");
+  data->m_pTerrain = nullptr;
+  for (const CObjectId& id : data->m_RaceResources) {
+    if (data->m_pResourceManager != nullptr) data->m_pResourceManager->ReleaseResource(id);
+  }
+  data->m_RaceResources.Free();
+  ResetSharedBufferFillMark();
+  return 0;
+}
+
+}  // namespace RaceConstruction
+
+// ---- the game's steps ---------------------------------------------------------------------------
+
+namespace {
+
+const KIV::LogContext& ZeStepsLog() {
+  static const KIV::LogContext log("/GAME/RACE/LOADING");
+  return log;
+}
+
+// The extension of a path with its dot ("" without one).
+const char* ZePathExtension(const char* path) {
+  const char* dot = nullptr;
+  for (const char* c = path; *c != '\0'; ++c) {
+    if (*c == '.') dot = c;
+    else if (*c == '\\' || *c == '/') dot = nullptr;
+  }
+  return dot != nullptr ? dot : "";
+}
+
+bool ZeEqualsNoCase(const char* a, const char* b) {
+  for (; *a != '\0' && *b != '\0'; ++a, ++b) {
+    const char x = (*a >= 'A' && *a <= 'Z') ? static_cast<char>(*a - 'A' + 'a') : *a;
+    const char y = (*b >= 'A' && *b <= 'Z') ? static_cast<char>(*b - 'A' + 'a') : *b;
+    if (x != y) return false;
+  }
+  return *a == *b;
+}
+
+// The base name of a path, without folder and extension.
+std::string ZeBaseName(const char* path) {
+  const char* start = path;
+  for (const char* c = path; *c != '\0'; ++c) {
+    if (*c == '\\' || *c == '/') start = c + 1;
+  }
+  std::string name = start;
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos) name.resize(dot);
+  return name;
+}
+
+CollisionLib::Terrain* ZeLoadTerrain(const char* path, CGameWorld* world) {
+  if (path == nullptr || path[0] == '\0') return nullptr;
+  const char* extension = ZePathExtension(path);
+  if (ZeEqualsNoCase(extension, ".adj")) {
+    CZL_AdjMap* map = MemNew<CZL_AdjMap>();
+    if (map != nullptr && map->Load(path) != 0) {
+      ZeStepsLog().Warning("the adjacency map %s cannot be read", path);
+      MemDeleteTagged(map, 0, "", 0, "");
+      map = nullptr;
+    }
+    return map;
+  }
+  if (ZeEqualsNoCase(extension, ".hmt")) {
+    auto* terrain = MemNew<CollisionLib::HeighMapTerrain>();
+    if (terrain != nullptr && !terrain->LoadFile(path)) {
+      MemDeleteTagged(terrain, 0, "", 0, "");
+      terrain = nullptr;
+    }
+    return terrain;
+  }
+  if (ZeEqualsNoCase(extension, ".mht")) {
+    auto* terrain = MemNew<CollisionLib::MultiHeighMapTerrain>();
+    if (terrain != nullptr && !terrain->LoadFile(path)) {
+      MemDeleteTagged(terrain, 0, "", 0, "");
+      terrain = nullptr;
+    }
+    // The world's height-map adapter comes with the world's height-map users.
+    (void)world;
+    return terrain;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void Ze_LoadingStep::RegisterTrackLabels(ResourceManagement::SceneFileTable& files) {
+  static const char* const kLabels[][2] = {
+      {"EnvFile", "env"},
+      {"WorldSettings", "xml"},
+      {"AdjFile", "adj"},
+      {"MarkersFile", "xml"},
+      {"ExtraData", "xml"},
+      {"Checkpoints", "xml"},
+      {"BufFile", "buf"},
+      {"CamFile", "cam"},
+      {"CamSplineSpecializer", "xml"},
+      {"CelebrationCamera", "xml"},
+      {"GateSelectionCamera", "xml"},
+      {"TrackPreviewCamera", "xml"},
+      {"StartingGridRecapCamera", "xml"},
+      {"ReplaySpecialCamera", "xml"},
+      {"ScnFile0", "bin"},
+      {"AfxFlowFile", "afl"},
+      {"RenderPipeFile", "rpl"},
+      {"SHLightProbe", "xml"},
+      {"SeqFile", "seq"},
+      {"SplineBasedAfx", "sba"},
+      {"SHAlongTrack", "tsh"},
+      {"PhyFile", "phy"},
+      {"ParticlesCfg", "xml"},
+      {"CodriverPacenotesList", "xml"},
+      {"SfxReverbPreset", "xml"},
+      {"PosedSoundScript", "ens"},
+      {"PosedSoundScriptOptional", "ens"},
+      {"ParticleFile", "pex"},
+      {"ParticleListFile", "pex"},
+      {"SplineHelpers", "xml"},
+  };
+  for (const auto& label : kLabels) files.AddLabel(label[0], label[1], 0);
+}
+
+bool Ze_LoadingStep::BuildScenePath(char* out, int size, const char* basePath, const char* sceneFile) {
+  const int written = std::snprintf(out, static_cast<size_t>(size), "%s%s", basePath != nullptr ? basePath : "",
+                                    sceneFile != nullptr ? sceneFile : "");
+  if (written < 0 || written >= size) {
+    out[0] = '\0';
+    return false;
+  }
+  return true;
+}
+
+KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
+  auto* data = dynamic_cast<RaceConstruction::RaceData*>(sequenceData);
+  if (data == nullptr) return 0;
+  CAbsRaceSettings* settings = data->m_pRaceSettings;
+  RaceConstruction::IRaceResourceManager* resources = data->m_pResourceManager;
+  KIV::CEngine* engine = resources != nullptr ? resources->GetEngine() : nullptr;
+  RaceConstruction::IRaceBuildAccess* build = RaceConstruction::GetRaceBuildAccess();
+
+  // 1-2. The shared buffer and the track files.
+  RaceConstruction::ResetSharedBufferFillMark();
+  ResourceManagement::SceneFileTable& files = data->m_TrackFiles;
+  RegisterTrackLabels(files);
+  if (settings != nullptr) {
+    if (const CTrackGfxKiv* track = CTrackGfxKivMng::GetInstance()->FindTrack(settings->Track)) {
+      char scenePath[kPathSize];
+      if (BuildScenePath(scenePath, kPathSize, track->m_BasePath.c_str(), track->FindTextById(settings->Weather))) {
+        if (!files.LoadFromScene(scenePath)) ZeStepsLog().Warning("the scene descriptor %s cannot be read", scenePath);
+      } else {
+        ZeStepsLog().Error("the scene descriptor path of %s is too long: the track loads no files",
+                           track->m_Name.c_str());
+      }
+    }
+  }
+
+  // 3. The world.
+  KIV::CWorld* created = KIV::CWorldManager::Create(CGameWorld::kClassId);
+  data->m_pWorld = dynamic_cast<CGameWorld*>(created);
+  if (data->m_pWorld == nullptr && created != nullptr) created->Release();
+  if (data->m_pWorld != nullptr) {
+    data->m_pWorld->Attach(engine, RenderLib::PrivateRenderTargetManager::GetShared());
+    if (engine != nullptr) data->m_pWorld->SetRenderDevice(engine->GetRenderDevice());
+  }
+
+  // 4. The terrain.
+  data->m_pTerrain = ZeLoadTerrain(files.GetPath("AdjFile"), data->m_pWorld);
+
+  // 5. The race.
+  data->m_pRace = nullptr;
+  if (settings != nullptr) {
+    if (settings->IsOnlineRace()) {
+      ZeStepsLog().Error("online races are not available: the build goes on without a race");
+    } else if (CRace* race = MemNew<CRace>()) {
+      race->SetTrackFiles(&files);
+      race->SetTerrain(data->m_pTerrain);
+      race->Init(settings, resources != nullptr ? resources->GetEngineContext() : nullptr);
+      race->SetWorld(data->m_pWorld);
+      data->m_pRace = race;
+    }
+  }
+  CRace* race = dynamic_cast<CRace*>(data->m_pRace);
+
+  // 6. The world load.
+  if (CGameWorld* world = data->m_pWorld) {
+    KIV::CManagerBase* afterEffects = resources != nullptr ? resources->GetAfterEffectsTextures() : nullptr;
+    if (data->m_pWorldSelection != nullptr) world->SetWorldSelection(*data->m_pWorldSelection);
+    world->SetBaseValue(0);
+    const int split = settings != nullptr ? settings->SplitScreenPlayers : 1;
+    if (world->Load(files.GetPath("RenderPipeFile"), files.GetPath("EnvFile"), files.GetPath("WorldSettings"), split)) {
+      if (afterEffects != nullptr) {
+        KIV::TManager<KIV::ITexture>& own = world->GetTextures();
+        for (int i = 0; i < afterEffects->GetCount(); ++i) {
+          KIV::NamedObject* texture = afterEffects->GetObjectAt(i);
+          if (texture != nullptr && !own.ContainsObject(texture)) own.AddObject(texture);
+        }
+      }
+      world->ClearLoaded();
+    }
+    const char* along = files.GetPath("SHAlongTrack");
+    if (along[0] != '\0') world->LoadSHAlongTrack(along);
+  }
+
+  // 7. The particles.
+  const char* particles = files.GetPath("ParticleListFile");
+  if (resources != nullptr && ZeEqualsNoCase(ZePathExtension(particles), ".pex")) {
+    std::vector<std::string> names;
+    if (resources->ParseParticleList(particles, names)) {
+      for (const std::string& name : names) {
+        CObjectId id;
+        if (resources->AcquireParticleResource(name.c_str(), data->m_pWorld, id)) data->m_RaceResources.PushBack(id);
+      }
+    }
+  }
+
+  // 8-11. The game hooks around the extra data and the checkpoints.
+  FirstGameHook(data);
+  if (race != nullptr) {
+    race->LoadExtraData(files.GetPath("ExtraData"));
+    race->LoadCheckpoints(files.GetPath("Checkpoints"));
+  }
+  SecondGameHook(data);
+
+  // 12. The skid marks.
+  if (build != nullptr && data->m_pRace != nullptr && settings != nullptr) {
+    build->PrepareSkidMarks(*data->m_pRace, *settings, data->m_pTerrain, data->m_pWorld);
+  }
+
+  // 13-15. Markers and splines, cameras and sounds, the vehicle manager's track files.
+  if (race != nullptr) {
+    race->LoadTrackData(files.GetPath("MarkersFile"), &files);
+    race->SetupRaceCameras(&files);
+    race->SetupSounds(&files);
+    if (build != nullptr) build->HandTrackFiles(*race, files);
+  }
+  return 0;
+}
+
+KIV::int32 Ze_SetupStep::Execute(WorkSequence::SequenceData* sequenceData) {
+  auto* data = dynamic_cast<RaceConstruction::RaceData*>(sequenceData);
+  if (data == nullptr) return 0;
+  RaceConstruction::IRaceBuildAccess* build = RaceConstruction::GetRaceBuildAccess();
+  CGameWorld* world = data->m_pWorld;
+  CAbsRace* race = data->m_pRace;
+  if (build != nullptr && world != nullptr) build->SetupPhysicsObjects(*world, data->m_TrackFiles.GetPath("PhyFile"));
+  FirstGameHook(data);
+  if (build != nullptr && race != nullptr) build->SetupWheelItems(*race);
+  if (race != nullptr) {
+    race->Start(ZeBaseName(data->m_TrackFiles.GetScenePath()).c_str(), true);
+    if (build != nullptr && world != nullptr) build->SetupCollidables(*race, *world);
+    if (build != nullptr) build->HookBehaviours(*race);
+    race->ResetStateMachine();
+    if (auto* offline = dynamic_cast<CRace*>(race)) {
+      offline->InitDirt();
+      offline->CreateChallengeGhost();
+    }
+  }
+  if (world != nullptr) {
+    // The look-up textures: the race's own list comes with the race's graphics; the neutral table last.
+    std::vector<KIV::uint64> lookUps;
+    KIV::TManager<KIV::ITexture>& textures = world->GetTextures();
+    const KIV::uint64 neutral = KIV::Hash64("NeutralRGBTable");
+    if (textures.FindObject(neutral) != nullptr) lookUps.push_back(neutral);
+    world->SetLookUpTextures(lookUps);
+  }
+  SecondGameHook(data);
+  return 0;
+}
+
+KIV::int32 Ze_RestorePhysicsPositionStep::Execute(WorkSequence::SequenceData* sequenceData) {
+  auto* data = dynamic_cast<RaceConstruction::RaceData*>(sequenceData);
+  if (data == nullptr || data->m_pWorld == nullptr) return 0;
+  RaceConstruction::IRaceBuildAccess* build = RaceConstruction::GetRaceBuildAccess();
+  KIV::CEngine* engine = data->m_pResourceManager != nullptr ? data->m_pResourceManager->GetEngine() : nullptr;
+  if (build != nullptr) build->ResetCollidableTransforms(*data->m_pWorld, engine);
+  return 0;
+}

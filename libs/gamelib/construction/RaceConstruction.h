@@ -1,0 +1,151 @@
+#pragma once
+// The staged race construction. The race factory owns two work sequences over one race data record:
+// the build sequence (loading on the worker thread, the hand-over of the world to the renderer on the
+// main thread, the set-up on the worker thread) and the destroy sequence (wholly on the main thread).
+// The record carries the race's inputs (settings copy, world selection, track files) and collects
+// what the steps make (world, race, terrain, resources to release).
+//
+// A destroy asked for while the build still runs waits for the build's completion, so the worker
+// never shares a record being torn down.
+#include "gamelib/construction/WorkSequence.h"
+#include "gamelib/construction/RaceConstructionServices.h"
+#include "gamelibs/resources/SceneFileTable.h"
+#include "genericlib/CObjectId.h"
+#include "kiv/core/Functor.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/Types.h"
+
+class CAbsRace;
+class CAbsRaceSettings;
+class CGameWorld;
+
+namespace CollisionLib {
+class Terrain;
+}
+namespace KIV {
+namespace Metadata {
+class Class;
+}
+}  // namespace KIV
+namespace RenderLib {
+struct WorldSelection;
+}
+
+namespace RaceConstruction {
+
+class RaceData : public WorkSequence::SequenceData {
+ public:
+  RaceData();
+  // Frees what is still held (a record destroyed without the destroy sequence).
+  ~RaceData() override;
+  RaceData(const RaceData&) = delete;
+  RaceData& operator=(const RaceData&) = delete;
+
+  static KIV::Metadata::Class* GetMetadata();
+
+  IRaceResourceManager* m_pResourceManager = nullptr;
+  bool m_bIsFinalized = false;
+  ResourceManagement::SceneFileTable m_TrackFiles;
+  CAbsRaceSettings* m_pRaceSettings = nullptr;  // owned copy
+  RenderLib::WorldSelection* m_pWorldSelection = nullptr;  // owned copy
+  CGameWorld* m_pWorld = nullptr;
+  CAbsRace* m_pRace = nullptr;
+  CollisionLib::Terrain* m_pTerrain = nullptr;  // owned
+  CObjectId m_InitialRaceStateForStreaming;
+  KIV::CGrowableArray<CObjectId> m_RaceResources;
+};
+
+class RaceFactory : public KIV::GFunctor1C<RaceFactory, WorkSequence::SequenceData*> {
+ public:
+  RaceFactory();
+  ~RaceFactory() override;
+  RaceFactory(const RaceFactory&) = delete;
+  RaceFactory& operator=(const RaceFactory&) = delete;
+
+  void AddBuildStep(WorkSequence::SequenceStep* step) { m_BuildSequence.AddStep(step); }
+  void AddDestroyStep(WorkSequence::SequenceStep* step) { m_DestroySequence.AddStep(step); }
+
+  void SetupRaceData(const RenderLib::WorldSelection& selection, const CAbsRaceSettings& settings,
+                     IRaceResourceManager* resourceManager, const CObjectId& initialRaceState, RaceData* data);
+  void Build(RaceData* data);
+  void Destroy(RaceData* data);
+
+  void OnRaceBuilt(WorkSequence::SequenceData* data);
+  void OnRaceDestroyed(WorkSequence::SequenceData* data);
+
+  bool IsBuildRunning() const { return m_BuildSequence.IsRunning(); }
+  bool IsDestroyRunning() const { return m_DestroySequence.IsRunning(); }
+  bool IsDestroyPending() const { return m_pPendingDestroy != nullptr; }
+
+  // Tests: the worker that runs the worker steps.
+  void SetWorker(WorkingThread* worker) {
+    m_BuildSequence.SetWorker(worker);
+    m_DestroySequence.SetWorker(worker);
+  }
+
+ private:
+  void StartSequence(WorkSequence::Sequence& sequence, RaceData* data);
+
+  KIV::GFunctor1C<RaceFactory, WorkSequence::SequenceData*> m_DestroyedFunctor;
+  WorkSequence::Sequence m_BuildSequence;
+  WorkSequence::Sequence m_DestroySequence;
+  RaceData* m_pPendingDestroy = nullptr;
+};
+
+// The first build step: turns the settings into a loaded track (Ze_LoadingStep does the work).
+class LoadingStep : public WorkSequence::SequenceStep {
+ public:
+  LoadingStep() : SequenceStep(kWorkerThread) {}
+  virtual void FirstGameHook(RaceData* data) { (void)data; }
+  virtual void SecondGameHook(RaceData* data) { (void)data; }
+};
+
+// The second build step, on the main thread: hands the world to the renderer.
+class TransferStep : public WorkSequence::SequenceStep {
+ public:
+  TransferStep() : SequenceStep(kMainThreadFirstHook) {}
+  KIV::int32 Execute(WorkSequence::SequenceData* data) override;
+  virtual void TransferHook(RaceData* data) { (void)data; }
+};
+
+// The third build step: completes the set-up on the worker thread (Ze_SetupStep does the work).
+class SetupStep : public WorkSequence::SequenceStep {
+ public:
+  SetupStep() : SequenceStep(kWorkerThread) {}
+  virtual void FirstGameHook(RaceData* data) { (void)data; }
+  virtual void SecondGameHook(RaceData* data) { (void)data; }
+};
+
+// The last destroy step, on the main thread: every destroy action is guarded by a null test of its
+// object, so a record whose build stopped early can still be destroyed.
+class DestroyStep : public WorkSequence::SequenceStep {
+ public:
+  DestroyStep() : SequenceStep(kMainThreadFirstHook) {}
+  KIV::int32 Execute(WorkSequence::SequenceData* data) override;
+};
+
+// The shared buffer allocator's fill mark back to the start, when it has a buffer.
+void ResetSharedBufferFillMark();
+
+}  // namespace RaceConstruction
+
+class Ze_LoadingStep : public RaceConstruction::LoadingStep {
+ public:
+  static constexpr int kPathSize = 260;
+  KIV::int32 Execute(WorkSequence::SequenceData* data) override;
+  // The track file labels with their default extensions, in registration order.
+  static void RegisterTrackLabels(ResourceManagement::SceneFileTable& files);
+  // base path + the weather's scene file into out; false (out empty) when it does not fit.
+  static bool BuildScenePath(char* out, int size, const char* basePath, const char* sceneFile);
+};
+
+class Ze_SetupStep : public RaceConstruction::SetupStep {
+ public:
+  KIV::int32 Execute(WorkSequence::SequenceData* data) override;
+};
+
+class Ze_RestorePhysicsPositionStep : public WorkSequence::SequenceStep {
+ public:
+  Ze_RestorePhysicsPositionStep() : SequenceStep(kMainThreadThirdHook) {}
+  KIV::int32 Execute(WorkSequence::SequenceData* data) override;
+};

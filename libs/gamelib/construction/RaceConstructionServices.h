@@ -1,0 +1,85 @@
+#pragma once
+// What the race construction reaches of the subsystems built on top of it: the game's graphic
+// resource manager (through the race data's resource access), the vehicle manager's graphic
+// manager and physics simulation, the skid marks, the world's physics objects and the vehicle
+// manager's track files. With nothing installed the step that needs a neighbour is skipped.
+#include <string>
+#include <vector>
+
+#include "genericlib/CObjectId.h"
+#include "kiv/core/Types.h"
+
+class CAbsRace;
+class CAbsRaceSettings;
+class CGameWorld;
+
+namespace CollisionLib {
+class Terrain;
+}
+namespace KIV {
+class CEngine;
+class CManagerBase;
+}  // namespace KIV
+namespace ResourceManagement {
+class SceneFileTable;
+}
+
+namespace RaceConstruction {
+
+// The game's graphic resource manager, as the race construction uses it.
+class IRaceResourceManager {
+ public:
+  virtual ~IRaceResourceManager() = default;
+  // The engine, and with it the engine's thread manager.
+  virtual KIV::CEngine* GetEngine() = 0;
+  // The engine context handed to the race's Init.
+  virtual void* GetEngineContext() { return nullptr; }
+  // The texture manager of the first resource of the "AfterEffects" set, or null without that set.
+  virtual KIV::CManagerBase* GetAfterEffectsTextures() { return nullptr; }
+  // The names of a particle list file; false when it does not parse.
+  virtual bool ParseParticleList(const char* path, std::vector<std::string>& names) {
+    (void)path;
+    (void)names;
+    return false;
+  }
+  // Gets or creates the "ParticleResource" whose "ParticleFileName" is the name and gives it the
+  // world with the value 63; false (no id) when no resource comes back.
+  virtual bool AcquireParticleResource(const char* name, CGameWorld* world, CObjectId& id) {
+    (void)name;
+    (void)world;
+    (void)id;
+    return false;
+  }
+  // Releases a resource acquired for the race through the set manager.
+  virtual void ReleaseResource(const CObjectId& id) { (void)id; }
+};
+
+// The race's vehicles' graphics and physics, the world's physics objects and the skid marks.
+class IRaceBuildAccess {
+ public:
+  virtual ~IRaceBuildAccess() = default;
+  // Transfer step: the graphic manager hooks the world's scenes, transfers its drawables and builds
+  // the cloth objects.
+  virtual void SetGraphicsWorld(CAbsRace& race, CGameWorld& world) = 0;
+  virtual void TransferGraphics(CAbsRace& race, CGameWorld& world) = 0;
+  virtual void CreateCloths(CAbsRace& race, CGameWorld& world) = 0;
+  // Set-up step: the world's collidable physics objects from the "PhyFile" path (empty: the
+  // default registration), the wheel items, the simulation's collidables and the behaviours.
+  virtual void SetupPhysicsObjects(CGameWorld& world, const char* phyPath) = 0;
+  virtual void SetupWheelItems(CAbsRace& race) = 0;
+  virtual void SetupCollidables(CAbsRace& race, CGameWorld& world) = 0;
+  virtual void HookBehaviours(CAbsRace& race) = 0;
+  // Loading step: every vehicle attaches its components and the skid module gets its entries.
+  virtual void PrepareSkidMarks(CAbsRace& race, const CAbsRaceSettings& settings, CollisionLib::Terrain* terrain,
+                                CGameWorld* world) = 0;
+  // The vehicle manager takes the track files ("SfxReverbPreset", "CodriverPacenotesList") and
+  // finishes its loading.
+  virtual void HandTrackFiles(CAbsRace& race, const ResourceManagement::SceneFileTable& files) = 0;
+  // Destroy sequence: every collidable object of the world back to its initial transform.
+  virtual void ResetCollidableTransforms(CGameWorld& world, KIV::CEngine* engine) = 0;
+};
+
+IRaceBuildAccess* GetRaceBuildAccess();
+void SetRaceBuildAccess(IRaceBuildAccess* access);
+
+}  // namespace RaceConstruction

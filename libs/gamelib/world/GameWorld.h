@@ -1,0 +1,180 @@
+#pragma once
+// CGameWorld: the 3D world of a race, the race's specialisation of the renderer's world. It makes
+// the race's named scenes from the world configuration, switches render sections from six graphics
+// switches during the first frames after loading, keeps the world clock in step with the race clock,
+// runs the 3D sounds attached to track objects, hands per-frame game data (capsule occluder, bender
+// volume, focus point, evolving-track amounts, photo mode) to the render side at the
+// synchronisation point and clips particles inside the nearest no-particle volume of the track.
+//
+// Created through the engine's world registry under kClassId by the race loading step; announced
+// ready by "GameWorld/WorldLoaded" when the race calls OnWorldLoaded. Until then Update and Render do
+// nothing and answer 1.
+#include <vector>
+
+#include "kiv/core/Types.h"
+#include "kiv/render/Manager.h"
+#include "renderlib/Base3dWorld.h"
+
+namespace KIV {
+class CObject3d;
+class ITexture;
+class ThreadSync;
+}  // namespace KIV
+
+namespace RenderLib {
+class CWorldRenderSection;
+class CWorldScene;
+}  // namespace RenderLib
+
+class CThreadWorldData;
+
+class CGameWorld : public RenderLib::Base3dWorld {
+ public:
+  static constexpr KIV::uint32 kClassId = 0xF388812Bu;
+
+  // The graphics switches, in their order.
+  enum GfxSwitch {
+    kShadows = 0,
+    kLowResShadows,
+    kClouds,
+    kSkyGradient,
+    kPlanarShadows,
+    kDynamicReflection,
+    kGfxSwitchCount
+  };
+
+  struct MobileSound {
+    KIV::CObject3d* object = nullptr;  // not owned
+    bool valid[2] = {false, false};
+    float position[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+    void* instance = nullptr;  // owned copy of the sound entry
+  };
+  struct CapsuleOccluder {
+    bool enabled = false;
+    float radius = 0.001f;
+    float halfHeight = 0.001f;
+    float axis[3] = {0.0f, 0.0f, 1.0f};
+    float centre[3] = {0.0f, 0.0f, 0.0f};
+  };
+  struct BenderVolume {
+    bool enabled = false;
+    float scale[3] = {1.0f, 1.0f, 1.0f};
+    float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  };
+
+  // The registered creator: a new world, or null.
+  static KIV::CWorld* Create();
+  // The scenes and sections of a race world, as the world configuration gives them.
+  static const RenderLib::WorldConfiguration& DefaultRaceConfiguration();
+
+  CGameWorld();
+  ~CGameWorld() override;
+
+  KIV::uint32 GetClassID() const override { return kClassId; }
+
+  bool TransferResources(KIV::CManagerBase* objects, KIV::CManagerBase* objects2, KIV::CManagerBase* meshes,
+                         KIV::CManagerBase* materials, KIV::CManagerBase* textures, KIV::CManagerBase* animations,
+                         KIV::CManagerBase* animators, KIV::CManagerBase* skeletons) override;
+  int Update(float& time, float& frameTime) override;
+  void SyncRenderState() override;
+  int Render(KIV::CRenderDevice* device, void* viewport, float frameTime) override;
+  void ApplyViewportSettings(int viewport) override;
+
+  virtual bool SetupRaceScenes();
+  void OnWorldLoaded();
+
+  void SetRaceReflectionBounds(const float minimum[3], const float maximum[3]);
+  // transform: the object's 4x4 matrix (row 3 the position); the box is the object's local box
+  // (owned by the caller).
+  void SetCapsuleOccluder(const float transform[16], const float* boxMin, const float* boxMax, float radiusScale,
+                          float heightScale, const float offset[3]);
+  void SetBenderVolume(const BenderVolume& volume) { m_BenderVolume = volume; }
+  void SetWaterInteractionData(const void* data);
+  // Stored (and flagged changed) only when it moved more than 0.001 on some axis.
+  void SetFocusPoint(const float point[3]);
+  bool IsFocusPointChanged() const { return m_bFocusChanged; }
+  void AddThreadSync(KIV::ThreadSync* sync);
+  int GetPendingSyncCount() const { return static_cast<int>(m_PendingSyncs.size()); }
+  CThreadWorldData* EnsureThreadWorldData();
+  CThreadWorldData* GetThreadWorldData() const { return m_pThreadData; }
+  // Takes the thread world data off the thread manager (destroyed there) and forgets it.
+  void DropThreadWorldData();
+  void SetViewPoint(const float cameraPosition[3], const float lookAt[3]);
+  void SetPhotoModeOnSections(bool value);
+  void CreateMobileSounds();
+  void DestroyMobileSounds();
+  void CollectNoParticleVolumes(KIV::CManagerBase* objects);
+
+  // The render functions' work.
+  int PreWholeRender(KIV::CRenderDevice* device);
+  int FillAlphaMask(KIV::CRenderDevice* device);
+
+  // The race's destroy step: not loaded, the seen counts and the frame counter back to 0.
+  void ResetLoadedState();
+
+  void SetGfxSwitch(int which, bool on) {
+    if (which >= 0 && which < kGfxSwitchCount) m_abGfxSwitch[which] = on;
+  }
+  void SetReflectionEnabled(bool on) { m_bReflectionEnabled = on; }
+  void RequestPhotoMode(bool on) { m_bPhotoModeRequested = on; }
+  void SetEvolvingTrackAmounts(float a, float b, float c) {
+    m_afEvolving[0] = a;
+    m_afEvolving[1] = b;
+    m_afEvolving[2] = c;
+  }
+  void SetRenderDevice(KIV::CRenderDevice* device) { m_pRenderDevice = device; }
+  void ClearLoaded() { m_bLoaded = false; }
+
+  bool IsLoaded() const { return m_bLoaded; }
+  KIV::uint32 GetFrameCounter() const { return m_uiFrameCounter; }
+  const CapsuleOccluder& GetCapsuleOccluder() const { return m_CapsuleOccluder; }
+  const std::vector<MobileSound*>& GetMobileSounds() const { return m_MobileSounds; }
+  KIV::TManager<KIV::CObject3d>& GetNoParticleVolumes() { return m_NoParticleVolumes; }
+  KIV::CObject3d* FindNearestVolume(const float position[3]) const;
+  float GetWorldTime() const { return m_fWorldTime; }
+
+ private:
+  void ApplyGfxSwitches();
+  void ApplyNoParticleCapsule();
+  void ClearCurrentTarget(KIV::CRenderDevice* device, KIV::uint32 colour);
+
+  bool m_bLoaded = false;
+  bool m_bLoadedRender = false;
+  bool m_bReflectionEnabled = true;
+  bool m_bPhotoModeApplied = true;
+  bool m_bPhotoModeRequested = true;
+  RenderLib::CWorldRenderSection* m_pGrassSection = nullptr;
+  RenderLib::CWorldRenderSection* m_pWaterSection = nullptr;
+  std::vector<MobileSound*> m_MobileSounds;
+  std::vector<KIV::ThreadSync*> m_PendingSyncs;
+  CThreadWorldData* m_pThreadData = nullptr;
+  CThreadWorldData* m_pThreadDataRender = nullptr;
+  bool m_abGfxSwitch[kGfxSwitchCount] = {true, true, true, true, false, true};
+  KIV::int32 m_iSceneCountSeen = 0;
+  KIV::int32 m_iCameraCountSeen = 0;
+  std::vector<KIV::CCamera*> m_CamerasSeen;
+  KIV::uint32 m_uiFrameCounter = 0;
+  KIV::uint32 m_uiFrameCounterRender = 0;
+  std::vector<RenderLib::CWorldRenderSection*> m_ParticleSections;
+  KIV::ITexture* m_apClearTargets[4] = {nullptr, nullptr, nullptr, nullptr};
+  bool m_bClearTargetsTaken = false;
+  RenderLib::CWorldScene* m_pEnvMapScene = nullptr;
+  RenderLib::CWorldScene* m_pPhotoModeScene = nullptr;
+  KIV::CRenderDevice* m_pRenderDevice = nullptr;
+  float m_afEvolving[3] = {0.0f, 0.0f, 1.0f};
+  float m_afEvolvingRender[3] = {0.0f, 0.0f, 1.0f};
+  float m_fRadiusScale = 0.0f;
+  float m_fHeightScale = 0.0f;
+  float m_afOffset[3] = {0.0f, 0.0f, 0.0f};
+  const float* m_pBoxMin = nullptr;
+  const float* m_pBoxMax = nullptr;
+  float m_afOccluderTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  CapsuleOccluder m_CapsuleOccluder;
+  BenderVolume m_BenderVolume;
+  bool m_bFocusChanged = true;
+  float m_afFocus[3] = {0.0f, 0.0f, 0.0f};
+  KIV::TManager<KIV::CObject3d> m_NoParticleVolumes;
+  bool m_bBonnetApplied = false;
+  float m_fWorldTime = 0.0f;
+  float m_fClockOffset = 0.0f;
+};

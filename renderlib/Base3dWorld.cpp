@@ -1,0 +1,194 @@
+#include "renderlib/Base3dWorld.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "renderlib/RenderFunction.h"
+#include "renderlib/RenderTargetManager.h"
+#include "renderlib/WorldRenderSection.h"
+#include "renderlib/WorldScene.h"
+
+namespace RenderLib {
+
+namespace {
+
+bool WorldNameEquals(const std::string& a, const char* b) {
+  if (b == nullptr || a.size() != std::strlen(b)) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const WorldConfiguration::Scene* WorldConfiguration::Find(const char* name) const {
+  for (const Scene& scene : scenes) {
+    if (WorldNameEquals(scene.name, name)) return &scene;
+  }
+  return nullptr;
+}
+
+Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {}
+
+Base3dWorld::~Base3dWorld() {
+  for (KIV::CCamera*& camera : m_cameras) KIV::SafeRelease(camera);
+  m_cameras.clear();
+  ReleaseFunctions();
+  for (CWorldScene* scene : m_scenes) MemDeleteTagged(scene, 0, "", 0, "");
+  for (CWorldRenderSection* section : m_sections) MemDeleteTagged(section, 0, "", 0, "");
+}
+
+void Base3dWorld::ReleaseFunctions() {
+  for (IRenderFunction*& function : m_functions) KIV::SafeRelease(function);
+  m_functions.clear();
+}
+
+void Base3dWorld::Attach(KIV::CEngine* engine, RenderTargetManager* targets) {
+  m_pEngine = engine;
+  m_pTargets = targets;
+}
+
+bool Base3dWorld::Load(const char* renderPipe, const char* environment, const char* worldSettings, int splitScreen) {
+  m_renderPipe = renderPipe != nullptr ? renderPipe : "";
+  m_environment = environment != nullptr ? environment : "";
+  m_worldSettings = worldSettings != nullptr ? worldSettings : "";
+  m_splitScreen = splitScreen;
+  return true;
+}
+
+bool Base3dWorld::LoadSHAlongTrack(const char* path) {
+  m_shAlongTrack = path != nullptr ? path : "";
+  return true;
+}
+
+CWorldScene* Base3dWorld::CreateScene(const char* configuredName, const char* newName,
+                                      const WorldConfiguration& configuration) {
+  const WorldConfiguration::Scene* config = configuration.Find(configuredName);
+  if (config == nullptr) return nullptr;
+  CWorldScene* scene = MemNew<CWorldScene>(configuredName, newName, config->classId);
+  if (scene == nullptr) return nullptr;
+  for (const WorldConfiguration::Section& sectionConfig : config->sections) {
+    CWorldRenderSection* section = MemNew<CWorldRenderSection>(sectionConfig.name.c_str(), sectionConfig.classId);
+    if (section == nullptr) continue;
+    const auto bind = [&](const std::vector<std::string>& names, bool pre) {
+      for (const std::string& functionName : names) {
+        IRenderFunction* function = IRenderFunction::Create(KIV::Hash32(functionName.c_str()), functionName.c_str(), this);
+        if (function == nullptr) continue;
+        m_functions.push_back(function);
+        if (pre) section->AddPreFunction(function);
+        else section->AddPostFunction(function);
+      }
+    };
+    bind(sectionConfig.preFunctions, true);
+    bind(sectionConfig.postFunctions, false);
+    m_sections.push_back(section);
+    scene->AddSection(section);
+  }
+  m_scenes.push_back(scene);
+  return scene;
+}
+
+CWorldScene* Base3dWorld::FindScene(KIV::uint64 nameId) const {
+  for (CWorldScene* scene : m_scenes) {
+    if (scene->GetNameId() == nameId) return scene;
+  }
+  return nullptr;
+}
+
+CWorldScene* Base3dWorld::FindScene(const char* name) const { return FindScene(KIV::Hash64(name != nullptr ? name : "")); }
+
+CWorldScene* Base3dWorld::GetSceneAt(int index) const {
+  return index >= 0 && index < GetSceneCount() ? m_scenes[static_cast<size_t>(index)] : nullptr;
+}
+
+CWorldRenderSection* Base3dWorld::FindRenderSection(KIV::uint64 nameId) const {
+  for (CWorldRenderSection* section : m_sections) {
+    if (section->GetNameId() == nameId) return section;
+  }
+  return nullptr;
+}
+
+CWorldRenderSection* Base3dWorld::FindRenderSection(const char* name) const {
+  return FindRenderSection(KIV::Hash64(name != nullptr ? name : ""));
+}
+
+CWorldRenderSection* Base3dWorld::GetSectionAt(int index) const {
+  return index >= 0 && index < GetSectionCount() ? m_sections[static_cast<size_t>(index)] : nullptr;
+}
+
+void Base3dWorld::SetRenderSectionMask(KIV::uint32 classId, KIV::uint32 bits) {
+  for (CWorldRenderSection* section : m_sections) {
+    if (section->GetClassId() == classId) section->SetMask(bits);
+  }
+}
+
+void Base3dWorld::CollectSections(KIV::uint32 classId, std::vector<CWorldRenderSection*>& out) const {
+  for (CWorldRenderSection* section : m_sections) {
+    if (section->GetClassId() == classId) out.push_back(section);
+  }
+}
+
+void Base3dWorld::EnableClipPlanes(bool on) {
+  for (CWorldRenderSection* section : m_sections) section->EnableClipPlane(on);
+}
+
+bool Base3dWorld::AddCamera(KIV::CCamera* camera) {
+  if (camera == nullptr) return false;
+  camera->AddRef();
+  m_cameras.push_back(camera);
+  return true;
+}
+
+KIV::CCamera* Base3dWorld::GetCurrentCamera(int index) const {
+  return index >= 0 && index < GetNumberOfCameras() ? m_cameras[static_cast<size_t>(index)] : nullptr;
+}
+
+bool Base3dWorld::TransferObject(KIV::CObject3d* object, int) {
+  if (object == nullptr) return true;
+  return GetObjects(0).Add(object);
+}
+
+void Base3dWorld::Terminate() {
+  for (KIV::CCamera*& camera : m_cameras) KIV::SafeRelease(camera);
+  m_cameras.clear();
+  m_bTerminated = true;
+}
+
+void Base3dWorld::SetFocusPoint(const float point[3]) {
+  std::memcpy(m_focusPoint, point, sizeof m_focusPoint);
+  ++m_focusUpdates;
+}
+
+void Base3dWorld::ApplyViewportSettings(int) {}
+
+int Base3dWorld::Update(float&, float&) {
+  ++m_updates;
+  return 0;
+}
+
+void Base3dWorld::SyncRenderState() { ++m_syncs; }
+
+int Base3dWorld::Render(KIV::CRenderDevice* device, void*, float) {
+  ++m_renders;
+  if (device == nullptr) return 0;
+  for (CWorldScene* scene : m_scenes) {
+    if ((scene->GetMask() & 2u) == 0) continue;
+    device->LogCall("Scene " + scene->GetName());
+    for (int i = 0; i < scene->GetSectionCount(); ++i) {
+      CWorldRenderSection* section = scene->GetSectionAt(i);
+      if (section->IsSkipped() || section->GetActiveMask() == 0) continue;
+      for (IRenderFunction* function : section->GetPreFunctions()) function->Execute(device);
+      device->LogCall("Section " + scene->GetName() + "/" + section->GetName());
+      for (IRenderFunction* function : section->GetPostFunctions()) function->Execute(device);
+    }
+  }
+  return 0;
+}
+
+}  // namespace RenderLib

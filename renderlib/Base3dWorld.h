@@ -1,0 +1,179 @@
+#pragma once
+// RenderLib::Base3dWorld: the renderer's 3D world, headless. It owns its scenes (kept in creation
+// order) and their render sections, made from a world configuration that names, per configured
+// scene, its type and its sections with their classes and render functions; it keeps the cameras,
+// the render targets it is attached to, the base-world settings (time scale, focus point, planar-
+// shadow flag, reflection option, settings record, adaptive quality) and the per-viewport values.
+// Update, SyncRenderState and Render run the scenes' sections in order and write every pass to the
+// render device's call log ("Scene <name>", "Section <scene>/<section>"). No pixels.
+#include <string>
+#include <vector>
+
+#include "kiv/core/Types.h"
+#include "kiv/render/World.h"
+
+namespace KIV {
+class CCamera;
+class CEngine;
+class CObject3d;
+class CRenderDevice;
+}  // namespace KIV
+
+namespace RenderLib {
+
+class CWorldRenderSection;
+class CWorldScene;
+class IRenderFunction;
+class RenderTargetManager;
+
+// The game flow's world selection, kept by the world as it is handed over.
+struct WorldSelection {
+  KIV::uint64 ids[3] = {0, 0, 0};
+  KIV::uint32 value = 0;
+};
+
+// What the world builds its scenes from.
+struct WorldConfiguration {
+  struct Section {
+    std::string name;
+    KIV::uint32 classId = 0;
+    std::vector<std::string> preFunctions;   // render functions by name
+    std::vector<std::string> postFunctions;
+  };
+  struct Scene {
+    std::string name;  // the configured name, compared ignoring case
+    KIV::uint32 classId = 0;
+    std::vector<Section> sections;
+  };
+  std::vector<Scene> scenes;
+  const Scene* Find(const char* name) const;
+};
+
+class Base3dWorld : public KIV::CWorld {
+ public:
+  struct SettingsRecord {
+    KIV::uint32 clearColor = 0xFF404040u;
+    float lowResShadow[3] = {0.2f, 5.0f, -0.5f};
+  };
+  struct AdaptiveQuality {
+    float frameTime = 0.0f;
+    float threshold = 0.0f;
+    float decay = 0.0f;
+    float rise = 0.0f;
+    KIV::int32 frames = 0;
+  };
+
+  explicit Base3dWorld(const char* name = "");
+  ~Base3dWorld() override;
+
+  // Attaches the world to the engine with the render-target manager.
+  void Attach(KIV::CEngine* engine, RenderTargetManager* targets);
+  KIV::CEngine* GetEngine() const { return m_pEngine; }
+  RenderTargetManager* GetRenderTargets() const { return m_pTargets; }
+
+  // The world load: keeps the three paths and the split-screen count; succeeds.
+  bool Load(const char* renderPipe, const char* environment, const char* worldSettings, int splitScreen);
+  bool LoadSHAlongTrack(const char* path);
+  const std::string& GetRenderPipePath() const { return m_renderPipe; }
+  const std::string& GetEnvironmentPath() const { return m_environment; }
+  const std::string& GetWorldSettingsPath() const { return m_worldSettings; }
+  const std::string& GetSHAlongTrackPath() const { return m_shAlongTrack; }
+  int GetSplitScreenCount() const { return m_splitScreen; }
+  void SetWorldSelection(const WorldSelection& selection) { m_selection = selection; }
+  const WorldSelection& GetWorldSelection() const { return m_selection; }
+  void SetBaseValue(KIV::uint32 value) { m_uiBaseValue = value; }
+  KIV::uint32 GetBaseValue() const { return m_uiBaseValue; }
+
+  // Scenes.
+  void SetConfiguration(const WorldConfiguration& configuration) { m_configuration = configuration; }
+  const WorldConfiguration& GetConfiguration() const { return m_configuration; }
+  // A scene named newName from the configured scene (null when the configuration has none).
+  CWorldScene* CreateScene(const char* configuredName, const char* newName, const WorldConfiguration& configuration);
+  CWorldScene* FindScene(KIV::uint64 nameId) const;
+  CWorldScene* FindScene(const char* name) const;
+  int GetSceneCount() const { return static_cast<int>(m_scenes.size()); }
+  CWorldScene* GetSceneAt(int index) const;
+
+  // Sections.
+  CWorldRenderSection* FindRenderSection(KIV::uint64 nameId) const;
+  CWorldRenderSection* FindRenderSection(const char* name) const;
+  int GetSectionCount() const { return static_cast<int>(m_sections.size()); }
+  CWorldRenderSection* GetSectionAt(int index) const;
+  // Every section of that class gets active = bits AND allowed.
+  void SetRenderSectionMask(KIV::uint32 classId, KIV::uint32 bits);
+  void CollectSections(KIV::uint32 classId, std::vector<CWorldRenderSection*>& out) const;
+  void EnableClipPlanes(bool on);
+
+  // Cameras: the world holds a reference to each.
+  bool AddCamera(KIV::CCamera* camera);
+  int GetNumberOfCameras() const { return static_cast<int>(m_cameras.size()); }
+  KIV::CCamera* GetCurrentCamera(int index) const;
+  const std::vector<KIV::CCamera*>& GetCameras() const { return m_cameras; }
+
+  // One object into the world; a null object succeeds at once.
+  bool TransferObject(KIV::CObject3d* object, int flag);
+  // Releases the cameras and queues the world's termination.
+  void Terminate();
+  bool IsTerminated() const { return m_bTerminated; }
+  // The world's look-up textures, in the order given.
+  void SetLookUpTextures(const std::vector<KIV::uint64>& ids) { m_lookUpTextures = ids; }
+  const std::vector<KIV::uint64>& GetLookUpTextures() const { return m_lookUpTextures; }
+
+  // Base-world settings.
+  float GetTimeScale() const { return m_fTimeScale; }
+  void SetTimeScale(float scale) { m_fTimeScale = scale; }
+  void SetFocusPoint(const float point[3]);
+  const float* GetFocusPoint() const { return m_focusPoint; }
+  int GetFocusPointUpdates() const { return m_focusUpdates; }
+  bool GetPlanarShadow() const { return m_bPlanarShadow; }
+  void SetPlanarShadow(bool on) { m_bPlanarShadow = on; }
+  bool GetReflectionOption() const { return m_bReflectionOption; }
+  void SetReflectionOption(bool on) { m_bReflectionOption = on; }
+  SettingsRecord* GetSettingsRecord() { return m_bHasSettings ? &m_settings : nullptr; }
+  void SetHasSettingsRecord(bool has) { m_bHasSettings = has; }
+  AdaptiveQuality& GetAdaptiveQuality() { return m_quality; }
+  float GetViewportValue(int viewport) const { return viewport >= 0 && viewport < 4 ? m_viewportValues[viewport] : 0.0f; }
+  bool HasPVSWorld() const { return m_bHasPVSWorld; }
+  void SetHasPVSWorld(bool has) { m_bHasPVSWorld = has; }
+  virtual void ApplyViewportSettings(int viewport);
+
+  // The frame: base operations answer 0.
+  int Update(float& time, float& frameTime) override;
+  void SyncRenderState() override;
+  int Render(KIV::CRenderDevice* device, void* viewport, float frameTime) override;
+  int GetUpdateCount() const { return m_updates; }
+  int GetSyncCount() const { return m_syncs; }
+  int GetRenderCount() const { return m_renders; }
+
+ protected:
+  void ReleaseFunctions();
+
+  KIV::CEngine* m_pEngine = nullptr;
+  RenderTargetManager* m_pTargets = nullptr;  // not owned
+  WorldConfiguration m_configuration;
+  std::vector<CWorldScene*> m_scenes;            // owned, in creation order
+  std::vector<CWorldRenderSection*> m_sections;  // owned
+  std::vector<IRenderFunction*> m_functions;     // a reference held to each
+  std::vector<KIV::CCamera*> m_cameras;
+  std::string m_renderPipe, m_environment, m_worldSettings, m_shAlongTrack;
+  int m_splitScreen = 1;
+  WorldSelection m_selection;
+  KIV::uint32 m_uiBaseValue = 0;
+  bool m_bTerminated = false;
+  std::vector<KIV::uint64> m_lookUpTextures;
+  float m_fTimeScale = 1.0f;
+  float m_focusPoint[3] = {0.0f, 0.0f, 0.0f};
+  int m_focusUpdates = 0;
+  bool m_bPlanarShadow = false;
+  bool m_bReflectionOption = true;
+  bool m_bHasSettings = true;
+  SettingsRecord m_settings;
+  AdaptiveQuality m_quality;
+  float m_viewportValues[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  bool m_bHasPVSWorld = true;
+  int m_updates = 0;
+  int m_syncs = 0;
+  int m_renders = 0;
+};
+
+}  // namespace RenderLib
