@@ -5,13 +5,13 @@
 //
 // Phantom::State is one frame: where the rider is and how it is turned. SinglePlayerGhostState, the
 // frame of a recorded single-player ghost, adds the three control flags and the race distance.
+#include "genericlib/CObjectId.h"
 #include "genericlib/math/GQuaternion.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/Types.h"
 
 class CVehicleCfg;
 class CAbsVehicleResults;
-class CObjectId;
 
 class Phantom {
  public:
