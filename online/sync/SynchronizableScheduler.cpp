@@ -2,6 +2,16 @@
 
 #include <algorithm>
 
+#include "online/sync/SyncTransportAccess.h"
+
+namespace SyncServices {
+namespace {
+ISyncTransportAccess* g_syncTransport = nullptr;
+}  // namespace
+ISyncTransportAccess* GetSyncTransportAccess() { return g_syncTransport; }
+void SetSyncTransportAccess(ISyncTransportAccess* access) { g_syncTransport = access; }
+}  // namespace SyncServices
+
 SynchronizableScheduler::SynchronizableScheduler() {
   for (int i = 0; i < kMaxDestinations; ++i) m_aoRequests[i].Init(i);
 }
@@ -28,4 +38,21 @@ int SynchronizableScheduler::NextDestination() {
   ++m_iCursor;
   m_iLastDestination = requests->GetDestination();
   return m_iLastDestination;
+}
+
+void SynchronizableScheduler::BeginFrame(float dt, KIV::int32 now) {
+  const float seconds = std::min(dt, kMaxAllowanceSeconds);
+  SyncServices::ISyncTransportAccess* transport = SyncServices::GetSyncTransportAccess();
+  const KIV::int32 allowance = transport != nullptr ? transport->GetSendAllowance(seconds) : 0;
+  m_iAvailableBandwidth += allowance;
+  m_iFrameAvailableBandwidth = m_iAvailableBandwidth;
+  m_iFrameConsumedBandwidth = 0;
+  m_iNumSentDestinations = 0;
+  RefreshRequests(now);
+}
+
+void SynchronizableScheduler::Consume(KIV::int32 bytes) {
+  m_iAvailableBandwidth -= bytes;
+  m_iFrameConsumedBandwidth += bytes;
+  ++m_iNumSentDestinations;
 }

@@ -60,7 +60,10 @@ TEST(SendRequestsTest, AnObjectIsQueuedOnceAndLeavesOnItsOwn) {
 
 }  // namespace
 
+#include <vector>
+
 #include "online/sync/SynchronizableScheduler.h"
+#include "online/sync/SyncTransportAccess.h"
 
 namespace {
 
@@ -94,6 +97,50 @@ TEST(SynchronizableSchedulerTest, DestinationsAreServedByAgeThenStopAtAnEmptyOne
   // 1 and 2 both at 12 (3 x 4 and 2 x 6): a tie keeps the index order.
   EXPECT_EQ(scheduler.NextDestination(), 1);
   EXPECT_EQ(scheduler.NextDestination(), 2);
+}
+
+// The allowance asked for the frame time, at most 1/30 s: 30 bytes per millisecond.
+class FixedRateTransport : public SyncServices::ISyncTransportAccess {
+ public:
+  FixedRateTransport() { SyncServices::SetSyncTransportAccess(this); }
+  ~FixedRateTransport() override { SyncServices::SetSyncTransportAccess(nullptr); }
+  KIV::int32 GetSendAllowance(float seconds) override {
+    asked.push_back(seconds);
+    return static_cast<KIV::int32>(seconds * 30000.0f + 0.5f);
+  }
+  std::vector<float> asked;
+};
+
+TEST(SynchronizableSchedulerTest, TheBudgetGrowsByTheFramesAllowanceAndCarriesOverOverdrafts) {
+  SynchronizableScheduler scheduler;
+  scheduler.InitRequests(2);
+  // Without a transport nothing may be sent.
+  scheduler.BeginFrame(0.016f, 1);
+  EXPECT_FALSE(scheduler.HasBandwidth());
+
+  FixedRateTransport transport;
+  scheduler.GetRequests(1).Enqueue(SynchronizableKey{1, 0}, 0, 1);
+  scheduler.BeginFrame(0.02f, 4);  // 600 bytes; the requests are refreshed and sorted
+  EXPECT_EQ(scheduler.GetAvailableBandwidth(), 600);
+  EXPECT_EQ(scheduler.GetFrameAvailableBandwidth(), 600);
+  EXPECT_EQ(scheduler.GetRequests(1).m_iPendingFrames, 3);
+  EXPECT_EQ(scheduler.NextDestination(), 1);
+  scheduler.Consume(500 + 36);
+  scheduler.Consume(100);
+  EXPECT_EQ(scheduler.GetAvailableBandwidth(), -36);
+  EXPECT_EQ(scheduler.GetFrameConsumedBandwidth(), 636);
+  EXPECT_EQ(scheduler.GetNumSentDestinations(), 2);
+  EXPECT_FALSE(scheduler.HasBandwidth());
+
+  // A long frame is asked for 1/30 s only; the overdraft is paid first; the figures start again.
+  scheduler.BeginFrame(0.5f, 5);
+  ASSERT_EQ(transport.asked.size(), 2u);
+  EXPECT_FLOAT_EQ(transport.asked[1], SynchronizableScheduler::kMaxAllowanceSeconds);
+  EXPECT_EQ(scheduler.GetAvailableBandwidth(), 1000 - 36);
+  EXPECT_EQ(scheduler.GetFrameAvailableBandwidth(), 1000 - 36);
+  EXPECT_EQ(scheduler.GetFrameConsumedBandwidth(), 0);
+  EXPECT_EQ(scheduler.GetNumSentDestinations(), 0);
+  EXPECT_EQ(scheduler.NextDestination(), 1);  // the cursor went back to the start
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gamelib/race/ChallengesAccess.h"
+#include "genericlib/files/FileLayer.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/files/Streams.h"
 
@@ -220,7 +221,12 @@ bool WriteVehicleReplay(KIV::ByteSwapOutputStream& out, const GhostReplay& repla
 }
 
 bool LoadGhostFile(const char* path, GhostReplay& replay) {
+  // A ghost file may ship in the archives or lie loose in the working folder, where the recorder
+  // writes it: this thread looks in both while the file opens.
+  const int device = GetThreadDefaultDevice();
+  SetThreadDefaultDevice(kFileDeviceArchivesThenFolders);
   KIV::FileInputStream file(path);
+  SetThreadDefaultDevice(device);
   if (!file.IsOpen()) {
     GhostFileLog().Info("ghost file %s cannot be opened", path != nullptr ? path : "(none)");
     return false;

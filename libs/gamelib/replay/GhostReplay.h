@@ -46,7 +46,8 @@ bool WriteGhostFrame(KIV::ByteSwapOutputStream& out, const SinglePlayerGhostStat
 bool ReadVehicleReplay(KIV::ByteSwapInputStream& in, GhostReplay& replay);
 bool WriteVehicleReplay(KIV::ByteSwapOutputStream& out, const GhostReplay& replay);
 
-// The same over a file of the current file system (relative names: the working folder). False when
-// the file does not open or its content is refused; nothing is written when it does not open.
+// The same over a file of the current file system (relative names: the working folder; a ghost file
+// is looked for in the archives, then in the folders). False when the file does not open or its
+// content is refused; nothing is written when it does not open.
 bool LoadGhostFile(const char* path, GhostReplay& replay);
 bool SaveGhostFile(const char* path, const GhostReplay& replay);

@@ -499,8 +499,8 @@ TEST_F(GhostRaceTest, ThePlayerPlaysTheFileOnceAStepUntilItsFramesRunOut) {
   EXPECT_EQ(m_challenges.builtFrames, (std::vector<int>{3}));
   EXPECT_NE(m_challenges.handed, nullptr);
 
-  // Gap = 1000 - distance - 100: 10 at the start, then 12 (taken), 20 (ignored), 13 (taken).
-  m_challenges.distances = {890.0f, 888.0f, 880.0f, 887.0f};
+  // Gap = 1000 - distance - 100: 10 at the start, then 12 (taken), 16 (a change of 4: ignored), 13.
+  m_challenges.distances = {890.0f, 888.0f, 884.0f, 887.0f};
   Start();
   EXPECT_EQ(m_challenges.starts, (std::vector<float>{1.0f}));
   EXPECT_FLOAT_EQ(player.GetGap(), 10.0f);
