@@ -12,6 +12,10 @@
 
 class CVehicleCfg;
 class CAbsVehicleResults;
+class CZL_BaseVehicle;
+namespace Physics {
+class Vehicle;
+}
 
 class Phantom {
  public:
@@ -21,8 +25,13 @@ class Phantom {
     virtual ~State() = default;
     // Position 0, orientation (0, 0, 0, 1).
     virtual void Reset();
+    // The vehicle's simulated body (nothing without one): CaptureFromBody.
+    virtual void CaptureFrom(const CZL_BaseVehicle& vehicle);
     // Position from + (to - from) x t per component, orientation the spherical blend at t.
     virtual void Interpolate(float t, const State& from, const State& to);
+    // Position = the body's position minus its rotation applied to its centre-of-mass offset;
+    // orientation = the body's.
+    virtual void CaptureFromBody(const Physics::Vehicle& body);
 
     KIV::GVector3 Position;
     KIV::GQuaternion Orientation{0.0f, 0.0f, 0.0f, 1.0f};
@@ -57,6 +66,9 @@ class SinglePlayerGhostState : public Phantom::State {
  public:
   // Also clears the three flags and the race distance.
   void Reset() override;
+  // Also each flag: the body's throttle, front-brake or rear-brake control above 0.1. The race
+  // distance keeps its value (it is the play component's, not the body's).
+  void CaptureFromBody(const Physics::Vehicle& body) override;
 
   bool m_bThrottle = false;
   bool m_bFrontBrake = false;

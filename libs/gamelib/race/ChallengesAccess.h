@@ -1,8 +1,8 @@
 #pragma once
-// The challenge ghost's neighbour in subsystem 14: the capture of a vehicle's frame of state, the
-// ghost's lap tracking on the main track spline and its drawn trajectory. With nothing installed a
-// captured frame is reset, lap tracking is skipped (the gap keeps its value) and no trajectory is
-// made.
+// The challenge ghost's neighbour in subsystem 14: the capture of a vehicle's frame of state with
+// what the body does not know (the race distance), the ghost's lap tracking on the main track spline
+// and its drawn trajectory. With nothing installed a frame is captured from the vehicle's body alone,
+// lap tracking is skipped (the gap keeps its value) and no trajectory is made.
 namespace KIV {
 struct GVector3;
 }

@@ -34,7 +34,7 @@ void CaptureReplayFrame(SinglePlayerGhostState& frame, CZL_BaseVehicle& vehicle)
   if (RaceServices::IRaceChallengesAccess* access = RaceServices::GetRaceChallengesAccess()) {
     access->CaptureGhostFrame(frame, vehicle);
   } else {
-    frame.Reset();
+    frame.CaptureFrom(vehicle);
   }
 }
 

@@ -22,8 +22,8 @@ constexpr int kGhostStreamByteOrder = 8;
 // The file a recorded best run is written to, in the working folder.
 constexpr const char kBestGhostFileName[] = "BestGhost.bin";
 
-// Takes the vehicle's frame of state (through the challenges access; without one the frame is
-// reset).
+// Takes the vehicle's frame of state: the challenges access's capture when one is installed, else the
+// frame's own capture from the vehicle's body.
 void CaptureReplayFrame(SinglePlayerGhostState& frame, CZL_BaseVehicle& vehicle);
 
 // The participant's race record at the head of a ghost file.
