@@ -56,6 +56,9 @@ void ChallengePhantomRecorder::OnRaceStep() {
 void ChallengePhantomRecorder::OnRaceEnd() {
   m_CurrentRun.StopRecording();
   m_BestRun.StopPlayback();
+  // A run without frames (a race that ended before it started) would stand as a best run of
+  // duration 0 that no later run could beat: it is not kept.
+  if (m_CurrentRun.GetFrameCount() == 0) return;
   const bool haveBest = m_pPhantom != nullptr && m_pPhantom->IsEnabled;
   if (haveBest && !(m_BestRun.GetDuration() > m_CurrentRun.GetDuration())) return;
   // A file that cannot be written loses only the file: the run is still kept.

@@ -434,6 +434,11 @@ TEST_F(GhostRaceTest, TheRecorderKeepsOnlyFasterRunsAndWritesEachOneItKeeps) {
     EXPECT_FALSE(phantom->IsEnabled);
     EXPECT_EQ(m_challenges.builders, 1);
 
+    // A race that ends without a step keeps nothing (it could never be beaten).
+    End();
+    EXPECT_FALSE(phantom->IsEnabled);
+    EXPECT_EQ(ReadHost(kBestGhostFileName), GhostFile(4, 60, 2));
+
     // The first finished run is kept and written, though a shorter file existed.
     m_rider.Results.fRaceTime = 2.0f;
     Run(120);
