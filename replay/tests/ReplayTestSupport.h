@@ -61,6 +61,8 @@ class PoseReplay : public Replay::RawDataReplay {
   // Payload: three reals (96 bits) and a counter of `counterBits` bits.
   PoseReplay(KIV::int32 totalSize, KIV::int32 maxSizePerState, KIV::uint32 counterBits = 32)
       : RawDataReplay(totalSize, maxSizePerState), m_counterBits(counterBits) {}
+  // As the settings reader makes it: its sizes come from the file.
+  PoseReplay() : PoseReplay(0, 0) {}
 
   void WriteRaw(NET::BitStream& stream) override {
     stream.WriteBytes(&m_live.x, 4);
