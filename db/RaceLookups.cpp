@@ -25,6 +25,12 @@ bool PlayableTrackHashIs(const void* record, const void* number) {
   return key != RandomTrackId() && key != InvalidTrackId() && KeyHashIs<Track>(record, number);
 }
 
+// Teams and vehicles carry a 32-bit number after their key ("XLastId_Val").
+template <class T>
+bool XLastIdIs(const void* record, const void* number) {
+  return static_cast<KIV::uint32>(static_cast<const T*>(record)->m_XLastId) == *static_cast<const KIV::uint32*>(number);
+}
+
 // Appends, growing to the larger of twice the count and 16 entries when full.
 void AppendKeyValue(KIV::CGrowableArray<KeyValue>& out, const CObjectId& key, KIV::int32 value) {
   if (out.Count() == out.Capacity()) {
@@ -331,9 +337,13 @@ int GetNationIndex(const CObjectId& key) { return IndexOf(&DataBaseMng::m_pNatio
 const Team* FindTeam(const CObjectId& key) { return Find(&DataBaseMng::m_pTeamList, key); }
 const Team* GetTeamAt(KIV::uint32 index) { return At(&DataBaseMng::m_pTeamList, index); }
 int GetTeamCount() { return Count(&DataBaseMng::m_pTeamList); }
-const Team* FindTeamByNumber(KIV::uint32 number) { return FindByNumber(&DataBaseMng::m_pTeamList, number); }
+const Team* FindTeamByNumber(KIV::uint32 number) {
+  return FindByNumber(&DataBaseMng::m_pTeamList, number, &XLastIdIs<Team>);
+}
 const Vehicle* FindVehicle(const CObjectId& key) { return Find(&DataBaseMng::m_pVehicleList, key); }
-const Vehicle* FindVehicleByNumber(KIV::uint32 number) { return FindByNumber(&DataBaseMng::m_pVehicleList, number); }
+const Vehicle* FindVehicleByNumber(KIV::uint32 number) {
+  return FindByNumber(&DataBaseMng::m_pVehicleList, number, &XLastIdIs<Vehicle>);
+}
 
 const VehiclesConstructor* FindVehiclesConstructor(const CObjectId& key) {
   return Find(&DataBaseMng::m_pVehiclesConstructorList, key);

@@ -166,6 +166,7 @@ int GetNationIndex(const CObjectId& key);
 const Team* FindTeam(const CObjectId& key);
 const Team* GetTeamAt(KIV::uint32 index);
 int GetTeamCount();
+// The first record whose number (the 32-bit value after its key) is the number.
 const Team* FindTeamByNumber(KIV::uint32 number);
 const Vehicle* FindVehicle(const CObjectId& key);
 const VehiclesConstructor* FindVehiclesConstructor(const CObjectId& key);

@@ -126,6 +126,9 @@ class ParticipantsList {
   // The offline kinds: DefaultVehicleInfoAddOn and ParticipantInfoAddOn.
   bool AttachDefaultVehicleInfoAddOns();
   bool AttachParticipantInfoAddOns();
+  // The online kinds: ONLINE::OLPlayerDataAddOn and OLParticipantInfoAddOn.
+  bool AttachOLPlayerDataAddOns();
+  bool AttachOLParticipantInfoAddOns();
 
   int GetUsed() const { return used; }
   int GetMax() const { return max; }

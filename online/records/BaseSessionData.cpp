@@ -1,0 +1,7 @@
+#include "online/records/BaseSessionData.h"
+
+namespace ONLINE {
+
+BaseSessionData::~BaseSessionData() = default;
+
+}  // namespace ONLINE
