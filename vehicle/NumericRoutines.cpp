@@ -86,6 +86,7 @@ float DampedSpring::Step(float target, float dt) {
   }
   position = target + newX;
   velocity = newV;
-  if (dt != 0.0f) acceleration = (newV - v) / dt;
+  // A step of no length has no acceleration to report.
+  acceleration = dt != 0.0f ? (newV - v) / dt : 0.0f;
   return position;
 }

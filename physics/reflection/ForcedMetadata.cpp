@@ -3,6 +3,7 @@
 #include "kiv/meta/Class.h"
 #include "physics/aids/AerodynamicEffect.h"
 #include "physics/aids/AntilockBrakingSystem.h"
+#include "physics/aids/GraphicSteeringWheel.h"
 #include "physics/aids/ElectronicStabilityControl.h"
 #include "physics/aids/StartStabilityControl.h"
 #include "physics/aids/LaunchControlSystem.h"
@@ -24,9 +25,13 @@
 #include "physics/drivetrain/TurboCharger.h"
 #include "physics/input/BikeInputHandler.h"
 #include "physics/input/CarInputHandler.h"
+#include "physics/input/HandlebarBikeInputHandler.h"
+#include "physics/input/OldPhysicsBikeInputHandler.h"
 #include "physics/input/WheelieHandler.h"
 #include "physics/input/ZEBikeInputHandler.h"
+#include "physics/pilot/CarDriver.h"
 #include "physics/pilot/ConstrainingBox.h"
+#include "physics/pilot/Driver.h"
 #include "physics/pilot/FallCollisionShape.h"
 #include "physics/pilot/LowFreqCollisionShape.h"
 #include "physics/pilot/Pilot.h"
@@ -207,6 +212,19 @@ KIV::Metadata::Class* g_pLowFreqCollisionShapeMetadata = Physics::LowFreqCollisi
 KIV::Metadata::Class* g_pFallCollisionShapePropertiesMetadata = Physics::FallCollisionShape::Properties::GetMetadata();
 KIV::Metadata::Class* g_pFallCollisionShapeMetadata = Physics::FallCollisionShape::GetMetadata();
 KIV::Metadata::Class* g_pDetachablePartMetadata = Physics::DetachablePart::GetMetadata();
+KIV::Metadata::Class* g_pHandlebarBikeInputHandlerPropertiesMetadata =
+    Physics::HandlebarBikeInputHandler::Properties::GetMetadata();
+KIV::Metadata::Class* g_pHandlebarBikeInputHandlerMetadata = Physics::HandlebarBikeInputHandler::GetMetadata();
+KIV::Metadata::Class* g_pOldPhysicsBikeInputHandlerPropertiesMetadata =
+    Physics::OldPhysicsBikeInputHandler::Properties::GetMetadata();
+KIV::Metadata::Class* g_pOldPhysicsBikeInputHandlerMetadata = Physics::OldPhysicsBikeInputHandler::GetMetadata();
+KIV::Metadata::Class* g_pCarDriverPropertiesMetadata = Physics::CarDriver::Properties::GetMetadata();
+KIV::Metadata::Class* g_pCarDriverMetadata = Physics::CarDriver::GetMetadata();
+KIV::Metadata::Class* g_pDriverPropertiesMetadata = Physics::Driver::Properties::GetMetadata();
+KIV::Metadata::Class* g_pDriverMetadata = Physics::Driver::GetMetadata();
+KIV::Metadata::Class* g_pGraphicSteeringWheelPropertiesMetadata =
+    Physics::GraphicSteeringWheel::Properties::GetMetadata();
+KIV::Metadata::Class* g_pGraphicSteeringWheelMetadata = Physics::GraphicSteeringWheel::GetMetadata();
 // The riders of the whole race whose ragdoll runs, shared by every vehicle's limit.
 KIV::CGrowableArray<Physics::Rider*>& g_activeRagdolls = Physics::RagdollLimitControl::ActiveRagdolls();
 // The fall ids the rider animation picks by fall kind, built before the program's entry.

@@ -1,7 +1,8 @@
 #pragma once
 // The sample bike on the test ground with its own physics data written by the test: a two-wheeled
 // catalog entry that keeps the bike out of terrain collision, dirt and mud, one tyre. The tuning is
-// the test data's "vehicles/MX250.xml"; tests change its records before Build.
+// the test data's "vehicles/MX250.xml" (or the file a fixture names); tests change its records
+// before Build.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -61,13 +62,16 @@ class BikeTest : public xmltest::XmlFolderTest {
     ASSERT_FALSE(m_resources.LoadTyresCatalogs("TyresCollection.xml"));
     m_ground = vehiclerig::BuildTestGround();
     ASSERT_NE(m_ground, nullptr);
-    ASSERT_TRUE(vehiclerig::ReadRecord(TestDataPath("vehicles/MX250.xml").c_str(), &m_tuning,
+    ASSERT_TRUE(vehiclerig::ReadRecord(TestDataPath(TuningFile()).c_str(), &m_tuning,
                                        Physics::Vehicle::DataProperties::GetMetadata()));
     ASSERT_TRUE(vehiclerig::ReadRecord(TestDataPath("vehicles/MX250FrontGeometry.xml").c_str(), &m_front,
                                        Physics::SuspensionGeometry::GetMetadata()));
     ASSERT_TRUE(vehiclerig::ReadRecord(TestDataPath("vehicles/MX250RearGeometry.xml").c_str(), &m_rear,
                                        Physics::SuspensionGeometry::GetMetadata()));
   }
+  // The test data's tuning the fixture reads.
+  virtual const char* TuningFile() const { return "vehicles/MX250.xml"; }
+
   void TearDown() override {
     m_rig.reset();
     DestroyWorld();

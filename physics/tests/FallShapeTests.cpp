@@ -1,6 +1,7 @@
 // What the physics world sees of a bike whose rider is down: the fall shape swaps the bike's
 // collision shape, the low-frequency object enters and leaves its world; both records own their
 // physics description.
+#include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
 #include "physics/bullet/BulletObject.h"

@@ -5,6 +5,8 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "physics/reflection/PhysicsReflection.h"
+#include "physics/vehicle/CIReference.h"
+#include "physics/vehicle/VectorMath.h"
 
 namespace Physics {
 
@@ -211,6 +213,28 @@ KIV::Metadata::Class* DoubleSpeedDamper::GetMetadata() {
     s_class.SetProperties(s_properties, 1);
   }
   return &s_class;
+}
+
+KIV::GVector3 DampedSpring::ComputeForce() {
+  KIV::GVector3 F;
+  if (m_endA != nullptr && m_endB != nullptr) {
+    using namespace physics_math;
+    const KIV::GVector3& r0 = m_endB->GetAxis(0);
+    const KIV::GVector3& r1 = m_endB->GetAxis(1);
+    const KIV::GVector3& r2 = m_endB->GetAxis(2);
+    const KIV::GVector3 d = m_endA->m_position - m_endB->m_position;
+    const KIV::GVector3& k = m_springStiffness;
+    F = -(r0 * (k.x * Dot(r0, d)) + r1 * (k.y * Dot(r1, d)) + r2 * (k.z * Dot(r2, d)));
+    const KIV::GVector3 v = m_endA->m_linearVelocity - m_endB->m_linearVelocity;
+    const float s = std::sqrt(LengthSquared(v));
+    if (s > 0.01f) {
+      const KIV::GVector3 w = v * (-std::pow(s, m_damperLinearity) / s);
+      const KIV::GVector3& c = m_dampingCoefficients;
+      F = F + r0 * (c.x * Dot(r0, w)) + r1 * (c.y * Dot(r1, w)) + r2 * (c.z * Dot(r2, w));
+    }
+  }
+  m_lastGeneratedForceToA = F;
+  return F;
 }
 
 KIV::Metadata::Class* DampedSpring::GetMetadata() {

@@ -6,6 +6,8 @@
 #include "genericlib/CObjectId.h"
 #include "genericlib/math/GVector.h"
 
+class CIReference;
+
 namespace KIV {
 namespace Metadata {
 class Class;
@@ -131,12 +133,19 @@ class PLX09Damper::Properties : public Damper::Properties {
   float fWheelUpDamperCoeff = 0.0f;
 };
 
-// A three-axis spring-damper evaluated by its user (the driver model).
+// A three-axis spring-damper evaluated by its user (the driver model) between two bodies: the
+// stiffness and damping act along the axes of the second end's frame.
 struct DampedSpring {
   KIV::GVector3 m_springStiffness;
   KIV::GVector3 m_dampingCoefficients;
   float m_damperLinearity = 0.0f;
   KIV::GVector3 m_lastGeneratedForceToA;
+  CIReference* m_endA = nullptr;  // pulled, not owned
+  CIReference* m_endB = nullptr;  // anchor, not owned
+
+  // The force on the first end from the second (zero when either is missing), also kept in
+  // m_lastGeneratedForceToA.
+  KIV::GVector3 ComputeForce();
 
   static KIV::Metadata::Class* GetMetadata();
 };

@@ -13,6 +13,11 @@ struct alignas(16) GMatrix {
 
   float* ElementAt(int row, int column) { return &m[row][column]; }
   const float* ElementAt(int row, int column) const { return &m[row][column]; }
+  // Element row x 4 + column of the sixteen floats (row-major); 0 outside them.
+  float GetElement(int row, int column) const {
+    const int index = row * 4 + column;
+    return index >= 0 && index < 16 ? m[index / 4][index % 4] : 0.0f;
+  }
 
   GMatrix& Copy(const GMatrix& source);
 
