@@ -88,7 +88,7 @@ KIV::Metadata::Class* AerodynamicEffect::Properties::GetMetadata() {
 
 KIV::Metadata::Class* AerodynamicEffect::GetMetadata() {
   using E = AerodynamicEffect;
-  return DescribeClass<E, 1, kNotCreatable>(
+  return DescribeClass<E, 1>(
       {"Physics::AerodynamicEffect", VehicleElement::GetMetadata(), GetStaticClassID().ToUInt64()},
       [](ClassProperties& c) { c.Add<Properties>("Properties1", PHYSICS_MEMBER(E, m_ownProperties)); });
 }
@@ -108,7 +108,7 @@ KIV::Metadata::Class* DriverAerodynamicEffect::Properties::GetMetadata() {
 
 KIV::Metadata::Class* DriverAerodynamicEffect::GetMetadata() {
   using E = DriverAerodynamicEffect;
-  return DescribeClass<E, 1, kNotCreatable>(
+  return DescribeClass<E, 1>(
       {"Physics::DriverAerodynamicEffect", VehicleElement::GetMetadata(), GetStaticClassID().ToUInt64()},
       [](ClassProperties& c) { c.Add<Properties*>("Properties1", PHYSICS_MEMBER(E, m_driverProperties)); });
 }

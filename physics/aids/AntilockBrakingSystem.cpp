@@ -177,7 +177,7 @@ KIV::Metadata::Class* AntilockBrakingSystem::Properties::GetMetadata() {
 
 KIV::Metadata::Class* AntilockBrakingSystem::BackupableState::WheelState::GetMetadata() {
   using S = WheelState;
-  return DescribeClass<S, 3>({"Physics::AntilockBrakingSystem::BackupableState::WheelState"}, [](ClassProperties& c) {
+  return DescribeClass<S, 3, kNotCreatable>({"Physics::AntilockBrakingSystem::BackupableState::WheelState"}, [](ClassProperties& c) {
     c.Add<GReal>("previousError", PHYSICS_MEMBER(S, previousError));
     c.Add<GReal>("fPrevBrakeModulation", PHYSICS_MEMBER(S, fPrevBrakeModulation));
     c.Add<GReal>("totalError", PHYSICS_MEMBER(S, totalError));
@@ -186,15 +186,15 @@ KIV::Metadata::Class* AntilockBrakingSystem::BackupableState::WheelState::GetMet
 
 KIV::Metadata::Class* AntilockBrakingSystem::BackupableState::GetMetadata() {
   using S = BackupableState;
-  return DescribeClass<S, 1>({"Physics::AntilockBrakingSystem::BackupableState"}, [](ClassProperties& c) {
+  return DescribeClass<S, 1, kNotCreatable>({"Physics::AntilockBrakingSystem::BackupableState"}, [](ClassProperties& c) {
     c.AddArray<WheelState>("m_wheelsState", PHYSICS_MEMBER(S, m_wheelsState));
   });
 }
 
 KIV::Metadata::Class* AntilockBrakingSystem::GetMetadata() {
   using E = AntilockBrakingSystem;
-  return DescribeClass<E, 4, kNotCreatable>(
-      {"Physics::AntilockBrakingSystem", ElectronicControlUnit::GetMetadata(), GetStaticClassID().ToUInt64()},
+  return DescribeClass<E, 4>(
+      {"Physics::AntilockBrakingSystem", VehicleElement::GetMetadata(), GetStaticClassID().ToUInt64()},
       [](ClassProperties& c) {
         c.Add<GBool>("m_isActive", PHYSICS_MEMBER(E, m_isActive));
         c.Add<GBool>("m_isIntervening", PHYSICS_MEMBER(E, m_isIntervening));

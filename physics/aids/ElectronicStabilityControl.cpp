@@ -170,8 +170,8 @@ KIV::Metadata::Class* ElectronicStabilityControl::Properties::GetMetadata() {
 
 KIV::Metadata::Class* ElectronicStabilityControl::GetMetadata() {
   using E = ElectronicStabilityControl;
-  return DescribeClass<E, 4, kNotCreatable>(
-      {"Physics::ElectronicStabilityControl", ElectronicControlUnit::GetMetadata(), GetStaticClassID().ToUInt64()},
+  return DescribeClass<E, 4>(
+      {"Physics::ElectronicStabilityControl", VehicleElement::GetMetadata(), GetStaticClassID().ToUInt64()},
       [](ClassProperties& c) {
         c.Add<GBool>("m_isActive", PHYSICS_MEMBER(E, m_isActive));
         c.Add<GBool>("m_isIntervening", PHYSICS_MEMBER(E, m_isIntervening));

@@ -83,8 +83,8 @@ KIV::Metadata::Class* LaunchControlSystem::Properties::GetMetadata() {
 
 KIV::Metadata::Class* LaunchControlSystem::GetMetadata() {
   using E = LaunchControlSystem;
-  return DescribeClass<E, 3, kNotCreatable>(
-      {"Physics::LaunchControlSystem", ElectronicControlUnit::GetMetadata(), GetStaticClassID().ToUInt64()},
+  return DescribeClass<E, 3>(
+      {"Physics::LaunchControlSystem", VehicleElement::GetMetadata(), GetStaticClassID().ToUInt64()},
       [](ClassProperties& c) {
         c.Add<GBool>("m_bIsActive", PHYSICS_MEMBER(E, m_isActive));
         c.Add<GBool>("m_bIsIntervening", PHYSICS_MEMBER(E, m_isIntervening));

@@ -76,8 +76,8 @@ KIV::Metadata::Class* StartStabilityControl::Properties::GetMetadata() {
 
 KIV::Metadata::Class* StartStabilityControl::GetMetadata() {
   using E = StartStabilityControl;
-  return DescribeClass<E, 4, kNotCreatable>(
-      {"Physics::StartStabilityControl", ElectronicControlUnit::GetMetadata(), GetStaticClassID().ToUInt64()},
+  return DescribeClass<E, 4>(
+      {"Physics::StartStabilityControl", VehicleElement::GetMetadata(), GetStaticClassID().ToUInt64()},
       [](ClassProperties& c) {
         c.Add<GBool>("IsActive", PHYSICS_MEMBER(E, m_isActive));
         c.Add<Properties>("Properties1", PHYSICS_MEMBER(E, m_ownProperties));

@@ -114,8 +114,8 @@ KIV::Metadata::Class* TractionControlSystem::Properties::GetMetadata() {
 
 KIV::Metadata::Class* TractionControlSystem::GetMetadata() {
   using E = TractionControlSystem;
-  return DescribeClass<E, 3, kNotCreatable>(
-      {"Physics::TractionControlSystem", ElectronicControlUnit::GetMetadata(), GetStaticClassID().ToUInt64()},
+  return DescribeClass<E, 3>(
+      {"Physics::TractionControlSystem", VehicleElement::GetMetadata(), GetStaticClassID().ToUInt64()},
       [](ClassProperties& c) {
         c.Add<GBool>("m_isActive", PHYSICS_MEMBER(E, m_isActive));
         c.Add<GBool>("m_isIntervening", PHYSICS_MEMBER(E, m_isIntervening));

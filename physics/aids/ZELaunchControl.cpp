@@ -100,7 +100,7 @@ KIV::Metadata::Class* ZELaunchControl::Properties::GetMetadata() {
 
 KIV::Metadata::Class* ZELaunchControl::GetMetadata() {
   using E = ZELaunchControl;
-  return DescribeClass<E, 1, kNotCreatable>(
+  return DescribeClass<E, 1>(
       {"Physics::ZELaunchControl", VehicleElement::GetMetadata(), GetStaticClassID().ToUInt64()},
       [](ClassProperties& c) { c.Add<GReal>("PreloadCompression", PHYSICS_MEMBER(E, m_preloadCompression)); });
 }

@@ -351,8 +351,9 @@ namespace {
 // A class of plain float fields, in order.
 template <class C, size_t N>
 KIV::Metadata::Class* FloatRecordClass(const char* name, const char* const (&names)[N], const float C::*(&fields)[N]) {
+  static KIV::Metadata::InstancerImpl<C> s_instancer;
   static KIV::Metadata::ActionContainer<C> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(C), nullptr, 0, name, nullptr, 0, nullptr, nullptr, &s_actions);
+  static KIV::Metadata::Class s_class(sizeof(C), nullptr, 0, name, nullptr, 0, nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[N];
   static bool s_filled = false;
   if (!s_filled) {
@@ -376,9 +377,10 @@ KIV::Metadata::Class* TyreProperties::GripProperties::Grip::GetMetadata() {
 }
 
 KIV::Metadata::Class* TyreProperties::GripProperties::GetMetadata() {
+  static KIV::Metadata::InstancerImpl<GripProperties> s_instancer;
   static KIV::Metadata::ActionContainer<GripProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(GripProperties), nullptr, 0, "Physics::TyreProperties::GripProperties",
-                                      nullptr, 0, nullptr, nullptr, &s_actions);
+                                      nullptr, 0, nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[4];
   static bool s_filled = false;
   if (!s_filled) {
@@ -424,10 +426,11 @@ KIV::Metadata::Class* TyreProperties::DirtProperties::GetMetadata() {
 }
 
 KIV::Metadata::Class* TyreProperties::TerrainSpecificProperties::GetMetadata() {
+  static KIV::Metadata::InstancerImpl<TerrainSpecificProperties> s_instancer;
   static KIV::Metadata::ActionContainer<TerrainSpecificProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(TerrainSpecificProperties), nullptr, 0,
-                                      "Physics::TyreProperties::TerrainSpecificProperties", nullptr, 0, nullptr, nullptr,
-                                      &s_actions);
+                                      "Physics::TyreProperties::TerrainSpecificProperties", nullptr, 0, nullptr,
+                                      &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[6];
   static bool s_filled = false;
   if (!s_filled) {
@@ -445,9 +448,10 @@ KIV::Metadata::Class* TyreProperties::TerrainSpecificProperties::GetMetadata() {
 }
 
 KIV::Metadata::Class* TyreProperties::GetMetadata() {
+  static KIV::Metadata::InstancerImpl<TyreProperties> s_instancer;
   static KIV::Metadata::ActionContainer<TyreProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(TyreProperties), nullptr, 0, "Physics::TyreProperties", nullptr, 0,
-                                      nullptr, nullptr, &s_actions);
+                                      nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[2];
   static bool s_filled = false;
   if (!s_filled) {
@@ -461,9 +465,10 @@ KIV::Metadata::Class* TyreProperties::GetMetadata() {
 }
 
 KIV::Metadata::Class* TyresCatalog::GetMetadata() {
+  static KIV::Metadata::InstancerImpl<TyresCatalog> s_instancer;
   static KIV::Metadata::ActionContainer<TyresCatalog> s_actions;
   static KIV::Metadata::Class s_class(sizeof(TyresCatalog), nullptr, 0, "Physics::TyresCatalog", nullptr, 0, nullptr,
-                                      nullptr, &s_actions);
+                                      &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[3];
   static bool s_filled = false;
   if (!s_filled) {
@@ -478,9 +483,10 @@ KIV::Metadata::Class* TyresCatalog::GetMetadata() {
 }
 
 KIV::Metadata::Class* TyresCatalogCollection::GetMetadata() {
+  static KIV::Metadata::InstancerImpl<TyresCatalogCollection> s_instancer;
   static KIV::Metadata::ActionContainer<TyresCatalogCollection> s_actions;
   static KIV::Metadata::Class s_class(sizeof(TyresCatalogCollection), nullptr, 0, "Physics::TyresCatalogCollection",
-                                      nullptr, 0, nullptr, nullptr, &s_actions);
+                                      nullptr, 0, nullptr, &s_instancer, &s_actions);
   static KIV::Metadata::Property s_properties[1];
   static bool s_filled = false;
   if (!s_filled) {

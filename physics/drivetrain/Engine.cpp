@@ -486,7 +486,7 @@ KIV::Metadata::Class* Engine::SBackupable::GetMetadata() {
 
 KIV::Metadata::Class* Engine::GetMetadata() {
   using E = Engine;
-  return DescribeClass<E, 20, kNotCreatable>({"Physics::Engine"}, [](ClassProperties& c) {
+  return DescribeClass<E, 20>({"Physics::Engine"}, [](ClassProperties& c) {
     c.Add<SBackupable>("m_sData", PHYSICS_MEMBER(E, m_sData));
     c.Add<GReal>("m_fThrottle", PHYSICS_MEMBER(E, m_fThrottle));
     c.Add<GReal>("m_fGearRatio", PHYSICS_MEMBER(E, m_fGearRatio));

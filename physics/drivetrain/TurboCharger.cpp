@@ -95,7 +95,7 @@ KIV::Metadata::Class* TurboCharger::Properties::GetMetadata() {
 
 KIV::Metadata::Class* TurboCharger::GetMetadata() {
   using T = TurboCharger;
-  return DescribeClass<T, 3, kNotCreatable>({"Physics::TurboCharger"}, [](ClassProperties& c) {
+  return DescribeClass<T, 3>({"Physics::TurboCharger"}, [](ClassProperties& c) {
     c.Add<Properties*>("m_properties", PHYSICS_MEMBER(T, m_properties));
     c.Add<GReal>("m_turbineRPM", PHYSICS_MEMBER(T, m_turbineRPM));
     c.Add<GReal>("m_efficiency", PHYSICS_MEMBER(T, m_efficiency));

@@ -33,7 +33,8 @@ class TurboCharger {
     static KIV::Metadata::Class* GetMetadata();
   };
 
-  explicit TurboCharger(Engine* engine);
+  // Without an engine (made from data) it boosts nothing until its engine owns it.
+  explicit TurboCharger(Engine* engine = nullptr);
 
   // Binds the engine record's embedded tuning (not owned) and derives the boost pressures from it.
   void SetProperties(Properties* properties);

@@ -144,7 +144,7 @@ KIV::Metadata::Class* FallCollisionShape::Properties::GetMetadata() {
 
 KIV::Metadata::Class* FallCollisionShape::GetMetadata() {
   using E = FallCollisionShape;
-  return DescribeClass<E, 2, kNotCreatable>(
+  return DescribeClass<E, 2>(
       {"Physics::FallCollisionShape", VehicleElement::GetMetadata(), GetStaticClassID().ToUInt64()},
       [](ClassProperties& c) {
         c.Add<Properties*>("Properties1", PHYSICS_MEMBER(E, m_shapeProperties));

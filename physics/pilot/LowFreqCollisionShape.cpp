@@ -129,7 +129,7 @@ KIV::Metadata::Class* LowFreqCollisionShape::Properties::GetMetadata() {
 
 KIV::Metadata::Class* LowFreqCollisionShape::GetMetadata() {
   using E = LowFreqCollisionShape;
-  return DescribeClass<E, 1, kNotCreatable>(
+  return DescribeClass<E, 1>(
       {"Physics::LowFreqCollisionShape", VehicleElement::GetMetadata(), GetStaticClassID().ToUInt64()},
       [](ClassProperties& c) { c.Add<Properties*>("Properties1", PHYSICS_MEMBER(E, m_shapeProperties)); });
 }

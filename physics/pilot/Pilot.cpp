@@ -26,7 +26,7 @@ void Pilot::Reset() {
 
 KIV::Metadata::Class* Pilot::Properties::GetMetadata() {
   using P = Properties;
-  return DescribeClass<P, 2>(
+  return DescribeClass<P, 2, kNotCreatable>(
       {"Physics::Pilot::Properties", VehicleElement::Properties::GetMetadata(), GetStaticClassID().ToUInt64()},
       [](ClassProperties& c) {
         c.Add<GReal>("Mass", PHYSICS_MEMBER(P, Mass));

@@ -68,7 +68,7 @@ KIV::Metadata::Class* RagdollLimitControl::Properties::GetMetadata() {
 
 KIV::Metadata::Class* RagdollLimitControl::GetMetadata() {
   using E = RagdollLimitControl;
-  return DescribeClass<E, 1, kNotCreatable>(
+  return DescribeClass<E, 1>(
       {"Physics::RagdollLimitControl", VehicleElement::GetMetadata(), GetStaticClassID().ToUInt64()},
       [](ClassProperties& c) { c.Add<Properties*>("Properties1", PHYSICS_MEMBER(E, m_limitProperties)); });
 }

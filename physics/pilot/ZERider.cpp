@@ -480,7 +480,7 @@ KIV::Metadata::Class* ZERider::Properties::GetMetadata() {
 
 KIV::Metadata::Class* ZERider::GetMetadata() {
   using E = ZERider;
-  return DescribeClass<E, 9, kNotCreatable>(
+  return DescribeClass<E, 9>(
       {"Physics::ZERider", Rider::GetMetadata(), GetStaticClassID().ToUInt64()}, [](ClassProperties& c) {
         c.Add<GVector3>("Force", PHYSICS_MEMBER(E, m_force));
         c.Add<GReal>("InterpolateTime", PHYSICS_MEMBER(E, m_interpolateTime));

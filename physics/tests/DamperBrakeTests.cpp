@@ -127,14 +127,13 @@ TEST_F(DamperReadTest, TypeSelectsTheRecordClass) {
     XmlMetadataReader reader;
     void* read = reader.ReadElement(doc->GetRoot(), nullptr, Damper::Properties::GetMetadata());
     auto* record = static_cast<Damper::Properties*>(read);
-    ASSERT_NE(record, nullptr) << c.type;
-    EXPECT_EQ(record->fCompressionMaxForce, 900.0f);
     if (!c.made) {
-      EXPECT_EQ(record->GetClassID(), CObjectId(c.damperClass));
-      EXPECT_EQ(record->CreateDamper(), nullptr);
-      MemDeleteTagged(record, 0, "", 0, "");
+      // The family's root has no instancer: a law nobody knows gives no record at all.
+      EXPECT_EQ(record, nullptr) << c.damperClass;
       continue;
     }
+    ASSERT_NE(record, nullptr) << c.type;
+    EXPECT_EQ(record->fCompressionMaxForce, 900.0f);
     EXPECT_EQ(record->GetClassID(), CObjectId(c.type));
     DamperPtr damper(record->CreateDamper());
     ASSERT_NE(damper, nullptr);

@@ -58,7 +58,7 @@ KIV::Metadata::Class* AntiRollBar::Properties::GetMetadata() {
 
 KIV::Metadata::Class* AntiRollBar::GetMetadata() {
   using E = AntiRollBar;
-  return DescribeClass<E, 1, kNotCreatable>(
+  return DescribeClass<E, 1>(
       {"Physics::AntiRollBar", VehicleElement::GetMetadata(), GetStaticClassID().ToUInt64()},
       [](ClassProperties& c) { c.Add<Properties>("Properties1", PHYSICS_MEMBER(E, m_ownProperties)); });
 }

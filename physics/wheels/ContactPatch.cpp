@@ -106,10 +106,10 @@ void ContactPatch::SetRelativeVelocity(const KIV::GVector3& v) {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* ContactPatch::GetMetadata() {
-  static KIV::Metadata::InstancerImpl<ContactPatch> s_instancer;
+  // Part of its wheel: never created from data.
   static KIV::Metadata::ActionContainer<ContactPatch> s_actions;
   static KIV::Metadata::Class s_class(sizeof(ContactPatch), nullptr, 0, "Physics::ContactPatch", nullptr, 0, nullptr,
-                                      &s_instancer, &s_actions);
+                                      nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[16];
   static bool s_filled = false;
   if (!s_filled) {

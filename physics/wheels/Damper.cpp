@@ -110,10 +110,10 @@ float PLX09Damper::ComputeForce(float v) const {
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 KIV::Metadata::Class* Damper::Properties::GetMetadata() {
-  static KIV::Metadata::InstancerImpl<Properties> s_instancer;
+  // The family's root: data names one of its laws.
   static KIV::Metadata::ActionContainer<Properties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(Properties), nullptr, 0, "Physics::Damper::Properties", nullptr, 0,
-                                      "type", &s_instancer, &s_actions);
+                                      "type", nullptr, &s_actions);
   static KIV::Metadata::Property s_properties[3];
   static bool s_filled = false;
   if (!s_filled) {
@@ -202,9 +202,11 @@ KIV::Metadata::Class* Damper::GetMetadata() {
 }
 
 KIV::Metadata::Class* DoubleSpeedDamper::GetMetadata() {
+  static KIV::Metadata::InstancerImpl<DoubleSpeedDamper> s_instancer;
   static KIV::Metadata::ActionContainer<DoubleSpeedDamper> s_actions;
   static KIV::Metadata::Class s_class(sizeof(DoubleSpeedDamper), nullptr, 0, "Physics::DoubleSpeedDamper",
-                                      Damper::GetMetadata(), 0, nullptr, nullptr, &s_actions);
+                                      Damper::GetMetadata(), GetStaticClassID().ToUInt64(), nullptr, &s_instancer,
+                                      &s_actions);
   static KIV::Metadata::Property s_properties[1];
   static bool s_filled = false;
   if (!s_filled) {

@@ -117,7 +117,7 @@ void TyreDecay::UpdateTyre(TyreStatus& s, const Wheel& wheel, float kd, float ai
 
 KIV::Metadata::Class* TyreDecay::TyreStatus::GetMetadata() {
   using S = TyreStatus;
-  return DescribeClass<S, 6>({"Physics::TyreDecay::TyreStatus"}, [](ClassProperties& c) {
+  return DescribeClass<S, 6, kNotCreatable>({"Physics::TyreDecay::TyreStatus"}, [](ClassProperties& c) {
     c.Add<GReal>("Temperature", PHYSICS_MEMBER(S, Temperature));
     c.Add<GReal>("Wear", PHYSICS_MEMBER(S, Wear));
     c.Add<GReal>("GripFactor", PHYSICS_MEMBER(S, GripFactor));

@@ -398,9 +398,9 @@ KIV::Metadata::Class* Wheel::SBackupable::GetMetadata() {
 }
 
 KIV::Metadata::Class* Wheel::GetMetadata() {
-  static KIV::Metadata::InstancerImpl<Wheel> s_instancer;
+  // The vehicle's counted wheel array builds its wheels; data creates none alone.
   static KIV::Metadata::ActionContainer<Wheel> s_actions;
-  static KIV::Metadata::Class s_class(sizeof(Wheel), nullptr, 0, "Physics::Wheel", nullptr, 0, nullptr, &s_instancer,
+  static KIV::Metadata::Class s_class(sizeof(Wheel), nullptr, 0, "Physics::Wheel", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
   static KIV::Metadata::Property s_properties[31];
   static bool s_filled = false;
