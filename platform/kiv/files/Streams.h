@@ -44,6 +44,11 @@ class KIV_API FileInputStream : public InputStream {
   void Close();
   bool Read(void* buffer, size_t size) override;
   bool IsOk() const override { return m_file != nullptr && !m_failed; }
+  // Moves to an absolute offset (a read past the end before is forgotten); a failed seek fails the
+  // stream.
+  bool SeekTo(int64 offset);
+  // Up to `size` bytes, fewer at the end of the file; the stream does not fail for that.
+  size_t ReadSome(void* buffer, size_t size);
 
  private:
   GFile* m_file = nullptr;
@@ -54,6 +59,8 @@ class KIV_API FileInputStream : public InputStream {
 class KIV_API FileOutputStream : public OutputStream {
  public:
   explicit FileOutputStream(const char* name);
+  // With an engine open mode (kFileUpdate writes into an existing file in place).
+  FileOutputStream(const char* name, int mode);
   ~FileOutputStream() override;
   FileOutputStream(const FileOutputStream&) = delete;
   FileOutputStream& operator=(const FileOutputStream&) = delete;
@@ -63,9 +70,73 @@ class KIV_API FileOutputStream : public OutputStream {
   bool Close();
   bool Write(const void* buffer, size_t size) override;
   bool IsOk() const override { return m_file != nullptr && !m_failed; }
+  // Moves to an absolute offset; a failed seek fails the stream.
+  bool SeekTo(int64 offset);
 
  private:
   GFile* m_file = nullptr;
+  bool m_failed = false;
+};
+
+// The engine's asynchronous streams over a file stream, with a buffer of their own (32768 bytes for the
+// replay stream file). Writes collect in the buffer, which goes to the file when full, on a seek and on
+// Stop; reads are served from the buffer, refilled from the file when it runs out. In this stand-in the
+// file work is done when the buffer asks for it, on the calling thread. Seeks take the engine's origin
+// value 1 (from the start of the file) and a 64-bit offset; other origins are refused.
+class KIV_API AsyncOutputStream : public OutputStream {
+ public:
+  static constexpr int kSeekFromStart = 1;
+
+  AsyncOutputStream(FileOutputStream& file, size_t bufferSize);
+  ~AsyncOutputStream() override;
+  AsyncOutputStream(const AsyncOutputStream&) = delete;
+  AsyncOutputStream& operator=(const AsyncOutputStream&) = delete;
+
+  // Writing is possible from Start to Stop; Stop writes what is buffered and waits for it.
+  bool Start();
+  bool Stop();
+  bool IsStarted() const { return m_started; }
+  bool Seek(int64 offset, int origin);
+  bool Write(const void* buffer, size_t size) override;
+  bool IsOk() const override { return m_file.IsOk() && !m_failed; }
+
+ private:
+  bool Flush();
+
+  FileOutputStream& m_file;
+  uint8* m_buffer = nullptr;
+  size_t m_capacity = 0;
+  size_t m_used = 0;
+  bool m_started = false;
+  bool m_failed = false;
+};
+
+class KIV_API AsyncInputStream : public InputStream {
+ public:
+  static constexpr int kSeekFromStart = 1;
+
+  AsyncInputStream(FileInputStream& file, size_t bufferSize);
+  ~AsyncInputStream() override;
+  AsyncInputStream(const AsyncInputStream&) = delete;
+  AsyncInputStream& operator=(const AsyncInputStream&) = delete;
+
+  bool Start();
+  bool Stop();
+  bool IsStarted() const { return m_started; }
+  // Drops what is buffered and reads on from the offset.
+  bool Seek(int64 offset, int origin);
+  bool Read(void* buffer, size_t size) override;
+  bool IsOk() const override { return m_file.IsOk() && !m_failed; }
+
+ private:
+  bool Refill();
+
+  FileInputStream& m_file;
+  uint8* m_buffer = nullptr;
+  size_t m_capacity = 0;
+  size_t m_used = 0;
+  size_t m_position = 0;
+  bool m_started = false;
   bool m_failed = false;
 };
 

@@ -1,0 +1,104 @@
+#pragma once
+// Replay::ReplayStreamFile: lets a replay controller record more than its buffers hold. While the race
+// is recorded, every sample a streamed element stores is appended to a scratch file of the engine's
+// cache drive ("cache:\\replay.bin"), so the buffers may overwrite their oldest states; for playback
+// the file is read back window by window into the same buffers, a little ahead of the frame shown.
+//
+// Layout: no header; records (uint32 little-endian element index, then the element's record body),
+// those of one frame contiguous and in element order, frames in increasing order; then the end mark,
+// the index 0xFFFFFFFF. Frames are grouped into windows of FrameRate frames. The index that locates
+// windows and frames lives only in memory: the same controller writes and reads the file.
+//
+// The file trusts nothing it reads: an index that names no element, a record that does not fit its
+// element, or a file that ends early ends the reading (readEnded, an error logged).
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/TString.h"
+#include "kiv/core/Types.h"
+
+namespace KIV {
+class AsyncInputStream;
+class AsyncOutputStream;
+class FileInputStream;
+class FileOutputStream;
+}  // namespace KIV
+
+namespace Replay {
+
+class ReplayElement;
+
+class ReplayStreamFile {
+ public:
+  static constexpr KIV::uint32 kEndMark = 0xFFFFFFFFu;
+  static constexpr size_t kStreamBufferBytes = 32768;
+
+  // windowCount windows of windowFrames frames; ringLength frames remembered for cutting back. The
+  // file is not opened here. IsUsable is false when a count is 0 (it would divide by zero).
+  ReplayStreamFile(const char* fileName, KIV::uint32 fileSize, KIV::uint32 windowCount, KIV::uint32 windowFrames,
+                   KIV::uint32 ringLength);
+  ~ReplayStreamFile();
+  ReplayStreamFile(const ReplayStreamFile&) = delete;
+  ReplayStreamFile& operator=(const ReplayStreamFile&) = delete;
+
+  bool IsUsable() const { return m_bUsable; }
+  void OpenForWriting();
+  void OpenForReading();
+  void CloseWriter();
+  void CloseReader();
+  void ClearTables();
+  bool IsOpen() const { return m_pWriter != nullptr || m_pReader != nullptr; }
+  bool HasWriter() const { return m_pWriter != nullptr; }
+  bool HasReader() const { return m_pReader != nullptr; }
+  KIV::uint32 GetCapacityFrames() const { return m_uCapacityFrames; }
+
+  // Writes the element's last state as its record of the frame (nothing for a kept-in-memory element).
+  void WriteElementFrame(KIV::uint32 frame, ReplayElement& element);
+  // Closes the frame: the next frame starts where it ends; a window ends every windowFrames frames.
+  void AdvanceFrame(KIV::uint32 frame);
+  // Moves the writer back to where the frame's records began.
+  void SeekWriteFrame(KIV::uint32 frame);
+  void WriteEndMark();
+  // Reloads the buffers from the window of the frame on.
+  void SeekReadFrame(KIV::uint32 frame, const KIV::CGrowableArray<ReplayElement*>& elements);
+  // Reads the next window when the frame needs it.
+  void ReadFrame(KIV::uint32 frame, const KIV::CGrowableArray<ReplayElement*>& elements);
+
+  KIV::uint32 GetReadFirst() const { return m_uReadFirst; }
+  KIV::uint32 GetReadNext() const { return m_uReadNext; }
+  KIV::uint32 GetCurrentWindow() const { return m_uCurrentWindow; }
+  bool IsReadEnded() const { return m_bReadEnded; }
+  KIV::uint32 GetWindowEnd(KIV::uint32 window) const {
+    return window < m_uWindowCount ? m_pWindowEnds[window] : 0;
+  }
+  KIV::uint32 GetFrameEnd(KIV::uint32 frame) const {
+    return m_uRingLength != 0 && frame != 0 ? m_pFrameEnds[(frame - 1) % m_uRingLength] : 0;
+  }
+
+ private:
+  // One record at the reader: index, then the element's body. False (readEnded set) at the end mark or
+  // on any fault; `bytes` is the record's size.
+  bool ReadRecord(KIV::uint32 frame, const KIV::CGrowableArray<ReplayElement*>& elements, KIV::uint32& bytes,
+                  ReplayElement*& element);
+  void EndReading(const char* why);
+
+  KIV::uint32 m_uReadFirst = 1;
+  KIV::uint32 m_uReadNext = 0;
+  KIV::uint32 m_uWindowFrames = 0;
+  KIV::uint32 m_uRingLength = 0;
+  KIV::uint32 m_uCapacityFrames = 0;
+  KIV::uint32 m_uCurrentWindow = 0;
+  KIV::uint32 m_uWindowCount = 0;
+  KIV::uint32* m_pWindowEnds = nullptr;  // owned, 32-byte aligned
+  KIV::uint32* m_pFrameEnds = nullptr;   // owned, 32-byte aligned
+  KIV::TString<char> m_FileName;
+  KIV::uint32 m_uFileSize = 0;
+  KIV::FileInputStream* m_pFileReader = nullptr;
+  KIV::AsyncInputStream* m_pAsyncReader = nullptr;
+  KIV::AsyncInputStream* m_pReader = nullptr;
+  KIV::FileOutputStream* m_pFileWriter = nullptr;
+  KIV::AsyncOutputStream* m_pAsyncWriter = nullptr;
+  KIV::AsyncOutputStream* m_pWriter = nullptr;
+  bool m_bReadEnded = false;
+  bool m_bUsable = false;
+};
+
+}  // namespace Replay

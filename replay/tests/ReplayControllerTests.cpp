@@ -1,0 +1,317 @@
+// The replay stream file (windows, cutting back, the end mark, a damaged file) and the replay
+// controller (frame counters, full buffers, cutting back, lending buffers, and a whole recording
+// streamed to a file and played back).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "replay/ConstantFrameRateElement.h"
+#include "replay/HighlightReplayElement.h"
+#include "replay/RecordableState.h"
+#include "replay/RecordingPolicy.h"
+#include "replay/ReplayController.h"
+#include "replay/ReplayStreamFile.h"
+#include "replay/RunLengthReplayElement.h"
+#include "replay/StateBuffer.h"
+#include "replay/VariableFrameRateElement.h"
+#include "replay/tests/ReplayTestSupport.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+using Replay::ConstantFrameRateElement;
+using Replay::ReplayController;
+using Replay::ReplayElement;
+using Replay::ReplayStreamFile;
+using replaytest::PoseReplay;
+
+namespace {
+
+ConstantFrameRateElement* EveryFrame(PoseReplay& recordable, KIV::uint32 capacity) {
+  return ConstantFrameRateElement::Create(&recordable, capacity, true, 1);
+}
+
+// A controller without stream file.
+ReplayController* MemoryController() {
+  return MemNew<ReplayController>(4u, 30u, 4u, 90u, "v", "g", "m", "", 0u, false);
+}
+
+struct ControllerDeleter {
+  void operator()(ReplayController* controller) const { MemDeleteTagged(controller, 0, "", 0, ""); }
+};
+using ControllerPtr = std::unique_ptr<ReplayController, ControllerDeleter>;
+
+class OddFramesPolicy : public Replay::RecordingPolicy {
+ public:
+  void Update(const FrameRecord& record) override { m_on = record.frame % 2 == 1; }
+  bool ShouldRecord() override { return m_on; }
+  void Reset() override { m_on = false; }
+  bool m_on = false;
+};
+
+// The counters of an element's stored states, oldest first.
+std::vector<KIV::uint32> Counters(const ReplayElement& element, PoseReplay& recordable) {
+  std::vector<KIV::uint32> counters;
+  const Replay::StateBuffer* buffer = element.GetStateBuffer();
+  for (KIV::uint32 i = 0; buffer != nullptr && i < buffer->GetCount(); ++i) {
+    recordable.LoadState(*buffer->GetState(buffer->GetOldest() + i), false);
+    counters.push_back(recordable.m_live.counter);
+  }
+  return counters;
+}
+
+}  // namespace
+
+TEST(ReplayControllerTest, ANewControllerPlaysNothing) {
+  ControllerPtr controller(MemoryController());
+  EXPECT_TRUE(controller->IsReady());
+  EXPECT_FALSE(controller->PlayFrame());
+  EXPECT_FALSE(controller->StepBack());
+  EXPECT_EQ(controller->ExtractHighlight(10), 0u);
+  EXPECT_FALSE(controller->RemoveHighlight(10));
+}
+
+TEST(ReplayControllerTest, RecordedFramesPlayBackToTheLast) {
+  PoseReplay recordable(8000, 64);
+  ControllerPtr controller(MemoryController());
+  controller->AddElement(EveryFrame(recordable, 20), false);
+  controller->Restart();
+  for (KIV::uint32 frame = 1; frame <= 10; ++frame) {
+    recordable.ShowFrame(frame);
+    controller->RecordFrame();
+  }
+  EXPECT_EQ(controller->GetFirstFrame(), 1u);
+  EXPECT_EQ(controller->GetLastFrame(), 10u);
+  EXPECT_EQ(controller->GetCurrentFrame(), 11u);
+  controller->Seek(1);
+  for (int i = 1; i < 10; ++i) EXPECT_TRUE(controller->PlayFrame()) << i;
+  EXPECT_FALSE(controller->PlayFrame());
+  EXPECT_EQ(recordable.m_live.counter, 10u);
+  controller->Seek(10);
+  for (int i = 1; i < 10; ++i) EXPECT_TRUE(controller->StepBack()) << i;
+  EXPECT_FALSE(controller->StepBack());
+  EXPECT_EQ(recordable.m_live.counter, 1u);
+}
+
+TEST(ReplayControllerTest, FullBuffersThatCannotOverwriteStopTheLastFrame) {
+  PoseReplay recordable(8000, 64);
+  ControllerPtr controller(MemoryController());
+  controller->AddElement(EveryFrame(recordable, 5), false);
+  controller->Restart();
+  for (KIV::uint32 frame = 1; frame <= 9; ++frame) controller->RecordFrame();
+  // The buffer fills at frame 5.
+  EXPECT_EQ(controller->GetLastFrame(), 4u);
+  EXPECT_EQ(controller->GetCurrentFrame(), 10u);
+  EXPECT_TRUE(controller->IsAnyBufferFull());
+
+  // Overwriting elements: the first frame follows the elements' own.
+  ControllerPtr wrapping(MemoryController());
+  ConstantFrameRateElement* element = EveryFrame(recordable, 5);
+  element->SetOverwritable(true);
+  wrapping->AddElement(element, false);
+  wrapping->Restart();
+  for (KIV::uint32 frame = 1; frame <= 9; ++frame) wrapping->RecordFrame();
+  EXPECT_EQ(wrapping->GetLastFrame(), 9u);
+  EXPECT_EQ(wrapping->GetFirstFrame(), 5u);
+}
+
+TEST(ReplayControllerTest, SetRecordFrameRecordsThatFrameNext) {
+  PoseReplay recordable(8000, 64);
+  ControllerPtr controller(MemoryController());
+  ConstantFrameRateElement* element = EveryFrame(recordable, 20);
+  controller->AddElement(element, false);
+  controller->Restart();
+  for (KIV::uint32 frame = 1; frame <= 10; ++frame) {
+    recordable.ShowFrame(frame);
+    controller->RecordFrame();
+  }
+  controller->SetRecordFrame(6);
+  EXPECT_EQ(controller->GetLastFrame(), 5u);
+  recordable.ShowFrame(60);
+  controller->RecordFrame();
+  EXPECT_EQ(Counters(*element, recordable), (std::vector<KIV::uint32>{1, 2, 3, 4, 5, 60}));
+  EXPECT_EQ(controller->GetLastFrame(), 6u);
+}
+
+TEST(ReplayControllerTest, TakeOverRecordingsLendsTheBuffers) {
+  PoseReplay recordable(8000, 64);
+  ControllerPtr lender(MemoryController());
+  lender->AddElement(EveryFrame(recordable, 8), false);
+  ControllerPtr borrower(MemoryController());
+  borrower->AddElement(ConstantFrameRateElement::Create(&recordable, 8, false, 1), false);
+  EXPECT_FALSE(borrower->IsReady());
+
+  ControllerPtr alone(MemoryController());
+  alone->AddElement(ConstantFrameRateElement::Create(&recordable, 8, false, 1), false);
+  alone->TakeOverRecordings(nullptr);
+  EXPECT_TRUE(alone->IsReady());
+
+  borrower->TakeOverRecordings(lender.get());
+  EXPECT_TRUE(borrower->IsReady());
+  EXPECT_FALSE(lender->IsReady());
+  EXPECT_TRUE(borrower->GetElements()[0]->HasStateBuffer());
+  EXPECT_FALSE(lender->GetElements()[0]->HasStateBuffer());
+  EXPECT_EQ(lender->EndRecording(), -2);
+}
+
+TEST(ReplayControllerTest, HighlightsGoToTheHighlightElementOnly) {
+  PoseReplay recordable(8000, 64);
+  OddFramesPolicy policy;
+  ControllerPtr controller(MemoryController());
+  controller->AddElement(EveryFrame(recordable, 20), false);
+  auto* highlight = MemNew<Replay::HighlightReplayElement>(&recordable, 4u, true, 8u, &policy, nullptr);
+  controller->AddElement(highlight, true);
+  controller->Restart();
+  for (KIV::uint32 frame = 1; frame <= 10; ++frame) {
+    recordable.ShowFrame(frame);
+    controller->RecordFrame();
+  }
+  EXPECT_EQ(controller->ExtractHighlight(5), 5u);
+  EXPECT_TRUE(controller->RemoveHighlight(5));
+
+  // A highlight element added past the reserved element count gets nothing.
+  ControllerPtr small(MemNew<ReplayController>(1u, 30u, 4u, 90u, "", "", "", "", 0u, false));
+  small->AddElement(EveryFrame(recordable, 20), false);
+  small->AddElement(MemNew<Replay::HighlightReplayElement>(&recordable, 4u, true, 8u, &policy, nullptr), true);
+  small->Restart();
+  for (KIV::uint32 frame = 1; frame <= 10; ++frame) small->RecordFrame();
+  EXPECT_EQ(small->ExtractHighlight(6), 0u);
+}
+
+class ReplayStreamTest : public xmltest::XmlFolderTest {};
+
+TEST_F(ReplayStreamTest, CountsOfZeroMakeNoStreamFileAndTheControllerIsNotReady) {
+  for (KIV::uint32 bad = 0; bad < 3; ++bad) {
+    ControllerPtr controller(MemNew<ReplayController>(4u, bad == 0 ? 0u : 30u, bad == 1 ? 0u : 4u, bad == 2 ? 0u : 90u,
+                                                      "", "", "", "replay.bin", 0u, false));
+    EXPECT_FALSE(controller->HasStreamFile());
+    controller->Restart();
+    EXPECT_FALSE(controller->IsReady());
+  }
+}
+
+TEST_F(ReplayStreamTest, WindowsOfThirtyFramesAndCuttingBack) {
+  PoseReplay recordable(8000, 64);
+  ReplayStreamFile file("replay.bin", 0, 4, 30, 90);
+  ASSERT_TRUE(file.IsUsable());
+  file.OpenForWriting();
+  ASSERT_TRUE(file.HasWriter());
+  ConstantFrameRateElement* element = EveryFrame(recordable, 100);
+  element->SetOverwritable(true);
+  ConstantFrameRateElement* kept = EveryFrame(recordable, 100);
+  kept->SetKeepInMemory(true);
+  KIV::uint32 total = 0;
+  for (KIV::uint32 frame = 1; frame <= 40; ++frame) {
+    recordable.ShowFrame(frame);
+    ASSERT_TRUE(element->Record(frame));
+    kept->Record(frame);
+    file.WriteElementFrame(frame, *element);
+    file.WriteElementFrame(frame, *kept);
+    if (frame <= 30) total += element->GetLastState()->GetSize() + 4;
+    file.AdvanceFrame(frame);
+  }
+  EXPECT_EQ(file.GetWindowEnd(0), total);
+  EXPECT_EQ(file.GetFrameEnd(30), total);
+  EXPECT_EQ(file.GetCurrentWindow(), 1u);
+  // Cutting back to frame 31: window 1 starts empty where frame 30 ended.
+  file.SeekWriteFrame(31);
+  EXPECT_EQ(file.GetCurrentWindow(), 1u);
+  EXPECT_EQ(file.GetWindowEnd(1), total);
+  // Beyond the capacity nothing moves.
+  file.SeekWriteFrame(121);
+  EXPECT_EQ(file.GetWindowEnd(1), total);
+  file.WriteEndMark();
+  file.CloseWriter();
+  MemDeleteTagged(element, 0, "", 0, "");
+  MemDeleteTagged(kept, 0, "", 0, "");
+}
+
+TEST_F(ReplayStreamTest, ARecordingStreamsToTheFileAndPlaysBackByteForByte) {
+  PoseReplay riders(8000, 64);
+  PoseReplay race(8000, 64);
+  OddFramesPolicy odd;
+  ControllerPtr controller(MemNew<ReplayController>(4u, 30u, 4u, 90u, "v", "g", "m", "replay.bin", 0u, false));
+  ASSERT_TRUE(controller->HasStreamFile());
+  // Buffers of three windows (15 samples each): the file holds what they overwrite. Reading stops at
+  // the end of the window in which a buffer fills, so a whole number of windows fits exactly.
+  controller->AddElement(ConstantFrameRateElement::Create(&riders, 45, true, 2), false);
+  controller->AddElement(MemNew<Replay::VariableFrameRateElement>(&race, 45u, true, &odd, nullptr), false);
+  controller->AddElement(MemNew<Replay::RunLengthReplayElement>(&race, 45u, true, nullptr), false);
+  controller->Restart();
+  ASSERT_TRUE(controller->IsReady());
+  std::vector<std::vector<KIV::uint32>> recorded(3);
+  for (KIV::uint32 frame = 1; frame <= 100; ++frame) {
+    riders.ShowFrame(frame);
+    race.ShowFrame(frame / 7);
+    controller->RecordFrame();
+  }
+  EXPECT_EQ(controller->GetLastFrame(), 100u);
+  EXPECT_GT(controller->GetFirstFrame(), 1u);  // the buffers wrapped
+  ASSERT_EQ(controller->EndRecording(), 0);
+  ASSERT_EQ(controller->BeginStreamPlayback(1), 0);
+  ASSERT_TRUE(controller->IsReady());
+  const KIV::CGrowableArray<ReplayElement*>& elements = controller->GetElements();
+  // The first window came back from the file: frames 1 to 30 and on.
+  EXPECT_EQ(elements[0]->GetFirst(), 1u);
+  std::vector<KIV::uint32> riderStates = Counters(*elements[0], riders);
+  ASSERT_FALSE(riderStates.empty());
+  EXPECT_EQ(riderStates[0], 1u);
+  EXPECT_EQ(riderStates.size() > 1 ? riderStates[1] : 0u, 3u);
+  std::vector<KIV::uint32> raceStates = Counters(*elements[1], race);
+  ASSERT_FALSE(raceStates.empty());
+  EXPECT_EQ(raceStates[0], 0u);
+
+  // Played through, the riders show every recorded frame in order, read ahead from the file.
+  controller->Seek(1);
+  std::vector<KIV::uint32> shown;
+  riders.SetInterpolate(false);
+  for (int i = 0; i < 100; ++i) {
+    const KIV::uint32 frame = controller->GetCurrentFrame();
+    const bool more = controller->PlayFrame();
+    if (frame % 2 == 1) shown.push_back(riders.m_live.counter);
+    if (!more) break;
+  }
+  std::vector<KIV::uint32> expected;
+  for (KIV::uint32 f = 1; f < 100; f += 2) expected.push_back(f);
+  EXPECT_EQ(shown, expected);
+}
+
+TEST_F(ReplayStreamTest, ADamagedFileEndsTheReadingWithoutTouchingAnElement) {
+  PoseReplay recordable(8000, 64);
+  ConstantFrameRateElement* element = EveryFrame(recordable, 10);
+  element->SetOverwritable(true);
+  KIV::CGrowableArray<ReplayElement*> elements;
+  elements.PushBack(element);
+  struct Case {
+    const char* name;
+    std::vector<KIV::uint8> bytes;
+    KIV::uint32 states;
+  };
+  const std::vector<Case> cases = {
+      {"only the end mark", {0xFF, 0xFF, 0xFF, 0xFF}, 0},
+      {"an element that does not exist", {5, 0, 0, 0, 8, 0, 0, 0, 1, 2, 3, 4}, 0},
+      {"a state beyond its block", {0, 0, 0, 0, 0xFF, 0, 0, 0, 1, 2, 3, 4}, 0},
+      {"a file that ends early", {0, 0, 0, 0, 8, 0, 0, 0, 1, 2}, 0},
+      {"one state, then the end", {0, 0, 0, 0, 8, 0, 0, 0, 1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFF}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Write("damaged.bin", std::string(c.bytes.begin(), c.bytes.end()));
+    element->Clear();
+    ReplayStreamFile file("damaged.bin", 0, 4, 30, 90);
+    file.OpenForReading();
+    ASSERT_TRUE(file.HasReader());
+    file.SeekReadFrame(1, elements);
+    EXPECT_TRUE(file.IsReadEnded());
+    // A state refused halfway stays in the ring as an empty sample, never as a wrong one.
+    const Replay::StateBuffer* buffer = element->GetStateBuffer();
+    KIV::uint32 full = 0;
+    for (KIV::uint32 i = 0; i < buffer->GetCount(); ++i) {
+      if (buffer->GetState(buffer->GetOldest() + i)->GetSize() > 4) ++full;
+    }
+    EXPECT_EQ(full, c.states);
+    file.ReadFrame(40, elements);
+    file.CloseReader();
+  }
+  MemDeleteTagged(element, 0, "", 0, "");
+  elements.Free();
+}
