@@ -3,6 +3,7 @@
 // streamed to a file and played back).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -219,10 +220,58 @@ TEST_F(ReplayStreamTest, WindowsOfThirtyFramesAndCuttingBack) {
   // Beyond the capacity nothing moves.
   file.SeekWriteFrame(121);
   EXPECT_EQ(file.GetWindowEnd(1), total);
+  // The kept-in-memory element wrote nothing: the file holds the other's records only.
   file.WriteEndMark();
   file.CloseWriter();
+  // The end mark lands where frame 30 ended; the file is written in place, so older bytes stay behind.
+  const std::string bytes = ReadHost("replay.bin");
+  ASSERT_GE(bytes.size(), static_cast<size_t>(total + 4));
+  EXPECT_EQ(bytes.substr(total, 4), std::string(4, '\xFF'));
+
+  // Reading from frame 45 starts at window 0's end.
+  KIV::CGrowableArray<ReplayElement*> elements;
+  elements.PushBack(element);
+  element->Clear();
+  file.OpenForReading();
+  ASSERT_TRUE(file.HasReader());
+  file.SeekReadFrame(45, elements);
+  EXPECT_EQ(file.GetReadFirst(), 31u);
+  EXPECT_TRUE(file.IsReadEnded());  // the end mark follows frame 30
+  EXPECT_EQ(element->GetStateBuffer()->GetCount(), 0u);
+  file.CloseReader();
+  elements.Free();
   MemDeleteTagged(element, 0, "", 0, "");
   MemDeleteTagged(kept, 0, "", 0, "");
+}
+
+TEST_F(ReplayStreamTest, ARecordingOfExactlyTheCapacityStreamsAllButTheLastFrame) {
+  PoseReplay recordable(8000, 64);
+  // 2 windows of 5 frames: a capacity of 10 frames.
+  ControllerPtr controller(MemNew<ReplayController>(2u, 5u, 2u, 20u, "", "", "", "replay.bin", 0u, false));
+  ConstantFrameRateElement* element = EveryFrame(recordable, 40);
+  controller->AddElement(element, false);
+  controller->Restart();
+  for (KIV::uint32 frame = 1; frame <= 10; ++frame) {
+    recordable.ShowFrame(frame);
+    controller->RecordFrame();
+  }
+  const KIV::uint32 record = element->GetLastState()->GetSize() + 4;
+  EXPECT_EQ(controller->GetStreamFile()->GetWindowEnd(1), 9 * record);
+  EXPECT_EQ(controller->GetStreamFile()->GetFrameEnd(9), 9 * record);
+  EXPECT_EQ(controller->GetLastFrame(), 10u);
+
+  // A seek that every element holds in memory leaves the file alone.
+  ASSERT_EQ(controller->EndRecording(), 0);
+  ASSERT_EQ(controller->BeginStreamPlayback(1), 0);
+  const KIV::uint32 window = controller->GetStreamFile()->GetCurrentWindow();
+  const KIV::uint32 readFirst = controller->GetStreamFile()->GetReadFirst();
+  EXPECT_EQ(element->GetLast(), 9u);
+  controller->Seek(4);
+  EXPECT_EQ(controller->GetStreamFile()->GetCurrentWindow(), window);
+  EXPECT_EQ(controller->GetStreamFile()->GetReadFirst(), readFirst);
+  EXPECT_EQ(recordable.m_live.counter, 10u);  // not cumulative: the seek applies nothing by itself
+  controller->PlayFrame();
+  EXPECT_EQ(recordable.m_live.counter, 4u);
 }
 
 TEST_F(ReplayStreamTest, ARecordingStreamsToTheFileAndPlaysBackByteForByte) {
