@@ -60,6 +60,9 @@ class ReplayController {
   KIV::uint32 GetFirstFrame() const { return m_uFirstFrame; }
   KIV::uint32 GetLastFrame() const { return m_uLastFrame; }
   KIV::uint32 GetKeyFrameInterval() const { return m_uKeyFrameInterval; }
+  KIV::uint32 GetFrameRate() const { return m_uFrameRate; }
+  KIV::uint32 GetMaxSlotCount() const { return m_uMaxSlotCount; }
+  KIV::uint32 GetElementMaxLength() const { return m_uElementMaxLength; }
   void SetKeyFrameInterval(KIV::uint32 interval) { m_uKeyFrameInterval = interval; }
   const KIV::CGrowableArray<ReplayElement*>& GetElements() const { return m_Elements; }
   ReplayStreamFile* GetStreamFile() const { return m_pStreamFile; }

@@ -70,14 +70,14 @@ void ReplayStreamFile::OpenForWriting() {
   m_uCurrentWindow = 0;
   std::memset(m_pWindowEnds, 0, sizeof(KIV::uint32) * m_uWindowCount);
   // In place: the file was sized ahead and the tables count from its start.
-  m_pFileWriter = MemNew<KIV::FileOutputStream>(m_FileName.c_str(), static_cast<int>(KIV::kFileUpdate));
-  if (m_pFileWriter == nullptr || !m_pFileWriter->IsOpen()) {
+  m_pAsyncWriter = MemNew<KIV::AsyncOutputStream>(m_FileName.c_str(), static_cast<int>(KIV::kFileUpdate),
+                                                 kStreamBufferBytes);
+  if (m_pAsyncWriter == nullptr || !m_pAsyncWriter->IsOpen()) {
     StreamLog().Error("%s: \"%s\" cannot be written", __func__, m_FileName.c_str());
     CloseWriter();
     return;
   }
-  m_pAsyncWriter = MemNew<KIV::AsyncOutputStream>(*m_pFileWriter, kStreamBufferBytes);
-  if (m_pAsyncWriter == nullptr || !m_pAsyncWriter->Start()) {
+  if (!m_pAsyncWriter->Start()) {
     CloseWriter();
     return;
   }
@@ -89,16 +89,15 @@ void ReplayStreamFile::OpenForReading() {
   CloseReader();
   const int device = GetThreadDefaultDevice();
   SetThreadDefaultDevice(kFileDeviceFolders);
-  m_pFileReader = MemNew<KIV::FileInputStream>(m_FileName.c_str());
+  m_pAsyncReader = MemNew<KIV::AsyncInputStream>(m_FileName.c_str(), kStreamBufferBytes);
   SetThreadDefaultDevice(device);
-  if (m_pFileReader == nullptr || !m_pFileReader->IsOpen()) {
+  if (m_pAsyncReader == nullptr || !m_pAsyncReader->IsOpen()) {
     StreamLog().Error("%s: \"%s\" cannot be read", __func__, m_FileName.c_str());
     CloseReader();
     return;
   }
   m_bReadEnded = false;
-  m_pAsyncReader = MemNew<KIV::AsyncInputStream>(*m_pFileReader, kStreamBufferBytes);
-  if (m_pAsyncReader == nullptr || !m_pAsyncReader->Start()) {
+  if (!m_pAsyncReader->Start()) {
     CloseReader();
     return;
   }
@@ -108,20 +107,14 @@ void ReplayStreamFile::OpenForReading() {
 void ReplayStreamFile::CloseWriter() {
   if (m_pAsyncWriter != nullptr) m_pAsyncWriter->Stop();
   MemDeleteTagged(m_pAsyncWriter, 0, "", 0, "");
-  if (m_pFileWriter != nullptr) m_pFileWriter->Close();
-  MemDeleteTagged(m_pFileWriter, 0, "", 0, "");
   m_pAsyncWriter = nullptr;
-  m_pFileWriter = nullptr;
   m_pWriter = nullptr;
 }
 
 void ReplayStreamFile::CloseReader() {
   if (m_pAsyncReader != nullptr) m_pAsyncReader->Stop();
   MemDeleteTagged(m_pAsyncReader, 0, "", 0, "");
-  if (m_pFileReader != nullptr) m_pFileReader->Close();
-  MemDeleteTagged(m_pFileReader, 0, "", 0, "");
   m_pAsyncReader = nullptr;
-  m_pFileReader = nullptr;
   m_pReader = nullptr;
 }
 
@@ -157,7 +150,6 @@ void ReplayStreamFile::WriteEndMark() {
   KIV::ByteSwapOutputStream out(*m_pWriter, kStreamFileByteOrder);
   out.WriteUInt32(kEndMark);
   m_pWriter->Stop();
-  if (m_pFileWriter != nullptr) m_pFileWriter->Close();
 }
 
 void ReplayStreamFile::EndReading(const char* why) {

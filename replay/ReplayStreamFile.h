@@ -18,8 +18,6 @@
 namespace KIV {
 class AsyncInputStream;
 class AsyncOutputStream;
-class FileInputStream;
-class FileOutputStream;
 }  // namespace KIV
 
 namespace Replay {
@@ -49,6 +47,7 @@ class ReplayStreamFile {
   bool HasWriter() const { return m_pWriter != nullptr; }
   bool HasReader() const { return m_pReader != nullptr; }
   KIV::uint32 GetCapacityFrames() const { return m_uCapacityFrames; }
+  KIV::uint32 GetFileSize() const { return m_uFileSize; }
 
   // Writes the element's last state as its record of the frame (nothing for a kept-in-memory element).
   void WriteElementFrame(KIV::uint32 frame, ReplayElement& element);
@@ -91,10 +90,8 @@ class ReplayStreamFile {
   KIV::uint32* m_pFrameEnds = nullptr;   // owned, 32-byte aligned
   KIV::TString<char> m_FileName;
   KIV::uint32 m_uFileSize = 0;
-  KIV::FileInputStream* m_pFileReader = nullptr;
   KIV::AsyncInputStream* m_pAsyncReader = nullptr;
   KIV::AsyncInputStream* m_pReader = nullptr;
-  KIV::FileOutputStream* m_pFileWriter = nullptr;
   KIV::AsyncOutputStream* m_pAsyncWriter = nullptr;
   KIV::AsyncOutputStream* m_pWriter = nullptr;
   bool m_bReadEnded = false;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kiv/files/AsyncFile.h"
 #include "kiv/files/FileSystem.h"
 
 namespace KIV {
@@ -64,40 +65,87 @@ size_t FileInputStream::ReadSome(void* buffer, size_t size) {
 
 // ---- asynchronous streams ------------------------------------------------------------------------
 
-AsyncOutputStream::AsyncOutputStream(FileOutputStream& file, size_t bufferSize) : m_file(file) {
-  m_buffer = bufferSize != 0 ? static_cast<uint8*>(std::malloc(bufferSize)) : nullptr;
-  m_capacity = m_buffer != nullptr ? bufferSize : 0;
-  m_failed = m_buffer == nullptr;
+namespace {
+
+// The engine's seek origin of the file calls for "from the start".
+constexpr int kAsyncStreamSeekSet = 0;
+
+bool AllocateAsyncStreamBuffers(uint8* (&buffers)[2], size_t size) {
+  if (size == 0) return false;
+  buffers[0] = static_cast<uint8*>(std::malloc(size));
+  buffers[1] = static_cast<uint8*>(std::malloc(size));
+  return buffers[0] != nullptr && buffers[1] != nullptr;
+}
+
+}  // namespace
+
+AsyncOutputStream::AsyncOutputStream(const char* name, int mode, size_t bufferSize) {
+  const bool buffers = AllocateAsyncStreamBuffers(m_buffers, bufferSize);
+  m_capacity = buffers ? bufferSize : 0;
+  m_failed = !buffers;
+  if (buffers && name != nullptr) m_file = fopenA(nullptr, name, mode, &AsyncOutputStream::OnCompletion, this);
 }
 
 AsyncOutputStream::~AsyncOutputStream() {
   Stop();
-  std::free(m_buffer);
+  if (m_file != nullptr) fcloseA(m_file);
+  std::free(m_buffers[0]);
+  std::free(m_buffers[1]);
+}
+
+void AsyncOutputStream::OnCompletion(GFileA* file, int operation, int64 value, void* user) {
+  auto* self = static_cast<AsyncOutputStream*>(user);
+  if (self == nullptr || file != self->m_file) return;
+  const bool failed = fstatusA(file) == kAsyncStatusFailed;
+  if (operation == kAsyncOpWrite) {
+    if (self->m_writesInFlight > 0) --self->m_writesInFlight;
+    if (failed || value < 0) self->m_failed = true;
+  } else if (failed || (operation == kAsyncOpSeek && value < 0)) {
+    self->m_failed = true;
+  }
+}
+
+void AsyncOutputStream::WaitForWrites() {
+  if (m_file == nullptr || m_writesInFlight == 0) return;
+  fsyncA(m_file, true);
+  // Carried out even when the completion could not be delivered here (the buffer is free again); a
+  // completion delivered later still reports its failure.
+  m_writesInFlight = 0;
+}
+
+bool AsyncOutputStream::Send() {
+  if (m_used == 0) return IsOk();
+  // The other buffer is written into next: its own write must be done first.
+  WaitForWrites();
+  if (!IsOk() || fwriteA(m_buffers[m_filling], 1, m_used, m_file) != 0) {
+    m_failed = true;
+    m_used = 0;
+    return false;
+  }
+  ++m_writesInFlight;
+  m_filling ^= 1;
+  m_used = 0;
+  return true;
 }
 
 bool AsyncOutputStream::Start() {
-  if (m_failed || !m_file.IsOk()) return false;
+  if (!IsOk()) return false;
   m_started = true;
   return true;
 }
 
-bool AsyncOutputStream::Flush() {
-  if (m_used == 0) return true;
-  const bool ok = m_file.Write(m_buffer, m_used);
-  m_used = 0;
-  if (!ok) m_failed = true;
-  return ok;
-}
-
 bool AsyncOutputStream::Stop() {
-  if (!m_started) return !m_failed;
+  if (!m_started) return IsOk();
   m_started = false;
-  return Flush();
+  Send();
+  WaitForWrites();
+  if (m_file != nullptr) fsyncA(m_file, true);
+  return IsOk();
 }
 
 bool AsyncOutputStream::Seek(int64 offset, int origin) {
-  if (!m_started || origin != kSeekFromStart || !Flush()) return false;
-  if (!m_file.SeekTo(offset)) {
+  if (!m_started || origin != kSeekFromStart || !Send()) return false;
+  if (offset < 0 || fseekA(m_file, offset, kAsyncStreamSeekSet) != 0) {
     m_failed = true;
     return false;
   }
@@ -112,9 +160,9 @@ bool AsyncOutputStream::Write(const void* buffer, size_t size) {
   }
   const auto* bytes = static_cast<const uint8*>(buffer);
   while (size != 0) {
-    if (m_used == m_capacity && !Flush()) return false;
+    if (m_used == m_capacity && !Send()) return false;
     const size_t part = size < m_capacity - m_used ? size : m_capacity - m_used;
-    std::memcpy(m_buffer + m_used, bytes, part);
+    std::memcpy(m_buffers[m_filling] + m_used, bytes, part);
     m_used += part;
     bytes += part;
     size -= part;
@@ -122,44 +170,103 @@ bool AsyncOutputStream::Write(const void* buffer, size_t size) {
   return true;
 }
 
-AsyncInputStream::AsyncInputStream(FileInputStream& file, size_t bufferSize) : m_file(file) {
-  m_buffer = bufferSize != 0 ? static_cast<uint8*>(std::malloc(bufferSize)) : nullptr;
-  m_capacity = m_buffer != nullptr ? bufferSize : 0;
-  m_failed = m_buffer == nullptr;
+AsyncInputStream::AsyncInputStream(const char* name, size_t bufferSize) {
+  const bool buffers = AllocateAsyncStreamBuffers(m_buffers, bufferSize);
+  m_capacity = buffers ? bufferSize : 0;
+  m_failed = !buffers;
+  if (buffers && name != nullptr) m_file = fopenA(nullptr, name, kFileRead, &AsyncInputStream::OnCompletion, this);
 }
 
 AsyncInputStream::~AsyncInputStream() {
   Stop();
-  std::free(m_buffer);
+  if (m_file != nullptr) fcloseA(m_file);
+  std::free(m_buffers[0]);
+  std::free(m_buffers[1]);
+}
+
+void AsyncInputStream::OnCompletion(GFileA* file, int operation, int64 value, void* user) {
+  auto* self = static_cast<AsyncInputStream*>(user);
+  if (self == nullptr || file != self->m_file) return;
+  const bool failed = fstatusA(file) == kAsyncStatusFailed;
+  if (operation == kAsyncOpRead || operation == kAsyncOpReadAtEnd) {
+    if (self->m_readsInFlight > 0) --self->m_readsInFlight;
+    self->m_nextBytes = value > 0 ? static_cast<size_t>(value) : 0;
+    if (self->m_nextBytes > self->m_capacity) self->m_nextBytes = self->m_capacity;
+    self->m_nextAtEnd = operation == kAsyncOpReadAtEnd;
+    if (failed) self->m_failed = true;
+  } else if (failed || (operation == kAsyncOpSeek && value < 0)) {
+    self->m_failed = true;
+  }
+}
+
+void AsyncInputStream::WaitForReads() {
+  if (m_file == nullptr || m_readsInFlight == 0) return;
+  fsyncA(m_file, true);
+  if (m_readsInFlight != 0) {
+    // The completion could not be delivered here (inside another handler): what was read is unknown.
+    m_readsInFlight = 0;
+    m_failed = true;
+  }
+}
+
+void AsyncInputStream::AskNext() {
+  if (m_nextAsked || m_atEnd || !IsOk()) return;
+  m_nextBytes = 0;
+  m_nextAtEnd = false;
+  if (freadA(m_buffers[m_serving ^ 1], 1, m_capacity, m_file) != 0) {
+    m_failed = true;
+    return;
+  }
+  ++m_readsInFlight;
+  m_nextAsked = true;
+}
+
+bool AsyncInputStream::TakeNext() {
+  AskNext();
+  if (!m_nextAsked) return false;
+  WaitForReads();
+  m_nextAsked = false;
+  if (m_failed) return false;
+  m_serving ^= 1;
+  m_used = m_nextBytes;
+  m_position = 0;
+  m_atEnd = m_nextAtEnd || m_used == 0;
+  if (m_used == 0) return false;
+  AskNext();
+  return true;
 }
 
 bool AsyncInputStream::Start() {
-  if (m_failed || !m_file.IsOk()) return false;
+  if (!IsOk()) return false;
   m_started = true;
-  return true;
+  m_used = m_position = 0;
+  m_atEnd = false;
+  AskNext();
+  return IsOk();
 }
 
 bool AsyncInputStream::Stop() {
   m_started = false;
+  WaitForReads();
+  m_nextAsked = false;
   m_used = m_position = 0;
   return !m_failed;
 }
 
 bool AsyncInputStream::Seek(int64 offset, int origin) {
-  if (!m_started || origin != kSeekFromStart) return false;
+  if (!m_started || origin != kSeekFromStart || m_file == nullptr) return false;
+  // A part still being read lands in a buffer about to be reused: it is waited for and dropped.
+  WaitForReads();
+  m_nextAsked = false;
   m_used = m_position = 0;
+  m_atEnd = false;
   m_failed = false;
-  if (!m_file.SeekTo(offset)) {
+  if (offset < 0 || fseekA(m_file, offset, kAsyncStreamSeekSet) != 0) {
     m_failed = true;
     return false;
   }
-  return true;
-}
-
-bool AsyncInputStream::Refill() {
-  m_position = 0;
-  m_used = m_file.ReadSome(m_buffer, m_capacity);
-  return m_used != 0;
+  AskNext();
+  return IsOk();
 }
 
 bool AsyncInputStream::Read(void* buffer, size_t size) {
@@ -172,13 +279,13 @@ bool AsyncInputStream::Read(void* buffer, size_t size) {
   auto* bytes = static_cast<uint8*>(buffer);
   size_t done = 0;
   while (done < size) {
-    if (m_position == m_used && !Refill()) {
+    if (m_position == m_used && !TakeNext()) {
       std::memset(bytes, 0, size);
       m_failed = true;
       return false;
     }
     const size_t part = size - done < m_used - m_position ? size - done : m_used - m_position;
-    std::memcpy(bytes + done, m_buffer + m_position, part);
+    std::memcpy(bytes + done, m_buffers[m_serving] + m_position, part);
     m_position += part;
     done += part;
   }

@@ -15,6 +15,7 @@
 namespace KIV {
 
 struct GFile;
+struct GFileA;
 
 class KIV_API InputStream {
  public:
@@ -78,35 +79,46 @@ class KIV_API FileOutputStream : public OutputStream {
   bool m_failed = false;
 };
 
-// The engine's asynchronous streams over a file stream, with a buffer of their own (32768 bytes for the
-// replay stream file). Writes collect in the buffer, which goes to the file when full, on a seek and on
-// Stop; reads are served from the buffer, refilled from the file when it runs out. In this stand-in the
-// file work is done when the buffer asks for it, on the calling thread. Seeks take the engine's origin
-// value 1 (from the start of the file) and a 64-bit offset; other origins are refused.
+// The engine's asynchronous streams over a file of their own, opened through the engine's asynchronous
+// file calls (AsyncFile.h), with two buffers of the given size (32768 bytes for the replay stream file).
+// Writes collect in one buffer; a full buffer goes to the engine's file worker while the other fills
+// (a buffer is reused only once its write is done); a seek sends what is buffered first; Stop sends it
+// and waits until everything reached the file. Reads are served from one buffer while the worker reads
+// the next part of the file into the other. Seeks take the engine's origin value 1 (from the start of
+// the file) and a 64-bit offset; other origins are refused. A failure of the file shows in IsOk once
+// its completion is delivered (at the latest at the next wait of the stream). The stream's completions
+// are delivered on the thread that uses it (its own waits, or the engine's synchronisation point).
 class KIV_API AsyncOutputStream : public OutputStream {
  public:
   static constexpr int kSeekFromStart = 1;
 
-  AsyncOutputStream(FileOutputStream& file, size_t bufferSize);
+  // `mode`: an engine open mode (kFileUpdate writes into an existing file in place).
+  AsyncOutputStream(const char* name, int mode, size_t bufferSize);
   ~AsyncOutputStream() override;
   AsyncOutputStream(const AsyncOutputStream&) = delete;
   AsyncOutputStream& operator=(const AsyncOutputStream&) = delete;
 
+  bool IsOpen() const { return m_file != nullptr; }
   // Writing is possible from Start to Stop; Stop writes what is buffered and waits for it.
   bool Start();
   bool Stop();
   bool IsStarted() const { return m_started; }
   bool Seek(int64 offset, int origin);
   bool Write(const void* buffer, size_t size) override;
-  bool IsOk() const override { return m_file.IsOk() && !m_failed; }
+  bool IsOk() const override { return m_file != nullptr && !m_failed; }
 
  private:
-  bool Flush();
+  static void OnCompletion(GFileA* file, int operation, int64 value, void* user);
+  // Sends the filling buffer to the worker (after the other one's write is done) and switches.
+  bool Send();
+  void WaitForWrites();
 
-  FileOutputStream& m_file;
-  uint8* m_buffer = nullptr;
+  GFileA* m_file = nullptr;
+  uint8* m_buffers[2] = {nullptr, nullptr};
   size_t m_capacity = 0;
   size_t m_used = 0;
+  int m_filling = 0;
+  int m_writesInFlight = 0;
   bool m_started = false;
   bool m_failed = false;
 };
@@ -115,27 +127,40 @@ class KIV_API AsyncInputStream : public InputStream {
  public:
   static constexpr int kSeekFromStart = 1;
 
-  AsyncInputStream(FileInputStream& file, size_t bufferSize);
+  AsyncInputStream(const char* name, size_t bufferSize);
   ~AsyncInputStream() override;
   AsyncInputStream(const AsyncInputStream&) = delete;
   AsyncInputStream& operator=(const AsyncInputStream&) = delete;
 
+  bool IsOpen() const { return m_file != nullptr; }
+  // Start asks for the first part of the file (from its start, or from the last seek).
   bool Start();
   bool Stop();
   bool IsStarted() const { return m_started; }
   // Drops what is buffered and reads on from the offset.
   bool Seek(int64 offset, int origin);
   bool Read(void* buffer, size_t size) override;
-  bool IsOk() const override { return m_file.IsOk() && !m_failed; }
+  bool IsOk() const override { return m_file != nullptr && !m_failed; }
 
  private:
-  bool Refill();
+  static void OnCompletion(GFileA* file, int operation, int64 value, void* user);
+  // Asks the worker for the next part of the file into the buffer not being served.
+  void AskNext();
+  // Waits for the asked part and serves it; false when the file has nothing more.
+  bool TakeNext();
+  void WaitForReads();
 
-  FileInputStream& m_file;
-  uint8* m_buffer = nullptr;
+  GFileA* m_file = nullptr;
+  uint8* m_buffers[2] = {nullptr, nullptr};
   size_t m_capacity = 0;
   size_t m_used = 0;
   size_t m_position = 0;
+  int m_serving = 0;
+  int m_readsInFlight = 0;
+  size_t m_nextBytes = 0;
+  bool m_nextAsked = false;
+  bool m_nextAtEnd = false;
+  bool m_atEnd = false;
   bool m_started = false;
   bool m_failed = false;
 };
