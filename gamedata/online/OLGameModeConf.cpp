@@ -50,6 +50,8 @@ void OLGameModeConf::AddPlayer(const ONLINE::PlayerDataRef& reference) {
   const ONLINE::PlayerDataRef player(reference);
   if (!player || m_pParticipantsList == nullptr) return;
   const ParticipantId id(player->Key);
+  // The empty participant's key names no player: it would take a slot that reads as free.
+  if (id == GetEmptyParticipant()) return;
   Participant* participant = nullptr;
   for (int i = 0; i < m_pParticipantsList->GetUsed(); ++i) {
     Participant* held = m_pParticipantsList->GetParticipant(i);

@@ -74,13 +74,14 @@ class OLGameModeConf {
   static KIV::Metadata::Class* GetMetadata();
 
   RaceEvent* m_pCurrentRaceEvent = nullptr;  // borrowed
+  // Kept for the online layer; the configurations' own operations do not read them.
+  KIV::uint32 m_ReservedWord = 0;
+  bool m_ReservedFlag = false;
+  KIV::int32 m_ReservedIndex = -1;
 
  private:
   friend void AssignRemoteCustomPilotKeys(OLGameModeConf& configuration);
 
-  KIV::uint32 m_ReservedWord = 0;
-  bool m_ReservedFlag = false;
-  KIV::int32 m_ReservedIndex = -1;
   ParticipantsList* m_pParticipantsList = nullptr;  // owned
   ParticipantId m_LocalParticipantId;
   PilotArray m_aRemoteCustomRiders;

@@ -90,7 +90,8 @@ bool OLRaceGameModeConf::ReadPlayerDataList(const NET::BitStream& stream) {
     if (stream.HasFailed()) return false;
     if (list == nullptr) continue;
     const ParticipantId id(record->Key);
-    if (list->Contains(id)) continue;
+    // The key of the empty participant would make a participant that looks like a free slot.
+    if (id == GetEmptyParticipant() || list->Contains(id)) continue;
     Participant* participant = list->AddParticipant(id);
     if (participant == nullptr) continue;
     participant->AddFlagBits(kFlagHuman | kFlagNotLocal);

@@ -47,7 +47,7 @@ class OLRaceGameModeConf : public OLGameModeConf {
   // one's player record in the brief form.
   void WriteParticipants(NET::BitStream& stream) const;
   // The host's list of players who left: a participant marked as left (human, not local) for each
-  // key the list does not hold yet, sharing the record between its two add-ons. A count that the
+  // key the list does not hold yet (the empty participant's key makes none), sharing the record between its two add-ons. A count that the
   // stream cannot hold, or a record that runs out, fails the read (false) before anything more is
   // made.
   bool ReadPlayerDataList(const NET::BitStream& stream);

@@ -465,6 +465,19 @@ TEST_F(OnlineLeftPlayersTest, RepeatedKeyMakesOneParticipantAndOversizedCountFai
   EXPECT_FALSE(other.ReadPlayerDataList(oversized));
   EXPECT_EQ(other.GetParticipantsList()->GetUsed(), 0);
 
+  // A record keyed like the empty participant makes none: it could never be taken back.
+  NET::BitStream emptyKey;
+  emptyKey.WriteRaw16(1);
+  PlayerData nobody;
+  nobody.Key = GetEmptyParticipant().GetKey();
+  nobody.NameOmitted = true;
+  nobody.SerializeBrief(emptyKey);
+  emptyKey.SetPosition(0);
+  EXPECT_TRUE(other.ReadPlayerDataList(emptyKey));
+  EXPECT_EQ(other.GetParticipantsList()->GetUsed(), 0);
+  other.AddPlayer(MakePlayer(GetEmptyParticipant().GetKey(), u"Nobody", "PIL_01"));
+  EXPECT_EQ(other.GetParticipantsList()->GetUsed(), 0);
+
   NET::BitStream empty;
   empty.WriteRaw16(0);
   empty.SetPosition(0);

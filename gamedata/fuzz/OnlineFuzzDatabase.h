@@ -1,0 +1,24 @@
+#pragma once
+// The sample database, loaded once for the online fuzz targets so that the readers' lookups
+// (teams, riders and nations by number, tracks and modes by hash) find records.
+#include <unistd.h>
+
+#include "db/DataBaseMng.h"
+#include "genericlib/fuzz/FuzzSupport.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace onlinefuzz {
+
+inline void LoadSampleDatabase() {
+  fuzzsupport::StartFileLayer();
+  SetPatchRoot("");
+  SetLocalisationFolder("");
+  if (chdir(ZEPH_SAMPLE_DATA "/..") != 0) return;
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  if (DB::CreateDataBase("Data\\DB\\") == nullptr) return;
+  DB::LoadDataContents();
+  DB::Load();
+  DB::InitServices();
+}
+
+}  // namespace onlinefuzz
