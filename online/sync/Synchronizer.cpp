@@ -1,0 +1,115 @@
+#include "online/sync/Synchronizer.h"
+
+#include "genericlib/math/GVector.h"
+#include "net/BitStream.h"
+#include "online/sync/SyncOnlineAccess.h"
+
+namespace SyncServices {
+namespace {
+ISyncOnlineAccess* g_syncOnlineAccess = nullptr;
+}  // namespace
+ISyncOnlineAccess* GetSyncOnlineAccess() { return g_syncOnlineAccess; }
+void SetSyncOnlineAccess(ISyncOnlineAccess* access) { g_syncOnlineAccess = access; }
+}  // namespace SyncServices
+
+namespace {
+KIV::int32 SyncFrameNumber() {
+  SyncServices::ISyncOnlineAccess* access = SyncServices::GetSyncOnlineAccess();
+  return access != nullptr ? access->GetFrameNumber() : 0;
+}
+}  // namespace
+
+Synchronizer::Synchronizer() = default;
+
+Synchronizer::~Synchronizer() {
+  m_OwnedObjects.clear();
+  for (auto& entry : m_Objects) delete entry.second;
+  m_Objects.clear();
+}
+
+bool Synchronizer::AddObject(std::unique_ptr<Synchronizable> object) {
+  if (object == nullptr) return false;
+  const SynchronizableKey key = object->GetKey();
+  if (m_Objects.find(key) != m_Objects.end()) return false;
+  SyncServices::ISyncOnlineAccess* access = SyncServices::GetSyncOnlineAccess();
+  const bool owned = access != nullptr && access->GetLocalPlayerId() == object->GetOwner();
+  Synchronizable* raw = object.release();
+  m_Objects.emplace(key, raw);
+  if (owned) m_OwnedObjects.emplace(key, raw);
+  raw->Bind(&m_Scheduler);
+  raw->SetOwnedLocally(owned);
+  return true;
+}
+
+Synchronizable* Synchronizer::FindObject(const SynchronizableKey& key) const {
+  const auto at = m_Objects.find(key);
+  return at != m_Objects.end() ? at->second : nullptr;
+}
+
+void Synchronizer::Update(float dt) {
+  const KIV::int32 frame = SyncFrameNumber();
+  for (auto& entry : m_Objects) entry.second->Update(frame, dt);
+}
+
+void Synchronizer::ApplyReceived(float dt) {
+  const KIV::int32 frame = SyncFrameNumber();
+  for (auto& entry : m_Objects) entry.second->Apply(frame, dt);
+}
+
+void Synchronizer::FrameStep(float dt) {
+  SyncServices::ISyncOnlineAccess* access = SyncServices::GetSyncOnlineAccess();
+  if (access == nullptr) return;
+  if (access->GetSessionState() != SyncServices::ISyncOnlineAccess::kStateInGame) return;
+  if (access->GetParticipantCount() <= 1) return;
+  Update(dt);
+  SendStep(dt);
+}
+
+void Synchronizer::SendStep(float dt) {
+  SyncServices::ISyncOnlineAccess* access = SyncServices::GetSyncOnlineAccess();
+  if (access == nullptr) return;
+  const KIV::int32 frame = access->GetFrameNumber();
+  m_Scheduler.BeginFrame(dt, frame);
+
+  const int entries = m_Scheduler.GetListCount();
+  for (int destination = 0; destination < entries; ++destination) {
+    if (!access->IsTimedDestination(destination)) continue;
+    for (auto& entry : m_OwnedObjects) entry.second->AdvanceTimer(destination, dt, frame);
+  }
+
+  // At most four destinations a frame, so at most four batches.
+  for (int taken = 0; taken < kMaxBatchesPerFrame && m_Scheduler.HasBandwidth(); ++taken) {
+    const int destination = m_Scheduler.NextDestination();
+    if (destination < 0) break;
+    SendBatch(destination, frame);
+  }
+}
+
+bool Synchronizer::SendBatch(int destination, KIV::int32 frame) {
+  SyncServices::ISyncOnlineAccess* access = SyncServices::GetSyncOnlineAccess();
+  const SendRequests& requests = m_Scheduler.GetRequests(destination);
+  KIV::GVector3 position;
+  if (!access->GetDestinationPosition(destination, position)) position.SetZero();
+
+  NET::BitStream batch;
+  batch.WriteUInt8(kStateBatchMessage);
+  batch.WriteUIntBits(static_cast<KIV::uint32>(frame), kFrameNumberBits);
+  NET::BitStream record;
+  int packed = 0;
+  for (auto& entry : m_OwnedObjects) {
+    Synchronizable* object = entry.second;
+    if (!requests.IsQueued(entry.first)) continue;
+    const int estimate = object->EstimateSize();
+    if (estimate < 0 || batch.GetByteLength() + static_cast<KIV::uint32>(estimate) > kMaxBatchBytes) continue;
+    record.Reset();
+    if (!object->Write(record, frame) || record.HasFailed() || record.GetLength() == 0) continue;
+    if (batch.GetByteLength() + record.GetByteLength() > kMaxBatchBytes) continue;
+    if (!batch.WriteStreamBits(record)) continue;
+    ++packed;
+    object->OnSent(destination, position);
+  }
+  if (packed == 0) return false;
+  access->SendToParticipant(destination, batch, SyncServices::ISyncOnlineAccess::kDeliveryStateBatch);
+  m_Scheduler.Consume(static_cast<KIV::int32>(batch.GetByteLength()) + kBatchOverheadBytes);
+  return true;
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Synchronizer: keeps every replicated object of an online race, calls them every frame and packs
+// the states of the objects owned here into batches for the other peers, within the scheduler's
+// byte budget.
+//
+// A batch starts with the message identifier (8 bits) and the network frame number (20 bits),
+// followed by the records of the objects packed for that destination, in key order. A batch holds
+// at most kMaxBatchBytes bytes; objects that do not fit wait for a later frame (nothing is split).
+// At most kMaxBatchesPerFrame destinations are served per frame, each batch charged with its bytes
+// and kBatchOverheadBytes.
+//
+// Main thread only.
+#include <map>
+#include <memory>
+
+#include "kiv/core/Types.h"
+#include "online/sync/SendRequests.h"
+#include "online/sync/Synchronizable.h"
+#include "online/sync/SynchronizableScheduler.h"
+
+class Synchronizer {
+ public:
+  static constexpr KIV::uint8 kStateBatchMessage = 141;
+  static constexpr KIV::uint32 kFrameNumberBits = 20;
+  static constexpr KIV::uint32 kMaxBatchBytes = 1012;
+  static constexpr KIV::int32 kBatchOverheadBytes = 36;
+  static constexpr int kMaxBatchesPerFrame = 4;
+
+  using ObjectMap = std::map<SynchronizableKey, Synchronizable*>;
+
+  Synchronizer();
+  // Frees every object it holds.
+  ~Synchronizer();
+  Synchronizer(const Synchronizer&) = delete;
+  Synchronizer& operator=(const Synchronizer&) = delete;
+
+  // Takes the object: it enters the map of all objects and, when its current owner is the local
+  // player, the map of owned objects; it is bound to the scheduler and its owned-locally flag set.
+  // False (the object is freed) for no object or a key already held.
+  bool AddObject(std::unique_ptr<Synchronizable> object);
+  // The next serial of an AI rider's object: the first is 1.
+  KIV::uint16 NextSerial() { return ++m_uSerial; }
+
+  // Every object's Update, respectively Apply, with the session's frame number and the frame time.
+  void Update(float dt);
+  void ApplyReceived(float dt);
+  // The frame step: only while the session plays a race (state 13) with more than one participant,
+  // every object's Update in key order, then the send step.
+  void FrameStep(float dt);
+  // Starts the scheduler's frame, counts the send timers of the owned objects down for every timed
+  // destination, then packs and sends batches while the budget lasts.
+  void SendStep(float dt);
+
+  SynchronizableScheduler& GetScheduler() { return m_Scheduler; }
+  const ObjectMap& GetObjects() const { return m_Objects; }
+  const ObjectMap& GetOwnedObjects() const { return m_OwnedObjects; }
+  Synchronizable* FindObject(const SynchronizableKey& key) const;
+
+ private:
+  // Packs the owned objects queued for the destination into one batch and sends it; true when a
+  // batch went out.
+  bool SendBatch(int destination, KIV::int32 frame);
+
+  ObjectMap m_Objects;
+  ObjectMap m_OwnedObjects;
+  SynchronizableScheduler m_Scheduler;
+  KIV::uint16 m_uSerial = 0;
+};
