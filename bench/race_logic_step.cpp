@@ -49,11 +49,11 @@ int main() {
   std::vector<double> frameMs;
   frameMs.reserve(kFrames);
   racetest::ScriptedStates states;
-  RaceServices::SetRaceStatesAccess(&states);
   {
     CRace race;
     race.MakeCurrent();
     race.Init(settings, nullptr);
+    racetest::ScriptedStates::StartSession(race);
     race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
     std::vector<float> speeds(riders.size());
     for (size_t i = 0; i < speeds.size(); ++i) speeds[i] = i == 0 ? 18.0f : 20.0f + 0.25f * static_cast<float>(i);
@@ -72,10 +72,8 @@ int main() {
     int finished = 0;
     for (int i = 0; i < race.GetParticipantCount(); ++i) finished += race.VehicleData[i]->Results->bFinish ? 1 : 0;
     std::printf("race time after %d frames: %.3f s, %d riders finished\n", kFrames, race.RaceTime, finished);
-    states.Release();
     VehicleServices::SetPlayAccess(nullptr);
   }
-  RaceServices::SetRaceStatesAccess(nullptr);
   racetest::DeleteSettings(settings);
   ResetUpdateScheduler();
 

@@ -33,6 +33,7 @@ static const DirectorRaceMenuRow kDirectorRaceMenus[] = {
     {"QUALIFYING_UNIQUE_CAREER", "CareerChampQualifyingSession"},
     {"RACE_SESSION_CAREER", "CareerChampQuickRace"},
     {"TIME_ATTACK", "TimeAttack"},
+    {"ONLINE", "OnlineRace"},
     {"ONLINE_QR_QUAL", "OnlineQualifyQR"},
     {"ONLINE_QR_RACE", "OnlineRaceQR"},
     {"ONLINE_CH_QUAL", "OnlineQualifyCH"},

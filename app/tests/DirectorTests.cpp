@@ -165,7 +165,7 @@ TEST(DirectorTablesTest, EntryLabelTables) {
   } races[] = {{"RACE_SESSION", "QuickRace", false},  {"ONLINE_TD", "OnlineRaceTD", true},
                {"", "QuickRace", false},              {nullptr, "QuickRace", false},
                {"online_td", "QuickRace", false},     {"ONLINE_QR_QUAL", "OnlineQualifyQR", true},
-               {"RACE_SESSION_CAREER", "CareerChampQuickRace", false}};
+               {"RACE_SESSION_CAREER", "CareerChampQuickRace", false}, {"ONLINE", "OnlineRace", false}};
   for (const RaceCase& c : races) {
     EXPECT_STREQ(DirectorRaceMenuName(c.label), c.menu) << (c.label ? c.label : "(null)");
     EXPECT_EQ(IsDirectorOnlineRaceLabel(c.label), c.online) << (c.label ? c.label : "(null)");

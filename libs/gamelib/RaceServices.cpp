@@ -2,7 +2,6 @@
 
 namespace RaceServices {
 namespace {
-IRaceStatesAccess* g_states = nullptr;
 IRacePlayAccess* g_play = nullptr;
 IRaceAIAccess* g_raceAI = nullptr;
 IRaceTrackAccess* g_raceTrack = nullptr;
@@ -13,8 +12,6 @@ IRaceCollidablesAccess* g_collidables = nullptr;
 IRaceOnlineAccess* g_online = nullptr;
 }  // namespace
 
-IRaceStatesAccess* GetRaceStatesAccess() { return g_states; }
-void SetRaceStatesAccess(IRaceStatesAccess* access) { g_states = access; }
 IRacePlayAccess* GetRacePlayAccess() { return g_play; }
 void SetRacePlayAccess(IRacePlayAccess* access) { g_play = access; }
 IRaceCheckpointsAccess* GetRaceCheckpointsAccess() { return g_raceCheckpoints; }

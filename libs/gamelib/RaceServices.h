@@ -1,11 +1,10 @@
 #pragma once
-// What the race reaches of the subsystems that are built on top of it: the race states and elements,
-// the play elements, sound, cameras, vehicle graphics and the collidable objects.
+// What the race reaches of the subsystems that are built on top of it: the play elements, sound,
+// cameras, vehicle graphics and the collidable objects.
 //
 // Each neighbour installs its side here when it comes to exist. With nothing installed the step is
-// skipped, as the race does for a missing component: without the race states a race has no
-// configuration, state machine or elements (Init reports failure), and nothing is drawn, heard or
-// collided with; the race's own clock, data, events and notifications work all the same.
+// skipped, as the race does for a missing component: nothing is drawn, heard or collided with; the
+// race's own clock, data, states, events and notifications work all the same.
 #include "genericlib/CObjectId.h"
 
 class CAbsRace;
@@ -17,8 +16,6 @@ class CZL_PhysicsComponent;
 class CVehicleCfg;
 class InputPeripheral;
 class MarkerSection;
-class RaceConfig;
-class RaceFsm;
 class Track_AIConfig;
 
 namespace NET {
@@ -32,65 +29,6 @@ class Class;
 }  // namespace KIV
 
 namespace RaceServices {
-
-// The race state machine and its race elements.
-class IRaceStatesAccess {
- public:
-  virtual ~IRaceStatesAccess() = default;
-  // The configuration for the settings (the configuration manager made on first use), or null.
-  virtual RaceConfig* FindRaceConfig(const CAbsRaceSettings& settings) = 0;
-  // The machine of the configuration's state-machine configuration, owned by the race; null when
-  // it cannot be built.
-  virtual RaceFsm* CreateFsm(RaceConfig* config, CAbsRace* owner) = 0;
-  // Destroys the machine with its element manager; state-change handlers still listed are unlinked.
-  virtual void DestroyFsm(RaceFsm* fsm) = 0;
-  // Starts the machine for its owner and puts the race's state-change handler at the head of the
-  // machine's handlers: every state change then calls CAbsRace::OnRaceStateChanged.
-  virtual void Start(RaceFsm* fsm, CAbsRace* owner) = 0;
-  virtual void DetachStateChangeHandler(RaceFsm* fsm, CAbsRace* owner) = 0;
-  virtual void Shutdown(RaceFsm* fsm) = 0;
-  virtual void Update(RaceFsm* fsm, float timeStep) = 0;
-  // The element manager's pre-physics update, then the current state's.
-  virtual void PrePhysicsUpdate(RaceFsm* fsm, float period) = 0;
-  // Back to the machine's first state.
-  virtual void Restart(RaceFsm* fsm) = 0;
-  // Switches to the state of that name; false when there is none.
-  virtual bool SetState(RaceFsm* fsm, const CObjectId& name) = 0;
-  // The current state's name (the empty name without one) and its old-race-state value (0 without).
-  virtual CObjectId GetCurrentStateName(const RaceFsm* fsm) = 0;
-  virtual int GetCurrentOldState(const RaceFsm* fsm) = 0;
-  // Race elements by name and by configuration class name; null when none.
-  virtual void* FindElementByName(RaceFsm* fsm, const CObjectId& name) = 0;
-  virtual void* FindElementByConfigClass(RaceFsm* fsm, const CObjectId& className) = 0;
-  virtual void ResetElements(RaceFsm* fsm) = 0;
-  // The elements' states in the race snapshot; false when the stream failed.
-  virtual bool WriteElementStates(RaceFsm* fsm, NET::BitStream& stream) = 0;
-  virtual bool ReadElementStates(RaceFsm* fsm, NET::BitStream& stream) = 0;
-  // The session element finishes the vehicle (sets its results' "bFinish").
-  virtual void FinishVehicle(void* sessionElement, int vehicleIndex) = 0;
-  // The semaphore state's (start time, phase, clock seconds).
-  virtual void GetSemaphoreInfo(void* semaphore, float& startTime, int& phase, int& clockSeconds) = 0;
-  virtual void SetSemaphoreInfo(void* semaphore, float startTime, int phase, int clockSeconds) = 0;
-  // The classes under which "Race.FSMConfig" and "Race.FSM" are registered.
-  virtual const KIV::Metadata::Class* GetFsmConfigClass() = 0;
-  virtual const KIV::Metadata::Class* GetFsmClass() = 0;
-  virtual void* GetFsmConfig(RaceConfig* config) = 0;
-  // The machine's states in order: their count, each one's name and old-race-state value.
-  virtual int GetStateCount(const RaceFsm* fsm) {
-    (void)fsm;
-    return 0;
-  }
-  virtual CObjectId GetStateName(const RaceFsm* fsm, int index) {
-    (void)fsm;
-    (void)index;
-    return CObjectId();
-  }
-  virtual int GetStateOldState(const RaceFsm* fsm, int index) {
-    (void)fsm;
-    (void)index;
-    return 0;
-  }
-};
 
 // The vehicles' play components, as the race reads them.
 class IRacePlayAccess {
@@ -263,8 +201,6 @@ class IRaceOnlineAccess {
 };
 
 // The installed sides, or null.
-IRaceStatesAccess* GetRaceStatesAccess();
-void SetRaceStatesAccess(IRaceStatesAccess* access);
 IRacePlayAccess* GetRacePlayAccess();
 void SetRacePlayAccess(IRacePlayAccess* access);
 IRaceTrackAccess* GetRaceTrackAccess();

@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "gamelib/AbsRace/AbsRace.h"
-#include "gamelib/RaceServices.h"
+#include "gamelib/elements/RaceFsm.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -62,7 +62,10 @@ void PrePhysicsUpdater::Update(CAbsRace* race) {
   if (race == nullptr) return;
   const float period = GetLogicPeriod();
   if (RaceFsm* fsm = race->GetRaceFsm()) {
-    if (RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess()) states->PrePhysicsUpdate(fsm, period);
+    RaceElement::StepInfo step;
+    step.fDeltaTime = period;
+    step.pRace = race;
+    fsm->Update(&step);
   }
   if (CZL_BaseVehicleManager* manager = race->GetVehicleManager()) manager->PrePhysicsUpdate(period);
 }

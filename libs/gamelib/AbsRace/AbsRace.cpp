@@ -10,10 +10,13 @@
 #include "challenges/PhantomsRegister.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/elements/RaceConfigs.h"
+#include "gamelib/elements/SessionRaceElement.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/events/MethodEventHandler.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "net/BitStream.h"
@@ -36,6 +39,8 @@ constexpr const char* kRegistryPhantoms = "Race.PhantomRegistry";
 constexpr const char* kRegistryOpponent = "Physics.Vehicles.SpecialOpponent";
 constexpr const char* kRegistryFsmConfig = "Race.FSMConfig";
 constexpr const char* kRegistryFsm = "Race.FSM";
+
+using RaceStateChangeHandler = MethodEventHandler<CAbsRace, RaceFsm::EventParams>;
 
 KIV::MetadataRegistryContext* Registry() { return KIV::MetadataRegistry::GetInstance(); }
 
@@ -81,6 +86,10 @@ CAbsRace::CAbsRace() {
     row[kLogicInFrame] = false;
   }
   m_pPhantoms = MemNew<PhantomsRegister>();
+  if (auto* handler = MemNew<RaceStateChangeHandler>()) {
+    handler->Bind(this, &CAbsRace::OnRaceStateChanged<RaceFsm::EventParams>);
+    m_pStateChangeHandler = handler;
+  }
   m_ActionMapHandler.Bind(this, &CAbsRace::RebindInputDevices);
   m_ActionMapHandler.Subscribe("Input/ActionMapSwap");
   EventRegistry* events = EventRegistry::GetInstance();
@@ -108,6 +117,10 @@ CAbsRace::CAbsRace() {
 }
 
 CAbsRace::~CAbsRace() {
+  // A race destroyed without Release still lets its machine go first: its elements point at the race.
+  ReleaseRaceFsm();
+  MemDeleteTagged(m_pStateChangeHandler, 0, "", 0, "");
+  m_pStateChangeHandler = nullptr;
   const char* const entries[] = {kRegistryOpponent, kRegistrySettings, "Race.Track", "Race.TrackDEBUG",
                                  kRegistryPhantoms, kRegistryRace};
   for (const char* name : entries) Registry()->RemoveEntry(name);
@@ -125,17 +138,23 @@ CAbsRace::~CAbsRace() {
   m_pWorld = nullptr;
   m_LocalHumans.Free();
   m_HumanParticipants.Free();
-  if (m_pRaceFsm != nullptr) {
-    if (RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess()) {
-      states->DetachStateChangeHandler(m_pRaceFsm, this);
-      states->DestroyFsm(m_pRaceFsm);
-    }
-    m_pRaceFsm = nullptr;
-  }
   ReleaseEventNodes();
   MemDeleteTagged(m_pPhantoms, 0, "", 0, "");
   m_pPhantoms = nullptr;
   if (g_currentRace == this) g_currentRace = nullptr;
+}
+
+void CAbsRace::ReleaseRaceFsm() {
+  if (m_pRaceFsm == nullptr) return;
+  Registry()->RemoveEntry(kRegistryFsm);
+  Registry()->RemoveEntry(kRegistryFsmConfig);
+  m_pRaceFsm->RemoveListener(m_pStateChangeHandler);
+  m_pRaceFsm->Release(this);
+  MemDeleteTagged(m_pRaceFsm, 0, "", 0, "");
+  m_pRaceFsm = nullptr;
+  m_pSemaphoreState = nullptr;
+  m_pPerformanceFeedback = nullptr;
+  m_pSessionElement = nullptr;
 }
 
 void CAbsRace::ReleaseEventNodes() {
@@ -151,9 +170,7 @@ void CAbsRace::ReleaseEventNodes() {
 void CAbsRace::Release() {
   EventRegistry::GetInstance()->RaiseEvent("Race/LifeTime/Destroy", nullptr, nullptr);
   m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceDestroyed(); });
-  if (m_pRaceFsm != nullptr) {
-    if (RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess()) states->Shutdown(m_pRaceFsm);
-  }
+  ReleaseRaceFsm();
   Shutdown();
   IObject::Release();
 }
@@ -346,17 +363,21 @@ bool CAbsRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
     }
   }
 
-  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
-  m_pRaceConfig = states != nullptr ? states->FindRaceConfig(*settings) : nullptr;
+  RaceConfigManager* configs = RaceConfigManager::GetInstance();
+  m_pRaceConfig = configs != nullptr ? configs->FindRaceConfig(settings->GameMode) : nullptr;
   if (m_pRaceConfig == nullptr) return false;
-  m_pRaceFsm = states->CreateFsm(m_pRaceConfig, this);
+  // A race initialised again builds its machine again.
+  ReleaseRaceFsm();
+  m_pRaceFsm = MemNew<RaceFsm>();
   if (m_pRaceFsm == nullptr) return false;
-  m_pSemaphoreState = states->FindElementByName(m_pRaceFsm, CObjectId("SemaphoreCounting"));
-  m_pPerformanceFeedback = states->FindElementByConfigClass(m_pRaceFsm, CObjectId("PerformanceFeedbackRaceElementConfig"));
-  m_pSessionElement = states->FindElementByName(m_pRaceFsm, CObjectId("RaceSession"));
+  m_pRaceFsm->Init(&m_pRaceConfig->FSM, this);
+  m_pSemaphoreState = m_pRaceFsm->FindState(CObjectId("SemaphoreCounting"));
+  m_pPerformanceFeedback =
+      m_pRaceFsm->GetElements().FindByClassId(CObjectId::ValueOfName("PerformanceFeedbackRaceElementConfig"));
+  m_pSessionElement = dynamic_cast<SessionRaceElement*>(m_pRaceFsm->GetElements().FindElement(CObjectId("RaceSession")));
   if (m_pSessionElement != nullptr) UseOldRaceLogics = false;
-  Registry()->AddEntry(kRegistryFsmConfig, states->GetFsmConfig(m_pRaceConfig), states->GetFsmConfigClass());
-  Registry()->AddEntry(kRegistryFsm, m_pRaceFsm, states->GetFsmClass());
+  Registry()->AddEntry(kRegistryFsmConfig, &m_pRaceConfig->FSM, RaceFsm::Config::GetMetadata());
+  Registry()->AddEntry(kRegistryFsm, m_pRaceFsm, RaceFsm::GetMetadata());
   return true;
 }
 
@@ -381,7 +402,8 @@ void CAbsRace::Start(const char* trackName, bool live) {
     Trackname[sizeof(Trackname) - 1] = '\0';
   }
   if (m_pRaceFsm != nullptr) {
-    if (RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess()) states->Start(m_pRaceFsm, this);
+    m_pRaceFsm->Setup(this);
+    m_pRaceFsm->AddListener(m_pStateChangeHandler);
   }
   Replay = !live;
 }
@@ -404,8 +426,7 @@ void CAbsRace::Reset() {
   FrameCount = 0;
   ActualFrameCount = 0;
   FrameStartTime = 0;
-  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
-  if (states != nullptr && m_pRaceFsm != nullptr) states->ResetElements(m_pRaceFsm);
+  if (m_pRaceFsm != nullptr) m_pRaceFsm->GetElements().ResetAll();
   if (RaceServices::IRaceCollidablesAccess* collidables = RaceServices::GetRaceCollidablesAccess()) {
     collidables->ActivateCollidables(*this, true);
   }
@@ -424,8 +445,7 @@ void CAbsRace::Restart(bool resetStateMachine) {
 }
 
 void CAbsRace::ResetStateMachine() {
-  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
-  if (states != nullptr && m_pRaceFsm != nullptr) states->Restart(m_pRaceFsm);
+  if (m_pRaceFsm != nullptr) m_pRaceFsm->Restart();
   m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceStateReset(); });
   Notify(228, GetOldRaceState());
 }
@@ -522,11 +542,7 @@ void CAbsRace::FinishVehicle(int index) {
   CAbsVehicleData* data = GetVehicleData(index);
   if (data == nullptr || data->Results == nullptr || data->Results->bFinish) return;
   AdvanceVehicleTime(data, GetLogicPeriod());
-  if (m_pSessionElement != nullptr) {
-    if (RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess()) {
-      states->FinishVehicle(m_pSessionElement, index);
-    }
-  }
+  if (m_pSessionElement != nullptr) m_pSessionElement->FinishVehicle(data->Vehicle);
 }
 
 CZL_BaseVehicle* CAbsRace::AdvanceVehicleTime(CAbsVehicleData* data, float timeStep) {
@@ -746,9 +762,7 @@ void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
     CheckTimeLimit();
     TickRaceClock();
   }
-  if (m_pRaceFsm != nullptr) {
-    if (RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess()) states->Update(m_pRaceFsm, timeStep);
-  }
+  if (m_pRaceFsm != nullptr) m_pRaceFsm->FrameUpdate(frameTime);
   PrintTrackInfo();
 }
 
@@ -834,18 +848,25 @@ void CAbsRace::RebindInputDevices() {
 
 // ---- state, positions, look-ups ---------------------------------------------------------------
 
+RaceState* CAbsRace::GetCurrentRaceState() const {
+  return m_pRaceFsm != nullptr ? m_pRaceFsm->GetCurrentState() : nullptr;
+}
+
 int CAbsRace::GetOldRaceState() const {
-  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
-  return states != nullptr && m_pRaceFsm != nullptr ? states->GetCurrentOldState(m_pRaceFsm) : ERaceState_NotValid;
+  const RaceState* state = GetCurrentRaceState();
+  return state != nullptr ? state->GetOldState() : ERaceState_NotValid;
 }
 
 void CAbsRace::SetRaceState(const CObjectId& stateName) {
-  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
-  if (states != nullptr && m_pRaceFsm != nullptr) states->SetState(m_pRaceFsm, stateName);
+  if (m_pRaceFsm != nullptr) m_pRaceFsm->SetStateByName(stateName);
   Notify(228, GetOldRaceState());
 }
 
-void CAbsRace::OnRaceStateChanged() { Notify(228, GetOldRaceState()); }
+template <class StateChange>
+void CAbsRace::OnRaceStateChanged(StateChange& change) {
+  Notify(228, change.newState != nullptr ? change.newState->GetOldState() : ERaceState_NotValid);
+}
+template void CAbsRace::OnRaceStateChanged<RaceFsm::EventParams>(RaceFsm::EventParams&);
 
 void CAbsRace::NotifySemaphoreStart() {
   m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnSemaphoreStart(); });
@@ -882,8 +903,8 @@ CZL_BaseVehicle* CAbsRace::GetVehicleInPosition(int position) const {
 // ---- snapshots --------------------------------------------------------------------------------
 
 bool CAbsRace::WriteStateHeader(NET::BitStream& stream) const {
-  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
-  const CObjectId state = states != nullptr && m_pRaceFsm != nullptr ? states->GetCurrentStateName(m_pRaceFsm) : CObjectId();
+  const RaceState* current = GetCurrentRaceState();
+  const CObjectId state = current != nullptr ? current->GetName() : CObjectId();
   stream.WriteBit(EndRace || EndRaceInBox);
   stream.WriteUInt64(state.ToUInt64());
   return !stream.HasFailed();
@@ -894,8 +915,7 @@ bool CAbsRace::ReadStateHeader(NET::BitStream& stream) {
   const KIV::uint64 state = stream.ReadUInt64();
   if (stream.HasFailed()) return false;
   EndRace = ended;
-  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
-  if (states != nullptr && m_pRaceFsm != nullptr) states->SetState(m_pRaceFsm, CObjectId::FromUInt64(state));
+  if (m_pRaceFsm != nullptr) m_pRaceFsm->SetStateByName(CObjectId::FromUInt64(state));
   return true;
 }
 
@@ -931,8 +951,7 @@ bool CAbsRace::WriteSyncState(NET::BitStream& stream) const {
     stream.WriteUInt32(std::bit_cast<KIV::uint32>(startTime));
     stream.WriteUIntBits(static_cast<KIV::uint32>(clockSeconds), 18);
   }
-  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
-  if (states != nullptr && m_pRaceFsm != nullptr) states->WriteElementStates(m_pRaceFsm, stream);
+  if (m_pRaceFsm != nullptr) m_pRaceFsm->WriteState(stream);
   stream.WriteUInt32(std::bit_cast<KIV::uint32>(RaceTime));
   stream.WriteUInt32(static_cast<KIV::uint32>(FrameCount));
   const int count = m_pVehicleManager != nullptr ? m_pVehicleManager->GetVehicleCount() : 0;
@@ -964,8 +983,10 @@ bool CAbsRace::ReadSyncState(NET::BitStream& stream) {
     clockSeconds = static_cast<int>(stream.ReadUIntBits(18));
   }
   if (stream.HasFailed()) return false;
-  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
-  if (states != nullptr && m_pRaceFsm != nullptr && !states->ReadElementStates(m_pRaceFsm, stream)) return false;
+  if (m_pRaceFsm != nullptr) {
+    m_pRaceFsm->ReadState(stream);
+    if (stream.HasFailed()) return false;
+  }
   const float raceTime = stream.ReadFloat();
   const KIV::int32 frameCount = static_cast<KIV::int32>(stream.ReadUInt32());
   const int count = m_pVehicleManager != nullptr ? m_pVehicleManager->GetVehicleCount() : 0;

@@ -24,7 +24,11 @@ class CGameWorld;
 class InputPeripheral;
 class PhantomsRegister;
 class RaceConfig;
+class RaceElement;
 class RaceFsm;
+class RaceState;
+class SessionRaceElement;
+class AbstractEventHandler;
 
 namespace NET {
 class BitStream;
@@ -159,8 +163,8 @@ class CAbsRace : public IObject {
   virtual void StartRace();
   virtual void RequestRestart() = 0;
   virtual void RequestRestartToGrid() {}
-  // False (after keeping the participants, vehicles and data) when the settings have no race
-  // configuration.
+  // False (after keeping the participants, vehicles and data) when the settings' "GameMode" names no
+  // race configuration; otherwise the race's state machine is built from it.
   virtual bool Init(CAbsRaceSettings* settings, void* constructionContext);
   virtual void OnWorldLoaded() = 0;
   virtual bool WriteStateHeader(NET::BitStream& stream) const;
@@ -219,12 +223,20 @@ class CAbsRace : public IObject {
     const int state = GetOldRaceState();
     return state != ERaceState_NotValid && state != ERaceState_WaitingRemotePlayers;
   }
+  // The state of that name becomes current (nothing changes without one), then 228 with the current
+  // state's old race state.
   void SetRaceState(const CObjectId& stateName);
-  // The race state machine's state-change callback: notifies 228 with the new old race state.
-  void OnRaceStateChanged();
-  void* GetSemaphoreState() const { return m_pSemaphoreState; }
-  void* GetSessionElement() const { return m_pSessionElement; }
-  void* GetPerformanceFeedbackElement() const { return m_pPerformanceFeedback; }
+  // The race's listener of its state machine (called with RaceFsm::EventParams): 228 with the new
+  // state's old race state, 0 without a new state.
+  template <class StateChange>
+  void OnRaceStateChanged(StateChange& change);
+  // The machine's current state, or null.
+  RaceState* GetCurrentRaceState() const;
+  // The state named "SemaphoreCounting", the global element named "RaceSession" (when it is a session)
+  // and the performance-feedback element, found at Init; null without them.
+  RaceState* GetSemaphoreState() const { return m_pSemaphoreState; }
+  SessionRaceElement* GetSessionElement() const { return m_pSessionElement; }
+  RaceElement* GetPerformanceFeedbackElement() const { return m_pPerformanceFeedback; }
   void NotifySemaphoreStart();
   bool IsOnlineRace() const;
   CAbsVehicleData* GetVehicleData(int index) const {
@@ -305,6 +317,8 @@ class CAbsRace : public IObject {
  protected:
   void RaiseRaceEvent(EventRegistry::EventNode* node);
   void ReleaseEventNodes();
+  // Releases and frees the state machine (its registrations go with it); nothing without one.
+  void ReleaseRaceFsm();
 
   CZL_BaseVehicleManager* m_pVehicleManager = nullptr;
   CAbsRaceSettings* m_pSettings = nullptr;
@@ -330,9 +344,11 @@ class CAbsRace : public IObject {
   CGameWorld* m_pWorld = nullptr;
   RaceConfig* m_pRaceConfig = nullptr;
   RaceFsm* m_pRaceFsm = nullptr;
-  void* m_pSemaphoreState = nullptr;
-  void* m_pPerformanceFeedback = nullptr;
-  void* m_pSessionElement = nullptr;
+  // A MethodEventHandler<CAbsRace, RaceFsm::EventParams> calling OnRaceStateChanged.
+  AbstractEventHandler* m_pStateChangeHandler = nullptr;
+  RaceState* m_pSemaphoreState = nullptr;
+  RaceElement* m_pPerformanceFeedback = nullptr;
+  SessionRaceElement* m_pSessionElement = nullptr;
   KIV::CGrowableArray<CAbsVehicleData*> m_LocalHumans;
   KIV::CGrowableArray<CAbsVehicleData*> m_HumanParticipants;
   int m_iParticipantCount = 0;

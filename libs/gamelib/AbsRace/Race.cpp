@@ -5,6 +5,7 @@
 
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/elements/RaceFsm.h"
 #include "gamelib/race/ChallengePhantomPlayer.h"
 #include "gamelib/race/ChallengePhantomRecorder.h"
 #include "gamelib/race/ChallengeSettings.h"
@@ -88,27 +89,25 @@ void CRace::ApplyPendingRestart() {
 }
 
 int CRace::ChangeToOldRaceState(int value) {
-  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
-  if (states == nullptr || m_pRaceFsm == nullptr) return 0;
-  const int count = states->GetStateCount(m_pRaceFsm);
-  for (int i = 0; i < count; ++i) {
-    if (states->GetStateOldState(m_pRaceFsm, i) == value) {
-      states->SetState(m_pRaceFsm, states->GetStateName(m_pRaceFsm, i));
+  if (m_pRaceFsm == nullptr) return 0;
+  for (int i = 0; i < m_pRaceFsm->GetStateCount(); ++i) {
+    RaceState* state = m_pRaceFsm->GetState(i);
+    if (state->GetOldState() == value) {
+      m_pRaceFsm->SetState(state);
       return 1;
     }
   }
   return 0;
 }
 
+// Until the start lights exist as a state, the race has no lights to report or synchronise.
 void CRace::GetSemaphoreInfo(float& startTime, int& phase, int& clockSeconds) const {
-  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
-  if (states != nullptr && m_pSemaphoreState != nullptr) states->GetSemaphoreInfo(m_pSemaphoreState, startTime, phase, clockSeconds);
+  startTime = 0.0f;
+  phase = 0;
+  clockSeconds = 0;
 }
 
-void CRace::SetSemaphoreInfo(float startTime, int phase, int clockSeconds) {
-  RaceServices::IRaceStatesAccess* states = RaceServices::GetRaceStatesAccess();
-  if (states != nullptr && m_pSemaphoreState != nullptr) states->SetSemaphoreInfo(m_pSemaphoreState, startTime, phase, clockSeconds);
-}
+void CRace::SetSemaphoreInfo(float, int, int) {}
 
 // ---- set-up -----------------------------------------------------------------------------------
 

@@ -32,6 +32,8 @@ class RaceConfigManager : public KIV::TSingleton<RaceConfigManager> {
   // Reads the file into a new set, which replaces the held one (the old set is not freed: races may
   // still point into it). False, and no set held, when the file cannot be read.
   bool Load(const char* fileName);
+  // Holds the set (configurations assembled in memory) in place of the held one, which is not freed.
+  void Adopt(RaceConfSet* set) { m_pSet = set; }
   // The first configuration whose "Mode" is the identifier, or null (also without a set).
   ::RaceConfig* FindRaceConfig(const CObjectId& mode) const;
   RaceConfSet* GetSet() const { return m_pSet; }

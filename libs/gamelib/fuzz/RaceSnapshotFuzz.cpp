@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/elements/RaceFsm.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "genericlib/fuzz/FuzzSupport.h"
 #include "kiv/meta/Class.h"
@@ -26,6 +27,7 @@ struct Race {
 };
 
 Race* g_race = nullptr;
+RaceState g_semaphoreStandIn;
 
 }  // namespace
 
@@ -44,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0:
     case 1: {
       // Pretend the semaphore state exists half of the time.
-      g_race->race.SetSemaphoreElement((data[0] & 16) != 0 ? &g_race->race : nullptr);
+      g_race->race.SetSemaphoreElement((data[0] & 16) != 0 ? &g_semaphoreStandIn : nullptr);
       NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(body, static_cast<KIV::uint32>(length));
       if (data[0] % 5 == 0) {
         race.ReadSyncState(stream);

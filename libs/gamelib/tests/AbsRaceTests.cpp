@@ -12,6 +12,11 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/elements/RaceConfigs.h"
+#include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
+#include "genericlib/events/MethodEventHandler.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/tests/RaceTestSupport.h"
@@ -525,133 +530,220 @@ TEST_F(RaceRunTest, TwentyTwoParticipantsRunAndEnd) {
 
 namespace {
 
-// The race states' side as a test installs it: one configuration, a machine whose current state and
-// elements the test sets.
-class FakeRaceStates : public RaceServices::IRaceStatesAccess {
- public:
-  FakeRaceStates() { RaceServices::SetRaceStatesAccess(this); }
-  ~FakeRaceStates() override { RaceServices::SetRaceStatesAccess(nullptr); }
+using racetest::HeldRaceConfigs;
 
-  RaceConfig* FindRaceConfig(const CAbsRaceSettings&) override { return reinterpret_cast<RaceConfig*>(&config); }
-  RaceFsm* CreateFsm(RaceConfig*, CAbsRace*) override { return reinterpret_cast<RaceFsm*>(&fsm); }
-  void DestroyFsm(RaceFsm*) override { ++destroyed; }
-  void Start(RaceFsm*, CAbsRace* owner) override { started = owner; }
-  void DetachStateChangeHandler(RaceFsm*, CAbsRace*) override {}
-  void Shutdown(RaceFsm*) override {}
-  void Update(RaceFsm*, float) override {}
-  void PrePhysicsUpdate(RaceFsm*, float) override { ++prePhysics; }
-  void Restart(RaceFsm*) override {
-    ++restarts;
-    oldState = ERaceState_BeforeSemaphore;
-  }
-  bool SetState(RaceFsm*, const CObjectId& name) override {
-    state = name;
-    oldState = name == CObjectId("Game") ? ERaceState_RaceStarted : ERaceState_NotValid;
-    return true;
-  }
-  CObjectId GetCurrentStateName(const RaceFsm*) override { return state; }
-  int GetCurrentOldState(const RaceFsm*) override { return oldState; }
-  void* FindElementByName(RaceFsm*, const CObjectId& name) override {
-    if (name == CObjectId("RaceSession")) return withSession ? &session : nullptr;
-    return name == CObjectId("SemaphoreCounting") ? &semaphore : nullptr;
-  }
-  void* FindElementByConfigClass(RaceFsm*, const CObjectId&) override { return nullptr; }
-  void ResetElements(RaceFsm*) override { ++elementResets; }
-  bool WriteElementStates(RaceFsm*, NET::BitStream& stream) override { return stream.WriteUInt8(0x5A); }
-  bool ReadElementStates(RaceFsm*, NET::BitStream& stream) override { return stream.ReadUInt8() == 0x5A; }
-  void FinishVehicle(void*, int index) override {
-    if (CAbsVehicleData* data = GetCurrentRace()->GetVehicleData(index)) data->Results->bFinish = true;
-  }
-  void GetSemaphoreInfo(void*, float&, int&, int&) override {}
-  void SetSemaphoreInfo(void*, float, int, int) override {}
-  const KIV::Metadata::Class* GetFsmConfigClass() override { return nullptr; }
-  const KIV::Metadata::Class* GetFsmClass() override { return nullptr; }
-  void* GetFsmConfig(RaceConfig* c) override { return c; }
-
-  int config = 0, fsm = 0, session = 0, semaphore = 0;
-  bool withSession = false;
-  CAbsRace* started = nullptr;
-  CObjectId state;
-  int oldState = ERaceState_NotValid;
-  int destroyed = 0, restarts = 0, elementResets = 0, prePhysics = 0;
+// What a counting element was told, kept in its configuration (elements are freed with the machine).
+struct ElementLog {
+  std::vector<std::string>* log = nullptr;
+  float lastStep = 0.0f;
+  CAbsRace* lastRace = nullptr;
+  float lastFrame = 0.0f;
 };
 
+// A global element that logs its calls and carries one byte in the race snapshot.
+class CountingElement : public RaceElement {
+ public:
+  class Config : public RaceElement::Config {
+   public:
+    RaceElement* CreateElement() const override { return MemNew<CountingElement>(); }
+    mutable ElementLog record;
+  };
+  void Setup(CAbsRace*) override { Log("Setup"); }
+  void Reset() override { Log("Reset"); }
+  void Activate(void*) override { Log("Activate"); }
+  int Deactivate(void*) override {
+    Log("Deactivate");
+    return 0;
+  }
+  int Release(CAbsRace* race) override {
+    Log("Release");
+    return RaceElement::Release(race);
+  }
+  int Update(const StepInfo* step) override {
+    Record().lastStep = step->fDeltaTime;
+    Record().lastRace = step->pRace;
+    return 0;
+  }
+  void FrameUpdate(float frameTime) override { Record().lastFrame = frameTime; }
+  void WriteState(NET::BitStream& stream) override { stream.WriteUInt8(0x5A); }
+  void ReadState(NET::BitStream& stream) override {
+    if (stream.ReadUInt8() != 0x5A) stream.MarkFailed();
+  }
+
+ private:
+  ElementLog& Record() { return static_cast<const Config*>(m_pConfig)->record; }
+  void Log(const char* what) {
+    if (m_pConfig != nullptr && Record().log != nullptr) Record().log->push_back(std::string("G:") + what);
+  }
+};
+
+// A listener of the machine that writes into the recorder's log.
+class LoggingListener {
+ public:
+  explicit LoggingListener(std::vector<std::string>& log) : m_log(log) {
+    m_handler.Bind(this, &LoggingListener::OnChange);
+  }
+  void OnChange(RaceFsm::EventParams& params) { m_log.push_back(params.newState != nullptr ? "F:state" : "F:none"); }
+  MethodEventHandler<LoggingListener, RaceFsm::EventParams> m_handler;
+
+ private:
+  std::vector<std::string>& m_log;
+};
+
+// The race built from an in-memory configuration: "BeforeSemaphore" 1, "SemaphoreCounting" 2,
+// "Game" 3 (initial state "BeforeSemaphore") and a counting global element.
 class RaceStatesTest : public RaceTest {
  protected:
-  FakeRaceStates m_states;
+  void SetUp() override {
+    RaceTest::SetUp();
+    m_config = &m_configs.Add(CObjectId());
+    m_config->FSM.InitialState = CObjectId("BeforeSemaphore");
+    HeldRaceConfigs::AddState(*m_config, "BeforeSemaphore", ERaceState_BeforeSemaphore);
+    HeldRaceConfigs::AddState(*m_config, "SemaphoreCounting", ERaceState_SemaphoreCounting);
+    HeldRaceConfigs::AddState(*m_config, "Game", ERaceState_RaceStarted);
+    m_counting = HeldRaceConfigs::AddElement<CountingElement::Config>(*m_config, "Counter");
+    m_counting->record.log = &m_elementLog;
+  }
+  TestRace& Make(const std::vector<Rider>& riders) {
+    m_settings = racetest::MakeSettings(riders);
+    m_race = std::make_unique<TestRace>();
+    EXPECT_TRUE(m_race->Init(m_settings, nullptr));
+    return *m_race;
+  }
+  static CObjectId StateName(const CAbsRace& race) {
+    return race.GetCurrentRaceState() != nullptr ? race.GetCurrentRaceState()->GetName() : CObjectId();
+  }
+
+  HeldRaceConfigs m_configs;
+  RaceConfig* m_config = nullptr;
+  CountingElement::Config* m_counting = nullptr;
+  std::vector<std::string> m_elementLog;
 };
 
-TEST_F(RaceStatesTest, InitFindsTheMachineAndItsElements) {
-  m_settings = racetest::MakeSettings({{kHuman, 0}, {kAI}});
-  m_race = std::make_unique<TestRace>();
-  ASSERT_TRUE(m_race->Init(m_settings, nullptr));
-  EXPECT_NE(m_race->GetRaceFsm(), nullptr);
-  EXPECT_EQ(m_race->GetSemaphoreState(), &m_states.semaphore);
-  EXPECT_EQ(m_race->GetSessionElement(), nullptr);
-  EXPECT_TRUE(m_race->UseOldRaceLogics);
-  EXPECT_NE(KIV::MetadataRegistry::GetInstance()->GetEntry("Race.FSM"), nullptr);
-  m_race->Start("TRK", true);
-  EXPECT_EQ(m_states.started, m_race.get());
-  EXPECT_EQ(m_states.elementResets, 1);
+TEST_F(RaceStatesTest, InitBuildsTheMachineStartSetsItUpAndTheRaceLetsItGo) {
+  TestRace& race = Make({{kHuman, 0}, {kAI}});
+  RaceFsm* fsm = race.GetRaceFsm();
+  ASSERT_NE(fsm, nullptr);
+  EXPECT_EQ(fsm->GetConfig(), &m_config->FSM);
+  EXPECT_EQ(race.GetSemaphoreState(), fsm->FindState(CObjectId("SemaphoreCounting")));
+  EXPECT_EQ(race.GetSessionElement(), nullptr);
+  EXPECT_EQ(race.GetPerformanceFeedbackElement(), nullptr);
+  EXPECT_TRUE(race.UseOldRaceLogics);
+  EXPECT_EQ(race.GetCurrentRaceState(), nullptr);  // no state before the machine is restarted
+  auto* registry = KIV::MetadataRegistry::GetInstance();
+  ASSERT_NE(registry->GetEntry("Race.FSM"), nullptr);
+  EXPECT_EQ(registry->GetEntry("Race.FSM")->m_pObject, static_cast<void*>(fsm));
+  ASSERT_NE(registry->GetEntry("Race.FSMConfig"), nullptr);
+  EXPECT_EQ(registry->GetEntry("Race.FSMConfig")->m_pObject, static_cast<void*>(&m_config->FSM));
+  EXPECT_EQ(m_elementLog, std::vector<std::string>{"G:Activate"});
+  // Every start resets the global elements, then sets the machine up.
+  race.Start("TRK", true);
+  race.Restart(false);
+  race.Start("TRK", true);
+  EXPECT_EQ(m_elementLog, (std::vector<std::string>{"G:Activate", "G:Reset", "G:Setup", "G:Reset", "G:Reset", "G:Setup"}));
+  m_elementLog.clear();
   m_race.reset();
-  EXPECT_EQ(m_states.destroyed, 1);
+  EXPECT_EQ(m_elementLog, (std::vector<std::string>{"G:Deactivate", "G:Release"}));
+  EXPECT_EQ(registry->GetEntry("Race.FSM"), nullptr);
+  EXPECT_EQ(registry->GetEntry("Race.FSMConfig"), nullptr);
 }
 
-TEST_F(RaceStatesTest, StateChangesAndRestarts) {
+TEST_F(RaceStatesTest, AModeWithoutConfigurationBuildsNoMachine) {
   m_settings = racetest::MakeSettings({{kHuman, 0}});
+  m_settings->GameMode = CObjectId("NoSuchMode");
   m_race = std::make_unique<TestRace>();
-  ASSERT_TRUE(m_race->Init(m_settings, nullptr));
-  m_race->Start("TRK", true);
-  RaceRecorder recorder(*m_race);
-  m_race->SetRaceState(CObjectId("Game"));
-  EXPECT_EQ(recorder.log, std::vector<std::string>{"N228"});
-  EXPECT_EQ(recorder.lastArgument, ERaceState_RaceStarted);
-  EXPECT_TRUE(m_race->IsInPlayableState());
+  EXPECT_FALSE(m_race->Init(m_settings, nullptr));
+  EXPECT_EQ(m_race->GetRaceFsm(), nullptr);
+  EXPECT_EQ(m_race->GetVehicleManager()->GetVehicleCount(), 1);  // the participants are kept
+  m_race->SetRaceState(CObjectId("Game"));                       // without a machine: 228 with 0 only
+  EXPECT_EQ(m_race->GetOldRaceState(), ERaceState_NotValid);
+}
+
+TEST_F(RaceStatesTest, StateChangesRestartsAndTheRaceListenerFirst) {
+  TestRace& race = Make({{kHuman, 0}});
+  RaceRecorder recorder(race);
+  LoggingListener other(recorder.log);
+  race.GetRaceFsm()->AddListener(&other.m_handler);
+  race.Start("TRK", true);  // the race's listener goes to the head
   recorder.log.clear();
-  m_race->Restart(false);  // keeps the state
-  EXPECT_EQ(m_states.restarts, 0);
+  race.SetRaceState(CObjectId("Game"));
+  // The race's listener (228), the other listener, the event, then SetRaceState's own 228.
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"N228", "F:state", "E:Race/FSM/StateChanged", "N228"}));
+  EXPECT_EQ(recorder.lastArgument, ERaceState_RaceStarted);
+  EXPECT_TRUE(race.IsInPlayableState());
+  EXPECT_FALSE(race.IsInStartSequence());
+  // An unknown name changes nothing but still tells the current state.
+  recorder.log.clear();
+  race.SetRaceState(CObjectId("NoSuchState"));
+  EXPECT_EQ(recorder.log, std::vector<std::string>{"N228"});
+  EXPECT_EQ(StateName(race), CObjectId("Game"));
+  recorder.log.clear();
+  race.Restart(false);  // keeps the state
+  EXPECT_EQ(StateName(race), CObjectId("Game"));
   EXPECT_EQ(recorder.CountOf("N228"), 0);
-  m_race->Restart(true);
-  EXPECT_EQ(m_states.restarts, 1);
-  EXPECT_EQ(recorder.Only("L:"), (std::vector<std::string>{"L:Restart", "L:Restart", "L:StateReset"}));
+  recorder.log.clear();
+  race.Restart(true);
+  // Through no state to the initial one, then the observers' reset and 228 with its old state.
+  EXPECT_EQ(recorder.log, (std::vector<std::string>{"L:Restart", "E:Race/LifeTime/Reset", "N228", "F:none",
+                                                     "E:Race/FSM/StateChanged", "N228", "F:state",
+                                                     "E:Race/FSM/StateChanged", "L:StateReset", "N228",
+                                                     "E:Race/LifeTime/Restart"}));
   EXPECT_EQ(recorder.lastArgument, ERaceState_BeforeSemaphore);
-  EXPECT_TRUE(m_race->IsInStartSequence());
-  EXPECT_TRUE(CheckCurrentRaceOldState());
-  // The state header carries the current state's name.
+  EXPECT_TRUE(race.IsInStartSequence());
+  // A second start does not link the race's listener twice.
+  race.Start("TRK", true);
+  recorder.log.clear();
+  race.SetRaceState(CObjectId("Game"));
+  EXPECT_EQ(recorder.CountOf("N228"), 2);
+}
+
+TEST_F(RaceStatesTest, TheStateHeaderCarriesTheCurrentStateByName) {
+  TestRace& race = Make({{kHuman, 0}});
+  race.Start("TRK", true);
+  race.SetRaceState(CObjectId("SemaphoreCounting"));
   KIV::uint8 buffer[16] = {};
   NET::BitStream out;
   out.SetBuffer(buffer, sizeof(buffer));
-  m_states.state = CObjectId("BoxState");
-  ASSERT_TRUE(m_race->WriteStateHeader(out));
-  m_states.state = CObjectId();
+  ASSERT_TRUE(race.WriteStateHeader(out));
+  race.SetRaceState(CObjectId("Game"));
   NET::BitStream in = NET::BitStream::BitStreamOnBuffer(buffer, 9);
-  ASSERT_TRUE(m_race->ReadStateHeader(in));
-  EXPECT_EQ(m_states.state, CObjectId("BoxState"));
+  ASSERT_TRUE(race.ReadStateHeader(in));
+  EXPECT_EQ(StateName(race), CObjectId("SemaphoreCounting"));
+  EXPECT_EQ(race.GetOldRaceState(), ERaceState_SemaphoreCounting);
 }
 
-TEST_F(RaceStatesTest, ASessionElementTakesOverPositionsAndFinishes) {
-  m_states.withSession = true;
-  m_settings = racetest::MakeSettings({{kHuman, 0}, {kAI}, {kAI}});
-  m_race = std::make_unique<TestRace>();
-  ASSERT_TRUE(m_race->Init(m_settings, nullptr));
-  m_race->Start("TRK", true);
-  EXPECT_FALSE(m_race->UseOldRaceLogics);
-  m_race->VehicleData[2]->Results->iPos = 7;
-  m_race->OnVehicleEvent(m_race->VehicleData[2], CAbsRace::kVehicleLapCompleted, reinterpret_cast<const void*>(1));
-  EXPECT_EQ(m_race->VehicleData[2]->Results->iPos, 7);  // the session element keeps the positions
-  m_race->StartRace();
-  m_race->EndRaceNow(false);
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(m_race->VehicleData[i]->Results->bFinish) << i;
-  // The snapshot carries the elements' states.
+TEST_F(RaceStatesTest, UpdatersDriveTheMachineWithTheStepAndTheFrameTime) {
+  TestRace& race = Make({{kHuman, 0}});
+  race.Start("TRK", true);
+  PrePhysicsUpdater updater;
+  updater.Update(&race);
+  EXPECT_FLOAT_EQ(m_counting->record.lastStep, GetLogicPeriod());
+  EXPECT_EQ(m_counting->record.lastRace, &race);
+  race.Update(0.05f, 0.02f, 0.0f);
+  EXPECT_FLOAT_EQ(m_counting->record.lastFrame, 0.05f);
+}
+
+TEST_F(RaceStatesTest, TheSnapshotCarriesTheGlobalElementsAndASessionTakesOverFinishes) {
+  HeldRaceConfigs::AddElement<SessionRaceElement::Config>(*m_config, "RaceSession");
+  TestRace& race = Make({{kHuman, 0}, {kAI}, {kAI}});
+  race.Start("TRK", true);
+  ASSERT_NE(race.GetSessionElement(), nullptr);
+  EXPECT_FALSE(race.UseOldRaceLogics);
+  race.VehicleData[2]->Results->iPos = 7;
+  race.OnVehicleEvent(race.VehicleData[2], CAbsRace::kVehicleLapCompleted, reinterpret_cast<const void*>(1));
+  EXPECT_EQ(race.VehicleData[2]->Results->iPos, 7);  // the session element keeps the positions
+  race.StartRace();
+  race.EndRaceNow(false);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(race.VehicleData[i]->Results->bFinish) << i;
   KIV::uint8 buffer[256] = {};
   NET::BitStream out;
   out.SetBuffer(buffer, sizeof(buffer));
-  ASSERT_TRUE(m_race->WriteSyncState(out));
+  ASSERT_TRUE(race.WriteSyncState(out));
   NET::BitStream in = NET::BitStream::BitStreamOnBuffer(buffer, (out.GetPosition() + 7) / 8);
-  EXPECT_TRUE(m_race->ReadSyncState(in));
-  buffer[0] ^= 0x7F;  // the elements' state no longer reads
+  EXPECT_TRUE(race.ReadSyncState(in));
+  buffer[0] ^= 0x7F;  // the counting element's byte no longer reads
   NET::BitStream damaged = NET::BitStream::BitStreamOnBuffer(buffer, (out.GetPosition() + 7) / 8);
-  EXPECT_FALSE(m_race->ReadSyncState(damaged));
+  EXPECT_FALSE(race.ReadSyncState(damaged));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
 #include "gamelib/track/Markers.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -27,49 +28,20 @@ namespace offline_race_tests {
 using racetest::RaceRecorder;
 using racetest::Rider;
 
-// A machine of named states with old-race-state values, as the race states would give it.
-class FakeStates : public RaceServices::IRaceStatesAccess {
- public:
-  RaceConfig* FindRaceConfig(const CAbsRaceSettings&) override { return reinterpret_cast<RaceConfig*>(this); }
-  RaceFsm* CreateFsm(RaceConfig*, CAbsRace*) override { return reinterpret_cast<RaceFsm*>(this); }
-  void DestroyFsm(RaceFsm*) override {}
-  void Start(RaceFsm*, CAbsRace*) override { ++starts; }
-  void DetachStateChangeHandler(RaceFsm*, CAbsRace*) override {}
-  void Shutdown(RaceFsm*) override {}
-  void Update(RaceFsm*, float) override {}
-  void PrePhysicsUpdate(RaceFsm*, float) override {}
-  void Restart(RaceFsm*) override {}
-  bool SetState(RaceFsm*, const CObjectId& name) override {
-    switched.push_back(name);
-    return true;
-  }
-  CObjectId GetCurrentStateName(const RaceFsm*) override { return CObjectId(); }
-  int GetCurrentOldState(const RaceFsm*) override { return 0; }
-  void* FindElementByName(RaceFsm*, const CObjectId&) override { return nullptr; }
-  void* FindElementByConfigClass(RaceFsm*, const CObjectId&) override { return nullptr; }
-  void ResetElements(RaceFsm*) override {}
-  bool WriteElementStates(RaceFsm*, NET::BitStream&) override { return true; }
-  bool ReadElementStates(RaceFsm*, NET::BitStream&) override { return true; }
-  void FinishVehicle(void*, int) override {}
-  void GetSemaphoreInfo(void*, float&, int&, int&) override {}
-  void SetSemaphoreInfo(void*, float, int, int) override {}
-  const KIV::Metadata::Class* GetFsmConfigClass() override { return nullptr; }
-  const KIV::Metadata::Class* GetFsmClass() override { return nullptr; }
-  void* GetFsmConfig(RaceConfig*) override { return nullptr; }
-  int GetStateCount(const RaceFsm*) override { return static_cast<int>(names.size()); }
-  CObjectId GetStateName(const RaceFsm*, int i) override { return CObjectId(names[i].c_str()); }
-  int GetStateOldState(const RaceFsm*, int i) override { return olds[i]; }
+// Configurations of named states with old-race-state values.
+RaceConfig& AddStates(racetest::HeldRaceConfigs& configs, const std::vector<std::pair<const char*, EOldRaceState>>& states) {
+  RaceConfig& config = configs.Add(CObjectId());
+  for (const auto& [name, old] : states) racetest::HeldRaceConfigs::AddState(config, name, old);
+  return config;
+}
 
-  std::vector<std::string> names;
-  std::vector<int> olds;
-  std::vector<CObjectId> switched;
-  int starts = 0;
-};
+CObjectId CurrentStateName(const CAbsRace& race) {
+  return race.GetCurrentRaceState() != nullptr ? race.GetCurrentRaceState()->GetName() : CObjectId();
+}
 
 class OfflineRaceTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    RaceServices::SetRaceStatesAccess(nullptr);
     m_recorder.reset();
     m_race.reset();
     racetest::DeleteSettings(m_settings);  // with the challenge settings it owns
@@ -105,6 +77,7 @@ class OfflineRaceTest : public ::testing::Test {
     m_settings->ChallengeSettings = m_challenge;
   }
 
+  racetest::HeldRaceConfigs m_configs;  // outlives the race: its machine points into it
   CAbsRaceSettings* m_settings = nullptr;
   CZL_ChallengeSettings* m_challenge = nullptr;
   std::unique_ptr<CRace> m_race;
@@ -126,39 +99,44 @@ TEST_F(OfflineRaceTest, ASecondRaceOnlyLogsAndClearsTheCurrentRace) {
 }
 
 TEST_F(OfflineRaceTest, RestartRequestsAndTheirApplication) {
-  FakeStates states;
-  states.names = {"Init", "BeforeSemaphore", "Game", "Finished"};
-  states.olds = {0, 1, 3, 4};
-  RaceServices::SetRaceStatesAccess(&states);
+  AddStates(m_configs, {{"Init", ERaceState_NotValid},
+                      {"BeforeSemaphore", ERaceState_BeforeSemaphore},
+                      {"Game", ERaceState_RaceStarted},
+                      {"Finished", ERaceState_RaceFinished}});
   CRace& race = Make({{CVehicleCfg::kFlagHuman, 0}});
   race.Start("TRK_Test", true);
+  race.SetRaceState(CObjectId("Game"));
   race.RequestRestart();
   race.RequestRestartToGrid();
   EXPECT_FALSE(race.IsRestartRequested());
   EXPECT_TRUE(race.IsGridRestartRequested());
+  m_recorder->log.clear();
   race.ApplyPendingRestart();
-  EXPECT_EQ(states.switched, (std::vector<CObjectId>{CObjectId("BeforeSemaphore")}));
-  EXPECT_EQ(states.starts, 2);
+  // Back to the first state of old state 1, then started again.
+  EXPECT_EQ(CurrentStateName(race), CObjectId("BeforeSemaphore"));
+  EXPECT_EQ(m_recorder->CountOf("E:Race/FSM/StateChanged"), 1);
+  EXPECT_EQ(m_recorder->CountOf("E:Race/LifeTime/Reset"), 1);
   EXPECT_TRUE(race.Replay);  // started again with live false
   EXPECT_FALSE(race.IsGridRestartRequested());
+  m_recorder->log.clear();
   race.ApplyPendingRestart();  // nothing requested
-  EXPECT_EQ(states.starts, 2);
+  EXPECT_TRUE(m_recorder->log.empty());
   EXPECT_EQ(race.ChangeToOldRaceState(6), 0);
+  EXPECT_EQ(race.ChangeToOldRaceState(4), 1);
+  EXPECT_EQ(CurrentStateName(race), CObjectId("Finished"));
   race.RequestRestart();
   race.ResetStateMachine();
   EXPECT_FALSE(race.IsRestartRequested());
 }
 
 TEST_F(OfflineRaceTest, AnOnlineRaceKeepsItsRequests) {
-  FakeStates states;
-  states.names = {"BeforeSemaphore"};
-  states.olds = {1};
-  RaceServices::SetRaceStatesAccess(&states);
+  AddStates(m_configs, {{"Game", ERaceState_RaceStarted}, {"BeforeSemaphore", ERaceState_BeforeSemaphore}});
   CRace& race = Make({{CVehicleCfg::kFlagHuman, 0}}, EOnlineRace);
+  race.SetRaceState(CObjectId("Game"));
   race.RequestRestart();
   race.ApplyPendingRestart();
   EXPECT_TRUE(race.IsRestartRequested());
-  EXPECT_TRUE(states.switched.empty());
+  EXPECT_EQ(CurrentStateName(race), CObjectId("Game"));
 }
 
 TEST_F(OfflineRaceTest, ChallengeTimeBonuses) {

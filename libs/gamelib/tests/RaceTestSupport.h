@@ -45,7 +45,7 @@ class TestRace : public CAbsRace {
   void ProcessVehicleInput(int) override {}
 
   // The semaphore element for the snapshot, as the race states would find it.
-  void SetSemaphoreElement(void* element) { m_pSemaphoreState = element; }
+  void SetSemaphoreElement(RaceState* element) { m_pSemaphoreState = element; }
 
   float m_semaphoreStart = 0.0f;
   int m_semaphorePhase = 0;

@@ -1,10 +1,10 @@
 #pragma once
-// A scripted race side for tests and benchmarks, standing in for the race states and the play
-// elements through the race's access interfaces.
+// A scripted race side for tests and benchmarks: test race states, and the play elements through the
+// race's access interface.
 //
-// The states: a machine of three states ("BeforeSemaphore" 1, "Game" 3, "Finished" 4) holding a real
-// session element found as "RaceSession"; "Game" starts the race, the end of the race switches to
-// "Finished". The play side: each vehicle takes its grid marker and rides along the main spline at
+// The states: a race configuration of three states ("BeforeSemaphore" 1, "Game" 3, "Finished" 4) with
+// a real session element as global element "RaceSession"; "Game" starts the race, the end of the race
+// switches to "Finished". The play side: each vehicle takes its grid marker and rides along the main spline at
 // its scripted speed; crossing a checkpoint distance reports code 104, crossing the finish line 115
 // then 100 with the lap counter; lap counters and standings come from the distances; a vehicle is
 // finished once it has 3 counted laps.
@@ -15,11 +15,13 @@
 
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/RaceServices.h"
+#include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/elements/SessionRaceElement.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/track/Markers.h"
+#include "genericlib/MemoryHelpers.h"
 #include "physics/splines/SampledSpline.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -33,105 +35,114 @@ inline bool ScriptedStandings(const CAbsVehicleData* a, const CAbsVehicleData* b
   return a->Results->iLap > b->Results->iLap;
 }
 
-class ScriptedStates : public RaceServices::IRaceStatesAccess {
+// Race configurations assembled in memory, held by the configuration manager while this lives.
+class HeldRaceConfigs {
  public:
-  static constexpr int kBeforeSemaphore = 0;
-  static constexpr int kGame = 1;
-  static constexpr int kFinished = 2;
+  HeldRaceConfigs() {
+    m_set = MemNew<RaceConfSet>();
+    RaceConfigManager::GetInstance()->Adopt(m_set);
+  }
+  ~HeldRaceConfigs() {
+    RaceConfigManager::GetInstance()->Adopt(nullptr);
+    RaceConfSet::Destroy(m_set);
+  }
+  HeldRaceConfigs(const HeldRaceConfigs&) = delete;
+  HeldRaceConfigs& operator=(const HeldRaceConfigs&) = delete;
 
-  ScriptedStates() { m_config.Name = CObjectId("RaceSession"); }
-
-  RaceConfig* FindRaceConfig(const CAbsRaceSettings&) override { return reinterpret_cast<RaceConfig*>(this); }
-  RaceFsm* CreateFsm(RaceConfig*, CAbsRace* owner) override {
-    m_race = owner;
-    m_session = std::make_unique<SessionRaceElement>();
-    m_session->Init(&m_config, nullptr, owner);
-    return reinterpret_cast<RaceFsm*>(this);
+  // A configuration of the mode, without states or elements.
+  RaceConfig& Add(const CObjectId& mode) {
+    m_set->Configs.PushBack(RaceConfig());
+    RaceConfig& config = m_set->Configs.Back();
+    config.Mode = mode;
+    return config;
   }
-  void DestroyFsm(RaceFsm*) override {}
-  void Start(RaceFsm*, CAbsRace*) override {
-    if (!m_active) {
-      m_session->Activate(nullptr);
-      m_session->SetStandingsComparison(&ScriptedStandings);
-      m_active = true;
-    }
-    SwitchTo(kBeforeSemaphore);
+  // A state configuration of the class (a RaceState::Config) appended to the configuration.
+  template <class StateConfig = RaceState::Config>
+  static StateConfig* AddState(RaceConfig& config, const char* name, EOldRaceState old) {
+    auto* state = MemNew<StateConfig>();
+    state->Name = CObjectId(name);
+    state->m_oldState = old;
+    config.FSM.State.PushBack(state);
+    return state;
   }
-  void DetachStateChangeHandler(RaceFsm*, CAbsRace*) override {}
-  void Shutdown(RaceFsm*) override { Release(); }
-  void Update(RaceFsm*, float) override {}
-  void PrePhysicsUpdate(RaceFsm*, float period) override {
-    if (!m_active) return;
-    RaceElement::StepInfo step;
-    step.fDeltaTime = period;
-    step.pRace = m_race;
-    m_session->Update(&step);
-    if (m_state == kBeforeSemaphore && ++m_waited >= kStepsBeforeGame) SwitchTo(kGame);
-    if (m_state == kGame && m_race->EndRace) SwitchTo(kFinished);
+  template <class ElementConfig>
+  static ElementConfig* AddElement(RaceConfig& config, const char* name) {
+    auto* element = MemNew<ElementConfig>();
+    element->Name = CObjectId(name);
+    config.FSM.Element.PushBack(element);
+    return element;
   }
-  void Restart(RaceFsm*) override { SwitchTo(kBeforeSemaphore); }
-  bool SetState(RaceFsm*, const CObjectId& name) override {
-    for (int i = 0; i < 3; ++i) {
-      if (CObjectId(kNames[i]) == name) {
-        SwitchTo(i);
-        return true;
-      }
-    }
-    return false;
-  }
-  CObjectId GetCurrentStateName(const RaceFsm*) override { return CObjectId(kNames[m_state]); }
-  int GetCurrentOldState(const RaceFsm*) override { return kOld[m_state]; }
-  void* FindElementByName(RaceFsm*, const CObjectId& name) override {
-    return name == CObjectId("RaceSession") ? m_session.get() : nullptr;
-  }
-  void* FindElementByConfigClass(RaceFsm*, const CObjectId&) override { return nullptr; }
-  void ResetElements(RaceFsm*) override {}
-  bool WriteElementStates(RaceFsm*, NET::BitStream&) override { return true; }
-  bool ReadElementStates(RaceFsm*, NET::BitStream&) override { return true; }
-  void FinishVehicle(void* session, int index) override {
-    CAbsVehicleData* data = m_race != nullptr ? m_race->GetVehicleData(index) : nullptr;
-    if (session != nullptr && data != nullptr) static_cast<SessionRaceElement*>(session)->FinishVehicle(data->Vehicle);
-  }
-  void GetSemaphoreInfo(void*, float&, int&, int&) override {}
-  void SetSemaphoreInfo(void*, float, int, int) override {}
-  const KIV::Metadata::Class* GetFsmConfigClass() override { return nullptr; }
-  const KIV::Metadata::Class* GetFsmClass() override { return nullptr; }
-  void* GetFsmConfig(RaceConfig*) override { return nullptr; }
-  int GetStateCount(const RaceFsm*) override { return 3; }
-  CObjectId GetStateName(const RaceFsm*, int i) override { return CObjectId(kNames[i]); }
-  int GetStateOldState(const RaceFsm*, int i) override { return kOld[i]; }
-
-  void Release() {
-    if (!m_session) return;
-    if (m_active) m_session->Deactivate(nullptr);
-    m_active = false;
-    m_session->Release(m_race);
-    m_session.reset();
-  }
-  SessionRaceElement* GetSession() const { return m_session.get(); }
-  int GetState() const { return m_state; }
 
  private:
-  static constexpr int kStepsBeforeGame = 3;
-  static constexpr const char* kNames[3] = {"BeforeSemaphore", "Game", "Finished"};
-  static constexpr int kOld[3] = {1, 3, 4};
+  RaceConfSet* m_set = nullptr;
+};
 
-  void SwitchTo(int state) {
-    const int previous = m_state;
-    m_state = state;
+// "BeforeSemaphore": the race waits a few steps, then enters "Game".
+class ScriptedWaitState : public RaceState {
+ public:
+  static constexpr int kStepsBeforeGame = 3;
+  class Config : public RaceState::Config {
+   public:
+    RaceElement* CreateElement() const override { return MemNew<ScriptedWaitState>(); }
+  };
+  void Activate(void* context) override {
+    RaceState::Activate(context);
     m_waited = 0;
-    m_race->OnRaceStateChanged();
-    RaceFsm::RaceFsmEventParams params{CObjectId(kNames[state]), CObjectId(kNames[previous])};
-    EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged", nullptr, &params);
-    if (state == kGame && previous != kGame) m_race->StartRace();
+  }
+  int Update(const StepInfo* step) override {
+    RaceState::Update(step);
+    if (++m_waited >= kStepsBeforeGame && m_pRace != nullptr) m_pRace->SetRaceState(CObjectId("Game"));
+    return 0;
   }
 
-  SessionRaceElement::Config m_config;
-  std::unique_ptr<SessionRaceElement> m_session;
-  CAbsRace* m_race = nullptr;
-  bool m_active = false;
-  int m_state = kBeforeSemaphore;
+ private:
   int m_waited = 0;
+};
+
+// "Game": the race starts on entry; the end of the race enters "Finished".
+class ScriptedGameState : public RaceState {
+ public:
+  class Config : public RaceState::Config {
+   public:
+    RaceElement* CreateElement() const override { return MemNew<ScriptedGameState>(); }
+  };
+  void Activate(void* context) override {
+    RaceState::Activate(context);
+    if (m_pRace != nullptr) m_pRace->StartRace();
+  }
+  int Update(const StepInfo* step) override {
+    RaceState::Update(step);
+    if (m_pRace != nullptr && m_pRace->EndRace) m_pRace->SetRaceState(CObjectId("Finished"));
+    return 0;
+  }
+};
+
+// The scripted race configuration of the settings' game mode: the three states, initial state
+// "BeforeSemaphore", and a session element "RaceSession" as global element. Races initialised while
+// it lives are built from it; StartSession gives their session the scripted standings.
+class ScriptedStates {
+ public:
+  explicit ScriptedStates(const CObjectId& mode = CObjectId()) {
+    RaceConfig& config = m_configs.Add(mode);
+    config.FSM.InitialState = CObjectId("BeforeSemaphore");
+    HeldRaceConfigs::AddState<ScriptedWaitState::Config>(config, "BeforeSemaphore", ERaceState_BeforeSemaphore);
+    HeldRaceConfigs::AddState<ScriptedGameState::Config>(config, "Game", ERaceState_RaceStarted);
+    HeldRaceConfigs::AddState(config, "Finished", ERaceState_RaceFinished);
+    HeldRaceConfigs::AddElement<SessionRaceElement::Config>(config, "RaceSession");
+  }
+
+  // The race's session takes the scripted standings (after the race's Init).
+  static void StartSession(CAbsRace& race) {
+    if (SessionRaceElement* session = race.GetSessionElement()) session->SetStandingsComparison(&ScriptedStandings);
+  }
+  // The current state's name (the empty name without one).
+  static CObjectId StateName(const CAbsRace& race) {
+    const RaceState* state = race.GetCurrentRaceState();
+    return state != nullptr ? state->GetName() : CObjectId();
+  }
+
+ private:
+  HeldRaceConfigs m_configs;
 };
 
 class ScriptedPlay : public VehicleServices::IPlayAccess {

@@ -80,11 +80,11 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
     settings->MaxRaceTime = -1.0f;
     settings->MaxRaceExtraTime = -1.0f;
     racetest::ScriptedStates states;
-    RaceServices::SetRaceStatesAccess(&states);
     {
       CRace race;
       race.MakeCurrent();
       EXPECT_TRUE(race.Init(settings, nullptr));
+      racetest::ScriptedStates::StartSession(race);
       race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
       CZL_XmlElement* root = nullptr;
       CZL_XmlDoc* doc = DB::OpenXmlDocument("Data\\Tracks\\SampleTrack\\SampleTrack_checkpoints.xml", &root);
@@ -118,20 +118,19 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
       EXPECT_TRUE(race.EndRace);
       race.Update(step, step, 0.0f);  // the race states see the end
       race.RunScheduledFrame();
-      EXPECT_EQ(states.GetState(), racetest::ScriptedStates::kFinished);
+      EXPECT_EQ(racetest::ScriptedStates::StateName(race), CObjectId("Finished"));
       run.raceTime = race.RaceTime;
       for (int i = 0; i < kRiders; ++i) {
         const CAbsVehicleResults& r = *race.VehicleData[i]->Results;
         run.results.push_back({r.iLap, r.fBestLap, r.fPrevLapTime, {r.fPartialLapTime[0], r.fPartialLapTime[1], r.fPartialLapTime[2]},
                                r.bFinish, r.iPos});
       }
-      SessionRaceElement* session = states.GetSession();
-      for (int p = 0; p < kRiders; ++p) run.finishOrder.push_back(session->GetStandingsEntry(p)->Index);
+      SessionRaceElement* session = race.GetSessionElement();
+      EXPECT_NE(session, nullptr);
+      for (int p = 0; session != nullptr && p < kRiders; ++p) run.finishOrder.push_back(session->GetStandingsEntry(p)->Index);
       run.log = recorder.log;
-      states.Release();
       VehicleServices::SetPlayAccess(nullptr);
     }
-    RaceServices::SetRaceStatesAccess(nullptr);
     racetest::DeleteSettings(settings);
     return run;
   }
@@ -193,15 +192,17 @@ TEST_F(RaceEndToEndTest, TwentyTwoRidersRideThreeLapsTwiceTheSame) {
   // What the race told, in order: the start, then lap and checkpoint blocks, then the end.
   const std::vector<std::string> story = Story(run.log);
   ASSERT_GE(story.size(), 10u);
-  // The grid, the reset of the start, the states (the start, the machine's reset, "Game"), the start.
-  const std::vector<std::string> expectedHead = {
-      "E:Race/LoadStartingGrid", "E:Race/LifeTime/Reset",  "E:Race/FSM/StateChanged", "E:Race/FSM/StateChanged",
-      "L:StateReset",            "E:Race/FSM/StateChanged", "L:Start",                "E:Race/LifeTime/Start"};
-  EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + 8), expectedHead);
+  // The grid, the reset of the start, the states (the machine's reset enters "BeforeSemaphore", then
+  // "Game"), the start.
+  const std::vector<std::string> expectedHead = {"E:Race/LoadStartingGrid", "E:Race/LifeTime/Reset",
+                                                 "E:Race/FSM/StateChanged", "L:StateReset",
+                                                 "E:Race/FSM/StateChanged", "L:Start",
+                                                 "E:Race/LifeTime/Start"};
+  EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + 7), expectedHead);
   // The first pass of the line starts the clock: no 203.
   const std::vector<std::string> firstPass = {"N206", "E:Race/Session/Vehicle/EndLap", "E:Race/Vehicle/EndLap",
                                               "E:Race/Session/Vehicle/PostEndLap", "E:Race/Vehicle/PostEndLap"};
-  EXPECT_EQ(std::vector<std::string>(story.begin() + 8, story.begin() + 13), firstPass);
+  EXPECT_EQ(std::vector<std::string>(story.begin() + 7, story.begin() + 12), firstPass);
   // The human's last lap and finish end the race; the session's handlers run before the recorder's.
   const std::vector<std::string> tail(story.end() - 18, story.end());
   const std::vector<std::string> expectedTail = {
