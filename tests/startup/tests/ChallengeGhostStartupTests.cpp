@@ -140,12 +140,12 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
     const racetest::ScriptedPlay* playSeen = nullptr;
     ScriptedCapture capture(playSeen);
     racetest::ScriptedStates states;
-    RaceServices::SetRaceStatesAccess(&states);
     {
       std::filesystem::current_path(m_gameFolder);
       CRace race;
       race.MakeCurrent();
       EXPECT_TRUE(race.Init(settings, nullptr));
+      racetest::ScriptedStates::StartSession(race);
       race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
       std::vector<float> checkpoints = {300.0f, 550.0f, 800.0f};
       racetest::ScriptedPlay play(race, m_splines[0], checkpoints, {humanSpeed, 30.0f});
@@ -175,12 +175,10 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       run.steps = watcher.steps;
       run.shown = watcher.shown;
       run.enabled = watcher.enabled;
-      states.Release();
       VehicleServices::SetPlayAccess(nullptr);
       playSeen = nullptr;
     }
     std::filesystem::current_path(m_temp);
-    RaceServices::SetRaceStatesAccess(nullptr);
     racetest::DeleteSettings(settings);
     return run;
   }
