@@ -1,8 +1,9 @@
 // The race's logic per frame: the offline race of 22 participants (one local human, 21 AI riders) on
 // the sample track with its session and the scripted race side (grid places from the track's markers,
 // riders along the main line, checkpoints and laps counted, riders finishing after three laps), at
-// the sample scheduler's rate (pre-physics, physics and post-physics work at 60 Hz), each frame its
-// Update and its RunScheduledFrame, over 10,000 fixed-step frames. Prints the mean and 99th-percentile
+// the sample scheduler's rate (pre-physics, physics and post-physics work at 60 Hz, the riders' damage
+// models in the logic step), each frame its Update and its RunScheduledFrame, over 10,000 fixed-step
+// frames. Prints the mean and 99th-percentile
 // frame time and their ratios to the 16.7 ms frame budget and to the 1 ms goal.
 //
 // Run from the build folder after the data build (it reads build/game). The work of the race's
@@ -21,6 +22,9 @@
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
 #include "physics/splines/SampledSpline.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/damage/DamageComponent.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace {
@@ -69,6 +73,15 @@ int main() {
       const auto end = std::chrono::steady_clock::now();
       frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
+    // Every rider's damage model runs in the frame's logic step.
+    int damageModels = 0;
+    if (const CZL_BaseVehicleManager* vehicles = race.GetVehicleManager()) {
+      for (int i = 0; i < vehicles->GetVehicleCount(); ++i) {
+        const CZL_BaseVehicle* vehicle = vehicles->GetItem(i);
+        damageModels += vehicle != nullptr && dynamic_cast<DamageComponent*>(vehicle->GetDamageComponent()) != nullptr;
+      }
+    }
+    std::printf("damage components updated each logic step: %d\n", damageModels);
     int finished = 0;
     for (int i = 0; i < race.GetParticipantCount(); ++i) finished += race.VehicleData[i]->Results->bFinish ? 1 : 0;
     std::printf("race time after %d frames: %.3f s, %d riders finished\n", kFrames, race.RaceTime, finished);

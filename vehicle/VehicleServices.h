@@ -100,6 +100,12 @@ class IPlayAccess {
     (void)distance;
     return nullptr;
   }
+  // The play component's "RealDistanceFromFinishLine" (metres); false without a play component.
+  virtual bool GetRealDistanceFromFinishLine(CZL_BaseVehicle& vehicle, float& distance) {
+    (void)vehicle;
+    (void)distance;
+    return false;
+  }
   // The vehicle was put somewhere else (a respawn): the play component follows it there.
   virtual void OnVehicleMoved(CZL_BaseVehicle& vehicle) { (void)vehicle; }
   // The play manager's finish-line count, and its finish line index.

@@ -10,6 +10,7 @@
 #include "vehicle/ComponentsManager.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/VehicleServices.h"
+#include "vehicle/damage/DamageComponent.h"
 
 // "Activate" and "Deactivate" are the vehicle's reflected actions.
 namespace KIV {
@@ -164,18 +165,23 @@ void CZL_BaseVehicle::StartComponents() {
   if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
     if (m_poPhysicsComponent != nullptr) physics->ResetComponent(*this);
   }
+  auto* damage = dynamic_cast<DamageComponent*>(m_poDamageComponent);
+  if (damage != nullptr) damage->Init();
   VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess();
   if (components == nullptr) return;
-  GameObjectComponent* started[] = {m_poDamageComponent, GetCodriverComponent(), m_poMotionFeedbackComponent};
+  GameObjectComponent* started[] = {damage != nullptr ? nullptr : m_poDamageComponent, GetCodriverComponent(),
+                                    m_poMotionFeedbackComponent};
   for (GameObjectComponent* component : started) {
     if (component != nullptr) components->StartComponent(*this, *component);
   }
 }
 
 void CZL_BaseVehicle::UpdateLogic(float timeStep) {
+  auto* damage = dynamic_cast<DamageComponent*>(m_poDamageComponent);
+  if (damage != nullptr) damage->Update(timeStep);
   VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess();
   if (components == nullptr) return;
-  GameObjectComponent* updated[] = {m_poDamageComponent, GetCodriverComponent()};
+  GameObjectComponent* updated[] = {damage != nullptr ? nullptr : m_poDamageComponent, GetCodriverComponent()};
   for (GameObjectComponent* component : updated) {
     if (component != nullptr) components->UpdateComponent(*this, *component, timeStep);
   }

@@ -17,6 +17,7 @@
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/damage/DamageComponent.h"
 #include "vehicle/physics/VehicleTuningCatalog.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -219,6 +220,19 @@ void CZL_BaseVehicleManager::StartRace(bool live, float value) {
     if (VehicleServices::IGraphicsAccess* graphics = VehicleServices::GetGraphicsAccess()) graphics->StartForRace(*this);
   }
   ResetVehiclesToStart();
+  // A local human takes the first block of damage factors, every other vehicle the AI block.
+  if (m_pSettings != nullptr) {
+    const CAbsRaceSettings& s = *m_pSettings;
+    for (CZL_BaseVehicle* vehicle : m_Vehicles) {
+      auto* damage = dynamic_cast<DamageComponent*>(vehicle->GetDamageComponent());
+      if (damage == nullptr) continue;
+      const bool human = vehicle->IsLocalHuman();
+      damage->SetPerformanceDamagesMultiplier(human ? s.DamageMultiplier : s.AIDamageMultiplier);
+      damage->SetGraphicsMultiplier(human ? s.GraphicalDamageMultiplier : s.AIGraphicalDamageMultiplier);
+      damage->SetImpulseMultiplier(human ? s.DamageImpulseMultiplier : s.AIDamageImpulseMultiplier);
+      damage->SetWreckMultiplier(human ? s.DamageWreckMultiplier : s.AIDamageWreckMultiplier);
+    }
+  }
   m_bStarted = true;
 }
 

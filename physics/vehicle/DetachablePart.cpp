@@ -166,6 +166,18 @@ void DetachablePart::Release() {
   m_body = nullptr;
 }
 
+float DetachablePart::GetStretch() const {
+  if (IsDormant() || !m_enabled || !m_attached || m_vehicleObject == nullptr) return 0.0f;
+  const auto* joint = dynamic_cast<const JointConstraintProperties*>(m_properties->constraint);
+  if (joint == nullptr) return 0.0f;
+  KIV::GMatrix a = KIV::GMatrix::IDENTITY, b = KIV::GMatrix::IDENTITY;
+  m_vehicleObject->GetMatrix(a);
+  m_body->GetMatrix(b);
+  const KIV::GVector3 anchorA = FromRows(a, joint->pivotInA) + Row(a, 3);
+  const KIV::GVector3 anchorB = FromRows(b, joint->pivotInB) + Row(b, 3);
+  return std::sqrt(LengthSquared(anchorA - anchorB));
+}
+
 void DetachablePart::SetAttachedCollision() {
   if (m_body == nullptr || m_world == nullptr) return;
   m_world->SetObjectFilter(*m_body, m_body->GetFilterGroup(), kAttachedMask);

@@ -45,6 +45,8 @@ class DetachablePart {
   // Out of the world, joint and body destroyed (the vehicle goes).
   void Release();
 
+  // The distance between the joint's two anchors; 0 while the part is not simulated on its joint.
+  float GetStretch() const;
   void SetAttachedCollision();
   void SetFreeCollision();
   float GetRelativeSpin() const;

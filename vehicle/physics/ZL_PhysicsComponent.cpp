@@ -34,6 +34,7 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/physics/VehicleTuningCatalog.h"
+#include "vehicle/damage/DamageComponent.h"
 
 using namespace physics_math;
 
@@ -656,6 +657,8 @@ void CZL_PhysicsComponent::ReportRespawnImpact() {
                   nullptr);
     m_physicsObject->NotifyObservers(collision);
   }
+  // The damage model knows the impact for what it is until its next update.
+  if (auto* damage = dynamic_cast<DamageComponent*>(m_pendingImpactTarget)) damage->SetRespawning();
   CZL_BaseVehicle* owner = GetOwner();
   if (owner == nullptr) return;
   if (VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess()) {

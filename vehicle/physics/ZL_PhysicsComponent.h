@@ -137,6 +137,7 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
   int GetPostRespawnSteps() const { return m_postRespawnSteps; }
   void SetPostRespawnSteps(int steps) { m_postRespawnSteps = steps; }
   Physics::VehicleElement* GetDriverElement() const { return m_driver; }
+  Physics::VehicleElement* GetDeformableSkeleton() const { return m_deformableSkeleton; }
 
   // The reflected actions.
   void Activate() { AddToWorld(); }

@@ -26,6 +26,9 @@
 #include "vehicle/ComponentsManager.h"
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/damage/DamageComponent.h"
+#include "vehicle/damage/DamageComponentSettings.h"
+#include "vehicle/damage/DamageablePart.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/InputFilter.h"
@@ -101,6 +104,20 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &PrePhysicsUpdater::GetMetadata,
     &PostPhysicsUpdater::GetMetadata,
     &UpdateScheduler::GetMetadata,
+    &DamageComponentSettings::Zone::GetMetadata,
+    &DamageComponentSettings::GraphicsEffect::GetMetadata,
+    &DamageComponentSettings::DamageZones::GetMetadata,
+    &DamageComponentSettings::Range::GetMetadata,
+    &DamageComponentSettings::SpeedRange::GetMetadata,
+    &WreckControllerSettings::GetMetadata,
+    &DamageComponentSettings::GetMetadata,
+    &DamageablePart::GetMetadata,
+    &DamageDataManagement::GraphicsData::GetMetadata,
+    &DamageDataManagement::ZoneData::GetMetadata,
+    &DamageDataManagement::GetMetadata,
+    &WreckController::GetMetadata,
+    &DamageComponent::GetMetadata,
+    &DamageComponent::DamageEventParams::GetMetadata,
     &GameObjectComponent::GetMetadata,
     &ComponentsConfiguration::GetMetadata,
     &ComponentsManager::GetMetadata,

@@ -50,9 +50,11 @@ void CAbsRaceSettings::CopyFrom(const CAbsRaceSettings& source) {
   DamageMultiplier = source.DamageMultiplier;
   GraphicalDamageMultiplier = source.GraphicalDamageMultiplier;
   DamageImpulseMultiplier = source.DamageImpulseMultiplier;
+  DamageWreckMultiplier = source.DamageWreckMultiplier;
   AIDamageMultiplier = source.AIDamageMultiplier;
   AIGraphicalDamageMultiplier = source.AIGraphicalDamageMultiplier;
   AIDamageImpulseMultiplier = source.AIDamageImpulseMultiplier;
+  AIDamageWreckMultiplier = source.AIDamageWreckMultiplier;
   Weather = source.Weather;
   WetCondition = source.WetCondition;
   AirTemperature = source.AirTemperature;

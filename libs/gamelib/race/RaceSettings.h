@@ -63,9 +63,11 @@ class CAbsRaceSettings {
   float DamageMultiplier = 1.0f;
   float GraphicalDamageMultiplier = 1.0f;
   float DamageImpulseMultiplier = 1.0f;
+  float DamageWreckMultiplier = 1.0f;  // not reflected
   float AIDamageMultiplier = 1.0f;
   float AIGraphicalDamageMultiplier = 1.0f;
   float AIDamageImpulseMultiplier = 0.0f;
+  float AIDamageWreckMultiplier = 1.0f;  // not reflected
   CObjectId Weather;
   bool WetCondition = false;
   float AirTemperature = 20.0f;

@@ -10,6 +10,9 @@
 #include "app/ZL_App.h"
 #include "challenges/PhysicsSimulation.h"
 #include "challenges/RacePhysicsAccess.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "physics/pilot/CollisionInfo.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
@@ -25,6 +28,8 @@
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/damage/DamageComponent.h"
+#include "vehicle/damage/DamageablePart.h"
 #include "vehicle/physics/TrackBorders.h"
 #include "vehicle/physics/VehicleTuningCatalog.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -136,6 +141,10 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
       bike->GetSuspension(0)->SetGeometry(fork);
       bike->GetSuspension(1)->SetGeometry(arm);
     }
+    // As the loading step does: each vehicle becomes the owner of its components before the start.
+    if (m_attachComponents) {
+      for (int i = 0; i < m_manager->GetVehicleCount(); ++i) m_manager->GetItem(i)->AttachComponents();
+    }
     m_manager->StartRace(true, 0.0f);
   }
   void Step(int steps) {
@@ -154,6 +163,7 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
   GridPlay m_play;
   std::unique_ptr<CAbsRaceSettings> m_settings;
   std::unique_ptr<CZL_BaseVehicleManager> m_manager;
+  bool m_attachComponents = false;
 };
 
 TEST_F(RacePhysicsTest, TwentyTwoBikesStandOnTheirGridMarkersAndSettle) {
@@ -237,6 +247,116 @@ TEST_F(RacePhysicsTest, TrackBordersStandOnTheTerrainAcrossTheTrack) {
   EXPECT_GT(left.m[1][1], 0.9f);  // the y axis is the ground normal
   // The z axis looks along the track.
   EXPECT_GT(std::fabs(left.m[2][0] * sample.Tangent.x + left.m[2][2] * sample.Tangent.z), 0.95f);
+}
+
+// What the damage side of the test hears: the damage and wreck events, the damage model's
+// notifications and, independently, the collisions the bike reports.
+class DamageWitness : public DamageObserver, public Physics::VehicleCollisionsObserver {
+ public:
+  DamageWitness() {
+    m_damage.Subscribe("Race/Damage", DamageComponent::DamageEventParams::GetMetadata());
+    m_damage.Bind(this, &DamageWitness::OnDamageEvent);
+    m_wreck.Subscribe("Race/Vehicle/Wreck", CAbsRace::VehicleEventParams::GetMetadata());
+    m_wreck.Bind(this, &DamageWitness::OnWreckEvent);
+  }
+  void OnDamageEvent(DamageComponent::DamageEventParams& params) { quotes.push_back(params.m_fDamageQuote); }
+  void OnWreckEvent(CAbsRace::VehicleEventParams& params) { wrecks.push_back(params.m_iVehicleIndex); }
+  void OnGlassBroken(const int&) override {}
+  void OnLightBroken(const int&) override {}
+  void OnDamage() override { ++damages; }
+  void OnScratch() override {}
+  void OnDamageChanged() override {}
+  void OnWreck() override { ++wreckNotes; }
+  void OnCollision(const Physics::CollisionInfo& c) override { collisions.push_back(c); }
+
+  std::vector<float> quotes;
+  std::vector<int> wrecks;
+  std::vector<Physics::CollisionInfo> collisions;
+  int damages = 0;
+  int wreckNotes = 0;
+
+ private:
+  RegistryMethodHandler<DamageWitness, DamageComponent::DamageEventParams> m_damage;
+  RegistryMethodHandler<DamageWitness, CAbsRace::VehicleEventParams> m_wreck;
+};
+
+TEST_F(RacePhysicsTest, ABikeDrivenIntoAnotherIsDamagedAndAWreckIsAnnouncedOnce) {
+  m_attachComponents = true;
+  StartRace({CVehicleCfg::kFlagHuman, CVehicleCfg::kFlagAI});
+  auto* damage = dynamic_cast<DamageComponent*>(m_manager->GetItem(0)->GetDamageComponent());
+  auto* other = dynamic_cast<DamageComponent*>(m_manager->GetItem(1)->GetDamageComponent());
+  ASSERT_NE(damage, nullptr) << "the sample components file gives every vehicle a damage model";
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(damage, other);
+  // The sample settings, read by each vehicle for itself.
+  ASSERT_NE(damage->GetSettings(), nullptr);
+  EXPECT_EQ(damage->GetSettings()->GetZoneCount(), 5);
+  EXPECT_EQ(damage->FindZoneIndex(CObjectId("ZONE_RIDER")), 0);
+  EXPECT_EQ(damage->GetSkippedPartIds().Count(), 1);  // the sample bike has no turbocharger
+  ASSERT_NE(damage->FindPart(CObjectId("Number Plate")), nullptr);
+  ASSERT_NE(Bike(0).FindDetachablePart(CObjectId("MX250_NumberPlate")), nullptr);
+  EXPECT_EQ(damage->FindPart(CObjectId("Number Plate"))->GetEffectCount(), 3);  // its detachable part exists
+  // The race's damage factors: the human's block, the AI's block (impulse 0 by default).
+  EXPECT_FLOAT_EQ(damage->GetImpulseMultiplier(), 1.0f);
+  EXPECT_FLOAT_EQ(other->GetImpulseMultiplier(), 0.0f);
+
+  for (int i = 0; i < 2; ++i) Bike(i).m_poProperties->bEnableDamages = true;
+  DamageWitness witness;
+  SubscriberHelper<DamageObserver> listening(&witness);
+  listening.Subscribe(&damage->GetPublisher());
+  SubscriberHelper<Physics::VehicleCollisionsObserver> contacts(&witness);
+  Bike(0).SubscribeCollisionsObserver(contacts);
+
+  // Bike 0 rides into bike 1 from 6 m behind at 15 m/s.
+  const KIV::GVector3 target = Bike(1).m_reference.m_position;
+  const KIV::GVector3 forward = m_play.Forward(1);
+  Bike(0).PlaceAt({target.x - forward.x * 6.0f, target.y + 0.1f, target.z - forward.z * 6.0f}, forward, -1);
+  Bike(0).SetInitialSpeed(15.0f);
+  for (int step = 0; step < 120 && witness.quotes.empty(); ++step) Step(1);
+  ASSERT_FALSE(witness.quotes.empty()) << "no damaging collision in two seconds";
+  EXPECT_GE(witness.damages, 1);
+
+  // The amount of each damaging contact, from the settings and the contact as reported.
+  const DamageComponentSettings& s = *damage->GetSettings();
+  std::vector<float> expected;
+  for (const Physics::CollisionInfo& c : witness.collisions) {
+    const float speedSquared = c.contactVelocity.x * c.contactVelocity.x + c.contactVelocity.y * c.contactVelocity.y +
+                               c.contactVelocity.z * c.contactVelocity.z;
+    if (!(c.impulse > s.MinImpulseThreshold) && !(speedSquared > s.MinRelSpeedThreshold * s.MinRelSpeedThreshold)) {
+      continue;
+    }
+    const float k = s.VehicleImpulseMultiplier;
+    const float w = k * c.impulse / Bike(0).m_reference.m_mass;
+    const float h = k * (c.contactNormal.x * c.contactVelocity.x + c.contactNormal.y * c.contactVelocity.y +
+                         c.contactNormal.z * c.contactVelocity.z);
+    const float l = k * k * speedSquared > 0.01f ? k * std::sqrt(speedSquared) : 0.0f;
+    const float q = std::fabs(h * w * l);
+    if (!(q > 0.001f)) continue;
+    float multiplier = s.SpeedRanges.ranges[5].DamageMultiplier;
+    for (int r = 4; r >= 0; --r) {
+      if (static_cast<float>(s.SpeedRanges.ranges[r].MaxDeltaSpeed) > w * 3.6f) multiplier = s.SpeedRanges.ranges[r].DamageMultiplier;
+    }
+    expected.push_back(multiplier * q);
+  }
+  ASSERT_FALSE(expected.empty());
+  // The other bike's contacts raise the same event: bike 0's amounts are among those raised.
+  for (float amount : expected) {
+    bool found = false;
+    for (float quote : witness.quotes) found = found || std::fabs(quote - amount) <= 1e-4f * std::max(1.0f, amount);
+    EXPECT_TRUE(found) << amount;
+  }
+
+  // Every part broken: the evaluation passes the sample threshold and the wreck comes once.
+  for (const KIV::CGrowableArray<DamageablePart*>* parts : {&damage->GetFrameParts(), &damage->GetCollisionParts()}) {
+    for (DamageablePart* part : *parts) damage->SetPartDamage(part->ID, 1.0f, false);
+  }
+  Step(1);
+  EXPECT_GT(damage->GetDamageEvaluation(), s.DamageEvalutationThreshold);
+  EXPECT_TRUE(damage->IsWrecked());
+  Step(30);
+  ASSERT_EQ(std::count(witness.wrecks.begin(), witness.wrecks.end(), 0), 1);
+  EXPECT_EQ(witness.wreckNotes, 1);
+  EXPECT_LT(Bike(0).GetEngine().m_sData.fTorqueEfficiency, 1.0f);
 }
 
 }  // namespace

@@ -1,0 +1,804 @@
+#include "vehicle/damage/DamageComponent.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/race/VehicleEvents.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/core/LogContext.h"
+#include "net/BitStream.h"
+#include "physics/pilot/CollisionInfo.h"
+#include "physics/pilot/Rider.h"
+#include "physics/terrain/Terrain.h"
+#include "physics/vehicle/VectorMath.h"
+#include "physics/world/Object.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/damage/DamageConditions.h"
+#include "vehicle/damage/DamageEffects.h"
+#include "vehicle/damage/DamageText.h"
+#include "vehicle/damage/DamageablePart.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+using damage_text::Is;
+using damage_text::IsEmpty;
+
+namespace {
+
+const KIV::LogContext& DamageLog() {
+  static const KIV::LogContext log("/GAME/VEHICLES/DAMAGE");
+  return log;
+}
+
+constexpr const char* kDamageEventPath = "Race/Damage";
+constexpr const char* kWreckEventPath = "Race/Vehicle/Wreck";
+
+const CObjectId kGlassIds[DamageComponent::kGlassCount] = {CObjectId("GLASS_F"),  CObjectId("GLASS_FL"),
+                                                          CObjectId("GLASS_FR"), CObjectId("GLASS_RL"),
+                                                          CObjectId("GLASS_RR"), CObjectId("GLASS_R")};
+const CObjectId kLightIds[DamageComponent::kLightCount] = {CObjectId("LIGHT_FL"), CObjectId("LIGHT_FR"),
+                                                          CObjectId("LIGHT_RL"), CObjectId("LIGHT_RC"),
+                                                          CObjectId("LIGHT_RR")};
+
+DamageComponent::ISkeletonAccess* g_skeletonAccess = nullptr;
+
+float DmgClampUnit(float x) { return std::max(0.0f, std::min(x, 1.0f)); }
+
+void PutFloat(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<KIV::uint32>(value)); }
+
+// An attribute's value copied out of the document's scratch area.
+KIV::TString<char16_t> AttrOf(CZL_XmlElement* element, const char16_t* name) {
+  const char16_t* value = element->GetAttributeW(name);
+  return KIV::TString<char16_t>(value != nullptr ? value : u"");
+}
+
+KIV::TString<char16_t> NameOf(CZL_XmlElement* element) {
+  const char16_t* name = element->GetNameW();
+  return KIV::TString<char16_t>(name != nullptr ? name : u"");
+}
+
+CZL_XmlElement* FirstChildElement(CZL_XmlElement* element) {
+  for (CZL_XmlElement* c = element->GetFirstChild(); c != nullptr; c = c->GetNext()) {
+    if (c->IsElement()) return c;
+  }
+  return nullptr;
+}
+
+float FloatAttr(CZL_XmlElement* element, const char16_t* name, float fallback) {
+  if (!element->HasAttribute(name)) return fallback;
+  return damage_text::FloatOf(AttrOf(element, name).c_str());
+}
+
+void DeleteDamagePart(DamageablePart* part) { MemDeleteTagged(part, 0, "", 0, ""); }
+
+}  // namespace
+
+// ---- records
+
+KIV::Metadata::Class* WreckController::GetMetadata() {
+  using W = WreckController;
+  return DescribeClass<W, 1>({"WreckController"}, [](ClassProperties& p) {
+    p.Add<GReal>("Health", offsetof(W, Health), sizeof(GReal));
+  });
+}
+
+KIV::Metadata::Class* DamageComponent::DamageEventParams::GetMetadata() {
+  using P = DamageComponent::DamageEventParams;
+  return DescribeClass<P, 1>({"DamageEventParams"}, [](ClassProperties& p) {
+    p.Add<GReal>("m_fDamageQuote", offsetof(P, m_fDamageQuote), sizeof(GReal));
+  });
+}
+
+void DamageComponent::SetSkeletonAccess(ISkeletonAccess* access) { g_skeletonAccess = access; }
+DamageComponent::ISkeletonAccess* DamageComponent::GetSkeletonAccess() { return g_skeletonAccess; }
+
+int DamageComponent::FindGlassIndex(const CObjectId& id) {
+  for (int i = 0; i < kGlassCount; ++i) {
+    if (kGlassIds[i] == id) return i;
+  }
+  return kGlassCount;
+}
+
+int DamageComponent::FindLightIndex(const CObjectId& id) {
+  for (int i = 0; i < kLightCount; ++i) {
+    if (kLightIds[i] == id) return i;
+  }
+  return kLightCount;
+}
+
+// ---- life cycle
+
+DamageComponent::DamageComponent() {
+  m_collisionSubscription.SetObserver(this);
+  FrameParts.Reserve(8);
+  CollisionParts.Reserve(8);
+  DamageData.Clear();
+  ResetDamage(false);
+}
+
+DamageComponent::~DamageComponent() {
+  m_initialised = false;
+  m_collisionSubscription.UnsubscribeAll();
+  MemDeleteTagged(Settings, 0, "", 0, "");
+  Settings = nullptr;
+  DestroyParts();
+  ReleaseEvents();
+}
+
+void DamageComponent::DestroyParts() {
+  for (int i = FrameParts.Count() - 1; i >= 0; --i) DeleteDamagePart(FrameParts[i]);
+  FrameParts.Free();
+  for (int i = CollisionParts.Count() - 1; i >= 0; --i) DeleteDamagePart(CollisionParts[i]);
+  CollisionParts.Free();
+}
+
+void DamageComponent::ReleaseEvents() {
+  if (EventRegistry* events = EventRegistry::GetInstance()) {
+    if (m_damageEvent != nullptr) events->ReleaseNode(m_damageEvent);
+  }
+  m_damageEvent = nullptr;
+  DeclareVehicleEvent(m_wreckEvent, nullptr);
+}
+
+const KIV::uint64& DamageComponent::GetStaticClassID() {
+  static const KIV::uint64 s_id = CObjectId::ValueOfName("Damage");
+  return s_id;
+}
+
+CZL_PhysicsComponent* DamageComponent::GetPhysics() const {
+  CZL_BaseVehicle* owner = GetOwner();
+  return owner != nullptr ? owner->GetPhysicsComponent() : nullptr;
+}
+
+bool DamageComponent::DamagesEnabled() const {
+  if (!m_enabled) return false;
+  CZL_PhysicsComponent* physics = GetPhysics();
+  return physics != nullptr && physics->GetProperties() != nullptr && physics->GetProperties()->bEnableDamages;
+}
+
+void DamageComponent::SetSettings(DamageComponentSettings* settings) {
+  if (settings == Settings) return;
+  MemDeleteTagged(Settings, 0, "", 0, "");
+  Settings = settings;
+  if (Settings != nullptr) {
+    DamageData.Setup(*Settings);
+    WreckControllerRecord.SetSettings(&Settings->wreckControllerSettings);
+  } else {
+    DamageData.Clear();
+    WreckControllerRecord.SetSettings(nullptr);
+  }
+}
+
+void DamageComponent::Init() {
+  CZL_PhysicsComponent* physics = GetPhysics();
+  m_collisionSubscription.UnsubscribeAll();
+  if (physics != nullptr) physics->SubscribeCollisionsObserver(m_collisionSubscription);
+  m_deformableSkeleton = physics != nullptr ? physics->GetDeformableSkeleton() : nullptr;
+  if (Settings == nullptr) {
+    auto* settings = MemNew<DamageComponentSettings>();
+    XmlMetadataReader reader;
+    // A file that cannot be read leaves the record with its defaults.
+    if (reader.ReadFile(kDamageSettingsFile, settings, DamageComponentSettings::GetMetadata()) == nullptr) {
+      DamageLog().Warning("\"%s\" could not be read: the vehicle runs on default damage settings", kDamageSettingsFile);
+    }
+    SetSettings(settings);
+    LoadSettings(kDamageSettingsFile);
+  }
+  ResetDamage(false);
+  ComputeZoneBoxes();
+  m_initialised = true;
+  OnDamageChanged();
+  m_enabled = true;
+  if (EventRegistry* events = EventRegistry::GetInstance()) {
+    events->AssignNode(m_damageEvent, kDamageEventPath);
+    if (m_damageEvent != nullptr) m_damageEvent->SetParams(DamageEventParams::GetMetadata());
+  }
+  DeclareVehicleEvent(m_wreckEvent, kWreckEventPath);
+}
+
+// ---- the parts layer of the settings file
+
+void DamageComponent::LoadSettings(const char* path) {
+  CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
+  if (manager == nullptr || path == nullptr) return;
+  CZL_XmlDoc* doc = manager->OpenDocument(path, true);
+  if (doc == nullptr) return;
+  if (manager->ReadOrWrite(doc, false) && doc->GetRoot() != nullptr) LoadSettingsFrom(doc->GetRoot());
+  manager->Close(doc);
+}
+
+void DamageComponent::LoadSettingsFrom(CZL_XmlElement* root) {
+  if (root == nullptr) return;
+  CZL_PhysicsComponent* physics = GetPhysics();
+  const bool hasTurbo = physics != nullptr && physics->GetEngine().m_turboCharger != nullptr;
+  for (CZL_XmlElement* list = root->GetFirstChild(); list != nullptr; list = list->GetNext()) {
+    if (!list->IsElement() || !Is(NameOf(list).c_str(), "DamageablePartList")) continue;
+    for (CZL_XmlElement* e = list->GetFirstChild(); e != nullptr; e = e->GetNext()) {
+      if (!e->IsElement()) continue;
+      const KIV::TString<char16_t> key = AttrOf(e, u"key");
+      const KIV::TString<char16_t> area = AttrOf(e, u"area");
+      if (IsEmpty(key.c_str()) || IsEmpty(area.c_str())) continue;
+      if (damage_text::IsExactly(key.c_str(), "Damaged Turbo") && !hasTurbo) {
+        m_skippedPartIds.PushBack(damage_text::IdOf(key.c_str()));
+        continue;
+      }
+      auto* part = MemNew<DamageablePart>(this, key.c_str(), area.c_str(),
+                                         damage_text::FloatOf(AttrOf(e, u"weigth").c_str()));
+      part->RepairPartName = damage_text::Narrow(AttrOf(e, u"repairName").c_str());
+      part->RepairPartID = static_cast<KIV::int32>(damage_text::UIntOf(AttrOf(e, u"repairID").c_str()));
+      part->SetSkipMultiplier(Is(AttrOf(e, u"skipMultiplier").c_str(), "true"));
+      bool everyFrame = false;
+      for (CZL_XmlElement* c = e->GetFirstChild(); c != nullptr; c = c->GetNext()) {
+        if (!c->IsElement()) continue;
+        const KIV::TString<char16_t> name = NameOf(c);
+        if (Is(name.c_str(), "DecayFunction")) {
+          const KIV::TString<char16_t> type = AttrOf(c, u"type");
+          if (Is(type.c_str(), "STEP")) part->SetDecayFunction(DamageablePart::kDecayStep);
+          if (Is(type.c_str(), "LINEAR")) part->SetDecayFunction(DamageablePart::kDecayLinear);
+        } else if (Is(name.c_str(), "DamageCause")) {
+          CZL_XmlElement* first = FirstChildElement(c);
+          GenericFunction* cause = first != nullptr ? CreateCondition(first) : nullptr;
+          part->SetCause(cause != nullptr ? MemNew<DamageCauseHolder>(cause) : nullptr);
+        } else if (Is(name.c_str(), "Effects")) {
+          for (CZL_XmlElement* x = c->GetFirstChild(); x != nullptr; x = x->GetNext()) {
+            if (!x->IsElement()) continue;
+            if (DamageEffect* effect = CreateEffect(x)) part->AddEffect(effect);
+          }
+        } else if (Is(name.c_str(), "FrameTimeCheck")) {
+          everyFrame = true;
+        }
+      }
+      (everyFrame ? FrameParts : CollisionParts).PushBack(part);
+    }
+  }
+}
+
+DamageEffect* DamageComponent::CreateEffect(CZL_XmlElement* element) {
+  if (element == nullptr) return nullptr;
+  CZL_BaseVehicle* vehicle = GetOwner();
+  CZL_PhysicsComponent* physics = GetPhysics();
+  const KIV::TString<char16_t> name = NameOf(element);
+  DamageEffect* effect = nullptr;
+  bool readsTunable = true;
+  if (Is(name.c_str(), "Performances")) {
+    const KIV::TString<char16_t> key = AttrOf(element, u"key");
+    const float value = damage_text::FloatOf(AttrOf(element, u"Value").c_str());
+    const float loss = value / 100.0f;
+    // The indexed kinds: their attribute, and whether the index names a wheel (else a suspension).
+    struct IndexedKind {
+      const char* key;
+      const char16_t* attribute;
+      bool wheel;
+    };
+    static const IndexedKind kIndexed[] = {{"SpringStiffness", u"springId", false},
+                                           {"DamperCompression", u"damperId", false},
+                                           {"FlatTire", u"wheelId", true},
+                                           {"BrakingPower", u"brakeId", true}};
+    if (Is(key.c_str(), "Engine Power")) {
+      effect = MemNew<DamageEffectEnginePower>(vehicle, loss);
+    } else if (Is(key.c_str(), "TurboEfficiency")) {
+      effect = MemNew<DamageEffectTurboEfficiency>(vehicle, loss);
+    } else if (Is(key.c_str(), "Steering Angle")) {
+      effect = MemNew<DamageEffectSteeringAngle>(vehicle, value, !IsEmpty(AttrOf(element, u"Sign").c_str()));
+    } else if (Is(key.c_str(), "UpGearsBlocked")) {
+      effect = MemNew<DamageEffectUpGearsBlocked>(vehicle);
+    } else if (Is(key.c_str(), "GearsEngage")) {
+      effect = MemNew<DamageEffectGearsEngage>(vehicle, loss);
+    } else {
+      for (const IndexedKind& kind : kIndexed) {
+        if (!Is(key.c_str(), kind.key)) continue;
+        const KIV::TString<char16_t> id = AttrOf(element, kind.attribute);
+        const int index = DamageWheelIndex(id.c_str());
+        if (physics != nullptr) {
+          const int count = kind.wheel ? static_cast<int>(physics->GetNumWheels()) : physics->GetNumSuspensions();
+          if (index >= count) {
+            DamageLog().Error("\"%s\" names %s %d of a vehicle with %d: the effect is not created", kind.key,
+                              kind.wheel ? "wheel" : "suspension", index, count);
+            return nullptr;
+          }
+        }
+        if (Is(key.c_str(), "SpringStiffness")) effect = MemNew<DamageEffectSpringStiffness>(vehicle, loss, index);
+        if (Is(key.c_str(), "DamperCompression")) effect = MemNew<DamageEffectCompression>(vehicle, loss, index);
+        if (Is(key.c_str(), "FlatTire")) effect = MemNew<DamageEffectTire>(vehicle, loss, index);
+        if (Is(key.c_str(), "BrakingPower")) effect = MemNew<DamageEffectBrakePower>(vehicle, loss, index);
+        break;
+      }
+    }
+  } else if (Is(name.c_str(), "ResetDamageablePart")) {
+    const KIV::TString<char16_t> id = AttrOf(element, u"id");
+    if (IsEmpty(id.c_str())) return nullptr;
+    const KIV::TString<char16_t> detachableId = AttrOf(element, u"detachablePartId");
+    Physics::DetachablePart* detachable =
+        physics != nullptr && !IsEmpty(detachableId.c_str())
+            ? physics->FindDetachablePart(damage_text::IdOf(detachableId.c_str()))
+            : nullptr;
+    effect = MemNew<DamageEffectResetDamageablePart>(FindPart(id.c_str()), detachable);
+  } else if (Is(name.c_str(), "EnableDetachablePart") || Is(name.c_str(), "DetachPart")) {
+    const KIV::TString<char16_t> id = AttrOf(element, u"id");
+    if (IsEmpty(id.c_str()) || physics == nullptr) return nullptr;
+    Physics::DetachablePart* part = physics->FindDetachablePart(damage_text::IdOf(id.c_str()));
+    if (part == nullptr) return nullptr;
+    if (Is(name.c_str(), "DetachPart")) {
+      effect = MemNew<DamageEffectDetach>(part);
+    } else {
+      effect = MemNew<DamageEffectEnableDetachablePart>(part);
+    }
+  } else if (Is(name.c_str(), "BreakLight")) {
+    const KIV::TString<char16_t> light = AttrOf(element, u"Light");
+    if (IsEmpty(light.c_str())) return nullptr;
+    effect = MemNew<DamageEffectBreakLight>(this, FindLightIndex(damage_text::IdOf(light.c_str())));
+  } else if (Is(name.c_str(), "BreakGlass")) {
+    const KIV::TString<char16_t> glass = AttrOf(element, u"Glass");
+    if (IsEmpty(glass.c_str())) return nullptr;
+    effect = MemNew<DamageEffectBreakGlass>(this, FindGlassIndex(damage_text::IdOf(glass.c_str())));
+  } else if (Is(name.c_str(), "TechnicalProblem")) {
+    effect = MemNew<DamageEffectTechnicalProblem>(vehicle);
+    readsTunable = false;
+  } else if (Is(name.c_str(), "RaiseEvent")) {
+    const KIV::TString<char16_t> eventName = AttrOf(element, u"eventName");
+    if (IsEmpty(eventName.c_str())) return nullptr;
+    effect = MemNew<DamageEffectEvent>(vehicle, damage_text::Narrow(eventName.c_str()).c_str());
+    readsTunable = false;
+  }
+  if (effect == nullptr) return nullptr;
+  if (readsTunable) {
+    const KIV::TString<char16_t> tunable = AttrOf(element, u"Tunable");
+    if (Is(tunable.c_str(), "off")) effect->SetTunable(false);
+    if (Is(tunable.c_str(), "on")) effect->SetTunable(true);
+  }
+  return effect;
+}
+
+GenericFunction* DamageComponent::CreateCondition(CZL_XmlElement* element) {
+  if (element == nullptr) return nullptr;
+  CZL_BaseVehicle* vehicle = GetOwner();
+  const KIV::TString<char16_t> name = NameOf(element);
+  if (Is(name.c_str(), "And") || Is(name.c_str(), "Or")) {
+    AndFunction* node = Is(name.c_str(), "And") ? MemNew<AndFunction>() : MemNew<OrFunction>();
+    for (CZL_XmlElement* c = element->GetFirstChild(); c != nullptr; c = c->GetNext()) {
+      if (!c->IsElement()) continue;
+      if (GenericFunction* child = CreateCondition(c)) node->AddChild(child);
+    }
+    return node;
+  }
+  if (Is(name.c_str(), "Not")) {
+    CZL_XmlElement* first = FirstChildElement(element);
+    GenericFunction* child = first != nullptr ? CreateCondition(first) : nullptr;
+    return child != nullptr ? MemNew<NotFunction>(child) : nullptr;
+  }
+  if (Is(name.c_str(), "IsColliding") || Is(name.c_str(), "TimedAfterCollision")) {
+    const KIV::TString<char16_t> zone = AttrOf(element, u"Zone");
+    if (IsEmpty(zone.c_str())) return nullptr;
+    const int index = FindZoneIndex(damage_text::IdOf(zone.c_str()));
+    if (Is(name.c_str(), "IsColliding")) {
+      return MemNew<IsColliding>(this, index, FloatAttr(element, u"MinIntensity", 0.0f),
+                                 FloatAttr(element, u"MaxIntensity", 0.0f));
+    }
+    return MemNew<TimedAfterCollision>(this, index, FloatAttr(element, u"TriggerIntensity", 0.0f),
+                                       FloatAttr(element, u"TimeToLive", 0.0f));
+  }
+  if (Is(name.c_str(), "IsSteering")) return MemNew<IsSteering>(vehicle);
+  if (Is(name.c_str(), "HasPhysicalPart")) {
+    return MemNew<HasPhysicalPart>(vehicle, !Is(AttrOf(element, u"key").c_str(), "Turbocharger"));
+  }
+  if (Is(name.c_str(), "TimedInOverRev")) return MemNew<TimedInOverRev>(vehicle, FloatAttr(element, u"TimeToLive", 0.0f));
+  if (Is(name.c_str(), "IsBroken") || Is(name.c_str(), "TimeAfterBreak")) {
+    const KIV::TString<char16_t> key = AttrOf(element, u"key");
+    if (IsEmpty(key.c_str())) return nullptr;
+    DamageablePart* part = FindPart(key.c_str());
+    if (Is(name.c_str(), "IsBroken")) return MemNew<IsBroken>(part);
+    return MemNew<TimeAfterBreak>(part, FloatAttr(element, u"BrokenTime", 0.0f));
+  }
+  if (Is(name.c_str(), "TechnicalProblem")) {
+    auto* problem = MemNew<TechnicalProblem>(
+        vehicle, FloatAttr(element, u"MinProblemChance", 0.02f), FloatAttr(element, u"MaxProblemChance", 0.5f),
+        FloatAttr(element, u"MinRacePercentage", 0.5f), FloatAttr(element, u"MaxRacePercentage", 1.0f));
+    problem->Configure();
+    return problem;
+  }
+  if (Is(name.c_str(), "IsNotRespawning")) return MemNew<IsNotRespawning>(this);
+  return nullptr;
+}
+
+// ---- collisions
+
+float DamageComponent::SpeedRangeMultiplier(float deltaSpeed) const {
+  const float s = deltaSpeed * 3.6f;
+  const DamageComponentSettings::Range* ranges = Settings->SpeedRanges.ranges;
+  for (int i = 0; i < DamageComponentSettings::kRangeCount - 1; ++i) {
+    if (static_cast<float>(ranges[i].MaxDeltaSpeed) > s) return ranges[i].DamageMultiplier;
+  }
+  return ranges[DamageComponentSettings::kRangeCount - 1].DamageMultiplier;
+}
+
+void DamageComponent::OnCollision(const Physics::CollisionInfo& collision) {
+  using namespace physics_math;
+  if (Settings == nullptr || !DamagesEnabled()) return;
+  const DamageComponentSettings& S = *Settings;
+  const float impulse = collision.impulse;
+  const KIV::GVector3& v = collision.contactVelocity;
+  if (!(impulse > S.MinImpulseThreshold) && !(LengthSquared(v) > S.MinRelSpeedThreshold * S.MinRelSpeedThreshold)) {
+    return;
+  }
+  const float k = S.VehicleImpulseMultiplier;
+  const KIV::GVector3 scaled = v * k;
+  const float g = k * impulse;
+  const float mass = GetPhysics()->m_reference.m_mass;
+  // A body without mass takes no change of speed.
+  const float w = mass > 0.0f ? g / mass : 0.0f;
+  const KIV::GVector3& n = collision.contactNormal;
+  const float h = Dot(n, scaled);
+  const KIV::GVector3 tangential = scaled - n * h;
+  const float b = std::sqrt(LengthSquared(tangential));
+  const float lengthSquared = LengthSquared(scaled);
+  const float l = lengthSquared > 0.01f ? std::sqrt(lengthSquared) : 0.0f;
+  const float q = std::fabs(h * w * l);
+  const float r = std::max(0.3f * q, b);
+  const KIV::GVector3& p = collision.localContactPoint;
+  if (q > 0.001f) {
+    const float damage = SpeedRangeMultiplier(w) * q;
+    for (DamageDataManagement::ZoneData& zone : DamageData.Zones) {
+      if (zone.Contains(p)) zone.intensity += 0.05f * g;
+    }
+    m_damageNotification = true;
+    m_collisionHappened = true;
+    m_wreckNotification = WreckControllerRecord.OnCollision();
+    if (m_damageEvent != nullptr) {
+      DamageEventParams params;
+      params.m_fDamageQuote = damage;
+      m_damageEvent->Fire(DamageEventParams::GetMetadata(), &params);
+    }
+  }
+  if (r > 0.001f) {
+    AddScratches(p, S.ScratchMultiplier * r, &collision.contactMaterial);
+    m_scratchNotification = true;
+    m_collisionHappened = true;
+  }
+}
+
+void DamageComponent::AddScratches(const KIV::GVector3& point, float amount, const CollisionLib::Material* material) {
+  if (Settings == nullptr) return;
+  const int zones = std::min(DamageData.GetZoneCount(), Settings->GetZoneCount());
+  for (int i = 0; i < zones; ++i) {
+    if (!DamageData.Zones[i].Contains(point)) continue;
+    const float resistance = Settings->damageZones.zones[i].Resistance;
+    DamageData.AddScratch(i, (1.0f - resistance) * amount * GraphicsMultiplier, Settings->ScratchMaxValue, material);
+  }
+}
+
+// ---- the step
+
+void DamageComponent::Update(float timeStep) {
+  if (m_skipNextUpdate) {
+    m_skipNextUpdate = false;
+    return;
+  }
+  CZL_PhysicsComponent* physics = GetPhysics();
+  if (physics != nullptr && Settings != nullptr && physics->Rider != nullptr && physics->Rider->IsFallen() &&
+      physics->Rider->GetTerrainFollower() != nullptr && Settings->GetZoneCount() > 0 &&
+      DamageData.GetZoneCount() > 0 && Settings->damageZones.zones[0].ID == CObjectId("ZONE_RIDER")) {
+    AddScratches(DamageData.Zones[0].boxMin, timeStep, physics->Rider->GetTerrainFollower()->GetMaterial());
+  }
+  if (Settings != nullptr && Settings->ForceUpdate) {
+    Settings->ForceUpdate = false;
+    ComputeZoneBoxes();
+  }
+  if (DamagesEnabled()) {
+    if (m_collisionHappened) {
+      for (DamageablePart* part : CollisionParts) part->Update(timeStep);
+      m_collisionHappened = false;
+    }
+    for (DamageablePart* part : FrameParts) part->Update(timeStep);
+    for (DamageDataManagement::ZoneData& zone : DamageData.Zones) zone.intensity = 0.0f;
+    float evaluation = 0.0f;
+    for (const DamageablePart* part : FrameParts) evaluation += part->GetWeight() * part->GetDamage();
+    for (const DamageablePart* part : CollisionParts) evaluation += part->GetWeight() * part->GetDamage();
+    DamageEvalutation = DmgClampUnit(evaluation);
+    if (!VehicleWrecked && IsEvaluationOverThreshold()) m_wreckNotification = true;
+    NotifyObservers();
+  }
+  m_respawning = false;
+}
+
+bool DamageComponent::IsEvaluationOverThreshold() const {
+  return Settings != nullptr && DamageEvalutation > Settings->DamageEvalutationThreshold;
+}
+
+void DamageComponent::NotifyObservers() {
+  if (m_wreckNotification) {
+    SetWrecked(true);
+    m_observers.Notify([](DamageObserver& o) { o.OnWreck(); });
+  }
+  if (m_damageNotification) m_observers.Notify([](DamageObserver& o) { o.OnDamage(); });
+  if (m_scratchNotification) m_observers.Notify([](DamageObserver& o) { o.OnScratch(); });
+  for (int i = 0; i < kGlassCount; ++i) {
+    if (m_glassNotifications[i]) m_observers.Notify([i](DamageObserver& o) { o.OnGlassBroken(i); });
+  }
+  for (int i = 0; i < kLightCount; ++i) {
+    if (m_lightNotifications[i]) m_observers.Notify([i](DamageObserver& o) { o.OnLightBroken(i); });
+  }
+  std::fill(std::begin(m_glassNotifications), std::end(m_glassNotifications), false);
+  std::fill(std::begin(m_lightNotifications), std::end(m_lightNotifications), false);
+  m_damageNotification = false;
+  m_scratchNotification = false;
+  m_wreckNotification = false;
+}
+
+void DamageComponent::SetWrecked(bool wrecked) {
+  VehicleWrecked = wrecked;
+  if (!wrecked || m_wreckEvent == nullptr) return;
+  CZL_BaseVehicle* owner = GetOwner();
+  CZL_PhysicsComponent* physics = GetPhysics();
+  if (owner == nullptr || physics == nullptr) return;
+  CAbsRace::VehicleEventParams params(physics->Index, owner->GetParticipantObjId());
+  m_wreckEvent->Fire(CAbsRace::VehicleEventParams::GetMetadata(), &params);
+}
+
+void DamageComponent::OnDamageChanged() {
+  m_observers.Notify([](DamageObserver& o) { o.OnDamageChanged(); });
+}
+
+void DamageComponent::ComputeZoneBoxes() {
+  using namespace physics_math;
+  CZL_BaseVehicle* owner = GetOwner();
+  if (owner == nullptr || owner->GetComponentSlot0() == nullptr || Settings == nullptr) return;
+  VehicleServices::IGraphicsAccess* graphics = VehicleServices::GetGraphicsAccess();
+  if (graphics == nullptr || !graphics->HasVehicleItem(*owner)) {
+    // The model is not loaded yet: the next update tries again.
+    Settings->ForceUpdate = true;
+    return;
+  }
+  CZL_PhysicsComponent* physics = GetPhysics();
+  KIV::GVector3 min{0.0f, 0.0f, 0.0f}, max{0.0f, 0.0f, 0.0f};
+  if (physics != nullptr && physics->GetPhysicsObject() != nullptr) physics->GetPhysicsObject()->GetLocalBounds(min, max);
+  const KIV::GVector3 size = max - min;
+  const int zones = std::min(DamageData.GetZoneCount(), Settings->GetZoneCount());
+  for (int i = 0; i < zones; ++i) {
+    const DamageComponentSettings::Zone& zone = Settings->damageZones.zones[i];
+    DamageData.Zones[i].boxMin = {min.x + zone.Min.x * size.x, min.y + zone.Min.y * size.y, min.z + zone.Min.z * size.z};
+    DamageData.Zones[i].boxMax = {min.x + zone.Max.x * size.x, min.y + zone.Max.y * size.y, min.z + zone.Max.z * size.z};
+  }
+}
+
+// ---- damage by name
+
+void DamageComponent::ResetDamage(bool restore) {
+  for (float& level : DamageData.ScratchEffects) level = 0.0f;
+  std::fill(std::begin(GlassesBroken), std::end(GlassesBroken), 0.0f);
+  std::fill(std::begin(LightsBroken), std::end(LightsBroken), false);
+  for (KIV::CGrowableArray<DamageablePart*>* parts : {&FrameParts, &CollisionParts}) {
+    for (DamageablePart* part : *parts) {
+      part->SetDamage(0.0f);
+      part->ResetEffects(restore);
+    }
+  }
+  DamageEvalutation = 0.0f;
+  VehicleWrecked = false;
+  HasTechnicalProblems = false;
+  WreckControllerRecord.Health = 1.0f;
+  OnDamageChanged();
+}
+
+DamageablePart* DamageComponent::FindPart(const CObjectId& id) const {
+  for (DamageablePart* part : FrameParts) {
+    if (part->ID == id) return part;
+  }
+  for (DamageablePart* part : CollisionParts) {
+    if (part->ID == id) return part;
+  }
+  return nullptr;
+}
+
+DamageablePart* DamageComponent::FindPart(const char16_t* key) const { return FindPart(damage_text::IdOf(key)); }
+
+int DamageComponent::FindScratchEffectIndex(const CObjectId& id) const {
+  if (Settings == nullptr) return -1;
+  for (int i = 0; i < Settings->ScratchEffect.Count(); ++i) {
+    if (Settings->ScratchEffect[i].ID == id) return i;
+  }
+  return -1;
+}
+
+float DamageComponent::GetScratchLevel(int index) const {
+  return index >= 0 && index < DamageData.ScratchEffects.Count() ? DamageData.ScratchEffects[index] : 0.0f;
+}
+
+int DamageComponent::FindZoneIndex(const CObjectId& id) const {
+  const int count = Settings != nullptr ? Settings->GetZoneCount() : 0;
+  for (int i = 0; i < count; ++i) {
+    if (Settings->damageZones.zones[i].ID == id) return i;
+  }
+  return count;
+}
+
+float DamageComponent::GetZoneIntensity(int zone) const {
+  return zone >= 0 && zone < DamageData.Zones.Count() ? DamageData.Zones[zone].intensity : 0.0f;
+}
+
+void DamageComponent::SetGlassDamage(int glass, float level, bool notify) {
+  if (glass < 0 || glass >= kGlassCount) return;
+  if (GlassesBroken[glass] != level && notify) m_glassNotifications[glass] = true;
+  GlassesBroken[glass] = level;
+}
+
+void DamageComponent::SetLightBroken(int light, bool notify) {
+  if (light < 0 || light >= kLightCount) return;
+  if (!LightsBroken[light] && notify) m_lightNotifications[light] = true;
+  LightsBroken[light] = true;
+}
+
+float DamageComponent::GetPartDamage(const CObjectId& id) const {
+  if (const DamageablePart* part = FindPart(id)) return part->GetDamage();
+  const int effect = FindScratchEffectIndex(id);
+  if (effect >= 0) return GetScratchLevel(effect) / 100.0f;
+  if (m_deformableSkeleton != nullptr && g_skeletonAccess != nullptr &&
+      g_skeletonAccess->GetPartId(*m_deformableSkeleton) == id) {
+    return g_skeletonAccess->GetDamage(*m_deformableSkeleton);
+  }
+  return 0.0f;
+}
+
+void DamageComponent::SetPartDamage(const CObjectId& id, float value, bool restore) {
+  if (DamageablePart* part = FindPart(id)) {
+    part->SetValue(value, restore);
+  } else {
+    const int effect = FindScratchEffectIndex(id);
+    if (effect >= 0 && effect < DamageData.ScratchEffects.Count()) {
+      DamageData.ScratchEffects[effect] = Settings->ScratchMaxValue * value;
+    }
+  }
+  OnDamageChanged();
+}
+
+void DamageComponent::SetPartsDamage(const KIV::CGrowableArray<PartDamage>& entries, bool restore) {
+  for (const PartDamage& entry : entries) {
+    if (DamageablePart* part = FindPart(entry.id)) {
+      part->SetValue(entry.value, restore);
+    } else if (m_deformableSkeleton != nullptr && g_skeletonAccess != nullptr &&
+               g_skeletonAccess->GetPartId(*m_deformableSkeleton) == entry.id) {
+      if (entry.value == 0.0f) g_skeletonAccess->RestoreRestShape(*m_deformableSkeleton);
+    } else {
+      const int effect = FindScratchEffectIndex(entry.id);
+      if (effect >= 0 && effect < DamageData.ScratchEffects.Count()) {
+        DamageData.ScratchEffects[effect] = entry.value * Settings->ScratchMaxValue;
+      }
+    }
+  }
+  OnDamageChanged();
+}
+
+float DamageComponent::GetAverageDamage(const CObjectId& area) const {
+  float sum = 0.0f;
+  int count = 0;
+  for (const KIV::CGrowableArray<DamageablePart*>* parts : {&FrameParts, &CollisionParts}) {
+    for (const DamageablePart* part : *parts) {
+      if (!(part->Area == area)) continue;
+      sum += part->GetDamage();
+      ++count;
+    }
+  }
+  return count > 0 ? sum / static_cast<float>(count) : 0.0f;
+}
+
+bool DamageComponent::IsDamaged(float threshold) const {
+  for (const KIV::CGrowableArray<DamageablePart*>* parts : {&FrameParts, &CollisionParts}) {
+    for (const DamageablePart* part : *parts) {
+      if (part->GetDamage() > threshold) return true;
+    }
+  }
+  return false;
+}
+
+void DamageComponent::SetPerformanceDamagesMultiplier(float x) {
+  PerformanceDamagesMultiplier = DmgClampUnit(x);
+  for (DamageablePart* part : FrameParts) part->SetIntensity(PerformanceDamagesMultiplier);
+  for (DamageablePart* part : CollisionParts) part->SetIntensity(PerformanceDamagesMultiplier);
+}
+
+void DamageComponent::SetImpulseMultiplier(float x) { ImpulseMultiplier = DmgClampUnit(x); }
+void DamageComponent::SetGraphicsMultiplier(float x) { GraphicsMultiplier = DmgClampUnit(x); }
+void DamageComponent::SetWreckMultiplier(float x) { WreckControllerRecord.m_wreckMultiplier = DmgClampUnit(x); }
+
+// ---- state
+
+void DamageComponent::WriteState(NET::BitStream& stream) const {
+  for (const DamageablePart* part : FrameParts) part->WriteState(stream);
+  for (const DamageablePart* part : CollisionParts) part->WriteState(stream);
+  for (float level : DamageData.ScratchEffects) PutFloat(stream, level / 100.0f);
+  stream.WriteBit(m_enabled);
+  PutFloat(stream, DamageEvalutation);
+  stream.WriteBit(VehicleWrecked);
+  stream.WriteBit(HasTechnicalProblems);
+  PutFloat(stream, WreckControllerRecord.Health);
+}
+
+void DamageComponent::ReadStateValues(NET::BitStream& stream) {
+  for (DamageablePart* part : FrameParts) part->ReadState(stream);
+  for (DamageablePart* part : CollisionParts) part->ReadState(stream);
+  const float maxValue = Settings != nullptr ? Settings->ScratchMaxValue : 100.0f;
+  for (float& level : DamageData.ScratchEffects) {
+    const float value = stream.ReadFloat();
+    if (!stream.HasFailed()) level = value * maxValue;
+  }
+  const bool enabled = stream.ReadBit();
+  const float evaluation = stream.ReadFloat();
+  const bool wrecked = stream.ReadBit();
+  const bool problems = stream.ReadBit();
+  const float health = stream.ReadFloat();
+  if (stream.HasFailed()) return;
+  m_enabled = enabled;
+  DamageEvalutation = evaluation;
+  VehicleWrecked = wrecked;
+  HasTechnicalProblems = problems;
+  WreckControllerRecord.Health = health;
+}
+
+namespace {
+bool DamageValueIsSound(float x) { return x >= 0.0f && x <= 1.0f; }
+constexpr KIV::uint32 kMaxStateBytes = 1u << 24;
+}  // namespace
+
+void DamageComponent::ReadState(NET::BitStream& stream) {
+  // The state as it is, so that a record that runs out or carries unusable values changes nothing.
+  KIV::uint32 capacity = 256;
+  std::vector<KIV::uint8> saved;
+  NET::BitStream backup;
+  for (;;) {
+    saved.assign(capacity, 0);
+    backup.SetBuffer(saved.data(), capacity);
+    WriteState(backup);
+    if (!backup.HasFailed() || capacity >= kMaxStateBytes) break;
+    capacity *= 2;
+  }
+  ReadStateValues(stream);
+  bool sound = !stream.HasFailed() && DamageValueIsSound(DamageEvalutation) && std::isfinite(WreckControllerRecord.Health);
+  for (const KIV::CGrowableArray<DamageablePart*>* parts : {&FrameParts, &CollisionParts}) {
+    for (const DamageablePart* part : *parts) {
+      sound = sound && DamageValueIsSound(part->GetDamage()) && DamageValueIsSound(part->GetPreviousDamage());
+    }
+  }
+  for (float level : DamageData.ScratchEffects) sound = sound && std::isfinite(level);
+  if (!sound) {
+    backup.SetPosition(0);
+    ReadStateValues(backup);
+    return;
+  }
+  OnDamageChanged();
+}
+
+// ---- reflection
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* DamageComponent::GetMetadata() {
+  using C = DamageComponent;
+  return DescribeClass<C, 13>(
+      {"DamageComponent", GameObjectComponent::GetMetadata(), GetStaticClassID(), "ClassID"}, [](ClassProperties& p) {
+        p.Add<GReal[kGlassCount]>("GlassesBroken", offsetof(C, GlassesBroken), sizeof(C::GlassesBroken));
+        p.Add<GBool[kLightCount]>("LightsBroken", offsetof(C, LightsBroken), sizeof(C::LightsBroken));
+        p.AddArray<DamageablePart*>("DamageablePart", offsetof(C, FrameParts), sizeof(C::FrameParts))
+            .SetFlag(KIV::Metadata::kPropertyOwned, true);
+        p.Add<DamageDataManagement>("DamageDataManagement", offsetof(C, DamageData), sizeof(DamageDataManagement));
+        p.AddArray<DamageablePart*>("CollisionDamageablePart", offsetof(C, CollisionParts), sizeof(C::CollisionParts))
+            .SetFlag(KIV::Metadata::kPropertyOwned, true);
+        p.Add<GReal>("PerformanceDamagesMultiplier", offsetof(C, PerformanceDamagesMultiplier), sizeof(GReal));
+        p.Add<GReal>("ImpulseMultiplier", offsetof(C, ImpulseMultiplier), sizeof(GReal));
+        p.Add<GReal>("GraphicsMultiplier", offsetof(C, GraphicsMultiplier), sizeof(GReal));
+        p.Add<WreckController>("WreckController", offsetof(C, WreckControllerRecord), sizeof(WreckController));
+        p.Add<DamageComponentSettings*>("Settings", offsetof(C, Settings), sizeof(void*))
+            .SetFlag(KIV::Metadata::kPropertyOwned, true);
+        p.Add<GReal>("DamageEvalutation", offsetof(C, DamageEvalutation), sizeof(GReal));
+        p.Add<GBool>("VehicleWrecked", offsetof(C, VehicleWrecked), sizeof(GBool));
+        p.Add<GBool>("HasTechnicalProblems", offsetof(C, HasTechnicalProblems), sizeof(GBool));
+      });
+}
+
+#pragma GCC diagnostic pop

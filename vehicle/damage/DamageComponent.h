@@ -1,0 +1,226 @@
+#pragma once
+// DamageComponent ("Damage"): the damage model of one race vehicle and an observer of its collisions.
+// Each collision that passes the thresholds becomes a damage amount spread over the damage zones, a
+// scratch on the graphics effects and the drive of the damageable parts, whose causes read the zones.
+// At every physics step the component updates its parts, computes the overall damage evaluation,
+// declares the vehicle wrecked when the evaluation passes the threshold, tells its observers and
+// raises "Race/Damage" and "Race/Vehicle/Wreck".
+//
+// Main thread only: collisions arrive during the physics step, Update after it.
+#include "genericlib/CObjectId.h"
+#include "genericlib/events/EventRegistry.h"
+#include "genericlib/events/Publisher.h"
+#include "genericlib/events/Subscriber.h"
+#include "kiv/core/GrowableArray.h"
+#include "physics/reflection/VehicleObservers.h"
+#include "vehicle/GameObjectComponent.h"
+#include "vehicle/damage/DamageComponentSettings.h"
+
+class CZL_PhysicsComponent;
+class CZL_XmlElement;
+class DamageablePart;
+class DamageEffect;
+class GenericFunction;
+namespace Physics {
+class VehicleElement;
+}
+
+// The listeners of a damage model (co-driver, vehicle graphics, collision sounds).
+class DamageObserver {
+ public:
+  virtual ~DamageObserver() = default;
+  virtual void OnGlassBroken(const int& glass) = 0;
+  virtual void OnLightBroken(const int& light) = 0;
+  // A collision damaged the vehicle.
+  virtual void OnDamage() = 0;
+  // A collision or a fallen rider scratched it.
+  virtual void OnScratch() = 0;
+  // Damage values were reset, set from outside or loaded.
+  virtual void OnDamageChanged() = 0;
+  virtual void OnWreck() = 0;
+};
+
+// The vehicle is wrecked only through the damage evaluation; "Health" is saved with the state.
+class WreckController {
+ public:
+  void SetSettings(const WreckControllerSettings* settings) { m_settings = settings; }
+  // The per-collision test: never a wreck.
+  bool OnCollision() const { return false; }
+  static KIV::Metadata::Class* GetMetadata();
+
+  const WreckControllerSettings* m_settings = nullptr;
+  float Health = 1.0f;
+  float m_wreckMultiplier = 1.0f;
+};
+
+class DamageComponent : public GameObjectComponent, public Physics::VehicleCollisionsObserver {
+ public:
+  static constexpr int kGlassCount = 6;
+  static constexpr int kLightCount = 5;
+
+  struct DamageEventParams {
+    float m_fDamageQuote = 0.0f;
+    static KIV::Metadata::Class* GetMetadata();
+  };
+
+  // The deformable skeleton element of the vehicle: its part id, damage level and rest shape.
+  class ISkeletonAccess {
+   public:
+    virtual ~ISkeletonAccess() = default;
+    virtual CObjectId GetPartId(Physics::VehicleElement& skeleton) = 0;
+    virtual float GetDamage(Physics::VehicleElement& skeleton) = 0;
+    virtual void RestoreRestShape(Physics::VehicleElement& skeleton) = 0;
+  };
+  static void SetSkeletonAccess(ISkeletonAccess* access);
+  static ISkeletonAccess* GetSkeletonAccess();
+
+  DamageComponent();
+  ~DamageComponent() override;
+  DamageComponent(const DamageComponent&) = delete;
+  DamageComponent& operator=(const DamageComponent&) = delete;
+
+  const KIV::uint64& GetClassID() const override { return GetStaticClassID(); }
+  static const KIV::uint64& GetStaticClassID();
+  // Each frame part's state, each collision part's, the scratch levels / 100, enabled, evaluation,
+  // wrecked, technical problems, health. A read that runs out or fails changes nothing.
+  void WriteState(NET::BitStream& stream) const override;
+  void ReadState(NET::BitStream& stream) override;
+
+  // ---- Physics::VehicleCollisionsObserver ----
+  void OnCollision(const Physics::CollisionInfo& collision) override;
+
+  // At every race start: collisions, the skeleton, the settings (first time only), reset, zone
+  // boxes, observers told, events bound.
+  void Init();
+  // The damageable parts of the settings file.
+  void LoadSettings(const char* path);
+  // The parts of an already parsed root element (LoadSettings without the file).
+  void LoadSettingsFrom(CZL_XmlElement* root);
+  DamageEffect* CreateEffect(CZL_XmlElement* element);
+  GenericFunction* CreateCondition(CZL_XmlElement* element);
+  // Takes a settings record (owned from now on) and builds the runtime record from it.
+  void SetSettings(DamageComponentSettings* settings);
+
+  void Update(float timeStep);
+  void NotifyObservers();
+  void ResetDamage(bool restore);
+  void RepairAll() { ResetDamage(true); }
+
+  float GetPartDamage(const CObjectId& id) const;
+  void SetPartDamage(const CObjectId& id, float value, bool restore);
+  struct PartDamage {
+    CObjectId id;
+    float value;
+  };
+  void SetPartsDamage(const KIV::CGrowableArray<PartDamage>& entries, bool restore);
+  float GetAverageDamage(const CObjectId& area) const;
+  bool IsDamaged(float threshold) const;
+  float GetDamageEvaluation() const { return DamageEvalutation; }
+  bool IsEvaluationOverThreshold() const;
+
+  void SetPerformanceDamagesMultiplier(float x);
+  void SetImpulseMultiplier(float x);
+  void SetGraphicsMultiplier(float x);
+  void SetWreckMultiplier(float x);
+  float GetPerformanceDamagesMultiplier() const { return PerformanceDamagesMultiplier; }
+  float GetImpulseMultiplier() const { return ImpulseMultiplier; }
+  float GetGraphicsMultiplier() const { return GraphicsMultiplier; }
+  float GetWreckMultiplier() const { return WreckControllerRecord.m_wreckMultiplier; }
+
+  void SkipNextUpdate() { m_skipNextUpdate = true; }
+  void SetHasTechnicalProblems() { HasTechnicalProblems = true; }
+  bool IsWrecked() const { return VehicleWrecked; }
+  bool GetHasTechnicalProblems() const { return HasTechnicalProblems; }
+  void SetWrecked(bool wrecked);
+  // Set by the physics component with the respawn's synthetic collision; cleared by the next Update.
+  void SetRespawning() { m_respawning = true; }
+  bool IsRespawning() const { return m_respawning; }
+  bool IsEnabled() const { return m_enabled; }
+  void SetEnabled(bool enabled) { m_enabled = enabled; }
+  bool IsInitialised() const { return m_initialised; }
+
+  int FindScratchEffectIndex(const CObjectId& id) const;
+  float GetScratchLevel(int index) const;
+  DamageablePart* FindPart(const char16_t* key) const;
+  DamageablePart* FindPart(const CObjectId& id) const;
+  // The zone's index, or the zone count when the settings do not define it.
+  int FindZoneIndex(const CObjectId& id) const;
+  // 0 for a zone the settings do not define.
+  float GetZoneIntensity(int zone) const;
+  void SetGlassDamage(int glass, float level, bool notify);
+  void SetLightBroken(int light, bool notify);
+  float GetGlassDamage(int glass) const { return glass >= 0 && glass < kGlassCount ? GlassesBroken[glass] : 0.0f; }
+  bool IsLightBroken(int light) const { return light >= 0 && light < kLightCount && LightsBroken[light]; }
+  // The box of every zone from the vehicle's bounding box (again at the next Update while the
+  // vehicle's model is not loaded).
+  void ComputeZoneBoxes();
+
+  // The glass and light indices of the tables (one past the end for a name not in them).
+  static int FindGlassIndex(const CObjectId& id);
+  static int FindLightIndex(const CObjectId& id);
+
+  PublisherHelper<DamageObserver>& GetPublisher() { return m_observers; }
+  const DamageComponentSettings* GetSettings() const { return Settings; }
+  DamageDataManagement& GetDamageData() { return DamageData; }
+  const KIV::CGrowableArray<DamageablePart*>& GetFrameParts() const { return FrameParts; }
+  const KIV::CGrowableArray<DamageablePart*>& GetCollisionParts() const { return CollisionParts; }
+  const KIV::CGrowableArray<CObjectId>& GetSkippedPartIds() const { return m_skippedPartIds; }
+  const WreckController& GetWreckController() const { return WreckControllerRecord; }
+  CZL_PhysicsComponent* GetPhysics() const;
+
+  static KIV::Metadata::Class* GetMetadata();
+
+ private:
+  void AddScratches(const KIV::GVector3& point, float amount, const CollisionLib::Material* material);
+  float SpeedRangeMultiplier(float deltaSpeed) const;
+  void OnDamageChanged();
+  void ReleaseEvents();
+  void DestroyParts();
+  bool DamagesEnabled() const;
+  void ReadStateValues(NET::BitStream& stream);
+
+ public:
+  bool m_initialised = false;
+  bool m_glassNotifications[kGlassCount] = {};
+  bool m_lightNotifications[kLightCount] = {};
+  bool m_damageNotification = false;
+  bool m_scratchNotification = false;
+  bool m_wreckNotification = false;
+  bool m_respawning = false;
+  DamageComponentSettings* Settings = nullptr;  // owned
+  DamageDataManagement DamageData;
+  float GlassesBroken[kGlassCount] = {};
+  bool LightsBroken[kLightCount] = {};
+
+ private:
+  PublisherHelper<DamageObserver> m_observers{8};
+
+ public:
+  bool m_collisionHappened = false;
+  float PerformanceDamagesMultiplier = 1.0f;
+  float ImpulseMultiplier = 1.0f;
+  float GraphicsMultiplier = 1.0f;
+  bool m_skipNextUpdate = false;
+
+ private:
+  SubscriberHelper<Physics::VehicleCollisionsObserver> m_collisionSubscription;
+  EventRegistry::EventNode* m_damageEvent = nullptr;
+
+ public:
+  KIV::CGrowableArray<DamageablePart*> FrameParts;      // owned, "DamageablePart"
+  KIV::CGrowableArray<DamageablePart*> CollisionParts;  // owned, "CollisionDamageablePart"
+  WreckController WreckControllerRecord;                // "WreckController"
+
+ private:
+  Physics::VehicleElement* m_deformableSkeleton = nullptr;
+  KIV::CGrowableArray<CObjectId> m_skippedPartIds;
+  bool m_enabled = true;
+
+ public:
+  float DamageEvalutation = 0.0f;
+  bool VehicleWrecked = false;
+  bool HasTechnicalProblems = false;
+
+ private:
+  EventRegistry::EventNode* m_wreckEvent = nullptr;
+};

@@ -1,0 +1,801 @@
+// The damage model: the settings file and its two passes, collisions turned into damage, zone
+// intensities and scratches, the wreck, damage by name, the replay state, the damageable parts with
+// their effects on the vehicle and the condition trees that drive them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gamelib/AbsRace/AbsRace.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "net/BitStream.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/pilot/CollisionInfo.h"
+#include "physics/wheels/Suspension.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/damage/DamageComponent.h"
+#include "vehicle/damage/DamageConditions.h"
+#include "vehicle/damage/DamageEffects.h"
+#include "vehicle/damage/DamageablePart.h"
+#include "vehicle/physics/VehicleTuningCatalog.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace damage_tests {
+
+constexpr const char* kCatalog = R"(<?xml version="1.0"?>
+<VehiclePropertiesCollection>
+  <vehicle numWheels="2" defaultVehicleTuningFile="DB" overridingVehicleTuningFile="">
+    <physics id="DB" type="Bike" mass="100" inertia="10,10,5">
+      <collisionShapeProperties type="Box" size="0.5,0.7,1.8"/>
+    </physics>
+  </vehicle>
+  <vehicle numWheels="4" defaultVehicleTuningFile="DC" overridingVehicleTuningFile="">
+    <physics id="DC" type="Car" mass="1000" inertia="100,100,50">
+      <collisionShapeProperties type="Box" size="1.8,1.4,4"/>
+    </physics>
+  </vehicle>
+</VehiclePropertiesCollection>)";
+
+// Five zones: the rider's, then front, rear, left and right; two graphics effects.
+constexpr const char* kZones = R"(
+  <DamageZones>
+    <Zone ID="ZONE_RIDER" Min="0.2,0.6,0.3" Max="0.8,1,0.7" Resistance="0.5"/>
+    <Zone ID="ZONE_FRONT" Min="0,0,0.5" Max="1,1,1"/>
+    <Zone ID="ZONE_REAR" Min="0,0,0" Max="1,1,0.5"/>
+    <Zone ID="ZONE_LEFT" Min="0,0,0" Max="0.5,1,1"/>
+    <Zone ID="ZONE_RIGHT" Min="0.5,0,0" Max="1,1,1"/>
+  </DamageZones>
+  <ScratchEffect ID="SCRATCH_A" AffectedBy="ZONE_FRONT;ZONE_LEFT" Weights="0.5"/>
+  <ScratchEffect ID="SCRATCH_B" AffectedBy="ZONE_FRONT"/>
+  <SpeedRanges>
+    <Range MaxDeltaSpeed="10" DamageMultiplier="0.1"/>
+    <Range MaxDeltaSpeed="20" DamageMultiplier="0.2"/>
+    <Range MaxDeltaSpeed="40" DamageMultiplier="0.3"/>
+    <Range MaxDeltaSpeed="60" DamageMultiplier="0.4"/>
+    <Range MaxDeltaSpeed="80" DamageMultiplier="0.5"/>
+    <Range MaxDeltaSpeed="0" DamageMultiplier="0.6"/>
+  </SpeedRanges>)";
+
+class DamageEvents {
+ public:
+  DamageEvents() {
+    m_damage.Subscribe("Race/Damage", DamageComponent::DamageEventParams::GetMetadata());
+    m_damage.Bind(this, &DamageEvents::OnDamage);
+    m_wreck.Subscribe("Race/Vehicle/Wreck", CAbsRace::VehicleEventParams::GetMetadata());
+    m_wreck.Bind(this, &DamageEvents::OnWreck);
+  }
+  void OnDamage(DamageComponent::DamageEventParams& params) { quotes.push_back(params.m_fDamageQuote); }
+  void OnWreck(CAbsRace::VehicleEventParams& params) { wrecks.push_back(params.m_iVehicleIndex); }
+  std::vector<float> quotes;
+  std::vector<int> wrecks;
+
+ private:
+  RegistryMethodHandler<DamageEvents, DamageComponent::DamageEventParams> m_damage;
+  RegistryMethodHandler<DamageEvents, CAbsRace::VehicleEventParams> m_wreck;
+};
+
+class RecordingObserver : public DamageObserver {
+ public:
+  void OnGlassBroken(const int& glass) override { calls.push_back("glass" + std::to_string(glass)); }
+  void OnLightBroken(const int& light) override { calls.push_back("light" + std::to_string(light)); }
+  void OnDamage() override { calls.push_back("damage"); }
+  void OnScratch() override { calls.push_back("scratch"); }
+  void OnDamageChanged() override { calls.push_back("changed"); }
+  void OnWreck() override { calls.push_back("wreck"); }
+  int Count(const std::string& call) const { return static_cast<int>(std::count(calls.begin(), calls.end(), call)); }
+  std::vector<std::string> calls;
+};
+
+class SkeletonStub : public DamageComponent::ISkeletonAccess {
+ public:
+  CObjectId GetPartId(Physics::VehicleElement&) override { return CObjectId("SKELETON"); }
+  float GetDamage(Physics::VehicleElement&) override { return 0.25f; }
+  void RestoreRestShape(Physics::VehicleElement&) override { ++restores; }
+  int restores = 0;
+};
+
+// A vehicle of the catalogue with its physics component and a damage component read from the
+// settings file the test writes.
+struct DamagedVehicle {
+  CZL_PhysicsComponent physics;
+  DamageComponent damage;
+  CZL_BaseVehicle vehicle;
+  RecordingObserver observer;
+  SubscriberHelper<DamageObserver> subscription{&observer};
+
+  explicit DamagedVehicle(const char* catalogId) : physics(CObjectId(catalogId), false) {
+    physics.m_uiFlags = CZL_PhysicsComponent::kFlagHuman;
+    physics.LoadTuning(false);
+    physics.Index = 7;
+    vehicle.m_poPhysicsComponent = &physics;
+    vehicle.m_poDamageComponent = &damage;
+    vehicle.SetDamageComponent(&damage);
+    damage.SetOwner(&vehicle);
+    physics.SetOwner(&vehicle);
+    subscription.Subscribe(&damage.GetPublisher());
+  }
+  ~DamagedVehicle() { vehicle.m_poPhysicsComponent = nullptr; }
+
+  // Zone i's box made the cube [lo, hi]^3.
+  void SetBox(int zone, float lo, float hi) {
+    damage.GetDamageData().Zones[zone].boxMin = {lo, lo, lo};
+    damage.GetDamageData().Zones[zone].boxMax = {hi, hi, hi};
+  }
+  DamageablePart& Part(const char* key) {
+    DamageablePart* part = damage.FindPart(CObjectId(key));
+    EXPECT_NE(part, nullptr) << key;
+    return *part;
+  }
+  Physics::CollisionInfo Collision(float impulse, const KIV::GVector3& velocity, const KIV::GVector3& normal,
+                                   const KIV::GVector3& point = {0.5f, 0.5f, 0.5f}) {
+    Physics::CollisionInfo c;
+    c.Set(point, point, velocity, normal, impulse, 0, Physics::NoCollisionMaterial(), nullptr, nullptr);
+    return c;
+  }
+};
+
+// Conditions and effects come from the engine allocator.
+struct EngineDelete {
+  template <class T>
+  void operator()(T* object) const {
+    MemDeleteTagged(object, 0, "", 0, "");
+  }
+};
+template <class T>
+using Owned = std::unique_ptr<T, EngineDelete>;
+
+class DamageTest : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    XmlFolderTest::SetUp();
+    ASSERT_TRUE(MakeImage("Data/Physics/VehicleProperties.xml", kCatalog));
+    ASSERT_TRUE(Physics::VehiclePropertiesCatalog::GetInstance().Load("Data\\Physics\\VehicleProperties.xml"));
+    Tuning("DB", "<Engine><iNumGears>6</iNumGears><fRpmLimiter>10000</fRpmLimiter><fRpmOverRev>12000</fRpmOverRev>"
+                 "</Engine>");
+    Tuning("DC", "<Engine><iNumGears>6</iNumGears><bHasTurbo>true</bHasTurbo></Engine>");
+  }
+  void TearDown() override {
+    m_vehicles.clear();
+    VehicleServices::SetGraphicsAccess(nullptr);
+    DamageComponent::SetSkeletonAccess(nullptr);
+    VehicleTuningCatalog::DestroyInstance();
+    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
+    XmlFolderTest::TearDown();
+  }
+  void Tuning(const std::string& name, const std::string& body, bool enableDamages = true) {
+    const std::string vehicle = std::string("<Vehicle><fMass>100</fMass><fWheelbase>1.5</fWheelbase><EnableDamages>") +
+                                (enableDamages ? "true" : "false") + "</EnableDamages></Vehicle>";
+    ASSERT_TRUE(MakeImage("Data/Physics/Vehicles/PlayerData/" + name + ".xml",
+                          "<?xml version=\"1.0\"?>\n<Tuning>" + vehicle + body + "</Tuning>"));
+  }
+  // The settings file: the attributes of the root, its children (zones, parts).
+  void Settings(const std::string& attributes, const std::string& children) {
+    ASSERT_TRUE(MakeImage("data/DamageComponentSettings.xml",
+                          "<?xml version=\"1.0\"?>\n<DamageComponentSettings " + attributes + ">" + children +
+                              "</DamageComponentSettings>"));
+  }
+  static std::string PartList(const std::string& parts) { return "<DamageablePartList>" + parts + "</DamageablePartList>"; }
+  DamagedVehicle& Make(const char* catalogId = "DB") {
+    m_vehicles.push_back(std::make_unique<DamagedVehicle>(catalogId));
+    m_vehicles.back()->damage.Init();
+    return *m_vehicles.back();
+  }
+  // The condition built from XML text by the vehicle's component (owned by the caller).
+  Owned<GenericFunction> Condition(DamagedVehicle& v, const std::string& xml) {
+    CZL_XmlDoc* doc = Parse("condition.xml", "<?xml version=\"1.0\"?>\n" + xml);
+    if (doc == nullptr) return nullptr;
+    return Owned<GenericFunction>(v.damage.CreateCondition(doc->GetRoot()));
+  }
+  Owned<DamageEffect> Effect(DamagedVehicle& v, const std::string& xml) {
+    CZL_XmlDoc* doc = Parse("effect.xml", "<?xml version=\"1.0\"?>\n" + xml);
+    if (doc == nullptr) return nullptr;
+    return Owned<DamageEffect>(v.damage.CreateEffect(doc->GetRoot()));
+  }
+
+  std::vector<std::unique_ptr<DamagedVehicle>> m_vehicles;
+};
+
+// ---- the settings file
+
+TEST_F(DamageTest, BothPassesOfTheSettingsFile) {
+  Settings("ScratchMultiplier=\"2\" MinImpulseThreshold=\"5\" DamageEvalutationThreshold=\"0.7\"",
+           std::string(kZones) +
+               PartList(R"(<DamageablePart key="Engine" area="Engine" weigth="0.25" repairName="ENG" repairID="12">
+                             <DecayFunction type="step"/><FrameTimeCheck/></DamageablePart>
+                           <DamageablePart key="" area="Engine"/>
+                           <DamageablePart key="NoArea"/>
+                           <DamageablePart key="Damaged Turbo" area="Engine"><FrameTimeCheck/></DamageablePart>)") +
+               "<Other/>" + PartList(R"(<Anything key="Brakes" area="Brakes" skipMultiplier="TRUE"/>)"));
+  DamagedVehicle& bike = Make("DB");
+  const DamageComponentSettings& s = *bike.damage.GetSettings();
+  EXPECT_FLOAT_EQ(s.ScratchMultiplier, 2.0f);
+  EXPECT_FLOAT_EQ(s.MinImpulseThreshold, 5.0f);
+  EXPECT_FLOAT_EQ(s.DamageEvalutationThreshold, 0.7f);
+  EXPECT_FLOAT_EQ(s.ScratchMaxValue, 100.0f);
+  ASSERT_EQ(s.GetZoneCount(), 5);
+  EXPECT_EQ(bike.damage.FindZoneIndex(CObjectId("ZONE_REAR")), 2);
+  EXPECT_EQ(bike.damage.FindZoneIndex(CObjectId("ZONE_TOP")), 5);  // not defined: the zone count
+  EXPECT_FLOAT_EQ(s.damageZones.zones[0].Max.y, 1.0f);
+  EXPECT_FLOAT_EQ(s.SpeedRanges.ranges[5].DamageMultiplier, 0.6f);
+
+  // "Weights" with one value: ZONE_FRONT takes it, ZONE_LEFT weighs 1.
+  float weight = 0.0f;
+  EXPECT_NE(s.FindEffectWeight(0, 1, weight), nullptr);
+  EXPECT_FLOAT_EQ(weight, 0.5f);
+  EXPECT_NE(s.FindEffectWeight(0, 3, weight), nullptr);
+  EXPECT_FLOAT_EQ(weight, 1.0f);
+  EXPECT_EQ(s.FindEffectWeight(0, 2, weight), nullptr);
+  EXPECT_EQ(s.FindEffectWeight(9, 1, weight), nullptr);
+  // ZONE_FRONT routes to both effects, in their order.
+  const DamageDataManagement::ZoneData& front = bike.damage.GetDamageData().Zones[1];
+  ASSERT_EQ(front.ScratchEffectN.Count(), 2);
+  EXPECT_EQ(front.ScratchEffectN[0], 0);
+  EXPECT_EQ(front.ScratchEffectN[1], 1);
+  EXPECT_FLOAT_EQ(front.ScratchWeights[0], 0.5f);
+  EXPECT_FLOAT_EQ(front.ScratchWeights[1], 1.0f);
+  EXPECT_EQ(bike.damage.GetDamageData().GetScratchCount(), 2);
+  EXPECT_EQ(bike.damage.FindScratchEffectIndex(CObjectId("SCRATCH_B")), 1);
+  EXPECT_EQ(bike.damage.FindScratchEffectIndex(CObjectId("SCRATCH_C")), -1);
+
+  // Both part lists; empty keys or areas make nothing; the turbo part is skipped without a turbo.
+  ASSERT_EQ(bike.damage.GetFrameParts().Count(), 1);
+  ASSERT_EQ(bike.damage.GetCollisionParts().Count(), 1);
+  const DamageablePart& engine = bike.Part("Engine");
+  EXPECT_EQ(engine.Area, CObjectId("Engine"));
+  EXPECT_FLOAT_EQ(engine.GetWeight(), 0.25f);
+  EXPECT_EQ(engine.GetDecayFunction(), DamageablePart::kDecayStep);
+  EXPECT_STREQ(engine.RepairPartName.c_str(), "ENG");
+  EXPECT_EQ(engine.RepairPartID, 12);
+  EXPECT_EQ(bike.damage.GetCollisionParts()[0]->ID, CObjectId("Brakes"));
+  EXPECT_EQ(bike.damage.GetCollisionParts()[0]->GetDecayFunction(), DamageablePart::kDecayLinear);
+  ASSERT_EQ(bike.damage.GetSkippedPartIds().Count(), 1);
+  EXPECT_EQ(bike.damage.GetSkippedPartIds()[0], CObjectId("Damaged Turbo"));
+  EXPECT_EQ(bike.damage.FindPart(CObjectId("Damaged Turbo")), nullptr);
+
+  // A car with a turbocharger keeps the turbo part as an ordinary one.
+  DamagedVehicle& car = Make("DC");
+  ASSERT_NE(car.physics.GetEngine().m_turboCharger, nullptr);
+  EXPECT_NE(car.damage.FindPart(CObjectId("Damaged Turbo")), nullptr);
+  EXPECT_EQ(car.damage.GetSkippedPartIds().Count(), 0);
+  // Later starts keep the settings and the parts.
+  car.damage.Init();
+  EXPECT_EQ(car.damage.GetFrameParts().Count(), 2);
+}
+
+TEST_F(DamageTest, FewerThanSixRangesAndAMissingFile) {
+  Settings("", "<SpeedRanges><Range MaxDeltaSpeed=\"10\" DamageMultiplier=\"0.5\"/>"
+               "<Range MaxDeltaSpeed=\"20\" DamageMultiplier=\"0.7\"/></SpeedRanges>");
+  DamagedVehicle& v = Make();
+  const DamageComponentSettings::SpeedRange& r = v.damage.GetSettings()->SpeedRanges;
+  EXPECT_FLOAT_EQ(r.ranges[1].DamageMultiplier, 0.7f);
+  for (int i = 2; i < 6; ++i) {
+    EXPECT_EQ(r.ranges[i].MaxDeltaSpeed, 0) << i;
+    EXPECT_FLOAT_EQ(r.ranges[i].DamageMultiplier, 0.0f) << i;
+  }
+  ASSERT_EQ(std::remove("data/DamageComponentSettings.bml"), 0);
+  ASSERT_EQ(std::remove("data/DamageComponentSettings.xml"), 0);
+  DamagedVehicle& bare = Make();
+  ASSERT_NE(bare.damage.GetSettings(), nullptr);
+  EXPECT_EQ(bare.damage.GetSettings()->GetZoneCount(), 0);
+  EXPECT_FLOAT_EQ(bare.damage.GetSettings()->ScratchMaxValue, 100.0f);
+  EXPECT_FLOAT_EQ(bare.damage.GetSettings()->DamageEvalutationThreshold, 1.0f);
+  EXPECT_EQ(bare.damage.FindZoneIndex(CObjectId("ZONE_FRONT")), 0);
+  // A condition on a zone the settings lack reads intensity 0.
+  auto colliding = Condition(bare, "<IsColliding Zone=\"ZONE_FRONT\" MinIntensity=\"-1\" MaxIntensity=\"1\"/>");
+  ASSERT_NE(colliding, nullptr);
+  EXPECT_TRUE(colliding->IsTrue());
+  EXPECT_FLOAT_EQ(colliding->Value(), 0.5f);
+  bare.damage.OnCollision(bare.Collision(1000.0f, {0, 0, -20}, {0, 0, 1}));
+  bare.damage.Update(1.0f / 60.0f);  // no zones, no parts: nothing to break
+  EXPECT_FLOAT_EQ(bare.damage.GetDamageEvaluation(), 0.0f);
+}
+
+// ---- collisions
+
+TEST_F(DamageTest, CollisionThresholdsSpeedRangesAndTheEvent) {
+  Settings("VehicleImpulseMultiplier=\"1\" MinImpulseThreshold=\"100\" MinRelSpeedThreshold=\"2\" ScratchMultiplier=\"1\"",
+           kZones);
+  DamagedVehicle& v = Make();
+  DamageEvents events;
+  const float mass = v.physics.m_reference.m_mass;
+  ASSERT_GT(mass, 0.0f);
+  // Impulse and speed exactly at the thresholds: ignored.
+  v.damage.OnCollision(v.Collision(100.0f, {0, 0, -2}, {0, 0, 1}));
+  EXPECT_TRUE(events.quotes.empty());
+  EXPECT_FALSE(v.damage.m_collisionHappened);
+
+  struct Case {
+    float kmh;         // change of speed
+    float multiplier;  // of the range it falls in
+  };
+  const Case cases[] = {{5.0f, 0.1f}, {30.0f, 0.3f}, {79.0f, 0.5f}, {80.0f, 0.6f}, {200.0f, 0.6f}};
+  for (const Case& c : cases) {
+    events.quotes.clear();
+    const float w = c.kmh / 3.6f;
+    const float impulse = w * mass;
+    // Head-on along the normal at 10 m/s: h = -10, L = 10.
+    v.damage.OnCollision(v.Collision(impulse, {0, 0, -10}, {0, 0, 1}));
+    ASSERT_EQ(events.quotes.size(), 1u) << c.kmh;
+    const float q = std::fabs(-10.0f * (impulse / mass) * 10.0f);
+    EXPECT_NEAR(events.quotes[0], c.multiplier * q, 1e-3f * q) << c.kmh;
+  }
+  EXPECT_TRUE(v.damage.m_damageNotification);
+
+  // Almost no relative velocity: no damage and no event, but the tangential part still scratches.
+  Settings("VehicleImpulseMultiplier=\"1\" MinImpulseThreshold=\"0\" ScratchMultiplier=\"1\"", kZones);
+  DamagedVehicle& w = Make();
+  w.SetBox(1, 0.0f, 1.0f);
+  events.quotes.clear();
+  w.damage.OnCollision(w.Collision(500.0f, {0.09f, 0, 0}, {0, 0, 1}));
+  EXPECT_TRUE(events.quotes.empty());
+  EXPECT_FALSE(w.damage.m_damageNotification);
+  EXPECT_TRUE(w.damage.m_scratchNotification);
+  EXPECT_FLOAT_EQ(w.damage.GetZoneIntensity(1), 0.0f);
+  EXPECT_NEAR(w.damage.GetScratchLevel(1), 0.09f, 1e-6f);  // SCRATCH_B, weight 1
+  EXPECT_NEAR(w.damage.GetScratchLevel(0), 0.045f, 1e-6f);  // SCRATCH_A, weight 0.5 from the front
+}
+
+TEST_F(DamageTest, ZoneIntensitiesScratchesAndTheUpdate) {
+  Settings("VehicleImpulseMultiplier=\"2\" ScratchMultiplier=\"1000\" ScratchMaxValue=\"100\"", kZones);
+  DamagedVehicle& v = Make();
+  v.SetBox(1, 0.0f, 1.0f);   // front: holds the contact point
+  v.SetBox(2, 2.0f, 3.0f);   // rear: does not
+  v.damage.OnCollision(v.Collision(10.0f, {0, 0, -10}, {0, 0, 1}));
+  v.damage.OnCollision(v.Collision(30.0f, {0, 0, -10}, {0, 0, 1}));
+  EXPECT_FLOAT_EQ(v.damage.GetZoneIntensity(1), 0.05f * 20.0f + 0.05f * 60.0f);
+  EXPECT_FLOAT_EQ(v.damage.GetZoneIntensity(2), 0.0f);
+  // Scratches stop at the ceiling; a negative amount stops at 0.
+  EXPECT_FLOAT_EQ(v.damage.GetScratchLevel(1), 100.0f);
+  v.damage.GetDamageData().AddScratch(1, -1e6f, 100.0f, nullptr);
+  EXPECT_FLOAT_EQ(v.damage.GetScratchLevel(1), 0.0f);
+
+  // The skip flag: the next update does nothing at all.
+  v.damage.SkipNextUpdate();
+  v.damage.Update(0.1f);
+  EXPECT_FLOAT_EQ(v.damage.GetZoneIntensity(1), 4.0f);
+  EXPECT_TRUE(v.observer.calls.empty() || v.observer.calls.back() == "changed");
+  v.observer.calls.clear();
+  v.damage.Update(0.1f);
+  EXPECT_FLOAT_EQ(v.damage.GetZoneIntensity(1), 0.0f);
+  EXPECT_EQ(v.observer.Count("damage"), 1);
+  EXPECT_EQ(v.observer.Count("scratch"), 1);
+  v.damage.Update(0.1f);  // the notifications were cleared
+  EXPECT_EQ(v.observer.Count("damage"), 1);
+
+  // Damages off in the tuning: collisions and updates leave everything alone.
+  Tuning("DB", "", false);
+  VehicleTuningCatalog::DestroyInstance();
+  DamagedVehicle& off = Make();
+  off.SetBox(1, 0.0f, 1.0f);
+  off.damage.OnCollision(off.Collision(10.0f, {0, 0, -10}, {0, 0, 1}));
+  EXPECT_FLOAT_EQ(off.damage.GetZoneIntensity(1), 0.0f);
+  EXPECT_FLOAT_EQ(off.damage.GetScratchLevel(1), 0.0f);
+}
+
+TEST_F(DamageTest, TheWreckComesOnceFromTheEvaluation) {
+  Settings("DamageEvalutationThreshold=\"0.5\"",
+           PartList(R"(<DamageablePart key="A" area="X" weigth="0.5"><FrameTimeCheck/></DamageablePart>
+                       <DamageablePart key="B" area="X" weigth="0.5"/>)"));
+  DamagedVehicle& v = Make();
+  DamageEvents events;
+  v.Part("A").SetDamage(1.0f);  // 0.5 x 1: exactly the threshold
+  v.damage.Update(0.1f);
+  EXPECT_FLOAT_EQ(v.damage.GetDamageEvaluation(), 0.5f);
+  EXPECT_FALSE(v.damage.IsWrecked());
+  EXPECT_TRUE(events.wrecks.empty());
+  v.Part("B").SetDamage(0.2f);
+  v.damage.Update(0.1f);
+  EXPECT_TRUE(v.damage.IsWrecked());
+  ASSERT_EQ(events.wrecks.size(), 1u);
+  EXPECT_EQ(events.wrecks[0], 7);
+  EXPECT_EQ(v.observer.Count("wreck"), 1);
+  v.damage.Update(0.1f);
+  EXPECT_EQ(events.wrecks.size(), 1u);
+  EXPECT_EQ(v.observer.Count("wreck"), 1);
+  EXPECT_NEAR(v.damage.GetAverageDamage(CObjectId("X")), 0.6f, 1e-6f);
+  EXPECT_TRUE(v.damage.IsDamaged(0.0f));
+  v.damage.ResetDamage(false);
+  EXPECT_FALSE(v.damage.IsWrecked());
+  EXPECT_FALSE(v.damage.IsDamaged(0.0f));
+  v.Part("A").SetDamage(1.0f);
+  v.Part("B").SetDamage(1.0f);
+  v.damage.Update(0.1f);
+  EXPECT_EQ(events.wrecks.size(), 2u);
+}
+
+// ---- damage by name and the state
+
+TEST_F(DamageTest, DamageByNameScratchesAndTheSkeleton) {
+  Tuning("DB", "<VehicleElement ID=\"DeformableSkeletonVehicleElement\"/>");
+  Settings("ScratchMaxValue=\"50\"", std::string(kZones) + PartList(R"(<DamageablePart key="Engine" area="E"/>)"));
+  SkeletonStub skeleton;
+  DamageComponent::SetSkeletonAccess(&skeleton);
+  DamagedVehicle& v = Make();
+  ASSERT_NE(v.physics.GetDeformableSkeleton(), nullptr);
+  v.observer.calls.clear();
+  v.damage.SetPartDamage(CObjectId("Nothing"), 0.5f, false);
+  EXPECT_EQ(v.observer.calls, std::vector<std::string>{"changed"});
+  v.damage.SetPartDamage(CObjectId("SCRATCH_B"), 0.5f, false);
+  EXPECT_FLOAT_EQ(v.damage.GetScratchLevel(1), 25.0f);
+  EXPECT_FLOAT_EQ(v.damage.GetPartDamage(CObjectId("SCRATCH_B")), 0.25f);  // level / 100
+  v.damage.SetPartDamage(CObjectId("Engine"), 0.4f, false);
+  EXPECT_FLOAT_EQ(v.damage.GetPartDamage(CObjectId("Engine")), 0.4f);
+  EXPECT_FLOAT_EQ(v.damage.GetPartDamage(CObjectId("SKELETON")), 0.25f);
+  EXPECT_FLOAT_EQ(v.damage.GetPartDamage(CObjectId("Nothing")), 0.0f);
+
+  KIV::CGrowableArray<DamageComponent::PartDamage> entries;
+  entries.PushBack({CObjectId("SKELETON"), 0.5f});
+  v.observer.calls.clear();
+  v.damage.SetPartsDamage(entries, false);
+  EXPECT_EQ(skeleton.restores, 0);
+  EXPECT_EQ(v.observer.Count("changed"), 1);
+  entries[0].value = 0.0f;
+  entries.PushBack({CObjectId("SCRATCH_A"), 1.0f});
+  v.damage.SetPartsDamage(entries, false);
+  EXPECT_EQ(skeleton.restores, 1);
+  EXPECT_FLOAT_EQ(v.damage.GetScratchLevel(0), 50.0f);
+}
+
+TEST_F(DamageTest, TheStateRoundTripsAndAShortStreamChangesNothing) {
+  Settings("ScratchMaxValue=\"100\"",
+           std::string(kZones) + PartList(R"(<DamageablePart key="Engine" area="E"><DamageCause>
+                 <TimedAfterCollision Zone="ZONE_FRONT" TriggerIntensity="1" TimeToLive="4"/></DamageCause>
+                 <Effects><Performances key="Engine Power" Value="30"/></Effects></DamageablePart>)"));
+  DamagedVehicle& v = Make();
+  v.damage.GetDamageData().ScratchEffects[0] = 37.5f;
+  v.damage.GetDamageData().ScratchEffects[1] = 100.0f;
+  v.damage.SetPartDamage(CObjectId("Engine"), 0.5f, false);
+  v.damage.SetHasTechnicalProblems();
+  NET::BitStream stream;
+  v.damage.WriteState(stream);
+  ASSERT_FALSE(stream.HasFailed());
+
+  DamagedVehicle& w = Make();
+  stream.SetPosition(0);
+  w.observer.calls.clear();
+  w.damage.ReadState(stream);
+  EXPECT_FALSE(stream.HasFailed());
+  EXPECT_FLOAT_EQ(w.damage.GetScratchLevel(0), 37.5f);
+  EXPECT_FLOAT_EQ(w.damage.GetScratchLevel(1), 100.0f);
+  EXPECT_FLOAT_EQ(w.Part("Engine").GetDamage(), 0.5f);
+  EXPECT_TRUE(w.damage.GetHasTechnicalProblems());
+  EXPECT_EQ(w.observer.Count("changed"), 1);
+
+  // Every truncation of the record leaves the reader as it was.
+  const KIV::uint32 bits = stream.GetLength();
+  for (KIV::uint32 cut = 0; cut + 1 < (bits + 7) / 8; ++cut) {
+    DamagedVehicle& x = Make();
+    x.damage.GetDamageData().ScratchEffects[0] = 5.0f;
+    NET::BitStream shortStream = NET::BitStream::BitStreamOnBuffer(stream.GetData(), cut);
+    x.observer.calls.clear();
+    x.damage.ReadState(shortStream);
+    EXPECT_FLOAT_EQ(x.damage.GetScratchLevel(0), 5.0f) << cut;
+    EXPECT_FLOAT_EQ(x.Part("Engine").GetDamage(), 0.0f) << cut;
+    EXPECT_FALSE(x.damage.GetHasTechnicalProblems()) << cut;
+    EXPECT_TRUE(x.observer.calls.empty()) << cut;
+    m_vehicles.pop_back();
+  }
+}
+
+// ---- parts and effects
+
+TEST_F(DamageTest, ProportionalEffectsAddTheirShare) {
+  Settings("", PartList(R"(
+      <DamageablePart key="P1" area="E"><Effects><Performances key="Engine Power" Value="30"/></Effects></DamageablePart>
+      <DamageablePart key="P2" area="E"><Effects><Performances key="engine power" Value="20"/></Effects></DamageablePart>
+      <DamageablePart key="P3" area="E"><Effects><Performances key="Engine Power" Value="10"/></Effects></DamageablePart>)"));
+  DamagedVehicle& v = Make();
+  const float& efficiency = v.physics.GetEngine().m_sData.fTorqueEfficiency;
+  v.damage.SetPartDamage(CObjectId("P1"), 0.5f, false);
+  EXPECT_NEAR(efficiency, 0.85f, 1e-6f);
+  v.damage.SetPartDamage(CObjectId("P1"), 1.0f, false);
+  EXPECT_NEAR(efficiency, 0.7f, 1e-6f);
+  // Lowering without restore leaves the vehicle; with restore the effect starts again from intact.
+  v.damage.SetPartDamage(CObjectId("P1"), 0.5f, false);
+  EXPECT_NEAR(efficiency, 0.7f, 1e-6f);
+  v.damage.SetPartDamage(CObjectId("P1"), 0.5f, true);
+  EXPECT_NEAR(efficiency, 0.85f, 1e-6f);
+  v.damage.ResetDamage(true);
+  EXPECT_FLOAT_EQ(efficiency, 1.0f);
+  // Two effects share the property.
+  v.damage.SetPartDamage(CObjectId("P2"), 1.0f, false);
+  v.damage.SetPartDamage(CObjectId("P3"), 1.0f, false);
+  EXPECT_NEAR(efficiency, 0.7f, 1e-6f);
+}
+
+TEST_F(DamageTest, StepPartsIntensityAndTunableEffects) {
+  Settings("", PartList(R"(
+      <DamageablePart key="Step" area="E"><DecayFunction type="STEP"/>
+        <Effects><Performances key="GearsEngage" Value="50"/><BreakGlass Glass="GLASS_RR"/></Effects></DamageablePart>
+      <DamageablePart key="Tunable" area="E"><Effects><Performances key="Engine Power" Value="50"/></Effects>
+        <DamageCause><IsNotRespawning/></DamageCause></DamageablePart>
+      <DamageablePart key="Light" area="E"><Effects><BreakLight Light="LIGHT_RC"/></Effects></DamageablePart>
+      <DamageablePart key="TunableLight" area="E"><Effects><BreakLight Light="LIGHT_RR" Tunable="On"/></Effects></DamageablePart>
+      <DamageablePart key="Glass" area="E"><Effects><BreakGlass Glass="GLASS_F"/></Effects></DamageablePart>)"));
+  DamagedVehicle& v = Make();
+  const float& synchroniser = v.physics.GetEngine().m_sData.gearboxSynchronizerDamage;
+  v.damage.SetPartDamage(CObjectId("Step"), 0.9f, false);
+  EXPECT_FLOAT_EQ(synchroniser, 0.0f);
+  EXPECT_FLOAT_EQ(v.damage.GetGlassDamage(4), 0.0f);
+  v.damage.SetPartDamage(CObjectId("Step"), 1.0f, false);
+  EXPECT_FLOAT_EQ(synchroniser, 0.5f);
+  EXPECT_FLOAT_EQ(v.damage.GetGlassDamage(4), 1.0f);
+
+  // Multiplier 0: the part of tunable effects only is disabled and takes no damage.
+  v.damage.SetPerformanceDamagesMultiplier(0.0f);
+  EXPECT_TRUE(v.Part("Tunable").IsDisabled());
+  EXPECT_FALSE(v.Part("Light").IsDisabled());
+  v.damage.m_collisionHappened = true;
+  v.Part("Tunable").Update(1.0f);
+  EXPECT_FLOAT_EQ(v.Part("Tunable").GetDamage(), 0.0f);
+  // At 0.3 an untunable light breaks, a tunable one does not.
+  v.damage.SetPerformanceDamagesMultiplier(0.3f);
+  EXPECT_FALSE(v.Part("Tunable").IsDisabled());
+  v.observer.calls.clear();
+  v.damage.SetPartDamage(CObjectId("Light"), 1.0f, false);
+  v.damage.SetPartDamage(CObjectId("TunableLight"), 1.0f, false);
+  EXPECT_TRUE(v.damage.IsLightBroken(3));
+  EXPECT_FALSE(v.damage.IsLightBroken(4));
+  // The glass follows the part's damage (untunable: the intensity does not scale it).
+  v.damage.SetPartDamage(CObjectId("Glass"), 0.4f, false);
+  EXPECT_FLOAT_EQ(v.damage.GetGlassDamage(0), 0.4f);
+  v.damage.NotifyObservers();
+  EXPECT_EQ(v.observer.Count("light3"), 1);
+  EXPECT_EQ(v.observer.Count("light4"), 0);
+  EXPECT_EQ(v.observer.Count("glass0"), 1);
+  // Restoring applications tell nobody.
+  v.damage.SetPartDamage(CObjectId("Glass"), 0.6f, true);
+  v.damage.NotifyObservers();
+  EXPECT_EQ(v.observer.Count("glass0"), 1);
+  EXPECT_FLOAT_EQ(v.damage.GetGlassDamage(0), 0.6f);
+  // Clamped multipliers.
+  v.damage.SetImpulseMultiplier(3.0f);
+  v.damage.SetGraphicsMultiplier(-1.0f);
+  EXPECT_FLOAT_EQ(v.damage.GetImpulseMultiplier(), 1.0f);
+  EXPECT_FLOAT_EQ(v.damage.GetGraphicsMultiplier(), 0.0f);
+}
+
+TEST_F(DamageTest, WheelAndSuspensionIndices) {
+  Settings("", "");
+  DamagedVehicle& car = Make("DC");
+  DamagedVehicle& bike = Make("DB");
+  ASSERT_EQ(car.physics.GetNumSuspensions(), 4);
+  ASSERT_EQ(bike.physics.GetNumSuspensions(), 2);
+  struct Case {
+    const char16_t* id;
+    int index;
+  };
+  const Case cases[] = {{u"FL", 0}, {u"fr", 2}, {u"RL", 1}, {u"RR", 3}, {u"F", 0}, {u"R", 1}, {u"X", 0}, {u"", 0}};
+  for (const Case& c : cases) EXPECT_EQ(DamageWheelIndex(c.id), c.index);
+
+  auto spring = Effect(car, "<Performances key=\"SpringStiffness\" springId=\"RR\" Value=\"40\"/>");
+  ASSERT_NE(spring, nullptr);
+  spring->Apply(0.5f, false);
+  EXPECT_FLOAT_EQ(car.physics.GetSuspension(3)->m_backupable.m_efficiency, 0.8f);
+  EXPECT_FLOAT_EQ(car.physics.GetSuspension(0)->m_backupable.m_efficiency, 1.0f);
+  spring->Restore();
+  EXPECT_FLOAT_EQ(car.physics.GetSuspension(3)->m_backupable.m_efficiency, 1.0f);
+  // A bike has no suspension or wheel 2 or 3: those effects are not made.
+  EXPECT_EQ(Effect(bike, "<Performances key=\"SpringStiffness\" springId=\"RR\" Value=\"40\"/>"), nullptr);
+  EXPECT_EQ(Effect(bike, "<Performances key=\"FlatTire\" wheelId=\"FR\" Value=\"40\"/>"), nullptr);
+  auto rear = Effect(bike, "<Performances key=\"DamperCompression\" damperId=\"R\" Value=\"40\"/>");
+  ASSERT_NE(rear, nullptr);
+  rear->Apply(1.0f, false);
+  EXPECT_FLOAT_EQ(bike.physics.GetSuspension(1)->m_backupable.m_damperEfficiency, 0.6f);
+  auto tyre = Effect(bike, "<Performances key=\"FlatTire\" wheelId=\"R\" Value=\"100\"/>");
+  tyre->Apply(0.6f, false);
+  EXPECT_FLOAT_EQ(bike.physics.GetWheel(1)->m_fFlatLevel, 0.6f);
+  auto brake = Effect(bike, "<Performances key=\"BrakingPower\" brakeId=\"F\" Value=\"50\"/>");
+  brake->Apply(1.0f, false);
+  EXPECT_FLOAT_EQ(bike.physics.GetWheel(0)->m_brake.m_sData.brakeEfficiency, 0.5f);
+  EXPECT_FLOAT_EQ(bike.physics.GetWheel(0)->m_brake.m_sData.parkingBrakeEfficiency, 0.5f);
+  brake->Restore();
+  EXPECT_FLOAT_EQ(bike.physics.GetWheel(0)->m_brake.m_sData.brakeEfficiency, 1.0f);
+  auto turbo = Effect(car, "<Performances key=\"TurboEfficiency\" Value=\"20\"/>");
+  turbo->Apply(1.0f, false);
+  EXPECT_FLOAT_EQ(car.physics.GetEngine().m_turboCharger->GetEfficiency(), 0.8f);
+  // Unknown kinds and missing names build nothing.
+  for (const char* xml : {"<Performances key=\"Wings\" Value=\"5\"/>", "<Explode/>", "<BreakLight/>",
+                          "<RaiseEvent eventName=\"\"/>", "<DetachPart id=\"Mirror\"/>", "<ResetDamageablePart/>"}) {
+    EXPECT_EQ(Effect(bike, xml), nullptr) << xml;
+  }
+  EXPECT_EQ(DamageComponent::FindGlassIndex(CObjectId("GLASS_X")), 6);
+  EXPECT_EQ(DamageComponent::FindLightIndex(CObjectId("GLASS_F")), 5);
+  EXPECT_EQ(DamageComponent::FindLightIndex(CObjectId("LIGHT_RR")), 4);
+}
+
+TEST_F(DamageTest, ABentSteeringKeepsItsSideAndGearsAreBlocked) {
+  Settings("", "");
+  DamagedVehicle& v = Make();
+  ASSERT_GT(v.physics.GetNumSteeringWheels(), 0);
+  v.physics.GetSteeringWheel(0)->m_sData.fSteer = -0.2f;
+  auto steering = Effect(v, "<Performances key=\"Steering Angle\" Value=\"0.1\" Sign=\"yes\"/>");
+  ASSERT_NE(steering, nullptr);
+  steering->Apply(0.5f, false);
+  EXPECT_FLOAT_EQ(v.physics.m_sData.steerDamage, -0.05f);
+  v.physics.GetSteeringWheel(0)->m_sData.fSteer = 0.3f;  // steering the other way now
+  steering->Apply(1.0f, false);
+  EXPECT_FLOAT_EQ(v.physics.m_sData.steerDamage, -0.1f);
+  steering->Restore();
+  EXPECT_FLOAT_EQ(v.physics.m_sData.steerDamage, 0.0f);
+
+  // Six gears: a highest allowed gear from 2 to 5, the draw deciding.
+  const float draws[] = {0.0f, 0.25f, 0.26f, 0.5f, 0.51f, 0.75f, 0.76f, 0.9999f};
+  const int gears[] = {2, 2, 3, 3, 4, 4, 5, 5};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(DamageEffectUpGearsBlocked::GearForDraw(draws[i], 6), gears[i]) << draws[i];
+  EXPECT_EQ(DamageEffectUpGearsBlocked::GearForDraw(0.7f, 3), 2);
+  auto gearsBlocked = Effect(v, "<Performances key=\"UpGearsBlocked\"/>");
+  v.physics.m_sData.iRandSeed = 1234;
+  gearsBlocked->Apply(1.0f, false);
+  const int blocked = v.physics.GetEngine().GetBrokenGear();
+  EXPECT_GE(blocked, 2);
+  EXPECT_LE(blocked, 5);
+  gearsBlocked->Restore();
+  EXPECT_EQ(v.physics.GetEngine().GetBrokenGear(), 0);
+  v.physics.m_sData.iRandSeed = 1234;  // the same seed, the same gear
+  gearsBlocked->Apply(1.0f, false);
+  EXPECT_EQ(v.physics.GetEngine().GetBrokenGear(), blocked);
+}
+
+// ---- conditions
+
+// A leaf that answers what it is told and counts the questions.
+class ScriptedCondition : public GenericFunction {
+ public:
+  ScriptedCondition(bool holds, float value, int* asked) : m_holds(holds), m_value(value), m_asked(asked) {}
+  bool IsTrue() override {
+    ++*m_asked;
+    return m_holds;
+  }
+  float Value() override { return m_value; }
+
+ private:
+  bool m_holds;
+  float m_value;
+  int* m_asked;
+};
+
+TEST_F(DamageTest, AndOrNotAndTheZoneConditions) {
+  int asked[3] = {};
+  AndFunction all;
+  all.AddChild(MemNew<ScriptedCondition>(true, 0.5f, &asked[0]));
+  all.AddChild(MemNew<ScriptedCondition>(false, 0.4f, &asked[1]));
+  all.AddChild(MemNew<ScriptedCondition>(true, 0.5f, &asked[2]));
+  EXPECT_FALSE(all.IsTrue());
+  EXPECT_EQ(asked[2], 0);  // not asked after the first false
+  EXPECT_FLOAT_EQ(all.Value(), 0.1f);
+  OrFunction none;
+  EXPECT_FALSE(none.IsTrue());
+  EXPECT_FLOAT_EQ(none.Value(), 0.0f);
+  EXPECT_TRUE(AndFunction().IsTrue());
+
+  Settings("", kZones);
+  DamagedVehicle& v = Make();
+  auto either = Condition(v, R"(<or><IsColliding Zone="ZONE_FRONT" MinIntensity="0" MaxIntensity="10"/>
+                                   <Unknown/><IsColliding Zone="ZONE_REAR" MinIntensity="2" MaxIntensity="6"/></or>)");
+  ASSERT_NE(either, nullptr);
+  EXPECT_EQ(static_cast<OrFunction*>(either.get())->GetChildCount(), 2);
+  EXPECT_FALSE(either->IsTrue());
+  v.damage.GetDamageData().Zones[1].intensity = 5.0f;
+  v.damage.GetDamageData().Zones[2].intensity = 5.0f;
+  EXPECT_TRUE(either->IsTrue());
+  EXPECT_FLOAT_EQ(either->Value(), 0.5f + 0.75f);
+
+  // Not of IsSteering holds while driving straight and gives 1 - the steering value.
+  auto straight = Condition(v, "<Not><IsSteering/></Not>");
+  ASSERT_NE(straight, nullptr);
+  v.physics.m_fMaxSteer = IsSteering::kThreshold + 0.2f;
+  EXPECT_TRUE(straight->IsTrue());
+  EXPECT_FLOAT_EQ(straight->Value(), 1.0f);
+  v.physics.GetSteeringWheel(0)->m_sData.fSteer = -(IsSteering::kThreshold + 0.1f);
+  EXPECT_FALSE(straight->IsTrue());
+  EXPECT_NEAR(straight->Value(), 0.5f, 1e-5f);
+  // A maximum at or below the threshold gives 1 while it holds.
+  v.physics.m_fMaxSteer = IsSteering::kThreshold;
+  auto steering = Condition(v, "<IsSteering/>");
+  EXPECT_TRUE(steering->IsTrue());
+  EXPECT_FLOAT_EQ(steering->Value(), 1.0f);
+
+  // Conditions that cannot be built.
+  for (const char* xml : {"<IsColliding/>", "<TimedAfterCollision MinIntensity=\"1\"/>", "<IsBroken/>",
+                          "<TimeAfterBreak BrokenTime=\"1\"/>", "<Not/>", "<Not><Nothing/></Not>", "<Sometimes/>"}) {
+    EXPECT_EQ(Condition(v, xml), nullptr) << xml;
+  }
+  // A part that does not exist: IsBroken never holds, TimeAfterBreak keeps 0.
+  auto broken = Condition(v, "<IsBroken key=\"Nobody\"/>");
+  broken->Update(1.0f);
+  EXPECT_FALSE(broken->IsTrue());
+  auto after = Condition(v, "<TimeAfterBreak key=\"Nobody\" BrokenTime=\"0.5\"/>");
+  after->Update(1.0f);
+  EXPECT_FALSE(after->IsTrue());
+  EXPECT_FLOAT_EQ(after->Value(), 0.0f);
+}
+
+TEST_F(DamageTest, TimedConditionsThroughTheirPart) {
+  Settings("", std::string(kZones) + PartList(R"(
+      <DamageablePart key="Shock" area="S"><DamageCause>
+        <TimedAfterCollision Zone="ZONE_REAR" TriggerIntensity="2" TimeToLive="4"/></DamageCause><FrameTimeCheck/></DamageablePart>
+      <DamageablePart key="Instant" area="S"><DamageCause>
+        <TimedAfterCollision Zone="ZONE_REAR" TriggerIntensity="2" TimeToLive="0"/></DamageCause><FrameTimeCheck/></DamageablePart>
+      <DamageablePart key="Follower" area="S"><DamageCause><IsBroken key="Shock"/></DamageCause><FrameTimeCheck/></DamageablePart>
+      <DamageablePart key="Later" area="S"><DamageCause><TimeAfterBreak key="Shock" BrokenTime="1"/></DamageCause>
+        <FrameTimeCheck/></DamageablePart>)"));
+  DamagedVehicle& v = Make();
+  DamageablePart& shock = v.Part("Shock");
+  v.damage.GetDamageData().Zones[2].intensity = 2.0f;  // at the trigger: nothing
+  v.damage.Update(0.1f);
+  EXPECT_FLOAT_EQ(shock.GetDamage(), 0.0f);
+  v.damage.GetDamageData().Zones[2].intensity = 2.1f;  // triggers; this update adds the old value, 0
+  v.damage.Update(0.1f);
+  EXPECT_FLOAT_EQ(shock.GetDamage(), 0.0f);
+  // A time to live of 0: full damage at the first triggered update, never an infinite value.
+  v.damage.Update(0.1f);
+  EXPECT_FLOAT_EQ(v.Part("Instant").GetDamage(), 1.0f);
+  for (int i = 1; i < 40; ++i) v.damage.Update(0.1f);
+  EXPECT_NEAR(shock.GetDamage(), 1.0f, 1e-4f);  // four seconds later
+  EXPECT_NEAR(v.Part("Follower").GetDamage(), shock.GetDamage(), 1e-4f);
+  EXPECT_GT(v.Part("Later").GetDamage(), 0.0f);
+  EXPECT_LT(v.Part("Later").GetDamage(), 0.001f);  // elapsed x 0.00001 per update
+
+  // Over-revving: nothing at the limiter, a share of dt / time to live beyond it.
+  auto overRev = Condition(v, "<TimedInOverRev TimeToLive=\"2\"/>");
+  Physics::Engine& engine = v.physics.GetEngine();
+  ASSERT_NE(engine.m_psProperties, nullptr);
+  engine.m_sData.fRps = 1000.0f;
+  engine.m_psProperties->fRpmLimiter = engine.m_sData.fRps * Physics::Engine::kRpsToRpm;
+  engine.m_psProperties->fRpmOverRev = engine.m_psProperties->fRpmLimiter + 2000.0f;
+  overRev->Update(0.5f);
+  EXPECT_FALSE(overRev->IsTrue());
+  EXPECT_FLOAT_EQ(overRev->Value(), 0.0f);
+  engine.m_sData.fRps = (engine.m_psProperties->fRpmLimiter + 500.0f) / Physics::Engine::kRpsToRpm;
+  overRev->Update(0.5f);
+  EXPECT_TRUE(overRev->IsTrue());
+  EXPECT_NEAR(overRev->Value(), 0.25f * 0.25f, 1e-3f);  // a quarter into the band, dt / time to live 0.25
+  auto turbo = Condition(v, "<HasPhysicalPart key=\"turbocharger\"/>");
+  EXPECT_FALSE(turbo->IsTrue());  // the bike has none
+  DamagedVehicle& car = Make("DC");
+  EXPECT_TRUE(Condition(car, "<HasPhysicalPart key=\"Turbocharger\"/>")->IsTrue());
+  EXPECT_FALSE(Condition(car, "<HasPhysicalPart key=\"Engine\"/>")->IsTrue());
+}
+
+TEST_F(DamageTest, TechnicalProblemsDrawFromTheSharedGenerator) {
+  Settings("", "");
+  DamagedVehicle& v = Make();
+  TechnicalProblem reliable(&v.vehicle, 0.02f, 0.5f, 0.5f, 1.0f);
+  reliable.SetEnabled(true);
+  TechnicalProblem::SetSharedState(0);
+  reliable.Reset();
+  EXPECT_FALSE(reliable.WillHappen());
+  TechnicalProblem fragile(&v.vehicle, 0.02f, 0.5f, 0.5f, 1.0f);
+  fragile.SetEnabled(true);
+  fragile.SetReliability(0);
+  TechnicalProblem::SetSharedState(0);
+  fragile.Reset();
+  EXPECT_TRUE(fragile.WillHappen());
+  EXPECT_NEAR(fragile.GetTriggerFraction(), 0.5067341f, 1e-6f);
+  // Without a race there is no progress: it does not strike yet.
+  fragile.Update(0.1f);
+  EXPECT_FALSE(fragile.IsTrue());
+  // The state carries the outcome of the draw; reading it draws nothing.
+  NET::BitStream stream;
+  fragile.WriteState(stream);
+  stream.SetPosition(0);
+  const KIV::int32 state = TechnicalProblem::GetSharedState();
+  reliable.ReadState(stream);
+  EXPECT_TRUE(reliable.WillHappen());
+  EXPECT_EQ(TechnicalProblem::GetSharedState(), state);
+  // A problem that was not enabled never draws.
+  TechnicalProblem off(&v.vehicle, 0.02f, 0.5f, 0.5f, 1.0f);
+  off.Configure();  // no realism settings
+  EXPECT_FALSE(off.IsEnabled());
+  off.Reset();
+  EXPECT_EQ(TechnicalProblem::GetSharedState(), state);
+  EXPECT_FALSE(off.IsTrue());
+}
+
+}  // namespace damage_tests
