@@ -106,6 +106,24 @@ class IPlayAccess {
     (void)distance;
     return false;
   }
+  // The play component's reference height of the vehicle (the track under it); false without one.
+  virtual bool GetReferenceHeight(CZL_BaseVehicle& vehicle, float& height) {
+    (void)vehicle;
+    (void)height;
+    return false;
+  }
+  // Whether the play component mutes the co-driver's pace notes.
+  virtual bool ArePaceNotesMuted(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return false;
+  }
+  // Whether the play component has a vehicle-flag play element (false: none), and whether its flag is
+  // raised.
+  virtual bool GetVehicleFlag(CZL_BaseVehicle& vehicle, bool& raised) {
+    (void)vehicle;
+    (void)raised;
+    return false;
+  }
   // The vehicle was put somewhere else (a respawn): the play component follows it there.
   virtual void OnVehicleMoved(CZL_BaseVehicle& vehicle) { (void)vehicle; }
   // The play manager's finish-line count, and its finish line index.
