@@ -11,6 +11,8 @@
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/damage/DamageComponent.h"
+#include "vehicle/dirt/DirtComponent.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 // "Activate" and "Deactivate" are the vehicle's reflected actions.
 namespace KIV {
@@ -62,6 +64,8 @@ CZL_BaseVehicle::~CZL_BaseVehicle() {
   DestroyComponentsManager(m_pComponents);
   m_pComponents = nullptr;
   m_Slots.Free();
+  MemDeleteTagged(m_pDirtComponent, 0, "", 0, "");
+  m_pDirtComponent = nullptr;
 }
 
 void CZL_BaseVehicle::Setup(CVehicleCfg* config, const CAbsRaceSettings* settings) {
@@ -146,6 +150,16 @@ void CZL_BaseVehicle::SetDamageComponent(GameObjectComponent* component) {
   SetSlot(kSlotDamage, NewHandle<GameObjectComponent*, 1>(component));
 }
 
+void CZL_BaseVehicle::SetDirtComponent(DirtComponent* component) {
+  SetSlot(kSlotDirt, NewHandle<DirtComponent*, 1>(component));
+}
+
+void CZL_BaseVehicle::CreateDirtComponent() {
+  if (m_pDirtComponent != nullptr) return;
+  m_pDirtComponent = MemNew<DirtComponent>(m_poPhysicsComponent);
+  if (m_pDirtComponent != nullptr) SetDirtComponent(m_pDirtComponent);
+}
+
 void CZL_BaseVehicle::InitComponentSlots() {
   for (GameObjectComponentWrapperInterface* handle : m_Slots) MemDeleteTagged(handle, 0, "", 0, "");
   m_Slots.Clear();
@@ -167,6 +181,7 @@ void CZL_BaseVehicle::StartComponents() {
   }
   auto* damage = dynamic_cast<DamageComponent*>(m_poDamageComponent);
   if (damage != nullptr) damage->Init();
+  if (DirtComponent* dirt = GetDirtComponent()) dirt->Clean();
   VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess();
   if (components == nullptr) return;
   GameObjectComponent* started[] = {damage != nullptr ? nullptr : m_poDamageComponent, GetCodriverComponent(),
@@ -179,6 +194,7 @@ void CZL_BaseVehicle::StartComponents() {
 void CZL_BaseVehicle::UpdateLogic(float timeStep) {
   auto* damage = dynamic_cast<DamageComponent*>(m_poDamageComponent);
   if (damage != nullptr) damage->Update(timeStep);
+  if (DirtComponent* dirt = GetDirtComponent()) dirt->Update(timeStep);
   VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess();
   if (components == nullptr) return;
   GameObjectComponent* updated[] = {damage != nullptr ? nullptr : m_poDamageComponent, GetCodriverComponent()};

@@ -17,6 +17,7 @@ class ComponentsManager;
 class CVehicleCfg;
 class CZL_PhysicsComponent;
 class CZL_SoundComponent;
+class DirtComponent;
 class IObject;
 class SoundInputProvider;
 namespace GCLib {
@@ -88,6 +89,9 @@ class CZL_BaseVehicle {
   GameObjectComponent* GetDamageComponent() const {
     return static_cast<GameObjectComponent*>(GetComponent(kSlotDamage));
   }
+  DirtComponent* GetDirtComponent() const { return static_cast<DirtComponent*>(GetComponent(kSlotDirt)); }
+  // The vehicle's own dirt component (on its physics vehicle) into slot 4, once.
+  void CreateDirtComponent();
 
   // Each slot is filled once: a new handle goes into the slot.
   void SetGraphicComponent(GCLib::GraphicComponentInterface* component);
@@ -98,6 +102,7 @@ class CZL_BaseVehicle {
   void SetSoundInputProvider(SoundInputProvider* provider);
   void SetSoundComponent(CZL_SoundComponent* component);
   void SetDamageComponent(GameObjectComponent* component);
+  void SetDirtComponent(DirtComponent* component);
 
   // Exactly 11 empty slots.
   void InitComponentSlots();
@@ -165,4 +170,5 @@ class CZL_BaseVehicle {
   int m_iIndex = -1;
   int m_iInputDevice = -1;
   IObject* m_pEventSender = nullptr;
+  DirtComponent* m_pDirtComponent = nullptr;  // owned
 };

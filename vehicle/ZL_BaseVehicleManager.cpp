@@ -18,6 +18,7 @@
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageComponent.h"
+#include "vehicle/dirt/DirtComponent.h"
 #include "vehicle/physics/VehicleTuningCatalog.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -49,6 +50,7 @@ void CZL_GenericManager::Init(int count, int extra, bool addExtra, const KIV::CG
 
 CZL_BaseVehicleManager::CZL_BaseVehicleManager() {
   KIV::MetadataRegistry::GetInstance()->AddEntry(kRegistryName, this, GetMetadata());
+  m_pDirtStore = MemNew<DirtPropertiesStore>();
 }
 
 CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
@@ -57,6 +59,8 @@ CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
   DeleteVehicles();
   KIV::MetadataRegistry::GetInstance()->RemoveEntry(kRegistryName);
   SetPhysicsSimulation(nullptr);
+  MemDeleteTagged(m_pDirtStore, 0, "", 0, "");
+  m_pDirtStore = nullptr;
   // The tuning records live from the first vehicle that loads them to the end of the race.
   VehicleTuningCatalog::DestroyInstance();
 }
@@ -70,6 +74,17 @@ void CZL_BaseVehicleManager::SetPhysicsSimulation(PhysicsSimulation* simulation)
 void CZL_BaseVehicleManager::DeleteVehicles() {
   for (CZL_BaseVehicle* vehicle : m_Vehicles) MemDeleteTagged(vehicle, 0, "", 0, "");
   m_Vehicles.Clear();
+}
+
+void CZL_BaseVehicleManager::InitDirt(const Physics::ResourceManager* materialSource) {
+  if (m_pDirtStore == nullptr) return;
+  if (!m_bDirtRead) {
+    m_bDirtRead = true;
+    if (!m_pDirtStore->Init(materialSource)) VehicleLog().Warning("CZL_BaseVehicleManager::InitDirt: the dirt properties were not read");
+  }
+  for (CZL_BaseVehicle* vehicle : m_Vehicles) {
+    if (DirtComponent* dirt = vehicle->GetDirtComponent()) dirt->CreateParts(*m_pDirtStore);
+  }
 }
 
 void CZL_BaseVehicleManager::Init(CAbsRace* race, const CAbsRaceSettings* settings) {
@@ -108,6 +123,7 @@ void CZL_BaseVehicleManager::SetVehicles(const CAbsRaceSettings* settings, bool 
   for (int i = 0; i < count; ++i) {
     CZL_BaseVehicle* vehicle = m_Vehicles[i];
     vehicle->Setup(settings->Partecipant[i], settings);
+    if (m_pDirtStore != nullptr) vehicle->CreateDirtComponent();
     vehicle->SetIndex(i);
     if (CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent()) physics->Index = i;
     std::snprintf(name, sizeof(name), "Vehicle_%d", i);
@@ -249,6 +265,7 @@ void CZL_BaseVehicleManager::ResetVehiclesToStart() {
     if (play != nullptr) play->ResetVehicle(*vehicle, m_pRaceData, startProcedure);
     if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->PlaceAtStart(*vehicle);
     vehicle->ResetComponentsToStart();
+    if (DirtComponent* dirt = vehicle->GetDirtComponent()) dirt->Clean();
   }
   if (play != nullptr) play->InitStandings(*this);
   if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->EndFrame(*this);

@@ -24,6 +24,10 @@ class CZL_PhysicsComponent;
 class IObject;
 class MarkerSection;
 class PhysicsSimulation;
+class DirtPropertiesStore;
+namespace Physics {
+class ResourceManager;
+}
 
 class CZL_GenericManager {
  public:
@@ -115,6 +119,11 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   void* GetRaceData() const { return m_pRaceData; }
   // The race's physics loop, owned (made by the physics side when the race is set up).
   PhysicsSimulation* GetPhysicsSimulation() const { return m_pPhysicsSimulation; }
+
+  // The race's dirt properties (owned, made with the manager): read once, with the materials of the
+  // material source's terrains; then the dirty parts of every vehicle with a dirt component.
+  void InitDirt(const Physics::ResourceManager* materialSource);
+  DirtPropertiesStore* GetDirtStore() const { return m_pDirtStore; }
   void SetPhysicsSimulation(PhysicsSimulation* simulation);
 
   // The race's snapshot, then the accumulated time; reading leaves everything as it was when the
@@ -136,4 +145,6 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   const CAbsRaceSettings* m_pSettings = nullptr;
   void* m_pRaceData = nullptr;
   PhysicsSimulation* m_pPhysicsSimulation = nullptr;
+  DirtPropertiesStore* m_pDirtStore = nullptr;
+  bool m_bDirtRead = false;
 };

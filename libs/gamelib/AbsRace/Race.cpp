@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "challenges/PhysicsSimulation.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/elements/RaceFsm.h"
@@ -19,6 +20,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/world/World.h"
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -163,6 +165,12 @@ void CRace::SetupSounds(void* configuration) {
 }
 
 void CRace::InitDirt() {
+  // The dirt properties with the materials of the physics world's terrains, then every vehicle's parts.
+  if (m_pVehicleManager != nullptr) {
+    PhysicsSimulation* simulation = m_pVehicleManager->GetPhysicsSimulation();
+    Physics::World* world = simulation != nullptr ? simulation->GetWorld() : nullptr;
+    m_pVehicleManager->InitDirt(world != nullptr ? world->GetResources() : nullptr);
+  }
   if (RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess()) track->InitDirt(*this);
 }
 

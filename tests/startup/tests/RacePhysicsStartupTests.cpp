@@ -16,12 +16,14 @@
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/data/Terrain.h"
 #include "physics/data/WorldFactory.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/AdjMapFollower.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/wheels/Suspension.h"
+#include "physics/wheels/Wheel.h"
 #include "physics/world/World.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/VehicleCfg.h"
@@ -30,6 +32,8 @@
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/damage/DamageComponent.h"
 #include "vehicle/damage/DamageablePart.h"
+#include "vehicle/dirt/DirtComponent.h"
+#include "vehicle/dirt/DirtProperties.h"
 #include "vehicle/physics/TrackBorders.h"
 #include "vehicle/physics/VehicleTuningCatalog.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -360,3 +364,55 @@ TEST_F(RacePhysicsTest, ABikeDrivenIntoAnotherIsDamagedAndAWreckIsAnnouncedOnce)
 }
 
 }  // namespace
+
+TEST_F(RacePhysicsTest, TheRaceDirtIsReadFromTheSampleDataAndTheHumansRearWheelLosesItsMudOnTheTrackAndInWater) {
+  StartRace({CVehicleCfg::kFlagHuman, CVehicleCfg::kFlagAI});
+  Physics::World* world = m_manager->GetPhysicsSimulation()->GetWorld();
+  ASSERT_NE(world, nullptr);
+  m_manager->InitDirt(world->GetResources());
+  const DirtPropertiesStore& store = *m_manager->GetDirtStore();
+  // The sample file's four types, with the materials the sample terrains give them.
+  ASSERT_EQ(store.GetDirtTypeCount(), 4);
+  const DirtTypeEntry* mud = store.FindDirtType(CObjectId("Mud"));
+  ASSERT_NE(mud, nullptr);
+  const CollisionLib::Material* mudMaterial = CollisionLib::MaterialsCatalog::GetInstance()->FindMaterial(CObjectId("MUD"));
+  ASSERT_NE(mudMaterial, nullptr);
+  EXPECT_EQ(mud->materialMask, mudMaterial->bit);
+  EXPECT_EQ(store.GetInfluences().size(), 8u);
+
+  DirtComponent* dirt = m_manager->GetItem(0)->GetDirtComponent();
+  ASSERT_NE(dirt, nullptr);
+  EXPECT_EQ(dirt->CountParts(), 4);
+  DirtyPart* tread = dirt->FindPart(store, CObjectId("TreadRearLeft"));
+  DirtyPart* rim = dirt->FindPart(store, CObjectId("RimRearLeft"));
+  ASSERT_TRUE(tread != nullptr && rim != nullptr);
+  EXPECT_EQ(tread->GetWheel(), Bike(0).GetWheel(1));
+
+  // The sample track's surface is of no dirt type: riding on it only cleans, and clean parts stay clean.
+  Bike(0).SetInitialSpeed(15.0f);
+  Step(30);
+  const Physics::Wheel* wheel = Bike(0).GetWheel(1);
+  ASSERT_NE(wheel->m_terrain, nullptr);
+  EXPECT_EQ(wheel->m_terrain->material.bit & (mud->materialMask | store.FindDirtType(CObjectId("Dirt"))->materialMask), 0u);
+  for (int i = 0; i < store.GetDirtTypeCount(); ++i) {
+    EXPECT_EQ(tread->GetLevel(i), 0.0f) << i;
+    EXPECT_EQ(rim->GetLevel(i), 0.0f) << i;
+  }
+  // Muddy parts lose their mud on the track and faster through water.
+  tread->SetLevel(mud->index, 0.5f);
+  rim->SetLevel(mud->index, 0.5f);
+  Step(1);
+  const float treadLevel = tread->GetLevel(mud->index);
+  const float rimLevel = rim->GetLevel(mud->index);
+  EXPECT_LT(treadLevel, 0.5f);
+  EXPECT_LE(rimLevel, 0.5f);
+  Bike(0).GetWheel(1)->m_sContact.m_waterImmersion = 1.0f;
+  dirt->Update(1.0f / 60.0f);
+  EXPECT_LT(tread->GetLevel(mud->index), treadLevel);
+  EXPECT_LT(rim->GetLevel(mud->index), rimLevel);
+  Bike(0).GetWheel(1)->m_sContact.m_waterImmersion = 0.0f;
+  // The placement at the start cleans them.
+  m_manager->ResetVehiclesToStart();
+  EXPECT_EQ(tread->GetLevel(mud->index), 0.0f);
+  EXPECT_EQ(rim->GetLevel(mud->index), 0.0f);
+}

@@ -1,0 +1,390 @@
+// The dirt model: the dirt properties file and its rejections, the materials each dirt type takes
+// from the terrains, the rims' and treads' dirtying and cleaning, and the component's parts and
+// replay state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "net/BitStream.h"
+#include "physics/data/ResourceManager.h"
+#include "physics/data/Terrain.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "physics/wheels/Wheel.h"
+#include "vehicle/dirt/DirtComponent.h"
+#include "vehicle/dirt/DirtProperties.h"
+#include "vehicle/physics/VehicleTuningCatalog.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace dirt_tests {
+
+constexpr const char* kFile = "Data/DirtProperties.xml";
+constexpr const char* kPath = "Data\\DirtProperties.xml";
+
+class DirtFileTest : public xmltest::XmlFolderTest {
+ protected:
+  bool Read(DirtPropertiesStore& store, const std::string& body, const Physics::ResourceManager* source = nullptr) {
+    EXPECT_TRUE(MakeImage(kFile, "<?xml version=\"1.0\"?>\n" + body));
+    return store.Init(source, kPath);
+  }
+  static std::string Type(const std::string& id, const std::string& minSpeed = "0", const std::string& maxSpeed = "36",
+                          const std::string& toDirt = "2", const std::string& toClean = "4") {
+    return "<DirtType id=\"" + id + "\" minSpeed=\"" + minSpeed + "\" maxSpeed=\"" + maxSpeed + "\" timeToMaxDirt=\"" +
+           toDirt + "\" timeToMaxClean=\"" + toClean + "\"/>";
+  }
+};
+
+TEST_F(DirtFileTest, TheFileGivesTypesInMetresPerSecondTheFordAndTheInfluencesAndTheTerrainsGiveTheMaterials) {
+  CollisionLib::MaterialsCatalog* catalog = CollisionLib::MaterialsCatalog::GetInstance();
+  const CollisionLib::Material* mud = catalog->AddMaterial(CObjectId("DIRT_TEST_MUD"));
+  const CollisionLib::Material* bog = catalog->AddMaterial(CObjectId("DIRT_TEST_BOG"));
+  const CollisionLib::Material* rock = catalog->AddMaterial(CObjectId("DIRT_TEST_ROCK"));
+  ASSERT_TRUE(mud != nullptr && bog != nullptr && rock != nullptr);
+  Physics::ResourceManager terrains;
+  std::snprintf(terrains.GetTerrains()[mud->index].dirtType, Physics::Terrain::kDirtTypeLength, "%s", "Mud");
+  std::snprintf(terrains.GetTerrains()[bog->index].dirtType, Physics::Terrain::kDirtTypeLength, "%s", "Mud");
+  std::snprintf(terrains.GetTerrains()[rock->index].dirtType, Physics::Terrain::kDirtTypeLength, "%s", "Gravel");
+
+  DirtPropertiesStore store;
+  ASSERT_TRUE(Read(store,
+                   "<DirtProperties>" + Type("Mud", "36", "72") + Type("Sand") +
+                       "<Ford maxSpeed=\"18\" timeToMaxClean=\"3\" distanceToCleanWheelThread=\"5\"/>"
+                       "<Influences><Part name=\"RimRearLeft\" influences=\" 0.5 ,2, abc,-1,nan,inf\"/></Influences>"
+                       "</DirtProperties>",
+                   &terrains));
+  ASSERT_EQ(store.GetDirtTypeCount(), 2);
+  const DirtTypeEntry* type = store.FindDirtType(CObjectId("Mud"));
+  ASSERT_NE(type, nullptr);
+  EXPECT_FLOAT_EQ(type->minSpeed, 10.0f);
+  EXPECT_FLOAT_EQ(type->maxSpeed, 20.0f);
+  EXPECT_EQ(type->index, 0);
+  EXPECT_EQ(type->bit, 1u);
+  EXPECT_EQ(type->materialMask, mud->bit | bog->bit);
+  EXPECT_EQ(type->materialCount, 2);
+  EXPECT_EQ(store.FindDirtType(CObjectId("Sand"))->materialMask, 0u);  // "Gravel" is no type of the file
+  EXPECT_FLOAT_EQ(store.fordMaxSpeed, 5.0f);
+  EXPECT_FLOAT_EQ(store.fordTimeToClean, 3.0f);
+  EXPECT_FLOAT_EQ(store.fordDistanceToClean, 5.0f);
+  ASSERT_EQ(store.GetInfluences().size(), 1u);
+  EXPECT_EQ(store.GetInfluences()[0].part, CObjectId("RimRearLeft"));
+  EXPECT_EQ(store.GetInfluences()[0].values, (std::vector<float>{0.5f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
+
+  // The eight parts in their order.
+  ASSERT_EQ(store.GetPartCount(), 8);
+  for (int i = 0; i < 8; ++i) {
+    const DirtPartEntry* part = store.FindPart(CObjectId(DirtPropertiesStore::kPartNames[i]));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(part->index, i);
+    EXPECT_EQ(part->bit, KIV::uint64{1} << i);
+  }
+  EXPECT_EQ(store.FindPart(CObjectId("TreadMiddle")), nullptr);
+}
+
+TEST_F(DirtFileTest, WithoutAFordTheDefaultsStayAndEveryMalformedFileFails) {
+  DirtPropertiesStore plain;
+  ASSERT_TRUE(Read(plain, "<DirtProperties>" + Type("Dust") + "</DirtProperties>"));
+  EXPECT_EQ(plain.fordMaxSpeed, 0.0f);
+  EXPECT_EQ(plain.fordTimeToClean, 1.0f);
+  EXPECT_FLOAT_EQ(plain.fordDistanceToClean, 2.5132742f);
+
+  std::string many;
+  for (int i = 0; i < 65; ++i) many += Type("T" + std::to_string(i));
+  const std::string ford = "<Ford maxSpeed=\"10\" timeToMaxClean=\"1\" distanceToCleanWheelThread=\"1\"/>";
+  const struct {
+    const char* what;
+    std::string body;
+  } cases[] = {
+      {"a 65th type", "<DirtProperties>" + many + "</DirtProperties>"},
+      {"two fords", "<DirtProperties>" + ford + ford + "</DirtProperties>"},
+      {"another root", "<Dirt>" + Type("Dust") + "</Dirt>"},
+      {"no children", "<DirtProperties/>"},
+      {"an unknown child", "<DirtProperties>" + Type("Dust") + "<Smoke/></DirtProperties>"},
+      {"a type without id", "<DirtProperties><DirtType minSpeed=\"0\" maxSpeed=\"1\" timeToMaxDirt=\"1\" "
+                            "timeToMaxClean=\"1\"/></DirtProperties>"},
+      {"a type without a time", "<DirtProperties><DirtType id=\"A\" minSpeed=\"0\" maxSpeed=\"1\" "
+                                "timeToMaxDirt=\"1\"/></DirtProperties>"},
+      {"min above max", "<DirtProperties>" + Type("A", "40", "30") + "</DirtProperties>"},
+      {"negative min", "<DirtProperties>" + Type("A", "-1", "30") + "</DirtProperties>"},
+      {"no time to dirt", "<DirtProperties>" + Type("A", "0", "30", "0") + "</DirtProperties>"},
+      {"a ford of time 0", "<DirtProperties><Ford maxSpeed=\"10\" timeToMaxClean=\"0\" "
+                           "distanceToCleanWheelThread=\"1\"/></DirtProperties>"},
+      {"a ford of negative distance", "<DirtProperties><Ford maxSpeed=\"10\" timeToMaxClean=\"1\" "
+                                      "distanceToCleanWheelThread=\"-1\"/></DirtProperties>"},
+      {"a part without influences", "<DirtProperties><Influences><Part name=\"RimRearLeft\"/></Influences>"
+                                    "</DirtProperties>"},
+      {"another element in the influences", "<DirtProperties><Influences><Rim name=\"A\" influences=\"1\"/>"
+                                            "</Influences></DirtProperties>"},
+  };
+  for (const auto& c : cases) {
+    DirtPropertiesStore store;
+    EXPECT_FALSE(Read(store, c.body)) << c.what;
+    EXPECT_LE(store.GetDirtTypeCount(), DirtPropertiesStore::kMaxDirtTypes) << c.what;
+  }
+  DirtPropertiesStore missing;
+  EXPECT_FALSE(missing.Init(nullptr, "Data\\NoSuchDirt.xml"));
+  EXPECT_EQ(missing.GetPartCount(), 8);
+}
+
+TEST(DirtStoreTest, AppendingGrowsTheBlockAndLookupsFindTheLastEntry) {
+  DirtPropertiesStore store;
+  for (int i = 0; i < 64; ++i) ASSERT_NE(store.AddDirtType(CObjectId(("T" + std::to_string(i)).c_str())), nullptr);
+  EXPECT_EQ(store.AddDirtType(CObjectId("T64")), nullptr);
+  EXPECT_EQ(store.AddDirtType(CObjectId("T3")), &store.GetDirtType(3));  // an existing one is found
+  // Appending copies past the limit of the file's reading; the later copy is found first.
+  DirtTypeEntry copy = store.GetDirtType(5);
+  copy.minSpeed = 7.0f;
+  ASSERT_TRUE(store.AppendDirtType(copy));
+  EXPECT_EQ(store.GetDirtTypeCount(), 65);
+  EXPECT_EQ(store.FindDirtType(CObjectId("T5"))->minSpeed, 7.0f);
+  EXPECT_EQ(store.GetDirtType(0).id, CObjectId("T0"));
+}
+
+// ---- the dirty parts
+
+// A store of three dirt types, each with its own material bit; A and F come from the terrain.
+struct DirtRig {
+  DirtPropertiesStore store;
+  Physics::Terrain terrains[3];
+  Physics::Wheel wheel;
+
+  DirtRig() {
+    for (int i = 0; i < 3; ++i) {
+      DirtTypeEntry* type = store.AddDirtType(CObjectId(("Type" + std::to_string(i)).c_str()));
+      type->minSpeed = 2.0f;
+      type->maxSpeed = 10.0f;
+      type->timeToFullDirt = 4.0f;
+      type->timeToFullClean = 8.0f;
+      store.AddMaterial(*type, static_cast<KIV::uint32>(10 + i));
+      terrains[i].material.index = static_cast<KIV::uint32>(10 + i);
+      terrains[i].material.bit = KIV::uint64{1} << (10 + i);
+      terrains[i].maxDirtPercentage = 0.8f;
+      terrains[i].timeToMaxDirtMultiplier = 2.0f;
+    }
+    store.fordMaxSpeed = 5.0f;
+    store.fordTimeToClean = 2.0f;
+    store.fordDistanceToClean = 4.0f;
+    wheel.m_terrain = &terrains[0];
+    wheel.m_bOnGround = true;
+    wheel.m_fRollingRadius = 0.5f;
+    wheel.m_currentTerrainTyreProperties.m_dirt.distanceToCover = 20.0f;
+    wheel.m_currentTerrainTyreProperties.m_dirt.distanceToClean = 40.0f;
+  }
+  void Levels(DirtyPart& part, float a, float b, float c) {
+    part.SetLevel(0, a);
+    part.SetLevel(1, b);
+    part.SetLevel(2, c);
+  }
+};
+
+TEST(DirtyPartTest, ARimGainsWithItsSpeedUpToTheMaterialsAmountAndCleansTheOtherTypes) {
+  const float t = 0.5f;
+  const float full = t * 0.8f / (2.0f * 4.0f);  // t A / (F time to full dirt)
+  struct Case {
+    const char* what;
+    float speed, before, after;
+  };
+  const Case cases[] = {
+      {"at the minimum speed", 2.0f, 0.1f, 0.1f},
+      {"half way", 6.0f, 0.1f, 0.1f + 0.25f * full},
+      {"at the maximum", 10.0f, 0.1f, 0.1f + full},
+      {"above the maximum", 30.0f, 0.1f, 0.1f + full},
+      {"near the material's amount", 30.0f, 0.79f, 0.8f},
+      {"already above the amount", 30.0f, 0.9f, 0.9f},
+  };
+  for (const Case& c : cases) {
+    DirtRig rig;
+    TimeAndSpeedDirtyPart rim(&rig.store, &rig.wheel);
+    rig.wheel.m_sContact.m_speed = -c.speed;  // the size of the speed counts
+    rig.Levels(rim, c.before, 0.5f, 0.5f);
+    rim.Update(t);
+    EXPECT_FLOAT_EQ(rim.GetLevel(0), c.after) << c.what;
+  }
+
+  // On the second type's material: the first is cleaned, the second dirtied, the third kept.
+  DirtRig rig;
+  TimeAndSpeedDirtyPart rim(&rig.store, &rig.wheel);
+  rig.wheel.m_terrain = &rig.terrains[1];
+  rig.wheel.m_sContact.m_speed = 10.0f;
+  rig.Levels(rim, 0.5f, 0.2f, 0.5f);
+  rim.Update(t);
+  EXPECT_FLOAT_EQ(rim.GetLevel(0), 0.5f - t * 0.8f / (2.0f * 8.0f));
+  EXPECT_FLOAT_EQ(rim.GetLevel(1), 0.2f + full);
+  EXPECT_FLOAT_EQ(rim.GetLevel(2), 0.5f);
+  // Without a time to full clean the first type keeps its level.
+  rig.store.GetDirtType(0).timeToFullClean = 0.0f;
+  rim.Update(t);
+  EXPECT_FLOAT_EQ(rim.GetLevel(0), 0.5f - t * 0.8f / (2.0f * 8.0f));
+}
+
+TEST(DirtyPartTest, DegenerateDataChangesNothingAndNeverGivesANonFiniteLevel) {
+  const float t = 0.5f;
+  struct Case {
+    const char* what;
+    float multiplier, toDirt, minSpeed, maxSpeed, speed, after;
+  };
+  const float full = t * 0.8f / (2.0f * 4.0f);
+  const Case cases[] = {
+      {"a time factor of 0", 0.0f, 4.0f, 2.0f, 10.0f, 10.0f, 0.1f},
+      {"a time to full dirt of 0", 2.0f, 0.0f, 2.0f, 10.0f, 10.0f, 0.1f},
+      {"equal speeds, at the minimum", 2.0f, 4.0f, 5.0f, 5.0f, 5.0f, 0.1f + full},
+      {"equal speeds, below", 2.0f, 4.0f, 5.0f, 5.0f, 4.9f, 0.1f},
+  };
+  for (const Case& c : cases) {
+    DirtRig rig;
+    rig.terrains[0].timeToMaxDirtMultiplier = c.multiplier;
+    rig.store.GetDirtType(0).timeToFullDirt = c.toDirt;
+    rig.store.GetDirtType(0).minSpeed = c.minSpeed;
+    rig.store.GetDirtType(0).maxSpeed = c.maxSpeed;
+    rig.wheel.m_sContact.m_speed = c.speed;
+    TimeAndSpeedDirtyPart rim(&rig.store, &rig.wheel);
+    DistanceCoveredDirtyPart tread(&rig.store, &rig.wheel);
+    rig.Levels(rim, 0.1f, 0.5f, 0.5f);
+    rim.Update(t);
+    EXPECT_FLOAT_EQ(rim.GetLevel(0), c.after) << c.what;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(std::isfinite(rim.GetLevel(i))) << c.what;
+  }
+
+  // Water with a ford of maximum speed 0: the cleaning share is the water level itself.
+  DirtRig rig;
+  rig.store.fordMaxSpeed = 0.0f;
+  rig.wheel.m_sContact.m_waterImmersion = 0.5f;
+  rig.wheel.m_sContact.m_speed = 3.0f;
+  TimeAndSpeedDirtyPart rim(&rig.store, &rig.wheel);
+  rig.Levels(rim, 0.6f, 0.1f, 0.0f);
+  rim.Update(t);
+  EXPECT_FLOAT_EQ(rim.GetLevel(0), 0.6f - 0.25f * t / 2.0f);
+  EXPECT_FLOAT_EQ(rim.GetLevel(1), 0.1f - 0.25f * t / 2.0f);
+  EXPECT_FLOAT_EQ(rim.GetLevel(2), 0.0f);
+  // A tread in water with no distance to clean keeps its levels.
+  rig.store.fordDistanceToClean = 0.0f;
+  rig.wheel.m_sData.fRotSpeed = 20.0f;
+  DistanceCoveredDirtyPart tread(&rig.store, &rig.wheel);
+  rig.Levels(tread, 0.6f, 0.1f, 0.0f);
+  tread.Update(t);
+  EXPECT_FLOAT_EQ(tread.GetLevel(0), 0.6f);
+}
+
+TEST(DirtyPartTest, ATreadDirtiesByDistanceOnItsMaterialCleansInWaterAndKeepsItsLevelsInTheAir) {
+  const float t = 0.5f;
+  DirtRig rig;
+  rig.wheel.m_sData.fRotSpeed = -20.0f;  // 10 m/s at a rolling radius of 0.5
+  DistanceCoveredDirtyPart tread(&rig.store, &rig.wheel);
+  EXPECT_EQ(tread.FindDirtType(), &rig.store.GetDirtType(0));
+  rig.Levels(tread, 0.2f, 0.5f, 0.01f);
+  tread.Update(t);
+  const float d = 10.0f * t;
+  EXPECT_FLOAT_EQ(tread.GetLevel(0), 0.2f + d * t / 20.0f);
+  EXPECT_FLOAT_EQ(tread.GetLevel(1), 0.5f - d * t / 40.0f);
+  EXPECT_FLOAT_EQ(tread.GetLevel(2), 0.0f);
+
+  // A material of no dirt type cleans every type.
+  Physics::Terrain asphalt;
+  asphalt.material.bit = KIV::uint64{1} << 40;
+  rig.wheel.m_terrain = &asphalt;
+  EXPECT_EQ(tread.FindDirtType(), nullptr);
+  rig.Levels(tread, 0.2f, 0.5f, 0.3f);
+  tread.Update(t);
+  EXPECT_FLOAT_EQ(tread.GetLevel(0), 0.2f - d * t / 40.0f);
+  EXPECT_FLOAT_EQ(tread.GetLevel(2), 0.3f - d * t / 40.0f);
+
+  rig.wheel.m_bOnGround = false;
+  rig.wheel.m_terrain = &rig.terrains[0];
+  rig.Levels(tread, 0.2f, 0.5f, 0.3f);
+  tread.Update(t);
+  EXPECT_EQ(tread.GetLevel(0), 0.2f);
+  EXPECT_EQ(tread.GetLevel(1), 0.5f);
+
+  rig.wheel.m_sContact.m_waterImmersion = 0.3f;  // in water even in the air
+  rig.store.fordDistanceToClean = 20.0f;
+  tread.Update(t);
+  EXPECT_FLOAT_EQ(tread.GetLevel(1), 0.5f - 10.0f * t * t / 20.0f);
+  EXPECT_FLOAT_EQ(tread.GetLevel(0), 0.2f - 10.0f * t * t / 20.0f);
+}
+
+// ---- the component on a vehicle
+
+constexpr const char* kCatalog = R"(<?xml version="1.0"?>
+<VehiclePropertiesCollection>
+  <vehicle numWheels="2" defaultVehicleTuningFile="DB" overridingVehicleTuningFile="">
+    <physics id="DB" type="Bike" mass="100" inertia="10,10,5">
+      <collisionShapeProperties type="Box" size="0.5,0.7,1.8"/>
+    </physics>
+  </vehicle>
+</VehiclePropertiesCollection>)";
+
+class DirtComponentTest : public DirtFileTest {
+ protected:
+  void SetUp() override {
+    DirtFileTest::SetUp();
+    ASSERT_TRUE(MakeImage("Data/Physics/VehicleProperties.xml", kCatalog));
+    ASSERT_TRUE(Physics::VehiclePropertiesCatalog::GetInstance().Load("Data\\Physics\\VehicleProperties.xml"));
+    ASSERT_TRUE(MakeImage("Data/Physics/Vehicles/PlayerData/DB.xml",
+                          "<?xml version=\"1.0\"?>\n<Tuning><Vehicle><fMass>100</fMass></Vehicle></Tuning>"));
+  }
+  void TearDown() override {
+    VehicleTuningCatalog::DestroyInstance();
+    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
+    DirtFileTest::TearDown();
+  }
+};
+
+TEST_F(DirtComponentTest, ABikeHasATreadAndARimPerWheelAndItsStateIsAppliedOnlyWhole) {
+  DirtPropertiesStore store;
+  ASSERT_TRUE(Read(store, "<DirtProperties>" + Type("Mud") + Type("Sand") + "</DirtProperties>"));
+  CZL_PhysicsComponent physics(CObjectId("DB"), false);
+  physics.LoadTuning(false);
+  ASSERT_EQ(physics.GetNumWheels(), 2u);
+  DirtComponent dirt(&physics);
+  dirt.CreateParts(store);
+  EXPECT_EQ(dirt.CountParts(), 4);
+  // Treads 0 and 1, rims 4 and 5; the wheels of the right side do not exist.
+  EXPECT_NE(dynamic_cast<DistanceCoveredDirtyPart*>(dirt.GetPart(0)), nullptr);
+  EXPECT_NE(dynamic_cast<DistanceCoveredDirtyPart*>(dirt.GetPart(1)), nullptr);
+  EXPECT_NE(dynamic_cast<TimeAndSpeedDirtyPart*>(dirt.GetPart(4)), nullptr);
+  EXPECT_EQ(dirt.GetPart(5)->GetWheel(), physics.GetWheel(1));
+  EXPECT_EQ(dirt.GetPart(2), nullptr);
+  EXPECT_EQ(dirt.FindPart(store, CObjectId("RimRearLeft")), dirt.GetPart(5));
+
+  dirt.GetPart(1)->SetLevel(0, 0.25f);
+  dirt.GetPart(5)->SetLevel(1, 0.75f);
+  KIV::uint8 buffer[256] = {};
+  NET::BitStream out;
+  out.SetBuffer(buffer, sizeof buffer);
+  dirt.WriteState(out);
+  ASSERT_FALSE(out.HasFailed());
+  const KIV::uint32 bytes = out.GetPosition() / 8;
+  EXPECT_EQ(bytes, 4u * 2u * 4u);  // four parts, two types, 32 bits each
+
+  dirt.Clean();
+  EXPECT_EQ(dirt.GetPart(1)->GetLevel(0), 0.0f);
+  dirt.GetPart(0)->SetLevel(0, 0.5f);
+  // A stream one level short leaves everything as it is.
+  NET::BitStream shortStream = NET::BitStream::BitStreamOnBuffer(buffer, bytes - 4);
+  dirt.ReadState(shortStream);
+  EXPECT_EQ(dirt.GetPart(0)->GetLevel(0), 0.5f);
+  EXPECT_EQ(dirt.GetPart(5)->GetLevel(1), 0.0f);
+
+  NET::BitStream in = NET::BitStream::BitStreamOnBuffer(buffer, bytes);
+  dirt.ReadState(in);
+  EXPECT_EQ(dirt.GetPart(0)->GetLevel(0), 0.0f);
+  EXPECT_EQ(dirt.GetPart(1)->GetLevel(0), 0.25f);
+  EXPECT_EQ(dirt.GetPart(5)->GetLevel(1), 0.75f);
+
+  // A level that is not a number is refused with the rest of the record.
+  dirt.GetPart(1)->SetLevel(0, std::numeric_limits<float>::quiet_NaN());
+  NET::BitStream bad;
+  bad.SetBuffer(buffer, sizeof buffer);
+  dirt.WriteState(bad);
+  dirt.GetPart(1)->SetLevel(0, 0.1f);
+  dirt.GetPart(0)->SetLevel(0, 0.2f);
+  NET::BitStream back = NET::BitStream::BitStreamOnBuffer(buffer, bad.GetPosition() / 8);
+  dirt.ReadState(back);
+  EXPECT_EQ(dirt.GetPart(1)->GetLevel(0), 0.1f);
+  EXPECT_EQ(dirt.GetPart(0)->GetLevel(0), 0.2f);
+}
+
+}  // namespace dirt_tests
