@@ -25,6 +25,7 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/damage/DamageComponent.h"
+#include "vehicle/dirt/DirtComponent.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace {
@@ -59,6 +60,7 @@ int main() {
     race.Init(settings, nullptr);
     racetest::ScriptedStates::StartSession(race);
     race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
+    race.InitDirt();
     std::vector<float> speeds(riders.size());
     for (size_t i = 0; i < speeds.size(); ++i) speeds[i] = i == 0 ? 18.0f : 20.0f + 0.25f * static_cast<float>(i);
     racetest::ScriptedPlay play(race, splines[0], {300.0f, 550.0f, 800.0f}, speeds);
@@ -75,13 +77,16 @@ int main() {
     }
     // Every rider's damage model runs in the frame's logic step.
     int damageModels = 0;
+    int dirtModels = 0;
     if (const CZL_BaseVehicleManager* vehicles = race.GetVehicleManager()) {
       for (int i = 0; i < vehicles->GetVehicleCount(); ++i) {
         const CZL_BaseVehicle* vehicle = vehicles->GetItem(i);
         damageModels += vehicle != nullptr && dynamic_cast<DamageComponent*>(vehicle->GetDamageComponent()) != nullptr;
+        dirtModels += vehicle != nullptr && vehicle->GetDirtComponent() != nullptr && vehicle->GetDirtComponent()->CountParts() > 0;
       }
     }
     std::printf("damage components updated each logic step: %d\n", damageModels);
+    std::printf("dirt components updated each logic step: %d\n", dirtModels);
     int finished = 0;
     for (int i = 0; i < race.GetParticipantCount(); ++i) finished += race.VehicleData[i]->Results->bFinish ? 1 : 0;
     std::printf("race time after %d frames: %.3f s, %d riders finished\n", kFrames, race.RaceTime, finished);

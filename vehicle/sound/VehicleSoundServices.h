@@ -3,7 +3,13 @@
 // co-driver component. With nothing installed a vehicle has neither: its providers do nothing.
 #include "genericlib/events/Subscriber.h"
 
+#include "kiv/core/Types.h"
+
 class CodriverListener;
+class IVehicleSoundInput;
+namespace KIV {
+struct GVector3;
+}
 class CodriverVoiceInput;
 class CZL_BaseVehicle;
 
@@ -20,6 +26,54 @@ class ISoundAccess {
   // The co-driver voice timing record (standstill delay, collision threshold, voice interval, flag
   // delay, flag repeat); false without one.
   virtual bool GetCodriverVoiceTiming(CZL_BaseVehicle& vehicle, float (&timing)[5]) = 0;
+
+  // What the vehicle sound input provider reads of the sound component and the sound manager. The
+  // defaults: no sound input, no optional sounds, no pause, listener space = world space.
+  enum EFeature : KIV::int32 {
+    kTurboSounds,
+    kBackfireSounds,
+    kAntiLag,
+    kDamagedEngineSound,
+    kRattle,
+    kRaceState,
+    kAuxiliaryLevel,
+    kHighlighted,
+    kCodriverVoices,
+  };
+  virtual IVehicleSoundInput* GetSoundInput(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return nullptr;
+  }
+  virtual bool HasFeature(CZL_BaseVehicle& vehicle, EFeature feature) {
+    (void)vehicle;
+    (void)feature;
+    return false;
+  }
+  virtual bool IsSoundPaused() { return false; }
+  virtual void StartEngineSound(CZL_BaseVehicle& vehicle) { (void)vehicle; }
+  // The listener nearest to the position (the previous one as a hint).
+  virtual int FindListener(CZL_BaseVehicle& vehicle, const KIV::GVector3& position, int hint) {
+    (void)vehicle;
+    (void)position;
+    return hint;
+  }
+  // A point (or, with direction, a direction) of the world in the listener's space, in place.
+  virtual void MapToListener(int listener, KIV::GVector3& value, bool direction) {
+    (void)listener;
+    (void)value;
+    (void)direction;
+  }
+  // The vehicle's rpm offset and its gear-change table entry of a gear (false: none).
+  virtual float GetRpmOffset(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return 0.0f;
+  }
+  virtual bool GetGearChangeEntry(CZL_BaseVehicle& vehicle, int gear, float (&entry)[2]) {
+    (void)vehicle;
+    (void)gear;
+    (void)entry;
+    return false;
+  }
 };
 
 class ICodriverAccess {

@@ -1,0 +1,350 @@
+#include "vehicle/sound/SoundInputProvider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gamelib/AbsRace/AbsRace.h"
+#include "screens/common/CommonHelpers.h"
+#include "physics/data/Terrain.h"
+#include "physics/drivetrain/Engine.h"
+#include "physics/drivetrain/TurboCharger.h"
+#include "physics/pilot/CollisionInfo.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "physics/vehicle/DetachablePart.h"
+#include "physics/wheels/Wheel.h"
+#include "vehicle/NumericRoutines.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/damage/DamageComponent.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "vehicle/sound/CodriverVoiceInputProvider.h"
+#include "vehicle/sound/VehicleSoundServices.h"
+
+using VehicleSoundServices::ISoundAccess;
+
+namespace {
+
+constexpr const char* kBodyPartNames[SoundInputProvider::kMaxBodyParts] = {
+    "DUMMY_F_BUMPER", "DUMMY_R_BUMPER", "DUMMY_L_DOOR", "DUMMY_R_DOOR", "DUMMY_BONNET", "DUMMY_BOOT"};
+
+// The event flags of the sound input (its request indices).
+enum EEventFlag { kFlagCollision = 0, kFlagWiper = 3, kFlagBackfire = 4, kFlagTurbo = 5, kFlagGear = 6, kFlagRattle = 7 };
+
+CZL_PhysicsComponent* PhysicsOf(CZL_BaseVehicle* vehicle) {
+  return vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+}
+
+IVehicleSoundInput* InputOf(CZL_BaseVehicle* vehicle) {
+  ISoundAccess* sound = VehicleSoundServices::GetSoundAccess();
+  return vehicle != nullptr && sound != nullptr ? sound->GetSoundInput(*vehicle) : nullptr;
+}
+
+void Store(int listener, KIV::GVector3 value, bool direction, float* out) {
+  if (ISoundAccess* sound = VehicleSoundServices::GetSoundAccess()) sound->MapToListener(listener, value, direction);
+  out[0] = value.x;
+  out[1] = value.y;
+  out[2] = value.z;
+}
+
+void SetSurface(SoundSurfaceRecord& surface, const CollisionLib::Material* material) {
+  surface = SoundSurfaceRecord();
+  if (material == nullptr || material->index >= 64) return;
+  surface.id = material->id;
+  surface.kind = static_cast<KIV::int32>(material->index);
+}
+
+// The wheel's fields every filler writes: position, ground distance and wet percentage.
+void FillWheelCommon(SoundWheelStatus& record, const Physics::Wheel& wheel, int listener) {
+  Store(listener, wheel.m_vPos, false, record.position);
+  record.groundDistance = wheel.m_groundDistance;
+  record.wetPercentage = wheel.m_sContact.m_wetPercentage;
+}
+
+const CollisionLib::Material* WheelMaterial(const Physics::Wheel& wheel) {
+  return wheel.m_terrain != nullptr ? &wheel.m_terrain->material : nullptr;
+}
+
+}  // namespace
+
+// ---- wheel fillers
+
+void WheelsSoundFillInputBike::Fill(int listener) {
+  CZL_PhysicsComponent* physics = PhysicsOf(m_vehicle);
+  IVehicleSoundInput* input = InputOf(m_vehicle);
+  if (physics == nullptr || input == nullptr) return;
+  const int wheels = std::min<int>(m_wheelCount, static_cast<int>(physics->GetNumWheels()));
+  for (int i = 0; i < wheels; ++i) {
+    const Physics::Wheel& wheel = *physics->GetWheel(static_cast<KIV::uint32>(i));
+    SetSurface(m_record.surface, WheelMaterial(wheel));
+    m_record.slip = i == 0 ? 0.0f : wheel.m_fSlip;  // the front wheel never slides audibly
+    FillWheelCommon(m_record, wheel, listener);
+    input->SetWheelStatus(i, m_record);
+  }
+  input->SetWheelsFlag(false);
+}
+
+WheelsSoundFillInputCar::WheelsSoundFillInputCar(CZL_BaseVehicle* vehicle, int wheelCount)
+    : m_vehicle(vehicle), m_wheelCount(std::min(wheelCount, 8)) {
+  const CollisionLib::MaterialsCatalog* catalog = CollisionLib::MaterialsCatalog::GetInstance();
+  if (const CollisionLib::MaterialGroup* stony = catalog->FindGroup(CObjectId("RollStonyTerrains"))) m_stonyMask = stony->members;
+  if (const CollisionLib::MaterialGroup* grass = catalog->FindGroup(CObjectId("RollGrassTerrains"))) m_grassMask = grass->members;
+}
+
+void WheelsSoundFillInputCar::Fill(int listener) {
+  CZL_PhysicsComponent* physics = PhysicsOf(m_vehicle);
+  IVehicleSoundInput* input = InputOf(m_vehicle);
+  if (physics == nullptr || input == nullptr) return;
+  const CollisionLib::Material* ford = CollisionLib::MaterialsCatalog::GetInstance()->FindMaterial(CObjectId("R_Ford"));
+  const int wheels = std::min<int>(m_wheelCount, static_cast<int>(physics->GetNumWheels()));
+  for (int i = 0; i < wheels; ++i) {
+    const Physics::Wheel& wheel = *physics->GetWheel(static_cast<KIV::uint32>(i));
+    const CollisionLib::Material* material = nullptr;
+    if (wheel.m_sContact.m_waterHeight > 0.0f) {
+      material = ford;
+      // One splash per entry into the water, and only at speed.
+      if (m_dry[i] && physics->m_fSpeed > kSplashSpeed) {
+        m_dry[i] = false;
+        m_record.splash = 1;
+      }
+    } else {
+      m_record.splash = 0;
+      m_dry[i] = true;
+      material = WheelMaterial(wheel);
+    }
+    SetSurface(m_record.surface, material);
+    const KIV::uint64 bit = material != nullptr ? material->bit : 0;
+    m_record.stony = (bit & m_stonyMask) != 0 ? 1 : 0;
+    m_record.grassy = (bit & m_grassMask) != 0 ? 1 : 0;
+    m_record.slip = wheel.m_fSlip;
+    FillWheelCommon(m_record, wheel, listener);
+    input->SetWheelStatus(i, m_record);
+  }
+  input->SetWheelsFlag(false);
+}
+
+// ---- provider
+
+SoundInputProvider::SoundInputProvider(CZL_BaseVehicle* vehicle, int wheelCount)
+    : m_vehicle(vehicle),
+      m_wheelCount(wheelCount),
+      m_collisionSubscription(this),
+      m_gearSubscription(this),
+      m_lifecycleSubscription(this) {
+  if (wheelCount == 2) {
+    m_filler = std::make_unique<WheelsSoundFillInputBike>(vehicle, wheelCount);
+  } else {
+    m_filler = std::make_unique<WheelsSoundFillInputCar>(vehicle, wheelCount);
+  }
+  ISoundAccess* sound = VehicleSoundServices::GetSoundAccess();
+  if (vehicle != nullptr && sound != nullptr && sound->HasFeature(*vehicle, ISoundAccess::kCodriverVoices)) {
+    m_codriver = std::make_unique<CodriverVoiceInputProvider>(vehicle);
+  }
+  // The gear-grinding generator: the clock (the fixed clock under a fixed step, so runs repeat).
+  m_random = static_cast<KIV::int32>(static_cast<KIV::uint32>(GetTimeMicroseconds()));
+  if (m_random == 0) m_random = 1;
+}
+
+SoundInputProvider::~SoundInputProvider() {
+  m_collisionSubscription.UnsubscribeAll();
+  m_gearSubscription.UnsubscribeAll();
+  m_lifecycleSubscription.UnsubscribeAll();
+}
+
+void SoundInputProvider::Start() {
+  m_pending = false;
+  m_collision = SoundCollisionRecord();
+  ISoundAccess* sound = VehicleSoundServices::GetSoundAccess();
+  CZL_PhysicsComponent* physics = PhysicsOf(m_vehicle);
+  const bool rattle = sound != nullptr && m_vehicle != nullptr && sound->HasFeature(*m_vehicle, ISoundAccess::kRattle);
+  m_collisionSubscription.UnsubscribeAll();
+  m_gearSubscription.UnsubscribeAll();
+  m_lifecycleSubscription.UnsubscribeAll();
+  m_turboRange = 0.0f;
+  if (physics != nullptr) {
+    physics->SubscribeCollisionsObserver(m_collisionSubscription);
+    m_gearSubscription.Subscribe(&physics->GetEngine().GetGearboxPublisher());
+    if (rattle) physics->SubscribeLifecycleObserver(m_lifecycleSubscription);
+    if (const Physics::TurboCharger* turbo = physics->GetEngine().m_turboCharger) m_turboRange = turbo->m_fullBoostPressure;
+  }
+  if (sound != nullptr && m_vehicle != nullptr && InputOf(m_vehicle) != nullptr) {
+    m_throttle = 0.0f;
+    m_throttleChange = 0.0f;
+    if (physics != nullptr && physics->GetEngine().m_psProperties != nullptr) {
+      const Physics::Engine& engine = physics->GetEngine();
+      const Physics::Engine::Properties& p = *engine.m_psProperties;
+      const float limits[4] = {p.fRpmLimiter, p.fRpmIdle, p.fMaxTorque, -engine.GetReleaseThrottle() * p.fMaxTorque};
+      InputOf(m_vehicle)->SetEngineLimits(limits);
+    }
+    sound->StartEngineSound(*m_vehicle);
+  }
+  if (m_codriver) m_codriver->Start();
+  if (m_filler) m_filler->Start();
+  m_bodyPartCount = 0;
+  if (rattle && physics != nullptr) {
+    for (const char* name : kBodyPartNames) {
+      if (Physics::DetachablePart* part = physics->FindDetachablePart(CObjectId(name))) m_bodyParts[m_bodyPartCount++] = part;
+    }
+  }
+  m_rattle = 0.0f;
+}
+
+void SoundInputProvider::OnCollision(const Physics::CollisionInfo& collision) {
+  // The strongest of the frame; a tie goes to the later one.
+  if (m_pending && collision.impulse < m_collision.impulse) return;
+  m_collision.point[0] = collision.contactPoint.x;
+  m_collision.point[1] = collision.contactPoint.y;
+  m_collision.point[2] = collision.contactPoint.z;
+  m_collision.velocity[0] = collision.contactVelocity.x;
+  m_collision.velocity[1] = collision.contactVelocity.y;
+  m_collision.velocity[2] = collision.contactVelocity.z;
+  m_collision.normal[0] = collision.contactNormal.x;
+  m_collision.normal[1] = collision.contactNormal.y;
+  m_collision.normal[2] = collision.contactNormal.z;
+  m_collision.impulse = collision.impulse;
+  SetSurface(m_collision.surface, &collision.contactMaterial);
+  m_collision.pending = 1;
+  m_pending = true;
+}
+
+void SoundInputProvider::OnStepped() {
+  float largest = 0.0f;
+  for (int i = 0; i < m_bodyPartCount; ++i) largest = std::max(largest, m_bodyParts[i]->GetStretch());
+  m_rattle += largest;
+}
+
+float SoundInputProvider::PartDamage(const char* name) const {
+  const auto* damage = m_vehicle != nullptr ? dynamic_cast<const DamageComponent*>(m_vehicle->GetDamageComponent()) : nullptr;
+  return damage != nullptr ? damage->GetPartDamage(CObjectId(name)) : 0.0f;
+}
+
+float SoundInputProvider::NextRandom() { return Ran0(&m_random) * 0.9999f; }
+
+void SoundInputProvider::Update(float elapsed) {
+  ISoundAccess* sound = VehicleSoundServices::GetSoundAccess();
+  IVehicleSoundInput* input = InputOf(m_vehicle);
+  if (sound == nullptr || sound->IsSoundPaused() || input == nullptr) return;
+  CZL_PhysicsComponent* physics = PhysicsOf(m_vehicle);
+  if (physics != nullptr) {
+    // Status: the low-byte flags and whether the vehicle has left the world.
+    const KIV::uint16 f = physics->m_uiFlags;
+    bool status[5] = {(f & 0x1) != 0, (f & 0x2) != 0, (f & 0x8) != 0, !physics->IsInWorld(), (f & 0x100) != 0};
+    if (!physics->IsInWorld()) {
+      input->SetVehicleFlags(status);
+      return;
+    }
+    const KIV::GMatrix& pose = physics->m_reference.m_pose;
+    m_listener = sound->FindListener(*m_vehicle, physics->m_reference.m_position, m_listener);
+    if (input->IsRequested(kFlagCollision)) {
+      if (m_pending) {
+        if (m_collision.impulse > 0.0f) {
+          input->SetRequest(kFlagCollision, false);
+        } else {
+          const float* v = m_collision.velocity;
+          m_collision.impulse = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+        }
+        SoundCollisionRecord record = m_collision;
+        Store(m_listener, {record.point[0], record.point[1], record.point[2]}, false, record.point);
+        Store(m_listener, {record.velocity[0], record.velocity[1], record.velocity[2]}, true, record.velocity);
+        Store(m_listener, {record.normal[0], record.normal[1], record.normal[2]}, true, record.normal);
+        input->SetCollisionCount(1);
+        input->SetCollision(0, record);
+      } else {
+        input->SetCollisionCount(0);
+      }
+      m_pending = false;
+      m_collision.pending = 0;
+      m_collision.impulse = 0.0f;
+    }
+    float motion[16] = {};
+    motion[0] = physics->m_fSpeed * 3.6f;
+    Store(m_listener, physics->m_reference.m_linearVelocity, true, motion + 1);
+    Store(m_listener, physics->m_reference.m_position, false, motion + 4);
+    Store(m_listener, {pose.m[2][0], pose.m[2][1], pose.m[2][2]}, true, motion + 7);
+    Store(m_listener, {pose.m[1][0], pose.m[1][1], pose.m[1][2]}, true, motion + 10);
+    Store(m_listener, {pose.m[0][0], pose.m[0][1], pose.m[0][2]}, true, motion + 13);
+    input->SetMotion(motion);
+    input->SetVehicleFlags(status);
+    if (input->IsRequested(kFlagWiper)) input->SetWiperState(0);
+    FillEngine(*input, *physics);
+    if (sound->HasFeature(*m_vehicle, ISoundAccess::kTurboSounds)) FillTurbo(*input, *physics);
+    if (m_filler) m_filler->Fill(m_listener);
+    if (sound->HasFeature(*m_vehicle, ISoundAccess::kAuxiliaryLevel)) input->SetWind(0.0f);
+  }
+  if (sound->HasFeature(*m_vehicle, ISoundAccess::kHighlighted)) {
+    if (sound->HasFeature(*m_vehicle, ISoundAccess::kRaceState)) {
+      SoundContextRecord context = input->GetContext();
+      const CAbsRace* race = GetCurrentRace();
+      context.e = race != nullptr && race->RaceStarted ? 1 : 0;
+      context.f = 2;
+      context.g = 0;
+      input->SetContext(context);
+    }
+    if (m_codriver) m_codriver->Update(elapsed);
+  }
+  if (sound->HasFeature(*m_vehicle, ISoundAccess::kRattle) && input->IsRequested(kFlagRattle)) {
+    const float level = std::clamp(m_rattle, 0.0f, 1.0f);
+    input->SetIntensity(&level);
+    m_rattle = 0.0f;
+    input->SetRequest(kFlagRattle, false);
+  }
+}
+
+void SoundInputProvider::FillEngine(IVehicleSoundInput& input, CZL_PhysicsComponent& physics) {
+  ISoundAccess* sound = VehicleSoundServices::GetSoundAccess();
+  Physics::Engine& engine = physics.GetEngine();
+  const float limiter = engine.m_psProperties != nullptr ? engine.m_psProperties->fRpmLimiter : 0.0f;
+  SoundEngineState state = input.GetEngineState();
+  const float rpm = engine.m_sData.fRps * kRpsToRpm;
+  const float withOffset = rpm + sound->GetRpmOffset(*m_vehicle);
+  state.rpm = withOffset > limiter ? rpm : withOffset;
+  state.torque = engine.m_sData.fTorque;
+  m_throttleChange = engine.m_fThrottle - m_throttle;
+  m_throttle = engine.m_fThrottle;
+  state.throttle = engine.m_fThrottle;
+  state.clutch = engine.m_sData.clutch;
+  state.load = std::clamp(std::fabs(engine.m_loadPercentage), 0.0f, 1.0f);
+  state.gear = engine.GetGear();
+  float entry[2] = {0.0f, 0.0f};
+  if (sound->GetGearChangeEntry(*m_vehicle, state.gear, entry)) {
+    state.gearBand[0] = entry[1];
+    state.gearBand[1] = entry[0];
+  }
+  if (input.IsRequested(kFlagGear)) {
+    if (m_gearChanged) {
+      m_gearChanged = false;
+      input.SetRequest(kFlagGear, false);
+      state.gearEvent = 1;
+    } else if (PartDamage("Damaged Gear Selector") > 0.5f && NextRandom() > 0.7f) {
+      state.gearEvent = 2;
+    } else {
+      state.gearEvent = 0;
+    }
+  }
+  if (!sound->HasFeature(*m_vehicle, ISoundAccess::kBackfireSounds)) {
+    state.backfire = false;
+  } else if (input.IsRequested(kFlagBackfire)) {
+    state.backfire = engine.m_gearShiftBackfire || engine.m_exhaustFlame;
+    if (state.backfire) input.SetRequest(kFlagBackfire, false);
+  }
+  state.antiLag = sound->HasFeature(*m_vehicle, ISoundAccess::kAntiLag) ? engine.m_antiLagIntervention : 0.0f;
+  state.damagedEngine = 0.0f;
+  if (sound->HasFeature(*m_vehicle, ISoundAccess::kDamagedEngineSound) && PartDamage("Snapped Piston") > 0.9f &&
+      limiter > 0.0f) {
+    state.damagedEngine = std::clamp(state.rpm / limiter, 0.1f, 1.0f);
+  }
+  input.SetEngineState(state);
+}
+
+void SoundInputProvider::FillTurbo(IVehicleSoundInput& input, CZL_PhysicsComponent& physics) {
+  const Physics::TurboCharger* turbo = physics.GetEngine().m_turboCharger;
+  if (turbo == nullptr || !(m_turboRange > 0.0f)) return;
+  SoundTurboEvent event = input.GetTurboEvent();
+  event.boost = physics.GetEngine().m_intakeManifoldPressure / m_turboRange;
+  if (input.IsRequested(kFlagTurbo) && m_throttleChange < 0.0f && physics.m_fSpeed > kBlowOffSpeed) {
+    input.SetRequest(kFlagTurbo, false);
+    event.triggered = true;
+    event.dumpValve = std::clamp(event.boost * 1.5f, 0.0f, 1.0f);
+  } else {
+    event.triggered = false;
+  }
+  input.SetTurboEvent(event);
+}

@@ -1,0 +1,107 @@
+#pragma once
+// SoundInputProvider: the vehicle side of the vehicle's sound input. Once per presented frame it
+// writes the vehicle's motion, status, engine, turbo and wheels (through the wheel filler of its wheel
+// count) into the sound component's input, in the space of the nearest listener, and answers the
+// sounds' requests; it keeps the strongest collision of the frame, notes gear changes and adds up the
+// body parts' rattle. With co-driver voices it owns the co-driver voice input provider.
+#include <memory>
+
+#include "genericlib/events/Subscriber.h"
+#include "physics/reflection/VehicleObservers.h"
+#include "sound/game/SoundInput.h"
+#include "vehicle/sound/ISoundInputProvider.h"
+
+class CZL_BaseVehicle;
+class CZL_PhysicsComponent;
+class CodriverVoiceInputProvider;
+namespace Physics {
+class DetachablePart;
+}
+
+class IWheelsSoundFillInput {
+ public:
+  virtual ~IWheelsSoundFillInput() = default;
+  virtual void Start() {}
+  virtual void Fill(int listener) = 0;
+};
+
+class WheelsSoundFillInputBike : public IWheelsSoundFillInput {
+ public:
+  WheelsSoundFillInputBike(CZL_BaseVehicle* vehicle, int wheelCount) : m_vehicle(vehicle), m_wheelCount(wheelCount) {}
+  void Fill(int listener) override;
+
+ private:
+  CZL_BaseVehicle* m_vehicle;
+  int m_wheelCount;
+  SoundWheelStatus m_record;
+};
+
+class WheelsSoundFillInputCar : public IWheelsSoundFillInput {
+ public:
+  // Splashes start above this vehicle speed (m/s).
+  static constexpr float kSplashSpeed = 35.0f;
+  WheelsSoundFillInputCar(CZL_BaseVehicle* vehicle, int wheelCount);
+  void Fill(int listener) override;
+  const SoundWheelStatus& GetRecord() const { return m_record; }
+
+ private:
+  CZL_BaseVehicle* m_vehicle;
+  int m_wheelCount;
+  SoundWheelStatus m_record;
+  bool m_dry[8] = {};
+  KIV::uint64 m_stonyMask = 0;
+  KIV::uint64 m_grassMask = 0;
+};
+
+class SoundInputProvider : public ISoundInputProvider,
+                           public Physics::VehicleCollisionsObserver,
+                           public Physics::GearboxEventsObserver,
+                           public Physics::VehicleLifecycleObserver {
+ public:
+  static constexpr float kBlowOffSpeed = 15.0f;  // m/s
+  static constexpr float kRpsToRpm = 9.549296f;
+  static constexpr int kMaxBodyParts = 6;
+
+  SoundInputProvider(CZL_BaseVehicle* vehicle, int wheelCount);
+  ~SoundInputProvider() override;
+  SoundInputProvider(const SoundInputProvider&) = delete;
+  SoundInputProvider& operator=(const SoundInputProvider&) = delete;
+
+  void Start() override;
+  void Update(float elapsed) override;
+  void OnCollision(const Physics::CollisionInfo& collision) override;
+  void OnGearSkipped() override { m_gearChanged = true; }
+  void OnStepped() override;
+
+  CodriverVoiceInputProvider* GetCodriverVoiceInputProvider() const { return m_codriver.get(); }
+  IWheelsSoundFillInput* GetWheelsFiller() const { return m_filler.get(); }
+  bool HasPendingCollision() const { return m_pending; }
+  const SoundCollisionRecord& GetPendingCollision() const { return m_collision; }
+  float GetRattleTotal() const { return m_rattle; }
+  int GetBodyPartCount() const { return m_bodyPartCount; }
+
+ private:
+  void FillEngine(IVehicleSoundInput& input, CZL_PhysicsComponent& physics);
+  void FillTurbo(IVehicleSoundInput& input, CZL_PhysicsComponent& physics);
+  float PartDamage(const char* name) const;
+  float NextRandom();
+
+  CZL_BaseVehicle* m_vehicle;
+  int m_wheelCount;
+  std::unique_ptr<IWheelsSoundFillInput> m_filler;
+  std::unique_ptr<CodriverVoiceInputProvider> m_codriver;
+  SubscriberHelper<Physics::VehicleCollisionsObserver> m_collisionSubscription;
+  SubscriberHelper<Physics::GearboxEventsObserver> m_gearSubscription;
+  SubscriberHelper<Physics::VehicleLifecycleObserver> m_lifecycleSubscription;
+  SoundCollisionRecord m_collision;
+  bool m_pending = false;
+  Physics::DetachablePart* m_bodyParts[kMaxBodyParts] = {};
+  int m_bodyPartCount = 0;
+  float m_rattle = 0.0f;
+  float m_turboRange = 0.0f;
+  float m_throttle = 0.0f;
+  float m_throttleChange = 0.0f;
+  bool m_gearChanged = false;
+  KIV::int32 m_random = 1;
+  int m_listener = 1;
+};

@@ -1,0 +1,264 @@
+// The vehicle's sound input and its provider: the wheel filler of each wheel count, splashes, the
+// strongest collision of a frame, the engine record's rpm and gear event, and the turbo blow-off.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/drivetrain/Engine.h"
+#include "physics/pilot/CollisionInfo.h"
+#include "physics/wheels/Wheel.h"
+#include "sound/game/SoundInput.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/VehicleTuningCatalog.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "vehicle/sound/SoundInputProvider.h"
+#include "vehicle/sound/VehicleSoundServices.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace sound_input_tests {
+
+constexpr const char* kCatalog = R"(<?xml version="1.0"?>
+<VehiclePropertiesCollection>
+  <vehicle numWheels="2" defaultVehicleTuningFile="SB" overridingVehicleTuningFile="">
+    <physics id="SB" type="Bike" mass="100" inertia="10,10,5">
+      <collisionShapeProperties type="Box" size="0.5,0.7,1.8"/>
+    </physics>
+  </vehicle>
+  <vehicle numWheels="4" defaultVehicleTuningFile="SC" overridingVehicleTuningFile="">
+    <physics id="SC" type="Car" mass="1000" inertia="100,100,50">
+      <collisionShapeProperties type="Box" size="1.8,1.4,4"/>
+    </physics>
+  </vehicle>
+</VehiclePropertiesCollection>)";
+
+// The sound component of the vehicles: a real sound input, the optional sounds switched on by test.
+class FakeSound : public VehicleSoundServices::ISoundAccess {
+ public:
+  bool HasSoundComponent(CZL_BaseVehicle&) override { return true; }
+  CodriverVoiceInput* GetCodriverVoiceInput(CZL_BaseVehicle&) override { return nullptr; }
+  bool IsVoiceKindEnabled(CZL_BaseVehicle&, int) override { return false; }
+  bool GetCodriverVoiceTiming(CZL_BaseVehicle&, float (&)[5]) override { return false; }
+  IVehicleSoundInput* GetSoundInput(CZL_BaseVehicle&) override { return input.get(); }
+  bool HasFeature(CZL_BaseVehicle&, EFeature feature) override { return features[feature]; }
+  float GetRpmOffset(CZL_BaseVehicle&) override { return rpmOffset; }
+
+  std::unique_ptr<SoundInput> input;
+  bool features[9] = {};
+  float rpmOffset = 0.0f;
+};
+
+struct SoundVehicle {
+  CZL_PhysicsComponent physics;
+  CZL_BaseVehicle vehicle;
+  std::unique_ptr<SoundInputProvider> provider;
+
+  SoundVehicle(const char* id, int wheels) : physics(CObjectId(id), false) {
+    physics.LoadTuning(false);
+    physics.AddToWorld();
+    vehicle.m_poPhysicsComponent = &physics;
+    provider = std::make_unique<SoundInputProvider>(&vehicle, wheels);
+  }
+  ~SoundVehicle() {
+    provider.reset();
+    vehicle.m_poPhysicsComponent = nullptr;
+  }
+};
+
+class SoundInputTest : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    XmlFolderTest::SetUp();
+    ASSERT_TRUE(MakeImage("Data/Physics/VehicleProperties.xml", kCatalog));
+    ASSERT_TRUE(Physics::VehiclePropertiesCatalog::GetInstance().Load("Data\\Physics\\VehicleProperties.xml"));
+    const char* engine = "<Engine><iNumGears>6</iNumGears><fRpmLimiter>10000</fRpmLimiter><bHasTurbo>true</bHasTurbo></Engine>";
+    for (const char* name : {"SB", "SC"}) {
+      ASSERT_TRUE(MakeImage(std::string("Data/Physics/Vehicles/PlayerData/") + name + ".xml",
+                            std::string("<?xml version=\"1.0\"?>\n<Tuning><Vehicle><fMass>100</fMass></Vehicle>") + engine +
+                                "</Tuning>"));
+    }
+    VehicleSoundServices::SetSoundAccess(&m_sound);
+  }
+  void TearDown() override {
+    m_vehicles.clear();
+    VehicleSoundServices::SetSoundAccess(nullptr);
+    VehicleTuningCatalog::DestroyInstance();
+    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
+    XmlFolderTest::TearDown();
+  }
+  SoundVehicle& Make(const char* id, int wheels) {
+    m_sound.input = std::make_unique<SoundInput>(wheels);
+    m_vehicles.push_back(std::make_unique<SoundVehicle>(id, wheels));
+    m_vehicles.back()->provider->Start();
+    return *m_vehicles.back();
+  }
+  static Physics::CollisionInfo Hit(float impulse, float x) {
+    Physics::CollisionInfo c;
+    c.impulse = impulse;
+    c.contactPoint = {x, 0.0f, 0.0f};
+    return c;
+  }
+  IVehicleSoundInput& Input() { return *m_sound.input; }
+
+  FakeSound m_sound;
+  std::vector<std::unique_ptr<SoundVehicle>> m_vehicles;
+};
+
+TEST(SoundInputRecordTest, DefaultsAndRequestBytes) {
+  SoundInput input(4);
+  EXPECT_EQ(input.GetWheelCount(), 4);
+  EXPECT_EQ(input.GetView(), -1);
+  EXPECT_EQ(input.GetMotion()[9], -1.0f);
+  EXPECT_EQ(input.GetMotion()[11], 1.0f);
+  EXPECT_EQ(input.GetWheelStatus(4), nullptr);
+  for (int b = 0; b < IVehicleSoundInput::kRequestBytes; ++b) EXPECT_TRUE(input.GetRequests()[b]) << b;
+  // Index 5 is byte 6; byte 5 has no index; other indices do nothing.
+  input.SetRequest(5, false);
+  EXPECT_FALSE(input.GetRequests()[6]);
+  EXPECT_TRUE(input.GetRequests()[5]);
+  input.SetRequest(7, false);
+  EXPECT_FALSE(input.GetRequests()[8]);
+  input.SetRequest(8, false);
+  input.SetRequest(-1, false);
+  EXPECT_TRUE(input.GetRequests()[5]);
+  EXPECT_FALSE(input.IsRequested(5));
+  EXPECT_TRUE(input.IsRequested(4));
+}
+
+TEST_F(SoundInputTest, ABikeUsesTheBikeFillerWhoseFrontWheelNeverSlips) {
+  SoundVehicle& bike = Make("SB", 2);
+  ASSERT_NE(dynamic_cast<WheelsSoundFillInputBike*>(bike.provider->GetWheelsFiller()), nullptr);
+  for (int i = 0; i < 2; ++i) bike.physics.GetWheel(static_cast<KIV::uint32>(i))->m_fSlip = 0.4f;
+  bike.physics.GetWheel(1)->m_groundDistance = 0.25f;
+  bike.physics.m_fSpeed = 10.0f;
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_EQ(Input().GetWheelStatus(0)->slip, 0.0f);
+  EXPECT_EQ(Input().GetWheelStatus(1)->slip, 0.4f);
+  EXPECT_EQ(Input().GetWheelStatus(1)->groundDistance, 0.25f);
+  EXPECT_FLOAT_EQ(Input().GetMotion()[0], 36.0f);  // km/h
+  EXPECT_TRUE(Input().GetVehicleFlags()[3] == false);
+
+  // Out of the world: the status says so and nothing else is written.
+  bike.physics.RemoveFromWorld();
+  bike.physics.m_fSpeed = 20.0f;
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_TRUE(Input().GetVehicleFlags()[3]);
+  EXPECT_FLOAT_EQ(Input().GetMotion()[0], 36.0f);
+
+  SoundVehicle& car = Make("SC", 4);
+  EXPECT_NE(dynamic_cast<WheelsSoundFillInputCar*>(car.provider->GetWheelsFiller()), nullptr);
+}
+
+TEST_F(SoundInputTest, ACarWheelSplashesOnceOnEnteringWaterAboveThirtyFiveMetresPerSecond) {
+  SoundVehicle& car = Make("SC", 4);
+  auto& filler = *dynamic_cast<WheelsSoundFillInputCar*>(car.provider->GetWheelsFiller());
+  Physics::Wheel& last = *car.physics.GetWheel(3);
+  car.physics.m_fSpeed = 40.0f;
+  filler.Fill(1);  // every wheel dry
+  EXPECT_EQ(Input().GetWheelStatus(3)->splash, 0);
+  last.m_sContact.m_waterHeight = 0.2f;
+  filler.Fill(1);
+  EXPECT_EQ(Input().GetWheelStatus(3)->splash, 1);
+  // Still in the water and the record refilled for the dry wheels first: no new splash starts.
+  filler.Fill(1);
+  EXPECT_EQ(Input().GetWheelStatus(3)->splash, 0);
+  // Out and in again at 35 m/s: nothing; out and in at speed: a splash.
+  last.m_sContact.m_waterHeight = 0.0f;
+  filler.Fill(1);
+  car.physics.m_fSpeed = 35.0f;
+  last.m_sContact.m_waterHeight = 0.2f;
+  filler.Fill(1);
+  EXPECT_EQ(Input().GetWheelStatus(3)->splash, 0);
+  last.m_sContact.m_waterHeight = 0.0f;
+  filler.Fill(1);
+  car.physics.m_fSpeed = 36.0f;
+  last.m_sContact.m_waterHeight = 0.2f;
+  filler.Fill(1);
+  EXPECT_EQ(Input().GetWheelStatus(3)->splash, 1);
+}
+
+TEST_F(SoundInputTest, OnlyTheStrongestCollisionOfAFrameReachesTheInputATieGoingToTheLater) {
+  SoundVehicle& bike = Make("SB", 2);
+  bike.provider->OnCollision(Hit(5.0f, 1.0f));
+  bike.provider->OnCollision(Hit(9.0f, 2.0f));
+  bike.provider->OnCollision(Hit(3.0f, 3.0f));
+  bike.provider->OnCollision(Hit(9.0f, 4.0f));
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_EQ(Input().GetCollisionCount(), 1);
+  EXPECT_EQ(Input().GetCollision(0).impulse, 9.0f);
+  EXPECT_EQ(Input().GetCollision(0).point[0], 4.0f);
+  EXPECT_FALSE(Input().IsRequested(0)) << "delivered: the request is answered";
+  EXPECT_FALSE(bike.provider->HasPendingCollision());
+
+  // While the request is not raised again the collisions wait.
+  bike.provider->OnCollision(Hit(1.0f, 5.0f));
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_EQ(Input().GetCollision(0).point[0], 4.0f);
+  Input().SetRequest(0, true);
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_EQ(Input().GetCollision(0).point[0], 5.0f);
+  Input().SetRequest(0, true);
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_EQ(Input().GetCollisionCount(), 0);
+}
+
+TEST_F(SoundInputTest, TheEngineRecordsRpmWithItsOffsetUnderTheLimiterAndGearEventsWithoutDamage) {
+  SoundVehicle& bike = Make("SB", 2);
+  m_sound.features[VehicleSoundServices::ISoundAccess::kDamagedEngineSound] = true;
+  Physics::Engine& engine = bike.physics.GetEngine();
+  m_sound.rpmOffset = 500.0f;
+  struct Case {
+    float rps, rpm;
+  };
+  const Case cases[] = {{100.0f, 100.0f * 9.549296f + 500.0f}, {1020.0f, 1020.0f * 9.549296f}};  // with the offset past the limiter
+  for (const Case& c : cases) {
+    engine.m_sData.fRps = c.rps;
+    bike.provider->Update(1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(Input().GetEngineState().rpm, c.rpm) << c.rps;
+    EXPECT_EQ(Input().GetEngineState().damagedEngine, 0.0f) << "no damage component";
+  }
+  // Gear events without a damage component: 1 after a change, else 0.
+  bike.provider->OnGearSkipped();
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_EQ(Input().GetEngineState().gearEvent, 1);
+  EXPECT_FALSE(Input().IsRequested(6));
+  Input().SetRequest(6, true);
+  for (int i = 0; i < 20; ++i) {
+    bike.provider->Update(1.0f / 60.0f);
+    EXPECT_EQ(Input().GetEngineState().gearEvent, 0);
+  }
+}
+
+TEST_F(SoundInputTest, TheTurboBlowsOffOnAFallingThrottleAboveFifteenMetresPerSecond) {
+  SoundVehicle& car = Make("SC", 4);
+  m_sound.features[VehicleSoundServices::ISoundAccess::kTurboSounds] = true;
+  Physics::Engine& engine = car.physics.GetEngine();
+  ASSERT_NE(engine.m_turboCharger, nullptr);
+  const float range = engine.m_turboCharger->m_fullBoostPressure;
+  struct Case {
+    const char* what;
+    float speed, before, after, boost;
+    bool triggered;
+  };
+  const Case cases[] = {
+      {"rising throttle", 20.0f, 0.2f, 0.8f, 0.5f, false},
+      {"falling at 15", 15.0f, 0.8f, 0.2f, 0.5f, false},
+      {"falling above 15", 16.0f, 0.8f, 0.2f, 0.5f, true},
+      {"limited to 1", 16.0f, 0.8f, 0.2f, 0.9f, true},
+  };
+  for (const Case& c : cases) {
+    Input().SetRequest(5, true);
+    car.physics.m_fSpeed = c.speed;
+    engine.m_fThrottle = c.before;
+    car.provider->Update(1.0f / 60.0f);
+    engine.m_fThrottle = c.after;
+    engine.m_intakeManifoldPressure = c.boost * range;
+    car.provider->Update(1.0f / 60.0f);
+    const SoundTurboEvent& event = Input().GetTurboEvent();
+    EXPECT_EQ(event.triggered, c.triggered) << c.what;
+    EXPECT_FLOAT_EQ(event.boost, c.boost) << c.what;
+    if (c.triggered) EXPECT_FLOAT_EQ(event.dumpValve, std::min(c.boost * 1.5f, 1.0f)) << c.what;
+  }
+}
+
+}  // namespace sound_input_tests
