@@ -13,6 +13,8 @@
 #include "vehicle/damage/DamageComponent.h"
 #include "vehicle/dirt/DirtComponent.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "vehicle/sound/SoundInputProvider.h"
+#include "vehicle/sound/VehicleSoundServices.h"
 
 // "Activate" and "Deactivate" are the vehicle's reflected actions.
 namespace KIV {
@@ -66,6 +68,8 @@ CZL_BaseVehicle::~CZL_BaseVehicle() {
   m_Slots.Free();
   MemDeleteTagged(m_pDirtComponent, 0, "", 0, "");
   m_pDirtComponent = nullptr;
+  MemDeleteTagged(m_pSoundInputProvider, 0, "", 0, "");
+  m_pSoundInputProvider = nullptr;
 }
 
 void CZL_BaseVehicle::Setup(CVehicleCfg* config, const CAbsRaceSettings* settings) {
@@ -96,6 +100,7 @@ void CZL_BaseVehicle::Setup(CVehicleCfg* config, const CAbsRaceSettings* setting
   if (m_poDamageComponent != nullptr) SetDamageComponent(m_poDamageComponent);
   if (GameObjectComponent* codriver = find(kKindCodriver)) SetCodriverComponent(codriver);
   m_poMotionFeedbackComponent = find(kKindMotionFeedback);
+  CreateSoundInputProvider();
   m_bSetupDone = true;
 }
 
@@ -160,6 +165,19 @@ void CZL_BaseVehicle::CreateDirtComponent() {
   if (m_pDirtComponent != nullptr) SetDirtComponent(m_pDirtComponent);
 }
 
+void CZL_BaseVehicle::CreateSoundInputProvider() {
+  if (m_pSoundInputProvider != nullptr) return;
+  VehicleSoundServices::ISoundAccess* sound = VehicleSoundServices::GetSoundAccess();
+  if (sound == nullptr || !sound->HasSoundComponent(*this)) return;
+  const int wheels = m_poPhysicsComponent != nullptr ? static_cast<int>(m_poPhysicsComponent->GetNumWheels()) : 0;
+  m_pSoundInputProvider = MemNew<SoundInputProvider>(this, wheels);
+  if (m_pSoundInputProvider != nullptr) SetSoundInputProvider(m_pSoundInputProvider);
+}
+
+void CZL_BaseVehicle::UpdateSoundInputs(float elapsed) {
+  if (SoundInputProvider* provider = GetSoundInputProvider()) provider->Update(elapsed);
+}
+
 void CZL_BaseVehicle::InitComponentSlots() {
   for (GameObjectComponentWrapperInterface* handle : m_Slots) MemDeleteTagged(handle, 0, "", 0, "");
   m_Slots.Clear();
@@ -182,6 +200,7 @@ void CZL_BaseVehicle::StartComponents() {
   auto* damage = dynamic_cast<DamageComponent*>(m_poDamageComponent);
   if (damage != nullptr) damage->Init();
   if (DirtComponent* dirt = GetDirtComponent()) dirt->Clean();
+  if (SoundInputProvider* provider = GetSoundInputProvider()) provider->Start();
   VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess();
   if (components == nullptr) return;
   GameObjectComponent* started[] = {damage != nullptr ? nullptr : m_poDamageComponent, GetCodriverComponent(),

@@ -92,6 +92,11 @@ class CZL_BaseVehicle {
   DirtComponent* GetDirtComponent() const { return static_cast<DirtComponent*>(GetComponent(kSlotDirt)); }
   // The vehicle's own dirt component (on its physics vehicle) into slot 4, once.
   void CreateDirtComponent();
+  // With a sound component (through the sound access): the vehicle's own sound input provider into
+  // slot 8, once, for its physics vehicle's wheel count.
+  void CreateSoundInputProvider();
+  // Once per presented frame: the sound input provider's update.
+  void UpdateSoundInputs(float elapsed);
 
   // Each slot is filled once: a new handle goes into the slot.
   void SetGraphicComponent(GCLib::GraphicComponentInterface* component);
@@ -171,4 +176,5 @@ class CZL_BaseVehicle {
   int m_iInputDevice = -1;
   IObject* m_pEventSender = nullptr;
   DirtComponent* m_pDirtComponent = nullptr;  // owned
+  SoundInputProvider* m_pSoundInputProvider = nullptr;  // owned
 };

@@ -34,6 +34,10 @@
 #include "vehicle/damage/DamageablePart.h"
 #include "vehicle/dirt/DirtComponent.h"
 #include "vehicle/dirt/DirtProperties.h"
+#include "vehicle/sound/SoundInputProvider.h"
+#include "vehicle/sound/VehicleSoundServices.h"
+#include "sound/game/SoundInput.h"
+#include "physics/drivetrain/Engine.h"
 #include "vehicle/physics/TrackBorders.h"
 #include "vehicle/physics/VehicleTuningCatalog.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -415,4 +419,49 @@ TEST_F(RacePhysicsTest, TheRaceDirtIsReadFromTheSampleDataAndTheHumansRearWheelL
   m_manager->ResetVehiclesToStart();
   EXPECT_EQ(tread->GetLevel(mud->index), 0.0f);
   EXPECT_EQ(rim->GetLevel(mud->index), 0.0f);
+}
+
+// The human's sound component, as the game audio would hold it: one sound input.
+class HumanSound : public VehicleSoundServices::ISoundAccess {
+ public:
+  bool HasSoundComponent(CZL_BaseVehicle& vehicle) override { return vehicle.IsLocalHuman(); }
+  CodriverVoiceInput* GetCodriverVoiceInput(CZL_BaseVehicle&) override { return nullptr; }
+  bool IsVoiceKindEnabled(CZL_BaseVehicle&, int) override { return false; }
+  bool GetCodriverVoiceTiming(CZL_BaseVehicle&, float (&)[5]) override { return false; }
+  IVehicleSoundInput* GetSoundInput(CZL_BaseVehicle& vehicle) override { return vehicle.IsLocalHuman() ? &input : nullptr; }
+  SoundInput input{2};
+};
+
+TEST_F(RacePhysicsTest, TheHumanBikesSoundInputFollowsItEveryFrameAndACrashDeliversOneCollision) {
+  HumanSound sound;
+  VehicleSoundServices::SetSoundAccess(&sound);
+  struct Uninstall {
+    ~Uninstall() { VehicleSoundServices::SetSoundAccess(nullptr); }
+  } uninstall;
+  StartRace({CVehicleCfg::kFlagHuman, CVehicleCfg::kFlagAI});
+  CZL_BaseVehicle& human = *m_manager->GetItem(0);
+  ASSERT_NE(human.GetSoundInputProvider(), nullptr);
+  EXPECT_EQ(m_manager->GetItem(1)->GetSoundInputProvider(), nullptr) << "no sound component, no provider";
+  EXPECT_NE(dynamic_cast<WheelsSoundFillInputBike*>(human.GetSoundInputProvider()->GetWheelsFiller()), nullptr);
+
+  const KIV::GVector3 target = Bike(1).m_reference.m_position;
+  const KIV::GVector3 forward = m_play.Forward(1);
+  Bike(0).PlaceAt({target.x - forward.x * 6.0f, target.y + 0.1f, target.z - forward.z * 6.0f}, forward, -1);
+  Bike(0).SetInitialSpeed(15.0f);
+  int delivered = 0;
+  for (int frame = 0; frame < 90; ++frame) {
+    Step(1);
+    human.UpdateSoundInputs(1.0f / 60.0f);
+    const Physics::Engine& engine = Bike(0).GetEngine();
+    ASSERT_FLOAT_EQ(sound.input.GetMotion()[0], Bike(0).m_fSpeed * 3.6f) << frame;
+    ASSERT_FLOAT_EQ(sound.input.GetEngineState().rpm, engine.m_sData.fRps * 9.549296f) << frame;
+    ASSERT_EQ(sound.input.GetEngineState().gear, engine.GetGear()) << frame;
+    if (sound.input.GetCollisionCount() == 1 && !sound.input.IsRequested(0)) {
+      ++delivered;
+      EXPECT_GT(sound.input.GetCollision(0).impulse, 0.0f);
+      sound.input.SetCollisionCount(0);
+    }
+  }
+  // The request is answered once and not raised again: one record.
+  EXPECT_EQ(delivered, 1);
 }
