@@ -147,6 +147,7 @@ SoundInputProvider::~SoundInputProvider() {
   m_collisionSubscription.UnsubscribeAll();
   m_gearSubscription.UnsubscribeAll();
   m_lifecycleSubscription.UnsubscribeAll();
+  m_backfireSubscription.UnsubscribeAll();
 }
 
 void SoundInputProvider::Start() {
@@ -158,11 +159,16 @@ void SoundInputProvider::Start() {
   m_collisionSubscription.UnsubscribeAll();
   m_gearSubscription.UnsubscribeAll();
   m_lifecycleSubscription.UnsubscribeAll();
+  m_backfireSubscription.UnsubscribeAll();
+  m_backfire.pending = false;
   m_turboRange = 0.0f;
   if (physics != nullptr) {
     physics->SubscribeCollisionsObserver(m_collisionSubscription);
     m_gearSubscription.Subscribe(&physics->GetEngine().GetGearboxPublisher());
     if (rattle) physics->SubscribeLifecycleObserver(m_lifecycleSubscription);
+    if (sound != nullptr && m_vehicle != nullptr && sound->HasFeature(*m_vehicle, ISoundAccess::kBackfireSounds)) {
+      physics->SubscribeExhaustObserver(m_backfireSubscription);
+    }
     if (const Physics::TurboCharger* turbo = physics->GetEngine().m_turboCharger) m_turboRange = turbo->m_fullBoostPressure;
   }
   if (sound != nullptr && m_vehicle != nullptr && InputOf(m_vehicle) != nullptr) {
@@ -322,7 +328,7 @@ void SoundInputProvider::FillEngine(IVehicleSoundInput& input, CZL_PhysicsCompon
   if (!sound->HasFeature(*m_vehicle, ISoundAccess::kBackfireSounds)) {
     state.backfire = false;
   } else if (input.IsRequested(kFlagBackfire)) {
-    state.backfire = engine.m_gearShiftBackfire || engine.m_exhaustFlame;
+    state.backfire = m_backfire.Take();
     if (state.backfire) input.SetRequest(kFlagBackfire, false);
   }
   state.antiLag = sound->HasFeature(*m_vehicle, ISoundAccess::kAntiLag) ? engine.m_antiLagIntervention : 0.0f;

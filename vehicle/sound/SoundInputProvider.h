@@ -53,6 +53,21 @@ class WheelsSoundFillInputCar : public IWheelsSoundFillInput {
   KIV::uint64 m_grassMask = 0;
 };
 
+// Notes the exhaust's backfires until the engine record hands one over.
+class BackfireObserver : public Physics::ExhaustEventObserver {
+ public:
+  void OnBackfire() override { pending = true; }
+  void OnBackfireEffect() override {}
+  void OnExhaustActive() override {}
+  // The pending flag, cleared.
+  bool Take() {
+    const bool was = pending;
+    pending = false;
+    return was;
+  }
+  bool pending = false;
+};
+
 class SoundInputProvider : public ISoundInputProvider,
                            public Physics::VehicleCollisionsObserver,
                            public Physics::GearboxEventsObserver,
@@ -79,6 +94,7 @@ class SoundInputProvider : public ISoundInputProvider,
   const SoundCollisionRecord& GetPendingCollision() const { return m_collision; }
   float GetRattleTotal() const { return m_rattle; }
   int GetBodyPartCount() const { return m_bodyPartCount; }
+  BackfireObserver& GetBackfireObserver() { return m_backfire; }
 
  private:
   void FillEngine(IVehicleSoundInput& input, CZL_PhysicsComponent& physics);
@@ -93,6 +109,8 @@ class SoundInputProvider : public ISoundInputProvider,
   SubscriberHelper<Physics::VehicleCollisionsObserver> m_collisionSubscription;
   SubscriberHelper<Physics::GearboxEventsObserver> m_gearSubscription;
   SubscriberHelper<Physics::VehicleLifecycleObserver> m_lifecycleSubscription;
+  BackfireObserver m_backfire;
+  SubscriberHelper<Physics::ExhaustEventObserver> m_backfireSubscription{&m_backfire};
   SoundCollisionRecord m_collision;
   bool m_pending = false;
   Physics::DetachablePart* m_bodyParts[kMaxBodyParts] = {};

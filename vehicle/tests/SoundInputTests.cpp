@@ -229,6 +229,27 @@ TEST_F(SoundInputTest, TheEngineRecordsRpmWithItsOffsetUnderTheLimiterAndGearEve
   }
 }
 
+TEST_F(SoundInputTest, ABackfireIsHandedOverOnceWhenRequestedAndOnlyWithBackfireSounds) {
+  SoundVehicle& bike = Make("SB", 2);
+  bike.provider->GetBackfireObserver().OnBackfire();
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_FALSE(Input().GetEngineState().backfire) << "no backfire sounds";
+
+  m_sound.features[VehicleSoundServices::ISoundAccess::kBackfireSounds] = true;
+  bike.provider->Start();  // subscribes to the exhaust now
+  bike.provider->GetBackfireObserver().OnBackfire();
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_TRUE(Input().GetEngineState().backfire);
+  EXPECT_FALSE(Input().IsRequested(4));
+  // Not requested: the value last written stays; requested again without a backfire: none.
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_TRUE(Input().GetEngineState().backfire);
+  Input().SetRequest(4, true);
+  bike.provider->Update(1.0f / 60.0f);
+  EXPECT_FALSE(Input().GetEngineState().backfire);
+  EXPECT_TRUE(Input().IsRequested(4));
+}
+
 TEST_F(SoundInputTest, TheTurboBlowsOffOnAFallingThrottleAboveFifteenMetresPerSecond) {
   SoundVehicle& car = Make("SC", 4);
   m_sound.features[VehicleSoundServices::ISoundAccess::kTurboSounds] = true;
