@@ -9,16 +9,20 @@
 
 namespace onlinefuzz {
 
+// The working folder is put back afterwards, so that the fuzzer's artifacts land where it was run.
 inline void LoadSampleDatabase() {
   fuzzsupport::StartFileLayer();
   SetPatchRoot("");
   SetLocalisationFolder("");
-  if (chdir(ZEPH_SAMPLE_DATA "/..") != 0) return;
+  char home[4096];
+  if (getcwd(home, sizeof home) == nullptr || chdir(ZEPH_SAMPLE_DATA "/..") != 0) return;
   CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
-  if (DB::CreateDataBase("Data\\DB\\") == nullptr) return;
-  DB::LoadDataContents();
-  DB::Load();
-  DB::InitServices();
+  if (DB::CreateDataBase("Data\\DB\\") != nullptr) {
+    DB::LoadDataContents();
+    DB::Load();
+    DB::InitServices();
+  }
+  if (chdir(home) != 0) return;
 }
 
 }  // namespace onlinefuzz

@@ -5,6 +5,9 @@
 #include "db/ProfileLookups.h"
 #include "db/records/ProfileRecords.h"
 #include "gamedata/common/PilotLookups.h"
+#include "gamedata/events/QuickRaceContainers.h"
+#include "gamedata/events/TimedSessionContainers.h"
+#include "gamedata/events/WeekendContainer.h"
 #include "gamedata/online/OLPlayerAddOns.h"
 #include "gamedata/options/Options.h"
 #include "gamedata/options/ParticipantsList.h"
@@ -171,6 +174,32 @@ TEST_F(OnlineConfTest, ConstructionRegistersTheRidersAndDestructionLeavesOptions
   const KIV::Metadata::Class* meta = OLGameModeConf::GetMetadata();
   EXPECT_STREQ(meta->GetName(), "GameData::OLGameModeConf");
   EXPECT_EQ(meta->GetPropertyCount(), 1);
+}
+
+TEST(OnlineRaceConfTest, RunningTestsFollowTheAttachedTree) {
+  oltest::TestRaceConf conf;
+  EXPECT_FALSE(conf.IsWeekendRunning()) << "no tree attached";
+  GameData::WeekendContainer weekend;
+  GameData::OLUniqueQualifyingContainer qualifying;
+  GameData::OnlineQuickRaceContainer race;
+  conf.m_pRoot = &weekend;
+  weekend.CurrentState = FSM_EVENT;
+  weekend.EventInProgress = &qualifying;
+  qualifying.CurrentState = FSM_MAIN;
+  EXPECT_TRUE(conf.IsWeekendRunning());
+  EXPECT_TRUE(conf.IsUniqueQualifyingRunning());
+  EXPECT_FALSE(conf.IsUniqueQualifyingCompleted());
+  EXPECT_FALSE(conf.IsQuickRaceRunning());
+
+  qualifying.CurrentState = FSM_END;
+  weekend.EventEnded = &qualifying;
+  weekend.EventInProgress = &race;
+  race.CurrentState = FSM_MAIN;
+  EXPECT_FALSE(conf.IsUniqueQualifyingRunning());
+  EXPECT_TRUE(conf.IsUniqueQualifyingCompleted());
+  EXPECT_TRUE(conf.IsQuickRaceRunning());
+  weekend.EventInProgress = nullptr;
+  weekend.EventEnded = nullptr;
 }
 
 }  // namespace

@@ -22,11 +22,12 @@ class TestRaceConf : public GameData::OLRaceGameModeConf {
   GameData::OLPlayerChoice* GetPlayerChoice() override { return &m_Choice; }
   GameData::RaceEvent** GetCurrentRaceEventCell() override { return &m_pCurrentRaceEvent; }
   GameData::RaceOptions* GetRaceOptions() override { return m_pRaceOptions; }
-  GameData::EventContainer* GetEventContainer() override { return nullptr; }
+  GameData::EventContainer* GetEventContainer() override { return m_pRoot; }
   GameData::OLSessionInfo* GetSessionInfo() override { return &m_Info; }
 
   GameData::OLPlayerChoice m_Choice;
   GameData::OLSessionInfo m_Info;
+  GameData::EventContainer* m_pRoot = nullptr;
 };
 
 inline ONLINE::PlayerDataRef MakePlayer(KIV::uint64 key, const char16_t* name, const char* pilot, bool local = false) {
