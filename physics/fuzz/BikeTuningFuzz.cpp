@@ -1,8 +1,10 @@
 // Fuzz target: any bytes as the sample bike's reflected tuning file (vehicle, axles, engine with its
-// turbocharger, transmission tree, the motocross handler's and the rider's records, tyre decay,
-// aerodynamics and the driver aids), set up on the test ground and ridden for 100 steps through the
-// gears, with a reset that takes a fallen rider back, the start device locked and unlocked by its
-// events, and every element's states written and read back.
+// turbocharger, transmission tree, the input handlers' and the rider's or driver's records, tyre
+// decay, aerodynamics, the driver aids and the drawn steering wheel), set up on the test ground and
+// ridden for 100 steps through the gears, with a reset that takes a fallen rider back, the start
+// device locked and unlocked by its events, a hard knock reported to the collision observers, and
+// every element's states written and read back. Inputs of odd length set up a four-wheeled vehicle
+// instead, so that the elements that need four wheels run too.
 //
 // Start-up writes a small physics data set into a temporary folder (a two-wheeled catalog entry,
 // dirt and mud terrain records, one tyre) and builds the test ground. Each input is written to a
@@ -28,6 +30,8 @@
 #include "physics/tests/support/VehicleRig.h"
 #include "net/BitStream.h"
 #include "physics/aids/ElectronicControlUnit.h"
+#include "physics/pilot/CollisionInfo.h"
+#include "physics/pilot/Driver.h"
 #include "physics/world/World.h"
 #include "xmllib/ZL_XmlDoc.h"
 
@@ -50,7 +54,8 @@ bool WriteText(const char* name, const char* text) {
 
 const char kCatalog[] =
     "<VehiclePropertiesCollection><vehicle numWheels=\"2\"><physics id=\"MX250\" collisionBehaviourType=\"1024\"/>"
-    "</vehicle></VehiclePropertiesCollection>";
+    "</vehicle><vehicle numWheels=\"4\"><physics id=\"Buggy\" collisionBehaviourType=\"1024\"/></vehicle>"
+    "</VehiclePropertiesCollection>";
 const char kTerrains[] =
     "<TerrainsAndTerrainBumps><TerrainsList>"
     "<Terrain material=\"DIRT\"><fFriction>0.05</fFriction><fCutFriction>0.08</fCutFriction>"
@@ -123,7 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       XmlMetadataReader reader;
       reader.ReadElement(doc->GetRoot(), tuning, Physics::Vehicle::DataProperties::GetMetadata());
       {
-        vehiclerig::VehicleRig rig(CObjectId("MX250"), *tuning, g_front, g_rear, g_world, g_ground);
+        vehiclerig::VehicleRig rig(CObjectId(size % 2 == 0 ? "MX250" : "Buggy"), *tuning, g_front, g_rear, g_world,
+                                   g_ground);
+        for (Physics::VehicleElement* element : rig.GetVehicle().GetElements()) {
+          if (auto* driver = dynamic_cast<Physics::Driver*>(element)) driver->SetupBodies(0.6f);
+        }
         rig.Place(128.0f, 20.0f);
         rig.SetInitialSpeed(3.0f);
         Physics::Vehicle::Input input{};
@@ -136,6 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           if (step == 80) rig.SetInitialSpeed(2.0f);
           if (step == 10) EventRegistry::GetInstance()->RaiseEvent("Race/StartDevice/Lock", nullptr, nullptr);
           if (step == 40) EventRegistry::GetInstance()->RaiseEvent("Race/StartDevice/Unlock", nullptr, nullptr);
+          if (step == 30) {
+            Physics::CollisionInfo knock;
+            knock.impulse = 2000.0f;
+            rig.GetVehicle().GetCollisionAccumulator().OnCollision(knock);
+          }
           if (step == 60) {
             for (Physics::VehicleElement* element : rig.GetVehicle().GetElements()) {
               if (auto* aid = dynamic_cast<Physics::ElectronicControlUnit*>(element)) aid->SetActive(!aid->IsActive());
