@@ -53,12 +53,13 @@ int main() {
   settings->Track = CObjectId("SampleTrack");
   std::vector<double> frameMs;
   frameMs.reserve(kFrames);
-  racetest::ScriptedStates states;
+  settings->GameMode = CObjectId("QuickRace");
+  racetest::LoadedRaceConfigs configs;
   {
     CRace race;
     race.MakeCurrent();
     race.Init(settings, nullptr);
-    racetest::ScriptedStates::StartSession(race);
+    racetest::LoadedRaceConfigs::UseScriptedStandings(race);
     race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
     race.InitDirt();
     std::vector<float> speeds(riders.size());

@@ -8,6 +8,7 @@ IRaceTrackAccess* g_raceTrack = nullptr;
 IRaceCheckpointsAccess* g_raceCheckpoints = nullptr;
 IRaceSoundAccess* g_sound = nullptr;
 IRacePresentationAccess* g_presentation = nullptr;
+IRaceCameraAccess* g_cameras = nullptr;
 IRaceCollidablesAccess* g_collidables = nullptr;
 IRaceOnlineAccess* g_online = nullptr;
 }  // namespace
@@ -24,6 +25,8 @@ IRaceSoundAccess* GetRaceSoundAccess() { return g_sound; }
 void SetRaceSoundAccess(IRaceSoundAccess* access) { g_sound = access; }
 IRacePresentationAccess* GetRacePresentationAccess() { return g_presentation; }
 void SetRacePresentationAccess(IRacePresentationAccess* access) { g_presentation = access; }
+IRaceCameraAccess* GetRaceCameraAccess() { return g_cameras; }
+void SetRaceCameraAccess(IRaceCameraAccess* access) { g_cameras = access; }
 IRaceCollidablesAccess* GetRaceCollidablesAccess() { return g_collidables; }
 void SetRaceCollidablesAccess(IRaceCollidablesAccess* access) { g_collidables = access; }
 

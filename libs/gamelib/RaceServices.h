@@ -161,6 +161,12 @@ class IRaceSoundAccess {
   virtual void UpdateListener(CAbsRace& race) = 0;
   // The sound manager lets go of its per-race sound objects.
   virtual void ReleaseRaceSounds(CAbsRace& race) = 0;
+  // The game sounds on or off; the music and the ambience are chosen again with the fade time.
+  virtual void EnableGameSounds(CAbsRace& race, bool enabled, float musicFadeTime) {
+    (void)race;
+    (void)enabled;
+    (void)musicFadeTime;
+  }
 };
 
 // The race cameras, the vehicle graphics and the game world.
@@ -179,6 +185,15 @@ class IRacePresentationAccess {
   virtual void SetBehaviourGroups(CAbsRace& race, int raceState, int pauseState) = 0;
   // The graphic manager detaches everything and forgets the world.
   virtual void Shutdown(CAbsRace& race) = 0;
+};
+
+// The race's camera managers, as the race states use them.
+class IRaceCameraAccess {
+ public:
+  virtual ~IRaceCameraAccess() = default;
+  // The camera of that path in the main camera manager becomes the next camera of its set, that set
+  // the next camera of its own parent, and so on up the chain; false when there is no such camera.
+  virtual bool SetNextCameraUpParents(CAbsRace& race, const char* cameraPath) = 0;
 };
 
 // The collidable objects of the race's physics simulation.
@@ -213,6 +228,8 @@ IRaceSoundAccess* GetRaceSoundAccess();
 void SetRaceSoundAccess(IRaceSoundAccess* access);
 IRacePresentationAccess* GetRacePresentationAccess();
 void SetRacePresentationAccess(IRacePresentationAccess* access);
+IRaceCameraAccess* GetRaceCameraAccess();
+void SetRaceCameraAccess(IRaceCameraAccess* access);
 IRaceOnlineAccess* GetRaceOnlineAccess();
 void SetRaceOnlineAccess(IRaceOnlineAccess* access);
 IRaceCollidablesAccess* GetRaceCollidablesAccess();

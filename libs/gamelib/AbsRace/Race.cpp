@@ -7,6 +7,7 @@
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/elements/RaceFsm.h"
+#include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/race/ChallengePhantomPlayer.h"
 #include "gamelib/race/ChallengePhantomRecorder.h"
 #include "gamelib/race/ChallengeSettings.h"
@@ -102,14 +103,19 @@ int CRace::ChangeToOldRaceState(int value) {
   return 0;
 }
 
-// Until the start lights exist as a state, the race has no lights to report or synchronise.
+// The lights' remaining time, phase and clock seconds (zeros without start lights).
 void CRace::GetSemaphoreInfo(float& startTime, int& phase, int& clockSeconds) const {
   startTime = 0.0f;
   phase = 0;
   clockSeconds = 0;
+  if (const auto* lights = dynamic_cast<const SemaphoreRaceState*>(m_pSemaphoreState)) {
+    lights->WriteSync(startTime, phase, clockSeconds);
+  }
 }
 
-void CRace::SetSemaphoreInfo(float, int, int) {}
+void CRace::SetSemaphoreInfo(float startTime, int phase, int clockSeconds) {
+  if (auto* lights = dynamic_cast<SemaphoreRaceState*>(m_pSemaphoreState)) lights->ApplySync(startTime, phase, clockSeconds);
+}
 
 // ---- set-up -----------------------------------------------------------------------------------
 

@@ -9,6 +9,10 @@
 #include "gamelib/elements/SessionRaceElement.h"
 #include "gamelib/elements/SplineHelperRaceElement.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
+#include "gamelib/elements/SlowDownRaceElement.h"
+#include "gamelib/elements/StateChangeRaceElements.h"
+#include "gamelib/elements/states/RaceStates.h"
+#include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/elements/WeatherSettings.h"
 #include "gamelib/online/GraphicsInterpolator.h"
 #include "gamelib/play/PlayElement.h"
@@ -62,6 +66,16 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &RaceFsm::EventParams::GetMetadata,
     &RaceFsm::RaceFsmEventParams::GetMetadata,
     &RaceState::Config::GetMetadata,
+    &GameRaceState::Config::GetMetadata,
+    &FinishedRaceState::Config::GetMetadata,
+    &OLBeforeSemaphoreRaceState::Config::GetMetadata,
+    &SemaphoreRaceState::SZL_SemaphoreSubState::GetMetadata,
+    &SemaphoreRaceState::SemaphoreEventParams::GetMetadata,
+    &SemaphoreRaceState::Config::GetMetadata,
+    &OLSemaphoreRaceState::Config::GetMetadata,
+    &ChangeStateRaceElement::Config::GetMetadata,
+    &InvokeActionRaceElement::Config::GetMetadata,
+    &SlowDownRaceElement::Config::GetMetadata,
     &SessionRaceElement::Config::GetMetadata,
     &SessionRaceElement::GetMetadata,
     &RankingRaceElement::Config::GetMetadata,

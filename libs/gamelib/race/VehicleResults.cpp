@@ -7,6 +7,7 @@
 
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Allocator.h"
+#include "vehicle/ZL_BaseVehicle.h"
 
 const ClassID CustomVehicleResults::s_ClassID("CustomVehicleResults", nullptr);
 const ClassID VehicleResults::s_ClassID("VehicleResults", nullptr);

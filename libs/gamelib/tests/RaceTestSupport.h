@@ -132,7 +132,9 @@ class RaceRecorder : public IObject, public RaceLifeCycleEventsObserver {
                                          "Race/Session/LapRecordUpdated",
                                          "Race/Session/TimeSkipped",
                                          "Race/LoadStartingGrid",
-                                         "Race/FSM/StateChanged"};
+                                         "Race/FSM/StateChanged",
+                                         "Race/Semaphore/Phases",
+                                         "Race/Semaphore/End"};
     for (const char* path : kPaths) {
       if (node != nullptr && node->PathId == CObjectId(path)) {
         log.push_back(std::string("E:") + path);

@@ -1,10 +1,8 @@
 #pragma once
-// A scripted race side for tests and benchmarks: test race states, and the play elements through the
-// race's access interface.
+// A scripted race side for tests and benchmarks: race configurations assembled in memory or read from
+// the game folder, and the play elements through the race's access interface.
 //
-// The states: a race configuration of three states ("BeforeSemaphore" 1, "Game" 3, "Finished" 4) with
-// a real session element as global element "RaceSession"; "Game" starts the race, the end of the race
-// switches to "Finished". The play side: each vehicle takes its grid marker and rides along the main spline at
+// The play side: each vehicle takes its grid marker and rides along the main spline at
 // its scripted speed; crossing a checkpoint distance reports code 104, crossing the finish line 115
 // then 100 with the lap counter; lap counters and standings come from the distances; a vehicle is
 // finished once it has 3 counted laps.
@@ -77,72 +75,25 @@ class HeldRaceConfigs {
   RaceConfSet* m_set = nullptr;
 };
 
-// "BeforeSemaphore": the race waits a few steps, then enters "Game".
-class ScriptedWaitState : public RaceState {
+// The game folder's race configurations, held by the configuration manager while this lives.
+class LoadedRaceConfigs {
  public:
-  static constexpr int kStepsBeforeGame = 3;
-  class Config : public RaceState::Config {
-   public:
-    RaceElement* CreateElement() const override { return MemNew<ScriptedWaitState>(); }
-  };
-  void Activate(void* context) override {
-    RaceState::Activate(context);
-    m_waited = 0;
+  LoadedRaceConfigs() { m_loaded = RaceConfigManager::GetInstance()->Load(RaceConfigManager::kFileName); }
+  ~LoadedRaceConfigs() {
+    RaceConfSet::Destroy(RaceConfigManager::GetInstance()->GetSet());
+    RaceConfigManager::GetInstance()->Adopt(nullptr);
   }
-  int Update(const StepInfo* step) override {
-    RaceState::Update(step);
-    if (++m_waited >= kStepsBeforeGame && m_pRace != nullptr) m_pRace->SetRaceState(CObjectId("Game"));
-    return 0;
-  }
-
- private:
-  int m_waited = 0;
-};
-
-// "Game": the race starts on entry; the end of the race enters "Finished".
-class ScriptedGameState : public RaceState {
- public:
-  class Config : public RaceState::Config {
-   public:
-    RaceElement* CreateElement() const override { return MemNew<ScriptedGameState>(); }
-  };
-  void Activate(void* context) override {
-    RaceState::Activate(context);
-    if (m_pRace != nullptr) m_pRace->StartRace();
-  }
-  int Update(const StepInfo* step) override {
-    RaceState::Update(step);
-    if (m_pRace != nullptr && m_pRace->EndRace) m_pRace->SetRaceState(CObjectId("Finished"));
-    return 0;
-  }
-};
-
-// The scripted race configuration of the settings' game mode: the three states, initial state
-// "BeforeSemaphore", and a session element "RaceSession" as global element. Races initialised while
-// it lives are built from it; StartSession gives their session the scripted standings.
-class ScriptedStates {
- public:
-  explicit ScriptedStates(const CObjectId& mode = CObjectId()) {
-    RaceConfig& config = m_configs.Add(mode);
-    config.FSM.InitialState = CObjectId("BeforeSemaphore");
-    HeldRaceConfigs::AddState<ScriptedWaitState::Config>(config, "BeforeSemaphore", ERaceState_BeforeSemaphore);
-    HeldRaceConfigs::AddState<ScriptedGameState::Config>(config, "Game", ERaceState_RaceStarted);
-    HeldRaceConfigs::AddState(config, "Finished", ERaceState_RaceFinished);
-    HeldRaceConfigs::AddElement<SessionRaceElement::Config>(config, "RaceSession");
-  }
+  LoadedRaceConfigs(const LoadedRaceConfigs&) = delete;
+  LoadedRaceConfigs& operator=(const LoadedRaceConfigs&) = delete;
+  bool IsLoaded() const { return m_loaded; }
 
   // The race's session takes the scripted standings (after the race's Init).
-  static void StartSession(CAbsRace& race) {
+  static void UseScriptedStandings(CAbsRace& race) {
     if (SessionRaceElement* session = race.GetSessionElement()) session->SetStandingsComparison(&ScriptedStandings);
-  }
-  // The current state's name (the empty name without one).
-  static CObjectId StateName(const CAbsRace& race) {
-    const RaceState* state = race.GetCurrentRaceState();
-    return state != nullptr ? state->GetName() : CObjectId();
   }
 
  private:
-  HeldRaceConfigs m_configs;
+  bool m_loaded = false;
 };
 
 class ScriptedPlay : public VehicleServices::IPlayAccess {

@@ -2,8 +2,13 @@
 // a machine that begins before the start lights with the session and the ranking running.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/elements/states/RaceStates.h"
+#include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "tests/startup/tests/StartupTestSupport.h"
@@ -41,30 +46,50 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
                                 "OnlineRaceSS",
                                 "OnlineRaceTD"};
   EXPECT_EQ(manager->GetSet()->Configs.Count(), 18);
-  const struct {
-    const char* name;
-    EOldRaceState old;
-  } states[] = {{"BeforeSemaphore", ERaceState_BeforeSemaphore},
-                {"SemaphoreCounting", ERaceState_SemaphoreCounting},
-                {"Game", ERaceState_RaceStarted},
-                {"Finished", ERaceState_RaceFinished}};
   for (const char* phase : phases) {
     SCOPED_TRACE(phase);
     RaceConfig* config = manager->FindRaceConfig(CObjectId(phase));
     ASSERT_NE(config, nullptr);
-    racetest::TestRace race;
-    RaceFsm fsm;
-    fsm.Init(&config->FSM, &race);
+    const bool online = std::string(phase).rfind("Online", 0) == 0;
+    CAbsRaceSettings* settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}});
+    settings->GameMode = CObjectId(phase);
+    auto race = std::make_unique<racetest::TestRace>();
+    ASSERT_TRUE(race->Init(settings, nullptr));
+    race->Start("TRK", true);
+    ASSERT_NE(race->GetRaceFsm(), nullptr);
+    RaceFsm& fsm = *race->GetRaceFsm();
     ASSERT_EQ(fsm.GetStateCount(), 4);
+    const struct {
+      const char* name;
+      EOldRaceState old;
+    } states[] = {{online ? "OLBeforeSemaphore" : "BeforeSemaphore",
+                   online ? ERaceState_WaitingRemotePlayers : ERaceState_BeforeSemaphore},
+                  {"SemaphoreCounting", ERaceState_SemaphoreCounting},
+                  {"Game", ERaceState_RaceStarted},
+                  {"Finished", ERaceState_RaceFinished}};
     for (int i = 0; i < 4; ++i) {
       EXPECT_EQ(fsm.GetState(i)->GetName(), CObjectId(states[i].name));
       EXPECT_EQ(fsm.GetState(i)->GetOldState(), states[i].old);
     }
+    EXPECT_EQ(dynamic_cast<OLBeforeSemaphoreRaceState*>(fsm.GetState(0)) != nullptr, online);
+    auto* lights = dynamic_cast<SemaphoreRaceState*>(fsm.GetState(1));
+    ASSERT_NE(lights, nullptr);
+    EXPECT_EQ(lights->IsOnline(), online);
+    EXPECT_EQ(lights->GetPhaseCount(), 5);
+    EXPECT_EQ(lights->GetStartPhase(), 4);
+    EXPECT_NE(dynamic_cast<GameRaceState*>(fsm.GetState(2)), nullptr);
+    EXPECT_NE(dynamic_cast<FinishedRaceState*>(fsm.GetState(3)), nullptr);
     EXPECT_NE(dynamic_cast<SessionRaceElement*>(fsm.GetElements().FindElement(CObjectId("RaceSession"))), nullptr);
     EXPECT_NE(fsm.GetElements().FindByClassId(RankingRaceElement::Config::StaticClassID()), nullptr);
-    fsm.Restart();
-    EXPECT_EQ(fsm.GetCurrentState(), fsm.GetState(0));
-    fsm.Release(&race);
+    // An offline race leaves "BeforeSemaphore" at once: for the lights, or for the race itself in
+    // practice, qualifying and time attack. An online race waits for its peers.
+    race->ResetStateMachine();
+    const std::string name(phase);
+    const bool straight = name.find("Practice") != std::string::npos || name.find("Qualifying") != std::string::npos ||
+                          name == "TimeAttack";
+    EXPECT_EQ(fsm.GetCurrentState(), fsm.GetState(online ? 0 : straight ? 2 : 1));
+    race.reset();
+    racetest::DeleteSettings(settings);
   }
 }
 

@@ -13,11 +13,13 @@
 #include "db/XmlColumns.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
 #include "gamelib/track/Markers.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 #include "physics/splines/SampledSpline.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -41,8 +43,43 @@ struct RiderResult {
   }
 };
 
+// The race's state changes (228 with the old race state), the lights' phases with the race time at
+// their end, and the simulated time of the results notification (236).
+class StateWatch : public IObject {
+ public:
+  explicit StateWatch(CRace& race) : m_race(race) {
+    race.AddObserver(this);
+    m_phases.Subscribe("Race/Semaphore/Phases");
+    m_phases.Bind(this, &StateWatch::OnPhase);
+    m_end.Subscribe("Race/Semaphore/End");
+    m_end.Bind(this, &StateWatch::OnEnd);
+  }
+  ~StateWatch() override { m_race.RemoveObserver(this); }
+  void OnNotify(IObject*, int code, int argument) override {
+    if (code == 228 && (states.empty() || states.back() != argument)) states.push_back(argument);
+    if (code == 236) resultsAt.push_back(m_race.GetSimulatedTime());
+  }
+  void OnPhase(SemaphoreRaceState::SemaphoreEventParams& params) { phases.push_back(params.m_iSemaphorePhase); }
+  void OnEnd() { raceTimeAtEnd.push_back(m_race.RaceTime); }
+
+  std::vector<int> states;  // each change once (the race tells a change again through SetRaceState)
+  std::vector<int> phases;
+  std::vector<float> raceTimeAtEnd;
+  std::vector<float> resultsAt;
+
+ private:
+  CRace& m_race;
+  RegistryMethodHandler<StateWatch, SemaphoreRaceState::SemaphoreEventParams> m_phases;
+  RegistryMethodHandler<StateWatch, void> m_end;
+};
+
 struct RaceRun {
   std::vector<std::string> log;
+  std::vector<int> states;
+  std::vector<int> phases;
+  std::vector<float> raceTimeAtEnd;
+  std::vector<float> resultsAt;
+  float finishedAt = 0.0f;
   std::vector<RiderResult> results;
   std::vector<int> finishOrder;  // vehicle indexes in standings order
   std::vector<KIV::GVector3> grid;
@@ -79,12 +116,14 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
     settings->Track = CObjectId("SampleTrack");
     settings->MaxRaceTime = -1.0f;
     settings->MaxRaceExtraTime = -1.0f;
-    racetest::ScriptedStates states;
+    settings->GameMode = CObjectId("QuickRace");
+    racetest::LoadedRaceConfigs configs;
+    EXPECT_TRUE(configs.IsLoaded());
     {
       CRace race;
       race.MakeCurrent();
       EXPECT_TRUE(race.Init(settings, nullptr));
-      racetest::ScriptedStates::StartSession(race);
+      racetest::LoadedRaceConfigs::UseScriptedStandings(race);
       race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
       CZL_XmlElement* root = nullptr;
       CZL_XmlDoc* doc = DB::OpenXmlDocument("Data\\Tracks\\SampleTrack\\SampleTrack_checkpoints.xml", &root);
@@ -102,6 +141,7 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
       racetest::ScriptedPlay play(race, m_splines[0], checkpoints, Speeds());
       VehicleServices::SetPlayAccess(&play);
       racetest::RaceRecorder recorder(race);
+      StateWatch watch(race);
       race.Start("SampleTrack", true);
       race.ResetStateMachine();
       if (const MarkerSection* grid = race.FindMarkerSection("StartingGrid")) {
@@ -118,7 +158,18 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
       EXPECT_TRUE(race.EndRace);
       race.Update(step, step, 0.0f);  // the race states see the end
       race.RunScheduledFrame();
-      EXPECT_EQ(racetest::ScriptedStates::StateName(race), CObjectId("Finished"));
+      const RaceState* state = race.GetCurrentRaceState();
+      EXPECT_EQ(state != nullptr ? state->GetName() : CObjectId(), CObjectId("Finished"));
+      run.finishedAt = race.GetSimulatedTime();
+      // The results are told three seconds after the finish.
+      for (int frame = 0; frame < 60 * 4; ++frame) {
+        race.Update(step, step, 0.0f);
+        race.RunScheduledFrame();
+      }
+      run.states = watch.states;
+      run.phases = watch.phases;
+      run.raceTimeAtEnd = watch.raceTimeAtEnd;
+      run.resultsAt = watch.resultsAt;
       run.raceTime = race.RaceTime;
       for (int i = 0; i < kRiders; ++i) {
         const CAbsVehicleResults& r = *race.VehicleData[i]->Results;
@@ -144,7 +195,7 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
 std::vector<std::string> Story(const std::vector<std::string>& log) {
   std::vector<std::string> out;
   for (const std::string& e : log) {
-    if (e == "N228" || e == "N205" || e == "N209" || e == "N204") continue;
+    if (e == "N228" || e == "N205" || e == "N209" || e == "N204" || e == "N236") continue;
     out.push_back(e);
   }
   return out;
@@ -192,19 +243,29 @@ TEST_F(RaceEndToEndTest, TwentyTwoRidersRideThreeLapsTwiceTheSame) {
   // What the race told, in order: the start, then lap and checkpoint blocks, then the end.
   const std::vector<std::string> story = Story(run.log);
   ASSERT_GE(story.size(), 10u);
-  // The grid, the reset of the start, the states (the machine's reset enters "BeforeSemaphore", then
-  // "Game"), the start.
-  const std::vector<std::string> expectedHead = {"E:Race/LoadStartingGrid", "E:Race/LifeTime/Reset",
-                                                 "E:Race/FSM/StateChanged", "L:StateReset",
-                                                 "E:Race/FSM/StateChanged", "L:Start",
-                                                 "E:Race/LifeTime/Start"};
-  EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + 7), expectedHead);
+  // The machine's states in order, the lights' four phases after the first, their end in the step
+  // the clock starts, and the results three seconds after the finish.
+  EXPECT_EQ(run.states, (std::vector<int>{ERaceState_BeforeSemaphore, ERaceState_SemaphoreCounting,
+                                          ERaceState_RaceStarted, ERaceState_RaceFinished}));
+  EXPECT_EQ(run.phases, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_EQ(run.raceTimeAtEnd, std::vector<float>{0.0f});
+  ASSERT_EQ(run.resultsAt.size(), 1u);
+  EXPECT_NEAR(run.resultsAt[0] - run.finishedAt, 3.0f, 1.5f / 60.0f);
+  // The grid, the reset of the start, the states (the machine's reset enters "BeforeSemaphore", which
+  // moves on to the lights at once), the lights, "Game" and the start.
+  const std::vector<std::string> expectedHead = {
+      "E:Race/LoadStartingGrid", "E:Race/LifeTime/Reset",   "E:Race/FSM/StateChanged", "E:Race/FSM/StateChanged",
+      "L:Semaphore",             "L:StateReset",            "E:Race/Semaphore/Phases", "E:Race/Semaphore/Phases",
+      "E:Race/Semaphore/Phases", "E:Race/Semaphore/Phases", "E:Race/FSM/StateChanged", "L:Start",
+      "E:Race/LifeTime/Start",   "E:Race/Semaphore/End"};
+  EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + 14), expectedHead);
   // The first pass of the line starts the clock: no 203.
   const std::vector<std::string> firstPass = {"N206", "E:Race/Session/Vehicle/EndLap", "E:Race/Vehicle/EndLap",
                                               "E:Race/Session/Vehicle/PostEndLap", "E:Race/Vehicle/PostEndLap"};
-  EXPECT_EQ(std::vector<std::string>(story.begin() + 7, story.begin() + 12), firstPass);
+  EXPECT_EQ(std::vector<std::string>(story.begin() + 14, story.begin() + 19), firstPass);
   // The human's last lap and finish end the race; the session's handlers run before the recorder's.
   const std::vector<std::string> tail(story.end() - 18, story.end());
+  // (after the finish only the results notification follows, 236, which the story leaves out)
   const std::vector<std::string> expectedTail = {
       "N206", "N203", "E:Race/Session/Vehicle/EndLap", "E:Race/Vehicle/EndLap", "E:Race/Session/Vehicle/PostEndLap",
       "E:Race/Vehicle/PostEndLap", "E:Race/Vehicle/PreFinished", "N201", "E:Race/Vehicle/Finished",
@@ -232,6 +293,7 @@ TEST_F(RaceEndToEndTest, TwentyTwoRidersRideThreeLapsTwiceTheSame) {
 
   const RaceRun again = RunRace();
   EXPECT_EQ(again.log, run.log);
+  EXPECT_EQ(again.resultsAt, run.resultsAt);
   EXPECT_EQ(again.results, run.results);
   EXPECT_EQ(again.raceTime, run.raceTime);
 }
