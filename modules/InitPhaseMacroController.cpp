@@ -3,6 +3,7 @@
 #include "ai/AIConfig.h"
 #include "app/ZL_App.h"
 #include "app/content/Reboot.h"
+#include "challenges/ReplaySettingsFile.h"
 #include "db/DataBaseMng.h"
 #include "gamedata/events/Opponents.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
@@ -13,6 +14,7 @@
 #include "genericlib/files/RamDrive.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
+#include "modules/DefaultInputChoice.h"
 #include "net/SteamAchievementWrapper.h"
 #include "os/PerformanceCounter.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -35,6 +37,12 @@ bool StartGameStepPhysics(CInitPhaseMacroController&) {
 bool StartGameStepMaterialsCatalog(CInitPhaseMacroController&) {
   CZL_App* app = CZL_App::GetApp();
   return app == nullptr || app->GetMaterialsCatalog() != nullptr;
+}
+// The replay settings size the replay stream file; settings or a file that cannot be had are
+// reported, and the start goes on (the races then record without the sized file).
+bool StartGameStepReplaySettings(CInitPhaseMacroController&) {
+  if (!LoadReplaySettings()) InitPhaseLog().Warning("the replay settings did not size the replay stream file");
+  return true;
 }
 // The database object with its package catalogue, before the game files and the AI read it.
 bool StartGameStepCreateDatabase(CInitPhaseMacroController&) {
@@ -75,14 +83,21 @@ bool StartGameStepOpponentsConfig(CInitPhaseMacroController&) {
   if (doc != nullptr) xml->Close(doc);
   return true;
 }
+// Pad 0 becomes the active device when it is connected (and QA mode does not say otherwise).
+bool StartGameStepDefaultInput(CInitPhaseMacroController&) {
+  GetDefaultInputIsPad();
+  return true;
+}
 const CInitPhaseMacroController::StartGameStep kDefaultStartGameSteps[] = {
     {"physics", &StartGameStepPhysics},
+    {"replay settings", &StartGameStepReplaySettings},
     {"database", &StartGameStepCreateDatabase},
     {"game files", &StartGameStepGameFiles},
     {"database tables", &StartGameStepLoadDatabase},
     {"AI drivers and difficulties", &StartGameStepAIConfig},
     {"opponents configuration", &StartGameStepOpponentsConfig},
     {"materials catalogue", &StartGameStepMaterialsCatalog},
+    {"default input choice", &StartGameStepDefaultInput},
 };
 
 }  // namespace
@@ -162,13 +177,10 @@ bool CInitPhaseMacroController::StartGameWork() {
   m_bGameDataLoaded.store(false);
   m_bGameDataLoadFailed.store(false);
 
-  // The steps, in their order, join the list as their subsystems are built: the physics
-  // (CZL_App::InitPhysics), the replay settings (LoadReplaySettings), the database of "Data\DB\" and
-  // its content packages, the game files (CZL_GameFileMng::LoadGameFiles), the AI drivers and
-  // difficulties (AIConfig), the opponents (with their "DATA\OpponentsConfig.xml"), the materials
-  // catalogue (CZL_App::GetMaterialsCatalog), the database and stream editor
-  // (LoadDatabaseAndStreamEditor) and the default input device choice (GetDefaultInputIsPad, with
-  // the input-device switch of the official QA mode).
+  // The steps, in their order (kDefaultStartGameSteps): the physics, the replay settings, the
+  // database of "Data\DB\" and its content packages, the game files, the database's tables, the AI
+  // drivers and difficulties, the opponents (with their "DATA\OpponentsConfig.xml"), the materials
+  // catalogue and the default input device choice.
   bool succeeded = true;
   for (const StartGameStep& step : m_StartGameSteps) {
     if (step.run != nullptr && step.run(*this)) continue;

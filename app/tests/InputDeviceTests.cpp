@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,9 +15,11 @@
 #include "app/input/InputDeviceObserver.h"
 #include "app/input/InputServices.h"
 #include "app/input/ZL_InputDeviceSwitcher.h"
+#include "genericlib/qa/OfficialQAMode.h"
 #include "kiv/core/Hash.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/input/InputManager.h"
+#include "modules/DefaultInputChoice.h"
 
 namespace inputdevicetest {
 
@@ -593,6 +598,71 @@ TEST_F(InputDeviceTest, CopiedRecordsShareTheBuffer) {
   MemoryStream again(ISettingsStream::kModeSave, &bytes);
   current.GetConfig(4)->Serialize(again);
   EXPECT_EQ(again.GetErrors(), 0);
+}
+
+
+// --- the device the game starts with
+
+// Runs in a folder of its own, with the QA marker file when given; the QA answer is looked for again.
+class DefaultInputFolder {
+ public:
+  explicit DefaultInputFolder(const char* marker) {
+    char pattern[] = "/tmp/zeph_default_input_XXXXXX";
+    if (::mkdtemp(pattern) != nullptr) m_folder = pattern;
+    m_previous = std::filesystem::current_path();
+    if (m_folder.empty()) return;
+    std::filesystem::current_path(m_folder);
+    if (marker != nullptr) {
+      std::filesystem::create_directories("data");
+      std::ofstream("data/OfficQA.qaf") << marker;
+    }
+    ResetOfficialQAModeForTests();
+  }
+  ~DefaultInputFolder() {
+    ResetOfficialQAModeForTests();
+    std::filesystem::current_path(m_previous);
+    if (!m_folder.empty()) std::filesystem::remove_all(m_folder);
+  }
+  DefaultInputFolder(const DefaultInputFolder&) = delete;
+  DefaultInputFolder& operator=(const DefaultInputFolder&) = delete;
+  bool IsReady() const { return !m_folder.empty(); }
+
+ private:
+  std::filesystem::path m_previous;
+  std::string m_folder;
+};
+
+TEST_F(InputDeviceTest, TheGameStartsOnPadZeroWhenItIsConnectedUnlessQAModeSaysKeyboard) {
+  struct Case {
+    const char* marker;  // the QA marker file, or none (not QA mode)
+    bool padConnected;
+    bool answer;
+    int device;  // the active device afterwards
+  };
+  const Case cases[] = {
+      {nullptr, true, true, 0},
+      {nullptr, false, true, 4},
+      {"[CONFIG]\n", true, true, 0},  // a missing key counts as true
+      {"[CONFIG]\nDEFAULT_INPUT_IS_PAD = true\n", true, true, 0},
+      {"[CONFIG]\nDEFAULT_INPUT_IS_PAD = false\n", true, false, 4},
+  };
+  MakeMaps();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.marker != nullptr ? c.marker : "outside QA mode");
+    DefaultInputFolder folder(c.marker);
+    ASSERT_TRUE(folder.IsReady());
+    if (c.padConnected) {
+      ConnectPads({0});
+    }
+    ASSERT_TRUE(Switcher()->SwapTo(4));  // the options make the keyboard the device first
+    EXPECT_EQ(GetDefaultInputIsPad(), c.answer);
+    EXPECT_EQ(Switcher()->GetDevice(), c.device);
+    EXPECT_EQ(HolderOf(kGameActionMapName, 0), c.device);
+    EXPECT_EQ(HolderOf(kOrbitScriptMapName, 0), c.device);
+    if (c.padConnected) {
+      ASSERT_TRUE(Input().DisconnectPad(0));
+    }
+  }
 }
 
 }  // namespace inputdevicetest

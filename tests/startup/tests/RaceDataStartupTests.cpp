@@ -2,6 +2,9 @@
 // records, the vehicles' set-up groups and the rumble tables.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "app/ZL_App.h"
 #include "db/DataBaseMng.h"
 #include "db/RaceLookups.h"
@@ -10,6 +13,7 @@
 #include "gamelib/config/NamedFloatTables.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
 #include "gclib/ZL_GameFileMng.h"
+#include "kiv/files/PCFileSystem.h"
 #include "modules/InitPhaseMacroController.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/terrain/MaterialsCatalog.h"
@@ -90,6 +94,21 @@ TEST_F(RaceDataStartupTest, EverySampleVehicleNamesASetUpGroupOfTheCatalogue) {
     ASSERT_NE(vehicle, nullptr) << key;
     EXPECT_NE(SettingsPropertiesCatalog::GetInstance()->FindProperties(vehicle->m_BoxSettings), nullptr) << key;
   }
+}
+
+TEST_F(RaceDataStartupTest, TheStartUpWorkSizesTheReplayStreamFileFromTheSampleSettings) {
+  ASSERT_NE(KIV::g_pPCFileSystem, nullptr);
+  char pattern[] = "/tmp/zeph_replay_cache_XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path cache = pattern;
+  ASSERT_TRUE(KIV::g_pPCFileSystem->MapDrive("cache:\\", cache.c_str()));
+  CInitPhaseMacroController controller(nullptr);
+  const bool loaded = controller.StartGameWork();
+  KIV::g_pPCFileSystem->UnmapDrive("cache:\\");
+  EXPECT_TRUE(loaded);
+  std::error_code error;
+  EXPECT_EQ(std::filesystem::file_size(cache / "replay.bin", error), 16777216u) << "the sample's StreamFileSize";
+  std::filesystem::remove_all(cache, error);
 }
 
 }  // namespace
