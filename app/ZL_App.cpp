@@ -10,6 +10,7 @@
 #include "app/WindowAppBridge.h"
 #include "app/content/DownloadableContentLoader.h"
 #include "app/director/GDController.h"
+#include "app/input/InputConfigurationManager.h"
 #include "db/cheats/Cheats.h"
 #include "db/statistics/StatisticsRegistry.h"
 #include "flow/automation/AutomationManager.h"
@@ -60,6 +61,8 @@ const KIV::uint32 g_uZLAppStartupThreadId = KIV::CThread::GetCurrentId();
 
 constexpr const char* kCheatInputFile = "Data\\Cheats.xml";
 constexpr const char* kInputSettingsEntry = "Input.GlobalSettingsManager";
+constexpr const char* kInputConfigurationFile = "Data\\InputConfiguration.xml";
+constexpr const char* kInputIconConfigurationFile = "Data\\InputIconConfiguration.xml";
 
 // Lives until exit: the metadata registry refers to it.
 Input::GlobalSettingsManager& AppInputSettings() {
@@ -206,8 +209,8 @@ void CZL_App::Start() {
   const bool newDirector = !m_pDirector;
   if (newDirector) m_pDirector = std::make_unique<CGDController>();
   // The 2D front end, the save system, the content browser, the race configurations and the input
-  // configuration start here in this order as their subsystems arrive; the director's Init follows
-  // them, as its phases use their services.
+  // configuration start here in this order; the director's Init follows them, as its phases use
+  // their services.
   StartDialogs();
   // The UI library: the sprite folder and the default font, drawn upside down in QA mode. (The QA
   // placeholder picture joins the movie player's texture manager with the player.)
@@ -223,11 +226,28 @@ void CZL_App::Start() {
   if (ContentBrowser* browser = ContentBrowser::GetInstance()) browser->LoadSources(m_pEngine, ContentBrowser::kConfigFile);
   // The race configurations, kept for the program's life: every race finds its own among them.
   if (RaceConfigManager* races = RaceConfigManager::GetInstance()) races->Load(RaceConfigManager::kFileName);
+  StartInputConfiguration();
   if (newDirector) m_pDirector->Init();
 
   m_bSkipTimeOnce = 1;
   StartDownloadableContent();
   ZLAppLog().Info("application started");
+}
+
+// The input configuration, read once: the controller options and the choice of each device's
+// scripts look their controllers up in it. A file that cannot be read leaves its half empty; the
+// game goes on.
+void CZL_App::StartInputConfiguration() {
+  InputConfigurationManager* inputs = InputConfigurationManager::GetInstance();
+  if (inputs == nullptr) {
+    ZLAppLog().Error("the input configuration cannot be created");
+    return;
+  }
+  const bool game = inputs->LoadGameConfigurations(kInputConfigurationFile);
+  if (!game) ZLAppLog().Warning("the input configuration %s could not be read", kInputConfigurationFile);
+  const bool platform = inputs->LoadPlatformConfigurations(kInputIconConfigurationFile);
+  if (!platform) ZLAppLog().Warning("the input configuration %s could not be read", kInputIconConfigurationFile);
+  if (game && platform) ZLAppLog().Info("the input configuration read");
 }
 
 // The movie player's settings, before the player is made: the screen metrics from the render target

@@ -65,6 +65,8 @@ class CZL_App : public IObject {
   // Creates the dialog manager and loads the dialog lists.
   void StartDialogs();
   void StartSaveSystem();
+  // The input configuration's game and platform files, read once.
+  void StartInputConfiguration();
   void StartDownloadableContent();
 
   // The physics start of the start-up work: the collision materials and their groups (the world

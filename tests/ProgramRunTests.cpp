@@ -270,6 +270,13 @@ TEST_F(GameProgram, TheStartReadsTheRaceConfigurations) {
       << run.errors;
 }
 
+TEST_F(GameProgram, TheStartReadsBothInputConfigurationFiles) {
+  const ProgramResult run = Run({"--frames", "30", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/APP"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("the input configuration read"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("could not be read"), std::string::npos) << run.errors;
+}
+
 TEST_F(GameProgram, TheGameAudioReadsItsConfigurationAndRunsEveryFrame) {
   const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/LIBS/SOUNDLIB"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
