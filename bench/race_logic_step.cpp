@@ -79,15 +79,18 @@ int main() {
     // Every rider's damage model runs in the frame's logic step.
     int damageModels = 0;
     int dirtModels = 0;
+    int dirtyParts = 0;
     if (const CZL_BaseVehicleManager* vehicles = race.GetVehicleManager()) {
       for (int i = 0; i < vehicles->GetVehicleCount(); ++i) {
         const CZL_BaseVehicle* vehicle = vehicles->GetItem(i);
         damageModels += vehicle != nullptr && dynamic_cast<DamageComponent*>(vehicle->GetDamageComponent()) != nullptr;
-        dirtModels += vehicle != nullptr && vehicle->GetDirtComponent() != nullptr && vehicle->GetDirtComponent()->CountParts() > 0;
+        const DirtComponent* dirt = vehicle != nullptr ? vehicle->GetDirtComponent() : nullptr;
+        dirtModels += dirt != nullptr;
+        dirtyParts += dirt != nullptr ? dirt->CountParts() : 0;
       }
     }
     std::printf("damage components updated each logic step: %d\n", damageModels);
-    std::printf("dirt components updated each logic step: %d\n", dirtModels);
+    std::printf("dirt components updated each logic step: %d (%d dirty parts)\n", dirtModels, dirtyParts);
     int finished = 0;
     for (int i = 0; i < race.GetParticipantCount(); ++i) finished += race.VehicleData[i]->Results->bFinish ? 1 : 0;
     std::printf("race time after %d frames: %.3f s, %d riders finished\n", kFrames, race.RaceTime, finished);

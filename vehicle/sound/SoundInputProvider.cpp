@@ -121,6 +121,22 @@ void WheelsSoundFillInputCar::Fill(int listener) {
   input->SetWheelsFlag(false);
 }
 
+// ---- damage and backfire observers
+
+void SoundInputCollisionObserver::OnGlassBroken(const int& code) {
+  if (m_input == nullptr || !m_input->IsRequested(1)) return;
+  static constexpr KIV::int32 kKinds[6] = {0, 5, 1, 4, 2, 3};
+  m_input->SetDamageEvent({code >= 1 && code <= 5 ? kKinds[code] : 0, true}, 0);
+  m_input->SetRequest(1, false);
+}
+
+void SoundInputCollisionObserver::OnLightBroken(const int& code) {
+  if (m_input == nullptr || !m_input->IsRequested(2)) return;
+  const KIV::int32 kind = code == 1 ? 1 : code == 2 ? 2 : code == 4 ? 3 : 0;
+  m_input->SetDamageEvent({kind, true}, 1);
+  m_input->SetRequest(2, false);
+}
+
 // ---- provider
 
 SoundInputProvider::SoundInputProvider(CZL_BaseVehicle* vehicle, int wheelCount)
@@ -135,6 +151,11 @@ SoundInputProvider::SoundInputProvider(CZL_BaseVehicle* vehicle, int wheelCount)
     m_filler = std::make_unique<WheelsSoundFillInputCar>(vehicle, wheelCount);
   }
   ISoundAccess* sound = VehicleSoundServices::GetSoundAccess();
+  IVehicleSoundInput* input = InputOf(vehicle);
+  if (input != nullptr && dynamic_cast<DamageComponent*>(vehicle->GetDamageComponent()) != nullptr) {
+    m_damageObserver.SetInput(input);
+    m_hasDamageObserver = true;
+  }
   if (vehicle != nullptr && sound != nullptr && sound->HasFeature(*vehicle, ISoundAccess::kCodriverVoices)) {
     m_codriver = std::make_unique<CodriverVoiceInputProvider>(vehicle);
   }
@@ -148,9 +169,16 @@ SoundInputProvider::~SoundInputProvider() {
   m_gearSubscription.UnsubscribeAll();
   m_lifecycleSubscription.UnsubscribeAll();
   m_backfireSubscription.UnsubscribeAll();
+  m_damageSubscription.UnsubscribeAll();
 }
 
 void SoundInputProvider::Start() {
+  if (m_hasDamageObserver && !m_damageBound) {
+    if (auto* damage = dynamic_cast<DamageComponent*>(m_vehicle->GetDamageComponent())) {
+      m_damageSubscription.Subscribe(&damage->GetPublisher());
+      m_damageBound = true;
+    }
+  }
   m_pending = false;
   m_collision = SoundCollisionRecord();
   ISoundAccess* sound = VehicleSoundServices::GetSoundAccess();

@@ -9,6 +9,7 @@
 #include "genericlib/events/Subscriber.h"
 #include "physics/reflection/VehicleObservers.h"
 #include "sound/game/SoundInput.h"
+#include "vehicle/damage/DamageComponent.h"
 #include "vehicle/sound/ISoundInputProvider.h"
 
 class CZL_BaseVehicle;
@@ -68,6 +69,23 @@ class BackfireObserver : public Physics::ExhaustEventObserver {
   bool pending = false;
 };
 
+// Turns the damage notifications of a vehicle into the collision events of its sound input: a broken
+// glass into event 0 while request 1 is raised, a broken light into event 1 while request 2 is.
+class SoundInputCollisionObserver : public DamageObserver {
+ public:
+  explicit SoundInputCollisionObserver(IVehicleSoundInput* input = nullptr) : m_input(input) {}
+  void SetInput(IVehicleSoundInput* input) { m_input = input; }
+  void OnGlassBroken(const int& code) override;
+  void OnLightBroken(const int& code) override;
+  void OnDamage() override {}
+  void OnScratch() override {}
+  void OnDamageChanged() override {}
+  void OnWreck() override {}
+
+ private:
+  IVehicleSoundInput* m_input;
+};
+
 class SoundInputProvider : public ISoundInputProvider,
                            public Physics::VehicleCollisionsObserver,
                            public Physics::GearboxEventsObserver,
@@ -95,6 +113,7 @@ class SoundInputProvider : public ISoundInputProvider,
   float GetRattleTotal() const { return m_rattle; }
   int GetBodyPartCount() const { return m_bodyPartCount; }
   BackfireObserver& GetBackfireObserver() { return m_backfire; }
+  SoundInputCollisionObserver* GetDamageCollisionObserver() { return m_hasDamageObserver ? &m_damageObserver : nullptr; }
 
  private:
   void FillEngine(IVehicleSoundInput& input, CZL_PhysicsComponent& physics);
@@ -109,6 +128,10 @@ class SoundInputProvider : public ISoundInputProvider,
   SubscriberHelper<Physics::VehicleCollisionsObserver> m_collisionSubscription;
   SubscriberHelper<Physics::GearboxEventsObserver> m_gearSubscription;
   SubscriberHelper<Physics::VehicleLifecycleObserver> m_lifecycleSubscription;
+  SoundInputCollisionObserver m_damageObserver;
+  SubscriberHelper<DamageObserver> m_damageSubscription{&m_damageObserver};
+  bool m_hasDamageObserver = false;
+  bool m_damageBound = false;
   BackfireObserver m_backfire;
   SubscriberHelper<Physics::ExhaustEventObserver> m_backfireSubscription{&m_backfire};
   SoundCollisionRecord m_collision;

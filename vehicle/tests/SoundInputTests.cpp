@@ -125,6 +125,33 @@ TEST(SoundInputRecordTest, DefaultsAndRequestBytes) {
   EXPECT_TRUE(input.IsRequested(4));
 }
 
+TEST(SoundInputCollisionObserverTest, BrokenGlassAndLightsBecomeTheTwoDamageEventsWhileRequested) {
+  const int glassKinds[] = {0, 5, 1, 4, 2, 3, 0};
+  const int lightKinds[] = {0, 1, 2, 0, 3, 0};
+  for (int code = 0; code < 7; ++code) {
+    SoundInput input(2);
+    SoundInputCollisionObserver observer(&input);
+    observer.OnGlassBroken(code);
+    EXPECT_EQ(input.GetDamageEvent(0)->kind, glassKinds[code]) << code;
+    EXPECT_TRUE(input.GetDamageEvent(0)->pending);
+    EXPECT_FALSE(input.IsRequested(1));
+    if (code < 6) {
+      observer.OnLightBroken(code);
+      EXPECT_EQ(input.GetDamageEvent(1)->kind, lightKinds[code]) << code;
+      EXPECT_FALSE(input.IsRequested(2));
+    }
+  }
+  // Without the request nothing is stored.
+  SoundInput input(2);
+  input.SetRequest(1, false);
+  input.SetRequest(2, false);
+  SoundInputCollisionObserver observer(&input);
+  observer.OnGlassBroken(1);
+  observer.OnLightBroken(1);
+  EXPECT_FALSE(input.GetDamageEvent(0)->pending);
+  EXPECT_FALSE(input.GetDamageEvent(1)->pending);
+}
+
 TEST_F(SoundInputTest, ABikeUsesTheBikeFillerWhoseFrontWheelNeverSlips) {
   SoundVehicle& bike = Make("SB", 2);
   ASSERT_NE(dynamic_cast<WheelsSoundFillInputBike*>(bike.provider->GetWheelsFiller()), nullptr);
@@ -145,6 +172,7 @@ TEST_F(SoundInputTest, ABikeUsesTheBikeFillerWhoseFrontWheelNeverSlips) {
   EXPECT_TRUE(Input().GetVehicleFlags()[3]);
   EXPECT_FLOAT_EQ(Input().GetMotion()[0], 36.0f);
 
+  EXPECT_EQ(bike.provider->GetDamageCollisionObserver(), nullptr) << "no damage component";
   SoundVehicle& car = Make("SC", 4);
   EXPECT_NE(dynamic_cast<WheelsSoundFillInputCar*>(car.provider->GetWheelsFiller()), nullptr);
 }
@@ -278,7 +306,9 @@ TEST_F(SoundInputTest, TheTurboBlowsOffOnAFallingThrottleAboveFifteenMetresPerSe
     const SoundTurboEvent& event = Input().GetTurboEvent();
     EXPECT_EQ(event.triggered, c.triggered) << c.what;
     EXPECT_FLOAT_EQ(event.boost, c.boost) << c.what;
-    if (c.triggered) EXPECT_FLOAT_EQ(event.dumpValve, std::min(c.boost * 1.5f, 1.0f)) << c.what;
+    if (c.triggered) {
+      EXPECT_FLOAT_EQ(event.dumpValve, std::min(c.boost * 1.5f, 1.0f)) << c.what;
+    }
   }
 }
 
