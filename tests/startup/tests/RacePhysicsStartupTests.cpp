@@ -367,7 +367,6 @@ TEST_F(RacePhysicsTest, ABikeDrivenIntoAnotherIsDamagedAndAWreckIsAnnouncedOnce)
   EXPECT_LT(Bike(0).GetEngine().m_sData.fTorqueEfficiency, 1.0f);
 }
 
-}  // namespace
 
 TEST_F(RacePhysicsTest, TheRaceDirtIsReadFromTheSampleDataAndTheHumansRearWheelLosesItsMudOnTheTrackAndInWater) {
   StartRace({CVehicleCfg::kFlagHuman, CVehicleCfg::kFlagAI});
@@ -465,3 +464,5 @@ TEST_F(RacePhysicsTest, TheHumanBikesSoundInputFollowsItEveryFrameAndACrashDeliv
   // The request is answered once and not raised again: one record.
   EXPECT_EQ(delivered, 1);
 }
+
+}  // namespace
