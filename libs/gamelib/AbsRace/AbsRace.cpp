@@ -748,6 +748,10 @@ void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
   if (RaceServices::IRaceCollidablesAccess* collidables = RaceServices::GetRaceCollidablesAccess()) {
     collidables->UpdateCollidablesFrame(*this);
   }
+  // The vehicles' sound inputs follow every presented frame.
+  for (int i = 0; i < m_iParticipantCount; ++i) {
+    if (VehicleData[i] != nullptr && VehicleData[i]->Vehicle != nullptr) VehicleData[i]->Vehicle->UpdateSoundInputs(frameTime);
+  }
   if (IsPauseColumnOn(kTelemetry) && m_pSettings != nullptr && m_pSettings->TelemetryEnabled && !m_LocalHumans.IsEmpty()) {
     RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
     CZL_BaseVehicle* vehicle = m_LocalHumans[0]->Vehicle;
