@@ -11,6 +11,7 @@
 #include "app/content/DownloadableContentLoader.h"
 #include "app/director/GDController.h"
 #include "app/input/InputConfigurationManager.h"
+#include "app/input/InputDeviceObserver.h"
 #include "db/cheats/Cheats.h"
 #include "db/statistics/StatisticsRegistry.h"
 #include "flow/automation/AutomationManager.h"
@@ -140,6 +141,9 @@ bool IsQAConfigEnabled() { return IsOfficialQAMode(true); }
 CZL_App::CZL_App() {}
 
 CZL_App::~CZL_App() {
+  // The engine releases the application before it destroys its input manager; the observer that the
+  // start attached to it goes with the application (its destructor lets go of the manager).
+  if (m_bDeviceObserverAttached) KIV::TSingleton<InputDeviceObserver>::DestroyInstance();
   if (g_pZLApp == this) g_pZLApp = nullptr;
 }
 
@@ -212,6 +216,11 @@ void CZL_App::Start() {
   // configuration start here in this order; the director's Init follows them, as its phases use
   // their services.
   StartDialogs();
+  // The input devices are followed from here on.
+  if (input != nullptr) {
+    InputDeviceObserver::GetInstance()->AttachInputManager(input);
+    m_bDeviceObserverAttached = true;
+  }
   // The UI library: the sprite folder and the default font, drawn upside down in QA mode. (The QA
   // placeholder picture joins the movie player's texture manager with the player.)
   UI::TextureManager::SetTextureFolder("GfxPak");
@@ -427,8 +436,9 @@ void CZL_App::UpdatePresentation(float time, float elapsed) {
       if (m_uFramesToLoadingEnd == 0) ZLAppLog().Info("the loading page may close");
     }
   }
-  // (The profile manager, the input-device observer, the QA cheat inputs and the movie player's second
-  // pass come here.)
+  // (The profile manager comes here.)
+  if (m_bDeviceObserverAttached && InputDeviceObserver::HasInstance()) InputDeviceObserver::GetInstance()->Update(false);
+  // (The movie player's second pass comes here.)
   dblib::GetObserverRegistry().Update(elapsed);
   if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->Update(elapsed, false);
   ReleasePendingArchives();

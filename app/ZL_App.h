@@ -135,6 +135,8 @@ class CZL_App : public IObject {
   void* m_hInstance = nullptr;
   void* m_hWnd = nullptr;
   KIV::uint8 m_bHideCursor = 1;
+  // Whether the start gave the input-device observer the engine's input manager (taken back at the end).
+  bool m_bDeviceObserverAttached = false;
   KIV::uint8 m_bFlagA = 0;
   KIV::uint8 m_bInitialised = 0;
   float m_fFrameTimeStep = 0.0f;

@@ -277,6 +277,19 @@ TEST_F(GameProgram, TheStartReadsBothInputConfigurationFiles) {
   EXPECT_EQ(run.errors.find("could not be read"), std::string::npos) << run.errors;
 }
 
+// The started game follows the input devices: a pad plugged in and pulled out by the input script is
+// seen coming and going.
+TEST_F(GameProgram, TheGameFollowsAPadPluggedInAndPulledOut) {
+  const std::string script = m_scratch.Path() + "/pad.script";
+  std::ofstream(script) << "frame 10: connect pad0\nframe 30: disconnect pad0\n";
+  const ProgramResult run =
+      Run({"--frames", "50", "--fixed-step", "--input-script", script}, {{"ZEPH_LOG", "/GAME/INPUT/DEVICES"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t came = run.errors.find("input device 0 connected");
+  ASSERT_NE(came, std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("input device 0 disconnected", came), std::string::npos) << run.errors;
+}
+
 TEST_F(GameProgram, TheGameAudioReadsItsConfigurationAndRunsEveryFrame) {
   const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/LIBS/SOUNDLIB"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;

@@ -2,9 +2,15 @@
 
 #include "app/input/InputServices.h"
 #include "app/input/ZL_InputDeviceSwitcher.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/input/InputManager.h"
 
 namespace {
+
+const KIV::LogContext& InputObserverLog() {
+  static const KIV::LogContext log("/GAME/INPUT/DEVICES");
+  return log;
+}
 
 // The first entry of `from` equal to no entry of `in`, or null.
 const InputDeviceEntry* InputObserverFirstMissing(const KIV::CGrowableArray<InputDeviceEntry>& from,
@@ -82,6 +88,7 @@ void InputDeviceObserver::Update(bool force) {
     const InputDeviceEntry entry = tell ? *changed : InputDeviceEntry();
     m_previousDevices = m_currentDevices;
     if (tell) {
+      InputObserverLog().Info("input device %d %s", static_cast<int>(entry.key), removed ? "disconnected" : "connected");
       if (removed) {
         m_publisher.Notify([&entry](IInputDeviceEvent& observer) { observer.OnDeviceDisconnected(entry); });
       } else {
