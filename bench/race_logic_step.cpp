@@ -80,6 +80,7 @@ int main() {
     int damageModels = 0;
     int dirtModels = 0;
     int dirtyParts = 0;
+    int soundProviders = 0;
     if (const CZL_BaseVehicleManager* vehicles = race.GetVehicleManager()) {
       for (int i = 0; i < vehicles->GetVehicleCount(); ++i) {
         const CZL_BaseVehicle* vehicle = vehicles->GetItem(i);
@@ -87,10 +88,12 @@ int main() {
         const DirtComponent* dirt = vehicle != nullptr ? vehicle->GetDirtComponent() : nullptr;
         dirtModels += dirt != nullptr;
         dirtyParts += dirt != nullptr ? dirt->CountParts() : 0;
+        soundProviders += vehicle != nullptr && vehicle->GetSoundInputProvider() != nullptr;
       }
     }
     std::printf("damage components updated each logic step: %d\n", damageModels);
     std::printf("dirt components updated each logic step: %d (%d dirty parts)\n", dirtModels, dirtyParts);
+    std::printf("sound input providers updated each presented frame: %d\n", soundProviders);
     int finished = 0;
     for (int i = 0; i < race.GetParticipantCount(); ++i) finished += race.VehicleData[i]->Results->bFinish ? 1 : 0;
     std::printf("race time after %d frames: %.3f s, %d riders finished\n", kFrames, race.RaceTime, finished);
