@@ -425,7 +425,6 @@ void CZL_App::UpdateLogic(float time, float elapsed) {
 
 void CZL_App::UpdatePresentation(float time, float elapsed) {
   if (m_pDirector) m_pDirector->UpdatePresentation(time, elapsed);
-  CheatInputList::Instance().Update();
   // (The movie player comes here.) The dialogs requested during the frame are shown after it.
   if (DialogManager::HasInstance()) DialogManager::GetInstance()->Update();
   if (m_uFramesToLoadingEnd != 0 && m_pEngine != nullptr) {
@@ -438,6 +437,7 @@ void CZL_App::UpdatePresentation(float time, float elapsed) {
   }
   // (The profile manager comes here.)
   if (m_bDeviceObserverAttached && InputDeviceObserver::HasInstance()) InputDeviceObserver::GetInstance()->Update(false);
+  CheatInputList::Instance().Update();
   // (The movie player's second pass comes here.)
   dblib::GetObserverRegistry().Update(elapsed);
   if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->Update(elapsed, false);
