@@ -16,7 +16,7 @@ class CZL_PhysicsComponent;
 class CVehicleCfg;
 class InputPeripheral;
 class MarkerSection;
-class Track_AIConfig;
+struct Track_AIConfig;
 
 namespace NET {
 class BitStream;

@@ -15,6 +15,7 @@
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/track/Markers.h"
+#include "gamelib/world/GameWorld.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "genericlib/xml/XmlMetadataReader.h"
@@ -127,8 +128,13 @@ bool CRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
 }
 
 void CRace::OnWorldLoaded() {
-  RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess();
-  if (track == nullptr || !track->LoadWorld(*this)) return;
+  if (m_pWorld != nullptr) {
+    if (m_pWorld->IsLoaded()) return;
+    m_pWorld->OnWorldLoaded();
+  } else {
+    RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess();
+    if (track == nullptr || !track->LoadWorld(*this)) return;
+  }
   m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnWorldLoaded(); });
 }
 

@@ -1,0 +1,267 @@
+// The race's game world: its race scenes by camera count and switches, the loaded gate of its
+// frame, the world clock against the race clock, the first frames' clears, the focus point's
+// threshold and the render functions' clears of the race targets.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/world/GameWorld.h"
+#include "gamelib/world/ThreadWorldData.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/events/EventRegistry.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "kiv/core/Hash.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/threads/ThreadManager.h"
+#include "renderlib/RenderFunction.h"
+#include "renderlib/RenderTargetManager.h"
+#include "renderlib/WorldScene.h"
+
+namespace gameworld_tests {
+
+class GameWorldTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    targets.CreateTargets(7, 64, 64);
+    world = static_cast<CGameWorld*>(CGameWorld::Create());
+    world->Attach(&engine, &targets);
+  }
+  void TearDown() override {
+    world->Release();
+    SetCurrentRace(nullptr);
+  }
+  void AddCameras(int count) {
+    for (int i = 0; i < count; ++i) {
+      KIV::CCamera* camera = KIV::CCameraManager::Create(1, 0);
+      world->AddCamera(camera);
+      camera->Release();
+    }
+  }
+  std::vector<std::string> SceneNames() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < world->GetSceneCount(); ++i) names.push_back(world->GetSceneAt(i)->GetName());
+    return names;
+  }
+  // One frame as the engine runs it: update, synchronisation, render.
+  int Frame(float frameTime = 1.0f / 60.0f) {
+    float time = 0.0f;
+    float dt = frameTime;
+    world->Update(time, dt);
+    world->SyncRenderState();
+    return world->Render(&device, nullptr, frameTime);
+  }
+
+  KIV::CEngine engine;
+  RenderLib::RenderTargetManager targets;
+  KIV::CRenderDevice device;
+  CGameWorld* world = nullptr;
+};
+
+TEST_F(GameWorldTest, RaceScenesFollowTheCameraCountAndTheReflectionSwitch) {
+  struct Case {
+    const char* name;
+    int cameras;
+    bool reflection;
+    std::vector<std::string> scenes;
+    const char* reflectionConfig;
+  };
+  const Case cases[] = {
+      {"one camera", 1, true,
+       {"RaceShadowmap", "RaceShadowmapLowRes", "RaceReflection", "RaceEnvMap", "RaceRearviewMirror", "RaceWaterDrop",
+        "RaceScene", "PhotoMode"},
+       "Reflection"},
+      {"split screen", 2, true,
+       {"RaceShadowmap", "RaceShadowmapLowRes", "RaceReflection", "RaceRearviewMirror", "RaceWaterDrop", "RaceScene",
+        "PhotoMode"},
+       "Reflection_SkyOnly"},
+      {"reflection off", 1, false,
+       {"RaceShadowmap", "RaceShadowmapLowRes", "RaceEnvMap", "RaceRearviewMirror", "RaceWaterDrop", "RaceScene",
+        "PhotoMode"},
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    world->Release();
+    world = static_cast<CGameWorld*>(CGameWorld::Create());
+    world->Attach(&engine, &targets);
+    AddCameras(c.cameras);
+    world->SetReflectionEnabled(c.reflection);
+    EXPECT_TRUE(world->SetupRaceScenes());
+    EXPECT_EQ(SceneNames(), c.scenes);
+    RenderLib::CWorldScene* reflection = world->FindScene("RaceReflection");
+    if (c.reflectionConfig == nullptr) {
+      EXPECT_EQ(reflection, nullptr);
+      const float lo[3] = {0, 0, 0}, hi[3] = {1, 1, 1};
+      world->SetRaceReflectionBounds(lo, hi);  // nothing to do
+    } else {
+      ASSERT_NE(reflection, nullptr);
+      EXPECT_EQ(reflection->GetConfiguredName(), c.reflectionConfig);
+    }
+  }
+}
+
+TEST_F(GameWorldTest, UpdateAndRenderDoNothingUntilTheWorldIsLoaded) {
+  AddCameras(1);
+  const int engineSyncs = engine.GetThreadManager()->GetSyncCount();
+  world->SetupRaceScenes();
+  EXPECT_EQ(Frame(), 1);
+  float time = 0.0f, dt = 1.0f / 60.0f;
+  EXPECT_EQ(world->Update(time, dt), 1);
+  EXPECT_TRUE(device.GetCallLog().empty());
+  // The thread world data waits for the load before it reaches the thread manager.
+  EXPECT_EQ(world->GetPendingSyncCount(), 1);
+  EXPECT_EQ(engine.GetThreadManager()->GetSyncCount(), engineSyncs);
+
+  int heard = 0;
+  struct Listener {
+    int* count;
+    void OnEvent(EventRegistry::EventNode*) { ++*count; }
+  } listener{&heard};
+  RegistryMethodHandlerMultiple<Listener> handler;
+  handler.Bind(&listener, &Listener::OnEvent);
+  handler.Subscribe("GameWorld/WorldLoaded");
+  world->OnWorldLoaded();
+  EXPECT_EQ(heard, 1);
+  EXPECT_TRUE(world->IsLoaded());
+  EXPECT_EQ(world->GetPendingSyncCount(), 0);
+  EXPECT_TRUE(engine.GetThreadManager()->Contains(world->GetThreadWorldData()));
+  EXPECT_EQ(Frame(), 0);
+  const std::vector<std::string> log = device.GetCallLog();
+  EXPECT_NE(std::find(log.begin(), log.end(), "Section RaceScene/OpaqueSection"), log.end());
+  world->DropThreadWorldData();
+  EXPECT_EQ(engine.GetThreadManager()->GetSyncCount(), engineSyncs);
+}
+
+TEST_F(GameWorldTest, TheFirstThreeRenderedFramesEndWithAClearOfTheImage) {
+  AddCameras(1);
+  world->SetupRaceScenes();
+  world->OnWorldLoaded();
+  world->SyncRenderState();
+  std::vector<bool> cleared;
+  for (int frame = 0; frame < 5; ++frame) {
+    device.ClearCallLog();
+    if (frame == 0) {
+      world->Render(&device, nullptr, 1.0f / 60.0f);  // the frame right after the load
+    } else {
+      Frame();
+    }
+    const std::vector<std::string> log = device.GetCallLog();
+    ASSERT_FALSE(log.empty());
+    cleared.push_back(log.back().rfind("Clear 7", 0) == 0);
+    if (frame == 1) {
+      // Targets 3, 4, 0 and 1 in turn, then the targets reset and a last clear.
+      const std::vector<std::string> tail(log.end() - 11, log.end());
+      EXPECT_EQ(tail.front().rfind("Clear", 0), 0u);
+      EXPECT_EQ(tail[1], "SetRenderTarget 0 RenderTarget3");
+      EXPECT_EQ(tail[7], "SetRenderTarget 0 RenderTarget1");
+      EXPECT_EQ(tail[9], "ResetRenderTargets 0");
+    }
+  }
+  EXPECT_EQ(cleared, (std::vector<bool>{true, true, true, false, false}));
+}
+
+TEST_F(GameWorldTest, AClockJumpAboveTwoSecondsGivesNoTimeScaleSpike) {
+  AddCameras(1);
+  world->SetupRaceScenes();
+  world->OnWorldLoaded();
+  CRace* race = MemNew<CRace>();
+  race->MakeCurrent();
+  race->RaceStarted = true;
+  struct Step {
+    float raceTime;
+    float scale;
+  };
+  const Step steps[] = {{0.5f, 30.0f}, {0.5f + 1.0f / 60.0f, 1.0f}, {12.0f, 0.0f}, {12.0f + 1.0f / 30.0f, 2.0f}, {1.0f, 0.0f}};
+  for (const Step& s : steps) {
+    race->RaceTime = s.raceTime;
+    float time = 0.0f, dt = 1.0f / 60.0f;
+    world->Update(time, dt);
+    EXPECT_NEAR(world->GetTimeScale(), s.scale, 1e-3f) << s.raceTime;
+  }
+  // Without a positive frame time the scale is 0.
+  race->RaceTime = 1.5f;
+  float time = 0.0f, dt = 0.0f;
+  world->Update(time, dt);
+  EXPECT_EQ(world->GetTimeScale(), 0.0f);
+  race->Destroy();
+}
+
+TEST_F(GameWorldTest, AFocusPointWithinTheThresholdRaisesNoFlag) {
+  world->SyncRenderState();
+  EXPECT_FALSE(world->IsFocusPointChanged());
+  const float near[3] = {0.0009f, -0.0009f, 0.0005f};
+  world->SetFocusPoint(near);
+  EXPECT_FALSE(world->IsFocusPointChanged());
+  const float moved[3] = {0.0f, 0.0f, 0.0011f};
+  world->SetFocusPoint(moved);
+  EXPECT_TRUE(world->IsFocusPointChanged());
+  const int before = world->GetFocusPointUpdates();
+  world->SyncRenderState();
+  EXPECT_EQ(world->GetFocusPointUpdates(), before + 1);
+  EXPECT_FLOAT_EQ(world->GetFocusPoint()[2], 0.0011f);
+}
+
+TEST_F(GameWorldTest, RenderFunctionsClearTheRaceTargets) {
+  RenderLib::IRenderFunction* pre =
+      RenderLib::IRenderFunction::Create(KIV::Hash32("PreWholeRender"), "PreWholeRender", world);
+  ASSERT_NE(pre, nullptr);
+  EXPECT_EQ(pre->GetClassId(), KIV::Hash32("PreWholeRender"));
+  // Before the world took its targets only the current target is cleared.
+  EXPECT_EQ(pre->Execute(&device), 1);
+  std::vector<std::string> log = device.GetCallLog();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("Clear 7", 0), 0u);
+
+  const auto whiteClears = [&] {
+    const std::vector<std::string> calls = device.GetCallLog();
+    return std::count(calls.begin(), calls.end(), "Clear 7 FFFFFFFF 1 0");
+  };
+  struct Case {
+    const char* name;
+    bool withTarget6;
+    long white;
+  };
+  for (const Case& c : {Case{"with target 6", true, 1}, Case{"without target 6", false, 0}}) {
+    SCOPED_TRACE(c.name);
+    CGameWorld* other = static_cast<CGameWorld*>(CGameWorld::Create());
+    RenderLib::RenderTargetManager own;
+    own.CreateTargets(c.withTarget6 ? 7 : 6, 32, 32);
+    other->Attach(&engine, &own);
+    other->SetupRaceScenes();
+    device.ClearCallLog();
+    other->PreWholeRender(&device);
+    EXPECT_EQ(whiteClears(), c.white);
+    log = device.GetCallLog();
+    EXPECT_EQ(log.front(), "PushRenderTargets");
+    EXPECT_EQ(log.back(), "PopRenderTargets");
+    device.ClearCallLog();
+    other->FillAlphaMask(&device);
+    log = device.GetCallLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "Clear 2 FF000000 1 0"), 2);
+    EXPECT_NE(std::find(log.begin(), log.end(), "SetRenderState 0 0 8"), log.end());
+    EXPECT_NE(std::find(log.begin(), log.end(), "SetRenderState 3 62 0"), log.end());
+    other->Release();
+  }
+  pre->Release();
+}
+
+TEST_F(GameWorldTest, TheThreadWorldDataSuspendsTheDevicePointerUntilItGoes) {
+  KIV::CThreadManager manager;
+  void* held = device.GetEngineHeldPointer();
+  auto* data = manager.CreateSync<CThreadWorldData>(&device);
+  ASSERT_TRUE(manager.Add(data));
+  data->GetViewPoint(data->GameIndex()).set = true;
+  manager.RunSyncPoint();
+  EXPECT_TRUE(data->IsDetached());
+  EXPECT_EQ(device.GetEngineHeldPointer(), nullptr);
+  manager.Remove(data, true);
+  EXPECT_EQ(device.GetEngineHeldPointer(), held);
+}
+
+}  // namespace gameworld_tests

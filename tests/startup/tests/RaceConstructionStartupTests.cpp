@@ -1,0 +1,175 @@
+// The race construction end to end on the sample track: the factory builds an offline race of 22
+// riders over the resource worker and fixed-step synchronisation points, the world announces itself
+// loaded, the engine renders it every frame while the race runs 600 frames, and the destroy sequence
+// leaves no world, race or resource behind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/construction/RaceConstruction.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
+#include "gamelib/world/GameWorld.h"
+#include "gclib/track/TrackGfxKivMng.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/threads/ThreadManager.h"
+#include "physics/terrain/AdjMap.h"
+#include "renderlib/Base3dWorld.h"
+#include "tests/startup/tests/StartupTestSupport.h"
+
+namespace race_construction_end_to_end {
+
+constexpr int kConstructionRiders = 22;
+constexpr float kConstructionStep = 1.0f / 60.0f;
+
+class ConstructionResources : public RaceConstruction::IRaceResourceManager {
+ public:
+  explicit ConstructionResources(KIV::CEngine* engine) : m_engine(engine) {}
+  KIV::CEngine* GetEngine() override { return m_engine; }
+  void ReleaseResource(const CObjectId& id) override { released.push_back(id); }
+  std::vector<CObjectId> released;
+
+ private:
+  KIV::CEngine* m_engine;
+};
+
+class RaceConstructionEndToEndTest : public startuptest::GameImagesTest {
+ protected:
+  void SetUp() override {
+    GameImagesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
+  }
+  void TearDown() override {
+    CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("SampleContent"));
+    ResetUpdateScheduler();
+    GameImagesTest::TearDown();
+  }
+  // One engine frame: the worlds' update, the synchronisation point, the render.
+  static void EngineFrame(KIV::CEngine& engine) {
+    engine.UpdateWorlds(0.0f, kConstructionStep);
+    engine.GetThreadManager()->RunSyncPoint();
+    engine.SyncWorlds();
+    engine.RenderWorlds(kConstructionStep);
+  }
+  template <class P>
+  static bool FramesUntil(KIV::CEngine& engine, P predicate) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!predicate()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      EngineFrame(engine);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return true;
+  }
+};
+
+TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSampleTrack) {
+  CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
+  ASSERT_NE(CTrackGfxKivMng::GetInstance()->FindTrack(CObjectId("SampleTrack")), nullptr);
+  std::vector<racetest::Rider> riders(kConstructionRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+  riders[0] = {CVehicleCfg::kFlagHuman, 0};
+  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+  settings->Track = CObjectId("SampleTrack");
+  settings->Weather = CObjectId("Cloudy");
+  settings->MaxRaceTime = -1.0f;
+  settings->MaxRaceExtraTime = -1.0f;
+  racetest::ScriptedStates states;
+  RaceServices::SetRaceStatesAccess(&states);
+  {
+    KIV::CEngine engine;
+    WorkingThread worker;
+    ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
+    ConstructionResources resources(&engine);
+    Ze_LoadingStep loading;
+    RaceConstruction::TransferStep transfer;
+    Ze_SetupStep setup;
+    Ze_RestorePhysicsPositionStep restore;
+    RaceConstruction::DestroyStep destroy;
+    {
+      RaceConstruction::RaceFactory factory;
+      factory.SetWorker(&worker);
+      factory.AddBuildStep(&loading);
+      factory.AddBuildStep(&transfer);
+      factory.AddBuildStep(&setup);
+      factory.AddDestroyStep(&restore);
+      factory.AddDestroyStep(&destroy);
+
+      auto* data = MemNew<RaceConstruction::RaceData>();
+      factory.SetupRaceData(RenderLib::WorldSelection(), *settings, &resources, CObjectId(), data);
+      data->m_iPriority = 200;
+      factory.Build(data);
+      ASSERT_TRUE(FramesUntil(engine, [&] { return data->m_bIsFinalized; }));
+
+      auto* race = dynamic_cast<CRace*>(data->m_pRace);
+      ASSERT_NE(race, nullptr);
+      CGameWorld* world = data->m_pWorld;
+      ASSERT_NE(world, nullptr);
+      EXPECT_EQ(GetCurrentRace(), race);
+      EXPECT_EQ(race->GetVehicleManager()->GetVehicleCount(), kConstructionRiders);
+      EXPECT_STREQ(race->Trackname, "SampleTrack");
+      EXPECT_NE(dynamic_cast<CZL_AdjMap*>(data->m_pTerrain), nullptr);
+      EXPECT_NE(race->GetMarkers(), nullptr);
+      EXPECT_EQ(race->GetCheckpoints().Segments.Count(), 1);
+      EXPECT_EQ(race->GetTrackInfoRecord().StartClockHour, 15);  // read without the "Data\" prefix
+      EXPECT_FLOAT_EQ(race->GetTrackInfoRecord().RespawnDistance, 12.0f);
+      EXPECT_NE(world->GetEnvironmentPath().find("SampleTrack_ENV.xml"), std::string::npos);
+      EXPECT_NE(world->GetRenderPipePath().find("SampleTrack.rpl"), std::string::npos);
+      ASSERT_EQ(engine.GetWorldCount(), 1);
+      EXPECT_EQ(engine.GetWorldAt(0), world);
+
+      int heard = 0;
+      struct Listener {
+        int* count;
+        void OnEvent(EventRegistry::EventNode*) { ++*count; }
+      } listener{&heard};
+      RegistryMethodHandlerMultiple<Listener> handler;
+      handler.Bind(&listener, &Listener::OnEvent);
+      handler.Subscribe("GameWorld/WorldLoaded");
+      race->OnWorldLoaded();
+      race->OnWorldLoaded();  // once loaded, nothing more
+      EXPECT_EQ(heard, 1);
+      EXPECT_TRUE(world->IsLoaded());
+
+      KIV::CRenderDevice* device = engine.GetRenderDevice();
+      device->ClearCallLog();
+      const KIV::uint32 rendered = engine.GetWorldFramesRendered();
+      race->StartRace();
+      for (int frame = 0; frame < 600; ++frame) {
+        race->Update(kConstructionStep, kConstructionStep, 0.0f);
+        race->RunScheduledFrame();
+        EngineFrame(engine);
+      }
+      EXPECT_EQ(engine.GetWorldFramesRendered(), rendered + 600);
+      EXPECT_GT(race->ActualFrameCount, 0);
+      const std::vector<std::string> log = device->GetCallLog();
+      for (const char* pass : {"Scene RaceShadowmap", "Scene RaceScene", "Section RaceScene/OpaqueSection",
+                               "Section RaceScene/ParticleSection"}) {
+        EXPECT_EQ(std::count(log.begin(), log.end(), pass), 600) << pass;
+      }
+      device->ClearCallLog();
+
+      factory.Destroy(data);
+      ASSERT_TRUE(FramesUntil(engine, [&] { return !factory.IsDestroyRunning(); }));
+      EngineFrame(engine);
+      EXPECT_EQ(engine.GetWorldCount(), 0);
+      EXPECT_EQ(GetCurrentRace(), nullptr);
+      EXPECT_TRUE(resources.released.empty());
+    }
+    // The sequences' sync steps retire at the next synchronisation point.
+    engine.GetThreadManager()->RunSyncPoint();
+  }
+  RaceServices::SetRaceStatesAccess(nullptr);
+  racetest::DeleteSettings(settings);
+}
+
+}  // namespace race_construction_end_to_end
