@@ -265,3 +265,30 @@ TEST_F(GameWorldTest, TheThreadWorldDataSuspendsTheDevicePointerUntilItGoes) {
 }
 
 }  // namespace gameworld_tests
+
+namespace gameworld_tests {
+
+TEST_F(GameWorldTest, CamerasGetTheSetUpRecordAndScenesTheirCamerasWhenTheCameraListChanges) {
+  AddCameras(1);
+  world->SetupRaceScenes();
+  targets.SetCameraSetup(7, 8, 9);
+  world->OnWorldLoaded();
+  KIV::CCamera* first = world->GetCurrentCamera(0);
+  ASSERT_TRUE(first->HasSetupRecord());
+  EXPECT_EQ(first->GetSetupRecord()[2], 9u);
+  EXPECT_TRUE(first->IsFrustumDirty());
+  first->ClearFrustumDirty();
+  RenderLib::CWorldScene* race = world->FindScene("RaceScene");
+  Frame();
+  EXPECT_EQ(race->GetCameraUpdateCount(), 1);
+  Frame();
+  EXPECT_EQ(race->GetCameraUpdateCount(), 1);  // nothing changed
+  AddCameras(1);
+  Frame();
+  EXPECT_EQ(race->GetCameraUpdateCount(), 2);
+  EXPECT_EQ(race->GetCameras().size(), 2u);
+  EXPECT_FALSE(first->IsFrustumDirty());  // it had its record already
+  EXPECT_TRUE(world->GetCurrentCamera(1)->HasSetupRecord());
+}
+
+}  // namespace gameworld_tests

@@ -291,6 +291,12 @@ void CGameWorld::OnWorldLoaded() {
     for (KIV::ThreadSync* sync : m_PendingSyncs) manager->Add(sync);
     m_PendingSyncs.clear();
   }
+  if (m_pTargets != nullptr) {
+    for (KIV::CCamera* camera : GetCameras()) {
+      camera->SetSetupRecord(m_pTargets->GetCameraSetup());
+      camera->MarkFrustumDirty();
+    }
+  }
   m_pPhotoModeScene = FindScene("PhotoMode");
   m_bLoaded = true;
   m_iCameraCountSeen = 0;
@@ -406,6 +412,11 @@ int CGameWorld::Update(float& time, float& frameTime) {
   for (size_t i = 0; same && i < cameras.size(); ++i) same = i < m_CamerasSeen.size() && m_CamerasSeen[i] == cameras[i];
   if (!same) {
     for (int i = 0; i < GetSceneCount(); ++i) GetSceneAt(i)->SetCamera(cameras);
+    for (KIV::CCamera* camera : cameras) {
+      if (camera->HasSetupRecord() || m_pTargets == nullptr) continue;
+      camera->SetSetupRecord(m_pTargets->GetCameraSetup());
+      camera->MarkFrustumDirty();
+    }
     m_CamerasSeen = cameras;
     m_iCameraCountSeen = static_cast<KIV::int32>(cameras.size());
     m_iSceneCountSeen = GetSceneCount();

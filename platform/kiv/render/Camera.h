@@ -50,6 +50,18 @@ class KIV_API CCamera : public NamedObject {
   // The cached world matrix as it stands.
   const float* GetCachedWorldMatrix() const { return m_world; }
 
+  // The renderer's camera set-up record (three words, empty until given) and the frustum's dirty
+  // flag, which the renderer clears when it rebuilt the frustum.
+  void SetSetupRecord(const uint64 record[3]) {
+    for (int i = 0; i < 3; ++i) m_setup[i] = record[i];
+    m_hasSetup = true;
+  }
+  bool HasSetupRecord() const { return m_hasSetup; }
+  const uint64* GetSetupRecord() const { return m_setup; }
+  void MarkFrustumDirty() { m_frustumDirty = true; }
+  bool IsFrustumDirty() const { return m_frustumDirty; }
+  void ClearFrustumDirty() { m_frustumDirty = false; }
+
  protected:
   // Copies what a camera shows: matrices, parent, viewport, depth range, projection and frustum.
   void CopyView(const CCamera& other);
@@ -65,6 +77,9 @@ class KIV_API CCamera : public NamedObject {
   float m_local[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   float m_world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   CCamera* m_parent = nullptr;
+  uint64 m_setup[3] = {0, 0, 0};
+  bool m_hasSetup = false;
+  bool m_frustumDirty = false;
   // Bumped whenever the local matrix or the parent changes; the world matrix was made at
   // m_worldVersion with the parent's world at m_parentVersion.
   uint32 m_version = 1;
