@@ -83,8 +83,9 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
   settings->Weather = CObjectId("Cloudy");
   settings->MaxRaceTime = -1.0f;
   settings->MaxRaceExtraTime = -1.0f;
-  racetest::ScriptedStates states;
-  RaceServices::SetRaceStatesAccess(&states);
+  settings->GameMode = CObjectId("QuickRace");
+  racetest::LoadedRaceConfigs configs;
+  EXPECT_TRUE(configs.IsLoaded());
   {
     KIV::CEngine engine;
     WorkingThread worker;
@@ -168,7 +169,6 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
     // The sequences' sync steps retire at the next synchronisation point.
     engine.GetThreadManager()->RunSyncPoint();
   }
-  RaceServices::SetRaceStatesAccess(nullptr);
   racetest::DeleteSettings(settings);
 }
 
