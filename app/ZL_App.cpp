@@ -1,6 +1,7 @@
 #include "app/ZL_App.h"
 
 #include "flow/automation/AutomationManager.h"
+#include "modules/DefaultInputChoice.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -437,6 +438,8 @@ void CZL_App::UpdatePresentation(float time, float elapsed) {
   }
   // (The profile manager comes here.)
   if (m_bDeviceObserverAttached && InputDeviceObserver::HasInstance()) InputDeviceObserver::GetInstance()->Update(false);
+  // The start-up work's default input device choice, made here on the main thread.
+  ApplyRequestedDefaultInputChoice();
   CheatInputList::Instance().Update();
   // (The movie player's second pass comes here.)
   dblib::GetObserverRegistry().Update(elapsed);

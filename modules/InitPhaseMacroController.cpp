@@ -83,9 +83,11 @@ bool StartGameStepOpponentsConfig(CInitPhaseMacroController&) {
   if (doc != nullptr) xml->Close(doc);
   return true;
 }
-// Pad 0 becomes the active device when it is connected (and QA mode does not say otherwise).
+// Pad 0 becomes the active device when it is connected (and QA mode does not say otherwise). This
+// work runs on the resource worker while the main thread reads the input maps, so the swap is only
+// asked for here and made by the application's next presented frame.
 bool StartGameStepDefaultInput(CInitPhaseMacroController&) {
-  GetDefaultInputIsPad();
+  RequestDefaultInputChoice();
   return true;
 }
 const CInitPhaseMacroController::StartGameStep kDefaultStartGameSteps[] = {

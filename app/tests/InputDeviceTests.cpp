@@ -665,4 +665,21 @@ TEST_F(InputDeviceTest, TheGameStartsOnPadZeroWhenItIsConnectedUnlessQAModeSaysK
   }
 }
 
+TEST_F(InputDeviceTest, TheStartUpWorkOnlyAsksForTheDefaultDeviceAndTheMainThreadMakesTheChoiceOnce) {
+  MakeMaps();
+  DefaultInputFolder folder(nullptr);
+  ASSERT_TRUE(folder.IsReady());
+  ConnectPads({0});
+  ASSERT_TRUE(Switcher()->SwapTo(4));
+  EXPECT_FALSE(ApplyRequestedDefaultInputChoice());  // nothing asked yet
+  RequestDefaultInputChoice();
+  EXPECT_EQ(Switcher()->GetDevice(), 4);  // asking swaps nothing
+  EXPECT_TRUE(ApplyRequestedDefaultInputChoice());
+  EXPECT_EQ(Switcher()->GetDevice(), 0);
+  ASSERT_TRUE(Switcher()->SwapTo(4));
+  EXPECT_FALSE(ApplyRequestedDefaultInputChoice());  // made once
+  EXPECT_EQ(Switcher()->GetDevice(), 4);
+  ASSERT_TRUE(Input().DisconnectPad(0));
+}
+
 }  // namespace inputdevicetest

@@ -226,7 +226,11 @@ TEST(ReplayElementTest, ApplySamplesWithEqualFramesAppliesThatOneStateThroughThe
   const Replay::StateBuffer* buffer = element->GetStateBuffer();
   const Replay::RecordableState* newest = buffer->GetState(buffer->GetNewest());
   recordable.ShowFrame(0);
-  EXPECT_TRUE(static_cast<Probe*>(element.get())->ApplySamples(newest, 5, newest, 5, 7));
+  // The protected operation is reached through a member pointer named in Probe: the element is a
+  // ConstantFrameRateElement, not a Probe, so it is not cast to one.
+  const auto apply = &Probe::ApplySamples;
+  auto* constant = static_cast<ConstantFrameRateElement*>(element.get());
+  EXPECT_TRUE((constant->*apply)(newest, 5, newest, 5, 7));
   EXPECT_EQ(recordable.m_live.counter, 5u);
   EXPECT_EQ(recordable.m_blends, 0);
 }

@@ -160,7 +160,7 @@ TEST_F(RaceStateClassesTest, OfflineClockSecondsAreOneMoreThanOnline) {
     m_race.reset();
     racetest::DeleteSettings(m_settings);
     m_settings = nullptr;
-    m_config->FSM.State.Clear();  // the held set frees the records at the end
+    HeldRaceConfigs::ClearStates(*m_config);
     AddLights(phases, 0, 2, online == 1);
     Make();
     m_race->SetRaceState(CObjectId("SemaphoreCounting"));
@@ -187,7 +187,7 @@ TEST_F(RaceStateClassesTest, LightsOutsideTheirPhasesFinishAtOnce) {
     m_race.reset();
     racetest::DeleteSettings(m_settings);
     m_settings = nullptr;
-    m_config->FSM.State.Clear();
+    HeldRaceConfigs::ClearStates(*m_config);
     AddLights(std::vector<Phase>(c.phases, MakePhase(1.0f)), c.initial, c.start);
     Make();
     LightsLog lights;
@@ -411,7 +411,7 @@ TEST_F(RaceStateClassesTest, SlowDownFollowsItsCurvesAndRestoresTheTimeScale) {
     m_race.reset();
     racetest::DeleteSettings(m_settings);
     m_settings = nullptr;
-    m_config->FSM.Element.Clear();
+    HeldRaceConfigs::ClearElements(*m_config);
     auto* slow = HeldRaceConfigs::AddElement<SlowDownRaceElement::Config>(*m_config, "SlowDown");
     slow->StillDuration = c.still;
     TestRace& race = Make();

@@ -70,6 +70,21 @@ class HeldRaceConfigs {
     config.FSM.Element.PushBack(element);
     return element;
   }
+  // Frees the configuration's state records (with their elements), or its global element records,
+  // and empties the list, so that a test can build them again.
+  static void ClearStates(RaceConfig& config) {
+    for (RaceState::Config* state : config.FSM.State) {
+      if (state == nullptr) continue;
+      for (RaceElement::Config* element : state->Element) MemDeleteTagged(element, 0, "", 0, "");
+      state->Element.Clear();
+      MemDeleteTagged(state, 0, "", 0, "");
+    }
+    config.FSM.State.Clear();
+  }
+  static void ClearElements(RaceConfig& config) {
+    for (RaceElement::Config* element : config.FSM.Element) MemDeleteTagged(element, 0, "", 0, "");
+    config.FSM.Element.Clear();
+  }
 
  private:
   RaceConfSet* m_set = nullptr;
