@@ -100,7 +100,7 @@ TEST_F(OnlineConfTest, SlotsAreKeptReleasedAndRunOut) {
   ONLINE::PlayerDataRef local = MakePlayer(50, u"Me", "CUSTOM_PILOT", true);
   conf.AddPlayer(local);
   EXPECT_EQ(local->PilotId, CObjectId("CUSTOM_PILOT"));
-  ONLINE::PlayerDataRef spectator = RemoteCustom(51, u"Spec");
+  ONLINE::PlayerDataRef spectator = RemoteCustom(51, u"Watcher");
   spectator->BaseValue = 4;
   conf.AddPlayer(spectator);
   EXPECT_EQ(spectator->PilotId, CObjectId("CUSTOM_PILOT"));
