@@ -19,6 +19,8 @@
 #include "physics/terrain/HeightMapTerrain.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/RenderTargetManager.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
 #include "gclib/track/TrackGfxKivMng.h"
 #include "kiv/render/RenderObjects.h"
 
@@ -397,7 +399,14 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
   }
   SecondGameHook(data);
 
-  // 12. The skid marks.
+  // 12. Every vehicle owns its components from here on (all vehicles are set up), then the skid marks.
+  if (data->m_pRace != nullptr) {
+    if (CZL_BaseVehicleManager* vehicles = data->m_pRace->GetVehicleManager()) {
+      for (CZL_BaseVehicle* vehicle : vehicles->GetVehicles()) {
+        if (vehicle != nullptr) vehicle->AttachComponents();
+      }
+    }
+  }
   if (build != nullptr && data->m_pRace != nullptr && settings != nullptr) {
     build->PrepareSkidMarks(*data->m_pRace, *settings, data->m_pTerrain, data->m_pWorld);
   }

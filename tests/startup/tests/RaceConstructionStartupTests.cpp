@@ -25,6 +25,9 @@
 #include "physics/terrain/AdjMap.h"
 #include "renderlib/Base3dWorld.h"
 #include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/GameObjectComponent.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
 
 namespace race_construction_end_to_end {
 
@@ -117,6 +120,15 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       ASSERT_NE(world, nullptr);
       EXPECT_EQ(GetCurrentRace(), race);
       EXPECT_EQ(race->GetVehicleManager()->GetVehicleCount(), kConstructionRiders);
+      // The loading step made every vehicle the owner of its components.
+      int owned = 0;
+      for (CZL_BaseVehicle* vehicle : race->GetVehicleManager()->GetVehicles()) {
+        ASSERT_NE(vehicle, nullptr);
+        if (vehicle->GetDamageComponent() == nullptr) continue;
+        EXPECT_EQ(vehicle->GetDamageComponent()->GetOwner(), vehicle);
+        ++owned;
+      }
+      EXPECT_GT(owned, 0);
       EXPECT_STREQ(race->Trackname, "SampleTrack");
       EXPECT_NE(dynamic_cast<CZL_AdjMap*>(data->m_pTerrain), nullptr);
       EXPECT_NE(race->GetMarkers(), nullptr);
