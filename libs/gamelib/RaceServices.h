@@ -187,13 +187,26 @@ class IRacePresentationAccess {
   virtual void Shutdown(CAbsRace& race) = 0;
 };
 
-// The race's camera managers, as the race states use them.
+// The race's camera managers, as the race states and the highlight reel use them.
 class IRaceCameraAccess {
  public:
   virtual ~IRaceCameraAccess() = default;
   // The camera of that path in the main camera manager becomes the next camera of its set, that set
   // the next camera of its own parent, and so on up the chain; false when there is no such camera.
   virtual bool SetNextCameraUpParents(CAbsRace& race, const char* cameraPath) = 0;
+  // The highlight reel: the race camera manager follows the vehicle (with resetView its offset is
+  // zeroed and no transition is made), and the camera set "Highlights" makes its child camera of that
+  // identifier pending (false when none matched).
+  virtual void FollowVehicle(CAbsRace& race, CZL_BaseVehicle& vehicle, bool resetView) {
+    (void)race;
+    (void)vehicle;
+    (void)resetView;
+  }
+  virtual bool SetNextHighlightsCamera(CAbsRace& race, const CObjectId& cameraId) {
+    (void)race;
+    (void)cameraId;
+    return false;
+  }
 };
 
 // The collidable objects of the race's physics simulation.

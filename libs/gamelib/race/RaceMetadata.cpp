@@ -15,6 +15,8 @@
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/elements/WeatherSettings.h"
 #include "gamelib/online/GraphicsInterpolator.h"
+#include "gamelib/play/HighlightEvent.h"
+#include "gamelib/play/HighlightsManager.h"
 #include "gamelib/play/PlayElement.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/ParticipantId.h"
@@ -97,6 +99,8 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &SplineHelperRaceElement::Settings::GetMetadata,
     &WeatherSettings::GetMetadata,
     &PlayElement::Settings::GetMetadata,
+    &HighlightEvent::GetMetadata,
+    &HighlightsManager::GetMetadata,
     &BoxSettings::PresetValue::GetMetadata,
     &BoxSettings::Preset::GetMetadata,
     &BoxSettings::Setting::PhysicsProperty::GetMetadata,
