@@ -99,8 +99,6 @@ class IRaceTrackAccess {
   virtual ~IRaceTrackAccess() = default;
   // The race cameras from "Data/Cameras/Cameras.xml" (camera set-up of the configuration).
   virtual void SetupRaceCameras(CAbsRace& race, void* configuration) = 0;
-  // The race sounds, the listener provider over the race cameras and a listener per view.
-  virtual void SetupSounds(CAbsRace& race, void* configuration) = 0;
   // The game world's loaded step; false when it was loaded already.
   virtual bool LoadWorld(CAbsRace& race) = 0;
   virtual void InitDirt(CAbsRace& race) = 0;
@@ -157,16 +155,6 @@ class IRaceSoundAccess {
  public:
   virtual ~IRaceSoundAccess() = default;
   virtual void RegisterVehicleSound(CZL_BaseVehicle& vehicle, bool replay) = 0;
-  // The focused vehicle sound follows the current race camera; the listeners update.
-  virtual void UpdateListener(CAbsRace& race) = 0;
-  // The sound manager lets go of its per-race sound objects.
-  virtual void ReleaseRaceSounds(CAbsRace& race) = 0;
-  // The game sounds on or off; the music and the ambience are chosen again with the fade time.
-  virtual void EnableGameSounds(CAbsRace& race, bool enabled, float musicFadeTime) {
-    (void)race;
-    (void)enabled;
-    (void)musicFadeTime;
-  }
 };
 
 // The race cameras, the vehicle graphics and the game world.

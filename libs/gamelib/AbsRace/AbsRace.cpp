@@ -19,7 +19,9 @@
 #include "genericlib/events/MethodEventHandler.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "modules/audio/RaceSoundListenerProvider.h"
 #include "net/BitStream.h"
+#include "sound/game/ZL_SoundManager.h"
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -124,7 +126,7 @@ CAbsRace::~CAbsRace() {
   const char* const entries[] = {kRegistryOpponent, kRegistrySettings, "Race.Track", "Race.TrackDEBUG",
                                  kRegistryPhantoms, kRegistryRace};
   for (const char* name : entries) Registry()->RemoveEntry(name);
-  if (RaceServices::IRaceSoundAccess* sound = RaceServices::GetRaceSoundAccess()) sound->ReleaseRaceSounds(*this);
+  if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->ReleaseVehicleSounds();
   for (int i = 0; i < m_iParticipantCount; ++i) {
     DestroyVehicleData(VehicleData[i]);
     VehicleData[i] = nullptr;
@@ -135,6 +137,8 @@ CAbsRace::~CAbsRace() {
   }
   MemDeleteTagged(m_pVehicleManager, 0, "", 0, "");
   m_pVehicleManager = nullptr;
+  MemDeleteTagged(m_pSoundListenerProvider, 0, "", 0, "");
+  m_pSoundListenerProvider = nullptr;
   m_pWorld = nullptr;
   m_LocalHumans.Free();
   m_HumanParticipants.Free();
@@ -771,7 +775,7 @@ void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
 }
 
 void CAbsRace::UpdateListener() {
-  if (RaceServices::IRaceSoundAccess* sound = RaceServices::GetRaceSoundAccess()) sound->UpdateListener(*this);
+  if (m_pSoundListenerProvider != nullptr) m_pSoundListenerProvider->Update(0.0f);
 }
 
 void CAbsRace::StopAllRumble() {

@@ -26,6 +26,7 @@ class PhantomsRegister;
 class RaceConfig;
 class RaceElement;
 class RaceFsm;
+class RaceSoundListenerProvider;
 class RaceState;
 class SessionRaceElement;
 class AbstractEventHandler;
@@ -352,6 +353,8 @@ class CAbsRace : public IObject {
   KIV::CGrowableArray<CAbsVehicleData*> m_LocalHumans;
   KIV::CGrowableArray<CAbsVehicleData*> m_HumanParticipants;
   int m_iParticipantCount = 0;
+  // Made by the derived race's sound set-up over the race's views; owned.
+  RaceSoundListenerProvider* m_pSoundListenerProvider = nullptr;
 };
 
 const KIV::Metadata::Enum* GetEnumMetadata(CAbsRace::PauseType);

@@ -21,8 +21,10 @@
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "modules/audio/RaceSoundListenerProvider.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/world/World.h"
+#include "sound/game/ZL_SoundManager.h"
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -172,8 +174,13 @@ void CRace::SetupRaceCameras(void* configuration) {
   if (RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess()) track->SetupRaceCameras(*this, configuration);
 }
 
-void CRace::SetupSounds(void* configuration) {
-  if (RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess()) track->SetupSounds(*this, configuration);
+void CRace::SetupSounds(void* /*configuration*/) {
+  // A listener per view of the race; the provider hands them their cameras every frame.
+  if (m_pSoundListenerProvider == nullptr) m_pSoundListenerProvider = MemNew<RaceSoundListenerProvider>(this);
+  CZL_SoundManager* sound = CZL_SoundManager::FindInstance();
+  if (sound != nullptr && m_pSoundListenerProvider != nullptr) {
+    sound->CreateSoundListeners(m_pSoundListenerProvider->GetViewCount());
+  }
 }
 
 void CRace::InitDirt() {

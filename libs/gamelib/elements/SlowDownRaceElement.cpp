@@ -6,9 +6,9 @@
 
 #include "challenges/PhysicsSimulation.h"
 #include "gamelib/AbsRace/AbsRace.h"
-#include "gamelib/RaceServices.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "sound/game/ZL_SoundManager.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 
 namespace {
@@ -31,8 +31,10 @@ void SlowDownRaceElement::Activate(void*) {
   m_iPhase = kPhaseNone;
   m_pSimulation = nullptr;
   if (m_pRace == nullptr) return;
-  if (RaceServices::IRaceSoundAccess* sound = RaceServices::GetRaceSoundAccess()) {
-    sound->EnableGameSounds(*m_pRace, false, 0.0f);
+  // The music and the ambience are chosen again at once.
+  if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) {
+    sound->EnableGameSounds(false);
+    sound->Update(0.0f, true);
   }
   m_pRace->StopRumble = true;
   m_pRace->StopAllRumble();

@@ -10,6 +10,7 @@
 #include "challenges/PhysicsSimulation.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/elements/SlowDownRaceElement.h"
+#include "sound/game/ZL_SoundManager.h"
 #include "gamelib/elements/StateChangeRaceElements.h"
 #include "gamelib/elements/states/RaceStates.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
@@ -422,7 +423,11 @@ TEST_F(RaceStateClassesTest, SlowDownFollowsItsCurvesAndRestoresTheTimeScale) {
     ASSERT_NE(element, nullptr);
     PhaseListener listener;
     element->AddObserver(&listener);
+    CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+    const KIV::uint32 updates = sound->GetUpdateCount();
     element->Activate(nullptr);  // again, now that the race has its simulation
+    EXPECT_EQ(sound->GetUpdateCount(), updates + 1) << "the music and the ambience are chosen again at once";
+    CZL_SoundManager::DestroyInstance();
     EXPECT_TRUE(race.StopRumble);
     for (size_t i = 0; i < c.scales.size(); ++i) {
       race.GetRaceFsm()->FrameUpdate(0.25f);
