@@ -166,8 +166,31 @@ bool CGameWorld::TransferResources(KIV::CManagerBase* objects, KIV::CManagerBase
                                    KIV::CManagerBase* skeletons) {
   const bool result = RenderLib::Base3dWorld::TransferResources(objects, objects2, meshes, materials, textures,
                                                                 animations, animators, skeletons);
-  if (objects != nullptr) CollectNoParticleVolumes(objects);
+  if (objects != nullptr) {
+    CollectNoParticleVolumes(objects);
+    CreateSkidMaterials(objects);
+  }
   return result;
+}
+
+void CGameWorld::CreateSkidMaterials(KIV::CManagerBase* objects) {
+  if (objects == nullptr) return;
+  const KIV::uint64 skid = KIV::Hash64("Skid");
+  for (int i = 0; i < objects->GetCount(); ++i) {
+    auto* object = dynamic_cast<KIV::CObject3d*>(objects->GetObjectAt(i));
+    if (object == nullptr || (object->FindUserProperty(skid) == nullptr && object->GetProperty("Skid") == nullptr)) {
+      continue;
+    }
+    for (int m = 0; m < object->GetMeshCount(); ++m) {
+      KIV::CMesh* mesh = object->GetMeshAt(m);
+      if (mesh == nullptr) continue;
+      for (int k = 0; k < mesh->GetMaterialCount(); ++k) {
+        KIV::Material* material = mesh->GetMaterialAt(k);
+        if (material != nullptr && !m_SkidMaterials.ContainsObject(material)) m_SkidMaterials.Add(material);
+      }
+    }
+  }
+  m_SkidColours.assign(static_cast<size_t>(m_SkidMaterials.GetSize()), 0xFFFFFFFFu);
 }
 
 void CGameWorld::CollectNoParticleVolumes(KIV::CManagerBase* objects) {

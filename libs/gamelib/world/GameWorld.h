@@ -13,6 +13,7 @@
 
 #include "kiv/core/Types.h"
 #include "kiv/render/Manager.h"
+#include "kiv/render/RenderObjects.h"
 #include "renderlib/Base3dWorld.h"
 
 namespace KIV {
@@ -104,6 +105,11 @@ class CGameWorld : public RenderLib::Base3dWorld {
   void CreateMobileSounds();
   void DestroyMobileSounds();
   void CollectNoParticleVolumes(KIV::CManagerBase* objects);
+  // The materials of every mesh of the objects that carry the property "Skid" join the skid
+  // materials (once each); every skid material's colour is opaque white.
+  void CreateSkidMaterials(KIV::CManagerBase* objects);
+  KIV::TManager<KIV::Material>& GetSkidMaterials() { return m_SkidMaterials; }
+  const std::vector<KIV::uint32>& GetSkidColours() const { return m_SkidColours; }
 
   // The render functions' work.
   int PreWholeRender(KIV::CRenderDevice* device);
@@ -174,6 +180,8 @@ class CGameWorld : public RenderLib::Base3dWorld {
   bool m_bFocusChanged = true;
   float m_afFocus[3] = {0.0f, 0.0f, 0.0f};
   KIV::TManager<KIV::CObject3d> m_NoParticleVolumes;
+  KIV::TManager<KIV::Material> m_SkidMaterials;
+  std::vector<KIV::uint32> m_SkidColours;
   bool m_bBonnetApplied = false;
   float m_fWorldTime = 0.0f;
   float m_fClockOffset = 0.0f;

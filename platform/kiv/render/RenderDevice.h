@@ -188,6 +188,11 @@ class KIV_API CRenderDevice {
   // (numVertices from baseVertex), the world transform and the default 2D effect's technique.
   void DrawIndexedPrimitive(int primitiveType, int baseVertex, uint32 minIndex, uint32 numVertices, uint32 startIndex,
                             uint32 primitiveCount);
+  // Records "DrawPrimitive" the same way, without indices: primitiveCount triangles of a list (type
+  // kPrimitiveTriangleList) or of a strip (kPrimitiveTriangleStrip) from startVertex.
+  static constexpr int kPrimitiveTriangleList = 4;
+  static constexpr int kPrimitiveTriangleStrip = 5;
+  void DrawPrimitive(int primitiveType, uint32 startVertex, uint32 primitiveCount);
   void SetSamplerState(int sampler, ITexture* texture, int state);
   ITexture* GetSamplerTexture(int sampler) const;
   // The size of render target 0, or of the back buffer (1280 x 720) when none is set.
@@ -212,6 +217,7 @@ class KIV_API CRenderDevice {
     static uint32 Of(int group, int number) { return (static_cast<uint32>(group) << 16) | static_cast<uint32>(number & 0xFFFF); }
   };
   DrawCall& Append(const char* call);
+  void RecordVertexDraw(const char* call, int primitiveType, int baseVertex, uint32 numVertices, uint32 primitiveCount);
 
   std::atomic<int> m_createdTextures{0};
   mutable std::recursive_mutex m_drawLock;

@@ -105,8 +105,20 @@ const void* CRenderDevice::GetInstanceBuffer() const {
 
 void CRenderDevice::DrawIndexedPrimitive(int primitiveType, int baseVertex, uint32, uint32 numVertices, uint32,
                                          uint32 primitiveCount) {
+  RecordVertexDraw("DrawIndexedPrimitive", primitiveType, baseVertex, numVertices, primitiveCount);
+}
+
+void CRenderDevice::DrawPrimitive(int primitiveType, uint32 startVertex, uint32 primitiveCount) {
+  // A list reads three vertices per triangle, a strip two more than its triangles.
+  const uint64 count = primitiveType == kPrimitiveTriangleList ? 3ull * primitiveCount : primitiveCount + 2ull;
+  RecordVertexDraw("DrawPrimitive", primitiveType, static_cast<int>(startVertex), static_cast<uint32>(count),
+                   primitiveCount);
+}
+
+void CRenderDevice::RecordVertexDraw(const char* call, int primitiveType, int baseVertex, uint32 numVertices,
+                                     uint32 primitiveCount) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  DrawCall& entry = Append("DrawIndexedPrimitive");
+  DrawCall& entry = Append(call);
   entry.texture = GetRenderStateTexture(eRenderStateMisc, kMiscTexture);
   if (entry.texture != nullptr) entry.textureName = entry.texture->GetName();
   entry.primitives = static_cast<int>(primitiveCount);
@@ -131,6 +143,9 @@ void CRenderDevice::DrawIndexedPrimitive(int primitiveType, int baseVertex, uint
         std::memcpy(h, v + offset, 4);
         out.s = HalfBitsToFloat(h[0]);
         out.t = HalfBitsToFloat(h[1]);
+      } else if (e.type == kVertexTypeFloat2 && e.usage == kVertexUsageTexCoord) {
+        std::memcpy(&out.s, v + offset, 4);
+        std::memcpy(&out.t, v + offset + 4, 4);
       } else if (e.type == kVertexTypeColor) {
         std::memcpy(&out.colour, v + offset, 4);
       }

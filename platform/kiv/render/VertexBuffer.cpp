@@ -4,6 +4,7 @@ namespace KIV {
 
 uint32 VertexElementSize(uint16 type) {
   switch (type) {
+    case kVertexTypeFloat2: return 8;
     case kVertexTypeFloat3: return 12;
     case kVertexTypeColor: return 4;
     case kVertexTypeHalf2: return 4;

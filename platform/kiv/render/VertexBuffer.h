@@ -2,8 +2,9 @@
 // KIV::IVertexBuffer and KIV::CVertexDeclaration, headless: a vertex buffer keeps its bytes so that
 // the draws that read it can be recorded; a declaration keeps the element list of its buffers.
 //
-// Element types (the engine's codes): 82 three floats, 91 a 32-bit colour, 93 two half floats.
-// Usages: 0 position, 5 colour, 6 texture coordinates. The list ends with kVertexElementEnd.
+// Element types (the engine's codes): 81 two floats, 82 three floats, 91 a 32-bit colour, 93 two half
+// floats. Usages: 0 position, 3 normal, 5 colour, 6 texture coordinates, 7 tangent. The list ends with
+// kVertexElementEnd.
 #include <vector>
 
 #include "kiv/core/Types.h"
@@ -17,11 +18,17 @@ struct VertexElement {
   uint16 usageIndex;
 };
 
+inline constexpr uint16 kVertexTypeFloat2 = 81;
 inline constexpr uint16 kVertexTypeFloat3 = 82;
 inline constexpr uint16 kVertexTypeColor = 91;
 inline constexpr uint16 kVertexTypeHalf2 = 93;
 inline constexpr uint16 kVertexTypeEnd = 0xFFFF;
 inline constexpr VertexElement kVertexElementEnd = {kVertexTypeEnd, 0, 0};
+inline constexpr uint16 kVertexUsagePosition = 0;
+inline constexpr uint16 kVertexUsageNormal = 3;
+inline constexpr uint16 kVertexUsageColor = 5;
+inline constexpr uint16 kVertexUsageTexCoord = 6;
+inline constexpr uint16 kVertexUsageTangent = 7;
 
 // Bytes of one element of a type (0 for an unknown type).
 KIV_API uint32 VertexElementSize(uint16 type);

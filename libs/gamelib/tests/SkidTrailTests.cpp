@@ -1,0 +1,289 @@
+// Skid trails: the vertex ring of 2 M + 4, the staging ring of 24, retraction against staged and
+// written points, the swap of mesh lists, the world's skid materials and the overlay object.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gamelib/world/BoundedPointRing.h"
+#include "gamelib/world/GameWorld.h"
+#include "gamelib/world/GraphicResourceSource.h"
+#include "gamelib/world/OverlayObj.h"
+#include "gamelib/world/SkidTrail.h"
+#include "gamelib/world/VertexLayout.h"
+#include "kiv/render/Effect.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/VertexBuffer.h"
+
+namespace skidtrail_tests {
+
+class TestSource : public DeviceResourceSource {
+ public:
+  TestSource() : DeviceResourceSource(&device) {}
+  KIV::ITexture* LoadTexture(const char* path, const char* group) override {
+    lastGroup = group;
+    ++textureLoads;
+    return KIV::NewObject<KIV::ITexture2d>(path, 4, 4, 1, 0);
+  }
+  KIV::EffectWrapper* LoadEffect(const char*) override {
+    KIV::EffectWrapper* effect = KIV::NewObject<KIV::EffectWrapper>();
+    effect->Parse("technique TexturedVertexColor 1\n");
+    return effect;
+  }
+  KIV::CRenderDevice device;
+  const char* lastGroup = "";
+  int textureLoads = 0;
+};
+
+KIV::IVertexBuffer* Buffer(SkidTrail& trail, int list) {
+  return trail.GetOverlay()->GetFirstMesh(list)->GetVertexBufferAt(0);
+}
+
+void Position(KIV::IVertexBuffer* buffer, int index, float out[3]) {
+  const VertexLayout layout(buffer);
+  layout.GetPosition(buffer->GetData() + static_cast<size_t>(index) * layout.GetStride(), out);
+}
+
+void AddPair(SkidTrail& trail, float x) {
+  const float p[2][3] = {{x, 0, 1}, {x, 0, -1}};
+  const float uv[2][2] = {{0, 0}, {1, 0}};
+  const float c[2][4] = {{1, 1, 1, 1}, {1, 1, 1, 1}};
+  const float n[2][3] = {{0, 1, 0}, {0, 1, 0}};
+  const float t[2][3] = {{1, 0, 0}, {1, 0, 0}};
+  trail.AddPairPoints(p, uv, c, n, t);
+}
+
+class SkidTrailTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SkidTrail::Config config;
+    config.segments = 10;
+    config.texture = "Mud";
+    ASSERT_TRUE(trail.Setup(&source, nullptr, config));
+  }
+  void Sync() {
+    trail.Flush();
+    trail.Commit();
+  }
+  TestSource source;
+  SkidTrail trail;
+};
+
+TEST_F(SkidTrailTest, SetupMakesTwoListsOfTwoMPlusFourVerticesAndTheFurrowMaterial) {
+  EXPECT_EQ(trail.GetVertexCount(), 24u);
+  for (int list = 0; list < 2; ++list) EXPECT_EQ(Buffer(trail, list)->GetNumElements(), 24u);
+  KIV::COverlayObj* overlay = trail.GetOverlay();
+  EXPECT_STREQ(overlay->GetName(), "SkidOverlay");
+  EXPECT_EQ(overlay->GetFlags() & 9u, 9u);
+  EXPECT_EQ(overlay->GetDrawSetting(), 3u);
+  KIV::Material* material = overlay->GetFirstMesh(0)->GetMaterialAt(0);
+  ASSERT_NE(material, nullptr);
+  EXPECT_EQ(material, overlay->GetFirstMesh(1)->GetMaterialAt(0));
+  EXPECT_STREQ(material->GetName(), "SkidFurrow");
+  EXPECT_EQ(material->GetTechniqueName(), "TexturedVertexColor");
+  ASSERT_NE(material->GetTexture(KIV::Hash32("DiffuseMap")), nullptr);
+  EXPECT_STREQ(material->GetTexture(KIV::Hash32("DiffuseMap"))->GetName(), "Gfx\\Pictures\\Mud.dds");
+  EXPECT_STREQ(material->GetTexture(KIV::Hash32("NormalMap"))->GetName(), "Gfx\\Pictures\\Mud_n.dds");
+  EXPECT_EQ(trail.GetPointRing().GetCapacity(), 24u);
+}
+
+TEST_F(SkidTrailTest, FlushWritesStagedPointsIntoTheWrittenListAndCommitSwaps) {
+  AddPair(trail, 5.0f);
+  EXPECT_EQ(trail.GetStagedCount(0), 2u);
+  Sync();
+  float p[3];
+  Position(Buffer(trail, 0), 0, p);
+  EXPECT_FLOAT_EQ(p[0], 5.0f);
+  EXPECT_FLOAT_EQ(p[2], 1.0f);
+  Position(Buffer(trail, 0), 1, p);
+  EXPECT_FLOAT_EQ(p[2], -1.0f);
+  // Closing degenerate vertices repeat the last point.
+  Position(Buffer(trail, 0), 2, p);
+  EXPECT_FLOAT_EQ(p[2], -1.0f);
+  EXPECT_EQ(trail.GetOverlay()->GetFlags() & 1u, 0u);
+  EXPECT_EQ(trail.GetCurrentList(), 1);
+  EXPECT_EQ(trail.GetOverlay()->GetCurrentList(), 0);
+  // The list drawn during the first synchronisation catches up at the next one.
+  Sync();
+  Position(Buffer(trail, 1), 0, p);
+  EXPECT_FLOAT_EQ(p[0], 5.0f);
+  EXPECT_EQ(trail.GetStagedCount(0), 0u);
+  EXPECT_EQ(trail.GetStagedCount(1), 0u);
+}
+
+TEST_F(SkidTrailTest, MoreThanTwentyFourStagedPointsOverwriteTheOldest) {
+  for (int i = 0; i < 13; ++i) AddPair(trail, static_cast<float>(i));  // 26 points
+  EXPECT_EQ(trail.GetStagedCount(0), 24u);
+  const SkidTrail::StagedPoint& oldest = trail.GetStagedPoint(static_cast<int>(trail.GetReadPosition(0)));
+  EXPECT_FLOAT_EQ(oldest.position[0], 1.0f);
+  Sync();
+  float p[3];
+  Position(Buffer(trail, 0), 20, p);  // the eleventh pair written (the first one was lost)
+  EXPECT_FLOAT_EQ(p[0], 11.0f);
+}
+
+TEST_F(SkidTrailTest, RetractionBelowTheStagedCountOnlyMovesTheWritePosition) {
+  for (int i = 0; i < 3; ++i) AddPair(trail, static_cast<float>(i));
+  trail.RequestRetraction(2);
+  trail.Commit();
+  // The lists swapped; each keeps its rewind count.
+  EXPECT_EQ(trail.GetStagedCount(0), 4u);
+  EXPECT_EQ(trail.GetWritePosition(0), 4u);
+  EXPECT_EQ(trail.GetRewindCount(0), 0u);
+  EXPECT_EQ(trail.GetRewindCount(1), 0u);
+}
+
+TEST_F(SkidTrailTest, RetractionBeyondTheStagedCountRewindsWrittenVerticesByTheExcess) {
+  for (int i = 0; i < 3; ++i) AddPair(trail, static_cast<float>(i + 1));
+  Sync();  // list 0 holds six vertices, list 1 still has them staged
+  AddPair(trail, 9.0f);
+  trail.RequestRetraction(4);
+  trail.Commit();
+  EXPECT_EQ(trail.GetStagedCount(0), 0u);
+  EXPECT_EQ(trail.GetRewindCount(0), 2u);
+  EXPECT_EQ(trail.GetStagedCount(1), 4u);
+  EXPECT_EQ(trail.GetRewindCount(1), 0u);
+  // List 0 is written next: its head moves back by two and the retracted vertices collapse.
+  Sync();
+  EXPECT_EQ(trail.GetVertexHead(0), 4u);
+  float a[3], b[3];
+  Position(Buffer(trail, 0), 4, a);
+  Position(Buffer(trail, 0), 5, b);
+  EXPECT_FLOAT_EQ(a[0], b[0]);
+  EXPECT_FLOAT_EQ(a[2], b[2]);
+  Sync();  // list 1 writes its four staged points
+  EXPECT_EQ(trail.GetVertexHead(1), 4u);
+}
+
+TEST_F(SkidTrailTest, TheOldestMarksGoOnlyWhenTheRingWraps) {
+  // Odd rounds write list 0 (its own points and the ones it missed): 18 vertices after round 9.
+  float p[3];
+  for (int round = 1; round <= 9; ++round) {
+    AddPair(trail, static_cast<float>(round));
+    Sync();
+  }
+  EXPECT_EQ(trail.GetVertexHead(0), 18u);
+  Position(Buffer(trail, 0), 0, p);
+  EXPECT_FLOAT_EQ(p[0], 1.0f);
+  for (int round = 10; round <= 13; ++round) {
+    AddPair(trail, static_cast<float>(round));
+    Sync();
+  }
+  EXPECT_EQ(trail.GetVertexHead(0), 2u);
+  Position(Buffer(trail, 0), 0, p);
+  EXPECT_FLOAT_EQ(p[0], 13.0f);
+}
+
+TEST_F(SkidTrailTest, ResetRequestClearsBothListsAndTheRing) {
+  AddPair(trail, 3.0f);
+  Sync();
+  trail.RequestReset();
+  trail.Commit();
+  float p[3];
+  Position(Buffer(trail, 0), 0, p);
+  EXPECT_FLOAT_EQ(p[0], 0.0f);
+  EXPECT_EQ(trail.GetVertexHead(0), 0u);
+  EXPECT_EQ(trail.GetStagedCount(1), 0u);
+  EXPECT_FLOAT_EQ(trail.GetPointRing().GetSphere().radius, 1.0f);
+}
+
+TEST(SkidTrail, ReferenceObjectMaterialIsTakenFromTheItemList) {
+  TestSource source;
+  KIV::TManager<KIV::CObject3d> items;
+  KIV::CObject3d* object = KIV::NewObject<KIV::CObject3d>("FurrowRef");
+  KIV::CMesh* mesh = KIV::CMeshManager::Create("m");
+  KIV::Material* material = KIV::NewObject<KIV::Material>("Own");
+  mesh->AddMaterial(material);
+  object->SetMesh(mesh);
+  items.Add(object);
+  SkidTrail trail;
+  SkidTrail::Config config;
+  config.segments = 2;
+  config.referenceObject = CObjectId("FurrowRef");
+  ASSERT_TRUE(trail.Setup(&source, &items, config));
+  EXPECT_EQ(trail.GetOverlay()->GetFirstMesh(0)->GetMaterialAt(0), material);
+  EXPECT_EQ(source.textureLoads, 0);
+  material->Release();
+  mesh->Release();
+  object->Release();
+}
+
+TEST(SkidTrail, TrailWithoutSetupIgnoresPointsAndSynchronisation) {
+  SkidTrail trail;
+  AddPair(trail, 1.0f);
+  trail.Flush();
+  trail.Commit();
+  EXPECT_EQ(trail.GetPointRing().GetCapacity(), 0u);
+}
+
+TEST(BoundedPointRing, CapacityZeroIgnoresPointsAndTheRingWrapsAtItsCapacity) {
+  BoundedPointRing ring;
+  const float p[3] = {5, 0, 0};
+  ring.Add(p, false);
+  EXPECT_EQ(ring.GetWriteIndex(), 0u);
+  ring.Resize(3);
+  EXPECT_FLOAT_EQ(ring.GetSphere().radius, 1.0f);
+  for (int i = 0; i < 4; ++i) {
+    const float q[3] = {static_cast<float>(10 * (i + 1)), 0, 0};
+    ring.Add(q, false);
+  }
+  EXPECT_EQ(ring.GetWriteIndex(), 1u);
+  EXPECT_FLOAT_EQ(ring.GetPoint(0).v[0], 40.0f);
+  // Growing held every point; a refit fits the three that are left.
+  EXPECT_GE(ring.GetSphere().radius, 10.0f);
+  ring.Refit();
+  EXPECT_FLOAT_EQ(ring.GetSphere().centre[0], 30.0f);
+  EXPECT_FLOAT_EQ(ring.GetSphere().radius, 10.0f);
+  ring.Free();
+}
+
+TEST(OverlayObj, NewMeshesAreNeverCulledAndIndexBuffersMayBeShared) {
+  TestSource source;
+  KIV::COverlayObj* overlay = KIV::NewObject<KIV::COverlayObj>("o");
+  ASSERT_TRUE(overlay->CreateMeshes("m", nullptr, 7));
+  EXPECT_FLOAT_EQ(overlay->GetLocalBoundingSphere()[3], 1000000.0f);
+  ASSERT_TRUE(overlay->AddIndexBuffers(&source, 6, false));
+  EXPECT_EQ(overlay->GetFirstMesh(0)->GetIndexBuffer(), overlay->GetFirstMesh(1)->GetIndexBuffer());
+  KIV::COverlayObj* separate = KIV::NewObject<KIV::COverlayObj>("s");
+  separate->CreateMeshes("m", nullptr, 7);
+  ASSERT_TRUE(separate->AddIndexBuffers(&source, 6, true));
+  EXPECT_NE(separate->GetFirstMesh(0)->GetIndexBuffer(), separate->GetFirstMesh(1)->GetIndexBuffer());
+  ASSERT_TRUE(overlay->CreateVertexBuffers(&source, 8));
+  overlay->Render(&source.device);
+  const auto log = source.device.GetDrawLog();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back().call, "DrawPrimitive");
+  EXPECT_EQ(log.back().states.at(43), 0u);
+  overlay->Release();
+  separate->Release();
+}
+
+TEST(GameWorldSkid, MaterialsOfSkidObjectsJoinOnceWithWhiteColours) {
+  CGameWorld* world = static_cast<CGameWorld*>(CGameWorld::Create());
+  KIV::TManager<KIV::CObject3d> objects;
+  KIV::Material* shared = KIV::NewObject<KIV::Material>("Dirt");
+  KIV::Material* other = KIV::NewObject<KIV::Material>("Grass");
+  KIV::CObject3d* a = KIV::NewObject<KIV::CObject3d>("a");
+  KIV::CObject3d* b = KIV::NewObject<KIV::CObject3d>("b");
+  KIV::CObject3d* plain = KIV::NewObject<KIV::CObject3d>("c");
+  KIV::CMesh* ma = KIV::CMeshManager::Create("ma");
+  KIV::CMesh* mb = KIV::CMeshManager::Create("mb");
+  ma->AddMaterial(shared);
+  mb->AddMaterial(shared);
+  mb->AddMaterial(other);
+  a->SetMesh(ma);
+  b->SetMesh(mb);
+  plain->SetMesh(mb);
+  a->SetProperty("Skid", "1");
+  b->SetProperty("Skid", "1");
+  for (KIV::CObject3d* o : {a, b, plain}) objects.Add(o);
+  world->TransferResources(&objects, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(world->GetSkidMaterials().GetSize(), 2);
+  ASSERT_EQ(world->GetSkidColours().size(), 2u);
+  for (KIV::uint32 colour : world->GetSkidColours()) EXPECT_EQ(colour, 0xFFFFFFFFu);
+  objects.RemoveAll();
+  for (KIV::NamedObject* o : std::initializer_list<KIV::NamedObject*>{a, b, plain, ma, mb, shared, other}) o->Release();
+  world->Release();
+}
+
+}  // namespace skidtrail_tests

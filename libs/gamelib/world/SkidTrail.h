@@ -1,0 +1,99 @@
+#pragma once
+// SkidTrail: one tyre mark or furrow, a long triangle strip in a ring of vertices. Points are staged
+// on the main thread (at most 24 between two synchronisation points; more overwrite the oldest);
+// at the synchronisation point Flush writes them into the mesh list the renderer is not drawing and
+// Commit swaps the lists. The oldest marks go when the ring wraps.
+#include "gamelib/world/BoundedPointRing.h"
+#include "genericlib/CObjectId.h"
+#include "kiv/core/Types.h"
+#include "kiv/render/Manager.h"
+
+class IGraphicResourceSource;
+
+namespace KIV {
+class COverlayObj;
+class CObject3d;
+class Material;
+}  // namespace KIV
+
+class SkidTrail {
+ public:
+  static constexpr int kStagingSize = 24;
+  static constexpr KIV::uint32 kFlagHidden = 1u;
+  static constexpr KIV::uint32 kFlagOverlay = 8u;
+  static constexpr KIV::uint32 kDrawOrder = 3u;
+
+  // What the skid module takes from its furrow configuration.
+  struct Config {
+    KIV::uint32 segments = 0;      // M: the strip holds 2 M + 4 vertices
+    KIV::uint32 value = 0;
+    const char* texture = "";      // "Gfx\\Pictures\\" + texture + ".dds" (and "_n.dds")
+    CObjectId referenceObject{""};  // the 3D object of the item list whose material the trail takes
+  };
+  struct StagedPoint {
+    float position[3] = {0, 0, 0};
+    float texCoord[2] = {0, 0};
+    float colour[4] = {0, 0, 0, 0};
+    float normal[3] = {0, 1, 0};
+    float tangent[3] = {0, 0, 1};
+  };
+
+  SkidTrail();
+  ~SkidTrail();
+  SkidTrail(const SkidTrail&) = delete;
+  SkidTrail& operator=(const SkidTrail&) = delete;
+
+  // items: the vehicle's graphic objects (may be null).
+  bool Setup(IGraphicResourceSource* source, const KIV::TManager<KIV::CObject3d>* items, const Config& config);
+  void AddQuadPoints(const float positions[4][3], const float texCoords[4][2], const float colours[4][4],
+                     const float normals[4][3], const float tangents[4][3]);
+  void AddPairPoints(const float positions[2][3], const float texCoords[2][2], const float colours[2][4],
+                     const float normals[2][3], const float tangents[2][3]);
+  // The skid module's requests, honoured at the next Commit.
+  void RequestRetraction(KIV::uint32 points) { m_uiRetraction += points; }
+  void RequestReset() { m_bResetRequested = true; }
+  void RequestBoundsRefit() { m_bBoundsChanged = true; }
+  // At the synchronisation point: Flush first, then Commit.
+  void Flush();
+  void Commit();
+  void Release();
+
+  KIV::COverlayObj* GetOverlay() const { return m_pOverlay; }
+  KIV::uint32 GetSegmentCount() const { return m_uiSegments; }
+  KIV::uint32 GetVertexCount() const { return m_uiVertexCount; }
+  int GetCurrentList() const { return m_iCurrent; }
+  KIV::uint32 GetVertexHead(int list) const { return m_uiHead[list & 1]; }
+  KIV::uint32 GetReadPosition(int list) const { return m_uiRead[list & 1]; }
+  KIV::uint32 GetWritePosition(int list) const { return m_uiWrite[list & 1]; }
+  KIV::uint32 GetStagedCount(int list) const { return m_uiStaged[list & 1]; }
+  KIV::uint32 GetRewindCount(int list) const { return m_uiRewind[list & 1]; }
+  const StagedPoint& GetStagedPoint(int index) const { return m_Staging[index % kStagingSize]; }
+  const BoundedPointRing& GetPointRing() const { return m_Ring; }
+
+ private:
+  void Stage(const float position[3], const float texCoord[2], const float colour[4], const float normal[3],
+             const float tangent[3]);
+  KIV::Material* FindReferenceMaterial(const KIV::TManager<KIV::CObject3d>* items, const CObjectId& name) const;
+  KIV::Material* CreateMaterial(const char* texture);
+  void ResetVertexBuffers();
+  void ClearRing(int list);
+
+  KIV::COverlayObj* m_pOverlay = nullptr;
+  KIV::uint32 m_uiSegments = 0;
+  KIV::uint32 m_uiVertexCount = 0;
+  int m_iCurrent = 0;
+  int m_iPrevious = 1;
+  KIV::uint32 m_uiValue = 0;
+  IGraphicResourceSource* m_pSource = nullptr;  // not owned
+  KIV::uint32 m_uiHead[2] = {0, 0};
+  KIV::uint32 m_uiRead[2] = {0, 0};
+  KIV::uint32 m_uiWrite[2] = {0, 0};
+  // Entries between read and write: positions alone cannot tell a full ring from an empty one.
+  KIV::uint32 m_uiStaged[2] = {0, 0};
+  KIV::uint32 m_uiRetraction = 0;
+  KIV::uint32 m_uiRewind[2] = {0, 0};
+  StagedPoint m_Staging[kStagingSize];
+  bool m_bResetRequested = false;
+  bool m_bBoundsChanged = false;
+  BoundedPointRing m_Ring;
+};
