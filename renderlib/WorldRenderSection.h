@@ -26,7 +26,8 @@ inline constexpr KIV::uint32 kCloud = KIV::Hash32("RenderLib::CloudRenderSection
 inline constexpr KIV::uint32 kSkyGradient = KIV::Hash32("RenderLib::SkyGradientRenderSection");
 inline constexpr KIV::uint32 kPlanarShadow = KIV::Hash32("RenderLib::PlanarShadowRenderSection");
 inline constexpr KIV::uint32 kParticle = KIV::Hash32("RenderLib::ParticleRenderSection");
-inline constexpr KIV::uint32 kParticleToTexture = KIV::Hash32("RenderLib::ParticleToTextureRenderSection");
+// The particle-to-texture section reports its own fixed identifier.
+inline constexpr KIV::uint32 kParticleToTexture = 0x843D490Du;
 inline constexpr KIV::uint32 kInteractiveWater = KIV::Hash32("RenderLib::InteractiveWaterRenderSection");
 }  // namespace SectionClass
 

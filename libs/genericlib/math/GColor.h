@@ -25,6 +25,24 @@ struct GColor {
     return GColor(static_cast<uint8>((x.r * y.r) >> 8), static_cast<uint8>((x.g * y.g) >> 8),
                   static_cast<uint8>((x.b * y.b) >> 8), static_cast<uint8>((x.a * y.a) >> 8));
   }
+  // The packed value: red in the low byte, alpha in the high one.
+  static constexpr GColor FromPacked(uint32 value) {
+    return GColor(static_cast<uint8>(value), static_cast<uint8>(value >> 8), static_cast<uint8>(value >> 16),
+                  static_cast<uint8>(value >> 24));
+  }
+  constexpr uint32 ToPacked() const {
+    return static_cast<uint32>(r) | (static_cast<uint32>(g) << 8) | (static_cast<uint32>(b) << 16) |
+           (static_cast<uint32>(a) << 24);
+  }
+  // Byte by byte x + (y - x) * f / 65536 with f = int(t * 65536), in integer arithmetic.
+  static GColor Lerp(const GColor& x, const GColor& y, float t) {
+    const int f = static_cast<int>(t * 65536.0f);
+    auto mix = [f](uint8 from, uint8 to) {
+      return static_cast<uint8>(from + (static_cast<int>(to) - static_cast<int>(from)) * f / 65536);
+    };
+    return GColor(mix(x.r, y.r), mix(x.g, y.g), mix(x.b, y.b), mix(x.a, y.a));
+  }
+  constexpr bool operator==(const GColor&) const = default;
   // Alpha in bits 24-31, then red, green and blue.
   constexpr uint32 ToArgb() const {
     return (static_cast<uint32>(a) << 24) | (static_cast<uint32>(r) << 16) | (static_cast<uint32>(g) << 8) | b;
