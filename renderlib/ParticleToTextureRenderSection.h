@@ -7,7 +7,7 @@ namespace RenderLib {
 
 class ParticleToTextureRenderSection : public CWorldRenderSection {
  public:
-  static constexpr KIV::uint32 kClassId = 0x843D490Du;
+  static constexpr KIV::uint32 kClassId = SectionClass::kParticleToTexture;
 
   explicit ParticleToTextureRenderSection(const char* name) : CWorldRenderSection(name, kClassId) {}
 
