@@ -11,6 +11,8 @@
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/data/WorldFactory.h"
 #include "physics/terrain/MaterialsCatalog.h"
+#include "vehicle/feedback/ForceFeedbackProperties.h"
+#include "vehicle/feedback/RumbleProperties.h"
 
 namespace {
 
@@ -58,7 +60,14 @@ void CZL_App::InitPhysics() {
       if (!setups->AddSettingsFile(file)) AppPhysicsLog().Error("the set-up settings \"%s\" did not load", file);
     }
   }
-  // (The force feedback and rumble files load here with the force feedback code.)
+  if (ForceFeedbackPropertiesManager* feedback = KIV::TSingleton<ForceFeedbackPropertiesManager>::GetInstance()) {
+    if (!feedback->Load("Data/Physics/ForceFeedback.xml")) {
+      AppPhysicsLog().Error("the force feedback settings \"Data/Physics/ForceFeedback.xml\" did not load");
+    }
+  }
+  if (!RegisterRumbleSettings("Data/Physics/Rumble.xml")) {
+    AppPhysicsLog().Error("the rumble settings \"Data/Physics/Rumble.xml\" did not load");
+  }
   if (!LoadNamedFloatTables("Data/rumbleEffect.qdl")) {
     AppPhysicsLog().Error("the rumble tables \"Data/rumbleEffect.qdl\" did not load");
   }

@@ -21,6 +21,9 @@ class CZL_SoundComponent;
 class CZL_SplineInfo;
 class GameObjectComponent;
 class Marker;
+namespace KIV {
+class CInputManager;
+}
 
 namespace VehicleServices {
 
@@ -59,6 +62,14 @@ class IPhysicsAccess {
 class IPlayAccess {
  public:
   virtual ~IPlayAccess() = default;
+  // The play component's rumble step for its device (the vehicle's own rumble choice and mix).
+  virtual void UpdateRumble(CZL_BaseVehicle& vehicle, KIV::CInputManager* input, int device, float step) {
+    (void)vehicle, (void)input, (void)device, (void)step;
+  }
+  // The play component's motor values to the device for `duration` seconds.
+  virtual void ApplyRumble(CZL_BaseVehicle& vehicle, KIV::CInputManager* input, int device, float duration) {
+    (void)vehicle, (void)input, (void)device, (void)duration;
+  }
   virtual void SetStartFlag(CZL_BaseVehicleManager& manager, bool live) = 0;
   virtual void SetupSplines(CZL_BaseVehicleManager& manager, const CAbsRaceSettings& settings) = 0;
   // The per-race reset and the start distances of every play component.

@@ -1,4 +1,5 @@
 #include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/feedback/MotionFeedbackComponent.h"
 
 #include <cstddef>
 
@@ -40,7 +41,6 @@ const CObjectId kKindAI("AIComponent");
 const CObjectId kKindPlay("PlayComponent");
 const CObjectId kKindDamage("Damage");
 const CObjectId kKindCodriver("Codriver");
-const CObjectId kKindMotionFeedback("MotionFeedbackComponent");
 
 template <class T, int n>
 GameObjectComponentWrapperInterface* NewHandle(T wrapped) {
@@ -99,7 +99,7 @@ void CZL_BaseVehicle::Setup(CVehicleCfg* config, const CAbsRaceSettings* setting
   m_poDamageComponent = find(kKindDamage);
   if (m_poDamageComponent != nullptr) SetDamageComponent(m_poDamageComponent);
   if (GameObjectComponent* codriver = find(kKindCodriver)) SetCodriverComponent(codriver);
-  m_poMotionFeedbackComponent = find(kKindMotionFeedback);
+  m_poMotionFeedbackComponent = find(MotionFeedbackComponent::GetStaticClassID());
   CreateSoundInputProvider();
   m_bSetupDone = true;
 }

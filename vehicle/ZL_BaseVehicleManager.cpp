@@ -287,6 +287,22 @@ void CZL_BaseVehicleManager::PostPhysicsUpdate(float timeStep) {
   m_fAccumulatedTime = static_cast<float>(static_cast<double>(m_fAccumulatedTime) + static_cast<double>(timeStep));
 }
 
+void CZL_BaseVehicleManager::UpdateRumble(int index, KIV::CInputManager* input, int device, float step) {
+  CZL_BaseVehicle* vehicle = GetItem(index);
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  if (vehicle != nullptr && play != nullptr && vehicle->GetPlayComponent() != nullptr) {
+    play->UpdateRumble(*vehicle, input, device, step);
+  }
+}
+
+void CZL_BaseVehicleManager::ApplyRumble(int index, KIV::CInputManager* input, int device, float duration) {
+  CZL_BaseVehicle* vehicle = GetItem(index);
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  if (vehicle != nullptr && play != nullptr && vehicle->GetPlayComponent() != nullptr) {
+    play->ApplyRumble(*vehicle, input, device, duration);
+  }
+}
+
 void CZL_BaseVehicleManager::UpdateVehicleLogic(float timeStep) {
   if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->PostStepVehicles(*this);
   for (int i = 0; i < GetLoopCount(); ++i) m_Vehicles[i]->UpdateLogic(timeStep);

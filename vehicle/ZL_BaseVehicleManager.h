@@ -11,6 +11,7 @@ namespace NET {
 class BitStream;
 }
 namespace KIV {
+class CInputManager;
 namespace Metadata {
 class Class;
 }
@@ -110,6 +111,10 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   void PrePhysicsUpdate(float period);
   void PostPhysicsUpdate(float timeStep);
   void UpdateVehicleLogic(float timeStep);
+  // The rumble of the vehicle at that index, through its play component: the step's effects and
+  // mix, or its motor values for `duration` seconds. Nothing without such a vehicle.
+  void UpdateRumble(int index, KIV::CInputManager* input, int device, float step);
+  void ApplyRumble(int index, KIV::CInputManager* input, int device, float duration);
   // Unless the race is online, every play component stores its final values.
   void StoreFinalResults(bool fromTimeLimit, float raceTime);
 

@@ -34,10 +34,6 @@ namespace RaceServices {
 class IRacePlayAccess {
  public:
   virtual ~IRacePlayAccess() = default;
-  // The play component's rumble update for the device with the logic step.
-  virtual void UpdateRumble(CZL_BaseVehicle& vehicle, int device, float logicStep) = 0;
-  // Zero rumble on the device.
-  virtual void StopRumble(CZL_BaseVehicle& vehicle, int device) = 0;
   // The current checkpoint record of the vehicle's play component (compared by identity), or null.
   virtual const void* GetCurrentCheckpointRecord(CZL_BaseVehicle& vehicle) = 0;
   // The run distance along the track, for "fDistanceRun".

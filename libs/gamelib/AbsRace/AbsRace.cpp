@@ -736,11 +736,11 @@ void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
   OnFrameStep(timeStep);
   if (StandBy || StopRumble || Replay) {
     StopAllRumble();
-  } else if (RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess()) {
+  } else if (m_pVehicleManager != nullptr) {
     for (int i = 0; i < m_iParticipantCount; ++i) {
       const CAbsVehicleData* data = VehicleData[i];
-      if (data != nullptr && data->Device >= 0 && data->Vehicle != nullptr) {
-        play->UpdateRumble(*data->Vehicle, data->Device, GetLogicPeriod());
+      if (data != nullptr && data->Device >= 0) {
+        m_pVehicleManager->UpdateRumble(i, GetAppInputManager(), data->Device, GetLogicPeriod());
       }
     }
   }
@@ -779,11 +779,10 @@ void CAbsRace::UpdateListener() {
 }
 
 void CAbsRace::StopAllRumble() {
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  if (play == nullptr) return;
+  if (m_pVehicleManager == nullptr) return;
   for (int i = 0; i < m_iParticipantCount; ++i) {
     const CAbsVehicleData* data = VehicleData[i];
-    if (data != nullptr && data->Device >= 0 && data->Vehicle != nullptr) play->StopRumble(*data->Vehicle, data->Device);
+    if (data != nullptr && data->Device >= 0) m_pVehicleManager->ApplyRumble(i, GetAppInputManager(), data->Device, 0.0f);
   }
 }
 

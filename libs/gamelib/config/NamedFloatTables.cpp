@@ -70,6 +70,8 @@ const NamedFloatTable* FindNamedFloatTable(const CObjectId& id) {
   return found != tables.map.end() ? &found->second : nullptr;
 }
 
+const NamedFloatTable* FindOrAddNamedFloatTable(const CObjectId& id) { return &GetTables().map[id]; }
+
 int GetNamedFloatTableCount() { return static_cast<int>(GetTables().map.size()); }
 int GetNamedFloatTablesMaxRows() { return GetTables().maxRows; }
 bool AreNamedFloatTablesLoaded() { return GetTables().loaded; }

@@ -20,6 +20,8 @@ bool LoadNamedFloatTables(const char* path);
 bool LoadNamedFloatTablesFromText(const char* text, size_t length);
 // The table of that identifier (the empty name for a table without name), or null.
 const NamedFloatTable* FindNamedFloatTable(const CObjectId& id);
+// The table of that identifier; a missing one is added empty.
+const NamedFloatTable* FindOrAddNamedFloatTable(const CObjectId& id);
 int GetNamedFloatTableCount();
 // The largest row count of any table read.
 int GetNamedFloatTablesMaxRows();

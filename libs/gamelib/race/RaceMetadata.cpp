@@ -38,6 +38,9 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/InputFilter.h"
+#include "vehicle/feedback/ForceFeedbackProperties.h"
+#include "vehicle/feedback/RumbleManager.h"
+#include "vehicle/feedback/RumbleProperties.h"
 #include "vehicle/physics/GameVehicleProperties.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -54,6 +57,8 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &CustomVehicleResults::GetMetadata,
     &CustomVehicleResultsList::GetMetadata,
     &PlayerInfo::GetMetadata,
+    &ForceFeedbackProperties::GetMetadata,
+    &ForceFeedbackPropertiesManager::GetMetadata,
     &CAbsVehicleData::GetMetadata,
     &CAbsRaceSettings::GetMetadata,
     &CZL_ChallengeSettings::GetMetadata,
@@ -101,6 +106,8 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &PlayElement::Settings::GetMetadata,
     &HighlightEvent::GetMetadata,
     &HighlightsManager::GetMetadata,
+    &CRumbleManager::GetMetadata,
+    &RumbleProperties::GetMetadata,
     &BoxSettings::PresetValue::GetMetadata,
     &BoxSettings::Preset::GetMetadata,
     &BoxSettings::Setting::PhysicsProperty::GetMetadata,

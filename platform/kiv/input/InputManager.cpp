@@ -469,7 +469,50 @@ bool CInputManager::SetPrivateData(int map, const void* buffer, uint32 size) {
 
 // ---- frames -------------------------------------------------------------------------------------
 
-void CInputManager::Update(float /*elapsed*/) {
+int CInputManager::GetMotorCount(int device) const {
+  if (!IsDeviceLive(device)) return 0;
+  return m_devices[static_cast<size_t>(device)].m_iType == kInputDeviceTypePad ? kInputPadMotorCount : 0;
+}
+
+bool CInputManager::SetMotors(int device, int count, const float* values, uint32 milliseconds) {
+  const int motors = GetMotorCount(device);
+  if (motors == 0) return false;
+  SMotorState& state = m_devices[static_cast<size_t>(device)].m_motors;
+  for (int i = 0; i < kInputMaxMotors; ++i) {
+    const float value = i < motors && i < count && values != nullptr ? values[i] : 0.0f;
+    state.m_given[static_cast<size_t>(i)] = value;
+    state.m_values[static_cast<size_t>(i)] = milliseconds > 0 ? value : 0.0f;
+  }
+  state.m_uDuration = milliseconds;
+  state.m_fRemaining = static_cast<float>(milliseconds) / 1000.0f;
+  ++state.m_uCalls;
+  return true;
+}
+
+bool CInputManager::StopAllForces(int device) {
+  if (!IsDeviceLive(device)) return false;
+  SMotorState& state = m_devices[static_cast<size_t>(device)].m_motors;
+  state.m_values.fill(0.0f);
+  state.m_fRemaining = 0.0f;
+  ++state.m_uStops;
+  return true;
+}
+
+CInputManager::SMotorState CInputManager::GetMotorState(int device) const {
+  if (device < 0 || device >= kInputDeviceCount) return SMotorState();
+  return m_devices[static_cast<size_t>(device)].m_motors;
+}
+
+void CInputManager::Update(float elapsed) {
+  for (SDevice& device : m_devices) {
+    SMotorState& motors = device.m_motors;
+    if (motors.m_fRemaining <= 0.0f) continue;
+    motors.m_fRemaining -= elapsed > 0.0f ? elapsed : 0.0f;
+    if (motors.m_fRemaining <= 0.0f) {
+      motors.m_fRemaining = 0.0f;
+      motors.m_values.fill(0.0f);
+    }
+  }
   for (const auto& map : m_maps) {
     const SMapContent& content = map->m_content;
     const bool live = IsDeviceLive(content.m_iPhysicalDevice);

@@ -204,6 +204,28 @@ class KIV_API CInputManager {
   // The configuration last given for the index (not set outside 0 to 3).
   SWheelConfig GetWheelConfig(int index) const;
 
+  // --- motors ----------------------------------------------------------------------------------
+  // A pad has kInputPadMotorCount rumble motors; wheels and the keyboard have none. Motor values
+  // run for `milliseconds` of engine time (Update's elapsed time) and then fall to 0; a duration of
+  // 0 stops them at once. The last values given, their duration and the number of calls are kept
+  // for inspection.
+  struct SMotorState {
+    std::array<float, kInputMaxMotors> m_values{};  // what the motors run at now
+    std::array<float, kInputMaxMotors> m_given{};   // as last given to SetMotors
+    uint32 m_uDuration = 0;   // milliseconds, as last given
+    float m_fRemaining = 0.0f;  // seconds left before the motors fall to 0
+    uint32 m_uCalls = 0;      // SetMotors calls taken
+    uint32 m_uStops = 0;      // StopAllForces calls taken
+  };
+  int GetMotorCount(int device) const;
+  // False, with nothing kept, for an absent device or one without motors. Values beyond the motor
+  // count are ignored; motors beyond `count` fall to 0.
+  bool SetMotors(int device, int count, const float* values, uint32 milliseconds);
+  // Every motor of the device to 0.
+  bool StopAllForces(int device);
+  // The kept state of a device key (empty outside 0 to 4).
+  SMotorState GetMotorState(int device) const;
+
   // --- frames ----------------------------------------------------------------------------------
   // Sets every action's value from its inputs, then sends the pending device events.
   void Update(float elapsed);
@@ -222,6 +244,7 @@ class KIV_API CInputManager {
     uint32 m_uProductId = 0;
     std::u16string m_name;
     std::array<int32, kInputCodeCount> m_inputs{};
+    SMotorState m_motors;
   };
   // What a slot of a map holds; SwapDevice exchanges it whole.
   struct SMapContent {

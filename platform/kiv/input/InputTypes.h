@@ -44,6 +44,8 @@ inline constexpr int kInputKeyboardDevice = 4;  // device key of the keyboard
 inline constexpr int kInputDeviceCount = 5;     // device keys 0 to 4
 inline constexpr int kInputCodeCount = 144;     // input codes 0 to 143
 inline constexpr int32 kInputFullValue = 128;
+inline constexpr int kInputPadMotorCount = 2;  // rumble motors of a pad
+inline constexpr int kInputMaxMotors = 2;
 // Device names, in UTF-16 units including the terminating zero.
 inline constexpr int kInputDeviceNameSize = 64;
 

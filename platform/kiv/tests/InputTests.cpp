@@ -950,4 +950,48 @@ TEST_F(InputScriptFileTest, TheEngineHandsOutItsManagerAndReplaysTheScriptBefore
   EXPECT_EQ(engine.GetInputManager(), input);
 }
 
+
+TEST_F(InputTest, PadMotorsRunForTheirDurationOfEngineTimeAndStop) {
+  KIV::SInputPadDesc wheel;
+  wheel.m_bWheel = true;
+  ASSERT_TRUE(m_input.ConnectPad(0));
+  ASSERT_TRUE(m_input.ConnectPad(1, wheel));
+  EXPECT_EQ(m_input.GetMotorCount(0), KIV::kInputPadMotorCount);
+  EXPECT_EQ(m_input.GetMotorCount(1), 0);
+  EXPECT_EQ(m_input.GetMotorCount(2), 0);
+
+  const float values[3] = {0.25f, 0.75f, 1.0f};
+  EXPECT_FALSE(m_input.SetMotors(1, 2, values, 100));
+  EXPECT_FALSE(m_input.SetMotors(2, 2, values, 100));
+  ASSERT_TRUE(m_input.SetMotors(0, 3, values, 100));
+  CInputManager::SMotorState state = m_input.GetMotorState(0);
+  EXPECT_FLOAT_EQ(state.m_values[0], 0.25f);
+  EXPECT_FLOAT_EQ(state.m_values[1], 0.75f);
+  EXPECT_EQ(state.m_uDuration, 100u);
+  EXPECT_EQ(state.m_uCalls, 1u);
+
+  m_input.Update(0.05f);
+  EXPECT_FLOAT_EQ(m_input.GetMotorState(0).m_values[1], 0.75f);
+  m_input.Update(0.06f);
+  EXPECT_FLOAT_EQ(m_input.GetMotorState(0).m_values[1], 0.0f);
+  EXPECT_FLOAT_EQ(m_input.GetMotorState(0).m_given[1], 0.75f);
+
+  // Fewer values than motors: the rest stop; a duration of 0 stops at once.
+  ASSERT_TRUE(m_input.SetMotors(0, 1, values, 1000));
+  EXPECT_FLOAT_EQ(m_input.GetMotorState(0).m_values[0], 0.25f);
+  EXPECT_FLOAT_EQ(m_input.GetMotorState(0).m_values[1], 0.0f);
+  ASSERT_TRUE(m_input.SetMotors(0, 2, values, 0));
+  state = m_input.GetMotorState(0);
+  EXPECT_FLOAT_EQ(state.m_values[0], 0.0f);
+  EXPECT_FLOAT_EQ(state.m_given[0], 0.25f);
+  EXPECT_EQ(state.m_uCalls, 3u);
+
+  ASSERT_TRUE(m_input.SetMotors(0, 2, values, 1000));
+  ASSERT_TRUE(m_input.StopAllForces(0));
+  EXPECT_FLOAT_EQ(m_input.GetMotorState(0).m_values[0], 0.0f);
+  EXPECT_EQ(m_input.GetMotorState(0).m_uStops, 1u);
+  EXPECT_FALSE(m_input.StopAllForces(3));
+  EXPECT_EQ(m_input.GetMotorState(-1).m_uCalls, 0u);
+}
+
 }  // namespace
