@@ -8,7 +8,12 @@
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "kiv/meta/TextCodec.h"
+#include "sound/game/DefaultVehicleConfig.h"
+#include "sound/game/SoundInput.h"
+#include "sound/game/VEK_CarEngineSound.h"
 #include "sound/game/ZL_AmbientSoundsManager.h"
+#include "sound/game/ZL_SoundComponent.h"
 #include "sound/library/SoundCommon.h"
 #include "sound/library/SoundXml.h"
 #include "sound/library/ZL_AudioManager.h"
@@ -22,6 +27,7 @@ CZL_SoundManager* g_pSoundManager = nullptr;
 bool g_bCompressorReady = false;
 
 constexpr const char* kAudioConfigEntry = "Sfx.AudioConfig";
+constexpr const char* kDefaultVehicleConfigEntry = "Sfx.DefaultVehicleConfig";
 constexpr const char* kSoundManagerEntry = "Sfx.SoundManager";
 
 // Another manager (tests make several) may have published its own object under the name since.
@@ -57,6 +63,7 @@ bool CZL_SoundManager::IsCompressorReady() { return g_bCompressorReady; }
 CZL_SoundManager::CZL_SoundManager() : m_vehicleScripts(CObjectIdLess()), m_eventSettingsFiles(CObjectIdLess()) {
   m_vehicleScripts.Reserve(kMaxVehicles);
   m_eventSettingsFiles.Reserve(kMaxEventSettingsFiles);
+  m_apoRegisteredSoundComponents.Reserve(kMaxVehicles);
   KIV::MetadataRegistry::AddEntry(kSoundManagerEntry, this, GetMetadata());
 }
 
@@ -65,16 +72,33 @@ CZL_SoundManager::~CZL_SoundManager() {
   const CObjectId handlerName("EventSoundManager");
   if (ContentHandlers::Find(handlerName) == static_cast<IDataContentList*>(this)) ContentHandlers::Unregister(handlerName);
   SoundManagerRemoveOwnEntry(kAudioConfigEntry, m_pAudioConfig);
+  SoundManagerRemoveOwnEntry(kDefaultVehicleConfigEntry, m_pDefaultVehicleConfig);
   SoundManagerRemoveOwnEntry(kSoundManagerEntry, this);
   ReleaseVehicleSounds();
   delete m_pAudioConfig;
   m_pAudioConfig = nullptr;
+  delete m_pDefaultVehicleConfig;
+  m_pDefaultVehicleConfig = nullptr;
   SoundLibLog().Info("game audio: %u frames updated", m_uUpdateCount);
 }
 
+bool CZL_SoundManager::LoadDefaultVehicleConfig(const char* fileName) {
+  auto* config = new DefaultVehicleConfig();
+  XmlMetadataReader reader;
+  if (fileName == nullptr || reader.ReadFile(fileName, config, DefaultVehicleConfig::GetMetadata()) == nullptr) {
+    delete config;
+    return false;
+  }
+  SoundManagerRemoveOwnEntry(kDefaultVehicleConfigEntry, m_pDefaultVehicleConfig);
+  delete m_pDefaultVehicleConfig;
+  m_pDefaultVehicleConfig = config;
+  KIV::MetadataRegistry::AddEntry(kDefaultVehicleConfigEntry, m_pDefaultVehicleConfig, DefaultVehicleConfig::GetMetadata());
+  return true;
+}
+
 bool CZL_SoundManager::LoadAudioGeneralSettings(const char* fileName) {
-  // (The default vehicle configuration "sfx\\DefaultVehicleConfig.xml" is read first once the
-  // vehicle sound attenuators exist.)
+  // Without it the components keep their constructor attenuators.
+  LoadDefaultVehicleConfig(kDefaultVehicleConfigFile);
   auto* config = new soundLib::AudioConfig();
   XmlMetadataReader reader;
   if (fileName == nullptr || reader.ReadFile(fileName, config, soundLib::AudioConfig::GetMetadata()) == nullptr) {
@@ -235,19 +259,59 @@ void CZL_SoundManager::RemovePackage(const CObjectId& package) { RemoveEventSoun
 
 // ---- race set-up and release --------------------------------------------------------------------
 
+CZL_SoundComponent* CZL_SoundManager::CreateSoundComponent(int wheelCount) {
+  // The component list and the cull tables have a place per vehicle and no more.
+  if (m_apoRegisteredSoundComponents.Count() >= kMaxVehicles) {
+    SoundCheck(true, "CZL_SoundManager::CreateSoundComponent", "too many sound components");
+    return nullptr;
+  }
+  auto* component = new CZL_SoundComponent("", wheelCount);
+  if (!m_apoRegisteredSoundComponents.PushBack(component)) {
+    delete component;
+    return nullptr;
+  }
+  return component;
+}
+
+CZL_SoundComponent* CZL_SoundManager::GetAudioVehicle(int index) const {
+  return index >= 0 && index < m_apoRegisteredSoundComponents.Count() ? m_apoRegisteredSoundComponents[index] : nullptr;
+}
+
 void CZL_SoundManager::PrepareVehicleSounds() {
   m_bVehicleSoundsOn = false;
-  // (The compressor is initialised from the compressor properties here with the vehicle culling.)
-  g_bCompressorReady = true;
+  if (!g_bCompressorReady) {
+    m_compressor.Init(m_compressorProperties);
+    g_bCompressorReady = true;
+  }
+}
+
+void CZL_SoundManager::SetupVehicleSounds(const CObjectId* vehicleIds, int vehicleCount, bool wet, int /*voiceVariant*/) {
+  LoadSoundScriptBinding();
+  LoadAmbienceBinding();
+  m_isWet = wet;
+  for (int i = 0; i < m_apoRegisteredSoundComponents.Count() && i < vehicleCount && vehicleIds != nullptr; ++i) {
+    CZL_SoundComponent* component = m_apoRegisteredSoundComponents[i];
+    std::string script;
+    if (!GetVehicleScript(vehicleIds[i], script)) continue;
+    component->SetWet(wet);
+    component->SetCarScriptFile(script.c_str());
+    if (m_pDefaultVehicleConfig != nullptr) component->m_sAttenuators = m_pDefaultVehicleConfig->DefaultAttenuators;
+    // (The environment scripts and the co-driver voice variant reach the component with those sounds.)
+    component->Init(false);
+    m_compressor.AddComponent(component);
+  }
 }
 
 void CZL_SoundManager::ReleaseVehicleSounds() {
   g_bCompressorReady = false;
   m_bVehicleSoundsOn = false;
   ClearScriptBindings();
+  m_compressor.Clear();
   SetPaused(false, true);
-  // (The pooled vehicle sounds, the environment component and the vehicles' sound components are
-  // freed here with the vehicle sound components.)
+  for (VEK_CarEngineSound*& engine : m_enginePool) {
+    delete engine;
+    engine = nullptr;
+  }
   if (m_pAmbientSoundsManager != nullptr) {
     m_pAmbientSoundsManager->m_bActive = false;
     m_pAmbientSoundsManager->m_bPlaying = false;
@@ -255,12 +319,127 @@ void CZL_SoundManager::ReleaseVehicleSounds() {
     delete m_pAmbientSoundsManager;
     m_pAmbientSoundsManager = nullptr;
   }
+  m_highlightSoundComponent = nullptr;
+  DeleteSoundComponents();
+  for (int i = 0; i < kMaxVehicles; ++i) m_iCullVehicles[i] = m_iCullVehiclesOld[i] = 0;
   DeleteListeners();
+}
+
+void CZL_SoundManager::DeleteSoundComponents() {
+  for (int i = 0; i < m_apoRegisteredSoundComponents.Count(); ++i) delete m_apoRegisteredSoundComponents[i];
+  m_apoRegisteredSoundComponents.Clear();
+}
+
+void CZL_SoundManager::ResetSounds() {
+  for (int i = 0; i < kMaxVehicles; ++i) m_iCullVehicles[i] = m_iCullVehiclesOld[i] = 0;
+  // (The event sounds, the collision and wheel sounds and the environment stop here with those sounds.)
+}
+
+void CZL_SoundManager::SetHighlightSoundComponent(CZL_SoundComponent* component, bool tvMode) {
+  if (component == m_highlightSoundComponent) return;
+  if (CZL_SoundComponent* old = m_highlightSoundComponent) {
+    old->m_bIsHighlighted = false;
+    ApplyTVMode(old, tvMode);
+  }
+  m_highlightSoundComponent = component;
+  if (component != nullptr) {
+    component->m_bIsHighlighted = true;
+    ApplyTVMode(component, tvMode);
+  }
+}
+
+void CZL_SoundManager::ApplyTVMode(CZL_SoundComponent* component, bool tvMode) {
+  if (component != nullptr) component->SetExternalTVMode(tvMode);
+}
+
+// ---- vehicle sound pools ------------------------------------------------------------------------
+
+VEK_CarEngineSound* CZL_SoundManager::GetPooledEngine(int place) const {
+  return place >= 0 && place < kEnginePoolSize ? m_enginePool[place] : nullptr;
+}
+
+VEK_CarEngineSound* CZL_SoundManager::GetEngineSound(const char* scriptName, bool tolerant) {
+  if (scriptName == nullptr) return nullptr;
+  for (int i = 0; i < kEnginePoolSize; ++i) {
+    const VEK_CarEngineSound* read = m_enginePool[i];
+    if (read == nullptr || !KIV::Metadata::TextCodec::EqualsNoCase(read->GetScriptName(), scriptName)) continue;
+    // Clones go to the first free place after the one they copy.
+    for (int j = i; j < kEnginePoolSize; ++j) {
+      if (m_enginePool[j] != nullptr) continue;
+      m_enginePool[j] = read->Clone();
+      m_enginePool[j]->SetActive(true);
+      return m_enginePool[j];
+    }
+    return nullptr;
+  }
+  for (VEK_CarEngineSound*& place : m_enginePool) {
+    if (place != nullptr) continue;
+    auto* engine = new VEK_CarEngineSound("Engine");
+    if (m_pDefaultVehicleConfig != nullptr) engine->Config() = m_pDefaultVehicleConfig->DefaultEngineConfig;
+    if (!engine->ReadScript(scriptName, tolerant)) {
+      delete engine;
+      return nullptr;
+    }
+    engine->SetActive(true);
+    place = engine;
+    return engine;
+  }
+  return nullptr;
+}
+
+// ---- culling ------------------------------------------------------------------------------------
+
+void CZL_SoundManager::CullVehicles() {
+  if (m_highlightSoundComponent == nullptr) return;
+  const KIV::GVector3 listener = SoundListenerPosition();
+  const KIV::GVector3 highlighted = SoundVehiclePosition(*m_highlightSoundComponent);
+  const int count = m_apoRegisteredSoundComponents.Count();
+  // Insertion into a list sorted by rising distance, after the equal ones (ties keep index order).
+  float distances[kMaxVehicles];
+  int order[kMaxVehicles];
+  for (int i = 0; i < kMaxVehicles; ++i) {
+    m_iCullVehiclesOld[i] = m_iCullVehicles[i];
+    float d = 999999.0f;
+    if (i < count) {
+      KIV::GVector3 offset;
+      SoundVehiclePosition(*m_apoRegisteredSoundComponents[i])
+          .Subtract(m_cullPreset.m_cullHighlightedBased ? highlighted : listener, offset);
+      d = offset.Length();
+    }
+    int at = i;
+    while (at > 0 && distances[at - 1] > d) {
+      distances[at] = distances[at - 1];
+      order[at] = order[at - 1];
+      --at;
+    }
+    distances[at] = d;
+    order[at] = i;
+  }
+  // The count is compared unsigned: a negative maximum sets no limit.
+  const auto maxHeard = static_cast<unsigned>(m_cullPreset.m_maxCullVehicles);
+  unsigned heard = 0;
+  for (int k = 0; k < kMaxVehicles; ++k) {
+    const int i = order[k];
+    if (i >= count) continue;
+    CZL_SoundComponent* component = m_apoRegisteredSoundComponents[i];
+    int state = 1;
+    if (heard < maxHeard && distances[k] <= m_cullPreset.m_cullRange) {
+      const IVehicleSoundInput* input = component->GetSoundInput();
+      const bool exempt = input != nullptr && (input->GetVehicleFlags()[2] || input->GetVehicleFlags()[3]);
+      if (!exempt) {
+        ++heard;
+        state = 2;
+      }
+    }
+    m_iCullVehicles[i] = state;
+    if (state != m_iCullVehiclesOld[i]) component->SetCulled(state == 1);
+  }
+  for (int i = count; i < kMaxVehicles; ++i) m_iCullVehicles[i] = 0;
 }
 
 // ---- per frame ----------------------------------------------------------------------------------
 
-void CZL_SoundManager::Update(float dt, bool /*force*/) {
+void CZL_SoundManager::Update(float dt, bool force) {
   if (g_bAudioDisabled) return;
   ++m_uUpdateCount;
   MusicAmbienceMutex(dt);
@@ -269,8 +448,11 @@ void CZL_SoundManager::Update(float dt, bool /*force*/) {
   if (!m_bVehicleSoundsOn || !g_bCompressorReady) return;
   // Without listener 0 there is nothing to hand to the engine.
   if (!m_listeners.IsEmpty()) m_listeners[0]->ApplyToEngine();
-  // (The loudness compression, the vehicle culling, the environment component and every vehicle's
-  // sound component follow here with the vehicle sounds.)
+  m_compressor.Measure();
+  m_compressor.Apply();
+  CullVehicles();
+  // (The environment component moves to the highlighted vehicle here once it exists.)
+  for (int i = 0; i < m_apoRegisteredSoundComponents.Count(); ++i) m_apoRegisteredSoundComponents[i]->Update(dt, force);
 }
 
 void CZL_SoundManager::MusicAmbienceMutex(float dt) {

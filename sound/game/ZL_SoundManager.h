@@ -18,8 +18,12 @@
 #include "kiv/core/MapArray.h"
 #include "sound/game/AudioConfig.h"
 #include "sound/game/RaceSoundListener.h"
+#include "sound/game/ZL_AudioCompressor.h"
 
 class CZL_AmbientSoundsManager;
+class CZL_SoundComponent;
+struct DefaultVehicleConfig;
+class VEK_CarEngineSound;
 
 class CZL_SoundManager : public IDataContentList {
  public:
@@ -27,7 +31,9 @@ class CZL_SoundManager : public IDataContentList {
   static constexpr const char* kVehicleBindingFile = "Sfx\\Scripts\\SoundScriptVehicleBinding.xml";
   static constexpr const char* kAmbienceBindingFile = "Sfx\\AmbienceSongsTracksBinding.xml";
   static constexpr const char* kDefaultEventSettingsFile = "Sfx\\EventSoundManagerSettings.xml";
+  static constexpr const char* kDefaultVehicleConfigFile = "sfx\\DefaultVehicleConfig.xml";
   static constexpr int kMaxVehicles = 35;
+  static constexpr int kEnginePoolSize = 70;
   static constexpr int kMaxEventSettingsFiles = 8;
   // Longest binding key or script name; longer ones are skipped.
   static constexpr int kMaxNameLength = 259;
@@ -97,10 +103,35 @@ class CZL_SoundManager : public IDataContentList {
   bool LoadPackage(const char* path, const CObjectId& package, const char* elementName) override;
   void RemovePackage(const CObjectId& package) override;
 
+  // Vehicles: one component per race vehicle, in the order of the race's vehicle list; null (the
+  // vehicle stays silent) once the list is full.
+  CZL_SoundComponent* CreateSoundComponent(int wheelCount);
+  CZL_SoundComponent* GetAudioVehicle(int index) const;
+  int GetSoundComponentCount() const { return m_apoRegisteredSoundComponents.Count(); }
   // The race's set-up before its vehicles get their sounds: race sounds off until racing starts.
   void PrepareVehicleSounds();
-  // The race's end: the bindings, the pause, the ambient sounds and the listeners go.
+  // Component i gets the sounds of the script bound to vehicle i.
+  void SetupVehicleSounds(const CObjectId* vehicleIds, int vehicleCount, bool wet, int voiceVariant);
+  // The race's end: the bindings, the pause, the pooled sounds, the components, the ambient sounds
+  // and the listeners go.
   void ReleaseVehicleSounds();
+  // Every component gets its cull state again at the next cull.
+  void ResetSounds();
+  void SetHighlightSoundComponent(CZL_SoundComponent* component, bool tvMode);
+  void ApplyTVMode(CZL_SoundComponent* component, bool tvMode);
+  CZL_SoundComponent* GetHighlightSoundComponent() const { return m_highlightSoundComponent; }
+  void DeleteSoundComponents();
+  // The engine pool: the first vehicle of a script reads it, later ones get clones.
+  VEK_CarEngineSound* GetEngineSound(const char* scriptName, bool tolerant);
+  VEK_CarEngineSound* GetPooledEngine(int place) const;
+  // Keeps the nearest vehicles audible and silences the rest.
+  void CullVehicles();
+  int GetCullState(int index) const { return index >= 0 && index < kMaxVehicles ? m_iCullVehicles[index] : 0; }
+  CZL_AudioCompressor& GetCompressor() { return m_compressor; }
+  const DefaultVehicleConfig* GetDefaultVehicleConfig() const { return m_pDefaultVehicleConfig; }
+  // The default vehicle configuration from another file (the readers' fuzz target); false when it
+  // cannot be read (the one held is kept).
+  bool LoadDefaultVehicleConfig(const char* fileName);
 
   // Once per frame: the ambience arbitration, then, while race sounds are on, listener 0 into the
   // engine's 3D listener.
@@ -175,14 +206,21 @@ class CZL_SoundManager : public IDataContentList {
   soundLib::InputLoadEnginePreset m_engineLoadPreset;
   soundLib::RevEngineConfig m_revEngineConfig;
   soundLib::AudioConfig* m_pAudioConfig = nullptr;
+  DefaultVehicleConfig* m_pDefaultVehicleConfig = nullptr;
   KIV::CGrowableArray<RaceSoundListener*> m_listeners;
   CullPreset m_cullPreset;
+  int m_iCullVehicles[kMaxVehicles] = {};
+  int m_iCullVehiclesOld[kMaxVehicles] = {};
+  KIV::CGrowableArray<CZL_SoundComponent*> m_apoRegisteredSoundComponents;
+  CZL_SoundComponent* m_highlightSoundComponent = nullptr;
   float m_fAmbienceTunnelAttenuator = 1.0f;
   float m_fPauseAttenuator = 0.3f;
+  CZL_AudioCompressor m_compressor;
   soundLib::AudioCompressorProperties m_compressorProperties;
   soundLib::CrowdProperties m_crowdProperties;
   bool m_isWet = false;
   bool m_bPaused = false;
+  VEK_CarEngineSound* m_enginePool[kEnginePoolSize] = {};
   CZL_AmbientSoundsManager* m_pAmbientSoundsManager = nullptr;
   float m_fOriginalAttenuator = 1.0f;
   int m_iAmbienceTrack = -1;

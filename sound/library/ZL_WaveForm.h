@@ -53,6 +53,8 @@ class CZL_WaveForm {
 
   float GetLastGain() const { return m_fLastGain; }
   int GetLastFreq() const { return m_lastFreq; }
+  // The rate of the attached sound, or of the last one (22050 before any).
+  int GetSampleRate() const { return m_sampleRate; }
 
   Point m_freqPoints[kPointCount];
   Point m_gainPoints[kPointCount];

@@ -51,14 +51,15 @@ class SoundLibTest : public xmltest::XmlFolderTest {
     g_bAudioDisabled = false;
     xmltest::XmlFolderTest::TearDown();
   }
-  // A bank with the named mono waves at 8 kHz, 50 ms unless frames says otherwise.
-  void WriteBank(const std::string& path, const std::vector<std::string>& names, KIV::uint32 frames = 400) {
+  // A bank with the named mono waves at 8 kHz (or rate), 50 ms unless frames says otherwise.
+  void WriteBank(const std::string& path, const std::vector<std::string>& names, KIV::uint32 frames = 400,
+                 KIV::uint32 rate = 8000) {
     std::vector<KIV::SWaveEntry> entries;
     std::vector<std::vector<KIV::uint8>> samples;
     for (const std::string& name : names) {
       KIV::SWaveEntry& e = entries.emplace_back();
       e.m_name = name;
-      e.m_format = {1, 8, 8000, frames};
+      e.m_format = {1, 8, rate, frames};
       samples.emplace_back(frames, 128);
     }
     std::vector<KIV::uint8> bytes;

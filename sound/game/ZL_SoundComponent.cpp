@@ -1,0 +1,417 @@
+#include "sound/game/ZL_SoundComponent.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+#include "genericlib/meta/DescribeClass.h"
+#include "sound/game/CodriverVoiceInput.h"
+#include "sound/game/SoundInput.h"
+#include "sound/game/SoundScript.h"
+#include "sound/game/VEK_CarEngineSound.h"
+#include "sound/game/ZL_SoundManager.h"
+#include "sound/library/SoundCommon.h"
+
+namespace {
+
+constexpr const char* kComponentLabel = "CZL_SoundComponent";
+
+// The view pass's values shared by all components.
+int g_lastHighlightedView = 0;
+float g_aiAttenuator = 0.0f;
+bool g_highlightJustChanged = false;
+int g_passCounter = 0;
+
+void ComponentCopyName(char (&to)[CZL_SoundComponent::kNameSize], const char* from) {
+  std::snprintf(to, sizeof to, "%s", from != nullptr ? from : "");
+}
+
+void ComponentSetView(CZL_SoundComponent::SViewAttenuators& v, float main, float turbineAntilag) {
+  v = {main, main, main, main, main, turbineAntilag, turbineAntilag, main};
+}
+
+// The car script: its seven script names and the scratch attenuators.
+struct CarScript {
+  char names[7][CZL_SoundComponent::kNameSize] = {};
+  CZL_SoundComponent::SAttenuators attenuators;
+};
+
+const SoundScriptTable& CarScriptTable() {
+  static const SoundScriptTable table = [] {
+    using A = CZL_SoundComponent::SAttenuators;
+    using V = CZL_SoundComponent::SViewAttenuators;
+    using T = CZL_SoundComponent::STVAttenuators;
+    constexpr size_t base = offsetof(CarScript, attenuators);
+    SoundScriptTable t;
+    const char* const names[7] = {"szEngineScript",  "szAIEngineScript",  "szTurbineScript", "szWheelsScript",
+                                  "szAIWheelsScript", "szCollisionsScript", "szDamageScript"};
+    for (int i = 0; i < 7; ++i) {
+      t.Add(names[i], kRWFieldString, offsetof(CarScript, names) + static_cast<size_t>(i) * CZL_SoundComponent::kNameSize,
+            CZL_SoundComponent::kNameSize);
+    }
+    const struct {
+      const char* prefix;
+      size_t offset;
+    } views[4] = {{"fBackFar", offsetof(A, BackFar)},
+                  {"fBackNear", offsetof(A, BackNear)},
+                  {"fCockpit", offsetof(A, Cockpit)},
+                  {"fBonnet", offsetof(A, Bonnet)}};
+    const struct {
+      const char* kind;
+      size_t offset;
+    } kinds[8] = {{"AIAttenuator", offsetof(V, AI)},           {"CollisionAttenuator", offsetof(V, Collision)},
+                  {"EngineAttenuator", offsetof(V, Engine)},   {"BackfireAttenuator", offsetof(V, Backfire)},
+                  {"ExhaustAttenuator", offsetof(V, Exhaust)}, {"WheelsAttenuator", offsetof(V, Wheels)},
+                  {"TurbineAttenuator", offsetof(V, Turbine)}, {"AntilagAttenuator", offsetof(V, Antilag)}};
+    for (const auto& view : views) {
+      for (const auto& kind : kinds) {
+        char key[32];
+        std::snprintf(key, sizeof key, "%s%s", view.prefix, kind.kind);
+        t.Add(key, kRWFieldFloat, base + view.offset + kind.offset);
+      }
+    }
+    const struct {
+      const char* key;
+      size_t offset;
+    } tv[7] = {{"fTVEngineAttenuator", offsetof(T, Engine)},       {"fTVBackfireAttenuator", offsetof(T, Backfire)},
+               {"fTVExhaustAttenuator", offsetof(T, Exhaust)},     {"fTVWheelsAttenuator", offsetof(T, Wheels)},
+               {"fTVCollisionAttenuator", offsetof(T, Collision)}, {"fTVTurbineAttenuator", offsetof(T, Turbine)},
+               {"fTVAntilagAttenuator", offsetof(T, Antilag)}};
+    for (const auto& e : tv) t.Add(e.key, kRWFieldFloat, base + offsetof(A, TV) + e.offset);
+    const struct {
+      const char* key;
+      size_t offset;
+    } sides[8] = {{"fInternalBrakeAttenuator", offsetof(A, fInternalBrakeAttenuator)},
+                  {"fExternalBrakeAttenuator", offsetof(A, fExternalBrakeAttenuator)},
+                  {"fInternalTransmissionAttenuator", offsetof(A, fInternalTransmissionAttenuator)},
+                  {"fExternalTransmissionAttenuator", offsetof(A, fExternalTransmissionAttenuator)},
+                  {"fInternalGearShiftAttenuator", offsetof(A, fInternalGearShiftAttenuator)},
+                  {"fExternalGearShiftAttenuator", offsetof(A, fExternalGearShiftAttenuator)},
+                  {"fInternalPopOffAttenuator", offsetof(A, fInternalPopOffAttenuator)},
+                  {"fExternalPopOffAttenuator", offsetof(A, fExternalPopOffAttenuator)}};
+    for (const auto& e : sides) t.Add(e.key, kRWFieldFloat, base + e.offset);
+    return t;
+  }();
+  return table;
+}
+
+// What a view code selects: the attenuators, the internal or external side (or none) and the view
+// number handed to the sounds.
+struct ViewChoice {
+  const CZL_SoundComponent::SViewAttenuators* group;  // null for TV
+  int side;                                           // 0 internal, 1 external, -1 none
+  int viewNumber;
+};
+
+ViewChoice ComponentChooseView(const CZL_SoundComponent::SAttenuators& a, int code) {
+  switch (code) {
+    case 0:
+    case 1:
+    case 6:
+    case 7: return {&a.BackNear, 1, 1};
+    case 2: return {&a.BackFar, 1, 2};
+    case 3:
+    case 4: return {&a.Bonnet, 0, 4};
+    case 5: return {nullptr, -1, 5};
+    case 10: return {&a.Cockpit, 0, 10};
+    default: return {&a.BackFar, 1, 2};
+  }
+}
+
+}  // namespace
+
+CZL_SoundComponent::SAttenuators::SAttenuators() {
+  float* v = Values();
+  for (int i = 0; i < kCount; ++i) v[i] = -1.0f;
+}
+
+CZL_SoundComponent::CZL_SoundComponent(const char* carScriptName, int wheelCount) : m_iWheelsNumber(wheelCount) {
+  ComponentSetView(m_sAttenuators.Cockpit, 1.0f, 0.5f);
+  ComponentSetView(m_sAttenuators.BackNear, 0.8f, 0.5f);
+  ComponentSetView(m_sAttenuators.BackFar, 0.5f, 0.5f);
+  ComponentSetView(m_sAttenuators.Bonnet, 0.9f, 0.5f);
+  m_sAttenuators.TV = {1.0f, 1.0f, 1.0f, 1.0f, 0.5f, 0.5f, -1.0f, 1.0f};
+  m_sAttenuators.fInternalBrakeAttenuator = 0.5f;
+  m_sAttenuators.fExternalBrakeAttenuator = 1.0f;
+  m_sAttenuators.fInternalTransmissionAttenuator = 1.0f;
+  m_sAttenuators.fExternalTransmissionAttenuator = 0.5f;
+  m_sAttenuators.fInternalGearShiftAttenuator = 1.0f;
+  m_sAttenuators.fExternalGearShiftAttenuator = 0.5f;
+  m_sAttenuators.fInternalPopOffAttenuator = 1.0f;
+  m_sAttenuators.fExternalPopOffAttenuator = 0.5f;
+  m_motion[9] = -1.0f;
+  m_motion[11] = 1.0f;
+  m_motion[14] = 1.0f;
+  g_passCounter = 0;
+  ComponentCopyName(m_szCarScriptFile, carScriptName);
+  LoadScripts();
+}
+
+CZL_SoundComponent::~CZL_SoundComponent() { Release(); }
+
+void CZL_SoundComponent::LoadScripts() {
+  for (char* name : {m_szEngineScriptFile, m_szAIEngineScriptFile, m_szWheelsScriptFile, m_szAIWheelsScriptFile,
+                     m_szCollisionScriptFile, m_szDamageScriptFile, m_szTurbineScriptFile}) {
+    name[0] = '\0';
+  }
+  m_pManager = CZL_SoundManager::GetInstance();
+  SoundCheck(m_pManager == nullptr, kComponentLabel, "no manager?");
+  if (m_soundInput == nullptr) m_soundInput = new SoundInput(m_iWheelsNumber);
+  if (m_pCodriverVoiceInput == nullptr && m_pManager != nullptr && m_pManager->IsCodriverVoiceActive() &&
+      !m_pManager->GetCodriverVoiceScripts().empty()) {
+    m_pCodriverVoiceInput = new CodriverVoiceInput();
+  }
+}
+
+void CZL_SoundComponent::SetCarScriptFile(const char* name) {
+  ComponentCopyName(m_szCarScriptFile, name);
+  m_carScriptId = CObjectId(m_szCarScriptFile);
+}
+
+IVehicleSoundInput* CZL_SoundComponent::GetSoundInput() const { return m_soundInput; }
+
+bool CZL_SoundComponent::HasAntilagSounds() const { return m_poEngine != nullptr && m_poEngine->IsAntilagActive(); }
+
+int CZL_SoundComponent::GetLastHighlightedView() { return g_lastHighlightedView; }
+float CZL_SoundComponent::GetAIAttenuator() { return g_aiAttenuator; }
+
+// ---- set-up -------------------------------------------------------------------------------------
+
+bool CZL_SoundComponent::Init(bool tolerant) {
+  if (g_bAudioDisabled) return false;
+  // (The environment component and the co-driver voice of the highlighted vehicle come with them.)
+  return ReadScripts(tolerant);
+}
+
+bool CZL_SoundComponent::ReadScripts(bool tolerant) {
+  m_carScriptId = CObjectId(m_szCarScriptFile);
+  CarScript script;
+  CRWStruct reader;
+  const int slot = m_szCarScriptFile[0] != '\0' ? reader.Open(m_szCarScriptFile, false) : -2;
+  if (slot < 0) {
+    reader.CloseAll();
+    if (!tolerant) return false;
+    char message[300];
+    if (m_szCarScriptFile[0] == '\0') std::snprintf(message, sizeof message, "zero-length filename");
+    else std::snprintf(message, sizeof message, "%s not found", m_szCarScriptFile);
+    SoundCheck(true, kComponentLabel, message);
+  } else {
+    const RWStructDescription table = CarScriptTable().Description();
+    reader.Read(slot, &script, &table, false);
+    reader.Close(slot);
+    reader.CloseAll();
+    ComponentCopyName(m_szEngineScriptFile, script.names[0]);
+    ComponentCopyName(m_szAIEngineScriptFile, script.names[1]);
+    ComponentCopyName(m_szTurbineScriptFile, script.names[2]);
+    ComponentCopyName(m_szWheelsScriptFile, script.names[3]);
+    ComponentCopyName(m_szAIWheelsScriptFile, script.names[4]);
+    ComponentCopyName(m_szCollisionScriptFile, script.names[5]);
+    ComponentCopyName(m_szDamageScriptFile, script.names[6]);
+    float* to = m_sAttenuators.Values();
+    const float* from = script.attenuators.Values();
+    for (int i = 0; i < SAttenuators::kCount; ++i) CopyIfNotNegative(to[i], from[i]);
+  }
+
+  bool result = true;
+  if (!SoundScriptIsNone(m_szEngineScriptFile) && m_pManager != nullptr) {
+    m_poEngine = m_pManager->GetEngineSound(m_szEngineScriptFile, tolerant);
+    if (m_poEngine != nullptr) {
+      m_poEngine->SetInputLoadEnginePreset(m_pManager->GetEngineLoadPreset());
+      m_poEngine->SetRevEngineConfig(m_pManager->GetRevEngineConfig());
+      m_poEngine->SetOwner(this);
+      float wind[6];
+      std::memcpy(wind, m_pManager->GetWindEffectPreset(), sizeof wind);
+      m_poEngine->SetWindEffectPreset(wind);
+    } else {
+      result = false;
+    }
+  }
+  // (The turbine, wheel, collision and damage sounds are taken here as those sounds come.)
+  SetExternalTVMode(m_bExternalTVMode);
+  return result;
+}
+
+bool CZL_SoundComponent::InitEngineLimits() {
+  m_bInit = false;
+  if (m_poEngine == nullptr || m_soundInput == nullptr) return false;
+  const float* limits = m_soundInput->GetEngineLimits();
+  m_poEngine->SetPhysicalRange(limits[1], limits[0]);
+  m_poEngine->SetMaxTorque(limits[2]);
+  m_poEngine->SetMinTorque(limits[3]);
+  m_poEngine->SetTorque(0.0f);
+  // (The rpm oscillator rebuilds its curves here once it exists.)
+  m_bInit = true;
+  return true;
+}
+
+// ---- per frame ----------------------------------------------------------------------------------
+
+void CZL_SoundComponent::Update(float dt, bool force) {
+  if (!m_bCulled) {
+    UpdateInputs();
+    ApplyView();
+    const KIV::uint32 ms = dt > 0.0f ? static_cast<KIV::uint32>(dt * 1000.0f) : 0u;
+    if (m_poEngine != nullptr) {
+      const KIV::GVector3 position{m_motion[4], m_motion[5], m_motion[6]};
+      const KIV::GVector3 velocity{m_motion[1], m_motion[2], m_motion[3]};
+      const SoundWheelStatus* wheel = m_soundInput != nullptr ? m_soundInput->GetWheelStatus(1) : nullptr;
+      m_poEngine->Update(position, velocity, wheel != nullptr ? wheel->groundDistance : 0.0f, ms, force);
+    }
+  }
+  ApplyLimiterAttenuator();
+}
+
+void CZL_SoundComponent::UpdateInputs() {
+  if (m_soundInput == nullptr) return;
+  m_SoundCameraMode = m_soundInput->GetView();
+  std::memcpy(m_motion, m_soundInput->GetMotion(), sizeof m_motion);
+  if (VEK_CarEngineSound* engine = m_poEngine) {
+    const SoundEngineState& state = m_soundInput->GetEngineState();
+    engine->SetPosition({m_motion[4], m_motion[5], m_motion[6]});
+    engine->SetRPM(state.rpm);
+    engine->SetGearSpeedLow(state.gearBand[0]);
+    engine->SetGearSpeedHigh(state.gearBand[1]);
+    engine->SetThrottle(state.throttle);
+    engine->SetClutch(state.clutch);
+    if (engine->IsActive()) {
+      engine->SetVehicleSpeed(m_motion[0]);
+      engine->SetTorque(state.torque);
+      engine->SetGear(state.gear, state.gearEvent, m_bIsHighlighted);
+      engine->SetEngineLoad(state.load);
+      engine->SetSnappedPistonLevel(state.damagedEngine);
+      engine->SetAntilagLevel(state.antiLag);
+    }
+    // (A backfire triggers the exhaust pops here once they exist.)
+  }
+  if (m_soundInput->GetCollisionCount() != 0) m_soundInput->SetRequest(0, true);
+}
+
+void CZL_SoundComponent::ApplyView() {
+  VEK_CarEngineSound* engine = m_poEngine;
+  const SAttenuators& a = m_sAttenuators;
+  if (m_bIsHighlighted) {
+    m_iViewOld = m_iView;
+    m_iView = m_SoundCameraMode;
+    if (m_iView != m_iViewOld) g_lastHighlightedView = m_iView;
+    m_isInsideView = m_iView == 10 || m_iView == 3;
+    if (!m_bWasHighlighted && engine != nullptr) engine->SetVoiceScalarAll(0.9f);
+    if (m_iView != m_iViewOld || !m_bWasHighlighted) {
+      const ViewChoice view = ComponentChooseView(a, m_iView);
+      const float transmission = view.side == 0   ? a.fInternalTransmissionAttenuator
+                                 : view.side == 1 ? a.fExternalTransmissionAttenuator
+                                                  : 0.0f;
+      const float gearShift = view.side == 0   ? a.fInternalGearShiftAttenuator
+                              : view.side == 1 ? a.fExternalGearShiftAttenuator
+                                               : 0.0f;
+      if (view.group != nullptr) {
+        const SViewAttenuators& g = *view.group;
+        if (engine != nullptr) engine->SetAttenuationMode(g.Engine, g.Exhaust, g.Backfire, transmission, g.Antilag, gearShift);
+        g_aiAttenuator = g.AI;
+      } else {
+        if (engine != nullptr) {
+          engine->SetAttenuationMode(a.TV.Engine, a.TV.Exhaust, a.TV.Backfire, transmission, a.TV.Antilag, gearShift);
+        }
+        g_aiAttenuator = a.TV.Engine;
+      }
+      if (engine != nullptr) {
+        engine->SetViewMode(view.viewNumber);
+        engine->SetActive(true);
+      }
+    }
+    g_highlightJustChanged = !m_bWasHighlighted;
+    m_bWasHighlighted = true;
+    if (g_passCounter <= 2) ++g_passCounter;
+    return;
+  }
+  m_iViewOld = m_iView;
+  m_iView = g_lastHighlightedView;
+  if (!m_bWasHighlighted && m_iView == m_iViewOld && !g_highlightJustChanged && g_passCounter != 1) return;
+  m_bWasHighlighted = false;
+  if (engine == nullptr) return;
+  engine->SetVoiceScalarAll(0.5f);
+  const float ai = g_aiAttenuator;
+  engine->SetAttenuationMode(ai, ai, ai, a.fExternalTransmissionAttenuator, ai, a.fExternalGearShiftAttenuator);
+  engine->SetViewMode(m_iView == 5 ? 5 : 1);
+  engine->SetActive(true);
+}
+
+// ---- switches -----------------------------------------------------------------------------------
+
+void CZL_SoundComponent::SetCulled(bool culled) {
+  m_bCulledBefore = m_bCulled;
+  m_bCulled = culled;
+  if (m_poEngine != nullptr) m_poEngine->SetCulled(culled);
+}
+
+void CZL_SoundComponent::SetExternalTVMode(bool tvMode) {
+  m_bExternalTVMode = tvMode;
+  if (m_poEngine != nullptr) m_poEngine->SetDistancesForView(tvMode);
+}
+
+void CZL_SoundComponent::ResetSounds() {
+  if (m_poEngine != nullptr) m_poEngine->SetRunning(true);
+}
+
+void CZL_SoundComponent::ApplyLimiterAttenuator() {
+  if (m_poEngine != nullptr) m_poEngine->SetLimiterAttenuator(m_fLimiterAttenuator);
+}
+
+void CZL_SoundComponent::Release() {
+  // The pooled sounds belong to the manager.
+  if (m_poEngine != nullptr && m_poEngine->GetOwner() == this) m_poEngine->SetOwner(nullptr);
+  m_poEngine = nullptr;
+  m_pManager = nullptr;
+  delete m_soundInput;
+  m_soundInput = nullptr;
+  delete m_pCodriverVoiceInput;
+  m_pCodriverVoiceInput = nullptr;
+}
+
+// ---- reflection ---------------------------------------------------------------------------------
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+KIV::Metadata::Class* CZL_SoundComponent::SAttenuators::GetMetadata() {
+  using A = SAttenuators;
+  return DescribeClass<A, kCount>({"CZL_SoundComponent::SAttenuators"}, [](ClassProperties& p) {
+    const char* const views[4] = {"Cockpit", "BackNear", "BackFar", "Bonnet"};
+    const char* const kinds[8] = {"Engine", "Backfire", "Exhaust", "Wheels", "Collision", "Turbine", "Antilag", "AI"};
+    const char* const tv[8] = {"fTVEngineAttenuator",  "fTVBackfireAttenuator", "fTVExhaustAttenuator",
+                               "fTVWheelsAttenuator",  "fTVTurbineAttenuator",  "fTVAntilagAttenuator",
+                               "fTVAttenuator",        "fTVCollisionAttenuator"};
+    const char* const sides[8] = {"fInternalBrakeAttenuator",        "fExternalBrakeAttenuator",
+                                  "fInternalTransmissionAttenuator", "fExternalTransmissionAttenuator",
+                                  "fInternalGearShiftAttenuator",    "fExternalGearShiftAttenuator",
+                                  "fInternalPopOffAttenuator",       "fExternalPopOffAttenuator"};
+    // The names live as long as the class: the registry keeps them.
+    static char names[4][8][40];
+    for (int v = 0; v < 4; ++v) {
+      for (int k = 0; k < 8; ++k) {
+        std::snprintf(names[v][k], sizeof names[v][k], "f%s%sAttenuator", views[v], kinds[k]);
+        p.Add<GReal>(names[v][k], sizeof(float) * static_cast<size_t>(8 * v + k), sizeof(float));
+      }
+    }
+    for (int k = 0; k < 8; ++k) p.Add<GReal>(tv[k], sizeof(float) * static_cast<size_t>(32 + k), sizeof(float));
+    for (int k = 0; k < 8; ++k) p.Add<GReal>(sides[k], sizeof(float) * static_cast<size_t>(40 + k), sizeof(float));
+  });
+}
+
+KIV::Metadata::Class* CZL_SoundComponent::GetMetadata() {
+  using C = CZL_SoundComponent;
+  return DescribeClass<C, 21, kNotCreatable>({"CZL_SoundComponent"}, [](ClassProperties& p) {
+    p.Add<GBool>("m_bInit", offsetof(C, m_bInit), sizeof(bool));
+    p.Add<GInt>("m_iWheelsNumber", offsetof(C, m_iWheelsNumber), sizeof(int));
+    p.Add<VEK_CarEngineSound*>("m_poEngine", offsetof(C, m_poEngine), sizeof(VEK_CarEngineSound*));
+    p.Add<GBool>("m_bIsHighlighted", offsetof(C, m_bIsHighlighted), sizeof(bool));
+    p.Add<GBool>("m_bWasHighlighted", offsetof(C, m_bWasHighlighted), sizeof(bool));
+    p.Add<GInt>("m_iView", offsetof(C, m_iView), sizeof(int));
+    p.Add<GBool>("m_isInsideView", offsetof(C, m_isInsideView), sizeof(bool));
+    p.Add<GInt>("m_iViewOld", offsetof(C, m_iViewOld), sizeof(int));
+    p.Add<GBool>("m_bExternalTVMode", offsetof(C, m_bExternalTVMode), sizeof(bool));
+    p.Add<SAttenuators>("m_sAttenuators", offsetof(C, m_sAttenuators), sizeof(SAttenuators));
+    p.Add<GInt>("m_SoundCameraMode", offsetof(C, m_SoundCameraMode), sizeof(int));
+    p.Add<GReal>("m_fLimiterAttenuator", offsetof(C, m_fLimiterAttenuator), sizeof(float));
+    p.Add<GBool>("m_bCulled", offsetof(C, m_bCulled), sizeof(bool));
+  });
+}
+#pragma GCC diagnostic pop

@@ -1,0 +1,144 @@
+#pragma once
+// CZL_SoundComponent: the sound side of one race vehicle. It owns the vehicle's sound input, which
+// the vehicle's provider fills every frame, points at the vehicle's sounds taken from the sound
+// manager's pools, and once per frame hands the input to them, chooses their attenuation for the
+// camera view and updates them. Made by CZL_SoundManager::CreateSoundComponent, configured by its
+// vehicle set-up, deleted by its release.
+#include "genericlib/CObjectId.h"
+#include "kiv/core/Types.h"
+
+namespace KIV::Metadata {
+class Class;
+}
+
+class CodriverVoiceInput;
+class CZL_SoundManager;
+class IVehicleSoundInput;
+class SoundInput;
+class VEK_CarEngineSound;
+
+class CZL_SoundComponent {
+ public:
+  static constexpr int kNameSize = 256;
+
+  // One view's attenuators, in the record's order of kinds.
+  struct SViewAttenuators {
+    float Engine;
+    float Backfire;
+    float Exhaust;
+    float Wheels;
+    float Collision;
+    float Turbine;
+    float Antilag;
+    float AI;
+  };
+  // The TV view's kinds come in another order and its seventh is "fTVAttenuator".
+  struct STVAttenuators {
+    float Engine;
+    float Backfire;
+    float Exhaust;
+    float Wheels;
+    float Turbine;
+    float Antilag;
+    float TVAttenuator;
+    float Collision;
+  };
+  // 48 gain factors per view and sound kind; a new record holds -1 everywhere.
+  struct SAttenuators {
+    SViewAttenuators Cockpit;
+    SViewAttenuators BackNear;
+    SViewAttenuators BackFar;
+    SViewAttenuators Bonnet;
+    STVAttenuators TV;
+    float fInternalBrakeAttenuator;
+    float fExternalBrakeAttenuator;
+    float fInternalTransmissionAttenuator;
+    float fExternalTransmissionAttenuator;
+    float fInternalGearShiftAttenuator;
+    float fExternalGearShiftAttenuator;
+    float fInternalPopOffAttenuator;
+    float fExternalPopOffAttenuator;
+
+    SAttenuators();
+    static constexpr int kCount = 48;
+    float* Values() { return &Cockpit.Engine; }
+    const float* Values() const { return &Cockpit.Engine; }
+    static KIV::Metadata::Class* GetMetadata();
+  };
+
+  CZL_SoundComponent(const char* carScriptName, int wheelCount);
+  ~CZL_SoundComponent();
+  CZL_SoundComponent(const CZL_SoundComponent&) = delete;
+  CZL_SoundComponent& operator=(const CZL_SoundComponent&) = delete;
+
+  void LoadScripts();
+  void SetCarScriptFile(const char* name);
+  // Reads the car script and takes the sounds it names; false when the vehicle stays silent or a
+  // sound it needs is missing. With tolerant, a missing car script leaves the defaults.
+  bool Init(bool tolerant);
+  bool ReadScripts(bool tolerant);
+  bool InitEngineLimits();
+  void Update(float dt, bool force);
+  void UpdateInputs();
+  void ApplyView();
+  void SetCulled(bool culled);
+  void SetExternalTVMode(bool tvMode);
+  void ResetSounds();
+  void ApplyLimiterAttenuator();
+  void Release();
+
+  // The queries of the vehicle's input providers.
+  bool HasAntilagSounds() const;
+  bool HasExhaustPops() const { return false; }
+  bool HasSnappedPistonSound() const { return false; }
+  bool HasWindEffect() const { return false; }
+  bool HasGlassSounds() const { return false; }
+  CodriverVoiceInput* GetCodriverVoiceInput() const { return m_pCodriverVoiceInput; }
+
+  IVehicleSoundInput* GetSoundInput() const;
+  SoundInput* GetInput() const { return m_soundInput; }
+  VEK_CarEngineSound* GetEngine() const { return m_poEngine; }
+  const char* GetCarScriptFile() const { return m_szCarScriptFile; }
+  const char* GetEngineScriptFile() const { return m_szEngineScriptFile; }
+  const CObjectId& GetCarScriptId() const { return m_carScriptId; }
+  const float* GetMotionCopy() const { return m_motion; }
+  int GetWheelCount() const { return m_iWheelsNumber; }
+  void SetWet(bool wet) { m_bWet = wet; }
+
+  // The view pass's shared values (the last highlighted view, the AI attenuator).
+  static int GetLastHighlightedView();
+  static float GetAIAttenuator();
+
+  static KIV::Metadata::Class* GetMetadata();
+
+  bool m_bInit = false;
+  bool m_bIsHighlighted = false;
+  bool m_bWasHighlighted = false;
+  int m_iView = -1;
+  bool m_isInsideView = false;
+  int m_iViewOld = -1;
+  bool m_bExternalTVMode = false;
+  SAttenuators m_sAttenuators;
+  int m_SoundCameraMode = -1;
+  float m_fLimiterAttenuator = 1.0f;
+  bool m_bCulled = false;
+  bool m_bCulledBefore = false;
+
+ private:
+  CZL_SoundManager* m_pManager = nullptr;
+  float m_motion[16] = {};
+  SoundInput* m_soundInput = nullptr;
+  int m_iWheelsNumber = 0;
+  VEK_CarEngineSound* m_poEngine = nullptr;
+  char m_szCarScriptFile[kNameSize] = {};
+  char m_szEngineScriptFile[kNameSize] = {};
+  char m_szAIEngineScriptFile[kNameSize] = {};
+  char m_szWheelsScriptFile[kNameSize] = {};
+  char m_szAIWheelsScriptFile[kNameSize] = {};
+  char m_szCollisionScriptFile[kNameSize] = {};
+  char m_szDamageScriptFile[kNameSize] = {};
+  char m_szTurbineScriptFile[kNameSize] = {};
+  CObjectId m_carScriptId;
+  bool m_bWet = false;
+  CodriverVoiceInput* m_pCodriverVoiceInput = nullptr;
+};
