@@ -1,5 +1,7 @@
 #include "gamelib/RaceServices.h"
 
+#include "kiv/meta/Enum.h"
+
 namespace RaceServices {
 namespace {
 IRacePlayAccess* g_play = nullptr;
@@ -9,6 +11,7 @@ IRaceCheckpointsAccess* g_raceCheckpoints = nullptr;
 IRaceSoundAccess* g_sound = nullptr;
 IRacePresentationAccess* g_presentation = nullptr;
 IRaceCameraAccess* g_cameras = nullptr;
+IRaceGuiAccess* g_gui = nullptr;
 IRaceCollidablesAccess* g_collidables = nullptr;
 IRaceOnlineAccess* g_online = nullptr;
 }  // namespace
@@ -27,6 +30,18 @@ IRacePresentationAccess* GetRacePresentationAccess() { return g_presentation; }
 void SetRacePresentationAccess(IRacePresentationAccess* access) { g_presentation = access; }
 IRaceCameraAccess* GetRaceCameraAccess() { return g_cameras; }
 void SetRaceCameraAccess(IRaceCameraAccess* access) { g_cameras = access; }
+IRaceGuiAccess* GetRaceGuiAccess() { return g_gui; }
+void SetRaceGuiAccess(IRaceGuiAccess* access) { g_gui = access; }
+
+const KIV::Metadata::Enum* GetEnumMetadata(StreamingPreloadingKind) {
+  static constexpr KIV::Metadata::XmlEnumItem kItems[] = {
+      {"None", kStreamingPreloadNone},
+      {"CameraBased", kStreamingPreloadCameraBased},
+      {"HumanStartPosition", kStreamingPreloadHumanStartPosition},
+  };
+  static const KIV::Metadata::Enum s_enum("RaceCameraManager::StreamingPreloadingKind", kItems, 3);
+  return &s_enum;
+}
 IRaceCollidablesAccess* GetRaceCollidablesAccess() { return g_collidables; }
 void SetRaceCollidablesAccess(IRaceCollidablesAccess* access) { g_collidables = access; }
 

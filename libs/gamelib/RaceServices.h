@@ -6,9 +6,12 @@
 // skipped, as the race does for a missing component: nothing is drawn, heard or collided with; the
 // race's own clock, data, states, events and notifications work all the same.
 #include "genericlib/CObjectId.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/Types.h"
 
 class CAbsRace;
 class CZL_SampledSpline;
+class UI_OverprintRaceElement;
 class CZL_SplineInfo;
 class CAbsRaceSettings;
 class CZL_BaseVehicle;
@@ -25,7 +28,8 @@ namespace KIV {
 struct GMatrix;
 namespace Metadata {
 class Class;
-}
+class Enum;
+}  // namespace Metadata
 }  // namespace KIV
 
 namespace RaceServices {
@@ -171,7 +175,19 @@ class IRacePresentationAccess {
   virtual void Shutdown(CAbsRace& race) = 0;
 };
 
-// The race's camera managers, as the race states and the highlight reel use them.
+// What the race camera manager preloads for the streaming of the track (the camera-setting race
+// element copies its choice into the main manager).
+enum StreamingPreloadingKind : KIV::int32 {
+  kStreamingPreloadNone = 0,
+  kStreamingPreloadCameraBased = 1,
+  kStreamingPreloadHumanStartPosition = 2,
+};
+// Reflected as "RaceCameraManager::StreamingPreloadingKind".
+const KIV::Metadata::Enum* GetEnumMetadata(StreamingPreloadingKind);
+
+// The race's camera managers, one per viewport (viewport 0 holds the main manager), as the race
+// states, the highlight reel and the camera elements use them. A camera is the camera subsystem's
+// own object: the race only holds it (opaque) and hands it back.
 class IRaceCameraAccess {
  public:
   virtual ~IRaceCameraAccess() = default;
@@ -191,6 +207,88 @@ class IRaceCameraAccess {
     (void)cameraId;
     return false;
   }
+  // The camera elements (nothing is switched unless the camera side gives them its managers).
+  virtual int GetViewportCount(CAbsRace& race) {
+    (void)race;
+    return 0;
+  }
+  // The camera of that path in the viewport's manager, or null.
+  virtual void* FindCamera(CAbsRace& race, int viewport, const char* cameraPath) {
+    (void)race;
+    (void)viewport;
+    (void)cameraPath;
+    return nullptr;
+  }
+  // The manager's override camera id is not the empty name.
+  virtual bool HasOverrideCamera(CAbsRace& race, int viewport) {
+    (void)race;
+    (void)viewport;
+    return false;
+  }
+  // The current camera is the internal one ("InternalCamera").
+  virtual bool IsInternalCameraCurrent(CAbsRace& race, int viewport) {
+    (void)race;
+    (void)viewport;
+    return false;
+  }
+  // The main set and the game camera set become pending.
+  virtual void UseGameCameras(CAbsRace& race, int viewport) {
+    (void)race;
+    (void)viewport;
+  }
+  // Onto / off the manager's camera history (6 deep).
+  virtual void PushCamera(CAbsRace& race, int viewport, void* camera) {
+    (void)race;
+    (void)viewport;
+    (void)camera;
+  }
+  virtual void PopCamera(CAbsRace& race, int viewport, void* camera) {
+    (void)race;
+    (void)viewport;
+    (void)camera;
+  }
+  // The camera becomes the next camera of its set, that set the next camera of its own parent, and
+  // so on up to the root.
+  virtual void SelectInParents(CAbsRace& race, void* camera) {
+    (void)race;
+    (void)camera;
+  }
+  // The viewport's manager follows the vehicle (null: nothing); with resetView no transition is made.
+  virtual void FollowObject(CAbsRace& race, int viewport, CZL_BaseVehicle* vehicle, bool resetView) {
+    (void)race;
+    (void)viewport;
+    (void)vehicle;
+    (void)resetView;
+  }
+  virtual CZL_BaseVehicle* GetFollowedObject(CAbsRace& race, int viewport) {
+    (void)race;
+    (void)viewport;
+    return nullptr;
+  }
+  virtual void SetStreamingPreloading(CAbsRace& race, int viewport, StreamingPreloadingKind kind) {
+    (void)race;
+    (void)viewport;
+    (void)kind;
+  }
+};
+
+// The race's GUI layers, as the overprint element uses them: the elements of its page list, their
+// two display flags, and the buffered values of the GUI render object of its render section.
+class IRaceGuiAccess {
+ public:
+  virtual ~IRaceGuiAccess() = default;
+  // Appends the identifiers of the GUI elements the element's page list names, from the layer of its
+  // render section ("GUI_NO_ZBUFFER" when it names none); returns their count.
+  virtual int CollectGuiLayerElements(CAbsRace& race, const UI_OverprintRaceElement& element,
+                                      KIV::CGrowableArray<CObjectId>& ids) = 0;
+  // Both display flags of the first element of that id in any layer; false when there is none.
+  virtual bool SetGuiElementShown(CAbsRace& race, const CObjectId& id, bool shown) = 0;
+  // Out of the first layer that holds it.
+  virtual void RemoveGuiElement(CAbsRace& race, const CObjectId& id) = 0;
+  // The buffered value of a channel of the GUI render object of the element's render section (the
+  // race's map makes the entry when it is missing).
+  virtual void SetSectionBufferedValue(CAbsRace& race, const UI_OverprintRaceElement& element, int channel,
+                                       int value) = 0;
 };
 
 // The collidable objects of the race's physics simulation.
@@ -227,6 +325,8 @@ IRacePresentationAccess* GetRacePresentationAccess();
 void SetRacePresentationAccess(IRacePresentationAccess* access);
 IRaceCameraAccess* GetRaceCameraAccess();
 void SetRaceCameraAccess(IRaceCameraAccess* access);
+IRaceGuiAccess* GetRaceGuiAccess();
+void SetRaceGuiAccess(IRaceGuiAccess* access);
 IRaceOnlineAccess* GetRaceOnlineAccess();
 void SetRaceOnlineAccess(IRaceOnlineAccess* access);
 IRaceCollidablesAccess* GetRaceCollidablesAccess();

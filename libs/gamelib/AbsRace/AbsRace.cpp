@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "app/input/InputServices.h"
 #include "challenges/PhantomsRegister.h"
@@ -640,6 +641,18 @@ void CAbsRace::SetFrameSkip(float ratio) {
 
 float CAbsRace::GetSimulatedTime() const {
   return m_pVehicleManager != nullptr ? m_pVehicleManager->GetAccumulatedTime() : 0.0f;
+}
+
+bool CAbsRace::AddCameraFile(const char* fileName, const char* sceneKey, const CObjectId& overrideCamera) {
+  const char* name = fileName != nullptr ? fileName : "";
+  for (const CameraFileEntry& entry : m_CameraFiles) {
+    if (entry.fileName.EqualsNoCase(name)) return false;
+  }
+  CameraFileEntry entry;
+  entry.fileName = name;
+  entry.sceneKey = sceneKey != nullptr ? sceneKey : "";
+  entry.overrideCamera = overrideCamera;
+  return m_CameraFiles.PushBack(std::move(entry));
 }
 
 void CAbsRace::RaiseRaceEvent(EventRegistry::EventNode* node) {

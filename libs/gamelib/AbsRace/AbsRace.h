@@ -14,6 +14,7 @@
 #include "genericlib/events/Publisher.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/GrowableArray.h"
+#include "kiv/core/TString.h"
 #include "kiv/core/Types.h"
 
 class CAbsRaceSettings;
@@ -282,6 +283,16 @@ class CAbsRace : public IObject {
   }
   // The simulated time of the vehicle manager (0 without one).
   float GetSimulatedTime() const;
+
+  // A camera file that the race's cameras load with the race, registered while the race is built.
+  struct CameraFileEntry {
+    KIV::TString<char> fileName;
+    KIV::TString<char> sceneKey;
+    CObjectId overrideCamera;
+  };
+  // False (nothing added) when the list holds the file name already; names compare without case.
+  bool AddCameraFile(const char* fileName, const char* sceneKey, const CObjectId& overrideCamera);
+  const KIV::CGrowableArray<CameraFileEntry>& GetCameraFiles() const { return m_CameraFiles; }
   // The participant count the race holds data for (never above 29).
   int GetParticipantCount() const { return m_iParticipantCount; }
 
@@ -355,6 +366,7 @@ class CAbsRace : public IObject {
   int m_iParticipantCount = 0;
   // Made by the derived race's sound set-up over the race's views; owned.
   RaceSoundListenerProvider* m_pSoundListenerProvider = nullptr;
+  KIV::CGrowableArray<CameraFileEntry> m_CameraFiles;
 };
 
 const KIV::Metadata::Enum* GetEnumMetadata(CAbsRace::PauseType);

@@ -5,12 +5,15 @@
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/GameConfig.h"
 #include "gamelib/elements/RaceConfigs.h"
+#include "gamelib/elements/CameraRaceElements.h"
 #include "gamelib/elements/RaceElement.h"
 #include "gamelib/elements/SessionRaceElement.h"
 #include "gamelib/elements/SplineHelperRaceElement.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/elements/SlowDownRaceElement.h"
 #include "gamelib/elements/StateChangeRaceElements.h"
+#include "gamelib/elements/UI_OverprintRaceElement.h"
+#include "gamelib/elements/states/CutSceneRaceState.h"
 #include "gamelib/elements/states/RaceStates.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/elements/WeatherSettings.h"
@@ -73,6 +76,8 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &RaceFsm::EventParams::GetMetadata,
     &RaceFsm::RaceFsmEventParams::GetMetadata,
     &RaceState::Config::GetMetadata,
+    &CutSceneRaceState::Config::GetMetadata,
+    &CutSceneRaceState::GetMetadata,
     &GameRaceState::Config::GetMetadata,
     &FinishedRaceState::Config::GetMetadata,
     &OLBeforeSemaphoreRaceState::Config::GetMetadata,
@@ -83,6 +88,10 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &ChangeStateRaceElement::Config::GetMetadata,
     &InvokeActionRaceElement::Config::GetMetadata,
     &SlowDownRaceElement::Config::GetMetadata,
+    &UI_OverprintRaceElement::Config::GetMetadata,
+    &CameraSetterRaceElement::EventCameraSwitch::GetMetadata,
+    &CameraSetterRaceElement::Config::GetMetadata,
+    &FallCameraRaceElement::Config::GetMetadata,
     &SessionRaceElement::Config::GetMetadata,
     &SessionRaceElement::GetMetadata,
     &RankingRaceElement::Config::GetMetadata,

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "gamelib/elements/CameraRaceElements.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/elements/SessionRaceElement.h"
 #include "gamelib/elements/states/RaceStates.h"
@@ -81,6 +82,7 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
     EXPECT_NE(dynamic_cast<FinishedRaceState*>(fsm.GetState(3)), nullptr);
     EXPECT_NE(dynamic_cast<SessionRaceElement*>(fsm.GetElements().FindElement(CObjectId("RaceSession"))), nullptr);
     EXPECT_NE(fsm.GetElements().FindByClassId(RankingRaceElement::Config::StaticClassID()), nullptr);
+    EXPECT_NE(dynamic_cast<FallCameraRaceElement*>(fsm.GetElements().FindElement(CObjectId("FallCamera"))), nullptr);
     // An offline race leaves "BeforeSemaphore" at once: for the lights, or for the race itself in
     // practice, qualifying and time attack. An online race waits for its peers.
     race->ResetStateMachine();

@@ -2,25 +2,16 @@
 
 #include <cstddef>
 
+#include "gamelib/elements/LocalHumanVehicle.h"
 #include "gamelib/race/RaceSettings.h"
-#include "gamelib/race/VehicleData.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/qa/QALog.h"
-#include "vehicle/ZL_BaseVehicle.h"
-#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace {
 
 // The computer-driven bit of a physics vehicle's flags (set while the computer drives, as in the box).
 constexpr KIV::uint16 kGameStateComputerDriven = 0x02;
-
-// The first local human's vehicle physics, or null.
-const CZL_PhysicsComponent* GameStateLocalPhysics(const CAbsRace& race) {
-  const auto& humans = race.GetLocalHumans();
-  if (humans.IsEmpty() || humans[0] == nullptr || humans[0]->Vehicle == nullptr) return nullptr;
-  return humans[0]->Vehicle->GetPhysicsComponent();
-}
 
 void GameStateStartRace(CAbsRace& race) {
   race.StartRace();
@@ -56,7 +47,7 @@ int GameRaceState::Update(const StepInfo* step) {
   }
   // The race may have left this state above: what follows is about a box start still waiting.
   if (m_pRace == nullptr || m_pRace->RaceStarted || !m_bBoxStart) return 0;
-  const CZL_PhysicsComponent* physics = GameStateLocalPhysics(*m_pRace);
+  const CZL_PhysicsComponent* physics = FirstLocalHumanPhysics(m_pRace);
   const bool driven = physics != nullptr && (physics->m_uiFlags & kGameStateComputerDriven) != 0;
   if (physics != nullptr && !m_bBoxSeen) {
     m_bBoxSeen = driven;

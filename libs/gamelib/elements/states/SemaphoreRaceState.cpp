@@ -6,27 +6,16 @@
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
-#include "gamelib/race/VehicleData.h"
+#include "gamelib/elements/LocalHumanVehicle.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/Ran0Random.h"
 #include "genericlib/meta/DescribeClass.h"
-#include "vehicle/ZL_BaseVehicle.h"
-#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace {
 
 constexpr const char* kSemaphoreEndPath = "Race/Semaphore/End";
 constexpr const char* kSemaphorePhasesPath = "Race/Semaphore/Phases";
 constexpr int kSemaphoreSecondsPerDay = 24 * 3600;
-
-// The random seed of the first local human's vehicle, 0 without one.
-KIV::int32 SemaphoreSeed(const CAbsRace* race) {
-  if (race == nullptr) return 0;
-  const auto& humans = race->GetLocalHumans();
-  if (humans.IsEmpty() || humans[0] == nullptr || humans[0]->Vehicle == nullptr) return 0;
-  const CZL_PhysicsComponent* physics = humans[0]->Vehicle->GetPhysicsComponent();
-  return physics != nullptr ? physics->m_sData.iRandSeed : 0;
-}
 
 // The start clock's hour of the track's game configuration (12 without one).
 int SemaphoreClockHour(const CAbsRace* race) {
@@ -103,7 +92,7 @@ float SemaphoreRaceState::GetStartDelay(int phase) const {
   const SZL_SemaphoreSubState& sub = config->State[phase];
   float duration = sub.Duration;
   if (sub.MaxRandomDuration > 0.0f) {
-    KIV::int32 state = SemaphoreSeed(m_pRace);
+    KIV::int32 state = FirstLocalHumanSeed(m_pRace);
     const float r = Ran0Random::NextFloat(state);
     duration = sub.MinRandomDuration + (sub.MaxRandomDuration - sub.MinRandomDuration) * (r * 0.9999f);
   }
