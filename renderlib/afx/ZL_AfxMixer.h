@@ -1,14 +1,33 @@
 #pragma once
-// RenderLib::CZL_AfxMixer: the combining pass of one viewport.
+// RenderLib::CZL_AfxMixer: the combining pass of one viewport. With two combining sections in a
+// scene, the first call of a frame draws the haze and the particles and the second everything else.
+#include "kiv/render/Object.h"
+#include "renderlib/afx/ZL_AbstractAfx.h"
 #include "renderlib/afx/ZL_Bloom.h"
 #include "renderlib/afx/ZL_DepthOfField.h"
 #include "renderlib/afx/ZL_Flare.h"
 #include "renderlib/afx/ZL_Fog.h"
 
+namespace KIV {
+class AFX_EffectBased_Mixer;
+class AFX_EffectBased_Flare;
+class AFX_EffectBased_Bloom;
+}  // namespace KIV
+
 namespace RenderLib {
 
-class CZL_AfxMixer {
+class CZL_AfxMixer : public CZL_AbstractAfx {
  public:
+  // Bits of the effect's mode word.
+  enum : KIV::uint32 {
+    kModeDepthOfField = 1,
+    kModeParticles = 2,
+    kModeRadialGlow = 4,
+    kModeBloom = 8,
+    kModeCLUT = 0x10,
+    kModeHaze = 0x20,
+  };
+
   // The combining pass's own record (unreflected).
   struct MixerParams {
     CZL_Fog::HazeParamGroup Haze;
@@ -19,6 +38,36 @@ class CZL_AfxMixer {
     void BlendTowards(const MixerParams& other, float t);
     void CopyLayered(const MixerParams& other);
   };
+
+  ~CZL_AfxMixer() override;
+  void Advance(KIV::CCamera*, float) override {}
+  void Render(KIV::CRenderDevice* device, KIV::CCamera* camera, KIV::SViewport* viewport, KIV::uint32 index,
+              KIV::uint32 count) override;
+  // A new frame: no render call made yet.
+  void Update() override { m_iRenderCalls = 0; }
+
+  // Held engine objects: the mixer effect, and the viewport's flare and bloom effects (set by the scene).
+  void SetEffect(KIV::AFX_EffectBased_Mixer* effect);
+  KIV::AFX_EffectBased_Mixer* GetEffect() const { return m_pEffect; }
+  void SetFlareEffect(KIV::AFX_EffectBased_Flare* effect);
+  void SetBloomEffect(KIV::AFX_EffectBased_Bloom* effect);
+  void SetExtraObject(KIV::Object* object);
+  int GetRenderCalls() const { return m_iRenderCalls; }
+
+  MixerParams m_Params;
+  bool m_bParticlesRendered = false;  // written by the world
+  float m_fTargetDistance = 10.0f;
+  float m_fLDRExposure = 1.0f;  // both copied from the bloom controller by the world
+  float m_fLightFactor = 1.0f;
+  int m_iCombiningSections = 1;  // written by the scene
+  int m_iLastParticleState = -1;
+
+ private:
+  KIV::AFX_EffectBased_Mixer* m_pEffect = nullptr;
+  KIV::AFX_EffectBased_Flare* m_pFlareEffect = nullptr;
+  KIV::AFX_EffectBased_Bloom* m_pBloomEffect = nullptr;
+  KIV::Object* m_pExtra = nullptr;
+  int m_iRenderCalls = 0;
 };
 
 }  // namespace RenderLib

@@ -1,5 +1,13 @@
 #include "renderlib/afx/ZL_Bloom.h"
 
+#include <cmath>
+#include "genericlib/CObjectId.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/afx/AfterFX.h"
+#include "renderlib/ParticleToTextureRenderSection.h"
+
 #include "renderlib/afx/AfxLayering.h"
 #include "renderlib/afx/AfxMetadata.h"
 
@@ -189,6 +197,165 @@ KIV::Metadata::Class* CZL_Bloom::LuminanceParamGroup::GetMetadata() {
     p.Add<GReal>("Minimum", AFX_MEMBER(C, Minimum));
     p.Add<GReal>("Maximum", AFX_MEMBER(C, Maximum));
   });
+}
+
+CZL_Bloom::~CZL_Bloom() {
+  KIV::SafeRelease(m_pEffect);
+  KIV::SafeRelease(m_pCamera);
+  KIV::SafeRelease(m_pLight);
+}
+
+void CZL_Bloom::SetEffect(KIV::AFX_EffectBased_Bloom* effect) { AfxHold(m_pEffect, effect); }
+void CZL_Bloom::SetCamera(KIV::CCamera* camera) { AfxHold(m_pCamera, camera); }
+void CZL_Bloom::SetLight(KIV::CObject3d* light) { AfxHold(m_pLight, light); }
+void CZL_Bloom::SetUserSource(const ParticleToTextureRenderSection* section) { m_pParticleSection = section; }
+
+bool CZL_Bloom::HasParticleSource() const {
+  return m_Params.Bloom.ParticleSource && m_pParticleSection != nullptr && m_pParticleSection->WasRenderedThisFrame();
+}
+
+void CZL_Bloom::SetCLUTTextureNames() {
+  const CLUTParamGroup& clut = m_Params.CLUT;
+  if (clut.CLUTTexture == m_requestedNames[0] && clut.CLUTSecondTexture == m_requestedNames[1]) return;
+  m_bCLUTChanged = true;
+  m_iTextureCountSeen = 0;
+  m_loadStates[0] = 0;
+  m_loadStates[1] = 0;
+  m_requestedNames[0] = clut.CLUTTexture;
+  m_requestedNames[1] = clut.CLUTSecondTexture;
+}
+
+void CZL_Bloom::UpdateLightFactor(const KIV::GVector3& L) {
+  const LuminanceParamGroup& lum = m_Params.Luminance;
+  float r = 0.0f;
+  if (m_bReset) {
+    m_bReset = false;
+  } else if (!lum.LuminanceEnable) {
+    r = 0.0f;
+  } else if (m_bLDRToneMapping) {
+    float v = 1.0f - lum.Delay;
+    if (v > 1.0f) v = 1.0f;
+    if (v < 0.0f) v = 0.0f;
+    r = 1.0f - v * v * v;
+  } else {
+    r = lum.Delay;
+  }
+  m_fRetention = r;
+
+  double f = static_cast<double>(L.x) * L.x + static_cast<double>(L.z) * L.z;
+  double k = 0.0;
+  if (f < static_cast<double>(0.1f)) {
+    const double a = 1.0 - f / static_cast<double>(0.1f);
+    k = a * a * L.y;
+    f = k * k + f;
+  }
+  double l = 1.0;
+  if (m_pCamera != nullptr) {
+    const float* world = m_pCamera->GetWorldMatrix();
+    const double zx = world[8], zy = world[9], zz = world[10];
+    const double side = zx * zx + zz * zz;
+    if (f > static_cast<double>(0.0001f) && side > static_cast<double>(0.0001f)) {
+      l = 0.5 * (1.0 - (zy * k + zx * L.x + zz * L.z) / std::sqrt(side * f));
+    }
+  }
+  const double m = lum.LightDirectionThreshold;
+  const double target = m + (1.0 - m) * l;
+  m_fLightFactor = static_cast<float>(target * (1.0 - r) + r * m_fLightFactor);
+}
+
+void CZL_Bloom::Update() {
+  m_bReset = m_bPendingReset;
+  m_bPendingReset = false;
+}
+
+void CZL_Bloom::ResolveColourTables(KIV::uint32 viewport) {
+  if (m_loadStates[0] != 0 || m_loadStates[1] != 0 || m_pTextures == nullptr || !m_bCLUTChanged) return;
+  if (m_pTextures->GetSize() == m_iTextureCountSeen) return;
+  const CLUTParamGroup& clut = m_Params.CLUT;
+  const KIV::GString& second = clut.CLUTSecondTexture.IsEmpty() ? clut.CLUTTexture : clut.CLUTSecondTexture;
+  auto find = [this](const KIV::GString& name) {
+    KIV::ITexture* texture = m_pTextures->Find(CObjectId(name).ToUInt64());
+    return texture != nullptr ? texture : m_pTextures->Find(CObjectId("NeutralRGBTable").ToUInt64());
+  };
+  KIV::ITexture* tables[2] = {find(clut.CLUTTexture), find(second)};
+  if (tables[0] == nullptr) tables[0] = tables[1];
+  if (tables[1] == nullptr) tables[1] = tables[0];
+  for (int i = 0; i < 2; ++i) {
+    if (m_pEffect != nullptr) m_pEffect->SetCLUTTexture(tables[i], i, viewport);
+    m_loadStates[i] = tables[i] != nullptr ? 1u : 0u;
+  }
+  m_iTextureCountSeen = m_pTextures->GetSize();
+  m_bCLUTChanged = false;
+}
+
+void CZL_Bloom::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, KIV::SViewport* viewport, KIV::uint32 index,
+                       KIV::uint32 count) {
+  ResolveColourTables(index);
+  const BloomParamGroup& bloom = m_Params.Bloom;
+  const HaloParamGroup& halo = m_Params.Halo;
+  const CLUTParamGroup& clut = m_Params.CLUT;
+  const LuminanceParamGroup& lum = m_Params.Luminance;
+  const bool particles = HasParticleSource();
+  if (m_pLight == nullptr || m_pEffect == nullptr) return;
+  if (!bloom.BloomEnable && !clut.CLUTEnable && !lum.LuminanceEnable && !bloom.UserSourceEnabled && !halo.HaloEnable &&
+      !particles)
+    return;
+  const KIV::uint32 mode = (bloom.BloomEnable ? 1u : 0u) | (clut.CLUTEnable ? 2u : 0u) |
+                           ((bloom.UserSourceEnabled || halo.HaloEnable || particles) ? 4u : 0u);
+  m_pEffect->SetViewportMode(mode, index);
+  if (lum.LuminanceEnable) {
+    m_pEffect->SetLuminanceParameters(m_fRetention, lum.Minimum, lum.Maximum, lum.SceneLuminanceWeight, lum.SkyWeight,
+                                      index);
+    m_pEffect->ComputeAverageLuminance(device, index);
+  }
+  const float weight = m_pEffect->GetLuminanceWeight(index);
+  auto blend = [&](bool interpolate) {
+    return LitInterpolationFactor(interpolate, weight, m_fLightFactor, lum.ToneMappingEnableLDRonly, lum.Minimum,
+                                  lum.Maximum);
+  };
+  const float o = blend(bloom.LuminanceInterpolation);
+  auto lerp = [](float lit, float noLight, float factor) { return lit * factor + noLight * (1.0f - factor); };
+  m_pEffect->SetBloomParameters(lerp(bloom.Start, bloom.StartNoLight, o), lerp(bloom.Desat, bloom.DesatNoLight, o),
+                                lerp(bloom.GammaExp, bloom.GammaExpNoLight, o),
+                                lerp(bloom.Strength, bloom.StrengthNoLight, o), bloom.BlurringTexelStep, index);
+  m_pEffect->SetUserSourceMultiplier(0, bloom.UserSourceMultiplier, index);
+  m_pEffect->SetUserSourceMultiplier(2, bloom.ParticleMultiplier, index);
+  m_pEffect->SetHaloUserSourceParameters(halo.FirstLevelMultiplier, halo.LastLevelMultiplier, halo.MultipliersLinearity,
+                                         halo.HaloSource, halo.DownsampleMultiplier, halo.NumberOfLevels, 1, index);
+  m_pEffect->SetPreMultiplier(bloom.PreMultiplier, bloom.SkyMultiplierEnable ? bloom.SkyMultiplier : bloom.PreMultiplier,
+                              bloom.PreMultiplierLimit, index);
+  float k = 1.0f;
+  if (clut.CLUTEnable) {
+    const float c = blend(clut.LuminanceInterpolation);
+    const float luminosity = lerp(clut.Luminosity, clut.LuminosityNoLight, c);
+    const float contrast = lerp(clut.Contrast, clut.ContrastNoLight, c);
+    const float desat = lerp(clut.Desat, clut.DesatNoLight, c);
+    const float exposure = lerp(clut.Exposure, clut.ExposureNoLight, c);
+    const float gamma = lerp(clut.Gamma, clut.GammaNoLight, c);
+    // An exposure of 0 leaves nothing to correct.
+    if (clut.SkyExposureEnabled && exposure != 0.0f) k = lerp(clut.SkyExposure, clut.SkyExposureNoLight, c) / exposure;
+    const bool hdr = device != nullptr && device->IsRenderingHDR();
+    double t = 1.0;
+    if (lum.ToneMappingEnableLDRonly || hdr) {
+      if (hdr) {
+        t = lum.ToneMappedLuminance / (weight + 0.001);
+      } else {
+        const double m = static_cast<double>(weight) / lum.ToneMappedLuminance;
+        const double correction = lum.ToneMappingCorrectionLDRonly;
+        t = m < 1.0 ? std::pow(m, 1.0 / (2.0 * correction)) : std::pow(m, 2.0 * correction);
+      }
+    }
+    m_bLDRToneMapping = lum.ToneMappingEnableLDRonly && !hdr;
+    m_fLDRExposure = static_cast<float>(t);
+    m_pEffect->SetLDRToneMapping(m_bLDRToneMapping, m_fLDRExposure, index);
+    const float bounds[4] = {clut.GammaInputMin, clut.GammaInputMax, clut.GammaOutputMin, clut.GammaOutputMax};
+    m_pEffect->SetCLUTGammaCorrection(gamma, bounds, index);
+    m_pEffect->SetCLUTParameters(luminosity, contrast, desat, exposure, mode + 1, index);
+    m_pEffect->SetCLUTFirstTextureWeight(clut.FirstTextureWeight, index);
+  }
+  m_fExposureRatio = k;
+  m_pEffect->SetExposureCorrection(1.0f / k, index);
+  m_pEffect->Render(device, camera, viewport, index, count);
 }
 
 }  // namespace RenderLib

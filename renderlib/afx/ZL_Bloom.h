@@ -1,16 +1,26 @@
 #pragma once
 // RenderLib::CZL_Bloom: the bloom, halo, colour look-up and eye-adaptation controller of one viewport.
+#include "genericlib/math/GVector.h"
+#include "kiv/render/Manager.h"
+#include "renderlib/afx/ZL_AbstractAfx.h"
 #include "genericlib/math/GColor.h"
 #include "kiv/meta/BasicTypes.h"
 #include "renderlib/afx/ColorCorrectionGroup.h"
 
-namespace KIV::Metadata {
+namespace KIV {
+class AFX_EffectBased_Bloom;
+class CObject3d;
+class ITexture;
+namespace Metadata {
 class Class;
 }
+}  // namespace KIV
 
 namespace RenderLib {
 
-class CZL_Bloom {
+class ParticleToTextureRenderSection;
+
+class CZL_Bloom : public CZL_AbstractAfx {
  public:
   // The "NoLight" values hold when the camera looks away from the dominant light.
   struct BloomParamGroup {
@@ -112,6 +122,58 @@ class CZL_Bloom {
     void BlendTowards(const BloomBlock& other, float t);
     void CopyLayered(const BloomBlock& other);
   };
+
+  ~CZL_Bloom() override;
+  void Advance(KIV::CCamera*, float) override {}
+  void Render(KIV::CRenderDevice* device, KIV::CCamera* camera, KIV::SViewport* viewport, KIV::uint32 index,
+              KIV::uint32 count) override;
+  // A reset requested by a camera cut reaches the next applied configuration.
+  void Update() override;
+
+  // The scene's particle-to-texture section (the world's; it outlives the controllers).
+  void SetUserSource(const ParticleToTextureRenderSection* section);
+  bool HasParticleSource() const;
+  // Marks the look-up textures for a reload when their names changed.
+  void SetCLUTTextureNames();
+  // Moves the smoothed light factor towards the light seen from the camera.
+  void UpdateLightFactor(const KIV::GVector3& lightDirection);
+
+  // Held engine objects.
+  void SetEffect(KIV::AFX_EffectBased_Bloom* effect);
+  KIV::AFX_EffectBased_Bloom* GetEffect() const { return m_pEffect; }
+  void SetCamera(KIV::CCamera* camera);
+  void SetLight(KIV::CObject3d* light);
+  // The colour tables are looked up here by the hash of their names (not held: the world's).
+  void SetTextureList(const KIV::TManager<KIV::ITexture>* textures) { m_pTextures = textures; }
+
+  float GetLightFactor() const { return m_fLightFactor; }
+  float GetRetention() const { return m_fRetention; }
+  float GetLDRExposure() const { return m_fLDRExposure; }
+  float GetExposureRatio() const { return m_fExposureRatio; }
+  bool AreCLUTTexturesChanged() const { return m_bCLUTChanged; }
+
+  BloomBlock m_Params;
+  const void* m_pLighting = nullptr;  // the world's lighting data
+  bool m_bReset = true;
+  bool m_bPendingReset = true;
+  bool m_bLDRToneMapping = false;
+
+ private:
+  void ResolveColourTables(KIV::uint32 viewport);
+
+  KIV::AFX_EffectBased_Bloom* m_pEffect = nullptr;
+  KIV::CCamera* m_pCamera = nullptr;
+  KIV::CObject3d* m_pLight = nullptr;
+  const ParticleToTextureRenderSection* m_pParticleSection = nullptr;
+  bool m_bCLUTChanged = false;
+  const KIV::TManager<KIV::ITexture>* m_pTextures = nullptr;
+  int m_iTextureCountSeen = 0;
+  KIV::uint32 m_loadStates[2] = {0, 0};
+  KIV::GString m_requestedNames[2];
+  float m_fRetention = 0.0f;
+  float m_fLightFactor = 1.0f;
+  float m_fLDRExposure = 1.0f;
+  float m_fExposureRatio = 1.0f;
 };
 
 }  // namespace RenderLib

@@ -1,5 +1,7 @@
 #include "renderlib/afx/ZL_DepthOfField.h"
 
+#include "kiv/render/afx/AfterFX.h"
+
 #include "renderlib/afx/AfxLayering.h"
 #include "renderlib/afx/AfxMetadata.h"
 
@@ -39,6 +41,21 @@ KIV::Metadata::Class* CZL_DepthOfField::SZL_Params::GetMetadata() {
     p.Add<GReal>("HeatSlide", AFX_MEMBER(C, HeatSlide));
     p.Add<GReal>("HeatStrength", AFX_MEMBER(C, HeatStrength));
   });
+}
+
+CZL_DepthOfField::~CZL_DepthOfField() { KIV::SafeRelease(m_pEffect); }
+
+void CZL_DepthOfField::SetEffect(KIV::AFX_EffectBased_DOF* effect) { AfxHold(m_pEffect, effect); }
+
+void CZL_DepthOfField::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, KIV::SViewport* viewport,
+                              KIV::uint32 index, KIV::uint32 count) {
+  // Left alone, the shared effect keeps the last viewport's values.
+  if (device == nullptr || camera == nullptr || !m_Params.Active || m_pEffect == nullptr) return;
+  m_pEffect->SetIntensity(m_Params.Intensity, index);
+  const float focus = m_Params.UseCameraTarget ? m_fTargetDistance : m_Params.FocusPlaneDistance;
+  m_pEffect->SetFocusRange(focus, m_Params.FocusRange, m_Params.MinToMaxOutOfFocusRange, index);
+  m_pEffect->SetHeatParams(m_Params.HeatEnabled, m_Params.HeatSpeed, m_Params.HeatSlide, m_Params.HeatStrength, index);
+  m_pEffect->Render(device, camera, viewport, index, count);
 }
 
 }  // namespace RenderLib

@@ -1,14 +1,18 @@
 #pragma once
 // RenderLib::CZL_DepthOfField: the depth-of-field controller of one viewport.
+#include "renderlib/afx/ZL_AbstractAfx.h"
 #include "kiv/meta/BasicTypes.h"
 
-namespace KIV::Metadata {
+namespace KIV {
+class AFX_EffectBased_DOF;
+namespace Metadata {
 class Class;
 }
+}  // namespace KIV
 
 namespace RenderLib {
 
-class CZL_DepthOfField {
+class CZL_DepthOfField : public CZL_AbstractAfx {
  public:
   struct SZL_Params {
     bool Active = false;
@@ -26,6 +30,22 @@ class CZL_DepthOfField {
     void CopyLayered(const SZL_Params& other);
     static KIV::Metadata::Class* GetMetadata();
   };
+
+  ~CZL_DepthOfField() override;
+  void Advance(KIV::CCamera*, float) override {}
+  void Render(KIV::CRenderDevice* device, KIV::CCamera* camera, KIV::SViewport* viewport, KIV::uint32 index,
+              KIV::uint32 count) override;
+  void Update() override {}
+
+  // The section's shared effect (held).
+  void SetEffect(KIV::AFX_EffectBased_DOF* effect);
+  KIV::AFX_EffectBased_DOF* GetEffect() const { return m_pEffect; }
+
+  SZL_Params m_Params;
+  float m_fTargetDistance = 10.0f;  // to the camera's target, written by the world
+
+ private:
+  KIV::AFX_EffectBased_DOF* m_pEffect = nullptr;
 };
 
 }  // namespace RenderLib

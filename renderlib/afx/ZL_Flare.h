@@ -1,15 +1,22 @@
 #pragma once
 // RenderLib::CZL_Flare: lens flares and the radial sun glow of one viewport.
+#include "genericlib/math/GVector.h"
+#include "kiv/render/Manager.h"
+#include "renderlib/afx/ZL_AbstractAfx.h"
 #include "genericlib/math/GColor.h"
 #include "kiv/meta/BasicTypes.h"
 
-namespace KIV::Metadata {
+namespace KIV {
+class AFX_EffectBased_Flare;
+class ITexture;
+namespace Metadata {
 class Class;
 }
+}  // namespace KIV
 
 namespace RenderLib {
 
-class CZL_Flare {
+class CZL_Flare : public CZL_AbstractAfx {
  public:
   static constexpr int kMaxFlares = 32;
 
@@ -49,6 +56,43 @@ class CZL_Flare {
     void CopyUsedFlares(const SZL_Params& other);
     static KIV::Metadata::Class* GetMetadata();
   };
+
+  ~CZL_Flare() override;
+  void Advance(KIV::CCamera*, float) override {}
+  // Places the sun source, measures its occlusion and renders; the camera-cut flag is spent.
+  void Render(KIV::CRenderDevice* device, KIV::CCamera* camera, KIV::SViewport* viewport, KIV::uint32 index,
+              KIV::uint32 count) override;
+  // The cut requested during the frame becomes the next frame's; changed parameters rebuild the
+  // flare list and the glow settings of the effect.
+  void Update() override;
+  // The occlusion pass: the same source, the cut flag kept.
+  void RenderOcclusion(KIV::CRenderDevice* device, KIV::CCamera* camera, KIV::SViewport* viewport);
+
+  // The effect of this viewport (held); its flare slot is added here.
+  void SetEffect(KIV::AFX_EffectBased_Flare* effect);
+  KIV::AFX_EffectBased_Flare* GetEffect() const { return m_pEffect; }
+  // Where flare textures are looked up by the hash of their names (not held: the world's).
+  void SetTextureList(const KIV::TManager<KIV::ITexture>* textures) { m_pTextures = textures; }
+  int GetFlareSlot() const { return m_iFlareSlot; }
+  int GetBuiltFlareCount() const { return m_iBuiltFlares; }
+  bool IsCameraCut() const { return m_bCameraCut; }
+
+  SZL_Params m_Params;
+  bool m_bParamsChanged = false;  // set by the world whenever it writes new parameters
+  KIV::GVector3 m_LightDirection{1.0f, 0.0f, 0.0f};
+  float m_fFrameTime = 0.0f;
+  bool m_bCameraCutRequest = false;
+  bool m_bForceGlow = false;
+
+ private:
+  // The sun source: the camera position pulled back along the light to near the far plane.
+  void SourcePosition(KIV::CCamera* camera, float out[3]) const;
+
+  int m_iBuiltFlares = 0;
+  int m_iFlareSlot = 0;
+  const KIV::TManager<KIV::ITexture>* m_pTextures = nullptr;
+  KIV::AFX_EffectBased_Flare* m_pEffect = nullptr;
+  bool m_bCameraCut = false;
 };
 
 }  // namespace RenderLib

@@ -1,5 +1,6 @@
 #pragma once
 // RenderLib::CZL_Fog: the haze parameters of one viewport (the combining pass draws the haze).
+#include "renderlib/afx/ZL_AbstractAfx.h"
 #include "genericlib/math/GColor.h"
 #include "kiv/meta/BasicTypes.h"
 
@@ -9,7 +10,7 @@ class Class;
 
 namespace RenderLib {
 
-class CZL_Fog {
+class CZL_Fog : public CZL_AbstractAfx {
  public:
   struct HazeParamGroup {
     bool HazeActive = false;
@@ -33,6 +34,13 @@ class CZL_Fog {
     void CopyLayered(const HazeParamGroup& other);
     static KIV::Metadata::Class* GetMetadata();
   };
+
+  // The combining pass draws the haze; the world keeps this group in step with the configuration.
+  void Advance(KIV::CCamera*, float) override {}
+  void Render(KIV::CRenderDevice*, KIV::CCamera*, KIV::SViewport*, KIV::uint32, KIV::uint32) override {}
+  void Update() override {}
+
+  HazeParamGroup m_Params;
 };
 
 }  // namespace RenderLib

@@ -1,5 +1,6 @@
 #pragma once
 // RenderLib::CZL_Heat: the heat-shimmer settings of the views (the heat section reads them).
+#include "renderlib/afx/ZL_AbstractAfx.h"
 #include "kiv/meta/BasicTypes.h"
 
 namespace KIV::Metadata {
@@ -8,7 +9,7 @@ class Class;
 
 namespace RenderLib {
 
-class CZL_Heat {
+class CZL_Heat : public CZL_AbstractAfx {
  public:
   struct HeatSettings {
     bool AddAmbientHeat = false;
@@ -30,6 +31,13 @@ class CZL_Heat {
     void CopyLayered(const HeatSettings& other);
     static KIV::Metadata::Class* GetMetadata();
   };
+
+  // Nothing to do per frame: the heat-distortion section reads the settings itself.
+  void Advance(KIV::CCamera*, float) override {}
+  void Render(KIV::CRenderDevice*, KIV::CCamera*, KIV::SViewport*, KIV::uint32, KIV::uint32) override {}
+  void Update() override {}
+
+  HeatSettings m_Settings;
 };
 
 }  // namespace RenderLib

@@ -1,12 +1,18 @@
 #pragma once
 // RenderLib::CZL_MotionBlur: the motion-blur controller of one viewport.
-namespace KIV::Metadata {
+#include "genericlib/math/GVector.h"
+#include "renderlib/afx/ZL_AbstractAfx.h"
+
+namespace KIV {
+class AFX_EffectBased_MotionBlur;
+namespace Metadata {
 class Class;
 }
+}  // namespace KIV
 
 namespace RenderLib {
 
-class CZL_MotionBlur {
+class CZL_MotionBlur : public CZL_AbstractAfx {
  public:
   struct SZL_Params {
     bool Active = false;
@@ -22,6 +28,28 @@ class CZL_MotionBlur {
     void CopyLayered(const SZL_Params& other) { *this = other; }
     static KIV::Metadata::Class* GetMetadata();
   };
+
+  // alphaMaskMode: the motion-blur section's run-while-inactive flag.
+  explicit CZL_MotionBlur(bool alphaMaskMode = false) : AlphaMaskMode(alphaMaskMode) {}
+  ~CZL_MotionBlur() override;
+  void Advance(KIV::CCamera*, float) override {}
+  void Render(KIV::CRenderDevice* device, KIV::CCamera* camera, KIV::SViewport* viewport, KIV::uint32 index,
+              KIV::uint32 count) override;
+  // The displacement moves on; a camera cut restarts the blur history.
+  void Update() override;
+
+  void SetEffect(KIV::AFX_EffectBased_MotionBlur* effect);
+  KIV::AFX_EffectBased_MotionBlur* GetEffect() const { return m_pEffect; }
+
+  SZL_Params m_Params;
+  int m_iQuality = 2;
+  bool m_bReset = true;
+  bool AlphaMaskMode = false;
+  KIV::GVector3 m_TargetDisplacement;  // per frame, written by the world
+  KIV::GVector3 m_PreviousDisplacement;
+
+ private:
+  KIV::AFX_EffectBased_MotionBlur* m_pEffect = nullptr;
 };
 
 }  // namespace RenderLib

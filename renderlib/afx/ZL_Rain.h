@@ -1,14 +1,18 @@
 #pragma once
 // RenderLib::CZL_Rain: the rain controller of one viewport (four layers, lightning and mist).
+#include "renderlib/afx/ZL_AbstractAfx.h"
 #include "genericlib/math/GVector.h"
 
-namespace KIV::Metadata {
+namespace KIV {
+class AFX_EffectBased_Rain;
+namespace Metadata {
 class Class;
 }
+}  // namespace KIV
 
 namespace RenderLib {
 
-class CZL_Rain {
+class CZL_Rain : public CZL_AbstractAfx {
  public:
   struct SZL_Params {
     bool Active = false;
@@ -27,6 +31,24 @@ class CZL_Rain {
     void CopyLayered(const SZL_Params& other) { Active = other.Active; }
     static KIV::Metadata::Class* GetMetadata();
   };
+
+  ~CZL_Rain() override;
+  // Runs the effect's clock and the lightning clock.
+  void Advance(KIV::CCamera* camera, float step) override;
+  void Render(KIV::CRenderDevice* device, KIV::CCamera* camera, KIV::SViewport* viewport, KIV::uint32 index,
+              KIV::uint32 count) override;
+  void Update() override {}
+
+  void SetEffect(KIV::AFX_EffectBased_Rain* effect);
+  KIV::AFX_EffectBased_Rain* GetEffect() const { return m_pEffect; }
+  // The lightning flash at a clock time: 0 (none) to 1.
+  static float LightningAt(float time);
+
+  SZL_Params m_Params;
+  float m_fTime = 0.0f;
+
+ private:
+  KIV::AFX_EffectBased_Rain* m_pEffect = nullptr;
 };
 
 }  // namespace RenderLib

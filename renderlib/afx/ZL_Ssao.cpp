@@ -1,5 +1,7 @@
 #include "renderlib/afx/ZL_Ssao.h"
 
+#include "kiv/render/afx/AfterFX.h"
+
 #include "renderlib/afx/AfxLayering.h"
 #include "renderlib/afx/AfxMetadata.h"
 
@@ -44,6 +46,22 @@ KIV::Metadata::Class* CZL_Ssao::SZL_Params::GetMetadata() {
     p.Add<GReal>("DistanceRelevance", AFX_MEMBER(C, DistanceRelevance));
     p.Add<GBool>("ShowSsao", AFX_MEMBER(C, ShowSsao));
   });
+}
+
+CZL_Ssao::~CZL_Ssao() { KIV::SafeRelease(m_pEffect); }
+
+void CZL_Ssao::SetEffect(KIV::AFX_EffectBased_Ssao* effect) { AfxHold(m_pEffect, effect); }
+
+void CZL_Ssao::Render(KIV::CRenderDevice* device, KIV::CCamera* camera, KIV::SViewport* viewport, KIV::uint32 index,
+                      KIV::uint32 count) {
+  if (device == nullptr || camera == nullptr || !m_Params.SsaoActive || m_pEffect == nullptr) return;
+  const SZL_Params& p = m_Params;
+  m_pEffect->SetSamplingSphereSize(p.SphereSizeX, p.SphereSizeY, p.SphereSizeZ);
+  m_pEffect->SetSettings(p.DefaultAperture, p.HighQualityScale, p.ApertureMultiplier, p.ApertureAdder, p.DepthSoftness,
+                         p.FirstSwitch, p.ShowSsao, p.SecondSwitch, p.OcclusionRelevance, p.DistanceRelevance);
+  m_pEffect->SetDistanceScaling(p.SphereScaleOnFarPlane, p.DistanceScalingSecond);
+  m_pEffect->SetThirdSwitch(p.ThirdSwitch);
+  m_pEffect->Render(device, camera, viewport, index, count);
 }
 
 }  // namespace RenderLib

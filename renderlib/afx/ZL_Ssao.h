@@ -1,12 +1,17 @@
 #pragma once
 // RenderLib::CZL_Ssao: the screen-space ambient-occlusion controller.
-namespace KIV::Metadata {
+#include "renderlib/afx/ZL_AbstractAfx.h"
+
+namespace KIV {
+class AFX_EffectBased_Ssao;
+namespace Metadata {
 class Class;
 }
+}  // namespace KIV
 
 namespace RenderLib {
 
-class CZL_Ssao {
+class CZL_Ssao : public CZL_AbstractAfx {
  public:
   struct SZL_Params {
     bool SsaoActive = false;
@@ -31,6 +36,20 @@ class CZL_Ssao {
     void CopyLayered(const SZL_Params& other) { *this = other; }
     static KIV::Metadata::Class* GetMetadata();
   };
+
+  ~CZL_Ssao() override;
+  void Advance(KIV::CCamera*, float) override {}
+  void Render(KIV::CRenderDevice* device, KIV::CCamera* camera, KIV::SViewport* viewport, KIV::uint32 index,
+              KIV::uint32 count) override;
+  void Update() override {}
+
+  void SetEffect(KIV::AFX_EffectBased_Ssao* effect);
+  KIV::AFX_EffectBased_Ssao* GetEffect() const { return m_pEffect; }
+
+  SZL_Params m_Params;
+
+ private:
+  KIV::AFX_EffectBased_Ssao* m_pEffect = nullptr;
 };
 
 }  // namespace RenderLib

@@ -93,4 +93,16 @@ void CCamera::CopyView(const CCamera& other) {
 
 CCamera* CCameraManager::Create(uint32 classId, uint32) { return NewObject<CCamera>(classId); }
 
+void CCamera::ComputeViewMatrix(const float* world, float* view) {
+  float out[16] = {};
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) out[i * 4 + j] = world[j * 4 + i];
+  }
+  for (int j = 0; j < 3; ++j) {
+    out[12 + j] = -(world[12] * world[j * 4] + world[13] * world[j * 4 + 1] + world[14] * world[j * 4 + 2]);
+  }
+  out[15] = 1.0f;
+  for (int i = 0; i < 16; ++i) view[i] = out[i];
+}
+
 }  // namespace KIV

@@ -47,6 +47,8 @@ class KIV_API CCamera : public NamedObject {
   void UpdateWorldMatrix();
   // The world matrix, brought up to date first.
   const float* GetWorldMatrix();
+  // The view matrix of a rigid world matrix (its inverse): rotation transposed, translation brought back.
+  static void ComputeViewMatrix(const float* world, float* view);
   // The cached world matrix as it stands.
   const float* GetCachedWorldMatrix() const { return m_world; }
 

@@ -82,6 +82,9 @@ class KIV_API CRenderDevice {
   void BeginScene(const char* label);
   void EndScene();
   bool IsInScene() const;
+  // Whether the device renders in high dynamic range (off unless set).
+  bool IsRenderingHDR() const { return m_hdr; }
+  void SetRenderingHDR(bool on) { m_hdr = on; }
   // Whether the device keeps stacks of targets and states (it does).
   bool KeepsStateStacks() const { return true; }
 
@@ -246,6 +249,7 @@ class KIV_API CRenderDevice {
   bool m_benderEnabled = false;
   bool m_occluderEnabled = false;
   void* m_engineHeld = this;
+  bool m_hdr = false;
 };
 
 }  // namespace KIV

@@ -1,0 +1,320 @@
+#pragma once
+// KIV::AfterFXManager and the headless full-screen after-effects (KIV::AfterFXBase and the
+// KIV::AFX_EffectBased_* kinds). Nothing is drawn: every setter keeps its last values and a count
+// under its own name (GetCallCount, GetLast), and each render adds one line to the device's call
+// log, "AFX <kind> <viewport> <mode word>" (kind in hexadecimal).
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "kiv/core/Types.h"
+#include "kiv/render/Object.h"
+
+namespace KIV {
+
+class CRenderDevice;
+class CCamera;
+class ITexture;
+
+// A viewport rectangle of the render-target manager.
+struct SViewport {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  float minZ = 0.0f;
+  float maxZ = 1.0f;
+};
+
+class KIV_API AfterFXBase : public Object {
+ public:
+  explicit AfterFXBase(uint32 kind) : m_kind(kind) {}
+  ~AfterFXBase() override;
+
+  uint32 GetKind() const { return m_kind; }
+  uint32 GetMode() const { return m_mode; }
+  void SetMode(uint32 mode) { m_mode = mode; }
+
+  // Counts the render and logs it on the device (when given).
+  virtual void Render(CRenderDevice* device, CCamera* camera, SViewport* viewport, uint32 index, uint32 count);
+
+  int GetCallCount(const char* operation) const;
+  // The values of the last call (empty before the first).
+  const std::vector<float>& GetLast(const char* operation) const;
+  int GetRenderCount() const { return GetCallCount("Render"); }
+
+ protected:
+  void Note(const char* operation, std::initializer_list<float> values);
+
+ private:
+  struct Record {
+    int count = 0;
+    std::vector<float> last;
+  };
+  uint32 m_kind;
+  uint32 m_mode = 0;
+  std::map<std::string, Record> m_records;
+};
+
+// Holds a reference to each texture it is given (slot by slot) and drops it on replacement.
+class KIV_API AfxTextureSlots {
+ public:
+  ~AfxTextureSlots();
+  void Set(int slot, ITexture* texture);
+  ITexture* Get(int slot) const;
+
+ private:
+  std::map<int, ITexture*> m_slots;
+};
+
+class KIV_API AFX_EffectBased_DOF : public AfterFXBase {
+ public:
+  static constexpr uint32 kKind = 0xd45c47beu;
+  AFX_EffectBased_DOF() : AfterFXBase(kKind) {}
+  void SetIntensity(float intensity, uint32 index) { Note("SetIntensity", {intensity, float(index)}); }
+  void SetFocusRange(float focus, float range, float outOfFocus, uint32 index) {
+    Note("SetFocusRange", {focus, range, outOfFocus, float(index)});
+  }
+  void SetHeatParams(bool enabled, float speed, float slide, float strength, uint32 index) {
+    Note("SetHeatParams", {enabled ? 1.0f : 0.0f, speed, slide, strength, float(index)});
+  }
+};
+
+class KIV_API AFX_EffectBased_MotionBlur : public AfterFXBase {
+ public:
+  static constexpr uint32 kKind = 0xef1a881bu;
+  AFX_EffectBased_MotionBlur() : AfterFXBase(kKind) {}
+  // Quality, desaturation, depth threshold, smoothness, smoothing, strength, largest velocity, inactive.
+  void SetParameters(int quality, float desaturation, float zThreshold, float smoothness, bool smooth, float strength,
+                     double maxVelocity, bool inactive) {
+    Note("SetParameters", {float(quality), desaturation, zThreshold, smoothness, smooth ? 1.0f : 0.0f, strength,
+                           float(maxVelocity), inactive ? 1.0f : 0.0f});
+  }
+  void SetPreviousViewMatrix(const float* matrix);
+  void SetCamera(CCamera* camera, bool flag) {
+    m_camera = camera;
+    Note("SetCamera", {flag ? 1.0f : 0.0f});
+  }
+  CCamera* GetCamera() const { return m_camera; }
+  void SetResetHistory(bool reset) { Note("SetResetHistory", {reset ? 1.0f : 0.0f}); }
+
+ private:
+  CCamera* m_camera = nullptr;  // not held: set for the render that follows
+};
+
+class KIV_API AFX_EffectBased_Ssao : public AfterFXBase {
+ public:
+  static constexpr uint32 kKind = 0xf606413au;
+  AFX_EffectBased_Ssao() : AfterFXBase(kKind) {}
+  void SetSamplingSphereSize(float x, float y, float z) { Note("SetSamplingSphereSize", {x, y, z}); }
+  void SetSettings(float aperture, float highQualityScale, float apertureMultiplier, float apertureAdder,
+                   float depthSoftness, bool first, bool show, bool second, float occlusion, float distance) {
+    Note("SetSettings", {aperture, highQualityScale, apertureMultiplier, apertureAdder, depthSoftness, first ? 1.0f : 0.0f,
+                         show ? 1.0f : 0.0f, second ? 1.0f : 0.0f, occlusion, distance});
+  }
+  void SetDistanceScaling(float onFarPlane, float second) { Note("SetDistanceScaling", {onFarPlane, second}); }
+  void SetThirdSwitch(bool on) { Note("SetThirdSwitch", {on ? 1.0f : 0.0f}); }
+};
+
+class KIV_API AFX_EffectBased_Rain : public AfterFXBase {
+ public:
+  static constexpr uint32 kKind = 0xef1a881cu;
+  AFX_EffectBased_Rain() : AfterFXBase(kKind) {}
+  void Update(float value, float step) { Note("Update", {value, step}); }
+  void SetRainDirection(int layer, const float* direction, float speed, float intensity) {
+    Note(Layer("SetRainDirection", layer).c_str(), {direction[0], direction[1], direction[2], speed, intensity});
+  }
+  void SetRainScale(int layer, const float* scale, float distance) {
+    Note(Layer("SetRainScale", layer).c_str(), {scale[0], scale[1], distance});
+  }
+  void SetLightningDensity(float density) { Note("SetLightningDensity", {density}); }
+  void SetLightningAmbient(float ambient) { Note("SetLightningAmbient", {ambient}); }
+  void SetMistIntensity(float intensity) { Note("SetMistIntensity", {intensity}); }
+  void SetMistDensity(float density) { Note("SetMistDensity", {density}); }
+
+ private:
+  static std::string Layer(const char* name, int layer) { return std::string(name) + " " + std::to_string(layer); }
+};
+
+class KIV_API AFX_EffectBased_Flare : public AfterFXBase {
+ public:
+  static constexpr uint32 kKind = 0xf49e0d23u;
+  AFX_EffectBased_Flare() : AfterFXBase(kKind) {}
+  ~AFX_EffectBased_Flare() override;
+  // A new flare slot (0, 1, ...).
+  int AddFlareEffect(bool flag);
+  void SetRadialGlowSourcePosition(const float* position) {
+    Note("SetRadialGlowSourcePosition", {position[0], position[1], position[2]});
+  }
+  void SetFlareSourcePosition(int slot, const float* position) {
+    Note("SetFlareSourcePosition", {float(slot), position[0], position[1], position[2]});
+  }
+  void CheckOcclusion(float frameTime, bool cut) { Note("CheckOcclusion", {frameTime, cut ? 1.0f : 0.0f}); }
+  void RenderOcclusion(CRenderDevice* device, CCamera* camera, SViewport* viewport, float frameTime, bool cut);
+  void RemoveAllFlares(int slot);
+  // Holds a reference to the texture while the flare is listed.
+  void AddFlare(int slot, const float* colour, float size, float position, ITexture* texture);
+  int GetFlareCount(int slot) const;
+  ITexture* GetFlareTexture(int slot, int index) const;
+  void SetRadialGlowFadeTime(float time) { Note("SetRadialGlowFadeTime", {time}); }
+  void SetRadialGlowOccluderSize(float size) { Note("SetRadialGlowOccluderSize", {size}); }
+  void SetFlareOccluderData(int slot, float fadeTime, float occluderSize) {
+    Note("SetFlareOccluderData", {float(slot), fadeTime, occluderSize});
+  }
+  void SetRadialGlowIntensity(float unoccluded, float occluded, float radius, double zThreshold) {
+    Note("SetRadialGlowIntensity", {unoccluded, occluded, radius, float(zThreshold)});
+  }
+  void SetRadialGlowColors(const float* start, const float* end) {
+    Note("SetRadialGlowColors", {start[0], start[1], start[2], end[0], end[1], end[2]});
+  }
+  void SetFlareEnabled(int slot, bool glow, bool flares) {
+    Note("SetFlareEnabled", {float(slot), glow ? 1.0f : 0.0f, flares ? 1.0f : 0.0f});
+  }
+  // The radial glow's current strength (the occlusion measure fades it; tests set it).
+  float GetRadialGlowValue() const { return m_radialGlow; }
+  void SetRadialGlowValue(float value) { m_radialGlow = value; }
+
+ private:
+  int m_slots = 0;
+  std::map<int, std::vector<ITexture*>> m_flares;
+  float m_radialGlow = 0.0f;
+};
+
+class KIV_API AFX_EffectBased_Bloom : public AfterFXBase {
+ public:
+  static constexpr uint32 kKind = 0x913c9febu;
+  AFX_EffectBased_Bloom() : AfterFXBase(kKind) {}
+  // Colour tables 0 to 2 of each viewport (held).
+  void SetCLUTTexture(ITexture* texture, int table, uint32 viewport);
+  ITexture* GetCLUTTexture(int table, uint32 viewport) const { return m_tables.Get(int(viewport) * 3 + table); }
+  // The measured scene luminance of a viewport (the average-luminance pass writes it; tests set it).
+  float GetLuminanceWeight(uint32 viewport) const;
+  void SetLuminanceWeight(uint32 viewport, float weight) { m_weights[viewport] = weight; }
+  void SetViewportMode(uint32 mode, uint32 viewport) { Note("SetViewportMode", {float(mode), float(viewport)}); }
+  void SetLuminanceParameters(float adaptation, float minimum, float maximum, float sceneWeight, float skyWeight,
+                              uint32 viewport) {
+    Note("SetLuminanceParameters", {adaptation, minimum, maximum, sceneWeight, skyWeight, float(viewport)});
+  }
+  void ComputeAverageLuminance(CRenderDevice*, uint32 viewport) { Note("ComputeAverageLuminance", {float(viewport)}); }
+  void SetBloomParameters(float start, float desat, float gamma, float strength, float texelStep, uint32 viewport) {
+    Note("SetBloomParameters", {start, desat, gamma, strength, texelStep, float(viewport)});
+  }
+  void SetUserSourceMultiplier(int source, float multiplier, uint32 viewport) {
+    Note(("SetUserSourceMultiplier " + std::to_string(source)).c_str(), {multiplier, float(viewport)});
+  }
+  void SetHaloUserSourceParameters(float first, float last, float linearity, float halo, float downsample, int levels,
+                                   int flag, uint32 viewport) {
+    Note("SetHaloUserSourceParameters", {first, last, linearity, halo, downsample, float(levels), float(flag), float(viewport)});
+  }
+  void SetPreMultiplier(float scene, float sky, float limit, uint32 viewport) {
+    Note("SetPreMultiplier", {scene, sky, limit, float(viewport)});
+  }
+  void SetLDRToneMapping(bool on, float value, uint32 viewport) {
+    Note("SetLDRToneMapping", {on ? 1.0f : 0.0f, value, float(viewport)});
+  }
+  void SetCLUTGammaCorrection(float gamma, const float* bounds, uint32 viewport) {
+    Note("SetCLUTGammaCorrection", {gamma, bounds[0], bounds[1], bounds[2], bounds[3], float(viewport)});
+  }
+  void SetCLUTParameters(float luminosity, float contrast, float desat, float exposure, uint32 mode, uint32 viewport) {
+    Note("SetCLUTParameters", {luminosity, contrast, desat, exposure, float(mode), float(viewport)});
+  }
+  void SetCLUTFirstTextureWeight(float weight, uint32 viewport) { Note("SetCLUTFirstTextureWeight", {weight, float(viewport)}); }
+  void SetExposureCorrection(float correction, uint32 viewport) { Note("SetExposureCorrection", {correction, float(viewport)}); }
+  void Reset(uint32 viewport) { Note("Reset", {float(viewport)}); }
+
+ private:
+  AfxTextureSlots m_tables;
+  std::map<uint32, float> m_weights;
+};
+
+class KIV_API AFX_EffectBased_Mixer : public AfterFXBase {
+ public:
+  static constexpr uint32 kKind = 0x6d0762c8u;
+  AFX_EffectBased_Mixer() : AfterFXBase(kKind) {}
+  void SetDofParameters(float intensity, float focus, float range, float outOfFocus, bool heat, float speed, float slide,
+                        float strength) {
+    Note("SetDofParameters", {intensity, focus, range, outOfFocus, heat ? 1.0f : 0.0f, speed, slide, strength});
+  }
+  void SetGammaCorrection(float gamma, const float* bounds) {
+    Note("SetGammaCorrection", {gamma, bounds[0], bounds[1], bounds[2], bounds[3]});
+  }
+  void SetCLUTParameters(float luminosity, float contrast, float desat, float exposure, uint32 whiteBalance) {
+    Note("SetCLUTParameters", {luminosity, contrast, desat, exposure, float(whiteBalance)});
+  }
+  // Colour tables of the look-up part (held).
+  void SetCLUTTexture(int table, ITexture* texture) { m_tables.Set(table, texture); }
+  ITexture* GetCLUTTexture(int table) const { return m_tables.Get(table); }
+  void SetCLUTFirstTextureWeight(float weight, uint32 index) { Note("SetCLUTFirstTextureWeight", {weight, float(index)}); }
+  void SetLDRExposure(float exposure) { Note("SetLDRExposure", {exposure}); }
+  void SetFogNearColour(uint32 colour) { Note("SetFogNearColour", {float(colour)}); }
+  void SetFogFarColour(uint32 colour) { Note("SetFogFarColour", {float(colour)}); }
+  void SetFogStrengthAndDesat(const float* values) { Note("SetFogStrengthAndDesat", {values[0], values[1], values[2], values[3]}); }
+  void SetFogDistances(const float* values) { Note("SetFogDistances", {values[0], values[1], values[2]}); }
+  void SetFogFalloff(const float* values, bool absolute) {
+    Note("SetFogFalloff", {values[0], values[1], values[2], values[3], absolute ? 1.0f : 0.0f});
+  }
+  void SetGlowValue(float value) { Note("SetGlowValue", {value}); }
+
+ private:
+  AfxTextureSlots m_tables;
+};
+
+class KIV_API AFX_EffectBased_Upscaler : public AfterFXBase {
+ public:
+  static constexpr uint32 kKind = 0x3ebd5587u;
+  AFX_EffectBased_Upscaler() : AfterFXBase(kKind) {}
+  void Initialize(ITexture* source, ITexture* target, ITexture* third);
+};
+
+class KIV_API AFX_EffectBased_DepthInverter : public AfterFXBase {
+ public:
+  static constexpr uint32 kKind = 0x1e3ddf92u;
+  AFX_EffectBased_DepthInverter() : AfterFXBase(kKind) {}
+};
+
+class KIV_API AFX_EffectBased_WaterDrops : public AfterFXBase {
+ public:
+  static constexpr uint32 kKind = 0xd759bd15u;
+  struct Stamp {
+    float x = 0.0f, y = 0.0f, left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f, alpha = 0.0f, size = 0.0f;
+  };
+  struct WiperQuad {
+    float corners[4][2] = {};
+  };
+
+  AFX_EffectBased_WaterDrops() : AfterFXBase(kKind) {}
+  // The drop and dirt sprites (held).
+  ITexture* GetDropSprite() const { return m_sprites.Get(0); }
+  void SetDropSprite(ITexture* texture) { m_sprites.Set(0, texture); }
+  ITexture* GetDirtSprite() const { return m_sprites.Get(1); }
+  void SetDirtSprite(ITexture* texture) { m_sprites.Set(1, texture); }
+  // Visibility, specular exponent and power, distortion, normal and alpha persistence, dirt decay, layers.
+  void SetDropParameters(float visibility, float specularExp, float specularPower, float distortion,
+                         float normalPersistence, float alphaPersistence, float decay, uint32 layers) {
+    Note("SetDropParameters", {visibility, specularExp, specularPower, distortion, normalPersistence, alphaPersistence,
+                               decay, float(layers)});
+  }
+  void BeginDropUpdate(CRenderDevice*, int layer) { Note("BeginDropUpdate", {float(layer)}); }
+  void EndDropUpdate() { Note("EndDropUpdate", {}); }
+  void DrawDrop(float x, float y, float left, float top, float right, float bottom, float alpha, float size);
+  int GetDrawDropCount() const { return m_drawDrops; }
+  const Stamp& GetLastStamp() const { return m_lastStamp; }
+  void RenderWiper(CRenderDevice*, const float* c1, const float* c2, const float* c3, const float* c4);
+  const std::vector<WiperQuad>& GetWiperQuads() const { return m_wipers; }
+  void ClearRecords();
+
+ private:
+  AfxTextureSlots m_sprites;
+  int m_drawDrops = 0;
+  Stamp m_lastStamp;
+  std::vector<WiperQuad> m_wipers;
+};
+
+class KIV_API AfterFXManager {
+ public:
+  // A new effect of the kind with one reference; null for a kind the engine does not know.
+  static AfterFXBase* Create(uint32 kind);
+};
+
+}  // namespace KIV
