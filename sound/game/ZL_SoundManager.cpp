@@ -308,6 +308,9 @@ void CZL_SoundManager::ReleaseVehicleSounds() {
   ClearScriptBindings();
   m_compressor.Clear();
   SetPaused(false, true);
+  // The components hand their engine sounds back to the pool as they go, so they go first.
+  m_highlightSoundComponent = nullptr;
+  DeleteSoundComponents();
   for (VEK_CarEngineSound*& engine : m_enginePool) {
     delete engine;
     engine = nullptr;
@@ -319,8 +322,6 @@ void CZL_SoundManager::ReleaseVehicleSounds() {
     delete m_pAmbientSoundsManager;
     m_pAmbientSoundsManager = nullptr;
   }
-  m_highlightSoundComponent = nullptr;
-  DeleteSoundComponents();
   for (int i = 0; i < kMaxVehicles; ++i) m_iCullVehicles[i] = m_iCullVehiclesOld[i] = 0;
   DeleteListeners();
 }
