@@ -1,7 +1,7 @@
 #pragma once
 // What the race vehicles and their manager reach of the subsystems built on top of them: the vehicle
-// physics and its simulation, the play and AI managers, the co-driver, sound and the vehicle graphic
-// manager.
+// physics and its simulation, the play and AI managers, the co-driver, sound and the vehicles' graphic
+// components.
 //
 // Each neighbour installs its side here when it comes to exist. With nothing installed the step is
 // skipped, as the vehicles do for a missing component: a vehicle then has no physics component, the
@@ -152,6 +152,20 @@ class IPlayAccess {
     (void)vehicle;
     (void)position;
   }
+  // The play manager's checkpoint distances ("m_pfNextCheckPointDistance"): at most capacity are
+  // copied; the answer is how many were ("m_iCheckPointNum" when it fits).
+  virtual int GetCheckpointDistances(CZL_BaseVehicleManager& manager, float* out, int capacity) {
+    (void)manager;
+    (void)out;
+    (void)capacity;
+    return 0;
+  }
+  // The play manager's track spline of that index (0: the main one), or null.
+  virtual const CZL_SampledSpline* GetTrackSpline(CZL_BaseVehicleManager& manager, int index) {
+    (void)manager;
+    (void)index;
+    return nullptr;
+  }
 };
 
 // The AI manager.
@@ -185,12 +199,10 @@ class IComponentAccess {
   }
 };
 
-// The race's vehicle graphic manager.
+// The vehicles' graphic components.
 class IGraphicsAccess {
  public:
   virtual ~IGraphicsAccess() = default;
-  virtual void StartForRace(CZL_BaseVehicleManager& manager) = 0;
-  virtual void Reset(CZL_BaseVehicleManager& manager) = 0;
 
   // The vehicle's graphic item "Vehicle": whether there is one, the points of the first mesh of the
   // item itemId of its group "COLLISIONSHAPE" (false when any is missing), and the distance of the

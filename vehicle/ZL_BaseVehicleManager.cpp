@@ -6,6 +6,7 @@
 
 #include "challenges/PhysicsSimulation.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/track/Markers.h"
@@ -15,6 +16,7 @@
 #include "kiv/meta/MetadataRegistry.h"
 #include "net/BitStream.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/CheckpointLines.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageComponent.h"
@@ -59,6 +61,8 @@ CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
   DeleteVehicles();
   KIV::MetadataRegistry::GetInstance()->RemoveEntry(kRegistryName);
   SetPhysicsSimulation(nullptr);
+  MemDeleteTagged(m_pGraphicsManager, 0, "", 0, "");
+  m_pGraphicsManager = nullptr;
   MemDeleteTagged(m_pDirtStore, 0, "", 0, "");
   m_pDirtStore = nullptr;
   // The tuning records live from the first vehicle that loads them to the end of the race.
@@ -89,7 +93,17 @@ void CZL_BaseVehicleManager::InitDirt(const Physics::ResourceManager* materialSo
 
 void CZL_BaseVehicleManager::Init(CAbsRace* race, const CAbsRaceSettings* settings) {
   m_pSettings = settings;
+  CreateSubManagers(settings != nullptr ? settings->SplitScreenPlayers : 1);
   SetRace(race);
+}
+
+void CZL_BaseVehicleManager::CreateSubManagers(int splitScreenPlayers) {
+  if (m_pGraphicsManager == nullptr) m_pGraphicsManager = MemNew<CZL_GraphicsManager>(splitScreenPlayers);
+}
+
+void CZL_BaseVehicleManager::SetRace(CAbsRace* race) {
+  m_pRace = race;
+  if (m_pGraphicsManager != nullptr) m_pGraphicsManager->SetRace(race);
 }
 
 void CZL_BaseVehicleManager::ResizeVehicles(unsigned count) {
@@ -233,7 +247,8 @@ void CZL_BaseVehicleManager::StartRace(bool live, float value) {
     }
     if (VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess()) ai->Init(*this, m_pRace);
     if (play != nullptr && m_pSettings != nullptr) play->SetupSplines(*this, *m_pSettings);
-    if (VehicleServices::IGraphicsAccess* graphics = VehicleServices::GetGraphicsAccess()) graphics->StartForRace(*this);
+    if (m_pGraphicsManager != nullptr) m_pGraphicsManager->StartForRace(m_pPhysicsSimulation);
+    CheckpointLinesAtRaceStart(*this);
   }
   ResetVehiclesToStart();
   // A local human takes the first block of damage factors, every other vehicle the AI block.
@@ -270,7 +285,7 @@ void CZL_BaseVehicleManager::ResetVehiclesToStart() {
   if (play != nullptr) play->InitStandings(*this);
   if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->EndFrame(*this);
   if (VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess()) ai->Reset(*this);
-  if (VehicleServices::IGraphicsAccess* graphics = VehicleServices::GetGraphicsAccess()) graphics->Reset(*this);
+  if (m_pGraphicsManager != nullptr) m_pGraphicsManager->Reset();
 }
 
 void CZL_BaseVehicleManager::PrePhysicsUpdate(float period) {

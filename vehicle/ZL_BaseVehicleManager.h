@@ -21,6 +21,7 @@ class CAbsRace;
 class CAbsRaceSettings;
 class CZL_BaseVehicle;
 class CZL_ChallengeSettings;
+class CZL_GraphicsManager;
 class CZL_PhysicsComponent;
 class IObject;
 class MarkerSection;
@@ -70,8 +71,14 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   // Leaves the registry, deletes every vehicle.
   ~CZL_BaseVehicleManager() override;
 
+  // The sub-managers for the settings' split-screen players, then the race.
   virtual void Init(CAbsRace* race, const CAbsRaceSettings* settings);
-  void SetRace(CAbsRace* race) { m_pRace = race; }
+  // The graphic manager for that many views (once).
+  void CreateSubManagers(int splitScreenPlayers);
+  // Also handed to the graphic manager.
+  void SetRace(CAbsRace* race);
+  // The race's vehicle graphic manager (owned), or null before Init.
+  CZL_GraphicsManager* GetGraphicsManager() const { return m_pGraphicsManager; }
   CAbsRace* GetRace() const { return m_pRace; }
 
   // count new vehicles (once per race, on an empty manager).
@@ -150,6 +157,7 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   const CAbsRaceSettings* m_pSettings = nullptr;
   void* m_pRaceData = nullptr;
   PhysicsSimulation* m_pPhysicsSimulation = nullptr;
+  CZL_GraphicsManager* m_pGraphicsManager = nullptr;
   DirtPropertiesStore* m_pDirtStore = nullptr;
   bool m_bDirtRead = false;
 };

@@ -162,17 +162,13 @@ class IRacePresentationAccess {
  public:
   virtual ~IRacePresentationAccess() = default;
   // The frame's presentation: the world's thread data marked updated; when moving (the pause table's
-  // presentation column) the cameras, the vehicles' graphics with the graphic manager and the
-  // world's camera data; then the race camera bound to the world's camera, the vehicle view step
+  // presentation column, after the vehicle graphic manager's update) the cameras, the vehicles'
+  // presentation and the world's camera data; then the race camera bound to the world's camera, the vehicle view step
   // and the race's graphic modules. The interpolation is never below 0.
   virtual void UpdatePresentation(CAbsRace& race, float frameTime, float timeStep, float interpolation,
                                   bool moving) = 0;
   // Every race camera flagged for a reset, its motion zeroed.
   virtual void ResetCameras(CAbsRace& race) = 0;
-  // The behaviour groups "Race" and "Pause" of the vehicles' graphic components.
-  virtual void SetBehaviourGroups(CAbsRace& race, int raceState, int pauseState) = 0;
-  // The graphic manager detaches everything and forgets the world.
-  virtual void Shutdown(CAbsRace& race) = 0;
 };
 
 // What the race camera manager preloads for the streaming of the track (the camera-setting race

@@ -185,7 +185,8 @@ const std::string& TrackBuilder::SurfaceMaterial(float distance) const {
 
 AdjMesh TrackBuilder::BuildMesh() const {
   AdjMesh mesh;
-  // The materials: one record and one name per surface kind, in order of first use.
+  // The materials: one record and one name per surface kind, in order of first use; a record is
+  // named after its surface, as the checkpoint lines' asphalt test reads it ("TARMAC").
   std::map<std::string, uint32_t> index;
   auto materialIndex = [&](const std::string& name) {
     auto found = index.find(name);
@@ -193,7 +194,7 @@ AdjMesh TrackBuilder::BuildMesh() const {
     const uint32_t i = uint32_t(mesh.names.size());
     index[name] = i;
     mesh.names.push_back(name);
-    mesh.materials.push_back({m_track.name + "_" + name, name});
+    mesh.materials.push_back({name, name});
     return i;
   };
   for (const TrackStretch& s : m_track.stretches) materialIndex(s.material);

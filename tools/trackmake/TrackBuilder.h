@@ -2,7 +2,7 @@
 // A track description and the terrain built from it.
 //
 // The description is text, one statement per line ('#' starts a comment):
-//   name <text>                         the track's name (material records are named after it)
+//   name <text>                         the track's name
 //   step <metres>                       spacing of the cross-sections along the centre line (2.5)
 //   width <metres>                      the racing surface's width (8)
 //   point <x> <z>                       a control point of the closed centre line, in driving order

@@ -86,8 +86,6 @@ class TestPlay : public VehicleServices::IPlayAccess {
 
 class TestGraphics : public VehicleServices::IGraphicsAccess {
  public:
-  void StartForRace(CZL_BaseVehicleManager&) override {}
-  void Reset(CZL_BaseVehicleManager&) override {}
   bool HasVehicleItem(CZL_BaseVehicle&) override { return true; }
   bool GetCollisionShapePoints(CZL_BaseVehicle&, const CObjectId&, KIV::CGrowableArray<KIV::GVector3>& out) override {
     for (const KIV::GVector3& p : points) out.PushBack(p);

@@ -13,6 +13,7 @@
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
@@ -712,16 +713,17 @@ void CAbsRace::SetGraphicPauseState(bool forced) {
     raceState = Pause || m_PauseType == ePAUSETYPE_INBOX ? 1 : 2;
     pauseState = Pause && m_PauseType == ePAUSETYPE_INRACE ? 2 : 1;
   }
-  if (RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess()) {
-    presentation->SetBehaviourGroups(*this, raceState, pauseState);
+  if (CZL_GraphicsManager* graphics = m_pVehicleManager != nullptr ? m_pVehicleManager->GetGraphicsManager() : nullptr) {
+    graphics->SetBehaviourGroups(raceState, pauseState);
   }
 }
 
 // ---- frames -----------------------------------------------------------------------------------
 
 void CAbsRace::Shutdown() {
-  if (RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess()) {
-    presentation->Shutdown(*this);
+  if (CZL_GraphicsManager* graphics = m_pVehicleManager != nullptr ? m_pVehicleManager->GetGraphicsManager() : nullptr) {
+    graphics->DetachAll();
+    graphics->SetWorld(nullptr);
   }
   SetGraphicPauseState(true);
   m_pWorld = nullptr;
@@ -758,6 +760,9 @@ void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
     }
   }
   m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceFrame(); });
+  if (IsPauseColumnOn(kPresentation) && m_pVehicleManager != nullptr && m_pVehicleManager->GetGraphicsManager() != nullptr) {
+    m_pVehicleManager->GetGraphicsManager()->Update();
+  }
   if (RaceServices::IRacePresentationAccess* presentation = RaceServices::GetRacePresentationAccess()) {
     presentation->UpdatePresentation(*this, frameTime, timeStep, interpolation > 0.0f ? interpolation : 0.0f,
                                      IsPauseColumnOn(kPresentation));

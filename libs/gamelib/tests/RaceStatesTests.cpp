@@ -18,6 +18,7 @@
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "net/BitStream.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"

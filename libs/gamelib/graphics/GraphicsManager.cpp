@@ -1,0 +1,477 @@
+#include "gamelib/graphics/GraphicsManager.h"
+
+#include <cstring>
+
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/drawables/DrawableLine.h"
+#include "gamelib/graphics/GraphicsManagerServices.h"
+#include "gamelib/world/GameWorld.h"
+#include "gclib/ZL_GameFileMng.h"
+#include "gclib/modules/GraphicModule.h"
+#include "kiv/core/LogContext.h"
+#include "physics/splines/SampledSpline.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlText.h"
+
+namespace {
+
+GraphicsManagerServices::IGraphicsManagerAccess* g_graphicsManagerAccess = nullptr;
+
+const KIV::LogContext& GraphicsLog() {
+  static const KIV::LogContext log("/GAME/RACE/GRAPHICS");
+  return log;
+}
+
+const CObjectId kRaceGroup("Race");
+const CObjectId kPauseGroup("Pause");
+const CObjectId kAllBehaviours("");
+
+// The identifier of an attribute's text; the empty text (or an absent attribute) gives the empty
+// name's identifier.
+CObjectId AttributeId(CZL_XmlElement* element, const char16_t* name) {
+  char narrow[256];
+  const char16_t* text = element->GetAttributeW(name);
+  ZLXmlText::Utf16ToLatin1(text != nullptr ? text : u"", narrow, sizeof narrow);
+  return CObjectId(narrow);
+}
+
+}  // namespace
+
+namespace GraphicsManagerServices {
+IGraphicsManagerAccess* GetGraphicsManagerAccess() { return g_graphicsManagerAccess; }
+void SetGraphicsManagerAccess(IGraphicsManagerAccess* access) { g_graphicsManagerAccess = access; }
+}  // namespace GraphicsManagerServices
+
+using GraphicsManagerServices::GetGraphicsManagerAccess;
+
+CZL_GraphicsManager::CZL_GraphicsManager(int viewCount) : m_iViewCount(viewCount) {
+  m_Drawables.Reserve(kDrawableCapacity);
+  m_pDrawLine = KIV::NewObject<KIV::CZL_DrawableLine>();
+  LoadModules(kModulesFile);
+}
+
+CZL_GraphicsManager::~CZL_GraphicsManager() {
+  for (KIV::CZL_DrawableSpline* drawable : m_Drawables) {
+    if (drawable != nullptr) drawable->Release();
+  }
+  m_Drawables.Free();
+  KIV::SafeRelease(m_pDrawLine);
+  for (GraphicModule::IGraphicModule* module : m_Modules) delete module;
+  m_Modules.Free();
+  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
+  for (ComponentEntry& entry : m_Entries) {
+    if (entry.input != nullptr && access != nullptr) access->DestroyBehaviourInput(entry.input);
+  }
+  m_Entries.Free();
+  m_StandardModules.Free();
+  m_Vehicles.Free();
+}
+
+// ---- modules ----------------------------------------------------------------------------------------
+
+bool CZL_GraphicsManager::LoadModules(const char* path) {
+  CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
+  if (xml == nullptr) return false;
+  CZL_XmlDoc* document = xml->OpenDocument(path, true);
+  if (document == nullptr) return false;
+  const bool loaded = xml->ReadOrWrite(document, false) && document->GetRoot() != nullptr;
+  if (!loaded) {
+    GraphicsLog().Warning("%s cannot be read: the race has no graphic modules", path);
+  } else {
+    for (CZL_XmlElement* child = document->GetRoot()->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+      if (!child->IsElement()) continue;
+      const char16_t* tag = child->GetNameW();
+      if (tag == nullptr || !ZLXmlText::EqualsLatin1(tag, "Module")) continue;
+      const CObjectId classId = AttributeId(child, u"ClassId");
+      const CObjectId name = AttributeId(child, u"Name");
+      const CObjectId attribute =
+          child->HasAttribute(u"Attribute") ? AttributeId(child, u"Attribute")
+                                            : CObjectId::FromUInt64(GraphicModule::kStandardModuleId);
+      if (GraphicModule::IGraphicModule* module = GetOrCreateModule(name, classId.ToUInt64(), attribute)) {
+        module->LoadConfig(child);
+      }
+    }
+  }
+  xml->Close(document);
+  return loaded;
+}
+
+GraphicModule::IGraphicModule* CZL_GraphicsManager::GetOrCreateModule(const CObjectId& name, KIV::uint64 classId,
+                                                                      const CObjectId& attribute) {
+  for (GraphicModule::IGraphicModule* module : m_Modules) {
+    if (module->GetName() == name) return module->GetClassId() == classId ? module : nullptr;
+  }
+  GraphicModule::IGraphicModule* module = GraphicModule::ModuleRegistry::Instance().Create(classId);
+  if (module == nullptr) return nullptr;
+  module->SetName(name);
+  module->SetAttribute(attribute);
+  if (!m_Modules.PushBack(module)) {
+    delete module;
+    return nullptr;
+  }
+  if (attribute.ToUInt64() == GraphicModule::kStandardModuleId) m_StandardModules.PushBack(m_Modules.Count() - 1);
+  return module;
+}
+
+GraphicModule::IGraphicModule* CZL_GraphicsManager::FindByClassId(KIV::uint64 classId) const {
+  for (GraphicModule::IGraphicModule* module : m_Modules) {
+    if (module->GetClassId() == classId) return module;
+  }
+  return nullptr;
+}
+
+void CZL_GraphicsManager::Notify(int code, std::uintptr_t argument) {
+  const GraphicModule::HandleParams params(code, this, argument);
+  for (GraphicModule::IGraphicModule* module : m_Modules) module->OnNotify(params);
+}
+
+// ---- race and world ---------------------------------------------------------------------------------
+
+void CZL_GraphicsManager::SetRace(CAbsRace* race) {
+  m_pRace = race;
+  Notify(6, reinterpret_cast<std::uintptr_t>(race));
+}
+
+void CZL_GraphicsManager::SetWorld(CGameWorld* world) {
+  if (world == nullptr) {
+    Notify(5, 0);
+    m_pWorld = nullptr;
+    return;
+  }
+  if (m_pWorld != nullptr) SetWorld(nullptr);
+  m_pWorld = world;
+  HookScenes();
+  Notify(4, reinterpret_cast<std::uintptr_t>(world));
+}
+
+void CZL_GraphicsManager::HookScenes() {
+  // The scenes' buffer lookups belong to the behaviours' double buffering; until a world has scenes
+  // the hook is retried every frame.
+  m_bScenesPending = m_pWorld == nullptr || m_pWorld->GetSceneCount() == 0;
+}
+
+// ---- vehicles and components ------------------------------------------------------------------------
+
+void CZL_GraphicsManager::AddVehicle(CZL_BaseVehicle* vehicle) {
+  if (vehicle == nullptr) return;
+  for (CZL_BaseVehicle* known : m_Vehicles) {
+    if (known == vehicle) return;
+  }
+  if (!m_Vehicles.PushBack(vehicle)) return;
+  RegisterGraphicComponent(vehicle->GetComponentSlot1());
+  RegisterGraphicComponent(vehicle->GetComponentSlot0());
+  Notify(0, reinterpret_cast<std::uintptr_t>(vehicle));
+}
+
+void CZL_GraphicsManager::AddAllVehicles() {
+  CZL_BaseVehicleManager* vehicles = m_pRace != nullptr ? m_pRace->GetVehicleManager() : nullptr;
+  if (vehicles == nullptr) return;
+  for (CZL_BaseVehicle* vehicle : vehicles->GetVehicles()) AddVehicle(vehicle);
+}
+
+void CZL_GraphicsManager::RemoveVehicle(CZL_BaseVehicle* vehicle) {
+  if (vehicle == nullptr) return;
+  Notify(1, reinterpret_cast<std::uintptr_t>(vehicle));
+  if (GCLib::GraphicComponentInterface* component = vehicle->GetComponentSlot0()) {
+    if (GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess()) {
+      const int children = access->GetChildCount(component);
+      for (int i = 0; i < children; ++i) UnregisterGraphicComponent(access->GetChild(component, i));
+    }
+    UnregisterGraphicComponent(component);
+  }
+  for (int i = 0; i < m_Vehicles.Count(); ++i) {
+    if (m_Vehicles[i] == vehicle) {
+      m_Vehicles.EraseAt(i);
+      break;
+    }
+  }
+}
+
+void CZL_GraphicsManager::RegisterGraphicComponent(GCLib::GraphicComponentInterface* component) {
+  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
+  if (component == nullptr || access == nullptr) return;
+  if (FindEntry(component) == nullptr) {
+    ComponentEntry entry;
+    entry.component = component;
+    const KIV::uint64 inputClass = access->GetInputClassId(component);
+    if (inputClass != 0) entry.input = access->CreateBehaviourInput(inputClass, m_iViewCount);
+    if (!m_Entries.PushBack(entry)) {
+      if (entry.input != nullptr) access->DestroyBehaviourInput(entry.input);
+      return;
+    }
+    Notify(2, reinterpret_cast<std::uintptr_t>(&m_Entries[m_Entries.Count() - 1]));
+    // The new entry joins the registered range at its end.
+    std::swap(m_Entries[m_iRegistered], m_Entries[m_Entries.Count() - 1]);
+    ++m_iRegistered;
+  }
+  const int children = access->GetChildCount(component);
+  for (int i = 0; i < children; ++i) RegisterGraphicComponent(access->GetChild(component, i));
+}
+
+void CZL_GraphicsManager::UnregisterGraphicComponent(GCLib::GraphicComponentInterface* component) {
+  if (component == nullptr) return;
+  int index = -1;
+  for (int i = 0; i < m_Entries.Count(); ++i) {
+    if (m_Entries[i].component == component) {
+      index = i;
+      break;
+    }
+  }
+  if (index < 0) return;
+  UnhookBehaviours(component);
+  Notify(3, reinterpret_cast<std::uintptr_t>(component));
+  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
+  if (m_Entries[index].input != nullptr && access != nullptr) access->DestroyBehaviourInput(m_Entries[index].input);
+  m_Entries[index].input = nullptr;
+  // The last registered entry fills the gap, the last entry the place it left.
+  if (index < m_iRegistered) {
+    --m_iRegistered;
+    std::swap(m_Entries[index], m_Entries[m_iRegistered]);
+    index = m_iRegistered;
+  }
+  std::swap(m_Entries[index], m_Entries[m_Entries.Count() - 1]);
+  m_Entries.PopBack();
+}
+
+CZL_GraphicsManager::ComponentEntry* CZL_GraphicsManager::FindEntry(GCLib::GraphicComponentInterface* component) {
+  if (component == nullptr) return nullptr;
+  for (ComponentEntry& entry : m_Entries) {
+    if (entry.component == component) return &entry;
+  }
+  return nullptr;
+}
+
+int CZL_GraphicsManager::SetBehaviourGroups(int raceState, int pauseState) {
+  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
+  int result = 0;
+  if (access == nullptr) return result;
+  for (int i = 0; i < m_iRegistered; ++i) {
+    access->SetBehaviourGroup(m_Entries[i].component, kRaceGroup, raceState);
+    result = access->SetBehaviourGroup(m_Entries[i].component, kPauseGroup, pauseState);
+  }
+  return result;
+}
+
+void CZL_GraphicsManager::DetachAll() {
+  if (GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess()) {
+    for (int i = 0; i < m_Entries.Count(); ++i) {
+      if (m_Entries[i].component == nullptr) continue;
+      UnhookBehaviours(m_Entries[i].component);
+      access->ResetComponent(m_Entries[i].component);
+    }
+  }
+  while (!m_Vehicles.IsEmpty()) {
+    CZL_BaseVehicle* last = m_Vehicles[m_Vehicles.Count() - 1];
+    const int before = m_Vehicles.Count();
+    RemoveVehicle(last);
+    if (m_Vehicles.Count() == before) m_Vehicles.PopBack();
+  }
+}
+
+// ---- behaviours -------------------------------------------------------------------------------------
+
+void CZL_GraphicsManager::HookBehaviours() {
+  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
+  if (access == nullptr) return;
+  for (CZL_BaseVehicle* vehicle : m_Vehicles) {
+    for (GCLib::GraphicComponentInterface* component : {vehicle->GetComponentSlot0(), vehicle->GetComponentSlot1()}) {
+      if (component == nullptr) continue;
+      const int children = access->GetChildCount(component);
+      for (int i = 0; i < children; ++i) HookComponentBehaviours(access->GetChild(component, i), *vehicle);
+    }
+  }
+}
+
+void CZL_GraphicsManager::HookComponentBehaviours(GCLib::GraphicComponentInterface* component,
+                                                  CZL_BaseVehicle& vehicle) {
+  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
+  if (component == nullptr || access == nullptr) return;
+  const int count = access->GetBehaviourCount(component, kAllBehaviours);
+  for (int i = 0; i < count; ++i) {
+    GCLib::Behaviour* behaviour = access->GetBehaviour(component, kAllBehaviours, i);
+    if (behaviour == nullptr) continue;
+    access->AttachBehaviour(behaviour, vehicle);
+    switch (const KIV::uint32 id = access->GetBehaviourClassId(behaviour)) {
+      case kDeformationBehaviour:
+      case kLightBehaviour:
+      case kAttachPartBehaviour:
+      case kCameraBasedLodBehaviour:
+      case kDirtBehaviour:
+      case kDirtWheelBehaviour:
+      case kCrewCodriverBehaviour:
+      case kLeverBehaviour:
+        access->LinkBehaviour(behaviour, id, vehicle, *this);
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+void CZL_GraphicsManager::UnhookBehaviours(GCLib::GraphicComponentInterface* component) {
+  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
+  if (component == nullptr || access == nullptr) return;
+  const int count = access->GetBehaviourCount(component, kRaceGroup);
+  for (int i = 0; i < count; ++i) {
+    GCLib::Behaviour* behaviour = access->GetBehaviour(component, kRaceGroup, i);
+    if (behaviour == nullptr) continue;
+    access->DetachBehaviour(behaviour);
+    switch (const KIV::uint32 id = access->GetBehaviourClassId(behaviour)) {
+      case kDeformationBehaviour:
+      case kLightBehaviour:
+      case kAttachPartBehaviour:
+      case kCameraBasedLodBehaviour:
+      case kDirtBehaviour:
+      case kDirtWheelBehaviour:
+        access->ClearBehaviourLinks(behaviour, id);
+        break;
+      default:
+        break;
+    }
+  }
+  const int children = access->GetChildCount(component);
+  for (int i = 0; i < children; ++i) UnhookBehaviours(access->GetChild(component, i));
+}
+
+// ---- wheels -----------------------------------------------------------------------------------------
+
+void CZL_GraphicsManager::SetupWheelItems() {
+  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
+  if (access == nullptr) return;
+  for (CZL_BaseVehicle* vehicle : m_Vehicles) {
+    GCLib::GraphicComponentInterface* component = vehicle->GetComponentSlot0();
+    if (component == nullptr || access->GetWheelCount(*vehicle) < 0) continue;
+    BindWheels(*vehicle, component);
+  }
+}
+
+void CZL_GraphicsManager::BindWheels(CZL_BaseVehicle& vehicle, GCLib::GraphicComponentInterface* component) {
+  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
+  access->StoreRiderBones(vehicle, component);
+  const int wheels = access->GetWheelCount(vehicle);
+  KIV::CGrowableArray<GCLib::GraphicItem*> work;
+  const int items = access->GetItemCount(component);
+  for (int i = 0; i < items; ++i) work.PushBack(access->GetItem(component, i));
+  access->ClearWheelList(component);
+  KIV::CGrowableArray<GraphicsManagerServices::WheelBinding> bindings;
+  for (int w = 0; w < wheels; ++w) {
+    const char* tag = access->IsWheelSteering(vehicle, w) && wheels == 2 ? "STEERING_WHEEL" : "WHEEL";
+    GraphicsManagerServices::WheelBinding binding;
+    binding.wheel = w;
+    for (int i = 0; i < work.Count(); ++i) {
+      if (work[i] != nullptr && access->ItemHasTag(work[i], tag)) {
+        binding.item = work[i];
+        work.EraseAt(i);
+        break;
+      }
+    }
+    access->AddWheelBinding(component, binding, wheels == 4);
+    bindings.PushBack(binding);
+  }
+  if (wheels > 0) access->HandWheelBindings(vehicle, bindings.Data(), bindings.Count());
+  work.Free();
+  bindings.Free();
+}
+
+// ---- race start and per frame ----------------------------------------------------------------------
+
+void CZL_GraphicsManager::StartForRace(PhysicsSimulation* simulation) {
+  (void)simulation;
+  // The modules keep their own running state; their base has nothing to start.
+}
+
+void CZL_GraphicsManager::Reset() {
+  m_fTimeOffset = 0.0f;
+  if (GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess()) {
+    for (int i = 0; i < m_iRegistered; ++i) access->ResetComponent(m_Entries[i].component);
+  }
+  for (GraphicModule::IGraphicModule* module : m_Modules) module->Reset();
+}
+
+void CZL_GraphicsManager::TransferObjects() {
+  if (m_pWorld == nullptr) return;
+  m_pWorld->TransferObject(m_pDrawLine, 0);
+  for (KIV::CZL_DrawableSpline* drawable : m_Drawables) m_pWorld->TransferObject(drawable, 1);
+}
+
+void CZL_GraphicsManager::Update() {
+  if (m_bScenesPending) HookScenes();
+  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
+  CZL_BaseVehicle* followed = m_pRace != nullptr && access != nullptr ? access->GetFollowedVehicle(*m_pRace) : nullptr;
+
+  float time = m_fLastTime;
+  float step = 0.0f;
+  if (m_pRace != nullptr) {
+    if (m_pRace->RaceStarted) {
+      time = m_fTimeOffset + m_pRace->RaceTime;
+      step = time - m_fLastTime;
+    } else {
+      time = static_cast<float>(static_cast<KIV::uint32>(m_pRace->ActualFrameCount)) * GetLogicPeriod();
+      step = time - m_fLastTime;
+      m_fTimeOffset += step;
+      if (m_fTimeOffset < 0.0f) m_fTimeOffset = 0.0f;
+    }
+  }
+  m_fLastTime = time;
+
+  for (KIV::int32 index : m_StandardModules) m_Modules[index]->Update(time, step);
+  if (access != nullptr) {
+    KIV::CCamera* cameras[2] = {nullptr, nullptr};
+    int cameraCount = 0;
+    if (m_pWorld != nullptr) {
+      for (int i = 0; i < 2 && i < m_pWorld->GetNumberOfCameras(); ++i) cameras[cameraCount++] = m_pWorld->GetCurrentCamera(i);
+    }
+    for (int i = 0; i < m_iRegistered; ++i) {
+      if (m_Entries[i].input != nullptr) access->UpdateInput(m_Entries[i].input, time, step, cameras, cameraCount);
+      access->UpdateComponent(m_Entries[i].component, m_Entries[i].input);
+    }
+  }
+  for (KIV::int32 index : m_StandardModules) m_Modules[index]->PostUpdate(time, step);
+
+  if (m_pRace != nullptr && access != nullptr && access->HasRaceCamera(*m_pRace)) {
+    int centre = -1;
+    if (access->GetCameraKind(*m_pRace) != 1 && followed != nullptr) {
+      if (VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess()) {
+        const CZL_SampledSpline* spline = play->GetSpline(*followed);
+        const CZL_SplineInfo* sample = play->GetCurrentSample(*followed);
+        if (spline != nullptr && sample != nullptr) centre = spline->IndexOf(sample);
+      }
+    }
+    for (KIV::CZL_DrawableSpline* drawable : m_Drawables) drawable->SetCentre(centre);
+  }
+  float position[3];
+  if (followed != nullptr && m_pWorld != nullptr && access != nullptr && access->GetVehiclePosition(*followed, position)) {
+    m_pWorld->SetFocusPoint(position);
+  }
+}
+
+// ---- drawables --------------------------------------------------------------------------------------
+
+KIV::CZL_DrawableSpline* CZL_GraphicsManager::AddDrawableSpline(IGraphicResourceSource* source,
+                                                               const CZL_SampledSpline& spline, bool custom,
+                                                               float width, float height, KIV::uint32 colour) {
+  if (!custom) {
+    const CZL_GameConfig* config = CZL_GameFileMng::GetInstance()->GetGameConfig();
+    width = config != nullptr ? config->m_Spline.SplineWidth : GameConfigSpline().SplineWidth;
+    height = config != nullptr ? config->m_Spline.SplineTrackOffset : GameConfigSpline().SplineTrackOffset;
+    colour = kDefaultSplineColour;
+  }
+  KIV::CZL_DrawableSpline* drawable = KIV::NewObject<KIV::CZL_DrawableSpline>();
+  if (drawable == nullptr) return nullptr;
+  drawable->Build(source, spline, colour, width, height, nullptr);
+  if (!m_Drawables.PushBack(drawable)) {
+    drawable->Release();
+    return nullptr;
+  }
+  return drawable;
+}
+
+void CZL_GraphicsManager::SetSplineColour(const CObjectId& splineId, KIV::uint32 colour) {
+  for (KIV::CZL_DrawableSpline* drawable : m_Drawables) {
+    if (drawable->GetSplineId() == splineId) drawable->SetTint(colour);
+  }
+}

@@ -1,0 +1,200 @@
+// The checkpoint strips across a track spline: the asphalt test, strips that stop at the asphalt's
+// edge, distances beyond the spline's length, and the race-start request's conditions.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "gamelib/drawables/DrawableLine.h"
+#include "gamelib/race/ChallengeSettings.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/world/VertexLayout.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/VertexBuffer.h"
+#include "physics/splines/SampledSpline.h"
+#include "physics/terrain/AdjMap.h"
+#include "physics/terrain/HeightMapTerrain.h"
+#include "tools/trackmake/TrackBuilder.h"
+#include "tools/trackmake/TrackSplines.h"
+#include "vehicle/CheckpointLines.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+
+namespace checkpointline_tests {
+
+// A loop of 8 m of asphalt for its first 100 m, then dirt, with 4 m grass aprons.
+const char* const kTrack = R"(name T
+step 2.5
+width 8
+point -60 -30
+point 60 -30
+point 60 30
+point -60 30
+stretch 0 TARMAC
+stretch 100 DIRT
+apron 4 GRASS
+border GRAVEL
+)";
+
+class CheckpointLineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    trackmake::TrackDescription track;
+    std::string error;
+    ASSERT_TRUE(trackmake::ParseTrack(kTrack, track, error)) << error;
+    trackmake::TrackBuilder builder(track);
+    const std::vector<uint8_t> adj = trackmake::WriteAdj(builder.BuildMesh(), 5);
+    ASSERT_EQ(map.LoadFromBuffer(adj.data(), adj.size(), false), 0);
+    const trackmake::TrackSplines splines = trackmake::BuildTrackSplines(builder, track);
+    const std::string package = trackmake::WriteSplinePackage({splines.splines[0]}, {});
+    CZL_SampledSpline* out[1] = {&spline};
+    ASSERT_EQ(CZL_SampledSpline::LoadPackageFromBuffer(package.data(), package.size(), out, 1, nullptr), 1);
+    // Borders wider than the asphalt: the asphalt alone must stop the strips.
+    for (int i = 0; i < spline.SampleCount; ++i) spline.Sample[i].LeftDistance = spline.Sample[i].RightDistance = 11.0f;
+  }
+  // Vertex i of the drawn line.
+  void Vertex(int i, float p[3]) {
+    KIV::IVertexBuffer* buffer = manager.GetDrawLine()->GetVertexBuffer();
+    const VertexLayout layout(buffer);
+    layout.GetPosition(buffer->GetData() + static_cast<size_t>(i) * layout.GetStride(), p);
+  }
+  KIV::uint32 Colour(int i) {
+    KIV::IVertexBuffer* buffer = manager.GetDrawLine()->GetVertexBuffer();
+    KIV::uint32 c;
+    std::memcpy(&c, buffer->GetData() + static_cast<size_t>(i) * buffer->GetStride() + 12, 4);
+    return c;
+  }
+  CZL_AdjMap map;
+  CZL_SampledSpline spline;
+  KIV::CRenderDevice device;
+  CZL_GraphicsManager manager{1};
+};
+
+TEST_F(CheckpointLineTest, AsphaltTestTakesOnlyTheListedNamesAndRefusesBadIndices) {
+  int tarmac = -1, grass = -1;
+  for (int t = 0; t < map.GetTriangleCount(); ++t) {
+    const char* name = map.GetMaterialRecord(map.GetTriangle(t).MaterialRecordIndex())->name;
+    if (tarmac < 0 && std::string(name) == "TARMAC") tarmac = t;
+    if (grass < 0 && std::string(name) == "GRASS") grass = t;
+  }
+  ASSERT_GE(tarmac, 0);
+  ASSERT_GE(grass, 0);
+  EXPECT_TRUE(CZL_GraphicsManager::IsAsphalt(&map, tarmac));
+  EXPECT_FALSE(CZL_GraphicsManager::IsAsphalt(&map, grass));
+  EXPECT_FALSE(CZL_GraphicsManager::IsAsphalt(&map, -1));
+  EXPECT_FALSE(CZL_GraphicsManager::IsAsphalt(&map, map.GetTriangleCount()));
+  EXPECT_FALSE(CZL_GraphicsManager::IsAsphalt(nullptr, 0));
+}
+
+TEST_F(CheckpointLineTest, StripsLieOnTheAsphaltAndStopAtItsEdge) {
+  const float distances[3] = {20.0f, 60.0f, 150.0f};
+  ASSERT_TRUE(manager.CreateDrawLine(&device, 1.0f, 0.05f, distances, 3, 0x78C8C8C8u, &map, &spline));
+  KIV::CZL_DrawableLine* line = manager.GetDrawLine();
+  EXPECT_TRUE(line->IsVisible());
+  ASSERT_EQ(line->GetVertexBuffer()->GetNumElements(), 18u);
+  EXPECT_FLOAT_EQ(line->GetLocalBoundingSphere()[3], 1000000.0f);
+  for (int quad = 0; quad < 2; ++quad) {
+    SCOPED_TRACE(quad);
+    float a[3], b[3], c[3];
+    Vertex(quad * 6 + 0, a);  // A-
+    Vertex(quad * 6 + 4, b);  // B-
+    Vertex(quad * 6 + 1, c);  // A+
+    const float across = std::hypot(a[0] - b[0], a[2] - b[2]);
+    EXPECT_GT(across, 7.0f);
+    EXPECT_LT(across, 8.6f);
+    EXPECT_NEAR(std::hypot(a[0] - c[0], a[2] - c[2]), 1.0f, 0.05f);
+    EXPECT_EQ(Colour(quad * 6), 0x78C8C8C8u);
+  }
+  // On dirt the strip has nothing to lie on: its corners collapse.
+  float a[3], b[3];
+  Vertex(12, a);
+  Vertex(16, b);
+  EXPECT_FLOAT_EQ(a[0], b[0]);
+  EXPECT_FLOAT_EQ(a[2], b[2]);
+}
+
+TEST_F(CheckpointLineTest, DistanceBeyondTheLengthEndsTheList) {
+  const float distances[3] = {20.0f, spline.Length + 50.0f, 30.0f};
+  ASSERT_TRUE(manager.CreateDrawLine(&device, 1.0f, 0.05f, distances, 3, 0x78C8C8C8u, &map, &spline));
+  EXPECT_EQ(Colour(5), 0x78C8C8C8u);
+  for (int i = 6; i < 18; ++i) EXPECT_EQ(Colour(i), 0x00FFFF00u) << i;
+}
+
+TEST_F(CheckpointLineTest, UnlockableBufferDrawsNothing) {
+  device.SetRefuseVertexBuffers(true);
+  const float distances[1] = {20.0f};
+  EXPECT_FALSE(manager.CreateDrawLine(&device, 1.0f, 0.05f, distances, 1, 0x78C8C8C8u, &map, &spline));
+  EXPECT_FALSE(manager.GetDrawLine()->IsVisible());
+}
+
+class CheckpointPlay : public VehicleServices::IPlayAccess {
+ public:
+  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
+  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
+  void ResetForStart(CZL_BaseVehicleManager&) override {}
+  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
+  void InitStandings(CZL_BaseVehicleManager&) override {}
+  void Update(CZL_BaseVehicleManager&, float, float) override {}
+  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
+  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
+  void StoreFinalResults(CZL_BaseVehicle&) override {}
+  int GetLapCounter(CZL_BaseVehicle&) override { return 0; }
+  int GetCheckpointDistances(CZL_BaseVehicleManager&, float* out, int capacity) override {
+    askedCapacity = capacity;
+    int n = 0;
+    for (; n < count && n < capacity; ++n) out[n] = spline->Length - 2.0f * static_cast<float>(n + 1);
+    return n;
+  }
+  const CZL_SampledSpline* GetTrackSpline(CZL_BaseVehicleManager&, int index) override {
+    return index == 0 ? spline : nullptr;
+  }
+  int count = 0;
+  int askedCapacity = 0;
+  CZL_SampledSpline* spline = nullptr;
+};
+
+TEST_F(CheckpointLineTest, RaceStartRequestNeedsEveryCondition) {
+  struct Case {
+    const char* name;
+    bool challenge, drawSectors, graphics, adjacency;
+    int distances;
+    bool requested;
+  };
+  const Case cases[] = {
+      {"everything", true, true, true, true, 3, true},
+      {"no challenge", false, true, true, true, 3, false},
+      {"sectors off", true, false, true, true, 3, false},
+      {"no distances", true, true, true, true, 0, false},
+      {"no graphic manager", true, true, false, true, 3, false},
+      {"another terrain", true, true, true, false, 3, false},
+      {"more than thirty", true, true, true, true, 35, true},
+  };
+  CheckpointPlay play;
+  play.spline = &spline;
+  VehicleServices::SetPlayAccess(&play);
+  CollisionLib::HeighMapTerrain otherKind;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    racetest::TestRace race;
+    race.SetTerrain(c.adjacency ? static_cast<CollisionLib::Terrain*>(&map) : &otherKind);
+    CZL_BaseVehicleManager vehicles;
+    CZL_ChallengeSettings challenge;
+    challenge.DrawSectors = c.drawSectors;
+    vehicles.SetChallengeSettings(c.challenge ? &challenge : nullptr);
+    if (c.graphics) vehicles.CreateSubManagers(1);
+    vehicles.SetRace(&race);
+    play.count = c.distances;
+    EXPECT_EQ(CheckpointLinesAtRaceStart(vehicles), c.requested);
+    if (c.requested) {
+      EXPECT_EQ(play.askedCapacity, 30);
+      KIV::IVertexBuffer* buffer = vehicles.GetGraphicsManager()->GetDrawLine()->GetVertexBuffer();
+      ASSERT_NE(buffer, nullptr);
+      EXPECT_EQ(buffer->GetNumElements(), static_cast<KIV::uint32>(6 * (c.distances < 30 ? c.distances : 30)));
+    }
+  }
+  VehicleServices::SetPlayAccess(nullptr);
+}
+
+}  // namespace checkpointline_tests
