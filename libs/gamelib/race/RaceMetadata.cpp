@@ -1,5 +1,6 @@
 #include "gamelib/race/RaceMetadata.h"
 
+#include "challenges/ActionCounter.h"
 #include "challenges/PhantomsRegister.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/UpdateScheduler.h"
@@ -158,6 +159,12 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &CZL_BaseVehicle::GetMetadata,
     &CZL_BaseVehicleManager::GetMetadata,
     &PhantomsRegister::GetMetadata,
+    &ActionCounter::Phase::GetMetadata,
+    &ActionCounter::Threshold::GetMetadata,
+    &ActionCounter::PointsUpdateParams::GetMetadata,
+    &ActionCounter::PhaseUpdateParams::GetMetadata,
+    &ActionCounterSettings::GetMetadata,
+    &ActionCounter::GetMetadata,
     &InputFilter::AxisFilterProperties::GetMetadata,
     &InputFilter::Properties::GetMetadata,
     &GameVehicleProperties::GetMetadata,
