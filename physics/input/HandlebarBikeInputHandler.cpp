@@ -1,4 +1,5 @@
 #include "physics/input/HandlebarBikeInputHandler.h"
+#include "physics/input/LeanStep.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,31 +205,16 @@ void HandlebarBikeInputHandler::UpdateSteering() {
 float HandlebarBikeInputHandler::ComputeSteerAngle(float target, float limit) {
   const Properties& R = HandlebarProperties();
   Vehicle& v = *m_vehicle;
-  float c = 0.0f;
-  if (R.LeanAcceleration == 0.0f) {
-    Smorzer spring;
-    spring.x = m_currentLean;
-    spring.v = m_currentLeanSpeed;
-    spring.k = R.LeanK;
-    spring.d = R.LeanDamp;
-    spring.Derive();
-    c = spring.Step(target);
-  } else {
-    ConstantAccelerationMover mover;
-    mover.x = m_currentLean;
-    mover.v = m_currentLeanSpeed;
-    mover.A = R.LeanAcceleration;
-    mover.MoveTowards(target, R.LeanAccelerationTime + v.m_fSpeed * R.LeanAccelerationSpeedTime);
-    c = mover.a;
-  }
-  if (R.LeanMaxAcceleration > 0.0f) c = std::clamp(c, -R.LeanMaxAcceleration, R.LeanMaxAcceleration);
-  const float inertiaZ = v.GetProperties() != nullptr ? v.GetProperties()->fInertiaZ : 0.0f;
-  const CIReference& body = v.m_reference;
-  m_desiredTorqueOnZ = body.m_mass * c * inertiaZ;
+  LeanStepTuning tuning;
+  tuning.leanAcceleration = R.LeanAcceleration;
+  tuning.moveTime = R.LeanAccelerationTime + v.m_fSpeed * R.LeanAccelerationSpeedTime;
+  tuning.leanK = R.LeanK;
+  tuning.leanDamp = R.LeanDamp;
+  tuning.maxAcceleration = R.LeanMaxAcceleration;
+  const LeanStepResult lean = ComputeLeanStep(v, m_currentLean, m_currentLeanSpeed, target, tuning);
+  m_desiredTorqueOnZ = lean.torqueOnZ;
+  m_desiredSideForce = lean.sideForce;
   const Wheel* front = v.GetWheel(0);
-  const float h = front != nullptr ? Dot(body.m_position - front->m_vPos, body.GetAxis(1)) : 0.0f;
-  // A bike on its side or upside down has no height over its front contact to lever a side force.
-  m_desiredSideForce = h >= 0.01f ? m_desiredTorqueOnZ / h : 0.0f;
   if (front != nullptr && front->m_bOnGround && !v.m_isBeingPushedBack) return ComputeSlipSteer(m_desiredSideForce);
   m_sideDirection = FlatRearSide();
   return limit != 0.0f ? v.m_fMaxSteer * target / limit : 0.0f;

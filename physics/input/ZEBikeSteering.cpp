@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "physics/input/ZEBikeBaseInputHandler.h"
+#include "physics/input/LeanStep.h"
 #include "physics/pilot/Rider.h"
 #include "physics/vehicle/VectorMath.h"
 #include "physics/wheels/Suspension.h"
@@ -218,32 +219,16 @@ void ZEBikeBaseInputHandler::UpdateScrubLeanAndSteer(float u) {
 float ZEBikeBaseInputHandler::ComputeDynamicSteer(float lambda, float L) {
   const Properties& R = ZEProperties();
   Vehicle& v = *m_vehicle;
-  float alpha = 0.0f;
-  if (R.LeanAcceleration == 0.0f) {
-    Smorzer spring;
-    spring.x = m_currentLean;
-    spring.v = m_currentLeanSpeed;
-    spring.k = R.LeanK;
-    spring.d = R.LeanDamp;
-    spring.Derive();
-    alpha = spring.Step(lambda);
-  } else {
-    ConstantAccelerationMover mover;
-    mover.x = m_currentLean;
-    mover.v = m_currentLeanSpeed;
-    mover.A = R.LeanAcceleration;
-    mover.MoveTowards(lambda, v.m_fSpeed * R.LeanAccelerationSpeedTime + R.LeanAccelerationTime);
-    alpha = mover.a;
-  }
-  if (R.LeanMaxAcceleration > 0.0f) alpha = std::clamp(alpha, -R.LeanMaxAcceleration, R.LeanMaxAcceleration);
-  m_angularAcceleration = alpha;
-  const float inertiaZ = v.GetProperties() != nullptr ? v.GetProperties()->fInertiaZ : 0.0f;
-  const float tau = v.m_reference.m_mass * alpha * inertiaZ;
-  m_desiredTorqueOnZ = tau;
-  const Wheel* front = v.GetWheel(0);
-  const float h = front != nullptr ? Dot(v.m_reference.GetAxis(1), v.m_reference.m_position - front->m_vPos) : 0.0f;
-  // A bike on its side or upside down has no height over its front contact to lever a side force.
-  const float F = h >= 0.01f ? tau / h : 0.0f;
+  LeanStepTuning tuning;
+  tuning.leanAcceleration = R.LeanAcceleration;
+  tuning.moveTime = v.m_fSpeed * R.LeanAccelerationSpeedTime + R.LeanAccelerationTime;
+  tuning.leanK = R.LeanK;
+  tuning.leanDamp = R.LeanDamp;
+  tuning.maxAcceleration = R.LeanMaxAcceleration;
+  const LeanStepResult lean = ComputeLeanStep(v, m_currentLean, m_currentLeanSpeed, lambda, tuning);
+  m_angularAcceleration = lean.acceleration;
+  m_desiredTorqueOnZ = lean.torqueOnZ;
+  const float F = lean.sideForce;
   m_desiredSideForce = F;
   float steer = SteerForSideForce(F, lambda, L);
   if (m_originalSteer * steer < 0.0f) steer *= R.SteerCorrection;

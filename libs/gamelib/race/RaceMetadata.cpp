@@ -43,6 +43,7 @@
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/InputFilter.h"
 #include "vehicle/feedback/ForceFeedbackProperties.h"
+#include "vehicle/input/BraskHandlebarInputHandler.h"
 #include "vehicle/feedback/RumbleManager.h"
 #include "vehicle/feedback/RumbleProperties.h"
 #include "vehicle/physics/GameVehicleProperties.h"
@@ -64,6 +65,10 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &ForceFeedbackProperties::GetMetadata,
     &ForceFeedbackPropertiesManager::GetMetadata,
     &CAbsVehicleData::GetMetadata,
+    &Physics::BraskBikeInputHandler::Properties::GetMetadata,
+    &Physics::BraskBikeInputHandler::GetMetadata,
+    &Physics::BraskHandlebarInputHandler::Properties::GetMetadata,
+    &Physics::BraskHandlebarInputHandler::GetMetadata,
     &CAbsRaceSettings::GetMetadata,
     &CZL_ChallengeSettings::GetMetadata,
     &WeatherStatus::GetMetadata,
