@@ -17,7 +17,6 @@ class CZL_BaseVehicle;
 class CZL_BaseVehicleManager;
 class CZL_PhysicsComponent;
 class CZL_SampledSpline;
-class CZL_SoundComponent;
 class CZL_SplineInfo;
 class GameObjectComponent;
 class Marker;
@@ -178,7 +177,7 @@ class IAIAccess {
 };
 
 // Components of the configuration whose operations live with their subsystems (co-driver, damage,
-// motion feedback) and the sound component of the sound manager.
+// motion feedback).
 class IComponentAccess {
  public:
   virtual ~IComponentAccess() = default;
@@ -188,10 +187,6 @@ class IComponentAccess {
   virtual void UpdateComponent(CZL_BaseVehicle& vehicle, GameObjectComponent& component, float timeStep) = 0;
   // At the start placement.
   virtual void ResetComponent(CZL_BaseVehicle& vehicle, GameObjectComponent& component) = 0;
-  // The sound manager's sound component for the vehicle (not owned by the vehicle), or null.
-  virtual CZL_SoundComponent* CreateSoundComponent(CZL_BaseVehicle& vehicle) = 0;
-  // The vehicle's sounds restart (after a respawn or a teleport).
-  virtual void ResetVehicleSounds(CZL_BaseVehicle& vehicle) { (void)vehicle; }
   // The damage component took the respawn's synthetic impact.
   virtual void OnRespawnImpact(CZL_BaseVehicle& vehicle, GameObjectComponent& damage) {
     (void)vehicle;

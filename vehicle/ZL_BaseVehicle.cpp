@@ -15,6 +15,7 @@
 #include "vehicle/dirt/DirtComponent.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "vehicle/sound/SoundInputProvider.h"
+#include "sound/game/ZL_SoundManager.h"
 #include "vehicle/sound/VehicleSoundServices.h"
 
 // "Activate" and "Deactivate" are the vehicle's reflected actions.
@@ -91,8 +92,9 @@ void CZL_BaseVehicle::Setup(CVehicleCfg* config, const CAbsRaceSettings* setting
   };
   m_poAIComponent = find(kKindAI);
   if (m_poAIComponent != nullptr) SetAIComponent(m_poAIComponent);
-  if (VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess()) {
-    m_poSoundComponent = components->CreateSoundComponent(*this);
+  if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) {
+    const int wheels = m_poPhysicsComponent != nullptr ? static_cast<int>(m_poPhysicsComponent->GetNumWheels()) : 0;
+    m_poSoundComponent = sound->CreateSoundComponent(wheels);
     if (m_poSoundComponent != nullptr) SetSoundComponent(m_poSoundComponent);
   }
   m_poPlayComponent = find(kKindPlay);

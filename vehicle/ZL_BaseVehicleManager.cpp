@@ -15,6 +15,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "net/BitStream.h"
+#include "sound/game/ZL_SoundManager.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/CheckpointLines.h"
 #include "vehicle/VehicleServices.h"
@@ -56,6 +57,8 @@ CZL_BaseVehicleManager::CZL_BaseVehicleManager() {
 }
 
 CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
+  // The race's sounds go before the vehicles that feed them.
+  if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->ReleaseVehicleSounds();
   // The vehicles go while the manager can still be found: their physics components leave its
   // simulation through it.
   DeleteVehicles();
@@ -235,6 +238,22 @@ int CZL_BaseVehicleManager::GetVehicleBehind(int index, bool wrap, bool activeOn
 
 int CZL_BaseVehicleManager::GetVehicleAhead(int index, bool wrap, bool activeOnly) const {
   return StepPlace(index, -1, wrap, activeOnly);
+}
+
+void CZL_BaseVehicleManager::SetupSounds() {
+  CZL_SoundManager* sound = CZL_SoundManager::FindInstance();
+  if (sound == nullptr) return;
+  sound->PrepareVehicleSounds();
+  KIV::CGrowableArray<CObjectId> ids;
+  ids.Reserve(m_Vehicles.Count());
+  for (const CZL_BaseVehicle* vehicle : m_Vehicles) ids.PushBack(vehicle != nullptr ? vehicle->vehicleId : CObjectId());
+  // The co-driver voice variant: 1 unless the highlighted vehicle says otherwise (with the voices).
+  sound->SetupVehicleSounds(ids.Count() > 0 ? &ids[0] : nullptr, ids.Count(), m_pSettings != nullptr && m_pSettings->WetCondition, 1);
+  if (m_pSettings != nullptr) {
+    const int song = sound->GetAmbienceSongIndex(m_pSettings->Track, m_pSettings->Weather);
+    if (song >= 0) sound->LoadAmbienceSoundsManager(song, 0);
+  }
+  sound->SetAmbientSoundsActive(false);
 }
 
 void CZL_BaseVehicleManager::StartRace(bool live, float value) {

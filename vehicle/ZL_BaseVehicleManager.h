@@ -110,6 +110,9 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   // At every start: the play manager's flag, every vehicle's components, the sub-managers once, the
   // vehicles at the start.
   void StartRace(bool live, float value);
+  // The race's vehicle sounds: every vehicle's component gets the sounds bound to its vehicle, in
+  // this manager's order; then the track's ambience for its weather.
+  void SetupSounds();
   // The play manager's finish lines: one per marker of the section, in order.
   void SetFinishLines(const MarkerSection& section);
   // Vehicle i takes the position of marker i of the section (marker 0 past the section's end).

@@ -8,7 +8,6 @@ IRacePlayAccess* g_play = nullptr;
 IRaceAIAccess* g_raceAI = nullptr;
 IRaceTrackAccess* g_raceTrack = nullptr;
 IRaceCheckpointsAccess* g_raceCheckpoints = nullptr;
-IRaceSoundAccess* g_sound = nullptr;
 IRacePresentationAccess* g_presentation = nullptr;
 IRaceCameraAccess* g_cameras = nullptr;
 IRaceGuiAccess* g_gui = nullptr;
@@ -24,8 +23,6 @@ IRaceTrackAccess* GetRaceTrackAccess() { return g_raceTrack; }
 void SetRaceTrackAccess(IRaceTrackAccess* access) { g_raceTrack = access; }
 IRaceAIAccess* GetRaceAIAccess() { return g_raceAI; }
 void SetRaceAIAccess(IRaceAIAccess* access) { g_raceAI = access; }
-IRaceSoundAccess* GetRaceSoundAccess() { return g_sound; }
-void SetRaceSoundAccess(IRaceSoundAccess* access) { g_sound = access; }
 IRacePresentationAccess* GetRacePresentationAccess() { return g_presentation; }
 void SetRacePresentationAccess(IRacePresentationAccess* access) { g_presentation = access; }
 IRaceCameraAccess* GetRaceCameraAccess() { return g_cameras; }

@@ -150,13 +150,6 @@ class IRaceAIAccess {
   }
 };
 
-// Race sound: the vehicles' sound components with the sound manager, and the listeners.
-class IRaceSoundAccess {
- public:
-  virtual ~IRaceSoundAccess() = default;
-  virtual void RegisterVehicleSound(CZL_BaseVehicle& vehicle, bool replay) = 0;
-};
-
 // The race cameras, the vehicle graphics and the game world.
 class IRacePresentationAccess {
  public:
@@ -315,8 +308,6 @@ IRaceCheckpointsAccess* GetRaceCheckpointsAccess();
 void SetRaceCheckpointsAccess(IRaceCheckpointsAccess* access);
 IRaceAIAccess* GetRaceAIAccess();
 void SetRaceAIAccess(IRaceAIAccess* access);
-IRaceSoundAccess* GetRaceSoundAccess();
-void SetRaceSoundAccess(IRaceSoundAccess* access);
 IRacePresentationAccess* GetRacePresentationAccess();
 void SetRacePresentationAccess(IRacePresentationAccess* access);
 IRaceCameraAccess* GetRaceCameraAccess();

@@ -12,6 +12,7 @@
 #include "sound/game/DefaultVehicleConfig.h"
 #include "sound/game/SoundInput.h"
 #include "sound/game/VEK_CarEngineSound.h"
+#include "sound/game/VehicleSoundAccess.h"
 #include "sound/game/ZL_AmbientSoundsManager.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "sound/library/SoundCommon.h"
@@ -48,6 +49,8 @@ CZL_SoundManager* CZL_SoundManager::GetInstance() {
   if (g_pSoundManager != nullptr) return g_pSoundManager;
   g_pSoundManager = new CZL_SoundManager();
   g_pSoundManager->LoadAudioGeneralSettings(kAudioConfigFile);
+  // The vehicles' sound inputs are fed through the manager from now on.
+  if (VehicleSoundServices::GetSoundAccess() == nullptr) VehicleSoundServices::SetSoundAccess(&VehicleSoundAccess::Instance());
   return g_pSoundManager;
 }
 
@@ -56,6 +59,7 @@ CZL_SoundManager* CZL_SoundManager::FindInstance() { return g_pSoundManager; }
 void CZL_SoundManager::DestroyInstance() {
   delete g_pSoundManager;
   g_pSoundManager = nullptr;
+  if (VehicleSoundServices::GetSoundAccess() == &VehicleSoundAccess::Instance()) VehicleSoundServices::SetSoundAccess(nullptr);
 }
 
 bool CZL_SoundManager::IsCompressorReady() { return g_bCompressorReady; }

@@ -27,6 +27,7 @@
 #include "physics/wheels/Suspension.h"
 #include "physics/world/Object.h"
 #include "physics/world/World.h"
+#include "sound/game/ZL_SoundComponent.h"
 #include "vehicle/InputFilter.h"
 #include "vehicle/MatrixInverse.h"
 #include "vehicle/VehicleCfg.h"
@@ -597,11 +598,7 @@ void CZL_PhysicsComponent::RespawnAtSample(bool centreLine, int samplesAhead, co
   }
   ResetState();
   m_postRespawnSteps = countdown;
-  if (owner != nullptr) {
-    if (VehicleServices::IComponentAccess* components = VehicleServices::GetComponentAccess()) {
-      components->ResetVehicleSounds(*owner);
-    }
-  }
+  if (CZL_SoundComponent* sound = owner != nullptr ? owner->GetSoundComponent() : nullptr) sound->ResetSounds();
 }
 
 void CZL_PhysicsComponent::ArmRespawnPush(GameObjectComponent* damage, float factor) {

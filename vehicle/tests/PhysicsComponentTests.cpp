@@ -568,7 +568,6 @@ class ImpactRecorder : public VehicleServices::IComponentAccess, public Physics:
   void StartComponent(CZL_BaseVehicle&, GameObjectComponent&) override {}
   void UpdateComponent(CZL_BaseVehicle&, GameObjectComponent&, float) override {}
   void ResetComponent(CZL_BaseVehicle&, GameObjectComponent&) override {}
-  CZL_SoundComponent* CreateSoundComponent(CZL_BaseVehicle&) override { return nullptr; }
   void OnRespawnImpact(CZL_BaseVehicle&, GameObjectComponent& damage) override { impacted = &damage; }
   void OnCollision(const Physics::CollisionInfo& collision) override {
     ++collisions;

@@ -510,7 +510,7 @@ void CAbsRace::StartRace() {
   RaceStarted = true;
   RaceTime = 0.0f;
   const bool timeLimit = HasTimeLimit();
-  RaceServices::IRaceSoundAccess* sound = RaceServices::GetRaceSoundAccess();
+  CZL_SoundManager* sound = CZL_SoundManager::FindInstance();
   for (int i = 0; i < m_iParticipantCount; ++i) {
     CAbsVehicleData* data = VehicleData[i];
     if (data == nullptr || data->Results == nullptr) continue;
@@ -519,7 +519,7 @@ void CAbsRace::StartRace() {
     r->fPreciseLapTime = 0.0f;
     r->fLapTime = RoundTime(r->fPreciseLapTime);
     r->fRaceTime = RoundTime(r->fPreciseRaceTime);
-    if (sound != nullptr && data->Vehicle != nullptr) sound->RegisterVehicleSound(*data->Vehicle, Replay);
+    if (sound != nullptr && data->Vehicle != nullptr) sound->ApplyTVMode(data->Vehicle->GetSoundComponent(), Replay);
   }
   m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceStart(); });
   RaiseRaceEvent(m_pStartNode);
@@ -793,6 +793,16 @@ void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
 }
 
 void CAbsRace::UpdateListener() {
+  // The vehicle the race camera follows is the one heard up close; without race cameras the camera
+  // follows the first local player.
+  CZL_BaseVehicle* followed = nullptr;
+  RaceServices::IRaceTrackAccess* cameras = RaceServices::GetRaceTrackAccess();
+  if (cameras != nullptr && cameras->GetCameraCount(*this) > 0) followed = cameras->GetCameraVehicle(*this, 0);
+  else if (!m_LocalHumans.IsEmpty() && m_LocalHumans[0] != nullptr) followed = m_LocalHumans[0]->Vehicle;
+  CZL_SoundManager* sound = CZL_SoundManager::FindInstance();
+  if (sound != nullptr && followed != nullptr && followed->GetSoundComponent() != nullptr) {
+    sound->SetHighlightSoundComponent(followed->GetSoundComponent(), Replay);
+  }
   if (m_pSoundListenerProvider != nullptr) m_pSoundListenerProvider->Update(0.0f);
 }
 

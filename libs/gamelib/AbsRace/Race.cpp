@@ -175,6 +175,7 @@ void CRace::SetupRaceCameras(void* configuration) {
 }
 
 void CRace::SetupSounds(void* /*configuration*/) {
+  if (m_pVehicleManager != nullptr) m_pVehicleManager->SetupSounds();
   // A listener per view of the race; the provider hands them their cameras every frame.
   if (m_pSoundListenerProvider == nullptr) m_pSoundListenerProvider = MemNew<RaceSoundListenerProvider>(this);
   CZL_SoundManager* sound = CZL_SoundManager::FindInstance();

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/ZL_App.h"
 #include "challenges/PhysicsSimulation.h"
@@ -37,6 +41,17 @@
 #include "vehicle/sound/SoundInputProvider.h"
 #include "vehicle/sound/VehicleSoundServices.h"
 #include "sound/game/SoundInput.h"
+#include "sound/game/VEK_CarEngineSound.h"
+#include "sound/game/ZL_SoundComponent.h"
+#include "sound/game/ZL_SoundManager.h"
+#include "sound/library/SoundCommon.h"
+#include "sound/library/ZL_AudioManager.h"
+#include "sound/library/ZL_Sound.h"
+#include "sound/library/ZL_WaveForm.h"
+#include "kiv/audio/AudioDevice.h"
+#include "kiv/audio/WaveBank.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/engine/EngineParams.h"
 #include "physics/drivetrain/Engine.h"
 #include "vehicle/physics/TrackBorders.h"
 #include "vehicle/physics/VehicleTuningCatalog.h"
@@ -153,6 +168,7 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
     if (m_attachComponents) {
       for (int i = 0; i < m_manager->GetVehicleCount(); ++i) m_manager->GetItem(i)->AttachComponents();
     }
+    if (m_setupSounds) m_manager->SetupSounds();
     m_manager->StartRace(true, 0.0f);
   }
   void Step(int steps) {
@@ -172,6 +188,7 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
   std::unique_ptr<CAbsRaceSettings> m_settings;
   std::unique_ptr<CZL_BaseVehicleManager> m_manager;
   bool m_attachComponents = false;
+  bool m_setupSounds = false;
 };
 
 TEST_F(RacePhysicsTest, TwentyTwoBikesStandOnTheirGridMarkersAndSettle) {
@@ -463,6 +480,148 @@ TEST_F(RacePhysicsTest, TheHumanBikesSoundInputFollowsItEveryFrameAndACrashDeliv
   }
   // The request is answered once and not raised again: one record.
   EXPECT_EQ(delivered, 1);
+}
+
+// What the race's bikes sound like through the game audio, frame by frame.
+struct RaceSoundRun {
+  std::vector<KIV::uint64> digests;  // of the stand-in's voices after each frame
+  std::vector<std::pair<float, float>> humanLayer0;  // sound rpm and voice frequency while layer 0 plays
+  int maxAudible = 0;
+  int minAudible = 1000;
+  bool highlightedCulled = false;
+  int playingVoices = 0;
+};
+
+class RaceSoundTest : public RacePhysicsTest {
+ protected:
+  void SetUp() override {
+    RacePhysicsTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    g_bAudioDisabled = false;
+    KIV::SEngineParams params;
+    params.m_uWidth = 640;
+    params.m_uHeight = 480;
+    params.m_szProductName = "ZEPH";
+    ASSERT_EQ(m_engine.Initialize(params), 1);
+    KIV::SAudioParams audio;
+    std::strcpy(audio.m_szGlobalSettingsFile, "Sfx\\Global.xgs");
+    ASSERT_EQ(m_engine.InitAudioDevice(audio), 1);
+    ASSERT_TRUE(CZL_AudioManager::InitManager(&m_engine, false));
+  }
+  void TearDown() override {
+    m_manager.reset();
+    CZL_SoundManager::DestroyInstance();
+    CZL_AudioManager::DestroyInstance();
+    SetSoundDevice(nullptr);
+    KIV::CXWaveBank::SetFileReader(nullptr);
+    m_engine.Terminate();
+    g_bAudioDisabled = false;
+    RacePhysicsTest::TearDown();
+  }
+
+  static KIV::uint64 Digest(const std::vector<KIV::ISound*>& voices) {
+    KIV::uint64 h = 1469598103934665603ull;
+    auto mix = [&h](const void* data, size_t size) {
+      const auto* bytes = static_cast<const unsigned char*>(data);
+      for (size_t i = 0; i < size; ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    };
+    for (const KIV::ISound* voice : voices) {
+      const int state = voice->GetState();
+      const float values[3] = {voice->GetVolume(), voice->GetPitchRatio(), voice->GetVoiceScalar()};
+      mix(&state, sizeof state);
+      mix(values, sizeof values);
+      if (voice->GetKind() == KIV::ISound::kKind3D) mix(static_cast<const KIV::CXSound3D*>(voice)->GetPosition(), 3 * sizeof(float));
+    }
+    return h;
+  }
+
+  RaceSoundRun Run() {
+    RaceSoundRun run;
+    CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+    std::vector<KIV::uint8> flags(kRiders, CVehicleCfg::kFlagAI);
+    flags[0] = CVehicleCfg::kFlagHuman;
+    m_setupSounds = true;
+    StartRace(flags);
+    if (HasFatalFailure()) return run;
+    // The race flow: one listener for the one view, the human's bike followed, race sounds on.
+    sound->CreateSoundListeners(1);
+    CZL_SoundComponent* human = m_manager->GetItem(0)->GetSoundComponent();
+    EXPECT_NE(human, nullptr);
+    if (human == nullptr) return run;
+    sound->SetHighlightSoundComponent(human, false);
+    sound->m_bVehicleSoundsOn = true;
+    Bike(0).SetInitialSpeed(12.0f);
+    KIV::CAudioDevice* device = m_engine.GetAudioDevice();
+    for (int frame = 0; frame < 120; ++frame) {
+      Step(1);
+      for (int i = 0; i < m_manager->GetVehicleCount(); ++i) m_manager->GetItem(i)->UpdateSoundInputs(1.0f / 60.0f);
+      // Listener 0 chases the human's bike.
+      const CZL_PhysicsComponent& bike = Bike(0);
+      const KIV::GMatrix& pose = bike.m_reference.m_pose;
+      RaceSoundListener::CameraRecord chase;
+      chase.viewCode = RaceSoundListener::kViewBackNear;
+      chase.targetPosition = bike.m_reference.m_position;
+      chase.targetVelocity = bike.m_reference.m_linearVelocity;
+      chase.targetForward = {pose.m[2][0], pose.m[2][1], pose.m[2][2]};
+      chase.targetUp = {pose.m[1][0], pose.m[1][1], pose.m[1][2]};
+      chase.cameraPosition = chase.targetPosition;
+      sound->UpdateListener(0, chase);
+      sound->Update(1.0f / 60.0f, false);
+      CZL_AudioManager::GetInstance()->Update(16);
+      device->AdvanceFrame(16.0);
+
+      int audible = 0;
+      for (int i = 0; i < sound->GetSoundComponentCount(); ++i) {
+        const CZL_SoundComponent* c = sound->GetAudioVehicle(i);
+        if (!c->m_bCulled) ++audible;
+        if (c->m_bIsHighlighted && c->m_bCulled) run.highlightedCulled = true;
+      }
+      run.maxAudible = std::max(run.maxAudible, audible);
+      run.minAudible = std::min(run.minAudible, audible);
+      run.digests.push_back(Digest(device->GetVoices()));
+      const CZL_WaveForm* layer = human->GetEngine() != nullptr ? human->GetEngine()->GetWaveForm(0) : nullptr;
+      if (layer != nullptr && layer->GetSound() != nullptr && layer->GetSound()->IsPlaying()) {
+        run.humanLayer0.emplace_back(human->GetEngine()->GetSoundRPM(), layer->GetSound()->GetFreq());
+      }
+    }
+    for (const KIV::ISound* voice : device->GetVoices()) {
+      if (voice->GetState() == KIV::ISound::kPlaying) {
+        ++run.playingVoices;
+        EXPECT_EQ(voice->GetKind(), KIV::ISound::kKind3D);
+        EXPECT_TRUE(voice->IsLooping());
+        EXPECT_EQ(voice->GetDSPLineID(), CObjectId("Engine").ToUInt64());
+      }
+    }
+    m_manager.reset();
+    m_settings.reset();
+    EXPECT_EQ(sound->GetSoundComponentCount(), 0) << "the vehicle manager's end releases the race sounds";
+    return run;
+  }
+
+  KIV::CEngine m_engine;
+};
+
+TEST_F(RaceSoundTest, TwentyTwoBikesAreHeardTheNearestTenAtATimeTheSameEachRun) {
+  const RaceSoundRun first = Run();
+  ASSERT_EQ(first.digests.size(), 120u);
+  EXPECT_EQ(first.maxAudible, 10);
+  EXPECT_EQ(first.minAudible, 10);
+  EXPECT_FALSE(first.highlightedCulled);
+  EXPECT_GE(first.playingVoices, 10) << "each audible bike plays at least one engine layer";
+  // The voice's frequency follows the human's revolutions: a higher rpm never plays lower.
+  ASSERT_GE(first.humanLayer0.size(), 2u);
+  bool changed = false;
+  for (size_t i = 0; i < first.humanLayer0.size(); ++i) {
+    for (size_t j = 0; j < first.humanLayer0.size(); ++j) {
+      if (first.humanLayer0[i].first < first.humanLayer0[j].first) {
+        EXPECT_LE(first.humanLayer0[i].second, first.humanLayer0[j].second);
+        changed = changed || first.humanLayer0[i].second < first.humanLayer0[j].second;
+      }
+    }
+  }
+  EXPECT_TRUE(changed) << "the revolutions moved the frequency";
+  const RaceSoundRun second = Run();
+  EXPECT_EQ(second.digests, first.digests);
 }
 
 }  // namespace

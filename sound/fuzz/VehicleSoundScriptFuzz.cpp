@@ -1,0 +1,98 @@
+// Fuzz target: the vehicle sounds' readers, each given any bytes. The first byte picks the reader:
+//   0  a car script "Fuzz.txt" read by a sound component (its engine script may name any file,
+//      itself included), then its inputs and view handed on for a few frames
+//   1  an engine script "Fuzz.eng", then driven through a few frames and cloned
+//   2  the default vehicle configuration as the binary image of "Fuzz.xml", then used by the
+//      engine pool for an engine script that is not there
+// The audio manager runs without an engine device, so no sound library binds.
+#include <cstdint>
+
+#include "genericlib/fuzz/FuzzSupport.h"
+#include "sound/game/SoundInput.h"
+#include "sound/game/VEK_CarEngineSound.h"
+#include "sound/game/ZL_SoundComponent.h"
+#include "sound/game/ZL_SoundManager.h"
+#include "sound/library/SoundCommon.h"
+#include "sound/library/ZL_AudioManager.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace {
+
+void DriveEngine(VEK_CarEngineSound& engine) {
+  const float rpms[] = {0.0f, 800.0f, 6000.0f, 1e9f, -5.0f};
+  for (float rpm : rpms) {
+    engine.SetRPM(rpm);
+    engine.SetThrottle(0.5f);
+    engine.SetTorque(rpm * 0.01f);
+    engine.SetAttenuationMode(0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
+    engine.SetDistancesForView(rpm > 1000.0f);
+    engine.Update({1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 0.2f, 16, rpm < 0.0f);
+  }
+  engine.SetCulled(true);
+  engine.SetCulled(false);
+}
+
+void FuzzCarScript() {
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  CZL_SoundComponent* component = sound->CreateSoundComponent(2);
+  if (component != nullptr) {
+    component->SetCarScriptFile("Fuzz.txt");
+    component->ReadScripts(true);
+    const float limits[4] = {9000.0f, 1000.0f, 60.0f, -10.0f};
+    component->GetInput()->SetEngineLimits(limits);
+    component->InitEngineLimits();
+    for (int view = -1; view <= 11; view += 3) {
+      component->GetInput()->SetView(view);
+      component->m_bIsHighlighted = view > 4;
+      component->Update(0.016f, false);
+    }
+  }
+  sound->ReleaseVehicleSounds();
+}
+
+void FuzzEngineScript() {
+  VEK_CarEngineSound engine("Engine");
+  if (!engine.ReadScript("Fuzz.eng", true) && engine.GetWaveFormCount() == 0) return;
+  DriveEngine(engine);
+  VEK_CarEngineSound* clone = engine.Clone();
+  DriveEngine(*clone);
+  delete clone;
+}
+
+void FuzzDefaultConfig() {
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  if (!sound->LoadDefaultVehicleConfig("Fuzz.xml")) return;
+  sound->CreateSoundComponent(2);
+  sound->GetEngineSound("Missing.eng", true);
+  sound->ReleaseVehicleSounds();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzsupport::EnterTempFolder();
+  fuzzsupport::StartFileLayer();
+  CZL_AudioManager::InitManager(nullptr, false);
+  g_bAudioDisabled = false;
+  CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
+  xml->SetOptions(xml->GetOptions() & ~CZL_AbsXmlMng::kOptionParseText);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0 || size > (1u << 20)) return 0;
+  const int pick = data[0] % 3;
+  const char* const names[3] = {"Fuzz.txt", "Fuzz.eng", "Fuzz.bml"};
+  if (!fuzzsupport::ServeFromRam(names[pick], data + 1, size - 1)) {
+    fuzzsupport::ResetFileLayer();
+    return 0;
+  }
+  switch (pick) {
+    case 0: FuzzCarScript(); break;
+    case 1: FuzzEngineScript(); break;
+    default: FuzzDefaultConfig(); break;
+  }
+  CZL_SoundManager::DestroyInstance();
+  fuzzsupport::ResetFileLayer();
+  return 0;
+}

@@ -1,0 +1,58 @@
+#include "sound/game/VehicleSoundAccess.h"
+
+#include "sound/game/ZL_SoundComponent.h"
+#include "sound/game/ZL_SoundManager.h"
+#include "vehicle/ZL_BaseVehicle.h"
+
+VehicleSoundAccess& VehicleSoundAccess::Instance() {
+  static VehicleSoundAccess access;
+  return access;
+}
+
+bool VehicleSoundAccess::HasSoundComponent(CZL_BaseVehicle& vehicle) { return vehicle.GetSoundComponent() != nullptr; }
+
+CodriverVoiceInput* VehicleSoundAccess::GetCodriverVoiceInput(CZL_BaseVehicle& vehicle) {
+  const CZL_SoundComponent* component = vehicle.GetSoundComponent();
+  return component != nullptr ? component->GetCodriverVoiceInput() : nullptr;
+}
+
+// (The co-driver voice's kinds and timing come with the co-driver voice manager.)
+bool VehicleSoundAccess::IsVoiceKindEnabled(CZL_BaseVehicle& /*vehicle*/, int /*kind*/) { return false; }
+bool VehicleSoundAccess::GetCodriverVoiceTiming(CZL_BaseVehicle& /*vehicle*/, float (& /*timing*/)[5]) { return false; }
+
+IVehicleSoundInput* VehicleSoundAccess::GetSoundInput(CZL_BaseVehicle& vehicle) {
+  const CZL_SoundComponent* component = vehicle.GetSoundComponent();
+  return component != nullptr ? component->GetSoundInput() : nullptr;
+}
+
+bool VehicleSoundAccess::HasFeature(CZL_BaseVehicle& vehicle, EFeature feature) {
+  const CZL_SoundComponent* component = vehicle.GetSoundComponent();
+  if (component == nullptr) return false;
+  switch (feature) {
+    case kAntiLag: return component->HasAntilagSounds();
+    case kBackfireSounds: return component->HasExhaustPops();
+    case kDamagedEngineSound: return component->HasSnappedPistonSound();
+    case kAuxiliaryLevel: return component->HasWindEffect();
+    case kHighlighted: return component->m_bIsHighlighted;
+    case kCodriverVoices: return component->GetCodriverVoiceInput() != nullptr;
+    // (Turbo, rattle and the race state are asked for by the turbine, damage and voice sounds.)
+    default: return false;
+  }
+}
+
+void VehicleSoundAccess::StartEngineSound(CZL_BaseVehicle& vehicle) {
+  if (CZL_SoundComponent* component = vehicle.GetSoundComponent()) component->InitEngineLimits();
+}
+
+int VehicleSoundAccess::FindListener(CZL_BaseVehicle& /*vehicle*/, const KIV::GVector3& position, int /*hint*/) {
+  const CZL_SoundManager* sound = CZL_SoundManager::FindInstance();
+  return sound != nullptr ? sound->FindNearestListener(position, false) : 0;
+}
+
+void VehicleSoundAccess::MapToListener(int listener, KIV::GVector3& value, bool direction) {
+  const CZL_SoundManager* sound = CZL_SoundManager::FindInstance();
+  if (sound == nullptr) return;
+  const KIV::GVector3 in = value;
+  if (direction) sound->MapDirectionToListener(listener, in, value);
+  else sound->MapToListener(listener, in, value);
+}
