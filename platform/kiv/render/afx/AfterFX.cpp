@@ -28,6 +28,12 @@ const std::vector<float>& AfterFXBase::GetLast(const char* operation) const {
   return it != m_records.end() ? it->second.last : s_none;
 }
 
+std::vector<std::string> AfterFXBase::GetOperations() const {
+  std::vector<std::string> names;
+  for (const auto& [name, record] : m_records) names.push_back(name);
+  return names;
+}
+
 void AfterFXBase::Note(const char* operation, std::initializer_list<float> values) {
   Record& record = m_records[operation];
   ++record.count;

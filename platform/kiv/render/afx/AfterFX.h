@@ -43,6 +43,8 @@ class KIV_API AfterFXBase : public Object {
   // The values of the last call (empty before the first).
   const std::vector<float>& GetLast(const char* operation) const;
   int GetRenderCount() const { return GetCallCount("Render"); }
+  // The names of the operations called so far, in name order.
+  std::vector<std::string> GetOperations() const;
 
  protected:
   void Note(const char* operation, std::initializer_list<float> values);
