@@ -1,6 +1,7 @@
 // The per-viewport after-effect controllers against the headless engine effects.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "kiv/render/Camera.h"
