@@ -47,6 +47,11 @@ class CameraSetterRaceElement : public RaceElement {
   // Its event makes its camera the pending choice of every set that owns it, up to the root.
   class CameraSwitchEventHandler : public EventRegistry::AbstractHandler {
    public:
+    CameraSwitchEventHandler() = default;
+    CameraSwitchEventHandler(const CameraSwitchEventHandler&) = default;
+    CameraSwitchEventHandler& operator=(const CameraSwitchEventHandler&) = default;
+    // Off its event before its call operation is gone.
+    ~CameraSwitchEventHandler() override { Leave(); }
     void OnEvent(EventRegistry::EventNode* firingNode, const KIV::Metadata::Class* paramClass, void* params) override;
     void Set(CAbsRace* race, void* camera) {
       m_pRace = race;
