@@ -9,6 +9,16 @@
 
 IResultGenerator::~IResultGenerator() = default;
 
+void IResultGenerator::GenerateLapTimes(float factor, const CObjectId& pilotId, float splits[3]) {
+  // A factor that is not a number counts as dry.
+  const float clamped = factor > 1.0f ? 1.0f : (factor > 0.0f ? factor : 0.0f);
+  float sectors[3] = {};
+  GenerateTimes(clamped, pilotId, sectors);
+  splits[0] = sectors[0];
+  splits[1] = splits[0] + sectors[1];
+  splits[2] = splits[1] + sectors[2];
+}
+
 float Opponents::RoundToThousandths(float value) { return std::trunc(value * 1000.0f + 0.5f) / 1000.0f; }
 
 float Opponents::Draw() { return Ran0Random::NextFloatBelowOne(Seed); }

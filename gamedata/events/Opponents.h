@@ -12,6 +12,9 @@ class IResultGenerator {
   virtual ~IResultGenerator();
   // One time per sector for the rider on a track of the given wetness (0 dry .. 1 wet).
   virtual void GenerateTimes(float wetness, const CObjectId& riderId, float out[3]) = 0;
+  // One lap of the rider as three cumulative split times (the end of the first and second sectors,
+  // then the whole lap), for a factor clamped to [0, 1].
+  void GenerateLapTimes(float factor, const CObjectId& pilotId, float splits[3]);
 };
 
 class Opponents : public KIV::TSingleton<Opponents>, public IResultGenerator {

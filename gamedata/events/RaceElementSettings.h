@@ -3,7 +3,7 @@
 // weather, starting grid and the ideal-line markers. Each builder adds its record to the race
 // settings' "RaceElement" list, which borrows it.
 #include "gamedata/events/RaceEvent.h"
-#include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/elements/SessionRaceElements.h"
 #include "gamelib/elements/SplineHelperRaceElement.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/elements/WeatherSettings.h"

@@ -26,6 +26,7 @@ class BitStream;
 }
 namespace KIV {
 struct GMatrix;
+struct GVector3;
 namespace Metadata {
 class Class;
 class Enum;
@@ -90,6 +91,72 @@ class IRacePlayAccess {
     (void)value;
     return false;
   }
+
+  // What the race elements (sessions, rankings, result generation, grids) read and write of the play
+  // component and the play manager. Without a play component: false, 0 or nothing.
+  // The lap counter and the highest lap the counter reached (16-bit values).
+  virtual bool GetLapCounters(CZL_BaseVehicle& vehicle, int& counter, int& highest) {
+    (void)vehicle;
+    (void)counter;
+    (void)highest;
+    return false;
+  }
+  virtual void SetLapCounters(CZL_BaseVehicle& vehicle, int counter, int highest) {
+    (void)vehicle;
+    (void)counter;
+    (void)highest;
+  }
+  // "RaceDistance", "DistanceFromFinishLine", "StartPosDistanceFromFinish", "OnExitPitLapsDone".
+  virtual float GetRaceDistance(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return 0.0f;
+  }
+  virtual float GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return 0.0f;
+  }
+  virtual float GetStartPosDistanceFromFinish(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return 0.0f;
+  }
+  virtual int GetOnExitPitLapsDone(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return 0;
+  }
+  // The length of the play manager's main spline (spline 0), 0 without one.
+  virtual float GetMainSplineLength(CAbsRace& race) {
+    (void)race;
+    return 0.0f;
+  }
+  // The main-spline sample the distance beyond the vehicle's start distance: its point and
+  // direction; false without a play component or spline.
+  virtual bool FindSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
+                               KIV::GVector3& direction) {
+    (void)vehicle;
+    (void)distance;
+    (void)point;
+    (void)direction;
+    return false;
+  }
+  // "StartingPosition" := position, then the start distances computed again.
+  virtual void SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {
+    (void)vehicle;
+    (void)position;
+  }
+  // The grid slot the AI reads its grid row from.
+  virtual void SetGridSlot(CZL_BaseVehicle& vehicle, int slot) {
+    (void)vehicle;
+    (void)slot;
+  }
+  virtual void SetSkipPlayRules(CZL_BaseVehicle& vehicle, bool skip) {
+    (void)vehicle;
+    (void)skip;
+  }
+  // The race's element "ChequeredFlag" exists and is raised.
+  virtual bool IsChequeredFlagRaised(CAbsRace& race) {
+    (void)race;
+    return false;
+  }
 };
 
 // The offline race's neighbours of the track set-up: race cameras, sounds, the game world, the
@@ -147,6 +214,38 @@ class IRaceAIAccess {
   virtual void SetTrackAIConfig(CZL_BaseVehicle& vehicle, Track_AIConfig* config) {
     (void)vehicle;
     (void)config;
+  }
+  // The vehicle is in the box, or in the box or the pit lane.
+  virtual bool IsInBox(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return false;
+  }
+  virtual bool IsInBoxOrPitLane(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return false;
+  }
+  // The component goes to the box.
+  virtual void SendToBox(CZL_BaseVehicle& vehicle) { (void)vehicle; }
+  // The "QualifyingBehaviour" times on track before a time is generated; false without them.
+  virtual bool GetQualifyingTimesOnTrack(CZL_BaseVehicle& vehicle, float& minTime, float& maxTime) {
+    (void)vehicle;
+    (void)minTime;
+    (void)maxTime;
+    return false;
+  }
+  // The state machine's current state (false without one), a state request, the speed multiplier.
+  virtual bool GetCurrentState(CZL_BaseVehicle& vehicle, CObjectId& state) {
+    (void)vehicle;
+    (void)state;
+    return false;
+  }
+  virtual void RequestState(CZL_BaseVehicle& vehicle, const CObjectId& state) {
+    (void)vehicle;
+    (void)state;
+  }
+  virtual void SetSpeedMultiplier(CZL_BaseVehicle& vehicle, float multiplier) {
+    (void)vehicle;
+    (void)multiplier;
   }
 };
 

@@ -23,6 +23,8 @@ class CZL_BaseVehicle;
 class CZL_BaseVehicleManager;
 class CGameWorld;
 class InputPeripheral;
+class MarkerSection;
+class ParticipantId;
 class PhantomsRegister;
 class RaceConfig;
 class RaceElement;
@@ -204,6 +206,16 @@ class CAbsRace : public IObject {
   virtual void EndRaceNormally() { EndRaceNow(false); }
   virtual void EndRaceNow(bool fromTimeLimit);
   virtual bool HasTimeLimit() const { return MaxRaceTime > 0.0f; }
+  // The track's marker section of that name, or null (no markers loaded here).
+  virtual const MarkerSection* FindMarkerSection(const char* name) const {
+    (void)name;
+    return nullptr;
+  }
+  // Whether generated lap times may be given to the participant (the online race asks its session).
+  virtual bool AcceptsGeneratedResults(const ParticipantId& participant) const {
+    (void)participant;
+    return true;
+  }
   virtual void SetupPauseTable();
   virtual void FinishVehicle(int index);
   virtual bool CheckEndInBox();
@@ -277,6 +289,13 @@ class CAbsRace : public IObject {
   CAbsRaceSettings* GetSettings() const { return m_pSettings; }
   PhantomsRegister* GetPhantomRegistry() const { return m_pPhantoms; }
   const KIV::CGrowableArray<CAbsVehicleData*>& GetLocalHumans() const { return m_LocalHumans; }
+  // The local human player at that place of the list, or null.
+  CAbsVehicleData* GetLocalPlayerData(int index) const {
+    return index >= 0 && index < m_LocalHumans.Count() ? m_LocalHumans[index] : nullptr;
+  }
+  // The wetness the generated lap times are drawn for, in [0, 1].
+  float GetResultGenerationFactor() const { return m_fResultGenerationFactor; }
+  void SetResultGenerationFactor(float factor) { m_fResultGenerationFactor = factor; }
   const KIV::CGrowableArray<CAbsVehicleData*>& GetHumanParticipants() const { return m_HumanParticipants; }
   InputPeripheral* GetInputPeripheral(int index) const {
     return index >= 0 && index < kMaxVehicles ? m_InputPeripherals[index] : nullptr;
@@ -367,6 +386,7 @@ class CAbsRace : public IObject {
   // Made by the derived race's sound set-up over the race's views; owned.
   RaceSoundListenerProvider* m_pSoundListenerProvider = nullptr;
   KIV::CGrowableArray<CameraFileEntry> m_CameraFiles;
+  float m_fResultGenerationFactor = 0.0f;
 };
 
 const KIV::Metadata::Enum* GetEnumMetadata(CAbsRace::PauseType);

@@ -103,7 +103,7 @@ class CRace : public CAbsRace {
   void SetTrackFiles(const ResourceManagement::SceneFileTable* files) { m_pTrackFiles = files; }
   const ResourceManagement::SceneFileTable* GetTrackFiles() const { return m_pTrackFiles; }
   // The first section of that name, or null.
-  const MarkerSection* FindMarkerSection(const char* name) const;
+  const MarkerSection* FindMarkerSection(const char* name) const override;
   TrackInfo& GetTrackInfoRecord() { return m_TrackInfo; }
   Checkpoints& GetCheckpoints() { return m_Checkpoints; }
   SplitTimeTable& GetSplitTimes() { return m_SplitTimes; }

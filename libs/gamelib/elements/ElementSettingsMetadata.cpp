@@ -2,7 +2,7 @@
 // "ClassID" is its identifier string, which the race settings' XML names to choose the record.
 #include <cstddef>
 
-#include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/elements/SessionRaceElements.h"
 #include "gamelib/elements/SplineHelperRaceElement.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/elements/WeatherSettings.h"
@@ -17,6 +17,7 @@
 ZEPH_SETTINGS_CLASS_ID(SessionRaceElement::Settings, "SessionRaceElementSettings")
 ZEPH_SETTINGS_CLASS_ID(LapSessionRaceElement::Settings, "LapSessionRaceElementSettings")
 ZEPH_SETTINGS_CLASS_ID(TimedSessionRaceElement::Settings, "TimedSessionRaceElementSettings")
+ZEPH_SETTINGS_CLASS_ID(MotoXSessionRaceElement::Settings, "MotoXSessionRaceElementSettings")
 ZEPH_SETTINGS_CLASS_ID(StartingGridRaceElement::Settings, "StartingGridRaceElementSettings")
 // The markers' settings share the element's identifier string.
 ZEPH_SETTINGS_CLASS_ID(SplineHelperRaceElement::Settings, "SplineHelperRaceElement")
@@ -47,6 +48,17 @@ KIV::Metadata::Class* TimedSessionRaceElement::Settings::GetMetadata() {
   return DescribeClass<S, 1>(
       {"TimedSessionRaceElementSettings", SessionRaceElement::Settings::GetMetadata(), StaticClassID().ToUInt64()},
       [](ClassProperties& p) { p.Add<GReal>("SessionTime", offsetof(S, SessionTime), sizeof(GReal)); });
+}
+
+KIV::Metadata::Class* MotoXSessionRaceElement::Settings::GetMetadata() {
+  using S = MotoXSessionRaceElement::Settings;
+  return DescribeClass<S, 3>(
+      {"MotoXSessionRaceElementSettings", SessionRaceElement::Settings::GetMetadata(), StaticClassID().ToUInt64()},
+      [](ClassProperties& p) {
+        p.Add<GInt>("Laps", offsetof(S, Laps), sizeof(GInt));
+        p.Add<GBool>("bUseTime", offsetof(S, bUseTime), sizeof(GBool));
+        p.Add<GReal>("fRaceTimeBeforeCountingLaps", offsetof(S, fRaceTimeBeforeCountingLaps), sizeof(GReal));
+      });
 }
 
 KIV::Metadata::Class* StartingGridRaceElement::StartingOrderEntry::GetMetadata() {

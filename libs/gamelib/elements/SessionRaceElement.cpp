@@ -36,11 +36,6 @@ const char* const kSessionEventPaths[] = {
     "Race/Session/TimeSkipped",
 };
 
-float SessionRound3(float value) {
-  float rounded = value;
-  RoundToDecimals(value, &rounded, 3);
-  return rounded;
-}
 
 const CVehicleCfg* SessionConfigOf(const CAbsVehicleData* data) {
   if (data == nullptr) return nullptr;
@@ -64,6 +59,9 @@ int SessionLapCounter(CZL_BaseVehicle* vehicle) {
 }
 
 }  // namespace
+
+bool SessionRaceElement::IsAIData(const CAbsVehicleData* data) { return SessionIsAI(data); }
+bool SessionRaceElement::IsRemoteData(const CAbsVehicleData* data) { return SessionIsRemote(data); }
 
 // ---- identifiers ------------------------------------------------------------------------------
 
@@ -188,11 +186,11 @@ int SessionRaceElement::Update(const StepInfo* step) {
   CAbsRace* race = m_pRace;
   if (race == nullptr || !race->RaceStarted || race->EndRace || race->EndRaceInBox) return 0;
   m_fRawRaceTime = race->RaceTime;
-  m_fCurrentSessionTime = SessionRound3(m_fRawRaceTime);
+  m_fCurrentSessionTime = RoundTo3Decimals(m_fRawRaceTime);
   if (m_fEndRaceTimerRaw > 0.0f) {
     const float dt = step != nullptr ? step->fDeltaTime : 0.0f;
     m_fEndRaceTimerRaw = std::max(0.0f, m_fEndRaceTimerRaw - dt);
-    m_fEndRaceTimer = SessionRound3(m_fEndRaceTimerRaw);
+    m_fEndRaceTimer = RoundTo3Decimals(m_fEndRaceTimerRaw);
   }
   if (m_fEndRaceTimer == 0.0f) {
     m_fEndRaceTimer = m_fEndRaceTimerRaw = -1.0f;
@@ -208,7 +206,7 @@ void SessionRaceElement::SkipTime(float dt) {
   if (race == nullptr) return;
   race->RaceTime += dt;
   m_fRawRaceTime = race->RaceTime;
-  m_fCurrentSessionTime = SessionRound3(m_fRawRaceTime);
+  m_fCurrentSessionTime = RoundTo3Decimals(m_fRawRaceTime);
   CAbsRace::RaceEventParams params;
   params.fTime = dt;
   Raise(kTimeSkipped, CAbsRace::RaceEventParams::GetMetadata(), &params);
@@ -355,11 +353,21 @@ bool SessionRaceElement::IsNewSessionBestLap(CAbsVehicleData* data) const {
 
 // ---- standings --------------------------------------------------------------------------------
 
-void SessionRaceElement::UpdateStandings() {
-  if (m_pStandingsComparison != nullptr) {
-    const StandingsComparison compare = m_pStandingsComparison;
-    std::stable_sort(m_Results.begin(), m_Results.end(),
-                     [compare](const CAbsVehicleData* a, const CAbsVehicleData* b) { return compare(a, b); });
+void SessionRaceElement::UpdateStandings() { SortResults(m_pStandingsComparison); }
+
+void SessionRaceElement::SortResults(StandingsComparison compare) {
+  // A stable insertion sort: at most 29 entries, and it stays in bounds whatever the comparison
+  // answers (values may come from peers, so no strict ordering is assumed).
+  if (compare != nullptr) {
+    for (int i = 1; i < m_Results.Count(); ++i) {
+      CAbsVehicleData* entry = m_Results[i];
+      int j = i;
+      while (j > 0 && compare(entry, m_Results[j - 1])) {
+        m_Results[j] = m_Results[j - 1];
+        --j;
+      }
+      m_Results[j] = entry;
+    }
   }
   for (int i = 0; i < m_Results.Count(); ++i) {
     if (m_Results[i] != nullptr && m_Results[i]->Results != nullptr) m_Results[i]->Results->iPos = i;
@@ -377,21 +385,33 @@ CAbsVehicleResults* SessionRaceElement::GetStandingsResults(unsigned position) c
 
 // ---- finishing --------------------------------------------------------------------------------
 
-void SessionRaceElement::FinishVehicle(CZL_BaseVehicle* vehicle) {
-  if (vehicle == nullptr || m_pRace == nullptr) return;
+CAbsVehicleData* SessionRaceElement::DataOf(CZL_BaseVehicle* vehicle) const {
+  if (vehicle == nullptr || m_pRace == nullptr) return nullptr;
   CAbsVehicleData* data = m_pRace->GetVehicleDataOf(vehicle);
-  if (data == nullptr || data->Vehicle != vehicle || data->Results == nullptr) return;
-  CAbsVehicleResults* results = data->Results;
-  if (results->bFinish) return;
-  results->bFinish = true;
+  return data != nullptr && data->Vehicle == vehicle && data->Results != nullptr ? data : nullptr;
+}
+
+void SessionRaceElement::FinishVehicle(CZL_BaseVehicle* vehicle) {
+  CAbsVehicleData* data = DataOf(vehicle);
+  if (data == nullptr || data->Results->bFinish) return;
+  data->Results->bFinish = true;
+  RunFinishSequence(data);
+  OnVehicleFinished(vehicle);
+}
+
+void SessionRaceElement::RunFinishSequence(CAbsVehicleData* data) {
+  CZL_BaseVehicle* vehicle = data->Vehicle;
   RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
   if (play != nullptr) play->FinishPlayComponent(*vehicle);
   CAbsRace::VehicleEventParams params(data->Index, data->GetParticipantHashId());
   Raise(kPreFinished, CAbsRace::VehicleEventParams::GetMetadata(), &params);
-  if (play != nullptr) play->FreezeStandingScore(*vehicle, results->iPos);
+  if (play != nullptr) play->FreezeStandingScore(*vehicle, data->Results->iPos);
   if (CAbsRace* current = GetCurrentRace()) current->NotifyPointer(201, data);
   Raise(kFinished, CAbsRace::VehicleEventParams::GetMetadata(), &params);
-  OnVehicleFinished(vehicle);
+}
+
+void SessionRaceElement::EndRaceOnce() {
+  if (m_pRace != nullptr && !m_pRace->EndRace) m_pRace->EndRaceNow(true);
 }
 
 void SessionRaceElement::EndCountdown() {
@@ -418,7 +438,7 @@ void SessionRaceElement::OnVehicleFinished(CZL_BaseVehicle* vehicle) {
     const CAbsVehicleResults* results = data != nullptr ? data->Results : nullptr;
     if (m_fEndRaceTimer > 0.0f || (results != nullptr && (results->bBlackFlag || results->bWreck))) return;
     m_fEndRaceTimerRaw = configured;
-    m_fEndRaceTimer = SessionRound3(configured);
+    m_fEndRaceTimer = RoundTo3Decimals(configured);
     Raise(kEndRaceTimerStart, nullptr, nullptr);
     return;
   }

@@ -49,7 +49,10 @@ class SessionRaceElement : public RaceElement {
   // ---- RaceElement ----
   const KIV::uint64* GetClassID() const override { return &StaticClassID(); }
   void Init(RaceElement::Config* config, RaceElement::Settings* settings, CAbsRace* race) override;
-  void Setup(CAbsRace*) override { OnSetup(); }
+  void Setup(CAbsRace*) override {
+    ComputeDistanceToFinish();
+    OnSetup();
+  }
   int Release(CAbsRace* race) override;
   void Activate(void* context) override;
   int Update(const StepInfo* step) override;
@@ -68,12 +71,16 @@ class SessionRaceElement : public RaceElement {
   virtual void OnRaceRestarted();
   virtual void OnLapTimeGenerated(CAbsRace::EndLapEventParams& params);
   virtual void OnSetup() {}
+  // LengthFromStartToFinishLine for the session's distance; nothing in the base.
+  virtual void ComputeDistanceToFinish() {}
   virtual void OnVehicleFinished(CZL_BaseVehicle* vehicle);
 
   // Finishes a vehicle of the race once; nothing for a vehicle the race does not hold.
   void FinishVehicle(CZL_BaseVehicle* vehicle);
-  // Stable sort by the comparison (when set), then each entry's index into its "iPos".
+  // Stable sort by the installed comparison (when set), then each entry's index into its "iPos".
   void UpdateStandings();
+  // The same with a comparison of the caller's (null: no sort); the installed one stays.
+  void SortResults(StandingsComparison comparison);
   bool IsNewLapRecord(CAbsVehicleData* data) const;
   bool IsNewSessionBestLap(CAbsVehicleData* data) const;
   CAbsVehicleData* GetStandingsEntry(unsigned position) const;
@@ -88,6 +95,10 @@ class SessionRaceElement : public RaceElement {
   float GetEndRaceTimer() const { return m_fEndRaceTimer; }
   void SetCurrentLapRecord(float record) { m_fCurrentLapRecord = record; }
   const Config* GetSessionConfig() const { return static_cast<const Config*>(m_pConfig); }
+
+  // The participant's configuration flags: an AI rider, a rider on another machine.
+  static bool IsAIData(const CAbsVehicleData* data);
+  static bool IsRemoteData(const CAbsVehicleData* data);
 
   static const KIV::uint64& StaticClassID();
   static KIV::Metadata::Class* GetMetadata();
@@ -114,6 +125,13 @@ class SessionRaceElement : public RaceElement {
                           bool sessionBest, bool lapRecord);
   float ConfiguredLapRecord() const;
   void EndCountdown();
+  // The finish of a vehicle already marked finished: the play component's finish, "Race/Vehicle/
+  // PreFinished", the standing score frozen at its position, 201 and "Race/Vehicle/Finished".
+  void RunFinishSequence(CAbsVehicleData* data);
+  // The race's vehicle data of a vehicle it holds, or null.
+  CAbsVehicleData* DataOf(CZL_BaseVehicle* vehicle) const;
+  // Ends the race unless it has ended already.
+  void EndRaceOnce();
 
  public:
   // ---- reflected members ----
@@ -171,28 +189,4 @@ class RankingRaceElement : public RaceElement {
 
  protected:
   SessionRaceElement* m_pSession = nullptr;
-};
-
-class LapSessionRaceElement {
- public:
-  class Settings : public SessionRaceElement::Settings {
-   public:
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    static const CObjectId& StaticClassID();
-    static KIV::Metadata::Class* GetMetadata();
-
-    KIV::int32 Laps = 1;  // laps to finish
-  };
-};
-
-class TimedSessionRaceElement {
- public:
-  class Settings : public SessionRaceElement::Settings {
-   public:
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    static const CObjectId& StaticClassID();
-    static KIV::Metadata::Class* GetMetadata();
-
-    float SessionTime = 3600.0f;  // seconds
-  };
 };

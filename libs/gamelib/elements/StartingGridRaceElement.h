@@ -1,12 +1,19 @@
 #pragma once
-// The starting grid element. Only its per-race settings record and the order records live here so
-// far: the game mode fills the order, the element places the riders by it.
+// The starting grid: which participant stands in which grid slot, and the placement of every vehicle
+// on the track's grid markers (or on the main spline, for riders who start moving) each time the race
+// asks for it with "Race/LoadStartingGrid". Other code finds it as "Race.StartingGrid".
 #include "gamelib/elements/RaceElement.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 
-class StartingGridRaceElement {
+class MarkerSection;
+
+class StartingGridRaceElement : public RaceElement {
  public:
+  // Grid slots are counted to the race's vehicle limit: a larger position read from data is ignored.
+  static constexpr int kMaxSlots = 29;
+
   struct StartingOrderEntry {
     static KIV::Metadata::Class* GetMetadata();
 
@@ -22,6 +29,16 @@ class StartingGridRaceElement {
     KIV::CGrowableArray<StartingOrderEntry> StartingOrder;
   };
 
+  class Config : public RaceElement::Config {
+   public:
+    const KIV::uint64& GetClassID() const override { return StaticClassID(); }
+    RaceElement* CreateElement() const override;
+    static const KIV::uint64& StaticClassID();
+    static KIV::Metadata::Class* GetMetadata();
+
+    bool Dummy = false;
+  };
+
   class Settings : public RaceElement::Settings {
    public:
     Settings() = default;
@@ -35,4 +52,31 @@ class StartingGridRaceElement {
 
     KIV::CGrowableArray<StartingOrderEntry> StartingOrder;  // in any order
   };
+
+  StartingGridRaceElement() = default;
+  ~StartingGridRaceElement() override;
+
+  const KIV::uint64* GetClassID() const override { return &StaticClassID(); }
+  // Builds the slots, registers "Race.StartingGrid" and listens to "Race/LoadStartingGrid".
+  void Init(RaceElement::Config* config, RaceElement::Settings* settings, CAbsRace* race) override;
+  int Release(CAbsRace* race) override;
+
+  // Slot i points at the entry of Position i + 1 (the settings' entry), or is null.
+  void BuildStartingOrder();
+  void OnLoadStartingGrid();
+  void PlaceVehiclesOnGrid();
+  void PlaceVehiclesInOrder();
+
+  const KIV::CGrowableArray<StartingOrderEntry*>& GetSlots() const { return Slots; }
+
+  static const KIV::uint64& StaticClassID();
+  static KIV::Metadata::Class* GetMetadata();
+
+  KIV::CGrowableArray<StartingOrderEntry*> Slots;
+
+ private:
+  const MarkerSection* FindGrid() const;
+  Settings* GetGridSettings() const;
+
+  RegistryMethodHandler<StartingGridRaceElement, void> m_LoadHandler;
 };

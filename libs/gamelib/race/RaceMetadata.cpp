@@ -8,7 +8,11 @@
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/elements/CameraRaceElements.h"
 #include "gamelib/elements/RaceElement.h"
-#include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/elements/RankingRaceElements.h"
+#include "gamelib/elements/ResultGenerator.h"
+#include "gamelib/elements/RollingStartingGridRaceElement.h"
+#include "gamelib/elements/SessionBehaviours.h"
+#include "gamelib/elements/SessionRaceElements.h"
 #include "gamelib/elements/SplineHelperRaceElement.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/elements/SlowDownRaceElement.h"
@@ -112,9 +116,33 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &SessionRaceElement::Settings::GetMetadata,
     &LapSessionRaceElement::Settings::GetMetadata,
     &TimedSessionRaceElement::Settings::GetMetadata,
+    &MotoXSessionRaceElement::Settings::GetMetadata,
+    &LapSessionRaceElement::Config::GetMetadata,
+    &LapSessionRaceElement::GetMetadata,
+    &TimedSessionRaceElement::Config::GetMetadata,
+    &TimedSessionRaceElement::GetMetadata,
+    &MotoXSessionRaceElement::Config::GetMetadata,
+    &MotoXSessionRaceElement::GetMetadata,
+    &BestLapRankingRaceElement::Config::GetMetadata,
+    &BestLapRankingRaceElement::GetMetadata,
+    &RaceTimeRankingRaceElement::Config::GetMetadata,
+    &RaceTimeRankingRaceElement::GetMetadata,
+    &RaceSessionBehaviour::Config::GetMetadata,
+    &RaceSessionBehaviour::Settings::GetMetadata,
+    &RaceSessionBehaviour::GetMetadata,
+    &WeekendSessionBehaviour::Config::GetMetadata,
+    &WeekendSessionBehaviour::Settings::GetMetadata,
+    &WeekendSessionBehaviour::GetMetadata,
+    &PerformanceFeedbackRaceElement::Config::GetMetadata,
+    &ResultGenerator::Config::GetMetadata,
+    &ResultGenerator::Settings::GetMetadata,
+    &ResultGenerator::GetMetadata,
     &StartingGridRaceElement::StartingOrderEntry::GetMetadata,
     &StartingGridRaceElement::StartingOrderList::GetMetadata,
+    &StartingGridRaceElement::Config::GetMetadata,
     &StartingGridRaceElement::Settings::GetMetadata,
+    &StartingGridRaceElement::GetMetadata,
+    &RollingStartingGridRaceElement::Config::GetMetadata,
     &SplineHelperRaceElement::PlayerSettings::GetMetadata,
     &SplineHelperRaceElement::Settings::GetMetadata,
     &WeatherSettings::GetMetadata,

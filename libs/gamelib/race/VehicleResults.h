@@ -173,6 +173,12 @@ struct PlayerInfo {
 
 float PowerOfTen(unsigned n);
 void RoundToDecimals(float x, float* out, unsigned decimals);
+// Kept to three decimals, as times are stored.
+inline float RoundTo3Decimals(float x) {
+  float rounded = x;
+  RoundToDecimals(x, &rounded, 3);
+  return rounded;
+}
 void RoundDifferenceToDecimals(float a, float b, float* out, unsigned decimals);
 // False, out untouched, when a or b is 0 or less.
 bool RoundPositiveDifferenceToDecimals(float a, float b, float* out, unsigned decimals);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/elements/SessionRaceElements.h"
 #include "gamelib/elements/SplineHelperRaceElement.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/elements/WeatherSettings.h"
