@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/track/Markers.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "genericlib/MemoryHelpers.h"
@@ -46,6 +47,13 @@ class TestRace : public CAbsRace {
 
   // The semaphore element for the snapshot, as the race states would find it.
   void SetSemaphoreElement(RaceState* element) { m_pSemaphoreState = element; }
+  // The session as the race's Init finds it by name.
+  void SetSessionElement(SessionRaceElement* session) { m_pSessionElement = session; }
+  // The track's markers, by section name (not owned).
+  const MarkerSection* FindMarkerSection(const char* name) const override {
+    return m_pMarkers != nullptr ? m_pMarkers->FindSection(CObjectId(name)) : nullptr;
+  }
+  const Markers* m_pMarkers = nullptr;
 
   float m_semaphoreStart = 0.0f;
   int m_semaphorePhase = 0;
@@ -131,6 +139,10 @@ class RaceRecorder : public IObject, public RaceLifeCycleEventsObserver {
                                          "Race/Session/BestLapUpdated",
                                          "Race/Session/LapRecordUpdated",
                                          "Race/Session/TimeSkipped",
+                                         "Race/Session/TimeExpired",
+                                         "Race/Session/MotoXRaceTimeExpired",
+                                         "Race/ResultGenerator/LapTimeGenerated",
+                                         "Race/RollingStartingGridFinished",
                                          "Race/LoadStartingGrid",
                                          "Race/FSM/StateChanged",
                                          "Race/Semaphore/Phases",
