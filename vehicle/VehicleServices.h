@@ -12,6 +12,7 @@
 
 class CAbsRace;
 class CAbsRaceSettings;
+class CAbsVehicleResults;
 class CVehicleCfg;
 class CZL_BaseVehicle;
 class CZL_BaseVehicleManager;
@@ -145,6 +146,11 @@ class IPlayAccess {
     (void)manager;
     (void)index;
     (void)line;
+  }
+  // The play component's "Results" record, or null.
+  virtual CAbsVehicleResults* GetResults(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return nullptr;
   }
   // The play component takes its grid position and applies it.
   virtual void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {

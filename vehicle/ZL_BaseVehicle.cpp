@@ -252,9 +252,20 @@ void CZL_BaseVehicle::ReadActiveState(NET::BitStream& stream, bool apply) {
   if (apply && active != IsActive) SetActive(active);
 }
 
-void CZL_BaseVehicle::SetConfig(CVehicleCfg* config) {
-  m_pConfig = config;
+void CZL_BaseVehicle::SetConfig(CVehicleCfg* config) { m_pConfig = config; }
+
+const bool& CZL_BaseVehicle::IsLocalHuman() const {
+  const CVehicleCfg* config = m_poPhysicsComponent != nullptr && m_poPhysicsComponent->GetConfig() != nullptr
+                                  ? m_poPhysicsComponent->GetConfig()
+                                  : m_pConfig;
   m_bLocalHuman = config != nullptr && config->IsLocalHuman();
+  return m_bLocalHuman;
+}
+
+CAbsVehicleResults* CZL_BaseVehicle::GetPlayResults() const {
+  if (m_poPlayComponent == nullptr) return nullptr;
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  return play != nullptr ? play->GetResults(*const_cast<CZL_BaseVehicle*>(this)) : nullptr;
 }
 
 // The vehicle is polymorphic; g++ gives its member offsets.

@@ -13,6 +13,7 @@
 #include "vehicle/GameObjectComponent.h"
 
 class CAbsRaceSettings;
+class CAbsVehicleResults;
 class ComponentsManager;
 class CVehicleCfg;
 class CZL_PhysicsComponent;
@@ -128,8 +129,11 @@ class CZL_BaseVehicle {
   // Consumes one bit; with apply, a changed value is applied through SetActive.
   void ReadActiveState(NET::BitStream& stream, bool apply);
 
-  // The configuration's flags: human-driven and not remote (kept when the configuration is set).
-  const bool& IsLocalHuman() const { return m_bLocalHuman; }
+  // The participant flags of the configuration the physics component holds (the vehicle's own
+  // without one): human-driven and not remote, read on each call.
+  const bool& IsLocalHuman() const;
+  // The play component's results record, or null without a play component.
+  CAbsVehicleResults* GetPlayResults() const;
   const CObjectId& GetParticipantObjId() const { return ParticipantId.GetId(); }
   CVehicleCfg* GetConfig() const { return m_pConfig; }
   void SetConfig(CVehicleCfg* config);
@@ -171,7 +175,7 @@ class CZL_BaseVehicle {
   void SetSlot(int slot, GameObjectComponentWrapperInterface* handle);
 
   CVehicleCfg* m_pConfig = nullptr;
-  bool m_bLocalHuman = false;
+  mutable bool m_bLocalHuman = false;
   int m_iIndex = -1;
   int m_iInputDevice = -1;
   IObject* m_pEventSender = nullptr;

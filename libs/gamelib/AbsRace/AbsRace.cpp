@@ -64,6 +64,27 @@ CObjectId ParticipantOfIndex(int index) {
 
 }  // namespace
 
+namespace {
+
+void DeclareRaceNode(EventRegistry::EventNode*& handle, const char* path, const KIV::Metadata::Class* params) {
+  EventRegistry* events = EventRegistry::GetInstance();
+  if (handle != nullptr) events->ReleaseNode(handle);
+  handle = nullptr;
+  if (path == nullptr) return;
+  events->AssignNode(handle, path);
+  if (handle != nullptr) handle->SetParams(params);
+}
+
+}  // namespace
+
+void DeclareRaceEvent(EventRegistry::EventNode*& handle, const char* path) {
+  DeclareRaceNode(handle, path, CAbsRace::RaceEventParams::GetMetadata());
+}
+
+void DeclareCheckpointEvent(EventRegistry::EventNode*& handle, const char* path) {
+  DeclareRaceNode(handle, path, CAbsRace::CheckpointEventParams::GetMetadata());
+}
+
 CAbsRace* GetCurrentRace() { return g_currentRace; }
 void SetCurrentRace(CAbsRace* race) { g_currentRace = race; }
 
@@ -96,27 +117,14 @@ CAbsRace::CAbsRace() {
   }
   m_ActionMapHandler.Bind(this, &CAbsRace::RebindInputDevices);
   m_ActionMapHandler.Subscribe("Input/ActionMapSwap");
-  EventRegistry* events = EventRegistry::GetInstance();
-  const KIV::Metadata::Class* raceParams = RaceEventParams::GetMetadata();
-  struct Declared {
-    EventRegistry::EventNode** node;
-    const char* path;
-    const KIV::Metadata::Class* params;
-  };
-  const Declared declared[] = {
-      {&m_pResetNode, "Race/LifeTime/Reset", raceParams},
-      {&m_pStartNode, "Race/LifeTime/Start", raceParams},
-      {&m_pPreEndNode, "Race/LifeTime/PreEnd", raceParams},
-      {&m_pEndNode, "Race/LifeTime/End", raceParams},
-      {&m_pRestartNode, "Race/LifeTime/Restart", raceParams},
-      {&m_pPassedCheckpointNode, "Race/Vehicle/PassedCheckpoint", CheckpointEventParams::GetMetadata()},
-      {&m_pEndLapNode, "Race/Vehicle/EndLap", nullptr},
-      {&m_pPostEndLapNode, "Race/Vehicle/PostEndLap", nullptr},
-  };
-  for (const Declared& d : declared) {
-    events->AssignNode(*d.node, d.path);
-    if (*d.node != nullptr && d.params != nullptr) (*d.node)->SetParams(d.params);
-  }
+  DeclareRaceEvent(m_pResetNode, "Race/LifeTime/Reset");
+  DeclareRaceEvent(m_pStartNode, "Race/LifeTime/Start");
+  DeclareRaceEvent(m_pPreEndNode, "Race/LifeTime/PreEnd");
+  DeclareRaceEvent(m_pEndNode, "Race/LifeTime/End");
+  DeclareRaceEvent(m_pRestartNode, "Race/LifeTime/Restart");
+  DeclareCheckpointEvent(m_pPassedCheckpointNode, "Race/Vehicle/PassedCheckpoint");
+  DeclareRaceNode(m_pEndLapNode, "Race/Vehicle/EndLap", EndLapEventParams::GetMetadata());
+  DeclareRaceNode(m_pPostEndLapNode, "Race/Vehicle/PostEndLap", EndLapEventParams::GetMetadata());
   Registry()->AddEntry(kRegistryRace, this, GetMetadata());
 }
 
@@ -311,7 +319,6 @@ bool CAbsRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
     data->ParticipantHash = cfg->ParticipantHash;
     data->IsFirstHuman = false;
     data->m_pConfig = cfg;
-    data->m_bLocalHuman = cfg->IsLocalHuman();
     VehicleData[i] = data;
     // The vehicle's control bits: remote, then local human (1) or anyone else (2).
     if (CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr) {

@@ -391,6 +391,11 @@ class CAbsRace : public IObject {
 
 const KIV::Metadata::Enum* GetEnumMetadata(CAbsRace::PauseType);
 
+// The handle lets go of its node and holds the node of the path (none for a null path), declared with
+// the race-event record, or with the checkpoint record.
+void DeclareRaceEvent(EventRegistry::EventNode*& handle, const char* path);
+void DeclareCheckpointEvent(EventRegistry::EventNode*& handle, const char* path);
+
 // The current race, or null between races; the derived race sets and clears it.
 CAbsRace* GetCurrentRace();
 void SetCurrentRace(CAbsRace* race);

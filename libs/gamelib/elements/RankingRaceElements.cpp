@@ -76,7 +76,8 @@ bool BestLapRankingRaceElement::Compare(const CAbsVehicleData* a, const CAbsVehi
   if (DecidedByFlag(A.bDisconnected, B.bDisconnected, false, &before)) return before;
   if (DecidedByFlag(A.fBestLap > 0.0f, B.fBestLap > 0.0f, true, &before)) return before;
   if (DecidedByFlag(A.bBlackFlag, B.bBlackFlag, false, &before)) return before;
-  return B.fBestLap > A.fBestLap;
+  // Two riders without a best lap tie, whatever value stands for "none".
+  return A.fBestLap > 0.0f && B.fBestLap > A.fBestLap;
 }
 
 void BestLapRankingRaceElement::Setup(CAbsRace* race) {

@@ -3,8 +3,14 @@
 #include <cstddef>
 
 #include "gamelib/race/VehicleResults.h"
+#include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "genericlib/meta/DescribeClass.h"
+
+const bool& CAbsVehicleData::IsLocalHuman() const {
+  static const bool s_none = false;
+  return m_pConfig != nullptr ? m_pConfig->m_PlayerInfo.LocalPlayer : s_none;
+}
 
 const KIV::Metadata::Enum* GetEnumMetadata(ERaceType) {
   // The name EStandard stands twice, as the race's table has it.

@@ -44,8 +44,8 @@ class CAbsVehicleData {
   CAbsVehicleData& operator=(const CAbsVehicleData&) = delete;
 
   const CObjectId& GetParticipantHashId() const { return ParticipantHash.GetId(); }
-  // The configuration's "LocalPlayer" flag, kept here when the race binds the configuration.
-  const bool& IsLocalHuman() const { return m_bLocalHuman; }
+  // The "LocalPlayer" flag of the configuration's player record, read there (false without one).
+  const bool& IsLocalHuman() const;
 
   static KIV::Metadata::Class* GetMetadata();
 
@@ -58,7 +58,6 @@ class CAbsVehicleData {
   bool ValidLap = true;
   bool NoBestLap = false;
   bool IsFirstHuman = false;
-  // The participant's configuration (not reflected) and its local-human flag.
+  // The participant's configuration (not reflected).
   CVehicleCfg* m_pConfig = nullptr;
-  bool m_bLocalHuman = false;
 };

@@ -9,10 +9,13 @@
 #include "kiv/core/Allocator.h"
 #include "vehicle/ZL_BaseVehicle.h"
 
-const ClassID CustomVehicleResults::s_ClassID("CustomVehicleResults", nullptr);
+const ClassID& CustomVehicleResults::GetStaticClassID() {
+  static const ClassID s_id("CustomVehicleResults", nullptr);
+  return s_id;
+}
 const ClassID VehicleResults::s_ClassID("VehicleResults", nullptr);
 
-const ClassID& CustomVehicleResults::GetClassID() const { return s_ClassID; }
+const ClassID& CustomVehicleResults::GetClassID() const { return GetStaticClassID(); }
 const ClassID& VehicleResults::GetClassID() const { return s_ClassID; }
 
 void DeleteCustomVehicleResults(CustomVehicleResults* results) {

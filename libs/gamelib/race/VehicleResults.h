@@ -37,7 +37,9 @@ class CustomVehicleResults {
   // The class identifier as a 64-bit value (the reflected "ClassID").
   const CObjectId& GetClassKey() const { return GetClassID().GetId(); }
 
-  static const ClassID s_ClassID;
+  // The class's identifier, made on first use and kept (derived classes may need it before the
+  // statics of this unit are built).
+  static const ClassID& GetStaticClassID();
   static KIV::Metadata::Class* GetMetadata();
 
   CObjectId m_Id;

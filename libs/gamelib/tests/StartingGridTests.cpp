@@ -1,0 +1,202 @@
+// The starting grid's slots and placement, and the rolling start.
+#include <gtest/gtest.h>
+
+#include "gamelib/elements/RollingStartingGridRaceElement.h"
+#include "gamelib/elements/StartingGridRaceElement.h"
+#include "gamelib/tests/RaceElementTestSupport.h"
+#include "kiv/meta/MetadataRegistry.h"
+
+namespace starting_grid_tests {
+
+using elementtest::kAI;
+using elementtest::kHuman;
+
+class StartingGridTest : public elementtest::ElementRaceTest {
+ protected:
+  // A grid of n markers 10 m apart along Z.
+  void MakeGrid(int n) {
+    m_markers.Section.PushBack(MarkerSection());
+    MarkerSection& grid = m_markers.Section.Back();
+    grid.ID = CObjectId("StartingGrid");
+    for (int i = 0; i < n; ++i) {
+      Marker marker;
+      marker.Position = {0.0f, 0.0f, 10.0f * static_cast<float>(i)};
+      marker.Direction = {1.0f, 0.0f, 0.0f};
+      grid.Point.PushBack(marker);
+    }
+    m_race->m_pMarkers = &m_markers;
+  }
+  void AddEntry(int vehicle, int position, int runningLap = 0, float runningPosition = 0.0f) {
+    StartingGridRaceElement::StartingOrderEntry entry;
+    entry.Participant = vehicle >= 0 ? D(vehicle).GetParticipantHashId() : CObjectId("NOBODY");
+    entry.Position = position;
+    entry.RunningLap = runningLap;
+    entry.RunningLapPosition = runningPosition;
+    m_settings_.StartingOrder.PushBack(entry);
+  }
+  void LoadGrid() { EventRegistry::GetInstance()->RaiseEvent("Race/LoadStartingGrid", nullptr, nullptr); }
+  int SlotOf(const StartingGridRaceElement& grid, int i) const {
+    const StartingGridRaceElement::StartingOrderEntry* entry = grid.GetSlots()[i];
+    return entry != nullptr ? entry->Position : 0;
+  }
+
+  Markers m_markers;
+  StartingGridRaceElement::Config m_config;
+  StartingGridRaceElement::Settings m_settings_;
+};
+
+TEST_F(StartingGridTest, SlotsFollowThePositionsAndThePlacementTheMarkers) {
+  Make({{kHuman, 0}, {kAI}, {kAI}, {kAI}});
+  MakeGrid(4);
+  AddEntry(0, 1);
+  AddEntry(1, 2);
+  AddEntry(2, 5);
+  auto& grid = Add<StartingGridRaceElement>(m_config, &m_settings_);
+  ASSERT_EQ(grid.GetSlots().Count(), 5);
+  EXPECT_EQ(SlotOf(grid, 0), 1);
+  EXPECT_EQ(SlotOf(grid, 1), 2);
+  EXPECT_EQ(grid.GetSlots()[2], nullptr);
+  EXPECT_EQ(grid.GetSlots()[3], nullptr);
+  EXPECT_EQ(SlotOf(grid, 4), 5);
+  EXPECT_NE(KIV::MetadataRegistry::GetEntry("Race.StartingGrid"), nullptr);
+  LoadGrid();
+  EXPECT_FLOAT_EQ(m_play.startingPosition[1].z, 10.0f);
+  EXPECT_FLOAT_EQ(m_play.startingPosition[2].z, 0.0f);  // beyond the last marker: the first one
+  EXPECT_EQ(m_play.gridSlot[2], 4);
+  EXPECT_EQ(m_play.placements[3], 0);  // no entry: not moved
+  grid.Release(m_race.get());
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("Race.StartingGrid"), nullptr);
+}
+
+TEST_F(StartingGridTest, EntriesThatTakeNoSlot) {
+  struct Case {
+    const char* name;
+    int position;
+    int slots;
+  };
+  // Two markers; the entry comes after one at position 1.
+  const Case cases[] = {{"position 0", 0, 2}, {"negative position", -3, 2}, {"position above 29", 30, 2},
+                        {"position 29", 29, 29}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Make({{kHuman, 0}, {kAI}});
+    MakeGrid(2);
+    AddEntry(0, 1);
+    AddEntry(1, c.position);
+    auto& grid = Add<StartingGridRaceElement>(m_config, &m_settings_);
+    EXPECT_EQ(grid.GetSlots().Count(), c.slots);
+    LoadGrid();
+    EXPECT_EQ(m_play.placements[1], c.position == 29 ? 1 : 0);
+    Clear();
+    m_markers.Section.Clear();
+    m_settings_.StartingOrder.Clear();
+  }
+}
+
+TEST_F(StartingGridTest, ALaterEntryOfAPositionWinsAndAnUnknownParticipantIsSkipped) {
+  Make({{kHuman, 0}, {kAI}, {kAI}});
+  MakeGrid(3);
+  AddEntry(0, 2);
+  AddEntry(1, 2);
+  AddEntry(-1, 1);
+  auto& grid = Add<StartingGridRaceElement>(m_config, &m_settings_);
+  EXPECT_EQ(grid.GetSlots().Count(), 3);
+  LoadGrid();
+  EXPECT_EQ(m_play.placements[0], 0);
+  EXPECT_EQ(m_play.placements[1], 1);
+  EXPECT_FLOAT_EQ(m_play.startingPosition[1].z, 10.0f);
+}
+
+TEST_F(StartingGridTest, ARunningStartStandsOnTheMainSpline) {
+  Make({{kHuman, 0}, {kAI}});
+  MakeGrid(2);
+  m_play.mainLength = 2000.0f;
+  m_play.startDistance[1] = 5.0f;
+  AddEntry(0, 1);
+  AddEntry(1, 2, 0, 250.0f);
+  Add<StartingGridRaceElement>(m_config, &m_settings_);
+  LoadGrid();
+  EXPECT_FLOAT_EQ(m_play.startingPosition[1].x, 255.0f);
+  EXPECT_EQ(m_play.gridSlot[1], 2);  // slot index + 1
+  EXPECT_EQ(m_play.gridSlot[0], 0);
+}
+
+TEST_F(StartingGridTest, WithoutSettingsVehicleIStandsOnMarkerI) {
+  Make({{kHuman, 0}, {kAI}, {kAI}});
+  MakeGrid(2);
+  auto& grid = Add<StartingGridRaceElement>(m_config, nullptr);
+  EXPECT_EQ(grid.GetSlots().Count(), 2);  // from the markers alone
+  LoadGrid();
+  EXPECT_FLOAT_EQ(m_play.startingPosition[0].z, 0.0f);
+  EXPECT_FLOAT_EQ(m_play.startingPosition[1].z, 10.0f);
+  EXPECT_EQ(m_play.placements[2], 0);  // more vehicles than markers
+  EXPECT_EQ(m_play.gridSlot[1], 0);    // not written
+}
+
+TEST_F(StartingGridTest, WithoutAGridNothingIsPlaced) {
+  Make({{kHuman, 0}});
+  AddEntry(0, 1);
+  auto& grid = Add<StartingGridRaceElement>(m_config, &m_settings_);
+  EXPECT_EQ(grid.GetSlots().Count(), 1);
+  LoadGrid();
+  EXPECT_EQ(m_play.placements[0], 0);
+}
+
+TEST_F(StartingGridTest, RollingStartBeginsAfterItsDelayAndEndsWhenTheApproachIsOver) {
+  Make({{kAI}, {kHuman, 0}});
+  RollingStartingGridRaceElement::Config config;
+  config.AIInitialSpeedMult = 0.6f;
+  auto& rolling = Add<RollingStartingGridRaceElement>(config, nullptr);
+  rolling.Activate(nullptr);
+  EXPECT_EQ(rolling.GetPaceVehicle(), &V(0));
+  EXPECT_EQ(rolling.GetRiderVehicle(), &V(1));
+  RaceElement::StepInfo step;
+  rolling.Update(&step);  // delay 0: starts in the first step
+  EXPECT_TRUE(rolling.IsStarted());
+  EXPECT_FALSE(rolling.IsFinished());
+  EXPECT_TRUE(m_play.skipRules[0]);
+  EXPECT_TRUE(m_play.skipRules[1]);
+  EXPECT_FLOAT_EQ(m_ai.speedMultiplier[0], 0.6f);
+  ASSERT_EQ(m_ai.requests.size(), 2u);
+  EXPECT_EQ(m_ai.requests[0], std::make_pair(0, CObjectId("FollowSpline")));
+  EXPECT_EQ(m_ai.requests[1], std::make_pair(1, CObjectId("ApproachStart")));
+  rolling.Update(&step);  // still approaching
+  EXPECT_FALSE(rolling.IsFinished());
+  m_ai.state[1] = CObjectId("Race");
+  rolling.Update(&step);
+  EXPECT_TRUE(rolling.IsFinished());
+  EXPECT_FALSE(m_play.skipRules[1]);
+  EXPECT_FLOAT_EQ(m_ai.speedMultiplier[0], 1.0f);
+  rolling.Update(&step);
+  EXPECT_EQ(m_recorder->CountOf("E:Race/RollingStartingGridFinished"), 1);
+  // Activation starts it over.
+  rolling.Activate(nullptr);
+  EXPECT_FALSE(rolling.IsStarted());
+  EXPECT_FALSE(rolling.IsFinished());
+}
+
+TEST_F(StartingGridTest, RollingStartWaitsForItsDelayAndNeedsBothVehicles) {
+  Make({{kAI}, {kHuman, 0}});
+  RollingStartingGridRaceElement::Config config;
+  config.AIStartDelay = 0.1f;
+  auto& rolling = Add<RollingStartingGridRaceElement>(config, nullptr);
+  rolling.Activate(nullptr);
+  RaceElement::StepInfo step;
+  step.fDeltaTime = 0.04f;
+  rolling.Update(&step);
+  rolling.Update(&step);
+  EXPECT_FALSE(rolling.IsStarted());
+  rolling.Update(&step);
+  EXPECT_TRUE(rolling.IsStarted());
+  Clear();
+
+  Make({{kHuman, 0}});
+  auto& alone = Add<RollingStartingGridRaceElement>(config, nullptr);
+  alone.Activate(nullptr);
+  step.fDeltaTime = 1.0f;
+  alone.Update(&step);
+  EXPECT_FALSE(alone.IsStarted());
+  EXPECT_TRUE(m_ai.requests.empty());
+}
+
+}  // namespace starting_grid_tests
