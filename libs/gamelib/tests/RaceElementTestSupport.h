@@ -47,8 +47,6 @@ class FakePlay : public VehicleServices::IPlayAccess, public RaceServices::IRace
   int GetLapCounter(CZL_BaseVehicle& vehicle) override { return counter[IndexOf(vehicle)]; }
 
   // ---- the race's side ----
-  void UpdateRumble(CZL_BaseVehicle&, int, float) override {}
-  void StopRumble(CZL_BaseVehicle&, int) override {}
   const void* GetCurrentCheckpointRecord(CZL_BaseVehicle&) override { return nullptr; }
   float GetDistanceRun(CZL_BaseVehicle&) override { return 0.0f; }
   bool GetLapCounters(CZL_BaseVehicle& vehicle, int& lapCounter, int& highestLap) override {
