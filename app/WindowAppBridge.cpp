@@ -6,11 +6,13 @@
 #include "app/AppBehaviour.h"
 #include "app/ZL_App.h"
 #include "app/director/GDController.h"
+#include "gamelib/AbsRace/AbsRace.h"
 #include "gamelibs/resources/ResourceGlobals.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/engine/VirtualWindow.h"
 #include "kiv/threads/ThreadManager.h"
+#include "sound/game/ZL_SoundManager.h"
 
 KIV::uint8 g_bQuitDialogOpen = 0;
 KIV::int32 g_iQuitBlockers = 0;
@@ -90,6 +92,12 @@ void CZL_WindowAppBridge::Latch() {
   m_bCloseQueued = 0;
 }
 
+// The race paused or resumed with its game sounds.
+static void WindowBridgePauseRace(CAbsRace& race, bool pause) {
+  race.SetPause(pause, pause ? CAbsRace::ePAUSETYPE_INRACE : CAbsRace::ePAUSETYPE_NOPAUSE);
+  if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->EnableGameSounds(!pause);
+}
+
 // The player's "yes" to closing: the application exits and the director's quit flag makes the
 // behaviour close the game; no further close request is asked about.
 static void WindowBridgeConfirmQuit(CZL_App& app) {
@@ -107,10 +115,12 @@ void CZL_WindowAppBridge::TakeQuitDialogAnswer(CZL_App* app) {
   if (answer == CObjectId("YES")) {
     WindowBridgeLog().Info("quit dialog: the player quits");
     if (app != nullptr) WindowBridgeConfirmQuit(*app);
-    // (A race paused by the bridge is resumed here, with its sounds, once races exist.)
+    if (CAbsRace* race = GetCurrentRace(); race != nullptr && m_bPausedByBridge != 0) WindowBridgePauseRace(*race, false);
     m_bPausedByBridge = 0;
+  } else if (CAbsRace* race = GetCurrentRace()) {
+    // (On "NO" the race also gets back its hold flag, with the race's first entry.)
+    if (m_bRaceWasPaused == 0) WindowBridgePauseRace(*race, false);
   }
-  // (On "NO" a race keeps or gets back its hold flag and is resumed when the bridge paused it.)
 }
 
 bool CZL_WindowAppBridge::AskQuitDialog() {
@@ -124,7 +134,14 @@ bool CZL_WindowAppBridge::AskQuitDialog() {
   if (request.IsNone()) return false;
   m_uQuitDialogRequest = request.ToUInt64();
   g_bQuitDialogOpen = 1;
-  // (A running race is paused here, its sounds off and its hold flag kept, once races exist.)
+  if (CAbsRace* race = GetCurrentRace()) {
+    m_bRaceWasPaused = race->IsPaused() ? 1 : 0;
+    if (m_bRaceWasPaused == 0) {
+      WindowBridgePauseRace(*race, true);
+      m_bPausedByBridge = 1;
+    }
+    // (The race's hold flag is kept here, with the race's first entry.)
+  }
   return true;
 }
 

@@ -2,6 +2,7 @@
 // synchronisation point and acted on by the main-thread step.
 #include "AppTestSupport.h"
 #include "flow/tests/DialogTestSupport.h"
+#include "gamelib/AbsRace/Race.h"
 #include "gamelibs/resources/ResourceGlobals.h"
 
 namespace {
@@ -136,6 +137,35 @@ TEST_F(WindowBridge, CloseAsksThePlayerThroughTheQuitDialog) {
     EXPECT_TRUE(game.App().IsExitRequested());
     EXPECT_TRUE(game.App().IsDirectorQuitting());
     EXPECT_EQ(game.Behaviour().GetState(), CAppBehaviour::kStateClosing);
+  }
+  KIV::TSingleton<DialogManager>::DestroyInstance();
+}
+
+TEST_F(WindowBridge, TheQuitDialogHoldsARunningRace) {
+  KIV::TSingleton<DialogManager>::DestroyInstance();
+  {
+    dialogtest::FakeViews views;
+    ScriptedGame game;
+    StartGame(game);
+    game.Engine().m_bGameReady = 1;
+    CRace race;
+    race.MakeCurrent();
+    ASSERT_TRUE(game.Window().PostMessage(KIV::WM_CLOSE, 0, 0));
+    game.Frames(3);
+    ASSERT_EQ(views.views.size(), 1u);
+    EXPECT_TRUE(race.IsPaused());
+    views.Last()->Answer(CObjectId("NO"));
+    game.Frames(2);
+    EXPECT_FALSE(race.IsPaused());
+
+    // A race that was paused already stays paused.
+    race.SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+    ASSERT_TRUE(game.Window().PostMessage(KIV::WM_CLOSE, 0, 0));
+    game.Frames(3);
+    ASSERT_EQ(views.views.size(), 2u);
+    views.Last()->Answer(CObjectId("NO"));
+    game.Frames(2);
+    EXPECT_TRUE(race.IsPaused());
   }
   KIV::TSingleton<DialogManager>::DestroyInstance();
 }
