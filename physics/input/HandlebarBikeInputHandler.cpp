@@ -205,13 +205,8 @@ void HandlebarBikeInputHandler::UpdateSteering() {
 float HandlebarBikeInputHandler::ComputeSteerAngle(float target, float limit) {
   const Properties& R = HandlebarProperties();
   Vehicle& v = *m_vehicle;
-  LeanStepTuning tuning;
-  tuning.leanAcceleration = R.LeanAcceleration;
-  tuning.moveTime = R.LeanAccelerationTime + v.m_fSpeed * R.LeanAccelerationSpeedTime;
-  tuning.leanK = R.LeanK;
-  tuning.leanDamp = R.LeanDamp;
-  tuning.maxAcceleration = R.LeanMaxAcceleration;
-  const LeanStepResult lean = ComputeLeanStep(v, m_currentLean, m_currentLeanSpeed, target, tuning);
+  const LeanStepResult lean =
+      ComputeLeanStep(v, m_currentLean, m_currentLeanSpeed, target, LeanTuningOf(R, v.m_fSpeed));
   m_desiredTorqueOnZ = lean.torqueOnZ;
   m_desiredSideForce = lean.sideForce;
   const Wheel* front = v.GetWheel(0);

@@ -39,6 +39,9 @@ class InputHandler : public VehicleElement, public VehicleLifecycleObserver {
     bool InReverse = false;       // driving backwards on the brake pedal (car)
     KIV::uint8 tuck = 0;          // the input's assistance flag, the bikes' tuck button
     KIV::uint8 gameData[2] = {0, 0};
+    // The rider's traction-control step demands of this step (not reflected; set by the game side).
+    bool TcsUp = false;
+    bool TcsDown = false;
   };
 
   // What the demands mean in the vehicle's present state.

@@ -20,6 +20,19 @@ struct LeanStepResult {
   float sideForce = 0.0f;  // 0 without height over the front contact
 };
 
+// The tuning of a record with the lean controller's keys ("LeanAcceleration", "LeanAccelerationTime",
+// "LeanAccelerationSpeedTime", "LeanK", "LeanDamp", "LeanMaxAcceleration") at a speed.
+template <class Record>
+LeanStepTuning LeanTuningOf(const Record& r, float speed) {
+  LeanStepTuning t;
+  t.leanAcceleration = r.LeanAcceleration;
+  t.moveTime = r.LeanAccelerationTime + speed * r.LeanAccelerationSpeedTime;
+  t.leanK = r.LeanK;
+  t.leanDamp = r.LeanDamp;
+  t.maxAcceleration = r.LeanMaxAcceleration;
+  return t;
+}
+
 LeanStepResult ComputeLeanStep(const Vehicle& vehicle, float lean, float leanSpeed, float target,
                                const LeanStepTuning& tuning);
 

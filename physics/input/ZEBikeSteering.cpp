@@ -219,13 +219,8 @@ void ZEBikeBaseInputHandler::UpdateScrubLeanAndSteer(float u) {
 float ZEBikeBaseInputHandler::ComputeDynamicSteer(float lambda, float L) {
   const Properties& R = ZEProperties();
   Vehicle& v = *m_vehicle;
-  LeanStepTuning tuning;
-  tuning.leanAcceleration = R.LeanAcceleration;
-  tuning.moveTime = v.m_fSpeed * R.LeanAccelerationSpeedTime + R.LeanAccelerationTime;
-  tuning.leanK = R.LeanK;
-  tuning.leanDamp = R.LeanDamp;
-  tuning.maxAcceleration = R.LeanMaxAcceleration;
-  const LeanStepResult lean = ComputeLeanStep(v, m_currentLean, m_currentLeanSpeed, lambda, tuning);
+  const LeanStepResult lean =
+      ComputeLeanStep(v, m_currentLean, m_currentLeanSpeed, lambda, LeanTuningOf(R, v.m_fSpeed));
   m_angularAcceleration = lean.acceleration;
   m_desiredTorqueOnZ = lean.torqueOnZ;
   const float F = lean.sideForce;

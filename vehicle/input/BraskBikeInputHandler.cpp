@@ -11,7 +11,7 @@
 #include "physics/reflection/PhysicsReflection.h"
 #include "physics/vehicle/VectorMath.h"
 #include "physics/wheels/Wheel.h"
-#include "physics/world/World.h"
+#include "vehicle/input/HandlerSupport.h"
 
 namespace Physics {
 
@@ -23,13 +23,6 @@ PHYSICS_STATIC_CLASS_ID(BraskBikeInputHandler::Properties, "BraskBikeInputHandle
 namespace {
 
 constexpr float kHalfPi = 1.5707964f;
-
-float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-
-KIV::GVector3 NormalisedOrZero(const KIV::GVector3& v) {
-  const float length = std::sqrt(LengthSquared(v));
-  return length > 0.0f ? v * (1.0f / length) : KIV::GVector3{};
-}
 
 // Brake ramp: the value follows timer / full time (capped by the demand when asked); the timer
 // grows while the demand is on and falls while it is off, within [0, full time].
@@ -69,9 +62,16 @@ void BraskBikeInputHandler::Reset() {
   m_mainBrakeReactionTime = m_secondaryBrakeReactionTime = 0.0f;
 }
 
-float BraskBikeInputHandler::StepTime() const {
-  const World* world = m_vehicle != nullptr ? m_vehicle->GetWorld() : nullptr;
-  return world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f;
+void BraskBikeInputHandler::ReadNetState(NET::BitStream& stream) {
+  ReadWholeNetState(
+      stream, [this](NET::BitStream& out) { BikeInputHandler::WriteNetState(out); },
+      [this](NET::BitStream& in) { BikeInputHandler::ReadNetState(in); });
+}
+
+void BraskBikeInputHandler::ReadCompactNetState(NET::BitStream& stream) {
+  ReadWholeNetState(
+      stream, [this](NET::BitStream& out) { BikeInputHandler::WriteCompactNetState(out); },
+      [this](NET::BitStream& in) { BikeInputHandler::ReadCompactNetState(in); });
 }
 
 void BraskBikeInputHandler::MeasureVehicle() {
@@ -84,7 +84,7 @@ void BraskBikeInputHandler::MeasureVehicle() {
 
   // Grip loss: a throttle opened faster than the follower costs rear grip at low speed; the
   // follower stalls while the rear wheel slips beyond the limit.
-  if (rear != nullptr && P.LoseGripSlipRatioLimit > rear->m_fSlipRatio) m_throttleTimer += StepTime();
+  if (rear != nullptr && P.LoseGripSlipRatioLimit > rear->m_fSlipRatio) m_throttleTimer += StepTimeOf(m_vehicle);
   m_throttleTimer = std::min(m_throttleTimer, A.Throttle);
   const float excess = A.Throttle - m_throttleTimer;
   const float lowSpeed = BraskRamp(v.m_fSpeed, P.LoseGripMaxSpeed, P.LoseGripMinSpeed);

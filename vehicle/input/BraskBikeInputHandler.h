@@ -21,6 +21,9 @@ class BraskBikeInputHandler : public BikeInputHandler {
   // Built-up brakes, then the split by the rider's position, then the bike handler's stage.
   void UpdateBrakes(float stepTime) override;
   void GenerateRiderForce() override;
+  // The bike handler's states, taken whole or not at all.
+  void ReadNetState(NET::BitStream& stream) override;
+  void ReadCompactNetState(NET::BitStream& stream) override;
 
   Properties* BraskProperties() const { return m_braskProperties; }
 
@@ -32,10 +35,6 @@ class BraskBikeInputHandler : public BikeInputHandler {
   float m_throttleTimer = 0.0f;               // "ThrottleTimer"
   float m_mainBrakeReactionTime = 0.0f;       // "MainBrakeReactionTime"
   float m_secondaryBrakeReactionTime = 0.0f;  // "SecondaryBrakeReactionTime"
-
- protected:
-  // The simulation's step (1/60 s without a world).
-  float StepTime() const;
 
  private:
   Properties* m_braskProperties = nullptr;  // the element's record, typed; null for another record

@@ -11,6 +11,7 @@
 #include "physics/vehicle/VectorMath.h"
 #include "physics/wheels/Suspension.h"
 #include "physics/wheels/Wheel.h"
+#include "vehicle/input/HandlerSupport.h"
 
 namespace Physics {
 
@@ -22,11 +23,6 @@ PHYSICS_STATIC_CLASS_ID(BraskHandlebarInputHandler::Properties, "BraskHandlebarI
 namespace {
 
 constexpr float kOneDegree = 0.017453292f;
-
-KIV::GVector3 Normalised(const KIV::GVector3& v) {
-  const float length = std::sqrt(LengthSquared(v));
-  return length > 0.0f ? v * (1.0f / length) : KIV::GVector3{};
-}
 
 // v turned about the unit axis n by angle (right-handed).
 KIV::GVector3 TurnAbout(const KIV::GVector3& v, const KIV::GVector3& n, float angle) {
@@ -79,7 +75,7 @@ float BraskHandlebarInputHandler::CollisionShare() const {
 
 float BraskHandlebarInputHandler::YawAngle() const {
   const Vehicle& v = *m_vehicle;
-  const KIV::GVector3 travel = Normalised(v.m_reference.m_linearVelocity);
+  const KIV::GVector3 travel = NormalisedOrZero(v.m_reference.m_linearVelocity);
   return LimitedAsin(Cross(travel, v.m_reference.GetAxis(2)).y);
 }
 
@@ -168,7 +164,7 @@ float BraskHandlebarInputHandler::FrontSteer(const KIV::GVector3& F) {
   const CIReference& body = v.m_reference;
   KIV::GVector3 d = contact.m_groundPlaneVelocity;
   if (LengthSquared(d) < 1.0f) return 0.0f;
-  d = Normalised(d);
+  d = NormalisedOrZero(d);
   if (Dot(d, body.GetAxis(2)) < 0.0f) d = -d;
   const KIV::GVector3& n = contact.m_normal;
   const KIV::GVector3 lateral = Cross(d, n);
@@ -218,7 +214,7 @@ void BraskHandlebarInputHandler::Update() {
   if (m_handlebarProperties != nullptr) {
     const Properties& H = *m_handlebarProperties;
     help = H.HelpFactor + (H.CollisionHelpFactor - H.HelpFactor) * CollisionShare();
-    m_collisionHelpFactorRemainingTime = std::max(m_collisionHelpFactorRemainingTime - StepTime(), 0.0f);
+    m_collisionHelpFactorRemainingTime = std::max(m_collisionHelpFactorRemainingTime - StepTimeOf(m_vehicle), 0.0f);
   }
   BraskBikeInputHandler::Update();
   if (m_desiredSideForce == 0.0f) return;

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+#include "net/BitStream.h"
 
 #include "physics/tests/BikeTestSupport.h"
 #include "vehicle/input/BraskHandlebarInputHandler.h"
@@ -289,6 +292,29 @@ TEST_F(BraskBikeTest, TheBikeHoldsALeanedTurnOnTheBraskHandlebarHandler) {
   // The lean follows the rider's target.
   EXPECT_GT(Handler().m_currentLean, 0.5f * Handler().m_riderLean);
   EXPECT_GT(Handler().m_riderLean, 0.1f);
+}
+
+TEST_F(BraskBikeTest, ACutNetworkStateChangesNothing) {
+  BuildBike();
+  BraskHandlebarInputHandler& h = Handler();
+  h.m_currentLean = 0.3f;
+  h.m_leanLimit = 0.5f;
+  NET::BitStream written;
+  h.WriteNetState(written);
+  std::vector<KIV::uint8> bytes(written.GetData(), written.GetData() + written.GetByteLength());
+  for (KIV::uint32 size = 0; size < bytes.size(); ++size) {
+    h.m_currentLean = -0.2f;
+    h.m_leanLimit = 0.1f;
+    NET::BitStream cut = NET::BitStream::BitStreamOnBuffer(bytes.data(), size);
+    h.ReadNetState(cut);
+    ASSERT_TRUE(cut.HasFailed());
+    EXPECT_FLOAT_EQ(h.m_currentLean, -0.2f) << size;
+    EXPECT_FLOAT_EQ(h.m_leanLimit, 0.1f) << size;
+  }
+  NET::BitStream whole = NET::BitStream::BitStreamOnBuffer(bytes.data(), static_cast<KIV::uint32>(bytes.size()));
+  h.ReadNetState(whole);
+  EXPECT_FLOAT_EQ(h.m_currentLean, 0.3f);
+  EXPECT_FLOAT_EQ(h.m_leanLimit, 0.5f);
 }
 
 }  // namespace brask_tests

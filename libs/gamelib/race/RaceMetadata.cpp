@@ -48,6 +48,7 @@
 #include "vehicle/InputFilter.h"
 #include "vehicle/feedback/ForceFeedbackProperties.h"
 #include "vehicle/input/BraskHandlebarInputHandler.h"
+#include "vehicle/input/TarvexBikeInputHandler.h"
 #include "vehicle/feedback/RumbleManager.h"
 #include "vehicle/feedback/RumbleProperties.h"
 #include "vehicle/physics/GameVehicleProperties.h"
@@ -69,6 +70,8 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &ForceFeedbackProperties::GetMetadata,
     &ForceFeedbackPropertiesManager::GetMetadata,
     &CAbsVehicleData::GetMetadata,
+    &Physics::TarvexBikeInputHandler::Properties::GetMetadata,
+    &Physics::TarvexBikeInputHandler::GetMetadata,
     &Physics::BraskBikeInputHandler::Properties::GetMetadata,
     &Physics::BraskBikeInputHandler::GetMetadata,
     &Physics::BraskHandlebarInputHandler::Properties::GetMetadata,
