@@ -194,3 +194,20 @@ bool CollidableObjectManager::SetTransform(const KIV::CObject3d* object, const K
 void CollidableObjectManager::ResetAllTransforms() {
   for (CDeformableCollidableObj3d* listed : m_objects) listed->ResetTransform();
 }
+
+void CollidableObjectManager::Clear() {
+  UnlockBuffers();
+  ReleaseAll(m_removals);
+  ReleaseAll(m_updated);
+  ReleaseAll(m_dirty);
+  for (CDeformableCollidableObj3d* object : m_objects) object->SetManager(nullptr);
+  ReleaseAll(m_objects);
+  for (DeformableGroupRecord* group : m_groups) ReleaseAll(group->m_members);
+}
+
+bool CollidableObjectManager::IsRegistered(const KIV::CObject3d* object) const {
+  for (CDeformableCollidableObj3d* listed : m_objects) {
+    if (listed->GetObject3d() == object) return true;
+  }
+  return false;
+}

@@ -36,6 +36,12 @@ class CollidableObjectManager : public CDeformableCollidableObj3dManager {
   bool SetTransform(const KIV::CObject3d* object, const KIV::GMatrix& matrix);
   // Every listed object back to its initial transform, scaled.
   void ResetAllTransforms();
+  // Releases every listed, queued and updated object, the groups' members and the pending removals.
+  void Clear();
+  // Lists a deformable object made elsewhere (a reference is added; once).
+  bool Register(CDeformableCollidableObj3d* object) { return AddObject(object); }
+  // Whether an object of the 3D object is listed.
+  bool IsRegistered(const KIV::CObject3d* object) const;
 
  private:
   // Adds the trigger's children (its collision shape excepted) to its group; answers how many.

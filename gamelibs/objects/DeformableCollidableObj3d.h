@@ -124,6 +124,17 @@ class CDeformableCollidableObj3d : public KIV::NamedObject {
   void SetScaledTransform(const KIV::GMatrix& matrix);
   void ResetTransform() { SetScaledTransform(m_initial); }
 
+  // Where the object stands: its model's index in the visibility world, its spline sample and its
+  // terrain triangle (from the track's physics objects file).
+  void SetTrackPlacement(KIV::int32 modelIndex, KIV::int32 sample, KIV::int32 triangle) {
+    m_physicsIndex = modelIndex;
+    m_physicsField0 = sample;
+    m_physicsField1 = triangle;
+  }
+  KIV::int32 GetModelIndex() const { return m_physicsIndex; }
+  KIV::int32 GetSample() const { return m_physicsField0; }
+  KIV::int32 GetTriangle() const { return m_physicsField1; }
+
   KIV::CObject3d* GetObject3d() const { return m_object; }
   CDeformableCollidableObj3dManager* GetManager() const { return m_manager; }
   void SetManager(CDeformableCollidableObj3dManager* manager) { m_manager = manager; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gamelib/AbsRace/Race.h"
+#include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/world/GameWorld.h"
 #include "genericlib/MemoryHelpers.h"
@@ -13,6 +14,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/Manager.h"
+#include "kiv/render/RenderDevice.h"
 #include "kiv/render/ThreadWorldHelper.h"
 #include "kiv/threads/ThreadManager.h"
 #include "physics/terrain/AdjMap.h"
@@ -33,6 +35,12 @@ IRaceBuildAccess* g_raceBuildAccess = nullptr;
 const KIV::LogContext& ConstructionLog() {
   static const KIV::LogContext log("/GAME/RACE/CONSTRUCTION");
   return log;
+}
+
+// The vehicle graphic manager of the race's vehicle manager, or null.
+CZL_GraphicsManager* GraphicsOf(CAbsRace* race) {
+  CZL_BaseVehicleManager* vehicles = race != nullptr ? race->GetVehicleManager() : nullptr;
+  return vehicles != nullptr ? vehicles->GetGraphicsManager() : nullptr;
 }
 
 }  // namespace
@@ -138,11 +146,12 @@ KIV::int32 TransferStep::Execute(WorkSequence::SequenceData* sequenceData) {
   CGameWorld* world = data->m_pWorld;
   CAbsRace* race = data->m_pRace;
   IRaceBuildAccess* build = GetRaceBuildAccess();
-  if (build != nullptr && race != nullptr && world != nullptr) build->SetGraphicsWorld(*race, *world);
+  CZL_GraphicsManager* graphics = GraphicsOf(race);
+  if (graphics != nullptr && world != nullptr) graphics->SetWorld(world);
   TransferHook(data);
-  if (build != nullptr && race != nullptr && world != nullptr) {
-    build->TransferGraphics(*race, *world);
-    build->CreateCloths(*race, *world);
+  if (race != nullptr && world != nullptr) {
+    if (graphics != nullptr) graphics->TransferObjects();
+    if (build != nullptr) build->CreateCloths(*race, *world);
   }
   if (auto* offline = dynamic_cast<CRace*>(race)) offline->MakeCurrent();
   if (world != nullptr) {
@@ -427,13 +436,14 @@ KIV::int32 Ze_SetupStep::Execute(WorkSequence::SequenceData* sequenceData) {
   RaceConstruction::IRaceBuildAccess* build = RaceConstruction::GetRaceBuildAccess();
   CGameWorld* world = data->m_pWorld;
   CAbsRace* race = data->m_pRace;
-  if (build != nullptr && world != nullptr) build->SetupPhysicsObjects(*world, data->m_TrackFiles.GetPath("PhyFile"));
+  if (world != nullptr) world->SetupPhysicsObjects(data->m_TrackFiles.GetPath("PhyFile"));
   FirstGameHook(data);
-  if (build != nullptr && race != nullptr) build->SetupWheelItems(*race);
+  CZL_GraphicsManager* graphics = RaceConstruction::GraphicsOf(race);
+  if (graphics != nullptr) graphics->SetupWheelItems();
   if (race != nullptr) {
     race->Start(ZeBaseName(data->m_TrackFiles.GetScenePath()).c_str(), true);
     if (build != nullptr && world != nullptr) build->SetupCollidables(*race, *world);
-    if (build != nullptr) build->HookBehaviours(*race);
+    if (graphics != nullptr) graphics->HookBehaviours();
     race->ResetStateMachine();
     if (auto* offline = dynamic_cast<CRace*>(race)) {
       offline->InitDirt();
@@ -455,8 +465,15 @@ KIV::int32 Ze_SetupStep::Execute(WorkSequence::SequenceData* sequenceData) {
 KIV::int32 Ze_RestorePhysicsPositionStep::Execute(WorkSequence::SequenceData* sequenceData) {
   auto* data = dynamic_cast<RaceConstruction::RaceData*>(sequenceData);
   if (data == nullptr || data->m_pWorld == nullptr) return 0;
-  RaceConstruction::IRaceBuildAccess* build = RaceConstruction::GetRaceBuildAccess();
   KIV::CEngine* engine = data->m_pResourceManager != nullptr ? data->m_pResourceManager->GetEngine() : nullptr;
-  if (build != nullptr) build->ResetCollidableTransforms(*data->m_pWorld, engine);
+  CollidableObjectManager& collidables = data->m_pWorld->GetCollidableObjects();
+  collidables.ResetAllTransforms();
+  collidables.Update(engine != nullptr ? engine->GetRenderDevice() : KIV::CRenderDevice::GetDefault());
   return 0;
+}
+
+void Ze_SetupStep::FirstGameHook(RaceConstruction::RaceData* data) {
+  if (CZL_GraphicsManager* graphics = data != nullptr ? RaceConstruction::GraphicsOf(data->m_pRace) : nullptr) {
+    graphics->AddAllVehicles();
+  }
 }

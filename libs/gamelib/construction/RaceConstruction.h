@@ -142,6 +142,8 @@ class Ze_LoadingStep : public RaceConstruction::LoadingStep {
 class Ze_SetupStep : public RaceConstruction::SetupStep {
  public:
   KIV::int32 Execute(WorkSequence::SequenceData* data) override;
+  // Every vehicle of the race joins the vehicle graphic manager.
+  void FirstGameHook(RaceConstruction::RaceData* data) override;
 };
 
 class Ze_RestorePhysicsPositionStep : public WorkSequence::SequenceStep {

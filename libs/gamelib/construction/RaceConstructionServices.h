@@ -1,8 +1,7 @@
 #pragma once
 // What the race construction reaches of the subsystems built on top of it: the game's graphic
-// resource manager (through the race data's resource access), the vehicle manager's graphic
-// manager and physics simulation, the skid marks, the world's physics objects and the vehicle
-// manager's track files. With nothing installed the step that needs a neighbour is skipped.
+// resource manager (through the race data's resource access), the cloth objects, the physics
+// simulation's collidables, the skid marks and the vehicle manager's track files. With nothing installed the step that needs a neighbour is skipped.
 #include <string>
 #include <vector>
 
@@ -54,29 +53,21 @@ class IRaceResourceManager {
   virtual void ReleaseResource(const CObjectId& id) { (void)id; }
 };
 
-// The race's vehicles' graphics and physics, the world's physics objects and the skid marks.
+// The race's cloth objects, the physics simulation's collidables, the skid marks and the vehicle
+// manager's track files.
 class IRaceBuildAccess {
  public:
   virtual ~IRaceBuildAccess() = default;
-  // Transfer step: the graphic manager hooks the world's scenes, transfers its drawables and builds
-  // the cloth objects.
-  virtual void SetGraphicsWorld(CAbsRace& race, CGameWorld& world) = 0;
-  virtual void TransferGraphics(CAbsRace& race, CGameWorld& world) = 0;
+  // Transfer step: the graphic manager builds the cloth objects.
   virtual void CreateCloths(CAbsRace& race, CGameWorld& world) = 0;
-  // Set-up step: the world's collidable physics objects from the "PhyFile" path (empty: the
-  // default registration), the wheel items, the simulation's collidables and the behaviours.
-  virtual void SetupPhysicsObjects(CGameWorld& world, const char* phyPath) = 0;
-  virtual void SetupWheelItems(CAbsRace& race) = 0;
+  // Set-up step: the simulation's collidables.
   virtual void SetupCollidables(CAbsRace& race, CGameWorld& world) = 0;
-  virtual void HookBehaviours(CAbsRace& race) = 0;
-  // Loading step: every vehicle attaches its components and the skid module gets its entries.
+  // Loading step: the skid module gets its entries.
   virtual void PrepareSkidMarks(CAbsRace& race, const CAbsRaceSettings& settings, CollisionLib::Terrain* terrain,
                                 CGameWorld* world) = 0;
   // The vehicle manager takes the track files ("SfxReverbPreset", "CodriverPacenotesList") and
   // finishes its loading.
   virtual void HandTrackFiles(CAbsRace& race, const ResourceManagement::SceneFileTable& files) = 0;
-  // Destroy sequence: every collidable object of the world back to its initial transform.
-  virtual void ResetCollidableTransforms(CGameWorld& world, KIV::CEngine* engine) = 0;
 };
 
 IRaceBuildAccess* GetRaceBuildAccess();

@@ -158,6 +158,8 @@ CGameWorld::~CGameWorld() {
   DestroyMobileSounds();
   m_CamerasSeen.clear();
   m_ParticleSections.clear();
+  m_CollidableObjects.Clear();
+  KIV::SafeRelease(m_pPVSWorld);
 }
 
 bool CGameWorld::TransferResources(KIV::CManagerBase* objects, KIV::CManagerBase* objects2, KIV::CManagerBase* meshes,

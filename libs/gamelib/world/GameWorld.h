@@ -14,6 +14,7 @@
 #include "kiv/core/Types.h"
 #include "kiv/render/Manager.h"
 #include "kiv/render/RenderObjects.h"
+#include "collidables/CollidableObjectManager.h"
 #include "renderlib/Base3dWorld.h"
 
 namespace KIV {
@@ -108,6 +109,19 @@ class CGameWorld : public RenderLib::Base3dWorld {
   // The materials of every mesh of the objects that carry the property "Skid" join the skid
   // materials (once each); every skid material's colour is opaque white.
   void CreateSkidMaterials(KIV::CManagerBase* objects);
+
+  // The track's visibility world with its static models (a reference is held; null drops it).
+  void SetPVSWorld(KIV::CWorld* world);
+  KIV::CWorld* GetPVSWorld() const { return m_pPVSWorld; }
+  CollidableObjectManager& GetCollidableObjects() { return m_CollidableObjects; }
+  // The race set-up's physics objects: the "PhyFile" document when one is named and it opens and
+  // parses; otherwise every collidable object of the world by the default rule.
+  void SetupPhysicsObjects(const char* path);
+  // False without a visibility world, for a document that does not load, or for an "object" whose
+  // "index" is absent, out of range or names no model (the objects registered up to it stay).
+  bool LoadPhysicsObjectsFile(const char* path);
+  // Every 3D object of the world and of the visibility world that has a collidable class.
+  void RegisterDefaultCollidables();
   KIV::TManager<KIV::Material>& GetSkidMaterials() { return m_SkidMaterials; }
   const std::vector<KIV::uint32>& GetSkidColours() const { return m_SkidColours; }
 
@@ -180,6 +194,12 @@ class CGameWorld : public RenderLib::Base3dWorld {
   bool m_bFocusChanged = true;
   float m_afFocus[3] = {0.0f, 0.0f, 0.0f};
   KIV::TManager<KIV::CObject3d> m_NoParticleVolumes;
+  enum class PhysicsFileResult { kNotLoaded, kFailed, kLoaded };
+  PhysicsFileResult ReadPhysicsObjectsFile(const char* path);
+  void RegisterWorldCollidables();
+
+  KIV::CWorld* m_pPVSWorld = nullptr;
+  CollidableObjectManager m_CollidableObjects;
   KIV::TManager<KIV::Material> m_SkidMaterials;
   std::vector<KIV::uint32> m_SkidColours;
   bool m_bBonnetApplied = false;
