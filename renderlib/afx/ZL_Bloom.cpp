@@ -1,13 +1,13 @@
 #include "renderlib/afx/ZL_Bloom.h"
 
 #include <cmath>
+
 #include "genericlib/CObjectId.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/afx/AfterFX.h"
 #include "renderlib/ParticleToTextureRenderSection.h"
-
 #include "renderlib/afx/AfxLayering.h"
 #include "renderlib/afx/AfxMetadata.h"
 

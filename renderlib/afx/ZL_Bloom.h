@@ -1,11 +1,11 @@
 #pragma once
 // RenderLib::CZL_Bloom: the bloom, halo, colour look-up and eye-adaptation controller of one viewport.
-#include "genericlib/math/GVector.h"
-#include "kiv/render/Manager.h"
-#include "renderlib/afx/ZL_AbstractAfx.h"
 #include "genericlib/math/GColor.h"
+#include "genericlib/math/GVector.h"
 #include "kiv/meta/BasicTypes.h"
+#include "kiv/render/Manager.h"
 #include "renderlib/afx/ColorCorrectionGroup.h"
+#include "renderlib/afx/ZL_AbstractAfx.h"
 
 namespace KIV {
 class AFX_EffectBased_Bloom;

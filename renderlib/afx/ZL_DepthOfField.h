@@ -1,7 +1,7 @@
 #pragma once
 // RenderLib::CZL_DepthOfField: the depth-of-field controller of one viewport.
-#include "renderlib/afx/ZL_AbstractAfx.h"
 #include "kiv/meta/BasicTypes.h"
+#include "renderlib/afx/ZL_AbstractAfx.h"
 
 namespace KIV {
 class AFX_EffectBased_DOF;

@@ -9,7 +9,6 @@
 #include "kiv/render/afx/AfterFX.h"
 #include "os/PerformanceCounter.h"
 #include "physics/common/NormalDeviate.h"
-
 #include "renderlib/afx/AfxLayering.h"
 #include "renderlib/afx/AfxMetadata.h"
 

@@ -1,11 +1,11 @@
 #include "renderlib/afx/ZL_Flare.h"
 
 #include <cstring>
+
 #include "genericlib/CObjectId.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/afx/AfterFX.h"
-
 #include "renderlib/afx/AfxLayering.h"
 #include "renderlib/afx/AfxMetadata.h"
 

@@ -1,10 +1,10 @@
 #pragma once
 // RenderLib::CZL_Flare: lens flares and the radial sun glow of one viewport.
+#include "genericlib/math/GColor.h"
 #include "genericlib/math/GVector.h"
+#include "kiv/meta/BasicTypes.h"
 #include "kiv/render/Manager.h"
 #include "renderlib/afx/ZL_AbstractAfx.h"
-#include "genericlib/math/GColor.h"
-#include "kiv/meta/BasicTypes.h"
 
 namespace KIV {
 class AFX_EffectBased_Flare;

@@ -1,8 +1,8 @@
 #pragma once
 // RenderLib::CZL_Fog: the haze parameters of one viewport (the combining pass draws the haze).
-#include "renderlib/afx/ZL_AbstractAfx.h"
 #include "genericlib/math/GColor.h"
 #include "kiv/meta/BasicTypes.h"
+#include "renderlib/afx/ZL_AbstractAfx.h"
 
 namespace KIV::Metadata {
 class Class;

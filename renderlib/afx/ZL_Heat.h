@@ -1,7 +1,7 @@
 #pragma once
 // RenderLib::CZL_Heat: the heat-shimmer settings of the views (the heat section reads them).
-#include "renderlib/afx/ZL_AbstractAfx.h"
 #include "kiv/meta/BasicTypes.h"
+#include "renderlib/afx/ZL_AbstractAfx.h"
 
 namespace KIV::Metadata {
 class Class;

@@ -2,7 +2,6 @@
 
 #include "kiv/render/Camera.h"
 #include "kiv/render/afx/AfterFX.h"
-
 #include "renderlib/afx/AfxLayering.h"
 #include "renderlib/afx/AfxMetadata.h"
 

@@ -1,8 +1,8 @@
 #include "renderlib/afx/ZL_Rain.h"
 
 #include <cmath>
-#include "kiv/render/afx/AfterFX.h"
 
+#include "kiv/render/afx/AfterFX.h"
 #include "renderlib/afx/AfxMetadata.h"
 
 namespace RenderLib {

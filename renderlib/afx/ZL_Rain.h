@@ -1,7 +1,7 @@
 #pragma once
 // RenderLib::CZL_Rain: the rain controller of one viewport (four layers, lightning and mist).
-#include "renderlib/afx/ZL_AbstractAfx.h"
 #include "genericlib/math/GVector.h"
+#include "renderlib/afx/ZL_AbstractAfx.h"
 
 namespace KIV {
 class AFX_EffectBased_Rain;

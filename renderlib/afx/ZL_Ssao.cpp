@@ -1,7 +1,6 @@
 #include "renderlib/afx/ZL_Ssao.h"
 
 #include "kiv/render/afx/AfterFX.h"
-
 #include "renderlib/afx/AfxLayering.h"
 #include "renderlib/afx/AfxMetadata.h"
 
