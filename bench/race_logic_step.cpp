@@ -54,12 +54,12 @@ int main() {
   std::vector<double> frameMs;
   frameMs.reserve(kFrames);
   settings->GameMode = CObjectId("QuickRace");
+  racetest::AddLapSession(*settings, 3);
   racetest::LoadedRaceConfigs configs;
   {
     CRace race;
     race.MakeCurrent();
     race.Init(settings, nullptr);
-    racetest::LoadedRaceConfigs::UseScriptedStandings(race);
     race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
     race.InitDirt();
     std::vector<float> speeds(riders.size());

@@ -4,9 +4,11 @@
 //
 // The play side: each vehicle takes its grid marker and rides along the main spline at
 // its scripted speed; crossing a checkpoint distance reports code 104, crossing the finish line 115
-// then 100 with the lap counter; lap counters and standings come from the distances; a vehicle is
-// finished once it has 3 counted laps.
+// then 100 with the lap counter (the first pass is lap 0, so the counter follows the counted laps);
+// lap counters, distances and standings come from the distances. The
+// race's own session and ranking decide who has finished and in which order.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -14,7 +16,7 @@
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/elements/RaceConfigs.h"
-#include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/elements/SessionRaceElements.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
@@ -27,10 +29,12 @@
 
 namespace racetest {
 
-// Race time first (a finished rider's time stands still), then more laps.
-inline bool ScriptedStandings(const CAbsVehicleData* a, const CAbsVehicleData* b) {
-  if (a->Results->fRaceTime != b->Results->fRaceTime) return a->Results->fRaceTime < b->Results->fRaceTime;
-  return a->Results->iLap > b->Results->iLap;
+// The race settings' lap session record ("RaceSession"), owned by the settings.
+inline void AddLapSession(CAbsRaceSettings& settings, int laps) {
+  auto* session = MemNew<LapSessionRaceElement::Settings>();
+  session->Id = CObjectId("RaceSession");
+  session->Laps = laps;
+  settings.AddRaceElement(session);
 }
 
 // Race configurations assembled in memory, held by the configuration manager while this lives.
@@ -102,19 +106,12 @@ class LoadedRaceConfigs {
   LoadedRaceConfigs& operator=(const LoadedRaceConfigs&) = delete;
   bool IsLoaded() const { return m_loaded; }
 
-  // The race's session takes the scripted standings (after the race's Init).
-  static void UseScriptedStandings(CAbsRace& race) {
-    if (SessionRaceElement* session = race.GetSessionElement()) session->SetStandingsComparison(&ScriptedStandings);
-  }
-
  private:
   bool m_loaded = false;
 };
 
-class ScriptedPlay : public VehicleServices::IPlayAccess {
+class ScriptedPlay : public VehicleServices::IPlayAccess, public RaceServices::IRacePlayAccess {
  public:
-  static constexpr int kLapsToFinish = 3;
-
   ScriptedPlay(CRace& race, const CZL_SampledSpline& spline, std::vector<float> checkpoints, std::vector<float> speeds)
       : m_race(race), m_spline(spline), m_checkpoints(std::move(checkpoints)), m_speeds(std::move(speeds)) {
     m_riders.resize(m_speeds.size());
@@ -162,6 +159,34 @@ class ScriptedPlay : public VehicleServices::IPlayAccess {
     r.position = AlongSpline(position);
   }
 
+  // ---- what the race and its elements read ----
+  const void* GetCurrentCheckpointRecord(CZL_BaseVehicle&) override { return nullptr; }
+  float GetDistanceRun(CZL_BaseVehicle& vehicle) override { return Valid(vehicle) ? Run(vehicle.GetIndex()) : 0.0f; }
+  bool GetLapCounters(CZL_BaseVehicle& vehicle, int& counter, int& highest) override {
+    if (!Valid(vehicle)) return false;
+    counter = highest = m_riders[vehicle.GetIndex()].lapCounter;
+    return true;
+  }
+  void SetLapCounters(CZL_BaseVehicle& vehicle, int counter, int) override {
+    if (Valid(vehicle)) m_riders[vehicle.GetIndex()].lapCounter = counter;
+  }
+  float GetRaceDistance(CZL_BaseVehicle& vehicle) override { return GetDistanceRun(vehicle); }
+  // The distance to the next pass of the line.
+  float GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) override {
+    if (!Valid(vehicle)) return 0.0f;
+    const float run = Run(vehicle.GetIndex());
+    const float lap = m_spline.Length;
+    return run < 0.0f ? -run : lap - std::fmod(run, lap);
+  }
+  float GetMainSplineLength(CAbsRace&) override { return m_spline.Length; }
+  void SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override {
+    ApplyGridPosition(vehicle, position);
+  }
+  // A finished rider stops.
+  void FinishPlayComponent(CZL_BaseVehicle& vehicle) override {
+    if (Valid(vehicle)) m_riders[vehicle.GetIndex()].finished = true;
+  }
+
   // The race at its start: no lap is valid before the first pass of the line.
   void OnGameStart() {
     for (int i = 0; i < m_race.GetParticipantCount(); ++i) {
@@ -173,7 +198,7 @@ class ScriptedPlay : public VehicleServices::IPlayAccess {
     KIV::GVector3 grid;
     bool placed = false;
     float position = 0.0f;  // along the spline, not wrapped
-    int lapCounter = 0;
+    int lapCounter = -1;  // the grid is behind the line: its first pass is lap 0
     int crossings = 0;
     int nextCheckpoint = 0;
     bool finished = false;
@@ -190,6 +215,9 @@ class ScriptedPlay : public VehicleServices::IPlayAccess {
   }
   // The distance run past the first line pass (negative before it).
   float Run(int i) const { return m_riders[i].position - m_finishDistance; }
+  bool Valid(const CZL_BaseVehicle& vehicle) const {
+    return vehicle.GetIndex() >= 0 && vehicle.GetIndex() < static_cast<int>(m_riders.size());
+  }
 
   void Code(int i, int code, int argument) {
     m_race.OnVehicleEvent(m_race.GetVehicleData(i), code, reinterpret_cast<const void*>(static_cast<std::intptr_t>(argument)));
@@ -219,12 +247,6 @@ class ScriptedPlay : public VehicleServices::IPlayAccess {
       r.nextCheckpoint = 0;
       Code(i, CAbsRace::kVehicleNewLap, r.lapCounter);
       Code(i, CAbsRace::kVehicleLapCompleted, r.lapCounter);
-      if (auto* session = static_cast<SessionRaceElement*>(m_race.GetSessionElement())) session->UpdateStandings();
-      CAbsVehicleData* data = m_race.GetVehicleData(i);
-      if (data != nullptr && data->Results != nullptr && data->Results->iLap >= kLapsToFinish) {
-        r.finished = true;
-        m_race.FinishVehicle(i);
-      }
     }
   }
 

@@ -140,6 +140,7 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
     const racetest::ScriptedPlay* playSeen = nullptr;
     ScriptedCapture capture(playSeen);
     settings->GameMode = CObjectId("QuickRace");
+    racetest::AddLapSession(*settings, 3);
     {
       std::filesystem::current_path(m_gameFolder);
       racetest::LoadedRaceConfigs configs;  // outlives the race, whose machine points into it
@@ -147,7 +148,6 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       CRace race;
       race.MakeCurrent();
       EXPECT_TRUE(race.Init(settings, nullptr));
-      racetest::LoadedRaceConfigs::UseScriptedStandings(race);
       race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
       std::vector<float> checkpoints = {300.0f, 550.0f, 800.0f};
       racetest::ScriptedPlay play(race, m_splines[0], checkpoints, {humanSpeed, 30.0f});

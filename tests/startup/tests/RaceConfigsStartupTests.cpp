@@ -7,7 +7,10 @@
 
 #include "gamelib/elements/CameraRaceElements.h"
 #include "gamelib/elements/RaceConfigs.h"
-#include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/elements/RankingRaceElements.h"
+#include "gamelib/elements/ResultGenerator.h"
+#include "gamelib/elements/SessionBehaviours.h"
+#include "gamelib/elements/SessionRaceElements.h"
 #include "gamelib/elements/states/RaceStates.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/race/RaceSettings.h"
@@ -80,8 +83,27 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
     EXPECT_EQ(lights->GetStartPhase(), 4);
     EXPECT_NE(dynamic_cast<GameRaceState*>(fsm.GetState(2)), nullptr);
     EXPECT_NE(dynamic_cast<FinishedRaceState*>(fsm.GetState(3)), nullptr);
-    EXPECT_NE(dynamic_cast<SessionRaceElement*>(fsm.GetElements().FindElement(CObjectId("RaceSession"))), nullptr);
-    EXPECT_NE(fsm.GetElements().FindByClassId(RankingRaceElement::Config::StaticClassID()), nullptr);
+    // Races run laps ranked by time; practice, qualifying and time attack a clock ranked by best lap.
+    const std::string kind(phase);
+    const bool weekend = kind.find("Practice") != std::string::npos || kind.find("Qualify") != std::string::npos;
+    const bool timed = weekend || kind == "TimeAttack";
+    RaceElementManager& elements = fsm.GetElements();
+    RaceElement* session = elements.FindElement(CObjectId("RaceSession"));
+    EXPECT_EQ(race->GetSessionElement(), session);
+    EXPECT_NE(timed ? static_cast<void*>(dynamic_cast<TimedSessionRaceElement*>(session))
+                    : static_cast<void*>(dynamic_cast<LapSessionRaceElement*>(session)),
+              nullptr);
+    RaceElement* ranking = elements.FindElement(CObjectId("Ranking"));
+    EXPECT_NE(timed ? static_cast<void*>(dynamic_cast<BestLapRankingRaceElement*>(ranking))
+                    : static_cast<void*>(dynamic_cast<RaceTimeRankingRaceElement*>(ranking)),
+              nullptr);
+    EXPECT_EQ(dynamic_cast<WeekendSessionBehaviour*>(elements.FindElement(CObjectId("WeekendSessionBehaviour"))) != nullptr,
+              weekend);
+    auto* generator = dynamic_cast<ResultGenerator*>(elements.FindElement(CObjectId("ResultGenerator")));
+    EXPECT_EQ(generator != nullptr, kind != "TimeAttack");
+    EXPECT_EQ(elements.FindElement(CObjectId("StartingGrid")) != nullptr, !timed);
+    EXPECT_EQ(race->GetPerformanceFeedbackElement() != nullptr, !timed);
+    EXPECT_EQ(dynamic_cast<RaceSessionBehaviour*>(elements.FindElement(CObjectId("SessionBehaviour"))) != nullptr, !timed);
     EXPECT_NE(dynamic_cast<FallCameraRaceElement*>(fsm.GetElements().FindElement(CObjectId("FallCamera"))), nullptr);
     // An offline race leaves "BeforeSemaphore" at once: for the lights, or for the race itself in
     // practice, qualifying and time attack. An online race waits for its peers.

@@ -1,6 +1,8 @@
-// A whole race on the sample track: an offline race of 22 riders with its session, placed on the
-// markers file's starting grid and ridden along the main line by the scripted race side over 3 laps;
-// laps and checkpoints come from the checkpoints file; the finishing order, each rider's results and
+// A whole quick race on the sample track: an offline race of 22 riders with the sample configuration's
+// lap session of 3 laps, race-time ranking, starting grid and result generator; the grid places the
+// riders on the markers file's grid in the settings' order, the scripted race side rides them along
+// the main line; laps and checkpoints come from the checkpoints file. The human is the fastest: his
+// finish ends the race and the generator completes the computer riders' laps. The results and
 // everything the race tells are checked, and a second run tells the same.
 #include <gtest/gtest.h>
 
@@ -12,7 +14,11 @@
 
 #include "db/XmlColumns.h"
 #include "gamelib/AbsRace/Race.h"
+#include "gamedata/events/Opponents.h"
+#include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/elements/ResultGenerator.h"
+#include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleResults.h"
@@ -32,15 +38,22 @@ constexpr const char kScheduler[] = "Data/RaceSchedulerConfiguration.xml";
 struct RiderResult {
   int iLap;
   float fBestLap;
-  float fPrevLapTime;
+  float fRaceTime;
   float fPartialLapTime[3];
   bool bFinish;
+  bool bCompleted;
   int iPos;
   bool operator==(const RiderResult& o) const {
-    return iLap == o.iLap && fBestLap == o.fBestLap && fPrevLapTime == o.fPrevLapTime && bFinish == o.bFinish &&
-           iPos == o.iPos && fPartialLapTime[0] == o.fPartialLapTime[0] && fPartialLapTime[1] == o.fPartialLapTime[1] &&
-           fPartialLapTime[2] == o.fPartialLapTime[2];
+    return iLap == o.iLap && fBestLap == o.fBestLap && fRaceTime == o.fRaceTime && bFinish == o.bFinish &&
+           bCompleted == o.bCompleted && iPos == o.iPos && fPartialLapTime[0] == o.fPartialLapTime[0] &&
+           fPartialLapTime[1] == o.fPartialLapTime[1] && fPartialLapTime[2] == o.fPartialLapTime[2];
   }
+};
+
+// The computer riders' generated laps: 20 s a sector.
+class SectorTimes : public IResultGenerator {
+ public:
+  void GenerateTimes(float, const CObjectId&, float out[3]) override { out[0] = out[1] = out[2] = 20.0f; }
 };
 
 // The race's state changes (228 with the old race state), the lights' phases with the race time at
@@ -101,10 +114,10 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
     GameImagesTest::TearDown();
   }
 
-  // The scripted speeds: the human (rider 0) is the slowest, so every AI rider finishes first.
+  // The scripted speeds: the human (rider 0) is the fastest, so his finish ends the race.
   static std::vector<float> Speeds() {
     std::vector<float> speeds(kRiders);
-    for (int i = 0; i < kRiders; ++i) speeds[i] = i == 0 ? 18.0f : 20.0f + 0.25f * static_cast<float>(i);
+    for (int i = 0; i < kRiders; ++i) speeds[i] = i == 0 ? 26.0f : 20.0f + 0.25f * static_cast<float>(i);
     return speeds;
   }
 
@@ -117,13 +130,27 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
     settings->MaxRaceTime = -1.0f;
     settings->MaxRaceExtraTime = -1.0f;
     settings->GameMode = CObjectId("QuickRace");
+    racetest::AddLapSession(*settings, 3);
+    // The grid in reverse: rider i on slot 22 - i.
+    auto* grid = MemNew<StartingGridRaceElement::Settings>();
+    grid->Id = CObjectId("StartingGrid");
+    for (int i = 0; i < kRiders; ++i) {
+      StartingGridRaceElement::StartingOrderEntry entry;
+      entry.Participant = settings->Partecipant[i]->ParticipantHash.GetId();
+      entry.Position = kRiders - i;
+      grid->StartingOrder.PushBack(entry);
+    }
+    settings->AddRaceElement(grid);
     racetest::LoadedRaceConfigs configs;
     EXPECT_TRUE(configs.IsLoaded());
     {
       CRace race;
       race.MakeCurrent();
       EXPECT_TRUE(race.Init(settings, nullptr));
-      racetest::LoadedRaceConfigs::UseScriptedStandings(race);
+      SectorTimes times;
+      auto* generator = dynamic_cast<ResultGenerator*>(race.GetRaceFsm()->GetElements().FindElement(CObjectId("ResultGenerator")));
+      EXPECT_NE(generator, nullptr);
+      if (generator != nullptr) generator->SetGenerator(&times);
       race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
       CZL_XmlElement* root = nullptr;
       CZL_XmlDoc* doc = DB::OpenXmlDocument("Data\\Tracks\\SampleTrack\\SampleTrack_checkpoints.xml", &root);
@@ -140,6 +167,7 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
 
       racetest::ScriptedPlay play(race, m_splines[0], checkpoints, Speeds());
       VehicleServices::SetPlayAccess(&play);
+      RaceServices::SetRacePlayAccess(&play);
       racetest::RaceRecorder recorder(race);
       StateWatch watch(race);
       race.Start("SampleTrack", true);
@@ -173,14 +201,15 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
       run.raceTime = race.RaceTime;
       for (int i = 0; i < kRiders; ++i) {
         const CAbsVehicleResults& r = *race.VehicleData[i]->Results;
-        run.results.push_back({r.iLap, r.fBestLap, r.fPrevLapTime, {r.fPartialLapTime[0], r.fPartialLapTime[1], r.fPartialLapTime[2]},
-                               r.bFinish, r.iPos});
+        run.results.push_back({r.iLap, r.fBestLap, r.fRaceTime, {r.fPartialLapTime[0], r.fPartialLapTime[1], r.fPartialLapTime[2]},
+                               r.bFinish, r.m_bFinishedOnTrack, r.iPos});
       }
       SessionRaceElement* session = race.GetSessionElement();
       EXPECT_NE(session, nullptr);
       for (int p = 0; session != nullptr && p < kRiders; ++p) run.finishOrder.push_back(session->GetStandingsEntry(p)->Index);
       run.log = recorder.log;
       VehicleServices::SetPlayAccess(nullptr);
+      RaceServices::SetRacePlayAccess(nullptr);
     }
     racetest::DeleteSettings(settings);
     return run;
@@ -212,37 +241,33 @@ TEST_F(RaceEndToEndTest, TwentyTwoRidersRideThreeLapsTwiceTheSame) {
   const RaceRun run = RunRace();
   ASSERT_EQ(run.results.size(), static_cast<size_t>(kRiders));
 
-  // Every rider stood on its grid marker.
+  // Every rider stood on the grid marker of its slot.
   ASSERT_EQ(run.markers.size(), static_cast<size_t>(kRiders));
   for (int i = 0; i < kRiders; ++i) {
-    EXPECT_FLOAT_EQ(run.grid[i].x, run.markers[i].x) << i;
-    EXPECT_FLOAT_EQ(run.grid[i].z, run.markers[i].z) << i;
+    EXPECT_FLOAT_EQ(run.grid[i].x, run.markers[kRiders - 1 - i].x) << i;
+    EXPECT_FLOAT_EQ(run.grid[i].z, run.markers[kRiders - 1 - i].z) << i;
   }
 
-  // The fastest finish first; the human, slowest, last (its finish ends the race).
-  std::vector<int> expectedOrder;
-  for (int i = kRiders - 1; i >= 1; --i) expectedOrder.push_back(i);
-  expectedOrder.push_back(0);
-  EXPECT_EQ(run.finishOrder, expectedOrder);
-
+  // Everyone ends classified after three laps, the human first; the order is the race time's.
   const float lap = 1008.0f;  // about: the loop's length
-  const std::vector<float> speeds = Speeds();
   for (int i = 0; i < kRiders; ++i) {
     SCOPED_TRACE(i);
     const RiderResult& r = run.results[i];
     EXPECT_EQ(r.iLap, 3);
     EXPECT_TRUE(r.bFinish);
-    EXPECT_EQ(r.iPos, i == 0 ? kRiders - 1 : kRiders - 1 - i);
-    // Laps at constant speed: every lap the same, to a frame.
-    EXPECT_NEAR(r.fPrevLapTime, lap / speeds[i], 0.5f + 1.0f / 60.0f);
-    EXPECT_NEAR(r.fBestLap, r.fPrevLapTime, 1.0f / 30.0f);
-    // The lap closed clears the split times.
-    EXPECT_EQ(r.fPartialLapTime[0], 0.0f);
+    EXPECT_TRUE(r.bCompleted);
+    EXPECT_EQ(run.finishOrder[r.iPos], i);
+    if (i == 0) {
+      EXPECT_EQ(r.iPos, 0);
+      EXPECT_NEAR(r.fBestLap, lap / Speeds()[0], 0.5f);
+    } else {
+      EXPECT_GT(r.fRaceTime, run.results[0].fRaceTime);
+    }
+  }
+  for (int p = 1; p < kRiders; ++p) {
+    EXPECT_LE(run.results[run.finishOrder[p - 1]].fRaceTime, run.results[run.finishOrder[p]].fRaceTime) << p;
   }
 
-  // What the race told, in order: the start, then lap and checkpoint blocks, then the end.
-  const std::vector<std::string> story = Story(run.log);
-  ASSERT_GE(story.size(), 10u);
   // The machine's states in order, the lights' four phases after the first, their end in the step
   // the clock starts, and the results three seconds after the finish.
   EXPECT_EQ(run.states, (std::vector<int>{ERaceState_BeforeSemaphore, ERaceState_SemaphoreCounting,
@@ -251,45 +276,42 @@ TEST_F(RaceEndToEndTest, TwentyTwoRidersRideThreeLapsTwiceTheSame) {
   EXPECT_EQ(run.raceTimeAtEnd, std::vector<float>{0.0f});
   ASSERT_EQ(run.resultsAt.size(), 1u);
   EXPECT_NEAR(run.resultsAt[0] - run.finishedAt, 3.0f, 1.5f / 60.0f);
-  // The grid, the reset of the start, the states (the machine's reset enters "BeforeSemaphore", which
-  // moves on to the lights at once), the lights, "Game" and the start.
+
+  // What the race told, in order: the grid, the reset of the start, the states (the machine's reset
+  // enters "BeforeSemaphore", which moves on to the lights at once), the lights, "Game" and the start.
+  const std::vector<std::string> story = Story(run.log);
+  ASSERT_GE(story.size(), 20u);
   const std::vector<std::string> expectedHead = {
-      "E:Race/LoadStartingGrid", "E:Race/LifeTime/Reset",   "E:Race/FSM/StateChanged", "E:Race/FSM/StateChanged",
+      "E:Race/LoadStartingGrid", "E:Race/LifeTime/Reset",   "N232",  // the session's finish lap
+      "E:Race/FSM/StateChanged", "E:Race/FSM/StateChanged",
       "L:Semaphore",             "L:StateReset",            "E:Race/Semaphore/Phases", "E:Race/Semaphore/Phases",
       "E:Race/Semaphore/Phases", "E:Race/Semaphore/Phases", "E:Race/FSM/StateChanged", "L:Start",
       "E:Race/LifeTime/Start",   "E:Race/Semaphore/End"};
-  EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + 14), expectedHead);
-  // The first pass of the line starts the clock: no 203.
-  const std::vector<std::string> firstPass = {"N206", "E:Race/Session/Vehicle/EndLap", "E:Race/Vehicle/EndLap",
-                                              "E:Race/Session/Vehicle/PostEndLap", "E:Race/Vehicle/PostEndLap"};
-  EXPECT_EQ(std::vector<std::string>(story.begin() + 14, story.begin() + 19), firstPass);
-  // The human's last lap and finish end the race; the session's handlers run before the recorder's.
-  const std::vector<std::string> tail(story.end() - 18, story.end());
-  // (after the finish only the results notification follows, 236, which the story leaves out)
-  const std::vector<std::string> expectedTail = {
-      "N206", "N203", "E:Race/Session/Vehicle/EndLap", "E:Race/Vehicle/EndLap", "E:Race/Session/Vehicle/PostEndLap",
-      "E:Race/Vehicle/PostEndLap", "E:Race/Vehicle/PreFinished", "N201", "E:Race/Vehicle/Finished",
-      "E:Race/LifeTime/PreEnd", "N200", "N241", "N242", "N219", "L:End", "E:Race/Session/End", "E:Race/LifeTime/End",
-      "E:Race/FSM/StateChanged"};
-  EXPECT_EQ(tail, expectedTail);
-  // Four passes of the line per rider (the first starts the clock), three checkpoints per lap.
-  EXPECT_EQ(Count(run.log, "N206"), 4 * kRiders);
-  EXPECT_EQ(Count(run.log, "N203"), 3 * kRiders);
-  EXPECT_EQ(Count(run.log, "E:Race/Vehicle/EndLap"), 4 * kRiders);
-  EXPECT_EQ(Count(run.log, "E:Race/Session/Vehicle/EndLap"), 4 * kRiders);
-  EXPECT_EQ(Count(run.log, "E:Race/Session/Vehicle/PostEndLap"), 4 * kRiders);
-  EXPECT_EQ(Count(run.log, "N208"), 9 * kRiders);
-  EXPECT_EQ(Count(run.log, "E:Race/Vehicle/PassedCheckpoint"), 9 * kRiders);
+  EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + 15), expectedHead);
+  // The human's third lap: counted, he finishes and the race ends at once: the result generator
+  // hears the end first and completes every computer rider's lap, each then finished; the rest of
+  // the race hears the end after it, and the lap's end last.
+  const std::vector<std::string> humanFinish = {"N206", "N203", "E:Race/Session/Vehicle/EndLap",
+                                                "E:Race/Vehicle/PreFinished", "N201", "E:Race/Vehicle/Finished"};
+  std::vector<std::string> expectedEnd = humanFinish;
+  for (int i = 1; i < kRiders; ++i) {
+    for (const char* e : {"E:Race/ResultGenerator/LapTimeGenerated", "E:Race/Vehicle/PreFinished", "N201",
+                          "E:Race/Vehicle/Finished"}) {
+      expectedEnd.push_back(e);
+    }
+  }
+  for (const char* e : {"E:Race/LifeTime/PreEnd", "N200", "N241", "N242", "N219", "L:End", "E:Race/Session/End",
+                        "E:Race/LifeTime/End", "E:Race/Vehicle/EndLap", "E:Race/Session/Vehicle/PostEndLap",
+                        "E:Race/Vehicle/PostEndLap", "E:Race/FSM/StateChanged"}) {
+    expectedEnd.push_back(e);
+  }
+  ASSERT_GE(story.size(), expectedEnd.size());
+  EXPECT_EQ(std::vector<std::string>(story.end() - static_cast<long>(expectedEnd.size()), story.end()), expectedEnd);
   EXPECT_EQ(Count(run.log, "N201"), kRiders);
-  EXPECT_EQ(Count(run.log, "E:Race/Session/End"), 1);
-  // One counted lap: its block in order.
-  const std::vector<std::string> lapBlock = {"N206", "N203", "E:Race/Session/Vehicle/EndLap"};
-  auto at = std::search(story.begin(), story.end(), lapBlock.begin(), lapBlock.end());
-  EXPECT_NE(at, story.end());
+  // Three checkpoints a lap, each told as a block.
   const std::vector<std::string> checkpointBlock = {"N208", "E:Race/Vehicle/PassedCheckpoint"};
   EXPECT_NE(std::search(story.begin(), story.end(), checkpointBlock.begin(), checkpointBlock.end()), story.end());
-  const std::vector<std::string> finishBlock = {"E:Race/Vehicle/PreFinished", "N201", "E:Race/Vehicle/Finished"};
-  EXPECT_NE(std::search(story.begin(), story.end(), finishBlock.begin(), finishBlock.end()), story.end());
+  EXPECT_EQ(Count(run.log, "E:Race/Vehicle/PassedCheckpoint"), Count(run.log, "N208"));
 
   const RaceRun again = RunRace();
   EXPECT_EQ(again.log, run.log);
