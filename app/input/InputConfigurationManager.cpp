@@ -157,14 +157,14 @@ const char* DefaultPlatformControllerOptionsHelper::GetControllerLogo() const {
   return m_controllerLogo.IsEmpty() ? nullptr : m_controllerLogo.c_str();
 }
 
-const char* DefaultPlatformControllerOptionsHelper::GetActionButtonIcon(const KIV::CInputManager* manager,
+const char* DefaultPlatformControllerOptionsHelper::GetActionIcon(const KIV::CInputManager* manager,
                                                                         const char* mapName, KIV::uint64 actionId,
                                                                         int device) const {
   if (manager == nullptr) return nullptr;
   const KIV::SInputAction* action = manager->FindInputAction(mapName, actionId, device);
   if (action == nullptr) return nullptr;
   const KIV::SInputData* input = action->GetBinding(0);
-  return input != nullptr ? GetButtonIcon(input->m_szName) : nullptr;
+  return input != nullptr ? FindButtonIcon(input->m_szName) : nullptr;
 }
 
 namespace {
@@ -178,11 +178,11 @@ const char* InputConfigFindButton(const DefaultPlatformControllerOptionsHelper::
 
 }  // namespace
 
-const char* DefaultPlatformControllerOptionsHelper::GetButtonIcon(const char* button) const {
+const char* DefaultPlatformControllerOptionsHelper::FindButtonIcon(const char* button) const {
   return InputConfigFindButton(m_buttonIcons, button);
 }
 
-const char* DefaultPlatformControllerOptionsHelper::GetButtonLabel(const char* button) const {
+const char* DefaultPlatformControllerOptionsHelper::FindButtonText(const char* button) const {
   return InputConfigFindButton(m_buttonTexts, button);
 }
 

@@ -91,11 +91,11 @@ enum InputAction : int {
   INPUT_ACTION_COUNT = 61,
 };
 
-// Texts of the configurations: names are wide, file names and keys 8-bit; the button maps hold
-// 32-character texts.
+// Texts of the configurations: names are wide, file names and keys 8-bit; every text holds at most
+// 63 characters.
 using InputConfigName = KIV::TString<char16_t, KIV::FixedArray<char16_t, 64>>;
 using InputConfigText = KIV::TString<char, KIV::FixedArray<char, 64>>;
-using InputButtonText = KIV::TString<char, KIV::FixedArray<char, 32>>;
+using InputButtonText = KIV::TString<char, KIV::FixedArray<char, 64>>;
 
 // What the controller-options pages ask of a game controller configuration.
 class GameControllerOptionsHelper {
@@ -106,7 +106,7 @@ class GameControllerOptionsHelper {
   // False for INPUT_LEFT and INPUT_RIGHT while motion control is on, false for an action the
   // configuration does not let the player reassign, true otherwise.
   virtual bool IsReassignable(KIV::int32 action) const = 0;
-  virtual const char* GetActionNamesTextKey() const = 0;
+  virtual const char* GetActionNamesTextEntry() const = 0;
   // The number of "Action" entries (placeholders not counted): the pages show this many actions.
   virtual KIV::int32 GetActionCount() const = 0;
 
@@ -124,7 +124,7 @@ class DefaultGameControllerOptionsHelper : public GameControllerOptionsHelper {
 
   void GetActions(KIV::CGrowableArray<KIV::int32>& out) const override;
   bool IsReassignable(KIV::int32 action) const override;
-  const char* GetActionNamesTextKey() const override { return m_actionNamesTextEntry.c_str(); }
+  const char* GetActionNamesTextEntry() const override { return m_actionNamesTextEntry.c_str(); }
   KIV::int32 GetActionCount() const override { return m_actionCount; }
 
   const KIV::CGrowableArray<KIV::int32>& GetActionList() const { return m_actions; }
@@ -156,11 +156,11 @@ class PlatformControllerOptionsHelper {
   virtual const char* GetControllerLogo() const = 0;
   // The icon of the first input bound to the action (by its identifier) in the action map of that
   // name and device slot.
-  virtual const char* GetActionButtonIcon(const KIV::CInputManager* manager, const char* mapName, KIV::uint64 actionId,
+  virtual const char* GetActionIcon(const KIV::CInputManager* manager, const char* mapName, KIV::uint64 actionId,
                                           int device) const = 0;
   // By engine input name ("PAD_A").
-  virtual const char* GetButtonIcon(const char* button) const = 0;
-  virtual const char* GetButtonLabel(const char* button) const = 0;
+  virtual const char* FindButtonIcon(const char* button) const = 0;
+  virtual const char* FindButtonText(const char* button) const = 0;
 };
 
 class DefaultPlatformControllerOptionsHelper : public PlatformControllerOptionsHelper {
@@ -175,10 +175,10 @@ class DefaultPlatformControllerOptionsHelper : public PlatformControllerOptionsH
   const char* GetIconLibrary() const override;
   const char* GetControllerIconLibrary() const override;
   const char* GetControllerLogo() const override;
-  const char* GetActionButtonIcon(const KIV::CInputManager* manager, const char* mapName, KIV::uint64 actionId,
+  const char* GetActionIcon(const KIV::CInputManager* manager, const char* mapName, KIV::uint64 actionId,
                                   int device) const override;
-  const char* GetButtonIcon(const char* button) const override;
-  const char* GetButtonLabel(const char* button) const override;
+  const char* FindButtonIcon(const char* button) const override;
+  const char* FindButtonText(const char* button) const override;
 
   const InputConfigName& GetName() const { return m_name; }
   const ButtonMap& GetButtonIcons() const { return m_buttonIcons; }

@@ -90,7 +90,7 @@ TEST_F(InputConfigTest, GameConfigurationsByModeAndName) {
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(Wide(b->GetName()), u"B");
   EXPECT_STREQ(b->GetKeyScript(), "Data\\Input\\B.qdl");
-  EXPECT_STREQ(b->GetActionNamesTextKey(), "ACTIONS_B");
+  EXPECT_STREQ(b->GetActionNamesTextEntry(), "ACTIONS_B");
   EXPECT_EQ(Actions(*b), (std::vector<int>{INPUT_RESPAWN, 48, INPUT_REWIND}));
   EXPECT_EQ(b->GetActionCount(), 2);
   // Only "Action" entries name unreassignable actions.
@@ -106,7 +106,7 @@ TEST_F(InputConfigTest, GameConfigurationsByModeAndName) {
   EXPECT_TRUE(a->IsWheel());
   EXPECT_FALSE(a->IsMove());
   EXPECT_STREQ(a->GetKeyScript(), "Data\\Input\\A.qdl");
-  EXPECT_STREQ(a->GetActionNamesTextKey(), "");
+  EXPECT_STREQ(a->GetActionNamesTextEntry(), "");
   EXPECT_EQ(Actions(*a), (std::vector<int>{INPUT_LEFT, INPUT_RIGHT, INPUT_ACTION_COUNT}));
   EXPECT_EQ(a->GetActionCount(), 3);
 
@@ -190,19 +190,19 @@ TEST_F(InputConfigTest, PlatformConfigurationsAndTheirButtons) {
   EXPECT_EQ(Text(pad->GetControllerIconLibrary()), "UI\\Icons\\PadController");
   EXPECT_EQ(Text(pad->GetControllerLogo()), "Logo_Pad");
   // The later binding of PAD_A replaced its icon; its empty text left the earlier text.
-  EXPECT_EQ(Text(pad->GetButtonIcon("PAD_A")), "Pad_A_Green");
-  EXPECT_EQ(Text(pad->GetButtonLabel("PAD_A")), "BUTTON_A");
+  EXPECT_EQ(Text(pad->FindButtonIcon("PAD_A")), "Pad_A_Green");
+  EXPECT_EQ(Text(pad->FindButtonText("PAD_A")), "BUTTON_A");
   // An empty icon adds only the text, a missing text only the icon.
-  EXPECT_EQ(pad->GetButtonIcon("PAD_START"), nullptr);
-  EXPECT_EQ(Text(pad->GetButtonLabel("PAD_START")), "BUTTON_START");
-  EXPECT_EQ(Text(pad->GetButtonIcon("PAD_BACK")), "Pad_Back");
-  EXPECT_EQ(pad->GetButtonLabel("PAD_BACK"), nullptr);
+  EXPECT_EQ(pad->FindButtonIcon("PAD_START"), nullptr);
+  EXPECT_EQ(Text(pad->FindButtonText("PAD_START")), "BUTTON_START");
+  EXPECT_EQ(Text(pad->FindButtonIcon("PAD_BACK")), "Pad_Back");
+  EXPECT_EQ(pad->FindButtonText("PAD_BACK"), nullptr);
   EXPECT_EQ(pad->GetButtonIcons().Count(), 2);
   EXPECT_EQ(pad->GetButtonTexts().Count(), 2);
   // A key too long for the map is not kept (and matches nothing).
-  EXPECT_EQ(pad->GetButtonIcon("PAD_NAME_FAR_TOO_LONG_FOR_A_BUTTON_KEY"), nullptr);
-  EXPECT_EQ(pad->GetButtonIcon(""), nullptr);
-  EXPECT_EQ(pad->GetButtonIcon(nullptr), nullptr);
+  EXPECT_EQ(pad->FindButtonIcon("PAD_NAME_FAR_TOO_LONG_FOR_A_BUTTON_KEY_WHICH_HOLDS_AT_MOST_SIXTY_THREE"), nullptr);
+  EXPECT_EQ(pad->FindButtonIcon(""), nullptr);
+  EXPECT_EQ(pad->FindButtonIcon(nullptr), nullptr);
 
   // Absent libraries are null.
   const DefaultPlatformControllerOptionsHelper* keyboard = manager.FindPlatformConfiguration(u"Keyboard");
@@ -225,11 +225,11 @@ TEST_F(InputConfigTest, ActionIconComesFromTheFirstBoundInput) {
   ASSERT_TRUE(input.AddAction(map, "Jump", {"PAD_A", "PAD_B"}));
   ASSERT_TRUE(input.AddAction(map, "Menu", {"PAD_X"}));
   ASSERT_TRUE(input.AddAction(map, "Nothing", {}));
-  EXPECT_EQ(Text(pad->GetActionButtonIcon(&input, "GameActionMap", KIV::Hash64("Jump"), 1)), "Pad_A_Green");
-  EXPECT_EQ(pad->GetActionButtonIcon(&input, "GameActionMap", KIV::Hash64("Menu"), 1), nullptr);
-  EXPECT_EQ(pad->GetActionButtonIcon(&input, "GameActionMap", KIV::Hash64("Nothing"), 1), nullptr);
-  EXPECT_EQ(pad->GetActionButtonIcon(&input, "GameActionMap", KIV::Hash64("Jump"), 2), nullptr);
-  EXPECT_EQ(pad->GetActionButtonIcon(nullptr, "GameActionMap", KIV::Hash64("Jump"), 1), nullptr);
+  EXPECT_EQ(Text(pad->GetActionIcon(&input, "GameActionMap", KIV::Hash64("Jump"), 1)), "Pad_A_Green");
+  EXPECT_EQ(pad->GetActionIcon(&input, "GameActionMap", KIV::Hash64("Menu"), 1), nullptr);
+  EXPECT_EQ(pad->GetActionIcon(&input, "GameActionMap", KIV::Hash64("Nothing"), 1), nullptr);
+  EXPECT_EQ(pad->GetActionIcon(&input, "GameActionMap", KIV::Hash64("Jump"), 2), nullptr);
+  EXPECT_EQ(pad->GetActionIcon(nullptr, "GameActionMap", KIV::Hash64("Jump"), 1), nullptr);
 }
 
 TEST_F(InputConfigTest, ConfigurationsCopyEveryMember) {
@@ -243,7 +243,7 @@ TEST_F(InputConfigTest, ConfigurationsCopyEveryMember) {
   EXPECT_STREQ(copy.GetKeyScript(), "Data\\Input\\B.qdl");
   DefaultPlatformControllerOptionsHelper platform;
   platform = *manager.FindPlatformConfiguration(u"DefaultPad");
-  EXPECT_EQ(Text(platform.GetButtonLabel("PAD_START")), "BUTTON_START");
+  EXPECT_EQ(Text(platform.FindButtonText("PAD_START")), "BUTTON_START");
   EXPECT_EQ(Text(platform.GetControllerLogo()), "Logo_Pad");
 }
 
@@ -276,7 +276,7 @@ TEST(InputSampleConfiguration, EveryDeviceHasItsConfigurations) {
       EXPECT_EQ(game->IsWheel(), device.wheel);
       EXPECT_GT(game->GetActionCount(), 0);
       EXPECT_NE(std::string(game->GetKeyScript()), "");
-      EXPECT_NE(std::string(game->GetActionNamesTextKey()), "");
+      EXPECT_NE(std::string(game->GetActionNamesTextEntry()), "");
       for (KIV::int32 action : game->GetActionList()) EXPECT_LT(action, INPUT_ACTION_COUNT);
       for (KIV::int32 action : game->GetUnreassignableActions()) EXPECT_LT(action, INPUT_ACTION_COUNT);
 
