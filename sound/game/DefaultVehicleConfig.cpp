@@ -13,3 +13,7 @@ KIV::Metadata::Class* DefaultVehicleConfig::GetMetadata() {
                                                 sizeof(VEK_CarEngineSound::SZL_EngineConfig));
   });
 }
+
+// The record's class is built before the program's entry.
+[[maybe_unused]] static const KIV::Metadata::Class* const g_forcedDefaultVehicleConfigClass =
+    DefaultVehicleConfig::GetMetadata();

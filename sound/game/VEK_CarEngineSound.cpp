@@ -619,3 +619,9 @@ KIV::Metadata::Class* VEK_CarEngineSound::GetMetadata() {
   });
 }
 #pragma GCC diagnostic pop
+
+// The engine sound's classes are built before the program's entry.
+static const KIV::Metadata::Class* const g_forcedEngineSoundClasses[] = {
+    VEK_CarEngineSound::SZL_EngineConfig::GetMetadata(),
+    VEK_CarEngineSound::GetMetadata(),
+};

@@ -415,3 +415,9 @@ KIV::Metadata::Class* CZL_SoundComponent::GetMetadata() {
   });
 }
 #pragma GCC diagnostic pop
+
+// The sound component's classes are built before the program's entry.
+static const KIV::Metadata::Class* const g_forcedSoundComponentClasses[] = {
+    CZL_SoundComponent::SAttenuators::GetMetadata(),
+    CZL_SoundComponent::GetMetadata(),
+};
