@@ -1,0 +1,217 @@
+// The race's presentation per frame: the vehicle graphic manager's update for 22 vehicles (each a
+// graphic component with three children: 88 registered components, their inputs and the drawn
+// spline's centre on the followed rider), then the world's update, synchronisation and render of one
+// camera's race scenes holding the checkpoint strips and the drawn track line, over 10,000 frames.
+// Prints the mean and 99th-percentile frame time and their ratios to the 16.7 ms frame budget.
+//
+// The component work itself belongs to the graphic components; here it is the least the manager
+// asks of them, so the figure is the manager's and the world's own share of the frame.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "gamelib/drawables/DrawableLine.h"
+#include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/graphics/GraphicsManagerServices.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/world/GameWorld.h"
+#include "gamelib/world/GraphicResourceSource.h"
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "physics/splines/SampledSpline.h"
+#include "renderlib/RenderTargetManager.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+
+// The graphic components of this program: a component, its children and its input.
+namespace GCLib {
+class BehaviourInput {
+ public:
+  float time = 0.0f;
+  float step = 0.0f;
+};
+class GraphicComponentInterface {
+ public:
+  std::vector<GraphicComponentInterface*> children;
+  float seen = 0.0f;
+};
+}  // namespace GCLib
+
+namespace {
+
+constexpr int kFrames = 10000;
+constexpr int kVehicles = 22;
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+using Component = GCLib::GraphicComponentInterface;
+
+class BenchAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
+ public:
+  int GetChildCount(Component* c) override { return static_cast<int>(c->children.size()); }
+  Component* GetChild(Component* c, int i) override { return c->children[static_cast<size_t>(i)]; }
+  KIV::uint64 GetInputClassId(Component*) override { return 1; }
+  GCLib::BehaviourInput* CreateBehaviourInput(KIV::uint64, int) override { return new GCLib::BehaviourInput(); }
+  void DestroyBehaviourInput(GCLib::BehaviourInput* input) override { delete input; }
+  int SetBehaviourGroup(Component*, const CObjectId&, int state) override { return state; }
+  void ResetComponent(Component*) override {}
+  void UpdateInput(GCLib::BehaviourInput* input, float time, float step, KIV::CCamera* const*, int) override {
+    input->time = time;
+    input->step = step;
+  }
+  void UpdateComponent(Component* c, GCLib::BehaviourInput* input) override {
+    if (input != nullptr) c->seen += input->step;
+  }
+  int GetBehaviourCount(Component*, const CObjectId&) override { return 0; }
+  GCLib::Behaviour* GetBehaviour(Component*, const CObjectId&, int) override { return nullptr; }
+  KIV::uint32 GetBehaviourClassId(GCLib::Behaviour*) override { return 0; }
+  void AttachBehaviour(GCLib::Behaviour*, CZL_BaseVehicle&) override {}
+  void LinkBehaviour(GCLib::Behaviour*, KIV::uint32, CZL_BaseVehicle&, CZL_GraphicsManager&) override {}
+  void DetachBehaviour(GCLib::Behaviour*) override {}
+  void ClearBehaviourLinks(GCLib::Behaviour*, KIV::uint32) override {}
+  int GetItemCount(Component*) override { return 0; }
+  GCLib::GraphicItem* GetItem(Component*, int) override { return nullptr; }
+  bool ItemHasTag(GCLib::GraphicItem*, const char*) override { return false; }
+  void StoreRiderBones(CZL_BaseVehicle&, Component*) override {}
+  void ClearWheelList(Component*) override {}
+  void AddWheelBinding(Component*, GraphicsManagerServices::WheelBinding&, bool) override {}
+  void HandWheelBindings(CZL_BaseVehicle&, const GraphicsManagerServices::WheelBinding*, int) override {}
+  int GetWheelCount(CZL_BaseVehicle&) override { return -1; }
+  bool IsWheelSteering(CZL_BaseVehicle&, int) override { return false; }
+  bool GetVehiclePosition(CZL_BaseVehicle&, float out[3]) override {
+    out[0] = position;
+    out[1] = 2.0f;
+    out[2] = 0.0f;
+    return true;
+  }
+  bool HasRaceCamera(CAbsRace&) override { return true; }
+  CZL_BaseVehicle* GetFollowedVehicle(CAbsRace&) override { return followed; }
+  int GetCameraKind(CAbsRace&) override { return 0; }
+
+  CZL_BaseVehicle* followed = nullptr;
+  float position = 0.0f;
+};
+
+// The followed rider runs along the spline, one sample every frame.
+class BenchPlay : public VehicleServices::IPlayAccess {
+ public:
+  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
+  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
+  void ResetForStart(CZL_BaseVehicleManager&) override {}
+  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
+  void InitStandings(CZL_BaseVehicleManager&) override {}
+  void Update(CZL_BaseVehicleManager&, float, float) override {}
+  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
+  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
+  void StoreFinalResults(CZL_BaseVehicle&) override {}
+  int GetLapCounter(CZL_BaseVehicle&) override { return 0; }
+  const CZL_SampledSpline* GetSpline(CZL_BaseVehicle&) override { return spline; }
+  const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle&) override { return spline->GetSample(sample); }
+  CZL_SampledSpline* spline = nullptr;
+  int sample = 0;
+};
+
+}  // namespace
+
+int main() {
+  constexpr int kSamples = 4000;
+  CZL_SampledSpline spline;
+  spline.Setup("Main", static_cast<float>(kSamples), true);
+  if (!spline.Allocate(kSamples)) {
+    std::fprintf(stderr, "race_presentation_frame: the spline did not allocate\n");
+    return 1;
+  }
+  for (int i = 0; i < kSamples; ++i) {
+    spline.Sample[i].Point = {static_cast<float>(i), 2.0f, 0.0f};
+    spline.Sample[i].Side = {0.0f, 0.0f, 1.0f};
+  }
+  BenchAccess access;
+  BenchPlay play;
+  play.spline = &spline;
+  GraphicsManagerServices::SetGraphicsManagerAccess(&access);
+  VehicleServices::SetPlayAccess(&play);
+
+  std::vector<double> frameMs;
+  frameMs.reserve(kFrames);
+  std::vector<Component> components(kVehicles * 4);
+  std::vector<CZL_BaseVehicle*> vehicles;
+  float seen = 0.0f;
+  {
+    KIV::CEngine engine;
+    RenderLib::RenderTargetManager targets;
+    targets.CreateTargets(7, 64, 64);
+    KIV::CRenderDevice device;
+    CGameWorld* world = static_cast<CGameWorld*>(CGameWorld::Create());
+    world->Attach(&engine, &targets);
+    KIV::CCamera* camera = KIV::CCameraManager::Create(1, 0);
+    world->AddCamera(camera);
+    camera->Release();
+    world->SetupRaceScenes();
+
+    racetest::TestRace race;
+    race.RaceStarted = true;
+    CZL_GraphicsManager manager(1);
+    manager.SetRace(&race);
+    manager.SetWorld(world);
+    for (int v = 0; v < kVehicles; ++v) {
+      Component& root = components[static_cast<size_t>(v * 4)];
+      for (int c = 1; c < 4; ++c) root.children.push_back(&components[static_cast<size_t>(v * 4 + c)]);
+      CZL_BaseVehicle* vehicle = MemNew<CZL_BaseVehicle>();
+      vehicle->InitComponentSlots();
+      vehicle->SetGraphicComponent(&root);
+      vehicles.push_back(vehicle);
+      manager.AddVehicle(vehicle);
+    }
+    access.followed = vehicles[0];
+    DeviceResourceSource source(&device);
+    manager.AddDrawableSpline(&source, spline, true, 1.0f, 0.1f, 0x80FFFFFFu);
+    std::vector<float> distances;
+    for (int i = 1; i <= 30; ++i) distances.push_back(static_cast<float>(i) * 120.0f);
+    manager.CreateDrawLine(&device, 1.0f, 0.05f, distances.data(), static_cast<int>(distances.size()), 0x78C8C8C8u,
+                           nullptr, &spline);
+    manager.TransferObjects();
+    world->OnWorldLoaded();
+
+    const float step = 1.0f / 60.0f;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      race.RaceTime += step;
+      play.sample = frame % kSamples;
+      access.position = static_cast<float>(play.sample);
+      const auto start = std::chrono::steady_clock::now();
+      manager.Update();
+      float time = race.RaceTime;
+      float dt = step;
+      world->Update(time, dt);
+      world->SyncRenderState();
+      world->Render(&device, nullptr, step);
+      const auto end = std::chrono::steady_clock::now();
+      frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      device.ClearDrawLog();
+      device.ClearCallLog();
+    }
+    for (const Component& c : components) seen += c.seen;
+    std::printf("registered graphic components: %d, drawn splines: %d\n", manager.GetRegisteredCount(),
+                manager.GetDrawableCount());
+    world->DropThreadWorldData();
+    manager.DetachAll();
+    for (CZL_BaseVehicle* vehicle : vehicles) manager.RemoveVehicle(vehicle);
+    world->Release();
+  }
+  for (CZL_BaseVehicle* vehicle : vehicles) MemDeleteTagged(vehicle, 0, "", 0, "");
+  GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
+  VehicleServices::SetPlayAccess(nullptr);
+  std::printf("component time seen: %.1f s\n", static_cast<double>(seen));
+
+  double total = 0.0;
+  for (double ms : frameMs) total += ms;
+  const double mean = total / static_cast<double>(frameMs.size());
+  std::sort(frameMs.begin(), frameMs.end());
+  const double p99 = frameMs[static_cast<size_t>(0.99 * static_cast<double>(frameMs.size() - 1))];
+  std::printf("%-48s %10.4f ms\n", "mean frame time", mean);
+  std::printf("%-48s %10.4f ms\n", "99th-percentile frame time", p99);
+  std::printf("%-48s %10.5f  (mean / 16.7 ms)\n", "mean to the frame budget", mean / kFrameBudgetMs);
+  std::printf("%-48s %10.5f  (p99 / 16.7 ms)\n", "p99 to the frame budget", p99 / kFrameBudgetMs);
+  return 0;
+}
