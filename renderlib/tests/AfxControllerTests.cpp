@@ -276,6 +276,17 @@ TEST_F(AfxControllerTest, BloomNamesTablesAndRendersItsParameters) {
   EXPECT_FLOAT_EQ(bloom.GetExposureRatio(), 2.0f);
   EXPECT_EQ(effect->GetLast("SetPreMultiplier"), (std::vector<float>{1.0f, 1.0f, 1000.0f, 0.0f}));
 
+  // Tone mapping: a measured weight equal to the tone-mapped luminance needs no exposure change.
+  bloom.m_Params.Luminance.ToneMappingEnableLDRonly = true;
+  bloom.m_Params.Luminance.ToneMappedLuminance = 0.25f;
+  bloom.Render(&device, camera.get(), &viewport, 0, 1);
+  EXPECT_EQ(effect->GetLast("SetLDRToneMapping"), (std::vector<float>{1.0f, 1.0f, 0.0f}));
+  device.SetRenderingHDR(true);
+  bloom.Render(&device, camera.get(), &viewport, 0, 1);
+  EXPECT_FLOAT_EQ(effect->GetLast("SetLDRToneMapping")[0], 0.0f) << "an HDR device maps tones itself";
+  EXPECT_NEAR(effect->GetLast("SetLDRToneMapping")[1], 0.25f / 0.251f, 1e-6f);
+  device.SetRenderingHDR(false);
+
   // The particle source counts only in frames where its section drew.
   ParticleToTextureRenderSection particles("Particles");
   bloom.m_Params.Bloom.ParticleSource = true;

@@ -234,4 +234,19 @@ TEST_F(DropManagerTest, ACameraCutStopsOrClearsTheDrops) {
   EXPECT_LT(manager->GetWaterLayer().drops[3].size, 0.0f);
 }
 
+TEST_F(DropManagerTest, HandedOverObjectsLiveWhileHeld) {
+  KIV::ITexture* first = device.CreateTexture(0, "Windscreen", 4, 4, 1, 0, 0);
+  KIV::ITexture* second = device.CreateTexture(0, "Mask", 4, 4, 1, 0, 0);
+  manager->SetExtraReferences(first, nullptr);
+  manager->SetExtraReferences(nullptr, second);
+  EXPECT_EQ(first->GetRefCount(), 2);
+  EXPECT_EQ(second->GetRefCount(), 2);
+  manager->Release();
+  EXPECT_EQ(first->GetRefCount(), 1);
+  EXPECT_EQ(second->GetRefCount(), 1);
+  EXPECT_EQ(manager->GetEffect(), nullptr);
+  first->Release();
+  second->Release();
+}
+
 }  // namespace
