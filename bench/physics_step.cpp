@@ -4,6 +4,8 @@
 //                 components' pre-step with the low-speed hold, the world, the integration and the
 //                 post-step with the drift values
 //   BM_BareStep   the same 22 bikes as bare vehicle models, stepped around the same world's step
+// Both fields ride the standard tuning, so each bike's Tarvex input handler steps with it; the
+// handler count per field is reported with each run.
 // Goal: the race step costs at most 1.3 times the bare one.
 // Run from the build folder after the data build (it reads build/game).
 #include <cstdio>
@@ -29,6 +31,8 @@
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/input/BraskHandlebarInputHandler.h"
+#include "vehicle/input/TarvexBikeInputHandler.h"
 #include "vehicle/physics/VehicleTuningCatalog.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -86,6 +90,18 @@ struct Game {
   bool loaded = false;
 };
 
+// The bike input handlers of a field (Brask handlebar or Tarvex), each stepped with its bike.
+template <class Bikes>
+void CountHandlers(benchmark::State& state, const Bikes& bikes) {
+  int count = 0;
+  for (const Physics::Vehicle* bike : bikes) {
+    Physics::VehicleElement* handler = bike->FindElementById(CObjectId("InputHandler"));
+    count += dynamic_cast<Physics::BraskHandlebarInputHandler*>(handler) != nullptr ||
+             dynamic_cast<Physics::TarvexBikeInputHandler*>(handler) != nullptr;
+  }
+  state.counters["bike_handlers"] = count;
+}
+
 Game& TheGame() {
   static Game game;
   return game;
@@ -123,6 +139,9 @@ void BM_RaceStep(benchmark::State& state) {
   simulation->SetTimeStep(kStep);
   for (int i = 0; i < 60; ++i) simulation->Step();  // settled on the grid
   for (auto _ : state) simulation->Step();
+  std::vector<const Physics::Vehicle*> bikes;
+  for (int i = 0; i < kBikes; ++i) bikes.push_back(manager->GetItem(i)->GetPhysicsComponent());
+  CountHandlers(state, bikes);
   manager.reset();
 }
 
@@ -157,6 +176,9 @@ void BM_BareStep(benchmark::State& state) {
   };
   for (int i = 0; i < 60; ++i) step();
   for (auto _ : state) step();
+  std::vector<const Physics::Vehicle*> bikes;
+  for (auto& rig : rigs) bikes.push_back(&rig->GetVehicle());
+  CountHandlers(state, bikes);
   for (auto& rig : rigs) rig->GetVehicle().RemoveFromWorld();
   rigs.clear();
   MemDeleteTagged(world, 0, "", 0, "");
