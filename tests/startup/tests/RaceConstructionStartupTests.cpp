@@ -6,11 +6,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "gamelib/AbsRace/Race.h"
+#include "gamelib/drawables/DrawableLine.h"
+#include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/race/ChallengeSettings.h"
+#include "gamelib/world/VertexLayout.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/construction/RaceConstruction.h"
 #include "gamelib/race/RaceSettings.h"
@@ -22,10 +27,13 @@
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/threads/ThreadManager.h"
+#include "kiv/render/VertexBuffer.h"
+#include "physics/splines/SampledSpline.h"
 #include "physics/terrain/AdjMap.h"
 #include "renderlib/Base3dWorld.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/GameObjectComponent.h"
+#include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 
@@ -43,6 +51,35 @@ class ConstructionResources : public RaceConstruction::IRaceResourceManager {
 
  private:
   KIV::CEngine* m_engine;
+};
+
+// The play side at the race start: the track's main line and the checkpoint distances.
+class StartPlay : public VehicleServices::IPlayAccess {
+ public:
+  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
+  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
+  void ResetForStart(CZL_BaseVehicleManager&) override {}
+  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
+  void InitStandings(CZL_BaseVehicleManager&) override {}
+  void Update(CZL_BaseVehicleManager&, float, float) override {}
+  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
+  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
+  void StoreFinalResults(CZL_BaseVehicle&) override {}
+  int GetLapCounter(CZL_BaseVehicle&) override { return 0; }
+  const CZL_SampledSpline* GetSpline(CZL_BaseVehicle&) override { return spline; }
+  const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle&) override { return nullptr; }
+  int GetCheckpointDistances(CZL_BaseVehicleManager&, float* out, int capacity) override {
+    int n = 0;
+    for (float d : distances) {
+      if (n < capacity) out[n++] = d;
+    }
+    return n;
+  }
+  const CZL_SampledSpline* GetTrackSpline(CZL_BaseVehicleManager&, int index) override {
+    return index == 0 ? spline : nullptr;
+  }
+  const CZL_SampledSpline* spline = nullptr;
+  std::vector<float> distances;
 };
 
 class RaceConstructionEndToEndTest : public startuptest::GameImagesTest {
@@ -87,6 +124,17 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
   settings->MaxRaceTime = -1.0f;
   settings->MaxRaceExtraTime = -1.0f;
   settings->GameMode = CObjectId("QuickRace");
+  // With "DrawSectors" set, the checkpoint lines are drawn at the start: the play side hands the
+  // distances still to go, 40 and 90 m past the start line on the asphalt, 300 m on dirt.
+  settings->ChallengeSettings = MemNew<CZL_ChallengeSettings>();
+  settings->ChallengeSettings->DrawSectors = true;
+  CZL_SampledSpline splines[4];
+  CZL_SampledSpline* slots[4] = {&splines[0], &splines[1], &splines[2], &splines[3]};
+  ASSERT_GE(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", slots, 4, nullptr), 1);
+  StartPlay play;
+  play.spline = &splines[0];
+  play.distances = {splines[0].Length - 300.0f, splines[0].Length - 40.0f, splines[0].Length - 90.0f};
+  VehicleServices::SetPlayAccess(&play);
   racetest::LoadedRaceConfigs configs;
   EXPECT_TRUE(configs.IsLoaded());
   {
@@ -157,6 +205,35 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       device->ClearCallLog();
       const KIV::uint32 rendered = engine.GetWorldFramesRendered();
       race->StartRace();
+      // The checkpoint lines drawn when the set-up step started the race.
+      ASSERT_NE(race->GetVehicleManager()->GetGraphicsManager(), nullptr);
+      KIV::CZL_DrawableLine* line = race->GetVehicleManager()->GetGraphicsManager()->GetDrawLine();
+      ASSERT_NE(line, nullptr);
+      EXPECT_TRUE(line->IsVisible());
+      EXPECT_TRUE(world->GetObjects(0).ContainsObject(line));
+      KIV::IVertexBuffer* buffer = line->GetVertexBuffer();
+      ASSERT_NE(buffer, nullptr);
+      ASSERT_GE(buffer->GetNumElements(), 18u);
+      const VertexLayout layout(buffer);
+      auto vertex = [&](int i, float p[3]) {
+        layout.GetPosition(buffer->GetData() + static_cast<size_t>(i) * layout.GetStride(), p);
+      };
+      for (int quad = 0; quad < 2; ++quad) {
+        SCOPED_TRACE(quad);
+        float a[3], b[3];
+        vertex(quad * 6 + 0, a);
+        vertex(quad * 6 + 4, b);
+        // Across the 8 m road, on the start straight (z = -65), lifted off the ground.
+        const float across = std::hypot(a[0] - b[0], a[2] - b[2]);
+        EXPECT_GT(across, 7.0f);
+        EXPECT_LT(across, 8.6f);
+        EXPECT_NEAR(0.5f * (a[2] + b[2]), -65.0f, 1.0f);
+      }
+      float a[3], b[3];
+      vertex(12, a);
+      vertex(16, b);
+      EXPECT_FLOAT_EQ(a[0], b[0]);
+      EXPECT_FLOAT_EQ(a[2], b[2]);
       for (int frame = 0; frame < 600; ++frame) {
         race->Update(kConstructionStep, kConstructionStep, 0.0f);
         race->RunScheduledFrame();
@@ -181,6 +258,7 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
     // The sequences' sync steps retire at the next synchronisation point.
     engine.GetThreadManager()->RunSyncPoint();
   }
+  VehicleServices::SetPlayAccess(nullptr);
   racetest::DeleteSettings(settings);
 }
 
