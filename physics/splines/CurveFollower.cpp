@@ -84,7 +84,7 @@ void CZL_CurveFollower::Precompute(const V3& point, bool recomputeFrame) {
   Distance = Spline->Length - DistanceToEnd;
 }
 
-bool CZL_CurveFollower::Update(const V3& point) {
+bool CZL_CurveFollower::Update(const V3& point, int maxSteps) {
   // Without a current sample (an empty spline, a restored index outside it) nothing can move.
   if (Spline == nullptr || CurrentSample == nullptr || Spline->IndexOf(CurrentSample) < 0 ||
       Spline->IndexOf(CurrentSample) >= Spline->SampleCount) {
@@ -92,6 +92,7 @@ bool CZL_CurveFollower::Update(const V3& point) {
   }
   const CZL_SampledSpline& spline = *Spline;
   bool jumpTest = true;
+  int steps = 0;
   // Every restart moves by one sample or takes a jump, so a bound of a few laps' worth of samples
   // only guards against points that are not finite.
   for (long long guard = 4LL * spline.SampleCount + 64; guard > 0; --guard) {
@@ -116,15 +117,25 @@ bool CZL_CurveFollower::Update(const V3& point) {
       const V3 c = next2 != nullptr ? FolSub(next2->Point, next->Point) : b;
       const V3 dCur = FolUnit(FolAdd(a, b));
       const V3 dNext = FolUnit(FolAdd(b, c));
-      const float d1 = FolSub(point, cur->Point).Dot(dCur);
+      // With a step limit the follower stops on the segment it reached, clamped to it.
+      const bool mayStep = maxSteps <= 0 || steps < maxSteps;
+      float d1 = FolSub(point, cur->Point).Dot(dCur);
       if (d1 < 0.0f) {
-        CurrentSample = prev;
-        continue;
+        if (mayStep) {
+          ++steps;
+          CurrentSample = prev;
+          continue;
+        }
+        d1 = 0.0f;
       }
-      const float d2 = FolSub(next->Point, point).Dot(dNext);
+      float d2 = FolSub(next->Point, point).Dot(dNext);
       if (d2 < 0.0f) {
-        CurrentSample = next;
-        continue;
+        if (mayStep) {
+          ++steps;
+          CurrentSample = next;
+          continue;
+        }
+        d2 = 0.0f;
       }
       const float sum = d1 + d2;
       const float t = sum > 0.0f ? d1 / sum : 0.0f;

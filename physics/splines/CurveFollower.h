@@ -35,8 +35,8 @@ class CZL_CurveFollower {
   void Reset(const CZL_SampledSpline* spline, const KIV::GVector3& point);
   void Precompute(const KIV::GVector3& point, bool recomputeFrame);
   // True when the follower stands on the last sample of an open spline (nothing changes then), or
-  // has no current sample; false otherwise.
-  bool Update(const KIV::GVector3& point);
+  // has no current sample; false otherwise. With maxSteps > 0 it moves at most that many samples.
+  bool Update(const KIV::GVector3& point, int maxSteps = 0);
   // Looks `offset` samples ahead of the position; true when that leaves an open spline (the last
   // sample is given then). `outPoint` may be null.
   bool GetAdjacentCrossSpline(float offset, const CZL_SplineInfo** outSample, const CZL_SampledSpline** outSpline,

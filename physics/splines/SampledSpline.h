@@ -28,6 +28,7 @@ class CZL_SplineInfo {
   uint32_t SampleTag = 0xFFFFFFFFu;
   uint8_t SampleFlagsA = 255;
   uint8_t SampleFlagsB = 0;
+  uint8_t CheckpointSector = 0;  // set by the race's play manager, not stored in packages
 
   // `steps` places away: wraps on a closed spline, null past either end of an open one.
   const CZL_SplineInfo* GetNeighbour(const CZL_SampledSpline& spline, int steps) const;

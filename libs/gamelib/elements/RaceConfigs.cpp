@@ -19,6 +19,11 @@ void DeleteRaceElementConfigs(KIV::CGrowableArray<RaceElement::Config*>& configs
   configs.Clear();
 }
 
+void DeletePlayElementParams(KIV::CGrowableArray<PlayElement::Params*>& params) {
+  for (PlayElement::Params* record : params) MemDeleteTagged(record, 0, "", 0, "");
+  params.Clear();
+}
+
 }  // namespace
 
 void RaceConfSet::Destroy(RaceConfSet* set) {
@@ -30,7 +35,9 @@ void RaceConfSet::Destroy(RaceConfSet* set) {
     }
     config.FSM.State.Clear();
     DeleteRaceElementConfigs(config.FSM.Element);
+    DeletePlayElementParams(config.PlayElement);
   }
+  DeletePlayElementParams(set->GlobalPlayElement);
   MemDeleteTagged(set, 0, "", 0, "");
 }
 
@@ -60,16 +67,20 @@ bool RaceConfigManager::Load(const char* fileName) {
 
 KIV::Metadata::Class* RaceConfig::GetMetadata() {
   using C = ::RaceConfig;
-  return DescribeClass<C, 2>({"RaceConfig"}, [](ClassProperties& p) {
+  return DescribeClass<C, 3>({"RaceConfig"}, [](ClassProperties& p) {
     p.Add<CObjectId>("Mode", offsetof(C, Mode), sizeof(CObjectId));
     p.Add<RaceFsm::Config>("FSM", offsetof(C, FSM), sizeof(RaceFsm::Config));
+    p.AddArray<PlayElement::Params*>("PlayElement", offsetof(C, PlayElement), sizeof(C::PlayElement))
+        .SetFlag(KIV::Metadata::kPropertyOwned, true);
   });
 }
 
 KIV::Metadata::Class* RaceConfSet::GetMetadata() {
   using S = RaceConfSet;
-  return DescribeClass<S, 1>({"RaceConfSet"}, [](ClassProperties& p) {
+  return DescribeClass<S, 2>({"RaceConfSet"}, [](ClassProperties& p) {
     p.AddArray<::RaceConfig>("RaceConfig", offsetof(S, Configs), sizeof(S::Configs));
+    p.AddArray<PlayElement::Params*>("GlobalPlayElement", offsetof(S, GlobalPlayElement), sizeof(S::GlobalPlayElement))
+        .SetFlag(KIV::Metadata::kPropertyOwned, true);
   });
 }
 

@@ -3,6 +3,7 @@
 // "GameMode" names (its state machine's states and initial state, its global race elements). The
 // program reads them once at start-up from "Data\\Race\\RaceConfigs.xml" and keeps them to its end.
 #include "gamelib/elements/RaceFsm.h"
+#include "gamelib/play/PlayElement.h"
 #include "kiv/core/Singleton.h"
 
 class RaceConfig {
@@ -11,6 +12,7 @@ class RaceConfig {
 
   CObjectId Mode;
   RaceFsm::Config FSM;
+  KIV::CGrowableArray<::PlayElement::Params*> PlayElement;  // the configuration's play elements
 };
 
 class RaceConfSet {
@@ -21,6 +23,7 @@ class RaceConfSet {
   static void Destroy(RaceConfSet* set);
 
   KIV::CGrowableArray<::RaceConfig> Configs;  // "RaceConfig"
+  KIV::CGrowableArray<PlayElement::Params*> GlobalPlayElement;  // the play elements of every race
 };
 
 class RaceConfigManager : public KIV::TSingleton<RaceConfigManager> {

@@ -91,6 +91,7 @@ class SessionRaceElement : public RaceElement {
   StandingsComparison GetStandingsComparison() const { return m_pStandingsComparison; }
   const KIV::CGrowableArray<CAbsVehicleData*>& GetResults() const { return m_Results; }
   float GetCurrentSessionTime() const { return m_fCurrentSessionTime; }
+  float GetLengthFromStartToFinishLine() const { return m_fLengthFromStartToFinishLine; }
   float GetCurrentLapRecord() const { return m_fCurrentLapRecord; }
   float GetEndRaceTimer() const { return m_fEndRaceTimer; }
   void SetCurrentLapRecord(float record) { m_fCurrentLapRecord = record; }

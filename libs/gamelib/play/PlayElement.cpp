@@ -9,7 +9,32 @@ const CObjectId& PlayElement::Settings::StaticClassID() {
   return s_id;
 }
 
-// The record is polymorphic; g++ gives its member offsets with single inheritance.
+const CObjectId& PlayElement::Params::StaticClassID() {
+  static const CObjectId s_id("PlayElementParams");
+  return s_id;
+}
+
+const CObjectId& PlayElement::StaticClassID() {
+  static const CObjectId s_id("PlayElement");
+  return s_id;
+}
+
+void PlayElement::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
+                       const Settings* settings, const Params* params) {
+  m_pPlayComponent = component;
+  m_pVehicle = vehicle;
+  m_pAIComponent = ai;
+  m_pSettings = settings;
+  m_pParams = params;
+  if (settings != nullptr) Enabled = settings->Enabled;
+}
+
+const CObjectId& PlayElement::GetId() const {
+  static const CObjectId s_empty;
+  return m_pParams != nullptr ? m_pParams->Id : s_empty;
+}
+
+// The records are polymorphic; g++ gives their member offsets with single inheritance.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
@@ -21,6 +46,26 @@ KIV::Metadata::Class* PlayElement::Settings::GetMetadata() {
                                p.Add<CObjectId>("Id", offsetof(S, Id), sizeof(CObjectId));
                                p.Add<GBool>("Enabled", offsetof(S, Enabled), sizeof(GBool));
                              });
+}
+
+KIV::Metadata::Class* PlayElement::Params::GetMetadata() {
+  using P = PlayElement::Params;
+  return DescribeClass<P, 2, kNotCreatable>(
+      {"PlayElementParams", nullptr, StaticClassID().ToUInt64(), "ClassID"}, [](ClassProperties& p) {
+        p.AddGetter<GUInt64, P>("ClassID", &P::GetClassID);
+        p.Add<CObjectId>("Id", offsetof(P, Id), sizeof(CObjectId));
+      });
+}
+
+KIV::Metadata::Class* PlayElement::GetMetadata() {
+  using E = PlayElement;
+  return DescribeClass<E, 4, kNotCreatable>(
+      {"PlayElement", nullptr, StaticClassID().ToUInt64(), "ClassID"}, [](ClassProperties& p) {
+        p.AddGetter<GUInt64, E>("ClassID", &E::GetClassID);
+        p.AddGetter<CObjectId, E>("Id", &E::GetId);
+        p.Add<GBool>("Enabled", offsetof(E, Enabled), sizeof(GBool));
+        p.Add<PlayElement::Params*>("Params", offsetof(E, m_pParams), sizeof(void*));
+      });
 }
 
 #pragma GCC diagnostic pop

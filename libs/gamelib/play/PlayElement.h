@@ -1,7 +1,8 @@
 #pragma once
-// PlayElement: the per-vehicle rule objects of a race. Only the per-vehicle settings record lives here
-// so far: a vehicle configuration's "PlayElement" list holds records of its family, matched to the
-// element parameters by "Id".
+// PlayElement: the per-vehicle rule objects of a race (flags, respawn, start bonuses, checkpoint
+// counting, ...). A race configuration lists parameter records (PlayElement::Params); for each the
+// play manager makes one element per vehicle, pairs it with that vehicle's optional settings record
+// (PlayElement::Settings, matched by "Id") and hands it to the vehicle's play component, which owns it.
 #include "genericlib/CObjectId.h"
 
 namespace KIV {
@@ -9,9 +10,34 @@ namespace Metadata {
 class Class;
 }
 }  // namespace KIV
+namespace NET {
+class BitStream;
+}
+
+class CZL_BaseVehicle;
+class CZL_PhysicsComponent;
+class CZL_PlayComponent;
+class GameObjectComponent;
 
 class PlayElement {
  public:
+  // Base of every element's parameter record; the record makes its element.
+  class Params {
+   public:
+    Params() = default;
+    virtual const CObjectId& GetClassID() const { return StaticClassID(); }
+    virtual ~Params() = default;
+    // A new element of the matching class (engine allocator), Enabled, with no references set.
+    virtual PlayElement* CreateElement() const = 0;
+
+    const CObjectId& GetId() const { return Id; }
+
+    static const CObjectId& StaticClassID();
+    static KIV::Metadata::Class* GetMetadata();
+
+    CObjectId Id;
+  };
+
   // Base of every per-vehicle settings record, told apart by "ClassID" like the race elements'.
   class Settings {
    public:
@@ -27,4 +53,41 @@ class PlayElement {
     CObjectId Id;
     bool Enabled = true;  // the element's initial Enabled
   };
+
+  PlayElement() = default;
+  virtual const CObjectId& GetClassID() const { return StaticClassID(); }
+  virtual ~PlayElement() = default;
+  PlayElement(const PlayElement&) = delete;
+  PlayElement& operator=(const PlayElement&) = delete;
+  // Keeps the references; a settings record gives the initial Enabled.
+  virtual void Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
+                    const Settings* settings, const Params* params);
+  // After each list of elements was added; may run more than once.
+  virtual void OnPlayElementsCreated() {}
+  virtual void Reset() {}
+  virtual void Update(float dt, CZL_BaseVehicle* const* vehicles, int count) = 0;
+  virtual void WriteState(NET::BitStream& stream) const { (void)stream; }
+  virtual void ReadState(NET::BitStream& stream) { (void)stream; }
+
+  // The Params' Id (the empty id before Init).
+  const CObjectId& GetId() const;
+  bool IsEnabled() const { return Enabled; }
+  void SetEnabled(bool enabled) { Enabled = enabled; }
+  CZL_PlayComponent* GetPlayComponent() const { return m_pPlayComponent; }
+  CZL_PhysicsComponent* GetVehicle() const { return m_pVehicle; }
+  GameObjectComponent* GetAIComponent() const { return m_pAIComponent; }
+  const Params* GetParams() const { return m_pParams; }
+  const Settings* GetSettings() const { return m_pSettings; }
+
+  static const CObjectId& StaticClassID();
+  static KIV::Metadata::Class* GetMetadata();
+
+  bool Enabled = true;
+
+ protected:
+  CZL_PlayComponent* m_pPlayComponent = nullptr;
+  CZL_PhysicsComponent* m_pVehicle = nullptr;
+  GameObjectComponent* m_pAIComponent = nullptr;
+  const Params* m_pParams = nullptr;
+  const Settings* m_pSettings = nullptr;
 };

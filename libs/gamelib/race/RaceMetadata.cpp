@@ -5,6 +5,10 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/GameConfig.h"
+#include "gamelib/play/HvrPlayComponent.h"
+#include "gamelib/play/MotoXPlayComponent.h"
+#include "gamelib/play/PlayManager.h"
+#include "gamelib/play/TarvexPlayComponent.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/elements/CameraRaceElements.h"
 #include "gamelib/elements/RaceElement.h"
@@ -154,6 +158,8 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &HighlightsManager::GetMetadata,
     &CRumbleManager::GetMetadata,
     &RumbleProperties::GetMetadata,
+    &PlayElement::Params::GetMetadata,
+    &PlayElement::GetMetadata,
     &BoxSettings::PresetValue::GetMetadata,
     &BoxSettings::Preset::GetMetadata,
     &BoxSettings::Setting::PhysicsProperty::GetMetadata,
@@ -190,6 +196,11 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &DamageComponent::GetMetadata,
     &DamageComponent::DamageEventParams::GetMetadata,
     &GameObjectComponent::GetMetadata,
+    &CZL_PlayComponent::GetMetadata,
+    &CZL_MotoXPlayComponent::GetMetadata,
+    &CZL_HvrPlayComponent::GetMetadata,
+    &TarvexPlayComponent::GetMetadata,
+    &CZL_PlayManager::GetMetadata,
     &ComponentsConfiguration::GetMetadata,
     &ComponentsManager::GetMetadata,
     &CZL_BaseVehicle::GetMetadata,

@@ -182,3 +182,15 @@ KIV::Metadata::Class* Checkpoints::GetMetadata() {
 }
 
 #pragma GCC diagnostic pop
+
+bool Checkpoints::GetDistances(const CObjectId& track, float length, KIV::CGrowableArray<float>& out) const {
+  const TrackEntry* entry = TrackEntries.Find(track);
+  if (entry == nullptr) return false;
+  const Segment* first = Segments.Find(entry->Segment1);
+  if (first == nullptr) return false;
+  for (const Checkpoint& checkpoint : first->Checkpoints) out.PushBack(checkpoint.Distance);
+  if (const Segment* second = Segments.Find(entry->Segment2)) {
+    for (int i = second->Checkpoints.Count() - 1; i >= 0; --i) out.PushBack(length - second->Checkpoints[i].Distance);
+  }
+  return true;
+}

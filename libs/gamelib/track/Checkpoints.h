@@ -46,6 +46,9 @@ class Checkpoints {
   // Appends the layout's gate offsets (right, then left); false without the layout or its first
   // segment (the lists are then unchanged).
   bool GetGfxDeltas(const CObjectId& layout, KIV::CGrowableArray<float>& right, KIV::CGrowableArray<float>& left) const;
+  // The checkpoint distances of the track for a lap of length L: "Segment1"'s in order, then L minus
+  // "Segment2"'s from its last to its first. False without the track or its first segment.
+  bool GetDistances(const CObjectId& track, float length, KIV::CGrowableArray<float>& out) const;
   // Places the two objects of every gate of the current race's checkpoints; nothing without gates.
   void RePositionGates();
   // Moves gate c's two objects out of sight.

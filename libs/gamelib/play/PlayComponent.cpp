@@ -1,0 +1,913 @@
+#include "gamelib/play/PlayComponent.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+
+#include "ai/AIConfig.h"
+#include "ai/AIParameters.h"
+#include "gamelib/config/GameConfig.h"
+#include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/race/ChallengeSettings.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/math/Ran0Random.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/LogContext.h"
+#include "net/BitStream.h"
+#include "physics/splines/SampledSpline.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/damage/DamageComponent.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace {
+
+using V3 = KIV::GVector3;
+
+IPlayVehicleModelAccess* g_modelAccess = nullptr;
+
+const CObjectId kWrongWayFlagId("WrongWayFlag");
+const CObjectId kAnimId("Anim");
+constexpr int kDefaultFollowerSteps = 16;
+constexpr float kRelocateDistanceSquared = 40000.0f;  // 200 units
+constexpr float kTurn = 6.2831855f;
+
+V3 PlaySub(const V3& a, const V3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+
+// d folded into (-L/2, L/2].
+float Fold(float d, float length) {
+  if (d < -0.5f * length) return d + length;
+  if (d > 0.5f * length) return d - length;
+  return d;
+}
+
+}  // namespace
+
+IPlayVehicleModelAccess* GetPlayVehicleModelAccess() { return g_modelAccess; }
+void SetPlayVehicleModelAccess(IPlayVehicleModelAccess* access) { g_modelAccess = access; }
+
+const CObjectId& CZL_PlayComponent::GuidanceSplineId() {
+  static const CObjectId s_id("AIGuidanceSpline");
+  return s_id;
+}
+
+const KIV::uint64& CZL_PlayComponent::GetStaticClassID() {
+  static const KIV::uint64 s_id = CObjectId::ValueOfName("PlayComponent");
+  return s_id;
+}
+
+CZL_PlayComponent::CZL_PlayComponent() { m_FallHandler.Bind(this, &CZL_PlayComponent::OnFall); }
+
+CZL_PlayComponent::~CZL_PlayComponent() {
+  delete[] OpponentDistance;
+  OpponentDistance = nullptr;
+  DeletePlayElements();
+  PlayElements.Free();
+  ReleaseEvents();
+  m_Splines.Free();
+}
+
+void CZL_PlayComponent::ReleaseEvents() {
+  m_FallHandler.Leave();
+  EventRegistry* events = EventRegistry::GetInstance();
+  for (EventRegistry::EventNode** node : {&m_pPartialTimesNode, &m_pOvertakeNode, &m_pCrashNode}) {
+    if (*node != nullptr && events != nullptr) events->ReleaseNode(*node);
+    *node = nullptr;
+  }
+}
+
+// ---- vehicle and race lookups
+
+KIV::uint16 CZL_PlayComponent::GetVehicleFlags() const { return m_pPhysics != nullptr ? m_pPhysics->m_uiFlags : 0; }
+
+void CZL_PlayComponent::SetVehicleFlags(KIV::uint16 bits) {
+  if (m_pPhysics != nullptr) m_pPhysics->m_uiFlags = static_cast<KIV::uint16>(m_pPhysics->m_uiFlags | bits);
+}
+
+bool CZL_PlayComponent::IsVehicleActive() const {
+  const CZL_BaseVehicle* vehicle = GetOwner();
+  return vehicle == nullptr || vehicle->IsActive;
+}
+
+float CZL_PlayComponent::GetSpeed() const { return m_pPhysics != nullptr ? m_pPhysics->m_fSpeed : 0.0f; }
+
+int CZL_PlayComponent::RacePhase() {
+  const CAbsRace* race = GetCurrentRace();
+  return race != nullptr ? race->GetOldRaceState() : ERaceState_NotValid;
+}
+
+bool CZL_PlayComponent::RaceNotStarted() {
+  const int phase = RacePhase();
+  return phase == ERaceState_BeforeSemaphore || phase == ERaceState_SemaphoreCounting;
+}
+
+const CAbsRaceSettings* CZL_PlayComponent::RaceSettings() {
+  const CAbsRace* race = GetCurrentRace();
+  return race != nullptr ? race->GetSettings() : nullptr;
+}
+
+CAbsVehicleData* CZL_PlayComponent::VehicleData() const {
+  const CAbsRace* race = GetCurrentRace();
+  return race != nullptr ? race->GetVehicleDataOf(GetOwner()) : nullptr;
+}
+
+void CZL_PlayComponent::NotifyVehicle(int code, int value) const {
+  if (m_pPhysics != nullptr) m_pPhysics->Notify(code, value);
+}
+
+void CZL_PlayComponent::NotifyChange(int code, int value, bool decreased) const {
+  if (m_pPhysics == nullptr) return;
+  const KIV::int32 words[2] = {value, decreased ? 1 : 0};
+  m_pPhysics->NotifyPointer(code, words);
+}
+
+float CZL_PlayComponent::GetOpponentDistance(int other) const {
+  return OpponentDistance != nullptr && other >= 0 && other < m_iOpponentCount ? OpponentDistance[other] : 0.0f;
+}
+
+// ---- set-up
+
+void CZL_PlayComponent::Init(CZL_BaseVehicle* vehicle, CAbsVehicleResults* results, CZL_PhysicsComponent* physics) {
+  if (vehicle != nullptr) SetOwner(vehicle);
+  Results = results;
+  m_pPhysics = physics;
+  if (vehicle != nullptr && vehicle->GetIndex() >= 0) VehicleIndex = vehicle->GetIndex();
+  ReleaseEvents();
+  if (EventRegistry* events = EventRegistry::GetInstance()) {
+    char path[160];
+    std::snprintf(path, sizeof(path), "Race/PartialTimesUpdated/%s", vehicle != nullptr ? vehicle->UniqueName.c_str() : "");
+    events->AssignNode(m_pPartialTimesNode, path);
+    events->AssignNode(m_pOvertakeNode, "Race/Vehicle/Overtake");
+    events->AssignNode(m_pCrashNode, "Race/Vehicle/Crash");
+  }
+  m_FallHandler.Subscribe("PhysicsComponent/Fall", CAbsRace::VehicleEventParams::GetMetadata());
+  Reset();
+}
+
+void CZL_PlayComponent::OnFall(CAbsRace::VehicleEventParams& params) {
+  if (params.m_iVehicleIndex == VehicleIndex) FallTime = RaceTime;
+}
+
+void CZL_PlayComponent::SetupSplines(const KIV::CGrowableArray<CZL_SampledSpline*>& splines,
+                                     const CZL_SplineLinkTable* package, int vehicleCount,
+                                     const KIV::GVector3& startPosition, const CZL_SampledSpline* startingSpline) {
+  (void)startingSpline;
+  m_Splines.Clear();
+  for (CZL_SampledSpline* spline : splines) m_Splines.PushBack(spline);
+  m_pPackage = package;
+  m_pMainSpline = nullptr;
+  for (CZL_SampledSpline* spline : m_Splines) {
+    if (spline != nullptr && spline->Id == GuidanceSplineId()) {
+      m_pMainSpline = spline;
+      break;
+    }
+  }
+  if (m_pMainSpline == nullptr && m_Splines.Count() > 0) m_pMainSpline = m_Splines[0];
+  StartingPosition = startPosition;
+  UpdateStartDistances();
+  RelocateOnSpline(startPosition, false);
+  delete[] OpponentDistance;
+  m_iOpponentCount = std::max(vehicleCount, 0);
+  OpponentDistance = m_iOpponentCount > 0 ? new float[m_iOpponentCount]() : nullptr;
+}
+
+void CZL_PlayComponent::Reset() {
+  m_iLap = -1;
+  m_iHighestLap = -1;
+  ForceEndLap = false;
+  WrongWayLapsDone = -1;
+  MarkEndLap = true;
+  m_iPosition = 0;
+  m_iVehicleAhead = 0;
+  RaceDistance = 0.0f;
+  m_uiLapFlags = 2;
+  m_RumbleEffect = CObjectId();
+  RumbleDeltaSpeed = 0.0f;
+  RumbleDir = 0;
+  ChallengeTime = 0.0f;
+  SideDistanceFromSpline = 0.0f;
+  DistanceFromFinishLine = 0.0f;
+  RealDistanceFromFinishLine = 0.0f;
+  PreviousDistanceFromFinishLine = 0.0f;
+  RaceTime = 0.0f;
+  FrontCollisionMagnitude = 0.0f;
+  SideCollisionMagnitude = 0.0f;
+  CollisionFeedbackTimer = 0.0f;
+  AverageSpeed = 0.0f;
+  RecentAverageSpeed = 0.0f;
+  m_pPreviousSample = nullptr;
+  SkipPlayRules = false;
+  PlayingForceFeedback = false;
+  FallTime = -1.0f;
+  for (PlayElement* element : PlayElements) {
+    if (element != nullptr) element->Reset();
+  }
+}
+
+void CZL_PlayComponent::InitLaps() {
+  int start = -1;
+  if (m_pMainSpline != nullptr && !m_pMainSpline->Closed) {
+    start = 0;
+  } else if (const CAbsRaceSettings* settings = RaceSettings()) {
+    if (settings->StartType == ERunning && (settings->RaceType & EChallenge) != 0) start = 0;
+  }
+  SetLaps(start, start);
+}
+
+void CZL_PlayComponent::SetRaceVehicleData(const CZL_GameConfig* record) {
+  m_pRaceRecord = record;
+  m_pThresholds = record != nullptr ? &record->m_Thresholds : nullptr;
+  m_fWheelieTime = m_fStoppieTime = m_fPowerSlideTime = m_fBurnOutAngle = 0.0f;
+  m_bWheelieBooked = m_bStoppieBooked = m_bBurnOutBooked = m_bPowerSlideBooked = false;
+  if (Results != nullptr) Results->Reset();
+}
+
+// ---- play elements
+
+void CZL_PlayComponent::AddPlayElement(PlayElement* element, const PlayElement::Settings* settings,
+                                       const PlayElement::Params* params) {
+  if (element == nullptr) return;
+  element->Init(this, m_pPhysics, GetOwner() != nullptr ? GetOwner()->GetAIComponent() : nullptr, settings, params);
+  PlayElements.PushBack(element);
+}
+
+PlayElement* CZL_PlayComponent::FindPlayElement(const CObjectId& id) const {
+  for (PlayElement* element : PlayElements) {
+    if (element != nullptr && element->GetId() == id) return element;
+  }
+  return nullptr;
+}
+
+void CZL_PlayComponent::DeletePlayElements() {
+  for (PlayElement* element : PlayElements) MemDeleteTagged(element, 0, "", 0, "");
+  PlayElements.Clear();
+  m_pWrongWayElement = nullptr;
+  m_pAnimElement = nullptr;
+}
+
+void CZL_PlayComponent::OnPlayElementsCreated() {
+  for (PlayElement* element : PlayElements) {
+    if (element != nullptr) element->OnPlayElementsCreated();
+  }
+  m_pWrongWayElement = FindPlayElement(kWrongWayFlagId);
+  m_pAnimElement = FindPlayElement(kAnimId);
+}
+
+void CZL_PlayComponent::UpdatePlayElements(float dt, CZL_BaseVehicle* const* vehicles, int count) {
+  const CVehicleCfg* config = GetOwner() != nullptr ? GetOwner()->GetConfig() : nullptr;
+  if (config != nullptr && (config->Flags & 0x3) == 0x1 && Results != nullptr && Results->bWreck) {
+    if (m_pPhysics != nullptr && g_modelAccess != nullptr) g_modelAccess->SetWreckedMark(*m_pPhysics);
+  }
+  for (PlayElement* element : PlayElements) {
+    if (element != nullptr && element->Enabled) element->Update(dt, vehicles, count);
+  }
+}
+
+// ---- laps
+
+void CZL_PlayComponent::UpdateLap() {
+  if (RaceNotStarted()) {
+    InitLaps();
+    return;
+  }
+  if (!IsVehicleActive()) return;
+  const CZL_SampledSpline* spline = m_Follower.GetSpline();
+  const float length = spline != nullptr ? spline->Length : 0.0f;
+  const KIV::uint16 flags = GetVehicleFlags();
+  const bool outOfRunning = (flags & (kFlagOut | kFlagGone)) != 0;
+  const bool onlyOut = (flags & kFlagOut) != 0 && (flags & kFlagGone) == 0;
+  CAbsVehicleData* data = VehicleData();
+  const bool setupMark = m_pPhysics != nullptr && g_modelAccess != nullptr && g_modelAccess->GetSetupMark(*m_pPhysics);
+  if (TimeAttackMode && ForceEndLap) ForceEndLap = false;
+
+  // The completed lap of code 100; time attack may spoil the lap's validity.
+  auto completedLap = [&]() {
+    if (!TimeAttackMode) return static_cast<int>(m_iHighestLap);
+    if (!((m_uiLapFlags & 2) != 0 && !setupMark) && data != nullptr) data->ValidLap = false;
+    return m_iHighestLap - 1;
+  };
+  auto startLap = [&]() {
+    NotifyVehicle(CAbsRace::kVehicleNewLap, m_iHighestLap);
+    NextCheckPoint = 1;
+    CurrentSector = 0;
+  };
+
+  if (m_pMainSpline == nullptr || m_pMainSpline->Closed) {
+    const float diff = PreviousDistanceFromFinishLine - DistanceFromFinishLine;
+    if (diff < kPassedForwards * length || ForceEndLap) {
+      ++m_iLap;
+      WrongWayLapsDone = -1;
+      if (m_iLap > m_iHighestLap) {
+        m_iHighestLap = m_iLap;
+        startLap();
+        const bool silent = m_iHighestLap <= 0 ||
+                            (!ForceEndLap && (!TimeAttackMode || m_iHighestLap != 1) && !MarkEndLap && outOfRunning);
+        if (silent) {
+          if (m_iHighestLap >= 0 && IsVehicleActive() && onlyOut) {
+            m_uiLapFlags |= 1;
+          } else {
+            if (Results != nullptr) Results->fLapTime = Results->fPreciseLapTime = 0.0f;
+            if (data != nullptr) {
+              data->ValidLap = true;
+              data->NoBestLap = false;
+            }
+          }
+        } else {
+          if (data != nullptr && data->ValidLap) {
+            NotifyVehicle(CAbsRace::kVehicleCheckpoint, NumOfCheckPoint);
+            if (m_pPartialTimesNode != nullptr) m_pPartialTimesNode->Fire(nullptr, nullptr);
+          }
+          OnEndLap();
+          m_uiLapFlags |= 1;
+          if (!outOfRunning) NotifyVehicle(CAbsRace::kVehicleLapCompleted, completedLap());
+        }
+      }
+      ForceEndLap = false;
+    } else if (diff > 0.5f * length && diff <= length) {
+      --m_iLap;
+      ++WrongWayLapsDone;
+      if (Results != nullptr && Results->iMaxWrongWayLapsDone < WrongWayLapsDone) {
+        Results->iMaxWrongWayLapsDone = static_cast<KIV::int16>(WrongWayLapsDone);
+      }
+    }
+    return;
+  }
+
+  // A point-to-point course: the first passage of the finish line ends the single lap.
+  const CZL_SplineInfo* sample = m_Follower.GetCurrentSample();
+  if (sample == nullptr || !(FinishLineDistanceFromEnd > sample->EndDistance) || m_iLap != 0) return;
+  m_iLap = 1;
+  WrongWayLapsDone = -1;
+  if (m_iHighestLap <= 0) {
+    m_iHighestLap = 1;
+    startLap();
+    if ((TimeAttackMode && m_iHighestLap == 1) || MarkEndLap || !outOfRunning) {
+      NotifyVehicle(CAbsRace::kVehicleCheckpoint, NumOfCheckPoint);
+      OnEndLap();
+      m_uiLapFlags |= 1;
+      if (!outOfRunning) NotifyVehicle(CAbsRace::kVehicleLapCompleted, completedLap());
+    } else if (IsVehicleActive() && onlyOut) {
+      m_uiLapFlags |= 1;
+    }
+  }
+  ForceEndLap = false;
+}
+
+// ---- checkpoints and challenge checks
+
+void CZL_PlayComponent::InitCheckpoints(int first, int count, const float* distances) {
+  FirstCheckPoint = NextCheckPoint = static_cast<KIV::uint8>(first);
+  NumOfCheckPoint = static_cast<KIV::uint8>(count);
+  CurrentSector = 2;
+  ChallengeTime = 0.0f;
+  PassedFirstCheckPoint = false;
+  NextCheckPointDistance = distances;
+}
+
+void CZL_PlayComponent::RestartSectors() {
+  CurrentSector = NumOfCheckPoint;
+  FirstCheckPoint = 0;
+  if (Results != nullptr) Results->fPreciseLapTime = Results->fLapTime = 0.0f;
+}
+
+int CZL_PlayComponent::LastPassedCheckpoint() const {
+  return NextCheckPoint == 255 ? NumOfCheckPoint - 1 : CurrentSector - 1;
+}
+
+bool CZL_PlayComponent::IsChallengeHuman() const {
+  return m_pChallengeSettings != nullptr && (GetVehicleFlags() & kFlagHuman) != 0 && !RaceNotStarted();
+}
+
+void CZL_PlayComponent::FinishChallenge() {
+  if (!IsChallengeHuman()) return;
+  ChallengeTime = -0.5f;
+  if (Results != nullptr) Results->eChallengeReason = 6;
+}
+
+void CZL_PlayComponent::EndChallenge(int reason) {
+  ChallengeTime = -1.1f;
+  if (Results != nullptr) Results->eChallengeReason = static_cast<KIV::uint8>(reason);
+}
+
+// The braking seconds and the held-position time limit come from records the challenge code fills;
+// without them no braking time is counted and the position is never held long enough.
+namespace {
+float BrakingSeconds(const CAbsVehicleResults&) { return 0.0f; }
+float PositionTimeLimit(const CZL_ChallengeSettings& settings) {
+  return settings.MaxRaceTime > 0.0f ? settings.MaxRaceTime : 3.4028235e38f;
+}
+}  // namespace
+
+void CZL_PlayComponent::UpdateCheckpoints(float dt) {
+  bool checksPassed = false;
+  if (IsChallengeHuman()) {
+    const CZL_ChallengeSettings& settings = *m_pChallengeSettings;
+    if (ChallengeTime < 0.0f) {
+      if (ChallengeTime < -1.0f) {
+        ChallengeTime += dt;
+        if (ChallengeTime >= -1.0f) {
+          ChallengeTime = -0.5f;
+          NotifyVehicle(CAbsRace::kVehicleEndRace, CurrentSector);
+          SetVehicleFlags(kFlagFinished);
+        }
+      }
+      return;
+    }
+    if (settings.CheckPosition) {
+      if (settings.Position < m_iPosition) {
+        ChallengeTime = 0.0f;
+      } else {
+        ChallengeTime += dt;
+        if (ChallengeTime > PositionTimeLimit(settings)) {
+          EndChallenge(12);
+          return;
+        }
+      }
+    }
+    if (settings.CheckOvertakeSuffered && Results != nullptr && Results->iNOfSufferedOvertakes > 0) {
+      EndChallenge(1);
+      return;
+    }
+    if (settings.CheckBraking && Results != nullptr && BrakingSeconds(*Results) > settings.MaxSecondsBraking) {
+      EndChallenge(2);
+      return;
+    }
+    if (settings.CheckDistanceFromSpline && std::fabs(SideDistanceFromSpline) > settings.MaxDistanceFromSpline) {
+      EndChallenge(7);
+      return;
+    }
+    if (settings.CheckLastCheckPointPassed && Results != nullptr && Results->iNOfSectors == settings.Sectors) {
+      EndChallenge(13);
+      return;
+    }
+    checksPassed = true;
+  }
+
+  const CZL_SplineInfo* prev = m_pPreviousSample;
+  const CZL_SplineInfo* cur = m_Follower.GetCurrentSample();
+  const CZL_SampledSpline* spline = m_Follower.GetSpline();
+  if (prev != nullptr && cur != nullptr && spline != nullptr && cur->CheckpointSector == NextCheckPoint &&
+      (cur->CheckpointSector == prev->CheckpointSector + 1 ||
+       (cur->CheckpointSector == 0 && prev->CheckpointSector == NumOfCheckPoint)) &&
+      Fold(prev->EndDistance - cur->EndDistance, spline->Length) > 0.0f && CurrentSector != NumOfCheckPoint &&
+      m_iLap == m_iHighestLap) {
+    int index = NextCheckPoint - FirstCheckPoint;
+    if (index < 0) index += NumOfCheckPoint;
+    const int sectorBefore = CurrentSector;
+    const int wrapAbove = NumOfCheckPoint + FirstCheckPoint;
+    CurrentSector = static_cast<KIV::uint8>(CurrentSector + 1 > wrapAbove ? 0 : CurrentSector + 1);
+    NextCheckPoint = static_cast<KIV::uint8>(NextCheckPoint + 1 > wrapAbove ? 0 : NextCheckPoint + 1);
+    const CAbsVehicleData* data = VehicleData();
+    const bool validLap = data == nullptr || data->ValidLap;
+    if (validLap && (GetVehicleFlags() & kFlagOut) == 0) {
+      if (checksPassed && m_iHighestLap >= 0 && Results != nullptr) {
+        if (Results->iNOfSectors < 255) ++Results->iNOfSectors;
+        if (index >= 0 && index < 15) Results->fChallengeSpeed[index] = GetSpeed();
+      }
+      if (m_pChallengeSettings == nullptr || m_pChallengeSettings->NotifyPartialLap) {
+        NotifyVehicle(CAbsRace::kVehicleCheckpoint, sectorBefore);
+      }
+    }
+    PassedFirstCheckPoint = true;
+  }
+  m_pPreviousSample = cur;
+}
+
+// ---- tracking and distances
+
+void CZL_PlayComponent::UpdateFollowerTo(const KIV::GVector3& position) {
+  int steps = kDefaultFollowerSteps;
+  if (AIConfig::HasInstance()) {
+    const AI_Parameters* params = AIConfig::Instance()->GetParams();
+    if (params != nullptr && params->FollowerNOfNodes > 0) steps = params->FollowerNOfNodes;
+  }
+  m_Follower.Update(position, steps);
+}
+
+void CZL_PlayComponent::UpdateTracking(const KIV::GVector3& position) {
+  const CZL_SampledSpline* spline = m_Follower.GetSpline() != nullptr ? m_Follower.GetSpline() : m_pMainSpline;
+  if (spline == nullptr) return;
+  const CZL_SplineInfo* sample = m_Follower.GetCurrentSample();
+  if (m_Follower.GetSpline() == nullptr || sample == nullptr ||
+      PlaySub(sample->Point, position).LengthSquared() > kRelocateDistanceSquared) {
+    m_Follower.Attach(spline, m_pPackage, position);
+  } else {
+    UpdateFollowerTo(position);
+    // The end of a lead-in spline (the start straight) hands over to the main spline.
+    const CZL_SplineInfo* now = m_Follower.GetCurrentSample();
+    if (spline != m_pMainSpline && m_pMainSpline != nullptr && !(spline->Id == GuidanceSplineId()) &&
+        now != nullptr && now->EndDistance < 4.0f) {
+      m_Follower.Attach(m_pMainSpline, m_pPackage, position);
+    }
+  }
+  UpdateDistanceFromFinish();
+  UpdateMargins(position);
+}
+
+void CZL_PlayComponent::UpdateMargins(const KIV::GVector3& position) {
+  const CZL_SplineInfo* cur = m_Follower.GetCurrentSample();
+  const CZL_SampledSpline* spline = m_Follower.GetSpline();
+  if (cur == nullptr || spline == nullptr) return;
+  const CZL_SplineInfo* next = cur->GetNeighbour(*spline, 1);
+  if (next == nullptr) next = cur;
+  const float f = m_Follower.Fraction;
+  const V3& side = m_Follower.GetSide();
+  const float d = side.x * (position.x - cur->Point.x) + side.z * (position.z - cur->Point.z);
+  const float h = m_pPhysics != nullptr ? m_pPhysics->m_fSideToCMDistance : 0.0f;
+  m_fRightMargin = cur->RightDistance + (next->RightDistance - cur->RightDistance) * f - h + d;
+  m_fLeftMargin = cur->LeftDistance + (next->LeftDistance - cur->LeftDistance) * f - h - d;
+}
+
+void CZL_PlayComponent::UpdateSideDistance() {
+  const CZL_SplineInfo* cur = m_Follower.GetCurrentSample();
+  if (cur == nullptr || m_pPhysics == nullptr) {
+    SideDistanceFromSpline = 0.0f;
+    return;
+  }
+  SideDistanceFromSpline = m_Follower.GetSide().Dot(PlaySub(m_pPhysics->m_reference.m_position, cur->Point));
+}
+
+void CZL_PlayComponent::UpdateGap(int other, float otherDistanceFromFinish) {
+  if (OpponentDistance == nullptr || other < 0 || other >= m_iOpponentCount) return;
+  const CZL_SampledSpline* spline = m_Follower.GetSpline();
+  const float length = spline != nullptr ? spline->Length : 0.0f;
+  OpponentDistance[other] = Fold(DistanceFromFinishLine - otherDistanceFromFinish, length);
+}
+
+void CZL_PlayComponent::UpdateAverageSpeeds(float dt) {
+  const float v = GetSpeed();
+  if (RaceTime + dt > 0.0f) AverageSpeed = (AverageSpeed * RaceTime + v * dt) / (RaceTime + dt);
+  RecentAverageSpeed = (RecentAverageSpeed * 10.0f + v * dt) / (10.0f + dt);
+}
+
+bool CZL_PlayComponent::IsBelowTrack() const {
+  const CZL_SplineInfo* cur = m_Follower.GetCurrentSample();
+  if (m_pPhysics == nullptr || cur == nullptr) return false;
+  return m_pPhysics->CountWheelsOnGround() == 0 && m_pPhysics->m_reference.m_position.y < cur->Point.y - 1.0f;
+}
+
+bool CZL_PlayComponent::FindSampleAhead(float distance, const CZL_SplineInfo*& sample, KIV::GVector3& direction,
+                                        const CZL_SampledSpline* spline) const {
+  sample = nullptr;
+  if (spline == nullptr) spline = m_pMainSpline;
+  if (spline == nullptr || spline->SampleCount <= 0) return false;
+  for (int i = 0; i < spline->SampleCount; ++i) {
+    const CZL_SplineInfo& s = spline->Sample[i];
+    if (StartPosDistanceFromEnd - s.EndDistance > distance) {
+      sample = &s;
+      const CZL_SplineInfo* next = s.GetNeighbour(*spline, 1);
+      direction = next != nullptr ? PlaySub(next->Point, s.Point) : s.GetTangent(*spline);
+      return true;
+    }
+  }
+  return false;
+}
+
+void CZL_PlayComponent::RelocateOnSpline(const KIV::GVector3& position, bool forceMain) {
+  const CZL_SampledSpline* spline = forceMain || m_Follower.GetSpline() == nullptr ? m_pMainSpline : m_Follower.GetSpline();
+  if (spline == nullptr) return;
+  m_Follower.Attach(spline, m_pPackage, position);
+  UpdateDistanceFromFinish();
+}
+
+float CZL_PlayComponent::GetTrackPosition() const {
+  if (m_pMainSpline == nullptr) return 0.0f;
+  if (m_pMainSpline->Closed) return m_pMainSpline->Length - m_Follower.GetDistanceToEnd();
+  return StartPosDistanceFromFinish + FinishLineDistanceFromEnd - m_Follower.GetDistanceToEnd();
+}
+
+float CZL_PlayComponent::DistanceAfterFinish(float distance) const {
+  float d = FinishLineDistanceFromEnd - distance;
+  const float length = m_pMainSpline != nullptr ? m_pMainSpline->Length : 0.0f;
+  if (d < 0.0f) d += length;
+  return d;
+}
+
+void CZL_PlayComponent::PlaceAtStart() {
+  if (m_pPhysics != nullptr) m_pPhysics->PlaceAt(StartPosition, StartSight, StartTriangleIndex);
+}
+
+bool CZL_PlayComponent::PlaceAtRandomSample(KIV::int32& generator) {
+  if (m_pMainSpline == nullptr || m_pMainSpline->SampleCount <= 0) return false;
+  const float x = Ran0Random::NextFloat(generator);
+  const int index = static_cast<int>(x * 0.9999f * static_cast<float>(m_pMainSpline->SampleCount));
+  const CZL_SplineInfo* sample = m_pMainSpline->GetSample(index);
+  if (sample == nullptr) return false;
+  m_Follower.AttachAtSample(m_pMainSpline, sample, m_pPackage, sample->Point);
+  if (m_pPhysics != nullptr) m_pPhysics->PlaceAt(sample->Point, sample->GetTangent(*m_pMainSpline), -1);
+  return true;
+}
+
+float CZL_PlayComponent::RaceTotalDistance() {
+  const CAbsRace* race = GetCurrentRace();
+  const SessionRaceElement* session = race != nullptr ? race->GetSessionElement() : nullptr;
+  return session != nullptr ? session->GetLengthFromStartToFinishLine() : 0.0f;
+}
+
+float CZL_PlayComponent::CoveredRaceDistance() {
+  if (m_pMainSpline == nullptr) return RaceDistance;
+  const int n = m_iLap;
+  const float length = m_pMainSpline->Length;
+  const float c = StartPosDistanceFromFinish;
+  const float d = DistanceFromFinishLine;
+  float r;
+  if (n > 0) {
+    r = (length - d) + static_cast<float>(n) * length + c;
+  } else if (n == 0) {
+    r = m_pMainSpline->Closed ? length - d + c : c - d;
+  } else {
+    r = d > c ? 0.0f : c - d;
+  }
+  if (r >= 0.0f) RaceDistance = r;
+  const float total = RaceTotalDistance();
+  RealDistanceFromFinishLine = total > RaceDistance ? total - RaceDistance : 0.0f;
+  return RaceDistance;
+}
+
+// ---- per-step rules
+
+void CZL_PlayComponent::DetectOvertakes(float dt, CZL_BaseVehicle* const* vehicles, bool& overtook) {
+  if (RaceNotStarted() || (GetVehicleFlags() & kFlagFinished) != 0) return;
+  for (int i = 0; i < 29 && i < m_iOpponentCount; ++i) {
+    if ((m_uiPendingOvertakes & (1u << i)) == 0 || vehicles == nullptr) continue;
+    CZL_BaseVehicle* other = vehicles[i];
+    if (other == nullptr) continue;
+    auto* otherPlay = static_cast<CZL_PlayComponent*>(other->GetPlayComponent());
+    CZL_PhysicsComponent* otherPhysics = other->GetPhysicsComponent();
+    const float margin = m_pThresholds != nullptr ? m_pThresholds->OvertakeValid : 0.0f;
+    const float rear = otherPhysics != nullptr ? otherPhysics->m_fRearToCMDistance : 0.0f;
+    const float front = m_pPhysics != nullptr ? m_pPhysics->m_fFrontToCMDistance : 0.0f;
+    if (OpponentDistance[i] + margin + rear + front >= 0.0f) continue;
+    overtook = true;
+    m_uiPendingOvertakes &= ~(1u << i);
+    const KIV::uint16 otherFlags = otherPhysics != nullptr ? otherPhysics->m_uiFlags : 0;
+    if (((GetVehicleFlags() | otherFlags) & (kFlagOut | kFlagGone)) != 0) continue;
+    if (m_pOvertakeNode != nullptr) {
+      CAbsRace::VehiclePairEventParams params(VehicleIndex, i);
+      m_pOvertakeNode->Fire(CAbsRace::VehiclePairEventParams::GetMetadata(), &params);
+    }
+    CAbsVehicleResults* otherResults = otherPlay != nullptr ? otherPlay->Results : nullptr;
+    if (otherResults != nullptr && otherResults->iNOfSufferedOvertakes < 255) ++otherResults->iNOfSufferedOvertakes;
+    if (Results != nullptr && Results->iNOfOvertakes < 255) ++Results->iNOfOvertakes;
+  }
+  if (Results != nullptr) Results->fMaxSpeed = std::max(Results->fMaxSpeed, GetSpeed());
+  UpdateAverageSpeeds(dt);
+  if ((GetVehicleFlags() & kFlagHuman) == 0 || m_pPhysics == nullptr) return;
+  const bool burningOut = g_modelAccess != nullptr && g_modelAccess->IsZeroBurnOut(*m_pPhysics);
+  if (burningOut) {
+    m_fBurnOutAngle += m_pPhysics->m_reference.m_angularVelocity.y * dt;
+    m_bBurnOutBooked = true;
+  } else if (m_bBurnOutBooked) {
+    if (Results != nullptr && (m_pChallengeSettings == nullptr || IsInTimedSector())) {
+      Results->iNOfZeroBurnOuts = static_cast<KIV::int16>(Results->iNOfZeroBurnOuts +
+                                                          static_cast<int>(std::fabs(m_fBurnOutAngle) / kTurn));
+    }
+    m_fBurnOutAngle = 0.0f;
+    m_bBurnOutBooked = false;
+  }
+}
+
+void CZL_PlayComponent::ApplyStartHold() {
+  const CAbsRaceSettings* settings = RaceSettings();
+  if (settings != nullptr && (settings->StartType == ERunning || settings->StartType == EBox)) return;
+  const int phase = RacePhase();
+  const bool online = settings != nullptr && settings->IsOnlineRace();
+  const bool held = online ? (phase == ERaceState_NotValid || phase == ERaceState_BeforeSemaphore ||
+                              phase == ERaceState_WaitingRemotePlayers)
+                           : (phase == ERaceState_NotValid || phase == ERaceState_BeforeSemaphore ||
+                              phase == ERaceState_SemaphoreCounting);
+  if (!held || SkipPlayRules || m_pPhysics == nullptr) return;
+  m_pPhysics->m_sInput.ApplyRearBrakeAndClutch();
+  if (CZL_BaseVehicle* vehicle = GetOwner()) {
+    GameObjectComponent* damage = vehicle->GetDamageComponent();
+    if (damage != nullptr && damage->IsOfKind(DamageComponent::GetStaticClassID())) {
+      static_cast<DamageComponent*>(damage)->SkipNextUpdate();
+    }
+  }
+  if (phase != ERaceState_SemaphoreCounting) {
+    m_pPhysics->m_sInput.cThrottle = 0;
+    m_pPhysics->m_sInput.cDriver = 0;
+  }
+}
+
+float CZL_PlayComponent::BookedSeconds(float amount) {
+  return static_cast<float>(static_cast<int>(amount * 10.0f)) / 10.0f + 0.000001f;
+}
+
+void CZL_PlayComponent::FinalizeResults() {
+  if (Results == nullptr) return;
+  const bool finished = (GetVehicleFlags() & kFlagFinished) != 0;
+  Results->fDistanceFromEnd = finished ? 0.0f : DistanceFromFinishLine;
+  Results->fRealDistanceFromEnd = finished ? 0.0f : RealDistanceFromFinishLine;
+  // The respawn rule records whether fast-forward was used; without it, it was not.
+  Results->bFastForwardUsed = false;
+  if (m_bPowerSlideBooked) Results->fSecondsPowerSlide += BookedSeconds(m_fPowerSlideTime);
+  if (m_bWheelieBooked) Results->fSecondsWheelie += BookedSeconds(m_fWheelieTime);
+  if (m_bStoppieBooked) Results->fSecondsStoppie += BookedSeconds(m_fStoppieTime);
+  m_bPowerSlideBooked = m_bWheelieBooked = m_bStoppieBooked = false;
+  m_fPowerSlideTime = m_fWheelieTime = m_fStoppieTime = 0.0f;
+}
+
+// ---- state stream
+
+void CZL_PlayComponent::WriteState(NET::BitStream& stream) const {
+  const bool wreck = Results != nullptr && Results->bWreck;
+  const bool slide = m_fPowerSlideTime > 0.01f;
+  const bool burn = m_fBurnOutAngle > 0.01f;
+  const bool wheelie = m_fWheelieTime > 0.01f;
+  const bool stoppie = m_fStoppieTime > 0.01f;
+  stream.WriteBit(m_bWheelieBooked);
+  stream.WriteBit(m_bStoppieBooked);
+  stream.WriteBit(m_bBurnOutBooked);
+  stream.WriteBit(m_bPowerSlideBooked);
+  stream.WriteBit(wreck);
+  stream.WriteBit(slide);
+  stream.WriteBit(burn);
+  stream.WriteBit(wheelie);
+  stream.WriteBit(stoppie);
+  stream.WriteBit(m_uiSmallValue != 0);
+  stream.WriteBit(m_uiPendingOvertakes != 0);
+  stream.WriteBit(true);  // the checkpoint section follows
+  if (wreck) stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_fWreckValue));
+  auto writeFloat = [&stream](float value) { stream.WriteUInt32(std::bit_cast<KIV::uint32>(value)); };
+  if (slide && !m_bPowerSlideBooked) writeFloat(m_fPowerSlideTime);
+  if (burn && !m_bBurnOutBooked) writeFloat(m_fBurnOutAngle);
+  if (wheelie && !m_bStoppieBooked) writeFloat(m_fWheelieTime);
+  if (stoppie && !m_bWheelieBooked) writeFloat(m_fStoppieTime);
+  if (m_uiPendingOvertakes != 0) stream.WriteUIntBits(m_uiPendingOvertakes, 29);
+  if (m_uiSmallValue != 0) stream.WriteUIntBits(m_uiSmallValue, 3);
+  stream.WriteUIntBits(m_uiLapFlags, 2);
+  stream.WriteUIntBits(static_cast<KIV::uint16>(m_iLap), 16);
+  stream.WriteUIntBits(static_cast<KIV::uint16>(m_iHighestLap), 16);
+  writeFloat(FallTime);
+  CZL_CurveFollowerState snapshot;
+  m_Follower.SaveState(snapshot);
+  stream.WriteUIntBits(static_cast<KIV::uint32>(snapshot.SampleIndex), 15);
+  for (const V3* v : {&snapshot.Position, &snapshot.Direction}) {
+    writeFloat(v->x);
+    writeFloat(v->y);
+    writeFloat(v->z);
+  }
+  writeFloat(snapshot.DistanceToEnd);
+  writeFloat(snapshot.Fraction);
+  KIV::int32 splineIndex = -1;
+  for (int i = 0; i < m_Splines.Count(); ++i) {
+    if (m_Splines[i] == m_Follower.GetSpline()) {
+      splineIndex = i;
+      break;
+    }
+  }
+  stream.WriteUInt32(static_cast<KIV::uint32>(splineIndex));
+  stream.WriteUInt8(NextCheckPoint);
+  stream.WriteUInt8(CurrentSector);
+  writeFloat(ChallengeTime);
+  stream.WriteBit(PassedFirstCheckPoint);
+  for (PlayElement* element : PlayElements) {
+    if (element != nullptr) element->WriteState(stream);
+  }
+}
+
+void CZL_PlayComponent::ReadState(NET::BitStream& stream) {
+  auto readFloat = [&stream]() { return std::bit_cast<float>(stream.ReadUInt32()); };
+  const bool wheelieBooked = stream.ReadBit();
+  const bool stoppieBooked = stream.ReadBit();
+  const bool burnBooked = stream.ReadBit();
+  const bool slideBooked = stream.ReadBit();
+  const bool wreck = stream.ReadBit();
+  const bool slide = stream.ReadBit();
+  const bool burn = stream.ReadBit();
+  const bool wheelie = stream.ReadBit();
+  const bool stoppie = stream.ReadBit();
+  const bool small = stream.ReadBit();
+  const bool pending = stream.ReadBit();
+  const bool section = stream.ReadBit();
+  if (stream.HasFailed()) return;
+  m_bWheelieBooked = wheelieBooked;
+  m_bStoppieBooked = stoppieBooked;
+  m_bBurnOutBooked = burnBooked;
+  m_bPowerSlideBooked = slideBooked;
+  if (wreck) m_fWreckValue = readFloat();
+  m_fPowerSlideTime = slide && !slideBooked ? readFloat() : (slide ? m_fPowerSlideTime : 0.0f);
+  m_fBurnOutAngle = burn && !burnBooked ? readFloat() : (burn ? m_fBurnOutAngle : 0.0f);
+  m_fWheelieTime = wheelie && !stoppieBooked ? readFloat() : (wheelie ? m_fWheelieTime : 0.0f);
+  m_fStoppieTime = stoppie && !wheelieBooked ? readFloat() : (stoppie ? m_fStoppieTime : 0.0f);
+  m_uiPendingOvertakes = pending ? stream.ReadUIntBits(29) : 0;
+  m_uiSmallValue = small ? static_cast<KIV::uint8>(stream.ReadUIntBits(3)) : 0;
+  if (!section || stream.HasFailed()) return;
+  const KIV::uint8 lapFlags = static_cast<KIV::uint8>(stream.ReadUIntBits(2));
+  const auto lap = static_cast<KIV::int16>(stream.ReadUIntBits(16));
+  const auto highest = static_cast<KIV::int16>(stream.ReadUIntBits(16));
+  const float fallTime = readFloat();
+  CZL_CurveFollowerState snapshot;
+  snapshot.SampleIndex = static_cast<KIV::int32>(stream.ReadUIntBits(15));
+  for (V3* v : {&snapshot.Position, &snapshot.Direction}) {
+    v->x = readFloat();
+    v->y = readFloat();
+    v->z = readFloat();
+  }
+  snapshot.DistanceToEnd = readFloat();
+  snapshot.Fraction = readFloat();
+  const auto splineIndex = static_cast<KIV::int32>(stream.ReadUInt32());
+  const KIV::uint8 nextCheckPoint = stream.ReadUInt8();
+  const KIV::uint8 sector = stream.ReadUInt8();
+  const float challengeTime = readFloat();
+  const bool passedFirst = stream.ReadBit();
+  if (stream.HasFailed()) return;
+  const int oldHighest = m_iHighestLap;
+  const int oldSector = CurrentSector;
+  m_uiLapFlags = lapFlags;
+  m_iLap = lap;
+  m_iHighestLap = highest;
+  FallTime = fallTime;
+  // A spline or sample outside the package restores no follower position.
+  const CZL_SampledSpline* spline = splineIndex >= 0 && splineIndex < m_Splines.Count() ? m_Splines[splineIndex] : nullptr;
+  if (spline != nullptr && snapshot.SampleIndex < spline->SampleCount) m_Follower.LoadState(snapshot, spline, m_pPackage);
+  NextCheckPoint = nextCheckPoint;
+  CurrentSector = sector;
+  ChallengeTime = challengeTime;
+  PassedFirstCheckPoint = passedFirst;
+  for (PlayElement* element : PlayElements) {
+    if (element != nullptr) element->ReadState(stream);
+  }
+  UpdateDistanceFromFinish();
+  GetRaceDistance();
+  if ((GetVehicleFlags() & kFlagOut) != 0) return;
+  if (m_iHighestLap != oldHighest) {
+    const bool grew = m_iHighestLap > oldHighest;
+    NotifyChange(CAbsRace::kVehicleLapChanged, TimeAttackMode || grew ? m_iHighestLap - 1 : m_iHighestLap, !grew);
+  }
+  if (CurrentSector != oldSector && (m_pChallengeSettings == nullptr || m_pChallengeSettings->NotifyPartialLap)) {
+    const bool grew = CurrentSector > oldSector;
+    NotifyChange(CAbsRace::kVehicleSectorChanged, grew ? CurrentSector - 1 : CurrentSector, !grew);
+  }
+}
+
+// ---- reflection
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* CZL_PlayComponent::GetMetadata() {
+  using C = CZL_PlayComponent;
+  return DescribeClass<C, 52>(
+      {"PlayComponent", GameObjectComponent::GetMetadata(), GetStaticClassID(), "ClassID"}, [](ClassProperties& p) {
+        p.AddArray<PlayElement*>("PlayElement", offsetof(C, PlayElements), sizeof(C::PlayElements))
+            .SetFlag(KIV::Metadata::kPropertyOwned, true);
+        p.Add<CAbsVehicleResults*>("Results", offsetof(C, Results), sizeof(void*));
+        p.Add<GReal>("LaunchLinkPointDeltaFromEnd", offsetof(C, LaunchLinkPointDeltaFromEnd), sizeof(GReal));
+        p.Add<GReal>("LaunchLinkPointDistanceFromEnd", offsetof(C, LaunchLinkPointDistanceFromEnd), sizeof(GReal));
+        p.Add<GBool>("ForceEndLap", offsetof(C, ForceEndLap), sizeof(GBool));
+        p.Add<GReal>("RumbleDeltaSpeed", offsetof(C, RumbleDeltaSpeed), sizeof(GReal));
+        p.Add<GInt8>("RumbleDir", offsetof(C, RumbleDir), sizeof(GInt8));
+        p.Add<GInt8>("IdxAnotherCollider", offsetof(C, IdxAnotherCollider), sizeof(GInt8));
+        p.Add<GBool>("LastCollisionWithAnotherBike", offsetof(C, LastCollisionWithAnotherBike), sizeof(GBool));
+        p.Add<GInt>("VehicleIndex", offsetof(C, VehicleIndex), sizeof(GInt));
+        p.Add<GBool>("TimeAttackMode", offsetof(C, TimeAttackMode), sizeof(GBool));
+        p.Add<GBool>("MarkEndLap", offsetof(C, MarkEndLap), sizeof(GBool));
+        p.Add<GReal>("ChallengeTime", offsetof(C, ChallengeTime), sizeof(GReal));
+        p.Add<GReal>("RaceTime", offsetof(C, RaceTime), sizeof(GReal));
+        p.Add<GUInt8>("FirstCheckPoint", offsetof(C, FirstCheckPoint), sizeof(GUInt8));
+        p.Add<GUInt8>("NextCheckPoint", offsetof(C, NextCheckPoint), sizeof(GUInt8));
+        p.Add<GUInt8>("CurrentSector", offsetof(C, CurrentSector), sizeof(GUInt8));
+        p.Add<GUInt8>("NumOfCheckPoint", offsetof(C, NumOfCheckPoint), sizeof(GUInt8));
+        p.Add<GBool>("PassedFirstCheckPoint", offsetof(C, PassedFirstCheckPoint), sizeof(GBool));
+        p.Add<GReal>("FallTime", offsetof(C, FallTime), sizeof(GReal));
+        p.Add<GInt>("NumOpponents", offsetof(C, NumOpponents), sizeof(GInt));
+        p.Add<GReal>("FinishLineDistanceFromEnd", offsetof(C, FinishLineDistanceFromEnd), sizeof(GReal));
+        p.Add<GReal>("SideDistanceFromSpline", offsetof(C, SideDistanceFromSpline), sizeof(GReal));
+        p.Add<GReal>("RaceDistance", offsetof(C, RaceDistance), sizeof(GReal));
+        p.Add<GReal>("DistanceFromFinishLine", offsetof(C, DistanceFromFinishLine), sizeof(GReal));
+        p.Add<GReal>("RealDistanceFromFinishLine", offsetof(C, RealDistanceFromFinishLine), sizeof(GReal));
+        p.Add<GReal>("PreviousDistanceFromFinishLine", offsetof(C, PreviousDistanceFromFinishLine), sizeof(GReal));
+        p.Add<GReal>("StartPosDistanceFromEnd", offsetof(C, StartPosDistanceFromEnd), sizeof(GReal));
+        p.Add<GReal>("StartPosDistanceFromFinish", offsetof(C, StartPosDistanceFromFinish), sizeof(GReal));
+        p.Add<GInt>("WrongWayLapsDone", offsetof(C, WrongWayLapsDone), sizeof(GInt));
+        p.Add<GVector3>("StartingPosition", offsetof(C, StartingPosition), sizeof(KIV::GVector3));
+        p.Add<GReal>("AverageSpeed", offsetof(C, AverageSpeed), sizeof(GReal));
+        p.Add<GReal>("RecentAverageSpeed", offsetof(C, RecentAverageSpeed), sizeof(GReal));
+        p.Add<GVector3>("StartPosition", offsetof(C, StartPosition), sizeof(KIV::GVector3));
+        p.Add<GVector3>("StartSight", offsetof(C, StartSight), sizeof(KIV::GVector3));
+        p.Add<GInt>("StartTriangleIndex", offsetof(C, StartTriangleIndex), sizeof(GInt));
+        p.Add<GBool>("SkipPlayRules", offsetof(C, SkipPlayRules), sizeof(GBool));
+        p.Add<GInt>("OnExitPitLapsDone", offsetof(C, OnExitPitLapsDone), sizeof(GInt));
+        p.Add<GReal>("LastGeneratedTimeStamp", offsetof(C, LastGeneratedTimeStamp), sizeof(GReal));
+        p.Add<GBool>("EnableForceFeedback", offsetof(C, EnableForceFeedback), sizeof(GBool));
+        p.Add<GBool>("PlayingForceFeedback", offsetof(C, PlayingForceFeedback), sizeof(GBool));
+        p.Add<GReal>("FrontCollisionMagnitude", offsetof(C, FrontCollisionMagnitude), sizeof(GReal));
+        p.Add<GReal>("SideCollisionMagnitude", offsetof(C, SideCollisionMagnitude), sizeof(GReal));
+        p.Add<GReal>("CollisionFeedbackTimer", offsetof(C, CollisionFeedbackTimer), sizeof(GReal));
+        p.Add<GReal>("ForceFeedbackTerrainVibrationStrenght", offsetof(C, ForceFeedbackTerrainVibrationStrenght),
+                     sizeof(GReal));
+        p.Add<GReal>("RumbleTerrainVibrationStrenght", offsetof(C, RumbleTerrainVibrationStrenght), sizeof(GReal));
+        p.Add<GReal>("RumbleGearTimer", offsetof(C, RumbleGearTimer), sizeof(GReal));
+        p.Add<GBool>("RumbleIgnoreGear", offsetof(C, RumbleIgnoreGear), sizeof(GBool));
+        p.Add<GReal>("TerrainFriction", offsetof(C, TerrainFriction), sizeof(GReal));
+      });
+}
+
+#pragma GCC diagnostic pop

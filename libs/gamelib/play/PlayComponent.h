@@ -1,0 +1,276 @@
+#pragma once
+// CZL_PlayComponent ("PlayComponent"): the play state of one race vehicle. It follows the vehicle
+// along the track splines (which spline, where, how far to the finish line), counts laps,
+// checkpoints and sectors, keeps the average speeds, pending overtakes, fall time and the per-vehicle
+// counters of the results record, and owns the vehicle's ordered list of play elements.
+//
+// The play manager owns the list of race vehicles and drives every component once per simulation
+// step; the discipline variants (motocross, rally, road racing) supply the distances. Main thread
+// only.
+#include "gamelib/play/PlayElement.h"
+#include "genericlib/CObjectId.h"
+#include "genericlib/events/EventRegistry.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/Types.h"
+#include "physics/splines/CurveFollower.h"
+#include "vehicle/GameObjectComponent.h"
+
+class CAbsVehicleResults;
+class CZL_ChallengeSettings;
+class CZL_GameConfig;
+class CZL_PhysicsComponent;
+class CZL_SampledSpline;
+class CZL_SplineInfo;
+class CZL_SplineLinkTable;
+struct GameConfigThresholds;
+
+// The compact per-vehicle race state that goes into the vehicle's state stream.
+class CZL_BasePlayReplayData {
+ public:
+  float m_fWreckValue = 0.0f;
+  float m_fWheelieTime = 0.0f;     // timer A: the current wheelie stretch
+  float m_fStoppieTime = 0.0f;     // timer B: the current stoppie stretch
+  float m_fPowerSlideTime = 0.0f;  // "m_fPowerSlideTime" of the discipline components
+  float m_fBurnOutAngle = 0.0f;    // yaw turned during the current zero burn-out, radians
+  KIV::uint32 m_uiPendingOvertakes = 0;  // bit i: ahead of vehicle i in the standings, not yet on track
+  KIV::uint8 m_uiSmallValue = 0;         // 3 bits
+  KIV::int8 m_iPosition = 0;
+  KIV::int8 m_iVehicleAhead = 0;
+  KIV::int8 m_iVehicleBehind = 0;
+  KIV::uint8 m_uiLapFlags = 2;  // bit 0: a lap end was reported; bit 1: set by Reset
+  KIV::int16 m_iLap = -1;
+  KIV::int16 m_iHighestLap = -1;
+  float RaceDistance = 0.0f;
+  bool m_bWheelieBooked = false;     // flag a
+  bool m_bStoppieBooked = false;     // flag b
+  bool m_bBurnOutBooked = false;
+  bool m_bPowerSlideBooked = false;
+};
+
+// What the play code reads and sets of the vehicle model beyond its plain fields. Installed by the
+// vehicle model's side; without it a vehicle never burns out or slides, has no set-up mark and its
+// wrecked mark is not set.
+class IPlayVehicleModelAccess {
+ public:
+  virtual ~IPlayVehicleModelAccess() = default;
+  virtual bool IsZeroBurnOut(const CZL_PhysicsComponent& vehicle) = 0;
+  // -1 when not driving.
+  virtual int GetDriveState(const CZL_PhysicsComponent& vehicle) = 0;
+  virtual float GetSlideMeasure(const CZL_PhysicsComponent& vehicle) = 0;
+  virtual float GetSlideThreshold(const CZL_PhysicsComponent& vehicle) = 0;
+  virtual bool GetSetupMark(const CZL_PhysicsComponent& vehicle) = 0;
+  virtual void SetWreckedMark(CZL_PhysicsComponent& vehicle) = 0;
+};
+IPlayVehicleModelAccess* GetPlayVehicleModelAccess();
+void SetPlayVehicleModelAccess(IPlayVehicleModelAccess* access);
+
+class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayData {
+ public:
+  friend class CZL_PlayManager;
+  // Vehicle flag bits of the physics vehicle read and set here.
+  static constexpr KIV::uint16 kFlagHuman = 0x01;
+  static constexpr KIV::uint16 kFlagOut = 0x08;
+  static constexpr KIV::uint16 kFlagGone = 0x40;
+  static constexpr KIV::uint16 kFlagFinished = 0x100;
+  static constexpr float kPassedForwards = -0.8f;
+  static constexpr int kSplineSlots = 32;
+
+  CZL_PlayComponent();
+  const KIV::uint64& GetClassID() const override { return GetStaticClassID(); }
+  ~CZL_PlayComponent() override;
+  void WriteState(NET::BitStream& stream) const override;
+  void ReadState(NET::BitStream& stream) override;
+
+  virtual void Init(CZL_BaseVehicle* vehicle, CAbsVehicleResults* results, CZL_PhysicsComponent* physics);
+  virtual void SetupSplines(const KIV::CGrowableArray<CZL_SampledSpline*>& splines, const CZL_SplineLinkTable* package,
+                            int vehicleCount, const KIV::GVector3& startPosition,
+                            const CZL_SampledSpline* startingSpline);
+  virtual void Reset();
+  virtual float GetRaceDistance() { return 0.0f; }
+  virtual void UpdatePlayElements(float dt, CZL_BaseVehicle* const* vehicles, int count);
+  virtual void DetectOvertakes(float dt, CZL_BaseVehicle* const* vehicles, bool& overtook);
+  virtual void ApplyStartHold();
+  virtual void InitCheckpoints(int first, int count, const float* distances);
+  virtual void OnEndLap() {}
+  virtual void AddPlayElement(PlayElement* element, const PlayElement::Settings* settings,
+                              const PlayElement::Params* params);
+  virtual void InitLaps();
+  virtual void UpdateDistanceFromFinish() {}
+  virtual void UpdateStartDistances() {}
+
+  // ---- play elements ----
+  PlayElement* FindPlayElement(const CObjectId& id) const;
+  void DeletePlayElements();
+  void OnPlayElementsCreated();
+  const KIV::CGrowableArray<PlayElement*>& GetPlayElements() const { return PlayElements; }
+
+  // ---- per step ----
+  void UpdateLap();
+  void UpdateCheckpoints(float dt);
+  void UpdateAverageSpeeds(float dt);
+  void UpdateSideDistance();
+  void UpdateGap(int other, float otherDistanceFromFinish);
+  // Follows the vehicle to position (re-placed after a jump of more than 200 units), then the
+  // distance from the finish and the track margins.
+  void UpdateTracking(const KIV::GVector3& position);
+  // The follower walks towards position by at most the AI's follower step.
+  void UpdateFollowerTo(const KIV::GVector3& position);
+
+  // ---- queries and placement ----
+  bool IsOutsideTrackEdges(float x) const { return x > m_fRightMargin || x > m_fLeftMargin; }
+  bool IsBelowTrack() const;
+  // The first sample more than distance beyond the start along the spline (the main spline when
+  // none), with the vector to the next sample; false when there is none.
+  bool FindSampleAhead(float distance, const CZL_SplineInfo*& sample, KIV::GVector3& direction,
+                       const CZL_SampledSpline* spline = nullptr) const;
+  void RelocateOnSpline(const KIV::GVector3& position, bool forceMain);
+  float GetTrackPosition() const;
+  float DistanceAfterFinish(float distance) const;
+  void SetChallengeSettings(CZL_ChallengeSettings* settings) { m_pChallengeSettings = settings; }
+  CZL_ChallengeSettings* GetChallengeSettings() const { return m_pChallengeSettings; }
+  void RestartSectors();
+  int LastPassedCheckpoint() const;
+  bool IsInTimedSector() const { return PassedFirstCheckPoint && (CurrentSector & 1) != 0; }
+  void FinishChallenge();
+  void MarkPitExit() { OnExitPitLapsDone = m_iHighestLap; }
+  void PlaceAtStart();
+  // False (nothing placed) on a main spline without samples.
+  bool PlaceAtRandomSample(KIV::int32& generator);
+  void SetRaceVehicleData(const CZL_GameConfig* record);
+  void FinalizeResults();
+
+  // ---- access ----
+  CZL_BaseVehicle* GetVehicle() const { return GetOwner(); }
+  CZL_PhysicsComponent* GetPhysics() const { return m_pPhysics; }
+  CAbsVehicleResults* GetResults() const { return Results; }
+  const CZL_CurveFollower& GetFollower() const { return m_Follower; }
+  CZL_CurveFollower& GetFollower() { return m_Follower; }
+  const CZL_SampledSpline* GetMainSpline() const { return m_pMainSpline; }
+  const KIV::CGrowableArray<CZL_SampledSpline*>& GetSplines() const { return m_Splines; }
+  const CZL_SplineLinkTable* GetSplinePackage() const { return m_pPackage; }
+  const CZL_SplineInfo* GetPreviousSample() const { return m_pPreviousSample; }
+  int GetLap() const { return m_iLap; }
+  int GetHighestLap() const { return m_iHighestLap; }
+  void SetLaps(int lap, int highest) {
+    m_iLap = static_cast<KIV::int16>(lap);
+    m_iHighestLap = static_cast<KIV::int16>(highest);
+  }
+  int GetPosition() const { return m_iPosition; }
+  void SetPosition(int position) { m_iPosition = static_cast<KIV::int8>(position); }
+  float GetOpponentDistance(int other) const;
+  int NumOpponentSlots() const { return m_iOpponentCount; }
+  float GetRightMargin() const { return m_fRightMargin; }
+  float GetLeftMargin() const { return m_fLeftMargin; }
+  PlayElement* GetWrongWayElement() const { return m_pWrongWayElement; }
+  PlayElement* GetAnimElement() const { return m_pAnimElement; }
+  const GameConfigThresholds* GetThresholds() const { return m_pThresholds; }
+  // The vehicle flags of the physics vehicle (0 without one).
+  KIV::uint16 GetVehicleFlags() const;
+  void SetVehicleFlags(KIV::uint16 bits);
+  bool IsVehicleActive() const;
+  float GetSpeed() const;
+
+  static const KIV::uint64& GetStaticClassID();
+  static KIV::Metadata::Class* GetMetadata();
+  // The id of the main track spline, "AIGuidanceSpline".
+  static const CObjectId& GuidanceSplineId();
+
+  // ---- reflected ----
+  KIV::CGrowableArray<PlayElement*> PlayElements;  // owned
+  CAbsVehicleResults* Results = nullptr;
+  float LaunchLinkPointDeltaFromEnd = 0.0f;
+  float LaunchLinkPointDistanceFromEnd = 0.0f;
+  bool ForceEndLap = false;
+  float RumbleDeltaSpeed = 0.0f;
+  KIV::int8 RumbleDir = 0;
+  KIV::int8 IdxAnotherCollider = 0;
+  bool LastCollisionWithAnotherBike = false;
+  KIV::int32 VehicleIndex = -1;
+  bool TimeAttackMode = false;
+  bool MarkEndLap = true;
+  float ChallengeTime = 0.0f;
+  float RaceTime = 0.0f;
+  KIV::uint8 FirstCheckPoint = 255;
+  KIV::uint8 NextCheckPoint = 255;
+  KIV::uint8 CurrentSector = 2;
+  KIV::uint8 NumOfCheckPoint = 0;
+  bool PassedFirstCheckPoint = false;
+  const float* NextCheckPointDistance = nullptr;
+  float FallTime = -1.0f;
+  KIV::int32 NumOpponents = 0;
+  float FinishLineDistanceFromEnd = 0.0f;
+  float SideDistanceFromSpline = 0.0f;
+  float DistanceFromFinishLine = 0.0f;
+  float RealDistanceFromFinishLine = 0.0f;
+  float PreviousDistanceFromFinishLine = 0.0f;
+  float StartPosDistanceFromEnd = 0.0f;
+  float StartPosDistanceFromFinish = 0.0f;
+  KIV::int32 WrongWayLapsDone = -1;
+  KIV::GVector3 StartingPosition;
+  float* OpponentDistance = nullptr;  // one per vehicle, owned
+  float AverageSpeed = 0.0f;
+  float RecentAverageSpeed = 0.0f;
+  KIV::GVector3 StartPosition;
+  KIV::GVector3 StartSight{0.0f, 0.0f, 1.0f};
+  KIV::int32 StartTriangleIndex = -1;
+  bool SkipPlayRules = false;
+  KIV::int32 OnExitPitLapsDone = 0;
+  float LastGeneratedTimeStamp = 0.0f;
+  bool EnableForceFeedback = true;
+  bool PlayingForceFeedback = false;
+  float FrontCollisionMagnitude = 0.0f;
+  float SideCollisionMagnitude = 0.0f;
+  float CollisionFeedbackTimer = 0.0f;
+  float ForceFeedbackTerrainVibrationStrenght = 0.0f;
+  float RumbleTerrainVibrationStrenght = 0.0f;
+  float RumbleGearTimer = 0.1f;
+  bool RumbleIgnoreGear = false;
+  float TerrainFriction = 0.0f;
+
+ protected:
+  // Code and value to the physics vehicle's listeners.
+  void NotifyVehicle(int code, int value) const;
+  void NotifyChange(int code, int value, bool decreased) const;
+  // The race's phase (ERaceState_NotValid without a race).
+  static int RacePhase();
+  static bool RaceNotStarted();
+  // The current race's settings, or null.
+  static const CAbsRaceSettings* RaceSettings();
+  CAbsVehicleData* VehicleData() const;
+  bool IsChallengeHuman() const;
+  void EndChallenge(int reason);
+  // amount truncated to a multiple of 0.1 s plus 0.000001.
+  static float BookedSeconds(float amount);
+  void OnFall(CAbsRace::VehicleEventParams& params);
+  // The track margins at the follower's place for position.
+  void UpdateMargins(const KIV::GVector3& position);
+  void ReleaseEvents();
+  // The distance covered in the race from the laps, the distance to the line and the start
+  // distance; also "RaceDistance" and "RealDistanceFromFinishLine" (the motocross and road-racing
+  // components' race distance).
+  float CoveredRaceDistance();
+  // The race session's length from the start to the finish line, 0 without a session.
+  static float RaceTotalDistance();
+
+  CZL_PhysicsComponent* m_pPhysics = nullptr;
+  const CZL_GameConfig* m_pRaceRecord = nullptr;
+  const GameConfigThresholds* m_pThresholds = nullptr;
+  CZL_ChallengeSettings* m_pChallengeSettings = nullptr;
+  CZL_CurveFollower m_Follower;
+  KIV::CGrowableArray<CZL_SampledSpline*> m_Splines;
+  const CZL_SampledSpline* m_pMainSpline = nullptr;
+  const CZL_SplineLinkTable* m_pPackage = nullptr;
+  const CZL_SplineInfo* m_pPreviousSample = nullptr;
+  int m_iOpponentCount = 0;
+  float m_fRightMargin = 0.0f;
+  float m_fLeftMargin = 0.0f;
+  PlayElement* m_pWrongWayElement = nullptr;
+  PlayElement* m_pAnimElement = nullptr;
+  CObjectId m_RumbleEffect;
+  RegistryMethodHandler<CZL_PlayComponent, CAbsRace::VehicleEventParams> m_FallHandler;
+  EventRegistry::EventNode* m_pPartialTimesNode = nullptr;
+  EventRegistry::EventNode* m_pOvertakeNode = nullptr;
+  EventRegistry::EventNode* m_pCrashNode = nullptr;
+};

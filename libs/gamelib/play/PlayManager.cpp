@@ -1,0 +1,712 @@
+#include "gamelib/play/PlayManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/elements/RaceConfigs.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/race/ChallengeSettings.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/track/Checkpoints.h"
+#include "gamelib/track/Markers.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "net/BitStream.h"
+#include "physics/splines/CurveFollower.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace {
+
+using V3 = KIV::GVector3;
+
+constexpr const char* kRegistryName = "Race.PlayManager";
+const CObjectId kStartingSplineId("AIStartingSpline");
+
+const KIV::LogContext& PlayLog() {
+  static const KIV::LogContext log("/GAME/RACE/PLAY");
+  return log;
+}
+
+// The main-spline tuning of the racing line, as the track AI record is built with it.
+struct LineTuning {
+  float curveOffset = 2.0f;
+  float borderMargin = 2.5f;
+  float beforeCurve = 0.6f;
+  float afterCurve = 0.6f;
+  float lookDistance = 35.0f;
+  int passes = 8;
+  float straight = 0.008f;
+};
+
+void MoveSample(CZL_SplineInfo& s, const V3& side, float c) {
+  s.Point.x += c * side.x;
+  s.Point.y += c * side.y;
+  s.Point.z += c * side.z;
+  s.RightDistance += c;
+  s.LeftDistance -= c;
+}
+
+// The first curved sample searching from index i in direction step (+1 / -1), or -1.
+int FindCurve(const CZL_SampledSpline& spline, int i, int step, float straight) {
+  const int n = spline.SampleCount;
+  int k = i;
+  bool wrapped = false;
+  for (int visited = 0; visited < n; ++visited) {
+    k += step;
+    if (k < 0 || k >= n) {
+      if (spline.Closed) {
+        k = (k + n) % n;
+      } else {
+        if (wrapped) return -1;
+        wrapped = true;
+        k = k < 0 ? n - 1 : 0;
+      }
+    }
+    if (k == i && spline.Closed) return -1;
+    if (std::fabs(spline.Sample[k].InvRadius) > straight) return k;
+  }
+  return -1;
+}
+
+float SideOf(const CZL_SampledSpline& spline, int k, float straight) {
+  if (k < 0) return 1.0f;
+  const float inv = spline.Sample[k].InvRadius;
+  if (inv > straight) return 1.0f;
+  if (inv < -straight) return -1.0f;
+  return 1.0f;
+}
+
+}  // namespace
+
+CZL_PlayManager::CZL_PlayManager() {
+  KIV::MetadataRegistry::AddEntry(kRegistryName, this, GetMetadata());
+}
+
+CZL_PlayManager::~CZL_PlayManager() {
+  const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry(kRegistryName);
+  if (entry != nullptr && entry->m_pObject == this) KIV::MetadataRegistry::RemoveEntry(kRegistryName);
+  delete[] m_pfNextCheckPointDistance;
+  m_pfNextCheckPointDistance = nullptr;
+  m_FinishLines.Free();
+}
+
+CZL_PlayManager* CZL_PlayManager::GetCurrent() {
+  const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry(kRegistryName);
+  return entry != nullptr && entry->m_pClass == GetMetadata() ? static_cast<CZL_PlayManager*>(entry->m_pObject) : nullptr;
+}
+
+CZL_PlayComponent* CZL_PlayManager::GetComponent(int vehicle) const {
+  CZL_BaseVehicle* v = GetItem(vehicle);
+  GameObjectComponent* component = v != nullptr ? v->GetPlayComponent() : nullptr;
+  return component != nullptr && component->IsOfKind(CZL_PlayComponent::GetStaticClassID())
+             ? static_cast<CZL_PlayComponent*>(component)
+             : nullptr;
+}
+
+// ---- splines
+
+void CZL_PlayManager::ClearSplines() {
+  for (CZL_SampledSpline& spline : m_Splines) spline.Clear();
+  m_Links.Release();
+  m_iNOfSplines = 0;
+}
+
+bool CZL_PlayManager::LoadSplines(const char* trackPath) {
+  ClearSplines();
+  if (trackPath == nullptr || trackPath[0] == '\0') return false;
+  const size_t length = std::strlen(trackPath);
+  if (length >= static_cast<size_t>(kSplineNameSize)) {
+    PlayLog().Error("the track path %.40s... is too long for its spline package (%zu characters)", trackPath, length);
+    return false;
+  }
+  char name[kSplineNameSize];
+  std::memcpy(name, trackPath, length + 1);
+  char* dot = std::strrchr(name, '.');
+  const char* slash = std::max(std::strrchr(name, '/'), std::strrchr(name, '\\'));
+  if (dot == nullptr || (slash != nullptr && dot < slash)) dot = name + length;
+  if (static_cast<size_t>(dot - name) + 5 > static_cast<size_t>(kSplineNameSize)) {
+    PlayLog().Error("the spline package name of %.40s... is too long", trackPath);
+    return false;
+  }
+  std::memcpy(dot, ".buf", 5);
+  std::memcpy(m_szSplineName, name, sizeof(name));
+  CZL_SampledSpline* slots[kMaxSplines];
+  for (int i = 0; i < kMaxSplines; ++i) slots[i] = &m_Splines[i];
+  const KIV::int32 loaded = CZL_SampledSpline::LoadPackage(m_szSplineName, slots, kMaxSplines, &m_Links);
+  m_iNOfSplines = std::clamp<KIV::int32>(loaded, 0, kMaxSplines);
+  if (loaded < 0) PlayLog().Warning("the spline package %s cannot be read", m_szSplineName);
+  return loaded > 0;
+}
+
+bool CZL_PlayManager::LoadSplinesFromBuffer(const void* data, size_t size) {
+  ClearSplines();
+  CZL_SampledSpline* slots[kMaxSplines];
+  for (int i = 0; i < kMaxSplines; ++i) slots[i] = &m_Splines[i];
+  const KIV::int32 loaded = CZL_SampledSpline::LoadPackageFromBuffer(data, size, slots, kMaxSplines, &m_Links);
+  m_iNOfSplines = std::clamp<KIV::int32>(loaded, 0, kMaxSplines);
+  return loaded > 0;
+}
+
+CZL_SampledSpline* CZL_PlayManager::GetSpline(int index) const {
+  return index >= 0 && index < m_iNOfSplines ? const_cast<CZL_SampledSpline*>(&m_Splines[index]) : nullptr;
+}
+
+CZL_SampledSpline* CZL_PlayManager::FindSpline(const CObjectId& id) const {
+  const int i = GetSplineIndex(id);
+  return i >= 0 ? GetSpline(i) : nullptr;
+}
+
+int CZL_PlayManager::GetSplineIndex(const CObjectId& id) const {
+  for (int i = 0; i < m_iNOfSplines; ++i) {
+    if (m_Splines[i].Id == id) return i;
+  }
+  return -1;
+}
+
+// ---- finish lines
+
+void CZL_PlayManager::SetFinishLineCount(int count) {
+  m_iNOfFinishLines = std::max(count, 1);
+  while (m_FinishLines.Count() < m_iNOfFinishLines) m_FinishLines.PushBack(nullptr);
+}
+
+void CZL_PlayManager::SetFinishLine(const KIV::GVector3& position, int index) {
+  if (index < 0 || index >= kMaxStandings) return;
+  const CZL_SampledSpline* spline = GetSpline(0);
+  if (spline == nullptr) return;
+  CZL_CurveFollower follower;
+  follower.Attach(spline, &m_Links, position);
+  while (m_FinishLines.Count() <= index) m_FinishLines.PushBack(nullptr);
+  m_FinishLines[index] = follower.GetCurrentSample();
+}
+
+const CZL_SplineInfo* CZL_PlayManager::GetFinishLine(int index) const {
+  return index >= 0 && index < m_FinishLines.Count() ? m_FinishLines[index] : nullptr;
+}
+
+const CZL_SplineInfo* CZL_PlayManager::GetVehicleFinishLine(int vehicle) const {
+  (void)vehicle;
+  // The vehicle configurations name no finish line of their own here: every vehicle has line 0.
+  return GetFinishLine(0);
+}
+
+// ---- set-up
+
+void CZL_PlayManager::SetupSplines(const CAbsRaceSettings* settings) {
+  m_pSettings = settings;
+  m_iHumanIndex = -1;
+  SetupCheckpoints();
+  KIV::CGrowableArray<CZL_SampledSpline*> splines;
+  CZL_SampledSpline* starting = nullptr;
+  for (int i = 0; i < m_iNOfSplines; ++i) {
+    splines.PushBack(&m_Splines[i]);
+    if (m_Splines[i].Id == kStartingSplineId) {
+      starting = &m_Splines[i];
+      break;
+    }
+  }
+  for (int i = 0; i < GetLoopCount(); ++i) {
+    CZL_PlayComponent* component = GetComponent(i);
+    if (component == nullptr) continue;
+    CZL_PhysicsComponent* physics = component->GetPhysics();
+    const V3 position = physics != nullptr ? physics->m_reference.m_position : component->StartPosition;
+    component->SetupSplines(splines, &m_Links, m_iVehicleCount, position, starting);
+  }
+  splines.Free();
+  for (int i = 0; i < GetLoopCount(); ++i) {
+    if (CZL_PlayComponent* component = GetComponent(i)) component->DeletePlayElements();
+  }
+  if (RaceConfSet* set = RaceConfigManager::GetInstance()->GetSet()) {
+    AddPlayElements(set->GlobalPlayElement);
+    if (settings != nullptr) {
+      if (RaceConfig* config = RaceConfigManager::GetInstance()->FindRaceConfig(settings->GameMode)) {
+        AddPlayElements(config->PlayElement);
+      }
+    }
+  }
+  if (settings != nullptr && settings->AutoOptimizeMainSpline && !m_bAlreadyOptimizedSpline) {
+    if (CZL_SampledSpline* guidance = FindSpline(CZL_PlayComponent::GuidanceSplineId())) {
+      OptimizeMainSpline(*guidance);
+      m_bAlreadyOptimizedSpline = true;
+    }
+  }
+}
+
+void CZL_PlayManager::AddPlayElements(const KIV::CGrowableArray<PlayElement::Params*>& list) {
+  for (const PlayElement::Params* params : list) {
+    if (params != nullptr) AddPlayElement(*params);
+  }
+  for (int i = 0; i < GetLoopCount(); ++i) {
+    if (CZL_PlayComponent* component = GetComponent(i)) component->OnPlayElementsCreated();
+  }
+}
+
+void CZL_PlayManager::AddPlayElement(const PlayElement::Params& params) {
+  for (int i = 0; i < GetLoopCount(); ++i) {
+    CZL_PlayComponent* component = GetComponent(i);
+    if (component == nullptr) continue;
+    PlayElement* element = params.CreateElement();
+    if (element == nullptr) continue;
+    const CVehicleCfg* config = m_pSettings != nullptr ? m_pSettings->GetParticipant(i) : nullptr;
+    const PlayElement::Settings* settings = config != nullptr ? config->FindPlayElement(params.Id) : nullptr;
+    component->AddPlayElement(element, settings, &params);
+  }
+}
+
+void CZL_PlayManager::SetPlayElementState(const char* name, bool enabled) {
+  const CObjectId id = name != nullptr && name[0] != '\0' ? CObjectId(name) : CObjectId();
+  for (int i = 0; i < GetLoopCount(); ++i) {
+    CZL_PlayComponent* component = GetComponent(i);
+    PlayElement* element = component != nullptr ? component->FindPlayElement(id) : nullptr;
+    if (element != nullptr) element->Enabled = enabled;
+  }
+}
+
+void CZL_PlayManager::SetChallengeSettings(CZL_ChallengeSettings* settings) {
+  m_pChallengeSettings = settings;
+  for (int i = 0; i < GetLoopCount(); ++i) {
+    if (CZL_PlayComponent* component = GetComponent(i)) component->SetChallengeSettings(settings);
+  }
+}
+
+void CZL_PlayManager::SetupCheckpoints() {
+  m_iCheckPointNum = 0;
+  CZL_SampledSpline* main = GetSpline(0);
+  if (main == nullptr || main->SampleCount <= 0) return;
+  const int n = main->SampleCount;
+  auto allSectorZero = [&]() {
+    for (int i = 0; i < n; ++i) main->Sample[i].CheckpointSector = 0;
+  };
+  if (m_bCheckpointSwitch) {
+    allSectorZero();
+    return;
+  }
+  const bool closed = main->Closed;
+  const float length = closed ? main->Length : main->Length - 200.0f;
+  KIV::CGrowableArray<float> distances;
+  const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry("Race.Checkpoints");
+  const auto* record = entry != nullptr && entry->m_pClass == Checkpoints::GetMetadata()
+                           ? static_cast<const Checkpoints*>(entry->m_pObject)
+                           : nullptr;
+  const bool found = record != nullptr && m_pSettings != nullptr && record->GetDistances(m_pSettings->Track, length, distances);
+  if (!found || distances.Count() == 0) {
+    allSectorZero();
+    return;
+  }
+  if (distances.Count() > kMaxCheckpoints) {
+    PlayLog().Warning("%d checkpoint distances: only the first %d are used", distances.Count(), kMaxCheckpoints);
+    while (distances.Count() > kMaxCheckpoints) distances.PopBack();
+  }
+  if (closed) {
+    for (float& d : distances) {
+      if (d > length) d -= length;
+    }
+  }
+  const int count = distances.Count();
+  const float d0 = closed ? 0.0f : 100.0f;
+  const float firstEnd = main->Sample[0].EndDistance;
+  int start = 0;
+  if (closed) {
+    const float r = firstEnd - distances[0] - d0;
+    for (int i = 0; i < n; ++i) {
+      if (main->Sample[i].EndDistance < r) {
+        start = (i - 1 + n) % n;
+        break;
+      }
+    }
+  }
+  delete[] m_pfNextCheckPointDistance;
+  m_pfNextCheckPointDistance = new float[kMaxCheckpoints]();
+  const float finishEnd = GetFinishLine(0) != nullptr ? GetFinishLine(0)->EndDistance : 0.0f;
+  int e = 0;
+  int matched = 0;
+  int sector = 0;
+  bool pastFinish = false;
+  for (int step = 0; step < n; ++step) {
+    const int i = closed ? (start + step) % n : step;
+    CZL_SplineInfo& sample = main->Sample[i];
+    while (e < count) {
+      float m = sample.EndDistance - (firstEnd - distances[e] - d0);
+      if (closed && firstEnd - sample.EndDistance < 0.5f * length && distances[e] > 0.5f * length) {
+        m = distances[e] + sample.EndDistance;
+      }
+      if (std::fabs(m) < 1.1f) {
+        m_pCheckpointSamples[matched] = &sample;
+        m_pfNextCheckPointDistance[matched] = distances[e];
+        ++matched;
+        ++e;
+        ++sector;
+        break;
+      }
+      // Passed without a sample close enough: this distance is skipped.
+      if (m < -1.1f) {
+        ++e;
+        continue;
+      }
+      break;
+    }
+    if (e >= count && !pastFinish && matched > 0 && m_pCheckpointSamples[matched - 1] != &sample) {
+      float m = sample.EndDistance - finishEnd;
+      if (closed) m = m > 0.5f * main->Length ? m - main->Length : (m < -0.5f * main->Length ? m + main->Length : m);
+      if (m < 0.0f) pastFinish = true;
+    }
+    if (pastFinish) sector = 0;
+    sample.CheckpointSector = static_cast<KIV::uint8>(sector);
+  }
+  m_iCheckPointNum = static_cast<KIV::uint8>(matched);
+  distances.Free();
+}
+
+void CZL_PlayManager::OptimizeMainSpline(CZL_SampledSpline& spline) {
+  const LineTuning t;
+  const int n = spline.SampleCount;
+  if (n <= 0) return;
+  for (int i = 0; i < n; ++i) {
+    CZL_SplineInfo& s = spline.Sample[i];
+    float c;
+    if (std::fabs(s.InvRadius) > t.straight) {
+      c = -s.InvRadius * t.curveOffset;
+    } else {
+      const int next = FindCurve(spline, i, 1, t.straight);
+      const int prev = FindCurve(spline, i, -1, t.straight);
+      const float ahead = next >= 0 ? s.EndDistance - spline.Sample[next].EndDistance : 3.4028235e38f;
+      const float behind = prev >= 0 ? spline.Sample[prev].EndDistance - s.EndDistance : 3.4028235e38f;
+      if (behind <= t.lookDistance && ahead >= t.lookDistance && behind >= 0.0f) {
+        c = t.afterCurve * SideOf(spline, prev, t.straight);
+      } else {
+        c = t.beforeCurve * SideOf(spline, next, t.straight);
+      }
+    }
+    if (s.RightDistance + c > t.borderMargin && s.LeftDistance - c > t.borderMargin) {
+      MoveSample(s, s.GetSideXZ(spline), c);
+    }
+  }
+  for (int pass = 0; pass < t.passes; ++pass) {
+    for (int i = 1; i + 1 < n; ++i) {
+      const CZL_SplineInfo& p = spline.Sample[i - 1];
+      CZL_SplineInfo& s = spline.Sample[i];
+      const CZL_SplineInfo& q = spline.Sample[i + 1];
+      const V3 mid{(p.Point.x + q.Point.x) * 0.5f, (p.Point.y + q.Point.y) * 0.5f, (p.Point.z + q.Point.z) * 0.5f};
+      const V3 side = s.GetSideXZ(spline);
+      float c = side.Dot({mid.x - s.Point.x, mid.y - s.Point.y, mid.z - s.Point.z});
+      if (s.RightDistance + c < t.borderMargin) {
+        c = t.borderMargin - s.RightDistance;
+      } else if (s.LeftDistance - c < t.borderMargin) {
+        c = s.LeftDistance - t.borderMargin;
+      }
+      MoveSample(s, side, c);
+    }
+  }
+}
+
+void CZL_PlayManager::BuildJumpLists(const MarkerSection& points) {
+  for (int i = 0; i < m_iNOfSplines; ++i) m_JumpLists[m_Splines[i].Id.ToUInt64()].Build(m_Splines[i], points);
+}
+
+const MarkerList* CZL_PlayManager::FindJumpList(const CObjectId& splineId) const {
+  auto it = m_JumpLists.find(splineId.ToUInt64());
+  return it != m_JumpLists.end() ? &it->second : nullptr;
+}
+
+void CZL_PlayManager::BuildAutodriveZones(const MarkerSection& points) {
+  if (const CZL_SampledSpline* paddock = FindSpline(CObjectId("AIPaddockSpline"))) m_AutodriveZones.Build(*paddock, points);
+}
+
+void CZL_PlayManager::InitStartDistances() {
+  const CZL_SampledSpline* main = GetSpline(0);
+  for (int i = 0; i < GetLoopCount(); ++i) {
+    CZL_PlayComponent* component = GetComponent(i);
+    if (component == nullptr) continue;
+    const bool custom = m_pSettings != nullptr && (m_pSettings->RaceType & EChallenge) != 0 &&
+                        m_pChallengeSettings != nullptr && m_pChallengeSettings->CustomFinishLine;
+    if (custom && main != nullptr) {
+      component->FinishLineDistanceFromEnd = main->Length - m_pChallengeSettings->FinishLineDistance;
+    } else if (const CZL_SplineInfo* line = GetVehicleFinishLine(i)) {
+      component->FinishLineDistanceFromEnd = line->EndDistance;
+    }
+    component->UpdateStartDistances();
+    component->InitCheckpoints(m_iCheckPointNum > 0 ? 0 : 255, m_iCheckPointNum, m_pfNextCheckPointDistance);
+  }
+}
+
+// ---- standings
+
+void CZL_PlayManager::InitStandings() {
+  m_iStandingsCount = std::min<int>(GetLoopCount(), kMaxStandings);
+  int humans = 0;
+  int human = -1;
+  for (int i = 0; i < m_iStandingsCount; ++i) {
+    Standing& entry = m_Standings[i];
+    entry.VehicleIndex = i;
+    entry.Position = i;
+    CZL_PlayComponent* component = GetComponent(i);
+    entry.Score = component != nullptr ? component->GetRaceDistance() : 0.0f;
+    if (component != nullptr) component->m_uiPendingOvertakes = 0;
+    if (component != nullptr && (component->GetVehicleFlags() & CZL_PlayComponent::kFlagHuman) != 0) {
+      ++humans;
+      human = i;
+    }
+  }
+  m_iHumanIndex = humans == 1 && m_iStandingsCount > 1 ? human : -1;
+  UpdateStandings(-1.0f);
+}
+
+void CZL_PlayManager::NeighboursFromPairs(const int* order, int count) {
+  for (int p = 0; p < count; ++p) {
+    CZL_PlayComponent* component = GetComponent(order[p]);
+    if (component == nullptr) continue;
+    component->m_iVehicleAhead = static_cast<KIV::int8>(order[p == 0 ? count - 1 : p - 1]);
+    component->m_iVehicleBehind = static_cast<KIV::int8>(order[p == count - 1 ? 0 : p + 1]);
+  }
+}
+
+void CZL_PlayManager::SortStandings(float* pairs) {
+  const int count = m_iStandingsCount;
+  auto real = [this](const Standing& s) {
+    const CZL_PlayComponent* component = GetComponent(s.VehicleIndex);
+    return component != nullptr ? component->RealDistanceFromFinishLine : 0.0f;
+  };
+  std::stable_sort(m_Standings, m_Standings + count,
+                   [&](const Standing& a, const Standing& b) { return real(a) < real(b); });
+  int order[kMaxStandings];
+  for (int i = 0; i < count; ++i) order[i] = i;
+  std::stable_sort(order, order + count, [pairs](int a, int b) { return pairs[a] < pairs[b]; });
+  NeighboursFromPairs(order, count);
+}
+
+void CZL_PlayManager::UpdateStandings(float dt) {
+  const int count = m_iStandingsCount;
+  int previous[kMaxStandings] = {};
+  for (int i = 0; i < count; ++i) previous[m_Standings[i].VehicleIndex] = m_Standings[i].Position;
+  if (dt >= 0.0f) {
+    float pairs[kMaxStandings] = {};
+    for (int i = 0; i < count; ++i) {
+      Standing& entry = m_Standings[i];
+      CZL_PlayComponent* component = GetComponent(entry.VehicleIndex);
+      if (component != nullptr && (component->GetVehicleFlags() & CZL_PlayComponent::kFlagFinished) == 0) {
+        component->UpdateCheckpoints(dt);
+        component->UpdateLap();
+        if ((component->GetVehicleFlags() & CZL_PlayComponent::kFlagFinished) == 0) {
+          entry.Score = component->GetRaceDistance();
+        }
+      }
+      const CZL_PlayComponent* own = GetComponent(i);
+      pairs[i] = own != nullptr ? own->DistanceFromFinishLine : 0.0f;
+    }
+    if (AllStandings() && m_iVehicleCount > 1) {
+      SortStandings(pairs);
+    } else if (!AllStandings()) {
+      for (int i = 0; i < count; ++i) {
+        if (CZL_PlayComponent* component = GetComponent(i)) {
+          component->m_iVehicleAhead = static_cast<KIV::int8>(i == 0 ? count - 1 : i - 1);
+          component->m_iVehicleBehind = static_cast<KIV::int8>(i == count - 1 ? 0 : i + 1);
+        }
+      }
+    }
+  }
+  bool improved = false;
+  int now[kMaxStandings] = {};
+  for (int i = 0; i < count; ++i) {
+    Standing& entry = m_Standings[i];
+    if (entry.Position > i) improved = true;
+    entry.Position = i;
+    now[entry.VehicleIndex] = i;
+    if (CZL_PlayComponent* component = GetComponent(entry.VehicleIndex)) component->SetPosition(i);
+  }
+  if (!improved) return;
+  if (CZL_PlayComponent* first = GetComponent(0)) {
+    if (first->GetPhysics() != nullptr) first->GetPhysics()->Notify(CAbsRace::kVehiclePositionsChanged, 0);
+  }
+  if (dt <= 0.0f) return;
+  for (int j = 0; j < count; ++j) {
+    CZL_PlayComponent* a = GetComponent(j);
+    if (a == nullptr || (a->GetVehicleFlags() & CZL_PlayComponent::kFlagGone) != 0) continue;
+    for (int k = j + 1; k < count; ++k) {
+      CZL_PlayComponent* b = GetComponent(k);
+      if (b == nullptr || (b->GetVehicleFlags() & CZL_PlayComponent::kFlagGone) != 0) continue;
+      if (previous[k] - previous[j] < 1 && now[j] < now[k]) {
+        b->m_uiPendingOvertakes &= ~(1u << j);
+        a->m_uiPendingOvertakes |= 1u << k;
+      } else if (previous[j] < previous[k] && now[k] < now[j]) {
+        b->m_uiPendingOvertakes |= 1u << j;
+        a->m_uiPendingOvertakes &= ~(1u << k);
+      }
+    }
+  }
+}
+
+void CZL_PlayManager::FreezeStandingScore(int index, CZL_BaseVehicle* vehicle) {
+  if (!AllStandings() || vehicle == nullptr || index < 0 || index >= m_iStandingsCount) return;
+  auto* component = static_cast<CZL_PlayComponent*>(GetComponent(vehicle->GetIndex()));
+  if (component == nullptr || (component->GetVehicleFlags() & CZL_PlayComponent::kFlagFinished) != 0) return;
+  CAbsVehicleResults* results = component->GetResults();
+  if (results != nullptr && results->bWreck && results->eWreckReason == EZL_WR_BIKE_DAMAGED) {
+    results->bWreck = false;
+    results->eWreckReason = EZL_WR_INVALID;
+  }
+  component->SetVehicleFlags(CZL_PlayComponent::kFlagFinished);
+  if (results != nullptr && results->bDisconnected) {
+    m_Standings[index].Score -= 100000.0f;
+  } else {
+    m_Standings[index].Score = static_cast<float>(m_iVehicleCount - index) * 10000.0f;
+  }
+}
+
+void CZL_PlayManager::GetPositions(int* out) const {
+  if (out == nullptr) return;
+  for (int i = 0; i < m_iStandingsCount; ++i) out[m_Standings[i].VehicleIndex] = m_Standings[i].Position;
+}
+
+int CZL_PlayManager::StepPlace(int vehicle, int direction, bool wrap, bool activeOnly) const {
+  const int count = m_iStandingsCount;
+  int place = -1;
+  for (int i = 0; i < count; ++i) {
+    if (m_Standings[i].VehicleIndex == vehicle) place = i;
+  }
+  if (place < 0 || count == 0) return -1;
+  bool wrapped = false;
+  for (int guard = 0; guard < count; ++guard) {
+    place += direction;
+    if (place < 0 || place >= count) {
+      if (!wrap || wrapped) return -1;
+      wrapped = true;
+      place = place < 0 ? count - 1 : 0;
+    }
+    const int candidate = m_Standings[place].VehicleIndex;
+    if (candidate == vehicle) return -1;
+    if (!activeOnly) return candidate;
+    const CZL_BaseVehicle* v = GetItem(candidate);
+    if (v != nullptr && v->IsActive) return candidate;
+  }
+  return -1;
+}
+
+int CZL_PlayManager::GetVehicleAhead(int vehicle, bool wrap, bool activeOnly) const {
+  return StepPlace(vehicle, -1, wrap, activeOnly);
+}
+
+int CZL_PlayManager::GetVehicleBehind(int vehicle, bool wrap, bool activeOnly) const {
+  return StepPlace(vehicle, 1, wrap, activeOnly);
+}
+
+// ---- per step
+
+void CZL_PlayManager::UpdateGapMatrix(float dt) {
+  (void)dt;
+  const int count = GetLoopCount();
+  for (int i = 0; i < count; ++i) {
+    if (CZL_PlayComponent* component = GetComponent(i)) component->UpdateSideDistance();
+  }
+  for (int i = 0; i < count; ++i) {
+    CZL_PlayComponent* a = GetComponent(i);
+    if (a == nullptr) continue;
+    for (int j = i + 1; j < count; ++j) {
+      CZL_PlayComponent* b = GetComponent(j);
+      if (b == nullptr) continue;
+      a->UpdateGap(j, b->DistanceFromFinishLine);
+      if (b->OpponentDistance != nullptr && i < b->NumOpponentSlots()) b->OpponentDistance[i] = -a->GetOpponentDistance(j);
+    }
+  }
+  for (int i = 0; i < count; ++i) {
+    CZL_BaseVehicle* vehicle = GetItem(i);
+    CZL_PlayComponent* component = GetComponent(i);
+    if (vehicle == nullptr || component == nullptr || !vehicle->IsActive || component->GetPhysics() == nullptr) continue;
+    component->UpdateTracking(component->GetPhysics()->m_reference.m_position);
+  }
+}
+
+void CZL_PlayManager::Update(float dt, float raceTime) {
+  if (dt > 0.0f) UpdateStandings(dt);
+  const int count = GetLoopCount();
+  CZL_BaseVehicle* const* vehicles = count > 0 ? &m_Vehicles[0] : nullptr;
+  for (int i = 0; i < count; ++i) {
+    CZL_PlayComponent* component = GetComponent(i);
+    if (component == nullptr) continue;
+    component->RaceTime = raceTime;
+    const CZL_BaseVehicle* vehicle = GetItem(i);
+    if (vehicle == nullptr || !vehicle->IsActive) continue;
+    component->ApplyStartHold();
+    component->UpdatePlayElements(dt, vehicles, count);
+    if (m_bEnableStats) {
+      bool overtook = false;
+      component->DetectOvertakes(dt, vehicles, overtook);
+    }
+  }
+}
+
+// ---- state stream
+
+void CZL_PlayManager::WriteState(NET::BitStream& stream) const {
+  for (int i = 0; i < m_iStandingsCount; ++i) {
+    KIV::int32 index = m_Standings[i].VehicleIndex;
+    stream.WriteInt32Bits(index, 6);
+  }
+}
+
+void CZL_PlayManager::ReadState(NET::BitStream& stream) { ReadStandings(stream); }
+
+bool CZL_PlayManager::ReadStandings(NET::BitStream& stream) {
+  const int count = m_iStandingsCount;
+  int read[kMaxStandings] = {};
+  bool seen[kMaxStandings] = {};
+  for (int i = 0; i < count; ++i) {
+    read[i] = stream.ReadInt32Bits(6);
+    if (stream.HasFailed()) return false;
+    if (read[i] < 0 || read[i] >= count || read[i] >= m_iVehicleCount || seen[read[i]]) {
+      PlayLog().Warning("standings state refused: vehicle index %d at place %d", read[i], i);
+      return false;
+    }
+    seen[read[i]] = true;
+  }
+  for (int i = 0; i < count; ++i) {
+    Standing& entry = m_Standings[i];
+    entry.VehicleIndex = read[i];
+    entry.Position = i;
+    CZL_PlayComponent* component = GetComponent(read[i]);
+    if (component == nullptr) continue;
+    entry.Score = (component->GetVehicleFlags() & CZL_PlayComponent::kFlagFinished) != 0
+                      ? static_cast<float>(count - i) * 10000.0f
+                      : component->GetRaceDistance();
+    component->SetPosition(i);
+  }
+  if (CZL_PlayComponent* first = GetComponent(0)) {
+    if (first->GetPhysics() != nullptr) first->GetPhysics()->Notify(CAbsRace::kVehiclePositionsChanged, 0);
+  }
+  float pairs[kMaxStandings] = {};
+  for (int i = 0; i < count; ++i) {
+    const CZL_PlayComponent* component = GetComponent(i);
+    pairs[i] = component != nullptr ? component->DistanceFromFinishLine : 0.0f;
+  }
+  int order[kMaxStandings];
+  for (int i = 0; i < count; ++i) order[i] = i;
+  std::stable_sort(order, order + count, [&pairs](int a, int b) { return pairs[a] < pairs[b]; });
+  NeighboursFromPairs(order, count);
+  return true;
+}
+
+// ---- reflection
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* CZL_PlayManager::GetMetadata() {
+  using M = CZL_PlayManager;
+  return DescribeClass<M, 8, kNotCreatable>({"CZL_PlayManager"}, [](ClassProperties& p) {
+    p.Add<GUInt8>("m_iCheckPointNum", offsetof(M, m_iCheckPointNum), sizeof(GUInt8));
+    p.Add<GChar[kSplineNameSize]>("m_szSplineName", offsetof(M, m_szSplineName), sizeof(M::m_szSplineName));
+    p.Add<GInt>("m_iNOfSplines", offsetof(M, m_iNOfSplines), sizeof(GInt));
+    p.Add<GInt>("m_iHumanIndex", offsetof(M, m_iHumanIndex), sizeof(GInt));
+    p.Add<GBool>("m_bEnableStats", offsetof(M, m_bEnableStats), sizeof(GBool));
+    p.Add<GBool>("m_bPlayHighlights", offsetof(M, m_bPlayHighlights), sizeof(GBool));
+    p.Add<GBool>("m_bAlreadyOptimizedSpline", offsetof(M, m_bAlreadyOptimizedSpline), sizeof(GBool));
+    p.Add<GInt>("m_iNOfFinishLines", offsetof(M, m_iNOfFinishLines), sizeof(GInt));
+  });
+}
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,138 @@
+#pragma once
+// CZL_PlayManager: the per-race manager of the play components ("Race.PlayManager"). It holds the
+// track's sampled splines (at most 32, spline 0 the main track spline), marks the checkpoint sectors
+// on the main spline, keeps the finish lines, creates every vehicle's play elements from the race
+// configuration, keeps the standings and the vehicles' track neighbours and drives every play
+// component once per simulation step in a fixed order. Main thread only.
+#include <map>
+
+#include "gamelib/play/MarkerList.h"
+#include "gamelib/play/PlayElement.h"
+#include "genericlib/CObjectId.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/Types.h"
+#include "physics/splines/SampledSpline.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+
+class CAbsRaceSettings;
+class CZL_ChallengeSettings;
+class CZL_PlayComponent;
+class MarkerSection;
+
+namespace NET {
+class BitStream;
+}
+
+class CZL_PlayManager : public CZL_GenericManager {
+ public:
+  static constexpr int kMaxSplines = 32;
+  static constexpr int kMaxCheckpoints = 10;
+  static constexpr int kMaxStandings = 29;
+  static constexpr int kSplineNameSize = 260;
+
+  struct Standing {
+    KIV::int32 VehicleIndex = 0;
+    KIV::int32 Position = 0;
+    float Score = 0.0f;
+  };
+
+  // Entered as "Race.PlayManager".
+  CZL_PlayManager();
+  ~CZL_PlayManager() override;
+  void WriteState(NET::BitStream& stream) const override;
+  // Refused whole (false, standings kept) when an index is outside the vehicles or repeated.
+  void ReadState(NET::BitStream& stream) override;
+  bool ReadStandings(NET::BitStream& stream);
+
+  // The manager registered as "Race.PlayManager", or null.
+  static CZL_PlayManager* GetCurrent();
+
+  // ---- splines ----
+  // The package beside the track path (its extension replaced by ".buf"). False for a path the name
+  // buffer cannot hold or a package that cannot be read (no spline loaded then).
+  bool LoadSplines(const char* trackPath);
+  // The same from package bytes in memory.
+  bool LoadSplinesFromBuffer(const void* data, size_t size);
+  CZL_SampledSpline* GetSpline(int index) const;
+  CZL_SampledSpline* FindSpline(const CObjectId& id) const;
+  int GetSplineIndex(const CObjectId& id) const;
+  int GetSplineCount() const { return m_iNOfSplines; }
+  const CZL_SplineLinkTable* GetSplinePackage() const { return &m_Links; }
+
+  // ---- set-up ----
+  void SetFinishLine(const KIV::GVector3& position, int index);
+  void SetFinishLineCount(int count);
+  const CZL_SplineInfo* GetFinishLine(int index) const;
+  // The finish line a vehicle's configuration names; line 0 for an index past the lines.
+  const CZL_SplineInfo* GetVehicleFinishLine(int vehicle) const;
+  void SetupSplines(const CAbsRaceSettings* settings);
+  void SetupCheckpoints();
+  void OptimizeMainSpline(CZL_SampledSpline& spline);
+  void AddPlayElements(const KIV::CGrowableArray<PlayElement::Params*>& list);
+  void AddPlayElement(const PlayElement::Params& params);
+  void SetPlayElementState(const char* name, bool enabled);
+  void InitStartDistances();
+  void InitStandings();
+  void SetChallengeSettings(CZL_ChallengeSettings* settings);
+  void SetPlayHighlights(bool on) { m_bPlayHighlights = on; }
+  bool GetPlayHighlights() const { return m_bPlayHighlights; }
+  void SetEnableStats(bool on) { m_bEnableStats = on; }
+  void SetCheckpointSwitch(bool on) { m_bCheckpointSwitch = on; }
+  // The jump lists of every loaded spline from the track's "Jumps" points.
+  void BuildJumpLists(const MarkerSection& points);
+  const MarkerList* FindJumpList(const CObjectId& splineId) const;
+  void BuildAutodriveZones(const MarkerSection& points);
+  const AutodriveZoneList& GetAutodriveZones() const { return m_AutodriveZones; }
+
+  // ---- per step ----
+  void UpdateGapMatrix(float dt);
+  void Update(float dt, float raceTime);
+  void UpdateStandings(float dt);
+  void FreezeStandingScore(int index, CZL_BaseVehicle* vehicle);
+
+  // ---- queries ----
+  void GetPositions(int* out) const;
+  int GetVehicleAhead(int vehicle, bool wrap, bool activeOnly) const;
+  int GetVehicleBehind(int vehicle, bool wrap, bool activeOnly) const;
+  int GetStandingsCount() const { return m_iStandingsCount; }
+  const Standing& GetStanding(int i) const { return m_Standings[i]; }
+  int GetHumanIndex() const { return m_iHumanIndex; }
+  int GetCheckpointCount() const { return m_iCheckPointNum; }
+  const CZL_SplineInfo* GetCheckpointSample(int c) const {
+    return c >= 0 && c < m_iCheckPointNum ? m_pCheckpointSamples[c] : nullptr;
+  }
+  const float* GetCheckpointDistances() const { return m_pfNextCheckPointDistance; }
+  CZL_PlayComponent* GetComponent(int vehicle) const;
+  const CAbsRaceSettings* GetRaceSettings() const { return m_pSettings; }
+
+  static KIV::Metadata::Class* GetMetadata();
+
+  KIV::uint8 m_iCheckPointNum = 0;
+  float* m_pfNextCheckPointDistance = nullptr;  // owned
+  char m_szSplineName[kSplineNameSize] = {};
+  KIV::int32 m_iNOfSplines = 0;
+  KIV::int32 m_iHumanIndex = -1;
+  bool m_bEnableStats = true;
+  bool m_bPlayHighlights = false;
+  bool m_bAlreadyOptimizedSpline = false;
+  KIV::int32 m_iNOfFinishLines = 1;
+
+ private:
+  void SortStandings(float* pairs);
+  void NeighboursFromPairs(const int* order, int count);
+  int StepPlace(int vehicle, int direction, bool wrap, bool activeOnly) const;
+  bool AllStandings() const { return m_iStandingsCount == m_iVehicleCount && m_iVehicleCount > 0; }
+  void ClearSplines();
+
+  const CZL_SplineInfo* m_pCheckpointSamples[kMaxCheckpoints] = {};
+  CZL_SampledSpline m_Splines[kMaxSplines];
+  CZL_SplineLinkTable m_Links;
+  Standing m_Standings[kMaxStandings];
+  int m_iStandingsCount = 0;
+  KIV::CGrowableArray<const CZL_SplineInfo*> m_FinishLines;
+  std::map<KIV::uint64, MarkerList> m_JumpLists;
+  AutodriveZoneList m_AutodriveZones;
+  CZL_ChallengeSettings* m_pChallengeSettings = nullptr;
+  const CAbsRaceSettings* m_pSettings = nullptr;
+  bool m_bCheckpointSwitch = false;
+};

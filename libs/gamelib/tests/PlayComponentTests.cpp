@@ -1,0 +1,425 @@
+// The play component: laps, checkpoints and challenge checks, overtakes and burn-outs, its state
+// stream, and its play elements.
+#include <gtest/gtest.h>
+
+#include "PlayTestSupport.h"
+#include "gamelib/config/GameConfig.h"
+#include "gamelib/race/ChallengeSettings.h"
+#include "genericlib/MemoryHelpers.h"
+#include "net/BitStream.h"
+
+namespace playcomponent_tests {
+
+using playtest::PlayVehicle;
+using playtest::V3;
+
+// A closed loop of 100 samples, 1000 units long; samples 0-29 are sector 0, 30-59 sector 1 and
+// 60-99 sector 2 (two checkpoints).
+class LoopTest : public ::testing::Test {
+ protected:
+  LoopTest() {
+    playtest::BuildSpline(m_spline, playtest::LoopPoints(100, 1000.0f), true, "AIGuidanceSpline");
+    for (int i = 0; i < 100; ++i) m_spline.Sample[i].CheckpointSector = static_cast<KIV::uint8>(i < 30 ? 0 : (i < 60 ? 1 : 2));
+    m_splines.PushBack(&m_spline);
+  }
+  ~LoopTest() override { m_splines.Free(); }
+
+  template <class C>
+  void Setup(PlayVehicle<C>& v, int sample = 0) {
+    v.MoveTo(m_spline.Sample[sample].Point);
+    v.play->SetupSplines(m_splines, nullptr, 4, m_spline.Sample[sample].Point, nullptr);
+  }
+  // The follower walks sample by sample to the sample, counting checkpoints on the way.
+  template <class C>
+  void DriveTo(PlayVehicle<C>& v, int from, int to, int step) {
+    for (int i = from; i != to; i += step) {
+      const int s = (i + step + 100) % 100;
+      v.MoveTo(m_spline.Sample[s].Point);
+      v.play->UpdateTracking(m_spline.Sample[s].Point);
+      v.play->UpdateCheckpoints(0.04f);
+    }
+  }
+
+  CZL_SampledSpline m_spline;
+  KIV::CGrowableArray<CZL_SampledSpline*> m_splines;
+};
+
+// ---- laps
+
+TEST_F(LoopTest, LapPassagesByDistanceJump) {
+  struct Case {
+    float previous, now;
+    int lapsAfter;
+  };
+  const float L = m_spline.Length;
+  // Forwards is a jump below -0.8 L; backwards a jump in (0.5 L, L].
+  const Case cases[] = {
+      {10.0f, L - 5.0f, 1},        // forwards over the line
+      {0.0f, 0.8f * L, 0},         // exactly 0.8 L: no passage
+      {0.0f, 0.8f * L + 0.5f, 1},  // just beyond
+      {0.5f * L, 0.0f, 0},         // exactly 0.5 L backwards: none
+      {0.5f * L + 0.5f, 0.0f, -1}, // beyond 0.5 L
+      {L, 0.0f, -1},               // L backwards still counts
+      {L + 0.5f, 0.0f, 0},         // beyond L: none
+  };
+  for (const Case& c : cases) {
+    PlayVehicle<CZL_PlayComponent> v(0);
+    Setup(v);
+    v.play->SetLaps(0, 0);
+    v.play->PreviousDistanceFromFinishLine = c.previous;
+    v.play->DistanceFromFinishLine = c.now;
+    v.play->UpdateLap();
+    EXPECT_EQ(v.play->GetLap(), c.lapsAfter) << c.previous << " -> " << c.now;
+  }
+}
+
+TEST_F(LoopTest, BackOverTheLineAndForwardAgainCountsNoLap) {
+  PlayVehicle<CZL_PlayComponent> v(0);
+  Setup(v);
+  v.play->SetLaps(2, 2);
+  auto jump = [&](float from, float to) {
+    v.play->PreviousDistanceFromFinishLine = from;
+    v.play->DistanceFromFinishLine = to;
+    v.play->UpdateLap();
+  };
+  jump(990.0f, 5.0f);  // backwards
+  EXPECT_EQ(v.play->GetLap(), 1);
+  EXPECT_EQ(v.play->WrongWayLapsDone, 0);
+  EXPECT_EQ(v.results.iMaxWrongWayLapsDone, 0);
+  jump(5.0f, 990.0f);  // forwards again
+  EXPECT_EQ(v.play->GetLap(), 2);
+  EXPECT_EQ(v.play->GetHighestLap(), 2);
+  EXPECT_EQ(v.codes.Count(100), 0);
+  EXPECT_EQ(v.codes.Count(115), 0);
+  jump(5.0f, 990.0f);  // a new lap
+  EXPECT_EQ(v.play->GetHighestLap(), 3);
+  ASSERT_EQ(v.codes.Count(100), 1);
+  EXPECT_EQ(v.codes.codes.back().code, 100);
+  EXPECT_EQ(v.codes.codes.back().value, 3);
+}
+
+TEST_F(LoopTest, StartBehindTheLineReachesLapZeroWithoutALapEvent) {
+  PlayVehicle<CZL_PlayComponent> v(0);
+  Setup(v);
+  v.play->InitLaps();
+  EXPECT_EQ(v.play->GetLap(), -1);
+  v.results.fLapTime = 3.0f;
+  v.play->PreviousDistanceFromFinishLine = 3.0f;
+  v.play->DistanceFromFinishLine = 998.0f;
+  v.play->UpdateLap();
+  EXPECT_EQ(v.play->GetLap(), 0);
+  EXPECT_EQ(v.play->GetHighestLap(), 0);
+  ASSERT_EQ(v.codes.codes.size(), 1u);
+  EXPECT_EQ(v.codes.codes[0].code, 115);
+  EXPECT_EQ(v.codes.codes[0].value, 0);
+  EXPECT_EQ(v.results.fLapTime, 0.0f);  // the lap times start at the line
+  EXPECT_EQ(v.play->NextCheckPoint, 1);
+  EXPECT_EQ(v.play->CurrentSector, 0);
+}
+
+TEST_F(LoopTest, OpenCourseEndsItsSingleLapAtTheLine) {
+  CZL_SampledSpline line;
+  playtest::BuildSpline(line, playtest::LinePoints(50, 10.0f), false, "AIGuidanceSpline");
+  KIV::CGrowableArray<CZL_SampledSpline*> list;
+  list.PushBack(&line);
+  PlayVehicle<CZL_PlayComponent> v(0);
+  v.play->SetupSplines(list, nullptr, 1, line.Sample[0].Point, nullptr);
+  v.play->FinishLineDistanceFromEnd = 100.0f;
+  v.play->InitLaps();
+  EXPECT_EQ(v.play->GetLap(), 0);
+  v.play->UpdateTracking(line.Sample[30].Point);
+  v.play->UpdateLap();
+  EXPECT_EQ(v.play->GetLap(), 0);  // 190 from the end: before the line
+  for (int i = 31; i <= 45; ++i) v.play->UpdateTracking(line.Sample[i].Point);
+  v.play->UpdateLap();
+  EXPECT_EQ(v.play->GetLap(), 1);
+  EXPECT_EQ(v.codes.Count(115), 1);
+  EXPECT_EQ(v.codes.Count(104), 1);
+  ASSERT_EQ(v.codes.Count(100), 1);
+  EXPECT_EQ(v.codes.codes.back().value, 1);
+  list.Free();
+}
+
+// ---- checkpoints
+
+TEST_F(LoopTest, CheckpointsCountForwardsOnly) {
+  PlayVehicle<CZL_PlayComponent> v(0);
+  Setup(v, 20);
+  v.play->SetLaps(0, 0);
+  v.play->InitCheckpoints(0, 2, nullptr);
+  v.play->NextCheckPoint = 1;
+  v.play->CurrentSector = 0;
+  v.play->UpdateTracking(m_spline.Sample[20].Point);
+  v.play->UpdateCheckpoints(0.04f);
+  DriveTo(v, 20, 35, 1);  // over the first boundary
+  ASSERT_EQ(v.codes.Count(104), 1);
+  EXPECT_EQ(v.codes.codes.back().value, 0);
+  EXPECT_EQ(v.play->CurrentSector, 1);
+  EXPECT_EQ(v.play->NextCheckPoint, 2);
+  EXPECT_TRUE(v.play->PassedFirstCheckPoint);
+  EXPECT_EQ(v.results.iNOfSectors, 0);  // booked only for a running challenge
+  DriveTo(v, 35, 25, -1);  // back over it
+  DriveTo(v, 25, 35, 1);   // and forwards again: sector 1 is not the next checkpoint any more
+  EXPECT_EQ(v.codes.Count(104), 1);
+  DriveTo(v, 35, 65, 1);
+  EXPECT_EQ(v.codes.Count(104), 2);
+  EXPECT_EQ(v.play->CurrentSector, 2);
+}
+
+TEST_F(LoopTest, NoCheckpointsOnALapAlreadyDrivenOrWithoutCheckpoints) {
+  for (bool withoutCheckpoints : {false, true}) {
+    PlayVehicle<CZL_PlayComponent> v(0);
+    Setup(v, 20);
+    if (withoutCheckpoints) {
+      v.play->SetLaps(0, 0);
+      v.play->InitCheckpoints(255, 0, nullptr);
+    } else {
+      v.play->SetLaps(0, 1);  // lap below the highest lap
+      v.play->InitCheckpoints(0, 2, nullptr);
+      v.play->NextCheckPoint = 1;
+      v.play->CurrentSector = 0;
+    }
+    v.play->UpdateTracking(m_spline.Sample[20].Point);
+    v.play->UpdateCheckpoints(0.04f);
+    DriveTo(v, 20, 99, 1);
+    EXPECT_EQ(v.codes.Count(104), 0) << withoutCheckpoints;
+  }
+}
+
+TEST_F(LoopTest, ChallengeLostFreezesTheVehicleAfterItsGraceTime) {
+  PlayVehicle<CZL_PlayComponent> v(0, CZL_PlayComponent::kFlagHuman);
+  Setup(v);
+  CZL_ChallengeSettings challenge;
+  challenge.CheckDistanceFromSpline = true;
+  challenge.MaxDistanceFromSpline = 1.0f;
+  v.play->SetChallengeSettings(&challenge);
+  v.play->SideDistanceFromSpline = -2.0f;
+  v.play->UpdateCheckpoints(0.04f);
+  EXPECT_EQ(v.results.eChallengeReason, 7);
+  EXPECT_FLOAT_EQ(v.play->ChallengeTime, -1.1f);
+  v.play->UpdateCheckpoints(0.04f);
+  v.play->UpdateCheckpoints(0.04f);
+  EXPECT_EQ(v.codes.Count(102), 0);  // 0.08 s
+  v.play->UpdateCheckpoints(0.04f);  // the first step 0.1 s after the end
+  EXPECT_EQ(v.codes.Count(102), 1);
+  EXPECT_NE(v.physics->m_uiFlags & CZL_PlayComponent::kFlagFinished, 0);
+  for (int i = 0; i < 5; ++i) v.play->UpdateCheckpoints(0.05f);
+  EXPECT_EQ(v.codes.Count(102), 1);
+  EXPECT_FLOAT_EQ(v.play->ChallengeTime, -0.5f);
+}
+
+TEST_F(LoopTest, HeldPositionTimeResetsWhenTheRiderFallsBehind) {
+  PlayVehicle<CZL_PlayComponent> v(0, CZL_PlayComponent::kFlagHuman);
+  Setup(v);
+  CZL_ChallengeSettings challenge;
+  challenge.CheckPosition = true;
+  challenge.Position = 0;
+  challenge.MaxRaceTime = 10.0f;
+  v.play->SetChallengeSettings(&challenge);
+  v.play->SetPosition(0);
+  for (int i = 0; i < 5; ++i) v.play->UpdateCheckpoints(0.5f);
+  EXPECT_FLOAT_EQ(v.play->ChallengeTime, 2.5f);
+  v.play->SetPosition(1);
+  v.play->UpdateCheckpoints(0.5f);
+  EXPECT_FLOAT_EQ(v.play->ChallengeTime, 0.0f);
+  v.play->SetPosition(0);
+  for (int i = 0; i < 21; ++i) v.play->UpdateCheckpoints(0.5f);
+  EXPECT_EQ(v.results.eChallengeReason, 12);
+}
+
+// ---- overtakes and burn-outs
+
+TEST_F(LoopTest, OvertakeCountersStopAt255) {
+  PlayVehicle<CZL_PlayComponent> a(0);
+  PlayVehicle<CZL_PlayComponent> b(1);
+  Setup(a);
+  Setup(b);
+  CZL_BaseVehicle* vehicles[] = {a.vehicle.get(), b.vehicle.get()};
+  a.results.iNOfOvertakes = 255;
+  b.results.iNOfSufferedOvertakes = 254;
+  a.play->m_uiPendingOvertakes = 1u << 1;
+  a.play->OpponentDistance[1] = -5.0f;
+  bool overtook = false;
+  a.play->DetectOvertakes(0.04f, vehicles, overtook);
+  EXPECT_TRUE(overtook);
+  EXPECT_EQ(a.play->m_uiPendingOvertakes, 0u);
+  EXPECT_EQ(a.results.iNOfOvertakes, 255);
+  EXPECT_EQ(b.results.iNOfSufferedOvertakes, 255);
+}
+
+class BurningOut : public IPlayVehicleModelAccess {
+ public:
+  bool IsZeroBurnOut(const CZL_PhysicsComponent&) override { return on; }
+  int GetDriveState(const CZL_PhysicsComponent&) override { return 1; }
+  float GetSlideMeasure(const CZL_PhysicsComponent&) override { return slide; }
+  float GetSlideThreshold(const CZL_PhysicsComponent&) override { return 0.5f; }
+  bool GetSetupMark(const CZL_PhysicsComponent&) override { return false; }
+  void SetWreckedMark(CZL_PhysicsComponent&) override {}
+  bool on = false;
+  float slide = 0.0f;
+};
+
+TEST_F(LoopTest, BurnOutTurnsCountWhole) {
+  BurningOut model;
+  SetPlayVehicleModelAccess(&model);
+  PlayVehicle<CZL_PlayComponent> v(0, CZL_PlayComponent::kFlagHuman);
+  Setup(v);
+  CZL_BaseVehicle* vehicles[] = {v.vehicle.get()};
+  bool overtook = false;
+  model.on = true;
+  v.physics->m_reference.m_angularVelocity = {0.0f, 1.9f * 6.2831855f, 0.0f};
+  v.play->DetectOvertakes(1.0f, vehicles, overtook);
+  model.on = false;
+  v.play->DetectOvertakes(1.0f, vehicles, overtook);
+  EXPECT_EQ(v.results.iNOfZeroBurnOuts, 1);
+  SetPlayVehicleModelAccess(nullptr);
+}
+
+// ---- state stream
+
+TEST_F(LoopTest, StateReadBackRestoresLapsCheckpointsAndFollower) {
+  PlayVehicle<CZL_PlayComponent> a(0);
+  PlayVehicle<CZL_PlayComponent> b(0);
+  Setup(a, 40);
+  Setup(b, 0);
+  a.play->SetLaps(2, 3);
+  a.play->NextCheckPoint = 2;
+  a.play->CurrentSector = 1;
+  a.play->ChallengeTime = 1.5f;
+  a.play->FallTime = 7.0f;
+  a.play->m_uiPendingOvertakes = 0x5;
+  a.play->m_fWheelieTime = 0.7f;
+  NET::BitStream stream;
+  a.play->WriteState(stream);
+  stream.SetPosition(0);
+  b.play->ReadState(stream);
+  EXPECT_FALSE(stream.HasFailed());
+  EXPECT_EQ(b.play->GetLap(), 2);
+  EXPECT_EQ(b.play->GetHighestLap(), 3);
+  EXPECT_EQ(b.play->NextCheckPoint, 2);
+  EXPECT_EQ(b.play->CurrentSector, 1);
+  EXPECT_FLOAT_EQ(b.play->ChallengeTime, 1.5f);
+  EXPECT_FLOAT_EQ(b.play->FallTime, 7.0f);
+  EXPECT_EQ(b.play->m_uiPendingOvertakes, 0x5u);
+  EXPECT_FLOAT_EQ(b.play->m_fWheelieTime, 0.7f);
+  EXPECT_EQ(b.play->GetFollower().GetCurrentSample(), a.play->GetFollower().GetCurrentSample());
+  // The lap grew from -1 to 3 and the sector changed: 101 and 105.
+  ASSERT_EQ(b.codes.Count(101), 1);
+  ASSERT_EQ(b.codes.Count(105), 1);
+  EXPECT_EQ(b.codes.codes[0].value, 2);  // the lap grew: the completed lap
+  EXPECT_EQ(b.codes.codes[0].decreased, 0);
+}
+
+TEST_F(LoopTest, StateWithASplineOutsideThePackageRestoresNoFollower) {
+  PlayVehicle<CZL_PlayComponent> a(0);
+  PlayVehicle<CZL_PlayComponent> b(0);
+  Setup(a, 40);
+  Setup(b, 10);
+  NET::BitStream stream;
+  a.play->WriteState(stream);
+  // The spline index lies after the fixed header: find it by writing a state with no spline.
+  KIV::GVector3 unused;
+  const CZL_SplineInfo* before = b.play->GetFollower().GetCurrentSample();
+  KIV::CGrowableArray<CZL_SampledSpline*> none;
+  PlayVehicle<CZL_PlayComponent> c(0);
+  c.play->SetupSplines(none, nullptr, 1, unused, nullptr);
+  NET::BitStream noSpline;
+  c.play->WriteState(noSpline);
+  noSpline.SetPosition(0);
+  b.play->ReadState(noSpline);
+  EXPECT_FALSE(noSpline.HasFailed());
+  EXPECT_EQ(b.play->GetFollower().GetCurrentSample(), before);
+  none.Free();
+}
+
+TEST_F(LoopTest, TruncatedStatesChangeNothing) {
+  PlayVehicle<CZL_PlayComponent> a(0);
+  Setup(a, 40);
+  a.play->SetLaps(2, 3);
+  NET::BitStream full;
+  a.play->WriteState(full);
+  for (KIV::uint32 bytes = 0; bytes + 1 < full.GetByteLength(); bytes += 3) {
+    PlayVehicle<CZL_PlayComponent> b(0);
+    Setup(b, 0);
+    NET::BitStream cut = NET::BitStream::BitStreamOnBuffer(full.GetData(), bytes);
+    b.play->ReadState(cut);
+    EXPECT_EQ(b.play->GetHighestLap(), -1) << bytes;
+  }
+}
+
+// ---- play elements
+
+class CountingElement : public PlayElement {
+ public:
+  class Params : public PlayElement::Params {
+   public:
+    PlayElement* CreateElement() const override { return MemNew<CountingElement>(); }
+  };
+  void Reset() override { ++resets; }
+  void Update(float, CZL_BaseVehicle* const*, int) override { ++updates; }
+  void WriteState(NET::BitStream& stream) const override { stream.WriteUInt8(static_cast<KIV::uint8>(updates)); }
+  void ReadState(NET::BitStream& stream) override { updates = stream.ReadUInt8(); }
+  void OnPlayElementsCreated() override { ++created; }
+  int resets = 0;
+  int updates = 0;
+  int created = 0;
+};
+
+TEST_F(LoopTest, DisabledElementsAreResetAndSerialisedButNotUpdated) {
+  PlayVehicle<CZL_PlayComponent> v(0);
+  Setup(v);
+  CountingElement::Params params;
+  params.Id = CObjectId("Counter");
+  PlayElement::Settings off;
+  off.Id = params.Id;
+  off.Enabled = false;
+  v.play->AddPlayElement(params.CreateElement(), &off, &params);
+  v.play->AddPlayElement(params.CreateElement(), nullptr, &params);
+  v.play->OnPlayElementsCreated();
+  auto* first = static_cast<CountingElement*>(v.play->GetPlayElements()[0]);
+  auto* second = static_cast<CountingElement*>(v.play->GetPlayElements()[1]);
+  EXPECT_EQ(v.play->FindPlayElement(params.Id), first);
+  EXPECT_FALSE(first->Enabled);
+  EXPECT_TRUE(second->Enabled);
+  EXPECT_EQ(first->GetPlayComponent(), v.play.get());
+  EXPECT_EQ(first->GetVehicle(), v.physics.get());
+  v.play->Reset();
+  v.play->UpdatePlayElements(0.04f, nullptr, 0);
+  EXPECT_EQ(first->resets, 1);
+  EXPECT_EQ(first->updates, 0);
+  EXPECT_EQ(second->updates, 1);
+  first->updates = 9;
+  NET::BitStream stream;
+  v.play->WriteState(stream);
+  first->updates = 0;
+  second->updates = 0;
+  stream.SetPosition(0);
+  v.play->ReadState(stream);
+  EXPECT_EQ(first->updates, 9);
+  EXPECT_EQ(second->updates, 1);
+  v.play->DeletePlayElements();
+  EXPECT_EQ(v.play->GetPlayElements().Count(), 0);
+}
+
+TEST_F(LoopTest, RandomSamplePlacementNeedsSamples) {
+  PlayVehicle<CZL_PlayComponent> v(0);
+  CZL_SampledSpline empty;
+  empty.Setup("AIGuidanceSpline", 0.0f, true);
+  KIV::CGrowableArray<CZL_SampledSpline*> list;
+  list.PushBack(&empty);
+  KIV::GVector3 origin;
+  v.play->SetupSplines(list, nullptr, 1, origin, nullptr);
+  KIV::int32 seed = 7;
+  EXPECT_FALSE(v.play->PlaceAtRandomSample(seed));
+  const CZL_SplineInfo* sample = nullptr;
+  KIV::GVector3 direction;
+  EXPECT_FALSE(v.play->FindSampleAhead(10.0f, sample, direction));
+  EXPECT_EQ(sample, nullptr);
+  PlayVehicle<CZL_PlayComponent> w(1);
+  Setup(w);
+  EXPECT_TRUE(w.play->PlaceAtRandomSample(seed));
+  EXPECT_NE(w.play->GetFollower().GetCurrentSample(), nullptr);
+  list.Free();
+}
+
+}  // namespace playcomponent_tests

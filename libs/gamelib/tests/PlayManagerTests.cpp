@@ -1,0 +1,380 @@
+// The play manager: standings and their scores, checkpoint sectors, the racing-line optimisation,
+// jump lists, play-element creation and its state stream.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "PlayTestSupport.h"
+#include "SplineWriter.h"
+#include "gamelib/elements/RaceConfigs.h"
+#include "gamelib/play/PlayManager.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/track/Checkpoints.h"
+#include "gamelib/track/Markers.h"
+#include "genericlib/MemoryHelpers.h"
+#include "net/BitStream.h"
+#include "vehicle/VehicleCfg.h"
+
+namespace playmanager_tests {
+
+using playtest::PlayVehicle;
+using playtest::V3;
+
+// A spline package of one spline through the points (EndDistance from the point distances).
+std::string Package(const char* name, const std::vector<V3>& points, bool closed, float half = 5.0f) {
+  CZL_SampledSpline spline;
+  playtest::BuildSpline(spline, points, closed, name);
+  trackmake::SplineOut out;
+  out.name = name;
+  out.length = spline.Length;
+  out.closed = closed;
+  for (int i = 0; i < spline.SampleCount; ++i) {
+    trackmake::SplineSampleOut s;
+    s.point[0] = points[i].x;
+    s.point[1] = points[i].y;
+    s.point[2] = points[i].z;
+    s.endDistance = spline.Sample[i].EndDistance;
+    s.left = s.right = half;
+    out.samples.push_back(s);
+  }
+  return trackmake::WriteSplinePackage({out}, {});
+}
+
+// A square loop of 100 samples 10 units apart: 1000 units, sample i at distance 10 i.
+std::vector<V3> Square() {
+  std::vector<V3> points;
+  for (int i = 0; i < 100; ++i) {
+    const int side = i / 25;
+    const float t = float(i % 25) * 10.0f;
+    const V3 corner[4] = {{0, 0, 0}, {250, 0, 0}, {250, 0, 250}, {0, 0, 250}};
+    const V3 dir[4] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
+    points.push_back({corner[side].x + dir[side].x * t, 0.0f, corner[side].z + dir[side].z * t});
+  }
+  return points;
+}
+
+// n vehicles with play components of class C on the manager, all of the given flags.
+template <class C = CZL_PlayComponent>
+struct Field {
+  explicit Field(int n, const std::string& package, KIV::uint16 flags = 0) {
+    manager.LoadSplinesFromBuffer(package.data(), package.size());
+    for (int i = 0; i < n; ++i) {
+      vehicles.push_back(std::make_unique<PlayVehicle<C>>(i, flags));
+      list.PushBack(vehicles.back()->vehicle.get());
+    }
+    manager.Init(n, 0, false, &list);
+  }
+  ~Field() { list.Free(); }
+  C& Play(int i) { return *vehicles[i]->play; }
+
+  CZL_PlayManager manager;
+  std::vector<std::unique_ptr<PlayVehicle<C>>> vehicles;
+  KIV::CGrowableArray<CZL_BaseVehicle*> list;
+};
+
+// ---- standings
+
+TEST(PlayManagerStandings, OneVehicleIsNotSorted) {
+  Field<> field(1, Package("AIGuidanceSpline", Square(), true));
+  field.manager.SetupSplines(nullptr);
+  field.manager.InitStandings();
+  field.Play(0).m_iVehicleAhead = 5;
+  field.manager.UpdateStandings(0.04f);
+  EXPECT_EQ(field.Play(0).m_iVehicleAhead, 5);
+  EXPECT_EQ(field.manager.GetStanding(0).VehicleIndex, 0);
+}
+
+TEST(PlayManagerStandings, SortedByRemainingDistanceKeepingTheOrderOfEqualOnes) {
+  Field<> field(3, Package("AIGuidanceSpline", Square(), true));
+  field.manager.SetupSplines(nullptr);
+  field.manager.InitStandings();
+  const float remaining[][3] = {{50, 40, 10}, {50, 50, 10}};
+  field.Play(0).RealDistanceFromFinishLine = remaining[0][0];
+  field.Play(1).RealDistanceFromFinishLine = remaining[0][1];
+  field.Play(2).RealDistanceFromFinishLine = remaining[0][2];
+  field.manager.UpdateStandings(0.04f);
+  int positions[3];
+  field.manager.GetPositions(positions);
+  EXPECT_EQ(positions[2], 0);
+  EXPECT_EQ(positions[1], 1);
+  EXPECT_EQ(positions[0], 2);
+  EXPECT_EQ(field.vehicles[0]->codes.Count(103), 1);  // vehicle 0 hears of the change
+  // Vehicle 1 moved ahead of 0: it must still pass it on the track.
+  EXPECT_NE(field.Play(1).m_uiPendingOvertakes & 1u, 0u);
+  field.Play(1).RealDistanceFromFinishLine = remaining[1][1];
+  field.manager.UpdateStandings(0.04f);
+  field.manager.GetPositions(positions);
+  EXPECT_EQ(positions[1], 1);  // level with 0: stays ahead of it
+  EXPECT_EQ(positions[0], 2);
+  EXPECT_EQ(field.Play(1).GetPosition(), 1);
+}
+
+TEST(PlayManagerStandings, FinishScoresAndDisconnection) {
+  Field<> field(4, Package("AIGuidanceSpline", Square(), true));
+  field.manager.SetupSplines(nullptr);
+  field.manager.InitStandings();
+  field.manager.FreezeStandingScore(0, field.vehicles[2]->vehicle.get());
+  EXPECT_FLOAT_EQ(field.manager.GetStanding(0).Score, 40000.0f);
+  EXPECT_NE(field.vehicles[2]->physics->m_uiFlags & CZL_PlayComponent::kFlagFinished, 0);
+  field.manager.FreezeStandingScore(0, field.vehicles[2]->vehicle.get());  // once only
+  EXPECT_FLOAT_EQ(field.manager.GetStanding(0).Score, 40000.0f);
+  const float before = field.manager.GetStanding(3).Score;
+  field.vehicles[1]->results.bDisconnected = true;
+  field.manager.FreezeStandingScore(3, field.vehicles[1]->vehicle.get());
+  EXPECT_FLOAT_EQ(field.manager.GetStanding(3).Score, before - 100000.0f);
+}
+
+TEST(PlayManagerStandings, TheOnlyHumanAgainstOthers) {
+  struct Case {
+    std::vector<KIV::uint16> flags;
+    int human;
+  };
+  const Case cases[] = {{{1, 0, 0}, 0}, {{0, 1}, 1}, {{1, 1}, -1}, {{1}, -1}, {{0, 0}, -1}};
+  for (const Case& c : cases) {
+    Field<> field(int(c.flags.size()), Package("AIGuidanceSpline", Square(), true));
+    for (size_t i = 0; i < c.flags.size(); ++i) field.vehicles[i]->physics->m_uiFlags = c.flags[i];
+    field.manager.SetupSplines(nullptr);
+    field.manager.InitStandings();
+    EXPECT_EQ(field.manager.GetHumanIndex(), c.human) << c.flags.size();
+  }
+}
+
+TEST(PlayManagerStandings, StateReadBackAndRefusedStates) {
+  Field<> field(3, Package("AIGuidanceSpline", Square(), true));
+  field.manager.SetupSplines(nullptr);
+  field.manager.InitStandings();
+  NET::BitStream good;
+  for (int v : {2, 0, 1}) good.WriteInt32Bits(v, 6);
+  good.SetPosition(0);
+  EXPECT_TRUE(field.manager.ReadStandings(good));
+  int positions[3];
+  field.manager.GetPositions(positions);
+  EXPECT_EQ(positions[2], 0);
+  EXPECT_EQ(positions[0], 1);
+  NET::BitStream written;
+  field.manager.WriteState(written);
+  for (const std::vector<int>& bad : {std::vector<int>{2, 2, 1}, std::vector<int>{0, 3, 1}, std::vector<int>{-1, 0, 1}}) {
+    NET::BitStream stream;
+    for (int v : bad) stream.WriteInt32Bits(v, 6);
+    stream.SetPosition(0);
+    EXPECT_FALSE(field.manager.ReadStandings(stream));
+    field.manager.GetPositions(positions);
+    EXPECT_EQ(positions[2], 0);  // the standings stay
+  }
+  written.SetPosition(0);
+  EXPECT_EQ(written.ReadInt32Bits(6), 2);
+}
+
+TEST(PlayManagerStandings, SignedSixBitField) {
+  NET::BitStream stream;
+  stream.WriteInt32Bits(-3, 6);
+  EXPECT_EQ(stream.GetLength(), 6u);
+  EXPECT_EQ(stream.GetData()[0], 0xF4);  // 111101, then zeros
+  stream.SetPosition(0);
+  EXPECT_EQ(stream.ReadInt32Bits(6), -3);
+  for (KIV::uint32 n : {0u, 32u}) {
+    NET::BitStream whole;
+    whole.WriteInt32Bits(-3, n);
+    EXPECT_EQ(whole.GetLength(), 32u);
+  }
+}
+
+// ---- checkpoints
+
+TEST(PlayManagerCheckpoints, SectorsFromTheTrackDistancesSkippingUnmatchedOnes) {
+  Checkpoints record;
+  Checkpoints::TrackEntry entry;
+  entry.Segment1 = CObjectId("S1");
+  record.TrackEntries.Insert(CObjectId("Track"), entry);
+  Checkpoints::Segment segment;
+  for (float d : {300.0f, 455.0f, 700.0f}) {
+    Checkpoints::Checkpoint c;
+    c.Distance = d;
+    segment.Checkpoints.PushBack(c);
+  }
+  record.Segments.Insert(CObjectId("S1"), segment);
+  CAbsRaceSettings settings;
+  settings.Track = CObjectId("Track");
+  Field<> field(1, Package("AIGuidanceSpline", Square(), true));
+  field.manager.SetFinishLine(field.manager.GetSpline(0)->Sample[0].Point, 0);
+  field.manager.SetupSplines(&settings);
+  ASSERT_EQ(field.manager.GetCheckpointCount(), 2);
+  const CZL_SampledSpline& main = *field.manager.GetSpline(0);
+  EXPECT_EQ(field.manager.GetCheckpointSample(0), &main.Sample[30]);
+  EXPECT_EQ(field.manager.GetCheckpointSample(1), &main.Sample[70]);
+  EXPECT_EQ(main.Sample[29].CheckpointSector, 0);
+  EXPECT_EQ(main.Sample[30].CheckpointSector, 1);
+  EXPECT_EQ(main.Sample[69].CheckpointSector, 1);
+  EXPECT_EQ(main.Sample[70].CheckpointSector, 2);
+  EXPECT_EQ(main.Sample[99].CheckpointSector, 2);
+  EXPECT_EQ(main.Sample[5].CheckpointSector, 0);
+  field.manager.InitStartDistances();
+  EXPECT_EQ(field.Play(0).FirstCheckPoint, 0);
+  EXPECT_EQ(field.Play(0).NumOfCheckPoint, 2);
+  // "Segment2" is ridden backwards: L minus its distances, last first.
+  KIV::CGrowableArray<float> distances;
+  entry.Segment2 = CObjectId("S1");
+  record.TrackEntries.Insert(CObjectId("Track2"), entry);
+  ASSERT_TRUE(record.GetDistances(CObjectId("Track2"), 1000.0f, distances));
+  ASSERT_EQ(distances.Count(), 6);
+  EXPECT_FLOAT_EQ(distances[3], 300.0f);
+  EXPECT_FLOAT_EQ(distances[5], 700.0f);
+  distances.Free();
+}
+
+TEST(PlayManagerCheckpoints, WithoutCheckpointDataEverySampleIsSectorZero) {
+  Field<> field(1, Package("AIGuidanceSpline", Square(), true));
+  field.manager.SetupSplines(nullptr);
+  EXPECT_EQ(field.manager.GetCheckpointCount(), 0);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(field.manager.GetSpline(0)->Sample[i].CheckpointSector, 0);
+  field.manager.InitStartDistances();
+  EXPECT_EQ(field.Play(0).FirstCheckPoint, 255);
+}
+
+// ---- racing line
+
+TEST(PlayManagerRacingLine, AStraightSplineMovesToOneSideThenSmooths) {
+  std::vector<V3> points = playtest::LinePoints(20, 10.0f);
+  Field<> field(1, Package("AIGuidanceSpline", points, false));
+  CZL_SampledSpline& spline = *field.manager.GetSpline(0);
+  spline.Sample[0].LeftDistance = 2.8f;  // moving it would leave 2.2: it stays
+  field.manager.OptimizeMainSpline(spline);
+  // The side points towards the left border; +0.6 moves every other sample to the right.
+  EXPECT_FLOAT_EQ(spline.Sample[0].Point.x, 0.0f);
+  // Pass 1 only (its side follows the moved sample before it, so the move is nearly along x).
+  EXPECT_NEAR(spline.Sample[19].Point.x, 0.6f, 0.01f);
+  EXPECT_FLOAT_EQ(spline.Sample[19].RightDistance, 5.6f);
+  EXPECT_FLOAT_EQ(spline.Sample[19].LeftDistance, 4.4f);
+  EXPECT_GT(spline.Sample[1].Point.x, 0.0f);
+  EXPECT_LT(spline.Sample[1].Point.x, 0.6f);  // drawn towards the first sample by the smoothing
+  EXPECT_NEAR(spline.Sample[10].Point.x, 0.6f, 0.05f);
+  for (int i = 0; i < 19; ++i) {  // the moves run across the line: the borders follow them
+    EXPECT_NEAR(spline.Sample[i].RightDistance - 5.0f, spline.Sample[i].Point.x, 1e-4f) << i;
+  }
+}
+
+// ---- jump lists
+
+MarkerSection JumpPoints(const std::vector<std::pair<V3, V3>>& pairs, bool oddExtra = false) {
+  MarkerSection section;
+  for (const auto& [a, b] : pairs) {
+    Marker ma;
+    ma.Position = a;
+    Marker mb;
+    mb.Position = b;
+    mb.CustomParam = "JumpScrub";
+    section.Point.PushBack(ma);
+    section.Point.PushBack(mb);
+  }
+  if (oddExtra) {
+    Marker m;
+    m.Position = {0, 0, 300};
+    section.Point.PushBack(m);
+  }
+  return section;
+}
+
+TEST(PlayManagerJumps, SortedInDrivingOrderWithDistancesAndDirections) {
+  Field<> field(1, Package("AIGuidanceSpline", playtest::LinePoints(101, 10.0f), false));
+  // Centres at 500, 100 and 900 along the line: "EndDistance" 500, 900 and 100.
+  MarkerSection points = JumpPoints({{{-2, 0, 500}, {2, 0, 501}}, {{-2, 0, 100}, {2, 0, 100}}, {{-2, 0, 900}, {2, 0, 900}},
+                                     {{2, 0, 600}, {-2, 0, 600}}},  // the wrong way across: left out
+                                    true);
+  field.manager.BuildJumpLists(points);
+  const MarkerList* list = field.manager.FindJumpList(CObjectId("AIGuidanceSpline"));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->GetEntries().Count(), 3);
+  EXPECT_FLOAT_EQ(list->GetEntries()[0].Marker, 900.0f);
+  EXPECT_FLOAT_EQ(list->GetEntries()[1].Marker, 500.0f);
+  EXPECT_FLOAT_EQ(list->GetEntries()[2].Marker, 100.0f);
+  EXPECT_TRUE(list->GetEntries()[0].ScrubJump);
+  EXPECT_FLOAT_EQ(list->GetEntries()[0].RightExtent, 2.0f);
+  EXPECT_FLOAT_EQ(list->DistanceToNext(600.0f), 100.0f);
+  const V3 direction = list->DirectionOfNext(600.0f);
+  EXPECT_FLOAT_EQ(direction.x, list->GetEntries()[1].Direction.x);
+  EXPECT_LT(direction.x, 0.0f);  // the tilted jump at 500
+  EXPECT_EQ(list->FindNext(600.0f), &list->GetEntries()[1]);
+  const V3 none = list->DirectionOfNext(50.0f);  // nothing below 50 on an open line
+  EXPECT_FLOAT_EQ(none.z, 1.0f);
+}
+
+TEST(PlayManagerJumps, OnePointGivesNoJumpAndNoZone) {
+  Field<> field(1, Package("AIPaddockSpline", playtest::LinePoints(101, 10.0f), false));
+  MarkerSection one = JumpPoints({}, true);
+  field.manager.BuildJumpLists(one);
+  field.manager.BuildAutodriveZones(one);
+  EXPECT_EQ(field.manager.FindJumpList(CObjectId("AIPaddockSpline"))->GetEntries().Count(), 0);
+  EXPECT_EQ(field.manager.GetAutodriveZones().GetZones().Count(), 0);
+  EXPECT_FLOAT_EQ(field.manager.FindJumpList(CObjectId("AIPaddockSpline"))->DistanceToNext(10.0f), -1.0f);
+  MarkerSection pair = JumpPoints({{{0, 0, 100}, {0, 0, 300}}});
+  field.manager.BuildAutodriveZones(pair);
+  ASSERT_EQ(field.manager.GetAutodriveZones().GetZones().Count(), 1);
+  EXPECT_FLOAT_EQ(field.manager.GetAutodriveZones().GetZones()[0].StartDistance, 900.0f);
+  EXPECT_EQ(field.manager.GetAutodriveZones().GetZones()[0].EndSample, 30);
+}
+
+// ---- play elements
+
+class MarkElement : public PlayElement {
+ public:
+  class Params : public PlayElement::Params {
+   public:
+    PlayElement* CreateElement() const override { return MemNew<MarkElement>(); }
+  };
+  void Update(float, CZL_BaseVehicle* const*, int) override { ++updates; }
+  int updates = 0;
+};
+
+TEST(PlayManagerElements, CreatedPerVehicleFromTheGlobalAndTheRaceLists) {
+  auto* set = MemNew<RaceConfSet>();
+  auto add = [](KIV::CGrowableArray<PlayElement::Params*>& list, const char* id) {
+    auto* params = MemNew<MarkElement::Params>();
+    params->Id = CObjectId(id);
+    list.PushBack(params);
+  };
+  add(set->GlobalPlayElement, "Twice");
+  add(set->GlobalPlayElement, "Twice");
+  set->Configs.PushBack(RaceConfig());
+  set->Configs.Back().Mode = CObjectId("Mode");
+  add(set->Configs.Back().PlayElement, "Off");
+  RaceConfigManager::GetInstance()->Adopt(set);
+
+  CAbsRaceSettings settings;
+  settings.GameMode = CObjectId("Mode");
+  for (int i = 0; i < 2; ++i) settings.Partecipant.PushBack(MemNew<CVehicleCfg>());
+  auto* off = MemNew<PlayElement::Settings>();
+  off->Id = CObjectId("Off");
+  off->Enabled = false;
+  settings.Partecipant[0]->AddPlayElement(off);
+  auto* unmatched = MemNew<PlayElement::Settings>();
+  unmatched->Id = CObjectId("Nobody");
+  unmatched->Enabled = false;
+  settings.Partecipant[0]->AddPlayElement(unmatched);
+
+  Field<> field(2, Package("AIGuidanceSpline", Square(), true));
+  field.manager.SetupSplines(&settings);
+  field.manager.SetupSplines(&settings);  // a repeated set-up starts empty
+  for (int v = 0; v < 2; ++v) {
+    const auto& elements = field.Play(v).GetPlayElements();
+    ASSERT_EQ(elements.Count(), 3);
+    EXPECT_EQ(elements[0]->GetId(), CObjectId("Twice"));
+    EXPECT_EQ(elements[1]->GetId(), CObjectId("Twice"));
+    EXPECT_EQ(elements[2]->GetId(), CObjectId("Off"));
+    EXPECT_EQ(elements[2]->Enabled, v != 0);  // participant 0's settings switch it off
+    EXPECT_TRUE(elements[0]->Enabled);
+  }
+  field.manager.SetPlayElementState("Twice", false);
+  EXPECT_FALSE(field.Play(1).GetPlayElements()[0]->Enabled);
+  EXPECT_TRUE(field.Play(1).GetPlayElements()[1]->Enabled);
+  field.manager.Update(0.04f, 1.0f);
+  EXPECT_EQ(static_cast<MarkElement*>(field.Play(1).GetPlayElements()[1])->updates, 1);
+  EXPECT_EQ(static_cast<MarkElement*>(field.Play(1).GetPlayElements()[0])->updates, 0);
+  EXPECT_FLOAT_EQ(field.Play(1).RaceTime, 1.0f);
+
+  for (int v = 0; v < 2; ++v) field.Play(v).DeletePlayElements();
+  RaceConfigManager::GetInstance()->Adopt(nullptr);
+  RaceConfSet::Destroy(set);
+}
+
+}  // namespace playmanager_tests
