@@ -1,6 +1,7 @@
 // The physics services of the application object.
 #include "app/ZL_App.h"
 #include "challenges/RacePhysicsAccess.h"
+#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/NamedFloatTables.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
@@ -74,6 +75,8 @@ void CZL_App::InitPhysics() {
   if (factory != nullptr) factory->RegisterResourceManager();
   // The race vehicles get their physics components and the race its physics loop from here on.
   RacePhysicsAccess::Install();
+  // ... and their play components and play manager.
+  RacePlaySide::Install();
 }
 
 CollisionLib::MaterialsCatalog* CZL_App::GetMaterialsCatalog() { return CollisionLib::MaterialsCatalog::GetInstance(); }

@@ -57,6 +57,7 @@ CZL_BaseVehicleManager::CZL_BaseVehicleManager() {
 }
 
 CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
+  SetPlayManager(nullptr);
   // The race's sounds go before the vehicles that feed them.
   if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->ReleaseVehicleSounds();
   // The vehicles go while the manager can still be found: their physics components leave its
@@ -76,6 +77,12 @@ void CZL_BaseVehicleManager::SetPhysicsSimulation(PhysicsSimulation* simulation)
   if (simulation == m_pPhysicsSimulation) return;
   MemDeleteTagged(m_pPhysicsSimulation, 0, "", 0, "");
   m_pPhysicsSimulation = simulation;
+}
+
+void CZL_BaseVehicleManager::SetPlayManager(CZL_GenericManager* manager) {
+  if (manager == m_pPlayManager) return;
+  MemDeleteTagged(m_pPlayManager, 0, "", 0, "");
+  m_pPlayManager = manager;
 }
 
 void CZL_BaseVehicleManager::DeleteVehicles() {

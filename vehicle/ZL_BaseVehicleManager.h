@@ -128,6 +128,10 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   // Unless the race is online, every play component stores its final values.
   void StoreFinalResults(bool fromTimeLimit, float raceTime);
 
+  // The race's play manager (owned, deleted before the vehicles), or null before the play side made it.
+  CZL_GenericManager* GetPlayManager() const { return m_pPlayManager; }
+  void SetPlayManager(CZL_GenericManager* manager);
+
   float GetAccumulatedTime() const { return m_fAccumulatedTime; }
   void InterpolateAccumulatedTime(float from, float to, float t);
   bool IsStarted() const { return m_bStarted; }
@@ -163,4 +167,5 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   CZL_GraphicsManager* m_pGraphicsManager = nullptr;
   DirtPropertiesStore* m_pDirtStore = nullptr;
   bool m_bDirtRead = false;
+  CZL_GenericManager* m_pPlayManager = nullptr;
 };

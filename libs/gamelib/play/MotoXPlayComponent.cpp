@@ -3,8 +3,11 @@
 #include <cstddef>
 
 #include "gamelib/play/PlayManager.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "physics/splines/SampledSpline.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 const KIV::uint64& CZL_MotoXPlayComponent::GetStaticClassID() {
   static const KIV::uint64 s_id = CObjectId::ValueOfName("CZL_MotoXPlayComponent");

@@ -224,7 +224,7 @@ void CZL_PlayComponent::SetRaceVehicleData(const CZL_GameConfig* record) {
   m_pThresholds = record != nullptr ? &record->m_Thresholds : nullptr;
   m_fWheelieTime = m_fStoppieTime = m_fPowerSlideTime = m_fBurnOutAngle = 0.0f;
   m_bWheelieBooked = m_bStoppieBooked = m_bBurnOutBooked = m_bPowerSlideBooked = false;
-  if (Results != nullptr) Results->Reset();
+  if (Results != nullptr) Results->ResetRaceStatistics();
 }
 
 // ---- play elements

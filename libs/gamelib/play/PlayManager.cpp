@@ -86,11 +86,16 @@ float SideOf(const CZL_SampledSpline& spline, int k, float straight) {
 
 CZL_PlayManager::CZL_PlayManager() {
   KIV::MetadataRegistry::AddEntry(kRegistryName, this, GetMetadata());
+  KIV::MetadataRegistry::AddEntry(HighlightsManager::kRegistryName, &m_Highlights, HighlightsManager::GetMetadata());
+  ResetHighlights();
 }
 
 CZL_PlayManager::~CZL_PlayManager() {
   const KIV::MetadataRegistryContext::Entry* entry = KIV::MetadataRegistry::GetEntry(kRegistryName);
   if (entry != nullptr && entry->m_pObject == this) KIV::MetadataRegistry::RemoveEntry(kRegistryName);
+  // The highlights manager dies with this one: its entry must not outlive it.
+  entry = KIV::MetadataRegistry::GetEntry(HighlightsManager::kRegistryName);
+  if (entry != nullptr && entry->m_pObject == &m_Highlights) KIV::MetadataRegistry::RemoveEntry(HighlightsManager::kRegistryName);
   delete[] m_pfNextCheckPointDistance;
   m_pfNextCheckPointDistance = nullptr;
   m_FinishLines.Free();
@@ -595,6 +600,14 @@ int CZL_PlayManager::GetVehicleBehind(int vehicle, bool wrap, bool activeOnly) c
   return StepPlace(vehicle, 1, wrap, activeOnly);
 }
 
+void CZL_PlayManager::ResetHighlights() {
+  if (m_bPlayHighlights) {
+    m_Highlights.StartPlayback(m_Vehicles);
+  } else {
+    m_Highlights.Clear();
+  }
+}
+
 // ---- per step
 
 void CZL_PlayManager::UpdateGapMatrix(float dt) {
@@ -638,6 +651,7 @@ void CZL_PlayManager::Update(float dt, float raceTime) {
       component->DetectOvertakes(dt, vehicles, overtook);
     }
   }
+  if (m_bPlayHighlights) m_Highlights.UpdatePlayback(m_Vehicles);
 }
 
 // ---- state stream

@@ -6,6 +6,7 @@
 // component once per simulation step in a fixed order. Main thread only.
 #include <map>
 
+#include "gamelib/play/HighlightsManager.h"
 #include "gamelib/play/MarkerList.h"
 #include "gamelib/play/PlayElement.h"
 #include "genericlib/CObjectId.h"
@@ -84,6 +85,10 @@ class CZL_PlayManager : public CZL_GenericManager {
   void BuildAutodriveZones(const MarkerSection& points);
   const AutodriveZoneList& GetAutodriveZones() const { return m_AutodriveZones; }
 
+  // An empty highlight list, or the reel started when the highlights play.
+  void ResetHighlights();
+  HighlightsManager& GetHighlights() { return m_Highlights; }
+
   // ---- per step ----
   void UpdateGapMatrix(float dt);
   void Update(float dt, float raceTime);
@@ -132,6 +137,7 @@ class CZL_PlayManager : public CZL_GenericManager {
   KIV::CGrowableArray<const CZL_SplineInfo*> m_FinishLines;
   std::map<KIV::uint64, MarkerList> m_JumpLists;
   AutodriveZoneList m_AutodriveZones;
+  HighlightsManager m_Highlights;
   CZL_ChallengeSettings* m_pChallengeSettings = nullptr;
   const CAbsRaceSettings* m_pSettings = nullptr;
   bool m_bCheckpointSwitch = false;

@@ -1,0 +1,267 @@
+#include "gamelib/play/RacePlaySide.h"
+
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/config/GameConfig.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
+#include "gamelib/track/Markers.h"
+#include "gamelibs/resources/SceneFileTable.h"
+#include "genericlib/MemoryHelpers.h"
+#include "physics/splines/SampledSpline.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace {
+
+// The vehicle flags the vehicle manager's start pass clears.
+constexpr KIV::uint16 kStartClearedFlags = 0x0740;
+
+CZL_PlayManager* PlayManagerOfRace(CAbsRace& race) {
+  CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
+  return vehicles != nullptr ? RacePlaySide::PlayManagerOf(*vehicles) : nullptr;
+}
+
+CZL_PlayManager* ExistingPlayManager(const CZL_BaseVehicleManager& manager) {
+  return dynamic_cast<CZL_PlayManager*>(manager.GetPlayManager());
+}
+
+}  // namespace
+
+RacePlaySide& RacePlaySide::Instance() {
+  static RacePlaySide s_instance;
+  return s_instance;
+}
+
+void RacePlaySide::Install() {
+  VehicleServices::SetPlayAccess(&Instance());
+  RaceServices::SetRacePlayAccess(&Instance());
+}
+
+CZL_PlayManager* RacePlaySide::PlayManagerOf(CZL_BaseVehicleManager& manager) {
+  CZL_PlayManager* play = ExistingPlayManager(manager);
+  if (play == nullptr) {
+    play = MemNew<CZL_PlayManager>();
+    if (play == nullptr) return nullptr;
+    manager.SetPlayManager(play);
+  }
+  if (play->GetVehicleCount() != manager.GetVehicleCount() || play->GetVehicles().Count() != manager.GetVehicles().Count()) {
+    play->Init(manager.GetVehicleCount(), 0, false, &manager.GetVehicles());
+  }
+  return play;
+}
+
+CZL_PlayComponent* RacePlaySide::ComponentOf(CZL_BaseVehicle& vehicle) {
+  GameObjectComponent* component = vehicle.GetPlayComponent();
+  return component != nullptr && component->IsOfKind(CZL_PlayComponent::GetStaticClassID())
+             ? static_cast<CZL_PlayComponent*>(component)
+             : nullptr;
+}
+
+// ---- vehicles
+
+void RacePlaySide::SetStartFlag(CZL_BaseVehicleManager& manager, bool live) {
+  (void)live;
+  PlayManagerOf(manager);
+}
+
+void RacePlaySide::SetupSplines(CZL_BaseVehicleManager& manager, const CAbsRaceSettings& settings) {
+  CZL_PlayManager* play = PlayManagerOf(manager);
+  if (play == nullptr) return;
+  CAbsRace* race = manager.GetRace();
+  const auto* record = static_cast<const CZL_GameConfig*>(settings.m_pGameConfig);
+  for (int i = 0; i < manager.GetVehicleCount(); ++i) {
+    CZL_BaseVehicle* vehicle = manager.GetItem(i);
+    CZL_PlayComponent* component = vehicle != nullptr ? ComponentOf(*vehicle) : nullptr;
+    if (component == nullptr) continue;
+    CAbsVehicleData* data = race != nullptr ? race->GetVehicleDataOf(vehicle) : nullptr;
+    component->VehicleIndex = i;
+    component->Init(vehicle, data != nullptr ? data->Results : nullptr, vehicle->GetPhysicsComponent());
+    component->SetRaceVehicleData(record);
+  }
+  play->SetChallengeSettings(manager.GetChallengeSettings());
+  play->SetupSplines(&settings);
+}
+
+void RacePlaySide::ResetForStart(CZL_BaseVehicleManager& manager) {
+  CZL_PlayManager* play = PlayManagerOf(manager);
+  if (play == nullptr) return;
+  play->ResetHighlights();
+  play->InitStartDistances();
+}
+
+void RacePlaySide::ResetVehicle(CZL_BaseVehicle& vehicle, void* raceData, bool startProcedure) {
+  (void)startProcedure;
+  CZL_PlayComponent* component = ComponentOf(vehicle);
+  if (component == nullptr) return;
+  component->Reset();
+  const auto* settings = static_cast<const CAbsRaceSettings*>(raceData);
+  component->SetRaceVehicleData(settings != nullptr ? static_cast<const CZL_GameConfig*>(settings->m_pGameConfig) : nullptr);
+  if (CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent()) {
+    component->RelocateOnSpline(physics->GetStartPosition(), false);
+    physics->m_uiFlags = static_cast<KIV::uint16>(physics->m_uiFlags & ~kStartClearedFlags);
+  }
+  component->InitLaps();
+}
+
+void RacePlaySide::InitStandings(CZL_BaseVehicleManager& manager) {
+  if (CZL_PlayManager* play = PlayManagerOf(manager)) play->InitStandings();
+}
+
+void RacePlaySide::Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) {
+  CZL_PlayManager* play = PlayManagerOf(manager);
+  if (play == nullptr) return;
+  const CAbsRace* race = manager.GetRace();
+  play->UpdateGapMatrix(period);
+  play->Update(period, race != nullptr ? race->RaceTime : accumulatedTime);
+}
+
+bool RacePlaySide::GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) {
+  const CZL_PlayManager* play = ExistingPlayManager(manager);
+  if (play == nullptr || play->GetStandingsCount() == 0 || play->GetStandingsCount() > count) return false;
+  play->GetPositions(positions);
+  return true;
+}
+
+int RacePlaySide::GetVehicleAtPlace(CZL_BaseVehicleManager& manager, int place) {
+  const CZL_PlayManager* play = ExistingPlayManager(manager);
+  if (play == nullptr || play->GetStandingsCount() == 0) return place;
+  return place >= 0 && place < play->GetStandingsCount() ? play->GetStanding(place).VehicleIndex : -1;
+}
+
+void RacePlaySide::StoreFinalResults(CZL_BaseVehicle& vehicle) {
+  if (CZL_PlayComponent* component = ComponentOf(vehicle)) component->FinalizeResults();
+}
+
+int RacePlaySide::GetLapCounter(CZL_BaseVehicle& vehicle) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  return component != nullptr ? component->GetLap() : 0;
+}
+
+bool RacePlaySide::GetTrackDistances(CZL_BaseVehicle& vehicle, float& first, float& second) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  if (component == nullptr || component->GetFollower().GetCurrentSample() == nullptr) return false;
+  first = component->GetRightMargin();
+  second = component->GetLeftMargin();
+  return true;
+}
+
+const CZL_SampledSpline* RacePlaySide::GetSpline(CZL_BaseVehicle& vehicle) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  return component != nullptr ? component->GetFollower().GetSpline() : nullptr;
+}
+
+const CZL_SplineInfo* RacePlaySide::GetCurrentSample(CZL_BaseVehicle& vehicle) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  return component != nullptr ? component->GetFollower().GetCurrentSample() : nullptr;
+}
+
+const CZL_SplineInfo* RacePlaySide::FindSampleAhead(CZL_BaseVehicle& vehicle, float distance) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_SplineInfo* sample = nullptr;
+  KIV::GVector3 direction;
+  if (component == nullptr || !component->FindSampleAhead(distance, sample, direction)) return nullptr;
+  return sample;
+}
+
+bool RacePlaySide::GetRealDistanceFromFinishLine(CZL_BaseVehicle& vehicle, float& distance) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  if (component == nullptr) return false;
+  distance = component->RealDistanceFromFinishLine;
+  return true;
+}
+
+bool RacePlaySide::GetReferenceHeight(CZL_BaseVehicle& vehicle, float& height) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_SplineInfo* sample = component != nullptr ? component->GetFollower().GetCurrentSample() : nullptr;
+  if (sample == nullptr) return false;
+  height = sample->Point.y;
+  return true;
+}
+
+void RacePlaySide::OnVehicleMoved(CZL_BaseVehicle& vehicle) {
+  CZL_PlayComponent* component = ComponentOf(vehicle);
+  CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
+  if (component != nullptr && physics != nullptr) component->RelocateOnSpline(physics->m_reference.m_position, false);
+}
+
+void RacePlaySide::SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) {
+  if (CZL_PlayManager* play = PlayManagerOf(manager)) play->SetFinishLineCount(count);
+}
+
+void RacePlaySide::SetFinishLine(CZL_BaseVehicleManager& manager, int index, const Marker& line) {
+  if (CZL_PlayManager* play = PlayManagerOf(manager)) play->SetFinishLine(line.Position, index);
+}
+
+void RacePlaySide::ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {
+  CZL_PlayComponent* component = ComponentOf(vehicle);
+  CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
+  KIV::GVector3 direction = physics != nullptr ? physics->GetStartDirection() : KIV::GVector3{0.0f, 0.0f, 1.0f};
+  if (component != nullptr) {
+    // The grid faces along the spline the rider starts on.
+    const CZL_SampledSpline* spline = component->GetFollower().GetSpline();
+    if (spline == nullptr) spline = component->GetMainSpline();
+    if (const CZL_SplineInfo* sample = spline != nullptr ? spline->FindNearestSample(position) : nullptr) {
+      direction = sample->GetTangent(*spline);
+    }
+    component->StartPosition = position;
+    component->StartingPosition = position;
+    component->StartSight = direction;
+  }
+  if (physics != nullptr) physics->SetStartPosition(position, direction);
+}
+
+// ---- the race
+
+const void* RacePlaySide::GetCurrentCheckpointRecord(CZL_BaseVehicle& vehicle) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CAbsRace* race = GetCurrentRace();
+  CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
+  const CZL_PlayManager* play = manager != nullptr ? ExistingPlayManager(*manager) : nullptr;
+  if (component == nullptr || play == nullptr) return nullptr;
+  return play->GetCheckpointSample(component->LastPassedCheckpoint());
+}
+
+float RacePlaySide::GetDistanceRun(CZL_BaseVehicle& vehicle) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  return component != nullptr ? component->RaceDistance : 0.0f;
+}
+
+void RacePlaySide::FinishPlayComponent(CZL_BaseVehicle& vehicle) {
+  CZL_PlayComponent* component = ComponentOf(vehicle);
+  if (component == nullptr) return;
+  component->FinishChallenge();
+  component->FinalizeResults();
+}
+
+void RacePlaySide::FreezeStandingScore(CZL_BaseVehicle& vehicle, int position) {
+  const CAbsRace* race = GetCurrentRace();
+  CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
+  if (CZL_PlayManager* play = manager != nullptr ? ExistingPlayManager(*manager) : nullptr) {
+    play->FreezeStandingScore(position, &vehicle);
+  }
+}
+
+void RacePlaySide::RegisterJumps(CAbsRace& race, const MarkerSection& section) {
+  if (CZL_PlayManager* play = PlayManagerOfRace(race)) play->BuildJumpLists(section);
+}
+
+void RacePlaySide::SetAutodriveZones(CAbsRace& race, const MarkerSection& section) {
+  if (CZL_PlayManager* play = PlayManagerOfRace(race)) play->BuildAutodriveZones(section);
+}
+
+void RacePlaySide::SetTrackData(CAbsRace& race, void* trackData) {
+  CZL_PlayManager* play = PlayManagerOfRace(race);
+  if (play == nullptr || trackData == nullptr) return;
+  const auto* files = static_cast<const ResourceManagement::SceneFileTable*>(trackData);
+  play->LoadSplines(files->GetPath("BufFile"));
+}
+
+float RacePlaySide::GetLapTime(CZL_BaseVehicle& vehicle) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CAbsVehicleResults* results = component != nullptr ? component->GetResults() : nullptr;
+  return results != nullptr ? results->fLapTime : 0.0f;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The play side of the race vehicles and of the race: the play manager of each vehicle manager and
+// the vehicles' play components answer what the vehicle manager, the vehicles' physics and the race
+// ask of their play side. Installed once at start-up; tests that drive the race their own way install
+// theirs in its place.
+#include "gamelib/RaceServices.h"
+#include "vehicle/VehicleServices.h"
+
+class CZL_PlayComponent;
+class CZL_PlayManager;
+
+class RacePlaySide : public VehicleServices::IPlayAccess, public RaceServices::IRacePlayAccess {
+ public:
+  static RacePlaySide& Instance();
+  // Both accesses point here.
+  static void Install();
+
+  // The vehicle manager's play manager, made on first use.
+  static CZL_PlayManager* PlayManagerOf(CZL_BaseVehicleManager& manager);
+  // The vehicle's play component, or null when it has none.
+  static CZL_PlayComponent* ComponentOf(CZL_BaseVehicle& vehicle);
+
+  // ---- vehicles ----
+  void SetStartFlag(CZL_BaseVehicleManager& manager, bool live) override;
+  void SetupSplines(CZL_BaseVehicleManager& manager, const CAbsRaceSettings& settings) override;
+  void ResetForStart(CZL_BaseVehicleManager& manager) override;
+  void ResetVehicle(CZL_BaseVehicle& vehicle, void* raceData, bool startProcedure) override;
+  void InitStandings(CZL_BaseVehicleManager& manager) override;
+  void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) override;
+  bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) override;
+  int GetVehicleAtPlace(CZL_BaseVehicleManager& manager, int place) override;
+  void StoreFinalResults(CZL_BaseVehicle& vehicle) override;
+  int GetLapCounter(CZL_BaseVehicle& vehicle) override;
+  bool GetTrackDistances(CZL_BaseVehicle& vehicle, float& first, float& second) override;
+  const CZL_SampledSpline* GetSpline(CZL_BaseVehicle& vehicle) override;
+  const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle& vehicle) override;
+  const CZL_SplineInfo* FindSampleAhead(CZL_BaseVehicle& vehicle, float distance) override;
+  bool GetRealDistanceFromFinishLine(CZL_BaseVehicle& vehicle, float& distance) override;
+  bool GetReferenceHeight(CZL_BaseVehicle& vehicle, float& height) override;
+  void OnVehicleMoved(CZL_BaseVehicle& vehicle) override;
+  void SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) override;
+  void SetFinishLine(CZL_BaseVehicleManager& manager, int index, const Marker& line) override;
+  void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override;
+
+  // ---- the race ----
+  const void* GetCurrentCheckpointRecord(CZL_BaseVehicle& vehicle) override;
+  float GetDistanceRun(CZL_BaseVehicle& vehicle) override;
+  void FinishPlayComponent(CZL_BaseVehicle& vehicle) override;
+  void FreezeStandingScore(CZL_BaseVehicle& vehicle, int position) override;
+  void RegisterJumps(CAbsRace& race, const MarkerSection& section) override;
+  void SetAutodriveZones(CAbsRace& race, const MarkerSection& section) override;
+  void SetTrackData(CAbsRace& race, void* trackData) override;
+  float GetLapTime(CZL_BaseVehicle& vehicle) override;
+
+ private:
+  RacePlaySide() = default;
+};
