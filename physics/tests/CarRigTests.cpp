@@ -18,6 +18,7 @@
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/terrain/Terrain.h"
+#include "physics/tests/support/BuggyRigTest.h"
 #include "physics/tests/support/VehicleRig.h"
 #include "physics/world/World.h"
 #include "xmllib/tests/XmlTestSupport.h"
@@ -26,54 +27,7 @@ namespace car_rig_tests {
 
 using namespace Physics;
 
-class CarRigTest : public xmltest::XmlFolderTest {
- protected:
-  void SetUp() override {
-    XmlFolderTest::SetUp();
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
-    CollisionLib::MaterialsCatalog::GetInstance()->AddMaterial(CObjectId("DIRT"));
-    CollisionLib::MaterialsCatalog::GetInstance()->AddMaterial(CObjectId("MUD"));
-    ASSERT_TRUE(MakeImage("Catalog.xml",
-                          "<VehiclePropertiesCollection><vehicle numWheels=\"4\"><physics id=\"Buggy\"/></vehicle>"
-                          "</VehiclePropertiesCollection>"));
-    ASSERT_TRUE(VehiclePropertiesCatalog::GetInstance().Load("Catalog.xml"));
-    ASSERT_TRUE(MakeImage("Terrains.xml",
-                          "<TerrainsAndTerrainBumps><TerrainsList><Terrain material=\"DIRT\"><fFriction>0.05</fFriction>"
-                          "</Terrain></TerrainsList></TerrainsAndTerrainBumps>"));
-    ASSERT_TRUE(MakeImage("Tyres.xml",
-                          "<TyresSpecification><Tyre name=\"MXSoft\"><Terrain name=\"DIRT\" condition=\"Dry\" "
-                          "isDefault=\"true\"><Grip><LongitudinalGrip gripPeak=\"1.1\" slipThreshold=\"0.12\" "
-                          "gripReduction=\"0.3\"/><SideGrip gripPeak=\"1\" slipThreshold=\"0.15\" gripReduction=\"0.3\"/>"
-                          "</Grip></Terrain></Tyre></TyresSpecification>"));
-    ASSERT_TRUE(MakeImage("TyresCollection.xml",
-                          "<TyresCatalogCollection><TyresCatalog id=\"Car\" file=\"Tyres.xml\"/></TyresCatalogCollection>"));
-    ASSERT_FALSE(m_resources.LoadTerrains("Terrains.xml"));
-    ASSERT_FALSE(m_resources.LoadTyresCatalogs("TyresCollection.xml"));
-    m_world = std::make_unique<World>(&m_resources, &m_resources.GetTyresCatalogCollection(), 0);
-    const char* root = std::getenv("ZEPH_TEST_DATA");
-    const std::string path = std::string(root != nullptr ? root : "data") + "/vehicles/Buggy.xml";
-    ASSERT_TRUE(vehiclerig::ReadRecord(path.c_str(), &m_tuning, Vehicle::DataProperties::GetMetadata()));
-    m_ground = vehiclerig::BuildTestGround();
-    ASSERT_NE(m_ground, nullptr);
-    m_front.radius = 0.3f;  // replaced by the record's "fRadius"
-    m_front.width = 0.25f;
-    m_front.handleToChassisOffset = {0.0f, 0.6f, 2.2f};
-    m_front.spokeToSuspensionOffset = {0.0f, -0.1f, 0.0f};
-    m_rear = m_front;
-    m_rear.handleToChassisOffset = {0.0f, 0.6f, 0.0f};
-  }
-  void TearDown() override {
-    VehiclePropertiesCatalog::GetInstance().Clear();
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
-    XmlFolderTest::TearDown();
-  }
-
-  Vehicle::DataProperties m_tuning;
-  SuspensionGeometry m_front, m_rear;
-  std::unique_ptr<CollisionLib::Terrain> m_ground;
-  ResourceManager m_resources;
-  std::unique_ptr<World> m_world;
-};
+class CarRigTest : public vehiclerig::BuggyRigTest {};
 
 TEST_F(CarRigTest, FourStrutsAtHalfTheTrackStandOnTheGround) {
   vehiclerig::VehicleRig rig(CObjectId("Buggy"), m_tuning, m_front, m_rear, m_world.get(), m_ground.get());

@@ -18,6 +18,7 @@
 #include "physics/pilot/Driver.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/terrain/Terrain.h"
+#include "physics/tests/support/BuggyRigTest.h"
 #include "physics/tests/support/VehicleRig.h"
 #include "physics/vehicle/VectorMath.h"
 #include "physics/world/World.h"
@@ -277,73 +278,16 @@ TEST(DriverUnattached, WithoutACarNothingMovesAndNoForceArises) {
 
 // ---- The buggy with its driver and drawn steering wheel
 
-class BuggyPilotTest : public xmltest::XmlFolderTest {
+class BuggyPilotTest : public vehiclerig::BuggyRigTest {
  protected:
-  void SetUp() override {
-    XmlFolderTest::SetUp();
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
-    CollisionLib::MaterialsCatalog::GetInstance()->AddMaterial(CObjectId("DIRT"));
-    ASSERT_TRUE(MakeImage("Catalog.xml",
-                          "<VehiclePropertiesCollection><vehicle numWheels=\"4\"><physics id=\"Buggy\"/></vehicle>"
-                          "</VehiclePropertiesCollection>"));
-    ASSERT_TRUE(VehiclePropertiesCatalog::GetInstance().Load("Catalog.xml"));
-    ASSERT_TRUE(MakeImage("Terrains.xml",
-                          "<TerrainsAndTerrainBumps><TerrainsList><Terrain material=\"DIRT\"><fFriction>0.05</fFriction>"
-                          "</Terrain></TerrainsList></TerrainsAndTerrainBumps>"));
-    ASSERT_TRUE(MakeImage("Tyres.xml",
-                          "<TyresSpecification><Tyre name=\"MXSoft\"><Terrain name=\"DIRT\" condition=\"Dry\" "
-                          "isDefault=\"true\"><Grip><LongitudinalGrip gripPeak=\"1.1\" slipThreshold=\"0.12\" "
-                          "gripReduction=\"0.3\"/><SideGrip gripPeak=\"1.4\" slipThreshold=\"0.15\" "
-                          "gripReduction=\"0.3\"/></Grip></Terrain></Tyre></TyresSpecification>"));
-    ASSERT_TRUE(MakeImage("TyresCollection.xml",
-                          "<TyresCatalogCollection><TyresCatalog id=\"Car\" file=\"Tyres.xml\"/></TyresCatalogCollection>"));
-    ASSERT_FALSE(m_resources.LoadTerrains("Terrains.xml"));
-    ASSERT_FALSE(m_resources.LoadTyresCatalogs("TyresCollection.xml"));
-    m_world = std::make_unique<World>(&m_resources, &m_resources.GetTyresCatalogCollection(), 0);
-    const char* root = std::getenv("ZEPH_TEST_DATA");
-    const std::string path = std::string(root != nullptr ? root : "data") + "/vehicles/Buggy.xml";
-    ASSERT_TRUE(vehiclerig::ReadRecord(path.c_str(), &m_tuning, Vehicle::DataProperties::GetMetadata()));
-    m_ground = vehiclerig::BuildTestGround();
-    ASSERT_NE(m_ground, nullptr);
-    m_front.radius = 0.3f;
-    m_front.width = 0.25f;
-    m_front.handleToChassisOffset = {0.0f, 0.6f, 2.2f};
-    m_front.spokeToSuspensionOffset = {0.0f, -0.1f, 0.0f};
-    m_rear = m_front;
-    m_rear.handleToChassisOffset = {0.0f, 0.6f, 0.0f};
-  }
-  void TearDown() override {
-    m_rig.reset();
-    VehiclePropertiesCatalog::GetInstance().Clear();
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
-    XmlFolderTest::TearDown();
-  }
+  BuggyPilotTest() : BuggyRigTest("1.4") {}
   void Build() {
-    m_rig = std::make_unique<vehiclerig::VehicleRig>(CObjectId("Buggy"), m_tuning, m_front, m_rear, m_world.get(),
-                                                     m_ground.get());
-    Car().m_uiFlags |= Vehicle::kFlagStandardTuning;
+    MakeRig();
     m_rig->Place(128.0f, 200.0f);
     if (Driver* d = TheDriver()) d->SetupBodies(0.6f);
   }
-  template <class T>
-  T* Record(const char* id) {
-    for (VehicleElement::Properties* record : m_tuning.m_elements) {
-      if (record != nullptr && record->id == CObjectId(id)) return dynamic_cast<T*>(record);
-    }
-    return nullptr;
-  }
-  Vehicle& Car() { return m_rig->GetVehicle(); }
-  Driver* TheDriver() { return dynamic_cast<Driver*>(Car().FindElementById(CObjectId("Driver"))); }
-  GraphicSteeringWheel* Wheel() {
-    return dynamic_cast<GraphicSteeringWheel*>(Car().FindElementById(CObjectId("GfxSteeringWheel")));
-  }
-
-  Vehicle::DataProperties m_tuning;
-  SuspensionGeometry m_front, m_rear;
-  std::unique_ptr<CollisionLib::Terrain> m_ground;
-  ResourceManager m_resources;
-  std::unique_ptr<World> m_world;
-  std::unique_ptr<vehiclerig::VehicleRig> m_rig;
+  Driver* TheDriver() { return Element<Driver>("Driver"); }
+  GraphicSteeringWheel* Wheel() { return Element<GraphicSteeringWheel>("GfxSteeringWheel"); }
 };
 
 TEST_F(BuggyPilotTest, TheBuggysDriverIsDazedByAHardCollisionAndRecovers) {
