@@ -22,7 +22,7 @@ namespace {
 GraphicsManagerServices::IGraphicsManagerAccess* g_graphicsManagerAccess = nullptr;
 
 const KIV::LogContext& GraphicsLog() {
-  static const KIV::LogContext log("/GAME/RACE/GRAPHICS");
+  static const KIV::LogContext log("/Game/Gfx");
   return log;
 }
 

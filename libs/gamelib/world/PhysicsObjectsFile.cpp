@@ -22,7 +22,7 @@ constexpr KIV::uint32 kWholeModelClasses[3] = {0x882313A2u, 0x5C16D012u, 0x4361A
 constexpr long long kAbsent = -1;
 
 const KIV::LogContext& PhysicsFileLog() {
-  static const KIV::LogContext log("/GAME/RACE/PHYSICSOBJECTS");
+  static const KIV::LogContext log("/GAME3D");
   return log;
 }
 
