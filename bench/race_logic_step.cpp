@@ -6,15 +6,28 @@
 // frames. Prints the mean and 99th-percentile
 // frame time and their ratios to the 16.7 ms frame budget and to the 1 ms goal.
 //
+// Then the play manager's share of a step: 22 motocross play components on the sample track's
+// splines, their riders moved along the main spline at their own speeds, the manager's gap matrix
+// and update timed per step against the same 1 ms goal.
+//
 // Run from the build folder after the data build (it reads build/game). The work of the race's
 // neighbours (physics, AI, play elements) joins this frame as they are built.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "gamelib/AbsRace/Race.h"
+#include "gamelib/play/MotoXPlayComponent.h"
+#include "gamelib/play/PlayManager.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/tests/PlayTestSupport.h"
+#include "gamelib/track/Checkpoints.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
@@ -33,6 +46,94 @@ namespace {
 constexpr int kFrames = 10000;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 constexpr double kGoalMs = 1.0;
+constexpr int kPlayRiders = 22;
+
+// Mean and 99th percentile of the samples (sorted in place).
+void Report(const char* what, std::vector<double>& ms) {
+  double total = 0.0;
+  for (double m : ms) total += m;
+  const double mean = total / static_cast<double>(ms.size());
+  std::sort(ms.begin(), ms.end());
+  const double p99 = ms[static_cast<size_t>(0.99 * static_cast<double>(ms.size() - 1))];
+  std::printf("%-48s %10.4f ms\n", (std::string("mean ") + what).c_str(), mean);
+  std::printf("%-48s %10.4f ms\n", (std::string("99th-percentile ") + what).c_str(), p99);
+  std::printf("%-48s %10.5f  (mean / 1 ms)\n", (std::string(what) + ": mean to the goal").c_str(), mean / kGoalMs);
+  std::printf("%-48s %10.5f  (p99 / 1 ms)\n", (std::string(what) + ": p99 to the goal").c_str(), p99 / kGoalMs);
+}
+
+// The play manager's step for 22 riders on the sample track; false when its splines do not load.
+bool PlayManagerShare() {
+  racetest::TestRace race;
+  CAbsRaceSettings settings;
+  settings.Track = CObjectId("SampleTrack");
+  Checkpoints checkpoints;
+  Checkpoints::TrackEntry entry;
+  entry.Segment1 = CObjectId("Main");
+  checkpoints.TrackEntries.Insert(settings.Track, entry);
+  Checkpoints::Segment segment;
+  for (float d : {300.0f, 550.0f, 800.0f}) {
+    Checkpoints::Checkpoint c;
+    c.Distance = d;
+    segment.Checkpoints.PushBack(c);
+  }
+  checkpoints.Segments.Insert(CObjectId("Main"), segment);
+  CZL_PlayManager manager;
+  if (!manager.LoadSplines("Data\\Tracks\\SampleTrack\\SampleTrack.trk")) return false;
+  const CZL_SampledSpline& main = *manager.GetSpline(0);
+  // Each sample's distance along the spline, to place a rider at a distance.
+  std::vector<float> along(static_cast<size_t>(main.SampleCount));
+  for (int k = 0; k < main.SampleCount; ++k) along[static_cast<size_t>(k)] = main.Length - main.Sample[k].EndDistance;
+  auto pointAt = [&](float s) {
+    s = std::fmod(s, main.Length);
+    if (s < 0.0f) s += main.Length;
+    const size_t k = static_cast<size_t>(std::upper_bound(along.begin(), along.end(), s) - along.begin());
+    return main.Sample[k > 0 ? k - 1 : 0].Point;
+  };
+  std::vector<std::unique_ptr<playtest::PlayVehicle<CZL_MotoXPlayComponent>>> riders;
+  KIV::CGrowableArray<CZL_BaseVehicle*> list;
+  std::vector<CAbsVehicleData> data(kPlayRiders);
+  auto startOf = [](int i) { return -5.0f - 3.0f * static_cast<float>(i); };
+  auto speedOf = [](int i) { return 20.0f + 0.3f * static_cast<float>((i * 7) % kPlayRiders); };
+  for (int i = 0; i < kPlayRiders; ++i) {
+    riders.push_back(std::make_unique<playtest::PlayVehicle<CZL_MotoXPlayComponent>>(i));
+    riders.back()->MoveTo(pointAt(startOf(i)));
+    riders.back()->play->StartingPosition = pointAt(startOf(i));
+    list.PushBack(riders.back()->vehicle.get());
+    data[static_cast<size_t>(i)].Vehicle = riders.back()->vehicle.get();
+    data[static_cast<size_t>(i)].Results = &riders.back()->results;
+    data[static_cast<size_t>(i)].Index = i;
+    race.VehicleData[i] = &data[static_cast<size_t>(i)];
+  }
+  manager.Init(kPlayRiders, 0, false, &list);
+  manager.SetFinishLine(main.Sample[0].Point, 0);
+  manager.SetupSplines(&settings);
+  manager.InitStartDistances();
+  for (auto& r : riders) {
+    r->play->Reset();
+    r->play->InitLaps();
+  }
+  manager.InitStandings();
+  std::vector<double> stepMs;
+  stepMs.reserve(kFrames);
+  const float step = 1.0f / 60.0f;
+  for (int frame = 1; frame <= kFrames; ++frame) {
+    for (int i = 0; i < kPlayRiders; ++i) {
+      riders[static_cast<size_t>(i)]->MoveTo(pointAt(startOf(i) + speedOf(i) * step * static_cast<float>(frame)));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    manager.UpdateGapMatrix(step);
+    manager.Update(step, step * static_cast<float>(frame));
+    const auto end = std::chrono::steady_clock::now();
+    stepMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+  }
+  int laps = 0;
+  for (auto& r : riders) laps += std::max(r->play->GetHighestLap(), 0);
+  std::printf("play manager: %d riders, %d laps ridden over %d steps\n", kPlayRiders, laps, kFrames);
+  Report("play manager step", stepMs);
+  for (auto*& d : race.VehicleData) d = nullptr;
+  list.Free();
+  return true;
+}
 
 
 }  // namespace
@@ -113,5 +214,9 @@ int main() {
   std::printf("%-48s %10.5f  (p99 / 16.7 ms)\n", "p99 to the frame budget", p99 / kFrameBudgetMs);
   std::printf("%-48s %10.5f  (mean / 1 ms)\n", "mean to the goal", mean / kGoalMs);
   std::printf("%-48s %10.5f  (p99 / 1 ms)\n", "p99 to the goal", p99 / kGoalMs);
+  if (!PlayManagerShare()) {
+    std::fprintf(stderr, "race_logic_step: the sample track's splines did not load for the play manager\n");
+    return 1;
+  }
   return 0;
 }
