@@ -11,6 +11,7 @@
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/elements/RaceElementManager.h"
 #include "gamelib/elements/RaceFsm.h"
+#include "gamelib/elements/states/RaceStates.h"
 #include "gamelib/elements/SessionRaceElement.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
@@ -459,6 +460,38 @@ TEST_F(RaceConfigsFileTest, TheFileGivesEachConfigurationItsStatesAndElements) {
   EXPECT_FALSE(manager->Load("Missing.xml"));
   EXPECT_EQ(manager->GetSet(), nullptr);
   EXPECT_EQ(manager->FindRaceConfig(CObjectId("QuickRace")), nullptr);
+  RaceConfSet::Destroy(set);
+}
+
+// An element's class named where a state is expected makes no state (it would be taken for one).
+TEST_F(RaceConfigsFileTest, AnElementClassInTheStateListMakesNoState) {
+  ASSERT_TRUE(MakeImage("Configs.xml", R"(<?xml version="1.0"?>
+<RaceConfSet>
+  <RaceConfig Mode="QuickRace">
+    <FSM InitialState="Game">
+      <State ClassID="ChangeStateRaceElementConfig" Name="NotAState" NextState="Game"/>
+      <State ClassID="GameRaceStateConfig" Name="Game" m_oldState="ERaceState_RaceStarted"/>
+    </FSM>
+  </RaceConfig>
+</RaceConfSet>
+)"));
+  RaceConfigManager* manager = RaceConfigManager::GetInstance();
+  ASSERT_TRUE(manager->Load("Configs.xml"));
+  RaceConfig* quick = manager->FindRaceConfig(CObjectId("QuickRace"));
+  ASSERT_NE(quick, nullptr);
+  ASSERT_EQ(quick->FSM.State.Count(), 2);
+  EXPECT_EQ(quick->FSM.State[0], nullptr);
+  ASSERT_NE(quick->FSM.State[1], nullptr);
+  EXPECT_EQ(quick->FSM.State[1]->GetClassID(), GameRaceState::Config::StaticClassID());
+  CAbsRaceSettings settings;
+  SettingsRace race;
+  race.UseSettings(&settings);
+  RaceFsm fsm;
+  fsm.Init(&quick->FSM, &race);
+  EXPECT_EQ(fsm.GetStateCount(), 1);
+  fsm.Release(&race);
+  RaceConfSet* set = manager->GetSet();
+  manager->Adopt(nullptr);
   RaceConfSet::Destroy(set);
 }
 

@@ -293,6 +293,21 @@ TEST_P(XmlMetadataReaderTest, GivenObjectKeepsItsClass) {
   delete bike;
 }
 
+// A new object is never of a class outside the declared one: data naming its base (or a sibling)
+// where a derived class is expected makes nothing.
+TEST_P(XmlMetadataReaderTest, ANewObjectOfAnotherLineOfTheFamilyIsRefused) {
+  CZL_XmlElement* root = Root("<RaceBike Type=\"Bike\" Power=\"8\" Boost=\"7\"/>");
+  ASSERT_NE(root, nullptr);
+  XmlMetadataReader reader;
+  EXPECT_EQ(reader.ReadElement(root, nullptr, RaceBike::GetMetadata()), nullptr);
+  // Its own class and the plain one still read.
+  CZL_XmlElement* own = Root("<RaceBike Type=\"RaceBike\" Boost=\"7\"/>");
+  auto* made = static_cast<RaceBike*>(reader.ReadElement(own, nullptr, RaceBike::GetMetadata()));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->boost, 7);
+  Garage::DeleteBike(made);
+}
+
 // Riders are read before the bikes they name; a name that no object of the read has stays null.
 TEST_P(XmlMetadataReaderTest, ReferencesByKeyTextWithinOneRead) {
   CZL_XmlElement* root = Root(

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
 #include "kiv/core/TString.h"
 #include "kiv/meta/Accessor.h"
 #include "kiv/meta/Class.h"
@@ -204,6 +205,13 @@ void* XmlMetadataReader::ReadObject(CZL_XmlElement* element, void* object, const
     // write past the object.
     if (!cls->IsA(resolved)) resolved = cls;
   } else {
+    // A new object must be of the declared class or derived from it: another class of the family
+    // named by the data would be stored where the declared class is expected.
+    if (!resolved->IsA(cls)) {
+      static const KIV::LogContext log("/LIBS/XMLLIB/READER");
+      log.Error("\"%s\" is not a \"%s\": the element is not read", resolved->GetName(), cls->GetName());
+      return nullptr;
+    }
     object = resolved->CreateInstance();
     if (object == nullptr) return nullptr;
   }
