@@ -1,6 +1,7 @@
 #include "challenges/ActionCounter.h"
 
 #include <cmath>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 
@@ -180,37 +181,33 @@ void ActionCounter::ResetStreak() {
   m_fFullness = 0.0f;
 }
 
-namespace {
-
-KIV::uint32 FloatBits(float value) {
-  KIV::uint32 bits;
-  static_assert(sizeof bits == sizeof value);
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-}  // namespace
-
 void ActionCounter::WriteState(NET::BitStream& stream) const {
-  stream.WriteUInt32(FloatBits(m_fScore));
+  stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_fScore));
   stream.WriteUInt32(m_uiCurrentPhase);
-  stream.WriteUInt32(FloatBits(m_fCurrentAccumulator));
-  stream.WriteUInt32(FloatBits(m_fPotentialIncrement));
-  stream.WriteUInt32(FloatBits(m_fFullness));
-  stream.WriteUInt32(FloatBits(m_fLastIncrement));
-  stream.WriteUInt32(FloatBits(m_fSpare));
+  stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_fCurrentAccumulator));
+  stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_fPotentialIncrement));
+  stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_fFullness));
+  stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_fLastIncrement));
+  stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_fSpare));
 }
 
-bool ActionCounter::ReadState(NET::BitStream& stream) {
+bool ActionCounter::ReadStateWords(NET::BitStream& stream, State& state) {
   if (stream.HasFailed()) return false;
-  const float score = stream.ReadFloat();
-  KIV::uint32 phase = stream.ReadUInt32();
-  const float accumulator = stream.ReadFloat();
-  const float potential = stream.ReadFloat();
-  const float fullness = stream.ReadFloat();
-  const float lastIncrement = stream.ReadFloat();
-  const float spare = stream.ReadFloat();
+  State read;
+  read.score = stream.ReadFloat();
+  read.phase = stream.ReadUInt32();
+  read.accumulator = stream.ReadFloat();
+  read.potential = stream.ReadFloat();
+  read.fullness = stream.ReadFloat();
+  read.lastIncrement = stream.ReadFloat();
+  read.spare = stream.ReadFloat();
   if (stream.HasFailed()) return false;
+  state = read;
+  return true;
+}
+
+bool ActionCounter::ApplyState(const State& state, NET::BitStream& stream) {
+  KIV::uint32 phase = state.phase;
   bool inLadder = true;
   const KIV::uint32 count = static_cast<KIV::uint32>(m_phases.Count());
   if (phase >= count && !(count == 0 && phase == 0)) {
@@ -218,14 +215,20 @@ bool ActionCounter::ReadState(NET::BitStream& stream) {
     phase = count == 0 ? 0 : count - 1;
     stream.MarkFailed();
   }
-  m_fScore = score;
+  m_fScore = state.score;
   m_uiCurrentPhase = phase;
-  m_fCurrentAccumulator = accumulator;
-  m_fPotentialIncrement = potential;
-  m_fFullness = fullness;
-  m_fLastIncrement = lastIncrement;
-  m_fSpare = spare;
+  m_fCurrentAccumulator = state.accumulator;
+  m_fPotentialIncrement = state.potential;
+  m_fFullness = state.fullness;
+  m_fLastIncrement = state.lastIncrement;
+  m_fSpare = state.spare;
   return inLadder;
+}
+
+bool ActionCounter::ReadState(NET::BitStream& stream) {
+  State state;
+  if (!ReadStateWords(stream, state)) return false;
+  return ApplyState(state, stream);
 }
 
 float LookupThresholdValue(const KIV::CGrowableArray<ActionCounter::Threshold>& table, float x) {

@@ -101,11 +101,25 @@ class ActionCounter {
   float GetLastIncrement() const { return m_fLastIncrement; }
   const KIV::CGrowableArray<Phase>& GetPhases() const { return m_phases; }
 
-  // Seven 32-bit words: score, phase, accumulator, potential, fullness, last increment, spare.
+  // The snapshot's seven 32-bit words: score, phase, accumulator, potential, fullness, last
+  // increment, spare.
+  struct State {
+    float score = 0.0f;
+    KIV::uint32 phase = 0;
+    float accumulator = 0.0f;
+    float potential = 0.0f;
+    float fullness = 0.0f;
+    float lastIncrement = 0.0f;
+    float spare = 0.0f;
+  };
   void WriteState(NET::BitStream& stream) const;
   // Nothing changes when the stream runs short; a phase outside the ladder selects its last phase
   // and marks the stream failed. False in both cases.
   bool ReadState(NET::BitStream& stream);
+  // The two halves of ReadState, for owners that apply their snapshot only when it was read whole:
+  // false when the stream ran short.
+  static bool ReadStateWords(NET::BitStream& stream, State& state);
+  bool ApplyState(const State& state, NET::BitStream& stream);
 
   // Handlers (MethodEventHandler<Owner, PointsUpdateParams> / <Owner, PhaseUpdateParams>) are linked
   // at the head of the list and leave it when destroyed.

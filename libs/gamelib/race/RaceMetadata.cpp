@@ -1,6 +1,13 @@
 #include "gamelib/race/RaceMetadata.h"
 
+#include "challenges/AccuracyManouver.h"
 #include "challenges/ActionCounter.h"
+#include "challenges/ChallengeMechanic.h"
+#include "challenges/ChallengePlayElement.h"
+#include "challenges/CheckpointManouver.h"
+#include "challenges/Manouver.h"
+#include "challenges/ManouverTracker.h"
+#include "challenges/SpeedManouver.h"
 #include "challenges/PhantomsRegister.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/UpdateScheduler.h"
@@ -212,6 +219,31 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &ActionCounter::PhaseUpdateParams::GetMetadata,
     &ActionCounterSettings::GetMetadata,
     &ActionCounter::GetMetadata,
+    &Manouver::Params::GetMetadata,
+    &Manouver::Settings::GetMetadata,
+    &Manouver::GetMetadata,
+    &ManouverResults::GetMetadata,
+    &ManouverTracker::Params::GetMetadata,
+    &ManouverTrackerSettings::GetMetadata,
+    &ManouverTracker::GetMetadata,
+    &AccuracyManouver::Params::GetMetadata,
+    &AccuracyManouver::Settings::GetMetadata,
+    &AccuracyManouver::GetMetadata,
+    &CheckpointManouver::Params::GetMetadata,
+    &CheckpointManouver::Settings::GetMetadata,
+    &CheckpointManouver::GetMetadata,
+    &SpeedManouver::Params::GetMetadata,
+    &SpeedManouver::Settings::GetMetadata,
+    &SpeedManouver::GetMetadata,
+    &StartParticleEffectParams::GetMetadata,
+    &UpdateParticleEffectParams::GetMetadata,
+    &ChallengeMechanic::Params::GetMetadata,
+    &ChallengeMechanic::Settings::GetMetadata,
+    &ChallengeMechanic::GetMetadata,
+    &ChallengeResults::GetMetadata,
+    &ChallengePlayElement::Params::GetMetadata,
+    &ChallengePlayElementSettings::GetMetadata,
+    &ChallengePlayElement::GetMetadata,
     &InputFilter::AxisFilterProperties::GetMetadata,
     &InputFilter::Properties::GetMetadata,
     &GameVehicleProperties::GetMetadata,

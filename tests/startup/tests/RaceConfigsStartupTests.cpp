@@ -42,6 +42,7 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
                                 "CareerChampQualifyingSession",
                                 "CareerChampQuickRace",
                                 "TimeAttack",
+                                "SpeedChallenge",
                                 "OnlineRace",
                                 "OnlineQualifyQR",
                                 "OnlineRaceQR",
@@ -49,7 +50,7 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
                                 "OnlineRaceCH",
                                 "OnlineRaceSS",
                                 "OnlineRaceTD"};
-  EXPECT_EQ(manager->GetSet()->Configs.Count(), 18);
+  EXPECT_EQ(manager->GetSet()->Configs.Count(), 19);
   for (const char* phase : phases) {
     SCOPED_TRACE(phase);
     RaceConfig* config = manager->FindRaceConfig(CObjectId(phase));
