@@ -1,11 +1,14 @@
 #include "vehicle/GameObjectComponent.h"
 
+#include <algorithm>
 #include <bit>
+#include <new>
 
 #include "genericlib/CObjectId.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/Class.h"
 #include "net/BitStream.h"
+#include "vehicle/InputFilter.h"
 
 void GameObjectComponent::WriteState(NET::BitStream&) const {}
 void GameObjectComponent::ReadState(NET::BitStream&) {}
@@ -40,10 +43,42 @@ KIV::uint64 GameObjectComponentWrapperClassID() {
   return s_id;
 }
 
+InputPeripheral::InputPeripheral() : m_pFilter(new (std::nothrow) InputFilter()) { m_pHandler = m_pFilter; }
+
+InputPeripheral::~InputPeripheral() { delete m_pFilter; }
+
 bool InputPeripheral::SetMode(int mode) {
   if (mode == m_iMode) return false;
   m_iMode = mode;
+  if (m_pFilter != nullptr) {
+    m_pFilter->SetMode(mode);
+    m_pFilter->SelectSet(mode);
+  }
   return true;
+}
+
+Physics::Vehicle::Input InputPeripheral::Fill(const float* actions, int count, float dt) {
+  auto slot = [&](int i) { return actions != nullptr && i < count ? actions[i] : 0.0f; };
+  auto level = [&](int i) { return static_cast<KIV::uint8>(std::clamp(slot(i), 0.0f, 1.0f) * 127.0f); };
+  auto flag = [&](int i) { return static_cast<KIV::uint8>(slot(i) != 0.0f ? 1 : 0); };
+  auto axis = [&](int plus, int minus) {
+    return static_cast<KIV::int8>(std::clamp(slot(plus) - slot(minus), -1.0f, 1.0f) * 127.0f);
+  };
+  Physics::Vehicle::Input record{};
+  record.cThrottle = level(0);
+  record.bShiftUp = flag(6);
+  record.cFrontBrake = level(1);
+  record.bShiftDown = flag(7);
+  record.cRearBrake = level(8);
+  record.bReverse = flag(2);
+  record.cSteer = axis(5, 4);
+  record.cDriver = axis(9, 10);
+  record.cWeight = axis(12, 11);
+  record.bRespawn = flag(25);
+  record.cClutch = 0;
+  record.bAssisted = flag(26);
+  record.uiGameData = static_cast<KIV::uint16>(flag(27) | (flag(28) << 8));
+  return m_pFilter != nullptr ? m_pFilter->Filter(record, dt) : record;
 }
 
 void InputPeripheral::WriteState(NET::BitStream& stream) const {

@@ -7,6 +7,7 @@
 // = 1 the replay state operations forward to the wrapped object; with n = 0 they do nothing. A
 // handle never deletes what it wraps.
 #include "kiv/core/Types.h"
+#include "physics/vehicle/Vehicle.h"
 
 namespace NET {
 class BitStream;
@@ -86,8 +87,11 @@ class GameObjectComponentWrapper : public GameObjectComponentWrapperInterface {
   }
 };
 
-// A local player's input peripheral: bound to the player's action map, with its input mode; its replay
-// state is the last pair of input values of the vehicle's input handler.
+// A local player's input peripheral: bound to the player's action map, with its input mode. It owns
+// the input filter that shapes the player's controls; its replay state is the last pair of input
+// values of its handler (the filter's steering oscillator, unless another handler is set).
+class InputFilter;
+
 class InputPeripheral {
  public:
   // The vehicle's input handler, as far as the peripheral's state goes.
@@ -98,13 +102,27 @@ class InputPeripheral {
     virtual void SetLastInputs(float first, float second) = 0;
   };
 
+  // The number of action values the control record is read from.
+  static constexpr int kActionSlots = 29;
+
+  InputPeripheral();
+  ~InputPeripheral();
+  InputPeripheral(const InputPeripheral&) = delete;
+  InputPeripheral& operator=(const InputPeripheral&) = delete;
+
   void SetHandler(Handler* handler) { m_pHandler = handler; }
   Handler* GetHandler() const { return m_pHandler; }
+  InputFilter* GetInputFilter() const { return m_pFilter; }
   void BindActionMap(int map) { m_iActionMap = map; }
   int GetActionMap() const { return m_iActionMap; }
-  // Takes the mode only when it differs from the current one; answers whether it changed.
+  // Takes the mode only when it differs from the current one; answers whether it changed. The
+  // filter takes the mode and its tuning set.
   bool SetMode(int mode);
   int GetMode() const { return m_iMode; }
+
+  // The control record from the action values of the player's device (the game's input mapping;
+  // missing slots read 0), through the filter.
+  Physics::Vehicle::Input Fill(const float* actions, int count, float dt);
 
   // The second value, then the first; nothing without a handler.
   void WriteState(NET::BitStream& stream) const;
@@ -113,6 +131,7 @@ class InputPeripheral {
   void ReadState(NET::BitStream& stream);
 
  private:
+  InputFilter* m_pFilter = nullptr;  // owned
   Handler* m_pHandler = nullptr;
   int m_iActionMap = -1;
   int m_iMode = -1;

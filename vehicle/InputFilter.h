@@ -4,6 +4,9 @@
 // at which throttle, brake and handbrake may rise and fall. Vehicle data and the controller options
 // carry them; the input filler applies them every frame.
 #include "kiv/core/Types.h"
+#include "kiv/input/InputFunctions.h"
+#include "physics/vehicle/Vehicle.h"
+#include "vehicle/GameObjectComponent.h"
 
 namespace KIV::Metadata {
 class Class;
@@ -11,7 +14,7 @@ class Class;
 
 class CZL_PhysicsComponent;
 
-class InputFilter {
+class InputFilter : public InputPeripheral::Handler {
  public:
   // The filtered axes, in the order of Properties::AxesProperties.
   enum Axis { kThrottle = 0, kMainBrake = 1, kHandBrake = 2, kSteer = 3, kControl7 = 4, kControl8 = 5, kAxisCount = 6 };
@@ -62,11 +65,33 @@ class InputFilter {
   // The kind of input device in use (-1 until the race sets it).
   int GetMode() const { return m_mode; }
   void SetMode(int mode) { m_mode = mode; }
+  // The carried pair is the steering oscillator's value (first) and rate (second).
   const InputPair& GetLastInput(InputPair& out) const {
-    out = m_lastInput;
+    out = {m_steer.value, m_steer.rate};
     return out;
   }
-  void SetLastInput(const InputPair& pair) { m_lastInput = pair; }
+  void SetLastInput(const InputPair& pair) {
+    m_steer.value = pair.first;
+    m_steer.rate = pair.second;
+  }
+  void GetLastInputs(float& first, float& second) const override {
+    first = m_steer.value;
+    second = m_steer.rate;
+  }
+  void SetLastInputs(float first, float second) override { SetLastInput({first, second}); }
+
+  // Selects a tuning set (0..3) when it differs from the selected one: derives the steering
+  // oscillator's constants and shapes the six axes from it. Outside 0..3 nothing changes.
+  void SelectSet(int index);
+  int GetSelectedSet() const { return m_selected; }
+  // Copies a whole set; on the selected set the axis shapers follow at once, the oscillator's
+  // constants only with the next selection.
+  void SetProperties(int index, const Properties& properties);
+  // Shapes the axes, steps the steering model and limits the rates of throttle and brakes.
+  Physics::Vehicle::Input Filter(const Physics::Vehicle::Input& in, float dt);
+  void SetSpeedDependentSteering(bool on) { m_speedDependentSteering = on; }
+  float GetSteeringLimit() const { return m_steeringLimit; }
+  float GetRawSteer() const { return m_rawSteer; }
   CZL_PhysicsComponent* SetVehicle(CZL_PhysicsComponent* vehicle) {
     m_vehicle = vehicle;
     return m_vehicle;
@@ -76,9 +101,39 @@ class InputFilter {
   bool IsFourWheeled() const { return m_fourWheeled != 0; }
 
  private:
+  // x'' + D x' + K (x - target) = 0, stepped by its closed form.
+  struct Oscillator {
+    enum Kind { kBypassed, kUnderDamped, kOverDamped, kCritical };
+    float value = 0.0f;
+    float rate = 0.0f;
+    float acceleration = 0.0f;  // (new rate - old rate) / step of the last step
+    float k = 0.0f;
+    float damp = 0.0f;
+    Kind kind = kBypassed;
+    float sigma = 0.0f;
+    float omega = 0.0f;  // under-damped
+    float rootA = 0.0f;  // over-damped
+    float rootB = 0.0f;
+    void Derive(float stiffness, float damping);
+    float Step(float target, float h);
+  };
+
+  const Properties& Selected() const;
+  void ShapeAxes(const Properties& set);
+  float SpeedDependentStep(float e, int brake, float dt);
+  static float RateLimited(float previous, float next, float up, float down, float dt);
+
   Properties m_deviceProperties[kDeviceCount];
   int m_mode = -1;
   CZL_PhysicsComponent* m_vehicle = nullptr;  // not owned
-  InputPair m_lastInput;
   KIV::uint8 m_fourWheeled = 1;
+  int m_selected = -1;  // none until the race picks the device's set
+  KIV::InputFilteringFunction m_shapers[kAxisCount];
+  Oscillator m_steer;
+  bool m_speedDependentSteering = false;
+  float m_rawSteer = 0.0f;
+  float m_steeringLimit = 0.0f;
+  float m_throttle = 0.0f;
+  float m_brake = 0.0f;
+  float m_handBrake = 0.0f;
 };

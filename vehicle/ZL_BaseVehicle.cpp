@@ -139,6 +139,9 @@ void CZL_BaseVehicle::SetAIComponent(GameObjectComponent* component) {
   SetSlot(kSlotAI, NewHandle<GameObjectComponent*, 1>(component));
 }
 void CZL_BaseVehicle::SetInputPeripheral(InputPeripheral* peripheral) {
+  if (m_poPhysicsComponent != nullptr) {
+    m_poPhysicsComponent->SetInputFilter(peripheral != nullptr ? peripheral->GetInputFilter() : nullptr);
+  }
   SetSlot(kSlotInputPeripheral, NewHandle<InputPeripheral*, 1>(peripheral));
 }
 void CZL_BaseVehicle::SetCodriverComponent(GameObjectComponent* component) {
