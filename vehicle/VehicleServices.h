@@ -135,8 +135,12 @@ class IPlayAccess {
     (void)raised;
     return false;
   }
-  // The vehicle was put somewhere else (a respawn): the play component follows it there.
-  virtual void OnVehicleMoved(CZL_BaseVehicle& vehicle) { (void)vehicle; }
+  // The vehicle was put somewhere else (a respawn): the play component follows it there. False when
+  // there is no play component or it has no spline to follow.
+  virtual bool OnVehicleMoved(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return false;
+  }
   // The play manager's finish-line count, and its finish line index.
   virtual void SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) {
     (void)manager;

@@ -607,8 +607,8 @@ void CZL_PhysicsComponent::ArmRespawnPush(GameObjectComponent* damage, float fac
   m_respawnPushArmed = true;
 }
 
-void CZL_PhysicsComponent::RespawnVehicle(bool centreLine, int samplesAhead, const CZL_SplineInfo* sample,
-                                          const CZL_SampledSpline* spline) {
+bool CZL_PhysicsComponent::RespawnVehicleOnSpline(bool centreLine, int samplesAhead, const CZL_SplineInfo* sample,
+                                                  const CZL_SampledSpline* spline) {
   CZL_BaseVehicle* owner = GetOwner();
   if (m_respawnPushArmed && m_pendingImpactTarget != nullptr) {
     m_respawnPushArmed = false;
@@ -618,10 +618,9 @@ void CZL_PhysicsComponent::RespawnVehicle(bool centreLine, int samplesAhead, con
   UpdateMotionFrame();
   UpdateDriftCosine();
   Notify(108, 0);
-  if (owner != nullptr) {
-    if (VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess()) play->OnVehicleMoved(*owner);
-  }
   if (m_respawnEvent != nullptr) m_respawnEvent->Fire(nullptr, nullptr);
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  return owner != nullptr && play != nullptr && play->OnVehicleMoved(*owner);
 }
 
 void CZL_PhysicsComponent::ReportRespawnImpact() {

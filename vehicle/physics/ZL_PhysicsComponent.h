@@ -101,8 +101,10 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
   // Places the vehicle on a free place of the spline near sample (defaults: the play component's).
   void RespawnAtSample(bool centreLine, int samplesAhead, const CZL_SplineInfo* sample,
                        const CZL_SampledSpline* spline);
-  // The respawn entry: the armed push, the placement, observers, event and play component.
-  void RespawnVehicle(bool centreLine, int samplesAhead, const CZL_SplineInfo* sample, const CZL_SampledSpline* spline);
+  // The respawn entry: the armed push, the placement, observers, event and play component. The
+  // answer is the play component's relocation on its spline (false without a play component).
+  bool RespawnVehicleOnSpline(bool centreLine, int samplesAhead, const CZL_SplineInfo* sample,
+                              const CZL_SampledSpline* spline);
   // Arms the synthetic impact of the next respawn on the damage component.
   void ArmRespawnPush(GameObjectComponent* damage, float factor);
   // Holds a resting vehicle against creeping (after the model's pre-step).

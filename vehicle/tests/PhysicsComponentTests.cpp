@@ -74,7 +74,10 @@ class TestPlay : public VehicleServices::IPlayAccess {
     return nullptr;
   }
   const CZL_SplineInfo* FindSampleAhead(CZL_BaseVehicle&, float) override { return ahead; }
-  void OnVehicleMoved(CZL_BaseVehicle&) override { ++moved; }
+  bool OnVehicleMoved(CZL_BaseVehicle&) override {
+    ++moved;
+    return spline != nullptr;
+  }
 
   bool hasDistances = false;
   float distances[2] = {0.0f, 0.0f};
@@ -519,6 +522,27 @@ TEST_F(RespawnTest, FarOutsideTheTrackTheRespawnUsesTheSampleWhereTheVehicleLeft
   EXPECT_NEAR(Vehicle(2).m_reference.m_position.z, expected.z, 1e-3f);
 }
 
+TEST_F(RespawnTest, RespawnOnSplineGoesToThePlaySampleAndAnswersWithTheRelocation) {
+  m_play.samples = {{Owner(2), Sample(4)}};
+  CZL_PhysicsComponent& c = Vehicle(2);
+  c.m_cosDriftAngle = 0.25f;
+  // Null sample and spline: the play component's own, two samples further.
+  EXPECT_TRUE(c.RespawnVehicleOnSpline(true, 2, nullptr, nullptr));
+  EXPECT_NEAR(c.m_reference.m_position.x, Sample(6)->Point.x, 1e-3f);
+  EXPECT_NEAR(c.m_reference.m_position.z, Sample(6)->Point.z, 1e-3f);
+  EXPECT_EQ(m_play.moved, 1);
+  // At rest after the respawn: no drift.
+  EXPECT_LE(c.m_fSpeed, 1.0f);
+  EXPECT_FLOAT_EQ(c.m_cosDriftAngle, 1.0f);
+  // A play side without a spline to follow, and none at all, answer false.
+  m_play.spline = nullptr;
+  EXPECT_FALSE(c.RespawnVehicleOnSpline(true, 0, Sample(3), &m_spline));
+  EXPECT_NEAR(c.m_reference.m_position.x, Sample(3)->Point.x, 1e-3f);
+  VehicleServices::SetPlayAccess(nullptr);
+  EXPECT_FALSE(c.RespawnVehicleOnSpline(true, 0, Sample(3), &m_spline));
+  EXPECT_EQ(m_play.moved, 2);
+}
+
 }  // namespace physicscomponent_tests
 
 namespace physicscomponent_tests {
@@ -592,7 +616,7 @@ TEST_F(PhysicsComponentTest, AnArmedRespawnPushHitsTheLeadingHullPointOnce) {
   c.ArmRespawnPush(&damage, 2.0f);
   c.m_reference.m_linearVelocity = {0.0f, 0.0f, 5.0f};
   c.m_fSpeed = 5.0f;
-  c.RespawnVehicle(true, 0, nullptr, nullptr);
+  c.RespawnVehicleOnSpline(true, 0, nullptr, nullptr);
   EXPECT_EQ(recorder.impacted, &damage);
   ASSERT_EQ(recorder.collisions, 1);
   EXPECT_FLOAT_EQ(recorder.last.contactPoint.z, 0.9f);  // the hull's front point
@@ -603,7 +627,7 @@ TEST_F(PhysicsComponentTest, AnArmedRespawnPushHitsTheLeadingHullPointOnce) {
   EXPECT_EQ(recorder.last.otherObject, nullptr);
   // The push is spent: the next respawn hits nothing.
   c.m_reference.m_linearVelocity = {0.0f, 0.0f, 5.0f};
-  c.RespawnVehicle(true, 0, nullptr, nullptr);
+  c.RespawnVehicleOnSpline(true, 0, nullptr, nullptr);
   EXPECT_EQ(recorder.collisions, 1);
   VehicleServices::SetComponentAccess(nullptr);
 }

@@ -182,10 +182,12 @@ bool RacePlaySide::GetReferenceHeight(CZL_BaseVehicle& vehicle, float& height) {
   return true;
 }
 
-void RacePlaySide::OnVehicleMoved(CZL_BaseVehicle& vehicle) {
+bool RacePlaySide::OnVehicleMoved(CZL_BaseVehicle& vehicle) {
   CZL_PlayComponent* component = ComponentOf(vehicle);
   CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
-  if (component != nullptr && physics != nullptr) component->RelocateOnSpline(physics->m_reference.m_position, false);
+  if (component == nullptr || physics == nullptr) return false;
+  component->RelocateOnSpline(physics->m_reference.m_position, false);
+  return component->GetFollower().GetSpline() != nullptr;
 }
 
 void RacePlaySide::SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) {

@@ -37,7 +37,7 @@ class RacePlaySide : public VehicleServices::IPlayAccess, public RaceServices::I
   const CZL_SplineInfo* FindSampleAhead(CZL_BaseVehicle& vehicle, float distance) override;
   bool GetRealDistanceFromFinishLine(CZL_BaseVehicle& vehicle, float& distance) override;
   bool GetReferenceHeight(CZL_BaseVehicle& vehicle, float& height) override;
-  void OnVehicleMoved(CZL_BaseVehicle& vehicle) override;
+  bool OnVehicleMoved(CZL_BaseVehicle& vehicle) override;
   void SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) override;
   void SetFinishLine(CZL_BaseVehicleManager& manager, int index, const Marker& line) override;
   void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override;

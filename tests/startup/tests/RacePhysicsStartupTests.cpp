@@ -245,7 +245,7 @@ TEST_F(RacePhysicsTest, ARespawnPutsTheBikeBackOnTheMainLineFacingAlongIt) {
   CZL_PhysicsComponent& bike = Bike(1);
   // Far off the line, across the infield.
   bike.Translate({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, {0.0f, 2.0f, 0.0f});
-  bike.RespawnVehicle(true, 0, nullptr, nullptr);
+  bike.RespawnVehicleOnSpline(true, 0, nullptr, nullptr);
   const KIV::GVector3& p = bike.m_reference.m_position;
   const CZL_SplineInfo* nearest = m_splines[0].FindNearestSample(p);
   ASSERT_NE(nearest, nullptr);
