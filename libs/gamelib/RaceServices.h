@@ -130,7 +130,7 @@ class IRacePlayAccess {
   }
   // The main-spline sample the distance beyond the vehicle's start distance: its point and
   // direction; false without a play component or spline.
-  virtual bool FindSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
+  virtual bool FindMainSplineSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
                                KIV::GVector3& direction) {
     (void)vehicle;
     (void)distance;

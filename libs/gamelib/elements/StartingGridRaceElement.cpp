@@ -109,7 +109,7 @@ void StartingGridRaceElement::PlaceVehiclesOnGrid() {
     if (entry->RunningLap > 0 || entry->RunningLapPosition > 0.0f) {
       KIV::GVector3 point;
       KIV::GVector3 direction;
-      if (play == nullptr || !play->FindSampleAhead(*vehicle, entry->RunningLapPosition, point, direction)) continue;
+      if (play == nullptr || !play->FindMainSplineSampleAhead(*vehicle, entry->RunningLapPosition, point, direction)) continue;
       PlaceVehicle(*vehicle, point, direction);
       play->SetGridSlot(*vehicle, i + 1);
     } else {
