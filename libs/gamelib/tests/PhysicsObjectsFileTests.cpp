@@ -126,7 +126,9 @@ TEST_F(PhysicsObjectsFileTest, SetUpRunsTheDefaultRuleOnlyWithoutALoadedFile) {
 
 TEST_F(PhysicsObjectsFileTest, NoVisibilityWorldLoadsNothing) {
   WriteFile(R"(<object index="0"/>)");
+  EXPECT_TRUE(world->HasPVSWorld());
   world->SetPVSWorld(nullptr);
+  EXPECT_FALSE(world->HasPVSWorld());  // the world's loading and mobile sounds follow it
   EXPECT_FALSE(world->LoadPhysicsObjectsFile("Phy.xml"));
   EXPECT_EQ(Registered().Count(), 0);
 }

@@ -110,7 +110,8 @@ class CGameWorld : public RenderLib::Base3dWorld {
   // materials (once each); every skid material's colour is opaque white.
   void CreateSkidMaterials(KIV::CManagerBase* objects);
 
-  // The track's visibility world with its static models (a reference is held; null drops it).
+  // The track's visibility world with its static models (a reference is held; null drops it); the
+  // world reports whether it has one.
   void SetPVSWorld(KIV::CWorld* world);
   KIV::CWorld* GetPVSWorld() const { return m_pPVSWorld; }
   CollidableObjectManager& GetCollidableObjects() { return m_CollidableObjects; }

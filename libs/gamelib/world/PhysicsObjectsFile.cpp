@@ -58,6 +58,7 @@ void CGameWorld::SetPVSWorld(KIV::CWorld* world) {
   if (world != nullptr) world->AddRef();
   KIV::SafeRelease(m_pPVSWorld);
   m_pPVSWorld = world;
+  SetHasPVSWorld(world != nullptr);
 }
 
 void CGameWorld::SetupPhysicsObjects(const char* path) {
