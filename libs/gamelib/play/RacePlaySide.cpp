@@ -216,6 +216,11 @@ void RacePlaySide::ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVecto
   if (physics != nullptr) physics->SetStartPosition(position, direction);
 }
 
+CAbsVehicleResults* RacePlaySide::GetResults(CZL_BaseVehicle& vehicle) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  return component != nullptr ? component->GetResults() : nullptr;
+}
+
 // ---- the race
 
 const void* RacePlaySide::GetCurrentCheckpointRecord(CZL_BaseVehicle& vehicle) {
@@ -266,4 +271,65 @@ float RacePlaySide::GetLapTime(CZL_BaseVehicle& vehicle) {
   const CZL_PlayComponent* component = ComponentOf(vehicle);
   const CAbsVehicleResults* results = component != nullptr ? component->GetResults() : nullptr;
   return results != nullptr ? results->fLapTime : 0.0f;
+}
+
+// ---- the race elements
+
+bool RacePlaySide::GetLapCounters(CZL_BaseVehicle& vehicle, int& counter, int& highest) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  if (component == nullptr) return false;
+  counter = component->GetLap();
+  highest = component->GetHighestLap();
+  return true;
+}
+
+void RacePlaySide::SetLapCounters(CZL_BaseVehicle& vehicle, int counter, int highest) {
+  if (CZL_PlayComponent* component = ComponentOf(vehicle)) component->SetLaps(counter, highest);
+}
+
+float RacePlaySide::GetRaceDistance(CZL_BaseVehicle& vehicle) {
+  CZL_PlayComponent* component = ComponentOf(vehicle);
+  return component != nullptr ? component->GetRaceDistance() : 0.0f;
+}
+
+float RacePlaySide::GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  return component != nullptr ? component->DistanceFromFinishLine : 0.0f;
+}
+
+float RacePlaySide::GetStartPosDistanceFromFinish(CZL_BaseVehicle& vehicle) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  return component != nullptr ? component->StartPosDistanceFromFinish : 0.0f;
+}
+
+int RacePlaySide::GetOnExitPitLapsDone(CZL_BaseVehicle& vehicle) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  return component != nullptr ? component->OnExitPitLapsDone : 0;
+}
+
+float RacePlaySide::GetMainSplineLength(CAbsRace& race) {
+  const CZL_PlayManager* play = PlayManagerOfRace(race);
+  const CZL_SampledSpline* spline = play != nullptr ? play->GetSpline(0) : nullptr;
+  // A cleared spline keeps -1 as its length.
+  return spline != nullptr && spline->Length > 0.0f ? spline->Length : 0.0f;
+}
+
+bool RacePlaySide::FindMainSplineSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
+                                             KIV::GVector3& direction) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_SplineInfo* sample = nullptr;
+  if (component == nullptr || !component->FindSampleAhead(distance, sample, direction) || sample == nullptr) return false;
+  point = sample->Point;
+  return true;
+}
+
+void RacePlaySide::SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {
+  CZL_PlayComponent* component = ComponentOf(vehicle);
+  if (component == nullptr) return;
+  component->StartingPosition = position;
+  component->UpdateStartDistances();
+}
+
+void RacePlaySide::SetSkipPlayRules(CZL_BaseVehicle& vehicle, bool skip) {
+  if (CZL_PlayComponent* component = ComponentOf(vehicle)) component->SkipPlayRules = skip;
 }

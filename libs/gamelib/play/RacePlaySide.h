@@ -41,6 +41,7 @@ class RacePlaySide : public VehicleServices::IPlayAccess, public RaceServices::I
   void SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) override;
   void SetFinishLine(CZL_BaseVehicleManager& manager, int index, const Marker& line) override;
   void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override;
+  CAbsVehicleResults* GetResults(CZL_BaseVehicle& vehicle) override;
 
   // ---- the race ----
   const void* GetCurrentCheckpointRecord(CZL_BaseVehicle& vehicle) override;
@@ -51,6 +52,19 @@ class RacePlaySide : public VehicleServices::IPlayAccess, public RaceServices::I
   void SetAutodriveZones(CAbsRace& race, const MarkerSection& section) override;
   void SetTrackData(CAbsRace& race, void* trackData) override;
   float GetLapTime(CZL_BaseVehicle& vehicle) override;
+
+  // ---- the race elements ----
+  bool GetLapCounters(CZL_BaseVehicle& vehicle, int& counter, int& highest) override;
+  void SetLapCounters(CZL_BaseVehicle& vehicle, int counter, int highest) override;
+  float GetRaceDistance(CZL_BaseVehicle& vehicle) override;
+  float GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) override;
+  float GetStartPosDistanceFromFinish(CZL_BaseVehicle& vehicle) override;
+  int GetOnExitPitLapsDone(CZL_BaseVehicle& vehicle) override;
+  float GetMainSplineLength(CAbsRace& race) override;
+  bool FindMainSplineSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
+                                 KIV::GVector3& direction) override;
+  void SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override;
+  void SetSkipPlayRules(CZL_BaseVehicle& vehicle, bool skip) override;
 
  private:
   RacePlaySide() = default;

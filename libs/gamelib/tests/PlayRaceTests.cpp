@@ -15,6 +15,7 @@
 #include "gamelib/elements/SessionRaceElement.h"
 #include "gamelib/play/MotoXPlayComponent.h"
 #include "gamelib/play/PlayManager.h"
+#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/track/Checkpoints.h"
@@ -245,6 +246,59 @@ TEST(PlayRace, AWrittenStateRestoresEveryComponentAndTheStandings) {
     EXPECT_FLOAT_EQ(y.RaceDistance, x.RaceDistance);
     EXPECT_EQ(pb[i], pa[i]);
   }
+}
+
+// The race elements read laps, distances and results through the play side and set the laps, the
+// start and the skip flag on the components; a vehicle without a component reads nothing.
+TEST(PlayRace, TheRaceElementsReachTheComponentsThroughThePlaySide) {
+  Field field;
+  for (int s = 0; s < 1500; ++s) field.Step();
+  RaceServices::IRacePlayAccess& side = RacePlaySide::Instance();
+  for (int i = 0; i < kRiders; ++i) {
+    SCOPED_TRACE(i);
+    CZL_BaseVehicle& vehicle = *field.riders[i]->vehicle;
+    CZL_MotoXPlayComponent& play = *field.riders[i]->play;
+    int counter = -9;
+    int highest = -9;
+    ASSERT_TRUE(side.GetLapCounters(vehicle, counter, highest));
+    EXPECT_EQ(counter, play.GetLap());
+    EXPECT_EQ(highest, play.GetHighestLap());
+    EXPECT_GE(counter, 1);
+    EXPECT_FLOAT_EQ(side.GetDistanceFromFinishLine(vehicle), play.DistanceFromFinishLine);
+    EXPECT_FLOAT_EQ(side.GetRaceDistance(vehicle), play.GetRaceDistance());
+    EXPECT_GT(side.GetRaceDistance(vehicle), kLap);
+    EXPECT_EQ(RacePlaySide::Instance().GetResults(vehicle), &field.riders[i]->results);
+
+    side.SetLapCounters(vehicle, 7, 8);
+    EXPECT_EQ(play.GetLap(), 7);
+    EXPECT_EQ(play.GetHighestLap(), 8);
+    side.SetSkipPlayRules(vehicle, true);
+    EXPECT_TRUE(play.SkipPlayRules);
+  }
+  // The sample 20 units beyond the last rider's start (68 units before the line) lies on the
+  // loop's last side, pointing along it.
+  const int last = kRiders - 1;
+  CZL_BaseVehicle& back = *field.riders[last]->vehicle;
+  KIV::GVector3 point;
+  KIV::GVector3 direction;
+  ASSERT_TRUE(RacePlaySide::Instance().FindMainSplineSampleAhead(back, 20.0f, point, direction));
+  EXPECT_NEAR(point.x, 0.0f, 0.01f);
+  EXPECT_NEAR(point.z, PointAt(StartOf(last) + 20.0f).z, 1.5f);
+  EXPECT_LT(direction.z, 0.0f);
+  // A start moved 30 units on is 30 units nearer the line.
+  const float before = field.riders[last]->play->StartPosDistanceFromFinish;
+  side.SetStartingPosition(back, PointAt(StartOf(last) + 30.0f));
+  EXPECT_EQ(field.riders[last]->play->StartingPosition.z, PointAt(StartOf(last) + 30.0f).z);
+  EXPECT_NEAR(field.riders[last]->play->StartPosDistanceFromFinish, before - 30.0f, 1.5f);
+
+  CZL_BaseVehicle bare;
+  int counter = -9;
+  int highest = -9;
+  EXPECT_FALSE(side.GetLapCounters(bare, counter, highest));
+  EXPECT_EQ(counter, -9);
+  EXPECT_EQ(side.GetRaceDistance(bare), 0.0f);
+  EXPECT_FALSE(RacePlaySide::Instance().FindMainSplineSampleAhead(bare, 20.0f, point, direction));
+  EXPECT_EQ(RacePlaySide::Instance().GetResults(bare), nullptr);
 }
 
 }  // namespace playrace_tests
