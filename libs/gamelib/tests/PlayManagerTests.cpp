@@ -18,60 +18,12 @@
 
 namespace playmanager_tests {
 
+using playtest::Field;
+using playtest::Package;
 using playtest::PlayVehicle;
+using playtest::Square;
 using playtest::V3;
 
-// A spline package of one spline through the points (EndDistance from the point distances).
-std::string Package(const char* name, const std::vector<V3>& points, bool closed, float half = 5.0f) {
-  CZL_SampledSpline spline;
-  playtest::BuildSpline(spline, points, closed, name);
-  trackmake::SplineOut out;
-  out.name = name;
-  out.length = spline.Length;
-  out.closed = closed;
-  for (int i = 0; i < spline.SampleCount; ++i) {
-    trackmake::SplineSampleOut s;
-    s.point[0] = points[i].x;
-    s.point[1] = points[i].y;
-    s.point[2] = points[i].z;
-    s.endDistance = spline.Sample[i].EndDistance;
-    s.left = s.right = half;
-    out.samples.push_back(s);
-  }
-  return trackmake::WriteSplinePackage({out}, {});
-}
-
-// A square loop of 100 samples 10 units apart: 1000 units, sample i at distance 10 i.
-std::vector<V3> Square() {
-  std::vector<V3> points;
-  for (int i = 0; i < 100; ++i) {
-    const int side = i / 25;
-    const float t = float(i % 25) * 10.0f;
-    const V3 corner[4] = {{0, 0, 0}, {250, 0, 0}, {250, 0, 250}, {0, 0, 250}};
-    const V3 dir[4] = {{1, 0, 0}, {0, 0, 1}, {-1, 0, 0}, {0, 0, -1}};
-    points.push_back({corner[side].x + dir[side].x * t, 0.0f, corner[side].z + dir[side].z * t});
-  }
-  return points;
-}
-
-// n vehicles with play components of class C on the manager, all of the given flags.
-template <class C = CZL_PlayComponent>
-struct Field {
-  explicit Field(int n, const std::string& package, KIV::uint16 flags = 0) {
-    manager.LoadSplinesFromBuffer(package.data(), package.size());
-    for (int i = 0; i < n; ++i) {
-      vehicles.push_back(std::make_unique<PlayVehicle<C>>(i, flags));
-      list.PushBack(vehicles.back()->vehicle.get());
-    }
-    manager.Init(n, 0, false, &list);
-  }
-  ~Field() { list.Free(); }
-  C& Play(int i) { return *vehicles[i]->play; }
-
-  CZL_PlayManager manager;
-  std::vector<std::unique_ptr<PlayVehicle<C>>> vehicles;
-  KIV::CGrowableArray<CZL_BaseVehicle*> list;
-};
 
 // ---- standings
 
