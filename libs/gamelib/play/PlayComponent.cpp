@@ -19,7 +19,10 @@
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/LogContext.h"
 #include "net/BitStream.h"
+#include "kiv/input/InputManager.h"
+#include "kiv/input/InputTypes.h"
 #include "physics/splines/SampledSpline.h"
+#include "physics/wheels/Wheel.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageComponent.h"
@@ -186,9 +189,9 @@ void CZL_PlayComponent::Reset() {
   m_iVehicleAhead = 0;
   RaceDistance = 0.0f;
   m_uiLapFlags = 2;
-  m_RumbleEffect = CObjectId();
-  RumbleDeltaSpeed = 0.0f;
-  RumbleDir = 0;
+  m_Rumble.m_rumbleEffectId = CObjectId();
+  m_Rumble.m_fRumbleDeltaSpeed = 0.0f;
+  m_Rumble.m_uRumbleDir = 0;
   ChallengeTime = 0.0f;
   SideDistanceFromSpline = 0.0f;
   DistanceFromFinishLine = 0.0f;
@@ -202,7 +205,7 @@ void CZL_PlayComponent::Reset() {
   RecentAverageSpeed = 0.0f;
   m_pPreviousSample = nullptr;
   SkipPlayRules = false;
-  PlayingForceFeedback = false;
+  m_Rumble.m_bPlayingForceFeedback = false;
   FallTime = -1.0f;
   for (PlayElement* element : PlayElements) {
     if (element != nullptr) element->Reset();
@@ -847,10 +850,44 @@ void CZL_PlayComponent::ReadState(NET::BitStream& stream) {
   }
 }
 
+// ---- rumble
+
+void CZL_PlayComponent::UpdateRumble(KIV::CInputManager* input, int device, float dt) {
+  if (input == nullptr || device < 0) return;
+  KIV::SInputDeviceInfos infos;
+  VehicleRumbleInputs in;
+  in.vehicle = m_pPhysics;
+  const CAbsRace* race = GetCurrentRace();
+  in.inStartSequence = race != nullptr && race->IsInStartSequence();
+  in.playable = race == nullptr || race->IsInPlayableState();
+  in.active = IsVehicleActive();
+  in.flags = m_pPhysics != nullptr ? m_pPhysics->m_uiFlags : 0;
+  in.rumbleOn = EnableForceFeedback;
+  in.wheelDevice = input->GetDeviceInfos(device, infos) && infos.m_iType == KIV::kInputDeviceTypeWheel;
+  if (m_pPhysics != nullptr) {
+    for (KIV::uint32 i = 0; i < m_pPhysics->GetNumWheels(); ++i) {
+      if (const Physics::Wheel* wheel = m_pPhysics->GetWheel(i)) {
+        in.fordSum = {in.fordSum.x + wheel->m_vWaterDrag.x, in.fordSum.y + wheel->m_vWaterDrag.y,
+                      in.fordSum.z + wheel->m_vWaterDrag.z};
+      }
+    }
+  }
+  m_Rumble.UpdateRumble(in, input, device, dt);
+}
+
+void CZL_PlayComponent::ApplyRumble(KIV::CInputManager* input, int device, float duration) {
+  if (input != nullptr && device >= 0) m_Rumble.ApplyRumble(input, device, duration);
+}
+
 // ---- reflection
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+namespace {
+// Where a member of the embedded rumble lies in the component.
+size_t RumbleOffset(size_t member) { return offsetof(CZL_PlayComponent, m_Rumble) + member; }
+}  // namespace
 
 KIV::Metadata::Class* CZL_PlayComponent::GetMetadata() {
   using C = CZL_PlayComponent;
@@ -862,8 +899,8 @@ KIV::Metadata::Class* CZL_PlayComponent::GetMetadata() {
         p.Add<GReal>("LaunchLinkPointDeltaFromEnd", offsetof(C, LaunchLinkPointDeltaFromEnd), sizeof(GReal));
         p.Add<GReal>("LaunchLinkPointDistanceFromEnd", offsetof(C, LaunchLinkPointDistanceFromEnd), sizeof(GReal));
         p.Add<GBool>("ForceEndLap", offsetof(C, ForceEndLap), sizeof(GBool));
-        p.Add<GReal>("RumbleDeltaSpeed", offsetof(C, RumbleDeltaSpeed), sizeof(GReal));
-        p.Add<GInt8>("RumbleDir", offsetof(C, RumbleDir), sizeof(GInt8));
+        p.Add<GReal>("RumbleDeltaSpeed", RumbleOffset(offsetof(VehicleRumble, m_fRumbleDeltaSpeed)), sizeof(GReal));
+        p.Add<GInt>("RumbleDir", RumbleOffset(offsetof(VehicleRumble, m_uRumbleDir)), sizeof(GInt));
         p.Add<GInt8>("IdxAnotherCollider", offsetof(C, IdxAnotherCollider), sizeof(GInt8));
         p.Add<GBool>("LastCollisionWithAnotherBike", offsetof(C, LastCollisionWithAnotherBike), sizeof(GBool));
         p.Add<GInt>("VehicleIndex", offsetof(C, VehicleIndex), sizeof(GInt));
@@ -897,15 +934,16 @@ KIV::Metadata::Class* CZL_PlayComponent::GetMetadata() {
         p.Add<GInt>("OnExitPitLapsDone", offsetof(C, OnExitPitLapsDone), sizeof(GInt));
         p.Add<GReal>("LastGeneratedTimeStamp", offsetof(C, LastGeneratedTimeStamp), sizeof(GReal));
         p.Add<GBool>("EnableForceFeedback", offsetof(C, EnableForceFeedback), sizeof(GBool));
-        p.Add<GBool>("PlayingForceFeedback", offsetof(C, PlayingForceFeedback), sizeof(GBool));
+        p.Add<GBool>("PlayingForceFeedback", RumbleOffset(offsetof(VehicleRumble, m_bPlayingForceFeedback)), sizeof(GBool));
         p.Add<GReal>("FrontCollisionMagnitude", offsetof(C, FrontCollisionMagnitude), sizeof(GReal));
         p.Add<GReal>("SideCollisionMagnitude", offsetof(C, SideCollisionMagnitude), sizeof(GReal));
         p.Add<GReal>("CollisionFeedbackTimer", offsetof(C, CollisionFeedbackTimer), sizeof(GReal));
         p.Add<GReal>("ForceFeedbackTerrainVibrationStrenght", offsetof(C, ForceFeedbackTerrainVibrationStrenght),
                      sizeof(GReal));
-        p.Add<GReal>("RumbleTerrainVibrationStrenght", offsetof(C, RumbleTerrainVibrationStrenght), sizeof(GReal));
-        p.Add<GReal>("RumbleGearTimer", offsetof(C, RumbleGearTimer), sizeof(GReal));
-        p.Add<GBool>("RumbleIgnoreGear", offsetof(C, RumbleIgnoreGear), sizeof(GBool));
+        p.Add<GReal>("RumbleTerrainVibrationStrenght",
+                     RumbleOffset(offsetof(VehicleRumble, m_fRumbleTerrainVibrationStrenght)), sizeof(GReal));
+        p.Add<GReal>("RumbleGearTimer", RumbleOffset(offsetof(VehicleRumble, m_fRumbleGearTimer)), sizeof(GReal));
+        p.Add<GBool>("RumbleIgnoreGear", RumbleOffset(offsetof(VehicleRumble, m_bRumbleIgnoreGear)), sizeof(GBool));
         p.Add<GReal>("TerrainFriction", offsetof(C, TerrainFriction), sizeof(GReal));
       });
 }

@@ -8,6 +8,7 @@
 // step; the discipline variants (motocross, rally, road racing) supply the distances. Main thread
 // only.
 #include "gamelib/play/PlayElement.h"
+#include "vehicle/feedback/VehicleRumble.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/RegistryMethodHandler.h"
@@ -170,6 +171,9 @@ class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayD
   KIV::uint16 GetVehicleFlags() const;
   void SetVehicleFlags(KIV::uint16 bits);
   bool IsVehicleActive() const;
+  // The pad's rumble step for the vehicle's device; wheels are left to their force feedback.
+  void UpdateRumble(KIV::CInputManager* input, int device, float dt);
+  void ApplyRumble(KIV::CInputManager* input, int device, float duration);
   float GetSpeed() const;
 
   static const KIV::uint64& GetStaticClassID();
@@ -183,8 +187,6 @@ class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayD
   float LaunchLinkPointDeltaFromEnd = 0.0f;
   float LaunchLinkPointDistanceFromEnd = 0.0f;
   bool ForceEndLap = false;
-  float RumbleDeltaSpeed = 0.0f;
-  KIV::int8 RumbleDir = 0;
   KIV::int8 IdxAnotherCollider = 0;
   bool LastCollisionWithAnotherBike = false;
   KIV::int32 VehicleIndex = -1;
@@ -219,15 +221,15 @@ class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayD
   KIV::int32 OnExitPitLapsDone = 0;
   float LastGeneratedTimeStamp = 0.0f;
   bool EnableForceFeedback = true;
-  bool PlayingForceFeedback = false;
   float FrontCollisionMagnitude = 0.0f;
   float SideCollisionMagnitude = 0.0f;
   float CollisionFeedbackTimer = 0.0f;
   float ForceFeedbackTerrainVibrationStrenght = 0.0f;
-  float RumbleTerrainVibrationStrenght = 0.0f;
-  float RumbleGearTimer = 0.1f;
-  bool RumbleIgnoreGear = false;
   float TerrainFriction = 0.0f;
+  // The pad's rumble: its effect manager and the reflected rumble state ("RumbleDeltaSpeed",
+  // "RumbleDir", "PlayingForceFeedback", "RumbleTerrainVibrationStrenght", "RumbleGearTimer",
+  // "RumbleIgnoreGear").
+  VehicleRumble m_Rumble;
 
  protected:
   // Code and value to the physics vehicle's listeners.
@@ -268,7 +270,6 @@ class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayD
   float m_fLeftMargin = 0.0f;
   PlayElement* m_pWrongWayElement = nullptr;
   PlayElement* m_pAnimElement = nullptr;
-  CObjectId m_RumbleEffect;
   RegistryMethodHandler<CZL_PlayComponent, CAbsRace::VehicleEventParams> m_FallHandler;
   EventRegistry::EventNode* m_pPartialTimesNode = nullptr;
   EventRegistry::EventNode* m_pOvertakeNode = nullptr;

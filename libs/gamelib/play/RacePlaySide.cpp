@@ -61,6 +61,14 @@ CZL_PlayComponent* RacePlaySide::ComponentOf(CZL_BaseVehicle& vehicle) {
              : nullptr;
 }
 
+void RacePlaySide::UpdateRumble(CZL_BaseVehicle& vehicle, KIV::CInputManager* input, int device, float step) {
+  if (CZL_PlayComponent* component = ComponentOf(vehicle)) component->UpdateRumble(input, device, step);
+}
+
+void RacePlaySide::ApplyRumble(CZL_BaseVehicle& vehicle, KIV::CInputManager* input, int device, float duration) {
+  if (CZL_PlayComponent* component = ComponentOf(vehicle)) component->ApplyRumble(input, device, duration);
+}
+
 // ---- vehicles
 
 void RacePlaySide::SetStartFlag(CZL_BaseVehicleManager& manager, bool live) {

@@ -21,6 +21,8 @@ class RacePlaySide : public VehicleServices::IPlayAccess, public RaceServices::I
   static CZL_PlayComponent* ComponentOf(CZL_BaseVehicle& vehicle);
 
   // ---- vehicles ----
+  void UpdateRumble(CZL_BaseVehicle& vehicle, KIV::CInputManager* input, int device, float step) override;
+  void ApplyRumble(CZL_BaseVehicle& vehicle, KIV::CInputManager* input, int device, float duration) override;
   void SetStartFlag(CZL_BaseVehicleManager& manager, bool live) override;
   void SetupSplines(CZL_BaseVehicleManager& manager, const CAbsRaceSettings& settings) override;
   void ResetForStart(CZL_BaseVehicleManager& manager) override;

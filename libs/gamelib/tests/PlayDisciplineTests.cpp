@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "PlayTestSupport.h"
+#include "PlayFieldSupport.h"
 #include "gamelib/config/GameConfig.h"
 #include "gamelib/play/HvrPlayComponent.h"
 #include "gamelib/play/MotoXPlayComponent.h"

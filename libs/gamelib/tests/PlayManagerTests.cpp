@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "PlayTestSupport.h"
+#include "PlayFieldSupport.h"
 #include "SplineWriter.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/play/PlayManager.h"

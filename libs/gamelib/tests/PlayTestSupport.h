@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SplineWriter.h"
 #include "gamelib/play/PlayComponent.h"
-#include "gamelib/play/PlayManager.h"
 #include "gamelib/race/VehicleResults.h"
 #include "genericlib/IObject.h"
 #include "physics/splines/SampledSpline.h"
@@ -74,31 +72,6 @@ inline std::vector<V3> Square(int n = 100) {
   return points;
 }
 
-// The spline record of a package through the points (EndDistance from the point distances).
-inline trackmake::SplineOut SplineRecord(const char* name, const std::vector<V3>& points, bool closed, float half = 5.0f) {
-  CZL_SampledSpline spline;
-  BuildSpline(spline, points, closed, name);
-  trackmake::SplineOut out;
-  out.name = name;
-  out.length = spline.Length;
-  out.closed = closed;
-  for (int i = 0; i < spline.SampleCount; ++i) {
-    trackmake::SplineSampleOut s;
-    s.point[0] = points[i].x;
-    s.point[1] = points[i].y;
-    s.point[2] = points[i].z;
-    s.endDistance = spline.Sample[i].EndDistance;
-    s.left = s.right = half;
-    out.samples.push_back(s);
-  }
-  return out;
-}
-
-// A spline package of one spline through the points.
-inline std::string Package(const char* name, const std::vector<V3>& points, bool closed, float half = 5.0f) {
-  return trackmake::WriteSplinePackage({SplineRecord(name, points, closed, half)}, {});
-}
-
 // The codes sent to a vehicle's listeners, with their values.
 class CodeRecorder : public IObject {
  public:
@@ -154,25 +127,6 @@ struct PlayVehicle {
   std::unique_ptr<CZL_PhysicsComponent> physics;
   std::unique_ptr<CZL_BaseVehicle> vehicle;
   std::unique_ptr<C> play;
-};
-
-// n vehicles with play components of class C on the manager, all of the given flags.
-template <class C = CZL_PlayComponent>
-struct Field {
-  explicit Field(int n, const std::string& package, KIV::uint16 flags = 0) {
-    manager.LoadSplinesFromBuffer(package.data(), package.size());
-    for (int i = 0; i < n; ++i) {
-      vehicles.push_back(std::make_unique<PlayVehicle<C>>(i, flags));
-      list.PushBack(vehicles.back()->vehicle.get());
-    }
-    manager.Init(n, 0, false, &list);
-  }
-  ~Field() { list.Free(); }
-  C& Play(int i) { return *vehicles[i]->play; }
-
-  CZL_PlayManager manager;
-  std::vector<std::unique_ptr<PlayVehicle<C>>> vehicles;
-  KIV::CGrowableArray<CZL_BaseVehicle*> list;
 };
 
 }  // namespace playtest
