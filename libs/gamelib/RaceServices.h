@@ -159,8 +159,8 @@ class IRacePlayAccess {
   }
 };
 
-// The offline race's neighbours of the track set-up: race cameras, sounds, the game world, the
-// vehicles' input and the on-screen information view.
+// The offline race's neighbours of the track set-up: race cameras, sounds, the game world and the
+// on-screen information view.
 class IRaceTrackAccess {
  public:
   virtual ~IRaceTrackAccess() = default;
@@ -174,8 +174,6 @@ class IRaceTrackAccess {
   virtual int GetCameraCount(CAbsRace& race) = 0;
   virtual CZL_BaseVehicle* GetCameraVehicle(CAbsRace& race, int camera) = 0;
   virtual void ResetCamerasOf(CAbsRace& race, CZL_BaseVehicle& vehicle) = 0;
-  // The peripheral steps with the logic step and its input goes to the physics component.
-  virtual void ProcessInput(InputPeripheral& peripheral, CZL_PhysicsComponent& physics, float logicStep) = 0;
   // The on-screen information view: whether there is one, and its text operation.
   virtual bool HasInfoView() = 0;
   virtual void ShowInfoText(const char16_t* text) = 0;

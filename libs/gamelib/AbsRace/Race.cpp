@@ -3,11 +3,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "app/input/InputServices.h"
 #include "challenges/PhysicsSimulation.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
+#include "gamelib/input/InputActionTable.h"
 #include "gamelib/race/ChallengePhantomPlayer.h"
 #include "gamelib/race/ChallengePhantomRecorder.h"
 #include "gamelib/race/ChallengeSettings.h"
@@ -20,6 +22,7 @@
 #include "genericlib/qa/OfficialQAMode.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/input/InputManager.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "modules/audio/RaceSoundListenerProvider.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
@@ -250,9 +253,16 @@ void CRace::ProcessVehicleInput(int vehicleIndex) {
   CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
   if (peripheral == nullptr || physics == nullptr) return;
   if ((physics->m_uiFlags & (0x2 | 0x20)) != 0) return;
-  if (RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess()) {
-    track->ProcessInput(*peripheral, *physics, GetLogicPeriod());
+  // The peripheral reads the game actions of its map (control mode 0) and its record drives the bike.
+  float actions[InputPeripheral::kActionSlots] = {};
+  if (const KIV::CInputManager* input = GetAppInputManager()) {
+    for (int slot = 0; slot < InputPeripheral::kActionSlots; ++slot) {
+      const KIV::SInputAction* action =
+          input->GetActionByHash(peripheral->GetActionMap(), GetTableCell(slot, 0).ToUInt64());
+      if (action != nullptr) actions[slot] = static_cast<float>(action->m_iValue) / KIV::kInputFullValue;
+    }
   }
+  physics->m_sInput = peripheral->Fill(actions, InputPeripheral::kActionSlots, GetLogicPeriod());
 }
 
 void CRace::OnPause() {

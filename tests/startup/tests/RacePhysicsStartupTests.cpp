@@ -38,6 +38,9 @@
 #include "vehicle/damage/DamageablePart.h"
 #include "vehicle/dirt/DirtComponent.h"
 #include "vehicle/dirt/DirtProperties.h"
+#include "vehicle/GameObjectComponent.h"
+#include "vehicle/InputFilter.h"
+#include "vehicle/input/BraskHandlebarInputHandler.h"
 #include "vehicle/sound/SoundInputProvider.h"
 #include "vehicle/sound/VehicleSoundServices.h"
 #include "sound/game/SoundInput.h"
@@ -276,6 +279,31 @@ TEST_F(RacePhysicsTest, TrackBordersStandOnTheTerrainAcrossTheTrack) {
 
 // What the damage side of the test hears: the damage and wreck events, the damage model's
 // notifications and, independently, the collisions the bike reports.
+// The player's throttle reaches the sample bike through its input peripheral and the Brask handlebar
+// handler of the player tuning: the bike rides off its grid place and stays up.
+TEST_F(RacePhysicsTest, ThePlayersThrottleThroughThePeripheralRidesTheBikeOffItsGridPlace) {
+  StartRace({CVehicleCfg::kFlagHuman, CVehicleCfg::kFlagAI});
+  InputPeripheral peripheral;
+  m_manager->GetItem(0)->SetInputPeripheral(&peripheral);
+  ASSERT_EQ(Bike(0).GetInputFilter(), peripheral.GetInputFilter());
+  ASSERT_NE(dynamic_cast<Physics::BraskHandlebarInputHandler*>(Bike(0).FindElementById(CObjectId("InputHandler"))),
+            nullptr);
+  peripheral.SetMode(1);  // a pad
+  Step(30);
+  const KIV::GVector3 start = Bike(0).m_reference.m_position;
+  float actions[InputPeripheral::kActionSlots] = {};
+  actions[0] = 1.0f;  // accelerate
+  for (int step = 0; step < 180; ++step) {
+    Bike(0).m_sInput = peripheral.Fill(actions, InputPeripheral::kActionSlots, 1.0f / 60.0f);
+    Step(1);
+  }
+  EXPECT_EQ(Bike(0).m_sInput.cThrottle, 127);
+  const KIV::GVector3& end = Bike(0).m_reference.m_position;
+  EXPECT_GT(std::hypot(end.x - start.x, end.z - start.z), 3.0f);
+  EXPECT_GT(Bike(0).m_reference.GetAxis(1).y, 0.8f);  // upright
+  m_manager->GetItem(0)->SetInputPeripheral(nullptr);
+}
+
 class DamageWitness : public DamageObserver, public Physics::VehicleCollisionsObserver {
  public:
   DamageWitness() {
