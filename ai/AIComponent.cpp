@@ -1,0 +1,958 @@
+#include "ai/AIComponent.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+
+#include "ai/AIConfig.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/play/PlayComponent.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "net/BitStream.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "physics/terrain/Terrain.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
+#include "physics/vehicle/VectorMath.h"
+#include "physics/wheels/Wheel.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+using KIV::GVector3;
+using namespace physics_math;
+
+namespace {
+
+const char* const kEnterPitLanePath = "Race/Vehicle/EnterPitLane";
+const char* const kExitPitLanePath = "Race/Vehicle/ExitPitLane";
+const char* const kEnterPitPath = "Race/Vehicle/EnterPit";
+const char* const kExitPitPath = "Race/Vehicle/ExitPit";
+
+const CObjectId& ChangeSplineId() {
+  static const CObjectId id("AIChangeSpline");
+  return id;
+}
+const CObjectId& ChangeSpline2Id() {
+  static const CObjectId id("AIChangeSpline2");
+  return id;
+}
+
+float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
+// A float as the 32 bits ReadFloat reads back.
+void WriteFloat(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<KIV::uint32>(value)); }
+
+// The sample `steps` places on; on an open spline the last sample when that runs past the end.
+int Advance(const CZL_SampledSpline& spline, int index, int steps, bool& pastEnd) {
+  pastEnd = false;
+  const int n = spline.SampleCount;
+  const int to = index + steps;
+  if (spline.Closed) return ((to % n) + n) % n;
+  if (to >= n) {
+    pastEnd = true;
+    return n - 1;
+  }
+  return std::max(to, 0);
+}
+
+}  // namespace
+
+// ---- PIDController ----
+
+float CZL_AIComponent::PIDController::Update(float error, float dt) {
+  float e = error;
+  if (m_fMaxError != 0.0f) e = std::clamp(e, -m_fMaxError, m_fMaxError) / std::max(m_fMaxError, 0.000001f);
+  float out = m_fProportionalParam * e + m_fIntegralParam * m_fTotalError;
+  // A step without time neither integrates nor differentiates.
+  if (dt > 0.0f) {
+    m_fTotalError += e * dt;
+    out = m_fDerivativeParam * (e - m_fPrevError) / dt + m_fProportionalParam * e + m_fIntegralParam * m_fTotalError;
+  }
+  out = std::clamp(out, m_fPrevOutput - m_fMaxDeltaOutput, m_fPrevOutput + m_fMaxDeltaOutput);
+  m_fPrevOutput = out;
+  m_fPrevError = e;
+  return std::clamp(out, -1.0f, 1.0f);
+}
+
+void CZL_AIComponent::PIDController::SetGains(float p, float i, float d, float maxError, float maxDeltaOutput) {
+  m_fProportionalParam = p;
+  m_fIntegralParam = i;
+  m_fDerivativeParam = d;
+  m_fMaxError = maxError;
+  m_fMaxDeltaOutput = maxDeltaOutput;
+}
+
+void CZL_AIComponent::PIDController::WriteState(NET::BitStream& stream) const {
+  WriteFloat(stream, m_fTotalError);
+  WriteFloat(stream, m_fPrevError);
+  WriteFloat(stream, m_fPrevOutput);
+}
+
+void CZL_AIComponent::PIDController::ReadState(const NET::BitStream& stream) {
+  m_fTotalError = stream.ReadFloat();
+  m_fPrevError = stream.ReadFloat();
+  m_fPrevOutput = stream.ReadFloat();
+}
+
+CZL_AIComponent::SpeedTable::SpeedTable(int n) : count(std::max(n, 0)) {
+  values = new float[size_t(count) * 2];
+  std::fill(values, values + size_t(count) * 2, -1.0f);
+}
+
+// ---- lifecycle ----
+
+const CObjectId& CZL_AIComponent::GuidanceSplineId() {
+  static const CObjectId id("AIGuidanceSpline");
+  return id;
+}
+
+CZL_AIComponent::CZL_AIComponent() : m_CurrentSplineId(GuidanceSplineId()) {
+  m_FSM.SetEnabled(true);
+  if (CollisionLib::MaterialsCatalog* materials = CollisionLib::MaterialsCatalog::GetInstance()) {
+    m_pPitTerrains = materials->FindGroup(CObjectId("PitTerrains"));
+  }
+}
+
+CZL_AIComponent::~CZL_AIComponent() {
+  for (auto& entry : m_SpeedTables) delete entry.value;
+  for (CZL_CurveFollower* follower : m_ChangeFollowers) delete follower;
+  if (EventRegistry* events = EventRegistry::GetInstance()) {
+    EventRegistry::EventNode** nodes[] = {&m_pEnterPitLaneEvent, &m_pExitPitLaneEvent, &m_pEnterPitEvent,
+                                          &m_pExitPitEvent};
+    for (EventRegistry::EventNode** node : nodes) {
+      if (*node != nullptr) events->ReleaseNode(*node);
+      *node = nullptr;
+    }
+  }
+  m_FSM.Clear();
+}
+
+const KIV::uint64& CZL_AIComponent::GetStaticClassID() {
+  static const KIV::uint64 s_id = CObjectId::ValueOfName("AIComponent");
+  return s_id;
+}
+
+CZL_PhysicsComponent* CZL_AIComponent::GetPhysics() const {
+  CZL_BaseVehicle* owner = GetOwner();
+  return owner != nullptr ? owner->GetPhysicsComponent() : nullptr;
+}
+
+CZL_PlayComponent* CZL_AIComponent::GetPlay() const {
+  CZL_BaseVehicle* owner = GetOwner();
+  return owner != nullptr ? dynamic_cast<CZL_PlayComponent*>(owner->GetPlayComponent()) : nullptr;
+}
+
+const AI_Parameters* CZL_AIComponent::GetParams() const {
+  if (m_poAIParams != nullptr) return m_poAIParams;
+  return AIConfig::GetInstance() != nullptr ? AIConfig::GetInstance()->GetParams() : nullptr;
+}
+
+bool CZL_AIComponent::IsHumanDriven() const {
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  return physics != nullptr && (physics->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
+}
+
+bool CZL_AIComponent::IsAIDriven() const {
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  return physics != nullptr && (physics->m_uiFlags & CZL_PhysicsComponent::kFlagAI) != 0;
+}
+
+void CZL_AIComponent::SetVehicles(CZL_PhysicsComponent* const* vehicles, int count, int ownIndex) {
+  m_ppVehicles = vehicles;
+  m_iVehicleCount = vehicles != nullptr ? std::max(count, 0) : 0;
+  m_iOwnIndex = ownIndex;
+}
+
+void CZL_AIComponent::SetRemote(bool remote) {
+  m_bIsRemote = remote;
+  m_FSM.SetEnabled(!remote);
+}
+
+void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, int count,
+                           const CZL_SplineLinkTable* network, const GVector3& startPosition) {
+  m_pRace = race;
+  const AIConfig* config = AIConfig::GetInstance();
+  const CZL_BaseVehicle* owner = GetOwner();
+  const CVehicleCfg* vehicleConfig = owner != nullptr ? owner->GetConfig() : nullptr;
+  if (config != nullptr && vehicleConfig != nullptr) m_pDriverSkills = config->FindDriver(vehicleConfig->GetDriverId());
+
+  m_iSplineCount = splines != nullptr ? std::max(count, 0) : 0;
+  for (int i = 0; i < m_iSplineCount; ++i) {
+    CZL_SampledSpline* spline = splines[i];
+    if (spline == nullptr) continue;
+    if (!m_Splines.Insert(spline->Id, spline).second) continue;
+    m_SpeedTables.InsertOrAssign(spline->Id, new SpeedTable(spline->SampleCount));
+    if (spline->Id == ChangeSplineId() || spline->Id == ChangeSpline2Id()) {
+      auto* follower = new CZL_CurveFollower();
+      follower->Attach(spline, network, startPosition);
+      m_ChangeFollowers.PushBack(follower);
+    }
+  }
+  m_bHasChangeSplines = m_ChangeFollowers.Count() > 0;
+  m_pNetwork = network;
+
+  const CZL_SampledSpline* main = FindSpline(m_CurrentSplineId);
+  if (main == nullptr && m_Splines.Count() > 0) {
+    main = m_Splines[0].value;
+    m_CurrentSplineId = main->Id;
+  }
+  if (main != nullptr) m_Follower.Attach(main, network, startPosition);
+
+  for (int i = 0; i < m_Splines.Count(); ++i) PrepareSpline(m_Splines[i].key);
+
+  const AI_Parameters* params = GetParams();
+  if (params != nullptr) m_fOutOfTrackSelf = params->OutOfTrack_Self;
+  if (const CZL_PhysicsComponent* physics = GetPhysics()) {
+    // The braking the vehicle can do on level ground: its gravity, at least a little.
+    m_fDecelerationCapacity = std::max(physics->GetGravity(), 0.1f);
+    // The vehicle's extent: the model keeps no bounding box yet, so a bike's.
+    m_vBoxSize = GVector3{0.8f, 1.2f, 2.1f};
+  }
+  m_FSM.Clear();
+  BuildStateMachine();
+
+  if (params != nullptr) {
+    m_SteerLateralDist.SetGains(params->PID_SteerLateralProportional, params->PID_SteerLateralIntegral,
+                                params->PID_SteerLateralDerivative, params->PID_SteerLateralMaxError,
+                                params->PID_SteerLateralMaxDeltaOutput);
+    m_SteerDirection.SetGains(params->PID_SteerDirectionProportional, params->PID_SteerDirectionIntegral,
+                              params->PID_SteerDirectionDerivative, params->PID_SteerDirectionMaxError,
+                              params->PID_SteerDirectionMaxDeltaOutput);
+    m_SteerSpeedDir.SetGains(params->PID_SteerVelocityProportional, params->PID_SteerVelocityIntegral,
+                             params->PID_SteerVelocityDerivative, params->PID_SteerVelocityMaxError,
+                             params->PID_SteerVelocityMaxDeltaOutput);
+  }
+  if (EventRegistry* events = EventRegistry::GetInstance()) {
+    events->AssignNode(m_pEnterPitLaneEvent, kEnterPitLanePath);
+    events->AssignNode(m_pExitPitLaneEvent, kExitPitLanePath);
+    events->AssignNode(m_pEnterPitEvent, kEnterPitPath);
+    events->AssignNode(m_pExitPitEvent, kExitPitPath);
+  }
+}
+
+const CZL_SampledSpline* CZL_AIComponent::FindSpline(const CObjectId& id) const {
+  CZL_SampledSpline* const* spline = m_Splines.Find(id);
+  return spline != nullptr ? *spline : nullptr;
+}
+
+const CZL_AIComponent::SpeedTable* CZL_AIComponent::FindParamsById(const CObjectId& id) const {
+  SpeedTable* const* table = m_SpeedTables.Find(id);
+  return table != nullptr ? *table : nullptr;
+}
+
+// ---- speed profile ----
+
+float CZL_AIComponent::ComputeInvRadius(const CZL_SampledSpline& spline, int index) {
+  const CZL_SplineInfo* here = spline.GetSample(index);
+  if (here == nullptr) return 0.0f;
+  bool past = false;
+  const int n = spline.SampleCount;
+  const int before = spline.Closed ? ((index - 10) % n + n) % n : std::max(index - 10, 0);
+  const int after = Advance(spline, index, 10, past);
+  const GVector3& a = spline.GetSample(before)->Point;
+  const GVector3& b = here->Point;
+  const GVector3& c = spline.GetSample(after)->Point;
+  // The circle through three points of the XZ plane.
+  const float abx = b.x - a.x, abz = b.z - a.z, bcx = c.x - b.x, bcz = c.z - b.z, acx = c.x - a.x, acz = c.z - a.z;
+  const float cross = abx * bcz - abz * bcx;
+  const float lengths = std::sqrt((abx * abx + abz * abz) * (bcx * bcx + bcz * bcz) * (acx * acx + acz * acz));
+  float radius = 20000.0f;
+  if (std::fabs(cross) > 1e-12f && lengths > 1e-12f) radius = lengths / (2.0f * std::fabs(cross));
+  const float inv = 1.0f / radius;
+  if (std::fabs(inv) < 0.0001f) return 0.0f;
+  // Turn from (here - before) to (after - here), normalised.
+  const float l1 = std::sqrt(abx * abx + abz * abz), l2 = std::sqrt(bcx * bcx + bcz * bcz);
+  const float turn = (l1 > 0.0f && l2 > 0.0f) ? (abx / l1) * (bcz / l2) - (abz / l1) * (bcx / l2) : 0.0f;
+  return turn >= 0.0f ? -inv : inv;
+}
+
+void CZL_AIComponent::GetSampleSpeedOverride(const CZL_SampledSpline& spline, const CZL_SplineInfo& sample,
+                                             float& speed, float& maxSpeed) const {
+  (void)spline;
+  (void)sample;
+  (void)speed;
+  (void)maxSpeed;
+}
+
+void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
+  CZL_SampledSpline* const* found = m_Splines.Find(splineId);
+  if (found == nullptr || *found == nullptr) return;
+  CZL_SampledSpline& spline = **found;
+  const int n = spline.SampleCount;
+  CollisionLib::TerrainFollower* follower = nullptr;
+  if (m_pTerrain != nullptr && n > 0) {
+    follower = m_pTerrain->CreateFollowerAt(spline.Sample[0].Point.x, spline.Sample[0].Point.z);
+  }
+  const AI_Parameters* params = GetParams();
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  const float gravity = physics != nullptr ? physics->GetGravity() : 9.81f;
+  const Track_AIConfig* track = params != nullptr ? params->TrackAIConfig : nullptr;
+
+  // Grip of the terrain, row 0 dry and row 1 wet, and of braking, at one sample.
+  struct Grip {
+    float turn[2];
+    float brake[2];
+  };
+  auto gripAt = [&](const CZL_SplineInfo& sample) {
+    // Without tyre data the grip counts as plain: 1 across, gravity along (the braking grip carries
+    // the gravity already).
+    float base = 1.0f;
+    float along = gravity;
+    if (physics != nullptr && follower != nullptr && follower->GetMaterial() != nullptr) {
+      float grip[4];
+      physics->GetTyreGripOnTerrain(grip, follower->GetMaterial()->id);
+      if (grip[0] > 0.0f) base = grip[0];
+      if (grip[2] > 0.0f) along = grip[2];
+    }
+    Grip g{{base, base}, {along, along}};
+    if (track != nullptr) {
+      for (const CAIPerformanceModifiersSet* set : track->PerfModifiers) {
+        if (set == nullptr) continue;
+        for (const SZL_AIPerformanceModifier* pm : set->PerfModifier) {
+          if (pm == nullptr) continue;
+          const SZL_AIPerformanceModifier& m = *pm;
+          if (m.StartDistance > sample.EndDistance && sample.EndDistance > m.EndDistance) {
+            g = {{base * m.GripModifier, base * m.WetGripModifier}, {along * m.DecModifier, along * m.WetDecModifier}};
+            return g;
+          }
+        }
+      }
+    }
+    return g;
+  };
+
+  SpeedTable* const* tableFound = m_SpeedTables.Find(splineId);
+  KIV::CGrowableArray<Grip> grips;
+  for (int i = 0; i < n; ++i) {
+    CZL_SplineInfo& sample = spline.Sample[i];
+    GVector3 normal{0.0f, 1.0f, 0.0f};
+    if (follower != nullptr) {
+      follower->MoveTo(sample.Point);
+      if (follower->HasValidHeight()) {
+        sample.Point.y += follower->GetHeightDifference();
+        normal = follower->GetNormal();
+      }
+    }
+    sample.InvRadius = ComputeInvRadius(spline, i);
+    sample.Reserved = normal;
+    grips.PushBack(gripAt(sample));
+    if (tableFound == nullptr) continue;
+    SpeedTable& table = **tableFound;
+    float speed = -1.0f, maxSpeed = -1.0f;
+    GetSampleSpeedOverride(spline, sample, speed, maxSpeed);
+    if (maxSpeed < 0.0f) maxSpeed = kStraightCap;
+    const float normalLimit = params != nullptr ? params->NormalLimit : 0.0f;
+    for (int row = 0; row < 2; ++row) {
+      float v;
+      if (speed >= 0.0f) {
+        v = speed;
+      } else if (normal.y > normalLimit && std::fabs(sample.InvRadius) < 0.0001f) {
+        v = maxSpeed;
+      } else {
+        const float curvature = CurvatureForSpeed(sample, normal.y);
+        v = std::fabs(curvature) > 0.0f ? std::min(std::sqrt(grips[i].turn[row] * gravity / std::fabs(curvature)), maxSpeed)
+                                        : maxSpeed;
+      }
+      if (table.Row(row)[i] < 0.0f || v < table.Row(row)[i]) table.Row(row)[i] = v;
+    }
+  }
+  delete follower;  // terrains make their followers with new
+  if (tableFound == nullptr) return;
+  SpeedTable& table = **tableFound;
+  const float braking = m_pDriverSkills != nullptr ? Clamp01(m_pDriverSkills->Braking) : 1.0f;
+  const float minDec = params != nullptr ? params->MinDecelerationMultiplier : 1.0f;
+  const float maxDec = params != nullptr ? params->MaxDecelerationMultiplier : 1.0f;
+  const float a = minDec + (maxDec - minDec) * braking;
+  for (int i = std::min(n, table.count) - 1; i >= 0; --i) {
+    int next = i + 1;
+    if (next >= n) {
+      if (!spline.Closed) continue;
+      next = 0;
+    }
+    const GVector3 d3 = spline.Sample[next].Point - spline.Sample[i].Point;
+    const float d = std::sqrt(Dot(d3, d3));
+    for (int row = 0; row < 2; ++row) {
+      const float vNext = table.Row(row)[next];
+      const float vmax = std::sqrt(std::max(grips[i].brake[row] * 2.0f * a * d + vNext * vNext, 0.0f));
+      if (table.Row(row)[i] > vmax) table.Row(row)[i] = vmax;
+    }
+  }
+  table.computed = 1;
+}
+
+float CZL_AIComponent::CurvatureForSpeed(const CZL_SplineInfo& sample, float normalY) const {
+  (void)normalY;
+  return sample.InvRadius;
+}
+
+// ---- target ----
+
+float CZL_AIComponent::GetTargetSpeed(float lookAheadTime, bool withModifiers) const {
+  const SpeedTable* table = FindParamsById(m_CurrentSplineId);
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  const float speed = physics != nullptr ? physics->m_fSpeed : 0.0f;
+  float s = kMinTargetSpeed;
+  const int current = m_Follower.SampleIndex;
+  if (table != nullptr && table->count > 0) {
+    // A negative or unset look-ahead, or one past the table, reads the current sample.
+    long index = current;
+    const float ahead = speed * lookAheadTime * 0.5f;
+    if (lookAheadTime > 0.0f && ahead > 0.0f && ahead < 1e6f) index = current + long(std::floor(ahead));
+    if (index < 0 || index >= table->count) index = current;
+    if (index < 0 || index >= table->count) index = 0;
+    const float wet = 0.0f;  // the wheels carry no wetness yet
+    s = table->Row(0)[index] * (1.0f - wet) + table->Row(1)[index] * wet;
+  }
+  if (!withModifiers) return std::max(s, kMinTargetSpeed);
+  const AI_Parameters* params = GetParams();
+  if (params == nullptr) return std::max(s * m_fSpeedMultiplier, kMinTargetSpeed);
+  const float reduction = params->SpeedReductionWet > 0.0f && IsWetRace() ? params->SpeedReductionWet
+                                                                         : params->SpeedReduction;
+  float difficulty = 1.0f;
+  const int level = DifficultyLevel();
+  if (!IsHumanDriven() && level >= 0 && AIConfig::GetInstance() != nullptr) {
+    if (const AIDifficultyModifiers* entry = AIConfig::GetInstance()->GetDifficulty(level)) {
+      difficulty = entry->RacePerformanceModifier;
+    }
+  }
+  float rider = 1.0f;
+  if (IsAIDriven() && m_pDriverSkills != nullptr) rider = std::min(1.0f, m_pDriverSkills->RacePerformance);
+  const float result = (1.0f - params->SplineThrottle_MultTreshold) * s * reduction * difficulty * rider *
+                       m_fSpeedMultiplier;
+  return std::max(result, kMinTargetSpeed);
+}
+
+float CZL_AIComponent::GetLookAheadNodes() const {
+  const AI_Parameters* params = GetParams();
+  if (params == nullptr) return 0.0f;
+  const bool human = IsHumanDriven();
+  const float n = float(human ? params->PlayerNodesAtSpeedZero : params->AINodesAtSpeedZero);
+  const AI_TargetDistance& distance = human ? params->PlayerTargetDistance : params->AITargetDistance;
+  const float k = distance.SpeedFactorWet > 0.0f && IsWetRace() ? distance.SpeedFactorWet : distance.SpeedFactor;
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  return n + k * (physics != nullptr ? physics->m_fSpeed : 0.0f);
+}
+
+bool CZL_AIComponent::FindTarget(const CZL_SplineInfo*& sample, const CZL_SampledSpline*& spline, GVector3& point) {
+  spline = m_Follower.GetSpline();
+  sample = nullptr;
+  if (spline == nullptr || spline->SampleCount <= 0 || m_Follower.GetCurrentSample() == nullptr) {
+    m_bEndReached = false;
+    return false;
+  }
+  float a = m_Follower.Fraction + GetLookAheadNodes();
+  if (!(a >= 0.0f) || a > 1e6f) a = 0.0f;  // no look-ahead behind the vehicle
+  const int whole = int(std::floor(a));
+  bool pastEnd = false;
+  const int index = Advance(*spline, m_Follower.SampleIndex, whole, pastEnd);
+  sample = spline->GetSample(index);
+  if (pastEnd) {
+    point = sample->Point;
+    m_bEndReached = true;
+    return true;
+  }
+  bool nextPast = false;
+  const int nextIndex = Advance(*spline, index, 1, nextPast);
+  const float t = a - float(whole);
+  if (nextPast || nextIndex == index) {
+    point = sample->Point;
+  } else {
+    const GVector3& p = sample->Point;
+    const GVector3& q = spline->GetSample(nextIndex)->Point;
+    point = p + (q - p) * t;
+  }
+  m_bEndReached = false;
+  return false;
+}
+
+void CZL_AIComponent::SetSpline(const CObjectId& id, bool force) {
+  if (id == m_CurrentSplineId && !force) return;
+  const CZL_SampledSpline* spline = FindSpline(id);
+  if (spline == nullptr) return;
+  m_bEndReached = false;
+  m_CurrentSplineId = id;
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  const GVector3 position = physics != nullptr ? physics->m_reference.m_position : m_Follower.GetPosition();
+  m_Follower.Attach(spline, m_pNetwork, position);
+  const CZL_SampledSpline* found = nullptr;
+  FindTarget(m_pTargetSample, found, m_vTargetPoint);
+  m_vAimPoint = m_vTargetPoint;
+}
+
+void CZL_AIComponent::ResetFollowersAt(const GVector3& position, GVector3& pointA, GVector3& pointB) {
+  if (const CZL_SampledSpline* spline = FindSpline(m_CurrentSplineId)) m_Follower.Attach(spline, m_pNetwork, position);
+  for (CZL_CurveFollower* follower : m_ChangeFollowers) {
+    follower->Attach(follower->GetSpline(), m_pNetwork, position);
+  }
+  pointA = m_Follower.GetPosition();
+  pointB = m_ChangeFollowers.Count() > 0 ? m_ChangeFollowers[0]->GetPosition() : pointA;
+}
+
+// ---- speed control ----
+
+int CZL_AIComponent::ThrottleFromSpeed(float a, float v) const {
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  const float speed = physics != nullptr ? physics->m_fSpeed : 0.0f;
+  if (!(speed < v)) return 0;
+  const float ramp = a * v;
+  if (ramp > 0.0f && speed > v - ramp) return int(127.0f * ((v - speed) / ramp));
+  return 127;
+}
+
+int CZL_AIComponent::BrakeFromSpeed(float v) const {
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  const float speed = physics != nullptr ? physics->m_fSpeed : 0.0f;
+  if (!(speed > v) || speed <= 0.0f) return 0;
+  const float k = (speed - v) / speed;
+  const AI_Parameters* params = GetParams();
+  const float threshold = params != nullptr ? params->SplineBrake_MultTreshold : 0.0f;
+  if (k > threshold) return 127;
+  return int(127.0f * k);
+}
+
+void CZL_AIComponent::FollowSpeedOf(const Physics::Vehicle& other) {
+  CZL_PhysicsComponent* physics = GetPhysics();
+  if (physics == nullptr) return;
+  if (other.m_fSpeed > physics->m_fSpeed) {
+    physics->m_sInput.cThrottle = KIV::uint8(ThrottleFromSpeed(0.02f, other.m_fSpeed));
+  } else if (physics->m_fSpeed > 3.0f) {
+    const KIV::uint8 brake = KIV::uint8(BrakeFromSpeed(other.m_fSpeed));
+    physics->m_sInput.cFrontBrake = brake;
+    physics->m_sInput.cRearBrake = brake;
+  }
+}
+
+// ---- control ----
+
+void CZL_AIComponent::TakeControl(float duration) {
+  (void)duration;
+  if (CZL_PhysicsComponent* physics = GetPhysics()) physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+}
+
+void CZL_AIComponent::TakeOverByAI() {
+  CZL_PhysicsComponent* physics = GetPhysics();
+  if (physics == nullptr) return;
+  physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+  const AI_Parameters* params = GetParams();
+  const Track_AIConfig* track = params != nullptr ? params->TrackAIConfig : nullptr;
+  physics->SetTireGripBoost(track != nullptr ? track->GetTireGripBoost(0) : 1.0f);
+}
+
+void CZL_AIComponent::HandBackToHuman() {
+  CZL_PhysicsComponent* physics = GetPhysics();
+  if (physics == nullptr) return;
+  physics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+  physics->ResetTireGripBoost();
+}
+
+bool CZL_AIComponent::AreAllWheelsOffGround() const {
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  if (physics == nullptr) return true;
+  for (KIV::uint32 i = 0; i < physics->GetNumWheels(); ++i) {
+    if (physics->GetWheel(i)->m_bOnGround) return false;
+  }
+  return true;
+}
+
+bool CZL_AIComponent::IsInPitZone(bool checkSides, bool requireZone) const {
+  (void)checkSides;
+  (void)requireZone;
+  return false;
+}
+
+void CZL_AIComponent::FireVehicleEvent(EventRegistry::EventNode* node, int index) const {
+  if (node == nullptr) return;
+  const CZL_BaseVehicle* owner = GetOwner();
+  CAbsRace::VehicleEventParams params(index, owner != nullptr ? owner->GetParticipantObjId() : CObjectId());
+  node->Fire(CAbsRace::VehicleEventParams::GetMetadata(), &params);
+}
+
+void CZL_AIComponent::SetInPitLane(bool inPitLane) {
+  if (inPitLane == m_bInPitLane) return;
+  m_bInPitLane = inPitLane;
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  const int index = physics != nullptr ? physics->Index : m_iOwnIndex;
+  FireVehicleEvent(inPitLane ? m_pEnterPitLaneEvent : m_pExitPitLaneEvent, index);
+}
+
+void CZL_AIComponent::OnEnterBox() { FireVehicleEvent(m_pEnterPitEvent, m_iOwnIndex); }
+void CZL_AIComponent::OnEnterPit() { FireVehicleEvent(m_pEnterPitEvent, m_iOwnIndex); }
+void CZL_AIComponent::OnLeaveBox(bool toRace) {
+  (void)toRace;
+  m_iBlockedCounter = 0;
+  FireVehicleEvent(m_pExitPitEvent, m_iOwnIndex);
+}
+void CZL_AIComponent::OnExitPit() {
+  m_iBlockedCounter = 0;
+  FireVehicleEvent(m_pExitPitEvent, m_iOwnIndex);
+}
+
+// ---- race reads ----
+
+int CZL_AIComponent::DifficultyLevel() const {
+  const CAbsRaceSettings* settings = m_pRace != nullptr ? m_pRace->GetSettings() : nullptr;
+  return settings != nullptr ? settings->DifficultyLevel : -1;
+}
+
+bool CZL_AIComponent::IsWetRace() const {
+  const CAbsRaceSettings* settings = m_pRace != nullptr ? m_pRace->GetSettings() : nullptr;
+  return settings != nullptr && settings->WetCondition;
+}
+
+const AutoBrakePars& CZL_AIComponent::BrakeHelp() const {
+  static const AutoBrakePars s_none;
+  const AI_Parameters* params = GetParams();
+  if (params == nullptr) return s_none;
+  return IsHumanDriven() ? params->PlayerBrakeHelp : params->AIBrakeHelp;
+}
+
+float CZL_AIComponent::TrackDistance() const {
+  const CZL_PlayComponent* play = GetPlay();
+  return play != nullptr ? play->GetTrackPosition() : 0.0f;
+}
+
+float CZL_AIComponent::TrackGapTo(const CZL_PhysicsComponent& other) const {
+  const CZL_PlayComponent* play = GetPlay();
+  return play != nullptr ? play->GetOpponentDistance(other.Index) : 0.0f;
+}
+
+// ---- update ----
+
+void CZL_AIComponent::UpdateBlocked() {
+  const AI_Parameters* params = GetParams();
+  CZL_PhysicsComponent* physics = GetPhysics();
+  if (params == nullptr || physics == nullptr) return;
+  if (m_pRace != nullptr && m_pRace->IsInStartSequence()) return;
+  const bool started = m_pRace == nullptr || m_pRace->RaceStarted;
+  const CZL_BaseVehicle* owner = GetOwner();
+  const bool active = owner == nullptr || owner->IsActive;
+  if (!started || !active || m_bInPitLane) {
+    m_iFrameCounter = 0;
+    m_iBlockedCounter = 0;
+    m_fLastDistance = TrackDistance();
+    return;
+  }
+  ++m_iFrameCounter;
+  if (m_fDt > 0.0f && float(m_iFrameCounter) > params->BlockedCheck_Count / m_fDt) {
+    m_iFrameCounter = 0;
+    const float now = TrackDistance();
+    float covered = now - m_fLastDistance;
+    const CZL_PlayComponent* play = GetPlay();
+    const float lap = play != nullptr && play->GetMainSpline() != nullptr ? play->GetMainSpline()->Length : 0.0f;
+    if (lap > 0.0f && covered < -0.5f * lap) covered += lap;
+    m_fCoveredDistance = std::fabs(covered);
+    m_fLastDistance = now;
+  }
+  if (std::fabs(physics->m_fSpeed) < params->MinSpeedBlocked || m_fCoveredDistance < params->MinDistanceCovered) {
+    ++m_iBlockedCounter;
+  } else {
+    m_iBlockedCounter = 0;
+  }
+}
+
+void CZL_AIComponent::Update(KIV::int32* random, float dt) {
+  m_pRandom = random;
+  m_fDt = dt;
+  CZL_PhysicsComponent* physics = GetPhysics();
+  const AI_Parameters* params = GetParams();
+  if (physics != nullptr && IsAIDriven() && !m_bIsRemote) physics->m_sInput.Clear();
+
+  const CZL_SampledSpline* spline = nullptr;
+  FindTarget(m_pTargetSample, spline, m_vTargetPoint);
+
+  const AutoBrakePars& help = BrakeHelp();
+  // An unset multiplier counts as 1.
+  float m = help.IdealSpeedMultiplier > 0.0f ? help.IdealSpeedMultiplier : 1.0f;
+  const CZL_SplineInfo* current = m_Follower.GetCurrentSample();
+  if (params != nullptr && IsAIDriven() && current != nullptr) {
+    const float since = m_fClock - m_fStartClock;
+    const float span = std::max(params->RubberbandMaxActivationDelay - params->RubberbandMinActivationDelay, 0.0001f);
+    const float r = Clamp01((since - params->RubberbandMinActivationDelay) / span);
+    float f = m_fRubberBandFactor;
+    if (std::fabs(current->InvRadius) < params->RubberbandMaxInvRadius) {
+      const int level = DifficultyLevel();
+      f = level >= 0 && level < 10 ? params->Rubberband[level].StraightSpeedMult : 1.0f;
+    }
+    m *= Clamp01(1.0f - (1.0f - f) * r);
+  }
+  const bool main = IsOnMainSpline();
+  m_fTargetSpeed = GetTargetSpeed(help.TimeToLookAheadForSpeed, main);
+  if (main) m_fTargetSpeed *= m;
+
+  UpdateBlocked();
+
+  if (m_bTemporaryControl) {
+    m_fTemporaryControlTimer += dt;
+    if (m_fTemporaryControlTimer > m_fTemporaryControlDuration) {
+      m_bTemporaryControl = false;
+      if (physics != nullptr) physics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+      SetHumanControlled();
+    }
+  }
+  UpdateRiderHints(random);
+  if (!m_bIsRemote) m_FSM.Tick();
+
+  if (physics != nullptr) {
+    const Physics::Vehicle::Input& input = physics->m_sInput;
+    if (m_PreviousInput.cFrontBrake == 0 && input.cFrontBrake != 0) m_fFrontBrakeStart = m_fClock;
+    if (m_PreviousInput.cRearBrake == 0 && input.cRearBrake != 0) m_fRearBrakeStart = m_fClock;
+    m_PreviousInput = input;
+  }
+}
+
+void CZL_AIComponent::Reset() {
+  m_iBlockedCounter = 0;
+  m_iFrameCounter = 0;
+  m_fLastDistance = 0.0f;
+  m_fCoveredDistance = 0.0f;
+  m_bTemporaryControl = false;
+  m_fTemporaryControlTimer = 0.0f;
+  m_bInBox = false;
+  m_bInPitLane = false;
+  m_pRespawnSample = nullptr;
+  m_iRespawnValue = 0;
+  m_pTargetVehicle = nullptr;
+  m_iOvertakeSide = 0;
+  m_pTargetSample = nullptr;
+  m_fFrontBrakeStart = 0.0f;
+  m_fRearBrakeStart = 0.0f;
+  m_BikeTail = BikeTail();
+  m_CurrentSplineId = GuidanceSplineId();
+  if (const AI_Parameters* params = GetParams()) m_bMoveTargetAtStart = params->MoveTargetAtStart;
+  const CAbsRaceSettings* settings = m_pRace != nullptr ? m_pRace->GetSettings() : nullptr;
+  const int startType = settings != nullptr ? int(settings->StartType) : int(ENone);
+  m_bInBox = startType == int(EBox);
+
+  CZL_PhysicsComponent* physics = GetPhysics();
+  const CZL_BaseVehicle* owner = GetOwner();
+  const CVehicleCfg* config = owner != nullptr ? owner->GetConfig() : nullptr;
+  const KIV::uint8 configFlags = config != nullptr ? config->Flags : 0;
+  const bool remote = (configFlags & CVehicleCfg::kFlagRemote) != 0;
+  const bool human = (configFlags & CVehicleCfg::kFlagHuman) != 0;
+  if (physics != nullptr && (physics->m_uiFlags & 0x8) != 0) {
+    physics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+    SetHumanControlled();
+  } else if (remote && (configFlags & 0x20) != 0) {
+    if (physics != nullptr) physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+    StartAIDriving();
+  } else if (remote) {
+    if (physics != nullptr) physics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+    SetRemoteGhost();
+  } else if (human && startType == int(ERunning)) {
+    m_bTemporaryControl = true;
+    m_fTemporaryControlTimer = 0.0f;
+    m_fTemporaryControlDuration = kTemporaryControlSeconds;
+    if (physics != nullptr) physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+    StartAIDriving();
+  } else if (human) {
+    if (physics != nullptr) physics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+    if (startType == int(EBox)) {
+      OnEnterBox();
+    } else {
+      SetHumanControlled();
+    }
+  } else {
+    if (physics != nullptr) physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+    StartAIDriving();
+  }
+}
+
+// ---- avoidance ----
+
+const CZL_PhysicsComponent* CZL_AIComponent::FindVehicleToAvoid() const {
+  const CZL_PhysicsComponent* own = GetPhysics();
+  const AI_Parameters* params = GetParams();
+  if (own == nullptr || params == nullptr || (own->m_uiFlags & ((1u << 10) | (1u << 14))) != 0) return nullptr;
+  for (int i = 0; i < m_iVehicleCount; ++i) {
+    if (i == m_iOwnIndex) continue;
+    const CZL_PhysicsComponent* other = m_ppVehicles[i];
+    if (other == nullptr || other == own) continue;
+    const float gap = TrackGapTo(*other);
+    if (!(gap > -5.0f && gap < 500.0f)) continue;
+    const bool human = (other->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
+    if (MustReact(*other, human ? params->HumanCollisionParams : params->AICollisionParams)) return other;
+  }
+  return nullptr;
+}
+
+bool CZL_AIComponent::MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const {
+  const CZL_PhysicsComponent* own = GetPhysics();
+  if (own == nullptr || !(own->m_fSpeed > other.m_fSpeed)) return false;
+  const float t = TimeToCollision(other, params);
+  float c = params.Aggressiveness * other.m_fSpeed;
+  if (m_pDriverSkills != nullptr) c *= m_pDriverSkills->Aggressivity;
+  return t > 0.0f && (own->m_fSpeed - c) / std::max(m_fDecelerationCapacity, 0.0001f) + params.SaveguardTime > t;
+}
+
+float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const {
+  constexpr float kNever = 10000.0f;
+  const CZL_PhysicsComponent* own = GetPhysics();
+  if (own == nullptr) return kNever;
+  const float gap = TrackGapTo(other);
+  const float half = params.CollisionWidth * 0.5f;
+  const bool otherHuman = (other.m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
+  const CZL_PlayComponent* play = GetPlay();
+  const CZL_BaseVehicle* otherOwner = other.GetOwner();
+  const auto* otherPlay = otherOwner != nullptr ? dynamic_cast<const CZL_PlayComponent*>(otherOwner->GetPlayComponent())
+                                                : nullptr;
+  const CZL_SplineInfo* ownSample = play != nullptr ? play->GetFollower().GetCurrentSample() : nullptr;
+  const CZL_SplineInfo* otherSample = otherPlay != nullptr ? otherPlay->GetFollower().GetCurrentSample() : nullptr;
+  const bool straight = ownSample != nullptr && otherSample != nullptr && std::fabs(ownSample->InvRadius) < 0.005f &&
+                        std::fabs(otherSample->InvRadius) < 0.005f;
+  if (gap > 15.0f && !(otherHuman && other.m_fSpeed < 10.0f) && !straight) {
+    const float ownLateral = play != nullptr ? play->SideDistanceFromSpline : 0.0f;
+    const float otherLateral = otherPlay != nullptr ? otherPlay->SideDistanceFromSpline : 0.0f;
+    const float closing = own->m_fSpeed - other.m_fSpeed;
+    if (closing > 0.0001f && std::fabs(ownLateral - otherLateral) < half) return gap / closing;
+    return kNever;
+  }
+  const GVector3& forward = own->m_reference.GetAxis(2);
+  const GVector3& side = own->m_reference.GetAxis(0);
+  GVector3 relative = other.m_reference.m_position - own->m_reference.m_position;
+  const GVector3 velocity = own->m_reference.m_linearVelocity - other.m_reference.m_linearVelocity;
+  const float closingSpeed = Dot(velocity, forward);
+  if (closingSpeed <= 0.0001f || Dot(relative, forward) <= 0.0f) return kNever;
+  if (other.m_fSpeed > 5.0f) relative = relative + other.m_reference.m_linearVelocity * params.LateralForecastSecs;
+  if (std::fabs(Dot(relative, side)) < half) return Dot(relative, forward) / closingSpeed;
+  return kNever;
+}
+
+// ---- state record ----
+
+void CZL_AIComponent::WriteState(NET::BitStream& stream) const {
+  stream.WriteUInt32(m_iBlockedCounter);
+  stream.WriteUInt32(m_iFrameCounter);
+  WriteFloat(stream, m_fLastDistance);
+  WriteFloat(stream, m_fCoveredDistance);
+  stream.WriteBit(m_bInBox);
+  stream.WriteBit(m_bInPitLane);
+  WriteFloat(stream, m_fClock);
+  CZL_CurveFollowerState follower;
+  m_Follower.SaveState(follower);
+  stream.WriteUIntBits(KIV::uint32(follower.SampleIndex) & 0x7FFFu, 15);
+  stream.WriteBlock12(&follower.Position);
+  stream.WriteBlock12(&follower.Direction);
+  WriteFloat(stream, follower.DistanceToEnd);
+  WriteFloat(stream, follower.Fraction);
+  stream.WriteUInt64(m_CurrentSplineId.ToUInt64());
+  stream.WriteBit(m_bTemporaryControl);
+  if (m_bTemporaryControl) WriteFloat(stream, m_fTemporaryControlTimer);
+  m_FSM.WriteState(stream);
+  WriteFloat(stream, m_fFrontBrakeStart);
+  WriteFloat(stream, m_fRearBrakeStart);
+  WriteFloat(stream, m_vAimPoint.x);
+  WriteFloat(stream, m_vAimPoint.y);
+  WriteFloat(stream, m_vAimPoint.z);
+  stream.WriteUInt8(m_PreviousInput.cFrontBrake);
+  stream.WriteUInt8(m_PreviousInput.cRearBrake);
+  stream.WriteUInt8(m_PreviousInput.cThrottle);
+  stream.WriteUInt8(KIV::uint8(m_PreviousInput.cSteer));
+  m_SteerSpeedDir.WriteState(stream);
+  m_SteerDirection.WriteState(stream);
+  m_SteerLateralDist.WriteState(stream);
+  WriteFloat(stream, m_fLateralOffset);
+  WriteFloat(stream, m_fTargetSpeed);
+  WriteFloat(stream, m_fPreTurnLegOutAmount);
+  WriteFloat(stream, m_fPreTurnFootOutAmount);
+  stream.WriteBit(m_BikeTail.flagA);
+  WriteFloat(stream, m_BikeTail.valueA);
+  stream.WriteBit(m_BikeTail.flagB);
+  WriteFloat(stream, m_BikeTail.valueB);
+  stream.WriteBit(m_BikeTail.flagC);
+}
+
+void CZL_AIComponent::ReadState(NET::BitStream& stream) {
+  m_iBlockedCounter = stream.ReadUInt32();
+  m_iFrameCounter = stream.ReadUInt32();
+  m_fLastDistance = stream.ReadFloat();
+  m_fCoveredDistance = stream.ReadFloat();
+  m_bInBox = stream.ReadBit();
+  const bool inPitLane = stream.ReadBit();
+  m_fClock = stream.ReadFloat();
+  CZL_CurveFollowerState follower;
+  follower.SampleIndex = KIV::int32(stream.ReadUIntBits(15));
+  stream.ReadBlock12(&follower.Position);
+  stream.ReadBlock12(&follower.Direction);
+  follower.DistanceToEnd = stream.ReadFloat();
+  follower.Fraction = stream.ReadFloat();
+  const CObjectId splineId = CObjectId::FromUInt64(stream.ReadUInt64());
+  if (stream.HasFailed()) return;
+  if (splineId != m_CurrentSplineId) SetSpline(splineId, false);
+  if (const CZL_SampledSpline* spline = FindSpline(m_CurrentSplineId)) {
+    // A sample beyond the spline is a damaged record: the follower stays where it is.
+    if (follower.SampleIndex < spline->SampleCount) m_Follower.LoadState(follower, spline, m_pNetwork);
+  }
+  m_bTemporaryControl = stream.ReadBit();
+  m_fTemporaryControlTimer = m_bTemporaryControl ? stream.ReadFloat() : m_fTemporaryControlTimer;
+  if (m_bTemporaryControl) {
+    if (CZL_PhysicsComponent* physics = GetPhysics()) physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+  }
+  if (!m_FSM.ReadState(stream)) return;
+  m_fFrontBrakeStart = stream.ReadFloat();
+  m_fRearBrakeStart = stream.ReadFloat();
+  m_vAimPoint.x = stream.ReadFloat();
+  m_vAimPoint.y = stream.ReadFloat();
+  m_vAimPoint.z = stream.ReadFloat();
+  m_PreviousInput.cFrontBrake = stream.ReadUInt8();
+  m_PreviousInput.cRearBrake = stream.ReadUInt8();
+  m_PreviousInput.cThrottle = stream.ReadUInt8();
+  m_PreviousInput.cSteer = KIV::int8(stream.ReadUInt8());
+  m_SteerSpeedDir.ReadState(stream);
+  m_SteerDirection.ReadState(stream);
+  m_SteerLateralDist.ReadState(stream);
+  m_fLateralOffset = stream.ReadFloat();
+  m_fTargetSpeed = stream.ReadFloat();
+  m_fPreTurnLegOutAmount = stream.ReadFloat();
+  m_fPreTurnFootOutAmount = stream.ReadFloat();
+  m_BikeTail.flagA = stream.ReadBit();
+  m_BikeTail.valueA = stream.ReadFloat();
+  m_BikeTail.flagB = stream.ReadBit();
+  m_BikeTail.valueB = stream.ReadFloat();
+  m_BikeTail.flagC = stream.ReadBit();
+  if (!stream.HasFailed()) SetInPitLane(inPitLane);
+}
+
+// ---- metadata ----
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* CZL_AIComponent::PIDController::GetMetadata() {
+  using C = CZL_AIComponent::PIDController;
+  return DescribeClass<C, 8>({"PIDController", nullptr, CObjectId::ValueOfName("PIDController"), "ClassID"},
+                             [](ClassProperties& p) {
+                               p.Add<GReal>("m_fProportionalParam", offsetof(C, m_fProportionalParam), sizeof(GReal));
+                               p.Add<GReal>("m_fIntegralParam", offsetof(C, m_fIntegralParam), sizeof(GReal));
+                               p.Add<GReal>("m_fDerivativeParam", offsetof(C, m_fDerivativeParam), sizeof(GReal));
+                               p.Add<GReal>("m_fMaxError", offsetof(C, m_fMaxError), sizeof(GReal));
+                               p.Add<GReal>("m_fMaxDeltaOutput", offsetof(C, m_fMaxDeltaOutput), sizeof(GReal));
+                               p.Add<GReal>("m_fTotalError", offsetof(C, m_fTotalError), sizeof(GReal));
+                               p.Add<GReal>("m_fPrevError", offsetof(C, m_fPrevError), sizeof(GReal));
+                               p.Add<GReal>("m_fPrevOutput", offsetof(C, m_fPrevOutput), sizeof(GReal));
+                             });
+}
+
+KIV::Metadata::Class* CZL_AIComponent::GetMetadata() {
+  using C = CZL_AIComponent;
+  return DescribeClass<C, 8, kNotCreatable>(
+      {"AIComponent", GameObjectComponent::GetMetadata(), GetStaticClassID(), "ClassID"},
+      [](ClassProperties& p) {
+        p.Add<AI_Parameters*>("m_poAIParams", offsetof(C, m_poAIParams), sizeof(void*));
+        p.Add<PIDController>("m_SteerSpeedDir", offsetof(C, m_SteerSpeedDir), sizeof(PIDController));
+        p.Add<PIDController>("m_SteerDirection", offsetof(C, m_SteerDirection), sizeof(PIDController));
+        p.Add<PIDController>("m_SteerLateralDist", offsetof(C, m_SteerLateralDist), sizeof(PIDController));
+        p.Add<const Driver_AIConfig*>("m_pDriverSkills", offsetof(C, m_pDriverSkills), sizeof(void*));
+        p.Add<GReal>("m_fPreTurnLegOutAmount", offsetof(C, m_fPreTurnLegOutAmount), sizeof(GReal));
+        p.Add<GReal>("m_fPreTurnFootOutAmount", offsetof(C, m_fPreTurnFootOutAmount), sizeof(GReal));
+        p.Add<GBool>("m_bIsRemote", offsetof(C, m_bIsRemote), sizeof(GBool));
+      });
+}
+
+#pragma GCC diagnostic pop
+
+// The component's classes are built before the program's entry.
+static const KIV::Metadata::Class* const g_forcedAIComponentClasses[] = {
+    CZL_AIComponent::PIDController::GetMetadata(),
+    CZL_AIComponent::GetMetadata(),
+};

@@ -1,0 +1,300 @@
+#pragma once
+// CZL_AIComponent ("AIComponent"): the per-vehicle component that drives a race vehicle without a
+// human and supervises a human-ridden one. It follows one of the track's named splines, keeps one
+// speed table per spline (the highest speed allowed at every sample, dry and wet), finds a target
+// ahead every frame, derives the target speed and lets its state machine write the vehicle's input
+// record. Subclasses provide the machine, the steering and the mode switches.
+//
+// Main thread only; the splines, the spline network, the race and the parameter record are borrowed.
+#include "genericlib/CObjectId.h"
+#include "genericlib/events/EventRegistry.h"
+#include "genericlib/math/GVector.h"
+#include "kiv/core/MapArray.h"
+#include "gamelib/GameFSM.h"
+#include "physics/splines/CurveFollower.h"
+#include "physics/vehicle/Vehicle.h"
+#include "vehicle/GameObjectComponent.h"
+
+struct AI_Parameters;
+struct AutoBrakePars;
+struct CZL_AI_CollParameters;
+struct Driver_AIConfig;
+class CAbsRace;
+class CZL_PhysicsComponent;
+class CZL_PlayComponent;
+namespace CollisionLib {
+class Terrain;
+struct MaterialGroup;
+}  // namespace CollisionLib
+
+class CZL_AIComponent : public GameObjectComponent {
+ public:
+  class PIDController {
+   public:
+    PIDController() { Reset(); }
+    // The running error terms back to 0; the previous output stays.
+    void Reset() {
+      m_fTotalError = 0.0f;
+      m_fPrevError = 0.0f;
+    }
+    // One step with error e over dt; the answer is clamped to -1..1.
+    float Update(float error, float dt);
+    void SetGains(float p, float i, float d, float maxError, float maxDeltaOutput);
+    void WriteState(NET::BitStream& stream) const;
+    void ReadState(const NET::BitStream& stream);
+    static KIV::Metadata::Class* GetMetadata();
+
+    float m_fProportionalParam = 1.0f;
+    float m_fIntegralParam = 0.0f;
+    float m_fDerivativeParam = 0.0f;
+    float m_fMaxError = 0.0f;
+    float m_fMaxDeltaOutput = 9999.0f;
+    float m_fTotalError = 0.0f;
+    float m_fPrevError = 0.0f;
+    float m_fPrevOutput = 0.0f;
+  };
+
+  // Two rows of the spline's sample count: row 0 dry, row 1 wet; -1 until the profile is built.
+  struct SpeedTable {
+    explicit SpeedTable(int count);
+    ~SpeedTable() { delete[] values; }
+    SpeedTable(const SpeedTable&) = delete;
+    SpeedTable& operator=(const SpeedTable&) = delete;
+    float* Row(int row) { return values + row * count; }
+    const float* Row(int row) const { return values + row * count; }
+    float* values = nullptr;
+    int count = 0;
+    KIV::uint8 computed = 0;
+  };
+
+  static constexpr float kMinTargetSpeed = 5.0f;
+  static constexpr float kStraightCap = 150.0f;
+  static constexpr float kTemporaryControlSeconds = 5.0f;
+  static constexpr int kMaxHumans = 29;
+
+  CZL_AIComponent();
+  ~CZL_AIComponent() override;
+  CZL_AIComponent(const CZL_AIComponent&) = delete;
+  CZL_AIComponent& operator=(const CZL_AIComponent&) = delete;
+
+  const KIV::uint64& GetClassID() const override { return GetStaticClassID(); }
+  void WriteState(NET::BitStream& stream) const override;
+  void ReadState(NET::BitStream& stream) override;
+
+  // Once per race. splines: the track's splines (borrowed); network: the play manager's links.
+  virtual void Init(CAbsRace* race, CZL_SampledSpline* const* splines, int count, const CZL_SplineLinkTable* network,
+                    const KIV::GVector3& startPosition);
+  // The speed profile of one spline.
+  virtual void PrepareSpline(const CObjectId& splineId);
+  virtual void SetHumanControlled() = 0;
+  virtual void StartAIDriving() = 0;
+  // The vehicle's controller flags to AI-driven.
+  virtual void TakeControl(float duration);
+  virtual void SetRemoteGhost() = 0;
+  virtual void Update(KIV::int32* random, float dt);
+  virtual KIV::int8 ComputeSteer(const CZL_SplineInfo* target, float side) = 0;
+  virtual void Reset();
+  virtual void RequestRespawn(const CZL_SplineInfo* sample, int value) = 0;
+  virtual void OnEnterBox();
+  virtual void OnLeaveBox(bool toRace);
+  virtual void OnEnterPit();
+  virtual void OnExitPit();
+  virtual void BuildStateMachine() = 0;
+  virtual float GetTargetSpeed(float lookAheadTime, bool withModifiers) const;
+  virtual void FollowSpeedOf(const Physics::Vehicle& other);
+  virtual void SetSpline(const CObjectId& id, bool force);
+  virtual bool IsOnMainSpline() const { return true; }
+  virtual bool IsInPitZone(bool checkSides, bool requireZone) const;
+  virtual bool IsInPaddockArea() const { return false; }
+  // Leaves both outputs unchanged.
+  virtual void GetSampleSpeedOverride(const CZL_SampledSpline& spline, const CZL_SplineInfo& sample, float& speed,
+                                      float& maxSpeed) const;
+  // True when the look-ahead ran past the end of an open spline (also kept as the end-reached flag).
+  virtual bool FindTarget(const CZL_SplineInfo*& sample, const CZL_SampledSpline*& spline, KIV::GVector3& point);
+  virtual float GetLookAheadNodes() const;
+  virtual void UpdateRiderHints(KIV::int32* random) { (void)random; }
+
+  // The names other parts of the game use.
+  void RequestState(const CObjectId& id) { m_FSM.SetState(id); }
+  void RequestStateByName(const char* name) { m_FSM.ForceState(name); }
+  void SelectSpline(const CObjectId& id, bool force) { SetSpline(id, force); }
+  void ResumeDriving() { StartAIDriving(); }
+  void SetRemoteDriving() { SetRemoteGhost(); }
+  void EnterBox() { OnEnterBox(); }
+  void LeaveBox(bool toRace) { OnLeaveBox(toRace); }
+  const CZL_SampledSpline* FindSpline(const CObjectId& id) const;
+  const SpeedTable* FindParamsById(const CObjectId& id) const;
+  // Attaches the main follower and every change-spline follower at the position; the answers are the
+  // main follower's point and the first change follower's (the main one's without any).
+  void ResetFollowersAt(const KIV::GVector3& position, KIV::GVector3& pointA, KIV::GVector3& pointB);
+  void ReattachFollowers(const KIV::GVector3& position, KIV::GVector3& pointA, KIV::GVector3& pointB) {
+    ResetFollowersAt(position, pointA, pointB);
+  }
+
+  // The AI takes a human's vehicle over (grip boost of the track) and hands it back.
+  void TakeOverByAI();
+  void HandBackToHuman();
+  bool AreAllWheelsOffGround() const;
+  bool IsBlockedFor(int frames) const { return m_iBlockedCounter > KIV::uint32(frames > 0 ? frames : 0); }
+  void SetInPitLane(bool inPitLane);
+  bool IsInPitLane() const { return m_bInPitLane; }
+  bool IsInBox() const { return m_bInBox; }
+
+  // The throttle (0..127) that brings the vehicle up to v, fraction a of v being the ramp.
+  int ThrottleFromSpeed(float a, float v) const;
+  // The brake (0..127) that brings the vehicle down to v.
+  int BrakeFromSpeed(float v) const;
+  // 1 / radius of the circle through the samples ten before and after; signed by the turn.
+  static float ComputeInvRadius(const CZL_SampledSpline& spline, int index);
+
+  // The first other vehicle the rider must react to, or null.
+  const CZL_PhysicsComponent* FindVehicleToAvoid() const;
+  bool MustReact(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const;
+  float TimeToCollision(const CZL_PhysicsComponent& other, const CZL_AI_CollParameters& params) const;
+
+  // ---- set by the AI manager every frame or at installation ----
+  void SetVehicles(CZL_PhysicsComponent* const* vehicles, int count, int ownIndex);
+  void SetClock(float clock) { m_fClock = clock; }
+  void SetRubberBandFactor(float factor) { m_fRubberBandFactor = factor; }
+  void SetLateralOffset(float offset) { m_fLateralOffset = offset; }
+  void SetStartClock(float clock) { m_fStartClock = clock; }
+  void SetRemote(bool remote);
+
+  // ---- links ----
+  CZL_PhysicsComponent* GetPhysics() const;
+  CZL_PlayComponent* GetPlay() const;
+  CAbsRace* GetRace() const { return m_pRace; }
+  const AI_Parameters* GetParams() const;
+  GameFSM& GetFSM() { return m_FSM; }
+  const GameFSM& GetFSM() const { return m_FSM; }
+  const CZL_CurveFollower& GetFollower() const { return m_Follower; }
+  const CObjectId& GetCurrentSplineId() const { return m_CurrentSplineId; }
+  const CZL_SampledSpline* GetCurrentSpline() const { return FindSpline(m_CurrentSplineId); }
+  const CZL_SplineInfo* GetTargetSample() const { return m_pTargetSample; }
+  const KIV::GVector3& GetTargetPoint() const { return m_vTargetPoint; }
+  const KIV::GVector3& GetAimPoint() const { return m_vAimPoint; }
+  void SetAimPoint(const KIV::GVector3& point) { m_vAimPoint = point; }
+  bool IsEndReached() const { return m_bEndReached; }
+  float GetCurrentTargetSpeed() const { return m_fTargetSpeed; }
+  void SetSpeedMultiplier(float m) { m_fSpeedMultiplier = m; }
+  float GetDt() const { return m_fDt; }
+  float GetClock() const { return m_fClock; }
+  float GetStartClock() const { return m_fStartClock; }
+  KIV::int32* GetRandom() const { return m_pRandom; }
+  KIV::uint32 GetBlockedCounter() const { return m_iBlockedCounter; }
+  void ClearBlockedCounter() { m_iBlockedCounter = 0; }
+  bool IsUnderTemporaryControl() const { return m_bTemporaryControl; }
+  float GetTemporaryControlTimer() const { return m_fTemporaryControlTimer; }
+  const CZL_PhysicsComponent* GetTargetVehicle() const { return m_pTargetVehicle; }
+  void SetTargetVehicle(const CZL_PhysicsComponent* vehicle) { m_pTargetVehicle = vehicle; }
+  int GetOvertakeSide() const { return m_iOvertakeSide; }
+  void SetOvertakeSide(int side) { m_iOvertakeSide = side; }
+  const Physics::Vehicle::Input& GetPreviousInput() const { return m_PreviousInput; }
+  float GetFrontBrakeStart() const { return m_fFrontBrakeStart; }
+  float GetRearBrakeStart() const { return m_fRearBrakeStart; }
+  int GetOwnIndex() const { return m_iOwnIndex; }
+  int GetVehicleCount() const { return m_iVehicleCount; }
+  CZL_PhysicsComponent* GetVehicle(int i) const { return i >= 0 && i < m_iVehicleCount ? m_ppVehicles[i] : nullptr; }
+  const KIV::CGrowableArray<CZL_CurveFollower*>& GetChangeFollowers() const { return m_ChangeFollowers; }
+  bool HasChangeSplines() const { return m_bHasChangeSplines; }
+  const CZL_SplineLinkTable* GetNetwork() const { return m_pNetwork; }
+  bool IsHumanDriven() const;
+  bool IsAIDriven() const;
+  bool GetMoveTargetAtStart() const { return m_bMoveTargetAtStart; }
+  void SetMoveTargetAtStart(bool move) { m_bMoveTargetAtStart = move; }
+  const CZL_SplineInfo* GetRespawnSample() const { return m_pRespawnSample; }
+  void SetRespawnSample(const CZL_SplineInfo* sample, int value) {
+    m_pRespawnSample = sample;
+    m_iRespawnValue = value;
+  }
+  int GetRespawnValue() const { return m_iRespawnValue; }
+  void SetTerrain(CollisionLib::Terrain* terrain) { m_pTerrain = terrain; }
+  // The state record's three trailing values the bike subclasses use.
+  struct BikeTail {
+    bool flagA = false;
+    float valueA = 0.0f;
+    bool flagB = false;
+    float valueB = 0.0f;
+    bool flagC = false;
+  };
+
+  static const KIV::uint64& GetStaticClassID();
+  static KIV::Metadata::Class* GetMetadata();
+  static const CObjectId& GuidanceSplineId();
+
+  // Reflected, in this order.
+  AI_Parameters* m_poAIParams = nullptr;
+  PIDController m_SteerSpeedDir;
+  PIDController m_SteerDirection;
+  PIDController m_SteerLateralDist;
+  const Driver_AIConfig* m_pDriverSkills = nullptr;
+  float m_fPreTurnLegOutAmount = 0.0f;
+  float m_fPreTurnFootOutAmount = 0.0f;
+  bool m_bIsRemote = false;
+
+ protected:
+  const AutoBrakePars& BrakeHelp() const;
+  // The curvature a sample's speed limit is taken from (normalY: the terrain normal's Y there).
+  virtual float CurvatureForSpeed(const CZL_SplineInfo& sample, float normalY) const;
+  void FireVehicleEvent(EventRegistry::EventNode* node, int index) const;
+  // The difficulty level of the race, or -1.
+  int DifficultyLevel() const;
+  bool IsWetRace() const;
+  void UpdateBlocked();
+  float TrackGapTo(const CZL_PhysicsComponent& other) const;
+  float TrackDistance() const;
+
+  CAbsRace* m_pRace = nullptr;
+  CollisionLib::Terrain* m_pTerrain = nullptr;
+  KIV::int32* m_pRandom = nullptr;
+  float m_fDt = 0.0f;
+  CZL_PhysicsComponent* const* m_ppVehicles = nullptr;
+  int m_iVehicleCount = 0;
+  int m_iOwnIndex = 0;
+  KIV::MapArray<CObjectId, CZL_SampledSpline*, CObjectIdLess> m_Splines;
+  KIV::MapArray<CObjectId, SpeedTable*, CObjectIdLess> m_SpeedTables;  // owned tables
+  int m_iSplineCount = 0;
+  const CZL_SplineLinkTable* m_pNetwork = nullptr;
+  CObjectId m_CurrentSplineId;
+  CZL_CurveFollower m_Follower;
+  const CZL_SplineInfo* m_pTargetSample = nullptr;
+  KIV::GVector3 m_vTargetPoint;
+  KIV::GVector3 m_vAimPoint;
+  KIV::GVector3 m_vRetirePoint;
+  bool m_bEndReached = false;
+  KIV::CGrowableArray<CZL_CurveFollower*> m_ChangeFollowers;  // owned
+  bool m_bHasChangeSplines = false;
+  GameFSM m_FSM;
+  float m_fTargetSpeed = 0.0f;
+  float m_fSpeedMultiplier = 1.0f;
+  float m_fRubberBandFactor = 1.0f;
+  float m_fDecelerationCapacity = 1.0f;
+  KIV::GVector3 m_vBoxSize;
+  KIV::uint32 m_iBlockedCounter = 0;
+  KIV::uint32 m_iFrameCounter = 0;
+  float m_fLastDistance = 0.0f;
+  float m_fCoveredDistance = 0.0f;
+  bool m_bTemporaryControl = false;
+  float m_fTemporaryControlTimer = 0.0f;
+  float m_fTemporaryControlDuration = kTemporaryControlSeconds;
+  bool m_bInBox = false;
+  bool m_bInPitLane = false;
+  const CZL_SplineInfo* m_pRespawnSample = nullptr;
+  int m_iRespawnValue = 0;
+  const CZL_PhysicsComponent* m_pTargetVehicle = nullptr;
+  int m_iOvertakeSide = 0;
+  float m_fLateralOffset = 0.0f;
+  float m_fClock = 0.0f;
+  float m_fStartClock = 0.0f;
+  float m_fFrontBrakeStart = 0.0f;
+  float m_fRearBrakeStart = 0.0f;
+  Physics::Vehicle::Input m_PreviousInput{};
+  float m_fOutOfTrackSelf = 0.0f;
+  bool m_bMoveTargetAtStart = false;
+  BikeTail m_BikeTail;
+  const CollisionLib::MaterialGroup* m_pPitTerrains = nullptr;
+  EventRegistry::EventNode* m_pEnterPitLaneEvent = nullptr;
+  EventRegistry::EventNode* m_pExitPitLaneEvent = nullptr;
+  EventRegistry::EventNode* m_pEnterPitEvent = nullptr;
+  EventRegistry::EventNode* m_pExitPitEvent = nullptr;
+};

@@ -1,0 +1,323 @@
+#include "ai/AIComponent.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <memory>
+
+#include "ai/AIConfig.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "net/BitStream.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace aicomponent_tests {
+
+class Race : public racetest::TestRace {
+ public:
+  void UseSettings(CAbsRaceSettings* settings) { m_pSettings = settings; }
+};
+
+// The base with the smallest machine: one state that records its ticks.
+class TestAI : public CZL_AIComponent {
+ public:
+  class Tick : public GameFSMState {
+   public:
+    explicit Tick(const char* name) : GameFSMState(CObjectId(name)) {}
+    void Update() override { ++ticks; }
+    int ticks = 0;
+  };
+  void SetHumanControlled() override {
+    ++humanCalls;
+    m_FSM.ForceState("Human");
+  }
+  void StartAIDriving() override {
+    ++aiCalls;
+    m_FSM.ForceState("Drive");
+  }
+  void SetRemoteGhost() override { ++ghostCalls; }
+  KIV::int8 ComputeSteer(const CZL_SplineInfo*, float) override { return 0; }
+  void RequestRespawn(const CZL_SplineInfo*, int) override {}
+  void BuildStateMachine() override {
+    m_FSM.AddState(new Tick("Drive"));
+    m_FSM.AddState(new Tick("Human"));
+  }
+  int humanCalls = 0, aiCalls = 0, ghostCalls = 0;
+};
+
+class AIComponentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_params = AIConfig::GetInstance()->GetParams();
+    if (m_params == nullptr) {
+      m_ownParams = std::make_unique<AI_Parameters>();
+      m_params = m_ownParams.get();
+    }
+    m_params->NormalLimit = 0.9f;
+    m_physics = std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), false);
+    m_vehicle.m_poPhysicsComponent = m_physics.get();
+    m_vehicle.SetConfig(&m_config);
+    m_physics->SetOwner(&m_vehicle);
+    m_ai.SetOwner(&m_vehicle);
+    m_ai.m_poAIParams = m_params;
+    m_race.UseSettings(&m_settings);
+  }
+  void TearDown() override {
+    m_vehicle.m_poPhysicsComponent = nullptr;
+    m_vehicle.SetConfig(nullptr);
+    m_race.UseSettings(nullptr);
+    AIConfig::DestroyInstance();
+  }
+  // A closed loop of n samples 2 m apart: a straight run, then a half circle of radius r.
+  void MakeSpline(const char* name, int straight, float radius) {
+    CZL_SampledSpline& s = *m_splines.emplace_back(std::make_unique<CZL_SampledSpline>());
+    const int turn = int(3.14159265f * radius / 2.0f);
+    s.Setup(name, 0.0f, true);
+    ASSERT_TRUE(s.Allocate(2 * (straight + turn)));
+    int i = 0;
+    for (int k = 0; k < straight; ++k) s.Sample[i++].Point = {0.0f, 0.0f, 2.0f * float(k)};
+    const float z0 = 2.0f * float(straight);
+    for (int k = 0; k < turn; ++k) {
+      const float a = 3.14159265f * float(k) / float(turn);
+      s.Sample[i++].Point = {radius - radius * std::cos(a), 0.0f, z0 + radius * std::sin(a)};
+    }
+    for (int k = 0; k < straight; ++k) s.Sample[i++].Point = {2.0f * radius, 0.0f, z0 - 2.0f * float(k)};
+    for (int k = 0; k < turn; ++k) {
+      const float a = 3.14159265f * float(k) / float(turn);
+      s.Sample[i++].Point = {radius + radius * std::cos(a), 0.0f, -radius * std::sin(a)};
+    }
+    s.ComputeFrames();
+  }
+  void Init() {
+    std::vector<CZL_SampledSpline*> list;
+    for (auto& s : m_splines) list.push_back(s.get());
+    m_ai.Init(&m_race, list.data(), int(list.size()), nullptr, {0.0f, 0.0f, 0.0f});
+  }
+
+  AI_Parameters* m_params = nullptr;
+  std::unique_ptr<AI_Parameters> m_ownParams;
+  CAbsRaceSettings m_settings;
+  Race m_race;
+  CVehicleCfg m_config;
+  CZL_BaseVehicle m_vehicle;
+  std::unique_ptr<CZL_PhysicsComponent> m_physics;
+  std::vector<std::unique_ptr<CZL_SampledSpline>> m_splines;
+  TestAI m_ai;
+};
+
+TEST(AIPidTest, StepsAsATableOfCases) {
+  struct Case {
+    float p, i, d, maxError, maxDelta, error, dt, expected;
+  };
+  for (const Case& k : {
+           Case{1.0f, 0.0f, 0.0f, 0.0f, 9999.0f, 0.5f, 0.1f, 0.5f},      // proportional
+           Case{1.0f, 0.0f, 0.0f, 0.0f, 9999.0f, 3.0f, 0.1f, 1.0f},      // the answer clamps to 1
+           Case{1.0f, 0.0f, 0.0f, 2.0f, 9999.0f, 3.0f, 0.1f, 1.0f},      // error clamped, then scaled
+           Case{1.0f, 0.0f, 0.0f, 4.0f, 9999.0f, 2.0f, 0.1f, 0.5f},      // scaled by the max error
+           Case{0.0f, 1.0f, 0.0f, 0.0f, 9999.0f, 1.0f, 0.5f, 0.5f},      // integral over dt
+           Case{0.0f, 0.0f, 1.0f, 0.0f, 9999.0f, 0.05f, 0.1f, 0.5f},     // derivative
+           Case{1.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.9f, 0.1f, 0.25f},       // change limited
+           Case{0.0f, 0.0f, 1.0f, 0.0f, 9999.0f, 1.0f, 0.0f, 0.0f},      // no time: no derivative
+       }) {
+    CZL_AIComponent::PIDController pid;
+    pid.SetGains(k.p, k.i, k.d, k.maxError, k.maxDelta);
+    const float out = pid.Update(k.error, k.dt);
+    EXPECT_TRUE(std::isfinite(out));
+    EXPECT_NEAR(out, k.expected, 1e-5f) << k.p << " " << k.i << " " << k.d << " " << k.error << " " << k.dt;
+  }
+  // The stored output is not clamped; Reset keeps it.
+  CZL_AIComponent::PIDController pid;
+  EXPECT_FLOAT_EQ(pid.Update(3.0f, 0.1f), 1.0f);
+  EXPECT_FLOAT_EQ(pid.m_fPrevOutput, 3.0f);
+  pid.Reset();
+  EXPECT_FLOAT_EQ(pid.m_fTotalError, 0.0f);
+  EXPECT_FLOAT_EQ(pid.m_fPrevOutput, 3.0f);
+  // dt of 0 integrates nothing.
+  CZL_AIComponent::PIDController still;
+  still.SetGains(0.0f, 1.0f, 0.0f, 0.0f, 9999.0f);
+  still.Update(1.0f, 0.0f);
+  EXPECT_FLOAT_EQ(still.m_fTotalError, 0.0f);
+}
+
+TEST_F(AIComponentTest, SpeedTablesStartUnsetAndTheProfileOnlyLowersThem) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  std::vector<CZL_SampledSpline*> list{m_splines[0].get()};
+  // Before Init there is no table; after, every value is set and none above the straight cap.
+  EXPECT_EQ(m_ai.FindParamsById(CObjectId("AIGuidanceSpline")), nullptr);
+  CZL_AIComponent::SpeedTable fresh(4);
+  for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(fresh.values[i], -1.0f);
+  Init();
+  const CZL_AIComponent::SpeedTable* table = m_ai.FindParamsById(CObjectId("AIGuidanceSpline"));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->computed, 1);
+  const CZL_SampledSpline& s = *m_splines[0];
+  // In the turn the grip limit sqrt(g / (1 / 20)), far below the straight's.
+  const int mid = 40 + 15;
+  EXPECT_NEAR(std::fabs(s.Sample[mid].InvRadius), 0.05f, 0.005f);
+  EXPECT_LT(table->Row(0)[mid], 15.0f);
+  // Braking ahead of the turn: the values fall toward it and no value rises past the next one's
+  // reach.
+  EXPECT_LT(table->Row(0)[39], 150.0f);
+  for (int i = 0; i + 1 < table->count; ++i) {
+    const float d = std::hypot(s.Sample[i + 1].Point.x - s.Sample[i].Point.x, s.Sample[i + 1].Point.z - s.Sample[i].Point.z);
+    const float reach = std::sqrt(2.0f * 9.81f * d + table->Row(0)[i + 1] * table->Row(0)[i + 1]);
+    EXPECT_LE(table->Row(0)[i], reach + 1e-3f) << i;
+    EXPECT_GT(table->Row(0)[i], 0.0f);
+  }
+  // A second build lowers nothing further and raises nothing.
+  std::vector<float> before(table->Row(0), table->Row(0) + table->count);
+  m_ai.PrepareSpline(CObjectId("AIGuidanceSpline"));
+  for (int i = 0; i < table->count; ++i) EXPECT_FLOAT_EQ(table->Row(0)[i], before[size_t(i)]);
+}
+
+TEST_F(AIComponentTest, AStraightLevelSampleGetsTheCapAndASlopedOneTheCurvatureLimit) {
+  CZL_SampledSpline& s = *m_splines.emplace_back(std::make_unique<CZL_SampledSpline>());
+  s.Setup("AIStartingSpline", 0.0f, false);
+  ASSERT_TRUE(s.Allocate(40));
+  for (int i = 0; i < 40; ++i) s.Sample[i].Point = {0.0f, 0.0f, 2.0f * float(i)};
+  s.ComputeFrames();
+  Init();
+  const CZL_AIComponent::SpeedTable* table = m_ai.FindParamsById(CObjectId("AIStartingSpline"));
+  ASSERT_NE(table, nullptr);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_FLOAT_EQ(table->Row(0)[i], 150.0f) << i;
+    EXPECT_FLOAT_EQ(table->Row(1)[i], 150.0f) << i;
+  }
+}
+
+TEST_F(AIComponentTest, TheTargetSpeedIsNeverBelowFiveAndLooksAheadOnlyInsideTheSpline) {
+  MakeSpline("AIGuidanceSpline", 40, 5.0f);
+  Init();
+  m_physics->m_fSpeed = 0.0f;
+  for (float lookAhead : {-1.0f, 0.0f, 1.0f, 1e9f}) {
+    EXPECT_GE(m_ai.GetTargetSpeed(lookAhead, false), 5.0f) << lookAhead;
+    EXPECT_GE(m_ai.GetTargetSpeed(lookAhead, true), 5.0f) << lookAhead;
+  }
+  // Negative speed, and a look-ahead far past the end, read the current sample (on the straight).
+  m_physics->m_fSpeed = -30.0f;
+  EXPECT_FLOAT_EQ(m_ai.GetTargetSpeed(2.0f, false), m_ai.FindParamsById(CObjectId("AIGuidanceSpline"))->Row(0)[0]);
+  m_physics->m_fSpeed = 1e7f;
+  EXPECT_FLOAT_EQ(m_ai.GetTargetSpeed(2.0f, false), m_ai.FindParamsById(CObjectId("AIGuidanceSpline"))->Row(0)[0]);
+}
+
+TEST_F(AIComponentTest, ThrottleAndBrakeFromSpeed) {
+  m_params->SplineBrake_MultTreshold = 0.5f;
+  struct Case {
+    float speed, target;
+    int throttle, brake;
+  };
+  for (const Case& k : {Case{10.0f, 10.0f, 0, 0}, Case{0.0f, 10.0f, 127, 0}, Case{9.9f, 10.0f, 63, 0},
+                        Case{12.0f, 10.0f, 0, 21}, Case{30.0f, 10.0f, 0, 127}, Case{0.0f, 0.0f, 0, 0}}) {
+    m_physics->m_fSpeed = k.speed;
+    EXPECT_EQ(m_ai.ThrottleFromSpeed(0.02f, k.target), k.throttle) << k.speed << " " << k.target;
+    EXPECT_EQ(m_ai.BrakeFromSpeed(k.target), k.brake) << k.speed << " " << k.target;
+  }
+}
+
+TEST_F(AIComponentTest, AHumanAtARunningStartIsDrivenForFiveSecondsThenHandedBack) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  Init();
+  m_config.Flags = CVehicleCfg::kFlagHuman;
+  m_settings.StartType = ERunning;
+  m_ai.Reset();
+  EXPECT_TRUE(m_ai.IsUnderTemporaryControl());
+  EXPECT_EQ(m_ai.aiCalls, 1);
+  EXPECT_NE(m_physics->m_uiFlags & CZL_PhysicsComponent::kFlagAI, 0);
+  KIV::int32 random = 1;
+  int frames = 0;
+  while (m_ai.IsUnderTemporaryControl() && frames < 1000) {
+    m_ai.Update(&random, 1.0f / 60.0f);
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 300, 1);
+  EXPECT_EQ(m_ai.humanCalls, 1);
+  EXPECT_NE(m_physics->m_uiFlags & CZL_PhysicsComponent::kFlagHuman, 0);
+  EXPECT_EQ(m_physics->m_uiFlags & CZL_PhysicsComponent::kFlagAI, 0);
+  // A human at a grid start is the human's from the start.
+  m_settings.StartType = ETLight;
+  m_ai.Reset();
+  EXPECT_FALSE(m_ai.IsUnderTemporaryControl());
+  EXPECT_EQ(m_ai.humanCalls, 2);
+}
+
+TEST_F(AIComponentTest, TakeOverAndHandBack) {
+  m_ai.TakeOverByAI();
+  EXPECT_NE(m_physics->m_uiFlags & CZL_PhysicsComponent::kFlagAI, 0);
+  m_ai.HandBackToHuman();
+  EXPECT_NE(m_physics->m_uiFlags & CZL_PhysicsComponent::kFlagHuman, 0);
+  // A vehicle without wheels counts as in the air.
+  EXPECT_TRUE(m_ai.AreAllWheelsOffGround());
+}
+
+TEST_F(AIComponentTest, TheStateRecordReadIntoAFreshComponentWritesTheSameBits) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  MakeSpline("AIIdealSpline", 30, 15.0f);
+  Init();
+  m_config.Flags = CVehicleCfg::kFlagHuman;
+  m_settings.StartType = ERunning;
+  m_ai.Reset();
+  KIV::int32 random = 1;
+  m_physics->m_fSpeed = 12.0f;
+  for (int i = 0; i < 10; ++i) m_ai.Update(&random, 1.0f / 60.0f);
+  m_ai.SetSpline(CObjectId("AIIdealSpline"), false);
+  m_ai.m_SteerDirection.Update(0.3f, 0.1f);
+  m_ai.m_fPreTurnLegOutAmount = 0.5f;
+
+  NET::BitStream first = NET::BitStream::BitStreamSized(4096);
+  m_ai.WriteState(first);
+  ASSERT_FALSE(first.HasFailed());
+
+  TestAI fresh;
+  fresh.SetOwner(&m_vehicle);
+  fresh.m_poAIParams = m_params;
+  std::vector<CZL_SampledSpline*> list{m_splines[0].get(), m_splines[1].get()};
+  fresh.Init(&m_race, list.data(), 2, nullptr, {0.0f, 0.0f, 0.0f});
+  NET::BitStream read = NET::BitStream::BitStreamOnBuffer(first.GetData(), first.GetByteLength());
+  fresh.ReadState(read);
+  ASSERT_FALSE(read.HasFailed());
+  EXPECT_EQ(fresh.GetCurrentSplineId(), CObjectId("AIIdealSpline"));
+  EXPECT_TRUE(fresh.IsUnderTemporaryControl());
+
+  NET::BitStream second = NET::BitStream::BitStreamSized(4096);
+  fresh.WriteState(second);
+  ASSERT_EQ(second.GetLength(), first.GetLength());
+  for (KIV::uint32 i = 0; i < first.GetByteLength(); ++i) EXPECT_EQ(second.GetData()[i], first.GetData()[i]) << i;
+  first.ReleaseHeapBuffer();
+  second.ReleaseHeapBuffer();
+}
+
+TEST_F(AIComponentTest, ACutStateRecordFailsWithoutChangingTheSpline) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  Init();
+  NET::BitStream full = NET::BitStream::BitStreamSized(4096);
+  m_ai.WriteState(full);
+  for (KIV::uint32 bytes : {0u, 3u, 20u, 40u}) {
+    NET::BitStream cut = NET::BitStream::BitStreamOnBuffer(full.GetData(), bytes);
+    TestAI fresh;
+    fresh.ReadState(cut);
+    EXPECT_TRUE(cut.HasFailed()) << bytes;
+    EXPECT_EQ(fresh.GetCurrentSplineId(), CZL_AIComponent::GuidanceSplineId());
+  }
+  full.ReleaseHeapBuffer();
+}
+
+}  // namespace aicomponent_tests
+
+namespace aicomponent_tests {
+
+TEST(AIComponentMetadataTest, TheClassesAreReflectedUnderTheirNames) {
+  const KIV::Metadata::Class* component = CZL_AIComponent::GetMetadata();
+  ASSERT_NE(component, nullptr);
+  EXPECT_EQ(component->GetParent(), GameObjectComponent::GetMetadata());
+  EXPECT_NE(component->GetProperty("m_SteerLateralDist"), nullptr);
+  EXPECT_NE(component->GetProperty("m_bIsRemote"), nullptr);
+  EXPECT_EQ(CZL_AIComponent::GetStaticClassID(), CObjectId::ValueOfName("AIComponent"));
+  EXPECT_NE(CZL_AIComponent::PIDController::GetMetadata()->GetProperty("m_fPrevOutput"), nullptr);
+}
+
+}  // namespace aicomponent_tests
