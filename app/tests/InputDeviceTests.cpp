@@ -15,6 +15,8 @@
 #include "app/input/InputDeviceObserver.h"
 #include "app/input/InputServices.h"
 #include "app/input/ZL_InputDeviceSwitcher.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "kiv/core/Hash.h"
 #include "kiv/engine/Engine.h"
@@ -603,10 +605,13 @@ TEST_F(InputDeviceTest, CopiedRecordsShareTheBuffer) {
 
 // --- the device the game starts with
 
-// Runs in a folder of its own, with the QA marker file when given; the QA answer is looked for again.
+// Runs in a folder of its own, with the QA marker file when given, read as a loose file whatever
+// the tests before it left the file layer on; the QA answer is looked for again.
 class DefaultInputFolder {
  public:
-  explicit DefaultInputFolder(const char* marker) {
+  explicit DefaultInputFolder(const char* marker) : m_previousDevice(GetDefaultFileDevice()) {
+    CMixerFileSystem::Create();
+    SetDefaultFileDevice(kFileDeviceFolders);
     char pattern[] = "/tmp/zeph_default_input_XXXXXX";
     if (::mkdtemp(pattern) != nullptr) m_folder = pattern;
     m_previous = std::filesystem::current_path();
@@ -622,12 +627,14 @@ class DefaultInputFolder {
     ResetOfficialQAModeForTests();
     std::filesystem::current_path(m_previous);
     if (!m_folder.empty()) std::filesystem::remove_all(m_folder);
+    SetDefaultFileDevice(m_previousDevice);
   }
   DefaultInputFolder(const DefaultInputFolder&) = delete;
   DefaultInputFolder& operator=(const DefaultInputFolder&) = delete;
   bool IsReady() const { return !m_folder.empty(); }
 
  private:
+  int m_previousDevice;
   std::filesystem::path m_previous;
   std::string m_folder;
 };
