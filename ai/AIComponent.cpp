@@ -40,9 +40,6 @@ const CObjectId& ChangeSpline2Id() {
 }
 
 float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-// A float as the 32 bits ReadFloat reads back.
-void WriteFloat(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<KIV::uint32>(value)); }
-
 // The sample `steps` places on; on an open spline the last sample when that runs past the end.
 int Advance(const CZL_SampledSpline& spline, int index, int steps, bool& pastEnd) {
   pastEnd = false;
@@ -57,6 +54,8 @@ int Advance(const CZL_SampledSpline& spline, int index, int steps, bool& pastEnd
 }
 
 }  // namespace
+
+void AIWriteFloat(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<KIV::uint32>(value)); }
 
 // ---- PIDController ----
 
@@ -84,9 +83,9 @@ void CZL_AIComponent::PIDController::SetGains(float p, float i, float d, float m
 }
 
 void CZL_AIComponent::PIDController::WriteState(NET::BitStream& stream) const {
-  WriteFloat(stream, m_fTotalError);
-  WriteFloat(stream, m_fPrevError);
-  WriteFloat(stream, m_fPrevOutput);
+  AIWriteFloat(stream, m_fTotalError);
+  AIWriteFloat(stream, m_fPrevError);
+  AIWriteFloat(stream, m_fPrevOutput);
 }
 
 void CZL_AIComponent::PIDController::ReadState(const NET::BitStream& stream) {
@@ -823,27 +822,27 @@ float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& other, const 
 void CZL_AIComponent::WriteState(NET::BitStream& stream) const {
   stream.WriteUInt32(m_iBlockedCounter);
   stream.WriteUInt32(m_iFrameCounter);
-  WriteFloat(stream, m_fLastDistance);
-  WriteFloat(stream, m_fCoveredDistance);
+  AIWriteFloat(stream, m_fLastDistance);
+  AIWriteFloat(stream, m_fCoveredDistance);
   stream.WriteBit(m_bInBox);
   stream.WriteBit(m_bInPitLane);
-  WriteFloat(stream, m_fClock);
+  AIWriteFloat(stream, m_fClock);
   CZL_CurveFollowerState follower;
   m_Follower.SaveState(follower);
   stream.WriteUIntBits(KIV::uint32(follower.SampleIndex) & 0x7FFFu, 15);
   stream.WriteBlock12(&follower.Position);
   stream.WriteBlock12(&follower.Direction);
-  WriteFloat(stream, follower.DistanceToEnd);
-  WriteFloat(stream, follower.Fraction);
+  AIWriteFloat(stream, follower.DistanceToEnd);
+  AIWriteFloat(stream, follower.Fraction);
   stream.WriteUInt64(m_CurrentSplineId.ToUInt64());
   stream.WriteBit(m_bTemporaryControl);
-  if (m_bTemporaryControl) WriteFloat(stream, m_fTemporaryControlTimer);
+  if (m_bTemporaryControl) AIWriteFloat(stream, m_fTemporaryControlTimer);
   m_FSM.WriteState(stream);
-  WriteFloat(stream, m_fFrontBrakeStart);
-  WriteFloat(stream, m_fRearBrakeStart);
-  WriteFloat(stream, m_vAimPoint.x);
-  WriteFloat(stream, m_vAimPoint.y);
-  WriteFloat(stream, m_vAimPoint.z);
+  AIWriteFloat(stream, m_fFrontBrakeStart);
+  AIWriteFloat(stream, m_fRearBrakeStart);
+  AIWriteFloat(stream, m_vAimPoint.x);
+  AIWriteFloat(stream, m_vAimPoint.y);
+  AIWriteFloat(stream, m_vAimPoint.z);
   stream.WriteUInt8(m_PreviousInput.cFrontBrake);
   stream.WriteUInt8(m_PreviousInput.cRearBrake);
   stream.WriteUInt8(m_PreviousInput.cThrottle);
@@ -851,14 +850,14 @@ void CZL_AIComponent::WriteState(NET::BitStream& stream) const {
   m_SteerSpeedDir.WriteState(stream);
   m_SteerDirection.WriteState(stream);
   m_SteerLateralDist.WriteState(stream);
-  WriteFloat(stream, m_fLateralOffset);
-  WriteFloat(stream, m_fTargetSpeed);
-  WriteFloat(stream, m_fPreTurnLegOutAmount);
-  WriteFloat(stream, m_fPreTurnFootOutAmount);
+  AIWriteFloat(stream, m_fLateralOffset);
+  AIWriteFloat(stream, m_fTargetSpeed);
+  AIWriteFloat(stream, m_fPreTurnLegOutAmount);
+  AIWriteFloat(stream, m_fPreTurnFootOutAmount);
   stream.WriteBit(m_BikeTail.flagA);
-  WriteFloat(stream, m_BikeTail.valueA);
+  AIWriteFloat(stream, m_BikeTail.valueA);
   stream.WriteBit(m_BikeTail.flagB);
-  WriteFloat(stream, m_BikeTail.valueB);
+  AIWriteFloat(stream, m_BikeTail.valueB);
   stream.WriteBit(m_BikeTail.flagC);
 }
 

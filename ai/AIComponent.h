@@ -27,6 +27,9 @@ class Terrain;
 struct MaterialGroup;
 }  // namespace CollisionLib
 
+// A float into a state record as the 32 bits ReadFloat reads back.
+void AIWriteFloat(NET::BitStream& stream, float value);
+
 class CZL_AIComponent : public GameObjectComponent {
  public:
   class PIDController {

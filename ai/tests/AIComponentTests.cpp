@@ -321,3 +321,234 @@ TEST(AIComponentMetadataTest, TheClassesAreReflectedUnderTheirNames) {
 }
 
 }  // namespace aicomponent_tests
+
+#include "ai/MotoXAIComponent.h"
+
+namespace aicomponent_tests {
+
+class MotoXTest : public AIComponentTest {
+ protected:
+  void SetUp() override {
+    AIComponentTest::SetUp();
+    m_moto.SetOwner(&m_vehicle);
+    m_moto.m_poAIParams = m_params;
+  }
+  void InitMoto() {
+    std::vector<CZL_SampledSpline*> list;
+    for (auto& s : m_splines) list.push_back(s.get());
+    m_moto.Init(&m_race, list.data(), int(list.size()), nullptr, {0.0f, 0.0f, 0.0f});
+  }
+  const char* StateName() const {
+    const GameFSMState* state = m_moto.GetFSM().GetCurrentState();
+    if (state == nullptr) return "";
+    for (const char* name : MotoXAIFSMNames()) {
+      if (state->GetNameId() == CObjectId(name)) return name;
+    }
+    return "?";
+  }
+  static std::vector<const char*> MotoXAIFSMNames();
+  MotoXAIComponent m_moto;
+};
+
+}  // namespace aicomponent_tests
+
+#include "ai/MotoXAIFSM.h"
+
+namespace aicomponent_tests {
+
+std::vector<const char*> MotoXTest::MotoXAIFSMNames() {
+  return {std::begin(MotoXAIFSM::kStateNames), std::end(MotoXAIFSM::kStateNames)};
+}
+
+TEST(MotoXRampTest, EqualBoundsAreAStepNeverNaN) {
+  struct Case {
+    float x, lo, hi, expected;
+  };
+  for (const Case& k : {Case{0.5f, 0.0f, 1.0f, 0.5f}, Case{-1.0f, 0.0f, 1.0f, 0.0f}, Case{2.0f, 0.0f, 1.0f, 1.0f},
+                        Case{3.0f, 3.14159f, 3.14159f, 0.0f}, Case{3.14159f, 3.14159f, 3.14159f, 1.0f},
+                        Case{4.0f, 3.14159f, 3.14159f, 1.0f}}) {
+    EXPECT_FLOAT_EQ(MotoXRamp(k.x, k.lo, k.hi), k.expected) << k.x << " " << k.lo << " " << k.hi;
+  }
+}
+
+TEST_F(MotoXTest, TheStatesAreBuiltInTheirOrderAndTheRiderStartsHumanControlled) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  InitMoto();
+  ASSERT_EQ(m_moto.GetFSM().GetStateCount(), 19);
+  EXPECT_STREQ(StateName(), "HumanControlled");
+  NET::BitStream stream = NET::BitStream::BitStreamSized(64);
+  m_moto.GetFSM().WriteState(stream);
+  NET::BitStream read = NET::BitStream::BitStreamOnBuffer(stream.GetData(), stream.GetByteLength());
+  EXPECT_EQ(read.ReadUInt8(), 3);  // the fourth state
+  stream.ReleaseHeapBuffer();
+}
+
+TEST_F(MotoXTest, ThrottleAndBrakeFollowTheTargetSpeedWithTheDefaultAngles) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  InitMoto();
+  m_params->ThrottleOpenSpeed = 1000.0f;
+  m_params->ThrottleCloseSpeed = 1000.0f;
+  m_params->BrakeInterpolationMaxDeltaSpeed = 4.0f;
+  KIV::int32 random = 3;
+  m_moto.Update(&random, 1.0f / 60.0f);
+  const float target = m_moto.GetCurrentTargetSpeed();
+  struct Case {
+    float speed, angle;
+    int throttle, brake;
+  };
+  for (const Case& k : {Case{0.0f, 0.0f, 127, 0}, Case{target - 1.0f, 0.0f, 127, 0}, Case{target + 2.0f, 0.0f, 0, 64},
+                        Case{target + 10.0f, 0.0f, 0, 127}, Case{target - 1.0f, 3.2f, 0, 127}}) {
+    m_physics->m_fSpeed = k.speed;
+    m_moto.m_fLastTargetAngle = k.angle;
+    m_physics->m_sInput.Clear();
+    m_moto.ThrottleBrakeControl(m_moto.GetTargetSample(), 1.0f);
+    EXPECT_NEAR(m_physics->m_sInput.cThrottle, k.throttle, 1) << k.speed << " " << k.angle;
+    EXPECT_NEAR(m_physics->m_sInput.cFrontBrake, k.brake, 1) << k.speed << " " << k.angle;
+  }
+}
+
+TEST_F(MotoXTest, ThePitLimiterHoldsInsideTheZoneAndTheBlendStaysUnderItsCap) {
+  CZL_SampledSpline s;
+  s.Setup("AIPaddockSpline", 0.0f, false);
+  ASSERT_TRUE(s.Allocate(101));
+  for (int i = 0; i <= 100; ++i) {
+    s.Sample[i].Point = {0.0f, 0.0f, float(i)};
+    s.Sample[i].EndDistance = float(100 - i);
+  }
+  for (int i = 0; i <= 100; ++i) {
+    const float v = MotoXAIComponent::PitLimit(s, s.Sample[i], 70.0f, 30.0f, 40.0f, 12.0f);
+    const float x = s.Sample[i].EndDistance;
+    if (x <= 70.0f && x >= 30.0f) {
+      EXPECT_FLOAT_EQ(v, 8.333334f) << i;
+    } else {
+      EXPECT_LE(v, 16.666668f) << i;
+      EXPECT_GE(v, 8.333334f) << i;
+    }
+  }
+  EXPECT_FLOAT_EQ(MotoXAIComponent::PitLimit(s, s.Sample[0], 70.0f, 30.0f, 40.0f, 12.0f), 16.666668f);
+  EXPECT_FLOAT_EQ(MotoXAIComponent::PitLimit(s, s.Sample[100], 70.0f, 30.0f, 40.0f, 12.0f), 12.0f);
+}
+
+TEST_F(MotoXTest, TheTargetSideMovesAtMostATenthAFrame) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  for (int i = 0; i < m_splines[0]->SampleCount; ++i) {
+    m_splines[0]->Sample[i].LeftDistance = 5.0f;
+    m_splines[0]->Sample[i].RightDistance = 5.0f;
+  }
+  InitMoto();
+  KIV::int32 random = 3;
+  m_moto.Update(&random, 1.0f / 60.0f);
+  const CZL_SplineInfo* target = m_moto.GetTargetSample();
+  ASSERT_NE(target, nullptr);
+  float last = m_moto.m_fTargetSide;
+  for (int frame = 0; frame < 40; ++frame) {
+    m_moto.ComputeSteer(target, 3.0f);
+    EXPECT_LE(std::fabs(m_moto.m_fTargetSide - last), 0.1f + 1e-6f);
+    last = m_moto.m_fTargetSide;
+  }
+  EXPECT_FLOAT_EQ(m_moto.m_fTargetSide, 3.0f);
+  // The border limit holds the side inside the track.
+  for (int frame = 0; frame < 100; ++frame) m_moto.ComputeSteer(target, 9.0f);
+  EXPECT_FLOAT_EQ(m_moto.m_fTargetSide, 5.0f - m_params->SteerBorderLimit);
+}
+
+TEST_F(MotoXTest, AHumanWhoLetGoOfTheThrottleInTheAirKeepsIt) {
+  m_params->TimeToCloseThrottleInAir = 0.0f;
+  m_params->TimeToOpenThrottleBeforeLanding = 1.0f;
+  m_physics->m_uiFlags = CZL_PhysicsComponent::kFlagHuman;
+  m_physics->m_sInput.cThrottle = 0;
+  KIV::int32 random = 3;
+  m_moto.Update(&random, 0.1f);  // no wheels: in the air, throttle released
+  EXPECT_TRUE(m_moto.m_bWasThrottleReleasedInAir);
+  m_physics->m_sInput.cThrottle = 100;
+  m_moto.CloseThrottleInAir(1.0f);
+  EXPECT_EQ(m_physics->m_sInput.cThrottle, 100);
+  // Without the release the throttle closes.
+  m_moto.m_bWasThrottleReleasedInAir = false;
+  m_moto.CloseThrottleInAir(1.0f);
+  EXPECT_EQ(m_physics->m_sInput.cThrottle, 0);
+}
+
+TEST_F(MotoXTest, AScrubWithoutDirectionEndsAtOnce) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  InitMoto();
+  m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+  m_moto.RequestStateByName("Scrub");
+  ASSERT_STREQ(StateName(), "Scrub");
+  // No target sample yet: no direction.
+  m_moto.GetFSM().Tick();
+  EXPECT_STREQ(StateName(), "FollowRacingLine");
+}
+
+TEST_F(MotoXTest, ALaunchInTheEarlyOrLateWindowHoldsBothBrakesOnTheGrid) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  InitMoto();
+  m_params->BurningStart_MinDelay = 0.1f;
+  m_params->BadStart_MaxDelay = 2.0f;
+  KIV::int32 random = 7;
+  m_moto.Update(&random, 1.0f / 60.0f);
+  struct Case {
+    float burning, normal;
+    bool hold;
+    float lo, hi;
+  };
+  for (const Case& k : {Case{1.0f, 0.0f, true, 0.1f, 0.5f}, Case{0.0f, 0.0f, true, 0.5f, 2.0f},
+                        Case{0.0f, 1.0f, false, 0.0f, 0.0f}}) {
+    m_moto.DrawStartLaunch(0.5f, k.burning, k.normal);
+    EXPECT_EQ(m_moto.m_bApplyBrakesAtStart, k.hold);
+    EXPECT_GE(m_moto.m_fStartBrakeTime, k.lo);
+    EXPECT_LE(m_moto.m_fStartBrakeTime, k.hi);
+  }
+  m_moto.DrawStartLaunch(0.5f, 1.0f, 0.0f);
+  m_moto.RequestStateByName("OnStartGrid");
+  for (int i = 0; i < 30; ++i) {
+    m_moto.GetFSM().Tick();
+    EXPECT_EQ(m_physics->m_sInput.cFrontBrake, 127);
+    EXPECT_EQ(m_physics->m_sInput.cRearBrake, 127);
+    EXPECT_STREQ(StateName(), "OnStartGrid");
+  }
+}
+
+TEST_F(MotoXTest, ASlopedNearStraightSampleGetsTheFakeCurvatureLimit) {
+  m_params->FakePendenceInvRadius = 0.02f;
+  m_params->NormalLimit = 2.0f;  // every terrain normal counts as sloped
+  CZL_SampledSpline& s = *m_splines.emplace_back(std::make_unique<CZL_SampledSpline>());
+  s.Setup("AIStartingSpline", 0.0f, false);
+  ASSERT_TRUE(s.Allocate(40));
+  for (int i = 0; i < 40; ++i) s.Sample[i].Point = {0.0f, 0.0f, 2.0f * float(i)};
+  s.ComputeFrames();
+  InitMoto();
+  const CZL_AIComponent::SpeedTable* table = m_moto.FindParamsById(CObjectId("AIStartingSpline"));
+  ASSERT_NE(table, nullptr);
+  EXPECT_NEAR(table->Row(0)[39], std::sqrt(9.81f / 0.02f), 0.5f);
+}
+
+TEST_F(MotoXTest, TheMotocrossStateRecordRoundTrips) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  InitMoto();
+  KIV::int32 random = 3;
+  m_moto.Update(&random, 1.0f / 60.0f);
+  m_moto.m_fTargetSide = 1.5f;
+  m_moto.m_bApplyBrakesAtStart = true;
+  m_moto.m_bLeaveAcceleration = true;
+  m_moto.RequestStateByName("OnStartGrid");
+  NET::BitStream first = NET::BitStream::BitStreamSized(4096);
+  m_moto.WriteState(first);
+  MotoXAIComponent fresh;
+  fresh.SetOwner(&m_vehicle);
+  fresh.m_poAIParams = m_params;
+  std::vector<CZL_SampledSpline*> list{m_splines[0].get()};
+  fresh.Init(&m_race, list.data(), 1, nullptr, {0.0f, 0.0f, 0.0f});
+  NET::BitStream read = NET::BitStream::BitStreamOnBuffer(first.GetData(), first.GetByteLength());
+  fresh.ReadState(read);
+  ASSERT_FALSE(read.HasFailed());
+  EXPECT_FLOAT_EQ(fresh.m_fTargetSide, 1.5f);
+  NET::BitStream second = NET::BitStream::BitStreamSized(4096);
+  fresh.WriteState(second);
+  ASSERT_EQ(second.GetLength(), first.GetLength());
+  for (KIV::uint32 i = 0; i < first.GetByteLength(); ++i) EXPECT_EQ(second.GetData()[i], first.GetData()[i]) << i;
+  first.ReleaseHeapBuffer();
+  second.ReleaseHeapBuffer();
+}
+
+}  // namespace aicomponent_tests

@@ -1,0 +1,660 @@
+#include "ai/MotoXAIFSM.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "ai/AIConfig.h"
+#include "ai/MotoXAIComponent.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayElement.h"
+#include "gamelib/race/RaceSettings.h"
+#include "genericlib/math/Ran0Random.h"
+#include "net/BitStream.h"
+#include "physics/vehicle/VectorMath.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+using KIV::GVector3;
+using namespace physics_math;
+
+void MotoXAIState::Init(void* component, void* physics, void* playComponent) {
+  m_pComponent = static_cast<MotoXAIComponent*>(component);
+  m_pPhysics = static_cast<CZL_PhysicsComponent*>(physics);
+  m_pPlay = static_cast<CZL_PlayComponent*>(playComponent);
+}
+
+void MotoXAITransition::Init(void* component, void* physics, void* playComponent) {
+  m_pComponent = static_cast<MotoXAIComponent*>(component);
+  m_pPhysics = static_cast<CZL_PhysicsComponent*>(physics);
+  m_pPlay = static_cast<CZL_PlayComponent*>(playComponent);
+}
+
+namespace MotoXAIFSM {
+namespace {
+
+const CObjectId kStay;
+const CObjectId kIdeal("AIIdealSpline");
+const CObjectId kStarting("AIStartingSpline");
+const CObjectId kPaddock("AIPaddockSpline");
+const CObjectId kChange("AIChangeSpline");
+
+bool RaceStarted(const MotoXAIComponent& c) {
+  return c.GetRace() != nullptr && c.GetRace()->GetOldRaceState() == ERaceState_RaceStarted;
+}
+bool Finished(const CZL_PhysicsComponent* p) { return p != nullptr && (p->m_uiFlags & 0x100) != 0; }
+bool Human(const CZL_PhysicsComponent* p) { return p != nullptr && (p->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0; }
+float Speed(const CZL_PhysicsComponent* p) { return p != nullptr ? p->m_fSpeed : 0.0f; }
+float Draw(const MotoXAIComponent& c) {
+  return c.GetRandom() != nullptr ? Ran0Random::NextFloatBelowOne(*c.GetRandom()) : 0.5f;
+}
+float Uniform(const MotoXAIComponent& c, float lo, float hi) { return lo + (hi - lo) * Draw(c); }
+const AI_Parameters& Params(const MotoXAIComponent& c) {
+  static const AI_Parameters s_defaults;
+  return c.GetParams() != nullptr ? *c.GetParams() : s_defaults;
+}
+void ClearInput(CZL_PhysicsComponent* p) {
+  if (p != nullptr) p->m_sInput.Clear();
+}
+
+// ---- transitions ----
+
+class ToOutOfTrack : public MotoXAITransition {
+ public:
+  ToOutOfTrack() : MotoXAITransition("OutOfTrack") {}
+  bool Condition() override { return m_pComponent->IsOutOfTrack(-1.0f); }
+};
+
+class ToRaceFinished : public MotoXAITransition {
+ public:
+  ToRaceFinished() : MotoXAITransition("RaceFinished") {}
+  bool Condition() override { return Finished(m_pPhysics); }
+};
+
+class ToRecover : public MotoXAITransition {
+ public:
+  ToRecover() : MotoXAITransition("Recover") {}
+  bool Condition() override {
+    const float dt = m_pComponent->GetDt();
+    const int frames = dt > 0.0f ? int(std::floor(Params(*m_pComponent).BlockedCheck_Count / dt)) : 0;
+    return m_pComponent->IsBlockedFor(frames) && m_pPhysics != nullptr && m_pPhysics->IsInWorld();
+  }
+};
+
+class ToAvoid : public MotoXAITransition {
+ public:
+  ToAvoid() : MotoXAITransition("Avoid") {}
+  bool Condition() override {
+    if (m_pComponent->IsInStartAlignment()) return false;
+    const CZL_PhysicsComponent* other = m_pComponent->FindVehicleToAvoid();
+    if (other == nullptr) return false;
+    m_pComponent->SetTargetVehicle(other);
+    return true;
+  }
+};
+
+class ToFlying : public MotoXAITransition {
+ public:
+  ToFlying() : MotoXAITransition("Flying") {}
+  bool Condition() override { return m_pComponent->AreAllWheelsOffGround(); }
+};
+
+// ---- states ----
+
+class PlainState : public MotoXAIState {
+ public:
+  explicit PlainState(const char* name) : MotoXAIState(name) {}
+  void Update() override {}
+};
+
+// A transition with the state's three links.
+void Add(GameFSMState& state, MotoXAITransition* transition, MotoXAIComponent& c, CZL_PhysicsComponent* physics,
+         CZL_PlayComponent* play) {
+  transition->Init(&c, physics, play);
+  state.AddTransition(transition);
+}
+
+class StateAIDriving : public MotoXAIState {
+ public:
+  explicit StateAIDriving(const char* name) : MotoXAIState(name) {}
+  void Init(void* component, void* physics, void* play) override {
+    MotoXAIState::Init(component, physics, play);
+    const QualifyingBehaviourParams& q = Params(*m_pComponent).QualifyingBehaviour;
+    m_iLapsPerTry = q.MinLapsPerTry;
+  }
+
+ protected:
+  bool m_bInWeekendSession = false;
+  int m_iLapsPerTry = 0;
+};
+
+class StateFollowRacingLine : public StateAIDriving {
+ public:
+  StateFollowRacingLine() : StateAIDriving("FollowRacingLine") {}
+  void OnEnter() override { m_bScrubAllowed = true; }
+  void Update() override {
+    const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
+    m_pComponent->ThrottleBrakeControl(target, 1.0f);
+    m_pComponent->SteerToTarget(target, 0.0f);
+    if (m_pComponent->m_fNextJumpDistance > Params(*m_pComponent).TrelmoNewParams.ScrubMinDistance) {
+      m_bScrubAllowed = true;
+    }
+  }
+  CObjectId EvaluateTransitions() override {
+    const CZL_PhysicsComponent* ahead = m_pComponent->VehicleAhead();
+    if (ahead != nullptr && !m_pComponent->IsInStartAlignment() && m_pComponent->ShouldOvertake(*ahead)) {
+      m_pComponent->SetTargetVehicle(ahead);
+      return CObjectId("Overtake");
+    }
+    if (m_bScrubAllowed && m_pComponent->CanScrub()) {
+      const float probability = m_pComponent->m_pDriverSkills != nullptr ? m_pComponent->m_pDriverSkills->ScrubProbability
+                                                                         : 1.0f;
+      if (probability > Draw(*m_pComponent)) return CObjectId("Scrub");
+      m_bScrubAllowed = false;
+    }
+    return NextState();
+  }
+  void WriteState(NET::BitStream& stream) override { stream.WriteBit(m_bScrubAllowed); }
+  void ReadState(const NET::BitStream& stream) override { m_bScrubAllowed = stream.ReadBit(); }
+
+ private:
+  bool m_bScrubAllowed = true;
+};
+
+class StateFollowStartSpline : public MotoXAIState {
+ public:
+  StateFollowStartSpline() : MotoXAIState("FollowStartSpline") {}
+  void OnEnter() override {
+    const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
+    const float lateral = m_pPlay != nullptr ? m_pPlay->SideDistanceFromSpline : 0.0f;
+    m_fRelativeSide = 0.5f;
+    if (target != nullptr && target->RightDistance + target->LeftDistance > 0.0f) {
+      m_fRelativeSide = (target->LeftDistance - lateral) / (target->RightDistance + target->LeftDistance);
+    }
+    m_pComponent->m_fTargetSide = lateral;
+  }
+  void OnExit() override { m_pComponent->m_fTargetSide = 0.0f; }
+  void Update() override {
+    const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
+    m_pComponent->ThrottleBrakeControl(target, 1.0f);
+    if (target != nullptr) {
+      m_pComponent->SteerToTarget(target, target->LeftDistance - (target->RightDistance + target->LeftDistance) * m_fRelativeSide);
+    }
+    const float since = m_pComponent->GetClock() - m_pComponent->GetStartClock();
+    if (m_pPhysics != nullptr && since < Params(*m_pComponent).FollowStartSplineParam.OverrideDriverTime) {
+      m_pPhysics->m_sInput.cDriver = -127;
+    }
+  }
+  CObjectId EvaluateTransitions() override {
+    if (m_pComponent->GetCurrentSplineId() == kStarting && !m_pComponent->IsEndReached()) return NextState();
+    if (m_pComponent->HasChangeSplines()) {
+      const CZL_CurveFollower* best = nullptr;
+      float bestDistance = 0.0f;
+      for (const CZL_CurveFollower* f : m_pComponent->GetChangeFollowers()) {
+        const CZL_SplineInfo* s = f->GetCurrentSample();
+        if (s == nullptr) continue;
+        const float d = m_fRelativeSide < 0.5f ? s->LeftDistance : s->RightDistance;
+        if (best == nullptr || d < bestDistance) {
+          best = f;
+          bestDistance = d;
+        }
+      }
+      if (best != nullptr && best->GetSpline() != nullptr) m_pComponent->SetSpline(best->GetSpline()->Id, false);
+    } else {
+      m_pComponent->SetSpline(kIdeal, false);
+    }
+    return CObjectId("FollowRacingLine");
+  }
+  void WriteState(NET::BitStream& stream) override { AIWriteFloat(stream, m_fRelativeSide); }
+  void ReadState(const NET::BitStream& stream) override { m_fRelativeSide = stream.ReadFloat(); }
+
+ private:
+  float m_fRelativeSide = 0.0f;
+};
+
+class StateRaceFinished : public MotoXAIState {
+ public:
+  StateRaceFinished() : MotoXAIState("RaceFinished") {}
+  void Update() override {
+    if (m_pComponent->GetCurrentSplineId() == kStarting && m_pComponent->IsEndReached()) {
+      m_pComponent->SetSpline(kChange, true);
+    }
+    const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
+    m_pComponent->SteerToTarget(target, 0.0f);
+    if (m_pPhysics == nullptr) return;
+    if (m_pPhysics->m_fWheelRaise < 0.2f) {
+      m_pComponent->ThrottleBrakeControl(target, 0.8f);
+      m_pPhysics->m_sInput.cDriver = 0;
+    } else {
+      m_pPhysics->m_sInput.cDriver = -127;
+    }
+  }
+};
+
+class StateHumanControlled : public MotoXAIState {
+ public:
+  StateHumanControlled() : MotoXAIState("HumanControlled") {}
+  void OnEnter() override {
+    if (m_pPhysics != nullptr) m_pPhysics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+  }
+  void Update() override {
+    if (m_pComponent->GetCurrentSplineId() == kStarting && m_pComponent->GetFollower().GetDistanceToEnd() < 4.0f) {
+      m_pComponent->SetSpline(kIdeal, false);
+    }
+    if (m_pComponent->IsInPitZone(true, true)) {
+      if (m_pComponent->IsInPaddockArea()) {
+        if (m_pPhysics != nullptr) m_pPhysics->RespawnVehicleOnSpline(false, 0, nullptr, nullptr);
+      } else {
+        m_pComponent->SetInPitLane(true);
+      }
+    }
+  }
+  CObjectId EvaluateTransitions() override {
+    if (Finished(m_pPhysics)) {
+      m_pPhysics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+      m_pComponent->ClearBlockedCounter();
+      return CObjectId("RaceFinished");
+    }
+    bool raised = false;
+    const bool hasFlag = m_pComponent->GetOwner() != nullptr && m_pPlay != nullptr &&
+                         m_pPlay->FindPlayElement(CObjectId("VehicleFlag")) != nullptr;
+    (void)raised;
+    if (!hasFlag && m_pComponent->IsInPitLane()) return CObjectId("InPitLane");
+    return kStay;
+  }
+};
+
+class StateOnStartGrid : public MotoXAIState {
+ public:
+  StateOnStartGrid() : MotoXAIState("OnStartGrid") {}
+  void OnStartSignal() override {
+    m_fRevTimer = 0.0f;
+    m_fAccelerateTime = m_fDecelerateTime = m_fIdleTime = 0.0f;
+    m_bAccelerating = m_bDecelerating = false;
+    m_bStarted = false;
+    m_pComponent->m_fStartBrakeTime = 0.0f;
+    m_pComponent->m_bApplyBrakesAtStart = false;
+    // The launch windows come from the rider record and the "BurningStart" play element's
+    // parameters; the play elements carry no such parameters yet, so every start is a normal one.
+    const PlayElement* element = m_pPlay != nullptr ? m_pPlay->FindPlayElement(CObjectId("BurningStart")) : nullptr;
+    (void)element;
+  }
+  void Update() override {
+    ClearInput(m_pPhysics);
+    if (m_pPhysics == nullptr) return;
+    const AI_Parameters& p = Params(*m_pComponent);
+    if (!m_bStarted && RaceStarted(*m_pComponent)) {
+      m_bStarted = true;
+      m_pComponent->SetStartClock(m_pComponent->GetClock());
+      const float aggression = m_pComponent->m_pDriverSkills != nullptr ? m_pComponent->m_pDriverSkills->AggressivenessOnStart
+                                                                        : 1.0f;
+      m_fReactionDelay = Human(m_pPhysics) ? 0.0f
+                                           : Draw(*m_pComponent) *
+                                                 (p.StartingMinDelay + (1.0f - aggression) * (p.StartingMaxDelay - p.StartingMinDelay));
+    }
+    Physics::Vehicle::Input& in = m_pPhysics->m_sInput;
+    if (m_bStarted) {
+      in.cThrottle = 127;
+    } else {
+      // A rev cycle: accelerate, decelerate, idle; then new times.
+      m_fRevTimer += m_pComponent->GetDt();
+      if (!m_bAccelerating && !m_bDecelerating && m_fRevTimer >= m_fIdleTime) {
+        m_fAccelerateTime = Uniform(*m_pComponent, p.StartAccelMinTime, p.StartAccelMaxTime);
+        m_fDecelerateTime = Uniform(*m_pComponent, p.StartDecelMinTime, p.StartDecelMaxTime);
+        m_fIdleTime = Uniform(*m_pComponent, p.StartIdleMinTime, p.StartIdleMaxTime);
+        m_bAccelerating = true;
+        m_fRevTimer = 0.0f;
+      }
+      if (m_bAccelerating && m_fRevTimer >= m_fAccelerateTime) {
+        m_bAccelerating = false;
+        m_bDecelerating = true;
+        m_fRevTimer = 0.0f;
+      }
+      if (m_bDecelerating && m_fRevTimer >= m_fDecelerateTime) {
+        m_bDecelerating = false;
+        m_fRevTimer = 0.0f;
+      }
+      if (m_bAccelerating) in.cThrottle = 127;
+    }
+    if (m_pComponent->m_bApplyBrakesAtStart) {
+      in.cFrontBrake = 127;
+      in.cRearBrake = 127;
+    }
+    in.cDriver = -127;
+  }
+  CObjectId EvaluateTransitions() override {
+    if (!m_bStarted || !RaceStarted(*m_pComponent)) return kStay;
+    if (!(m_pComponent->GetClock() > m_pComponent->GetStartClock() + m_fReactionDelay)) return kStay;
+    m_pComponent->ClearBlockedCounter();
+    return m_pComponent->GetCurrentSplineId() == kStarting ? CObjectId("FollowStartSpline") : CObjectId("FollowRacingLine");
+  }
+  void WriteState(NET::BitStream& stream) override {
+    AIWriteFloat(stream, m_fReactionDelay);
+    AIWriteFloat(stream, m_fRevTimer);
+    AIWriteFloat(stream, m_fAccelerateTime);
+    AIWriteFloat(stream, m_fDecelerateTime);
+    AIWriteFloat(stream, m_fIdleTime);
+    stream.WriteBit(m_bAccelerating);
+    stream.WriteBit(m_bDecelerating);
+  }
+  void ReadState(const NET::BitStream& stream) override {
+    m_fReactionDelay = stream.ReadFloat();
+    m_fRevTimer = stream.ReadFloat();
+    m_fAccelerateTime = stream.ReadFloat();
+    m_fDecelerateTime = stream.ReadFloat();
+    m_fIdleTime = stream.ReadFloat();
+    m_bAccelerating = stream.ReadBit();
+    m_bDecelerating = stream.ReadBit();
+  }
+
+ private:
+  float m_fReactionDelay = 0.0f;
+  float m_fRevTimer = 0.0f;
+  float m_fAccelerateTime = 0.0f;
+  float m_fDecelerateTime = 0.0f;
+  float m_fIdleTime = 0.0f;
+  bool m_bAccelerating = false;
+  bool m_bDecelerating = false;
+  bool m_bStarted = false;
+};
+
+// A state whose record is one frame counter.
+class CountingState : public MotoXAIState {
+ public:
+  explicit CountingState(const char* name) : MotoXAIState(name) {}
+  void WriteState(NET::BitStream& stream) override { stream.WriteUInt32(m_uiFrames); }
+  void ReadState(const NET::BitStream& stream) override { m_uiFrames = stream.ReadUInt32(); }
+
+ protected:
+  float Seconds() const { return float(m_uiFrames) * m_pComponent->GetDt(); }
+  KIV::uint32 m_uiFrames = 0;
+};
+
+class StateRecover : public CountingState {
+ public:
+  StateRecover() : CountingState("Recover") {}
+  void OnEnter() override {
+    m_uiFrames = 0;
+    m_pComponent->ClearBlockedCounter();
+    if (m_pPhysics != nullptr) m_pPhysics->RespawnVehicleOnSpline(false, 0, nullptr, nullptr);
+  }
+  void Update() override {
+    ++m_uiFrames;
+    if (m_pPhysics != nullptr) m_pPhysics->m_sInput.cDriver = 127;
+  }
+  CObjectId EvaluateTransitions() override {
+    return Human(m_pPhysics) ? CObjectId("HumanControlled") : CObjectId("FollowRacingLine");
+  }
+};
+
+class StateOvertake : public StateAIDriving {
+ public:
+  StateOvertake() : StateAIDriving("Overtake") {}
+  void OnEnter() override {
+    m_uiFrames = 0;
+    if (const CZL_PhysicsComponent* other = m_pComponent->GetTargetVehicle()) {
+      m_pComponent->SetOvertakeSide(m_pComponent->ChooseOvertakeSide(*other));
+    }
+  }
+  void Update() override {
+    ++m_uiFrames;
+    const CZL_PhysicsComponent* other = m_pComponent->GetTargetVehicle();
+    const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
+    const float dt = m_pComponent->GetDt();
+    if (other != nullptr && dt > 0.0f && float(m_uiFrames) * dt >= 2.0f) {
+      m_uiFrames = 0;
+      m_pComponent->SetOvertakeSide(m_pComponent->ChooseOvertakeSide(*other));
+    }
+    if (other == nullptr || m_pPhysics == nullptr) {
+      m_pComponent->SteerToTarget(target, 0.0f);
+      m_pComponent->ThrottleBrakeControl(target, 1.0f);
+      return;
+    }
+    m_pComponent->OvertakeSteer(target, *other, m_pComponent->GetOvertakeSide());
+    const AI_Parameters& p = Params(*m_pComponent);
+    const CZL_AI_CollParameters& coll = Human(other) ? p.HumanCollisionParams : p.AICollisionParams;
+    const float speed = m_pPhysics->m_fSpeed;
+    const GVector3 rel = other->m_reference.m_position - m_pPhysics->m_reference.m_position;
+    const float ahead = Dot(rel, m_pPhysics->m_reference.GetAxis(2));
+    const float lateral = std::fabs(Dot(rel, m_pPhysics->m_reference.GetAxis(0)));
+    const bool corridor = speed > 4.17f && ahead > 0.0f && ahead < speed && lateral < coll.CollisionWidth;
+    if (corridor && m_pComponent->GetCurrentTargetSpeed() > speed) {
+      m_pComponent->FollowSpeedOf(*other);
+    } else {
+      m_pComponent->ThrottleBrakeControl(target, 1.0f);
+    }
+  }
+  CObjectId EvaluateTransitions() override {
+    const CZL_PhysicsComponent* other = m_pComponent->GetTargetVehicle();
+    if (other == nullptr) return CObjectId("FollowRacingLine");
+    const float gap = m_pComponent->GetPlay() != nullptr ? m_pComponent->GetPlay()->GetOpponentDistance(other->Index) : 0.0f;
+    const AI_Parameters& p = Params(*m_pComponent);
+    if (gap < -6.0f || gap > m_pComponent->SafetyDistance(*other) + 2.0f ||
+        (other->m_fSpeed > Speed(m_pPhysics) + 10.0f && gap > p.AvoidDistance)) {
+      return CObjectId("FollowRacingLine");
+    }
+    return NextState();
+  }
+  void WriteState(NET::BitStream& stream) override { stream.WriteUInt32(m_uiFrames); }
+  void ReadState(const NET::BitStream& stream) override { m_uiFrames = stream.ReadUInt32(); }
+
+ private:
+  KIV::uint32 m_uiFrames = 0;
+};
+
+class StateAvoid : public CountingState {
+ public:
+  StateAvoid() : CountingState("Avoid") {}
+  void OnEnter() override { m_uiFrames = 0; }
+  void Update() override {
+    ++m_uiFrames;
+    const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
+    if (const CZL_PhysicsComponent* other = m_pComponent->GetTargetVehicle()) {
+      m_pComponent->OvertakeSteer(target, *other, m_pComponent->GetOvertakeSide());
+    } else {
+      m_pComponent->SteerToTarget(target, 0.0f);
+    }
+    if (m_pPhysics == nullptr) return;
+    m_pPhysics->m_sInput.cDriver = 127;
+    if (m_pPhysics->m_fSpeed > 4.0f) {
+      m_pPhysics->m_sInput.cFrontBrake = 127;
+      m_pPhysics->m_sInput.cRearBrake = 127;
+    }
+    const CZL_PhysicsComponent* ahead = m_pComponent->VehicleAhead();
+    if (ahead != nullptr && ahead != m_pComponent->GetTargetVehicle() && m_pComponent->ShouldOvertake(*ahead)) {
+      m_pComponent->SetTargetVehicle(ahead);
+      m_pComponent->SetOvertakeSide(m_pComponent->ChooseOvertakeSide(*ahead));
+    }
+  }
+  CObjectId EvaluateTransitions() override {
+    const float dt = m_pComponent->GetDt();
+    const float limit = dt > 0.0f ? Params(*m_pComponent).Brake_Count / dt : 0.0f;
+    if (float(m_uiFrames) <= limit || m_pComponent->FindVehicleToAvoid() != nullptr) return NextState();
+    if (Finished(m_pPhysics)) return CObjectId("RaceFinished");
+    if (m_pComponent->GetTargetVehicle() == nullptr) return CObjectId("FollowRacingLine");
+    return CObjectId("Overtake");
+  }
+};
+
+class StateOutOfTrack : public MotoXAIState {
+ public:
+  StateOutOfTrack() : MotoXAIState("OutOfTrack") {}
+  void Update() override {
+    if (m_pPhysics != nullptr) m_pPhysics->m_sInput.cDriver = 127;
+    const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
+    m_pComponent->SteerToTarget(target, 0.0f);
+    m_pComponent->ThrottleBrakeControl(target, 0.7f);
+  }
+  CObjectId EvaluateTransitions() override {
+    if (!m_pComponent->IsOutOfTrack(-0.5f)) return CObjectId("FollowRacingLine");
+    return NextState();
+  }
+};
+
+class StateFlying : public MotoXAIState {
+ public:
+  StateFlying() : MotoXAIState("Flying") {}
+  void Update() override {
+    const MotoXAIComponent::Landing landing = m_pComponent->PredictLanding();
+    const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
+    m_pComponent->SteerToTarget(target, 0.0f);
+    m_pComponent->ThrottleBrakeControl(target, 1.0f);
+    m_pComponent->CloseThrottleInAir(landing.time);
+    m_pComponent->AlignToLanding(landing.normal);
+    m_pComponent->LimitLandingSteer(landing.time);
+  }
+  CObjectId EvaluateTransitions() override {
+    if (!m_pComponent->AreAllWheelsOffGround()) return CObjectId("FollowRacingLine");
+    return NextState();
+  }
+};
+
+class StateScrub : public MotoXAIState {
+ public:
+  StateScrub() : MotoXAIState("Scrub") {}
+  void OnEnter() override {
+    m_fTime = 0.0f;
+    m_fDirection = 0.0f;
+    const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
+    if (m_pPhysics == nullptr || target == nullptr) return;
+    const GVector3& f = m_pPhysics->m_reference.GetAxis(2);
+    const GVector3& t = target->Tangent;
+    if (f.x * f.x + f.z * f.z < 1e-8f || t.x * t.x + t.z * t.z < 1e-8f) return;
+    const float cross = f.x * t.z - f.z * t.x;
+    m_fDirection = cross < 0.0f ? 1.0f : -1.0f;
+  }
+  void Update() override {
+    m_fTime += m_pComponent->GetDt();
+    m_pComponent->SetSteerAndWeight(m_fDirection);
+    if (m_pComponent->AreAllWheelsOffGround()) {
+      const MotoXAIComponent::Landing landing = m_pComponent->PredictLanding();
+      m_pComponent->ThrottleBrakeControl(m_pComponent->GetTargetSample(), 1.0f);
+      m_pComponent->CloseThrottleInAir(landing.time);
+    }
+  }
+  CObjectId EvaluateTransitions() override {
+    const TrelmoNewParams& t = Params(*m_pComponent).TrelmoNewParams;
+    if (m_fDirection == 0.0f) return CObjectId("FollowRacingLine");
+    if (m_fTime > t.ScrubMaxTime || (m_fTime > t.ScrubMinTime && !m_pComponent->AreAllWheelsOffGround())) {
+      return CObjectId("FollowRacingLine");
+    }
+    return kStay;
+  }
+  float GetDirection() const { return m_fDirection; }
+
+ private:
+  float m_fTime = 0.0f;
+  float m_fDirection = 1.0f;
+};
+
+class StateWaitToRespawn : public CountingState {
+ public:
+  StateWaitToRespawn() : CountingState("WaitToRespawn") {}
+  void OnEnter() override {
+    if (CAbsRace* race = m_pComponent->GetRace()) race->Notify(240, m_pPhysics != nullptr ? m_pPhysics->Index : 0);
+    m_uiFrames = 0;
+  }
+  void Update() override {
+    ++m_uiFrames;
+    m_pComponent->ClearBlockedCounter();
+    ClearInput(m_pPhysics);
+  }
+  CObjectId EvaluateTransitions() override {
+    if (Seconds() < 0.25f) return kStay;
+    if (const CZL_SplineInfo* sample = m_pComponent->GetRespawnSample()) {
+      if (m_pPhysics != nullptr) {
+        const CZL_SampledSpline* spline = m_pPlay != nullptr ? m_pPlay->GetFollower().GetSpline() : nullptr;
+        m_pPhysics->RespawnVehicleOnSpline(m_pComponent->GetRespawnValue() != 0, 0, sample, spline);
+      }
+      m_pComponent->SetRespawnSample(nullptr, 0);
+    }
+    m_pComponent->SetSpline(m_pComponent->GetCurrentSplineId(), true);
+    if (Human(m_pPhysics)) return CObjectId("HumanControlled");
+    if (m_pComponent->GetCurrentSplineId() == kStarting) return CObjectId("FollowStartSpline");
+    return CObjectId("FollowRacingLine");
+  }
+};
+
+class StateInBox : public MotoXAIState {
+ public:
+  StateInBox() : MotoXAIState("InBox") {}
+  void OnEnter() override { m_pComponent->OnEnterBox(); }
+  void OnExit() override { m_pComponent->OnLeaveBox(m_pComponent->GetRace() != nullptr && m_pComponent->GetRace()->RaceStarted); }
+  void Update() override {
+    if (CZL_BaseVehicle* owner = m_pComponent->GetOwner()) owner->SetActive(false);
+  }
+};
+
+class StateInPitLane : public MotoXAIState {
+ public:
+  StateInPitLane() : MotoXAIState("InPitLane") {}
+  void OnEnter() override {
+    m_bEnteredByHuman = Human(m_pPhysics);
+    if (m_bEnteredByHuman) m_pPhysics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+    m_fTime = 0.0f;
+    m_pComponent->EnterPitLane(m_bEnteredByHuman);
+  }
+  void OnExit() override {
+    if (m_bEnteredByHuman && m_pPhysics != nullptr) m_pPhysics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+    m_fTime = 0.0f;
+    m_pComponent->ExitPitLane();
+  }
+  void Update() override {
+    const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
+    m_pComponent->ThrottleBrakeControl(target, 1.0f);
+    m_pComponent->SteerToTarget(target, 0.0f);
+    m_fTime += m_pComponent->GetDt();
+  }
+  CObjectId EvaluateTransitions() override {
+    if (m_pComponent->IsNearBorder(-1.0f)) return CObjectId("Recover");
+    if (m_bEnteredByHuman) {
+      if (m_fTime > 3.0f) return CObjectId("InBox");
+      if (!m_pComponent->IsInPitZone(false, true)) return CObjectId("HumanControlled");
+    }
+    if (m_pComponent->IsEndReached()) return m_bEnteredByHuman ? CObjectId("HumanControlled") : CObjectId("FollowRacingLine");
+    return kStay;
+  }
+  void WriteState(NET::BitStream& stream) override { AIWriteFloat(stream, m_fTime); }
+  void ReadState(const NET::BitStream& stream) override { m_fTime = stream.ReadFloat(); }
+
+ private:
+  bool m_bEnteredByHuman = false;
+  float m_fTime = 0.0f;
+};
+
+}  // namespace
+
+void Build(MotoXAIComponent& component) {
+  GameFSM& fsm = component.GetFSM();
+  CZL_PhysicsComponent* physics = component.GetPhysics();
+  CZL_PlayComponent* play = component.GetPlay();
+  GameFSMState* states[] = {
+      new StateFollowRacingLine(), new StateFollowStartSpline(), new StateRaceFinished(),
+      new StateHumanControlled(),  new PlainState("RemoteGhost"), new StateOnStartGrid(),
+      new StateRecover(),          new StateOvertake(),          new StateAvoid(),
+      new StateOutOfTrack(),       new PlainState("Falled"),     new StateFlying(),
+      new PlainState("Starting"),  new StateWaitToRespawn(),     new PlainState("Retiring"),
+      new PlainState("Eliminated"), new StateInBox(),            new StateInPitLane(),
+      new StateScrub()};
+  for (GameFSMState* state : states) {
+    state->Init(&component, physics, play);
+    const CObjectId name = state->GetNameId();
+    if (name == CObjectId("FollowRacingLine") || name == CObjectId("Overtake")) {
+      Add(*state, new ToOutOfTrack(), component, physics, play);
+      Add(*state, new ToRaceFinished(), component, physics, play);
+      Add(*state, new ToRecover(), component, physics, play);
+      Add(*state, new ToAvoid(), component, physics, play);
+      Add(*state, new ToFlying(), component, physics, play);
+    } else if (name == CObjectId("RaceFinished")) {
+      Add(*state, new ToAvoid(), component, physics, play);
+    } else if (name == CObjectId("OutOfTrack") || name == CObjectId("Flying")) {
+      Add(*state, new ToRecover(), component, physics, play);
+    }
+    fsm.AddState(state);
+  }
+  component.SetHumanControlled();
+  component.SetSpline(kStarting, false);
+}
+
+}  // namespace MotoXAIFSM
