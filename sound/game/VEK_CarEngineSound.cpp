@@ -1,25 +1,32 @@
 #include "sound/game/VEK_CarEngineSound.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/audio/AudioDevice.h"
 #include "kiv/meta/TextCodec.h"
+#include "genericlib/math/Ran0Random.h"
 #include "os/PerformanceCounter.h"
 #include "sound/game/SoundInput.h"
 #include "sound/game/SoundScript.h"
+#include "sound/game/VEK_RevEngineSound.h"
+#include "sound/game/VEK_TransmissionSound.h"
+#include "sound/game/ZL_BackFireSound.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "sound/library/SoundCommon.h"
 #include "sound/library/ZL_AudioManager.h"
 #include "sound/library/ZL_Sound.h"
 #include "sound/library/ZL_SoundLib.h"
+#include "sound/library/WavePack.h"
 #include "sound/library/ZL_WaveForm.h"
 
 namespace {
 
 constexpr const char* kEngineLabel = "VEK_CarEngineSound";
+constexpr float kEngineTwoPi = 6.2831855f;
 
 // The main section: the configuration and the settings, every value -1 until read.
 struct EngineScriptMain {
@@ -139,6 +146,49 @@ int EngineClampCount(int count, int places, const char* message) {
 
 bool EngineOutsideUnit(float value) { return value < 0.0f || value > 1.0f; }
 
+// A sound's name: the resource name of its template's wave ("" without one).
+const char* EngineSoundName(const CZL_Sound* sound) {
+  const CZL_SoundTemplate* source = sound != nullptr ? sound->GetTemplate() : nullptr;
+  const CWave* wave = source != nullptr ? source->GetWave() : nullptr;
+  return wave != nullptr ? wave->m_resourceName.c_str() : "";
+}
+
+bool EngineIs2DOr3D(const CZL_Sound* sound) {
+  return sound != nullptr && (sound->GetKind() == CZL_Sound2D::kKind || sound->GetKind() == CZL_Sound3D::kKind);
+}
+
+float EngineDraw(KIV::uint32& state) {
+  auto s = static_cast<int32_t>(state);
+  const float r = Ran0Random::NextFloatBelowOne(s);
+  state = static_cast<KIV::uint32>(s);
+  return r;
+}
+
+bool EngineNameEnds(const char* name, const char* suffix) {
+  const size_t n = std::strlen(name);
+  const size_t k = std::strlen(suffix);
+  return n >= k && std::strcmp(name + n - k, suffix) == 0;
+}
+
+void EngineApplyBackfire(CZL_BackFireSound& b, const EngineScriptBackfire& read) {
+  b.SetMinGain(read.values[0]);
+  b.SetMaxGain(read.values[1]);
+  b.SetMinDuration(read.values[2]);
+  b.SetMaxDuration(read.values[3]);
+  b.SetAccumulatorTreshold(read.values[4]);
+  b.SetReleaseTreshold(read.values[5]);
+  b.SetDeactivationTreshold(read.values[6]);
+  b.SetTimeTreshold(read.values[7]);
+  b.SetMaxTimeValueAccumulator(read.values[8]);
+  b.SetFadeTime(read.values[9]);
+  b.SetSampleIndex(read.iSampleIndex);
+}
+
+// The names the kit sounds are recognised by, in the engine's order of its single-sound places.
+const char* const kEngineKitNames[VEK_CarEngineSound::kKitSoundCount] = {
+    "GearUp",           "GearDown",          "GearUpHiLoad", "GearDownHiLoad", "GearDamaged_blocked",
+    "GearDamaged_misaligned", "WindscreenWiperUp", "WindscreenWiperDown", "WindEffect", "SnappedPiston"};
+
 }  // namespace
 
 VEK_CarEngineSound::SZL_EngineConfig VEK_CarEngineSound::SZL_EngineConfig::Unset() {
@@ -158,7 +208,11 @@ VEK_CarEngineSound::VEK_CarEngineSound(const char* name) {
 }
 
 VEK_CarEngineSound::~VEK_CarEngineSound() {
+  if (m_pRev != nullptr) m_pRev->StopAll();
+  delete m_pRev;
+  m_pRev = nullptr;
   for (int i = 0; i < m_soundCount; ++i) m_sounds[i]->Stop();
+  if (m_pBackFire != nullptr && m_pBackFire->GetSound() != nullptr) m_pBackFire->GetSound()->Stop();
   if (CZL_AudioManager* audio = CZL_AudioManager::GetInstance()) {
     if (m_pSoundLib != nullptr) audio->DestroySoundLib(m_pSoundLib);
     if (m_pKitSoundLib != nullptr) audio->DestroySoundLib(m_pKitSoundLib);
@@ -168,6 +222,9 @@ VEK_CarEngineSound::~VEK_CarEngineSound() {
     layer = nullptr;
   }
   m_pOwner = nullptr;
+  delete m_pTransmission;
+  delete m_pExhaust;
+  delete m_pBackFire;
 }
 
 // ---- script -------------------------------------------------------------------------------------
@@ -198,6 +255,11 @@ bool VEK_CarEngineSound::ReadScript(const char* path, bool reportMissing) {
   EngineScriptBackfire backfire;
   const RWStructDescription backfireTable = EngineBackfireTable().Description();
   reader.Read(slot, &backfire, &backfireTable, false);
+  if (main.settings.bHasLoopingBackfire) {
+    delete m_pBackFire;
+    m_pBackFire = new CZL_BackFireSound();
+    EngineApplyBackfire(*m_pBackFire, backfire);
+  }
 
   // Layers; keys a section leaves out repeat the section before (0 and false before the first).
   m_fSoundRPM = m_config.MinRPM;
@@ -212,14 +274,46 @@ bool VEK_CarEngineSound::ReadScript(const char* path, bool reportMissing) {
     reader.Read(slot, &record, &waveTable, false);
     SetupWaveForm(*m_mainLayers[i], record, true);
   }
-  // (The transmission and exhaust layers that follow are built with those sounds.)
+  auto readLayer = [&](int i, bool active) {
+    char name[32];
+    std::snprintf(name, sizeof name, "WaveForm%d", i);
+    auto* layer = new CZL_WaveForm(name);
+    reader.Read(slot, &record, &waveTable, false);
+    SetupWaveForm(*layer, record, active);
+    return layer;
+  };
+  if (m_config.transmissionWaveForms > 0) {
+    delete m_pTransmission;
+    m_pTransmission = new VEK_TransmissionSound(this);
+    m_pTransmission->SetActive(main.bTransmissionActive);
+    m_pTransmission->SetOscillatorActive(main.bOscillatorActive);
+    m_pTransmission->SetOscillatorPeriod(main.iOscillatorPeriod);
+    m_pTransmission->SetNegativeTorqueWeight(main.fNegTorqueWeight);
+    m_pTransmission->SetOscillatorAmplitude(main.fOscillatorAmplitude);
+    m_pTransmission->SetRPMDivisor(main.iEngineRPMDivisor);
+    for (int i = 0; i < m_config.transmissionWaveForms; ++i) {
+      CZL_WaveForm* layer = readLayer(i, main.bTransmissionActive);
+      if (!m_pTransmission->AddWaveForm(layer)) {
+        delete layer;
+        m_pTransmission->DestroyWaveForms();
+      }
+    }
+  }
+  if (m_config.exhaustWaveForms > 0) {
+    delete m_pExhaust;
+    m_pExhaust = new VEK_ExhaustSound(this);
+    m_pExhaust->SetActive(main.bExhaustActive);
+    for (int i = 0; i < m_config.exhaustWaveForms; ++i) m_pExhaust->AddWaveForm(readLayer(i, main.bExhaustActive));
+  }
   reader.Close(slot);
   reader.CloseAll();
 
   bool result = true;
   if (!m_bSoundsLoaded) {
     result = LoadSounds(m_soundLibFile, reportMissing);
-    // (The car kit library comes with the kit sounds.)
+    if (m_kitLibFile[0] != '\0' && !KIV::Metadata::TextCodec::EqualsNoCase(m_kitLibFile, kInvalidName)) {
+      result = SetupCarKitSounds(m_kitLibFile, reportMissing);
+    }
   }
   if (result) ScaleFrequencyCurves();
   return result;
@@ -270,6 +364,40 @@ bool VEK_CarEngineSound::AddSound(CZL_Sound* sound) {
   return true;
 }
 
+void VEK_CarEngineSound::BindLayerSounds(CZL_WaveForm* const* layers, int count, bool only3D) {
+  for (int i = 0; i < count; ++i) {
+    CZL_WaveForm* layer = layers[i];
+    if (layer == nullptr) continue;
+    CZL_SoundTemplate* source = layer->m_usage != -1 ? m_pSoundLib->GetSoundTemplate(layer->m_usage) : nullptr;
+    CZL_Sound* sound = source != nullptr && m_soundCount < kMaxSounds ? source->CreateSound() : nullptr;
+    if (source != nullptr && sound == nullptr) SoundCheck(m_soundCount >= kMaxSounds, kEngineLabel, "too many sounds");
+    if (sound != nullptr && !AddSound(sound)) sound = nullptr;
+    // The side layers play in space only: a 2D sound stays in the table without a layer.
+    if (only3D && EngineAs3D(sound) == nullptr) sound = nullptr;
+    layer->SetSound(sound, true);
+  }
+}
+
+void VEK_CarEngineSound::BindRevSounds() {
+  static const char* const kRevNames[3] = {"REV_Beginning", "REV_LimiterLoop", "REV_End"};
+  CZL_Sound3D* rev[3] = {};
+  for (int t = 0; t < m_pSoundLib->GetWaveCount(); ++t) {
+    CZL_SoundTemplate* source = m_pSoundLib->GetSoundTemplate(t);
+    const CWave* wave = source != nullptr ? source->GetWave() : nullptr;
+    if (wave == nullptr) continue;
+    for (int k = 0; k < 3; ++k) {
+      if (!EngineNameEnds(wave->m_resourceName.c_str(), kRevNames[k])) continue;
+      CZL_Sound* sound = m_soundCount < kMaxSounds ? source->CreateSound() : nullptr;
+      if (sound != nullptr && AddSound(sound)) rev[k] = EngineAs3D(sound);
+      break;
+    }
+  }
+  if (rev[0] == nullptr || rev[1] == nullptr || rev[2] == nullptr) return;
+  delete m_pRev;
+  m_pRev = new VEK_RevEngineSound(rev[0], rev[1], rev[2]);
+  SetRevEngineConfig(m_revConfig);
+}
+
 bool VEK_CarEngineSound::LoadSounds(const char* fileName, bool reportMissing) {
   if (g_bAudioDisabled) return false;
   if (fileName != m_soundLibFile) EngineCopyName(m_soundLibFile, fileName);
@@ -280,20 +408,21 @@ bool VEK_CarEngineSound::LoadSounds(const char* fileName, bool reportMissing) {
   }
   if (!m_bSoundsLoaded && m_pSoundLib != nullptr) {
     m_bSoundsLoaded = true;
-    for (CZL_WaveForm* layer : m_mainLayers) {
-      if (layer == nullptr) continue;
-      CZL_SoundTemplate* source = layer->m_usage != -1 ? m_pSoundLib->GetSoundTemplate(layer->m_usage) : nullptr;
-      CZL_Sound* sound = source != nullptr && m_soundCount < kMaxSounds ? source->CreateSound() : nullptr;
-      if (source != nullptr && sound == nullptr) SoundCheck(m_soundCount >= kMaxSounds, kEngineLabel, "too many sounds");
-      if (sound != nullptr && !AddSound(sound)) sound = nullptr;
-      layer->SetSound(sound, true);
+    BindLayerSounds(m_mainLayers, kMaxWaveForms, false);
+    CZL_WaveForm* layers[kMaxExhaustWaveForms] = {};
+    if (m_pTransmission != nullptr) {
+      for (int i = 0; i < kMaxTransmissionWaveForms; ++i) layers[i] = m_pTransmission->GetWaveForm(i);
+      BindLayerSounds(layers, kMaxTransmissionWaveForms, true);
     }
-    // (The transmission, exhaust and rev sounds follow with those parts.)
+    if (m_pExhaust != nullptr) {
+      for (int i = 0; i < kMaxExhaustWaveForms; ++i) layers[i] = m_pExhaust->GetWaveForm(i);
+      BindLayerSounds(layers, kMaxExhaustWaveForms, true);
+    }
+    BindRevSounds();
   }
   for (int i = 0; i < m_soundCount; ++i) {
     CZL_Sound* sound = m_sounds[i];
-    const CZL_SoundTemplate* source = sound->GetTemplate();
-    if (m_iTurnOffIndex < 0 && source != nullptr && source->GetNameId() == CObjectId("TurnOff")) m_iTurnOffIndex = i;
+    if (m_iTurnOffIndex < 0 && std::strcmp(EngineSoundName(sound), "TurnOff") == 0) m_iTurnOffIndex = i;
     sound->SetLooping(true);
     if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
       sound3D->SetMaxDist(m_config.MaxDist);
@@ -303,16 +432,27 @@ bool VEK_CarEngineSound::LoadSounds(const char* fileName, bool reportMissing) {
   return m_pSoundLib != nullptr;
 }
 
+void VEK_CarEngineSound::ScaleLayer(CZL_WaveForm& layer) {
+  const CZL_Sound* sound = layer.m_usage != -1 ? layer.GetSound() : nullptr;
+  const float rate = static_cast<float>(sound != nullptr ? sound->GetSampleRate() : layer.GetSampleRate());
+  for (int n = CZL_WaveForm::kPointCount - 1; n >= 0; --n) {
+    const CZL_WaveForm::Point p = layer.GetFreqPoint(n);
+    layer.SetFreqPoint(n, p.x, std::min(p.y * rate, 2.0f * rate), true, false);
+  }
+}
+
 void VEK_CarEngineSound::ScaleFrequencyCurves() {
   if (g_bAudioDisabled) return;
   for (CZL_WaveForm* layer : m_mainLayers) {
-    if (layer == nullptr) continue;
-    const CZL_Sound* sound = layer->m_usage != -1 ? layer->GetSound() : nullptr;
-    const float rate = static_cast<float>(sound != nullptr ? sound->GetSampleRate() : layer->GetSampleRate());
-    for (int n = CZL_WaveForm::kPointCount - 1; n >= 0; --n) {
-      const CZL_WaveForm::Point p = layer->GetFreqPoint(n);
-      layer->SetFreqPoint(n, p.x, std::min(p.y * rate, 2.0f * rate), true, false);
-    }
+    if (layer != nullptr) ScaleLayer(*layer);
+  }
+  for (int i = 0; m_pTransmission != nullptr && i < kMaxTransmissionWaveForms; ++i) {
+    CZL_WaveForm* layer = m_pTransmission->GetWaveForm(i);
+    if (layer != nullptr && layer->m_usage != -1) ScaleLayer(*layer);
+  }
+  for (int i = 0; m_pExhaust != nullptr && i < kMaxExhaustWaveForms; ++i) {
+    CZL_WaveForm* layer = m_pExhaust->GetWaveForm(i);
+    if (layer != nullptr && layer->m_usage != -1) ScaleLayer(*layer);
   }
 }
 
@@ -327,10 +467,41 @@ VEK_CarEngineSound* VEK_CarEngineSound::Clone() const {
   }
   EngineCopyName(clone->m_name, m_name);
   EngineCopyName(clone->m_scriptName, m_scriptName);
+  auto copyLayer = [](const CZL_WaveForm* from, int i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "WaveForm%d", i);
+    auto* layer = new CZL_WaveForm(name);
+    *layer = *from;
+    return layer;
+  };
+  if (m_pTransmission != nullptr) {
+    const VEK_TransmissionSound& t = *m_pTransmission;
+    clone->m_pTransmission = new VEK_TransmissionSound(clone);
+    clone->m_pTransmission->SetActive(t.IsActive());
+    clone->m_pTransmission->SetOscillatorActive(t.IsOscillatorActive());
+    clone->m_pTransmission->SetOscillatorPeriod(t.GetOscillatorPeriod());
+    clone->m_pTransmission->SetNegativeTorqueWeight(t.GetNegativeTorqueWeight());
+    clone->m_pTransmission->SetOscillatorAmplitude(t.GetOscillatorAmplitude());
+    clone->m_pTransmission->SetRPMDivisor(t.GetRPMDivisor());
+    for (int i = 0; i < kMaxTransmissionWaveForms; ++i) {
+      if (const CZL_WaveForm* layer = t.GetWaveForm(i)) clone->m_pTransmission->AddWaveForm(copyLayer(layer, i));
+    }
+  }
+  if (m_pExhaust != nullptr) {
+    clone->m_pExhaust = new VEK_ExhaustSound(clone);
+    clone->m_pExhaust->SetActive(m_pExhaust->IsActive());
+    for (int i = 0; i < kMaxExhaustWaveForms; ++i) {
+      if (const CZL_WaveForm* layer = m_pExhaust->GetWaveForm(i)) clone->m_pExhaust->SetWaveForm(i, copyLayer(layer, i));
+    }
+  }
   clone->m_loadPreset = m_loadPreset;
+  // The clone's own LoadSounds builds its rev sequence over its own three sounds, with these settings.
   clone->m_revConfig = m_revConfig;
   clone->LoadSounds(m_soundLibFile, false);
   EngineCopyName(clone->m_kitLibFile, m_kitLibFile);
+  if (m_pKitSoundLib != nullptr) clone->SetupCarKitSounds(m_kitLibFile, false);
+  std::copy(m_kit, m_kit + kKitSoundCount, clone->m_kit);
+  clone->m_iWiperState = m_iWiperState;
   clone->m_fSoundRPM = m_fSoundRPM;
   clone->m_iGear = m_iGear;
   clone->m_iPreviousGear = m_iPreviousGear;
@@ -350,10 +521,19 @@ VEK_CarEngineSound* VEK_CarEngineSound::Clone() const {
   clone->m_bRunning = m_bRunning;
   clone->m_fEnginePosOffset = m_fEnginePosOffset;
   clone->m_bAntilagActive = m_bAntilagActive;
+  if (m_pBackFire != nullptr) {
+    delete clone->m_pBackFire;
+    clone->m_pBackFire = m_pBackFire->Clone();
+  }
   return clone;
 }
 
 // ---- set-up -------------------------------------------------------------------------------------
+
+void VEK_CarEngineSound::SetRevEngineConfig(const soundLib::RevEngineConfig& config) {
+  m_revConfig = config;
+  if (m_pRev != nullptr) m_pRev->Configure(config);
+}
 
 void VEK_CarEngineSound::SetWindEffectPreset(const float (&preset)[6]) { std::copy(preset, preset + 6, m_windPreset); }
 
@@ -386,6 +566,7 @@ void VEK_CarEngineSound::SetActive(bool active) {
 void VEK_CarEngineSound::SetCulled(bool culled) {
   if (!culled) {
     m_bCulled = false;
+    if (m_pBackFire != nullptr) m_pBackFire->SetEnabled(true);
     return;
   }
   m_bInRange = false;
@@ -394,6 +575,11 @@ void VEK_CarEngineSound::SetCulled(bool culled) {
     for (CZL_WaveForm* layer : m_mainLayers) {
       if (layer != nullptr) layer->SetActive(false);
     }
+    if (m_pBackFire != nullptr) {
+      m_pBackFire->Reset();
+      m_pBackFire->SetEnabled(false);
+    }
+    if (m_pRev != nullptr) m_pRev->Cull();
   }
   m_bCulled = true;
 }
@@ -434,12 +620,21 @@ void VEK_CarEngineSound::SetTorque(float torque) {
   if (m_fFilteredTorque > m_fMaxTorque) m_fFilteredTorque = m_fMaxTorque;
 }
 
-void VEK_CarEngineSound::SetGear(int gear, int selectorState, bool /*highlighted*/) {
-  // (The gear-change sounds and the rpm variation come with the kit sounds.)
-  m_iPreviousGear = m_iGear;
-  m_iGear = gear;
+void VEK_CarEngineSound::SetGear(int gear, int selectorState, bool highlighted) {
+  SoundCheck(gear < -1, kEngineLabel, "invalid gear");
+  if (m_iGearSelector == 1) {
+    PlayGearUpSound(highlighted);
+    if (m_pOwner != nullptr && m_pOwner->GetSoundInput() != nullptr) m_pOwner->GetSoundInput()->SetRequest(6, true);
+  } else if (gear > m_iPreviousGear && gear > 0) {
+    PlayGearUpSound(highlighted);
+  } else if (gear < m_iPreviousGear) {
+    PlayGearDownSound(highlighted);
+  }
+  m_iGear = m_iPreviousGear = gear;
   m_iGearSelector = selectorState;
 }
+
+void VEK_CarEngineSound::RebuildOscillatorCurves() { m_oscillator.BuildCurves(m_config.MinRPM, m_config.MaxRPM); }
 
 // ---- view ---------------------------------------------------------------------------------------
 
@@ -448,7 +643,6 @@ void VEK_CarEngineSound::SetAttenuationMode(float engine, float exhaust, float b
   SoundCheck(EngineOutsideUnit(engine), kEngineLabel, "invalid mode Engine");
   SoundCheck(EngineOutsideUnit(backfire), kEngineLabel, "invalid mode Exhaust");
   SoundCheck(EngineOutsideUnit(transmission), kEngineLabel, "invalid mode Transmission");
-  (void)exhaust;  // (for the exhaust layers)
   if (engine == m_fEngineAttenuator && backfire == m_fBackfireAttenuator && transmission == m_fTransmissionAttenuator &&
       antilag == m_fAntilagAttenuator && gearShift == m_fGearShiftAttenuator) {
     return;
@@ -458,12 +652,16 @@ void VEK_CarEngineSound::SetAttenuationMode(float engine, float exhaust, float b
   m_fTransmissionAttenuator = transmission;
   m_fAntilagAttenuator = antilag;
   m_fGearShiftAttenuator = gearShift;
+  if (m_pBackFire != nullptr) m_pBackFire->SetViewAttenuator(backfire);
+  if (m_pTransmission != nullptr) m_pTransmission->SetAttenuator(transmission);
+  if (m_pExhaust != nullptr) m_pExhaust->SetAttenuator(exhaust);
   for (CZL_WaveForm* layer : m_mainLayers) {
     if (layer == nullptr) continue;
     if (layer->m_ownerValue == 0) layer->SetGainGlobalWeight(m_fEngineAttenuator);
     else if (layer->m_ownerValue == 1) layer->SetGainGlobalWeight(m_fBackfireAttenuator);
     else SoundCheck(true, kEngineLabel, "unknown mode");
   }
+  if (m_pRev != nullptr) m_pRev->SetFadeTarget(m_fEngineAttenuator);
 }
 
 void VEK_CarEngineSound::SetViewMode(int mode) {
@@ -540,7 +738,12 @@ void VEK_CarEngineSound::Update(const KIV::GVector3& position, const KIV::GVecto
       m_bInRange = true;
     }
   }
-  // (The rpm oscillator and the gear-change variation modulate the sound rpm here with the kit sounds.)
+  const float seconds = static_cast<float>(elapsedMs) / 1000.0f;
+  float offset = 0.0f;
+  if (m_iGear > 0 && m_fThrottle > 0.0f && m_fClutch < 1.0f) {
+    offset = m_oscillator.Compute(seconds, m_fSoundRPM, velocity.Length(), m_fGearSpeedLow, m_fGearSpeedHigh);
+  }
+  m_fSoundRPM += offset != 0.0f ? offset : GetRPMVariation(seconds);
 
   if (!m_bInRange && !force) {
     if (m_bJustLeftRange) {
@@ -558,16 +761,38 @@ void VEK_CarEngineSound::Update(const KIV::GVector3& position, const KIV::GVecto
   if (t >= 0.0f) m_normalizedTorque = t < m_fMaxTorque ? t / m_fMaxTorque : 1.0f;
   else m_normalizedTorque = t > m_fMinTorque ? t / m_fMinTorque : 1.0f;
   if (m_bRunning) UpdateMainLayers(m_normalizedTorque, groundDistance, elapsedMs);
-  // (Transmission, exhaust, backfire and the kit sounds follow here with those parts.)
+  if (m_pTransmission != nullptr && highlighted && m_pTransmission->IsActive()) {
+    m_pTransmission->Update(elapsedMs, m_position, m_velocity);
+  }
+  if (m_pExhaust != nullptr && m_pExhaust->IsActive()) m_pExhaust->Update(elapsedMs, m_normalizedTorque, m_backPosition);
+  if (m_pBackFire != nullptr) {
+    m_pBackFire->SetEnabled(highlighted);
+    m_pBackFire->Update(m_fBackfireInput, seconds, m_backPosition, m_velocity);
+  }
+  UpdateWipers(elapsedMs);
+  UpdateWindEffect(elapsedMs);
+  UpdateGearShiftSounds();
+  const bool popPlaying = UpdatePops(elapsedMs);
+  if (m_bAntilagActive) UpdateAntilag(elapsedMs, popPlaying);
+  if (m_kit[kSnappedPiston] >= 0) UpdateSnappedPiston();
+  if (CZL_Sound* turnOff = KitAt(m_iTurnOffIndex)) turnOff->Update(0, false);
 }
 
-void VEK_CarEngineSound::UpdateMainLayers(float normalizedTorque, float /*groundDistance*/, KIV::uint32 elapsedMs) {
+void VEK_CarEngineSound::UpdateMainLayers(float normalizedTorque, float groundDistance, KIV::uint32 elapsedMs) {
   if (m_loadPreset.m_useLoadEngine) {
     m_currentLoadEngine = std::clamp(m_fEngineLoad * m_loadPreset.m_inputFactor, 0.0f, 1.0f);
+  }
+  bool revPlaying = false;
+  if (m_pRev != nullptr) {
+    revPlaying = m_pRev->Update(elapsedMs, m_position, m_velocity, {m_fSoundRPM, m_fThrottle, m_iGear}, groundDistance);
   }
   for (int i = 0; i < GetWaveFormCount(); ++i) {
     CZL_WaveForm* layer = m_mainLayers[i];
     if (layer == nullptr) continue;
+    if (revPlaying) {
+      layer->SetActive(false);
+      continue;
+    }
     layer->SetActive(true);
     layer->SetGainWeightInput(m_loadPreset.m_useLoadEngine ? m_currentLoadEngine : normalizedTorque);
     layer->SetGainLimiter(m_fLimiterAttenuator);
@@ -589,6 +814,306 @@ void VEK_CarEngineSound::UpdateMainLayers(float normalizedTorque, float /*ground
     const bool far = tvView || m_iViewMode == 0;
     SetAll3DDistances(far ? m_config.MaxDistTV : m_config.MaxDistAI, far ? m_config.MinDistTV : m_config.MinDistAI);
   }
+}
+
+// ---- kit sounds and gear-change effects -------------------------------------------------------
+
+bool VEK_CarEngineSound::SetupCarKitSounds(const char* fileName, bool reportMissing) {
+  if (g_bAudioDisabled) return false;
+  if (fileName != m_kitLibFile) EngineCopyName(m_kitLibFile, fileName);
+  CZL_AudioManager* audio = CZL_AudioManager::GetInstance();
+  if (m_pKitSoundLib == nullptr) {
+    if (KIV::Metadata::TextCodec::EqualsNoCase(m_kitLibFile, kInvalidName) || audio == nullptr) return false;
+    m_pKitSoundLib = audio->CreateSoundLib(m_kitLibFile, reportMissing, false);
+    if (m_pKitSoundLib == nullptr) {
+      SoundCheck(reportMissing, kEngineLabel, "unable to create");
+      return false;
+    }
+  }
+  m_kitFirstPlace = m_soundCount;
+  const int templates = m_pKitSoundLib->GetWaveCount();
+  // Templates beyond the table's places get no sound.
+  SoundCheck(m_kitFirstPlace + templates > kMaxSounds, kEngineLabel, "too many sounds");
+  for (int j = 0; j < templates && m_soundCount < kMaxSounds; ++j) {
+    CZL_SoundTemplate* source = m_pKitSoundLib->GetSoundTemplate(j);
+    CZL_Sound* sound = source != nullptr ? source->CreateSound() : nullptr;
+    if (sound == nullptr || !AddSound(sound)) continue;
+    sound->SetLooping(true);
+    if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+      sound3D->SetMaxDist(m_config.MaxDist);
+      sound3D->SetMinDist(m_config.MinDist);
+    }
+  }
+  ClassifyKitSounds();
+  if (m_antilagCount == 0) m_bAntilagActive = false;
+  m_iCurrentAntilag = -1;
+  m_iCurrentPop = -1;
+  if (m_pBackFire != nullptr) {
+    if (CZL_Sound* loop = KitAt(m_kitFirstPlace + m_pBackFire->GetSampleIndex())) m_pBackFire->SetSound(loop);
+  }
+  return true;
+}
+
+void VEK_CarEngineSound::ClassifyKitSounds() {
+  m_popCount = 0;
+  m_antilagCount = 0;
+  for (int i = 0; i < m_soundCount; ++i) {
+    const char* name = EngineSoundName(m_sounds[i]);
+    if (std::strcmp(name, "Antilag") == 0) {
+      if (m_bAntilagActive && m_antilagCount < kMaxAntilag) {
+        m_antilag[m_antilagCount++] = i;
+        m_sounds[i]->SetLooping(true);
+      }
+      continue;
+    }
+    if (std::strcmp(name, "Exhaust") == 0 || std::strcmp(name, "Backfire") == 0) {
+      if (m_popCount < kMaxPops) m_pops[m_popCount++] = i;
+      continue;
+    }
+    for (int k = 0; k < kKitSoundCount; ++k) {
+      if (std::strcmp(name, kEngineKitNames[k]) != 0) continue;
+      m_kit[k] = i;
+      if (k == kSnappedPiston) m_sounds[i]->SetLooping(true);
+      break;
+    }
+  }
+}
+
+void VEK_CarEngineSound::PlayGearSound(int index, bool highlighted) {
+  CZL_Sound* sound = KitAt(index);
+  if (sound == nullptr || m_iViewMode == 5) return;
+  CZL_Sound3D* sound3D = EngineAs3D(sound);
+  if (sound3D == nullptr && !(sound->GetKind() == CZL_Sound2D::kKind && highlighted)) return;
+  if (sound->IsPlaying()) sound->Stop();
+  sound->SetVoiceScalar(0.5f);
+  sound->SetLooping(false);
+  sound->SetGain(m_fGearShiftAttenuator * m_fLimiterAttenuator, true);
+  if (sound3D != nullptr) sound3D->SetPos(m_position);
+  sound->Play();
+  sound->Update(0, false);
+}
+
+void VEK_CarEngineSound::PlayGearUpSound(bool highlighted) {
+  int index = m_kit[kGearUp];
+  if (m_iGearSelector == 0) {
+    const float range = m_config.MaxRPM - m_config.MinRPM;
+    const float fraction = range != 0.0f ? (m_fSoundRPM - m_config.MinRPM) / range : 0.0f;
+    if (fraction >= 0.3f) index = m_kit[kGearUpHiLoad];
+  } else if (m_iGearSelector == 1) {
+    index = m_kit[kGearDamagedBlocked];
+  } else if (m_iGearSelector == 2) {
+    index = m_kit[kGearDamagedMisaligned];
+  }
+  if (m_loadPreset.useRpmVariationOnChangeUp) {
+    StartRPMVariation(m_loadPreset.rpmVariationPeakUp, m_loadPreset.variationDurationUp, m_loadPreset.oscillationCountUp);
+  }
+  PlayGearSound(index, highlighted);
+}
+
+void VEK_CarEngineSound::PlayGearDownSound(bool highlighted) {
+  int index = m_kit[kGearDown];
+  if (m_iGearSelector == 0) {
+    const float range = m_config.MaxRPM - m_config.MinRPM;
+    const float fraction = range != 0.0f ? (m_fSoundRPM - m_config.MinRPM) / range : 0.0f;
+    if (fraction >= 0.3f) index = m_kit[kGearDownHiLoad];
+  } else if (m_iGearSelector == 1) {
+    index = m_kit[kGearDamagedBlocked];
+  } else if (m_iGearSelector == 2) {
+    index = m_kit[kGearDamagedMisaligned];
+  }
+  if (m_loadPreset.useRpmVariationOnChangeDown) {
+    StartRPMVariation(m_loadPreset.rpmVariationPeakDown, m_loadPreset.variationDurationDown,
+                      m_loadPreset.oscillationCountDown);
+  }
+  PlayGearSound(index, highlighted);
+}
+
+void VEK_CarEngineSound::StartRPMVariation(float peak, float duration, float count) {
+  m_fVariationPeak = peak;
+  m_fVariationRemaining = duration;
+  m_fVariationDuration = duration;
+  m_fVariationRate = duration > 0.0f ? count * kEngineTwoPi / duration : 0.0f;
+}
+
+float VEK_CarEngineSound::GetRPMVariation(float seconds) {
+  if (!(m_fVariationRemaining > 0.0f) || !(m_fVariationDuration > 0.0f)) return 0.0f;
+  const float v = std::sin((m_fVariationDuration - m_fVariationRemaining) * m_fVariationRate) *
+                  (m_fVariationRemaining / m_fVariationDuration * m_fVariationPeak);
+  m_fVariationRemaining -= seconds;
+  return v;
+}
+
+void VEK_CarEngineSound::UpdateGearShiftSounds() {
+  for (int k = kGearUp; k <= kGearDamagedMisaligned; ++k) {
+    CZL_Sound* sound = KitAt(m_kit[k]);
+    if (sound == nullptr) continue;
+    if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+      sound3D->SetPos(m_position);
+      sound3D->SetVel(m_velocity);
+    }
+    sound->SetGain(m_fGearShiftAttenuator * m_fLimiterAttenuator, true);
+    sound->Update(0, false);
+  }
+}
+
+void VEK_CarEngineSound::TriggerPops() {
+  if (m_popCount == 0) return;
+  if (m_iCurrentPop < 0) {
+    m_iCurrentPop = static_cast<int>(EngineDraw(m_randomState) * static_cast<float>(m_popCount - 1) + 0.5f);
+  } else if (EngineDraw(m_randomState) < 0.75f) {
+    m_iCurrentPop = m_iCurrentPop + 1 < m_popCount ? m_iCurrentPop + 1 : 0;
+  } else {
+    m_iCurrentPop = m_iCurrentPop > 0 ? m_iCurrentPop - 1 : m_popCount - 1;
+  }
+  CZL_Sound* sound = KitAt(m_pops[m_iCurrentPop]);
+  if (sound == nullptr) return;
+  sound->SetLooping(false);
+  sound->SetGain(m_fLimiterAttenuator * m_fEngineAttenuator, true);
+  if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+    sound3D->SetMaxDist(20.0f);
+    sound3D->SetMinDist(3.0f);
+    sound3D->SetPos(m_backPosition);
+    sound3D->SetVel(m_velocity);
+  }
+  if (!sound->IsPlaying()) {
+    sound->Update(0, false);
+    sound->Play();
+    m_fPopLevel = 1.0f;
+  }
+  sound->Update(0, false);
+}
+
+bool VEK_CarEngineSound::UpdatePops(KIV::uint32 elapsedMs) {
+  bool playing = false;
+  for (int n = 0; n < m_popCount; ++n) {
+    CZL_Sound* sound = KitAt(m_pops[n]);
+    if (sound == nullptr) continue;
+    playing = playing || sound->IsPlaying();
+    if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+      sound3D->SetPos(m_backPosition);
+      sound3D->SetVel(m_velocity);
+    }
+    if (m_fFilteredTorque > m_fPopTorqueThreshold && m_fPopLevel > 0.0f) {
+      m_fPopLevel -= static_cast<float>(elapsedMs) / 1000.0f;
+    }
+    const float gain = m_fBackfireAttenuator * m_fPopLevel * m_fLimiterAttenuator;
+    if (gain == 0.0f && sound->IsPlaying()) {
+      sound->Stop();
+      continue;
+    }
+    sound->SetGain(gain, true);
+    sound->Update(elapsedMs, false);
+  }
+  return playing;
+}
+
+void VEK_CarEngineSound::UpdateAntilag(KIV::uint32 elapsedMs, bool popPlaying) {
+  if (!m_bAntilagActive) return;
+  const float m = popPlaying ? 0.0f : 1.0f;
+  const float gain = m_fAntilagAttenuator * m_fAntilag * m_fLimiterAttenuator * m;
+  if (m_fAntilag > 0.0f && m_antilagCount > 0) {
+    if (m_iCurrentAntilag < 0) {
+      m_iCurrentAntilag =
+          static_cast<int>(static_cast<float>(m_antilagCount - 1) * EngineDraw(m_randomState) + 0.5f);
+      if (CZL_Sound* sound = KitAt(m_antilag[m_iCurrentAntilag])) {
+        if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+          sound3D->SetPos(m_backPosition);
+          sound3D->SetVel(m_velocity);
+        }
+        sound->SetGain(gain, true);
+        sound->SetFreq(static_cast<float>(sound->GetSampleRate()) * (1.0f - EngineDraw(m_randomState) * 0.2f));
+      }
+    }
+    CZL_Sound* current = m_iCurrentAntilag >= 0 ? KitAt(m_antilag[m_iCurrentAntilag]) : nullptr;
+    if (current != nullptr && !current->IsPlaying()) {
+      current->Play();
+      current->Update(elapsedMs, false);
+    }
+  }
+  for (int n = 0; n < m_antilagCount; ++n) {
+    CZL_Sound* sound = KitAt(m_antilag[n]);
+    if (sound == nullptr) continue;
+    if (m_fAntilag == 0.0f && sound->IsPlaying()) {
+      sound->Stop();
+      m_iCurrentAntilag = -1;
+    }
+    if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+      sound3D->SetPos(m_backPosition);
+      sound3D->SetVel(m_velocity);
+    }
+    sound->SetGain(gain, true);
+    sound->Update(elapsedMs, false);
+  }
+}
+
+void VEK_CarEngineSound::UpdateWipers(KIV::uint32 elapsedMs) {
+  if (!HasWipers()) return;
+  CZL_Sound* up = KitAt(m_kit[kWiperUp]);
+  CZL_Sound* down = KitAt(m_kit[kWiperDown]);
+  const bool highlighted = m_pOwner != nullptr && m_pOwner->m_bIsHighlighted;
+  if (up == nullptr || down == nullptr || !EngineIs2DOr3D(up) || m_iViewMode != 10 || !highlighted) return;
+  if (m_iWiperState == 0) return;
+  CZL_Sound* start = m_iWiperState == 1 ? up : down;
+  CZL_Sound* stop = m_iWiperState == 1 ? down : up;
+  if (m_iWiperState == 1 || m_iWiperState == 2) {
+    if (stop->IsPlaying()) stop->Stop();
+    if (!start->IsPlaying()) start->Play();
+  }
+  for (CZL_Sound* sound : {up, down}) {
+    if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+      sound3D->SetPos(m_frontPosition);
+      sound3D->SetVel(m_velocity);
+    }
+    sound->Update(elapsedMs, false);
+  }
+}
+
+void VEK_CarEngineSound::UpdateWindEffect(KIV::uint32 elapsedMs) {
+  CZL_Sound* sound = KitAt(m_kit[kWindEffect]);
+  const bool highlighted = m_pOwner != nullptr && m_pOwner->m_bIsHighlighted;
+  if (!EngineIs2DOr3D(sound) || !highlighted) return;
+  const float* p = m_windPreset;
+  const float w = m_fWindInput;
+  if (p[3] <= w && w <= p[2]) {
+    const float span = p[2] - p[3];
+    float gain = p[0];
+    float pitch = p[4];
+    if (span > 0.0f) {
+      gain = p[0] + (p[1] - p[0]) * (w - p[3]) / span;
+      pitch = p[4] + (p[5] - p[4]) * (w - p[3]) / span;
+    }
+    gain = std::clamp(gain, 0.0f, 1.0f);
+    pitch = std::clamp(pitch, 0.01f, 2.0f);
+    sound->SetVoiceScalar(0.5f);
+    sound->SetLooping(true);
+    sound->SetGain(m_fLimiterAttenuator * gain, true);
+    sound->SetFreq(static_cast<float>(sound->GetSampleRate()) * pitch);
+    if (!sound->IsPlaying()) sound->Play();
+    if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+      sound3D->SetPos(m_frontPosition);
+      sound3D->SetVel(m_velocity);
+    }
+  } else if (sound->IsPlaying()) {
+    sound->Stop();
+  }
+  sound->Update(elapsedMs, false);
+}
+
+void VEK_CarEngineSound::UpdateSnappedPiston() {
+  CZL_Sound* sound = KitAt(m_kit[kSnappedPiston]);
+  if (sound == nullptr) return;
+  if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+    sound3D->SetPos(m_frontPosition);
+    sound3D->SetVel(m_velocity);
+  }
+  sound->SetGain(m_fEngineAttenuator * m_fSnappedPiston * m_fLimiterAttenuator, true);
+  sound->SetFreq(static_cast<float>(sound->GetSampleRate()) * std::clamp(m_fSnappedPiston + 0.5f, 0.9f, 1.1f));
+  if (m_fSnappedPiston > 0.0f) {
+    if (!sound->IsPlaying()) sound->Play();
+  } else if (sound->IsPlaying()) {
+    sound->Stop();
+  }
+  sound->Update(0, false);
 }
 
 // ---- reflection ---------------------------------------------------------------------------------

@@ -7,15 +7,20 @@
 #include "genericlib/math/GVector.h"
 #include "kiv/core/Types.h"
 #include "sound/game/AudioConfig.h"
+#include "sound/game/RPMOscillator.h"
 
 namespace KIV::Metadata {
 class Class;
 }
 
+class CZL_BackFireSound;
 class CZL_Sound;
 class CZL_SoundComponent;
 class CZL_SoundLib;
 class CZL_WaveForm;
+class VEK_ExhaustSound;
+class VEK_RevEngineSound;
+class VEK_TransmissionSound;
 
 class VEK_CarEngineSound {
  public:
@@ -25,6 +30,22 @@ class VEK_CarEngineSound {
   static constexpr int kMaxSounds = 90;
   static constexpr int kNameSize = 256;
   static constexpr const char* kInvalidName = "InvalidName!";
+  static constexpr int kMaxPops = 20;
+  static constexpr int kMaxAntilag = 5;
+  // The single kit sounds, by their names' order in the classification.
+  enum KitSound {
+    kGearUp,
+    kGearDown,
+    kGearUpHiLoad,
+    kGearDownHiLoad,
+    kGearDamagedBlocked,
+    kGearDamagedMisaligned,
+    kWiperUp,
+    kWiperDown,
+    kWindEffect,
+    kSnappedPiston,
+    kKitSoundCount
+  };
 
   struct SZL_EngineConfig {
     float MinRPM = 500.0f;
@@ -90,13 +111,14 @@ class VEK_CarEngineSound {
   void SetOwner(CZL_SoundComponent* owner) { m_pOwner = owner; }
   CZL_SoundComponent* GetOwner() const { return m_pOwner; }
   void SetInputLoadEnginePreset(const soundLib::InputLoadEnginePreset& preset) { m_loadPreset = preset; }
-  void SetRevEngineConfig(const soundLib::RevEngineConfig& config) { m_revConfig = config; }
+  void SetRevEngineConfig(const soundLib::RevEngineConfig& config);
   void SetWindEffectPreset(const float (&preset)[6]);
   void SetPhysicalRange(float minRpm, float maxRpm);
   void SetMaxTorque(float torque);
   void SetMinTorque(float torque);
   void SetActive(bool active);
   void SetCulled(bool culled);
+  void RebuildOscillatorCurves();
   CZL_WaveForm* GetWaveForm(int index) const;
 
   // Per-frame inputs, in the order the component hands them in.
@@ -125,6 +147,46 @@ class VEK_CarEngineSound {
 
   void Update(const KIV::GVector3& position, const KIV::GVector3& velocity, float groundDistance,
               KIV::uint32 elapsedMs, bool force);
+
+  // Kit sounds and gear-change effects.
+  bool SetupCarKitSounds(const char* fileName, bool reportMissing);
+  void PlayGearUpSound(bool highlighted);
+  void PlayGearDownSound(bool highlighted);
+  void StartRPMVariation(float peak, float duration, float count);
+  float GetRPMVariation(float seconds);
+  void TriggerPops();
+  bool UpdatePops(KIV::uint32 elapsedMs);
+  void UpdateAntilag(KIV::uint32 elapsedMs, bool popPlaying);
+  void UpdateGearShiftSounds();
+  bool HasWipers() const { return m_kit[kWiperUp] >= 0 && m_kit[kWiperDown] >= 0; }
+  bool HasWindEffect() const { return m_kit[kWindEffect] >= 0; }
+  void SetWiperState(int state) { m_iWiperState = HasWipers() ? state : 0; }
+  void SetWindInput(float wind) { m_fWindInput = HasWindEffect() ? wind : 0.0f; }
+  void UpdateWipers(KIV::uint32 elapsedMs);
+  void UpdateWindEffect(KIV::uint32 elapsedMs);
+  void UpdateSnappedPiston();
+  int GetKitIndex(KitSound which) const { return m_kit[which]; }
+  int GetPopCount() const { return m_popCount; }
+  int GetPopIndex(int n) const { return n >= 0 && n < m_popCount ? m_pops[n] : -1; }
+  int GetCurrentPop() const { return m_iCurrentPop; }
+  void SetCurrentPop(int pop) { m_iCurrentPop = pop; }
+  float GetPopLevel() const { return m_fPopLevel; }
+  int GetAntilagCount() const { return m_antilagCount; }
+  int GetAntilagIndex(int n) const { return n >= 0 && n < m_antilagCount ? m_antilag[n] : -1; }
+  int GetWiperState() const { return m_iWiperState; }
+  float GetWindInput() const { return m_fWindInput; }
+  void SetRandomState(KIV::uint32 state) { m_randomState = state; }
+
+  VEK_TransmissionSound* GetTransmission() const { return m_pTransmission; }
+  VEK_ExhaustSound* GetExhaust() const { return m_pExhaust; }
+  CZL_BackFireSound* GetBackFire() const { return m_pBackFire; }
+  VEK_RevEngineSound* GetRevSequence() const { return m_pRev; }
+  RPMOscillator& Oscillator() { return m_oscillator; }
+  const char* GetKitLibFile() const { return m_kitLibFile; }
+  float GetBackfireInput() const { return m_fBackfireInput; }
+  float GetVehicleSpeed() const { return m_fVehicleSpeed; }
+  const KIV::GVector3& GetVelocity() const { return m_velocity; }
+  float GetThrottle() const { return m_fThrottle; }
 
   const SZL_EngineConfig& GetConfig() const { return m_config; }
   SZL_EngineConfig& Config() { return m_config; }
@@ -169,6 +231,12 @@ class VEK_CarEngineSound {
   void UpdateMainLayers(float normalizedTorque, float groundDistance, KIV::uint32 elapsedMs);
   void SetAll3DDistances(float maxDist, float minDist);
   bool AddSound(CZL_Sound* sound);
+  void PlayGearSound(int index, bool highlighted);
+  void BindLayerSounds(CZL_WaveForm* const* layers, int count, bool only3D);
+  void BindRevSounds();
+  void ScaleLayer(CZL_WaveForm& layer);
+  void ClassifyKitSounds();
+  CZL_Sound* KitAt(int index) const { return index >= 0 ? GetSound(index) : nullptr; }
 
   SZL_EngineConfig m_config;
   soundLib::InputLoadEnginePreset m_loadPreset;
@@ -226,4 +294,25 @@ class VEK_CarEngineSound {
   float m_fLimiterAttenuator = 1.0f;
   float m_fGearShiftAttenuator = 1.0f;
   int m_iTurnOffIndex = -1;
+  RPMOscillator m_oscillator;
+  VEK_TransmissionSound* m_pTransmission = nullptr;
+  VEK_ExhaustSound* m_pExhaust = nullptr;
+  CZL_BackFireSound* m_pBackFire = nullptr;
+  VEK_RevEngineSound* m_pRev = nullptr;
+  int m_pops[kMaxPops] = {};
+  int m_popCount = 0;
+  int m_iCurrentPop = -1;
+  int m_antilag[kMaxAntilag] = {};
+  int m_antilagCount = 0;
+  int m_iCurrentAntilag = -1;
+  int m_kit[kKitSoundCount] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  float m_fPopLevel = 1.0f;
+  float m_fPopTorqueThreshold = 50.0f;
+  int m_iWiperState = 0;
+  float m_fWindInput = 0.0f;
+  float m_fVariationPeak = 0.0f;
+  float m_fVariationRate = 0.0f;
+  float m_fVariationRemaining = 0.0f;
+  float m_fVariationDuration = 0.0f;
+  int m_kitFirstPlace = 0;
 };

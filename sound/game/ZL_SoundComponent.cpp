@@ -239,7 +239,7 @@ bool CZL_SoundComponent::InitEngineLimits() {
   m_poEngine->SetMaxTorque(limits[2]);
   m_poEngine->SetMinTorque(limits[3]);
   m_poEngine->SetTorque(0.0f);
-  // (The rpm oscillator rebuilds its curves here once it exists.)
+  m_poEngine->RebuildOscillatorCurves();
   m_bInit = true;
   return true;
 }
@@ -281,7 +281,15 @@ void CZL_SoundComponent::UpdateInputs() {
       engine->SetSnappedPistonLevel(state.damagedEngine);
       engine->SetAntilagLevel(state.antiLag);
     }
-    // (A backfire triggers the exhaust pops here once they exist.)
+    if (state.backfire && engine->IsInRange()) {
+      engine->TriggerPops();
+      m_soundInput->SetRequest(4, true);
+    }
+    if (engine->HasWipers()) {
+      engine->SetWiperState(m_soundInput->GetWiperState());
+      m_soundInput->SetRequest(3, true);
+    }
+    engine->SetWindInput(engine->HasWindEffect() ? m_soundInput->GetWind() : 0.0f);
   }
   if (m_soundInput->GetCollisionCount() != 0) m_soundInput->SetRequest(0, true);
 }
