@@ -1,5 +1,6 @@
 // The physics services of the application object.
 #include "app/ZL_App.h"
+#include "ai/RaceAISide.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/play/RacePlaySide.h"
 #include "gamelib/UpdateScheduler.h"
@@ -77,6 +78,8 @@ void CZL_App::InitPhysics() {
   RacePhysicsAccess::Install();
   // ... and their play components and play manager.
   RacePlaySide::Install();
+  // ... and the race reaches their AI components.
+  RaceAISide::Install();
 }
 
 CollisionLib::MaterialsCatalog* CZL_App::GetMaterialsCatalog() { return CollisionLib::MaterialsCatalog::GetInstance(); }

@@ -552,3 +552,34 @@ TEST_F(MotoXTest, TheMotocrossStateRecordRoundTrips) {
 }
 
 }  // namespace aicomponent_tests
+
+#include "ai/RaceAISide.h"
+
+namespace aicomponent_tests {
+
+TEST_F(MotoXTest, TheRaceReachesTheComponentThroughItsAISide) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  InitMoto();
+  RaceAISide& side = RaceAISide::Instance();
+  EXPECT_FALSE(side.HasAIComponent(m_vehicle));
+  m_vehicle.SetAIComponent(&m_moto);
+  ASSERT_TRUE(side.HasAIComponent(m_vehicle));
+  CObjectId state;
+  ASSERT_TRUE(side.GetCurrentState(m_vehicle, state));
+  EXPECT_EQ(state, CObjectId("HumanControlled"));
+  side.RequestState(m_vehicle, CObjectId("Avoid"));
+  ASSERT_TRUE(side.GetCurrentState(m_vehicle, state));
+  EXPECT_EQ(state, CObjectId("Avoid"));
+  EXPECT_FALSE(side.IsInBoxOrPitLane(m_vehicle));
+  m_moto.SetInPitLane(true);
+  EXPECT_TRUE(side.IsInBoxOrPitLane(m_vehicle));
+  EXPECT_FALSE(side.IsInBox(m_vehicle));
+  float lo = 0.0f, hi = 0.0f;
+  m_params->QualifyingBehaviour.MinTimeOnTrackToGenerateTime = 60.0f;
+  m_params->QualifyingBehaviour.MaxTimeOnTrackToGenerateTime = 90.0f;
+  ASSERT_TRUE(side.GetQualifyingTimesOnTrack(m_vehicle, lo, hi));
+  EXPECT_FLOAT_EQ(lo, 60.0f);
+  EXPECT_FLOAT_EQ(hi, 90.0f);
+}
+
+}  // namespace aicomponent_tests

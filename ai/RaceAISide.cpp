@@ -1,0 +1,76 @@
+#include "ai/RaceAISide.h"
+
+#include "ai/AIComponent.h"
+#include "ai/AIConfig.h"
+#include "vehicle/ZL_BaseVehicle.h"
+
+RaceAISide& RaceAISide::Instance() {
+  static RaceAISide s_instance;
+  return s_instance;
+}
+
+void RaceAISide::Install() { RaceServices::SetRaceAIAccess(&Instance()); }
+
+CZL_AIComponent* RaceAISide::ComponentOf(CZL_BaseVehicle& vehicle) {
+  GameObjectComponent* component = vehicle.GetAIComponent();
+  return component != nullptr && component->IsOfKind(CZL_AIComponent::GetStaticClassID())
+             ? static_cast<CZL_AIComponent*>(component)
+             : nullptr;
+}
+
+bool RaceAISide::HasAIComponent(CZL_BaseVehicle& vehicle) { return ComponentOf(vehicle) != nullptr; }
+
+bool RaceAISide::GetStartFlag(CZL_BaseVehicle& vehicle) {
+  (void)vehicle;
+  return false;
+}
+
+void RaceAISide::SetStartMode(CZL_BaseVehicle& vehicle, int mode) {
+  (void)vehicle;
+  (void)mode;
+}
+
+void RaceAISide::OnBox(CZL_BaseVehicle& vehicle) {
+  if (CZL_AIComponent* ai = ComponentOf(vehicle)) ai->EnterBox();
+}
+
+void RaceAISide::RaiseVehicleEvent(CZL_BaseVehicle& vehicle) { (void)vehicle; }
+
+bool RaceAISide::IsInBox(CZL_BaseVehicle& vehicle) {
+  const CZL_AIComponent* ai = ComponentOf(vehicle);
+  return ai != nullptr && ai->IsInBox();
+}
+
+bool RaceAISide::IsInBoxOrPitLane(CZL_BaseVehicle& vehicle) {
+  const CZL_AIComponent* ai = ComponentOf(vehicle);
+  return ai != nullptr && (ai->IsInBox() || ai->IsInPitLane());
+}
+
+void RaceAISide::SendToBox(CZL_BaseVehicle& vehicle) {
+  if (CZL_AIComponent* ai = ComponentOf(vehicle)) ai->RequestStateByName("InBox");
+}
+
+bool RaceAISide::GetQualifyingTimesOnTrack(CZL_BaseVehicle& vehicle, float& minTime, float& maxTime) {
+  const CZL_AIComponent* ai = ComponentOf(vehicle);
+  const AI_Parameters* params = ai != nullptr ? ai->GetParams() : nullptr;
+  if (params == nullptr) return false;
+  minTime = params->QualifyingBehaviour.MinTimeOnTrackToGenerateTime;
+  maxTime = params->QualifyingBehaviour.MaxTimeOnTrackToGenerateTime;
+  return true;
+}
+
+bool RaceAISide::GetCurrentState(CZL_BaseVehicle& vehicle, CObjectId& state) {
+  const CZL_AIComponent* ai = ComponentOf(vehicle);
+  const GameFSMState* current = ai != nullptr ? ai->GetFSM().GetCurrentState() : nullptr;
+  if (current == nullptr) return false;
+  state = current->GetNameId();
+  return true;
+}
+
+void RaceAISide::RequestState(CZL_BaseVehicle& vehicle, const CObjectId& state) {
+  if (CZL_AIComponent* ai = ComponentOf(vehicle)) ai->RequestState(state);
+}
+
+void RaceAISide::SetSpeedMultiplier(CZL_BaseVehicle& vehicle, float multiplier) {
+  if (CZL_AIComponent* ai = ComponentOf(vehicle)) ai->SetSpeedMultiplier(multiplier);
+}
