@@ -172,6 +172,14 @@ IVehicleSoundInput* CZL_SoundComponent::GetSoundInput() const { return m_soundIn
 
 bool CZL_SoundComponent::HasAntilagSounds() const { return m_poEngine != nullptr && m_poEngine->IsAntilagActive(); }
 
+bool CZL_SoundComponent::HasExhaustPops() const { return m_poEngine != nullptr && m_poEngine->GetPopCount() > 0; }
+
+bool CZL_SoundComponent::HasSnappedPistonSound() const {
+  return m_poEngine != nullptr && m_poEngine->GetKitIndex(VEK_CarEngineSound::kSnappedPiston) > 0;
+}
+
+bool CZL_SoundComponent::HasWindEffect() const { return m_poEngine != nullptr && m_poEngine->HasWindEffect(); }
+
 int CZL_SoundComponent::GetLastHighlightedView() { return g_lastHighlightedView; }
 float CZL_SoundComponent::GetAIAttenuator() { return g_aiAttenuator; }
 

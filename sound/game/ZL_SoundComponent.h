@@ -89,9 +89,9 @@ class CZL_SoundComponent {
 
   // The queries of the vehicle's input providers.
   bool HasAntilagSounds() const;
-  bool HasExhaustPops() const { return false; }
-  bool HasSnappedPistonSound() const { return false; }
-  bool HasWindEffect() const { return false; }
+  bool HasExhaustPops() const;
+  bool HasSnappedPistonSound() const;
+  bool HasWindEffect() const;
   bool HasGlassSounds() const { return false; }
   CodriverVoiceInput* GetCodriverVoiceInput() const { return m_pCodriverVoiceInput; }
 

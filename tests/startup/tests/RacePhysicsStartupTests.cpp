@@ -44,6 +44,7 @@
 #include "vehicle/sound/SoundInputProvider.h"
 #include "vehicle/sound/VehicleSoundServices.h"
 #include "sound/game/SoundInput.h"
+#include "sound/game/ZL_BackFireSound.h"
 #include "sound/game/VEK_CarEngineSound.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "sound/game/ZL_SoundManager.h"
@@ -518,6 +519,9 @@ struct RaceSoundRun {
   int minAudible = 1000;
   bool highlightedCulled = false;
   int playingVoices = 0;
+  int gearSoundFrames = 0;  // frames on which one of the human's gear-shift sounds plays
+  bool backfireLooped = false;
+  float maxWobble = 0.0f;  // largest step of the sound rpm between frames of one engine state
 };
 
 class RaceSoundTest : public RacePhysicsTest {
@@ -563,7 +567,17 @@ class RaceSoundTest : public RacePhysicsTest {
     return h;
   }
 
-  RaceSoundRun Run() {
+  static bool GearSoundPlays(const VEK_CarEngineSound& engine) {
+    for (int k = VEK_CarEngineSound::kGearUp; k <= VEK_CarEngineSound::kGearDamagedMisaligned; ++k) {
+      const CZL_Sound* s = engine.GetSound(engine.GetKitIndex(static_cast<VEK_CarEngineSound::KitSound>(k)));
+      if (s != nullptr && s->IsPlaying()) return true;
+    }
+    return false;
+  }
+
+  // With drive set, the human's engine state is scripted after the provider's fill: a hard pull in
+  // second below the gear's band, a lift-off, then a shift up.
+  RaceSoundRun Run(bool drive = false) {
     RaceSoundRun run;
     CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
     std::vector<KIV::uint8> flags(kRiders, CVehicleCfg::kFlagAI);
@@ -583,6 +597,20 @@ class RaceSoundTest : public RacePhysicsTest {
     for (int frame = 0; frame < 120; ++frame) {
       Step(1);
       for (int i = 0; i < m_manager->GetVehicleCount(); ++i) m_manager->GetItem(i)->UpdateSoundInputs(1.0f / 60.0f);
+      if (drive) {
+        SoundEngineState st = human->GetSoundInput()->GetEngineState();
+        const bool pulling = frame < 60;
+        st.rpm = 6000.0f;
+        st.gear = frame < 90 ? 2 : 3;
+        st.gearEvent = 0;
+        st.throttle = pulling ? 1.0f : 0.0f;
+        st.torque = pulling ? 120.0f : -20.0f;
+        st.clutch = 0.0f;
+        st.gearBand[0] = 40.0f;  // 12 m/s lies deep below the band: the low-speed zone
+        st.gearBand[1] = 60.0f;
+        human->GetSoundInput()->SetEngineState(st);
+      }
+      const float rpmBefore = human->GetEngine() != nullptr ? human->GetEngine()->MapRPM(6000.0f) : 0.0f;
       // Listener 0 chases the human's bike.
       const CZL_PhysicsComponent& bike = Bike(0);
       const KIV::GMatrix& pose = bike.m_reference.m_pose;
@@ -607,6 +635,14 @@ class RaceSoundTest : public RacePhysicsTest {
       run.maxAudible = std::max(run.maxAudible, audible);
       run.minAudible = std::min(run.minAudible, audible);
       run.digests.push_back(Digest(device->GetVoices()));
+      if (const VEK_CarEngineSound* engine = human->GetEngine()) {
+        if (GearSoundPlays(*engine)) ++run.gearSoundFrames;
+        if (engine->GetBackFire() != nullptr && engine->GetBackFire()->GetState() == CZL_BackFireSound::kPlaying &&
+            engine->GetBackFire()->GetSound() != nullptr && engine->GetBackFire()->GetSound()->IsPlaying()) {
+          run.backfireLooped = true;
+        }
+        if (drive && frame < 60) run.maxWobble = std::max(run.maxWobble, std::fabs(engine->GetSoundRPM() - rpmBefore));
+      }
       const CZL_WaveForm* layer = human->GetEngine() != nullptr ? human->GetEngine()->GetWaveForm(0) : nullptr;
       if (layer != nullptr && layer->GetSound() != nullptr && layer->GetSound()->IsPlaying()) {
         run.humanLayer0.emplace_back(human->GetEngine()->GetSoundRPM(), layer->GetSound()->GetFreq());
@@ -648,7 +684,18 @@ TEST_F(RaceSoundTest, TwentyTwoBikesAreHeardTheNearestTenAtATimeTheSameEachRun) 
     }
   }
   EXPECT_TRUE(changed) << "the revolutions moved the frequency";
+  EXPECT_GT(first.gearSoundFrames, 0) << "the coasting human shifts down with a sound";
   const RaceSoundRun second = Run();
+  EXPECT_EQ(second.digests, first.digests);
+}
+
+TEST_F(RaceSoundTest, AHardPullThenALiftOffCracklesAndTheNoteWobblesBelowTheGearsBand) {
+  const RaceSoundRun first = Run(true);
+  ASSERT_EQ(first.digests.size(), 120u);
+  EXPECT_TRUE(first.backfireLooped) << "a second of full torque, then the lift-off";
+  EXPECT_GT(first.maxWobble, 1.0f) << "the low-speed zone moves the sound rpm";
+  EXPECT_GT(first.gearSoundFrames, 0) << "the shift up";
+  const RaceSoundRun second = Run(true);
   EXPECT_EQ(second.digests, first.digests);
 }
 
