@@ -495,6 +495,42 @@ TEST_F(RaceConfigsFileTest, AnElementClassInTheStateListMakesNoState) {
   RaceConfSet::Destroy(set);
 }
 
+// A file read over the set names one element where the state holds two: both stay with the state,
+// and the set's release frees them (the reader must not drop an owned object it cannot free).
+TEST_F(RaceConfigsFileTest, AFileReadOverTheSetKeepsTheElementsItsStatesHold) {
+  const char* twice = R"(<?xml version="1.0"?>
+<RaceConfSet><RaceConfig Mode="QuickRace"><FSM InitialState="Lights">
+  <State ClassID="SemaphoreRaceStateConfig" Name="Lights" InitialState="0" StartRaceState="1">
+    <State key="Wait" Duration="1"/>
+    <Element ClassID="ChangeStateRaceElementConfig" Name="Early" NextState="Game"/>
+    <Element ClassID="ChangeStateRaceElementConfig" Name="StartTheRace" EventName="Race/Semaphore/End" NextState="Game"/>
+  </State>
+</FSM></RaceConfig></RaceConfSet>
+)";
+  const char* once = R"(<?xml version="1.0"?>
+<RaceConfSet><RaceConfig Mode="QuickRace"><FSM InitialState="Lights">
+  <State ClassID="SemaphoreRaceStateConfig" Name="Lights"><Element Name="Early" NextState="Finished"/></State>
+</FSM></RaceConfig></RaceConfSet>
+)";
+  ASSERT_TRUE(MakeImage("Twice.xml", twice));
+  ASSERT_TRUE(MakeImage("Once.xml", once));
+  XmlMetadataReader reader;
+  RaceConfSet* set = static_cast<RaceConfSet*>(reader.ReadFile("Twice.xml", nullptr, RaceConfSet::GetMetadata()));
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->Configs.Count(), 1);
+  ASSERT_EQ(set->Configs[0].FSM.State.Count(), 1);
+  RaceState::Config* lights = set->Configs[0].FSM.State[0];
+  ASSERT_NE(lights, nullptr);
+  ASSERT_EQ(lights->Element.Count(), 2);
+  XmlMetadataReader again;
+  EXPECT_EQ(again.ReadFile("Once.xml", set, RaceConfSet::GetMetadata()), set);
+  ASSERT_EQ(set->Configs[0].FSM.State.Count(), 1);
+  EXPECT_EQ(set->Configs[0].FSM.State[0], lights) << "filled in place";
+  ASSERT_EQ(lights->Element.Count(), 2);
+  EXPECT_NE(lights->Element[1], nullptr);
+  RaceConfSet::Destroy(set);
+}
+
 TEST(RaceConfigsTableTest, TheRacePhaseOfEverySessionKey) {
   EXPECT_STREQ(DirectorRaceMenuName("RACE_SESSION"), "QuickRace");
   EXPECT_STREQ(DirectorRaceMenuName("NO_SUCH_KEY"), "QuickRace");

@@ -235,10 +235,15 @@ void XmlMetadataReader::ReadProperty(const KIV::Metadata::Property& property, Xm
   // Computed values cannot be written.
   if (accessor == nullptr || accessor->IsReadOnly()) return;
   const int count = finder.GetCount();
-  accessor->Resize(object, count);
   const bool indirect = property.IsIndirect();
   const KIV::Metadata::Class* structure = property.GetClass();
   const bool nested = structure != nullptr && structure->GetTotalProperties() > 0;
+  // An element read again over its object (an override) names fewer children than the array of
+  // objects it owns already holds: those objects stay, as any held object does, or they would be
+  // lost with nothing left to free them.
+  const bool keepsObjects = indirect && nested && property.HasFlag(KIV::Metadata::kPropertyOwned) &&
+                            count < accessor->GetCount(object);
+  if (!keepsObjects) accessor->Resize(object, count);
   const KIV::Metadata::Type* handler = property.GetTypeHandler();
   char text[kValueTextLength + 1];
   for (int i = 0; i < count; ++i, finder.Next()) {
