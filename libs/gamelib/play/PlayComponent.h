@@ -158,6 +158,9 @@ class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayD
     m_iLap = static_cast<KIV::int16>(lap);
     m_iHighestLap = static_cast<KIV::int16>(highest);
   }
+  // The grid slot the starting grid gave the rider (the AI reads its grid row from it).
+  int GetGridSlot() const { return m_iGridSlot; }
+  void SetGridSlot(int slot) { m_iGridSlot = slot; }
   int GetPosition() const { return m_iPosition; }
   void SetPosition(int position) { m_iPosition = static_cast<KIV::int8>(position); }
   float GetOpponentDistance(int other) const;
@@ -266,6 +269,7 @@ class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayD
   const CZL_SplineLinkTable* m_pPackage = nullptr;
   const CZL_SplineInfo* m_pPreviousSample = nullptr;
   int m_iOpponentCount = 0;
+  KIV::int32 m_iGridSlot = 0;
   float m_fRightMargin = 0.0f;
   float m_fLeftMargin = 0.0f;
   PlayElement* m_pWrongWayElement = nullptr;

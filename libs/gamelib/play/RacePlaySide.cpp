@@ -338,6 +338,10 @@ void RacePlaySide::SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVec
   component->UpdateStartDistances();
 }
 
+void RacePlaySide::SetGridSlot(CZL_BaseVehicle& vehicle, int slot) {
+  if (CZL_PlayComponent* component = ComponentOf(vehicle)) component->SetGridSlot(slot);
+}
+
 void RacePlaySide::SetSkipPlayRules(CZL_BaseVehicle& vehicle, bool skip) {
   if (CZL_PlayComponent* component = ComponentOf(vehicle)) component->SkipPlayRules = skip;
 }

@@ -66,6 +66,7 @@ class RacePlaySide : public VehicleServices::IPlayAccess, public RaceServices::I
   bool FindMainSplineSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
                                  KIV::GVector3& direction) override;
   void SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override;
+  void SetGridSlot(CZL_BaseVehicle& vehicle, int slot) override;
   void SetSkipPlayRules(CZL_BaseVehicle& vehicle, bool skip) override;
 
  private:

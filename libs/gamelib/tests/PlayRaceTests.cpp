@@ -249,7 +249,7 @@ TEST(PlayRace, AWrittenStateRestoresEveryComponentAndTheStandings) {
 }
 
 // The race elements read laps, distances and results through the play side and set the laps, the
-// start and the skip flag on the components; a vehicle without a component reads nothing.
+// start, the grid slot and the skip flag on the components; a vehicle without a component reads nothing.
 TEST(PlayRace, TheRaceElementsReachTheComponentsThroughThePlaySide) {
   Field field;
   for (int s = 0; s < 1500; ++s) field.Step();
@@ -274,6 +274,8 @@ TEST(PlayRace, TheRaceElementsReachTheComponentsThroughThePlaySide) {
     EXPECT_EQ(play.GetHighestLap(), 8);
     side.SetSkipPlayRules(vehicle, true);
     EXPECT_TRUE(play.SkipPlayRules);
+    side.SetGridSlot(vehicle, i + 1);
+    EXPECT_EQ(play.GetGridSlot(), i + 1);
   }
   // The sample 20 units beyond the last rider's start (68 units before the line) lies on the
   // loop's last side, pointing along it.
