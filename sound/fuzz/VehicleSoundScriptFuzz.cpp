@@ -4,10 +4,13 @@
 //   1  an engine script "Fuzz.eng", then driven through a few frames and cloned
 //   2  the default vehicle configuration as the binary image of "Fuzz.xml", then used by the
 //      engine pool for an engine script that is not there
+//   3  the rpm oscillator's file as the binary image of "sfx\\RPMOscillator.xml", then the
+//      oscillator's curves built and computed over speeds, bands and revolutions
 // The audio manager runs without an engine device, so no sound library binds.
 #include <cstdint>
 
 #include "genericlib/fuzz/FuzzSupport.h"
+#include "sound/game/RPMOscillator.h"
 #include "sound/game/SoundInput.h"
 #include "sound/game/VEK_CarEngineSound.h"
 #include "sound/game/ZL_SoundComponent.h"
@@ -23,7 +26,15 @@ void DriveEngine(VEK_CarEngineSound& engine) {
   for (float rpm : rpms) {
     engine.SetRPM(rpm);
     engine.SetThrottle(0.5f);
+    engine.SetClutch(0.0f);
+    engine.SetGearSpeedLow(rpm * 0.001f);
+    engine.SetGearSpeedHigh(rpm * 0.002f);
+    engine.SetGear(static_cast<int>(rpm) % 7 - 1, static_cast<int>(rpm) % 3, rpm > 1000.0f);
     engine.SetTorque(rpm * 0.01f);
+    engine.SetWindInput(0.5f);
+    engine.SetSnappedPistonLevel(0.5f);
+    engine.SetAntilagLevel(rpm > 1000.0f ? 0.5f : 0.0f);
+    engine.TriggerPops();
     engine.SetAttenuationMode(0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f);
     engine.SetDistancesForView(rpm > 1000.0f);
     engine.Update({1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 0.2f, 16, rpm < 0.0f);
@@ -67,6 +78,18 @@ void FuzzDefaultConfig() {
   sound->ReleaseVehicleSounds();
 }
 
+void FuzzOscillator() {
+  RPMOscillator oscillator;
+  const float ranges[][2] = {{1000.0f, 11000.0f}, {500.0f, 500.0f}, {9000.0f, 1000.0f}};
+  for (const auto& range : ranges) {
+    oscillator.BuildCurves(range[0], range[1]);
+    for (float speed : {0.0f, 4.0f, 15.0f, 25.0f, -3.0f, 1e30f}) {
+      for (float rpm : {0.0f, 3000.0f, 6000.0f, 9000.0f, 1e30f}) oscillator.Compute(0.016f, rpm, speed, 10.0f, 20.0f);
+      oscillator.Compute(0.016f, 6000.0f, speed, 0.0f, 0.0f);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -81,8 +104,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1u << 20)) return 0;
-  const int pick = data[0] % 3;
-  const char* const names[3] = {"Fuzz.txt", "Fuzz.eng", "Fuzz.bml"};
+  const int pick = data[0] % 4;
+  const char* const names[4] = {"Fuzz.txt", "Fuzz.eng", "Fuzz.bml", "sfx\\RPMOscillator.bml"};
   if (!fuzzsupport::ServeFromRam(names[pick], data + 1, size - 1)) {
     fuzzsupport::ResetFileLayer();
     return 0;
@@ -90,7 +113,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   switch (pick) {
     case 0: FuzzCarScript(); break;
     case 1: FuzzEngineScript(); break;
-    default: FuzzDefaultConfig(); break;
+    case 2: FuzzDefaultConfig(); break;
+    default: FuzzOscillator(); break;
   }
   CZL_SoundManager::DestroyInstance();
   fuzzsupport::ResetFileLayer();

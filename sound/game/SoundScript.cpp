@@ -1,8 +1,11 @@
 #include "sound/game/SoundScript.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "kiv/meta/TextCodec.h"
+#include "sound/library/ZL_Sound.h"
+#include "sound/library/ZL_WaveForm.h"
 
 void SoundScriptTable::Add(const char* key, int type, size_t offset, int size) {
   RWStructField field = {};
@@ -20,4 +23,20 @@ RWStructDescription SoundScriptTable::Description() const {
 
 bool SoundScriptIsNone(const char* name) {
   return name == nullptr || name[0] == '\0' || KIV::Metadata::TextCodec::EqualsNoCase(name, "NONE");
+}
+
+CZL_Sound3D* SoundAs3D(CZL_Sound* sound) {
+  return sound != nullptr && sound->GetKind() == CZL_Sound3D::kKind ? static_cast<CZL_Sound3D*>(sound) : nullptr;
+}
+
+void SoundCopyName(char* to, size_t size, const char* from) {
+  if (size == 0) return;
+  std::snprintf(to, size, "%s", from != nullptr ? from : "");
+}
+
+void SoundScaleFrequencyPoints(CZL_WaveForm& layer, float rate) {
+  for (int n = CZL_WaveForm::kPointCount - 1; n >= 0; --n) {
+    const CZL_WaveForm::Point p = layer.GetFreqPoint(n);
+    layer.SetFreqPoint(n, p.x, std::min(p.y * rate, 2.0f * rate), true, false);
+  }
 }

@@ -19,6 +19,23 @@ class SoundScriptTable {
 // A script name that names no sound: empty or "NONE" in any case.
 bool SoundScriptIsNone(const char* name);
 
+class CZL_Sound;
+class CZL_Sound3D;
+class CZL_WaveForm;
+
+// A layer's frequency points from pitch ratios into hertz at the rate (at most twice the rate).
+void SoundScaleFrequencyPoints(CZL_WaveForm& layer, float rate);
+
+// The sound as a 3D sound, null when it is none (or no sound).
+CZL_Sound3D* SoundAs3D(CZL_Sound* sound);
+
+// A script or file name into a fixed room, cut to fit; null gives "".
+void SoundCopyName(char* to, size_t size, const char* from);
+template <size_t N>
+void SoundCopyName(char (&to)[N], const char* from) {
+  SoundCopyName(to, N, from);
+}
+
 inline void CopyIfNotNegative(float& to, float from) {
   if (from >= 0.0f) to = from;
 }

@@ -129,14 +129,6 @@ const SoundScriptTable& EngineWaveFormTable() {
   return table;
 }
 
-void EngineCopyName(char (&to)[VEK_CarEngineSound::kNameSize], const char* from) {
-  std::snprintf(to, sizeof to, "%s", from != nullptr ? from : "");
-}
-
-CZL_Sound3D* EngineAs3D(CZL_Sound* sound) {
-  return sound != nullptr && sound->GetKind() == CZL_Sound3D::kKind ? static_cast<CZL_Sound3D*>(sound) : nullptr;
-}
-
 // A count of the script cut to its places, with a report.
 int EngineClampCount(int count, int places, const char* message) {
   if (count <= places) return count;
@@ -200,10 +192,10 @@ VEK_CarEngineSound::SZL_EngineConfig VEK_CarEngineSound::SZL_EngineConfig::Unset
 }
 
 VEK_CarEngineSound::VEK_CarEngineSound(const char* name) {
-  EngineCopyName(m_name, name);
-  EngineCopyName(m_scriptName, kInvalidName);
-  EngineCopyName(m_soundLibFile, kInvalidName);
-  EngineCopyName(m_kitLibFile, kInvalidName);
+  SoundCopyName(m_name, name);
+  SoundCopyName(m_scriptName, kInvalidName);
+  SoundCopyName(m_soundLibFile, kInvalidName);
+  SoundCopyName(m_kitLibFile, kInvalidName);
   m_randomState = static_cast<KIV::uint32>(os::GetPerformanceTimeMicroseconds());
 }
 
@@ -230,7 +222,7 @@ VEK_CarEngineSound::~VEK_CarEngineSound() {
 // ---- script -------------------------------------------------------------------------------------
 
 bool VEK_CarEngineSound::ReadScript(const char* path, bool reportMissing) {
-  if (path != nullptr && path[0] != '\0') EngineCopyName(m_scriptName, path);
+  if (path != nullptr && path[0] != '\0') SoundCopyName(m_scriptName, path);
   CRWStruct reader;
   const int slot = reader.Open(m_scriptName, false);
   if (slot < 0) {
@@ -247,8 +239,8 @@ bool VEK_CarEngineSound::ReadScript(const char* path, bool reportMissing) {
   main.settings.bAntilagActive = m_bAntilagActive;
   const RWStructDescription mainTable = EngineMainTable().Description();
   reader.Read(slot, &main, &mainTable, false);
-  if (main.settings.szFileName[0] != '\0') EngineCopyName(m_soundLibFile, main.settings.szFileName);
-  if (main.settings.szCarKitFileName[0] != '\0') EngineCopyName(m_kitLibFile, main.settings.szCarKitFileName);
+  if (main.settings.szFileName[0] != '\0') SoundCopyName(m_soundLibFile, main.settings.szFileName);
+  if (main.settings.szCarKitFileName[0] != '\0') SoundCopyName(m_kitLibFile, main.settings.szCarKitFileName);
   m_fEnginePosOffset = main.settings.fEnginePosOffset;
   m_bAntilagActive = main.settings.bAntilagActive;
   ApplyScriptConfig(main.config);
@@ -336,6 +328,8 @@ void VEK_CarEngineSound::ApplyScriptConfig(const SZL_EngineConfig& read) {
   m_config.exhaustWaveForms = EngineClampCount(read.exhaustWaveForms, kMaxExhaustWaveForms, "too many exhaust wave forms");
 }
 
+RWStructDescription VEK_CarEngineSound::WaveFormDescription() { return EngineWaveFormTable().Description(); }
+
 void VEK_CarEngineSound::SetupWaveForm(CZL_WaveForm& layer, const WaveFormRecord& record, bool active) {
   layer.SetActive(active);
   layer.SetFreqWeight(record.fFreqWeight);
@@ -373,7 +367,7 @@ void VEK_CarEngineSound::BindLayerSounds(CZL_WaveForm* const* layers, int count,
     if (source != nullptr && sound == nullptr) SoundCheck(m_soundCount >= kMaxSounds, kEngineLabel, "too many sounds");
     if (sound != nullptr && !AddSound(sound)) sound = nullptr;
     // The side layers play in space only: a 2D sound stays in the table without a layer.
-    if (only3D && EngineAs3D(sound) == nullptr) sound = nullptr;
+    if (only3D && SoundAs3D(sound) == nullptr) sound = nullptr;
     layer->SetSound(sound, true);
   }
 }
@@ -388,7 +382,7 @@ void VEK_CarEngineSound::BindRevSounds() {
     for (int k = 0; k < 3; ++k) {
       if (!EngineNameEnds(wave->m_resourceName.c_str(), kRevNames[k])) continue;
       CZL_Sound* sound = m_soundCount < kMaxSounds ? source->CreateSound() : nullptr;
-      if (sound != nullptr && AddSound(sound)) rev[k] = EngineAs3D(sound);
+      if (sound != nullptr && AddSound(sound)) rev[k] = SoundAs3D(sound);
       break;
     }
   }
@@ -400,7 +394,7 @@ void VEK_CarEngineSound::BindRevSounds() {
 
 bool VEK_CarEngineSound::LoadSounds(const char* fileName, bool reportMissing) {
   if (g_bAudioDisabled) return false;
-  if (fileName != m_soundLibFile) EngineCopyName(m_soundLibFile, fileName);
+  if (fileName != m_soundLibFile) SoundCopyName(m_soundLibFile, fileName);
   CZL_AudioManager* audio = CZL_AudioManager::GetInstance();
   if (m_pSoundLib == nullptr) {
     if (KIV::Metadata::TextCodec::EqualsNoCase(m_soundLibFile, kInvalidName) || audio == nullptr) return false;
@@ -424,7 +418,7 @@ bool VEK_CarEngineSound::LoadSounds(const char* fileName, bool reportMissing) {
     CZL_Sound* sound = m_sounds[i];
     if (m_iTurnOffIndex < 0 && std::strcmp(EngineSoundName(sound), "TurnOff") == 0) m_iTurnOffIndex = i;
     sound->SetLooping(true);
-    if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+    if (CZL_Sound3D* sound3D = SoundAs3D(sound)) {
       sound3D->SetMaxDist(m_config.MaxDist);
       sound3D->SetMinDist(m_config.MinDist);
     }
@@ -434,11 +428,7 @@ bool VEK_CarEngineSound::LoadSounds(const char* fileName, bool reportMissing) {
 
 void VEK_CarEngineSound::ScaleLayer(CZL_WaveForm& layer) {
   const CZL_Sound* sound = layer.m_usage != -1 ? layer.GetSound() : nullptr;
-  const float rate = static_cast<float>(sound != nullptr ? sound->GetSampleRate() : layer.GetSampleRate());
-  for (int n = CZL_WaveForm::kPointCount - 1; n >= 0; --n) {
-    const CZL_WaveForm::Point p = layer.GetFreqPoint(n);
-    layer.SetFreqPoint(n, p.x, std::min(p.y * rate, 2.0f * rate), true, false);
-  }
+  SoundScaleFrequencyPoints(layer, static_cast<float>(sound != nullptr ? sound->GetSampleRate() : layer.GetSampleRate()));
 }
 
 void VEK_CarEngineSound::ScaleFrequencyCurves() {
@@ -465,8 +455,8 @@ VEK_CarEngineSound* VEK_CarEngineSound::Clone() const {
     clone->m_mainLayers[i] = new CZL_WaveForm("Cloned WF");
     *clone->m_mainLayers[i] = *m_mainLayers[i];
   }
-  EngineCopyName(clone->m_name, m_name);
-  EngineCopyName(clone->m_scriptName, m_scriptName);
+  SoundCopyName(clone->m_name, m_name);
+  SoundCopyName(clone->m_scriptName, m_scriptName);
   auto copyLayer = [](const CZL_WaveForm* from, int i) {
     char name[32];
     std::snprintf(name, sizeof name, "WaveForm%d", i);
@@ -498,7 +488,7 @@ VEK_CarEngineSound* VEK_CarEngineSound::Clone() const {
   // The clone's own LoadSounds builds its rev sequence over its own three sounds, with these settings.
   clone->m_revConfig = m_revConfig;
   clone->LoadSounds(m_soundLibFile, false);
-  EngineCopyName(clone->m_kitLibFile, m_kitLibFile);
+  SoundCopyName(clone->m_kitLibFile, m_kitLibFile);
   if (m_pKitSoundLib != nullptr) clone->SetupCarKitSounds(m_kitLibFile, false);
   std::copy(m_kit, m_kit + kKitSoundCount, clone->m_kit);
   clone->m_iWiperState = m_iWiperState;
@@ -670,7 +660,7 @@ void VEK_CarEngineSound::SetViewMode(int mode) {
 
 void VEK_CarEngineSound::SetAll3DDistances(float maxDist, float minDist) {
   for (int i = 0; i < m_soundCount; ++i) {
-    if (CZL_Sound3D* sound = EngineAs3D(m_sounds[i])) {
+    if (CZL_Sound3D* sound = SoundAs3D(m_sounds[i])) {
       sound->SetMaxDist(maxDist);
       sound->SetMinDist(minDist);
     }
@@ -687,7 +677,7 @@ void VEK_CarEngineSound::SetDistancesForView(bool tv) {
 
 void VEK_CarEngineSound::SetVoiceScalarAll(float scalar) {
   for (int i = 0; i < m_soundCount; ++i) {
-    if (CZL_Sound3D* sound = EngineAs3D(m_sounds[i])) sound->SetVoiceScalar(scalar);
+    if (CZL_Sound3D* sound = SoundAs3D(m_sounds[i])) sound->SetVoiceScalar(scalar);
   }
 }
 
@@ -796,7 +786,7 @@ void VEK_CarEngineSound::UpdateMainLayers(float normalizedTorque, float groundDi
     layer->SetActive(true);
     layer->SetGainWeightInput(m_loadPreset.m_useLoadEngine ? m_currentLoadEngine : normalizedTorque);
     layer->SetGainLimiter(m_fLimiterAttenuator);
-    if (CZL_Sound3D* sound = EngineAs3D(layer->GetSound())) {
+    if (CZL_Sound3D* sound = SoundAs3D(layer->GetSound())) {
       sound->SetPos(m_frontPosition);
       sound->SetVel(m_velocity);
     }
@@ -820,7 +810,7 @@ void VEK_CarEngineSound::UpdateMainLayers(float normalizedTorque, float groundDi
 
 bool VEK_CarEngineSound::SetupCarKitSounds(const char* fileName, bool reportMissing) {
   if (g_bAudioDisabled) return false;
-  if (fileName != m_kitLibFile) EngineCopyName(m_kitLibFile, fileName);
+  if (fileName != m_kitLibFile) SoundCopyName(m_kitLibFile, fileName);
   CZL_AudioManager* audio = CZL_AudioManager::GetInstance();
   if (m_pKitSoundLib == nullptr) {
     if (KIV::Metadata::TextCodec::EqualsNoCase(m_kitLibFile, kInvalidName) || audio == nullptr) return false;
@@ -839,7 +829,7 @@ bool VEK_CarEngineSound::SetupCarKitSounds(const char* fileName, bool reportMiss
     CZL_Sound* sound = source != nullptr ? source->CreateSound() : nullptr;
     if (sound == nullptr || !AddSound(sound)) continue;
     sound->SetLooping(true);
-    if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+    if (CZL_Sound3D* sound3D = SoundAs3D(sound)) {
       sound3D->SetMaxDist(m_config.MaxDist);
       sound3D->SetMinDist(m_config.MinDist);
     }
@@ -882,7 +872,7 @@ void VEK_CarEngineSound::ClassifyKitSounds() {
 void VEK_CarEngineSound::PlayGearSound(int index, bool highlighted) {
   CZL_Sound* sound = KitAt(index);
   if (sound == nullptr || m_iViewMode == 5) return;
-  CZL_Sound3D* sound3D = EngineAs3D(sound);
+  CZL_Sound3D* sound3D = SoundAs3D(sound);
   if (sound3D == nullptr && !(sound->GetKind() == CZL_Sound2D::kKind && highlighted)) return;
   if (sound->IsPlaying()) sound->Stop();
   sound->SetVoiceScalar(0.5f);
@@ -947,7 +937,7 @@ void VEK_CarEngineSound::UpdateGearShiftSounds() {
   for (int k = kGearUp; k <= kGearDamagedMisaligned; ++k) {
     CZL_Sound* sound = KitAt(m_kit[k]);
     if (sound == nullptr) continue;
-    if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+    if (CZL_Sound3D* sound3D = SoundAs3D(sound)) {
       sound3D->SetPos(m_position);
       sound3D->SetVel(m_velocity);
     }
@@ -969,7 +959,7 @@ void VEK_CarEngineSound::TriggerPops() {
   if (sound == nullptr) return;
   sound->SetLooping(false);
   sound->SetGain(m_fLimiterAttenuator * m_fEngineAttenuator, true);
-  if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+  if (CZL_Sound3D* sound3D = SoundAs3D(sound)) {
     sound3D->SetMaxDist(20.0f);
     sound3D->SetMinDist(3.0f);
     sound3D->SetPos(m_backPosition);
@@ -989,7 +979,7 @@ bool VEK_CarEngineSound::UpdatePops(KIV::uint32 elapsedMs) {
     CZL_Sound* sound = KitAt(m_pops[n]);
     if (sound == nullptr) continue;
     playing = playing || sound->IsPlaying();
-    if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+    if (CZL_Sound3D* sound3D = SoundAs3D(sound)) {
       sound3D->SetPos(m_backPosition);
       sound3D->SetVel(m_velocity);
     }
@@ -1016,7 +1006,7 @@ void VEK_CarEngineSound::UpdateAntilag(KIV::uint32 elapsedMs, bool popPlaying) {
       m_iCurrentAntilag =
           static_cast<int>(static_cast<float>(m_antilagCount - 1) * EngineDraw(m_randomState) + 0.5f);
       if (CZL_Sound* sound = KitAt(m_antilag[m_iCurrentAntilag])) {
-        if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+        if (CZL_Sound3D* sound3D = SoundAs3D(sound)) {
           sound3D->SetPos(m_backPosition);
           sound3D->SetVel(m_velocity);
         }
@@ -1037,7 +1027,7 @@ void VEK_CarEngineSound::UpdateAntilag(KIV::uint32 elapsedMs, bool popPlaying) {
       sound->Stop();
       m_iCurrentAntilag = -1;
     }
-    if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+    if (CZL_Sound3D* sound3D = SoundAs3D(sound)) {
       sound3D->SetPos(m_backPosition);
       sound3D->SetVel(m_velocity);
     }
@@ -1060,7 +1050,7 @@ void VEK_CarEngineSound::UpdateWipers(KIV::uint32 elapsedMs) {
     if (!start->IsPlaying()) start->Play();
   }
   for (CZL_Sound* sound : {up, down}) {
-    if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+    if (CZL_Sound3D* sound3D = SoundAs3D(sound)) {
       sound3D->SetPos(m_frontPosition);
       sound3D->SetVel(m_velocity);
     }
@@ -1089,7 +1079,7 @@ void VEK_CarEngineSound::UpdateWindEffect(KIV::uint32 elapsedMs) {
     sound->SetGain(m_fLimiterAttenuator * gain, true);
     sound->SetFreq(static_cast<float>(sound->GetSampleRate()) * pitch);
     if (!sound->IsPlaying()) sound->Play();
-    if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+    if (CZL_Sound3D* sound3D = SoundAs3D(sound)) {
       sound3D->SetPos(m_frontPosition);
       sound3D->SetVel(m_velocity);
     }
@@ -1102,7 +1092,7 @@ void VEK_CarEngineSound::UpdateWindEffect(KIV::uint32 elapsedMs) {
 void VEK_CarEngineSound::UpdateSnappedPiston() {
   CZL_Sound* sound = KitAt(m_kit[kSnappedPiston]);
   if (sound == nullptr) return;
-  if (CZL_Sound3D* sound3D = EngineAs3D(sound)) {
+  if (CZL_Sound3D* sound3D = SoundAs3D(sound)) {
     sound3D->SetPos(m_frontPosition);
     sound3D->SetVel(m_velocity);
   }

@@ -5,6 +5,7 @@
 // physical range into the script's sound range, against which the layers' curves are written.
 // The sound manager's pool reads one script per path and clones the sound for further vehicles.
 #include "genericlib/math/GVector.h"
+#include "genericlib/textstruct/RWStruct.h"
 #include "kiv/core/Types.h"
 #include "sound/game/AudioConfig.h"
 #include "sound/game/RPMOscillator.h"
@@ -102,7 +103,9 @@ class VEK_CarEngineSound {
   // their sounds; false when the file cannot be read or no sound library can be bound.
   bool ReadScript(const char* path, bool reportMissing);
   void ApplyScriptConfig(const SZL_EngineConfig& read);
-  void SetupWaveForm(CZL_WaveForm& layer, const WaveFormRecord& record, bool active);
+  static void SetupWaveForm(CZL_WaveForm& layer, const WaveFormRecord& record, bool active);
+  // The key table of one wave-form section (the turbine's scripts share it).
+  static RWStructDescription WaveFormDescription();
   bool LoadSounds(const char* fileName, bool reportMissing);
   void ScaleFrequencyCurves();
   // A copy of a read engine sound with new sounds of the same libraries; the script is not read.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "sound/game/SoundScript.h"
 #include "sound/game/VEK_CarEngineSound.h"
 #include "sound/library/SoundCommon.h"
 #include "sound/library/ZL_Sound.h"
@@ -11,11 +12,6 @@
 namespace {
 
 constexpr const char* kTransmissionLabel = "VEK_TransmissionSound";
-
-CZL_Sound3D* LayerSound3D(const CZL_WaveForm* layer) {
-  CZL_Sound* sound = layer->GetSound();
-  return sound != nullptr && sound->GetKind() == CZL_Sound3D::kKind ? static_cast<CZL_Sound3D*>(sound) : nullptr;
-}
 
 }  // namespace
 
@@ -111,7 +107,7 @@ void VEK_TransmissionSound::Update(KIV::uint32 elapsedMs, const KIV::GVector3& p
     layer->SetGainGlobalWeight(m_fAttenuator);
     layer->SetGainInput(m_pOwner->GetGear() != 0 ? speed : 0.0f);
     layer->SetGainWeightInput(w);
-    if (CZL_Sound3D* sound = LayerSound3D(layer)) {
+    if (CZL_Sound3D* sound = SoundAs3D(layer->GetSound())) {
       sound->SetPos(position);
       sound->SetVel(velocity);
       sound->Update(elapsedMs, false);
@@ -157,7 +153,7 @@ void VEK_ExhaustSound::Update(KIV::uint32 elapsedMs, float torqueWeight, const K
     if (layer == nullptr) break;
     layer->SetGainWeightInput(torqueWeight);
     layer->SetGainLimiter(m_pOwner->GetLimiterAttenuator());
-    if (CZL_Sound3D* sound = LayerSound3D(layer)) {
+    if (CZL_Sound3D* sound = SoundAs3D(layer->GetSound())) {
       sound->SetPos(backPosition);
       sound->SetVel(m_pOwner->GetVelocity());
     }

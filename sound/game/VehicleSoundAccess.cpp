@@ -1,5 +1,6 @@
 #include "sound/game/VehicleSoundAccess.h"
 
+#include "sound/game/TurbineSound.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -35,7 +36,8 @@ bool VehicleSoundAccess::HasFeature(CZL_BaseVehicle& vehicle, EFeature feature) 
     case kAuxiliaryLevel: return component->HasWindEffect();
     case kHighlighted: return component->m_bIsHighlighted;
     case kCodriverVoices: return component->GetCodriverVoiceInput() != nullptr;
-    // (Turbo, rattle and the race state are asked for by the turbine, damage and voice sounds.)
+    case kTurboSounds: return component->GetTurbine() != nullptr;
+    // (Rattle and the race state are asked for by the damage and voice sounds.)
     default: return false;
   }
 }

@@ -8,6 +8,7 @@
 #include "sound/game/CodriverVoiceInput.h"
 #include "sound/game/SoundInput.h"
 #include "sound/game/SoundScript.h"
+#include "sound/game/TurbineSound.h"
 #include "sound/game/VEK_CarEngineSound.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "sound/library/SoundCommon.h"
@@ -234,7 +235,12 @@ bool CZL_SoundComponent::ReadScripts(bool tolerant) {
       result = false;
     }
   }
-  // (The turbine, wheel, collision and damage sounds are taken here as those sounds come.)
+  if (!SoundScriptIsNone(m_szTurbineScriptFile) && m_pManager != nullptr) {
+    m_poTurbine = m_pManager->GetTurbineSound(m_szTurbineScriptFile, tolerant);
+    if (m_poTurbine != nullptr) m_poTurbine->SetOwner(this);
+    else result = false;
+  }
+  // (The wheel, collision and damage sounds are taken here as those sounds come.)
   SetExternalTVMode(m_bExternalTVMode);
   return result;
 }
@@ -264,6 +270,9 @@ void CZL_SoundComponent::Update(float dt, bool force) {
       const KIV::GVector3 velocity{m_motion[1], m_motion[2], m_motion[3]};
       const SoundWheelStatus* wheel = m_soundInput != nullptr ? m_soundInput->GetWheelStatus(1) : nullptr;
       m_poEngine->Update(position, velocity, wheel != nullptr ? wheel->groundDistance : 0.0f, ms, force);
+    }
+    if (m_poTurbine != nullptr) {
+      m_poTurbine->Update({m_motion[4], m_motion[5], m_motion[6]}, {m_motion[1], m_motion[2], m_motion[3]}, ms);
     }
   }
   ApplyLimiterAttenuator();
@@ -299,6 +308,11 @@ void CZL_SoundComponent::UpdateInputs() {
     }
     engine->SetWindInput(engine->HasWindEffect() ? m_soundInput->GetWind() : 0.0f);
   }
+  if (m_poTurbine != nullptr) {
+    const SoundTurboEvent& turbo = m_soundInput->GetTurboEvent();
+    m_poTurbine->SetInput(turbo.boost, turbo.dumpValve, turbo.triggered);
+    if (turbo.triggered) m_soundInput->SetRequest(5, true);
+  }
   if (m_soundInput->GetCollisionCount() != 0) m_soundInput->SetRequest(0, true);
 }
 
@@ -319,6 +333,14 @@ void CZL_SoundComponent::ApplyView() {
       const float gearShift = view.side == 0   ? a.fInternalGearShiftAttenuator
                               : view.side == 1 ? a.fExternalGearShiftAttenuator
                                                : 0.0f;
+      const float popOff = view.side == 0   ? a.fInternalPopOffAttenuator
+                           : view.side == 1 ? a.fExternalPopOffAttenuator
+                                            : 0.0f;
+      if (m_poTurbine != nullptr) {
+        m_poTurbine->SetAttenuators(view.group != nullptr ? view.group->Turbine : a.TV.Turbine, popOff);
+        m_poTurbine->SetView(view.viewNumber);
+        if (view.group != &a.Cockpit) m_poTurbine->SetActive(true);
+      }
       if (view.group != nullptr) {
         const SViewAttenuators& g = *view.group;
         if (engine != nullptr) engine->SetAttenuationMode(g.Engine, g.Exhaust, g.Backfire, transmission, g.Antilag, gearShift);
@@ -349,6 +371,11 @@ void CZL_SoundComponent::ApplyView() {
   engine->SetAttenuationMode(ai, ai, ai, a.fExternalTransmissionAttenuator, ai, a.fExternalGearShiftAttenuator);
   engine->SetViewMode(m_iView == 5 ? 5 : 1);
   engine->SetActive(true);
+  if (m_poTurbine != nullptr) {
+    m_poTurbine->SetAttenuators(ai, a.fExternalPopOffAttenuator);
+    m_poTurbine->SetView(m_iView == 5 ? 5 : 1);
+    m_poTurbine->SetActive(true);
+  }
 }
 
 // ---- switches -----------------------------------------------------------------------------------
@@ -357,25 +384,31 @@ void CZL_SoundComponent::SetCulled(bool culled) {
   m_bCulledBefore = m_bCulled;
   m_bCulled = culled;
   if (m_poEngine != nullptr) m_poEngine->SetCulled(culled);
+  if (m_poTurbine != nullptr) m_poTurbine->SetCulled(culled);
 }
 
 void CZL_SoundComponent::SetExternalTVMode(bool tvMode) {
   m_bExternalTVMode = tvMode;
   if (m_poEngine != nullptr) m_poEngine->SetDistancesForView(tvMode);
+  if (m_poTurbine != nullptr) m_poTurbine->SetDistancesForView(tvMode);
 }
 
 void CZL_SoundComponent::ResetSounds() {
   if (m_poEngine != nullptr) m_poEngine->SetRunning(true);
+  if (m_poTurbine != nullptr) m_poTurbine->Stop();
 }
 
 void CZL_SoundComponent::ApplyLimiterAttenuator() {
   if (m_poEngine != nullptr) m_poEngine->SetLimiterAttenuator(m_fLimiterAttenuator);
+  if (m_poTurbine != nullptr) m_poTurbine->SetLimiterAttenuator(m_fLimiterAttenuator);
 }
 
 void CZL_SoundComponent::Release() {
   // The pooled sounds belong to the manager.
   if (m_poEngine != nullptr && m_poEngine->GetOwner() == this) m_poEngine->SetOwner(nullptr);
   m_poEngine = nullptr;
+  if (m_poTurbine != nullptr) m_poTurbine->SetOwner(nullptr);
+  m_poTurbine = nullptr;
   m_pManager = nullptr;
   delete m_soundInput;
   m_soundInput = nullptr;

@@ -15,6 +15,7 @@ class CodriverVoiceInput;
 class CZL_SoundManager;
 class IVehicleSoundInput;
 class SoundInput;
+class TurbineSound;
 class VEK_CarEngineSound;
 
 class CZL_SoundComponent {
@@ -98,6 +99,7 @@ class CZL_SoundComponent {
   IVehicleSoundInput* GetSoundInput() const;
   SoundInput* GetInput() const { return m_soundInput; }
   VEK_CarEngineSound* GetEngine() const { return m_poEngine; }
+  TurbineSound* GetTurbine() const { return m_poTurbine; }
   const char* GetCarScriptFile() const { return m_szCarScriptFile; }
   const char* GetEngineScriptFile() const { return m_szEngineScriptFile; }
   const CObjectId& GetCarScriptId() const { return m_carScriptId; }
@@ -130,6 +132,7 @@ class CZL_SoundComponent {
   SoundInput* m_soundInput = nullptr;
   int m_iWheelsNumber = 0;
   VEK_CarEngineSound* m_poEngine = nullptr;
+  TurbineSound* m_poTurbine = nullptr;
   char m_szCarScriptFile[kNameSize] = {};
   char m_szEngineScriptFile[kNameSize] = {};
   char m_szAIEngineScriptFile[kNameSize] = {};

@@ -10,6 +10,8 @@
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/meta/TextCodec.h"
 #include "sound/game/DefaultVehicleConfig.h"
+#include "sound/game/SoundScript.h"
+#include "sound/game/TurbineSound.h"
 #include "sound/game/SoundInput.h"
 #include "sound/game/VEK_CarEngineSound.h"
 #include "sound/game/VehicleSoundAccess.h"
@@ -21,6 +23,43 @@
 #include "sound/library/ZL_JukeBox.h"
 #include "sound/library/ZL_Mixer.h"
 #include "xmllib/ZL_XmlDoc.h"
+
+namespace {
+
+// A pool of objects read from scripts: the first object of a script reads it, later ones are
+// clones, each in the first free place after the one it copies (null when none is free there).
+template <typename T, int N, typename Make>
+T* SoundManagerFromPool(T* (&pool)[N], const char* scriptName, Make&& make) {
+  if (scriptName == nullptr) return nullptr;
+  for (int i = 0; i < N; ++i) {
+    const T* read = pool[i];
+    if (read == nullptr || !KIV::Metadata::TextCodec::EqualsNoCase(read->GetScriptName(), scriptName)) continue;
+    for (int j = i; j < N; ++j) {
+      if (pool[j] != nullptr) continue;
+      pool[j] = read->Clone();
+      pool[j]->SetActive(true);
+      return pool[j];
+    }
+    return nullptr;
+  }
+  for (T*& place : pool) {
+    if (place != nullptr) continue;
+    place = make();
+    if (place != nullptr) place->SetActive(true);
+    return place;
+  }
+  return nullptr;
+}
+
+template <typename T, int N>
+void SoundManagerEmptyPool(T* (&pool)[N]) {
+  for (T*& object : pool) {
+    delete object;
+    object = nullptr;
+  }
+}
+
+}  // namespace
 
 namespace {
 
@@ -315,10 +354,8 @@ void CZL_SoundManager::ReleaseVehicleSounds() {
   // The components hand their engine sounds back to the pool as they go, so they go first.
   m_highlightSoundComponent = nullptr;
   DeleteSoundComponents();
-  for (VEK_CarEngineSound*& engine : m_enginePool) {
-    delete engine;
-    engine = nullptr;
-  }
+  SoundManagerEmptyPool(m_enginePool);
+  SoundManagerEmptyPool(m_turbinePool);
   if (m_pAmbientSoundsManager != nullptr) {
     m_pAmbientSoundsManager->m_bActive = false;
     m_pAmbientSoundsManager->m_bPlaying = false;
@@ -363,33 +400,30 @@ VEK_CarEngineSound* CZL_SoundManager::GetPooledEngine(int place) const {
   return place >= 0 && place < kEnginePoolSize ? m_enginePool[place] : nullptr;
 }
 
+
 VEK_CarEngineSound* CZL_SoundManager::GetEngineSound(const char* scriptName, bool tolerant) {
-  if (scriptName == nullptr) return nullptr;
-  for (int i = 0; i < kEnginePoolSize; ++i) {
-    const VEK_CarEngineSound* read = m_enginePool[i];
-    if (read == nullptr || !KIV::Metadata::TextCodec::EqualsNoCase(read->GetScriptName(), scriptName)) continue;
-    // Clones go to the first free place after the one they copy.
-    for (int j = i; j < kEnginePoolSize; ++j) {
-      if (m_enginePool[j] != nullptr) continue;
-      m_enginePool[j] = read->Clone();
-      m_enginePool[j]->SetActive(true);
-      return m_enginePool[j];
-    }
-    return nullptr;
-  }
-  for (VEK_CarEngineSound*& place : m_enginePool) {
-    if (place != nullptr) continue;
+  return SoundManagerFromPool(m_enginePool, scriptName, [&]() -> VEK_CarEngineSound* {
     auto* engine = new VEK_CarEngineSound("Engine");
     if (m_pDefaultVehicleConfig != nullptr) engine->Config() = m_pDefaultVehicleConfig->DefaultEngineConfig;
-    if (!engine->ReadScript(scriptName, tolerant)) {
-      delete engine;
-      return nullptr;
-    }
-    engine->SetActive(true);
-    place = engine;
-    return engine;
-  }
-  return nullptr;
+    if (engine->ReadScript(scriptName, tolerant)) return engine;
+    delete engine;
+    return nullptr;
+  });
+}
+
+TurbineSound* CZL_SoundManager::GetTurbineSound(const char* scriptName, bool /*ignored*/) {
+  if (SoundScriptIsNone(scriptName)) return nullptr;
+  // (The default turbine configuration comes with the vehicle defaults' turbine record.)
+  return SoundManagerFromPool(m_turbinePool, scriptName, [&]() -> TurbineSound* {
+    auto* turbine = new TurbineSound("Turbine");
+    if (turbine->ReadScript(scriptName)) return turbine;
+    delete turbine;
+    return nullptr;
+  });
+}
+
+TurbineSound* CZL_SoundManager::GetPooledTurbine(int place) const {
+  return place >= 0 && place < kTurbinePoolSize ? m_turbinePool[place] : nullptr;
 }
 
 // ---- culling ------------------------------------------------------------------------------------

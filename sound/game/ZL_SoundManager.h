@@ -23,6 +23,7 @@
 class CZL_AmbientSoundsManager;
 class CZL_SoundComponent;
 struct DefaultVehicleConfig;
+class TurbineSound;
 class VEK_CarEngineSound;
 
 class CZL_SoundManager : public IDataContentList {
@@ -34,6 +35,7 @@ class CZL_SoundManager : public IDataContentList {
   static constexpr const char* kDefaultVehicleConfigFile = "sfx\\DefaultVehicleConfig.xml";
   static constexpr int kMaxVehicles = 35;
   static constexpr int kEnginePoolSize = 70;
+  static constexpr int kTurbinePoolSize = 70;
   static constexpr int kMaxEventSettingsFiles = 8;
   // Longest binding key or script name; longer ones are skipped.
   static constexpr int kMaxNameLength = 259;
@@ -124,6 +126,9 @@ class CZL_SoundManager : public IDataContentList {
   // The engine pool: the first vehicle of a script reads it, later ones get clones.
   VEK_CarEngineSound* GetEngineSound(const char* scriptName, bool tolerant);
   VEK_CarEngineSound* GetPooledEngine(int place) const;
+  // The turbine pool, the same way ("NONE" or empty: none).
+  TurbineSound* GetTurbineSound(const char* scriptName, bool ignored);
+  TurbineSound* GetPooledTurbine(int place) const;
   // Keeps the nearest vehicles audible and silences the rest.
   void CullVehicles();
   int GetCullState(int index) const { return index >= 0 && index < kMaxVehicles ? m_iCullVehicles[index] : 0; }
@@ -221,6 +226,7 @@ class CZL_SoundManager : public IDataContentList {
   bool m_isWet = false;
   bool m_bPaused = false;
   VEK_CarEngineSound* m_enginePool[kEnginePoolSize] = {};
+  TurbineSound* m_turbinePool[kTurbinePoolSize] = {};
   CZL_AmbientSoundsManager* m_pAmbientSoundsManager = nullptr;
   float m_fOriginalAttenuator = 1.0f;
   int m_iAmbienceTrack = -1;

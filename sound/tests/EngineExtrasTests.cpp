@@ -12,6 +12,7 @@
 #include "sound/game/AudioConfig.h"
 #include "sound/game/RPMOscillator.h"
 #include "sound/game/SoundInput.h"
+#include "sound/game/TurbineSound.h"
 #include "sound/game/VEK_CarEngineSound.h"
 #include "sound/game/VEK_RevEngineSound.h"
 #include "sound/game/VEK_TransmissionSound.h"
@@ -446,6 +447,125 @@ TEST_F(EngineExtrasTest, ReleasingTheThrottleInTheAirIsNeededBeforeARev) {
   seq.Update(16, {}, {}, {rpm -= 100.0f, 0.0f, 1}, 2.0f);
   seq.Update(16, {}, {}, {rpm += 100.0f, 0.8f, 1}, 2.0f);
   EXPECT_EQ(seq.GetState(), VEK_RevEngineSound::kBeginning);
+}
+
+}  // namespace engine_extras_tests
+
+// ---- turbine ------------------------------------------------------------------------------------
+
+namespace engine_extras_tests {
+
+class TurbineSoundTest : public EngineExtrasTest {
+ protected:
+  void SetUp() override {
+    EngineExtrasTest::SetUp();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(MakeImage("Sfx/Turbo.xml", "<WavePack>" + Wave("Whistle") + Wave("DumpValve") + "</WavePack>"));
+    WriteBank("Sfx/Turbo.xwb", {"Whistle", "DumpValve"}, 4410, 22050);
+  }
+  // Layers over boost 0.1 to 1 (no low hold), the dump valve at template 1.
+  static std::string Script(int layers, int written) {
+    std::string s = "TXT0\n0\nszDictionaryName Sfx\\Turbo\nuiWaveForms " + std::to_string(layers) +
+                    "\nfMaxDist 40\nfMaxDistAI 50\nfMinDistAI 5\nfTurbinePosOffset 1\nfDumpvalveSampleIndex 1\nEndStruct\n";
+    for (int i = 0; i < written; ++i) {
+      s += "0\niWaveFormSampleIndex 0\n";
+      for (int n = 1; n <= 7; ++n) {
+        const std::string x = std::to_string(0.1f + 0.15f * static_cast<float>(n - 1));
+        s += "fWaveFormFreqPoint" + std::to_string(n) + "X " + x + "\nfWaveFormFreqPoint" + std::to_string(n) + "Y 1\n";
+        s += "fWaveFormGainPoint" + std::to_string(n) + "X " + x + "\nfWaveFormGainPoint" + std::to_string(n) + "Y 1\n";
+      }
+      s += "EndStruct\n";
+    }
+    return s;
+  }
+};
+
+TEST_F(TurbineSoundTest, ThePoolReadsAScriptOnceKeepsFourLayersAndClonesWithOwnSounds) {
+  Write("Turbo.tur", Script(6, 6));
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  EXPECT_EQ(sound->GetTurbineSound("NONE", false), nullptr);
+  EXPECT_EQ(sound->GetTurbineSound("Missing.tur", false), nullptr);
+  TurbineSound* first = sound->GetTurbineSound("Turbo.tur", false);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetConfig().waveForms, 4) << "only four places";
+  EXPECT_NE(first->GetWaveForm(3), nullptr);
+  EXPECT_EQ(first->GetWaveForm(4), nullptr);
+  EXPECT_FLOAT_EQ(first->GetConfig().maxDist, 40.0f);
+  EXPECT_FLOAT_EQ(first->GetConfig().minDist, -1.0f) << "not given: kept";
+  TurbineSound* second = sound->GetTurbineSound("turbo.TUR", false);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(sound->GetPooledTurbine(1), second);
+  ASSERT_NE(second->GetWaveForm(0)->GetSound(), nullptr);
+  EXPECT_NE(second->GetWaveForm(0)->GetSound(), first->GetWaveForm(0)->GetSound());
+  second->SetInput(0.5f, 1.0f, false);
+  second->Update({}, {}, 16);
+  EXPECT_TRUE(second->GetWaveForm(0)->GetSound()->IsPlaying()) << "the clone plays";
+  sound->ReleaseVehicleSounds();
+  EXPECT_EQ(sound->GetPooledTurbine(0), nullptr);
+}
+
+TEST_F(TurbineSoundTest, FarVehiclesStopOnceAndTheDumpValveKeepsItsShot) {
+  Write("Turbo.tur", Script(1, 1));
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  CZL_SoundComponent* component = sound->CreateSoundComponent(2);
+  TurbineSound turbine("Turbine");
+  ASSERT_TRUE(turbine.ReadScript("Turbo.tur"));
+  turbine.SetOwner(component);
+  turbine.SetDistancesForView(false);
+  EXPECT_FLOAT_EQ(turbine.GetCullingDistance(), 50.0f) << "a non-highlighted owner: the AI distance";
+  CZL_WaveForm* layer = turbine.GetWaveForm(0);
+
+  // Boost 0 lies below the gain curve (no low hold): silent.
+  turbine.Update({}, {}, 16);
+  EXPECT_FALSE(layer->GetSound()->IsPlaying());
+  turbine.SetInput(0.5f, 0.8f, true);
+  turbine.Update({}, {}, 16);
+  EXPECT_TRUE(layer->GetSound()->IsPlaying());
+  ASSERT_NE(turbine.GetDumpValveSound(), nullptr);
+  EXPECT_TRUE(turbine.GetDumpValveSound()->IsPlaying());
+  EXPECT_FLOAT_EQ(turbine.GetDumpValveGain(), 0.8f);
+  turbine.SetInput(0.5f, 0.3f, true);
+  turbine.Update({}, {}, 16);
+  EXPECT_FLOAT_EQ(turbine.GetDumpValveGain(), 0.8f) << "a trigger while it plays keeps the shot";
+  EXPECT_NEAR(turbine.GetDumpValveSound()->GetGain(), 0.8f, 1e-5f);
+
+  // 60 m away with culling 50: off once, then untouched.
+  turbine.Update({60.0f, 0.0f, 0.0f}, {}, 16);
+  EXPECT_FALSE(turbine.IsInRange());
+  EXPECT_FALSE(layer->IsActive());
+  EXPECT_FALSE(turbine.GetDumpValveSound()->IsPlaying());
+  layer->SetActive(true);
+  turbine.Update({60.0f, 0.0f, 0.0f}, {}, 16);
+  EXPECT_TRUE(layer->IsActive()) << "stopped once only";
+  turbine.Update({10.0f, 0.0f, 0.0f}, {}, 16);
+  EXPECT_TRUE(turbine.IsInRange());
+  turbine.SetOwner(nullptr);
+}
+
+TEST_F(TurbineSoundTest, TheComponentFeedsItsTurbineTheTurboEventAndTheView) {
+  Write("Turbo.tur", Script(1, 1));
+  Write("Car.txt", "TXT0\n0\nszEngineScript NONE\nszTurbineScript Turbo.tur\nszDamageScript NONE\nEndStruct\n");
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  CZL_SoundComponent* component = sound->CreateSoundComponent(2);
+  component->SetCarScriptFile("Car.txt");
+  ASSERT_TRUE(component->ReadScripts(true));
+  TurbineSound* turbine = component->GetTurbine();
+  ASSERT_NE(turbine, nullptr);
+  sound->SetHighlightSoundComponent(component, false);
+  component->GetInput()->SetView(1);
+  SoundTurboEvent turbo;
+  turbo.boost = 0.6f;
+  turbo.dumpValve = 0.7f;
+  turbo.triggered = true;
+  component->GetInput()->SetTurboEvent(turbo);
+  component->Update(0.016f, false);
+  EXPECT_TRUE(component->GetInput()->IsRequested(5)) << "the trigger is answered";
+  EXPECT_FLOAT_EQ(turbine->GetDumpValveGain(), 0.7f);
+  EXPECT_TRUE(turbine->GetWaveForm(0)->GetSound()->IsPlaying());
+  component->SetCulled(false);  // (a turbine starts culled until the manager's culling hears it)
+  component->SetCulled(true);
+  EXPECT_FALSE(turbine->GetWaveForm(0)->IsActive());
+  sound->ReleaseVehicleSounds();
 }
 
 }  // namespace engine_extras_tests
