@@ -126,8 +126,7 @@ void ChallengeMechanic::OnLifeTimeStart() {
   if (g_bStartGateShown || m_poPlayElement == nullptr) return;
   const CZL_PlayComponent* component = m_poPlayElement->GetPlayComponent();
   const CZL_SampledSpline* spline = component != nullptr ? component->GetMainSpline() : nullptr;
-  // The start sample: the main spline's sample at the vehicle's start position.
-  const CZL_SplineInfo* start = spline != nullptr ? spline->FindNearestSample(component->StartingPosition) : nullptr;
+  const CZL_SplineInfo* start = component != nullptr ? component->GetStartSample() : nullptr;
   const ChallengePlayElement::Params* params = m_poPlayElement->GetChallengeParams();
   if (start == nullptr || spline == nullptr || params == nullptr) return;
   const float length = spline->Length;

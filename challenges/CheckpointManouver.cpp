@@ -109,7 +109,7 @@ void CheckpointManouver::OnPartialTimesUpdated() {
   const int row = SplitRow();
   if (race == nullptr || component == nullptr || row < 0) return;
   // The sector just completed ends at the checkpoint just passed.
-  const int sector = component->LastPassedCheckpoint();
+  const int sector = component->GetLastSectorIndex();
   const SplitTimeTable& table = race->GetSplitTimes();
   AwardRankingBonuses(table.Rank(row, sector), table.RankInSector(row, sector));
 }

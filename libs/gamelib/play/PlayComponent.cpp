@@ -78,7 +78,7 @@ CZL_PlayComponent::~CZL_PlayComponent() {
 void CZL_PlayComponent::ReleaseEvents() {
   m_FallHandler.Leave();
   EventRegistry* events = EventRegistry::GetInstance();
-  for (EventRegistry::EventNode** node : {&m_pPartialTimesNode, &m_pOvertakeNode, &m_pCrashNode}) {
+  for (EventRegistry::EventNode** node : {&m_pPartialTimesNode, &m_pLapTimesNode, &m_pOvertakeNode, &m_pCrashNode}) {
     if (*node != nullptr && events != nullptr) events->ReleaseNode(*node);
     *node = nullptr;
   }
@@ -145,6 +145,7 @@ void CZL_PlayComponent::Init(CZL_BaseVehicle* vehicle, CAbsVehicleResults* resul
     char path[160];
     std::snprintf(path, sizeof(path), "Race/PartialTimesUpdated/%s", vehicle != nullptr ? vehicle->UniqueName.c_str() : "");
     events->AssignNode(m_pPartialTimesNode, path);
+    events->AssignNode(m_pLapTimesNode, "Race/LapTimesUpdated");
     events->AssignNode(m_pOvertakeNode, "Race/Vehicle/Overtake");
     events->AssignNode(m_pCrashNode, "Race/Vehicle/Crash");
   }
@@ -378,8 +379,12 @@ void CZL_PlayComponent::RestartSectors() {
   if (Results != nullptr) Results->fPreciseLapTime = Results->fLapTime = 0.0f;
 }
 
-int CZL_PlayComponent::LastPassedCheckpoint() const {
+int CZL_PlayComponent::GetLastSectorIndex() const {
   return NextCheckPoint == 255 ? NumOfCheckPoint - 1 : CurrentSector - 1;
+}
+
+const CZL_SplineInfo* CZL_PlayComponent::GetStartSample() const {
+  return m_pMainSpline != nullptr ? m_pMainSpline->FindNearestSample(StartingPosition) : nullptr;
 }
 
 bool CZL_PlayComponent::IsChallengeHuman() const {
@@ -714,6 +719,10 @@ void CZL_PlayComponent::FinalizeResults() {
   if (m_bStoppieBooked) Results->fSecondsStoppie += BookedSeconds(m_fStoppieTime);
   m_bPowerSlideBooked = m_bWheelieBooked = m_bStoppieBooked = false;
   m_fPowerSlideTime = m_fWheelieTime = m_fStoppieTime = 0.0f;
+}
+
+void CZL_PlayComponent::NotifyLapTimesRecorded() {
+  if (m_pLapTimesNode != nullptr) m_pLapTimesNode->Fire(nullptr, nullptr);
 }
 
 // ---- state stream

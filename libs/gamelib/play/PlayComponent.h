@@ -132,7 +132,10 @@ class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayD
   void SetChallengeSettings(CZL_ChallengeSettings* settings) { m_pChallengeSettings = settings; }
   CZL_ChallengeSettings* GetChallengeSettings() const { return m_pChallengeSettings; }
   void RestartSectors();
-  int LastPassedCheckpoint() const;
+  // The sector the vehicle has just completed, from the checkpoint counters.
+  int GetLastSectorIndex() const;
+  // The main spline's sample nearest the start position, or null without a main spline.
+  const CZL_SplineInfo* GetStartSample() const;
   bool IsInTimedSector() const { return PassedFirstCheckPoint && (CurrentSector & 1) != 0; }
   void FinishChallenge();
   void MarkPitExit() { OnExitPitLapsDone = m_iHighestLap; }
@@ -141,6 +144,9 @@ class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayD
   bool PlaceAtRandomSample(KIV::int32& generator);
   void SetRaceVehicleData(const CZL_GameConfig* record);
   void FinalizeResults();
+  // At the vehicle's finish, once its lap times are all in its results ("Race/LapTimesUpdated"):
+  // the challenge rules pay their stage bonuses then.
+  void NotifyLapTimesRecorded();
 
   // ---- access ----
   CZL_BaseVehicle* GetVehicle() const { return GetOwner(); }
@@ -276,6 +282,7 @@ class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayD
   PlayElement* m_pAnimElement = nullptr;
   RegistryMethodHandler<CZL_PlayComponent, CAbsRace::VehicleEventParams> m_FallHandler;
   EventRegistry::EventNode* m_pPartialTimesNode = nullptr;
+  EventRegistry::EventNode* m_pLapTimesNode = nullptr;
   EventRegistry::EventNode* m_pOvertakeNode = nullptr;
   EventRegistry::EventNode* m_pCrashNode = nullptr;
 };

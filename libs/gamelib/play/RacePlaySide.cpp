@@ -237,7 +237,7 @@ const void* RacePlaySide::GetCurrentCheckpointRecord(CZL_BaseVehicle& vehicle) {
   CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
   const CZL_PlayManager* play = manager != nullptr ? ExistingPlayManager(*manager) : nullptr;
   if (component == nullptr || play == nullptr) return nullptr;
-  return play->GetCheckpointSample(component->LastPassedCheckpoint());
+  return play->GetCheckpointSample(component->GetLastSectorIndex());
 }
 
 float RacePlaySide::GetDistanceRun(CZL_BaseVehicle& vehicle) {
@@ -250,6 +250,7 @@ void RacePlaySide::FinishPlayComponent(CZL_BaseVehicle& vehicle) {
   if (component == nullptr) return;
   component->FinishChallenge();
   component->FinalizeResults();
+  component->NotifyLapTimesRecorded();
 }
 
 void RacePlaySide::FreezeStandingScore(CZL_BaseVehicle& vehicle, int position) {

@@ -127,6 +127,7 @@ TEST_F(SpeedChallengeRaceTest, ALapOfTheSampleTrackScoresTheChallenge) {
   GateEvents gates;
   EventCount accuracy("Race/Manouvers/Accuracy");
   EventCount stage("Race/Manouvers/Accuracy/CleanStageBonus");
+  EventCount lapTimes("Race/LapTimesUpdated");
   {
     CRace race;
     race.MakeCurrent();
@@ -173,6 +174,7 @@ TEST_F(SpeedChallengeRaceTest, ALapOfTheSampleTrackScoresTheChallenge) {
     EXPECT_TRUE(race.EndRace);
     const CAbsVehicleResults& results = *race.VehicleData[0]->Results;
     EXPECT_TRUE(results.bFinish);
+    EXPECT_EQ(lapTimes.count, 1) << "told once, when the rider's finish is recorded";
 
     const Manouver* speedy = challenge->GetTracker()->FindManouver(CObjectId("Speed"));
     ASSERT_NE(speedy, nullptr);
