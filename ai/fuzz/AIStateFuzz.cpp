@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "ai/AIParameters.h"
 #include "ai/MotoXAIComponent.h"
 #include "net/BitStream.h"
 #include "physics/splines/SampledSpline.h"

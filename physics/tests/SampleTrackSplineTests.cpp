@@ -1,6 +1,8 @@
-// The sample track's splines end to end: the package in the game folder loads with its three lines
+// The sample track's splines end to end: the package in the game folder loads with its six lines
 // and the pit-lane links, a follower driven along the terrain's centre line laps the main line, the
 // track map settings read, and the track generator writes and dumps both package versions.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -22,7 +24,7 @@ TEST_F(SampleTrackSplines, MainLineLapsAndPitLaneLinks) {
   for (int i = 0; i < 32; ++i) slots[i] = &splines[i];
   CZL_SplineLinkTable links;
   const char* package = "Data\\Tracks\\SampleTrack\\SampleTrack.buf";
-  ASSERT_EQ(CZL_SampledSpline::LoadPackage(package, slots, 32, &links), 3);
+  ASSERT_EQ(CZL_SampledSpline::LoadPackage(package, slots, 32, &links), 6);
   const CZL_SampledSpline& main = splines[0];
   EXPECT_STREQ(main.Name, "AIGuidanceSpline");
   EXPECT_TRUE(main.Closed);
@@ -33,6 +35,23 @@ TEST_F(SampleTrackSplines, MainLineLapsAndPitLaneLinks) {
   EXPECT_FALSE(splines[1].Closed);
   EXPECT_STREQ(splines[2].Name, "AIPaddockSpline");
   EXPECT_NEAR(splines[2].SampleCount, 150, 10);
+  // The computer riders' closed lines: the ideal line within 2.5 m of the main line, the change lines
+  // 2 m either side of it.
+  const char* const riderLines[] = {"AIIdealSpline", "AIChangeSpline", "AIChangeSpline2"};
+  const float farthest[] = {2.5f, 2.0f, 2.0f};
+  for (int k = 0; k < 3; ++k) {
+    const CZL_SampledSpline& line = splines[3 + k];
+    EXPECT_STREQ(line.Name, riderLines[k]);
+    EXPECT_TRUE(line.Closed);
+    float worst = 0.0f;
+    for (int i = 0; i < line.SampleCount; i += 7) {
+      const CZL_SplineInfo* near = main.FindNearestSample(line.Sample[i].Point);
+      ASSERT_NE(near, nullptr);
+      worst = std::max(worst, std::hypot(line.Sample[i].Point.x - near->Point.x, line.Sample[i].Point.z - near->Point.z));
+    }
+    EXPECT_LT(worst, farthest[k] + 0.6f) << riderLines[k];
+    EXPECT_GT(worst, farthest[k] * 0.5f) << riderLines[k];
+  }
 
   // Both ends of the pit lane are found from the main line.
   int found = 0;
@@ -97,7 +116,7 @@ TEST_F(TrackMakeSplines, WritesAndDumpsBothVersions) {
     EXPECT_EQ(int(bytes[3]), std::atoi(version));
     ASSERT_EQ(Run("--dump t.buf"), 0);
     const std::string dump = ReadHost("out.txt");
-    EXPECT_NE(dump.find(std::string("spline package version ") + version + ", splines 3 (loaded 3), links 2"),
+    EXPECT_NE(dump.find(std::string("spline package version ") + version + ", splines 6 (loaded 6), links 2"),
               std::string::npos)
         << dump;
   }

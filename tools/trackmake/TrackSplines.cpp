@@ -14,6 +14,9 @@ constexpr float kPitRamp = 20.0f;       // metres over which it moves aside and 
 constexpr float kStartGate = 6.0f;      // the start gate's distance to the left of the start line
 constexpr float kStartMerge = 100.0f;   // the starting line has joined the main line here
 constexpr float kStartLength = 150.0f;
+constexpr float kChangeOffset = 2.0f;   // the two change lines either side of the centre line
+constexpr float kIdealCut = 2.5f;       // the ideal line cuts corners by at most this much
+constexpr float kIdealGain = 12.0f;     // metres of cut per unit of direction change over 20 m
 
 // The centre line's point and right-hand side at a distance (wrapped round the loop).
 void CentreAt(const TrackBuilder& builder, float distance, float& x, float& z, float& sideX, float& sideZ) {
@@ -78,6 +81,32 @@ float PitOffset(float along) {
 float StartOffset(float along) { return along < kStartMerge ? kStartGate * (1.0f - along / kStartMerge) : 0.0f; }
 
 float NoOffset(float) { return 0.0f; }
+float LeftChangeOffset(float) { return kChangeOffset; }
+float RightChangeOffset(float) { return -kChangeOffset; }
+
+// The centre line pulled towards the inside of every turn by up to kIdealCut metres: the turn at a
+// point is the change of direction between the points 10 m before and after it.
+std::vector<float> IdealLine(const TrackBuilder& builder) {
+  std::vector<float> points;
+  const float length = builder.GetLength();
+  const int steps = std::max(1, int(std::lround(length)));
+  for (int k = 0; k < steps; ++k) {
+    const float d = length * float(k) / float(steps);
+    float x, z, sx, sz, ax, az, bx, bz, unused0, unused1;
+    CentreAt(builder, d, x, z, sx, sz);
+    CentreAt(builder, d - 10.0f, ax, az, unused0, unused1);
+    CentreAt(builder, d + 10.0f, bx, bz, unused0, unused1);
+    const float la = std::hypot(x - ax, z - az), lb = std::hypot(bx - x, bz - z);
+    float inside = 0.0f;  // to the right when positive
+    if (la > 0.0f && lb > 0.0f) {
+      const float tx = (bx - x) / lb - (x - ax) / la, tz = (bz - z) / lb - (z - az) / la;
+      inside = tx * sx + tz * sz;
+    }
+    const float o = -std::clamp(inside * kIdealGain, -kIdealCut, kIdealCut);
+    points.insert(points.end(), {x - sx * o, builder.SurfaceHeight(d), z - sz * o});
+  }
+  return points;
+}
 
 }  // namespace
 
@@ -104,6 +133,18 @@ TrackSplines BuildTrackSplines(const TrackBuilder& builder, const TrackDescripti
                               half * 0.75f, std::max(0.5f, half * 0.75f - 1.0f));
   SetCurvature(pit);
   out.splines.push_back(pit);
+
+  // The computer riders' lines: the ideal line cutting the corners and the two change lines.
+  SplineOut ideal = SampleAlong("AIIdealSpline", IdealLine(builder), true, half, respawn);
+  SetCurvature(ideal);
+  out.splines.push_back(ideal);
+  for (auto [name, offset] : {std::pair{"AIChangeSpline", &LeftChangeOffset}, std::pair{"AIChangeSpline2", &RightChangeOffset}}) {
+    std::vector<float> line = OffsetLine(builder, track, 0.0f, length, offset);
+    line.resize(line.size() - 3);  // the loop's end is its start
+    SplineOut change = SampleAlong(name, line, true, half - kChangeOffset, std::max(0.5f, respawn - kChangeOffset));
+    SetCurvature(change);
+    out.splines.push_back(change);
+  }
 
   // The main line's sample nearest to each end of the pit lane.
   auto mainIndexAt = [&](float distance) {

@@ -106,7 +106,7 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
     GameImagesTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     for (int i = 0; i < 4; ++i) m_slots[i] = &m_splines[i];
-    ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, &m_links), 3);
+    ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, &m_links), 4);
     ASSERT_TRUE(LoadUpdateScheduler(kScheduler));
   }
   void TearDown() override {

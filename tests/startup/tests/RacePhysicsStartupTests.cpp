@@ -111,7 +111,7 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
     ASSERT_EQ(VehicleServices::GetPhysicsAccess(), &RacePhysicsAccess::Instance());
     ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
     for (int i = 0; i < 4; ++i) m_slots[i] = &m_splines[i];
-    ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, &m_links), 3);
+    ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, &m_links), 4);
     m_play.main = &m_splines[0];
     VehicleServices::SetPlayAccess(&m_play);
     RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
