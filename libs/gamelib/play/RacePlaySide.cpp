@@ -1,5 +1,7 @@
 #include "gamelib/play/RacePlaySide.h"
 
+#include <algorithm>
+
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/config/GameConfig.h"
 #include "gamelib/play/PlayComponent.h"
@@ -204,6 +206,20 @@ void RacePlaySide::SetFinishLineCount(CZL_BaseVehicleManager& manager, int count
 
 void RacePlaySide::SetFinishLine(CZL_BaseVehicleManager& manager, int index, const Marker& line) {
   if (CZL_PlayManager* play = PlayManagerOf(manager)) play->SetFinishLine(line.Position, index);
+}
+
+int RacePlaySide::GetCheckpointDistances(CZL_BaseVehicleManager& manager, float* out, int capacity) {
+  const CZL_PlayManager* play = PlayManagerOf(manager);
+  const float* distances = play != nullptr ? play->GetCheckpointDistances() : nullptr;
+  if (distances == nullptr || out == nullptr) return 0;
+  const int count = std::min(static_cast<int>(play->GetCheckpointCount()), capacity);
+  for (int i = 0; i < count; ++i) out[i] = distances[i];
+  return count < 0 ? 0 : count;
+}
+
+const CZL_SampledSpline* RacePlaySide::GetTrackSpline(CZL_BaseVehicleManager& manager, int index) {
+  const CZL_PlayManager* play = PlayManagerOf(manager);
+  return play != nullptr ? play->GetSpline(index) : nullptr;
 }
 
 void RacePlaySide::ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {

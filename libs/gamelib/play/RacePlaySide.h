@@ -42,6 +42,8 @@ class RacePlaySide : public VehicleServices::IPlayAccess, public RaceServices::I
   bool OnVehicleMoved(CZL_BaseVehicle& vehicle) override;
   void SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) override;
   void SetFinishLine(CZL_BaseVehicleManager& manager, int index, const Marker& line) override;
+  int GetCheckpointDistances(CZL_BaseVehicleManager& manager, float* out, int capacity) override;
+  const CZL_SampledSpline* GetTrackSpline(CZL_BaseVehicleManager& manager, int index) override;
   void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override;
   CAbsVehicleResults* GetResults(CZL_BaseVehicle& vehicle) override;
 

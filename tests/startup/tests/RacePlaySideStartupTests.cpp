@@ -84,6 +84,15 @@ TEST_F(RacePlaySideTest, TheSampleRaceRunsOnTheRealPlaySide) {
     }
     int positions[kRiders] = {};
     EXPECT_TRUE(RacePlaySide::Instance().GetStandings(*vehicles, positions, kRiders));
+    // What the checkpoint lines are drawn from: the track's splines and the checkpoint distances.
+    VehicleServices::IPlayAccess& access = RacePlaySide::Instance();
+    EXPECT_EQ(access.GetTrackSpline(*vehicles, 0), play->GetSpline(0));
+    EXPECT_EQ(access.GetTrackSpline(*vehicles, play->GetSplineCount()), nullptr);
+    float distances[16] = {};
+    const int count = access.GetCheckpointDistances(*vehicles, distances, 16);
+    EXPECT_EQ(count, play->GetCheckpointCount());
+    for (int c = 0; c < count; ++c) EXPECT_EQ(distances[c], play->GetCheckpointDistances()[c]) << c;
+    EXPECT_EQ(access.GetCheckpointDistances(*vehicles, distances, 0), 0);
   }
   racetest::DeleteSettings(settings);
 }
