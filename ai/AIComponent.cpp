@@ -23,6 +23,24 @@
 using KIV::GVector3;
 using namespace physics_math;
 
+// The component's one reflected action.
+namespace KIV {
+namespace Metadata {
+template <>
+class ActionContainer<CZL_AIComponent> : public ActionContainerBase {
+ public:
+  ActionContainer() : ActionContainerBase(Table(), 1) {}
+
+ private:
+  static const Action* const* Table() {
+    static const ActionImpl<CZL_AIComponent> s_compute("ComputeVelocities", &CZL_AIComponent::ComputeVelocities);
+    static const Action* const s_table[] = {&s_compute};
+    return s_table;
+  }
+};
+}  // namespace Metadata
+}  // namespace KIV
+
 namespace {
 
 const char* const kEnterPitLanePath = "Race/Vehicle/EnterPitLane";
@@ -198,7 +216,7 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
   }
   if (main != nullptr) m_Follower.Attach(main, network, startPosition);
 
-  for (int i = 0; i < m_Splines.Count(); ++i) PrepareSpline(m_Splines[i].key);
+  ComputeVelocities();
 
   const AI_Parameters* params = GetParams();
   if (params != nullptr) m_fOutOfTrackSelf = params->OutOfTrack_Self;
@@ -228,6 +246,10 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
     events->AssignNode(m_pEnterPitEvent, kEnterPitPath);
     events->AssignNode(m_pExitPitEvent, kExitPitPath);
   }
+}
+
+void CZL_AIComponent::ComputeVelocities() {
+  for (int i = 0; i < m_Splines.Count(); ++i) PrepareSpline(m_Splines[i].key);
 }
 
 const CZL_SampledSpline* CZL_AIComponent::FindSpline(const CObjectId& id) const {

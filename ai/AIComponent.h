@@ -89,6 +89,8 @@ class CZL_AIComponent : public GameObjectComponent {
                     const KIV::GVector3& startPosition);
   // The speed profile of one spline.
   virtual void PrepareSpline(const CObjectId& splineId);
+  // The reflected action "ComputeVelocities": every spline's profile again, in map order.
+  void ComputeVelocities();
   virtual void SetHumanControlled() = 0;
   virtual void StartAIDriving() = 0;
   // The vehicle's controller flags to AI-driven.

@@ -318,6 +318,7 @@ TEST(AIComponentMetadataTest, TheClassesAreReflectedUnderTheirNames) {
   EXPECT_NE(component->GetProperty("m_bIsRemote"), nullptr);
   EXPECT_EQ(CZL_AIComponent::GetStaticClassID(), CObjectId::ValueOfName("AIComponent"));
   EXPECT_NE(CZL_AIComponent::PIDController::GetMetadata()->GetProperty("m_fPrevOutput"), nullptr);
+  EXPECT_NE(component->GetAction("ComputeVelocities"), nullptr);
 }
 
 }  // namespace aicomponent_tests
