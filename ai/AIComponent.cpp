@@ -58,10 +58,14 @@ const CObjectId& ChangeSpline2Id() {
 }
 
 float Clamp01(float x) { return std::clamp(x, 0.0f, 1.0f); }
-// The sample `steps` places on; on an open spline the last sample when that runs past the end.
-int Advance(const CZL_SampledSpline& spline, int index, int steps, bool& pastEnd) {
+}  // namespace
+
+void AIWriteFloat(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<KIV::uint32>(value)); }
+
+int CZL_AIComponent::StepAlong(const CZL_SampledSpline& spline, int index, int steps, bool& pastEnd) {
   pastEnd = false;
   const int n = spline.SampleCount;
+  if (n <= 0) return 0;
   const int to = index + steps;
   if (spline.Closed) return ((to % n) + n) % n;
   if (to >= n) {
@@ -70,10 +74,6 @@ int Advance(const CZL_SampledSpline& spline, int index, int steps, bool& pastEnd
   }
   return std::max(to, 0);
 }
-
-}  // namespace
-
-void AIWriteFloat(NET::BitStream& stream, float value) { stream.WriteUInt32(std::bit_cast<KIV::uint32>(value)); }
 
 // ---- PIDController ----
 
@@ -270,7 +270,7 @@ float CZL_AIComponent::ComputeInvRadius(const CZL_SampledSpline& spline, int ind
   bool past = false;
   const int n = spline.SampleCount;
   const int before = spline.Closed ? ((index - 10) % n + n) % n : std::max(index - 10, 0);
-  const int after = Advance(spline, index, 10, past);
+  const int after = StepAlong(spline, index, 10, past);
   const GVector3& a = spline.GetSample(before)->Point;
   const GVector3& b = here->Point;
   const GVector3& c = spline.GetSample(after)->Point;
@@ -466,7 +466,7 @@ bool CZL_AIComponent::FindTarget(const CZL_SplineInfo*& sample, const CZL_Sample
   if (!(a >= 0.0f) || a > 1e6f) a = 0.0f;  // no look-ahead behind the vehicle
   const int whole = int(std::floor(a));
   bool pastEnd = false;
-  const int index = Advance(*spline, m_Follower.SampleIndex, whole, pastEnd);
+  const int index = StepAlong(*spline, m_Follower.SampleIndex, whole, pastEnd);
   sample = spline->GetSample(index);
   if (pastEnd) {
     point = sample->Point;
@@ -474,7 +474,7 @@ bool CZL_AIComponent::FindTarget(const CZL_SplineInfo*& sample, const CZL_Sample
     return true;
   }
   bool nextPast = false;
-  const int nextIndex = Advance(*spline, index, 1, nextPast);
+  const int nextIndex = StepAlong(*spline, index, 1, nextPast);
   const float t = a - float(whole);
   if (nextPast || nextIndex == index) {
     point = sample->Point;

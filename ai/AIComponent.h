@@ -149,6 +149,9 @@ class CZL_AIComponent : public GameObjectComponent {
   int ThrottleFromSpeed(float a, float v) const;
   // The brake (0..127) that brings the vehicle down to v.
   int BrakeFromSpeed(float v) const;
+  // The sample index `steps` places on: wrapping on a closed spline, the last sample (pastEnd set)
+  // when that runs past the end of an open one.
+  static int StepAlong(const CZL_SampledSpline& spline, int index, int steps, bool& pastEnd);
   // 1 / radius of the circle through the samples ten before and after; signed by the turn.
   static float ComputeInvRadius(const CZL_SampledSpline& spline, int index);
 

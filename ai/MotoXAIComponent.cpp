@@ -720,6 +720,42 @@ void MotoXAIComponent::SetSteerAndWeight(float x) {
   physics->m_sInput.cWeight = value;
 }
 
+void MotoXAIComponent::UpdateRiderHints(KIV::int32* random) {
+  (void)random;
+  m_fPreTurnFootOutAmount = 0.0f;
+  m_fPreTurnLegOutAmount = 0.0f;
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  const AI_Parameters* p = GetParams();
+  const CZL_SampledSpline* spline = m_Follower.GetSpline();
+  if (physics == nullptr || p == nullptr || spline == nullptr || m_Follower.GetCurrentSample() == nullptr) return;
+  const RiderAnimationParams& a = p->RiderAnimation;
+  const Physics::Vehicle::Input& in = physics->m_sInput;
+  const bool braking = float(in.cFrontBrake) / 127.0f > 0.001f || float(in.cRearBrake) / 127.0f > 0.001f;
+  const float lean = std::asin(std::clamp(physics->m_reference.GetAxis(0).y, -1.0f, 1.0f));
+  const float kmh = physics->m_fSpeed * 3.6f;
+  if (!braking || !(std::fabs(lean) < a.PelvisForwardMaxLean) || !(kmh > a.PelvisForwardMinSpeed) ||
+      !(kmh < a.PelvisForwardMaxSpeed)) {
+    return;
+  }
+  // A run of curved samples ahead, two metres a sample.
+  const int reach = std::max(0, int(a.PelvisForwardMaxDistFromCurve * 0.5f));
+  float run = 0.0f;
+  for (int k = 1; k <= reach; ++k) {
+    bool past = false;
+    const CZL_SplineInfo* s = spline->GetSample(StepAlong(*spline, m_Follower.SampleIndex, k, past));
+    if (past || s == nullptr) break;
+    if (std::fabs(s->InvRadius) > a.PelvisForwardMinCurveInvRadius) {
+      run += 2.0f;
+      if (run >= a.PelvisForwardMinCurveLength) {
+        m_fPreTurnLegOutAmount = 1.0f;
+        return;
+      }
+    } else {
+      run = 0.0f;
+    }
+  }
+}
+
 void MotoXAIComponent::Update(KIV::int32* random, float dt) {
   CZL_PhysicsComponent* physics = GetPhysics();
   if (physics != nullptr) {

@@ -74,6 +74,7 @@ class MotoXAIComponent : public MotoXBaseAIComponent {
   bool IsInPaddockArea() const override;
   void GetSampleSpeedOverride(const CZL_SampledSpline& spline, const CZL_SplineInfo& sample, float& speed,
                               float& maxSpeed) const override;
+  void UpdateRiderHints(KIV::int32* random) override;
 
   // The paddock spline's speed limit at a sample: the limiter inside the zone (two distances from the
   // end), blended from and back to the ideal line's speeds (each at most the approach cap) outside.

@@ -584,3 +584,30 @@ TEST_F(MotoXTest, TheRaceReachesTheComponentThroughItsAISide) {
 }
 
 }  // namespace aicomponent_tests
+
+namespace aicomponent_tests {
+
+TEST_F(MotoXTest, TheLegGoesOutWhenBrakingTowardsACurve) {
+  MakeSpline("AIGuidanceSpline", 40, 10.0f);
+  InitMoto();
+  m_params->RiderAnimation.PelvisForwardMaxSpeed = 100.0f;
+  m_params->RiderAnimation.PelvisForwardMaxDistFromCurve = 100.0f;
+  m_params->RiderAnimation.PelvisForwardMinCurveLength = 6.0f;
+  m_physics->m_fSpeed = 10.0f;
+  struct Case {
+    KIV::uint8 brake;
+    float expected;
+  };
+  for (const Case& k : {Case{0, 0.0f}, Case{60, 1.0f}}) {
+    m_physics->m_sInput.cFrontBrake = k.brake;
+    m_moto.UpdateRiderHints(nullptr);
+    EXPECT_FLOAT_EQ(m_moto.m_fPreTurnLegOutAmount, k.expected) << int(k.brake);
+    EXPECT_FLOAT_EQ(m_moto.m_fPreTurnFootOutAmount, 0.0f);
+  }
+  // Too fast for the hint.
+  m_physics->m_fSpeed = 40.0f;
+  m_moto.UpdateRiderHints(nullptr);
+  EXPECT_FLOAT_EQ(m_moto.m_fPreTurnLegOutAmount, 0.0f);
+}
+
+}  // namespace aicomponent_tests
