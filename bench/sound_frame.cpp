@@ -4,7 +4,10 @@
 // the headless audio device, over 3,000 frames. Run once with the followed bike highlighted (the
 // sample audio configuration keeps ten vehicles audible) and once without a highlighted vehicle
 // (nothing is culled: all 22 audible). Prints the mean and 99th-percentile frame time, their share of
-// the 16.7 ms frame, and the ratio of ten audible vehicles to all 22.
+// the 16.7 ms frame, and the ratio of ten audible vehicles to all 22. The engine extras (rpm
+// oscillator, transmission and exhaust layers, backfire loop, kit sounds) are timed apart: after each
+// frame their steps run once more on every audible engine with that frame's inputs, and their mean
+// is given as a share of the frame.
 //
 // Run from the build folder after the data build (it reads build/game).
 #include <algorithm>
@@ -22,6 +25,9 @@
 #include "kiv/engine/Engine.h"
 #include "kiv/engine/EngineParams.h"
 #include "sound/game/SoundInput.h"
+#include "sound/game/VEK_CarEngineSound.h"
+#include "sound/game/VEK_TransmissionSound.h"
+#include "sound/game/ZL_BackFireSound.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "sound/library/SoundCommon.h"
@@ -63,8 +69,26 @@ RecordedInput Recorded(int v, int f) {
 struct Figures {
   double mean = 0.0;
   double p99 = 0.0;
+  double extrasMean = 0.0;
   int audible = 0;
 };
+
+// The extras' steps of one engine's full update, with its current inputs.
+void RunExtras(VEK_CarEngineSound& e) {
+  const KIV::GVector3 position = e.GetBackPosition();
+  const KIV::GVector3 velocity = e.GetVelocity();
+  e.Oscillator().Compute(1.0f / 60.0f, e.GetSoundRPM(), velocity.Length(), 8.0f, 16.0f);
+  e.GetRPMVariation(1.0f / 60.0f);
+  if (VEK_TransmissionSound* t = e.GetTransmission()) t->Update(16, position, velocity);
+  if (VEK_ExhaustSound* x = e.GetExhaust()) x->Update(16, e.GetNormalizedTorque(), position);
+  if (CZL_BackFireSound* b = e.GetBackFire()) b->Update(e.GetBackfireInput(), 1.0f / 60.0f, position, velocity);
+  e.UpdateWipers(16);
+  e.UpdateWindEffect(16);
+  e.UpdateGearShiftSounds();
+  const bool pop = e.UpdatePops(16);
+  e.UpdateAntilag(16, pop);
+  e.UpdateSnappedPiston();
+}
 
 Figures Run(const std::vector<RecordedInput>& recorded, bool highlight) {
   CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
@@ -105,6 +129,11 @@ Figures Run(const std::vector<RecordedInput>& recorded, bool highlight) {
     audio->Update(16);
     const auto end = std::chrono::steady_clock::now();
     frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    const auto extrasStart = std::chrono::steady_clock::now();
+    for (CZL_SoundComponent* c : components) {
+      if (!c->m_bCulled && c->GetEngine() != nullptr) RunExtras(*c->GetEngine());
+    }
+    figures.extrasMean += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - extrasStart).count();
     if (KIV::CAudioDevice* device = KIV::CAudioDevice::GetInstance()) device->AdvanceFrame(16.0);
   }
   for (const CZL_SoundComponent* c : components) figures.audible += c->m_bCulled ? 0 : 1;
@@ -113,6 +142,7 @@ Figures Run(const std::vector<RecordedInput>& recorded, bool highlight) {
   double total = 0.0;
   for (double ms : frameMs) total += ms;
   figures.mean = total / static_cast<double>(frameMs.size());
+  figures.extrasMean /= static_cast<double>(frameMs.size());
   std::sort(frameMs.begin(), frameMs.end());
   figures.p99 = frameMs[static_cast<size_t>(0.99 * static_cast<double>(frameMs.size() - 1))];
   return figures;
@@ -124,6 +154,8 @@ void Print(const char* label, const Figures& f) {
   std::printf("  %-46s %10.4f ms\n", "99th-percentile frame time", f.p99);
   std::printf("  %-46s %10.5f  (mean / 16.7 ms)\n", "mean to the frame budget", f.mean / kFrameBudgetMs);
   std::printf("  %-46s %10.5f  (p99 / 16.7 ms)\n", "p99 to the frame budget", f.p99 / kFrameBudgetMs);
+  std::printf("  %-46s %10.4f ms\n", "engine extras, mean (timed apart)", f.extrasMean);
+  std::printf("  %-46s %10.5f  (extras / mean frame)\n", "engine extras' share of the frame", f.mean > 0.0 ? f.extrasMean / f.mean : 0.0);
 }
 
 }  // namespace

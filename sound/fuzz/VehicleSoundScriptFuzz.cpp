@@ -6,12 +6,14 @@
 //      engine pool for an engine script that is not there
 //   3  the rpm oscillator's file as the binary image of "sfx\\RPMOscillator.xml", then the
 //      oscillator's curves built and computed over speeds, bands and revolutions
+//   4  a turbine script "Fuzz.tur", then driven through a few frames, culled and cloned
 // The audio manager runs without an engine device, so no sound library binds.
 #include <cstdint>
 
 #include "genericlib/fuzz/FuzzSupport.h"
 #include "sound/game/RPMOscillator.h"
 #include "sound/game/SoundInput.h"
+#include "sound/game/TurbineSound.h"
 #include "sound/game/VEK_CarEngineSound.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "sound/game/ZL_SoundManager.h"
@@ -90,6 +92,28 @@ void FuzzOscillator() {
   }
 }
 
+void DriveTurbine(TurbineSound& turbine) {
+  const float boosts[] = {0.0f, 0.5f, 1.0f, -1.0f, 1e30f};
+  for (float boost : boosts) {
+    turbine.SetInput(boost, boost * 0.5f, boost > 0.4f);
+    turbine.SetAttenuators(0.5f, 0.5f);
+    turbine.SetDistancesForView(boost > 0.7f);
+    turbine.Update({boost * 100.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 16);
+  }
+  turbine.SetCulled(false);
+  turbine.SetCulled(true);
+  turbine.Stop();
+}
+
+void FuzzTurbineScript() {
+  TurbineSound turbine("Turbine");
+  turbine.ReadScript("Fuzz.tur");
+  DriveTurbine(turbine);
+  TurbineSound* clone = turbine.Clone();
+  DriveTurbine(*clone);
+  delete clone;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -104,8 +128,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1u << 20)) return 0;
-  const int pick = data[0] % 4;
-  const char* const names[4] = {"Fuzz.txt", "Fuzz.eng", "Fuzz.bml", "sfx\\RPMOscillator.bml"};
+  const int pick = data[0] % 5;
+  const char* const names[5] = {"Fuzz.txt", "Fuzz.eng", "Fuzz.bml", "sfx\\RPMOscillator.bml", "Fuzz.tur"};
   if (!fuzzsupport::ServeFromRam(names[pick], data + 1, size - 1)) {
     fuzzsupport::ResetFileLayer();
     return 0;
@@ -114,7 +138,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 0: FuzzCarScript(); break;
     case 1: FuzzEngineScript(); break;
     case 2: FuzzDefaultConfig(); break;
-    default: FuzzOscillator(); break;
+    case 3: FuzzOscillator(); break;
+    default: FuzzTurbineScript(); break;
   }
   CZL_SoundManager::DestroyInstance();
   fuzzsupport::ResetFileLayer();

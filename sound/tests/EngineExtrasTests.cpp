@@ -304,6 +304,19 @@ TEST_F(EngineExtrasTest, AFullScriptBuildsEveryPartAndSortsTheKitByName) {
   delete clone;
 }
 
+TEST_F(EngineExtrasTest, EveryEngineReadsTheOscillatorsFile) {
+  ASSERT_TRUE(MakeImage("sfx/RPMOscillator.xml",
+                        "<RPMOscillatorConfig><HighSpeedOscillation><useOscillator>true</useOscillator>"
+                        "<maxPeak>80</maxPeak><speedOffset>2</speedOffset></HighSpeedOscillation></RPMOscillatorConfig>"));
+  VEK_CarEngineSound engine("Engine");
+  const RPMOscillatorConfig& config = engine.Oscillator().GetConfig();
+  EXPECT_TRUE(config.HighSpeedOscillation.useOscillator);
+  EXPECT_FLOAT_EQ(config.HighSpeedOscillation.maxPeak, 80.0f);
+  EXPECT_FLOAT_EQ(config.HighSpeedOscillation.speedOffset, 2.0f);
+  EXPECT_FALSE(config.LowSpeedOscillation.useOscillator) << "a zone the file leaves out keeps its defaults";
+  EXPECT_FLOAT_EQ(config.LowSpeedOscillation.maxRPMPercentage, 1.0f);
+}
+
 TEST_F(EngineExtrasTest, GearChangesPlayTheirSoundsByLoadAndSelector) {
   auto engine = Read();
   auto playing = [&](VEK_CarEngineSound::KitSound k) {
