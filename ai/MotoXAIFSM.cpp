@@ -564,7 +564,9 @@ class StateWaitToRespawn : public CountingState {
     if (Seconds() < 0.25f) return kStay;
     if (const CZL_SplineInfo* sample = m_pComponent->GetRespawnSample()) {
       if (m_pPhysics != nullptr) {
-        const CZL_SampledSpline* spline = m_pPlay != nullptr ? m_pPlay->GetFollower().GetSpline() : nullptr;
+        // The play component's track spline; without one, the rider's own.
+        const CZL_SampledSpline* spline =
+            m_pPlay != nullptr ? m_pPlay->GetFollower().GetSpline() : m_pComponent->GetCurrentSpline();
         m_pPhysics->RespawnVehicleOnSpline(m_pComponent->GetRespawnValue() != 0, 0, sample, spline);
       }
       m_pComponent->SetRespawnSample(nullptr, 0);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <memory>
+#include <string>
 
 #include "ai/AIConfig.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -608,6 +609,34 @@ TEST_F(MotoXTest, TheLegGoesOutWhenBrakingTowardsACurve) {
   m_physics->m_fSpeed = 40.0f;
   m_moto.UpdateRiderHints(nullptr);
   EXPECT_FLOAT_EQ(m_moto.m_fPreTurnLegOutAmount, 0.0f);
+}
+
+}  // namespace aicomponent_tests
+
+namespace aicomponent_tests {
+
+TEST_F(MotoXTest, ARequestedRespawnWaitsAQuarterSecondThenPlacesTheRiderOnTheSample) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  InitMoto();
+  m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+  KIV::int32 random = 5;
+  m_moto.Update(&random, 1.0f / 60.0f);
+  const CZL_SplineInfo* sample = m_splines[0]->GetSample(20);
+  m_moto.RequestRespawn(sample, 1);
+  ASSERT_STREQ(StateName(), "WaitToRespawn");
+  // A second request while waiting changes nothing.
+  m_moto.RequestRespawn(m_splines[0]->GetSample(30), 1);
+  EXPECT_EQ(m_moto.GetRespawnSample(), sample);
+  int frames = 0;
+  while (std::string(StateName()) == "WaitToRespawn" && frames < 60) {
+    m_moto.Update(&random, 1.0f / 60.0f);
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 15, 1);
+  EXPECT_STREQ(StateName(), "FollowRacingLine");
+  EXPECT_EQ(m_moto.GetRespawnSample(), nullptr);
+  EXPECT_NEAR(m_physics->m_reference.m_position.z, sample->Point.z, 1e-3f);
+  EXPECT_FLOAT_EQ(m_physics->m_cosDriftAngle, 1.0f);
 }
 
 }  // namespace aicomponent_tests
