@@ -771,6 +771,47 @@ void MotoXAIComponent::Update(KIV::int32* random, float dt) {
   UpdateNextJump();
   MotoXBaseAIComponent::Update(random, dt);
   if (physics != nullptr) m_iLastRiderPos = physics->m_sInput.cDriver;
+  if (IsAIDriven() && IsInStartAlignment()) StartAlignment();
+}
+
+void MotoXAIComponent::StartAlignment() {
+  CZL_PhysicsComponent* own = GetPhysics();
+  const TrelmoNewParams* t = Trelmo();
+  if (own == nullptr || t == nullptr) return;
+  const GVector3& side = own->m_reference.GetAxis(0);
+  float steerSum = 0.0f;
+  float smallest = 1e30f;
+  for (int i = 0; i < m_iVehicleCount; ++i) {
+    const CZL_PhysicsComponent* other = m_ppVehicles[i];
+    if (i == m_iOwnIndex || other == nullptr || other == own) continue;
+    if ((other->m_uiFlags & (0x400 | 0x4000)) != 0) continue;
+    const float gap = TrackGapTo(*other);
+    if (!(gap > -1.0f && gap < 100.0f)) continue;
+    const GVector3 r3 = own->m_reference.m_position - other->m_reference.m_position;
+    const GVector3 v3 = own->m_reference.m_linearVelocity - other->m_reference.m_linearVelocity;
+    const float rx = r3.x, rz = r3.z, vx = v3.x, vz = v3.z;
+    const float v2 = vx * vx + vz * vz;
+    if (v2 <= 0.0f) continue;
+    const float R = t->VehicleRadius + 1.0f;
+    const float cross = rx * vz - rz * vx;
+    const float D = R * R * v2 - cross * cross;
+    if (D <= 0.0f) continue;
+    float time = (-(vx * rx + vz * rz) - std::sqrt(D)) / v2;
+    if (!(time >= 0.0f && time < 5.0f)) continue;
+    if (time == 0.0f) time = 0.0001f;
+    const float lateral = r3.x * side.x + r3.z * side.z;
+    float m = lateral > 0.0f ? -1.0f : (lateral < 0.0f ? 1.0f : -0.0f);
+    if (m > 0.0f && ClearanceLeft() < 1.5f) m = -1.0f;
+    else if (m <= 0.0f && ClearanceRight() < 1.5f) m = 1.0f;
+    steerSum += 0.1f / time * m;
+    smallest = std::min(smallest, time);
+  }
+  Physics::Vehicle::Input& in = own->m_sInput;
+  if (t->MinBrakingTimeThreshold >= smallest && own->m_fSpeed > t->MinSpeedToKeep) {
+    in.cThrottle = 0;
+    in.cFrontBrake = KIV::uint8(std::clamp(t->BrakeFactor * 127.0f, 0.0f, 127.0f));
+  }
+  in.cSteer = KIV::int8(std::clamp(float(in.cSteer) + steerSum * 127.0f, -127.0f, 127.0f));
 }
 
 // ---- state record ----

@@ -106,6 +106,8 @@ class MotoXAIComponent : public MotoXBaseAIComponent {
   // The vehicle ahead in the ranking, or null.
   const CZL_PhysicsComponent* VehicleAhead() const;
   bool IsInStartAlignment() const;
+  // The first seconds after the start: steer away from and brake for the riders about to be hit.
+  void StartAlignment();
 
   static const KIV::uint64& GetStaticClassID();
   static KIV::Metadata::Class* GetMetadata();

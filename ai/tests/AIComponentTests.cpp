@@ -645,6 +645,45 @@ TEST_F(MotoXTest, ARequestedRespawnWaitsAQuarterSecondThenPlacesTheRiderOnTheSam
 
 namespace aicomponent_tests {
 
+TEST_F(MotoXTest, RightAfterTheStartTheRiderSteersAwayFromAndBrakesForARiderAboutToBeHit) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  m_params->FollowStartSplineParam.AlignmentDuration = 3.0f;
+  m_params->TrelmoNewParams.MinBrakingTimeThreshold = 1.0f;
+  CZL_PlayComponent play;
+  play.SetOwner(&m_vehicle);
+  m_vehicle.m_poPlayComponent = &play;
+  KIV::CGrowableArray<CZL_SampledSpline*> lines;
+  lines.PushBack(m_splines[0].get());
+  play.SetupSplines(lines, nullptr, 2, {0.0f, 0.0f, 0.0f}, nullptr);
+  InitMoto();
+  CZL_PhysicsComponent other(CObjectId("TB"), false);
+  other.Index = 1;
+  // Slightly to the own right (the side axis), two metres ahead and standing.
+  m_physics->PlaceAt({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, -1);
+  const KIV::GVector3 side = m_physics->m_reference.GetAxis(0);
+  other.PlaceAt({side.x * 0.5f, 0.0f, 2.0f + side.z * 0.5f}, {0.0f, 0.0f, 1.0f}, -1);
+  m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+  CZL_PhysicsComponent* field[] = {m_physics.get(), &other};
+  m_moto.SetVehicles(field, 2, 0);
+  play.DistanceFromFinishLine = 100.0f;
+  play.UpdateGap(1, 98.0f);
+  m_physics->m_fSpeed = 8.0f;
+  m_physics->m_reference.m_linearVelocity = {0.0f, 0.0f, 8.0f};
+  m_physics->m_sInput.Clear();
+  m_moto.StartAlignment();
+  EXPECT_EQ(m_physics->m_sInput.cThrottle, 0);
+  EXPECT_EQ(m_physics->m_sInput.cFrontBrake, 12);  // the brake factor 0.1
+  // The pass would go to the left, but without track distances there is no room there: the other side.
+  EXPECT_LT(m_physics->m_sInput.cSteer, 0);
+  // A rider off to the side by more than the two radii is no threat.
+  other.PlaceAt({side.x * 3.0f, 0.0f, 2.0f + side.z * 3.0f}, {0.0f, 0.0f, 1.0f}, -1);
+  m_physics->m_sInput.Clear();
+  m_moto.StartAlignment();
+  EXPECT_EQ(m_physics->m_sInput.cFrontBrake, 0);
+  EXPECT_EQ(m_physics->m_sInput.cSteer, 0);
+  m_vehicle.m_poPlayComponent = nullptr;
+}
+
 TEST_F(MotoXTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoided) {
   MakeSpline("AIGuidanceSpline", 40, 20.0f);
   m_params->Brake_Count = 0.1f;
@@ -671,6 +710,7 @@ TEST_F(MotoXTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoided) {
   ASSERT_EQ(m_moto.FindVehicleToAvoid(), &other);
 
   m_moto.SetTargetVehicle(&other);
+  m_moto.SetClock(30.0f);  // long after the start's alignment
   m_moto.RequestStateByName("Avoid");
   KIV::int32 random = 5;
   for (int frame = 0; frame < 60; ++frame) {
