@@ -983,8 +983,9 @@ bool VEK_CarEngineSound::UpdatePops(KIV::uint32 elapsedMs) {
       sound3D->SetPos(m_backPosition);
       sound3D->SetVel(m_velocity);
     }
+    // The level fades to silence, never below it (a negative gain would be no level at all).
     if (m_fFilteredTorque > m_fPopTorqueThreshold && m_fPopLevel > 0.0f) {
-      m_fPopLevel -= static_cast<float>(elapsedMs) / 1000.0f;
+      m_fPopLevel = std::max(m_fPopLevel - static_cast<float>(elapsedMs) / 1000.0f, 0.0f);
     }
     const float gain = m_fBackfireAttenuator * m_fPopLevel * m_fLimiterAttenuator;
     if (gain == 0.0f && sound->IsPlaying()) {

@@ -236,7 +236,8 @@ class EngineExtrasTest : public soundtest::SoundLibTest {
                                                 Wave("BikeREV_LimiterLoop") + Wave("BikeREV_End") + "</WavePack>"));
     WriteBank("Sfx/Engine.xwb", {"Low", "BikeREV_Beginning", "BikeREV_LimiterLoop", "BikeREV_End"}, 4410, 22050);
     const std::vector<std::string> kit = {"GearUp",  "GearDown", "GearUpHiLoad", "GearDownHiLoad", "Exhaust",
-                                          "Exhaust", "Backfire", "SnappedPiston", "WindEffect",   "GearDamaged_blocked"};
+                                          "Exhaust", "Backfire", "SnappedPiston", "WindEffect",   "GearDamaged_blocked",
+                                          "Antilag",  "BackfireLoop"};
     std::string pack = "<WavePack>";
     for (const std::string& n : kit) pack += Wave(n);
     ASSERT_TRUE(MakeImage("Sfx/Kit.xml", pack + "</WavePack>"));
@@ -260,7 +261,9 @@ class EngineExtrasTest : public soundtest::SoundLibTest {
   static std::string FullScript() {
     return "TXT0\n0\nszFileName Sfx\\Engine\nszCarKitFileName Sfx\\Kit\nuiMinRpm 1000\nuiMaxRpm 11000\n"
            "uiWaveForms 1\niTransmissionWaveforms 1\nbTransmissionActive 1\niExhaustWaveformsCount 2\n"
-           "bExhaustActive 1\nbHasLoopingBackfire 1\nEndStruct\n0\nfMinGain 0.3\niSampleIndex 6\nEndStruct\n" +
+           "bExhaustActive 1\nbHasLoopingBackfire 1\nEndStruct\n0\nfMinGain 0.3\nfMaxGain 1\nfMinDuration 0.5\nfMaxDuration 4\n"
+           "fAccumulatorTreshold 100\nfReleaseTreshold -15\nfDeactivationTreshold 10\nfTimeTreshold 1\n"
+           "fMaxTimeValue 7\nfFadeTime 0.1\niSampleIndex 11\nEndStruct\n" +
            Layer(0) + Layer(0) + Layer(0) + Layer(0);
   }
   std::unique_ptr<VEK_CarEngineSound> Read() {
@@ -280,15 +283,16 @@ TEST_F(EngineExtrasTest, AFullScriptBuildsEveryPartAndSortsTheKitByName) {
   EXPECT_NE(engine->GetTransmission()->GetWaveForm(0)->GetSound(), nullptr);
   EXPECT_NE(engine->GetExhaust()->GetWaveForm(1), nullptr);
   // Table: main, transmission, two exhaust, three rev, then the ten kit sounds from place 7.
-  EXPECT_EQ(engine->GetSoundCount(), 17);
+  EXPECT_EQ(engine->GetSoundCount(), 19);
   EXPECT_EQ(engine->GetKitIndex(VEK_CarEngineSound::kGearUp), 7);
   EXPECT_EQ(engine->GetKitIndex(VEK_CarEngineSound::kGearDamagedBlocked), 16);
   EXPECT_EQ(engine->GetKitIndex(VEK_CarEngineSound::kWiperUp), -1);
   EXPECT_FALSE(engine->HasWipers());
   EXPECT_TRUE(engine->HasWindEffect());
   EXPECT_EQ(engine->GetPopCount(), 3) << "two Exhaust and one Backfire";
-  EXPECT_EQ(engine->GetBackFire()->GetSound(), engine->GetSound(7 + 6));
-  EXPECT_FALSE(engine->IsAntilagActive()) << "no antilag sound";
+  EXPECT_EQ(engine->GetBackFire()->GetSound(), engine->GetSound(7 + 11));
+  EXPECT_FALSE(engine->IsAntilagActive()) << "the script does not ask for antilag";
+  EXPECT_EQ(engine->GetAntilagCount(), 0);
   engine->SetWiperState(1);
   EXPECT_EQ(engine->GetWiperState(), 0) << "no wipers";
 
@@ -400,6 +404,48 @@ TEST_F(EngineExtrasTest, PopsWindAndSnappedPistonFollowTheirInputs) {
   engine->UpdateSnappedPiston();
   EXPECT_FALSE(piston->IsPlaying());
   engine->SetOwner(nullptr);
+}
+
+TEST_F(EngineExtrasTest, AntilagIsSilentUnderAPopAndTheLoopOfAnotherVehicleStaysMuted) {
+  std::string script = FullScript();
+  script.replace(script.find("bHasLoopingBackfire 1"), 21, "bHasLoopingBackfire 1\nbAntilagActive 1");
+  Write("Bike.eng", script);
+  VEK_CarEngineSound engine("Engine");
+  ASSERT_TRUE(engine.ReadScript("Bike.eng", true));
+  ASSERT_TRUE(engine.IsAntilagActive());
+  ASSERT_EQ(engine.GetAntilagCount(), 1);
+  CZL_Sound* antilag = engine.GetSound(engine.GetAntilagIndex(0));
+  engine.SetAntilagLevel(0.8f);
+  engine.UpdateAntilag(16, false);
+  EXPECT_TRUE(antilag->IsPlaying());
+  EXPECT_NEAR(antilag->GetGain(), 0.8f, 1e-5f);
+  engine.UpdateAntilag(16, true);
+  EXPECT_FLOAT_EQ(antilag->GetGain(), 0.0f) << "a pop is playing";
+  engine.SetAntilagLevel(0.0f);
+  engine.UpdateAntilag(16, false);
+  EXPECT_FALSE(antilag->IsPlaying());
+
+  // A vehicle that is not followed: its loop runs the state machine at gain 0.
+  CZL_SoundComponent* component = CZL_SoundManager::GetInstance()->CreateSoundComponent(2);
+  engine.SetOwner(component);
+  engine.SetMaxTorque(200.0f);
+  engine.SetGear(2, 0, false);
+  CZL_Sound* loop = engine.GetBackFire()->GetSound();
+  for (int i = 0; i < 120; ++i) {
+    engine.SetTorque(i < 100 ? 150.0f : -50.0f);
+    engine.Update({}, {}, 0.0f, 16, false);
+  }
+  EXPECT_FALSE(engine.GetBackFire()->IsEnabled());
+  EXPECT_FLOAT_EQ(loop->GetGain(), 0.0f);
+  EXPECT_FALSE(loop->IsPlaying());
+  component->m_bIsHighlighted = true;
+  for (int i = 0; i < 120; ++i) {
+    engine.SetTorque(i < 100 ? 150.0f : -50.0f);
+    engine.Update({}, {}, 0.0f, 16, false);
+  }
+  EXPECT_TRUE(loop->IsPlaying()) << "followed: the lift-off crackles";
+  EXPECT_GT(loop->GetGain(), 0.0f);
+  engine.SetOwner(nullptr);
 }
 
 // ---- rev sequence -------------------------------------------------------------------------------

@@ -638,7 +638,8 @@ class RaceSoundTest : public RacePhysicsTest {
       if (const VEK_CarEngineSound* engine = human->GetEngine()) {
         if (GearSoundPlays(*engine)) ++run.gearSoundFrames;
         if (engine->GetBackFire() != nullptr && engine->GetBackFire()->GetState() == CZL_BackFireSound::kPlaying &&
-            engine->GetBackFire()->GetSound() != nullptr && engine->GetBackFire()->GetSound()->IsPlaying()) {
+            engine->GetBackFire()->GetSound() != nullptr && engine->GetBackFire()->GetSound()->IsPlaying() &&
+            engine->GetBackFire()->GetSound()->GetGain() > 0.0f) {
           run.backfireLooped = true;
         }
         if (drive && frame < 60) run.maxWobble = std::max(run.maxWobble, std::fabs(engine->GetSoundRPM() - rpmBefore));
