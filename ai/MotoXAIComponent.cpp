@@ -8,6 +8,8 @@
 #include "ai/AIConfig.h"
 #include "ai/MotoXAIFSM.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/elements/RaceFsm.h"
+#include "gamelib/elements/ResultGenerator.h"
 #include "gamelib/play/MarkerList.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
@@ -18,6 +20,7 @@
 #include "net/BitStream.h"
 #include "physics/terrain/Terrain.h"
 #include "physics/vehicle/VectorMath.h"
+#include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -190,6 +193,25 @@ float MotoXAIComponent::LateralPosition() const {
 void MotoXAIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, int count,
                             const CZL_SplineLinkTable* network, const GVector3& startPosition) {
   MotoXBaseAIComponent::Init(race, splines, count, network, startPosition);
+  m_TimeSkippedHandler.Subscribe("Race/Session/TimeSkipped", CAbsRace::RaceEventParams::GetMetadata());
+  m_TimeSkippedHandler.Bind(this, &MotoXAIComponent::OnTimeSkipped);
+}
+
+void MotoXAIComponent::OnTimeSkipped(CAbsRace::RaceEventParams& params) {
+  if (m_bInPitLane) return;
+  m_fTimeSkippedWhileOnTrack += params.fTime;
+  CZL_BaseVehicle* owner = GetOwner();
+  const CVehicleCfg* config = owner != nullptr ? owner->GetConfig() : nullptr;
+  if (config == nullptr || (config->Flags & 0x20) == 0) return;
+  if (!(m_fTimeSkippedWhileOnTrack > m_fTargetWaitTimeOnTrack)) return;
+  m_fTimeSkippedWhileOnTrack = 0.0f;
+  RaceFsm* fsm = m_pRace != nullptr ? m_pRace->GetRaceFsm() : nullptr;
+  if (fsm != nullptr) {
+    if (auto* generator = dynamic_cast<ResultGenerator*>(fsm->GetElements().FindElement(CObjectId("ResultGenerator")))) {
+      generator->GenerateLap(owner, true);
+    }
+  }
+  DrawTargetWait();
 }
 
 void MotoXAIComponent::BuildStateMachine() { MotoXAIFSM::Build(*this); }

@@ -6,6 +6,8 @@
 // avoiding, recovery, respawn and the pit lane. For a human rider it takes over during running starts
 // and pit-lane rides and hands back.
 #include "ai/AIComponent.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 
 class MarkerList;
 struct TrelmoNewParams;
@@ -135,9 +137,12 @@ class MotoXAIComponent : public MotoXBaseAIComponent {
   float LateralPosition() const;
   float HalfWidth() const { return m_vBoxSize.x * 0.5f; }
   void DrawTargetWait();
+  // "Race/Session/TimeSkipped": a rider on the track long enough gets a generated lap.
+  void OnTimeSkipped(CAbsRace::RaceEventParams& params);
 
   bool m_bHasNextJump = false;
   bool m_bNextJumpScrub = false;
+  RegistryMethodHandler<MotoXAIComponent, CAbsRace::RaceEventParams> m_TimeSkippedHandler;
 };
 
 // An interpolation between two bounds; equal bounds are a step at the bound.

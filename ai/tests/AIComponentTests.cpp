@@ -730,3 +730,36 @@ TEST_F(MotoXTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoided) {
 }
 
 }  // namespace aicomponent_tests
+
+namespace aicomponent_tests {
+
+TEST_F(MotoXTest, SkippedTimeOnTheTrackCountsTowardsAGeneratedLap) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  m_params->QualifyingBehaviour.MinTimeOnTrackToGenerateTime = 10.0f;
+  m_params->QualifyingBehaviour.MaxTimeOnTrackToGenerateTime = 10.0f;
+  m_config.Flags = 0x20;
+  InitMoto();
+  KIV::int32 random = 9;
+  m_moto.Update(&random, 1.0f / 60.0f);
+  m_moto.Reset();
+  ASSERT_FLOAT_EQ(m_moto.m_fTargetWaitTimeOnTrack, 10.0f);
+  EventRegistry* events = EventRegistry::GetInstance();
+  ASSERT_NE(events, nullptr);
+  EventRegistry::EventNode* node = nullptr;
+  events->AssignNode(node, "Race/Session/TimeSkipped");
+  ASSERT_NE(node, nullptr);
+  CAbsRace::RaceEventParams params;
+  params.fTime = 6.0f;
+  m_moto.SetInPitLane(true);
+  node->Fire(CAbsRace::RaceEventParams::GetMetadata(), &params);
+  EXPECT_FLOAT_EQ(m_moto.m_fTimeSkippedWhileOnTrack, 0.0f);  // in the pit lane nothing counts
+  m_moto.SetInPitLane(false);
+  node->Fire(CAbsRace::RaceEventParams::GetMetadata(), &params);
+  EXPECT_FLOAT_EQ(m_moto.m_fTimeSkippedWhileOnTrack, 6.0f);
+  node->Fire(CAbsRace::RaceEventParams::GetMetadata(), &params);
+  EXPECT_FLOAT_EQ(m_moto.m_fTimeSkippedWhileOnTrack, 0.0f);  // past the target: a lap, and again
+  EXPECT_FLOAT_EQ(m_moto.m_fTargetWaitTimeOnTrack, 10.0f);
+  events->ReleaseNode(node);
+}
+
+}  // namespace aicomponent_tests
