@@ -3,12 +3,15 @@
 #include <cstddef>
 #include <string>
 
+#include "ai/AIComponent.h"
+#include "challenges/ChallengePlayAccess.h"
 #include "challenges/CustomResultsLookup.h"
 #include "challenges/ManouverTracker.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/VehicleData.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace {
 
@@ -17,6 +20,17 @@ constexpr const char* kDamagePath = "Race/Damage";
 constexpr const char* kRespawnPath = "Race/Respawn/";
 
 }  // namespace
+
+double Lerp01(double x, double bad, double good) {
+  const double span = good - bad;
+  const double divisor = span > 0.0001 ? span : 0.0001;
+  const double t = (x - bad) / divisor;
+  if (t < 0.0) return 0.0;
+  if (t > 1.0) return 1.0;
+  return t;
+}
+
+double Blend(double bad, double good, double t) { return bad + (good - bad) * t; }
 
 const CObjectId& Manouver::Params::StaticClassID() {
   static const CObjectId s_id("ManouverParams");
@@ -131,6 +145,27 @@ bool Manouver::IsOwnRaceNotification(const IObject* source, int code, const void
     return false;
   }
   return data != nullptr && data->Vehicle != nullptr && data->Vehicle == GetVehicle();
+}
+
+bool Manouver::IsWrongWayRaised() const {
+  IChallengePlayAccess* access = GetChallengePlayAccess();
+  const CZL_PlayComponent* play = m_pTracker != nullptr ? m_pTracker->GetPlayComponent() : nullptr;
+  return access != nullptr && play != nullptr && access->IsWrongWayRaised(*play);
+}
+
+bool Manouver::IsReversing() const {
+  const CZL_PhysicsComponent* vehicle = m_pTracker != nullptr ? m_pTracker->GetVehicle() : nullptr;
+  return vehicle != nullptr && vehicle->GetEngine().GetGear() < 0;
+}
+
+const CZL_AIComponent* Manouver::GetAIComponent() const {
+  return m_pTracker != nullptr ? dynamic_cast<const CZL_AIComponent*>(m_pTracker->GetAIComponent()) : nullptr;
+}
+
+bool Manouver::AreAllWheelsOffGround() const {
+  if (const CZL_AIComponent* ai = GetAIComponent()) return ai->AreAllWheelsOffGround();
+  const CZL_PhysicsComponent* vehicle = m_pTracker != nullptr ? m_pTracker->GetVehicle() : nullptr;
+  return vehicle == nullptr || vehicle->CountWheelsOnGround() == 0;
 }
 
 void Manouver::DeclareBonusNodes(const char* const* paths, EventRegistry::EventNode** nodes, int count) {

@@ -22,7 +22,14 @@ class BitStream;
 class ManouverTracker;
 class ManouverResults;
 class CZL_BaseVehicle;
+class CZL_AIComponent;
 class IObject;
+
+// clamp((x - bad) / (good - bad), 0, 1), the divisor at least 0.0001: the manoeuvres' bad-to-good
+// interpolation.
+double Lerp01(double x, double bad, double good);
+// bad + (good - bad) * t.
+double Blend(double bad, double good, double t);
 
 class Manouver {
  public:
@@ -126,6 +133,14 @@ class Manouver {
   // For a 201 or 208 from the current race about this manoeuvre's vehicle: true. Anything else
   // (another sender, code or vehicle) is not for the manoeuvre.
   bool IsOwnRaceNotification(const IObject* source, int code, const void* argument) const;
+  // The vehicle's wrong-way flag (lowered without a play component or a play access).
+  bool IsWrongWayRaised() const;
+  // The tracker's vehicle is in reverse gear (false without a vehicle).
+  bool IsReversing() const;
+  // The tracker's AI component, when it has one.
+  const CZL_AIComponent* GetAIComponent() const;
+  // Every wheel is off the ground, as the AI component tells (a vehicle without one asks its wheels).
+  bool AreAllWheelsOffGround() const;
   // Acquires (or releases) the bonus events' nodes, declared with the points record.
   static void DeclareBonusNodes(const char* const* paths, EventRegistry::EventNode** nodes, int count);
   static void ReleaseBonusNodes(EventRegistry::EventNode** nodes, int count);

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "challenges/ChallengePlayAccess.h"
 #include "challenges/ManouverTracker.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -38,23 +37,14 @@ void SpeedManouver::Update(float dt) {
   const CZL_PhysicsComponent* vehicle = m_pTracker != nullptr ? m_pTracker->GetVehicle() : nullptr;
   if (settings == nullptr || vehicle == nullptr) return;
   const float speed = vehicle->m_fSpeed;
-  bool wrongWay = false;
-  if (IChallengePlayAccess* access = GetChallengePlayAccess(); access != nullptr && m_pTracker->GetPlayComponent()) {
-    wrongWay = access->IsWrongWayRaised(*m_pTracker->GetPlayComponent());
-  }
-  const bool reverse = vehicle->GetEngine().GetGear() < 0;
-  const bool above = static_cast<double>(speed) - settings->MinTargetSpeed >= 0.0 && !wrongWay && !reverse;
+  const bool above = static_cast<double>(speed) - settings->MinTargetSpeed >= 0.0 && !IsWrongWayRaised() &&
+                     !IsReversing();
 
   float factor = 1.0f;
   const bool canScore = CanScore();
   if (above && canScore) {
-    const double span = static_cast<double>(settings->MaxTargetSpeed) - settings->MinTargetSpeed;
-    const double divisor = span > 0.0001 ? span : 0.0001;
-    double t = (static_cast<double>(speed) - settings->MinTargetSpeed) / divisor;
-    if (t < 0.0) t = 0.0;
-    if (t > 1.0) t = 1.0;
-    factor = static_cast<float>(settings->MinSpeedMult +
-                                (static_cast<double>(settings->MaxSpeedMult) - settings->MinSpeedMult) * t);
+    const double t = Lerp01(speed, settings->MinTargetSpeed, settings->MaxTargetSpeed);
+    factor = static_cast<float>(Blend(settings->MinSpeedMult, settings->MaxSpeedMult, t));
   }
   m_oActionCounter.Update(above, dt, factor, !above);
   if (above) {

@@ -69,7 +69,7 @@ struct TrackedVehicle {
 
   ManouverTracker& Build() {
     tracker = std::make_unique<ManouverTracker>();
-    tracker->Init(vehicle.play.get(), vehicle.physics.get(), nullptr, &settings, &params);
+    tracker->Init(vehicle.play.get(), vehicle.physics.get(), ai, &settings, &params);
     tracker->Reset();
     return *tracker;
   }
@@ -85,6 +85,7 @@ struct TrackedVehicle {
   }
 
   playtest::PlayVehicle<> vehicle;
+  GameObjectComponent* ai = nullptr;  // not owned
   ManouverTracker::Params params;
   ManouverTrackerSettings settings;
   std::unique_ptr<ManouverTracker> tracker;

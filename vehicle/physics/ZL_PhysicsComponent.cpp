@@ -17,6 +17,7 @@
 #include "physics/data/CollisionShapeProperties.h"
 #include "physics/data/TyresCatalog.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/input/InputHandler.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "physics/pilot/Rider.h"
 #include "physics/splines/SampledSpline.h"
@@ -760,6 +761,15 @@ void CZL_PhysicsComponent::PreStepComponent(float dt) {
 
 void CZL_PhysicsComponent::UpdateDriftCosine() {
   m_cosDriftAngle = m_fSpeed > 1.0f ? Dot(m_velocityDirection, m_reference.GetAxis(2)) : 1.0f;
+}
+
+bool CZL_PhysicsComponent::IsDrifting() const {
+  if (GetEngine().GetGear() == -1) return false;
+  if (!(m_minCosDriftAngle > m_cosDriftAngle)) return false;
+  if (!(m_fSpeed > 1.0f)) return false;
+  const auto* input = dynamic_cast<const Physics::InputHandler*>(m_inputHandler);
+  const Physics::InputHandler::DrivingSituation* situation = input != nullptr ? input->GetSituation() : nullptr;
+  return situation == nullptr || !situation->IsDoingBurnout;
 }
 
 void CZL_PhysicsComponent::PostStepComponent() {

@@ -147,6 +147,10 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
   void SaveDeformations() {}
   void LoadDeformations() {}
 
+  // Sliding: not in reverse, beyond the minimum drift angle, faster than 1 m/s and not doing a
+  // burnout (NaN comparisons do not hold).
+  bool IsDrifting() const;
+
   static KIV::Metadata::Class* GetMetadata();
 
   // Reflected, in this order.

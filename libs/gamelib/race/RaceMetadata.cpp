@@ -1,6 +1,8 @@
 #include "gamelib/race/RaceMetadata.h"
 
 #include "challenges/AccuracyManouver.h"
+#include "challenges/DriftManouver.h"
+#include "challenges/JumpManouver.h"
 #include "challenges/ActionCounter.h"
 #include "challenges/ChallengeMechanic.h"
 #include "challenges/ChallengePlayElement.h"
@@ -235,6 +237,12 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &SpeedManouver::Params::GetMetadata,
     &SpeedManouver::Settings::GetMetadata,
     &SpeedManouver::GetMetadata,
+    &DriftManouver::Params::GetMetadata,
+    &DriftManouver::Settings::GetMetadata,
+    &DriftManouver::GetMetadata,
+    &JumpManouver::Params::GetMetadata,
+    &JumpManouver::Settings::GetMetadata,
+    &JumpManouver::GetMetadata,
     &StartParticleEffectParams::GetMetadata,
     &UpdateParticleEffectParams::GetMetadata,
     &ChallengeMechanic::Params::GetMetadata,
