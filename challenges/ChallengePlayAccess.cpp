@@ -2,7 +2,10 @@
 
 namespace {
 IChallengePlayAccess* g_access = nullptr;
-}
+IChallengeViewAccess* g_viewAccess = nullptr;
+}  // namespace
 
 IChallengePlayAccess* GetChallengePlayAccess() { return g_access; }
 void SetChallengePlayAccess(IChallengePlayAccess* access) { g_access = access; }
+IChallengeViewAccess* GetChallengeViewAccess() { return g_viewAccess; }
+void SetChallengeViewAccess(IChallengeViewAccess* access) { g_viewAccess = access; }

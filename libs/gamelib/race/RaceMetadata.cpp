@@ -3,6 +3,8 @@
 #include "challenges/AccuracyManouver.h"
 #include "challenges/DriftManouver.h"
 #include "challenges/JumpManouver.h"
+#include "challenges/MalusManouver.h"
+#include "challenges/StuntManouver.h"
 #include "challenges/ActionCounter.h"
 #include "challenges/ChallengeMechanic.h"
 #include "challenges/ChallengePlayElement.h"
@@ -243,6 +245,12 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &JumpManouver::Params::GetMetadata,
     &JumpManouver::Settings::GetMetadata,
     &JumpManouver::GetMetadata,
+    &MalusManouver::Params::GetMetadata,
+    &MalusManouver::Settings::GetMetadata,
+    &MalusManouver::GetMetadata,
+    &StuntManouver::Params::GetMetadata,
+    &StuntManouver::Settings::GetMetadata,
+    &StuntManouver::GetMetadata,
     &StartParticleEffectParams::GetMetadata,
     &UpdateParticleEffectParams::GetMetadata,
     &ChallengeMechanic::Params::GetMetadata,
