@@ -9,3 +9,10 @@ IChallengePlayAccess* GetChallengePlayAccess() { return g_access; }
 void SetChallengePlayAccess(IChallengePlayAccess* access) { g_access = access; }
 IChallengeViewAccess* GetChallengeViewAccess() { return g_viewAccess; }
 void SetChallengeViewAccess(IChallengeViewAccess* access) { g_viewAccess = access; }
+
+namespace {
+IChallengeRaceAccess* g_raceAccess = nullptr;
+}  // namespace
+
+IChallengeRaceAccess* GetChallengeRaceAccess() { return g_raceAccess; }
+void SetChallengeRaceAccess(IChallengeRaceAccess* access) { g_raceAccess = access; }

@@ -5,6 +5,7 @@
 #include "challenges/JumpManouver.h"
 #include "challenges/MalusManouver.h"
 #include "challenges/StuntManouver.h"
+#include "challenges/SpareTimeMechanic.h"
 #include "challenges/ActionCounter.h"
 #include "challenges/ChallengeMechanic.h"
 #include "challenges/ChallengePlayElement.h"
@@ -256,6 +257,9 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &ChallengeMechanic::Params::GetMetadata,
     &ChallengeMechanic::Settings::GetMetadata,
     &ChallengeMechanic::GetMetadata,
+    &SpareTimeMechanic::Params::GetMetadata,
+    &SpareTimeMechanic::Settings::GetMetadata,
+    &SpareTimeMechanic::GetMetadata,
     &ChallengeResults::GetMetadata,
     &ChallengePlayElement::Params::GetMetadata,
     &ChallengePlayElementSettings::GetMetadata,

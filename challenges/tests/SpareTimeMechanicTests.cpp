@@ -1,0 +1,58 @@
+// The spare-time mechanic against a challenge element whose time left the test sets.
+#include <gtest/gtest.h>
+
+#include "challenges/ChallengePlayAccess.h"
+#include "challenges/SpareTimeMechanic.h"
+
+namespace {
+
+class ChallengeElement : public IChallengeRaceAccess {
+ public:
+  ChallengeElement() { SetChallengeRaceAccess(this); }
+  ~ChallengeElement() override { SetChallengeRaceAccess(nullptr); }
+  bool GetChallengeElement(ChallengeElementState& state) override {
+    state.remainingTime = remaining;
+    return present;
+  }
+  float remaining = 0.0f;
+  bool present = true;
+};
+
+TEST(SpareTimeMechanicTest, EverySecondLeftEarnsTheBonusOncePerLifeTimeEnd) {
+  ChallengeElement element;
+  SpareTimeMechanic::Params params;
+  SpareTimeMechanic::Settings settings;
+  settings.BonusForSpareSeconds = 10.0f;
+  SpareTimeMechanic mechanic;
+  mechanic.Init(&params, &settings, nullptr);
+  const struct {
+    float remaining;
+    bool present;
+    float score;
+  } cases[] = {{12.5f, true, 125.0f}, {0.0f, true, 0.0f}, {-3.0f, true, 0.0f}, {12.5f, false, 0.0f}};
+  for (const auto& c : cases) {
+    mechanic.Reset();
+    element.remaining = c.remaining;
+    element.present = c.present;
+    mechanic.OnLifeTimeEnd();
+    EXPECT_TRUE(mechanic.HasEnded());
+    EXPECT_FLOAT_EQ(mechanic.GetScore(), c.score) << c.remaining << " " << c.present;
+  }
+  mechanic.Reset();
+  element.remaining = 1.0f;
+  element.present = true;
+  mechanic.OnLifeTimeEnd();
+  mechanic.OnLifeTimeEnd();
+  EXPECT_FLOAT_EQ(mechanic.GetScore(), 20.0f);  // each end adds it
+}
+
+TEST(SpareTimeMechanicTest, WithoutTheRaceAccessNothingIsAdded) {
+  SpareTimeMechanic::Params params;
+  SpareTimeMechanic::Settings settings;
+  SpareTimeMechanic mechanic;
+  mechanic.Init(&params, &settings, nullptr);
+  mechanic.OnLifeTimeEnd();
+  EXPECT_EQ(mechanic.GetScore(), 0.0f);
+}
+
+}  // namespace
