@@ -181,6 +181,30 @@ void CZL_AIComponent::SetVehicles(CZL_PhysicsComponent* const* vehicles, int cou
   m_iOwnIndex = ownIndex;
 }
 
+void CZL_AIComponent::MoveFollowersTo(const GVector3& position) {
+  constexpr float kReplaceSquared = 40000.0f;
+  const AI_Parameters* params = GetParams();
+  const int steps = params != nullptr ? std::max(int(params->FollowerNOfNodes), 0) : 0;
+  auto move = [&](CZL_CurveFollower& follower) {
+    if (follower.GetSpline() == nullptr) return;
+    const GVector3 d{follower.Position.x - position.x, follower.Position.y - position.y, follower.Position.z - position.z};
+    if (d.x * d.x + d.y * d.y + d.z * d.z > kReplaceSquared) {
+      follower.Reset(follower.GetSpline(), position);
+    } else {
+      follower.Update(position, steps);
+    }
+  };
+  move(m_Follower);
+  for (CZL_CurveFollower* follower : m_ChangeFollowers) {
+    if (follower != nullptr) move(*follower);
+  }
+}
+
+void CZL_AIComponent::SetHumans(const int* indices, int count) {
+  m_iHumanCount = indices != nullptr ? std::clamp(count, 0, kMaxHumans) : 0;
+  for (int i = 0; i < m_iHumanCount; ++i) m_Humans[i] = indices[i];
+}
+
 void CZL_AIComponent::SetRemote(bool remote) {
   m_bIsRemote = remote;
   m_FSM.SetEnabled(!remote);

@@ -167,6 +167,17 @@ class CZL_AIComponent : public GameObjectComponent {
   void SetLateralOffset(float offset) { m_fLateralOffset = offset; }
   void SetStartClock(float clock) { m_fStartClock = clock; }
   void SetRemote(bool remote);
+  // The main follower and every change-spline follower brought to the position: re-placed on their
+  // splines beyond 200 m, otherwise stepped towards it by at most "FollowerNOfNodes" samples.
+  void MoveFollowersTo(const KIV::GVector3& position);
+  // The local human vehicles' indices (the first kMaxHumans).
+  void SetHumans(const int* indices, int count);
+  int GetHumanCount() const { return m_iHumanCount; }
+  int GetHuman(int i) const { return i >= 0 && i < m_iHumanCount ? m_Humans[i] : -1; }
+  float GetLateralOffset() const { return m_fLateralOffset; }
+  bool IsRemote() const { return m_bIsRemote; }
+  void SetRandom(KIV::int32* random) { m_pRandom = random; }
+  float GetRubberBandFactor() const { return m_fRubberBandFactor; }
 
   // ---- links ----
   CZL_PhysicsComponent* GetPhysics() const;
@@ -292,6 +303,8 @@ class CZL_AIComponent : public GameObjectComponent {
   const CZL_PhysicsComponent* m_pTargetVehicle = nullptr;
   int m_iOvertakeSide = 0;
   float m_fLateralOffset = 0.0f;
+  int m_Humans[kMaxHumans] = {};
+  int m_iHumanCount = 0;
   float m_fClock = 0.0f;
   float m_fStartClock = 0.0f;
   float m_fFrontBrakeStart = 0.0f;

@@ -1,5 +1,6 @@
 // The physics services of the application object.
 #include "app/ZL_App.h"
+#include "ai/AIManager.h"
 #include "ai/RaceAISide.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/play/RacePlaySide.h"
@@ -13,6 +14,7 @@
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/data/WorldFactory.h"
 #include "physics/terrain/MaterialsCatalog.h"
+#include "screens/common/CommonHelpers.h"
 #include "vehicle/feedback/ForceFeedbackProperties.h"
 #include "vehicle/feedback/RumbleProperties.h"
 
@@ -80,6 +82,8 @@ void CZL_App::InitPhysics() {
   RacePlaySide::Install();
   // ... and the race reaches their AI components.
   RaceAISide::Install();
+  // ... and the vehicle manager runs them through the race's AI manager.
+  AIManagerSide::Install(&GetTimeMicroseconds);
 }
 
 CollisionLib::MaterialsCatalog* CZL_App::GetMaterialsCatalog() { return CollisionLib::MaterialsCatalog::GetInstance(); }

@@ -57,6 +57,7 @@ CZL_BaseVehicleManager::CZL_BaseVehicleManager() {
 }
 
 CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
+  SetAIManager(nullptr);
   SetPlayManager(nullptr);
   // The race's sounds go before the vehicles that feed them.
   if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->ReleaseVehicleSounds();
@@ -83,6 +84,12 @@ void CZL_BaseVehicleManager::SetPlayManager(CZL_GenericManager* manager) {
   if (manager == m_pPlayManager) return;
   MemDeleteTagged(m_pPlayManager, 0, "", 0, "");
   m_pPlayManager = manager;
+}
+
+void CZL_BaseVehicleManager::SetAIManager(CZL_GenericManager* manager) {
+  if (manager == m_pAIManager) return;
+  MemDeleteTagged(m_pAIManager, 0, "", 0, "");
+  m_pAIManager = manager;
 }
 
 void CZL_BaseVehicleManager::DeleteVehicles() {
@@ -324,8 +331,17 @@ void CZL_BaseVehicleManager::PostPhysicsUpdate(float timeStep) {
   if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
     physics->StepSecondWorld(*this, timeStep);
   }
+  ClearHeldInputs();
   UpdateVehicleLogic(timeStep);
   m_fAccumulatedTime = static_cast<float>(static_cast<double>(m_fAccumulatedTime) + static_cast<double>(timeStep));
+}
+
+void CZL_BaseVehicleManager::ClearHeldInputs() {
+  for (CZL_BaseVehicle* vehicle : m_Vehicles) {
+    CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+    if (physics == nullptr || vehicle->IsInputEnabled()) continue;
+    if ((physics->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0) physics->m_sInput.Clear();
+  }
 }
 
 void CZL_BaseVehicleManager::UpdateRumble(int index, KIV::CInputManager* input, int device, float step) {

@@ -120,6 +120,9 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   void ResetVehiclesToStart();
   void PrePhysicsUpdate(float period);
   void PostPhysicsUpdate(float timeStep);
+  // After the physics step: a human-driven vehicle whose input is disabled keeps no input from one
+  // frame to the next.
+  void ClearHeldInputs();
   void UpdateVehicleLogic(float timeStep);
   // The rumble of the vehicle at that index, through its play component: the step's effects and
   // mix, or its motor values for `duration` seconds. Nothing without such a vehicle.
@@ -131,6 +134,9 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   // The race's play manager (owned, deleted before the vehicles), or null before the play side made it.
   CZL_GenericManager* GetPlayManager() const { return m_pPlayManager; }
   void SetPlayManager(CZL_GenericManager* manager);
+  // The race's AI manager (owned, deleted before the vehicles), or null before the AI side made it.
+  CZL_GenericManager* GetAIManager() const { return m_pAIManager; }
+  void SetAIManager(CZL_GenericManager* manager);
 
   float GetAccumulatedTime() const { return m_fAccumulatedTime; }
   void InterpolateAccumulatedTime(float from, float to, float t);
@@ -168,4 +174,5 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   DirtPropertiesStore* m_pDirtStore = nullptr;
   bool m_bDirtRead = false;
   CZL_GenericManager* m_pPlayManager = nullptr;
+  CZL_GenericManager* m_pAIManager = nullptr;
 };

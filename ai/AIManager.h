@@ -1,0 +1,79 @@
+#pragma once
+// CZL_AIManager: the race-wide owner of the AI. It holds the race's AI generator, initialises and
+// resets every vehicle's AI component, runs their per-frame update in one pass and computes the
+// rubber band (each computer rider's speed factor from its gap to the local human).
+// AIManagerSide: the vehicle manager's way to it (one manager per vehicle manager, owned there).
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/Types.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+
+class AI_Parameters;
+class CAbsRace;
+class CZL_AIComponent;
+class CZL_PlayManager;
+class CZL_SampledSpline;
+
+class CZL_AIManager : public CZL_GenericManager {
+ public:
+  static constexpr int kMaxVehicles = CZL_BaseVehicleManager::kMaxVehicles;
+  static constexpr int kMaxSplines = 32;
+
+  // Seeded with the clock's microseconds (the fixed clock under a fixed step).
+  CZL_AIManager();
+  explicit CZL_AIManager(KIV::int32 seed);
+
+  void WriteState(NET::BitStream& stream) const override;
+  void ReadState(NET::BitStream& stream) override;
+
+  // Both counts to vehicleCount (at most 29), the list copied; flags bit 0 adds the ghosts to the
+  // managed entries.
+  void Setup(int vehicleCount, int ghostCount, KIV::uint32 flags, const KIV::CGrowableArray<CZL_BaseVehicle*>* list);
+  // Every AI component's Init with the play manager's splines and network (none without one), then
+  // the vehicle list and the managed-entry count.
+  void InitAll(CAbsRace* race, const CZL_PlayManager* play);
+  // At every start placement: new vehicle seeds, the components share this generator and reset.
+  void ResetAll();
+  // Input records of the computer riders cleared, lateral offsets and followers brought to the vehicles.
+  void PreUpdate();
+  // Human lists, clock, every component's Update, then the rubber band.
+  void Update(float clock, float dt);
+  void RubberBand();
+  // The speed factor of a rider `gap` metres behind the reference at difficulty d.
+  static float RubberBandFactor(const AI_Parameters* params, int difficulty, float gap);
+
+  void GetRandomState(KIV::uint32& word) const { word = static_cast<KIV::uint32>(m_iRandom); }
+  void SetRandomState(KIV::uint32 word) { m_iRandom = static_cast<KIV::int32>(word); }
+  KIV::int32* GetRandom() { return &m_iRandom; }
+  const KIV::CGrowableArray<CZL_PhysicsComponent*>& GetPhysicsList() const { return m_Physics; }
+
+  static CZL_AIComponent* ComponentOf(const CZL_BaseVehicle* vehicle);
+
+ private:
+  // The vehicle's distance along the race (its play component's), 0 without one.
+  static float TrackDistance(const CZL_BaseVehicle* vehicle);
+  bool IsLocalHuman(const CZL_BaseVehicle* vehicle) const;
+
+  KIV::int32 m_iRandom = 0;
+  CAbsRace* m_pRace = nullptr;
+  KIV::CGrowableArray<CZL_PhysicsComponent*> m_Physics;  // in manager order, handed to the components
+  CZL_SampledSpline* m_Splines[kMaxSplines] = {};
+};
+
+class AIManagerSide : public VehicleServices::IAIAccess {
+ public:
+  using Clock = KIV::int64 (*)();
+  static AIManagerSide& Instance();
+  // clock seeds every new manager (the game's clock, fixed under a fixed step); null: the
+  // performance counter.
+  static void Install(Clock clock = nullptr);
+  // The vehicle manager's AI manager, made and set up on first use.
+  static CZL_AIManager* ManagerOf(CZL_BaseVehicleManager& manager);
+
+  void Init(CZL_BaseVehicleManager& manager, CAbsRace* race) override;
+  void Reset(CZL_BaseVehicleManager& manager) override;
+  void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) override;
+
+ private:
+  Clock m_clock = nullptr;
+};
