@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "challenges/ChallengePlayAccess.h"
 #include "challenges/ManouverTracker.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/tests/PlayTestSupport.h"
@@ -89,6 +90,21 @@ struct TrackedVehicle {
   ManouverTracker::Params params;
   ManouverTrackerSettings settings;
   std::unique_ptr<ManouverTracker> tracker;
+};
+
+// The race's challenge element, as the test sets it, while it lives.
+class ChallengeElement : public IChallengeRaceAccess {
+ public:
+  ChallengeElement() { SetChallengeRaceAccess(this); }
+  ~ChallengeElement() override { SetChallengeRaceAccess(nullptr); }
+  bool GetChallengeElement(ChallengeElementState& state) override {
+    state.remainingTime = remaining;
+    state.timedOut = timedOut;
+    return present;
+  }
+  float remaining = 0.0f;
+  bool timedOut = false;
+  bool present = true;
 };
 
 inline void Raise(const char* path, const KIV::Metadata::Class* cls = nullptr, void* params = nullptr) {

@@ -3,20 +3,11 @@
 
 #include "challenges/ChallengePlayAccess.h"
 #include "challenges/SpareTimeMechanic.h"
+#include "challenges/tests/ChallengeTestSupport.h"
 
 namespace {
 
-class ChallengeElement : public IChallengeRaceAccess {
- public:
-  ChallengeElement() { SetChallengeRaceAccess(this); }
-  ~ChallengeElement() override { SetChallengeRaceAccess(nullptr); }
-  bool GetChallengeElement(ChallengeElementState& state) override {
-    state.remainingTime = remaining;
-    return present;
-  }
-  float remaining = 0.0f;
-  bool present = true;
-};
+using challengetest::ChallengeElement;
 
 TEST(SpareTimeMechanicTest, EverySecondLeftEarnsTheBonusOncePerLifeTimeEnd) {
   ChallengeElement element;

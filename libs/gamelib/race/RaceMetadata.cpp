@@ -6,6 +6,7 @@
 #include "challenges/MalusManouver.h"
 #include "challenges/StuntManouver.h"
 #include "challenges/SpareTimeMechanic.h"
+#include "challenges/GhostMechanic.h"
 #include "challenges/ActionCounter.h"
 #include "challenges/ChallengeMechanic.h"
 #include "challenges/ChallengePlayElement.h"
@@ -260,6 +261,12 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &SpareTimeMechanic::Params::GetMetadata,
     &SpareTimeMechanic::Settings::GetMetadata,
     &SpareTimeMechanic::GetMetadata,
+    &GhostMechanicConfig::GhostSector::GetMetadata,
+    &GhostMechanicConfig::GhostSectorList::GetMetadata,
+    &GhostMechanicConfig::GetMetadata,
+    &GhostMechanic::Params::GetMetadata,
+    &GhostMechanic::Settings::GetMetadata,
+    &GhostMechanic::GetMetadata,
     &ChallengeResults::GetMetadata,
     &ChallengePlayElement::Params::GetMetadata,
     &ChallengePlayElementSettings::GetMetadata,

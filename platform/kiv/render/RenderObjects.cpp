@@ -311,4 +311,19 @@ void CAnimator::SetAnimation(CAnimation* animation) {
 
 void CAnimator::SetTargetName(const char* name) { m_target = name != nullptr ? name : ""; }
 
+namespace {
+
+void SetHiddenBit(CObject3d* object, bool hidden, int depth) {
+  if (object == nullptr || depth > 64) return;
+  const uint32 flags = object->GetFlags();
+  object->SetFlags(hidden ? flags | CObject3d::kFlagHidden : flags & ~CObject3d::kFlagHidden);
+  for (int i = 0; i < object->GetChildCount(); ++i) SetHiddenBit(object->GetChildAt(i), hidden, depth + 1);
+}
+
+}  // namespace
+
+void CAnimator::SetTargetsHidden(bool hidden) {
+  for (CObject3d* target : m_targets) SetHiddenBit(target, hidden, 0);
+}
+
 }  // namespace KIV

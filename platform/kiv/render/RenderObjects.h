@@ -302,9 +302,29 @@ class KIV_API CAnimator : public NamedObject {
   uint32 GetPlayFlags() const { return m_playFlags; }
   void SetPlayFlags(uint32 flags) { m_playFlags = flags; }
   void Play(bool loop) { m_playing = true; m_looping = loop; }
-  void Stop() { m_playing = false; }
+  // Stops and rewinds to the start.
+  void Stop() {
+    m_playing = false;
+    m_playTime = 0.0f;
+  }
   bool IsPlaying() const { return m_playing; }
   bool IsLooping() const { return m_looping; }
+
+  // Seconds of the animation played; the engine advances it by the frame time times the speed.
+  float GetCurrentPlayTime() const { return m_playTime; }
+  void SetCurrentPlayTime(float seconds) { m_playTime = seconds; }
+  void Advance(float dt) {
+    if (m_playing) m_playTime += dt * m_speed;
+  }
+  float GetPlaybackSpeed() const { return m_speed; }
+  void SetPlaybackSpeed(float speed) { m_speed = speed; }
+
+  // The animated objects (not owned).
+  void AddTarget(CObject3d* target) { m_targets.push_back(target); }
+  int GetTargetCount() const { return static_cast<int>(m_targets.size()); }
+  CObject3d* GetTargetAt(int index) const { return m_targets[static_cast<size_t>(index)]; }
+  // Sets or clears the hidden bit of every target and of its children.
+  void SetTargetsHidden(bool hidden);
 
  private:
   CAnimation* m_animation = nullptr;
@@ -312,6 +332,9 @@ class KIV_API CAnimator : public NamedObject {
   uint32 m_playFlags = 0;
   bool m_playing = false;
   bool m_looping = false;
+  float m_playTime = 0.0f;
+  float m_speed = 1.0f;
+  std::vector<CObject3d*> m_targets;
 };
 
 }  // namespace KIV
