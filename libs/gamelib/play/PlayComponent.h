@@ -174,6 +174,10 @@ class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayD
   float GetRightMargin() const { return m_fRightMargin; }
   float GetLeftMargin() const { return m_fLeftMargin; }
   PlayElement* GetWrongWayElement() const { return m_pWrongWayElement; }
+  // The wrong-way element as a flag, or null.
+  VehicleFlag* GetWrongWayFlag() const {
+    return m_pWrongWayElement != nullptr ? m_pWrongWayElement->AsVehicleFlag() : nullptr;
+  }
   PlayElement* GetAnimElement() const { return m_pAnimElement; }
   const GameConfigThresholds* GetThresholds() const { return m_pThresholds; }
   // The vehicle flags of the physics vehicle (0 without one).

@@ -18,6 +18,7 @@ class CZL_BaseVehicle;
 class CZL_PhysicsComponent;
 class CZL_PlayComponent;
 class GameObjectComponent;
+class VehicleFlag;
 
 class PlayElement {
  public:
@@ -68,6 +69,8 @@ class PlayElement {
   virtual void Update(float dt, CZL_BaseVehicle* const* vehicles, int count) = 0;
   virtual void WriteState(NET::BitStream& stream) const { (void)stream; }
   virtual void ReadState(NET::BitStream& stream) { (void)stream; }
+  // The element as a vehicle flag, or null when it is none.
+  virtual VehicleFlag* AsVehicleFlag() { return nullptr; }
 
   // The Params' Id (the empty id before Init).
   const CObjectId& GetId() const;

@@ -6,6 +6,7 @@
 #include "gamelib/config/GameConfig.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
+#include "gamelib/play/flags/VehicleFlag.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
@@ -41,6 +42,7 @@ RacePlaySide& RacePlaySide::Instance() {
 void RacePlaySide::Install() {
   VehicleServices::SetPlayAccess(&Instance());
   RaceServices::SetRacePlayAccess(&Instance());
+  SetChallengePlayAccess(&Instance());
 }
 
 CZL_PlayManager* RacePlaySide::PlayManagerOf(CZL_BaseVehicleManager& manager) {
@@ -190,6 +192,19 @@ bool RacePlaySide::GetReferenceHeight(CZL_BaseVehicle& vehicle, float& height) {
   if (sample == nullptr) return false;
   height = sample->Point.y;
   return true;
+}
+
+bool RacePlaySide::GetVehicleFlag(CZL_BaseVehicle& vehicle, bool& raised) {
+  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const VehicleFlag* flag = component != nullptr ? component->GetWrongWayFlag() : nullptr;
+  if (flag == nullptr) return false;
+  raised = flag->IsRaised();
+  return true;
+}
+
+bool RacePlaySide::IsWrongWayRaised(const CZL_PlayComponent& component) {
+  const VehicleFlag* flag = component.GetWrongWayFlag();
+  return flag != nullptr && flag->IsRaised();
 }
 
 bool RacePlaySide::OnVehicleMoved(CZL_BaseVehicle& vehicle) {

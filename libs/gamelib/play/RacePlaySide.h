@@ -3,16 +3,19 @@
 // the vehicles' play components answer what the vehicle manager, the vehicles' physics and the race
 // ask of their play side. Installed once at start-up; tests that drive the race their own way install
 // theirs in its place.
+#include "challenges/ChallengePlayAccess.h"
 #include "gamelib/RaceServices.h"
 #include "vehicle/VehicleServices.h"
 
 class CZL_PlayComponent;
 class CZL_PlayManager;
 
-class RacePlaySide : public VehicleServices::IPlayAccess, public RaceServices::IRacePlayAccess {
+class RacePlaySide : public VehicleServices::IPlayAccess,
+                     public RaceServices::IRacePlayAccess,
+                     public IChallengePlayAccess {
  public:
   static RacePlaySide& Instance();
-  // Both accesses point here.
+  // The accesses point here.
   static void Install();
 
   // The vehicle manager's play manager, made on first use.
@@ -40,6 +43,8 @@ class RacePlaySide : public VehicleServices::IPlayAccess, public RaceServices::I
   bool GetRealDistanceFromFinishLine(CZL_BaseVehicle& vehicle, float& distance) override;
   bool GetReferenceHeight(CZL_BaseVehicle& vehicle, float& height) override;
   bool OnVehicleMoved(CZL_BaseVehicle& vehicle) override;
+  // The vehicle's wrong-way flag.
+  bool GetVehicleFlag(CZL_BaseVehicle& vehicle, bool& raised) override;
   void SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) override;
   void SetFinishLine(CZL_BaseVehicleManager& manager, int index, const Marker& line) override;
   int GetCheckpointDistances(CZL_BaseVehicleManager& manager, float* out, int capacity) override;
@@ -70,6 +75,9 @@ class RacePlaySide : public VehicleServices::IPlayAccess, public RaceServices::I
   void SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override;
   void SetGridSlot(CZL_BaseVehicle& vehicle, int slot) override;
   void SetSkipPlayRules(CZL_BaseVehicle& vehicle, bool skip) override;
+
+  // ---- the challenge manoeuvres ----
+  bool IsWrongWayRaised(const CZL_PlayComponent& component) override;
 
  private:
   RacePlaySide() = default;

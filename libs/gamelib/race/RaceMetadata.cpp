@@ -43,6 +43,8 @@
 #include "gamelib/play/HighlightEvent.h"
 #include "gamelib/play/HighlightsManager.h"
 #include "gamelib/play/PlayElement.h"
+#include "gamelib/play/flags/VehicleFlag.h"
+#include "gamelib/play/flags/WrongWayFlag.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/ParticipantId.h"
 #include "gamelib/race/RaceSettings.h"
@@ -173,6 +175,10 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &RumbleProperties::GetMetadata,
     &PlayElement::Params::GetMetadata,
     &PlayElement::GetMetadata,
+    &VehicleFlag::Params::GetMetadata,
+    &VehicleFlag::GetMetadata,
+    &WrongWayFlag::Params::GetMetadata,
+    &WrongWayFlag::GetMetadata,
     &BoxSettings::PresetValue::GetMetadata,
     &BoxSettings::Preset::GetMetadata,
     &BoxSettings::Setting::PhysicsProperty::GetMetadata,

@@ -1,0 +1,42 @@
+#pragma once
+// What the vehicle flags and the cut-track detector ask of a vehicle's AI component. Installed by the
+// AI side; without an installed access or without an AI component the vehicle is in neither the pits
+// nor the pit lane, no respawn is allowed, a respawn request re-places the vehicle at once and there
+// is no speed profile.
+class CZL_PhysicsComponent;
+class CZL_SampledSpline;
+class CZL_SplineInfo;
+class GameObjectComponent;
+
+class IFlagAIAccess {
+ public:
+  virtual ~IFlagAIAccess() = default;
+  virtual bool IsInPits(GameObjectComponent& ai) = 0;
+  virtual bool IsInPitLane(GameObjectComponent& ai) = 0;
+  virtual void SetInPitLane(GameObjectComponent& ai, bool inPitLane) = 0;
+  // Whether the vehicle may be respawned now, and whether at its current place.
+  virtual bool MayRespawn(GameObjectComponent& ai) = 0;
+  virtual bool MayRespawnHere(GameObjectComponent& ai, bool checkFirst, bool checkSecond) = 0;
+  virtual void RequestRespawn(GameObjectComponent& ai, const CZL_SplineInfo* sample, int displacement) = 0;
+  // The speed of the profile at sample of spline; false without a profile for that spline.
+  virtual bool GetProfileSpeed(GameObjectComponent& ai, const CZL_SampledSpline& spline, const CZL_SplineInfo& sample,
+                               float& speed) = 0;
+};
+
+IFlagAIAccess* GetFlagAIAccess();
+// Not owned; null uninstalls.
+void SetFlagAIAccess(IFlagAIAccess* access);
+
+// The questions with the answers of a vehicle without AI component.
+namespace FlagAI {
+bool IsInPits(GameObjectComponent* ai);
+bool IsInPitLane(GameObjectComponent* ai);
+void SetInPitLane(GameObjectComponent* ai, bool inPitLane);
+bool MayRespawn(GameObjectComponent* ai);
+bool MayRespawnHere(GameObjectComponent* ai, bool checkFirst, bool checkSecond);
+// Without AI: the vehicle re-placed at once on the sample, displacement samples ahead.
+void RequestRespawn(GameObjectComponent* ai, CZL_PhysicsComponent* vehicle, const CZL_SplineInfo* sample,
+                    int displacement);
+bool GetProfileSpeed(GameObjectComponent* ai, const CZL_SampledSpline& spline, const CZL_SplineInfo& sample,
+                     float& speed);
+}  // namespace FlagAI
