@@ -3,6 +3,7 @@
 // ghost with the participant it stands for and takes it out again by that participant; the registry
 // never deletes a ghost.
 #include "genericlib/CObjectId.h"
+#include "genericlib/events/Publisher.h"
 #include "kiv/core/GrowableArray.h"
 
 namespace KIV {
@@ -12,6 +13,14 @@ class Class;
 }  // namespace KIV
 
 class Phantom;
+
+// Told when a ghost joins or leaves the register (the graphic side starts and stops its trajectory).
+class PhantomsRegisterObserver {
+ public:
+  virtual ~PhantomsRegisterObserver() = default;
+  virtual void OnPhantomAdded(Phantom* phantom) = 0;
+  virtual void OnPhantomRemoved(const CObjectId& participant) = 0;
+};
 
 class PhantomsRegister {
  public:
@@ -24,7 +33,14 @@ class PhantomsRegister {
   bool Register(Phantom* phantom, const CObjectId& participant);
   // The ghost of the participant leaves the registry; false when there is none.
   bool Unregister(const CObjectId& participant);
+  // The ghost under its configuration's participant, the observers told. True (nothing changes, no
+  // one told) when that participant is listed already or the ghost is null.
+  bool Add(Phantom* phantom);
+  // The participant's ghost leaves (not destroyed), the observers told. True (no one told) when no
+  // ghost of that participant is listed.
+  bool Remove(const CObjectId& participant);
   Phantom* Find(const CObjectId& participant) const;
+  PublisherHelper<PhantomsRegisterObserver>& GetPublisher() { return m_Publisher; }
   int GetCount() const { return m_Entries.Count(); }
 
   static KIV::Metadata::Class* GetMetadata();
@@ -37,4 +53,5 @@ class PhantomsRegister {
   int IndexOf(const CObjectId& participant) const;
 
   KIV::CGrowableArray<Entry> m_Entries;
+  PublisherHelper<PhantomsRegisterObserver> m_Publisher;
 };

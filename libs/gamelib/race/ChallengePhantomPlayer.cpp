@@ -19,7 +19,7 @@ ChallengePhantomPlayer::ChallengePhantomPlayer(Publisher<RaceLifeCycleEventsObse
   m_pPhantom = CreatePhantom(ghostParticipant, SinglePlayerGhostStateFactory());
   if (m_pPhantom != nullptr) {
     if (access != nullptr) m_pTrajectoryBuilder = access->CreateTrajectoryBuilder(*m_pPhantom);
-    if (m_pPhantoms != nullptr) m_pPhantoms->Register(m_pPhantom, m_pPhantom->GetParticipantObjId());
+    if (m_pPhantoms != nullptr) m_pPhantoms->Add(m_pPhantom);
   }
   m_Replay.SetCapacity(kGhostReplayCapacity);
   m_bLoaded = path != nullptr && path[0] != '\0' && LoadGhostFile(path, m_Replay);
@@ -36,7 +36,7 @@ ChallengePhantomPlayer::ChallengePhantomPlayer(Publisher<RaceLifeCycleEventsObse
 }
 
 ChallengePhantomPlayer::~ChallengePhantomPlayer() {
-  if (m_pPhantom != nullptr && m_pPhantoms != nullptr) m_pPhantoms->Unregister(m_pPhantom->GetParticipantObjId());
+  if (m_pPhantom != nullptr && m_pPhantoms != nullptr) m_pPhantoms->Remove(m_pPhantom->GetParticipantObjId());
   DeletePhantom(m_pPhantom);
   m_pPhantom = nullptr;
   if (m_pTrajectoryBuilder != nullptr) {

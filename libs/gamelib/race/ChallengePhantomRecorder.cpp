@@ -14,7 +14,7 @@ ChallengePhantomRecorder::ChallengePhantomRecorder(CZL_BaseVehicle* vehicle, CVe
     if (RaceServices::IRaceChallengesAccess* access = RaceServices::GetRaceChallengesAccess()) {
       m_pTrajectoryBuilder = access->CreateTrajectoryBuilder(*m_pPhantom);
     }
-    if (m_pPhantoms != nullptr) m_pPhantoms->Register(m_pPhantom, m_pPhantom->GetParticipantObjId());
+    if (m_pPhantoms != nullptr) m_pPhantoms->Add(m_pPhantom);
   }
   m_CurrentRun.SetCapacity(kGhostReplayCapacity);
   m_BestRun.SetCapacity(kGhostReplayCapacity);
@@ -24,7 +24,7 @@ ChallengePhantomRecorder::ChallengePhantomRecorder(CZL_BaseVehicle* vehicle, CVe
 }
 
 ChallengePhantomRecorder::~ChallengePhantomRecorder() {
-  if (m_pPhantom != nullptr && m_pPhantoms != nullptr) m_pPhantoms->Unregister(m_pPhantom->GetParticipantObjId());
+  if (m_pPhantom != nullptr && m_pPhantoms != nullptr) m_pPhantoms->Remove(m_pPhantom->GetParticipantObjId());
   DeletePhantom(m_pPhantom);
   m_pPhantom = nullptr;
   if (m_pTrajectoryBuilder != nullptr) {
