@@ -7,6 +7,7 @@
 #include "challenges/StuntManouver.h"
 #include "challenges/SpareTimeMechanic.h"
 #include "challenges/GhostMechanic.h"
+#include "challenges/PhantomTrajectory.h"
 #include "challenges/ActionCounter.h"
 #include "challenges/ChallengeMechanic.h"
 #include "challenges/ChallengePlayElement.h"
@@ -225,6 +226,7 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &CZL_BaseVehicle::GetMetadata,
     &CZL_BaseVehicleManager::GetMetadata,
     &PhantomsRegister::GetMetadata,
+    &PhantomSplineConfiguration::GetMetadata,
     &ActionCounter::Phase::GetMetadata,
     &ActionCounter::Threshold::GetMetadata,
     &ActionCounter::PointsUpdateParams::GetMetadata,
