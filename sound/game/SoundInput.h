@@ -2,10 +2,14 @@
 // The blackboard between a race vehicle and its sounds: the vehicle side writes its motion, engine,
 // wheels, collisions and damage into it every frame and the sounds read them; the sounds raise
 // request flags that the vehicle side answers by filling a record and clearing the request.
-#include <vector>
-
+#include "kiv/core/GrowableArray.h"
 #include "genericlib/CObjectId.h"
+#include "genericlib/math/GVector.h"
 #include "kiv/core/Types.h"
+
+namespace KIV::Metadata {
+class Class;
+}
 
 struct SoundSurfaceRecord {
   CObjectId id;
@@ -14,15 +18,21 @@ struct SoundSurfaceRecord {
   float values[2] = {0.0f, 0.0f};
 };
 
+// One wheel's contact as the tyre sounds hear it (the wheel sound manager's status record).
 struct SoundWheelStatus {
-  SoundSurfaceRecord surface;
-  float slip = 0.0f;
-  float position[3] = {};
-  float groundDistance = 0.0f;
+  CObjectId groupId;  // the material group under the wheel; the empty name's identifier for none
+  KIV::int32 groupIndex = 64;
+  KIV::uint64 groupMask = 0;  // the groups the wheel's material belongs to
+  float input = 0.0f;
+  KIV::GVector3 position;
+  float distanceFromLand = 0.0f;  // 0 or less when touching
   float wetPercentage = 0.0f;
-  KIV::uint8 splash = 0;
-  KIV::uint8 stony = 0;
-  KIV::uint8 grassy = 0;
+  bool splash = false;
+  bool rollStonyTerrain = false;
+  bool rollGrassTerrain = false;
+
+  // Reflected as "WheelStatus".
+  static KIV::Metadata::Class* GetMetadata();
 };
 
 struct SoundCollisionRecord {
@@ -157,7 +167,9 @@ class SoundInput : public IVehicleSoundInput {
   float GetWind() const override { return m_wind; }
   void SetWind(float wind) override { m_wind = wind; }
 
-  int GetWheelCount() const { return static_cast<int>(m_wheels.size()); }
+  int GetWheelCount() const { return m_wheels.Count(); }
+  // Reflected as "SoundInput" (its wheel statuses, "wheelStatus").
+  static KIV::Metadata::Class* GetMetadata();
 
  private:
   float m_motion[16] = {};
@@ -166,7 +178,7 @@ class SoundInput : public IVehicleSoundInput {
   float m_limits[4] = {};
   SoundTurboEvent m_turbo;
   bool m_wheelsFlag = false;
-  std::vector<SoundWheelStatus> m_wheels;
+  KIV::CGrowableArray<SoundWheelStatus> m_wheels;
   KIV::int32 m_collisionCount = 0;
   SoundCollisionRecord m_collision;
   SoundDamageEvent m_damage[2];

@@ -17,6 +17,14 @@ void SoundScriptTable::Add(const char* key, int type, size_t offset, int size) {
   m_fields.push_back(field);
 }
 
+void SoundScriptTable::Append(const RWStructDescription& other, size_t offset) {
+  for (int i = 0; i < other.fieldCount; ++i) {
+    RWStructField field = other.fields[i];
+    field.offset += static_cast<intptr_t>(offset);
+    m_fields.push_back(field);
+  }
+}
+
 RWStructDescription SoundScriptTable::Description() const {
   return {0, static_cast<int>(m_fields.size()), m_fields.data()};
 }

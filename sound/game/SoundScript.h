@@ -10,6 +10,8 @@ class SoundScriptTable {
  public:
   // One key; strings give their room (terminator included).
   void Add(const char* key, int type, size_t offset, int size = 0);
+  // Every key of another table, moved by offset (a record nested in a larger one).
+  void Append(const RWStructDescription& other, size_t offset);
   RWStructDescription Description() const;
 
  private:

@@ -269,7 +269,7 @@ void CZL_SoundComponent::Update(float dt, bool force) {
       const KIV::GVector3 position{m_motion[4], m_motion[5], m_motion[6]};
       const KIV::GVector3 velocity{m_motion[1], m_motion[2], m_motion[3]};
       const SoundWheelStatus* wheel = m_soundInput != nullptr ? m_soundInput->GetWheelStatus(1) : nullptr;
-      m_poEngine->Update(position, velocity, wheel != nullptr ? wheel->groundDistance : 0.0f, ms, force);
+      m_poEngine->Update(position, velocity, wheel != nullptr ? wheel->distanceFromLand : 0.0f, ms, force);
     }
     if (m_poTurbine != nullptr) {
       m_poTurbine->Update({m_motion[4], m_motion[5], m_motion[6]}, {m_motion[1], m_motion[2], m_motion[3]}, ms);

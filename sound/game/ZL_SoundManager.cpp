@@ -14,6 +14,7 @@
 #include "sound/game/TurbineSound.h"
 #include "sound/game/SoundInput.h"
 #include "sound/game/VEK_CarEngineSound.h"
+#include "sound/game/VEK_CarWheelsSoundManager.h"
 #include "sound/game/VehicleSoundAccess.h"
 #include "sound/game/ZL_AmbientSoundsManager.h"
 #include "sound/game/ZL_SoundComponent.h"
@@ -356,6 +357,7 @@ void CZL_SoundManager::ReleaseVehicleSounds() {
   DeleteSoundComponents();
   SoundManagerEmptyPool(m_enginePool);
   SoundManagerEmptyPool(m_turbinePool);
+  SoundManagerEmptyPool(m_wheelsPool);
   if (m_pAmbientSoundsManager != nullptr) {
     m_pAmbientSoundsManager->m_bActive = false;
     m_pAmbientSoundsManager->m_bPlaying = false;
@@ -374,7 +376,10 @@ void CZL_SoundManager::DeleteSoundComponents() {
 
 void CZL_SoundManager::ResetSounds() {
   for (int i = 0; i < kMaxVehicles; ++i) m_iCullVehicles[i] = m_iCullVehiclesOld[i] = 0;
-  // (The event sounds, the collision and wheel sounds and the environment stop here with those sounds.)
+  for (VEK_CarWheelsSoundManager* wheels : m_wheelsPool) {
+    if (wheels != nullptr) wheels->Reset();
+  }
+  // (The event sounds, the collision sounds and the environment stop here with those sounds.)
 }
 
 void CZL_SoundManager::SetHighlightSoundComponent(CZL_SoundComponent* component, bool tvMode) {
@@ -424,6 +429,21 @@ TurbineSound* CZL_SoundManager::GetTurbineSound(const char* scriptName, bool /*i
 
 TurbineSound* CZL_SoundManager::GetPooledTurbine(int place) const {
   return place >= 0 && place < kTurbinePoolSize ? m_turbinePool[place] : nullptr;
+}
+
+VEK_CarWheelsSoundManager* CZL_SoundManager::GetWheelsSound(const char* scriptName, KIV::uint32 wheelCount,
+                                                            bool tolerant) {
+  if (SoundScriptIsNone(scriptName)) return nullptr;
+  return SoundManagerFromPool(m_wheelsPool, scriptName, [&]() -> VEK_CarWheelsSoundManager* {
+    auto* wheels = new VEK_CarWheelsSoundManager("Wheels", wheelCount, true);
+    if (wheels->ReadScript(scriptName, tolerant)) return wheels;
+    delete wheels;
+    return nullptr;
+  });
+}
+
+VEK_CarWheelsSoundManager* CZL_SoundManager::GetPooledWheels(int place) const {
+  return place >= 0 && place < kWheelsPoolSize ? m_wheelsPool[place] : nullptr;
 }
 
 // ---- culling ------------------------------------------------------------------------------------

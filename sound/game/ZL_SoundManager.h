@@ -25,6 +25,7 @@ class CZL_SoundComponent;
 struct DefaultVehicleConfig;
 class TurbineSound;
 class VEK_CarEngineSound;
+class VEK_CarWheelsSoundManager;
 
 class CZL_SoundManager : public IDataContentList {
  public:
@@ -36,6 +37,7 @@ class CZL_SoundManager : public IDataContentList {
   static constexpr int kMaxVehicles = 35;
   static constexpr int kEnginePoolSize = 70;
   static constexpr int kTurbinePoolSize = 70;
+  static constexpr int kWheelsPoolSize = 70;
   static constexpr int kMaxEventSettingsFiles = 8;
   // Longest binding key or script name; longer ones are skipped.
   static constexpr int kMaxNameLength = 259;
@@ -129,6 +131,9 @@ class CZL_SoundManager : public IDataContentList {
   // The turbine pool, the same way ("NONE" or empty: none).
   TurbineSound* GetTurbineSound(const char* scriptName, bool ignored);
   TurbineSound* GetPooledTurbine(int place) const;
+  // The wheel sound pool: a new manager "Wheels" of that wheel count per script, clones after.
+  VEK_CarWheelsSoundManager* GetWheelsSound(const char* scriptName, KIV::uint32 wheelCount, bool tolerant);
+  VEK_CarWheelsSoundManager* GetPooledWheels(int place) const;
   // Keeps the nearest vehicles audible and silences the rest.
   void CullVehicles();
   int GetCullState(int index) const { return index >= 0 && index < kMaxVehicles ? m_iCullVehicles[index] : 0; }
@@ -227,6 +232,7 @@ class CZL_SoundManager : public IDataContentList {
   bool m_bPaused = false;
   VEK_CarEngineSound* m_enginePool[kEnginePoolSize] = {};
   TurbineSound* m_turbinePool[kTurbinePoolSize] = {};
+  VEK_CarWheelsSoundManager* m_wheelsPool[kWheelsPoolSize] = {};
   CZL_AmbientSoundsManager* m_pAmbientSoundsManager = nullptr;
   float m_fOriginalAttenuator = 1.0f;
   int m_iAmbienceTrack = -1;

@@ -52,10 +52,28 @@ void SetSurface(SoundSurfaceRecord& surface, const CollisionLib::Material* mater
   surface.kind = static_cast<KIV::int32>(material->index);
 }
 
+// The wheel's groups: the mask of every group holding its material; the group named is the last of
+// them (the wheel sound groups are loaded after the collision ones).
+void SetWheelGroup(SoundWheelStatus& record, const CollisionLib::Material* material) {
+  record.groupId = CObjectId();
+  record.groupIndex = 64;
+  record.groupMask = 0;
+  if (material == nullptr) return;
+  const auto& groups = CollisionLib::MaterialsCatalog::GetInstance()->GetGroups();
+  for (int g = 0; g < groups.Count(); ++g) {
+    if ((groups[g].members & material->bit) == 0) continue;
+    record.groupMask |= groups[g].bit;
+    record.groupId = groups[g].id;
+    record.groupIndex = static_cast<KIV::int32>(groups[g].index);
+  }
+}
+
 // The wheel's fields every filler writes: position, ground distance and wet percentage.
 void FillWheelCommon(SoundWheelStatus& record, const Physics::Wheel& wheel, int listener) {
-  Store(listener, wheel.m_vPos, false, record.position);
-  record.groundDistance = wheel.m_groundDistance;
+  float position[3];
+  Store(listener, wheel.m_vPos, false, position);
+  record.position = {position[0], position[1], position[2]};
+  record.distanceFromLand = wheel.m_groundDistance;
   record.wetPercentage = wheel.m_sContact.m_wetPercentage;
 }
 
@@ -74,8 +92,8 @@ void WheelsSoundFillInputBike::Fill(int listener) {
   const int wheels = std::min<int>(m_wheelCount, static_cast<int>(physics->GetNumWheels()));
   for (int i = 0; i < wheels; ++i) {
     const Physics::Wheel& wheel = *physics->GetWheel(static_cast<KIV::uint32>(i));
-    SetSurface(m_record.surface, WheelMaterial(wheel));
-    m_record.slip = i == 0 ? 0.0f : wheel.m_fSlip;  // the front wheel never slides audibly
+    SetWheelGroup(m_record, WheelMaterial(wheel));
+    m_record.input = i == 0 ? 0.0f : wheel.m_fSlip;  // the front wheel never slides audibly
     FillWheelCommon(m_record, wheel, listener);
     input->SetWheelStatus(i, m_record);
   }
@@ -103,18 +121,18 @@ void WheelsSoundFillInputCar::Fill(int listener) {
       // One splash per entry into the water, and only at speed.
       if (m_dry[i] && physics->m_fSpeed > kSplashSpeed) {
         m_dry[i] = false;
-        m_record.splash = 1;
+        m_record.splash = true;
       }
     } else {
-      m_record.splash = 0;
+      m_record.splash = false;
       m_dry[i] = true;
       material = WheelMaterial(wheel);
     }
-    SetSurface(m_record.surface, material);
+    SetWheelGroup(m_record, material);
     const KIV::uint64 bit = material != nullptr ? material->bit : 0;
-    m_record.stony = (bit & m_stonyMask) != 0 ? 1 : 0;
-    m_record.grassy = (bit & m_grassMask) != 0 ? 1 : 0;
-    m_record.slip = wheel.m_fSlip;
+    m_record.rollStonyTerrain = (bit & m_stonyMask) != 0;
+    m_record.rollGrassTerrain = (bit & m_grassMask) != 0;
+    m_record.input = wheel.m_fSlip;
     FillWheelCommon(m_record, wheel, listener);
     input->SetWheelStatus(i, m_record);
   }

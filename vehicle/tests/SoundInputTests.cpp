@@ -159,9 +159,9 @@ TEST_F(SoundInputTest, ABikeUsesTheBikeFillerWhoseFrontWheelNeverSlips) {
   bike.physics.GetWheel(1)->m_groundDistance = 0.25f;
   bike.physics.m_fSpeed = 10.0f;
   bike.provider->Update(1.0f / 60.0f);
-  EXPECT_EQ(Input().GetWheelStatus(0)->slip, 0.0f);
-  EXPECT_EQ(Input().GetWheelStatus(1)->slip, 0.4f);
-  EXPECT_EQ(Input().GetWheelStatus(1)->groundDistance, 0.25f);
+  EXPECT_EQ(Input().GetWheelStatus(0)->input, 0.0f);
+  EXPECT_EQ(Input().GetWheelStatus(1)->input, 0.4f);
+  EXPECT_EQ(Input().GetWheelStatus(1)->distanceFromLand, 0.25f);
   EXPECT_FLOAT_EQ(Input().GetMotion()[0], 36.0f);  // km/h
   EXPECT_TRUE(Input().GetVehicleFlags()[3] == false);
 
@@ -183,26 +183,26 @@ TEST_F(SoundInputTest, ACarWheelSplashesOnceOnEnteringWaterAboveThirtyFiveMetres
   Physics::Wheel& last = *car.physics.GetWheel(3);
   car.physics.m_fSpeed = 40.0f;
   filler.Fill(1);  // every wheel dry
-  EXPECT_EQ(Input().GetWheelStatus(3)->splash, 0);
+  EXPECT_EQ(Input().GetWheelStatus(3)->splash, false);
   last.m_sContact.m_waterHeight = 0.2f;
   filler.Fill(1);
-  EXPECT_EQ(Input().GetWheelStatus(3)->splash, 1);
+  EXPECT_EQ(Input().GetWheelStatus(3)->splash, true);
   // Still in the water and the record refilled for the dry wheels first: no new splash starts.
   filler.Fill(1);
-  EXPECT_EQ(Input().GetWheelStatus(3)->splash, 0);
+  EXPECT_EQ(Input().GetWheelStatus(3)->splash, false);
   // Out and in again at 35 m/s: nothing; out and in at speed: a splash.
   last.m_sContact.m_waterHeight = 0.0f;
   filler.Fill(1);
   car.physics.m_fSpeed = 35.0f;
   last.m_sContact.m_waterHeight = 0.2f;
   filler.Fill(1);
-  EXPECT_EQ(Input().GetWheelStatus(3)->splash, 0);
+  EXPECT_EQ(Input().GetWheelStatus(3)->splash, false);
   last.m_sContact.m_waterHeight = 0.0f;
   filler.Fill(1);
   car.physics.m_fSpeed = 36.0f;
   last.m_sContact.m_waterHeight = 0.2f;
   filler.Fill(1);
-  EXPECT_EQ(Input().GetWheelStatus(3)->splash, 1);
+  EXPECT_EQ(Input().GetWheelStatus(3)->splash, true);
 }
 
 TEST_F(SoundInputTest, OnlyTheStrongestCollisionOfAFrameReachesTheInputATieGoingToTheLater) {
