@@ -219,5 +219,7 @@ void AIManagerSide::Update(CZL_BaseVehicleManager& manager, float period, float 
   CZL_AIManager* ai = dynamic_cast<CZL_AIManager*>(manager.GetAIManager());
   if (ai == nullptr) return;
   ai->PreUpdate();
-  ai->Update(accumulatedTime, period);
+  // The components' clock is the race time the play components receive.
+  const CAbsRace* race = manager.GetRace();
+  ai->Update(race != nullptr ? race->RaceTime : accumulatedTime, period);
 }

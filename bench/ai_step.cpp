@@ -2,6 +2,8 @@
 //   BM_AIUpdate          one motocross AI component's update per frame, the rider moved along the
 //                        racing line at 15 m/s
 //   BM_SpeedProfiles     the speed profiles of the track's lines, as built when a race loads
+//   BM_ManagerFrame      the race's AI manager over 22 riders (21 computer riders and the human's
+//                        component), pre-update and update per frame, the riders spread along the line
 //   BM_Frame             an empty loop of one frame's bookkeeping (the baseline)
 // Goals: as shares of the 16.7 ms frame, one update is a small fraction of a per-cent and the six
 // profiles at load stay below a frame's time.
@@ -12,10 +14,12 @@
 #include <vector>
 
 #include "BenchRatio.h"
+#include "ai/AIManager.h"
 #include "ai/AIParameters.h"
 #include "ai/MotoXAIComponent.h"
 #include "physics/splines/SampledSpline.h"
 #include "tools/trackmake/TrackSplines.h"
+#include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -90,6 +94,63 @@ void BM_SpeedProfiles(benchmark::State& state) {
   state.counters["lines"] = double(t.count);
 }
 
+constexpr int kRiders = 22;
+
+// One rider of the field: its own vehicle, physics and component.
+struct FieldRider {
+  CVehicleCfg config;
+  CZL_BaseVehicle vehicle;
+  CZL_PhysicsComponent physics{CObjectId("TB"), false};
+  MotoXAIComponent ai;
+  ~FieldRider() {
+    vehicle.m_poPhysicsComponent = nullptr;
+    vehicle.SetConfig(nullptr);
+  }
+};
+
+void BM_ManagerFrame(benchmark::State& state) {
+  Track& t = SampleTrack();
+  if (t.count <= 0) return state.SkipWithError("the sample track did not build");
+  const CZL_SampledSpline& line = t.splines[0];
+  std::vector<std::unique_ptr<FieldRider>> field;
+  KIV::CGrowableArray<CZL_BaseVehicle*> list;
+  for (int i = 0; i < kRiders; ++i) {
+    FieldRider& r = *field.emplace_back(std::make_unique<FieldRider>());
+    r.vehicle.m_poPhysicsComponent = &r.physics;
+    r.vehicle.SetConfig(&r.config);
+    r.physics.SetOwner(&r.vehicle);
+    r.ai.SetOwner(&r.vehicle);
+    r.ai.m_poAIParams = &t.params;
+    r.vehicle.SetAIComponent(&r.ai);
+    r.physics.m_uiFlags = CZL_PhysicsComponent::kFlagAI;
+    r.physics.m_reference.m_position = line.Sample[(i * 7) % line.SampleCount].Point;
+    list.PushBack(&r.vehicle);
+  }
+  // The human rides too; its component runs in the same pass.
+  field[0]->config.Flags = CVehicleCfg::kFlagHuman;
+  CZL_AIManager manager(1);
+  manager.Setup(kRiders, 0, 0, &list);
+  // The manager's InitAll with the track's lines (the play manager's, in a race).
+  for (int i = 0; i < kRiders; ++i) {
+    field[i]->ai.Init(nullptr, t.slots, t.count, nullptr, field[i]->physics.m_reference.m_position);
+    field[i]->ai.SetVehicles(&manager.GetPhysicsList()[0], kRiders, i);
+    field[i]->ai.SelectSpline(CObjectId("AIGuidanceSpline"), true);
+    field[i]->ai.RequestStateByName("FollowRacingLine");
+  }
+  float along = 0.0f;
+  for (auto _ : state) {
+    along += 15.0f / 60.0f;
+    for (int i = 0; i < kRiders; ++i) {
+      field[i]->physics.m_reference.m_position = line.Sample[(int(along) + i * 7) % line.SampleCount].Point;
+      field[i]->physics.m_fSpeed = 15.0f;
+    }
+    manager.PreUpdate();
+    manager.Update(along, 1.0f / 60.0f);
+    benchmark::DoNotOptimize(field[1]->physics.m_sInput.cThrottle);
+  }
+  state.SetItemsProcessed(state.iterations() * kRiders);
+}
+
 void BM_Frame(benchmark::State& state) {
   float x = 0.0f;
   for (auto _ : state) {
@@ -102,6 +163,7 @@ void BM_Frame(benchmark::State& state) {
 
 BENCHMARK(BM_AIUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpeedProfiles)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ManagerFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -110,10 +172,12 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // Times are in microseconds: as shares of the 16.7 ms frame.
   const double frameUs = kFrameNs / 1000.0;
-  for (const char* name : {"BM_AIUpdate", "BM_SpeedProfiles"}) {
+  for (const char* name : {"BM_AIUpdate", "BM_SpeedProfiles", "BM_ManagerFrame"}) {
     const double t = reporter.Time(name);
     if (t >= 0.0) std::printf("%-48s %8.5f  (%s / 16.7 ms frame)\n", name, t / frameUs, name);
   }
+  const double field = reporter.Time("BM_ManagerFrame");
+  if (field >= 0.0) std::printf("%-48s %8.5f  (per rider / 16.7 ms frame)\n", "BM_ManagerFrame per rider", field / kRiders / frameUs);
   reporter.PrintRatio("update / empty frame bookkeeping", "BM_AIUpdate", "BM_Frame");
   benchmark::Shutdown();
   return 0;

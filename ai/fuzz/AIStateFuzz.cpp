@@ -1,10 +1,12 @@
-// Fuzz target: any bytes as the state record of a motocross AI component (the base component's record
-// followed by the motocross fields) on a rider with a closed racing line and an open starting line.
-// A read never crashes; the component then runs one frame and writes its record again.
+// Fuzz target: any bytes as the AI's part of a race snapshot: the AI manager's generator word, then the
+// state record of a motocross AI component (the base component's record followed by the motocross
+// fields) on a rider with a closed racing line and an open starting line. A read never crashes; the
+// component then runs one frame on the manager's generator and both records are written again.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
+#include "ai/AIManager.h"
 #include "ai/AIParameters.h"
 #include "ai/MotoXAIComponent.h"
 #include "net/BitStream.h"
@@ -48,11 +50,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   component.m_poAIParams = &rig->params;
   CZL_SampledSpline* splines[] = {&rig->loop, &rig->start};
   component.Init(nullptr, splines, 2, nullptr, {0.0f, 0.0f, 0.0f});
+  CZL_AIManager manager(1);
   NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(data, static_cast<KIV::uint32>(size));
+  manager.ReadState(stream);
   component.ReadState(stream);
-  KIV::int32 random = 1;
-  component.Update(&random, 1.0f / 60.0f);
+  component.Update(manager.GetRandom(), 1.0f / 60.0f);
   NET::BitStream out = NET::BitStream::BitStreamSized(4096);
+  manager.WriteState(out);
   component.WriteState(out);
   out.ReleaseHeapBuffer();
   rig->physics.m_sInput.Clear();

@@ -296,9 +296,15 @@ TEST_F(AIManagerSideTest, TheVehicleManagerOwnsOneAIManagerThatInitsResetsAndUpd
   for (auto& r : m_riders) {
     EXPECT_EQ(r->ai.resets, 1);
     EXPECT_EQ(r->ai.updates, 1);
-    EXPECT_FLOAT_EQ(r->ai.GetClock(), 3.0f);
+    EXPECT_FLOAT_EQ(r->ai.GetClock(), 3.0f);  // no race: the manager's own time
     EXPECT_EQ(r->ai.GetRandom(), ai->GetRandom());
   }
+  // With a race the clock is its race time, as the play components get it.
+  manager.SetRace(&m_race);
+  m_race.RaceTime = 7.5f;
+  side.Update(manager, 0.02f, 3.0f);
+  for (auto& r : m_riders) EXPECT_FLOAT_EQ(r->ai.GetClock(), 7.5f);
+  manager.SetRace(nullptr);
   GiveBack(manager);
 }
 
