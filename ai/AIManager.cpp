@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/AIComponent.h"
+#include "ai/AIConfig.h"
 #include "ai/AIParameters.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
@@ -64,9 +65,13 @@ void CZL_AIManager::InitAll(CAbsRace* race, const CZL_PlayManager* play) {
   }
   const CZL_SplineLinkTable* network = play != nullptr ? play->GetSplinePackage() : nullptr;
   const int loop = GetLoopCount();
+  const AIConfig* store = AIConfig::GetInstance();
+  AI_Parameters* params = store != nullptr ? store->GetParams() : nullptr;
   for (int i = 0; i < loop; ++i) {
     CZL_AIComponent* ai = ComponentOf(m_Vehicles[i]);
     if (ai == nullptr) continue;
+    // The race's parameter set, when one was loaded.
+    if (params != nullptr) ai->m_poAIParams = params;
     const CZL_PhysicsComponent* physics = m_Vehicles[i]->GetPhysicsComponent();
     const GVector3 position = physics != nullptr ? physics->m_reference.m_position : GVector3{};
     ai->Init(race, splineCount > 0 ? m_Splines : nullptr, splineCount, network, position);

@@ -36,6 +36,13 @@ void RaceAISide::OnBox(CZL_BaseVehicle& vehicle) {
 
 void RaceAISide::RaiseVehicleEvent(CZL_BaseVehicle& vehicle) { (void)vehicle; }
 
+void RaceAISide::SetTrackAIConfig(CZL_BaseVehicle& vehicle, Track_AIConfig* config) {
+  (void)config;
+  CZL_AIComponent* ai = ComponentOf(vehicle);
+  AIConfig* store = AIConfig::GetInstance();
+  if (ai != nullptr && store != nullptr) ai->m_poAIParams = store->GetParams();
+}
+
 bool RaceAISide::IsInBox(CZL_BaseVehicle& vehicle) {
   const CZL_AIComponent* ai = ComponentOf(vehicle);
   return ai != nullptr && ai->IsInBox();

@@ -19,6 +19,9 @@ class RaceAISide : public RaceServices::IRaceAIAccess {
   void SetStartMode(CZL_BaseVehicle& vehicle, int mode) override;
   void OnBox(CZL_BaseVehicle& vehicle) override;
   void RaiseVehicleEvent(CZL_BaseVehicle& vehicle) override;
+  // After the race's parameters were loaded: the component takes the new set (the track record is
+  // part of it); the old set is gone by then.
+  void SetTrackAIConfig(CZL_BaseVehicle& vehicle, Track_AIConfig* config) override;
   bool IsInBox(CZL_BaseVehicle& vehicle) override;
   bool IsInBoxOrPitLane(CZL_BaseVehicle& vehicle) override;
   void SendToBox(CZL_BaseVehicle& vehicle) override;

@@ -325,3 +325,25 @@ TEST_F(AIManagerSideTest, AHumanVehicleWithInputDisabledKeepsNoInputAfterTheStep
 }
 
 }  // namespace aimanager_tests
+
+#include "ai/RaceAISide.h"
+
+namespace aimanager_tests {
+
+TEST_F(AIManagerSideTest, TheComponentsTakeTheRacesParameterSetAtInitAndAgainAfterARaceLoad) {
+  TestVehicleManager manager;
+  Borrow(manager, 2);
+  AIConfig* store = AIConfig::GetInstance();
+  store->LoadParams("nowhere/", true);  // a fresh set of defaults
+  AI_Parameters* first = store->GetParams();
+  ASSERT_NE(first, nullptr);
+  AIManagerSide::Instance().Init(manager, &m_race);
+  EXPECT_EQ(m_riders[1]->ai.m_poAIParams, first);
+  store->LoadParams("nowhere/", true);  // the race's load replaces the set
+  for (int i = 0; i < 2; ++i) RaceAISide::Instance().SetTrackAIConfig(*manager.GetItem(i), nullptr);
+  EXPECT_EQ(m_riders[0]->ai.m_poAIParams, store->GetParams());
+  EXPECT_EQ(m_riders[1]->ai.m_poAIParams, store->GetParams());
+  GiveBack(manager);
+}
+
+}  // namespace aimanager_tests
