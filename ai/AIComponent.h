@@ -227,6 +227,8 @@ class CZL_AIComponent : public GameObjectComponent {
     m_iRespawnValue = value;
   }
   int GetRespawnValue() const { return m_iRespawnValue; }
+  // The vehicle's width, height and length as the AI reckons with them.
+  const KIV::GVector3& GetBoxSize() const { return m_vBoxSize; }
   void SetTerrain(CollisionLib::Terrain* terrain) { m_pTerrain = terrain; }
   // The state record's three trailing values the bike subclasses use.
   struct BikeTail {

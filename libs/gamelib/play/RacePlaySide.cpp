@@ -6,6 +6,7 @@
 #include "gamelib/config/GameConfig.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
+#include "gamelib/play/flags/FlagAISide.h"
 #include "gamelib/play/flags/VehicleFlag.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
@@ -43,6 +44,7 @@ void RacePlaySide::Install() {
   VehicleServices::SetPlayAccess(&Instance());
   RaceServices::SetRacePlayAccess(&Instance());
   SetChallengePlayAccess(&Instance());
+  FlagAISide::Install();
 }
 
 CZL_PlayManager* RacePlaySide::PlayManagerOf(CZL_BaseVehicleManager& manager) {

@@ -44,6 +44,7 @@
 #include "gamelib/play/HighlightEvent.h"
 #include "gamelib/play/HighlightsManager.h"
 #include "gamelib/play/PlayElement.h"
+#include "gamelib/play/flags/CutTrackDetector.h"
 #include "gamelib/play/flags/VehicleFlag.h"
 #include "gamelib/play/flags/WrongWayFlag.h"
 #include "gamelib/race/ChallengeSettings.h"
@@ -180,6 +181,9 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &VehicleFlag::GetMetadata,
     &WrongWayFlag::Params::GetMetadata,
     &WrongWayFlag::GetMetadata,
+    &CutTrackDetector::Params::GetMetadata,
+    &CutTrackDetector::TrackCutEventParams::GetMetadata,
+    &CutTrackDetector::GetMetadata,
     &BoxSettings::PresetValue::GetMetadata,
     &BoxSettings::Preset::GetMetadata,
     &BoxSettings::Setting::PhysicsProperty::GetMetadata,

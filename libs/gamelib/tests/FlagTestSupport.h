@@ -37,8 +37,8 @@ class FlagEventLog {
 // Answers set by the test; counts the calls that change something.
 class FakeFlagAI : public IFlagAIAccess {
  public:
-  FakeFlagAI() { SetFlagAIAccess(this); }
-  ~FakeFlagAI() override { SetFlagAIAccess(nullptr); }
+  FakeFlagAI() : m_previous(GetFlagAIAccess()) { SetFlagAIAccess(this); }
+  ~FakeFlagAI() override { SetFlagAIAccess(m_previous); }
   bool IsInPits(GameObjectComponent&) override { return inPits; }
   bool IsInPitLane(GameObjectComponent&) override { return inPitLane; }
   void SetInPitLane(GameObjectComponent&, bool value) override {
@@ -50,18 +50,28 @@ class FakeFlagAI : public IFlagAIAccess {
   void RequestRespawn(GameObjectComponent&, const CZL_SplineInfo* sample, int displacement) override {
     requests.push_back({sample, displacement});
   }
-  bool GetProfileSpeed(GameObjectComponent&, const CZL_SampledSpline&, const CZL_SplineInfo&, float& speed) override {
-    speed = profileSpeed;
-    return hasProfile;
+  const CZL_CurveFollower* GetFollower(GameObjectComponent&) override { return follower; }
+  float GetVehicleSize(GameObjectComponent&) override { return vehicleSize; }
+  bool GetSpeedProfile(GameObjectComponent&, const CZL_SampledSpline&, const float*& dry, const float*& wet,
+                       int& count) override {
+    if (profile.empty()) return false;
+    dry = wet = profile.data();
+    count = int(profile.size());
+    return true;
   }
   struct Request {
     const CZL_SplineInfo* sample;
     int displacement;
   };
-  bool inPits = false, inPitLane = false, mayRespawn = false, mayRespawnHere = false, hasProfile = false;
-  float profileSpeed = 10.0f;
+  bool inPits = false, inPitLane = false, mayRespawn = false, mayRespawnHere = false;
+  const CZL_CurveFollower* follower = nullptr;
+  float vehicleSize = 2.0f;
+  std::vector<float> profile;  // the dry and the wet row alike
   int pitLaneSets = 0;
   std::vector<Request> requests;
+
+ private:
+  IFlagAIAccess* m_previous;
 };
 
 // A component standing in for the vehicle's AI component (only its address is handed around).

@@ -46,10 +46,21 @@ void RequestRespawn(GameObjectComponent* ai, CZL_PhysicsComponent* vehicle, cons
   }
 }
 
-bool GetProfileSpeed(GameObjectComponent* ai, const CZL_SampledSpline& spline, const CZL_SplineInfo& sample,
-                     float& speed) {
+const CZL_CurveFollower* GetFollower(GameObjectComponent* ai) {
   IFlagAIAccess* access = AccessFor(ai);
-  return access != nullptr && access->GetProfileSpeed(*ai, spline, sample, speed);
+  return access != nullptr ? access->GetFollower(*ai) : nullptr;
+}
+
+float GetVehicleSize(GameObjectComponent* ai) {
+  IFlagAIAccess* access = AccessFor(ai);
+  return access != nullptr ? access->GetVehicleSize(*ai) : 0.0f;
+}
+
+bool GetSpeedProfile(GameObjectComponent* ai, const CZL_SampledSpline& spline, const float*& dry, const float*& wet,
+                     int& count) {
+  IFlagAIAccess* access = AccessFor(ai);
+  return access != nullptr && access->GetSpeedProfile(*ai, spline, dry, wet, count) && dry != nullptr &&
+         wet != nullptr && count > 0;
 }
 
 }  // namespace FlagAI
