@@ -391,6 +391,18 @@ bool CZL_BaseVehicleManager::ReadRaceState(NET::BitStream& stream) {
   return true;
 }
 
+bool CZL_BaseVehicleManager::WriteManagersState(NET::BitStream& stream) const {
+  if (m_pAIManager != nullptr) m_pAIManager->WriteState(stream);
+  if (m_pPlayManager != nullptr) m_pPlayManager->WriteState(stream);
+  return !stream.HasFailed();
+}
+
+bool CZL_BaseVehicleManager::ReadManagersState(NET::BitStream& stream) {
+  if (m_pAIManager != nullptr) m_pAIManager->ReadState(stream);
+  if (m_pPlayManager != nullptr) m_pPlayManager->ReadState(stream);
+  return !stream.HasFailed();
+}
+
 // The manager is polymorphic; g++ gives its member offsets.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"

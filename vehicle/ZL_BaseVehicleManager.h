@@ -155,6 +155,10 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   // stream runs out.
   bool WriteRaceState(NET::BitStream& stream) const;
   bool ReadRaceState(NET::BitStream& stream);
+  // The AI manager's state, then the play manager's (each skipped while its manager is missing);
+  // false once the stream has failed.
+  bool WriteManagersState(NET::BitStream& stream) const;
+  bool ReadManagersState(NET::BitStream& stream);
 
   static KIV::Metadata::Class* GetMetadata();
 

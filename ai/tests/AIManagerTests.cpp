@@ -347,3 +347,29 @@ TEST_F(AIManagerSideTest, TheComponentsTakeTheRacesParameterSetAtInitAndAgainAft
 }
 
 }  // namespace aimanager_tests
+
+namespace aimanager_tests {
+
+TEST_F(AIManagerSideTest, TheManagersStateCarriesTheGeneratorWordSoAReplayDrawsTheSameNumbers) {
+  TestVehicleManager manager;
+  Borrow(manager, 1);
+  auto* ai = AIManagerSide::ManagerOf(manager);
+  ASSERT_NE(ai, nullptr);
+  ai->SetRandomState(4242u);
+  NET::BitStream out = NET::BitStream::BitStreamSized(64);
+  ASSERT_TRUE(manager.WriteManagersState(out));
+  ai->SetRandomState(1u);
+  NET::BitStream in = NET::BitStream::BitStreamOnBuffer(out.GetData(), out.GetByteLength());
+  ASSERT_TRUE(manager.ReadManagersState(in));
+  KIV::uint32 word = 0;
+  ai->GetRandomState(word);
+  EXPECT_EQ(word, 4242u);
+  // A cut snapshot fails and leaves the word.
+  NET::BitStream cut = NET::BitStream::BitStreamOnBuffer(out.GetData(), 2);
+  EXPECT_FALSE(manager.ReadManagersState(cut));
+  ai->GetRandomState(word);
+  EXPECT_EQ(word, 4242u);
+  GiveBack(manager);
+}
+
+}  // namespace aimanager_tests
