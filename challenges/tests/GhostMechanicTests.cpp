@@ -33,11 +33,11 @@ class GhostMechanicTest : public xmltest::XmlFolderTest {
     XmlFolderTest::SetUp();
     m_world = std::make_unique<CGameWorld>();
     m_race.race->SetWorld(m_world.get());
-    m_opponent = new KIV::CAnimator("Opponent");
+    m_opponent = KIV::NewObject<KIV::CAnimator>("Opponent");
     m_opponent->AddTarget(&m_body);
     m_world->GetAnimators().AddObject(m_opponent);
     m_opponent->Release();
-    m_preview = new KIV::CAnimator("Preview");
+    m_preview = KIV::NewObject<KIV::CAnimator>("Preview");
     m_preview->AddTarget(&m_previewBody);
     m_world->GetAnimators().AddObject(m_preview);
     m_preview->Release();
