@@ -41,7 +41,8 @@ struct SoundCollisionRecord {
   float impulse = 0.0f;
   KIV::int32 spare = 0;
   SoundSurfaceRecord surface;
-  KIV::uint8 spareByte = 0;
+  KIV::uint64 groupMask = 0;  // the groups the material hit belongs to
+  KIV::uint8 scratch = 0;     // set by the collision sounds
   KIV::uint8 pending = 0;
   KIV::uint8 spareBytes[2] = {};
   float normal[3] = {};

@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "kiv/meta/TextCodec.h"
+#include "sound/library/WavePack.h"
 #include "sound/library/ZL_Sound.h"
+#include "sound/library/ZL_SoundLib.h"
 #include "sound/library/ZL_WaveForm.h"
 
 void SoundScriptTable::Add(const char* key, int type, size_t offset, int size) {
@@ -31,6 +33,11 @@ RWStructDescription SoundScriptTable::Description() const {
 
 bool SoundScriptIsNone(const char* name) {
   return name == nullptr || name[0] == '\0' || KIV::Metadata::TextCodec::EqualsNoCase(name, "NONE");
+}
+
+const char* SoundTemplateName(const CZL_SoundTemplate* source) {
+  const CWave* wave = source != nullptr ? source->GetWave() : nullptr;
+  return wave != nullptr ? wave->m_resourceName.c_str() : "";
 }
 
 CZL_Sound3D* SoundAs3D(CZL_Sound* sound) {

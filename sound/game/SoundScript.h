@@ -28,6 +28,10 @@ class CZL_WaveForm;
 // A layer's frequency points from pitch ratios into hertz at the rate (at most twice the rate).
 void SoundScaleFrequencyPoints(CZL_WaveForm& layer, float rate);
 
+class CZL_SoundTemplate;
+// The resource name of a template's wave ("" for none).
+const char* SoundTemplateName(const CZL_SoundTemplate* source);
+
 // The sound as a 3D sound, null when it is none (or no sound).
 CZL_Sound3D* SoundAs3D(CZL_Sound* sound);
 

@@ -16,7 +16,6 @@
 #include "sound/library/ZL_AudioManager.h"
 #include "sound/library/ZL_Sound.h"
 #include "sound/library/ZL_SoundLib.h"
-#include "sound/library/WavePack.h"
 #include "sound/library/ZL_WaveForm.h"
 
 namespace {
@@ -89,16 +88,12 @@ const SoundScriptTable& WheelWaveTable() {
   return table;
 }
 
-const char* TemplateName(const CZL_SoundTemplate* source) {
-  const CWave* wave = source != nullptr ? source->GetWave() : nullptr;
-  return wave != nullptr ? wave->m_resourceName.c_str() : "";
-}
 
-bool Matches(const CollisionLib::MaterialGroup& group, const SoundWheelStatus& status) {
+bool WheelMatches(const CollisionLib::MaterialGroup& group, const SoundWheelStatus& status) {
   return (group.bit & status.groupMask) != 0;
 }
 
-CZL_Sound3D* PickBump(const std::vector<CZL_Sound3D*>& list) {
+CZL_Sound3D* WheelPickBump(const std::vector<CZL_Sound3D*>& list) {
   return list.empty() ? nullptr : list[static_cast<size_t>(std::rand()) % list.size()];
 }
 
@@ -196,7 +191,7 @@ void VEK_CarSingleWheelSound::AddBumpSet(const CObjectId& terrain, const BumpSou
       sound->SetLooping(false);
     }
   }
-  m_pMiddleBump = PickBump(lists.middle);
+  m_pMiddleBump = WheelPickBump(lists.middle);
   m_bumps[terrain] = lists;
 }
 
@@ -234,11 +229,11 @@ void VEK_CarSingleWheelSound::ProcessBumps(const CollisionLib::MaterialGroup& gr
   if (m_pCurrentBump == nullptr || !m_pCurrentBump->IsPlaying()) {
     if (const BumpSoundLists* set = FindBumpSet(group.id)) {
       if (g >= m_thresholds.low && g < m_thresholds.middle) {
-        m_pCurrentBump = PickBump(set->low);
+        m_pCurrentBump = WheelPickBump(set->low);
       } else if (g >= m_thresholds.middle && g < m_thresholds.high) {
-        m_pCurrentBump = PickBump(set->middle);
+        m_pCurrentBump = WheelPickBump(set->middle);
       } else if (g > m_thresholds.high) {
-        m_pCurrentBump = PickBump(set->high);
+        m_pCurrentBump = WheelPickBump(set->high);
         if (m_thresholds.forceMiddleOnHigh) m_bForceMiddle = true;
       }
     }
@@ -394,7 +389,7 @@ bool VEK_CarWheelsSoundManager::SetupSounds(const char* libraryName, bool report
         // The middle wheels of four have their own variant when the library has one.
         if (w == 1 || w == 2) {
           char variant[300];
-          std::snprintf(variant, sizeof variant, "%s2", TemplateName(source));
+          std::snprintf(variant, sizeof variant, "%s2", SoundTemplateName(source));
           if (CZL_SoundTemplate* other = m_pLibrary->GetTemplateByName(variant, nullptr)) source = other;
         }
         if (wheel.GetSoundCount() >= VEK_CarSingleWheelSound::kMaxSounds) {
@@ -405,12 +400,12 @@ bool VEK_CarWheelsSoundManager::SetupSounds(const char* libraryName, bool report
         CZL_Sound3D* sound3D = SoundAs3D(sound);
         if (sound3D == nullptr) {
           char message[320];
-          std::snprintf(message, sizeof message, "not 3D Sound %s", TemplateName(source));
+          std::snprintf(message, sizeof message, "not 3D Sound %s", SoundTemplateName(source));
           SoundCheck(sound != nullptr, kSetupLabel, message);
           if (sound != nullptr) source->DestroySound(sound);
           continue;
         }
-        if (KIV::Metadata::TextCodec::EqualsNoCase(TemplateName(source), "Gravel")) m_iGravelSample = layer->m_usage;
+        if (KIV::Metadata::TextCodec::EqualsNoCase(SoundTemplateName(source), "Gravel")) m_iGravelSample = layer->m_usage;
         layer->SetGainWeightAdjuster(10.0f / m_fMaxSpeed);
         sound3D->SetMaxDist(m_fMaxDist);
         sound3D->SetMinDist(m_fMinDist);
@@ -444,7 +439,7 @@ void VEK_CarWheelsSoundManager::AddBumpSounds(BumpSoundLists& lists, int low, in
       }
     };
     take(source);
-    const char* base = TemplateName(source);
+    const char* base = SoundTemplateName(source);
     for (int n = 1; n <= 10; ++n) {
       char name[300];
       std::snprintf(name, sizeof name, "%s%02d", base, n);
@@ -699,7 +694,7 @@ void VEK_CarWheelsSoundManager::ProcessComplex(KIV::uint32 elapsedMs) {
     const float pitch = w < 4 ? kBumpPitch[w] : 0.0f;
     const float speed = vehicleSpeed * (w < 4 ? kSpeedFactor[w] : 1.0f);
     for (int s = 0; s < m_iTerrains; ++s) {
-      const bool matches = Matches(wheel.m_groups[s], wheel.m_status);
+      const bool matches = WheelMatches(wheel.m_groups[s], wheel.m_status);
       for (int c = 0; c < m_iWaveForms; ++c) {
         if (intensity > 0.0f && matches) wheel.ProcessBumps(wheel.m_groups[s], m_velocity, intensity, pitch, elapsedMs);
         CZL_WaveForm* layer = wheel.m_waveForms[s][c];
@@ -756,7 +751,7 @@ void VEK_CarWheelsSoundManager::Process(KIV::uint32 elapsedMs) {
   VEK_CarSingleWheelSound& wheel = *m_wheels[chosen];
   if (sumIntensity > 0.0f) {
     for (int s = 0; s < m_iTerrains; ++s) {
-      const bool matches = Matches(wheel.m_groups[s], wheel.m_status);
+      const bool matches = WheelMatches(wheel.m_groups[s], wheel.m_status);
       for (int c = 0; c < m_iWaveForms; ++c) {
         CZL_WaveForm* layer = wheel.m_waveForms[s][c];
         if (layer == nullptr) continue;

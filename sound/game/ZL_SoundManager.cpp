@@ -14,7 +14,9 @@
 #include "sound/game/TurbineSound.h"
 #include "sound/game/SoundInput.h"
 #include "sound/game/VEK_CarEngineSound.h"
+#include "sound/game/VEK_CarCollisionSoundsManager.h"
 #include "sound/game/VEK_CarWheelsSoundManager.h"
+#include "sound/game/VEK_DamagaSound.h"
 #include "sound/game/VehicleSoundAccess.h"
 #include "sound/game/ZL_AmbientSoundsManager.h"
 #include "sound/game/ZL_SoundComponent.h"
@@ -358,6 +360,12 @@ void CZL_SoundManager::ReleaseVehicleSounds() {
   SoundManagerEmptyPool(m_enginePool);
   SoundManagerEmptyPool(m_turbinePool);
   SoundManagerEmptyPool(m_wheelsPool);
+  for (int i = 0; i < kCollisionPoolSize; ++i) {
+    delete m_collisionPool[i];
+    m_collisionPool[i] = nullptr;
+    delete m_damagePool[i];
+    m_damagePool[i] = nullptr;
+  }
   if (m_pAmbientSoundsManager != nullptr) {
     m_pAmbientSoundsManager->m_bActive = false;
     m_pAmbientSoundsManager->m_bPlaying = false;
@@ -378,6 +386,9 @@ void CZL_SoundManager::ResetSounds() {
   for (int i = 0; i < kMaxVehicles; ++i) m_iCullVehicles[i] = m_iCullVehiclesOld[i] = 0;
   for (VEK_CarWheelsSoundManager* wheels : m_wheelsPool) {
     if (wheels != nullptr) wheels->Reset();
+  }
+  for (VEK_CarCollisionSoundsManager* collision : m_collisionPool) {
+    if (collision != nullptr) collision->Reset();
   }
   // (The event sounds, the collision sounds and the environment stop here with those sounds.)
 }
@@ -440,6 +451,34 @@ VEK_CarWheelsSoundManager* CZL_SoundManager::GetWheelsSound(const char* scriptNa
     delete wheels;
     return nullptr;
   });
+}
+
+VEK_CarCollisionSoundsManager* CZL_SoundManager::GetCollisionSound(const char* scriptName, bool tolerant) {
+  if (SoundScriptIsNone(scriptName)) return nullptr;
+  return SoundManagerFromPool(m_collisionPool, scriptName, [&]() -> VEK_CarCollisionSoundsManager* {
+    auto* collision = new VEK_CarCollisionSoundsManager("Collision");
+    if (collision->ReadScript(scriptName, tolerant)) return collision;
+    delete collision;
+    return nullptr;
+  });
+}
+
+VEK_CarCollisionSoundsManager* CZL_SoundManager::GetPooledCollision(int place) const {
+  return place >= 0 && place < kCollisionPoolSize ? m_collisionPool[place] : nullptr;
+}
+
+VEK_DamagaSound* CZL_SoundManager::GetDamageSound(const char* scriptName, bool tolerant) {
+  if (SoundScriptIsNone(scriptName)) return nullptr;
+  return SoundManagerFromPool(m_damagePool, scriptName, [&]() -> VEK_DamagaSound* {
+    auto* damage = new VEK_DamagaSound("Damage", true);
+    if (damage->ReadScript(scriptName, tolerant)) return damage;
+    delete damage;
+    return nullptr;
+  });
+}
+
+VEK_DamagaSound* CZL_SoundManager::GetPooledDamage(int place) const {
+  return place >= 0 && place < kDamagePoolSize ? m_damagePool[place] : nullptr;
 }
 
 VEK_CarWheelsSoundManager* CZL_SoundManager::GetPooledWheels(int place) const {

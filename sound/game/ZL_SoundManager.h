@@ -26,6 +26,8 @@ struct DefaultVehicleConfig;
 class TurbineSound;
 class VEK_CarEngineSound;
 class VEK_CarWheelsSoundManager;
+class VEK_CarCollisionSoundsManager;
+class VEK_DamagaSound;
 
 class CZL_SoundManager : public IDataContentList {
  public:
@@ -38,6 +40,8 @@ class CZL_SoundManager : public IDataContentList {
   static constexpr int kEnginePoolSize = 70;
   static constexpr int kTurbinePoolSize = 70;
   static constexpr int kWheelsPoolSize = 70;
+  static constexpr int kCollisionPoolSize = 35;
+  static constexpr int kDamagePoolSize = 35;
   static constexpr int kMaxEventSettingsFiles = 8;
   // Longest binding key or script name; longer ones are skipped.
   static constexpr int kMaxNameLength = 259;
@@ -134,6 +138,11 @@ class CZL_SoundManager : public IDataContentList {
   // The wheel sound pool: a new manager "Wheels" of that wheel count per script, clones after.
   VEK_CarWheelsSoundManager* GetWheelsSound(const char* scriptName, KIV::uint32 wheelCount, bool tolerant);
   VEK_CarWheelsSoundManager* GetPooledWheels(int place) const;
+  // The collision and damage pools, the same way.
+  VEK_CarCollisionSoundsManager* GetCollisionSound(const char* scriptName, bool tolerant);
+  VEK_CarCollisionSoundsManager* GetPooledCollision(int place) const;
+  VEK_DamagaSound* GetDamageSound(const char* scriptName, bool tolerant);
+  VEK_DamagaSound* GetPooledDamage(int place) const;
   // Keeps the nearest vehicles audible and silences the rest.
   void CullVehicles();
   int GetCullState(int index) const { return index >= 0 && index < kMaxVehicles ? m_iCullVehicles[index] : 0; }
@@ -233,6 +242,8 @@ class CZL_SoundManager : public IDataContentList {
   VEK_CarEngineSound* m_enginePool[kEnginePoolSize] = {};
   TurbineSound* m_turbinePool[kTurbinePoolSize] = {};
   VEK_CarWheelsSoundManager* m_wheelsPool[kWheelsPoolSize] = {};
+  VEK_CarCollisionSoundsManager* m_collisionPool[kCollisionPoolSize] = {};
+  VEK_DamagaSound* m_damagePool[kDamagePoolSize] = {};
   CZL_AmbientSoundsManager* m_pAmbientSoundsManager = nullptr;
   float m_fOriginalAttenuator = 1.0f;
   int m_iAmbienceTrack = -1;

@@ -54,18 +54,24 @@ void SetSurface(SoundSurfaceRecord& surface, const CollisionLib::Material* mater
 
 // The wheel's groups: the mask of every group holding its material; the group named is the last of
 // them (the wheel sound groups are loaded after the collision ones).
-void SetWheelGroup(SoundWheelStatus& record, const CollisionLib::Material* material) {
-  record.groupId = CObjectId();
-  record.groupIndex = 64;
-  record.groupMask = 0;
-  if (material == nullptr) return;
+// Returns the last group holding the material (null for none); mask gets every such group's bit.
+const CollisionLib::MaterialGroup* GroupsOf(const CollisionLib::Material* material, KIV::uint64& mask) {
+  mask = 0;
+  const CollisionLib::MaterialGroup* last = nullptr;
+  if (material == nullptr) return nullptr;
   const auto& groups = CollisionLib::MaterialsCatalog::GetInstance()->GetGroups();
   for (int g = 0; g < groups.Count(); ++g) {
     if ((groups[g].members & material->bit) == 0) continue;
-    record.groupMask |= groups[g].bit;
-    record.groupId = groups[g].id;
-    record.groupIndex = static_cast<KIV::int32>(groups[g].index);
+    mask |= groups[g].bit;
+    last = &groups[g];
   }
+  return last;
+}
+
+void SetWheelGroup(SoundWheelStatus& record, const CollisionLib::Material* material) {
+  const CollisionLib::MaterialGroup* group = GroupsOf(material, record.groupMask);
+  record.groupId = group != nullptr ? group->id : CObjectId();
+  record.groupIndex = group != nullptr ? static_cast<KIV::int32>(group->index) : 64;
 }
 
 // The wheel's fields every filler writes: position, ground distance and wet percentage.
@@ -253,6 +259,7 @@ void SoundInputProvider::OnCollision(const Physics::CollisionInfo& collision) {
   m_collision.normal[2] = collision.contactNormal.z;
   m_collision.impulse = collision.impulse;
   SetSurface(m_collision.surface, &collision.contactMaterial);
+  GroupsOf(&collision.contactMaterial, m_collision.groupMask);
   m_collision.pending = 1;
   m_pending = true;
 }
