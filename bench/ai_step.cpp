@@ -3,10 +3,13 @@
 //                        racing line at 15 m/s
 //   BM_SpeedProfiles     the speed profiles of the track's lines, as built when a race loads
 //   BM_ManagerFrame      the race's AI manager over 22 riders (21 computer riders and the human's
-//                        component), pre-update and update per frame, the riders spread along the line
+//                        component), pre-update and update per frame, the riders spread along the line;
+//                        then 10,000 such frames timed one by one (mean and 99th percentile)
 //   BM_Frame             an empty loop of one frame's bookkeeping (the baseline)
 // Goals: as shares of the 16.7 ms frame, one update is a small fraction of a per-cent and the six
 // profiles at load stay below a frame's time.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -108,47 +111,79 @@ struct FieldRider {
   }
 };
 
-void BM_ManagerFrame(benchmark::State& state) {
-  Track& t = SampleTrack();
-  if (t.count <= 0) return state.SkipWithError("the sample track did not build");
-  const CZL_SampledSpline& line = t.splines[0];
-  std::vector<std::unique_ptr<FieldRider>> field;
-  KIV::CGrowableArray<CZL_BaseVehicle*> list;
-  for (int i = 0; i < kRiders; ++i) {
-    FieldRider& r = *field.emplace_back(std::make_unique<FieldRider>());
-    r.vehicle.m_poPhysicsComponent = &r.physics;
-    r.vehicle.SetConfig(&r.config);
-    r.physics.SetOwner(&r.vehicle);
-    r.ai.SetOwner(&r.vehicle);
-    r.ai.m_poAIParams = &t.params;
-    r.vehicle.SetAIComponent(&r.ai);
-    r.physics.m_uiFlags = CZL_PhysicsComponent::kFlagAI;
-    r.physics.m_reference.m_position = line.Sample[(i * 7) % line.SampleCount].Point;
-    list.PushBack(&r.vehicle);
+// The field on the racing line, run by the race's AI manager.
+struct Field {
+  explicit Field(Track& t) : line(t.splines[0]) {
+    for (int i = 0; i < kRiders; ++i) {
+      FieldRider& r = *riders.emplace_back(std::make_unique<FieldRider>());
+      r.vehicle.m_poPhysicsComponent = &r.physics;
+      r.vehicle.SetConfig(&r.config);
+      r.physics.SetOwner(&r.vehicle);
+      r.ai.SetOwner(&r.vehicle);
+      r.ai.m_poAIParams = &t.params;
+      r.vehicle.SetAIComponent(&r.ai);
+      r.physics.m_uiFlags = CZL_PhysicsComponent::kFlagAI;
+      r.physics.m_reference.m_position = line.Sample[(i * 7) % line.SampleCount].Point;
+      list.PushBack(&r.vehicle);
+    }
+    // The human rides too; its component runs in the same pass.
+    riders[0]->config.Flags = CVehicleCfg::kFlagHuman;
+    manager.Setup(kRiders, 0, 0, &list);
+    // The manager's InitAll with the track's lines (the play manager's, in a race).
+    for (int i = 0; i < kRiders; ++i) {
+      riders[i]->ai.Init(nullptr, t.slots, t.count, nullptr, riders[i]->physics.m_reference.m_position);
+      riders[i]->ai.SetVehicles(&manager.GetPhysicsList()[0], kRiders, i);
+      riders[i]->ai.SelectSpline(CObjectId("AIGuidanceSpline"), true);
+      riders[i]->ai.RequestStateByName("FollowRacingLine");
+    }
   }
-  // The human rides too; its component runs in the same pass.
-  field[0]->config.Flags = CVehicleCfg::kFlagHuman;
-  CZL_AIManager manager(1);
-  manager.Setup(kRiders, 0, 0, &list);
-  // The manager's InitAll with the track's lines (the play manager's, in a race).
-  for (int i = 0; i < kRiders; ++i) {
-    field[i]->ai.Init(nullptr, t.slots, t.count, nullptr, field[i]->physics.m_reference.m_position);
-    field[i]->ai.SetVehicles(&manager.GetPhysicsList()[0], kRiders, i);
-    field[i]->ai.SelectSpline(CObjectId("AIGuidanceSpline"), true);
-    field[i]->ai.RequestStateByName("FollowRacingLine");
-  }
-  float along = 0.0f;
-  for (auto _ : state) {
+  // One fixed-step frame: the riders moved on at 15 m/s, then the AI pre-update and update.
+  void Frame() {
     along += 15.0f / 60.0f;
     for (int i = 0; i < kRiders; ++i) {
-      field[i]->physics.m_reference.m_position = line.Sample[(int(along) + i * 7) % line.SampleCount].Point;
-      field[i]->physics.m_fSpeed = 15.0f;
+      riders[i]->physics.m_reference.m_position = line.Sample[(int(along) + i * 7) % line.SampleCount].Point;
+      riders[i]->physics.m_fSpeed = 15.0f;
     }
     manager.PreUpdate();
     manager.Update(along, 1.0f / 60.0f);
-    benchmark::DoNotOptimize(field[1]->physics.m_sInput.cThrottle);
+  }
+  const CZL_SampledSpline& line;
+  std::vector<std::unique_ptr<FieldRider>> riders;
+  KIV::CGrowableArray<CZL_BaseVehicle*> list;
+  CZL_AIManager manager{1};
+  float along = 0.0f;
+};
+
+void BM_ManagerFrame(benchmark::State& state) {
+  Track& t = SampleTrack();
+  if (t.count <= 0) return state.SkipWithError("the sample track did not build");
+  Field field(t);
+  for (auto _ : state) {
+    field.Frame();
+    benchmark::DoNotOptimize(field.riders[1]->physics.m_sInput.cThrottle);
   }
   state.SetItemsProcessed(state.iterations() * kRiders);
+}
+
+// 10,000 frames timed one by one: mean and 99th percentile in microseconds (false without a track).
+bool TimeFieldFrames(double& mean, double& p99) {
+  Track& t = SampleTrack();
+  if (t.count <= 0) return false;
+  Field field(t);
+  constexpr int kFrames = 10000;
+  std::vector<double> us(kFrames);
+  for (double& u : us) {
+    const auto a = std::chrono::steady_clock::now();
+    field.Frame();
+    const auto b = std::chrono::steady_clock::now();
+    u = std::chrono::duration<double, std::micro>(b - a).count();
+  }
+  double sum = 0.0;
+  for (double u : us) sum += u;
+  mean = sum / kFrames;
+  std::sort(us.begin(), us.end());
+  p99 = us[kFrames * 99 / 100];
+  return true;
 }
 
 void BM_Frame(benchmark::State& state) {
@@ -178,6 +213,11 @@ int main(int argc, char** argv) {
   }
   const double field = reporter.Time("BM_ManagerFrame");
   if (field >= 0.0) std::printf("%-48s %8.5f  (per rider / 16.7 ms frame)\n", "BM_ManagerFrame per rider", field / kRiders / frameUs);
+  double mean = 0.0, p99 = 0.0;
+  if (TimeFieldFrames(mean, p99)) {
+    std::printf("%-48s %8.5f  (mean frame / 16.7 ms frame)\n", "22 riders, 10000 frames, mean", mean / frameUs);
+    std::printf("%-48s %8.5f  (99th percentile / 16.7 ms frame)\n", "22 riders, 10000 frames, p99", p99 / frameUs);
+  }
   reporter.PrintRatio("update / empty frame bookkeeping", "BM_AIUpdate", "BM_Frame");
   benchmark::Shutdown();
   return 0;
