@@ -12,6 +12,7 @@
 #include "challenges/StuntManouver.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/tests/PlayTestSupport.h"
+#include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/VehicleCfg.h"
