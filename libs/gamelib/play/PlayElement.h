@@ -80,6 +80,13 @@ class PlayElement {
   CZL_PhysicsComponent* GetVehicle() const { return m_pVehicle; }
   GameObjectComponent* GetAIComponent() const { return m_pAIComponent; }
   const Params* GetParams() const { return m_pParams; }
+  // The params record as P when it is one (the record that made the element), else P's defaults.
+  template <class P>
+  const P& ParamsAs() const {
+    static const P s_defaults;
+    return m_pParams != nullptr && m_pParams->GetClassID() == P::StaticClassID() ? static_cast<const P&>(*m_pParams)
+                                                                                 : s_defaults;
+  }
   const Settings* GetSettings() const { return m_pSettings; }
 
   static const CObjectId& StaticClassID();

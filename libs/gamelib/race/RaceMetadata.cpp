@@ -46,6 +46,7 @@
 #include "gamelib/play/PlayElement.h"
 #include "gamelib/play/flags/CutTrackDetector.h"
 #include "gamelib/play/flags/VehicleFlag.h"
+#include "gamelib/play/flags/WarningFlags.h"
 #include "gamelib/play/flags/WrongWayFlag.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/ParticipantId.h"
@@ -184,6 +185,12 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &CutTrackDetector::Params::GetMetadata,
     &CutTrackDetector::TrackCutEventParams::GetMetadata,
     &CutTrackDetector::GetMetadata,
+    &YellowFlag::Params::GetMetadata,
+    &YellowFlag::GetMetadata,
+    &GreenFlag::Params::GetMetadata,
+    &GreenFlag::GetMetadata,
+    &BlueFlag::Params::GetMetadata,
+    &BlueFlag::GetMetadata,
     &BoxSettings::PresetValue::GetMetadata,
     &BoxSettings::Preset::GetMetadata,
     &BoxSettings::Setting::PhysicsProperty::GetMetadata,

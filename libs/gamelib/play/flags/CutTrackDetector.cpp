@@ -48,12 +48,7 @@ CutTrackDetector::~CutTrackDetector() {
   }
 }
 
-const CutTrackDetector::Params& CutTrackDetector::Config() const {
-  static const Params s_defaults;
-  return m_pParams != nullptr && m_pParams->GetClassID() == Params::StaticClassID()
-             ? static_cast<const Params&>(*m_pParams)
-             : s_defaults;
-}
+const CutTrackDetector::Params& CutTrackDetector::Config() const { return ParamsAs<Params>(); }
 
 void CutTrackDetector::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
                             const PlayElement::Settings* settings, const PlayElement::Params* params) {

@@ -32,13 +32,7 @@ const CObjectId& WrongWayFlag::StaticClassID() {
 
 WrongWayFlag::~WrongWayFlag() { DeclareVehicleEvent(m_pRespawnedEvent, nullptr); }
 
-const WrongWayFlag::Params& WrongWayFlag::Config() const {
-  static const Params s_defaults;
-  // The play manager pairs each element with the record that made it.
-  return m_pParams != nullptr && m_pParams->GetClassID() == Params::StaticClassID()
-             ? static_cast<const Params&>(*m_pParams)
-             : s_defaults;
-}
+const WrongWayFlag::Params& WrongWayFlag::Config() const { return ParamsAs<Params>(); }
 
 void WrongWayFlag::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
                         const PlayElement::Settings* settings, const PlayElement::Params* params) {
