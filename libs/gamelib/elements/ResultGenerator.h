@@ -9,6 +9,7 @@
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 
+class CAbsVehicleResults;
 class IResultGenerator;
 class SessionRaceElement;
 

@@ -45,6 +45,7 @@
 #include "gamelib/play/HighlightsManager.h"
 #include "gamelib/play/PlayElement.h"
 #include "gamelib/play/flags/CutTrackDetector.h"
+#include "gamelib/play/flags/PenaltyFlags.h"
 #include "gamelib/play/flags/VehicleFlag.h"
 #include "gamelib/play/flags/WarningFlags.h"
 #include "gamelib/play/flags/WrongWayFlag.h"
@@ -191,6 +192,12 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &GreenFlag::GetMetadata,
     &BlueFlag::Params::GetMetadata,
     &BlueFlag::GetMetadata,
+    &RideThroughFlag::Params::GetMetadata,
+    &RideThroughFlag::GetMetadata,
+    &BlackFlag::Params::GetMetadata,
+    &BlackFlag::GetMetadata,
+    &BlackAndWhiteFlag::Params::GetMetadata,
+    &BlackAndWhiteFlag::GetMetadata,
     &BoxSettings::PresetValue::GetMetadata,
     &BoxSettings::Preset::GetMetadata,
     &BoxSettings::Setting::PhysicsProperty::GetMetadata,

@@ -84,8 +84,8 @@ class StandInAI : public GameObjectComponent {
 };
 
 // A rider at index on a straight spline of 200 samples 1 unit apart along +z, started race.
-struct Rider {
-  explicit Rider(int index = 0, KIV::uint16 flags = CZL_PhysicsComponent::kFlagHuman) : bike(index, flags) {
+struct FlagRider {
+  explicit FlagRider(int index = 0, KIV::uint16 flags = CZL_PhysicsComponent::kFlagHuman) : bike(index, flags) {
     playtest::BuildSpline(spline, playtest::LinePoints(200, 1.0f), false, "Line");
     bike.play->VehicleIndex = index;
     MoveTo({0.0f, 0.0f, 50.0f});

@@ -15,7 +15,7 @@
 namespace {
 
 using flagtest::FlagEventLog;
-using flagtest::Rider;
+using flagtest::FlagRider;
 
 // A flag whose rule the test sets.
 class RuleFlag : public VehicleFlag {
@@ -29,7 +29,7 @@ class RuleFlag : public VehicleFlag {
   bool rule = false;
 };
 
-RuleFlag* AddRuleFlag(Rider& rider) {
+RuleFlag* AddRuleFlag(FlagRider& rider) {
   auto* flag = MemNew<RuleFlag>();
   flag->Init(rider.bike.play.get(), rider.bike.physics.get(), nullptr, nullptr, nullptr);
   rider.bike.play->PlayElements.PushBack(flag);
@@ -39,7 +39,7 @@ RuleFlag* AddRuleFlag(Rider& rider) {
 FlagEventLog TestLog() { return FlagEventLog({"TestFlagRaised", "TestFlagLowered"}); }
 
 TEST(VehicleFlag, RaisesAndLowersByTheRuleOnlyOnceTheRaceHasStarted) {
-  Rider rider;
+  FlagRider rider;
   RuleFlag* flag = AddRuleFlag(rider);
   FlagEventLog log = TestLog();
   rider.race.RaceStarted = false;
@@ -58,7 +58,7 @@ TEST(VehicleFlag, RaisesAndLowersByTheRuleOnlyOnceTheRaceHasStarted) {
 }
 
 TEST(VehicleFlag, ADisabledFlagStaysLoweredAndSilentButCanBeLowered) {
-  Rider rider;
+  FlagRider rider;
   RuleFlag* flag = AddRuleFlag(rider);
   FlagEventLog log = TestLog();
   flag->rule = true;
@@ -78,7 +78,7 @@ TEST(VehicleFlag, FlagsOfAIAndRemoteVehiclesNeverRise) {
   for (KIV::uint16 flags : {KIV::uint16(CZL_PhysicsComponent::kFlagAI),
                             KIV::uint16(CZL_PhysicsComponent::kFlagHuman | CZL_PhysicsComponent::kFlagRemote),
                             KIV::uint16(0)}) {
-    Rider rider(0, flags);
+    FlagRider rider(0, flags);
     RuleFlag* flag = AddRuleFlag(rider);
     FlagEventLog log = TestLog();
     flag->rule = true;
@@ -90,7 +90,7 @@ TEST(VehicleFlag, FlagsOfAIAndRemoteVehiclesNeverRise) {
 }
 
 TEST(VehicleFlag, AReadStateIsConfirmedByTwoRaisedBitsAndLoweredByOne) {
-  Rider rider;
+  FlagRider rider;
   RuleFlag* flag = AddRuleFlag(rider);
   FlagEventLog log = TestLog();
   NET::BitStream stream;
@@ -109,7 +109,7 @@ TEST(VehicleFlag, AReadStateIsConfirmedByTwoRaisedBitsAndLoweredByOne) {
 }
 
 TEST(VehicleFlag, ResetLowersSilently) {
-  Rider rider;
+  FlagRider rider;
   RuleFlag* flag = AddRuleFlag(rider);
   flag->rule = true;
   flag->Update(0.1f, nullptr, 0);
@@ -136,7 +136,7 @@ class Vehicle3Handler {
 };
 
 TEST(VehicleFlag, AHandlerFilteredForAVehicleHearsOnlyThatVehicle) {
-  Rider rider;
+  FlagRider rider;
   playtest::PlayVehicle<> second(3, CZL_PhysicsComponent::kFlagHuman);
   second.play->VehicleIndex = 3;
   RuleFlag* first = AddRuleFlag(rider);
@@ -180,7 +180,7 @@ class QAFlags : public ::testing::Test {
 
 TEST_F(QAFlags, DisableRaceFlagsDisablesEveryFlagAtInit) {
   Marker("[CONFIG]\nDISABLE_RACE_FLAGS = true\n");
-  Rider rider;
+  FlagRider rider;
   RuleFlag* flag = AddRuleFlag(rider);
   WrongWayFlag::Params params;
   WrongWayFlag* wrongWay = rider.MakeFlag<WrongWayFlag>(params);
@@ -190,7 +190,7 @@ TEST_F(QAFlags, DisableRaceFlagsDisablesEveryFlagAtInit) {
 
 TEST_F(QAFlags, OtherSwitchesLeaveFlagsEnabled) {
   Marker("[CONFIG]\nDISABLE_RACE_FLAGS = false\n");
-  Rider rider;
+  FlagRider rider;
   EXPECT_TRUE(AddRuleFlag(rider)->IsEnabled());
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 using flagtest::FakeFlagAI;
 using flagtest::FlagEventLog;
-using flagtest::Rider;
+using flagtest::FlagRider;
 using flagtest::StandInAI;
 
 // Two riders of one race: list index = vehicle index.
@@ -19,7 +19,7 @@ struct Pair {
     list[0] = rider.bike.vehicle.get();
     list[1] = other.vehicle.get();
   }
-  Rider rider;
+  FlagRider rider;
   playtest::PlayVehicle<> other;
   CZL_BaseVehicle* list[2] = {};
 };

@@ -11,7 +11,7 @@ namespace {
 
 using flagtest::FakeFlagAI;
 using flagtest::FlagEventLog;
-using flagtest::Rider;
+using flagtest::FlagRider;
 using flagtest::StandInAI;
 
 FlagEventLog WrongWayLog() {
@@ -39,7 +39,7 @@ TEST(WrongWayFlag, OnlyFacingFurtherBackThanHalfCountsAsWrong) {
       {{0.0f, 0.0f, -1.0f}, true},
   };
   for (const Case& c : cases) {
-    Rider rider;
+    FlagRider rider;
     const WrongWayFlag::Params params = Config(100.0f, 1000.0f);
     WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params);
     rider.Face(c.forward);
@@ -49,7 +49,7 @@ TEST(WrongWayFlag, OnlyFacingFurtherBackThanHalfCountsAsWrong) {
 }
 
 TEST(WrongWayFlag, RisesTheUpdateAfterTheTimeReachesTheMinimumAndFallsOnceFacingForward) {
-  Rider rider;
+  FlagRider rider;
   const WrongWayFlag::Params params = Config(2.0f, 1000.0f);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params);
   FlagEventLog log = WrongWayLog();
@@ -74,7 +74,7 @@ TEST(WrongWayFlag, RisesTheUpdateAfterTheTimeReachesTheMinimumAndFallsOnceFacing
 }
 
 TEST(WrongWayFlag, WithoutRespawnItOnlyWarns) {
-  Rider rider;
+  FlagRider rider;
   FakeFlagAI ai;
   ai.mayRespawn = ai.mayRespawnHere = true;
   StandInAI component;
@@ -93,7 +93,7 @@ TEST(WrongWayFlag, WithoutRespawnItOnlyWarns) {
 }
 
 TEST(WrongWayFlag, AtDistanceZeroTheRespawnIsRequestedInTheUpdateThatRaises) {
-  Rider rider;
+  FlagRider rider;
   FakeFlagAI ai;
   StandInAI component;
   const WrongWayFlag::Params params = Config(0.0f, 0.0f);
@@ -112,7 +112,7 @@ TEST(WrongWayFlag, AtDistanceZeroTheRespawnIsRequestedInTheUpdateThatRaises) {
 }
 
 TEST(WrongWayFlag, WhereTheAIAllowsItALocalHumanIsPutBackAtOnce) {
-  Rider rider;
+  FlagRider rider;
   FakeFlagAI ai;
   ai.mayRespawn = ai.mayRespawnHere = true;
   ai.inPitLane = false;
@@ -140,7 +140,7 @@ TEST(WrongWayFlag, WhereTheAIAllowsItALocalHumanIsPutBackAtOnce) {
 }
 
 TEST(WrongWayFlag, ThePitLaneHoldsTheTimeAtMinusOne) {
-  Rider rider;
+  FlagRider rider;
   FakeFlagAI ai;
   ai.inPitLane = true;
   StandInAI component;
@@ -154,7 +154,7 @@ TEST(WrongWayFlag, ThePitLaneHoldsTheTimeAtMinusOne) {
 }
 
 TEST(WrongWayFlag, AnAIVehicleCountsTimeButIsNeverFlaggedOrRespawned) {
-  Rider rider(0, CZL_PhysicsComponent::kFlagAI);
+  FlagRider rider(0, CZL_PhysicsComponent::kFlagAI);
   FakeFlagAI ai;
   ai.mayRespawn = ai.mayRespawnHere = true;
   StandInAI component;
@@ -170,7 +170,7 @@ TEST(WrongWayFlag, AnAIVehicleCountsTimeButIsNeverFlaggedOrRespawned) {
 }
 
 TEST(WrongWayFlag, StateRoundTripsAndACutStreamChangesNothing) {
-  Rider rider;
+  FlagRider rider;
   const WrongWayFlag::Params params = Config(2.0f, 1000.0f);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params);
   flag->Raise();
@@ -181,7 +181,7 @@ TEST(WrongWayFlag, StateRoundTripsAndACutStreamChangesNothing) {
   flag->WriteState(stream);
   flag->WriteState(stream);
   stream.SetPosition(0);
-  Rider other;
+  FlagRider other;
   WrongWayFlag* copy = other.MakeFlag<WrongWayFlag>(params);
   copy->ReadState(stream);
   EXPECT_FALSE(copy->IsRaised()) << "one raised state is not confirmed";
@@ -202,7 +202,7 @@ TEST(WrongWayFlag, StateRoundTripsAndACutStreamChangesNothing) {
 }
 
 TEST(WrongWayFlag, ThePlaySideAnswersFromTheWrongWayFlag) {
-  Rider rider;
+  FlagRider rider;
   bool raised = true;
   EXPECT_FALSE(RacePlaySide::Instance().GetVehicleFlag(*rider.bike.vehicle, raised)) << "no flag yet";
   const WrongWayFlag::Params params = Config(0.0f, 1000.0f);

@@ -1,6 +1,7 @@
 #include "gamelib/play/flags/VehicleFlag.h"
 
 #include <cstddef>
+#include <cstdio>
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
@@ -40,6 +41,13 @@ void VehicleFlag::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehic
 void VehicleFlag::DeclareFlagEvents(const char* raisedPath, const char* loweredPath) {
   DeclareVehicleEvent(m_pRaisedEvent, raisedPath);
   DeclareVehicleEvent(m_pLoweredEvent, loweredPath);
+}
+
+void VehicleFlag::SubscribeOwn(EventRegistry::AbstractHandler& handler, const char* path,
+                               const KIV::Metadata::Class* paramClass) const {
+  char filtered[128];
+  std::snprintf(filtered, sizeof(filtered), "%s[m_iVehicleIndex=%i]", path, VehicleIndex());
+  handler.Subscribe(filtered, paramClass);
 }
 
 void VehicleFlag::Reset() {

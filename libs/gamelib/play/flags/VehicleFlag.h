@@ -47,6 +47,9 @@ class VehicleFlag : public PlayElement {
  protected:
   // Points the raised and lowered handles at their paths (derived Init, after the base Init).
   void DeclareFlagEvents(const char* raisedPath, const char* loweredPath);
+  // Subscribes handler to path for this vehicle's events only.
+  void SubscribeOwn(EventRegistry::AbstractHandler& handler, const char* path,
+                    const KIV::Metadata::Class* paramClass) const;
   // Human-driven and not remote.
   bool IsLocalHuman() const;
   bool IsHumanDriven() const;

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstddef>
-#include <cstdio>
 
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/RacePlaySide.h"
@@ -71,9 +70,7 @@ void GreenFlag::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle
                      const PlayElement::Settings* settings, const PlayElement::Params* params) {
   VehicleFlag::Init(component, vehicle, ai, settings, params);
   DeclareFlagEvents("Race/Vehicle/Flags/GreenFlagRaised", "Race/Vehicle/Flags/GreenFlagLowered");
-  char path[96];
-  std::snprintf(path, sizeof(path), "Race/Vehicle/Flags/YellowFlagLowered[m_iVehicleIndex=%i]", VehicleIndex());
-  m_YellowLoweredHandler.Subscribe(path, CAbsRace::VehicleEventParams::GetMetadata());
+  SubscribeOwn(m_YellowLoweredHandler, "Race/Vehicle/Flags/YellowFlagLowered", CAbsRace::VehicleEventParams::GetMetadata());
 }
 
 void GreenFlag::OnYellowLowered(CAbsRace::VehicleEventParams&) {
