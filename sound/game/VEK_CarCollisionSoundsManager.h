@@ -134,6 +134,8 @@ class VEK_CarCollisionSoundsManager {
   CZL_Sound3D* GetSpecialSound() const { return m_pSpecial; }
   VEK_CarGlassBreakSounds* GetGlassSounds() const { return m_pGlass; }
   bool IsInRange() const { return m_bInRange; }
+  bool HasGlassSounds() const { return m_bHasGlass; }
+  float GetGain() const { return m_fGain; }
   float GetCullDistance() const { return m_fCullDistance; }
 
  private:

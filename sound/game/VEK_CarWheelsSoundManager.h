@@ -142,6 +142,7 @@ class VEK_CarWheelsSoundManager {
   void SetWheelStatus(KIV::uint32 wheel, const SZL_WheelStatus& status);
   void SetMode(int mode) { m_iMode = mode; }
   void SetVolumeFactor(float factor) { m_fVolumeFactor = factor; }
+  void SetFixedSpeedMode(bool on) { m_bFixedSpeedMode = on; }
   void SetFixedSpeed(bool on, float speed) {
     m_bFixedSpeedMode = on;
     m_fFixedSpeed = speed;
@@ -174,6 +175,8 @@ class VEK_CarWheelsSoundManager {
   float GetMaxSpeed() const { return m_fMaxSpeed; }
   float GetWetRollAttenuator() const { return m_fWetRollAttenuator; }
   int GetMode() const { return m_iMode; }
+  float GetGain() const { return m_fGain; }
+  bool IsFixedSpeedMode() const { return m_bFixedSpeedMode; }
   int GetViewMode() const { return m_iViewMode; }
   CZL_SoundLib* GetLibrary() const { return m_pLibrary; }
   float GetMinDist() const { return m_fMinDist; }

@@ -1,6 +1,9 @@
 #include "sound/game/ZL_SoundComponent.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <initializer_list>
+#include <utility>
 #include <cstdio>
 #include <cstring>
 
@@ -9,7 +12,10 @@
 #include "sound/game/SoundInput.h"
 #include "sound/game/SoundScript.h"
 #include "sound/game/TurbineSound.h"
+#include "sound/game/VEK_CarCollisionSoundsManager.h"
 #include "sound/game/VEK_CarEngineSound.h"
+#include "sound/game/VEK_CarWheelsSoundManager.h"
+#include "sound/game/VEK_DamagaSound.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "sound/library/SoundCommon.h"
 
@@ -175,6 +181,8 @@ bool CZL_SoundComponent::HasAntilagSounds() const { return m_poEngine != nullptr
 
 bool CZL_SoundComponent::HasExhaustPops() const { return m_poEngine != nullptr && m_poEngine->GetPopCount() > 0; }
 
+bool CZL_SoundComponent::HasGlassSounds() const { return m_poCollision != nullptr && m_poCollision->HasGlassSounds(); }
+
 bool CZL_SoundComponent::HasSnappedPistonSound() const {
   return m_poEngine != nullptr && m_poEngine->GetKitIndex(VEK_CarEngineSound::kSnappedPiston) > 0;
 }
@@ -240,9 +248,53 @@ bool CZL_SoundComponent::ReadScripts(bool tolerant) {
     if (m_poTurbine != nullptr) m_poTurbine->SetOwner(this);
     else result = false;
   }
-  // (The wheel, collision and damage sounds are taken here as those sounds come.)
+  if (m_pManager != nullptr) {
+    // Focused or unfocused tyres, decided once by the highlight at set-up.
+    char* name = m_bIsHighlighted ? m_szWheelsScriptFile : m_szAIWheelsScriptFile;
+    const int dry = m_bIsHighlighted ? VEK_CarWheelsSoundManager::kFocusedDry : VEK_CarWheelsSoundManager::kUnfocusedDry;
+    const int wet = m_bIsHighlighted ? VEK_CarWheelsSoundManager::kFocusedWet : VEK_CarWheelsSoundManager::kUnfocusedWet;
+    if (!SoundScriptIsNone(name)) {
+      auto take = [&](int mode) {
+        VEK_CarWheelsSoundManager* wheels =
+            m_pManager->GetWheelsSound(name, static_cast<KIV::uint32>(std::max(m_iWheelsNumber, 0)), tolerant);
+        m_poWheels[mode] = wheels;
+        if (wheels == nullptr) return false;
+        wheels->SetMode(mode);
+        wheels->SetOwner(this);
+        return true;
+      };
+      if (!take(dry)) result = false;
+      if (!MakeWetName(name, kNameSize)) {
+        SoundCheck(true, kComponentLabel, "no wet name for the wheel script");
+        if (!m_bIsHighlighted) result = false;
+      } else if (!take(wet) && !m_bIsHighlighted) {
+        result = false;
+      }
+    }
+    if (!SoundScriptIsNone(m_szCollisionScriptFile)) {
+      m_poCollision = m_pManager->GetCollisionSound(m_szCollisionScriptFile, tolerant);
+      if (m_poCollision != nullptr) m_poCollision->SetOwner(this);
+    }
+    if (!SoundScriptIsNone(m_szDamageScriptFile)) {
+      m_poDamage = m_pManager->GetDamageSound(m_szDamageScriptFile, tolerant);
+      if (m_poDamage != nullptr) m_poDamage->SetOwner(this);
+      else result = false;
+    }
+  }
   SetExternalTVMode(m_bExternalTVMode);
+  if (tolerant && m_poCollision == nullptr && !SoundScriptIsNone(m_szCollisionScriptFile)) {
+    SoundCheck(true, kComponentLabel, "could not read Collisions script");
+  }
   return result;
+}
+
+bool CZL_SoundComponent::MakeWetName(char* name, size_t size) {
+  const size_t length = std::strlen(name);
+  if (length < 4) return false;
+  if (length >= 7 && std::strncmp(name + length - 7, "Wet", 3) == 0) return true;
+  if (length - 4 + std::strlen("Wet.whl") >= size) return false;
+  std::snprintf(name + length - 4, size - (length - 4), "Wet.whl");
+  return true;
 }
 
 bool CZL_SoundComponent::InitEngineLimits() {
@@ -265,15 +317,20 @@ void CZL_SoundComponent::Update(float dt, bool force) {
     UpdateInputs();
     ApplyView();
     const KIV::uint32 ms = dt > 0.0f ? static_cast<KIV::uint32>(dt * 1000.0f) : 0u;
+    if (m_poCollision != nullptr) m_poCollision->Process({m_motion[4], m_motion[5], m_motion[6]}, ms);
     if (m_poEngine != nullptr) {
       const KIV::GVector3 position{m_motion[4], m_motion[5], m_motion[6]};
       const KIV::GVector3 velocity{m_motion[1], m_motion[2], m_motion[3]};
       const SoundWheelStatus* wheel = m_soundInput != nullptr ? m_soundInput->GetWheelStatus(1) : nullptr;
       m_poEngine->Update(position, velocity, wheel != nullptr ? wheel->distanceFromLand : 0.0f, ms, force);
     }
-    if (m_poTurbine != nullptr) {
-      m_poTurbine->Update({m_motion[4], m_motion[5], m_motion[6]}, {m_motion[1], m_motion[2], m_motion[3]}, ms);
+    const KIV::GVector3 position{m_motion[4], m_motion[5], m_motion[6]};
+    const KIV::GVector3 velocity{m_motion[1], m_motion[2], m_motion[3]};
+    if (m_poTurbine != nullptr) m_poTurbine->Update(position, velocity, ms);
+    for (VEK_CarWheelsSoundManager* wheels : OrderedWheels()) {
+      if (wheels != nullptr) wheels->Update(position, velocity, ms, force);
     }
+    if (m_bIsHighlighted && m_poDamage != nullptr) m_poDamage->Process(position, velocity, ms);
   }
   ApplyLimiterAttenuator();
 }
@@ -313,18 +370,67 @@ void CZL_SoundComponent::UpdateInputs() {
     m_poTurbine->SetInput(turbo.boost, turbo.dumpValve, turbo.triggered);
     if (turbo.triggered) m_soundInput->SetRequest(5, true);
   }
-  if (m_soundInput->GetCollisionCount() != 0) m_soundInput->SetRequest(0, true);
+  for (VEK_CarWheelsSoundManager* wheels : OrderedWheels()) {
+    if (wheels == nullptr) continue;
+    for (int i = 0; i < m_iWheelsNumber; ++i) {
+      if (const SoundWheelStatus* status = m_soundInput->GetWheelStatus(i)) {
+        wheels->SetWheelStatus(static_cast<KIV::uint32>(i), *status);
+      }
+    }
+    wheels->SetFixedSpeedMode(m_soundInput->GetWheelsFlag());
+  }
+  if (m_soundInput->GetCollisionCount() != 0) {
+    if (m_poCollision != nullptr && m_poCollision->HasGlassSounds()) {
+      for (int kind = 0; kind < 2; ++kind) {
+        const SoundDamageEvent* event = m_soundInput->GetDamageEvent(kind);
+        if (event != nullptr) m_poCollision->SetBrokenEvent({event->kind, event->pending}, kind);
+        m_soundInput->SetDamageEvent(SoundDamageEvent(), kind);
+      }
+      m_soundInput->SetRequest(2, true);
+      m_soundInput->SetRequest(1, true);
+    }
+    for (int i = 0; i < m_soundInput->GetCollisionCount(); ++i) {
+      const SoundCollisionRecord& hit = m_soundInput->GetCollision(i);
+      const float speedSquared =
+          hit.velocity[0] * hit.velocity[0] + hit.velocity[1] * hit.velocity[1] + hit.velocity[2] * hit.velocity[2];
+      if (m_poCollision != nullptr && (speedSquared > 1.0f || hit.impulse > 100.0f)) m_poCollision->AddCollision(hit);
+    }
+    m_soundInput->SetRequest(0, true);
+  }
+  if (m_poDamage != nullptr) {
+    const float intensity = m_soundInput->GetIntensity();
+    m_poDamage->SetIntensity(&intensity);
+    m_soundInput->SetRequest(7, true);
+  }
+}
+
+std::array<VEK_CarWheelsSoundManager*, 4> CZL_SoundComponent::OrderedWheels() const {
+  return {m_poWheels[VEK_CarWheelsSoundManager::kFocusedDry], m_poWheels[VEK_CarWheelsSoundManager::kUnfocusedDry],
+          m_poWheels[VEK_CarWheelsSoundManager::kFocusedWet], m_poWheels[VEK_CarWheelsSoundManager::kUnfocusedWet]};
 }
 
 void CZL_SoundComponent::ApplyView() {
   VEK_CarEngineSound* engine = m_poEngine;
   const SAttenuators& a = m_sAttenuators;
+  VEK_CarWheelsSoundManager* const focusedDry = m_poWheels[VEK_CarWheelsSoundManager::kFocusedDry];
+  VEK_CarWheelsSoundManager* const focusedWet = m_poWheels[VEK_CarWheelsSoundManager::kFocusedWet];
+  VEK_CarWheelsSoundManager* const unfocusedDry = m_poWheels[VEK_CarWheelsSoundManager::kUnfocusedDry];
+  VEK_CarWheelsSoundManager* const unfocusedWet = m_poWheels[VEK_CarWheelsSoundManager::kUnfocusedWet];
+  auto each = [](std::initializer_list<VEK_CarWheelsSoundManager*> list, auto&& action) {
+    for (VEK_CarWheelsSoundManager* wheels : list) {
+      if (wheels != nullptr) action(*wheels);
+    }
+  };
   if (m_bIsHighlighted) {
     m_iViewOld = m_iView;
     m_iView = m_SoundCameraMode;
     if (m_iView != m_iViewOld) g_lastHighlightedView = m_iView;
     m_isInsideView = m_iView == 10 || m_iView == 3;
-    if (!m_bWasHighlighted && engine != nullptr) engine->SetVoiceScalarAll(0.9f);
+    if (!m_bWasHighlighted) {
+      if (engine != nullptr) engine->SetVoiceScalarAll(0.9f);
+      each({focusedDry, focusedWet}, [](VEK_CarWheelsSoundManager& w) { w.SetVoiceScalar(0.7f); });
+      if (m_poCollision != nullptr) m_poCollision->SetVoiceScalar(0.8f);
+    }
     if (m_iView != m_iViewOld || !m_bWasHighlighted) {
       const ViewChoice view = ComponentChooseView(a, m_iView);
       const float transmission = view.side == 0   ? a.fInternalTransmissionAttenuator
@@ -336,24 +442,30 @@ void CZL_SoundComponent::ApplyView() {
       const float popOff = view.side == 0   ? a.fInternalPopOffAttenuator
                            : view.side == 1 ? a.fExternalPopOffAttenuator
                                             : 0.0f;
+      // The TV record holds the same kinds in another order (and no AI entry).
+      SViewAttenuators g{a.TV.Engine, a.TV.Backfire, a.TV.Exhaust, a.TV.Wheels, a.TV.Collision, a.TV.Turbine, a.TV.Antilag, a.TV.Engine};
+      if (view.group != nullptr) g = *view.group;
       if (m_poTurbine != nullptr) {
-        m_poTurbine->SetAttenuators(view.group != nullptr ? view.group->Turbine : a.TV.Turbine, popOff);
+        m_poTurbine->SetAttenuators(g.Turbine, popOff);
         m_poTurbine->SetView(view.viewNumber);
         if (view.group != &a.Cockpit) m_poTurbine->SetActive(true);
       }
-      if (view.group != nullptr) {
-        const SViewAttenuators& g = *view.group;
-        if (engine != nullptr) engine->SetAttenuationMode(g.Engine, g.Exhaust, g.Backfire, transmission, g.Antilag, gearShift);
-        g_aiAttenuator = g.AI;
-      } else {
-        if (engine != nullptr) {
-          engine->SetAttenuationMode(a.TV.Engine, a.TV.Exhaust, a.TV.Backfire, transmission, a.TV.Antilag, gearShift);
-        }
-        g_aiAttenuator = a.TV.Engine;
-      }
+      if (engine != nullptr) engine->SetAttenuationMode(g.Engine, g.Exhaust, g.Backfire, transmission, g.Antilag, gearShift);
+      each({focusedDry, focusedWet}, [&](VEK_CarWheelsSoundManager& w) { w.SetGain(g.Wheels); });
+      if (m_poCollision != nullptr) m_poCollision->SetGain(g.Collision);
+      if (m_poDamage != nullptr) m_poDamage->SetGain(g.Collision);
+      g_aiAttenuator = g.AI;
       if (engine != nullptr) {
         engine->SetViewMode(view.viewNumber);
         engine->SetActive(true);
+      }
+      if (focusedDry != nullptr) focusedDry->SetViewMode(view.viewNumber);
+      if (focusedWet != nullptr && view.group != nullptr) focusedWet->SetViewMode(view.viewNumber);
+      if (m_iView >= 0 && m_iView <= 10) {
+        each({focusedDry, focusedWet}, [](VEK_CarWheelsSoundManager& w) { w.SetActive(1); });
+        each({unfocusedDry, unfocusedWet}, [](VEK_CarWheelsSoundManager& w) { w.SetActive(0); });
+      } else if (unfocusedDry != nullptr) {
+        unfocusedDry->SetActive(0);
       }
     }
     g_highlightJustChanged = !m_bWasHighlighted;
@@ -365,16 +477,35 @@ void CZL_SoundComponent::ApplyView() {
   m_iView = g_lastHighlightedView;
   if (!m_bWasHighlighted && m_iView == m_iViewOld && !g_highlightJustChanged && g_passCounter != 1) return;
   m_bWasHighlighted = false;
-  if (engine == nullptr) return;
-  engine->SetVoiceScalarAll(0.5f);
+  if (engine != nullptr) engine->SetVoiceScalarAll(0.5f);
+  each({unfocusedDry, unfocusedWet}, [](VEK_CarWheelsSoundManager& w) { w.SetVoiceScalar(0.4f); });
+  if (m_poCollision != nullptr) m_poCollision->SetVoiceScalar(0.8f);
   const float ai = g_aiAttenuator;
-  engine->SetAttenuationMode(ai, ai, ai, a.fExternalTransmissionAttenuator, ai, a.fExternalGearShiftAttenuator);
-  engine->SetViewMode(m_iView == 5 ? 5 : 1);
-  engine->SetActive(true);
+  const int viewNumber = m_iView == 5 ? 5 : 1;
+  if (engine != nullptr) {
+    engine->SetAttenuationMode(ai, ai, ai, a.fExternalTransmissionAttenuator, ai, a.fExternalGearShiftAttenuator);
+    engine->SetViewMode(viewNumber);
+    engine->SetActive(true);
+  }
   if (m_poTurbine != nullptr) {
     m_poTurbine->SetAttenuators(ai, a.fExternalPopOffAttenuator);
-    m_poTurbine->SetView(m_iView == 5 ? 5 : 1);
+    m_poTurbine->SetView(viewNumber);
     m_poTurbine->SetActive(true);
+  }
+  each({focusedDry, unfocusedDry, focusedWet, unfocusedWet}, [&](VEK_CarWheelsSoundManager& w) {
+    w.SetGain(ai);
+    w.SetViewMode(viewNumber);
+  });
+  if (m_poCollision != nullptr) m_poCollision->SetGain(ai);
+  if (m_poDamage != nullptr) m_poDamage->SetGain(ai);
+  // The unfocused manager of a pair plays when there is one.
+  for (auto [focused, unfocused] : {std::pair{focusedDry, unfocusedDry}, std::pair{focusedWet, unfocusedWet}}) {
+    if (unfocused != nullptr) {
+      if (focused != nullptr) focused->SetActive(0);
+      unfocused->SetActive(1);
+    } else if (focused != nullptr) {
+      focused->SetActive(1);
+    }
   }
 }
 
@@ -385,22 +516,39 @@ void CZL_SoundComponent::SetCulled(bool culled) {
   m_bCulled = culled;
   if (m_poEngine != nullptr) m_poEngine->SetCulled(culled);
   if (m_poTurbine != nullptr) m_poTurbine->SetCulled(culled);
+  if (m_poCollision != nullptr) m_poCollision->Suspend(culled);
+  for (VEK_CarWheelsSoundManager* wheels : OrderedWheels()) {
+    if (wheels != nullptr) wheels->SetCulled(culled);
+  }
 }
 
 void CZL_SoundComponent::SetExternalTVMode(bool tvMode) {
   m_bExternalTVMode = tvMode;
   if (m_poEngine != nullptr) m_poEngine->SetDistancesForView(tvMode);
   if (m_poTurbine != nullptr) m_poTurbine->SetDistancesForView(tvMode);
+  for (VEK_CarWheelsSoundManager* wheels : OrderedWheels()) {
+    if (wheels != nullptr) wheels->SetTVMode(tvMode);
+  }
+  if (m_poCollision != nullptr) m_poCollision->SetTVMode(tvMode);
+  if (m_poDamage != nullptr) m_poDamage->SetTVMode(tvMode);
 }
 
 void CZL_SoundComponent::ResetSounds() {
   if (m_poEngine != nullptr) m_poEngine->SetRunning(true);
   if (m_poTurbine != nullptr) m_poTurbine->Stop();
+  if (m_poCollision != nullptr) m_poCollision->Reset();
+  for (VEK_CarWheelsSoundManager* wheels : OrderedWheels()) {
+    if (wheels != nullptr) wheels->Reset();
+  }
 }
 
 void CZL_SoundComponent::ApplyLimiterAttenuator() {
+  if (m_poCollision != nullptr) m_poCollision->SetVolumeFactor(m_fLimiterAttenuator);
   if (m_poEngine != nullptr) m_poEngine->SetLimiterAttenuator(m_fLimiterAttenuator);
   if (m_poTurbine != nullptr) m_poTurbine->SetLimiterAttenuator(m_fLimiterAttenuator);
+  for (VEK_CarWheelsSoundManager* wheels : OrderedWheels()) {
+    if (wheels != nullptr) wheels->SetVolumeFactor(m_fLimiterAttenuator);
+  }
 }
 
 void CZL_SoundComponent::Release() {
@@ -409,6 +557,14 @@ void CZL_SoundComponent::Release() {
   m_poEngine = nullptr;
   if (m_poTurbine != nullptr) m_poTurbine->SetOwner(nullptr);
   m_poTurbine = nullptr;
+  for (VEK_CarWheelsSoundManager*& wheels : m_poWheels) {
+    if (wheels != nullptr) wheels->SetOwner(nullptr);
+    wheels = nullptr;
+  }
+  if (m_poCollision != nullptr) m_poCollision->SetOwner(nullptr);
+  m_poCollision = nullptr;
+  if (m_poDamage != nullptr) m_poDamage->SetOwner(nullptr);
+  m_poDamage = nullptr;
   m_pManager = nullptr;
   delete m_soundInput;
   m_soundInput = nullptr;

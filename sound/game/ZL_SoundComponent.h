@@ -4,6 +4,9 @@
 // manager's pools, and once per frame hands the input to them, chooses their attenuation for the
 // camera view and updates them. Made by CZL_SoundManager::CreateSoundComponent, configured by its
 // vehicle set-up, deleted by its release.
+#include <array>
+#include <cstddef>
+
 #include "genericlib/CObjectId.h"
 #include "kiv/core/Types.h"
 
@@ -16,7 +19,10 @@ class CZL_SoundManager;
 class IVehicleSoundInput;
 class SoundInput;
 class TurbineSound;
+class VEK_CarCollisionSoundsManager;
 class VEK_CarEngineSound;
+class VEK_CarWheelsSoundManager;
+class VEK_DamagaSound;
 
 class CZL_SoundComponent {
  public:
@@ -93,13 +99,22 @@ class CZL_SoundComponent {
   bool HasExhaustPops() const;
   bool HasSnappedPistonSound() const;
   bool HasWindEffect() const;
-  bool HasGlassSounds() const { return false; }
+  bool HasGlassSounds() const;
   CodriverVoiceInput* GetCodriverVoiceInput() const { return m_pCodriverVoiceInput; }
 
   IVehicleSoundInput* GetSoundInput() const;
   SoundInput* GetInput() const { return m_soundInput; }
   VEK_CarEngineSound* GetEngine() const { return m_poEngine; }
   TurbineSound* GetTurbine() const { return m_poTurbine; }
+  // By mode: 0 focused dry, 1 unfocused dry, 2 focused wet, 3 unfocused wet.
+  VEK_CarWheelsSoundManager* GetWheels(int mode) const { return mode >= 0 && mode < 4 ? m_poWheels[mode] : nullptr; }
+  VEK_CarCollisionSoundsManager* GetCollisions() const { return m_poCollision; }
+  VEK_DamagaSound* GetDamage() const { return m_poDamage; }
+  const char* GetWheelsScriptFile() const { return m_szWheelsScriptFile; }
+  const char* GetAIWheelsScriptFile() const { return m_szAIWheelsScriptFile; }
+  // The wet variant of a wheel script name in place ("Tyres.whl" becomes "TyresWet.whl"); false when
+  // the name is too short to carry an extension or the result would not fit.
+  static bool MakeWetName(char* name, size_t size);
   const char* GetCarScriptFile() const { return m_szCarScriptFile; }
   const char* GetEngineScriptFile() const { return m_szEngineScriptFile; }
   const CObjectId& GetCarScriptId() const { return m_carScriptId; }
@@ -127,12 +142,18 @@ class CZL_SoundComponent {
   bool m_bCulledBefore = false;
 
  private:
+  // Focused dry, unfocused dry, focused wet, unfocused wet: the order every pass uses.
+  std::array<VEK_CarWheelsSoundManager*, 4> OrderedWheels() const;
+
   CZL_SoundManager* m_pManager = nullptr;
   float m_motion[16] = {};
   SoundInput* m_soundInput = nullptr;
   int m_iWheelsNumber = 0;
   VEK_CarEngineSound* m_poEngine = nullptr;
   TurbineSound* m_poTurbine = nullptr;
+  VEK_CarWheelsSoundManager* m_poWheels[4] = {};
+  VEK_CarCollisionSoundsManager* m_poCollision = nullptr;
+  VEK_DamagaSound* m_poDamage = nullptr;
   char m_szCarScriptFile[kNameSize] = {};
   char m_szEngineScriptFile[kNameSize] = {};
   char m_szAIEngineScriptFile[kNameSize] = {};

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "kiv/meta/Property.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "sound/game/SoundInput.h"
+#include "sound/game/VEK_CarCollisionSoundsManager.h"
 #include "sound/game/VEK_CarWheelsSoundManager.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "sound/game/ZL_SoundManager.h"
@@ -341,6 +345,101 @@ TEST(WheelStatusMetadataTest, TheSoundInputListsItsWheelStatusRecords) {
   for (const char* name : {"DistanceFromLand", "RollStonyTerrain", "RollGrassTerrain"}) {
     EXPECT_NE(status->GetProperty(name), nullptr) << name;
   }
+}
+
+}  // namespace wheel_sound_tests
+
+namespace wheel_sound_tests {
+
+TEST(WheelWetNameTest, TheWetNameReplacesTheExtensionOrKeepsAWetName) {
+  struct Case {
+    const char* name;
+    bool made;
+    const char* wet;
+  } cases[] = {{"Tyres.whl", true, "TyresWet.whl"}, {"TyresWet.whl", true, "TyresWet.whl"}, {"abc", false, "abc"},
+               {"a.wh", true, "Wet.whl"}};
+  for (const Case& c : cases) {
+    char name[256];
+    std::snprintf(name, sizeof name, "%s", c.name);
+    EXPECT_EQ(CZL_SoundComponent::MakeWetName(name, sizeof name), c.made) << c.name;
+    EXPECT_STREQ(name, c.wet) << c.name;
+  }
+  // A result past the room is refused, the name untouched.
+  char full[256];
+  std::memset(full, 'x', 250);
+  std::snprintf(full + 250, 6, ".whl");
+  EXPECT_FALSE(CZL_SoundComponent::MakeWetName(full, sizeof full));
+  EXPECT_EQ(std::strlen(full), 254u);
+}
+
+TEST_F(WheelSoundTest, TheComponentTakesDryAndWetTyresCollisionsAndFiltersWeakContacts) {
+  Write("Tyres.whl", TwoTerrains());
+  Write("TyresWet.whl", TwoTerrains());
+  Write("Hits.col", "TXT0\n0\nm_szFilename Sfx\\Tyres\nm_iSurfaces 0\nm_fMaxDist 50\nEndStruct\n");
+  Write("Car.txt", "TXT0\n0\nszEngineScript NONE\nszWheelsScript Tyres.whl\nszAIWheelsScript Tyres.whl\n"
+                   "szCollisionsScript Hits.col\nszDamageScript NONE\nfBackFarWheelsAttenuator 0.3\n"
+                   "fCockpitWheelsAttenuator 0.6\nfCockpitAIAttenuator 0.25\nfBackFarAIAttenuator 0.5\nEndStruct\n");
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  CZL_SoundComponent* focused = sound->CreateSoundComponent(2);
+  CZL_SoundComponent* other = sound->CreateSoundComponent(2);
+  sound->SetHighlightSoundComponent(focused, false);
+  for (CZL_SoundComponent* c : {focused, other}) {
+    c->SetCarScriptFile("Car.txt");
+    ASSERT_TRUE(c->ReadScripts(true)) << "NONE damage does not fail";
+  }
+  ASSERT_NE(focused->GetWheels(0), nullptr);
+  ASSERT_NE(focused->GetWheels(2), nullptr);
+  EXPECT_EQ(focused->GetWheels(1), nullptr);
+  EXPECT_STREQ(focused->GetWheels(2)->GetScriptName(), "TyresWet.whl");
+  EXPECT_STREQ(focused->GetWheelsScriptFile(), "TyresWet.whl");
+  EXPECT_EQ(focused->GetWheels(2)->GetMode(), 2);
+  ASSERT_NE(other->GetWheels(1), nullptr);
+  EXPECT_EQ(other->GetWheels(3)->GetMode(), 3);
+  EXPECT_EQ(focused->GetDamage(), nullptr);
+  ASSERT_NE(focused->GetCollisions(), nullptr);
+
+  // View 8 is BackFar; 10 the cockpit, whose AI value every other vehicle takes.
+  struct View {
+    int code;
+    float wheels, ai;
+  } views[] = {{8, 0.3f, 0.5f}, {10, 0.6f, 0.25f}};
+  for (const View& v : views) {
+    focused->GetInput()->SetView(v.code);
+    focused->UpdateInputs();
+    focused->ApplyView();
+    other->ApplyView();
+    EXPECT_FLOAT_EQ(focused->GetWheels(0)->GetGain(), v.wheels) << v.code;
+    EXPECT_FLOAT_EQ(other->GetWheels(1)->GetGain(), v.ai) << v.code;
+    EXPECT_FLOAT_EQ(other->GetCollisions()->GetGain(), v.ai) << v.code;
+    EXPECT_TRUE(focused->GetWheels(0)->IsActive());
+  }
+
+  // Contacts: speed squared 0.5 with impulse 50 is ignored, impulse 150 handed on.
+  SoundCollisionRecord weak;
+  weak.velocity[0] = std::sqrt(0.5f);
+  weak.impulse = 50.0f;
+  focused->GetInput()->SetCollision(0, weak);
+  focused->GetInput()->SetCollisionCount(1);
+  focused->GetInput()->SetRequest(0, false);
+  focused->UpdateInputs();
+  EXPECT_EQ(focused->GetCollisions()->GetCollisionCount(), 0);
+  EXPECT_TRUE(focused->GetInput()->IsRequested(0));
+  weak.impulse = 150.0f;
+  focused->GetInput()->SetCollision(0, weak);
+  focused->UpdateInputs();
+  EXPECT_EQ(focused->GetCollisions()->GetCollisionCount(), 1);
+
+  // The wheel statuses and the fixed-speed flag reach every manager.
+  SoundWheelStatus status;
+  status.input = 0.75f;
+  focused->GetInput()->SetWheelStatus(1, status);
+  focused->GetInput()->SetWheelsFlag(true);
+  focused->UpdateInputs();
+  EXPECT_FLOAT_EQ(focused->GetWheels(2)->GetWheel(1)->GetStatus().input, 0.75f);
+  EXPECT_TRUE(focused->GetWheels(0)->IsFixedSpeedMode());
+  focused->SetCulled(true);
+  EXPECT_TRUE(focused->GetWheels(0)->IsCulled());
+  sound->ReleaseVehicleSounds();
 }
 
 }  // namespace wheel_sound_tests
