@@ -48,6 +48,7 @@
 #include "gamelib/play/flags/PenaltyFlags.h"
 #include "gamelib/play/flags/VehicleFlag.h"
 #include "gamelib/play/flags/WarningFlags.h"
+#include "gamelib/raceelements/RaceFlag.h"
 #include "gamelib/play/flags/WrongWayFlag.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/ParticipantId.h"
@@ -198,6 +199,10 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &BlackFlag::GetMetadata,
     &BlackAndWhiteFlag::Params::GetMetadata,
     &BlackAndWhiteFlag::GetMetadata,
+    &RaceFlag::Config::GetMetadata,
+    &RaceFlag::GetMetadata,
+    &ChequeredFlag::Config::GetMetadata,
+    &ChequeredFlag::GetMetadata,
     &BoxSettings::PresetValue::GetMetadata,
     &BoxSettings::Preset::GetMetadata,
     &BoxSettings::Setting::PhysicsProperty::GetMetadata,
