@@ -261,6 +261,13 @@ void CZL_BaseVehicleManager::SetupSounds() {
   KIV::CGrowableArray<CObjectId> ids;
   ids.Reserve(m_Vehicles.Count());
   for (const CZL_BaseVehicle* vehicle : m_Vehicles) ids.PushBack(vehicle != nullptr ? vehicle->vehicleId : CObjectId());
+  // The vehicle heard up close gets the focused sounds at set-up: the first local human's, which the
+  // race follows until its cameras say otherwise.
+  for (CZL_BaseVehicle* vehicle : m_Vehicles) {
+    if (vehicle == nullptr || !vehicle->IsLocalHuman() || vehicle->GetSoundComponent() == nullptr) continue;
+    sound->SetHighlightSoundComponent(vehicle->GetSoundComponent(), false);
+    break;
+  }
   // The co-driver voice variant: 1 unless the highlighted vehicle says otherwise (with the voices).
   sound->SetupVehicleSounds(ids.Count() > 0 ? &ids[0] : nullptr, ids.Count(), m_pSettings != nullptr && m_pSettings->WetCondition, 1);
   if (m_pSettings != nullptr) {

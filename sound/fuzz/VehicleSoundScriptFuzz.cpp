@@ -7,13 +7,21 @@
 //   3  the rpm oscillator's file as the binary image of "sfx\\RPMOscillator.xml", then the
 //      oscillator's curves built and computed over speeds, bands and revolutions
 //   4  a turbine script "Fuzz.tur", then driven through a few frames, culled and cloned
+//   5  a wheel script "Fuzz.whl" over a catalogue of two groups, then both passes driven, reset and
+//      cloned
+//   6  a collision script "Fuzz.col", then collisions processed past the warm-up
+//   7  a damage script "Fuzz.dmg", then processed at a few intensities and cloned
 // The audio manager runs without an engine device, so no sound library binds.
 #include <cstdint>
 
 #include "genericlib/fuzz/FuzzSupport.h"
 #include "sound/game/RPMOscillator.h"
 #include "sound/game/SoundInput.h"
+#include "physics/terrain/MaterialsCatalog.h"
 #include "sound/game/TurbineSound.h"
+#include "sound/game/VEK_CarCollisionSoundsManager.h"
+#include "sound/game/VEK_CarWheelsSoundManager.h"
+#include "sound/game/VEK_DamagaSound.h"
 #include "sound/game/VEK_CarEngineSound.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "sound/game/ZL_SoundManager.h"
@@ -114,6 +122,84 @@ void FuzzTurbineScript() {
   delete clone;
 }
 
+void DriveWheels(VEK_CarWheelsSoundManager& wheels, CZL_SoundComponent* owner) {
+  wheels.SetOwner(owner);
+  const CollisionLib::MaterialGroup* group =
+      CollisionLib::MaterialsCatalog::GetInstance()->FindGroup(CObjectId("WHEELS_DIRT"));
+  for (int mode = 0; mode < 4; ++mode) {
+    wheels.SetMode(mode);
+    if (owner != nullptr) owner->m_bIsHighlighted = mode % 2 == 0;
+    for (KIV::uint32 i = 0; i < 5; ++i) {
+      SoundWheelStatus status;
+      if (group != nullptr && i != 1) {
+        status.groupId = group->id;
+        status.groupIndex = static_cast<KIV::int32>(group->index);
+        status.groupMask = group->bit;
+      }
+      status.input = 0.3f * static_cast<float>(i);
+      status.distanceFromLand = i == 2 ? 1.0f : 0.0f;
+      status.wetPercentage = 0.25f * static_cast<float>(mode);
+      status.splash = i == 3;
+      wheels.SetWheelStatus(i, status);
+    }
+    for (KIV::uint32 frame = 0; frame < 4; ++frame) wheels.Update({frame * 50.0f, 0.0f, 0.0f}, {}, 400, frame == 3);
+  }
+  wheels.SetTVMode(true);
+  wheels.SetCulled(true);
+  wheels.Reset();
+  wheels.SetOwner(nullptr);
+  if (owner != nullptr) owner->m_bIsHighlighted = false;
+}
+
+void FuzzWheelScript() {
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  CZL_SoundComponent* owner = sound->CreateSoundComponent(2);
+  VEK_CarWheelsSoundManager wheels("Wheels", 4, true);
+  wheels.ReadScript("Fuzz.whl", true);
+  DriveWheels(wheels, owner);
+  VEK_CarWheelsSoundManager* clone = wheels.Clone();
+  DriveWheels(*clone, owner);
+  delete clone;
+  sound->ReleaseVehicleSounds();
+}
+
+void FuzzCollisionScript() {
+  VEK_CarCollisionSoundsManager collisions("Collision");
+  collisions.ReadScript("Fuzz.col", true);
+  for (int frame = 0; frame < 140; ++frame) {
+    SoundCollisionRecord hit;
+    hit.velocity[0] = static_cast<float>(frame % 7) - 3.0f;
+    hit.normal[1] = 1.0f;
+    hit.impulse = 50.0f * static_cast<float>(frame % 5);
+    hit.groupMask = ~0ull;
+    collisions.AddCollision(hit);
+    collisions.SetBrokenEvent({frame % 9, frame % 2 == 0}, frame % 3);
+    collisions.Process({}, 16);
+  }
+  VEK_CarCollisionSoundsManager* clone = collisions.Clone();
+  clone->SetTVMode(true);
+  clone->Suspend(true);
+  clone->Reset();
+  delete clone;
+}
+
+void FuzzDamageScript() {
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  CZL_SoundComponent* owner = sound->CreateSoundComponent(2);
+  VEK_DamagaSound damage("Damage", true);
+  damage.ReadScript("Fuzz.dmg", true);
+  damage.SetOwner(owner);
+  if (owner != nullptr) owner->m_bIsHighlighted = true;
+  for (float intensity : {-1.0f, 0.0f, 0.5f, 1.0f, 1e30f}) {
+    damage.SetIntensity(&intensity);
+    damage.SetTVMode(intensity > 0.7f);
+    damage.Process({}, {}, 16);
+  }
+  damage.SetOwner(nullptr);
+  delete damage.Clone();
+  sound->ReleaseVehicleSounds();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -123,13 +209,21 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   g_bAudioDisabled = false;
   CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
   xml->SetOptions(xml->GetOptions() & ~CZL_AbsXmlMng::kOptionParseText);
+  // Groups for the wheel and collision scripts to name.
+  CollisionLib::MaterialsCatalog* catalog = CollisionLib::MaterialsCatalog::GetInstance();
+  const CollisionLib::Material* dirt = catalog->AddMaterial(CObjectId("DIRT"));
+  for (const char* name : {"WHEELS_DIRT", "TerrainMaterials", "MobileObjectMaterials"}) {
+    CollisionLib::MaterialGroup* group = catalog->AddGroup(CObjectId(name));
+    if (group != nullptr && dirt != nullptr) group->members = dirt->bit;
+  }
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0 || size > (1u << 20)) return 0;
-  const int pick = data[0] % 5;
-  const char* const names[5] = {"Fuzz.txt", "Fuzz.eng", "Fuzz.bml", "sfx\\RPMOscillator.bml", "Fuzz.tur"};
+  const int pick = data[0] % 8;
+  const char* const names[8] = {"Fuzz.txt", "Fuzz.eng", "Fuzz.bml", "sfx\\RPMOscillator.bml",
+                                "Fuzz.tur", "Fuzz.whl", "Fuzz.col", "Fuzz.dmg"};
   if (!fuzzsupport::ServeFromRam(names[pick], data + 1, size - 1)) {
     fuzzsupport::ResetFileLayer();
     return 0;
@@ -139,7 +233,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 1: FuzzEngineScript(); break;
     case 2: FuzzDefaultConfig(); break;
     case 3: FuzzOscillator(); break;
-    default: FuzzTurbineScript(); break;
+    case 4: FuzzTurbineScript(); break;
+    case 5: FuzzWheelScript(); break;
+    case 6: FuzzCollisionScript(); break;
+    default: FuzzDamageScript(); break;
   }
   CZL_SoundManager::DestroyInstance();
   fuzzsupport::ResetFileLayer();

@@ -46,6 +46,7 @@
 #include "sound/game/SoundInput.h"
 #include "sound/game/ZL_BackFireSound.h"
 #include "sound/game/VEK_CarEngineSound.h"
+#include "sound/game/VEK_CarWheelsSoundManager.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "sound/library/SoundCommon.h"
@@ -522,6 +523,8 @@ struct RaceSoundRun {
   int gearSoundFrames = 0;  // frames on which one of the human's gear-shift sounds plays
   bool backfireLooped = false;
   float maxWobble = 0.0f;  // largest step of the sound rpm between frames of one engine state
+  bool focusedTyres = false;  // the human's component holds the focused dry and wet tyres
+  int rollingFrames = 0;      // frames on which one of the human's rolling sounds plays
 };
 
 class RaceSoundTest : public RacePhysicsTest {
@@ -644,6 +647,17 @@ class RaceSoundTest : public RacePhysicsTest {
         }
         if (drive && frame < 60) run.maxWobble = std::max(run.maxWobble, std::fabs(engine->GetSoundRPM() - rpmBefore));
       }
+      run.focusedTyres = human->GetWheels(0) != nullptr && human->GetWheels(2) != nullptr;
+      if (const VEK_CarWheelsSoundManager* tyres = human->GetWheels(0)) {
+        bool rolling = false;
+        for (int w = 0; w < 2; ++w) {
+          for (int t = 0; t < tyres->GetTerrainCount(); ++t) {
+            const CZL_WaveForm* roll = tyres->GetWheel(w)->GetWaveForm(t, 0);
+            rolling = rolling || (roll != nullptr && roll->GetSound() != nullptr && roll->GetSound()->IsPlaying());
+          }
+        }
+        if (rolling) ++run.rollingFrames;
+      }
       const CZL_WaveForm* layer = human->GetEngine() != nullptr ? human->GetEngine()->GetWaveForm(0) : nullptr;
       if (layer != nullptr && layer->GetSound() != nullptr && layer->GetSound()->IsPlaying()) {
         run.humanLayer0.emplace_back(human->GetEngine()->GetSoundRPM(), layer->GetSound()->GetFreq());
@@ -686,6 +700,9 @@ TEST_F(RaceSoundTest, TwentyTwoBikesAreHeardTheNearestTenAtATimeTheSameEachRun) 
   }
   EXPECT_TRUE(changed) << "the revolutions moved the frequency";
   EXPECT_GT(first.gearSoundFrames, 0) << "the coasting human shifts down with a sound";
+  EXPECT_TRUE(first.focusedTyres);
+  // (The sample race's wheels report no material group yet, so the rolling sounds stay silent.)
+  EXPECT_EQ(first.rollingFrames, 0);
   const RaceSoundRun second = Run();
   EXPECT_EQ(second.digests, first.digests);
 }
