@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/elements/RaceFsm.h"
 #include "gamelib/config/GameConfig.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/play/flags/FlagAISide.h"
 #include "gamelib/play/flags/VehicleFlag.h"
 #include "gamelib/race/RaceSettings.h"
+#include "gamelib/raceelements/RaceFlag.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/track/Markers.h"
@@ -237,6 +239,13 @@ int RacePlaySide::GetCheckpointDistances(CZL_BaseVehicleManager& manager, float*
 const CZL_SampledSpline* RacePlaySide::GetTrackSpline(CZL_BaseVehicleManager& manager, int index) {
   const CZL_PlayManager* play = PlayManagerOf(manager);
   return play != nullptr ? play->GetSpline(index) : nullptr;
+}
+
+bool RacePlaySide::IsChequeredFlagRaised(CAbsRace& race) {
+  const RaceFsm* fsm = race.GetRaceFsm();
+  if (fsm == nullptr) return false;
+  const auto* flag = dynamic_cast<const ChequeredFlag*>(fsm->GetElements().FindElement(CObjectId("ChequeredFlag")));
+  return flag != nullptr && flag->IsRaised();
 }
 
 void RacePlaySide::ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {

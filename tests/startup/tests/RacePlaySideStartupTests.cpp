@@ -12,6 +12,8 @@
 #include "gamelib/play/MotoXPlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/play/RacePlaySide.h"
+#include "gamelib/raceelements/RaceFlag.h"
+#include "gamelib/elements/RaceFsm.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"  // the race set-up helpers
 #include "gamelibs/resources/SceneFileTable.h"
@@ -93,6 +95,13 @@ TEST_F(RacePlaySideTest, TheSampleRaceRunsOnTheRealPlaySide) {
     EXPECT_EQ(count, play->GetCheckpointCount());
     for (int c = 0; c < count; ++c) EXPECT_EQ(distances[c], play->GetCheckpointDistances()[c]) << c;
     EXPECT_EQ(access.GetCheckpointDistances(*vehicles, distances, 0), 0);
+    // The lap session asks the play side for the race's chequered flag.
+    auto* chequered = dynamic_cast<ChequeredFlag*>(race.GetRaceFsm()->GetElements().FindElement(CObjectId("ChequeredFlag")));
+    ASSERT_NE(chequered, nullptr) << "the sample race has its chequered flag";
+    EXPECT_FALSE(RacePlaySide::Instance().IsChequeredFlagRaised(race));
+    chequered->Raised = true;
+    EXPECT_TRUE(RacePlaySide::Instance().IsChequeredFlagRaised(race));
+    chequered->Raised = false;
   }
   racetest::DeleteSettings(settings);
 }
