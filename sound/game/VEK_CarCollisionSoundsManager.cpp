@@ -9,7 +9,7 @@
 #include "genericlib/textstruct/RWStruct.h"
 #include "kiv/audio/AudioDevice.h"
 #include "kiv/meta/TextCodec.h"
-#include "os/PerformanceCounter.h"
+#include "screens/common/CommonHelpers.h"
 #include "sound/game/SoundScript.h"
 #include "sound/game/VEK_CarEngineSound.h"
 #include "sound/game/ZL_AudioCompressor.h"
@@ -113,7 +113,8 @@ const SoundScriptTable& CollisionGlassItemTable() {
 }
 
 
-int32_t CollisionSeed() { return static_cast<int32_t>(os::GetPerformanceTimeMicroseconds()); }
+// The game's clock: the fixed clock of a reproducible run, else the performance counter.
+int32_t CollisionSeed() { return static_cast<int32_t>(GetTimeMicroseconds()); }
 
 KIV::GVector3 CollisionVec(const float (&v)[3]) { return {v[0], v[1], v[2]}; }
 

@@ -8,7 +8,7 @@
 #include "genericlib/textstruct/RWStruct.h"
 #include "kiv/audio/AudioDevice.h"
 #include "kiv/meta/TextCodec.h"
-#include "os/PerformanceCounter.h"
+#include "screens/common/CommonHelpers.h"
 #include "sound/game/SoundScript.h"
 #include "sound/game/VEK_CarEngineSound.h"
 #include "sound/game/ZL_SoundComponent.h"
@@ -51,7 +51,7 @@ const SoundScriptTable& DamageTable() {
 }  // namespace
 
 VEK_DamagaSound::VEK_DamagaSound(const char* name, bool flag)
-    : m_bFlag(flag), m_seed(static_cast<int32_t>(os::GetPerformanceTimeMicroseconds())) {
+    : m_bFlag(flag), m_seed(static_cast<int32_t>(GetTimeMicroseconds())) {
   SoundCopyName(m_name, name);
 }
 
