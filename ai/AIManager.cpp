@@ -220,10 +220,13 @@ void AIManagerSide::Reset(CZL_BaseVehicleManager& manager) {
   if (CZL_AIManager* ai = dynamic_cast<CZL_AIManager*>(manager.GetAIManager())) ai->ResetAll();
 }
 
+void AIManagerSide::PreUpdate(CZL_BaseVehicleManager& manager) {
+  if (CZL_AIManager* ai = dynamic_cast<CZL_AIManager*>(manager.GetAIManager())) ai->PreUpdate();
+}
+
 void AIManagerSide::Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) {
   CZL_AIManager* ai = dynamic_cast<CZL_AIManager*>(manager.GetAIManager());
   if (ai == nullptr) return;
-  ai->PreUpdate();
   // The components' clock is the race time the play components receive.
   const CAbsRace* race = manager.GetRace();
   ai->Update(race != nullptr ? race->RaceTime : accumulatedTime, period);

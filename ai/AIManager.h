@@ -72,6 +72,7 @@ class AIManagerSide : public VehicleServices::IAIAccess {
 
   void Init(CZL_BaseVehicleManager& manager, CAbsRace* race) override;
   void Reset(CZL_BaseVehicleManager& manager) override;
+  void PreUpdate(CZL_BaseVehicleManager& manager) override;
   void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) override;
 
  private:

@@ -77,6 +77,12 @@ class IPlayAccess {
   // One vehicle's play component back at the start, with the race-data pointer.
   virtual void ResetVehicle(CZL_BaseVehicle& vehicle, void* raceData, bool startProcedure) = 0;
   virtual void InitStandings(CZL_BaseVehicleManager& manager) = 0;
+  // Before the AI runs: the riders' side distances, gaps and track positions of this frame.
+  virtual void PreUpdate(CZL_BaseVehicleManager& manager, float period) {
+    (void)manager;
+    (void)period;
+  }
+  // After the AI: standings and play elements.
   virtual void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) = 0;
   // positions[vehicle index] = its 0-based place; false when there are no standings.
   virtual bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) = 0;
@@ -183,6 +189,9 @@ class IAIAccess {
   virtual ~IAIAccess() = default;
   virtual void Init(CZL_BaseVehicleManager& manager, CAbsRace* race) = 0;
   virtual void Reset(CZL_BaseVehicleManager& manager) = 0;
+  // Input records of the computer riders cleared, followers brought to the vehicles.
+  virtual void PreUpdate(CZL_BaseVehicleManager& manager) { (void)manager; }
+  // The components' update and the rubber band.
   virtual void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) = 0;
 };
 

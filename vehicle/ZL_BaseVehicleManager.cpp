@@ -329,8 +329,15 @@ void CZL_BaseVehicleManager::ResetVehiclesToStart() {
 }
 
 void CZL_BaseVehicleManager::PrePhysicsUpdate(float period) {
-  if (VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess()) play->Update(*this, period, m_fAccumulatedTime);
-  if (VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess()) ai->Update(*this, period, m_fAccumulatedTime);
+  // The AI steers from this frame's track positions, and the standings count the AI's inputs.
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess();
+  if (play != nullptr) play->PreUpdate(*this, period);
+  if (ai != nullptr) {
+    ai->PreUpdate(*this);
+    ai->Update(*this, period, m_fAccumulatedTime);
+  }
+  if (play != nullptr) play->Update(*this, period, m_fAccumulatedTime);
   if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->PrepareStep(*this);
 }
 

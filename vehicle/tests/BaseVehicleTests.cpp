@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "gamelib/race/RaceSettings.h"
@@ -266,6 +267,52 @@ TEST(BaseVehicleManagerTest, TooManyVehiclesAreCutToTwentyNine) {
     EXPECT_EQ(manager.GetVehicles().Count(), CZL_BaseVehicleManager::kMaxVehicles);
   }
   MemDeleteTagged(settings, 0, "", 0, "");
+}
+
+// The frame's order as the AI sees it: the play side's tracking first, then the AI, then the standings.
+class OrderPlay : public VehicleServices::IPlayAccess {
+ public:
+  explicit OrderPlay(std::vector<std::string>& log) : m_log(log) {}
+  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
+  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
+  void ResetForStart(CZL_BaseVehicleManager&) override {}
+  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
+  void InitStandings(CZL_BaseVehicleManager&) override {}
+  void PreUpdate(CZL_BaseVehicleManager&, float) override { m_log.push_back("play pre-update"); }
+  void Update(CZL_BaseVehicleManager&, float, float) override { m_log.push_back("play update"); }
+  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
+  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
+  void StoreFinalResults(CZL_BaseVehicle&) override {}
+  int GetLapCounter(CZL_BaseVehicle&) override { return 0; }
+
+ private:
+  std::vector<std::string>& m_log;
+};
+class OrderAI : public VehicleServices::IAIAccess {
+ public:
+  explicit OrderAI(std::vector<std::string>& log) : m_log(log) {}
+  void Init(CZL_BaseVehicleManager&, CAbsRace*) override {}
+  void Reset(CZL_BaseVehicleManager&) override {}
+  void PreUpdate(CZL_BaseVehicleManager&) override { m_log.push_back("AI pre-update"); }
+  void Update(CZL_BaseVehicleManager&, float, float) override { m_log.push_back("AI update"); }
+
+ private:
+  std::vector<std::string>& m_log;
+};
+
+TEST(BaseVehicleManagerTest, TheAIRunsBetweenThePlayPreUpdateAndThePlayUpdate) {
+  std::vector<std::string> log;
+  OrderPlay play(log);
+  OrderAI ai(log);
+  VehicleServices::SetPlayAccess(&play);
+  VehicleServices::SetAIAccess(&ai);
+  {
+    CZL_BaseVehicleManager manager;
+    manager.PrePhysicsUpdate(1.0f / 60.0f);
+  }
+  VehicleServices::SetPlayAccess(nullptr);
+  VehicleServices::SetAIAccess(nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{"play pre-update", "AI pre-update", "AI update", "play update"}));
 }
 
 }  // namespace basevehicle_tests

@@ -127,11 +127,14 @@ void RacePlaySide::InitStandings(CZL_BaseVehicleManager& manager) {
   if (CZL_PlayManager* play = PlayManagerOf(manager)) play->InitStandings();
 }
 
+void RacePlaySide::PreUpdate(CZL_BaseVehicleManager& manager, float period) {
+  if (CZL_PlayManager* play = PlayManagerOf(manager)) play->UpdateGapMatrix(period);
+}
+
 void RacePlaySide::Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) {
   CZL_PlayManager* play = PlayManagerOf(manager);
   if (play == nullptr) return;
   const CAbsRace* race = manager.GetRace();
-  play->UpdateGapMatrix(period);
   play->Update(period, race != nullptr ? race->RaceTime : accumulatedTime);
 }
 

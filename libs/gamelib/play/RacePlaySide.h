@@ -31,6 +31,7 @@ class RacePlaySide : public VehicleServices::IPlayAccess,
   void ResetForStart(CZL_BaseVehicleManager& manager) override;
   void ResetVehicle(CZL_BaseVehicle& vehicle, void* raceData, bool startProcedure) override;
   void InitStandings(CZL_BaseVehicleManager& manager) override;
+  void PreUpdate(CZL_BaseVehicleManager& manager, float period) override;
   void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) override;
   bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) override;
   int GetVehicleAtPlace(CZL_BaseVehicleManager& manager, int place) override;
