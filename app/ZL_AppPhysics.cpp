@@ -2,6 +2,7 @@
 #include "app/ZL_App.h"
 #include "ai/AIManager.h"
 #include "ai/RaceAISide.h"
+#include "challenges/ChallengeRaceSide.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/play/RacePlaySide.h"
 #include "gamelib/UpdateScheduler.h"
@@ -84,6 +85,8 @@ void CZL_App::InitPhysics() {
   RaceAISide::Install();
   // ... and the vehicle manager runs them through the race's AI manager.
   AIManagerSide::Install(&GetTimeMicroseconds);
+  // ... and a challenge race's ghost records, draws and counts its laps.
+  ChallengeRaceSide::Install();
 }
 
 CollisionLib::MaterialsCatalog* CZL_App::GetMaterialsCatalog() { return CollisionLib::MaterialsCatalog::GetInstance(); }

@@ -1,5 +1,6 @@
 #include "challenges/Phantom.h"
 
+#include "gamelib/play/PlayComponent.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/GMatrix.h"
@@ -47,6 +48,12 @@ Phantom::Phantom(CVehicleCfg* configuration, State* state) : Configuration(confi
 
 Phantom::~Phantom() { MemDeleteTagged(m_pState, 0, "", 0, ""); }
 
+void Phantom::SetTrajectory(const PhantomTrajectory* trajectory) {
+  m_pTrajectory = trajectory;
+  const CObjectId participant = GetParticipantObjId();
+  m_Publisher.Notify([&participant](PhantomEventsObserver& o) { o.OnTrajectorySet(participant); });
+}
+
 void Phantom::SetResults(const CAbsVehicleResults& results) {
   if (Configuration != nullptr) Configuration->Results = results;
 }
@@ -62,6 +69,13 @@ void SinglePlayerGhostState::Reset() {
   m_bFrontBrake = false;
   m_bRearBrake = false;
   m_fRaceDistance = 0.0f;
+}
+
+void SinglePlayerGhostState::CaptureFrom(const CZL_BaseVehicle& vehicle) {
+  Phantom::State::CaptureFrom(vehicle);
+  if (const auto* play = dynamic_cast<const CZL_PlayComponent*>(vehicle.GetPlayComponent())) {
+    m_fRaceDistance = play->RaceDistance;
+  }
 }
 
 void SinglePlayerGhostState::CaptureFromBody(const Physics::Vehicle& body) {

@@ -5,19 +5,30 @@
 //
 // Phantom::State is one frame: where the rider is and how it is turned. SinglePlayerGhostState, the
 // frame of a recorded single-player ghost, adds the three control flags and the race distance.
+#include "challenges/SplineLapTracker.h"
 #include "genericlib/CObjectId.h"
+#include "genericlib/events/Publisher.h"
 #include "genericlib/math/GQuaternion.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/Types.h"
 
 class CVehicleCfg;
+class PhantomTrajectory;
 class CAbsVehicleResults;
 class CZL_BaseVehicle;
 namespace Physics {
 class Vehicle;
 }
 
-class Phantom {
+// Told when a phantom's drawn trajectory changes (the graphic side restarts its ribbon).
+class PhantomEventsObserver {
+ public:
+  virtual ~PhantomEventsObserver() = default;
+  virtual void OnTrajectorySet(const CObjectId& participant) = 0;
+};
+
+// The phantom follows the main track spline to count its laps (SplineLapTracker).
+class Phantom : public SplineLapTracker {
  public:
   class State {
    public:
@@ -39,7 +50,7 @@ class Phantom {
 
   Phantom(CVehicleCfg* configuration, State* state);
   // Deletes the state.
-  ~Phantom();
+  ~Phantom() override;
   Phantom(const Phantom&) = delete;
   Phantom& operator=(const Phantom&) = delete;
 
@@ -49,16 +60,23 @@ class Phantom {
   const CObjectId& GetParticipantObjId() const;
 
   State* GetState() const { return m_pState; }
+  // The trajectory drawn for the phantom (not owned; null until one is set); the observers are told
+  // with the participant's identifier.
+  void SetTrajectory(const PhantomTrajectory* trajectory);
+  const PhantomTrajectory* GetTrajectory() const { return m_pTrajectory; }
+  void SetHasSlotVisibilityPrivilege(bool privilege) { HasSlotVisibilityPrivilege = privilege; }
+  PublisherHelper<PhantomEventsObserver>& GetPublisher() { return m_Publisher; }
   CVehicleCfg* GetConfiguration() const { return Configuration; }
 
   CVehicleCfg* Configuration = nullptr;
   bool IsEnabled = false;
-  KIV::int32 CurrentLap = 0;
   bool HasSlotVisibilityPrivilege = false;
   KIV::int32 StartgridPosition = -1;
 
  private:
   State* m_pState = nullptr;
+  const PhantomTrajectory* m_pTrajectory = nullptr;
+  PublisherHelper<PhantomEventsObserver> m_Publisher{8};
 };
 
 // One frame of a recorded single-player ghost.
@@ -66,6 +84,8 @@ class SinglePlayerGhostState : public Phantom::State {
  public:
   // Also clears the three flags and the race distance.
   void Reset() override;
+  // The body's frame, and the race distance of the vehicle's play component (kept without one).
+  void CaptureFrom(const CZL_BaseVehicle& vehicle) override;
   // Also each flag: the body's throttle, front-brake or rear-brake control above 0.1. The race
   // distance keeps its value (it is the play component's, not the body's).
   void CaptureFromBody(const Physics::Vehicle& body) override;

@@ -1,0 +1,43 @@
+#include "challenges/ChallengeRaceSide.h"
+
+#include "challenges/Phantom.h"
+#include "challenges/PhantomTrajectory.h"
+#include "genericlib/MemoryHelpers.h"
+#include "physics/terrain/Terrain.h"
+
+ChallengeRaceSide& ChallengeRaceSide::Instance() {
+  static ChallengeRaceSide side;
+  return side;
+}
+
+void ChallengeRaceSide::Install() { RaceServices::SetRaceChallengesAccess(&Instance()); }
+
+void ChallengeRaceSide::CaptureGhostFrame(SinglePlayerGhostState& frame, CZL_BaseVehicle& vehicle) {
+  frame.CaptureFrom(vehicle);
+}
+
+void* ChallengeRaceSide::CreateTrajectoryBuilder(Phantom&) { return MemNew<PhantomTrajectory>(); }
+
+void ChallengeRaceSide::BuildTrajectory(void* builder, const replay::VehicleReplay<SinglePlayerGhostState>& run,
+                                        void* track) {
+  if (builder == nullptr) return;
+  static_cast<PhantomTrajectory*>(builder)->Build(run, static_cast<CollisionLib::Terrain*>(track));
+}
+
+void ChallengeRaceSide::SetTrajectory(Phantom& ghost, void* builder) {
+  ghost.SetTrajectory(static_cast<const PhantomTrajectory*>(builder));
+}
+
+void ChallengeRaceSide::DestroyTrajectoryBuilder(void* builder) {
+  MemDeleteTagged(static_cast<PhantomTrajectory*>(builder), 0, "", 0, "");
+}
+
+void ChallengeRaceSide::InitLapTracking(Phantom& ghost, const CZL_SampledSpline& spline, const KIV::GVector3& position) {
+  ghost.Init(&spline, position, 0.0f);
+}
+
+void ChallengeRaceSide::UpdateLapTracking(Phantom& ghost) {
+  if (const Phantom::State* state = ghost.GetState()) ghost.Update(state->Position);
+}
+
+float ChallengeRaceSide::GetLapTrackingDistance(Phantom& ghost) { return ghost.GetDistanceToMark(); }
