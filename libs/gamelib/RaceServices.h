@@ -245,6 +245,30 @@ class IRaceAIAccess {
     (void)vehicle;
     (void)multiplier;
   }
+  // The current sample of the component's follower, or null.
+  virtual const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return nullptr;
+  }
+  // The dry ideal speeds of that spline, one per sample, when it is the component's current guidance
+  // spline and its speed table exists; false otherwise.
+  virtual bool GetIdealSpeeds(CZL_BaseVehicle& vehicle, const CObjectId& splineId, const float*& speeds,
+                              int& count) {
+    (void)vehicle;
+    (void)splineId;
+    (void)speeds;
+    (void)count;
+    return false;
+  }
+  // The multiplier of those speeds: the speed reduction (the wet one when wet and set above 0) times
+  // the ideal-speed multiplier of the brake help (the AI's when the AI drives, else the player's);
+  // false without a parameter record.
+  virtual bool GetIdealSpeedFactor(CZL_BaseVehicle& vehicle, bool wet, float& factor) {
+    (void)vehicle;
+    (void)wet;
+    (void)factor;
+    return false;
+  }
 };
 
 // The race cameras, the vehicle graphics and the game world.
@@ -259,6 +283,17 @@ class IRacePresentationAccess {
                                   bool moving) = 0;
   // Every race camera flagged for a reset, its motion zeroed.
   virtual void ResetCameras(CAbsRace& race) = 0;
+  // The cloud passes of the race's world (appended; opaque), and one pass's cloud level and maximum
+  // cloud speed set to its base values times the factors.
+  virtual void CollectCloudSections(CAbsRace& race, KIV::CGrowableArray<void*>& clouds) {
+    (void)race;
+    (void)clouds;
+  }
+  virtual void ScaleCloudSection(void* cloud, float levelFactor, float speedFactor) {
+    (void)cloud;
+    (void)levelFactor;
+    (void)speedFactor;
+  }
 };
 
 // What the race camera manager preloads for the streaming of the track (the camera-setting race
@@ -356,6 +391,30 @@ class IRaceCameraAccess {
     (void)viewport;
     (void)kind;
   }
+  // The main manager's current camera position; false without one.
+  virtual bool GetCurrentCameraPosition(CAbsRace& race, KIV::GVector3& position) {
+    (void)race;
+    (void)position;
+    return false;
+  }
+  // The warm-up lap: the main manager switches to its warm-up cameras (the warm-up set starts again
+  // at its first camera, nothing pending), leaves its special camera mode, moves the warm-up set on.
+  virtual void UseWarmupCameras(CAbsRace& race) { (void)race; }
+  virtual void ClearSpecialCameraMode(CAbsRace& race) { (void)race; }
+  virtual void SelectNextWarmupCamera(CAbsRace& race) { (void)race; }
+  // The main manager's set "Tv Cameras" when it is a spline camera set, else null.
+  virtual void* FindTvCameraSet(CAbsRace& race) {
+    (void)race;
+    return nullptr;
+  }
+  // The set's camera covering the manager's position along the TV-camera spline (hint: the camera
+  // found last), or -1.
+  virtual int FindTvCameraAt(CAbsRace& race, void* tvSet, int hint) {
+    (void)race;
+    (void)tvSet;
+    (void)hint;
+    return -1;
+  }
 };
 
 // The race's GUI layers, as the overprint element uses them: the elements of its page list, their
@@ -384,6 +443,24 @@ class IRaceCollidablesAccess {
   virtual void StepCollidables(CAbsRace& race, float timeStep) = 0;
   virtual void UpdateCollidablesFrame(CAbsRace& race) = 0;
   virtual void ActivateCollidables(CAbsRace& race, bool active) = 0;
+  // The manager's target: kept on the vehicle it tracks, or placed and moved by the caller.
+  virtual bool IsTargetAttachedToVehicle(CAbsRace& race) {
+    (void)race;
+    return true;
+  }
+  virtual void SetTargetAttachedToVehicle(CAbsRace& race, bool attached) {
+    (void)race;
+    (void)attached;
+  }
+  // Placed anew at the point (a cut) / moved towards it.
+  virtual void PlaceTargetAt(CAbsRace& race, const KIV::GVector3& point) {
+    (void)race;
+    (void)point;
+  }
+  virtual void MoveTargetTo(CAbsRace& race, const KIV::GVector3& point) {
+    (void)race;
+    (void)point;
+  }
 };
 
 // The online race's side of its step controller.

@@ -8,6 +8,7 @@
 // Abstract: the offline and online races fill the operations left pure. One race exists at a time;
 // it is reachable through GetCurrentRace, which the derived race sets and clears.
 #include "gamelib/AbsRace/RaceLifeCycleEventsObserver.h"
+#include "gamelib/race/WeatherStatus.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/IObject.h"
 #include "genericlib/events/EventRegistry.h"
@@ -43,6 +44,9 @@ class Class;
 class Enum;
 }  // namespace Metadata
 }  // namespace KIV
+namespace ResourceManagement {
+class SceneFileTable;
+}
 
 // Old race states carried by the race states' configurations: the coarse race phase a state stands
 // for, which code outside the race state machine reads instead of state names.
@@ -211,6 +215,8 @@ class CAbsRace : public IObject {
     (void)name;
     return nullptr;
   }
+  // The track's resource files by label, or null (the offline race keeps its construction's).
+  virtual const ResourceManagement::SceneFileTable* GetTrackFiles() const { return nullptr; }
   // Whether generated lap times may be given to the participant (the online race asks its session).
   virtual bool AcceptsGeneratedResults(const ParticipantId& participant) const {
     (void)participant;
@@ -302,6 +308,9 @@ class CAbsRace : public IObject {
   }
   // The simulated time of the vehicle manager (0 without one).
   float GetSimulatedTime() const;
+  // The race's weather, written by the weather element and read by the rest of the race.
+  WeatherStatus& GetWeatherStatus() { return m_WeatherStatus; }
+  const WeatherStatus& GetWeatherStatus() const { return m_WeatherStatus; }
 
   // A camera file that the race's cameras load with the race, registered while the race is built.
   struct CameraFileEntry {
@@ -387,6 +396,7 @@ class CAbsRace : public IObject {
   RaceSoundListenerProvider* m_pSoundListenerProvider = nullptr;
   KIV::CGrowableArray<CameraFileEntry> m_CameraFiles;
   float m_fResultGenerationFactor = 0.0f;
+  WeatherStatus m_WeatherStatus;
 };
 
 const KIV::Metadata::Enum* GetEnumMetadata(CAbsRace::PauseType);

@@ -101,7 +101,7 @@ class CRace : public CAbsRace {
   Markers* GetMarkers() const { return m_pMarkers; }
   // The race construction's track files (not owned), the race's track identity.
   void SetTrackFiles(const ResourceManagement::SceneFileTable* files) { m_pTrackFiles = files; }
-  const ResourceManagement::SceneFileTable* GetTrackFiles() const { return m_pTrackFiles; }
+  const ResourceManagement::SceneFileTable* GetTrackFiles() const override { return m_pTrackFiles; }
   // The first section of that name, or null.
   const MarkerSection* FindMarkerSection(const char* name) const override;
   TrackInfo& GetTrackInfoRecord() { return m_TrackInfo; }

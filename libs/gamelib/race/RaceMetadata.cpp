@@ -40,6 +40,8 @@
 #include "gamelib/elements/states/RaceStates.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/elements/WeatherSettings.h"
+#include "gamelib/raceelements/CollidableObjectManagerRaceElement.h"
+#include "gamelib/raceelements/EvolvingTrackDeformationRaceElement.h"
 #include "gamelib/online/GraphicsInterpolator.h"
 #include "gamelib/play/HighlightEvent.h"
 #include "gamelib/play/HighlightsManager.h"
@@ -173,6 +175,9 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &SplineHelperRaceElement::PlayerSettings::GetMetadata,
     &SplineHelperRaceElement::Settings::GetMetadata,
     &WeatherSettings::GetMetadata,
+    &EvolvingTrackDeformationRaceElement::Config::GetMetadata,
+    &EvolvingTrackDeformationRaceElement::GetMetadata,
+    &CollidableObjectManagerRaceElement::Config::GetMetadata,
     &PlayElement::Settings::GetMetadata,
     &HighlightEvent::GetMetadata,
     &HighlightsManager::GetMetadata,

@@ -1,0 +1,269 @@
+// The evolving track deformation (lap and time tables, never falling, restart, snapshot) and the
+// collidable-object target that follows the camera.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gamelib/raceelements/CollidableObjectManagerRaceElement.h"
+#include "gamelib/raceelements/EvolvingTrackDeformationRaceElement.h"
+#include "gamelib/tests/RaceElementTestSupport.h"
+#include "genericlib/events/EventRegistry.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "net/BitStream.h"
+#include "physics/terrain/HeightMapTerrain.h"
+
+namespace {
+
+using elementtest::kAI;
+using elementtest::kHuman;
+
+// The play fakes with a leader: the vehicle at place 0.
+class LeaderPlay : public elementtest::FakePlay {
+ public:
+  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int place) override { return place == 0 ? leader : -1; }
+  int leader = 0;
+};
+
+void SetTable(KIV::CGrowableArray<float>& table, const std::vector<float>& values) {
+  table.Clear();
+  for (float v : values) table.PushBack(v);
+}
+
+class DeformationTest : public elementtest::ElementRaceTest {
+ protected:
+  EvolvingTrackDeformationRaceElement& Build(EvolvingTrackDeformationRaceElement::AdvanceMode mode) {
+    Make({{kHuman, 0}, {kAI}});
+    VehicleServices::SetPlayAccess(&m_leaderPlay);
+    RaceServices::SetRacePlayAccess(&m_leaderPlay);
+    m_leaderPlay.mainLength = 1000.0f;
+    m_race->SetTerrain(&m_terrain);
+    m_race->RaceStarted = true;
+    m_config.EvolvingKind = mode;
+    return Add<EvolvingTrackDeformationRaceElement>(m_config, nullptr);
+  }
+  void Leader(int lap, float fromFinish) {
+    m_leaderPlay.highest[0] = lap;
+    m_leaderPlay.fromFinish[0] = fromFinish;
+  }
+  float Step(EvolvingTrackDeformationRaceElement& element) {
+    RaceElement::StepInfo step;
+    element.Update(&step);
+    EXPECT_EQ(m_terrain.GetDeformationScale(), element.GlobalDeformation) << "the terrain takes the level";
+    return element.GlobalDeformation;
+  }
+
+  LeaderPlay m_leaderPlay;
+  CollisionLib::MultiHeighMapTerrain m_terrain;
+  EvolvingTrackDeformationRaceElement::Config m_config;
+};
+
+TEST_F(DeformationTest, LapTableFollowsTheLeaderAlongHisLapAndNeverFalls) {
+  SetTable(m_config.DeformationForLaps, {0.0f, 0.2f, 0.5f});
+  auto& element = Build(EvolvingTrackDeformationRaceElement::kLaps);
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("Race.EvolvingTrackDeformation")->m_pObject, &element);
+  struct Case {
+    int lap;
+    float fromFinish;
+    float expected;
+  } cases[] = {
+      {-1, 1000.0f, 0.0f}, {0, 500.0f, 0.1f}, {1, 500.0f, 0.35f},
+      {1, 900.0f, 0.35f},  // the leader falls back: the level stays
+      {2, 700.0f, 0.5f},   {7, 10.0f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    Leader(c.lap, c.fromFinish);
+    EXPECT_NEAR(Step(element), c.expected, 1e-6f) << "lap " << c.lap << " at " << c.fromFinish;
+  }
+}
+
+TEST_F(DeformationTest, TimeTableByMinutesOfRaceTime) {
+  SetTable(m_config.DeformationForMinutes, {0.0f, 1.0f});
+  auto& element = Build(EvolvingTrackDeformationRaceElement::kTime);
+  for (auto [time, expected] : std::vector<std::pair<float, float>>{{0.0f, 0.0f}, {30.0f, 0.5f}, {60.0f, 1.0f}, {600.0f, 1.0f}}) {
+    m_race->RaceTime = time;
+    EXPECT_NEAR(Step(element), expected, 1e-6f) << time << " s";
+  }
+  m_race->RaceTime = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(Step(element), 1.0f);
+}
+
+TEST_F(DeformationTest, ZeroBeforeTheStartAndAfterARestart) {
+  SetTable(m_config.DeformationForMinutes, {0.0f, 1.0f});
+  auto& element = Build(EvolvingTrackDeformationRaceElement::kTime);
+  m_race->RaceTime = 45.0f;
+  EXPECT_NEAR(Step(element), 0.75f, 1e-6f);
+  EventRegistry::GetInstance()->RaiseEvent("Race/LifeTime/Restart", nullptr, nullptr);
+  EXPECT_EQ(element.GlobalDeformation, 0.0f);
+  m_race->RaceTime = 6.0f;
+  EXPECT_NEAR(Step(element), 0.1f, 1e-6f) << "grows again from 0";
+  m_race->RaceStarted = false;
+  EXPECT_EQ(Step(element), 0.0f);
+}
+
+TEST_F(DeformationTest, NothingWithoutTableLeaderTerrainOrWhileDisabled) {
+  auto& element = Build(EvolvingTrackDeformationRaceElement::kLaps);
+  Leader(1, 500.0f);
+  EXPECT_EQ(Step(element), 0.0f) << "empty table";
+  SetTable(m_config.DeformationForLaps, {0.4f});
+  m_config.EvolvingKind = EvolvingTrackDeformationRaceElement::kNone;
+  EXPECT_EQ(Step(element), 0.0f) << "mode None";
+  m_config.EvolvingKind = EvolvingTrackDeformationRaceElement::kLaps;
+  element.Enabled = false;
+  RaceElement::StepInfo step;
+  element.Update(&step);
+  EXPECT_EQ(element.GlobalDeformation, 0.0f);
+  element.Enabled = true;
+  m_leaderPlay.leader = -1;
+  element.Update(&step);
+  EXPECT_EQ(element.GlobalDeformation, 0.0f) << "no leader";
+  m_leaderPlay.leader = 0;
+  EXPECT_NEAR(Step(element), 0.4f, 1e-6f) << "a one-entry table holds its entry";
+
+  CollisionLib::HeighMapTerrain single;
+  m_race->SetTerrain(&single);
+  element.Init(&m_config, nullptr, m_race.get());
+  EXPECT_EQ(element.GetTerrain(), nullptr) << "a single height map is not deformed";
+  element.Update(&step);
+  EXPECT_EQ(element.GlobalDeformation, 0.0f);
+}
+
+TEST_F(DeformationTest, SnapshotCarriesBothLevelsAndRefusesNonFiniteValues) {
+  auto& element = Build(EvolvingTrackDeformationRaceElement::kLaps);
+  auto stream = [](float a, float b) {
+    auto* s = new NET::BitStream();
+    s->WriteUInt32(std::bit_cast<KIV::uint32>(a));
+    s->WriteUInt32(std::bit_cast<KIV::uint32>(b));
+    s->SetPosition(0);
+    return std::unique_ptr<NET::BitStream>(s);
+  };
+  element.ReadState(*stream(0.3f, 0.25f));
+  EXPECT_EQ(element.GlobalDeformation, 0.3f);
+  EXPECT_EQ(m_terrain.GetDeformationScale(), 0.25f);
+  element.ReadState(*stream(std::nanf(""), 0.5f));
+  element.ReadState(*stream(0.5f, std::numeric_limits<float>::infinity()));
+  EXPECT_EQ(element.GlobalDeformation, 0.3f);
+  EXPECT_EQ(m_terrain.GetDeformationScale(), 0.25f);
+  NET::BitStream shortStream;
+  shortStream.WriteUInt32(std::bit_cast<KIV::uint32>(0.9f));
+  shortStream.SetPosition(0);
+  element.ReadState(shortStream);
+  EXPECT_EQ(element.GlobalDeformation, 0.3f) << "a cut snapshot applies nothing";
+
+  NET::BitStream written;
+  element.WriteState(written);
+  written.SetPosition(0);
+  EXPECT_EQ(written.ReadFloat(), 0.3f);
+  EXPECT_EQ(written.ReadFloat(), 0.25f);
+
+  // Without a multi-height map the two floats still travel; the second is not applied.
+  m_race->SetTerrain(nullptr);
+  element.Init(&m_config, nullptr, m_race.get());
+  element.ReadState(*stream(0.6f, 0.1f));
+  EXPECT_EQ(element.GlobalDeformation, 0.6f);
+  EXPECT_EQ(m_terrain.GetDeformationScale(), 0.25f);
+}
+
+TEST(MinimumOfTable, NeverAboveZero) {
+  KIV::CGrowableArray<float> table;
+  EXPECT_EQ(MinimumOfTable(table), 0.0f);
+  SetTable(table, {0.3f, 0.1f});
+  EXPECT_EQ(MinimumOfTable(table), 0.0f);
+  SetTable(table, {0.2f, -0.4f, -0.1f});
+  EXPECT_EQ(MinimumOfTable(table), -0.4f);
+}
+
+// ---- collidable-object target
+
+struct Call {
+  char what;  // 'a' attach mode, 'p' placed, 'm' moved
+  float value;
+};
+
+class TargetRecorder : public RaceServices::IRaceCollidablesAccess, public RaceServices::IRaceCameraAccess {
+ public:
+  void StepCollidables(CAbsRace&, float) override {}
+  void UpdateCollidablesFrame(CAbsRace&) override {}
+  void ActivateCollidables(CAbsRace&, bool) override {}
+  bool IsTargetAttachedToVehicle(CAbsRace&) override { return attached; }
+  void SetTargetAttachedToVehicle(CAbsRace&, bool value) override {
+    attached = value;
+    calls.push_back({'a', value ? 1.0f : 0.0f});
+  }
+  void PlaceTargetAt(CAbsRace&, const KIV::GVector3& p) override { calls.push_back({'p', p.x}); }
+  void MoveTargetTo(CAbsRace&, const KIV::GVector3& p) override { calls.push_back({'m', p.x}); }
+  bool SetNextCameraUpParents(CAbsRace&, const char*) override { return false; }
+  bool GetCurrentCameraPosition(CAbsRace&, KIV::GVector3& p) override {
+    p = {cameraX, 0.0f, 0.0f};
+    return true;
+  }
+  bool attached = true;
+  float cameraX = 0.0f;
+  std::vector<Call> calls;
+};
+
+std::string Trace(const std::vector<Call>& calls) {
+  std::string out;
+  for (const Call& c : calls) out += c.what + std::to_string(static_cast<int>(c.value)) + " ";
+  return out;
+}
+
+class CollidableTargetTest : public elementtest::ElementRaceTest {
+ protected:
+  void SetUp() override {
+    Make({{kHuman, 0}});
+    RaceServices::SetRaceCollidablesAccess(&m_target);
+    RaceServices::SetRaceCameraAccess(&m_target);
+  }
+  void TearDown() override {
+    RaceServices::SetRaceCollidablesAccess(nullptr);
+    RaceServices::SetRaceCameraAccess(nullptr);
+    Clear();
+  }
+  TargetRecorder m_target;
+  CollidableObjectManagerRaceElement::Config m_config;
+};
+
+TEST_F(CollidableTargetTest, TargetFollowsTheCameraAndIsPlacedAnewAtEachCut) {
+  m_config.AttachTargetToVehicle = false;
+  m_config.CameraDiscontinuityEventName = "Camera/Cut";
+  auto& element = Add<CollidableObjectManagerRaceElement>(m_config, nullptr);
+  m_target.cameraX = 1.0f;
+  element.Activate(nullptr);
+  RaceElement::StepInfo step;
+  m_target.cameraX = 2.0f;
+  element.Update(&step);
+  m_target.cameraX = 3.0f;
+  EventRegistry::GetInstance()->RaiseEvent("Camera/Cut", nullptr, nullptr);
+  element.Update(&step);
+  element.Deactivate(nullptr);
+  EventRegistry::GetInstance()->RaiseEvent("Camera/Cut", nullptr, nullptr);
+  EXPECT_EQ(Trace(m_target.calls), "a0 p1 m2 p3 m3 a1 ") << "the manager's own mode back at the end";
+}
+
+TEST_F(CollidableTargetTest, AttachedTargetIsNeverMovedAndTheSavedModeComesBack) {
+  m_target.attached = false;
+  m_config.CameraDiscontinuityEventName = "Camera/Cut";
+  auto& element = Add<CollidableObjectManagerRaceElement>(m_config, nullptr);
+  element.Activate(nullptr);
+  RaceElement::StepInfo step;
+  element.Update(&step);
+  EventRegistry::GetInstance()->RaiseEvent("Camera/Cut", nullptr, nullptr);
+  element.Deactivate(nullptr);
+  EXPECT_EQ(Trace(m_target.calls), "a1 a0 ");
+
+  // Without the collidables' side nothing is switched or moved.
+  RaceServices::SetRaceCollidablesAccess(nullptr);
+  m_target.calls.clear();
+  m_config.AttachTargetToVehicle = false;
+  element.Activate(nullptr);
+  element.Update(&step);
+  element.Deactivate(nullptr);
+  EXPECT_TRUE(m_target.calls.empty());
+}
+
+}  // namespace
