@@ -1,23 +1,8 @@
 #include "gamelib/drawables/DrawablePhantomSpline.h"
 
-#include <cmath>
-
-#include "gamelib/world/GraphicResourceSource.h"
-#include "gamelib/world/VertexLayout.h"
-#include "kiv/render/BoundingBox.h"
-#include "kiv/render/MaterialParams.h"
-#include "kiv/render/VertexBuffer.h"
+#include "challenges/PhantomTrajectory.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
-
-namespace {
-
-constexpr KIV::uint32 kTextureSlot = 0;
-// The engine's internal material parameters the refresh resets.
-constexpr KIV::uint32 kMaterialParamOffset = 0;
-constexpr KIV::uint32 kMaterialParamScale = 1;
-
-}  // namespace
 
 // ---- the scheduler ----------------------------------------------------------------------------------
 
@@ -64,27 +49,27 @@ bool DrawablePhantomSpline::DrawablePhantomSplineScheduler::Synchronize() {
 
 DrawablePhantomSpline::DrawablePhantomSpline(IGraphicResourceSource* source, KIV::CWorld* world, int samplesPerChunk,
                                              int maxChunks)
-    : m_pSource(source),
-      m_pWorld(world),
-      m_iSamplesPerChunk(samplesPerChunk > 0 ? samplesPerChunk : 1),
-      m_iMaxChunks(maxChunks > 0 ? maxChunks : 1) {
+    : m_pWorld(world), m_Ribbon(source, samplesPerChunk, maxChunks) {
   if (m_pWorld != nullptr) m_pWorld->AddRef();
-  m_pMaterial = KIV::CMaterialManager::Create(0, 0);
 }
 
 DrawablePhantomSpline::~DrawablePhantomSpline() {
-  if (m_pScheduler != nullptr) {
-    m_pScheduler->Forget();
-    m_pScheduler->RequestStop();
-    if (KIV::CThreadManager* manager = m_pScheduler->GetThreadManager()) {
-      manager->Remove(m_pScheduler);
-    } else {
-      KIV::ThreadSync::Destroy(m_pScheduler);
-    }
-    m_pScheduler = nullptr;
-  }
+  ReleaseScheduler();
   Reset();
+  KIV::SafeRelease(m_pTexture);
   KIV::SafeRelease(m_pWorld);
+}
+
+void DrawablePhantomSpline::ReleaseScheduler() {
+  if (m_pScheduler == nullptr) return;
+  m_pScheduler->Forget();
+  m_pScheduler->RequestStop();
+  if (KIV::CThreadManager* manager = m_pScheduler->GetThreadManager()) {
+    manager->Remove(m_pScheduler);
+  } else {
+    KIV::ThreadSync::Destroy(m_pScheduler);
+  }
+  m_pScheduler = nullptr;
 }
 
 int DrawablePhantomSpline::ColumnOfFlags(KIV::uint8 flags) {
@@ -116,160 +101,85 @@ void DrawablePhantomSpline::SetSamples(const Sample* samples, int count) {
 
 void DrawablePhantomSpline::SetOffset(const float offset[3], bool use) {
   for (int i = 0; i < 3; ++i) m_afOffset[i] = offset[i];
-  m_bUseOffset = use;
-}
-
-KIV::CObject3d* DrawablePhantomSpline::GetChunkModel(int chunk) const {
-  return chunk >= 0 && chunk < m_Chunks.Count() ? m_Chunks[chunk].model : nullptr;
-}
-
-KIV::IVertexBuffer* DrawablePhantomSpline::GetChunkBuffer(int chunk) const {
-  return chunk >= 0 && chunk < m_Chunks.Count() ? m_Chunks[chunk].buffer : nullptr;
+  m_Ribbon.SetOffset(offset, use);
 }
 
 bool DrawablePhantomSpline::Build(KIV::ITexture* texture, float width) {
-  if (m_pMaterial != nullptr) m_pMaterial->SetTexture(kTextureSlot, texture);
-  // One flat square in the sample's X-Z plane: two triangles.
-  const float h = width * 0.5f;
-  const float profile[kVerticesPerSample][4] = {{-h, 0, h, 1}, {h, 0, h, 1}, {-h, 0, -h, 1},
-                                                {h, 0, h, 1},  {h, 0, -h, 1}, {-h, 0, -h, 1}};
-  for (int v = 0; v < kVerticesPerSample; ++v) {
-    for (int c = 0; c < 4; ++c) m_afProfile[v][c] = profile[v][c];
-  }
-  const int samples = m_Samples.Count();
-  int chunks = (samples + m_iSamplesPerChunk - 1) / m_iSamplesPerChunk;
-  if (chunks > m_iMaxChunks) chunks = m_iMaxChunks;
-  while (m_Chunks.Count() < chunks) {
-    if (!m_Chunks.PushBack(Chunk())) return false;
-  }
-  m_iChunkCount = chunks;
-  bool ok = true;
-  for (int i = 0; i < chunks; ++i) ok = FillChunk(i) && ok;
-  ApplyVisibility();
-  m_bBuilt = true;
-  return ok;
+  return m_Ribbon.Build(GetSamples(), m_Samples.Count(), texture, width);
 }
 
-bool DrawablePhantomSpline::FillChunk(int index) {
-  Chunk& chunk = m_Chunks[index];
-  const auto vertexCount = static_cast<KIV::uint32>(m_iSamplesPerChunk * kVerticesPerSample);
-  if (chunk.buffer == nullptr && m_pSource != nullptr) {
-    chunk.buffer = m_pSource->CreateVertexBuffer(0, vertexCount, VertexLayout::PositionTex());
-  }
-  if (chunk.model == nullptr) chunk.model = KIV::NewObject<KIV::CObject3d>("PhantomSplineChunk");
-  if (chunk.buffer == nullptr || chunk.model == nullptr) return false;
-  auto* bytes = static_cast<KIV::uint8*>(chunk.buffer->LockData(KIV::kLockWrite));
-  if (bytes == nullptr) return false;
-  const VertexLayout layout(chunk.buffer);
-  // The corners' texture pairs: (-h, h) 3, (h, h) 0, (-h, -h) 2, (h, h) 0, (h, -h) 1, (-h, -h) 2.
-  static const int kCornerPair[kVerticesPerSample] = {3, 0, 2, 0, 1, 2};
-  KIV::CAABoundingBox box;
-  const int first = index * m_iSamplesPerChunk;
-  const int last = m_Samples.Count() - 1;
-  for (int s = 0; s < m_iSamplesPerChunk; ++s) {
-    // Places after the last sample repeat it.
-    const Sample& sample = m_Samples[first + s <= last ? first + s : last];
-    for (int v = 0; v < kVerticesPerSample; ++v) {
-      float p[3];
-      KIV::TransformPoint(&sample.transform.m[0][0], m_afProfile[v], p);
-      if (m_bUseOffset) {
-        for (int c = 0; c < 3; ++c) p[c] += m_afOffset[c];
-      }
-      KIV::uint8* vertex = bytes + static_cast<size_t>(s * kVerticesPerSample + v) * layout.GetStride();
-      layout.SetPosition(vertex, p);
-      const float* uv = sample.uv[kCornerPair[v]];
-      layout.SetTexCoord(vertex, uv[0], uv[1]);
-      box.AddPoint(p);
-    }
-  }
-  chunk.buffer->UnlockData();
-  if (chunk.mesh == nullptr) {
-    chunk.mesh = KIV::CMeshManager::Create("PhantomSplineChunk");
-    if (chunk.mesh == nullptr) return false;
-    chunk.mesh->AddVertexBuffer(chunk.buffer);
-    if (m_pMaterial != nullptr) chunk.mesh->AddMaterial(m_pMaterial);
-    m_Meshes.Add(chunk.mesh);
-  }
-  chunk.mesh->GetBoundingBox() = box;
-  chunk.model->SetMesh(chunk.mesh);
-  chunk.model->GetBoundingBox() = box;
-  float centre[3], size[3];
-  box.GetCenter(centre);
-  box.GetSize(size);
-  chunk.model->SetLocalBoundingSphere(centre[0], centre[1], centre[2],
-                                      0.5f * std::sqrt(size[0] * size[0] + size[1] * size[1] + size[2] * size[2]));
-  m_Models.Add(chunk.model);
-  return true;
+void DrawablePhantomSpline::SetTexture(KIV::ITexture* texture) {
+  if (texture == m_pTexture) return;
+  if (texture != nullptr) texture->AddRef();
+  KIV::SafeRelease(m_pTexture);
+  m_pTexture = texture;
 }
 
-void DrawablePhantomSpline::ApplyVisibility() {
-  for (int i = 0; i < m_Chunks.Count(); ++i) {
-    KIV::CObject3d* model = m_Chunks[i].model;
-    if (model == nullptr) continue;
-    const int distance = m_iCurrentChunk >= 0 ? (i > m_iCurrentChunk ? i - m_iCurrentChunk : m_iCurrentChunk - i) : 0;
-    const bool shown = i < m_iChunkCount && (m_bShowAll || m_iCurrentChunk == -1 || distance <= 1);
-    const KIV::uint32 flags = model->GetFlags();
-    model->SetFlags(shown ? (flags & ~KIV::CObject3d::kFlagHidden) : (flags | KIV::CObject3d::kFlagHidden));
+void DrawablePhantomSpline::RebuildPoints() {
+  const int n = m_pTrajectory != nullptr ? m_pTrajectory->GetSamples().Count() : 0;
+  if (n > m_Samples.Count() && n > m_Samples.Capacity() && !m_Samples.Reserve(n)) return;
+  m_Samples.Clear();
+  for (int i = 0; i < n; ++i) {
+    const PhantomTrajectory::Sample& sample = m_pTrajectory->GetSamples()[i];
+    KIV::GMatrix pose = sample.pose;
+    for (int c = 0; c < 3; ++c) pose.m[3][c] += m_afOffset[c];
+    pose.m[3][3] = 1.0f;
+    m_Samples.PushBack(MakeSample(pose, sample.flags));
   }
 }
 
-void DrawablePhantomSpline::SetCurrentChunk(int index) {
-  if (index == m_iCurrentChunk) return;
-  m_iCurrentChunk = index;
-  ApplyVisibility();
+void DrawablePhantomSpline::Start(const PhantomTrajectory* trajectory, float width, float height) {
+  if (m_bRunning) return;
+  m_pTrajectory = trajectory;
+  m_fWidth = width;
+  m_afOffset[1] = height;
+  RebuildPoints();
+  // The points carry the offset already.
+  const float none[3] = {0, 0, 0};
+  m_Ribbon.SetOffset(none, false);
+  m_Ribbon.Build(GetSamples(), m_Samples.Count(), m_pTexture, width);
+  CreateScheduler(m_pThreadManager);
+  m_bRunning = true;
 }
 
-void DrawablePhantomSpline::SetShowAll(bool showAll) {
-  m_bShowAll = showAll;
-  ApplyVisibility();
-}
-
-void DrawablePhantomSpline::Clear(bool full) {
-  m_Models.RemoveAll();
-  for (Chunk& chunk : m_Chunks) {
-    if (chunk.model != nullptr) chunk.model->SetMesh(nullptr);
-    if (chunk.mesh != nullptr) {
-      m_Meshes.Remove(chunk.mesh);
-      KIV::SafeRelease(chunk.mesh);
-    }
+void DrawablePhantomSpline::Stop() {
+  if (!m_bRunning) return;
+  if (m_pScheduler != nullptr) m_pScheduler->RequestStop();
+  RemoveFromWorld();
+  m_Ribbon.Clear();
+  m_pTrajectory = nullptr;
+  if (m_pScheduler != nullptr) {
+    m_pScheduler->DropPending();
+    // The thread manager destroys it at its next synchronisation point (it reports itself finished).
+    m_pScheduler->Forget();
+    m_pScheduler = nullptr;
   }
-  if (full) m_bBuilt = false;
+  m_bRunning = false;
 }
 
-void DrawablePhantomSpline::ReleaseChunks() {
-  for (Chunk& chunk : m_Chunks) {
-    KIV::SafeRelease(chunk.model);
-    KIV::SafeRelease(chunk.mesh);
-    KIV::SafeRelease(chunk.buffer);
-  }
-  m_Chunks.Free();
-}
+void DrawablePhantomSpline::SetCurrentChunk(int index) { m_Ribbon.SetCurrentPiece(index); }
+
+void DrawablePhantomSpline::SetShowAll(bool showAll) { m_Ribbon.SetShowAll(showAll); }
+
+void DrawablePhantomSpline::Clear(bool full) { m_Ribbon.Clear(full); }
 
 void DrawablePhantomSpline::Reset() {
-  Clear(true);
-  m_Models.RemoveAll();
-  m_Meshes.RemoveAll();
-  ReleaseChunks();
-  KIV::SafeRelease(m_pMaterial);
+  m_Ribbon.Reset();
   m_Samples.Free();
-  m_iChunkCount = 0;
-  m_iCurrentChunk = -1;
 }
 
-void DrawablePhantomSpline::RefreshMaterial() {
-  if (m_pMaterial == nullptr) return;
-  const float scale[4] = {1, 1, 1, 1};
-  const float offset[4] = {0, 0, 0, 0};
-  m_pMaterial->SetParameter(kMaterialParamScale, scale);
-  m_pMaterial->SetParameter(kMaterialParamOffset, offset);
-}
+void DrawablePhantomSpline::RefreshMaterial() { m_Ribbon.ResetMaterialParameters(); }
 
 void DrawablePhantomSpline::AddToWorld() {
-  if (m_pWorld != nullptr) m_pWorld->TransferResources(&m_Models, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (m_pWorld != nullptr) {
+    m_pWorld->TransferResources(&m_Ribbon.GetModels(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
 }
 
 void DrawablePhantomSpline::RemoveFromWorld() {
-  if (m_pWorld != nullptr) m_pWorld->RemoveResources(&m_Models, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  if (m_pWorld != nullptr) {
+    m_pWorld->RemoveResources(&m_Ribbon.GetModels(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
 }
 
 void DrawablePhantomSpline::Restart() {

@@ -1,11 +1,12 @@
 #pragma once
-// DrawablePhantomSpline: a ghost's trajectory drawn as chunks of flat squares laid along its
-// samples (each a 4 x 4 transform and four texture-coordinate pairs of one of the texture's five
-// columns). Its models join and leave the world through DrawablePhantomSplineScheduler, a command
+// DrawablePhantomSpline: a ghost's trajectory drawn as a ribbon (SplineRibbonMesh) of flat squares
+// laid along its samples, each square showing in one of the texture's five columns what the rider
+// did there. Its models join and leave the world through DrawablePhantomSplineScheduler, a command
 // queue that runs one command per synchronisation point with a pause of one after each world change.
-// Starting and stopping the drawing belong to the ghosts' side, which uses the operations here.
+// Start draws a phantom trajectory (points rebuilt, ribbon built, scheduler made); Stop ends it.
 #include <deque>
 
+#include "gamelib/drawables/SplineRibbonMesh.h"
 #include "genericlib/math/GMatrix.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
@@ -14,6 +15,7 @@
 #include "kiv/threads/ThreadSync.h"
 
 class IGraphicResourceSource;
+class PhantomTrajectory;
 namespace KIV {
 class CThreadManager;
 class CWorld;
@@ -22,17 +24,14 @@ class IVertexBuffer;
 
 class DrawablePhantomSpline {
  public:
-  static constexpr int kVerticesPerSample = 6;
+  static constexpr int kVerticesPerSample = SplineRibbonMesh::kVerticesPerPoint;
   static constexpr int kDefaultSamplesPerChunk = 128;
   static constexpr int kDefaultMaxChunks = 64;
 
   // Commands of the scheduler.
   enum Command : KIV::uint32 { kAddToWorld = 0, kRefreshMaterial = 1, kRemoveFromWorld = 2 };
 
-  struct Sample {
-    KIV::GMatrix transform;
-    float uv[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
-  };
+  using Sample = SplineRibbonMesh::Point;
 
   class DrawablePhantomSplineScheduler : public KIV::ThreadSync {
    public:
@@ -48,6 +47,8 @@ class DrawablePhantomSpline {
     void Queue(KIV::uint32 command) { m_Queue.push_back(command); }
     // Empties the queue and sets the wait counter to 1.
     void Clear();
+    // Empties the queue.
+    void DropPending() { m_Queue.clear(); }
     void RequestStop() { m_bFinished = true; }
     void Forget() { m_pSpline = nullptr; }
     bool IsFinished() const { return m_bFinished; }
@@ -75,10 +76,30 @@ class DrawablePhantomSpline {
   static Sample MakeSample(const KIV::GMatrix& transform, KIV::uint8 flags);
 
   void SetSamples(const Sample* samples, int count);
-  // With the offset option every vertex is moved by the offset.
+  // With the offset option every vertex is moved by the offset. Start moves its points by the
+  // offset's x and z and the height it is given instead.
   void SetOffset(const float offset[3], bool use);
   // Chunks of squares width wide; false when a chunk's buffer could not be made.
   bool Build(KIV::ITexture* texture, float width);
+
+  // What Start needs: the thread manager that runs the scheduler and the ribbon's texture (a
+  // reference is held).
+  void SetThreadManager(KIV::CThreadManager* manager) { m_pThreadManager = manager; }
+  void SetTexture(KIV::ITexture* texture);
+  // Draws the trajectory (not owned, kept until Stop) as a ribbon width wide, height above its
+  // samples: the points rebuilt from its samples, the ribbon built, the scheduler made and handed to
+  // the thread manager. Nothing while running. Restart then shows it.
+  void Start(const PhantomTrajectory* trajectory, float width, float height);
+  // Nothing unless running: the scheduler told to stop, the ribbon out of the world and cleared, the
+  // trajectory forgotten, the pending commands dropped and the scheduler let go (the thread manager
+  // drops it at its next synchronisation point).
+  void Stop();
+  void SetHidden(bool hidden) { m_Ribbon.SetHidden(hidden); }
+  // One point per trajectory sample: its axes, its position moved by the offset, the column of its
+  // flags.
+  void RebuildPoints();
+  bool IsRunning() const { return m_bRunning; }
+  const PhantomTrajectory* GetTrajectory() const { return m_pTrajectory; }
 
   void SetCurrentChunk(int index);
   void SetShowAll(bool showAll);
@@ -96,40 +117,28 @@ class DrawablePhantomSpline {
   DrawablePhantomSplineScheduler* CreateScheduler(KIV::CThreadManager* manager);
   DrawablePhantomSplineScheduler* GetScheduler() const { return m_pScheduler; }
 
-  bool IsBuilt() const { return m_bBuilt; }
-  int GetChunkCount() const { return m_iChunkCount; }
+  bool IsBuilt() const { return m_Ribbon.IsBuilt(); }
+  int GetChunkCount() const { return m_Ribbon.GetPieceCount(); }
   int GetSampleCount() const { return m_Samples.Count(); }
-  KIV::TManager<KIV::CObject3d>& GetModels() { return m_Models; }
-  KIV::CObject3d* GetChunkModel(int chunk) const;
-  KIV::IVertexBuffer* GetChunkBuffer(int chunk) const;
-  KIV::Material* GetMaterial() const { return m_pMaterial; }
+  const Sample* GetSamples() const { return m_Samples.Count() > 0 ? &m_Samples[0] : nullptr; }
+  KIV::TManager<KIV::CObject3d>& GetModels() { return m_Ribbon.GetModels(); }
+  KIV::CObject3d* GetChunkModel(int chunk) const { return m_Ribbon.GetPieceModel(chunk); }
+  KIV::IVertexBuffer* GetChunkBuffer(int chunk) const { return m_Ribbon.GetPieceBuffer(chunk); }
+  KIV::Material* GetMaterial() const { return m_Ribbon.GetMaterial(); }
+  SplineRibbonMesh& GetRibbon() { return m_Ribbon; }
 
  private:
   friend class DrawablePhantomSplineScheduler;
-  struct Chunk {
-    KIV::CObject3d* model = nullptr;
-    KIV::CMesh* mesh = nullptr;
-    KIV::IVertexBuffer* buffer = nullptr;
-  };
-  void ApplyVisibility();
-  bool FillChunk(int chunk);
-  void ReleaseChunks();
+  void ReleaseScheduler();
 
-  IGraphicResourceSource* m_pSource;  // not owned
   KIV::CWorld* m_pWorld = nullptr;
-  KIV::Material* m_pMaterial = nullptr;
-  KIV::CGrowableArray<Sample> m_Samples;
-  KIV::CGrowableArray<Chunk> m_Chunks;
-  KIV::TManager<KIV::CObject3d> m_Models;
-  KIV::TManager<KIV::CMesh> m_Meshes;
-  int m_iSamplesPerChunk;
-  int m_iMaxChunks;
-  int m_iChunkCount = 0;
-  int m_iCurrentChunk = -1;
-  bool m_bShowAll = false;
-  bool m_bBuilt = false;
-  bool m_bUseOffset = false;
+  KIV::CThreadManager* m_pThreadManager = nullptr;  // not owned
+  KIV::ITexture* m_pTexture = nullptr;
+  const PhantomTrajectory* m_pTrajectory = nullptr;  // not owned; none while stopped
+  bool m_bRunning = false;
+  float m_fWidth = 0.0f;
   float m_afOffset[3] = {0, 0, 0};
-  float m_afProfile[kVerticesPerSample][4] = {};
+  KIV::CGrowableArray<Sample> m_Samples;
+  SplineRibbonMesh m_Ribbon;
   DrawablePhantomSplineScheduler* m_pScheduler = nullptr;
 };

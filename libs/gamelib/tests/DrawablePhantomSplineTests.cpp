@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "challenges/PhantomTrajectory.h"
 #include "gamelib/drawables/DrawablePhantomSpline.h"
+#include "gamelib/replay/GhostReplay.h"
 #include "gamelib/world/GraphicResourceSource.h"
 #include "gamelib/world/VertexLayout.h"
 #include "kiv/render/RenderDevice.h"
@@ -146,6 +148,102 @@ TEST_F(DrawablePhantomSplineTest, DestroyingTheDrawableTakesItsSchedulerOff) {
   spline = nullptr;
   EXPECT_EQ(manager.GetSyncCount(), 0);
   manager.RunSyncPoint();
+}
+
+// A recorded ghost 2 s long along x at 6 m/s, throttle open, the front brake from 1 s on: its
+// trajectory has a sample every 3 m.
+PhantomTrajectory GhostTrajectory() {
+  GhostReplay run;
+  run.SetCapacity(121);
+  run.SetFramesPerSecond(60);
+  for (int i = 0; i < 121; ++i) {
+    SinglePlayerGhostState* frame = run.GetBuffer()->Append();
+    frame->Position = {0.1f * float(i), 0.0f, 0.0f};
+    frame->m_bThrottle = true;
+    frame->m_bFrontBrake = i >= 60;
+  }
+  PhantomTrajectory trajectory(PhantomSplineConfiguration{});
+  trajectory.Build(run, nullptr);
+  return trajectory;
+}
+
+TEST_F(DrawablePhantomSplineTest, StartDrawsTheTrajectoryRaisedByTheHeightAndStopTakesItAwayOnce) {
+  const PhantomTrajectory trajectory = GhostTrajectory();
+  ASSERT_EQ(trajectory.GetSamples().Count(), 5);
+  KIV::CThreadManager manager;
+  spline->SetThreadManager(&manager);
+  const float offset[3] = {10.0f, 99.0f, -4.0f};  // the height comes from Start
+  spline->SetOffset(offset, false);
+  spline->Start(&trajectory, 2.0f, 0.5f);
+  ASSERT_TRUE(spline->IsRunning());
+  EXPECT_EQ(spline->GetTrajectory(), &trajectory);
+  ASSERT_NE(spline->GetScheduler(), nullptr);
+  EXPECT_EQ(manager.GetSyncCount(), 1);
+  // One point a sample: axes kept, position moved by the offset, the column of the rider's input.
+  ASSERT_EQ(spline->GetSampleCount(), 5);
+  const Spline::Sample& third = spline->GetSamples()[2];
+  const KIV::GMatrix& pose = trajectory.GetSamples()[2].pose;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(third.transform.m[r][c], pose.m[r][c]) << r << c;
+  }
+  EXPECT_FLOAT_EQ(third.transform.m[3][0], pose.m[3][0] + 10.0f);
+  EXPECT_FLOAT_EQ(third.transform.m[3][1], pose.m[3][1] + 0.5f);
+  EXPECT_FLOAT_EQ(third.transform.m[3][2], pose.m[3][2] - 4.0f);
+  EXPECT_FLOAT_EQ(spline->GetSamples()[0].uv[3][0], 0.4f);  // throttle: column 2
+  EXPECT_FLOAT_EQ(spline->GetSamples()[4].uv[3][0], 0.0f);  // front brake: column 0
+  // The ribbon (4 points a piece) is built; a second Start changes nothing.
+  EXPECT_TRUE(spline->IsBuilt());
+  EXPECT_EQ(spline->GetChunkCount(), 2);
+  const PhantomTrajectory other = PhantomTrajectory(PhantomSplineConfiguration{});
+  spline->Start(&other, 1.0f, 0.0f);
+  EXPECT_EQ(spline->GetTrajectory(), &trajectory);
+  EXPECT_EQ(manager.GetSyncCount(), 1);
+
+  // Shown through the scheduler, hidden on request.
+  spline->Restart();
+  for (int sync = 0; sync < 4; ++sync) manager.RunSyncPoint();
+  EXPECT_EQ(world->GetObjects().GetSize(), 2);
+  spline->SetHidden(true);
+  EXPECT_TRUE(Hidden(0));
+  EXPECT_TRUE(Hidden(1));
+  spline->SetHidden(false);
+  EXPECT_FALSE(Hidden(1));
+
+  // Stop: out of the world at once, the ribbon cleared, the scheduler dropped at the next sync.
+  spline->Restart();  // pending commands are dropped
+  spline->Stop();
+  EXPECT_FALSE(spline->IsRunning());
+  EXPECT_EQ(spline->GetTrajectory(), nullptr);
+  EXPECT_EQ(spline->GetScheduler(), nullptr);
+  EXPECT_EQ(world->GetObjects().GetSize(), 0);
+  EXPECT_FALSE(spline->IsBuilt());
+  EXPECT_EQ(spline->GetModels().GetSize(), 0);
+  manager.RunSyncPoint();
+  EXPECT_EQ(manager.GetSyncCount(), 0);
+  EXPECT_EQ(world->GetObjects().GetSize(), 0);
+  spline->Stop();  // not running: nothing
+
+  // Started again with a trajectory: a new scheduler, the points rebuilt.
+  spline->Start(&trajectory, 2.0f, 1.0f);
+  EXPECT_TRUE(spline->IsRunning());
+  EXPECT_EQ(manager.GetSyncCount(), 1);
+  EXPECT_FLOAT_EQ(spline->GetSamples()[2].transform.m[3][1], pose.m[3][1] + 1.0f);
+}
+
+TEST_F(DrawablePhantomSplineTest, TheRibbonsClearCountsItsMeshesAndHiddenWinsOverTheCurrentPiece) {
+  ASSERT_TRUE(spline->Build(nullptr, 2.0f));
+  SplineRibbonMesh& ribbon = spline->GetRibbon();
+  ribbon.SetCurrentPiece(0);
+  EXPECT_TRUE(Hidden(2));
+  ribbon.SetHidden(true);
+  EXPECT_TRUE(Hidden(0));
+  ribbon.SetShowAll(true);
+  EXPECT_TRUE(Hidden(0));
+  ribbon.SetHidden(false);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(Hidden(i));
+  EXPECT_EQ(ribbon.Clear(), 3);
+  EXPECT_FALSE(ribbon.IsBuilt());
+  EXPECT_EQ(ribbon.Clear(), 0);
 }
 
 }  // namespace phantomspline_tests
