@@ -62,14 +62,6 @@ class IPhysicsAccess {
 class IPlayAccess {
  public:
   virtual ~IPlayAccess() = default;
-  // The play component's rumble step for its device (the vehicle's own rumble choice and mix).
-  virtual void UpdateRumble(CZL_BaseVehicle& vehicle, KIV::CInputManager* input, int device, float step) {
-    (void)vehicle, (void)input, (void)device, (void)step;
-  }
-  // The play component's motor values to the device for `duration` seconds.
-  virtual void ApplyRumble(CZL_BaseVehicle& vehicle, KIV::CInputManager* input, int device, float duration) {
-    (void)vehicle, (void)input, (void)device, (void)duration;
-  }
   virtual void SetStartFlag(CZL_BaseVehicleManager& manager, bool live) = 0;
   virtual void SetupSplines(CZL_BaseVehicleManager& manager, const CAbsRaceSettings& settings) = 0;
   // The per-race reset and the start distances of every play component.
@@ -117,18 +109,6 @@ class IPlayAccess {
     (void)distance;
     return nullptr;
   }
-  // The play component's "RealDistanceFromFinishLine" (metres); false without a play component.
-  virtual bool GetRealDistanceFromFinishLine(CZL_BaseVehicle& vehicle, float& distance) {
-    (void)vehicle;
-    (void)distance;
-    return false;
-  }
-  // The play component's reference height of the vehicle (the track under it); false without one.
-  virtual bool GetReferenceHeight(CZL_BaseVehicle& vehicle, float& height) {
-    (void)vehicle;
-    (void)height;
-    return false;
-  }
   // Whether the play component mutes the co-driver's pace notes.
   virtual bool ArePaceNotesMuted(CZL_BaseVehicle& vehicle) {
     (void)vehicle;
@@ -156,11 +136,6 @@ class IPlayAccess {
     (void)manager;
     (void)index;
     (void)line;
-  }
-  // The play component's "Results" record, or null.
-  virtual CAbsVehicleResults* GetResults(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return nullptr;
   }
   // The play component takes its grid position and applies it.
   virtual void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {

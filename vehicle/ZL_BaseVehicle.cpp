@@ -1,4 +1,5 @@
 #include "vehicle/ZL_BaseVehicle.h"
+#include "gamelib/play/PlayComponent.h"
 #include "vehicle/feedback/MotionFeedbackComponent.h"
 
 #include <cstddef>
@@ -266,9 +267,8 @@ const bool& CZL_BaseVehicle::IsLocalHuman() const {
 }
 
 CAbsVehicleResults* CZL_BaseVehicle::GetPlayResults() const {
-  if (m_poPlayComponent == nullptr) return nullptr;
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-  return play != nullptr ? play->GetResults(*const_cast<CZL_BaseVehicle*>(this)) : nullptr;
+  const CZL_PlayComponent* play = CZL_PlayComponent::Of(*this);
+  return play != nullptr ? play->GetResults() : nullptr;
 }
 
 // The vehicle is polymorphic; g++ gives its member offsets.

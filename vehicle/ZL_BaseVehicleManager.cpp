@@ -7,6 +7,7 @@
 #include "challenges/PhysicsSimulation.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/track/Markers.h"
@@ -360,17 +361,15 @@ void CZL_BaseVehicleManager::ClearHeldInputs() {
 
 void CZL_BaseVehicleManager::UpdateRumble(int index, KIV::CInputManager* input, int device, float step) {
   CZL_BaseVehicle* vehicle = GetItem(index);
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-  if (vehicle != nullptr && play != nullptr && vehicle->GetPlayComponent() != nullptr) {
-    play->UpdateRumble(*vehicle, input, device, step);
+  if (CZL_PlayComponent* play = vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr) {
+    play->UpdateRumble(input, device, step);
   }
 }
 
 void CZL_BaseVehicleManager::ApplyRumble(int index, KIV::CInputManager* input, int device, float duration) {
   CZL_BaseVehicle* vehicle = GetItem(index);
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-  if (vehicle != nullptr && play != nullptr && vehicle->GetPlayComponent() != nullptr) {
-    play->ApplyRumble(*vehicle, input, device, duration);
+  if (CZL_PlayComponent* play = vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr) {
+    play->ApplyRumble(input, device, duration);
   }
 }
 

@@ -46,16 +46,8 @@ class IRacePlayAccess {
   // A finishing vehicle: its play component enters its finish state and copies its per-race
   // statistics into the results; the play manager freezes its standing score at its position.
   virtual void FinishPlayComponent(CZL_BaseVehicle& vehicle) { (void)vehicle; }
-  virtual void FreezeStandingScore(CZL_BaseVehicle& vehicle, int position) {
-    (void)vehicle;
-    (void)position;
-  }
-  // The play manager's track zones from a marker section (jumps on every spline, the change zones,
-  // the zones without pace notes, the hole-shot point, the autodrive zones).
-  virtual void RegisterJumps(CAbsRace& race, const MarkerSection& section) {
-    (void)race;
-    (void)section;
-  }
+  // Track zones and the grid-restart flag that the play manager keeps no record of yet (the change
+  // zones, the zones without pace notes, the hole-shot point).
   virtual void SetChangeZones(CAbsRace& race, const MarkerSection& section) {
     (void)race;
     (void)section;
@@ -68,28 +60,9 @@ class IRacePlayAccess {
     (void)race;
     (void)section;
   }
-  virtual void SetAutodriveZones(CAbsRace& race, const MarkerSection& section) {
-    (void)race;
-    (void)section;
-  }
-  // The play manager's grid-restart flag; the track data handed to it.
   virtual void SetGridRestart(CAbsRace& race, bool grid) {
     (void)race;
     (void)grid;
-  }
-  virtual void SetTrackData(CAbsRace& race, void* trackData) {
-    (void)race;
-    (void)trackData;
-  }
-  // The play component's lap time, and a value of its curve follower (false without one).
-  virtual float GetLapTime(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return 0.0f;
-  }
-  virtual bool GetCurveFollowerValue(CZL_BaseVehicle& vehicle, float& value) {
-    (void)vehicle;
-    (void)value;
-    return false;
   }
 
   // What the race elements (sessions, rankings, result generation, grids) read and write of the play

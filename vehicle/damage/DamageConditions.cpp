@@ -7,6 +7,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/setup/BoxSettings.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/Ran0Random.h"
@@ -240,9 +241,9 @@ float TechnicalProblem::RaceProgress(CZL_BaseVehicle* vehicle) {
   if (vehicle == nullptr) return 0.0f;
   CAbsRace* race = GetCurrentRace();
   if (race == nullptr || race->GetRaceFsm() == nullptr) return 0.0f;
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-  float distance = 0.0f;
-  if (play == nullptr || !play->GetRealDistanceFromFinishLine(*vehicle, distance)) return 0.0f;
+  const CZL_PlayComponent* play = CZL_PlayComponent::Of(*vehicle);
+  if (play == nullptr) return 0.0f;
+  const float distance = play->RealDistanceFromFinishLine;
   const auto* session =
       dynamic_cast<const SessionRaceElement*>(race->GetRaceFsm()->GetElements().FindElement(CObjectId("RaceSession")));
   if (session == nullptr) return 0.0f;

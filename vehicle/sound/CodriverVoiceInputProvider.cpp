@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "physics/pilot/CollisionInfo.h"
@@ -135,10 +136,10 @@ void CodriverVoiceInputProvider::ServeKind(int kind, float dt) {
         message = CObjectId("GenericCrash");
         speaks = true;
       } else if (physics != nullptr && physics->CountWheelsOnGround() == 0) {
-        float reference = 0.0f;
-        VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-        if (play != nullptr && play->GetReferenceHeight(*m_vehicle, reference) &&
-            physics->m_reference.m_position.y < reference - 1.0f) {
+        // The track under the rider: the play component's current sample.
+        const CZL_PlayComponent* play = CZL_PlayComponent::Of(*m_vehicle);
+        const CZL_SplineInfo* sample = play != nullptr ? play->GetFollower().GetCurrentSample() : nullptr;
+        if (sample != nullptr && physics->m_reference.m_position.y < sample->Point.y - 1.0f) {
           message = CObjectId("FlyingOutScream");
           speaks = true;
         }

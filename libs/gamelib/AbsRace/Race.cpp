@@ -10,6 +10,8 @@
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/input/InputActionTable.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/race/ChallengePhantomPlayer.h"
 #include "gamelib/race/ChallengePhantomRecorder.h"
 #include "gamelib/race/ChallengeSettings.h"
@@ -18,6 +20,7 @@
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/track/Markers.h"
 #include "gamelib/world/GameWorld.h"
+#include "gamelibs/resources/SceneFileTable.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "genericlib/xml/XmlMetadataReader.h"
@@ -162,7 +165,9 @@ void CRace::LoadTrackData(const char* markersPath, void* trackData) {
     }
     KIV::MetadataRegistry::AddEntry(kMarkersRegistryName, m_pMarkers, Markers::GetMetadata());
   }
-  if (RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess()) play->SetTrackData(*this, trackData);
+  // The play manager reads the track's spline package.
+  CZL_PlayManager* play = trackData != nullptr ? CZL_PlayManager::OfRace(*this) : nullptr;
+  if (play != nullptr) play->LoadSplines(static_cast<const ResourceManagement::SceneFileTable*>(trackData)->GetPath("BufFile"));
   if (m_pVehicleManager != nullptr && m_pTerrain != nullptr) {
     for (int i = 0; i < m_pVehicleManager->GetVehicleCount(); ++i) {
       CZL_BaseVehicle* vehicle = m_pVehicleManager->GetItem(i);
@@ -215,8 +220,8 @@ void CRace::LoadStartingGridAndFinishLines() {
 
 void CRace::LoadJumps() {
   const MarkerSection* section = FindMarkerSection("Jumps");
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  if (section != nullptr && play != nullptr) play->RegisterJumps(*this, *section);
+  CZL_PlayManager* play = section != nullptr ? CZL_PlayManager::OfRace(*this) : nullptr;
+  if (play != nullptr) play->BuildJumpLists(*section);
 }
 
 void CRace::LoadChangeZones() {
@@ -239,8 +244,8 @@ void CRace::LoadIgnorePaceNotesZones() {
 
 void CRace::LoadAutodriveZones() {
   const MarkerSection* section = FindMarkerSection("AutodriveZone");
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  if (section != nullptr && play != nullptr) play->SetAutodriveZones(*this, *section);
+  CZL_PlayManager* play = section != nullptr ? CZL_PlayManager::OfRace(*this) : nullptr;
+  if (play != nullptr) play->BuildAutodriveZones(*section);
 }
 
 // ---- input, pause and the QA print ------------------------------------------------------------
@@ -279,16 +284,19 @@ void CRace::OnResume() {
 void CRace::PrintTrackInfo() {
   RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess();
   if (!m_bPrintTrackInfo || track == nullptr || !track->HasInfoView()) return;
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
   const int cameras = track->GetCameraCount(*this);
   for (int i = 0; i < cameras; ++i) {
     CZL_BaseVehicle* vehicle = track->GetCameraVehicle(*this, i);
-    if (vehicle == nullptr || play == nullptr) continue;
-    const double lapTime = play->GetLapTime(*vehicle);
-    float follower = 0.0f;
+    const CZL_PlayComponent* component = vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr;
+    if (component == nullptr) continue;
+    const CAbsVehicleResults* results = component->GetResults();
+    const double lapTime = results != nullptr ? results->fLapTime : 0.0;
+    // The follower's value is its distance to the end of the spline it is on.
+    const CZL_CurveFollower& follower = component->GetFollower();
     char text[256];
-    if (play->GetCurveFollowerValue(*vehicle, follower)) {
-      std::snprintf(text, sizeof text, "%s %.1f ( %.1f ) [%.1f]", Trackname, lapTime, static_cast<double>(follower), 0.0);
+    if (follower.GetSpline() != nullptr) {
+      std::snprintf(text, sizeof text, "%s %.1f ( %.1f ) [%.1f]", Trackname, lapTime,
+                    static_cast<double>(follower.GetDistanceToEnd()), 0.0);
     } else {
       std::snprintf(text, sizeof text, "%s %.1f [%.1f]", Trackname, lapTime, 0.0);
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "genericlib/math/HalfFloat.h"
@@ -405,7 +406,11 @@ void SessionRaceElement::RunFinishSequence(CAbsVehicleData* data) {
   if (play != nullptr) play->FinishPlayComponent(*vehicle);
   CAbsRace::VehicleEventParams params(data->Index, data->GetParticipantHashId());
   Raise(kPreFinished, CAbsRace::VehicleEventParams::GetMetadata(), &params);
-  if (play != nullptr) play->FreezeStandingScore(*vehicle, data->Results->iPos);
+  const CAbsRace* race = GetCurrentRace();
+  CZL_BaseVehicleManager* vehicles = race != nullptr ? race->GetVehicleManager() : nullptr;
+  if (CZL_PlayManager* standings = vehicles != nullptr ? CZL_PlayManager::Existing(*vehicles) : nullptr) {
+    standings->FreezeStandingScore(data->Results->iPos, vehicle);
+  }
   if (CAbsRace* current = GetCurrentRace()) current->NotifyPointer(201, data);
   Raise(kFinished, CAbsRace::VehicleEventParams::GetMetadata(), &params);
 }

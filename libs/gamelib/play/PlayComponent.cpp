@@ -64,6 +64,12 @@ const KIV::uint64& CZL_PlayComponent::GetStaticClassID() {
   return s_id;
 }
 
+CZL_PlayComponent* CZL_PlayComponent::Of(const CZL_BaseVehicle& vehicle) {
+  GameObjectComponent* component = vehicle.GetPlayComponent();
+  return component != nullptr && component->IsOfKind(GetStaticClassID()) ? static_cast<CZL_PlayComponent*>(component)
+                                                                         : nullptr;
+}
+
 CZL_PlayComponent::CZL_PlayComponent() { m_FallHandler.Bind(this, &CZL_PlayComponent::OnFall); }
 
 CZL_PlayComponent::~CZL_PlayComponent() {

@@ -191,6 +191,8 @@ class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayD
 
   static const KIV::uint64& GetStaticClassID();
   static KIV::Metadata::Class* GetMetadata();
+  // The vehicle's play component, or null when it has none.
+  static CZL_PlayComponent* Of(const CZL_BaseVehicle& vehicle);
   // The id of the main track spline, "AIGuidanceSpline".
   static const CObjectId& GuidanceSplineId();
 

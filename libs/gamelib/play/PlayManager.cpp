@@ -106,12 +106,31 @@ CZL_PlayManager* CZL_PlayManager::GetCurrent() {
   return entry != nullptr && entry->m_pClass == GetMetadata() ? static_cast<CZL_PlayManager*>(entry->m_pObject) : nullptr;
 }
 
+CZL_PlayManager* CZL_PlayManager::Of(CZL_BaseVehicleManager& manager) {
+  CZL_PlayManager* play = Existing(manager);
+  if (play == nullptr) {
+    play = MemNew<CZL_PlayManager>();
+    if (play == nullptr) return nullptr;
+    manager.SetPlayManager(play);
+  }
+  if (play->GetVehicleCount() != manager.GetVehicleCount() || play->GetVehicles().Count() != manager.GetVehicles().Count()) {
+    play->Init(manager.GetVehicleCount(), 0, false, &manager.GetVehicles());
+  }
+  return play;
+}
+
+CZL_PlayManager* CZL_PlayManager::Existing(const CZL_BaseVehicleManager& manager) {
+  return dynamic_cast<CZL_PlayManager*>(manager.GetPlayManager());
+}
+
+CZL_PlayManager* CZL_PlayManager::OfRace(const CAbsRace& race) {
+  CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
+  return vehicles != nullptr ? Of(*vehicles) : nullptr;
+}
+
 CZL_PlayComponent* CZL_PlayManager::GetComponent(int vehicle) const {
   CZL_BaseVehicle* v = GetItem(vehicle);
-  GameObjectComponent* component = v != nullptr ? v->GetPlayComponent() : nullptr;
-  return component != nullptr && component->IsOfKind(CZL_PlayComponent::GetStaticClassID())
-             ? static_cast<CZL_PlayComponent*>(component)
-             : nullptr;
+  return v != nullptr ? CZL_PlayComponent::Of(*v) : nullptr;
 }
 
 // ---- splines

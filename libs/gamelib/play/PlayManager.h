@@ -15,6 +15,7 @@
 #include "physics/splines/SampledSpline.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 
+class CAbsRace;
 class CAbsRaceSettings;
 class CZL_ChallengeSettings;
 class CZL_PlayComponent;
@@ -47,6 +48,13 @@ class CZL_PlayManager : public CZL_GenericManager {
 
   // The manager registered as "Race.PlayManager", or null.
   static CZL_PlayManager* GetCurrent();
+  // The vehicle manager's play manager, made on first use and sized to its vehicles (null only when
+  // it cannot be made); the vehicle manager owns it.
+  static CZL_PlayManager* Of(CZL_BaseVehicleManager& manager);
+  // The one the vehicle manager holds already, or null.
+  static CZL_PlayManager* Existing(const CZL_BaseVehicleManager& manager);
+  // The play manager of the race's vehicle manager (null without vehicles).
+  static CZL_PlayManager* OfRace(const CAbsRace& race);
 
   // ---- splines ----
   // The package beside the track path (its extension replaced by ".buf"). False for a path the name

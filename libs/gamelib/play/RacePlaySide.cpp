@@ -14,8 +14,6 @@
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/track/Markers.h"
-#include "gamelibs/resources/SceneFileTable.h"
-#include "genericlib/MemoryHelpers.h"
 #include "physics/splines/SampledSpline.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -25,15 +23,6 @@ namespace {
 
 // The vehicle flags the vehicle manager's start pass clears.
 constexpr KIV::uint16 kStartClearedFlags = 0x0740;
-
-CZL_PlayManager* PlayManagerOfRace(CAbsRace& race) {
-  CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
-  return vehicles != nullptr ? RacePlaySide::PlayManagerOf(*vehicles) : nullptr;
-}
-
-CZL_PlayManager* ExistingPlayManager(const CZL_BaseVehicleManager& manager) {
-  return dynamic_cast<CZL_PlayManager*>(manager.GetPlayManager());
-}
 
 }  // namespace
 
@@ -49,49 +38,24 @@ void RacePlaySide::Install() {
   FlagAISide::Install();
 }
 
-CZL_PlayManager* RacePlaySide::PlayManagerOf(CZL_BaseVehicleManager& manager) {
-  CZL_PlayManager* play = ExistingPlayManager(manager);
-  if (play == nullptr) {
-    play = MemNew<CZL_PlayManager>();
-    if (play == nullptr) return nullptr;
-    manager.SetPlayManager(play);
-  }
-  if (play->GetVehicleCount() != manager.GetVehicleCount() || play->GetVehicles().Count() != manager.GetVehicles().Count()) {
-    play->Init(manager.GetVehicleCount(), 0, false, &manager.GetVehicles());
-  }
-  return play;
-}
 
-CZL_PlayComponent* RacePlaySide::ComponentOf(CZL_BaseVehicle& vehicle) {
-  GameObjectComponent* component = vehicle.GetPlayComponent();
-  return component != nullptr && component->IsOfKind(CZL_PlayComponent::GetStaticClassID())
-             ? static_cast<CZL_PlayComponent*>(component)
-             : nullptr;
-}
 
-void RacePlaySide::UpdateRumble(CZL_BaseVehicle& vehicle, KIV::CInputManager* input, int device, float step) {
-  if (CZL_PlayComponent* component = ComponentOf(vehicle)) component->UpdateRumble(input, device, step);
-}
-
-void RacePlaySide::ApplyRumble(CZL_BaseVehicle& vehicle, KIV::CInputManager* input, int device, float duration) {
-  if (CZL_PlayComponent* component = ComponentOf(vehicle)) component->ApplyRumble(input, device, duration);
-}
 
 // ---- vehicles
 
 void RacePlaySide::SetStartFlag(CZL_BaseVehicleManager& manager, bool live) {
   (void)live;
-  PlayManagerOf(manager);
+  CZL_PlayManager::Of(manager);
 }
 
 void RacePlaySide::SetupSplines(CZL_BaseVehicleManager& manager, const CAbsRaceSettings& settings) {
-  CZL_PlayManager* play = PlayManagerOf(manager);
+  CZL_PlayManager* play = CZL_PlayManager::Of(manager);
   if (play == nullptr) return;
   CAbsRace* race = manager.GetRace();
   const auto* record = static_cast<const CZL_GameConfig*>(settings.m_pGameConfig);
   for (int i = 0; i < manager.GetVehicleCount(); ++i) {
     CZL_BaseVehicle* vehicle = manager.GetItem(i);
-    CZL_PlayComponent* component = vehicle != nullptr ? ComponentOf(*vehicle) : nullptr;
+    CZL_PlayComponent* component = vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr;
     if (component == nullptr) continue;
     CAbsVehicleData* data = race != nullptr ? race->GetVehicleDataOf(vehicle) : nullptr;
     component->VehicleIndex = i;
@@ -103,7 +67,7 @@ void RacePlaySide::SetupSplines(CZL_BaseVehicleManager& manager, const CAbsRaceS
 }
 
 void RacePlaySide::ResetForStart(CZL_BaseVehicleManager& manager) {
-  CZL_PlayManager* play = PlayManagerOf(manager);
+  CZL_PlayManager* play = CZL_PlayManager::Of(manager);
   if (play == nullptr) return;
   play->ResetHighlights();
   play->InitStartDistances();
@@ -111,7 +75,7 @@ void RacePlaySide::ResetForStart(CZL_BaseVehicleManager& manager) {
 
 void RacePlaySide::ResetVehicle(CZL_BaseVehicle& vehicle, void* raceData, bool startProcedure) {
   (void)startProcedure;
-  CZL_PlayComponent* component = ComponentOf(vehicle);
+  CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   if (component == nullptr) return;
   component->Reset();
   const auto* settings = static_cast<const CAbsRaceSettings*>(raceData);
@@ -124,44 +88,44 @@ void RacePlaySide::ResetVehicle(CZL_BaseVehicle& vehicle, void* raceData, bool s
 }
 
 void RacePlaySide::InitStandings(CZL_BaseVehicleManager& manager) {
-  if (CZL_PlayManager* play = PlayManagerOf(manager)) play->InitStandings();
+  if (CZL_PlayManager* play = CZL_PlayManager::Of(manager)) play->InitStandings();
 }
 
 void RacePlaySide::PreUpdate(CZL_BaseVehicleManager& manager, float period) {
-  if (CZL_PlayManager* play = PlayManagerOf(manager)) play->UpdateGapMatrix(period);
+  if (CZL_PlayManager* play = CZL_PlayManager::Of(manager)) play->UpdateGapMatrix(period);
 }
 
 void RacePlaySide::Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) {
-  CZL_PlayManager* play = PlayManagerOf(manager);
+  CZL_PlayManager* play = CZL_PlayManager::Of(manager);
   if (play == nullptr) return;
   const CAbsRace* race = manager.GetRace();
   play->Update(period, race != nullptr ? race->RaceTime : accumulatedTime);
 }
 
 bool RacePlaySide::GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) {
-  const CZL_PlayManager* play = ExistingPlayManager(manager);
+  const CZL_PlayManager* play = CZL_PlayManager::Existing(manager);
   if (play == nullptr || play->GetStandingsCount() == 0 || play->GetStandingsCount() > count) return false;
   play->GetPositions(positions);
   return true;
 }
 
 int RacePlaySide::GetVehicleAtPlace(CZL_BaseVehicleManager& manager, int place) {
-  const CZL_PlayManager* play = ExistingPlayManager(manager);
+  const CZL_PlayManager* play = CZL_PlayManager::Existing(manager);
   if (play == nullptr || play->GetStandingsCount() == 0) return place;
   return place >= 0 && place < play->GetStandingsCount() ? play->GetStanding(place).VehicleIndex : -1;
 }
 
 void RacePlaySide::StoreFinalResults(CZL_BaseVehicle& vehicle) {
-  if (CZL_PlayComponent* component = ComponentOf(vehicle)) component->FinalizeResults();
+  if (CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle)) component->FinalizeResults();
 }
 
 int RacePlaySide::GetLapCounter(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   return component != nullptr ? component->GetLap() : 0;
 }
 
 bool RacePlaySide::GetTrackDistances(CZL_BaseVehicle& vehicle, float& first, float& second) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   if (component == nullptr || component->GetFollower().GetCurrentSample() == nullptr) return false;
   first = component->GetRightMargin();
   second = component->GetLeftMargin();
@@ -169,40 +133,27 @@ bool RacePlaySide::GetTrackDistances(CZL_BaseVehicle& vehicle, float& first, flo
 }
 
 const CZL_SampledSpline* RacePlaySide::GetSpline(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   return component != nullptr ? component->GetFollower().GetSpline() : nullptr;
 }
 
 const CZL_SplineInfo* RacePlaySide::GetCurrentSample(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   return component != nullptr ? component->GetFollower().GetCurrentSample() : nullptr;
 }
 
 const CZL_SplineInfo* RacePlaySide::FindSampleAhead(CZL_BaseVehicle& vehicle, float distance) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   const CZL_SplineInfo* sample = nullptr;
   KIV::GVector3 direction;
   if (component == nullptr || !component->FindSampleAhead(distance, sample, direction)) return nullptr;
   return sample;
 }
 
-bool RacePlaySide::GetRealDistanceFromFinishLine(CZL_BaseVehicle& vehicle, float& distance) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
-  if (component == nullptr) return false;
-  distance = component->RealDistanceFromFinishLine;
-  return true;
-}
 
-bool RacePlaySide::GetReferenceHeight(CZL_BaseVehicle& vehicle, float& height) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
-  const CZL_SplineInfo* sample = component != nullptr ? component->GetFollower().GetCurrentSample() : nullptr;
-  if (sample == nullptr) return false;
-  height = sample->Point.y;
-  return true;
-}
 
 bool RacePlaySide::GetVehicleFlag(CZL_BaseVehicle& vehicle, bool& raised) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   const VehicleFlag* flag = component != nullptr ? component->GetWrongWayFlag() : nullptr;
   if (flag == nullptr) return false;
   raised = flag->IsRaised();
@@ -215,7 +166,7 @@ bool RacePlaySide::IsWrongWayRaised(const CZL_PlayComponent& component) {
 }
 
 bool RacePlaySide::OnVehicleMoved(CZL_BaseVehicle& vehicle) {
-  CZL_PlayComponent* component = ComponentOf(vehicle);
+  CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
   if (component == nullptr || physics == nullptr) return false;
   component->RelocateOnSpline(physics->m_reference.m_position, false);
@@ -223,15 +174,15 @@ bool RacePlaySide::OnVehicleMoved(CZL_BaseVehicle& vehicle) {
 }
 
 void RacePlaySide::SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) {
-  if (CZL_PlayManager* play = PlayManagerOf(manager)) play->SetFinishLineCount(count);
+  if (CZL_PlayManager* play = CZL_PlayManager::Of(manager)) play->SetFinishLineCount(count);
 }
 
 void RacePlaySide::SetFinishLine(CZL_BaseVehicleManager& manager, int index, const Marker& line) {
-  if (CZL_PlayManager* play = PlayManagerOf(manager)) play->SetFinishLine(line.Position, index);
+  if (CZL_PlayManager* play = CZL_PlayManager::Of(manager)) play->SetFinishLine(line.Position, index);
 }
 
 int RacePlaySide::GetCheckpointDistances(CZL_BaseVehicleManager& manager, float* out, int capacity) {
-  const CZL_PlayManager* play = PlayManagerOf(manager);
+  const CZL_PlayManager* play = CZL_PlayManager::Of(manager);
   const float* distances = play != nullptr ? play->GetCheckpointDistances() : nullptr;
   if (distances == nullptr || out == nullptr) return 0;
   const int count = std::min(static_cast<int>(play->GetCheckpointCount()), capacity);
@@ -240,7 +191,7 @@ int RacePlaySide::GetCheckpointDistances(CZL_BaseVehicleManager& manager, float*
 }
 
 const CZL_SampledSpline* RacePlaySide::GetTrackSpline(CZL_BaseVehicleManager& manager, int index) {
-  const CZL_PlayManager* play = PlayManagerOf(manager);
+  const CZL_PlayManager* play = CZL_PlayManager::Of(manager);
   return play != nullptr ? play->GetSpline(index) : nullptr;
 }
 
@@ -252,7 +203,7 @@ bool RacePlaySide::IsChequeredFlagRaised(CAbsRace& race) {
 }
 
 void RacePlaySide::ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {
-  CZL_PlayComponent* component = ComponentOf(vehicle);
+  CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
   KIV::GVector3 direction = physics != nullptr ? physics->GetStartDirection() : KIV::GVector3{0.0f, 0.0f, 1.0f};
   if (component != nullptr) {
@@ -269,68 +220,40 @@ void RacePlaySide::ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVecto
   if (physics != nullptr) physics->SetStartPosition(position, direction);
 }
 
-CAbsVehicleResults* RacePlaySide::GetResults(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
-  return component != nullptr ? component->GetResults() : nullptr;
-}
 
 // ---- the race
 
 const void* RacePlaySide::GetCurrentCheckpointRecord(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   const CAbsRace* race = GetCurrentRace();
   CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
-  const CZL_PlayManager* play = manager != nullptr ? ExistingPlayManager(*manager) : nullptr;
+  const CZL_PlayManager* play = manager != nullptr ? CZL_PlayManager::Existing(*manager) : nullptr;
   if (component == nullptr || play == nullptr) return nullptr;
   return play->GetCheckpointSample(component->GetLastSectorIndex());
 }
 
 float RacePlaySide::GetDistanceRun(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   return component != nullptr ? component->RaceDistance : 0.0f;
 }
 
 void RacePlaySide::FinishPlayComponent(CZL_BaseVehicle& vehicle) {
-  CZL_PlayComponent* component = ComponentOf(vehicle);
+  CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   if (component == nullptr) return;
   component->FinishChallenge();
   component->FinalizeResults();
   component->NotifyLapTimesRecorded();
 }
 
-void RacePlaySide::FreezeStandingScore(CZL_BaseVehicle& vehicle, int position) {
-  const CAbsRace* race = GetCurrentRace();
-  CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
-  if (CZL_PlayManager* play = manager != nullptr ? ExistingPlayManager(*manager) : nullptr) {
-    play->FreezeStandingScore(position, &vehicle);
-  }
-}
 
-void RacePlaySide::RegisterJumps(CAbsRace& race, const MarkerSection& section) {
-  if (CZL_PlayManager* play = PlayManagerOfRace(race)) play->BuildJumpLists(section);
-}
 
-void RacePlaySide::SetAutodriveZones(CAbsRace& race, const MarkerSection& section) {
-  if (CZL_PlayManager* play = PlayManagerOfRace(race)) play->BuildAutodriveZones(section);
-}
 
-void RacePlaySide::SetTrackData(CAbsRace& race, void* trackData) {
-  CZL_PlayManager* play = PlayManagerOfRace(race);
-  if (play == nullptr || trackData == nullptr) return;
-  const auto* files = static_cast<const ResourceManagement::SceneFileTable*>(trackData);
-  play->LoadSplines(files->GetPath("BufFile"));
-}
 
-float RacePlaySide::GetLapTime(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
-  const CAbsVehicleResults* results = component != nullptr ? component->GetResults() : nullptr;
-  return results != nullptr ? results->fLapTime : 0.0f;
-}
 
 // ---- the race elements
 
 bool RacePlaySide::GetLapCounters(CZL_BaseVehicle& vehicle, int& counter, int& highest) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   if (component == nullptr) return false;
   counter = component->GetLap();
   highest = component->GetHighestLap();
@@ -338,31 +261,31 @@ bool RacePlaySide::GetLapCounters(CZL_BaseVehicle& vehicle, int& counter, int& h
 }
 
 void RacePlaySide::SetLapCounters(CZL_BaseVehicle& vehicle, int counter, int highest) {
-  if (CZL_PlayComponent* component = ComponentOf(vehicle)) component->SetLaps(counter, highest);
+  if (CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle)) component->SetLaps(counter, highest);
 }
 
 float RacePlaySide::GetRaceDistance(CZL_BaseVehicle& vehicle) {
-  CZL_PlayComponent* component = ComponentOf(vehicle);
+  CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   return component != nullptr ? component->GetRaceDistance() : 0.0f;
 }
 
 float RacePlaySide::GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   return component != nullptr ? component->DistanceFromFinishLine : 0.0f;
 }
 
 float RacePlaySide::GetStartPosDistanceFromFinish(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   return component != nullptr ? component->StartPosDistanceFromFinish : 0.0f;
 }
 
 int RacePlaySide::GetOnExitPitLapsDone(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   return component != nullptr ? component->OnExitPitLapsDone : 0;
 }
 
 float RacePlaySide::GetMainSplineLength(CAbsRace& race) {
-  const CZL_PlayManager* play = PlayManagerOfRace(race);
+  const CZL_PlayManager* play = CZL_PlayManager::OfRace(race);
   const CZL_SampledSpline* spline = play != nullptr ? play->GetSpline(0) : nullptr;
   // A cleared spline keeps -1 as its length.
   return spline != nullptr && spline->Length > 0.0f ? spline->Length : 0.0f;
@@ -370,7 +293,7 @@ float RacePlaySide::GetMainSplineLength(CAbsRace& race) {
 
 bool RacePlaySide::FindMainSplineSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
                                              KIV::GVector3& direction) {
-  const CZL_PlayComponent* component = ComponentOf(vehicle);
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   const CZL_SplineInfo* sample = nullptr;
   if (component == nullptr || !component->FindSampleAhead(distance, sample, direction) || sample == nullptr) return false;
   point = sample->Point;
@@ -378,16 +301,16 @@ bool RacePlaySide::FindMainSplineSampleAhead(CZL_BaseVehicle& vehicle, float dis
 }
 
 void RacePlaySide::SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {
-  CZL_PlayComponent* component = ComponentOf(vehicle);
+  CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   if (component == nullptr) return;
   component->StartingPosition = position;
   component->UpdateStartDistances();
 }
 
 void RacePlaySide::SetGridSlot(CZL_BaseVehicle& vehicle, int slot) {
-  if (CZL_PlayComponent* component = ComponentOf(vehicle)) component->SetGridSlot(slot);
+  if (CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle)) component->SetGridSlot(slot);
 }
 
 void RacePlaySide::SetSkipPlayRules(CZL_BaseVehicle& vehicle, bool skip) {
-  if (CZL_PlayComponent* component = ComponentOf(vehicle)) component->SkipPlayRules = skip;
+  if (CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle)) component->SkipPlayRules = skip;
 }

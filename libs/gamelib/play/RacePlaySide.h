@@ -18,14 +18,7 @@ class RacePlaySide : public VehicleServices::IPlayAccess,
   // The accesses point here.
   static void Install();
 
-  // The vehicle manager's play manager, made on first use.
-  static CZL_PlayManager* PlayManagerOf(CZL_BaseVehicleManager& manager);
-  // The vehicle's play component, or null when it has none.
-  static CZL_PlayComponent* ComponentOf(CZL_BaseVehicle& vehicle);
-
   // ---- vehicles ----
-  void UpdateRumble(CZL_BaseVehicle& vehicle, KIV::CInputManager* input, int device, float step) override;
-  void ApplyRumble(CZL_BaseVehicle& vehicle, KIV::CInputManager* input, int device, float duration) override;
   void SetStartFlag(CZL_BaseVehicleManager& manager, bool live) override;
   void SetupSplines(CZL_BaseVehicleManager& manager, const CAbsRaceSettings& settings) override;
   void ResetForStart(CZL_BaseVehicleManager& manager) override;
@@ -41,8 +34,6 @@ class RacePlaySide : public VehicleServices::IPlayAccess,
   const CZL_SampledSpline* GetSpline(CZL_BaseVehicle& vehicle) override;
   const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle& vehicle) override;
   const CZL_SplineInfo* FindSampleAhead(CZL_BaseVehicle& vehicle, float distance) override;
-  bool GetRealDistanceFromFinishLine(CZL_BaseVehicle& vehicle, float& distance) override;
-  bool GetReferenceHeight(CZL_BaseVehicle& vehicle, float& height) override;
   bool OnVehicleMoved(CZL_BaseVehicle& vehicle) override;
   // The vehicle's wrong-way flag.
   bool GetVehicleFlag(CZL_BaseVehicle& vehicle, bool& raised) override;
@@ -51,17 +42,11 @@ class RacePlaySide : public VehicleServices::IPlayAccess,
   int GetCheckpointDistances(CZL_BaseVehicleManager& manager, float* out, int capacity) override;
   const CZL_SampledSpline* GetTrackSpline(CZL_BaseVehicleManager& manager, int index) override;
   void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override;
-  CAbsVehicleResults* GetResults(CZL_BaseVehicle& vehicle) override;
 
   // ---- the race ----
   const void* GetCurrentCheckpointRecord(CZL_BaseVehicle& vehicle) override;
   float GetDistanceRun(CZL_BaseVehicle& vehicle) override;
   void FinishPlayComponent(CZL_BaseVehicle& vehicle) override;
-  void FreezeStandingScore(CZL_BaseVehicle& vehicle, int position) override;
-  void RegisterJumps(CAbsRace& race, const MarkerSection& section) override;
-  void SetAutodriveZones(CAbsRace& race, const MarkerSection& section) override;
-  void SetTrackData(CAbsRace& race, void* trackData) override;
-  float GetLapTime(CZL_BaseVehicle& vehicle) override;
 
   // ---- the race elements ----
   bool GetLapCounters(CZL_BaseVehicle& vehicle, int& counter, int& highest) override;

@@ -5,7 +5,6 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/SessionRaceElement.h"
 #include "gamelib/play/PlayComponent.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/play/flags/FlagAIAccess.h"
 #include "gamelib/race/VehicleEvents.h"
 #include "genericlib/MemoryHelpers.h"
@@ -141,7 +140,7 @@ bool ChequeredFlag::ShouldBeRaised() {
   const CAbsVehicleData* leader = Leader();
   CZL_BaseVehicle* vehicle = leader != nullptr ? leader->Vehicle : nullptr;
   if (vehicle == nullptr || !vehicle->IsActive || FlagAI::IsInPits(vehicle->GetAIComponent())) return Raised;
-  const CZL_PlayComponent* play = RacePlaySide::ComponentOf(*vehicle);
+  const CZL_PlayComponent* play = CZL_PlayComponent::Of(*vehicle);
   if (play == nullptr) return Raised;
   const bool own = m_pConfig != nullptr && m_pConfig->GetClassID() == Config::StaticClassID();
   const float distance = own ? static_cast<const Config*>(m_pConfig)->ChequeredFlagDistance : 0.0f;

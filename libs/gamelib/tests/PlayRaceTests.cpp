@@ -267,7 +267,7 @@ TEST(PlayRace, TheRaceElementsReachTheComponentsThroughThePlaySide) {
     EXPECT_FLOAT_EQ(side.GetDistanceFromFinishLine(vehicle), play.DistanceFromFinishLine);
     EXPECT_FLOAT_EQ(side.GetRaceDistance(vehicle), play.GetRaceDistance());
     EXPECT_GT(side.GetRaceDistance(vehicle), kLap);
-    EXPECT_EQ(RacePlaySide::Instance().GetResults(vehicle), &field.riders[i]->results);
+    EXPECT_EQ(vehicle.GetPlayResults(), &field.riders[i]->results);
 
     side.SetLapCounters(vehicle, 7, 8);
     EXPECT_EQ(play.GetLap(), 7);
@@ -300,7 +300,7 @@ TEST(PlayRace, TheRaceElementsReachTheComponentsThroughThePlaySide) {
   EXPECT_EQ(counter, -9);
   EXPECT_EQ(side.GetRaceDistance(bare), 0.0f);
   EXPECT_FALSE(RacePlaySide::Instance().FindMainSplineSampleAhead(bare, 20.0f, point, direction));
-  EXPECT_EQ(RacePlaySide::Instance().GetResults(bare), nullptr);
+  EXPECT_EQ(bare.GetPlayResults(), nullptr);
 }
 
 }  // namespace playrace_tests

@@ -139,7 +139,7 @@ TEST_F(SpeedChallengeRaceTest, ALapOfTheSampleTrackScoresTheChallenge) {
     race.GetCheckpoints().Load(root);
     DB::CloseXmlDocument(doc);
     // The race construction would load the track's spline package for the play side.
-    CZL_PlayManager* playManager = RacePlaySide::PlayManagerOf(*race.GetVehicleManager());
+    CZL_PlayManager* playManager = CZL_PlayManager::Of(*race.GetVehicleManager());
     ASSERT_NE(playManager, nullptr);
     ASSERT_TRUE(playManager->LoadSplines("Data\\Tracks\\SampleTrack\\SampleTrack.buf"));
     race.Start("SampleTrack", true);
@@ -148,7 +148,7 @@ TEST_F(SpeedChallengeRaceTest, ALapOfTheSampleTrackScoresTheChallenge) {
     CZL_BaseVehicle* vehicle = race.VehicleData[0]->Vehicle;
     ASSERT_NE(vehicle, nullptr);
     CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
-    CZL_PlayComponent* play = RacePlaySide::ComponentOf(*vehicle);
+    CZL_PlayComponent* play = CZL_PlayComponent::Of(*vehicle);
     ASSERT_NE(physics, nullptr);
     ASSERT_NE(play, nullptr);
     auto* challenge = dynamic_cast<ChallengePlayElement*>(play->FindPlayElement(CObjectId("SpeedChallenge")));

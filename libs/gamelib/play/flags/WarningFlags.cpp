@@ -4,7 +4,6 @@
 #include <cstddef>
 
 #include "gamelib/play/PlayComponent.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/play/flags/FlagAIAccess.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -14,7 +13,7 @@
 
 namespace {
 const CZL_PlayComponent* PlayOf(CZL_BaseVehicle* vehicle) {
-  return vehicle != nullptr ? RacePlaySide::ComponentOf(*vehicle) : nullptr;
+  return vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr;
 }
 }  // namespace
 
