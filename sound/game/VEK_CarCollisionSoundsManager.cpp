@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "genericlib/math/Ran0Random.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "genericlib/textstruct/RWStruct.h"
 #include "kiv/audio/AudioDevice.h"
 #include "kiv/meta/TextCodec.h"
@@ -757,3 +758,58 @@ void VEK_CarCollisionSoundsManager::Process(const KIV::GVector3& p, KIV::uint32 
     if (m_surfaces[i] != nullptr) m_surfaces[i]->SetStatus(VEK_CarCollisionSurface::kNone);
   }
 }
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+KIV::Metadata::Class* VEK_CarCollisionSurface::SCollisionSurface::GetMetadata() {
+  using C = SCollisionSurface;
+  return DescribeClass<C, 25>({"SurfaceInfo"}, [](ClassProperties& p) {
+    p.Add<GChar[256]>("Name", offsetof(C, Name), sizeof(C::Name));
+    p.Add<GChar[256]>("Kind", offsetof(C, Kind), sizeof(C::Kind));
+    p.Add<GInt>("ImpactSoundIndex", offsetof(C, ImpactSoundIndex), sizeof(int));
+    p.Add<GInt>("ImpactSoundIndexMed", offsetof(C, ImpactSoundIndexMed), sizeof(int));
+    p.Add<GInt>("ImpactSoundIndexHard", offsetof(C, ImpactSoundIndexHard), sizeof(int));
+    p.Add<GInt>("ScratchSoundIndex", offsetof(C, ScratchSoundIndex), sizeof(int));
+    p.Add<GReal>("SoilLow", offsetof(C, SoilLow), sizeof(float));
+    p.Add<GReal>("SoilHigh", offsetof(C, SoilHigh), sizeof(float));
+    static constexpr const char* kCurves[16] = {
+        "MinGainImpact",      "MaxGainImpact",      "MinGainScratch",      "MaxGainScratch",
+        "MinFreqImpact",      "MaxFreqImpact",      "MinFreqScratch",      "MaxFreqScratch",
+        "MinGainImpactInput", "MaxGainImpactInput", "MinGainScratchInput", "MaxGainScratchInput",
+        "MinFreqImpactInput", "MaxFreqImpactInput", "MinFreqScratchInput", "MaxFreqScratchInput"};
+    // The sixteen curve floats follow one another from MinGainImpact on.
+    for (int k = 0; k < 16; ++k) {
+      p.Add<GReal>(kCurves[k], offsetof(C, MinGainImpact) + sizeof(float) * static_cast<size_t>(k), sizeof(float));
+    }
+  });
+}
+
+KIV::Metadata::Class* VEK_CarCollisionSurface::GetMetadata() {
+  using C = VEK_CarCollisionSurface;
+  return DescribeClass<C, 4, kNotCreatable>({"CollisionSurface"}, [](ClassProperties& p) {
+    p.Add<SCollisionSurface>("SurfaceProperties", offsetof(C, m_settings), sizeof(SCollisionSurface));
+    p.Add<GInt>("ro1Bumb2Scratch", offsetof(C, m_status), sizeof(int));
+    p.Add<GReal>("roInputGainControlParam", offsetof(C, m_fGainInput), sizeof(float));
+    p.Add<GReal>("roInputFreqControlParam", offsetof(C, m_fFreqInput), sizeof(float));
+  });
+}
+
+KIV::Metadata::Class* VEK_CarCollisionSoundsManager::GetMetadata() {
+  using C = VEK_CarCollisionSoundsManager;
+  return DescribeClass<C, 6, kNotCreatable>({"CollisionSoundManager"}, [](ClassProperties& p) {
+    p.Add<VEK_CarCollisionSurface* [kMaxSurfaces]>("Surfaces", offsetof(C, m_surfaces), sizeof(C::m_surfaces));
+    p.Add<GReal>("roAttenuationMode", offsetof(C, m_fGain), sizeof(float));
+    p.Add<GReal>("roMinDist", offsetof(C, m_fMinDist), sizeof(float));
+    p.Add<GReal>("roMaxDist", offsetof(C, m_fMaxDist), sizeof(float));
+    p.Add<GReal>("roMinDistTV", offsetof(C, m_fMinDistTV), sizeof(float));
+    p.Add<GReal>("roMaxDistTV", offsetof(C, m_fMaxDistTV), sizeof(float));
+  });
+}
+#pragma GCC diagnostic pop
+
+// Built before the program's entry, with the other sound classes.
+static const KIV::Metadata::Class* const g_forcedCollisionSoundClasses[] = {
+    VEK_CarCollisionSurface::SCollisionSurface::GetMetadata(),
+    VEK_CarCollisionSurface::GetMetadata(),
+    VEK_CarCollisionSoundsManager::GetMetadata(),
+};

@@ -32,6 +32,8 @@ class VEK_CarCollisionSurface {
     float MinFreqImpact = 0.0f, MaxFreqImpact = 0.0f, MinFreqScratch = 0.0f, MaxFreqScratch = 0.0f;
     float MinGainImpactInput = 0.0f, MaxGainImpactInput = 0.0f, MinGainScratchInput = 0.0f, MaxGainScratchInput = 0.0f;
     float MinFreqImpactInput = 0.0f, MaxFreqImpactInput = 0.0f, MinFreqScratchInput = 0.0f, MaxFreqScratchInput = 0.0f;
+
+    static KIV::Metadata::Class* GetMetadata();
   };
 
   VEK_CarCollisionSurface();
@@ -41,6 +43,7 @@ class VEK_CarCollisionSurface {
   void Process(KIV::uint32 elapsedMs);
   void StopCurrent();
   void SetDistances(float minDist, float maxDist);
+  static KIV::Metadata::Class* GetMetadata();
 
   std::vector<CZL_Sound3D*> m_lists[4];  // impact, medium, hard, scratch
   CZL_Sound3D* m_current[4] = {};
@@ -111,6 +114,7 @@ class VEK_CarCollisionSoundsManager {
   bool SetupLibrary(const char* libraryName, bool report);
   CZL_Sound3D* CreateSurfaceSounds(VEK_CarCollisionSurface& surface, int sample, bool scratch, int kind);
   VEK_CarCollisionSoundsManager* Clone() const;
+  static KIV::Metadata::Class* GetMetadata();
 
   void SetActive(bool) {}
   void SetGain(float gain);

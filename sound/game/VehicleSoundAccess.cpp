@@ -37,7 +37,9 @@ bool VehicleSoundAccess::HasFeature(CZL_BaseVehicle& vehicle, EFeature feature) 
     case kHighlighted: return component->m_bIsHighlighted;
     case kCodriverVoices: return component->GetCodriverVoiceInput() != nullptr;
     case kTurboSounds: return component->GetTurbine() != nullptr;
-    // (Rattle and the race state are asked for by the damage and voice sounds.)
+    // The damage sound plays the body's rattle.
+    case kRattle: return component->GetDamage() != nullptr;
+    // (The race state is asked for by the voice sounds.)
     default: return false;
   }
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "genericlib/math/Ran0Random.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/Property.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "sound/game/SoundInput.h"
 #include "sound/game/VEK_CarCollisionSoundsManager.h"
@@ -107,6 +109,33 @@ TEST_F(CollisionSoundTest, TheScriptBuildsSurfacesOfKnownGroupsWithVariantsAndCa
   VEK_CarCollisionSoundsManager missing("Collision");
   EXPECT_FALSE(missing.ReadScript("Missing.col", false));
   EXPECT_FALSE(missing.ReadScript("Missing.col", true));
+}
+
+TEST_F(CollisionSoundTest, TheManagerItsSurfacesAndTheirSettingsAreReflected) {
+  Write("Hits.col", Script(Surface("TerrainMaterials") + Surface("MobileObjectMaterials"), 3, false));
+  VEK_CarCollisionSoundsManager m("Collision");
+  ASSERT_TRUE(m.ReadScript("Hits.col", false));
+  const KIV::Metadata::Class* manager = VEK_CarCollisionSoundsManager::GetMetadata();
+  EXPECT_STREQ(manager->GetName(), "CollisionSoundManager");
+  const KIV::Metadata::Property* surfaces = manager->GetProperty("Surfaces");
+  ASSERT_NE(surfaces, nullptr);
+  EXPECT_EQ(surfaces->GetClass(), VEK_CarCollisionSurface::GetMetadata());
+  ASSERT_EQ(surfaces->GetCount(&m), VEK_CarCollisionSoundsManager::kMaxSurfaces);
+  const auto* second = static_cast<VEK_CarCollisionSurface* const*>(surfaces->GetDataPtr(&m, 1));
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(*second, m.GetSurface(1));
+
+  const KIV::Metadata::Property* settings = VEK_CarCollisionSurface::GetMetadata()->GetProperty("SurfaceProperties");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->GetClass(), VEK_CarCollisionSurface::SCollisionSurface::GetMetadata());
+  EXPECT_STREQ(settings->GetClass()->GetName(), "SurfaceInfo");
+  // The curve floats are read where the script put them.
+  const auto* info = static_cast<const VEK_CarCollisionSurface::SCollisionSurface*>(settings->GetDataPtr(*second, 0));
+  const KIV::Metadata::Property* last = settings->GetClass()->GetProperty("MaxFreqScratchInput");
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(static_cast<const float*>(last->GetDataPtr(info, 0)), &(*second)->m_settings.MaxFreqScratchInput);
+  EXPECT_STREQ(static_cast<const char*>(settings->GetClass()->GetProperty("Name")->GetDataPtr(info, 0)),
+               "MobileObjectMaterials");
 }
 
 TEST_F(CollisionSoundTest, ImpactsScratchesWarmUpAndStrengthBands) {

@@ -46,6 +46,7 @@
 #include "sound/game/SoundInput.h"
 #include "sound/game/ZL_BackFireSound.h"
 #include "sound/game/VEK_CarEngineSound.h"
+#include "sound/game/VEK_CarCollisionSoundsManager.h"
 #include "sound/game/VEK_CarWheelsSoundManager.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "sound/game/ZL_SoundManager.h"
@@ -580,26 +581,55 @@ class RaceSoundTest : public RacePhysicsTest {
 
   // With drive set, the human's engine state is scripted after the provider's fill: a hard pull in
   // second below the gear's band, a lift-off, then a shift up.
-  RaceSoundRun Run(bool drive = false) {
-    RaceSoundRun run;
+  // The race with sounds, as the race flow starts it: one listener for the one view, the human's
+  // bike (rider 0) followed, race sounds on. Null on failure.
+  CZL_SoundComponent* StartSoundRace(int riders) {
     CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
-    std::vector<KIV::uint8> flags(kRiders, CVehicleCfg::kFlagAI);
+    std::vector<KIV::uint8> flags(riders, CVehicleCfg::kFlagAI);
     flags[0] = CVehicleCfg::kFlagHuman;
     m_setupSounds = true;
     StartRace(flags);
-    if (HasFatalFailure()) return run;
-    // The race flow: one listener for the one view, the human's bike followed, race sounds on.
+    if (HasFatalFailure()) return nullptr;
     sound->CreateSoundListeners(1);
     CZL_SoundComponent* human = m_manager->GetItem(0)->GetSoundComponent();
     EXPECT_NE(human, nullptr);
-    if (human == nullptr) return run;
+    if (human == nullptr) return nullptr;
     sound->SetHighlightSoundComponent(human, false);
     sound->m_bVehicleSoundsOn = true;
+    return human;
+  }
+  // Physics, then every sound input, then the sounds.
+  void StepPhysicsAndInputs() {
+    Step(1);
+    for (int i = 0; i < m_manager->GetVehicleCount(); ++i) m_manager->GetItem(i)->UpdateSoundInputs(1.0f / 60.0f);
+  }
+  // Listener 0 chases the human's bike; the sounds and the stand-in's device advance one frame.
+  void StepSounds() {
+    CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+    const CZL_PhysicsComponent& bike = Bike(0);
+    const KIV::GMatrix& pose = bike.m_reference.m_pose;
+    RaceSoundListener::CameraRecord chase;
+    chase.viewCode = RaceSoundListener::kViewBackNear;
+    chase.targetPosition = bike.m_reference.m_position;
+    chase.targetVelocity = bike.m_reference.m_linearVelocity;
+    chase.targetForward = {pose.m[2][0], pose.m[2][1], pose.m[2][2]};
+    chase.targetUp = {pose.m[1][0], pose.m[1][1], pose.m[1][2]};
+    chase.cameraPosition = chase.targetPosition;
+    sound->UpdateListener(0, chase);
+    sound->Update(1.0f / 60.0f, false);
+    CZL_AudioManager::GetInstance()->Update(16);
+    m_engine.GetAudioDevice()->AdvanceFrame(16.0);
+  }
+
+  RaceSoundRun Run(bool drive = false) {
+    RaceSoundRun run;
+    CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+    CZL_SoundComponent* human = StartSoundRace(kRiders);
+    if (human == nullptr) return run;
     Bike(0).SetInitialSpeed(12.0f);
     KIV::CAudioDevice* device = m_engine.GetAudioDevice();
     for (int frame = 0; frame < 120; ++frame) {
-      Step(1);
-      for (int i = 0; i < m_manager->GetVehicleCount(); ++i) m_manager->GetItem(i)->UpdateSoundInputs(1.0f / 60.0f);
+      StepPhysicsAndInputs();
       if (drive) {
         SoundEngineState st = human->GetSoundInput()->GetEngineState();
         const bool pulling = frame < 60;
@@ -614,20 +644,7 @@ class RaceSoundTest : public RacePhysicsTest {
         human->GetSoundInput()->SetEngineState(st);
       }
       const float rpmBefore = human->GetEngine() != nullptr ? human->GetEngine()->MapRPM(6000.0f) : 0.0f;
-      // Listener 0 chases the human's bike.
-      const CZL_PhysicsComponent& bike = Bike(0);
-      const KIV::GMatrix& pose = bike.m_reference.m_pose;
-      RaceSoundListener::CameraRecord chase;
-      chase.viewCode = RaceSoundListener::kViewBackNear;
-      chase.targetPosition = bike.m_reference.m_position;
-      chase.targetVelocity = bike.m_reference.m_linearVelocity;
-      chase.targetForward = {pose.m[2][0], pose.m[2][1], pose.m[2][2]};
-      chase.targetUp = {pose.m[1][0], pose.m[1][1], pose.m[1][2]};
-      chase.cameraPosition = chase.targetPosition;
-      sound->UpdateListener(0, chase);
-      sound->Update(1.0f / 60.0f, false);
-      CZL_AudioManager::GetInstance()->Update(16);
-      device->AdvanceFrame(16.0);
+      StepSounds();
 
       int audible = 0;
       for (int i = 0; i < sound->GetSoundComponentCount(); ++i) {
@@ -668,7 +685,9 @@ class RaceSoundTest : public RacePhysicsTest {
         ++run.playingVoices;
         EXPECT_EQ(voice->GetKind(), KIV::ISound::kKind3D);
         EXPECT_TRUE(voice->IsLooping());
-        EXPECT_EQ(voice->GetDSPLineID(), CObjectId("Engine").ToUInt64());
+        // Engine layers and the human's rolling tyres.
+        const KIV::uint64 line = voice->GetDSPLineID();
+        EXPECT_TRUE(line == CObjectId("Engine").ToUInt64() || line == CObjectId("SoundFX").ToUInt64()) << line;
       }
     }
     m_manager.reset();
@@ -701,8 +720,7 @@ TEST_F(RaceSoundTest, TwentyTwoBikesAreHeardTheNearestTenAtATimeTheSameEachRun) 
   EXPECT_TRUE(changed) << "the revolutions moved the frequency";
   EXPECT_GT(first.gearSoundFrames, 0) << "the coasting human shifts down with a sound";
   EXPECT_TRUE(first.focusedTyres);
-  // (The sample race's wheels report no material group yet, so the rolling sounds stay silent.)
-  EXPECT_EQ(first.rollingFrames, 0);
+  EXPECT_EQ(first.rollingFrames, 120) << "the human's tyres roll on the start straight's tarmac";
   const RaceSoundRun second = Run();
   EXPECT_EQ(second.digests, first.digests);
 }
@@ -715,6 +733,93 @@ TEST_F(RaceSoundTest, AHardPullThenALiftOffCracklesAndTheNoteWobblesBelowTheGear
   EXPECT_GT(first.gearSoundFrames, 0) << "the shift up";
   const RaceSoundRun second = Run(true);
   EXPECT_EQ(second.digests, first.digests);
+}
+
+// What the human's tyres heard: the wheel groups whose rolling loop played, and whether a landing
+// bump played, over some frames.
+struct TyreHearing {
+  std::vector<CObjectId> groups;  // distinct, in the order first heard
+  bool bumped = false;
+  bool impact = false;  // one of the collision surfaces' impact sounds played
+};
+
+class RaceTyreSoundTest : public RaceSoundTest {
+ protected:
+  // The first main-line sample from `from` on whose surface differs from the one at `from`.
+  int NextSurfaceChange(int from) {
+    std::unique_ptr<CollisionLib::TerrainFollower> probe(m_map.CreateFollower());
+    auto material = [&](int i) {
+      const KIV::GVector3& p = m_splines[0].GetSample(i)->Point;
+      probe->MoveTo({p.x, p.y - 100.0f, p.z});
+      return probe->GetMaterial() != nullptr ? probe->GetMaterial()->id : CObjectId();
+    };
+    const CObjectId first = material(from);
+    for (int i = from + 1; i < m_splines[0].SampleCount; ++i) {
+      if (material(i) != first) return i;
+    }
+    return -1;
+  }
+  // The human's bike put on the main line at the sample, the height above it, at 15 m/s along it.
+  void PlaceHuman(int sample, float height = 0.5f) {
+    const CZL_SplineInfo& at = *m_splines[0].GetSample(sample);
+    Bike(0).PlaceAt({at.Point.x, at.Point.y + height, at.Point.z}, at.Tangent, -1);
+    Bike(0).SetInitialSpeed(15.0f);
+  }
+  TyreHearing Listen(CZL_SoundComponent& human, int frames) {
+    TyreHearing heard;
+    for (int frame = 0; frame < frames; ++frame) {
+      StepPhysicsAndInputs();
+      StepSounds();
+      if (const VEK_CarCollisionSoundsManager* hits = human.GetCollisions()) {
+        for (int i = 0; i < hits->GetSurfaceCount(); ++i) {
+          for (int k = 0; k < 3; ++k) {
+            const CZL_Sound3D* sound = hits->GetSurface(i)->m_current[k];
+            heard.impact = heard.impact || (sound != nullptr && sound->IsPlaying());
+          }
+        }
+      }
+      const VEK_CarWheelsSoundManager* tyres = human.GetWheels(VEK_CarWheelsSoundManager::kFocusedDry);
+      if (tyres == nullptr) continue;
+      for (int w = 0; w < 2; ++w) {
+        const VEK_CarSingleWheelSound& wheel = *tyres->GetWheel(w);
+        for (int t = 0; t < tyres->GetTerrainCount(); ++t) {
+          const CZL_WaveForm* roll = wheel.GetWaveForm(t, 0);
+          if (roll == nullptr || roll->GetSound() == nullptr || !roll->GetSound()->IsPlaying()) continue;
+          const CObjectId group = wheel.GetGroup(t).id;
+          if (std::find(heard.groups.begin(), heard.groups.end(), group) == heard.groups.end()) heard.groups.push_back(group);
+        }
+        const CZL_Sound3D* bump = wheel.GetCurrentBump();
+        heard.bumped = heard.bumped || (bump != nullptr && bump->IsPlaying());
+      }
+    }
+    return heard;
+  }
+};
+
+TEST_F(RaceTyreSoundTest, TheRollingSoundFollowsTheSurfaceAndALandingBumps) {
+  CZL_SoundComponent* human = StartSoundRace(2);
+  ASSERT_NE(human, nullptr);
+  const int grid = m_splines[0].IndexOf(m_play.GetCurrentSample(*m_manager->GetItem(0)));
+  const int change = NextSurfaceChange(grid);
+  ASSERT_GT(change, grid + 4);
+  // From the start straight's tarmac onto the dirt.
+  PlaceHuman(change - 4);
+  const TyreHearing surfaces = Listen(*human, 90);
+  ASSERT_GE(surfaces.groups.size(), 2u);
+  EXPECT_EQ(surfaces.groups[0], CObjectId("WHEELS_TARMAC"));
+  EXPECT_NE(std::find(surfaces.groups.begin(), surfaces.groups.end(), CObjectId("WHEELS_DIRT")), surfaces.groups.end());
+
+  // (Without a rider's throttle the bike never reaches a tabletop's lip at speed: a drop of about
+  // a metre lands the same way.)
+  PlaceHuman(change + 8, 1.5f);
+  EXPECT_TRUE(Listen(*human, 90).bumped) << "the landing";
+
+  // Past the collisions' quiet start, into the other bike from 6 m behind.
+  const KIV::GVector3 target = Bike(1).m_reference.m_position;
+  const KIV::GVector3 forward = m_play.Forward(1);
+  Bike(0).PlaceAt({target.x - forward.x * 6.0f, target.y + 0.1f, target.z - forward.z * 6.0f}, forward, -1);
+  Bike(0).SetInitialSpeed(15.0f);
+  EXPECT_TRUE(Listen(*human, 60).impact);
 }
 
 }  // namespace
