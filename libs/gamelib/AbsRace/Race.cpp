@@ -14,6 +14,7 @@
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/race/ChallengePhantomPlayer.h"
 #include "gamelib/race/ChallengePhantomRecorder.h"
+#include "vehicle/VehicleServices.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
@@ -380,6 +381,12 @@ void CRace::CreateChallengeGhost() {
   } else if (challenge->GhostPlayer) {
     RaceServices::IRaceCheckpointsAccess* checkpoints = RaceServices::GetRaceCheckpointsAccess();
     const CZL_SampledSpline* mainSpline = checkpoints != nullptr ? checkpoints->GetMainSpline() : nullptr;
+    // The ghost counts its laps on the play manager's main line.
+    if (mainSpline == nullptr && m_pVehicleManager != nullptr) {
+      if (VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess()) {
+        mainSpline = play->GetTrackSpline(*m_pVehicleManager, 0);
+      }
+    }
     m_pGhostPlayer = MemNew<ChallengePhantomPlayer>(&GetLifeCyclePublisher(), GetPhantomRegistry(), ghost,
                                                     challenge->GhostFilename, GetTerrain(), mainSpline);
   }

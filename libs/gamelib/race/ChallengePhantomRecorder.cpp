@@ -70,6 +70,7 @@ void ChallengePhantomRecorder::OnRaceEnd() {
   if (m_pTrajectoryBuilder != nullptr) {
     if (RaceServices::IRaceChallengesAccess* access = RaceServices::GetRaceChallengesAccess()) {
       access->BuildTrajectory(m_pTrajectoryBuilder, m_BestRun, m_pTrack);
+      access->SetTrajectory(*m_pPhantom, m_pTrajectoryBuilder);
     }
   }
 }

@@ -146,6 +146,9 @@ class ScriptedPlay : public VehicleServices::IPlayAccess, public RaceServices::I
     return i >= 0 && i < static_cast<int>(m_riders.size()) ? m_riders[i].lapCounter : 0;
   }
   void SetFinishLineCount(CZL_BaseVehicleManager&, int count) override { m_finishLineCount = count; }
+  const CZL_SampledSpline* GetTrackSpline(CZL_BaseVehicleManager&, int index) override {
+    return index == 0 ? &m_spline : nullptr;
+  }
   void SetFinishLine(CZL_BaseVehicleManager&, int index, const Marker& line) override {
     if (index == 0) m_finishDistance = AlongSpline(line.Position);
   }

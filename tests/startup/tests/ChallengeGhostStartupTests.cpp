@@ -1,15 +1,25 @@
 // The challenge ghost end to end on the sample track: a challenge race with "GhostRecorder" records
 // the player's run and writes "BestGhost.bin" when it ends; a second race with "GhostPlayer" naming
 // that file plays it back frame for frame, the ghost active until its frames run out. The ghost file
-// is written in a temporary working folder.
+// is written in a temporary working folder. The ghost's trajectory is drawn by a stand-in of the
+// graphic side's phantom module, and the ghost counts its laps along the main line.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "challenges/ChallengeRaceSide.h"
 #include "challenges/Phantom.h"
+#include "challenges/PhantomTrajectory.h"
+#include "gamelib/drawables/DrawablePhantomSpline.h"
+#include "gamelib/world/GraphicResourceSource.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/World.h"
+#include "kiv/threads/ThreadManager.h"
 #include "db/XmlColumns.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/UpdateScheduler.h"
@@ -29,10 +39,24 @@ namespace challenge_ghost {
 
 constexpr const char kScheduler[] = "Data/RaceSchedulerConfiguration.xml";
 
-// The frame of a rider: its distance along the main line as x and as race distance.
-class ScriptedCapture : public RaceServices::IRaceChallengesAccess {
+// The point of the spline at a distance along it (wrapped to a lap).
+KIV::GVector3 PointAlong(const CZL_SampledSpline& spline, float along) {
+  const float wrapped = std::fmod(along, spline.Length);
+  const float toEnd = spline.Length - (wrapped < 0.0f ? wrapped + spline.Length : wrapped);
+  const CZL_SplineInfo* best = spline.GetSample(0);
+  for (int i = 0; i < spline.SampleCount; ++i) {
+    if (std::fabs(spline.GetSample(i)->EndDistance - toEnd) < std::fabs(best->EndDistance - toEnd)) {
+      best = spline.GetSample(i);
+    }
+  }
+  return best->Point;
+}
+
+// The challenges' race side of the game, but the frame of a scripted rider (it has no body): its
+// place on the main line and its distance along it as race distance.
+class ScriptedCapture : public ChallengeRaceSide {
  public:
-  explicit ScriptedCapture(const racetest::ScriptedPlay*& play) : m_play(play) {
+  ScriptedCapture(const racetest::ScriptedPlay*& play, const CZL_SampledSpline& main) : m_play(play), m_main(main) {
     RaceServices::SetRaceChallengesAccess(this);
   }
   ~ScriptedCapture() override { RaceServices::SetRaceChallengesAccess(nullptr); }
@@ -40,20 +64,56 @@ class ScriptedCapture : public RaceServices::IRaceChallengesAccess {
     frame.Reset();
     if (m_play == nullptr) return;
     const float along = m_play->GetRider(vehicle.GetIndex()).position;
-    frame.Position = KIV::GVector3{along, 0.0f, 0.0f};
+    frame.Position = PointAlong(m_main, along);
     frame.m_bThrottle = true;
     frame.m_fRaceDistance = along;
   }
-  void* CreateTrajectoryBuilder(Phantom&) override { return nullptr; }
-  void BuildTrajectory(void*, const GhostReplay&, void*) override {}
-  void SetTrajectory(Phantom&, void*) override {}
-  void DestroyTrajectoryBuilder(void*) override {}
-  void InitLapTracking(Phantom&, const CZL_SampledSpline&, const KIV::GVector3&) override {}
-  void UpdateLapTracking(Phantom&) override {}
-  float GetLapTrackingDistance(Phantom&) override { return 0.0f; }
 
  private:
   const racetest::ScriptedPlay*& m_play;
+  const CZL_SampledSpline& m_main;
+};
+
+// What the graphic side's phantom module does with a ghost's trajectory: when one is set the
+// drawn spline is stopped, started with it, shown and restarted (its ribbon joins the world through
+// the scheduler at the synchronisation points).
+class PhantomModule : public PhantomEventsObserver {
+ public:
+  PhantomModule() : m_subscription(this) {
+    m_world = KIV::CWorldManager::Create(KIV::CWorld::kContainerClassId);
+    m_spline = std::make_unique<DrawablePhantomSpline>(&m_source, m_world);
+    m_spline->SetThreadManager(&m_threads);
+  }
+  ~PhantomModule() override {
+    m_subscription.UnsubscribeAll();
+    m_spline.reset();
+    m_world->Release();
+  }
+  void Watch(Phantom* phantom) {
+    m_phantom = phantom;
+    if (phantom != nullptr) m_subscription.Subscribe(&phantom->GetPublisher());
+  }
+  void OnTrajectorySet(const CObjectId&) override {
+    ++told;
+    m_spline->Stop();
+    m_spline->Start(m_phantom->GetTrajectory(), 2.0f, 0.1f);
+    m_spline->SetHidden(false);
+    m_spline->Restart();
+  }
+  void Sync() { m_threads.RunSyncPoint(); }
+
+  int told = 0;
+  DrawablePhantomSpline& Spline() { return *m_spline; }
+  KIV::CWorld& World() { return *m_world; }
+
+ private:
+  KIV::CRenderDevice m_device;
+  DeviceResourceSource m_source{&m_device};
+  KIV::CThreadManager m_threads;
+  KIV::CWorld* m_world = nullptr;
+  std::unique_ptr<DrawablePhantomSpline> m_spline;
+  Phantom* m_phantom = nullptr;
+  SubscriberHelper<PhantomEventsObserver> m_subscription;
 };
 
 // The race steps between the start and the end of the race, and what the ghost shows after each
@@ -70,6 +130,7 @@ class GhostWatcher : public RaceLifeCycleEventsObserver {
     ++steps;
     shown.push_back(m_phantom != nullptr ? m_phantom->GetState()->Position.x : -1.0f);
     enabled.push_back(m_phantom != nullptr && m_phantom->IsEnabled);
+    laps.push_back(m_phantom != nullptr ? m_phantom->CurrentLap : -9);
   }
   void OnRaceFrame() override {}
   void OnRaceEnd() override { m_running = false; }
@@ -78,6 +139,7 @@ class GhostWatcher : public RaceLifeCycleEventsObserver {
   int steps = 0;
   std::vector<float> shown;
   std::vector<bool> enabled;
+  std::vector<int> laps;
 
  private:
   const Phantom* m_phantom;
@@ -92,6 +154,11 @@ struct GhostRun {
   bool playerLoaded = false;
   std::vector<float> shown;    // the ghost's x after each step (player races)
   std::vector<bool> enabled;
+  std::vector<int> laps;       // the ghost's lap after each step (player races)
+  int trajectoryTold = 0;      // trajectories handed to the phantom module
+  int ribbonSamples = 0;       // its drawn spline: points, pieces in the world, running
+  int ribbonObjects = 0;
+  bool ribbonRunning = false;
 };
 
 class ChallengeGhostTest : public startuptest::GameImagesTest {
@@ -138,7 +205,8 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
     settings->ChallengeSettings = challenge;
 
     const racetest::ScriptedPlay* playSeen = nullptr;
-    ScriptedCapture capture(playSeen);
+    ScriptedCapture capture(playSeen, m_splines[0]);
+    PhantomModule module;
     settings->GameMode = CObjectId("QuickRace");
     racetest::AddLapSession(*settings, 3);
     {
@@ -162,21 +230,31 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       run.recorderMade = race.GetGhostRecorder() != nullptr;
       run.playerMade = race.GetGhostPlayer() != nullptr;
       run.playerLoaded = run.playerMade && race.GetGhostPlayer()->IsLoaded();
-      const Phantom* phantom = run.playerMade     ? race.GetGhostPlayer()->GetPhantom()
-                               : run.recorderMade ? race.GetGhostRecorder()->GetPhantom()
-                                                  : nullptr;
+      Phantom* phantom = run.playerMade     ? race.GetGhostPlayer()->GetPhantom()
+                         : run.recorderMade ? race.GetGhostRecorder()->GetPhantom()
+                                            : nullptr;
       GhostWatcher watcher(race, phantom);
+      // The player built the loaded ghost's trajectory before the module could watch: hand it over
+      // as the module would have been told.
+      module.Watch(phantom);
+      if (phantom != nullptr && phantom->GetTrajectory() != nullptr) module.OnTrajectorySet(CObjectId());
 
       const float step = 1.0f / 60.0f;
       for (int frame = 0; frame < 60 * 60 * 10 && !race.EndRace; ++frame) {
         race.Update(step, step, 0.0f);
         race.RunScheduledFrame();
+        module.Sync();
       }
       EXPECT_TRUE(race.EndRace);
       EXPECT_GT(recorder.steps, watcher.steps);  // steps run before the start too
       run.steps = watcher.steps;
       run.shown = watcher.shown;
       run.enabled = watcher.enabled;
+      run.laps = watcher.laps;
+      run.trajectoryTold = module.told;
+      run.ribbonSamples = module.Spline().GetSampleCount();
+      run.ribbonObjects = module.World().GetObjects().GetSize();
+      run.ribbonRunning = module.Spline().IsRunning();
       VehicleServices::SetPlayAccess(nullptr);
       playSeen = nullptr;
     }
@@ -208,8 +286,12 @@ TEST_F(ChallengeGhostTest, ARecordedRunIsWrittenAndPlayedBackFrameForFrame) {
   // One frame per running step, the rider moving on at its speed.
   ASSERT_EQ(file.GetFrameCount(), recorded.steps);
   for (int i = 1; i < file.GetFrameCount(); ++i) {
-    ASSERT_NEAR(file.GetFrame(i)->Position.x - file.GetFrame(i - 1)->Position.x, 24.0f / 60.0f, 1e-2f) << i;
+    ASSERT_NEAR(file.GetFrame(i)->m_fRaceDistance - file.GetFrame(i - 1)->m_fRaceDistance, 24.0f / 60.0f, 1e-2f) << i;
   }
+  // The recording's end built the new best ghost's trajectory: the module drew it.
+  EXPECT_EQ(recorded.trajectoryTold, 1);
+  EXPECT_TRUE(recorded.ribbonRunning);
+  EXPECT_GT(recorded.ribbonSamples, 100);
   EXPECT_TRUE(file.GetFrame(0)->m_bThrottle);
   EXPECT_TRUE(file.GetRecord().bFinish);  // the run's race record, taken at its end
 
@@ -225,6 +307,15 @@ TEST_F(ChallengeGhostTest, ARecordedRunIsWrittenAndPlayedBackFrameForFrame) {
     ASSERT_TRUE(played.enabled[i]) << i;
   }
   for (int i = n; i < played.steps; ++i) ASSERT_FALSE(played.enabled[i]) << i;
+  // The loaded ghost's trajectory is drawn: its ribbon is in the world while the race runs.
+  EXPECT_EQ(played.trajectoryTold, 1);
+  EXPECT_TRUE(played.ribbonRunning);
+  EXPECT_EQ(played.ribbonSamples, recorded.ribbonSamples);
+  EXPECT_GT(played.ribbonObjects, 0);
+  // The ghost counts its laps along the main line: never back, one more at each pass of the line.
+  ASSERT_EQ(static_cast<int>(played.laps.size()), played.steps);
+  for (int i = 1; i < n; ++i) ASSERT_GE(played.laps[i], played.laps[i - 1]) << i;
+  EXPECT_EQ(played.laps[n - 1] - played.laps[0], 3);
 }
 
 }  // namespace challenge_ghost
