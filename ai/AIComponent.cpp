@@ -762,7 +762,11 @@ void CZL_AIComponent::Reset() {
   m_pTargetSample = nullptr;
   m_fFrontBrakeStart = 0.0f;
   m_fRearBrakeStart = 0.0f;
-  m_BikeTail = BikeTail();
+  m_bNearFinishLine = false;
+  m_fNearFinishLineClock = 0.0f;
+  m_bBroken = false;
+  m_fBrokenClock = 0.0f;
+  m_bRespawning = false;
   m_CurrentSplineId = GuidanceSplineId();
   if (const AI_Parameters* params = GetParams()) m_bMoveTargetAtStart = params->MoveTargetAtStart;
   const CAbsRaceSettings* settings = m_pRace != nullptr ? m_pRace->GetSettings() : nullptr;
@@ -900,11 +904,11 @@ void CZL_AIComponent::WriteState(NET::BitStream& stream) const {
   AIWriteFloat(stream, m_fTargetSpeed);
   AIWriteFloat(stream, m_fPreTurnLegOutAmount);
   AIWriteFloat(stream, m_fPreTurnFootOutAmount);
-  stream.WriteBit(m_BikeTail.flagA);
-  AIWriteFloat(stream, m_BikeTail.valueA);
-  stream.WriteBit(m_BikeTail.flagB);
-  AIWriteFloat(stream, m_BikeTail.valueB);
-  stream.WriteBit(m_BikeTail.flagC);
+  stream.WriteBit(m_bNearFinishLine);
+  AIWriteFloat(stream, m_fNearFinishLineClock);
+  stream.WriteBit(m_bBroken);
+  AIWriteFloat(stream, m_fBrokenClock);
+  stream.WriteBit(m_bRespawning);
 }
 
 void CZL_AIComponent::ReadState(NET::BitStream& stream) {
@@ -950,11 +954,11 @@ void CZL_AIComponent::ReadState(NET::BitStream& stream) {
   m_fTargetSpeed = stream.ReadFloat();
   m_fPreTurnLegOutAmount = stream.ReadFloat();
   m_fPreTurnFootOutAmount = stream.ReadFloat();
-  m_BikeTail.flagA = stream.ReadBit();
-  m_BikeTail.valueA = stream.ReadFloat();
-  m_BikeTail.flagB = stream.ReadBit();
-  m_BikeTail.valueB = stream.ReadFloat();
-  m_BikeTail.flagC = stream.ReadBit();
+  m_bNearFinishLine = stream.ReadBit();
+  m_fNearFinishLineClock = stream.ReadFloat();
+  m_bBroken = stream.ReadBit();
+  m_fBrokenClock = stream.ReadFloat();
+  m_bRespawning = stream.ReadBit();
   if (!stream.HasFailed()) SetInPitLane(inPitLane);
 }
 

@@ -193,8 +193,12 @@ class CZL_AIComponent : public GameObjectComponent {
   const KIV::GVector3& GetTargetPoint() const { return m_vTargetPoint; }
   const KIV::GVector3& GetAimPoint() const { return m_vAimPoint; }
   void SetAimPoint(const KIV::GVector3& point) { m_vAimPoint = point; }
+  const KIV::GVector3& GetRetirePoint() const { return m_vRetirePoint; }
+  void SetRetirePoint(const KIV::GVector3& point) { m_vRetirePoint = point; }
   bool IsEndReached() const { return m_bEndReached; }
   float GetCurrentTargetSpeed() const { return m_fTargetSpeed; }
+  // The collision avoidance adapts the frame's target speed.
+  void SetCurrentTargetSpeed(float speed) { m_fTargetSpeed = speed; }
   void SetSpeedMultiplier(float m) { m_fSpeedMultiplier = m; }
   float GetDt() const { return m_fDt; }
   float GetClock() const { return m_fClock; }
@@ -230,14 +234,6 @@ class CZL_AIComponent : public GameObjectComponent {
   // The vehicle's width, height and length as the AI reckons with them.
   const KIV::GVector3& GetBoxSize() const { return m_vBoxSize; }
   void SetTerrain(CollisionLib::Terrain* terrain) { m_pTerrain = terrain; }
-  // The state record's three trailing values the bike subclasses use.
-  struct BikeTail {
-    bool flagA = false;
-    float valueA = 0.0f;
-    bool flagB = false;
-    float valueB = 0.0f;
-    bool flagC = false;
-  };
 
   static const KIV::uint64& GetStaticClassID();
   static KIV::Metadata::Class* GetMetadata();
@@ -252,6 +248,29 @@ class CZL_AIComponent : public GameObjectComponent {
   float m_fPreTurnLegOutAmount = 0.0f;
   float m_fPreTurnFootOutAmount = 0.0f;
   bool m_bIsRemote = false;
+
+  // Driving modes and requests the states, the race and the manoeuvres set; all off by default.
+  bool m_bFollowMode = false;  // ride behind a given vehicle (warm-up and parade laps)
+  int m_iFollowKind = 0;
+  const CZL_PhysicsComponent* m_pFollowTarget = nullptr;
+  float m_fFollowDistance = 0.0f;
+  KIV::uint8 m_bAvoidanceLock = 0;  // no avoiding or overtaking while set
+  KIV::uint8 m_bLocalTakeOver = 0;  // a remote rider's bike is taken over here
+  bool m_bRetireRequest = false;
+  bool m_bRubberBandOn = false;
+  bool m_bFollowFlag = false;
+  bool m_bHoldPosition = false;
+  float m_fHoldPositionClock = 0.0f;
+  bool m_bPitExit = false;
+  float m_fPitExitClock = 0.0f;
+  bool m_bRespawning = false;
+  bool m_bNearFinishLine = false;
+  float m_fNearFinishLineClock = 0.0f;
+  bool m_bBroken = false;
+  float m_fBrokenClock = 0.0f;
+  float m_fStartTime = 0.0f;
+  float m_fStartDelay = 0.0f;
+  bool m_bRemoteFinished = false;
 
  protected:
   const AutoBrakePars& BrakeHelp() const;
@@ -314,7 +333,6 @@ class CZL_AIComponent : public GameObjectComponent {
   Physics::Vehicle::Input m_PreviousInput{};
   float m_fOutOfTrackSelf = 0.0f;
   bool m_bMoveTargetAtStart = false;
-  BikeTail m_BikeTail;
   const CollisionLib::MaterialGroup* m_pPitTerrains = nullptr;
   EventRegistry::EventNode* m_pEnterPitLaneEvent = nullptr;
   EventRegistry::EventNode* m_pExitPitLaneEvent = nullptr;

@@ -9,6 +9,7 @@
 #include "genericlib/math/GMatrix.h"
 #include "genericlib/math/GQuaternion.h"
 #include "genericlib/math/GVector.h"
+#include "genericlib/math/FastTrig.h"
 #include "genericlib/math/HalfFloat.h"
 #include "genericlib/math/MathHelpers.h"
 #include "genericlib/math/Ran0Random.h"
@@ -580,4 +581,20 @@ TEST(GVector3Helpers, SubtractAndRotatedMayWriteIntoAnOperand) {
   KIV::GVector3 c;
   c.Assign(b);
   EXPECT_EQ(c.z, 3.0f);
+}
+
+TEST(FastTrig, SineCosineAndArcSineFollowTheirPolynomials) {
+  EXPECT_EQ(FastSin(0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(FastSin(1.5707964f), 1.0f);
+  EXPECT_FLOAT_EQ(FastCos(0.0f), FastSin(1.5707964f));
+  // pi wraps to -pi/2.
+  EXPECT_FLOAT_EQ(FastCos(3.1415927f), -1.0f);
+  for (float x : {0.1f, 0.7f, 1.3f, 2.2f, 3.0f}) {
+    EXPECT_EQ(FastSin(-x), -FastSin(x)) << x;
+    EXPECT_NEAR(FastSin(x), std::sin(x), 0.002f) << x;
+    EXPECT_NEAR(FastCos(x - 3.1415927f), std::cos(x - 3.1415927f), 0.002f) << x;
+  }
+  EXPECT_EQ(FastASin(0.0f), 0.0f);
+  EXPECT_FLOAT_EQ(FastASin(0.5f), 0.5f + 0.125f / 6.0f + 0.075f * 0.03125f);
+  EXPECT_EQ(FastASin(-0.5f), -FastASin(0.5f));
 }

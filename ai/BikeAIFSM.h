@@ -1,0 +1,53 @@
+#pragma once
+// BikeAIFSM: the road bike's state machine. Every state keeps the component, the vehicle's physics
+// and its play component; transitions test the same three. Build creates the fifteen states in their
+// fixed order (which numbers them for the state record); the three driving states share one ordered
+// transition list (RaceFinished, Recover, Avoid, Flying, Retire).
+#include "gamelib/GameFSM.h"
+
+class CZL_BikeAIComponent;
+class CZL_PhysicsComponent;
+class CZL_PlayComponent;
+
+class BikeAIState : public GameFSMState {
+ public:
+  explicit BikeAIState(const char* name) : GameFSMState(CObjectId(name)) {}
+  void Init(void* component, void* physics, void* playComponent) override;
+
+ protected:
+  CZL_BikeAIComponent* m_pComponent = nullptr;
+  CZL_PhysicsComponent* m_pPhysics = nullptr;
+  CZL_PlayComponent* m_pPlay = nullptr;
+};
+
+class BikeAITransition : public GameFSMTransition {
+ public:
+  explicit BikeAITransition(const char* target) : GameFSMTransition(CObjectId(target)) {}
+  void Init(void* component, void* physics, void* playComponent) override;
+
+ protected:
+  CZL_BikeAIComponent* m_pComponent = nullptr;
+  CZL_PhysicsComponent* m_pPhysics = nullptr;
+  CZL_PlayComponent* m_pPlay = nullptr;
+};
+
+namespace BikeAIFSM {
+
+// The driving states' base: their shared transition list is added at Init.
+class StateAIDriving : public BikeAIState {
+ public:
+  explicit StateAIDriving(const char* name) : BikeAIState(name) {}
+  void Init(void* component, void* physics, void* playComponent) override;
+};
+
+// The states in the order Build adds them.
+inline constexpr const char* kStateNames[] = {
+    "FollowRacingLine", "RaceFinished", "HumanControlled", "RemoteGhost",   "OnStartGrid",
+    "Recover",          "Overtake",     "Avoid",           "BlueFlag",      "Flying",
+    "Starting",         "WaitToRespawn", "InBox",          "Retiring",      "Eliminated"};
+
+// Creates and adds every state to the component's machine, runs SetHumanControlled and switches the
+// follower to the racing line.
+void Build(CZL_BikeAIComponent& component);
+
+}  // namespace BikeAIFSM
