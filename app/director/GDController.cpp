@@ -18,6 +18,7 @@
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/states/State.h"
+#include "gamelib/raceelements/RaceController.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
@@ -609,13 +610,19 @@ void CGDController::Init() {
   CFSMMachine::Init();
 }
 
-void CGDController::Update(float /*time*/, float /*elapsed*/) {
-  // The race controller's logic update joins here when the race controllers exist.
+void CGDController::Update(float time, float elapsed) {
+  if (m_iRacePhase != kRacePhaseRunning) return;
+  if (RaceController* controller = RaceController::GetInstance()) controller->LogicUpdate(time, elapsed);
 }
 
-void CGDController::UpdatePresentation(float /*time*/, float /*elapsed*/) {
-  // The race controller's presentation and the menu world's camera join here with the race and render
-  // subsystems.
+void CGDController::UpdatePresentation(float time, float elapsed) {
+  // The first frame of the race phase presents nothing.
+  if (m_iRacePhase == 1) {
+    m_iRacePhase = kRacePhaseRunning;
+  } else if (m_iRacePhase == kRacePhaseRunning) {
+    if (RaceController* controller = RaceController::GetInstance()) controller->PresentationUpdate(time, elapsed);
+  }
+  // The menu world's camera joins here with the render subsystem.
 }
 
 // ---- transition behaviour ---------------------------------------------------------------------------

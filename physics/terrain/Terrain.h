@@ -75,6 +75,11 @@ class Terrain {
   // list; null when the list is empty or the entry resolves to nothing.
   const Material* GetEntryMaterial(int index) const;
 
+  // While set the race's controller runs neither its logic nor its presentation updates (the
+  // terrain is being replaced or reloaded under the race).
+  bool IsSuspended() const { return m_bSuspended; }
+  void SetSuspended(bool suspended) { m_bSuspended = suspended; }
+
  protected:
   // Large arrays: from the shared buffer when one was installed when the terrain was made, else from
   // the engine allocator. Null on failure (or for size 0).
@@ -98,6 +103,7 @@ class Terrain {
   int m_materialEntryCount = 0;
   KIV::GVector3 m_boxMin;
   KIV::GVector3 m_boxMax;
+  bool m_bSuspended = false;
 
  private:
   KIV::CSharedBufferMemoryAllocator* m_pShared = nullptr;

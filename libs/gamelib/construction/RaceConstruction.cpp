@@ -7,6 +7,7 @@
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/race/RaceSettings.h"
+#include "gamelib/raceelements/RaceController.h"
 #include "gamelib/world/GameWorld.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/SharedBufferMemoryAllocator.h"
@@ -59,6 +60,7 @@ RaceData::RaceData() { m_iPriority = 100; }
 
 RaceData::~RaceData() {
   // The destroy step frees these; a record deleted another way must not leak them.
+  MemDeleteTagged(m_pRaceController, 0, "", 0, "");
   MemDeleteTagged(m_pWorldSelection, 0, "", 0, "");
   MemDeleteTagged(m_pRaceSettings, 0, "", 0, "");
   MemDeleteTagged(m_pTerrain, 0, "", 0, "");
@@ -130,6 +132,9 @@ void RaceFactory::OnRaceBuilt(WorkSequence::SequenceData* data) {
   auto* race = dynamic_cast<RaceData*>(data);
   if (race == nullptr) return;
   race->m_bIsFinalized = true;
+  if (race->m_pRace != nullptr && RaceController::GetInstance() == nullptr) {
+    race->m_pRaceController = MemNew<RaceController>();
+  }
   if (m_pPendingDestroy == race) {
     m_pPendingDestroy = nullptr;
     StartSequence(m_DestroySequence, race);
@@ -167,6 +172,9 @@ KIV::int32 DestroyStep::Execute(WorkSequence::SequenceData* sequenceData) {
   if (data == nullptr) return 0;
   KIV::CEngine* engine = data->m_pResourceManager != nullptr ? data->m_pResourceManager->GetEngine() : nullptr;
   if (data->m_pWorld != nullptr) data->m_pWorld->ResetLoadedState();
+  // The controller observes the race and steps it: it goes first.
+  MemDeleteTagged(data->m_pRaceController, 0, "", 0, "");
+  data->m_pRaceController = nullptr;
   if (data->m_pRace != nullptr) {
     data->m_pRace->Shutdown();
     data->m_pRace->Destroy();

@@ -18,6 +18,7 @@
 class CAbsRace;
 class CAbsRaceSettings;
 class CGameWorld;
+class RaceController;
 
 namespace CollisionLib {
 class Terrain;
@@ -53,6 +54,8 @@ class RaceData : public WorkSequence::SequenceData {
   CollisionLib::Terrain* m_pTerrain = nullptr;  // owned
   CObjectId m_InitialRaceStateForStreaming;
   KIV::CGrowableArray<CObjectId> m_RaceResources;
+  // Made when the build ends while no race controller exists; freed before the race goes.
+  RaceController* m_pRaceController = nullptr;
 };
 
 class RaceFactory : public KIV::GFunctor1C<RaceFactory, WorkSequence::SequenceData*> {

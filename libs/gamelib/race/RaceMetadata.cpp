@@ -50,7 +50,9 @@
 #include "gamelib/play/flags/PenaltyFlags.h"
 #include "gamelib/play/flags/VehicleFlag.h"
 #include "gamelib/play/flags/WarningFlags.h"
+#include "gamelib/raceelements/ChallengeRaceElements.h"
 #include "gamelib/raceelements/RaceFlag.h"
+#include "gamelib/raceelements/VehiclePlacerRaceElements.h"
 #include "gamelib/play/flags/WrongWayFlag.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/ParticipantId.h"
@@ -208,6 +210,13 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &RaceFlag::GetMetadata,
     &ChequeredFlag::Config::GetMetadata,
     &ChequeredFlag::GetMetadata,
+    &ChallengeRaceElementSettings::GetMetadata,
+    &ChallengeRaceElement::Config::GetMetadata,
+    &CheckpointChallengeSettings::GetMetadata,
+    &CheckpointChallengeElement::Config::GetMetadata,
+    &QualificationVehiclePlacerRaceElement::Config::GetMetadata,
+    &ShowAndActivateVehiclesElement::Config::GetMetadata,
+    &VehiclePlacerRaceElement::Config::GetMetadata,
     &BoxSettings::PresetValue::GetMetadata,
     &BoxSettings::Preset::GetMetadata,
     &BoxSettings::Setting::PhysicsProperty::GetMetadata,

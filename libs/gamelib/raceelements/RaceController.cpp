@@ -1,0 +1,189 @@
+#include "gamelib/raceelements/RaceController.h"
+
+#include <cstddef>
+
+#include "app/input/InputServices.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/elements/RaceFsm.h"
+#include "gamelib/elements/RaceStepController.h"
+#include "gamelib/input/InputActionTable.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/raceelements/RaceControllerAccess.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/events/EventRegistry.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "genericlib/modules/IModule.h"
+#include "kiv/input/InputManager.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "physics/terrain/Terrain.h"
+
+namespace {
+
+RaceController* g_pInstance = nullptr;
+IRaceControllerAccess* g_pAccess = nullptr;
+bool g_bOverprintVisible = true;
+
+constexpr int kBoundActions[2] = {17, 19};
+
+bool IsRaceSetupState(int oldState) {
+  return oldState == ERaceState_BeforeSemaphore || oldState == ERaceState_SemaphoreCounting ||
+         oldState == ERaceState_RaceStarted;
+}
+
+}  // namespace
+
+IRaceControllerAccess* GetRaceControllerAccess() { return g_pAccess; }
+void SetRaceControllerAccess(IRaceControllerAccess* access) { g_pAccess = access; }
+
+bool RaceController::AreOverprintVisible() { return g_bOverprintVisible; }
+void RaceController::SetOverprintVisible(bool visible) { g_bOverprintVisible = visible; }
+const bool& RaceController::GetOverprintVisible() const { return g_bOverprintVisible; }
+
+RaceController* RaceController::GetInstance() { return g_pInstance; }
+
+RaceController::RaceController() {
+  g_pInstance = this;
+  BindPlayerActions();
+  if (CAbsRace* race = GetCurrentRace()) {
+    race->AddObserver(this);
+    m_pObservedRace = race;
+  }
+  CreateStepController(GetCurrentRace());
+  KIV::MetadataRegistry::GetInstance()->AddEntry(kRegistryName, this, GetMetadata());
+}
+
+RaceController::~RaceController() {
+  KIV::MetadataRegistry::GetInstance()->RemoveEntry(kRegistryName);
+  // A race torn down first took its observer list with it.
+  if (m_pObservedRace != nullptr && GetCurrentRace() == m_pObservedRace) m_pObservedRace->RemoveObserver(this);
+  m_pObservedRace = nullptr;
+  DeleteStepController();
+  if (g_pInstance == this) g_pInstance = nullptr;
+}
+
+void RaceController::DeleteStepController() {
+  // The modules use the step controller: they go first.
+  MemDeleteTagged(m_pHighlightsModule, 0, "", 0, "");
+  MemDeleteTagged(m_pRewindModule, 0, "", 0, "");
+  MemDeleteTagged(m_pReplayModule, 0, "", 0, "");
+  m_pHighlightsModule = m_pRewindModule = m_pReplayModule = nullptr;
+  MemDeleteTagged(m_pStepController, 0, "", 0, "");
+  m_pStepController = nullptr;
+}
+
+void RaceController::CreateStepController(CAbsRace* race) {
+  DeleteStepController();
+  m_pStepController = CreateRaceStepController(race);
+  auto* recording = dynamic_cast<VCRStepController*>(m_pStepController);
+  if (recording != nullptr && g_pAccess != nullptr) {
+    g_pAccess->CreateModules(*recording, m_pReplayModule, m_pRewindModule, m_pHighlightsModule);
+  }
+}
+
+void RaceController::BindPlayerActions() {
+  const KIV::CInputManager* input = GetAppInputManager();
+  for (int player = 0; player < kMaxPlayers; ++player) {
+    PlayerInput& block = m_PlayerInput[player];
+    block.m_iActionMap = input != nullptr ? input->FindActionMap(kGameActionMapName, player) : -1;
+    if (m_bBindingsDisabled) continue;
+    for (int i = 0; i < 2; ++i) BindAction(block.m_iActionMap, block.m_Bindings[i], kBoundActions[i]);
+  }
+}
+
+void RaceController::BindAction(int actionMap, ActionBinding& binding, int action) {
+  binding.m_fValue = 0.0f;
+  binding.m_ActionId = action >= 0 && action < INPUT_ACTION_COUNT ? GetTableCell(action, 0) : CObjectId();
+  const KIV::CInputManager* input = GetAppInputManager();
+  binding.m_iCode = input != nullptr && input->ActionExist(actionMap, binding.m_ActionId.ToUInt64())
+                        ? GetInputActionCode(input, actionMap, binding.m_ActionId)
+                        : -1;
+}
+
+void RaceController::OnNotify(IObject* source, int code, int argument) { OnRaceNotification(source, code, argument); }
+
+void RaceController::OnRaceNotification(IObject* sender, int code, int argument) {
+  CAbsRace* race = GetCurrentRace();
+  if (race == nullptr || sender != race) return;
+  if (code == 200 || code == 202) {
+    m_bRaceOver = true;
+    return;
+  }
+  if (code != 228) return;
+  if (IsRaceSetupState(argument)) m_bRaceOver = false;
+  static const CObjectId kTricks("Tricks");
+  RaceFsm* fsm = race->GetRaceFsm();
+  RaceElement* tricks = fsm != nullptr ? fsm->GetElements().FindElement(kTricks) : nullptr;
+  if (tricks == nullptr || g_pAccess == nullptr) return;
+  if (TrickContainer* container = g_pAccess->GetTrickContainer(*tricks)) m_pTricks = container;
+}
+
+void RaceController::RequestPause(int player) { Notify(kNotifyPauseRequest, player); }
+
+bool RaceController::AllowsPause() const {
+  const CAbsRace* race = GetCurrentRace();
+  return race != nullptr && race->IsRunning() && !race->IsPaused();
+}
+
+void RaceController::OnInputAction(int kind, const InputEvent& event) {
+  if (kind != 1 || event.release != 0) return;
+  if (event.action == kPauseAction) {
+    if (event.repeat == 0 && AllowsPause()) RequestPause(event.player);
+    return;
+  }
+  if (event.action != kCameraAction) return;
+  CAbsRace* race = GetCurrentRace();
+  if (race == nullptr || g_pAccess == nullptr) return;
+  CameraChangeParams params;
+  if (!g_pAccess->SelectNextGameCamera(*race, event.player, params.m_CameraName, params.m_IsInPit)) return;
+  if (EventRegistry* events = EventRegistry::GetInstance()) {
+    events->RaiseEvent("Race/Camera/GameCameraSelected", CameraChangeParams::GetMetadata(), &params);
+  }
+}
+
+void RaceController::OnInputDeviceDisconnected(int player) {
+  if (AllowsPause()) RequestPause(player);
+}
+
+bool RaceController::IsSuspended() const {
+  const CAbsRace* race = GetCurrentRace();
+  const auto* terrain = race != nullptr ? static_cast<const CollisionLib::Terrain*>(race->GetTerrain()) : nullptr;
+  return terrain != nullptr && terrain->IsSuspended();
+}
+
+void RaceController::LogicUpdate(float time, float frameTime) {
+  if (IsSuspended()) return;
+  if (g_pAccess != nullptr) g_pAccess->UpdateCheats(frameTime);
+  if (m_pStepController != nullptr) m_pStepController->Advance(time, frameTime);
+}
+
+void RaceController::PresentationUpdate(float time, float frameTime) {
+  if (IsSuspended()) return;
+  if (m_pStepController != nullptr) m_pStepController->Present(time, frameTime);
+  if (m_pRewindModule != nullptr && g_pAccess != nullptr) g_pAccess->UpdateRewind(*m_pRewindModule, time, frameTime);
+}
+
+// ---- reflection
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* RaceController::CameraChangeParams::GetMetadata() {
+  using P = RaceController::CameraChangeParams;
+  return DescribeClass<P, 2>({"RaceControllerCameraChangeParams"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("m_CameraName", offsetof(P, m_CameraName), sizeof(CObjectId));
+    p.Add<GBool>("m_IsInPit", offsetof(P, m_IsInPit), sizeof(GBool));
+  });
+}
+
+KIV::Metadata::Class* RaceController::GetMetadata() {
+  using R = RaceController;
+  return DescribeClass<R, 1, kNotCreatable>({"RaceController"}, [](ClassProperties& p) {
+    p.AddGetter<GBool, R>("AreOverprintVisible", &R::GetOverprintVisible);
+  });
+}
+
+#pragma GCC diagnostic pop
+
+[[maybe_unused]] static KIV::Metadata::Class* const g_pRaceControllerMetadata = RaceController::GetMetadata();
+[[maybe_unused]] static KIV::Metadata::Class* const g_pCameraChangeParamsMetadata =
+    RaceController::CameraChangeParams::GetMetadata();
