@@ -1,0 +1,280 @@
+// The race controller: its life (instance, registry entry, observing the race, the step controller
+// chosen for the race), the race's notifications and the tricks pointer, the players' action
+// bindings, the pause and camera actions, and the logic and presentation steps it runs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ZL_App.h"
+#include "gamelib/elements/RaceFsm.h"
+#include "gamelib/elements/RaceStepController.h"
+#include "gamelib/input/InputActionTable.h"
+#include "gamelib/raceelements/ChallengeRaceElements.h"
+#include "gamelib/raceelements/RaceController.h"
+#include "gamelib/raceelements/RaceControllerAccess.h"
+#include "gamelib/tests/RaceElementTestSupport.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "genericlib/modules/IModule.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/input/InputManager.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "physics/terrain/Terrain.h"
+
+class TrickContainer {};
+
+namespace race_controller_tests {
+
+using elementtest::kAI;
+using elementtest::kHuman;
+
+class TestModule : public IModule {};
+
+// The neighbours' side: what the controller asked for, and what it gets back.
+class Neighbours : public IRaceControllerAccess {
+ public:
+  Neighbours() { SetRaceControllerAccess(this); }
+  ~Neighbours() override { SetRaceControllerAccess(nullptr); }
+  void UpdateCheats(float frameTime) override { calls.push_back("cheats " + std::to_string(frameTime)); }
+  void CreateModules(VCRStepController&, IModule*& replay, IModule*& rewind, IModule*& highlights) override {
+    replay = MemNew<TestModule>();
+    rewind = MemNew<TestModule>();
+    highlights = MemNew<TestModule>();
+  }
+  void UpdateRewind(IModule&, float, float) override { calls.push_back("rewind"); }
+  TrickContainer* GetTrickContainer(RaceElement&) override { return tricks; }
+  bool SelectNextGameCamera(CAbsRace&, int viewport, CObjectId& camera, bool& inPit) override {
+    calls.push_back("camera " + std::to_string(viewport));
+    if (!hasCamera) return false;
+    camera = CObjectId("ChaseCam");
+    inPit = true;
+    return true;
+  }
+  std::vector<std::string> calls;
+  TrickContainer* tricks = nullptr;
+  bool hasCamera = true;
+};
+
+// The controller's own listeners: the pause requests.
+class Listener : public IObject {
+ public:
+  void OnNotify(IObject*, int code, int argument) override { heard.push_back({code, argument}); }
+  std::vector<std::pair<int, int>> heard;
+};
+
+class Suspendable : public CollisionLib::Terrain {
+ public:
+  Suspendable() : Terrain(CObjectId("Test")) {}
+  CollisionLib::TerrainFollower* CreateFollower() override { return nullptr; }
+  CollisionLib::TerrainFollower* CreateFollowerAt(float, float) override { return nullptr; }
+  bool Reload() override { return false; }
+};
+
+// A race whose state machine the test gives (released and let go of before the race goes).
+class FsmRace : public racetest::TestRace {
+ public:
+  void SetFsm(RaceFsm* fsm) { m_pRaceFsm = fsm; }
+};
+
+class RaceControllerTest : public elementtest::ElementRaceTest {
+ protected:
+  void TearDown() override {
+    m_controller.reset();
+    ElementRaceTest::TearDown();
+  }
+  RaceController& MakeController() {
+    m_controller = std::make_unique<RaceController>();
+    m_controller->AddObserver(&m_listener);
+    return *m_controller;
+  }
+  Neighbours m_neighbours;
+  Listener m_listener;
+  std::unique_ptr<RaceController> m_controller;
+};
+
+TEST_F(RaceControllerTest, ItIsTheInstanceWhileItLivesRegisteredAndObservingTheRace) {
+  Make({{kHuman, 0}});
+  EXPECT_EQ(RaceController::GetInstance(), nullptr);
+  RaceController& controller = MakeController();
+  EXPECT_EQ(RaceController::GetInstance(), &controller);
+  const auto* entry = KIV::MetadataRegistry::GetInstance()->GetEntry("UI.RaceController");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->m_pObject, &controller);
+  EXPECT_EQ(entry->m_pClass, RaceController::GetMetadata());
+  EXPECT_FALSE(controller.IsRaceOver());
+  m_race->Notify(200, 0);
+  EXPECT_TRUE(controller.IsRaceOver());
+  // An offline race with settings: the recording controller and its three modules.
+  EXPECT_NE(dynamic_cast<VCRStepController*>(controller.GetStepController()), nullptr);
+  EXPECT_NE(controller.GetReplayModule(), nullptr);
+  EXPECT_NE(controller.GetRewindModule(), nullptr);
+  EXPECT_NE(controller.GetHighlightsModule(), nullptr);
+  m_controller.reset();
+  EXPECT_EQ(RaceController::GetInstance(), nullptr);
+  EXPECT_EQ(KIV::MetadataRegistry::GetInstance()->GetEntry("UI.RaceController"), nullptr);
+  m_race->Notify(200, 0);  // no observer left behind
+}
+
+TEST_F(RaceControllerTest, TheStepControllerFollowsTheRaceKind) {
+  Make({{kHuman, 0}});
+  RaceController& controller = MakeController();
+  m_settings->RaceType = static_cast<ERaceType>(m_settings->RaceType | EOnlineRace);
+  controller.CreateStepController(m_race.get());
+  EXPECT_NE(dynamic_cast<OnlineStepController*>(controller.GetStepController()), nullptr);
+  EXPECT_EQ(controller.GetRewindModule(), nullptr);
+  racetest::TestRace bare;  // no settings
+  controller.CreateStepController(&bare);
+  EXPECT_EQ(typeid(*controller.GetStepController()), typeid(FixedStepController));
+  EXPECT_EQ(controller.GetReplayModule(), nullptr);
+}
+
+TEST_F(RaceControllerTest, NotificationsOfOtherObjectsChangeNothingAndTheStartStatesClearRaceOver) {
+  Make({{kHuman, 0}});
+  RaceController& controller = MakeController();
+  IObject other;
+  controller.OnRaceNotification(&other, 200, 0);
+  EXPECT_FALSE(controller.IsRaceOver());
+  struct Case {
+    int code;
+    int argument;
+    bool over;
+  };
+  const Case cases[] = {{202, 0, true},  {228, ERaceState_RaceFinished, true}, {228, ERaceState_RaceStarted, false},
+                        {200, 0, true},  {228, ERaceState_BeforeSemaphore, false}, {200, 0, true},
+                        {228, ERaceState_SemaphoreCounting, false}, {203, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code * 10 + c.argument);
+    controller.OnRaceNotification(m_race.get(), c.code, c.argument);
+    EXPECT_EQ(controller.IsRaceOver(), c.over);
+  }
+}
+
+TEST(RaceControllerTricksTest, EveryStateChangeRefreshesTheTricksFromTheTricksElement) {
+  Neighbours neighbours;
+  TrickContainer first;
+  TrickContainer second;
+  FsmRace race;
+  RaceFsm fsm;
+  RaceFsm::Config fsmConfig;
+  ChallengeRaceElement::Config tricksConfig;  // any element class: the name is what counts
+  tricksConfig.Name = CObjectId("Tricks");
+  fsmConfig.Element.PushBack(&tricksConfig);
+  {
+    RaceController controller;
+    neighbours.tricks = &first;
+    race.Notify(228, ERaceState_RaceFinished);
+    EXPECT_EQ(controller.GetTricks(), nullptr);  // no such element yet
+    fsm.Init(&fsmConfig, &race);
+    race.SetFsm(&fsm);
+    race.Notify(200, 0);
+    race.Notify(228, ERaceState_RaceFinished);
+    EXPECT_TRUE(controller.IsRaceOver());
+    EXPECT_EQ(controller.GetTricks(), &first);
+    neighbours.tricks = &second;
+    race.Notify(228, ERaceState_InBox);
+    EXPECT_EQ(controller.GetTricks(), &second);
+    neighbours.tricks = nullptr;  // an element without a container keeps the pointer
+    race.Notify(228, ERaceState_RaceStarted);
+    EXPECT_EQ(controller.GetTricks(), &second);
+  }
+  fsm.Release(&race);
+  race.SetFsm(nullptr);
+}
+
+TEST(RaceControllerBindingTest, AMapWithoutAnActionGivesMinusOneInThatBindingOnly) {
+  KIV::CEngine engine;
+  ASSERT_TRUE(engine.RegisterInputDevice(KIV::kInputDeviceKindPad));
+  CZL_App app;
+  app.SetEngine(&engine);
+  CZL_App::SetApp(&app);
+  KIV::CInputManager& input = *engine.GetInputManager();
+  const int map = input.CreateActionMap("GameActionMap", 0);
+  ASSERT_GE(map, 0);
+  const std::string pause = std::string("MODE0_") + InputActionTable::GetActionName(19);
+  ASSERT_TRUE(input.AddAction(map, pause.c_str(), {"PAD_A"}));
+  {
+    RaceController controller;
+    const RaceController::PlayerInput& first = controller.GetPlayerInput(0);
+    EXPECT_EQ(first.m_iActionMap, map);
+    EXPECT_EQ(first.m_Bindings[0].m_ActionId, GetTableCell(17, 0));
+    EXPECT_EQ(first.m_Bindings[0].m_iCode, -1);
+    EXPECT_EQ(first.m_Bindings[1].m_ActionId, GetTableCell(19, 0));
+    EXPECT_EQ(first.m_Bindings[1].m_iCode, 0);  // the action is there, at rest
+    // The second player has no map at all.
+    EXPECT_EQ(controller.GetPlayerInput(1).m_iActionMap, -1);
+    EXPECT_EQ(controller.GetPlayerInput(1).m_Bindings[1].m_iCode, -1);
+  }
+  CZL_App::SetApp(nullptr);
+}
+
+TEST_F(RaceControllerTest, ThePauseActionAsksOnceForAFreshPressWhileTheRaceRunsUnpaused) {
+  Make({{kHuman, 0}});
+  RaceController& controller = MakeController();
+  using E = RaceController::InputEvent;
+  controller.OnInputAction(1, E{1, 24, 0, 0});
+  controller.OnInputAction(1, E{0, 24, 1, 0});  // held
+  controller.OnInputAction(1, E{0, 24, 0, 1});  // released
+  controller.OnInputAction(0, E{0, 24, 0, 0});  // another kind of event
+  controller.OnInputAction(1, E{0, 25, 0, 0});
+  EXPECT_EQ(m_listener.heard, (std::vector<std::pair<int, int>>{{215, 1}}));
+  m_race->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+  controller.OnInputAction(1, E{0, 24, 0, 0});
+  controller.OnInputDeviceDisconnected(0);
+  EXPECT_EQ(m_listener.heard.size(), 1u);
+  m_race->SetPause(false, CAbsRace::ePAUSETYPE_NOPAUSE);
+  controller.OnInputDeviceDisconnected(0);
+  EXPECT_EQ(m_listener.heard.back(), (std::pair<int, int>{215, 0}));
+}
+
+TEST_F(RaceControllerTest, TheCameraActionRaisesTheSelectedCameraOnlyWhenThereIsOne) {
+  Make({{kHuman, 0}});
+  RaceController& controller = MakeController();
+  struct Heard {
+    void On(RaceController::CameraChangeParams& p) { params.push_back({p.m_CameraName, p.m_IsInPit}); }
+    std::vector<std::pair<CObjectId, bool>> params;
+  } heard;
+  RegistryMethodHandler<Heard, RaceController::CameraChangeParams> handler;
+  handler.Bind(&heard, &Heard::On);
+  handler.Subscribe("Race/Camera/GameCameraSelected");
+  m_neighbours.hasCamera = false;
+  controller.OnInputAction(1, RaceController::InputEvent{1, 32, 0, 0});
+  EXPECT_TRUE(heard.params.empty());
+  m_neighbours.hasCamera = true;
+  controller.OnInputAction(1, RaceController::InputEvent{0, 32, 1, 0});  // a held press cycles too
+  ASSERT_EQ(heard.params.size(), 1u);
+  EXPECT_EQ(heard.params[0].first, CObjectId("ChaseCam"));
+  EXPECT_TRUE(heard.params[0].second);
+  EXPECT_EQ(m_neighbours.calls, (std::vector<std::string>{"camera 1", "camera 0"}));
+}
+
+TEST_F(RaceControllerTest, TheStepsRunTheCheatsTheStepControllerAndTheRewindUnlessTheTerrainIsSuspended) {
+  Make({{kHuman, 0}});
+  RaceController& controller = MakeController();
+  Suspendable terrain;
+  m_race->SetTerrain(&terrain);
+  const int frames = m_recorder->frames;
+  controller.LogicUpdate(1.0f, 0.5f);
+  controller.PresentationUpdate(1.0f, 0.5f);
+  EXPECT_EQ(m_neighbours.calls, (std::vector<std::string>{"cheats 0.500000", "rewind"}));
+  EXPECT_EQ(m_recorder->frames, frames + 1);
+  terrain.SetSuspended(true);
+  controller.LogicUpdate(1.0f, 0.5f);
+  controller.PresentationUpdate(1.0f, 0.5f);
+  EXPECT_EQ(m_neighbours.calls.size(), 2u);
+  EXPECT_EQ(m_recorder->frames, frames + 1);
+  m_race->SetTerrain(nullptr);
+}
+
+TEST(RaceControllerFixedTest, WithAFixedStepControllerThePresentationOnlyPresents) {
+  Neighbours neighbours;
+  racetest::TestRace race;  // no settings: the fixed-step controller, no modules
+  racetest::RaceRecorder recorder(race);
+  RaceController controller;
+  ASSERT_EQ(typeid(*controller.GetStepController()), typeid(FixedStepController));
+  controller.PresentationUpdate(0.0f, 1.0f / 60.0f);
+  EXPECT_EQ(recorder.frames, 1);
+  EXPECT_TRUE(neighbours.calls.empty());
+}
+
+}  // namespace race_controller_tests
