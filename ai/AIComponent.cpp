@@ -438,7 +438,7 @@ float CZL_AIComponent::GetTargetSpeed(float lookAheadTime, bool withModifiers) c
   const CZL_PhysicsComponent* physics = GetPhysics();
   const float speed = physics != nullptr ? physics->m_fSpeed : 0.0f;
   float s = kMinTargetSpeed;
-  const int current = m_Follower.SampleIndex;
+  const int current = FollowerIndex();
   if (table != nullptr && table->count > 0) {
     // A negative or unset look-ahead, or one past the table, reads the current sample.
     long index = current;
@@ -479,6 +479,14 @@ float CZL_AIComponent::GetLookAheadNodes() const {
   return n + k * (physics != nullptr ? physics->m_fSpeed : 0.0f);
 }
 
+int CZL_AIComponent::FollowerIndex() const {
+  const CZL_SampledSpline* spline = m_Follower.GetSpline();
+  const CZL_SplineInfo* sample = m_Follower.GetCurrentSample();
+  if (spline == nullptr || sample == nullptr) return 0;
+  const int index = spline->IndexOf(sample);
+  return index >= 0 && index < spline->SampleCount ? index : 0;
+}
+
 bool CZL_AIComponent::FindTarget(const CZL_SplineInfo*& sample, const CZL_SampledSpline*& spline, GVector3& point) {
   spline = m_Follower.GetSpline();
   sample = nullptr;
@@ -490,7 +498,7 @@ bool CZL_AIComponent::FindTarget(const CZL_SplineInfo*& sample, const CZL_Sample
   if (!(a >= 0.0f) || a > 1e6f) a = 0.0f;  // no look-ahead behind the vehicle
   const int whole = int(std::floor(a));
   bool pastEnd = false;
-  const int index = StepAlong(*spline, m_Follower.SampleIndex, whole, pastEnd);
+  const int index = StepAlong(*spline, FollowerIndex(), whole, pastEnd);
   sample = spline->GetSample(index);
   if (pastEnd) {
     point = sample->Point;

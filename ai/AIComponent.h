@@ -187,6 +187,9 @@ class CZL_AIComponent : public GameObjectComponent {
   GameFSM& GetFSM() { return m_FSM; }
   const GameFSM& GetFSM() const { return m_FSM; }
   const CZL_CurveFollower& GetFollower() const { return m_Follower; }
+  // The main follower's current sample as an index of its spline (0 without one): the follower
+  // keeps its sample, not its index, up to date.
+  int FollowerIndex() const;
   const CObjectId& GetCurrentSplineId() const { return m_CurrentSplineId; }
   const CZL_SampledSpline* GetCurrentSpline() const { return FindSpline(m_CurrentSplineId); }
   const CZL_SplineInfo* GetTargetSample() const { return m_pTargetSample; }

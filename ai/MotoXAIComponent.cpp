@@ -351,7 +351,7 @@ bool MotoXAIComponent::IsInPitZone(bool checkSides, bool requireZone) const {
   if (zone == nullptr) return false;
   if (IsAIDriven()) {
     if (m_CurrentSplineId == kPaddock) return false;
-    const int index = m_Follower.SampleIndex;
+    const int index = FollowerIndex();
     return index >= zone->StartSample && index <= zone->EndSample;
   }
   const CZL_SampledSpline* paddock = FindSpline(kPaddock);
@@ -764,7 +764,7 @@ void MotoXAIComponent::UpdateRiderHints(KIV::int32* random) {
   float run = 0.0f;
   for (int k = 1; k <= reach; ++k) {
     bool past = false;
-    const CZL_SplineInfo* s = spline->GetSample(StepAlong(*spline, m_Follower.SampleIndex, k, past));
+    const CZL_SplineInfo* s = spline->GetSample(StepAlong(*spline, FollowerIndex(), k, past));
     if (past || s == nullptr) break;
     if (std::fabs(s->InvRadius) > a.PelvisForwardMinCurveInvRadius) {
       run += 2.0f;

@@ -206,6 +206,30 @@ TEST_F(AIComponentTest, TheTargetSpeedIsNeverBelowFiveAndLooksAheadOnlyInsideThe
   EXPECT_FLOAT_EQ(m_ai.GetTargetSpeed(2.0f, false), m_ai.FindParamsById(CObjectId("AIGuidanceSpline"))->Row(0)[0]);
 }
 
+// The follower keeps its current sample, not its index: the target is found ahead of where the
+// rider is now, not of where its follower was first attached.
+TEST_F(AIComponentTest, TheTargetIsAheadOfTheRidersCurrentSampleAfterItMoved) {
+  MakeSpline("AIGuidanceSpline", 40, 5.0f);
+  Init();
+  const CZL_SampledSpline& spline = *m_splines[0];
+  for (int at : {0, 20, 30}) {
+    SCOPED_TRACE(at);
+    m_physics->m_reference.m_position = spline.Sample[at].Point;
+    m_ai.MoveFollowersTo(spline.Sample[at].Point);
+    ASSERT_NE(m_ai.GetFollower().GetCurrentSample(), nullptr);
+    const int now = spline.IndexOf(m_ai.GetFollower().GetCurrentSample());
+    EXPECT_NEAR(now, at, 1);
+    EXPECT_EQ(m_ai.FollowerIndex(), now);
+    const CZL_SplineInfo* sample = nullptr;
+    const CZL_SampledSpline* on = nullptr;
+    KIV::GVector3 point;
+    m_ai.FindTarget(sample, on, point);
+    ASSERT_NE(sample, nullptr);
+    EXPECT_GE(spline.IndexOf(sample), now);
+    EXPECT_GE(point.z, spline.Sample[now].Point.z);
+  }
+}
+
 TEST_F(AIComponentTest, ThrottleAndBrakeFromSpeed) {
   m_params->SplineBrake_MultTreshold = 0.5f;
   struct Case {

@@ -11,9 +11,8 @@ constexpr float kPitOffset = 6.0f;      // the pit lane's distance to the left o
 constexpr float kPitLeave = 560.0f;     // where it leaves the main line, metres along it
 constexpr float kPitLength = 150.0f;    // and rejoins this much later
 constexpr float kPitRamp = 20.0f;       // metres over which it moves aside and back
-constexpr float kStartGate = 6.0f;      // the start gate's distance to the left of the start line
-constexpr float kStartMerge = 100.0f;   // the starting line has joined the main line here
-constexpr float kStartLength = 150.0f;
+constexpr float kStartFrom = 145.0f;    // behind the starting grid, metres along the main line
+constexpr float kStartLength = 150.0f;  // past the finish line, joining before the first checkpoint
 constexpr float kChangeOffset = 2.0f;   // the two change lines either side of the centre line
 constexpr float kIdealCut = 2.5f;       // the ideal line cuts corners by at most this much
 constexpr float kIdealGain = 12.0f;     // metres of cut per unit of direction change over 20 m
@@ -78,8 +77,6 @@ float PitOffset(float along) {
   return kPitOffset;
 }
 
-float StartOffset(float along) { return along < kStartMerge ? kStartGate * (1.0f - along / kStartMerge) : 0.0f; }
-
 float NoOffset(float) { return 0.0f; }
 float LeftChangeOffset(float) { return kChangeOffset; }
 float RightChangeOffset(float) { return -kChangeOffset; }
@@ -123,8 +120,9 @@ TrackSplines BuildTrackSplines(const TrackBuilder& builder, const TrackDescripti
   SetCurvature(main);
   out.splines.push_back(main);
 
-  SplineOut start = SampleAlong("AIStartingSpline", OffsetLine(builder, track, 0.0f, kStartLength, StartOffset), false,
-                                half, respawn);
+  // The grid's rows stand either side of the main line: the starting line runs down its middle.
+  SplineOut start = SampleAlong("AIStartingSpline", OffsetLine(builder, track, kStartFrom, kStartFrom + kStartLength, NoOffset),
+                                false, half, respawn);
   SetCurvature(start);
   out.splines.push_back(start);
 

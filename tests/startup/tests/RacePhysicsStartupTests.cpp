@@ -146,29 +146,12 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
     RacePhysicsAccess::Instance().SetupRace(*m_manager, *m_settings);
     m_manager->Init(nullptr, m_settings.get());
     m_manager->SetVehicles(m_settings.get(), false);
-    // The mounts the graphic model would measure: the sample bike's fork and swing arm.
-    Physics::SuspensionGeometry fork;
-    fork.radius = 0.30f;
-    fork.width = 0.09f;
-    fork.handleToChassisOffset = {0.0f, 0.95f, 1.137f};
-    fork.spokeToSuspensionOffset = {0.0f, -0.72f, 0.0f};
-    fork.maxCompression = 0.25f;
-    fork.armLength = 0.72f;
-    fork.rake = -0.45f;
-    Physics::SuspensionGeometry arm;
-    arm.radius = 0.31f;
-    arm.width = 0.11f;
-    arm.handleToChassisOffset = {0.0f, 0.40f, 0.55f};
-    arm.spokeToSuspensionOffset = {0.0f, -0.09f, -0.55f};
-    arm.maxCompression = 0.25f;
-    arm.armLength = 0.5573f;
     for (int i = 0; i < m_manager->GetVehicleCount(); ++i) {
       CZL_PhysicsComponent* bike = m_manager->GetItem(i)->GetPhysicsComponent();
       ASSERT_NE(bike, nullptr);
       ASSERT_EQ(bike->Index, i);  // given by the manager
       ASSERT_EQ(bike->GetNumSuspensions(), 2);
-      bike->GetSuspension(0)->SetGeometry(fork);
-      bike->GetSuspension(1)->SetGeometry(arm);
+      startuptest::FitSampleBikeSuspensions(*bike);
     }
     // As the loading step does: each vehicle becomes the owner of its components before the start.
     if (m_attachComponents) {

@@ -1,0 +1,251 @@
+// The start of a race on the sample track by 22 riders on the real race objects: the play side,
+// the bikes' physics on the terrain, the AI manager and every rider's motocross AI (the local human
+// taken over by it), at a fixed step with nothing on screen. The riders wait on the grid, leave on
+// the lights along the starting line, and two runs tell the same frame for frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <memory>
+#include <vector>
+
+#include "ai/AIComponent.h"
+#include "ai/AIConfig.h"
+#include "ai/AIManager.h"
+#include "ai/MotoXAIComponent.h"
+#include "ai/MotoXAIFSM.h"
+#include "app/ZL_App.h"
+#include "challenges/PhysicsSimulation.h"
+#include "challenges/RacePhysicsAccess.h"
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/RaceServices.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
+#include "gamelibs/resources/SceneFileTable.h"
+#include "kiv/core/Singleton.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/data/WorldFactory.h"
+#include "physics/terrain/AdjMap.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "screens/common/CommonHelpers.h"
+#include "physics/wheels/Suspension.h"
+#include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace ai_race {
+
+constexpr int kRiders = 22;
+constexpr float kStep = 1.0f / 60.0f;
+
+// The clock as the fixed-step mode gives it: every seed taken from it is the same each run.
+KIV::int64 FixedClock() { return 5000000; }
+
+// The rider's current state by name, "-" without one.
+const char* StateName(const CZL_BaseVehicle& vehicle) {
+  const auto* ai = dynamic_cast<const CZL_AIComponent*>(const_cast<CZL_BaseVehicle&>(vehicle).GetAIComponent());
+  const GameFSMState* state = ai != nullptr ? ai->GetFSM().GetCurrentState() : nullptr;
+  if (state == nullptr) return "-";
+  for (const char* name : MotoXAIFSM::kStateNames) {
+    if (state->GetNameId().EqualsName(name)) return name;
+  }
+  return "?";
+}
+
+class AIRaceTest : public startuptest::GameImagesTest {
+ protected:
+  void SetUp() override {
+    GameImagesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    SetFixedTimeSource(&FixedClock);
+    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    CZL_App app;
+    app.InitPhysics();
+    ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
+    RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
+    AIConfig::DestroyInstance();
+    AIConfig::Instance()->LoadDrivers("DATA\\AI_Drivers.xml");
+    AIConfig::Instance()->LoadDifficulties("DATA\\AI_Difficulties.xml");
+    AIConfig::Instance()->LoadRaceParams("Data\\Tracks\\SampleTrack\\", CObjectId("MX2"));
+  }
+  void TearDown() override {
+    ResetUpdateScheduler();
+    SetFixedTimeSource(nullptr);
+    VehicleServices::SetPlayAccess(nullptr);
+    VehicleServices::SetPhysicsAccess(nullptr);
+    VehicleServices::SetAIAccess(nullptr);
+    RaceServices::SetRacePlayAccess(nullptr);
+    RaceServices::SetRaceAIAccess(nullptr);
+    RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
+    KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
+    KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
+    AIConfig::DestroyInstance();
+    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
+    KIV::TSingleton<Physics::WorldFactory>::DestroyInstance();
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    GameImagesTest::TearDown();
+  }
+
+  struct Run {
+    std::vector<KIV::uint64> digests;   // one a frame
+    int lightsOutFrame = -1;
+    std::vector<KIV::GVector3> grid;    // where each rider stood at the first frame
+    std::vector<float> distanceAtLights;
+    std::vector<float> distanceAfter;   // two seconds after the lights
+    std::vector<std::vector<std::string>> states;  // each rider's states, each change once
+    bool heldOnGrid = true;             // every computer rider kept its rear brake on before the lights
+    bool targetsAhead = true;           // every rider on the starting line aimed ahead of itself
+  };
+
+  Run RunStart();
+
+  CZL_AdjMap m_map;
+};
+
+// FNV-1a over the bytes of a value.
+template <class T>
+void Mix(KIV::uint64& h, const T& value) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+  for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+}
+
+int StateIndex(const CZL_BaseVehicle& vehicle) {
+  const char* name = StateName(vehicle);
+  for (int i = 0; i < int(std::size(MotoXAIFSM::kStateNames)); ++i) {
+    if (std::strcmp(name, MotoXAIFSM::kStateNames[i]) == 0) return i;
+  }
+  return -1;
+}
+
+float RaceDistance(CZL_BaseVehicle& vehicle) {
+  const auto* play = dynamic_cast<const CZL_PlayComponent*>(vehicle.GetPlayComponent());
+  return play != nullptr ? play->RaceDistance : 0.0f;
+}
+
+AIRaceTest::Run AIRaceTest::RunStart() {
+  Run run;
+  std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+  riders[0] = {CVehicleCfg::kFlagHuman, 0};
+  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+  for (int i = 0; i < kRiders; ++i) {
+    settings->Partecipant[i]->Vehicle = CObjectId("MX250");
+    settings->Partecipant[i]->PhysicsVehicleProperties = CObjectId("MX250");
+  }
+  settings->Track = CObjectId("SampleTrack");
+  settings->GameMode = CObjectId("QuickRace");
+  settings->Category = CObjectId("MX2");
+  settings->UseLowFreqWorld = false;
+  racetest::AddLapSession(*settings, 1);
+  racetest::LoadedRaceConfigs configs;
+  {
+    CRace race;
+    race.MakeCurrent();
+    EXPECT_TRUE(race.Init(settings, nullptr));
+    CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
+    EXPECT_NE(vehicles, nullptr);
+    if (vehicles == nullptr || vehicles->GetVehicleCount() != kRiders) {
+      ADD_FAILURE() << "the race has not its 22 vehicles";
+      racetest::DeleteSettings(settings);
+      return run;
+    }
+    for (int i = 0; i < kRiders; ++i) {
+      CZL_PhysicsComponent* bike = vehicles->GetItem(i)->GetPhysicsComponent();
+      EXPECT_NE(bike, nullptr) << i;
+      if (bike != nullptr) startuptest::FitSampleBikeSuspensions(*bike);
+      vehicles->GetItem(i)->AttachComponents();
+    }
+    ResourceManagement::SceneFileTable files;
+    EXPECT_TRUE(files.AddLabel("BufFile", "buf"));
+    EXPECT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
+    race.Start("SampleTrack", true);
+    race.ResetStateMachine();
+    // The local human is ridden by the AI.
+    auto* human = dynamic_cast<CZL_AIComponent*>(vehicles->GetItem(0)->GetAIComponent());
+    EXPECT_NE(human, nullptr);
+    if (human != nullptr) {
+      human->TakeOverByAI();
+      human->ResumeDriving();
+    }
+    CZL_AIManager* ai = AIManagerSide::ManagerOf(*vehicles);
+    run.states.resize(kRiders);
+    for (int i = 0; i < kRiders; ++i) run.grid.push_back(vehicles->GetItem(i)->GetPhysicsComponent()->m_reference.m_position);
+    for (int frame = 0; frame < 60 * 8; ++frame) {
+      race.Update(kStep, kStep, 0.0f);
+      race.RunScheduledFrame();
+      const bool started = race.RaceTime > 0.0f;
+      if (started && run.lightsOutFrame < 0) {
+        run.lightsOutFrame = frame;
+        for (int i = 0; i < kRiders; ++i) run.distanceAtLights.push_back(RaceDistance(*vehicles->GetItem(i)));
+      }
+      if (run.lightsOutFrame >= 0 && frame == run.lightsOutFrame + 120) {
+        for (int i = 0; i < kRiders; ++i) run.distanceAfter.push_back(RaceDistance(*vehicles->GetItem(i)));
+      }
+      KIV::uint64 digest = 1469598103934665603ull;
+      KIV::uint32 word = 0;
+      ai->GetRandomState(word);
+      Mix(digest, word);
+      for (int i = 0; i < kRiders; ++i) {
+        CZL_BaseVehicle& v = *vehicles->GetItem(i);
+        const CZL_PhysicsComponent& bike = *v.GetPhysicsComponent();
+        Mix(digest, bike.m_reference.m_position.x);
+        Mix(digest, bike.m_reference.m_position.y);
+        Mix(digest, bike.m_reference.m_position.z);
+        Mix(digest, bike.m_sInput.cThrottle);
+        Mix(digest, bike.m_sInput.cSteer);
+        Mix(digest, bike.m_sInput.cFrontBrake);
+        Mix(digest, bike.m_sInput.cRearBrake);
+        Mix(digest, StateIndex(v));
+        std::vector<std::string>& seen = run.states[i];
+        if (seen.empty() || seen.back() != StateName(v)) seen.push_back(StateName(v));
+        if (!started && i > 0 && bike.m_sInput.cRearBrake != 127) run.heldOnGrid = false;
+        auto* component = dynamic_cast<CZL_AIComponent*>(v.GetAIComponent());
+        const CZL_SampledSpline* line = component != nullptr ? component->GetFollower().GetSpline() : nullptr;
+        const CZL_SplineInfo* target = component != nullptr ? component->GetTargetSample() : nullptr;
+        const CZL_SplineInfo* at = component != nullptr ? component->GetFollower().GetCurrentSample() : nullptr;
+        if (started && line != nullptr && line->Id.EqualsName("AIStartingSpline") && target != nullptr && at != nullptr &&
+            target->EndDistance > at->EndDistance) {
+          run.targetsAhead = false;
+        }
+      }
+      run.digests.push_back(digest);
+    }
+  }
+  racetest::DeleteSettings(settings);
+  return run;
+}
+
+TEST_F(AIRaceTest, TwentyTwoRidersWaitOnTheGridLeaveOnTheLightsAndTwoRunsTellTheSame) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  const Run run = RunStart();
+  ASSERT_EQ(run.grid.size(), size_t(kRiders));
+  ASSERT_GE(run.lightsOutFrame, 60) << "the lights take their time";
+  ASSERT_EQ(run.distanceAfter.size(), size_t(kRiders));
+  EXPECT_TRUE(run.heldOnGrid);
+  EXPECT_TRUE(run.targetsAhead);
+  for (int i = 0; i < kRiders; ++i) {
+    SCOPED_TRACE(i);
+    // Waiting on the grid until the lights, then off along the starting line.
+    ASSERT_GE(run.states[i].size(), 2u);
+    EXPECT_EQ(run.states[i][0], "OnStartGrid");
+    EXPECT_EQ(run.states[i][1], "FollowStartSpline");
+    EXPECT_GT(run.distanceAfter[i] - run.distanceAtLights[i], 1.0f);
+  }
+  const Run again = RunStart();
+  EXPECT_EQ(again.lightsOutFrame, run.lightsOutFrame);
+  ASSERT_EQ(again.digests.size(), run.digests.size());
+  for (size_t f = 0; f < run.digests.size(); ++f) ASSERT_EQ(again.digests[f], run.digests[f]) << "frame " << f;
+}
+
+}  // namespace ai_race
+
