@@ -265,8 +265,8 @@ KIV::int8 CZL_BikeAIComponent::ComputeSteer(const CZL_SplineInfo* target, float 
               m_SteerLeanSpeedDir.Update(lV, dt);
   if (IsInPitLane() && IsInPitZone(false, true)) sum = 1.4f * aH + 0.2f * aV;
   const float speed = physics->m_fSpeed;
-  // The lateral error is measured in the target side's sense (growing towards "RightDistance").
-  if (speed > 70.0f * 0.2777778f) sum += m_SteerLateralDist.Update(-LateralOffset() - s, dt);
+  // The aim lies at offset -s (aim = target - s x Side): the error is the offset from there.
+  if (speed > 70.0f * 0.2777778f) sum += m_SteerLateralDist.Update(LateralOffset() + s, dt);
   if (!IsOnMainSpline() && speed < 70.0f * 0.2777778f) sum *= std::min(std::fabs(aH), 0.05f) / 0.05f;
   return KIV::int8(std::clamp(std::isfinite(sum) ? sum : 0.0f, -1.0f, 1.0f) * 127.0f);
 }

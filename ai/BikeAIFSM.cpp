@@ -427,11 +427,11 @@ class StateOnStartGrid : public BikeAIState {
     m_fAccelerate = m_fDecelerate = m_fIdle = 0.0f;
     m_bAccelerating = m_bDecelerating = false;
   }
-  // The start lights have passed their last light.
+  // The start lights have passed their last light (their counter at the start phase).
   static bool LightsOut(const CZL_BikeAIComponent& c) {
     const CAbsRace* race = c.GetRace();
-    const auto* lights = race != nullptr ? dynamic_cast<const SemaphoreRaceState*>(race->GetSemaphoreState()) : nullptr;
-    return lights != nullptr && lights->GetCurrentPhase() >= lights->GetPhaseCount() + 1;
+    const auto* lights = race != nullptr ? dynamic_cast<const AbsSemaphoreRaceState*>(race->GetSemaphoreState()) : nullptr;
+    return lights != nullptr && lights->IsAtStartPhase();
   }
   // Accelerate, decelerate, idle; new durations once the idle time has passed (the first frame at once).
   void Rev(const CZL_BikeAIComponent& c, const AI_Parameters& p, Physics::Vehicle::Input& in) {

@@ -5,6 +5,9 @@
 //   BM_ManagerFrame      the race's AI manager over 22 riders (21 computer riders and the human's
 //                        component), pre-update and update per frame, the riders spread along the line;
 //                        then 10,000 such frames timed one by one (mean and 99th percentile)
+//   BM_BikeFrame         the same field of road-bike AI components, each of the 21 computer riders
+//                        also running its collision avoidance step (gather, lateral plan, collision
+//                        cone) per frame; printed against the motocross field
 //   BM_Frame             an empty loop of one frame's bookkeeping (the baseline)
 // Goals: as shares of the 16.7 ms frame, one update is a small fraction of a per-cent and the six
 // profiles at load stay below a frame's time.
@@ -14,11 +17,13 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include "BenchRatio.h"
 #include "ai/AIManager.h"
 #include "ai/AIParameters.h"
+#include "ai/BikeAIComponent.h"
 #include "ai/MotoXAIComponent.h"
 #include "physics/splines/SampledSpline.h"
 #include "tools/trackmake/TrackSplines.h"
@@ -100,11 +105,12 @@ void BM_SpeedProfiles(benchmark::State& state) {
 constexpr int kRiders = 22;
 
 // One rider of the field: its own vehicle, physics and component.
+template <class Component>
 struct FieldRider {
   CVehicleCfg config;
   CZL_BaseVehicle vehicle;
   CZL_PhysicsComponent physics{CObjectId("TB"), false};
-  MotoXAIComponent ai;
+  Component ai;
   ~FieldRider() {
     vehicle.m_poPhysicsComponent = nullptr;
     vehicle.SetConfig(nullptr);
@@ -112,10 +118,11 @@ struct FieldRider {
 };
 
 // The field on the racing line, run by the race's AI manager.
+template <class Component>
 struct Field {
   explicit Field(Track& t) : line(t.splines[0]) {
     for (int i = 0; i < kRiders; ++i) {
-      FieldRider& r = *riders.emplace_back(std::make_unique<FieldRider>());
+      FieldRider<Component>& r = *riders.emplace_back(std::make_unique<FieldRider<Component>>());
       r.vehicle.m_poPhysicsComponent = &r.physics;
       r.vehicle.SetConfig(&r.config);
       r.physics.SetOwner(&r.vehicle);
@@ -146,18 +153,22 @@ struct Field {
     }
     manager.PreUpdate();
     manager.Update(along, 1.0f / 60.0f);
+    if constexpr (std::is_same_v<Component, CZL_BikeAIComponent>) {
+      for (int i = 1; i < kRiders; ++i) riders[i]->ai.RunCollisionAvoidance(1.0f / 60.0f);
+    }
   }
   const CZL_SampledSpline& line;
-  std::vector<std::unique_ptr<FieldRider>> riders;
+  std::vector<std::unique_ptr<FieldRider<Component>>> riders;
   KIV::CGrowableArray<CZL_BaseVehicle*> list;
   CZL_AIManager manager{1};
   float along = 0.0f;
 };
 
-void BM_ManagerFrame(benchmark::State& state) {
+template <class Component>
+void RunFieldFrames(benchmark::State& state) {
   Track& t = SampleTrack();
   if (t.count <= 0) return state.SkipWithError("the sample track did not build");
-  Field field(t);
+  Field<Component> field(t);
   for (auto _ : state) {
     field.Frame();
     benchmark::DoNotOptimize(field.riders[1]->physics.m_sInput.cThrottle);
@@ -165,11 +176,14 @@ void BM_ManagerFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRiders);
 }
 
+void BM_ManagerFrame(benchmark::State& state) { RunFieldFrames<MotoXAIComponent>(state); }
+void BM_BikeFrame(benchmark::State& state) { RunFieldFrames<CZL_BikeAIComponent>(state); }
+
 // 10,000 frames timed one by one: mean and 99th percentile in microseconds (false without a track).
 bool TimeFieldFrames(double& mean, double& p99) {
   Track& t = SampleTrack();
   if (t.count <= 0) return false;
-  Field field(t);
+  Field<MotoXAIComponent> field(t);
   constexpr int kFrames = 10000;
   std::vector<double> us(kFrames);
   for (double& u : us) {
@@ -199,6 +213,7 @@ void BM_Frame(benchmark::State& state) {
 BENCHMARK(BM_AIUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpeedProfiles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ManagerFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BikeFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -207,7 +222,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // Times are in microseconds: as shares of the 16.7 ms frame.
   const double frameUs = kFrameNs / 1000.0;
-  for (const char* name : {"BM_AIUpdate", "BM_SpeedProfiles", "BM_ManagerFrame"}) {
+  for (const char* name : {"BM_AIUpdate", "BM_SpeedProfiles", "BM_ManagerFrame", "BM_BikeFrame"}) {
     const double t = reporter.Time(name);
     if (t >= 0.0) std::printf("%-48s %8.5f  (%s / 16.7 ms frame)\n", name, t / frameUs, name);
   }
@@ -219,6 +234,7 @@ int main(int argc, char** argv) {
     std::printf("%-48s %8.5f  (99th percentile / 16.7 ms frame)\n", "22 riders, 10000 frames, p99", p99 / frameUs);
   }
   reporter.PrintRatio("update / empty frame bookkeeping", "BM_AIUpdate", "BM_Frame");
+  reporter.PrintRatio("bike field with avoidance / motocross field", "BM_BikeFrame", "BM_ManagerFrame");
   benchmark::Shutdown();
   return 0;
 }

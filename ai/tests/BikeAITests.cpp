@@ -9,6 +9,7 @@
 #include "ai/BikeAIFSM.h"
 #include "ai/DRCA.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
@@ -748,6 +749,17 @@ TEST_F(BikeMachineTest, TheGridRevsInACycleUntilTheStart) {
   EXPECT_GT(open, 10);
   EXPECT_GT(closed, 10);
   EXPECT_STREQ(StateName(), "OnStartGrid");  // the race never started
+  // At the last light the throttle is full whatever the cycle.
+  struct Lights : AbsSemaphoreRaceState {
+    int GetCountedDurations(KIV::CGrowableArray<float>&) const override { return 0; }
+    bool IsAtStartPhase() const override { return true; }
+  } lights;
+  m_race.SetSemaphoreElement(&lights);
+  for (int frame = 0; frame < 30; ++frame) {
+    Frame();
+    EXPECT_EQ(In().cThrottle, 127) << frame;
+  }
+  m_race.SetSemaphoreElement(nullptr);
 }
 
 TEST_F(BikeMachineTest, TheStateRecordRoundTripsAndACutRecordChangesNothing) {
@@ -790,6 +802,8 @@ TEST(BikeAIMetadataTest, TheClassesAreReflectedUnderTheirNames) {
   EXPECT_EQ(DRCA::GetMetadata()->GetParent(), CollisionAvoidanceProcessor::GetMetadata());
   void* made = CZL_BikeAIComponent::GetMetadata()->CreateInstance();
   ASSERT_NE(made, nullptr);
+  // The flags, the respawn and the manager find it as an AI component.
+  EXPECT_TRUE(static_cast<CZL_BikeAIComponent*>(made)->IsOfKind(CZL_AIComponent::GetStaticClassID()));
   MemDeleteTagged(static_cast<CZL_BikeAIComponent*>(made), 0, "", 0, "");
 }
 
