@@ -16,6 +16,7 @@
 #include "sound/game/VEK_CarEngineSound.h"
 #include "sound/game/VEK_CarWheelsSoundManager.h"
 #include "sound/game/VEK_DamagaSound.h"
+#include "sound/game/ZL_EnvironmentSoundComponent.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "sound/library/SoundCommon.h"
 
@@ -194,10 +195,15 @@ float CZL_SoundComponent::GetAIAttenuator() { return g_aiAttenuator; }
 
 // ---- set-up -------------------------------------------------------------------------------------
 
-bool CZL_SoundComponent::Init(bool tolerant) {
+bool CZL_SoundComponent::Init(const std::vector<std::string>& environmentScripts, const CZL_SampledSpline* context,
+                              int /*voiceVariant*/, bool tolerant) {
   if (g_bAudioDisabled) return false;
-  // (The environment component and the co-driver voice of the highlighted vehicle come with them.)
-  return ReadScripts(tolerant);
+  const bool result = ReadScripts(tolerant);
+  if (m_bIsHighlighted && m_pManager != nullptr) {
+    m_pEnvironment = m_pManager->GetEnvironmentComponent(environmentScripts, context);
+  }
+  // (The co-driver voice of the highlighted vehicle comes with the voice manager.)
+  return result;
 }
 
 bool CZL_SoundComponent::ReadScripts(bool tolerant) {
@@ -313,6 +319,9 @@ bool CZL_SoundComponent::InitEngineLimits() {
 // ---- per frame ----------------------------------------------------------------------------------
 
 void CZL_SoundComponent::Update(float dt, bool force) {
+  if (m_bIsHighlighted && m_pEnvironment != nullptr) {
+    m_pEnvironment->Update(dt > 0.0f ? static_cast<KIV::uint32>(dt * 1000.0f) : 0u);
+  }
   if (!m_bCulled) {
     UpdateInputs();
     ApplyView();
@@ -565,6 +574,7 @@ void CZL_SoundComponent::Release() {
   m_poCollision = nullptr;
   if (m_poDamage != nullptr) m_poDamage->SetOwner(nullptr);
   m_poDamage = nullptr;
+  m_pEnvironment = nullptr;
   m_pManager = nullptr;
   delete m_soundInput;
   m_soundInput = nullptr;

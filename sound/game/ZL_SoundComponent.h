@@ -6,6 +6,8 @@
 // vehicle set-up, deleted by its release.
 #include <array>
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "genericlib/CObjectId.h"
 #include "kiv/core/Types.h"
@@ -15,6 +17,8 @@ class Class;
 }
 
 class CodriverVoiceInput;
+class CZL_EnvironmentSoundComponent;
+class CZL_SampledSpline;
 class CZL_SoundManager;
 class IVehicleSoundInput;
 class SoundInput;
@@ -82,7 +86,12 @@ class CZL_SoundComponent {
   void SetCarScriptFile(const char* name);
   // Reads the car script and takes the sounds it names; false when the vehicle stays silent or a
   // sound it needs is missing. With tolerant, a missing car script leaves the defaults.
-  bool Init(bool tolerant);
+  bool Init(bool tolerant) { return Init({}, nullptr, 1, tolerant); }
+  // The highlighted component also takes the environment component of the track's scripts.
+  bool Init(const std::vector<std::string>& environmentScripts, const CZL_SampledSpline* context, int voiceVariant,
+            bool tolerant);
+  void SetEnvironmentComponent(CZL_EnvironmentSoundComponent* component) { m_pEnvironment = component; }
+  CZL_EnvironmentSoundComponent* GetEnvironmentComponent() const { return m_pEnvironment; }
   bool ReadScripts(bool tolerant);
   bool InitEngineLimits();
   void Update(float dt, bool force);
@@ -165,4 +174,5 @@ class CZL_SoundComponent {
   CObjectId m_carScriptId;
   bool m_bWet = false;
   CodriverVoiceInput* m_pCodriverVoiceInput = nullptr;
+  CZL_EnvironmentSoundComponent* m_pEnvironment = nullptr;  // the manager's
 };

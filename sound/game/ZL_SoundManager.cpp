@@ -19,6 +19,7 @@
 #include "sound/game/VEK_DamagaSound.h"
 #include "sound/game/VehicleSoundAccess.h"
 #include "sound/game/ZL_AmbientSoundsManager.h"
+#include "sound/game/ZL_EnvironmentSoundComponent.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "sound/library/SoundCommon.h"
 #include "sound/library/SoundXml.h"
@@ -331,7 +332,9 @@ void CZL_SoundManager::PrepareVehicleSounds() {
   }
 }
 
-void CZL_SoundManager::SetupVehicleSounds(const CObjectId* vehicleIds, int vehicleCount, bool wet, int /*voiceVariant*/) {
+void CZL_SoundManager::SetupVehicleSounds(const CObjectId* vehicleIds, int vehicleCount, bool wet, int voiceVariant,
+                                          const std::vector<std::string>& environmentScripts,
+                                          const CZL_SampledSpline* environmentContext) {
   LoadSoundScriptBinding();
   LoadAmbienceBinding();
   m_isWet = wet;
@@ -342,8 +345,7 @@ void CZL_SoundManager::SetupVehicleSounds(const CObjectId* vehicleIds, int vehic
     component->SetWet(wet);
     component->SetCarScriptFile(script.c_str());
     if (m_pDefaultVehicleConfig != nullptr) component->m_sAttenuators = m_pDefaultVehicleConfig->DefaultAttenuators;
-    // (The environment scripts and the co-driver voice variant reach the component with those sounds.)
-    component->Init(false);
+    component->Init(environmentScripts, environmentContext, voiceVariant, false);
     m_compressor.AddComponent(component);
   }
 }
@@ -366,6 +368,8 @@ void CZL_SoundManager::ReleaseVehicleSounds() {
     delete m_damagePool[i];
     m_damagePool[i] = nullptr;
   }
+  delete m_environmentSlot;
+  m_environmentSlot = nullptr;
   if (m_pAmbientSoundsManager != nullptr) {
     m_pAmbientSoundsManager->m_bActive = false;
     m_pAmbientSoundsManager->m_bPlaying = false;
@@ -390,7 +394,36 @@ void CZL_SoundManager::ResetSounds() {
   for (VEK_CarCollisionSoundsManager* collision : m_collisionPool) {
     if (collision != nullptr) collision->Reset();
   }
-  // (The event sounds, the collision sounds and the environment stop here with those sounds.)
+  // (The event sounds stop here with those sounds.)
+  if (m_environmentSlot != nullptr) m_environmentSlot->ResetSounds();
+}
+
+CZL_EnvironmentSoundComponent* CZL_SoundManager::GetEnvironmentComponent(const std::vector<std::string>& scripts,
+                                                                         const CZL_SampledSpline* context) {
+  // One place, and none while no component is registered.
+  if (scripts.empty() || m_apoRegisteredSoundComponents.Count() == 0) return nullptr;
+  // The place holds one already: a clone would need a free place after it, and there is none.
+  if (m_environmentSlot != nullptr) return nullptr;
+  auto* component = new CZL_EnvironmentSoundComponent(m_crowdProperties);
+  if (!component->ReadScript(scripts, context, false)) {
+    delete component;
+    return nullptr;
+  }
+  m_environmentSlot = component;
+  return component;
+}
+
+void CZL_SoundManager::AssignEnvironmentComponent() {
+  if (m_environmentSlot != nullptr) m_environmentSlot->Attach(false, nullptr);
+  for (int i = 0; i < m_apoRegisteredSoundComponents.Count(); ++i) {
+    m_apoRegisteredSoundComponents[i]->SetEnvironmentComponent(nullptr);
+  }
+  for (int i = 0; i < m_apoRegisteredSoundComponents.Count(); ++i) {
+    CZL_SoundComponent* component = m_apoRegisteredSoundComponents[i];
+    if (!component->m_bIsHighlighted) continue;
+    component->SetEnvironmentComponent(m_environmentSlot);
+    if (m_environmentSlot != nullptr) m_environmentSlot->Attach(true, component);
+  }
 }
 
 void CZL_SoundManager::SetHighlightSoundComponent(CZL_SoundComponent* component, bool tvMode) {
@@ -549,7 +582,20 @@ void CZL_SoundManager::Update(float dt, bool force) {
   m_compressor.Measure();
   m_compressor.Apply();
   CullVehicles();
-  // (The environment component moves to the highlighted vehicle here once it exists.)
+  // The environment component follows the highlighted vehicle.
+  if (force) {
+    AssignEnvironmentComponent();
+  } else {
+    for (int i = 0; i < m_apoRegisteredSoundComponents.Count(); ++i) {
+      const CZL_SoundComponent* c = m_apoRegisteredSoundComponents[i];
+      if (!c->m_bIsHighlighted) continue;
+      if (c->m_bCulled || !c->m_bWasHighlighted ||
+          (c->GetEnvironmentComponent() != nullptr && !c->GetEnvironmentComponent()->IsAttached())) {
+        AssignEnvironmentComponent();
+        break;
+      }
+    }
+  }
   for (int i = 0; i < m_apoRegisteredSoundComponents.Count(); ++i) m_apoRegisteredSoundComponents[i]->Update(dt, force);
 }
 

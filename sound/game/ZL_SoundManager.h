@@ -9,6 +9,7 @@
 // application's presentation step calls Update once per frame with the frame time in seconds.
 // Main thread only.
 #include <string>
+#include <vector>
 
 #include "genericlib/CObjectId.h"
 #include "genericlib/math/GMatrix.h"
@@ -21,6 +22,8 @@
 #include "sound/game/ZL_AudioCompressor.h"
 
 class CZL_AmbientSoundsManager;
+class CZL_EnvironmentSoundComponent;
+class CZL_SampledSpline;
 class CZL_SoundComponent;
 struct DefaultVehicleConfig;
 class TurbineSound;
@@ -119,7 +122,10 @@ class CZL_SoundManager : public IDataContentList {
   // The race's set-up before its vehicles get their sounds: race sounds off until racing starts.
   void PrepareVehicleSounds();
   // Component i gets the sounds of the script bound to vehicle i.
-  void SetupVehicleSounds(const CObjectId* vehicleIds, int vehicleCount, bool wet, int voiceVariant);
+  // The environment scripts are the track's, the context its main spline.
+  void SetupVehicleSounds(const CObjectId* vehicleIds, int vehicleCount, bool wet, int voiceVariant,
+                          const std::vector<std::string>& environmentScripts = {},
+                          const CZL_SampledSpline* environmentContext = nullptr);
   // The race's end: the bindings, the pause, the pooled sounds, the components, the ambient sounds
   // and the listeners go.
   void ReleaseVehicleSounds();
@@ -143,6 +149,12 @@ class CZL_SoundManager : public IDataContentList {
   VEK_CarCollisionSoundsManager* GetPooledCollision(int place) const;
   VEK_DamagaSound* GetDamageSound(const char* scriptName, bool tolerant);
   VEK_DamagaSound* GetPooledDamage(int place) const;
+  // The one environment component (none while no component is registered; null for a second asker).
+  CZL_EnvironmentSoundComponent* GetEnvironmentComponent(const std::vector<std::string>& scripts,
+                                                         const CZL_SampledSpline* context);
+  CZL_EnvironmentSoundComponent* GetPooledEnvironment() const { return m_environmentSlot; }
+  // Moves the environment component to the highlighted component.
+  void AssignEnvironmentComponent();
   // Keeps the nearest vehicles audible and silences the rest.
   void CullVehicles();
   int GetCullState(int index) const { return index >= 0 && index < kMaxVehicles ? m_iCullVehicles[index] : 0; }
@@ -244,6 +256,7 @@ class CZL_SoundManager : public IDataContentList {
   VEK_CarWheelsSoundManager* m_wheelsPool[kWheelsPoolSize] = {};
   VEK_CarCollisionSoundsManager* m_collisionPool[kCollisionPoolSize] = {};
   VEK_DamagaSound* m_damagePool[kDamagePoolSize] = {};
+  CZL_EnvironmentSoundComponent* m_environmentSlot = nullptr;
   CZL_AmbientSoundsManager* m_pAmbientSoundsManager = nullptr;
   float m_fOriginalAttenuator = 1.0f;
   int m_iAmbienceTrack = -1;

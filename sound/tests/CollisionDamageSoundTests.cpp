@@ -24,17 +24,6 @@ using CollisionLib::MaterialsCatalog;
 
 class CollisionSoundTest : public soundtest::SoundLibTest {
  protected:
-  static std::string Wave(const std::string& name, bool is3D = true) {
-    return "<Wave><szResourceName>" + name + "</szResourceName><szFileName>" + name +
-           "</szFileName><fAttenuator>1</fAttenuator><ChannelId>SoundFX</ChannelId><bIs3D>" +
-           (is3D ? "true" : "false") + "</bIs3D></Wave>";
-  }
-  void Pack(const std::string& path, const std::vector<std::string>& waves, KIV::uint32 rate = 8000) {
-    std::string pack = "<WavePack>";
-    for (const std::string& n : waves) pack += Wave(n);
-    ASSERT_TRUE(MakeImage(path + ".xml", pack + "</WavePack>"));
-    WriteBank(path + ".xwb", waves, 4000, rate);
-  }
   void SetUp() override {
     soundtest::SoundLibTest::SetUp();
     if (HasFatalFailure()) return;

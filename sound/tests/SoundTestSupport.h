@@ -67,6 +67,18 @@ class SoundLibTest : public xmltest::XmlFolderTest {
     ASSERT_TRUE(KIV::CXWaveBank::Write(entries, samples, bytes, error)) << error;
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
+  static std::string Wave(const std::string& name, bool is3D = true) {
+    return "<Wave><szResourceName>" + name + "</szResourceName><szFileName>" + name +
+           "</szFileName><fAttenuator>1</fAttenuator><ChannelId>SoundFX</ChannelId><bIs3D>" +
+           (is3D ? "true" : "false") + "</bIs3D></Wave>";
+  }
+  // A library of 3D waves: its description image and its bank (half-second waves).
+  void Pack(const std::string& path, const std::vector<std::string>& waves, KIV::uint32 rate = 8000) {
+    std::string pack = "<WavePack>";
+    for (const std::string& n : waves) pack += Wave(n);
+    ASSERT_TRUE(MakeImage(path + ".xml", pack + "</WavePack>"));
+    WriteBank(path + ".xwb", waves, 4000, rate);
+  }
   KIV::CEngine engine;
   CZL_AudioManager* manager = nullptr;
 };
