@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "collidables/CollidableObjectManager.h"
+#include "gamelib/UpdateScheduler.h"
 #include "genericlib/MemoryHelpers.h"
 #include "physics/data/WorldFactory.h"
 #include "physics/vehicle/Vehicle.h"
@@ -39,6 +41,11 @@ PhysicsSimulation::PhysicsSimulation(int maxVehicles) {
 PhysicsSimulation::~PhysicsSimulation() {
   std::vector<PhysicsSimulation*>& live = PsLiveSimulations();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  // The managers' bodies leave the worlds before the worlds go.
+  MemDeleteTagged(m_collidableManager, 0, "", 0, "");
+  m_collidableManager = nullptr;
+  MemDeleteTagged(m_collidableCompanion, 0, "", 0, "");
+  m_collidableCompanion = nullptr;
   // The vehicles outlive the simulation only as objects: they forget its worlds.
   for (Physics::Vehicle* vehicle : m_vehicles) {
     if (vehicle->GetWorld() == m_world) {
@@ -110,6 +117,7 @@ void PhysicsSimulation::PostStepOne(int i, float dt, bool worldSimulates) {
 void PhysicsSimulation::Step() {
   const float dt = GetTimeStep();
   const int count = m_vehicles.Count();
+  if (m_collidableManager != nullptr && m_collidablesEnabled) m_collidableManager->Update();
   for (int i = 0; i < count; ++i) {
     if (IsActive(i)) PreStepOne(i, dt);
   }
@@ -143,6 +151,37 @@ void PhysicsSimulation::UpdateVehicleStates() {
   for (int i = 0; i < m_components.Count(); ++i) {
     if (m_components[i] != nullptr && IsActive(i)) m_components[i]->UpdateOffTrackAndRevs();
   }
+}
+
+void PhysicsSimulation::InitCollidables(const CollidableRaceRecord& race, float stepTime, int managerOption) {
+  if (m_world != nullptr) {
+    m_world->SetFixedTimeStep(stepTime);
+    if (m_world->SimulatesRigidBodies() && m_collidableManager == nullptr) {
+      m_collidableManager = MemNew<CollidableObjectManager>(m_world, race, managerOption != 0);
+    }
+  }
+  if (m_secondWorld != nullptr) {
+    // The second world never steps more coarsely than 60 times a second.
+    float t = GetSchedulerTimes().timeStep;
+    if (t > 0.016666668f) t = 0.016666668f;
+    m_secondWorld->SetFixedTimeStep(t);
+    if (m_secondWorld->SimulatesRigidBodies() && m_collidableCompanion == nullptr) {
+      m_collidableCompanion = MemNew<CollidableObjectManager>(m_secondWorld, race, false);
+    }
+  }
+}
+
+bool PhysicsSimulation::SetupCollidables(CGameWorld& world, int flag) {
+  if (m_collidableManager != nullptr) {
+    m_collidableManager->SetVehicle(m_listener);
+    m_collidableManager->BindObjects(&world, flag != 0);
+  }
+  if (m_collidableCompanion != nullptr) {
+    m_collidableCompanion->SetVehicle(m_listener);
+    m_collidableCompanion->BindObjects(&world, true);
+  }
+  // The deformable objects' settings come with the deformable objects: nothing to load yet.
+  return true;
 }
 
 bool PhysicsSimulation::SetTrackRecord(CollisionLib::Terrain* terrain) {

@@ -10,6 +10,9 @@
 // Created by the vehicle manager's physics side, one per race; main thread only.
 #include "kiv/core/GrowableArray.h"
 
+class CGameWorld;
+class CollidableObjectManager;
+struct CollidableRaceRecord;
 class CZL_PhysicsComponent;
 namespace CollisionLib {
 class Terrain;
@@ -57,6 +60,15 @@ class PhysicsSimulation {
   // Back to the race start: the collidables on again.
   void Reset() { m_collidablesActive = true; }
 
+  // Once per race: the worlds' step times, and a collidable-object manager for each world that
+  // simulates rigid bodies (the second world's made offline). A second call makes no manager.
+  void InitCollidables(const CollidableRaceRecord& race, float stepTime, int managerOption);
+  // Binds the managers to the world's collidable objects with the listener vehicle: the main
+  // world's manager with the flag (non-zero: static objects only), the second world's static only.
+  bool SetupCollidables(CGameWorld& world, int flag);
+  CollidableObjectManager* GetCollidableObjectManager() const { return m_collidableManager; }
+  CollidableObjectManager* GetSecondCollidableObjectManager() const { return m_collidableCompanion; }
+
   // The main world's step time, seconds.
   float GetTimeStep() const;
   void SetTimeStep(float step);
@@ -76,6 +88,8 @@ class PhysicsSimulation {
 
   Physics::World* m_world = nullptr;        // owned
   Physics::World* m_secondWorld = nullptr;  // owned
+  CollidableObjectManager* m_collidableManager = nullptr;    // owned, the main world's
+  CollidableObjectManager* m_collidableCompanion = nullptr;  // owned, the second world's
   KIV::CGrowableArray<Physics::Vehicle*> m_vehicles;          // not owned, in the order added
   KIV::CGrowableArray<CZL_PhysicsComponent*> m_components;    // the same vehicles as race vehicles, or null
   bool m_collidablesEnabled = true;

@@ -13,6 +13,7 @@ namespace CollisionLib {
 struct Material;
 }
 class CIReference;
+class CDeformableCollidableObj3d;
 
 namespace Physics {
 
@@ -99,6 +100,9 @@ class Object {
 
   const CObjectId& GetId() const { return m_id; }
   void SetId(const CObjectId& id) { m_id = id; }
+  // The track object drawn for the body (not owned), or null.
+  void SetUserObject(CDeformableCollidableObj3d* object) { m_userObject = object; }
+  CDeformableCollidableObj3d* GetUserObject() const { return m_userObject; }
   // The rigid-body state another integrator keeps (the vehicle's), or null.
   CIReference* GetRigidBodyState() const { return m_state; }
   // Tells every collision observer of the object, in subscription order.
@@ -110,6 +114,7 @@ class Object {
   uint32_t m_collisionGroupType = 0;
   uint64_t m_behaviourMask = 0;
   CIReference* m_state = nullptr;  // not owned
+  CDeformableCollidableObj3d* m_userObject = nullptr;
 
  private:
   PublisherHelper<VehicleCollisionsObserver> m_observers;

@@ -115,6 +115,9 @@ class World {
   void StepEnvironment(float dt) { m_weather.Step(dt); }
 
   bool SimulatesRigidBodies() const { return m_running != 0; }
+  // Option bits of the world; 0x80: the track has no drivable collidable object.
+  uint32_t GetOptions() const { return m_options; }
+  void SetOptions(uint32_t options) { m_options = options; }
   float GetGravity() const { return m_gravity; }
   void SetGravity(float gravity) { m_gravity = gravity; }
   float GetLimit() const { return m_limit; }
@@ -139,6 +142,7 @@ class World {
   float m_limit = kDefaultLimit;
   float m_fixedTimeStep = 1.0f / 60.0f;
   uint32_t m_rayIgnoreMask = 0;
+  uint32_t m_options = 0;
   ResourceManager* m_resources;
   const MaterialPhysicsProperties* m_materialPhysics = nullptr;
   TyresCatalogCollection* m_tyres;

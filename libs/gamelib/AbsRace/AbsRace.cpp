@@ -9,6 +9,9 @@
 
 #include "app/input/InputServices.h"
 #include "challenges/PhantomsRegister.h"
+#include "challenges/PhysicsSimulation.h"
+#include "collidables/CollidableObjectManager.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/elements/RaceConfigs.h"
@@ -394,12 +397,23 @@ bool CAbsRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
   return true;
 }
 
+void CAbsRace::InitCollidables() {
+  PhysicsSimulation* simulation = m_pVehicleManager != nullptr ? m_pVehicleManager->GetPhysicsSimulation() : nullptr;
+  if (simulation == nullptr) return;
+  CollidableRaceRecord record;
+  record.playManager = dynamic_cast<CZL_PlayManager*>(m_pVehicleManager->GetPlayManager());
+  // Without a loaded schedule the simulation keeps its own step.
+  const float step = GetUpdateScheduler() != nullptr ? GetSchedulerTimes().physicsTimeStep : simulation->GetTimeStep();
+  simulation->InitCollidables(record, step, 0);
+}
+
 void CAbsRace::Start(const char* trackName, bool live) {
   LoadStartingGridAndFinishLines();
   LoadChangeZones();
   LoadAutodriveZones();
   LoadIgnorePaceNotesZones();
   SetupPauseTable();
+  InitCollidables();
   if (m_pVehicleManager != nullptr) {
     const UpdateScheduler* scheduler = GetUpdateScheduler();
     const int steps = scheduler != nullptr && scheduler->GetTickCount() > 0 ? scheduler->GetTickCount() : 1;

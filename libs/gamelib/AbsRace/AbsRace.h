@@ -155,6 +155,9 @@ class CAbsRace : public IObject {
   virtual void Shutdown();
   virtual bool RunScheduledFrame();
   virtual bool UpdateCollidables();
+  // The physics simulation's collidable-object managers for this race (once; the track's splines
+  // are loaded by then).
+  void InitCollidables();
   virtual void Update(float frameTime, float timeStep, float interpolation);
   virtual void UpdateInputs();
   virtual float FilterTimeStep(float timeStep) { return timeStep; }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "challenges/PhysicsSimulation.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/race/RaceSettings.h"
@@ -438,10 +439,19 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
   return 0;
 }
 
+namespace {
+// The vehicle manager's physics simulation binds its collidable-object managers to the world.
+void SetupRaceCollidables(CAbsRace& race, CGameWorld& world) {
+  CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
+  if (PhysicsSimulation* simulation = vehicles != nullptr ? vehicles->GetPhysicsSimulation() : nullptr) {
+    simulation->SetupCollidables(world, 0);
+  }
+}
+}  // namespace
+
 KIV::int32 Ze_SetupStep::Execute(WorkSequence::SequenceData* sequenceData) {
   auto* data = dynamic_cast<RaceConstruction::RaceData*>(sequenceData);
   if (data == nullptr) return 0;
-  RaceConstruction::IRaceBuildAccess* build = RaceConstruction::GetRaceBuildAccess();
   CGameWorld* world = data->m_pWorld;
   CAbsRace* race = data->m_pRace;
   if (world != nullptr) world->SetupPhysicsObjects(data->m_TrackFiles.GetPath("PhyFile"));
@@ -450,7 +460,7 @@ KIV::int32 Ze_SetupStep::Execute(WorkSequence::SequenceData* sequenceData) {
   if (graphics != nullptr) graphics->SetupWheelItems();
   if (race != nullptr) {
     race->Start(ZeBaseName(data->m_TrackFiles.GetScenePath()).c_str(), true);
-    if (build != nullptr && world != nullptr) build->SetupCollidables(*race, *world);
+    if (world != nullptr) SetupRaceCollidables(*race, *world);
     if (graphics != nullptr) graphics->HookBehaviours();
     race->ResetStateMachine();
     if (auto* offline = dynamic_cast<CRace*>(race)) {

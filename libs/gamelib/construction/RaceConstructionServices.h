@@ -53,15 +53,12 @@ class IRaceResourceManager {
   virtual void ReleaseResource(const CObjectId& id) { (void)id; }
 };
 
-// The race's cloth objects, the physics simulation's collidables, the skid marks and the vehicle
-// manager's track files.
+// The race's cloth objects, the skid marks and the vehicle manager's track files.
 class IRaceBuildAccess {
  public:
   virtual ~IRaceBuildAccess() = default;
   // Transfer step: the graphic manager builds the cloth objects.
   virtual void CreateCloths(CAbsRace& race, CGameWorld& world) = 0;
-  // Set-up step: the simulation's collidables.
-  virtual void SetupCollidables(CAbsRace& race, CGameWorld& world) = 0;
   // Loading step: the skid module gets its entries.
   virtual void PrepareSkidMarks(CAbsRace& race, const CAbsRaceSettings& settings, CollisionLib::Terrain* terrain,
                                 CGameWorld* world) = 0;

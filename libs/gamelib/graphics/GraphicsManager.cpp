@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "challenges/PhysicsSimulation.h"
+#include "collidables/CollidableObjectManagerThreadSync.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/drawables/DrawableLine.h"
@@ -380,8 +382,20 @@ void CZL_GraphicsManager::BindWheels(CZL_BaseVehicle& vehicle, GCLib::GraphicCom
 // ---- race start and per frame ----------------------------------------------------------------------
 
 void CZL_GraphicsManager::StartForRace(PhysicsSimulation* simulation) {
-  (void)simulation;
-  // The modules keep their own running state; their base has nothing to start.
+  // The modules keep their own running state; their base has nothing to start. The collidable
+  // objects' poses reach their 3D objects at the engine's synchronisation point.
+  if (simulation == nullptr) return;
+  for (CollidableObjectManager* manager :
+       {simulation->GetCollidableObjectManager(), simulation->GetSecondCollidableObjectManager()}) {
+    if (manager == nullptr) continue;
+    CollidableObjectManagerThreadSync* sync = CollidableObjectManagerThreadSync::Create(manager);
+    if (sync == nullptr) continue;
+    if (m_pWorld != nullptr) {
+      m_pWorld->AddThreadSync(sync);
+    } else {
+      KIV::ThreadSync::Destroy(sync);
+    }
+  }
 }
 
 void CZL_GraphicsManager::Reset() {

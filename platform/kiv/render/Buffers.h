@@ -35,6 +35,8 @@ class KIV_API CIndexBuffer : public NamedObject {
   bool Unlock();
   bool IsLocked() const { return m_locked; }
   const uint16* GetData() const { return m_indices.data(); }
+  // Index i of the locked buffer (0 past the end).
+  uint32 GetIndex(uint32 i) const { return i < m_indices.size() ? m_indices[i] : 0u; }
 
  private:
   uint32 m_format;

@@ -97,6 +97,9 @@ class KIV_API CObject3d : public NamedObject {
   static constexpr uint32 kFlagHidden = 1u;
   uint32 GetFlags() const { return m_flags; }
   void SetFlags(uint32 flags) { m_flags = flags; }
+  // The visibility cell the object lies in (none: the largest number).
+  uint32 GetCellIndex() const { return m_cellIndex; }
+  void SetCellIndex(uint32 cell) { m_cellIndex = cell; }
   // The object's own box.
   CAABoundingBox& GetBoundingBox() { return m_box; }
   const CAABoundingBox& GetBoundingBox() const { return m_box; }
@@ -125,6 +128,7 @@ class KIV_API CObject3d : public NamedObject {
   Object* m_userData = nullptr;
   std::vector<Controller*> m_controllers;
   uint32 m_flags = 0;
+  uint32 m_cellIndex = 0xFFFFFFFFu;
   CAABoundingBox m_box;
   uint32 m_drawSetting = 0;
 };

@@ -1,5 +1,7 @@
 #include "kiv/render/VertexBuffer.h"
 
+#include <cstring>
+
 namespace KIV {
 
 uint32 VertexElementSize(uint16 type) {
@@ -33,5 +35,26 @@ void* IVertexBuffer::LockData(int mode) {
 }
 
 void IVertexBuffer::UnlockData() { m_locked = false; }
+
+namespace {
+// Byte offset of the three-float position element, or -1.
+int PositionOffset(const std::vector<VertexElement>& elements) {
+  uint32 offset = 0;
+  for (const VertexElement& e : elements) {
+    if (e.usage == kVertexUsagePosition && e.type == kVertexTypeFloat3) return static_cast<int>(offset);
+    offset += VertexElementSize(e.type);
+  }
+  return -1;
+}
+}  // namespace
+
+bool IVertexBuffer::HasPositions() const { return PositionOffset(m_elements) >= 0; }
+
+bool IVertexBuffer::GetPosition(const void* locked, uint32 index, float out[3]) const {
+  const int offset = PositionOffset(m_elements);
+  if (locked == nullptr || offset < 0 || index >= m_count) return false;
+  std::memcpy(out, static_cast<const uint8*>(locked) + static_cast<size_t>(index) * m_stride + offset, 3 * sizeof(float));
+  return true;
+}
 
 }  // namespace KIV

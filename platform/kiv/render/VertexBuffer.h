@@ -51,6 +51,11 @@ class KIV_API IVertexBuffer : public NamedObject {
   int GetLastLockMode() const { return m_lockMode; }
   const uint8* GetData() const { return m_bytes.data(); }
   uint8* GetData() { return m_bytes.data(); }
+  // Whether the buffer's vertices carry a three-float position (the position element, usage 0).
+  virtual bool HasPositions() const;
+  // Vertex index's position read from locked memory (LockData's pointer); false without a
+  // position element or past the last vertex.
+  bool GetPosition(const void* locked, uint32 index, float out[3]) const;
   // Instance buffers: which parts of their records the model uses (0 for a plain vertex buffer).
   void SetInstanceFlags(uint32 flags) { m_instanceFlags = flags; }
   uint32 GetInstanceFlags() const { return m_instanceFlags; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kiv/core/Types.h"
+#include "kiv/render/BoundingSphere.h"
 #include "kiv/render/Manager.h"
 #include "kiv/render/RenderObjects.h"
 
@@ -106,9 +107,15 @@ class KIV_API CWorld : public CResourcePack {
   int GetTransferCount() const { return m_transferCount; }
   int GetRemoveCount() const { return m_removeCount; }
 
+  // Visibility cells, each with the sphere that bounds what it holds.
+  uint32 GetCellCount() const { return static_cast<uint32>(m_cells.size()); }
+  CBoundingSphere* GetCellSphere(uint32 cell) { return cell < m_cells.size() ? &m_cells[cell] : nullptr; }
+  void AddCell(const CBoundingSphere& sphere) { m_cells.push_back(sphere); }
+
  private:
   int m_transferCount = 0;
   int m_removeCount = 0;
+  std::vector<CBoundingSphere> m_cells;
 };
 
 class KIV_API CPVSWorld : public CWorld {
