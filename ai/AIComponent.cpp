@@ -754,7 +754,15 @@ void CZL_AIComponent::Update(KIV::int32* random, float dt) {
   }
 }
 
+void CZL_AIComponent::SetStartMode(int mode) {
+  m_iStartMode = mode;
+  if (mode == 2 && m_bTemporaryControl) m_fTemporaryControlTimer = 0.0f;
+  if (mode != 0) m_bStartFlag = 0;  // the start is handled once
+}
+
 void CZL_AIComponent::Reset() {
+  m_bStartFlag = 0;
+  m_iStartMode = 0;
   m_iBlockedCounter = 0;
   m_iFrameCounter = 0;
   m_fLastDistance = 0.0f;
@@ -797,6 +805,7 @@ void CZL_AIComponent::Reset() {
     if (physics != nullptr) physics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
     SetRemoteGhost();
   } else if (human && startType == int(ERunning)) {
+    m_bStartFlag = 1;
     m_bTemporaryControl = true;
     m_fTemporaryControlTimer = 0.0f;
     m_fTemporaryControlDuration = kTemporaryControlSeconds;

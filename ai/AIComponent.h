@@ -127,6 +127,12 @@ class CZL_AIComponent : public GameObjectComponent {
   void SetRemoteDriving() { SetRemoteGhost(); }
   void EnterBox() { OnEnterBox(); }
   void LeaveBox(bool toRace) { OnLeaveBox(toRace); }
+  // The session's start hooks. The flag is set by Reset while the AI rides a local human through a
+  // running start; the mode is 0 before the lights, 1 for a standing start, 2 for a running one (its
+  // five seconds of AI riding then count from the race's start).
+  bool GetStartFlag() const { return m_bStartFlag != 0; }
+  virtual void SetStartMode(int mode);
+  int GetStartMode() const { return m_iStartMode; }
   const CZL_SampledSpline* FindSpline(const CObjectId& id) const;
   const SpeedTable* FindParamsById(const CObjectId& id) const;
   // Attaches the main follower and every change-spline follower at the position; the answers are the
@@ -318,6 +324,8 @@ class CZL_AIComponent : public GameObjectComponent {
   float m_fLastDistance = 0.0f;
   float m_fCoveredDistance = 0.0f;
   bool m_bTemporaryControl = false;
+  KIV::uint8 m_bStartFlag = 0;
+  int m_iStartMode = 0;
   float m_fTemporaryControlTimer = 0.0f;
   float m_fTemporaryControlDuration = kTemporaryControlSeconds;
   bool m_bInBox = false;

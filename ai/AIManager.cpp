@@ -209,10 +209,24 @@ CZL_AIManager* AIManagerSide::ManagerOf(CZL_BaseVehicleManager& manager) {
   return ai;
 }
 
+void AIManagerSide::SetUp(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags) {
+  if (CZL_AIManager* ai = ManagerOf(manager)) ai->Setup(manager.GetVehicleCount(), ghostCount, flags, &manager.GetVehicles());
+}
+
+void AIManagerSide::SetUpVehicle(CZL_BaseVehicle& vehicle, int index) {
+  (void)index;  // the components take their index with the vehicle list at InitAll
+  CZL_AIComponent* component = CZL_AIManager::ComponentOf(&vehicle);
+  AIConfig* store = AIConfig::Instance();
+  if (component != nullptr && store != nullptr) component->m_poAIParams = store->GetParams();
+}
+
 void AIManagerSide::Init(CZL_BaseVehicleManager& manager, CAbsRace* race) {
   CZL_AIManager* ai = ManagerOf(manager);
   if (ai == nullptr) return;
-  ai->Setup(manager.GetVehicleCount(), 0, 0, &manager.GetVehicles());
+  // Vehicles put in place without the race's set-up (no ghosts then).
+  if (ai->GetVehicleCount() != manager.GetVehicleCount() || ai->GetVehicles().Count() != manager.GetVehicles().Count()) {
+    ai->Setup(manager.GetVehicleCount(), 0, 0, &manager.GetVehicles());
+  }
   ai->InitAll(race, dynamic_cast<const CZL_PlayManager*>(manager.GetPlayManager()));
 }
 

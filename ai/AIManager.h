@@ -72,6 +72,9 @@ class AIManagerSide : public VehicleServices::IAIAccess {
 
   void Init(CZL_BaseVehicleManager& manager, CAbsRace* race) override;
   void Reset(CZL_BaseVehicleManager& manager) override;
+  void SetUp(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags) override;
+  // The race's parameter set (the store's, made on first use) into the vehicle's AI component.
+  void SetUpVehicle(CZL_BaseVehicle& vehicle, int index) override;
   void PreUpdate(CZL_BaseVehicleManager& manager) override;
   void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) override;
 

@@ -21,19 +21,19 @@ CZL_AIComponent* RaceAISide::ComponentOf(CZL_BaseVehicle& vehicle) {
 bool RaceAISide::HasAIComponent(CZL_BaseVehicle& vehicle) { return ComponentOf(vehicle) != nullptr; }
 
 bool RaceAISide::GetStartFlag(CZL_BaseVehicle& vehicle) {
-  (void)vehicle;
-  return false;
+  const CZL_AIComponent* ai = ComponentOf(vehicle);
+  return ai != nullptr && ai->GetStartFlag();
 }
 
 void RaceAISide::SetStartMode(CZL_BaseVehicle& vehicle, int mode) {
-  (void)vehicle;
-  (void)mode;
+  if (CZL_AIComponent* ai = ComponentOf(vehicle)) ai->SetStartMode(mode);
 }
 
 void RaceAISide::OnBox(CZL_BaseVehicle& vehicle) {
   if (CZL_AIComponent* ai = ComponentOf(vehicle)) ai->EnterBox();
 }
 
+// No event of the component is named for it: the race's own notification (240) tells the rest.
 void RaceAISide::RaiseVehicleEvent(CZL_BaseVehicle& vehicle) { (void)vehicle; }
 
 void RaceAISide::SetTrackAIConfig(CZL_BaseVehicle& vehicle, Track_AIConfig* config) {

@@ -14,7 +14,7 @@ class RaceAISide : public RaceServices::IRaceAIAccess {
   static CZL_AIComponent* ComponentOf(CZL_BaseVehicle& vehicle);
 
   bool HasAIComponent(CZL_BaseVehicle& vehicle) override;
-  // The components keep no start flag of their own: the race's start reaches them through Reset.
+  // The component's start hooks (see CZL_AIComponent::SetStartMode).
   bool GetStartFlag(CZL_BaseVehicle& vehicle) override;
   void SetStartMode(CZL_BaseVehicle& vehicle, int mode) override;
   void OnBox(CZL_BaseVehicle& vehicle) override;

@@ -69,6 +69,18 @@ class IPlayAccess {
   // One vehicle's play component back at the start, with the race-data pointer.
   virtual void ResetVehicle(CZL_BaseVehicle& vehicle, void* raceData, bool startProcedure) = 0;
   virtual void InitStandings(CZL_BaseVehicleManager& manager) = 0;
+  // At the race's vehicle set-up: the play manager takes the vehicles, with the ghosts of the
+  // settings among its entries when flags bit 0 is set.
+  virtual void SetUp(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags) {
+    (void)manager;
+    (void)ghostCount;
+    (void)flags;
+  }
+  // The vehicle's play component takes its index in the race.
+  virtual void SetUpVehicle(CZL_BaseVehicle& vehicle, int index) {
+    (void)vehicle;
+    (void)index;
+  }
   // Before the AI runs: the riders' side distances, gaps and track positions of this frame.
   virtual void PreUpdate(CZL_BaseVehicleManager& manager, float period) {
     (void)manager;
@@ -164,6 +176,17 @@ class IAIAccess {
   virtual ~IAIAccess() = default;
   virtual void Init(CZL_BaseVehicleManager& manager, CAbsRace* race) = 0;
   virtual void Reset(CZL_BaseVehicleManager& manager) = 0;
+  // At the race's vehicle set-up, as the play side's SetUp and SetUpVehicle: the AI manager takes
+  // the vehicles; each AI component takes the race's parameter set.
+  virtual void SetUp(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags) {
+    (void)manager;
+    (void)ghostCount;
+    (void)flags;
+  }
+  virtual void SetUpVehicle(CZL_BaseVehicle& vehicle, int index) {
+    (void)vehicle;
+    (void)index;
+  }
   // Input records of the computer riders cleared, followers brought to the vehicles.
   virtual void PreUpdate(CZL_BaseVehicleManager& manager) { (void)manager; }
   // The components' update and the rubber band.

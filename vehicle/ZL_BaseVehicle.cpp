@@ -74,7 +74,7 @@ CZL_BaseVehicle::~CZL_BaseVehicle() {
   m_pSoundInputProvider = nullptr;
 }
 
-void CZL_BaseVehicle::Setup(CVehicleCfg* config, const CAbsRaceSettings* settings) {
+void CZL_BaseVehicle::SetUpComponents(CVehicleCfg* config, const CAbsRaceSettings* settings) {
   if (m_bSetupDone) return;
   InitComponentSlots();
   SetConfig(config);

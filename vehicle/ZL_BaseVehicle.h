@@ -54,7 +54,7 @@ class CZL_BaseVehicle {
 
   // Once per vehicle (later calls do nothing): slots, identifiers from the configuration, the
   // physics component, the configured components of each kind, the sound component.
-  void Setup(CVehicleCfg* config, const CAbsRaceSettings* settings);
+  void SetUpComponents(CVehicleCfg* config, const CAbsRaceSettings* settings);
   bool IsSetUp() const { return m_bSetupDone; }
 
   // The physics vehicle into the world (true) or out of it, when the value changes; then both

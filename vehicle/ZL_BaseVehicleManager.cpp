@@ -137,7 +137,6 @@ void CZL_BaseVehicleManager::ResizeVehicles(unsigned count) {
 }
 
 void CZL_BaseVehicleManager::SetVehicles(const CAbsRaceSettings* settings, bool addGhosts) {
-  (void)addGhosts;  // the ghosts join the AI and play managers' processed counts, not this array
   m_pSettings = settings;
   if (settings == nullptr) return;
   int count = settings->NumVehicles > 0 ? settings->NumVehicles : 0;
@@ -151,15 +150,32 @@ void CZL_BaseVehicleManager::SetVehicles(const CAbsRaceSettings* settings, bool 
   count = m_Vehicles.Count();
   m_iVehicleCount = count;
   m_iProcessedCount = count;
-  char name[32];
+  VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess();
+  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
   for (int i = 0; i < count; ++i) {
     CZL_BaseVehicle* vehicle = m_Vehicles[i];
-    vehicle->Setup(settings->Partecipant[i], settings);
+    vehicle->SetUpComponents(settings->Partecipant[i], settings);
     if (m_pDirtStore != nullptr) vehicle->CreateDirtComponent();
+  }
+  // Every component knows its vehicle's place in the race.
+  for (int i = 0; i < count; ++i) {
+    CZL_BaseVehicle* vehicle = m_Vehicles[i];
     vehicle->SetIndex(i);
-    if (CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent()) physics->Index = i;
+    if (CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent()) {
+      physics->Index = i;
+      physics->m_bWet = settings->WetCondition;
+    }
+    if (play != nullptr) play->SetUpVehicle(*vehicle, i);
+    if (ai != nullptr) ai->SetUpVehicle(*vehicle, i);
+  }
+  const int ghosts = settings->NumGhosts > 0 ? settings->NumGhosts : 0;
+  const KIV::uint32 flags = addGhosts ? 1u : 0u;
+  if (ai != nullptr) ai->SetUp(*this, ghosts, flags);
+  if (play != nullptr) play->SetUp(*this, ghosts, flags);
+  char name[32];
+  for (int i = 0; i < count; ++i) {
     std::snprintf(name, sizeof(name), "Vehicle_%d", i);
-    vehicle->UniqueName = name;
+    m_Vehicles[i]->UniqueName = name;
   }
   m_pRaceData = const_cast<CAbsRaceSettings*>(settings);
   SetChallengeSettings(settings->ChallengeSettings);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ai/AIConfig.h"
+#include "ai/RaceAISide.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
@@ -268,6 +269,40 @@ TEST_F(AIComponentTest, AHumanAtARunningStartIsDrivenForFiveSecondsThenHandedBac
   m_ai.Reset();
   EXPECT_FALSE(m_ai.IsUnderTemporaryControl());
   EXPECT_EQ(m_ai.humanCalls, 2);
+}
+
+// The session's start hooks through the race's AI side: the flag marks a human ridden through a
+// running start; at the race's start the five seconds count again from there, and it is told once.
+TEST_F(AIComponentTest, TheStartFlagMarksARunningStartAndTheStartModeRestartsItsFiveSeconds) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  Init();
+  m_vehicle.SetAIComponent(&m_ai);
+  RaceAISide& side = RaceAISide::Instance();
+  m_config.Flags = CVehicleCfg::kFlagHuman;
+  m_settings.StartType = ERunning;
+  m_ai.Reset();
+  EXPECT_TRUE(side.GetStartFlag(m_vehicle));
+  KIV::int32 random = 1;
+  for (int f = 0; f < 240; ++f) m_ai.Update(&random, 1.0f / 60.0f);  // four seconds before the lights
+  side.SetStartMode(m_vehicle, 0);
+  EXPECT_TRUE(side.GetStartFlag(m_vehicle));
+  side.SetStartMode(m_vehicle, 2);
+  EXPECT_EQ(m_ai.GetStartMode(), 2);
+  EXPECT_FALSE(side.GetStartFlag(m_vehicle));
+  int frames = 0;
+  while (m_ai.IsUnderTemporaryControl() && frames < 1000) {
+    m_ai.Update(&random, 1.0f / 60.0f);
+    ++frames;
+  }
+  EXPECT_NEAR(frames, 300, 1);
+  // Computer riders and humans at a grid start have no start to be ridden through.
+  for (const auto& [flags, start] : {std::pair{CVehicleCfg::kFlagAI, ERunning}, std::pair{CVehicleCfg::kFlagHuman, ETLight}}) {
+    m_config.Flags = flags;
+    m_settings.StartType = start;
+    m_ai.Reset();
+    EXPECT_FALSE(side.GetStartFlag(m_vehicle)) << int(flags);
+  }
+  m_vehicle.SetAIComponent(nullptr);
 }
 
 TEST_F(AIComponentTest, TakeOverAndHandBack) {
@@ -577,11 +612,6 @@ TEST_F(MotoXTest, TheMotocrossStateRecordRoundTrips) {
   second.ReleaseHeapBuffer();
 }
 
-}  // namespace aicomponent_tests
-
-#include "ai/RaceAISide.h"
-
-namespace aicomponent_tests {
 
 TEST_F(MotoXTest, TheRaceReachesTheComponentThroughItsAISide) {
   MakeSpline("AIGuidanceSpline", 40, 20.0f);

@@ -330,6 +330,33 @@ TEST_F(AIManagerSideTest, AHumanVehicleWithInputDisabledKeepsNoInputAfterTheStep
 
 namespace aimanager_tests {
 
+// The race's vehicle set-up: the AI manager takes the ghosts among its entries only when asked,
+// every component the store's parameter set, and the start's Init keeps that set-up.
+TEST_F(AIManagerSideTest, TheVehicleSetUpCountsTheGhostsAndHandsOutTheParameterSet) {
+  TestVehicleManager manager;
+  Borrow(manager, 3);
+  AIConfig* store = AIConfig::GetInstance();
+  store->LoadParams("nowhere/", true);
+  AIManagerSide& side = AIManagerSide::Instance();
+  side.SetUp(manager, 2, 1);
+  auto* ai = dynamic_cast<CZL_AIManager*>(manager.GetAIManager());
+  ASSERT_NE(ai, nullptr);
+  EXPECT_EQ(ai->GetVehicleCount(), 3);
+  EXPECT_EQ(ai->GetProcessedCount(), 5);
+  EXPECT_EQ(ai->GetLoopCount(), 3);  // no ghost has a vehicle here
+  for (int i = 0; i < 3; ++i) {
+    m_riders[i]->ai.m_poAIParams = nullptr;
+    side.SetUpVehicle(*manager.GetItem(i), i);
+    EXPECT_EQ(m_riders[i]->ai.m_poAIParams, store->GetParams()) << i;
+  }
+  side.Init(manager, &m_race);
+  EXPECT_EQ(ai->GetProcessedCount(), 5);
+  EXPECT_EQ(m_riders[2]->ai.GetVehicleCount(), 3);  // never past the vehicles the list holds
+  side.SetUp(manager, 2, 0);
+  EXPECT_EQ(ai->GetProcessedCount(), 3);
+  GiveBack(manager);
+}
+
 TEST_F(AIManagerSideTest, TheComponentsTakeTheRacesParameterSetAtInitAndAgainAfterARaceLoad) {
   TestVehicleManager manager;
   Borrow(manager, 2);

@@ -108,7 +108,7 @@ TEST_F(ComponentsFileTest, SetupTakesTheVehiclesComponents) {
   cfg.Flags = CVehicleCfg::kFlagHuman;
   CAbsRaceSettings settings;
   CZL_BaseVehicle vehicle;
-  vehicle.Setup(&cfg, &settings);
+  vehicle.SetUpComponents(&cfg, &settings);
   EXPECT_TRUE(vehicle.IsSetUp());
   EXPECT_TRUE(vehicle.IsLocalHuman());
   EXPECT_EQ(vehicle.PilotId, cfg.Pilot);
@@ -278,6 +278,13 @@ class OrderPlay : public VehicleServices::IPlayAccess {
   void ResetForStart(CZL_BaseVehicleManager&) override {}
   void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
   void InitStandings(CZL_BaseVehicleManager&) override {}
+  void SetUp(CZL_BaseVehicleManager& manager, int ghosts, KIV::uint32 flags) override {
+    m_log.push_back("play set-up " + std::to_string(manager.GetVehicleCount()) + " " + std::to_string(ghosts) + " " +
+                    std::to_string(flags));
+  }
+  void SetUpVehicle(CZL_BaseVehicle& vehicle, int index) override {
+    m_log.push_back("play vehicle " + std::to_string(index) + (vehicle.GetIndex() == index ? "" : " unnumbered"));
+  }
   void PreUpdate(CZL_BaseVehicleManager&, float) override { m_log.push_back("play pre-update"); }
   void Update(CZL_BaseVehicleManager&, float, float) override { m_log.push_back("play update"); }
   bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
@@ -293,6 +300,11 @@ class OrderAI : public VehicleServices::IAIAccess {
   explicit OrderAI(std::vector<std::string>& log) : m_log(log) {}
   void Init(CZL_BaseVehicleManager&, CAbsRace*) override {}
   void Reset(CZL_BaseVehicleManager&) override {}
+  void SetUp(CZL_BaseVehicleManager& manager, int ghosts, KIV::uint32 flags) override {
+    m_log.push_back("AI set-up " + std::to_string(manager.GetVehicleCount()) + " " + std::to_string(ghosts) + " " +
+                    std::to_string(flags));
+  }
+  void SetUpVehicle(CZL_BaseVehicle&, int index) override { m_log.push_back("AI vehicle " + std::to_string(index)); }
   void PreUpdate(CZL_BaseVehicleManager&) override { m_log.push_back("AI pre-update"); }
   void Update(CZL_BaseVehicleManager&, float, float) override { m_log.push_back("AI update"); }
 
@@ -313,6 +325,30 @@ TEST(BaseVehicleManagerTest, TheAIRunsBetweenThePlayPreUpdateAndThePlayUpdate) {
   VehicleServices::SetPlayAccess(nullptr);
   VehicleServices::SetAIAccess(nullptr);
   EXPECT_EQ(log, (std::vector<std::string>{"play pre-update", "AI pre-update", "AI update", "play update"}));
+}
+
+// The race's vehicle set-up: every vehicle numbered in its components, the wet track on every bike,
+// then the AI and play managers with the settings' ghosts (counted only when asked for).
+TEST(BaseVehicleManagerTest, SetVehiclesNumbersEveryVehicleThenSetsUpTheManagersWithTheGhosts) {
+  std::vector<std::string> log;
+  OrderPlay play(log);
+  OrderAI ai(log);
+  VehicleServices::SetPlayAccess(&play);
+  VehicleServices::SetAIAccess(&ai);
+  CAbsRaceSettings* settings = Settings({0x01, 0x20});
+  settings->NumGhosts = 3;
+  for (bool addGhosts : {false, true}) {
+    log.clear();
+    CZL_BaseVehicleManager manager;
+    manager.SetVehicles(settings, addGhosts);
+    const std::string flags = addGhosts ? "1" : "0";
+    EXPECT_EQ(log, (std::vector<std::string>{"play vehicle 0", "AI vehicle 0", "play vehicle 1", "AI vehicle 1",
+                                             "AI set-up 2 3 " + flags, "play set-up 2 3 " + flags}));
+    EXPECT_STREQ(manager.GetItem(1)->UniqueName.c_str(), "Vehicle_1");
+  }
+  VehicleServices::SetPlayAccess(nullptr);
+  VehicleServices::SetAIAccess(nullptr);
+  MemDeleteTagged(settings, 0, "", 0, "");
 }
 
 }  // namespace basevehicle_tests

@@ -91,6 +91,16 @@ void RacePlaySide::InitStandings(CZL_BaseVehicleManager& manager) {
   if (CZL_PlayManager* play = CZL_PlayManager::Of(manager)) play->InitStandings();
 }
 
+void RacePlaySide::SetUp(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags) {
+  if (CZL_PlayManager* play = CZL_PlayManager::Of(manager)) {
+    play->Init(manager.GetVehicleCount(), ghostCount, (flags & 1u) != 0, &manager.GetVehicles());
+  }
+}
+
+void RacePlaySide::SetUpVehicle(CZL_BaseVehicle& vehicle, int index) {
+  if (CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle)) component->VehicleIndex = index;
+}
+
 void RacePlaySide::PreUpdate(CZL_BaseVehicleManager& manager, float period) {
   if (CZL_PlayManager* play = CZL_PlayManager::Of(manager)) play->UpdateGapMatrix(period);
 }

@@ -24,6 +24,8 @@ class RacePlaySide : public VehicleServices::IPlayAccess,
   void ResetForStart(CZL_BaseVehicleManager& manager) override;
   void ResetVehicle(CZL_BaseVehicle& vehicle, void* raceData, bool startProcedure) override;
   void InitStandings(CZL_BaseVehicleManager& manager) override;
+  void SetUp(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags) override;
+  void SetUpVehicle(CZL_BaseVehicle& vehicle, int index) override;
   void PreUpdate(CZL_BaseVehicleManager& manager, float period) override;
   void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) override;
   bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) override;
