@@ -2,6 +2,7 @@
 
 #include "ai/AIComponent.h"
 #include "ai/AIConfig.h"
+#include "ai/AIParameters.h"
 #include "vehicle/ZL_BaseVehicle.h"
 
 RaceAISide& RaceAISide::Instance() {
@@ -80,4 +81,30 @@ void RaceAISide::RequestState(CZL_BaseVehicle& vehicle, const CObjectId& state) 
 
 void RaceAISide::SetSpeedMultiplier(CZL_BaseVehicle& vehicle, float multiplier) {
   if (CZL_AIComponent* ai = ComponentOf(vehicle)) ai->SetSpeedMultiplier(multiplier);
+}
+
+const CZL_SplineInfo* RaceAISide::GetCurrentSample(CZL_BaseVehicle& vehicle) {
+  const CZL_AIComponent* ai = ComponentOf(vehicle);
+  return ai != nullptr ? ai->GetFollower().GetCurrentSample() : nullptr;
+}
+
+bool RaceAISide::GetIdealSpeeds(CZL_BaseVehicle& vehicle, const CObjectId& splineId, const float*& speeds,
+                                int& count) {
+  const CZL_AIComponent* ai = ComponentOf(vehicle);
+  if (ai == nullptr || ai->GetCurrentSplineId() != splineId) return false;
+  const CZL_AIComponent::SpeedTable* table = ai->FindParamsById(splineId);
+  if (table == nullptr || table->values == nullptr || table->count <= 0) return false;
+  speeds = table->Row(0);
+  count = table->count;
+  return true;
+}
+
+bool RaceAISide::GetIdealSpeedFactor(CZL_BaseVehicle& vehicle, bool wet, float& factor) {
+  const CZL_AIComponent* ai = ComponentOf(vehicle);
+  const AI_Parameters* params = ai != nullptr ? ai->GetParams() : nullptr;
+  if (params == nullptr) return false;
+  const float reduction = wet && params->SpeedReductionWet > 0.0f ? params->SpeedReductionWet : params->SpeedReduction;
+  const AutoBrakePars& help = ai->IsAIDriven() ? params->AIBrakeHelp : params->PlayerBrakeHelp;
+  factor = reduction * help.IdealSpeedMultiplier;
+  return true;
 }

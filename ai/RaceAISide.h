@@ -29,4 +29,7 @@ class RaceAISide : public RaceServices::IRaceAIAccess {
   bool GetCurrentState(CZL_BaseVehicle& vehicle, CObjectId& state) override;
   void RequestState(CZL_BaseVehicle& vehicle, const CObjectId& state) override;
   void SetSpeedMultiplier(CZL_BaseVehicle& vehicle, float multiplier) override;
+  const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle& vehicle) override;
+  bool GetIdealSpeeds(CZL_BaseVehicle& vehicle, const CObjectId& splineId, const float*& speeds, int& count) override;
+  bool GetIdealSpeedFactor(CZL_BaseVehicle& vehicle, bool wet, float& factor) override;
 };

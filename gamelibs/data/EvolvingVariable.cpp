@@ -20,7 +20,8 @@ void EvolvingVariable::Generate(const Config& config, float startValue, float du
     const double u2 = Ran0Random::NextFloat(state);
     float period = static_cast<float>(config.ChangeMinPeriod +
                                       u2 * (static_cast<double>(config.ChangeMaxPeriod) - config.ChangeMinPeriod));
-    if (period < kMinPeriod) period = kMinPeriod;
+    // Also a period that is not a number: the table must end.
+    if (!(period >= kMinPeriod)) period = kMinPeriod;
     const double u3 = Ran0Random::NextFloat(state);
     float value = static_cast<float>(u3 < 0.5 ? static_cast<double>(last.value) - change
                                               : static_cast<double>(last.value) + change);

@@ -42,6 +42,8 @@
 #include "gamelib/elements/WeatherSettings.h"
 #include "gamelib/raceelements/CollidableObjectManagerRaceElement.h"
 #include "gamelib/raceelements/EvolvingTrackDeformationRaceElement.h"
+#include "gamelib/raceelements/FlagsNotifierRaceElement.h"
+#include "gamelib/raceelements/WeatherRaceElement.h"
 #include "gamelib/online/GraphicsInterpolator.h"
 #include "gamelib/play/HighlightEvent.h"
 #include "gamelib/play/HighlightsManager.h"
@@ -180,6 +182,17 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &EvolvingTrackDeformationRaceElement::Config::GetMetadata,
     &EvolvingTrackDeformationRaceElement::GetMetadata,
     &CollidableObjectManagerRaceElement::Config::GetMetadata,
+    &EvolvingVariable::Config::GetMetadata,
+    &WeatherRaceElement::Config::GetMetadata,
+    &WeatherRaceElement::WeatherCategory::GetMetadata,
+    &WeatherRaceElement::SessionConfig::GetMetadata,
+    &WeatherRaceElement::GlobalWeatherConfig::GetMetadata,
+    &WeatherRaceElement::GetMetadata,
+    &FlagZoneDescriptor::GetMetadata,
+    &YellowZoneNotifier::GetMetadata,
+    &BlueZoneNotifier::GetMetadata,
+    &FlagsNotifierRaceElement::Config::GetMetadata,
+    &FlagsNotifierRaceElement::GetMetadata,
     &PlayElement::Settings::GetMetadata,
     &HighlightEvent::GetMetadata,
     &HighlightsManager::GetMetadata,

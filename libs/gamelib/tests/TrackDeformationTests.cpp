@@ -17,7 +17,7 @@
 #include "net/BitStream.h"
 #include "physics/terrain/HeightMapTerrain.h"
 
-namespace {
+namespace deformation_tests {
 
 using elementtest::kAI;
 using elementtest::kHuman;
@@ -266,4 +266,4 @@ TEST_F(CollidableTargetTest, AttachedTargetIsNeverMovedAndTheSavedModeComesBack)
   EXPECT_TRUE(m_target.calls.empty());
 }
 
-}  // namespace
+}  // namespace deformation_tests

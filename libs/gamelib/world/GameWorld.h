@@ -138,6 +138,7 @@ class CGameWorld : public RenderLib::Base3dWorld {
   }
   void SetReflectionEnabled(bool on) { m_bReflectionEnabled = on; }
   void RequestPhotoMode(bool on) { m_bPhotoModeRequested = on; }
+  float GetEvolvingTrackAmount(int i) const { return i >= 0 && i < 3 ? m_afEvolving[i] : 0.0f; }
   void SetEvolvingTrackAmounts(float a, float b, float c) {
     m_afEvolving[0] = a;
     m_afEvolving[1] = b;
