@@ -43,6 +43,8 @@
 #include "gamelib/raceelements/CollidableObjectManagerRaceElement.h"
 #include "gamelib/raceelements/EvolvingTrackDeformationRaceElement.h"
 #include "gamelib/raceelements/FlagsNotifierRaceElement.h"
+#include "gamelib/raceelements/TrackPreviewRaceElement.h"
+#include "gamelib/raceelements/WarmUpDirectionRaceElement.h"
 #include "gamelib/raceelements/WeatherRaceElement.h"
 #include "gamelib/online/GraphicsInterpolator.h"
 #include "gamelib/play/HighlightEvent.h"
@@ -193,6 +195,8 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &BlueZoneNotifier::GetMetadata,
     &FlagsNotifierRaceElement::Config::GetMetadata,
     &FlagsNotifierRaceElement::GetMetadata,
+    &TrackPreviewRaceElement::Config::GetMetadata,
+    &WarmUpDirectionRaceElement::Config::GetMetadata,
     &PlayElement::Settings::GetMetadata,
     &HighlightEvent::GetMetadata,
     &HighlightsManager::GetMetadata,
