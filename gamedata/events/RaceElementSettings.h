@@ -4,7 +4,7 @@
 // settings' "RaceElement" list, which borrows it.
 #include "gamedata/events/RaceEvent.h"
 #include "gamelib/elements/SessionRaceElements.h"
-#include "gamelib/elements/SplineHelperRaceElement.h"
+#include "gamelib/raceelements/SplineHelperRaceElement.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/elements/WeatherSettings.h"
 

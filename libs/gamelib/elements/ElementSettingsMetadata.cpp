@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "gamelib/elements/SessionRaceElements.h"
-#include "gamelib/elements/SplineHelperRaceElement.h"
+#include "gamelib/raceelements/SplineHelperRaceElement.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/elements/WeatherSettings.h"
 #include "genericlib/meta/DescribeClass.h"

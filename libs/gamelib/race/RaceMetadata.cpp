@@ -31,7 +31,7 @@
 #include "gamelib/elements/RollingStartingGridRaceElement.h"
 #include "gamelib/elements/SessionBehaviours.h"
 #include "gamelib/elements/SessionRaceElements.h"
-#include "gamelib/elements/SplineHelperRaceElement.h"
+#include "gamelib/raceelements/SplineHelperRaceElement.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/elements/SlowDownRaceElement.h"
 #include "gamelib/elements/StateChangeRaceElements.h"
@@ -180,6 +180,12 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &RollingStartingGridRaceElement::Config::GetMetadata,
     &SplineHelperRaceElement::PlayerSettings::GetMetadata,
     &SplineHelperRaceElement::Settings::GetMetadata,
+    &SplineHelperRaceElement::Config::GetMetadata,
+    &SplineHelperRaceElement::SplineData::GetMetadata,
+    &SplineHelperRaceElement::SplineList::GetMetadata,
+    &SplineHelperRaceElement::Section::GetMetadata,
+    &SplineHelperRaceElement::SectionList::GetMetadata,
+    &SplineHelperRaceElement::GetMetadata,
     &WeatherSettings::GetMetadata,
     &EvolvingTrackDeformationRaceElement::Config::GetMetadata,
     &EvolvingTrackDeformationRaceElement::GetMetadata,

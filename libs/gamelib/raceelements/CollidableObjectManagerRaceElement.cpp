@@ -11,7 +11,7 @@
 namespace {
 
 // The camera's position, when both the collidables and the cameras are reachable.
-RaceServices::IRaceCollidablesAccess* CameraTarget(CAbsRace& race, KIV::GVector3& position) {
+RaceServices::IRaceCollidablesAccess* CollidableCameraTarget(CAbsRace& race, KIV::GVector3& position) {
   RaceServices::IRaceCollidablesAccess* collidables = RaceServices::GetRaceCollidablesAccess();
   RaceServices::IRaceCameraAccess* cameras = RaceServices::GetRaceCameraAccess();
   if (collidables == nullptr || cameras == nullptr || !cameras->GetCurrentCameraPosition(race, position)) return nullptr;
@@ -52,7 +52,7 @@ void CollidableObjectManagerRaceElement::Activate(void*) {
 void CollidableObjectManagerRaceElement::OnCameraDiscontinuity() {
   if (!FollowsCamera()) return;
   KIV::GVector3 position;
-  if (RaceServices::IRaceCollidablesAccess* collidables = CameraTarget(*m_pRace, position)) {
+  if (RaceServices::IRaceCollidablesAccess* collidables = CollidableCameraTarget(*m_pRace, position)) {
     collidables->PlaceTargetAt(*m_pRace, position);
   }
 }
@@ -60,7 +60,7 @@ void CollidableObjectManagerRaceElement::OnCameraDiscontinuity() {
 int CollidableObjectManagerRaceElement::Update(const StepInfo*) {
   if (!FollowsCamera()) return 0;
   KIV::GVector3 position;
-  if (RaceServices::IRaceCollidablesAccess* collidables = CameraTarget(*m_pRace, position)) {
+  if (RaceServices::IRaceCollidablesAccess* collidables = CollidableCameraTarget(*m_pRace, position)) {
     collidables->MoveTargetTo(*m_pRace, position);
   }
   return 0;

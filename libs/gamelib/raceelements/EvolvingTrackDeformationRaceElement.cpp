@@ -31,7 +31,7 @@ const KIV::LogContext& DeformationLog() {
 }
 
 // v at position t along the table: entry i blended towards entry i + 1, the last entry from there on.
-float TableAt(const KIV::CGrowableArray<float>& table, int i, float t) {
+float DeformationTableAt(const KIV::CGrowableArray<float>& table, int i, float t) {
   const int n = table.Count();
   if (n == 0) return 0.0f;
   if (i < 0) return table[0];
@@ -121,13 +121,13 @@ float EvolvingTrackDeformationRaceElement::TableValue(CZL_BaseVehicle& leader) c
       // Without a main spline the lap's start value holds.
       t = length > 0.0f ? std::clamp(1.0f - play->GetDistanceFromFinishLine(leader) / length, 0.0f, 1.0f) : 0.0f;
     }
-    return TableAt(config->DeformationForLaps, lap, t);
+    return DeformationTableAt(config->DeformationForLaps, lap, t);
   }
   if (config->EvolvingKind == kTime) {
     if (!std::isfinite(m_pRace->RaceTime)) return 0.0f;
     // Far beyond any table either way; keeps the truncation to an integer defined.
     const float minutes = std::clamp(m_pRace->RaceTime / 60.0f, -1.0e9f, 1.0e9f);
-    return TableAt(config->DeformationForMinutes, static_cast<int>(minutes), minutes - std::floor(minutes));
+    return DeformationTableAt(config->DeformationForMinutes, static_cast<int>(minutes), minutes - std::floor(minutes));
   }
   return 0.0f;
 }

@@ -5,7 +5,6 @@
 #include "gamelib/RaceServices.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayElement.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/play/flags/VehicleFlag.h"
 #include "gamelib/play/flags/WarningFlags.h"
 #include "genericlib/MemoryHelpers.h"
@@ -35,29 +34,29 @@ void ReleaseZoneEvent(EventRegistry::EventNode*& handle) {
 }
 
 // Zones change all the same when their node was not declared.
-void Publish(EventRegistry::EventNode* node, FlagZoneDescriptor& zone) {
+void PublishZone(EventRegistry::EventNode* node, FlagZoneDescriptor& zone) {
   if (node != nullptr) node->Fire(FlagZoneDescriptor::GetMetadata(), &zone);
 }
 
-void End(EventRegistry::EventNode* node, FlagZoneDescriptor& zone) {
+void EndZone(EventRegistry::EventNode* node, FlagZoneDescriptor& zone) {
   zone.ActivationTime = -1.0f;
-  Publish(node, zone);
+  PublishZone(node, zone);
 }
 
-CZL_BaseVehicle* VehicleAt(const RaceVehicleList* vehicles, int index) {
+CZL_BaseVehicle* ZoneVehicleAt(const RaceVehicleList* vehicles, int index) {
   return vehicles != nullptr && index >= 0 && index < vehicles->Count() ? (*vehicles)[index] : nullptr;
 }
 
-CZL_PlayComponent* PlayOf(CZL_BaseVehicle* vehicle) {
-  return vehicle != nullptr ? RacePlaySide::ComponentOf(*vehicle) : nullptr;
+CZL_PlayComponent* ZonePlayOf(CZL_BaseVehicle* vehicle) {
+  return vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr;
 }
 
-KIV::uint16 FlagsOf(const CZL_BaseVehicle* vehicle) {
+KIV::uint16 ZoneVehicleFlags(const CZL_BaseVehicle* vehicle) {
   const CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
   return physics != nullptr ? physics->m_uiFlags : 0;
 }
 
-void Resize(KIV::CGrowableArray<FlagZoneDescriptor>& zones, int count) {
+void ResizeZones(KIV::CGrowableArray<FlagZoneDescriptor>& zones, int count) {
   zones.Clear();
   for (int i = 0; i < count; ++i) zones.PushBack(FlagZoneDescriptor());
 }
@@ -85,7 +84,7 @@ void YellowZoneNotifier::Setup(const RaceVehicleList* vehicles, float greenExten
   const int count = vehicles != nullptr ? vehicles->Count() : 0;
   YellowZoneActive.Reserve(count);
   GreenZoneActive.Reserve(count);
-  const CZL_PlayComponent* play = PlayOf(VehicleAt(vehicles, 0));
+  const CZL_PlayComponent* play = ZonePlayOf(ZoneVehicleAt(vehicles, 0));
   const PlayElement* yellow = play != nullptr ? play->FindPlayElement(CObjectId("YellowFlag")) : nullptr;
   if (yellow == nullptr) {
     Active = false;
@@ -105,9 +104,9 @@ void YellowZoneNotifier::Setup(const RaceVehicleList* vehicles, float greenExten
 
 void YellowZoneNotifier::OnFall(CAbsRace::VehicleEventParams& params) {
   // A vehicle index outside the race's vehicles names no one.
-  CZL_BaseVehicle* vehicle = VehicleAt(m_pVehicles, params.m_iVehicleIndex);
-  if (!Active || vehicle == nullptr || (FlagsOf(vehicle) & kFlagsNoYellowZone) != 0) return;
-  const CZL_PlayComponent* play = PlayOf(vehicle);
+  CZL_BaseVehicle* vehicle = ZoneVehicleAt(m_pVehicles, params.m_iVehicleIndex);
+  if (!Active || vehicle == nullptr || (ZoneVehicleFlags(vehicle) & kFlagsNoYellowZone) != 0) return;
+  const CZL_PlayComponent* play = ZonePlayOf(vehicle);
   if (play == nullptr) return;
   const float p = play->GetTrackPosition();
   FlagZoneDescriptor yellow;
@@ -117,7 +116,7 @@ void YellowZoneNotifier::OnFall(CAbsRace::VehicleEventParams& params) {
   yellow.EndSplinePoint = p + YellowZoneDistanceFront;
   yellow.ActivationTime = YellowFlagDuration;
   YellowZoneActive.PushBack(yellow);
-  Publish(m_pYellowEvent, yellow);
+  PublishZone(m_pYellowEvent, yellow);
   FlagZoneDescriptor green;
   green.Id = NextFlagZoneId();
   green.Priority = m_iGreenPriority;
@@ -125,7 +124,7 @@ void YellowZoneNotifier::OnFall(CAbsRace::VehicleEventParams& params) {
   green.EndSplinePoint = yellow.EndSplinePoint + GreenZoneExtent;
   green.ActivationTime = YellowFlagDuration;
   GreenZoneActive.PushBack(green);
-  Publish(m_pGreenEvent, green);
+  PublishZone(m_pGreenEvent, green);
 }
 
 void YellowZoneNotifier::Update(float dt) {
@@ -141,20 +140,20 @@ void YellowZoneNotifier::Update(float dt) {
     for (int g = 0; g < GreenZoneActive.Count(); ++g) {
       if (GreenZoneActive[g].Id != yellow.Id + 1) continue;
       FlagZoneDescriptor green = GreenZoneActive[g];
-      End(m_pGreenEvent, green);
+      EndZone(m_pGreenEvent, green);
       GreenZoneActive.EraseAt(g);
       break;
     }
     FlagZoneDescriptor expired = yellow;
-    Publish(m_pYellowEvent, expired);
+    PublishZone(m_pYellowEvent, expired);
     YellowZoneActive.EraseAt(i);
   }
 }
 
 void YellowZoneNotifier::Clear() {
-  for (FlagZoneDescriptor& zone : YellowZoneActive) End(m_pYellowEvent, zone);
+  for (FlagZoneDescriptor& zone : YellowZoneActive) EndZone(m_pYellowEvent, zone);
   YellowZoneActive.Clear();
-  for (FlagZoneDescriptor& zone : GreenZoneActive) End(m_pGreenEvent, zone);
+  for (FlagZoneDescriptor& zone : GreenZoneActive) EndZone(m_pGreenEvent, zone);
   GreenZoneActive.Clear();
 }
 
@@ -167,13 +166,13 @@ BlueZoneNotifier::~BlueZoneNotifier() { ReleaseZoneEvent(m_pBlueEvent); }
 void BlueZoneNotifier::Setup(const RaceVehicleList* vehicles, float extent, KIV::int32 priority) {
   m_pVehicles = vehicles;
   const int count = vehicles != nullptr ? vehicles->Count() : 0;
-  Resize(BlueZoneActive, count);
+  ResizeZones(BlueZoneActive, count);
   m_BlueFlags.Clear();
   BlueZoneExtent = extent;
   m_iPriority = priority;
   Active = false;
   for (int i = 0; i < count; ++i) {
-    const CZL_PlayComponent* play = PlayOf((*vehicles)[i]);
+    const CZL_PlayComponent* play = ZonePlayOf((*vehicles)[i]);
     PlayElement* element = play != nullptr ? play->FindPlayElement(CObjectId("BlueFlag")) : nullptr;
     VehicleFlag* flag = element != nullptr ? element->AsVehicleFlag() : nullptr;
     if (flag == nullptr) {
@@ -190,15 +189,15 @@ void BlueZoneNotifier::UpdateVehicle(int index) {
   if (!Active || index < 0 || index >= m_BlueFlags.Count() || index >= BlueZoneActive.Count()) return;
   FlagZoneDescriptor& zone = BlueZoneActive[index];
   if (!m_BlueFlags[index]->IsRaised()) {
-    if (zone.IsActive()) End(m_pBlueEvent, zone);
+    if (zone.IsActive()) EndZone(m_pBlueEvent, zone);
     return;
   }
-  const CZL_PlayComponent* play = PlayOf(VehicleAt(m_pVehicles, index));
+  const CZL_PlayComponent* play = ZonePlayOf(ZoneVehicleAt(m_pVehicles, index));
   if (play == nullptr) return;
   const float p = play->GetTrackPosition();
   if (zone.IsActive()) {
     if (p >= zone.StartSplinePoint && p <= zone.EndSplinePoint) return;
-    End(m_pBlueEvent, zone);
+    EndZone(m_pBlueEvent, zone);
   } else {
     zone.Priority = m_iPriority;
   }
@@ -206,12 +205,12 @@ void BlueZoneNotifier::UpdateVehicle(int index) {
   zone.StartSplinePoint = p;
   zone.ActivationTime = 1.0f;
   zone.EndSplinePoint = p + BlueZoneExtent;
-  Publish(m_pBlueEvent, zone);
+  PublishZone(m_pBlueEvent, zone);
 }
 
 void BlueZoneNotifier::Clear() {
   for (FlagZoneDescriptor& zone : BlueZoneActive) {
-    if (zone.ActivationTime >= 0.0f) End(m_pBlueEvent, zone);
+    if (zone.ActivationTime >= 0.0f) EndZone(m_pBlueEvent, zone);
   }
 }
 
@@ -239,7 +238,7 @@ void ChequeredZoneNotifier::Setup(CAbsRace* race, const RaceVehicleList* vehicle
   m_FinishHandler.Subscribe("Race/Vehicle/Finished", CAbsRace::VehicleEventParams::GetMetadata());
   RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
   const float length = play != nullptr && race != nullptr ? play->GetMainSplineLength(*race) : 0.0f;
-  Resize(m_Zones, vehicles != nullptr ? vehicles->Count() : 0);
+  ResizeZones(m_Zones, vehicles != nullptr ? vehicles->Count() : 0);
   for (FlagZoneDescriptor& zone : m_Zones) {
     zone.Priority = priority;
     zone.ActivationTime = -1.0f;
@@ -250,26 +249,26 @@ void ChequeredZoneNotifier::Setup(CAbsRace* race, const RaceVehicleList* vehicle
 
 void ChequeredZoneNotifier::UpdateVehicle(int index) {
   if (!Active || m_pRace == nullptr || !m_pRace->RaceStarted || index < 0 || index >= m_Zones.Count()) return;
-  CZL_BaseVehicle* vehicle = VehicleAt(m_pVehicles, index);
-  const CZL_PlayComponent* play = PlayOf(vehicle);
-  if (play == nullptr || (FlagsOf(vehicle) & kFlagFinishedFrozen) != 0) return;
+  CZL_BaseVehicle* vehicle = ZoneVehicleAt(m_pVehicles, index);
+  const CZL_PlayComponent* play = ZonePlayOf(vehicle);
+  if (play == nullptr || (ZoneVehicleFlags(vehicle) & kFlagFinishedFrozen) != 0) return;
   FlagZoneDescriptor& zone = m_Zones[index];
   if (m_fStartDistance > play->RealDistanceFromFinishLine && !zone.IsActive()) {
     zone.Id = NextFlagZoneId();
     zone.ActivationTime = 1.0f;
-    Publish(m_pChequeredEvent, zone);
+    PublishZone(m_pChequeredEvent, zone);
   }
 }
 
 void ChequeredZoneNotifier::OnFinished(CAbsRace::VehicleEventParams& params) {
   const int index = params.m_iVehicleIndex;
   if (index < 0 || index >= m_Zones.Count()) return;
-  if (m_Zones[index].IsActive()) End(m_pChequeredEvent, m_Zones[index]);
+  if (m_Zones[index].IsActive()) EndZone(m_pChequeredEvent, m_Zones[index]);
 }
 
 void ChequeredZoneNotifier::Clear() {
   for (FlagZoneDescriptor& zone : m_Zones) {
-    if (zone.IsActive()) End(m_pChequeredEvent, zone);
+    if (zone.IsActive()) EndZone(m_pChequeredEvent, zone);
   }
 }
 

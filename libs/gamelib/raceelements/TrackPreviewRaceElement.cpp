@@ -13,7 +13,7 @@
 namespace {
 
 // The mixer, unless the sound system is off.
-CZL_Mixer* ActiveMixer() { return g_bAudioDisabled ? nullptr : CZL_Mixer::GetInstanceSlot(); }
+CZL_Mixer* PreviewMixer() { return g_bAudioDisabled ? nullptr : CZL_Mixer::GetInstanceSlot(); }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ void TrackPreviewRaceElement::SetPlayerControl(bool on) {
 void TrackPreviewRaceElement::Activate(void*) {
   SetPlayerControl(false);
   const auto* config = static_cast<const Config*>(m_pConfig);
-  CZL_Mixer* mixer = ActiveMixer();
+  CZL_Mixer* mixer = PreviewMixer();
   if (config == nullptr || mixer == nullptr) return;
   mixer->DisableChannelGroup(config->SoundGroupToMute, false);
   mixer->SetGroupLocked(config->SoundGroupToMute, true);
@@ -41,7 +41,7 @@ void TrackPreviewRaceElement::Activate(void*) {
 int TrackPreviewRaceElement::Deactivate(void*) {
   SetPlayerControl(true);
   const auto* config = static_cast<const Config*>(m_pConfig);
-  CZL_Mixer* mixer = ActiveMixer();
+  CZL_Mixer* mixer = PreviewMixer();
   if (config == nullptr || mixer == nullptr) return 0;
   mixer->SetGroupLocked(config->SoundGroupToMute, false);
   mixer->EnableChannelGroup(config->SoundGroupToMute, false);

@@ -9,7 +9,6 @@
 #include "gamelib/RaceServices.h"
 #include "gamelib/elements/SessionRaceElements.h"
 #include "gamelib/play/PlayComponent.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/world/GameWorld.h"
@@ -36,15 +35,15 @@ const KIV::LogContext& WeatherLog() {
   return log;
 }
 
-const WeatherStatus& ZeroStatus() {
+const WeatherStatus& ZeroWeatherStatus() {
   static const WeatherStatus s_zero;
   return s_zero;
 }
 
-float Lerp(float a, float b, float f) { return (b - a) * f + a; }
-float Unit(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float WeatherLerp(float a, float b, float f) { return (b - a) * f + a; }
+float WeatherUnit(float v) { return std::clamp(v, 0.0f, 1.0f); }
 // v^g, 0 for v at or below 0.
-float GammaLevel(float v, float g) { return v > 0.0f ? std::pow(v, g) : 0.0f; }
+float WeatherGammaLevel(float v, float g) { return v > 0.0f ? std::pow(v, g) : 0.0f; }
 
 }  // namespace
 
@@ -53,8 +52,8 @@ float RacingLineFactor(float a, float d) {
   const float e = d * d - 20.0f;
   return a * e * e * 0.0025f;
 }
-float RacingLineWetness(float asphaltWet, float d) { return Unit(2.0f * asphaltWet - RacingLineFactor(1.0f, d)); }
-float RacingLineRubber(float asphaltRubber, float d) { return Unit(RacingLineFactor(asphaltRubber, d)); }
+float RacingLineWetness(float asphaltWet, float d) { return WeatherUnit(2.0f * asphaltWet - RacingLineFactor(1.0f, d)); }
+float RacingLineRubber(float asphaltRubber, float d) { return WeatherUnit(RacingLineFactor(asphaltRubber, d)); }
 
 const KIV::uint64& WeatherRaceElement::Config::StaticClassID() {
   static const KIV::uint64 s_id = CObjectId::ValueOfName("WeatherRaceElementConfig");
@@ -92,10 +91,10 @@ const WeatherSettings& WeatherRaceElement::GetWeatherSettings() const {
 }
 
 const WeatherStatus& WeatherRaceElement::Initial() const {
-  return CurrCategory != nullptr ? CurrCategory->InitialStatus : ZeroStatus();
+  return CurrCategory != nullptr ? CurrCategory->InitialStatus : ZeroWeatherStatus();
 }
 const WeatherStatus& WeatherRaceElement::Final() const {
-  return CurrCategory != nullptr ? CurrCategory->FinalStatus : ZeroStatus();
+  return CurrCategory != nullptr ? CurrCategory->FinalStatus : ZeroWeatherStatus();
 }
 
 void WeatherRaceElement::Init(RaceElement::Config* config, Settings* settings, CAbsRace* race) {
@@ -159,13 +158,13 @@ void WeatherRaceElement::ApplyClouds() {
 
 float WeatherRaceElement::LapsFraction(CZL_BaseVehicle* vehicle) const {
   const SessionRaceElement* session = m_pRace != nullptr ? m_pRace->GetSessionElement() : nullptr;
-  const CZL_PlayComponent* play = vehicle != nullptr ? RacePlaySide::ComponentOf(*vehicle) : nullptr;
+  const CZL_PlayComponent* play = vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr;
   if (session == nullptr || play == nullptr) return 0.0f;
   const CZL_SampledSpline* spline = play->GetFollower().GetSpline();
   const float lap = spline != nullptr ? spline->Length : 0.0f;
   const float x = session->GetLengthFromStartToFinishLine() - static_cast<float>(GetWeatherSettings().LapsToEnd) * lap;
   if (!(x > 0.00000001f)) return 0.0f;
-  return Unit(1.0f - play->RealDistanceFromFinishLine / x);
+  return WeatherUnit(1.0f - play->RealDistanceFromFinishLine / x);
 }
 
 void WeatherRaceElement::AdvanceFraction() {
@@ -206,22 +205,22 @@ int WeatherRaceElement::Update(const StepInfo* step) {
   const WeatherStatus& I = Initial();
   const WeatherStatus& F = Final();
   WeatherStatus& s = *Status;
-  s.AsphaltRubber = Lerp(I.AsphaltRubber, F.AsphaltRubber, f);
-  s.Cloudiness = Lerp(I.Cloudiness, F.Cloudiness, f);
-  s.Rainfall = Lerp(I.Rainfall, F.Rainfall, f);
-  s.Wind = Lerp(I.Wind, F.Wind, f);
-  s.AirTemperature = Lerp(I.AirTemperature, F.AirTemperature, f);
-  s.AsphaltTemperature = Lerp(I.AsphaltTemperature, F.AsphaltTemperature, f);
-  s.SplineWet = Lerp(I.SplineWet, F.SplineWet, f);
+  s.AsphaltRubber = WeatherLerp(I.AsphaltRubber, F.AsphaltRubber, f);
+  s.Cloudiness = WeatherLerp(I.Cloudiness, F.Cloudiness, f);
+  s.Rainfall = WeatherLerp(I.Rainfall, F.Rainfall, f);
+  s.Wind = WeatherLerp(I.Wind, F.Wind, f);
+  s.AirTemperature = WeatherLerp(I.AirTemperature, F.AirTemperature, f);
+  s.AsphaltTemperature = WeatherLerp(I.AsphaltTemperature, F.AsphaltTemperature, f);
+  s.SplineWet = WeatherLerp(I.SplineWet, F.SplineWet, f);
   if (CurrCategory == nullptr || !CurrCategory->DynamicRain) {
-    s.AsphaltWet = Lerp(I.AsphaltWet, F.AsphaltWet, f);
-    s.TrackWet = Lerp(I.TrackWet, F.TrackWet, f);
+    s.AsphaltWet = WeatherLerp(I.AsphaltWet, F.AsphaltWet, f);
+    s.TrackWet = WeatherLerp(I.TrackWet, F.TrackWet, f);
   } else {
     s.Rainfall = m_RainCurve.GetValue(f);
     const float speed = GlobalConfig != nullptr ? GlobalConfig->RainWetningSpeed : 0.0f;
     const float w = s.Rainfall * dt * speed;
-    s.TrackWet = Unit(s.TrackWet + w);
-    s.AsphaltWet = Unit(s.AsphaltWet + w + (F.AsphaltWet - I.AsphaltWet) * (f - f0));
+    s.TrackWet = WeatherUnit(s.TrackWet + w);
+    s.AsphaltWet = WeatherUnit(s.AsphaltWet + w + (F.AsphaltWet - I.AsphaltWet) * (f - f0));
   }
   ApplyRacingLine();
   ApplySurfaceLevels();
@@ -253,8 +252,8 @@ void WeatherRaceElement::ApplySurfaceLevels() {
   if (world == nullptr) return;
   const float wetGamma = GlobalConfig != nullptr ? GlobalConfig->GfxWetLevelGamma : 1.0f;
   const float rubberGamma = GlobalConfig != nullptr ? GlobalConfig->GfxRubberLevelGamma : 1.0f;
-  world->SetEvolvingTrackAmounts(GammaLevel(Status->TrackWet, wetGamma), GammaLevel(Status->AsphaltWet, wetGamma),
-                                 GammaLevel(Status->AsphaltRubber, rubberGamma));
+  world->SetEvolvingTrackAmounts(WeatherGammaLevel(Status->TrackWet, wetGamma), WeatherGammaLevel(Status->AsphaltWet, wetGamma),
+                                 WeatherGammaLevel(Status->AsphaltRubber, rubberGamma));
 }
 
 void WeatherRaceElement::WriteState(NET::BitStream& stream) {
@@ -271,10 +270,10 @@ void WeatherRaceElement::ReadState(NET::BitStream& stream) {
   const float fraction = stream.ReadFloat();
   if (stream.HasFailed() || !std::isfinite(asphalt) || !std::isfinite(track) || !std::isfinite(fraction)) return;
   if (Status != nullptr) {
-    Status->AsphaltWet = Unit(asphalt);
-    Status->TrackWet = Unit(track);
+    Status->AsphaltWet = WeatherUnit(asphalt);
+    Status->TrackWet = WeatherUnit(track);
   }
-  CurrentFractionOfRace = Unit(fraction);
+  CurrentFractionOfRace = WeatherUnit(fraction);
 }
 
 // ---- reflection

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "gamelib/elements/SessionRaceElements.h"
-#include "gamelib/elements/SplineHelperRaceElement.h"
+#include "gamelib/raceelements/SplineHelperRaceElement.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/elements/WeatherSettings.h"
 #include "gamelib/race/RaceSettings.h"
