@@ -356,7 +356,7 @@ class StateHumanControlled : public BikeAIState {
   }
 
  private:
-  KIV::uint8 m_bFlag = 0;
+  [[maybe_unused]] KIV::uint8 m_bFlag = 0;
 };
 
 class StateRemoteGhost : public BikeAIState {

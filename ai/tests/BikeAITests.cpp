@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ai/AIConfig.h"
@@ -11,8 +13,10 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/flags/WarningFlags.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
 #include "genericlib/MemoryHelpers.h"
 #include "net/BitStream.h"
 #include "physics/vehicle/VehicleElement.h"
@@ -36,6 +40,7 @@ class TestBike : public CZL_BikeAIComponent {
   void SetTargetPoint(const GVector3& p) { m_vTargetPoint = p; }
   void SetPrevious(const Physics::Vehicle::Input& in) { m_PreviousInput = in; }
   void SetTargetSpeed(float v) { m_fTargetSpeed = v; }
+  void SetRace(CAbsRace* race) { m_pRace = race; }
 };
 
 // One rider: vehicle, physics, play and bike components, linked as the vehicle set-up links them.
@@ -223,6 +228,38 @@ TEST_F(AvoidanceTest, ASlowBlockingRiderSetsThePaceButNeverBelowFortyKmh) {
   Own().SetClock(61.0f);
   Plan();
   EXPECT_FLOAT_EQ(Own().GetCurrentTargetSpeed(), 20.0f);
+}
+
+TEST_F(AvoidanceTest, InTheWarmUpLapABlockingRiderSetsThePaceButNeverBelowFortyKmh) {
+  racetest::HeldRaceConfigs configs;
+  RaceConfig& config = configs.Add(CObjectId());
+  config.FSM.InitialState = CObjectId("WarmUpLap");
+  racetest::HeldRaceConfigs::AddState(config, "WarmUpLap", ERaceState_RaceStarted);
+  CAbsRaceSettings* settings = racetest::MakeSettings({{0}, {0}, {0}});
+  {
+    racetest::TestRace race;
+    race.Init(settings, nullptr);
+    race.Start("TRK", true);
+    race.SetRaceState(CObjectId("WarmUpLap"));
+    ASSERT_NE(race.GetCurrentRaceState(), nullptr);
+    Own().SetRace(&race);
+    Own().SetClock(100.0f);  // long after the start phase
+    m_params->TrackAIConfig->AlignToTargetSpeedPercentage = 0.5f;  // not applied in the warm-up lap
+    Put(1, 3.0f, 0.0f, 9.0f);
+    m_riders[1]->ai.SetTargetSpeed(9.0f);
+    // Without the warm-up switch the rider keeps its pace.
+    Plan();
+    EXPECT_FLOAT_EQ(Own().GetCurrentTargetSpeed(), 20.0f);
+    m_params->WarmUpLapBehaviour.ReduceOvertakesInWarmUp = true;
+    Plan();
+    EXPECT_FLOAT_EQ(Own().GetCurrentTargetSpeed(), 11.111112f);
+    Own().SetTargetSpeed(20.0f);
+    m_riders[1]->ai.SetTargetSpeed(14.0f);
+    Plan();
+    EXPECT_FLOAT_EQ(Own().GetCurrentTargetSpeed(), 14.0f);
+    Own().SetRace(&m_race);
+  }
+  racetest::DeleteSettings(settings);
 }
 
 TEST_F(AvoidanceTest, MoreContributorsThanIntervalSlotsAreLeftOutOfThePlan) {
@@ -762,6 +799,31 @@ TEST_F(BikeMachineTest, TheGridRevsInACycleUntilTheStart) {
   m_race.SetSemaphoreElement(nullptr);
 }
 
+TEST_F(BikeMachineTest, NoRevvingDuringTheGateSelection) {
+  racetest::HeldRaceConfigs configs;
+  RaceConfig& config = configs.Add(CObjectId());
+  config.FSM.InitialState = CObjectId("GateSelection");
+  racetest::HeldRaceConfigs::AddState(config, "GateSelection", ERaceState_BeforeSemaphore);
+  CAbsRaceSettings* settings = racetest::MakeSettings({{0}, {0}});
+  {
+    racetest::TestRace race;
+    race.Init(settings, nullptr);
+    race.Start("TRK", true);
+    race.SetRaceState(CObjectId("GateSelection"));
+    Own().SetRace(&race);
+    KIV::int32 random = 3;
+    Own().SetRandom(&random);
+    Own().StartAIDriving();
+    for (int frame = 0; frame < 60; ++frame) {
+      Frame();
+      EXPECT_EQ(In().cThrottle, 0) << frame;
+      EXPECT_EQ(In().cDriver, -127) << frame;
+    }
+    Own().SetRace(&m_race);
+  }
+  racetest::DeleteSettings(settings);
+}
+
 TEST_F(BikeMachineTest, TheStateRecordRoundTripsAndACutRecordChangesNothing) {
   Own().m_fTargetSide = 1.25f;
   Own().m_fBaseTargetSide = -0.5f;
@@ -805,6 +867,133 @@ TEST(BikeAIMetadataTest, TheClassesAreReflectedUnderTheirNames) {
   // The flags, the respawn and the manager find it as an AI component.
   EXPECT_TRUE(static_cast<CZL_BikeAIComponent*>(made)->IsOfKind(CZL_AIComponent::GetStaticClassID()));
   MemDeleteTagged(static_cast<CZL_BikeAIComponent*>(made), 0, "", 0, "");
+}
+
+// ---- a field riding: the machine, the laws and a simple bike model together ----
+
+// Riders on the straight moved by a point model: throttle and brake accelerate, the steering turns
+// the heading (a positive input turns towards -x while riding along +z). The play side's values
+// (tracking, offsets, gaps, neighbours) are refreshed every frame as the play manager does.
+class BikeRunTest : public BikeFieldTest {
+ protected:
+  void SetUp() override {
+    BikeFieldTest::SetUp();
+    AI_Parameters& p = *m_params;
+    p.PID_SteerDirectionProportional = 1.0f;
+    p.OvertakeDistance = 30.0f;
+    p.AvoidDistance = 5.0f;
+    p.Overt_Steer_Mult = 0.3f;
+    p.Overt_Lateral_Offs = 3.0f;
+    p.OutOfTrackOpponent = 0.5f;
+    p.OutOfTrack_Self = 1.0f;
+    p.ComputeOvertake_VehicleLen = 2.0f;
+    p.AICollisionParams.CollisionWidth = 1.2f;
+    p.ThrottleAccelInterpolationDeltaSpeed = 3.0f;
+    p.ThrottleOpenSpeed = 2.0f;
+    p.ThrottleCloseSpeed = 2.0f;
+    p.AIBrakeHelp.ThrottleInterpolationMinDelta = 0.05f;
+    p.AIBrakeHelp.ThrottleInterpolationMaxDelta = 0.2f;
+    p.AIBrakeHelp.BrakeInterpolationMinDelta = 0.1f;
+    p.AIBrakeHelp.BrakeInterpolationMaxDelta = 0.3f;
+    p.AIBrakeHelp.BrakePressureSpeed = 4.0f;
+    p.AIBrakeHelp.BrakeReleaseSpeed = 6.0f;
+    p.BlockedCheck_Count = 100.0f;
+    p.AINodesAtSpeedZero = 4;
+  }
+  void Start(const std::vector<std::pair<float, float>>& riders) {  // (z, speed multiplier)
+    MakeField(int(riders.size()));
+    for (size_t i = 0; i < riders.size(); ++i) {
+      Rider& r = *m_riders[i];
+      m_heading.push_back(0.0f);
+      r.physics->m_wheels = Physics::Wheel::ConstructArray(2);
+      r.physics->m_numWheels = 2;
+      r.physics->PlaceAt({0.0f, 0.0f, riders[i].first}, {0.0f, 0.0f, 1.0f}, -1);
+      for (KIV::uint32 w = 0; w < 2; ++w) r.physics->GetWheel(w)->m_bOnGround = true;
+      r.ai.SetSpeedMultiplier(riders[i].second);
+      r.ai.RequestStateByName("FollowRacingLine");
+      r.physics->m_uiFlags |= 0x4000;  // the avoid state stays out of this run
+    }
+  }
+  void Step(float t) {
+    const float dt = 1.0f / 60.0f;
+    const int n = int(m_riders.size());
+    for (int i = 0; i < n; ++i) {
+      Rider& r = *m_riders[i];
+      const GVector3& pos = r.physics->m_reference.m_position;
+      r.play.UpdateTracking(pos);
+      r.play.UpdateSideDistance();
+      r.play.DistanceFromFinishLine = 1000.0f - pos.z;
+      int ahead = -1, behind = -1;
+      for (int j = 0; j < n; ++j) {
+        if (j == i) continue;
+        const float d = m_riders[j]->physics->m_reference.m_position.z - pos.z;
+        r.play.OpponentDistance[j] = d;
+        if (d >= 0.0f && (ahead < 0 || d < m_riders[ahead]->physics->m_reference.m_position.z - pos.z)) ahead = j;
+        if (d < 0.0f && (behind < 0 || d > m_riders[behind]->physics->m_reference.m_position.z - pos.z)) behind = j;
+      }
+      r.play.m_iVehicleAhead = KIV::int8(ahead < 0 ? i : ahead);
+      r.play.m_iVehicleBehind = KIV::int8(behind < 0 ? i : behind);
+      r.ai.SetLateralOffset(r.play.SideDistanceFromSpline);
+      r.ai.MoveFollowersTo(pos);
+      r.ai.SetClock(t);
+    }
+    for (int i = 0; i < n; ++i) m_riders[i]->ai.Update(&m_random, dt);
+    for (int i = 0; i < n; ++i) {
+      CZL_PhysicsComponent& v = *m_riders[i]->physics;
+      const Physics::Vehicle::Input in = v.m_sInput;
+      float speed = std::max(0.0f, v.m_fSpeed + (float(in.cThrottle) / 127.0f * 8.0f - float(in.cFrontBrake) / 127.0f * 12.0f) * dt);
+      m_heading[i] -= float(in.cSteer) / 127.0f * 1.0f * dt;
+      const GVector3 h{std::sin(m_heading[i]), 0.0f, std::cos(m_heading[i])};
+      const GVector3& at = v.m_reference.m_position;
+      const GVector3 pos{at.x + h.x * speed * dt, at.y, at.z + h.z * speed * dt};
+      v.PlaceAt(pos, h, -1);
+      for (KIV::uint32 w = 0; w < v.GetNumWheels(); ++w) v.GetWheel(w)->m_bOnGround = true;  // no terrain here
+      v.m_fSpeed = speed;
+      v.m_reference.m_linearVelocity = {h.x * speed, 0.0f, h.z * speed};
+      v.m_travelDirection = h;
+      v.m_sInput = in;
+    }
+  }
+  const char* StateOf(int i) const {
+    const GameFSMState* state = m_riders[i]->ai.GetFSM().GetCurrentState();
+    if (state == nullptr) return "";
+    for (const char* name : BikeAIFSM::kStateNames) {
+      if (state->GetNameId() == CObjectId(name)) return name;
+    }
+    return "?";
+  }
+  std::vector<float> m_heading;
+  KIV::int32 m_random = 11;
+};
+
+TEST_F(BikeRunTest, AFasterRiderOvertakesOnTheSideAndTheLappedRiderYieldsToTheBlueFlag) {
+  Start({{10.0f, 0.14f}, {40.0f, 0.08f}});  // about 21 m/s behind about 12 m/s
+  // The slower rider is being lapped: its blue flag is out.
+  BlueFlag::Params flagParams;
+  flagParams.Id = CObjectId("BlueFlag");
+  auto* flag = MemNew<BlueFlag>();
+  m_riders[1]->play.AddPlayElement(flag, nullptr, &flagParams);
+  flag->Raised = true;
+  m_riders[1]->ai.RequestStateByName("HumanControlled");
+  m_riders[1]->ai.RequestStateByName("FollowRacingLine");  // entered again: finds its flag
+
+  bool overtook = false, yielded = false, yieldEnded = false;
+  float closest = 100.0f;
+  for (int frame = 0; frame < 60 * 20; ++frame) {
+    Step(float(frame) / 60.0f);
+    const std::string fast = StateOf(0), slow = StateOf(1);
+    overtook = overtook || fast == "Overtake";
+    if (slow == "BlueFlag") yielded = true;
+    if (yielded && slow == "FollowRacingLine") yieldEnded = true;
+    const GVector3 a = m_riders[0]->physics->m_reference.m_position, b = m_riders[1]->physics->m_reference.m_position;
+    if (std::fabs(a.z - b.z) < 2.0f) closest = std::min(closest, std::fabs(a.x - b.x));
+    for (auto& r : m_riders) ASSERT_LT(std::fabs(r->play.SideDistanceFromSpline), 5.0f) << frame;
+  }
+  EXPECT_TRUE(overtook);
+  EXPECT_TRUE(yielded);
+  EXPECT_TRUE(yieldEnded);
+  EXPECT_GT(m_riders[0]->physics->m_reference.m_position.z, m_riders[1]->physics->m_reference.m_position.z + 10.0f);
+  EXPECT_GT(closest, 0.5f);  // passed beside, not through
 }
 
 }  // namespace bikeai_tests
