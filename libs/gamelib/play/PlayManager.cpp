@@ -518,6 +518,10 @@ void CZL_PlayManager::UpdateStandings(float dt) {
         component->UpdateLap();
         if ((component->GetVehicleFlags() & CZL_PlayComponent::kFlagFinished) == 0) {
           entry.Score = component->GetRaceDistance();
+        } else {
+          // Finished by this pass of the line: its distance still reaches the line (the frozen
+          // score stays), so the leader's remaining distance comes to 0 for the chequered flag.
+          component->GetRaceDistance();
         }
       }
       const CZL_PlayComponent* own = GetComponent(i);

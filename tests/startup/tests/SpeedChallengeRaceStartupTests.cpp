@@ -23,6 +23,7 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "physics/splines/SampledSpline.h"
+#include "tests/startup/tests/KinematicRace.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -54,32 +55,6 @@ struct GateEvents {
   std::vector<CObjectId> types;
 };
 
-// Physics components without a simulation: the test places the rider itself, frame by frame.
-class KinematicPhysics : public VehicleServices::IPhysicsAccess {
- public:
-  KinematicPhysics() { VehicleServices::SetPhysicsAccess(this); }
-  ~KinematicPhysics() override { VehicleServices::SetPhysicsAccess(nullptr); }
-  CZL_PhysicsComponent* CreatePhysicsComponent(CZL_BaseVehicle& vehicle, const CVehicleCfg& config,
-                                               const CAbsRaceSettings& settings) override {
-    auto* component = MemNew<CZL_PhysicsComponent>(config.PhysicsVehicleProperties, settings.WetCondition);
-    if (component == nullptr) return nullptr;
-    component->SetOwner(&vehicle);
-    component->m_uiFlags = config.IsLocalHuman() ? CZL_PhysicsComponent::kFlagHuman : CZL_PhysicsComponent::kFlagAI;
-    component->SetConfig(const_cast<CVehicleCfg*>(&config));
-    vehicle.SetEventSender(component);
-    return component;
-  }
-  void DestroyPhysicsComponent(CZL_PhysicsComponent* component) override { MemDeleteTagged(component, 0, "", 0, ""); }
-  void SetInWorld(CZL_BaseVehicle&, bool) override {}
-  void ResetComponent(CZL_BaseVehicle&) override {}
-  void InitSimulation(CZL_BaseVehicleManager&, CAbsRace*, float) override {}
-  void Step(CZL_BaseVehicleManager&) override {}
-  void PrepareStep(CZL_BaseVehicleManager&) override {}
-  void PostStepVehicles(CZL_BaseVehicleManager&) override {}
-  void StepSecondWorld(CZL_BaseVehicleManager&, float) override {}
-  void EndFrame(CZL_BaseVehicleManager&) override {}
-};
-
 class SpeedChallengeRaceTest : public startuptest::GameImagesTest {
  protected:
   void SetUp() override {
@@ -92,17 +67,6 @@ class SpeedChallengeRaceTest : public startuptest::GameImagesTest {
   void TearDown() override {
     ResetUpdateScheduler();
     GameImagesTest::TearDown();
-  }
-
-  // The main line's point at a distance travelled from a sample (1-unit samples, wrapping).
-  KIV::GVector3 PointAfter(int from, float travelled) const {
-    const CZL_SampledSpline& line = m_splines[0];
-    const float at = static_cast<float>(from) + travelled;
-    const int i = static_cast<int>(std::floor(at));
-    const float t = at - static_cast<float>(i);
-    const KIV::GVector3& a = line.Sample[i % line.SampleCount].Point;
-    const KIV::GVector3& b = line.Sample[(i + 1) % line.SampleCount].Point;
-    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
   }
 
   CZL_SampledSpline m_splines[4];
@@ -122,7 +86,7 @@ TEST_F(SpeedChallengeRaceTest, ALapOfTheSampleTrackScoresTheChallenge) {
   ASSERT_NE(reader.ReadFile(kRiderFile, settings->Partecipant[0], CVehicleCfg::GetMetadata()), nullptr);
   racetest::LoadedRaceConfigs configs;
   ASSERT_TRUE(configs.IsLoaded());
-  KinematicPhysics physicsSide;
+  startuptest::KinematicPhysics physicsSide;
   RacePlaySide::Install();
   GateEvents gates;
   EventCount accuracy("Race/Manouvers/Accuracy");
@@ -165,7 +129,7 @@ TEST_F(SpeedChallengeRaceTest, ALapOfTheSampleTrackScoresTheChallenge) {
     for (int frame = 0; frame < 60 * 60 * 5 && !race.EndRace; ++frame) {
       if (race.RaceStarted) {
         travelled += speed * step;
-        physics->m_reference.m_position = PointAfter(from, travelled);
+        physics->m_reference.m_position = startuptest::PointAlong(m_splines[0], from, travelled);
         physics->m_fSpeed = speed;
       }
       race.Update(step, step, 0.0f);

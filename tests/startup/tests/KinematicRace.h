@@ -1,0 +1,63 @@
+#pragma once
+// Races whose test places the riders itself frame by frame: physics components without a
+// simulation (no step moves them), and points along a sampled line of 1-unit samples.
+#include <cmath>
+
+#include "gamelib/race/RaceSettings.h"
+#include "genericlib/MemoryHelpers.h"
+#include "physics/splines/SampledSpline.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace startuptest {
+
+// Installed while it lives.
+class KinematicPhysics : public VehicleServices::IPhysicsAccess {
+ public:
+  KinematicPhysics() { VehicleServices::SetPhysicsAccess(this); }
+  ~KinematicPhysics() override { VehicleServices::SetPhysicsAccess(nullptr); }
+  KinematicPhysics(const KinematicPhysics&) = delete;
+  KinematicPhysics& operator=(const KinematicPhysics&) = delete;
+
+  CZL_PhysicsComponent* CreatePhysicsComponent(CZL_BaseVehicle& vehicle, const CVehicleCfg& config,
+                                               const CAbsRaceSettings& settings) override {
+    auto* component = MemNew<CZL_PhysicsComponent>(config.PhysicsVehicleProperties, settings.WetCondition);
+    if (component == nullptr) return nullptr;
+    component->SetOwner(&vehicle);
+    component->m_uiFlags = config.IsLocalHuman() ? CZL_PhysicsComponent::kFlagHuman : CZL_PhysicsComponent::kFlagAI;
+    component->SetConfig(const_cast<CVehicleCfg*>(&config));
+    vehicle.SetEventSender(component);
+    return component;
+  }
+  void DestroyPhysicsComponent(CZL_PhysicsComponent* component) override { MemDeleteTagged(component, 0, "", 0, ""); }
+  void SetInWorld(CZL_BaseVehicle&, bool) override {}
+  void ResetComponent(CZL_BaseVehicle&) override {}
+  void InitSimulation(CZL_BaseVehicleManager&, CAbsRace*, float) override {}
+  void Step(CZL_BaseVehicleManager&) override {}
+  void PrepareStep(CZL_BaseVehicleManager&) override {}
+  void PostStepVehicles(CZL_BaseVehicleManager&) override {}
+  void StepSecondWorld(CZL_BaseVehicleManager&, float) override {}
+  void EndFrame(CZL_BaseVehicleManager&) override {}
+  // The vehicle stands where its grid put it, facing along it.
+  void PlaceAtStart(CZL_BaseVehicle& vehicle) override {
+    if (CZL_PhysicsComponent* component = vehicle.GetPhysicsComponent()) {
+      component->PlaceAt(component->GetStartPosition(), component->GetStartDirection(), -1);
+    }
+  }
+};
+
+// The line's point a distance travelled from sample `from` (negative: backwards), wrapping round a
+// closed line.
+inline KIV::GVector3 PointAlong(const CZL_SampledSpline& line, int from, float travelled) {
+  const int n = line.SampleCount;
+  const float at = static_cast<float>(from) + travelled;
+  const int i = static_cast<int>(std::floor(at));
+  const float t = at - static_cast<float>(i);
+  const KIV::GVector3& a = line.Sample[((i % n) + n) % n].Point;
+  const KIV::GVector3& b = line.Sample[(((i + 1) % n) + n) % n].Point;
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+}
+
+}  // namespace startuptest
