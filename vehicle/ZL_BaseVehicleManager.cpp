@@ -271,7 +271,8 @@ int CZL_BaseVehicleManager::GetVehicleAhead(int index, bool wrap, bool activeOnl
   return StepPlace(index, -1, wrap, activeOnly);
 }
 
-void CZL_BaseVehicleManager::SetupSounds() {
+void CZL_BaseVehicleManager::SetupSounds(const std::vector<std::string>& environmentScripts,
+                                         const CZL_SampledSpline* environmentContext) {
   CZL_SoundManager* sound = CZL_SoundManager::FindInstance();
   if (sound == nullptr) return;
   sound->PrepareVehicleSounds();
@@ -286,7 +287,9 @@ void CZL_BaseVehicleManager::SetupSounds() {
     break;
   }
   // The co-driver voice variant: 1 unless the highlighted vehicle says otherwise (with the voices).
-  sound->SetupVehicleSounds(ids.Count() > 0 ? &ids[0] : nullptr, ids.Count(), m_pSettings != nullptr && m_pSettings->WetCondition, 1);
+  sound->SetupVehicleSounds(ids.Count() > 0 ? &ids[0] : nullptr, ids.Count(),
+                            m_pSettings != nullptr && m_pSettings->WetCondition, 1, environmentScripts,
+                            environmentContext);
   if (m_pSettings != nullptr) {
     const int song = sound->GetAmbienceSongIndex(m_pSettings->Track, m_pSettings->Weather);
     if (song >= 0) sound->LoadAmbienceSoundsManager(song, 0);

@@ -18,6 +18,7 @@ class Class;
 }  // namespace KIV
 
 class CAbsRace;
+class CZL_SampledSpline;
 class CAbsRaceSettings;
 class CZL_BaseVehicle;
 class CZL_ChallengeSettings;
@@ -112,7 +113,9 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   void StartRace(bool live, float value);
   // The race's vehicle sounds: every vehicle's component gets the sounds bound to its vehicle, in
   // this manager's order; then the track's ambience for its weather.
-  void SetupSounds();
+  // The environment scripts and the main line are the track's (none: no environment sounds).
+  void SetupSounds(const std::vector<std::string>& environmentScripts = {},
+                   const CZL_SampledSpline* environmentContext = nullptr);
   // The play manager's finish lines: one per marker of the section, in order.
   void SetFinishLines(const MarkerSection& section);
   // Vehicle i takes the position of marker i of the section (marker 0 past the section's end).

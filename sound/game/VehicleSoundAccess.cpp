@@ -1,5 +1,6 @@
 #include "sound/game/VehicleSoundAccess.h"
 
+#include "sound/game/CodriverVoiceManager.h"
 #include "sound/game/TurbineSound.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "sound/game/ZL_SoundManager.h"
@@ -17,9 +18,18 @@ CodriverVoiceInput* VehicleSoundAccess::GetCodriverVoiceInput(CZL_BaseVehicle& v
   return component != nullptr ? component->GetCodriverVoiceInput() : nullptr;
 }
 
-// (The co-driver voice's kinds and timing come with the co-driver voice manager.)
-bool VehicleSoundAccess::IsVoiceKindEnabled(CZL_BaseVehicle& /*vehicle*/, int /*kind*/) { return false; }
-bool VehicleSoundAccess::GetCodriverVoiceTiming(CZL_BaseVehicle& /*vehicle*/, float (& /*timing*/)[5]) { return false; }
+bool VehicleSoundAccess::IsVoiceKindEnabled(CZL_BaseVehicle& vehicle, int kind) {
+  const CZL_SoundComponent* component = vehicle.GetSoundComponent();
+  return component != nullptr && component->IsVoiceKindEnabled(kind);
+}
+
+bool VehicleSoundAccess::GetCodriverVoiceTiming(CZL_BaseVehicle& vehicle, float (&timing)[5]) {
+  const CZL_SoundComponent* component = vehicle.GetSoundComponent();
+  const CodriverVoiceManager* voice = component != nullptr ? component->GetCodriverVoice() : nullptr;
+  if (voice == nullptr) return false;
+  for (int i = 0; i < 5; ++i) timing[i] = voice->GetThresholds()[i];
+  return true;
+}
 
 IVehicleSoundInput* VehicleSoundAccess::GetSoundInput(CZL_BaseVehicle& vehicle) {
   const CZL_SoundComponent* component = vehicle.GetSoundComponent();
@@ -39,7 +49,8 @@ bool VehicleSoundAccess::HasFeature(CZL_BaseVehicle& vehicle, EFeature feature) 
     case kTurboSounds: return component->GetTurbine() != nullptr;
     // The damage sound plays the body's rattle.
     case kRattle: return component->GetDamage() != nullptr;
-    // (The race state is asked for by the voice sounds.)
+    // The environment's crowds and track-distance sounds read the race context.
+    case kRaceState: return component->GetEnvironmentComponent() != nullptr;
     default: return false;
   }
 }

@@ -9,6 +9,7 @@
 
 #include "genericlib/meta/DescribeClass.h"
 #include "sound/game/CodriverVoiceInput.h"
+#include "sound/game/CodriverVoiceManager.h"
 #include "sound/game/SoundInput.h"
 #include "sound/game/SoundScript.h"
 #include "sound/game/TurbineSound.h"
@@ -196,13 +197,20 @@ float CZL_SoundComponent::GetAIAttenuator() { return g_aiAttenuator; }
 // ---- set-up -------------------------------------------------------------------------------------
 
 bool CZL_SoundComponent::Init(const std::vector<std::string>& environmentScripts, const CZL_SampledSpline* context,
-                              int /*voiceVariant*/, bool tolerant) {
+                              int voiceVariant, bool tolerant) {
   if (g_bAudioDisabled) return false;
   const bool result = ReadScripts(tolerant);
   if (m_bIsHighlighted && m_pManager != nullptr) {
     m_pEnvironment = m_pManager->GetEnvironmentComponent(environmentScripts, context);
+    if (m_pManager->IsCodriverVoiceActive() && !m_pManager->GetCodriverVoiceScripts().empty() &&
+        m_pCodriverVoiceInput != nullptr && m_pCodriverVoice == nullptr) {
+      m_pCodriverVoice = new CodriverVoiceManager(m_pCodriverVoiceInput, voiceVariant);
+      if (!m_pCodriverVoice->Load(m_pManager->GetCodriverVoiceScripts().c_str())) {
+        delete m_pCodriverVoice;
+        m_pCodriverVoice = nullptr;
+      }
+    }
   }
-  // (The co-driver voice of the highlighted vehicle comes with the voice manager.)
   return result;
 }
 
@@ -339,13 +347,22 @@ void CZL_SoundComponent::Update(float dt, bool force) {
     for (VEK_CarWheelsSoundManager* wheels : OrderedWheels()) {
       if (wheels != nullptr) wheels->Update(position, velocity, ms, force);
     }
-    if (m_bIsHighlighted && m_poDamage != nullptr) m_poDamage->Process(position, velocity, ms);
+    if (m_bIsHighlighted) {
+      if (m_pCodriverVoice != nullptr && m_pManager != nullptr && m_pManager->IsCodriverVoiceActive()) {
+        m_pCodriverVoice->SetViewKind(m_iView);
+        m_pCodriverVoice->Update();
+      }
+      if (m_poDamage != nullptr) m_poDamage->Process(position, velocity, ms);
+    }
   }
   ApplyLimiterAttenuator();
 }
 
 void CZL_SoundComponent::UpdateInputs() {
   if (m_soundInput == nullptr) return;
+  if (m_pCodriverVoice != nullptr && m_pManager != nullptr && m_pManager->IsCodriverVoiceActive()) {
+    m_pCodriverVoice->Dispatch();
+  }
   m_SoundCameraMode = m_soundInput->GetView();
   std::memcpy(m_motion, m_soundInput->GetMotion(), sizeof m_motion);
   if (VEK_CarEngineSound* engine = m_poEngine) {
@@ -549,6 +566,13 @@ void CZL_SoundComponent::ResetSounds() {
   for (VEK_CarWheelsSoundManager* wheels : OrderedWheels()) {
     if (wheels != nullptr) wheels->Reset();
   }
+  if (m_pCodriverVoice != nullptr && m_pManager != nullptr && m_pManager->IsCodriverVoiceActive()) {
+    m_pCodriverVoice->Reset();
+  }
+}
+
+bool CZL_SoundComponent::IsVoiceKindEnabled(int kind) const {
+  return m_pCodriverVoice != nullptr && m_pCodriverVoice->HasMessage(kind);
 }
 
 void CZL_SoundComponent::ApplyLimiterAttenuator() {
@@ -578,6 +602,8 @@ void CZL_SoundComponent::Release() {
   m_pManager = nullptr;
   delete m_soundInput;
   m_soundInput = nullptr;
+  delete m_pCodriverVoice;
+  m_pCodriverVoice = nullptr;
   delete m_pCodriverVoiceInput;
   m_pCodriverVoiceInput = nullptr;
 }

@@ -17,6 +17,7 @@ class Class;
 }
 
 class CodriverVoiceInput;
+class CodriverVoiceManager;
 class CZL_EnvironmentSoundComponent;
 class CZL_SampledSpline;
 class CZL_SoundManager;
@@ -110,6 +111,9 @@ class CZL_SoundComponent {
   bool HasWindEffect() const;
   bool HasGlassSounds() const;
   CodriverVoiceInput* GetCodriverVoiceInput() const { return m_pCodriverVoiceInput; }
+  CodriverVoiceManager* GetCodriverVoice() const { return m_pCodriverVoice; }
+  // The co-driver voice speaks the kind (0 to 10).
+  bool IsVoiceKindEnabled(int kind) const;
 
   IVehicleSoundInput* GetSoundInput() const;
   SoundInput* GetInput() const { return m_soundInput; }
@@ -175,4 +179,5 @@ class CZL_SoundComponent {
   bool m_bWet = false;
   CodriverVoiceInput* m_pCodriverVoiceInput = nullptr;
   CZL_EnvironmentSoundComponent* m_pEnvironment = nullptr;  // the manager's
+  CodriverVoiceManager* m_pCodriverVoice = nullptr;
 };

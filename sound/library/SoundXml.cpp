@@ -54,3 +54,20 @@ bool SoundXmlEqualsNoCase(const std::string& text, const char* word) {
     if (Lower(text[i]) != Lower(word[i])) return false;
   return true;
 }
+
+bool SoundXmlReadChildren(const char* path, const std::function<void(CZL_XmlElement*)>& visit) {
+  CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
+  CZL_XmlDoc* doc = xml != nullptr && path != nullptr ? xml->OpenDocument(path, true) : nullptr;
+  if (doc == nullptr) return false;
+  if (!xml->ReadOrWrite(doc, false)) {
+    xml->Close(doc);
+    return false;
+  }
+  CZL_XmlElement* root = doc->GetRoot();
+  for (CZL_XmlElement* child = root != nullptr ? root->GetFirstChild() : nullptr; child != nullptr;
+       child = child->GetNext()) {
+    if (child->IsElement()) visit(child);
+  }
+  xml->Close(doc);
+  return true;
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Reading the sound library's own XML files element by element (wave pack descriptions, the
 // jukebox): names and texts compared without regard to ASCII case, texts bounded by their fields.
+#include <functional>
 #include <string>
 
 class CZL_XmlElement;
@@ -16,3 +17,6 @@ bool SoundWideToLatin1(const char16_t* text, std::string& out, size_t maxLength)
 std::string SoundXmlName(CZL_XmlElement* element);
 // text equals the lower-case word, ignoring ASCII case.
 bool SoundXmlEqualsNoCase(const std::string& text, const char* word);
+// Opens and parses the document and hands each element child of its root to visit, in order;
+// false when the file cannot be opened or parsed.
+bool SoundXmlReadChildren(const char* path, const std::function<void(CZL_XmlElement*)>& visit);

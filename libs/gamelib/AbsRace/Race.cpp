@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "app/input/InputServices.h"
 #include "challenges/PhysicsSimulation.h"
@@ -183,8 +185,18 @@ void CRace::SetupRaceCameras(void* configuration) {
   if (RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess()) track->SetupRaceCameras(*this, configuration);
 }
 
-void CRace::SetupSounds(void* /*configuration*/) {
-  if (m_pVehicleManager != nullptr) m_pVehicleManager->SetupSounds();
+void CRace::SetupSounds(void* configuration) {
+  // The track's environment scripts (those it names) and its main line for the sounds along it.
+  std::vector<std::string> environment;
+  if (const auto* files = static_cast<const ResourceManagement::SceneFileTable*>(configuration)) {
+    for (const char* label : {"PosedSoundScript", "PosedSoundScriptOptional"}) {
+      const char* path = files->GetPath(label);
+      if (path != nullptr && path[0] != '\0') environment.emplace_back(path);
+    }
+  }
+  const CZL_PlayManager* play = CZL_PlayManager::OfRace(*this);
+  const CZL_SampledSpline* main = play != nullptr ? play->GetSpline(0) : nullptr;
+  if (m_pVehicleManager != nullptr) m_pVehicleManager->SetupSounds(environment, main);
   // A listener per view of the race; the provider hands them their cameras every frame.
   if (m_pSoundListenerProvider == nullptr) m_pSoundListenerProvider = MemNew<RaceSoundListenerProvider>(this);
   CZL_SoundManager* sound = CZL_SoundManager::FindInstance();
