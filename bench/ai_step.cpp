@@ -228,6 +228,11 @@ int main(int argc, char** argv) {
   }
   const double field = reporter.Time("BM_ManagerFrame");
   if (field >= 0.0) std::printf("%-48s %8.5f  (per rider / 16.7 ms frame)\n", "BM_ManagerFrame per rider", field / kRiders / frameUs);
+  // Every rider's component builds its profiles when the race loads.
+  const double profiles = reporter.Time("BM_SpeedProfiles");
+  if (profiles >= 0.0) {
+    std::printf("%-48s %8.5f  (22 riders' profiles at race load / 16.7 ms frame)\n", "BM_SpeedProfiles x 22", profiles * kRiders / frameUs);
+  }
   double mean = 0.0, p99 = 0.0;
   if (TimeFieldFrames(mean, p99)) {
     std::printf("%-48s %8.5f  (mean frame / 16.7 ms frame)\n", "22 riders, 10000 frames, mean", mean / frameUs);

@@ -207,6 +207,52 @@ TEST_F(GameWorldTest, AFocusPointWithinTheThresholdRaisesNoFlag) {
   EXPECT_FLOAT_EQ(world->GetFocusPoint()[2], 0.0011f);
 }
 
+// Each mirror's target takes the reflection through its plane, as a row-vector matrix: a point
+// times the matrix is the point mirrored. A zero normal leaves the target as it was.
+TEST_F(GameWorldTest, MirrorTargetsTakeTheReflectionThroughTheirPlane) {
+  KIV::CObject3d source;
+  KIV::CObject3d floor, raised, slanted, broken;
+  auto mirrored = [](const KIV::CObject3d& target, const float p[3], float out[3]) {
+    const float* m = target.GetLocalMatrix();
+    for (int c = 0; c < 3; ++c) out[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
+  };
+  CGameWorld::Mirror plane;
+  plane.source = &source;
+  plane.target = &floor;  // y = 0
+  world->AddMirror(plane);
+  plane.offset[1] = 2.0f;  // y = 2, the normal not of unit length
+  plane.normal[1] = 5.0f;
+  plane.target = &raised;
+  world->AddMirror(plane);
+  CGameWorld::Mirror diagonal;
+  diagonal.source = &source;
+  diagonal.normal[0] = 1.0f;  // x = y
+  diagonal.normal[1] = -1.0f;
+  diagonal.target = &slanted;
+  world->AddMirror(diagonal);
+  CGameWorld::Mirror flat;
+  flat.source = &source;
+  flat.normal[1] = 0.0f;
+  flat.target = &broken;
+  world->AddMirror(flat);
+  world->UpdateMirrors();
+
+  struct Case {
+    const KIV::CObject3d* target;
+    float point[3];
+    float image[3];
+  };
+  const Case cases[] = {{&floor, {1, 3, -2}, {1, -3, -2}},
+                        {&raised, {1, 3, -2}, {1, 1, -2}},
+                        {&slanted, {3, 1, 7}, {1, 3, 7}},
+                        {&broken, {1, 3, -2}, {1, 3, -2}}};  // untouched: still the identity
+  for (const Case& k : cases) {
+    float out[3];
+    mirrored(*k.target, k.point, out);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(out[c], k.image[c], 1e-5f) << c;
+  }
+}
+
 TEST_F(GameWorldTest, RenderFunctionsClearTheRaceTargets) {
   RenderLib::IRenderFunction* pre =
       RenderLib::IRenderFunction::Create(KIV::Hash32("PreWholeRender"), "PreWholeRender", world);

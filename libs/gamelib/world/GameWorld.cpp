@@ -364,6 +364,27 @@ void CGameWorld::SetWaterInteractionData(const void* data) {
   if (m_pWaterSection != nullptr) m_pWaterSection->SetWaterData(data);
 }
 
+void CGameWorld::UpdateMirrors() {
+  for (const Mirror& mirror : m_Mirrors) {
+    if (mirror.source == nullptr || mirror.target == nullptr) continue;
+    const float* at = mirror.source->GetLocalMatrix() + 12;  // row 3: the position
+    const float length = std::sqrt(mirror.normal[0] * mirror.normal[0] + mirror.normal[1] * mirror.normal[1] +
+                                   mirror.normal[2] * mirror.normal[2]);
+    if (!(length > 0.0f)) continue;
+    const float n[3] = {mirror.normal[0] / length, mirror.normal[1] / length, mirror.normal[2] / length};
+    float d = 0.0f;
+    for (int i = 0; i < 3; ++i) d -= n[i] * (at[i] + mirror.offset[i]);
+    float m[16];
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) m[r * 4 + c] = (r == c ? 1.0f : 0.0f) - 2.0f * n[r] * n[c];
+      m[r * 4 + 3] = 0.0f;
+      m[12 + r] = -2.0f * d * n[r];
+    }
+    m[15] = 1.0f;
+    mirror.target->SetLocalMatrix(m);
+  }
+}
+
 void CGameWorld::SetFocusPoint(const float point[3]) {
   for (int i = 0; i < 3; ++i) {
     if (std::fabs(point[i] - m_afFocus[i]) > 0.001f) {

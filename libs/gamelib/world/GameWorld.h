@@ -64,6 +64,15 @@ class CGameWorld : public RenderLib::Base3dWorld {
     float transform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   };
 
+  // A mirror: the target takes the reflection through the plane of the source's position plus the
+  // offset, with the normal (neither object owned).
+  struct Mirror {
+    KIV::CObject3d* source = nullptr;
+    float offset[3] = {0.0f, 0.0f, 0.0f};
+    float normal[3] = {0.0f, 1.0f, 0.0f};
+    KIV::CObject3d* target = nullptr;
+  };
+
   // The registered creator: a new world, or null.
   static KIV::CWorld* Create();
   // The scenes and sections of a race world, as the world configuration gives them.
@@ -91,6 +100,10 @@ class CGameWorld : public RenderLib::Base3dWorld {
   void SetCapsuleOccluder(const float transform[16], const float* boxMin, const float* boxMax, float radiusScale,
                           float heightScale, const float offset[3]);
   void SetBenderVolume(const BenderVolume& volume) { m_BenderVolume = volume; }
+  void AddMirror(const Mirror& mirror) { m_Mirrors.push_back(mirror); }
+  // Every mirror's target matrix becomes the planar reflection of its plane (row vectors); a mirror
+  // without both objects or with a zero normal leaves its target as it is.
+  void UpdateMirrors();
   void SetWaterInteractionData(const void* data);
   // Stored (and flagged changed) only when it moved more than 0.001 on some axis.
   void SetFocusPoint(const float point[3]);
@@ -193,6 +206,7 @@ class CGameWorld : public RenderLib::Base3dWorld {
   float m_afOccluderTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   CapsuleOccluder m_CapsuleOccluder;
   BenderVolume m_BenderVolume;
+  std::vector<Mirror> m_Mirrors;
   bool m_bFocusChanged = true;
   float m_afFocus[3] = {0.0f, 0.0f, 0.0f};
   KIV::TManager<KIV::CObject3d> m_NoParticleVolumes;
