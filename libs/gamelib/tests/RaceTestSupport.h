@@ -146,7 +146,11 @@ class RaceRecorder : public IObject, public RaceLifeCycleEventsObserver {
                                          "Race/LoadStartingGrid",
                                          "Race/FSM/StateChanged",
                                          "Race/Semaphore/Phases",
-                                         "Race/Semaphore/End"};
+                                         "Race/Semaphore/End",
+                                         "Race/YellowFlag",
+                                         "Race/GreenFlag",
+                                         "Race/BlueFlag",
+                                         "Race/Chequered"};
     for (const char* path : kPaths) {
       if (node != nullptr && node->PathId == CObjectId(path)) {
         log.push_back(std::string("E:") + path);

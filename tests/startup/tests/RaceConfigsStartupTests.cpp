@@ -14,7 +14,15 @@
 #include "gamelib/elements/states/RaceStates.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/race/RaceSettings.h"
+#include "gamelib/raceelements/EvolvingTrackDeformationRaceElement.h"
+#include "gamelib/raceelements/FlagsNotifierRaceElement.h"
+#include "gamelib/raceelements/SplineHelperRaceElement.h"
+#include "gamelib/raceelements/TrackPreviewRaceElement.h"
+#include "gamelib/raceelements/WeatherRaceElement.h"
 #include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/construction/RaceConstruction.h"
+#include "gamelibs/resources/SceneFileTable.h"
+#include "genericlib/xml/XmlMetadataReader.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 
 namespace {
@@ -106,6 +114,33 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
     EXPECT_EQ(race->GetPerformanceFeedbackElement() != nullptr, !timed);
     EXPECT_EQ(dynamic_cast<RaceSessionBehaviour*>(elements.FindElement(CObjectId("SessionBehaviour"))) != nullptr, !timed);
     EXPECT_NE(dynamic_cast<FallCameraRaceElement*>(fsm.GetElements().FindElement(CObjectId("FallCamera"))), nullptr);
+    // Lap races have their weather, the flag zones, the racing-line markers and the track's
+    // deformation; offline ones present the track with the game sounds muted.
+    const bool lapRace = !timed && kind != "SpeedChallenge";
+    auto* weather = dynamic_cast<WeatherRaceElement*>(elements.FindElement(CObjectId("Weather")));
+    EXPECT_EQ(weather != nullptr, lapRace);
+    if (weather != nullptr) {
+      ASSERT_NE(weather->CurrCategory, nullptr) << "the weather file was read";
+      EXPECT_EQ(weather->CurrCategory->WheatherId, CObjectId("Clear")) << "no weather: the first session's first";
+    }
+    auto* zones = dynamic_cast<FlagsNotifierRaceElement*>(elements.FindElement(CObjectId("FlagsNotifier")));
+    EXPECT_EQ(zones != nullptr, lapRace);
+    if (zones != nullptr) {
+      const auto& c = *static_cast<const FlagsNotifierRaceElement::Config*>(zones->GetConfig());
+      EXPECT_EQ(c.GreenZoneExtent, 50.0f);
+      EXPECT_EQ(c.BlueZoneExtent, 40.0f);
+      EXPECT_EQ(c.ChequeredStartDistance, 200.0f);
+    }
+    EXPECT_EQ(dynamic_cast<SplineHelperRaceElement*>(elements.FindElement(CObjectId("SplineHelper"))) != nullptr, lapRace);
+    EXPECT_EQ(dynamic_cast<EvolvingTrackDeformationRaceElement*>(
+                  elements.FindElement(CObjectId("EvolvingTrackDeformation"))) != nullptr,
+              lapRace);
+    auto* preview = dynamic_cast<TrackPreviewRaceElement*>(fsm.GetState(0)->GetElements().FindElement(CObjectId("TrackPreview")));
+    EXPECT_EQ(preview != nullptr, lapRace && !online);
+    if (preview != nullptr) {
+      EXPECT_EQ(static_cast<const TrackPreviewRaceElement::Config*>(preview->GetConfig())->SoundGroupToMute,
+                CObjectId("GameSounds"));
+    }
     // An offline race leaves "BeforeSemaphore" at once: for the lights, or for the race itself in
     // practice, qualifying and time attack. An online race waits for its peers.
     race->ResetStateMachine();
@@ -116,6 +151,41 @@ TEST_F(RaceConfigsStartupTest, EveryRacePhaseHasItsConfiguration) {
     race.reset();
     racetest::DeleteSettings(settings);
   }
+}
+
+// The weather file and the sample track's marker sections and deformation table, as the elements read
+// them from the game folder.
+TEST_F(RaceConfigsStartupTest, TheWeatherAndTheSampleTracksMarkerAndDeformationFilesRead) {
+  WeatherRaceElement::GlobalWeatherConfig weather;
+  XmlMetadataReader reader;
+  ASSERT_NE(reader.ReadFile("Data\\Race\\Weather.xml", &weather, WeatherRaceElement::GlobalWeatherConfig::GetMetadata()),
+            nullptr);
+  ASSERT_EQ(weather.Sessions.Count(), 2);
+  EXPECT_EQ(weather.Sessions[0].SessionId, CObjectId("RACE1"));
+  EXPECT_EQ(weather.Sessions[1].SessionId, CObjectId("FP"));
+  EXPECT_EQ(weather.RainWetningSpeed, 0.01f);
+  for (const WeatherRaceElement::SessionConfig& session : weather.Sessions) {
+    ASSERT_EQ(session.WeatherCategories.Count(), 2);
+    EXPECT_EQ(session.WeatherCategories[0].WheatherId, CObjectId("Clear"));
+    EXPECT_FALSE(session.WeatherCategories[0].DynamicRain);
+    EXPECT_EQ(session.WeatherCategories[1].WheatherId, CObjectId("Rain"));
+    EXPECT_TRUE(session.WeatherCategories[1].DynamicRain);
+  }
+  EXPECT_FLOAT_EQ(weather.Sessions[0].WeatherCategories[1].FinalStatus.TrackWet, 0.6f);
+
+  ResourceManagement::SceneFileTable files;
+  Ze_LoadingStep::RegisterTrackLabels(files);
+  ASSERT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+  SplineHelperRaceElement markers;
+  ASSERT_TRUE(markers.ReadSections(files.GetPath("SplineHelpers"), nullptr));
+  EXPECT_EQ(markers.m_SectionList.Count(), 2);
+  char path[1024] = {};
+  ASSERT_TRUE(files.GetSceneDatabaseEntry("Deformation", path, sizeof path));
+  EvolvingTrackDeformationRaceElement::Config deformation;
+  ASSERT_NE(reader.ReadFile(path, &deformation, EvolvingTrackDeformationRaceElement::Config::GetMetadata()), nullptr);
+  EXPECT_EQ(deformation.DeformationForLaps.Count(), 5);
+  EXPECT_FLOAT_EQ(deformation.DeformationForLaps[2], 0.35f);
+  EXPECT_EQ(deformation.DeformationForMinutes.Count(), 6);
 }
 
 }  // namespace

@@ -98,6 +98,9 @@ struct RaceRun {
   std::vector<KIV::GVector3> grid;
   std::vector<KIV::GVector3> markers;
   float raceTime = 0.0f;
+  bool weather = false;
+  WeatherStatus weatherAtStart;
+  WeatherStatus weatherAtEnd;
 };
 
 class RaceEndToEndTest : public startuptest::GameImagesTest {
@@ -130,6 +133,7 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
     settings->MaxRaceTime = -1.0f;
     settings->MaxRaceExtraTime = -1.0f;
     settings->GameMode = CObjectId("QuickRace");
+    settings->Weather = CObjectId("Rain");
     racetest::AddLapSession(*settings, 3);
     // The grid in reverse: rider i on slot 22 - i.
     auto* grid = MemNew<StartingGridRaceElement::Settings>();
@@ -176,6 +180,8 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
         for (const Marker& m : grid->Point) run.markers.push_back(m.Position);
       }
       for (int i = 0; i < kRiders; ++i) run.grid.push_back(play.GetRider(i).grid);
+      run.weather = race.GetRaceFsm()->GetElements().FindElement(CObjectId("Weather")) != nullptr;
+      run.weatherAtStart = race.GetWeatherStatus();
       EXPECT_EQ(play.GetFinishLineCount(), 1);
 
       const float step = 1.0f / 60.0f;
@@ -199,6 +205,7 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
       run.raceTimeAtEnd = watch.raceTimeAtEnd;
       run.resultsAt = watch.resultsAt;
       run.raceTime = race.RaceTime;
+      run.weatherAtEnd = race.GetWeatherStatus();
       for (int i = 0; i < kRiders; ++i) {
         const CAbsVehicleResults& r = *race.VehicleData[i]->Results;
         run.results.push_back({r.iLap, r.fBestLap, r.fRaceTime, {r.fPartialLapTime[0], r.fPartialLapTime[1], r.fPartialLapTime[2]},
@@ -225,6 +232,8 @@ std::vector<std::string> Story(const std::vector<std::string>& log) {
   std::vector<std::string> out;
   for (const std::string& e : log) {
     if (e == "N228" || e == "N205" || e == "N209" || e == "N204" || e == "N236") continue;
+    // The trackside flag zones are told beside the race's own story.
+    if (e == "E:Race/YellowFlag" || e == "E:Race/GreenFlag" || e == "E:Race/BlueFlag" || e == "E:Race/Chequered") continue;
     out.push_back(e);
   }
   return out;
@@ -308,6 +317,19 @@ TEST_F(RaceEndToEndTest, TwentyTwoRidersRideThreeLapsTwiceTheSame) {
   ASSERT_GE(story.size(), expectedEnd.size());
   EXPECT_EQ(std::vector<std::string>(story.end() - static_cast<long>(expectedEnd.size()), story.end()), expectedEnd);
   EXPECT_EQ(Count(run.log, "N201"), kRiders);
+  // Each rider's chequered zone starts (the scripted riders tell no distance to the end, so at the
+  // start), ends at his finish and, as the scripted side freezes no finisher (flag 0x100), starts again
+  // in the next step.
+  EXPECT_EQ(Count(run.log, "E:Race/Chequered"), 3 * kRiders);
+  EXPECT_EQ(Count(run.log, "E:Race/YellowFlag"), 0) << "nobody falls";
+
+  // The race's weather is the rain of the first session: the track gets wetter lap after lap.
+  EXPECT_TRUE(run.weather);
+  EXPECT_FLOAT_EQ(run.weatherAtStart.TrackWet, 0.2f);
+  EXPECT_FLOAT_EQ(run.weatherAtStart.Cloudiness, 0.8f);
+  EXPECT_GT(run.weatherAtEnd.TrackWet, run.weatherAtStart.TrackWet);
+  EXPECT_FLOAT_EQ(run.weatherAtEnd.Cloudiness, 1.0f) << "the final status at the end";
+
   // Three checkpoints a lap, each told as a block.
   const std::vector<std::string> checkpointBlock = {"N208", "E:Race/Vehicle/PassedCheckpoint"};
   EXPECT_NE(std::search(story.begin(), story.end(), checkpointBlock.begin(), checkpointBlock.end()), story.end());
