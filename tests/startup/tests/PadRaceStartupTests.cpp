@@ -1,0 +1,181 @@
+// A race on the sample track ridden with a pad: the input script (the "--input-script" file) plugs
+// a pad in and holds its right trigger, the pad's controller script of the game folder binds it to
+// the race's accelerate action, the race reads its game actions into the human bike's input
+// peripheral, and the Brask handlebar handler of the player tuning rides the bike off its grid
+// place on the physics. The pad rumbles to the terrain while the bike rides, and a pause stops it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/ZL_App.h"
+#include "app/input/InputServices.h"
+#include "challenges/RacePhysicsAccess.h"
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelibs/resources/SceneFileTable.h"
+#include "kiv/core/Singleton.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/input/InputManager.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/data/WorldFactory.h"
+#include "physics/terrain/AdjMap.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "screens/common/CommonHelpers.h"
+#include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/GameObjectComponent.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/input/BraskHandlebarInputHandler.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace pad_race {
+
+constexpr float kStep = 1.0f / 60.0f;
+
+KIV::int64 FixedClock() { return 5000000; }
+
+class PadRaceTest : public startuptest::GameImagesTest {
+ protected:
+  void SetUp() override {
+    GameImagesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    SetFixedTimeSource(&FixedClock);
+    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    {
+      CZL_App physics;
+      physics.InitPhysics();
+    }
+    ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
+    RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
+    // The engine's input devices, reached through the application object as the race reaches them.
+    ASSERT_TRUE(m_engine.RegisterInputDevice(KIV::kInputDeviceKindKeyboard));
+    ASSERT_TRUE(m_engine.RegisterInputDevice(KIV::kInputDeviceKindPad));
+    m_app.SetEngine(&m_engine);
+    CZL_App::SetApp(&m_app);
+    ASSERT_EQ(GetAppInputManager(), m_engine.GetInputManager());
+    std::string folder = "/tmp/zeph_pad_race_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    m_temp = folder;
+  }
+  void TearDown() override {
+    CZL_App::SetApp(nullptr);
+    ResetUpdateScheduler();
+    SetFixedTimeSource(nullptr);
+    VehicleServices::SetPlayAccess(nullptr);
+    VehicleServices::SetPhysicsAccess(nullptr);
+    VehicleServices::SetAIAccess(nullptr);
+    RaceServices::SetRacePlayAccess(nullptr);
+    RaceServices::SetRaceAIAccess(nullptr);
+    RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
+    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
+    KIV::TSingleton<Physics::WorldFactory>::DestroyInstance();
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    if (!m_temp.empty()) std::filesystem::remove_all(m_temp);
+    GameImagesTest::TearDown();
+  }
+
+  KIV::CInputManager& Input() { return *m_engine.GetInputManager(); }
+
+  CZL_AdjMap m_map;
+  KIV::CEngine m_engine;
+  CZL_App m_app;
+  std::filesystem::path m_temp;
+};
+
+TEST_F(PadRaceTest, AScriptedPadRidesTheHumanBikeOffItsGridPlaceThroughTheRacesInputPath) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  // The controller scripts of the game folder load; the pad's race controls go to pad 0's slot.
+  for (const char* script : {"Data\\Input\\KeyboardScript.qdl", "Data\\Input\\PadScript.qdl", "Data\\Input\\WheelScript.qdl"}) {
+    EXPECT_NE(Input().LoadActionMap((std::string("Check") + script).c_str(), script), 0) << script;
+  }
+  ASSERT_NE(Input().LoadActionMap(kGameActionMapName, "Data\\Input\\PadScript.qdl"), 0);
+  // The run's input script: the pad comes in at once; the trigger is held from frame 300, after
+  // the lights, and let go at frame 600.
+  const std::filesystem::path scriptPath = m_temp / "pad.txt";
+  {
+    std::ofstream out(scriptPath);
+    out << "# the human's pad\n"
+           "frame 1: connect pad0\n"
+           "frame 300: press pad0 PAD_RIGHT_TRIGGER\n"
+           "frame 600: release pad0 PAD_RIGHT_TRIGGER\n";
+  }
+  std::string error;
+  ASSERT_TRUE(Input().GetScriptedSource().LoadFile(scriptPath.c_str(), &error)) << error;
+  Input().BeginFrame(1, 0.0f);
+  ASSERT_TRUE(Input().IsDeviceConnected(KIV::kInputDeviceKindPad, 0));
+
+  CAbsRaceSettings* settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}});
+  settings->Partecipant[0]->Vehicle = CObjectId("MX250");
+  settings->Partecipant[0]->PhysicsVehicleProperties = CObjectId("MX250");
+  settings->Track = CObjectId("SampleTrack");
+  settings->GameMode = CObjectId("QuickRace");
+  settings->Category = CObjectId("MX2");
+  settings->UseLowFreqWorld = false;
+  racetest::AddLapSession(*settings, 1);
+  racetest::LoadedRaceConfigs configs;
+  {
+    CRace race;
+    race.MakeCurrent();
+    ASSERT_TRUE(race.Init(settings, nullptr));
+    CZL_BaseVehicle* vehicle = race.GetVehicleManager()->GetItem(0);
+    ASSERT_NE(vehicle, nullptr);
+    CZL_PhysicsComponent* bike = vehicle->GetPhysicsComponent();
+    ASSERT_NE(bike, nullptr);
+    startuptest::FitSampleBikeSuspensions(*bike);
+    vehicle->AttachComponents();
+    // The race bound the pad: its device, the game actions of its slot, the pad mode of the filter.
+    ASSERT_EQ(race.VehicleData[0]->Device, 0);
+    InputPeripheral* peripheral = vehicle->GetInputPeripheral();
+    ASSERT_NE(peripheral, nullptr);
+    EXPECT_EQ(peripheral->GetActionMap(), Input().FindActionMap(kGameActionMapName, 0));
+    ResourceManagement::SceneFileTable files;
+    ASSERT_TRUE(files.AddLabel("BufFile", "buf"));
+    ASSERT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
+    race.Start("SampleTrack", true);
+    race.ResetStateMachine();
+    ASSERT_NE(dynamic_cast<Physics::BraskHandlebarInputHandler*>(bike->FindElementById(CObjectId("InputHandler"))),
+              nullptr);
+
+    KIV::GVector3 grid;
+    int startedAt = -1;
+    float throttleHeld = 0.0f;
+    KIV::uint32 motorCalls = 0;
+    for (KIV::uint32 frame = 2; frame <= 600; ++frame) {
+      Input().BeginFrame(frame, kStep);
+      race.UpdateInputs();
+      race.RunScheduledFrame();
+      race.Update(kStep, kStep, 0.0f);
+      if (frame == 299) {
+        grid = bike->m_reference.m_position;
+        startedAt = race.RaceStarted ? int(frame) : -1;
+        EXPECT_EQ(bike->m_sInput.cThrottle, 0);
+      }
+      if (frame > 300) throttleHeld = std::max(throttleHeld, float(bike->m_sInput.cThrottle));
+      if (frame == 599) motorCalls = Input().GetMotorState(0).m_uCalls;
+    }
+    ASSERT_GE(startedAt, 0) << "the lights are out by frame 300";
+    EXPECT_EQ(throttleHeld, 127.0f);
+    const KIV::GVector3& end = bike->m_reference.m_position;
+    EXPECT_GT(std::hypot(end.x - grid.x, end.z - grid.z), 10.0f) << "the bike rode off its grid place";
+    EXPECT_GT(bike->m_reference.GetAxis(1).y, 0.8f) << "upright";
+    // The pad rumbled while the bike rode; a pause stops its motors.
+    EXPECT_GT(motorCalls, 0u);
+    race.StandBy = true;
+    race.Update(kStep, kStep, 0.0f);
+    const KIV::CInputManager::SMotorState motors = Input().GetMotorState(0);
+    for (int m = 0; m < Input().GetMotorCount(0); ++m) EXPECT_EQ(motors.m_values[m], 0.0f) << m;
+  }
+  racetest::DeleteSettings(settings);
+}
+
+}  // namespace pad_race
