@@ -1,0 +1,216 @@
+// A quick race on the sample track driven the way the game drives it: the race factory builds the
+// offline race of 22 riders (the build makes the race controller), and from then on only the
+// director's race phase runs it, calling the controller's logic and presentation updates 60 times a
+// second with fixed frame times. Each frame runs one scheduler step; the race goes from the grid to
+// the finish; the controller is registered while the race lives and gone with it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "app/director/GDController.h"
+#include "gamedata/events/Opponents.h"
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/RaceServices.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/construction/RaceConstruction.h"
+#include "gamelib/elements/RaceStepController.h"
+#include "gamelib/elements/ResultGenerator.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleResults.h"
+#include "gamelib/raceelements/RaceController.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
+#include "gclib/track/TrackGfxKivMng.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "kiv/threads/ThreadManager.h"
+#include "physics/splines/SampledSpline.h"
+#include "renderlib/Base3dWorld.h"
+#include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/VehicleServices.h"
+
+namespace race_controller_end_to_end {
+
+constexpr int kRiders = 22;
+constexpr float kFrame = 1.0f / 60.0f;
+
+class ControllerResources : public RaceConstruction::IRaceResourceManager {
+ public:
+  explicit ControllerResources(KIV::CEngine* engine) : m_engine(engine) {}
+  KIV::CEngine* GetEngine() override { return m_engine; }
+
+ private:
+  KIV::CEngine* m_engine;
+};
+
+// The computer riders' generated laps once the human has finished: 20 s a sector.
+class SectorTimes : public IResultGenerator {
+ public:
+  void GenerateTimes(float, const CObjectId&, float out[3]) override { out[0] = out[1] = out[2] = 20.0f; }
+};
+
+bool ControllerRegistered() {
+  return KIV::MetadataRegistry::GetInstance()->GetEntry(RaceController::kRegistryName) != nullptr;
+}
+
+class RaceControllerEndToEndTest : public startuptest::GameImagesTest {
+ protected:
+  void SetUp() override {
+    GameImagesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
+  }
+  void TearDown() override {
+    CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("ControllerContent"));
+    ResetUpdateScheduler();
+    GameImagesTest::TearDown();
+  }
+  static void EngineFrame(KIV::CEngine& engine) {
+    engine.UpdateWorlds(0.0f, kFrame);
+    engine.GetThreadManager()->RunSyncPoint();
+    engine.SyncWorlds();
+    engine.RenderWorlds(kFrame);
+  }
+  template <class P>
+  static bool FramesUntil(KIV::CEngine& engine, P predicate) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!predicate()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      EngineFrame(engine);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return true;
+  }
+};
+
+TEST_F(RaceControllerEndToEndTest, TheDirectorsRacePhaseRunsAQuickRaceFromTheGridToTheFinish) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("ControllerContent"));
+  std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+  riders[0] = {CVehicleCfg::kFlagHuman, 0};
+  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+  settings->Track = CObjectId("SampleTrack");
+  settings->Weather = CObjectId("Cloudy");
+  settings->MaxRaceTime = -1.0f;
+  settings->MaxRaceExtraTime = -1.0f;
+  settings->GameMode = CObjectId("QuickRace");
+  racetest::AddLapSession(*settings, 3);
+  CZL_SampledSpline splines[4];
+  CZL_SampledSpline* slots[4] = {&splines[0], &splines[1], &splines[2], &splines[3]};
+  ASSERT_GE(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", slots, 4, nullptr), 1);
+  racetest::LoadedRaceConfigs configs;
+  ASSERT_TRUE(configs.IsLoaded());
+  ASSERT_EQ(RaceController::GetInstance(), nullptr);
+  {
+    KIV::CEngine engine;
+    WorkingThread worker;
+    ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
+    ControllerResources resources(&engine);
+    Ze_LoadingStep loading;
+    RaceConstruction::TransferStep transfer;
+    Ze_SetupStep setup;
+    Ze_RestorePhysicsPositionStep restore;
+    RaceConstruction::DestroyStep destroy;
+    RaceConstruction::RaceFactory factory;
+    factory.SetWorker(&worker);
+    factory.AddBuildStep(&loading);
+    factory.AddBuildStep(&transfer);
+    factory.AddBuildStep(&setup);
+    factory.AddDestroyStep(&restore);
+    factory.AddDestroyStep(&destroy);
+    auto* data = MemNew<RaceConstruction::RaceData>();
+    factory.SetupRaceData(RenderLib::WorldSelection(), *settings, &resources, CObjectId(), data);
+    factory.Build(data);
+    ASSERT_TRUE(FramesUntil(engine, [&] { return data->m_bIsFinalized; }));
+    auto* race = dynamic_cast<CRace*>(data->m_pRace);
+    ASSERT_NE(race, nullptr);
+
+    // The build made the controller: registered, observing the race, with the recording controller.
+    RaceController* controller = RaceController::GetInstance();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(ControllerRegistered());
+    EXPECT_NE(dynamic_cast<VCRStepController*>(controller->GetStepController()), nullptr);
+    EXPECT_EQ(controller->GetStepController()->GetRace(), race);
+
+    std::vector<float> checkpoints;
+    if (const Checkpoints::TrackEntry* entry = race->GetCheckpoints().TrackEntries.Find(settings->Track)) {
+      if (const Checkpoints::Segment* segment = race->GetCheckpoints().Segments.Find(entry->Segment1)) {
+        for (const Checkpoints::Checkpoint& c : segment->Checkpoints) checkpoints.push_back(c.Distance);
+      }
+    }
+    std::vector<float> speeds(kRiders);
+    for (int i = 0; i < kRiders; ++i) speeds[i] = i == 0 ? 26.0f : 20.0f + 0.25f * static_cast<float>(i);
+    racetest::ScriptedPlay play(*race, splines[0], checkpoints, speeds);
+    VehicleServices::SetPlayAccess(&play);
+    RaceServices::SetRacePlayAccess(&play);
+    SectorTimes times;
+    auto* generator =
+        dynamic_cast<ResultGenerator*>(race->GetRaceFsm()->GetElements().FindElement(CObjectId("ResultGenerator")));
+    ASSERT_NE(generator, nullptr);
+    generator->SetGenerator(&times);
+    // The grid again, now that the riders' side is there.
+    race->Start("SampleTrack", true);
+    race->ResetStateMachine();
+
+    CGDController director;
+    director.SetRacePhase(1);
+    float time = 0.0f;
+    int frames = 0;
+    int stepsMissed = 0;
+    bool sawStart = false;
+    for (; frames < 60 * 60 * 10 && !race->EndRace; ++frames) {
+      time += kFrame;
+      const int before = race->ActualFrameCount;
+      director.Update(time, kFrame);
+      director.UpdatePresentation(time, kFrame);
+      const int stepped = race->ActualFrameCount - before;
+      // The first frame of the phase only opens it.
+      if (frames > 0 && stepped != 1 && race->ActualFrameCount != 0) ++stepsMissed;
+      if (frames == 0) {
+        EXPECT_EQ(stepped, 0);
+      }
+      sawStart = sawStart || race->RaceStarted;
+    }
+    EXPECT_EQ(director.GetRacePhase(), CGDController::kRacePhaseRunning);
+    EXPECT_EQ(stepsMissed, 0);
+    // Three laps of the 1008 m loop at 26 m/s after the lights: one frame a step, so as many frames.
+    EXPECT_GT(frames, 60 * 3 * 1008 / 26);
+    EXPECT_NEAR(race->VehicleData[0]->Results->fRaceTime, 3.0f * 1008.0f / 26.0f, 2.0f);
+    EXPECT_TRUE(sawStart);
+    ASSERT_TRUE(race->EndRace);
+    EXPECT_TRUE(controller->IsRaceOver());
+    // A few seconds more: the race states see the end.
+    for (int i = 0; i < 60 * 4; ++i) {
+      time += kFrame;
+      director.Update(time, kFrame);
+      director.UpdatePresentation(time, kFrame);
+    }
+    const RaceState* state = race->GetCurrentRaceState();
+    EXPECT_EQ(state != nullptr ? state->GetName() : CObjectId(), CObjectId("Finished"));
+    for (int i = 0; i < kRiders; ++i) {
+      SCOPED_TRACE(i);
+      const CAbsVehicleResults& r = *race->VehicleData[i]->Results;
+      EXPECT_EQ(r.iLap, 3);
+      EXPECT_TRUE(r.bFinish);
+      if (i == 0) {
+        EXPECT_EQ(r.iPos, 0);
+      }
+    }
+    EXPECT_TRUE(ControllerRegistered());
+
+    factory.Destroy(data);
+    ASSERT_TRUE(FramesUntil(engine, [&] { return !factory.IsDestroyRunning(); }));
+    EngineFrame(engine);
+    EXPECT_EQ(RaceController::GetInstance(), nullptr);
+    EXPECT_FALSE(ControllerRegistered());
+    EXPECT_EQ(GetCurrentRace(), nullptr);
+    VehicleServices::SetPlayAccess(nullptr);
+    RaceServices::SetRacePlayAccess(nullptr);
+    engine.GetThreadManager()->RunSyncPoint();
+  }
+  racetest::DeleteSettings(settings);
+}
+
+}  // namespace race_controller_end_to_end
