@@ -3,6 +3,7 @@
 #include "ai/AIManager.h"
 #include "ai/RaceAISide.h"
 #include "challenges/ChallengeRaceSide.h"
+#include "gamelib/raceelements/ChallengeElementSide.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/play/RacePlaySide.h"
 #include "gamelib/UpdateScheduler.h"
@@ -87,6 +88,8 @@ void CZL_App::InitPhysics() {
   AIManagerSide::Install(&GetTimeMicroseconds);
   // ... and a challenge race's ghost records, draws and counts its laps.
   ChallengeRaceSide::Install();
+  // ... and its mechanics read the time left of its "ChallengeRaceElement".
+  ChallengeElementSide::Install();
 }
 
 CollisionLib::MaterialsCatalog* CZL_App::GetMaterialsCatalog() { return CollisionLib::MaterialsCatalog::GetInstance(); }

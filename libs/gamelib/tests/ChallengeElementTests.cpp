@@ -8,6 +8,8 @@
 
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/race/ChallengeSettings.h"
+#include "gamelib/elements/RaceFsm.h"
+#include "gamelib/raceelements/ChallengeElementSide.h"
 #include "gamelib/raceelements/ChallengeRaceElements.h"
 #include "gamelib/tests/PlayFieldSupport.h"
 #include "gamelib/tests/RaceElementTestSupport.h"
@@ -219,3 +221,63 @@ TEST_F(CheckpointElementTest, TheSettingsNameWinsEvenWhenEmptyAndAnUnknownNameGi
 }
 
 }  // namespace challenge_element_tests
+
+namespace challenge_element_side_tests {
+
+using elementtest::kHuman;
+
+// A race whose "Game" state holds the challenge element; the test's state machine is let go of
+// before the race goes.
+class SideRace : public racetest::TestRace {
+ public:
+  void SetFsm(RaceFsm* fsm) { m_pRaceFsm = fsm; }
+};
+
+TEST(ChallengeElementSideTest, TheMechanicsReadTheElementOfTheCurrentStateOnly) {
+  CAbsRaceSettings* settings = racetest::MakeSettings({{kHuman, 0}});
+  settings->MaxRaceTime = -1.0f;
+  auto* challenge = MemNew<ChallengeRaceElementSettings>();
+  challenge->Id = CObjectId("ChallengeRaceElement");
+  challenge->Timeout = 60.0f;
+  settings->AddRaceElement(challenge);
+  {
+    SideRace race;
+    race.Init(settings, nullptr);
+    ChallengeRaceElement::Config elementConfig;
+    elementConfig.Name = CObjectId("ChallengeRaceElement");
+    RaceState::Config waiting;
+    waiting.Name = CObjectId("BeforeSemaphore");
+    RaceState::Config game;
+    game.Name = CObjectId("Game");
+    game.Element.PushBack(&elementConfig);
+    RaceFsm::Config fsmConfig;
+    fsmConfig.State.PushBack(&waiting);
+    fsmConfig.State.PushBack(&game);
+    RaceFsm fsm;
+    fsm.Init(&fsmConfig, &race);
+    race.SetFsm(&fsm);
+    ChallengeElementSide::Install();
+    IChallengeRaceAccess::ChallengeElementState state;
+    EXPECT_FALSE(GetChallengeRaceAccess()->GetChallengeElement(state));  // no state yet
+    fsm.SetStateByName(CObjectId("BeforeSemaphore"));
+    EXPECT_FALSE(GetChallengeRaceAccess()->GetChallengeElement(state));
+    fsm.SetStateByName(CObjectId("Game"));
+    race.RaceTime = 47.5f;
+    ASSERT_TRUE(GetChallengeRaceAccess()->GetChallengeElement(state));
+    EXPECT_FLOAT_EQ(state.remainingTime, 12.5f);
+    EXPECT_FALSE(state.timedOut);
+    race.RaceTime = 60.0f;
+    RaceElement::StepInfo step;
+    step.pRace = &race;
+    fsm.Update(&step);
+    ASSERT_TRUE(GetChallengeRaceAccess()->GetChallengeElement(state));
+    EXPECT_TRUE(state.timedOut);
+    EXPECT_TRUE(race.EndRace);
+    SetChallengeRaceAccess(nullptr);
+    fsm.Release(&race);
+    race.SetFsm(nullptr);
+  }
+  racetest::DeleteSettings(settings);
+}
+
+}  // namespace challenge_element_side_tests
