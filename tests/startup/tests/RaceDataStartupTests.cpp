@@ -9,6 +9,7 @@
 #include "db/DataBaseMng.h"
 #include "db/RaceLookups.h"
 #include "db/records/RaceRecords.h"
+#include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/NamedFloatTables.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
@@ -18,6 +19,7 @@
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/VehicleServices.h"
 
 namespace {
 
@@ -30,6 +32,13 @@ class RaceDataStartupTest : public startuptest::GameImagesTest {
     ResetUpdateScheduler();
     Physics::VehiclePropertiesCatalog::GetInstance().Clear();
     KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    // The sides the physics start-up installed, so later tests of the program drive their races
+    // their own way.
+    VehicleServices::SetPhysicsAccess(nullptr);
+    VehicleServices::SetPlayAccess(nullptr);
+    VehicleServices::SetAIAccess(nullptr);
+    RaceServices::SetRacePlayAccess(nullptr);
+    RaceServices::SetRaceAIAccess(nullptr);
     startuptest::GameImagesTest::TearDown();
   }
 };

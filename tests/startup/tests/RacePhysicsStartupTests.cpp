@@ -15,6 +15,10 @@
 #include "challenges/PhysicsSimulation.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/RaceServices.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/config/NamedFloatTables.h"
+#include "gamelib/setup/SettingsPropertiesCatalog.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "gamelib/race/RaceSettings.h"
@@ -127,6 +131,14 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
     Physics::VehiclePropertiesCatalog::GetInstance().Clear();
     KIV::TSingleton<Physics::WorldFactory>::DestroyInstance();
     KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    // What the physics start-up read and installed goes too, so later tests of the program start
+    // from nothing.
+    VehicleServices::SetAIAccess(nullptr);
+    RaceServices::SetRacePlayAccess(nullptr);
+    RaceServices::SetRaceAIAccess(nullptr);
+    SettingsPropertiesCatalog::DestroyInstance();
+    ClearNamedFloatTables();
+    ResetUpdateScheduler();
     GameImagesTest::TearDown();
   }
 
