@@ -18,6 +18,8 @@ void CZL_MotoXPlayComponent::Init(CZL_BaseVehicle* vehicle, CAbsVehicleResults* 
                                   CZL_PhysicsComponent* physics) {
   m_pStartingSpline = nullptr;
   CZL_PlayComponent::Init(vehicle, results, physics);
+  m_LifecycleSubscription.UnsubscribeAll();
+  if (physics != nullptr) physics->SubscribeLifecycleObserver(m_LifecycleSubscription);
 }
 
 void CZL_MotoXPlayComponent::SetupSplines(const KIV::CGrowableArray<CZL_SampledSpline*>& splines,

@@ -6,9 +6,11 @@
 #include "gamelib/play/PlayComponent.h"
 #include "physics/vehicle/VehicleModifierList.h"
 
-class CZL_MotoXPlayComponent : public CZL_PlayComponent {
+// Subscribed to its physics vehicle's life cycle; the callbacks do nothing.
+class CZL_MotoXPlayComponent : public CZL_PlayComponent, public Physics::VehicleLifecycleObserver {
  public:
-  CZL_MotoXPlayComponent() = default;
+  CZL_MotoXPlayComponent() { m_LifecycleSubscription.SetObserver(this); }
+  ~CZL_MotoXPlayComponent() override { m_LifecycleSubscription.UnsubscribeAll(); }
   const KIV::uint64& GetClassID() const override { return GetStaticClassID(); }
 
   void Init(CZL_BaseVehicle* vehicle, CAbsVehicleResults* results, CZL_PhysicsComponent* physics) override;
@@ -35,4 +37,5 @@ class CZL_MotoXPlayComponent : public CZL_PlayComponent {
   VehicleModifierList m_Modifiers;
   const CZL_SampledSpline* m_pStartingSpline = nullptr;
   const CZL_SplineLinkTable* m_pStartingPackage = nullptr;
+  SubscriberHelper<Physics::VehicleLifecycleObserver> m_LifecycleSubscription;
 };

@@ -21,6 +21,7 @@
 #include "net/BitStream.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/input/InputTypes.h"
+#include "physics/pilot/CollisionInfo.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/wheels/Wheel.h"
 #include "vehicle/VehicleCfg.h"
@@ -70,9 +71,13 @@ CZL_PlayComponent* CZL_PlayComponent::Of(const CZL_BaseVehicle& vehicle) {
                                                                          : nullptr;
 }
 
-CZL_PlayComponent::CZL_PlayComponent() { m_FallHandler.Bind(this, &CZL_PlayComponent::OnFall); }
+CZL_PlayComponent::CZL_PlayComponent() {
+  m_FallHandler.Bind(this, &CZL_PlayComponent::OnFall);
+  m_CollisionSubscription.SetObserver(this);
+}
 
 CZL_PlayComponent::~CZL_PlayComponent() {
+  m_CollisionSubscription.UnsubscribeAll();
   delete[] OpponentDistance;
   OpponentDistance = nullptr;
   DeletePlayElements();
@@ -145,6 +150,8 @@ void CZL_PlayComponent::Init(CZL_BaseVehicle* vehicle, CAbsVehicleResults* resul
   if (vehicle != nullptr) SetOwner(vehicle);
   Results = results;
   m_pPhysics = physics;
+  m_CollisionSubscription.UnsubscribeAll();
+  if (physics != nullptr) physics->SubscribeCollisionsObserver(m_CollisionSubscription);
   if (vehicle != nullptr && vehicle->GetIndex() >= 0) VehicleIndex = vehicle->GetIndex();
   ReleaseEvents();
   if (EventRegistry* events = EventRegistry::GetInstance()) {
@@ -866,6 +873,22 @@ void CZL_PlayComponent::ReadState(NET::BitStream& stream) {
 }
 
 // ---- rumble
+
+void CZL_PlayComponent::OnCollision(const Physics::CollisionInfo& collision) {
+  if (m_pPhysics == nullptr || !(m_pPhysics->m_reference.m_mass > 0.0f)) return;
+  const float perMass = collision.impulse / m_pPhysics->m_reference.m_mass;
+  const float speed = perMass * 3.6f;  // km/h
+  if (m_Rumble.m_fRumbleDeltaSpeed > speed) return;
+  m_Rumble.m_fRumbleDeltaSpeed = speed;
+  // The record's kind: 1 and 2 are hits with other bodies that move, the rest the scenery.
+  const KIV::uint32 kind = collision.collisionFlags;
+  m_Rumble.m_uRumbleDir |= kind == 1 || kind == 2 ? 4u : 2u;
+  const float front = m_pPhysics->m_reference.GetAxis(2).Dot(collision.contactNormal) * perMass;
+  const float side = m_pPhysics->m_reference.GetAxis(0).Dot(collision.contactNormal) * perMass;
+  FrontCollisionMagnitude = std::max(FrontCollisionMagnitude, std::clamp((std::fabs(front) - 2.0f) / 8.0f, 0.0f, 1.0f));
+  const float sideMagnitude = std::clamp((std::fabs(side) - 2.0f) / 8.0f, 0.0f, 1.0f);
+  SideCollisionMagnitude = side < 0.0f ? -sideMagnitude : sideMagnitude;
+}
 
 void CZL_PlayComponent::UpdateRumble(KIV::CInputManager* input, int device, float dt) {
   if (input == nullptr || device < 0) return;

@@ -12,9 +12,11 @@
 #include "genericlib/CObjectId.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "genericlib/events/Subscriber.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
+#include "physics/reflection/VehicleObservers.h"
 #include "physics/splines/CurveFollower.h"
 #include "vehicle/GameObjectComponent.h"
 
@@ -67,7 +69,9 @@ class IPlayVehicleModelAccess {
 IPlayVehicleModelAccess* GetPlayVehicleModelAccess();
 void SetPlayVehicleModelAccess(IPlayVehicleModelAccess* access);
 
-class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayData {
+class CZL_PlayComponent : public GameObjectComponent,
+                          public Physics::VehicleCollisionsObserver,
+                          public CZL_BasePlayReplayData {
  public:
   friend class CZL_PlayManager;
   // Vehicle flag bits of the physics vehicle read and set here.
@@ -186,6 +190,9 @@ class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayD
   bool IsVehicleActive() const;
   // The pad's rumble step for the vehicle's device; wheels are left to their force feedback.
   void UpdateRumble(KIV::CInputManager* input, int device, float dt);
+  // A collision of the physics vehicle: the step's strongest impact for the pad, the front and side
+  // magnitudes for the wheel's force feedback.
+  void OnCollision(const Physics::CollisionInfo& collision) override;
   void ApplyRumble(KIV::CInputManager* input, int device, float duration);
   float GetSpeed() const;
 
@@ -287,6 +294,7 @@ class CZL_PlayComponent : public GameObjectComponent, public CZL_BasePlayReplayD
   PlayElement* m_pWrongWayElement = nullptr;
   PlayElement* m_pAnimElement = nullptr;
   RegistryMethodHandler<CZL_PlayComponent, CAbsRace::VehicleEventParams> m_FallHandler;
+  SubscriberHelper<Physics::VehicleCollisionsObserver> m_CollisionSubscription;
   EventRegistry::EventNode* m_pPartialTimesNode = nullptr;
   EventRegistry::EventNode* m_pLapTimesNode = nullptr;
   EventRegistry::EventNode* m_pOvertakeNode = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ai/AIComponent.h"
+#include "ai/MotoXAIComponent.h"
 #include "physics/splines/SampledSpline.h"
 
 namespace {
@@ -33,8 +34,11 @@ void FlagAISide::SetInPitLane(GameObjectComponent& ai, bool inPitLane) {
   if (CZL_AIComponent* component = AsAI(ai)) component->SetInPitLane(inPitLane);
 }
 
-bool FlagAISide::MayRespawn(GameObjectComponent&) { return false; }
+// The motocross AI always allows a respawn; other AI components do not.
+bool FlagAISide::MayRespawn(GameObjectComponent& ai) { return ai.IsOfKind(MotoXBaseAIComponent::GetStaticClassID()); }
 
+// The motocross AI allows one where the rider is only inside the track's respawn zones, and the
+// track data defines none; the generic bike AI never does.
 bool FlagAISide::MayRespawnHere(GameObjectComponent&, bool, bool) { return false; }
 
 void FlagAISide::RequestRespawn(GameObjectComponent& ai, const CZL_SplineInfo* sample, int displacement) {

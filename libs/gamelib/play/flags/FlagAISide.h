@@ -1,6 +1,7 @@
 #pragma once
-// The flags' questions answered by the vehicles' AI components. The AI component keeps no respawn
-// permission yet: neither respawn query allows one, so the flags use the AI's respawn request only.
+// The flags' questions answered by the vehicles' AI components. The AI components keep no respawn
+// queries of their own: the answers are the motocross AI's (a respawn is allowed, but at the rider's
+// place only inside respawn zones, which no track defines), so the flags use the AI's respawn request.
 #include "gamelib/play/flags/FlagAIAccess.h"
 
 class FlagAISide : public IFlagAIAccess {
