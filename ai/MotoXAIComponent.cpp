@@ -652,6 +652,37 @@ bool MotoXAIComponent::ShouldOvertake(const CZL_PhysicsComponent& other) const {
          (own->m_fSpeed > other.m_fSpeed || near);
 }
 
+void MotoXAIComponent::TrackChangeSplines() {
+  const AI_Parameters* p = GetParams();
+  const CZL_PlayManager* manager = CZL_PlayManager::GetCurrent();
+  const CZL_PlayComponent* play = GetPlay();
+  const CZL_PhysicsComponent* own = GetPhysics();
+  if (p == nullptr || manager == nullptr || play == nullptr || own == nullptr) return;
+  if (m_bForceSpline || m_CurrentSplineId == kIdeal) return;
+  const CZL_SplineInfo* at = play->GetFollower().GetCurrentSample();
+  if (at == nullptr) return;
+  bool inside = false;
+  for (const AutodriveZoneList::AutodriveZoneRange& zone : manager->GetChangeZones().GetZones()) {
+    inside = inside || InRange(zone, at->EndDistance);
+  }
+  if (!inside) return;
+  const TrelmoNewParams& t = p->TrelmoNewParams;
+  int blocking = 0;
+  for (int i = 0; i < m_iVehicleCount; ++i) {
+    const CZL_PhysicsComponent* other = m_ppVehicles[i];
+    if (i == m_iOwnIndex || other == nullptr || other == own) continue;
+    const float gap = TrackGapTo(*other);
+    if (gap < t.IdealSplineRearThreshold || gap > t.IdealSplineFrontThreshold) continue;
+    float speed = other->m_fSpeed;
+    const CZL_BaseVehicle* owner = other->GetOwner();
+    if (const auto* ai = owner != nullptr ? dynamic_cast<const CZL_AIComponent*>(owner->GetAIComponent()) : nullptr) {
+      speed = std::min(speed, ai->GetCurrentTargetSpeed());
+    }
+    if (own->m_fSpeed - speed > t.IdealSplineMaxDeltaSpeed) ++blocking;
+  }
+  if (blocking < t.IdealSplineMinNumBlockingVehicles) SetSpline(kIdeal, false);
+}
+
 int MotoXAIComponent::ChooseOvertakeSide(const CZL_PhysicsComponent& other) const {
   const AI_Parameters* p = GetParams();
   if (p == nullptr) return 0;

@@ -95,6 +95,9 @@ class MotoXAIComponent : public MotoXBaseAIComponent {
   bool IsOutOfTrack(float margin) const;
   bool CanScrub() const;
   bool ShouldOvertake(const CZL_PhysicsComponent& other) const;
+  // Inside one of the play manager's change zones, off the ideal line and not forced to a line:
+  // back to the ideal line unless enough slower riders are just ahead.
+  void TrackChangeSplines();
   int ChooseOvertakeSide(const CZL_PhysicsComponent& other) const;
   void OvertakeSteer(const CZL_SplineInfo* target, const CZL_PhysicsComponent& other, int side);
   float SafetyDistance(const CZL_PhysicsComponent& other) const;

@@ -134,6 +134,7 @@ class StateFollowRacingLine : public StateAIDriving {
   StateFollowRacingLine() : StateAIDriving("FollowRacingLine") {}
   void OnEnter() override { m_bScrubAllowed = true; }
   void Update() override {
+    m_pComponent->TrackChangeSplines();
     const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
     m_pComponent->ThrottleBrakeControl(target, 1.0f);
     m_pComponent->SteerToTarget(target, 0.0f);

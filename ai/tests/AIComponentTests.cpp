@@ -8,11 +8,14 @@
 #include <string>
 
 #include "ai/AIConfig.h"
+#include "SplineWriter.h"
 #include "ai/RaceAISide.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/track/Markers.h"
 #include "net/BitStream.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -814,6 +817,75 @@ TEST_F(MotoXTest, SkippedTimeOnTheTrackCountsTowardsAGeneratedLap) {
   EXPECT_FLOAT_EQ(m_moto.m_fTimeSkippedWhileOnTrack, 0.0f);  // past the target: a lap, and again
   EXPECT_FLOAT_EQ(m_moto.m_fTargetWaitTimeOnTrack, 10.0f);
   events->ReleaseNode(node);
+}
+
+
+// Change zones: inside one, a rider on a change line goes back to the ideal line unless at least
+// "IdealSplineMinNumBlockingVehicles" slower riders are just ahead; outside, or forced to its
+// line, it stays.
+TEST_F(MotoXTest, InsideAChangeZoneTheRiderReturnsToTheIdealLineUnlessSlowerRidersBlockIt) {
+  auto straight = [](const char* name, float x) {
+    std::vector<float> points;
+    for (int i = 0; i <= 200; ++i) points.insert(points.end(), {x, 0.0f, float(i)});
+    return trackmake::SampleAlong(name, points, false, 4.0f, 3.0f);
+  };
+  const std::string package = trackmake::WriteSplinePackage({straight("AIGuidanceSpline", 0.0f)}, {});
+  CZL_PlayManager manager;
+  ASSERT_TRUE(manager.LoadSplinesFromBuffer(package.data(), package.size()));
+  MarkerSection zone;  // from 50 m to 150 m along the line
+  for (float z : {50.0f, 150.0f}) {
+    Marker m;
+    m.Position = {0.0f, 0.0f, z};
+    zone.Point.PushBack(m);
+  }
+  manager.SetChangeZones(zone);
+  ASSERT_EQ(manager.GetChangeZones().GetZones().Count(), 1);
+  for (const char* name : {"AIIdealSpline", "AIChangeSpline"}) {
+    CZL_SampledSpline& s = *m_splines.emplace_back(std::make_unique<CZL_SampledSpline>());
+    s.Setup(name, 0.0f, false);
+    ASSERT_TRUE(s.Allocate(201));
+    for (int i = 0; i <= 200; ++i) s.Sample[i].Point = {name[2] == 'C' ? 2.0f : 0.0f, 0.0f, float(i)};
+    s.ComputeFrames();
+  }
+  m_params->TrelmoNewParams.IdealSplineMinNumBlockingVehicles = 2;
+  m_params->TrelmoNewParams.IdealSplineMaxDeltaSpeed = 1.0f;
+  CZL_PlayComponent play;
+  play.SetOwner(&m_vehicle);
+  m_vehicle.m_poPlayComponent = &play;
+  KIV::CGrowableArray<CZL_SampledSpline*> lines;
+  lines.PushBack(manager.GetSpline(0));
+  InitMoto();
+  CZL_PhysicsComponent a(CObjectId("TB"), false), b(CObjectId("TB"), false);
+  CZL_PhysicsComponent* field[] = {m_physics.get(), &a, &b};
+  m_moto.SetVehicles(field, 3, 0);
+  m_physics->m_fSpeed = 20.0f;
+
+  struct Case {
+    float at;          // where the rider is, along the line
+    float slowerAhead;  // speed of the two riders 10 m ahead
+    bool forced;
+    bool ideal;        // back on the ideal line
+  };
+  const Case cases[] = {{100.0f, 25.0f, false, true},  // nobody slower
+                        {100.0f, 10.0f, false, false},  // two slower riders block it
+                        {20.0f, 25.0f, false, false},   // before the zone
+                        {180.0f, 25.0f, false, false},  // after it
+                        {100.0f, 25.0f, true, false}};  // forced to its line
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.at);
+    m_physics->m_reference.m_position = {2.0f, 0.0f, k.at};
+    play.SetupSplines(lines, nullptr, 3, m_physics->m_reference.m_position, nullptr);
+    m_moto.SetSpline(CObjectId("AIChangeSpline"), true);
+    m_moto.SetForceSpline(k.forced);
+    play.DistanceFromFinishLine = 500.0f;
+    play.UpdateGap(1, 490.0f);
+    play.UpdateGap(2, 490.0f);
+    a.m_fSpeed = b.m_fSpeed = k.slowerAhead;
+    m_moto.TrackChangeSplines();
+    EXPECT_EQ(m_moto.GetCurrentSplineId() == CObjectId("AIIdealSpline"), k.ideal);
+  }
+  m_moto.SetForceSpline(false);
+  m_vehicle.m_poPlayComponent = nullptr;
 }
 
 }  // namespace aicomponent_tests

@@ -46,12 +46,8 @@ class IRacePlayAccess {
   // A finishing vehicle: its play component enters its finish state and copies its per-race
   // statistics into the results; the play manager freezes its standing score at its position.
   virtual void FinishPlayComponent(CZL_BaseVehicle& vehicle) { (void)vehicle; }
-  // Track zones and the grid-restart flag that the play manager keeps no record of yet (the change
-  // zones, the zones without pace notes, the hole-shot point).
-  virtual void SetChangeZones(CAbsRace& race, const MarkerSection& section) {
-    (void)race;
-    (void)section;
-  }
+  // Track zones and the grid-restart flag that the play manager keeps no record of yet (the zones
+  // without pace notes, the hole-shot point).
   virtual void SetIgnorePaceNotesZones(CAbsRace& race, const MarkerSection& section) {
     (void)race;
     (void)section;

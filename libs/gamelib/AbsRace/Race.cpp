@@ -239,8 +239,8 @@ void CRace::LoadJumps() {
 
 void CRace::LoadChangeZones() {
   const MarkerSection* section = FindMarkerSection("ChangeZone");
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  if (section != nullptr && play != nullptr) play->SetChangeZones(*this, *section);
+  CZL_PlayManager* play = section != nullptr ? CZL_PlayManager::OfRace(*this) : nullptr;
+  if (play != nullptr) play->SetChangeZones(*section);
 }
 
 void CRace::LoadHoleShotZones() {

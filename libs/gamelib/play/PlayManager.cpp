@@ -442,6 +442,10 @@ void CZL_PlayManager::BuildAutodriveZones(const MarkerSection& points) {
   if (const CZL_SampledSpline* paddock = FindSpline(CObjectId("AIPaddockSpline"))) m_AutodriveZones.Build(*paddock, points);
 }
 
+void CZL_PlayManager::SetChangeZones(const MarkerSection& points) {
+  if (const CZL_SampledSpline* main = GetSpline(0)) m_ChangeZones.Build(*main, points);
+}
+
 void CZL_PlayManager::InitStartDistances() {
   const CZL_SampledSpline* main = GetSpline(0);
   for (int i = 0; i < GetLoopCount(); ++i) {

@@ -92,6 +92,10 @@ class CZL_PlayManager : public CZL_GenericManager {
   const MarkerList* FindJumpList(const CObjectId& splineId) const;
   void BuildAutodriveZones(const MarkerSection& points);
   const AutodriveZoneList& GetAutodriveZones() const { return m_AutodriveZones; }
+  // The stretches where computer riders may leave the change lines for the ideal line: the track's
+  // "ChangeZone" points in pairs on the main spline (nothing without one).
+  void SetChangeZones(const MarkerSection& points);
+  const AutodriveZoneList& GetChangeZones() const { return m_ChangeZones; }
 
   // An empty highlight list, or the reel started when the highlights play.
   void ResetHighlights();
@@ -145,6 +149,7 @@ class CZL_PlayManager : public CZL_GenericManager {
   KIV::CGrowableArray<const CZL_SplineInfo*> m_FinishLines;
   std::map<KIV::uint64, MarkerList> m_JumpLists;
   AutodriveZoneList m_AutodriveZones;
+  AutodriveZoneList m_ChangeZones;
   HighlightsManager m_Highlights;
   CZL_ChallengeSettings* m_pChallengeSettings = nullptr;
   const CAbsRaceSettings* m_pSettings = nullptr;
