@@ -18,6 +18,7 @@
 #include "genericlib/math/Ran0Random.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "net/BitStream.h"
+#include "physics/input/WheelieHandler.h"
 #include "physics/terrain/Terrain.h"
 #include "physics/vehicle/VectorMath.h"
 #include "vehicle/VehicleCfg.h"
@@ -652,20 +653,21 @@ bool MotoXAIComponent::ShouldOvertake(const CZL_PhysicsComponent& other) const {
          (own->m_fSpeed > other.m_fSpeed || near);
 }
 
-void MotoXAIComponent::TrackChangeSplines() {
-  const AI_Parameters* p = GetParams();
+bool MotoXAIComponent::IsInChangeZone() const {
   const CZL_PlayManager* manager = CZL_PlayManager::GetCurrent();
   const CZL_PlayComponent* play = GetPlay();
-  const CZL_PhysicsComponent* own = GetPhysics();
-  if (p == nullptr || manager == nullptr || play == nullptr || own == nullptr) return;
-  if (m_bForceSpline || m_CurrentSplineId == kIdeal) return;
-  const CZL_SplineInfo* at = play->GetFollower().GetCurrentSample();
-  if (at == nullptr) return;
-  bool inside = false;
+  const CZL_SplineInfo* at = play != nullptr ? play->GetFollower().GetCurrentSample() : nullptr;
+  if (manager == nullptr || at == nullptr) return false;
   for (const AutodriveZoneList::AutodriveZoneRange& zone : manager->GetChangeZones().GetZones()) {
-    inside = inside || InRange(zone, at->EndDistance);
+    if (InRange(zone, at->EndDistance)) return true;
   }
-  if (!inside) return;
+  return false;
+}
+
+void MotoXAIComponent::TrackChangeSplines() {
+  const AI_Parameters* p = GetParams();
+  const CZL_PhysicsComponent* own = GetPhysics();
+  if (p == nullptr || own == nullptr || m_bForceSpline || m_CurrentSplineId == kIdeal || !IsInChangeZone()) return;
   const TrelmoNewParams& t = p->TrelmoNewParams;
   int blocking = 0;
   for (int i = 0; i < m_iVehicleCount; ++i) {
@@ -681,6 +683,119 @@ void MotoXAIComponent::TrackChangeSplines() {
     if (own->m_fSpeed - speed > t.IdealSplineMaxDeltaSpeed) ++blocking;
   }
   if (blocking < t.IdealSplineMinNumBlockingVehicles) SetSpline(kIdeal, false);
+}
+
+void MotoXAIComponent::PickOvertakeChangeSpline(int side) {
+  const AI_Parameters* p = GetParams();
+  const CZL_PhysicsComponent* own = GetPhysics();
+  const CZL_SplineInfo* at = m_Follower.GetCurrentSample();
+  if (p == nullptr || own == nullptr || at == nullptr || !HasChangeSplines() || m_CurrentSplineId == kStarting ||
+      !IsInChangeZone()) {
+    return;
+  }
+  const float shift = side == 1 ? -p->TrelmoNewParams.OvertakeDeltaPosition : p->TrelmoNewParams.OvertakeDeltaPosition;
+  const GVector3 aim = own->m_reference.m_position + at->Side * shift;
+  const CZL_CurveFollower* best = nullptr;
+  float bestDistance = 0.0f;
+  for (const CZL_CurveFollower* f : GetChangeFollowers()) {
+    if (f == nullptr || f->GetSpline() == nullptr) continue;
+    const GVector3 d = f->GetPosition() - aim;
+    const float distance = Dot(d, d);
+    if (best == nullptr || distance < bestDistance) {
+      best = f;
+      bestDistance = distance;
+    }
+  }
+  if (best != nullptr) SetSpline(best->GetSpline()->Id, false);
+}
+
+void MotoXAIComponent::DecayRiderAid() {
+  if (m_fLastRiderAidPosition == 0.0f) return;
+  CZL_PhysicsComponent* physics = GetPhysics();
+  const float step = 2.0f * std::max(GetDt(), 0.0f);
+  const float next = m_fLastRiderAidPosition > 0.0f ? m_fLastRiderAidPosition - step : m_fLastRiderAidPosition + step;
+  if (next == 0.0f || (next > 0.0f) != (m_fLastRiderAidPosition > 0.0f)) {
+    m_fLastRiderAidPosition = 0.0f;
+    return;
+  }
+  m_fLastRiderAidPosition = next;
+  if (physics != nullptr) physics->m_sInput.cDriver = KIV::int8(std::lround(next * 127.0f));
+}
+
+void MotoXAIComponent::Autorider() {
+  CZL_PhysicsComponent* physics = GetPhysics();
+  const AI_Parameters* p = GetParams();
+  if (physics == nullptr || p == nullptr) return;
+  Physics::Vehicle::Input& in = physics->m_sInput;
+  const bool ai = IsAIDriven();
+  const AutoriderPars& a = ai ? p->AIAutoRider : p->PlayerAutorider;
+  if (!ai && (in.cDriver != 0 || in.cWeight != 0)) return;  // the player leans himself
+  const float dead = a.AutoriderDeadzone * 127.0f;
+  auto write = [&](float position) {
+    in.cDriver = KIV::int8(std::lround(std::clamp(position, -1.0f, 1.0f) * 127.0f));
+    m_fLastRiderAidPosition = float(in.cDriver) / 127.0f;
+  };
+  auto gasRelease = [&](float amount, float lo, float hi) {
+    if (hi > lo) in.cThrottle = KIV::uint8(std::lround(float(in.cThrottle) * (1.0f - std::clamp((amount - lo) / (hi - lo), 0.0f, 1.0f))));
+  };
+  // The share of a range; 0 for an empty range.
+  auto ratio = [](float value, float lo, float hi) { return hi > lo ? std::clamp((value - lo) / (hi - lo), 0.0f, 1.0f) : 0.0f; };
+  const GVector3 forward = physics->m_reference.GetAxis(2);
+  if (AreAllWheelsOffGround()) {
+    if (!ai && !a.ApplyHumanHelpInAir) return;
+    if (std::fabs(float(in.cDriver)) <= dead) {
+      const float c = std::clamp(-4.0f * forward.y, -1.0f, 1.0f);
+      if (c != 0.0f) write(c);
+    }
+    DecayRiderAid();
+    return;
+  }
+  if (!ai && !a.ApplyHumanHelpOnGround) return;
+  // The bike's wheelie limit is its wheelie handler's; without one there is nothing to hold.
+  const Physics::WheelieHandler* handler = nullptr;
+  for (Physics::VehicleElement* e : physics->GetElements()) {
+    if (e != nullptr && e->GetClassID() == Physics::WheelieHandler::GetStaticClassID()) {
+      handler = static_cast<const Physics::WheelieHandler*>(e);
+      break;
+    }
+  }
+  if (handler == nullptr || handler->m_wheelieProperties == nullptr || physics->GetNumWheels() < 2) return;
+  float pitch = std::asin(std::clamp(forward.y, -1.0f, 1.0f));
+  if (physics->m_reference.GetAxis(1).y < 0.0f) pitch = 3.1415927f - pitch;
+  const float limit = std::max(handler->m_wheelieProperties->WheelieHighLimit, 0.0001f);
+  const Physics::Wheel& front = *physics->GetWheel(0);
+  const Physics::Wheel& rear = *physics->GetWheel(1);
+  const float wheelie = pitch > 0.0f && !front.m_bOnGround ? std::clamp(pitch / limit, 0.0f, 1.0f) : 0.0f;
+  const float stoppie = pitch <= 0.0f && !rear.m_bOnGround ? std::clamp(-pitch / limit, 0.0f, 1.0f) : 0.0f;
+  const float normal = std::min(front.m_sContact.m_normal.y, rear.m_sContact.m_normal.y);
+  if (normal < a.AutoRiderTerrainNormalLimitOnHill && wheelie > a.AutoRiderPitchLimitOnHill &&
+      physics->m_fSpeed < a.AutoRiderMaxSpeedOnHill) {
+    return;  // climbing a hill
+  }
+  if (float(in.cDriver) < dead) {
+    if (wheelie > a.AutoRiderWheelieMin) {
+      gasRelease(wheelie, a.AutoRiderWheelieGasReleaseMin, a.AutoRiderWheelieGasReleaseMax);
+      const float r = ratio(wheelie, a.AutoRiderWheelieMin, a.AutoRiderWheelieMax);
+      if (r != 0.0f) write(-r);
+    } else if (stoppie > a.AutoRiderStoppieMin) {
+      const float r = ratio(stoppie, a.AutoRiderStoppieMin, a.AutoRiderStoppieMax);
+      if (r != 0.0f) write(r);
+    } else {
+      DecayRiderAid();
+    }
+    return;
+  }
+  m_fLastRiderAidPosition = 0.0f;
+  if (wheelie > a.AutoRiderForcedWheelieMin) {
+    const GVector3& right = physics->m_reference.GetAxis(0);
+    const float rate = Dot(physics->m_reference.m_angularVelocity, right);
+    const float k = wheelie + a.AutoRiderForcedWheeliePitchSpeedMult * -rate;
+    gasRelease(k, a.AutoRiderForcedWheelieGasReleaseMin, a.AutoRiderForcedWheelieGasReleaseMax);
+    const float r = ratio(k, a.AutoRiderForcedWheelieMin, a.AutoRiderForcedWheelieMax);
+    if (r != 0.0f) write(-r);
+  } else {
+    DecayRiderAid();
+  }
 }
 
 int MotoXAIComponent::ChooseOvertakeSide(const CZL_PhysicsComponent& other) const {

@@ -98,6 +98,15 @@ class MotoXAIComponent : public MotoXBaseAIComponent {
   // Inside one of the play manager's change zones, off the ideal line and not forced to a line:
   // back to the ideal line unless enough slower riders are just ahead.
   void TrackChangeSplines();
+  // Inside one of the play manager's change zones (by the play component's current sample).
+  bool IsInChangeZone() const;
+  // For an overtake on side 1 (0): the change line whose follower is nearest to the vehicle moved
+  // "OvertakeDeltaPosition" toward -Side (+Side), inside a change zone and off the starting line.
+  void PickOvertakeChangeSpline(int side);
+  // The rider's weight against wheelies and stoppies ("AIAutoRider", or "PlayerAutorider" for a
+  // human, who keeps his own lean); in the air, against the nose's pitch.
+  void Autorider();
+  void DecayRiderAid();
   int ChooseOvertakeSide(const CZL_PhysicsComponent& other) const;
   void OvertakeSteer(const CZL_SplineInfo* target, const CZL_PhysicsComponent& other, int side);
   float SafetyDistance(const CZL_PhysicsComponent& other) const;

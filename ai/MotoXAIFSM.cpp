@@ -138,6 +138,7 @@ class StateFollowRacingLine : public StateAIDriving {
     const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
     m_pComponent->ThrottleBrakeControl(target, 1.0f);
     m_pComponent->SteerToTarget(target, 0.0f);
+    m_pComponent->Autorider();
     if (m_pComponent->m_fNextJumpDistance > Params(*m_pComponent).TrelmoNewParams.ScrubMinDistance) {
       m_bScrubAllowed = true;
     }
@@ -182,6 +183,7 @@ class StateFollowStartSpline : public MotoXAIState {
     if (target != nullptr) {
       m_pComponent->SteerToTarget(target, target->LeftDistance - (target->RightDistance + target->LeftDistance) * m_fRelativeSide);
     }
+    m_pComponent->Autorider();
     const float since = m_pComponent->GetClock() - m_pComponent->GetStartClock();
     if (m_pPhysics != nullptr && since < Params(*m_pComponent).FollowStartSplineParam.OverrideDriverTime) {
       m_pPhysics->m_sInput.cDriver = -127;
@@ -250,6 +252,9 @@ class StateHumanControlled : public MotoXAIState {
         m_pComponent->SetInPitLane(true);
       }
     }
+    // The player's riding aid, when the race gives him one.
+    const PlayElement* aid = m_pPlay != nullptr ? m_pPlay->FindPlayElement(CObjectId("AutoRider")) : nullptr;
+    if (aid != nullptr && aid->IsEnabled()) m_pComponent->Autorider();
   }
   CObjectId EvaluateTransitions() override {
     if (Finished(m_pPhysics)) {
@@ -396,6 +401,7 @@ class StateOvertake : public StateAIDriving {
     m_uiFrames = 0;
     if (const CZL_PhysicsComponent* other = m_pComponent->GetTargetVehicle()) {
       m_pComponent->SetOvertakeSide(m_pComponent->ChooseOvertakeSide(*other));
+      m_pComponent->PickOvertakeChangeSpline(m_pComponent->GetOvertakeSide());
     }
   }
   void Update() override {
@@ -607,6 +613,7 @@ class StateInPitLane : public MotoXAIState {
     const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
     m_pComponent->ThrottleBrakeControl(target, 1.0f);
     m_pComponent->SteerToTarget(target, 0.0f);
+    m_pComponent->Autorider();
     m_fTime += m_pComponent->GetDt();
   }
   CObjectId EvaluateTransitions() override {

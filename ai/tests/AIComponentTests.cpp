@@ -888,4 +888,56 @@ TEST_F(MotoXTest, InsideAChangeZoneTheRiderReturnsToTheIdealLineUnlessSlowerRide
   m_vehicle.m_poPlayComponent = nullptr;
 }
 
+
+// The autorider in the air: the rider's weight goes against the nose's pitch (four times its
+// forward axis's rise, full at a quarter), then eases back by twice the step each frame, ending
+// where it would cross the middle; a human
+// who leans himself, or whose help in the air is off, keeps his input.
+TEST_F(MotoXTest, InTheAirTheAutoriderLeansAgainstThePitchAndEasesBack) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  InitMoto();
+  KIV::int32 random = 1;
+  m_moto.Update(&random, 0.25f);  // the step the aid eases by: 2 x 0.25 a frame
+  ASSERT_TRUE(m_moto.AreAllWheelsOffGround());
+  auto nose = [&](float rise) {
+    const float level = std::sqrt(1.0f - rise * rise);
+    m_physics->PlaceAt({0.0f, 5.0f, 0.0f}, {0.0f, rise, level}, -1);
+  };
+  struct Case {
+    KIV::uint8 flags;
+    bool helpInAir;
+    KIV::int8 lean;   // the player's own lean
+    float rise;       // the forward axis's Y
+    KIV::int8 driver;  // cDriver after one call
+  };
+  const Case cases[] = {
+      {CZL_PhysicsComponent::kFlagAI, true, 0, 0.1f, -51},   // -0.4: easing by 0.5 would cross 0, so the aid ends
+      {CZL_PhysicsComponent::kFlagAI, true, 0, -0.5f, 64},   // nose down: full weight back, eased to 0.5
+      {CZL_PhysicsComponent::kFlagHuman, true, 30, 0.1f, 30},  // he leans himself
+      {CZL_PhysicsComponent::kFlagHuman, false, 0, 0.1f, 0},   // no help in the air
+      {CZL_PhysicsComponent::kFlagHuman, true, 0, 0.1f, -51},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(int(&k - cases));
+    m_physics->SetControlFlags(k.flags);
+    m_params->PlayerAutorider.ApplyHumanHelpInAir = k.helpInAir;
+    nose(k.rise);
+    m_physics->m_sInput.Clear();
+    m_physics->m_sInput.cDriver = k.lean;
+    m_moto.m_fLastRiderAidPosition = 0.0f;
+    m_moto.Autorider();
+    EXPECT_EQ(m_physics->m_sInput.cDriver, k.driver);
+  }
+  // Level in the air the aid eases out and then writes nothing.
+  m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+  nose(0.0f);
+  m_physics->m_sInput.Clear();
+  m_moto.m_fLastRiderAidPosition = 0.75f;
+  m_moto.Autorider();
+  EXPECT_EQ(m_physics->m_sInput.cDriver, KIV::int8(std::lround(0.25f * 127.0f)));
+  m_moto.Autorider();
+  EXPECT_FLOAT_EQ(m_moto.m_fLastRiderAidPosition, 0.0f);
+  m_params->PlayerAutorider.ApplyHumanHelpInAir = true;
+}
+
 }  // namespace aicomponent_tests
