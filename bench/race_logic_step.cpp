@@ -7,8 +7,10 @@
 // frame time and their ratios to the 16.7 ms frame budget and to the 1 ms goal.
 //
 // Then the play manager's share of a step: 22 motocross play components on the sample track's
-// splines, their riders moved along the main spline at their own speeds, the manager's gap matrix
-// and update timed per step against the same 1 ms goal.
+// splines, their riders (one human, 21 computer riders) moved along the main spline at their own
+// speeds, the manager's gap matrix and update timed per step against the same 1 ms goal; once
+// without play elements and once with the quick race's (every vehicle flag and the cut-track
+// detector of each rider), whose difference is the flags' share.
 //
 // Run from the build folder after the data build (it reads build/game). The work of the race's
 // neighbours (physics, AI, play elements) joins this frame as they are built.
@@ -38,6 +40,7 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/damage/DamageComponent.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "vehicle/dirt/DirtComponent.h"
 #include "xmllib/ZL_XmlDoc.h"
 
@@ -61,11 +64,13 @@ void Report(const char* what, std::vector<double>& ms) {
   std::printf("%-48s %10.5f  (p99 / 1 ms)\n", (std::string(what) + ": p99 to the goal").c_str(), p99 / kGoalMs);
 }
 
-// The play manager's step for 22 riders on the sample track; false when its splines do not load.
-bool PlayManagerShare() {
+// The play manager's step for 22 riders on the sample track, with the quick race's play elements
+// or without any; its mean step time, or a negative value when the splines do not load.
+double PlayManagerShare(bool withFlags) {
   racetest::TestRace race;
   CAbsRaceSettings settings;
   settings.Track = CObjectId("SampleTrack");
+  if (withFlags) settings.GameMode = CObjectId("QuickRace");
   Checkpoints checkpoints;
   Checkpoints::TrackEntry entry;
   entry.Segment1 = CObjectId("Main");
@@ -78,7 +83,7 @@ bool PlayManagerShare() {
   }
   checkpoints.Segments.Insert(CObjectId("Main"), segment);
   CZL_PlayManager manager;
-  if (!manager.LoadSplines("Data\\Tracks\\SampleTrack\\SampleTrack.trk")) return false;
+  if (!manager.LoadSplines("Data\\Tracks\\SampleTrack\\SampleTrack.trk")) return -1.0;
   const CZL_SampledSpline& main = *manager.GetSpline(0);
   // Each sample's distance along the spline, to place a rider at a distance.
   std::vector<float> along(static_cast<size_t>(main.SampleCount));
@@ -95,7 +100,8 @@ bool PlayManagerShare() {
   auto startOf = [](int i) { return -5.0f - 3.0f * static_cast<float>(i); };
   auto speedOf = [](int i) { return 20.0f + 0.3f * static_cast<float>((i * 7) % kPlayRiders); };
   for (int i = 0; i < kPlayRiders; ++i) {
-    riders.push_back(std::make_unique<playtest::PlayVehicle<CZL_MotoXPlayComponent>>(i));
+    const KIV::uint16 driver = i == 0 ? CZL_PhysicsComponent::kFlagHuman : CZL_PhysicsComponent::kFlagAI;
+    riders.push_back(std::make_unique<playtest::PlayVehicle<CZL_MotoXPlayComponent>>(i, driver));
     riders.back()->MoveTo(pointAt(startOf(i)));
     riders.back()->play->StartingPosition = pointAt(startOf(i));
     list.PushBack(riders.back()->vehicle.get());
@@ -113,6 +119,7 @@ bool PlayManagerShare() {
     r->play->InitLaps();
   }
   manager.InitStandings();
+  race.RaceStarted = true;  // the flags rule from the start on
   std::vector<double> stepMs;
   stepMs.reserve(kFrames);
   const float step = 1.0f / 60.0f;
@@ -127,12 +134,19 @@ bool PlayManagerShare() {
     stepMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
   }
   int laps = 0;
-  for (auto& r : riders) laps += std::max(r->play->GetHighestLap(), 0);
-  std::printf("play manager: %d riders, %d laps ridden over %d steps\n", kPlayRiders, laps, kFrames);
-  Report("play manager step", stepMs);
+  int elements = 0;
+  for (auto& r : riders) {
+    laps += std::max(r->play->GetHighestLap(), 0);
+    elements += r->play->PlayElements.Count();
+  }
+  std::printf("play manager%s: %d riders, %d play elements, %d laps ridden over %d steps\n",
+              withFlags ? " with flags" : "", kPlayRiders, elements, laps, kFrames);
+  double total = 0.0;
+  for (double m : stepMs) total += m;
+  Report(withFlags ? "play manager step with flags" : "play manager step", stepMs);
   for (auto*& d : race.VehicleData) d = nullptr;
   list.Free();
-  return true;
+  return total / static_cast<double>(kFrames);
 }
 
 
@@ -214,9 +228,13 @@ int main() {
   std::printf("%-48s %10.5f  (p99 / 16.7 ms)\n", "p99 to the frame budget", p99 / kFrameBudgetMs);
   std::printf("%-48s %10.5f  (mean / 1 ms)\n", "mean to the goal", mean / kGoalMs);
   std::printf("%-48s %10.5f  (p99 / 1 ms)\n", "p99 to the goal", p99 / kGoalMs);
-  if (!PlayManagerShare()) {
+  const double bare = PlayManagerShare(false);
+  const double flagged = PlayManagerShare(true);
+  if (bare < 0.0 || flagged < 0.0) {
     std::fprintf(stderr, "race_logic_step: the sample track's splines did not load for the play manager\n");
     return 1;
   }
+  std::printf("%-48s %10.4f ms\n", "mean flags of 22 riders per step", flagged - bare);
+  std::printf("%-48s %10.5f  (mean / 1 ms)\n", "flags of 22 riders: mean to the goal", (flagged - bare) / kGoalMs);
   return 0;
 }

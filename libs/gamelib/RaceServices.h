@@ -39,10 +39,6 @@ namespace RaceServices {
 class IRacePlayAccess {
  public:
   virtual ~IRacePlayAccess() = default;
-  // The current checkpoint record of the vehicle's play component (compared by identity), or null.
-  virtual const void* GetCurrentCheckpointRecord(CZL_BaseVehicle& vehicle) = 0;
-  // The run distance along the track, for "fDistanceRun".
-  virtual float GetDistanceRun(CZL_BaseVehicle& vehicle) = 0;
   // A finishing vehicle: its play component enters its finish state and copies its per-race
   // statistics into the results; the play manager freezes its standing score at its position.
   virtual void FinishPlayComponent(CZL_BaseVehicle& vehicle) { (void)vehicle; }
@@ -87,10 +83,6 @@ class IRacePlayAccess {
   virtual float GetStartPosDistanceFromFinish(CZL_BaseVehicle& vehicle) {
     (void)vehicle;
     return 0.0f;
-  }
-  virtual int GetOnExitPitLapsDone(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return 0;
   }
   // The length of the play manager's main spline (spline 0), 0 without one.
   virtual float GetMainSplineLength(CAbsRace& race) {

@@ -11,6 +11,7 @@
 #include "challenges/PhantomsRegister.h"
 #include "challenges/PhysicsSimulation.h"
 #include "collidables/CollidableObjectManager.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
@@ -583,10 +584,8 @@ CZL_BaseVehicle* CAbsRace::AdvanceVehicleTime(CAbsVehicleData* data, float timeS
   r->fPreciseLapTime += timeStep;
   r->fLapTime = RoundTime(r->fPreciseLapTime);
   r->fRaceTime = RoundTime(r->fPreciseRaceTime);
-  if (data->Vehicle != nullptr) {
-    if (RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess()) {
-      r->fDistanceRun = play->GetDistanceRun(*data->Vehicle);
-    }
+  if (const CZL_PlayComponent* play = data->Vehicle != nullptr ? CZL_PlayComponent::Of(*data->Vehicle) : nullptr) {
+    r->fDistanceRun = play->RaceDistance;
   }
   return data->Vehicle;
 }
@@ -796,9 +795,11 @@ void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
     if (VehicleData[i] != nullptr && VehicleData[i]->Vehicle != nullptr) VehicleData[i]->Vehicle->UpdateSoundInputs(frameTime);
   }
   if (IsPauseColumnOn(kTelemetry) && m_pSettings != nullptr && m_pSettings->TelemetryEnabled && !m_LocalHumans.IsEmpty()) {
-    RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
+    // The sample of the checkpoint the human passed last, compared by identity.
     CZL_BaseVehicle* vehicle = m_LocalHumans[0]->Vehicle;
-    const void* record = play != nullptr && vehicle != nullptr ? play->GetCurrentCheckpointRecord(*vehicle) : nullptr;
+    const CZL_PlayComponent* play = vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr;
+    const CZL_PlayManager* manager = m_pVehicleManager != nullptr ? CZL_PlayManager::Existing(*m_pVehicleManager) : nullptr;
+    const void* record = play != nullptr && manager != nullptr ? manager->GetCheckpointSample(play->GetLastSectorIndex()) : nullptr;
     if (record != g_lastTelemetryRecord) {
       g_lastTelemetryRecord = record;
       NotifyPointer(225, record);

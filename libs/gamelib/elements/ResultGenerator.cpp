@@ -7,6 +7,7 @@
 #include "gamedata/events/Opponents.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/elements/SessionRaceElements.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "genericlib/MemoryHelpers.h"
@@ -147,7 +148,8 @@ void ResultGenerator::CompleteCurrentLap(CZL_BaseVehicle* vehicle) {
   r.fPreciseLapTime += part;
   r.fRaceTime = RoundTo3Decimals(r.fPreciseRaceTime);
   r.fLapTime = RoundTo3Decimals(r.fPreciseLapTime);
-  const bool counted = r.iLap > (play != nullptr ? play->GetOnExitPitLapsDone(*vehicle) : 0);
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(*vehicle);
+  const bool counted = r.iLap > (component != nullptr ? component->OnExitPitLapsDone : 0);
   AdvanceLapCounters(*vehicle, r);
   r.fPrevLapTime = r.fLapTime;
   r.fPreciseLapTime = 0.0f;

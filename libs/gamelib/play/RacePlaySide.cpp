@@ -38,9 +38,6 @@ void RacePlaySide::Install() {
   FlagAISide::Install();
 }
 
-
-
-
 // ---- vehicles
 
 void RacePlaySide::SetStartFlag(CZL_BaseVehicleManager& manager, bool live) {
@@ -160,8 +157,6 @@ const CZL_SplineInfo* RacePlaySide::FindSampleAhead(CZL_BaseVehicle& vehicle, fl
   return sample;
 }
 
-
-
 bool RacePlaySide::GetVehicleFlag(CZL_BaseVehicle& vehicle, bool& raised) {
   const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   const VehicleFlag* flag = component != nullptr ? component->GetWrongWayFlag() : nullptr;
@@ -230,22 +225,7 @@ void RacePlaySide::ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVecto
   if (physics != nullptr) physics->SetStartPosition(position, direction);
 }
 
-
 // ---- the race
-
-const void* RacePlaySide::GetCurrentCheckpointRecord(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
-  const CAbsRace* race = GetCurrentRace();
-  CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
-  const CZL_PlayManager* play = manager != nullptr ? CZL_PlayManager::Existing(*manager) : nullptr;
-  if (component == nullptr || play == nullptr) return nullptr;
-  return play->GetCheckpointSample(component->GetLastSectorIndex());
-}
-
-float RacePlaySide::GetDistanceRun(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
-  return component != nullptr ? component->RaceDistance : 0.0f;
-}
 
 void RacePlaySide::FinishPlayComponent(CZL_BaseVehicle& vehicle) {
   CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
@@ -254,11 +234,6 @@ void RacePlaySide::FinishPlayComponent(CZL_BaseVehicle& vehicle) {
   component->FinalizeResults();
   component->NotifyLapTimesRecorded();
 }
-
-
-
-
-
 
 // ---- the race elements
 
@@ -287,11 +262,6 @@ float RacePlaySide::GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) {
 float RacePlaySide::GetStartPosDistanceFromFinish(CZL_BaseVehicle& vehicle) {
   const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   return component != nullptr ? component->StartPosDistanceFromFinish : 0.0f;
-}
-
-int RacePlaySide::GetOnExitPitLapsDone(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
-  return component != nullptr ? component->OnExitPitLapsDone : 0;
 }
 
 float RacePlaySide::GetMainSplineLength(CAbsRace& race) {

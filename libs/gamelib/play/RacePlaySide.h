@@ -46,8 +46,6 @@ class RacePlaySide : public VehicleServices::IPlayAccess,
   void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override;
 
   // ---- the race ----
-  const void* GetCurrentCheckpointRecord(CZL_BaseVehicle& vehicle) override;
-  float GetDistanceRun(CZL_BaseVehicle& vehicle) override;
   void FinishPlayComponent(CZL_BaseVehicle& vehicle) override;
 
   // ---- the race elements ----
@@ -56,7 +54,6 @@ class RacePlaySide : public VehicleServices::IPlayAccess,
   float GetRaceDistance(CZL_BaseVehicle& vehicle) override;
   float GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) override;
   float GetStartPosDistanceFromFinish(CZL_BaseVehicle& vehicle) override;
-  int GetOnExitPitLapsDone(CZL_BaseVehicle& vehicle) override;
   float GetMainSplineLength(CAbsRace& race) override;
   bool FindMainSplineSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
                                  KIV::GVector3& direction) override;

@@ -38,8 +38,6 @@ class FakePlay : public VehicleServices::IPlayAccess, public RaceServices::IRace
   int GetLapCounter(CZL_BaseVehicle& vehicle) override { return counter[IndexOf(vehicle)]; }
 
   // ---- the race's side ----
-  const void* GetCurrentCheckpointRecord(CZL_BaseVehicle&) override { return nullptr; }
-  float GetDistanceRun(CZL_BaseVehicle&) override { return 0.0f; }
   bool GetLapCounters(CZL_BaseVehicle& vehicle, int& lapCounter, int& highestLap) override {
     lapCounter = counter[IndexOf(vehicle)];
     highestLap = highest[IndexOf(vehicle)];
@@ -52,7 +50,6 @@ class FakePlay : public VehicleServices::IPlayAccess, public RaceServices::IRace
   float GetRaceDistance(CZL_BaseVehicle& vehicle) override { return raceDistance[IndexOf(vehicle)]; }
   float GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) override { return fromFinish[IndexOf(vehicle)]; }
   float GetStartPosDistanceFromFinish(CZL_BaseVehicle& vehicle) override { return startFromFinish[IndexOf(vehicle)]; }
-  int GetOnExitPitLapsDone(CZL_BaseVehicle& vehicle) override { return exitPitLaps[IndexOf(vehicle)]; }
   float GetMainSplineLength(CAbsRace&) override { return mainLength; }
   // The main spline runs along +X from the origin.
   bool FindMainSplineSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
@@ -77,7 +74,6 @@ class FakePlay : public VehicleServices::IPlayAccess, public RaceServices::IRace
   float fromFinish[kSlots] = {};
   float startFromFinish[kSlots] = {};
   float startDistance[kSlots] = {};
-  int exitPitLaps[kSlots] = {};
   int gridSlot[kSlots] = {};
   int placements[kSlots] = {};
   bool skipRules[kSlots] = {};

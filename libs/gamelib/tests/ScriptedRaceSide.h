@@ -163,8 +163,6 @@ class ScriptedPlay : public VehicleServices::IPlayAccess, public RaceServices::I
   }
 
   // ---- what the race and its elements read ----
-  const void* GetCurrentCheckpointRecord(CZL_BaseVehicle&) override { return nullptr; }
-  float GetDistanceRun(CZL_BaseVehicle& vehicle) override { return Valid(vehicle) ? Run(vehicle.GetIndex()) : 0.0f; }
   bool GetLapCounters(CZL_BaseVehicle& vehicle, int& counter, int& highest) override {
     if (!Valid(vehicle)) return false;
     counter = highest = m_riders[vehicle.GetIndex()].lapCounter;
@@ -173,7 +171,7 @@ class ScriptedPlay : public VehicleServices::IPlayAccess, public RaceServices::I
   void SetLapCounters(CZL_BaseVehicle& vehicle, int counter, int) override {
     if (Valid(vehicle)) m_riders[vehicle.GetIndex()].lapCounter = counter;
   }
-  float GetRaceDistance(CZL_BaseVehicle& vehicle) override { return GetDistanceRun(vehicle); }
+  float GetRaceDistance(CZL_BaseVehicle& vehicle) override { return Valid(vehicle) ? Run(vehicle.GetIndex()) : 0.0f; }
   // The distance to the next pass of the line.
   float GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) override {
     if (!Valid(vehicle)) return 0.0f;
