@@ -174,7 +174,8 @@ void CollidableObjectsProcessor::Clear() { DestroySlots(); }
 
 CollidableObjectsPoolProcessor::CollidableObjectsPoolProcessor(const CObjectId& id, KIV::int32 poolSize, float minDim,
                                                                float maxDim, KIV::uint64 behaviourType)
-    : CollidableObjectsProcessor(id, minDim, maxDim, behaviourType), m_poolSize(poolSize < 0 ? 0 : poolSize) {}
+    : CollidableObjectsProcessor(id, minDim, maxDim, behaviourType), m_poolSize(poolSize < 0 ? 0 : poolSize),
+      m_configuredPoolSize(m_poolSize) {}
 
 CollidableObjectsPoolProcessor::~CollidableObjectsPoolProcessor() {
   EmptyInstances();

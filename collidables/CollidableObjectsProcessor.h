@@ -238,4 +238,5 @@ class CollidableObjectsPoolProcessor : public CollidableObjectsProcessor {
   KIV::CGrowableArray<ObjectInstance> m_elements;
   KIV::CGrowableArray<int> m_order;
   KIV::int32 m_poolSize;
+  KIV::int32 m_configuredPoolSize;  // the settings' size: each binding starts from it
 };

@@ -115,6 +115,9 @@ void SplineCollidableObjectsProcessor::NotifyBound(int slotIndex) {
 void SplineCollidableObjectsProcessor::Initialize(Physics::World* world, ObjectTable& table, bool keepAll) {
   m_world = world;
   const KIV::int32 n = m_elements.Count();
+  // A binding with few objects shrank the pool: the next binding starts from the settings' size.
+  m_poolSize = m_configuredPoolSize;
+  m_freeSlots.Resize(m_poolSize);
   if (n < m_poolSize || (keepAll && m_poolSize < n)) {
     m_poolSize = n;
     m_freeSlots.Resize(n);

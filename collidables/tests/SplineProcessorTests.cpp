@@ -107,6 +107,15 @@ TEST_F(SplineProcessorTest, ThePoolShrinksToFewObjectsAndGrowsForKeepAll) {
     EXPECT_EQ(p->GetPoolSize(), c.expected);
     EXPECT_EQ(static_cast<int>(Bound(*p).size()), c.expected);
   }
+  // A binding that found no objects does not shrink the next binding's pool.
+  auto p = Make<StaticObjectsProcessor>(4);
+  p->Initialize(m_physics.get(), Table(), false);
+  EXPECT_EQ(p->GetPoolSize(), 0);
+  p->Clear();
+  for (CDeformableCollidableObj3d* post : posts) p->AddObject(post, Table());
+  p->Initialize(m_physics.get(), Table(), false);
+  EXPECT_EQ(p->GetPoolSize(), 4);
+  EXPECT_EQ(Bound(*p).size(), 4u);
 }
 
 // A follower lapping the loop one and a half times: the bodies are always the pool's worth of posts

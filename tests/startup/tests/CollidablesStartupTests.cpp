@@ -1,0 +1,333 @@
+// The sample track's side objects in a race built by the race construction: the posts and tyre
+// stacks near the human rider get physics bodies and the window of bodies follows him round the lap;
+// a bike sent at a post stops at it; a body moved in the physics is drawn there after the engine's
+// synchronisation point.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/ZL_App.h"
+#include "challenges/PhysicsSimulation.h"
+#include "challenges/RacePhysicsAccess.h"
+#include "collidables/CollidableMath.h"
+#include "collidables/CollidableObjectManager.h"
+#include "collidables/SplineCollidableObjectsProcessor.h"
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/construction/RaceConstruction.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/world/GameWorld.h"
+#include "gamelibs/objects/DeformableCollidableObj3d.h"
+#include "gamelibs/objects/ObjectProperties.h"
+#include "gamelibs/resources/ResourcesManager.h"
+#include "gclib/track/TrackGfxKivMng.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/threads/ThreadManager.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/data/WorldFactory.h"
+#include "physics/splines/SampledSpline.h"
+#include "physics/terrain/AdjMap.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "physics/world/Object.h"
+#include "physics/world/World.h"
+#include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace collidables_startup {
+
+constexpr float kStep = 1.0f / 60.0f;
+constexpr int kStaticPool = 24;
+
+class Resources : public RaceConstruction::IRaceResourceManager {
+ public:
+  explicit Resources(KIV::CEngine* engine) : m_engine(engine) {}
+  KIV::CEngine* GetEngine() override { return m_engine; }
+  void ReleaseResource(const CObjectId&) override {}
+
+ private:
+  KIV::CEngine* m_engine;
+};
+
+// The play side: the track's main line, nothing else.
+class LinePlay : public VehicleServices::IPlayAccess {
+ public:
+  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
+  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
+  void ResetForStart(CZL_BaseVehicleManager&) override {}
+  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
+  void InitStandings(CZL_BaseVehicleManager&) override {}
+  void Update(CZL_BaseVehicleManager&, float, float) override {}
+  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
+  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
+  void StoreFinalResults(CZL_BaseVehicle&) override {}
+  int GetLapCounter(CZL_BaseVehicle&) override { return 0; }
+  const CZL_SampledSpline* GetSpline(CZL_BaseVehicle&) override { return spline; }
+  const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle&) override { return nullptr; }
+  const CZL_SampledSpline* GetTrackSpline(CZL_BaseVehicleManager&, int index) override {
+    return index == 0 ? spline : nullptr;
+  }
+  const CZL_SampledSpline* spline = nullptr;
+};
+
+class CollidablesStartupTest : public startuptest::GameImagesTest {
+ protected:
+  void SetUp() override {
+    GameImagesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
+    // The physics the application starts, on the track's terrain.
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    CZL_App app;
+    app.InitPhysics();
+    ASSERT_EQ(VehicleServices::GetPhysicsAccess(), &RacePhysicsAccess::Instance());
+    ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
+    RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
+    for (int i = 0; i < 4; ++i) m_slots[i] = &m_splines[i];
+    ASSERT_GE(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, nullptr), 1);
+    m_play.spline = &m_splines[0];
+    VehicleServices::SetPlayAccess(&m_play);
+  }
+  void TearDown() override {
+    VehicleServices::SetPlayAccess(nullptr);
+    VehicleServices::SetPhysicsAccess(nullptr);
+    RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
+    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
+    KIV::TSingleton<Physics::WorldFactory>::DestroyInstance();
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("SampleContent"));
+    ResetUpdateScheduler();
+    GameImagesTest::TearDown();
+  }
+  static void EngineFrame(KIV::CEngine& engine) {
+    engine.UpdateWorlds(0.0f, kStep);
+    engine.GetThreadManager()->RunSyncPoint();
+    engine.SyncWorlds();
+    engine.RenderWorlds(kStep);
+  }
+  template <class P>
+  static bool FramesUntil(KIV::CEngine& engine, P predicate) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!predicate()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      EngineFrame(engine);
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return true;
+  }
+  static void RaceFrames(CRace& race, KIV::CEngine& engine, int frames) {
+    for (int i = 0; i < frames; ++i) {
+      race.Update(kStep, kStep, 0.0f);
+      race.RunScheduledFrame();
+      EngineFrame(engine);
+    }
+  }
+  // The distance along the loop between two points, each taken at its nearest sample.
+  float AlongLoop(const KIV::GVector3& a, const KIV::GVector3& b) const {
+    const float d = std::fabs(m_splines[0].FindNearestSample(a)->EndDistance - m_splines[0].FindNearestSample(b)->EndDistance);
+    return std::fmin(d, m_splines[0].Length - d);
+  }
+  static std::string NameOf(const CDeformableCollidableObj3d& object) {
+    return object.GetObject3d() != nullptr ? object.GetObject3d()->GetName() : std::string();
+  }
+  static std::set<std::string> Bound(const CollidableObjectsProcessor& processor) {
+    std::set<std::string> names;
+    for (const CollidablePoolSlot& slot : processor.GetActiveObjects()) {
+      if (slot.body != nullptr && slot.object != nullptr) names.insert(NameOf(*slot.object));
+    }
+    return names;
+  }
+  static const CollidablePoolSlot* SlotOf(const CollidableObjectsProcessor& processor, const char* name) {
+    for (const CollidablePoolSlot& slot : processor.GetActiveObjects()) {
+      if (slot.body != nullptr && slot.object != nullptr && NameOf(*slot.object) == name) return &slot;
+    }
+    return nullptr;
+  }
+  static KIV::GVector3 BodyPosition(const Physics::Object& body) {
+    KIV::GVector3 p;
+    KIV::GQuaternion q;
+    body.GetTransform(p, q);
+    return p;
+  }
+  // Stands the bike on the ground under the point, facing the direction.
+  static void Place(CZL_PhysicsComponent& bike, const KIV::GVector3& at, const KIV::GVector3& facing) {
+    bike.PlaceOnGround(at, facing);
+  }
+
+  CZL_AdjMap m_map;
+  CZL_SampledSpline m_splines[4];
+  CZL_SampledSpline* m_slots[4];
+  LinePlay m_play;
+};
+
+TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLapStopABikeAndAreDrawnWhereTheyMove) {
+  CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
+  std::vector<racetest::Rider> riders(4, racetest::Rider{CVehicleCfg::kFlagAI});
+  riders[0] = {CVehicleCfg::kFlagHuman, 0};
+  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+  settings->Track = CObjectId("SampleTrack");
+  settings->Weather = CObjectId("Cloudy");
+  settings->MaxRaceTime = -1.0f;
+  settings->MaxRaceExtraTime = -1.0f;
+  settings->GameMode = CObjectId("QuickRace");
+  racetest::LoadedRaceConfigs configs;
+  EXPECT_TRUE(configs.IsLoaded());
+  {
+    KIV::CEngine engine;
+    WorkingThread worker;
+    ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
+    Resources resources(&engine);
+    Ze_LoadingStep loading;
+    RaceConstruction::TransferStep transfer;
+    Ze_SetupStep setup;
+    Ze_RestorePhysicsPositionStep restore;
+    RaceConstruction::DestroyStep destroy;
+    RaceConstruction::RaceFactory factory;
+    factory.SetWorker(&worker);
+    factory.AddBuildStep(&loading);
+    factory.AddBuildStep(&transfer);
+    factory.AddBuildStep(&setup);
+    factory.AddDestroyStep(&restore);
+    factory.AddDestroyStep(&destroy);
+    auto* data = MemNew<RaceConstruction::RaceData>();
+    factory.SetupRaceData(RenderLib::WorldSelection(), *settings, &resources, CObjectId(), data);
+    data->m_iPriority = 200;
+    factory.Build(data);
+    ASSERT_TRUE(FramesUntil(engine, [&] { return data->m_bIsFinalized; }));
+    auto* race = dynamic_cast<CRace*>(data->m_pRace);
+    ASSERT_NE(race, nullptr);
+    race->OnWorldLoaded();
+    race->StartRace();
+    // The construction does not put the track's scene into the world yet: its objects are added
+    // here, registered as the world's collidable objects and bound again.
+    CGameWorld* world = data->m_pWorld;
+    ASSERT_NE(world, nullptr);
+    ResourceManagement::ResourcesManager pool;
+    ASSERT_TRUE(pool.Init(&engine, 8));
+    const KIV::uint64 handle = pool.GetOrLoadPack("Data\\Tracks\\SampleTrack\\SampleTrack.bin", true, false);
+    ASSERT_NE(handle, ResourceManagement::ResourcesManager::kInvalidHandle);
+    KIV::CResourcePack* pack = pool.AcquireResource(handle);
+    ASSERT_NE(pack, nullptr);
+    for (int i = 0; i < pack->GetObjects(0).GetCount(); ++i) world->GetObjects().AddObject(pack->GetObjects(0).GetAt(i));
+    world->SetupPhysicsObjects(nullptr);
+
+    PhysicsSimulation* simulation = race->GetVehicleManager()->GetPhysicsSimulation();
+    ASSERT_NE(simulation, nullptr);
+    CollidableObjectManager* manager = simulation->GetCollidableObjectManager();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(simulation->SetupCollidables(*world, 0));
+    ASSERT_EQ(manager->GetProcessors().Count(), 2);
+    auto* staticProcessor = dynamic_cast<CollidableObjectsPoolProcessor*>(manager->GetProcessors()[0]);
+    auto* fixedProcessor = dynamic_cast<CollidableObjectsPoolProcessor*>(manager->GetProcessors()[1]);
+    ASSERT_NE(staticProcessor, nullptr);
+    ASSERT_NE(fixedProcessor, nullptr);
+    const CollidableObjectsPoolProcessor& statics = *staticProcessor;
+    const CollidableObjectsPoolProcessor& fixed = *fixedProcessor;
+    // 48 posts and 12 tyre stacks are static objects. The fence, the ramp and the start barrier are
+    // fixed; the billboard stands too far from the track; the wall and the rock name shapes made of
+    // their meshes' vertices, which the track's archive does not carry.
+    EXPECT_EQ(statics.GetInstanceCount(), 60);
+    EXPECT_EQ(fixed.GetInstanceCount(), 3);
+    EXPECT_EQ(Bound(fixed), (std::set<std::string>{"SideFence", "InfieldRamp", "StartBarrier"}));
+    EXPECT_EQ(Bound(statics).size(), static_cast<size_t>(kStaticPool));
+
+    CZL_BaseVehicle* human = race->GetVehicleManager()->FindFirstLocalVehicle();
+    ASSERT_NE(human, nullptr);
+    CZL_PhysicsComponent* bike = human->GetPhysicsComponent();
+    ASSERT_NE(bike, nullptr);
+    ASSERT_EQ(simulation->GetListener(), bike);
+
+    // Round the lap from the grid in hops of three samples (7.5 m): the window keeps 24 bodies, all
+    // within half the window's reach of the bike, and the post or stack nearest the bike always has one.
+    const CZL_SampledSpline& main = m_splines[0];
+    const float reach = 0.5f * kStaticPool * main.Length / 60.0f + 20.0f;
+    const int first = static_cast<int>(main.FindNearestSample(BodyPosition(*bike->GetPhysicsObject())) - main.GetSample(0));
+    std::set<std::string> everBound;
+    for (int hop = 0; hop * 3 < main.SampleCount; ++hop) {
+      SCOPED_TRACE(hop);
+      const CZL_SplineInfo* sample = main.GetSample((first + hop * 3) % main.SampleCount);
+      ASSERT_NE(sample, nullptr);
+      Place(*bike, {sample->Point.x, sample->Point.y + 0.5f, sample->Point.z}, sample->Tangent);
+      RaceFrames(*race, engine, 2);
+      const KIV::GVector3 at = BodyPosition(*bike->GetPhysicsObject());
+      const std::set<std::string> bound = Bound(statics);
+      ASSERT_EQ(bound.size(), static_cast<size_t>(kStaticPool));
+      float nearest = 1e9f;
+      bool nearestBound = false;
+      for (int i = 0; i < statics.GetInstanceCount(); ++i) {
+        const CDeformableCollidableObj3d* object = statics.InstanceAtPosition(i).object;
+        ASSERT_NE(object, nullptr);
+        const KIV::GVector3 centre = collidables_math::WorldBoxCentre(*object);
+        const bool has = bound.count(NameOf(*object)) != 0;
+        if (has) {
+          EXPECT_LE(AlongLoop(centre, at), reach) << NameOf(*object);
+        }
+        const float away = collidables_math::Sub(centre, at).Length();
+        if (away < nearest) {
+          nearest = away;
+          nearestBound = has;
+        }
+      }
+      EXPECT_TRUE(nearestBound);
+      everBound.insert(bound.begin(), bound.end());
+    }
+    EXPECT_EQ(everBound.size(), 60u) << "every static object had a body at some point of the lap";
+
+    // A bike rolling at 8 m/s from the centre line straight at a tyre stack on the apron stops at it:
+    // without the stack's body it would roll on past the stack's centre to the track's border.
+    const CollidablePoolSlot* stack = nullptr;
+    for (int tries = 0; tries < 2 && stack == nullptr; ++tries) {
+      Place(*bike, {-36.0f, 1.5f, -65.0f}, {1.0f, 0.0f, 0.0f});
+      RaceFrames(*race, engine, 2);
+      stack = SlotOf(statics, "TyreStack01");
+    }
+    ASSERT_NE(stack, nullptr);
+    const KIV::GVector3 stackAt = BodyPosition(*stack->body);
+    Place(*bike, {stackAt.x, stackAt.y + 0.6f, stackAt.z + 6.0f}, {0.0f, 0.0f, -1.0f});
+    RaceFrames(*race, engine, 1);
+    bike->SetInitialSpeed(8.0f);
+    float closest = 1e9f;
+    for (int frame = 0; frame < 120; ++frame) {
+      RaceFrames(*race, engine, 1);
+      closest = std::fmin(closest, BodyPosition(*bike->GetPhysicsObject()).z - stackAt.z);
+    }
+    EXPECT_GT(closest, 0.5f) << "the bike's centre stayed short of the stack";
+
+    // The start barrier's body raised 1 m in the physics: drawn there once the engine's
+    // synchronisation point has run, not before.
+    const CollidablePoolSlot* barrier = SlotOf(fixed, "StartBarrier");
+    ASSERT_NE(barrier, nullptr);
+    ASSERT_TRUE(barrier->body->IsKinematic());
+    const float drawnBefore = barrier->object->GetCurrentTransform().m[3][1];
+    KIV::GVector3 p;
+    KIV::GQuaternion q;
+    barrier->body->GetTransform(p, q);
+    barrier->body->SetTransform({p.x, p.y + 1.0f, p.z}, q);
+    EXPECT_FLOAT_EQ(barrier->object->GetCurrentTransform().m[3][1], drawnBefore);
+    engine.GetThreadManager()->RunSyncPoint();
+    EXPECT_NEAR(barrier->object->GetCurrentTransform().m[3][1], drawnBefore + 1.0f, 1e-3f);
+
+    factory.Destroy(data);
+    ASSERT_TRUE(FramesUntil(engine, [&] { return !factory.IsDestroyRunning(); }));
+    EngineFrame(engine);
+    EXPECT_EQ(GetCurrentRace(), nullptr);
+    engine.GetThreadManager()->RunSyncPoint();
+    KIV::SafeRelease(pack);
+    pool.ReleaseResource(handle);
+  }
+  racetest::DeleteSettings(settings);
+}
+
+}  // namespace collidables_startup
+
+
+
+
