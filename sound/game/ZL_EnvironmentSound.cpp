@@ -106,6 +106,9 @@ void CZL_EnvironmentSound::Setup(int sampleIndex, CZL_SoundLib* library, float g
       }
     }
   }
+  // Ready once every variant has its sound; a sample without a template gives none and stays unready.
+  m_bIsReady = !m_variants.empty();
+  for (const Variant& v : m_variants) m_bIsReady = m_bIsReady && v.sound != nullptr;
   SetMaxGain(gain);
   SetFreq(frequency);
   SetLooping(minDelay <= 0.000001f && maxDelay <= 0.000001f && loops == kEndlessLoops);

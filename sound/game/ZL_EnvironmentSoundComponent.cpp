@@ -194,8 +194,9 @@ CZL_EnvironmentSoundComponent::~CZL_EnvironmentSoundComponent() {
     delete sound;
     sound = nullptr;
   }
+  // The world's objects keep their copies: their sounds go back before the library does.
   for (EnvironmentMovingSound*& sound : m_mobileSounds) {
-    delete sound;
+    if (sound != nullptr) sound->ReleaseSound();
     sound = nullptr;
   }
   if (m_pLibrary != nullptr) {
@@ -314,6 +315,16 @@ bool CZL_EnvironmentSoundComponent::AddMobileSound(EnvironmentMovingSound* sound
   for (EnvironmentMovingSound*& slot : m_mobileSounds) {
     if (slot == nullptr) {
       slot = sound;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CZL_EnvironmentSoundComponent::RemoveMobileSound(const EnvironmentMovingSound* sound) {
+  for (EnvironmentMovingSound*& slot : m_mobileSounds) {
+    if (slot != nullptr && slot == sound) {
+      slot = nullptr;
       return true;
     }
   }

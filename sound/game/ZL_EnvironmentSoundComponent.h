@@ -74,8 +74,10 @@ class CZL_EnvironmentSoundComponent {
   void ResetSounds();
   void Update(KIV::uint32 elapsedMs);
   void UpdateMobileSounds();
-  // Takes ownership of the sound when a slot is free.
+  // Plays the sound in the first free slot; the caller keeps it and removes it before freeing it.
   bool AddMobileSound(EnvironmentMovingSound* sound);
+  // Forgets the sound; false when it held none of the slots.
+  bool RemoveMobileSound(const EnvironmentMovingSound* sound);
   bool LoadMobileSoundSet(const char* fileName);
 
   const char* GetName() const { return m_name; }

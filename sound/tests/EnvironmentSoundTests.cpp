@@ -57,6 +57,11 @@ TEST_F(EnvironmentSoundTest, NumberedTemplatesAreVariantsInOrderAndTheGainFadesO
   for (int i = 0; i < 4; ++i) EXPECT_EQ(sound.GetSampleIndex(i), expected[i]) << i;
   EXPECT_EQ(sound.GetSampleIndex(4), -1);
   EXPECT_TRUE(sound.IsLooping()) << "no delays and endless loops";
+  EXPECT_TRUE(sound.IsReady());
+  CZL_EnvironmentSound none(&owner);
+  none.Setup(40, library, 1.0f, 1.0f, 50.0f, 10.0f, 0, {}, 0.0f, -1.0f, 11);
+  EXPECT_EQ(none.GetSoundCount(), 0);
+  EXPECT_FALSE(none.IsReady()) << "no template, no variants: the component skips it";
 
   struct Case {
     float distance, gain;
@@ -235,12 +240,16 @@ TEST_F(EnvironmentSoundTest, TrackDistancesTakeTheShortWayRoundAndMobileSoundsAr
   for (const Case& c : cases) {
     EXPECT_FLOAT_EQ(CZL_EnvironmentSoundComponent::TrackDistance(c.sound, c.vehicle, 1000.0f), c.distance) << c.sound;
   }
+  std::vector<EnvironmentMovingSound> sounds(CZL_EnvironmentSoundComponent::kMaxMobileSounds + 1);
   CZL_EnvironmentSoundComponent component(soundLib::CrowdProperties{});
   for (int i = 0; i < CZL_EnvironmentSoundComponent::kMaxMobileSounds; ++i) {
-    EXPECT_TRUE(component.AddMobileSound(new EnvironmentMovingSound)) << i;
+    EXPECT_TRUE(component.AddMobileSound(&sounds[static_cast<size_t>(i)])) << i;
   }
-  EnvironmentMovingSound eleventh;
-  EXPECT_FALSE(component.AddMobileSound(&eleventh));
+  EXPECT_FALSE(component.AddMobileSound(&sounds.back())) << "the eleventh";
+  EXPECT_FALSE(component.RemoveMobileSound(&sounds.back()));
+  EXPECT_TRUE(component.RemoveMobileSound(&sounds[3]));
+  EXPECT_TRUE(component.AddMobileSound(&sounds.back())) << "a freed slot";
+  for (const EnvironmentMovingSound& sound : sounds) component.RemoveMobileSound(&sound);
 }
 
 TEST_F(EnvironmentSoundTest, TheMobileSoundFileBesideTheScriptIsReadAndFoundByName) {
@@ -257,11 +266,23 @@ TEST_F(EnvironmentSoundTest, TheMobileSoundFileBesideTheScriptIsReadAndFoundByNa
   EXPECT_EQ(boat->iSoundIndex, 7);
   EXPECT_FLOAT_EQ(boat->fMaxDist, 80.0f);
   EXPECT_EQ(component.GetMobileSoundSet()->Find(CObjectId("Car")), nullptr);
-  // The world's copy takes a sound of its own.
-  auto* copy = new EnvironmentMovingSound(*boat);
-  copy->SetupSound(component.GetLibrary());
-  EXPECT_NE(copy->m_pSound, nullptr);
-  EXPECT_TRUE(component.AddMobileSound(copy));
+  // The world's copy takes a sound of its own; attached, the component plays it where the object is.
+  EnvironmentMovingSound copy(*boat);
+  EXPECT_EQ(copy.m_pSound, nullptr);
+  copy.SetupSound(component.GetLibrary());
+  ASSERT_NE(copy.m_pSound, nullptr);
+  copy.m_bEnabled = true;
+  copy.m_position = {3.0f, 0.0f, 4.0f};
+  EXPECT_TRUE(component.AddMobileSound(&copy));
+  component.Attach(true, nullptr);
+  component.UpdateMobileSounds();
+  EXPECT_TRUE(copy.m_pSound->IsPlaying());
+  EXPECT_TRUE(copy.m_pSound->IsLooping());
+  EXPECT_FLOAT_EQ(copy.m_pSound->GetMaxDist(), 80.0f);
+  component.Attach(false, nullptr);
+  component.UpdateMobileSounds();
+  EXPECT_FALSE(copy.m_pSound->IsPlaying()) << "a detached component stops it";
+  EXPECT_TRUE(component.RemoveMobileSound(&copy));
 }
 
 TEST_F(EnvironmentSoundTest, OnlyTheFirstHighlightedComponentGetsTheEnvironmentComponent) {

@@ -5,7 +5,6 @@
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/UpdateScheduler.h"
-#include "gamelib/world/GameWorldServices.h"
 #include "gamelib/world/ThreadWorldData.h"
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/core/Hash.h"
@@ -18,6 +17,8 @@
 #include "renderlib/RenderTargetManager.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/WorldScene.h"
+#include "sound/game/ZL_EnvironmentSoundComponent.h"
+#include "sound/game/ZL_SoundManager.h"
 
 namespace {
 
@@ -25,8 +26,6 @@ constexpr KIV::uint32 kClearAll = 7;           // target, depth and stencil
 constexpr KIV::uint32 kSingleTargetUsage = 8;  // the engine texture flag that asks for one target at a time
 
 namespace SC = RenderLib::SectionClass;
-
-GameWorldServices::IMobileSoundAccess* g_mobileSoundAccess = nullptr;
 
 // The world's clear targets: 0, 1, 2 (depth-stencil) and 6 of the render-target manager.
 constexpr int kClearTargetIndex[4] = {0, 1, 2, 6};
@@ -39,12 +38,13 @@ void GameWorldRotate(const float m[16], const float v[3], float out[3]) {
   for (int c = 0; c < 3; ++c) out[c] = v[0] * m[c] + v[1] * m[4 + c] + v[2] * m[8 + c];
 }
 
-}  // namespace
+// The environment component of the race's sounds, when there is one.
+CZL_EnvironmentSoundComponent* RaceEnvironmentSounds() {
+  CZL_SoundManager* sound = CZL_SoundManager::FindInstance();
+  return sound != nullptr ? sound->GetPooledEnvironment() : nullptr;
+}
 
-namespace GameWorldServices {
-IMobileSoundAccess* GetMobileSoundAccess() { return g_mobileSoundAccess; }
-void SetMobileSoundAccess(IMobileSoundAccess* access) { g_mobileSoundAccess = access; }
-}  // namespace GameWorldServices
+}  // namespace
 
 // ---- the render functions -----------------------------------------------------------------------
 
@@ -280,9 +280,11 @@ void CGameWorld::SetPhotoModeOnSections(bool value) {
 }
 
 void CGameWorld::DestroyMobileSounds() {
-  GameWorldServices::IMobileSoundAccess* sounds = GameWorldServices::GetMobileSoundAccess();
+  CZL_EnvironmentSoundComponent* environment = RaceEnvironmentSounds();
   for (MobileSound* sound : m_MobileSounds) {
-    if (sounds != nullptr && sound->instance != nullptr) sounds->DestroySoundInstance(sound->instance);
+    auto* copy = static_cast<EnvironmentMovingSound*>(sound->instance);
+    if (environment != nullptr) environment->RemoveMobileSound(copy);
+    delete copy;
     delete sound;
   }
   m_MobileSounds.clear();
@@ -290,21 +292,24 @@ void CGameWorld::DestroyMobileSounds() {
 
 void CGameWorld::CreateMobileSounds() {
   DestroyMobileSounds();
-  GameWorldServices::IMobileSoundAccess* sounds = GameWorldServices::GetMobileSoundAccess();
-  if (sounds == nullptr || !sounds->HasSoundLibrary()) return;
+  CZL_EnvironmentSoundComponent* environment = RaceEnvironmentSounds();
+  const EnvironmentMovingSoundSet* set = environment != nullptr ? environment->GetMobileSoundSet() : nullptr;
+  if (environment == nullptr || environment->GetLibrary() == nullptr || set == nullptr) return;
   KIV::TManager<KIV::CObject3d>& objects = GetObjects(0);
   for (int i = 0; i < objects.GetCount(); ++i) {
     auto* object = dynamic_cast<KIV::CObject3d*>(objects.GetObjectAt(i));
     if (object == nullptr) continue;
     const char* text = object->GetProperty("MobileSound");
     if (text == nullptr) continue;
-    void* instance = sounds->CreateSoundInstance(KIV::Hash64(text));
-    if (instance == nullptr) continue;
-    sounds->RegisterMobileSound(instance);  // not registered when all ten slots are taken
-    sounds->StartSound(instance);
+    const EnvironmentMovingSound* entry = set->Find(CObjectId(text));
+    if (entry == nullptr) continue;
+    auto* copy = new EnvironmentMovingSound(*entry);
+    environment->AddMobileSound(copy);  // not registered when all ten slots are taken
+    copy->SetupSound(environment->GetLibrary());
+    copy->m_bEnabled = true;
     auto* sound = new MobileSound;
     sound->object = object;
-    sound->instance = instance;
+    sound->instance = copy;
     m_MobileSounds.push_back(sound);
   }
 }
@@ -446,10 +451,11 @@ int CGameWorld::Update(float& time, float& frameTime) {
   if (!m_bLoaded) return 1;
   // 1. Mobile sounds from the game-side buffer.
   if (m_pThreadData != nullptr) {
-    GameWorldServices::IMobileSoundAccess* sounds = GameWorldServices::GetMobileSoundAccess();
     const KIV::uint32 game = m_pThreadData->GameIndex();
     for (MobileSound* sound : m_MobileSounds) {
-      if (sound->valid[game] && sounds != nullptr) sounds->SetSoundPosition(sound->instance, sound->position[game]);
+      if (!sound->valid[game]) continue;
+      const float* p = sound->position[game];
+      static_cast<EnvironmentMovingSound*>(sound->instance)->m_position = {p[0], p[1], p[2]};
     }
   }
   // 2. Cameras.

@@ -49,7 +49,7 @@ class CGameWorld : public RenderLib::Base3dWorld {
     KIV::CObject3d* object = nullptr;  // not owned
     bool valid[2] = {false, false};
     float position[2][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
-    void* instance = nullptr;  // owned copy of the sound entry
+    void* instance = nullptr;  // owned copy of the sound entry (an EnvironmentMovingSound)
   };
   struct CapsuleOccluder {
     bool enabled = false;

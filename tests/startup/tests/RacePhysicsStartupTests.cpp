@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "challenges/PhysicsSimulation.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/AbsRace/Race.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/NamedFloatTables.h"
@@ -50,7 +52,11 @@
 #include "sound/game/SoundInput.h"
 #include "sound/game/ZL_BackFireSound.h"
 #include "sound/game/VEK_CarEngineSound.h"
+#include "sound/game/CodriverVoiceManager.h"
 #include "sound/game/VEK_CarCollisionSoundsManager.h"
+#include "sound/game/VoiceMessage.h"
+#include "sound/game/ZL_EnvironmentSound.h"
+#include "sound/game/ZL_EnvironmentSoundComponent.h"
 #include "sound/game/VEK_CarWheelsSoundManager.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "sound/game/ZL_SoundManager.h"
@@ -169,7 +175,7 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
     if (m_attachComponents) {
       for (int i = 0; i < m_manager->GetVehicleCount(); ++i) m_manager->GetItem(i)->AttachComponents();
     }
-    if (m_setupSounds) m_manager->SetupSounds();
+    if (m_setupSounds) m_manager->SetupSounds(m_environmentScripts, &m_splines[0]);
     m_manager->StartRace(true, 0.0f);
   }
   void Step(int steps) {
@@ -190,6 +196,7 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
   std::unique_ptr<CZL_BaseVehicleManager> m_manager;
   bool m_attachComponents = false;
   bool m_setupSounds = false;
+  std::vector<std::string> m_environmentScripts;  // the track's, for the race sounds
 };
 
 TEST_F(RacePhysicsTest, TwentyTwoBikesStandOnTheirGridMarkersAndSettle) {
@@ -815,6 +822,84 @@ TEST_F(RaceTyreSoundTest, TheRollingSoundFollowsTheSurfaceAndALandingBumps) {
   Bike(0).PlaceAt({target.x - forward.x * 6.0f, target.y + 0.1f, target.z - forward.z * 6.0f}, forward, -1);
   Bike(0).SetInitialSpeed(15.0f);
   EXPECT_TRUE(Listen(*human, 60).impact);
+}
+
+// What the human hears of its surroundings and its co-driver over some frames.
+struct SurroundingsHearing {
+  bool crowd = false;        // the grandstand's crowd played
+  int windsPlaying = 0;      // wind loops playing on the last frame
+  bool startRemark = false;  // the co-driver's start remark played
+  bool crashRemark = false;
+};
+
+class RaceSurroundingsSoundTest : public RaceTyreSoundTest {
+ protected:
+  SurroundingsHearing Hear(CZL_SoundComponent& human, int frames) {
+    SurroundingsHearing heard;
+    const CZL_EnvironmentSoundComponent* environment = CZL_SoundManager::GetInstance()->GetPooledEnvironment();
+    for (int frame = 0; frame < frames; ++frame) {
+      StepPhysicsAndInputs();
+      StepSounds();
+      heard.windsPlaying = 0;
+      for (int i = 0; environment != nullptr && i < environment->GetSoundCount(); ++i) {
+        const CZL_EnvironmentSound* sound = environment->GetSound(i);
+        if (sound == nullptr || !sound->IsPlaying()) continue;
+        if (i == 0) heard.crowd = true;
+        if (sound->GetClassIdentity() == CZL_EnvironmentSound::GetMetadata() && sound->IsLooping()) ++heard.windsPlaying;
+      }
+      if (const CodriverVoiceManager* voice = human.GetCodriverVoice()) {
+        const VoiceMessage* current = voice->GetCurrentMessage();
+        if (current != nullptr && current->IsPlaying()) {
+          heard.startRemark = heard.startRemark || voice->GetCurrentKind() == kVoiceStart;
+          heard.crashRemark = heard.crashRemark || voice->GetCurrentKind() == kVoiceCrash;
+        }
+      }
+    }
+    return heard;
+  }
+  // The human's bike on the main line at the sample nearest the point.
+  void PlaceHumanNear(float x, float z) {
+    PlaceHuman(m_splines[0].IndexOf(m_splines[0].FindNearestSample({x, 0.0f, z})));
+    Bike(0).SetInitialSpeed(3.0f);
+  }
+};
+
+TEST_F(RaceSurroundingsSoundTest, TheCrowdAndTheLoopsPlayNearTheHumanAndTheCoDriverSpeaksAtTheStartAndAfterACrash) {
+  m_environmentScripts = {"Data\\Tracks\\SampleTrack\\SampleTrack.ens"};
+  CZL_SoundComponent* human = StartSoundRace(2);
+  ASSERT_NE(human, nullptr);
+  const CZL_EnvironmentSoundComponent* environment = CZL_SoundManager::GetInstance()->GetPooledEnvironment();
+  ASSERT_NE(environment, nullptr);
+  EXPECT_EQ(environment->GetSoundCount(), 20);
+  EXPECT_EQ(human->GetEnvironmentComponent(), environment);
+  ASSERT_NE(human->GetCodriverVoice(), nullptr) << "the highlighted human has the co-driver";
+  CRace race;
+  race.MakeCurrent();
+  race.RaceStarted = true;
+
+  // Beside the grandstand on the start straight.
+  PlaceHumanNear(0.0f, -65.0f);
+  const SurroundingsHearing start = Hear(*human, 60);
+  EXPECT_TRUE(environment->IsAttached());
+  EXPECT_EQ(environment->GetOwner(), human);
+  EXPECT_TRUE(start.crowd);
+  EXPECT_GT(start.windsPlaying, 0);
+  EXPECT_TRUE(start.startRemark);
+  // On the back straight the grandstand and the start straight's loops are far behind.
+  PlaceHumanNear(0.0f, 65.0f);
+  const SurroundingsHearing far = Hear(*human, 30);
+  EXPECT_FALSE(environment->GetSound(0)->IsPlaying());
+  EXPECT_FALSE(environment->GetSound(3)->IsPlaying()) << "the wind beside the grandstand";
+  EXPECT_GT(far.windsPlaying, 0) << "the back straight's own loops";
+  EXPECT_FALSE(far.startRemark) << "once a race";
+
+  // Into the other bike from 6 m behind.
+  const KIV::GVector3 target = Bike(1).m_reference.m_position;
+  const KIV::GVector3 forward = m_play.Forward(1);
+  Bike(0).PlaceAt({target.x - forward.x * 6.0f, target.y + 0.1f, target.z - forward.z * 6.0f}, forward, -1);
+  Bike(0).SetInitialSpeed(15.0f);
+  EXPECT_TRUE(Hear(*human, 90).crashRemark);
+  race.RaceStarted = false;
 }
 
 }  // namespace

@@ -155,7 +155,8 @@ TEST_F(SoundStartupTest, TheGameAudioReadsItsFilesAndTheMenuMusicReachesTheJukeb
   EXPECT_FLOAT_EQ(sound->GetCullPreset().m_cullRange, 200.0f);
   EXPECT_EQ(sound->GetCullPreset().m_maxCullVehicles, 10);
   EXPECT_TRUE(sound->GetCullPreset().m_cullHighlightedBased);
-  EXPECT_FALSE(sound->IsCodriverVoiceActive());
+  EXPECT_TRUE(sound->IsCodriverVoiceActive());
+  EXPECT_EQ(sound->GetCodriverVoiceScripts(), "Sfx\\Codriver\\VoiceScripts.xml");
   // Every group and channel the configuration names is one of the mixer's.
   CZL_Mixer* mixer = CZL_AudioManager::GetInstance()->GetMixer();
   const soundLib::SoundManagerChannelsGroupLink& links = config->SoundManagerChannelsGroupLink;
