@@ -20,6 +20,7 @@
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "kiv/core/Singleton.h"
+#include "physics/aids/AntilockBrakingSystem.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/data/WorldFactory.h"
 #include "physics/terrain/AdjMap.h"
@@ -91,7 +92,8 @@ float RaceDistance(CZL_BaseVehicle& vehicle) {
   return play != nullptr ? play->RaceDistance : 0.0f;
 }
 
-// The components configuration gives the road bike the road-bike AI; its riders wait on the grid,
+// The components configuration gives the road bike the road-bike AI and its physics model the
+// anti-lock brakes the riding aids switch; its riders wait on the grid,
 // leave on the lights and ride on along the track (the brake help of the sample tuning lets them:
 // with its interpolation bounds unset it brakes at any speed and the riders roll back).
 TEST_F(BikeAIRaceTest, SixRoadBikeRidersWaitOnTheGridAndRideOnAfterTheLights) {
@@ -100,7 +102,7 @@ TEST_F(BikeAIRaceTest, SixRoadBikeRidersWaitOnTheGridAndRideOnAfterTheLights) {
   CAbsRaceSettings* settings = racetest::MakeSettings(riders);
   for (int i = 0; i < kRiders; ++i) {
     settings->Partecipant[i]->Vehicle = CObjectId("VEH_STRADA_600");
-    settings->Partecipant[i]->PhysicsVehicleProperties = CObjectId("MX250");
+    settings->Partecipant[i]->PhysicsVehicleProperties = CObjectId("STRADA600");
   }
   settings->Track = CObjectId("SampleTrack");
   settings->GameMode = CObjectId("QuickRace");
@@ -131,6 +133,18 @@ TEST_F(BikeAIRaceTest, SixRoadBikeRidersWaitOnTheGridAndRideOnAfterTheLights) {
     race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
     race.Start("SampleTrack", true);
     race.ResetStateMachine();
+    for (int i = 0; i < kRiders; ++i) {
+      // The road set-up read over the sample bike's gives it anti-lock brakes on both wheels.
+      const CZL_PhysicsComponent* bike = vehicles->GetItem(i)->GetPhysicsComponent();
+      const auto* abs = dynamic_cast<const Physics::AntilockBrakingSystem*>(bike->FindElementById(CObjectId("ABS")));
+      ASSERT_NE(abs, nullptr) << i;
+      EXPECT_EQ(abs->GetControlledWheelCount(), 2);
+      // The riding aids hold it and give it back its setting after a stoppie.
+      const auto* ai = dynamic_cast<const CZL_BikeAIComponent*>(vehicles->GetItem(i)->GetAIComponent());
+      ASSERT_NE(ai, nullptr);
+      EXPECT_EQ(ai->GetABSElement(), abs);
+      EXPECT_TRUE(ai->GetABSDefault());
+    }
     for (int frame = 0; frame < 60 * 24; ++frame) {
       race.Update(kStep, kStep, 0.0f);
       race.RunScheduledFrame();
