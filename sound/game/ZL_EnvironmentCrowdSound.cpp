@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "genericlib/math/Ran0Random.h"
-#include "genericlib/meta/DescribeClass.h"
 #include "screens/common/CommonHelpers.h"
 #include "sound/game/SoundInput.h"
 #include "sound/game/SoundScript.h"
@@ -30,7 +29,7 @@ CZL_EnvironmentCrowdSound::~CZL_EnvironmentCrowdSound() {
   for (CZL_Sound*& sound : m_sounds) sound = nullptr;
 }
 
-const KIV::Metadata::Class* CZL_EnvironmentCrowdSound::GetClassIdentity() const { return GetMetadata(); }
+const ClassID CZL_EnvironmentCrowdSound::s_ClassID("EnvironmentCrowdSound", &CZL_EnvironmentSound::s_ClassID);
 
 int CZL_EnvironmentCrowdSound::GetSampleIndex(int i) const { return i >= 0 && i < 3 ? m_sampleIndices[i] : -1; }
 
@@ -261,9 +260,4 @@ void CZL_EnvironmentCrowdSound::Update(const KIV::GVector3& listenerVelocity, fl
     }
     sound->Update(elapsedMs, false);
   }
-}
-
-KIV::Metadata::Class* CZL_EnvironmentCrowdSound::GetMetadata() {
-  return DescribeClass<CZL_EnvironmentCrowdSound, kNotCreatable>(
-      {"EnvironmentCrowdSound", CZL_EnvironmentSound::GetMetadata()});
 }

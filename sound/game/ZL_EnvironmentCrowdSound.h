@@ -14,7 +14,7 @@ class CZL_EnvironmentCrowdSound : public CZL_EnvironmentSound {
   CZL_EnvironmentCrowdSound(CZL_EnvironmentSoundComponent* owner, const soundLib::CrowdProperties& properties);
   ~CZL_EnvironmentCrowdSound() override;
 
-  const KIV::Metadata::Class* GetClassIdentity() const override;
+  const ClassID& GetClassIdentity() const override { return s_ClassID; }
   int GetSoundCount() const override { return 3; }
   int GetSampleIndex(int i) const override;
   CZL_Sound* GetSound(int i) const override;
@@ -53,7 +53,7 @@ class CZL_EnvironmentCrowdSound : public CZL_EnvironmentSound {
   int GetRandomLevel() const { return m_randomLevel; }
   bool IsSpotPlayed() const { return m_bSpotPlayed; }
 
-  static KIV::Metadata::Class* GetMetadata();
+  static const ClassID s_ClassID;
 
  private:
   // The owner's race context and its fifth vehicle flag; false without a component, owner or input.

@@ -35,7 +35,7 @@ CZL_EnvironmentSound::CZL_EnvironmentSound(CZL_EnvironmentSoundComponent* owner)
 
 CZL_EnvironmentSound::~CZL_EnvironmentSound() = default;
 
-const KIV::Metadata::Class* CZL_EnvironmentSound::GetClassIdentity() const { return GetMetadata(); }
+const ClassID CZL_EnvironmentSound::s_ClassID("EnvironmentSound", nullptr);
 
 int CZL_EnvironmentSound::GetSoundCount() const { return static_cast<int>(m_variants.size()); }
 

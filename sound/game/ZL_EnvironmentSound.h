@@ -4,6 +4,7 @@
 // The environment sound component starts, updates and stops it.
 #include <vector>
 
+#include "genericlib/ClassID.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/Types.h"
 
@@ -25,7 +26,7 @@ class CZL_EnvironmentSound {
   CZL_EnvironmentSound(const CZL_EnvironmentSound&) = delete;
   CZL_EnvironmentSound& operator=(const CZL_EnvironmentSound&) = delete;
 
-  virtual const KIV::Metadata::Class* GetClassIdentity() const;
+  virtual const ClassID& GetClassIdentity() const { return s_ClassID; }
   virtual int GetSoundCount() const;
   virtual int GetSampleIndex(int i) const;
   virtual CZL_Sound* GetSound(int i) const;
@@ -101,6 +102,7 @@ class CZL_EnvironmentSound {
   static void ResetDelayGenerator();
 
   static KIV::Metadata::Class* GetMetadata();
+  static const ClassID s_ClassID;
 
  protected:
   // A sound of a library template, a 3D one with the sound's range (min MaxDist, max twice that); null

@@ -178,7 +178,6 @@ KIV::Metadata::Class* EnvironmentMovingSoundSet::GetMetadata() {
 // Built before the program's entry, with the other sound classes.
 static const KIV::Metadata::Class* const g_forcedEnvironmentClasses[] = {
     CZL_EnvironmentSound::GetMetadata(),
-    CZL_EnvironmentCrowdSound::GetMetadata(),
     EnvironmentMovingSound::GetMetadata(),
     EnvironmentMovingSoundSet::GetMetadata(),
 };

@@ -225,8 +225,10 @@ TEST_F(EnvironmentSoundTest, ScriptsPastThreeHundredSoundsFailWithoutWritingPast
   CZL_EnvironmentSoundComponent full(soundLib::CrowdProperties{});
   ASSERT_TRUE(full.ReadScript({"A.ens", "C.ens"}, nullptr, false));
   EXPECT_EQ(full.GetSoundCount(), 300);
-  EXPECT_EQ(full.GetSound(299)->GetClassIdentity(), CZL_EnvironmentCrowdSound::GetMetadata());
-  EXPECT_EQ(full.GetSound(0)->GetClassIdentity(), CZL_EnvironmentSound::GetMetadata());
+  EXPECT_EQ(&full.GetSound(299)->GetClassIdentity(), &CZL_EnvironmentCrowdSound::s_ClassID);
+  EXPECT_TRUE(full.GetSound(299)->GetClassIdentity().IsA(CObjectId("EnvironmentSound"))) << "a crowd is an environment sound";
+  EXPECT_EQ(&full.GetSound(0)->GetClassIdentity(), &CZL_EnvironmentSound::s_ClassID);
+  EXPECT_FALSE(full.GetSound(0)->GetClassIdentity().IsA(CObjectId("EnvironmentCrowdSound")));
   EXPECT_EQ(full.GetSound(0)->GetSoundCount(), 4);
   CZL_EnvironmentSoundComponent missing(soundLib::CrowdProperties{});
   EXPECT_FALSE(missing.ReadScript({"Missing.ens"}, nullptr, false));

@@ -845,7 +845,7 @@ class RaceSurroundingsSoundTest : public RaceTyreSoundTest {
         const CZL_EnvironmentSound* sound = environment->GetSound(i);
         if (sound == nullptr || !sound->IsPlaying()) continue;
         if (i == 0) heard.crowd = true;
-        if (sound->GetClassIdentity() == CZL_EnvironmentSound::GetMetadata() && sound->IsLooping()) ++heard.windsPlaying;
+        if (&sound->GetClassIdentity() == &CZL_EnvironmentSound::s_ClassID && sound->IsLooping()) ++heard.windsPlaying;
       }
       if (const CodriverVoiceManager* voice = human.GetCodriverVoice()) {
         const VoiceMessage* current = voice->GetCurrentMessage();
