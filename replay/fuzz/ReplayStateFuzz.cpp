@@ -5,11 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "replay/ConstantFrameRateElement.h"
 #include "replay/RecordableState.h"
-#include "replay/RecordingPolicy.h"
 #include "replay/StateBuffer.h"
-#include "replay/VariableFrameRateElement.h"
 #include "replay/tests/ReplayTestSupport.h"
 
 namespace {
@@ -27,32 +24,6 @@ void FuzzStateRead(const uint8_t* data, size_t size) {
   if (state.GetSize() < 4 || state.GetSize() > 64 || (!ok && state.GetSize() != 4)) __builtin_trap();
 }
 
-void Exercise(Replay::ReplayElement& element, const uint8_t* data, size_t size, bool overwrite) {
-  element.SetOverwritable(overwrite);
-  replaytest::MemoryInput input(data, size);
-  element.Load(input);
-  const KIV::uint32 first = element.GetFirst();
-  const KIV::uint32 last = element.GetLast();
-  for (KIV::uint32 frame : {first, first + 1, (first + last) / 2, last, last + 1, 0u, 0xFFFFFFFFu}) {
-    element.PlayFrame(frame);
-    element.StepBack(frame);
-    element.PlayAt(frame, 0.5f);
-    element.StepBackAt(frame, 0.5f);
-    element.Seek(frame);
-  }
-  replaytest::MemoryOutput out;
-  element.Save(out);
-  element.SetRecordFrame((first + last) / 2);
-  element.Record(last + 1);
-}
-
-class FuzzAlwaysPolicy : public Replay::RecordingPolicy {
- public:
-  void Update(const FrameRecord&) override {}
-  bool ShouldRecord() override { return true; }
-  void Reset() override {}
-};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -64,22 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   recordable.SetInterpolate((choice & 0x10) != 0);
   recordable.m_cumulative = (choice & 0x20) != 0;
   const bool overwrite = (choice & 0x40) != 0;
-  switch (choice % 3) {
-    case 0:
-      FuzzStateRead(data, size);
-      break;
-    case 1: {
-      Replay::ConstantFrameRateElement* element = Replay::ConstantFrameRateElement::Create(&recordable, 6, true, 3);
-      if (element != nullptr) Exercise(*element, data, size, overwrite);
-      MemDeleteTagged(element, 0, "", 0, "");
-      break;
-    }
-    default: {
-      FuzzAlwaysPolicy policy;
-      Replay::VariableFrameRateElement element(&recordable, 6, true, &policy, (choice & 0x80) ? &policy : nullptr);
-      Exercise(element, data, size, overwrite);
-      break;
-    }
+  if (choice % 3 == 0) {
+    FuzzStateRead(data, size);
+  } else {
+    replaytest::PlayLoadedSnapshotIn(recordable, choice % 3 == 2, (choice & 0x80) != 0, data, size, overwrite, [] {});
   }
   return 0;
 }

@@ -14,17 +14,6 @@
 #include "replay/VariableFrameRateElement.h"
 #include "replay/tests/ReplayTestSupport.h"
 
-namespace {
-
-class StreamFuzzPolicy : public Replay::RecordingPolicy {
- public:
-  void Update(const FrameRecord&) override {}
-  bool ShouldRecord() override { return true; }
-  void Reset() override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool started = [] {
     fuzzsupport::StartFileLayer();
@@ -35,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
 
   replaytest::PoseReplay recordable(600, 40);
-  StreamFuzzPolicy policy;
+  replaytest::AlwaysPolicy policy;
   Replay::ConstantFrameRateElement* constant = Replay::ConstantFrameRateElement::Create(&recordable, 6, true, 2);
   Replay::VariableFrameRateElement variable(&recordable, 6, true, &policy, nullptr);
   Replay::RunLengthReplayElement runs(&recordable, 6, true, nullptr);

@@ -60,13 +60,6 @@ class SwitchPolicy : public Replay::RecordingPolicy {
   std::vector<KIV::uint32> m_seen;
 };
 
-class AlwaysPolicy : public Replay::RecordingPolicy {
- public:
-  void Update(const FrameRecord&) override {}
-  bool ShouldRecord() override { return true; }
-  void Reset() override {}
-};
-
 }  // namespace
 
 TEST(ConstantElementTest, IntervalFourStoresFramesOneFiveNineAndBlendsBetweenThem) {
@@ -237,7 +230,7 @@ TEST(ReplayElementTest, ApplySamplesWithEqualFramesAppliesThatOneStateThroughThe
 
 TEST(VariableElementTest, EveryFrameWithoutExtractionStoresEachFrame) {
   PoseReplay recordable(4000, 64);
-  AlwaysPolicy always;
+  replaytest::AlwaysPolicy always;
   VariableFrameRateElement element(&recordable, 8, true, &always, nullptr);
   RecordFrames(element, recordable, 1, 5);
   EXPECT_EQ(StoredFrames(element, recordable), (std::vector<KIV::uint32>{1, 2, 3, 4, 5}));
@@ -272,7 +265,7 @@ TEST(VariableElementTest, ACandidateCapturedAtTenAndCommittedAtFourteenIsStoredW
 
 TEST(VariableElementTest, AFullBufferRefusesAndStepsLastBack) {
   PoseReplay recordable(4000, 64);
-  AlwaysPolicy always;
+  replaytest::AlwaysPolicy always;
   VariableFrameRateElement element(&recordable, 2, true, &always, nullptr);
   RecordFrames(element, recordable, 1, 2);
   recordable.ShowFrame(3);
@@ -355,7 +348,7 @@ TEST(VariableElementTest, FindSlotByFrameAfterTheRingWrapped) {
 
 TEST(VariableElementTest, SwapStateBufferSizesTheFrameTable) {
   PoseReplay recordable(4000, 64);
-  AlwaysPolicy always;
+  replaytest::AlwaysPolicy always;
   VariableFrameRateElement owner(&recordable, 6, true, &always, nullptr);
   VariableFrameRateElement borrower(&recordable, 0, false, &always, nullptr);
   EXPECT_FALSE(borrower.HasStateBuffer());
@@ -481,7 +474,7 @@ TEST(ReplayElementTest, RecordingAndPlayingAThousandFramesAllocatesNothing) {
   recordable.SetInterpolate(true);
   ElementPtr constant = MakeConstant(recordable, 40, 2);
   constant->SetOverwritable(true);
-  AlwaysPolicy always;
+  replaytest::AlwaysPolicy always;
   VariableFrameRateElement variable(&recordable, 40, true, &always, nullptr);
   variable.SetOverwritable(true);
   KIV::MemStatistics before, after;

@@ -1,14 +1,19 @@
 #pragma once
-// Test support of the replay tests and fuzz target: byte streams over memory, and a small raw-data
+// Test support of the replay tests and fuzz targets: byte streams over memory, a small raw-data
 // recordable over a record of the test's own (three reals and a counter) that writes, reads and blends
-// itself and counts what the element asked of it.
+// itself and counts what the element asked of it, a policy that records every frame, and the run of
+// an element over a snapshot read from random bytes.
 #include <cstring>
 #include <vector>
 
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/files/Streams.h"
 #include "net/BitStream.h"
+#include "replay/ConstantFrameRateElement.h"
 #include "replay/Recordable.h"
+#include "replay/RecordingPolicy.h"
+#include "replay/ReplayElement.h"
+#include "replay/VariableFrameRateElement.h"
 
 namespace replaytest {
 
@@ -118,5 +123,54 @@ class PoseReplay : public Replay::RawDataReplay {
   bool m_lastForward = false;
   std::vector<KIV::uint32> m_sequence;
 };
+
+// Records every frame.
+class AlwaysPolicy : public Replay::RecordingPolicy {
+ public:
+  void Update(const FrameRecord&) override {}
+  bool ShouldRecord() override { return true; }
+  void Reset() override {}
+};
+
+// Loads the element's snapshot from the bytes, plays, steps back, blends and seeks at its first, last
+// and middle frames, one past either end and the extremes, calling check() after each, then saves it
+// and records again from the middle.
+template <class Check>
+void PlayLoadedSnapshot(Replay::ReplayElement& element, const void* data, size_t size, bool overwrite, Check check) {
+  element.SetOverwritable(overwrite);
+  MemoryInput input(data, size);
+  element.Load(input);
+  const KIV::uint32 first = element.GetFirst();
+  const KIV::uint32 last = element.GetLast();
+  for (KIV::uint32 frame : {first, first + 1, (first + last) / 2, last, last + 1, 0u, 0xFFFFFFFFu}) {
+    element.PlayFrame(frame);
+    element.StepBack(frame);
+    element.PlayAt(frame, 0.5f);
+    element.StepBackAt(frame, 0.5f);
+    element.Seek(frame);
+    check();
+  }
+  MemoryOutput out;
+  element.Save(out);
+  element.SetRecordFrame((first + last) / 2);
+  element.Record(last + 1);
+}
+
+// The snapshot played in an element of six slots over the recordable: a constant frame rate one of
+// interval 3, or (variable) a variable frame rate one that records every frame and, with extract,
+// extracts every frame too.
+template <class Check>
+void PlayLoadedSnapshotIn(Replay::Recordable& recordable, bool variable, bool extract, const void* data, size_t size,
+                          bool overwrite, Check check) {
+  if (!variable) {
+    Replay::ConstantFrameRateElement* element = Replay::ConstantFrameRateElement::Create(&recordable, 6, true, 3);
+    if (element != nullptr) PlayLoadedSnapshot(*element, data, size, overwrite, check);
+    MemDeleteTagged(element, 0, "", 0, "");
+    return;
+  }
+  AlwaysPolicy policy;
+  Replay::VariableFrameRateElement element(&recordable, 6, true, &policy, extract ? &policy : nullptr);
+  PlayLoadedSnapshot(element, data, size, overwrite, check);
+}
 
 }  // namespace replaytest
