@@ -2,7 +2,8 @@
 // a pad in and holds its right trigger, the pad's controller script of the game folder binds it to
 // the race's accelerate action, the race reads its game actions into the human bike's input
 // peripheral, and the Brask handlebar handler of the player tuning rides the bike off its grid
-// place on the physics. The pad rumbles to the terrain while the bike rides, and a pause stops it.
+// place on the physics. The pad rumbles to the terrain while the bike rides, a wall hit turns its
+// motors with the wall effect, and a pause stops them.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/config/NamedFloatTables.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelibs/resources/SceneFileTable.h"
@@ -24,6 +27,7 @@
 #include "kiv/input/InputManager.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/data/WorldFactory.h"
+#include "physics/pilot/CollisionInfo.h"
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "screens/common/CommonHelpers.h"
@@ -31,6 +35,7 @@
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/VehicleServices.h"
+#include "vehicle/feedback/RumbleManager.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/input/BraskHandlebarInputHandler.h"
@@ -168,8 +173,49 @@ TEST_F(PadRaceTest, AScriptedPadRidesTheHumanBikeOffItsGridPlaceThroughTheRacesI
     const KIV::GVector3& end = bike->m_reference.m_position;
     EXPECT_GT(std::hypot(end.x - grid.x, end.z - grid.z), 10.0f) << "the bike rode off its grid place";
     EXPECT_GT(bike->m_reference.GetAxis(1).y, 0.8f) << "upright";
-    // The pad rumbled while the bike rode; a pause stops its motors.
+    // The pad rumbled while the bike rode.
     EXPECT_GT(motorCalls, 0u);
+    // A wall hit at 60 km/h, as the physics world reports it to the bike: the next frames start the
+    // "WallColli" effect on the pad and its motors turn.
+    auto* play = dynamic_cast<CZL_PlayComponent*>(vehicle->GetPlayComponent());
+    ASSERT_NE(play, nullptr);
+    // A pad plays three effects at a time and a new one finds no room while all three run: the
+    // hit comes on a frame after one of them has ended.
+    const auto channelFree = [&] {
+      for (int c = 0; c < 3; ++c) {
+        const CRumbleManager::Channel* channel = play->m_Rumble.GetManager().GetChannel(0, c);
+        if (channel != nullptr && !channel->m_bActive) return true;
+      }
+      return false;
+    };
+    KIV::uint32 frame = 601;
+    for (; frame < 720 && !channelFree(); ++frame) {
+      Input().BeginFrame(frame, kStep);
+      race.UpdateInputs();
+      race.RunScheduledFrame();
+      race.Update(kStep, kStep, 0.0f);
+    }
+    ASSERT_TRUE(channelFree());
+    Physics::CollisionInfo hit;
+    const KIV::GVector3 f = bike->m_reference.GetAxis(2);
+    hit.Set(KIV::GVector3{0.0f, 0.5f, 1.0f}, bike->m_reference.m_position, KIV::GVector3{f.x * 16.7f, f.y * 16.7f, f.z * 16.7f},
+            KIV::GVector3{-f.x, -f.y, -f.z},
+            bike->m_reference.m_mass * 60.0f / 3.6f, 0, Physics::NoCollisionMaterial(), nullptr, nullptr);
+    bike->GetCollisionAccumulator().OnCollision(hit);
+    bool wallEffect = false;
+    for (const KIV::uint32 hitFrame = frame; frame <= hitFrame + 3; ++frame) {
+      Input().BeginFrame(frame, kStep);
+      race.UpdateInputs();
+      race.RunScheduledFrame();
+      race.Update(kStep, kStep, 0.0f);
+      for (int c = 0; c < 3; ++c) {
+        const CRumbleManager::Channel* channel = play->m_Rumble.GetManager().GetChannel(0, c);
+        wallEffect = wallEffect || (channel != nullptr && channel->m_bActive && channel->m_table == RumbleEffectIds::kWallColli);
+      }
+    }
+    EXPECT_TRUE(wallEffect);
+    EXPECT_GT(Input().GetMotorState(0).m_values[0], 0.5f);
+    // A pause stops the pad's motors.
     race.StandBy = true;
     race.Update(kStep, kStep, 0.0f);
     const KIV::CInputManager::SMotorState motors = Input().GetMotorState(0);
