@@ -235,6 +235,51 @@ TEST_F(EnvironmentSoundTest, ScriptsPastThreeHundredSoundsFailWithoutWritingPast
   EXPECT_FALSE(missing.ReadScript({""}, nullptr, false));
 }
 
+TEST_F(EnvironmentSoundTest, DetachingStopsEverySoundOnceAndTrackDistancesComeFromTheOwnersPlace) {
+  // A loop at the listener and a loop heard by its distance along the track (track position 0).
+  Write("Two.ens", "TXT0\n0\niEnvSoundsNumber 2\nszLibFileName Sfx\\Env\nEndStruct\n"
+                   "0\niSoundIndex 3\nvPosition 0 0 0\nfMaxDist 50\nfMinDist 10\nfFreq 1\nfGain 1\n"
+                   "iLoopsNumber 11\niDelay 0\nfMaxDelay -1\niDistanceType 0\nszClassName EnvironmentSound\nEndStruct\n"
+                   "0\niSoundIndex 7\nvPosition 500 0 500\niDistanceType 1\nEndStruct\n");
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  CZL_SoundComponent* owner = sound->CreateSoundComponent(2);
+  CZL_EnvironmentSoundComponent environment(soundLib::CrowdProperties{});
+  ASSERT_TRUE(environment.ReadScript({"Two.ens"}, nullptr, false));
+  ASSERT_EQ(environment.GetSoundCount(), 2);
+  CZL_EnvironmentSound& here = *environment.GetSound(0);
+  CZL_EnvironmentSound& along = *environment.GetSound(1);
+  EXPECT_EQ(along.GetDistanceType(), 1) << "keys left out keep the previous struct's values";
+  EXPECT_FLOAT_EQ(along.GetMaxDist(), 50.0f);
+  SoundContextRecord context;
+  context.b = 990.0f;  // the owner's place on a track of 1000: 10 from the sound's
+  context.c = 1000.0f;
+  owner->GetInput()->SetContext(context);
+
+  environment.Update(16);
+  EXPECT_FALSE(here.IsPlaying()) << "no owner yet";
+  environment.Attach(true, owner);
+  environment.Update(16);
+  EXPECT_TRUE(here.IsPlaying());
+  EXPECT_TRUE(along.IsPlaying());
+  context.b = 500.0f;
+  owner->GetInput()->SetContext(context);
+  environment.Update(16);
+  EXPECT_FALSE(along.IsPlaying()) << "500 along the track is out of range";
+  EXPECT_TRUE(here.IsPlaying());
+
+  environment.Attach(false, owner);
+  environment.Update(16);
+  EXPECT_FALSE(here.IsPlaying()) << "detached: every sound stops";
+  here.GetSound(0)->Play();
+  environment.Update(16);
+  EXPECT_TRUE(here.GetSound(0)->IsPlaying()) << "once";
+  here.GetSound(0)->Stop();
+  environment.Attach(true, owner);
+  environment.Update(16);
+  EXPECT_TRUE(here.IsPlaying()) << "attached again, in range again";
+  sound->ReleaseVehicleSounds();
+}
+
 TEST_F(EnvironmentSoundTest, TrackDistancesTakeTheShortWayRoundAndMobileSoundsAreTen) {
   struct Case {
     float sound, vehicle, distance;
