@@ -8,7 +8,7 @@
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 
-class AI_Parameters;
+struct AI_Parameters;
 class CAbsRace;
 class CZL_AIComponent;
 class CZL_PlayManager;

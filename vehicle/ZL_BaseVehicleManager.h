@@ -7,6 +7,8 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 
+#include <string>
+
 namespace NET {
 class BitStream;
 }

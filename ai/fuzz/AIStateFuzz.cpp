@@ -1,7 +1,8 @@
 // Fuzz target: any bytes as the AI's part of a race snapshot: the AI manager's generator word, then the
-// state record of a motocross AI component (the base component's record followed by the motocross
-// fields) on a rider with a closed racing line and an open starting line. A read never crashes; the
-// component then runs one frame on the manager's generator and both records are written again.
+// state record of every motocross AI component of a two-rider field (the base component's record
+// followed by the motocross fields) on riders with a closed racing line and an open starting line. A
+// read never crashes; the components then run one frame on the manager's generator and every record
+// is written again.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -20,8 +21,8 @@ struct AIStateRig {
   AI_Parameters params;
   CZL_SampledSpline loop;
   CZL_SampledSpline start;
-  CZL_BaseVehicle vehicle;
-  CZL_PhysicsComponent physics{CObjectId("TB"), false};
+  CZL_BaseVehicle vehicle[2];
+  CZL_PhysicsComponent physics[2]{{CObjectId("TB"), false}, {CObjectId("TB"), false}};
 
   AIStateRig() {
     loop.Setup("AIGuidanceSpline", 0.0f, true);
@@ -36,8 +37,10 @@ struct AIStateRig {
     start.Allocate(20);
     for (int i = 0; i < 20; ++i) start.Sample[i].Point = {0.0f, 0.0f, 2.0f * float(i)};
     start.ComputeFrames();
-    vehicle.m_poPhysicsComponent = &physics;
-    physics.SetOwner(&vehicle);
+    for (int i = 0; i < 2; ++i) {
+      vehicle[i].m_poPhysicsComponent = &physics[i];
+      physics[i].SetOwner(&vehicle[i]);
+    }
   }
 };
 
@@ -45,20 +48,24 @@ struct AIStateRig {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static AIStateRig* rig = new AIStateRig();  // lives for the whole run
-  MotoXAIComponent component;
-  component.SetOwner(&rig->vehicle);
-  component.m_poAIParams = &rig->params;
+  MotoXAIComponent components[2];
   CZL_SampledSpline* splines[] = {&rig->loop, &rig->start};
-  component.Init(nullptr, splines, 2, nullptr, {0.0f, 0.0f, 0.0f});
+  CZL_PhysicsComponent* field[] = {&rig->physics[0], &rig->physics[1]};
+  for (int i = 0; i < 2; ++i) {
+    components[i].SetOwner(&rig->vehicle[i]);
+    components[i].m_poAIParams = &rig->params;
+    components[i].Init(nullptr, splines, 2, nullptr, {0.0f, 0.0f, 0.0f});
+    components[i].SetVehicles(field, 2, i);
+  }
   CZL_AIManager manager(1);
   NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(data, static_cast<KIV::uint32>(size));
   manager.ReadState(stream);
-  component.ReadState(stream);
-  component.Update(manager.GetRandom(), 1.0f / 60.0f);
-  NET::BitStream out = NET::BitStream::BitStreamSized(4096);
+  for (MotoXAIComponent& component : components) component.ReadState(stream);
+  for (MotoXAIComponent& component : components) component.Update(manager.GetRandom(), 1.0f / 60.0f);
+  NET::BitStream out = NET::BitStream::BitStreamSized(8192);
   manager.WriteState(out);
-  component.WriteState(out);
+  for (const MotoXAIComponent& component : components) component.WriteState(out);
   out.ReleaseHeapBuffer();
-  rig->physics.m_sInput.Clear();
+  for (CZL_PhysicsComponent& physics : rig->physics) physics.m_sInput.Clear();
   return 0;
 }
