@@ -150,6 +150,9 @@ class CZL_AIComponent : public GameObjectComponent {
   void SetInPitLane(bool inPitLane);
   bool IsInPitLane() const { return m_bInPitLane; }
   bool IsInBox() const { return m_bInBox; }
+  // Set when an elimination race takes the rider out.
+  void SetEliminated(bool eliminated) { m_bEliminated = eliminated; }
+  bool IsEliminated() const { return m_bEliminated; }
 
   // The throttle (0..127) that brings the vehicle up to v, fraction a of v being the ramp.
   int ThrottleFromSpeed(float a, float v) const;
@@ -320,6 +323,7 @@ class CZL_AIComponent : public GameObjectComponent {
   float m_fDecelerationCapacity = 1.0f;
   KIV::GVector3 m_vBoxSize;
   KIV::uint32 m_iBlockedCounter = 0;
+  bool m_bEliminated = false;
   KIV::uint32 m_iFrameCounter = 0;
   float m_fLastDistance = 0.0f;
   float m_fCoveredDistance = 0.0f;

@@ -8,6 +8,7 @@
 namespace Physics {
 
 class Object;
+class Wheel;
 struct CollisionInfo;
 
 // Tuning applied to a vehicle; one vehicle step done.
@@ -52,6 +53,9 @@ class VehicleCollisionsObserver {
   virtual void OnCollision(const CollisionInfo& collision) = 0;
   // Not raised by the vehicle model; left for observers that want a second notification.
   virtual void OnCollisionEnded(const CollisionInfo&) {}
+  // A wheel's terrain follower met a border of the track's drivable surface (observers of the
+  // vehicle's physics object only).
+  virtual void OnBorderCollision(const Wheel&) {}
 };
 
 class TyresCatalogObserver {

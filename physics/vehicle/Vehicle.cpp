@@ -106,6 +106,7 @@ Vehicle::Vehicle(const CObjectId& catalogId) : m_catalogId(catalogId) {
   m_reference.m_inverseInertia = {1.0f, 1.0f, 1.0f};
   m_reference.UpdateInertiaTensor();
   m_sInput.Clear();
+  m_sInputCopy.Clear();
   m_sData.fBrakeEfficiency = 1.0f;
   m_sData.fDistance = 0.0f;
   // The input handler reads the steering damage every step: no damage until the first repair.
@@ -520,6 +521,7 @@ void Vehicle::Translate(const KIV::GVector3& offset, const KIV::GVector3& forwar
 
 void Vehicle::ResetState() {
   m_sInput.Clear();
+  m_sInputCopy.Clear();
   m_sData.iRespawnTimer = 0;
   m_sData.iRandSeed = 0;
   m_fSlipstream = 1.0f;
@@ -675,6 +677,10 @@ void Vehicle::UpdateWheelContacts() {
     if (CollisionLib::TerrainFollower* follower = wheel.m_terrainFollower) {
       if (follower->MoveTo(q)) {
         // At the border of the map: the vehicle is pushed back inside.
+        if (m_physicsObject != nullptr) {
+          m_physicsObject->GetObserverPublisher().Notify(
+              [&](VehicleCollisionsObserver& observer) { observer.OnBorderCollision(wheel); });
+        }
         if (const Terrain* terrain = terrainOf(*follower)) contact.SetTerrain(terrain);
         contact.m_normal = follower->GetNormal();
         contact.m_positionNoBump = contact.m_positionBump = {q.x, follower->GetPosition().y, q.z};

@@ -225,6 +225,11 @@ class Vehicle : public IObject {
   // A rolling start: the body moving along its forward axis, every wheel spinning to match, the
   // engine in the gear for the drive tree's speed and the "Rider" element reset.
   void SetInitialSpeed(float speed);
+  // The driver's controls from the rider's input: m_sInput and the copy beside it.
+  void SetInput(const Input& input) {
+    m_sInput = input;
+    m_sInputCopy = input;
+  }
   // The "IsFallen" flag of the "Rider" element; false without one.
   bool IsRiderFallen() const;
   // The body at a new pose and velocity; every element hears how it was moved.
@@ -350,6 +355,7 @@ class Vehicle : public IObject {
   Wheel* m_steeringWheels[2] = {nullptr, nullptr};
   int m_numSteeringWheels = 0;
   Input m_sInput;                      // "m_sInput"
+  Input m_sInputCopy{};                // the last input set through SetInput (start-rating reads it)
   Properties* m_poProperties = nullptr;  // "m_poProperties", not owned
   VehicleProperties* m_catalogEntry = nullptr;  // not owned
   KIV::CGrowableArray<VehicleElement*> m_elements;  // "VehicleElement", owned

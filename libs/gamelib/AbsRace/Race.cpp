@@ -245,8 +245,8 @@ void CRace::LoadChangeZones() {
 
 void CRace::LoadHoleShotZones() {
   const MarkerSection* section = FindMarkerSection("HoleShot");
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  if (section != nullptr && play != nullptr) play->SetHoleShot(*this, *section);
+  CZL_PlayManager* play = section != nullptr ? CZL_PlayManager::OfRace(*this) : nullptr;
+  if (play != nullptr) play->SetHoleShotDistance(*section);
 }
 
 void CRace::LoadIgnorePaceNotesZones() {
@@ -280,7 +280,7 @@ void CRace::ProcessVehicleInput(int vehicleIndex) {
       if (action != nullptr) actions[slot] = static_cast<float>(action->m_iValue) / KIV::kInputFullValue;
     }
   }
-  physics->m_sInput = peripheral->Fill(actions, InputPeripheral::kActionSlots, GetLogicPeriod());
+  physics->SetInput(peripheral->Fill(actions, InputPeripheral::kActionSlots, GetLogicPeriod()));
 }
 
 void CRace::OnPause() {

@@ -26,6 +26,7 @@ class CZL_MotoXPlayComponent : public CZL_PlayComponent, public Physics::Vehicle
 
   const CZL_SampledSpline* GetStartingSpline() const { return m_pStartingSpline; }
   VehicleModifierList& GetModifiers() { return m_Modifiers; }
+  VehicleModifierList* GetModifierList() override { return &m_Modifiers; }
 
   static const KIV::uint64& GetStaticClassID();
   static KIV::Metadata::Class* GetMetadata();

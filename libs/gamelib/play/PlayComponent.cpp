@@ -10,6 +10,7 @@
 #include "ai/AIParameters.h"
 #include "gamelib/config/GameConfig.h"
 #include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/playelements/Respawn.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
@@ -531,17 +532,27 @@ void CZL_PlayComponent::UpdateTracking(const KIV::GVector3& position) {
 }
 
 void CZL_PlayComponent::UpdateMargins(const KIV::GVector3& position) {
+  ComputeMargins(position, false, m_fRightMargin, m_fLeftMargin);
+}
+
+bool CZL_PlayComponent::ComputeMargins(const KIV::GVector3& position, bool respawnBorders, float& right,
+                                       float& left) const {
   const CZL_SplineInfo* cur = m_Follower.GetCurrentSample();
   const CZL_SampledSpline* spline = m_Follower.GetSpline();
-  if (cur == nullptr || spline == nullptr) return;
+  if (cur == nullptr || spline == nullptr) return false;
   const CZL_SplineInfo* next = cur->GetNeighbour(*spline, 1);
   if (next == nullptr) next = cur;
   const float f = m_Follower.Fraction;
   const V3& side = m_Follower.GetSide();
   const float d = side.x * (position.x - cur->Point.x) + side.z * (position.z - cur->Point.z);
   const float h = m_pPhysics != nullptr ? m_pPhysics->m_fSideToCMDistance : 0.0f;
-  m_fRightMargin = cur->RightDistance + (next->RightDistance - cur->RightDistance) * f - h + d;
-  m_fLeftMargin = cur->LeftDistance + (next->LeftDistance - cur->LeftDistance) * f - h - d;
+  const float curRight = respawnBorders ? cur->RightRespawnDistance : cur->RightDistance;
+  const float nextRight = respawnBorders ? next->RightRespawnDistance : next->RightDistance;
+  const float curLeft = respawnBorders ? cur->LeftRespawnDistance : cur->LeftDistance;
+  const float nextLeft = respawnBorders ? next->LeftRespawnDistance : next->LeftDistance;
+  right = curRight + (nextRight - curRight) * f - h + d;
+  left = curLeft + (nextLeft - curLeft) * f - h - d;
+  return true;
 }
 
 void CZL_PlayComponent::UpdateSideDistance() {
@@ -726,7 +737,9 @@ void CZL_PlayComponent::FinalizeResults() {
   Results->fDistanceFromEnd = finished ? 0.0f : DistanceFromFinishLine;
   Results->fRealDistanceFromEnd = finished ? 0.0f : RealDistanceFromFinishLine;
   // The respawn rule records whether fast-forward was used; without it, it was not.
-  Results->bFastForwardUsed = false;
+  const PlayElement* respawn = FindPlayElement(CObjectId("Respawn"));
+  Results->bFastForwardUsed = respawn != nullptr && respawn->GetClassID() == Respawn::StaticClassID() &&
+                              static_cast<const Respawn*>(respawn)->IsFastForwardUsed();
   if (m_bPowerSlideBooked) Results->fSecondsPowerSlide += BookedSeconds(m_fPowerSlideTime);
   if (m_bWheelieBooked) Results->fSecondsWheelie += BookedSeconds(m_fWheelieTime);
   if (m_bStoppieBooked) Results->fSecondsStoppie += BookedSeconds(m_fStoppieTime);

@@ -27,6 +27,7 @@ class CZL_PhysicsComponent;
 class CZL_SampledSpline;
 class CZL_SplineInfo;
 class CZL_SplineLinkTable;
+class VehicleModifierList;
 struct GameConfigThresholds;
 
 // The compact per-vehicle race state that goes into the vehicle's state stream.
@@ -104,6 +105,8 @@ class CZL_PlayComponent : public GameObjectComponent,
   virtual void InitLaps();
   virtual void UpdateDistanceFromFinish() {}
   virtual void UpdateStartDistances() {}
+  // The vehicle's named modifiers, null for components without any.
+  virtual VehicleModifierList* GetModifierList() { return nullptr; }
 
   // ---- play elements ----
   PlayElement* FindPlayElement(const CObjectId& id) const;
@@ -177,6 +180,13 @@ class CZL_PlayComponent : public GameObjectComponent,
   int NumOpponentSlots() const { return m_iOpponentCount; }
   float GetRightMargin() const { return m_fRightMargin; }
   float GetLeftMargin() const { return m_fLeftMargin; }
+  void SetTrackMargins(float right, float left) {
+    m_fRightMargin = right;
+    m_fLeftMargin = left;
+  }
+  // The margins of position at the follower's place to the track borders, or with respawnBorders to
+  // the respawn borders; false (nothing written) without a current sample.
+  bool ComputeMargins(const KIV::GVector3& position, bool respawnBorders, float& right, float& left) const;
   PlayElement* GetWrongWayElement() const { return m_pWrongWayElement; }
   // The wrong-way element as a flag, or null.
   VehicleFlag* GetWrongWayFlag() const {

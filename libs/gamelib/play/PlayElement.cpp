@@ -2,7 +2,10 @@
 
 #include <cstddef>
 
+#include "gamelib/play/PlayComponent.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "physics/pilot/Rider.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 const CObjectId& PlayElement::Settings::StaticClassID() {
   static const CObjectId s_id("PlayElementSettings");
@@ -32,6 +35,22 @@ void PlayElement::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehic
 const CObjectId& PlayElement::GetId() const {
   static const CObjectId s_empty;
   return m_pParams != nullptr ? m_pParams->Id : s_empty;
+}
+
+bool PlayElement::IsHumanDriven() const {
+  return m_pVehicle != nullptr && (m_pVehicle->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
+}
+
+bool PlayElement::IsRemote() const {
+  return m_pVehicle != nullptr && (m_pVehicle->m_uiFlags & CZL_PhysicsComponent::kFlagRemote) != 0;
+}
+
+bool PlayElement::IsLocalHuman() const { return IsHumanDriven() && !IsRemote(); }
+
+int PlayElement::VehicleIndex() const { return m_pPlayComponent != nullptr ? m_pPlayComponent->VehicleIndex : -1; }
+
+bool PlayElement::IsRiderFallen() const {
+  return m_pVehicle != nullptr && m_pVehicle->Rider != nullptr && m_pVehicle->Rider->IsFallen();
 }
 
 // The records are polymorphic; g++ gives their member offsets with single inheritance.

@@ -88,6 +88,12 @@ class PlayElement {
                                                                                  : s_defaults;
   }
   const Settings* GetSettings() const { return m_pSettings; }
+  // The settings record as S when it is one, else null.
+  template <class S>
+  const S* SettingsAs() const {
+    return m_pSettings != nullptr && m_pSettings->GetClassID() == S::StaticClassID() ? static_cast<const S*>(m_pSettings)
+                                                                                     : nullptr;
+  }
 
   static const CObjectId& StaticClassID();
   static KIV::Metadata::Class* GetMetadata();
@@ -95,6 +101,16 @@ class PlayElement {
   bool Enabled = true;
 
  protected:
+  // The vehicle's control flags: driven by a person (here or on another machine), from another machine.
+  bool IsHumanDriven() const;
+  bool IsRemote() const;
+  // Human-driven and not remote.
+  bool IsLocalHuman() const;
+  // The play component's vehicle index, -1 without one.
+  int VehicleIndex() const;
+  // The vehicle's rider record has its fallen state set (false without a record).
+  bool IsRiderFallen() const;
+
   CZL_PlayComponent* m_pPlayComponent = nullptr;
   CZL_PhysicsComponent* m_pVehicle = nullptr;
   GameObjectComponent* m_pAIComponent = nullptr;

@@ -446,6 +446,14 @@ void CZL_PlayManager::SetChangeZones(const MarkerSection& points) {
   if (const CZL_SampledSpline* main = GetSpline(0)) m_ChangeZones.Build(*main, points);
 }
 
+void CZL_PlayManager::SetHoleShotDistance(const MarkerSection& section) {
+  const CZL_SampledSpline* main = GetSpline(0);
+  if (section.Point.IsEmpty() || main == nullptr) return;
+  CZL_CurveFollower follower;
+  follower.Attach(main, nullptr, section.Point[0].Position);
+  if (const CZL_SplineInfo* sample = follower.GetCurrentSample()) m_fHoleShotDistance = sample->EndDistance;
+}
+
 void CZL_PlayManager::InitStartDistances() {
   const CZL_SampledSpline* main = GetSpline(0);
   for (int i = 0; i < GetLoopCount(); ++i) {

@@ -91,6 +91,10 @@ class CZL_PlayManager : public CZL_GenericManager {
   void BuildJumpLists(const MarkerSection& points);
   const MarkerList* FindJumpList(const CObjectId& splineId) const;
   void BuildAutodriveZones(const MarkerSection& points);
+  // The hole-shot point from the section's first marker: the "EndDistance" of the main spline's
+  // sample there. Nothing changes without markers, main spline or sample.
+  void SetHoleShotDistance(const MarkerSection& section);
+  float GetHoleShotDistance() const { return m_fHoleShotDistance; }
   const AutodriveZoneList& GetAutodriveZones() const { return m_AutodriveZones; }
   // The stretches where computer riders may leave the change lines for the ideal line: the track's
   // "ChangeZone" points in pairs on the main spline (nothing without one).
@@ -133,6 +137,7 @@ class CZL_PlayManager : public CZL_GenericManager {
   bool m_bPlayHighlights = false;
   bool m_bAlreadyOptimizedSpline = false;
   KIV::int32 m_iNOfFinishLines = 1;
+  float m_fHoleShotDistance = 0.0f;  // from the end of the main spline
 
  private:
   void SortStandings(float* pairs);

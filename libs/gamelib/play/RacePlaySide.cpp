@@ -9,6 +9,7 @@
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/play/flags/FlagAISide.h"
 #include "gamelib/play/flags/VehicleFlag.h"
+#include "gamelib/playelements/PlayElementAISide.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/raceelements/RaceFlag.h"
 #include "gamelib/race/VehicleData.h"
@@ -36,6 +37,7 @@ void RacePlaySide::Install() {
   RaceServices::SetRacePlayAccess(&Instance());
   SetChallengePlayAccess(&Instance());
   FlagAISide::Install();
+  PlayElementAISide::Install();
 }
 
 // ---- vehicles

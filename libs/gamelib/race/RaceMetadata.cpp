@@ -58,6 +58,11 @@
 #include "gamelib/raceelements/RaceFlag.h"
 #include "gamelib/raceelements/VehiclePlacerRaceElements.h"
 #include "gamelib/play/flags/WrongWayFlag.h"
+#include "gamelib/playelements/BurningStart.h"
+#include "gamelib/playelements/Eliminator.h"
+#include "gamelib/playelements/HoleShot.h"
+#include "gamelib/playelements/Respawn.h"
+#include "gamelib/playelements/Stamina.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/ParticipantId.h"
 #include "gamelib/race/RaceSettings.h"
@@ -229,6 +234,29 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &BlackFlag::GetMetadata,
     &BlackAndWhiteFlag::Params::GetMetadata,
     &BlackAndWhiteFlag::GetMetadata,
+    &Respawn::Params::GetMetadata,
+    &Respawn::GetMetadata,
+    &OutOfTrackMessage::Params::GetMetadata,
+    &OutOfTrackMessage::GetMetadata,
+    &BurningStart::Params::GetMetadata,
+    &BurningStart::BurningStartEventParams::GetMetadata,
+    &BurningStart::GetMetadata,
+    &HoleShot::Params::GetMetadata,
+    &HoleShot::GetMetadata,
+    &RunningStart::Params::GetMetadata,
+    &RunningStart::GetMetadata,
+    &Stamina::Params::GetMetadata,
+    &Stamina::BonusParams::GetMetadata,
+    &StaminaSettings::GetMetadata,
+    &Stamina::GetMetadata,
+    &Skills::Params::GetMetadata,
+    &SkillsSettings::GetMetadata,
+    &Skills::GetMetadata,
+    &EliminatorSettings::EliminationTranche::GetMetadata,
+    &EliminatorSettings::GetMetadata,
+    &Eliminator::Params::GetMetadata,
+    &Eliminator::EliminationEventParams::GetMetadata,
+    &Eliminator::GetMetadata,
     &RaceFlag::Config::GetMetadata,
     &RaceFlag::GetMetadata,
     &ChequeredFlag::Config::GetMetadata,

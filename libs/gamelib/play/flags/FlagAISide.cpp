@@ -6,12 +6,10 @@
 #include "ai/MotoXAIComponent.h"
 #include "physics/splines/SampledSpline.h"
 
-namespace {
-CZL_AIComponent* AsAI(GameObjectComponent& component) {
+CZL_AIComponent* FlagAISide::AsAI(GameObjectComponent& component) {
   return component.IsOfKind(CZL_AIComponent::GetStaticClassID()) ? static_cast<CZL_AIComponent*>(&component)
                                                                   : nullptr;
 }
-}  // namespace
 
 FlagAISide& FlagAISide::Instance() {
   static FlagAISide s_instance;

@@ -4,10 +4,14 @@
 // place only inside respawn zones, which no track defines), so the flags use the AI's respawn request.
 #include "gamelib/play/flags/FlagAIAccess.h"
 
+class CZL_AIComponent;
+
 class FlagAISide : public IFlagAIAccess {
  public:
   static FlagAISide& Instance();
   static void Install();
+  // The component as an AI component, or null when it is none.
+  static CZL_AIComponent* AsAI(GameObjectComponent& component);
 
   bool IsInPits(GameObjectComponent& ai) override;
   bool IsInPitLane(GameObjectComponent& ai) override;

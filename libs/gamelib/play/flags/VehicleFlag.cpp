@@ -81,16 +81,6 @@ void VehicleFlag::RaiseIfEnabled() {
   if (Enabled) Raise();
 }
 
-int VehicleFlag::VehicleIndex() const { return m_pPlayComponent != nullptr ? m_pPlayComponent->VehicleIndex : -1; }
-
-bool VehicleFlag::IsHumanDriven() const {
-  return m_pVehicle != nullptr && (m_pVehicle->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
-}
-
-bool VehicleFlag::IsLocalHuman() const {
-  return IsHumanDriven() && (m_pVehicle->m_uiFlags & CZL_PhysicsComponent::kFlagRemote) == 0;
-}
-
 void VehicleFlag::FireVehicleEvent(EventRegistry::EventNode* node) const {
   if (node == nullptr) return;
   CAbsRace::VehicleEventParams params(VehicleIndex());

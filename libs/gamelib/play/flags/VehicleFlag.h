@@ -50,16 +50,12 @@ class VehicleFlag : public PlayElement {
   // Subscribes handler to path for this vehicle's events only.
   void SubscribeOwn(EventRegistry::AbstractHandler& handler, const char* path,
                     const KIV::Metadata::Class* paramClass) const;
-  // Human-driven and not remote.
-  bool IsLocalHuman() const;
-  bool IsHumanDriven() const;
   // Fires node (when declared) with the vehicle's event record.
   void FireVehicleEvent(EventRegistry::EventNode* node) const;
   // The confirmation rule for one Raised bit read back.
   void ApplyReadRaised(bool raised);
   // The race has started (false without a race).
   static bool RaceHasStarted();
-  int VehicleIndex() const;
 
   EventRegistry::EventNode* m_pRaisedEvent = nullptr;
   EventRegistry::EventNode* m_pLoweredEvent = nullptr;

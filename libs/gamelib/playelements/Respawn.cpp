@@ -1,0 +1,424 @@
+#include "gamelib/playelements/Respawn.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
+#include "gamelib/play/RacePlaySide.h"
+#include "gamelib/play/flags/FlagAIAccess.h"
+#include "gamelib/playelements/PlayElementAIAccess.h"
+#include "gamelib/race/RaceSettings.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "genericlib/qa/OfficialQAMode.h"
+#include "net/BitStream.h"
+#include "physics/data/CollisionCategoryTable.h"
+#include "physics/pilot/CollisionInfo.h"
+#include "physics/splines/SampledSpline.h"
+#include "physics/world/Object.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace {
+// The races here keep no out-of-bounds allowance: any track margin below 0 is out of bounds.
+constexpr float kOutOfBoundsDistance = 0.0f;
+constexpr float kUpsideDownDegrees = 85.0f;
+constexpr float kDegreesPerRadian = 57.2957763671875f;
+constexpr float kFastForwardAfterSeconds = 2.0f;
+constexpr int kFastForwardSamples = 5;
+
+// -1 unread, else the switch.
+int g_fastForwardSwitch = -1;
+
+// The QA switch of that name of section "CONFIG"; fallback outside the QA mode or without the key.
+bool QASwitch(const char* key, bool outsideQA, bool absent) {
+  if (!IsOfficialQAMode()) return outsideQA;
+  bool value = absent;
+  return QASettingsIni.GetBool("CONFIG", key, value) ? value : absent;
+}
+}  // namespace
+
+const CObjectId& Respawn::Params::StaticClassID() {
+  static const CObjectId s_id("RespawnParams");
+  return s_id;
+}
+
+PlayElement* Respawn::Params::CreateElement() const { return MemNew<Respawn>(); }
+
+const CObjectId& Respawn::StaticClassID() {
+  static const CObjectId s_id("Respawn");
+  return s_id;
+}
+
+void Respawn::ForgetFastForwardSwitchForTests() { g_fastForwardSwitch = -1; }
+
+Respawn::Respawn() : m_CollisionSubscription(this), m_RespawnSubscription(this) {}
+
+Respawn::~Respawn() {
+  m_CollisionSubscription.UnsubscribeAll();
+  m_RespawnSubscription.UnsubscribeAll();
+}
+
+void Respawn::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
+                   const PlayElement::Settings* settings, const PlayElement::Params* params) {
+  PlayElement::Init(component, vehicle, ai, settings, params);
+  m_CollisionSubscription.UnsubscribeAll();
+  m_RespawnSubscription.UnsubscribeAll();
+  if (m_pVehicle != nullptr) {
+    m_pVehicle->SubscribeObjectObserver(m_CollisionSubscription);
+    m_pVehicle->SubscribeRespawnObserver(m_RespawnSubscription);
+    m_pVehicle->RespawnFromStartPosition = Config().RespawnFromStartPosition;
+  }
+  const CAbsRace* race = GetCurrentRace();
+  m_pRaceSettings = race != nullptr ? race->GetSettings() : nullptr;
+  const CZL_PlayManager* play = CZL_PlayManager::GetCurrent();
+  m_bSeveralFinishLines = play != nullptr && play->m_iNOfFinishLines > 1;
+}
+
+bool Respawn::AllowVehicleCollision() const {
+  return m_pRaceSettings == nullptr || m_pRaceSettings->AllowVehicleCollision;
+}
+
+void Respawn::Reset() {
+  RespawnPressedTime = -1.0f;
+  m_fSlowSinceTime = -1.0f;
+  RespawnPressed_PrevFrame = false;
+  m_bFastForwardNotified = false;
+  m_bFastForwardUsed = false;
+  m_bRespawnCollision = false;
+  m_bFastForwardFirst = true;
+  m_iAfterFallStepCounter = 0;
+  m_fTimeInForbiddenZone = 0.0f;
+  m_bAfterRespawnCheck = false;
+  m_iAfterRespawnCheckSteps = 0;
+  if (g_fastForwardSwitch < 0) g_fastForwardSwitch = QASwitch("ENABLE_FAST_FORWARD", false, true) ? 1 : 0;
+  FastForward = g_fastForwardSwitch == 1;
+  if (m_pVehicle != nullptr) m_pVehicle->SetCollisionsBetweenVehicles(AllowVehicleCollision());
+}
+
+void Respawn::Notify(int code) const {
+  if (CAbsRace* race = GetCurrentRace()) race->Notify(code, 0);
+}
+
+void Respawn::RequestRespawn(int displacement) {
+  FlagAI::RequestRespawn(m_pAIComponent, m_pVehicle, nullptr, displacement);
+}
+
+void Respawn::RespawnByRider() {
+  if (IsHumanDriven()) {
+    RequestRespawn(Config().RespawnDisplacement);
+  } else if (m_pVehicle != nullptr) {
+    m_pVehicle->RespawnVehicleOnSpline(true, 0, nullptr, nullptr);
+  }
+}
+
+void Respawn::Update(float dt, CZL_BaseVehicle* const* vehicles, int count) {
+  if (m_pVehicle == nullptr || m_pPlayComponent == nullptr) return;
+  const Params& config = Config();
+  if (m_bRespawnCollision) {
+    const CZL_BaseVehicle* owner = m_pPlayComponent->GetVehicle();
+    m_pVehicle->ArmRespawnPush(owner != nullptr ? owner->GetDamageComponent() : nullptr,
+                               config.RespawnDamageMultiplier);
+    RespawnByRider();
+    m_bRespawnCollision = false;
+  }
+  if (config.EnableManualRespawn) UpdateManual();
+  if (config.EnableAutoRespawn && !m_bSeveralFinishLines) UpdateAutomatic(dt);
+  if (config.EnableFallRespawn) UpdateFall();
+  if (config.EnableUpsideDownRespawn) UpdateUpsideDown();
+  if (config.EnableAfterRespawnCheck) UpdateAfterRespawnCheck(vehicles, count);
+  if (config.EnableRespawnBorders) UpdateRespawnBorders();
+}
+
+void Respawn::UpdateManual() {
+  const Params& config = Config();
+  Physics::Vehicle::Input& input = m_pVehicle->m_sInput;
+  if (const CAbsRace* race = GetCurrentRace()) {
+    const int state = race->GetOldRaceState();
+    const bool waiting = state == ERaceState_BeforeSemaphore || state == ERaceState_WaitingRemotePlayers;
+    if (state == ERaceState_SemaphoreCounting || (race->IsOnlineRace() && waiting)) input.bRespawn = 0;
+  }
+  const bool down = input.bRespawn != 0;
+  const bool remote = IsRemote();
+  const float now = m_pPlayComponent->RaceTime;
+  if (down && !RespawnPressed_PrevFrame) RespawnPressedTime = remote ? -1.0f : now;
+  if (!down) {
+    if (m_fSlowSinceTime > 0.0f) Notify(kNotifyReleasedAfterCountdown);
+    RespawnPressedTime = -1.0f;
+    m_fSlowSinceTime = -1.0f;
+    m_bFastForwardNotified = false;
+  }
+  const bool slow = m_pVehicle->m_fSpeed < config.SpeedMax;
+  if (m_fSlowSinceTime < 0.0f && RespawnPressedTime > 0.0f && slow) {
+    m_fSlowSinceTime = remote ? -1.0f : now;
+    Notify(kNotifyCountdownStarted);
+  }
+  RespawnPressed_PrevFrame = down;
+  const float held = now - RespawnPressedTime;
+  if (!(RespawnPressedTime > 0.0f && held > config.PressingTime && (slow || FastForward))) {
+    m_bFastForwardFirst = true;
+    return;
+  }
+  if (!FastForward) {
+    RespawnPressedTime = -1.0f;
+    m_fSlowSinceTime = -1.0f;
+    if (!remote) Notify(kNotifyManualRespawn);
+    RequestRespawn(config.RespawnDisplacement);
+    return;
+  }
+  // Fast-forward (a testing aid): the held button keeps moving the bike along the track.
+  if (!m_bFastForwardNotified && !remote) {
+    Notify(kNotifyManualRespawn);
+    m_bFastForwardNotified = true;
+  }
+  int skip = 0;
+  if (held > kFastForwardAfterSeconds) {
+    m_bFastForwardUsed = true;
+    skip = kFastForwardSamples;
+  }
+  if (m_bFastForwardFirst || skip > 0) {
+    m_pVehicle->RespawnVehicleOnSpline(true, skip, nullptr,
+                                       PlayElementAI::FindSpline(m_pAIComponent, CZL_PlayComponent::GuidanceSplineId()));
+  }
+  m_bFastForwardFirst = false;
+}
+
+void Respawn::UpdateAutomatic(float dt) {
+  const Params& config = Config();
+  if (m_pPlayComponent->IsOutsideTrackEdges(-kOutOfBoundsDistance)) {
+    RespawnByRider();
+    return;
+  }
+  bool inZone =
+      m_pPlayComponent->DistanceFromFinishLine > m_pPlayComponent->StartPosDistanceFromFinish + config.RespawnForbiddenZone;
+  const CZL_SampledSpline* main = m_pPlayComponent->GetMainSpline();
+  if (inZone && main != nullptr && main->Closed) inZone = m_pPlayComponent->GetLap() < 1 && !m_bSeveralFinishLines;
+  const CAbsRace* race = GetCurrentRace();
+  const bool ended = race != nullptr && (race->EndRace || race->EndRaceInBox);
+  if (!inZone || ended) {
+    m_fTimeInForbiddenZone = 0.0f;
+    return;
+  }
+  m_fTimeInForbiddenZone += dt;
+  if (QASwitch("ENABLE_RESPAWN_FORBIDDEN_ZONE", true, true) && m_fTimeInForbiddenZone >= config.MinTimeInForbiddenZone) {
+    RequestRespawn(kForbiddenZoneDisplacement);
+  }
+}
+
+void Respawn::UpdateFall() {
+  if (m_pVehicle->Rider == nullptr) return;
+  m_iAfterFallStepCounter = IsRiderFallen() ? m_iAfterFallStepCounter + 1 : 0;
+  const float step = PlayElementAI::GetStepLength(m_pAIComponent);
+  if (!(step > 0.0f)) return;
+  const Params& config = Config();
+  const CVehicleCfg* cfg = m_pVehicle->GetConfig();
+  const bool computer = cfg != nullptr && cfg->IsAI();
+  const float limit = computer ? config.RespawnWaitTimeAI : config.RespawnWaitTime;
+  if (float(m_iAfterFallStepCounter) > limit / step) RequestRespawn(config.RespawnDisplacement);
+}
+
+void Respawn::UpdateUpsideDown() {
+  const bool blocked = PlayElementAI::IsBlockedLongerThan(m_pAIComponent, Config().RespawnUpsideDown);
+  if (blocked) PlayElementAI::ClearBlockedCounter(m_pAIComponent);
+  const KIV::GVector3& up = m_pVehicle->m_reference.GetAxis(1);
+  const float length = up.Length();
+  const float cosine = length > 0.0f ? std::clamp(up.y / length, -1.0f, 1.0f) : 1.0f;
+  const float tilt = std::acos(cosine) * kDegreesPerRadian;
+  KIV::uint32 airborne = 0;
+  for (KIV::uint32 i = 0; i < m_pVehicle->GetNumWheels(); ++i) airborne += m_pVehicle->GetWheel(i)->m_bOnGround ? 0 : 1;
+  if (std::fabs(tilt) > kUpsideDownDegrees && blocked && airborne >= 2) RequestRespawn(Config().RespawnDisplacement);
+}
+
+bool Respawn::IsNeighbourNear(CZL_BaseVehicle* const* vehicles, int count, int direction) const {
+  const Params& config = Config();
+  const int self = VehicleIndex();
+  const KIV::GVector3& here = m_pVehicle->m_reference.m_position;
+  const CZL_PlayComponent* current = m_pPlayComponent;
+  // Bounded by the vehicle count: links that never lead back here cannot loop.
+  for (int step = 0; step < count && current != nullptr; ++step) {
+    const int next = direction > 0 ? current->m_iVehicleAhead : current->m_iVehicleBehind;
+    if (next == self || next < 0 || next >= count || vehicles[next] == nullptr) return false;
+    const CZL_PhysicsComponent* other = vehicles[next]->GetPhysicsComponent();
+    if (other != nullptr) {
+      KIV::GVector3 gap;
+      other->m_reference.m_position.Subtract(here, gap);
+      if (gap.Length() < config.CollisionCheckDistance) return true;
+    }
+    const float along = m_pPlayComponent->GetOpponentDistance(next);
+    const bool within = direction > 0 ? (along >= 0.0f && along < config.CollisionSplineRange)
+                                      : (along <= 0.0f && along > -config.CollisionSplineRange);
+    if (!within) return false;
+    current = RacePlaySide::ComponentOf(*vehicles[next]);
+  }
+  return false;
+}
+
+void Respawn::UpdateAfterRespawnCheck(CZL_BaseVehicle* const* vehicles, int count) {
+  if (!m_bAfterRespawnCheck) return;
+  ++m_iAfterRespawnCheckSteps;
+  // Without an AI step the check tests from its first update.
+  const float step = PlayElementAI::GetStepLength(m_pAIComponent);
+  if (step > 0.0f && !(float(m_iAfterRespawnCheckSteps) > Config().CollisionCheckTime / step)) return;
+  if (vehicles != nullptr && (IsNeighbourNear(vehicles, count, 1) || IsNeighbourNear(vehicles, count, -1))) return;
+  m_pVehicle->SetCollisionsBetweenVehicles(AllowVehicleCollision());
+  m_bAfterRespawnCheck = false;
+  m_iAfterRespawnCheckSteps = 0;
+}
+
+void Respawn::UpdateRespawnBorders() {
+  float right = 0.0f;
+  float left = 0.0f;
+  if (!m_pPlayComponent->ComputeMargins(m_pVehicle->m_reference.m_position, true, right, left)) return;
+  const float delta = Config().RespawnBordersDelta;
+  if (left < delta || right < delta) RespawnByRider();
+}
+
+void Respawn::OnCollision(const Physics::CollisionInfo& collision) {
+  const Physics::Object* other = collision.otherObject;
+  if (other != nullptr && (other->GetBehaviourMask() & Physics::g_collisionCategoryRespawn.mask) != 0) {
+    m_bRespawnCollision = true;
+  }
+}
+
+void Respawn::OnBorderCollision(const Physics::Wheel&) {
+  if (Config().EnableRespawnOnBorderCollision) RequestRespawn(Config().RespawnDisplacement);
+}
+
+void Respawn::OnRespawn() {
+  m_bRespawnCollision = false;
+  if (!Config().EnableAfterRespawnCheck || !AllowVehicleCollision() || m_pVehicle == nullptr) return;
+  m_pVehicle->SetCollisionsBetweenVehicles(false);
+  m_bAfterRespawnCheck = true;
+  m_iAfterRespawnCheckSteps = 0;
+}
+
+void Respawn::WriteState(NET::BitStream& stream) const {
+  stream.WriteBit(RespawnPressed_PrevFrame);
+  stream.WriteUInt32(std::bit_cast<KIV::uint32>(RespawnPressedTime));
+  stream.WriteBit(m_bFastForwardFirst);
+  stream.WriteUInt32(KIV::uint32(m_iAfterFallStepCounter));
+  stream.WriteUInt32(KIV::uint32(m_iAfterRespawnCheckSteps));
+  stream.WriteBit(m_bRespawnCollision);
+  stream.WriteBit(m_bAfterRespawnCheck);
+  stream.WriteUInt32(std::bit_cast<KIV::uint32>(m_fTimeInForbiddenZone));
+}
+
+void Respawn::ReadState(NET::BitStream& stream) {
+  const bool pressed = stream.ReadBit();
+  const float pressedTime = stream.ReadFloat();
+  const bool first = stream.ReadBit();
+  const KIV::uint32 fallSteps = stream.ReadUInt32();
+  const KIV::uint32 checkSteps = stream.ReadUInt32();
+  const bool collision = stream.ReadBit();
+  const bool check = stream.ReadBit();
+  const float zoneTime = stream.ReadFloat();
+  if (stream.HasFailed()) return;
+  RespawnPressed_PrevFrame = pressed;
+  RespawnPressedTime = pressedTime;
+  m_bFastForwardFirst = first;
+  m_iAfterFallStepCounter = KIV::int32(fallSteps);
+  m_iAfterRespawnCheckSteps = KIV::int32(checkSteps);
+  m_bRespawnCollision = collision;
+  m_bAfterRespawnCheck = check;
+  m_fTimeInForbiddenZone = zoneTime;
+}
+
+// ---- OutOfTrackMessage ----
+
+const CObjectId& OutOfTrackMessage::Params::StaticClassID() {
+  static const CObjectId s_id("OutOfTrackMessageParams");
+  return s_id;
+}
+
+PlayElement* OutOfTrackMessage::Params::CreateElement() const { return MemNew<OutOfTrackMessage>(); }
+
+const CObjectId& OutOfTrackMessage::StaticClassID() {
+  static const CObjectId s_id("OutOfTrackMessage");
+  return s_id;
+}
+
+void OutOfTrackMessage::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
+                             const PlayElement::Settings* settings, const PlayElement::Params* params) {
+  PlayElement::Init(component, vehicle, ai, settings, params);
+  RespawnWaitTime = ParamsAs<Params>().RespawnWaitTime;
+}
+
+void OutOfTrackMessage::Update(float, CZL_BaseVehicle* const*, int) {
+  if (m_pPlayComponent == nullptr) return;
+  if (PlayElementAI::IsBlockedLongerThan(m_pAIComponent, RespawnWaitTime) && m_pPlayComponent->IsOutsideTrackEdges(0.0f)) {
+    if (CAbsRace* race = GetCurrentRace()) race->Notify(Respawn::kNotifyOutOfTrack, 0);
+  }
+}
+
+// ---- metadata ----
+
+// The records are polymorphic; g++ gives their member offsets with single inheritance.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+KIV::Metadata::Class* Respawn::Params::GetMetadata() {
+  using P = Respawn::Params;
+  return DescribeClass<P, 21>(
+      {"RespawnParams", PlayElement::Params::GetMetadata(), StaticClassID().ToUInt64(), nullptr},
+      [](ClassProperties& p) {
+        p.Add<GBool>("RespawnFromStartPosition", offsetof(P, RespawnFromStartPosition), sizeof(GBool));
+        p.Add<GBool>("EnableManualRespawn", offsetof(P, EnableManualRespawn), sizeof(GBool));
+        p.Add<GBool>("EnableAutoRespawn", offsetof(P, EnableAutoRespawn), sizeof(GBool));
+        p.Add<GBool>("EnableFallRespawn", offsetof(P, EnableFallRespawn), sizeof(GBool));
+        p.Add<GBool>("EnableUpsideDownRespawn", offsetof(P, EnableUpsideDownRespawn), sizeof(GBool));
+        p.Add<GBool>("EnableRespawnOnBorderCollision", offsetof(P, EnableRespawnOnBorderCollision), sizeof(GBool));
+        p.Add<GReal>("MinTimeInForbiddenZone", offsetof(P, MinTimeInForbiddenZone), sizeof(GReal));
+        p.Add<GBool>("EnableAfterRespawnCheck", offsetof(P, EnableAfterRespawnCheck), sizeof(GBool));
+        p.Add<GBool>("EnableRespawnBorders", offsetof(P, EnableRespawnBorders), sizeof(GBool));
+        p.Add<GReal>("PressingTime", offsetof(P, PressingTime), sizeof(GReal));
+        p.Add<GReal>("SpeedMax", offsetof(P, SpeedMax), sizeof(GReal));
+        p.Add<GReal>("RespawnForbiddenZone", offsetof(P, RespawnForbiddenZone), sizeof(GReal));
+        p.Add<GReal>("RespawnDamageMultiplier", offsetof(P, RespawnDamageMultiplier), sizeof(GReal));
+        p.Add<GReal>("RespawnUpsideDown", offsetof(P, RespawnUpsideDown), sizeof(GReal));
+        p.Add<GReal>("RespawnWaitTime", offsetof(P, RespawnWaitTime), sizeof(GReal));
+        p.Add<GReal>("RespawnWaitTimeAI", offsetof(P, RespawnWaitTimeAI), sizeof(GReal));
+        p.Add<GReal>("CollisionCheckTime", offsetof(P, CollisionCheckTime), sizeof(GReal));
+        p.Add<GReal>("CollisionCheckDistance", offsetof(P, CollisionCheckDistance), sizeof(GReal));
+        p.Add<GReal>("CollisionSplineRange", offsetof(P, CollisionSplineRange), sizeof(GReal));
+        p.Add<GReal>("RespawnBordersDelta", offsetof(P, RespawnBordersDelta), sizeof(GReal));
+        p.Add<GInt>("RespawnDisplacement", offsetof(P, RespawnDisplacement), sizeof(GInt));
+      });
+}
+
+KIV::Metadata::Class* Respawn::GetMetadata() {
+  using E = Respawn;
+  return DescribeClass<E, 6>(
+      {"Respawn", PlayElement::GetMetadata(), StaticClassID().ToUInt64(), nullptr}, [](ClassProperties& p) {
+        p.Add<GBool>("RespawnPressed_PrevFrame", offsetof(E, RespawnPressed_PrevFrame), sizeof(GBool));
+        p.Add<GReal>("RespawnPressedTime", offsetof(E, RespawnPressedTime), sizeof(GReal));
+        p.Add<GBool>("FastForward", offsetof(E, FastForward), sizeof(GBool));
+        p.Add<GBool>("m_bRespawnCollision", offsetof(E, m_bRespawnCollision), sizeof(GBool));
+        p.Add<GInt>("m_iAfterFallStepCounter", offsetof(E, m_iAfterFallStepCounter), sizeof(GInt));
+        p.Add<GReal>("m_fTimeInForbiddenZone", offsetof(E, m_fTimeInForbiddenZone), sizeof(GReal));
+      });
+}
+
+KIV::Metadata::Class* OutOfTrackMessage::Params::GetMetadata() {
+  using P = OutOfTrackMessage::Params;
+  return DescribeClass<P, 2>(
+      {"OutOfTrackMessageParams", PlayElement::Params::GetMetadata(), StaticClassID().ToUInt64(), nullptr},
+      [](ClassProperties& p) {
+        p.Add<GBool>("m_bNotUsed", offsetof(P, m_bNotUsed), sizeof(GBool));
+        p.Add<GReal>("RespawnWaitTime", offsetof(P, RespawnWaitTime), sizeof(GReal));
+      });
+}
+
+KIV::Metadata::Class* OutOfTrackMessage::GetMetadata() {
+  using E = OutOfTrackMessage;
+  return DescribeClass<E, 1>({"OutOfTrackMessage", PlayElement::GetMetadata(), StaticClassID().ToUInt64(), nullptr},
+                             [](ClassProperties& p) {
+                               p.Add<GReal>("RespawnWaitTime", offsetof(E, RespawnWaitTime), sizeof(GReal));
+                             });
+}
+
+#pragma GCC diagnostic pop
