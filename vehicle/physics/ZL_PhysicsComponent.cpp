@@ -618,6 +618,7 @@ bool CZL_PhysicsComponent::RespawnVehicleOnSpline(bool centreLine, int samplesAh
   RespawnAtSample(centreLine, samplesAhead, sample, spline);
   UpdateMotionFrame();
   UpdateDriftCosine();
+  GetRespawnPublisher().Notify([](Physics::VehicleRespawnObserver& observer) { observer.OnRespawn(); });
   Notify(108, 0);
   if (m_respawnEvent != nullptr) m_respawnEvent->Fire(nullptr, nullptr);
   VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();

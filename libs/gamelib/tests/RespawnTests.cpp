@@ -1,0 +1,433 @@
+// The respawn element's rules (button, automatic, fall, upside down, after-respawn check, borders,
+// triggers) and the out-of-track message.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PlayElementTestSupport.h"
+#include "gamelib/play/PlayManager.h"
+#include "gamelib/playelements/Respawn.h"
+#include "net/BitStream.h"
+#include "physics/data/CollisionCategoryTable.h"
+#include "physics/pilot/CollisionInfo.h"
+#include "physics/pilot/Rider.h"
+#include "physics/world/Object.h"
+
+namespace {
+
+using elementtest::ElementRace;
+using elementtest::ElementRider;
+using elementtest::FakeElementAI;
+using flagtest::FakeFlagAI;
+using flagtest::StandInAI;
+using elementtest::SetFallen;
+using playtest::V3;
+
+constexpr int kCountdown = Respawn::kNotifyCountdownStarted;
+constexpr int kRespawned = Respawn::kNotifyManualRespawn;
+constexpr int kReleased = Respawn::kNotifyReleasedAfterCountdown;
+
+Respawn::Params ManualParams() {
+  Respawn::Params params;
+  params.EnableManualRespawn = true;
+  params.PressingTime = 1.0f;
+  params.SpeedMax = 2.0f;
+  params.RespawnDisplacement = 3;
+  return params;
+}
+
+// A rider whose respawn requests go to a fake AI, in a started race.
+struct RespawnCase {
+  explicit RespawnCase(const Respawn::Params& p, KIV::uint16 flags = CZL_PhysicsComponent::kFlagHuman)
+      : rider(0, flags), params(p) {
+    race.Enter("Game");
+    element = rider.Make<Respawn>(params, &ai);
+    element->Reset();
+    rider.bike.play->RaceTime = 10.0f;
+  }
+  // One update of dt with the button as given.
+  void Step(bool button, float dt = 0.1f) {
+    rider.bike.physics->m_sInput.bRespawn = button ? 1 : 0;
+    element->Update(dt, nullptr, 0);
+    rider.bike.play->RaceTime += dt;
+  }
+  ElementRace race;
+  ElementRider<> rider;
+  Respawn::Params params;
+  FakeFlagAI flagAI;
+  FakeElementAI elementAI;
+  StandInAI ai;
+  Respawn* element = nullptr;
+};
+
+TEST(Respawn, TheButtonCountsOnlyWhenHeldLongEnoughWhileSlow) {
+  struct Case {
+    const char* what;
+    float speed;
+    int steps;  // updates held, 0.1 s each
+    std::vector<int> codes;
+    size_t requests;
+  } cases[] = {
+      {"short press, slow", 1.0f, 5, {kCountdown, kReleased}, 0},
+      {"long press, fast", 3.0f, 15, {}, 0},
+      {"long press, slow", 1.0f, 15, {kCountdown, kRespawned}, 1},
+  };
+  for (const Case& c : cases) {
+    RespawnCase t(ManualParams());
+    t.rider.bike.physics->m_fSpeed = c.speed;
+    for (int i = 0; i < c.steps; ++i) t.Step(true);
+    t.Step(false);
+    EXPECT_EQ(t.race.Codes(), c.codes) << c.what;
+    ASSERT_EQ(t.flagAI.requests.size(), c.requests) << c.what;
+    if (c.requests > 0) {
+      EXPECT_EQ(t.flagAI.requests[0].displacement, 3) << c.what;
+      EXPECT_EQ(t.flagAI.requests[0].sample, nullptr) << c.what;
+    }
+  }
+}
+
+TEST(Respawn, TheButtonDoesNothingDuringTheLights) {
+  RespawnCase t(ManualParams());
+  t.race.Enter("SemaphoreCounting");
+  t.rider.bike.physics->m_fSpeed = 0.0f;
+  for (int i = 0; i < 20; ++i) t.Step(true);
+  EXPECT_TRUE(t.race.Codes().empty());
+  EXPECT_TRUE(t.flagAI.requests.empty());
+  EXPECT_EQ(t.rider.bike.physics->m_sInput.bRespawn, 0) << "the input is forced off";
+}
+
+TEST(Respawn, WithEverySwitchOffOnlyTriggerContactsAndBorderCollisionsAct) {
+  RespawnCase t((Respawn::Params()));
+  t.rider.AddWheels();
+  Physics::Rider rider;
+  t.rider.bike.physics->Rider = &rider;
+  SetFallen(rider, true);
+  t.elementAI.blocked = 1000;
+  t.rider.bike.physics->m_fSpeed = 0.0f;
+  t.rider.MoveTo({40.0f, 0.0f, 50.0f});  // far outside the borders
+  t.rider.bike.play->UpdateTracking(t.rider.bike.physics->m_reference.m_position);
+  for (int i = 0; i < 30; ++i) t.Step(true);
+  t.element->OnBorderCollision(t.rider.bike.physics->m_wheels[0]);
+  EXPECT_TRUE(t.flagAI.requests.empty());
+  EXPECT_TRUE(t.race.Codes().empty());
+
+  // A contact with an object of the respawn category respawns at the next update.
+  Physics::Object trigger;
+  trigger.SetBehaviourMask(Physics::g_collisionCategoryRespawn.mask);
+  Physics::CollisionInfo contact;
+  contact.otherObject = &trigger;
+  t.element->OnCollision(contact);
+  EXPECT_TRUE(t.element->m_bRespawnCollision);
+  t.Step(false);
+  ASSERT_EQ(t.flagAI.requests.size(), 1u);
+  EXPECT_FALSE(t.element->m_bRespawnCollision);
+
+  // Other objects do nothing; the border rule once switched on.
+  Physics::Object wall;
+  contact.otherObject = &wall;
+  t.element->OnCollision(contact);
+  EXPECT_FALSE(t.element->m_bRespawnCollision);
+  t.params.EnableRespawnOnBorderCollision = true;
+  t.params.RespawnDisplacement = 4;
+  t.element->OnBorderCollision(t.rider.bike.physics->m_wheels[0]);
+  ASSERT_EQ(t.flagAI.requests.size(), 2u);
+  EXPECT_EQ(t.flagAI.requests[1].displacement, 4);
+  t.rider.bike.physics->Rider = nullptr;
+}
+
+TEST(Respawn, TheForbiddenZoneAlwaysRespawnsFiveSamplesAhead) {
+  Respawn::Params params;
+  params.EnableAutoRespawn = true;
+  params.RespawnForbiddenZone = 20.0f;
+  params.MinTimeInForbiddenZone = 0.5f;
+  params.RespawnDisplacement = 2;
+  RespawnCase t(params);
+  CZL_PlayComponent& play = *t.rider.bike.play;
+  play.StartPosDistanceFromFinish = 100.0f;
+  play.DistanceFromFinishLine = 120.0f;  // on the zone's edge: outside
+  t.Step(false, 1.0f);
+  EXPECT_FLOAT_EQ(t.element->m_fTimeInForbiddenZone, 0.0f);
+  play.DistanceFromFinishLine = 121.0f;
+  for (int i = 0; i < 4; ++i) t.Step(false, 0.125f);
+  ASSERT_EQ(t.flagAI.requests.size(), 1u) << "at 0.5 s";
+  EXPECT_EQ(t.flagAI.requests[0].displacement, Respawn::kForbiddenZoneDisplacement);
+  t.Step(false, 0.125f);
+  EXPECT_EQ(t.flagAI.requests.size(), 2u) << "the time is not cleared by the request";
+
+  t.race.EndRace = true;
+  t.Step(false, 0.125f);
+  EXPECT_FLOAT_EQ(t.element->m_fTimeInForbiddenZone, 0.0f);
+  EXPECT_EQ(t.flagAI.requests.size(), 2u);
+}
+
+TEST(Respawn, TwoFinishLinesSwitchTheAutomaticRuleOff) {
+  for (int lines : {1, 2}) {
+    CZL_PlayManager manager;
+    manager.m_iNOfFinishLines = lines;
+    Respawn::Params params;
+    params.EnableAutoRespawn = true;
+    RespawnCase t(params);
+    t.rider.MoveTo({40.0f, 0.0f, 50.0f});
+    t.rider.bike.play->UpdateTracking(t.rider.bike.physics->m_reference.m_position);
+    ASSERT_TRUE(t.rider.bike.play->IsOutsideTrackEdges(0.0f));
+    t.Step(false);
+    EXPECT_EQ(t.flagAI.requests.size(), lines == 1 ? 1u : 0u) << lines;
+  }
+}
+
+TEST(Respawn, AFallRespawnsAfterTheWaitInAISteps) {
+  Respawn::Params params;
+  params.EnableFallRespawn = true;
+  params.RespawnWaitTime = 0.25f;
+  params.RespawnWaitTimeAI = 1.0f;
+  struct Case {
+    KIV::uint8 configFlags;
+    float step;
+    int firstRequestUpdate;  // 0: never
+  } cases[] = {
+      {CVehicleCfg::kFlagHuman, 0.1f, 3},  // 3 > 2.5
+      {CVehicleCfg::kFlagAI, 0.1f, 11},    // the computer rider's wait
+      {CVehicleCfg::kFlagHuman, 0.0f, 0},  // no AI step: no fall rule
+  };
+  for (const Case& c : cases) {
+    RespawnCase t(params);
+    t.rider.config.Flags = c.configFlags;
+    t.elementAI.step = c.step;
+    Physics::Rider rider;
+    t.rider.bike.physics->Rider = &rider;
+    SetFallen(rider, true);
+    int first = 0;
+    for (int i = 1; i <= 15 && first == 0; ++i) {
+      t.Step(false);
+      if (!t.flagAI.requests.empty()) first = i;
+    }
+    EXPECT_EQ(first, c.firstRequestUpdate) << int(c.configFlags) << " " << c.step;
+    SetFallen(rider, false);
+    t.Step(false);
+    EXPECT_EQ(t.element->m_iAfterFallStepCounter, 0);
+    t.rider.bike.physics->Rider = nullptr;
+  }
+}
+
+TEST(Respawn, UpsideDownNeedsTheTiltTheBlockAndTwoWheelsInTheAir) {
+  Respawn::Params params;
+  params.EnableUpsideDownRespawn = true;
+  params.RespawnUpsideDown = 1.0f;  // 10 steps of 0.1
+  struct Case {
+    const char* what;
+    float degrees;
+    KIV::uint32 blocked;
+    int wheelsDown;
+    bool respawn;
+  } cases[] = {
+      {"on its side, both wheels down", 90.0f, 11, 2, false},
+      {"on its side, in the air", 90.0f, 11, 0, true},
+      {"upside down, one wheel down", 180.0f, 11, 1, false},
+      {"tilted 80 degrees", 80.0f, 11, 0, false},
+      {"not blocked long enough", 120.0f, 10, 0, false},
+  };
+  for (const Case& c : cases) {
+    RespawnCase t(params);
+    t.rider.AddWheels();
+    for (int w = 0; w < 2; ++w) t.rider.bike.physics->m_wheels[w].m_bOnGround = w < c.wheelsDown;
+    const float a = c.degrees * 3.14159265f / 180.0f;
+    KIV::GMatrix& pose = t.rider.bike.physics->m_reference.m_pose;
+    pose.m[1][0] = std::sin(a);
+    pose.m[1][1] = std::cos(a);
+    pose.m[1][2] = 0.0f;
+    t.elementAI.blocked = c.blocked;
+    t.Step(false);
+    EXPECT_EQ(!t.flagAI.requests.empty(), c.respawn) << c.what;
+    EXPECT_EQ(t.elementAI.blocked, c.blocked > 10 ? 0u : c.blocked) << c.what << ": blocked clears the counter";
+  }
+}
+
+// Three riders on the straight: rider 0 respawned, linked ahead 0 -> 1 -> 2 -> 0 and behind the
+// other way round.
+struct CheckField {
+  CheckField() : riders{ElementRider<>(0), ElementRider<>(1, 0, 0), ElementRider<>(2, 0, 0)} {
+    race.Enter("Game");
+    params.EnableAfterRespawnCheck = true;
+    params.CollisionCheckTime = 0.0f;
+    params.CollisionCheckDistance = 5.0f;
+    params.CollisionSplineRange = 30.0f;
+    KIV::CGrowableArray<CZL_SampledSpline*> splines;
+    splines.PushBack(&riders[0].spline);
+    riders[0].bike.play->SetupSplines(splines, nullptr, 3, riders[0].spline.Sample[0].Point, nullptr);
+    element = riders[0].Make<Respawn>(params, &ai);
+    element->Reset();
+    for (int i = 0; i < 3; ++i) {
+      vehicles[i] = riders[i].bike.vehicle.get();
+      riders[i].bike.play->m_iVehicleAhead = KIV::int8((i + 1) % 3);
+      riders[i].bike.play->m_iVehicleBehind = KIV::int8((i + 2) % 3);
+    }
+  }
+  // Rider i at z[i]; rider 0's along-track gaps from z.
+  void Place(const std::vector<float>& z) {
+    for (int i = 0; i < 3; ++i) riders[i].MoveTo({0.0f, 0.0f, z[size_t(i)]});
+    for (int i = 0; i < 3; ++i) riders[0].bike.play->OpponentDistance[i] = z[size_t(i)] - z[0];
+  }
+  void Step() { element->Update(0.1f, vehicles, 3); }
+  ElementRace race;
+  ElementRider<> riders[3];
+  CZL_BaseVehicle* vehicles[3] = {};
+  Respawn::Params params;
+  FakeFlagAI flagAI;
+  FakeElementAI elementAI;
+  StandInAI ai;
+  Respawn* element = nullptr;
+};
+
+TEST(Respawn, TheAfterRespawnCheckKeepsCollisionsOffUntilNobodyIsNear) {
+  struct Case {
+    const char* what;
+    std::vector<float> z;
+    bool ends;
+  } cases[] = {
+      {"nobody near", {50.0f, 80.0f, 20.0f}, true},
+      {"the next one ahead within 5 m", {50.0f, 54.0f, 20.0f}, false},
+      {"near, reached through the one ahead", {50.0f, 60.0f, 53.0f}, false},
+      {"the one behind within 5 m", {50.0f, 90.0f, 47.0f}, false},
+  };
+  for (const Case& c : cases) {
+    CheckField f;
+    f.Place(c.z);
+    CZL_PhysicsComponent& own = *f.riders[0].bike.physics;
+    f.element->OnRespawn();
+    EXPECT_TRUE(f.element->IsAfterRespawnCheckRunning()) << c.what;
+    EXPECT_FALSE(own.m_enableCollisionsBetweenVehicles) << c.what;
+    f.Step();
+    EXPECT_EQ(!f.element->IsAfterRespawnCheckRunning(), c.ends) << c.what << ": CollisionCheckTime 0 ends at once";
+    EXPECT_EQ(own.m_enableCollisionsBetweenVehicles, c.ends) << c.what;
+  }
+}
+
+TEST(Respawn, TheCheckWaitsItsTimeInAIStepsAndWithoutAIStepTestsAtOnce) {
+  for (float step : {0.1f, 0.0f}) {
+    CheckField f;
+    f.params.CollisionCheckTime = 0.25f;
+    f.elementAI.step = step;
+    f.Place({50.0f, 90.0f, 10.0f});
+    f.element->OnRespawn();
+    int updates = 0;
+    while (f.element->IsAfterRespawnCheckRunning() && updates < 10) {
+      f.Step();
+      ++updates;
+    }
+    EXPECT_EQ(updates, step > 0.0f ? 3 : 1) << step;
+  }
+}
+
+TEST(Respawn, ANeighbourWalkThatNeverComesBackStopsAfterTheVehicleCount) {
+  CheckField f;
+  f.Place({50.0f, 60.0f, 70.0f});
+  // 1 and 2 point at each other: the walk ahead never returns to rider 0.
+  f.riders[1].bike.play->m_iVehicleAhead = 2;
+  f.riders[2].bike.play->m_iVehicleAhead = 1;
+  f.riders[1].bike.play->m_iVehicleBehind = 2;
+  f.riders[2].bike.play->m_iVehicleBehind = 1;
+  f.riders[0].bike.play->m_iVehicleBehind = 1;
+  for (int i = 0; i < 3; ++i) f.riders[0].bike.play->OpponentDistance[i] = 0.0f;
+  f.element->OnRespawn();
+  f.Step();
+  EXPECT_FALSE(f.element->IsAfterRespawnCheckRunning());
+}
+
+TEST(Respawn, NoCheckWhenTheRaceForbidsCollisionsAnywayAndResetEndsIt) {
+  CheckField f;
+  CAbsRaceSettings* settings = racetest::MakeSettings({});
+  settings->AllowVehicleCollision = false;
+  Respawn::Params params = f.params;
+  Respawn other;
+  f.race.SetSettingsForTests(settings);
+  other.Init(f.riders[0].bike.play.get(), f.riders[0].bike.physics.get(), nullptr, nullptr, &params);
+  other.OnRespawn();
+  EXPECT_FALSE(other.IsAfterRespawnCheckRunning());
+  f.race.SetSettingsForTests(nullptr);
+  racetest::DeleteSettings(settings);
+
+  f.element->OnRespawn();
+  f.element->Reset();
+  EXPECT_FALSE(f.element->IsAfterRespawnCheckRunning());
+  EXPECT_TRUE(f.riders[0].bike.physics->m_enableCollisionsBetweenVehicles);
+}
+
+TEST(Respawn, TheRespawnBordersUseTheRespawnDistancesOfTheSamples) {
+  Respawn::Params params;
+  params.EnableRespawnBorders = true;
+  params.RespawnBordersDelta = -1.0f;
+  for (float x : {0.0f, 2.5f, 3.5f, -3.5f}) {
+    RespawnCase t(params);
+    for (int i = 0; i < t.rider.spline.SampleCount; ++i) {
+      t.rider.spline.Sample[i].LeftRespawnDistance = 2.0f;
+      t.rider.spline.Sample[i].RightRespawnDistance = 2.0f;
+    }
+    t.rider.bike.physics->m_fSideToCMDistance = 0.0f;
+    t.rider.MoveTo({x, 0.0f, 50.0f});
+    t.Step(false);
+    EXPECT_EQ(!t.flagAI.requests.empty(), std::fabs(x) > 3.0f) << x;
+  }
+}
+
+TEST(Respawn, StateRoundTripsAndACutStreamChangesNothing) {
+  RespawnCase t(ManualParams());
+  Respawn& e = *t.element;
+  e.RespawnPressed_PrevFrame = true;
+  e.RespawnPressedTime = 12.5f;
+  e.m_iAfterFallStepCounter = 7;
+  e.m_bRespawnCollision = true;
+  e.m_fTimeInForbiddenZone = 0.75f;
+  NET::BitStream stream;
+  e.WriteState(stream);
+  stream.SetPosition(0);
+  RespawnCase u(ManualParams());
+  u.element->ReadState(stream);
+  EXPECT_FALSE(stream.HasFailed());
+  EXPECT_TRUE(u.element->RespawnPressed_PrevFrame);
+  EXPECT_FLOAT_EQ(u.element->RespawnPressedTime, 12.5f);
+  EXPECT_EQ(u.element->m_iAfterFallStepCounter, 7);
+  EXPECT_TRUE(u.element->m_bRespawnCollision);
+  EXPECT_FLOAT_EQ(u.element->m_fTimeInForbiddenZone, 0.75f);
+
+  NET::BitStream cut;
+  cut.WriteBit(false);
+  cut.WriteUInt32(0);
+  cut.SetPosition(0);
+  u.element->ReadState(cut);
+  EXPECT_TRUE(cut.HasFailed());
+  EXPECT_TRUE(u.element->RespawnPressed_PrevFrame) << "nothing applied";
+  EXPECT_FLOAT_EQ(u.element->RespawnPressedTime, 12.5f);
+}
+
+TEST(OutOfTrackMessage, NotifiesEveryUpdateWhileBlockedOutsideTheTrack) {
+  struct Case {
+    float wait;
+    KIV::uint32 blocked;
+    float x;
+    bool notified;
+  } cases[] = {
+      {0.0f, 1, 8.0f, true},   // wait 0: one blocked update is enough
+      {0.0f, 0, 8.0f, false},
+      {0.0f, 5, 0.0f, false},  // on the track
+      {3.0f, 30, 8.0f, false},
+      {3.0f, 31, -8.0f, true},
+  };
+  for (const Case& c : cases) {
+    ElementRace race;
+    ElementRider<> rider;
+    FakeElementAI ai;
+    StandInAI component;
+    OutOfTrackMessage::Params params;
+    params.RespawnWaitTime = c.wait;
+    OutOfTrackMessage* element = rider.Make<OutOfTrackMessage>(params, &component);
+    EXPECT_FLOAT_EQ(element->RespawnWaitTime, c.wait);
+    rider.MoveTo({c.x, 0.0f, 50.0f});
+    rider.bike.play->UpdateTracking(rider.bike.physics->m_reference.m_position);
+    ai.blocked = c.blocked;
+    element->Update(0.1f, nullptr, 0);
+    element->Update(0.1f, nullptr, 0);
+    EXPECT_EQ(race.Codes(), c.notified ? (std::vector<int>{235, 235}) : std::vector<int>{}) << c.wait << " " << c.x;
+  }
+}
+
+}  // namespace
