@@ -1,5 +1,7 @@
 #include "gamelib/playelements/Eliminator.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
 
 #include "gamelib/AbsRace/AbsRace.h"
@@ -59,9 +61,10 @@ int Eliminator::TrancheSize(KIV::uint32 k) const {
 }
 
 int Eliminator::EliminatedUpTo(KIV::uint32 k) const {
-  int total = 0;
+  // Summed wide: configured sizes are not checked.
+  long long total = 0;
   for (KIV::uint32 i = 0; i <= k; ++i) total += TrancheSize(i);
-  return total;
+  return int(std::clamp<long long>(total, INT_MIN, INT_MAX));
 }
 
 void Eliminator::Update(float, CZL_BaseVehicle* const*, int count) {
@@ -76,16 +79,17 @@ void Eliminator::Eliminate(int count) {
   const CAbsVehicleResults* results = m_pPlayComponent != nullptr ? m_pPlayComponent->GetResults() : nullptr;
   const int p = results != nullptr ? results->iPos : 0;
   const int total = EliminatedUpTo(m_uiNextTranche);
-  if (p >= count - total) {
+  const long long safe = static_cast<long long>(count) - total;
+  if (p >= safe) {
     PlayElementAI::SetEliminated(m_pAIComponent, true);
     if (IsLocalHuman()) {
       EndCurrentRace();
     } else if (CZL_BaseVehicle* owner = m_pPlayComponent != nullptr ? m_pPlayComponent->GetVehicle() : nullptr) {
       owner->SetActive(false);
     }
-  } else if (p == count - total - 1) {
+  } else if (p == safe - 1) {
     // The last safe place announces the tranche; with only the leader left the race is over.
-    if (count - 1 == total) EndCurrentRace();
+    if (safe == 1) EndCurrentRace();
     EliminationEventParams params;
     params.m_uiPosition = p;
     params.m_uiEliminatedItemNumber = TrancheSize(m_uiNextTranche);
