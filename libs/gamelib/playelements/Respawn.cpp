@@ -8,7 +8,6 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/play/flags/FlagAIAccess.h"
 #include "gamelib/playelements/PlayElementAIAccess.h"
 #include "gamelib/race/RaceSettings.h"
@@ -253,7 +252,7 @@ bool Respawn::IsNeighbourNear(CZL_BaseVehicle* const* vehicles, int count, int d
     const bool within = direction > 0 ? (along >= 0.0f && along < config.CollisionSplineRange)
                                       : (along <= 0.0f && along > -config.CollisionSplineRange);
     if (!within) return false;
-    current = RacePlaySide::ComponentOf(*vehicles[next]);
+    current = CZL_PlayComponent::Of(*vehicles[next]);
   }
   return false;
 }

@@ -6,6 +6,7 @@
 #include "gamelib/elements/RaceElement.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/TString.h"
+#include "kiv/meta/BasicTypes.h"
 
 class CollidableObjectManagerRaceElement : public RaceElement {
  public:

@@ -9,9 +9,15 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/GrowableArray.h"
 
+class CZL_BaseVehicle;
 namespace CollisionLib {
 class MultiHeighMapTerrain;
 }
+namespace KIV {
+namespace Metadata {
+class Enum;
+}
+}  // namespace KIV
 
 class EvolvingTrackDeformationRaceElement : public RaceElement {
  public:

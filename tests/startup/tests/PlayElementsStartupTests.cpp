@@ -1,0 +1,240 @@
+// The sample quick race's play elements on the real play side: the human's start is rated when the
+// brakes drop at the end of the lights and the stamina takes the gain, a held respawn button counts
+// down and respawns the slow human, and the first rider through the hole-shot window of the track's
+// marker takes the hole shot. The bikes stand on the terrain with the physics the application starts;
+// the test writes the human's controls itself.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/AIComponent.h"
+#include "app/ZL_App.h"
+#include "challenges/RacePhysicsAccess.h"
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/RaceServices.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/elements/RaceFsm.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
+#include "gamelib/play/RacePlaySide.h"
+#include "gamelib/play/flags/FlagAIAccess.h"
+#include "gamelib/play/flags/FlagAISide.h"
+#include "gamelib/playelements/BurningStart.h"
+#include "gamelib/playelements/PlayElementAIAccess.h"
+#include "gamelib/playelements/Respawn.h"
+#include "gamelib/playelements/Stamina.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"  // the race set-up helpers
+#include "gamelibs/resources/SceneFileTable.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/data/WorldFactory.h"
+#include "physics/splines/SampledSpline.h"
+#include "physics/terrain/AdjMap.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace play_elements_startup {
+
+constexpr int kRiders = 22;
+constexpr float kStep = 1.0f / 60.0f;
+// Keeps the race from reading the human's pad: the test writes the input itself.
+constexpr KIV::uint16 kNoPadInput = 0x20;
+
+// Every code the race tells its observers.
+class Notifications : public IObject {
+ public:
+  void OnNotify(IObject*, int code, int) override { codes.push_back(code); }
+  int IndexOf(int code) const {
+    for (size_t i = 0; i < codes.size(); ++i) {
+      if (codes[i] == code) return int(i);
+    }
+    return -1;
+  }
+  std::vector<int> codes;
+};
+
+class PlayElementsStartupTest : public startuptest::GameImagesTest {
+ protected:
+  void SetUp() override {
+    GameImagesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
+    // The physics the application starts, on the sample track's terrain.
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    CZL_App app;
+    app.InitPhysics();
+    ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
+    RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
+    RacePlaySide::Install();
+    std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+    riders[0] = {CVehicleCfg::kFlagHuman, 0};
+    m_settings = racetest::MakeSettings(riders);
+    m_settings->UseLowFreqWorld = false;
+    for (CVehicleCfg* cfg : m_settings->Partecipant) {
+      cfg->Vehicle = CObjectId("MX250");
+      cfg->PhysicsVehicleProperties = CObjectId("MX250");
+    }
+    m_settings->Track = CObjectId("SampleTrack");
+    m_settings->GameMode = CObjectId("QuickRace");
+    racetest::AddLapSession(*m_settings, 3);
+    m_configs = std::make_unique<racetest::LoadedRaceConfigs>();
+    ASSERT_TRUE(m_configs->IsLoaded());
+  }
+  void TearDown() override {
+    m_configs.reset();
+    if (m_settings != nullptr) racetest::DeleteSettings(m_settings);
+    ResetUpdateScheduler();
+    VehicleServices::SetPlayAccess(nullptr);
+    RaceServices::SetRacePlayAccess(nullptr);
+    SetFlagAIAccess(nullptr);
+    SetPlayElementAIAccess(nullptr);
+    VehicleServices::SetPhysicsAccess(nullptr);
+    RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
+    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
+    KIV::TSingleton<Physics::WorldFactory>::DestroyInstance();
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    GameImagesTest::TearDown();
+  }
+  // The sample race built and started; the human's pad is not read.
+  bool Start(CRace& race) {
+    race.MakeCurrent();
+    if (!race.Init(m_settings, nullptr)) return false;
+    ResourceManagement::SceneFileTable files;
+    if (!files.AddLabel("BufFile", "buf") || !files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn")) return false;
+    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
+    race.Start("SampleTrack", true);
+    race.ResetStateMachine();
+    race.AddObserver(&m_notifications);
+    Human(race).m_uiFlags |= kNoPadInput;
+    return true;
+  }
+  static CZL_PhysicsComponent& Human(CRace& race) { return *race.GetVehicleManager()->GetItem(0)->GetPhysicsComponent(); }
+  static CZL_PlayComponent& HumanPlay(CRace& race) { return *CZL_PlayComponent::Of(*race.GetVehicleManager()->GetItem(0)); }
+  static bool InState(CRace& race, const char* name) {
+    const RaceState* state = race.GetCurrentRaceState();
+    return state != nullptr && state->GetName() == CObjectId(name);
+  }
+  // Frames until done answers true (at most limit frames); before is called ahead of each frame.
+  static int Run(CRace& race, int limit, const std::function<bool()>& done, const std::function<void()>& before = {}) {
+    for (int frame = 0; frame < limit; ++frame) {
+      if (done()) return frame;
+      if (before) before();
+      race.Update(kStep, kStep, 0.0f);
+      race.RunScheduledFrame();
+    }
+    return limit;
+  }
+  void Finish(CRace& race) {
+    race.RemoveObserver(&m_notifications);
+  }
+
+  CZL_AdjMap m_map;
+  CAbsRaceSettings* m_settings = nullptr;
+  std::unique_ptr<racetest::LoadedRaceConfigs> m_configs;
+  Notifications m_notifications;
+};
+
+struct StartLevels {
+  StartLevels() {
+    handler.Bind(this, &StartLevels::OnStart);
+    handler.Subscribe("Race/BurningStart/Vehicle_0", BurningStart::BurningStartEventParams::GetMetadata());
+  }
+  void OnStart(BurningStart::BurningStartEventParams& p) { levels.push_back(p.m_fLevel); }
+  std::vector<float> levels;
+  RegistryMethodHandler<StartLevels, BurningStart::BurningStartEventParams> handler;
+};
+
+TEST_F(PlayElementsStartupTest, ABrakeReleaseAtTheEndOfTheLightsIsRatedAndGivesStamina) {
+  StartLevels log;
+  {
+    CRace race;
+    ASSERT_TRUE(Start(race));
+    CZL_PhysicsComponent& human = Human(race);
+    auto* stamina = static_cast<Stamina*>(HumanPlay(race).FindPlayElement(CObjectId("Stamina")));
+    ASSERT_NE(stamina, nullptr);
+    ASSERT_EQ(stamina->GetClassID(), Stamina::StaticClassID());
+    Physics::Vehicle::Input input{};
+    auto hold = [&](int brakes) {
+      input.cFrontBrake = input.cRearBrake = KIV::uint8(brakes);
+      human.SetInput(input);
+      human.GetEngine().m_sData.fRps = 6000.0f / BurningStart::kRpmPerRadPerSecond;
+    };
+    // Brakes held through the lights, let go in the first frame of the race.
+    const int lights = Run(race, 900, [&] { return InState(race, "Game"); }, [&] { hold(127); });
+    ASSERT_LT(lights, 900) << "the lights end";
+    const float before = stamina->CurAmount;
+    Run(race, 30, [] { return false; }, [&] { hold(0); });
+    ASSERT_EQ(log.levels.size(), 1u);
+    EXPECT_FLOAT_EQ(log.levels[0], 1.0f) << "dropped within the best error";
+    EXPECT_GT(stamina->CurAmount, before + 0.25f) << "the start's gain, 0.3 x the level, less half a second's drain";
+    Finish(race);
+  }
+}
+
+TEST_F(PlayElementsStartupTest, AHeldRespawnButtonCountsDownAndRespawnsTheSlowHuman) {
+  CRace race;
+  ASSERT_TRUE(Start(race));
+  ASSERT_LT(Run(race, 900, [&] { return InState(race, "Game"); }), 900);
+  CZL_PhysicsComponent& human = Human(race);
+  m_notifications.codes.clear();
+  Run(race, 90, [] { return false; }, [&] {
+    human.m_sInput.bRespawn = 1;
+    human.m_fSpeed = 0.0f;
+  });
+  const int countdown = m_notifications.IndexOf(Respawn::kNotifyCountdownStarted);
+  const int respawned = m_notifications.IndexOf(Respawn::kNotifyManualRespawn);
+  ASSERT_GE(countdown, 0);
+  ASSERT_GT(respawned, countdown) << "the countdown, then the respawn after the pressing time";
+  // The human's AI waits to put the bike back (its own waiting state places it on the track).
+  GameObjectComponent* component = race.GetVehicleManager()->GetItem(0)->GetAIComponent();
+  ASSERT_NE(component, nullptr);
+  const CZL_AIComponent* ai = FlagAISide::AsAI(*component);
+  ASSERT_NE(ai, nullptr);
+  EXPECT_EQ(ai->GetFSM().GetCurrentState()->GetNameId(), CObjectId("WaitToRespawn"));
+  EXPECT_EQ(ai->GetRespawnValue(), 0) << "the configuration's displacement";
+  Finish(race);
+}
+
+TEST_F(PlayElementsStartupTest, TheFirstRiderThroughTheMarkersWindowTakesTheHoleShot) {
+  struct Taken {
+    Taken() {
+      handler.Bind(this, &Taken::OnEvent);
+      handler.Subscribe("Race/HoleShot", CAbsRace::VehicleEventParams::GetMetadata());
+    }
+    void OnEvent(CAbsRace::VehicleEventParams& p) { riders.push_back(p.m_iVehicleIndex); }
+    std::vector<int> riders;
+    RegistryMethodHandler<Taken, CAbsRace::VehicleEventParams> handler;
+  } taken;
+  CRace race;
+  ASSERT_TRUE(Start(race));
+  auto* play = dynamic_cast<CZL_PlayManager*>(race.GetVehicleManager()->GetPlayManager());
+  ASSERT_NE(play, nullptr);
+  const float h = play->GetHoleShotDistance();
+  ASSERT_GT(h, 0.0f) << "the track's \"HoleShot\" marker";
+  ASSERT_LT(Run(race, 900, [&] { return InState(race, "Game"); }), 900);
+  EXPECT_TRUE(taken.riders.empty()) << "nobody is near it on the grid";
+  // Rider 3, then rider 5, put on the main spline's sample of the point.
+  const CZL_SampledSpline* main = play->GetSpline(0);
+  const CZL_SplineInfo* point = nullptr;
+  for (int i = 0; i < main->SampleCount && point == nullptr; ++i) {
+    if (std::fabs(main->Sample[i].EndDistance - h) < 1.0f) point = &main->Sample[i];
+  }
+  ASSERT_NE(point, nullptr);
+  for (int rider : {3, 5}) {
+    CZL_PhysicsComponent& bike = *race.GetVehicleManager()->GetItem(rider)->GetPhysicsComponent();
+    Run(race, 3, [] { return false; }, [&] { bike.m_reference.m_position = point->Point; });
+  }
+  EXPECT_EQ(taken.riders, std::vector<int>{3});
+  Finish(race);
+}
+
+}  // namespace play_elements_startup
