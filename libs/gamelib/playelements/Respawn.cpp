@@ -9,6 +9,7 @@
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/play/flags/FlagAIAccess.h"
+#include "gamelib/play/flags/PenaltyFlags.h"
 #include "gamelib/playelements/PlayElementAIAccess.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
@@ -81,6 +82,16 @@ void Respawn::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, 
 
 bool Respawn::AllowVehicleCollision() const {
   return m_pRaceSettings == nullptr || m_pRaceSettings->AllowVehicleCollision;
+}
+
+// A raised black flag keeps the vehicle's collisions with riders off until it is lowered.
+bool Respawn::IsBlackFlagRaised() const {
+  if (m_pPlayComponent == nullptr) return false;
+  for (PlayElement* element : m_pPlayComponent->GetPlayElements()) {
+    if (element == nullptr || element->GetClassID() != BlackFlag::StaticClassID()) continue;
+    if (static_cast<const BlackFlag*>(element)->IsRaised()) return true;
+  }
+  return false;
 }
 
 void Respawn::Reset() {
@@ -264,7 +275,7 @@ void Respawn::UpdateAfterRespawnCheck(CZL_BaseVehicle* const* vehicles, int coun
   const float step = PlayElementAI::GetStepLength(m_pAIComponent);
   if (step > 0.0f && !(float(m_iAfterRespawnCheckSteps) > Config().CollisionCheckTime / step)) return;
   if (vehicles != nullptr && (IsNeighbourNear(vehicles, count, 1) || IsNeighbourNear(vehicles, count, -1))) return;
-  m_pVehicle->SetCollisionsBetweenVehicles(AllowVehicleCollision());
+  if (!IsBlackFlagRaised()) m_pVehicle->SetCollisionsBetweenVehicles(AllowVehicleCollision());
   m_bAfterRespawnCheck = false;
   m_iAfterRespawnCheckSteps = 0;
 }

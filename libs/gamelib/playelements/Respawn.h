@@ -93,6 +93,7 @@ class Respawn : public PlayElement, public Physics::VehicleCollisionsObserver, p
   void RequestRespawn(int displacement);
   void Notify(int code) const;
   bool AllowVehicleCollision() const;
+  bool IsBlackFlagRaised() const;
   void UpdateManual();
   void UpdateAutomatic(float dt);
   void UpdateFall();

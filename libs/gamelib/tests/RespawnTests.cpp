@@ -6,6 +6,7 @@
 
 #include "PlayElementTestSupport.h"
 #include "gamelib/play/PlayManager.h"
+#include "gamelib/play/flags/PenaltyFlags.h"
 #include "gamelib/playelements/Respawn.h"
 #include "net/BitStream.h"
 #include "physics/data/CollisionCategoryTable.h"
@@ -300,6 +301,22 @@ TEST(Respawn, TheAfterRespawnCheckKeepsCollisionsOffUntilNobodyIsNear) {
     EXPECT_EQ(!f.element->IsAfterRespawnCheckRunning(), c.ends) << c.what << ": CollisionCheckTime 0 ends at once";
     EXPECT_EQ(own.m_enableCollisionsBetweenVehicles, c.ends) << c.what;
   }
+}
+
+// The black flag a respawn may raise keeps collisions off past the check; lowered, it restores them.
+TEST(Respawn, TheCheckLeavesCollisionsToARaisedBlackFlag) {
+  CheckField f;
+  BlackFlag::Params blackParams;
+  BlackFlag* black = f.riders[0].Make<BlackFlag>(blackParams);
+  CZL_PhysicsComponent& own = *f.riders[0].bike.physics;
+  f.Place({50.0f, 80.0f, 20.0f});
+  f.element->OnRespawn();
+  black->Raise();
+  f.Step();
+  EXPECT_FALSE(f.element->IsAfterRespawnCheckRunning());
+  EXPECT_FALSE(own.m_enableCollisionsBetweenVehicles);
+  black->Lower();
+  EXPECT_TRUE(own.m_enableCollisionsBetweenVehicles);
 }
 
 TEST(Respawn, TheCheckWaitsItsTimeInAIStepsAndWithoutAIStepTestsAtOnce) {

@@ -127,6 +127,8 @@ TEST_F(PadRaceTest, AScriptedPadRidesTheHumanBikeOffItsGridPlaceThroughTheRacesI
   settings->UseLowFreqWorld = false;
   racetest::AddLapSession(*settings, 1);
   racetest::LoadedRaceConfigs configs;
+  // Full throttle without steering leaves the start straight: no automatic respawn for it.
+  startuptest::SwitchOffAutomaticRespawn(*RaceConfigManager::GetInstance()->GetSet());
   {
     CRace race;
     race.MakeCurrent();

@@ -185,22 +185,29 @@ TEST_F(PlayElementsStartupTest, AHeldRespawnButtonCountsDownAndRespawnsTheSlowHu
   ASSERT_TRUE(Start(race));
   ASSERT_LT(Run(race, 900, [&] { return InState(race, "Game"); }), 900);
   CZL_PhysicsComponent& human = Human(race);
+  GameObjectComponent* component = race.GetVehicleManager()->GetItem(0)->GetAIComponent();
+  ASSERT_NE(component, nullptr);
+  const CZL_AIComponent* ai = FlagAISide::AsAI(*component);
+  ASSERT_NE(ai, nullptr);
   m_notifications.codes.clear();
+  // The human's AI takes the request into its waiting state (which puts the bike back on the track
+  // when its wait is over): seen in some frame, with the configuration's displacement.
+  bool waited = false;
+  int value = -1;
   Run(race, 90, [] { return false; }, [&] {
     human.m_sInput.bRespawn = 1;
     human.m_fSpeed = 0.0f;
+    if (!waited && ai->GetFSM().GetCurrentState()->GetNameId() == CObjectId("WaitToRespawn")) {
+      waited = true;
+      value = ai->GetRespawnValue();
+    }
   });
   const int countdown = m_notifications.IndexOf(Respawn::kNotifyCountdownStarted);
   const int respawned = m_notifications.IndexOf(Respawn::kNotifyManualRespawn);
   ASSERT_GE(countdown, 0);
   ASSERT_GT(respawned, countdown) << "the countdown, then the respawn after the pressing time";
-  // The human's AI waits to put the bike back (its own waiting state places it on the track).
-  GameObjectComponent* component = race.GetVehicleManager()->GetItem(0)->GetAIComponent();
-  ASSERT_NE(component, nullptr);
-  const CZL_AIComponent* ai = FlagAISide::AsAI(*component);
-  ASSERT_NE(ai, nullptr);
-  EXPECT_EQ(ai->GetFSM().GetCurrentState()->GetNameId(), CObjectId("WaitToRespawn"));
-  EXPECT_EQ(ai->GetRespawnValue(), 0) << "the configuration's displacement";
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(value, 0) << "the configuration's displacement";
   Finish(race);
 }
 

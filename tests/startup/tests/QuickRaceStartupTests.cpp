@@ -501,7 +501,8 @@ TEST_F(QuickRaceTest, AShortcutAcrossTheInfieldIsACutAndRaisesTheBlackAndWhiteFl
         EXPECT_FALSE(human[0]);
         EXPECT_TRUE(human[1]);
         EXPECT_TRUE(riders[0].respawnHeadings.empty()) << "the rider rejoins on its own";
-      });
+      },
+      [](RaceConfSet& set) { startuptest::SwitchOffAutomaticRespawn(set); });
 }
 
 }  // namespace quick_race

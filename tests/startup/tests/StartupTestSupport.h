@@ -3,6 +3,8 @@
 // shipped game reads it).
 #include <gtest/gtest.h>
 
+#include "gamelib/elements/RaceConfigs.h"
+#include "gamelib/playelements/Respawn.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
 #include "physics/wheels/Suspension.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -45,6 +47,18 @@ inline void FitSampleBikeSuspensions(CZL_PhysicsComponent& bike) {
   if (bike.GetNumSuspensions() < 2) return;
   bike.GetSuspension(0)->SetGeometry(fork);
   bike.GetSuspension(1)->SetGeometry(arm);
+}
+
+// The automatic respawn of the loaded race configurations switched off, for runs whose riders leave
+// the track on purpose or by chance: with it on, any step past a track edge puts them back.
+inline void SwitchOffAutomaticRespawn(RaceConfSet& set) {
+  for (RaceConfig& config : set.Configs) {
+    for (PlayElement::Params* params : config.PlayElement) {
+      if (params != nullptr && params->GetClassID() == Respawn::Params::StaticClassID()) {
+        static_cast<Respawn::Params*>(params)->EnableAutoRespawn = false;
+      }
+    }
+  }
 }
 
 }  // namespace startuptest
