@@ -17,6 +17,7 @@
 #include "gamelib/race/VehicleData.h"
 #include "genericlib/math/Ran0Random.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "genericlib/qa/OfficialQAMode.h"
 #include "net/BitStream.h"
 #include "physics/input/WheelieHandler.h"
 #include "physics/terrain/Terrain.h"
@@ -90,8 +91,10 @@ MotoXBaseAIComponent::~MotoXBaseAIComponent() {
 void MotoXBaseAIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, int count,
                                 const CZL_SplineLinkTable* network, const GVector3& startPosition) {
   CZL_AIComponent::Init(race, splines, count, network, startPosition);
-  // The debug switch that keeps the rider on its spline is not part of this build's settings.
-  m_bForceSpline = false;
+  // The debug settings can keep the rider on its spline (no change zone sends it back to the ideal
+  // line); off when the key is missing.
+  bool force = false;
+  m_bForceSpline = DebugIni.GetBool("SKIP_MENU", "FORCE_SPLINE", force) && force;
   m_vAimPoint = GVector3{0.0f, 0.0f, 0.0f};
 }
 

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,9 @@
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/track/Markers.h"
+#include "genericlib/files/MixerFileSystem.h"
+#include "genericlib/qa/OfficialQAMode.h"
+#include "kiv/tests/TempFolderTest.h"
 #include "net/BitStream.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -886,6 +890,40 @@ TEST_F(MotoXTest, InsideAChangeZoneTheRiderReturnsToTheIdealLineUnlessSlowerRide
   }
   m_moto.SetForceSpline(false);
   m_vehicle.m_poPlayComponent = nullptr;
+}
+
+// Init takes the force-spline switch from the debug settings' "SKIP_MENU" section; missing, "0" or
+// in another section it is off.
+TEST_F(MotoXTest, InitReadsTheForceSplineSwitchFromTheDebugSettings) {
+  ASSERT_NE(CMixerFileSystem::Create(), nullptr);
+  std::string root = "/tmp/zeph_ai_ini_XXXXXX";
+  ASSERT_NE(::mkdtemp(root.data()), nullptr);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(root);
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  struct Case {
+    const char* settings;  // null: no debug settings
+    bool force;
+  };
+  const Case cases[] = {{nullptr, false},
+                        {"[SKIP_MENU]\nFORCE_SPLINE = 1\n", true},
+                        {"[SKIP_MENU]\nFORCE_SPLINE = 0\n", false},
+                        {"[SKIP_MENU]\nFORCE_SPLINE =\n", false},
+                        {"[CONFIG]\nFORCE_SPLINE = 1\n", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.settings != nullptr ? k.settings : "none");
+    DebugIni.Clear();
+    if (k.settings != nullptr) {
+      kivtest::TempFolderTest::Write("Var.ini", k.settings);
+      ASSERT_TRUE(DebugIni.Load("Var.ini"));
+    }
+    m_moto.SetForceSpline(!k.force);
+    InitMoto();
+    EXPECT_EQ(m_moto.GetForceSpline(), k.force);
+  }
+  DebugIni.Clear();
+  std::filesystem::current_path(previous);
+  std::filesystem::remove_all(root);
 }
 
 
