@@ -8,6 +8,7 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
+#include "kiv/meta/BasicTypes.h"
 
 class WarmUpDirectionRaceElement : public RaceElement {
  public:

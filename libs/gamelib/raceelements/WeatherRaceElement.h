@@ -15,6 +15,7 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
+#include "kiv/meta/BasicTypes.h"
 
 class CZL_BaseVehicle;
 
