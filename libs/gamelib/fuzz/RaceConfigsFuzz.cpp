@@ -16,12 +16,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0 || size > (1u << 20)) return 0;
-  const bool text = (data[0] & 8) != 0;
-  CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
-  const KIV::uint32 options = xml->GetOptions() & ~CZL_AbsXmlMng::kOptionParseText;
-  xml->SetOptions(text ? options | CZL_AbsXmlMng::kOptionParseText : options);
-  if (fuzzsupport::ServeFromRam(text ? "Fuzz.xml" : "Fuzz.bml", data + 1, size - 1)) {
+  if (fuzzsupport::ServeDocumentInput(data, size)) {
     RaceConfigManager* manager = RaceConfigManager::GetInstance();
     if (manager != nullptr && manager->Load("Fuzz.xml")) {
       racetest::TestRace race;

@@ -18,6 +18,7 @@
 #include "genericlib/files/MixerRTLib.h"
 #include "genericlib/files/RamDrive.h"
 #include "kiv/files/PCFileSystem.h"
+#include "xmllib/ZL_XmlDoc.h"
 
 namespace fuzzsupport {
 
@@ -36,6 +37,18 @@ inline bool ServeFromRam(const char* name, const void* data, size_t size) {
   if (size > 0 && block == nullptr) return false;
   if (size > 0) std::memcpy(block, data, size);
   return CZL_RamDrive::GetInstance()->Insert(name, block, static_cast<int>(size), 1, nullptr);
+}
+
+// One document as the input: with bit 3 of the first byte the rest is its XML text, served as
+// "Fuzz.xml" and parsed as text, otherwise its binary image, served as "Fuzz.bml" (opened under the
+// name "Fuzz.xml" all the same). False for an empty input, one above 1 MiB, or without memory.
+inline bool ServeDocumentInput(const uint8_t* data, size_t size) {
+  if (size == 0 || size > (1u << 20)) return false;
+  const bool text = (data[0] & 8) != 0;
+  CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
+  const KIV::uint32 options = xml->GetOptions() & ~CZL_AbsXmlMng::kOptionParseText;
+  xml->SetOptions(text ? options | CZL_AbsXmlMng::kOptionParseText : options);
+  return ServeFromRam(text ? "Fuzz.xml" : "Fuzz.bml", data + 1, size - 1);
 }
 
 // A fresh temporary folder, in memory where the system has one (the targets write files per input).
