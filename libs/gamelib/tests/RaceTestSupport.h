@@ -150,7 +150,10 @@ class RaceRecorder : public IObject, public RaceLifeCycleEventsObserver {
                                          "Race/YellowFlag",
                                          "Race/GreenFlag",
                                          "Race/BlueFlag",
-                                         "Race/Chequered"};
+                                         "Race/Chequered",
+                                         "Race/Vehicle/ChequeredFlag",
+                                         "Race/Flags/ChequeredFlagRaised",
+                                         "Race/Flags/ChequeredFlagLowered"};
     for (const char* path : kPaths) {
       if (node != nullptr && node->PathId == CObjectId(path)) {
         log.push_back(std::string("E:") + path);

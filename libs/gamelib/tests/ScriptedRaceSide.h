@@ -5,8 +5,9 @@
 // The play side: each vehicle takes its grid marker and rides along the main spline at
 // its scripted speed; crossing a checkpoint distance reports code 104, crossing the finish line 115
 // then 100 with the lap counter (the first pass is lap 0, so the counter follows the counted laps);
-// lap counters, distances and standings come from the distances. The
-// race's own session and ranking decide who has finished and in which order.
+// lap counters, distances and standings come from the distances, and each rider's play component is
+// told the distance still to ride to the session's end. The race's own session and ranking decide who
+// has finished and in which order.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include "gamelib/RaceServices.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/elements/SessionRaceElements.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
@@ -123,12 +125,14 @@ class ScriptedPlay : public VehicleServices::IPlayAccess, public RaceServices::I
   void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
   void InitStandings(CZL_BaseVehicleManager&) override {}
   void Update(CZL_BaseVehicleManager&, float period, float) override {
-    if (!m_race.RaceStarted || m_race.EndRace) return;
-    if (!m_started) {
-      m_started = true;
-      OnGameStart();
+    if (m_race.RaceStarted && !m_race.EndRace) {
+      if (!m_started) {
+        m_started = true;
+        OnGameStart();
+      }
+      for (size_t i = 0; i < m_riders.size(); ++i) Advance(static_cast<int>(i), period);
     }
-    for (size_t i = 0; i < m_riders.size(); ++i) Advance(static_cast<int>(i), period);
+    TellDistancesToTheEnd();
   }
   bool GetStandings(CZL_BaseVehicleManager&, int* positions, int count) override {
     std::vector<int> order(m_riders.size());
@@ -218,6 +222,19 @@ class ScriptedPlay : public VehicleServices::IPlayAccess, public RaceServices::I
   float Run(int i) const { return m_riders[i].position - m_finishDistance; }
   bool Valid(const CZL_BaseVehicle& vehicle) const {
     return vehicle.GetIndex() >= 0 && vehicle.GetIndex() < static_cast<int>(m_riders.size());
+  }
+
+  // The distance from each placed rider to the session's end (0 past it), on his play component.
+  void TellDistancesToTheEnd() {
+    const SessionRaceElement* session = m_race.GetSessionElement();
+    if (session == nullptr) return;
+    for (size_t i = 0; i < m_riders.size(); ++i) {
+      const CAbsVehicleData* data = m_riders[i].placed ? m_race.GetVehicleData(static_cast<int>(i)) : nullptr;
+      CZL_PlayComponent* play = data != nullptr && data->Vehicle != nullptr ? CZL_PlayComponent::Of(*data->Vehicle) : nullptr;
+      if (play != nullptr) {
+        play->RealDistanceFromFinishLine = std::max(0.0f, session->GetLengthFromStartToFinishLine() - Run(static_cast<int>(i)));
+      }
+    }
   }
 
   void Code(int i, int code, int argument) {

@@ -101,6 +101,8 @@ struct RaceRun {
   bool weather = false;
   WeatherStatus weatherAtStart;
   WeatherStatus weatherAtEnd;
+  float firstChequeredToGo = -1.0f;  // the least distance to the end when the first chequered zone started
+  int ridersNearTheEnd = 0;          // within 200 m of the end when the race ended
 };
 
 class RaceEndToEndTest : public startuptest::GameImagesTest {
@@ -185,11 +187,25 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
       EXPECT_EQ(play.GetFinishLineCount(), 1);
 
       const float step = 1.0f / 60.0f;
+      size_t told = 0;
       for (int frame = 0; frame < 60 * 60 * 10 && !race.EndRace; ++frame) {
         race.Update(step, step, 0.0f);
         race.RunScheduledFrame();
+        for (; told < recorder.log.size(); ++told) {
+          if (recorder.log[told] != "E:Race/Chequered" || run.firstChequeredToGo >= 0.0f) continue;
+          run.firstChequeredToGo = 1.0e9f;
+          for (int i = 0; i < kRiders; ++i) {
+            if (const CZL_PlayComponent* p = CZL_PlayComponent::Of(*race.VehicleData[i]->Vehicle)) {
+              run.firstChequeredToGo = std::min(run.firstChequeredToGo, p->RealDistanceFromFinishLine);
+            }
+          }
+        }
       }
       EXPECT_TRUE(race.EndRace);
+      for (int i = 0; i < kRiders; ++i) {
+        const CZL_PlayComponent* p = CZL_PlayComponent::Of(*race.VehicleData[i]->Vehicle);
+        run.ridersNearTheEnd += p != nullptr && p->RealDistanceFromFinishLine < 200.0f ? 1 : 0;
+      }
       race.Update(step, step, 0.0f);  // the race states see the end
       race.RunScheduledFrame();
       const RaceState* state = race.GetCurrentRaceState();
@@ -311,16 +327,22 @@ TEST_F(RaceEndToEndTest, TwentyTwoRidersRideThreeLapsTwiceTheSame) {
   }
   for (const char* e : {"E:Race/LifeTime/PreEnd", "N200", "N241", "N242", "N219", "L:End", "E:Race/Session/End",
                         "E:Race/LifeTime/End", "E:Race/Vehicle/EndLap", "E:Race/Session/Vehicle/PostEndLap",
-                        "E:Race/Vehicle/PostEndLap", "E:Race/FSM/StateChanged"}) {
+                        "E:Race/Vehicle/PostEndLap",
+                        // the chequered flag goes up once the leader has nothing left to ride
+                        "E:Race/Flags/ChequeredFlagRaised", "E:Race/FSM/StateChanged"}) {
     expectedEnd.push_back(e);
   }
   ASSERT_GE(story.size(), expectedEnd.size());
   EXPECT_EQ(std::vector<std::string>(story.end() - static_cast<long>(expectedEnd.size()), story.end()), expectedEnd);
   EXPECT_EQ(Count(run.log, "N201"), kRiders);
-  // Each rider's chequered zone starts (the scripted riders tell no distance to the end, so at the
-  // start), ends at his finish and, as the scripted side freezes no finisher (flag 0x100), starts again
-  // in the next step.
-  EXPECT_EQ(Count(run.log, "E:Race/Chequered"), 3 * kRiders);
+  // Each rider's chequered zone starts 200 m before the end, ends at his finish and, as the scripted
+  // side freezes no finisher (flag 0x100), starts again in the next step; riders still farther away
+  // when the human's finish ends the race (their laps completed by the result generator) get none.
+  EXPECT_GT(run.ridersNearTheEnd, 1);
+  EXPECT_LT(run.ridersNearTheEnd, kRiders);
+  EXPECT_EQ(Count(run.log, "E:Race/Chequered"), 3 * run.ridersNearTheEnd);
+  EXPECT_GT(run.firstChequeredToGo, 199.0f);
+  EXPECT_LT(run.firstChequeredToGo, 200.0f);
   EXPECT_EQ(Count(run.log, "E:Race/YellowFlag"), 0) << "nobody falls";
 
   // The race's weather is the rain of the first session: the track gets wetter lap after lap.
