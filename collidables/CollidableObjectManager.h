@@ -73,6 +73,12 @@ class CollidableObjectManager : public CDeformableCollidableObj3dManager, public
 
   void SetVehicle(Physics::Vehicle* vehicle);
   void SetReferenceFollower(const CZL_CurveFollower* follower) { m_pReferenceFollower = follower; }
+  // The target, the point round which objects get bodies: kept on the tracked vehicle (attaching
+  // places it there at once), or placed anew at a point / moved towards it along the main spline.
+  bool IsTargetAttachedToVehicle() const { return m_bFollowVehicle; }
+  void SetTargetAttachedToVehicle(bool attached);
+  void PlaceTargetAt(const KIV::GVector3& point);
+  void MoveTargetTo(const KIV::GVector3& point);
   // Routes the objects of the world's set to the processors (staticOnly: only static, non-trigger,
   // non-kinematic objects get bodies), initialises the processors and raises the initialised event.
   void BindObjects(CGameWorld* world, bool staticOnly);

@@ -158,6 +158,25 @@ void CollidableObjectManager::ResetFollower() {
   m_follower.Attach(spline, SplineUserData(), position);
 }
 
+void CollidableObjectManager::SetTargetAttachedToVehicle(bool attached) {
+  m_bFollowVehicle = attached;
+  if (attached) ResetFollower();
+}
+
+void CollidableObjectManager::PlaceTargetAt(const KIV::GVector3& point) {
+  const CZL_SampledSpline* spline = MainSpline();
+  if (spline == nullptr || spline->SampleCount == 0) return;
+  m_follower.Attach(spline, SplineUserData(), point);
+}
+
+void CollidableObjectManager::MoveTargetTo(const KIV::GVector3& point) {
+  if (m_follower.GetSpline() == nullptr) {
+    PlaceTargetAt(point);
+    return;
+  }
+  m_follower.Update(point, 10);
+}
+
 void CollidableObjectManager::SetVehicle(Physics::Vehicle* vehicle) {
   m_pVehicle = vehicle;
   if (m_bFollowVehicle) ResetFollower();

@@ -404,24 +404,6 @@ class IRaceCollidablesAccess {
   virtual void StepCollidables(CAbsRace& race, float timeStep) = 0;
   virtual void UpdateCollidablesFrame(CAbsRace& race) = 0;
   virtual void ActivateCollidables(CAbsRace& race, bool active) = 0;
-  // The manager's target: kept on the vehicle it tracks, or placed and moved by the caller.
-  virtual bool IsTargetAttachedToVehicle(CAbsRace& race) {
-    (void)race;
-    return true;
-  }
-  virtual void SetTargetAttachedToVehicle(CAbsRace& race, bool attached) {
-    (void)race;
-    (void)attached;
-  }
-  // Placed anew at the point (a cut) / moved towards it.
-  virtual void PlaceTargetAt(CAbsRace& race, const KIV::GVector3& point) {
-    (void)race;
-    (void)point;
-  }
-  virtual void MoveTargetTo(CAbsRace& race, const KIV::GVector3& point) {
-    (void)race;
-    (void)point;
-  }
 };
 
 // The online race's side of its step controller.

@@ -155,15 +155,15 @@ namespace materials_tests {
 
 using SampleMaterialsTest = physicstest::GameFolderTest;
 
-// The game's own files: eight materials and groups of distinct ids that name only defined materials.
+// The game's own files: ten materials (the track's eight, the objects' two) and groups of distinct ids that name only defined materials.
 TEST_F(SampleMaterialsTest, TheGameFilesLoadWhole) {
   KIV::TSingleton<MaterialsCatalog>::DestroyInstance();
   CZL_App app;
   EXPECT_TRUE(app.LoadMaterials());
   const MaterialsCatalog* catalog = app.GetMaterialsCatalog();
   ASSERT_NE(catalog, nullptr);
-  EXPECT_EQ(catalog->GetMaterials().Count(), 8);
-  for (const char* name : {"DIRT", "MUD", "SAND", "GRASS", "GRAVEL", "TARMAC", "WOOD", "WATER"}) {
+  EXPECT_EQ(catalog->GetMaterials().Count(), 10);
+  for (const char* name : {"DIRT", "MUD", "SAND", "GRASS", "GRAVEL", "TARMAC", "WOOD", "WATER", "default", "Wooden_Fence"}) {
     EXPECT_NE(catalog->FindMaterial(CObjectId(name)), nullptr) << name;
   }
   EXPECT_GE(catalog->GetGroups().Count(), 3);

@@ -2,17 +2,27 @@
 
 #include <cstddef>
 
+#include "challenges/PhysicsSimulation.h"
+#include "collidables/CollidableObjectManager.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/GVector.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
 
 namespace {
 
-// The camera's position, when both the collidables and the cameras are reachable.
-RaceServices::IRaceCollidablesAccess* CollidableCameraTarget(CAbsRace& race, KIV::GVector3& position) {
-  RaceServices::IRaceCollidablesAccess* collidables = RaceServices::GetRaceCollidablesAccess();
+// The race's collidable-object manager: its physics simulation's, when it has one.
+CollidableObjectManager* RaceCollidables(CAbsRace& race) {
+  CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
+  PhysicsSimulation* simulation = vehicles != nullptr ? vehicles->GetPhysicsSimulation() : nullptr;
+  return simulation != nullptr ? simulation->GetCollidableObjectManager() : nullptr;
+}
+
+// The manager, when both it and the camera's position are at hand.
+CollidableObjectManager* CollidableCameraTarget(CAbsRace& race, KIV::GVector3& position) {
+  CollidableObjectManager* collidables = RaceCollidables(race);
   RaceServices::IRaceCameraAccess* cameras = RaceServices::GetRaceCameraAccess();
   if (collidables == nullptr || cameras == nullptr || !cameras->GetCurrentCameraPosition(race, position)) return nullptr;
   return collidables;
@@ -37,9 +47,9 @@ void CollidableObjectManagerRaceElement::Activate(void*) {
   const auto* config = static_cast<const Config*>(m_pConfig);
   if (config == nullptr) return;
   if (m_pRace != nullptr) {
-    if (RaceServices::IRaceCollidablesAccess* collidables = RaceServices::GetRaceCollidablesAccess()) {
-      m_bSavedAttached = collidables->IsTargetAttachedToVehicle(*m_pRace);
-      collidables->SetTargetAttachedToVehicle(*m_pRace, config->AttachTargetToVehicle);
+    if (CollidableObjectManager* collidables = RaceCollidables(*m_pRace)) {
+      m_bSavedAttached = collidables->IsTargetAttachedToVehicle();
+      collidables->SetTargetAttachedToVehicle(config->AttachTargetToVehicle);
     }
     if (!config->AttachTargetToVehicle) OnCameraDiscontinuity();
   }
@@ -52,24 +62,24 @@ void CollidableObjectManagerRaceElement::Activate(void*) {
 void CollidableObjectManagerRaceElement::OnCameraDiscontinuity() {
   if (!FollowsCamera()) return;
   KIV::GVector3 position;
-  if (RaceServices::IRaceCollidablesAccess* collidables = CollidableCameraTarget(*m_pRace, position)) {
-    collidables->PlaceTargetAt(*m_pRace, position);
+  if (CollidableObjectManager* collidables = CollidableCameraTarget(*m_pRace, position)) {
+    collidables->PlaceTargetAt(position);
   }
 }
 
 int CollidableObjectManagerRaceElement::Update(const StepInfo*) {
   if (!FollowsCamera()) return 0;
   KIV::GVector3 position;
-  if (RaceServices::IRaceCollidablesAccess* collidables = CollidableCameraTarget(*m_pRace, position)) {
-    collidables->MoveTargetTo(*m_pRace, position);
+  if (CollidableObjectManager* collidables = CollidableCameraTarget(*m_pRace, position)) {
+    collidables->MoveTargetTo(position);
   }
   return 0;
 }
 
 int CollidableObjectManagerRaceElement::Deactivate(void*) {
   if (m_pRace != nullptr) {
-    if (RaceServices::IRaceCollidablesAccess* collidables = RaceServices::GetRaceCollidablesAccess()) {
-      collidables->SetTargetAttachedToVehicle(*m_pRace, m_bSavedAttached);
+    if (CollidableObjectManager* collidables = RaceCollidables(*m_pRace)) {
+      collidables->SetTargetAttachedToVehicle(m_bSavedAttached);
     }
   }
   m_CameraCutHandler.Leave();

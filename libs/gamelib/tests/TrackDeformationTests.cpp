@@ -177,76 +177,35 @@ TEST(MinimumOfTable, NeverAboveZero) {
   EXPECT_EQ(MinimumOfTable(table), -0.4f);
 }
 
-// ---- collidable-object target
+// ---- collidable-object target (the element with a race's manager is run in the race start-up tests)
 
-struct Call {
-  char what;  // 'a' attach mode, 'p' placed, 'm' moved
-  float value;
-};
-
-class TargetRecorder : public RaceServices::IRaceCollidablesAccess, public RaceServices::IRaceCameraAccess {
+class CountingCamera : public RaceServices::IRaceCameraAccess {
  public:
-  void StepCollidables(CAbsRace&, float) override {}
-  void UpdateCollidablesFrame(CAbsRace&) override {}
-  void ActivateCollidables(CAbsRace&, bool) override {}
-  bool IsTargetAttachedToVehicle(CAbsRace&) override { return attached; }
-  void SetTargetAttachedToVehicle(CAbsRace&, bool value) override {
-    attached = value;
-    calls.push_back({'a', value ? 1.0f : 0.0f});
-  }
-  void PlaceTargetAt(CAbsRace&, const KIV::GVector3& p) override { calls.push_back({'p', p.x}); }
-  void MoveTargetTo(CAbsRace&, const KIV::GVector3& p) override { calls.push_back({'m', p.x}); }
   bool SetNextCameraUpParents(CAbsRace&, const char*) override { return false; }
   bool GetCurrentCameraPosition(CAbsRace&, KIV::GVector3& p) override {
-    p = {cameraX, 0.0f, 0.0f};
+    ++asked;
+    p = {};
     return true;
   }
-  bool attached = true;
-  float cameraX = 0.0f;
-  std::vector<Call> calls;
+  int asked = 0;
 };
-
-std::string Trace(const std::vector<Call>& calls) {
-  std::string out;
-  for (const Call& c : calls) out += c.what + std::to_string(static_cast<int>(c.value)) + " ";
-  return out;
-}
 
 class CollidableTargetTest : public elementtest::ElementRaceTest {
  protected:
   void SetUp() override {
     Make({{kHuman, 0}});
-    RaceServices::SetRaceCollidablesAccess(&m_target);
-    RaceServices::SetRaceCameraAccess(&m_target);
+    RaceServices::SetRaceCameraAccess(&m_camera);
   }
   void TearDown() override {
-    RaceServices::SetRaceCollidablesAccess(nullptr);
     RaceServices::SetRaceCameraAccess(nullptr);
     Clear();
   }
-  TargetRecorder m_target;
+  CountingCamera m_camera;
   CollidableObjectManagerRaceElement::Config m_config;
 };
 
-TEST_F(CollidableTargetTest, TargetFollowsTheCameraAndIsPlacedAnewAtEachCut) {
+TEST_F(CollidableTargetTest, WithoutTheRacesManagerNothingIsSwitchedOrMoved) {
   m_config.AttachTargetToVehicle = false;
-  m_config.CameraDiscontinuityEventName = "Camera/Cut";
-  auto& element = Add<CollidableObjectManagerRaceElement>(m_config, nullptr);
-  m_target.cameraX = 1.0f;
-  element.Activate(nullptr);
-  RaceElement::StepInfo step;
-  m_target.cameraX = 2.0f;
-  element.Update(&step);
-  m_target.cameraX = 3.0f;
-  EventRegistry::GetInstance()->RaiseEvent("Camera/Cut", nullptr, nullptr);
-  element.Update(&step);
-  element.Deactivate(nullptr);
-  EventRegistry::GetInstance()->RaiseEvent("Camera/Cut", nullptr, nullptr);
-  EXPECT_EQ(Trace(m_target.calls), "a0 p1 m2 p3 m3 a1 ") << "the manager's own mode back at the end";
-}
-
-TEST_F(CollidableTargetTest, AttachedTargetIsNeverMovedAndTheSavedModeComesBack) {
-  m_target.attached = false;
   m_config.CameraDiscontinuityEventName = "Camera/Cut";
   auto& element = Add<CollidableObjectManagerRaceElement>(m_config, nullptr);
   element.Activate(nullptr);
@@ -254,16 +213,7 @@ TEST_F(CollidableTargetTest, AttachedTargetIsNeverMovedAndTheSavedModeComesBack)
   element.Update(&step);
   EventRegistry::GetInstance()->RaiseEvent("Camera/Cut", nullptr, nullptr);
   element.Deactivate(nullptr);
-  EXPECT_EQ(Trace(m_target.calls), "a1 a0 ");
-
-  // Without the collidables' side nothing is switched or moved.
-  RaceServices::SetRaceCollidablesAccess(nullptr);
-  m_target.calls.clear();
-  m_config.AttachTargetToVehicle = false;
-  element.Activate(nullptr);
-  element.Update(&step);
-  element.Deactivate(nullptr);
-  EXPECT_TRUE(m_target.calls.empty());
+  EXPECT_EQ(m_camera.asked, 0) << "no manager: the camera is not even asked";
 }
 
 }  // namespace deformation_tests

@@ -18,7 +18,9 @@
 #include "collidables/CollidableObjectManager.h"
 #include "collidables/SplineCollidableObjectsProcessor.h"
 #include "gamelib/AbsRace/Race.h"
+#include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/raceelements/CollidableObjectManagerRaceElement.h"
 #include "gamelib/construction/RaceConstruction.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
@@ -27,6 +29,7 @@
 #include "gamelibs/objects/ObjectProperties.h"
 #include "gamelibs/resources/ResourcesManager.h"
 #include "gclib/track/TrackGfxKivMng.h"
+#include "genericlib/events/EventRegistry.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/threads/ThreadManager.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
@@ -76,6 +79,17 @@ class LinePlay : public VehicleServices::IPlayAccess {
     return index == 0 ? spline : nullptr;
   }
   const CZL_SampledSpline* spline = nullptr;
+};
+
+// The camera side: a camera standing where the test puts it.
+class StandingCamera : public RaceServices::IRaceCameraAccess {
+ public:
+  bool SetNextCameraUpParents(CAbsRace&, const char*) override { return false; }
+  bool GetCurrentCameraPosition(CAbsRace&, KIV::GVector3& position) override {
+    position = at;
+    return true;
+  }
+  KIV::GVector3 at{};
 };
 
 class CollidablesStartupTest : public startuptest::GameImagesTest {
@@ -133,6 +147,14 @@ class CollidablesStartupTest : public startuptest::GameImagesTest {
   // The distance along the loop between two points, each taken at its nearest sample.
   float AlongLoop(const KIV::GVector3& a, const KIV::GVector3& b) const {
     const float d = std::fabs(m_splines[0].FindNearestSample(a)->EndDistance - m_splines[0].FindNearestSample(b)->EndDistance);
+    return std::fmin(d, m_splines[0].Length - d);
+  }
+  // How far along the loop the manager's target stands from the point (the race's main line is its
+  // own copy of the test's).
+  float TargetGap(const CollidableObjectManager& manager, const KIV::GVector3& point) const {
+    const CZL_SplineInfo* target = manager.GetFollower().GetCurrentSample();
+    if (target == nullptr) return 1e9f;
+    const float d = std::fabs(target->EndDistance - m_splines[0].FindNearestSample(point)->EndDistance);
     return std::fmin(d, m_splines[0].Length - d);
   }
   static std::string NameOf(const CDeformableCollidableObj3d& object) {
@@ -314,6 +336,44 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     EXPECT_FLOAT_EQ(barrier->object->GetCurrentTransform().m[3][1], drawnBefore);
     engine.GetThreadManager()->RunSyncPoint();
     EXPECT_NEAR(barrier->object->GetCurrentTransform().m[3][1], drawnBefore + 1.0f, 1e-3f);
+
+    // The race element that hands the target to the camera: activated, the manager lets go of the
+    // bike and the target stands at the camera on the far straight, where the window goes; the
+    // element's steps move it with the camera; a camera cut places it anew; deactivated, the target
+    // is back on the bike.
+    RaceServices::IRaceCameraAccess* cameras = RaceServices::GetRaceCameraAccess();
+    StandingCamera camera;
+    RaceServices::SetRaceCameraAccess(&camera);
+    CollidableObjectManagerRaceElement::Config config;
+    config.AttachTargetToVehicle = false;
+    config.CameraDiscontinuityEventName = "Camera/Cut";
+    RaceElement* element = config.CreateElement();
+    ASSERT_NE(element, nullptr);
+    element->Init(&config, nullptr, race);
+    Place(*bike, {2.0f, 1.5f, -65.0f}, {1.0f, 0.0f, 0.0f});
+    RaceFrames(*race, engine, 2);
+    ASSERT_TRUE(manager->IsTargetAttachedToVehicle());
+    camera.at = {0.0f, 1.0f, 65.0f};
+    element->Activate(nullptr);
+    EXPECT_FALSE(manager->IsTargetAttachedToVehicle());
+    EXPECT_LT(TargetGap(*manager, camera.at), 3.0f);
+    RaceElement::StepInfo step;
+    for (int i = 1; i <= 4; ++i) {
+      camera.at = {-2.0f * static_cast<float>(i), 1.0f, 65.0f};
+      element->Update(&step);
+      RaceFrames(*race, engine, 1);
+    }
+    EXPECT_LT(TargetGap(*manager, camera.at), 3.0f);
+    EXPECT_TRUE(SlotOf(statics, "TrackPost31") != nullptr) << "the post beside the camera has a body";
+    camera.at = {-100.0f, 1.0f, 65.0f};
+    EventRegistry::GetInstance()->RaiseEvent("Camera/Cut", nullptr, nullptr);
+    EXPECT_LT(TargetGap(*manager, camera.at), 3.0f);
+    element->Deactivate(nullptr);
+    EXPECT_TRUE(manager->IsTargetAttachedToVehicle());
+    EXPECT_LT(TargetGap(*manager, BodyPosition(*bike->GetPhysicsObject())), 3.0f);
+    element->Release(race);
+    MemDeleteTagged(element, 0, "", 0, "");
+    RaceServices::SetRaceCameraAccess(cameras);
 
     factory.Destroy(data);
     ASSERT_TRUE(FramesUntil(engine, [&] { return !factory.IsDestroyRunning(); }));
