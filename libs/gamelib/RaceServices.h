@@ -109,10 +109,6 @@ class IRacePlayAccess {
     (void)vehicle;
     (void)slot;
   }
-  virtual void SetSkipPlayRules(CZL_BaseVehicle& vehicle, bool skip) {
-    (void)vehicle;
-    (void)skip;
-  }
   // The race's element "ChequeredFlag" exists and is raised.
   virtual bool IsChequeredFlagRaised(CAbsRace& race) {
     (void)race;

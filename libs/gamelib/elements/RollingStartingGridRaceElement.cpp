@@ -4,6 +4,7 @@
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
+#include "gamelib/play/PlayComponent.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -43,16 +44,24 @@ void RollingStartingGridRaceElement::Activate(void*) {
   }
 }
 
+namespace {
+
+// The vehicle's play component skips its play rules (or follows them again); nothing without one.
+void SetSkipPlayRules(CZL_BaseVehicle& vehicle, bool skip) {
+  if (CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle)) component->SkipPlayRules = skip;
+}
+
+}  // namespace
+
 int RollingStartingGridRaceElement::Update(const StepInfo* step) {
   // The rolling start needs both vehicles.
   if (m_bFinished || m_pPaceVehicle == nullptr || m_pRiderVehicle == nullptr) return 0;
   RaceServices::IRaceAIAccess* ai = RaceServices::GetRaceAIAccess();
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
   CZL_PhysicsComponent* riderPhysics = m_pRiderVehicle->GetPhysicsComponent();
   static const CObjectId s_approach("ApproachStart");
   CObjectId state;
   if (m_bStarted && ai != nullptr && ai->GetCurrentState(*m_pRiderVehicle, state) && state != s_approach) {
-    if (play != nullptr) play->SetSkipPlayRules(*m_pRiderVehicle, false);
+    SetSkipPlayRules(*m_pRiderVehicle, false);
     if (riderPhysics != nullptr) riderPhysics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
     if (m_pFinishedNode != nullptr) m_pFinishedNode->Fire(nullptr, nullptr);
     m_bFinished = true;
@@ -62,14 +71,14 @@ int RollingStartingGridRaceElement::Update(const StepInfo* step) {
   const auto* config = static_cast<const Config*>(m_pConfig);
   const float delay = config != nullptr ? config->AIStartDelay : 0.0f;
   if (m_fTimer >= delay && !m_bFinished) {
-    if (play != nullptr) play->SetSkipPlayRules(*m_pPaceVehicle, true);
+    SetSkipPlayRules(*m_pPaceVehicle, true);
     if (ai != nullptr) {
       ai->SetSpeedMultiplier(*m_pPaceVehicle, config != nullptr ? config->AIInitialSpeedMult : 1.0f);
       ai->RequestState(*m_pPaceVehicle, CObjectId("FollowSpline"));
       ai->RequestState(*m_pRiderVehicle, s_approach);
     }
     m_bStarted = true;
-    if (play != nullptr) play->SetSkipPlayRules(*m_pRiderVehicle, true);
+    SetSkipPlayRules(*m_pRiderVehicle, true);
     if (riderPhysics != nullptr) riderPhysics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
   }
   return 0;

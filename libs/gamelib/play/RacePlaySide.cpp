@@ -293,6 +293,3 @@ void RacePlaySide::SetGridSlot(CZL_BaseVehicle& vehicle, int slot) {
   if (CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle)) component->SetGridSlot(slot);
 }
 
-void RacePlaySide::SetSkipPlayRules(CZL_BaseVehicle& vehicle, bool skip) {
-  if (CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle)) component->SkipPlayRules = skip;
-}

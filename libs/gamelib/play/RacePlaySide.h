@@ -59,7 +59,6 @@ class RacePlaySide : public VehicleServices::IPlayAccess,
                                  KIV::GVector3& direction) override;
   void SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override;
   void SetGridSlot(CZL_BaseVehicle& vehicle, int slot) override;
-  void SetSkipPlayRules(CZL_BaseVehicle& vehicle, bool skip) override;
   bool IsChequeredFlagRaised(CAbsRace& race) override;
 
   // ---- the challenge manoeuvres ----

@@ -272,8 +272,6 @@ TEST(PlayRace, TheRaceElementsReachTheComponentsThroughThePlaySide) {
     side.SetLapCounters(vehicle, 7, 8);
     EXPECT_EQ(play.GetLap(), 7);
     EXPECT_EQ(play.GetHighestLap(), 8);
-    side.SetSkipPlayRules(vehicle, true);
-    EXPECT_TRUE(play.SkipPlayRules);
     side.SetGridSlot(vehicle, i + 1);
     EXPECT_EQ(play.GetGridSlot(), i + 1);
   }

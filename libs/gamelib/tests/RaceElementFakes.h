@@ -64,7 +64,6 @@ class FakePlay : public VehicleServices::IPlayAccess, public RaceServices::IRace
     ++placements[IndexOf(vehicle)];
   }
   void SetGridSlot(CZL_BaseVehicle& vehicle, int slot) override { gridSlot[IndexOf(vehicle)] = slot; }
-  void SetSkipPlayRules(CZL_BaseVehicle& vehicle, bool skip) override { skipRules[IndexOf(vehicle)] = skip; }
   bool IsChequeredFlagRaised(CAbsRace&) override { return chequered; }
   void FinishPlayComponent(CZL_BaseVehicle& vehicle) override { finishedPlay.push_back(IndexOf(vehicle)); }
 
@@ -76,7 +75,6 @@ class FakePlay : public VehicleServices::IPlayAccess, public RaceServices::IRace
   float startDistance[kSlots] = {};
   int gridSlot[kSlots] = {};
   int placements[kSlots] = {};
-  bool skipRules[kSlots] = {};
   KIV::GVector3 startingPosition[kSlots];
   std::vector<int> finishedPlay;
   float mainLength = 0.0f;

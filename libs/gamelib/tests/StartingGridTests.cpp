@@ -1,8 +1,11 @@
 // The starting grid's slots and placement, and the rolling start.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "gamelib/elements/RollingStartingGridRaceElement.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/tests/RaceElementTestSupport.h"
 #include "kiv/meta/MetadataRegistry.h"
 
@@ -144,6 +147,19 @@ TEST_F(StartingGridTest, WithoutAGridNothingIsPlaced) {
 
 TEST_F(StartingGridTest, RollingStartBeginsAfterItsDelayAndEndsWhenTheApproachIsOver) {
   Make({{kAI}, {kHuman, 0}});
+  // Both vehicles with play components: the rolling start switches their play rules off and on.
+  std::unique_ptr<CZL_PlayComponent> play[2];
+  for (int i = 0; i < 2; ++i) {
+    play[i] = std::make_unique<CZL_PlayComponent>();
+    play[i]->SetOwner(&V(i));
+    V(i).m_poPlayComponent = play[i].get();
+  }
+  struct Detach {
+    CZL_BaseVehicle* vehicles[2];
+    ~Detach() {
+      for (CZL_BaseVehicle* vehicle : vehicles) vehicle->m_poPlayComponent = nullptr;
+    }
+  } detach{{&V(0), &V(1)}};
   RollingStartingGridRaceElement::Config config;
   config.AIInitialSpeedMult = 0.6f;
   auto& rolling = Add<RollingStartingGridRaceElement>(config, nullptr);
@@ -154,8 +170,8 @@ TEST_F(StartingGridTest, RollingStartBeginsAfterItsDelayAndEndsWhenTheApproachIs
   rolling.Update(&step);  // delay 0: starts in the first step
   EXPECT_TRUE(rolling.IsStarted());
   EXPECT_FALSE(rolling.IsFinished());
-  EXPECT_TRUE(m_play.skipRules[0]);
-  EXPECT_TRUE(m_play.skipRules[1]);
+  EXPECT_TRUE(play[0]->SkipPlayRules);
+  EXPECT_TRUE(play[1]->SkipPlayRules);
   EXPECT_FLOAT_EQ(m_ai.speedMultiplier[0], 0.6f);
   ASSERT_EQ(m_ai.requests.size(), 2u);
   EXPECT_EQ(m_ai.requests[0], std::make_pair(0, CObjectId("FollowSpline")));
@@ -165,7 +181,8 @@ TEST_F(StartingGridTest, RollingStartBeginsAfterItsDelayAndEndsWhenTheApproachIs
   m_ai.state[1] = CObjectId("Race");
   rolling.Update(&step);
   EXPECT_TRUE(rolling.IsFinished());
-  EXPECT_FALSE(m_play.skipRules[1]);
+  EXPECT_TRUE(play[0]->SkipPlayRules);  // the pace vehicle rides on without them
+  EXPECT_FALSE(play[1]->SkipPlayRules);
   EXPECT_FLOAT_EQ(m_ai.speedMultiplier[0], 1.0f);
   rolling.Update(&step);
   EXPECT_EQ(m_recorder->CountOf("E:Race/RollingStartingGridFinished"), 1);
