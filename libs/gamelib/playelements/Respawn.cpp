@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
@@ -31,6 +32,10 @@ constexpr float kUpsideDownDegrees = 85.0f;
 constexpr float kDegreesPerRadian = 57.2957763671875f;
 constexpr float kFastForwardAfterSeconds = 2.0f;
 constexpr int kFastForwardSamples = 5;
+
+// Step counts stop at the largest count; a read count above it reads as it.
+KIV::int32 CountUp(KIV::int32 count) { return count < INT32_MAX ? count + 1 : count; }
+KIV::int32 ReadCount(KIV::uint32 value) { return KIV::int32(std::min<KIV::uint32>(value, INT32_MAX)); }
 
 // -1 unread, else the switch.
 int g_fastForwardSwitch = -1;
@@ -222,7 +227,7 @@ void Respawn::UpdateAutomatic(float dt) {
 
 void Respawn::UpdateFall() {
   if (m_pVehicle->Rider == nullptr) return;
-  m_iAfterFallStepCounter = IsRiderFallen() ? m_iAfterFallStepCounter + 1 : 0;
+  m_iAfterFallStepCounter = IsRiderFallen() ? CountUp(m_iAfterFallStepCounter) : 0;
   const float step = PlayElementAI::GetStepLength(m_pAIComponent);
   if (!(step > 0.0f)) return;
   const Params& config = Config();
@@ -270,7 +275,7 @@ bool Respawn::IsNeighbourNear(CZL_BaseVehicle* const* vehicles, int count, int d
 
 void Respawn::UpdateAfterRespawnCheck(CZL_BaseVehicle* const* vehicles, int count) {
   if (!m_bAfterRespawnCheck) return;
-  ++m_iAfterRespawnCheckSteps;
+  m_iAfterRespawnCheckSteps = CountUp(m_iAfterRespawnCheckSteps);
   // Without an AI step the check tests from its first update.
   const float step = PlayElementAI::GetStepLength(m_pAIComponent);
   if (step > 0.0f && !(float(m_iAfterRespawnCheckSteps) > Config().CollisionCheckTime / step)) return;
@@ -331,8 +336,8 @@ void Respawn::ReadState(NET::BitStream& stream) {
   RespawnPressed_PrevFrame = pressed;
   RespawnPressedTime = pressedTime;
   m_bFastForwardFirst = first;
-  m_iAfterFallStepCounter = KIV::int32(fallSteps);
-  m_iAfterRespawnCheckSteps = KIV::int32(checkSteps);
+  m_iAfterFallStepCounter = ReadCount(fallSteps);
+  m_iAfterRespawnCheckSteps = ReadCount(checkSteps);
   m_bRespawnCollision = collision;
   m_bAfterRespawnCheck = check;
   m_fTimeInForbiddenZone = zoneTime;

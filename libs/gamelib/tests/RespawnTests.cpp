@@ -2,7 +2,9 @@
 // triggers) and the out-of-track message.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "PlayElementTestSupport.h"
 #include "gamelib/play/PlayManager.h"
@@ -414,6 +416,32 @@ TEST(Respawn, StateRoundTripsAndACutStreamChangesNothing) {
   EXPECT_TRUE(cut.HasFailed());
   EXPECT_TRUE(u.element->RespawnPressed_PrevFrame) << "nothing applied";
   EXPECT_FLOAT_EQ(u.element->RespawnPressedTime, 12.5f);
+}
+
+// Read step counts at or past the top of the count stay there: the running check still ends at its
+// first free update instead of counting on from below zero.
+TEST(Respawn, ReadStepCountsAtTheTopStillEndTheCheck) {
+  for (KIV::uint32 count : {0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu}) {
+    CheckField f;
+    f.elementAI.step = 0.1f;
+    f.Place({50.0f, 80.0f, 20.0f});
+    NET::BitStream stream;
+    stream.WriteBit(false);
+    stream.WriteUInt32(std::bit_cast<KIV::uint32>(-1.0f));
+    stream.WriteBit(true);
+    stream.WriteUInt32(count);
+    stream.WriteUInt32(count);
+    stream.WriteBit(false);
+    stream.WriteBit(true);
+    stream.WriteUInt32(0);
+    stream.SetPosition(0);
+    f.element->ReadState(stream);
+    ASSERT_FALSE(stream.HasFailed());
+    EXPECT_EQ(f.element->m_iAfterFallStepCounter, INT32_MAX) << count;
+    ASSERT_TRUE(f.element->IsAfterRespawnCheckRunning()) << count;
+    f.Step();
+    EXPECT_FALSE(f.element->IsAfterRespawnCheckRunning()) << count;
+  }
 }
 
 TEST(OutOfTrackMessage, NotifiesEveryUpdateWhileBlockedOutsideTheTrack) {
