@@ -29,6 +29,8 @@ struct MaterialGroup;
 
 // A float into a state record as the 32 bits ReadFloat reads back.
 void AIWriteFloat(NET::BitStream& stream, float value);
+// |a x b|, negative when a.x b.z - a.z b.x > 0 (b turned to that side of a).
+float AISignedCrossLength(const KIV::GVector3& a, const KIV::GVector3& b);
 
 class CZL_AIComponent : public GameObjectComponent {
  public:
@@ -146,6 +148,12 @@ class CZL_AIComponent : public GameObjectComponent {
   void TakeOverByAI();
   void HandBackToHuman();
   bool AreAllWheelsOffGround() const;
+  // The player's steering help: eases the steer towards the racing line, restricts steering away
+  // from it and pushes the body back from the borders. Keeps its offset from frame to frame.
+  void ApplyRoadAlignmentHelp();
+  float GetHelpOffset() const { return m_fHelpOffset; }
+  // The vehicle's riding-aid setting of that name as level / max(levels, 1); -1 when it has none.
+  float AssistLevel(const char* name) const;
   bool IsBlockedFor(int frames) const { return m_iBlockedCounter > KIV::uint32(frames > 0 ? frames : 0); }
   void SetInPitLane(bool inPitLane);
   bool IsInPitLane() const { return m_bInPitLane; }
@@ -293,6 +301,9 @@ class CZL_AIComponent : public GameObjectComponent {
   int DifficultyLevel() const;
   bool IsWetRace() const;
   void UpdateBlocked();
+  // The throttle scale of the rubber band, 1 - (1 - h) x its activation ramp (1 in follow mode): h is
+  // the difficulty's straight multiplier on a straight current sample, else the rubber-band factor.
+  float RubberBandThrottleScale(const CZL_SplineInfo* current) const;
   float TrackGapTo(const CZL_PhysicsComponent& other) const;
   float TrackDistance() const;
 
@@ -339,6 +350,7 @@ class CZL_AIComponent : public GameObjectComponent {
   const CZL_PhysicsComponent* m_pTargetVehicle = nullptr;
   int m_iOvertakeSide = 0;
   float m_fLateralOffset = 0.0f;
+  float m_fHelpOffset = 0.0f;  // the road-alignment help, -1..1
   int m_Humans[kMaxHumans] = {};
   int m_iHumanCount = 0;
   float m_fClock = 0.0f;

@@ -406,23 +406,7 @@ void CZL_BikeAIComponent::DriveToSpeed(float v) {
   const AI_Parameters& p = Params();
   const float speed = physics->m_fSpeed;
   float a = v >= speed ? Unit01((v - speed) / p.ThrottleAccelInterpolationDeltaSpeed) : 0.0f;
-  const CZL_SplineInfo* current = m_Follower.GetCurrentSample();
-  if (m_bRubberBandOn && m_pTargetSample != nullptr) {
-    float r = 1.0f;
-    if (!m_bFollowMode) {
-      const float T = m_fClock - m_fStartTime;
-      const float span = std::max(p.RubberbandMaxActivationDelay - p.RubberbandMinActivationDelay, 0.0001f);
-      r = T < p.RubberbandMinActivationDelay   ? 0.0f
-          : T > p.RubberbandMaxActivationDelay ? 1.0f
-                                               : (T - p.RubberbandMinActivationDelay) / span;
-    }
-    float f = m_fRubberBandFactor;
-    if (current != nullptr && std::fabs(current->InvRadius) < p.RubberbandMaxInvRadius && !m_bFollowMode) {
-      const int level = DifficultyLevel();
-      f = level >= 0 && level < 10 ? p.Rubberband[level].StraightSpeedMult : 1.0f;
-    }
-    a *= Unit01(1.0f - (1.0f - f) * r);
-  }
+  if (m_bRubberBandOn && m_pTargetSample != nullptr) a *= RubberBandThrottleScale(m_Follower.GetCurrentSample());
   if (speed < 7.0f && v > 2.0f) a = 1.0f;
   physics->m_sInput.cThrottle = ToUnsignedByte(float(int(a * 127.0f)));
   ApplyBrakeHelp(1.0f);

@@ -1,0 +1,53 @@
+#pragma once
+// A vehicle for AI component tests: physics, play and AI component of one type, linked as the
+// vehicle set-up links them, on wheels that touch the ground.
+#include <memory>
+
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "gamelib/play/PlayComponent.h"
+#include "physics/wheels/Wheel.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace aitest {
+
+template <class AI>
+struct FieldVehicle {
+  explicit FieldVehicle(int index, int wheels = 4)
+      : physics(std::make_unique<CZL_PhysicsComponent>(CObjectId("TV"), false)) {
+    physics->Index = index;
+    vehicle.m_poPhysicsComponent = physics.get();
+    vehicle.SetConfig(&config);
+    physics->SetOwner(&vehicle);
+    vehicle.m_poPlayComponent = &play;
+    play.Init(&vehicle, nullptr, physics.get());
+    vehicle.SetAIComponent(&ai);
+    ai.SetOwner(&vehicle);
+    physics->m_wheels = Physics::Wheel::ConstructArray(wheels);
+    physics->m_numWheels = KIV::uint32(wheels);
+    Ground(true);
+  }
+  ~FieldVehicle() {
+    vehicle.m_poPhysicsComponent = nullptr;
+    vehicle.m_poPlayComponent = nullptr;
+    vehicle.SetConfig(nullptr);
+  }
+  void Ground(bool onGround) {
+    for (KIV::uint32 w = 0; w < physics->GetNumWheels(); ++w) physics->GetWheel(w)->m_bOnGround = onGround;
+  }
+  // At p heading along +z at speed u.
+  void Put(const KIV::GVector3& p, float u) {
+    physics->PlaceAt(p, {0.0f, 0.0f, 1.0f}, -1);
+    physics->m_fSpeed = u;
+    physics->m_reference.m_linearVelocity = {0.0f, 0.0f, u};
+    physics->m_velocityDirection = {0.0f, 0.0f, 1.0f};
+    Ground(true);
+  }
+  CVehicleCfg config;
+  CZL_BaseVehicle vehicle;
+  std::unique_ptr<CZL_PhysicsComponent> physics;
+  CZL_PlayComponent play;
+  AI ai;
+};
+
+}  // namespace aitest
