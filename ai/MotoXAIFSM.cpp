@@ -7,6 +7,7 @@
 #include "ai/AIConfig.h"
 #include "ai/MotoXAIComponent.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayElement.h"
 #include "gamelib/race/RaceSettings.h"
@@ -42,6 +43,17 @@ const CObjectId kChange("AIChangeSpline");
 
 bool RaceStarted(const MotoXAIComponent& c) {
   return c.GetRace() != nullptr && c.GetRace()->GetOldRaceState() == ERaceState_RaceStarted;
+}
+// The race's current state (a race element) has this name.
+bool InRacePhase(const MotoXAIComponent& c, const char* name) {
+  const RaceState* state = c.GetRace() != nullptr ? c.GetRace()->GetCurrentRaceState() : nullptr;
+  return state != nullptr && state->GetName() == CObjectId(name);
+}
+// The start lights have shown all their lights.
+bool AllLightsShown(const MotoXAIComponent& c) {
+  const CAbsRace* race = c.GetRace();
+  const auto* lights = race != nullptr ? dynamic_cast<const AbsSemaphoreRaceState*>(race->GetSemaphoreState()) : nullptr;
+  return lights != nullptr && lights->IsAtStartPhase();
 }
 bool Finished(const CZL_PhysicsComponent* p) { return p != nullptr && (p->m_uiFlags & 0x100) != 0; }
 bool Human(const CZL_PhysicsComponent* p) { return p != nullptr && (p->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0; }
@@ -255,6 +267,15 @@ class StateHumanControlled : public MotoXAIState {
     // The player's riding aid, when the race gives him one.
     const PlayElement* aid = m_pPlay != nullptr ? m_pPlay->FindPlayElement(CObjectId("AutoRider")) : nullptr;
     if (aid != nullptr && aid->IsEnabled()) m_pComponent->Autorider();
+    const PlayElement* air = m_pPlay != nullptr ? m_pPlay->FindPlayElement(CObjectId("AirThrottleControl")) : nullptr;
+    if (air != nullptr && air->IsEnabled() && m_pComponent->AreAllWheelsOffGround()) {
+      m_pComponent->CloseThrottleInAir(m_pComponent->PredictLanding().time);
+    }
+    // Before the race the player's bike stands still.
+    if (InRacePhase(*m_pComponent, "GateSelection") || InRacePhase(*m_pComponent, "StartingGridRecap") ||
+        InRacePhase(*m_pComponent, "TrackPreview")) {
+      ClearInput(m_pPhysics);
+    }
   }
   CObjectId EvaluateTransitions() override {
     if (Finished(m_pPhysics)) {
@@ -300,7 +321,9 @@ class StateOnStartGrid : public MotoXAIState {
                                                  (p.StartingMinDelay + (1.0f - aggression) * (p.StartingMaxDelay - p.StartingMinDelay));
     }
     Physics::Vehicle::Input& in = m_pPhysics->m_sInput;
-    if (m_bStarted) {
+    if (InRacePhase(*m_pComponent, "GateSelection") || InRacePhase(*m_pComponent, "BoxState")) {
+      // No revving while the gate is chosen or the rider is in the box.
+    } else if (AllLightsShown(*m_pComponent)) {
       in.cThrottle = 127;
     } else {
       // A rev cycle: accelerate, decelerate, idle; then new times.

@@ -15,7 +15,9 @@
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
+#include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
 #include "gamelib/track/Markers.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/qa/OfficialQAMode.h"
@@ -575,6 +577,72 @@ TEST_F(MotoXTest, ALaunchInTheEarlyOrLateWindowHoldsBothBrakesOnTheGrid) {
     EXPECT_EQ(m_physics->m_sInput.cRearBrake, 127);
     EXPECT_STREQ(StateName(), "OnStartGrid");
   }
+}
+
+// On the grid the rider revs (the throttle open and shut in turn) and opens fully once the lights have
+// shown all their lights; while the gate is chosen or the riders wait in the box it stays shut. The
+// player's own bike is held still before the race.
+TEST_F(MotoXTest, OnTheGridTheRiderRevsUntilAllLightsShowButNeverDuringTheGateSelection) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  m_params->StartAccelMinTime = m_params->StartAccelMaxTime = 0.1f;
+  m_params->StartDecelMinTime = m_params->StartDecelMaxTime = 0.1f;
+  m_params->StartIdleMinTime = m_params->StartIdleMaxTime = 0.1f;
+  std::vector<CZL_SampledSpline*> list{m_splines[0].get()};
+  KIV::int32 random = 7;
+  // Frames with the throttle open out of `frames` in `state`, on `race`.
+  auto open = [&](CAbsRace* race, const char* state, int frames) {
+    m_moto.Init(race, list.data(), 1, nullptr, {0.0f, 0.0f, 0.0f});
+    m_moto.Update(&random, 1.0f / 60.0f);
+    m_moto.RequestStateByName(state);
+    int count = 0;
+    for (int f = 0; f < frames; ++f) {
+      m_physics->m_sInput.cThrottle = 100;  // what the player holds
+      m_moto.GetFSM().Tick();
+      EXPECT_STREQ(StateName(), state);
+      if (std::string(state) == "OnStartGrid") EXPECT_EQ(m_physics->m_sInput.cDriver, -127);
+      count += m_physics->m_sInput.cThrottle == 127 ? 1 : m_physics->m_sInput.cThrottle == 100 ? 1000 : 0;
+    }
+    return count;
+  };
+  m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+  const int revving = open(&m_race, "OnStartGrid", 60);
+  EXPECT_GT(revving, 10);
+  EXPECT_LT(revving, 50);
+  struct Lights : AbsSemaphoreRaceState {
+    int GetCountedDurations(KIV::CGrowableArray<float>&) const override { return 0; }
+    bool IsAtStartPhase() const override { return true; }
+  } lights;
+  m_race.SetSemaphoreElement(&lights);
+  EXPECT_EQ(open(&m_race, "OnStartGrid", 30), 30);
+
+  racetest::HeldRaceConfigs configs;
+  RaceConfig& config = configs.Add(CObjectId());
+  for (const char* phase : {"GateSelection", "BoxState", "TrackPreview"}) {
+    racetest::HeldRaceConfigs::AddState(config, phase, ERaceState_BeforeSemaphore);
+  }
+  CAbsRaceSettings* settings = racetest::MakeSettings({{0}, {0}});
+  {
+    racetest::TestRace race;
+    race.Init(settings, nullptr);
+    race.Start("TRK", true);
+    race.SetSemaphoreElement(&lights);
+    struct Case {
+      const char* phase;
+      bool human;
+      int open;  // 1000 a frame: the player's throttle kept
+    };
+    const Case cases[] = {{"GateSelection", false, 0},    {"BoxState", false, 0},      {"TrackPreview", false, 20},
+                          {"GateSelection", true, 0},     {"TrackPreview", true, 0},   {"BoxState", true, 20000}};
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(k.phase) + (k.human ? " human" : " AI"));
+      race.SetRaceState(CObjectId(k.phase));
+      m_physics->SetControlFlags(k.human ? CZL_PhysicsComponent::kFlagHuman : CZL_PhysicsComponent::kFlagAI);
+      EXPECT_EQ(open(&race, k.human ? "HumanControlled" : "OnStartGrid", 20), k.open);
+    }
+  }
+  racetest::DeleteSettings(settings);
+  m_race.SetSemaphoreElement(nullptr);
+  InitMoto();
 }
 
 TEST_F(MotoXTest, ASlopedNearStraightSampleGetsTheFakeCurvatureLimit) {
