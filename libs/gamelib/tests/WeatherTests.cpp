@@ -225,6 +225,29 @@ TEST_F(WeatherTest, SessionModeWithoutATimedSessionKeepsTheFraction) {
   EXPECT_FLOAT_EQ(ToGo(element, 0.0f), 0.4f);
 }
 
+TEST_F(WeatherTest, SessionModeFollowsTheTimedSessionsClockAndNeverFalls) {
+  TimedSessionRaceElement::Config timedConfig;
+  TimedSessionRaceElement::Settings timedSettings;
+  timedSettings.SessionTime = 600.0f;
+  TimedSessionRaceElement timed;
+  timed.Init(&timedConfig, &timedSettings, m_race.get());
+  m_race->SetSessionElement(&timed);
+  m_config.EvolvingKind = WeatherRaceElement::kSession;
+  WeatherRaceElement& element = Build();
+  struct Case {
+    float raceTime, fraction;
+  } cases[] = {{0.0f, 0.0f}, {150.0f, 0.25f}, {450.0f, 0.75f}, {300.0f, 0.75f}, {900.0f, 1.0f}};
+  for (const Case& c : cases) {
+    m_race->RaceTime = c.raceTime;
+    RaceElement::StepInfo step;
+    timed.Update(&step);
+    EXPECT_FLOAT_EQ(ToGo(element, 2500.0f), c.fraction) << c.raceTime << " s";
+  }
+  EXPECT_FLOAT_EQ(Status().Cloudiness, m_clearTo.Cloudiness);
+  m_race->SetSessionElement(&m_session);
+  timed.Release(m_race.get());
+}
+
 TEST(RacingLine, WheelsOnTheLineAreDrierAndCarryTheRubber) {
   struct Case {
     float d, asphaltWet, rubber, wetness, wheelRubber;
