@@ -2,6 +2,7 @@
 // rider leaves the track, rides a path given point by point and comes back.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "FlagTestSupport.h"
@@ -91,6 +92,28 @@ TEST(CutTrackDetector, ACornerCutCountsAndIsReportedWithTheTimeGained) {
   EXPECT_NEAR(field.log.severities[0], 1.75f - 0.4f, 0.1f);
   EXPECT_EQ(field.bike.results.iNOfCuts, 1);
   EXPECT_FALSE(detector->WasOutOfTrack);
+}
+
+TEST(CutTrackDetector, TheEstimateTakesTheProfileRowOfTheRacesWetness) {
+  // Dry 10 m/s, wet 20 m/s: a wet race estimates as the 20 m/s corner cut above, a dry one slower.
+  struct Case {
+    float asphaltWet;
+    bool asFastCorner;
+  } cases[] = {{1.0f, true}, {0.0f, false}, {std::numeric_limits<float>::quiet_NaN(), false}};
+  for (const Case& c : cases) {
+    CutField field;
+    field.ai.profile.assign(1000, 10.0f);
+    field.ai.wetProfile.assign(1000, 20.0f);
+    field.race.GetWeatherStatus().AsphaltWet = c.asphaltWet;
+    CutTrackDetector* detector = field.Make();
+    field.Ride(detector, kCornerCut);
+    ASSERT_EQ(field.log.severities.size(), 1u) << c.asphaltWet;
+    if (c.asFastCorner) {
+      EXPECT_NEAR(field.log.severities[0], 1.75f - 0.4f, 0.1f);
+    } else {
+      EXPECT_GT(field.log.severities[0], 1.75f) << c.asphaltWet << ": the dry row, slower";
+    }
+  }
 }
 
 TEST(CutTrackDetector, ExcursionsThatAreNoCut) {

@@ -55,7 +55,8 @@ class FakeFlagAI : public IFlagAIAccess {
   bool GetSpeedProfile(GameObjectComponent&, const CZL_SampledSpline&, const float*& dry, const float*& wet,
                        int& count) override {
     if (profile.empty()) return false;
-    dry = wet = profile.data();
+    dry = profile.data();
+    wet = wetProfile.size() == profile.size() ? wetProfile.data() : profile.data();
     count = int(profile.size());
     return true;
   }
@@ -66,7 +67,8 @@ class FakeFlagAI : public IFlagAIAccess {
   bool inPits = false, inPitLane = false, mayRespawn = false, mayRespawnHere = false;
   const CZL_CurveFollower* follower = nullptr;
   float vehicleSize = 2.0f;
-  std::vector<float> profile;  // the dry and the wet row alike
+  std::vector<float> profile;     // the dry row
+  std::vector<float> wetProfile;  // the wet row when as long as the dry one, else the dry row serves
   int pitLaneSets = 0;
   std::vector<Request> requests;
 

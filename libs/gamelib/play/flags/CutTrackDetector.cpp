@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/flags/FlagAIAccess.h"
 #include "gamelib/play/flags/VehicleFlag.h"
@@ -20,8 +21,12 @@
 namespace {
 // Every speed of the estimate stays at or above this, so no segment divides by zero.
 constexpr float kMinEstimateSpeed = 1.0f;
-// The race keeps no weather status yet: the dry row of the profile serves.
-constexpr float kAsphaltWet = 0.0f;
+// How wet the asphalt of the current race is, within [0, 1] (dry without a race).
+float CutTrackAsphaltWet() {
+  const CAbsRace* race = GetCurrentRace();
+  const float wet = race != nullptr ? race->GetWeatherStatus().AsphaltWet : 0.0f;
+  return std::isfinite(wet) ? std::clamp(wet, 0.0f, 1.0f) : 0.0f;
+}
 
 float DistanceBetween(const KIV::GVector3& a, const KIV::GVector3& b) {
   KIV::GVector3 d;
@@ -176,9 +181,10 @@ bool CutTrackDetector::EstimateRideTime(const CZL_CurveFollower& follower, float
   int count = 0;
   // Without a profile for the spline the estimate (and with it the cut) is left out.
   if (!FlagAI::GetSpeedProfile(m_pAIComponent, spline, dry, wet, count)) return false;
+  const float asphaltWet = CutTrackAsphaltWet();
   const auto reference = [&](int index) {
     const int j = std::clamp(index, 0, count - 1);
-    return dry[j] + (wet[j] - dry[j]) * std::clamp(kAsphaltWet, 0.0f, 1.0f);
+    return dry[j] + (wet[j] - dry[j]) * asphaltWet;
   };
   const CZL_SplineInfo* current = follower.GetCurrentSample();
   const CZL_SplineInfo* m = m_pExitSample;
