@@ -1,14 +1,16 @@
 // The sample quick race's play elements on the real play side: the human's start is rated when the
 // brakes drop at the end of the lights and the stamina takes the gain, a held respawn button counts
-// down and respawns the slow human, and the first rider through the hole-shot window of the track's
-// marker takes the hole shot. The bikes stand on the terrain with the physics the application starts;
-// the test writes the human's controls itself.
+// down and respawns the slow human, the first rider through the hole-shot window of the track's
+// marker takes the hole shot, and the elimination fixture takes riders out at its tranche times. The
+// bikes stand on the terrain with the physics the application starts; the test writes the human's
+// controls itself.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ai/AIComponent.h"
@@ -23,13 +25,18 @@
 #include "gamelib/play/RacePlaySide.h"
 #include "gamelib/play/flags/FlagAIAccess.h"
 #include "gamelib/play/flags/FlagAISide.h"
+#include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/playelements/BurningStart.h"
+#include "gamelib/playelements/Eliminator.h"
 #include "gamelib/playelements/PlayElementAIAccess.h"
 #include "gamelib/playelements/Respawn.h"
 #include "gamelib/playelements/Stamina.h"
+#include "gamelib/race/VehicleData.h"
+#include "gamelib/race/VehicleResults.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"  // the race set-up helpers
 #include "gamelibs/resources/SceneFileTable.h"
+#include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/data/WorldFactory.h"
@@ -241,6 +248,63 @@ TEST_F(PlayElementsStartupTest, TheFirstRiderThroughTheMarkersWindowTakesTheHole
     Run(race, 3, [] { return false; }, [&] { bike.m_reference.m_position = point->Point; });
   }
   EXPECT_EQ(taken.riders, std::vector<int>{3});
+  Finish(race);
+}
+
+// The elimination fixture: the quick race's configuration with an eliminator taking two riders out
+// 4 s after the start and three more at 8 s, every rider a computer rider.
+TEST_F(PlayElementsStartupTest, TheEliminationFixtureTakesRidersOutAtTheTrancheTimes) {
+  struct Announced {
+    Announced() {
+      handler.Bind(this, &Announced::OnEvent);
+      handler.Subscribe("Race/Elimination", Eliminator::EliminationEventParams::GetMetadata());
+    }
+    void OnEvent(Eliminator::EliminationEventParams& p) { events.push_back({p.m_uiPosition, p.m_uiEliminatedItemNumber}); }
+    std::vector<std::pair<int, int>> events;
+    RegistryMethodHandler<Announced, Eliminator::EliminationEventParams> handler;
+  } announced;
+  for (RaceConfig& config : RaceConfigManager::GetInstance()->GetSet()->Configs) {
+    if (config.Mode != CObjectId("QuickRace")) continue;
+    auto* params = MemNew<Eliminator::Params>();
+    params->EliminationTranche.PushBack({4.0f, 2});
+    params->EliminationTranche.PushBack({8.0f, 3});
+    config.PlayElement.PushBack(params);
+  }
+  m_settings->Partecipant[0]->Flags = CVehicleCfg::kFlagAI;
+  CRace race;
+  ASSERT_TRUE(Start(race));
+  ASSERT_LT(Run(race, 900, [&] { return InState(race, "Game"); }), 900);
+  auto out = [&] {
+    int n = 0;
+    for (CZL_BaseVehicle* vehicle : race.GetVehicleManager()->GetVehicles()) n += vehicle->IsActive ? 0 : 1;
+    return n;
+  };
+  // Each tranche's riders leave in the update after its time, the last places first; the last safe
+  // place announces it.
+  const int before = Run(race, 600, [&] { return race.RaceTime > 4.0f; });
+  ASSERT_LT(before, 600);
+  EXPECT_EQ(out(), 0) << "nobody out before the first time";
+  EXPECT_TRUE(announced.events.empty());
+  Run(race, 2, [] { return false; });
+  EXPECT_EQ(out(), 2);
+  ASSERT_EQ(announced.events.size(), 1u);
+  EXPECT_EQ(announced.events[0], std::make_pair(kRiders - 3, 2));
+  for (int i = 0; i < kRiders; ++i) {
+    CZL_BaseVehicle* vehicle = race.GetVehicleManager()->GetItem(i);
+    const CAbsVehicleResults* results = race.VehicleData[i]->Results;
+    if (vehicle->IsActive) continue;
+    EXPECT_GE(results->iPos, kRiders - 2) << i;
+    const CZL_AIComponent* ai = FlagAISide::AsAI(*vehicle->GetAIComponent());
+    ASSERT_NE(ai, nullptr);
+    EXPECT_TRUE(ai->IsEliminated()) << i;
+  }
+  ASSERT_LT(Run(race, 600, [&] { return race.RaceTime > 8.0f; }), 600);
+  EXPECT_EQ(out(), 2);
+  Run(race, 2, [] { return false; });
+  EXPECT_EQ(out(), 5);
+  ASSERT_EQ(announced.events.size(), 2u);
+  EXPECT_EQ(announced.events[1], std::make_pair(kRiders - 6, 3));
+  EXPECT_FALSE(race.EndRace);
   Finish(race);
 }
 
