@@ -38,7 +38,10 @@ TEST_F(AdjFollowerTest, ANewFollowerHasNoGround) {
 TEST_F(AdjFollowerTest, MoveToWalksAcrossTheMesh) {
   trackmake::AdjMesh mesh = GridMesh(4, 4, 1.0f, [](float x, float z) { return 0.5f * x + 0.25f * z; },
                                      [](int x, int) { return x >= 2 ? 2 : 0; });
-  for (size_t t = 0; t < mesh.triangles.size(); ++t) mesh.triangles[t].trackValue = float(t);
+  for (size_t t = 0; t < mesh.triangles.size(); ++t) {
+    mesh.triangles[t].hasTrackValue = true;
+    mesh.triangles[t].trackValue = float(t);
+  }
   mesh.triangles[20].flags |= CZL_StcTriangle::kSurfaceFlag;
   CZL_AdjMap map;
   ASSERT_TRUE(LoadMesh(map, mesh));

@@ -49,7 +49,9 @@ TEST_F(AdjMapTest, BorderLinksOfEveryVersionLoadAlike) {
 // follows them.
 TEST_F(AdjMapTest, OldTrackValuesReorderTheTrianglesAndRewireTheirLinks) {
   trackmake::AdjMesh mesh = GridMesh(2, 2, 1.0f, [](float x, float z) { return x + 2.0f * z; });
+  mesh.triangles[3].hasTrackValue = true;
   mesh.triangles[3].trackValue = 0.5f;
+  mesh.triangles[7].hasTrackValue = true;
   mesh.triangles[7].trackValue = 2.0f;
   for (int version : {2, 3}) {
     CZL_AdjMap map;
@@ -74,6 +76,7 @@ TEST_F(AdjMapTest, OldTrackValuesReorderTheTrianglesAndRewireTheirLinks) {
     }
   }
   // Version 4 on keeps the order and reads its value list.
+  mesh.triangles[0].hasTrackValue = true;
   mesh.triangles[0].trackValue = 1.5f;
   CZL_AdjMap map;
   ASSERT_TRUE(LoadMesh(map, mesh, 4));

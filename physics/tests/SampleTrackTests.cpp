@@ -52,7 +52,15 @@ TEST_F(TrackMakeTest, EveryFormOfTheSampleTrackLoads) {
     EXPECT_EQ(map.GetVersion(), version);
     EXPECT_GT(map.GetTriangleCount(), 2500);
     EXPECT_LT(map.GetTriangleCount(), 4000);
-    EXPECT_EQ(map.GetTrackValueCount(), version == 1 ? 0 : map.GetTriangleCount() / 2) << "the racing surface's values";
+    // The racing surface's dry water levels: versions 2 and 3 cannot keep the ones below 0.
+    if (version == 1) {
+      EXPECT_EQ(map.GetTrackValueCount(), 0);
+    } else if (version <= 3) {
+      EXPECT_GT(map.GetTrackValueCount(), 0);
+      EXPECT_LT(map.GetTrackValueCount(), map.GetTriangleCount() / 2);
+    } else {
+      EXPECT_EQ(map.GetTrackValueCount(), map.GetTriangleCount() / 2) << "the racing surface's values";
+    }
     ASSERT_EQ(Run("--dump " + name), 0);
     EXPECT_NE(ReadHost("out.txt").find("adjacency map version " + std::to_string(version)), std::string::npos);
   }
@@ -143,8 +151,9 @@ TEST_F(SampleTrackTest, AFollowerDrivesTheCentreLine) {
     if (surface != last) ++seenMaterials, last = surface;
     EXPECT_NEAR(follower->GetPosition().y, height, 0.02f) << "at " << d;
     EXPECT_NEAR(follower->GetPosition().y, m_builder->SurfaceHeight(d), 0.3f) << "at " << d;
+    // The racing surface is dry: its water level lies below the ground.
     EXPECT_TRUE(follower->HasValidHeight());
-    EXPECT_NEAR(follower->GetTrackValue(), d, m_track.step + 0.01f);
+    EXPECT_LT(follower->GetTrackValue(), follower->GetPosition().y) << "at " << d;
     EXPECT_EQ(follower->GetSurfaceFlag(), 1);
   }
   EXPECT_EQ(seenMaterials, int(m_track.stretches.size()));

@@ -191,9 +191,11 @@ std::vector<uint8_t> WriteAdj(const AdjMesh& mesh, int version) {
     out.F32(tri.c);
     out.F32(tri.d);
     out.U32(tri.flags);
-    if (version == 2 || version == 3) out.F32(tri.trackValue);
+    // Versions 2 and 3 store a value per triangle, a negative one meaning none: a value below 0
+    // cannot be kept there and the triangle goes without.
+    if (version == 2 || version == 3) out.F32(tri.hasTrackValue && tri.trackValue >= 0.0f ? tri.trackValue : -1.0f);
     for (uint32_t v : tri.vertices) out.U32(v);
-    if (tri.trackValue >= 0.0f) valueCount = t + 1;
+    if (tri.hasTrackValue) valueCount = t + 1;
   }
   if (version >= 4) {
     out.U32(uint32_t(valueCount));

@@ -15,7 +15,8 @@ struct AdjTriangle {
   uint32_t vertices[3] = {0, 0, 0};
   uint32_t flags = 0;
   float a = 0.0f, b = 1.0f, c = 0.0f, d = 0.0f;
-  float trackValue = -1.0f;  // negative: none
+  bool hasTrackValue = false;
+  float trackValue = 0.0f;  // with hasTrackValue: the water level over the triangle
 };
 
 struct AdjMaterial {

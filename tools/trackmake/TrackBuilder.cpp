@@ -9,6 +9,9 @@ namespace trackmake {
 
 namespace {
 
+// How far below a dry triangle's lowest corner its water level lies.
+constexpr float kDryWaterDepth = 0.5f;
+
 float Wrap(float d, float length) {
   if (length <= 0.0f) return 0.0f;
   d = std::fmod(d, length);
@@ -220,23 +223,30 @@ AdjMesh TrackBuilder::BuildMesh() const {
     }
   }
   auto V = [&](size_t section, size_t column) { return uint32_t((section % sections) * columns + column); };
-  auto addCell = [&](size_t s, size_t j, uint32_t material, uint32_t extraFlags, float trackValue) {
+  // A triangle's track value is the height of the water over it; the racing surface is dry: its
+  // water lies below the triangle's lowest corner, so the ground is known there and no wheel wades.
+  auto dryLevel = [&](uint32_t a, uint32_t b, uint32_t c) {
+    return std::min({vertexHeight[a], vertexHeight[b], vertexHeight[c]}) - kDryWaterDepth;
+  };
+  auto addCell = [&](size_t s, size_t j, uint32_t material, uint32_t extraFlags, bool dry) {
     const uint32_t k = V(s, j), l = V(s + 1, j + 1), m = V(s, j + 1), n = V(s + 1, j);
     const uint32_t flags = (material << 6) | (material << 16) | 0x80000000u | extraFlags;
     const uint32_t lower = mesh.AddQuadTriangle(k, l, m, vertexHeight[k], vertexHeight[l], vertexHeight[m], flags);
     const uint32_t upper = mesh.AddQuadTriangle(l, k, n, vertexHeight[l], vertexHeight[k], vertexHeight[n], flags);
-    mesh.triangles[lower].trackValue = trackValue;
-    mesh.triangles[upper].trackValue = trackValue;
+    if (!dry) return;
+    mesh.triangles[lower].hasTrackValue = mesh.triangles[upper].hasTrackValue = true;
+    mesh.triangles[lower].trackValue = dryLevel(k, l, m);
+    mesh.triangles[upper].trackValue = dryLevel(l, k, n);
   };
   const size_t surfaceFrom = hasApron ? 1 : 0, surfaceTo = surfaceFrom + 2;
   for (size_t s = 0; s < sections; ++s) {
     const uint32_t material = index[m_centre[s].material];
-    for (size_t j = surfaceFrom; j < surfaceTo; ++j) addCell(s, j, material, 0x20000000u, m_centre[s].distance);
+    for (size_t j = surfaceFrom; j < surfaceTo; ++j) addCell(s, j, material, 0x20000000u, true);
   }
   if (hasApron) {
     for (size_t s = 0; s < sections; ++s) {
-      addCell(s, 0, apron, 0, -1.0f);
-      addCell(s, columns - 2, apron, 0, -1.0f);
+      addCell(s, 0, apron, 0, false);
+      addCell(s, columns - 2, apron, 0, false);
     }
   }
   mesh.LinkEdges([&](uint32_t, int) { return border; });

@@ -65,8 +65,8 @@ class TrackBuilder {
   float BaseHeight(float distance) const;
   const std::string& SurfaceMaterial(float distance) const;
 
-  // The terrain: the racing surface's triangles first (carrying their distance as track value and
-  // the surface flag), then the aprons; every cell a quadrilateral pair.
+  // The terrain: the racing surface's triangles first (carrying a dry water level as track value,
+  // below the triangle, and the surface flag), then the aprons; every cell a quadrilateral pair.
   AdjMesh BuildMesh() const;
 
  private:

@@ -304,8 +304,11 @@ TEST_F(RacePhysicsTest, ThePlayersThrottleThroughThePeripheralRidesTheBikeOffIts
   }
   EXPECT_EQ(Bike(0).m_sInput.cThrottle, 127);
   const KIV::GVector3& end = Bike(0).m_reference.m_position;
-  EXPECT_GT(std::hypot(end.x - start.x, end.z - start.z), 3.0f);
+  EXPECT_GT(std::hypot(end.x - start.x, end.z - start.z), 7.0f);
   EXPECT_GT(Bike(0).m_reference.GetAxis(1).y, 0.8f);  // upright
+  // The track is dry: no wheel wades, and three seconds of throttle make more than walking pace.
+  for (KIV::uint32 w = 0; w < Bike(0).GetNumWheels(); ++w) EXPECT_EQ(Bike(0).GetWheel(w)->m_sContact.m_waterImmersion, 0.0f) << w;
+  EXPECT_GT(Bike(0).m_fSpeed, 5.0f);
   m_manager->GetItem(0)->SetInputPeripheral(nullptr);
 }
 
@@ -631,6 +634,11 @@ class RaceSoundTest : public RacePhysicsTest {
     Bike(0).SetInitialSpeed(12.0f);
     KIV::CAudioDevice* device = m_engine.GetAudioDevice();
     for (int frame = 0; frame < 120; ++frame) {
+      if (!drive) {
+        // The human brakes from its start speed: the engine's revolutions fall and it shifts down.
+        Bike(0).m_sInput.cFrontBrake = 60;
+        Bike(0).m_sInput.cRearBrake = 60;
+      }
       StepPhysicsAndInputs();
       if (drive) {
         SoundEngineState st = human->GetSoundInput()->GetEngineState();
@@ -720,7 +728,7 @@ TEST_F(RaceSoundTest, TwentyTwoBikesAreHeardTheNearestTenAtATimeTheSameEachRun) 
     }
   }
   EXPECT_TRUE(changed) << "the revolutions moved the frequency";
-  EXPECT_GT(first.gearSoundFrames, 0) << "the coasting human shifts down with a sound";
+  EXPECT_GT(first.gearSoundFrames, 0) << "the braking human shifts down with a sound";
   EXPECT_TRUE(first.focusedTyres);
   EXPECT_EQ(first.rollingFrames, 120) << "the human's tyres roll on the start straight's tarmac";
   const RaceSoundRun second = Run();
