@@ -10,6 +10,7 @@
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayElement.h"
+#include "gamelib/play/flags/VehicleFlag.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/math/Ran0Random.h"
 #include "net/BitStream.h"
@@ -283,11 +284,9 @@ class StateHumanControlled : public MotoXAIState {
       m_pComponent->ClearBlockedCounter();
       return CObjectId("RaceFinished");
     }
-    bool raised = false;
-    const bool hasFlag = m_pComponent->GetOwner() != nullptr && m_pPlay != nullptr &&
-                         m_pPlay->FindPlayElement(CObjectId("VehicleFlag")) != nullptr;
-    (void)raised;
-    if (!hasFlag && m_pComponent->IsInPitLane()) return CObjectId("InPitLane");
+    // The vehicle's flag is its wrong-way flag: while it is up the player is not driven down the pits.
+    const VehicleFlag* flag = m_pPlay != nullptr ? m_pPlay->GetWrongWayFlag() : nullptr;
+    if ((flag == nullptr || !flag->IsRaised()) && m_pComponent->IsInPitLane()) return CObjectId("InPitLane");
     return kStay;
   }
 };

@@ -12,7 +12,9 @@
 #include "SplineWriter.h"
 #include "ai/RaceAISide.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
+#include "gamelib/play/flags/WrongWayFlag.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
@@ -645,6 +647,33 @@ TEST_F(MotoXTest, OnTheGridTheRiderRevsUntilAllLightsShowButNeverDuringTheGateSe
   InitMoto();
 }
 
+// A player in the pit lane is driven down it, unless his wrong-way flag is up.
+TEST_F(MotoXTest, APlayerInThePitLaneIsDrivenDownItUnlessHisWrongWayFlagIsUp) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  CZL_PlayComponent play;
+  play.SetOwner(&m_vehicle);
+  m_vehicle.m_poPlayComponent = &play;
+  WrongWayFlag::Params params;
+  params.Id = CObjectId("WrongWayFlag");
+  auto* flag = static_cast<WrongWayFlag*>(params.CreateElement());
+  flag->Init(&play, m_physics.get(), nullptr, nullptr, &params);
+  play.PlayElements.PushBack(flag);
+  play.OnPlayElementsCreated();
+  ASSERT_EQ(play.GetWrongWayFlag(), flag);
+  InitMoto();
+  m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+  for (bool raised : {true, false}) {
+    SCOPED_TRACE(raised);
+    m_moto.RequestStateByName("HumanControlled");
+    flag->Raised = raised;
+    m_moto.SetInPitLane(true);
+    m_moto.GetFSM().Tick();
+    EXPECT_STREQ(StateName(), raised ? "HumanControlled" : "InPitLane");
+  }
+  m_moto.RequestStateByName("HumanControlled");
+  m_vehicle.m_poPlayComponent = nullptr;
+}
+
 TEST_F(MotoXTest, ASlopedNearStraightSampleGetsTheFakeCurvatureLimit) {
   m_params->FakePendenceInvRadius = 0.02f;
   m_params->NormalLimit = 2.0f;  // every terrain normal counts as sloped
@@ -770,7 +799,6 @@ TEST_F(MotoXTest, ARequestedRespawnWaitsAQuarterSecondThenPlacesTheRiderOnTheSam
 
 }  // namespace aicomponent_tests
 
-#include "gamelib/play/PlayComponent.h"
 
 namespace aicomponent_tests {
 
