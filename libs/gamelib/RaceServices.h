@@ -80,10 +80,6 @@ class IRacePlayAccess {
     (void)vehicle;
     return 0.0f;
   }
-  virtual float GetStartPosDistanceFromFinish(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return 0.0f;
-  }
   // The length of the play manager's main spline (spline 0), 0 without one.
   virtual float GetMainSplineLength(CAbsRace& race) {
     (void)race;

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "gamelib/RaceServices.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
@@ -18,6 +19,12 @@ namespace {
 float MainSplineLength(CAbsRace* race) {
   RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
   return play != nullptr && race != nullptr ? play->GetMainSplineLength(*race) : 0.0f;
+}
+
+// The distance from the vehicle's start position to the finish line; 0 without a play component.
+float StartDistanceOf(const CZL_BaseVehicle& vehicle) {
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
+  return component != nullptr ? component->StartPosDistanceFromFinish : 0.0f;
 }
 
 int LapCounterOf(CZL_BaseVehicle* vehicle) {
@@ -59,8 +66,7 @@ void LapSessionRaceElement::ComputeDistanceToFinish() {
   CZL_BaseVehicleManager* manager = m_pRace != nullptr ? m_pRace->GetVehicleManager() : nullptr;
   CZL_BaseVehicle* local = manager != nullptr ? manager->FindFirstLocalVehicle() : nullptr;
   if (settings == nullptr || local == nullptr) return;
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  const float start = play != nullptr ? play->GetStartPosDistanceFromFinish(*local) : 0.0f;
+  const float start = StartDistanceOf(*local);
   m_fLengthFromStartToFinishLine =
       start + MainSplineLength(m_pRace) * static_cast<float>(static_cast<KIV::uint32>(settings->Laps));
 }
@@ -226,8 +232,7 @@ void MotoXSessionRaceElement::ComputeDistanceToFinish() {
   CZL_BaseVehicle* local = manager != nullptr ? manager->FindFirstLocalVehicle() : nullptr;
   const Settings* settings = GetMotoXSettings();
   if (settings == nullptr || local == nullptr) return;
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  const float start = play != nullptr ? play->GetStartPosDistanceFromFinish(*local) : 0.0f;
+  const float start = StartDistanceOf(*local);
   m_fLengthFromStartToFinishLine =
       start + MainSplineLength(m_pRace) * static_cast<float>(static_cast<KIV::uint32>(settings->Laps));
 }

@@ -261,11 +261,6 @@ float RacePlaySide::GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) {
   return component != nullptr ? component->DistanceFromFinishLine : 0.0f;
 }
 
-float RacePlaySide::GetStartPosDistanceFromFinish(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
-  return component != nullptr ? component->StartPosDistanceFromFinish : 0.0f;
-}
-
 float RacePlaySide::GetMainSplineLength(CAbsRace& race) {
   const CZL_PlayManager* play = CZL_PlayManager::OfRace(race);
   const CZL_SampledSpline* spline = play != nullptr ? play->GetSpline(0) : nullptr;

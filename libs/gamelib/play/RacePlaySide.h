@@ -53,7 +53,6 @@ class RacePlaySide : public VehicleServices::IPlayAccess,
   void SetLapCounters(CZL_BaseVehicle& vehicle, int counter, int highest) override;
   float GetRaceDistance(CZL_BaseVehicle& vehicle) override;
   float GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) override;
-  float GetStartPosDistanceFromFinish(CZL_BaseVehicle& vehicle) override;
   float GetMainSplineLength(CAbsRace& race) override;
   bool FindMainSplineSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
                                  KIV::GVector3& direction) override;

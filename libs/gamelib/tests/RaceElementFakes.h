@@ -49,7 +49,6 @@ class FakePlay : public VehicleServices::IPlayAccess, public RaceServices::IRace
   }
   float GetRaceDistance(CZL_BaseVehicle& vehicle) override { return raceDistance[IndexOf(vehicle)]; }
   float GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) override { return fromFinish[IndexOf(vehicle)]; }
-  float GetStartPosDistanceFromFinish(CZL_BaseVehicle& vehicle) override { return startFromFinish[IndexOf(vehicle)]; }
   float GetMainSplineLength(CAbsRace&) override { return mainLength; }
   // The main spline runs along +X from the origin.
   bool FindMainSplineSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
@@ -71,7 +70,6 @@ class FakePlay : public VehicleServices::IPlayAccess, public RaceServices::IRace
   int highest[kSlots] = {};
   float raceDistance[kSlots] = {};
   float fromFinish[kSlots] = {};
-  float startFromFinish[kSlots] = {};
   float startDistance[kSlots] = {};
   int gridSlot[kSlots] = {};
   int placements[kSlots] = {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gamelib/elements/SessionRaceElements.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/tests/RaceElementTestSupport.h"
 
 namespace session_kinds_tests {
@@ -73,13 +74,21 @@ TEST_F(SessionKindsTest, LapSessionWithoutSettingsSetsNoFinishLap) {
 TEST_F(SessionKindsTest, LapSessionDistanceIsTheStartDistanceAndItsLaps) {
   Make({{kAI}, {kHuman, 0}});
   m_play.mainLength = 1000.0f;
-  m_play.startFromFinish[1] = 30.0f;
+  // The human (the local vehicle) starts 30 m before the line; the AI's own distance is not read.
+  CZL_PlayComponent human;
+  CZL_PlayComponent ai;
+  human.StartPosDistanceFromFinish = 30.0f;
+  ai.StartPosDistanceFromFinish = 500.0f;
+  V(0).m_poPlayComponent = &ai;
+  V(1).m_poPlayComponent = &human;
   LapSessionRaceElement::Config config;
   LapSessionRaceElement::Settings settings;
   settings.Laps = 3;
   auto& session = Start<LapSessionRaceElement>(config, &settings);
   EXPECT_FLOAT_EQ(session.m_fLengthFromStartToFinishLine, 3030.0f);
   EXPECT_EQ(m_recorder->CountOf("N232"), 1);  // the finish lap set
+  V(0).m_poPlayComponent = nullptr;
+  V(1).m_poPlayComponent = nullptr;
 }
 
 TEST_F(SessionKindsTest, TimedSessionLetsThePlayerFinishHisLap) {
