@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "ai/AIParameters.h"
 #include "ai/BikeAIComponent.h"
@@ -582,6 +583,14 @@ void StateAIDriving::Init(void* component, void* physics, void* playComponent) {
   Add<ToAvoid>(*this, m_pComponent, m_pPhysics, m_pPlay);
   Add<ToFlying>(*this, m_pComponent, m_pPhysics, m_pPlay);
   Add<ToRetire>(*this, m_pComponent, m_pPhysics, m_pPlay);
+}
+
+GameFSMState* CreateState(const char* name) {
+  const std::string n = name != nullptr ? name : "";
+  if (n == "Retiring") return new StateRetiring();
+  if (n == "Eliminated") return new StateEliminated();
+  if (n == "Overtake") return new StateOvertake();
+  return nullptr;
 }
 
 void Build(CZL_BikeAIComponent& component) {

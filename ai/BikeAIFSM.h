@@ -46,6 +46,9 @@ inline constexpr const char* kStateNames[] = {
     "Recover",          "Overtake",     "Avoid",           "BlueFlag",      "Flying",
     "Starting",         "WaitToRespawn", "InBox",          "Retiring",      "Eliminated"};
 
+// A new bike state of that name (unbound), or null; the road-racing machine shares some of them.
+GameFSMState* CreateState(const char* name);
+
 // Creates and adds every state to the component's machine, runs SetHumanControlled and switches the
 // follower to the racing line.
 void Build(CZL_BikeAIComponent& component);
