@@ -68,20 +68,11 @@ class BikeAIRaceTest : public startuptest::GameImagesTest {
     AIConfig::Instance()->LoadRaceParams("Data\\Tracks\\SampleTrack\\", CObjectId("MX2"));
   }
   void TearDown() override {
-    ResetUpdateScheduler();
     SetFixedTimeSource(nullptr);
-    VehicleServices::SetPlayAccess(nullptr);
-    VehicleServices::SetPhysicsAccess(nullptr);
-    VehicleServices::SetAIAccess(nullptr);
-    RaceServices::SetRacePlayAccess(nullptr);
-    RaceServices::SetRaceAIAccess(nullptr);
-    RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
     KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
     KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
     AIConfig::DestroyInstance();
-    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
-    KIV::TSingleton<Physics::WorldFactory>::DestroyInstance();
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    startuptest::UndoPhysicsStartUp();
     GameImagesTest::TearDown();
   }
   CZL_AdjMap m_map;

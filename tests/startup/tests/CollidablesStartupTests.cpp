@@ -111,14 +111,8 @@ class CollidablesStartupTest : public startuptest::GameImagesTest {
     VehicleServices::SetPlayAccess(&m_play);
   }
   void TearDown() override {
-    VehicleServices::SetPlayAccess(nullptr);
-    VehicleServices::SetPhysicsAccess(nullptr);
-    RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
-    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
-    KIV::TSingleton<Physics::WorldFactory>::DestroyInstance();
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
     CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("SampleContent"));
-    ResetUpdateScheduler();
+    startuptest::UndoPhysicsStartUp();
     GameImagesTest::TearDown();
   }
   static void EngineFrame(KIV::CEngine& engine) {

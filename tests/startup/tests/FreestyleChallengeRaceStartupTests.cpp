@@ -81,17 +81,8 @@ class FreestyleRaceTest : public startuptest::GameImagesTest {
     RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
   }
   void TearDown() override {
-    ResetUpdateScheduler();
     SetFixedTimeSource(nullptr);
-    VehicleServices::SetPlayAccess(nullptr);
-    VehicleServices::SetPhysicsAccess(nullptr);
-    VehicleServices::SetAIAccess(nullptr);
-    RaceServices::SetRacePlayAccess(nullptr);
-    RaceServices::SetRaceAIAccess(nullptr);
-    RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
-    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
-    KIV::TSingleton<Physics::WorldFactory>::DestroyInstance();
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    startuptest::UndoPhysicsStartUp();
     GameImagesTest::TearDown();
   }
   CZL_AdjMap m_map;

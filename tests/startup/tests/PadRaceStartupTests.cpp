@@ -73,18 +73,9 @@ class PadRaceTest : public startuptest::GameImagesTest {
   }
   void TearDown() override {
     CZL_App::SetApp(nullptr);
-    ResetUpdateScheduler();
     SetFixedTimeSource(nullptr);
-    VehicleServices::SetPlayAccess(nullptr);
-    VehicleServices::SetPhysicsAccess(nullptr);
-    VehicleServices::SetAIAccess(nullptr);
-    RaceServices::SetRacePlayAccess(nullptr);
-    RaceServices::SetRaceAIAccess(nullptr);
-    RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
-    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
-    KIV::TSingleton<Physics::WorldFactory>::DestroyInstance();
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
     if (!m_temp.empty()) std::filesystem::remove_all(m_temp);
+    startuptest::UndoPhysicsStartUp();
     GameImagesTest::TearDown();
   }
 

@@ -99,16 +99,9 @@ class PlayElementsStartupTest : public startuptest::GameImagesTest {
   void TearDown() override {
     m_configs.reset();
     if (m_settings != nullptr) racetest::DeleteSettings(m_settings);
-    ResetUpdateScheduler();
-    VehicleServices::SetPlayAccess(nullptr);
-    RaceServices::SetRacePlayAccess(nullptr);
     SetFlagAIAccess(nullptr);
     SetPlayElementAIAccess(nullptr);
-    VehicleServices::SetPhysicsAccess(nullptr);
-    RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
-    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
-    KIV::TSingleton<Physics::WorldFactory>::DestroyInstance();
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    startuptest::UndoPhysicsStartUp();
     GameImagesTest::TearDown();
   }
   // The sample race built and started; the human's pad is not read.

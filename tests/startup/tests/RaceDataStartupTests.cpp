@@ -9,7 +9,6 @@
 #include "db/DataBaseMng.h"
 #include "db/RaceLookups.h"
 #include "db/records/RaceRecords.h"
-#include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/NamedFloatTables.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
@@ -19,7 +18,6 @@
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "tests/startup/tests/StartupTestSupport.h"
-#include "vehicle/VehicleServices.h"
 
 namespace {
 
@@ -27,18 +25,7 @@ class RaceDataStartupTest : public startuptest::GameImagesTest {
  protected:
   void TearDown() override {
     DB::DestroyDataBase();
-    SettingsPropertiesCatalog::DestroyInstance();
-    ClearNamedFloatTables();
-    ResetUpdateScheduler();
-    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
-    // The sides the physics start-up installed, so later tests of the program drive their races
-    // their own way.
-    VehicleServices::SetPhysicsAccess(nullptr);
-    VehicleServices::SetPlayAccess(nullptr);
-    VehicleServices::SetAIAccess(nullptr);
-    RaceServices::SetRacePlayAccess(nullptr);
-    RaceServices::SetRaceAIAccess(nullptr);
+    startuptest::UndoPhysicsStartUp();
     startuptest::GameImagesTest::TearDown();
   }
 };

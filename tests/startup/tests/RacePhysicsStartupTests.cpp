@@ -17,10 +17,6 @@
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/AbsRace/Race.h"
-#include "gamelib/RaceServices.h"
-#include "gamelib/UpdateScheduler.h"
-#include "gamelib/config/NamedFloatTables.h"
-#include "gamelib/setup/SettingsPropertiesCatalog.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "gamelib/race/RaceSettings.h"
@@ -131,20 +127,7 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
   void TearDown() override {
     m_manager.reset();
     m_settings.reset();
-    VehicleServices::SetPlayAccess(nullptr);
-    VehicleServices::SetPhysicsAccess(nullptr);
-    RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
-    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
-    KIV::TSingleton<Physics::WorldFactory>::DestroyInstance();
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
-    // What the physics start-up read and installed goes too, so later tests of the program start
-    // from nothing.
-    VehicleServices::SetAIAccess(nullptr);
-    RaceServices::SetRacePlayAccess(nullptr);
-    RaceServices::SetRaceAIAccess(nullptr);
-    SettingsPropertiesCatalog::DestroyInstance();
-    ClearNamedFloatTables();
-    ResetUpdateScheduler();
+    startuptest::UndoPhysicsStartUp();
     GameImagesTest::TearDown();
   }
 

@@ -3,10 +3,19 @@
 // shipped game reads it).
 #include <gtest/gtest.h>
 
+#include "challenges/RacePhysicsAccess.h"
+#include "gamelib/RaceServices.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/config/NamedFloatTables.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/playelements/Respawn.h"
+#include "gamelib/setup/SettingsPropertiesCatalog.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/data/WorldFactory.h"
+#include "physics/terrain/MaterialsCatalog.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
 #include "physics/wheels/Suspension.h"
+#include "vehicle/VehicleServices.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "xmllib/ZL_XmlDoc.h"
 
@@ -26,6 +35,24 @@ class GameImagesTest : public physicstest::GameFolderTest {
   }
   KIV::uint32 m_options = 0;
 };
+
+// Takes away what the application's physics start-up left for the program, so the next test starts
+// from nothing: the race scheduler, the vehicles' and the race's sides and terrain, the vehicle and
+// set-up catalogues, the named tables, the world builder and the materials.
+inline void UndoPhysicsStartUp() {
+  ResetUpdateScheduler();
+  VehicleServices::SetPlayAccess(nullptr);
+  VehicleServices::SetPhysicsAccess(nullptr);
+  VehicleServices::SetAIAccess(nullptr);
+  RaceServices::SetRacePlayAccess(nullptr);
+  RaceServices::SetRaceAIAccess(nullptr);
+  RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
+  Physics::VehiclePropertiesCatalog::GetInstance().Clear();
+  KIV::TSingleton<Physics::WorldFactory>::DestroyInstance();
+  KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+  SettingsPropertiesCatalog::DestroyInstance();
+  ClearNamedFloatTables();
+}
 
 // The mounts the graphic model would measure on the sample bike: its fork and swing arm.
 inline void FitSampleBikeSuspensions(CZL_PhysicsComponent& bike) {
