@@ -423,42 +423,14 @@ class StateOnStartGrid : public BikeAIState {
   }
 
  private:
-  void Clear() {
-    m_fRevClock = 0.0f;
-    m_fAccelerate = m_fDecelerate = m_fIdle = 0.0f;
-    m_bAccelerating = m_bDecelerating = false;
-  }
-  // The start lights have passed their last light (their counter at the start phase).
-  static bool LightsOut(const CZL_BikeAIComponent& c) {
-    const CAbsRace* race = c.GetRace();
-    const auto* lights = race != nullptr ? dynamic_cast<const AbsSemaphoreRaceState*>(race->GetSemaphoreState()) : nullptr;
-    return lights != nullptr && lights->IsAtStartPhase();
-  }
-  // Accelerate, decelerate, idle; new durations once the idle time has passed (the first frame at once).
+  void Clear() { m_Revs.Clear(); }
+  static bool LightsOut(const CZL_BikeAIComponent& c) { return StartRevs::LightsOut(c); }
   void Rev(const CZL_BikeAIComponent& c, const AI_Parameters& p, Physics::Vehicle::Input& in) {
-    m_fRevClock += c.GetDt();
-    if (!m_bAccelerating && !m_bDecelerating && m_fRevClock >= m_fIdle) {
-      m_fAccelerate = Uniform(c, p.StartAccelMinTime, p.StartAccelMaxTime);
-      m_fDecelerate = Uniform(c, p.StartDecelMinTime, p.StartDecelMaxTime);
-      m_fIdle = Uniform(c, p.StartIdleMinTime, p.StartIdleMaxTime);
-      m_bAccelerating = true;
-      m_fRevClock = 0.0f;
-    }
-    if (m_bAccelerating && m_fRevClock >= m_fAccelerate) {
-      m_bAccelerating = false;
-      m_bDecelerating = true;
-      m_fRevClock = 0.0f;
-    }
-    if (m_bDecelerating && m_fRevClock >= m_fDecelerate) {
-      m_bDecelerating = false;
-      m_fRevClock = 0.0f;
-    }
-    in.cThrottle = m_bAccelerating ? 127 : 0;
+    (void)p;
+    in.cThrottle = m_Revs.Step(c, c.GetDt());
   }
 
-  float m_fRevClock = 0.0f;
-  float m_fAccelerate = 0.0f, m_fDecelerate = 0.0f, m_fIdle = 0.0f;
-  bool m_bAccelerating = false, m_bDecelerating = false;
+  StartRevs m_Revs;
 };
 
 class StateStarting : public BikeAIState {
@@ -585,11 +557,43 @@ void StateAIDriving::Init(void* component, void* physics, void* playComponent) {
   Add<ToRetire>(*this, m_pComponent, m_pPhysics, m_pPlay);
 }
 
+void StartRevs::Clear() {
+  clock = accelerate = decelerate = idle = 0.0f;
+  accelerating = decelerating = false;
+}
+
+bool StartRevs::LightsOut(const CZL_BikeAIComponent& c) {
+  const CAbsRace* race = c.GetRace();
+  const auto* lights = race != nullptr ? dynamic_cast<const AbsSemaphoreRaceState*>(race->GetSemaphoreState()) : nullptr;
+  return lights != nullptr && lights->IsAtStartPhase();
+}
+
+KIV::uint8 StartRevs::Step(const CZL_BikeAIComponent& c, float dt) {
+  const AI_Parameters& p = Params(c);
+  clock += dt;
+  if (!accelerating && !decelerating && clock >= idle) {
+    accelerate = Uniform(c, p.StartAccelMinTime, p.StartAccelMaxTime);
+    decelerate = Uniform(c, p.StartDecelMinTime, p.StartDecelMaxTime);
+    idle = Uniform(c, p.StartIdleMinTime, p.StartIdleMaxTime);
+    accelerating = true;
+    clock = 0.0f;
+  }
+  if (accelerating && clock >= accelerate) {
+    accelerating = false;
+    decelerating = true;
+    clock = 0.0f;
+  }
+  if (decelerating && clock >= decelerate) {
+    decelerating = false;
+    clock = 0.0f;
+  }
+  return accelerating ? 127 : 0;
+}
+
 GameFSMState* CreateState(const char* name) {
   const std::string n = name != nullptr ? name : "";
   if (n == "Retiring") return new StateRetiring();
   if (n == "Eliminated") return new StateEliminated();
-  if (n == "Overtake") return new StateOvertake();
   return nullptr;
 }
 

@@ -46,6 +46,19 @@ inline constexpr const char* kStateNames[] = {
     "Recover",          "Overtake",     "Avoid",           "BlueFlag",      "Flying",
     "Starting",         "WaitToRespawn", "InBox",          "Retiring",      "Eliminated"};
 
+// The grid's revving: accelerate, decelerate, idle, with fresh durations drawn from the component's
+// generator once the idle time has passed (on the first call at once).
+struct StartRevs {
+  void Clear();
+  // One frame of dt: the throttle (0 or 127).
+  KIV::uint8 Step(const CZL_BikeAIComponent& component, float dt);
+  // The start lights have passed their last light.
+  static bool LightsOut(const CZL_BikeAIComponent& component);
+
+  float clock = 0.0f, accelerate = 0.0f, decelerate = 0.0f, idle = 0.0f;
+  bool accelerating = false, decelerating = false;
+};
+
 // A new bike state of that name (unbound), or null; the road-racing machine shares some of them.
 GameFSMState* CreateState(const char* name);
 

@@ -379,14 +379,22 @@ class StateRemoteGhost : public TarvexAIState {
 class StateOnStartGrid : public TarvexAIState {
  public:
   StateOnStartGrid() : TarvexAIState("OnStartGrid") {}
-  void OnStartSignal() override { m_fRevClock = m_fAccelerate = m_fDecelerate = m_fIdle = m_fStartDelay = m_fPhases = 0.0f; }
+  void OnEnter() override { OnStartSignal(); }
+  void OnStartSignal() override {
+    m_Revs.Clear();
+    m_fStartDelay = 0.0f;
+  }
   void Update() override {
     TarvexAIComponent& c = *m_pComponent;
     c.ClearControls();
     if (m_pPhysics == nullptr) return;
+    const CAbsRace* race = c.GetRace();
+    // No start delay is drawn: the rider goes with the race's start.
+    if (c.m_fStartTime == 0.0f && race != nullptr && race->GetOldRaceState() == ERaceState_RaceStarted) c.m_fStartTime = c.GetClock();
     Physics::Vehicle::Input& in = m_pPhysics->m_sInput;
-    if (!c.InRacePhase("GateSelection") && !c.InRacePhase("BoxState")) in.cThrottle = 0;
-    if (!c.m_bFollowMode) in.cRearBrake = 127;
+    if (!c.InRacePhase("GateSelection") && !c.InRacePhase("BoxState")) {
+      in.cThrottle = BikeAIFSM::StartRevs::LightsOut(c) ? 127 : m_Revs.Step(c, c.GetDt());
+    }
     in.cDriver = -127;
   }
   CObjectId EvaluateTransitions() override {
@@ -394,13 +402,17 @@ class StateOnStartGrid : public TarvexAIState {
     const CAbsRace* race = c.GetRace();
     if (race != nullptr && race->GetOldRaceState() == ERaceState_RaceStarted && c.GetClock() > c.m_fStartTime) {
       c.ClearBlockedCounter();
+      // The rider keeps his grid line.
       if (m_pPlay != nullptr) c.m_fTargetSide = -m_pPlay->SideDistanceFromSpline;
       return CObjectId("FollowRacingLine");
     }
     return kStay;
   }
   void WriteState(NET::BitStream& stream) override {
-    for (float v : {m_fStartDelay, m_fRevClock, m_fAccelerate, m_fDecelerate, m_fIdle, m_fPhases}) AIWriteFloat(stream, v);
+    const float flags = float((m_Revs.accelerating ? 1 : 0) | (m_Revs.decelerating ? 2 : 0));
+    for (float v : {m_fStartDelay, m_Revs.clock, m_Revs.accelerate, m_Revs.decelerate, m_Revs.idle, flags}) {
+      AIWriteFloat(stream, v);
+    }
   }
   void ReadState(const NET::BitStream& stream) override {
     float v[6];
@@ -410,16 +422,18 @@ class StateOnStartGrid : public TarvexAIState {
       if (!std::isfinite(x)) return;
     }
     m_fStartDelay = v[0];
-    m_fRevClock = v[1];
-    m_fAccelerate = v[2];
-    m_fDecelerate = v[3];
-    m_fIdle = v[4];
-    m_fPhases = v[5];
+    m_Revs.clock = v[1];
+    m_Revs.accelerate = v[2];
+    m_Revs.decelerate = v[3];
+    m_Revs.idle = v[4];
+    const int flags = int(v[5]);
+    m_Revs.accelerating = (flags & 1) != 0;
+    m_Revs.decelerating = (flags & 2) != 0;
   }
 
  private:
-  float m_fStartDelay = 0.0f, m_fRevClock = 0.0f, m_fAccelerate = 0.0f, m_fDecelerate = 0.0f, m_fIdle = 0.0f;
-  float m_fPhases = 0.0f;
+  float m_fStartDelay = 0.0f;
+  BikeAIFSM::StartRevs m_Revs;
 };
 
 class StateInBox : public TarvexAIState {
@@ -594,11 +608,8 @@ class StateExitPit : public StateAIDriving {
       c.SetSpline(CZL_AIComponent::GuidanceSplineId(), false);
       return CObjectId("HumanControlled");
     }
-    // The racing line is found once the paddock road has run out.
-    const CZL_SampledSpline* spline = c.GetFollower().GetSpline();
-    const bool found = spline == nullptr || spline->Id == CZL_AIComponent::GuidanceSplineId() || c.IsEndReached() ||
-                       (Current(c) != nullptr && Current(c)->EndDistance < 8.0f);
-    if (!found) return StateAIDriving::EvaluateTransitions();
+    // The target search finds the racing line where the paddock road's look-ahead runs out.
+    if (!c.IsEndReached()) return StateAIDriving::EvaluateTransitions();
     c.SetInPitLane(false);
     c.m_bPitExit = false;
     c.SetSpline(CZL_AIComponent::GuidanceSplineId(), false);
