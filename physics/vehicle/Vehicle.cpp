@@ -651,6 +651,13 @@ KIV::uint32 Vehicle::CountWheelsOnGround() const {
   return count;
 }
 
+float Vehicle::GetAligningTorque() const {
+  float sum = 0.0f;
+  for (KIV::uint32 i = 0; i < m_numWheels; ++i) sum += m_wheels[i].m_fAligningTorque;
+  if (m_fSpeed < 1.0f) sum *= std::pow(std::max(m_fSpeed, 0.0f), 8.0f);
+  return sum;
+}
+
 // ---- Wheel contacts
 
 void Vehicle::UpdateWheelContacts() {

@@ -257,6 +257,9 @@ class Vehicle : public IObject {
   void SetWheelEfficiency(float x);
   bool AreAllWheelsOnGround() const { return CountWheelsOnGround() == m_numWheels; }
   KIV::uint32 CountWheelsOnGround() const;
+  // The steering wheel's aligning torque: the wheels' sum, faded in by speed^8 below 1 so that a
+  // bike at rest does not pull the wheel.
+  float GetAligningTorque() const;
 
   Engine& GetEngine() { return m_engine; }
   const Engine& GetEngine() const { return m_engine; }

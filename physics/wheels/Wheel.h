@@ -193,6 +193,10 @@ class Wheel : public ContactPatchObserver, public TyresCatalogObserver {
   float m_aligningTorqueCoefficients[3] = {1.0f, 1.0f, 1.0f};
   KIV::GVector3 m_vWaterDrag;
   int m_wheelGroupIdx = 0;
+  // What a steering wheel's force feedback reads: the tyre's aligning torque about the steering
+  // axis and the ground's vibration at the contact. No tyre law writes them yet: they stay 0.
+  float m_fAligningTorque = 0.0f;
+  float m_fTerrainVibration = 0.0f;
 
  private:
   // The catalog of the vehicle's tyre type (Vehicle::GetTyreType); null without a vehicle or world.

@@ -6,6 +6,7 @@
 #include "genericlib/meta/MapProperty.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/input/InputManager.h"
+#include "kiv/meta/Enum.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
@@ -111,6 +112,15 @@ const ForceFeedbackProperties* ForceFeedbackPropertiesManager::FindProperties(co
   if (const ForceFeedbackProperties* found = m_properties.Find(deviceId)) return found;
   if (const ForceFeedbackProperties* fallback = m_properties.Find(CObjectId())) return fallback;
   return &GetBuiltInProperties();
+}
+
+const ForceFeedbackProperties* ForceFeedbackPropertiesManager::FindProperties(
+    KIV::eEngineInputManufacturer manufacturer) const {
+  char name[512] = {};
+  const KIV::Metadata::Enum* type = KIV::InputManufacturerType();
+  const KIV::int32 value = manufacturer;
+  if (type == nullptr || !type->ToString(&value, name, static_cast<int>(sizeof(name)), nullptr)) name[0] = 0;
+  return FindProperties(name[0] != 0 ? CObjectId(name) : CObjectId());
 }
 
 const ForceFeedbackProperties* ForceFeedbackPropertiesManager::FindProperties(const char* productName) const {

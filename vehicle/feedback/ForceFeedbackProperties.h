@@ -1,12 +1,13 @@
 #pragma once
 // ForceFeedbackProperties ("ForceFeedbackProperties"): how a steering wheel model's forces are tuned.
 // ForceFeedbackPropertiesManager ("Input.ForceFeedback"): the records by device (the identifier of
-// the device's product name), read from "Data/Physics/ForceFeedback.xml"; the record under the empty
-// name is the default entry.
+// the device's product name, or of its maker's name), read from "Data/Physics/ForceFeedback.xml";
+// the record under the empty name is the default entry.
 #include "genericlib/CObjectId.h"
 #include "kiv/core/MapArray.h"
 #include "kiv/core/Singleton.h"
 #include "kiv/core/TString.h"
+#include "kiv/input/InputTypes.h"
 
 namespace KIV {
 class CInputManager;
@@ -54,6 +55,9 @@ class ForceFeedbackPropertiesManager {
   // record; never null.
   const ForceFeedbackProperties* FindProperties(const char* productName) const;
   const ForceFeedbackProperties* FindProperties(const CObjectId& deviceId) const;
+  // The record of a device maker, keyed by the maker's name (its metadata type's item name);
+  // the same fallbacks, never null.
+  const ForceFeedbackProperties* FindProperties(KIV::eEngineInputManufacturer manufacturer) const;
   // The same for a device of the input manager (by the product name it reports).
   const ForceFeedbackProperties* FindDeviceProperties(const KIV::CInputManager& input, int device) const;
   // The record that never changes, with the defaults.

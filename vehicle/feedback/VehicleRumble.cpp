@@ -21,9 +21,15 @@ KIV::uint32 DurationMilliseconds(float seconds) {
   return seconds > 0.0f ? static_cast<KIV::uint32>(seconds * 1000.0f) : 0u;
 }
 
-// The speed at which the ground under the wheels rumbles most: that of the terrain whose material
-// has the smallest index (the first wheel wins a tie); 1 without ground contact.
+// The speed at which the ground under the wheels rumbles most; 1 without ground contact.
 float HighestRumbleSpeedOf(const Physics::Vehicle& vehicle) {
+  const Physics::Terrain* chosen = VehicleRumble::FeedbackTerrainOf(vehicle);
+  return chosen != nullptr ? chosen->speedWithHighestRumble : 1.0f;
+}
+
+}  // namespace
+
+const Physics::Terrain* VehicleRumble::FeedbackTerrainOf(const Physics::Vehicle& vehicle) {
   const Physics::Terrain* chosen = nullptr;
   for (KIV::uint32 i = 0; i < vehicle.GetNumWheels(); ++i) {
     const Physics::Wheel* wheel = vehicle.GetWheel(i);
@@ -33,10 +39,13 @@ float HighestRumbleSpeedOf(const Physics::Vehicle& vehicle) {
       chosen = wheel->m_terrain;
     }
   }
-  return chosen != nullptr ? chosen->speedWithHighestRumble : 1.0f;
+  return chosen;
 }
 
-}  // namespace
+bool VehicleRumble::IsQuietStep(const VehicleRumbleInputs& in) {
+  return in.inStartSequence || !in.playable || !in.active || (in.flags & kQuietFlags) != 0 || !in.rumbleOn ||
+         in.vehicle == nullptr;
+}
 
 void VehicleRumble::Start(int device, const CObjectId& effect, float strength, float length) {
   m_manager.PlayEffect(device, effect, strength, length);
@@ -45,12 +54,11 @@ void VehicleRumble::Start(int device, const CObjectId& effect, float strength, f
 
 void VehicleRumble::UpdateRumble(const VehicleRumbleInputs& in, KIV::CInputManager* input, int device, float dt) {
   if (device < 0) return;
-  if (in.wheelDevice) return;  // the play component's force feedback serves wheels
-  if (in.inStartSequence || !in.playable || !in.active || (in.flags & kQuietFlags) != 0 || !in.rumbleOn ||
-      in.vehicle == nullptr) {
+  if (IsQuietStep(in)) {
     ApplyRumble(input, device, dt);
     return;
   }
+  if (in.wheelDevice) return;  // the play component's force feedback serves wheels
   const RumbleProperties* registered = GetRumbleSettings();
   const RumbleProperties defaults;
   const RumbleProperties& settings = registered != nullptr ? *registered : defaults;
@@ -138,8 +146,7 @@ void VehicleRumble::StepTerrain(const Physics::Vehicle& vehicle, const RumblePro
 void VehicleRumble::ApplyRumble(KIV::CInputManager* input, int device, float duration) {
   if (device < 0) return;
   if (m_bPlayingForceFeedback) {
-    if (input != nullptr) input->StopAllForces(device);
-    m_bPlayingForceFeedback = false;
+    StopForces(input, device);
     return;
   }
   if (!m_rumbleEffectId.IsEmpty()) m_manager.PlayEffect(device, m_rumbleEffectId, 0.0f, 0.0f);
@@ -148,4 +155,10 @@ void VehicleRumble::ApplyRumble(KIV::CInputManager* input, int device, float dur
   m_rumbleEffectId = CObjectId();
   m_fRumbleDeltaSpeed = 0.0f;
   m_uRumbleDir = 0;
+}
+
+void VehicleRumble::StopForces(KIV::CInputManager* input, int device) {
+  if (device < 0 || !m_bPlayingForceFeedback) return;
+  if (input != nullptr) input->StopAllForces(device);
+  m_bPlayingForceFeedback = false;
 }

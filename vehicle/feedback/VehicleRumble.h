@@ -11,6 +11,7 @@ namespace KIV {
 class CInputManager;
 }
 namespace Physics {
+class Terrain;
 class Vehicle;
 }
 struct RumbleProperties;
@@ -41,6 +42,14 @@ class VehicleRumble {
   // Sends the motor values to the device for `duration` seconds (whole milliseconds) and clears the
   // step's effect and collision; with force feedback playing, stops the device's forces instead.
   void ApplyRumble(KIV::CInputManager* input, int device, float duration);
+  // With force feedback playing: every force of the device stopped, and force feedback off.
+  void StopForces(KIV::CInputManager* input, int device);
+  // A step that only sends the current motor values (before the start, rumble off, quiet vehicles).
+  static bool IsQuietStep(const VehicleRumbleInputs& in);
+  // The ground under the wheels whose tuning rumble and force feedback read: the terrain whose
+  // material has the smallest index among the wheels on the ground (the first wheel wins a tie);
+  // null without ground contact.
+  static const Physics::Terrain* FeedbackTerrainOf(const Physics::Vehicle& vehicle);
 
   CRumbleManager& GetManager() { return m_manager; }
   const CRumbleManager& GetManager() const { return m_manager; }

@@ -22,12 +22,15 @@
 #include "net/BitStream.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/input/InputTypes.h"
+#include "kiv/core/Singleton.h"
+#include "physics/data/Terrain.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/wheels/Wheel.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageComponent.h"
+#include "vehicle/feedback/ForceFeedbackProperties.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace {
@@ -924,10 +927,130 @@ void CZL_PlayComponent::UpdateRumble(KIV::CInputManager* input, int device, floa
     }
   }
   m_Rumble.UpdateRumble(in, input, device, dt);
+  if (in.wheelDevice && !VehicleRumble::IsQuietStep(in)) UpdateForceFeedback(input, device, dt);
 }
 
 void CZL_PlayComponent::ApplyRumble(KIV::CInputManager* input, int device, float duration) {
   if (input != nullptr && device >= 0) m_Rumble.ApplyRumble(input, device, duration);
+}
+
+void CZL_PlayComponent::PlayRumbleEffect(KIV::CInputManager*, int device, const CObjectId& effect, float intensity,
+                                         float duration) {
+  m_Rumble.GetManager().PlayEffect(device, effect, intensity, duration);
+}
+
+void CZL_PlayComponent::StopForces(KIV::CInputManager* input, int device) { m_Rumble.StopForces(input, device); }
+
+namespace {
+
+// a / b, or 0 when b is 0 (a tuning limit of 0 switches its term off instead of making it infinite).
+float RatioOrZero(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+
+// The application loads the records at start-up; the play code never creates the manager.
+const ForceFeedbackPropertiesManager* FeedbackManager() {
+  using Manager = KIV::TSingleton<ForceFeedbackPropertiesManager>;
+  return Manager::HasInstance() ? Manager::GetInstance() : nullptr;
+}
+
+}  // namespace
+
+void CZL_PlayComponent::SetupForceFeedback(KIV::CInputManager* input, int device) {
+  KIV::SInputDeviceInfos infos;
+  const KIV::eEngineInputManufacturer maker =
+      input != nullptr && input->GetDeviceInfos(device, infos) ? infos.m_eManufacturer : KIV::kInputManufacturerUnknown;
+  const ForceFeedbackPropertiesManager* manager = FeedbackManager();
+  m_pForceFeedbackProperties =
+      manager != nullptr ? manager->FindProperties(maker) : &ForceFeedbackPropertiesManager::GetBuiltInProperties();
+  if (m_pPhysics == nullptr) return;
+  const float* c = m_pForceFeedbackProperties->wheelAligningTorqueCoefficients;
+  for (KIV::uint32 i = 0; i < m_pPhysics->GetNumWheels(); ++i) {
+    if (Physics::Wheel* wheel = m_pPhysics->GetWheel(i)) wheel->SetAligningTorqueCoefficients(c[0], c[1], c[2]);
+  }
+}
+
+void CZL_PlayComponent::UpdateForceFeedback(KIV::CInputManager* input, int device, float dt) {
+  if (input == nullptr || device < 0 || m_pPhysics == nullptr) return;
+  constexpr KIV::uint16 kNoFeedbackFlags = 0x02 | 0x08 | 0x20;  // computer-driven, out, excluded
+  if ((m_pPhysics->m_uiFlags & kNoFeedbackFlags) != 0) {
+    StopForces(input, device);
+    return;
+  }
+  if (CollisionFeedbackTimer != 0.0f) {
+    CollisionFeedbackTimer = std::max(CollisionFeedbackTimer - dt, 0.0f);
+    StopForces(input, device);
+    return;
+  }
+  const ForceFeedbackProperties* props = m_pForceFeedbackProperties;
+  if (props == nullptr) return;
+  m_Rumble.m_bPlayingForceFeedback = true;
+  const ForceFeedbackPropertiesManager* manager = FeedbackManager();
+  const float strength = manager != nullptr ? manager->GetForceStrength() : 1.0f;
+  const float g = props->wheelGripFromRealPhysicsPercentage * strength;
+  const float k = props->wheelsGripForcePercentage * strength;
+  const float t = props->terrainVibrationForcePercentage * strength;
+  const Physics::Vehicle& vehicle = *m_pPhysics;
+
+  const bool backwards = vehicle.m_reference.m_linearVelocity.Dot(vehicle.m_reference.GetAxis(2)) < 0.0f;
+  float h = std::clamp(RatioOrZero(vehicle.GetAligningTorque(), props->aligningTorqueLimit) * (backwards ? 0.5f : 1.0f),
+                       -1.0f, 1.0f);
+  if (props->aligningTorqueExponential != 1.0f) {
+    h = std::copysign(std::pow(std::fabs(h), props->aligningTorqueExponential), h);
+    if (!std::isfinite(h)) h = 0.0f;
+  }
+  input->PlayLeds(device, m_pPhysics->GetEngineRpmFraction());
+
+  const float v = vehicle.m_fSpeed;
+  const float limit = backwards ? props->maxSpeedForDampingReverse : props->maxSpeedForDamping;
+  float e = 0.0f;
+  if (limit >= v) {
+    e = 1.0f - RatioOrZero(v, limit);
+  } else if (v >= props->minSpeedForDamping) {
+    e = RatioOrZero(v, props->minSpeedForDamping) - 1.0f;
+  }
+  e = std::clamp(e, 0.0f, 1.0f);
+  const Physics::Terrain* terrain = VehicleRumble::FeedbackTerrainOf(vehicle);
+  const float c = terrain != nullptr ? terrain->forceFeedbackFriction : 1.0f;
+  input->PlaySpringForce(device, 0.0f, (1.0f - e) * (1.0f - g) * k * c, 1.0f);
+  input->PlayDamperForce(device, g * e * k);
+
+  if (v > 0.1f) {
+    float sum = 0.0f;
+    for (KIV::uint32 i = 0; i < vehicle.GetNumWheels(); ++i) {
+      const Physics::Wheel* wheel = vehicle.GetWheel(i);
+      if (wheel == nullptr || !wheel->m_bOnGround) continue;
+      const float x = wheel->m_fTerrainVibration;
+      sum += std::copysign(std::pow(std::fabs(x), props->terrainVibrationExponent), x);
+    }
+    const float d = props->terrainVibrationDamping;
+    float level = (1.0f - d) * props->terrainVibrationIntensity * sum + d * ForceFeedbackTerrainVibrationStrenght;
+    if (!std::isfinite(level)) level = 0.0f;
+    ForceFeedbackTerrainVibrationStrenght = std::clamp(level, -1.0f, 1.0f);
+    input->PlayConstantForce(device, ForceFeedbackTerrainVibrationStrenght * t + h * g * k * c);
+  } else {
+    input->StopConstantForce(device);
+  }
+
+  // The first and third wheel records; a bike has two, so its last wheel stands for the third.
+  const KIV::uint32 wheels = vehicle.GetNumWheels();
+  const Physics::Wheel* first = vehicle.GetWheel(0);
+  const Physics::Wheel* third = wheels > 2 ? vehicle.GetWheel(2) : (wheels > 0 ? vehicle.GetWheel(wheels - 1) : nullptr);
+  const bool airborne = (first == nullptr || !first->m_bOnGround) && (third == nullptr || !third->m_bOnGround);
+  if (airborne) {
+    input->PlayCarAirborne(device);
+  } else {
+    input->StopCarAirborne(device);
+  }
+
+  if (FrontCollisionMagnitude != 0.0f) {
+    input->PlayFrontalCollisionForce(device, FrontCollisionMagnitude);
+    FrontCollisionMagnitude = 0.0f;
+    CollisionFeedbackTimer = props->collisionFeedbackEventDuration;
+  }
+  if (SideCollisionMagnitude != 0.0f) {
+    input->PlaySideCollisionForce(device, SideCollisionMagnitude);
+    SideCollisionMagnitude = 0.0f;
+    CollisionFeedbackTimer = props->collisionFeedbackEventDuration;
+  }
 }
 
 // ---- reflection

@@ -21,6 +21,7 @@
 #include "vehicle/GameObjectComponent.h"
 
 class CAbsVehicleResults;
+struct ForceFeedbackProperties;
 class CZL_ChallengeSettings;
 class CZL_GameConfig;
 class CZL_PhysicsComponent;
@@ -204,6 +205,16 @@ class CZL_PlayComponent : public GameObjectComponent,
   // magnitudes for the wheel's force feedback.
   void OnCollision(const Physics::CollisionInfo& collision) override;
   void ApplyRumble(KIV::CInputManager* input, int device, float duration);
+  // Starts an effect of the pad's rumble manager.
+  void PlayRumbleEffect(KIV::CInputManager* input, int device, const CObjectId& effect, float intensity, float duration);
+  // With force feedback playing: every force of the device stopped.
+  void StopForces(KIV::CInputManager* input, int device);
+  // At race set-up: the force-feedback record of the device's maker, and its aligning-torque
+  // coefficients on every wheel.
+  void SetupForceFeedback(KIV::CInputManager* input, int device);
+  // The wheel's forces for one step.
+  void UpdateForceFeedback(KIV::CInputManager* input, int device, float dt);
+  const ForceFeedbackProperties* GetForceFeedbackProperties() const { return m_pForceFeedbackProperties; }
   float GetSpeed() const;
 
   static const KIV::uint64& GetStaticClassID();
@@ -303,6 +314,7 @@ class CZL_PlayComponent : public GameObjectComponent,
   float m_fLeftMargin = 0.0f;
   PlayElement* m_pWrongWayElement = nullptr;
   PlayElement* m_pAnimElement = nullptr;
+  const ForceFeedbackProperties* m_pForceFeedbackProperties = nullptr;
   RegistryMethodHandler<CZL_PlayComponent, CAbsRace::VehicleEventParams> m_FallHandler;
   SubscriberHelper<Physics::VehicleCollisionsObserver> m_CollisionSubscription;
   EventRegistry::EventNode* m_pPartialTimesNode = nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/input/InputServices.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/config/GameConfig.h"
@@ -60,6 +61,7 @@ void RacePlaySide::SetupSplines(CZL_BaseVehicleManager& manager, const CAbsRaceS
     component->VehicleIndex = i;
     component->Init(vehicle, data != nullptr ? data->Results : nullptr, vehicle->GetPhysicsComponent());
     component->SetRaceVehicleData(record);
+    component->SetupForceFeedback(GetAppInputManager(), data != nullptr ? data->Device : -1);
   }
   play->SetChallengeSettings(manager.GetChallengeSettings());
   play->SetupSplines(&settings);

@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "kiv/input/InputTypes.h"
+#include "kiv/meta/Enum.h"
 
 namespace KIV {
 
@@ -108,6 +109,21 @@ const SInputData* FindInputDataByName(const char* name, int deviceType) {
     if (std::strcmp(table.entries[i].m_szName, name) == 0) return &table.entries[i];
   }
   return nullptr;
+}
+
+namespace {
+const Metadata::XmlEnumItem g_inputManufacturerItems[] = {
+    {"Unknown", kInputManufacturerUnknown},
+    {"Headless", kInputManufacturerHeadless},
+    {"Generic", kInputManufacturerGeneric},
+    {"Other", kInputManufacturerOther},
+};
+}  // namespace
+
+const Metadata::Enum* InputManufacturerType() {
+  static const Metadata::Enum s_type("KIV::eEngineInputManufacturer", g_inputManufacturerItems,
+                                     static_cast<int>(sizeof(g_inputManufacturerItems) / sizeof(g_inputManufacturerItems[0])));
+  return &s_type;
 }
 
 }  // namespace KIV

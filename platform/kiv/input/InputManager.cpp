@@ -495,7 +495,53 @@ bool CInputManager::StopAllForces(int device) {
   state.m_values.fill(0.0f);
   state.m_fRemaining = 0.0f;
   ++state.m_uStops;
+  for (SForceState& force : m_devices[static_cast<size_t>(device)].m_forces) {
+    force.m_args.fill(0.0f);
+    force.m_bActive = false;
+  }
   return true;
+}
+
+// ---- forces -----------------------------------------------------------------------------------
+
+bool CInputManager::PlayForce(int device, eEngineInputForce force, float a, float b, float c) {
+  if (!IsDeviceLive(device)) return false;
+  SForceState& state = m_devices[static_cast<size_t>(device)].m_forces[static_cast<size_t>(force)];
+  state.m_args = {a, b, c};
+  state.m_bActive = true;
+  ++state.m_uCalls;
+  return true;
+}
+
+bool CInputManager::StopForce(int device, eEngineInputForce force) {
+  if (!IsDeviceLive(device)) return false;
+  m_devices[static_cast<size_t>(device)].m_forces[static_cast<size_t>(force)].m_bActive = false;
+  return true;
+}
+
+bool CInputManager::PlaySpringForce(int device, float offset, float coefficient, float saturation) {
+  return PlayForce(device, kInputForceSpring, offset, coefficient, saturation);
+}
+bool CInputManager::PlayDamperForce(int device, float coefficient) {
+  return PlayForce(device, kInputForceDamper, coefficient, 0.0f, 0.0f);
+}
+bool CInputManager::PlayConstantForce(int device, float magnitude) {
+  return PlayForce(device, kInputForceConstant, magnitude, 0.0f, 0.0f);
+}
+bool CInputManager::StopConstantForce(int device) { return StopForce(device, kInputForceConstant); }
+bool CInputManager::PlayCarAirborne(int device) { return PlayForce(device, kInputForceAirborne, 0.0f, 0.0f, 0.0f); }
+bool CInputManager::StopCarAirborne(int device) { return StopForce(device, kInputForceAirborne); }
+bool CInputManager::PlayFrontalCollisionForce(int device, float magnitude) {
+  return PlayForce(device, kInputForceFrontalCollision, magnitude, 0.0f, 0.0f);
+}
+bool CInputManager::PlaySideCollisionForce(int device, float magnitude) {
+  return PlayForce(device, kInputForceSideCollision, magnitude, 0.0f, 0.0f);
+}
+bool CInputManager::PlayLeds(int device, float value) { return PlayForce(device, kInputForceLeds, value, 0.0f, 0.0f); }
+
+CInputManager::SForceState CInputManager::GetForceState(int device, eEngineInputForce force) const {
+  if (device < 0 || device >= kInputDeviceCount || force < 0 || force >= kInputForceCount) return SForceState();
+  return m_devices[static_cast<size_t>(device)].m_forces[static_cast<size_t>(force)];
 }
 
 CInputManager::SMotorState CInputManager::GetMotorState(int device) const {

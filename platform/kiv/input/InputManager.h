@@ -221,10 +221,32 @@ class KIV_API CInputManager {
   // False, with nothing kept, for an absent device or one without motors. Values beyond the motor
   // count are ignored; motors beyond `count` fall to 0.
   bool SetMotors(int device, int count, const float* values, uint32 milliseconds);
-  // Every motor of the device to 0.
+  // Every motor of the device to 0, and every force (below) stopped with its arguments cleared.
   bool StopAllForces(int device);
   // The kept state of a device key (empty outside 0 to 4).
   SMotorState GetMotorState(int device) const;
+
+  // --- forces ----------------------------------------------------------------------------------
+  // A wheel's force effects. The stand-in plays nothing: each call keeps, per device and force, the
+  // last arguments, whether the force plays and how many Play calls it took. A Play call starts the
+  // force, a Stop call ends it (its arguments stay). False, with nothing kept, for an absent device.
+  struct SForceState {
+    std::array<float, 3> m_args{};
+    bool m_bActive = false;
+    uint32 m_uCalls = 0;  // Play calls taken
+  };
+  bool PlaySpringForce(int device, float offset, float coefficient, float saturation);
+  bool PlayDamperForce(int device, float coefficient);
+  bool PlayConstantForce(int device, float magnitude);
+  bool StopConstantForce(int device);
+  bool PlayCarAirborne(int device);
+  bool StopCarAirborne(int device);
+  bool PlayFrontalCollisionForce(int device, float magnitude);
+  bool PlaySideCollisionForce(int device, float magnitude);
+  // The LEDs show value (the engine's rpm ratio, 0 to 1); kept as the force kInputForceLeds.
+  bool PlayLeds(int device, float value);
+  // Empty outside the device keys or the forces.
+  SForceState GetForceState(int device, eEngineInputForce force) const;
 
   // --- frames ----------------------------------------------------------------------------------
   // Sets every action's value from its inputs, then sends the pending device events.
@@ -245,6 +267,7 @@ class KIV_API CInputManager {
     std::u16string m_name;
     std::array<int32, kInputCodeCount> m_inputs{};
     SMotorState m_motors;
+    std::array<SForceState, kInputForceCount> m_forces{};
   };
   // What a slot of a map holds; SwapDevice exchanges it whole.
   struct SMapContent {
@@ -271,6 +294,8 @@ class KIV_API CInputManager {
   static int KindOfDevice(int device);
   bool AddBoundAction(int map, const char* name, const char* const* inputs, size_t count);
   bool IsDeviceLive(int device) const;
+  bool PlayForce(int device, eEngineInputForce force, float a, float b, float c);
+  bool StopForce(int device, eEngineInputForce force);
   void QueueEvent(int device, eEngineInputDeviceEvent event);
   SActionMap* MapOfHandle(int map);
   const SActionMap* MapOfHandle(int map) const;

@@ -34,9 +34,24 @@ enum eEngineInputDeviceEvent : int {
 };
 
 // Maker of a device as the device reports it; the stand-in's own devices report "unknown" unless a
-// test gives them another value.
+// test gives them another value. Its metadata type (InputManufacturerType) names the values.
 enum eEngineInputManufacturer : int {
   kInputManufacturerUnknown = 0,
+  kInputManufacturerHeadless = 1,  // the stand-in's own wheels and pads
+  kInputManufacturerGeneric = 2,   // a device that reports no maker of its own
+  kInputManufacturerOther = 3,
+};
+
+// The forces a device keeps (CInputManager::GetForceState), one state each.
+enum eEngineInputForce : int {
+  kInputForceSpring = 0,
+  kInputForceDamper,
+  kInputForceConstant,
+  kInputForceAirborne,
+  kInputForceFrontalCollision,
+  kInputForceSideCollision,
+  kInputForceLeds,
+  kInputForceCount,
 };
 
 inline constexpr int kInputPadSlotCount = 4;
@@ -88,5 +103,11 @@ struct SInputPadDesc {
   uint32 m_uVendorId = 0;
   uint32 m_uProductId = 0;
 };
+
+namespace Metadata {
+class Enum;
+}
+// The metadata type of eEngineInputManufacturer: "Unknown", "Headless", "Generic", "Other".
+KIV_API const Metadata::Enum* InputManufacturerType();
 
 }  // namespace KIV

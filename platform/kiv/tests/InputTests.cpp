@@ -13,6 +13,7 @@
 #include "kiv/engine/Engine.h"
 #include "kiv/files/FileSystem.h"
 #include "kiv/input/InputManager.h"
+#include "kiv/meta/Enum.h"
 
 namespace {
 
@@ -992,6 +993,48 @@ TEST_F(InputTest, PadMotorsRunForTheirDurationOfEngineTimeAndStop) {
   EXPECT_EQ(m_input.GetMotorState(0).m_uStops, 1u);
   EXPECT_FALSE(m_input.StopAllForces(3));
   EXPECT_EQ(m_input.GetMotorState(-1).m_uCalls, 0u);
+}
+
+TEST_F(InputTest, WheelForcesKeepTheirLastArgumentsUntilAllForcesStop) {
+  KIV::SInputPadDesc wheel;
+  wheel.m_bWheel = true;
+  ASSERT_TRUE(m_input.ConnectPad(1, wheel));
+  ASSERT_TRUE(m_input.PlaySpringForce(1, 0.0f, 0.4f, 1.0f));
+  ASSERT_TRUE(m_input.PlaySpringForce(1, 0.0f, 0.5f, 1.0f));
+  ASSERT_TRUE(m_input.PlayConstantForce(1, -0.25f));
+  ASSERT_TRUE(m_input.StopConstantForce(1));
+  KIV::CInputManager::SForceState spring = m_input.GetForceState(1, KIV::kInputForceSpring);
+  EXPECT_FLOAT_EQ(spring.m_args[1], 0.5f);
+  EXPECT_TRUE(spring.m_bActive);
+  EXPECT_EQ(spring.m_uCalls, 2u);
+  const KIV::CInputManager::SForceState constant = m_input.GetForceState(1, KIV::kInputForceConstant);
+  EXPECT_FALSE(constant.m_bActive);
+  EXPECT_FLOAT_EQ(constant.m_args[0], -0.25f);  // a stop keeps the arguments
+  EXPECT_EQ(m_input.GetForceState(1, KIV::kInputForceDamper).m_uCalls, 0u);
+
+  ASSERT_TRUE(m_input.StopAllForces(1));
+  spring = m_input.GetForceState(1, KIV::kInputForceSpring);
+  EXPECT_FALSE(spring.m_bActive);
+  EXPECT_FLOAT_EQ(spring.m_args[1], 0.0f);
+  EXPECT_EQ(spring.m_uCalls, 2u);
+
+  // An absent device keeps nothing; out-of-range queries read empty.
+  EXPECT_FALSE(m_input.PlayLeds(2, 0.5f));
+  EXPECT_EQ(m_input.GetForceState(2, KIV::kInputForceLeds).m_uCalls, 0u);
+  EXPECT_EQ(m_input.GetForceState(7, KIV::kInputForceLeds).m_uCalls, 0u);
+  EXPECT_EQ(m_input.GetForceState(1, KIV::kInputForceCount).m_uCalls, 0u);
+}
+
+TEST(InputManufacturerTest, TheMetadataTypeNamesTheMakers) {
+  const KIV::Metadata::Enum* type = KIV::InputManufacturerType();
+  ASSERT_NE(type, nullptr);
+  char name[512] = {};
+  const KIV::int32 headless = KIV::kInputManufacturerHeadless;
+  ASSERT_TRUE(type->ToString(&headless, name, sizeof(name), nullptr));
+  EXPECT_STREQ(name, "Headless");
+  const KIV::int32 unknown = 42;  // no item: printed as its number
+  ASSERT_TRUE(type->ToString(&unknown, name, sizeof(name), nullptr));
+  EXPECT_STREQ(name, "42");
 }
 
 }  // namespace
