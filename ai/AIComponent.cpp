@@ -904,7 +904,7 @@ void CZL_AIComponent::WriteState(NET::BitStream& stream) const {
   stream.WriteUInt64(m_CurrentSplineId.ToUInt64());
   stream.WriteBit(m_bTemporaryControl);
   if (m_bTemporaryControl) AIWriteFloat(stream, m_fTemporaryControlTimer);
-  m_FSM.WriteState(stream);
+  m_FSM.WriteCurrentState(stream);
   AIWriteFloat(stream, m_fFrontBrakeStart);
   AIWriteFloat(stream, m_fRearBrakeStart);
   AIWriteFloat(stream, m_vAimPoint.x);
@@ -954,7 +954,7 @@ void CZL_AIComponent::ReadState(NET::BitStream& stream) {
   if (m_bTemporaryControl) {
     if (CZL_PhysicsComponent* physics = GetPhysics()) physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
   }
-  if (!m_FSM.ReadState(stream)) return;
+  if (!m_FSM.ReadCurrentState(stream)) return;
   m_fFrontBrakeStart = stream.ReadFloat();
   m_fRearBrakeStart = stream.ReadFloat();
   m_vAimPoint.x = stream.ReadFloat();

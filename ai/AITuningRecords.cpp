@@ -18,6 +18,26 @@ Track_AIConfig::~Track_AIConfig() {
 
 GReal Track_AIConfig::GetTireGripBoost(GInt) const { return TireGripBoostWet; }
 
+CAIPerformanceModifiersSet* Track_AIConfig::GetPerfModifiersSet(const CObjectId& splineId) {
+  for (CAIPerformanceModifiersSet* set : PerfModifiers) {
+    if (set != nullptr && set->SplineId == splineId) return set;
+  }
+  // Made through the record's instancer, as the reader makes the sets it reads (the destructor
+  // frees them the same way).
+  auto* set = static_cast<CAIPerformanceModifiersSet*>(CAIPerformanceModifiersSet::GetMetadata()->GetInstancer()->Create());
+  if (set == nullptr) return nullptr;
+  set->SplineId = splineId;
+  if (PerfModifiers.Count() == PerfModifiers.Capacity()) {
+    const int grown = PerfModifiers.Count() * 2 > 16 ? PerfModifiers.Count() * 2 : 16;
+    if (!PerfModifiers.Reserve(grown)) {
+      DestroyAIRecord(set);
+      return nullptr;
+    }
+  }
+  PerfModifiers.PushBack(set);
+  return set;
+}
+
 const DriverFavouriteTrack* Driver_AIConfig::FindFavouriteTrack(const CObjectId& trackId) const {
   for (const DriverFavouriteTrack& track : FavouriteTracks) {
     if (track.TrackId == trackId) return &track;

@@ -115,6 +115,9 @@ struct Track_AIConfig {
   
   // The grip boost every wheel gets when the AI takes over; the selector is not read.
   GReal GetTireGripBoost(GInt selector) const;
+  // The performance-modifier set of a spline: the first with that "SplineId", else a new empty one
+  // appended to "PerfModifiers". Null only when memory is short.
+  CAIPerformanceModifiersSet* GetPerfModifiersSet(const CObjectId& splineId);
 
   static KIV::Metadata::Class* GetMetadata();
 };

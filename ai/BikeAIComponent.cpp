@@ -654,8 +654,7 @@ float CZL_BikeAIComponent::GetNormalisedLean() const {
   const auto* handler = physics != nullptr
                             ? dynamic_cast<const Physics::BikeInputHandler*>(physics->FindElementById(CObjectId("InputHandler")))
                             : nullptr;
-  if (handler == nullptr || !(handler->m_baseLeanLimit > 0.0f)) return 0.0f;
-  return std::fabs(handler->m_currentLean) / handler->m_baseLeanLimit;
+  return handler != nullptr ? std::fabs(handler->GetLeanRatio()) : 0.0f;
 }
 
 float CZL_BikeAIComponent::GetReferencePitch() const {

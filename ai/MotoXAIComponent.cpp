@@ -478,7 +478,7 @@ void MotoXAIComponent::UpdateNextJump() {
   m_fNextJumpDistance = -1.0f;
   m_fNextJumpOrientationError = 0.0f;
   const CZL_PlayManager* manager = CZL_PlayManager::GetCurrent();
-  const MarkerList* jumps = manager != nullptr ? manager->FindJumpList(m_CurrentSplineId) : nullptr;
+  const MarkerList* jumps = manager != nullptr ? manager->FindMarkerList(m_CurrentSplineId) : nullptr;
   const CZL_SplineInfo* sample = m_Follower.GetCurrentSample();
   const CZL_PhysicsComponent* physics = GetPhysics();
   if (jumps == nullptr || sample == nullptr || physics == nullptr) return;

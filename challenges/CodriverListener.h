@@ -6,5 +6,5 @@ class CodriverNotification;
 class CodriverListener {
  public:
   virtual ~CodriverListener() = default;
-  virtual void OnCodriverNotification(const CodriverNotification& notification) = 0;
+  virtual void OnNotification(const CodriverNotification& notification) = 0;
 };

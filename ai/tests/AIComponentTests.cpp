@@ -449,7 +449,7 @@ TEST_F(MotoXTest, TheStatesAreBuiltInTheirOrderAndTheRiderStartsHumanControlled)
   ASSERT_EQ(m_moto.GetFSM().GetStateCount(), 19);
   EXPECT_STREQ(StateName(), "HumanControlled");
   NET::BitStream stream = NET::BitStream::BitStreamSized(64);
-  m_moto.GetFSM().WriteState(stream);
+  m_moto.GetFSM().WriteCurrentState(stream);
   NET::BitStream read = NET::BitStream::BitStreamOnBuffer(stream.GetData(), stream.GetByteLength());
   EXPECT_EQ(read.ReadUInt8(), 3);  // the fourth state
   stream.ReleaseHeapBuffer();

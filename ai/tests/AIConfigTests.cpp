@@ -171,6 +171,29 @@ TEST_F(AIConfigTest, TrackRecordIsReplacedWholeWhenALayerNamesIt) {
   EXPECT_EQ(track->PerfModifiers.Count(), 0);
 }
 
+// A spline's performance-modifier set is found by its identifier, or made once and kept.
+TEST_F(AIConfigTest, APerfModifierSetIsFoundOrMadeOnceForItsSpline) {
+  File("DATA/AIParams.xml",
+       "<P><TrackAIConfig><PerfModifiers><SplineId>Main</SplineId><PerfModifier><StartDistance>10</StartDistance>"
+       "</PerfModifier></PerfModifiers></TrackAIConfig></P>");
+  Config()->LoadParams("DATA\\", true);
+  Track_AIConfig* track = Config()->GetTrackConfig();
+  ASSERT_NE(track, nullptr);
+  CAIPerformanceModifiersSet* main = track->GetPerfModifiersSet(CObjectId("Main"));
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(main->PerfModifier.Count(), 1) << "the set the file gave";
+  CAIPerformanceModifiersSet* pit = track->GetPerfModifiersSet(CObjectId("Pit"));
+  ASSERT_NE(pit, nullptr);
+  EXPECT_EQ(pit->SplineId, CObjectId("Pit"));
+  EXPECT_EQ(pit->PerfModifier.Count(), 0);
+  EXPECT_EQ(track->GetPerfModifiersSet(CObjectId("Pit")), pit);
+  EXPECT_EQ(track->PerfModifiers.Count(), 2);
+  // Many new splines: the list grows and keeps every set (the track record frees them).
+  for (int i = 0; i < 40; ++i) ASSERT_NE(track->GetPerfModifiersSet(CObjectId(std::to_string(i).c_str())), nullptr);
+  EXPECT_EQ(track->PerfModifiers.Count(), 42);
+  EXPECT_EQ(track->GetPerfModifiersSet(CObjectId("Main")), main);
+}
+
 // The jump tables are a map: read in file order, then sorted by key with the later of two equal keys
 // kept (the dropped record is freed: the sanitizer run checks it).
 TEST_F(AIConfigTest, JumpSpeedInfoMapIsSortedAndKeepsTheLaterOfEqualKeys) {

@@ -152,7 +152,7 @@ TEST_F(CarTest, TwelveStatesListedInTheirOrderAndTheMachineStartsHumanControlled
   for (int i = 0; i < 12; ++i) {
     Ai().RequestStateByName(CarAIFSM::kStateNames[i]);
     NET::BitStream stream = NET::BitStream::BitStreamSized(64);
-    ASSERT_TRUE(fsm.WriteState(stream));
+    ASSERT_TRUE(fsm.WriteCurrentState(stream));
     EXPECT_EQ(stream.GetData()[0], i) << CarAIFSM::kStateNames[i];
     stream.ReleaseHeapBuffer();
   }

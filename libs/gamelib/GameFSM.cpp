@@ -68,7 +68,7 @@ int GameFSM::IndexOf(const GameFSMState* state) const {
   return -1;
 }
 
-bool GameFSM::WriteState(NET::BitStream& stream) const {
+bool GameFSM::WriteCurrentState(NET::BitStream& stream) const {
   const int index = m_pCurrent != nullptr ? IndexOf(m_pCurrent) : -1;
   const bool inArray = index >= 0 && index < kNoState;
   if (!stream.WriteUInt8(inArray ? static_cast<KIV::uint8>(index) : kNoState)) return false;
@@ -76,7 +76,11 @@ bool GameFSM::WriteState(NET::BitStream& stream) const {
   return !stream.HasFailed();
 }
 
-bool GameFSM::ReadState(const NET::BitStream& stream) {
+void GameFSM::SelectState(KIV::int8 index) {
+  m_pCurrent = index >= 0 && index < m_States.Count() ? m_States[index] : nullptr;
+}
+
+bool GameFSM::ReadCurrentState(const NET::BitStream& stream) {
   const KIV::uint8 index = stream.ReadUInt8();
   if (stream.HasFailed()) return false;
   if (index == kNoState) {
@@ -89,7 +93,12 @@ bool GameFSM::ReadState(const NET::BitStream& stream) {
     stream.MarkFailed();
     return false;
   }
-  m_pCurrent = m_States[index];
+  // The index travels as a signed byte: past 127 it names no state.
+  SelectState(static_cast<KIV::int8>(index));
+  if (m_pCurrent == nullptr) {
+    stream.MarkFailed();
+    return false;
+  }
   m_pCurrent->ReadState(stream);
   return !stream.HasFailed();
 }

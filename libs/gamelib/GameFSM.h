@@ -114,10 +114,13 @@ class GameFSM {
   void SetEnabled(bool enabled) { m_bEnabled = enabled; }
 
   // The current state's index (255 for none), then its own record.
-  bool WriteState(NET::BitStream& stream) const;
+  bool WriteCurrentState(NET::BitStream& stream) const;
   // Selects the indexed state without entering it (255: none), then reads its record. An index
-  // beyond the states selects none and marks the stream failed.
-  bool ReadState(const NET::BitStream& stream);
+  // beyond the states selects none, reads no record and marks the stream failed.
+  bool ReadCurrentState(const NET::BitStream& stream);
+  // The current state becomes the indexed one, without Enter or Exit; an index outside the states
+  // (255 among them) leaves the machine without a current state.
+  void SelectState(KIV::int8 index);
 
  private:
   int IndexOf(const GameFSMState* state) const;

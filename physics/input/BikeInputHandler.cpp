@@ -77,6 +77,11 @@ void BikeInputHandler::Reset() {
 
 Rider* BikeInputHandler::GetRider() const { return dynamic_cast<Rider*>(m_rider); }
 
+float BikeInputHandler::GetLeanRatio() const {
+  if (!(m_baseLeanLimit > 0.0f)) return 0.0f;
+  return std::clamp(m_currentLean, -m_baseLeanLimit, m_baseLeanLimit) / m_baseLeanLimit;
+}
+
 bool BikeInputHandler::IsRiderFallen() const {
   const Rider* rider = GetRider();
   return rider != nullptr && rider->IsFallen();

@@ -52,6 +52,9 @@ class BikeInputHandler : public InputHandler {
   // The rider element when it is a bike rider, else null.
   Rider* GetRider() const;
   bool IsRiderFallen() const;
+  // "CurrentLean" against "BaseLeanLimit", in [-1, 1] (1 at or past the limit on the positive side);
+  // 0 without a positive limit.
+  float GetLeanRatio() const;
   BikeDriverActions& BikeActions() const { return *static_cast<BikeDriverActions*>(m_actions); }
   Properties& BikeProperties() const;
 

@@ -195,7 +195,7 @@ void HandlebarBikeInputHandler::UpdateSteering() {
   const float f = std::max(Dot(v.m_reference.m_linearVelocity, v.m_reference.GetAxis(2)), 0.0f);
   if (f < 1.5f) {
     const float w = std::clamp((f - 0.5f) / (1.5f - 0.5f), 0.0f, 1.0f);
-    const float l = m_baseLeanLimit != 0.0f ? std::clamp(m_currentLean / m_baseLeanLimit, -1.0f, 1.0f) : 0.0f;
+    const float l = GetLeanRatio();
     m_actions->Steer = maxSteer * l + (angle - maxSteer * l) * w;
   } else {
     m_actions->Steer = angle;

@@ -130,9 +130,11 @@ class CZL_SampledSpline {
   // Replaces the samples by `count` default samples (none for count <= 0); false when memory is short.
   bool Allocate(int count);
 
-  CZL_SplineInfo* GetSample(int index) const {
+  // The sample at an index, null outside [0, count).
+  CZL_SplineInfo* GetSplineInfo(int index) const {
     return (index < 0 || index >= SampleCount) ? nullptr : Sample + index;
   }
+  CZL_SplineInfo* GetSample(int index) const { return GetSplineInfo(index); }
   int IndexOf(const CZL_SplineInfo* sample) const { return int(sample - Sample); }
   // `offset` places after `sample`, wrapped into the spline whether closed or not.
   CZL_SplineInfo* GetSampleWrapped(const CZL_SplineInfo* sample, int offset) const;

@@ -117,6 +117,20 @@ TEST_F(HandlebarTest, ABaseLeanLimitOfZeroLeavesTheBarsStraightAtRest) {
   EXPECT_EQ(h.GetActions()->Steer, 0.0f);
 }
 
+// The lean ratio the bars and the AI read: the lean against the base limit, held in [-1, 1].
+TEST_F(HandlebarTest, TheLeanRatioIsTheLeanAgainstItsLimitHeldWithinOne) {
+  Settle(0.0f);
+  HandlebarBikeInputHandler& h = Handler();
+  struct Case {
+    float lean, limit, ratio;
+  } cases[] = {{30.0f, 20.0f, 1.0f}, {-5.0f, 20.0f, -0.25f}, {-30.0f, 20.0f, -1.0f}, {0.2f, 0.0f, 0.0f}, {0.2f, -1.0f, 0.0f}};
+  for (const Case& c : cases) {
+    h.m_currentLean = c.lean;
+    h.m_baseLeanLimit = c.limit;
+    EXPECT_FLOAT_EQ(h.GetLeanRatio(), c.ratio) << c.lean << " of " << c.limit;
+  }
+}
+
 TEST_F(HandlebarTest, ALeanDemandWithinTheStepsReachIsReachedInOneStep) {
   Settle(8.0f);
   HandlebarBikeInputHandler& h = Handler();

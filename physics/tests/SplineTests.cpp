@@ -211,6 +211,9 @@ TEST(SplineInfo, FramesAtTheEndsAndForDegenerateSamples) {
   const CZL_SplineInfo& last = open.Sample[2];
   EXPECT_EQ(last.GetNeighbour(open, 1), nullptr);
   EXPECT_EQ(open.Sample[0].GetNeighbour(open, -1), nullptr);
+  EXPECT_EQ(open.GetSplineInfo(1), &open.Sample[1]);
+  EXPECT_EQ(open.GetSplineInfo(3), nullptr);
+  EXPECT_EQ(open.GetSplineInfo(-1), nullptr);
   const KIV::GVector3 t = last.GetTangent(open);
   EXPECT_FLOAT_EQ(t.x, 0.0f);
   EXPECT_FLOAT_EQ(t.z, 3.0f) << "from the previous sample, not normalised";

@@ -63,7 +63,7 @@ void CodriverVoiceInputProvider::Start() {
   m_raceNote.SetPending(false);
 }
 
-void CodriverVoiceInputProvider::OnCodriverNotification(const CodriverNotification& notification) {
+void CodriverVoiceInputProvider::OnNotification(const CodriverNotification& notification) {
   switch (notification.GetKind()) {
     case CodriverNotification::kDamage:
       m_damageNote = static_cast<const CodriverDamagesNotification&>(notification);

@@ -28,7 +28,7 @@ class CodriverVoiceInputProvider : public ISoundInputProvider,
 
   void Start() override;
   void Update(float elapsed) override;
-  void OnCodriverNotification(const CodriverNotification& notification) override;
+  void OnNotification(const CodriverNotification& notification) override;
   void OnCollision(const Physics::CollisionInfo& collision) override;
 
   // Set by the race flow; the provider only reads them.

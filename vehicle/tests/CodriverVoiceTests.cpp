@@ -228,14 +228,14 @@ TEST_F(CodriverVoiceTest, SmallCollisionsAddUpToOneCrashAndImpulsesBeforeTheInte
   // Inside the interval a hard hit and pace notes are both dropped.
   m_sound.Played();
   CodriverPacenotesNotification::NoteName names[1] = {"Left3"};
-  provider.OnCodriverNotification(CodriverPacenotesNotification(names, 1));
+  provider.OnNotification(CodriverPacenotesNotification(names, 1));
   provider.OnCollision(Hit(100.0f));
   provider.Update(1.0f);
   EXPECT_FALSE(m_sound.input.crashTriggered);
   EXPECT_EQ(provider.GetAccumulatedImpulse(), 0.0f);
   EXPECT_EQ(provider.GetPacenotes().GetCount(), 0);
   // Past the interval the next notes are read out.
-  provider.OnCodriverNotification(CodriverPacenotesNotification(names, 1));
+  provider.OnNotification(CodriverPacenotesNotification(names, 1));
   provider.Update(1.5f);
   EXPECT_EQ(m_sound.input.pacenoteCount, 1);
   EXPECT_EQ(m_sound.input.pacenotes[0], CObjectId("Left3"));
@@ -257,8 +257,8 @@ TEST_F(CodriverVoiceTest, TheCodriverStateDecidesWhichMessagesSpeak) {
     CodriverVoiceInputProvider& provider = Make();
     provider.SetCodriverState(c.state);
     provider.SetStageArrival(2, 4);
-    provider.OnCodriverNotification(CodriverRaceNotification(CObjectId("Race_Lead")));
-    provider.OnCodriverNotification(CodriverSplitTimeNotification(CObjectId("Split_Ahead")));
+    provider.OnNotification(CodriverRaceNotification(CObjectId("Race_Lead")));
+    provider.OnNotification(CodriverSplitTimeNotification(CObjectId("Split_Ahead")));
     provider.Update(0.1f);
     EXPECT_EQ(m_sound.Waiting(3), c.race) << c.state;
     EXPECT_EQ(m_sound.input.rallyChampionship, c.race) << c.state;
@@ -279,11 +279,11 @@ TEST_F(CodriverVoiceTest, TheCodriverStateDecidesWhichMessagesSpeak) {
 TEST_F(CodriverVoiceTest, DamageReportsAndPaceNotesReachTheVoiceOnlyWhenTheyMay) {
   m_sound.EnableOnly({CodriverVoiceInput::kDamage, CodriverVoiceInput::kPacenote});
   CodriverVoiceInputProvider& provider = Make();
-  provider.OnCodriverNotification(CodriverDamagesNotification(3, 0));
+  provider.OnNotification(CodriverDamagesNotification(3, 0));
   provider.Update(0.1f);
   EXPECT_FALSE(m_sound.Waiting(CodriverVoiceInput::kDamage)) << "level 0 is no report";
 
-  provider.OnCodriverNotification(CodriverDamagesNotification(7, 2));
+  provider.OnNotification(CodriverDamagesNotification(7, 2));
   provider.Update(0.1f);
   ASSERT_TRUE(m_sound.Waiting(CodriverVoiceInput::kDamage));
   EXPECT_EQ(m_sound.input.damagePart, -1);
@@ -293,7 +293,7 @@ TEST_F(CodriverVoiceTest, DamageReportsAndPaceNotesReachTheVoiceOnlyWhenTheyMay)
   EXPECT_FALSE(provider.GetDamageNote().IsValid());
 
   // A busy slot keeps the report for later.
-  provider.OnCodriverNotification(CodriverDamagesNotification(2, 1));
+  provider.OnNotification(CodriverDamagesNotification(2, 1));
   provider.Update(0.1f);
   EXPECT_TRUE(provider.GetDamageNote().IsValid());
   m_sound.Played();
@@ -303,7 +303,7 @@ TEST_F(CodriverVoiceTest, DamageReportsAndPaceNotesReachTheVoiceOnlyWhenTheyMay)
 
   // Pace notes: only in a running race that does not mute them.
   CodriverPacenotesNotification::NoteName names[2] = {"Right2", "Jump"};
-  provider.OnCodriverNotification(CodriverPacenotesNotification(names, 2));
+  provider.OnNotification(CodriverPacenotesNotification(names, 2));
   provider.Update(0.1f);
   EXPECT_FALSE(m_sound.Waiting(CodriverVoiceInput::kPacenote)) << "no race";
   racetest::TestRace race;
@@ -343,6 +343,22 @@ TEST_F(CodriverVoiceTest, TheReplayAndPauseFlagsFollowTheRaceAndNothingHappensWi
   silent.OnCollision(Hit(1000.0f));
   silent.Update(1.0f);
   for (int kind = 0; kind < CodriverVoiceInput::kKindCount; ++kind) EXPECT_FALSE(m_sound.Waiting(kind)) << kind;
+}
+
+
+// Each slot keeps the last notification of its kind; a kind outside the four changes none.
+TEST_F(CodriverVoiceTest, ANotificationOfAnUnknownKindLeavesEverySlot) {
+  CodriverVoiceInputProvider& provider = Make();
+  CodriverPacenotesNotification::NoteName names[2] = {"Left3", "Right2"};
+  provider.OnNotification(CodriverPacenotesNotification(names, 2));
+  provider.OnNotification(CodriverDamagesNotification(3, 2));
+  struct Unknown : CodriverNotification {
+    Unknown() : CodriverNotification(5) {}
+  };
+  provider.OnNotification(Unknown());
+  EXPECT_EQ(provider.GetPacenotes().GetCount(), 2);
+  EXPECT_EQ(provider.GetDamageNote().GetDamageKind(), 3);
+  EXPECT_EQ(provider.GetDamageNote().GetLevel(), 2);
 }
 
 }  // namespace codriver_tests

@@ -93,13 +93,26 @@ const MarkerList::Entry* MarkerList::FindNext(float x) const {
   return i >= 0 ? &m_Entries[i] : nullptr;
 }
 
-KIV::GVector3 MarkerList::DirectionOfNext(float x) const {
-  // The entries run from the largest marker down: the first one below x is the largest below it.
+KIV::GVector3 MarkerList::GetNextDirection(float x) const {
+  // Distances fall as the rider advances: a marker below x lies ahead, the nearest at the smallest gap
+  // (the earlier of equal gaps).
+  const Entry* chosen = nullptr;
+  float best = 99999.0f;
   for (const Entry& entry : m_Entries) {
-    if (entry.Marker < x) return entry.Direction;
+    if (!(entry.Marker < x)) continue;
+    const float gap = x - entry.Marker;
+    if (gap < best) {
+      chosen = &entry;
+      best = gap;
+    }
   }
-  if (m_bClosed && m_Entries.Count() > 0) return m_Entries[0].Direction;
-  return {0.0f, 0.0f, 1.0f};
+  if (chosen == nullptr && m_bClosed) {
+    // Past the last marker of a closed line: the first of the next lap, the greatest distance.
+    for (const Entry& entry : m_Entries) {
+      if (entry.Marker > -1.0f && (chosen == nullptr || entry.Marker > chosen->Marker)) chosen = &entry;
+    }
+  }
+  return chosen != nullptr ? chosen->Direction : KIV::GVector3{0.0f, 0.0f, 1.0f};
 }
 
 void AutodriveZoneList::Build(const CZL_SampledSpline& spline, const MarkerSection& points) {

@@ -27,8 +27,9 @@ class MarkerList {
   // (closed).
   float DistanceToNext(float x) const;
   const Entry* FindNext(float x) const;
-  // The direction of the entry with the largest marker strictly below x.
-  KIV::GVector3 DirectionOfNext(float x) const;
+  // The direction of the next marker ahead of x: the nearest one below x; past the last one of a
+  // closed list, the first of the next lap; unit Z when there is none.
+  KIV::GVector3 GetNextDirection(float x) const;
 
   const KIV::CGrowableArray<Entry>& GetEntries() const { return m_Entries; }
   float GetLength() const { return m_fLength; }

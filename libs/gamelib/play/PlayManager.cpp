@@ -433,7 +433,7 @@ void CZL_PlayManager::BuildJumpLists(const MarkerSection& points) {
   for (int i = 0; i < m_iNOfSplines; ++i) m_JumpLists[m_Splines[i].Id.ToUInt64()].Build(m_Splines[i], points);
 }
 
-const MarkerList* CZL_PlayManager::FindJumpList(const CObjectId& splineId) const {
+const MarkerList* CZL_PlayManager::FindMarkerList(const CObjectId& splineId) const {
   auto it = m_JumpLists.find(splineId.ToUInt64());
   return it != m_JumpLists.end() ? &it->second : nullptr;
 }
@@ -759,3 +759,11 @@ KIV::Metadata::Class* CZL_PlayManager::GetMetadata() {
 }
 
 #pragma GCC diagnostic pop
+
+float GetDistanceToFinish(float distance) {
+  const CAbsRace* race = GetCurrentRace();
+  const CZL_PlayManager* manager = race != nullptr ? CZL_PlayManager::OfRace(*race) : nullptr;
+  const CZL_SampledSpline* main = manager != nullptr ? manager->GetSpline(0) : nullptr;
+  const float length = main != nullptr ? main->Length : 0.0f;
+  return length - distance;
+}

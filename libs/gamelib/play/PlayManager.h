@@ -89,7 +89,7 @@ class CZL_PlayManager : public CZL_GenericManager {
   void SetCheckpointSwitch(bool on) { m_bCheckpointSwitch = on; }
   // The jump lists of every loaded spline from the track's "Jumps" points.
   void BuildJumpLists(const MarkerSection& points);
-  const MarkerList* FindJumpList(const CObjectId& splineId) const;
+  const MarkerList* FindMarkerList(const CObjectId& splineId) const;
   void BuildAutodriveZones(const MarkerSection& points);
   // The hole-shot point from the section's first marker: the "EndDistance" of the main spline's
   // sample there. Nothing changes without markers, main spline or sample.
@@ -160,3 +160,8 @@ class CZL_PlayManager : public CZL_GenericManager {
   const CAbsRaceSettings* m_pSettings = nullptr;
   bool m_bCheckpointSwitch = false;
 };
+
+// The main track spline's length (the current race's play manager, spline 0) less a distance to its
+// end: how far that point lies from the finish. Past the length it is negative; without a race or a
+// main spline the length is 0.
+float GetDistanceToFinish(float distance);

@@ -112,7 +112,7 @@ TEST_F(GameFSMTest, StateRecordSelectsWithoutEntering) {
   m_fsm.ForceState("Fall");
   m_fall->m_value = 42;
   NET::BitStream stream;
-  ASSERT_TRUE(m_fsm.WriteState(stream));
+  ASSERT_TRUE(m_fsm.WriteCurrentState(stream));
   stream.SetPosition(0);
 
   GameFSM copy;
@@ -123,10 +123,35 @@ TEST_F(GameFSMTest, StateRecordSelectsWithoutEntering) {
   copy.AddState(b);
   copy.AddState(c);
   g_log.clear();
-  ASSERT_TRUE(copy.ReadState(stream));
+  ASSERT_TRUE(copy.ReadCurrentState(stream));
   EXPECT_EQ(copy.GetCurrentState(), c);
   EXPECT_EQ(c->m_value, 42);
   EXPECT_EQ(g_log, "");
+}
+
+TEST_F(GameFSMTest, SelectStateTakesTheIndexedStateWithoutEnteringIt) {
+  m_fsm.ForceState("Idle");
+  g_log.clear();
+  m_fsm.SelectState(2);
+  EXPECT_EQ(m_fsm.GetCurrentState(), m_fall);
+  EXPECT_EQ(g_log, "") << "no Exit, no Enter";
+  for (KIV::int8 outside : {KIV::int8(3), KIV::int8(-1)}) {
+    m_fsm.SelectState(outside);
+    EXPECT_EQ(m_fsm.GetCurrentState(), nullptr) << int(outside);
+  }
+}
+
+// No current state: the writer sends 255 and nothing more, and the reader takes it back as none.
+TEST_F(GameFSMTest, AMachineWithoutACurrentStateWritesTheNoStateByteAlone) {
+  m_fsm.SelectState(-1);
+  NET::BitStream stream;
+  ASSERT_TRUE(m_fsm.WriteCurrentState(stream));
+  stream.SetPosition(0);
+  EXPECT_EQ(stream.ReadUInt8(), 255u);
+  stream.SetPosition(0);
+  m_fsm.ForceState("Race");
+  EXPECT_TRUE(m_fsm.ReadCurrentState(stream));
+  EXPECT_EQ(m_fsm.GetCurrentState(), nullptr);
 }
 
 TEST_F(GameFSMTest, StateRecordIndexOutsideTheStatesSelectsNone) {
@@ -140,12 +165,12 @@ TEST_F(GameFSMTest, StateRecordIndexOutsideTheStatesSelectsNone) {
     NET::BitStream stream;
     stream.WriteUInt8(c.index);
     stream.SetPosition(0);
-    EXPECT_EQ(m_fsm.ReadState(stream), c.ok);
+    EXPECT_EQ(m_fsm.ReadCurrentState(stream), c.ok);
     EXPECT_EQ(m_fsm.GetCurrentState(), nullptr);
     EXPECT_EQ(stream.HasFailed(), !c.ok);
   }
   NET::BitStream empty;
-  EXPECT_FALSE(m_fsm.ReadState(empty));
+  EXPECT_FALSE(m_fsm.ReadCurrentState(empty));
 }
 
 }  // namespace

@@ -234,7 +234,7 @@ TEST(PlayManagerJumps, SortedInDrivingOrderWithDistancesAndDirections) {
                                      {{2, 0, 600}, {-2, 0, 600}}},  // the wrong way across: left out
                                     true);
   field.manager.BuildJumpLists(points);
-  const MarkerList* list = field.manager.FindJumpList(CObjectId("AIGuidanceSpline"));
+  const MarkerList* list = field.manager.FindMarkerList(CObjectId("AIGuidanceSpline"));
   ASSERT_NE(list, nullptr);
   ASSERT_EQ(list->GetEntries().Count(), 3);
   EXPECT_FLOAT_EQ(list->GetEntries()[0].Marker, 900.0f);
@@ -243,12 +243,41 @@ TEST(PlayManagerJumps, SortedInDrivingOrderWithDistancesAndDirections) {
   EXPECT_TRUE(list->GetEntries()[0].ScrubJump);
   EXPECT_FLOAT_EQ(list->GetEntries()[0].RightExtent, 2.0f);
   EXPECT_FLOAT_EQ(list->DistanceToNext(600.0f), 100.0f);
-  const V3 direction = list->DirectionOfNext(600.0f);
+  const V3 direction = list->GetNextDirection(600.0f);
   EXPECT_FLOAT_EQ(direction.x, list->GetEntries()[1].Direction.x);
   EXPECT_LT(direction.x, 0.0f);  // the tilted jump at 500
   EXPECT_EQ(list->FindNext(600.0f), &list->GetEntries()[1]);
-  const V3 none = list->DirectionOfNext(50.0f);  // nothing below 50 on an open line
+  const V3 none = list->GetNextDirection(50.0f);  // nothing below 50 on an open line
   EXPECT_FLOAT_EQ(none.z, 1.0f);
+}
+
+// On a closed line the next marker past the last one of a lap is the first of the next; on an
+// open line there is none and the direction is unit Z.
+TEST(PlayManagerJumps, TheNextDirectionWrapsRoundAClosedLineOnly) {
+  for (bool closed : {true, false}) {
+    SCOPED_TRACE(closed);
+    Field<> field(1, Package("AIGuidanceSpline", playtest::LinePoints(101, 10.0f), closed));
+    // Jumps at 800 (tilted) and 990 (straight across) along the line.
+    field.manager.BuildJumpLists(JumpPoints({{{-2, 0, 800}, {2, 0, 801}}, {{-2, 0, 990}, {2, 0, 990}}}));
+    const MarkerList* list = field.manager.FindMarkerList(CObjectId("AIGuidanceSpline"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetEntries().Count(), 2);
+    // The tilted jump lies first along the line (the larger distance), the straight one after it.
+    const float first = list->GetEntries()[0].Marker, second = list->GetEntries()[1].Marker;
+    ASSERT_NEAR(first - second, 190.0f, 10.0f);
+    EXPECT_EQ(list->GetNextDirection(0.5f * (first + second)).x, list->GetEntries()[1].Direction.x)
+        << "between the two, the second lies ahead";
+    const V3 past = list->GetNextDirection(second - 5.0f);
+    if (closed) {
+      EXPECT_EQ(past.x, list->GetEntries()[0].Direction.x) << "the first marker of the next lap";
+      EXPECT_LT(past.x, 0.0f);
+    } else {
+      EXPECT_EQ(past.z, 1.0f);
+      EXPECT_EQ(past.x, 0.0f);
+    }
+  }
+  Field<> none(1, Package("AIGuidanceSpline", playtest::LinePoints(101, 10.0f), true));
+  EXPECT_EQ(none.manager.FindMarkerList(CObjectId("NoSuchSpline")), nullptr);
 }
 
 TEST(PlayManagerJumps, OnePointGivesNoJumpAndNoZone) {
@@ -256,9 +285,9 @@ TEST(PlayManagerJumps, OnePointGivesNoJumpAndNoZone) {
   MarkerSection one = JumpPoints({}, true);
   field.manager.BuildJumpLists(one);
   field.manager.BuildAutodriveZones(one);
-  EXPECT_EQ(field.manager.FindJumpList(CObjectId("AIPaddockSpline"))->GetEntries().Count(), 0);
+  EXPECT_EQ(field.manager.FindMarkerList(CObjectId("AIPaddockSpline"))->GetEntries().Count(), 0);
   EXPECT_EQ(field.manager.GetAutodriveZones().GetZones().Count(), 0);
-  EXPECT_FLOAT_EQ(field.manager.FindJumpList(CObjectId("AIPaddockSpline"))->DistanceToNext(10.0f), -1.0f);
+  EXPECT_FLOAT_EQ(field.manager.FindMarkerList(CObjectId("AIPaddockSpline"))->DistanceToNext(10.0f), -1.0f);
   MarkerSection pair = JumpPoints({{{0, 0, 100}, {0, 0, 300}}});
   field.manager.BuildAutodriveZones(pair);
   ASSERT_EQ(field.manager.GetAutodriveZones().GetZones().Count(), 1);

@@ -34,9 +34,11 @@ struct GColor {
     return static_cast<uint32>(r) | (static_cast<uint32>(g) << 8) | (static_cast<uint32>(b) << 16) |
            (static_cast<uint32>(a) << 24);
   }
-  // Byte by byte x + (y - x) * f / 65536 with f = int(t * 65536), in integer arithmetic.
+  // Byte by byte x + (y - x) * f / 65536 with f = int(t * 65536), in integer arithmetic; t is taken
+  // in [0, 1] (outside it a byte would wrap).
   static GColor Lerp(const GColor& x, const GColor& y, float t) {
-    const int f = static_cast<int>(t * 65536.0f);
+    const float u = t > 0.0f ? (t < 1.0f ? t : 1.0f) : 0.0f;
+    const int f = static_cast<int>(u * 65536.0f);
     auto mix = [f](uint8 from, uint8 to) {
       return static_cast<uint8>(from + (static_cast<int>(to) - static_cast<int>(from)) * f / 65536);
     };

@@ -36,3 +36,10 @@ int32_t Ran0Random::NextInt(int32_t& state) {
   state = next;
   return next;
 }
+
+int RandomIndex(int32_t& state, int n) {
+  const float u = Ran0Random::NextFloatBelowOne(state);
+  if (n <= 0) return 0;
+  const int i = static_cast<int>(u * static_cast<float>(n));
+  return i < n - 1 ? i : n - 1;
+}

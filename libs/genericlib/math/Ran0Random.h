@@ -17,3 +17,7 @@ class Ran0Random {
   // NextFloat scaled by 0.9999, so that the result never reaches 1; the state never rests at the mask.
   static float NextFloatBelowOne(int32_t& state);
 };
+
+// A random index in [0, n): NextFloatBelowOne times n, truncated, at most n - 1; 0 for n of 0 or
+// less. The cameras, the AI and the collidable objects draw their random choices with it.
+int RandomIndex(int32_t& state, int n);

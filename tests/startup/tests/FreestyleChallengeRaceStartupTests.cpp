@@ -16,6 +16,7 @@
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelibs/resources/SceneFileTable.h"
@@ -146,6 +147,9 @@ TEST_F(FreestyleRaceTest, TheTabletopsAreJumpedAndLandedAndTheSpareTimePaysAtThe
     const CZL_SampledSpline* line = play->GetMainSpline();
     ASSERT_NE(line, nullptr);
     ASSERT_TRUE(line->Closed);
+    // How far a point of the main line lies from the finish, as the pace notes measure it.
+    EXPECT_FLOAT_EQ(GetDistanceToFinish(10.0f), line->Length - 10.0f);
+    EXPECT_LT(GetDistanceToFinish(line->Length + 5.0f), 0.0f) << "not clamped";
     auto* challenge = dynamic_cast<ChallengePlayElement*>(play->FindPlayElement(CObjectId("FreestyleChallenge")));
     ASSERT_NE(challenge, nullptr);
     ASSERT_NE(challenge->GetTracker(), nullptr);
@@ -229,6 +233,7 @@ TEST_F(FreestyleRaceTest, TheTabletopsAreJumpedAndLandedAndTheSpareTimePaysAtThe
     // The seconds left of the time limit pay at the end: 10 points a second.
     EXPECT_NEAR(spare->GetScore(), 10.0f * (240.0f - race.RaceTime), 1.0f);
   }
+  EXPECT_FLOAT_EQ(GetDistanceToFinish(5.0f), -5.0f) << "no race, no main line";
   racetest::DeleteSettings(settings);
 }
 
