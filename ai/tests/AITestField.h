@@ -1,7 +1,11 @@
 #pragma once
 // A vehicle for AI component tests: physics, play and AI component of one type, linked as the
 // vehicle set-up links them, on wheels that touch the ground.
+#include <cmath>
 #include <memory>
+#include <vector>
+
+#include "SplineWriter.h"
 
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -10,6 +14,22 @@
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace aitest {
+
+inline KIV::GVector3 Polar(float r, float t) { return {r * std::cos(t), 0.0f, r * std::sin(t)}; }
+
+// The index of the record's sample nearest to p (on the ground plane).
+inline int NearestSample(const trackmake::SplineOut& s, const KIV::GVector3& p) {
+  int best = 0;
+  float bestD = 1e30f;
+  for (size_t i = 0; i < s.samples.size(); ++i) {
+    const float dx = s.samples[i].point[0] - p.x, dz = s.samples[i].point[2] - p.z;
+    if (dx * dx + dz * dz < bestD) {
+      bestD = dx * dx + dz * dz;
+      best = int(i);
+    }
+  }
+  return best;
+}
 
 template <class AI>
 struct FieldVehicle {

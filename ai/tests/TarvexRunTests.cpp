@@ -73,19 +73,7 @@ std::vector<float> Arc(float r0, float r1, float from, float to, float ramp) {
   }
   return p;
 }
-GVector3 Polar(float r, float t) { return {r * std::cos(t), 0.0f, r * std::sin(t)}; }
-int Nearest(const trackmake::SplineOut& s, const GVector3& p) {
-  int best = 0;
-  float bestD = 1e30f;
-  for (size_t i = 0; i < s.samples.size(); ++i) {
-    const float dx = s.samples[i].point[0] - p.x, dz = s.samples[i].point[2] - p.z;
-    if (dx * dx + dz * dz < bestD) {
-      bestD = dx * dx + dz * dz;
-      best = int(i);
-    }
-  }
-  return best;
-}
+using aitest::Polar;
 
 class TarvexRunTest : public ::testing::Test {
  protected:
@@ -117,8 +105,8 @@ class TarvexRunTest : public ::testing::Test {
     lines.push_back(SampleAlong("AIPaddockSpline", Arc(kRadius, kPitRadius, kPitFrom, kPitTo, 0.08f * kPi), false, 4.0f,
                                 4.0f, 2.0f));
     std::vector<trackmake::SplineLinkOut> links;
-    links.push_back({0, 1, Nearest(lines[0], Polar(kRadius, kPitFrom)), 0});
-    links.push_back({1, 0, int(lines[1].samples.size()) - 1, Nearest(lines[0], Polar(kRadius, kPitTo))});
+    links.push_back({0, 1, aitest::NearestSample(lines[0], Polar(kRadius, kPitFrom)), 0});
+    links.push_back({1, 0, int(lines[1].samples.size()) - 1, aitest::NearestSample(lines[0], Polar(kRadius, kPitTo))});
     for (int k = 0; k < 4; ++k) {
       const float at = kBoxAt[k % 2] + (k / 2) * 0.04f * kPi;
       const GVector3 a = Polar(kPitRadius, at), box = Polar(kBoxRadius, at), back = Polar(kPitRadius, at + 0.06f * kPi);
@@ -126,8 +114,8 @@ class TarvexRunTest : public ::testing::Test {
       lines.push_back(SampleAlong(in, {a.x, 0.0f, a.z, box.x, 0.0f, box.z}, false, 3.0f, 3.0f, 2.0f));
       lines.push_back(SampleAlong(out, {box.x, 0.0f, box.z, back.x, 0.0f, back.z}, false, 3.0f, 3.0f, 2.0f));
       const int inIndex = int(lines.size()) - 2, outIndex = int(lines.size()) - 1;
-      links.push_back({1, inIndex, Nearest(lines[1], a), 0});
-      links.push_back({outIndex, 1, int(lines[outIndex].samples.size()) - 1, Nearest(lines[1], back)});
+      links.push_back({1, inIndex, aitest::NearestSample(lines[1], a), 0});
+      links.push_back({outIndex, 1, int(lines[outIndex].samples.size()) - 1, aitest::NearestSample(lines[1], back)});
     }
     const std::string package = trackmake::WriteSplinePackage(lines, links);
     ASSERT_TRUE(m_manager.LoadSplinesFromBuffer(package.data(), package.size()));
