@@ -126,6 +126,7 @@ class VEK_CarEngineSound {
 
   // Per-frame inputs, in the order the component hands them in.
   void SetPosition(const KIV::GVector3& position) { m_position = position; }
+  const KIV::GVector3& GetPosition() const { return m_position; }
   void SetRPM(float rpm);
   float MapRPM(float rpm) const;
   void SetGearSpeedLow(float speed) { m_fGearSpeedLow = speed; }

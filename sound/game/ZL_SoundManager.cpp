@@ -4,12 +4,15 @@
 #include <cstdio>
 
 #include "db/ContentHandlers.h"
+#include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/meta/TextCodec.h"
 #include "sound/game/DefaultVehicleConfig.h"
+#include "sound/game/EventSoundManager.h"
+#include "sound/game/EventSoundSettings.h"
 #include "sound/game/SoundScript.h"
 #include "sound/game/TurbineSound.h"
 #include "sound/game/SoundInput.h"
@@ -142,6 +145,32 @@ bool CZL_SoundManager::LoadDefaultVehicleConfig(const char* fileName) {
   KIV::MetadataRegistry::AddEntry(kDefaultVehicleConfigEntry, m_pDefaultVehicleConfig, DefaultVehicleConfig::GetMetadata());
   return true;
 }
+
+EventSoundManager* CZL_SoundManager::CreateEventSoundManager(const CObjectId& trackId, const CObjectId& eventTypeId) {
+  EventSoundManagerSettings merged;
+  merged.StreamPlayerCount = 1;
+  for (int i = 0; i < m_eventSettingsFiles.Count(); ++i) {
+    const std::string& fileName = m_eventSettingsFiles[i].value;
+    EventSoundManagerSettings file;
+    XmlMetadataReader reader;
+    if (reader.ReadFile(fileName.c_str(), &file, EventSoundManagerSettings::GetMetadata()) == nullptr) {
+      SoundLibLog().Error("event sounds: \"%s\" could not be read", fileName.c_str());
+      continue;
+    }
+    if (merged.EventToRaiseOnStop.IsEmpty()) merged.EventToRaiseOnStop = file.EventToRaiseOnStop;
+    if (file.StreamPlayerCount > merged.StreamPlayerCount) merged.StreamPlayerCount = file.StreamPlayerCount;
+    for (const EventSoundSection& section : file.Section) merged.Section.PushBack(section);
+  }
+  EventSoundManager* manager = nullptr;
+  if (!g_bAudioDisabled) manager = MemNew<EventSoundManager>(merged, trackId, eventTypeId);
+  // The handlers took their bindings' objects; whatever is left (audio off) goes here.
+  for (EventSoundSection& section : merged.Section) ReleaseSectionSettings(section);
+  return manager;
+}
+
+void CZL_SoundManager::SetEventSoundManager(EventSoundManager* manager) { m_pEventSoundManager = manager; }
+
+void CZL_SoundManager::ClearEventSoundManager() { m_pEventSoundManager = nullptr; }
 
 bool CZL_SoundManager::LoadAudioGeneralSettings(const char* fileName) {
   // Without it the components keep their constructor attenuators.
@@ -388,6 +417,7 @@ void CZL_SoundManager::DeleteSoundComponents() {
 
 void CZL_SoundManager::ResetSounds() {
   for (int i = 0; i < kMaxVehicles; ++i) m_iCullVehicles[i] = m_iCullVehiclesOld[i] = 0;
+  if (m_pEventSoundManager != nullptr) m_pEventSoundManager->StopAll();
   for (VEK_CarWheelsSoundManager* wheels : m_wheelsPool) {
     if (wheels != nullptr) wheels->Reset();
   }
@@ -574,8 +604,7 @@ void CZL_SoundManager::Update(float dt, bool force) {
   if (g_bAudioDisabled) return;
   ++m_uUpdateCount;
   MusicAmbienceMutex(dt);
-  // (The current event sound manager is updated here, with the compressor-ready flag, once event
-  // sounds exist.)
+  if (m_pEventSoundManager != nullptr) m_pEventSoundManager->Update(dt, g_bCompressorReady);
   if (!m_bVehicleSoundsOn || !g_bCompressorReady) return;
   // Without listener 0 there is nothing to hand to the engine.
   if (!m_listeners.IsEmpty()) m_listeners[0]->ApplyToEngine();

@@ -22,6 +22,7 @@
 #include "sound/game/ZL_AudioCompressor.h"
 
 class CZL_AmbientSoundsManager;
+class EventSoundManager;
 class CZL_EnvironmentSoundComponent;
 class CZL_SampledSpline;
 class CZL_SoundComponent;
@@ -110,6 +111,14 @@ class CZL_SoundManager : public IDataContentList {
   const KIV::MapArray<CObjectId, std::string, CObjectIdLess>& GetEventSoundSettingsFiles() const {
     return m_eventSettingsFiles;
   }
+  // A manager of the event sounds of the context (the menu's identifier as the track for the menu)
+  // from every registered file, merged in identifier order; null while the audio is off.
+  EventSoundManager* CreateEventSoundManager(const CObjectId& trackId, const CObjectId& eventTypeId);
+  // The current one (not owned: its resource owns it) is updated each frame and stopped by
+  // ResetSounds.
+  void SetEventSoundManager(EventSoundManager* manager);
+  void ClearEventSoundManager();
+  EventSoundManager* GetEventSoundManager() const { return m_pEventSoundManager; }
   // IDataContentList: the database's content registry adds and removes the packages' files.
   bool LoadPackage(const char* path, const CObjectId& package, const char* elementName) override;
   void RemovePackage(const CObjectId& package) override;
@@ -265,6 +274,7 @@ class CZL_SoundManager : public IDataContentList {
   bool m_bCodriverVoiceActive = false;
   std::string m_codriverVoiceScripts;
   KIV::MapArray<CObjectId, std::string, CObjectIdLess> m_eventSettingsFiles;
+  EventSoundManager* m_pEventSoundManager = nullptr;
   // Updates that ran (the log's summary at the end).
   KIV::uint32 m_uUpdateCount = 0;
 };

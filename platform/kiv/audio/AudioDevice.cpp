@@ -29,6 +29,24 @@ IDSPEffect* IDSPLine::FindEffect(const char* name) const {
   return nullptr;
 }
 
+IDSPEffect* IDSPLine::FindEffect(uint64 effectId) const {
+  for (IDSPEffect* e : m_effects)
+    if (Hash64(e->GetEffectName()) == effectId) return e;
+  return nullptr;
+}
+
+bool IDSPLine::EnableEffect(uint64 effectId) {
+  IDSPEffect* effect = FindEffect(effectId);
+  if (effect != nullptr) effect->m_bEnabled = true;
+  return effect != nullptr;
+}
+
+bool IDSPLine::DisableEffect(uint64 effectId) {
+  IDSPEffect* effect = FindEffect(effectId);
+  if (effect != nullptr) effect->m_bEnabled = false;
+  return effect != nullptr;
+}
+
 // ---- voices
 
 ISound::ISound(EKind kind) : m_kind(kind) {

@@ -59,6 +59,10 @@ class KIV_API IDSPLine {
   ~IDSPLine();
   // The effect of that name, or null.
   IDSPEffect* FindEffect(const char* name) const;
+  // By identifier (Hash64 of the effect's name): false when the line has no such effect.
+  IDSPEffect* FindEffect(uint64 effectId) const;
+  bool EnableEffect(uint64 effectId);
+  bool DisableEffect(uint64 effectId);
 };
 
 struct SListener {
