@@ -18,15 +18,16 @@
 #include "sound/library/ZL_SoundLib.h"
 #include "sound/library/ZL_SoundStream.h"
 
-const CObjectId EventSoundManager::kMenuContextId("Menu");
+const KIV::TString<char> EventSoundManager::kMenuContextName("Menu");
+const CObjectId EventSoundManager::kMenuContextId(kMenuContextName.c_str());
+const KIV::TString<char> EventSoundManager::kChallengeRaceTypeName("Challange");
+const CObjectId EventSoundManager::kChallengeRaceTypeId(kChallengeRaceTypeName.c_str());
+const KIV::TString<char> EventSoundManager::kOtherRaceTypeName("OtherRace");
+const CObjectId EventSoundManager::kOtherRaceTypeId(kOtherRaceTypeName.c_str());
 
 namespace {
 using TemplateMap = std::map<CObjectId, CZL_SoundTemplate*, CObjectIdLess>;
 
-const KIV::LogContext& EventSoundLog() {
-  static const KIV::LogContext log("/GAME/SOUND/EVENTS");
-  return log;
-}
 }  // namespace
 
 EventSoundManager::EventSoundManager(EventSoundManagerSettings& settings, const CObjectId& trackId,
@@ -96,7 +97,7 @@ void EventSoundManager::AddSection(const KIV::CGrowableArray<KIV::TString<char>>
 
   if (!streamed.empty()) {
     if (streamCount > kMaxStreamPlayers) {
-      EventSoundLog().Error("%d streams asked for: %d are made", streamCount, kMaxStreamPlayers);
+      SoundLibLog().Error("%d streams asked for: %d are made", streamCount, kMaxStreamPlayers);
       streamCount = kMaxStreamPlayers;
     }
     while (m_streams.Count() < streamCount) {
@@ -117,7 +118,7 @@ void EventSoundManager::AddSection(const KIV::CGrowableArray<KIV::TString<char>>
       if (player != nullptr) {
         handler = MemNew<StreamSoundEventHandler>(stream->second, player, binding, defaultStopEvent);
       } else {
-        EventSoundLog().Error("\"%s\": no stream %d: the binding plays nothing", binding.SoundName.c_str(), index);
+        SoundLibLog().Error("\"%s\": no stream %d: the binding plays nothing", binding.SoundName.c_str(), index);
       }
     }
     if (handler == nullptr) handler = MemNew<EmptySoundEventHandler>(binding, defaultStopEvent);

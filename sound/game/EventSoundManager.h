@@ -29,7 +29,13 @@ class ResourceImpl;
 
 class EventSoundManager {
  public:
+  // The menu's context, and the two event types the race's loading names its sounds' context by.
+  static const KIV::TString<char> kMenuContextName;
   static const CObjectId kMenuContextId;
+  static const KIV::TString<char> kChallengeRaceTypeName;
+  static const CObjectId kChallengeRaceTypeId;
+  static const KIV::TString<char> kOtherRaceTypeName;
+  static const CObjectId kOtherRaceTypeId;
   // More streams than this are not made, whatever the files ask for.
   static constexpr int kMaxStreamPlayers = 16;
 

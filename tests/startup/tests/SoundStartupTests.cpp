@@ -6,12 +6,18 @@
 
 #include "app/content/SoundLibraryloader.h"
 #include "app/director/DirectorObservers.h"
+#include "gamelibs/resources/Resource.h"
+#include "gamelibs/resources/ResourceFiles.h"
+#include "gamelibs/resources/ResourceParam.h"
+#include "genericlib/events/EventRegistry.h"
 #include "kiv/audio/AudioDevice.h"
 #include "kiv/audio/WaveBank.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/engine/EngineParams.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
+#include "sound/game/EventSoundManager.h"
 #include "sound/game/RaceSoundListener.h"
+#include "sound/game/SoundEventHandler.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "sound/library/SoundCommon.h"
 #include "sound/library/ZL_AudioManager.h"
@@ -196,6 +202,72 @@ TEST_F(SoundStartupTest, TheGameAudioReadsItsFilesAndTheMenuMusicReachesTheJukeb
   }
   ASSERT_TRUE(menu->IsPlaying());
   EXPECT_EQ(menu->GetStream()->GetVoice()->GetDSPLineID(), CObjectId("MenuMusic").ToUInt64());
+}
+
+// The menu's event sounds from the sample settings, made by their resource as the menu makes them.
+using EventSoundResource = ResourceManagement::ResourceImpl<EventSoundManager>;
+
+EventSoundResource* MakeEventSounds(const char* trackName) {
+  static ResourceManagement::ResourceDescription description{CObjectId("EventSounds")};
+  auto* resource = static_cast<EventSoundResource*>(
+      ResourceManagement::NewResource<EventSoundResource>(CObjectId("event_sounds"), &description, nullptr));
+  ResourceManagement::ResourceParam param;
+  if (trackName != nullptr) param.SetAttribute(CObjectId("TrackName"), trackName);
+  if (resource != nullptr) CreateEventSoundManagerResource(nullptr, resource, ResourceManagement::ResourceFiles(), param);
+  return resource;
+}
+
+TEST_F(SoundStartupTest, TheMainMenusEventSoundsPlayOnMenuEvents) {
+  ASSERT_TRUE(CZL_AudioManager::InitManager(&m_engine, false));
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  sound->AddEventSoundSettingsFile(CZL_SoundManager::kDefaultEventSettingsFile, CObjectId("DEFAULT_CONTENT"));
+  EventSoundResource* resource = MakeEventSounds(nullptr);
+  ASSERT_NE(resource, nullptr);
+  EventSoundManager* events = resource->GetObject();
+  ASSERT_NE(events, nullptr);
+  EXPECT_EQ(sound->GetEventSoundManager(), events);
+  EXPECT_FALSE(events->IsRaceContext());
+  EXPECT_EQ(events->GetSoundLibCount(), 1) << "the menu section's own library only";
+  ASSERT_EQ(events->GetHandlerCount(), 2);
+  auto* move = dynamic_cast<BankSoundEventHandler*>(events->GetHandler(0));
+  auto* select = dynamic_cast<BankSoundEventHandler*>(events->GetHandler(1));
+  ASSERT_NE(move, nullptr);
+  ASSERT_NE(select, nullptr);
+
+  EventRegistry::GetInstance()->RaiseEvent("UI/LIST/ITEM_CHANGED", nullptr, nullptr);
+  EXPECT_TRUE(move->IsPlaying());
+  EXPECT_FALSE(select->IsPlaying());
+  EXPECT_EQ(move->GetSound()->GetVoice()->GetDSPLineID(), CObjectId("MenuFX").ToUInt64());
+  // The frames of the menu play the 80 ms move to its end.
+  KIV::CAudioDevice* device = m_engine.GetAudioDevice();
+  int frames = 0;
+  while (move->IsPlaying() && frames < 30) {
+    sound->Update(0.016f, false);
+    device->AdvanceFrame(16.0);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 5);
+  sound->Update(0.016f, false);
+  EXPECT_FALSE(move->IsActive());
+  EventRegistry::GetInstance()->RaiseEvent("UI/EventConverted", nullptr, nullptr);
+  EXPECT_TRUE(select->IsPlaying());
+
+  DestroyEventSoundManagerResource(nullptr, resource);
+  resource->Release();
+  EXPECT_EQ(sound->GetEventSoundManager(), nullptr);
+}
+
+TEST_F(SoundStartupTest, WithTheAudioOffNoEventSoundsAreMade) {
+  ASSERT_TRUE(CZL_AudioManager::InitManager(&m_engine, false));
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  sound->AddEventSoundSettingsFile(CZL_SoundManager::kDefaultEventSettingsFile, CObjectId("DEFAULT_CONTENT"));
+  g_bAudioDisabled = true;
+  EventSoundResource* resource = MakeEventSounds("SampleTrack");
+  ASSERT_NE(resource, nullptr);
+  EXPECT_EQ(resource->GetObject(), nullptr);
+  EXPECT_EQ(sound->GetEventSoundManager(), nullptr);
+  resource->Release();
+  g_bAudioDisabled = false;
 }
 
 }  // namespace
