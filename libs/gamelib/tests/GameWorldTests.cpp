@@ -21,6 +21,7 @@
 #include "kiv/threads/ThreadManager.h"
 #include "renderlib/RenderFunction.h"
 #include "renderlib/RenderTargetManager.h"
+#include "renderlib/WorldRenderSection.h"
 #include "renderlib/WorldScene.h"
 
 namespace gameworld_tests {
@@ -295,6 +296,40 @@ TEST_F(GameWorldTest, RenderFunctionsClearTheRaceTargets) {
     other->Release();
   }
   pre->Release();
+}
+
+// The photo-mode switch reaches the three visibility section kinds and marks all their cells for a
+// refresh; the environment-map section keeps its own value, and an unchanged switch touches nothing.
+TEST_F(GameWorldTest, ThePhotoModeSwitchReachesTheVisibilitySectionsOnlyWhenItChanges) {
+  AddCameras(1);
+  ASSERT_TRUE(world->SetupRaceScenes());
+  std::vector<RenderLib::CWorldRenderSection*> visibility, others;
+  for (int i = 0; i < world->GetSectionCount(); ++i) {
+    RenderLib::CWorldRenderSection* section = world->GetSectionAt(i);
+    section->SetCellCount(3);
+    (section->IsVisibilitySection() ? visibility : others).push_back(section);
+  }
+  RenderLib::CWorldRenderSection* envmap = nullptr;
+  for (RenderLib::CWorldRenderSection* section : others)
+    if (section->GetClassId() == RenderLib::SectionClass::kEnvmapPVS) envmap = section;
+  ASSERT_GE(visibility.size(), 2u);
+  ASSERT_NE(envmap, nullptr);
+  const bool before = envmap->GetPhotoMode();
+
+  world->RequestPhotoMode(true);  // as applied already
+  world->SyncRenderState();
+  for (RenderLib::CWorldRenderSection* section : visibility)
+    for (int cell = 0; cell < 3; ++cell) EXPECT_FALSE(section->IsCellMarked(cell)) << section->GetName();
+
+  world->RequestPhotoMode(false);
+  world->SyncRenderState();
+  for (RenderLib::CWorldRenderSection* section : visibility) {
+    EXPECT_FALSE(section->GetPhotoMode()) << section->GetName();
+    for (int cell = 0; cell < 3; ++cell) EXPECT_TRUE(section->IsCellMarked(cell)) << section->GetName();
+  }
+  for (RenderLib::CWorldRenderSection* section : others)
+    for (int cell = 0; cell < 3; ++cell) EXPECT_FALSE(section->IsCellMarked(cell)) << section->GetName();
+  EXPECT_EQ(envmap->GetPhotoMode(), before);
 }
 
 TEST_F(GameWorldTest, TheThreadWorldDataSuspendsTheDevicePointerUntilItGoes) {

@@ -66,6 +66,11 @@ int CThreadManager::GetSyncCount() const {
   return static_cast<int>(m_syncs.size());
 }
 
+std::vector<ThreadSync*> CThreadManager::GetSyncs() const {
+  std::lock_guard<std::mutex> guard(m_lock);
+  return m_syncs;
+}
+
 bool CThreadManager::IsLiveInPass(const ThreadSync* sync) const {
   std::lock_guard<std::mutex> guard(m_lock);
   // Only pointers are compared: a removed object may already be gone.

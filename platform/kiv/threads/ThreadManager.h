@@ -50,6 +50,8 @@ class KIV_API CThreadManager {
   bool Remove(ThreadSync* sync, bool destroy = true);
   bool Contains(const ThreadSync* sync) const;
   int GetSyncCount() const;
+  // A copy of the registered objects, in running order.
+  std::vector<ThreadSync*> GetSyncs() const;
 
   // The synchronisation point: first phase of every object, second phase of every object, then the
   // synchronisation of every one; finished objects are dropped; the buffer indices are swapped and

@@ -16,6 +16,7 @@
 #include "challenges/RacePhysicsAccess.h"
 #include "collidables/CollidableMath.h"
 #include "collidables/CollidableObjectManager.h"
+#include "collidables/CollidableObjectManagerThreadSync.h"
 #include "collidables/SplineCollidableObjectsProcessor.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/RaceServices.h"
@@ -222,6 +223,19 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     ASSERT_NE(race, nullptr);
     race->OnWorldLoaded();
     race->StartRace();
+    // The race start gave each collidable-object manager (the main world's, then the second
+    // world's) one synchronisation object.
+    {
+      PhysicsSimulation* simulation = race->GetVehicleManager()->GetPhysicsSimulation();
+      ASSERT_NE(simulation, nullptr);
+      std::vector<CollidableObjectManager*> synced;
+      for (KIV::ThreadSync* sync : engine.GetThreadManager()->GetSyncs())
+        if (auto* c = dynamic_cast<CollidableObjectManagerThreadSync*>(sync)) synced.push_back(c->GetManager());
+      std::vector<CollidableObjectManager*> expected{simulation->GetCollidableObjectManager()};
+      if (simulation->GetSecondCollidableObjectManager() != nullptr)
+        expected.push_back(simulation->GetSecondCollidableObjectManager());
+      EXPECT_EQ(synced, expected);
+    }
     // The construction does not put the track's scene into the world yet: its objects are added
     // here, registered as the world's collidable objects and bound again.
     CGameWorld* world = data->m_pWorld;
