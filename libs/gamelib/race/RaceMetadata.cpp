@@ -60,6 +60,7 @@
 #include "gamelib/play/flags/WrongWayFlag.h"
 #include "gamelib/playelements/BurningStart.h"
 #include "gamelib/playelements/Eliminator.h"
+#include "gamelib/playelements/CheckpointsCounter.h"
 #include "gamelib/playelements/HoleShot.h"
 #include "gamelib/playelements/Respawn.h"
 #include "gamelib/playelements/Stamina.h"
@@ -241,6 +242,11 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &BurningStart::Params::GetMetadata,
     &BurningStart::BurningStartEventParams::GetMetadata,
     &BurningStart::GetMetadata,
+    &CheckpointsCounter::Params::GetMetadata,
+    &CheckpointsCounter::CheckPointEventParams::GetMetadata,
+    &CheckpointsCounter::GetMetadata,
+    &AnimPlayElement::Params::GetMetadata,
+    &AnimPlayElement::GetMetadata,
     &HoleShot::Params::GetMetadata,
     &HoleShot::GetMetadata,
     &RunningStart::Params::GetMetadata,
