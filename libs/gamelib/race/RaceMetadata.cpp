@@ -41,6 +41,8 @@
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/elements/WeatherSettings.h"
 #include "gamelib/raceelements/CollidableObjectManagerRaceElement.h"
+#include "gamelib/raceelements/CollidableObjectsHandlerRaceElement.h"
+#include "gamelib/raceelements/MovingBarriersRaceElement.h"
 #include "gamelib/raceelements/EvolvingTrackDeformationRaceElement.h"
 #include "gamelib/raceelements/FlagsNotifierRaceElement.h"
 #include "gamelib/raceelements/TrackPreviewRaceElement.h"
@@ -196,6 +198,8 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &EvolvingTrackDeformationRaceElement::Config::GetMetadata,
     &EvolvingTrackDeformationRaceElement::GetMetadata,
     &CollidableObjectManagerRaceElement::Config::GetMetadata,
+    &MovingBarriersRaceElement::Config::GetMetadata,
+    &CollidableObjectsHandlerRaceElement::Config::GetMetadata,
     &EvolvingVariable::Config::GetMetadata,
     &WeatherRaceElement::Config::GetMetadata,
     &WeatherRaceElement::WeatherCategory::GetMetadata,

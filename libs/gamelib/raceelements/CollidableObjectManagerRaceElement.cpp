@@ -13,12 +13,12 @@
 
 namespace {
 
-// The race's collidable-object manager: its physics simulation's, when it has one.
-CollidableObjectManager* RaceCollidables(CAbsRace& race) {
+PhysicsSimulation* RaceSimulation(const CAbsRace& race) {
   CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
-  PhysicsSimulation* simulation = vehicles != nullptr ? vehicles->GetPhysicsSimulation() : nullptr;
-  return simulation != nullptr ? simulation->GetCollidableObjectManager() : nullptr;
+  return vehicles != nullptr ? vehicles->GetPhysicsSimulation() : nullptr;
 }
+
+CollidableObjectManager* RaceCollidables(CAbsRace& race) { return GetRaceCollidableObjectManager(race); }
 
 // The manager, when both it and the camera's position are at hand.
 CollidableObjectManager* CollidableCameraTarget(CAbsRace& race, KIV::GVector3& position) {
@@ -29,6 +29,16 @@ CollidableObjectManager* CollidableCameraTarget(CAbsRace& race, KIV::GVector3& p
 }
 
 }  // namespace
+
+CollidableObjectManager* GetRaceCollidableObjectManager(const CAbsRace& race) {
+  PhysicsSimulation* simulation = RaceSimulation(race);
+  return simulation != nullptr ? simulation->GetCollidableObjectManager() : nullptr;
+}
+
+CollidableObjectManager* GetRaceSecondCollidableObjectManager(const CAbsRace& race) {
+  PhysicsSimulation* simulation = RaceSimulation(race);
+  return simulation != nullptr ? simulation->GetSecondCollidableObjectManager() : nullptr;
+}
 
 const KIV::uint64& CollidableObjectManagerRaceElement::Config::StaticClassID() {
   static const KIV::uint64 s_id = CObjectId::ValueOfName("CollidableObjectManagerRaceElementConfig");

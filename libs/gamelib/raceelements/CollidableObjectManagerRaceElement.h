@@ -8,6 +8,12 @@
 #include "kiv/core/TString.h"
 #include "kiv/meta/BasicTypes.h"
 
+class CollidableObjectManager;
+
+// The race's collidable-object managers (its physics simulation's main and second world's), or null.
+CollidableObjectManager* GetRaceCollidableObjectManager(const CAbsRace& race);
+CollidableObjectManager* GetRaceSecondCollidableObjectManager(const CAbsRace& race);
+
 class CollidableObjectManagerRaceElement : public RaceElement {
  public:
   class Config : public RaceElement::Config {

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/ZL_App.h"
@@ -21,7 +22,11 @@
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/elements/RaceFsm.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/raceelements/CollidableObjectManagerRaceElement.h"
+#include "gamelib/raceelements/CollidableObjectsHandlerRaceElement.h"
+#include "gamelib/raceelements/MovingBarriersRaceElement.h"
 #include "gamelib/construction/RaceConstruction.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
@@ -254,6 +259,23 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     CollidableObjectManager* manager = simulation->GetCollidableObjectManager();
     ASSERT_NE(manager, nullptr);
     ASSERT_TRUE(simulation->SetupCollidables(*world, 0));
+    // The quick race's "CollidableObjectsHandler" anchored the target at the end of the starting
+    // spline and handed it to the first rider's play follower. The test's play side moves no
+    // follower, so the target is given back to the bike for the lap below.
+    ASSERT_NE(race->GetRaceFsm(), nullptr);
+    auto* handler = dynamic_cast<CollidableObjectsHandlerRaceElement*>(
+        race->GetRaceFsm()->GetElements().FindElement(CObjectId("CollidableObjectsHandler")));
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->GetMainManager(), manager);
+    EXPECT_EQ(handler->GetSecondaryManager(), simulation->GetSecondCollidableObjectManager());
+    const auto* raceSplines = dynamic_cast<const CZL_PlayManager*>(race->GetVehicleManager()->GetPlayManager());
+    ASSERT_NE(raceSplines, nullptr);
+    const CZL_SampledSpline* startSpline = raceSplines->FindSpline(CObjectId("AIStartingSpline"));
+    ASSERT_TRUE(startSpline != nullptr && startSpline->SampleCount > 0);
+    EXPECT_FALSE(manager->IsTargetAttachedToVehicle());
+    EXPECT_LT(TargetGap(*manager, startSpline->GetSample(startSpline->SampleCount - 1)->Point), 3.0f);
+    manager->SetReferenceFollower(nullptr);
+    manager->SetTargetAttachedToVehicle(true);
     ASSERT_EQ(manager->GetProcessors().Count(), 2);
     auto* staticProcessor = dynamic_cast<CollidableObjectsPoolProcessor*>(manager->GetProcessors()[0]);
     auto* fixedProcessor = dynamic_cast<CollidableObjectsPoolProcessor*>(manager->GetProcessors()[1]);
@@ -344,6 +366,31 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     EXPECT_FLOAT_EQ(barrier->object->GetCurrentTransform().m[3][1], drawnBefore);
     engine.GetThreadManager()->RunSyncPoint();
     EXPECT_NEAR(barrier->object->GetCurrentTransform().m[3][1], drawnBefore + 1.0f, 1e-3f);
+    barrier->body->SetTransform(p, q);
+
+    // The race's start gate (the quick race's "MovingBarriers", defaults: 30 s, 3 s, 1 m down) heard
+    // of the barrier from the fixed objects' processor: it stays until the delay, is half-way down
+    // after half the animation and 1 m down at its end.
+    ASSERT_NE(race->GetRaceFsm(), nullptr);
+    auto* gate = dynamic_cast<MovingBarriersRaceElement*>(
+        race->GetRaceFsm()->GetElements().FindElement(CObjectId("MovingBarriers")));
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(gate->IsSubscribed());
+    ASSERT_EQ(gate->GetStartBarriers().Count(), 1);
+    EXPECT_EQ(gate->GetStartBarriers()[0].object, barrier->body);
+    EXPECT_TRUE(gate->GetRaceBarriers().IsEmpty());
+    const float savedRaceTime = race->RaceTime;
+    RaceElement::StepInfo gateStep;
+    for (const auto& [raceTime, down] : {std::pair{10.0f, 0.0f}, std::pair{31.5f, 0.5f}, std::pair{40.0f, 1.0f}}) {
+      SCOPED_TRACE(raceTime);
+      race->RaceTime = raceTime;
+      gate->Update(&gateStep);
+      EXPECT_NEAR(BodyPosition(*barrier->body).y, p.y - down, 1e-3f);
+      engine.GetThreadManager()->RunSyncPoint();
+      EXPECT_NEAR(barrier->object->GetCurrentTransform().m[3][1], drawnBefore - down, 1e-3f) << "drawn where it moved";
+    }
+    race->RaceTime = savedRaceTime;
+    barrier->body->SetTransform(p, q);
 
     // The race element that hands the target to the camera: activated, the manager lets go of the
     // bike and the target stands at the camera on the far straight, where the window goes; the
