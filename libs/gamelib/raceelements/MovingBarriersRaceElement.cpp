@@ -1,6 +1,7 @@
 #include "gamelib/raceelements/MovingBarriersRaceElement.h"
 
 #include <cstddef>
+#include <functional>
 
 #include "collidables/CollidableMath.h"
 #include "collidables/CollidableObjectManager.h"
@@ -22,12 +23,12 @@ KIV::uint64 BehaviourMask(const char* name) {
 }
 
 // The index of the entry of the object, or where it would be inserted (negative: -(slot + 1)).
-int FindEntry(const KIV::CGrowableArray<MovingBarriersRaceElement::BarrierEntry>& list, const Physics::Object* object) {
+int FindEntry(const KIV::CGrowableArray<MovingBarriersRaceElement::BarrierEntry>& list, const void* object) {
   int low = 0;
   int high = list.Count();
   while (low < high) {
     const int mid = low + (high - low) / 2;
-    if (list[mid].object < object) {
+    if (std::less<const void*>()(list[mid].object, object)) {
       low = mid + 1;
     } else {
       high = mid;
@@ -69,16 +70,19 @@ const MovingBarriersRaceElement::BehaviourMasks& MovingBarriersRaceElement::Mask
   return m_Masks;
 }
 
-void MovingBarriersRaceElement::Activate(KIV::CGrowableArray<BarrierEntry>& list, Physics::Object& object) {
-  const int found = FindEntry(list, &object);
+void MovingBarriersRaceElement::Activate(KIV::CGrowableArray<BarrierEntry>& list, const void* object,
+                                         Physics::Object& body) {
+  const int found = FindEntry(list, object);
   if (found >= 0) {
+    list[found].body = &body;
     list[found].active = true;
     return;
   }
   BarrierEntry entry;
-  entry.object = &object;
+  entry.object = object;
+  entry.body = &body;
   KIV::GVector3 position;
-  object.GetTransform(position, entry.restOrientation);
+  body.GetTransform(position, entry.restOrientation);
   entry.restOrientation.ToMatrix(entry.restTransform);
   entry.restTransform.m[3][0] = position.x;
   entry.restTransform.m[3][1] = position.y;
@@ -87,23 +91,32 @@ void MovingBarriersRaceElement::Activate(KIV::CGrowableArray<BarrierEntry>& list
   list.Insert(-(found + 1), entry);
 }
 
-void MovingBarriersRaceElement::Deactivate(KIV::CGrowableArray<BarrierEntry>& list, const Physics::Object* object) {
+void MovingBarriersRaceElement::Deactivate(KIV::CGrowableArray<BarrierEntry>& list, const void* object) {
   const int found = FindEntry(list, object);
-  if (found >= 0) list[found].active = false;
+  if (found >= 0) {
+    list[found].active = false;
+    list[found].body = nullptr;  // the processor may hand the body to another object
+  }
 }
+
+namespace {
+const void* KeyOf(const CollidablePoolSlot& slot) {
+  return slot.object != nullptr ? static_cast<const void*>(slot.object) : static_cast<const void*>(slot.body);
+}
+}  // namespace
 
 void MovingBarriersRaceElement::OnObjectBound(CollidablePoolSlot& slot) {
   if (slot.body == nullptr) return;
   const KIV::uint64 mask = slot.body->GetBehaviourMask();
   const BehaviourMasks& masks = Masks();
-  if ((mask & masks.startBarrier) != 0) Activate(m_StartBarriers, *slot.body);
-  if ((mask & masks.raceBarrier) != 0) Activate(m_RaceBarriers, *slot.body);
+  if ((mask & masks.startBarrier) != 0) Activate(m_StartBarriers, KeyOf(slot), *slot.body);
+  if ((mask & masks.raceBarrier) != 0) Activate(m_RaceBarriers, KeyOf(slot), *slot.body);
 }
 
 void MovingBarriersRaceElement::OnObjectReleased(CollidablePoolSlot& slot) {
   if (slot.body == nullptr) return;
-  Deactivate(m_StartBarriers, slot.body);
-  Deactivate(m_RaceBarriers, slot.body);
+  Deactivate(m_StartBarriers, KeyOf(slot));
+  Deactivate(m_RaceBarriers, KeyOf(slot));
 }
 
 float MovingBarriersRaceElement::GetProgress(float raceTime) const {
@@ -119,8 +132,8 @@ float MovingBarriersRaceElement::GetProgress(float raceTime) const {
 void MovingBarriersRaceElement::Place(const KIV::CGrowableArray<BarrierEntry>& list, const KIV::GVector3& offset) {
   const float local[3] = {offset.x, offset.y, offset.z};
   for (const BarrierEntry& entry : list) {
-    if (!entry.active || entry.object == nullptr) continue;
-    entry.object->SetTransform(collidables_math::TransformPoint(entry.restTransform, local), entry.restOrientation);
+    if (!entry.active || entry.body == nullptr) continue;
+    entry.body->SetTransform(collidables_math::TransformPoint(entry.restTransform, local), entry.restOrientation);
   }
 }
 

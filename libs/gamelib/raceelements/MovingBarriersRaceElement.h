@@ -3,7 +3,10 @@
 // away by the configured offset (in their own axes) once the race clock passes the delay; objects of
 // the "RaceBarrier" behaviour start displaced by that offset and slide into their rest place over
 // the same time. The element learns of the objects through the first notifying processor of the
-// race's collidable-object manager, and remembers each body's first rest transform.
+// race's collidable-object manager, and remembers each object's first rest transform.
+//
+// A processor moves its bodies from object to object, so a barrier is known by its track object
+// (by its body when the slot names none) and moved through the body it was last bound to.
 #include "collidables/CollidableObjectsProcessor.h"
 #include "gamelib/elements/RaceElement.h"
 #include "genericlib/events/Subscriber.h"
@@ -32,7 +35,8 @@ class MovingBarriersRaceElement : public RaceElement, public ProcessorObserver {
   };
 
   struct BarrierEntry {
-    Physics::Object* object = nullptr;  // not owned
+    const void* object = nullptr;     // the track object, or the body without one; not owned
+    Physics::Object* body = nullptr;  // not owned
     KIV::GQuaternion restOrientation;
     KIV::GMatrix restTransform = KIV::GMatrix::IDENTITY;
     bool active = false;
@@ -61,8 +65,8 @@ class MovingBarriersRaceElement : public RaceElement, public ProcessorObserver {
     KIV::uint64 raceBarrier = 0;
   };
   const BehaviourMasks& Masks();
-  static void Activate(KIV::CGrowableArray<BarrierEntry>& list, Physics::Object& object);
-  static void Deactivate(KIV::CGrowableArray<BarrierEntry>& list, const Physics::Object* object);
+  static void Activate(KIV::CGrowableArray<BarrierEntry>& list, const void* object, Physics::Object& body);
+  static void Deactivate(KIV::CGrowableArray<BarrierEntry>& list, const void* object);
   static void Place(const KIV::CGrowableArray<BarrierEntry>& list, const KIV::GVector3& offset);
 
   KIV::CGrowableArray<BarrierEntry> m_StartBarriers;  // in object pointer order

@@ -8,6 +8,7 @@
 
 #include "collidables/CollidableObjectsProcessor.h"
 #include "gamelib/raceelements/CollidableObjectsHandlerRaceElement.h"
+#include "gamelibs/objects/DeformableCollidableObj3d.h"
 #include "gamelib/raceelements/MovingBarriersRaceElement.h"
 #include "gamelib/tests/RaceElementTestSupport.h"
 #include "kiv/meta/Class.h"
@@ -60,17 +61,22 @@ class MovingBarriersTest : public elementtest::ElementRaceTest {
     element.Setup(m_race.get());
     return element;
   }
-  static void Bind(MovingBarriersRaceElement& element, Body& body) {
+  // A slot of the body (bound to the track object, when given), as a processor reports it.
+  static void Bind(MovingBarriersRaceElement& element, Body& body, CDeformableCollidableObj3d* object = nullptr) {
     CollidablePoolSlot slot;
     slot.body = &body;
+    slot.object = object;
     element.OnObjectBound(slot);
-    slot.body = nullptr;  // the slot does not own the test's body
+    slot.body = nullptr;  // the slot owns neither the test's body nor its object
+    slot.object = nullptr;
   }
-  static void Release(MovingBarriersRaceElement& element, Body& body) {
+  static void Release(MovingBarriersRaceElement& element, Body& body, CDeformableCollidableObj3d* object = nullptr) {
     CollidablePoolSlot slot;
     slot.body = &body;
+    slot.object = object;
     element.OnObjectReleased(slot);
     slot.body = nullptr;
+    slot.object = nullptr;
   }
   void StepAt(MovingBarriersRaceElement& element, float raceTime) {
     m_race->RaceTime = raceTime;
@@ -156,6 +162,28 @@ TEST_F(MovingBarriersTest, ReleasedObjectsStayAndComeBackWithTheirFirstRestTrans
   StepAt(element, 2.0f);
   ExpectAt(gate, 1.0f, 1.0f, 3.0f);
   EXPECT_EQ(post.moves, 0);
+}
+
+TEST_F(MovingBarriersTest, ABarrierIsKnownByItsTrackObjectWhicheverBodyTheProcessorGivesIt) {
+  m_config.AnimationTime = 0.0f;
+  MovingBarriersRaceElement& element = Element();
+  CDeformableCollidableObj3d gate, other;
+  Body first(m_start, {0.0f, 3.0f, 0.0f}, kUpright);
+  Body second(m_start, {0.0f, 0.0f, 0.0f}, kUpright);
+  Bind(element, first, &gate);
+  StepAt(element, 0.0f);
+  ExpectAt(first, 0.0f, 2.0f, 0.0f);
+  // The processor takes the body for another barrier standing elsewhere, and gives the gate (drawn
+  // where it moved) a second body later.
+  Release(element, first, &gate);
+  first.position = {20.0f, 0.0f, 0.0f};
+  Bind(element, first, &other);
+  second.position = {0.0f, 2.0f, 0.0f};
+  Bind(element, second, &gate);
+  ASSERT_EQ(element.GetStartBarriers().Count(), 2);
+  StepAt(element, 1.0f);
+  ExpectAt(second, 0.0f, 2.0f, 0.0f);  // the gate's first rest place, not its moved one
+  ExpectAt(first, 20.0f, -1.0f, 0.0f);  // the other barrier from its own rest place
 }
 
 TEST_F(MovingBarriersTest, BarriersAreKeptInObjectOrder) {

@@ -377,7 +377,8 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     ASSERT_NE(gate, nullptr);
     EXPECT_TRUE(gate->IsSubscribed());
     ASSERT_EQ(gate->GetStartBarriers().Count(), 1);
-    EXPECT_EQ(gate->GetStartBarriers()[0].object, barrier->body);
+    EXPECT_EQ(gate->GetStartBarriers()[0].object, barrier->object);
+    EXPECT_EQ(gate->GetStartBarriers()[0].body, barrier->body);
     EXPECT_TRUE(gate->GetRaceBarriers().IsEmpty());
     const float savedRaceTime = race->RaceTime;
     RaceElement::StepInfo gateStep;
