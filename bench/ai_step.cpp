@@ -8,6 +8,9 @@
 //   BM_BikeFrame         the same field of road-bike AI components, each of the 21 computer riders
 //                        also running its collision avoidance step (gather, lateral plan, collision
 //                        cone) per frame; printed against the motocross field
+//   BM_TarvexFrame       the same field of road-racing AI components on the racing line, their
+//                        collision avoidance run by their state
+//   BM_CarFrame          the same field of car AI components following the line with both assists
 //   BM_Frame             an empty loop of one frame's bookkeeping (the baseline)
 // Goals: as shares of the 16.7 ms frame, one update is a small fraction of a per-cent and the six
 // profiles at load stay below a frame's time.
@@ -24,6 +27,8 @@
 #include "ai/AIManager.h"
 #include "ai/AIParameters.h"
 #include "ai/BikeAIComponent.h"
+#include "ai/CarAIComponent.h"
+#include "ai/TarvexAIComponent.h"
 #include "ai/MotoXAIComponent.h"
 #include "physics/splines/SampledSpline.h"
 #include "tools/trackmake/TrackSplines.h"
@@ -141,7 +146,7 @@ struct Field {
       riders[i]->ai.Init(nullptr, t.slots, t.count, nullptr, riders[i]->physics.m_reference.m_position);
       riders[i]->ai.SetVehicles(&manager.GetPhysicsList()[0], kRiders, i);
       riders[i]->ai.SelectSpline(CObjectId("AIGuidanceSpline"), true);
-      riders[i]->ai.RequestStateByName("FollowRacingLine");
+      riders[i]->ai.RequestStateByName(std::is_same_v<Component, CZL_CarAIComponent> ? "FollowSpline" : "FollowRacingLine");
     }
   }
   // One fixed-step frame: the riders moved on at 15 m/s, then the AI pre-update and update.
@@ -178,6 +183,8 @@ void RunFieldFrames(benchmark::State& state) {
 
 void BM_ManagerFrame(benchmark::State& state) { RunFieldFrames<MotoXAIComponent>(state); }
 void BM_BikeFrame(benchmark::State& state) { RunFieldFrames<CZL_BikeAIComponent>(state); }
+void BM_TarvexFrame(benchmark::State& state) { RunFieldFrames<TarvexAIComponent>(state); }
+void BM_CarFrame(benchmark::State& state) { RunFieldFrames<CZL_CarAIComponent>(state); }
 
 // 10,000 frames timed one by one: mean and 99th percentile in microseconds (false without a track).
 bool TimeFieldFrames(double& mean, double& p99) {
@@ -214,6 +221,8 @@ BENCHMARK(BM_AIUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpeedProfiles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ManagerFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BikeFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TarvexFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
@@ -222,7 +231,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // Times are in microseconds: as shares of the 16.7 ms frame.
   const double frameUs = kFrameNs / 1000.0;
-  for (const char* name : {"BM_AIUpdate", "BM_SpeedProfiles", "BM_ManagerFrame", "BM_BikeFrame"}) {
+  for (const char* name : {"BM_AIUpdate", "BM_SpeedProfiles", "BM_ManagerFrame", "BM_BikeFrame", "BM_TarvexFrame", "BM_CarFrame"}) {
     const double t = reporter.Time(name);
     if (t >= 0.0) std::printf("%-48s %8.5f  (%s / 16.7 ms frame)\n", name, t / frameUs, name);
   }
@@ -240,6 +249,8 @@ int main(int argc, char** argv) {
   }
   reporter.PrintRatio("update / empty frame bookkeeping", "BM_AIUpdate", "BM_Frame");
   reporter.PrintRatio("bike field with avoidance / motocross field", "BM_BikeFrame", "BM_ManagerFrame");
+  reporter.PrintRatio("road-racing field / motocross field", "BM_TarvexFrame", "BM_ManagerFrame");
+  reporter.PrintRatio("car field / motocross field", "BM_CarFrame", "BM_ManagerFrame");
   benchmark::Shutdown();
   return 0;
 }

@@ -24,7 +24,7 @@ TEST_F(SampleTrackSplines, MainLineLapsAndPitLaneLinks) {
   for (int i = 0; i < 32; ++i) slots[i] = &splines[i];
   CZL_SplineLinkTable links;
   const char* package = "Data\\Tracks\\SampleTrack\\SampleTrack.buf";
-  ASSERT_EQ(CZL_SampledSpline::LoadPackage(package, slots, 32, &links), 6);
+  ASSERT_EQ(CZL_SampledSpline::LoadPackage(package, slots, 32, &links), 12);
   const CZL_SampledSpline& main = splines[0];
   EXPECT_STREQ(main.Name, "AIGuidanceSpline");
   EXPECT_TRUE(main.Closed);
@@ -60,6 +60,31 @@ TEST_F(SampleTrackSplines, MainLineLapsAndPitLaneLinks) {
     if (link != nullptr && (i == 0 || links.FindLinkToSpline(splines[2].Id, &main, i - 5, 2) != link)) ++found;
   }
   EXPECT_EQ(found, 2);
+
+  // Two computer riders' boxes and the player's off the pit lane: each entry leaves the lane at its
+  // first sample and each exit joins it at its last, a few metres apart.
+  const char* const boxes[][2] = {{"AISplinePitIn1", "AISplinePitOut1"},
+                                  {"AISplinePitIn2", "AISplinePitOut2"},
+                                  {"AIPlayerPitIn", "AIPlayerPitOut"}};
+  for (int k = 0; k < 3; ++k) {
+    const CZL_SampledSpline& in = splines[6 + 2 * k];
+    const CZL_SampledSpline& out = splines[7 + 2 * k];
+    EXPECT_STREQ(in.Name, boxes[k][0]);
+    EXPECT_STREQ(out.Name, boxes[k][1]);
+    EXPECT_FALSE(in.Closed);
+    EXPECT_GT(in.SampleCount, 8);
+    const CZL_SplineLink* entry = links.FindLinkToSpline(in.Id, &splines[2], 0, 200);
+    ASSERT_NE(entry, nullptr) << boxes[k][0];
+    EXPECT_EQ(entry->SampleB, 0);
+    const CZL_SplineLink* exit = links.FindLinkToSpline(out.Id, &splines[2], 0, 200);
+    ASSERT_NE(exit, nullptr) << boxes[k][1];
+    EXPECT_EQ(exit->SampleA, out.SampleCount - 1);
+    EXPECT_GT(exit->SampleB, entry->SampleA);
+    // The box lies beside the lane, the entry's end where the exit starts.
+    EXPECT_NEAR(in.Sample[in.SampleCount - 1].Point.x, out.Sample[0].Point.x, 0.01f);
+    EXPECT_GT(std::hypot(in.Sample[in.SampleCount - 1].Point.x - in.Sample[0].Point.x,
+                         in.Sample[in.SampleCount - 1].Point.z - in.Sample[0].Point.z), 8.0f);
+  }
 
 #ifdef ZEPH_SAMPLE_TRACK
   std::ifstream in(ZEPH_SAMPLE_TRACK);
@@ -116,7 +141,7 @@ TEST_F(TrackMakeSplines, WritesAndDumpsBothVersions) {
     EXPECT_EQ(int(bytes[3]), std::atoi(version));
     ASSERT_EQ(Run("--dump t.buf"), 0);
     const std::string dump = ReadHost("out.txt");
-    EXPECT_NE(dump.find(std::string("spline package version ") + version + ", splines 6 (loaded 6), links 2"),
+    EXPECT_NE(dump.find(std::string("spline package version ") + version + ", splines 12 (loaded 12), links 8"),
               std::string::npos)
         << dump;
   }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace trackmake {
 
@@ -69,6 +71,32 @@ void SetCurvature(SplineOut& spline) {
     const float denominator = ab * bc * ca;
     spline.samples[i].invRadius = denominator > 0.0f ? 2.0f * std::fabs(cross) / denominator : 0.0f;
   }
+}
+
+// The pit boxes beside the pit lane: where each entry leaves the lane (metres along it) and how far
+// further to the left its box stands.
+struct BoxPlace {
+  const char* in;
+  const char* out;
+  float along;
+};
+constexpr BoxPlace kBoxes[] = {{"AISplinePitIn1", "AISplinePitOut1", 50.0f},
+                               {"AISplinePitIn2", "AISplinePitOut2", 75.0f},
+                               {"AIPlayerPitIn", "AIPlayerPitOut", 100.0f}};
+constexpr float kBoxAside = 6.0f;  // the box's distance to the left of the pit lane
+constexpr float kBoxEntry = 12.0f; // metres along the lane from the entry to the box
+constexpr float kBoxExit = 12.0f;  // and from the box back onto the lane
+
+// A line through (distance along the centre line, offset to the left) corners, on the ground beside
+// the racing surface.
+std::vector<float> CornerLine(const TrackBuilder& builder, std::initializer_list<std::pair<float, float>> corners) {
+  std::vector<float> points;
+  for (auto [d, o] : corners) {
+    float x, z, sx, sz;
+    CentreAt(builder, d, x, z, sx, sz);
+    points.insert(points.end(), {x - sx * o, builder.BaseHeight(d), z - sz * o});
+  }
+  return points;
 }
 
 float PitOffset(float along) {
@@ -152,6 +180,24 @@ TrackSplines BuildTrackSplines(const TrackBuilder& builder, const TrackDescripti
   };
   out.links.push_back({0, 2, mainIndexAt(kPitLeave), 0});
   out.links.push_back({2, 0, int(pit.samples.size()) - 1, mainIndexAt(kPitLeave + kPitLength)});
+
+  // The boxes: an entry from the pit lane into each box and an exit from it back onto the lane.
+  const int pitCount = int(pit.samples.size());
+  auto pitIndexAt = [&](float along) { return std::clamp(int(std::lround(along * float(pitCount - 1) / kPitLength)), 0, pitCount - 1); };
+  for (const BoxPlace& box : kBoxes) {
+    const float from = kPitLeave + box.along, at = from + kBoxEntry;
+    const float inner = kPitOffset + kBoxAside;
+    SplineOut in = SampleAlong(box.in, CornerLine(builder, {{from, kPitOffset}, {at - 4.0f, inner}, {at, inner}}), false,
+                               2.0f, 1.5f);
+    SplineOut back = SampleAlong(box.out, CornerLine(builder, {{at, inner}, {at + 4.0f, inner}, {at + kBoxExit, kPitOffset}}),
+                                 false, 2.0f, 1.5f);
+    SetCurvature(in);
+    SetCurvature(back);
+    out.splines.push_back(in);
+    out.links.push_back({2, int(out.splines.size()) - 1, pitIndexAt(box.along), 0});
+    out.splines.push_back(back);
+    out.links.push_back({int(out.splines.size()) - 1, 2, int(back.samples.size()) - 1, pitIndexAt(box.along + kBoxEntry + kBoxExit)});
+  }
   return out;
 }
 
