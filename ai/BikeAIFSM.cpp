@@ -412,6 +412,7 @@ class StateOnStartGrid : public BikeAIState {
       in.cRearBrake = 127;
     }
     in.cDriver = -127;
+    m_pPhysics->m_sInputCopy = in;
   }
   CObjectId EvaluateTransitions() override {
     CZL_BikeAIComponent& c = *m_pComponent;
@@ -442,6 +443,7 @@ class StateStarting : public BikeAIState {
     if (m_pPhysics == nullptr) return;
     if (m_pPhysics->m_fWheelRaise < 0.1f || m_pPhysics->m_fSpeed < 3.0f) m_pPhysics->m_sInput.cThrottle = 127;
     m_pPhysics->m_sInput.cDriver = -127;
+    m_pPhysics->m_sInputCopy = m_pPhysics->m_sInput;
   }
   CObjectId EvaluateTransitions() override {
     return float(m_iFrames) > Frames(*m_pComponent, 1.0f) ? CObjectId("FollowRacingLine") : kStay;

@@ -265,11 +265,9 @@ class StateHumanControlled : public MotoXAIState {
         m_pComponent->SetInPitLane(true);
       }
     }
-    // The player's riding aid, when the race gives him one.
-    const PlayElement* aid = m_pPlay != nullptr ? m_pPlay->FindPlayElement(CObjectId("AutoRider")) : nullptr;
-    if (aid != nullptr && aid->IsEnabled()) m_pComponent->Autorider();
-    const PlayElement* air = m_pPlay != nullptr ? m_pPlay->FindPlayElement(CObjectId("AirThrottleControl")) : nullptr;
-    if (air != nullptr && air->IsEnabled() && m_pComponent->AreAllWheelsOffGround()) {
+    // The player's riding aids, as his vehicle's aid list has them switched on.
+    if (m_pComponent->AssistLevel("AutoRider") > 0.0f) m_pComponent->Autorider();
+    if (m_pComponent->AssistLevel("AirThrottleControl") > 0.0f && m_pComponent->AreAllWheelsOffGround()) {
       m_pComponent->CloseThrottleInAir(m_pComponent->PredictLanding().time);
     }
     // Before the race the player's bike stands still.

@@ -782,6 +782,9 @@ TEST_F(BikeMachineTest, TheGridRevsInACycleUntilTheStart) {
     Frame();
     EXPECT_EQ(In().cDriver, -127);
     (In().cThrottle == 127 ? open : closed) += 1;
+    // The grid's controls reach the vehicle's second input record too.
+    EXPECT_EQ(OwnPhysics().m_sInputCopy.cThrottle, In().cThrottle) << frame;
+    EXPECT_EQ(OwnPhysics().m_sInputCopy.cDriver, -127) << frame;
   }
   EXPECT_GT(open, 10);
   EXPECT_GT(closed, 10);
