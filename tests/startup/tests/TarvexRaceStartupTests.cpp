@@ -1,0 +1,182 @@
+// Six riders of the road-racing team ("TEAM_TARVEX" on the road bike) in a race of the road-racing
+// class on the sample track, on the real race objects: the components configuration gives them the
+// road-racing play and AI components, the class data their pit and warm-up programme, the sample
+// track's paddock road its pit boxes; they wait on the grid and ride off across the line after the
+// lights.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ai/AIConfig.h"
+#include "ai/TarvexAIComponent.h"
+#include "ai/TarvexAIFSM.h"
+#include "app/ZL_App.h"
+#include "challenges/RacePhysicsAccess.h"
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/RaceServices.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/TarvexPlayComponent.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelibs/resources/SceneFileTable.h"
+#include "kiv/core/Singleton.h"
+#include "physics/terrain/AdjMap.h"
+#include "physics/terrain/MaterialsCatalog.h"
+#include "screens/common/CommonHelpers.h"
+#include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/VehicleCfg.h"
+
+namespace tarvex_race {
+
+constexpr int kRiders = 6;
+constexpr float kStep = 1.0f / 60.0f;
+
+KIV::int64 FixedClock() { return 5000000; }
+
+const char* StateName(CZL_BaseVehicle& vehicle) {
+  const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicle.GetAIComponent());
+  const GameFSMState* state = ai != nullptr ? ai->GetFSM().GetCurrentState() : nullptr;
+  if (state == nullptr) return "-";
+  for (const char* name : TarvexAIFSM::kStateNames) {
+    if (state->GetNameId().EqualsName(name)) return name;
+  }
+  return "?";
+}
+
+CZL_PlayComponent* Play(CZL_BaseVehicle& vehicle) { return dynamic_cast<CZL_PlayComponent*>(vehicle.GetPlayComponent()); }
+
+class TarvexRaceTest : public startuptest::GameImagesTest {
+ protected:
+  void SetUp() override {
+    GameImagesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    SetFixedTimeSource(&FixedClock);
+    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
+    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
+    CZL_App app;
+    app.InitPhysics();
+    ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
+    RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
+    AIConfig::DestroyInstance();
+    AIConfig::Instance()->LoadDrivers("DATA\\AI_Drivers.xml");
+    AIConfig::Instance()->LoadDifficulties("DATA\\AI_Difficulties.xml");
+    AIConfig::Instance()->LoadRaceParams("Data\\Tracks\\SampleTrack\\", CObjectId("Tarvex"));
+  }
+  void TearDown() override {
+    SetFixedTimeSource(nullptr);
+    KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
+    KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
+    AIConfig::DestroyInstance();
+    startuptest::UndoPhysicsStartUp();
+    GameImagesTest::TearDown();
+  }
+  CZL_AdjMap m_map;
+};
+
+TEST_F(TarvexRaceTest, SixTeamRidersGetTheRoadRacingComponentsAndBoxesAndRideAcrossTheLineAfterTheLights) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+  for (int i = 0; i < kRiders; ++i) {
+    settings->Partecipant[i]->Vehicle = CObjectId("VEH_STRADA_600");
+    settings->Partecipant[i]->PhysicsVehicleProperties = CObjectId("STRADA600");
+    settings->Partecipant[i]->Team = CObjectId("TEAM_TARVEX");
+  }
+  settings->Track = CObjectId("SampleTrack");
+  settings->GameMode = CObjectId("QuickRace");
+  settings->Category = CObjectId("Tarvex");
+  settings->UseLowFreqWorld = false;
+  racetest::AddLapSession(*settings, 1);
+  racetest::LoadedRaceConfigs configs;
+  std::vector<std::vector<std::string>> states(kRiders);
+  std::vector<int> crossed(kRiders, -1);
+  std::vector<float> onGrid, atLights;
+  int lightsOut = -1;
+  {
+    CRace race;
+    race.MakeCurrent();
+    ASSERT_TRUE(race.Init(settings, nullptr));
+    CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
+    ASSERT_NE(vehicles, nullptr);
+    ASSERT_EQ(vehicles->GetVehicleCount(), kRiders);
+    for (int i = 0; i < kRiders; ++i) {
+      CZL_PhysicsComponent* bike = vehicles->GetItem(i)->GetPhysicsComponent();
+      ASSERT_NE(bike, nullptr) << i;
+      startuptest::FitSampleBikeSuspensions(*bike);
+      vehicles->GetItem(i)->AttachComponents();
+      EXPECT_NE(dynamic_cast<TarvexAIComponent*>(vehicles->GetItem(i)->GetAIComponent()), nullptr) << i;
+      EXPECT_NE(dynamic_cast<TarvexPlayComponent*>(vehicles->GetItem(i)->GetPlayComponent()), nullptr) << i;
+    }
+    ResourceManagement::SceneFileTable files;
+    EXPECT_TRUE(files.AddLabel("BufFile", "buf"));
+    EXPECT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
+    race.Start("SampleTrack", true);
+    race.ResetStateMachine();
+    for (int i = 0; i < kRiders; ++i) {
+      SCOPED_TRACE(i);
+      const auto* ai = dynamic_cast<const TarvexAIComponent*>(vehicles->GetItem(i)->GetAIComponent());
+      ASSERT_NE(ai, nullptr);
+      // The class data, not the defaults.
+      ASSERT_NE(ai->GetParams(), nullptr);
+      EXPECT_FLOAT_EQ(ai->GetParams()->QualifyingBehaviour.PitlaneSpeed, 16.6f);
+      EXPECT_FLOAT_EQ(ai->GetParams()->WarmUpLapBehaviour.StartTimeOffsetBetweenRiders, 1.5f);
+      // The first box of the paddock road, entry and exit.
+      const CZL_SampledSpline* in = ai->ChooseBoxEntry(false);
+      ASSERT_NE(in, nullptr);
+      EXPECT_STREQ(in->Name, "AISplinePitIn1");
+      const CZL_SampledSpline* out = ai->ChooseBoxExit(false);
+      ASSERT_NE(out, nullptr);
+      EXPECT_STREQ(out->Name, "AISplinePitOut1");
+    }
+    for (int frame = 0; frame < 60 * 20 && std::count(crossed.begin(), crossed.end(), -1) > 0; ++frame) {
+      race.Update(kStep, kStep, 0.0f);
+      race.RunScheduledFrame();
+      if (frame == 0) {
+        // The sample track's grid (a motocross start gate) is measured from a starting position that
+        // lies past the finish line: the road-racing play side reads it as negative, every rider as
+        // behind the grid, and the forbidden zone respawns them frame after frame. On a road circuit
+        // the grid is just before the line: each rider's own distance from it, as here.
+        for (int i = 0; i < kRiders; ++i) {
+          CZL_PlayComponent* play = Play(*vehicles->GetItem(i));
+          ASSERT_NE(play, nullptr) << i;
+          ASSERT_LT(play->StartPosDistanceFromFinish, 0.0f) << i;
+          play->StartPosDistanceFromFinish = play->DistanceFromFinishLine;
+          onGrid.push_back(play->DistanceFromFinishLine);
+        }
+      }
+      if (race.RaceTime > 0.0f && lightsOut < 0) {
+        lightsOut = frame;
+        for (int i = 0; i < kRiders; ++i) atLights.push_back(Play(*vehicles->GetItem(i))->DistanceFromFinishLine);
+      }
+      for (int i = 0; i < kRiders; ++i) {
+        if (crossed[i] >= 0) continue;
+        const std::string name = StateName(*vehicles->GetItem(i));
+        if (states[i].empty() || states[i].back() != name) states[i].push_back(name);
+        if (Play(*vehicles->GetItem(i))->GetLap() >= 0) crossed[i] = frame;
+      }
+    }
+  }
+  racetest::DeleteSettings(settings);
+  ASSERT_GE(lightsOut, 60) << "the lights take their time";
+  ASSERT_EQ(onGrid.size(), size_t(kRiders));
+  ASSERT_EQ(atLights.size(), size_t(kRiders));
+  for (int i = 0; i < kRiders; ++i) {
+    SCOPED_TRACE(i);
+    std::string trail;
+    for (const std::string& s : states[i]) trail += s + " ";
+    EXPECT_GT(onGrid[i], 5.0f) << "the grid lies before the line";
+    EXPECT_NEAR(atLights[i], onGrid[i], 0.5f) << "held on the grid until the lights";
+    // Off the grid at the lights, on the racing line, across the line within a few seconds: the
+    // first lap begins and nothing respawned them on the way.
+    EXPECT_GT(crossed[i], lightsOut);
+    EXPECT_LT(crossed[i] - lightsOut, 60 * 6);
+    const std::vector<std::string> expected = {"OnStartGrid", "FollowRacingLine"};
+    EXPECT_EQ(states[i], expected) << trail;
+  }
+}
+
+}  // namespace tarvex_race
