@@ -1,6 +1,7 @@
 #include "app/ZL_App.h"
 
 #include "flow/automation/AutomationManager.h"
+#include "gamelib/raceelements/GridAnimationElements.h"
 #include "modules/DefaultInputChoice.h"
 
 #include <cstdlib>
@@ -307,6 +308,7 @@ void CZL_App::StartSaveSystem() {
   if (m_pEngine != nullptr && m_pEngine->GetClockMode() == KIV::EClockMode::FixedStep) {
     g_pSaveClockEngine = m_pEngine;
     SetFixedTimeSource(&FixedSaveClock);
+    AnimationSetterRaceElement::SetSeedClock(&FixedSaveClock);
   }
   SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
   if (layer == nullptr) {

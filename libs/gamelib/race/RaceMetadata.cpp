@@ -47,6 +47,9 @@
 #include "gamelib/raceelements/FlagsNotifierRaceElement.h"
 #include "gamelib/raceelements/TrackPreviewRaceElement.h"
 #include "gamelib/raceelements/WarmUpDirectionRaceElement.h"
+#include "gamelib/raceelements/GridAnimationElements.h"
+#include "gamelib/raceelements/ScrubVehicleElement.h"
+#include "gamelib/raceelements/TrickBikeAnimator.h"
 #include "gamelib/raceelements/WeatherRaceElement.h"
 #include "gamelib/online/GraphicsInterpolator.h"
 #include "gamelib/play/HighlightEvent.h"
@@ -213,6 +216,19 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &FlagsNotifierRaceElement::GetMetadata,
     &TrackPreviewRaceElement::Config::GetMetadata,
     &WarmUpDirectionRaceElement::Config::GetMetadata,
+    &ScrubVehicleElement::Properties::GetMetadata,
+    &ScrubVehicleElement::ScrubInitEventParams::GetMetadata,
+    &ScrubVehicleElement::GetMetadata,
+    &ScrubEnableRaceElement::Config::GetMetadata,
+    &TrickBikeAnimator::Properties::GetMetadata,
+    &TrickBikeAnimator::GetMetadata,
+    &AnimationSetterRaceElement::Config::GetMetadata,
+    &RiderAnimationBehaviour::Config::GetMetadata,
+    &RiderAnimationBehaviour::Settings::GetMetadata,
+    &RiderAnimationBehaviour::GetMetadata,
+    &KIVControllerRaceElement::Config::GetMetadata,
+    &SaveFeedbackRaceElement::Config::GetMetadata,
+    &SaveScreenshotsRaceElement::Config::GetMetadata,
     &PlayElement::Settings::GetMetadata,
     &HighlightEvent::GetMetadata,
     &HighlightsManager::GetMetadata,
