@@ -15,6 +15,8 @@
 //   light NAME omni|spot|directional|ambient [manager=0|1] [parent=OBJECT] [pos=X,Y,Z]
 //   animation NAME DURATION KEYS
 //   animator NAME animation=ANIMATION target=OBJECT [flags=N]
+//   root PVSWorld|CLASS                                 the pack itself is of that engine class (a track
+//                                                      scene: its visibility world)
 //   probes NAME                                        a light-probe set; the probe lines after it
 //   probe X,Y,Z sh=C|27 reals amb=R,G,B|18 bytes       one point: its probe coefficients (one value for
 //                                                      all) and its six ambient colours (one for all)
@@ -37,6 +39,7 @@
 #include "kiv/render/ArchiveFormat.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
 
 namespace {
 
@@ -357,6 +360,14 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
       if (w.size() != 4 || !ParseFloat(w[2], a.duration) || !ParseUInt(w[3], a.keys))
         return Fail(where, "animation NAME DURATION KEYS");
       content.animations.push_back(a);
+    } else if (kind == "root") {
+      // "root PVSWorld": the scene is a visibility world (a track); otherwise an engine class number.
+      if (w.size() != 2) return Fail(where, "root CLASS");
+      if (w[1] == "PVSWorld") {
+        content.rootClassId = KIV::CPVSWorld::kClassId;
+      } else if (!ParseUInt(w[1], content.rootClassId)) {
+        return Fail(where, "bad root class " + w[1]);
+      }
     } else if (kind == "animator") {
       KIV::ArchiveAnimatorRecord a;
       a.name = w[1];

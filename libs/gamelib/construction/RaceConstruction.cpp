@@ -5,6 +5,7 @@
 #include <string>
 
 #include "challenges/PhysicsSimulation.h"
+#include "challenges/RacePhysicsAccess.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/race/RaceSettings.h"
@@ -18,6 +19,7 @@
 #include "kiv/render/Manager.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/ThreadWorldHelper.h"
+#include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/HeightMapTerrain.h"
@@ -64,6 +66,8 @@ RaceData::~RaceData() {
   MemDeleteTagged(m_pRaceController, 0, "", 0, "");
   MemDeleteTagged(m_pWorldSelection, 0, "", 0, "");
   MemDeleteTagged(m_pRaceSettings, 0, "", 0, "");
+  KIV::SafeRelease(m_pTrackWorld);
+  if (RacePhysicsAccess::Instance().GetRaceTerrain() == m_pTerrain) RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
   MemDeleteTagged(m_pTerrain, 0, "", 0, "");
 }
 
@@ -153,6 +157,15 @@ KIV::int32 TransferStep::Execute(WorkSequence::SequenceData* sequenceData) {
   CAbsRace* race = data->m_pRace;
   IRaceBuildAccess* build = GetRaceBuildAccess();
   CZL_GraphicsManager* graphics = GraphicsOf(race);
+  if (world != nullptr && data->m_pTrackWorld != nullptr) {
+    // The track's scene, loaded on the worker, joins the world here on the main thread: its objects,
+    // materials and textures; it stays the world's visibility world.
+    KIV::CPVSWorld* track = data->m_pTrackWorld;
+    world->TransferResources(track->GetManager(KIV::kPackObjects), track->GetManager(KIV::kPackObjects2), nullptr,
+                             track->GetManager(KIV::kPackMaterials), track->GetManager(KIV::kPackTextures), nullptr,
+                             nullptr, nullptr);
+    world->SetPVSWorld(track);
+  }
   if (graphics != nullptr && world != nullptr) graphics->SetWorld(world);
   TransferHook(data);
   if (race != nullptr && world != nullptr) {
@@ -193,6 +206,9 @@ KIV::int32 DestroyStep::Execute(WorkSequence::SequenceData* sequenceData) {
   data->m_pWorldSelection = nullptr;
   MemDeleteTagged(data->m_pRaceSettings, 0, "", 0, "");
   data->m_pRaceSettings = nullptr;
+  KIV::SafeRelease(data->m_pTrackWorld);
+  // The physics side must not keep the terrain that goes now.
+  if (RacePhysicsAccess::Instance().GetRaceTerrain() == data->m_pTerrain) RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
   MemDeleteTagged(data->m_pTerrain, 0, "", 0, "");
   data->m_pTerrain = nullptr;
   for (const CObjectId& id : data->m_RaceResources) {
@@ -361,6 +377,8 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
 
   // 4. The terrain.
   data->m_pTerrain = ZeLoadTerrain(files.GetPath("AdjFile"), data->m_pWorld);
+  // The race's vehicles are made on this terrain (the physics side reads it when the race starts).
+  RacePhysicsAccess::Instance().SetRaceTerrain(data->m_pTerrain);
 
   // 5. The race.
   data->m_pRace = nullptr;
@@ -437,6 +455,15 @@ KIV::int32 Ze_LoadingStep::Execute(WorkSequence::SequenceData* sequenceData) {
     if (build != nullptr) build->HandTrackFiles(*race, files);
   }
   return 0;
+}
+
+void Ze_LoadingStep::FirstGameHook(RaceConstruction::RaceData* data) {
+  if (data == nullptr || data->m_pResourceManager == nullptr) return;
+  KIV::SafeRelease(data->m_pTrackWorld);
+  const char* scene = data->m_TrackFiles.GetPath("ScnFile0");
+  if (scene[0] == '\0') return;
+  data->m_pTrackWorld = data->m_pResourceManager->AcquireTrackWorld(scene);
+  if (data->m_pTrackWorld == nullptr) ZeStepsLog().Warning("the track scene %s gives no visibility world", scene);
 }
 
 namespace {

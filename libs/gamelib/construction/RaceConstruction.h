@@ -24,6 +24,7 @@ namespace CollisionLib {
 class Terrain;
 }
 namespace KIV {
+class CPVSWorld;
 namespace Metadata {
 class Class;
 }
@@ -52,6 +53,7 @@ class RaceData : public WorkSequence::SequenceData {
   CGameWorld* m_pWorld = nullptr;
   CAbsRace* m_pRace = nullptr;
   CollisionLib::Terrain* m_pTerrain = nullptr;  // owned
+  KIV::CPVSWorld* m_pTrackWorld = nullptr;       // counted: the track's scene, its visibility world
   CObjectId m_InitialRaceStateForStreaming;
   KIV::CGrowableArray<CObjectId> m_RaceResources;
   // Made when the build ends while no race controller exists; freed before the race goes.
@@ -136,6 +138,8 @@ class Ze_LoadingStep : public RaceConstruction::LoadingStep {
  public:
   static constexpr int kPathSize = 260;
   KIV::int32 Execute(WorkSequence::SequenceData* data) override;
+  // The track's scene: its visibility world into the record's track-world slot.
+  void FirstGameHook(RaceConstruction::RaceData* data) override;
   // The track file labels with their default extensions, in registration order.
   static void RegisterTrackLabels(ResourceManagement::SceneFileTable& files);
   // base path + the weather's scene file into out; false (out empty) when it does not fit.

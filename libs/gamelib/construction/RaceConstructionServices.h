@@ -18,6 +18,7 @@ class Terrain;
 namespace KIV {
 class CEngine;
 class CManagerBase;
+class CPVSWorld;
 }  // namespace KIV
 namespace ResourceManagement {
 class SceneFileTable;
@@ -48,6 +49,13 @@ class IRaceResourceManager {
     (void)world;
     (void)id;
     return false;
+  }
+  // The track's visibility world: the scene pack the track's "ScnFile0" names, loaded through the
+  // graphic resource pool. A reference for the caller; null when the scene does not load or is not
+  // a visibility world (the race then has no track scene).
+  virtual KIV::CPVSWorld* AcquireTrackWorld(const char* sceneFile) {
+    (void)sceneFile;
+    return nullptr;
   }
   // Releases a resource acquired for the race through the set manager.
   virtual void ReleaseResource(const CObjectId& id) { (void)id; }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TerrainWriter.h"
+#include "challenges/RacePhysicsAccess.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/construction/RaceConstruction.h"
 #include "gamelib/race/RaceSettings.h"
@@ -19,6 +20,8 @@
 #include "kiv/engine/Engine.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Property.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
 #include "physics/terrain/AdjMap.h"
 #include "renderlib/Base3dWorld.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -45,7 +48,14 @@ class FakeResources : public RaceConstruction::IRaceResourceManager {
     return true;
   }
   void ReleaseResource(const CObjectId& id) override { released.push_back(id); }
+  KIV::CPVSWorld* AcquireTrackWorld(const char* sceneFile) override {
+    scenes.push_back(sceneFile);
+    if (trackWorld != nullptr) trackWorld->AddRef();
+    return trackWorld;
+  }
 
+  KIV::CPVSWorld* trackWorld = nullptr;
+  std::vector<std::string> scenes;
   std::vector<std::string> parsed;
   std::vector<CGameWorld*> worlds;
   std::vector<CObjectId> released;
@@ -105,7 +115,7 @@ class RaceConstructionTest : public xmltest::XmlFolderTest {
         <SceneFile condition="Rain">second.scn</SceneFile></Track></Tracks>)");
     CTrackGfxKivMng::GetInstance()->LoadContent("TrackGfx.xml", CObjectId("ConstructionTests"));
     Write("Tracks/Construction/first.scn", "[SceneDatabase]\nAdjFile=" + adjName +
-                                              "\nExtraData=Extra.xml\nCheckpoints=Checkpoints.xml\n"
+                                              "\nScnFile0=Construction.bin\nExtraData=Extra.xml\nCheckpoints=Checkpoints.xml\n"
                                               "ParticleListFile=List.PEX\nRenderPipeFile=race.rpl\n");
     Write("Tracks/Construction/second.scn", "[SceneDatabase]\nAdjFile=wrong.adj\n");
     // Found only without the "Data\" prefix.
@@ -150,6 +160,16 @@ class RaceConstructionTest : public xmltest::XmlFolderTest {
 TEST_F(RaceConstructionTest, ABuildLoadsTheTrackAndIsFinalisedOnlyAtTheSyncAfterItsLastStep) {
   WriteTrack("Construction.ADJ");
   ConstructionWriteAdj("Tracks/Construction/Construction.ADJ");
+  // The track's scene: a visibility world with one model and one texture.
+  auto* scene = KIV::NewObject<KIV::CPVSWorld>("Scene");
+  auto* model = KIV::NewObject<KIV::CObject3d>("SceneModel");
+  auto* texture = KIV::NewObject<KIV::ITexture2d>("SceneTexture", 4u, 4u, 1u, 0u);
+  ASSERT_TRUE(scene != nullptr && model != nullptr && texture != nullptr);
+  scene->GetObjects().Add(model);
+  scene->GetTextures().Add(texture);
+  model->Release();
+  texture->Release();
+  resources->trackWorld = scene;
   RaceData* data = Prepare();
   EXPECT_EQ(data->m_iPriority, 200);
   factory->Build(data);
@@ -187,11 +207,24 @@ TEST_F(RaceConstructionTest, ABuildLoadsTheTrackAndIsFinalisedOnlyAtTheSyncAfter
   // The world reached the engine and has its race scenes.
   EXPECT_EQ(engine->GetWorldCount(), 1);
   EXPECT_NE(data->m_pWorld->FindScene("RaceScene"), nullptr);
+  // The descriptor's "ScnFile0" scene is the world's visibility world; its model and texture are
+  // the world's.
+  ASSERT_EQ(resources->scenes.size(), 1u);
+  EXPECT_NE(resources->scenes[0].find("Construction.bin"), std::string::npos);
+  EXPECT_EQ(data->m_pWorld->GetPVSWorld(), scene);
+  EXPECT_TRUE(data->m_pWorld->GetObjects().ContainsObject(model));
+  EXPECT_TRUE(data->m_pWorld->GetTextures().ContainsObject(texture));
+  // The race's vehicles run on the track's terrain.
+  EXPECT_EQ(RacePhysicsAccess::Instance().GetRaceTerrain(), data->m_pTerrain);
 
   factory->Destroy(data);
   ASSERT_TRUE(SyncUntil([&] { return !factory->IsDestroyRunning(); }));
   engine->GetThreadManager()->RunSyncPoint();
   EXPECT_EQ(engine->GetWorldCount(), 0);
+  // Neither the terrain nor the scene outlives the race.
+  EXPECT_EQ(RacePhysicsAccess::Instance().GetRaceTerrain(), nullptr);
+  EXPECT_EQ(scene->GetRefCount(), 1);
+  scene->Release();
   EXPECT_EQ(resources->released, (std::vector<CObjectId>{CObjectId("Dust"), CObjectId("Smoke")}));
   EXPECT_EQ(GetCurrentRace(), nullptr);
 }

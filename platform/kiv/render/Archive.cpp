@@ -115,7 +115,8 @@ eArchiveResult Archive::BeginLoad(const void* data, size_t size, const ArchiveLo
 }
 
 eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHelper* helper) {
-  CResourcePack* pack = NewObject<CResourcePack>();
+  // A track scene is its own visibility world; any other root class gives a plain pack.
+  CResourcePack* pack = content.rootClassId == CPVSWorld::kClassId ? NewObject<CPVSWorld>() : NewObject<CResourcePack>();
   if (pack == nullptr) return kArchiveOutOfMemory;
   const uint32 threshold = helper != nullptr ? helper->GetTexture2dSizeThreshold() : 0;
   const bool systemMemory = helper != nullptr && helper->GetLoadTexturesInSystemMemory();
@@ -211,7 +212,7 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
 
 Object* Archive::GetDynamicObject(uint32 classId) {
   if (!m_loaded || m_pack == nullptr) return nullptr;
-  if (classId == CResourcePack::kClassId) {
+  if (classId == CResourcePack::kClassId || classId == m_pack->GetClassID()) {
     m_pack->AddRef();
     return m_pack;
   }

@@ -20,6 +20,7 @@ enum RecordType : uint8 {
   kRecordAnimation = 6,
   kRecordAnimator = 7,
   kRecordTyped = 8,
+  kRecordRoot = 9,
 };
 
 // The largest typed record payload an archive may carry.
@@ -208,6 +209,12 @@ bool WriteArchive(const ArchiveContent& content, std::vector<uint8>& out) {
     w.PatchU32(sizeAt, static_cast<uint32>(w.Size() - sizeAt - 4));
     ++records;
   };
+  if (content.rootClassId != 0) {
+    record(kRecordRoot, [&] {
+      w.U32(content.rootClassId);
+      return true;
+    });
+  }
   for (const auto& t : content.textures) {
     record(kRecordTexture, [&] {
       textures.insert(t.name);
@@ -461,6 +468,9 @@ eArchiveResult ParseArchive(const uint8* data, size_t size, ArchiveContent& out)
         out.typed.push_back(std::move(t));
         break;
       }
+      case kRecordRoot:
+        if (!p.U32(out.rootClassId)) return kArchiveBadFormat;
+        break;
       default:
         break;  // a record of a later version
     }
@@ -471,6 +481,10 @@ eArchiveResult ParseArchive(const uint8* data, size_t size, ArchiveContent& out)
 std::string DumpArchive(const ArchiveContent& content) {
   std::string text;
   char line[2048];
+  if (content.rootClassId != 0) {
+    std::snprintf(line, sizeof(line), "root class=0x%08X\n", content.rootClassId);
+    text += line;
+  }
   for (const auto& t : content.textures) {
     std::snprintf(line, sizeof(line), "texture %s %ux%u levels=%u format=0x%08X\n", t.name.c_str(), t.width,
                   t.height, t.levels, t.format);

@@ -16,6 +16,8 @@
 //   7 animator   name, animation name, target name, play flags (u32)
 //   8 typed      name, type identifier (u32), version (u32), u32 byte count and the bytes: an object
 //                of a type of KIV::TypeRegistry, read by that type's read function
+//   9 root       engine class of the pack itself (u32): a track scene is a visibility world
+//                (KIV::CPVSWorld); absent, the pack is a plain resource pack
 // Later fields, at the end of a record (absent in older archives, which read as empty):
 //   material     u16 count of effect parameter names (the material draws with an effect that has them)
 //   mesh         box (u8 0 or 1, then 6 x f32 min and max); instances: flags (u32), count (u32), per
@@ -116,6 +118,7 @@ struct ArchiveContent {
   std::vector<ArchiveAnimationRecord> animations;
   std::vector<ArchiveAnimatorRecord> animators;
   std::vector<ArchiveTypedRecord> typed{};
+  uint32 rootClassId = 0;  // 0: a plain resource pack
 };
 
 // Writes the content (textures, materials, meshes, objects and lights, animations, animators, typed).

@@ -165,6 +165,36 @@ TEST(Archive, BuildsAPackWithItsHierarchyAndAppliesTheLoadOptions) {
   pack->Release();
 }
 
+TEST(Archive, ATrackSceneIsItsOwnVisibilityWorldAndAPlainPackIsNot) {
+  struct Case {
+    uint32 root;
+    uint32 expectedClass;
+  };
+  for (const Case& c : {Case{CPVSWorld::kClassId, CPVSWorld::kClassId}, Case{0, CResourcePack::kClassId},
+                        Case{0x12345678u, CResourcePack::kClassId}}) {
+    SCOPED_TRACE(c.root);
+    ArchiveContent content = SampleContent();
+    content.rootClassId = c.root;
+    std::vector<uint8> bytes;
+    ASSERT_TRUE(WriteArchive(content, bytes));
+    ArchiveContent read;
+    ASSERT_EQ(ParseArchive(bytes.data(), bytes.size(), read), kArchiveOk);
+    EXPECT_EQ(read.rootClassId, c.root);
+    Archive archive;
+    ASSERT_EQ(archive.BeginLoad(bytes.data(), bytes.size(), nullptr), kArchiveOk);
+    // Asked for as a pack or as its own class, it is the same object with its content.
+    auto* asPack = dynamic_cast<CResourcePack*>(archive.GetDynamicObject(CResourcePack::kClassId));
+    Object* asWorld = archive.GetDynamicObject(CPVSWorld::kClassId);
+    ASSERT_NE(asPack, nullptr);
+    EXPECT_EQ(asPack->GetClassID(), c.expectedClass);
+    EXPECT_EQ(asWorld, c.root == CPVSWorld::kClassId ? asPack : nullptr);
+    EXPECT_NE(asPack->GetObjects().Find(Hash64("Root")), nullptr);
+    archive.EndLoad();
+    SafeRelease(asWorld);
+    SafeRelease(asPack);
+  }
+}
+
 TEST(Archive, TheTestSwitchAnswersItsResultForTheNextLoadsOnly) {
   std::vector<uint8> bytes;
   ASSERT_TRUE(WriteArchive(SampleContent(), bytes));

@@ -37,6 +37,7 @@
 #include "gclib/track/TrackGfxKivMng.h"
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/data/WorldFactory.h"
@@ -56,14 +57,30 @@ namespace collidables_startup {
 constexpr float kStep = 1.0f / 60.0f;
 constexpr int kStaticPool = 24;
 
+// The game's resources as the race construction reaches them: the track's scene pack is loaded
+// through the graphic resource pool, as the track resource does.
 class Resources : public RaceConstruction::IRaceResourceManager {
  public:
-  explicit Resources(KIV::CEngine* engine) : m_engine(engine) {}
+  explicit Resources(KIV::CEngine* engine) : m_engine(engine) { m_pool.Init(engine, 8); }
+  ~Resources() override {
+    if (m_handle != ResourceManagement::ResourcesManager::kInvalidHandle) m_pool.ReleaseResource(m_handle);
+  }
   KIV::CEngine* GetEngine() override { return m_engine; }
   void ReleaseResource(const CObjectId&) override {}
+  KIV::CPVSWorld* AcquireTrackWorld(const char* sceneFile) override {
+    if (m_handle == ResourceManagement::ResourcesManager::kInvalidHandle) {
+      m_handle = m_pool.GetOrLoadPack(sceneFile, true, false);
+    }
+    KIV::CResourcePack* pack = m_pool.AcquireResource(m_handle);
+    auto* world = dynamic_cast<KIV::CPVSWorld*>(pack);
+    if (world == nullptr) KIV::SafeRelease(pack);
+    return world;
+  }
 
  private:
   KIV::CEngine* m_engine;
+  ResourceManagement::ResourcesManager m_pool;
+  KIV::uint64 m_handle = ResourceManagement::ResourcesManager::kInvalidHandle;
 };
 
 // The play side: the track's main line, nothing else.
@@ -109,8 +126,6 @@ class CollidablesStartupTest : public startuptest::GameImagesTest {
     CZL_App app;
     app.InitPhysics();
     ASSERT_EQ(VehicleServices::GetPhysicsAccess(), &RacePhysicsAccess::Instance());
-    ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
-    RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
     for (int i = 0; i < 4; ++i) m_slots[i] = &m_splines[i];
     ASSERT_GE(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, nullptr), 1);
     m_play.spline = &m_splines[0];
@@ -184,7 +199,6 @@ class CollidablesStartupTest : public startuptest::GameImagesTest {
     bike.PlaceOnGround(at, facing);
   }
 
-  CZL_AdjMap m_map;
   CZL_SampledSpline m_splines[4];
   CZL_SampledSpline* m_slots[4];
   LinePlay m_play;
@@ -241,18 +255,28 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
         expected.push_back(simulation->GetSecondCollidableObjectManager());
       EXPECT_EQ(synced, expected);
     }
-    // The construction does not put the track's scene into the world yet: its objects are added
-    // here, registered as the world's collidable objects and bound again.
+    // The construction put the track's scene into the world: it is the world's visibility world, its
+    // objects are the world's, and the track's physics objects file registered its models by index.
     CGameWorld* world = data->m_pWorld;
     ASSERT_NE(world, nullptr);
-    ResourceManagement::ResourcesManager pool;
-    ASSERT_TRUE(pool.Init(&engine, 8));
-    const KIV::uint64 handle = pool.GetOrLoadPack("Data\\Tracks\\SampleTrack\\SampleTrack.bin", true, false);
-    ASSERT_NE(handle, ResourceManagement::ResourcesManager::kInvalidHandle);
-    KIV::CResourcePack* pack = pool.AcquireResource(handle);
-    ASSERT_NE(pack, nullptr);
-    for (int i = 0; i < pack->GetObjects(0).GetCount(); ++i) world->GetObjects().AddObject(pack->GetObjects(0).GetAt(i));
-    world->SetupPhysicsObjects(nullptr);
+    KIV::CWorld* scene = world->GetPVSWorld();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->GetClassID(), KIV::CPVSWorld::kClassId);
+    for (int i = 0; i < scene->GetObjects().GetCount(); ++i) {
+      EXPECT_TRUE(world->GetObjects().ContainsObject(scene->GetObjects().GetAt(i)));
+    }
+    KIV::CObject3d* post = scene->GetObjects().GetCount() > 7 ? scene->GetObjects().GetAt(7) : nullptr;
+    ASSERT_NE(post, nullptr);
+    EXPECT_STREQ(post->GetName(), "TrackPost00");
+    const KIV::CGrowableArray<CDeformableCollidableObj3d*>& registered = world->GetCollidableObjects().GetObjects();
+    EXPECT_EQ(registered.Count(), 66);
+    for (const CDeformableCollidableObj3d* object : registered) {
+      ASSERT_NE(object, nullptr);
+      EXPECT_EQ(scene->GetObjects().GetAt(object->GetModelIndex()), object->GetObject3d()) << NameOf(*object);
+    }
+    // The race's vehicles run on the track's own terrain.
+    ASSERT_NE(data->m_pTerrain, nullptr);
+    EXPECT_EQ(RacePhysicsAccess::Instance().GetRaceTerrain(), data->m_pTerrain);
 
     PhysicsSimulation* simulation = race->GetVehicleManager()->GetPhysicsSimulation();
     ASSERT_NE(simulation, nullptr);
@@ -436,8 +460,7 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     EngineFrame(engine);
     EXPECT_EQ(GetCurrentRace(), nullptr);
     engine.GetThreadManager()->RunSyncPoint();
-    KIV::SafeRelease(pack);
-    pool.ReleaseResource(handle);
+    EXPECT_EQ(RacePhysicsAccess::Instance().GetRaceTerrain(), nullptr);
   }
   racetest::DeleteSettings(settings);
 }
