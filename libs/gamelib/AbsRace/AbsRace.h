@@ -170,6 +170,11 @@ class CAbsRace : public IObject {
   virtual bool IsRunning() const { return !EndRace; }
   virtual bool IsPaused() const { return Pause; }
   virtual void ClearStandBy() { StandBy = false; }
+  // Extra simulation steps per frame: multiplier - 1 (never below 0); nothing while in stand-by.
+  void SetFastForward(int multiplier) {
+    if (!StandBy) m_iFastForwardSteps = multiplier > 1 ? multiplier - 1 : 0;
+  }
+  int GetFastForwardSteps() const { return m_iFastForwardSteps; }
   virtual void Restart(bool resetStateMachine);
   virtual void StartRace();
   virtual void RequestRestart() = 0;
@@ -374,6 +379,7 @@ class CAbsRace : public IObject {
   RegistryMethodHandler<CAbsRace, void> m_ActionMapHandler;
   int m_iFrameSkipPeriod = 0;
   int m_iFrameSkipCountdown = 0;
+  int m_iFastForwardSteps = 0;
   PublisherHelper<RaceLifeCycleEventsObserver> m_LifeCyclePublisher;
   PhantomsRegister* m_pPhantoms = nullptr;
   EventRegistry::EventNode* m_pStartNode = nullptr;

@@ -47,6 +47,7 @@
 #include "gamelib/raceelements/FlagsNotifierRaceElement.h"
 #include "gamelib/raceelements/TrackPreviewRaceElement.h"
 #include "gamelib/raceelements/WarmUpDirectionRaceElement.h"
+#include "gamelib/raceelements/CheatsRaceElement.h"
 #include "gamelib/raceelements/GridAnimationElements.h"
 #include "gamelib/raceelements/ScrubVehicleElement.h"
 #include "gamelib/raceelements/TrickBikeAnimator.h"
@@ -223,6 +224,7 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &TrickBikeAnimator::Properties::GetMetadata,
     &TrickBikeAnimator::GetMetadata,
     &AnimationSetterRaceElement::Config::GetMetadata,
+    &CheatsRaceElement::Config::GetMetadata,
     &RiderAnimationBehaviour::Config::GetMetadata,
     &RiderAnimationBehaviour::Settings::GetMetadata,
     &RiderAnimationBehaviour::GetMetadata,
