@@ -6,7 +6,9 @@
 // controls itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,14 +37,27 @@
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"  // the race set-up helpers
+#include "gamelibs/resources/Resource.h"
+#include "gamelibs/resources/ResourceFiles.h"
+#include "gamelibs/resources/ResourceParam.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "kiv/audio/AudioDevice.h"
+#include "kiv/audio/WaveBank.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/engine/EngineParams.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/data/WorldFactory.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/MaterialsCatalog.h"
+#include "sound/game/EventSoundManager.h"
+#include "sound/game/SoundEventHandler.h"
+#include "sound/game/ZL_SoundManager.h"
+#include "sound/library/SoundCommon.h"
+#include "sound/library/ZL_AudioManager.h"
+#include "sound/library/ZL_Mixer.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -298,6 +313,141 @@ TEST_F(PlayElementsStartupTest, TheEliminationFixtureTakesRidersOutAtTheTrancheT
   ASSERT_EQ(announced.events.size(), 2u);
   EXPECT_EQ(announced.events[1], std::make_pair(kRiders - 6, 3));
   EXPECT_FALSE(race.EndRace);
+  Finish(race);
+}
+
+// The race's event sounds from the sample settings on the headless audio device: the sound library
+// and the game audio start before the race so that every bike gets its sound component, and the
+// event sounds of the track are made by their resource as the race's loading makes them.
+class RaceEventSounds {
+ public:
+  RaceEventSounds() {
+    g_bAudioDisabled = false;
+    KIV::SEngineParams params;
+    params.m_uWidth = 640;
+    params.m_uHeight = 480;
+    params.m_szProductName = "ZEPH";
+    KIV::SAudioParams audio;
+    std::strcpy(audio.m_szGlobalSettingsFile, "Sfx\\Global.xgs");
+    m_ready = m_engine.Initialize(params) == 1 && m_engine.InitAudioDevice(audio) == 1 &&
+              CZL_AudioManager::InitManager(&m_engine, false);
+    CZL_SoundManager::GetInstance()->AddEventSoundSettingsFile(CZL_SoundManager::kDefaultEventSettingsFile,
+                                                               CObjectId("DEFAULT_CONTENT"));
+  }
+  ~RaceEventSounds() {
+    if (m_resource != nullptr) {
+      DestroyEventSoundManagerResource(nullptr, m_resource);
+      m_resource->Release();
+    }
+    CZL_SoundManager::DestroyInstance();
+    CZL_AudioManager::DestroyInstance();
+    SetSoundDevice(nullptr);
+    KIV::CXWaveBank::SetFileReader(nullptr);
+    m_engine.Terminate();
+  }
+  RaceEventSounds(const RaceEventSounds&) = delete;
+  RaceEventSounds& operator=(const RaceEventSounds&) = delete;
+
+  bool IsReady() const { return m_ready; }
+  EventSoundManager* Make(const char* track) {
+    static ResourceManagement::ResourceDescription description{CObjectId("EventSounds")};
+    m_resource = static_cast<ResourceImpl*>(
+        ResourceManagement::NewResource<ResourceImpl>(CObjectId("race_sounds"), &description, nullptr));
+    if (m_resource == nullptr) return nullptr;
+    ResourceManagement::ResourceParam param;
+    param.SetAttribute(CObjectId("TrackName"), track);
+    CreateEventSoundManagerResource(nullptr, m_resource, ResourceManagement::ResourceFiles(), param);
+    return m_resource->GetObject();
+  }
+  // One frame of the game audio and of the device.
+  void Frame() {
+    CZL_SoundManager::GetInstance()->Update(kStep, false);
+    CZL_AudioManager::GetInstance()->Update(16);
+    m_engine.GetAudioDevice()->AdvanceFrame(16.0);
+  }
+  static float MusicReference() {
+    return CZL_Mixer::GetInstanceSlot()->GetGroupVolumeReference(CObjectId("RaceMusic"));
+  }
+
+ private:
+  using ResourceImpl = ResourceManagement::ResourceImpl<EventSoundManager>;
+  KIV::CEngine m_engine;
+  ResourceImpl* m_resource = nullptr;
+  bool m_ready = false;
+};
+
+TEST_F(PlayElementsStartupTest, TheLightsTheHoleShotAndAFallPlayTheirSoundsAndTheAnnouncerDucksTheMusic) {
+  RaceEventSounds audio;
+  ASSERT_TRUE(audio.IsReady());
+  CRace race;
+  ASSERT_TRUE(Start(race));
+  race.SetupSounds(nullptr);
+  CZL_SoundManager* sound = CZL_SoundManager::GetInstance();
+  sound->m_bVehicleSoundsOn = true;
+  ASSERT_EQ(sound->GetSoundComponentCount(), kRiders);
+  EventSoundManager* events = audio.Make("SampleTrack");
+  ASSERT_NE(events, nullptr);
+  EXPECT_TRUE(events->IsRaceContext());
+  EXPECT_EQ(events->GetSoundLibCount(), 2) << "the race's bank and the announcer's streamed library";
+  EXPECT_EQ(events->GetStreamCount(), 2);
+  ASSERT_EQ(events->GetHandlerCount(), 6);
+  const SoundEventHandler& lights = *events->GetHandler(0);
+  const SoundEventHandler& go = *events->GetHandler(1);
+  const auto* announcer = dynamic_cast<const StreamSoundEventHandler*>(events->GetHandler(2));
+  const auto* holeShot = dynamic_cast<const BankSoundEventHandler*>(events->GetHandler(3));
+  const SoundEventHandler& fall = *events->GetHandler(5);
+  ASSERT_NE(announcer, nullptr);
+  ASSERT_NE(holeShot, nullptr);
+
+  // The lights, then the start, then the announcer chained to the start's end, ducking the music.
+  bool lightsHeard = false, goHeard = false, announcerHeard = false;
+  float quietest = 1.0f;
+  auto listen = [&] {
+    audio.Frame();
+    lightsHeard = lightsHeard || lights.IsPlaying();
+    goHeard = goHeard || go.IsPlaying();
+    if (announcer->IsPlaying()) {
+      announcerHeard = true;
+      quietest = std::min(quietest, RaceEventSounds::MusicReference());
+    }
+  };
+  ASSERT_LT(Run(race, 900, [&] { return InState(race, "Game"); }, listen), 900);
+  EXPECT_TRUE(lightsHeard);
+  Run(race, 150, [] { return false; }, listen);
+  EXPECT_TRUE(goHeard);
+  EXPECT_TRUE(announcerHeard) << "the start's end raises the announcer's event";
+  EXPECT_NEAR(quietest, 0.3f, 1e-4f) << "ducked while it speaks";
+  EXPECT_FALSE(announcer->IsPlaying());
+  EXPECT_NEAR(RaceEventSounds::MusicReference(), 1.0f, 1e-4f) << "restored after";
+
+  // Rider 3 takes the hole shot: its sound plays where rider 3 is.
+  auto* play = dynamic_cast<CZL_PlayManager*>(race.GetVehicleManager()->GetPlayManager());
+  ASSERT_NE(play, nullptr);
+  const float h = play->GetHoleShotDistance();
+  const CZL_SampledSpline* main = play->GetSpline(0);
+  const CZL_SplineInfo* point = nullptr;
+  for (int i = 0; i < main->SampleCount && point == nullptr; ++i) {
+    if (std::fabs(main->Sample[i].EndDistance - h) < 1.0f) point = &main->Sample[i];
+  }
+  ASSERT_NE(point, nullptr);
+  CZL_PhysicsComponent& third = *race.GetVehicleManager()->GetItem(3)->GetPhysicsComponent();
+  bool holeShotHeard = false;
+  Run(race, 3, [] { return false; }, [&] {
+    third.m_reference.m_position = point->Point;
+    audio.Frame();
+    holeShotHeard = holeShotHeard || holeShot->IsPlaying();
+  });
+  EXPECT_TRUE(holeShotHeard);
+
+  // The human's bike reports its rider's fall (the bikes of this race carry no rider body): the
+  // crash plays.
+  bool fallHeard = false;
+  Human(race).OnRiderFallen();
+  Run(race, 3, [] { return false; }, [&] {
+    audio.Frame();
+    fallHeard = fallHeard || fall.IsPlaying();
+  });
+  EXPECT_TRUE(fallHeard);
   Finish(race);
 }
 
