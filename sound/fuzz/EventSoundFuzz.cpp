@@ -21,6 +21,7 @@
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "sound/game/EventSoundManager.h"
 #include "sound/game/EventSoundSettings.h"
+#include "sound/game/ZL_SoundComponent.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "sound/library/SoundCommon.h"
 #include "sound/library/ZL_AudioManager.h"

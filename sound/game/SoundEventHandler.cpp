@@ -144,7 +144,7 @@ void SoundEventHandler::OnStartEvent() {
 void SoundEventHandler::OnStartEventWithParams(EventRegistry::EventNode*, const KIV::Metadata::Class* paramClass,
                                                void* params) {
   if (!PassesCondition()) return;
-  KIV::GVector3 position(0.0f, 0.0f, 0.0f);
+  KIV::GVector3 position{0.0f, 0.0f, 0.0f};
   // Without a record nothing can be read: the event is taken as one without parameters.
   const KIV::Metadata::Class* cls = params != nullptr ? paramClass : nullptr;
   const KIV::Metadata::Property* indexProperty = m_VehicleIndexParamName.IsEmpty() ? nullptr : PropertyFor(cls, false);

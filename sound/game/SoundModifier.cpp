@@ -71,11 +71,11 @@ bool SoundModifier::GetInputProduct(float& out) const {
 bool SoundModifier::GetInputAverage(KIV::GVector3& out) const {
   const int count = m_SoundModifierInput.Count();
   if (count == 0) return false;
-  KIV::GVector3 sum(0.0f, 0.0f, 0.0f);
+  KIV::GVector3 sum{0.0f, 0.0f, 0.0f};
   for (const SoundModifierInput& input : m_SoundModifierInput) {
-    KIV::GVector3 value(0.0f, 0.0f, 0.0f);
+    KIV::GVector3 value{0.0f, 0.0f, 0.0f};
     if (!input.GetVector(value)) {
-      out = KIV::GVector3(0.0f, 0.0f, 0.0f);
+      out = KIV::GVector3{0.0f, 0.0f, 0.0f};
       return false;
     }
     sum += value;

@@ -116,7 +116,7 @@ bool SoundModifierInput::GetVector(KIV::GVector3& out) const {
   if (!IsEnabled()) return true;
   KIV::GVector3 value;
   if (!QueryResultAsVector3(m_query.GetResult(), value)) {
-    out = KIV::GVector3(0.0f, 0.0f, 0.0f);
+    out = KIV::GVector3{0.0f, 0.0f, 0.0f};
     return false;
   }
   out = value;

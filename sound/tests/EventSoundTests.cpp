@@ -249,7 +249,7 @@ TEST_F(EventSoundTest, AnInputWithoutAValueFailsWithZero) {
   float value = 7.0f;
   EXPECT_FALSE(input.GetValue(value));
   EXPECT_FLOAT_EQ(value, 0.0f);
-  KIV::GVector3 v(1.0f, 1.0f, 1.0f);
+  KIV::GVector3 v{1.0f, 1.0f, 1.0f};
   EXPECT_FALSE(input.GetVector(v));
   EXPECT_FLOAT_EQ(v.x, 0.0f);
 }
@@ -769,7 +769,8 @@ TEST_F(EventSoundTest, TheResourceMakesTheCurrentManagerWhichTheSoundManagerDriv
   RegisterFile(
       ">"
       "<Section Type=\"Menu\"><SoundLibName>Sfx\\Menu.xml</SoundLibName>"
-      "<SoundEventSettings SoundName=\"Click\" StartEventName=\"Tests/Click/Go\" EventToRaiseOnStop=\"Tests/Clicked\"/>"
+      "<SoundEventSettings SoundName=\"Click\" StartEventName=\"Tests/Click/Go\" EventToRaiseOnStop=\"Tests/Clicked\" "
+      "Looping=\"true\"/>"
       "</Section>"
       "<Section><SoundEventSettings SoundName=\"Nothing\" StartEventName=\"Tests/Race\">"
       "<SoundModifier type=\"MixerModifier\"/><Condition ConditionType=\"Or\"/></SoundEventSettings></Section>");
@@ -796,10 +797,12 @@ TEST_F(EventSoundTest, TheResourceMakesTheCurrentManagerWhichTheSoundManagerDriv
   EXPECT_EQ(clicked.count, 1);
 
   Raise("Tests/Click/Go");
+  device->AdvanceFrame(1000.0);  // twice the wave's length: the loop goes on
+  ASSERT_TRUE(events->GetHandler(0)->IsPlaying());
   DestroyEventSoundManagerResource(nullptr, resource);
   EXPECT_EQ(sound->GetEventSoundManager(), nullptr);
   resource->Release();
-  EXPECT_EQ(clicked.count, 2) << "a sounding handler raises its stop event as the manager goes";
+  EXPECT_EQ(clicked.count, 2) << "a looping handler raises its stop event as the manager goes";
 }
 
 TEST_F(EventSoundTest, RaceHandlersWaitForRaceAudioAndNothingIsMadeWhileAudioIsOff) {
