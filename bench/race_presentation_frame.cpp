@@ -97,16 +97,6 @@ class BenchAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
 // The followed rider runs along the spline, one sample every frame.
 class BenchPlay : public VehicleServices::IPlayAccess {
  public:
-  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
-  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
-  void ResetForStart(CZL_BaseVehicleManager&) override {}
-  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
-  void InitStandings(CZL_BaseVehicleManager&) override {}
-  void Update(CZL_BaseVehicleManager&, float, float) override {}
-  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
-  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
-  void StoreFinalResults(CZL_BaseVehicle&) override {}
-  int GetLapCounter(CZL_BaseVehicle&) override { return 0; }
   const CZL_SampledSpline* GetSpline(CZL_BaseVehicle&) override { return spline; }
   const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle&) override { return spline->GetSample(sample); }
   CZL_SampledSpline* spline = nullptr;

@@ -62,40 +62,24 @@ class IPhysicsAccess {
 class IPlayAccess {
  public:
   virtual ~IPlayAccess() = default;
-  virtual void SetStartFlag(CZL_BaseVehicleManager& manager, bool live) = 0;
-  virtual void SetupSplines(CZL_BaseVehicleManager& manager, const CAbsRaceSettings& settings) = 0;
-  // The per-race reset and the start distances of every play component.
-  virtual void ResetForStart(CZL_BaseVehicleManager& manager) = 0;
-  // One vehicle's play component back at the start, with the race-data pointer.
-  virtual void ResetVehicle(CZL_BaseVehicle& vehicle, void* raceData, bool startProcedure) = 0;
-  virtual void InitStandings(CZL_BaseVehicleManager& manager) = 0;
-  // At the race's vehicle set-up: the play manager takes the vehicles, with the ghosts of the
-  // settings among its entries when flags bit 0 is set.
-  virtual void SetUp(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags) {
-    (void)manager;
-    (void)ghostCount;
-    (void)flags;
-  }
-  // The vehicle's play component takes its index in the race.
-  virtual void SetUpVehicle(CZL_BaseVehicle& vehicle, int index) {
-    (void)vehicle;
-    (void)index;
-  }
-  // Before the AI runs: the riders' side distances, gaps and track positions of this frame.
-  virtual void PreUpdate(CZL_BaseVehicleManager& manager, float period) {
+  // After the AI: standings and play elements.
+  virtual void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) {
     (void)manager;
     (void)period;
+    (void)accumulatedTime;
   }
-  // After the AI: standings and play elements.
-  virtual void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) = 0;
   // positions[vehicle index] = its 0-based place; false when there are no standings.
-  virtual bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) = 0;
-  // The vehicle index at a place of the standings, or -1.
-  virtual int GetVehicleAtPlace(CZL_BaseVehicleManager& manager, int place) = 0;
-  // The play component writes its final values into the vehicle's results.
-  virtual void StoreFinalResults(CZL_BaseVehicle& vehicle) = 0;
+  virtual bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) {
+    (void)manager;
+    (void)positions;
+    (void)count;
+    return false;
+  }
   // The 16-bit lap counter of the vehicle's play component.
-  virtual int GetLapCounter(CZL_BaseVehicle& vehicle) = 0;
+  virtual int GetLapCounter(CZL_BaseVehicle& vehicle) {
+    (void)vehicle;
+    return 0;
+  }
 
   // What the vehicle's physics reads of its play component. Without a play component the vehicle is
   // on the track (false: no distances) and has no spline.
@@ -176,8 +160,8 @@ class IAIAccess {
   virtual ~IAIAccess() = default;
   virtual void Init(CZL_BaseVehicleManager& manager, CAbsRace* race) = 0;
   virtual void Reset(CZL_BaseVehicleManager& manager) = 0;
-  // At the race's vehicle set-up, as the play side's SetUp and SetUpVehicle: the AI manager takes
-  // the vehicles; each AI component takes the race's parameter set.
+  // At the race's vehicle set-up, beside the play manager's: the AI manager takes the vehicles;
+  // each AI component takes the race's parameter set.
   virtual void SetUp(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags) {
     (void)manager;
     (void)ghostCount;

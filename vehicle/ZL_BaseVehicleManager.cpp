@@ -8,6 +8,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/track/Markers.h"
@@ -28,6 +29,8 @@
 
 namespace {
 constexpr const char* kRegistryName = "Race.VehicleManager";
+// The physics flags the start placement clears.
+constexpr KIV::uint16 kStartClearedFlags = 0x0740;
 
 const KIV::LogContext& VehicleLog() {
   static const KIV::LogContext log("/GAME/VEHICLES");
@@ -151,7 +154,6 @@ void CZL_BaseVehicleManager::SetVehicles(const CAbsRaceSettings* settings, bool 
   m_iVehicleCount = count;
   m_iProcessedCount = count;
   VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess();
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
   for (int i = 0; i < count; ++i) {
     CZL_BaseVehicle* vehicle = m_Vehicles[i];
     vehicle->SetUpComponents(settings->Partecipant[i], settings);
@@ -165,13 +167,13 @@ void CZL_BaseVehicleManager::SetVehicles(const CAbsRaceSettings* settings, bool 
       physics->Index = i;
       physics->m_bWet = settings->WetCondition;
     }
-    if (play != nullptr) play->SetUpVehicle(*vehicle, i);
+    if (CZL_PlayComponent* play = CZL_PlayComponent::Of(*vehicle)) play->VehicleIndex = i;
     if (ai != nullptr) ai->SetUpVehicle(*vehicle, i);
   }
   const int ghosts = settings->NumGhosts > 0 ? settings->NumGhosts : 0;
   const KIV::uint32 flags = addGhosts ? 1u : 0u;
   if (ai != nullptr) ai->SetUp(*this, ghosts, flags);
-  if (play != nullptr) play->SetUp(*this, ghosts, flags);
+  if (CZL_PlayManager* play = CZL_PlayManager::Of(*this)) play->Init(count, ghosts, addGhosts, &m_Vehicles);
   char name[32];
   for (int i = 0; i < count; ++i) {
     std::snprintf(name, sizeof(name), "Vehicle_%d", i);
@@ -232,9 +234,9 @@ void CZL_BaseVehicleManager::GetStandings(int* positions) const {
 
 int CZL_BaseVehicleManager::GetVehicleAtPlace(int place) const {
   if (place < 0 || place >= m_iVehicleCount || place >= m_Vehicles.Count()) return -1;
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-  if (play == nullptr) return place;
-  const int index = play->GetVehicleAtPlace(*const_cast<CZL_BaseVehicleManager*>(this), place);
+  const CZL_PlayManager* play = CZL_PlayManager::Existing(*this);
+  if (play == nullptr || play->GetStandingsCount() == 0) return place;
+  const int index = place < play->GetStandingsCount() ? play->GetStanding(place).VehicleIndex : -1;
   return index >= 0 && index < m_Vehicles.Count() ? index : -1;
 }
 
@@ -298,15 +300,15 @@ void CZL_BaseVehicleManager::SetupSounds(const std::vector<std::string>& environ
 }
 
 void CZL_BaseVehicleManager::StartRace(bool live, float value) {
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-  if (play != nullptr) play->SetStartFlag(*this, live);
+  (void)live;
+  CZL_PlayManager* play = CZL_PlayManager::Of(*this);
   for (CZL_BaseVehicle* vehicle : m_Vehicles) vehicle->StartComponents();
   if (!m_bStarted) {
     if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
       physics->InitSimulation(*this, m_pRace, value);
     }
     if (VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess()) ai->Init(*this, m_pRace);
-    if (play != nullptr && m_pSettings != nullptr) play->SetupSplines(*this, *m_pSettings);
+    if (play != nullptr && m_pSettings != nullptr) play->SetupForRace(*this, *m_pSettings);
     if (m_pGraphicsManager != nullptr) m_pGraphicsManager->StartForRace(m_pPhysicsSimulation);
     CheckpointLinesAtRaceStart(*this);
   }
@@ -329,20 +331,21 @@ void CZL_BaseVehicleManager::StartRace(bool live, float value) {
 
 void CZL_BaseVehicleManager::ResetVehiclesToStart() {
   m_fAccumulatedTime = 0.0f;
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-  if (play != nullptr) play->ResetForStart(*this);
-  // A challenge with its own start position starts without the start procedure.
-  bool startProcedure = true;
-  if (m_pSettings != nullptr && (m_pSettings->RaceType & EChallenge) != 0 && m_pChallengeSettings != nullptr) {
-    startProcedure = !m_pChallengeSettings->CustomStartPosition;
+  CZL_PlayManager* play = CZL_PlayManager::Of(*this);
+  if (play != nullptr) {
+    play->ResetHighlights();
+    play->InitStartDistances();
   }
+  const auto* raceData = static_cast<const CAbsRaceSettings*>(m_pRaceData);
   for (CZL_BaseVehicle* vehicle : m_Vehicles) {
-    if (play != nullptr) play->ResetVehicle(*vehicle, m_pRaceData, startProcedure);
+    CZL_PhysicsComponent* body = vehicle->GetPhysicsComponent();
+    if (CZL_PlayComponent* component = CZL_PlayComponent::Of(*vehicle)) component->ResetToStart(raceData, body);
+    if (body != nullptr) body->m_uiFlags = static_cast<KIV::uint16>(body->m_uiFlags & ~kStartClearedFlags);
     if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->PlaceAtStart(*vehicle);
     vehicle->ResetComponentsToStart();
     if (DirtComponent* dirt = vehicle->GetDirtComponent()) dirt->Clean();
   }
-  if (play != nullptr) play->InitStandings(*this);
+  if (play != nullptr) play->InitStandings();
   if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->EndFrame(*this);
   if (VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess()) ai->Reset(*this);
   if (m_pGraphicsManager != nullptr) m_pGraphicsManager->Reset();
@@ -350,14 +353,15 @@ void CZL_BaseVehicleManager::ResetVehiclesToStart() {
 
 void CZL_BaseVehicleManager::PrePhysicsUpdate(float period) {
   // The AI steers from this frame's track positions, and the standings count the AI's inputs.
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  CZL_PlayManager* play = CZL_PlayManager::Existing(*this);
+  VehicleServices::IPlayAccess* playAccess = VehicleServices::GetPlayAccess();
   VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess();
-  if (play != nullptr) play->PreUpdate(*this, period);
+  if (play != nullptr) play->UpdateGapMatrix(period);
   if (ai != nullptr) {
     ai->PreUpdate(*this);
     ai->Update(*this, period, m_fAccumulatedTime);
   }
-  if (play != nullptr) play->Update(*this, period, m_fAccumulatedTime);
+  if (playAccess != nullptr) playAccess->Update(*this, period, m_fAccumulatedTime);
   if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->PrepareStep(*this);
 }
 
@@ -400,9 +404,9 @@ void CZL_BaseVehicleManager::UpdateVehicleLogic(float timeStep) {
 
 void CZL_BaseVehicleManager::StoreFinalResults(bool, float) {
   if (m_pSettings != nullptr && m_pSettings->IsOnlineRace()) return;
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-  if (play == nullptr) return;
-  for (int i = 0; i < m_iVehicleCount && i < m_Vehicles.Count(); ++i) play->StoreFinalResults(*m_Vehicles[i]);
+  for (int i = 0; i < m_iVehicleCount && i < m_Vehicles.Count(); ++i) {
+    if (CZL_PlayComponent* play = CZL_PlayComponent::Of(*m_Vehicles[i])) play->FinalizeResults();
+  }
 }
 
 void CZL_BaseVehicleManager::InterpolateAccumulatedTime(float from, float to, float t) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -269,28 +271,12 @@ TEST(BaseVehicleManagerTest, TooManyVehiclesAreCutToTwentyNine) {
   MemDeleteTagged(settings, 0, "", 0, "");
 }
 
-// The frame's order as the AI sees it: the play side's tracking first, then the AI, then the standings.
+// The frame's order as the AI sees it: the play manager's tracking first (a component's side
+// distance found again), then the AI, then the play side's standings.
 class OrderPlay : public VehicleServices::IPlayAccess {
  public:
   explicit OrderPlay(std::vector<std::string>& log) : m_log(log) {}
-  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
-  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
-  void ResetForStart(CZL_BaseVehicleManager&) override {}
-  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
-  void InitStandings(CZL_BaseVehicleManager&) override {}
-  void SetUp(CZL_BaseVehicleManager& manager, int ghosts, KIV::uint32 flags) override {
-    m_log.push_back("play set-up " + std::to_string(manager.GetVehicleCount()) + " " + std::to_string(ghosts) + " " +
-                    std::to_string(flags));
-  }
-  void SetUpVehicle(CZL_BaseVehicle& vehicle, int index) override {
-    m_log.push_back("play vehicle " + std::to_string(index) + (vehicle.GetIndex() == index ? "" : " unnumbered"));
-  }
-  void PreUpdate(CZL_BaseVehicleManager&, float) override { m_log.push_back("play pre-update"); }
   void Update(CZL_BaseVehicleManager&, float, float) override { m_log.push_back("play update"); }
-  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
-  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
-  void StoreFinalResults(CZL_BaseVehicle&) override {}
-  int GetLapCounter(CZL_BaseVehicle&) override { return 0; }
 
  private:
   std::vector<std::string>& m_log;
@@ -302,10 +288,15 @@ class OrderAI : public VehicleServices::IAIAccess {
   void Reset(CZL_BaseVehicleManager&) override {}
   void SetUp(CZL_BaseVehicleManager& manager, int ghosts, KIV::uint32 flags) override {
     m_log.push_back("AI set-up " + std::to_string(manager.GetVehicleCount()) + " " + std::to_string(ghosts) + " " +
-                    std::to_string(flags));
+                    std::to_string(flags) + (CZL_PlayManager::Existing(manager) != nullptr ? " after play" : ""));
   }
   void SetUpVehicle(CZL_BaseVehicle&, int index) override { m_log.push_back("AI vehicle " + std::to_string(index)); }
-  void PreUpdate(CZL_BaseVehicleManager&) override { m_log.push_back("AI pre-update"); }
+  void PreUpdate(CZL_BaseVehicleManager& manager) override {
+    const CZL_BaseVehicle* vehicle = manager.GetItem(0);
+    const CZL_PlayComponent* play = vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr;
+    m_log.push_back(play != nullptr && play->SideDistanceFromSpline == 0.0f ? "AI pre-update after tracking"
+                                                                            : "AI pre-update");
+  }
   void Update(CZL_BaseVehicleManager&, float, float) override { m_log.push_back("AI update"); }
 
  private:
@@ -318,22 +309,29 @@ TEST(BaseVehicleManagerTest, TheAIRunsBetweenThePlayPreUpdateAndThePlayUpdate) {
   OrderAI ai(log);
   VehicleServices::SetPlayAccess(&play);
   VehicleServices::SetAIAccess(&ai);
+  CAbsRaceSettings* settings = Settings({0x20});
   {
     CZL_BaseVehicleManager manager;
+    manager.SetVehicles(settings, false);
+    // A rider off any line: the tracking finds no side distance.
+    CZL_PlayComponent component;
+    component.SideDistanceFromSpline = 5.0f;
+    manager.GetItem(0)->m_poPlayComponent = &component;
+    log.clear();
     manager.PrePhysicsUpdate(1.0f / 60.0f);
+    manager.GetItem(0)->m_poPlayComponent = nullptr;
   }
   VehicleServices::SetPlayAccess(nullptr);
   VehicleServices::SetAIAccess(nullptr);
-  EXPECT_EQ(log, (std::vector<std::string>{"play pre-update", "AI pre-update", "AI update", "play update"}));
+  MemDeleteTagged(settings, 0, "", 0, "");
+  EXPECT_EQ(log, (std::vector<std::string>{"AI pre-update after tracking", "AI update", "play update"}));
 }
 
 // The race's vehicle set-up: every vehicle numbered in its components, the wet track on every bike,
-// then the AI and play managers with the settings' ghosts (counted only when asked for).
+// then the AI manager and the play manager with the settings' ghosts (counted only when asked for).
 TEST(BaseVehicleManagerTest, SetVehiclesNumbersEveryVehicleThenSetsUpTheManagersWithTheGhosts) {
   std::vector<std::string> log;
-  OrderPlay play(log);
   OrderAI ai(log);
-  VehicleServices::SetPlayAccess(&play);
   VehicleServices::SetAIAccess(&ai);
   CAbsRaceSettings* settings = Settings({0x01, 0x20});
   settings->NumGhosts = 3;
@@ -342,11 +340,15 @@ TEST(BaseVehicleManagerTest, SetVehiclesNumbersEveryVehicleThenSetsUpTheManagers
     CZL_BaseVehicleManager manager;
     manager.SetVehicles(settings, addGhosts);
     const std::string flags = addGhosts ? "1" : "0";
-    EXPECT_EQ(log, (std::vector<std::string>{"play vehicle 0", "AI vehicle 0", "play vehicle 1", "AI vehicle 1",
-                                             "AI set-up 2 3 " + flags, "play set-up 2 3 " + flags}));
+    EXPECT_EQ(log, (std::vector<std::string>{"AI vehicle 0", "AI vehicle 1", "AI set-up 2 3 " + flags}));
+    const CZL_PlayManager* play = CZL_PlayManager::Existing(manager);
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->GetVehicleCount(), 2);
+    EXPECT_EQ(play->GetProcessedCount(), addGhosts ? 5 : 2);
+    ASSERT_EQ(play->GetVehicles().Count(), 2);
+    EXPECT_EQ(play->GetItem(1), manager.GetItem(1));
     EXPECT_STREQ(manager.GetItem(1)->UniqueName.c_str(), "Vehicle_1");
   }
-  VehicleServices::SetPlayAccess(nullptr);
   VehicleServices::SetAIAccess(nullptr);
   MemDeleteTagged(settings, 0, "", 0, "");
 }

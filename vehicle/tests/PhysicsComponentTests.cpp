@@ -51,16 +51,6 @@ constexpr const char* kCatalog = R"(<?xml version="1.0"?>
 // What the component reads of the play side and the graphics, set by each test.
 class TestPlay : public VehicleServices::IPlayAccess {
  public:
-  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
-  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
-  void ResetForStart(CZL_BaseVehicleManager&) override {}
-  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
-  void InitStandings(CZL_BaseVehicleManager&) override {}
-  void Update(CZL_BaseVehicleManager&, float, float) override {}
-  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
-  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
-  void StoreFinalResults(CZL_BaseVehicle&) override {}
-  int GetLapCounter(CZL_BaseVehicle&) override { return 0; }
   bool GetTrackDistances(CZL_BaseVehicle&, float& first, float& second) override {
     first = distances[0];
     second = distances[1];

@@ -28,11 +28,8 @@ namespace {
 
 constexpr int kRiders = 3;
 
-// The leader is rider 0; the ideal speeds are 20 m/s on every sample of any spline.
-class TrackFilesSides : public elementtest::FakePlay {
- public:
-  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int place) override { return place == 0 ? 0 : -1; }
-};
+// The leader is rider 0 (nobody moves); the ideal speeds are 20 m/s on every sample of any spline.
+using TrackFilesSides = elementtest::FakePlay;
 
 class TrackFilesAI : public elementtest::FakeAI {
  public:

@@ -75,6 +75,13 @@ CZL_PlayComponent* CZL_PlayComponent::Of(const CZL_BaseVehicle& vehicle) {
                                                                          : nullptr;
 }
 
+void CZL_PlayComponent::ResetToStart(const CAbsRaceSettings* settings, const CZL_PhysicsComponent* physics) {
+  Reset();
+  SetRaceVehicleData(settings != nullptr ? static_cast<const CZL_GameConfig*>(settings->m_pGameConfig) : nullptr);
+  if (physics != nullptr) RelocateOnSpline(physics->GetStartPosition(), false);
+  InitLaps();
+}
+
 CZL_PlayComponent::CZL_PlayComponent() {
   m_FallHandler.Bind(this, &CZL_PlayComponent::OnFall);
   m_CollisionSubscription.SetObserver(this);

@@ -151,6 +151,9 @@ class CZL_PlayComponent : public GameObjectComponent,
   // False (nothing placed) on a main spline without samples.
   bool PlaceAtRandomSample(KIV::int32& generator);
   void SetRaceVehicleData(const CZL_GameConfig* record);
+  // Back at the race start: reset with the race's play record (the settings' game configuration),
+  // the follower at the vehicle's physics start position (when it has physics), the laps from the start.
+  void ResetToStart(const CAbsRaceSettings* settings, const CZL_PhysicsComponent* physics);
   void FinalizeResults();
   // At the vehicle's finish, once its lap times are all in its results ("Race/LapTimesUpdated"):
   // the challenge rules pay their stage bonuses then.

@@ -5,11 +5,14 @@
 #include <cstddef>
 #include <cstring>
 
+#include "app/input/InputServices.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/config/GameConfig.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
 #include "gamelib/track/Checkpoints.h"
 #include "gamelib/track/Markers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -221,6 +224,23 @@ const CZL_SplineInfo* CZL_PlayManager::GetVehicleFinishLine(int vehicle) const {
 }
 
 // ---- set-up
+
+void CZL_PlayManager::SetupForRace(CZL_BaseVehicleManager& vehicles, const CAbsRaceSettings& settings) {
+  CAbsRace* race = vehicles.GetRace();
+  const auto* record = static_cast<const CZL_GameConfig*>(settings.m_pGameConfig);
+  for (int i = 0; i < vehicles.GetVehicleCount(); ++i) {
+    CZL_BaseVehicle* vehicle = vehicles.GetItem(i);
+    CZL_PlayComponent* component = vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr;
+    if (component == nullptr) continue;
+    CAbsVehicleData* data = race != nullptr ? race->GetVehicleDataOf(vehicle) : nullptr;
+    component->VehicleIndex = i;
+    component->Init(vehicle, data != nullptr ? data->Results : nullptr, vehicle->GetPhysicsComponent());
+    component->SetRaceVehicleData(record);
+    component->SetupForceFeedback(GetAppInputManager(), data != nullptr ? data->Device : -1);
+  }
+  SetChallengeSettings(vehicles.GetChallengeSettings());
+  SetupSplines(&settings);
+}
 
 void CZL_PlayManager::SetupSplines(const CAbsRaceSettings* settings) {
   m_pSettings = settings;

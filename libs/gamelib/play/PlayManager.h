@@ -75,6 +75,9 @@ class CZL_PlayManager : public CZL_GenericManager {
   // The finish line a vehicle's configuration names; line 0 for an index past the lines.
   const CZL_SplineInfo* GetVehicleFinishLine(int vehicle) const;
   void SetupSplines(const CAbsRaceSettings* settings);
+  // The race's first start: every vehicle's component takes its index, vehicle, results, the race's
+  // play record and its rider's input device; then the vehicles' challenge settings and the splines.
+  void SetupForRace(CZL_BaseVehicleManager& vehicles, const CAbsRaceSettings& settings);
   void SetupCheckpoints();
   void OptimizeMainSpline(CZL_SampledSpline& spline);
   void AddPlayElements(const KIV::CGrowableArray<PlayElement::Params*>& list);

@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "app/input/InputServices.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/RaceFsm.h"
-#include "gamelib/config/GameConfig.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/play/flags/FlagAISide.h"
@@ -20,13 +18,6 @@
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
-
-namespace {
-
-// The vehicle flags the vehicle manager's start pass clears.
-constexpr KIV::uint16 kStartClearedFlags = 0x0740;
-
-}  // namespace
 
 RacePlaySide& RacePlaySide::Instance() {
   static RacePlaySide s_instance;
@@ -43,69 +34,6 @@ void RacePlaySide::Install() {
 
 // ---- vehicles
 
-void RacePlaySide::SetStartFlag(CZL_BaseVehicleManager& manager, bool live) {
-  (void)live;
-  CZL_PlayManager::Of(manager);
-}
-
-void RacePlaySide::SetupSplines(CZL_BaseVehicleManager& manager, const CAbsRaceSettings& settings) {
-  CZL_PlayManager* play = CZL_PlayManager::Of(manager);
-  if (play == nullptr) return;
-  CAbsRace* race = manager.GetRace();
-  const auto* record = static_cast<const CZL_GameConfig*>(settings.m_pGameConfig);
-  for (int i = 0; i < manager.GetVehicleCount(); ++i) {
-    CZL_BaseVehicle* vehicle = manager.GetItem(i);
-    CZL_PlayComponent* component = vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr;
-    if (component == nullptr) continue;
-    CAbsVehicleData* data = race != nullptr ? race->GetVehicleDataOf(vehicle) : nullptr;
-    component->VehicleIndex = i;
-    component->Init(vehicle, data != nullptr ? data->Results : nullptr, vehicle->GetPhysicsComponent());
-    component->SetRaceVehicleData(record);
-    component->SetupForceFeedback(GetAppInputManager(), data != nullptr ? data->Device : -1);
-  }
-  play->SetChallengeSettings(manager.GetChallengeSettings());
-  play->SetupSplines(&settings);
-}
-
-void RacePlaySide::ResetForStart(CZL_BaseVehicleManager& manager) {
-  CZL_PlayManager* play = CZL_PlayManager::Of(manager);
-  if (play == nullptr) return;
-  play->ResetHighlights();
-  play->InitStartDistances();
-}
-
-void RacePlaySide::ResetVehicle(CZL_BaseVehicle& vehicle, void* raceData, bool startProcedure) {
-  (void)startProcedure;
-  CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
-  if (component == nullptr) return;
-  component->Reset();
-  const auto* settings = static_cast<const CAbsRaceSettings*>(raceData);
-  component->SetRaceVehicleData(settings != nullptr ? static_cast<const CZL_GameConfig*>(settings->m_pGameConfig) : nullptr);
-  if (CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent()) {
-    component->RelocateOnSpline(physics->GetStartPosition(), false);
-    physics->m_uiFlags = static_cast<KIV::uint16>(physics->m_uiFlags & ~kStartClearedFlags);
-  }
-  component->InitLaps();
-}
-
-void RacePlaySide::InitStandings(CZL_BaseVehicleManager& manager) {
-  if (CZL_PlayManager* play = CZL_PlayManager::Of(manager)) play->InitStandings();
-}
-
-void RacePlaySide::SetUp(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags) {
-  if (CZL_PlayManager* play = CZL_PlayManager::Of(manager)) {
-    play->Init(manager.GetVehicleCount(), ghostCount, (flags & 1u) != 0, &manager.GetVehicles());
-  }
-}
-
-void RacePlaySide::SetUpVehicle(CZL_BaseVehicle& vehicle, int index) {
-  if (CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle)) component->VehicleIndex = index;
-}
-
-void RacePlaySide::PreUpdate(CZL_BaseVehicleManager& manager, float period) {
-  if (CZL_PlayManager* play = CZL_PlayManager::Of(manager)) play->UpdateGapMatrix(period);
-}
-
 void RacePlaySide::Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) {
   CZL_PlayManager* play = CZL_PlayManager::Of(manager);
   if (play == nullptr) return;
@@ -118,16 +46,6 @@ bool RacePlaySide::GetStandings(CZL_BaseVehicleManager& manager, int* positions,
   if (play == nullptr || play->GetStandingsCount() == 0 || play->GetStandingsCount() > count) return false;
   play->GetPositions(positions);
   return true;
-}
-
-int RacePlaySide::GetVehicleAtPlace(CZL_BaseVehicleManager& manager, int place) {
-  const CZL_PlayManager* play = CZL_PlayManager::Existing(manager);
-  if (play == nullptr || play->GetStandingsCount() == 0) return place;
-  return place >= 0 && place < play->GetStandingsCount() ? play->GetStanding(place).VehicleIndex : -1;
-}
-
-void RacePlaySide::StoreFinalResults(CZL_BaseVehicle& vehicle) {
-  if (CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle)) component->FinalizeResults();
 }
 
 int RacePlaySide::GetLapCounter(CZL_BaseVehicle& vehicle) {

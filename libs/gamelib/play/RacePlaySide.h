@@ -19,18 +19,8 @@ class RacePlaySide : public VehicleServices::IPlayAccess,
   static void Install();
 
   // ---- vehicles ----
-  void SetStartFlag(CZL_BaseVehicleManager& manager, bool live) override;
-  void SetupSplines(CZL_BaseVehicleManager& manager, const CAbsRaceSettings& settings) override;
-  void ResetForStart(CZL_BaseVehicleManager& manager) override;
-  void ResetVehicle(CZL_BaseVehicle& vehicle, void* raceData, bool startProcedure) override;
-  void InitStandings(CZL_BaseVehicleManager& manager) override;
-  void SetUp(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags) override;
-  void SetUpVehicle(CZL_BaseVehicle& vehicle, int index) override;
-  void PreUpdate(CZL_BaseVehicleManager& manager, float period) override;
   void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) override;
   bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) override;
-  int GetVehicleAtPlace(CZL_BaseVehicleManager& manager, int place) override;
-  void StoreFinalResults(CZL_BaseVehicle& vehicle) override;
   int GetLapCounter(CZL_BaseVehicle& vehicle) override;
   bool GetTrackDistances(CZL_BaseVehicle& vehicle, float& first, float& second) override;
   const CZL_SampledSpline* GetSpline(CZL_BaseVehicle& vehicle) override;

@@ -14,6 +14,8 @@
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
 #include "genericlib/events/MethodEventHandler.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -750,28 +752,17 @@ TEST_F(RaceStatesTest, TheSnapshotCarriesTheGlobalElementsAndASessionTakesOverFi
 
 namespace {
 
-// The play manager's side as a test installs it: standings in reverse vehicle order, final results
-// counted.
+// The play side's positions and lap counters as a test installs them: positions in reverse vehicle
+// order, lap counters twice the index.
 class FakePlay : public VehicleServices::IPlayAccess {
  public:
   FakePlay() { VehicleServices::SetPlayAccess(this); }
   ~FakePlay() override { VehicleServices::SetPlayAccess(nullptr); }
-  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
-  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override { ++splineSetups; }
-  void ResetForStart(CZL_BaseVehicleManager&) override {}
-  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
-  void InitStandings(CZL_BaseVehicleManager&) override {}
-  void Update(CZL_BaseVehicleManager&, float, float) override {}
   bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) override {
     for (int i = 0; i < count; ++i) positions[i] = manager.GetVehicleCount() - 1 - i;
     return true;
   }
-  int GetVehicleAtPlace(CZL_BaseVehicleManager& manager, int place) override {
-    return manager.GetVehicleCount() - 1 - place;
-  }
-  void StoreFinalResults(CZL_BaseVehicle&) override { ++stored; }
   int GetLapCounter(CZL_BaseVehicle& vehicle) override { return vehicle.GetIndex() * 2; }
-  int stored = 0, splineSetups = 0;
 };
 
 class RacePlayTest : public RaceTest {
@@ -781,24 +772,47 @@ class RacePlayTest : public RaceTest {
 
 TEST_F(RacePlayTest, StandingsPositionsAndFinalResults) {
   TestRace& race = MakeRace({{kHuman, 0}, {kAI}, {kAI}});
-  EXPECT_EQ(m_play.splineSetups, 1);
+  CZL_BaseVehicleManager& vehicles = *race.GetVehicleManager();
+  CZL_PlayManager* play = CZL_PlayManager::Existing(vehicles);
+  ASSERT_NE(play, nullptr);
+  EXPECT_EQ(play->GetRaceSettings(), m_settings) << "the first start set the play manager up";
+  // The vehicles' play components from here on; the standings as a replay state gives them, in
+  // reverse vehicle order.
+  CZL_PlayComponent components[3];
+  for (int i = 0; i < 3; ++i) {
+    vehicles.GetItem(i)->m_poPlayComponent = &components[i];
+    components[i].Results = race.VehicleData[i]->Results;
+  }
+  KIV::uint8 buffer[8] = {};
+  NET::BitStream order;
+  order.SetBuffer(buffer, sizeof(buffer));
+  for (int index : {2, 1, 0}) order.WriteInt32Bits(index, 6);
+  NET::BitStream in = NET::BitStream::BitStreamOnBuffer(buffer, sizeof(buffer));
+  ASSERT_TRUE(play->ReadStandings(in));
+
   race.OnVehicleEvent(race.VehicleData[0], CAbsRace::kVehiclePositionsChanged, nullptr);
   EXPECT_EQ(race.VehicleData[0]->Results->iPos, 2);
   EXPECT_EQ(race.VehicleData[2]->Results->iPos, 0);
-  EXPECT_EQ(race.GetVehicleInPosition(0), race.GetVehicleManager()->GetItem(2));
-  EXPECT_EQ(race.GetVehicleManager()->GetHighestLap(), 4);
-  EXPECT_EQ(race.GetVehicleManager()->GetVehicleAhead(2, false, false), -1);  // the leader
-  EXPECT_EQ(race.GetVehicleManager()->GetVehicleAhead(2, true, false), 0);    // wraps to the last placed
+  EXPECT_EQ(race.GetVehicleInPosition(0), vehicles.GetItem(2));
+  EXPECT_EQ(vehicles.GetHighestLap(), 4);
+  EXPECT_EQ(vehicles.GetVehicleAhead(2, false, false), -1);  // the leader
+  EXPECT_EQ(vehicles.GetVehicleAhead(2, true, false), 0);    // wraps to the last placed
   race.Restart(false);
-  EXPECT_EQ(m_play.splineSetups, 1);  // the sub-managers start once per race
+  EXPECT_EQ(components[0].VehicleIndex, -1) << "the sub-managers start once per race";
   race.StartRace();
+  for (int i = 0; i < 3; ++i) components[i].DistanceFromFinishLine = 100.0f + static_cast<float>(i);
   race.EndRaceNow(false);
-  EXPECT_EQ(m_play.stored, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(race.VehicleData[i]->Results->fDistanceFromEnd, 100.0f + static_cast<float>(i));
   // An online race stores nothing.
   race.ResetRaceData();
   m_settings->RaceType = EOnlineQuickRace;
+  for (int i = 0; i < 3; ++i) {
+    race.VehicleData[i]->Results->fDistanceFromEnd = -1.0f;
+    components[i].Results = race.VehicleData[i]->Results;
+  }
   race.EndRaceNow(false);
-  EXPECT_EQ(m_play.stored, 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(race.VehicleData[i]->Results->fDistanceFromEnd, -1.0f);
+  for (int i = 0; i < 3; ++i) vehicles.GetItem(i)->m_poPlayComponent = nullptr;
 }
 
 TEST_F(RaceTest, TheRaceSetsTheControlBitsOfItsVehiclesAndHearsTheirPhysics) {

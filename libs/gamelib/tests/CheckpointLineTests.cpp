@@ -131,16 +131,6 @@ TEST_F(CheckpointLineTest, UnlockableBufferDrawsNothing) {
 
 class CheckpointPlay : public VehicleServices::IPlayAccess {
  public:
-  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
-  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
-  void ResetForStart(CZL_BaseVehicleManager&) override {}
-  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
-  void InitStandings(CZL_BaseVehicleManager&) override {}
-  void Update(CZL_BaseVehicleManager&, float, float) override {}
-  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
-  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
-  void StoreFinalResults(CZL_BaseVehicle&) override {}
-  int GetLapCounter(CZL_BaseVehicle&) override { return 0; }
   int GetCheckpointDistances(CZL_BaseVehicleManager&, float* out, int capacity) override {
     askedCapacity = capacity;
     int n = 0;

@@ -247,16 +247,6 @@ class OfflineRaceMarkersTest : public xmltest::XmlFolderTest {
 // The grid positions and finish lines the vehicle manager hands on.
 class GridRecorder : public VehicleServices::IPlayAccess {
  public:
-  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
-  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
-  void ResetForStart(CZL_BaseVehicleManager&) override {}
-  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
-  void InitStandings(CZL_BaseVehicleManager&) override {}
-  void Update(CZL_BaseVehicleManager&, float, float) override {}
-  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
-  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
-  void StoreFinalResults(CZL_BaseVehicle&) override {}
-  int GetLapCounter(CZL_BaseVehicle&) override { return 0; }
   void SetFinishLineCount(CZL_BaseVehicleManager&, int count) override { finishLines = count; }
   void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& p) override {
     grid.push_back({vehicle.GetIndex(), p.x});

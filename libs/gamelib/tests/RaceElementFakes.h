@@ -26,15 +26,6 @@ inline int IndexOf(const CZL_BaseVehicle& vehicle) {
 class FakePlay : public VehicleServices::IPlayAccess, public RaceServices::IRacePlayAccess {
  public:
   // ---- the vehicles' side ----
-  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
-  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
-  void ResetForStart(CZL_BaseVehicleManager&) override {}
-  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
-  void InitStandings(CZL_BaseVehicleManager&) override {}
-  void Update(CZL_BaseVehicleManager&, float, float) override {}
-  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
-  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
-  void StoreFinalResults(CZL_BaseVehicle&) override { ++finalResults; }
   int GetLapCounter(CZL_BaseVehicle& vehicle) override { return counter[IndexOf(vehicle)]; }
 
   // ---- the race's side ----
@@ -77,7 +68,6 @@ class FakePlay : public VehicleServices::IPlayAccess, public RaceServices::IRace
   std::vector<int> finishedPlay;
   float mainLength = 0.0f;
   bool chequered = false;
-  int finalResults = 0;
 };
 
 class FakeAI : public RaceServices::IRaceAIAccess {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gamelib/elements/SessionRaceElements.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/setup/BoxSettings.h"
 #include "gamelib/tests/RaceElementTestSupport.h"
 #include "gamelib/track/Markers.h"
@@ -40,6 +41,13 @@ TEST_F(RaceEndTest, EndingFinishesTheOthersTellsEveryoneAndEndsWithTheEndEvent) 
   end.Subscribe("Race/LifeTime/End");
   session.FinishVehicle(&V(1));
   m_recorder->log.clear();
+  // Every rider's play component stores its distance into its results at the end.
+  CZL_PlayComponent components[3];
+  for (int i = 0; i < 3; ++i) {
+    components[i].Results = m_race->VehicleData[i]->Results;
+    components[i].DistanceFromFinishLine = 200.0f + static_cast<float>(i);
+    V(i).m_poPlayComponent = &components[i];
+  }
 
   m_race->EndRaceNow(false);
   EXPECT_EQ(m_recorder->log,
@@ -48,7 +56,9 @@ TEST_F(RaceEndTest, EndingFinishesTheOthersTellsEveryoneAndEndsWithTheEndEvent) 
                                       "E:Race/Vehicle/Finished", "N200", "N241", "N242", "N219", "L:End",
                                       "E:Race/Session/End", "E:Race/LifeTime/End"}));  // the session hears the end first
   EXPECT_EQ(m_play.finishedPlay, (std::vector<int>{1, 0, 2}));
-  EXPECT_EQ(m_play.finalResults, 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(m_race->VehicleData[i]->Results->fDistanceFromEnd, 200.0f + static_cast<float>(i)) << i;
+  }
   ASSERT_EQ(times.size(), 2u);
   EXPECT_EQ(times[0], times[1]);
   EXPECT_TRUE(m_race->EndRace);
@@ -60,6 +70,7 @@ TEST_F(RaceEndTest, EndingFinishesTheOthersTellsEveryoneAndEndsWithTheEndEvent) 
   EXPECT_EQ(m_recorder->CountOf("E:Race/LifeTime/PreEnd"), 1);
   EXPECT_EQ(m_recorder->CountOf("E:Race/LifeTime/End"), 1);
   EXPECT_EQ(m_recorder->CountOf("N201"), 0);
+  for (int i = 0; i < 3; ++i) V(i).m_poPlayComponent = nullptr;
 }
 
 TEST_F(RaceEndTest, TimeLimitLocalPlayersAndLocalHumans) {

@@ -118,12 +118,6 @@ class ScriptedPlay : public VehicleServices::IPlayAccess, public RaceServices::I
       : m_race(race), m_spline(spline), m_checkpoints(std::move(checkpoints)), m_speeds(std::move(speeds)) {
     m_riders.resize(m_speeds.size());
   }
-
-  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
-  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
-  void ResetForStart(CZL_BaseVehicleManager&) override {}
-  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
-  void InitStandings(CZL_BaseVehicleManager&) override {}
   void Update(CZL_BaseVehicleManager&, float period, float) override {
     if (m_race.RaceStarted && !m_race.EndRace) {
       if (!m_started) {
@@ -143,8 +137,6 @@ class ScriptedPlay : public VehicleServices::IPlayAccess, public RaceServices::I
     }
     return true;
   }
-  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
-  void StoreFinalResults(CZL_BaseVehicle&) override {}
   int GetLapCounter(CZL_BaseVehicle& vehicle) override {
     const int i = vehicle.GetIndex();
     return i >= 0 && i < static_cast<int>(m_riders.size()) ? m_riders[i].lapCounter : 0;

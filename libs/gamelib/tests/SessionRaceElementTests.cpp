@@ -33,15 +33,6 @@ constexpr KIV::uint8 kRemote = CVehicleCfg::kFlagHuman | CVehicleCfg::kFlagRemot
 // The play components' lap counters, set by the test.
 class LapCounters : public VehicleServices::IPlayAccess {
  public:
-  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
-  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
-  void ResetForStart(CZL_BaseVehicleManager&) override {}
-  void ResetVehicle(CZL_BaseVehicle&, void*, bool) override {}
-  void InitStandings(CZL_BaseVehicleManager&) override {}
-  void Update(CZL_BaseVehicleManager&, float, float) override {}
-  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
-  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
-  void StoreFinalResults(CZL_BaseVehicle&) override {}
   int GetLapCounter(CZL_BaseVehicle& vehicle) override {
     const int i = vehicle.GetIndex();
     return i >= 0 && i < 29 ? laps[i] : 0;

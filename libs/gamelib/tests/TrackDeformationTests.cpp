@@ -22,13 +22,6 @@ namespace deformation_tests {
 using elementtest::kAI;
 using elementtest::kHuman;
 
-// The play fakes with a leader: the vehicle at place 0.
-class LeaderPlay : public elementtest::FakePlay {
- public:
-  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int place) override { return place == 0 ? leader : -1; }
-  int leader = 0;
-};
-
 void SetTable(KIV::CGrowableArray<float>& table, const std::vector<float>& values) {
   table.Clear();
   for (float v : values) table.PushBack(v);
@@ -36,8 +29,10 @@ void SetTable(KIV::CGrowableArray<float>& table, const std::vector<float>& value
 
 class DeformationTest : public elementtest::ElementRaceTest {
  protected:
-  EvolvingTrackDeformationRaceElement& Build(EvolvingTrackDeformationRaceElement::AdvanceMode mode) {
-    Make({{kHuman, 0}, {kAI}});
+  // The leader is the vehicle at place 0 of the standings: vehicle 0 while nobody has moved.
+  EvolvingTrackDeformationRaceElement& Build(EvolvingTrackDeformationRaceElement::AdvanceMode mode,
+                                             const std::vector<racetest::Rider>& riders = {{kHuman, 0}, {kAI}}) {
+    Make(riders);
     VehicleServices::SetPlayAccess(&m_leaderPlay);
     RaceServices::SetRacePlayAccess(&m_leaderPlay);
     m_leaderPlay.mainLength = 1000.0f;
@@ -57,7 +52,7 @@ class DeformationTest : public elementtest::ElementRaceTest {
     return element.GlobalDeformation;
   }
 
-  LeaderPlay m_leaderPlay;
+  elementtest::FakePlay m_leaderPlay;
   CollisionLib::MultiHeighMapTerrain m_terrain;
   EvolvingTrackDeformationRaceElement::Config m_config;
 };
@@ -118,10 +113,6 @@ TEST_F(DeformationTest, NothingWithoutTableLeaderTerrainOrWhileDisabled) {
   element.Update(&step);
   EXPECT_EQ(element.GlobalDeformation, 0.0f);
   element.Enabled = true;
-  m_leaderPlay.leader = -1;
-  element.Update(&step);
-  EXPECT_EQ(element.GlobalDeformation, 0.0f) << "no leader";
-  m_leaderPlay.leader = 0;
   EXPECT_NEAR(Step(element), 0.4f, 1e-6f) << "a one-entry table holds its entry";
 
   CollisionLib::HeighMapTerrain single;
@@ -130,6 +121,15 @@ TEST_F(DeformationTest, NothingWithoutTableLeaderTerrainOrWhileDisabled) {
   EXPECT_EQ(element.GetTerrain(), nullptr) << "a single height map is not deformed";
   element.Update(&step);
   EXPECT_EQ(element.GlobalDeformation, 0.0f);
+}
+
+TEST_F(DeformationTest, NothingWithoutALeader) {
+  SetTable(m_config.DeformationForLaps, {0.4f});
+  auto& element = Build(EvolvingTrackDeformationRaceElement::kLaps, {});
+  Leader(1, 500.0f);
+  RaceElement::StepInfo step;
+  element.Update(&step);
+  EXPECT_EQ(element.GlobalDeformation, 0.0f) << "a race without riders has no leader";
 }
 
 TEST_F(DeformationTest, SnapshotCarriesBothLevelsAndRefusesNonFiniteValues) {

@@ -76,20 +76,6 @@ constexpr int kRiders = 22;
 // The play side of the test: grid markers on the main line, the spline and the nearest sample.
 class GridPlay : public VehicleServices::IPlayAccess {
  public:
-  void SetStartFlag(CZL_BaseVehicleManager&, bool) override {}
-  void SetupSplines(CZL_BaseVehicleManager&, const CAbsRaceSettings&) override {}
-  void ResetForStart(CZL_BaseVehicleManager&) override {}
-  void ResetVehicle(CZL_BaseVehicle& vehicle, void*, bool) override {
-    if (CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent()) {
-      physics->SetStartPosition(Marker(vehicle.GetIndex()), Forward(vehicle.GetIndex()));
-    }
-  }
-  void InitStandings(CZL_BaseVehicleManager&) override {}
-  void Update(CZL_BaseVehicleManager&, float, float) override {}
-  bool GetStandings(CZL_BaseVehicleManager&, int*, int) override { return false; }
-  int GetVehicleAtPlace(CZL_BaseVehicleManager&, int) override { return -1; }
-  void StoreFinalResults(CZL_BaseVehicle&) override {}
-  int GetLapCounter(CZL_BaseVehicle&) override { return 0; }
   const CZL_SampledSpline* GetSpline(CZL_BaseVehicle&) override { return main; }
   const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle& vehicle) override {
     const CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
@@ -153,6 +139,8 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
       ASSERT_EQ(bike->Index, i);  // given by the manager
       ASSERT_EQ(bike->GetNumSuspensions(), 2);
       startuptest::FitSampleBikeSuspensions(*bike);
+      // Its grid marker, where every start places it.
+      bike->SetStartPosition(m_play.Marker(i), m_play.Forward(i));
     }
     // As the loading step does: each vehicle becomes the owner of its components before the start.
     if (m_attachComponents) {
