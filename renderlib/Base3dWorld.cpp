@@ -1,7 +1,9 @@
 #include "renderlib/Base3dWorld.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <functional>
 
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Hash.h"
@@ -37,6 +39,8 @@ const WorldConfiguration::Scene* WorldConfiguration::Find(const char* name) cons
 Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {}
 
 Base3dWorld::~Base3dWorld() {
+  for (auto& reflection : m_dynamicReflections) KIV::SafeRelease(reflection.first);
+  m_dynamicReflections.clear();
   for (KIV::CCamera*& camera : m_cameras) KIV::SafeRelease(camera);
   m_cameras.clear();
   ReleaseFunctions();
@@ -189,6 +193,43 @@ int Base3dWorld::Render(KIV::CRenderDevice* device, void*, float) {
     }
   }
   return 0;
+}
+
+}  // namespace RenderLib
+
+namespace RenderLib {
+
+namespace {
+bool ReflectionBefore(const std::pair<KIV::CObject3d*, CThreadReflectionMatrix*>& entry, const KIV::CObject3d* object) {
+  return std::less<const KIV::CObject3d*>()(entry.first, object);
+}
+}  // namespace
+
+int Base3dWorld::AddDynamicReflection(KIV::CObject3d* object, CThreadReflectionMatrix* source) {
+  if (object == nullptr || source == nullptr) return 0;
+  auto at = std::lower_bound(m_dynamicReflections.begin(), m_dynamicReflections.end(), object, ReflectionBefore);
+  if (at != m_dynamicReflections.end() && at->first == object) return 0;
+  object->AddRef();
+  m_dynamicReflections.insert(at, {object, source});
+  return 0;
+}
+
+void Base3dWorld::RemoveDynamicReflection(const CThreadReflectionMatrix* source) {
+  if (source == nullptr) return;
+  auto kept = m_dynamicReflections.begin();
+  for (auto& entry : m_dynamicReflections) {
+    if (entry.second == source) {
+      KIV::SafeRelease(entry.first);
+    } else {
+      *kept++ = entry;
+    }
+  }
+  m_dynamicReflections.erase(kept, m_dynamicReflections.end());
+}
+
+CThreadReflectionMatrix* Base3dWorld::FindDynamicReflection(const KIV::CObject3d* object) const {
+  auto at = std::lower_bound(m_dynamicReflections.begin(), m_dynamicReflections.end(), object, ReflectionBefore);
+  return at != m_dynamicReflections.end() && at->first == object ? at->second : nullptr;
 }
 
 }  // namespace RenderLib

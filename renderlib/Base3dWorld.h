@@ -7,6 +7,7 @@
 // Update, SyncRenderState and Render run the scenes' sections in order and write every pass to the
 // render device's call log ("Scene <name>", "Section <scene>/<section>"). No pixels.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kiv/core/Types.h"
@@ -21,6 +22,7 @@ class CRenderDevice;
 
 namespace RenderLib {
 
+class CThreadReflectionMatrix;
 class CWorldRenderSection;
 class CWorldScene;
 class IRenderFunction;
@@ -137,6 +139,16 @@ class Base3dWorld : public KIV::CWorld {
   void SetHasPVSWorld(bool has) { m_bHasPVSWorld = has; }
   virtual void ApplyViewportSettings(int viewport);
 
+  // Dynamic reflections: an object mirrored by a reflection matrix, at most one matrix per object
+  // (a second registration of the object is ignored); the table, sorted by object, holds a reference
+  // on each object. The headless world runs no command queue: both apply at once. Null arguments
+  // register nothing; the result is always 0.
+  int AddDynamicReflection(KIV::CObject3d* object, CThreadReflectionMatrix* source);
+  // Every object registered with that matrix leaves the table.
+  void RemoveDynamicReflection(const CThreadReflectionMatrix* source);
+  CThreadReflectionMatrix* FindDynamicReflection(const KIV::CObject3d* object) const;
+  int GetDynamicReflectionCount() const { return static_cast<int>(m_dynamicReflections.size()); }
+
   // The frame: base operations answer 0.
   int Update(float& time, float& frameTime) override;
   void SyncRenderState() override;
@@ -171,6 +183,7 @@ class Base3dWorld : public KIV::CWorld {
   AdaptiveQuality m_quality;
   float m_viewportValues[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   bool m_bHasPVSWorld = true;
+  std::vector<std::pair<KIV::CObject3d*, CThreadReflectionMatrix*>> m_dynamicReflections;
   int m_updates = 0;
   int m_syncs = 0;
   int m_renders = 0;

@@ -12,7 +12,11 @@
 #include "gclib/ZL_GameFileMng.h"
 #include "gclib/modules/GraphicModule.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/threads/ThreadManager.h"
 #include "physics/splines/SampledSpline.h"
+#include "renderlib/ThreadReflectionMatrix.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -57,6 +61,7 @@ CZL_GraphicsManager::CZL_GraphicsManager(int viewCount) : m_iViewCount(viewCount
 }
 
 CZL_GraphicsManager::~CZL_GraphicsManager() {
+  RemoveDynamicReflections();
   for (KIV::CZL_DrawableSpline* drawable : m_Drawables) {
     if (drawable != nullptr) drawable->Release();
   }
@@ -140,6 +145,8 @@ void CZL_GraphicsManager::SetRace(CAbsRace* race) {
 
 void CZL_GraphicsManager::SetWorld(CGameWorld* world) {
   if (world == nullptr) {
+    // The world must not keep matrices that go with this manager.
+    RemoveDynamicReflections();
     Notify(5, 0);
     m_pWorld = nullptr;
     return;
@@ -384,6 +391,7 @@ void CZL_GraphicsManager::BindWheels(CZL_BaseVehicle& vehicle, GCLib::GraphicCom
 void CZL_GraphicsManager::StartForRace(PhysicsSimulation* simulation) {
   // The modules keep their own running state; their base has nothing to start. The collidable
   // objects' poses reach their 3D objects at the engine's synchronisation point.
+  AddDynamicReflections();
   if (simulation == nullptr) return;
   for (CollidableObjectManager* manager :
        {simulation->GetCollidableObjectManager(), simulation->GetSecondCollidableObjectManager()}) {
@@ -396,6 +404,54 @@ void CZL_GraphicsManager::StartForRace(PhysicsSimulation* simulation) {
       KIV::ThreadSync::Destroy(sync);
     }
   }
+}
+
+namespace {
+// The flagged objects among these and, recursively, among their children.
+void CollectReflecting(KIV::CObject3d* object, std::vector<KIV::CObject3d*>& kept) {
+  if (object == nullptr) return;
+  if ((object->GetFlags() & CZL_GraphicsManager::kDynamicReflectionFlag) != 0) kept.push_back(object);
+  for (int i = 0; i < object->GetChildCount(); ++i) CollectReflecting(object->GetChildAt(i), kept);
+}
+}  // namespace
+
+void CZL_GraphicsManager::AddDynamicReflections() {
+  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
+  KIV::CEngine* engine = m_pWorld != nullptr ? m_pWorld->GetEngine() : nullptr;
+  KIV::CThreadManager* threads = engine != nullptr ? engine->GetThreadManager() : nullptr;
+  if (access == nullptr || threads == nullptr) return;
+  for (CZL_BaseVehicle* vehicle : m_Vehicles) {
+    GCLib::GraphicComponentInterface* component = vehicle != nullptr ? vehicle->GetComponentSlot0() : nullptr;
+    if (component == nullptr) continue;
+    std::vector<KIV::CObject3d*> objects;
+    access->CollectModelObjects(component, "Vehicle", objects);
+    std::vector<KIV::CObject3d*> kept;
+    for (KIV::CObject3d* object : objects) CollectReflecting(object, kept);
+    if (kept.empty()) continue;
+    auto* matrix = threads->CreateSync<RenderLib::CThreadReflectionMatrix>();
+    if (matrix == nullptr) continue;
+    // The game side writes, the render side reads: the manager's current indices.
+    matrix->SetIndices(static_cast<KIV::int32>(matrix->GetBufferIndex(1)),
+                       static_cast<KIV::int32>(matrix->GetBufferIndex(0)));
+    if (!m_Reflections.PushBack({vehicle, matrix})) {
+      KIV::ThreadSync::Destroy(matrix);
+      continue;
+    }
+    for (KIV::CObject3d* object : kept) m_pWorld->AddDynamicReflection(object, matrix);
+    threads->Add(matrix);
+  }
+}
+
+void CZL_GraphicsManager::RemoveDynamicReflections() {
+  for (ReflectionEntry& entry : m_Reflections) {
+    if (m_pWorld != nullptr) m_pWorld->RemoveDynamicReflection(entry.matrix);
+    if (KIV::CThreadManager* threads = entry.matrix->GetThreadManager()) {
+      threads->Remove(entry.matrix);
+    } else {
+      KIV::ThreadSync::Destroy(entry.matrix);
+    }
+  }
+  m_Reflections.Free();
 }
 
 void CZL_GraphicsManager::Reset() {

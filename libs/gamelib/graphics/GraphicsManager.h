@@ -30,10 +30,14 @@ namespace GraphicModule {
 class IGraphicModule;
 }
 namespace KIV {
+class CObject3d;
 class CRenderDevice;
 class CZL_DrawableLine;
 class CZL_DrawableSpline;
 }  // namespace KIV
+namespace RenderLib {
+class CThreadReflectionMatrix;
+}
 
 class CZL_GraphicsManager {
  public:
@@ -55,6 +59,13 @@ class CZL_GraphicsManager {
     GCLib::BehaviourInput* input = nullptr;  // owned
     GCLib::GraphicComponentInterface* component = nullptr;
   };
+  // A vehicle's reflecting objects mirror with one matrix, owned by the engine's thread manager.
+  struct ReflectionEntry {
+    CZL_BaseVehicle* vehicle = nullptr;
+    RenderLib::CThreadReflectionMatrix* matrix = nullptr;
+  };
+  // The flag of the 3D objects that reflect dynamically.
+  static constexpr KIV::uint32 kDynamicReflectionFlag = 0x200000u;
 
   // Loads the modules of "Data/GraphicManager.xml" (none when it is missing or does not parse).
   explicit CZL_GraphicsManager(int viewCount);
@@ -96,6 +107,14 @@ class CZL_GraphicsManager {
   void SetupWheelItems();
   void HookBehaviours();
   void StartForRace(PhysicsSimulation* simulation);
+  // Every vehicle whose "Vehicle" model has flagged objects gets a reflection matrix, registered with
+  // the world for each of those objects and run by the engine's thread manager; needs a world whose
+  // engine has a thread manager.
+  void AddDynamicReflections();
+  // The world forgets every matrix's objects and the thread manager drops the matrices.
+  void RemoveDynamicReflections();
+  int GetReflectionCount() const { return m_Reflections.Count(); }
+  const ReflectionEntry& GetReflection(int index) const { return m_Reflections[index]; }
   void Reset();
   // The drawn line (flag 0), then every drawn spline (flag 1), into the world.
   void TransferObjects();
@@ -132,6 +151,7 @@ class CZL_GraphicsManager {
   KIV::CGrowableArray<CZL_BaseVehicle*> m_Vehicles;
   KIV::int32 m_iRegistered = 0;
   KIV::CGrowableArray<ComponentEntry> m_Entries;
+  KIV::CGrowableArray<ReflectionEntry> m_Reflections;
   CAbsRace* m_pRace = nullptr;
   float m_fLastTime = 0.0f;
   float m_fTimeOffset = 0.0f;

@@ -3,6 +3,8 @@
 // inputs and items, of the race cameras and of the vehicles' physics. With nothing installed a
 // vehicle has no graphic entries, no wheel items and no reflection, and the drawn splines keep their
 // centre.
+#include <vector>
+
 #include "genericlib/CObjectId.h"
 #include "kiv/core/Types.h"
 
@@ -18,7 +20,8 @@ class GraphicItem;
 }  // namespace GCLib
 namespace KIV {
 class CCamera;
-}
+class CObject3d;
+}  // namespace KIV
 
 namespace GraphicsManagerServices {
 
@@ -76,6 +79,14 @@ class IGraphicsManagerAccess {
   virtual int GetWheelCount(CZL_BaseVehicle& vehicle) = 0;
   virtual bool IsWheelSteering(CZL_BaseVehicle& vehicle, int wheel) = 0;
   virtual bool GetVehiclePosition(CZL_BaseVehicle& vehicle, float out[3]) = 0;
+
+  // The 3D objects of the component's model of that name ("Vehicle"); none without such a model.
+  virtual void CollectModelObjects(GCLib::GraphicComponentInterface* component, const char* model,
+                                   std::vector<KIV::CObject3d*>& objects) {
+    (void)component;
+    (void)model;
+    (void)objects;
+  }
 
   // Race camera 0: whether the race has it, the vehicle it follows (or null), its camera kind.
   virtual bool HasRaceCamera(CAbsRace& race) = 0;

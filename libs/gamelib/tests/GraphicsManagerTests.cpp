@@ -15,7 +15,13 @@
 #include "gamelib/world/GraphicResourceSource.h"
 #include "gclib/modules/GraphicModule.h"
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/threads/ThreadManager.h"
+#include "gamelib/world/GameWorld.h"
+#include "renderlib/RenderTargetManager.h"
+#include "renderlib/ThreadReflectionMatrix.h"
 #include "physics/splines/SampledSpline.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -48,6 +54,7 @@ class GraphicComponentInterface {
   std::vector<Behaviour*> behaviours;
   std::vector<GraphicItem*> items;
   std::vector<GraphicItem*> wheels;
+  std::vector<KIV::CObject3d*> model;  // the "Vehicle" model's objects
   KIV::uint64 inputClass = 0;
   int updates = 0;
   int resets = 0;
@@ -130,6 +137,9 @@ class TestAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
   bool HasRaceCamera(CAbsRace&) override { return true; }
   CZL_BaseVehicle* GetFollowedVehicle(CAbsRace&) override { return followed; }
   int GetCameraKind(CAbsRace&) override { return cameraKind; }
+  void CollectModelObjects(Component* c, const char* model, std::vector<KIV::CObject3d*>& objects) override {
+    if (std::string(model) == "Vehicle") objects = c->model;
+  }
 
   std::vector<std::pair<CObjectId, int>> groups;
   int wheelCount = -1;
@@ -330,6 +340,85 @@ TEST_F(GraphicsManagerTest, DrawnSplinesFollowTheVehicleAndCameraKindOneHidesThe
   manager.SetSplineColour(spline.Id, 0x96112233u);
   EXPECT_EQ(line->GetTint(), 0x96112233u);
   VehicleServices::SetPlayAccess(nullptr);
+}
+
+}  // namespace graphicsmanager_tests
+
+namespace graphicsmanager_tests {
+
+TEST_F(GraphicsManagerTest, FlaggedObjectsOfTheVehicleModelReflectWithOneMatrixPerVehicleUntilTheWorldGoes) {
+  KIV::CEngine engine;
+  RenderLib::RenderTargetManager targets;
+  auto* world = static_cast<CGameWorld*>(CGameWorld::Create());
+  ASSERT_NE(world, nullptr);
+  world->Attach(&engine, &targets);
+  // A bike whose flagged body has a flagged child under an unflagged one, a bike with nothing
+  // flagged, and a vehicle without graphic component.
+  auto object = [](const char* name, KIV::uint32 flags) {
+    KIV::CObject3d* o = KIV::NewObject<KIV::CObject3d>(name);
+    o->SetFlags(flags);
+    return o;
+  };
+  KIV::CObject3d* body = object("Body", 0x200001u);
+  KIV::CObject3d* frame = object("Frame", 0);
+  KIV::CObject3d* tank = object("Tank", CZL_GraphicsManager::kDynamicReflectionFlag);
+  KIV::CObject3d* dull = object("Dull", 0x1u);
+  body->AddChild(frame);
+  frame->AddChild(tank);
+  Component shiny, plain;
+  shiny.model = {body};
+  plain.model = {dull};
+  WriteModules("");
+  const int syncs = engine.GetThreadManager()->GetSyncCount();
+  const int bodyRefs = body->GetRefCount();
+  const int tankRefs = tank->GetRefCount();
+  {
+    CZL_GraphicsManager manager(1);
+    CZL_BaseVehicle* first = Vehicle(&shiny);
+    manager.AddVehicle(Vehicle(&plain));
+    manager.AddVehicle(Vehicle(nullptr));
+    manager.AddVehicle(first);
+    // Without a world nothing is registered.
+    manager.AddDynamicReflections();
+    EXPECT_EQ(manager.GetReflectionCount(), 0);
+    manager.SetWorld(world);
+    manager.StartForRace(nullptr);
+    ASSERT_EQ(manager.GetReflectionCount(), 1);
+    EXPECT_EQ(manager.GetReflection(0).vehicle, first);
+    RenderLib::CThreadReflectionMatrix* matrix = manager.GetReflection(0).matrix;
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_EQ(matrix->GetSyncId(), RenderLib::CThreadReflectionMatrix::kKind);
+    EXPECT_TRUE(engine.GetThreadManager()->Contains(matrix));
+    EXPECT_EQ(world->GetDynamicReflectionCount(), 2);
+    EXPECT_EQ(world->FindDynamicReflection(body), matrix);
+    EXPECT_EQ(world->FindDynamicReflection(tank), matrix);
+    EXPECT_EQ(world->FindDynamicReflection(frame), nullptr);
+    EXPECT_EQ(world->FindDynamicReflection(dull), nullptr);
+    // What the game side writes reaches the render side at the synchronisation point.
+    matrix->GetMatrix(matrix->GetSourceIndex()).m[3][1] = 2.0f;
+    engine.GetThreadManager()->RunSyncPoint();
+    EXPECT_EQ(matrix->GetMatrix(matrix->GetDestinationIndex()).m[3][1], 2.0f);
+    // The world let go: its table is empty and the matrix is off the thread manager.
+    manager.SetWorld(nullptr);
+    EXPECT_EQ(manager.GetReflectionCount(), 0);
+    EXPECT_EQ(world->GetDynamicReflectionCount(), 0);
+    EXPECT_EQ(engine.GetThreadManager()->GetSyncCount(), syncs);
+    // Registered again, the manager's destruction removes them as well.
+    manager.SetWorld(world);
+    manager.AddDynamicReflections();
+    EXPECT_EQ(world->GetDynamicReflectionCount(), 2);
+    manager.DetachAll();
+  }
+  EXPECT_EQ(engine.GetThreadManager()->GetSyncCount(), syncs);
+  EXPECT_EQ(world->GetDynamicReflectionCount(), 0);
+  // The world's table gave back the references it took.
+  EXPECT_EQ(body->GetRefCount(), bodyRefs);
+  EXPECT_EQ(tank->GetRefCount(), tankRefs);
+  dull->Release();
+  tank->Release();
+  frame->Release();
+  body->Release();
+  world->Release();
 }
 
 }  // namespace graphicsmanager_tests
