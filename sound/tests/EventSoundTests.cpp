@@ -15,6 +15,7 @@
 #include "kiv/audio/AudioDevice.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "sound/game/EventSoundManager.h"
+#include "sound/game/RaceSoundListener.h"
 #include "sound/game/EventSoundSettings.h"
 #include "sound/game/SoundEventHandler.h"
 #include "sound/game/SoundModifier.h"
@@ -609,6 +610,57 @@ TEST_F(EventSoundTest, VehicleEventsFilterByScriptAndPlaceTheSound) {
   EXPECT_FLOAT_EQ(spot.positions[0].x, 4.0f);
   EXPECT_FLOAT_EQ(spot.positions[1].x, 7.0f);
   EXPECT_TRUE(spot.playing);
+}
+
+TEST_F(EventSoundTest, PositionsMapToTheNearestListener) {
+  // Split screen: listener 0 at the origin looking along -z, listener 1 at (100, 0, 0) along +x.
+  sound->CreateSoundListeners(2);
+  RaceSoundListener::CameraRecord first;
+  first.viewCode = RaceSoundListener::kViewTV;
+  sound->UpdateListener(0, first);
+  RaceSoundListener::CameraRecord second = first;
+  second.cameraPosition = {100.0f, 0.0f, 0.0f};
+  second.cameraForward = {1.0f, 0.0f, 0.0f};
+  sound->UpdateListener(1, second);
+
+  SoundEventSettings placed = Binding("Tests/Spot");
+  placed.StartEventPositionParamName.Assign("Where");
+  ProbeHandler handler(placed, "");
+  VehicleParams params;
+  params.Where = {103.0f, 0.0f, 0.0f};
+  Raise("Tests/Spot", VehicleParams::GetMetadata(), &params);
+  ASSERT_EQ(handler.positions.size(), 1u);
+  EXPECT_NEAR(handler.positions[0].x, 0.0f, 1e-4f);
+  EXPECT_NEAR(handler.positions[0].z, -3.0f, 1e-4f) << "3 in front of listener 1: 3 in front of listener 0";
+
+  // The position modifier takes the same mapping; the velocity modifier maps by the sound's place.
+  CZL_SoundTemplate* t = Template("Sfx/Split", "Hum");
+  auto* s = dynamic_cast<CZL_Sound3D*>(t->CreateSound());
+  ASSERT_NE(s, nullptr);
+  gauge.spot = {103.0f, 0.0f, 0.0f};
+  SoundPositionModifier position;
+  position.SetSound(s);
+  position.m_SoundModifierInput.Resize(1);
+  position.m_SoundModifierInput[0].m_TargetName.Assign("Tests.Gauge/Spot");
+  position.ActivateInputs();
+  position.RefreshInputs();
+  position.Update(0.0f);
+  EXPECT_EQ(position.m_iListenerIndex, 1);
+  EXPECT_NEAR(s->GetPos().z, -3.0f, 1e-4f);
+  SoundVelocityModifier velocity;
+  velocity.SetSound(s);
+  velocity.Update(0.0f);
+  EXPECT_FLOAT_EQ(s->GetVel().x, 0.0f) << "no inputs: the velocity stays";
+  s->Release();
+
+  // A flat sound has no position to take.
+  CZL_SoundTemplate* flat = Template("Sfx/FlatSpot", "Hum", false);
+  SoundEventSettings flatBinding = Binding("Tests/Spot");
+  flatBinding.StartEventPositionParamName.Assign("Where");
+  BankSoundEventHandler bank(flat, flatBinding, "");
+  Raise("Tests/Spot", VehicleParams::GetMetadata(), &params);
+  EXPECT_EQ(bank.GetSound()->GetKind(), CZL_Sound2D::kKind);
+  EXPECT_TRUE(bank.IsPlaying());
 }
 
 TEST_F(EventSoundTest, UnreadableVehicleParametersAreLeftOut) {
