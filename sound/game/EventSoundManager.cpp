@@ -137,6 +137,10 @@ void EventSoundManager::StopAll() {
   for (int i = 0; i < m_handlers.Count(); ++i) m_handlers[i]->StopAndNotify();
 }
 
+void EventSoundManager::ForgetAudioVehicles() {
+  for (int i = 0; i < m_handlers.Count(); ++i) m_handlers[i]->SetModifiersVehicle(nullptr);
+}
+
 // ---- the resource
 
 bool CreateEventSoundManagerResource(ResourceManagement::GraphicResourceManagerBase*,

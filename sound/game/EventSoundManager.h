@@ -50,6 +50,8 @@ class EventSoundManager {
 
   void Update(float seconds, bool raceAudioRunning);
   void StopAll();
+  // The vehicles' sound components go: no modifier keeps one.
+  void ForgetAudioVehicles();
 
   bool IsRaceContext() const { return m_bRaceContext; }
   int GetHandlerCount() const { return m_handlers.Count(); }

@@ -411,6 +411,8 @@ void CZL_SoundManager::ReleaseVehicleSounds() {
 }
 
 void CZL_SoundManager::DeleteSoundComponents() {
+  // The event sounds outlive the race's vehicles: their modifiers must not keep pointing at them.
+  if (m_pEventSoundManager != nullptr) m_pEventSoundManager->ForgetAudioVehicles();
   for (int i = 0; i < m_apoRegisteredSoundComponents.Count(); ++i) delete m_apoRegisteredSoundComponents[i];
   m_apoRegisteredSoundComponents.Clear();
 }

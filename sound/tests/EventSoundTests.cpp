@@ -663,6 +663,26 @@ TEST_F(EventSoundTest, PositionsMapToTheNearestListener) {
   EXPECT_TRUE(bank.IsPlaying());
 }
 
+TEST_F(EventSoundTest, ModifiersLetGoOfTheVehiclesWhenTheRaceReleasesThem) {
+  sound->CreateSoundComponent(2);
+  RegisterFile(
+      "><Section><SoundEventSettings SoundName=\"Nothing\" StartEventName=\"Tests/Fade/Go\" "
+      "VehicleIndexParamName=\"Index\"><SoundModifier type=\"EngineFade\" TargetVolume=\"0.5\"/>"
+      "</SoundEventSettings></Section>");
+  EventSoundManager* events = sound->CreateEventSoundManager(CObjectId("Hills"), CObjectId());
+  ASSERT_NE(events, nullptr);
+  sound->SetEventSoundManager(events);
+  VehicleParams params;
+  Raise("Tests/Fade/Go", VehicleParams::GetMetadata(), &params);
+  const SoundModifier* fade = events->GetHandler(0)->GetModifier(0);
+  EXPECT_EQ(fade->GetAudioVehicle(), sound->GetAudioVehicle(0));
+  sound->ReleaseVehicleSounds();
+  EXPECT_EQ(fade->GetAudioVehicle(), nullptr);
+  // The stop (the empty handler always stops) runs the fade's stop without a vehicle.
+  MemDeleteTagged(events, 0, "", 0, "");
+  EXPECT_EQ(sound->GetEventSoundManager(), nullptr);
+}
+
 TEST_F(EventSoundTest, UnreadableVehicleParametersAreLeftOut) {
   CZL_SoundComponent* car = sound->CreateSoundComponent(2);
   ASSERT_NE(car, nullptr);
