@@ -9,6 +9,7 @@
 #include "ai/tests/AITestField.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
 
 namespace tarvexai_tests {
 
@@ -20,6 +21,8 @@ class Race : public racetest::TestRace {
 class TestRider : public TarvexAIComponent {
  public:
   void SetFrame(float dt) { m_fDt = dt; }
+  void SetRace(CAbsRace* race) { m_pRace = race; }
+  float SpeedMultiplier() const { return m_fSpeedMultiplier; }
   using TarvexAIComponent::ChooseBoxEntry;
 };
 
@@ -141,6 +144,48 @@ TEST_F(TarvexTest, ZonesWithANegativeStartAreOffAndOthersHoldBetweenTheirEnds) {
   m_rider->play.DistanceFromFinishLine = 350.0f;
   Ai().Update(&m_random, 1.0f / 60.0f);
   EXPECT_FALSE(Ai().IsNearTargetMode());
+}
+
+// The race's warm-up phase takes the rider over with a speed factor drawn between the class's bounds
+// (a draw outside 0 to 1 becomes 0.6) and gives the rider's own factor back when the phase ends.
+TEST_F(TarvexTest, TheWarmUpLapDrawsItsSpeedFactorWithinZeroToOneAndGivesTheOwnOneBack) {
+  racetest::HeldRaceConfigs configs;
+  RaceConfig& config = configs.Add(CObjectId());
+  config.FSM.InitialState = CObjectId("WarmUpLap");
+  racetest::HeldRaceConfigs::AddState(config, "WarmUpLap", ERaceState_RaceStarted);
+  racetest::HeldRaceConfigs::AddState(config, "Game", ERaceState_RaceStarted);
+  CAbsRaceSettings* settings = racetest::MakeSettings({{0}});
+  struct Case {
+    float min, max, low, high;
+  };
+  const Case cases[] = {{0.45f, 0.6f, 0.45f, 0.6f}, {1.2f, 1.5f, 0.6f, 0.6f}, {-0.5f, -0.1f, 0.6f, 0.6f}};
+  {
+    racetest::TestRace race;
+    race.Init(settings, nullptr);
+    race.Start("TRK", true);
+    Ai().SetRace(&race);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.min);
+      m_params.WarmUpLapBehaviour.MinSpeedMultiplierInWarmUpLap = c.min;
+      m_params.WarmUpLapBehaviour.MaxSpeedMultiplierInWarmUpLap = c.max;
+      Ai().SetSpeedMultiplier(0.9f);
+      race.SetRaceState(CObjectId("WarmUpLap"));
+      ASSERT_NE(race.GetCurrentRaceState(), nullptr);
+      Ai().Update(&m_random, 1.0f / 60.0f);
+      EXPECT_TRUE(Ai().IsWarmUp());
+      EXPECT_EQ(State(), "WarmUpLap");
+      EXPECT_TRUE(m_rider->play.SkipPlayRules);
+      EXPECT_GE(Ai().SpeedMultiplier(), c.low);
+      EXPECT_LE(Ai().SpeedMultiplier(), c.high);
+      race.SetRaceState(CObjectId("Game"));
+      Ai().Update(&m_random, 1.0f / 60.0f);
+      EXPECT_FALSE(Ai().IsWarmUp());
+      EXPECT_FALSE(m_rider->play.SkipPlayRules);
+      EXPECT_FLOAT_EQ(Ai().SpeedMultiplier(), 0.9f);
+    }
+    Ai().SetRace(&m_race);
+  }
+  racetest::DeleteSettings(settings);
 }
 
 TEST_F(TarvexTest, RecoverAndWaitToRespawnReturnToThePreviousStateIncludingTheWarmUpLap) {
