@@ -33,6 +33,9 @@
 #include "gamelib/playelements/PlayElementAIAccess.h"
 #include "gamelib/playelements/Respawn.h"
 #include "gamelib/playelements/Stamina.h"
+#include "gamelib/raceelements/CheatsRaceElement.h"
+#include "db/cheats/Cheats.h"
+#include "kiv/input/InputManager.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/tests/RaceTestSupport.h"
@@ -449,6 +452,47 @@ TEST_F(PlayElementsStartupTest, TheLightsTheHoleShotAndAFallPlayTheirSoundsAndTh
   });
   EXPECT_TRUE(fallHeard);
   Finish(race);
+}
+
+// The sample quick race's cheats element: the win cheat pressed while the pause menu is open ends the
+// race with the human first.
+TEST_F(PlayElementsStartupTest, TheWinCheatFromThePauseEndsTheRaceWithTheHumanFirst) {
+  static constexpr const char* kMap = "device keyboard\naction CHEAT_ENABLE KEY_F12\naction WIN_RACE_CHEAT KEY_F1\n";
+  KIV::CInputManager input;
+  ASSERT_TRUE(input.RegisterDeviceKind(KIV::kInputDeviceKindKeyboard));
+  ASSERT_GT(input.LoadActionMapText(CheatActions::kMapName, kMap, std::strlen(kMap), "cheats"), 0);
+  std::string error;
+  ASSERT_TRUE(input.GetScriptedSource().LoadText(
+      "frame 1: press keyboard KEY_F12\nframe 2: release keyboard KEY_F12\n"
+      "frame 3: press keyboard KEY_F1\nframe 4: release keyboard KEY_F1\n",
+      "script", &error))
+      << error;
+  GetCheatActions().SetGate(true);
+  {
+    CRace race;
+    ASSERT_TRUE(Start(race));
+    ASSERT_LT(Run(race, 900, [&] { return InState(race, "Game"); }), 900);
+    Run(race, 120, [] { return false; });
+    ASSERT_FALSE(race.EndRace);
+    EventRegistry::GetInstance()->RaiseEvent("UI/Race/Pause/Enter", nullptr, nullptr);
+    ASSERT_NE(GetCheatActions().Find(CheatsRaceElement::kWinRace), nullptr) << "the race's cheats element is active";
+    testing::internal::CaptureStderr();
+    for (KIV::uint32 frame = 1; frame <= 5; ++frame) {
+      input.BeginFrame(frame, kStep);
+      GetCheatActions().Update(input);
+    }
+    testing::internal::GetCapturedStderr();
+    EventRegistry::GetInstance()->RaiseEvent("UI/Race/Pause/Exit", nullptr, nullptr);
+    EXPECT_TRUE(race.EndRace);
+    const CAbsVehicleResults* human = race.VehicleData[0]->Results;
+    EXPECT_EQ(human->iPos, 0);
+    EXPECT_TRUE(human->bFinish);
+    EXPECT_FLOAT_EQ(human->fRaceTime, 1.0f);
+    EXPECT_EQ(human->iLap, 3) << "the lap session's laps";
+    for (int i = 1; i < kRiders; ++i) EXPECT_NE(race.VehicleData[i]->Results->iPos, 0) << i;
+    Finish(race);
+  }
+  GetCheatActions().SetGate(false);
 }
 
 }  // namespace play_elements_startup
