@@ -94,6 +94,22 @@ constexpr const char* kBase =
     "<LowSideEntry><MaxRadius>40</MaxRadius><Probability>0.2</Probability></LowSideEntry></FallEvents>"
     "<TrackAIConfig><TireGripBoostWet>0.9</TireGripBoostWet></TrackAIConfig></AIParams>";
 
+TEST_F(AIConfigTest, RecordsTheFileLeavesOutOrOnlyTouchesKeepTheirDefaults) {
+  File("DATA/AIParams.xml",
+       "<AIParams><QualifyingBehaviour><MinWaitInPit>3</MinWaitInPit></QualifyingBehaviour>"
+       "<RoadAlignmentHelp><SteeringSpeed>2</SteeringSpeed></RoadAlignmentHelp></AIParams>");
+  Config()->LoadParams("DATA\\", true);
+  AI_Parameters* p = Config()->GetParams();
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->QualifyingBehaviour.MinWaitInPit, 3.0f);
+  EXPECT_EQ(p->QualifyingBehaviour.MinTimeOnTrackToGenerateTime, 1.0f);
+  EXPECT_EQ(p->QualifyingBehaviour.MaxTimeOnTrackToGenerateTime, 0.0f) << "nothing orders the two times";
+  ExpectEveryFloat(p->CounterSteer, -1.0f);
+  EXPECT_EQ(p->RoadAlignmentHelp.SteeringSpeed, 2.0f);
+  p->RoadAlignmentHelp.SteeringSpeed = -1.0f;
+  ExpectEveryFloat(p->RoadAlignmentHelp, -1.0f);
+}
+
 TEST_F(AIConfigTest, RubberbandElementsChangeOnlyTheirEntries) {
   File("DATA/AIParams.xml", kBase);
   Config()->LoadParams("DATA\\", true);
