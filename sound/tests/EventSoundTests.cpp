@@ -351,7 +351,13 @@ TEST_F(EventSoundTest, SoundFadeFiresOncePerStartAndRestoresTheBoundGain) {
   EXPECT_FALSE(s->IsFading());
   fade.Update(0.3f);
   EXPECT_TRUE(s->IsFading());
-  s->SetGain(0.8f, true);  // cancels the fade
+  s->Play();
+  s->Update(1999, false);
+  EXPECT_TRUE(s->IsFading()) << "a fade of 2000 ms";
+  s->Update(1, false);
+  EXPECT_FALSE(s->IsFading());
+  EXPECT_FLOAT_EQ(s->GetGain(), 0.1f);
+  s->SetGain(0.8f, true);
   fade.Update(1.0f);
   EXPECT_FALSE(s->IsFading()) << "once per start";
   fade.Start();
