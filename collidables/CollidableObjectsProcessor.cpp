@@ -163,7 +163,10 @@ void CollidableObjectsProcessor::Initialize(Physics::World* world, ObjectTable&,
 
 void CollidableObjectsProcessor::DestroySlots() {
   for (PoolSlot& slot : m_activeObjects) {
-    if (slot.body != nullptr && m_world != nullptr) m_world->RemoveObject(*slot.body);
+    if (slot.body == nullptr) continue;
+    // Listeners keep the bodies they were told of: they hear that each one goes.
+    NotifyObservers([&](ProcessorObserver& observer) { observer.OnObjectReleased(slot); });
+    if (m_world != nullptr) m_world->RemoveObject(*slot.body);
   }
   m_activeObjects.Clear();
 }

@@ -11,6 +11,7 @@
 #include "collidables/CollidableMath.h"
 #include "collidables/SplineCollidableObjectsProcessor.h"
 #include "gamelib/raceelements/CollidableObjectRecords.h"
+#include "genericlib/events/Subscriber.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
 #include "physics/bullet/BulletObject.h"
@@ -116,6 +117,35 @@ TEST_F(SplineProcessorTest, ThePoolShrinksToFewObjectsAndGrowsForKeepAll) {
   p->Initialize(m_physics.get(), Table(), false);
   EXPECT_EQ(p->GetPoolSize(), 4);
   EXPECT_EQ(Bound(*p).size(), 4u);
+}
+
+// Counts what a processor tells its listeners, by body.
+class SlotListener : public ProcessorObserver {
+ public:
+  void OnObjectBound(CollidablePoolSlot& slot) override { live.insert(slot.body); }
+  void OnObjectReleased(CollidablePoolSlot& slot) override {
+    EXPECT_EQ(live.erase(slot.body), 1u) << "released once, after being bound";
+  }
+  std::set<const Physics::Object*> live;
+};
+
+TEST_F(SplineProcessorTest, ListenersHearOfEveryBodyThatGoesWithAClearOrTheProcessor) {
+  const std::vector<CDeformableCollidableObj3d*> posts = Posts(4);
+  SlotListener listener;
+  SubscriberHelper<ProcessorObserver> subscription(&listener);
+  auto p = Make<StaticObjectsProcessor>(3);
+  p->SetNotify(true);
+  p->Subscribe(subscription);
+  for (CDeformableCollidableObj3d* post : posts) p->AddObject(post, Table());
+  p->Initialize(m_physics.get(), Table(), false);
+  EXPECT_EQ(listener.live.size(), 3u);
+  p->Clear();  // a new binding starts with a clear
+  EXPECT_TRUE(listener.live.empty());
+  for (CDeformableCollidableObj3d* post : posts) p->AddObject(post, Table());
+  p->Initialize(m_physics.get(), Table(), false);
+  EXPECT_EQ(listener.live.size(), 3u);
+  p.reset();
+  EXPECT_TRUE(listener.live.empty());
 }
 
 // A follower lapping the loop one and a half times: the bodies are always the pool's worth of posts
