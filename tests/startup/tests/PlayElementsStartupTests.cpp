@@ -34,6 +34,10 @@
 #include "gamelib/playelements/Respawn.h"
 #include "gamelib/playelements/Stamina.h"
 #include "gamelib/raceelements/CheatsRaceElement.h"
+#include "gamelib/raceelements/ScrubVehicleElement.h"
+#include "gamelib/play/MotoXPlayComponent.h"
+#include "physics/pilot/Rider.h"
+#include "tests/startup/tests/KinematicRace.h"
 #include "db/cheats/Cheats.h"
 #include "kiv/input/InputManager.h"
 #include "gamelib/race/VehicleData.h"
@@ -493,6 +497,105 @@ TEST_F(PlayElementsStartupTest, TheWinCheatFromThePauseEndsTheRaceWithTheHumanFi
     Finish(race);
   }
   GetCheatActions().SetGate(false);
+}
+
+// A scrub over the sample track's first tabletop in the quick race: the button pressed just before the
+// take-off and held through the first phase, the landing within the (widened) tolerance. The sample bike carries the scrub
+// but no rider element yet, so the test gives the human one (and the turbo modifier the bike model
+// does not fill yet) and enables the scrub again; the phases are shortened to fit the short flight.
+TEST_F(PlayElementsStartupTest, AScriptedScrubOverTheTabletopIsPerfectAndGivesTheTurboAndTheStamina) {
+  Physics::Rider::Properties riderRecord;  // outlives the race's vehicles
+  riderRecord.id = CObjectId("Rider");
+  CRace race;
+  ASSERT_TRUE(Start(race));
+  ASSERT_LT(Run(race, 900, [&] { return InState(race, "Game"); }), 900);
+  CZL_PhysicsComponent& human = Human(race);
+  auto* scrub = dynamic_cast<ScrubVehicleElement*>(human.FindElementById(CObjectId("Scrub")));
+  ASSERT_NE(scrub, nullptr) << "the sample bike carries the scrub";
+  EXPECT_FALSE(scrub->IsScrubEnabled()) << "no rider element: the race's enabling left it off";
+  auto* rider = MemNew<Physics::Rider>();
+  rider->Attach(&human, &riderRecord);
+  human.m_elements.PushBack(rider);
+  rider->Reset();
+  auto& record = *static_cast<ScrubVehicleElement::Properties*>(scrub->GetProperties());
+  // The record is the sample tuning's, shared by later races: put back at the end.
+  struct Restore {
+    ~Restore() { record = saved; }
+    ScrubVehicleElement::Properties& record;
+    ScrubVehicleElement::Properties saved;
+  } restore{record, record};
+  record.IdealJumpingAnticipation = 0.1f;
+  record.FirstPhaseDuration = 0.2f;
+  record.SecondPhaseDuration = 0.2f;
+  record.LandingTimeTolerance = 2.0f;
+  auto* play = dynamic_cast<CZL_MotoXPlayComponent*>(&HumanPlay(race));
+  ASSERT_NE(play, nullptr);
+  play->GetModifiers().Add(CObjectId("Turbo"), 100);
+  scrub->Reset();
+  scrub->SetEnabled(true);
+  ASSERT_TRUE(scrub->IsScrubEnabled());
+  auto* stamina = static_cast<Stamina*>(play->FindPlayElement(CObjectId("Stamina")));
+  ASSERT_NE(stamina, nullptr);
+
+  struct Log {
+    void On() { names->push_back(name); }
+    std::vector<std::string>* names;
+    std::string name;
+    RegistryMethodHandler<Log, void> handler;
+  };
+  std::vector<std::string> names;
+  std::vector<std::unique_ptr<Log>> logs;
+  const std::string vehicleName = race.GetVehicleManager()->GetItem(0)->UniqueName.c_str();
+  for (const char* e : {"Init", "Start", "Fail", "Good", "Perfect"}) {
+    logs.push_back(std::make_unique<Log>());
+    logs.back()->names = &names;
+    logs.back()->name = e;
+    logs.back()->handler.Bind(logs.back().get(), &Log::On);
+    logs.back()->handler.Subscribe((std::string("Race/Scrub/") + e + "/" + vehicleName).c_str());
+  }
+
+  const CZL_SampledSpline* line = play->GetMainSpline();
+  ASSERT_NE(line, nullptr);
+  constexpr int kTop = 189;  // the first tabletop's top
+  const KIV::GVector3 p = startuptest::PointAlong(*line, kTop, 0.0f);
+  const KIV::GVector3 ahead = startuptest::PointAlong(*line, kTop, 1.0f);
+  KIV::GVector3 forward;
+  ahead.Subtract(p, forward);
+  forward.y = 0.0f;
+  const float n = forward.Length();
+  ASSERT_GT(n, 0.0f);
+  const KIV::GVector3 velocity{forward.x / n * 12.0f, 0.0f, forward.z / n * 12.0f};
+  const auto place = [&](float lift) {
+    human.PlaceAt(KIV::GVector3{p.x, p.y + lift, p.z}, forward, -1);
+    human.m_reference.m_linearVelocity = velocity;
+    if (human.GetPhysicsObject() != nullptr) human.GetPhysicsObject()->SetLinearVelocity(velocity);
+    human.m_fSpeed = velocity.Length();
+  };
+  bool button = true;
+  const auto hold = [&] { human.m_sInput.uiGameData = button ? 0x100 : 0; };
+  // Settled on the top, the press, then the launch.
+  button = false;
+  place(0.3f);
+  Run(race, 60, [] { return false; }, hold);
+  button = true;
+  Run(race, 1, [] { return false; }, hold);
+  ASSERT_FALSE(scrub->IsWhip());
+  ASSERT_EQ(scrub->GetState(), ScrubVehicleElement::Leaning) << "pressed on the ground";
+  const float before = stamina->CurAmount;
+  // Thrown up from the top (placing the bike again would count as a respawn).
+  const KIV::GVector3 launch{velocity.x, 4.0f, velocity.z};
+  human.m_reference.m_linearVelocity = launch;
+  if (human.GetPhysicsObject() != nullptr) human.GetPhysicsObject()->SetLinearVelocity(launch);
+  Run(race, 60, [&] { return scrub->GetState() == ScrubVehicleElement::JumpMiddle; }, hold);
+  ASSERT_EQ(scrub->GetState(), ScrubVehicleElement::JumpMiddle);
+  button = false;
+  Run(race, 120, [&] { return scrub->GetState() == ScrubVehicleElement::Ready; }, hold);
+  EXPECT_EQ(names, (std::vector<std::string>{"Init", "Start", "Perfect"}));
+  Run(race, 1, [] { return false; }, hold);  // the modifier takes the turbo in the next step
+  EXPECT_GT(scrub->GetTurbo(), 0.0f);
+  EXPECT_GT(play->GetModifiers().Find(CObjectId("Turbo"))->Value, 0);
+  EXPECT_GT(stamina->CurAmount, before + 0.25f) << "the scrub's gain, 0.3, less the drain of the flight";
+  Finish(race);
 }
 
 }  // namespace play_elements_startup
