@@ -125,6 +125,9 @@ class DebugIniTest : public ShellTest {
     m_previous = fs::current_path();
     fs::current_path(m_root);
     fs::create_directories("data");
+    // The QA marker and the settings are plain files: an earlier game start may have left the
+    // archives as the default device.
+    SetDefaultFileDevice(kFileDeviceFolders);
     ResetOfficialQAModeForTests();
     DebugIni.Clear();
   }

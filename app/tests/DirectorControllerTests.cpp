@@ -13,6 +13,7 @@
 #include "flow/macro/MacroController.h"
 #include "flow/menu/MenuFSM.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -199,6 +200,8 @@ TEST(DirectorTextCheckTest, FollowsTheQASwitchOnlyInOfficialQAMode) {
   const fs::path previous = fs::current_path();
   fs::current_path(pattern);
   fs::create_directories("data");
+  // The marker is a plain file: an earlier game start may have left the archives as the default.
+  SetDefaultFileDevice(kFileDeviceFolders);
   struct Case {
     const char* marker;  // null: no QA marker
     bool expected;

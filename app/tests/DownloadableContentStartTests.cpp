@@ -44,6 +44,8 @@ class DownloadableContentStartTest : public ::testing::Test {
     // The package's resource list is read from its text here; the game reads its image the same way.
     CZL_XmlMng::GetInstance()->SetOptions(m_options | CZL_AbsXmlMng::kOptionParseText);
     TextLib::SetTextsManager(&m_texts);
+    // An earlier start in this process may have scanned already: the next start scans again.
+    if (PCContentHelper::HasInstance()) PCContentHelper::GetInstance()->UnmountAll();
   }
   void TearDown() override {
     if (PCContentHelper::HasInstance()) PCContentHelper::GetInstance()->UnmountAll();

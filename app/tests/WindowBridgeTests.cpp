@@ -13,6 +13,11 @@ using KIV::CAppBehaviour;
 
 class WindowBridge : public ShellTest {
  protected:
+  // A focus loss pauses the loading for the whole program: the next test starts with it running.
+  void TearDown() override {
+    SetGlobalStateCode(1, 50);
+    ShellTest::TearDown();
+  }
   // Frames until the bridge exists (the first logic step, frame 4).
   static void StartGame(ScriptedGame& game) {
     ASSERT_TRUE(game.IsReady());
