@@ -66,7 +66,10 @@
 #include "gamelib/play/flags/WrongWayFlag.h"
 #include "gamelib/playelements/BurningStart.h"
 #include "gamelib/playelements/Eliminator.h"
+#include "gamelib/play/HighlightEventDetectors.h"
+#include "gamelib/play/HighlightsDetector.h"
 #include "gamelib/playelements/CheckpointsCounter.h"
+#include "gamelib/raceelements/HighlightsDetectorRaceElement.h"
 #include "gamelib/playelements/HoleShot.h"
 #include "gamelib/playelements/Respawn.h"
 #include "gamelib/playelements/Stamina.h"
@@ -231,6 +234,8 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &KIVControllerRaceElement::Config::GetMetadata,
     &SaveFeedbackRaceElement::Config::GetMetadata,
     &SaveScreenshotsRaceElement::Config::GetMetadata,
+    &HighlightsDetectorRaceElement::Config::GetMetadata,
+    &HighlightsDetectorConfiguration::GetMetadata,
     &PlayElement::Settings::GetMetadata,
     &HighlightEvent::GetMetadata,
     &HighlightsManager::GetMetadata,
@@ -264,6 +269,27 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &BurningStart::Params::GetMetadata,
     &BurningStart::BurningStartEventParams::GetMetadata,
     &BurningStart::GetMetadata,
+    &HighlightBaseEventDetector::GetMetadata,
+    &HighlightBaseEventDetector::Params::HighlightCameraParams::GetMetadata,
+    &HighlightBaseEventDetector::Params::GetMetadata,
+    &HighlightRaceEventDetector::GetMetadata,
+    &HighlightRaceEventDetector::Params::GetMetadata,
+    &HighlightVehicleEventDetector::GetMetadata,
+    &HighlightVehicleEventDetector::Params::GetMetadata,
+    &FallEventDetector::GetMetadata,
+    &FallEventDetector::Configuration::GetMetadata,
+    &HighlightEventDetector::GetMetadata,
+    &HighlightEventDetector::Configuration::HighlightCameraParams::GetMetadata,
+    &HighlightEventDetector::Configuration::GetMetadata,
+    &OvertakeEventDetector::GetMetadata,
+    &OvertakeEventDetector::Configuration::GetMetadata,
+    &HighlightsDetector::GetMetadata,
+    &HighlightsDetector::Params::GetMetadata,
+    &HighlightConfiguration::GetMetadata,
+    &RaceEndEventDetector::GetMetadata,
+    &RaceEndEventDetector::Configuration::GetMetadata,
+    &RaceStartEventDetector::GetMetadata,
+    &RaceStartEventDetector::Configuration::GetMetadata,
     &CheckpointsCounter::Params::GetMetadata,
     &CheckpointsCounter::CheckPointEventParams::GetMetadata,
     &CheckpointsCounter::GetMetadata,
