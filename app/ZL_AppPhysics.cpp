@@ -5,6 +5,7 @@
 #include "challenges/ChallengeRaceSide.h"
 #include "gamelib/raceelements/ChallengeElementSide.h"
 #include "challenges/RacePhysicsAccess.h"
+#include "gamelib/play/HighlightsDetector.h"
 #include "gamelib/play/RacePlaySide.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/NamedFloatTables.h"
@@ -34,6 +35,14 @@ constexpr const char* kMaterialGroupFiles[] = {
     "Sfx\\Scripts\\SoundMaterialsGroup\\Wheels.xml",
 };
 
+KIV::CEngine* g_pHighlightClockEngine = nullptr;
+
+// The engine's fixed clock in microseconds: reproducible runs draw the same highlight cameras.
+long long FixedHighlightClock() {
+  return g_pHighlightClockEngine != nullptr ? static_cast<long long>(g_pHighlightClockEngine->GetFrameTime() * 1000000.0)
+                                            : 0;
+}
+
 }  // namespace
 
 void CZL_App::InitPhysics() {
@@ -46,6 +55,10 @@ void CZL_App::InitPhysics() {
     factory->SetCollisionAlgorithmPoolSize(1000);
     factory->SetPersistentManifoldPoolSize(1000);
     factory->SetReproducible(GetEngine() != nullptr && GetEngine()->GetClockMode() == KIV::EClockMode::FixedStep);
+  }
+  if (GetEngine() != nullptr && GetEngine()->GetClockMode() == KIV::EClockMode::FixedStep) {
+    g_pHighlightClockEngine = GetEngine();
+    SetHighlightSeedClock(&FixedHighlightClock);
   }
   LoadMaterials();
   // The world data after the materials that index it; a failed file is read again by the first world.

@@ -35,6 +35,7 @@
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/VehicleServices.h"
+#include "vehicle/feedback/ForceFeedbackProperties.h"
 #include "vehicle/feedback/RumbleManager.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -213,6 +214,94 @@ TEST_F(PadRaceTest, AScriptedPadRidesTheHumanBikeOffItsGridPlaceThroughTheRacesI
     race.Update(kStep, kStep, 0.0f);
     const KIV::CInputManager::SMotorState motors = Input().GetMotorState(0);
     for (int m = 0; m < Input().GetMotorCount(0); ++m) EXPECT_EQ(motors.m_values[m], 0.0f) << m;
+  }
+  racetest::DeleteSettings(settings);
+}
+
+// The same race ridden with a stand-in wheel: once the race runs the wheel gets its spring, damper
+// and constant forces every step (no pad motors), and a wall hit plays a frontal collision force.
+TEST_F(PadRaceTest, AStandInWheelGetsItsForcesEachStepAndAFrontalForceAfterAWallHit) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  ASSERT_NE(Input().LoadActionMap(kGameActionMapName, "Data\\Input\\WheelScript.qdl"), 0);
+  const std::filesystem::path scriptPath = m_temp / "wheel.txt";
+  {
+    std::ofstream out(scriptPath);
+    out << "frame 1: connect pad0 wheel\n"
+           "frame 300: press pad0 WHEEL_THROTTLE\n";
+  }
+  std::string error;
+  ASSERT_TRUE(Input().GetScriptedSource().LoadFile(scriptPath.c_str(), &error)) << error;
+  Input().BeginFrame(1, 0.0f);
+  KIV::SInputDeviceInfos infos;
+  ASSERT_TRUE(Input().GetDeviceInfos(0, infos));
+  ASSERT_EQ(infos.m_iType, KIV::kInputDeviceTypeWheel);
+
+  CAbsRaceSettings* settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}});
+  settings->Partecipant[0]->Vehicle = CObjectId("MX250");
+  settings->Partecipant[0]->PhysicsVehicleProperties = CObjectId("MX250");
+  settings->Track = CObjectId("SampleTrack");
+  settings->GameMode = CObjectId("QuickRace");
+  settings->Category = CObjectId("MX2");
+  settings->UseLowFreqWorld = false;
+  racetest::AddLapSession(*settings, 1);
+  racetest::LoadedRaceConfigs configs;
+  startuptest::SwitchOffAutomaticRespawn(*RaceConfigManager::GetInstance()->GetSet());
+  {
+    CRace race;
+    race.MakeCurrent();
+    ASSERT_TRUE(race.Init(settings, nullptr));
+    CZL_BaseVehicle* vehicle = race.GetVehicleManager()->GetItem(0);
+    ASSERT_NE(vehicle, nullptr);
+    CZL_PhysicsComponent* bike = vehicle->GetPhysicsComponent();
+    startuptest::FitSampleBikeSuspensions(*bike);
+    vehicle->AttachComponents();
+    ResourceManagement::SceneFileTable files;
+    ASSERT_TRUE(files.AddLabel("BufFile", "buf"));
+    ASSERT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
+    race.Start("SampleTrack", true);
+    race.ResetStateMachine();
+    auto* play = dynamic_cast<CZL_PlayComponent*>(vehicle->GetPlayComponent());
+    ASSERT_NE(play, nullptr);
+    // The wheel's maker has no record of its own: the default entry of the sample file.
+    ASSERT_NE(play->GetForceFeedbackProperties(), nullptr);
+    EXPECT_EQ(play->GetForceFeedbackProperties()->deviceId, CObjectId());
+
+    const auto step = [&](KIV::uint32 frame) {
+      Input().BeginFrame(frame, kStep);
+      race.UpdateInputs();
+      race.RunScheduledFrame();
+      race.Update(kStep, kStep, 0.0f);
+    };
+    KIV::uint32 frame = 2;
+    for (; frame <= 450; ++frame) step(frame);
+    ASSERT_TRUE(race.RaceStarted);
+    const auto calls = [&](KIV::eEngineInputForce force) { return Input().GetForceState(0, force).m_uCalls; };
+    const KIV::uint32 springs = calls(KIV::kInputForceSpring);
+    const KIV::uint32 dampers = calls(KIV::kInputForceDamper);
+    const KIV::uint32 constants = calls(KIV::kInputForceConstant);
+    for (const KIV::uint32 until = frame + 30; frame < until; ++frame) step(frame);
+    EXPECT_EQ(calls(KIV::kInputForceSpring), springs + 30);
+    EXPECT_EQ(calls(KIV::kInputForceDamper), dampers + 30);
+    EXPECT_EQ(calls(KIV::kInputForceConstant), constants + 30) << "the bike rides";
+    EXPECT_TRUE(play->m_Rumble.m_bPlayingForceFeedback);
+    EXPECT_EQ(Input().GetMotorState(0).m_uCalls, 0u) << "a wheel has no rumble motors";
+
+    Physics::CollisionInfo hit;
+    const KIV::GVector3 f = bike->m_reference.GetAxis(2);
+    hit.Set(KIV::GVector3{0.0f, 0.5f, 1.0f}, bike->m_reference.m_position, KIV::GVector3{f.x * 16.7f, f.y * 16.7f, f.z * 16.7f},
+            KIV::GVector3{-f.x, -f.y, -f.z}, bike->m_reference.m_mass * 60.0f / 3.6f, 0, Physics::NoCollisionMaterial(),
+            nullptr, nullptr);
+    bike->GetCollisionAccumulator().OnCollision(hit);
+    for (const KIV::uint32 until = frame + 3; frame < until; ++frame) step(frame);
+    EXPECT_EQ(calls(KIV::kInputForceFrontalCollision), 1u);
+    // Then the continuous forces wait for the collision to be felt.
+    EXPECT_GT(play->CollisionFeedbackTimer, 0.0f);
+    EXPECT_FALSE(Input().GetForceState(0, KIV::kInputForceSpring).m_bActive);
+    // A pause stops every force.
+    race.StandBy = true;
+    race.Update(kStep, kStep, 0.0f);
+    EXPECT_FALSE(Input().GetForceState(0, KIV::kInputForceSpring).m_bActive);
   }
   racetest::DeleteSettings(settings);
 }
