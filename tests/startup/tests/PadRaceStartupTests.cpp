@@ -81,6 +81,27 @@ class PadRaceTest : public startuptest::GameImagesTest {
   }
 
   KIV::CInputManager& Input() { return *m_engine.GetInputManager(); }
+  // The human's MX250 in a one-lap quick race on the sample track.
+  static CAbsRaceSettings* MakeRaceSettings() {
+    CAbsRaceSettings* settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}});
+    settings->Partecipant[0]->Vehicle = CObjectId("MX250");
+    settings->Partecipant[0]->PhysicsVehicleProperties = CObjectId("MX250");
+    settings->Track = CObjectId("SampleTrack");
+    settings->GameMode = CObjectId("QuickRace");
+    settings->Category = CObjectId("MX2");
+    settings->UseLowFreqWorld = false;
+    racetest::AddLapSession(*settings, 1);
+    return settings;
+  }
+  // The sample track's data loaded into the race, which starts on it.
+  static void StartOnSampleTrack(CRace& race) {
+    ResourceManagement::SceneFileTable files;
+    ASSERT_TRUE(files.AddLabel("BufFile", "buf"));
+    ASSERT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
+    race.Start("SampleTrack", true);
+    race.ResetStateMachine();
+  }
 
   CZL_AdjMap m_map;
   KIV::CEngine m_engine;
@@ -110,14 +131,7 @@ TEST_F(PadRaceTest, AScriptedPadRidesTheHumanBikeOffItsGridPlaceThroughTheRacesI
   Input().BeginFrame(1, 0.0f);
   ASSERT_TRUE(Input().IsDeviceConnected(KIV::kInputDeviceKindPad, 0));
 
-  CAbsRaceSettings* settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}});
-  settings->Partecipant[0]->Vehicle = CObjectId("MX250");
-  settings->Partecipant[0]->PhysicsVehicleProperties = CObjectId("MX250");
-  settings->Track = CObjectId("SampleTrack");
-  settings->GameMode = CObjectId("QuickRace");
-  settings->Category = CObjectId("MX2");
-  settings->UseLowFreqWorld = false;
-  racetest::AddLapSession(*settings, 1);
+  CAbsRaceSettings* settings = MakeRaceSettings();
   racetest::LoadedRaceConfigs configs;
   // Full throttle without steering leaves the start straight: no automatic respawn for it.
   startuptest::SwitchOffAutomaticRespawn(*RaceConfigManager::GetInstance()->GetSet());
@@ -136,12 +150,8 @@ TEST_F(PadRaceTest, AScriptedPadRidesTheHumanBikeOffItsGridPlaceThroughTheRacesI
     InputPeripheral* peripheral = vehicle->GetInputPeripheral();
     ASSERT_NE(peripheral, nullptr);
     EXPECT_EQ(peripheral->GetActionMap(), Input().FindActionMap(kGameActionMapName, 0));
-    ResourceManagement::SceneFileTable files;
-    ASSERT_TRUE(files.AddLabel("BufFile", "buf"));
-    ASSERT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
-    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
-    race.Start("SampleTrack", true);
-    race.ResetStateMachine();
+    StartOnSampleTrack(race);
+    if (HasFatalFailure()) return;
     ASSERT_NE(dynamic_cast<Physics::BraskHandlebarInputHandler*>(bike->FindElementById(CObjectId("InputHandler"))),
               nullptr);
 
@@ -236,14 +246,7 @@ TEST_F(PadRaceTest, AStandInWheelGetsItsForcesEachStepAndAFrontalForceAfterAWall
   ASSERT_TRUE(Input().GetDeviceInfos(0, infos));
   ASSERT_EQ(infos.m_iType, KIV::kInputDeviceTypeWheel);
 
-  CAbsRaceSettings* settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}});
-  settings->Partecipant[0]->Vehicle = CObjectId("MX250");
-  settings->Partecipant[0]->PhysicsVehicleProperties = CObjectId("MX250");
-  settings->Track = CObjectId("SampleTrack");
-  settings->GameMode = CObjectId("QuickRace");
-  settings->Category = CObjectId("MX2");
-  settings->UseLowFreqWorld = false;
-  racetest::AddLapSession(*settings, 1);
+  CAbsRaceSettings* settings = MakeRaceSettings();
   racetest::LoadedRaceConfigs configs;
   startuptest::SwitchOffAutomaticRespawn(*RaceConfigManager::GetInstance()->GetSet());
   {
@@ -255,12 +258,8 @@ TEST_F(PadRaceTest, AStandInWheelGetsItsForcesEachStepAndAFrontalForceAfterAWall
     CZL_PhysicsComponent* bike = vehicle->GetPhysicsComponent();
     startuptest::FitSampleBikeSuspensions(*bike);
     vehicle->AttachComponents();
-    ResourceManagement::SceneFileTable files;
-    ASSERT_TRUE(files.AddLabel("BufFile", "buf"));
-    ASSERT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
-    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
-    race.Start("SampleTrack", true);
-    race.ResetStateMachine();
+    StartOnSampleTrack(race);
+    if (HasFatalFailure()) return;
     auto* play = dynamic_cast<CZL_PlayComponent*>(vehicle->GetPlayComponent());
     ASSERT_NE(play, nullptr);
     // The wheel's maker has no record of its own: the default entry of the sample file.
