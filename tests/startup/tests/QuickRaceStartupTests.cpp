@@ -21,6 +21,7 @@
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/elements/ResultGenerator.h"
 #include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/HighlightsReplaySource.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/play/RacePlaySide.h"
 #include "gamelib/play/flags/CutTrackDetector.h"
@@ -169,11 +170,13 @@ class QuickRaceTest : public startuptest::GameImagesTest {
 
   // The quick race of 22 riders (rider 0 the human) and 3 laps, on the game's configurations; the
   // script runs before every frame once the race has started, and the race runs until it ends or
-  // for `seconds` of race time. `configure` may change the loaded configurations first.
+  // for `seconds` of race time. `configure` may change the loaded configurations first, `prepare`
+  // the race before its first frame.
   void RunRace(const std::vector<float>& speeds, float seconds,
                const std::function<void(CRace&, std::vector<Rider>&, int frame)>& script,
                const std::function<void(CRace&, EventLog&, std::vector<Rider>&)>& check,
-               const std::function<void(RaceConfSet&)>& configure = nullptr) {
+               const std::function<void(RaceConfSet&)>& configure = nullptr,
+               const std::function<void(CRace&)>& prepare = nullptr) {
     std::vector<racetest::Rider> entrants(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
     entrants[0] = {CVehicleCfg::kFlagHuman, 0};
     CAbsRaceSettings* settings = racetest::MakeSettings(entrants);
@@ -208,6 +211,7 @@ class QuickRaceTest : public startuptest::GameImagesTest {
       EventLog log(race);
       race.Start("SampleTrack", true);
       race.ResetStateMachine();
+      if (prepare) prepare(race);
 
       std::vector<Rider> riders(kRiders);
       for (int i = 0; i < kRiders; ++i) {
@@ -503,6 +507,90 @@ TEST_F(QuickRaceTest, AShortcutAcrossTheInfieldIsACutAndRaisesTheBlackAndWhiteFl
         EXPECT_TRUE(riders[0].respawnHeadings.empty()) << "the rider rejoins on its own";
       },
       [](RaceConfSet& set) { startuptest::SwitchOffAutomaticRespawn(set); });
+}
+
+// The race's highlights, kept by a replay that marks every frame: the human's start, the hole shot,
+// overtakes and the human's finish are stored; a highlights race then plays them as a reel, one
+// "Race/Highlights/Changed" per clip and its fade announced once.
+class MarkingReplay : public IHighlightsReplaySource {
+ public:
+  KIV::uint32 GetCurrentFrame() override { return frame; }
+  KIV::int32 AddHighlightMarker(KIV::int32 at) override { return at; }
+  bool RemoveHighlightMarker(KIV::int32) override { return true; }
+  void JumpToFrame(KIV::int32 at) override { frame = static_cast<KIV::uint32>(at); }
+  KIV::uint32 frame = 1;
+};
+
+class ReelLog {
+ public:
+  ReelLog() {
+    m_handler.Bind(this, &ReelLog::OnEvent);
+    m_handler.Subscribe("Race/Highlights");
+  }
+  void OnEvent(EventRegistry::EventNode* node) {
+    if (node->PathId == CObjectId("Race/Highlights/Changed")) text += "C";
+    if (node->PathId == CObjectId("Race/Highlights/StartFade")) text += "F";
+  }
+  std::string text;
+
+ private:
+  RegistryMethodHandlerMultiple<ReelLog> m_handler;
+};
+
+TEST_F(QuickRaceTest, TheRaceKeepsItsHighlightsAndAHighlightsRacePlaysThemAsAReel) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  MarkingReplay replay;
+  HighlightsManager* highlights = nullptr;
+  RunRace(
+      FieldSpeeds(), 400.0f,
+      [&](CRace&, std::vector<Rider>&, int) { ++replay.frame; },
+      [&](CRace& race, EventLog&, std::vector<Rider>&) {
+        ASSERT_NE(highlights, nullptr);
+        std::vector<std::string> kinds;
+        for (int i = 0; i < highlights->GetEventCount(); ++i) {
+          const HighlightEvent& e = *highlights->GetEvent(unsigned(i));
+          for (const char* kind : {"Start", "HoleShot", "Overtake", "Finish"}) {
+            if (e.EventTypeID == CObjectId(kind)) kinds.push_back(kind);
+          }
+          if (e.EventTypeID == CObjectId("Start") || e.EventTypeID == CObjectId("HoleShot")) {
+            EXPECT_EQ(e.VehicleIndex_Target, 0) << "the human's";
+          }
+        }
+        for (const char* kind : {"Start", "HoleShot", "Overtake", "Finish"}) {
+          EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
+        }
+        bool humanFinish = false;
+        for (int i = 0; i < highlights->GetEventCount(); ++i) {
+          const HighlightEvent& e = *highlights->GetEvent(unsigned(i));
+          humanFinish = humanFinish || (e.EventTypeID == CObjectId("Finish") && e.VehicleIndex_Target == 0);
+        }
+        EXPECT_TRUE(humanFinish);
+
+        // The highlights race: the reel plays every clip once, the replay running on frame by frame.
+        CZL_PlayManager* play = CZL_PlayManager::Existing(*race.GetVehicleManager());
+        play->SetPlayHighlights(true);
+        ReelLog reel;
+        const KIV::CGrowableArray<CZL_BaseVehicle*>& vehicles = race.GetVehicleManager()->GetVehicles();
+        const int clips = highlights->GetEventCount();
+        highlights->StartPlayback(vehicles);
+        for (int frame = 0; frame < 60 * 60 * 10 && highlights->PlayHighlightCounter < clips; ++frame) {
+          ++replay.frame;
+          highlights->UpdatePlayback(vehicles);
+        }
+        EXPECT_EQ(highlights->PlayHighlightCounter, clips);
+        EXPECT_EQ(std::count(reel.text.begin(), reel.text.end(), 'C'), clips);
+        EXPECT_EQ(std::count(reel.text.begin(), reel.text.end(), 'F'), clips) << reel.text;
+        EXPECT_EQ(reel.text.find("FF"), std::string::npos) << "one fade per clip";
+        play->SetPlayHighlights(false);
+        highlights->SetReplaySource(nullptr);
+      },
+      nullptr,
+      [&](CRace& race) {
+        CZL_PlayManager* play = CZL_PlayManager::Existing(*race.GetVehicleManager());
+        ASSERT_NE(play, nullptr);
+        highlights = &play->GetHighlights();
+        highlights->SetReplaySource(&replay);
+      });
 }
 
 }  // namespace quick_race
