@@ -16,6 +16,7 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
 #include "kiv/meta/BasicTypes.h"
+#include "kiv/meta/Enum.h"
 
 class CZL_BaseVehicle;
 
