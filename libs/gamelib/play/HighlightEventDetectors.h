@@ -11,6 +11,7 @@
 #include "kiv/core/TString.h"
 #include "kiv/core/Types.h"
 
+class CAbsVehicleResults;
 class CZL_BaseVehicle;
 class HighlightsDetectorRaceElement;
 

@@ -11,9 +11,11 @@
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/elements/RaceConfigs.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/play/RacePlaySide.h"
 #include "gamelib/race/ChallengeSettings.h"
+#include "gamelib/playelements/CheckpointsCounter.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/raceelements/ChallengeElementSide.h"
 #include "gamelib/raceelements/ChallengeRaceElements.h"
@@ -102,6 +104,12 @@ TEST_F(ChallengeRaceStartupTest, TheCheckpointChallengeGetsItsDescriptionCheckpo
       reordered = reordered || std::hypot(same.x - c.Sample.Point.x, same.z - c.Sample.Point.z) > 10.0f;
     }
     EXPECT_TRUE(reordered) << "the markers are not in driving order";
+    // The rider's checkpoint counter follows this element.
+    CZL_PlayComponent* rider = CZL_PlayComponent::Of(*race.GetVehicleManager()->GetItem(0));
+    ASSERT_NE(rider, nullptr);
+    auto* counter = dynamic_cast<CheckpointsCounter*>(rider->FindPlayElement(CObjectId("CheckpointsCounter")));
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->GetChallengeElement(), checkpoints);
 
     // Before the race state holds the element the mechanics hear of none; in the race its time
     // runs down and ends the race.
@@ -127,6 +135,11 @@ TEST_F(ChallengeRaceStartupTest, TheCheckpointChallengeGetsItsDescriptionCheckpo
       }
     }
     EXPECT_TRUE(race.EndRace);
+    // The race started: the first gate is shown; the bike stayed on the grid's spline, off the main
+    // line, so no target is taken yet.
+    EXPECT_TRUE(counter->IsMatrixReady());
+    EXPECT_EQ(counter->CurrentTargetChkId, -1);
+    EXPECT_EQ(counter->Counter, 0);
     EXPECT_GT(remainingInRace, 4.5f);
     EXPECT_NEAR(race.RaceTime, 5.0f, 2.0f * step);
     // What the mechanics heard at the race's end: the element timed out, no time left.
