@@ -14,6 +14,7 @@
 #include "gamelib/drawables/DrawableLine.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/graphics/GraphicsManagerServices.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/world/GameWorld.h"
 #include "gamelib/world/GraphicResourceSource.h"
@@ -24,7 +25,6 @@
 #include "kiv/render/RenderObjects.h"
 #include "physics/splines/SampledSpline.h"
 #include "renderlib/RenderTargetManager.h"
-#include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 
 // The graphic components of this program: a component, its children and its input.
@@ -94,15 +94,6 @@ class BenchAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
   float position = 0.0f;
 };
 
-// The followed rider runs along the spline, one sample every frame.
-class BenchPlay : public VehicleServices::IPlayAccess {
- public:
-  const CZL_SampledSpline* GetSpline(CZL_BaseVehicle&) override { return spline; }
-  const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle&) override { return spline->GetSample(sample); }
-  CZL_SampledSpline* spline = nullptr;
-  int sample = 0;
-};
-
 }  // namespace
 
 int main() {
@@ -118,10 +109,9 @@ int main() {
     spline.Sample[i].Side = {0.0f, 0.0f, 1.0f};
   }
   BenchAccess access;
-  BenchPlay play;
-  play.spline = &spline;
+  // The followed rider's play component runs along the spline, one sample every frame.
+  CZL_PlayComponent play;
   GraphicsManagerServices::SetGraphicsManagerAccess(&access);
-  VehicleServices::SetPlayAccess(&play);
 
   std::vector<double> frameMs;
   frameMs.reserve(kFrames);
@@ -155,6 +145,7 @@ int main() {
       manager.AddVehicle(vehicle);
     }
     access.followed = vehicles[0];
+    vehicles[0]->m_poPlayComponent = &play;
     DeviceResourceSource source(&device);
     manager.AddDrawableSpline(&source, spline, true, 1.0f, 0.1f, 0x80FFFFFFu);
     std::vector<float> distances;
@@ -167,8 +158,9 @@ int main() {
     const float step = 1.0f / 60.0f;
     for (int frame = 0; frame < kFrames; ++frame) {
       race.RaceTime += step;
-      play.sample = frame % kSamples;
-      access.position = static_cast<float>(play.sample);
+      const CZL_SplineInfo* sample = spline.GetSample(frame % kSamples);
+      play.GetFollower().AttachAtSample(&spline, sample, nullptr, sample->Point);
+      access.position = static_cast<float>(frame % kSamples);
       const auto start = std::chrono::steady_clock::now();
       manager.Update();
       float time = race.RaceTime;
@@ -187,11 +179,11 @@ int main() {
     world->DropThreadWorldData();
     manager.DetachAll();
     for (CZL_BaseVehicle* vehicle : vehicles) manager.RemoveVehicle(vehicle);
+    vehicles[0]->m_poPlayComponent = nullptr;
     world->Release();
   }
   for (CZL_BaseVehicle* vehicle : vehicles) MemDeleteTagged(vehicle, 0, "", 0, "");
   GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
-  VehicleServices::SetPlayAccess(nullptr);
   std::printf("component time seen: %.1f s\n", static_cast<double>(seen));
 
   double total = 0.0;

@@ -81,30 +81,6 @@ class IPlayAccess {
     return 0;
   }
 
-  // What the vehicle's physics reads of its play component. Without a play component the vehicle is
-  // on the track (false: no distances) and has no spline.
-  // The two distances of the vehicle from the track's borders (negative outside).
-  virtual bool GetTrackDistances(CZL_BaseVehicle& vehicle, float& first, float& second) {
-    (void)vehicle;
-    (void)first;
-    (void)second;
-    return false;
-  }
-  // The spline the vehicle follows and its current sample there.
-  virtual const CZL_SampledSpline* GetSpline(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return nullptr;
-  }
-  virtual const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return nullptr;
-  }
-  // The sample lying distance ahead of the vehicle, or null.
-  virtual const CZL_SplineInfo* FindSampleAhead(CZL_BaseVehicle& vehicle, float distance) {
-    (void)vehicle;
-    (void)distance;
-    return nullptr;
-  }
   // Whether the play component mutes the co-driver's pace notes.
   virtual bool ArePaceNotesMuted(CZL_BaseVehicle& vehicle) {
     (void)vehicle;
@@ -115,12 +91,6 @@ class IPlayAccess {
   virtual bool GetVehicleFlag(CZL_BaseVehicle& vehicle, bool& raised) {
     (void)vehicle;
     (void)raised;
-    return false;
-  }
-  // The vehicle was put somewhere else (a respawn): the play component follows it there. False when
-  // there is no play component or it has no spline to follow.
-  virtual bool OnVehicleMoved(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
     return false;
   }
   // The play manager's finish-line count, and its finish line index.

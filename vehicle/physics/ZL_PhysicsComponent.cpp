@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/setup/BoxSettings.h"
 #include "gamelib/setup/SettingApplier.h"
 #include "gclib/ZL_GameFileMng.h"
@@ -510,10 +511,10 @@ bool CZL_PhysicsComponent::DropToGround(GVector3& point) {
 
 bool CZL_PhysicsComponent::IsOutsideTrack(float threshold) {
   CZL_BaseVehicle* owner = GetOwner();
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  const CZL_PlayComponent* play = owner != nullptr ? CZL_PlayComponent::Of(*owner) : nullptr;
   float first = 0.0f;
   float second = 0.0f;
-  if (owner == nullptr || play == nullptr || !play->GetTrackDistances(*owner, first, second)) return false;
+  if (play == nullptr || !play->GetTrackMargins(first, second)) return false;
   return first < threshold || second < threshold;
 }
 
@@ -524,15 +525,15 @@ void CZL_PhysicsComponent::RespawnAtSample(bool centreLine, int samplesAhead, co
   const int countdown = int(kRespawnCountdownSeconds / stepTime);
   m_postRespawnSteps = countdown;
   CZL_BaseVehicle* owner = GetOwner();
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  const CZL_PlayComponent* play = owner != nullptr ? CZL_PlayComponent::Of(*owner) : nullptr;
 
   GVector3 position = m_startPosition;
   GVector3 direction = m_startDirection;
   const bool fromStart = RespawnFromStartPosition;
   if (!fromStart) {
-    if (owner != nullptr && play != nullptr) {
-      if (spline == nullptr) spline = play->GetSpline(*owner);
-      if (sample == nullptr) sample = play->GetCurrentSample(*owner);
+    if (play != nullptr) {
+      if (spline == nullptr) spline = play->GetFollower().GetSpline();
+      if (sample == nullptr) sample = play->GetFollower().GetCurrentSample();
     }
     if (spline == nullptr || spline->SampleCount <= 0) {
       // Nowhere to go but the start.
@@ -549,13 +550,13 @@ void CZL_PhysicsComponent::RespawnAtSample(bool centreLine, int samplesAhead, co
     if (m_offTrackSample != nullptr && IsOutsideTrack(-30.0f)) sample = m_offTrackSample;
 
     // Free the place: no slow vehicle may stand on the chosen sample.
-    if (CZL_BaseVehicleManager* manager = PcFindVehicleManager(); manager != nullptr && play != nullptr) {
+    if (CZL_BaseVehicleManager* manager = PcFindVehicleManager()) {
       int moves = 0;
       for (int i = 0; i < manager->GetVehicles().Count() && sample != nullptr; ++i) {
         CZL_BaseVehicle* other = manager->GetItem(i);
         CZL_PhysicsComponent* physics = other != nullptr ? other->GetPhysicsComponent() : nullptr;
         if (physics == nullptr || physics == this || physics->Index == Index) continue;
-        if (play->GetCurrentSample(*other) != sample || !(physics->m_fSpeed < 5.0f)) continue;
+        if (CZL_PlayComponent::CurrentSampleOf(other) != sample || !(physics->m_fSpeed < 5.0f)) continue;
         if (++moves > spline->SampleCount) break;
         sample = sample->GetNeighbour(*spline, -2);
         i = -1;  // restart the scan from the first vehicle
@@ -621,8 +622,11 @@ bool CZL_PhysicsComponent::RespawnVehicleOnSpline(bool centreLine, int samplesAh
   GetRespawnPublisher().Notify([](Physics::VehicleRespawnObserver& observer) { observer.OnRespawn(); });
   Notify(108, 0);
   if (m_respawnEvent != nullptr) m_respawnEvent->Fire(nullptr, nullptr);
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-  return owner != nullptr && play != nullptr && play->OnVehicleMoved(*owner);
+  // The play component follows the vehicle to where it stands now.
+  CZL_PlayComponent* play = owner != nullptr ? CZL_PlayComponent::Of(*owner) : nullptr;
+  if (play == nullptr) return false;
+  play->RelocateOnSpline(m_reference.m_position, false);
+  return play->GetFollower().GetSpline() != nullptr;
 }
 
 void CZL_PhysicsComponent::ReportRespawnImpact() {
@@ -666,10 +670,11 @@ void CZL_PhysicsComponent::ReportRespawnImpact() {
 
 void CZL_PhysicsComponent::Place() {
   if (CZL_BaseVehicle* owner = GetOwner()) {
-    VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-    const CZL_SplineInfo* sample = play != nullptr ? play->FindSampleAhead(*owner, RespawnPosition) : nullptr;
-    if (sample != nullptr) {
-      const CZL_SampledSpline* spline = play->GetSpline(*owner);
+    const CZL_PlayComponent* play = CZL_PlayComponent::Of(*owner);
+    const CZL_SplineInfo* sample = nullptr;
+    GVector3 ahead;
+    if (play != nullptr && play->FindSampleAhead(RespawnPosition, sample, ahead) && sample != nullptr) {
+      const CZL_SampledSpline* spline = play->GetFollower().GetSpline();
       const CZL_SplineInfo* next = spline != nullptr ? sample->GetNeighbour(*spline, 1) : nullptr;
       const GVector3 towards = next != nullptr ? next->Point - sample->Point : sample->Tangent;
       PlaceAt(sample->Point, PcNormalised(towards, {0.0f, 0.0f, 1.0f}), -1);
@@ -687,9 +692,7 @@ void CZL_PhysicsComponent::UpdateOffTrackAndRevs() {
     if (!IsOutsideTrack(0.5f)) m_offTrack = false;
   } else if (IsOutsideTrack(0.0f)) {
     m_offTrack = true;
-    CZL_BaseVehicle* owner = GetOwner();
-    VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-    m_offTrackSample = owner != nullptr && play != nullptr ? play->GetCurrentSample(*owner) : nullptr;
+    m_offTrackSample = CZL_PlayComponent::CurrentSampleOf(GetOwner());
   }
   const Physics::Engine::Properties& engine = CurrentProperties.m_engine;
   float low = m_revBandLow;
@@ -707,10 +710,10 @@ void CZL_PhysicsComponent::UpdateTerrainFriction() {
   for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) applier->Reset(1);
   for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) applier->Apply(1);
   CZL_BaseVehicle* owner = GetOwner();
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  const CZL_PlayComponent* play = owner != nullptr ? CZL_PlayComponent::Of(*owner) : nullptr;
   float first = 0.0f;
   float second = 0.0f;
-  if (owner == nullptr || play == nullptr || !play->GetTrackDistances(*owner, first, second)) {
+  if (play == nullptr || !play->GetTrackMargins(first, second)) {
     m_fFrictionModifier = 0.0f;
     return;
   }

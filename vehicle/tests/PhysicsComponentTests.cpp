@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/setup/BoxSettings.h"
 #include "gclib/ZL_GameFileMng.h"
@@ -48,33 +49,24 @@ constexpr const char* kCatalog = R"(<?xml version="1.0"?>
   </vehicle>
 </VehiclePropertiesCollection>)";
 
-// What the component reads of the play side and the graphics, set by each test.
-class TestPlay : public VehicleServices::IPlayAccess {
+// The riders' play components, as each test places them: the sample of the spline each follows,
+// its margins to the track's borders. The components outlive the test's vehicles.
+class TestPlay {
  public:
-  bool GetTrackDistances(CZL_BaseVehicle&, float& first, float& second) override {
-    first = distances[0];
-    second = distances[1];
-    return hasDistances;
+  CZL_PlayComponent& Of(CZL_BaseVehicle& owner) {
+    if (auto* play = CZL_PlayComponent::Of(owner)) return *play;
+    m_components.push_back(std::make_unique<CZL_PlayComponent>());
+    owner.m_poPlayComponent = m_components.back().get();
+    return *m_components.back();
   }
-  const CZL_SampledSpline* GetSpline(CZL_BaseVehicle&) override { return spline; }
-  const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle& vehicle) override {
-    for (auto& [v, s] : samples) {
-      if (v == &vehicle) return s;
-    }
-    return nullptr;
-  }
-  const CZL_SplineInfo* FindSampleAhead(CZL_BaseVehicle&, float) override { return ahead; }
-  bool OnVehicleMoved(CZL_BaseVehicle&) override {
-    ++moved;
-    return spline != nullptr;
+  CZL_PlayComponent& At(CZL_BaseVehicle& owner, const CZL_SampledSpline& spline, const CZL_SplineInfo* sample) {
+    CZL_PlayComponent& play = Of(owner);
+    play.GetFollower().AttachAtSample(&spline, sample, nullptr, sample->Point);
+    return play;
   }
 
-  bool hasDistances = false;
-  float distances[2] = {0.0f, 0.0f};
-  const CZL_SampledSpline* spline = nullptr;
-  const CZL_SplineInfo* ahead = nullptr;
-  std::vector<std::pair<CZL_BaseVehicle*, const CZL_SplineInfo*>> samples;
-  int moved = 0;
+ private:
+  std::vector<std::unique_ptr<CZL_PlayComponent>> m_components;
 };
 
 class TestGraphics : public VehicleServices::IGraphicsAccess {
@@ -113,10 +105,8 @@ class PhysicsComponentTest : public xmltest::XmlFolderTest {
     Tuning("PlayerData", "<Vehicle><fMass>90</fMass><fBrakeForce>1000</fBrakeForce><fBrakeBalance>0.6</fBrakeBalance>"
                          "<fCGPosition>0.3</fCGPosition><fWheelbase>1.5</fWheelbase></Vehicle>");
     Tuning("Standard", "<Vehicle><fMass>80</fMass><fWheelbase>1.5</fWheelbase></Vehicle>");
-    VehicleServices::SetPlayAccess(&m_play);
   }
   void TearDown() override {
-    VehicleServices::SetPlayAccess(nullptr);
     VehicleServices::SetGraphicsAccess(nullptr);
     m_components.clear();
     VehicleTuningCatalog::DestroyInstance();
@@ -321,18 +311,16 @@ TEST_F(PhysicsComponentTest, OffTrackStateHasHysteresisAndRemembersWhereItLeft) 
   c.SetOwner(&owner);
   CZL_SampledSpline spline;
   ASSERT_TRUE(spline.Allocate(4));
-  m_play.samples = {{&owner, spline.GetSample(2)}};
-  m_play.hasDistances = true;
+  CZL_PlayComponent& play = m_play.At(owner, spline, spline.GetSample(2));
   auto pass = [&](float first, float second) {
-    m_play.distances[0] = first;
-    m_play.distances[1] = second;
+    play.SetTrackMargins(first, second);
     c.UpdateOffTrackAndRevs();
     return c.IsOffTrack();
   };
   EXPECT_FALSE(pass(3.0f, 0.1f));
   EXPECT_TRUE(pass(3.0f, -0.1f));
   EXPECT_EQ(c.GetOffTrackSample(), spline.GetSample(2));
-  m_play.samples = {{&owner, spline.GetSample(3)}};
+  m_play.At(owner, spline, spline.GetSample(3));
   EXPECT_TRUE(pass(3.0f, 0.3f));  // back inside, but not by half a unit yet
   EXPECT_FALSE(pass(3.0f, 0.6f));
   EXPECT_EQ(c.GetOffTrackSample(), spline.GetSample(2));
@@ -344,17 +332,22 @@ TEST_F(PhysicsComponentTest, TerrainFrictionRampsWithTheDistanceOutsideTheTrack)
   CZL_BaseVehicle owner;
   CZL_PhysicsComponent& c = Make();
   c.SetOwner(&owner);
-  // Without a play side's distances there is no friction change.
+  // Without a play component, or one on no sample, there is no friction change.
   c.UpdateTerrainFriction();
   EXPECT_FLOAT_EQ(c.m_fFrictionModifier, 0.0f);
-  m_play.hasDistances = true;
+  CZL_PlayComponent& play = m_play.Of(owner);
+  play.SetTrackMargins(100.0f, -12.0f);
+  c.UpdateTerrainFriction();
+  EXPECT_FLOAT_EQ(c.m_fFrictionModifier, 0.0f);
+  CZL_SampledSpline spline;
+  ASSERT_TRUE(spline.Allocate(2));
+  m_play.At(owner, spline, spline.GetSample(0));
   struct Case {
     float distance;
     float modifier;
   };
   for (const Case& k : {Case{5.0f, 0.0f}, Case{-2.0f, 0.0f}, Case{-7.0f, 0.5f}, Case{-12.0f, 1.0f}, Case{-40.0f, 1.0f}}) {
-    m_play.distances[0] = 100.0f;
-    m_play.distances[1] = k.distance;
+    play.SetTrackMargins(100.0f, k.distance);
     c.UpdateTerrainFriction();
     EXPECT_NEAR(c.m_fFrictionModifier, k.modifier, 1e-6f) << k.distance;
   }
@@ -366,10 +359,20 @@ TEST_F(PhysicsComponentTest, PlaceWithoutRespawnSpeedLeavesTheBikeAtRest) {
   c.SetOwner(&owner);
   CZL_SampledSpline spline;
   ASSERT_TRUE(spline.Allocate(3));
-  for (int i = 0; i < 3; ++i) spline.GetSample(i)->Point = {0.0f, 0.0f, 10.0f * float(i)};
+  for (int i = 0; i < 3; ++i) {
+    spline.GetSample(i)->Point = {0.0f, 0.0f, 10.0f * float(i)};
+    spline.GetSample(i)->EndDistance = 20.0f - 10.0f * float(i);
+  }
   spline.ComputeFrames();
-  m_play.spline = &spline;
-  m_play.ahead = spline.GetSample(1);
+  // The rider started 5 units before the spline; the respawn goes 10 units beyond the start: the
+  // first sample past that is sample 1.
+  KIV::CGrowableArray<CZL_SampledSpline*> lines;
+  lines.PushBack(&spline);
+  CZL_PlayComponent& play = m_play.Of(owner);
+  play.SetupSplines(lines, nullptr, 0, spline.GetSample(0)->Point, nullptr);
+  lines.Free();
+  play.StartPosDistanceFromEnd = 25.0f;
+  c.RespawnPosition = 10.0f;
   c.m_reference.m_linearVelocity = {3.0f, 0.0f, 0.0f};
   c.RespawnSpeed = 0.0f;
   c.Place();
@@ -420,7 +423,6 @@ class RespawnTest : public PhysicsComponentTest {
     }
     m_spline.Closed = true;
     m_spline.ComputeFrames();
-    m_play.spline = &m_spline;
     m_manager = std::make_unique<CZL_BaseVehicleManager>();
     m_manager->ResizeVehicles(3);
     for (int i = 0; i < 3; ++i) {
@@ -439,6 +441,8 @@ class RespawnTest : public PhysicsComponentTest {
   CZL_PhysicsComponent& Vehicle(int i) { return *m_components[size_t(i)]; }
   CZL_BaseVehicle* Owner(int i) { return m_manager->GetItem(i); }
   const CZL_SplineInfo* Sample(int i) { return m_spline.GetSample(i); }
+  // Vehicle i's play component follows the race's spline at sample n.
+  CZL_PlayComponent& Following(int i, int n) { return m_play.At(*Owner(i), m_spline, Sample(n)); }
 
   // A world where nothing ever fits.
   class BlockingWorld : public Physics::World {
@@ -459,7 +463,9 @@ class RespawnTest : public PhysicsComponentTest {
 
 TEST_F(RespawnTest, ASlowVehicleOnTheSampleMovesTheRespawnBackAndTheScanRestarts) {
   // Vehicle 2 respawns at sample 5, where vehicle 1 stands slowly; sample 3 holds vehicle 0.
-  m_play.samples = {{Owner(0), Sample(3)}, {Owner(1), Sample(5)}, {Owner(2), Sample(8)}};
+  Following(0, 3);
+  Following(1, 5);
+  Following(2, 8);
   Vehicle(0).m_fSpeed = 1.0f;
   Vehicle(1).m_fSpeed = 2.0f;
   Vehicle(2).RespawnAtSample(true, 0, Sample(5), &m_spline);
@@ -492,17 +498,15 @@ TEST_F(RespawnTest, OnAClosedSplineWhereNothingFitsTheSearchEnds) {
 }
 
 TEST_F(RespawnTest, FarOutsideTheTrackTheRespawnUsesTheSampleWhereTheVehicleLeft) {
-  m_play.samples = {{Owner(2), Sample(7)}};
-  m_play.hasDistances = true;
-  m_play.distances[0] = -1.0f;
+  Following(2, 7).SetTrackMargins(-1.0f, 0.0f);
   Vehicle(2).UpdateOffTrackAndRevs();  // leaves the track at sample 7
   ASSERT_TRUE(Vehicle(2).IsOffTrack());
-  m_play.samples = {{Owner(2), Sample(9)}};
-  m_play.distances[0] = -31.0f;
+  CZL_PlayComponent& play = Following(2, 9);
+  play.SetTrackMargins(-31.0f, 0.0f);
   Vehicle(2).RespawnAtSample(true, 0, nullptr, nullptr);
   EXPECT_NEAR(Vehicle(2).m_reference.m_position.x, Sample(7)->Point.x, 1e-3f);
   // 30 units outside or less: the current sample.
-  m_play.distances[0] = -29.0f;
+  play.SetTrackMargins(-29.0f, 0.0f);
   Vehicle(2).RespawnAtSample(true, 0, nullptr, nullptr);
   EXPECT_NEAR(Vehicle(2).m_reference.m_position.x, Sample(9)->Point.x, 1e-3f);
   // Off the centre line: one unit inside the border of the wider side (right, 6 units).
@@ -513,24 +517,25 @@ TEST_F(RespawnTest, FarOutsideTheTrackTheRespawnUsesTheSampleWhereTheVehicleLeft
 }
 
 TEST_F(RespawnTest, RespawnOnSplineGoesToThePlaySampleAndAnswersWithTheRelocation) {
-  m_play.samples = {{Owner(2), Sample(4)}};
+  CZL_PlayComponent& play = Following(2, 4);
   CZL_PhysicsComponent& c = Vehicle(2);
   c.m_cosDriftAngle = 0.25f;
   // Null sample and spline: the play component's own, two samples further.
   EXPECT_TRUE(c.RespawnVehicleOnSpline(true, 2, nullptr, nullptr));
   EXPECT_NEAR(c.m_reference.m_position.x, Sample(6)->Point.x, 1e-3f);
   EXPECT_NEAR(c.m_reference.m_position.z, Sample(6)->Point.z, 1e-3f);
-  EXPECT_EQ(m_play.moved, 1);
+  EXPECT_EQ(play.GetFollower().GetCurrentSample(), Sample(6)) << "the play component follows the vehicle there";
   // At rest after the respawn: no drift.
   EXPECT_LE(c.m_fSpeed, 1.0f);
   EXPECT_FLOAT_EQ(c.m_cosDriftAngle, 1.0f);
-  // A play side without a spline to follow, and none at all, answer false.
-  m_play.spline = nullptr;
+  // A play component without a spline to follow, and none at all, answer false.
+  CZL_PlayComponent lost;
+  Owner(2)->m_poPlayComponent = &lost;
   EXPECT_FALSE(c.RespawnVehicleOnSpline(true, 0, Sample(3), &m_spline));
   EXPECT_NEAR(c.m_reference.m_position.x, Sample(3)->Point.x, 1e-3f);
-  VehicleServices::SetPlayAccess(nullptr);
+  Owner(2)->m_poPlayComponent = nullptr;
   EXPECT_FALSE(c.RespawnVehicleOnSpline(true, 0, Sample(3), &m_spline));
-  EXPECT_EQ(m_play.moved, 2);
+  EXPECT_EQ(play.GetFollower().GetCurrentSample(), Sample(6)) << "a vehicle's former component stays";
 }
 
 }  // namespace physicscomponent_tests

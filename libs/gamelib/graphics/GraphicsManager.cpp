@@ -1,3 +1,4 @@
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/graphics/GraphicsManager.h"
 
 #include <cstring>
@@ -505,9 +506,9 @@ void CZL_GraphicsManager::Update() {
   if (m_pRace != nullptr && access != nullptr && access->HasRaceCamera(*m_pRace)) {
     int centre = -1;
     if (access->GetCameraKind(*m_pRace) != 1 && followed != nullptr) {
-      if (VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess()) {
-        const CZL_SampledSpline* spline = play->GetSpline(*followed);
-        const CZL_SplineInfo* sample = play->GetCurrentSample(*followed);
+      if (const CZL_PlayComponent* play = CZL_PlayComponent::Of(*followed)) {
+        const CZL_SampledSpline* spline = play->GetFollower().GetSpline();
+        const CZL_SplineInfo* sample = play->GetFollower().GetCurrentSample();
         if (spline != nullptr && sample != nullptr) centre = spline->IndexOf(sample);
       }
     }

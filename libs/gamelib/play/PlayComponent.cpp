@@ -75,6 +75,18 @@ CZL_PlayComponent* CZL_PlayComponent::Of(const CZL_BaseVehicle& vehicle) {
                                                                          : nullptr;
 }
 
+bool CZL_PlayComponent::GetTrackMargins(float& right, float& left) const {
+  if (m_Follower.GetCurrentSample() == nullptr) return false;
+  right = m_fRightMargin;
+  left = m_fLeftMargin;
+  return true;
+}
+
+const CZL_SplineInfo* CZL_PlayComponent::CurrentSampleOf(const CZL_BaseVehicle* vehicle) {
+  const CZL_PlayComponent* component = vehicle != nullptr ? Of(*vehicle) : nullptr;
+  return component != nullptr ? component->GetFollower().GetCurrentSample() : nullptr;
+}
+
 void CZL_PlayComponent::ResetToStart(const CAbsRaceSettings* settings, const CZL_PhysicsComponent* physics) {
   Reset();
   SetRaceVehicleData(settings != nullptr ? static_cast<const CZL_GameConfig*>(settings->m_pGameConfig) : nullptr);

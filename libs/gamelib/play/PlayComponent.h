@@ -182,6 +182,10 @@ class CZL_PlayComponent : public GameObjectComponent,
   void SetPosition(int position) { m_iPosition = static_cast<KIV::int8>(position); }
   float GetOpponentDistance(int other) const;
   int NumOpponentSlots() const { return m_iOpponentCount; }
+  // The track margins (right, left; negative outside), false while the follower is on no sample.
+  bool GetTrackMargins(float& right, float& left) const;
+  // The follower's current sample of the vehicle's component, null without one.
+  static const CZL_SplineInfo* CurrentSampleOf(const CZL_BaseVehicle* vehicle);
   float GetRightMargin() const { return m_fRightMargin; }
   float GetLeftMargin() const { return m_fLeftMargin; }
   void SetTrackMargins(float right, float left) {

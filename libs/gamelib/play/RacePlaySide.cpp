@@ -53,32 +53,6 @@ int RacePlaySide::GetLapCounter(CZL_BaseVehicle& vehicle) {
   return component != nullptr ? component->GetLap() : 0;
 }
 
-bool RacePlaySide::GetTrackDistances(CZL_BaseVehicle& vehicle, float& first, float& second) {
-  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
-  if (component == nullptr || component->GetFollower().GetCurrentSample() == nullptr) return false;
-  first = component->GetRightMargin();
-  second = component->GetLeftMargin();
-  return true;
-}
-
-const CZL_SampledSpline* RacePlaySide::GetSpline(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
-  return component != nullptr ? component->GetFollower().GetSpline() : nullptr;
-}
-
-const CZL_SplineInfo* RacePlaySide::GetCurrentSample(CZL_BaseVehicle& vehicle) {
-  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
-  return component != nullptr ? component->GetFollower().GetCurrentSample() : nullptr;
-}
-
-const CZL_SplineInfo* RacePlaySide::FindSampleAhead(CZL_BaseVehicle& vehicle, float distance) {
-  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
-  const CZL_SplineInfo* sample = nullptr;
-  KIV::GVector3 direction;
-  if (component == nullptr || !component->FindSampleAhead(distance, sample, direction)) return nullptr;
-  return sample;
-}
-
 bool RacePlaySide::GetVehicleFlag(CZL_BaseVehicle& vehicle, bool& raised) {
   const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   const VehicleFlag* flag = component != nullptr ? component->GetWrongWayFlag() : nullptr;
@@ -90,14 +64,6 @@ bool RacePlaySide::GetVehicleFlag(CZL_BaseVehicle& vehicle, bool& raised) {
 bool RacePlaySide::IsWrongWayRaised(const CZL_PlayComponent& component) {
   const VehicleFlag* flag = component.GetWrongWayFlag();
   return flag != nullptr && flag->IsRaised();
-}
-
-bool RacePlaySide::OnVehicleMoved(CZL_BaseVehicle& vehicle) {
-  CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
-  CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
-  if (component == nullptr || physics == nullptr) return false;
-  component->RelocateOnSpline(physics->m_reference.m_position, false);
-  return component->GetFollower().GetSpline() != nullptr;
 }
 
 void RacePlaySide::SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) {

@@ -22,11 +22,6 @@ class RacePlaySide : public VehicleServices::IPlayAccess,
   void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) override;
   bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) override;
   int GetLapCounter(CZL_BaseVehicle& vehicle) override;
-  bool GetTrackDistances(CZL_BaseVehicle& vehicle, float& first, float& second) override;
-  const CZL_SampledSpline* GetSpline(CZL_BaseVehicle& vehicle) override;
-  const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle& vehicle) override;
-  const CZL_SplineInfo* FindSampleAhead(CZL_BaseVehicle& vehicle, float distance) override;
-  bool OnVehicleMoved(CZL_BaseVehicle& vehicle) override;
   // The vehicle's wrong-way flag.
   bool GetVehicleFlag(CZL_BaseVehicle& vehicle, bool& raised) override;
   void SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) override;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/drawables/DrawableLine.h"
 #include "gamelib/graphics/GraphicsManager.h"
@@ -310,17 +311,12 @@ TEST_F(GraphicsManagerTest, BehavioursHookWithLinksAndUnhookClearsOnlyLinkedClas
 }
 
 TEST_F(GraphicsManagerTest, DrawnSplinesFollowTheVehicleAndCameraKindOneHidesThem) {
-  class Play : public VehicleServices::IPlayAccess {
-   public:
-    const CZL_SampledSpline* GetSpline(CZL_BaseVehicle&) override { return spline; }
-    const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle&) override { return spline->GetSample(42); }
-    CZL_SampledSpline* spline = nullptr;
-  } play;
   CZL_SampledSpline spline;
   spline.Setup("Main", 100.0f, true);
   ASSERT_TRUE(spline.Allocate(100));
-  play.spline = &spline;
-  VehicleServices::SetPlayAccess(&play);
+  // The followed rider's play component is at sample 42.
+  CZL_PlayComponent play;
+  play.GetFollower().AttachAtSample(&spline, spline.GetSample(42), nullptr, spline.GetSample(42)->Point);
   KIV::CRenderDevice device;
   DeviceResourceSource source(&device);
   CZL_GraphicsManager manager(1);
@@ -331,6 +327,7 @@ TEST_F(GraphicsManagerTest, DrawnSplinesFollowTheVehicleAndCameraKindOneHidesThe
   EXPECT_EQ(line->GetTint(), 0x80FFFFFFu);
   Component root;
   access.followed = Vehicle(&root);
+  access.followed->m_poPlayComponent = &play;
   manager.Update();
   EXPECT_EQ(line->GetCentre(), 42);
   EXPECT_FALSE(line->IsHidden());
@@ -339,7 +336,7 @@ TEST_F(GraphicsManagerTest, DrawnSplinesFollowTheVehicleAndCameraKindOneHidesThe
   EXPECT_TRUE(line->IsHidden());
   manager.SetSplineColour(spline.Id, 0x96112233u);
   EXPECT_EQ(line->GetTint(), 0x96112233u);
-  VehicleServices::SetPlayAccess(nullptr);
+  access.followed->m_poPlayComponent = nullptr;
 }
 
 }  // namespace graphicsmanager_tests

@@ -86,8 +86,6 @@ class Resources : public RaceConstruction::IRaceResourceManager {
 // The play side: the track's main line, nothing else.
 class LinePlay : public VehicleServices::IPlayAccess {
  public:
-  const CZL_SampledSpline* GetSpline(CZL_BaseVehicle&) override { return spline; }
-  const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle&) override { return nullptr; }
   const CZL_SampledSpline* GetTrackSpline(CZL_BaseVehicleManager&, int index) override {
     return index == 0 ? spline : nullptr;
   }

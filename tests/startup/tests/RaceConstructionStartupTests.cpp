@@ -56,8 +56,6 @@ class ConstructionResources : public RaceConstruction::IRaceResourceManager {
 // The play side at the race start: the track's main line and the checkpoint distances.
 class StartPlay : public VehicleServices::IPlayAccess {
  public:
-  const CZL_SampledSpline* GetSpline(CZL_BaseVehicle&) override { return spline; }
-  const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle&) override { return nullptr; }
   int GetCheckpointDistances(CZL_BaseVehicleManager&, float* out, int capacity) override {
     int n = 0;
     for (float d : distances) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
 #include "app/ZL_App.h"
 #include "challenges/PhysicsSimulation.h"
 #include "challenges/RacePhysicsAccess.h"
@@ -73,14 +75,10 @@ namespace {
 
 constexpr int kRiders = 22;
 
-// The play side of the test: grid markers on the main line, the spline and the nearest sample.
+// The grid of the test, markers on the main line; installed as the play side, whose remaining
+// operations answer nothing.
 class GridPlay : public VehicleServices::IPlayAccess {
  public:
-  const CZL_SampledSpline* GetSpline(CZL_BaseVehicle&) override { return main; }
-  const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle& vehicle) override {
-    const CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
-    return physics != nullptr ? main->FindNearestSample(physics->m_reference.m_position) : nullptr;
-  }
 
   // Two bikes a row, rows 7.5 m apart, on the start straight, 2 m either side of the line.
   const CZL_SplineInfo& GridSample(int slot) const { return *main->GetSample(100 - (slot / 2) * 3); }
@@ -147,6 +145,18 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
       for (int i = 0; i < m_manager->GetVehicleCount(); ++i) m_manager->GetItem(i)->AttachComponents();
     }
     if (m_setupSounds) m_manager->SetupSounds(m_environmentScripts, &m_splines[0]);
+    // When asked for, every rider gets a play component following the play manager's track lines.
+    CZL_PlayManager* play = CZL_PlayManager::Of(*m_manager);
+    ASSERT_NE(play, nullptr);
+    if (m_followLines) {
+      ASSERT_TRUE(play->LoadSplines("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+    }
+    for (int i = 0; m_followLines && i < m_manager->GetVehicleCount(); ++i) {
+      CZL_BaseVehicle* vehicle = m_manager->GetItem(i);
+      if (CZL_PlayComponent::Of(*vehicle) != nullptr) continue;
+      m_playComponents.push_back(std::make_unique<CZL_PlayComponent>());
+      vehicle->m_poPlayComponent = m_playComponents.back().get();
+    }
     m_manager->StartRace(true, 0.0f);
   }
   void Step(int steps) {
@@ -163,9 +173,11 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
   CZL_SampledSpline* m_slots[4];
   CZL_SplineLinkTable m_links;
   GridPlay m_play;
+  std::vector<std::unique_ptr<CZL_PlayComponent>> m_playComponents;  // outlive the vehicles
   std::unique_ptr<CAbsRaceSettings> m_settings;
   std::unique_ptr<CZL_BaseVehicleManager> m_manager;
   bool m_attachComponents = false;
+  bool m_followLines = false;
   bool m_setupSounds = false;
   std::vector<std::string> m_environmentScripts;  // the track's, for the race sounds
 };
@@ -215,6 +227,7 @@ TEST_F(RacePhysicsTest, TwentyTwoBikesStandOnTheirGridMarkersAndSettle) {
 }
 
 TEST_F(RacePhysicsTest, ARespawnPutsTheBikeBackOnTheMainLineFacingAlongIt) {
+  m_followLines = true;
   StartRace({CVehicleCfg::kFlagHuman, CVehicleCfg::kFlagAI,
              KIV::uint8(CVehicleCfg::kFlagHuman | CVehicleCfg::kFlagRemote)});
   EXPECT_EQ(Bike(0).m_uiFlags, 0x0001);
@@ -780,7 +793,7 @@ class RaceTyreSoundTest : public RaceSoundTest {
 TEST_F(RaceTyreSoundTest, TheRollingSoundFollowsTheSurfaceAndALandingBumps) {
   CZL_SoundComponent* human = StartSoundRace(2);
   ASSERT_NE(human, nullptr);
-  const int grid = m_splines[0].IndexOf(m_play.GetCurrentSample(*m_manager->GetItem(0)));
+  const int grid = m_splines[0].IndexOf(m_splines[0].FindNearestSample(Bike(0).m_reference.m_position));
   const int change = NextSurfaceChange(grid);
   ASSERT_GT(change, grid + 4);
   // From the start straight's tarmac onto the dirt.
