@@ -10,6 +10,7 @@
 #include "gamelib/raceelements/HighlightsDetectorRaceElement.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/meta/Class.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -143,13 +144,19 @@ const CObjectId& HighlightVehicleEventDetector::StaticClassID() {
 
 HighlightVehicleEventDetector::HighlightVehicleEventDetector(const Params* params)
     : HighlightBaseEventDetector(params), m_pVehicleParams(params) {
-  m_Handler.Bind(this, &HighlightVehicleEventDetector::OnEvent);
+  m_Handler.Bind(this, &HighlightVehicleEventDetector::OnAnyEvent);
 }
 
 HighlightVehicleEventDetector::~HighlightVehicleEventDetector() { m_Handler.Leave(); }
 
 void HighlightVehicleEventDetector::Subscribe() {
   if (m_pParams != nullptr) m_Handler.Subscribe(m_pParams->EventName.c_str(), CAbsRace::VehicleEventParams::GetMetadata());
+}
+
+void HighlightVehicleEventDetector::OnAnyEvent(EventRegistry::EventNode*, const KIV::Metadata::Class* paramClass,
+                                               void* params) {
+  if (params == nullptr || paramClass == nullptr || !paramClass->IsA(CAbsRace::VehicleEventParams::GetMetadata())) return;
+  OnEvent(*static_cast<CAbsRace::VehicleEventParams*>(params));
 }
 
 void HighlightVehicleEventDetector::OnEvent(CAbsRace::VehicleEventParams& params) {

@@ -135,6 +135,10 @@ class HighlightVehicleEventDetector : public HighlightBaseEventDetector {
   float Dummy = 0.0f;
 
  private:
+  // The path comes from data: a record of another class raised on it is not a vehicle's and is
+  // ignored rather than read past its end.
+  void OnAnyEvent(EventRegistry::EventNode* node, const KIV::Metadata::Class* paramClass, void* params);
+
   const Params* m_pVehicleParams;
-  RegistryMethodHandler<HighlightVehicleEventDetector, CAbsRace::VehicleEventParams> m_Handler;
+  RegistryUntypedHandler<HighlightVehicleEventDetector> m_Handler;
 };

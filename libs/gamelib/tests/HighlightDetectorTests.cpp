@@ -380,7 +380,8 @@ TEST_F(EventDetectorTest, TheInactivityTimeDropsEarlyEventsAndTheEventIsFilled) 
   EXPECT_FLOAT_EQ(e.TimeOffset, 3.0f);
   EXPECT_FLOAT_EQ(e.EventRaceTime, 0.0f) << "2 - 3 is cut to 0";
   EXPECT_EQ(e.VehicleIndex_Target, 0);
-  // No vehicle or no results at the index: ignored.
+  // No vehicle or no results at the index, or a record of another class on the path: ignored.
+  FireRace("Test/Crash");
   Fire("Test/Crash", 4);
   data.Results = nullptr;
   Fire("Test/Crash", 0);
