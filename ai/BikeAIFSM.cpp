@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "ai/AIStateSupport.h"
 #include "ai/AIParameters.h"
 #include "ai/BikeAIComponent.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -30,38 +31,11 @@ void BikeAITransition::Init(void* component, void* physics, void* playComponent)
 }
 
 namespace BikeAIFSM {
+using namespace ai_state;
 namespace {
 
 const CObjectId kStay;
 
-bool RaceStarted(const CZL_BikeAIComponent& c) {
-  return c.GetRace() != nullptr && c.GetRace()->GetOldRaceState() == ERaceState_RaceStarted;
-}
-bool Finished(const CZL_PhysicsComponent* p) { return p != nullptr && (p->m_uiFlags & 0x100) != 0; }
-bool Human(const CZL_PhysicsComponent* p) { return p != nullptr && (p->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0; }
-float Speed(const CZL_PhysicsComponent* p) { return p != nullptr ? p->m_fSpeed : 0.0f; }
-const AI_Parameters& Params(const CZL_BikeAIComponent& c) {
-  static const AI_Parameters s_defaults;
-  return c.GetParams() != nullptr ? *c.GetParams() : s_defaults;
-}
-float Draw(const CZL_BikeAIComponent& c) {
-  return c.GetRandom() != nullptr ? Ran0Random::NextFloatBelowOne(*c.GetRandom()) : 0.5f;
-}
-float Uniform(const CZL_BikeAIComponent& c, float lo, float hi) { return lo + (hi - lo) * Draw(c); }
-// Seconds as frames of the current step; no step: none.
-float Frames(const CZL_BikeAIComponent& c, float seconds) {
-  const float dt = c.GetDt();
-  return dt > 0.0f ? seconds / dt : 0.0f;
-}
-bool InRacePhase(const CZL_BikeAIComponent& c, const char* name) {
-  const RaceState* state = c.GetRace() != nullptr ? c.GetRace()->GetCurrentRaceState() : nullptr;
-  return state != nullptr && state->GetName() == CObjectId(name);
-}
-// The vehicle of the play component's neighbour index (ahead or behind), or null.
-const CZL_PhysicsComponent* Neighbour(const CZL_BikeAIComponent& c, int index) {
-  const CZL_PhysicsComponent* v = c.GetVehicle(index);
-  return v != c.GetPhysics() ? v : nullptr;
-}
 
 // ---- transitions ----
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/AIStateSupport.h"
 #include "ai/AIParameters.h"
 #include "ai/CarAIComponent.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -23,20 +24,11 @@ void CarAIState::Init(void* component, void* physics, void* playComponent) {
 }
 
 namespace CarAIFSM {
+using namespace ai_state;
 namespace {
 
 const CObjectId kStay;
 
-const AI_Parameters& Params(const CZL_CarAIComponent& c) {
-  static const AI_Parameters s_defaults;
-  return c.GetParams() != nullptr ? *c.GetParams() : s_defaults;
-}
-float Frames(const CZL_CarAIComponent& c, float seconds) {
-  const float dt = c.GetDt();
-  return dt > 0.0f ? seconds / dt : 0.0f;
-}
-bool Finished(const CZL_PhysicsComponent* p) { return p != nullptr && (p->m_uiFlags & 0x100) != 0; }
-float Speed(const CZL_PhysicsComponent* p) { return p != nullptr ? p->m_fSpeed : 0.0f; }
 // The forward coordinate, in the vehicle's frame, of point - from.
 float Forward(const CZL_PhysicsComponent& p, const GVector3& point, const GVector3& from) {
   const GVector3 d = point - from;

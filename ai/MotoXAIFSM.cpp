@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 
+#include "ai/AIStateSupport.h"
 #include "ai/AIConfig.h"
 #include "ai/MotoXAIComponent.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -34,6 +35,7 @@ void MotoXAITransition::Init(void* component, void* physics, void* playComponent
 }
 
 namespace MotoXAIFSM {
+using namespace ai_state;
 namespace {
 
 const CObjectId kStay;
@@ -42,30 +44,11 @@ const CObjectId kStarting("AIStartingSpline");
 const CObjectId kPaddock("AIPaddockSpline");
 const CObjectId kChange("AIChangeSpline");
 
-bool RaceStarted(const MotoXAIComponent& c) {
-  return c.GetRace() != nullptr && c.GetRace()->GetOldRaceState() == ERaceState_RaceStarted;
-}
-// The race's current state (a race element) has this name.
-bool InRacePhase(const MotoXAIComponent& c, const char* name) {
-  const RaceState* state = c.GetRace() != nullptr ? c.GetRace()->GetCurrentRaceState() : nullptr;
-  return state != nullptr && state->GetName() == CObjectId(name);
-}
 // The start lights have shown all their lights.
 bool AllLightsShown(const MotoXAIComponent& c) {
   const CAbsRace* race = c.GetRace();
   const auto* lights = race != nullptr ? dynamic_cast<const AbsSemaphoreRaceState*>(race->GetSemaphoreState()) : nullptr;
   return lights != nullptr && lights->IsAtStartPhase();
-}
-bool Finished(const CZL_PhysicsComponent* p) { return p != nullptr && (p->m_uiFlags & 0x100) != 0; }
-bool Human(const CZL_PhysicsComponent* p) { return p != nullptr && (p->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0; }
-float Speed(const CZL_PhysicsComponent* p) { return p != nullptr ? p->m_fSpeed : 0.0f; }
-float Draw(const MotoXAIComponent& c) {
-  return c.GetRandom() != nullptr ? Ran0Random::NextFloatBelowOne(*c.GetRandom()) : 0.5f;
-}
-float Uniform(const MotoXAIComponent& c, float lo, float hi) { return lo + (hi - lo) * Draw(c); }
-const AI_Parameters& Params(const MotoXAIComponent& c) {
-  static const AI_Parameters s_defaults;
-  return c.GetParams() != nullptr ? *c.GetParams() : s_defaults;
 }
 void ClearInput(CZL_PhysicsComponent* p) {
   if (p != nullptr) p->m_sInput.Clear();

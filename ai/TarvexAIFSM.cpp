@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/AIStateSupport.h"
 #include "ai/AIParameters.h"
 #include "ai/BikeAIFSM.h"
 #include "ai/TarvexAIComponent.h"
@@ -29,26 +30,14 @@ void TarvexAITransition::Init(void* component, void* physics, void* playComponen
 }
 
 namespace TarvexAIFSM {
+using namespace ai_state;
 namespace {
 
 const CObjectId kStay;
 
-const AI_Parameters& Params(const TarvexAIComponent& c) {
-  static const AI_Parameters s_defaults;
-  return c.GetParams() != nullptr ? *c.GetParams() : s_defaults;
-}
-float Frames(const TarvexAIComponent& c, float seconds) {
-  const float dt = c.GetDt();
-  return dt > 0.0f ? seconds / dt : 0.0f;
-}
-bool Finished(const CZL_PhysicsComponent* p) { return p != nullptr && (p->m_uiFlags & 0x100) != 0; }
 const DamageComponent* DamageOf(const TarvexAIComponent& c) {
   const CZL_BaseVehicle* owner = c.GetOwner();
   return owner != nullptr ? dynamic_cast<const DamageComponent*>(owner->GetDamageComponent()) : nullptr;
-}
-const CZL_PhysicsComponent* Neighbour(const TarvexAIComponent& c, int index) {
-  const CZL_PhysicsComponent* v = c.GetVehicle(index);
-  return v != c.GetPhysics() ? v : nullptr;
 }
 VehicleFlag* FlagOf(const CZL_PlayComponent* play, const char* name) {
   return play != nullptr ? dynamic_cast<VehicleFlag*>(play->FindPlayElement(CObjectId(name))) : nullptr;

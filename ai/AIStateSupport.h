@@ -1,0 +1,48 @@
+// The small questions every AI state machine asks of its component and of the vehicles it rides
+// among: parameters (the defaults when the component has none), seconds as frames, the race's
+// phase, the vehicle's finished, human and speed readings, a random draw and a neighbour.
+#pragma once
+
+#include "ai/AIComponent.h"
+#include "ai/AIParameters.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/elements/RaceFsm.h"
+#include "genericlib/math/Ran0Random.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace ai_state {
+
+inline const AI_Parameters& Params(const CZL_AIComponent& c) {
+  static const AI_Parameters s_defaults;
+  return c.GetParams() != nullptr ? *c.GetParams() : s_defaults;
+}
+// Seconds as frames of the current step; no step: none.
+inline float Frames(const CZL_AIComponent& c, float seconds) {
+  const float dt = c.GetDt();
+  return dt > 0.0f ? seconds / dt : 0.0f;
+}
+inline bool RaceStarted(const CZL_AIComponent& c) {
+  return c.GetRace() != nullptr && c.GetRace()->GetOldRaceState() == ERaceState_RaceStarted;
+}
+// The race's current state (a race element) has this name.
+inline bool InRacePhase(const CZL_AIComponent& c, const char* name) {
+  const RaceState* state = c.GetRace() != nullptr ? c.GetRace()->GetCurrentRaceState() : nullptr;
+  return state != nullptr && state->GetName() == CObjectId(name);
+}
+inline bool Finished(const CZL_PhysicsComponent* p) { return p != nullptr && (p->m_uiFlags & 0x100) != 0; }
+inline bool Human(const CZL_PhysicsComponent* p) {
+  return p != nullptr && (p->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
+}
+inline float Speed(const CZL_PhysicsComponent* p) { return p != nullptr ? p->m_fSpeed : 0.0f; }
+// A draw in [0, 1) from the race's generator; the middle without one.
+inline float Draw(const CZL_AIComponent& c) {
+  return c.GetRandom() != nullptr ? Ran0Random::NextFloatBelowOne(*c.GetRandom()) : 0.5f;
+}
+inline float Uniform(const CZL_AIComponent& c, float lo, float hi) { return lo + (hi - lo) * Draw(c); }
+// The vehicle of a play neighbour index (ahead or behind), not the component's own; null otherwise.
+inline const CZL_PhysicsComponent* Neighbour(const CZL_AIComponent& c, int index) {
+  const CZL_PhysicsComponent* v = c.GetVehicle(index);
+  return v != c.GetPhysics() ? v : nullptr;
+}
+
+}  // namespace ai_state
