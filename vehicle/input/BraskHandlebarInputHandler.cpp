@@ -167,7 +167,8 @@ float BraskHandlebarInputHandler::FrontSteer(const KIV::GVector3& F) {
   d = NormalisedOrZero(d);
   if (Dot(d, body.GetAxis(2)) < 0.0f) d = -d;
   const KIV::GVector3& n = contact.m_normal;
-  const KIV::GVector3 lateral = Cross(d, n);
+  // The bike's right in the contact plane: the sense in which the lean controller counts its force.
+  const KIV::GVector3 lateral = Cross(n, d);
   if (LengthSquared(F) > 0.001f) {
     const Suspension* fork = v.GetSuspension(0);
     const float w = std::fabs((fork != nullptr ? fork->m_restLoad : 0.0f) * front->GetSideCorneringStiffness());
@@ -223,7 +224,8 @@ void BraskHandlebarInputHandler::Update() {
   const Wheel* rear = v.GetWheel(1);
   if (front == nullptr || rear == nullptr) return;
   CIReference& body = v.m_reference;
-  const KIV::GVector3 F = rear->m_sContact.m_side * (m_desiredSideForce * help);
+  // The patch's side (direction x normal) points to the bike's left; the force is counted to the right.
+  const KIV::GVector3 F = -rear->m_sContact.m_side * (m_desiredSideForce * help);
   const KIV::GVector3& forward = body.GetAxis(2);
   KIV::GVector3 lever = front->m_vPos - body.m_position;
   lever = lever - forward * Dot(lever, forward);

@@ -3,6 +3,7 @@
 // force, and the handlebar's steering (fallen rider, airborne front, walking pace, contact speed).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -143,6 +144,8 @@ TEST_F(BraskBikeTest, ProgramRidersOnlyBuildUpTheMainBrake) {
   BuildBike();
   Bike().m_uiFlags |= 0x2u;
   BraskHandlebarInputHandler& h = Handler();
+  // Not the standstill hold of a bike in neutral: the build-up alone.
+  h.GetSituation()->IsAtLowSpeed = false;
   float main = 0.0f;
   for (int i = 0; i < 31; ++i) {
     Actions().Driver = 0.0f;
@@ -292,6 +295,57 @@ TEST_F(BraskBikeTest, TheBikeHoldsALeanedTurnOnTheBraskHandlebarHandler) {
   // The lean follows the rider's target.
   EXPECT_GT(Handler().m_currentLean, 0.5f * Handler().m_riderLean);
   EXPECT_GT(Handler().m_riderLean, 0.1f);
+}
+
+// The side force the lean controller asks for is counted along the bike's right: the bars turn
+// towards it and the help rolls the bike the way the controller's acceleration points.
+TEST_F(BraskBikeTest, TheBarsTurnTowardsTheWantedSideForceAndTheHelpRollsTowardsTheLeanTarget) {
+  BuildBike();
+  BraskHandlebarInputHandler& h = Handler();
+  CIReference& body = Bike().m_reference;
+  const KIV::GVector3 right = body.GetAxis(0);
+  const KIV::GVector3 forward = body.GetAxis(2);
+  Bike().GetWheel(0)->m_sContact.m_groundPlaneVelocity = forward * 8.0f;
+  for (float sense : {1.0f, -1.0f}) {
+    const float steer = h.FrontSteer(right * (300.0f * sense));
+    EXPECT_GT(h.m_desiredSideForce * sense, 0.0f) << sense;
+    EXPECT_GT(h.m_desiredSlipAngle * sense, 0.0f) << sense;
+    EXPECT_LT(steer * sense, 0.0f) << "bars turned to the side of the force " << sense;
+  }
+  Bike().m_fSpeed = 8.0f;
+  for (float sense : {1.0f, -1.0f}) {
+    h.m_desiredSideForce = 300.0f * sense;
+    body.m_torque = body.m_force = KIV::GVector3{};
+    h.Update();
+    // A positive side force comes from a positive lean acceleration: the roll about the forward axis.
+    EXPECT_GT(Dot(body.m_torque, forward) * sense, 1.0f) << sense;
+  }
+}
+
+// A roll pushed into the bike, at rest or riding straight with the bars free, dies away.
+TEST_F(BraskBikeTest, ARollKickDiesAwayAtRestAndRidingStraight) {
+  m_record->LeanK = 20.0f;
+  m_record->LeanDamp = 20.0f;
+  for (float speed : {0.0f, 8.0f}) {
+    SCOPED_TRACE(speed);
+    Build(false, 1.0f / 120.0f, 128.0f, 100.0f);
+    Bike().m_uiFlags &= static_cast<KIV::uint16>(~0x2u);
+    Physics::Vehicle::Input input{};
+    for (int i = 0; i < 60; ++i) Step(input);
+    if (speed > 0.0f) m_rig->SetInitialSpeed(speed);
+    input.cThrottle = speed > 0.0f ? 40 : 0;
+    CIReference& body = Bike().m_reference;
+    body.SetAngularVelocity(body.m_angularVelocity + body.GetAxis(2) * 0.3f);
+    float most = 0.0f;
+    for (int i = 0; i < 4 * 120; ++i) {
+      Step(input);
+      most = std::max(most, std::fabs(Handler().m_currentLean));
+    }
+    EXPECT_GT(most, 0.005f) << "the kick rolled the bike";
+    EXPECT_FALSE(Bike().IsRiderFallen());
+    EXPECT_LT(std::fabs(Handler().m_currentLean), 0.5f * most) << "the lean came back";
+    EXPECT_GT(Bike().m_reference.GetAxis(1).y, 0.99f);
+  }
 }
 
 TEST_F(BraskBikeTest, ACutNetworkStateChangesNothing) {

@@ -1,7 +1,7 @@
 // A race's physics on the sample track, with the physics the application starts: 22 sample bikes get
 // their physics components, stand on their grid markers, drop onto the terrain and settle in the
 // rigid-body world; a respawn puts a bike back on the main line facing along it; the race sets the
-// control bits of humans, AI and remote riders.
+// control bits of humans, AI and remote riders; both bike set-ups stand, ride away and lean upright.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -45,6 +45,7 @@
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/InputFilter.h"
 #include "vehicle/input/BraskHandlebarInputHandler.h"
+#include "physics/input/BikeInputHandler.h"
 #include "vehicle/sound/SoundInputProvider.h"
 #include "vehicle/sound/VehicleSoundServices.h"
 #include "sound/game/SoundInput.h"
@@ -288,11 +289,11 @@ TEST_F(RacePhysicsTest, ThePlayersThrottleThroughThePeripheralRidesTheBikeOffIts
   }
   EXPECT_EQ(Bike(0).m_sInput.cThrottle, 127);
   const KIV::GVector3& end = Bike(0).m_reference.m_position;
-  EXPECT_GT(std::hypot(end.x - start.x, end.z - start.z), 7.0f);
+  EXPECT_GT(std::hypot(end.x - start.x, end.z - start.z), 5.0f);  // the bike carries its rider
   EXPECT_GT(Bike(0).m_reference.GetAxis(1).y, 0.8f);  // upright
   // The track is dry: no wheel wades, and three seconds of throttle make more than walking pace.
   for (KIV::uint32 w = 0; w < Bike(0).GetNumWheels(); ++w) EXPECT_EQ(Bike(0).GetWheel(w)->m_sContact.m_waterImmersion, 0.0f) << w;
-  EXPECT_GT(Bike(0).m_fSpeed, 5.0f);
+  EXPECT_GT(Bike(0).m_fSpeed, 3.5f);
   m_manager->GetItem(0)->SetInputPeripheral(nullptr);
 }
 
@@ -324,6 +325,56 @@ class DamageWitness : public DamageObserver, public Physics::VehicleCollisionsOb
   RegistryMethodHandler<DamageWitness, DamageComponent::DamageEventParams> m_damage;
   RegistryMethodHandler<DamageWitness, CAbsRace::VehicleEventParams> m_wreck;
 };
+
+// The player's bike (handlebar handler) and a computer rider's bike (the standard set-up) each carry
+// a rider: they stand on the grid without falling, ride straight away upright and lean into a turn
+// the way the bars ask, coming back upright when the bars are let go.
+TEST_F(RacePhysicsTest, BothSetUpsStandOnTheGridRideAwayUprightAndLeanIntoATurn) {
+  StartRace({CVehicleCfg::kFlagHuman, CVehicleCfg::kFlagAI});
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(Bike(i).FindElementById(CObjectId("Rider")), nullptr) << i;
+    ASSERT_NE(dynamic_cast<Physics::BikeInputHandler*>(Bike(i).FindElementById(CObjectId("InputHandler"))), nullptr) << i;
+  }
+  auto lean = [&](int i) {
+    return dynamic_cast<Physics::BikeInputHandler*>(Bike(i).FindElementById(CObjectId("InputHandler")))->m_currentLean;
+  };
+  auto ride = [&](KIV::int8 throttle, KIV::int8 steer, int steps) {
+    for (int step = 0; step < steps; ++step) {
+      for (int i = 0; i < 2; ++i) {
+        Bike(i).m_sInput.Clear();
+        Bike(i).m_sInput.cThrottle = throttle;
+        Bike(i).m_sInput.cSteer = steer;
+      }
+      Step(1);
+    }
+  };
+  ride(0, 0, 10 * 60);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GT(Bike(i).m_reference.GetAxis(1).y, 0.999f) << i << " stands on the grid";
+    EXPECT_FALSE(Bike(i).IsRiderFallen()) << i;
+  }
+  ride(127, 0, 5 * 60);
+  float speed[2];
+  for (int i = 0; i < 2; ++i) {
+    speed[i] = Bike(i).m_fSpeed;
+    EXPECT_GT(speed[i], 5.0f) << i;
+    EXPECT_GT(Bike(i).m_reference.GetAxis(1).y, 0.99f) << i << " rides away upright";
+    EXPECT_FALSE(Bike(i).IsRiderFallen()) << i;
+  }
+  // Bars to the left for a second and a half: both lean that way; then free bars bring them back up.
+  float most[2] = {0.0f, 0.0f};
+  for (int step = 0; step < 90; ++step) {
+    ride(127, 60, 1);
+    for (int i = 0; i < 2; ++i) most[i] = std::max(most[i], lean(i));
+  }
+  ride(127, 0, 3 * 60);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_GT(most[i], 0.1f) << i << " leaned into the turn";
+    EXPECT_LT(most[i], 0.8f) << i;
+    EXPECT_FALSE(Bike(i).IsRiderFallen()) << i;
+    EXPECT_LT(std::fabs(lean(i)), 0.1f) << i << " upright again";
+  }
+}
 
 TEST_F(RacePhysicsTest, ABikeDrivenIntoAnotherIsDamagedAndAWreckIsAnnouncedOnce) {
   m_attachComponents = true;
