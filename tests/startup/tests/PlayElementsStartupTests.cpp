@@ -500,23 +500,18 @@ TEST_F(PlayElementsStartupTest, TheWinCheatFromThePauseEndsTheRaceWithTheHumanFi
 }
 
 // A scrub over the sample track's first tabletop in the quick race: the button pressed just before the
-// take-off and held through the first phase, the landing within the (widened) tolerance. The sample bike carries the scrub
-// but no rider element yet, so the test gives the human one (and the turbo modifier the bike model
-// does not fill yet) and enables the scrub again; the phases are shortened to fit the short flight.
+// take-off and held through the first phase, the landing within the (widened) tolerance. The test gives
+// the human the turbo modifier the bike model does not fill yet and enables the scrub again; the phases
+// are shortened to fit the short flight.
 TEST_F(PlayElementsStartupTest, AScriptedScrubOverTheTabletopIsPerfectAndGivesTheTurboAndTheStamina) {
-  Physics::Rider::Properties riderRecord;  // outlives the race's vehicles
-  riderRecord.id = CObjectId("Rider");
   CRace race;
   ASSERT_TRUE(Start(race));
   ASSERT_LT(Run(race, 900, [&] { return InState(race, "Game"); }), 900);
   CZL_PhysicsComponent& human = Human(race);
   auto* scrub = dynamic_cast<ScrubVehicleElement*>(human.FindElementById(CObjectId("Scrub")));
   ASSERT_NE(scrub, nullptr) << "the sample bike carries the scrub";
-  EXPECT_FALSE(scrub->IsScrubEnabled()) << "no rider element: the race's enabling left it off";
-  auto* rider = MemNew<Physics::Rider>();
-  rider->Attach(&human, &riderRecord);
-  human.m_elements.PushBack(rider);
-  rider->Reset();
+  auto* rider = dynamic_cast<Physics::Rider*>(human.FindElementById(CObjectId("Rider")));
+  ASSERT_NE(rider, nullptr) << "and its rider";
   auto& record = *static_cast<ScrubVehicleElement::Properties*>(scrub->GetProperties());
   // The record is the sample tuning's, shared by later races: put back at the end.
   struct Restore {
@@ -570,6 +565,7 @@ TEST_F(PlayElementsStartupTest, AScriptedScrubOverTheTabletopIsPerfectAndGivesTh
     human.m_reference.m_linearVelocity = velocity;
     if (human.GetPhysicsObject() != nullptr) human.GetPhysicsObject()->SetLinearVelocity(velocity);
     human.m_fSpeed = velocity.Length();
+    rider->m_speed = velocity;
   };
   bool button = true;
   const auto hold = [&] { human.m_sInput.uiGameData = button ? 0x100 : 0; };
@@ -586,6 +582,7 @@ TEST_F(PlayElementsStartupTest, AScriptedScrubOverTheTabletopIsPerfectAndGivesTh
   const KIV::GVector3 launch{velocity.x, 4.0f, velocity.z};
   human.m_reference.m_linearVelocity = launch;
   if (human.GetPhysicsObject() != nullptr) human.GetPhysicsObject()->SetLinearVelocity(launch);
+  rider->m_speed = launch;  // the rider on his spring goes up with the bike
   Run(race, 60, [&] { return scrub->GetState() == ScrubVehicleElement::JumpMiddle; }, hold);
   ASSERT_EQ(scrub->GetState(), ScrubVehicleElement::JumpMiddle);
   button = false;
