@@ -107,9 +107,15 @@ void CZL_BikeAIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines
                                p.PID_SteerLeanVelocityMaxDeltaOutput);
   m_ThrottleBrakeController.SetGains(p.PID_ThrottleBrakeProportional, p.PID_ThrottleBrakeIntegral,
                                      p.PID_ThrottleBrakeDerivative, p.PID_ThrottleBrakeMaxError, 9999.0f);
+  const Physics::VehicleElement* abs = GetABSElement();
+  m_bABSDefault = abs != nullptr && abs->IsActive();
+}
+
+// Looked up at each use: a reset of the vehicle's physics rebuilds its elements, so a kept pointer
+// would outlive the element it named.
+Physics::VehicleElement* CZL_BikeAIComponent::GetABSElement() const {
   const CZL_PhysicsComponent* physics = GetPhysics();
-  m_pABS = physics != nullptr ? physics->FindElementById(CObjectId("ABS")) : nullptr;
-  m_bABSDefault = m_pABS != nullptr && m_pABS->IsActive();
+  return physics != nullptr ? physics->FindElementById(CObjectId("ABS")) : nullptr;
 }
 
 void CZL_BikeAIComponent::BuildStateMachine() { BikeAIFSM::Build(*this); }
@@ -444,7 +450,7 @@ bool CZL_BikeAIComponent::WheelieStoppieControl(float& T, float& K, float& w) {
   const bool forcedWheelie = float(in.cDriver) > dead && in.cThrottle > 12;
   const bool forcedStoppie = float(in.cDriver) < -dead && in.cFrontBrake > 12;
   if (in.cThrottle > 12 && in.cFrontBrake > 12 && physics->m_fSpeed < 15.0f) return false;
-  if (m_pABS != nullptr) m_pABS->SetActive(forcedStoppie ? false : m_bABSDefault);
+  if (Physics::VehicleElement* abs = GetABSElement()) abs->SetActive(forcedStoppie ? false : m_bABSDefault);
   const float T0 = T, K0 = K, w0 = w;
   // The pitch rate: the angular velocity about the vehicle's side axis.
   const GVector3& right = physics->m_reference.GetAxis(0);

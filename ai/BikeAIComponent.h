@@ -88,7 +88,8 @@ class CZL_BikeAIComponent : public CZL_AIComponent {
   float LateralOffset() const;
   // The signed along-track distance to the opponent (positive: ahead).
   float GapTo(const CZL_PhysicsComponent& other) const { return TrackGapTo(other); }
-  Physics::VehicleElement* GetABSElement() const { return m_pABS; }
+  // The vehicle's "ABS" element, or null.
+  Physics::VehicleElement* GetABSElement() const;
   bool GetABSDefault() const { return m_bABSDefault; }
   bool IsRaceWeekend() const { return m_bRaceWeekend; }
   float GetAirborneTime() const { return m_fAirborneTime; }
@@ -117,7 +118,6 @@ class CZL_BikeAIComponent : public CZL_AIComponent {
   // The PID running state of the three bike PIDs and the avoidance back to zero.
   void ResetBikePids();
 
-  Physics::VehicleElement* m_pABS = nullptr;  // not owned
   bool m_bABSDefault = false;
   float m_fAirborneTime = 0.0f;
   bool m_bThrottleClosedInAir = false;

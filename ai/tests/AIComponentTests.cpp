@@ -601,7 +601,9 @@ TEST_F(MotoXTest, OnTheGridTheRiderRevsUntilAllLightsShowButNeverDuringTheGateSe
       m_physics->m_sInput.cThrottle = 100;  // what the player holds
       m_moto.GetFSM().Tick();
       EXPECT_STREQ(StateName(), state);
-      if (std::string(state) == "OnStartGrid") EXPECT_EQ(m_physics->m_sInput.cDriver, -127);
+      if (std::string(state) == "OnStartGrid") {
+        EXPECT_EQ(m_physics->m_sInput.cDriver, -127);
+      }
       count += m_physics->m_sInput.cThrottle == 127 ? 1 : m_physics->m_sInput.cThrottle == 100 ? 1000 : 0;
     }
     return count;
