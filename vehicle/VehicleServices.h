@@ -86,13 +86,6 @@ class IPlayAccess {
     (void)vehicle;
     return false;
   }
-  // Whether the play component has a vehicle-flag play element (false: none), and whether its flag is
-  // raised.
-  virtual bool GetVehicleFlag(CZL_BaseVehicle& vehicle, bool& raised) {
-    (void)vehicle;
-    (void)raised;
-    return false;
-  }
   // The play manager's finish-line count, and its finish line index.
   virtual void SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) {
     (void)manager;

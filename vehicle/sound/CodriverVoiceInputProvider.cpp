@@ -1,3 +1,5 @@
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/flags/VehicleFlag.h"
 #include "vehicle/sound/CodriverVoiceInputProvider.h"
 
 #include <cmath>
@@ -238,9 +240,10 @@ void CodriverVoiceInputProvider::ServeKind(int kind, float dt) {
       }
       break;
     case CodriverVoiceInput::kWrongWay: {
-      bool raised = false;
-      VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-      const bool hasFlag = play != nullptr && play->GetVehicleFlag(*m_vehicle, raised);
+      const CZL_PlayComponent* play = CZL_PlayComponent::Of(*m_vehicle);
+      const VehicleFlag* flag = play != nullptr ? play->GetWrongWayFlag() : nullptr;
+      const bool hasFlag = flag != nullptr;
+      const bool raised = hasFlag && flag->IsRaised();
       const bool inGear = physics == nullptr || physics->GetEngine().GetGear() != -1;
       if (race != nullptr && race->RaceStarted && hasFlag && raised && speed >= kFlagMinSpeed && inGear) {
         float& timer = m_flagVoiceStarted ? m_flagRepeatElapsed : m_flagElapsed;

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <memory>
 
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/flags/WrongWayFlag.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "sound/game/CodriverVoiceInput.h"
@@ -130,13 +132,26 @@ class FakeSound : public VehicleSoundServices::ISoundAccess {
 class FakePlay : public VehicleServices::IPlayAccess {
  public:
   bool ArePaceNotesMuted(CZL_BaseVehicle&) override { return muted; }
-  bool GetVehicleFlag(CZL_BaseVehicle&, bool& raised) override {
-    raised = flagRaised;
-    return hasFlag;
-  }
   bool muted = false;
-  bool hasFlag = true;
-  bool flagRaised = false;
+};
+
+// The vehicle's play component with its wrong-way flag.
+struct WrongWayPlay {
+  explicit WrongWayPlay(CZL_BaseVehicle& vehicle) : m_vehicle(vehicle) {
+    WrongWayFlag::Params params;
+    params.Id = CObjectId("WrongWayFlag");
+    flag = static_cast<WrongWayFlag*>(params.CreateElement());
+    flag->Init(&play, nullptr, nullptr, nullptr, &params);
+    play.PlayElements.PushBack(flag);
+    play.OnPlayElementsCreated();
+    vehicle.m_poPlayComponent = &play;
+  }
+  ~WrongWayPlay() { m_vehicle.m_poPlayComponent = nullptr; }
+  CZL_PlayComponent play;
+  WrongWayFlag* flag = nullptr;
+
+ private:
+  CZL_BaseVehicle& m_vehicle;
 };
 
 class CodriverVoiceTest : public ::testing::Test {
@@ -169,7 +184,8 @@ class CodriverVoiceTest : public ::testing::Test {
 TEST_F(CodriverVoiceTest, WithoutATimingRecordEveryVoiceFiresAtItsFirstChance) {
   racetest::TestRace race;
   race.RaceStarted = true;
-  m_play.flagRaised = true;
+  WrongWayPlay wrongWay(m_vehicle);
+  wrongWay.flag->Raised = true;
   CodriverVoiceInputProvider& provider = Make();
   EXPECT_EQ(provider.GetVoiceElapsed(), -1.0f);
   provider.Update(0.0f);

@@ -53,14 +53,6 @@ int RacePlaySide::GetLapCounter(CZL_BaseVehicle& vehicle) {
   return component != nullptr ? component->GetLap() : 0;
 }
 
-bool RacePlaySide::GetVehicleFlag(CZL_BaseVehicle& vehicle, bool& raised) {
-  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
-  const VehicleFlag* flag = component != nullptr ? component->GetWrongWayFlag() : nullptr;
-  if (flag == nullptr) return false;
-  raised = flag->IsRaised();
-  return true;
-}
-
 bool RacePlaySide::IsWrongWayRaised(const CZL_PlayComponent& component) {
   const VehicleFlag* flag = component.GetWrongWayFlag();
   return flag != nullptr && flag->IsRaised();

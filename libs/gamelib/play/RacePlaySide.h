@@ -22,8 +22,6 @@ class RacePlaySide : public VehicleServices::IPlayAccess,
   void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) override;
   bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) override;
   int GetLapCounter(CZL_BaseVehicle& vehicle) override;
-  // The vehicle's wrong-way flag.
-  bool GetVehicleFlag(CZL_BaseVehicle& vehicle, bool& raised) override;
   void SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) override;
   void SetFinishLine(CZL_BaseVehicleManager& manager, int index, const Marker& line) override;
   int GetCheckpointDistances(CZL_BaseVehicleManager& manager, float* out, int capacity) override;
