@@ -85,25 +85,10 @@ class IRacePlayAccess {
     (void)race;
     return 0.0f;
   }
-  // The main-spline sample the distance beyond the vehicle's start distance: its point and
-  // direction; false without a play component or spline.
-  virtual bool FindMainSplineSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
-                               KIV::GVector3& direction) {
-    (void)vehicle;
-    (void)distance;
-    (void)point;
-    (void)direction;
-    return false;
-  }
   // "StartingPosition" := position, then the start distances computed again.
   virtual void SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {
     (void)vehicle;
     (void)position;
-  }
-  // The grid slot the AI reads its grid row from.
-  virtual void SetGridSlot(CZL_BaseVehicle& vehicle, int slot) {
-    (void)vehicle;
-    (void)slot;
   }
   // The race's element "ChequeredFlag" exists and is raised.
   virtual bool IsChequeredFlagRaised(CAbsRace& race) {

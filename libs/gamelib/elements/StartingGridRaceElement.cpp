@@ -1,3 +1,5 @@
+#include "gamelib/play/PlayComponent.h"
+#include "physics/splines/SampledSpline.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
 
 #include <cstddef>
@@ -100,20 +102,23 @@ void StartingGridRaceElement::PlaceVehiclesOnGrid() {
   const MarkerSection* grid = FindGrid();
   CZL_BaseVehicleManager* manager = m_pRace != nullptr ? m_pRace->GetVehicleManager() : nullptr;
   if (grid == nullptr || grid->Point.IsEmpty() || manager == nullptr) return;
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
   for (int i = 0; i < Slots.Count(); ++i) {
     const StartingOrderEntry* entry = Slots[i];
     if (entry == nullptr) continue;
     CZL_BaseVehicle* vehicle = manager->FindVehicle(entry->Participant);
     if (vehicle == nullptr) continue;  // a participant without a vehicle in this race
+    CZL_PlayComponent* play = CZL_PlayComponent::Of(*vehicle);
     if (entry->RunningLap > 0 || entry->RunningLapPosition > 0.0f) {
-      KIV::GVector3 point;
+      // A running start stands on the main spline that far beyond the rider's start.
+      const CZL_SplineInfo* sample = nullptr;
       KIV::GVector3 direction;
-      if (play == nullptr || !play->FindMainSplineSampleAhead(*vehicle, entry->RunningLapPosition, point, direction)) continue;
-      PlaceVehicle(*vehicle, point, direction);
-      play->SetGridSlot(*vehicle, i + 1);
+      if (play == nullptr || !play->FindSampleAhead(entry->RunningLapPosition, sample, direction) || sample == nullptr) {
+        continue;
+      }
+      PlaceVehicle(*vehicle, sample->Point, direction);
+      play->SetGridSlot(i + 1);
     } else {
-      if (play != nullptr) play->SetGridSlot(*vehicle, i);
+      if (play != nullptr) play->SetGridSlot(i);
       const Marker& marker = grid->Point[i < grid->Point.Count() ? i : 0];
       PlaceVehicle(*vehicle, marker.Position, marker.Direction);
     }

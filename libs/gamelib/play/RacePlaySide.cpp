@@ -146,23 +146,10 @@ float RacePlaySide::GetMainSplineLength(CAbsRace& race) {
   return spline != nullptr && spline->Length > 0.0f ? spline->Length : 0.0f;
 }
 
-bool RacePlaySide::FindMainSplineSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
-                                             KIV::GVector3& direction) {
-  const CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
-  const CZL_SplineInfo* sample = nullptr;
-  if (component == nullptr || !component->FindSampleAhead(distance, sample, direction) || sample == nullptr) return false;
-  point = sample->Point;
-  return true;
-}
-
 void RacePlaySide::SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {
   CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle);
   if (component == nullptr) return;
   component->StartingPosition = position;
   component->UpdateStartDistances();
-}
-
-void RacePlaySide::SetGridSlot(CZL_BaseVehicle& vehicle, int slot) {
-  if (CZL_PlayComponent* component = CZL_PlayComponent::Of(vehicle)) component->SetGridSlot(slot);
 }
 

@@ -37,10 +37,7 @@ class RacePlaySide : public VehicleServices::IPlayAccess,
   float GetRaceDistance(CZL_BaseVehicle& vehicle) override;
   float GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) override;
   float GetMainSplineLength(CAbsRace& race) override;
-  bool FindMainSplineSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
-                                 KIV::GVector3& direction) override;
   void SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override;
-  void SetGridSlot(CZL_BaseVehicle& vehicle, int slot) override;
   bool IsChequeredFlagRaised(CAbsRace& race) override;
 
   // ---- the challenge manoeuvres ----

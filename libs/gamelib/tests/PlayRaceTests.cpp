@@ -272,16 +272,16 @@ TEST(PlayRace, TheRaceElementsReachTheComponentsThroughThePlaySide) {
     side.SetLapCounters(vehicle, 7, 8);
     EXPECT_EQ(play.GetLap(), 7);
     EXPECT_EQ(play.GetHighestLap(), 8);
-    side.SetGridSlot(vehicle, i + 1);
-    EXPECT_EQ(play.GetGridSlot(), i + 1);
   }
   // The sample 20 units beyond the last rider's start (68 units before the line) lies on the
   // loop's last side, pointing along it.
   const int last = kRiders - 1;
   CZL_BaseVehicle& back = *field.riders[last]->vehicle;
-  KIV::GVector3 point;
+  const CZL_SplineInfo* ahead = nullptr;
   KIV::GVector3 direction;
-  ASSERT_TRUE(RacePlaySide::Instance().FindMainSplineSampleAhead(back, 20.0f, point, direction));
+  ASSERT_TRUE(field.riders[last]->play->FindSampleAhead(20.0f, ahead, direction));
+  ASSERT_NE(ahead, nullptr);
+  const KIV::GVector3 point = ahead->Point;
   EXPECT_NEAR(point.x, 0.0f, 0.01f);
   EXPECT_NEAR(point.z, PointAt(StartOf(last) + 20.0f).z, 1.5f);
   EXPECT_LT(direction.z, 0.0f);
@@ -297,7 +297,6 @@ TEST(PlayRace, TheRaceElementsReachTheComponentsThroughThePlaySide) {
   EXPECT_FALSE(side.GetLapCounters(bare, counter, highest));
   EXPECT_EQ(counter, -9);
   EXPECT_EQ(side.GetRaceDistance(bare), 0.0f);
-  EXPECT_FALSE(RacePlaySide::Instance().FindMainSplineSampleAhead(bare, 20.0f, point, direction));
   EXPECT_EQ(bare.GetPlayResults(), nullptr);
 }
 

@@ -41,19 +41,10 @@ class FakePlay : public VehicleServices::IPlayAccess, public RaceServices::IRace
   float GetRaceDistance(CZL_BaseVehicle& vehicle) override { return raceDistance[IndexOf(vehicle)]; }
   float GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) override { return fromFinish[IndexOf(vehicle)]; }
   float GetMainSplineLength(CAbsRace&) override { return mainLength; }
-  // The main spline runs along +X from the origin.
-  bool FindMainSplineSampleAhead(CZL_BaseVehicle& vehicle, float distance, KIV::GVector3& point,
-                       KIV::GVector3& direction) override {
-    if (!(mainLength > 0.0f)) return false;
-    point = {startDistance[IndexOf(vehicle)] + distance, 0.0f, 0.0f};
-    direction = {1.0f, 0.0f, 0.0f};
-    return true;
-  }
   void SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override {
     startingPosition[IndexOf(vehicle)] = position;
     ++placements[IndexOf(vehicle)];
   }
-  void SetGridSlot(CZL_BaseVehicle& vehicle, int slot) override { gridSlot[IndexOf(vehicle)] = slot; }
   bool IsChequeredFlagRaised(CAbsRace&) override { return chequered; }
   void FinishPlayComponent(CZL_BaseVehicle& vehicle) override { finishedPlay.push_back(IndexOf(vehicle)); }
 
@@ -61,8 +52,6 @@ class FakePlay : public VehicleServices::IPlayAccess, public RaceServices::IRace
   int highest[kSlots] = {};
   float raceDistance[kSlots] = {};
   float fromFinish[kSlots] = {};
-  float startDistance[kSlots] = {};
-  int gridSlot[kSlots] = {};
   int placements[kSlots] = {};
   KIV::GVector3 startingPosition[kSlots];
   std::vector<int> finishedPlay;

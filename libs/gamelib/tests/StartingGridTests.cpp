@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "gamelib/elements/RollingStartingGridRaceElement.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/play/PlayComponent.h"
+#include "gamelib/tests/PlayTestSupport.h"
 #include "gamelib/tests/RaceElementTestSupport.h"
 #include "kiv/meta/MetadataRegistry.h"
 
@@ -43,6 +45,27 @@ class StartingGridTest : public elementtest::ElementRaceTest {
     return entry != nullptr ? entry->Position : 0;
   }
 
+  // Every rider gets a play component, on a main spline along +X from the origin when given one.
+  void GivePlayComponents(const CZL_SampledSpline* main = nullptr) {
+    for (int i = 0; i < m_race->GetParticipantCount(); ++i) {
+      m_plays.push_back(std::make_unique<CZL_PlayComponent>());
+      CZL_PlayComponent& play = *m_plays.back();
+      if (main != nullptr) {
+        KIV::CGrowableArray<CZL_SampledSpline*> lines;
+        lines.PushBack(const_cast<CZL_SampledSpline*>(main));
+        play.SetupSplines(lines, nullptr, 0, main->Sample[0].Point, nullptr);
+        lines.Free();
+      }
+      V(i).m_poPlayComponent = &play;
+    }
+  }
+  void TearDown() override {
+    for (int i = 0; m_race != nullptr && i < static_cast<int>(m_plays.size()); ++i) V(i).m_poPlayComponent = nullptr;
+    ElementRaceTest::TearDown();
+  }
+  int SlotOfRider(int i) { return CZL_PlayComponent::Of(V(i))->GetGridSlot(); }
+
+  std::vector<std::unique_ptr<CZL_PlayComponent>> m_plays;
   Markers m_markers;
   StartingGridRaceElement::Config m_config;
   StartingGridRaceElement::Settings m_settings_;
@@ -50,6 +73,7 @@ class StartingGridTest : public elementtest::ElementRaceTest {
 
 TEST_F(StartingGridTest, SlotsFollowThePositionsAndThePlacementTheMarkers) {
   Make({{kHuman, 0}, {kAI}, {kAI}, {kAI}});
+  GivePlayComponents();
   MakeGrid(4);
   AddEntry(0, 1);
   AddEntry(1, 2);
@@ -65,7 +89,7 @@ TEST_F(StartingGridTest, SlotsFollowThePositionsAndThePlacementTheMarkers) {
   LoadGrid();
   EXPECT_FLOAT_EQ(m_play.startingPosition[1].z, 10.0f);
   EXPECT_FLOAT_EQ(m_play.startingPosition[2].z, 0.0f);  // beyond the last marker: the first one
-  EXPECT_EQ(m_play.gridSlot[2], 4);
+  EXPECT_EQ(SlotOfRider(2), 4);
   EXPECT_EQ(m_play.placements[3], 0);  // no entry: not moved
   grid.Release(m_race.get());
   EXPECT_EQ(KIV::MetadataRegistry::GetEntry("Race.StartingGrid"), nullptr);
@@ -112,20 +136,27 @@ TEST_F(StartingGridTest, ALaterEntryOfAPositionWinsAndAnUnknownParticipantIsSkip
 
 TEST_F(StartingGridTest, ARunningStartStandsOnTheMainSpline) {
   Make({{kHuman, 0}, {kAI}});
+  // A main spline of 2000 one-unit samples along +X; rider 1 starts 5 units along it.
+  std::vector<KIV::GVector3> points;
+  for (int i = 0; i <= 2000; ++i) points.push_back({static_cast<float>(i), 0.0f, 0.0f});
+  CZL_SampledSpline main;
+  playtest::BuildSpline(main, points, false, "Main");
+  GivePlayComponents(&main);
+  CZL_PlayComponent::Of(V(1))->StartPosDistanceFromEnd = main.Length - 5.0f;
   MakeGrid(2);
-  m_play.mainLength = 2000.0f;
-  m_play.startDistance[1] = 5.0f;
   AddEntry(0, 1);
   AddEntry(1, 2, 0, 250.0f);
   Add<StartingGridRaceElement>(m_config, &m_settings_);
   LoadGrid();
-  EXPECT_FLOAT_EQ(m_play.startingPosition[1].x, 255.0f);
-  EXPECT_EQ(m_play.gridSlot[1], 2);  // slot index + 1
-  EXPECT_EQ(m_play.gridSlot[0], 0);
+  // The first sample more than 250 units beyond the start.
+  EXPECT_FLOAT_EQ(m_play.startingPosition[1].x, 256.0f);
+  EXPECT_EQ(SlotOfRider(1), 2);  // slot index + 1
+  EXPECT_EQ(SlotOfRider(0), 0);
 }
 
 TEST_F(StartingGridTest, WithoutSettingsVehicleIStandsOnMarkerI) {
   Make({{kHuman, 0}, {kAI}, {kAI}});
+  GivePlayComponents();
   MakeGrid(2);
   auto& grid = Add<StartingGridRaceElement>(m_config, nullptr);
   EXPECT_EQ(grid.GetSlots().Count(), 2);  // from the markers alone
@@ -133,7 +164,7 @@ TEST_F(StartingGridTest, WithoutSettingsVehicleIStandsOnMarkerI) {
   EXPECT_FLOAT_EQ(m_play.startingPosition[0].z, 0.0f);
   EXPECT_FLOAT_EQ(m_play.startingPosition[1].z, 10.0f);
   EXPECT_EQ(m_play.placements[2], 0);  // more vehicles than markers
-  EXPECT_EQ(m_play.gridSlot[1], 0);    // not written
+  EXPECT_EQ(SlotOfRider(1), 0);        // not written
 }
 
 TEST_F(StartingGridTest, WithoutAGridNothingIsPlaced) {

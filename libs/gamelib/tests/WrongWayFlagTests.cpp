@@ -201,18 +201,16 @@ TEST(WrongWayFlag, StateRoundTripsAndACutStreamChangesNothing) {
   EXPECT_FLOAT_EQ(copy->CurrentWrongWayTime, -1.0f);
 }
 
-TEST(WrongWayFlag, ThePlaySideAnswersFromTheWrongWayFlag) {
+TEST(WrongWayFlag, TheComponentAndTheChallengeSideAnswerFromTheWrongWayFlag) {
   FlagRider rider;
-  bool raised = true;
-  EXPECT_FALSE(RacePlaySide::Instance().GetVehicleFlag(*rider.bike.vehicle, raised)) << "no flag yet";
+  EXPECT_EQ(rider.bike.play->GetWrongWayFlag(), nullptr) << "no flag yet";
+  EXPECT_FALSE(RacePlaySide::Instance().IsWrongWayRaised(*rider.bike.play));
   const WrongWayFlag::Params params = Config(0.0f, 1000.0f);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params);
   ASSERT_EQ(rider.bike.play->GetWrongWayFlag(), flag);
-  EXPECT_TRUE(RacePlaySide::Instance().GetVehicleFlag(*rider.bike.vehicle, raised));
-  EXPECT_FALSE(raised);
+  EXPECT_FALSE(RacePlaySide::Instance().IsWrongWayRaised(*rider.bike.play));
   flag->Raise();
-  EXPECT_TRUE(RacePlaySide::Instance().GetVehicleFlag(*rider.bike.vehicle, raised));
-  EXPECT_TRUE(raised);
+  EXPECT_TRUE(rider.bike.play->GetWrongWayFlag()->IsRaised());
   EXPECT_TRUE(RacePlaySide::Instance().IsWrongWayRaised(*rider.bike.play));
 }
 
