@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -99,6 +100,10 @@ class AIRaceTest : public startuptest::GameImagesTest {
   };
 
   Run RunStart();
+  // A race of this many laps on the sample track, the human ridden by the AI: frame(index, race,
+  // vehicles, AI manager) after every frame, until it answers false or the frames run out.
+  void Ride(int laps, int frames,
+            const std::function<bool(int, CRace&, CZL_BaseVehicleManager&, CZL_AIManager&)>& frame);
 
   CZL_AdjMap m_map;
 };
@@ -123,8 +128,8 @@ float RaceDistance(CZL_BaseVehicle& vehicle) {
   return play != nullptr ? play->RaceDistance : 0.0f;
 }
 
-AIRaceTest::Run AIRaceTest::RunStart() {
-  Run run;
+void AIRaceTest::Ride(int laps, int frames,
+                      const std::function<bool(int, CRace&, CZL_BaseVehicleManager&, CZL_AIManager&)>& frame) {
   std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
   riders[0] = {CVehicleCfg::kFlagHuman, 0};
   CAbsRaceSettings* settings = racetest::MakeSettings(riders);
@@ -136,7 +141,7 @@ AIRaceTest::Run AIRaceTest::RunStart() {
   settings->GameMode = CObjectId("QuickRace");
   settings->Category = CObjectId("MX2");
   settings->UseLowFreqWorld = false;
-  racetest::AddLapSession(*settings, 1);
+  racetest::AddLapSession(*settings, laps);
   racetest::LoadedRaceConfigs configs;
   {
     CRace race;
@@ -147,7 +152,7 @@ AIRaceTest::Run AIRaceTest::RunStart() {
     if (vehicles == nullptr || vehicles->GetVehicleCount() != kRiders) {
       ADD_FAILURE() << "the race has not its 22 vehicles";
       racetest::DeleteSettings(settings);
-      return run;
+      return;
     }
     for (int i = 0; i < kRiders; ++i) {
       CZL_PhysicsComponent* bike = vehicles->GetItem(i)->GetPhysicsComponent();
@@ -169,50 +174,61 @@ AIRaceTest::Run AIRaceTest::RunStart() {
       human->ResumeDriving();
     }
     CZL_AIManager* ai = AIManagerSide::ManagerOf(*vehicles);
-    run.states.resize(kRiders);
-    for (int i = 0; i < kRiders; ++i) run.grid.push_back(vehicles->GetItem(i)->GetPhysicsComponent()->m_reference.m_position);
-    for (int frame = 0; frame < 60 * 8; ++frame) {
+    EXPECT_NE(ai, nullptr);
+    for (int f = 0; f < frames && ai != nullptr; ++f) {
       race.Update(kStep, kStep, 0.0f);
       race.RunScheduledFrame();
-      const bool started = race.RaceTime > 0.0f;
-      if (started && run.lightsOutFrame < 0) {
-        run.lightsOutFrame = frame;
-        for (int i = 0; i < kRiders; ++i) run.distanceAtLights.push_back(RaceDistance(*vehicles->GetItem(i)));
-      }
-      if (run.lightsOutFrame >= 0 && frame == run.lightsOutFrame + 120) {
-        for (int i = 0; i < kRiders; ++i) run.distanceAfter.push_back(RaceDistance(*vehicles->GetItem(i)));
-      }
-      KIV::uint64 digest = 1469598103934665603ull;
-      KIV::uint32 word = 0;
-      ai->GetRandomState(word);
-      Mix(digest, word);
-      for (int i = 0; i < kRiders; ++i) {
-        CZL_BaseVehicle& v = *vehicles->GetItem(i);
-        const CZL_PhysicsComponent& bike = *v.GetPhysicsComponent();
-        Mix(digest, bike.m_reference.m_position.x);
-        Mix(digest, bike.m_reference.m_position.y);
-        Mix(digest, bike.m_reference.m_position.z);
-        Mix(digest, bike.m_sInput.cThrottle);
-        Mix(digest, bike.m_sInput.cSteer);
-        Mix(digest, bike.m_sInput.cFrontBrake);
-        Mix(digest, bike.m_sInput.cRearBrake);
-        Mix(digest, StateIndex(v));
-        std::vector<std::string>& seen = run.states[i];
-        if (seen.empty() || seen.back() != StateName(v)) seen.push_back(StateName(v));
-        if (!started && i > 0 && bike.m_sInput.cRearBrake != 127) run.heldOnGrid = false;
-        auto* component = dynamic_cast<CZL_AIComponent*>(v.GetAIComponent());
-        const CZL_SampledSpline* line = component != nullptr ? component->GetFollower().GetSpline() : nullptr;
-        const CZL_SplineInfo* target = component != nullptr ? component->GetTargetSample() : nullptr;
-        const CZL_SplineInfo* at = component != nullptr ? component->GetFollower().GetCurrentSample() : nullptr;
-        if (started && line != nullptr && line->Id.EqualsName("AIStartingSpline") && target != nullptr && at != nullptr &&
-            target->EndDistance > at->EndDistance) {
-          run.targetsAhead = false;
-        }
-      }
-      run.digests.push_back(digest);
+      if (!frame(f, race, *vehicles, *ai)) break;
     }
   }
   racetest::DeleteSettings(settings);
+}
+
+AIRaceTest::Run AIRaceTest::RunStart() {
+  Run run;
+  Ride(1, 60 * 8, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager& ai) {
+    if (frame == 0) {
+      run.states.resize(kRiders);
+      for (int i = 0; i < kRiders; ++i) run.grid.push_back(vehicles.GetItem(i)->GetPhysicsComponent()->m_reference.m_position);
+    }
+    const bool started = race.RaceTime > 0.0f;
+    if (started && run.lightsOutFrame < 0) {
+      run.lightsOutFrame = frame;
+      for (int i = 0; i < kRiders; ++i) run.distanceAtLights.push_back(RaceDistance(*vehicles.GetItem(i)));
+    }
+    if (run.lightsOutFrame >= 0 && frame == run.lightsOutFrame + 120) {
+      for (int i = 0; i < kRiders; ++i) run.distanceAfter.push_back(RaceDistance(*vehicles.GetItem(i)));
+    }
+    KIV::uint64 digest = 1469598103934665603ull;
+    KIV::uint32 word = 0;
+    ai.GetRandomState(word);
+    Mix(digest, word);
+    for (int i = 0; i < kRiders; ++i) {
+      CZL_BaseVehicle& v = *vehicles.GetItem(i);
+      const CZL_PhysicsComponent& bike = *v.GetPhysicsComponent();
+      Mix(digest, bike.m_reference.m_position.x);
+      Mix(digest, bike.m_reference.m_position.y);
+      Mix(digest, bike.m_reference.m_position.z);
+      Mix(digest, bike.m_sInput.cThrottle);
+      Mix(digest, bike.m_sInput.cSteer);
+      Mix(digest, bike.m_sInput.cFrontBrake);
+      Mix(digest, bike.m_sInput.cRearBrake);
+      Mix(digest, StateIndex(v));
+      std::vector<std::string>& seen = run.states[i];
+      if (seen.empty() || seen.back() != StateName(v)) seen.push_back(StateName(v));
+      if (!started && i > 0 && bike.m_sInput.cRearBrake != 127) run.heldOnGrid = false;
+      auto* component = dynamic_cast<CZL_AIComponent*>(v.GetAIComponent());
+      const CZL_SampledSpline* line = component != nullptr ? component->GetFollower().GetSpline() : nullptr;
+      const CZL_SplineInfo* target = component != nullptr ? component->GetTargetSample() : nullptr;
+      const CZL_SplineInfo* at = component != nullptr ? component->GetFollower().GetCurrentSample() : nullptr;
+      if (started && line != nullptr && line->Id.EqualsName("AIStartingSpline") && target != nullptr && at != nullptr &&
+          target->EndDistance > at->EndDistance) {
+        run.targetsAhead = false;
+      }
+    }
+    run.digests.push_back(digest);
+    return true;
+  });
   return run;
 }
 
@@ -236,6 +252,67 @@ TEST_F(AIRaceTest, TwentyTwoRidersWaitOnTheGridLeaveOnTheLightsAndTwoRunsTellThe
   EXPECT_EQ(again.lightsOutFrame, run.lightsOutFrame);
   ASSERT_EQ(again.digests.size(), run.digests.size());
   for (size_t f = 0; f < run.digests.size(); ++f) ASSERT_EQ(again.digests[f], run.digests[f]) << "frame " << f;
+}
+
+// A two-lap race: every rider leaves the grid on the lights and completes the first lap (the play
+// side's lap count) within four minutes of them, each crossing counted once; while no one has finished,
+// the play side's places follow the distances covered.
+TEST_F(AIRaceTest, TwentyTwoRidersEachCompleteALapAndThePlacesFollowTheDistances) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  constexpr int kLimit = 60 * 240;
+  int lightsOut = -1;
+  std::vector<int> lapDone(kRiders, -1);
+  std::vector<int> lapSeen(kRiders, 0);
+  std::vector<bool> earlyStart(kRiders, false);
+  std::vector<bool> leftOnLights(kRiders, false);
+  int placeChecks = 0;
+  std::string misplaced;
+  Ride(2, 60 * 10 + kLimit, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    if (lightsOut < 0 && race.RaceTime > 0.0f) lightsOut = frame;
+    bool anyFinished = false;
+    bool allDone = true;
+    for (int i = 0; i < kRiders; ++i) {
+      CZL_BaseVehicle& v = *vehicles.GetItem(i);
+      const auto* play = dynamic_cast<const CZL_PlayComponent*>(v.GetPlayComponent());
+      if (play == nullptr) return false;
+      const bool onGrid = std::strcmp(StateName(v), "OnStartGrid") == 0;
+      if (lightsOut < 0 && !onGrid) earlyStart[i] = true;
+      if (lightsOut >= 0 && std::strcmp(StateName(v), "FollowStartSpline") == 0) leftOnLights[i] = true;
+      const int lap = play->GetLap();
+      if (lap > lapSeen[i]) {
+        EXPECT_EQ(lap, lapSeen[i] + 1) << "rider " << i << " counted one crossing twice";
+        lapSeen[i] = lap;
+        if (lap == 1) lapDone[i] = frame;
+      }
+      anyFinished = anyFinished || lap >= 2;
+      allDone = allDone && lapDone[i] >= 0;
+    }
+    if (lightsOut >= 0 && !anyFinished && (frame - lightsOut) % 300 == 150) {
+      ++placeChecks;
+      for (int i = 0; i < kRiders; ++i) {
+        for (int j = 0; j < kRiders; ++j) {
+          CZL_BaseVehicle& a = *vehicles.GetItem(i);
+          CZL_BaseVehicle& b = *vehicles.GetItem(j);
+          const int pa = dynamic_cast<const CZL_PlayComponent*>(a.GetPlayComponent())->GetPosition();
+          const int pb = dynamic_cast<const CZL_PlayComponent*>(b.GetPlayComponent())->GetPosition();
+          if (RaceDistance(a) > RaceDistance(b) + 1.0f && pa > pb) {
+            misplaced += " t" + std::to_string(frame) + ":" + std::to_string(i) + "/" + std::to_string(j);
+          }
+        }
+      }
+    }
+    return !allDone;
+  });
+  ASSERT_GE(lightsOut, 60) << "the lights take their time";
+  for (int i = 0; i < kRiders; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(earlyStart[i]) << "waited on the grid for the lights";
+    EXPECT_TRUE(leftOnLights[i]) << "and left along the starting line";
+    ASSERT_GE(lapDone[i], 0) << "the first lap not completed";
+    EXPECT_LT(lapDone[i] - lightsOut, kLimit);
+  }
+  EXPECT_GE(placeChecks, 10);
+  EXPECT_EQ(misplaced, "") << "a rider further on behind one he has passed";
 }
 
 }  // namespace ai_race
