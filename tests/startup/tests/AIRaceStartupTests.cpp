@@ -315,5 +315,51 @@ TEST_F(AIRaceTest, TwentyTwoRidersEachCompleteALapAndThePlacesFollowTheDistances
   EXPECT_EQ(misplaced, "") << "a rider further on behind one he has passed";
 }
 
+// Ten seconds after the lights a rider is thrown twelve metres off the track: the race puts him back
+// on the track and he rides on along it.
+TEST_F(AIRaceTest, ARiderThrownOffTheTrackIsPutBackAndRidesOn) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  constexpr int kRider = 5;
+  int lightsOut = -1;
+  int thrown = -1;
+  int back = -1;
+  float distanceBack = 0.0f;
+  float distanceLater = 0.0f;
+  float outside = 0.0f;
+  Ride(1, 60 * 60, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    if (lightsOut < 0 && race.RaceTime > 0.0f) lightsOut = frame;
+    if (lightsOut < 0) return true;
+    CZL_BaseVehicle& rider = *vehicles.GetItem(kRider);
+    CZL_PhysicsComponent& bike = *rider.GetPhysicsComponent();
+    const auto* play = dynamic_cast<const CZL_PlayComponent*>(rider.GetPlayComponent());
+    if (play == nullptr) return false;
+    const bool inside = play->GetRightMargin() > 0.0f && play->GetLeftMargin() > 0.0f;
+    if (thrown < 0 && frame == lightsOut + 600) {
+      const CZL_SplineInfo* at = CZL_PlayComponent::CurrentSampleOf(&rider);
+      if (at == nullptr) return false;
+      const KIV::GVector3& p = bike.m_reference.m_position;
+      const KIV::GVector3 off{p.x + at->Side.x * 12.0f, p.y + 0.5f, p.z + at->Side.z * 12.0f};
+      bike.PlaceAt(off, bike.m_reference.GetAxis(2), -1);
+      thrown = frame;
+      return true;
+    }
+    if (thrown >= 0 && frame == thrown + 1) outside = std::min(play->GetRightMargin(), play->GetLeftMargin());
+    if (thrown >= 0 && back < 0 && frame > thrown + 1 && inside) {
+      back = frame;
+      distanceBack = RaceDistance(rider);
+    }
+    if (back >= 0 && frame == back + 600) {
+      distanceLater = RaceDistance(rider);
+      return false;
+    }
+    return true;
+  });
+  ASSERT_GE(thrown, 0);
+  EXPECT_LT(outside, 0.0f) << "the throw put him beyond a track edge";
+  ASSERT_GE(back, 0) << "never back on the track";
+  EXPECT_LT(back - thrown, 60 * 10);
+  EXPECT_GT(distanceLater - distanceBack, 20.0f) << "rode on along the track";
+}
+
 }  // namespace ai_race
 
