@@ -36,6 +36,7 @@
 #include "physics/terrain/MaterialsCatalog.h"
 #include "screens/common/CommonHelpers.h"
 #include "physics/wheels/Suspension.h"
+#include "tests/startup/tests/KinematicRace.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/VehicleServices.h"
@@ -359,6 +360,57 @@ TEST_F(AIRaceTest, ARiderThrownOffTheTrackIsPutBackAndRidesOn) {
   ASSERT_GE(back, 0) << "never back on the track";
   EXPECT_LT(back - thrown, 60 * 10);
   EXPECT_GT(distanceLater - distanceBack, 20.0f) << "rode on along the track";
+}
+
+// Twenty seconds after the lights the last rider's bike stands still on the leader's line forty
+// metres ahead of him: the leader takes the avoiding state, passes it and never runs into it.
+TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  int lightsOut = -1;
+  int leader = -1;
+  int standing = -1;
+  KIV::GVector3 spot;
+  KIV::GVector3 facing;
+  float spotDistance = 0.0f;
+  bool avoided = false;
+  bool passed = false;
+  float closest = 1e9f;
+  Ride(1, 60 * 60, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    if (lightsOut < 0 && race.RaceTime > 0.0f) lightsOut = frame;
+    if (lightsOut < 0 || frame < lightsOut + 60 * 20) return true;
+    auto place = [&](int i) { return dynamic_cast<const CZL_PlayComponent*>(vehicles.GetItem(i)->GetPlayComponent())->GetPosition(); };
+    if (leader < 0) {
+      for (int i = 0; i < kRiders; ++i) {
+        if (place(i) == 0) leader = i;
+        if (place(i) == kRiders - 1) standing = i;
+      }
+      if (leader < 0 || standing < 0) return false;
+      const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicles.GetItem(leader)->GetAIComponent());
+      const CZL_SampledSpline* line = ai != nullptr ? ai->GetFollower().GetSpline() : nullptr;
+      if (line == nullptr) return false;
+      const int at = ai->FollowerIndex();
+      spot = startuptest::PointAlong(*line, at, 40.0f);
+      const KIV::GVector3 next = startuptest::PointAlong(*line, at, 41.0f);
+      facing = {next.x - spot.x, 0.0f, next.z - spot.z};
+      spot.y += 0.3f;
+    }
+    CZL_PhysicsComponent& obstacle = *vehicles.GetItem(standing)->GetPhysicsComponent();
+    obstacle.PlaceAt(spot, facing, -1);
+    if (spotDistance == 0.0f && frame > lightsOut + 60 * 20 + 2) spotDistance = RaceDistance(*vehicles.GetItem(standing));
+    CZL_BaseVehicle& rider = *vehicles.GetItem(leader);
+    const KIV::GVector3& p = rider.GetPhysicsComponent()->m_reference.m_position;
+    closest = std::min(closest, std::hypot(p.x - spot.x, p.z - spot.z));
+    avoided = avoided || std::strcmp(StateName(rider), "Avoid") == 0;
+    if (spotDistance > 0.0f && RaceDistance(rider) > spotDistance + 10.0f) {
+      passed = true;
+      return false;
+    }
+    return true;
+  });
+  ASSERT_GE(leader, 0);
+  EXPECT_TRUE(passed) << "the leader got past the standing bike";
+  EXPECT_TRUE(avoided) << "taking the avoiding state";
+  EXPECT_GT(closest, 1.0f) << "without running into it";
 }
 
 }  // namespace ai_race
