@@ -76,8 +76,8 @@ namespace {
 
 constexpr int kRiders = 22;
 
-// The grid of the test, markers on the main line; installed as the play side, whose remaining
-// operations answer nothing.
+// The grid of the test, markers on the main line; installed in the game's play side's place (the
+// physics start-up installs it), so that no play manager's update holds the bikes at their start.
 class GridPlay : public VehicleServices::IPlayAccess {
  public:
 
