@@ -239,6 +239,27 @@ TEST_F(PlayElementsStartupTest, AHeldRespawnButtonCountsDownAndRespawnsTheSlowHu
   Finish(race);
 }
 
+// A human whose rider comes off the bike is respawned once he has lain for the configuration's wait
+// (2 s): his AI takes the request into its waiting state then, not before.
+TEST_F(PlayElementsStartupTest, AFallenHumanIsRespawnedAfterTheWait) {
+  CRace race;
+  ASSERT_TRUE(Start(race));
+  ASSERT_LT(Run(race, 900, [&] { return InState(race, "Game"); }), 900);
+  CZL_PhysicsComponent& human = Human(race);
+  ASSERT_NE(human.Rider, nullptr) << "the sample bike carries its rider";
+  GameObjectComponent* component = race.GetVehicleManager()->GetItem(0)->GetAIComponent();
+  ASSERT_NE(component, nullptr);
+  const CZL_AIComponent* ai = FlagAISide::AsAI(*component);
+  ASSERT_NE(ai, nullptr);
+  human.Rider->RequestFall();
+  const int fallen = Run(race, 120, [&] { return human.Rider->IsFallen(); });
+  ASSERT_LT(fallen, 120) << "the rider comes off";
+  const int waited = Run(race, 300, [&] { return ai->GetFSM().GetCurrentState()->GetNameId() == CObjectId("WaitToRespawn"); });
+  ASSERT_LT(waited, 300) << "respawned after the wait";
+  EXPECT_GE(waited, 110) << "not before about two seconds on the ground";
+  Finish(race);
+}
+
 TEST_F(PlayElementsStartupTest, TheFirstRiderThroughTheMarkersWindowTakesTheHoleShot) {
   struct Taken {
     Taken() {
