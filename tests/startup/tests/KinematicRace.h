@@ -60,4 +60,42 @@ inline KIV::GVector3 PointAlong(const CZL_SampledSpline& line, int from, float t
   return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
 }
 
+// The body at a point, level, facing towards another.
+inline void PlaceFacing(CZL_PhysicsComponent& body, const KIV::GVector3& at, const KIV::GVector3& towards) {
+  KIV::GVector3 direction;
+  towards.Subtract(at, direction);
+  direction.y = 0.0f;
+  const float length = direction.Length();
+  if (length > 1e-4f) direction.SetComponents(direction.x / length, 0.0f, direction.z / length);
+  body.PlaceAt(at, direction, -1);
+}
+
+// The body a distance travelled from sample `from` at its speed (negative: backwards), facing the way
+// it rides; the point it stands on.
+inline KIV::GVector3 RideAlong(const CZL_SampledSpline& line, CZL_PhysicsComponent& body, int from, float travelled,
+                               float speed) {
+  const KIV::GVector3 at = PointAlong(line, from, travelled);
+  PlaceFacing(body, at, PointAlong(line, from, travelled + (speed < 0.0f ? -1.0f : 1.0f)));
+  body.m_fSpeed = std::fabs(speed);
+  return at;
+}
+
+// A rider riding a closed line at a constant speed from the sample nearest where the race put it.
+struct LineRider {
+  int from = -1;  // not set off yet
+  float travelled = 0.0f;
+  float speed = 0.0f;
+
+  void SetOff(const CZL_SampledSpline& line, const CZL_PhysicsComponent& body) {
+    from = line.IndexOf(line.FindNearestSample(body.m_reference.m_position));
+    travelled = 0.0f;
+  }
+  // One step of the ride (the first sets off).
+  void Ride(const CZL_SampledSpline& line, CZL_PhysicsComponent& body, float step) {
+    if (from < 0) SetOff(line, body);
+    travelled += speed * step;
+    RideAlong(line, body, from, travelled, speed);
+  }
+};
+
 }  // namespace startuptest

@@ -264,20 +264,7 @@ class QuickRaceTest : public startuptest::GameImagesTest {
     CZL_PhysicsComponent& body = Body(race, i);
     if (r.ownPath) return;
     r.travelled += r.speed * kStep;
-    const KIV::GVector3 at = startuptest::PointAlong(Line(), r.from, r.travelled);
-    const KIV::GVector3 ahead = startuptest::PointAlong(Line(), r.from, r.travelled + (r.speed < 0.0f ? -1.0f : 1.0f));
-    Place(body, at, ahead);
-    r.placed = at;
-    body.m_fSpeed = std::fabs(r.speed);
-  }
-
-  static void Place(CZL_PhysicsComponent& body, const KIV::GVector3& at, const KIV::GVector3& towards) {
-    KIV::GVector3 direction;
-    towards.Subtract(at, direction);
-    direction.y = 0.0f;
-    const float length = direction.Length();
-    if (length > 1e-4f) direction.SetComponents(direction.x / length, 0.0f, direction.z / length);
-    body.PlaceAt(at, direction, -1);
+    r.placed = startuptest::RideAlong(Line(), body, r.from, r.travelled, r.speed);
   }
 
   CZL_SampledSpline m_splines[4];
@@ -474,7 +461,7 @@ TEST_F(QuickRaceTest, AShortcutAcrossTheInfieldIsACutAndRaisesTheBlackAndWhiteFl
           across += speeds[0] * kStep;
           const float t = std::min(across / 130.0f, 1.0f);
           const KIV::GVector3 to{leave.x, 0.0f, leave.z + (rejoin.z - leave.z) * t};
-          Place(body, to, rejoin);
+          startuptest::PlaceFacing(body, to, rejoin);
           body.m_fSpeed = speeds[0];
           human.placed = to;
           if (t >= 1.0f) {

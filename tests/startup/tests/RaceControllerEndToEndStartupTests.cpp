@@ -2,7 +2,8 @@
 // offline race of 22 riders (the build makes the race controller), and from then on only the
 // director's race phase runs it, calling the controller's logic and presentation updates 60 times a
 // second with fixed frame times. Each frame runs one scheduler step; the race goes from the grid to
-// the finish; the controller is registered while the race lives and gone with it.
+// the finish over the game's play side, the test riding each bike along the main line (no
+// simulation); the controller is registered while the race lives and gone with it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "app/director/GDController.h"
+#include "ai/AIManager.h"
+#include "ai/RaceAISide.h"
 #include "gamedata/events/Opponents.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/RaceServices.h"
@@ -17,18 +20,22 @@
 #include "gamelib/construction/RaceConstruction.h"
 #include "gamelib/elements/RaceStepController.h"
 #include "gamelib/elements/ResultGenerator.h"
+#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
+#include "gamelib/race/VehicleData.h"
 #include "gclib/track/TrackGfxKivMng.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/threads/ThreadManager.h"
 #include "physics/splines/SampledSpline.h"
 #include "renderlib/Base3dWorld.h"
+#include "tests/startup/tests/KinematicRace.h"
 #include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/VehicleServices.h"
 
 namespace race_controller_end_to_end {
@@ -61,9 +68,17 @@ class RaceControllerEndToEndTest : public startuptest::GameImagesTest {
     GameImagesTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
+    // The game's sides of the race: play, AI components and the AI manager's pass.
+    RacePlaySide::Install();
+    RaceAISide::Install();
+    AIManagerSide::Install();
   }
   void TearDown() override {
     CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("ControllerContent"));
+    VehicleServices::SetPlayAccess(nullptr);
+    VehicleServices::SetAIAccess(nullptr);
+    RaceServices::SetRacePlayAccess(nullptr);
+    RaceServices::SetRaceAIAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();
   }
@@ -104,6 +119,7 @@ TEST_F(RaceControllerEndToEndTest, TheDirectorsRacePhaseRunsAQuickRaceFromTheGri
   ASSERT_TRUE(configs.IsLoaded());
   ASSERT_EQ(RaceController::GetInstance(), nullptr);
   {
+    startuptest::KinematicPhysics physics;
     KIV::CEngine engine;
     WorkingThread worker;
     ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
@@ -134,25 +150,15 @@ TEST_F(RaceControllerEndToEndTest, TheDirectorsRacePhaseRunsAQuickRaceFromTheGri
     EXPECT_NE(dynamic_cast<VCRStepController*>(controller->GetStepController()), nullptr);
     EXPECT_EQ(controller->GetStepController()->GetRace(), race);
 
-    std::vector<float> checkpoints;
-    if (const Checkpoints::TrackEntry* entry = race->GetCheckpoints().TrackEntries.Find(settings->Track)) {
-      if (const Checkpoints::Segment* segment = race->GetCheckpoints().Segments.Find(entry->Segment1)) {
-        for (const Checkpoints::Checkpoint& c : segment->Checkpoints) checkpoints.push_back(c.Distance);
-      }
-    }
-    std::vector<float> speeds(kRiders);
-    for (int i = 0; i < kRiders; ++i) speeds[i] = i == 0 ? 26.0f : 20.0f + 0.25f * static_cast<float>(i);
-    racetest::ScriptedPlay play(*race, splines[0], checkpoints, speeds);
-    VehicleServices::SetPlayAccess(&play);
-    RaceServices::SetRacePlayAccess(&play);
+    // The human is the fastest: his finish ends the race.
+    std::vector<startuptest::LineRider> bikes(kRiders);
+    for (int i = 0; i < kRiders; ++i) bikes[i].speed = i == 0 ? 26.0f : 20.0f + 0.25f * static_cast<float>(i);
     SectorTimes times;
     auto* generator =
         dynamic_cast<ResultGenerator*>(race->GetRaceFsm()->GetElements().FindElement(CObjectId("ResultGenerator")));
     ASSERT_NE(generator, nullptr);
     generator->SetGenerator(&times);
-    // The grid again, now that the riders' side is there.
-    race->Start("SampleTrack", true);
-    race->ResetStateMachine();
+    for (int i = 0; i < kRiders; ++i) ASSERT_NE(race->VehicleData[i]->Vehicle->GetPhysicsComponent(), nullptr);
 
     CGDController director;
     director.SetRacePhase(1);
@@ -163,6 +169,9 @@ TEST_F(RaceControllerEndToEndTest, TheDirectorsRacePhaseRunsAQuickRaceFromTheGri
     for (; frames < 60 * 60 * 10 && !race->EndRace; ++frames) {
       time += kFrame;
       const int before = race->ActualFrameCount;
+      if (race->RaceStarted) {
+        for (int i = 0; i < kRiders; ++i) bikes[i].Ride(splines[0], *race->VehicleData[i]->Vehicle->GetPhysicsComponent(), kFrame);
+      }
       director.Update(time, kFrame);
       director.UpdatePresentation(time, kFrame);
       const int stepped = race->ActualFrameCount - before;
@@ -206,8 +215,6 @@ TEST_F(RaceControllerEndToEndTest, TheDirectorsRacePhaseRunsAQuickRaceFromTheGri
     EXPECT_EQ(RaceController::GetInstance(), nullptr);
     EXPECT_FALSE(ControllerRegistered());
     EXPECT_EQ(GetCurrentRace(), nullptr);
-    VehicleServices::SetPlayAccess(nullptr);
-    RaceServices::SetRacePlayAccess(nullptr);
     engine.GetThreadManager()->RunSyncPoint();
   }
   racetest::DeleteSettings(settings);
