@@ -96,7 +96,7 @@ void CZL_MotoXPlayComponent::InitLaps() {
     const bool boxStart = settings != nullptr && settings->StartType == EBox;
     if (!spline->Closed || (!boxStart && StartPosDistanceFromFinish > 0.5f * spline->Length)) start = 0;
   }
-  SetLaps(start, start);
+  SetStartLaps(start);
 }
 
 void CZL_MotoXPlayComponent::InitCheckpoints(int first, int count, const float* distances) {

@@ -208,7 +208,6 @@ void CZL_PlayComponent::SetupSplines(const KIV::CGrowableArray<CZL_SampledSpline
     }
   }
   if (m_pMainSpline == nullptr && m_Splines.Count() > 0) m_pMainSpline = m_Splines[0];
-  StartingPosition = startPosition;
   UpdateStartDistances();
   RelocateOnSpline(startPosition, false);
   delete[] OpponentDistance;
@@ -256,7 +255,7 @@ void CZL_PlayComponent::InitLaps() {
   } else if (const CAbsRaceSettings* settings = RaceSettings()) {
     if (settings->StartType == ERunning && (settings->RaceType & EChallenge) != 0) start = 0;
   }
-  SetLaps(start, start);
+  SetStartLaps(start);
 }
 
 void CZL_PlayComponent::SetRaceVehicleData(const CZL_GameConfig* record) {

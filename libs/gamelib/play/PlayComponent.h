@@ -104,6 +104,10 @@ class CZL_PlayComponent : public GameObjectComponent,
   virtual void AddPlayElement(PlayElement* element, const PlayElement::Settings* settings,
                               const PlayElement::Params* params);
   virtual void InitLaps();
+  void SetStartLaps(int start) {
+    m_iStartLap = start;
+    SetLaps(start, start);
+  }
   virtual void UpdateDistanceFromFinish() {}
   virtual void UpdateStartDistances() {}
   // The vehicle's named modifiers, null for components without any.
@@ -175,6 +179,9 @@ class CZL_PlayComponent : public GameObjectComponent,
     m_iLap = static_cast<KIV::int16>(lap);
     m_iHighestLap = static_cast<KIV::int16>(highest);
   }
+  // The lap the rider starts the race on: 0 when the start begins the first lap, -1 when the grid
+  // lies before the line and its first passage begins lap 0.
+  int GetStartLap() const { return m_iStartLap; }
   // The grid slot the starting grid gave the rider (the AI reads its grid row from it).
   int GetGridSlot() const { return m_iGridSlot; }
   void SetGridSlot(int slot) { m_iGridSlot = slot; }
@@ -317,6 +324,7 @@ class CZL_PlayComponent : public GameObjectComponent,
   const CZL_SplineInfo* m_pPreviousSample = nullptr;
   int m_iOpponentCount = 0;
   KIV::int32 m_iGridSlot = 0;
+  KIV::int32 m_iStartLap = -1;
   float m_fRightMargin = 0.0f;
   float m_fLeftMargin = 0.0f;
   PlayElement* m_pWrongWayElement = nullptr;

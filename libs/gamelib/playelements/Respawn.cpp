@@ -212,7 +212,11 @@ void Respawn::UpdateAutomatic(float dt) {
   bool inZone =
       m_pPlayComponent->DistanceFromFinishLine > m_pPlayComponent->StartPosDistanceFromFinish + config.RespawnForbiddenZone;
   const CZL_SampledSpline* main = m_pPlayComponent->GetMainSpline();
-  if (inZone && main != nullptr && main->Closed) inZone = m_pPlayComponent->GetLap() < 1 && !m_bSeveralFinishLines;
+  // On a circuit the zone lasts until the first passage of the line after the start: a grid before
+  // the line starts at lap -1, and its first lap (lap 0) lies wholly "behind" the start's measure.
+  if (inZone && main != nullptr && main->Closed) {
+    inZone = m_pPlayComponent->GetLap() < m_pPlayComponent->GetStartLap() + 1 && !m_bSeveralFinishLines;
+  }
   const CAbsRace* race = GetCurrentRace();
   const bool ended = race != nullptr && (race->EndRace || race->EndRaceInBox);
   if (!inZone || ended) {

@@ -153,6 +153,16 @@ TEST(HvrPlay, OnlySlidesLongerThanTheShortestAreBooked) {
   SetPlayVehicleModelAccess(nullptr);
 }
 
+// The grid places the start before the race binds the splines, while the bike still stands where
+// it was built (sample 0): the start is measured from the grid, not from the bike.
+TEST(TarvexPlay, TheStartIsTheGridNotWhereTheBikeStoodAtSetUp) {
+  Field<TarvexPlayComponent> field(1, playtest::Package("AIGuidanceSpline", Square(1000), true));
+  field.vehicles[0]->MoveTo({0.0f, 0.0f, 0.0f});
+  field.vehicles[0]->play->StartingPosition = {250.0f, 0.0f, 150.0f};  // sample 400
+  Prepare(field, 500);
+  EXPECT_FLOAT_EQ(field.Play(0).StartPosDistanceFromFinish, 100.0f);
+}
+
 // The grid lies 100 before the line at sample 500: the race distance grows from 0 on the way to
 // the line and goes on past it.
 TEST(TarvexPlay, RaceDistanceGrowsFromZeroBeforeTheLine) {

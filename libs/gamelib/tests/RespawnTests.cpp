@@ -163,6 +163,37 @@ TEST(Respawn, TheForbiddenZoneAlwaysRespawnsFiveSamplesAhead) {
   EXPECT_EQ(t.flagAI.requests.size(), 2u);
 }
 
+// On a circuit the zone holds until the first passage of the line after the start: from a grid
+// before the line (lap -1) the first lap is lap 0, which lies wholly beyond the start's distance.
+TEST(Respawn, OnACircuitTheZoneEndsAtTheFirstPassageOfTheLineAfterTheStart) {
+  struct Case {
+    int startLap, lap;
+    bool inZone;
+  };
+  const Case cases[] = {{-1, -1, true}, {-1, 0, false}, {-1, 1, false}, {0, 0, true}, {0, 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "start lap " << c.startLap << ", lap " << c.lap);
+    Respawn::Params params;
+    params.EnableAutoRespawn = true;
+    params.RespawnForbiddenZone = 20.0f;
+    params.MinTimeInForbiddenZone = 0.5f;
+    RespawnCase t(params);
+    CZL_SampledSpline loop;
+    playtest::BuildSpline(loop, playtest::LoopPoints(100, 1000.0f), true, "AIGuidanceSpline");
+    KIV::CGrowableArray<CZL_SampledSpline*> splines;
+    splines.PushBack(&loop);
+    CZL_PlayComponent& play = *t.rider.bike.play;
+    play.SetupSplines(splines, nullptr, 1, loop.Sample[0].Point, nullptr);
+    splines.Free();
+    play.SetStartLaps(c.startLap);
+    play.SetLaps(c.lap, c.lap);
+    play.StartPosDistanceFromFinish = 10.0f;
+    play.DistanceFromFinishLine = 900.0f;
+    t.Step(false, 1.0f);
+    EXPECT_EQ(t.flagAI.requests.size(), c.inZone ? 1u : 0u);
+  }
+}
+
 TEST(Respawn, TwoFinishLinesSwitchTheAutomaticRuleOff) {
   for (int lines : {1, 2}) {
     CZL_PlayManager manager;

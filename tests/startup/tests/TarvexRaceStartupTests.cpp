@@ -92,8 +92,8 @@ TEST_F(TarvexRaceTest, SixTeamRidersGetTheRoadRacingComponentsAndBoxesAndRideAcr
   racetest::AddLapSession(*settings, 1);
   racetest::LoadedRaceConfigs configs;
   std::vector<std::vector<std::string>> states(kRiders);
-  std::vector<int> crossed(kRiders, -1);
-  std::vector<float> onGrid, atLights;
+  std::vector<int> crossed(kRiders, -1), lapped(kRiders, -1);
+  std::vector<float> onGrid, atLights, startDistance;
   int lightsOut = -1;
   {
     CRace race;
@@ -132,20 +132,15 @@ TEST_F(TarvexRaceTest, SixTeamRidersGetTheRoadRacingComponentsAndBoxesAndRideAcr
       ASSERT_NE(out, nullptr);
       EXPECT_STREQ(out->Name, "AISplinePitOut1");
     }
-    for (int frame = 0; frame < 60 * 20 && std::count(crossed.begin(), crossed.end(), -1) > 0; ++frame) {
+    for (int frame = 0; frame < 60 * 150 && std::count(lapped.begin(), lapped.end(), -1) > 0; ++frame) {
       race.Update(kStep, kStep, 0.0f);
       race.RunScheduledFrame();
       if (frame == 0) {
-        // The sample track's grid (a motocross start gate) is measured from a starting position that
-        // lies past the finish line: the road-racing play side reads it as negative, every rider as
-        // behind the grid, and the forbidden zone respawns them frame after frame. On a road circuit
-        // the grid is just before the line: each rider's own distance from it, as here.
         for (int i = 0; i < kRiders; ++i) {
           CZL_PlayComponent* play = Play(*vehicles->GetItem(i));
           ASSERT_NE(play, nullptr) << i;
-          ASSERT_LT(play->StartPosDistanceFromFinish, 0.0f) << i;
-          play->StartPosDistanceFromFinish = play->DistanceFromFinishLine;
           onGrid.push_back(play->DistanceFromFinishLine);
+          startDistance.push_back(play->StartPosDistanceFromFinish);
         }
       }
       if (race.RaceTime > 0.0f && lightsOut < 0) {
@@ -153,10 +148,12 @@ TEST_F(TarvexRaceTest, SixTeamRidersGetTheRoadRacingComponentsAndBoxesAndRideAcr
         for (int i = 0; i < kRiders; ++i) atLights.push_back(Play(*vehicles->GetItem(i))->DistanceFromFinishLine);
       }
       for (int i = 0; i < kRiders; ++i) {
-        if (crossed[i] >= 0) continue;
+        if (lapped[i] >= 0) continue;
         const std::string name = StateName(*vehicles->GetItem(i));
         if (states[i].empty() || states[i].back() != name) states[i].push_back(name);
-        if (Play(*vehicles->GetItem(i))->GetLap() >= 0) crossed[i] = frame;
+        const int lap = Play(*vehicles->GetItem(i))->GetLap();
+        if (lap >= 0 && crossed[i] < 0) crossed[i] = frame;
+        if (lap >= 1) lapped[i] = frame;
       }
     }
   }
@@ -168,12 +165,15 @@ TEST_F(TarvexRaceTest, SixTeamRidersGetTheRoadRacingComponentsAndBoxesAndRideAcr
     SCOPED_TRACE(i);
     std::string trail;
     for (const std::string& s : states[i]) trail += s + " ";
+    // The grid's own measure: the start lies just before the line, where the rider stands.
     EXPECT_GT(onGrid[i], 5.0f) << "the grid lies before the line";
+    EXPECT_NEAR(startDistance[i], onGrid[i], 1.0f);
     EXPECT_NEAR(atLights[i], onGrid[i], 0.5f) << "held on the grid until the lights";
-    // Off the grid at the lights, on the racing line, across the line within a few seconds: the
-    // first lap begins and nothing respawned them on the way.
+    // Off the grid at the lights, across the line within a few seconds, round the whole first lap
+    // with the automatic respawn on and nothing sending them back.
     EXPECT_GT(crossed[i], lightsOut);
     EXPECT_LT(crossed[i] - lightsOut, 60 * 6);
+    EXPECT_GT(lapped[i], crossed[i] + 60 * 20) << "a lap of the circuit";
     const std::vector<std::string> expected = {"OnStartGrid", "FollowRacingLine"};
     EXPECT_EQ(states[i], expected) << trail;
   }
