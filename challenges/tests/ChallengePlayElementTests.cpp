@@ -67,6 +67,8 @@ struct ChallengeVehicle {
   explicit ChallengeVehicle(int index = 0, int startSample = 0) : tracked(index) {
     playtest::BuildSpline(spline, playtest::LoopPoints(1000, 1000.0f), true, "AIGuidanceSpline");
     splines.PushBack(&spline);
+    // The grid places the start before the splines are bound.
+    tracked.vehicle.play->StartingPosition = spline.Sample[startSample].Point;
     tracked.vehicle.play->SetupSplines(splines, nullptr, 1, spline.Sample[startSample].Point, nullptr);
     trackerParams = &tracked.params;
     trackerParams->Id = CObjectId("Tracker");

@@ -1,8 +1,9 @@
 // Six riders of the road-racing team ("TEAM_TARVEX" on the road bike) in a race of the road-racing
 // class on the sample track, on the real race objects: the components configuration gives them the
 // road-racing play and AI components, the class data their pit and warm-up programme, the sample
-// track's paddock road its pit boxes; they wait on the grid and ride off across the line after the
-// lights.
+// track's paddock road its pit boxes. In a race they wait on the grid, ride off after the lights and
+// lap the circuit with the automatic respawn on; in a qualifying session they ride out of their box,
+// lap and come back into it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -73,36 +74,29 @@ class TarvexRaceTest : public startuptest::GameImagesTest {
     startuptest::UndoPhysicsStartUp();
     GameImagesTest::TearDown();
   }
-  CZL_AdjMap m_map;
-};
-
-TEST_F(TarvexRaceTest, SixTeamRidersGetTheRoadRacingComponentsAndBoxesAndRideAcrossTheLineAfterTheLights) {
-  if (IsSkipped() || HasFatalFailure()) return;
-  std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
-  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
-  for (int i = 0; i < kRiders; ++i) {
-    settings->Partecipant[i]->Vehicle = CObjectId("VEH_STRADA_600");
-    settings->Partecipant[i]->PhysicsVehicleProperties = CObjectId("STRADA600");
-    settings->Partecipant[i]->Team = CObjectId("TEAM_TARVEX");
+  // Riders of the road-racing team on the road bike, in a session of the mode on the sample track.
+  static CAbsRaceSettings* TeamSettings(int count, const char* mode) {
+    std::vector<racetest::Rider> riders(count, racetest::Rider{CVehicleCfg::kFlagAI});
+    CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+    for (int i = 0; i < count; ++i) {
+      settings->Partecipant[i]->Vehicle = CObjectId("VEH_STRADA_600");
+      settings->Partecipant[i]->PhysicsVehicleProperties = CObjectId("STRADA600");
+      settings->Partecipant[i]->Team = CObjectId("TEAM_TARVEX");
+    }
+    settings->Track = CObjectId("SampleTrack");
+    settings->GameMode = CObjectId(mode);
+    settings->Category = CObjectId("Tarvex");
+    settings->UseLowFreqWorld = false;
+    return settings;
   }
-  settings->Track = CObjectId("SampleTrack");
-  settings->GameMode = CObjectId("QuickRace");
-  settings->Category = CObjectId("Tarvex");
-  settings->UseLowFreqWorld = false;
-  racetest::AddLapSession(*settings, 1);
-  racetest::LoadedRaceConfigs configs;
-  std::vector<std::vector<std::string>> states(kRiders);
-  std::vector<int> crossed(kRiders, -1), lapped(kRiders, -1);
-  std::vector<float> onGrid, atLights, startDistance;
-  int lightsOut = -1;
-  {
-    CRace race;
+  // The race built from the settings, on the sample track's data, started.
+  static void StartOnSampleTrack(CRace& race, CAbsRaceSettings* settings, int count) {
     race.MakeCurrent();
     ASSERT_TRUE(race.Init(settings, nullptr));
     CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
     ASSERT_NE(vehicles, nullptr);
-    ASSERT_EQ(vehicles->GetVehicleCount(), kRiders);
-    for (int i = 0; i < kRiders; ++i) {
+    ASSERT_EQ(vehicles->GetVehicleCount(), count);
+    for (int i = 0; i < count; ++i) {
       CZL_PhysicsComponent* bike = vehicles->GetItem(i)->GetPhysicsComponent();
       ASSERT_NE(bike, nullptr) << i;
       startuptest::FitSampleBikeSuspensions(*bike);
@@ -116,6 +110,27 @@ TEST_F(TarvexRaceTest, SixTeamRidersGetTheRoadRacingComponentsAndBoxesAndRideAcr
     race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
     race.Start("SampleTrack", true);
     race.ResetStateMachine();
+  }
+  CZL_AdjMap m_map;
+};
+
+TEST_F(TarvexRaceTest, SixTeamRidersGetTheRoadRacingComponentsAndBoxesAndRideAcrossTheLineAfterTheLights) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  CAbsRaceSettings* settings = TeamSettings(kRiders, "QuickRace");
+  racetest::AddLapSession(*settings, 1);
+  racetest::LoadedRaceConfigs configs;
+  std::vector<std::vector<std::string>> states(kRiders);
+  std::vector<int> crossed(kRiders, -1), lapped(kRiders, -1);
+  std::vector<float> onGrid, atLights, startDistance;
+  int lightsOut = -1;
+  {
+    CRace race;
+    StartOnSampleTrack(race, settings, kRiders);
+    if (HasFatalFailure()) {
+      racetest::DeleteSettings(settings);
+      return;
+    }
+    CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
     for (int i = 0; i < kRiders; ++i) {
       SCOPED_TRACE(i);
       const auto* ai = dynamic_cast<const TarvexAIComponent*>(vehicles->GetItem(i)->GetAIComponent());
