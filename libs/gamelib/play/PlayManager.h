@@ -71,6 +71,7 @@ class CZL_PlayManager : public CZL_GenericManager {
   // ---- set-up ----
   void SetFinishLine(const KIV::GVector3& position, int index);
   void SetFinishLineCount(int count);
+  int GetFinishLineCount() const { return m_iNOfFinishLines; }
   const CZL_SplineInfo* GetFinishLine(int index) const;
   // The finish line a vehicle's configuration names; line 0 for an index past the lines.
   const CZL_SplineInfo* GetVehicleFinishLine(int vehicle) const;

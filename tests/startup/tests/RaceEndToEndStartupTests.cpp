@@ -1,8 +1,8 @@
 // A whole quick race on the sample track: an offline race of 22 riders with the sample configuration's
 // lap session of 3 laps, race-time ranking, starting grid and result generator; the grid places the
-// riders on the markers file's grid in the settings' order, the scripted race side rides them along
-// the main line; laps and checkpoints come from the checkpoints file. The human is the fastest: his
-// finish ends the race and the generator completes the computer riders' laps. The results and
+// riders on the markers file's grid in the settings' order and the test rides them along the main line
+// (no simulation) over the game's play side; laps and checkpoints come from the checkpoints file. The
+// human is the fastest: his finish ends the race and the generator completes the computer riders' laps. The results and
 // everything the race tells are checked, and a second run tells the same.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIManager.h"
+#include "ai/RaceAISide.h"
 #include "db/XmlColumns.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamedata/events/Opponents.h"
@@ -20,14 +22,23 @@
 #include "gamelib/elements/ResultGenerator.h"
 #include "gamelib/elements/StartingGridRaceElement.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
+#include "gamelib/play/RacePlaySide.h"
+#include "gamelib/race/VehicleData.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
 #include "gamelib/track/Markers.h"
+#include "gamelibs/resources/SceneFileTable.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "physics/splines/SampledSpline.h"
+#include "tests/startup/tests/KinematicRace.h"
 #include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace race_end_to_end {
@@ -101,8 +112,32 @@ struct RaceRun {
   bool weather = false;
   WeatherStatus weatherAtStart;
   WeatherStatus weatherAtEnd;
+  struct Overtake {
+    float raceTime;
+    int by;
+    int of;
+  };
+  std::vector<Overtake> overtakes;
+  int humanOvertakes = 0;  // as his results count them
   float firstChequeredToGo = -1.0f;  // the least distance to the end when the first chequered zone started
   int ridersNearTheEnd = 0;          // within 200 m of the end when the race ended
+};
+
+// The play side's overtakes, with the race time.
+class OvertakeWatch {
+ public:
+  OvertakeWatch(const CRace& race, std::vector<RaceRun::Overtake>& out) : m_race(race), m_out(out) {
+    m_handler.Bind(this, &OvertakeWatch::On);
+    m_handler.Subscribe("Race/Vehicle/Overtake", CAbsRace::VehiclePairEventParams::GetMetadata());
+  }
+  void On(CAbsRace::VehiclePairEventParams& params) {
+    m_out.push_back({m_race.RaceTime, params.m_iVehicleIndex, params.secondVehicleIndex});
+  }
+
+ private:
+  const CRace& m_race;
+  std::vector<RaceRun::Overtake>& m_out;
+  RegistryMethodHandler<OvertakeWatch, CAbsRace::VehiclePairEventParams> m_handler;
 };
 
 class RaceEndToEndTest : public startuptest::GameImagesTest {
@@ -113,13 +148,22 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
     for (int i = 0; i < 4; ++i) m_slots[i] = &m_splines[i];
     ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, &m_links), 4);
     ASSERT_TRUE(LoadUpdateScheduler(kScheduler));
+    // The game's sides of the race: play, AI components and the AI manager's pass, whose clock (the
+    // seed of the riders' random draws, the lights' among them) is fixed, as under the game's fixed step.
+    RacePlaySide::Install();
+    RaceAISide::Install();
+    AIManagerSide::Install([]() -> KIV::int64 { return 1000000; });
   }
   void TearDown() override {
+    VehicleServices::SetPlayAccess(nullptr);
+    VehicleServices::SetAIAccess(nullptr);
+    RaceServices::SetRacePlayAccess(nullptr);
+    RaceServices::SetRaceAIAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();
   }
 
-  // The scripted speeds: the human (rider 0) is the fastest, so his finish ends the race.
+  // The riders' speeds: the human (rider 0) is the fastest, so his finish ends the race.
   static std::vector<float> Speeds() {
     std::vector<float> speeds(kRiders);
     for (int i = 0; i < kRiders; ++i) speeds[i] = i == 0 ? 26.0f : 20.0f + 0.25f * static_cast<float>(i);
@@ -149,15 +193,21 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
     settings->AddRaceElement(grid);
     racetest::LoadedRaceConfigs configs;
     EXPECT_TRUE(configs.IsLoaded());
+    startuptest::KinematicPhysics physics;
     {
       CRace race;
       race.MakeCurrent();
       EXPECT_TRUE(race.Init(settings, nullptr));
+      // As the race construction's loading step: every vehicle owns its components.
+      for (CZL_BaseVehicle* vehicle : race.GetVehicleManager()->GetVehicles()) vehicle->AttachComponents();
       SectorTimes times;
       auto* generator = dynamic_cast<ResultGenerator*>(race.GetRaceFsm()->GetElements().FindElement(CObjectId("ResultGenerator")));
       EXPECT_NE(generator, nullptr);
       if (generator != nullptr) generator->SetGenerator(&times);
-      race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
+      ResourceManagement::SceneFileTable files;
+      EXPECT_TRUE(files.AddLabel("BufFile", "buf"));
+      EXPECT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+      race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
       CZL_XmlElement* root = nullptr;
       CZL_XmlDoc* doc = DB::OpenXmlDocument("Data\\Tracks\\SampleTrack\\SampleTrack_checkpoints.xml", &root);
       EXPECT_NE(doc, nullptr);
@@ -171,24 +221,34 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
       }
       EXPECT_EQ(checkpoints, (std::vector<float>{300.0f, 550.0f, 800.0f}));
 
-      racetest::ScriptedPlay play(race, m_splines[0], checkpoints, Speeds());
-      VehicleServices::SetPlayAccess(&play);
-      RaceServices::SetRacePlayAccess(&play);
       racetest::RaceRecorder recorder(race);
       StateWatch watch(race);
+      OvertakeWatch overtakes(race, run.overtakes);
       race.Start("SampleTrack", true);
       race.ResetStateMachine();
       if (const MarkerSection* grid = race.FindMarkerSection("StartingGrid")) {
         for (const Marker& m : grid->Point) run.markers.push_back(m.Position);
       }
-      for (int i = 0; i < kRiders; ++i) run.grid.push_back(play.GetRider(i).grid);
+      std::vector<startuptest::LineRider> bikes(kRiders);
+      for (int i = 0; i < kRiders; ++i) {
+        bikes[i].speed = Speeds()[i];
+        const CZL_PhysicsComponent* body = race.VehicleData[i]->Vehicle->GetPhysicsComponent();
+        EXPECT_NE(body, nullptr);
+        if (body == nullptr) return run;
+        run.grid.push_back(body->GetStartPosition());
+      }
       run.weather = race.GetRaceFsm()->GetElements().FindElement(CObjectId("Weather")) != nullptr;
       run.weatherAtStart = race.GetWeatherStatus();
-      EXPECT_EQ(play.GetFinishLineCount(), 1);
+      const CZL_PlayManager* play = CZL_PlayManager::Existing(*race.GetVehicleManager());
+      EXPECT_NE(play, nullptr);
+      EXPECT_EQ(play != nullptr ? play->GetFinishLineCount() : 0, 1);
 
       const float step = 1.0f / 60.0f;
       size_t told = 0;
       for (int frame = 0; frame < 60 * 60 * 10 && !race.EndRace; ++frame) {
+        if (race.RaceStarted) {
+          for (int i = 0; i < kRiders; ++i) bikes[i].Ride(m_splines[0], *race.VehicleData[i]->Vehicle->GetPhysicsComponent(), step);
+        }
         race.Update(step, step, 0.0f);
         race.RunScheduledFrame();
         for (; told < recorder.log.size(); ++told) {
@@ -231,8 +291,7 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
       EXPECT_NE(session, nullptr);
       for (int p = 0; session != nullptr && p < kRiders; ++p) run.finishOrder.push_back(session->GetStandingsEntry(p)->Index);
       run.log = recorder.log;
-      VehicleServices::SetPlayAccess(nullptr);
-      RaceServices::SetRacePlayAccess(nullptr);
+      run.humanOvertakes = race.VehicleData[0]->Results->iNOfOvertakes;
     }
     racetest::DeleteSettings(settings);
     return run;
@@ -248,8 +307,11 @@ std::vector<std::string> Story(const std::vector<std::string>& log) {
   std::vector<std::string> out;
   for (const std::string& e : log) {
     if (e == "N228" || e == "N205" || e == "N209" || e == "N204" || e == "N236") continue;
-    // The trackside flag zones are told beside the race's own story.
-    if (e == "E:Race/YellowFlag" || e == "E:Race/GreenFlag" || e == "E:Race/BlueFlag" || e == "E:Race/Chequered") continue;
+    // The trackside flag zones and the overtakes are told beside the race's own story.
+    if (e == "E:Race/YellowFlag" || e == "E:Race/GreenFlag" || e == "E:Race/BlueFlag" || e == "E:Race/Chequered" ||
+        e == "E:Race/Vehicle/Overtake") {
+      continue;
+    }
     out.push_back(e);
   }
   return out;
@@ -313,34 +375,35 @@ TEST_F(RaceEndToEndTest, TwentyTwoRidersRideThreeLapsTwiceTheSame) {
       "E:Race/Semaphore/Phases", "E:Race/Semaphore/Phases", "E:Race/FSM/StateChanged", "L:Start",
       "E:Race/LifeTime/Start",   "E:Race/Semaphore/End"};
   EXPECT_EQ(std::vector<std::string>(story.begin(), story.begin() + 15), expectedHead);
-  // The human's third lap: counted, he finishes and the race ends at once: the result generator
-  // hears the end first and completes every computer rider's lap, each then finished; the rest of
-  // the race hears the end after it, and the lap's end last.
-  const std::vector<std::string> humanFinish = {"N206", "N203", "E:Race/Session/Vehicle/EndLap",
+  // The human's third lap: counted, he finishes (his play component records its lap times) and the
+  // race ends at once: the result generator hears the end first and completes every computer rider's
+  // lap, each then finished; the rest of the race hears the end after it, and the lap's end last.
+  const std::vector<std::string> humanFinish = {"N206", "N203", "E:Race/Session/Vehicle/EndLap", "E:Race/LapTimesUpdated",
                                                 "E:Race/Vehicle/PreFinished", "N201", "E:Race/Vehicle/Finished"};
   std::vector<std::string> expectedEnd = humanFinish;
   for (int i = 1; i < kRiders; ++i) {
-    for (const char* e : {"E:Race/ResultGenerator/LapTimeGenerated", "E:Race/Vehicle/PreFinished", "N201",
-                          "E:Race/Vehicle/Finished"}) {
+    for (const char* e : {"E:Race/ResultGenerator/LapTimeGenerated", "E:Race/LapTimesUpdated", "E:Race/Vehicle/PreFinished",
+                          "N201", "E:Race/Vehicle/Finished"}) {
       expectedEnd.push_back(e);
     }
   }
   for (const char* e : {"E:Race/LifeTime/PreEnd", "N200", "N241", "N242", "N219", "L:End", "E:Race/Session/End",
                         "E:Race/LifeTime/End", "E:Race/Vehicle/EndLap", "E:Race/Session/Vehicle/PostEndLap",
                         "E:Race/Vehicle/PostEndLap",
-                        // the chequered flag goes up once the leader has nothing left to ride
-                        "E:Race/Flags/ChequeredFlagRaised", "E:Race/FSM/StateChanged"}) {
+                        // the chequered flag goes up once the leader has nothing left to ride, told
+                        // for his vehicle first
+                        "E:Race/Vehicle/ChequeredFlag", "E:Race/Flags/ChequeredFlagRaised", "E:Race/FSM/StateChanged"}) {
     expectedEnd.push_back(e);
   }
   ASSERT_GE(story.size(), expectedEnd.size());
   EXPECT_EQ(std::vector<std::string>(story.end() - static_cast<long>(expectedEnd.size()), story.end()), expectedEnd);
   EXPECT_EQ(Count(run.log, "N201"), kRiders);
-  // Each rider's chequered zone starts 200 m before the end, ends at his finish and, as the scripted
-  // side freezes no finisher (flag 0x100), starts again in the next step; riders still farther away
-  // when the human's finish ends the race (their laps completed by the result generator) get none.
+  // Each rider's chequered zone starts 200 m before the end and ends at his finish, which freezes him
+  // (flag 0x100: no zone again); riders still farther away when the human's finish ends the race
+  // (their laps completed by the result generator) get none.
   EXPECT_GT(run.ridersNearTheEnd, 1);
   EXPECT_LT(run.ridersNearTheEnd, kRiders);
-  EXPECT_EQ(Count(run.log, "E:Race/Chequered"), 3 * run.ridersNearTheEnd);
+  EXPECT_EQ(Count(run.log, "E:Race/Chequered"), 2 * run.ridersNearTheEnd);
   EXPECT_GT(run.firstChequeredToGo, 199.0f);
   EXPECT_LT(run.firstChequeredToGo, 200.0f);
   EXPECT_EQ(Count(run.log, "E:Race/YellowFlag"), 0) << "nobody falls";
@@ -351,6 +414,26 @@ TEST_F(RaceEndToEndTest, TwentyTwoRidersRideThreeLapsTwiceTheSame) {
   EXPECT_FLOAT_EQ(run.weatherAtStart.Cloudiness, 0.8f);
   EXPECT_GT(run.weatherAtEnd.TrackWet, run.weatherAtStart.TrackWet);
   EXPECT_FLOAT_EQ(run.weatherAtEnd.Cloudiness, 1.0f) << "the final status at the end";
+
+  // Overtakes: in the first steps the standings, which began in the riders' order, take the grid's
+  // (reversed: rider i on slot 22 - i), each rider ahead on the grid told passing each one behind;
+  // from then on only the human, fastest and starting last, passes anyone: each computer rider once,
+  // the slowest first, the fastest (who led until then) last, all counted in his results.
+  std::vector<int> passedByTheHuman;
+  for (const RaceRun::Overtake& o : run.overtakes) {
+    if (o.raceTime < 1.0f) {
+      EXPECT_TRUE(o.of == 0 || o.by > o.of) << o.by << " passed " << o.of;
+      continue;
+    }
+    EXPECT_EQ(o.by, 0) << "passed " << o.of << " at " << o.raceTime;
+    passedByTheHuman.push_back(o.of);
+  }
+  ASSERT_GE(passedByTheHuman.size(), 19u);
+  EXPECT_TRUE(std::is_sorted(passedByTheHuman.begin(), passedByTheHuman.end()));
+  EXPECT_EQ(std::adjacent_find(passedByTheHuman.begin(), passedByTheHuman.end()), passedByTheHuman.end());
+  EXPECT_EQ(passedByTheHuman.back(), kRiders - 1);
+  EXPECT_EQ(run.humanOvertakes, static_cast<int>(passedByTheHuman.size()));
+  EXPECT_EQ(Count(run.log, "E:Race/Vehicle/Overtake"), static_cast<int>(run.overtakes.size()));
 
   // Three checkpoints a lap, each told as a block.
   const std::vector<std::string> checkpointBlock = {"N208", "E:Race/Vehicle/PassedCheckpoint"};
