@@ -172,6 +172,7 @@ void CZL_BikeAIComponent::Reset() {
   m_bThrottleClosedInAir = false;
   m_fSmoothedRiderInput = 0.0f;
   m_fSpare = 0.0f;
+  m_fLastThrottleFactor = m_fThrottleFactor = 1.0f;
   ResetBikePids();
   m_vAimPoint = GVector3{0.0f, 0.0f, 0.0f};
   m_vTargetPoint = GVector3{0.0f, 0.0f, 0.0f};
@@ -216,6 +217,8 @@ void CZL_BikeAIComponent::Update(KIV::int32* random, float dt) {
     m_fBrokenClock += dt;
     m_bBroken = m_fBrokenClock < p.ExtraBehaviours.VehicleBrokenMaxTime;
   }
+  m_fLastThrottleFactor = m_fThrottleFactor;
+  m_fThrottleFactor = 1.0f;
   CZL_AIComponent::Update(random, dt);
   if (physics != nullptr) m_iLastDriver = physics->m_sInput.cDriver;
 }
@@ -355,7 +358,9 @@ void CZL_BikeAIComponent::ApplyThrottle(const CZL_SplineInfo* target, float fact
   if (speed < k70Kmh) e += m_kRefSpeedAdjustForThrottle;
   float a = e >= 0.0f ? Unit01(e / p.ThrottleAccelInterpolationDeltaSpeed) : 0.0f;
   if (speed < 7.0f && m_fTargetSpeed > 2.0f) a = 1.0f;
-  const float previous = float(m_PreviousInput.cThrottle) / 127.0f;
+  const float previous =
+      m_fLastThrottleFactor > 0.0f ? Unit01(float(m_PreviousInput.cThrottle) / (127.0f * m_fLastThrottleFactor)) : 0.0f;
+  m_fThrottleFactor = Unit01(factor);
   float throttle = a > previous ? std::min(a, previous + p.ThrottleOpenSpeed * m_fDt)
                                 : std::max(a, previous - p.ThrottleCloseSpeed * m_fDt);
   throttle = Unit01(throttle);
@@ -366,7 +371,7 @@ void CZL_BikeAIComponent::ApplyThrottle(const CZL_SplineInfo* target, float fact
     const float m = dL > W * 0.5f ? 1.0f - Unit01(dR / W) : -(1.0f - Unit01(dL / W));
     if (std::fabs(m) > 0.99f) throttle = std::min(throttle, 0.75f);
   }
-  physics->m_sInput.cThrottle = ToUnsignedByte(float(int(throttle * 127.0f * Unit01(factor))));
+  physics->m_sInput.cThrottle = ToUnsignedByte(float(int(throttle * 127.0f * m_fThrottleFactor)));
   ApplyBrakeHelp(1.0f);
 }
 

@@ -123,6 +123,11 @@ class CZL_BikeAIComponent : public CZL_AIComponent {
   bool m_bThrottleClosedInAir = false;
   float m_fSmoothedRiderInput = 0.0f;
   KIV::int8 m_iLastDriver = 0;
+  // The factor the throttle law scaled its output by in the last frame (1 when it did not run) and
+  // in this one: the law ramps from its own last throttle, not from the scaled byte, or a factor
+  // below 1 would hold it near zero.
+  float m_fLastThrottleFactor = 1.0f;
+  float m_fThrottleFactor = 1.0f;
   float m_fSpare = 0.0f;
   bool m_bRaceWeekend = false;
 };

@@ -1000,3 +1000,23 @@ TEST_F(BikeRunTest, AFasterRiderOvertakesOnTheSideAndTheLappedRiderYieldsToTheBl
 }
 
 }  // namespace bikeai_tests
+
+namespace bikeai_tests {
+
+// A finished rider rides home from a standstill at four fifths of the throttle: the throttle law
+// ramps from its own last value, not from the byte it scaled down last frame (which held it at a
+// few per cent and left the rider standing at the line).
+TEST_F(BikeRunTest, AFinishedRiderRidesHomeOnFourFifthsOfTheThrottle) {
+  Start({{10.0f, 0.14f}});
+  m_riders[0]->physics->m_uiFlags |= 0x100;
+  int most = 0;
+  for (int frame = 0; frame < 60 * 5; ++frame) {
+    Step(float(frame) / 60.0f);
+    most = std::max(most, int(m_riders[0]->physics->m_sInput.cThrottle));
+  }
+  EXPECT_STREQ(StateOf(0), "RaceFinished");
+  EXPECT_EQ(most, int(127.0f * 0.8f));
+  EXPECT_GT(m_riders[0]->physics->m_reference.m_position.z, 10.0f + 18.0f);
+}
+
+}  // namespace bikeai_tests

@@ -27,6 +27,16 @@ float StartDistanceOf(const CZL_BaseVehicle& vehicle) {
   return component != nullptr ? component->StartPosDistanceFromFinish : 0.0f;
 }
 
+// The vehicle whose start the race's length is measured from: the first local human, else (a race of
+// computer riders alone) the first vehicle. Without a length the leader stands at the finish from the
+// start, the chequered flag goes up at once and every rider finishes at his first crossing.
+CZL_BaseVehicle* MeasuringVehicle(CAbsRace* race) {
+  CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
+  if (manager == nullptr) return nullptr;
+  if (CZL_BaseVehicle* local = manager->FindFirstLocalVehicle()) return local;
+  return manager->GetVehicleCount() > 0 ? manager->GetItem(0) : nullptr;
+}
+
 int LapCounterOf(CZL_BaseVehicle* vehicle) {
   VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
   return play != nullptr && vehicle != nullptr ? play->GetLapCounter(*vehicle) : 0;
@@ -63,8 +73,7 @@ void LapSessionRaceElement::Setup(CAbsRace* race) {
 
 void LapSessionRaceElement::ComputeDistanceToFinish() {
   const Settings* settings = GetLapSettings();
-  CZL_BaseVehicleManager* manager = m_pRace != nullptr ? m_pRace->GetVehicleManager() : nullptr;
-  CZL_BaseVehicle* local = manager != nullptr ? manager->FindFirstLocalVehicle() : nullptr;
+  CZL_BaseVehicle* local = MeasuringVehicle(m_pRace);
   if (settings == nullptr || local == nullptr) return;
   const float start = StartDistanceOf(*local);
   m_fLengthFromStartToFinishLine =
@@ -228,8 +237,7 @@ void MotoXSessionRaceElement::OnRaceRestarted() {
 
 void MotoXSessionRaceElement::ComputeDistanceToFinish() {
   // As the lap session, over the laps after the time phase.
-  CZL_BaseVehicleManager* manager = m_pRace != nullptr ? m_pRace->GetVehicleManager() : nullptr;
-  CZL_BaseVehicle* local = manager != nullptr ? manager->FindFirstLocalVehicle() : nullptr;
+  CZL_BaseVehicle* local = MeasuringVehicle(m_pRace);
   const Settings* settings = GetMotoXSettings();
   if (settings == nullptr || local == nullptr) return;
   const float start = StartDistanceOf(*local);

@@ -91,6 +91,26 @@ TEST_F(SessionKindsTest, LapSessionDistanceIsTheStartDistanceAndItsLaps) {
   V(1).m_poPlayComponent = nullptr;
 }
 
+// Computer riders alone: the length runs from the first rider's start, so the leader is not at the
+// finish from the start (which raised the chequered flag at once and ended the race after a lap).
+TEST_F(SessionKindsTest, LapSessionOfComputerRidersAloneMeasuresFromTheFirstRider) {
+  Make({{kAI}, {kAI}});
+  m_play.mainLength = 1000.0f;
+  CZL_PlayComponent first;
+  CZL_PlayComponent second;
+  first.StartPosDistanceFromFinish = 40.0f;
+  second.StartPosDistanceFromFinish = 500.0f;
+  V(0).m_poPlayComponent = &first;
+  V(1).m_poPlayComponent = &second;
+  LapSessionRaceElement::Config config;
+  LapSessionRaceElement::Settings settings;
+  settings.Laps = 2;
+  auto& session = Start<LapSessionRaceElement>(config, &settings);
+  EXPECT_FLOAT_EQ(session.m_fLengthFromStartToFinishLine, 2040.0f);
+  V(0).m_poPlayComponent = nullptr;
+  V(1).m_poPlayComponent = nullptr;
+}
+
 TEST_F(SessionKindsTest, TimedSessionLetsThePlayerFinishHisLap) {
   Make({{kHuman, 0}, {kAI}});
   TimedSessionRaceElement::Config config;
