@@ -413,5 +413,65 @@ TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
   EXPECT_GT(closest, 1.0f) << "without running into it";
 }
 
-}  // namespace ai_race
+// A one-lap race. Riders who cross the line before the human are finished there, each at his own
+// crossing, and ride on. The human is the only one: his finish ends the race, and the riders still
+// out are classified at once where they are (the session's simulated results); they too are handed
+// the finished state and ride on, at four fifths of the throttle, rather than stop where they are.
+TEST_F(AIRaceTest, RidersFinishAtTheLineAndTheHumansFinishEndsTheRaceWithTheRestRidingOn) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::vector<int> finishedAt(kRiders, -1);
+  std::vector<float> distanceAtFinish(kRiders, 0.0f);
+  std::vector<int> lapsAtFinish(kRiders, -1);
+  std::vector<KIV::GVector3> whereFinished(kRiders);
+  std::vector<float> moved(kRiders, -1.0f);
+  std::vector<std::string> stateAfter(kRiders);
+  int endedAt = -1;
+  Ride(1, 60 * 400, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    if (race.EndRace && endedAt < 0) endedAt = frame;
+    bool all = true;
+    for (int i = 0; i < kRiders; ++i) {
+      CZL_BaseVehicle& v = *vehicles.GetItem(i);
+      const auto* play = dynamic_cast<const CZL_PlayComponent*>(v.GetPlayComponent());
+      const CZL_PhysicsComponent& bike = *v.GetPhysicsComponent();
+      if (play == nullptr) return false;
+      if (finishedAt[i] < 0 && (bike.m_uiFlags & CZL_PlayComponent::kFlagFinished) != 0) {
+        finishedAt[i] = frame;
+        distanceAtFinish[i] = RaceDistance(v);
+        lapsAtFinish[i] = play->GetLap();
+        whereFinished[i] = bike.m_reference.m_position;
+      }
+      if (finishedAt[i] >= 0 && frame == finishedAt[i] + 60 * 10) {
+        const KIV::GVector3& p = bike.m_reference.m_position;
+        moved[i] = std::hypot(p.x - whereFinished[i].x, p.z - whereFinished[i].z);
+        stateAfter[i] = StateName(v);
+      }
+      all = all && moved[i] >= 0.0f;
+    }
+    return !all;
+  });
+  ASSERT_GE(finishedAt[0], 0) << "the human never finished";
+  EXPECT_EQ(endedAt, finishedAt[0]) << "his finish ends the race";
+  EXPECT_EQ(lapsAtFinish[0], 1);
+  int onTheLine = 0;
+  int classified = 0;
+  for (int i = 0; i < kRiders; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_GE(finishedAt[i], 0);
+    EXPECT_LE(finishedAt[i], finishedAt[0]);
+    if (i > 0 && finishedAt[i] < finishedAt[0]) {
+      ++onTheLine;
+      EXPECT_EQ(lapsAtFinish[i], 1) << "finished at his own crossing";
+      EXPECT_NEAR(distanceAtFinish[i], distanceAtFinish[0], 1.0f) << "on the line";
+    } else if (i > 0) {
+      ++classified;
+      EXPECT_EQ(lapsAtFinish[i], 0) << "classified where he was";
+      EXPECT_LT(distanceAtFinish[i], distanceAtFinish[0] - 1.0f) << "short of the line";
+    }
+    EXPECT_EQ(stateAfter[i], "RaceFinished");
+    EXPECT_GT(moved[i], 15.0f) << "rode on after his finish";
+  }
+  EXPECT_GE(onTheLine, 1);
+  EXPECT_GE(classified, 1);
+}
 
+}  // namespace ai_race

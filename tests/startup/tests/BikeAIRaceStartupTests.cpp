@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/flags/WarningFlags.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelibs/resources/SceneFileTable.h"
@@ -75,7 +78,10 @@ class BikeAIRaceTest : public startuptest::GameImagesTest {
     startuptest::UndoPhysicsStartUp();
     GameImagesTest::TearDown();
   }
+  void Ride(int laps, int frames, const std::function<void(CRace&, CZL_BaseVehicleManager&)>& checks,
+            const std::function<bool(int, CRace&, CZL_BaseVehicleManager&)>& frame);
   CZL_AdjMap m_map;
+  int m_human = -1;  // the local human's index, none when negative
 };
 
 float RaceDistance(CZL_BaseVehicle& vehicle) {
@@ -83,13 +89,14 @@ float RaceDistance(CZL_BaseVehicle& vehicle) {
   return play != nullptr ? play->RaceDistance : 0.0f;
 }
 
-// The components configuration gives the road bike the road-bike AI and its physics model the
-// anti-lock brakes the riding aids switch; its riders wait on the grid,
-// leave on the lights and ride on along the track (the brake help of the sample tuning lets them:
-// with its interpolation bounds unset it brakes at any speed and the riders roll back).
-TEST_F(BikeAIRaceTest, SixRoadBikeRidersWaitOnTheGridAndRideOnAfterTheLights) {
-  if (IsSkipped() || HasFatalFailure()) return;
+// A race of this many laps by the six road-bike riders on the sample track (one the local human
+// when m_human says so): checks(race, vehicles)
+// once before the lights, then frame(index, race, vehicles) after every frame, until it answers false
+// or the frames run out.
+void BikeAIRaceTest::Ride(int laps, int frames, const std::function<void(CRace&, CZL_BaseVehicleManager&)>& checks,
+                          const std::function<bool(int, CRace&, CZL_BaseVehicleManager&)>& frame) {
   std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+  if (m_human >= 0) riders[m_human] = {CVehicleCfg::kFlagHuman, 0};
   CAbsRaceSettings* settings = racetest::MakeSettings(riders);
   for (int i = 0; i < kRiders; ++i) {
     settings->Partecipant[i]->Vehicle = CObjectId("VEH_STRADA_600");
@@ -99,24 +106,24 @@ TEST_F(BikeAIRaceTest, SixRoadBikeRidersWaitOnTheGridAndRideOnAfterTheLights) {
   settings->GameMode = CObjectId("QuickRace");
   settings->Category = CObjectId("MX2");
   settings->UseLowFreqWorld = false;
-  racetest::AddLapSession(*settings, 1);
+  racetest::AddLapSession(*settings, laps);
   racetest::LoadedRaceConfigs configs;
-  std::vector<std::vector<std::string>> states(kRiders);
-  std::vector<float> atLights, later;
-  int lightsOut = -1;
   {
     CRace race;
     race.MakeCurrent();
-    ASSERT_TRUE(race.Init(settings, nullptr));
+    EXPECT_TRUE(race.Init(settings, nullptr));
     CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
-    ASSERT_NE(vehicles, nullptr);
-    ASSERT_EQ(vehicles->GetVehicleCount(), kRiders);
+    EXPECT_NE(vehicles, nullptr);
+    if (vehicles == nullptr || vehicles->GetVehicleCount() != kRiders) {
+      ADD_FAILURE() << "the race has not its six vehicles";
+      racetest::DeleteSettings(settings);
+      return;
+    }
     for (int i = 0; i < kRiders; ++i) {
       CZL_PhysicsComponent* bike = vehicles->GetItem(i)->GetPhysicsComponent();
-      ASSERT_NE(bike, nullptr) << i;
-      startuptest::FitSampleBikeSuspensions(*bike);
+      EXPECT_NE(bike, nullptr) << i;
+      if (bike != nullptr) startuptest::FitSampleBikeSuspensions(*bike);
       vehicles->GetItem(i)->AttachComponents();
-      EXPECT_NE(dynamic_cast<CZL_BikeAIComponent*>(vehicles->GetItem(i)->GetAIComponent()), nullptr) << i;
     }
     ResourceManagement::SceneFileTable files;
     EXPECT_TRUE(files.AddLabel("BufFile", "buf"));
@@ -124,35 +131,54 @@ TEST_F(BikeAIRaceTest, SixRoadBikeRidersWaitOnTheGridAndRideOnAfterTheLights) {
     race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
     race.Start("SampleTrack", true);
     race.ResetStateMachine();
+    checks(race, *vehicles);
+    for (int f = 0; f < frames; ++f) {
+      race.Update(kStep, kStep, 0.0f);
+      race.RunScheduledFrame();
+      if (!frame(f, race, *vehicles)) break;
+    }
+  }
+  racetest::DeleteSettings(settings);
+}
+
+// The components configuration gives the road bike the road-bike AI and its physics model the
+// anti-lock brakes the riding aids switch; its riders wait on the grid,
+// leave on the lights and ride on along the track (the brake help of the sample tuning lets them:
+// with its interpolation bounds unset it brakes at any speed and the riders roll back).
+TEST_F(BikeAIRaceTest, SixRoadBikeRidersWaitOnTheGridAndRideOnAfterTheLights) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::vector<std::vector<std::string>> states(kRiders);
+  std::vector<float> atLights, later;
+  int lightsOut = -1;
+  auto checks = [](CRace&, CZL_BaseVehicleManager& vehicles) {
     for (int i = 0; i < kRiders; ++i) {
+      EXPECT_NE(dynamic_cast<CZL_BikeAIComponent*>(vehicles.GetItem(i)->GetAIComponent()), nullptr) << i;
       // The road set-up read over the sample bike's gives it anti-lock brakes on both wheels.
-      const CZL_PhysicsComponent* bike = vehicles->GetItem(i)->GetPhysicsComponent();
+      const CZL_PhysicsComponent* bike = vehicles.GetItem(i)->GetPhysicsComponent();
       const auto* abs = dynamic_cast<const Physics::AntilockBrakingSystem*>(bike->FindElementById(CObjectId("ABS")));
       ASSERT_NE(abs, nullptr) << i;
       EXPECT_EQ(abs->GetControlledWheelCount(), 2);
       // The riding aids hold it and give it back its setting after a stoppie.
-      const auto* ai = dynamic_cast<const CZL_BikeAIComponent*>(vehicles->GetItem(i)->GetAIComponent());
+      const auto* ai = dynamic_cast<const CZL_BikeAIComponent*>(vehicles.GetItem(i)->GetAIComponent());
       ASSERT_NE(ai, nullptr);
       EXPECT_EQ(ai->GetABSElement(), abs);
       EXPECT_TRUE(ai->GetABSDefault());
     }
-    for (int frame = 0; frame < 60 * 24; ++frame) {
-      race.Update(kStep, kStep, 0.0f);
-      race.RunScheduledFrame();
-      if (race.RaceTime > 0.0f && lightsOut < 0) {
-        lightsOut = frame;
-        for (int i = 0; i < kRiders; ++i) atLights.push_back(RaceDistance(*vehicles->GetItem(i)));
-      }
-      if (lightsOut >= 0 && frame == lightsOut + 60 * 15) {
-        for (int i = 0; i < kRiders; ++i) later.push_back(RaceDistance(*vehicles->GetItem(i)));
-      }
-      for (int i = 0; i < kRiders; ++i) {
-        const std::string name = StateName(*vehicles->GetItem(i));
-        if (states[i].empty() || states[i].back() != name) states[i].push_back(name);
-      }
+  };
+  Ride(1, 60 * 24, checks, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles) {
+    if (race.RaceTime > 0.0f && lightsOut < 0) {
+      lightsOut = frame;
+      for (int i = 0; i < kRiders; ++i) atLights.push_back(RaceDistance(*vehicles.GetItem(i)));
     }
-  }
-  racetest::DeleteSettings(settings);
+    if (lightsOut >= 0 && frame == lightsOut + 60 * 15) {
+      for (int i = 0; i < kRiders; ++i) later.push_back(RaceDistance(*vehicles.GetItem(i)));
+    }
+    for (int i = 0; i < kRiders; ++i) {
+      const std::string name = StateName(*vehicles.GetItem(i));
+      if (states[i].empty() || states[i].back() != name) states[i].push_back(name);
+    }
+    return true;
+  });
   ASSERT_GE(lightsOut, 60) << "the lights take their time";
   ASSERT_EQ(later.size(), size_t(kRiders));
   for (int i = 0; i < kRiders; ++i) {
@@ -162,6 +188,127 @@ TEST_F(BikeAIRaceTest, SixRoadBikeRidersWaitOnTheGridAndRideOnAfterTheLights) {
     EXPECT_TRUE(states[i][1] == "Starting" || states[i][1] == "FollowRacingLine") << states[i][1];
     EXPECT_NE(std::find(states[i].begin(), states[i].end(), "FollowRacingLine"), states[i].end());
     EXPECT_GT(later[i] - atLights[i], 15.0f);
+  }
+}
+
+// A two-lap race. The last rider on the grid is the local human, ridden by the AI: 150 m into his
+// race he stops (his bike held there) and rides himself until the leader comes round to lap him;
+// his blue flag goes up, the AI takes his bike over again and yields to the lapping leader, who
+// passes him. The riders overtake one another on the way, each crossing of the line counts once,
+// and every computer rider finishes by riding over the line after two laps (the lapped human's finish
+// ends the race, so he comes last); a rider who has finished rides on.
+TEST_F(BikeAIRaceTest, SixRidersLapTheTrackOvertakeYieldToTheLappingLeaderAndRideOverTheLine) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  constexpr int kLaps = 2;
+  constexpr int kHeld = kRiders - 1;
+  constexpr int kLimit = 60 * 480;
+  m_human = kHeld;
+  int lightsOut = -1;
+  float lapLength = 0.0f;
+  KIV::GVector3 slot, facing;
+  float startDistance = 0.0f;
+  bool stopped = false, held = true;
+  std::vector<int> laps(kRiders, 0), finishedAt(kRiders, -1), lapsAtFinish(kRiders, -1);
+  std::vector<float> distanceAtFinish(kRiders, 0.0f), lineAt(kRiders, 0.0f);
+  std::vector<KIV::GVector3> whereFinished(kRiders);
+  std::vector<float> movedAfter(kRiders, -1.0f);
+  std::vector<bool> started(kRiders, false);
+  int overtakes = 0;  // places won while in the overtaking state
+  bool flagged = false, yielded = false, yieldEnded = false, lapped = false;
+  std::vector<std::string> state(kRiders);
+  std::vector<int> place(kRiders, -1);
+  Ride(kLaps, kLimit, [](CRace&, CZL_BaseVehicleManager&) {}, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles) {
+    auto play = [&](int i) { return dynamic_cast<const CZL_PlayComponent*>(vehicles.GetItem(i)->GetPlayComponent()); };
+    CZL_BaseVehicle& human = *vehicles.GetItem(kHeld);
+    CZL_PhysicsComponent& humanBike = *human.GetPhysicsComponent();
+    auto* humanAI = dynamic_cast<CZL_BikeAIComponent*>(human.GetAIComponent());
+    if (humanAI == nullptr || play(kHeld) == nullptr) return false;
+    if (frame == 0) {
+      startDistance = RaceDistance(human);
+      if (RaceServices::IRacePlayAccess* access = RaceServices::GetRacePlayAccess()) lapLength = access->GetMainSplineLength(race);
+    }
+    if (lightsOut < 0 && race.RaceTime > 0.0f) {
+      lightsOut = frame;
+      humanAI->TakeControl(1e6f);
+    }
+    if (lightsOut < 0) return true;
+    float front = 0.0f;
+    int first = -1;
+    for (int i = 0; i < kHeld; ++i) {
+      if (first < 0 || RaceDistance(*vehicles.GetItem(i)) > front) front = RaceDistance(*vehicles.GetItem(first = i));
+    }
+    if (!stopped && RaceDistance(human) > startDistance + 150.0f) {
+      stopped = true;
+      slot = humanBike.m_reference.m_position;
+      facing = humanBike.m_reference.GetAxis(2);
+      humanBike.SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+      humanAI->SetHumanControlled();
+    }
+    const auto* flag = dynamic_cast<const VehicleFlag*>(play(kHeld)->FindPlayElement(CObjectId("BlueFlag")));
+    if (stopped && held && flag != nullptr && flag->IsRaised()) {
+      held = false;
+      flagged = front > RaceDistance(human) + lapLength - 30.0f;
+      humanAI->TakeControl(1e6f);
+    }
+    if (stopped && held) {
+      humanBike.PlaceAt(slot, facing, -1);
+      if (front > RaceDistance(human) + lapLength + 5.0f) return false;  // passed with no flag
+    }
+    bool allFinished = true;
+    for (int i = 0; i < kRiders; ++i) {
+      CZL_BaseVehicle& v = *vehicles.GetItem(i);
+      const CZL_PlayComponent* p = play(i);
+      if (p == nullptr) return false;
+      const std::string name = StateName(v);
+      started[i] = started[i] || name == "Starting";
+      if (p->GetLap() > laps[i]) {
+        EXPECT_EQ(p->GetLap(), laps[i] + 1) << "rider " << i << " counted one crossing twice";
+        laps[i] = p->GetLap();
+        lineAt[i] = RaceDistance(v);
+      }
+      if (finishedAt[i] < 0 && (v.GetPhysicsComponent()->m_uiFlags & CZL_PlayComponent::kFlagFinished) != 0) {
+        finishedAt[i] = frame;
+        lapsAtFinish[i] = p->GetLap();
+        distanceAtFinish[i] = RaceDistance(v);
+        whereFinished[i] = v.GetPhysicsComponent()->m_reference.m_position;
+      }
+      if (finishedAt[i] >= 0 && frame == finishedAt[i] + 60 * 10) {
+        const KIV::GVector3& at = v.GetPhysicsComponent()->m_reference.m_position;
+        movedAfter[i] = std::hypot(at.x - whereFinished[i].x, at.z - whereFinished[i].z);
+      }
+      allFinished = allFinished && finishedAt[i] >= 0 && movedAfter[i] >= 0.0f;
+      // A place won while overtaking, once the grid has sorted itself out.
+      if (state[i] == "Overtake" && place[i] >= 0 && p->GetPosition() < place[i] && frame > lightsOut + 60 * 10 &&
+          finishedAt[i] < 0) {
+        ++overtakes;
+      }
+      state[i] = name;
+      place[i] = p->GetPosition();
+    }
+    if (!held && state[kHeld] == "BlueFlag") yielded = true;
+    if (yielded && state[kHeld] == "FollowRacingLine") yieldEnded = true;
+    if (!held && front > RaceDistance(human) + lapLength + 5.0f) lapped = true;
+    return !allFinished;
+  });
+  ASSERT_GE(lightsOut, 60) << "the lights take their time";
+  ASSERT_GT(lapLength, 500.0f);
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(held) << "no blue flag for the lapped human";
+  EXPECT_TRUE(flagged) << "raised with the leader within 30 m behind, a lap on";
+  EXPECT_TRUE(yielded) << "the AI on his bike yielded to the lapping leader";
+  EXPECT_TRUE(yieldEnded) << "and rode on once passed";
+  EXPECT_TRUE(lapped) << "the leader got past him";
+  EXPECT_GE(overtakes, 1) << "no place won by overtaking";
+  for (int i = 0; i < kRiders; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_GE(finishedAt[i], 0) << "never finished";
+    EXPECT_GT(movedAfter[i], 20.0f) << "rode on after his finish";
+    if (i == kHeld) continue;
+    EXPECT_TRUE(started[i]) << "left the grid on the lights";
+    // Finished on the line, at the crossing that counted his second lap, before the human.
+    EXPECT_EQ(lapsAtFinish[i], kLaps);
+    EXPECT_NEAR(distanceAtFinish[i], lineAt[i], 1.0f);
+    EXPECT_LE(finishedAt[i], finishedAt[kHeld]);
   }
 }
 
