@@ -2,7 +2,9 @@
 // the player's run and writes "BestGhost.bin" when it ends; a second race with "GhostPlayer" naming
 // that file plays it back frame for frame, the ghost active until its frames run out. The ghost file
 // is written in a temporary working folder. The ghost's trajectory is drawn by a stand-in of the
-// graphic side's phantom module, and the ghost counts its laps along the main line.
+// graphic side's phantom module, and the ghost counts its laps along the main line. The race runs
+// over the game's play and challenge sides, the test riding the bikes along the main line (no
+// simulation), the human with the throttle open.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIManager.h"
+#include "ai/RaceAISide.h"
 #include "challenges/ChallengeRaceSide.h"
 #include "challenges/Phantom.h"
 #include "challenges/PhantomTrajectory.h"
@@ -25,54 +29,27 @@
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/race/ChallengePhantomPlayer.h"
 #include "gamelib/race/ChallengePhantomRecorder.h"
+#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/ChallengesAccess.h"
 #include "gamelib/race/RaceSettings.h"
+#include "gamelib/race/VehicleData.h"
 #include "gamelib/replay/GhostReplay.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
+#include "gamelibs/resources/SceneFileTable.h"
 #include "physics/splines/SampledSpline.h"
+#include "tests/startup/tests/KinematicRace.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace challenge_ghost {
 
 constexpr const char kScheduler[] = "Data/RaceSchedulerConfiguration.xml";
-
-// The point of the spline at a distance along it (wrapped to a lap).
-KIV::GVector3 PointAlong(const CZL_SampledSpline& spline, float along) {
-  const float wrapped = std::fmod(along, spline.Length);
-  const float toEnd = spline.Length - (wrapped < 0.0f ? wrapped + spline.Length : wrapped);
-  const CZL_SplineInfo* best = spline.GetSample(0);
-  for (int i = 0; i < spline.SampleCount; ++i) {
-    if (std::fabs(spline.GetSample(i)->EndDistance - toEnd) < std::fabs(best->EndDistance - toEnd)) {
-      best = spline.GetSample(i);
-    }
-  }
-  return best->Point;
-}
-
-// The challenges' race side of the game, but the frame of a scripted rider (it has no body): its
-// place on the main line and its distance along it as race distance.
-class ScriptedCapture : public ChallengeRaceSide {
- public:
-  ScriptedCapture(const racetest::ScriptedPlay*& play, const CZL_SampledSpline& main) : m_play(play), m_main(main) {
-    RaceServices::SetRaceChallengesAccess(this);
-  }
-  ~ScriptedCapture() override { RaceServices::SetRaceChallengesAccess(nullptr); }
-  void CaptureGhostFrame(SinglePlayerGhostState& frame, CZL_BaseVehicle& vehicle) override {
-    frame.Reset();
-    if (m_play == nullptr) return;
-    const float along = m_play->GetRider(vehicle.GetIndex()).position;
-    frame.Position = PointAlong(m_main, along);
-    frame.m_bThrottle = true;
-    frame.m_fRaceDistance = along;
-  }
-
- private:
-  const racetest::ScriptedPlay*& m_play;
-  const CZL_SampledSpline& m_main;
-};
+// The computer rider, slower than the human in both races: the human's finish ends each.
+constexpr float kComputerSpeed = 16.0f;
 
 // What the graphic side's phantom module does with a ghost's trajectory: when one is set the
 // drawn spline is stopped, started with it, shown and restarted (its ribbon joins the world through
@@ -173,6 +150,12 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
     ASSERT_NE(::mkdtemp(name.data()), nullptr);
     m_temp = name;
     m_gameFolder = std::filesystem::current_path();
+    // The game's sides of the race: play, AI components, the AI manager's pass (a fixed clock seeds it,
+    // as under the game's fixed step) and the challenges' ghost frames.
+    RacePlaySide::Install();
+    RaceAISide::Install();
+    AIManagerSide::Install([]() -> KIV::int64 { return 1000000; });
+    ChallengeRaceSide::Install();
   }
   void TearDown() override {
     if (!m_temp.empty()) {
@@ -180,6 +163,11 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       std::error_code ec;
       std::filesystem::remove_all(m_temp, ec);
     }
+    VehicleServices::SetPlayAccess(nullptr);
+    VehicleServices::SetAIAccess(nullptr);
+    RaceServices::SetRacePlayAccess(nullptr);
+    RaceServices::SetRaceAIAccess(nullptr);
+    RaceServices::SetRaceChallengesAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();
   }
@@ -204,8 +192,6 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
     std::snprintf(challenge->GhostFilename, sizeof(challenge->GhostFilename), "%s", kBestGhostFileName);
     settings->ChallengeSettings = challenge;
 
-    const racetest::ScriptedPlay* playSeen = nullptr;
-    ScriptedCapture capture(playSeen, m_splines[0]);
     PhantomModule module;
     settings->GameMode = CObjectId("QuickRace");
     racetest::AddLapSession(*settings, 3);
@@ -213,14 +199,20 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       std::filesystem::current_path(m_gameFolder);
       racetest::LoadedRaceConfigs configs;  // outlives the race, whose machine points into it
       EXPECT_TRUE(configs.IsLoaded());
+      startuptest::KinematicPhysics physics;
       CRace race;
       race.MakeCurrent();
       EXPECT_TRUE(race.Init(settings, nullptr));
-      race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
-      std::vector<float> checkpoints = {300.0f, 550.0f, 800.0f};
-      racetest::ScriptedPlay play(race, m_splines[0], checkpoints, {humanSpeed, 30.0f});
-      playSeen = &play;
-      VehicleServices::SetPlayAccess(&play);
+      // As the race construction's loading step: every vehicle owns its components.
+      for (CZL_BaseVehicle* vehicle : race.GetVehicleManager()->GetVehicles()) vehicle->AttachComponents();
+      ResourceManagement::SceneFileTable files;
+      EXPECT_TRUE(files.AddLabel("BufFile", "buf"));
+      EXPECT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+      race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
+      std::vector<startuptest::LineRider> bikes(2);
+      bikes[0].speed = humanSpeed;
+      bikes[1].speed = kComputerSpeed;
+      for (int i = 0; i < 2; ++i) EXPECT_NE(race.VehicleData[i]->Vehicle->GetPhysicsComponent(), nullptr);
       racetest::RaceRecorder recorder(race);
       race.Start("SampleTrack", true);
       race.ResetStateMachine();
@@ -241,6 +233,11 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
 
       const float step = 1.0f / 60.0f;
       for (int frame = 0; frame < 60 * 60 * 10 && !race.EndRace; ++frame) {
+        // The human holds the throttle open from the grid on.
+        race.VehicleData[0]->Vehicle->GetPhysicsComponent()->m_fThrottle = 1.0f;
+        if (race.RaceStarted) {
+          for (int i = 0; i < 2; ++i) bikes[i].Ride(m_splines[0], *race.VehicleData[i]->Vehicle->GetPhysicsComponent(), step);
+        }
         race.Update(step, step, 0.0f);
         race.RunScheduledFrame();
         module.Sync();
@@ -255,8 +252,6 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       run.ribbonSamples = module.Spline().GetSampleCount();
       run.ribbonObjects = module.World().GetObjects().GetSize();
       run.ribbonRunning = module.Spline().IsRunning();
-      VehicleServices::SetPlayAccess(nullptr);
-      playSeen = nullptr;
     }
     std::filesystem::current_path(m_temp);
     racetest::DeleteSettings(settings);
@@ -283,10 +278,18 @@ TEST_F(ChallengeGhostTest, ARecordedRunIsWrittenAndPlayedBackFrameForFrame) {
   ASSERT_TRUE(LoadGhostFile(kBestGhostFileName, file));
   EXPECT_EQ(file.GetVersion(), 4u);
   EXPECT_EQ(file.GetFramesPerSecond(), 60u);
-  // One frame per running step, the rider moving on at its speed.
+  // One frame per running step with the play side's race distance, the rider moving on at its speed
+  // (off the gate the distance follows the starting line, which the rider, put on the main line, does
+  // not ride exactly).
   ASSERT_EQ(file.GetFrameCount(), recorded.steps);
   for (int i = 1; i < file.GetFrameCount(); ++i) {
-    ASSERT_NEAR(file.GetFrame(i)->m_fRaceDistance - file.GetFrame(i - 1)->m_fRaceDistance, 24.0f / 60.0f, 1e-2f) << i;
+    const float moved = file.GetFrame(i)->m_fRaceDistance - file.GetFrame(i - 1)->m_fRaceDistance;
+    ASSERT_GT(moved, 0.0f) << i;
+    ASSERT_LT(moved, 2.0f * 24.0f / 60.0f) << i;
+    // Two seconds in, past the lead-in from the gate, the play side measures the main line it rides.
+    if (i > 120) {
+      ASSERT_NEAR(moved, 24.0f / 60.0f, 1e-2f) << i;
+    }
   }
   // The recording's end built the new best ghost's trajectory: the module drew it.
   EXPECT_EQ(recorded.trajectoryTold, 1);
