@@ -1,6 +1,7 @@
 // The race's logic per frame: the offline race of 22 participants (one local human, 21 AI riders) on
-// the sample track with its session and the scripted race side (grid places from the track's markers,
-// riders along the main line, checkpoints and laps counted, riders finishing after three laps), at
+// the sample track with its session over the game's play side and AI components (grid places from the
+// track's markers, the riders put along the main line before each frame, checkpoints and laps
+// counted by their play components, riders finishing after three laps), at
 // the sample scheduler's rate (pre-physics, physics and post-physics work at 60 Hz, the riders' damage
 // models in the logic step), each frame its Update and its RunScheduledFrame, over 10,000 fixed-step
 // frames. Prints the mean and 99th-percentile
@@ -23,7 +24,11 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIManager.h"
+#include "ai/RaceAISide.h"
 #include "gamelib/AbsRace/Race.h"
+#include "gamelib/play/RacePlaySide.h"
+#include "gamelibs/resources/SceneFileTable.h"
 #include "gamelib/play/MotoXPlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/race/RaceSettings.h"
@@ -33,10 +38,12 @@
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
+#include "db/XmlColumns.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
 #include "physics/splines/SampledSpline.h"
+#include "tests/startup/tests/KinematicRace.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/damage/DamageComponent.h"
@@ -171,20 +178,40 @@ int main() {
   settings->GameMode = CObjectId("QuickRace");
   racetest::AddLapSession(*settings, 3);
   racetest::LoadedRaceConfigs configs;
+  // The game's play side, AI components and AI manager (seeded by a fixed clock); bodies without a
+  // simulation, placed along the main line.
+  RacePlaySide::Install();
+  RaceAISide::Install();
+  AIManagerSide::Install([]() -> KIV::int64 { return 1000000; });
   {
+    startuptest::KinematicPhysics physics;
     CRace race;
     race.MakeCurrent();
     race.Init(settings, nullptr);
-    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
+    for (CZL_BaseVehicle* vehicle : race.GetVehicleManager()->GetVehicles()) vehicle->AttachComponents();
+    ResourceManagement::SceneFileTable files;
+    files.AddLabel("BufFile", "buf");
+    files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn");
+    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
+    CZL_XmlElement* root = nullptr;
+    if (CZL_XmlDoc* doc = DB::OpenXmlDocument("Data\\Tracks\\SampleTrack\\SampleTrack_checkpoints.xml", &root)) {
+      race.GetCheckpoints().Load(root);
+      DB::CloseXmlDocument(doc);
+    }
     race.InitDirt();
-    std::vector<float> speeds(riders.size());
-    for (size_t i = 0; i < speeds.size(); ++i) speeds[i] = i == 0 ? 18.0f : 20.0f + 0.25f * static_cast<float>(i);
-    racetest::ScriptedPlay play(race, splines[0], {300.0f, 550.0f, 800.0f}, speeds);
-    VehicleServices::SetPlayAccess(&play);
+    std::vector<startuptest::LineRider> bikes(riders.size());
+    for (size_t i = 0; i < bikes.size(); ++i) bikes[i].speed = i == 0 ? 18.0f : 20.0f + 0.25f * static_cast<float>(i);
     race.Start("SampleTrack", true);
     race.ResetStateMachine();
     const float step = 1.0f / 60.0f;
     for (int frame = 0; frame < kFrames; ++frame) {
+      if (race.RaceStarted) {
+        for (size_t i = 0; i < bikes.size(); ++i) {
+          if (CZL_PhysicsComponent* body = race.VehicleData[i]->Vehicle->GetPhysicsComponent()) {
+            bikes[i].Ride(splines[0], *body, step);
+          }
+        }
+      }
       const auto start = std::chrono::steady_clock::now();
       race.Update(step, step, 0.0f);
       race.RunScheduledFrame();
@@ -212,8 +239,11 @@ int main() {
     int finished = 0;
     for (int i = 0; i < race.GetParticipantCount(); ++i) finished += race.VehicleData[i]->Results->bFinish ? 1 : 0;
     std::printf("race time after %d frames: %.3f s, %d riders finished\n", kFrames, race.RaceTime, finished);
-    VehicleServices::SetPlayAccess(nullptr);
   }
+  VehicleServices::SetPlayAccess(nullptr);
+  VehicleServices::SetAIAccess(nullptr);
+  RaceServices::SetRacePlayAccess(nullptr);
+  RaceServices::SetRaceAIAccess(nullptr);
   racetest::DeleteSettings(settings);
   ResetUpdateScheduler();
 
