@@ -4,91 +4,27 @@
 // the lights along the starting line, and two runs tell the same frame for frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <functional>
 #include <cstring>
-#include <iterator>
 #include <string>
-#include <memory>
 #include <vector>
 
 #include "ai/AIComponent.h"
-#include "ai/AIConfig.h"
 #include "ai/AIManager.h"
-#include "ai/MotoXAIComponent.h"
-#include "ai/MotoXAIFSM.h"
-#include "app/ZL_App.h"
-#include "challenges/PhysicsSimulation.h"
-#include "challenges/RacePhysicsAccess.h"
 #include "gamelib/AbsRace/Race.h"
-#include "gamelib/RaceServices.h"
-#include "gamelib/UpdateScheduler.h"
 #include "gamelib/play/PlayComponent.h"
-#include "gamelib/play/PlayManager.h"
-#include "gamelib/race/RaceSettings.h"
-#include "gamelib/tests/RaceTestSupport.h"
-#include "gamelib/tests/ScriptedRaceSide.h"
-#include "gamelibs/resources/SceneFileTable.h"
-#include "kiv/core/Singleton.h"
-#include "physics/data/VehiclePropertiesCatalog.h"
-#include "physics/data/WorldFactory.h"
-#include "physics/terrain/AdjMap.h"
-#include "physics/terrain/MaterialsCatalog.h"
-#include "screens/common/CommonHelpers.h"
-#include "physics/wheels/Suspension.h"
+#include "tests/startup/tests/AIRaceFixture.h"
 #include "tests/startup/tests/KinematicRace.h"
 #include "tests/startup/tests/StartupTestSupport.h"
-#include "vehicle/VehicleCfg.h"
-#include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace ai_race {
 
-constexpr int kRiders = 22;
-constexpr float kStep = 1.0f / 60.0f;
-
-// The clock as the fixed-step mode gives it: every seed taken from it is the same each run.
-KIV::int64 FixedClock() { return 5000000; }
-
-// The rider's current state by name, "-" without one.
-const char* StateName(const CZL_BaseVehicle& vehicle) {
-  const auto* ai = dynamic_cast<const CZL_AIComponent*>(const_cast<CZL_BaseVehicle&>(vehicle).GetAIComponent());
-  const GameFSMState* state = ai != nullptr ? ai->GetFSM().GetCurrentState() : nullptr;
-  if (state == nullptr) return "-";
-  for (const char* name : MotoXAIFSM::kStateNames) {
-    if (state->GetNameId().EqualsName(name)) return name;
-  }
-  return "?";
-}
-
-class AIRaceTest : public startuptest::GameImagesTest {
+class AIRaceTest : public AIRaceFixture {
  protected:
-  void SetUp() override {
-    GameImagesTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    SetFixedTimeSource(&FixedClock);
-    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
-    CZL_App app;
-    app.InitPhysics();
-    ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
-    RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
-    AIConfig::DestroyInstance();
-    AIConfig::Instance()->LoadDrivers("DATA\\AI_Drivers.xml");
-    AIConfig::Instance()->LoadDifficulties("DATA\\AI_Difficulties.xml");
-    AIConfig::Instance()->LoadRaceParams("Data\\Tracks\\SampleTrack\\", CObjectId("MX2"));
-  }
-  void TearDown() override {
-    SetFixedTimeSource(nullptr);
-    KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
-    KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
-    AIConfig::DestroyInstance();
-    startuptest::UndoPhysicsStartUp();
-    GameImagesTest::TearDown();
-  }
-
   struct Run {
     std::vector<KIV::uint64> digests;   // one a frame
     int lightsOutFrame = -1;
@@ -101,89 +37,7 @@ class AIRaceTest : public startuptest::GameImagesTest {
   };
 
   Run RunStart();
-  // A race of this many laps on the sample track, the human ridden by the AI: frame(index, race,
-  // vehicles, AI manager) after every frame, until it answers false or the frames run out.
-  void Ride(int laps, int frames,
-            const std::function<bool(int, CRace&, CZL_BaseVehicleManager&, CZL_AIManager&)>& frame);
-
-  CZL_AdjMap m_map;
 };
-
-// FNV-1a over the bytes of a value.
-template <class T>
-void Mix(KIV::uint64& h, const T& value) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
-  for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-}
-
-int StateIndex(const CZL_BaseVehicle& vehicle) {
-  const char* name = StateName(vehicle);
-  for (int i = 0; i < int(std::size(MotoXAIFSM::kStateNames)); ++i) {
-    if (std::strcmp(name, MotoXAIFSM::kStateNames[i]) == 0) return i;
-  }
-  return -1;
-}
-
-float RaceDistance(CZL_BaseVehicle& vehicle) {
-  const auto* play = dynamic_cast<const CZL_PlayComponent*>(vehicle.GetPlayComponent());
-  return play != nullptr ? play->RaceDistance : 0.0f;
-}
-
-void AIRaceTest::Ride(int laps, int frames,
-                      const std::function<bool(int, CRace&, CZL_BaseVehicleManager&, CZL_AIManager&)>& frame) {
-  std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
-  riders[0] = {CVehicleCfg::kFlagHuman, 0};
-  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
-  for (int i = 0; i < kRiders; ++i) {
-    settings->Partecipant[i]->Vehicle = CObjectId("MX250");
-    settings->Partecipant[i]->PhysicsVehicleProperties = CObjectId("MX250");
-  }
-  settings->Track = CObjectId("SampleTrack");
-  settings->GameMode = CObjectId("QuickRace");
-  settings->Category = CObjectId("MX2");
-  settings->UseLowFreqWorld = false;
-  racetest::AddLapSession(*settings, laps);
-  racetest::LoadedRaceConfigs configs;
-  {
-    CRace race;
-    race.MakeCurrent();
-    EXPECT_TRUE(race.Init(settings, nullptr));
-    CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
-    EXPECT_NE(vehicles, nullptr);
-    if (vehicles == nullptr || vehicles->GetVehicleCount() != kRiders) {
-      ADD_FAILURE() << "the race has not its 22 vehicles";
-      racetest::DeleteSettings(settings);
-      return;
-    }
-    for (int i = 0; i < kRiders; ++i) {
-      CZL_PhysicsComponent* bike = vehicles->GetItem(i)->GetPhysicsComponent();
-      EXPECT_NE(bike, nullptr) << i;
-      if (bike != nullptr) startuptest::FitSampleBikeSuspensions(*bike);
-      vehicles->GetItem(i)->AttachComponents();
-    }
-    ResourceManagement::SceneFileTable files;
-    EXPECT_TRUE(files.AddLabel("BufFile", "buf"));
-    EXPECT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
-    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
-    race.Start("SampleTrack", true);
-    race.ResetStateMachine();
-    // The local human is ridden by the AI.
-    auto* human = dynamic_cast<CZL_AIComponent*>(vehicles->GetItem(0)->GetAIComponent());
-    EXPECT_NE(human, nullptr);
-    if (human != nullptr) {
-      human->TakeOverByAI();
-      human->ResumeDriving();
-    }
-    CZL_AIManager* ai = AIManagerSide::ManagerOf(*vehicles);
-    EXPECT_NE(ai, nullptr);
-    for (int f = 0; f < frames && ai != nullptr; ++f) {
-      race.Update(kStep, kStep, 0.0f);
-      race.RunScheduledFrame();
-      if (!frame(f, race, *vehicles, *ai)) break;
-    }
-  }
-  racetest::DeleteSettings(settings);
-}
 
 AIRaceTest::Run AIRaceTest::RunStart() {
   Run run;
