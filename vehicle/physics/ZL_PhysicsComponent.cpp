@@ -494,7 +494,10 @@ bool CZL_PhysicsComponent::DropToGround(GVector3& point) {
   CollisionLib::TerrainFollower* first = GetNumWheels() > 0 ? GetWheel(0)->GetTerrainFollower() : nullptr;
   CollisionLib::TerrainFollower* probe = first != nullptr ? first->Clone() : nullptr;
   const GVector3 below{point.x, point.y - 200.0f, point.z};
-  if (probe == nullptr || (!probe->MoveTo(below) && !probe->Locate(below))) {
+  // A walk from the wheel's ground stops at the map's border when the point lies across a hole
+  // (the infield): the ground is then searched afresh, never taken from where the walk stopped.
+  const bool found = probe != nullptr && ((!probe->MoveTo(below) && probe->IsOnTerrain()) || probe->Locate(below));
+  if (!found) {
     delete probe;
     point.y += m_groundOffset;
     return false;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/elements/SessionRaceElements.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/TarvexPlayComponent.h"
+#include "gamelib/playelements/Respawn.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelibs/resources/SceneFileTable.h"
@@ -121,7 +124,7 @@ TEST_F(TarvexRaceTest, SixTeamRidersGetTheRoadRacingComponentsAndBoxesAndRideAcr
   racetest::LoadedRaceConfigs configs;
   std::vector<std::vector<std::string>> states(kRiders);
   std::vector<int> crossed(kRiders, -1), lapped(kRiders, -1);
-  std::vector<float> onGrid, atLights, startDistance;
+  std::vector<float> onGrid, atLights, startDistance, zoneTime(kRiders, 0.0f);
   int lightsOut = -1;
   {
     CRace race;
@@ -166,6 +169,10 @@ TEST_F(TarvexRaceTest, SixTeamRidersGetTheRoadRacingComponentsAndBoxesAndRideAcr
         if (lapped[i] >= 0) continue;
         const std::string name = StateName(*vehicles->GetItem(i));
         if (states[i].empty() || states[i].back() != name) states[i].push_back(name);
+        // The automatic respawn's clock of the zone behind the start never runs.
+        const auto* respawn = dynamic_cast<const Respawn*>(Play(*vehicles->GetItem(i))->FindPlayElement(CObjectId("Respawn")));
+        ASSERT_NE(respawn, nullptr) << i;
+        zoneTime[i] = std::max(zoneTime[i], respawn->m_fTimeInForbiddenZone);
         const int lap = Play(*vehicles->GetItem(i))->GetLap();
         if (lap >= 0 && crossed[i] < 0) crossed[i] = frame;
         if (lap >= 1) lapped[i] = frame;
@@ -185,13 +192,86 @@ TEST_F(TarvexRaceTest, SixTeamRidersGetTheRoadRacingComponentsAndBoxesAndRideAcr
     EXPECT_NEAR(startDistance[i], onGrid[i], 1.0f);
     EXPECT_NEAR(atLights[i], onGrid[i], 0.5f) << "held on the grid until the lights";
     // Off the grid at the lights, across the line within a few seconds, round the whole first lap
-    // with the automatic respawn on and nothing sending them back.
+    // with the automatic respawn on: no rider is ever in the zone behind the start (a fall on the
+    // way may still respawn one).
     EXPECT_GT(crossed[i], lightsOut);
     EXPECT_LT(crossed[i] - lightsOut, 60 * 6);
     EXPECT_GT(lapped[i], crossed[i] + 60 * 20) << "a lap of the circuit";
-    const std::vector<std::string> expected = {"OnStartGrid", "FollowRacingLine"};
-    EXPECT_EQ(states[i], expected) << trail;
+    EXPECT_EQ(zoneTime[i], 0.0f);
+    ASSERT_GE(states[i].size(), 2u) << trail;
+    EXPECT_EQ(states[i][0], "OnStartGrid") << trail;
+    EXPECT_EQ(states[i][1], "FollowRacingLine") << trail;
   }
+}
+
+
+// A qualifying session: the weekend behaviour sends every computer rider to its box, where each
+// waits its own time and rides out onto the paddock road. The box stands beside the pit lane; the
+// bike is put on the ground there, not where a walk over the terrain from the grid would stop.
+TEST_F(TarvexRaceTest, FourTeamRidersWaitInTheirBoxAndRideOutOntoThePaddockRoad) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  constexpr int kQualifiers = 4;
+  CAbsRaceSettings* settings = TeamSettings(kQualifiers, "QualifyingSession");
+  auto* session = MemNew<TimedSessionRaceElement::Settings>();
+  session->Id = CObjectId("RaceSession");
+  session->SessionTime = 1800.0f;
+  settings->AddRaceElement(session);
+  racetest::LoadedRaceConfigs configs;
+  std::vector<std::vector<std::string>> states(kQualifiers);
+  std::vector<float> leftBox(kQualifiers, -1.0f), onRoad(kQualifiers, -1.0f), offBox(kQualifiers, 1e9f),
+      aboveBox(kQualifiers, 1e9f);
+  {
+    CRace race;
+    StartOnSampleTrack(race, settings, kQualifiers);
+    if (HasFatalFailure()) {
+      racetest::DeleteSettings(settings);
+      return;
+    }
+    CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
+    for (int frame = 0; frame < 60 * 60 && std::count(onRoad.begin(), onRoad.end(), -1.0f) > 0; ++frame) {
+      race.Update(kStep, kStep, 0.0f);
+      race.RunScheduledFrame();
+      const float t = float(frame) * kStep;
+      for (int i = 0; i < kQualifiers; ++i) {
+        CZL_BaseVehicle& vehicle = *vehicles->GetItem(i);
+        const std::string name = StateName(vehicle);
+        const bool entered = states[i].empty() || states[i].back() != name;
+        if (entered) states[i].push_back(name);
+        if (entered && name == "ExitBox") {
+          // Where the box exit begins, on the ground.
+          leftBox[i] = t;
+          const auto* ai = dynamic_cast<const TarvexAIComponent*>(vehicle.GetAIComponent());
+          const CZL_SampledSpline* exit = ai != nullptr ? ai->GetFollower().GetSpline() : nullptr;
+          ASSERT_NE(exit, nullptr) << i;
+          const KIV::GVector3& box = exit->Sample[0].Point;
+          const KIV::GVector3& at = vehicle.GetPhysicsComponent()->m_reference.m_position;
+          offBox[i] = std::hypot(at.x - box.x, at.z - box.z);
+          aboveBox[i] = std::fabs(at.y - box.y);
+        }
+        if (entered && name == "ExitPit") onRoad[i] = t;
+      }
+    }
+  }
+  racetest::DeleteSettings(settings);
+  std::vector<float> exits;
+  for (int i = 0; i < kQualifiers; ++i) {
+    SCOPED_TRACE(i);
+    std::string trail;
+    for (const std::string& s : states[i]) trail += s + " ";
+    ASSERT_GE(states[i].size(), 3u) << trail;
+    EXPECT_EQ(states[i][0], "InBox") << trail;
+    EXPECT_EQ(states[i][1], "ExitBox") << trail;
+    EXPECT_EQ(states[i][2], "ExitPit") << trail;
+    // The class data's wait in the box: 8 to 30 s.
+    EXPECT_GE(leftBox[i], 8.0f);
+    EXPECT_LE(leftBox[i], 30.5f);
+    EXPECT_LT(offBox[i], 1.0f) << "out of its own box";
+    EXPECT_LT(aboveBox[i], 2.0f) << "on the ground at the box";
+    EXPECT_GT(onRoad[i], leftBox[i]);
+    exits.push_back(leftBox[i]);
+  }
+  std::sort(exits.begin(), exits.end());
+  EXPECT_EQ(std::adjacent_find(exits.begin(), exits.end()), exits.end()) << "one after another";
 }
 
 }  // namespace tarvex_race
