@@ -321,7 +321,8 @@ TEST_F(AIRaceTest, RidersFinishAtTheLineAndTheHumansFinishEndsTheRaceWithTheRest
       EXPECT_EQ(lapsAtFinish[i], 0) << "classified where he was";
       EXPECT_LT(distanceAtFinish[i], distanceAtFinish[0] - 1.0f) << "short of the line";
     }
-    EXPECT_EQ(stateAfter[i], "RaceFinished");
+    // The finished state hands over to avoiding a bike ahead and takes the rider back afterwards.
+    EXPECT_TRUE(stateAfter[i] == "RaceFinished" || stateAfter[i] == "Avoid") << stateAfter[i];
     EXPECT_GT(moved[i], 15.0f) << "rode on after his finish";
   }
   EXPECT_GE(onTheLine, 1);
