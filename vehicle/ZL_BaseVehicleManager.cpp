@@ -12,11 +12,14 @@
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/track/Markers.h"
+#include "gamelib/world/GraphicResourceSource.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "kiv/render/RenderDevice.h"
 #include "net/BitStream.h"
+#include "physics/splines/SampledSpline.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/CheckpointLines.h"
@@ -297,6 +300,16 @@ void CZL_BaseVehicleManager::SetupSounds(const std::vector<std::string>& environ
     if (song >= 0) sound->LoadAmbienceSoundsManager(song, 0);
   }
   sound->SetAmbientSoundsActive(false);
+}
+
+bool CZL_BaseVehicleManager::ShowTrackLine() {
+  if (m_pGraphicsManager == nullptr || m_pSettings == nullptr || !m_pSettings->TrajectoryHelp) return false;
+  const CZL_PlayManager* play = CZL_PlayManager::Existing(*this);
+  const CZL_SampledSpline* main = play != nullptr ? play->GetSpline(0) : nullptr;
+  if (main == nullptr || main->SampleCount < 2) return false;
+  // The source serves the ribbon's build only: the ribbon keeps its own buffer.
+  DeviceResourceSource source(KIV::CRenderDevice::GetDefault());
+  return m_pGraphicsManager->AddDrawableSpline(&source, *main, false, 0.0f, 0.0f, 0u) != nullptr;
 }
 
 void CZL_BaseVehicleManager::StartRace(bool live, float value) {

@@ -118,6 +118,9 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   // The environment scripts and the main line are the track's (none: no environment sounds).
   void SetupSounds(const std::vector<std::string>& environmentScripts = {},
                    const CZL_SampledSpline* environmentContext = nullptr);
+  // With the race settings' trajectory help on, the graphic manager draws the play manager's main
+  // line along the track (its window follows the watched vehicle). False when nothing was added.
+  bool ShowTrackLine();
   // The play manager's finish lines: one per marker of the section, in order.
   void SetFinishLines(const MarkerSection& section);
   // Vehicle i takes the position of marker i of the section (marker 0 past the section's end).

@@ -179,6 +179,7 @@ void CRace::LoadTrackData(const char* markersPath, void* trackData) {
       }
     }
   }
+  if (m_pVehicleManager != nullptr && trackData != nullptr) m_pVehicleManager->ShowTrackLine();
 }
 
 void CRace::SetupRaceCameras(void* configuration) {

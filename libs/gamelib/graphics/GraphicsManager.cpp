@@ -9,6 +9,7 @@
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/drawables/DrawableLine.h"
 #include "gamelib/graphics/GraphicsManagerServices.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/ZL_GameFileMng.h"
 #include "gclib/modules/GraphicModule.h"
@@ -509,7 +510,18 @@ void CZL_GraphicsManager::Update() {
       if (const CZL_PlayComponent* play = CZL_PlayComponent::Of(*followed)) {
         const CZL_SampledSpline* spline = play->GetFollower().GetSpline();
         const CZL_SplineInfo* sample = play->GetFollower().GetCurrentSample();
-        if (spline != nullptr && sample != nullptr) centre = spline->IndexOf(sample);
+        const CZL_BaseVehicleManager* vehicles = m_pRace->GetVehicleManager();
+        const CZL_PlayManager* splines = vehicles != nullptr ? CZL_PlayManager::Existing(*vehicles) : nullptr;
+        const CZL_SampledSpline* main = splines != nullptr ? splines->GetSpline(0) : nullptr;
+        if (spline != nullptr && sample != nullptr) {
+          // On a lead-in line the tracker's index is not the main line's: its nearest main sample is.
+          if (main != nullptr && main != spline) {
+            const CZL_SplineInfo* nearest = main->FindNearestSample(sample->Point);
+            centre = nearest != nullptr ? main->IndexOf(nearest) : -1;
+          } else {
+            centre = spline->IndexOf(sample);
+          }
+        }
       }
     }
     for (KIV::CZL_DrawableSpline* drawable : m_Drawables) drawable->SetCentre(centre);

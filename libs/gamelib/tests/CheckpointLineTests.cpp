@@ -1,5 +1,6 @@
-// The checkpoint strips across a track spline: the asphalt test, strips that stop at the asphalt's
-// edge, distances beyond the spline's length, and the race-start request's conditions.
+// The race's drawn lines: the checkpoint strips across a track spline (the asphalt test, strips that
+// stop at the asphalt's edge, distances beyond the spline's length, the race-start request's
+// conditions) and the track line along the main spline with the window that follows the watched rider.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,9 @@
 
 #include "gamelib/drawables/DrawableLine.h"
 #include "gamelib/race/ChallengeSettings.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/world/VertexLayout.h"
@@ -20,6 +24,7 @@
 #include "tools/trackmake/TrackSplines.h"
 #include "vehicle/CheckpointLines.h"
 #include "vehicle/VehicleServices.h"
+#include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 
 namespace checkpointline_tests {
@@ -48,12 +53,13 @@ class CheckpointLineTest : public ::testing::Test {
     const std::vector<uint8_t> adj = trackmake::WriteAdj(builder.BuildMesh(), 5);
     ASSERT_EQ(map.LoadFromBuffer(adj.data(), adj.size(), false), 0);
     const trackmake::TrackSplines splines = trackmake::BuildTrackSplines(builder, track);
-    const std::string package = trackmake::WriteSplinePackage({splines.splines[0]}, {});
+    package = trackmake::WriteSplinePackage({splines.splines[0]}, {});
     CZL_SampledSpline* out[1] = {&spline};
     ASSERT_EQ(CZL_SampledSpline::LoadPackageFromBuffer(package.data(), package.size(), out, 1, nullptr), 1);
     // Borders wider than the asphalt: the asphalt alone must stop the strips.
     for (int i = 0; i < spline.SampleCount; ++i) spline.Sample[i].LeftDistance = spline.Sample[i].RightDistance = 11.0f;
   }
+  void TearDown() override { GraphicsManagerServices::SetGraphicsManagerAccess(nullptr); }
   // Vertex i of the drawn line.
   void Vertex(int i, float p[3]) {
     KIV::IVertexBuffer* buffer = manager.GetDrawLine()->GetVertexBuffer();
@@ -66,6 +72,7 @@ class CheckpointLineTest : public ::testing::Test {
     std::memcpy(&c, buffer->GetData() + static_cast<size_t>(i) * buffer->GetStride() + 12, 4);
     return c;
   }
+  std::string package;
   CZL_AdjMap map;
   CZL_SampledSpline spline;
   KIV::CRenderDevice device;
@@ -185,6 +192,93 @@ TEST_F(CheckpointLineTest, RaceStartRequestNeedsEveryCondition) {
     }
   }
   VehicleServices::SetPlayAccess(nullptr);
+}
+
+TEST_F(CheckpointLineTest, TrackLineIsDrawnAlongTheMainSplineOnlyWithTheTrajectoryHelp) {
+  struct Case {
+    const char* name;
+    bool help, splines, shown;
+  };
+  const Case cases[] = {
+      {"help and a main line", true, true, true},
+      {"help off", false, true, false},
+      {"no splines loaded", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CAbsRaceSettings* settings = racetest::MakeSettings({});
+    settings->TrajectoryHelp = c.help;
+    {
+      racetest::TestRace race;
+      race.Init(settings, nullptr);  // no race configurations here: the vehicles are made all the same
+      CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
+      ASSERT_NE(vehicles, nullptr);
+      CZL_PlayManager* play = CZL_PlayManager::Of(*vehicles);
+      ASSERT_NE(play, nullptr);
+      if (c.splines) {
+        ASSERT_TRUE(play->LoadSplinesFromBuffer(package.data(), package.size()));
+      }
+      EXPECT_EQ(vehicles->ShowTrackLine(), c.shown);
+      CZL_GraphicsManager* graphics = vehicles->GetGraphicsManager();
+      ASSERT_EQ(graphics->GetDrawableCount(), c.shown ? 1 : 0);
+      if (c.shown) {
+        const KIV::CZL_DrawableSpline* line = graphics->GetDrawable(0);
+        EXPECT_EQ(line->GetSplineId(), play->GetSpline(0)->Id);
+        EXPECT_EQ(line->GetTint(), 0x80FFFFFFu);
+        EXPECT_TRUE(line->IsVisible());
+        // A closed line's ribbon comes back to its first pair.
+        EXPECT_EQ(line->GetPointCount(), play->GetSpline(0)->SampleCount + 1);
+      }
+    }
+    racetest::DeleteSettings(settings);
+  }
+}
+
+TEST_F(CheckpointLineTest, TrackLineWindowStandsAtTheMainSampleOfTheWatchedRidersTracker) {
+  CAbsRaceSettings* settings = racetest::MakeSettings({});
+  settings->TrajectoryHelp = true;
+  racetest::FollowingCamera camera;
+  GraphicsManagerServices::SetGraphicsManagerAccess(&camera);
+  {
+    racetest::TestRace race;
+    race.Init(settings, nullptr);
+    CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
+    ASSERT_TRUE(CZL_PlayManager::Of(*vehicles)->LoadSplinesFromBuffer(package.data(), package.size()));
+    ASSERT_TRUE(vehicles->ShowTrackLine());
+    const CZL_SampledSpline* main = CZL_PlayManager::Existing(*vehicles)->GetSpline(0);
+    ASSERT_GT(main->SampleCount, 40);
+    // A lead-in line beside samples 20 to 29 of the main one, 1 m to the side.
+    CZL_SampledSpline lead;
+    lead.Setup("Lead", 25.0f, false);
+    ASSERT_TRUE(lead.Allocate(10));
+    for (int i = 0; i < 10; ++i) {
+      const CZL_SplineInfo& s = main->Sample[20 + i];
+      lead.Sample[i].Point = {s.Point.x + s.Side.x, s.Point.y, s.Point.z + s.Side.z};
+    }
+    CZL_PlayComponent tracker;
+    CZL_BaseVehicle rider;
+    rider.m_poPlayComponent = &tracker;
+    camera.followed = &rider;
+    CZL_GraphicsManager* graphics = vehicles->GetGraphicsManager();
+    const KIV::CZL_DrawableSpline* line = graphics->GetDrawable(0);
+
+    tracker.GetFollower().AttachAtSample(main, main->GetSample(37), nullptr, main->GetSample(37)->Point);
+    graphics->Update();
+    EXPECT_EQ(line->GetCentre(), 37);
+    EXPECT_FALSE(line->IsHidden());
+    // On the lead-in line its own index (4) would put the window at the start of the lap.
+    tracker.GetFollower().AttachAtSample(&lead, lead.GetSample(4), nullptr, lead.GetSample(4)->Point);
+    graphics->Update();
+    EXPECT_EQ(line->GetCentre(), 24);
+    camera.kind = 1;
+    graphics->Update();
+    EXPECT_TRUE(line->IsHidden());
+    camera.kind = 0;
+    graphics->Update();
+    EXPECT_FALSE(line->IsHidden());
+    rider.m_poPlayComponent = nullptr;
+  }
+  racetest::DeleteSettings(settings);
 }
 
 }  // namespace checkpointline_tests

@@ -1,7 +1,7 @@
 #pragma once
 // A small race for tests and benchmarks: the abstract race with its pure operations filled in, made
 // the current race while it lives; settings built in code; and a recorder of everything a race tells
-// (notifications, life-cycle calls and the events under "Race").
+// (notifications, life-cycle calls and the events under "Race"); a race camera for the graphic manager.
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/graphics/GraphicsManagerServices.h"
 #include "gamelib/track/Markers.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
@@ -189,6 +190,16 @@ class RaceRecorder : public IObject, public RaceLifeCycleEventsObserver {
  private:
   SubscriberHelper<RaceLifeCycleEventsObserver> m_subscription;
   RegistryMethodHandlerMultiple<RaceRecorder> m_handler;
+};
+
+// Race camera 0 for the vehicle graphic manager: it follows one vehicle, its camera kind is the test's.
+class FollowingCamera : public GraphicsManagerServices::IGraphicsManagerAccess {
+ public:
+  bool HasRaceCamera(CAbsRace&) override { return true; }
+  CZL_BaseVehicle* GetFollowedVehicle(CAbsRace&) override { return followed; }
+  int GetCameraKind(CAbsRace&) override { return kind; }
+  CZL_BaseVehicle* followed = nullptr;
+  int kind = 0;
 };
 
 }  // namespace racetest

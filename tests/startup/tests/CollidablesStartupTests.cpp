@@ -1,11 +1,14 @@
 // The sample track's side objects in a race built by the race construction: the posts and tyre
 // stacks near the human rider get physics bodies and the window of bodies follows him round the lap;
 // a bike sent at a post stops at it; a body moved in the physics is drawn there after the engine's
-// synchronisation point.
+// synchronisation point. With the sectors and the trajectory help on, the race draws its checkpoint
+// lines on the track's asphalt and a track line whose window follows the human rider.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -22,21 +25,28 @@
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/drawables/DrawableLine.h"
+#include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/elements/RaceFsm.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
+#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/raceelements/CollidableObjectManagerRaceElement.h"
 #include "gamelib/raceelements/CollidableObjectsHandlerRaceElement.h"
 #include "gamelib/raceelements/MovingBarriersRaceElement.h"
 #include "gamelib/construction/RaceConstruction.h"
+#include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/world/GameWorld.h"
+#include "gamelib/world/VertexLayout.h"
 #include "gamelibs/objects/DeformableCollidableObj3d.h"
 #include "gamelibs/objects/ObjectProperties.h"
 #include "gamelibs/resources/ResourcesManager.h"
 #include "gclib/track/TrackGfxKivMng.h"
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/render/VertexBuffer.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
@@ -83,6 +93,34 @@ class Resources : public RaceConstruction::IRaceResourceManager {
   KIV::uint64 m_handle = ResourceManagement::ResourcesManager::kInvalidHandle;
 };
 
+// The race construction's steps over the resource worker, as the game runs them on the track's scene.
+struct Construction {
+  explicit Construction(KIV::CEngine& engine) : resources(&engine) {
+    factory.SetWorker(&worker);
+    factory.AddBuildStep(&loading);
+    factory.AddBuildStep(&transfer);
+    factory.AddBuildStep(&setup);
+    factory.AddDestroyStep(&restore);
+    factory.AddDestroyStep(&destroy);
+  }
+  RaceConstruction::RaceData* Build(CAbsRaceSettings& settings) {
+    auto* data = MemNew<RaceConstruction::RaceData>();
+    factory.SetupRaceData(RenderLib::WorldSelection(), settings, &resources, CObjectId(), data);
+    data->m_iPriority = 200;
+    factory.Build(data);
+    return data;
+  }
+
+  WorkingThread worker;
+  Resources resources;
+  Ze_LoadingStep loading;
+  RaceConstruction::TransferStep transfer;
+  Ze_SetupStep setup;
+  Ze_RestorePhysicsPositionStep restore;
+  RaceConstruction::DestroyStep destroy;
+  RaceConstruction::RaceFactory factory;
+};
+
 // The play side: the track's main line, nothing else.
 class LinePlay : public VehicleServices::IPlayAccess {
  public:
@@ -90,6 +128,38 @@ class LinePlay : public VehicleServices::IPlayAccess {
     return index == 0 ? spline : nullptr;
   }
   const CZL_SampledSpline* spline = nullptr;
+};
+
+// The game's play side, with the checkpoints where the sample track has asphalt (its own lie on dirt
+// and sand): the distances still to go are the test's.
+class AsphaltCheckpointsPlay : public VehicleServices::IPlayAccess {
+ public:
+  void Update(CZL_BaseVehicleManager& manager, float period, float time) override { Side().Update(manager, period, time); }
+  bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) override {
+    return Side().GetStandings(manager, positions, count);
+  }
+  int GetLapCounter(CZL_BaseVehicle& vehicle) override { return Side().GetLapCounter(vehicle); }
+  void SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) override { Side().SetFinishLineCount(manager, count); }
+  void SetFinishLine(CZL_BaseVehicleManager& manager, int index, const Marker& line) override {
+    Side().SetFinishLine(manager, index, line);
+  }
+  void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override {
+    Side().ApplyGridPosition(vehicle, position);
+  }
+  const CZL_SampledSpline* GetTrackSpline(CZL_BaseVehicleManager& manager, int index) override {
+    return Side().GetTrackSpline(manager, index);
+  }
+  int GetCheckpointDistances(CZL_BaseVehicleManager&, float* out, int capacity) override {
+    int n = 0;
+    for (float d : distances) {
+      if (n < capacity) out[n++] = d;
+    }
+    return n;
+  }
+  std::vector<float> distances;
+
+ private:
+  static RacePlaySide& Side() { return RacePlaySide::Instance(); }
 };
 
 // The camera side: a camera standing where the test puts it.
@@ -120,6 +190,7 @@ class CollidablesStartupTest : public startuptest::GameImagesTest {
     VehicleServices::SetPlayAccess(&m_play);
   }
   void TearDown() override {
+    GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
     CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("SampleContent"));
     startuptest::UndoPhysicsStartUp();
     GameImagesTest::TearDown();
@@ -187,44 +258,35 @@ class CollidablesStartupTest : public startuptest::GameImagesTest {
     bike.PlaceOnGround(at, facing);
   }
 
+  // A quick race of a human and three computer riders on the sample track, without time limits.
+  static CAbsRaceSettings* SampleTrackRace() {
+    CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
+    std::vector<racetest::Rider> riders(4, racetest::Rider{CVehicleCfg::kFlagAI});
+    riders[0] = {CVehicleCfg::kFlagHuman, 0};
+    CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+    settings->Track = CObjectId("SampleTrack");
+    settings->Weather = CObjectId("Cloudy");
+    settings->MaxRaceTime = -1.0f;
+    settings->MaxRaceExtraTime = -1.0f;
+    settings->GameMode = CObjectId("QuickRace");
+    return settings;
+  }
+
   CZL_SampledSpline m_splines[4];
   CZL_SampledSpline* m_slots[4];
   LinePlay m_play;
 };
 
 TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLapStopABikeAndAreDrawnWhereTheyMove) {
-  CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
-  std::vector<racetest::Rider> riders(4, racetest::Rider{CVehicleCfg::kFlagAI});
-  riders[0] = {CVehicleCfg::kFlagHuman, 0};
-  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
-  settings->Track = CObjectId("SampleTrack");
-  settings->Weather = CObjectId("Cloudy");
-  settings->MaxRaceTime = -1.0f;
-  settings->MaxRaceExtraTime = -1.0f;
-  settings->GameMode = CObjectId("QuickRace");
+  CAbsRaceSettings* settings = SampleTrackRace();
   racetest::LoadedRaceConfigs configs;
   EXPECT_TRUE(configs.IsLoaded());
   {
     KIV::CEngine engine;
-    WorkingThread worker;
-    ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
-    Resources resources(&engine);
-    Ze_LoadingStep loading;
-    RaceConstruction::TransferStep transfer;
-    Ze_SetupStep setup;
-    Ze_RestorePhysicsPositionStep restore;
-    RaceConstruction::DestroyStep destroy;
-    RaceConstruction::RaceFactory factory;
-    factory.SetWorker(&worker);
-    factory.AddBuildStep(&loading);
-    factory.AddBuildStep(&transfer);
-    factory.AddBuildStep(&setup);
-    factory.AddDestroyStep(&restore);
-    factory.AddDestroyStep(&destroy);
-    auto* data = MemNew<RaceConstruction::RaceData>();
-    factory.SetupRaceData(RenderLib::WorldSelection(), *settings, &resources, CObjectId(), data);
-    data->m_iPriority = 200;
-    factory.Build(data);
+    Construction construction(engine);
+    ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
+    RaceConstruction::RaceFactory& factory = construction.factory;
+    RaceConstruction::RaceData* data = construction.Build(*settings);
     ASSERT_TRUE(FramesUntil(engine, [&] { return data->m_bIsFinalized; }));
     auto* race = dynamic_cast<CRace*>(data->m_pRace);
     ASSERT_NE(race, nullptr);
@@ -453,8 +515,125 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
   racetest::DeleteSettings(settings);
 }
 
+TEST_F(CollidablesStartupTest, WithSectorsAndTrajectoryHelpTheLinesLieOnTheTrackAndTheTrackLineFollowsTheRider) {
+  CAbsRaceSettings* settings = SampleTrackRace();
+  settings->TrajectoryHelp = true;
+  settings->ChallengeSettings = MemNew<CZL_ChallengeSettings>();
+  settings->ChallengeSettings->DrawSectors = true;
+  // Lines 40 and 90 m past the start line (asphalt) and 300 m (dirt).
+  RacePlaySide::Install();
+  AsphaltCheckpointsPlay play;
+  const float length = m_splines[0].Length;
+  play.distances = {length - 300.0f, length - 40.0f, length - 90.0f};
+  VehicleServices::SetPlayAccess(&play);
+  racetest::FollowingCamera camera;
+  GraphicsManagerServices::SetGraphicsManagerAccess(&camera);
+  racetest::LoadedRaceConfigs configs;
+  EXPECT_TRUE(configs.IsLoaded());
+  {
+    KIV::CEngine engine;
+    Construction construction(engine);
+    ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
+    RaceConstruction::RaceData* data = construction.Build(*settings);
+    ASSERT_TRUE(FramesUntil(engine, [&] { return data->m_bIsFinalized; }));
+    auto* race = dynamic_cast<CRace*>(data->m_pRace);
+    ASSERT_NE(race, nullptr);
+    CGameWorld* world = data->m_pWorld;
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->GetCollidableObjects().GetObjects().Count(), 66) << "the physics objects file's models";
+    race->OnWorldLoaded();
+    race->StartRace();
+    CZL_BaseVehicleManager* vehicles = race->GetVehicleManager();
+    CZL_GraphicsManager* graphics = vehicles->GetGraphicsManager();
+    ASSERT_NE(graphics, nullptr);
+
+    // The checkpoint lines, read back from their vertex buffer: the strips on the asphalt lie on
+    // asphalt triangles of the track's terrain, at its height; the one on dirt has collapsed.
+    const auto* map = dynamic_cast<const CZL_AdjMap*>(data->m_pTerrain);
+    ASSERT_NE(map, nullptr);
+    KIV::CZL_DrawableLine* lines = graphics->GetDrawLine();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_TRUE(lines->IsVisible());
+    EXPECT_TRUE(world->GetObjects(0).ContainsObject(lines));
+    KIV::IVertexBuffer* buffer = lines->GetVertexBuffer();
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_GE(buffer->GetNumElements(), 18u);
+    const VertexLayout layout(buffer);
+    auto vertex = [&](int i) {
+      float p[3];
+      layout.GetPosition(buffer->GetData() + static_cast<size_t>(i) * layout.GetStride(), p);
+      return KIV::GVector3{p[0], p[1], p[2]};
+    };
+    for (int quad = 0; quad < 2; ++quad) {
+      const KIV::GVector3 a = vertex(quad * 6 + 0), b = vertex(quad * 6 + 4);
+      EXPECT_GT(collidables_math::Sub(a, b).Length(), 7.0f);
+      for (float t : {0.05f, 0.5f, 0.95f}) {
+        SCOPED_TRACE(testing::Message() << "strip " << quad << " at " << t);
+        const KIV::GVector3 p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+        const int triangle = map->FindLastTriangleAt(p.x, p.z);
+        ASSERT_GE(triangle, 0);
+        EXPECT_TRUE(CZL_GraphicsManager::IsAsphalt(map, triangle));
+        EXPECT_NEAR(p.y, map->GetTriangle(triangle).HeightAt(p.x, p.z), 0.2f);
+      }
+    }
+    EXPECT_FLOAT_EQ(collidables_math::Sub(vertex(12), vertex(16)).Length(), 0.0f);
+
+    // The track line: the main spline's ribbon, in the world.
+    const CZL_PlayManager* splines = CZL_PlayManager::Existing(*vehicles);
+    ASSERT_NE(splines, nullptr);
+    const CZL_SampledSpline* main = splines->GetSpline(0);
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(graphics->GetDrawableCount(), 1);
+    const KIV::CZL_DrawableSpline* ribbon = graphics->GetDrawable(0);
+    EXPECT_EQ(ribbon->GetSplineId(), main->Id);
+    EXPECT_TRUE(world->GetObjects(0).ContainsObject(ribbon));
+
+    // Ridden round the lap in hops of three samples, the window stands where the human's tracker
+    // does, beside the bike, all round the lap.
+    CZL_BaseVehicle* human = vehicles->FindFirstLocalVehicle();
+    ASSERT_NE(human, nullptr);
+    const CZL_PlayComponent* tracker = CZL_PlayComponent::Of(*human);
+    ASSERT_NE(tracker, nullptr);
+    CZL_PhysicsComponent* bike = human->GetPhysicsComponent();
+    ASSERT_NE(bike, nullptr);
+    camera.followed = human;
+    const int n = main->SampleCount;
+    const int first = main->IndexOf(main->FindNearestSample(BodyPosition(*bike->GetPhysicsObject())));
+    std::set<int> quarters;
+    for (int hop = 0; hop * 3 < n; ++hop) {
+      SCOPED_TRACE(hop);
+      const CZL_SplineInfo* sample = main->GetSample((first + hop * 3) % n);
+      Place(*bike, {sample->Point.x, sample->Point.y + 0.5f, sample->Point.z}, sample->Tangent);
+      RaceFrames(*race, engine, 2);
+      ASSERT_FALSE(ribbon->IsHidden());
+      const int centre = ribbon->GetCentre();
+      ASSERT_TRUE(centre >= 0 && centre < n);
+      const CZL_SplineInfo* at = tracker->GetFollower().GetCurrentSample();
+      ASSERT_NE(at, nullptr);
+      if (tracker->GetFollower().GetSpline() == main) {
+        const int apart = std::abs(centre - main->IndexOf(at));
+        EXPECT_LE(std::min(apart, n - apart), 1) << "one frame behind at most";
+      }
+      EXPECT_LT(AlongLoop(main->Sample[centre].Point, BodyPosition(*bike->GetPhysicsObject())), 10.0f);
+      quarters.insert(centre * 4 / n);
+    }
+    EXPECT_EQ(quarters.size(), 4u);
+    // Camera kind 1 hides it; another kind shows it again.
+    camera.kind = 1;
+    RaceFrames(*race, engine, 1);
+    EXPECT_TRUE(ribbon->IsHidden());
+    camera.kind = 0;
+    RaceFrames(*race, engine, 1);
+    EXPECT_FALSE(ribbon->IsHidden());
+    camera.followed = nullptr;
+
+    construction.factory.Destroy(data);
+    ASSERT_TRUE(FramesUntil(engine, [&] { return !construction.factory.IsDestroyRunning(); }));
+    EngineFrame(engine);
+    EXPECT_EQ(GetCurrentRace(), nullptr);
+    engine.GetThreadManager()->RunSyncPoint();
+  }
+  racetest::DeleteSettings(settings);
+}
+
 }  // namespace collidables_startup
-
-
-
-
