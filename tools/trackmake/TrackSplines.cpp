@@ -85,7 +85,7 @@ constexpr BoxPlace kBoxes[] = {{"AISplinePitIn1", "AISplinePitOut1", 50.0f},
                                {"AIPlayerPitIn", "AIPlayerPitOut", 100.0f}};
 constexpr float kBoxAside = 6.0f;  // the box's distance to the left of the pit lane
 constexpr float kBoxEntry = 12.0f; // metres along the lane from the entry to the box
-constexpr float kBoxExit = 12.0f;  // and from the box back onto the lane
+constexpr float kBoxExit = 24.0f;  // and from the box back onto the lane, merging gently
 
 // A line through (distance along the centre line, offset to the left) corners, on the ground beside
 // the racing surface.
@@ -189,7 +189,7 @@ TrackSplines BuildTrackSplines(const TrackBuilder& builder, const TrackDescripti
     const float inner = kPitOffset + kBoxAside;
     SplineOut in = SampleAlong(box.in, CornerLine(builder, {{from, kPitOffset}, {at - 4.0f, inner}, {at, inner}}), false,
                                2.0f, 1.5f);
-    SplineOut back = SampleAlong(box.out, CornerLine(builder, {{at, inner}, {at + 4.0f, inner}, {at + kBoxExit, kPitOffset}}),
+    SplineOut back = SampleAlong(box.out, CornerLine(builder, {{at, inner}, {at + 4.0f, inner}, {at + kBoxExit, PitOffset(box.along + kBoxEntry + kBoxExit)}}),
                                  false, 2.0f, 1.5f);
     SetCurvature(in);
     SetCurvature(back);

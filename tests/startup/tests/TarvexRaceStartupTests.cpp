@@ -3,7 +3,7 @@
 // road-racing play and AI components, the class data their pit and warm-up programme, the sample
 // track's paddock road its pit boxes. In a race they wait on the grid, ride off after the lights and
 // lap the circuit with the automatic respawn on; in a qualifying session they ride out of their box,
-// lap and come back into it.
+// down the pit lane and onto the racing line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -206,9 +206,11 @@ TEST_F(TarvexRaceTest, SixTeamRidersGetTheRoadRacingComponentsAndBoxesAndRideAcr
 
 
 // A qualifying session: the weekend behaviour sends every computer rider to its box, where each
-// waits its own time and rides out onto the paddock road. The box stands beside the pit lane; the
-// bike is put on the ground there, not where a walk over the terrain from the grid would stop.
-TEST_F(TarvexRaceTest, FourTeamRidersWaitInTheirBoxAndRideOutOntoThePaddockRoad) {
+// waits its own time, rides out onto the paddock road and down the pit lane onto the racing line.
+// The box stands beside the pit lane; the bike is put on the ground there, not where a walk over the
+// terrain from the grid would stop. The box exit merges gently enough for a bike at walking pace:
+// a sharp one tipped them over onto the infield's edge, off the ground.
+TEST_F(TarvexRaceTest, FourTeamRidersWaitInTheirBoxAndRideDownThePitLaneOntoTheRacingLine) {
   if (IsSkipped() || HasFatalFailure()) return;
   constexpr int kQualifiers = 4;
   CAbsRaceSettings* settings = TeamSettings(kQualifiers, "QualifyingSession");
@@ -218,8 +220,9 @@ TEST_F(TarvexRaceTest, FourTeamRidersWaitInTheirBoxAndRideOutOntoThePaddockRoad)
   settings->AddRaceElement(session);
   racetest::LoadedRaceConfigs configs;
   std::vector<std::vector<std::string>> states(kQualifiers);
-  std::vector<float> leftBox(kQualifiers, -1.0f), onRoad(kQualifiers, -1.0f), offBox(kQualifiers, 1e9f),
-      aboveBox(kQualifiers, 1e9f);
+  std::vector<float> leftBox(kQualifiers, -1.0f), onRoad(kQualifiers, -1.0f), onLine(kQualifiers, -1.0f),
+      offBox(kQualifiers, 1e9f), aboveBox(kQualifiers, 1e9f), lowest(kQualifiers, 1e9f);
+  std::vector<std::string> lineName(kQualifiers);
   {
     CRace race;
     StartOnSampleTrack(race, settings, kQualifiers);
@@ -228,7 +231,7 @@ TEST_F(TarvexRaceTest, FourTeamRidersWaitInTheirBoxAndRideOutOntoThePaddockRoad)
       return;
     }
     CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
-    for (int frame = 0; frame < 60 * 60 && std::count(onRoad.begin(), onRoad.end(), -1.0f) > 0; ++frame) {
+    for (int frame = 0; frame < 60 * 75 && std::count(onLine.begin(), onLine.end(), -1.0f) > 0; ++frame) {
       race.Update(kStep, kStep, 0.0f);
       race.RunScheduledFrame();
       const float t = float(frame) * kStep;
@@ -236,7 +239,7 @@ TEST_F(TarvexRaceTest, FourTeamRidersWaitInTheirBoxAndRideOutOntoThePaddockRoad)
         CZL_BaseVehicle& vehicle = *vehicles->GetItem(i);
         const std::string name = StateName(vehicle);
         const bool entered = states[i].empty() || states[i].back() != name;
-        if (entered) states[i].push_back(name);
+        if (entered && onLine[i] < 0.0f) states[i].push_back(name);
         if (entered && name == "ExitBox") {
           // Where the box exit begins, on the ground.
           leftBox[i] = t;
@@ -249,6 +252,15 @@ TEST_F(TarvexRaceTest, FourTeamRidersWaitInTheirBoxAndRideOutOntoThePaddockRoad)
           aboveBox[i] = std::fabs(at.y - box.y);
         }
         if (entered && name == "ExitPit") onRoad[i] = t;
+        if (leftBox[i] >= 0.0f && onLine[i] < 0.0f) {
+          lowest[i] = std::min(lowest[i], vehicle.GetPhysicsComponent()->m_reference.m_position.y);
+        }
+        if (entered && name == "FollowRacingLine" && onRoad[i] >= 0.0f) {
+          onLine[i] = t;
+          const auto* ai = dynamic_cast<const TarvexAIComponent*>(vehicle.GetAIComponent());
+          const CZL_SampledSpline* line = ai != nullptr ? ai->GetFollower().GetSpline() : nullptr;
+          lineName[i] = line != nullptr ? line->Name : "";
+        }
       }
     }
   }
@@ -258,16 +270,26 @@ TEST_F(TarvexRaceTest, FourTeamRidersWaitInTheirBoxAndRideOutOntoThePaddockRoad)
     SCOPED_TRACE(i);
     std::string trail;
     for (const std::string& s : states[i]) trail += s + " ";
-    ASSERT_GE(states[i].size(), 3u) << trail;
+    ASSERT_GE(states[i].size(), 4u) << trail;
     EXPECT_EQ(states[i][0], "InBox") << trail;
     EXPECT_EQ(states[i][1], "ExitBox") << trail;
     EXPECT_EQ(states[i][2], "ExitPit") << trail;
+    EXPECT_EQ(states[i].back(), "FollowRacingLine") << trail;
+    // Avoiding another bike on the way is fine; being put back on the track is not.
+    EXPECT_EQ(std::count(states[i].begin(), states[i].end(), "Recover"), 0) << trail;
+    EXPECT_EQ(std::count(states[i].begin(), states[i].end(), "WaitToRespawn"), 0) << trail;
     // The class data's wait in the box: 8 to 30 s.
     EXPECT_GE(leftBox[i], 8.0f);
     EXPECT_LE(leftBox[i], 30.5f);
     EXPECT_LT(offBox[i], 1.0f) << "out of its own box";
     EXPECT_LT(aboveBox[i], 2.0f) << "on the ground at the box";
     EXPECT_GT(onRoad[i], leftBox[i]);
+    // Down the pit lane at its limit and onto the main line, never off the ground on the way (the
+    // sample terrain lies between -1 and 3 m).
+    EXPECT_GT(onLine[i], onRoad[i]);
+    EXPECT_LT(onLine[i] - onRoad[i], 15.0f);
+    EXPECT_EQ(lineName[i], "AIGuidanceSpline");
+    EXPECT_GT(lowest[i], -2.0f);
     exits.push_back(leftBox[i]);
   }
   std::sort(exits.begin(), exits.end());
