@@ -109,10 +109,12 @@ class RecordingWorld : public World {
   RecordingWorld() : World(nullptr, nullptr, 0) { m_running = 1; }
   struct FilteredObject : Object {
     void ApplyProperties(const ObjectProperties& record) override { mass = record.mass; }
+    void SetFollowerTriangle(int index) override { followerTriangle = index; }
     uint16_t GetFilterGroup() const override { return group; }
     uint16_t GetFilterMask() const override { return mask; }
     float mass = 0.0f;
     uint16_t group = 0, mask = 0;
+    int followerTriangle = -1;
   };
   CollisionShape* CreateCollisionShape(const CollisionShapeProperties&, float parameter) override {
     ++shapes;
@@ -271,9 +273,15 @@ TEST_F(VehicleBuildTest, TerrainCollisionSwitchedOnPushesTheHullOutOfTheGround) 
 
   vehicle.GetCatalogEntry()->physics.collisionBehaviourType = 0;
   const float y = vehicle.m_reference.m_position.y;
+  // The bike rode on, off the terrain, to another triangle than the object's follower last saw.
+  vehicle.GetWheel(0)->GetTerrainFollower()->Locate({2.5f, 0.0f, 2.5f});
+  const int under = vehicle.GetWheel(0)->GetTerrainFollower()->GetTriangleIndex();
+  ASSERT_GE(under, 0);
+  object->followerTriangle = -1;
   vehicle.ResetState();
   EXPECT_EQ(world.filterChanges, 1);
   EXPECT_NE(object->mask & Vehicle::kTerrainBit, 0);
+  EXPECT_EQ(object->followerTriangle, under) << "the object's terrain contacts start under wheel 0";
   // The object stands at the identity: its lowest hull point is 0.3 m under the flat ground.
   EXPECT_NEAR(vehicle.m_reference.m_position.y - y, 0.3f, 1e-4f);
   vehicle.ResetState();

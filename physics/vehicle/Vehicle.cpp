@@ -377,6 +377,10 @@ void Vehicle::UpdateTerrainCollision() {
   m_wheelImpulseContacts = !m_terrainCollision;
   if (m_terrainCollision && m_numWheels > 0 && m_wheels[0].m_terrainFollower != nullptr) {
     m_physicsObject->SetMaterial(m_wheels[0].m_terrainFollower->GetMaterial());
+    // The object's own follower last moved when its terrain contacts were last on (often the
+    // placement on the grid): walked from there across the mesh it stops at a border far away and
+    // the terrain pushes the body tens of metres. It starts again under wheel 0.
+    m_physicsObject->SetFollowerTriangle(m_wheels[0].m_terrainFollower->GetTriangleIndex());
     PushOutOfTerrain();
   }
   const uint16_t changed = m_terrainCollision ? uint16_t(mask | kTerrainBit) : uint16_t(mask & ~kTerrainBit);
