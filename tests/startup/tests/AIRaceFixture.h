@@ -71,6 +71,29 @@ void Mix(KIV::uint64& h, const T& value) {
   for (size_t i = 0; i < sizeof(T); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
 }
 
+// One frame of the race: the AI manager's generator word, then each rider's position, input record
+// and AI state.
+inline KIV::uint64 FrameDigest(CZL_AIManager& ai, CZL_BaseVehicleManager& vehicles) {
+  KIV::uint64 digest = 1469598103934665603ull;
+  KIV::uint32 word = 0;
+  ai.GetRandomState(word);
+  Mix(digest, word);
+  for (int i = 0; i < vehicles.GetVehicleCount(); ++i) {
+    CZL_BaseVehicle& v = *vehicles.GetItem(i);
+    const CZL_PhysicsComponent* bike = v.GetPhysicsComponent();
+    if (bike == nullptr) continue;
+    Mix(digest, bike->m_reference.m_position.x);
+    Mix(digest, bike->m_reference.m_position.y);
+    Mix(digest, bike->m_reference.m_position.z);
+    Mix(digest, bike->m_sInput.cThrottle);
+    Mix(digest, bike->m_sInput.cSteer);
+    Mix(digest, bike->m_sInput.cFrontBrake);
+    Mix(digest, bike->m_sInput.cRearBrake);
+    Mix(digest, StateIndex(v));
+  }
+  return digest;
+}
+
 class AIRaceFixture : public startuptest::GameImagesTest {
  protected:
   using FrameCheck = std::function<bool(int, CRace&, CZL_BaseVehicleManager&, CZL_AIManager&)>;

@@ -54,21 +54,10 @@ AIRaceTest::Run AIRaceTest::RunStart() {
     if (run.lightsOutFrame >= 0 && frame == run.lightsOutFrame + 120) {
       for (int i = 0; i < kRiders; ++i) run.distanceAfter.push_back(RaceDistance(*vehicles.GetItem(i)));
     }
-    KIV::uint64 digest = 1469598103934665603ull;
-    KIV::uint32 word = 0;
-    ai.GetRandomState(word);
-    Mix(digest, word);
+    run.digests.push_back(FrameDigest(ai, vehicles));
     for (int i = 0; i < kRiders; ++i) {
       CZL_BaseVehicle& v = *vehicles.GetItem(i);
       const CZL_PhysicsComponent& bike = *v.GetPhysicsComponent();
-      Mix(digest, bike.m_reference.m_position.x);
-      Mix(digest, bike.m_reference.m_position.y);
-      Mix(digest, bike.m_reference.m_position.z);
-      Mix(digest, bike.m_sInput.cThrottle);
-      Mix(digest, bike.m_sInput.cSteer);
-      Mix(digest, bike.m_sInput.cFrontBrake);
-      Mix(digest, bike.m_sInput.cRearBrake);
-      Mix(digest, StateIndex(v));
       std::vector<std::string>& seen = run.states[i];
       if (seen.empty() || seen.back() != StateName(v)) seen.push_back(StateName(v));
       if (!started && i > 0 && bike.m_sInput.cRearBrake != 127) run.heldOnGrid = false;
@@ -81,7 +70,6 @@ AIRaceTest::Run AIRaceTest::RunStart() {
         run.targetsAhead = false;
       }
     }
-    run.digests.push_back(digest);
     return true;
   });
   return run;

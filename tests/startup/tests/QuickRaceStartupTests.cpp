@@ -15,6 +15,7 @@
 #include "ai/AIManager.h"
 #include "ai/RaceAISide.h"
 #include "db/XmlColumns.h"
+#include "gamedata/events/Opponents.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/elements/RaceConfigs.h"
