@@ -24,6 +24,8 @@
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/playelements/Respawn.h"
+#include "gamelib/race/RaceSettings.h"
+#include "genericlib/xml/XmlMetadataReader.h"
 #include "physics/pilot/Rider.h"
 #include "tests/startup/tests/AIRaceFixture.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -38,6 +40,8 @@ using namespace ai_race;
 
 // Set in the second run: the file it writes its frames and results to instead of checking them.
 constexpr char kReplayFile[] = "ZEPH_AI_MILESTONE_REPLAY";
+// The sample race: one lap of the MX2 class, 22 riders, the local human first.
+constexpr char kRaceFile[] = "Data\\Race\\SampleRace_MX2.xml";
 constexpr int kFrameLimit = 60 * 300;
 constexpr int kFallAfterLights = 60 * 30;   // the thrown rider comes off half a minute in
 constexpr int kFallingPlace = 2;            // the rider then third
@@ -101,6 +105,12 @@ class AIFieldMilestoneTest : public AIRaceFixture {
 
 Outcome AIFieldMilestoneTest::RideTheLap() {
   Outcome run;
+  XmlMetadataReader reader;
+  auto* settings = static_cast<CAbsRaceSettings*>(reader.ReadFile(kRaceFile, nullptr, CAbsRaceSettings::GetMetadata()));
+  if (settings == nullptr) {
+    ADD_FAILURE() << "no sample race " << kRaceFile;
+    return run;
+  }
   std::vector<int> standings(kRiders, -1);
   std::vector<int> settled;    // the standings last held for half a second
   std::vector<int> candidate;
@@ -108,7 +118,7 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
   std::vector<bool> avoided(kRiders, false);
   KIV::GVector3 pinSpot;
   KIV::GVector3 pinFacing;
-  Ride(1, kFrameLimit, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager& ai) {
+  RideWith(settings, kFrameLimit, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager& ai) {
     const bool started = race.RaceTime > 0.0f;
     if (started && run.lightsOut < 0) run.lightsOut = frame;
     run.digests.push_back(FrameDigest(ai, vehicles));
@@ -212,6 +222,7 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
     }
     return !all;
   });
+  CAbsRaceSettings::GetMetadata()->GetInstancer()->Destroy(settings);
   return run;
 }
 

@@ -137,6 +137,12 @@ class AIRaceFixture : public startuptest::GameImagesTest {
     settings->Category = CObjectId("MX2");
     settings->UseLowFreqWorld = false;
     racetest::AddLapSession(*settings, laps);
+    RideWith(settings, frames, frame);
+    racetest::DeleteSettings(settings);
+  }
+
+  // The race of these settings (22 riders on the sample track); the caller keeps them.
+  void RideWith(CAbsRaceSettings* settings, int frames, const FrameCheck& frame) {
     racetest::LoadedRaceConfigs configs;
     {
       CRace race;
@@ -146,7 +152,6 @@ class AIRaceFixture : public startuptest::GameImagesTest {
       EXPECT_NE(vehicles, nullptr);
       if (vehicles == nullptr || vehicles->GetVehicleCount() != kRiders) {
         ADD_FAILURE() << "the race has not its 22 vehicles";
-        racetest::DeleteSettings(settings);
         return;
       }
       for (int i = 0; i < kRiders; ++i) {
@@ -176,7 +181,6 @@ class AIRaceFixture : public startuptest::GameImagesTest {
         if (!frame(f, race, *vehicles, *ai)) break;
       }
     }
-    racetest::DeleteSettings(settings);
   }
 
   CZL_AdjMap m_map;
