@@ -240,9 +240,7 @@ int main() {
     for (int i = 0; i < race.GetParticipantCount(); ++i) finished += race.VehicleData[i]->Results->bFinish ? 1 : 0;
     std::printf("race time after %d frames: %.3f s, %d riders finished\n", kFrames, race.RaceTime, finished);
   }
-  VehicleServices::SetPlayAccess(nullptr);
   VehicleServices::SetAIAccess(nullptr);
-  RaceServices::SetRacePlayAccess(nullptr);
   RaceServices::SetRaceAIAccess(nullptr);
   racetest::DeleteSettings(settings);
   ResetUpdateScheduler();

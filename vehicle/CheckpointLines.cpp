@@ -4,6 +4,7 @@
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "kiv/render/RenderDevice.h"
 #include "physics/splines/SampledSpline.h"
@@ -20,13 +21,14 @@ constexpr unsigned kLineColour = 0x78C8C8C8u;
 
 bool CheckpointLinesAtRaceStart(CZL_BaseVehicleManager& manager) {
   const CZL_ChallengeSettings* challenge = manager.GetChallengeSettings();
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  const CZL_PlayManager* play = CZL_PlayManager::Existing(manager);
   if (challenge == nullptr || !challenge->DrawSectors || play == nullptr) return false;
   float distances[kMaxCheckpointLines];
-  int count = play->GetCheckpointDistances(manager, distances, kMaxCheckpointLines);
-  if (count > kMaxCheckpointLines) count = kMaxCheckpointLines;
+  const float* from = play->GetCheckpointDistances();
+  const int count = from != nullptr ? std::min(static_cast<int>(play->GetCheckpointCount()), kMaxCheckpointLines) : 0;
   if (count < 1) return false;
-  const CZL_SampledSpline* spline = play->GetTrackSpline(manager, 0);
+  for (int i = 0; i < count; ++i) distances[i] = from[i];
+  const CZL_SampledSpline* spline = play->GetSpline(0);
   const float length = spline != nullptr ? spline->Length : 0.0f;
   for (int i = 0; i < count; ++i) distances[i] = length - distances[i];
   std::sort(distances, distances + count);

@@ -3,7 +3,6 @@
 namespace VehicleServices {
 namespace {
 IPhysicsAccess* g_physics = nullptr;
-IPlayAccess* g_play = nullptr;
 IAIAccess* g_ai = nullptr;
 IComponentAccess* g_components = nullptr;
 IGraphicsAccess* g_graphics = nullptr;
@@ -11,8 +10,6 @@ IGraphicsAccess* g_graphics = nullptr;
 
 IPhysicsAccess* GetPhysicsAccess() { return g_physics; }
 void SetPhysicsAccess(IPhysicsAccess* access) { g_physics = access; }
-IPlayAccess* GetPlayAccess() { return g_play; }
-void SetPlayAccess(IPlayAccess* access) { g_play = access; }
 IAIAccess* GetAIAccess() { return g_ai; }
 void SetAIAccess(IAIAccess* access) { g_ai = access; }
 IComponentAccess* GetComponentAccess() { return g_components; }

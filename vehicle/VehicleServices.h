@@ -58,65 +58,6 @@ class IPhysicsAccess {
   virtual void PlaceAtStart(CZL_BaseVehicle& vehicle) { (void)vehicle; }
 };
 
-// The play manager and the vehicles' play components.
-class IPlayAccess {
- public:
-  virtual ~IPlayAccess() = default;
-  // After the AI: standings and play elements.
-  virtual void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) {
-    (void)manager;
-    (void)period;
-    (void)accumulatedTime;
-  }
-  // positions[vehicle index] = its 0-based place; false when there are no standings.
-  virtual bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) {
-    (void)manager;
-    (void)positions;
-    (void)count;
-    return false;
-  }
-  // The 16-bit lap counter of the vehicle's play component.
-  virtual int GetLapCounter(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return 0;
-  }
-
-  // Whether the play component mutes the co-driver's pace notes.
-  virtual bool ArePaceNotesMuted(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return false;
-  }
-  // The play manager's finish-line count, and its finish line index.
-  virtual void SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) {
-    (void)manager;
-    (void)count;
-  }
-  virtual void SetFinishLine(CZL_BaseVehicleManager& manager, int index, const Marker& line) {
-    (void)manager;
-    (void)index;
-    (void)line;
-  }
-  // The play component takes its grid position and applies it.
-  virtual void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {
-    (void)vehicle;
-    (void)position;
-  }
-  // The play manager's checkpoint distances ("m_pfNextCheckPointDistance"): at most capacity are
-  // copied; the answer is how many were ("m_iCheckPointNum" when it fits).
-  virtual int GetCheckpointDistances(CZL_BaseVehicleManager& manager, float* out, int capacity) {
-    (void)manager;
-    (void)out;
-    (void)capacity;
-    return 0;
-  }
-  // The play manager's track spline of that index (0: the main one), or null.
-  virtual const CZL_SampledSpline* GetTrackSpline(CZL_BaseVehicleManager& manager, int index) {
-    (void)manager;
-    (void)index;
-    return nullptr;
-  }
-};
-
 // The AI manager.
 class IAIAccess {
  public:
@@ -185,8 +126,6 @@ class IGraphicsAccess {
 
 IPhysicsAccess* GetPhysicsAccess();
 void SetPhysicsAccess(IPhysicsAccess* access);
-IPlayAccess* GetPlayAccess();
-void SetPlayAccess(IPlayAccess* access);
 IAIAccess* GetAIAccess();
 void SetAIAccess(IAIAccess* access);
 IComponentAccess* GetComponentAccess();

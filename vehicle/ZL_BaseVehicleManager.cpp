@@ -218,10 +218,9 @@ CZL_BaseVehicle* CZL_BaseVehicleManager::FindFirstLocalVehicle() const {
 
 int CZL_BaseVehicleManager::GetHighestLap() const {
   if (GetLoopCount() == 0) return -1;
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
   int highest = 0;
   for (int i = 0; i < GetLoopCount(); ++i) {
-    const int lap = play != nullptr ? play->GetLapCounter(*m_Vehicles[i]) : 0;
+    const int lap = CZL_PlayComponent::LapOf(*m_Vehicles[i]);
     if (i == 0 || lap > highest) highest = lap;
   }
   return highest;
@@ -229,9 +228,11 @@ int CZL_BaseVehicleManager::GetHighestLap() const {
 
 void CZL_BaseVehicleManager::GetStandings(int* positions) const {
   if (positions == nullptr) return;
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-  auto* self = const_cast<CZL_BaseVehicleManager*>(this);
-  if (play != nullptr && play->GetStandings(*self, positions, m_iVehicleCount)) return;
+  const CZL_PlayManager* play = CZL_PlayManager::Existing(*this);
+  if (play != nullptr && play->GetStandingsCount() > 0 && play->GetStandingsCount() <= m_iVehicleCount) {
+    play->GetPositions(positions);
+    return;
+  }
   for (int i = 0; i < m_iVehicleCount && i < kMaxVehicles; ++i) positions[i] = i;
 }
 
@@ -367,14 +368,13 @@ void CZL_BaseVehicleManager::ResetVehiclesToStart() {
 void CZL_BaseVehicleManager::PrePhysicsUpdate(float period) {
   // The AI steers from this frame's track positions, and the standings count the AI's inputs.
   CZL_PlayManager* play = CZL_PlayManager::Existing(*this);
-  VehicleServices::IPlayAccess* playAccess = VehicleServices::GetPlayAccess();
   VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess();
   if (play != nullptr) play->UpdateGapMatrix(period);
   if (ai != nullptr) {
     ai->PreUpdate(*this);
     ai->Update(*this, period, m_fAccumulatedTime);
   }
-  if (playAccess != nullptr) playAccess->Update(*this, period, m_fAccumulatedTime);
+  if (play != nullptr) play->Update(period, m_pRace != nullptr ? m_pRace->RaceTime : m_fAccumulatedTime);
   if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->PrepareStep(*this);
 }
 
@@ -466,19 +466,18 @@ KIV::Metadata::Class* CZL_BaseVehicleManager::GetMetadata() {
 #pragma GCC diagnostic pop
 
 void CZL_BaseVehicleManager::SetFinishLines(const MarkerSection& section) {
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
+  CZL_PlayManager* play = CZL_PlayManager::Of(*this);
   if (play == nullptr) return;
-  play->SetFinishLineCount(*this, section.Point.Count());
-  for (int i = 0; i < section.Point.Count(); ++i) play->SetFinishLine(*this, i, section.Point[i]);
+  play->SetFinishLineCount(section.Point.Count());
+  for (int i = 0; i < section.Point.Count(); ++i) play->SetFinishLine(section.Point[i].Position, i);
 }
 
 void CZL_BaseVehicleManager::ApplyStartingGrid(const MarkerSection& section) {
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-  if (play == nullptr || section.Point.IsEmpty()) return;
+  if (section.Point.IsEmpty()) return;
   for (int i = 0; i < GetVehicleCount(); ++i) {
     CZL_BaseVehicle* vehicle = GetItem(i);
     if (vehicle == nullptr) continue;
     const Marker& entry = i < section.Point.Count() ? section.Point[i] : section.Point[0];
-    play->ApplyGridPosition(*vehicle, entry.Position);
+    CZL_PlayComponent::ApplyGridPosition(*vehicle, entry.Position);
   }
 }

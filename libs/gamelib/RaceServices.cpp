@@ -4,7 +4,6 @@
 
 namespace RaceServices {
 namespace {
-IRacePlayAccess* g_play = nullptr;
 IRaceAIAccess* g_raceAI = nullptr;
 IRaceTrackAccess* g_raceTrack = nullptr;
 IRaceCheckpointsAccess* g_raceCheckpoints = nullptr;
@@ -15,8 +14,6 @@ IRaceCollidablesAccess* g_collidables = nullptr;
 IRaceOnlineAccess* g_online = nullptr;
 }  // namespace
 
-IRacePlayAccess* GetRacePlayAccess() { return g_play; }
-void SetRacePlayAccess(IRacePlayAccess* access) { g_play = access; }
 IRaceCheckpointsAccess* GetRaceCheckpointsAccess() { return g_raceCheckpoints; }
 void SetRaceCheckpointsAccess(IRaceCheckpointsAccess* access) { g_raceCheckpoints = access; }
 IRaceTrackAccess* GetRaceTrackAccess() { return g_raceTrack; }

@@ -35,68 +35,6 @@ class Enum;
 
 namespace RaceServices {
 
-// The vehicles' play components, as the race reads them.
-class IRacePlayAccess {
- public:
-  virtual ~IRacePlayAccess() = default;
-  // A finishing vehicle: its play component enters its finish state and copies its per-race
-  // statistics into the results; the play manager freezes its standing score at its position.
-  virtual void FinishPlayComponent(CZL_BaseVehicle& vehicle) { (void)vehicle; }
-  // Track zones and the grid-restart flag that the play manager keeps no record of yet (the zones
-  // without pace notes, the hole-shot point).
-  virtual void SetIgnorePaceNotesZones(CAbsRace& race, const MarkerSection& section) {
-    (void)race;
-    (void)section;
-  }
-  virtual void SetHoleShot(CAbsRace& race, const MarkerSection& section) {
-    (void)race;
-    (void)section;
-  }
-  virtual void SetGridRestart(CAbsRace& race, bool grid) {
-    (void)race;
-    (void)grid;
-  }
-
-  // What the race elements (sessions, rankings, result generation, grids) read and write of the play
-  // component and the play manager. Without a play component: false, 0 or nothing.
-  // The lap counter and the highest lap the counter reached (16-bit values).
-  virtual bool GetLapCounters(CZL_BaseVehicle& vehicle, int& counter, int& highest) {
-    (void)vehicle;
-    (void)counter;
-    (void)highest;
-    return false;
-  }
-  virtual void SetLapCounters(CZL_BaseVehicle& vehicle, int counter, int highest) {
-    (void)vehicle;
-    (void)counter;
-    (void)highest;
-  }
-  // "RaceDistance", "DistanceFromFinishLine", "StartPosDistanceFromFinish", "OnExitPitLapsDone".
-  virtual float GetRaceDistance(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return 0.0f;
-  }
-  virtual float GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return 0.0f;
-  }
-  // The length of the play manager's main spline (spline 0), 0 without one.
-  virtual float GetMainSplineLength(CAbsRace& race) {
-    (void)race;
-    return 0.0f;
-  }
-  // "StartingPosition" := position, then the start distances computed again.
-  virtual void SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {
-    (void)vehicle;
-    (void)position;
-  }
-  // The race's element "ChequeredFlag" exists and is raised.
-  virtual bool IsChequeredFlagRaised(CAbsRace& race) {
-    (void)race;
-    return false;
-  }
-};
-
 // The offline race's neighbours of the track set-up: race cameras, sounds, the game world and the
 // on-screen information view.
 class IRaceTrackAccess {
@@ -394,8 +332,6 @@ class IRaceOnlineAccess {
 };
 
 // The installed sides, or null.
-IRacePlayAccess* GetRacePlayAccess();
-void SetRacePlayAccess(IRacePlayAccess* access);
 IRaceTrackAccess* GetRaceTrackAccess();
 void SetRaceTrackAccess(IRaceTrackAccess* access);
 IRaceCheckpointsAccess* GetRaceCheckpointsAccess();

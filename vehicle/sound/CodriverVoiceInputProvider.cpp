@@ -171,8 +171,8 @@ void CodriverVoiceInputProvider::ServeKind(int kind, float dt) {
       }
       break;
     case CodriverVoiceInput::kPacenote: {
-      VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-      const bool muted = play != nullptr && play->ArePaceNotesMuted(*m_vehicle);
+      const CZL_PlayComponent* play = CZL_PlayComponent::Of(*m_vehicle);
+      const bool muted = play != nullptr && play->ArePaceNotesMuted();
       if (RaceRunning() && !muted && m_pacenotes.GetCount() > 0) {
         if (CodriverVoiceInput* input = Claim(kind)) {
           CodriverPacenoteVoiceRecord record;

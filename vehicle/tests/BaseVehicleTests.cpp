@@ -272,15 +272,9 @@ TEST(BaseVehicleManagerTest, TooManyVehiclesAreCutToTwentyNine) {
 }
 
 // The frame's order as the AI sees it: the play manager's tracking first (a component's side
-// distance found again), then the AI, then the play side's standings.
-class OrderPlay : public VehicleServices::IPlayAccess {
- public:
-  explicit OrderPlay(std::vector<std::string>& log) : m_log(log) {}
-  void Update(CZL_BaseVehicleManager&, float, float) override { m_log.push_back("play update"); }
-
- private:
-  std::vector<std::string>& m_log;
-};
+// distance found again), then the AI, then the play manager's update (which gives the components the
+// race time).
+constexpr float kNoRaceTime = -1.0f;
 class OrderAI : public VehicleServices::IAIAccess {
  public:
   explicit OrderAI(std::vector<std::string>& log) : m_log(log) {}
@@ -297,7 +291,11 @@ class OrderAI : public VehicleServices::IAIAccess {
     m_log.push_back(play != nullptr && play->SideDistanceFromSpline == 0.0f ? "AI pre-update after tracking"
                                                                             : "AI pre-update");
   }
-  void Update(CZL_BaseVehicleManager&, float, float) override { m_log.push_back("AI update"); }
+  void Update(CZL_BaseVehicleManager& manager, float, float) override {
+    const CZL_BaseVehicle* vehicle = manager.GetItem(0);
+    const CZL_PlayComponent* play = vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr;
+    m_log.push_back(play != nullptr && play->RaceTime == kNoRaceTime ? "AI update before the play update" : "AI update");
+  }
 
  private:
   std::vector<std::string>& m_log;
@@ -305,9 +303,7 @@ class OrderAI : public VehicleServices::IAIAccess {
 
 TEST(BaseVehicleManagerTest, TheAIRunsBetweenThePlayPreUpdateAndThePlayUpdate) {
   std::vector<std::string> log;
-  OrderPlay play(log);
   OrderAI ai(log);
-  VehicleServices::SetPlayAccess(&play);
   VehicleServices::SetAIAccess(&ai);
   CAbsRaceSettings* settings = Settings({0x20});
   {
@@ -316,15 +312,16 @@ TEST(BaseVehicleManagerTest, TheAIRunsBetweenThePlayPreUpdateAndThePlayUpdate) {
     // A rider off any line: the tracking finds no side distance.
     CZL_PlayComponent component;
     component.SideDistanceFromSpline = 5.0f;
+    component.RaceTime = kNoRaceTime;
     manager.GetItem(0)->m_poPlayComponent = &component;
     log.clear();
     manager.PrePhysicsUpdate(1.0f / 60.0f);
+    EXPECT_NE(component.RaceTime, kNoRaceTime) << "the play manager updated the component";
     manager.GetItem(0)->m_poPlayComponent = nullptr;
   }
-  VehicleServices::SetPlayAccess(nullptr);
   VehicleServices::SetAIAccess(nullptr);
   MemDeleteTagged(settings, 0, "", 0, "");
-  EXPECT_EQ(log, (std::vector<std::string>{"AI pre-update after tracking", "AI update", "play update"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"AI pre-update after tracking", "AI update before the play update"}));
 }
 
 // The race's vehicle set-up: every vehicle numbered in its components, the wet track on every bike,

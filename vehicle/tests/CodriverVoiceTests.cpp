@@ -129,12 +129,6 @@ class FakeSound : public VehicleSoundServices::ISoundAccess {
                                                   true, true, true, true, true};
 };
 
-class FakePlay : public VehicleServices::IPlayAccess {
- public:
-  bool ArePaceNotesMuted(CZL_BaseVehicle&) override { return muted; }
-  bool muted = false;
-};
-
 // The vehicle's play component with its wrong-way flag.
 struct WrongWayPlay {
   explicit WrongWayPlay(CZL_BaseVehicle& vehicle) : m_vehicle(vehicle) {
@@ -158,12 +152,10 @@ class CodriverVoiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     VehicleSoundServices::SetSoundAccess(&m_sound);
-    VehicleServices::SetPlayAccess(&m_play);
   }
   void TearDown() override {
     m_provider.reset();
     VehicleSoundServices::SetSoundAccess(nullptr);
-    VehicleServices::SetPlayAccess(nullptr);
   }
   CodriverVoiceInputProvider& Make() {
     m_provider = std::make_unique<CodriverVoiceInputProvider>(&m_vehicle);
@@ -176,7 +168,6 @@ class CodriverVoiceTest : public ::testing::Test {
   }
 
   FakeSound m_sound;
-  FakePlay m_play;
   CZL_BaseVehicle m_vehicle;
   std::unique_ptr<CodriverVoiceInputProvider> m_provider;
 };
@@ -314,10 +305,13 @@ TEST_F(CodriverVoiceTest, DamageReportsAndPaceNotesReachTheVoiceOnlyWhenTheyMay)
   EXPECT_FALSE(m_sound.Waiting(CodriverVoiceInput::kPacenote)) << "no race";
   racetest::TestRace race;
   race.RaceStarted = true;
-  m_play.muted = true;
+  CZL_PlayComponent muting;
+  muting.m_uiPaceNotesSilence = 1;
+  auto* own = m_vehicle.m_poPlayComponent;
+  m_vehicle.m_poPlayComponent = &muting;
   provider.Update(0.1f);
   EXPECT_FALSE(m_sound.Waiting(CodriverVoiceInput::kPacenote)) << "muted";
-  m_play.muted = false;
+  m_vehicle.m_poPlayComponent = own;
   race.EndRaceInBox = true;
   provider.Update(0.1f);
   EXPECT_FALSE(m_sound.Waiting(CodriverVoiceInput::kPacenote)) << "race over";

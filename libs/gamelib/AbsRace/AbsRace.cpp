@@ -465,6 +465,9 @@ void CAbsRace::Reset() {
 
 void CAbsRace::Restart(bool resetStateMachine) {
   m_LifeCyclePublisher.Notify([](RaceLifeCycleEventsObserver& o) { o.OnRaceRestart(); });
+  if (CZL_PlayManager* play = m_pVehicleManager != nullptr ? CZL_PlayManager::Existing(*m_pVehicleManager) : nullptr) {
+    play->FlagRestart();
+  }
   RaceEventParams params;
   params.fTime = GetSimulatedTime();
   Reset();

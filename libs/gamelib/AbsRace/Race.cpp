@@ -93,8 +93,8 @@ void CRace::ResetStateMachine() {
 
 void CRace::ApplyPendingRestart() {
   if ((!m_bRestartRequested && !m_bGridRestartRequested) || IsOnlineRace()) return;
-  if (RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess()) {
-    play->SetGridRestart(*this, m_bGridRestartRequested);
+  if (CZL_PlayManager* play = m_pVehicleManager != nullptr ? CZL_PlayManager::Existing(*m_pVehicleManager) : nullptr) {
+    play->SetGridRestart(m_bGridRestartRequested);
   }
   ChangeToOldRaceState(ERaceState_BeforeSemaphore);
   // Started again as a replay: after a restart in a race the replay flag stays set.
@@ -252,8 +252,8 @@ void CRace::LoadHoleShotZones() {
 
 void CRace::LoadIgnorePaceNotesZones() {
   const MarkerSection* section = FindMarkerSection("IgnorePaceNotes");
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  if (section != nullptr && play != nullptr) play->SetIgnorePaceNotesZones(*this, *section);
+  CZL_PlayManager* play = section != nullptr ? CZL_PlayManager::OfRace(*this) : nullptr;
+  if (play != nullptr) play->SetIgnorePaceNotesZones(*section);
 }
 
 void CRace::LoadAutodriveZones() {
@@ -396,9 +396,7 @@ void CRace::CreateChallengeGhost() {
     const CZL_SampledSpline* mainSpline = checkpoints != nullptr ? checkpoints->GetMainSpline() : nullptr;
     // The ghost counts its laps on the play manager's main line.
     if (mainSpline == nullptr && m_pVehicleManager != nullptr) {
-      if (VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess()) {
-        mainSpline = play->GetTrackSpline(*m_pVehicleManager, 0);
-      }
+      if (const CZL_PlayManager* play = CZL_PlayManager::Of(*m_pVehicleManager)) mainSpline = play->GetSpline(0);
     }
     m_pGhostPlayer = MemNew<ChallengePhantomPlayer>(&GetLifeCyclePublisher(), GetPhantomRegistry(), ghost,
                                                     challenge->GhostFilename, GetTerrain(), mainSpline);

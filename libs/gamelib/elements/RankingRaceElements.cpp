@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
@@ -39,8 +40,8 @@ int StartOrderIndex(const CAbsVehicleData* data) {
 }
 
 float RaceDistanceOf(const CAbsVehicleData* data) {
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  return play != nullptr && data->Vehicle != nullptr ? play->GetRaceDistance(*data->Vehicle) : 0.0f;
+  CZL_PlayComponent* play = data->Vehicle != nullptr ? CZL_PlayComponent::Of(*data->Vehicle) : nullptr;
+  return play != nullptr ? play->GetRaceDistance() : 0.0f;
 }
 
 // Entries without results (never in a race's list) stand behind the others.

@@ -8,6 +8,7 @@
 #include "gamelib/RaceServices.h"
 #include "gamelib/elements/SessionRaceElements.h"
 #include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
 #include "genericlib/MemoryHelpers.h"
@@ -84,16 +85,15 @@ bool ResultGenerator::DrawSplits(CZL_BaseVehicle& vehicle, float splits[3]) cons
 }
 
 void ResultGenerator::AdvanceLapCounters(CZL_BaseVehicle& vehicle, CAbsVehicleResults& results) const {
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  int counter = results.iLap;
-  int highest = results.iLap;
-  const bool counted = play != nullptr && play->GetLapCounters(vehicle, counter, highest);
+  CZL_PlayComponent* play = CZL_PlayComponent::Of(vehicle);
+  int counter = play != nullptr ? play->GetLap() : results.iLap;
+  int highest = play != nullptr ? play->GetHighestLap() : results.iLap;
   counter = std::min(counter + 1, kMaxSimulatedLaps);
   if (counter > highest) {
     highest = counter;
     results.iLap = highest;
   }
-  if (counted) play->SetLapCounters(vehicle, counter, highest);
+  if (play != nullptr) play->SetLaps(counter, highest);
 }
 
 void ResultGenerator::Announce(CAbsVehicleData& data, float lapTime, bool improved) {
@@ -139,16 +139,15 @@ void ResultGenerator::CompleteCurrentLap(CZL_BaseVehicle* vehicle) {
   float splits[3];
   if (!DrawSplits(*vehicle, splits)) return;
   CAbsVehicleResults& r = *data->Results;
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  const float remaining = play != nullptr ? std::max(play->GetDistanceFromFinishLine(*vehicle), 0.0f) : 0.0f;
-  const float length = play != nullptr ? play->GetMainSplineLength(*m_pRace) : 0.0f;
+  const CZL_PlayComponent* component = CZL_PlayComponent::Of(*vehicle);
+  const float remaining = component != nullptr ? std::max(component->DistanceFromFinishLine, 0.0f) : 0.0f;
+  const float length = CZL_PlayManager::MainSplineLengthOf(*m_pRace);
   // Without a main spline there is no part of a lap to add.
   const float part = length > 0.0f ? splits[2] * remaining / length : 0.0f;
   r.fPreciseRaceTime += part;
   r.fPreciseLapTime += part;
   r.fRaceTime = RoundTo3Decimals(r.fPreciseRaceTime);
   r.fLapTime = RoundTo3Decimals(r.fPreciseLapTime);
-  const CZL_PlayComponent* component = CZL_PlayComponent::Of(*vehicle);
   const bool counted = r.iLap > (component != nullptr ? component->OnExitPitLapsDone : 0);
   AdvanceLapCounters(*vehicle, r);
   r.fPrevLapTime = r.fLapTime;

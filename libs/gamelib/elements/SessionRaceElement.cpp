@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
@@ -54,10 +55,7 @@ bool SessionIsRemote(const CAbsVehicleData* data) {
   return cfg != nullptr && cfg->IsRemote();
 }
 
-int SessionLapCounter(CZL_BaseVehicle* vehicle) {
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-  return play != nullptr && vehicle != nullptr ? play->GetLapCounter(*vehicle) : 0;
-}
+int SessionLapCounter(CZL_BaseVehicle* vehicle) { return vehicle != nullptr ? CZL_PlayComponent::LapOf(*vehicle) : 0; }
 
 }  // namespace
 
@@ -402,8 +400,7 @@ void SessionRaceElement::FinishVehicle(CZL_BaseVehicle* vehicle) {
 
 void SessionRaceElement::RunFinishSequence(CAbsVehicleData* data) {
   CZL_BaseVehicle* vehicle = data->Vehicle;
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  if (play != nullptr) play->FinishPlayComponent(*vehicle);
+  if (CZL_PlayComponent* play = CZL_PlayComponent::Of(*vehicle)) play->FinishRace();
   CAbsRace::VehicleEventParams params(data->Index, data->GetParticipantHashId());
   Raise(kPreFinished, CAbsRace::VehicleEventParams::GetMetadata(), &params);
   const CAbsRace* race = GetCurrentRace();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "gamelib/play/PlayManager.h"
+#include "gamelib/raceelements/RaceFlag.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/RaceSettings.h"
@@ -16,10 +18,7 @@
 
 namespace {
 
-float MainSplineLength(CAbsRace* race) {
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  return play != nullptr && race != nullptr ? play->GetMainSplineLength(*race) : 0.0f;
-}
+float MainSplineLength(CAbsRace* race) { return race != nullptr ? CZL_PlayManager::MainSplineLengthOf(*race) : 0.0f; }
 
 // The distance from the vehicle's start position to the finish line; 0 without a play component.
 float StartDistanceOf(const CZL_BaseVehicle& vehicle) {
@@ -37,19 +36,12 @@ CZL_BaseVehicle* MeasuringVehicle(CAbsRace* race) {
   return manager->GetVehicleCount() > 0 ? manager->GetItem(0) : nullptr;
 }
 
-int LapCounterOf(CZL_BaseVehicle* vehicle) {
-  VehicleServices::IPlayAccess* play = VehicleServices::GetPlayAccess();
-  return play != nullptr && vehicle != nullptr ? play->GetLapCounter(*vehicle) : 0;
-}
+int LapCounterOf(CZL_BaseVehicle* vehicle) { return vehicle != nullptr ? CZL_PlayComponent::LapOf(*vehicle) : 0; }
 
-// The highest value the lap counter reached (the counter itself without a play component).
+// The highest value the lap counter reached (0 without a play component).
 int HighestLapOf(CZL_BaseVehicle* vehicle) {
-  const int counter = LapCounterOf(vehicle);
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  int current = 0;
-  int highest = 0;
-  if (play != nullptr && vehicle != nullptr && play->GetLapCounters(*vehicle, current, highest)) return highest;
-  return counter;
+  const CZL_PlayComponent* play = vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr;
+  return play != nullptr ? play->GetHighestLap() : 0;
 }
 
 void SetFinishLap(CAbsRace* race, int lap) {
@@ -86,8 +78,7 @@ void LapSessionRaceElement::OnVehicleEndLap(CAbsRace::EndLapEventParams& params)
   if (settings == nullptr || settings->Laps == 0 || m_pRace == nullptr) return;
   CAbsVehicleData* data = m_pRace->GetVehicleData(params.m_iVehicleIndex);
   if (data == nullptr || data->Results == nullptr || data->Vehicle == nullptr) return;
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  const bool chequered = play != nullptr && play->IsChequeredFlagRaised(*m_pRace);
+  const bool chequered = ChequeredFlag::IsRaisedIn(*m_pRace);
   if (data->Results->iLap < settings->Laps && !chequered) return;
   if (data->Results->bFinish) return;
   data->Results->m_bFinishedOnTrack = true;

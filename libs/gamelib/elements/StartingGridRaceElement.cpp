@@ -27,7 +27,7 @@ const KIV::LogContext& StartingGridLog() {
 // The vehicle stands at the point looking along the direction, from where its play component counts.
 void PlaceVehicle(CZL_BaseVehicle& vehicle, const KIV::GVector3& position, const KIV::GVector3& direction) {
   if (CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent()) physics->SetStartPosition(position, direction);
-  if (RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess()) play->SetStartingPosition(vehicle, position);
+  if (CZL_PlayComponent* play = CZL_PlayComponent::Of(vehicle)) play->SetStartingPosition(position);
 }
 
 }  // namespace

@@ -71,17 +71,16 @@ void RunRace(CAbsRaceSettings& settings, uint8_t choice, const uint8_t* passes, 
     marker.Position = {0.0f, 0.0f, 10.0f * static_cast<float>(i)};
     markers.Section.Back().Point.PushBack(marker);
   }
-  elementtest::FakePlay play;
-  play.mainLength = 1000.0f;
+  elementtest::RacePlay play;
   elementtest::FakeAI ai;
-  VehicleServices::SetPlayAccess(&play);
-  RaceServices::SetRacePlayAccess(&play);
   RaceServices::SetRaceAIAccess(&ai);
   SteadyTimes times;
   {
     racetest::TestRace race;
     race.m_pMarkers = &markers;
     if (race.Init(&settings, nullptr)) {
+      play.Attach(race);
+      elementtest::RacePlay::SetMainLength(race, 1000.0f);
       if (auto* generator = dynamic_cast<ResultGenerator*>(race.GetRaceFsm()->GetElements().FindElement(CObjectId("ResultGenerator")))) {
         generator->SetGenerator(&times);
       }
@@ -98,19 +97,18 @@ void RunRace(CAbsRaceSettings& settings, uint8_t choice, const uint8_t* passes, 
         const uint8_t pass = count > 0 ? passes[static_cast<size_t>(s) % count] : 0;
         const int rider = pass % (race.GetParticipantCount() > 0 ? race.GetParticipantCount() : 1);
         CAbsVehicleData* data = race.GetVehicleData(rider);
-        if ((pass & 0x80) != 0 && data != nullptr && data->Vehicle != nullptr && rider < elementtest::kSlots) {
-          play.highest[rider] = ++play.counter[rider];
-          race.OnVehicleEvent(data, CAbsRace::kVehicleLapCompleted,
-                              reinterpret_cast<const void*>(static_cast<intptr_t>(play.counter[rider])));
+        if ((pass & 0x80) != 0 && data != nullptr && data->Vehicle != nullptr && rider < play.Count()) {
+          const int lap = play.Lap(rider) + 1;
+          play[rider].SetLaps(lap, lap);
+          race.OnVehicleEvent(data, CAbsRace::kVehicleLapCompleted, reinterpret_cast<const void*>(static_cast<intptr_t>(lap)));
         }
         SessionRaceElement* session = race.GetSessionElement();
         if ((pass & 0x40) != 0 && session != nullptr) session->SkipTime(30.0f);
       }
       race.EndRaceNow(false);
+      play.Detach();
     }
   }
-  VehicleServices::SetPlayAccess(nullptr);
-  RaceServices::SetRacePlayAccess(nullptr);
   RaceServices::SetRaceAIAccess(nullptr);
 }
 

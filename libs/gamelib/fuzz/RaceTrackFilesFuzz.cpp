@@ -29,8 +29,6 @@ namespace {
 constexpr int kRiders = 3;
 
 // The leader is rider 0 (nobody moves); the ideal speeds are 20 m/s on every sample of any spline.
-using TrackFilesSides = elementtest::FakePlay;
-
 class TrackFilesAI : public elementtest::FakeAI {
  public:
   bool GetIdealSpeeds(CZL_BaseVehicle&, const CObjectId&, const float*& speeds, int& count) override {
@@ -54,10 +52,8 @@ struct TrackFilesRace {
     settings->Weather = CObjectId("Rain");
     race = std::make_unique<racetest::TestRace>();
     race->Init(settings, nullptr);
-    VehicleServices::SetPlayAccess(&sides);
-    RaceServices::SetRacePlayAccess(&sides);
     RaceServices::SetRaceAIAccess(&ai);
-    sides.mainLength = 1000.0f;
+    elementtest::RacePlay::SetMainLength(*race, 1000.0f);
     playtest::BuildSpline(line, playtest::LinePoints(1001, 1.0f), false, "Line");
     for (int v = 0; v < kRiders; ++v) {
       physics[v] = std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), false);
@@ -80,8 +76,6 @@ struct TrackFilesRace {
     }
     race->SetSessionElement(nullptr);
     race->SetTerrain(nullptr);
-    VehicleServices::SetPlayAccess(nullptr);
-    RaceServices::SetRacePlayAccess(nullptr);
     RaceServices::SetRaceAIAccess(nullptr);
     race.reset();
     racetest::DeleteSettings(settings);
@@ -101,7 +95,6 @@ struct TrackFilesRace {
 
   CAbsRaceSettings* settings = nullptr;
   std::unique_ptr<racetest::TestRace> race;
-  TrackFilesSides sides;
   TrackFilesAI ai;
   CZL_SampledSpline line;
   std::unique_ptr<CZL_PhysicsComponent> physics[kRiders];
@@ -160,9 +153,9 @@ void RunDeformation(TrackFilesRace& r) {
   auto* element = static_cast<EvolvingTrackDeformationRaceElement*>(config.CreateElement());
   element->Init(&config, nullptr, r.race.get());
   for (int lap = -1; lap < 10; ++lap) {
-    r.sides.highest[0] = lap;
+    r.play[0]->SetLaps(r.play[0]->GetLap(), lap);
     for (float fromFinish : {1000.0f, 500.0f, 0.0f}) {
-      r.sides.fromFinish[0] = fromFinish;
+      r.play[0]->DistanceFromFinishLine = fromFinish;
       r.race->RaceTime = static_cast<float>(lap + 1) * 66.0f + (1000.0f - fromFinish) * 0.01f;
       TrackFilesRace::Step(*element, 0.5f);
     }

@@ -772,6 +772,40 @@ void CZL_PlayComponent::NotifyLapTimesRecorded() {
   if (m_pLapTimesNode != nullptr) m_pLapTimesNode->Fire(nullptr, nullptr);
 }
 
+void CZL_PlayComponent::FinishRace() {
+  FinishChallenge();
+  FinalizeResults();
+  NotifyLapTimesRecorded();
+}
+
+void CZL_PlayComponent::SetStartingPosition(const KIV::GVector3& position) {
+  StartingPosition = position;
+  UpdateStartDistances();
+}
+
+void CZL_PlayComponent::ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) {
+  CZL_PlayComponent* component = Of(vehicle);
+  CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
+  KIV::GVector3 direction = physics != nullptr ? physics->GetStartDirection() : KIV::GVector3{0.0f, 0.0f, 1.0f};
+  if (component != nullptr) {
+    // The grid faces along the spline the rider starts on.
+    const CZL_SampledSpline* spline = component->GetFollower().GetSpline();
+    if (spline == nullptr) spline = component->GetMainSpline();
+    if (const CZL_SplineInfo* sample = spline != nullptr ? spline->FindNearestSample(position) : nullptr) {
+      direction = sample->GetTangent(*spline);
+    }
+    component->StartPosition = position;
+    component->StartingPosition = position;
+    component->StartSight = direction;
+  }
+  if (physics != nullptr) physics->SetStartPosition(position, direction);
+}
+
+int CZL_PlayComponent::LapOf(const CZL_BaseVehicle& vehicle) {
+  const CZL_PlayComponent* component = Of(vehicle);
+  return component != nullptr ? component->GetLap() : 0;
+}
+
 // ---- state stream
 
 void CZL_PlayComponent::WriteState(NET::BitStream& stream) const {

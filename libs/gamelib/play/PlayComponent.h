@@ -162,6 +162,15 @@ class CZL_PlayComponent : public GameObjectComponent,
   // At the vehicle's finish, once its lap times are all in its results ("Race/LapTimesUpdated"):
   // the challenge rules pay their stage bonuses then.
   void NotifyLapTimesRecorded();
+  // The finish of the race: the challenge finished, the results final, the lap times announced.
+  void FinishRace();
+  // "StartingPosition" taken and the start distances computed again.
+  void SetStartingPosition(const KIV::GVector3& position);
+  // The grid position and the direction of the spline the rider starts on, handed to the vehicle's
+  // physics as well (the physics alone without a play component).
+  static void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position);
+  // The 16-bit lap counter of the vehicle's play component, 0 without one.
+  static int LapOf(const CZL_BaseVehicle& vehicle);
 
   // ---- access ----
   CZL_BaseVehicle* GetVehicle() const { return GetOwner(); }
@@ -174,6 +183,9 @@ class CZL_PlayComponent : public GameObjectComponent,
   const CZL_SplineLinkTable* GetSplinePackage() const { return m_pPackage; }
   const CZL_SplineInfo* GetPreviousSample() const { return m_pPreviousSample; }
   int GetLap() const { return m_iLap; }
+  // The flag byte of the record attached to the component that silences the pace notes; no rule of
+  // the game sets it.
+  bool ArePaceNotesMuted() const { return m_uiPaceNotesSilence != 0; }
   int GetHighestLap() const { return m_iHighestLap; }
   void SetLaps(int lap, int highest) {
     m_iLap = static_cast<KIV::int16>(lap);
@@ -268,6 +280,7 @@ class CZL_PlayComponent : public GameObjectComponent,
   float StartPosDistanceFromFinish = 0.0f;
   KIV::int32 WrongWayLapsDone = -1;
   KIV::GVector3 StartingPosition;
+  KIV::uint8 m_uiPaceNotesSilence = 0;
   float* OpponentDistance = nullptr;  // one per vehicle, owned
   float AverageSpeed = 0.0f;
   float RecentAverageSpeed = 0.0f;

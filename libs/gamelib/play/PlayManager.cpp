@@ -131,6 +131,11 @@ CZL_PlayManager* CZL_PlayManager::OfRace(const CAbsRace& race) {
   return vehicles != nullptr ? Of(*vehicles) : nullptr;
 }
 
+float CZL_PlayManager::MainSplineLengthOf(const CAbsRace& race) {
+  const CZL_PlayManager* play = OfRace(race);
+  return play != nullptr ? play->GetMainSplineLength() : 0.0f;
+}
+
 CZL_PlayComponent* CZL_PlayManager::GetComponent(int vehicle) const {
   CZL_BaseVehicle* v = GetItem(vehicle);
   return v != nullptr ? CZL_PlayComponent::Of(*v) : nullptr;
@@ -182,6 +187,11 @@ bool CZL_PlayManager::LoadSplinesFromBuffer(const void* data, size_t size) {
 
 CZL_SampledSpline* CZL_PlayManager::GetSpline(int index) const {
   return index >= 0 && index < m_iNOfSplines ? const_cast<CZL_SampledSpline*>(&m_Splines[index]) : nullptr;
+}
+
+float CZL_PlayManager::GetMainSplineLength() const {
+  const CZL_SampledSpline* spline = GetSpline(0);
+  return spline != nullptr && spline->Length > 0.0f ? spline->Length : 0.0f;
 }
 
 CZL_SampledSpline* CZL_PlayManager::FindSpline(const CObjectId& id) const {
@@ -464,6 +474,21 @@ void CZL_PlayManager::BuildAutodriveZones(const MarkerSection& points) {
 
 void CZL_PlayManager::SetChangeZones(const MarkerSection& points) {
   if (const CZL_SampledSpline* main = GetSpline(0)) m_ChangeZones.Build(*main, points);
+}
+
+void CZL_PlayManager::SetIgnorePaceNotesZones(const MarkerSection& points) {
+  const CZL_SampledSpline* main = GetSpline(0);
+  if (main == nullptr) return;
+  AutodriveZoneList pairs;
+  pairs.Build(*main, points);
+  m_IgnorePaceNotesZones.Clear();
+  for (const AutodriveZoneList::AutodriveZoneRange& zone : pairs.GetZones()) {
+    ValueRange range;
+    range.Upper = zone.StartDistance;
+    range.Lower = zone.EndDistance;
+    range.Wrap = zone.Closed;
+    m_IgnorePaceNotesZones.PushBack(range);
+  }
 }
 
 void CZL_PlayManager::SetHoleShotDistance(const MarkerSection& section) {

@@ -10,6 +10,7 @@
 #include "gamelib/play/MarkerList.h"
 #include "gamelib/play/PlayElement.h"
 #include "genericlib/CObjectId.h"
+#include "genericlib/math/ValueRanges.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 #include "physics/splines/SampledSpline.h"
@@ -55,6 +56,8 @@ class CZL_PlayManager : public CZL_GenericManager {
   static CZL_PlayManager* Existing(const CZL_BaseVehicleManager& manager);
   // The play manager of the race's vehicle manager (null without vehicles).
   static CZL_PlayManager* OfRace(const CAbsRace& race);
+  // The main spline's length of the race's play manager, 0 without one.
+  static float MainSplineLengthOf(const CAbsRace& race);
 
   // ---- splines ----
   // The package beside the track path (its extension replaced by ".buf"). False for a path the name
@@ -63,6 +66,8 @@ class CZL_PlayManager : public CZL_GenericManager {
   // The same from package bytes in memory.
   bool LoadSplinesFromBuffer(const void* data, size_t size);
   CZL_SampledSpline* GetSpline(int index) const;
+  // Spline 0's length, 0 without one (a cleared spline keeps -1).
+  float GetMainSplineLength() const;
   CZL_SampledSpline* FindSpline(const CObjectId& id) const;
   int GetSplineIndex(const CObjectId& id) const;
   int GetSplineCount() const { return m_iNOfSplines; }
@@ -104,6 +109,23 @@ class CZL_PlayManager : public CZL_GenericManager {
   // "ChangeZone" points in pairs on the main spline (nothing without one).
   void SetChangeZones(const MarkerSection& points);
   const AutodriveZoneList& GetChangeZones() const { return m_ChangeZones; }
+  // The stretches without pace notes: the track's "IgnorePaceNotes" points in pairs on the main spline,
+  // each the distances to the end at its first and second point (nothing without a main spline).
+  void SetIgnorePaceNotesZones(const MarkerSection& points);
+  const KIV::CGrowableArray<ValueRange>& GetIgnorePaceNotesZones() const { return m_IgnorePaceNotesZones; }
+  bool IsInIgnorePaceNotesZone(float distanceToEnd) const {
+    return IsValueInRanges(m_IgnorePaceNotesZones, distanceToEnd);
+  }
+
+  // The standings' restart flags: a restart flags them and clears the grid restart; a pending
+  // restart of the race hands over whether it goes back to the grid.
+  void FlagRestart() {
+    m_bRestart = true;
+    m_bGridRestart = false;
+  }
+  void SetGridRestart(bool grid) { m_bGridRestart = grid; }
+  bool IsRestartFlagged() const { return m_bRestart; }
+  bool IsGridRestart() const { return m_bGridRestart; }
 
   // An empty highlight list, or the reel started when the highlights play.
   void ResetHighlights();
@@ -159,6 +181,9 @@ class CZL_PlayManager : public CZL_GenericManager {
   std::map<KIV::uint64, MarkerList> m_JumpLists;
   AutodriveZoneList m_AutodriveZones;
   AutodriveZoneList m_ChangeZones;
+  KIV::CGrowableArray<ValueRange> m_IgnorePaceNotesZones;
+  bool m_bRestart = false;
+  bool m_bGridRestart = false;
   HighlightsManager m_Highlights;
   CZL_ChallengeSettings* m_pChallengeSettings = nullptr;
   const CAbsRaceSettings* m_pSettings = nullptr;

@@ -155,7 +155,6 @@ void CheatsRaceElement::GoToLastLap() {
   const CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
   if (manager == nullptr) return;
   const int last = SessionLaps(*race) - 1;
-  RaceServices::IRacePlayAccess* laps = RaceServices::GetRacePlayAccess();
   for (CZL_BaseVehicle* vehicle : manager->GetVehicles()) {
     const CAbsVehicleData* data = vehicle != nullptr ? race->GetVehicleDataOf(vehicle) : nullptr;
     if (data == nullptr) continue;
@@ -163,8 +162,7 @@ void CheatsRaceElement::GoToLastLap() {
       data->Results->iLap = last;
       data->Results->fRaceTime = 3.0f;
     }
-    int lap = 0, highest = 0;
-    if (laps != nullptr && laps->GetLapCounters(*vehicle, lap, highest)) laps->SetLapCounters(*vehicle, lap, last);
+    if (CZL_PlayComponent* play = CZL_PlayComponent::Of(*vehicle)) play->SetLaps(play->GetLap(), last);
   }
 }
 

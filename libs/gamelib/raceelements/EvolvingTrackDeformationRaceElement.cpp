@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/elements/SessionRaceElements.h"
@@ -110,16 +112,15 @@ float EvolvingTrackDeformationRaceElement::TableValue(CZL_BaseVehicle& leader) c
   const auto* config = static_cast<const Config*>(m_pConfig);
   if (config == nullptr) return 0.0f;
   if (config->EvolvingKind == kLaps) {
-    RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-    int counter = 0, highest = -1;
-    if (play == nullptr || !play->GetLapCounters(leader, counter, highest)) return 0.0f;
-    const int lap = static_cast<KIV::int16>(highest);
+    const CZL_PlayComponent* play = CZL_PlayComponent::Of(leader);
+    if (play == nullptr) return 0.0f;
+    const int lap = static_cast<KIV::int16>(play->GetHighestLap());
     float t = 0.0f;
     const int n = config->DeformationForLaps.Count();
     if (lap >= 0 && lap + 1 < n) {
-      const float length = play->GetMainSplineLength(*m_pRace);
+      const float length = CZL_PlayManager::MainSplineLengthOf(*m_pRace);
       // Without a main spline the lap's start value holds.
-      t = length > 0.0f ? std::clamp(1.0f - play->GetDistanceFromFinishLine(leader) / length, 0.0f, 1.0f) : 0.0f;
+      t = length > 0.0f ? std::clamp(1.0f - play->DistanceFromFinishLine / length, 0.0f, 1.0f) : 0.0f;
     }
     return DeformationTableAt(config->DeformationForLaps, lap, t);
   }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayElement.h"
@@ -236,8 +237,7 @@ void ChequeredZoneNotifier::Setup(CAbsRace* race, const RaceVehicleList* vehicle
   Active = true;
   m_FinishHandler.Bind(this, &ChequeredZoneNotifier::OnFinished);
   m_FinishHandler.Subscribe("Race/Vehicle/Finished", CAbsRace::VehicleEventParams::GetMetadata());
-  RaceServices::IRacePlayAccess* play = RaceServices::GetRacePlayAccess();
-  const float length = play != nullptr && race != nullptr ? play->GetMainSplineLength(*race) : 0.0f;
+  const float length = race != nullptr ? CZL_PlayManager::MainSplineLengthOf(*race) : 0.0f;
   ResizeZones(m_Zones, vehicles != nullptr ? vehicles->Count() : 0);
   for (FlagZoneDescriptor& zone : m_Zones) {
     zone.Priority = priority;

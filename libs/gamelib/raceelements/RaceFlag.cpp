@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/elements/RaceFsm.h"
 #include "gamelib/elements/SessionRaceElement.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/flags/FlagAIAccess.h"
@@ -146,6 +147,13 @@ bool ChequeredFlag::ShouldBeRaised() {
   const float distance = own ? static_cast<const Config*>(m_pConfig)->ChequeredFlagDistance : 0.0f;
   const float threshold = distance > 0.0f ? distance : 0.0f;
   return play->RealDistanceFromFinishLine <= threshold ? true : Raised;
+}
+
+bool ChequeredFlag::IsRaisedIn(const CAbsRace& race) {
+  const RaceFsm* fsm = race.GetRaceFsm();
+  if (fsm == nullptr) return false;
+  const auto* flag = dynamic_cast<const ChequeredFlag*>(fsm->GetElements().FindElement(CObjectId("ChequeredFlag")));
+  return flag != nullptr && flag->IsRaised();
 }
 
 void ChequeredFlag::Raise() {

@@ -63,6 +63,8 @@ class ChequeredFlag : public RaceFlag {
   void Init(RaceElement::Config* config, Settings* settings, CAbsRace* race) override;
   bool ShouldBeRaised() override;
   void Raise() override;
+  // The race's element "ChequeredFlag" exists and is raised.
+  static bool IsRaisedIn(const CAbsRace& race);
 
   static const KIV::uint64& StaticClassID();
   static KIV::Metadata::Class* GetMetadata();

@@ -752,23 +752,7 @@ TEST_F(RaceStatesTest, TheSnapshotCarriesTheGlobalElementsAndASessionTakesOverFi
 
 namespace {
 
-// The play side's positions and lap counters as a test installs them: positions in reverse vehicle
-// order, lap counters twice the index.
-class FakePlay : public VehicleServices::IPlayAccess {
- public:
-  FakePlay() { VehicleServices::SetPlayAccess(this); }
-  ~FakePlay() override { VehicleServices::SetPlayAccess(nullptr); }
-  bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) override {
-    for (int i = 0; i < count; ++i) positions[i] = manager.GetVehicleCount() - 1 - i;
-    return true;
-  }
-  int GetLapCounter(CZL_BaseVehicle& vehicle) override { return vehicle.GetIndex() * 2; }
-};
-
-class RacePlayTest : public RaceTest {
- protected:
-  FakePlay m_play;
-};
+class RacePlayTest : public RaceTest {};
 
 TEST_F(RacePlayTest, StandingsPositionsAndFinalResults) {
   TestRace& race = MakeRace({{kHuman, 0}, {kAI}, {kAI}});
@@ -776,12 +760,13 @@ TEST_F(RacePlayTest, StandingsPositionsAndFinalResults) {
   CZL_PlayManager* play = CZL_PlayManager::Existing(vehicles);
   ASSERT_NE(play, nullptr);
   EXPECT_EQ(play->GetRaceSettings(), m_settings) << "the first start set the play manager up";
-  // The vehicles' play components from here on; the standings as a replay state gives them, in
-  // reverse vehicle order.
+  // The vehicles' play components from here on, their lap counters twice the index; the standings
+  // as a replay state gives them, in reverse vehicle order.
   CZL_PlayComponent components[3];
   for (int i = 0; i < 3; ++i) {
     vehicles.GetItem(i)->m_poPlayComponent = &components[i];
     components[i].Results = race.VehicleData[i]->Results;
+    components[i].SetLaps(2 * i, 2 * i);
   }
   KIV::uint8 buffer[8] = {};
   NET::BitStream order;

@@ -146,7 +146,7 @@ TEST_F(CheatsRaceElementTest, TheLastLapCheatInATimedSessionSetsLapMinusOne) {
     for (int v = 0; v < 3; ++v) {
       EXPECT_EQ(R(v).iLap, c.expected) << v;
       EXPECT_FLOAT_EQ(R(v).fRaceTime, 3.0f);
-      EXPECT_EQ(m_play.highest[v], c.expected);
+      EXPECT_EQ(m_play.Highest(v), c.expected);
     }
     m_race->SetSessionElement(nullptr);
   }

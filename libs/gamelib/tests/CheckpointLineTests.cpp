@@ -14,6 +14,7 @@
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/world/VertexLayout.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/VertexBuffer.h"
@@ -75,6 +76,7 @@ class CheckpointLineTest : public ::testing::Test {
   std::string package;
   CZL_AdjMap map;
   CZL_SampledSpline spline;
+  std::string package;
   KIV::CRenderDevice device;
   CZL_GraphicsManager manager{1};
 };
@@ -136,21 +138,18 @@ TEST_F(CheckpointLineTest, UnlockableBufferDrawsNothing) {
   EXPECT_FALSE(manager.GetDrawLine()->IsVisible());
 }
 
-class CheckpointPlay : public VehicleServices::IPlayAccess {
- public:
-  int GetCheckpointDistances(CZL_BaseVehicleManager&, float* out, int capacity) override {
-    askedCapacity = capacity;
-    int n = 0;
-    for (; n < count && n < capacity; ++n) out[n] = spline->Length - 2.0f * static_cast<float>(n + 1);
-    return n;
-  }
-  const CZL_SampledSpline* GetTrackSpline(CZL_BaseVehicleManager&, int index) override {
-    return index == 0 ? spline : nullptr;
-  }
-  int count = 0;
-  int askedCapacity = 0;
-  CZL_SampledSpline* spline = nullptr;
-};
+// The vehicles' play manager on the track's spline with n checkpoint distances, 2 m apart from the
+// spline's end.
+void GiveCheckpoints(CZL_BaseVehicleManager& vehicles, const std::string& package, int n) {
+  CZL_PlayManager* play = CZL_PlayManager::Of(vehicles);
+  ASSERT_NE(play, nullptr);
+  ASSERT_TRUE(play->LoadSplinesFromBuffer(package.data(), package.size()));
+  delete[] play->m_pfNextCheckPointDistance;
+  play->m_pfNextCheckPointDistance = new float[CZL_PlayManager::kMaxCheckpoints]();
+  play->m_iCheckPointNum = static_cast<KIV::uint8>(n);
+  const float length = play->GetSpline(0)->Length;
+  for (int i = 0; i < n; ++i) play->m_pfNextCheckPointDistance[i] = length - 2.0f * static_cast<float>(i + 1);
+}
 
 TEST_F(CheckpointLineTest, RaceStartRequestNeedsEveryCondition) {
   struct Case {
@@ -166,11 +165,8 @@ TEST_F(CheckpointLineTest, RaceStartRequestNeedsEveryCondition) {
       {"no distances", true, true, true, true, 0, false},
       {"no graphic manager", true, true, false, true, 3, false},
       {"another terrain", true, true, true, false, 3, false},
-      {"more than thirty", true, true, true, true, 35, true},
+      {"the play manager's ten", true, true, true, true, CZL_PlayManager::kMaxCheckpoints, true},
   };
-  CheckpointPlay play;
-  play.spline = &spline;
-  VehicleServices::SetPlayAccess(&play);
   CollisionLib::HeighMapTerrain otherKind;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,16 +178,14 @@ TEST_F(CheckpointLineTest, RaceStartRequestNeedsEveryCondition) {
     vehicles.SetChallengeSettings(c.challenge ? &challenge : nullptr);
     if (c.graphics) vehicles.CreateSubManagers(1);
     vehicles.SetRace(&race);
-    play.count = c.distances;
+    GiveCheckpoints(vehicles, package, c.distances);
     EXPECT_EQ(CheckpointLinesAtRaceStart(vehicles), c.requested);
     if (c.requested) {
-      EXPECT_EQ(play.askedCapacity, 30);
       KIV::IVertexBuffer* buffer = vehicles.GetGraphicsManager()->GetDrawLine()->GetVertexBuffer();
       ASSERT_NE(buffer, nullptr);
-      EXPECT_EQ(buffer->GetNumElements(), static_cast<KIV::uint32>(6 * (c.distances < 30 ? c.distances : 30)));
+      EXPECT_EQ(buffer->GetNumElements(), static_cast<KIV::uint32>(6 * c.distances));
     }
   }
-  VehicleServices::SetPlayAccess(nullptr);
 }
 
 TEST_F(CheckpointLineTest, TrackLineIsDrawnAlongTheMainSplineOnlyWithTheTrajectoryHelp) {

@@ -55,7 +55,7 @@ class FlagZonesTest : public elementtest::ElementRaceTest {
 
   void SetUp() override {
     Make({{kHuman, 0}, {kAI}, {kAI}});
-    m_play.mainLength = 1000.0f;
+    elementtest::RacePlay::SetMainLength(*m_race, 1000.0f);
     playtest::BuildSpline(m_loop, playtest::LoopPoints(1000, 1000.0f), true, "Main");
     m_splines.Clear();
     m_splines.PushBack(&m_loop);

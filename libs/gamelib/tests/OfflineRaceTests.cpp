@@ -9,6 +9,8 @@
 
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/RaceServices.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
@@ -106,6 +108,11 @@ TEST_F(OfflineRaceTest, RestartRequestsAndTheirApplication) {
   CRace& race = Make({{CVehicleCfg::kFlagHuman, 0}});
   race.Start("TRK_Test", true);
   race.SetRaceState(CObjectId("Game"));
+  CZL_PlayManager* play = CZL_PlayManager::Existing(*race.GetVehicleManager());
+  ASSERT_NE(play, nullptr);
+  race.Restart(false);  // the standings flagged for a restart, not to the grid
+  EXPECT_TRUE(play->IsRestartFlagged());
+  EXPECT_FALSE(play->IsGridRestart());
   race.RequestRestart();
   race.RequestRestartToGrid();
   EXPECT_FALSE(race.IsRestartRequested());
@@ -118,6 +125,7 @@ TEST_F(OfflineRaceTest, RestartRequestsAndTheirApplication) {
   EXPECT_EQ(m_recorder->CountOf("E:Race/LifeTime/Reset"), 1);
   EXPECT_TRUE(race.Replay);  // started again with live false
   EXPECT_FALSE(race.IsGridRestartRequested());
+  EXPECT_TRUE(play->IsGridRestart()) << "the play manager took the grid restart";
   m_recorder->log.clear();
   race.ApplyPendingRestart();  // nothing requested
   EXPECT_TRUE(m_recorder->log.empty());
@@ -235,7 +243,6 @@ TEST_F(OfflineRaceTest, RemoteResultsOfAKnownParticipant) {
 class OfflineRaceMarkersTest : public xmltest::XmlFolderTest {
  protected:
   void TearDown() override {
-    VehicleServices::SetPlayAccess(nullptr);
     m_race.reset();
     racetest::DeleteSettings(m_settings);
     xmltest::XmlFolderTest::TearDown();
@@ -244,24 +251,11 @@ class OfflineRaceMarkersTest : public xmltest::XmlFolderTest {
   std::unique_ptr<CRace> m_race;
 };
 
-// The grid positions and finish lines the vehicle manager hands on.
-class GridRecorder : public VehicleServices::IPlayAccess {
- public:
-  void SetFinishLineCount(CZL_BaseVehicleManager&, int count) override { finishLines = count; }
-  void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& p) override {
-    grid.push_back({vehicle.GetIndex(), p.x});
-  }
-  int finishLines = -1;
-  std::vector<std::pair<int, float>> grid;
-};
-
 TEST_F(OfflineRaceMarkersTest, StartingGridAndFinishLinesFromTheMarkersFile) {
   ASSERT_TRUE(MakeImage("Markers.xml", R"(<Markers>
       <Section ID="StartingGrid"><Point Position="1,0,0"/><Point Position="2,0,0"/></Section>
       <Section ID="FinishLines"><Point Position="9,0,0" Direction="1,0,0"/></Section>
     </Markers>)"));
-  GridRecorder play;
-  VehicleServices::SetPlayAccess(&play);
   m_settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}, {CVehicleCfg::kFlagAI}, {CVehicleCfg::kFlagAI}});
   m_race = std::make_unique<CRace>();
   m_race->MakeCurrent();
@@ -272,11 +266,18 @@ TEST_F(OfflineRaceMarkersTest, StartingGridAndFinishLinesFromTheMarkersFile) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->m_pObject, m_race->GetMarkers());
   RaceRecorder recorder(*m_race);
-  play.grid.clear();
+  // The vehicles' play components take the grid positions.
+  CZL_BaseVehicleManager& vehicles = *m_race->GetVehicleManager();
+  ASSERT_EQ(vehicles.GetVehicleCount(), 3);
+  CZL_PlayComponent components[3];
+  for (int i = 0; i < 3; ++i) vehicles.GetItem(i)->m_poPlayComponent = &components[i];
   m_race->LoadStartingGridAndFinishLines();
-  EXPECT_EQ(play.finishLines, 1);
+  ASSERT_NE(CZL_PlayManager::Existing(vehicles), nullptr);
+  EXPECT_EQ(CZL_PlayManager::Existing(vehicles)->GetFinishLineCount(), 1);
   // The third vehicle takes the first entry: the grid has two.
-  EXPECT_EQ(play.grid, (std::vector<std::pair<int, float>>{{0, 1.0f}, {1, 2.0f}, {2, 1.0f}}));
+  const float xs[3] = {1.0f, 2.0f, 1.0f};
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(components[i].StartingPosition.x, xs[i]) << i;
+  for (int i = 0; i < 3; ++i) vehicles.GetItem(i)->m_poPlayComponent = nullptr;
   EXPECT_EQ(recorder.CountOf("E:Race/LoadStartingGrid"), 1);
 
   // An unreadable file leaves the race without markers.

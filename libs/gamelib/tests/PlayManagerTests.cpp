@@ -295,6 +295,42 @@ TEST(PlayManagerJumps, OnePointGivesNoJumpAndNoZone) {
   EXPECT_EQ(field.manager.GetAutodriveZones().GetZones()[0].EndSample, 30);
 }
 
+// The "IgnorePaceNotes" points in pairs on the main spline: each pair the distances to the end at its
+// points, with the spline's closed flag; a pair running over a closed lap's end holds both ends.
+TEST(PlayManagerZones, PaceNotesZonesArePairsOfDistancesToTheEndOnTheMainSpline) {
+  Field<> line(1, Package("AIGuidanceSpline", playtest::LinePoints(101, 10.0f), false));
+  const MarkerSection none;
+  line.manager.SetIgnorePaceNotesZones(JumpPoints({{{0, 0, 100}, {0, 0, 300}}}, true));  // the odd point: no pair
+  ASSERT_EQ(line.manager.GetIgnorePaceNotesZones().Count(), 1);
+  EXPECT_FLOAT_EQ(line.manager.GetIgnorePaceNotesZones()[0].Upper, 900.0f);
+  EXPECT_FLOAT_EQ(line.manager.GetIgnorePaceNotesZones()[0].Lower, 700.0f);
+  EXPECT_FALSE(line.manager.GetIgnorePaceNotesZones()[0].Wrap);
+  struct Case {
+    float distanceToEnd;
+    bool inside;
+  };
+  for (const Case& c : {Case{900.0f, true}, Case{800.0f, true}, Case{700.0f, true}, Case{650.0f, false}, Case{950.0f, false}}) {
+    EXPECT_EQ(line.manager.IsInIgnorePaceNotesZone(c.distanceToEnd), c.inside) << c.distanceToEnd;
+  }
+  line.manager.SetIgnorePaceNotesZones(none);  // rebuilt: empty
+  EXPECT_EQ(line.manager.GetIgnorePaceNotesZones().Count(), 0);
+  EXPECT_FALSE(line.manager.IsInIgnorePaceNotesZone(800.0f));
+
+  // A closed square of 1000 units: from 100 units before the line to 100 units after it.
+  Field<> loop(1, Package("AIGuidanceSpline", playtest::Square(1000), true));
+  loop.manager.SetIgnorePaceNotesZones(JumpPoints({{{0, 0, 100}, {100, 0, 0}}}));
+  ASSERT_EQ(loop.manager.GetIgnorePaceNotesZones().Count(), 1);
+  EXPECT_TRUE(loop.manager.GetIgnorePaceNotesZones()[0].Wrap);
+  for (const Case& c : {Case{50.0f, true}, Case{950.0f, true}, Case{500.0f, false}}) {
+    EXPECT_EQ(loop.manager.IsInIgnorePaceNotesZone(c.distanceToEnd), c.inside) << c.distanceToEnd;
+  }
+
+  // Without a main spline nothing is built.
+  CZL_PlayManager bare;
+  bare.SetIgnorePaceNotesZones(JumpPoints({{{0, 0, 100}, {0, 0, 300}}}));
+  EXPECT_EQ(bare.GetIgnorePaceNotesZones().Count(), 0);
+}
+
 // ---- play elements
 
 class MarkElement : public PlayElement {

@@ -15,7 +15,6 @@
 #include "gamelib/elements/SessionRaceElement.h"
 #include "gamelib/play/MotoXPlayComponent.h"
 #include "gamelib/play/PlayManager.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/track/Checkpoints.h"
@@ -248,35 +247,25 @@ TEST(PlayRace, AWrittenStateRestoresEveryComponentAndTheStandings) {
   }
 }
 
-// The race elements read laps, distances and results through the play side and set the laps, the
-// start, the grid slot and the skip flag on the components; a vehicle without a component reads nothing.
-TEST(PlayRace, TheRaceElementsReachTheComponentsThroughThePlaySide) {
+// After laps of riding every component has counted its laps and its race distance and hands its
+// results to the vehicle; a new start moves the start distances; a vehicle without a component reads
+// nothing.
+TEST(PlayRace, TheComponentsCountTheLapsAndTakeANewStart) {
   Field field;
   for (int s = 0; s < 1500; ++s) field.Step();
-  RaceServices::IRacePlayAccess& side = RacePlaySide::Instance();
   for (int i = 0; i < kRiders; ++i) {
     SCOPED_TRACE(i);
     CZL_BaseVehicle& vehicle = *field.riders[i]->vehicle;
     CZL_MotoXPlayComponent& play = *field.riders[i]->play;
-    int counter = -9;
-    int highest = -9;
-    ASSERT_TRUE(side.GetLapCounters(vehicle, counter, highest));
-    EXPECT_EQ(counter, play.GetLap());
-    EXPECT_EQ(highest, play.GetHighestLap());
-    EXPECT_GE(counter, 1);
-    EXPECT_FLOAT_EQ(side.GetDistanceFromFinishLine(vehicle), play.DistanceFromFinishLine);
-    EXPECT_FLOAT_EQ(side.GetRaceDistance(vehicle), play.GetRaceDistance());
-    EXPECT_GT(side.GetRaceDistance(vehicle), kLap);
+    EXPECT_EQ(CZL_PlayComponent::LapOf(vehicle), play.GetLap());
+    EXPECT_GE(play.GetLap(), 1);
+    EXPECT_GE(play.GetHighestLap(), play.GetLap());
+    EXPECT_GT(play.GetRaceDistance(), kLap);
     EXPECT_EQ(vehicle.GetPlayResults(), &field.riders[i]->results);
-
-    side.SetLapCounters(vehicle, 7, 8);
-    EXPECT_EQ(play.GetLap(), 7);
-    EXPECT_EQ(play.GetHighestLap(), 8);
   }
   // The sample 20 units beyond the last rider's start (68 units before the line) lies on the
   // loop's last side, pointing along it.
   const int last = kRiders - 1;
-  CZL_BaseVehicle& back = *field.riders[last]->vehicle;
   const CZL_SplineInfo* ahead = nullptr;
   KIV::GVector3 direction;
   ASSERT_TRUE(field.riders[last]->play->FindSampleAhead(20.0f, ahead, direction));
@@ -287,16 +276,12 @@ TEST(PlayRace, TheRaceElementsReachTheComponentsThroughThePlaySide) {
   EXPECT_LT(direction.z, 0.0f);
   // A start moved 30 units on is 30 units nearer the line.
   const float before = field.riders[last]->play->StartPosDistanceFromFinish;
-  side.SetStartingPosition(back, PointAt(StartOf(last) + 30.0f));
+  field.riders[last]->play->SetStartingPosition(PointAt(StartOf(last) + 30.0f));
   EXPECT_EQ(field.riders[last]->play->StartingPosition.z, PointAt(StartOf(last) + 30.0f).z);
   EXPECT_NEAR(field.riders[last]->play->StartPosDistanceFromFinish, before - 30.0f, 1.5f);
 
   CZL_BaseVehicle bare;
-  int counter = -9;
-  int highest = -9;
-  EXPECT_FALSE(side.GetLapCounters(bare, counter, highest));
-  EXPECT_EQ(counter, -9);
-  EXPECT_EQ(side.GetRaceDistance(bare), 0.0f);
+  EXPECT_EQ(CZL_PlayComponent::LapOf(bare), 0);
   EXPECT_EQ(bare.GetPlayResults(), nullptr);
 }
 

@@ -1,11 +1,18 @@
 #pragma once
-// Scripted play and AI components for the race elements: fakes whose values the caller sets and
-// whose calls it reads back (tests and fuzz targets).
+// The play components of the race elements' riders, and a scripted AI side whose values the caller
+// sets and whose calls it reads back (tests and fuzz targets).
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "PlayTestSupport.h"
+
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
+#include "gamelib/play/MotoXPlayComponent.h"
+#include "gamelib/play/PlayManager.h"
+#include "gamelib/race/VehicleData.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/math/GVector.h"
 #include "vehicle/VehicleCfg.h"
@@ -23,40 +30,53 @@ inline int IndexOf(const CZL_BaseVehicle& vehicle) {
   return i >= 0 && i < kSlots ? i : 0;
 }
 
-class FakePlay : public VehicleServices::IPlayAccess, public RaceServices::IRacePlayAccess {
+// The riders' motocross play components, put on the race's vehicles (no splines: the riders stand
+// on the line at lap 0): the race elements read and write their lap counters and distances, the tests
+// set them.
+class RacePlay {
  public:
-  // ---- the vehicles' side ----
-  int GetLapCounter(CZL_BaseVehicle& vehicle) override { return counter[IndexOf(vehicle)]; }
+  RacePlay() = default;
+  RacePlay(const RacePlay&) = delete;
+  RacePlay& operator=(const RacePlay&) = delete;
+  ~RacePlay() { Detach(); }
 
-  // ---- the race's side ----
-  bool GetLapCounters(CZL_BaseVehicle& vehicle, int& lapCounter, int& highestLap) override {
-    lapCounter = counter[IndexOf(vehicle)];
-    highestLap = highest[IndexOf(vehicle)];
-    return true;
+  void Attach(CAbsRace& race) {
+    for (int i = 0; i < race.GetParticipantCount(); ++i) {
+      CAbsVehicleData* data = race.GetVehicleData(i);
+      if (data == nullptr || data->Vehicle == nullptr) continue;
+      auto component = std::make_unique<CZL_MotoXPlayComponent>();
+      component->Init(data->Vehicle, data->Results, data->Vehicle->GetPhysicsComponent());
+      component->SetLaps(0, 0);  // the riders stand on the line
+      data->Vehicle->m_poPlayComponent = component.get();
+      m_vehicles.push_back(data->Vehicle);
+      m_components.push_back(std::move(component));
+    }
   }
-  void SetLapCounters(CZL_BaseVehicle& vehicle, int lapCounter, int highestLap) override {
-    counter[IndexOf(vehicle)] = lapCounter;
-    highest[IndexOf(vehicle)] = highestLap;
+  void Detach() {
+    for (size_t i = 0; i < m_vehicles.size(); ++i) {
+      if (m_vehicles[i]->m_poPlayComponent == m_components[i].get()) m_vehicles[i]->m_poPlayComponent = nullptr;
+    }
+    m_vehicles.clear();
+    m_components.clear();
   }
-  float GetRaceDistance(CZL_BaseVehicle& vehicle) override { return raceDistance[IndexOf(vehicle)]; }
-  float GetDistanceFromFinishLine(CZL_BaseVehicle& vehicle) override { return fromFinish[IndexOf(vehicle)]; }
-  float GetMainSplineLength(CAbsRace&) override { return mainLength; }
-  void SetStartingPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override {
-    startingPosition[IndexOf(vehicle)] = position;
-    ++placements[IndexOf(vehicle)];
-  }
-  bool IsChequeredFlagRaised(CAbsRace&) override { return chequered; }
-  void FinishPlayComponent(CZL_BaseVehicle& vehicle) override { finishedPlay.push_back(IndexOf(vehicle)); }
+  int Count() const { return static_cast<int>(m_components.size()); }
+  CZL_MotoXPlayComponent& operator[](int v) { return *m_components[v]; }
+  int Lap(int v) const { return m_components[v]->GetLap(); }
+  int Highest(int v) const { return m_components[v]->GetHighestLap(); }
 
-  int counter[kSlots] = {};
-  int highest[kSlots] = {};
-  float raceDistance[kSlots] = {};
-  float fromFinish[kSlots] = {};
-  int placements[kSlots] = {};
-  KIV::GVector3 startingPosition[kSlots];
-  std::vector<int> finishedPlay;
-  float mainLength = 0.0f;
-  bool chequered = false;
+  // The race's main spline: a straight line of that length (none for 0).
+  static void SetMainLength(CAbsRace& race, float length) {
+    CZL_PlayManager* play = CZL_PlayManager::OfRace(race);
+    if (play == nullptr) return;
+    play->m_iNOfSplines = length > 0.0f ? 1 : 0;
+    if (CZL_SampledSpline* main = play->GetSpline(0)) {
+      playtest::BuildSpline(*main, playtest::LinePoints(11, length / 10.0f), false, "AIGuidanceSpline");
+    }
+  }
+
+ private:
+  std::vector<CZL_BaseVehicle*> m_vehicles;
+  std::vector<std::unique_ptr<CZL_MotoXPlayComponent>> m_components;
 };
 
 class FakeAI : public RaceServices::IRaceAIAccess {

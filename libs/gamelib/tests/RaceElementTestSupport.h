@@ -1,7 +1,8 @@
 #pragma once
-// A started race of scripted riders for the race-element tests, over the fake play and AI components.
+// A started race of scripted riders for the race-element tests, over the riders' play components and the scripted AI.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -10,6 +11,8 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/elements/RaceElement.h"
+#include "gamelib/elements/RaceFsm.h"
+#include "gamelib/raceelements/RaceFlag.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
@@ -36,14 +39,12 @@ class ElementRaceTest : public ::testing::Test {
       MemDeleteTagged(*it, 0, "", 0, "");
     }
     m_elements.clear();
-    VehicleServices::SetPlayAccess(nullptr);
-    RaceServices::SetRacePlayAccess(nullptr);
     RaceServices::SetRaceAIAccess(nullptr);
+    m_play.Detach();
     m_recorder.reset();
     m_race.reset();
     racetest::DeleteSettings(m_settings);
     m_settings = nullptr;
-    m_play = FakePlay();
     m_ai = FakeAI();
   }
 
@@ -54,8 +55,7 @@ class ElementRaceTest : public ::testing::Test {
     m_race = std::make_unique<racetest::TestRace>();
     m_race->Init(m_settings, nullptr);
     m_race->Start("TRK_Test", true);
-    VehicleServices::SetPlayAccess(&m_play);
-    RaceServices::SetRacePlayAccess(&m_play);
+    m_play.Attach(*m_race);
     RaceServices::SetRaceAIAccess(&m_ai);
     m_recorder = std::make_unique<racetest::RaceRecorder>(*m_race);
     return *m_race;
@@ -70,6 +70,17 @@ class ElementRaceTest : public ::testing::Test {
     return *static_cast<Element*>(element);
   }
 
+  // The race's element "ChequeredFlag", raised.
+  void RaiseChequeredFlag() {
+    m_chequered.Name = CObjectId("ChequeredFlag");
+    KIV::CGrowableArray<RaceElement::Config*> configs;
+    configs.PushBack(&m_chequered);
+    RaceElementManager& elements = m_race->BareFsm().GetElements();
+    elements.CreateElements(configs, m_race.get());
+    configs.Free();
+    if (auto* flag = dynamic_cast<ChequeredFlag*>(elements.FindElement(CObjectId("ChequeredFlag")))) flag->Raised = true;
+  }
+
   CAbsVehicleData& D(int v) { return *m_race->VehicleData[v]; }
   CAbsVehicleResults& R(int v) { return *m_race->VehicleData[v]->Results; }
   CZL_BaseVehicle& V(int v) { return *m_race->VehicleData[v]->Vehicle; }
@@ -77,8 +88,7 @@ class ElementRaceTest : public ::testing::Test {
   // The vehicle's lap ends with its lap counter at counter after a lap of lapTime seconds.
   void Pass(int v, int counter, float lapTime) {
     R(v).fLapTime = lapTime;
-    m_play.counter[v] = counter;
-    if (counter > m_play.highest[v]) m_play.highest[v] = counter;
+    if (CZL_PlayComponent* play = CZL_PlayComponent::Of(V(v))) play->SetLaps(counter, std::max(counter, play->GetHighestLap()));
     m_race->OnVehicleEvent(m_race->VehicleData[v], CAbsRace::kVehicleLapCompleted,
                            reinterpret_cast<const void*>(static_cast<std::intptr_t>(counter)));
   }
@@ -86,8 +96,9 @@ class ElementRaceTest : public ::testing::Test {
   CAbsRaceSettings* m_settings = nullptr;
   std::unique_ptr<racetest::TestRace> m_race;
   std::unique_ptr<racetest::RaceRecorder> m_recorder;
-  FakePlay m_play;
+  RacePlay m_play;
   FakeAI m_ai;
+  ChequeredFlag::Config m_chequered;
   std::vector<RaceElement*> m_elements;
 };
 

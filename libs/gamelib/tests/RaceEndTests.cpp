@@ -55,7 +55,6 @@ TEST_F(RaceEndTest, EndingFinishesTheOthersTellsEveryoneAndEndsWithTheEndEvent) 
                                       "E:Race/Vehicle/Finished", "E:Race/Vehicle/PreFinished", "N201",
                                       "E:Race/Vehicle/Finished", "N200", "N241", "N242", "N219", "L:End",
                                       "E:Race/Session/End", "E:Race/LifeTime/End"}));  // the session hears the end first
-  EXPECT_EQ(m_play.finishedPlay, (std::vector<int>{1, 0, 2}));
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(m_race->VehicleData[i]->Results->fDistanceFromEnd, 200.0f + static_cast<float>(i)) << i;
   }
@@ -94,7 +93,9 @@ TEST_F(RaceEndTest, TimeLimitLocalPlayersAndLocalHumans) {
   EXPECT_TRUE(D(1).IsLocalHuman());
   CAbsVehicleData unbound;
   EXPECT_FALSE(unbound.IsLocalHuman());
-  EXPECT_EQ(V(1).GetPlayResults(), nullptr);  // no play component
+  EXPECT_EQ(V(1).GetPlayResults(), D(1).Results);  // its play component's
+  CZL_BaseVehicle bare;
+  EXPECT_EQ(bare.GetPlayResults(), nullptr);  // no play component
 }
 
 TEST(RaceEvents, DeclaredNodesCarryTheirRecordAndANullPathLetsGo) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/elements/RaceFsm.h"
 #include "gamelib/graphics/GraphicsManagerServices.h"
 #include "gamelib/track/Markers.h"
 #include "gamelib/race/RaceSettings.h"
@@ -46,6 +47,11 @@ class TestRace : public CAbsRace {
   void LoadAutodriveZones() override {}
   void ProcessVehicleInput(int) override {}
 
+  // A machine without states, for the elements a test puts in it; the race frees it.
+  RaceFsm& BareFsm() {
+    if (m_pRaceFsm == nullptr) m_pRaceFsm = MemNew<RaceFsm>();
+    return *m_pRaceFsm;
+  }
   // The semaphore element for the snapshot, as the race states would find it.
   void SetSemaphoreElement(RaceState* element) { m_pSemaphoreState = element; }
   // The session as the race's Init finds it by name.

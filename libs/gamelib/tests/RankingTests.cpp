@@ -130,13 +130,13 @@ TEST_F(RankingTest, LiveOrderIsTheStartOrderBeforeTheStartThenTheDistance) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(R(Order()[i]).iPos, i);
   m_race->StartRace();
   const float distance[] = {50.0f, 10.0f, 70.0f, 30.0f};
-  for (int i = 0; i < 4; ++i) m_play.raceDistance[i] = distance[i];
+  for (int i = 0; i < 4; ++i) m_play[i].RaceDistance = distance[i];
   ranking.Update(nullptr);
   EXPECT_EQ(Order(), (std::vector<int>{2, 0, 3, 1}));
   // The installed comparison stays the final one; once the race has ended the live sort stops.
   EXPECT_EQ(m_session->GetStandingsComparison(), &RaceTimeRankingRaceElement::CompareFinal);
   m_race->EndRace = true;
-  m_play.raceDistance[1] = 500.0f;
+  m_play[1].RaceDistance = 500.0f;
   ranking.Update(nullptr);
   EXPECT_EQ(Order(), (std::vector<int>{2, 0, 3, 1}));
 }

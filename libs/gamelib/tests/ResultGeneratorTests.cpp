@@ -67,7 +67,7 @@ TEST_F(ResultGeneratorTest, AGeneratedLapImprovesTheBestLapOnlyWhenFaster) {
   m_race->SetResultGenerationFactor(0.25f);
   generator.GenerateLap(&V(1), true);
   EXPECT_EQ(R(1).iLap, 1);
-  EXPECT_EQ(m_play.counter[1], 1);
+  EXPECT_EQ(m_play.Lap(1), 1);
   EXPECT_FLOAT_EQ(R(1).fRaceTime, 60.0f);
   EXPECT_FLOAT_EQ(R(1).fBestLap, 60.0f);
   EXPECT_FLOAT_EQ(R(1).fBestPartialTime[1], 30.0f);
@@ -108,10 +108,10 @@ TEST_F(ResultGeneratorTest, CompletingTheLapAddsItsGeneratedRest) {
   LapSessionRaceElement::Config sessionConfig;
   LapSessionRaceElement::Settings laps;
   ResultGenerator& generator = Start<LapSessionRaceElement>(sessionConfig, &laps);
-  m_play.mainLength = 1200.0f;
-  m_play.fromFinish[1] = 300.0f;  // a quarter of the lap left: 15 s of a 60 s lap
+  elementtest::RacePlay::SetMainLength(*m_race, 1200.0f);
+  m_play[1].DistanceFromFinishLine = 300.0f;  // a quarter of the lap left: 15 s of a 60 s lap
   R(1).iLap = 1;
-  m_play.counter[1] = m_play.highest[1] = 1;
+  m_play[1].SetLaps(1, 1);
   R(1).fPreciseRaceTime = 100.0f;
   R(1).fPreciseLapTime = 45.0f;
   generator.CompleteCurrentLap(&V(1));
@@ -121,7 +121,7 @@ TEST_F(ResultGeneratorTest, CompletingTheLapAddsItsGeneratedRest) {
   EXPECT_FLOAT_EQ(R(1).fBestLap, 60.0f);
   EXPECT_EQ(R(1).fLapTime, 0.0f);
   // A main spline of length 0 adds no part of a lap; in the pit lane nothing happens.
-  m_play.mainLength = 0.0f;
+  elementtest::RacePlay::SetMainLength(*m_race, 0.0f);
   generator.CompleteCurrentLap(&V(1));
   EXPECT_EQ(R(1).iLap, 3);
   EXPECT_FLOAT_EQ(R(1).fPreciseRaceTime, 115.0f);
@@ -153,12 +153,12 @@ TEST_F(ResultGeneratorTest, TheEndOfALapRaceCompletesEveryAIStillOut) {
   LapSessionRaceElement::Settings laps;
   laps.Laps = 5;
   Start<LapSessionRaceElement>(sessionConfig, &laps);
-  m_play.mainLength = 1000.0f;
+  elementtest::RacePlay::SetMainLength(*m_race, 1000.0f);
   R(1).iLap = 2;
-  m_play.counter[1] = m_play.highest[1] = 2;
+  m_play[1].SetLaps(2, 2);
   R(2).bWreck = true;
   R(3).iLap = 5;
-  m_play.counter[3] = m_play.highest[3] = 5;
+  m_play[3].SetLaps(5, 5);
   m_race->EndRaceNow(false);
   EXPECT_EQ(R(1).iLap, 5);
   EXPECT_TRUE(R(1).m_bFinishedOnTrack);

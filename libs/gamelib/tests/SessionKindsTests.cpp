@@ -52,7 +52,7 @@ TEST_F(SessionKindsTest, LapSessionFinishesAtItsLapCountOrUnderTheChequeredFlag)
     settings.Laps = c.laps;
     Start<LapSessionRaceElement>(config, &settings);
     EXPECT_EQ(m_race->CurrentFinishLap, c.laps);
-    m_play.chequered = c.chequered;
+    if (c.chequered) RaiseChequeredFlag();
     for (int lap = 1; lap <= c.passes; ++lap) Pass(1, lap, 40.0f);
     EXPECT_EQ(R(1).bFinish, c.finished);
     EXPECT_EQ(R(1).m_bFinishedOnTrack, c.finished);
@@ -73,7 +73,7 @@ TEST_F(SessionKindsTest, LapSessionWithoutSettingsSetsNoFinishLap) {
 
 TEST_F(SessionKindsTest, LapSessionDistanceIsTheStartDistanceAndItsLaps) {
   Make({{kAI}, {kHuman, 0}});
-  m_play.mainLength = 1000.0f;
+  elementtest::RacePlay::SetMainLength(*m_race, 1000.0f);
   // The human (the local vehicle) starts 30 m before the line; the AI's own distance is not read.
   CZL_PlayComponent human;
   CZL_PlayComponent ai;
@@ -95,7 +95,7 @@ TEST_F(SessionKindsTest, LapSessionDistanceIsTheStartDistanceAndItsLaps) {
 // finish from the start (which raised the chequered flag at once and ended the race after a lap).
 TEST_F(SessionKindsTest, LapSessionOfComputerRidersAloneMeasuresFromTheFirstRider) {
   Make({{kAI}, {kAI}});
-  m_play.mainLength = 1000.0f;
+  elementtest::RacePlay::SetMainLength(*m_race, 1000.0f);
   CZL_PlayComponent first;
   CZL_PlayComponent second;
   first.StartPosDistanceFromFinish = 40.0f;
@@ -211,8 +211,8 @@ TEST_F(SessionKindsTest, MotoXSetsTheFinishLapFromTheLeaderAfterItsTime) {
   settings.fRaceTimeBeforeCountingLaps = 1200.0f;
   settings.Laps = 2;
   auto& session = Start<MotoXSessionRaceElement>(config, &settings);
-  m_play.counter[1] = 9;
-  m_play.counter[2] = 4;
+  m_play[1].SetLaps(9, m_play.Highest(1));
+  m_play[2].SetLaps(4, m_play.Highest(2));
   Clock(session, 1199.0f);
   EXPECT_EQ(m_race->CurrentFinishLap, -1);
   EXPECT_FLOAT_EQ(session.m_RemainingTimeBeforeCountingLaps, 1.0f);

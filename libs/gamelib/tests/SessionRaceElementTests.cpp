@@ -13,6 +13,7 @@
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"
+#include "gamelib/tests/RaceElementFakes.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "net/BitStream.h"
@@ -30,16 +31,6 @@ constexpr KIV::uint8 kHuman = CVehicleCfg::kFlagHuman;
 constexpr KIV::uint8 kAI = CVehicleCfg::kFlagAI;
 constexpr KIV::uint8 kRemote = CVehicleCfg::kFlagHuman | CVehicleCfg::kFlagRemote;
 
-// The play components' lap counters, set by the test.
-class LapCounters : public VehicleServices::IPlayAccess {
- public:
-  int GetLapCounter(CZL_BaseVehicle& vehicle) override {
-    const int i = vehicle.GetIndex();
-    return i >= 0 && i < 29 ? laps[i] : 0;
-  }
-  int laps[29] = {};
-};
-
 class FakeAI : public RaceServices::IRaceAIAccess {
  public:
   bool HasAIComponent(CZL_BaseVehicle&) override { return true; }
@@ -55,8 +46,8 @@ class FakeAI : public RaceServices::IRaceAIAccess {
 class SessionTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    VehicleServices::SetPlayAccess(nullptr);
     RaceServices::SetRaceAIAccess(nullptr);
+    m_laps.Detach();
     if (m_session) {
       m_session->Deactivate(nullptr);
       m_session->Release(m_race.get());
@@ -76,7 +67,7 @@ class SessionTest : public ::testing::Test {
     m_race = std::make_unique<TestRace>();
     m_race->Init(m_settings, nullptr);
     m_race->Start("TRK_Test", true);
-    VehicleServices::SetPlayAccess(&m_laps);
+    m_laps.Attach(*m_race);
     m_sessionSettings.LapRecord = lapRecord;
     m_session = std::make_unique<SessionRaceElement>();
     m_session->Init(&m_config, &m_sessionSettings, m_race.get());
@@ -93,7 +84,7 @@ class SessionTest : public ::testing::Test {
   // The vehicle crosses the line with its lap counter at counter after a lap of lapTime seconds.
   void Pass(int v, int counter, float lapTime) {
     R(v).fLapTime = lapTime;
-    m_laps.laps[v] = counter;
+    m_laps[v].SetLaps(counter, counter);
     m_race->OnVehicleEvent(m_race->VehicleData[v], CAbsRace::kVehicleLapCompleted,
                            reinterpret_cast<const void*>(static_cast<std::intptr_t>(counter)));
   }
@@ -110,7 +101,7 @@ class SessionTest : public ::testing::Test {
 
   CAbsRaceSettings* m_settings = nullptr;
   std::unique_ptr<TestRace> m_race;
-  LapCounters m_laps;
+  elementtest::RacePlay m_laps;
   SessionRaceElement::Config m_config;
   SessionRaceElement::Settings m_sessionSettings;
   std::unique_ptr<SessionRaceElement> m_session;

@@ -39,7 +39,19 @@ class StartingGridTest : public elementtest::ElementRaceTest {
     entry.RunningLapPosition = runningPosition;
     m_settings_.StartingOrder.PushBack(entry);
   }
-  void LoadGrid() { EventRegistry::GetInstance()->RaiseEvent("Race/LoadStartingGrid", nullptr, nullptr); }
+  // Every play component first stands nowhere, so that an unplaced one shows.
+  void LoadGrid() {
+    for (int i = 0; i < m_race->GetParticipantCount(); ++i) {
+      if (CZL_PlayComponent* play = CZL_PlayComponent::Of(V(i))) play->StartingPosition = kUnplaced;
+    }
+    EventRegistry::GetInstance()->RaiseEvent("Race/LoadStartingGrid", nullptr, nullptr);
+  }
+  const KIV::GVector3& StartOf(int i) { return CZL_PlayComponent::Of(V(i))->StartingPosition; }
+  bool Placed(int i) {
+    const KIV::GVector3& p = StartOf(i);
+    return p.x != kUnplaced.x || p.y != kUnplaced.y || p.z != kUnplaced.z;
+  }
+  static constexpr KIV::GVector3 kUnplaced{-1.0f, -1.0f, -1.0f};
   int SlotOf(const StartingGridRaceElement& grid, int i) const {
     const StartingGridRaceElement::StartingOrderEntry* entry = grid.GetSlots()[i];
     return entry != nullptr ? entry->Position : 0;
@@ -87,10 +99,10 @@ TEST_F(StartingGridTest, SlotsFollowThePositionsAndThePlacementTheMarkers) {
   EXPECT_EQ(SlotOf(grid, 4), 5);
   EXPECT_NE(KIV::MetadataRegistry::GetEntry("Race.StartingGrid"), nullptr);
   LoadGrid();
-  EXPECT_FLOAT_EQ(m_play.startingPosition[1].z, 10.0f);
-  EXPECT_FLOAT_EQ(m_play.startingPosition[2].z, 0.0f);  // beyond the last marker: the first one
+  EXPECT_FLOAT_EQ(StartOf(1).z, 10.0f);
+  EXPECT_FLOAT_EQ(StartOf(2).z, 0.0f);  // beyond the last marker: the first one
   EXPECT_EQ(SlotOfRider(2), 4);
-  EXPECT_EQ(m_play.placements[3], 0);  // no entry: not moved
+  EXPECT_FALSE(Placed(3));  // no entry: not moved
   grid.Release(m_race.get());
   EXPECT_EQ(KIV::MetadataRegistry::GetEntry("Race.StartingGrid"), nullptr);
 }
@@ -113,7 +125,7 @@ TEST_F(StartingGridTest, EntriesThatTakeNoSlot) {
     auto& grid = Add<StartingGridRaceElement>(m_config, &m_settings_);
     EXPECT_EQ(grid.GetSlots().Count(), c.slots);
     LoadGrid();
-    EXPECT_EQ(m_play.placements[1], c.position == 29 ? 1 : 0);
+    EXPECT_EQ(Placed(1), c.position == 29);
     Clear();
     m_markers.Section.Clear();
     m_settings_.StartingOrder.Clear();
@@ -129,9 +141,9 @@ TEST_F(StartingGridTest, ALaterEntryOfAPositionWinsAndAnUnknownParticipantIsSkip
   auto& grid = Add<StartingGridRaceElement>(m_config, &m_settings_);
   EXPECT_EQ(grid.GetSlots().Count(), 3);
   LoadGrid();
-  EXPECT_EQ(m_play.placements[0], 0);
-  EXPECT_EQ(m_play.placements[1], 1);
-  EXPECT_FLOAT_EQ(m_play.startingPosition[1].z, 10.0f);
+  EXPECT_FALSE(Placed(0));
+  EXPECT_TRUE(Placed(1));
+  EXPECT_FLOAT_EQ(StartOf(1).z, 10.0f);
 }
 
 TEST_F(StartingGridTest, ARunningStartStandsOnTheMainSpline) {
@@ -149,7 +161,7 @@ TEST_F(StartingGridTest, ARunningStartStandsOnTheMainSpline) {
   Add<StartingGridRaceElement>(m_config, &m_settings_);
   LoadGrid();
   // The first sample more than 250 units beyond the start.
-  EXPECT_FLOAT_EQ(m_play.startingPosition[1].x, 256.0f);
+  EXPECT_FLOAT_EQ(StartOf(1).x, 256.0f);
   EXPECT_EQ(SlotOfRider(1), 2);  // slot index + 1
   EXPECT_EQ(SlotOfRider(0), 0);
 }
@@ -161,9 +173,9 @@ TEST_F(StartingGridTest, WithoutSettingsVehicleIStandsOnMarkerI) {
   auto& grid = Add<StartingGridRaceElement>(m_config, nullptr);
   EXPECT_EQ(grid.GetSlots().Count(), 2);  // from the markers alone
   LoadGrid();
-  EXPECT_FLOAT_EQ(m_play.startingPosition[0].z, 0.0f);
-  EXPECT_FLOAT_EQ(m_play.startingPosition[1].z, 10.0f);
-  EXPECT_EQ(m_play.placements[2], 0);  // more vehicles than markers
+  EXPECT_FLOAT_EQ(StartOf(0).z, 0.0f);
+  EXPECT_FLOAT_EQ(StartOf(1).z, 10.0f);
+  EXPECT_FALSE(Placed(2));  // more vehicles than markers
   EXPECT_EQ(SlotOfRider(1), 0);        // not written
 }
 
@@ -173,7 +185,7 @@ TEST_F(StartingGridTest, WithoutAGridNothingIsPlaced) {
   auto& grid = Add<StartingGridRaceElement>(m_config, &m_settings_);
   EXPECT_EQ(grid.GetSlots().Count(), 1);
   LoadGrid();
-  EXPECT_EQ(m_play.placements[0], 0);
+  EXPECT_FALSE(Placed(0));
 }
 
 TEST_F(StartingGridTest, RollingStartBeginsAfterItsDelayAndEndsWhenTheApproachIsOver) {

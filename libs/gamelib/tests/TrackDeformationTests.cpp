@@ -33,17 +33,16 @@ class DeformationTest : public elementtest::ElementRaceTest {
   EvolvingTrackDeformationRaceElement& Build(EvolvingTrackDeformationRaceElement::AdvanceMode mode,
                                              const std::vector<racetest::Rider>& riders = {{kHuman, 0}, {kAI}}) {
     Make(riders);
-    VehicleServices::SetPlayAccess(&m_leaderPlay);
-    RaceServices::SetRacePlayAccess(&m_leaderPlay);
-    m_leaderPlay.mainLength = 1000.0f;
+    elementtest::RacePlay::SetMainLength(*m_race, 1000.0f);
     m_race->SetTerrain(&m_terrain);
     m_race->RaceStarted = true;
     m_config.EvolvingKind = mode;
     return Add<EvolvingTrackDeformationRaceElement>(m_config, nullptr);
   }
   void Leader(int lap, float fromFinish) {
-    m_leaderPlay.highest[0] = lap;
-    m_leaderPlay.fromFinish[0] = fromFinish;
+    if (m_play.Count() == 0) return;  // no riders, no leader
+    m_play[0].SetLaps(m_play.Lap(0), lap);
+    m_play[0].DistanceFromFinishLine = fromFinish;
   }
   float Step(EvolvingTrackDeformationRaceElement& element) {
     RaceElement::StepInfo step;
@@ -52,7 +51,6 @@ class DeformationTest : public elementtest::ElementRaceTest {
     return element.GlobalDeformation;
   }
 
-  elementtest::FakePlay m_leaderPlay;
   CollisionLib::MultiHeighMapTerrain m_terrain;
   EvolvingTrackDeformationRaceElement::Config m_config;
 };

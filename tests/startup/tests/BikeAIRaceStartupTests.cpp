@@ -226,7 +226,7 @@ TEST_F(BikeAIRaceTest, SixRidersLapTheTrackOvertakeYieldToTheLappingLeaderAndRid
     if (humanAI == nullptr || play(kHeld) == nullptr) return false;
     if (frame == 0) {
       startDistance = RaceDistance(human);
-      if (RaceServices::IRacePlayAccess* access = RaceServices::GetRacePlayAccess()) lapLength = access->GetMainSplineLength(race);
+      lapLength = CZL_PlayManager::MainSplineLengthOf(race);
     }
     if (lightsOut < 0 && race.RaceTime > 0.0f) {
       lightsOut = frame;

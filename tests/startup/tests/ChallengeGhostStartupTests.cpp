@@ -163,9 +163,7 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       std::error_code ec;
       std::filesystem::remove_all(m_temp, ec);
     }
-    VehicleServices::SetPlayAccess(nullptr);
     VehicleServices::SetAIAccess(nullptr);
-    RaceServices::SetRacePlayAccess(nullptr);
     RaceServices::SetRaceAIAccess(nullptr);
     RaceServices::SetRaceChallengesAccess(nullptr);
     ResetUpdateScheduler();

@@ -149,8 +149,6 @@ TEST_F(ChallengeRaceStartupTest, TheCheckpointChallengeGetsItsDescriptionCheckpo
     SetChallengeRaceAccess(nullptr);
   }
   EXPECT_EQ(settings->ChallengeSettings, nullptr);  // the element freed its description with the race
-  VehicleServices::SetPlayAccess(nullptr);
-  RaceServices::SetRacePlayAccess(nullptr);
   SetChallengePlayAccess(nullptr);
   racetest::DeleteSettings(settings);
 }

@@ -57,6 +57,7 @@
 #include "physics/world/Object.h"
 #include "physics/world/World.h"
 #include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/CheckpointLines.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -121,47 +122,6 @@ struct Construction {
   RaceConstruction::RaceFactory factory;
 };
 
-// The play side: the track's main line, nothing else.
-class LinePlay : public VehicleServices::IPlayAccess {
- public:
-  const CZL_SampledSpline* GetTrackSpline(CZL_BaseVehicleManager&, int index) override {
-    return index == 0 ? spline : nullptr;
-  }
-  const CZL_SampledSpline* spline = nullptr;
-};
-
-// The game's play side, with the checkpoints where the sample track has asphalt (its own lie on dirt
-// and sand): the distances still to go are the test's.
-class AsphaltCheckpointsPlay : public VehicleServices::IPlayAccess {
- public:
-  void Update(CZL_BaseVehicleManager& manager, float period, float time) override { Side().Update(manager, period, time); }
-  bool GetStandings(CZL_BaseVehicleManager& manager, int* positions, int count) override {
-    return Side().GetStandings(manager, positions, count);
-  }
-  int GetLapCounter(CZL_BaseVehicle& vehicle) override { return Side().GetLapCounter(vehicle); }
-  void SetFinishLineCount(CZL_BaseVehicleManager& manager, int count) override { Side().SetFinishLineCount(manager, count); }
-  void SetFinishLine(CZL_BaseVehicleManager& manager, int index, const Marker& line) override {
-    Side().SetFinishLine(manager, index, line);
-  }
-  void ApplyGridPosition(CZL_BaseVehicle& vehicle, const KIV::GVector3& position) override {
-    Side().ApplyGridPosition(vehicle, position);
-  }
-  const CZL_SampledSpline* GetTrackSpline(CZL_BaseVehicleManager& manager, int index) override {
-    return Side().GetTrackSpline(manager, index);
-  }
-  int GetCheckpointDistances(CZL_BaseVehicleManager&, float* out, int capacity) override {
-    int n = 0;
-    for (float d : distances) {
-      if (n < capacity) out[n++] = d;
-    }
-    return n;
-  }
-  std::vector<float> distances;
-
- private:
-  static RacePlaySide& Side() { return RacePlaySide::Instance(); }
-};
-
 // The camera side: a camera standing where the test puts it.
 class StandingCamera : public RaceServices::IRaceCameraAccess {
  public:
@@ -186,8 +146,6 @@ class CollidablesStartupTest : public startuptest::GameImagesTest {
     ASSERT_EQ(VehicleServices::GetPhysicsAccess(), &RacePhysicsAccess::Instance());
     for (int i = 0; i < 4; ++i) m_slots[i] = &m_splines[i];
     ASSERT_GE(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, nullptr), 1);
-    m_play.spline = &m_splines[0];
-    VehicleServices::SetPlayAccess(&m_play);
   }
   void TearDown() override {
     GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
@@ -274,7 +232,6 @@ class CollidablesStartupTest : public startuptest::GameImagesTest {
 
   CZL_SampledSpline m_splines[4];
   CZL_SampledSpline* m_slots[4];
-  LinePlay m_play;
 };
 
 TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLapStopABikeAndAreDrawnWhereTheyMove) {
@@ -520,12 +477,7 @@ TEST_F(CollidablesStartupTest, WithSectorsAndTrajectoryHelpTheLinesLieOnTheTrack
   settings->TrajectoryHelp = true;
   settings->ChallengeSettings = MemNew<CZL_ChallengeSettings>();
   settings->ChallengeSettings->DrawSectors = true;
-  // Lines 40 and 90 m past the start line (asphalt) and 300 m (dirt).
   RacePlaySide::Install();
-  AsphaltCheckpointsPlay play;
-  const float length = m_splines[0].Length;
-  play.distances = {length - 300.0f, length - 40.0f, length - 90.0f};
-  VehicleServices::SetPlayAccess(&play);
   racetest::FollowingCamera camera;
   GraphicsManagerServices::SetGraphicsManagerAccess(&camera);
   racetest::LoadedRaceConfigs configs;
@@ -546,6 +498,19 @@ TEST_F(CollidablesStartupTest, WithSectorsAndTrajectoryHelpTheLinesLieOnTheTrack
     CZL_BaseVehicleManager* vehicles = race->GetVehicleManager();
     CZL_GraphicsManager* graphics = vehicles->GetGraphicsManager();
     ASSERT_NE(graphics, nullptr);
+    // The sample track's own checkpoints lie on dirt and sand: the play manager's distances become
+    // lines 40 and 90 m past the start line (asphalt) and 300 m (dirt), drawn again as at the start.
+    CZL_PlayManager* play = CZL_PlayManager::Existing(*vehicles);
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(play->GetSpline(0), nullptr);
+    const float length = play->GetSpline(0)->Length;
+    delete[] play->m_pfNextCheckPointDistance;
+    play->m_pfNextCheckPointDistance = new float[CZL_PlayManager::kMaxCheckpoints]();
+    play->m_iCheckPointNum = 3;
+    play->m_pfNextCheckPointDistance[0] = length - 300.0f;
+    play->m_pfNextCheckPointDistance[1] = length - 40.0f;
+    play->m_pfNextCheckPointDistance[2] = length - 90.0f;
+    ASSERT_TRUE(CheckpointLinesAtRaceStart(*vehicles));
 
     // The checkpoint lines, read back from their vertex buffer: the strips on the asphalt lie on
     // asphalt triangles of the track's terrain, at its height; the one on dirt has collapsed.

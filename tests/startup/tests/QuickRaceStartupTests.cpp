@@ -158,9 +158,7 @@ class QuickRaceTest : public startuptest::GameImagesTest {
     AIManagerSide::Install();
   }
   void TearDown() override {
-    VehicleServices::SetPlayAccess(nullptr);
     VehicleServices::SetAIAccess(nullptr);
-    RaceServices::SetRacePlayAccess(nullptr);
     RaceServices::SetRaceAIAccess(nullptr);
     SetFlagAIAccess(nullptr);
     ResetUpdateScheduler();

@@ -14,6 +14,7 @@
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/drawables/DrawableLine.h"
 #include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/play/PlayManager.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/world/VertexLayout.h"
 #include "gamelib/UpdateScheduler.h"
@@ -51,23 +52,6 @@ class ConstructionResources : public RaceConstruction::IRaceResourceManager {
 
  private:
   KIV::CEngine* m_engine;
-};
-
-// The play side at the race start: the track's main line and the checkpoint distances.
-class StartPlay : public VehicleServices::IPlayAccess {
- public:
-  int GetCheckpointDistances(CZL_BaseVehicleManager&, float* out, int capacity) override {
-    int n = 0;
-    for (float d : distances) {
-      if (n < capacity) out[n++] = d;
-    }
-    return n;
-  }
-  const CZL_SampledSpline* GetTrackSpline(CZL_BaseVehicleManager&, int index) override {
-    return index == 0 ? spline : nullptr;
-  }
-  const CZL_SampledSpline* spline = nullptr;
-  std::vector<float> distances;
 };
 
 class RaceConstructionEndToEndTest : public startuptest::GameImagesTest {
@@ -112,17 +96,10 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
   settings->MaxRaceTime = -1.0f;
   settings->MaxRaceExtraTime = -1.0f;
   settings->GameMode = CObjectId("QuickRace");
-  // With "DrawSectors" set, the checkpoint lines are drawn at the start: the play side hands the
-  // distances still to go, 40 and 90 m past the start line on the asphalt, 300 m on dirt.
+  // With "DrawSectors" set, the checkpoint lines are drawn at the start from the play manager's
+  // checkpoint distances.
   settings->ChallengeSettings = MemNew<CZL_ChallengeSettings>();
   settings->ChallengeSettings->DrawSectors = true;
-  CZL_SampledSpline splines[4];
-  CZL_SampledSpline* slots[4] = {&splines[0], &splines[1], &splines[2], &splines[3]};
-  ASSERT_GE(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", slots, 4, nullptr), 1);
-  StartPlay play;
-  play.spline = &splines[0];
-  play.distances = {splines[0].Length - 300.0f, splines[0].Length - 40.0f, splines[0].Length - 90.0f};
-  VehicleServices::SetPlayAccess(&play);
   racetest::LoadedRaceConfigs configs;
   EXPECT_TRUE(configs.IsLoaded());
   {
@@ -201,27 +178,32 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       EXPECT_TRUE(world->GetObjects(0).ContainsObject(line));
       KIV::IVertexBuffer* buffer = line->GetVertexBuffer();
       ASSERT_NE(buffer, nullptr);
-      ASSERT_GE(buffer->GetNumElements(), 18u);
       const VertexLayout layout(buffer);
       auto vertex = [&](int i, float p[3]) {
         layout.GetPosition(buffer->GetData() + static_cast<size_t>(i) * layout.GetStride(), p);
       };
-      for (int quad = 0; quad < 2; ++quad) {
+      // One strip a checkpoint of the play manager, in order along the lap: the sample track's three
+      // lie on dirt, off the asphalt, so that each strip has no width, and each stands on the main
+      // line at its checkpoint.
+      const CZL_PlayManager* play = CZL_PlayManager::Existing(*race->GetVehicleManager());
+      ASSERT_NE(play, nullptr);
+      ASSERT_EQ(play->GetCheckpointCount(), 3);
+      const CZL_SampledSpline& main = *play->GetSpline(0);
+      std::vector<float> along;
+      for (int c = 0; c < play->GetCheckpointCount(); ++c) along.push_back(main.Length - play->GetCheckpointDistances()[c]);
+      std::sort(along.begin(), along.end());
+      ASSERT_EQ(buffer->GetNumElements(), 18u);
+      for (int quad = 0; quad < 3; ++quad) {
         SCOPED_TRACE(quad);
         float a[3], b[3];
         vertex(quad * 6 + 0, a);
         vertex(quad * 6 + 4, b);
-        // Across the 8 m road, on the start straight (z = -65), lifted off the ground.
-        const float across = std::hypot(a[0] - b[0], a[2] - b[2]);
-        EXPECT_GT(across, 7.0f);
-        EXPECT_LT(across, 8.6f);
-        EXPECT_NEAR(0.5f * (a[2] + b[2]), -65.0f, 1.0f);
+        EXPECT_FLOAT_EQ(a[0], b[0]);
+        EXPECT_FLOAT_EQ(a[2], b[2]);
+        const CZL_SplineInfo* at = main.FindNearestSample(KIV::GVector3{a[0], a[1], a[2]});
+        ASSERT_NE(at, nullptr);
+        EXPECT_NEAR(main.Length - at->EndDistance, along[quad], 5.0f);
       }
-      float a[3], b[3];
-      vertex(12, a);
-      vertex(16, b);
-      EXPECT_FLOAT_EQ(a[0], b[0]);
-      EXPECT_FLOAT_EQ(a[2], b[2]);
       for (int frame = 0; frame < 600; ++frame) {
         race->Update(kConstructionStep, kConstructionStep, 0.0f);
         race->RunScheduledFrame();
@@ -246,7 +228,6 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
     // The sequences' sync steps retire at the next synchronisation point.
     engine.GetThreadManager()->RunSyncPoint();
   }
-  VehicleServices::SetPlayAccess(nullptr);
   racetest::DeleteSettings(settings);
 }
 

@@ -75,9 +75,7 @@ class RaceControllerEndToEndTest : public startuptest::GameImagesTest {
   }
   void TearDown() override {
     CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("ControllerContent"));
-    VehicleServices::SetPlayAccess(nullptr);
     VehicleServices::SetAIAccess(nullptr);
-    RaceServices::SetRacePlayAccess(nullptr);
     RaceServices::SetRaceAIAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();

@@ -155,9 +155,7 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
     AIManagerSide::Install([]() -> KIV::int64 { return 1000000; });
   }
   void TearDown() override {
-    VehicleServices::SetPlayAccess(nullptr);
     VehicleServices::SetAIAccess(nullptr);
-    RaceServices::SetRacePlayAccess(nullptr);
     RaceServices::SetRaceAIAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();

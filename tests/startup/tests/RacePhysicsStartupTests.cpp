@@ -76,11 +76,9 @@ namespace {
 
 constexpr int kRiders = 22;
 
-// The grid of the test, markers on the main line; installed in the game's play side's place (the
-// physics start-up installs it), so that no play manager's update holds the bikes at their start.
-class GridPlay : public VehicleServices::IPlayAccess {
+// The grid of the test, markers on the main line.
+class GridPlay {
  public:
-
   // Two bikes a row, rows 7.5 m apart, on the start straight, 2 m either side of the line.
   const CZL_SplineInfo& GridSample(int slot) const { return *main->GetSample(100 - (slot / 2) * 3); }
   KIV::GVector3 Marker(int slot) const {
@@ -106,7 +104,6 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
     for (int i = 0; i < 4; ++i) m_slots[i] = &m_splines[i];
     ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, &m_links), 4);
     m_play.main = &m_splines[0];
-    VehicleServices::SetPlayAccess(&m_play);
     RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
   }
   void TearDown() override {
@@ -159,6 +156,10 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
       vehicle->m_poPlayComponent = m_playComponents.back().get();
     }
     m_manager->StartRace(true, 0.0f);
+    // No race runs its lights here: the play rules would hold every bike at its start.
+    for (int i = 0; i < m_manager->GetVehicleCount(); ++i) {
+      if (CZL_PlayComponent* component = CZL_PlayComponent::Of(*m_manager->GetItem(i))) component->SkipPlayRules = true;
+    }
   }
   void Step(int steps) {
     for (int i = 0; i < steps; ++i) {

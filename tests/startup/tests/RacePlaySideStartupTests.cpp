@@ -34,16 +34,12 @@ class RacePlaySideTest : public startuptest::GameImagesTest {
   }
   void TearDown() override {
     ResetUpdateScheduler();
-    VehicleServices::SetPlayAccess(nullptr);
-    RaceServices::SetRacePlayAccess(nullptr);
     GameImagesTest::TearDown();
   }
 };
 
 TEST_F(RacePlaySideTest, TheSampleRaceRunsOnTheRealPlaySide) {
   RacePlaySide::Install();
-  ASSERT_EQ(VehicleServices::GetPlayAccess(), &RacePlaySide::Instance());
-  ASSERT_EQ(RaceServices::GetRacePlayAccess(), &RacePlaySide::Instance());
 
   std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
   riders[0] = {CVehicleCfg::kFlagHuman, 0};
@@ -84,23 +80,22 @@ TEST_F(RacePlaySideTest, TheSampleRaceRunsOnTheRealPlaySide) {
       EXPECT_EQ(component->VehicleIndex, i);
       EXPECT_NE(component->GetFollower().GetSpline(), nullptr);
     }
+    // The standings place every rider once.
     int positions[kRiders] = {};
-    EXPECT_TRUE(RacePlaySide::Instance().GetStandings(*vehicles, positions, kRiders));
-    // What the checkpoint lines are drawn from: the track's splines and the checkpoint distances.
-    VehicleServices::IPlayAccess& access = RacePlaySide::Instance();
-    EXPECT_EQ(access.GetTrackSpline(*vehicles, 0), play->GetSpline(0));
-    EXPECT_EQ(access.GetTrackSpline(*vehicles, play->GetSplineCount()), nullptr);
-    float distances[16] = {};
-    const int count = access.GetCheckpointDistances(*vehicles, distances, 16);
-    EXPECT_EQ(count, play->GetCheckpointCount());
-    for (int c = 0; c < count; ++c) EXPECT_EQ(distances[c], play->GetCheckpointDistances()[c]) << c;
-    EXPECT_EQ(access.GetCheckpointDistances(*vehicles, distances, 0), 0);
-    // The lap session asks the play side for the race's chequered flag.
+    vehicles->GetStandings(positions);
+    std::vector<bool> taken(kRiders, false);
+    for (int i = 0; i < kRiders; ++i) {
+      ASSERT_GE(positions[i], 0);
+      ASSERT_LT(positions[i], kRiders);
+      EXPECT_FALSE(taken[positions[i]]) << i;
+      taken[positions[i]] = true;
+    }
+    // The lap session reads the race's chequered flag.
     auto* chequered = dynamic_cast<ChequeredFlag*>(race.GetRaceFsm()->GetElements().FindElement(CObjectId("ChequeredFlag")));
     ASSERT_NE(chequered, nullptr) << "the sample race has its chequered flag";
-    EXPECT_FALSE(RacePlaySide::Instance().IsChequeredFlagRaised(race));
+    EXPECT_FALSE(ChequeredFlag::IsRaisedIn(race));
     chequered->Raised = true;
-    EXPECT_TRUE(RacePlaySide::Instance().IsChequeredFlagRaised(race));
+    EXPECT_TRUE(ChequeredFlag::IsRaisedIn(race));
     chequered->Raised = false;
   }
   racetest::DeleteSettings(settings);

@@ -162,8 +162,6 @@ TEST_F(SpeedChallengeRaceTest, ALapOfTheSampleTrackScoresTheChallenge) {
     EXPECT_EQ(starts, 2);    // both borders, once
     EXPECT_EQ(finishes, 2);
   }
-  VehicleServices::SetPlayAccess(nullptr);
-  RaceServices::SetRacePlayAccess(nullptr);
   racetest::DeleteSettings(settings);
 }
 

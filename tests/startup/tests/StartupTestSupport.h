@@ -41,10 +41,8 @@ class GameImagesTest : public physicstest::GameFolderTest {
 // set-up catalogues, the named tables, the world builder and the materials.
 inline void UndoPhysicsStartUp() {
   ResetUpdateScheduler();
-  VehicleServices::SetPlayAccess(nullptr);
   VehicleServices::SetPhysicsAccess(nullptr);
   VehicleServices::SetAIAccess(nullptr);
-  RaceServices::SetRacePlayAccess(nullptr);
   RaceServices::SetRaceAIAccess(nullptr);
   RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
   Physics::VehiclePropertiesCatalog::GetInstance().Clear();
