@@ -76,7 +76,6 @@ class CheckpointLineTest : public ::testing::Test {
   std::string package;
   CZL_AdjMap map;
   CZL_SampledSpline spline;
-  std::string package;
   KIV::CRenderDevice device;
   CZL_GraphicsManager manager{1};
 };
