@@ -1,7 +1,8 @@
 // A race's physics on the sample track, with the physics the application starts: 22 sample bikes get
 // their physics components, stand on their grid markers, drop onto the terrain and settle in the
 // rigid-body world; a respawn puts a bike back on the main line facing along it; the race sets the
-// control bits of humans, AI and remote riders; both bike set-ups stand, ride away and lean upright.
+// control bits of humans, AI and remote riders; both bike set-ups stand, ride away and lean upright;
+// a bike put across the infield falls where it stands.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "gamelib/AbsRace/Race.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "physics/pilot/CollisionInfo.h"
+#include "physics/pilot/Rider.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
@@ -249,6 +251,37 @@ TEST_F(RacePhysicsTest, ARespawnPutsTheBikeBackOnTheMainLineFacingAlongIt) {
   EXPECT_GT(bike.GetPostRespawnSteps(), 0);
   Step(60);
   EXPECT_LT(std::fabs(bike.m_reference.m_linearVelocity.y), 0.5f);
+}
+
+// A bike put down across the infield whose rider then falls: the body meets the terrain from the
+// wheels' ground, not from where it last met it on the other side of the hole (that walk stops at the
+// mesh's edge, whose wall threw the bike tens of metres).
+TEST_F(RacePhysicsTest, ABikePutAcrossTheInfieldFallsWhereItStands) {
+  StartRace({CVehicleCfg::kFlagAI, CVehicleCfg::kFlagAI});
+  Step(30);
+  CZL_PhysicsComponent& bike = Bike(1);
+  auto* rider = dynamic_cast<Physics::Rider*>(bike.FindElementById(CObjectId("Rider")));
+  ASSERT_NE(rider, nullptr);
+  // The body meets the terrain on the grid, on the near straight.
+  rider->StartFall();
+  Step(30);
+  bike.ResetState();
+  const CZL_SplineInfo* across = m_splines[0].FindNearestSample({0.0f, 0.0f, 65.0f});
+  ASSERT_NE(across, nullptr);
+  bike.RespawnVehicleOnSpline(true, 0, across, &m_splines[0]);
+  const KIV::GVector3 placed = bike.m_reference.m_position;
+  ASSERT_LT(std::hypot(placed.x - across->Point.x, placed.z - across->Point.z), 0.5f);
+  rider = dynamic_cast<Physics::Rider*>(bike.FindElementById(CObjectId("Rider")));
+  ASSERT_NE(rider, nullptr);
+  rider->StartFall();
+  float farthest = 0.0f;
+  for (int k = 0; k < 60; ++k) {
+    Step(1);
+    const KIV::GVector3& p = bike.m_reference.m_position;
+    farthest = std::max(farthest, std::hypot(p.x - placed.x, p.z - placed.z));
+  }
+  EXPECT_LT(farthest, 4.0f) << "thrown from where it fell";
+  EXPECT_GT(bike.m_reference.m_position.y, placed.y - 2.0f) << "on the ground";
 }
 
 TEST_F(RacePhysicsTest, TrackBordersStandOnTheTerrainAcrossTheTrack) {
