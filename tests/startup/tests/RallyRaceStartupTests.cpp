@@ -1,0 +1,137 @@
+// Four buggies of the rally events race the sample track on the real race objects: the components
+// configuration gives them the car AI, the vehicle data ("BUGGY") their four wheels and set-up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ai/CarAIComponent.h"
+#include "ai/CarAIFSM.h"
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/play/PlayComponent.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelibs/resources/SceneFileTable.h"
+#include "physics/wheels/Suspension.h"
+#include "tests/startup/tests/AIRaceFixture.h"
+#include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/VehicleCfg.h"
+
+namespace rally_race {
+
+constexpr int kCars = 4;
+constexpr float kStep = 1.0f / 60.0f;
+
+const char* StateName(CZL_BaseVehicle& vehicle) {
+  const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicle.GetAIComponent());
+  const GameFSMState* state = ai != nullptr ? ai->GetFSM().GetCurrentState() : nullptr;
+  if (state == nullptr) return "-";
+  for (const char* name : CarAIFSM::kStateNames) {
+    if (state->GetNameId().EqualsName(name)) return name;
+  }
+  return "?";
+}
+
+// The mounts the graphic model would measure on the buggy: struts 2.2 m apart, the tracks from its set-up.
+void FitBuggySuspensions(CZL_PhysicsComponent& car) {
+  Physics::SuspensionGeometry front;
+  front.radius = 0.33f;
+  front.width = 0.25f;
+  front.handleToChassisOffset = {0.0f, 0.6f, 2.2f};
+  front.spokeToSuspensionOffset = {0.0f, -0.1f, 0.0f};
+  Physics::SuspensionGeometry rear = front;
+  rear.radius = 0.35f;
+  rear.handleToChassisOffset = {0.0f, 0.6f, 0.0f};
+  for (int i = 0; i < car.GetNumSuspensions(); ++i) car.GetSuspension(i)->SetGeometry(i % 2 == 0 ? front : rear);
+}
+
+// The AI races' start-up: the scheduler, the physics, the sample track's terrain and the AI data.
+class RallyRaceTest : public ai_race::AIRaceFixture {};
+
+// A one-lap race of four buggies driven by the car AI: they rev on the grid held by their brakes,
+// leave on the lights along the line, fly the tabletops, catch their slides with the counter-steer
+// help, cross the line after a lap and park.
+TEST_F(RallyRaceTest, FourBuggiesRaceALapOfTheSampleTrackAndPark) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::vector<racetest::Rider> riders(kCars, racetest::Rider{CVehicleCfg::kFlagAI});
+  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+  for (int i = 0; i < kCars; ++i) {
+    settings->Partecipant[i]->Vehicle = CObjectId("Buggy");
+    settings->Partecipant[i]->PhysicsVehicleProperties = CObjectId("BUGGY");
+  }
+  settings->Track = CObjectId("SampleTrack");
+  settings->GameMode = CObjectId("QuickRace");
+  settings->UseLowFreqWorld = false;
+  racetest::AddLapSession(*settings, 1);
+  racetest::LoadedRaceConfigs configs;
+  std::vector<std::vector<std::string>> states(kCars);
+  std::vector<KIV::GVector3> grid(kCars);
+  std::vector<float> rolledOnGrid(kCars, 0.0f), lowest(kCars, 1e9f), endSpeed(kCars, -1.0f);
+  std::vector<int> finishedAt(kCars, -1), lapAtFinish(kCars, -1), slides(kCars, 0);
+  {
+    CRace race;
+    race.MakeCurrent();
+    ASSERT_TRUE(race.Init(settings, nullptr));
+    CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
+    ASSERT_EQ(vehicles->GetVehicleCount(), kCars);
+    for (int i = 0; i < kCars; ++i) {
+      CZL_PhysicsComponent* car = vehicles->GetItem(i)->GetPhysicsComponent();
+      ASSERT_NE(car, nullptr) << i;
+      ASSERT_EQ(car->GetNumWheels(), 4u) << i;
+      FitBuggySuspensions(*car);
+      vehicles->GetItem(i)->AttachComponents();
+      ASSERT_NE(dynamic_cast<CZL_CarAIComponent*>(vehicles->GetItem(i)->GetAIComponent()), nullptr) << i;
+    }
+    ResourceManagement::SceneFileTable files;
+    EXPECT_TRUE(files.AddLabel("BufFile", "buf"));
+    EXPECT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
+    race.Start("SampleTrack", true);
+    race.ResetStateMachine();
+    for (int i = 0; i < kCars; ++i) grid[i] = vehicles->GetItem(i)->GetPhysicsComponent()->m_reference.m_position;
+    for (int frame = 0; frame < 60 * 240 && std::count(endSpeed.begin(), endSpeed.end(), -1.0f) > 0; ++frame) {
+      race.Update(kStep, kStep, 0.0f);
+      race.RunScheduledFrame();
+      for (int i = 0; i < kCars; ++i) {
+        CZL_BaseVehicle& vehicle = *vehicles->GetItem(i);
+        const CZL_PhysicsComponent& car = *vehicle.GetPhysicsComponent();
+        const auto& ai = *dynamic_cast<const CZL_CarAIComponent*>(vehicle.GetAIComponent());
+        const std::string name = StateName(vehicle);
+        if (states[i].empty() || states[i].back() != name) states[i].push_back(name);
+        const KIV::GVector3& p = car.m_reference.m_position;
+        if (name == "OnStartGrid") rolledOnGrid[i] = std::max(rolledOnGrid[i], std::hypot(p.x - grid[i].x, p.z - grid[i].z));
+        lowest[i] = std::min(lowest[i], p.y);
+        if (ai.CounterSteer_Usage > 0.0f) ++slides[i];
+        if (finishedAt[i] < 0 && (car.m_uiFlags & CZL_PlayComponent::kFlagFinished) != 0) {
+          finishedAt[i] = frame;
+          lapAtFinish[i] = dynamic_cast<const CZL_PlayComponent*>(vehicle.GetPlayComponent())->GetLap();
+        }
+        if (finishedAt[i] >= 0 && frame == finishedAt[i] + 60 * 10) endSpeed[i] = car.m_fSpeed;
+      }
+    }
+  }
+  racetest::DeleteSettings(settings);
+  for (int i = 0; i < kCars; ++i) {
+    SCOPED_TRACE(i);
+    std::string trail;
+    for (const std::string& s : states[i]) trail += s + " ";
+    ASSERT_GE(states[i].size(), 4u) << trail;
+    EXPECT_EQ(states[i][0], "OnStartGrid") << trail;
+    EXPECT_EQ(states[i][1], "FollowSpline") << trail;
+    EXPECT_LT(rolledOnGrid[i], 0.5f) << "held on the grid until the lights";
+    EXPECT_NE(std::find(states[i].begin(), states[i].end(), "Flying"), states[i].end()) << "over the tabletops";
+    EXPECT_GT(slides[i], 0) << "the counter-steer help caught a slide";
+    ASSERT_GE(finishedAt[i], 0) << trail;
+    EXPECT_EQ(lapAtFinish[i], 1);
+    const auto finished = std::find(states[i].begin(), states[i].end(), "RaceFinished");
+    ASSERT_NE(finished, states[i].end()) << trail;
+    EXPECT_NE(std::find(finished, states[i].end(), "Park"), states[i].end()) << trail;
+    EXPECT_GE(endSpeed[i], 0.0f);
+    EXPECT_LT(endSpeed[i], 0.5f) << "parked after the line";
+    EXPECT_GT(lowest[i], -2.0f) << "on the ground all the way";
+  }
+}
+
+}  // namespace rally_race
