@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -321,16 +322,16 @@ TEST_F(AIFieldMilestoneTest, TheFieldRacesALapAndEveryRiderFinishesTheSameInTwoP
   EXPECT_GE(run.finishedAt[run.pinned], 0);
 
   // The same race in another process.
-  char folder[] = "/tmp/ai-milestone-XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string path = std::string(folder) + "/record.txt";
-  const std::string log = std::string(folder) + "/output.txt";
+  std::string folder = (std::filesystem::temp_directory_path() / "ai-milestone-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string path = folder + "/record.txt";
+  const std::string log = folder + "/output.txt";
   const int status = RunElsewhere(path, log);
   const std::string again = ReadAll(path);
   const std::string output = ReadAll(log);
   std::remove(path.c_str());
   std::remove(log.c_str());
-  rmdir(folder);
+  rmdir(folder.c_str());
   ASSERT_EQ(status, 0) << output;
   EXPECT_EQ(FirstDifference(run.Record(), again), "");
 }
