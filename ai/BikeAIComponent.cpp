@@ -525,9 +525,8 @@ void CZL_BikeAIComponent::ApplyRidingAids() {
   } else {
     m_fSmoothedRiderInput = playerW;
   }
-  const CZL_PlayComponent* play = GetPlay();
-  const PlayElement* autoRider = play != nullptr ? play->FindPlayElement(CObjectId("AutoRider")) : nullptr;
-  if (autoRider != nullptr && autoRider->IsEnabled() && tuckIn()) in.bAssisted = 1;
+  // The player tucks in only with the auto rider switched on in his vehicle's riding aids.
+  if (AssistLevel("AutoRider") > 0.0f && tuckIn()) in.bAssisted = 1;
   in.cDriver = ToSignedByte(m_fSmoothedRiderInput * 127.0f);
 }
 

@@ -12,10 +12,13 @@
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayElement.h"
 #include "gamelib/play/flags/VehicleFlag.h"
+#include "gamelib/playelements/BurningStart.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/math/Ran0Random.h"
 #include "net/BitStream.h"
+#include "physics/splines/SampledSpline.h"
 #include "physics/vehicle/VectorMath.h"
+#include "screens/common/CommonHelpers.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -111,16 +114,53 @@ void Add(GameFSMState& state, MotoXAITransition* transition, MotoXAIComponent& c
   state.AddTransition(transition);
 }
 
+// Laps per try in [MinLapsPerTry, MaxLapsPerTry).
+int DrawLapsPerTry(const QualifyingBehaviourParams& q, KIV::int32& state) {
+  return q.MinLapsPerTry + RandomIndex(state, q.MaxLapsPerTry - q.MinLapsPerTry);
+}
+
+// The first laps per try of each rider come from one generator seeded once a run from the clock.
+KIV::int32& LapsPerTryGenerator() {
+  static KIV::int32 s_state = [] {
+    const auto t = KIV::uint64(GetTimeMicroseconds());
+    return KIV::int32(KIV::uint32(t) ^ KIV::uint32(t >> 32));
+  }();
+  return s_state;
+}
+
 class StateAIDriving : public MotoXAIState {
  public:
   explicit StateAIDriving(const char* name) : MotoXAIState(name) {}
   void Init(void* component, void* physics, void* play) override {
     MotoXAIState::Init(component, physics, play);
-    const QualifyingBehaviourParams& q = Params(*m_pComponent).QualifyingBehaviour;
-    m_iLapsPerTry = q.MinLapsPerTry;
+    m_iLapsPerTry = DrawLapsPerTry(Params(*m_pComponent).QualifyingBehaviour, LapsPerTryGenerator());
   }
 
  protected:
+  void OnEnterDriving() {
+    const CAbsRace* race = m_pComponent->GetRace();
+    const RaceFsm* fsm = race != nullptr ? race->GetRaceFsm() : nullptr;
+    m_bInWeekendSession = fsm != nullptr && fsm->GetElements().FindElement(CObjectId("WeekendSessionBehaviour")) != nullptr;
+  }
+  // In a weekend session a computer rider who has ridden his laps for this try takes the next way
+  // into the pit lane; a new number of laps is drawn for the next try.
+  bool PitLaneDue() {
+    if (!m_bInWeekendSession || m_pPlay == nullptr) return false;
+    const CZL_BaseVehicle* owner = m_pComponent->GetOwner();
+    if (owner != nullptr && owner->IsLocalHuman()) return false;
+    const QualifyingBehaviourParams& q = Params(*m_pComponent).QualifyingBehaviour;
+    if (!(m_iLapsPerTry + m_pPlay->OnExitPitLapsDone < m_pPlay->GetLap())) return false;
+    const CZL_SplineLinkTable* links = m_pComponent->GetNetwork();
+    const CZL_SampledSpline* spline = m_pPlay->GetFollower().GetSpline();
+    const CZL_SplineInfo* at = m_pPlay->GetFollower().GetCurrentSample();
+    if (links == nullptr || spline == nullptr || at == nullptr) return false;
+    const CZL_SplineLink* link = links->FindLinkToSpline(kPaddock, spline, spline->IndexOf(at), q.PitlaneSplineDelta);
+    // The link must lead into the pit lane, not out of it.
+    if (link == nullptr || link->SplineA != spline) return false;
+    if (KIV::int32* random = m_pComponent->GetRandom()) m_iLapsPerTry = DrawLapsPerTry(q, *random);
+    return true;
+  }
+
   bool m_bInWeekendSession = false;
   int m_iLapsPerTry = 0;
 };
@@ -128,7 +168,10 @@ class StateAIDriving : public MotoXAIState {
 class StateFollowRacingLine : public StateAIDriving {
  public:
   StateFollowRacingLine() : StateAIDriving("FollowRacingLine") {}
-  void OnEnter() override { m_bScrubAllowed = true; }
+  void OnEnter() override {
+    OnEnterDriving();
+    m_bScrubAllowed = true;
+  }
   void Update() override {
     m_pComponent->TrackChangeSplines();
     const CZL_SplineInfo* target = m_pComponent->GetTargetSample();
@@ -151,6 +194,7 @@ class StateFollowRacingLine : public StateAIDriving {
       if (probability > Draw(*m_pComponent)) return CObjectId("Scrub");
       m_bScrubAllowed = false;
     }
+    if (PitLaneDue()) return CObjectId("InPitLane");
     return NextState();
   }
   void WriteState(NET::BitStream& stream) override { stream.WriteBit(m_bScrubAllowed); }
@@ -282,10 +326,16 @@ class StateOnStartGrid : public MotoXAIState {
     m_bStarted = false;
     m_pComponent->m_fStartBrakeTime = 0.0f;
     m_pComponent->m_bApplyBrakesAtStart = false;
-    // The launch windows come from the rider record and the "BurningStart" play element's
-    // parameters; the play elements carry no such parameters yet, so every start is a normal one.
-    const PlayElement* element = m_pPlay != nullptr ? m_pPlay->FindPlayElement(CObjectId("BurningStart")) : nullptr;
-    (void)element;
+    // The launch windows need a rider record and the vehicle's burning-start rating, whose largest
+    // timing error bounds them. Starts are normal, except that a rider alone against one other
+    // offline tries a burning start.
+    if (m_pComponent->m_pDriverSkills == nullptr || m_pPlay == nullptr) return;
+    const PlayElement* element = m_pPlay->FindPlayElement(CObjectId("BurningStart"));
+    const auto* rating = element != nullptr ? dynamic_cast<const BurningStart::Params*>(element->GetParams()) : nullptr;
+    if (rating == nullptr) return;
+    const CAbsRace* race = m_pComponent->GetRace();
+    const bool duel = m_pComponent->GetVehicleCount() == 2 && !(race != nullptr && race->IsOnlineRace());
+    m_pComponent->DrawStartLaunch(rating->MaxTimeError, duel ? 1.0f : 0.0f, 1.0f);
   }
   void Update() override {
     ClearInput(m_pPhysics);
@@ -401,6 +451,7 @@ class StateOvertake : public StateAIDriving {
  public:
   StateOvertake() : StateAIDriving("Overtake") {}
   void OnEnter() override {
+    OnEnterDriving();
     m_uiFrames = 0;
     if (const CZL_PhysicsComponent* other = m_pComponent->GetTargetVehicle()) {
       m_pComponent->SetOvertakeSide(m_pComponent->ChooseOvertakeSide(*other));
@@ -444,6 +495,7 @@ class StateOvertake : public StateAIDriving {
         (other->m_fSpeed > Speed(m_pPhysics) + 10.0f && gap > p.AvoidDistance)) {
       return CObjectId("FollowRacingLine");
     }
+    if (PitLaneDue()) return CObjectId("InPitLane");
     return NextState();
   }
   void WriteState(NET::BitStream& stream) override { stream.WriteUInt32(m_uiFrames); }
@@ -609,6 +661,9 @@ class StateInPitLane : public MotoXAIState {
   }
   void OnExit() override {
     if (m_bEnteredByHuman && m_pPhysics != nullptr) m_pPhysics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+    // A computer rider's next try counts its laps from here; without the mark he would take the pit
+    // lane again on every lap after his first try.
+    if (!m_bEnteredByHuman && m_pPlay != nullptr) m_pPlay->MarkPitExit();
     m_fTime = 0.0f;
     m_pComponent->ExitPitLane();
   }

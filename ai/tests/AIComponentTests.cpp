@@ -9,12 +9,15 @@
 #include <string>
 
 #include "ai/AIConfig.h"
+#include "ai/AITuningRecords.h"
 #include "SplineWriter.h"
+#include "ai/tests/AITestField.h"
 #include "ai/RaceAISide.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/play/flags/WrongWayFlag.h"
+#include "gamelib/playelements/BurningStart.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
@@ -579,6 +582,99 @@ TEST_F(MotoXTest, ALaunchInTheEarlyOrLateWindowHoldsBothBrakesOnTheGrid) {
     EXPECT_EQ(m_physics->m_sInput.cRearBrake, 127);
     EXPECT_STREQ(StateName(), "OnStartGrid");
   }
+}
+
+// In a weekend session a computer rider turns into the pit lane at the link to it once he has ridden
+// more than his laps for the try; not before, not away from the link, not outside a weekend, and his
+// next try counts from where he leaves the pit lane.
+TEST_F(MotoXTest, InAWeekendTheRiderTakesThePitLaneAfterHisLapsForTheTry) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  MakeSpline("AIPaddockSpline", 10, 10.0f);
+  CZL_SampledSpline& main = *m_splines[0];
+  CZL_SplineLinkTable links;
+  links.Links = new CZL_SplineLink[2];
+  links.Count = 2;
+  links.Links[0] = {&main, m_splines[1].get(), 10, 0};
+  links.Links[1] = {m_splines[1].get(), &main, 5, 60};  // the way out: no way in
+  m_params->QualifyingBehaviour.MinLapsPerTry = m_params->QualifyingBehaviour.MaxLapsPerTry = 2;
+  m_params->QualifyingBehaviour.PitlaneSplineDelta = 5;
+  CZL_PlayComponent play;
+  play.SetOwner(&m_vehicle);
+  m_vehicle.m_poPlayComponent = &play;
+  aitest::WeekendRace weekend;
+  weekend.UseSettings(&m_settings);
+  std::vector<CZL_SampledSpline*> list{m_splines[0].get(), m_splines[1].get()};
+  struct Case {
+    bool inWeekend;
+    int sample, lap, lapsAtPitExit;
+    bool pits;
+  };
+  for (const Case& k : {Case{true, 12, 3, 0, true}, Case{true, 12, 2, 0, false}, Case{true, 30, 3, 0, false},
+                        Case{true, 60, 3, 0, false}, Case{false, 12, 3, 0, false}, Case{true, 12, 3, 1, false},
+                        Case{true, 12, 4, 1, true}}) {
+    SCOPED_TRACE(::testing::Message() << k.inWeekend << " sample " << k.sample << " lap " << k.lap);
+    CAbsRace* race = k.inWeekend ? static_cast<CAbsRace*>(&weekend) : &m_race;
+    m_moto.Init(race, list.data(), int(list.size()), &links, main.Sample[k.sample].Point);
+    m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
+    play.GetFollower().Attach(&main, &links, main.Sample[k.sample].Point);
+    play.SetLaps(k.lap, k.lap);
+    play.OnExitPitLapsDone = k.lapsAtPitExit;
+    m_moto.RequestStateByName("FollowRacingLine");
+    m_moto.GetFSM().Tick();
+    EXPECT_EQ(std::string(StateName()) == "InPitLane", k.pits) << StateName();
+  }
+  // Leaving the pit lane marks the start of the next try.
+  m_moto.RequestStateByName("FollowRacingLine");
+  EXPECT_EQ(play.OnExitPitLapsDone, 4);
+  m_vehicle.m_poPlayComponent = nullptr;
+}
+
+// At the start signal the launch comes from the vehicle's burning-start rating: against one other
+// rider offline a burning start (both brakes held, a brake time inside the early window below its
+// largest timing error); in a larger field, without the rating or without a rider record, a normal one.
+TEST_F(MotoXTest, TheStartSignalDrawsABurningStartFromTheRatingOnlyInADuel) {
+  MakeSpline("AIGuidanceSpline", 40, 20.0f);
+  CZL_PlayComponent play;
+  play.SetOwner(&m_vehicle);
+  m_vehicle.m_poPlayComponent = &play;
+  BurningStart::Params rating;
+  rating.MaxTimeError = 0.5f;
+  auto* element = static_cast<BurningStart*>(rating.CreateElement());
+  element->PlayElement::Init(&play, m_physics.get(), nullptr, nullptr, &rating);
+  play.PlayElements.PushBack(element);
+  InitMoto();
+  m_params->BurningStart_MinDelay = 0.1f;
+  Driver_AIConfig skills;
+  CZL_PhysicsComponent* field[3] = {m_physics.get(), m_physics.get(), m_physics.get()};
+  KIV::int32 random = 11;
+  m_moto.SetRandom(&random);
+  struct Case {
+    int riders;
+    bool withSkills, withRating, burning;
+  };
+  for (const Case& k : {Case{2, true, true, true}, Case{3, true, true, false}, Case{2, false, true, false},
+                        Case{2, true, false, false}}) {
+    SCOPED_TRACE(::testing::Message() << k.riders << k.withSkills << k.withRating);
+    m_moto.m_pDriverSkills = k.withSkills ? &skills : nullptr;
+    rating.Id = k.withRating ? CObjectId("BurningStart") : CObjectId("Other");
+    m_moto.SetVehicles(field, k.riders, 0);
+    m_moto.StartAIDriving();
+    ASSERT_STREQ(StateName(), "OnStartGrid");
+    EXPECT_EQ(m_moto.m_bApplyBrakesAtStart, k.burning);
+    if (k.burning) {
+      EXPECT_GE(m_moto.m_fStartBrakeTime, 0.1f);
+      EXPECT_LT(m_moto.m_fStartBrakeTime, 0.5f);
+      m_moto.GetFSM().Tick();
+      EXPECT_EQ(m_physics->m_sInput.cFrontBrake, 127);
+      EXPECT_EQ(m_physics->m_sInput.cRearBrake, 127);
+    } else {
+      EXPECT_EQ(m_moto.m_fStartBrakeTime, 0.0f);
+    }
+  }
+  m_moto.m_pDriverSkills = nullptr;
+  m_moto.SetVehicles(nullptr, 0, 0);
+  m_moto.SetRandom(nullptr);
+  m_vehicle.m_poPlayComponent = nullptr;
 }
 
 // On the grid the rider revs (the throttle open and shut in turn) and opens fully once the lights have

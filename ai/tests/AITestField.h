@@ -7,6 +7,10 @@
 
 #include "SplineWriter.h"
 
+#include "gamelib/elements/RaceFsm.h"
+#include "gamelib/elements/SessionBehaviours.h"
+#include "gamelib/tests/RaceTestSupport.h"
+
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "gamelib/play/PlayComponent.h"
@@ -68,6 +72,29 @@ struct FieldVehicle {
   std::unique_ptr<CZL_PhysicsComponent> physics;
   CZL_PlayComponent play;
   AI ai;
+};
+
+// A race weekend: the race machine holds the weekend behaviour.
+class WeekendRace : public racetest::TestRace {
+ public:
+  WeekendRace() {
+    m_behaviour.Name = CObjectId("WeekendSessionBehaviour");
+    m_config.Element.PushBack(&m_behaviour);
+    m_fsm.Init(&m_config, this);
+    m_pRaceFsm = &m_fsm;
+    RaceStarted = true;
+  }
+  ~WeekendRace() override {
+    m_fsm.Release(this);
+    m_pRaceFsm = nullptr;
+    m_pSettings = nullptr;
+  }
+  void UseSettings(CAbsRaceSettings* settings) { m_pSettings = settings; }
+
+ private:
+  WeekendSessionBehaviour::Config m_behaviour;
+  RaceFsm::Config m_config;
+  RaceFsm m_fsm;
 };
 
 }  // namespace aitest

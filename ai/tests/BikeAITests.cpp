@@ -15,6 +15,7 @@
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/flags/WarningFlags.h"
 #include "gamelib/race/RaceSettings.h"
+#include "gamelib/setup/BoxSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
 #include "genericlib/MemoryHelpers.h"
@@ -530,6 +531,35 @@ TEST_F(BikeLawTest, AHumanWithoutGroundHelpGetsNoAidAndTheDeadzoneBlendsTheWeigh
   m_params->PlayerAutorider.ApplyHumanHelpOnGround = true;
   Own().ApplyRidingAids();
   EXPECT_EQ(In().cDriver, -60);  // inside the deadzone the weight follows brake minus throttle
+}
+
+// The player's tuck-in follows the auto rider of his vehicle's riding aids: on, off, or no aid list.
+TEST_F(BikeLawTest, AHumanTucksInOnlyWithTheAutoRiderAidOn) {
+  OwnPhysics().SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+  Speed(20.0f);
+  BoxSettings::Setting::Properties autoRider;
+  autoRider.id = CObjectId("AutoRider");
+  autoRider.numValues = 1;
+  BoxSettings::Properties group;
+  group.m_Settings.PushBack(&autoRider);
+  BoxSettings aids(&group);
+  struct Case {
+    bool list;
+    int value;
+    int throttle;
+    KIV::uint8 tucked;
+  };
+  for (const Case& k : {Case{true, 1, 127, 1}, Case{true, 0, 127, 0}, Case{false, 0, 127, 0},
+                        Case{true, 1, 40, 0}}) {
+    aids.SetValue(CObjectId("AutoRider"), k.value);
+    m_riders[0]->config.m_pPhysicsRealismSettings = k.list ? &aids : nullptr;
+    In().Clear();
+    In().cThrottle = KIV::uint8(k.throttle);
+    Own().ApplyRidingAids();
+    EXPECT_EQ(In().bAssisted, k.tucked) << k.list << " " << k.value << " " << k.throttle;
+  }
+  m_riders[0]->config.m_pPhysicsRealismSettings = nullptr;
+  group.m_Settings.Clear();
 }
 
 TEST_F(BikeLawTest, AForcedStoppieSwitchesAbsOffUnlessThrottleAndBrakeMeetAtLowSpeed) {

@@ -33,28 +33,7 @@ constexpr float kBoxRadius = 36.0f;
 constexpr float kPitFrom = 1.4f * kPi, kPitTo = 1.8f * kPi;
 constexpr float kBoxAt[2] = {1.55f * kPi, 1.65f * kPi};
 
-// A race weekend: the race machine holds the weekend behaviour.
-class WeekendRace : public racetest::TestRace {
- public:
-  WeekendRace() {
-    m_behaviour.Name = CObjectId("WeekendSessionBehaviour");
-    m_config.Element.PushBack(&m_behaviour);
-    m_fsm.Init(&m_config, this);
-    m_pRaceFsm = &m_fsm;
-    RaceStarted = true;
-  }
-  ~WeekendRace() override {
-    m_fsm.Release(this);
-    m_pRaceFsm = nullptr;
-    m_pSettings = nullptr;
-  }
-  void UseSettings(CAbsRaceSettings* settings) { m_pSettings = settings; }
-
- private:
-  WeekendSessionBehaviour::Config m_behaviour;
-  RaceFsm::Config m_config;
-  RaceFsm m_fsm;
-};
+using aitest::WeekendRace;
 
 class TestRider : public TarvexAIComponent {
  public:
