@@ -327,15 +327,15 @@ class StateOnStartGrid : public MotoXAIState {
     m_pComponent->m_fStartBrakeTime = 0.0f;
     m_pComponent->m_bApplyBrakesAtStart = false;
     // The launch windows need a rider record and the vehicle's burning-start rating, whose largest
-    // timing error bounds them. Starts are normal, except that a rider alone against one other
-    // offline tries a burning start.
+    // timing error bounds them. Starts are normal (no draw is taken for them), except that a rider
+    // alone against one other offline tries a burning start.
     if (m_pComponent->m_pDriverSkills == nullptr || m_pPlay == nullptr) return;
     const PlayElement* element = m_pPlay->FindPlayElement(CObjectId("BurningStart"));
     const auto* rating = element != nullptr ? dynamic_cast<const BurningStart::Params*>(element->GetParams()) : nullptr;
     if (rating == nullptr) return;
     const CAbsRace* race = m_pComponent->GetRace();
     const bool duel = m_pComponent->GetVehicleCount() == 2 && !(race != nullptr && race->IsOnlineRace());
-    m_pComponent->DrawStartLaunch(rating->MaxTimeError, duel ? 1.0f : 0.0f, 1.0f);
+    if (duel) m_pComponent->DrawStartLaunch(rating->MaxTimeError, 1.0f, 1.0f);
   }
   void Update() override {
     ClearInput(m_pPhysics);

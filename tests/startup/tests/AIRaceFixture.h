@@ -18,6 +18,7 @@
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/play/PlayComponent.h"
+#include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
@@ -127,8 +128,14 @@ class AIRaceFixture : public startuptest::GameImagesTest {
   void Ride(int laps, int frames, const FrameCheck& frame) {
     std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
     riders[0] = {CVehicleCfg::kFlagHuman, 0};
+    Ride(riders, laps, frames, frame);
+  }
+  // The same race with these riders; without the automatic respawn a rider off the track is left to
+  // find his own way back.
+  void Ride(const std::vector<racetest::Rider>& riders, int laps, int frames, const FrameCheck& frame,
+            bool autoRespawn = true) {
     CAbsRaceSettings* settings = racetest::MakeSettings(riders);
-    for (int i = 0; i < kRiders; ++i) {
+    for (int i = 0; i < int(riders.size()); ++i) {
       settings->Partecipant[i]->Vehicle = CObjectId("MX250");
       settings->Partecipant[i]->PhysicsVehicleProperties = CObjectId("MX250");
     }
@@ -137,24 +144,27 @@ class AIRaceFixture : public startuptest::GameImagesTest {
     settings->Category = CObjectId("MX2");
     settings->UseLowFreqWorld = false;
     racetest::AddLapSession(*settings, laps);
-    RideWith(settings, frames, frame);
+    RideWith(settings, frames, frame, autoRespawn);
     racetest::DeleteSettings(settings);
   }
 
-  // The race of these settings (22 riders on the sample track); the caller keeps them.
-  void RideWith(CAbsRaceSettings* settings, int frames, const FrameCheck& frame) {
+  // The race of these settings on the sample track, every local human ridden by the AI; the caller
+  // keeps them.
+  void RideWith(CAbsRaceSettings* settings, int frames, const FrameCheck& frame, bool autoRespawn = true) {
     racetest::LoadedRaceConfigs configs;
+    if (!autoRespawn) startuptest::SwitchOffAutomaticRespawn(*RaceConfigManager::GetInstance()->GetSet());
+    const int count = settings->NumVehicles;
     {
       CRace race;
       race.MakeCurrent();
       EXPECT_TRUE(race.Init(settings, nullptr));
       CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
       EXPECT_NE(vehicles, nullptr);
-      if (vehicles == nullptr || vehicles->GetVehicleCount() != kRiders) {
-        ADD_FAILURE() << "the race has not its 22 vehicles";
+      if (vehicles == nullptr || vehicles->GetVehicleCount() != count) {
+        ADD_FAILURE() << "the race has not its " << count << " vehicles";
         return;
       }
-      for (int i = 0; i < kRiders; ++i) {
+      for (int i = 0; i < count; ++i) {
         CZL_PhysicsComponent* bike = vehicles->GetItem(i)->GetPhysicsComponent();
         EXPECT_NE(bike, nullptr) << i;
         if (bike != nullptr) startuptest::FitSampleBikeSuspensions(*bike);
@@ -166,12 +176,15 @@ class AIRaceFixture : public startuptest::GameImagesTest {
       race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
       race.Start("SampleTrack", true);
       race.ResetStateMachine();
-      // The local human is ridden by the AI.
-      auto* human = dynamic_cast<CZL_AIComponent*>(vehicles->GetItem(0)->GetAIComponent());
-      EXPECT_NE(human, nullptr);
-      if (human != nullptr) {
-        human->TakeOverByAI();
-        human->ResumeDriving();
+      for (int i = 0; i < count; ++i) {
+        const CVehicleCfg* config = vehicles->GetItem(i)->GetConfig();
+        if (config == nullptr || !config->IsLocalHuman()) continue;
+        auto* human = dynamic_cast<CZL_AIComponent*>(vehicles->GetItem(i)->GetAIComponent());
+        EXPECT_NE(human, nullptr);
+        if (human != nullptr) {
+          human->TakeOverByAI();
+          human->ResumeDriving();
+        }
       }
       CZL_AIManager* ai = AIManagerSide::ManagerOf(*vehicles);
       EXPECT_NE(ai, nullptr);

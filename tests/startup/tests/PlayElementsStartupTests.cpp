@@ -37,6 +37,7 @@
 #include "gamelib/raceelements/ScrubVehicleElement.h"
 #include "gamelib/play/MotoXPlayComponent.h"
 #include "physics/pilot/Rider.h"
+#include "physics/world/Object.h"
 #include "tests/startup/tests/KinematicRace.h"
 #include "db/cheats/Cheats.h"
 #include "kiv/input/InputManager.h"
