@@ -627,6 +627,7 @@ TEST_F(MotoXTest, InAWeekendTheRiderTakesThePitLaneAfterHisLapsForTheTry) {
   m_moto.RequestStateByName("FollowRacingLine");
   EXPECT_EQ(play.OnExitPitLapsDone, 4);
   m_vehicle.m_poPlayComponent = nullptr;
+  InitMoto();  // off the weekend race and the link table, which end here
 }
 
 // At the start signal the launch comes from the vehicle's burning-start rating: against one other
