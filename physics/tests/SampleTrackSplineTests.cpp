@@ -13,6 +13,7 @@
 #include "physics/splines/TrackMapConfig.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
 #include "tools/trackmake/TrackBuilder.h"
+#include "tools/trackmake/TrackSplines.h"
 
 namespace sampletrack_spline_tests {
 
@@ -120,6 +121,43 @@ TEST_F(SampleTrackSplines, MainLineLapsAndPitLaneLinks) {
   EXPECT_TRUE(map.TrackBestFit);
   EXPECT_FLOAT_EQ(map.TrackWidth, 8.0f);
   EXPECT_EQ(map.TextureSize[1], 128);
+}
+
+// The curvature's sign is what the computer riders read the side of a bend from: positive towards
+// the side the left border is measured on, through the game's own reader.
+TEST(TrackMakeCurvature, SignFollowsTheSideTheLineBendsTo) {
+  const struct {
+    const char* name;
+    float towardsSide;  // +1: bends towards the sample's side vector, -1: away, 0: straight
+  } bends[] = {{"Left", 1.0f}, {"Right", -1.0f}, {"Straight", 0.0f}};
+  constexpr float kRadius = 25.0f;
+  for (const auto& bend : bends) {
+    // From the origin along +z, where the side vector is +x.
+    std::vector<float> points;
+    for (int k = 0; k <= 60; ++k) {
+      const float t = float(k) / 60.0f;  // 25 m of arc
+      if (bend.towardsSide == 0.0f) {
+        points.insert(points.end(), {0.0f, 0.0f, 25.0f * t});
+      } else {
+        points.insert(points.end(), {bend.towardsSide * kRadius * (1.0f - std::cos(t)), 0.0f, kRadius * std::sin(t)});
+      }
+    }
+    trackmake::SplineOut out = trackmake::SampleAlong(bend.name, points, false, 4.0f, 3.0f);
+    trackmake::SetCurvature(out);
+    CZL_SampledSpline spline;
+    CZL_SampledSpline* slot = &spline;
+    const std::string bytes = trackmake::WriteSplinePackage({out}, {});
+    ASSERT_EQ(CZL_SampledSpline::LoadPackageFromBuffer(bytes.data(), bytes.size(), &slot, 1, nullptr), 1) << bend.name;
+    ASSERT_GT(spline.SampleCount, 20) << bend.name;
+    for (int i = 5; i < spline.SampleCount - 5; i += 5) {
+      const CZL_SplineInfo& s = spline.Sample[i];
+      EXPECT_NEAR(s.InvRadius, bend.towardsSide / kRadius, 0.002f) << bend.name << " sample " << i;
+      const KIV::GVector3 side = s.GetSideXZ(spline);
+      const KIV::GVector3& ahead = spline.Sample[i + 5].Point;
+      const float aside = side.x * (ahead.x - s.Point.x) + side.z * (ahead.z - s.Point.z);
+      if (bend.towardsSide != 0.0f) EXPECT_GT(s.InvRadius * aside, 0.0f) << bend.name << " sample " << i;
+    }
+  }
 }
 
 #if defined(ZEPH_SAMPLE_TRACK) && defined(ZEPH_TRACKMAKE_PATH)

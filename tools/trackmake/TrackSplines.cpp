@@ -56,7 +56,11 @@ std::vector<float> OffsetLine(const TrackBuilder& builder, const TrackDescriptio
   return points;
 }
 
-// The horizontal curvature at each sample through its neighbours (Menger curvature).
+}  // namespace
+
+// Signed as the game reads it: positive where the line turns towards (dz, -dx) of its direction
+// (dx, dz), the side the game measures a sample's left border on (this tool's centre samples call
+// that vector their right), negative where it turns away.
 void SetCurvature(SplineOut& spline) {
   const size_t n = spline.samples.size();
   for (size_t i = 0; i < n; ++i) {
@@ -69,9 +73,11 @@ void SetCurvature(SplineOut& spline) {
     const float bc = std::hypot(c[0] - b[0], c[2] - b[2]);
     const float ca = std::hypot(a[0] - c[0], a[2] - c[2]);
     const float denominator = ab * bc * ca;
-    spline.samples[i].invRadius = denominator > 0.0f ? 2.0f * std::fabs(cross) / denominator : 0.0f;
+    spline.samples[i].invRadius = denominator > 0.0f ? -2.0f * cross / denominator : 0.0f;
   }
 }
+
+namespace {
 
 // The pit boxes beside the pit lane: where each entry leaves the lane (metres along it) and how far
 // further to the left its box stands.

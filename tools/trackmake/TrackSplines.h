@@ -15,6 +15,10 @@ struct TrackSplines {
   std::vector<SplineLinkOut> links;
 };
 
+// Each sample's horizontal curvature through its neighbours (Menger curvature); the ends of an open
+// spline keep theirs.
+void SetCurvature(SplineOut& spline);
+
 TrackSplines BuildTrackSplines(const TrackBuilder& builder, const TrackDescription& track);
 
 }  // namespace trackmake
