@@ -155,7 +155,9 @@ TEST(TrackMakeCurvature, SignFollowsTheSideTheLineBendsTo) {
       const KIV::GVector3 side = s.GetSideXZ(spline);
       const KIV::GVector3& ahead = spline.Sample[i + 5].Point;
       const float aside = side.x * (ahead.x - s.Point.x) + side.z * (ahead.z - s.Point.z);
-      if (bend.towardsSide != 0.0f) EXPECT_GT(s.InvRadius * aside, 0.0f) << bend.name << " sample " << i;
+      if (bend.towardsSide != 0.0f) {
+        EXPECT_GT(s.InvRadius * aside, 0.0f) << bend.name << " sample " << i;
+      }
     }
   }
 }
