@@ -607,12 +607,15 @@ TEST_F(MotoXTest, InAWeekendTheRiderTakesThePitLaneAfterHisLapsForTheTry) {
   struct Case {
     bool inWeekend;
     int sample, lap, lapsAtPitExit;
-    bool pits;
+    bool localHuman, pits;
   };
-  for (const Case& k : {Case{true, 12, 3, 0, true}, Case{true, 12, 2, 0, false}, Case{true, 30, 3, 0, false},
-                        Case{true, 60, 3, 0, false}, Case{false, 12, 3, 0, false}, Case{true, 12, 3, 1, false},
-                        Case{true, 12, 4, 1, true}}) {
-    SCOPED_TRACE(::testing::Message() << k.inWeekend << " sample " << k.sample << " lap " << k.lap);
+  for (const Case& k : {Case{true, 12, 3, 0, false, true}, Case{true, 12, 2, 0, false, false},
+                        Case{true, 30, 3, 0, false, false}, Case{true, 60, 3, 0, false, false},
+                        Case{false, 12, 3, 0, false, false}, Case{true, 12, 3, 0, true, false},
+                        Case{true, 12, 3, 1, false, false}, Case{true, 12, 4, 1, false, true}}) {
+    SCOPED_TRACE(::testing::Message() << k.inWeekend << " sample " << k.sample << " lap " << k.lap << " human "
+                                      << k.localHuman);
+    m_config.Flags = k.localHuman ? CVehicleCfg::kFlagHuman : CVehicleCfg::kFlagAI;
     CAbsRace* race = k.inWeekend ? static_cast<CAbsRace*>(&weekend) : &m_race;
     m_moto.Init(race, list.data(), int(list.size()), &links, main.Sample[k.sample].Point);
     m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
@@ -626,6 +629,7 @@ TEST_F(MotoXTest, InAWeekendTheRiderTakesThePitLaneAfterHisLapsForTheTry) {
   // Leaving the pit lane marks the start of the next try.
   m_moto.RequestStateByName("FollowRacingLine");
   EXPECT_EQ(play.OnExitPitLapsDone, 4);
+  m_config.Flags = 0;
   m_vehicle.m_poPlayComponent = nullptr;
   InitMoto();  // off the weekend race and the link table, which end here
 }
