@@ -54,6 +54,20 @@ TEST_F(SampleTrackSplines, MainLineLapsAndPitLaneLinks) {
     EXPECT_GT(worst, farthest[k] * 0.5f) << riderLines[k];
   }
 
+  // Every bend of the main line carries the sign of the side it bends to.
+  int curved = 0;
+  for (int i = 0; i < main.SampleCount; ++i) {
+    const CZL_SplineInfo& s = main.Sample[i];
+    if (std::fabs(s.InvRadius) < 0.008f) continue;
+    const KIV::GVector3 side = s.GetSideXZ(main);
+    const KIV::GVector3& ahead = main.Sample[(i + 10) % main.SampleCount].Point;
+    const float aside = side.x * (ahead.x - s.Point.x) + side.z * (ahead.z - s.Point.z);
+    if (std::fabs(aside) < 0.05f) continue;
+    EXPECT_GT(s.InvRadius * aside, 0.0f) << "sample " << i;
+    ++curved;
+  }
+  EXPECT_GT(curved, 100);
+
   // Both ends of the pit lane are found from the main line.
   int found = 0;
   for (int i = 0; i < main.SampleCount; i += 5) {
