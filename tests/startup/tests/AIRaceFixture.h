@@ -27,6 +27,7 @@
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "screens/common/CommonHelpers.h"
+#include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -38,18 +39,9 @@ namespace ai_race {
 constexpr int kRiders = 22;
 constexpr float kStep = 1.0f / 60.0f;
 
-// The clock as the fixed-step mode gives it: every seed taken from it is the same each run.
-inline KIV::int64 FixedClock() { return 5000000; }
-
 // The rider's current state by name, "-" without one.
 inline const char* StateName(const CZL_BaseVehicle& vehicle) {
-  const auto* ai = dynamic_cast<const CZL_AIComponent*>(const_cast<CZL_BaseVehicle&>(vehicle).GetAIComponent());
-  const GameFSMState* state = ai != nullptr ? ai->GetFSM().GetCurrentState() : nullptr;
-  if (state == nullptr) return "-";
-  for (const char* name : MotoXAIFSM::kStateNames) {
-    if (state->GetNameId().EqualsName(name)) return name;
-  }
-  return "?";
+  return startuptest::AIStateName(vehicle, MotoXAIFSM::kStateNames);
 }
 
 inline int StateIndex(const CZL_BaseVehicle& vehicle) {
@@ -95,32 +87,14 @@ inline KIV::uint64 FrameDigest(CZL_AIManager& ai, CZL_BaseVehicleManager& vehicl
   return digest;
 }
 
-class AIRaceFixture : public startuptest::GameImagesTest {
+class AIRaceFixture : public startuptest::SampleTrackTest {
  protected:
   using FrameCheck = std::function<bool(int, CRace&, CZL_BaseVehicleManager&, CZL_AIManager&)>;
 
   void SetUp() override {
-    GameImagesTest::SetUp();
+    SampleTrackTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    SetFixedTimeSource(&FixedClock);
-    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
-    CZL_App app;
-    app.InitPhysics();
-    ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
-    RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
-    AIConfig::DestroyInstance();
-    AIConfig::Instance()->LoadDrivers("DATA\\AI_Drivers.xml");
-    AIConfig::Instance()->LoadDifficulties("DATA\\AI_Difficulties.xml");
-    AIConfig::Instance()->LoadRaceParams("Data\\Tracks\\SampleTrack\\", CObjectId("MX2"));
-  }
-  void TearDown() override {
-    SetFixedTimeSource(nullptr);
-    KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
-    KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
-    AIConfig::DestroyInstance();
-    startuptest::UndoPhysicsStartUp();
-    GameImagesTest::TearDown();
+    LoadAIData("MX2");
   }
 
   // A race of this many laps on the sample track, the human ridden by the AI: frame(index, race,
@@ -195,8 +169,6 @@ class AIRaceFixture : public startuptest::GameImagesTest {
       }
     }
   }
-
-  CZL_AdjMap m_map;
 };
 
 }  // namespace ai_race

@@ -31,6 +31,7 @@
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "screens/common/CommonHelpers.h"
+#include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/VehicleServices.h"
@@ -43,46 +44,17 @@ namespace bike_race {
 constexpr int kRiders = 6;
 constexpr float kStep = 1.0f / 60.0f;
 
-KIV::int64 FixedClock() { return 5000000; }
+const char* StateName(CZL_BaseVehicle& vehicle) { return startuptest::AIStateName(vehicle, BikeAIFSM::kStateNames); }
 
-const char* StateName(CZL_BaseVehicle& vehicle) {
-  const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicle.GetAIComponent());
-  const GameFSMState* state = ai != nullptr ? ai->GetFSM().GetCurrentState() : nullptr;
-  if (state == nullptr) return "-";
-  for (const char* name : BikeAIFSM::kStateNames) {
-    if (state->GetNameId().EqualsName(name)) return name;
-  }
-  return "?";
-}
-
-class BikeAIRaceTest : public startuptest::GameImagesTest {
+class BikeAIRaceTest : public startuptest::SampleTrackTest {
  protected:
   void SetUp() override {
-    GameImagesTest::SetUp();
+    SampleTrackTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    SetFixedTimeSource(&FixedClock);
-    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
-    CZL_App app;
-    app.InitPhysics();
-    ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
-    RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
-    AIConfig::DestroyInstance();
-    AIConfig::Instance()->LoadDrivers("DATA\\AI_Drivers.xml");
-    AIConfig::Instance()->LoadDifficulties("DATA\\AI_Difficulties.xml");
-    AIConfig::Instance()->LoadRaceParams("Data\\Tracks\\SampleTrack\\", CObjectId("MX2"));
-  }
-  void TearDown() override {
-    SetFixedTimeSource(nullptr);
-    KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
-    KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
-    AIConfig::DestroyInstance();
-    startuptest::UndoPhysicsStartUp();
-    GameImagesTest::TearDown();
+    LoadAIData("MX2");
   }
   void Ride(int laps, int frames, const std::function<void(CRace&, CZL_BaseVehicleManager&)>& checks,
             const std::function<bool(int, CRace&, CZL_BaseVehicleManager&)>& frame);
-  CZL_AdjMap m_map;
   int m_human = -1;  // the local human's index, none when negative
 };
 

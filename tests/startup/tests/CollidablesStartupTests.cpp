@@ -56,6 +56,7 @@
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/world/Object.h"
 #include "physics/world/World.h"
+#include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/CheckpointLines.h"
 #include "vehicle/VehicleServices.h"
@@ -219,15 +220,7 @@ class CollidablesStartupTest : public startuptest::GameImagesTest {
   // A quick race of a human and three computer riders on the sample track, without time limits.
   static CAbsRaceSettings* SampleTrackRace() {
     CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
-    std::vector<racetest::Rider> riders(4, racetest::Rider{CVehicleCfg::kFlagAI});
-    riders[0] = {CVehicleCfg::kFlagHuman, 0};
-    CAbsRaceSettings* settings = racetest::MakeSettings(riders);
-    settings->Track = CObjectId("SampleTrack");
-    settings->Weather = CObjectId("Cloudy");
-    settings->MaxRaceTime = -1.0f;
-    settings->MaxRaceExtraTime = -1.0f;
-    settings->GameMode = CObjectId("QuickRace");
-    return settings;
+    return startuptest::SampleQuickRaceSettings(4);
   }
 
   CZL_SampledSpline m_splines[4];

@@ -34,6 +34,7 @@
 #include "tests/startup/tests/KinematicRace.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "screens/common/CommonHelpers.h"
+#include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/VehicleServices.h"
@@ -45,8 +46,6 @@ namespace freestyle_race {
 
 constexpr float kStep = 1.0f / 60.0f;
 constexpr const char kRiderFile[] = "Data\\Race\\Challenges\\FreestyleChallengeRider.xml";
-
-KIV::int64 FixedClock() { return 5000000; }
 
 // Each landing the jump manoeuvre scores: where, how long and with what multiplier.
 struct Landings {
@@ -66,28 +65,7 @@ struct Landings {
   MethodEventHandler<Landings, void> m_handler;
 };
 
-class FreestyleRaceTest : public startuptest::GameImagesTest {
- protected:
-  void SetUp() override {
-    GameImagesTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    SetFixedTimeSource(&FixedClock);
-    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
-    {
-      CZL_App app;
-      app.InitPhysics();
-    }
-    ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
-    RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
-  }
-  void TearDown() override {
-    SetFixedTimeSource(nullptr);
-    startuptest::UndoPhysicsStartUp();
-    GameImagesTest::TearDown();
-  }
-  CZL_AdjMap m_map;
-};
+class FreestyleRaceTest : public startuptest::SampleTrackTest {};
 
 // A bike placed on the line at `at`, facing `towards`, `lift` metres higher and moving at `velocity`.
 void Place(CZL_PhysicsComponent& bike, const KIV::GVector3& at, const KIV::GVector3& towards, float lift,

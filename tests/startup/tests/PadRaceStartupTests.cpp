@@ -31,6 +31,7 @@
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "screens/common/CommonHelpers.h"
+#include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleCfg.h"
@@ -46,22 +47,11 @@ namespace pad_race {
 
 constexpr float kStep = 1.0f / 60.0f;
 
-KIV::int64 FixedClock() { return 5000000; }
-
-class PadRaceTest : public startuptest::GameImagesTest {
+class PadRaceTest : public startuptest::SampleTrackTest {
  protected:
   void SetUp() override {
-    GameImagesTest::SetUp();
+    SampleTrackTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    SetFixedTimeSource(&FixedClock);
-    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
-    {
-      CZL_App physics;
-      physics.InitPhysics();
-    }
-    ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
-    RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
     // The engine's input devices, reached through the application object as the race reaches them.
     ASSERT_TRUE(m_engine.RegisterInputDevice(KIV::kInputDeviceKindKeyboard));
     ASSERT_TRUE(m_engine.RegisterInputDevice(KIV::kInputDeviceKindPad));
@@ -74,10 +64,8 @@ class PadRaceTest : public startuptest::GameImagesTest {
   }
   void TearDown() override {
     CZL_App::SetApp(nullptr);
-    SetFixedTimeSource(nullptr);
     if (!m_temp.empty()) std::filesystem::remove_all(m_temp);
-    startuptest::UndoPhysicsStartUp();
-    GameImagesTest::TearDown();
+    SampleTrackTest::TearDown();
   }
 
   KIV::CInputManager& Input() { return *m_engine.GetInputManager(); }
@@ -103,7 +91,6 @@ class PadRaceTest : public startuptest::GameImagesTest {
     race.ResetStateMachine();
   }
 
-  CZL_AdjMap m_map;
   KIV::CEngine m_engine;
   CZL_App m_app;
   std::filesystem::path m_temp;

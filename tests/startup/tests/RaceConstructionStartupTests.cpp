@@ -32,6 +32,7 @@
 #include "physics/splines/SampledSpline.h"
 #include "physics/terrain/AdjMap.h"
 #include "renderlib/Base3dWorld.h"
+#include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleServices.h"
@@ -88,14 +89,7 @@ class RaceConstructionEndToEndTest : public startuptest::GameImagesTest {
 TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSampleTrack) {
   CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
   ASSERT_NE(CTrackGfxKivMng::GetInstance()->FindTrack(CObjectId("SampleTrack")), nullptr);
-  std::vector<racetest::Rider> riders(kConstructionRiders, racetest::Rider{CVehicleCfg::kFlagAI});
-  riders[0] = {CVehicleCfg::kFlagHuman, 0};
-  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
-  settings->Track = CObjectId("SampleTrack");
-  settings->Weather = CObjectId("Cloudy");
-  settings->MaxRaceTime = -1.0f;
-  settings->MaxRaceExtraTime = -1.0f;
-  settings->GameMode = CObjectId("QuickRace");
+  CAbsRaceSettings* settings = startuptest::SampleQuickRaceSettings(kConstructionRiders);
   // With "DrawSectors" set, the checkpoint lines are drawn at the start from the play manager's
   // checkpoint distances.
   settings->ChallengeSettings = MemNew<CZL_ChallengeSettings>();

@@ -34,6 +34,7 @@
 #include "physics/splines/SampledSpline.h"
 #include "renderlib/Base3dWorld.h"
 #include "tests/startup/tests/KinematicRace.h"
+#include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/VehicleServices.h"
@@ -101,14 +102,7 @@ class RaceControllerEndToEndTest : public startuptest::GameImagesTest {
 TEST_F(RaceControllerEndToEndTest, TheDirectorsRacePhaseRunsAQuickRaceFromTheGridToTheFinish) {
   if (IsSkipped() || HasFatalFailure()) return;
   CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("ControllerContent"));
-  std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
-  riders[0] = {CVehicleCfg::kFlagHuman, 0};
-  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
-  settings->Track = CObjectId("SampleTrack");
-  settings->Weather = CObjectId("Cloudy");
-  settings->MaxRaceTime = -1.0f;
-  settings->MaxRaceExtraTime = -1.0f;
-  settings->GameMode = CObjectId("QuickRace");
+  CAbsRaceSettings* settings = startuptest::SampleQuickRaceSettings(kRiders);
   racetest::AddLapSession(*settings, 3);
   CZL_SampledSpline splines[4];
   CZL_SampledSpline* slots[4] = {&splines[0], &splines[1], &splines[2], &splines[3]};

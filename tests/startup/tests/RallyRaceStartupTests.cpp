@@ -24,15 +24,7 @@ namespace rally_race {
 constexpr int kCars = 4;
 constexpr float kStep = 1.0f / 60.0f;
 
-const char* StateName(CZL_BaseVehicle& vehicle) {
-  const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicle.GetAIComponent());
-  const GameFSMState* state = ai != nullptr ? ai->GetFSM().GetCurrentState() : nullptr;
-  if (state == nullptr) return "-";
-  for (const char* name : CarAIFSM::kStateNames) {
-    if (state->GetNameId().EqualsName(name)) return name;
-  }
-  return "?";
-}
+const char* StateName(CZL_BaseVehicle& vehicle) { return startuptest::AIStateName(vehicle, CarAIFSM::kStateNames); }
 
 // The mounts the graphic model would measure on the buggy: struts 2.2 m apart, the tracks from its set-up.
 void FitBuggySuspensions(CZL_PhysicsComponent& car) {

@@ -30,6 +30,7 @@
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "screens/common/CommonHelpers.h"
+#include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/VehicleCfg.h"
 
@@ -38,44 +39,16 @@ namespace tarvex_race {
 constexpr int kRiders = 6;
 constexpr float kStep = 1.0f / 60.0f;
 
-KIV::int64 FixedClock() { return 5000000; }
-
-const char* StateName(CZL_BaseVehicle& vehicle) {
-  const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicle.GetAIComponent());
-  const GameFSMState* state = ai != nullptr ? ai->GetFSM().GetCurrentState() : nullptr;
-  if (state == nullptr) return "-";
-  for (const char* name : TarvexAIFSM::kStateNames) {
-    if (state->GetNameId().EqualsName(name)) return name;
-  }
-  return "?";
-}
+const char* StateName(CZL_BaseVehicle& vehicle) { return startuptest::AIStateName(vehicle, TarvexAIFSM::kStateNames); }
 
 CZL_PlayComponent* Play(CZL_BaseVehicle& vehicle) { return dynamic_cast<CZL_PlayComponent*>(vehicle.GetPlayComponent()); }
 
-class TarvexRaceTest : public startuptest::GameImagesTest {
+class TarvexRaceTest : public startuptest::SampleTrackTest {
  protected:
   void SetUp() override {
-    GameImagesTest::SetUp();
+    SampleTrackTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    SetFixedTimeSource(&FixedClock);
-    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
-    CZL_App app;
-    app.InitPhysics();
-    ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
-    RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
-    AIConfig::DestroyInstance();
-    AIConfig::Instance()->LoadDrivers("DATA\\AI_Drivers.xml");
-    AIConfig::Instance()->LoadDifficulties("DATA\\AI_Difficulties.xml");
-    AIConfig::Instance()->LoadRaceParams("Data\\Tracks\\SampleTrack\\", CObjectId("Tarvex"));
-  }
-  void TearDown() override {
-    SetFixedTimeSource(nullptr);
-    KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
-    KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
-    AIConfig::DestroyInstance();
-    startuptest::UndoPhysicsStartUp();
-    GameImagesTest::TearDown();
+    LoadAIData("Tarvex");
   }
   // Riders of the road-racing team on the road bike, in a session of the mode on the sample track.
   static CAbsRaceSettings* TeamSettings(int count, const char* mode) {
@@ -114,7 +87,6 @@ class TarvexRaceTest : public startuptest::GameImagesTest {
     race.Start("SampleTrack", true);
     race.ResetStateMachine();
   }
-  CZL_AdjMap m_map;
 };
 
 TEST_F(TarvexRaceTest, SixTeamRidersGetTheRoadRacingComponentsAndBoxesAndRideAcrossTheLineAfterTheLights) {
