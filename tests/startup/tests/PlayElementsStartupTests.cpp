@@ -66,6 +66,7 @@
 #include "sound/library/SoundCommon.h"
 #include "sound/library/ZL_AudioManager.h"
 #include "sound/library/ZL_Mixer.h"
+#include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -92,18 +93,11 @@ class Notifications : public IObject {
   std::vector<int> codes;
 };
 
-class PlayElementsStartupTest : public startuptest::GameImagesTest {
+class PlayElementsStartupTest : public startuptest::SampleTrackTest {
  protected:
   void SetUp() override {
-    GameImagesTest::SetUp();
+    SampleTrackTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
-    // The physics the application starts, on the sample track's terrain.
-    KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
-    CZL_App app;
-    app.InitPhysics();
-    ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
-    RacePhysicsAccess::Instance().SetRaceTerrain(&m_map);
     RacePlaySide::Install();
     std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
     riders[0] = {CVehicleCfg::kFlagHuman, 0};
@@ -124,8 +118,7 @@ class PlayElementsStartupTest : public startuptest::GameImagesTest {
     if (m_settings != nullptr) racetest::DeleteSettings(m_settings);
     SetFlagAIAccess(nullptr);
     SetPlayElementAIAccess(nullptr);
-    startuptest::UndoPhysicsStartUp();
-    GameImagesTest::TearDown();
+    SampleTrackTest::TearDown();
   }
   // The sample race built and started; the human's pad is not read.
   bool Start(CRace& race) {
@@ -166,7 +159,6 @@ class PlayElementsStartupTest : public startuptest::GameImagesTest {
     race.RemoveObserver(&m_notifications);
   }
 
-  CZL_AdjMap m_map;
   CAbsRaceSettings* m_settings = nullptr;
   std::unique_ptr<racetest::LoadedRaceConfigs> m_configs;
   Notifications m_notifications;
