@@ -1,6 +1,6 @@
 // The small questions every AI state machine asks of its component and of the vehicles it rides
 // among: parameters (the defaults when the component has none), seconds as frames, the race's
-// phase, the vehicle's finished, human and speed readings, a random draw and a neighbour.
+// phase, the vehicle's finished, human, respawning and speed readings, a random draw and a neighbour.
 #pragma once
 
 #include "ai/AIComponent.h"
@@ -8,6 +8,8 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/RaceFsm.h"
 #include "genericlib/math/Ran0Random.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/damage/DamageComponent.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace ai_state {
@@ -32,6 +34,12 @@ inline bool InRacePhase(const CZL_AIComponent& c, const char* name) {
 inline bool Finished(const CZL_PhysicsComponent* p) { return p != nullptr && (p->m_uiFlags & 0x100) != 0; }
 inline bool Human(const CZL_PhysicsComponent* p) {
   return p != nullptr && (p->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
+}
+// The vehicle is being put back: its damage component's respawning flag (no damage component: not).
+inline bool Respawning(const CZL_PhysicsComponent* p) {
+  const CZL_BaseVehicle* owner = p != nullptr ? p->GetOwner() : nullptr;
+  const auto* damage = owner != nullptr ? dynamic_cast<const DamageComponent*>(owner->GetDamageComponent()) : nullptr;
+  return damage != nullptr && damage->IsRespawning();
 }
 inline float Speed(const CZL_PhysicsComponent* p) { return p != nullptr ? p->m_fSpeed : 0.0f; }
 // A draw in [0, 1) from the race's generator; the middle without one.

@@ -285,7 +285,7 @@ class StateHumanControlled : public MotoXAIState {
     if (m_pComponent->GetCurrentSplineId() == kStarting && m_pComponent->GetFollower().GetDistanceToEnd() < 4.0f) {
       m_pComponent->SetSpline(kIdeal, false);
     }
-    if (m_pComponent->IsInPitZone(true, true)) {
+    if (!Respawning(m_pPhysics) && m_pComponent->IsInPitZone(true, true)) {
       if (m_pComponent->IsInPaddockArea()) {
         if (m_pPhysics != nullptr) m_pPhysics->RespawnVehicleOnSpline(false, 0, nullptr, nullptr);
       } else {

@@ -428,6 +428,7 @@ class MotoXTest : public AIComponentTest {
 }  // namespace aicomponent_tests
 
 #include "ai/MotoXAIFSM.h"
+#include "vehicle/damage/DamageComponent.h"
 
 namespace aicomponent_tests {
 
@@ -632,6 +633,57 @@ TEST_F(MotoXTest, InAWeekendTheRiderTakesThePitLaneAfterHisLapsForTheTry) {
   m_config.Flags = 0;
   m_vehicle.m_poPlayComponent = nullptr;
   InitMoto();  // off the weekend race and the link table, which end here
+}
+
+// A human inside the pit-lane zone enters the pit lane, and in its second half is put back on his
+// line; while his damage component reports a respawn under way, neither happens.
+TEST_F(MotoXTest, AHumanInThePitZoneEntersThePitLaneOrIsPutBackOnlyWhenNotRespawning) {
+  auto straight = [](const char* name, float x) {
+    std::vector<float> points;
+    for (int i = 0; i <= 200; ++i) points.insert(points.end(), {x, 0.0f, float(i)});
+    return trackmake::SampleAlong(name, points, false, 4.0f, 3.0f);
+  };
+  const std::string package =
+      trackmake::WriteSplinePackage({straight("AIGuidanceSpline", 0.0f), straight("AIPaddockSpline", 20.0f)}, {});
+  CZL_PlayManager manager;
+  ASSERT_TRUE(manager.LoadSplinesFromBuffer(package.data(), package.size()));
+  MarkerSection zone;  // the paddock road from 50 m to 150 m; its second half from 100 m
+  for (float z : {50.0f, 150.0f}) {
+    Marker m;
+    m.Position = {20.0f, 0.0f, z};
+    zone.Point.PushBack(m);
+  }
+  manager.BuildAutodriveZones(zone);
+  ASSERT_EQ(manager.GetAutodriveZones().GetZones().Count(), 1);
+  std::vector<CZL_SampledSpline*> list{manager.GetSpline(0), manager.GetSpline(1)};
+  m_moto.Init(&m_race, list.data(), int(list.size()), nullptr, {0.0f, 0.0f, 0.0f});
+  const GVector3 start{-50.0f, 0.0f, 0.0f};
+  m_physics->SetStartPosition(start, {0.0f, 0.0f, 1.0f});
+
+  struct Case {
+    float z;
+    bool damage, respawning;
+    bool pitLane, putBack;
+  };
+  for (const Case& k : {Case{70.0f, true, false, true, false}, Case{70.0f, true, true, false, false},
+                        Case{70.0f, false, false, true, false}, Case{130.0f, true, false, false, true},
+                        Case{130.0f, true, true, false, false}, Case{20.0f, true, false, false, false}}) {
+    SCOPED_TRACE(::testing::Message() << "at " << k.z << " damage " << k.damage << " respawning " << k.respawning);
+    DamageComponent damage;
+    if (k.respawning) damage.SetRespawning();
+    m_vehicle.SetDamageComponent(k.damage ? &damage : nullptr);
+    m_moto.RequestStateByName("HumanControlled");
+    m_moto.SetInPitLane(false);
+    m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+    m_physics->m_reference.m_position = {20.0f, 0.0f, k.z};
+    m_moto.GetFSM().Tick();
+    EXPECT_EQ(std::string(StateName()) == "InPitLane", k.pitLane) << StateName();
+    const GVector3 at = m_physics->m_reference.m_position;
+    EXPECT_EQ(at.x == start.x && at.z == start.z, k.putBack) << at.x << " " << at.z;
+    m_vehicle.SetDamageComponent(nullptr);
+  }
+  m_moto.RequestStateByName("HumanControlled");
+  InitMoto();  // off the play manager's splines, which end here
 }
 
 // At the start signal the launch comes from the vehicle's burning-start rating: against one other
