@@ -7,7 +7,9 @@
 #include "ai/AIParameters.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/RaceFsm.h"
+#include "gamelib/play/PlayManager.h"
 #include "genericlib/math/Ran0Random.h"
+#include "physics/pilot/Rider.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageComponent.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -35,11 +37,25 @@ inline bool Finished(const CZL_PhysicsComponent* p) { return p != nullptr && (p-
 inline bool Human(const CZL_PhysicsComponent* p) {
   return p != nullptr && (p->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
 }
+// The track's pit-lane zone: the first autodrive zone of the race's play manager, or null.
+inline const AutodriveZoneList::AutodriveZoneRange* PitLaneZone() {
+  const CZL_PlayManager* manager = CZL_PlayManager::GetCurrent();
+  if (manager == nullptr || manager->GetAutodriveZones().GetZones().Count() == 0) return nullptr;
+  return &manager->GetAutodriveZones().GetZones()[0];
+}
+// The damage component of the vehicle the component belongs to, or null.
+inline DamageComponent* DamageOf(const GameObjectComponent* component) {
+  const CZL_BaseVehicle* owner = component != nullptr ? component->GetOwner() : nullptr;
+  return owner != nullptr ? dynamic_cast<DamageComponent*>(owner->GetDamageComponent()) : nullptr;
+}
 // The vehicle is being put back: its damage component's respawning flag (no damage component: not).
 inline bool Respawning(const CZL_PhysicsComponent* p) {
-  const CZL_BaseVehicle* owner = p != nullptr ? p->GetOwner() : nullptr;
-  const auto* damage = owner != nullptr ? dynamic_cast<const DamageComponent*>(owner->GetDamageComponent()) : nullptr;
+  const DamageComponent* damage = DamageOf(p);
   return damage != nullptr && damage->IsRespawning();
+}
+// The vehicle's rider is down: "IsFallen" of its rider element (no rider element: not).
+inline bool RiderFallen(const CZL_PhysicsComponent* p) {
+  return p != nullptr && p->Rider != nullptr && p->Rider->IsFallen();
 }
 inline float Speed(const CZL_PhysicsComponent* p) { return p != nullptr ? p->m_fSpeed : 0.0f; }
 // A draw in [0, 1) from the race's generator; the middle without one.

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "ai/AIConfig.h"
+#include "ai/AIStateSupport.h"
 #include "ai/BikeAIFSM.h"
 #include "ai/DRCA.h"
 #include "ai/MotoXAIComponent.h"
@@ -211,8 +212,7 @@ void CZL_BikeAIComponent::Update(KIV::int32* random, float dt) {
     m_fNearFinishLineClock += dt;
     m_bNearFinishLine = m_fNearFinishLineClock < p.ExtraBehaviours.LineCrossMaxTime;
   }
-  const CZL_BaseVehicle* owner = GetOwner();
-  const auto* damage = owner != nullptr ? dynamic_cast<const DamageComponent*>(owner->GetDamageComponent()) : nullptr;
+  const DamageComponent* damage = ai_state::DamageOf(this);
   if (damage != nullptr && damage->GetHasTechnicalProblems()) {
     m_fBrokenClock += dt;
     m_bBroken = m_fBrokenClock < p.ExtraBehaviours.VehicleBrokenMaxTime;

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "ai/AIConfig.h"
+#include "ai/AIStateSupport.h"
 #include "ai/MotoXAIFSM.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/RaceFsm.h"
@@ -60,12 +61,6 @@ bool InRange(const AutodriveZoneList::AutodriveZoneRange& r, float x) {
   if (!(r.Closed || s0 > s1)) return false;
   if (s0 > s1) return s0 >= x && x >= s1;
   return x <= s0 || x >= s1;
-}
-
-const AutodriveZoneList::AutodriveZoneRange* PaddockZone() {
-  const CZL_PlayManager* manager = CZL_PlayManager::GetCurrent();
-  if (manager == nullptr || manager->GetAutodriveZones().GetZones().Count() == 0) return nullptr;
-  return &manager->GetAutodriveZones().GetZones()[0];
 }
 
 }  // namespace
@@ -351,7 +346,7 @@ void MotoXAIComponent::ExitPitLane() {
 // ---- pit lane ----
 
 bool MotoXAIComponent::IsInPitZone(bool checkSides, bool requireZone) const {
-  const AutodriveZoneList::AutodriveZoneRange* zone = PaddockZone();
+  const AutodriveZoneList::AutodriveZoneRange* zone = ai_state::PitLaneZone();
   if (zone == nullptr) return false;
   if (IsAIDriven()) {
     if (m_CurrentSplineId == kPaddock) return false;
@@ -372,7 +367,7 @@ bool MotoXAIComponent::IsInPitZone(bool checkSides, bool requireZone) const {
 }
 
 bool MotoXAIComponent::IsInPaddockArea() const {
-  const AutodriveZoneList::AutodriveZoneRange* zone = PaddockZone();
+  const AutodriveZoneList::AutodriveZoneRange* zone = ai_state::PitLaneZone();
   const CZL_SampledSpline* paddock = FindSpline(kPaddock);
   const CZL_PhysicsComponent* physics = GetPhysics();
   if (zone == nullptr || paddock == nullptr || physics == nullptr) return false;
@@ -384,7 +379,7 @@ void MotoXAIComponent::GetSampleSpeedOverride(const CZL_SampledSpline& spline, c
                                               float& speed, float& maxSpeed) const {
   (void)speed;
   if (spline.Id != kPaddock || spline.SampleCount <= 0) return;
-  const AutodriveZoneList::AutodriveZoneRange* zone = PaddockZone();
+  const AutodriveZoneList::AutodriveZoneRange* zone = ai_state::PitLaneZone();
   if (zone == nullptr) return;
   // The ideal line's dry speed where the paddock spline starts and ends.
   auto idealAt = [&](const CZL_SplineInfo& end) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "ai/AIParameters.h"
+#include "ai/AIStateSupport.h"
 #include "ai/TarvexAIFSM.h"
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/elements/ResultGenerator.h"
@@ -31,17 +32,6 @@ const CObjectId kChange("AIChangeSpline");
 const CObjectId kChange2("AIChangeSpline2");
 const CObjectId kPaddock("AIPaddockSpline");
 const CObjectId kPlayerOut("AIPlayerPitOut");
-
-// The track's pit-lane zone: the first autodrive zone of the race's play manager.
-const AutodriveZoneList::AutodriveZoneRange* PitZone() {
-  const CZL_PlayManager* manager = CZL_PlayManager::GetCurrent();
-  if (manager == nullptr || manager->GetAutodriveZones().GetZones().Count() == 0) return nullptr;
-  return &manager->GetAutodriveZones().GetZones()[0];
-}
-
-DamageComponent* DamageOf(const CZL_BaseVehicle* owner) {
-  return owner != nullptr ? dynamic_cast<DamageComponent*>(owner->GetDamageComponent()) : nullptr;
-}
 
 }  // namespace tarvex_ai
 
@@ -138,7 +128,7 @@ void TarvexAIComponent::StartWarmUp() {
   const int slot = play != nullptr ? std::max(play->GetGridSlot(), 0) : 0;
   m_fWarmUpStartOffset =
       float(slot / 3) * w.StartTimeOffsetBetweenRiders + (Uniform() - 0.5f) * w.StartTimeOffsetBetweenRiders * 0.5f;
-  if (DamageComponent* damage = tarvex_ai::DamageOf(GetOwner())) damage->SetEnabled(false);
+  if (DamageComponent* damage = ai_state::DamageOf(this)) damage->SetEnabled(false);
   m_FSM.ForceState("WarmUpLap");
   m_bWarmUp = true;
 }
@@ -152,7 +142,7 @@ void TarvexAIComponent::EndWarmUp() {
     HandBackToHuman();
     SetHumanControlled();
   }
-  if (DamageComponent* damage = tarvex_ai::DamageOf(GetOwner())) damage->SetEnabled(true);
+  if (DamageComponent* damage = ai_state::DamageOf(this)) damage->SetEnabled(true);
   m_bWarmUp = false;
 }
 
@@ -185,7 +175,7 @@ void TarvexAIComponent::RequestRespawn(const CZL_SplineInfo* sample, int value) 
   if (sample == nullptr) {
     sample = m_Follower.GetCurrentSample();
     const CZL_SampledSpline* paddock = FindSpline(tarvex_ai::kPaddock);
-    const AutodriveZoneList::AutodriveZoneRange* zone = tarvex_ai::PitZone();
+    const AutodriveZoneList::AutodriveZoneRange* zone = ai_state::PitLaneZone();
     if (m_bInPitLane && paddock != nullptr && zone != nullptr) {
       // The paddock sample at the zone's start; a value outside the spline keeps the current sample.
       for (int i = 0; i < paddock->SampleCount; ++i) {
@@ -214,7 +204,7 @@ bool TarvexAIComponent::IsOnMainSpline() const {
 }
 
 bool TarvexAIComponent::IsInPitZone(bool checkWidth, bool requireZone) const {
-  const AutodriveZoneList::AutodriveZoneRange* zone = tarvex_ai::PitZone();
+  const AutodriveZoneList::AutodriveZoneRange* zone = ai_state::PitLaneZone();
   const CZL_SampledSpline* paddock = FindSpline(tarvex_ai::kPaddock);
   const CZL_PhysicsComponent* physics = GetPhysics();
   if (zone == nullptr || paddock == nullptr || physics == nullptr) return false;
@@ -246,7 +236,7 @@ void TarvexAIComponent::GetSampleSpeedOverride(const CZL_SampledSpline& spline, 
     maxSpeed = kOtherSplineLimit;
     return;
   }
-  const AutodriveZoneList::AutodriveZoneRange* zone = tarvex_ai::PitZone();
+  const AutodriveZoneList::AutodriveZoneRange* zone = ai_state::PitLaneZone();
   if (zone == nullptr || spline.SampleCount <= 0) return;
   const float z0 = zone->StartDistance, z1 = zone->EndDistance, b = sample.EndDistance, L = spline.Length;
   // The racing line's dry speed at the guidance samples nearest the road's ends, capped.
@@ -397,7 +387,7 @@ void TarvexAIComponent::LeaveBoxCommon(int kind, bool box) {
     if (play->GetLap() < play->GetHighestLap()) play->SetLaps(play->GetHighestLap(), play->GetHighestLap());
   }
   if (!box || (m_pRace != nullptr && m_pRace->IsOnlineRace())) {
-    if (DamageComponent* damage = tarvex_ai::DamageOf(GetOwner())) {
+    if (DamageComponent* damage = ai_state::DamageOf(this)) {
       if (damage->IsEnabled()) damage->RepairAll();
     }
   }
@@ -463,7 +453,7 @@ void TarvexAIComponent::MoveToBlueFlagSide(bool right) {
 }
 
 void TarvexAIComponent::GoToPostWrecked() {
-  const DamageComponent* damage = tarvex_ai::DamageOf(GetOwner());
+  const DamageComponent* damage = ai_state::DamageOf(this);
   if (damage != nullptr && damage->GetHasTechnicalProblems() && m_pRace != nullptr) m_bBroken = true;
   m_FSM.ForceState("PostWrecked");
 }

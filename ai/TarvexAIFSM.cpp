@@ -35,10 +35,6 @@ namespace {
 
 const CObjectId kStay;
 
-const DamageComponent* DamageOf(const TarvexAIComponent& c) {
-  const CZL_BaseVehicle* owner = c.GetOwner();
-  return owner != nullptr ? dynamic_cast<const DamageComponent*>(owner->GetDamageComponent()) : nullptr;
-}
 VehicleFlag* FlagOf(const CZL_PlayComponent* play, const char* name) {
   return play != nullptr ? dynamic_cast<VehicleFlag*>(play->FindPlayElement(CObjectId(name))) : nullptr;
 }
@@ -79,7 +75,7 @@ class ToRaceFinished : public TarvexAITransition {
  public:
   ToRaceFinished() : TarvexAITransition("RaceFinished") {}
   bool Condition() override {
-    const DamageComponent* d = DamageOf(*m_pComponent);
+    const DamageComponent* d = DamageOf(m_pComponent);
     return Finished(m_pPhysics) && (d == nullptr || !d->IsWrecked());
   }
 };
@@ -108,7 +104,7 @@ class ToWrecked : public TarvexAITransition {
  public:
   ToWrecked() : TarvexAITransition("Wrecked") {}
   bool Condition() override {
-    const DamageComponent* d = DamageOf(*m_pComponent);
+    const DamageComponent* d = DamageOf(m_pComponent);
     return d != nullptr && d->GetHasTechnicalProblems();
   }
 };
@@ -314,7 +310,8 @@ class StateHumanControlled : public TarvexAIState {
   }
   void Update() override {
     TarvexAIComponent& c = *m_pComponent;
-    if (c.IsInPitZone(true, true)) {
+    // A fallen rider is neither put back nor sent down the pit lane until he is up again.
+    if (!RiderFallen(m_pPhysics) && c.IsInPitZone(true, true)) {
       if (c.IsInPaddockArea()) {
         if (m_pPhysics != nullptr) m_pPhysics->RespawnVehicleOnSpline(false, 0, nullptr, nullptr);
       } else {

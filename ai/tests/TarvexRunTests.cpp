@@ -19,6 +19,8 @@
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/track/Markers.h"
+#include "physics/pilot/Rider.h"
+#include "physics/vehicle/VectorMath.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 
@@ -232,6 +234,51 @@ TEST_F(TarvexRunTest, PitLaneLimitsOnThePaddockRoadAndTheBoxLines) {
   EXPECT_TRUE(ai.IsInPitZone(true, true));
   m_riders[0]->Put({kRadius, 0.0f, 0.0f}, 0.0f);
   EXPECT_FALSE(ai.IsInPitZone(false, true));
+}
+
+// A player in the first half of the pit zone takes the pit lane, and in its second half is put back on
+// his line; while his rider is down the pit zone leaves him alone.
+TEST_F(TarvexRunTest, APlayerInThePitZoneTakesThePitLaneOnlyWhileHisRiderIsUp) {
+  Start(1);
+  Rider& r = *m_riders[0];
+  TestRider& ai = r.ai;
+  const CZL_SampledSpline* road = m_manager.FindSpline(CObjectId("AIPaddockSpline"));
+  ASSERT_NE(road, nullptr);
+  Physics::Rider pilot;
+  r.physics->Rider = &pilot;
+  r.config.Flags = CVehicleCfg::kFlagHuman;
+  // The first sample of the road inside the zone and outside the paddock area, and the last one inside both.
+  int entry = -1, paddock = -1;
+  for (int i = 0; i < road->SampleCount; ++i) {
+    r.Put(road->Sample[i].Point, 0.0f);
+    if (!ai.IsInPitZone(true, true)) continue;
+    if (!ai.IsInPaddockArea() && entry < 0) entry = i;
+    if (ai.IsInPaddockArea()) paddock = i;
+  }
+  ASSERT_GE(entry, 0);
+  ASSERT_GE(paddock, 0);
+  for (bool fallen : {false, true}) {
+    SCOPED_TRACE(fallen);
+    pilot.m_isFallen = fallen;
+    r.Put(road->Sample[entry].Point, 0.0f);
+    ai.SetInPitLane(false);
+    ai.RequestStateByName("HumanControlled");
+    r.physics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+    ai.GetFSM().Tick();
+    EXPECT_EQ(ai.IsInPitLane(), !fallen);
+    ai.SetInPitLane(false);
+    const GVector3 at = road->Sample[paddock].Point;
+    using physics_math::operator-;
+    r.Put(at, 0.0f);
+    ai.RequestStateByName("HumanControlled");
+    r.physics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
+    ai.GetFSM().Tick();
+    const float moved = std::sqrt(physics_math::LengthSquared(r.physics->m_reference.m_position - at));
+    EXPECT_EQ(moved > 1.0f, !fallen) << "moved " << moved;
+    EXPECT_FALSE(ai.IsInPitLane());
+  }
+  r.physics->Rider = nullptr;
+  r.config.Flags = CVehicleCfg::kFlagAI;
 }
 
 TEST_F(TarvexRunTest, FourRidersRunAQualifyingTryFromBoxToBox) {
