@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,10 @@
 #include "gamelib/play/TarvexPlayComponent.h"
 #include "gamelib/playelements/Respawn.h"
 #include "gamelib/race/RaceSettings.h"
+#include "gamelib/track/Markers.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelibs/resources/SceneFileTable.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/Singleton.h"
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/MaterialsCatalog.h"
@@ -65,8 +68,9 @@ class TarvexRaceTest : public startuptest::SampleTrackTest {
     settings->UseLowFreqWorld = false;
     return settings;
   }
-  // The race built from the settings, on the sample track's data, started.
-  static void StartOnSampleTrack(CRace& race, CAbsRaceSettings* settings, int count) {
+  // The race built from the settings, on the sample track's data (the markers changed by edit first,
+  // when given), started.
+  static void StartOnSampleTrack(CRace& race, CAbsRaceSettings* settings, int count, void (*edit)(Markers&) = nullptr) {
     race.MakeCurrent();
     ASSERT_TRUE(race.Init(settings, nullptr));
     CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
@@ -84,6 +88,11 @@ class TarvexRaceTest : public startuptest::SampleTrackTest {
     EXPECT_TRUE(files.AddLabel("BufFile", "buf"));
     EXPECT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
     race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
+    if (edit != nullptr) {
+      ASSERT_NE(race.GetMarkers(), nullptr);
+      edit(*race.GetMarkers());
+      race.GetMarkers()->ComputeTransformations();
+    }
     race.Start("SampleTrack", true);
     race.ResetStateMachine();
   }
@@ -266,6 +275,145 @@ TEST_F(TarvexRaceTest, FourTeamRidersWaitInTheirBoxAndRideDownThePitLaneOntoTheR
   }
   std::sort(exits.begin(), exits.end());
   EXPECT_EQ(std::adjacent_find(exits.begin(), exits.end()), exits.end()) << "one after another";
+}
+
+// The whole qualifying try on the road bike: out of the box, a lap of the circuit, into the pit lane once
+// the try's laps are done, parked in the box and out again after the wait. The session's laps per try
+// and box waits are made short so the try fits in a few simulated minutes. At their speed alone on the
+// circuit the riders run wide on the bends and may be put back on the track on the way: that is counted
+// and reported, not failed.
+class ParkingListener {
+ public:
+  ParkingListener() {
+    m_handler.Subscribe("Race/Vehicle/PitParkingFinished", CAbsRace::VehicleEventParams::GetMetadata());
+    m_handler.Bind(this, &ParkingListener::OnParked);
+  }
+  ~ParkingListener() { m_handler.Bind(nullptr, &ParkingListener::OnParked); }
+  void OnParked(CAbsRace::VehicleEventParams& params) { parked.push_back(params.m_iVehicleIndex); }
+  std::vector<int> parked;
+
+ private:
+  RegistryMethodHandler<ParkingListener, CAbsRace::VehicleEventParams> m_handler;
+};
+
+// The riders take the pit lane only in the half lap before the finish line. The sample track's pit lane
+// lies on the far straight, more than half a lap after the line, so the line is put just past the pit
+// lane's exit on that straight.
+void MoveFinishLineBehindThePitLane(Markers& markers) {
+  for (int i = 0; i < markers.Section.Count(); ++i) {
+    MarkerSection& section = markers.Section[i];
+    if (section.ID != CObjectId("FinishLines") || section.Point.IsEmpty()) continue;
+    section.Point[0].Position = {-70.0f, 0.0f, 65.0f};
+    section.Point[0].Direction = {-1.0f, 0.0f, 0.0f};
+  }
+}
+
+TEST_F(TarvexRaceTest, FourTeamRidersRideAQualifyingTryAndComeBackToTheirBox) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  constexpr int kQualifiers = 4;
+  constexpr float kMinWait = 2.0f, kMaxWait = 6.0f;
+  CAbsRaceSettings* settings = TeamSettings(kQualifiers, "QualifyingSession");
+  auto* session = MemNew<TimedSessionRaceElement::Settings>();
+  session->Id = CObjectId("RaceSession");
+  session->SessionTime = 1800.0f;
+  settings->AddRaceElement(session);
+  racetest::LoadedRaceConfigs configs;
+  ParkingListener parking;
+  struct Try {
+    std::vector<std::string> states;
+    std::vector<float> entered;  // when each state of the trail began
+    int lapAtPitEntry = -1, lapsAtBoxExit = -100, parkedBeforeBox = -1;
+    float boxWait = 0.0f, secondExit = -1.0f;
+    std::string boxEntry, secondBoxExit;
+  };
+  std::vector<Try> tries(kQualifiers);
+  {
+    CRace race;
+    StartOnSampleTrack(race, settings, kQualifiers, MoveFinishLineBehindThePitLane);
+    if (HasFatalFailure()) {
+      racetest::DeleteSettings(settings);
+      return;
+    }
+    // The track's data is read at the start: the session's own try goes over it.
+    AI_Parameters* params = AIConfig::Instance()->GetParams();
+    ASSERT_NE(params, nullptr);
+    params->QualifyingBehaviour.MinLapsPerTry = params->QualifyingBehaviour.MaxLapsPerTry = 1;
+    params->QualifyingBehaviour.MinWaitInPit = kMinWait;
+    params->QualifyingBehaviour.MaxWaitInPit = kMaxWait;
+    CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
+    for (int i = 0; i < kQualifiers; ++i) {
+      const auto* ai = dynamic_cast<const TarvexAIComponent*>(vehicles->GetItem(i)->GetAIComponent());
+      ASSERT_NE(ai, nullptr) << i;
+      ASSERT_EQ(ai->GetParams(), params) << i;
+    }
+    auto done = [&](const Try& t) { return t.secondExit >= 0.0f; };
+    for (int frame = 0; frame < 60 * 420 && !std::all_of(tries.begin(), tries.end(), done); ++frame) {
+      race.Update(kStep, kStep, 0.0f);
+      race.RunScheduledFrame();
+      const float t = float(frame) * kStep;
+      for (int i = 0; i < kQualifiers; ++i) {
+        Try& k = tries[i];
+        if (done(k)) continue;
+        CZL_BaseVehicle& vehicle = *vehicles->GetItem(i);
+        const std::string name = StateName(vehicle);
+        if (!k.states.empty() && k.states.back() == name) continue;
+        k.states.push_back(name);
+        k.entered.push_back(t);
+        const auto* ai = dynamic_cast<const TarvexAIComponent*>(vehicle.GetAIComponent());
+        const CZL_PlayComponent* play = Play(vehicle);
+        ASSERT_NE(ai, nullptr);
+        ASSERT_NE(play, nullptr);
+        const CZL_SampledSpline* spline = ai->GetFollower().GetSpline();
+        const std::string on = spline != nullptr ? spline->Name : "";
+        const bool back = k.lapAtPitEntry >= 0;
+        if (name == "ExitBox" && !back) k.lapsAtBoxExit = play->OnExitPitLapsDone;
+        if (name == "EnterPit" && !back) k.lapAtPitEntry = play->GetHighestLap();
+        if (name == "EnterBox" && back && k.boxEntry.empty()) k.boxEntry = on;
+        if (name == "InBox" && back) {
+          k.parkedBeforeBox = int(std::count(parking.parked.begin(), parking.parked.end(), i));
+          k.boxWait = t;
+        }
+        if (name == "ExitBox" && back && k.boxWait > 0.0f) {
+          k.boxWait = t - k.boxWait;
+          k.secondExit = t;
+          k.secondBoxExit = on;
+        }
+      }
+    }
+  }
+  racetest::DeleteSettings(settings);
+  for (int i = 0; i < kQualifiers; ++i) {
+    SCOPED_TRACE(i);
+    const Try& k = tries[i];
+    std::string trail;
+    for (size_t s = 0; s < k.states.size(); ++s) {
+      char at[32];
+      std::snprintf(at, sizeof at, "@%.1f ", double(k.entered[s]));
+      trail += k.states[s] + at;
+    }
+    const auto recoveries = std::count(k.states.begin(), k.states.end(), "Recover");
+    std::printf("qualifier %d: %d recoveries, back out of the box at %.1f s\n", i, int(recoveries), double(k.secondExit));
+    RecordProperty("recoveries_" + std::to_string(i), int(recoveries));
+    // The try's states in their order; avoiding, overtaking and recoveries may come in between.
+    const std::vector<std::string> order = {"InBox",   "ExitBox",  "ExitPit", "FollowRacingLine",
+                                            "EnterPit", "EnterBox", "InBox",   "ExitBox"};
+    size_t next = 0;
+    for (const std::string& s : k.states) {
+      if (next < order.size() && s == order[next]) ++next;
+    }
+    EXPECT_EQ(next, order.size()) << trail;
+    EXPECT_EQ(std::count(k.states.begin(), k.states.end(), "WaitToRespawn"), 0) << trail;
+    // Into the pit lane only once the try's lap is done since leaving the box.
+    EXPECT_EQ(k.lapAtPitEntry, k.lapsAtBoxExit + 2) << trail;
+    // Into a box off the paddock road, parked (the event, once), then out by that box's own exit
+    // after the wait.
+    ASSERT_EQ(k.boxEntry.rfind("AISplinePitIn", 0), 0u) << k.boxEntry;
+    EXPECT_EQ(k.secondBoxExit, "AISplinePitOut" + k.boxEntry.substr(13));
+    EXPECT_EQ(k.parkedBeforeBox, 1) << trail;
+    EXPECT_GE(k.boxWait, kMinWait - kStep) << trail;
+    EXPECT_LE(k.boxWait, kMaxWait + 0.5f) << trail;
+  }
+  EXPECT_EQ(parking.parked.size(), size_t(kQualifiers)) << "one parking each";
 }
 
 }  // namespace tarvex_race
