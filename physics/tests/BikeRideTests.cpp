@@ -93,6 +93,39 @@ TEST_P(BikeRideTest, SteeringLeansIntoTheTurnAndTurnsTheHeading) {
   EXPECT_FALSE(Bike().IsRiderFallen());
 }
 
+// Full lock at speed asks for the tuning's whole lean limit: the bike settles at that lean and
+// turns as hard as the lean lets it, without sliding. How hard a bike can turn is set by the lean
+// limit of its data, not cut short by the law.
+TEST_P(BikeRideTest, FullLockAtSpeedSettlesAtTheLeanLimitAndTurnsOnTheLean) {
+  BuildHere(100.0f);
+  m_rig->SetInitialSpeed(15.0f);
+  const float limit = Record<ZEBikeInputHandler::Properties>("InputHandler")->LeanLimit;
+  Vehicle::Input input{};
+  input.cSteer = 127;
+  KIV::GVector3 previous = Bike().m_reference.m_linearVelocity;
+  float leastLean = 10.0f, mostLean = 0.0f, leastTurn = 100.0f, leastAlignment = 1.0f;
+  for (int i = 0; i < 7 * 120; ++i) {
+    input.cThrottle = Bike().m_fSpeed < 15.0f ? 127 : 0;  // about the road bike's speed in the long bend
+    Step(input);
+    const CIReference& body = Bike().m_reference;
+    KIV::GVector3 a = (body.m_linearVelocity - previous) * (1.0f / kStep);
+    previous = body.m_linearVelocity;
+    if (i < 4 * 120) continue;  // the lean has settled after four seconds
+    a.y = 0.0f;
+    const float lean = std::fabs(Handler().m_currentLean);
+    leastLean = std::min(leastLean, lean);
+    mostLean = std::max(mostLean, lean);
+    leastTurn = std::min(leastTurn, std::sqrt(LengthSquared(a)) / (9.81f * std::tan(lean)));
+    leastAlignment = std::min(leastAlignment, Dot(Bike().m_velocityDirection, body.GetAxis(2)));
+  }
+  ASSERT_FALSE(Bike().IsRiderFallen());
+  EXPECT_NEAR(Handler().m_leanLimit, limit, 1e-4f);
+  EXPECT_NEAR(leastLean, limit, 0.03f);
+  EXPECT_NEAR(mostLean, limit, 0.03f);
+  EXPECT_GT(leastTurn, 0.7f) << "the turning acceleration follows from the lean";
+  EXPECT_GT(leastAlignment, 0.99f) << "no slide";
+}
+
 TEST_P(BikeRideTest, OverTheRidgeBothSuspensionsCompressAndRecover) {
   BuildHere(vehiclerig::kRidge - 25.0f);
   for (int i = 0; i < 60; ++i) Step();
