@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ai/AIConfig.h"
+#include "ai/AIParameters.h"
 #include "ai/CarAIComponent.h"
 #include "ai/CarAIFSM.h"
 #include "gamelib/AbsRace/Race.h"
@@ -44,7 +46,7 @@ class RallyRaceTest : public ai_race::AIRaceFixture {};
 
 // A one-lap race of four buggies driven by the car AI: they rev on the grid held by their brakes,
 // leave on the lights along the line, fly the tabletops, catch their slides with the counter-steer
-// help, cross the line after a lap and park.
+// help, pull the handbrake into the bends, cross the line after a lap and park.
 TEST_F(RallyRaceTest, FourBuggiesRaceALapOfTheSampleTrackAndPark) {
   if (IsSkipped() || HasFatalFailure()) return;
   std::vector<racetest::Rider> riders(kCars, racetest::Rider{CVehicleCfg::kFlagAI});
@@ -62,6 +64,10 @@ TEST_F(RallyRaceTest, FourBuggiesRaceALapOfTheSampleTrackAndPark) {
   std::vector<KIV::GVector3> grid(kCars);
   std::vector<float> rolledOnGrid(kCars, 0.0f), lowest(kCars, 1e9f), endSpeed(kCars, -1.0f);
   std::vector<int> finishedAt(kCars, -1), lapAtFinish(kCars, -1), slides(kCars, 0);
+  // Handbrake pulls: how many began before the line, the longest (frames on the line), the one still on.
+  std::vector<int> pulls(kCars, 0), longestPull(kCars, 0), pullFrames(kCars, 0), pullsAtFinish(kCars, 0);
+  std::vector<int> rearBrakeWhilePulled(kCars, 0);
+  int maxPullFrames = 0;
   {
     CRace race;
     race.MakeCurrent();
@@ -82,6 +88,23 @@ TEST_F(RallyRaceTest, FourBuggiesRaceALapOfTheSampleTrackAndPark) {
     race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
     race.Start("SampleTrack", true);
     race.ResetStateMachine();
+    // The track's data is read at the start: this race's own handbrake thresholds go over it. The
+    // data's (inverse radius 0.04, 8 m/s, 1.2 s) are made for hairpins. The sample track's two bends
+    // are long and open (inverse radius at most 0.019 at the apex, 0.005-0.01 at the entries), and
+    // the cars take them at 5-10 m/s, so 0.01 and 4 m/s let both bends qualify. A car steering
+    // into the bend does not pull (only straight or away from it), and the apex lies some 50 m
+    // into the bend: 8 s reaches back to the straight before it.
+    AI_Parameters* params = AIConfig::Instance()->GetParams();
+    ASSERT_NE(params, nullptr);
+    AutoBrakePars& handbrake = params->AIBrakeHelp;
+    handbrake.Handbrake_MinCurveInvRadius = 0.01f;
+    handbrake.Handbrake_MinSpeed = 4.0f;
+    handbrake.Handbrake_TimeBeforeCurve = 8.0f;
+    maxPullFrames = int(std::ceil(handbrake.Handbrake_MaxBrakeTime / kStep));
+    for (int i = 0; i < kCars; ++i) {
+      ASSERT_EQ(dynamic_cast<const CZL_CarAIComponent*>(vehicles->GetItem(i)->GetAIComponent())->GetParams(), params)
+          << i;
+    }
     for (int i = 0; i < kCars; ++i) grid[i] = vehicles->GetItem(i)->GetPhysicsComponent()->m_reference.m_position;
     for (int frame = 0; frame < 60 * 240 && std::count(endSpeed.begin(), endSpeed.end(), -1.0f) > 0; ++frame) {
       race.Update(kStep, kStep, 0.0f);
@@ -96,8 +119,17 @@ TEST_F(RallyRaceTest, FourBuggiesRaceALapOfTheSampleTrackAndPark) {
         if (name == "OnStartGrid") rolledOnGrid[i] = std::max(rolledOnGrid[i], std::hypot(p.x - grid[i].x, p.z - grid[i].z));
         lowest[i] = std::min(lowest[i], p.y);
         if (ai.CounterSteer_Usage > 0.0f) ++slides[i];
+        // A pull is only held while the car follows the line: in the air the assist is not run.
+        if (ai.IsHandbrakeEngaged()) {
+          if (name == "FollowSpline" && pullFrames[i]++ == 0) ++pulls[i];
+          longestPull[i] = std::max(longestPull[i], pullFrames[i]);
+          if (name == "FollowSpline" && car.m_sInput.cRearBrake == 127) ++rearBrakeWhilePulled[i];
+        } else {
+          pullFrames[i] = 0;
+        }
         if (finishedAt[i] < 0 && (car.m_uiFlags & CZL_PlayComponent::kFlagFinished) != 0) {
           finishedAt[i] = frame;
+          pullsAtFinish[i] = pulls[i];
           lapAtFinish[i] = dynamic_cast<const CZL_PlayComponent*>(vehicle.GetPlayComponent())->GetLap();
         }
         if (finishedAt[i] >= 0 && frame == finishedAt[i] + 60 * 10) endSpeed[i] = car.m_fSpeed;
@@ -115,6 +147,10 @@ TEST_F(RallyRaceTest, FourBuggiesRaceALapOfTheSampleTrackAndPark) {
     EXPECT_LT(rolledOnGrid[i], 0.5f) << "held on the grid until the lights";
     EXPECT_NE(std::find(states[i].begin(), states[i].end(), "Flying"), states[i].end()) << "over the tabletops";
     EXPECT_GT(slides[i], 0) << "the counter-steer help caught a slide";
+    EXPECT_GT(pullsAtFinish[i], 0) << "the handbrake pulled into a bend during the lap";
+    EXPECT_LE(longestPull[i], maxPullFrames + 1) << "released within its longest pull";
+    EXPECT_EQ(pullFrames[i], 0) << "released again";
+    EXPECT_GT(rearBrakeWhilePulled[i], 0) << "the pull reaches the car's controls";
     ASSERT_GE(finishedAt[i], 0) << trail;
     EXPECT_EQ(lapAtFinish[i], 1);
     const auto finished = std::find(states[i].begin(), states[i].end(), "RaceFinished");
