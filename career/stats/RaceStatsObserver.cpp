@@ -291,7 +291,7 @@ void RaceStatsObserver::TrackJump(const KIV::GVector3& position) {
 void RaceStatsObserver::TrackMaxVelocity() { KeepLarger(m_pContainer->m_oRaceStats.m_fMaxVelocity, m_pPhysics->m_fSpeed); }
 
 void RaceStatsObserver::TrackWheelieStoppie(float dt) {
-  if (m_pPhysics->IsRiderFallen()) return;
+  if (m_pPhysics->Rider != nullptr && m_pPhysics->Rider->IsFallen()) return;
   const Physics::Wheel* front = m_pPhysics->GetWheel(0);
   const Physics::Wheel* rear = m_pPhysics->GetWheel(1);
   if (front == nullptr || rear == nullptr) return;
