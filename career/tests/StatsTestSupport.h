@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "career/PortalsManager.h"
@@ -15,6 +16,8 @@
 #include "db/DataBaseMng.h"
 #include "db/tests/DbTestSupport.h"
 #include "gamelib/race/RaceSettings.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/Property.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/tests/PlayTestSupport.h"
 #include "gamelib/tests/RaceTestSupport.h"
@@ -25,6 +28,13 @@
 namespace statstest {
 
 inline CObjectId Id(const char* name) { return CObjectId(name); }
+
+// A class's own property names, in order.
+inline std::vector<std::string> PropertyNames(const KIV::Metadata::Class* c) {
+  std::vector<std::string> names;
+  for (int i = 0; i < c->GetPropertyCount(); ++i) names.emplace_back(c->GetPropertyAt(i)->GetName());
+  return names;
+}
 
 class RecordingWrapper : public IAchievementWrapper {
  public:

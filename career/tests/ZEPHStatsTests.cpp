@@ -73,12 +73,6 @@ TEST_F(ZEPHStatsTest, WithoutADatabaseTheRowsAreEmpty) {
   EXPECT_EQ(stats.m_oAchievementStats.m_aoUnlockableItems.Count(), 0);
 }
 
-std::vector<std::string> Names(const KIV::Metadata::Class* c) {
-  std::vector<std::string> names;
-  for (int i = 0; i < c->GetPropertyCount(); ++i) names.emplace_back(c->GetPropertyAt(i)->GetName());
-  return names;
-}
-
 struct ClassRow {
   const KIV::Metadata::Class* (*metadata)();
   const char* registeredName;
@@ -139,7 +133,7 @@ TEST(ZEPHStatsMetadataTest, EveryRecordIsRegisteredInItsOrderUnderItsIdentifierA
     EXPECT_STREQ(c->GetName(), row.registeredName);
     EXPECT_EQ(c->GetTypeKey(), KIV::Hash64(row.idName));
     EXPECT_EQ(c->GetParent(), dblib::Statistic::GetMetadata());
-    EXPECT_EQ(Names(c), row.properties);
+    EXPECT_EQ(PropertyNames(c), row.properties);
     for (int i = 0; i < c->GetPropertyCount(); ++i) {
       EXPECT_TRUE(c->GetPropertyAt(i)->HasFlag(KIV::Metadata::kPropertySaved)) << c->GetPropertyAt(i)->GetName();
     }
