@@ -1,9 +1,7 @@
 #include "gamelib/play/RacePlaySide.h"
 
 #include "gamelib/play/PlayComponent.h"
-#include "gamelib/play/flags/FlagAISide.h"
 #include "gamelib/play/flags/VehicleFlag.h"
-#include "gamelib/playelements/PlayElementAISide.h"
 
 RacePlaySide& RacePlaySide::Instance() {
   static RacePlaySide s_instance;
@@ -12,8 +10,6 @@ RacePlaySide& RacePlaySide::Instance() {
 
 void RacePlaySide::Install() {
   SetChallengePlayAccess(&Instance());
-  FlagAISide::Install();
-  PlayElementAISide::Install();
 }
 
 bool RacePlaySide::IsWrongWayRaised(const CZL_PlayComponent& component) {

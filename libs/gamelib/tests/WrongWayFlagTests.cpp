@@ -12,7 +12,6 @@ namespace {
 using flagtest::FakeFlagAI;
 using flagtest::FlagEventLog;
 using flagtest::FlagRider;
-using flagtest::StandInAI;
 
 FlagEventLog WrongWayLog() {
   return FlagEventLog({"WrongWayFlagRaised", "WrongWayFlagLowered", "WrongWayRespawned"});
@@ -77,7 +76,7 @@ TEST(WrongWayFlag, WithoutRespawnItOnlyWarns) {
   FlagRider rider;
   FakeFlagAI ai;
   ai.mayRespawn = ai.mayRespawnHere = true;
-  StandInAI component;
+  FakeFlagAI& component = ai;
   const WrongWayFlag::Params params = Config(0.0f, 0.0f, false);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params, &component);
   FlagEventLog log = WrongWayLog();
@@ -95,7 +94,7 @@ TEST(WrongWayFlag, WithoutRespawnItOnlyWarns) {
 TEST(WrongWayFlag, AtDistanceZeroTheRespawnIsRequestedInTheUpdateThatRaises) {
   FlagRider rider;
   FakeFlagAI ai;
-  StandInAI component;
+  FakeFlagAI& component = ai;
   const WrongWayFlag::Params params = Config(0.0f, 0.0f);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params, &component);
   FlagEventLog log = WrongWayLog();
@@ -116,7 +115,7 @@ TEST(WrongWayFlag, WhereTheAIAllowsItALocalHumanIsPutBackAtOnce) {
   FakeFlagAI ai;
   ai.mayRespawn = ai.mayRespawnHere = true;
   ai.inPitLane = false;
-  StandInAI component;
+  FakeFlagAI& component = ai;
   const WrongWayFlag::Params params = Config(5.0f, 1000.0f);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params, &component);
   FlagEventLog log = WrongWayLog();
@@ -143,7 +142,7 @@ TEST(WrongWayFlag, ThePitLaneHoldsTheTimeAtMinusOne) {
   FlagRider rider;
   FakeFlagAI ai;
   ai.inPitLane = true;
-  StandInAI component;
+  FakeFlagAI& component = ai;
   const WrongWayFlag::Params params = Config(0.0f, 1000.0f);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params, &component);
   rider.Face({0.0f, 0.0f, -1.0f});
@@ -157,7 +156,7 @@ TEST(WrongWayFlag, AnAIVehicleCountsTimeButIsNeverFlaggedOrRespawned) {
   FlagRider rider(0, CZL_PhysicsComponent::kFlagAI);
   FakeFlagAI ai;
   ai.mayRespawn = ai.mayRespawnHere = true;
-  StandInAI component;
+  FakeFlagAI& component = ai;
   const WrongWayFlag::Params params = Config(0.5f, 0.0f);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params, &component);
   FlagEventLog log = WrongWayLog();

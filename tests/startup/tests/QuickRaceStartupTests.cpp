@@ -26,7 +26,7 @@
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/play/RacePlaySide.h"
 #include "gamelib/play/flags/CutTrackDetector.h"
-#include "gamelib/play/flags/FlagAIAccess.h"
+#include "gamelib/play/flags/FlagAI.h"
 #include "gamelib/play/flags/PenaltyFlags.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
@@ -160,7 +160,6 @@ class QuickRaceTest : public startuptest::GameImagesTest {
   void TearDown() override {
     VehicleServices::SetAIAccess(nullptr);
     RaceServices::SetRaceAIAccess(nullptr);
-    SetFlagAIAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();
   }
