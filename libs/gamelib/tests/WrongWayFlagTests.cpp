@@ -3,7 +3,6 @@
 
 #include "FlagTestSupport.h"
 #include "gamelib/play/PlayComponent.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/play/flags/WrongWayFlag.h"
 #include "net/BitStream.h"
 
@@ -203,14 +202,14 @@ TEST(WrongWayFlag, StateRoundTripsAndACutStreamChangesNothing) {
 TEST(WrongWayFlag, TheComponentAndTheChallengeSideAnswerFromTheWrongWayFlag) {
   FlagRider rider;
   EXPECT_EQ(rider.bike.play->GetWrongWayFlag(), nullptr) << "no flag yet";
-  EXPECT_FALSE(RacePlaySide::Instance().IsWrongWayRaised(*rider.bike.play));
+  EXPECT_FALSE(rider.bike.play->IsWrongWayRaised());
   const WrongWayFlag::Params params = Config(0.0f, 1000.0f);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params);
   ASSERT_EQ(rider.bike.play->GetWrongWayFlag(), flag);
-  EXPECT_FALSE(RacePlaySide::Instance().IsWrongWayRaised(*rider.bike.play));
+  EXPECT_FALSE(rider.bike.play->IsWrongWayRaised());
   flag->Raise();
   EXPECT_TRUE(rider.bike.play->GetWrongWayFlag()->IsRaised());
-  EXPECT_TRUE(RacePlaySide::Instance().IsWrongWayRaised(*rider.bike.play));
+  EXPECT_TRUE(rider.bike.play->IsWrongWayRaised());
 }
 
 }  // namespace

@@ -24,7 +24,6 @@
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/play/flags/FlagAI.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/playelements/BurningStart.h"
@@ -97,7 +96,6 @@ class PlayElementsStartupTest : public startuptest::SampleTrackTest {
   void SetUp() override {
     SampleTrackTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    RacePlaySide::Install();
     std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
     riders[0] = {CVehicleCfg::kFlagHuman, 0};
     m_settings = racetest::MakeSettings(riders);
