@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/MotoXAIComponent.h"
-#include "gamelib/play/flags/FlagAISide.h"
+#include "gamelib/play/flags/FlagAI.h"
 
 namespace {
 
@@ -10,12 +10,11 @@ namespace {
 // a component of another kind allows none.
 TEST(FlagAISide, TheMotocrossAIAllowsARespawnButNotOnTheSpot) {
   MotoXAIComponent ai;
-  IFlagAIAccess& side = FlagAISide::Instance();
-  EXPECT_TRUE(side.MayRespawn(ai));
-  EXPECT_FALSE(side.MayRespawnHere(ai, true, true));
-  EXPECT_FALSE(side.MayRespawnHere(ai, false, false));
+  EXPECT_TRUE(FlagAI::MayRespawn(&ai));
+  EXPECT_FALSE(FlagAI::MayRespawnHere(&ai, true, true));
+  EXPECT_FALSE(FlagAI::MayRespawnHere(&ai, false, false));
   GameObjectComponent other;
-  EXPECT_FALSE(side.MayRespawn(other));
+  EXPECT_FALSE(FlagAI::MayRespawn(&other));
 }
 
 }  // namespace
