@@ -230,7 +230,7 @@ TEST(SampleMovies, FramesDumpPlaysTheMainMenuToItsNavigationLabel) {
   ASSERT_EQ(movietest::RunKzfmake(std::string("--dump --frames 12 ") + ZEPH_DATA_STAGE + "/Menu/MainMenu.kzf", &dump), 0);
   const std::size_t update11 = dump.find("update 11\n");
   ASSERT_NE(update11, std::string::npos);
-  EXPECT_EQ(dump.find("label FRM_NAV_EN"), dump.find("  label", update11));
+  EXPECT_EQ(dump.find("label FRM_NAV_EN"), dump.find("label", update11));
   EXPECT_NE(dump.find("action stop", update11), std::string::npos);
   EXPECT_NE(dump.find("frame 10 stopped", update11), std::string::npos);
   EXPECT_NE(dump.find("name \"Logo\" at 640 200 alpha 256"), std::string::npos);
