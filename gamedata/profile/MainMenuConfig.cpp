@@ -10,6 +10,7 @@
 #include "db/records/OptionRecords.h"
 #include "gamedata/GameDataLog.h"
 #include "gamedata/common/PilotLookups.h"
+#include "gamedata/common/SavedMembers.h"
 #include "genericlib/meta/MakeProperty.h"
 #include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
@@ -37,6 +38,7 @@ void WidenDefaultName(char16_t (&field)[DynamicPilot::kTextSize], const KIV::TSt
 }  // namespace
 
 MainMenuConfig::MainMenuConfig(CVEKSettings* settings) {
+  [[maybe_unused]] static const bool s_flagged = (FlagSavedMembers(GetMetadata()), true);
   m_OLCustomData.m_OlSelectedPilots.PilotsArray.Reserve(16);
   m_VoiceOverData.ClearSituations();
   m_VoiceOverData.ResetItems();
