@@ -116,6 +116,13 @@ class IModel : public IModelChain {
   // Forgets the requesters without telling them; with recursive, below too.
   void DetachRequesters(bool recursive);
 
+  // The model at path takes the caller's value, converted to its own type, and is marked changed
+  // (delivered at the next commit); nothing without such a model. Defined with WrappedProperty.
+  template <class T>
+  void SetValueAt(const char* path, const T* value);
+  void SetStringAt(const char* path, KIV::TString<char> value);
+  void SetBoolAt(const char* path, bool value);
+
   const KIV::CGrowableArray<ChildEntry>& GetChildren() const { return children; }
   const KIV::CGrowableArray<RequesterEntry>& GetRequesters() const { return requesters; }
   int GetObserverCount() const { return observers.Count(); }

@@ -1,0 +1,209 @@
+#pragma once
+// WrappedProperty<T>: the leaf of the model tree, holding one value of type T, or, over a pointer
+// type, viewing one value that lives elsewhere (never owned, never written through). Writers put a
+// value in with Assign, which reads the source as T (directly when the types match, otherwise
+// through the converter map) and marks the model changed; SetFromString parses a text and marks
+// nothing. PeekAs and ReadAs are the typed readers every consumer uses.
+#include <type_traits>
+
+#include "kiv/core/TString.h"
+#include "kiv/meta/GVariant.h"
+#include "widgets/dataview/DataViewConverterMap.h"
+#include "widgets/dataview/IModel.h"
+#include "widgets/dataview/ModelIds.h"
+
+namespace Widgets::DataView {
+
+// What differs per value type: its type identifier, its default and its text rule.
+template <class T>
+struct ValueTraits;
+
+namespace wrapped_detail {
+
+// A variant parse of the text into the value of the requested type.
+inline KIV::GVariant ParseVariant(const char* text, KIV::eVariantType type) {
+  KIV::GVariant variant;
+  variant.FromString(text != nullptr ? text : "", type);
+  return variant;
+}
+
+template <ValueType kType, class T>
+struct ValueTypeOf {
+  static const CObjectId& TypeId() { return ValueTypeId(kType); }
+  static T Default() { return T{}; }
+};
+template <ValueType kType, class T>
+struct PointerOf {
+  static const CObjectId& TypeId() { return PointerTypeId(kType); }
+  static T Default() { return nullptr; }
+  static void Parse(const char*, T& value) { value = nullptr; }
+};
+template <ValueType kType, class T>
+struct ConstPointerOf {
+  static const CObjectId& TypeId() { return ConstPointerTypeId(kType); }
+  static T Default() { return nullptr; }
+  static void Parse(const char*, T& value) { value = nullptr; }
+};
+
+}  // namespace wrapped_detail
+
+template <>
+struct ValueTraits<int> : wrapped_detail::ValueTypeOf<ValueType::kInteger, int> {
+  static void Parse(const char* text, int& value) { value = wrapped_detail::ParseVariant(text, KIV::kVariantInt).GetInt(); }
+};
+template <>
+struct ValueTraits<unsigned int> : wrapped_detail::ValueTypeOf<ValueType::kUInteger, unsigned int> {
+  static void Parse(const char* text, unsigned int& value) {
+    value = wrapped_detail::ParseVariant(text, KIV::kVariantUInt).GetUInt();
+  }
+};
+template <>
+struct ValueTraits<unsigned char> : wrapped_detail::ValueTypeOf<ValueType::kUInteger8, unsigned char> {
+  static void Parse(const char* text, unsigned char& value) {
+    value = static_cast<unsigned char>(wrapped_detail::ParseVariant(text, KIV::kVariantUInt).GetUInt() & 0xFFu);
+  }
+};
+template <>
+struct ValueTraits<float> : wrapped_detail::ValueTypeOf<ValueType::kReal, float> {
+  static void Parse(const char* text, float& value) { value = wrapped_detail::ParseVariant(text, KIV::kVariantReal).GetReal(); }
+};
+template <>
+struct ValueTraits<bool> : wrapped_detail::ValueTypeOf<ValueType::kBoolean, bool> {
+  static void Parse(const char* text, bool& value) { value = wrapped_detail::ParseVariant(text, KIV::kVariantBool).GetBool(); }
+};
+template <>
+struct ValueTraits<KIV::TString<char>> : wrapped_detail::ValueTypeOf<ValueType::kString, KIV::TString<char>> {
+  static void Parse(const char* text, KIV::TString<char>& value) { value = text != nullptr ? text : ""; }
+};
+template <>
+struct ValueTraits<CObjectId> : wrapped_detail::ValueTypeOf<ValueType::kObjectId, CObjectId> {
+  static void Parse(const char* text, CObjectId& value) { value = IModel::KeyOf(text); }
+};
+
+#define WIDGETS_POINTER_TRAITS(Type, Kind)                                                               \
+  template <>                                                                                            \
+  struct ValueTraits<Type*> : wrapped_detail::PointerOf<ValueType::Kind, Type*> {};                      \
+  template <>                                                                                            \
+  struct ValueTraits<const Type*> : wrapped_detail::ConstPointerOf<ValueType::Kind, const Type*> {};
+WIDGETS_POINTER_TRAITS(int, kInteger)
+WIDGETS_POINTER_TRAITS(unsigned int, kUInteger)
+WIDGETS_POINTER_TRAITS(unsigned char, kUInteger8)
+WIDGETS_POINTER_TRAITS(float, kReal)
+WIDGETS_POINTER_TRAITS(bool, kBoolean)
+WIDGETS_POINTER_TRAITS(KIV::TString<char>, kString)
+WIDGETS_POINTER_TRAITS(CObjectId, kObjectId)
+#undef WIDGETS_POINTER_TRAITS
+
+template <class T>
+class WrappedProperty;
+
+// Points out at a T holding the source's value: the source's own when it holds a T, else a
+// long-lived scratch converted into; false when no converter serves (out is left as it was).
+template <class T>
+bool PeekAs(IModel* source, const T** out);
+// The source's value as a T, or the default of T when it cannot be read; always true.
+template <class T>
+bool ReadAs(IModel* source, T* out);
+
+template <class T>
+class WrappedProperty : public IModel {
+ public:
+  WrappedProperty() : value(ValueTraits<T>::Default()) {}
+  explicit WrappedProperty(const T& initial) : value(initial) {}
+  // A fresh model (own serial, no links) holding the other's value, marked changed.
+  WrappedProperty(const WrappedProperty& other) : IModel(), value(other.value) { SetChanged(true); }
+  WrappedProperty& operator=(const WrappedProperty&) = delete;
+
+  IModel* Clone() const override {
+    auto* copy = new WrappedProperty<T>();
+    copy->value = value;
+    return copy;
+  }
+  const CObjectId& GetValueTypeId() const override { return ValueTraits<T>::TypeId(); }
+  bool IsNull() const override {
+    if constexpr (std::is_pointer_v<T>) {
+      return value == nullptr;
+    } else {
+      return false;
+    }
+  }
+  void SetFromString(const char* text) override { ValueTraits<T>::Parse(text, value); }
+  // A source that cannot be read leaves the value; the model is marked changed in every case.
+  void Assign(IModel* source) override {
+    const T* read = &value;
+    PeekAs<T>(source, &read);
+    if (read != &value) value = *read;
+    SetChanged(true);
+  }
+
+  T GetValue() const { return value; }
+  T& ValueRef() { return value; }
+  const T& ValueRef() const { return value; }
+  void SetValue(const T& v) {
+    value = v;
+    SetChanged(true);
+  }
+
+  T value;
+};
+
+template <class T>
+bool PeekAs(IModel* source, const T** out) {
+  if (source == nullptr || out == nullptr) return false;
+  if (source->GetValueTypeId() == ValueTraits<T>::TypeId()) {
+    *out = &static_cast<WrappedProperty<T>*>(source)->value;
+    return true;
+  }
+  // Shared by every reader of T: valid until the next converting read of T.
+  static WrappedProperty<T> s_scratch;
+  DataViewConverterMap* map = DataViewConverterMap::GetInstance();
+  if (map == nullptr || !map->Convert(source, &s_scratch)) return false;
+  *out = &s_scratch.value;
+  return true;
+}
+
+template <class T>
+bool ReadAs(IModel* source, T* out) {
+  if (out == nullptr) return true;
+  if (source != nullptr && source->GetValueTypeId() == ValueTraits<T>::TypeId()) {
+    *out = static_cast<WrappedProperty<T>*>(source)->value;
+    return true;
+  }
+  WrappedProperty<T> temporary;
+  if (DataViewConverterMap* map = DataViewConverterMap::GetInstance(); map != nullptr && source != nullptr) {
+    map->Convert(source, &temporary);
+  }
+  *out = temporary.value;
+  return true;
+}
+
+inline bool TryGetBool(IModel* source, bool* out) { return ReadAs<bool>(source, out); }
+
+// ---- the path setters: the caller's value handed over by pointer, converted by the target
+
+template <class T>
+void IModel::SetValueAt(const char* path, const T* value) {
+  IModel* target = FindByPath(path);
+  if (target == nullptr) return;
+  WrappedProperty<const T*> carrier(value);
+  carrier.SetChanged(true);
+  target->Assign(&carrier);
+}
+
+inline void IModel::SetStringAt(const char* path, KIV::TString<char> value) {
+  IModel* target = FindByPath(path);
+  if (target == nullptr) return;
+  WrappedProperty<KIV::TString<char>*> carrier(&value);
+  carrier.SetChanged(true);
+  target->Assign(&carrier);
+}
+
+inline void IModel::SetBoolAt(const char* path, bool value) {
+  IModel* target = FindByPath(path);
+  if (target == nullptr) return;
+  WrappedProperty<bool*> carrier(&value);
+  carrier.SetChanged(true);
+  target->Assign(&carrier);
+}
+
+}  // namespace Widgets::DataView

@@ -1,0 +1,336 @@
+// Value leaves, the converters between value types, the path setters and the generic array.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "widgets/dataview/DataViewConverterMap.h"
+#include "widgets/dataview/GenericDataView.h"
+#include "widgets/dataview/GenericDataViewArray.h"
+#include "widgets/dataview/WrappedProperty.h"
+
+namespace {
+
+using namespace Widgets::DataView;
+using TStr = KIV::TString<char>;
+
+class ValueRequester : public IDataRequester {
+ public:
+  bool OnModelChanged(IModel* model) override {
+    told.push_back(model);
+    return false;
+  }
+  std::vector<IModel*> told;
+};
+
+class ConverterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterDataViewConverters(); }
+};
+
+TEST(WrappedPropertyTest, TextsParseByTheRuleOfEachTypeWithoutMarkingTheModel) {
+  WrappedProperty<int> i;
+  i.SetFromString("-42");
+  EXPECT_EQ(i.value, -42);
+  WrappedProperty<unsigned char> small;
+  small.SetFromString("7");
+  EXPECT_EQ(small.value, 7);
+  small.SetFromString("263");
+  EXPECT_EQ(small.value, 7) << "the low 8 bits";
+  WrappedProperty<float> real;
+  real.SetFromString("2.5");
+  EXPECT_FLOAT_EQ(real.value, 2.5f);
+  WrappedProperty<bool> flag;
+  flag.SetFromString("true");
+  EXPECT_TRUE(flag.value);
+  WrappedProperty<TStr> text;
+  text.SetFromString("Rider");
+  EXPECT_STREQ(text.value.c_str(), "Rider");
+  WrappedProperty<CObjectId> id;
+  id.SetFromString("MX2");
+  EXPECT_EQ(id.value, CObjectId("MX2"));
+  id.SetFromString("");
+  EXPECT_TRUE(id.value.IsEmpty()) << "the empty text is the empty name, as the default";
+  int target = 3;
+  WrappedProperty<int*> pointer(&target);
+  EXPECT_FALSE(pointer.IsNull());
+  pointer.SetFromString("12");
+  EXPECT_TRUE(pointer.IsNull());
+  EXPECT_EQ(target, 3);
+  for (IModel* m : std::vector<IModel*>{&i, &small, &real, &flag, &text, &id, &pointer}) EXPECT_FALSE(m->IsChanged());
+}
+
+TEST(WrappedPropertyTest, TypesClonesAndCopies) {
+  WrappedProperty<unsigned int> count(9u);
+  EXPECT_EQ(count.GetValueTypeId(), CObjectId("uinteger"));
+  EXPECT_EQ(count.GetClassID().GetId(), CObjectId("IModel"));
+  EXPECT_EQ(WrappedProperty<const bool*>().GetValueTypeId(), CObjectId("const pbool"));
+  EXPECT_EQ(WrappedProperty<TStr*>().GetValueTypeId(), CObjectId("pstring"));
+  count.AddChildByName("extra", new WrappedProperty<int>());
+  IModel* clone = count.Clone();
+  EXPECT_EQ(static_cast<WrappedProperty<unsigned int>*>(clone)->value, 9u);
+  EXPECT_TRUE(clone->GetChildren().IsEmpty()) << "a value's clone takes no children";
+  EXPECT_NE(clone->GetSerial(), count.GetSerial());
+  delete clone;
+  delete count.GetChild(CObjectId("extra"));
+
+  float shared = 1.0f;
+  WrappedProperty<float*> view(&shared);
+  IModel* viewClone = view.Clone();
+  EXPECT_EQ(static_cast<WrappedProperty<float*>*>(viewClone)->value, &shared) << "views the same target";
+  delete viewClone;
+
+  WrappedProperty<TStr> name(TStr("Ann"));
+  WrappedProperty<TStr> copy(name);
+  EXPECT_STREQ(copy.value.c_str(), "Ann");
+  EXPECT_TRUE(copy.IsChanged());
+  EXPECT_NE(copy.GetSerial(), name.GetSerial()) << "a copied value is a fresh model";
+}
+
+TEST_F(ConverterTest, AssignReadsTheSourceAsItsOwnTypeAndAlwaysMarksTheTarget) {
+  WrappedProperty<int> source(5);
+  WrappedProperty<int> same(5);
+  same.Assign(&source);
+  EXPECT_EQ(same.value, 5);
+  EXPECT_TRUE(same.IsChanged()) << "marked even when equal";
+
+  WrappedProperty<unsigned int> converted;
+  WrappedProperty<int> negative(-1);
+  converted.Assign(&negative);
+  EXPECT_EQ(converted.value, 4294967295u) << "through the converter map, bits kept";
+
+  WrappedProperty<CObjectId> id(CObjectId("KEEP"));
+  id.SetChanged(false);
+  WrappedProperty<float> unrelated(2.0f);
+  id.Assign(&unrelated);
+  EXPECT_EQ(id.value, CObjectId("KEEP")) << "no converter: the value stays";
+  EXPECT_TRUE(id.IsChanged());
+  id.Assign(&id);
+  EXPECT_EQ(id.value, CObjectId("KEEP"));
+
+  int pointed = 17;
+  WrappedProperty<int*> pointer;
+  WrappedProperty<int*> other(&pointed);
+  pointer.Assign(&other);
+  EXPECT_EQ(pointer.value, &pointed) << "a pointer model views the source's target";
+}
+
+TEST_F(ConverterTest, EveryRegisteredPairConvertsByItsRule) {
+  int i = -7;
+  unsigned int u = 3000000000u;
+  unsigned char b = 200;
+  float f = -1.5f;
+  bool t = true;
+  CObjectId id("ID");
+  TStr text("Text");
+  WrappedProperty<int> vi(i);
+  WrappedProperty<unsigned int> vu(u);
+  WrappedProperty<float> vf(f);
+  struct Case {
+    IModel* source;
+    const char* expected;  // the target's value as text
+    IModel* target;
+  };
+  WrappedProperty<int> ti;
+  WrappedProperty<unsigned int> tu;
+  WrappedProperty<unsigned char> tb;
+  WrappedProperty<float> tf;
+  WrappedProperty<bool> tt;
+  WrappedProperty<CObjectId> tid;
+  WrappedProperty<TStr> ts;
+  WrappedProperty<int*> pi(&i);
+  WrappedProperty<unsigned int*> pu(&u);
+  WrappedProperty<unsigned char*> pb(&b);
+  WrappedProperty<float*> pf(&f);
+  WrappedProperty<bool*> pt(&t);
+  WrappedProperty<CObjectId*> pid(&id);
+  WrappedProperty<TStr*> ps(&text);
+  WrappedProperty<const int*> ci(&i);
+  WrappedProperty<const unsigned int*> cu(&u);
+  WrappedProperty<const unsigned char*> cb(&b);
+  WrappedProperty<const float*> cf(&f);
+  WrappedProperty<const bool*> ct(&t);
+  WrappedProperty<const CObjectId*> cid(&id);
+  WrappedProperty<const TStr*> cs(&text);
+  auto show = [&](IModel* m) -> std::string {
+    if (m == &ti) return std::to_string(ti.value);
+    if (m == &tu) return std::to_string(tu.value);
+    if (m == &tb) return std::to_string(tb.value);
+    if (m == &tf) return std::to_string(tf.value);
+    if (m == &tt) return tt.value ? "true" : "false";
+    if (m == &tid) return tid.value == id ? "ID" : "other";
+    return ts.value.c_str();
+  };
+  const Case cases[] = {
+      {&vi, "4294967289", &tu},   {&vu, "-1294967296", &ti}, {&pi, "-7", &ti},          {&pi, "4294967289", &tu},
+      {&pu, "3000000000", &tu},   {&pu, "-1294967296", &ti}, {&pb, "200", &tb},         {&pf, "-1.500000", &tf},
+      {&pt, "true", &tt},         {&pid, "ID", &tid},        {&ci, "-7", &ti},          {&ci, "4294967289", &tu},
+      {&cu, "3000000000", &tu},   {&cu, "-1294967296", &ti}, {&cb, "200", &tb},         {&cf, "-1.500000", &tf},
+      {&ct, "true", &tt},         {&cid, "ID", &tid},        {&vi, "-7.000000", &tf},   {&ci, "-7.000000", &tf},
+      {&vu, "3000000000.000000", &tf}, {&cu, "3000000000.000000", &tf}, {&vf, "-1", &ti}, {&pf, "-1", &ti},
+      {&vf, "4294967295", &tu},   {&pf, "4294967295", &tu},  {&vi, "true", &tt},        {&vi, "-7", &ts},
+      {&ps, "Text", &ts},         {&cs, "Text", &ts},
+  };
+  DataViewConverterMap& map = *DataViewConverterMap::GetInstance();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.expected);
+    c.target->SetChanged(false);
+    EXPECT_TRUE(map.Convert(c.source, c.target));
+    EXPECT_EQ(show(c.target), c.expected);
+    EXPECT_TRUE(c.target->IsChanged());
+  }
+  // Refusals: a null pointer source, a pair without converter, "boolean" to "integer".
+  WrappedProperty<int*> null;
+  EXPECT_FALSE(map.Convert(&null, &ti));
+  WrappedProperty<bool> boolean(true);
+  EXPECT_FALSE(map.Convert(&boolean, &ti));
+  EXPECT_FALSE(map.Convert(&vi, &vi));
+  EXPECT_FALSE(map.Convert(&ts, &tid));
+}
+
+TEST_F(ConverterTest, FloatsOutsideTheIntegerRangeGiveTheNearestValue) {
+  const struct {
+    float value;
+    int integer;
+    unsigned int uinteger;
+  } cases[] = {
+      {1.0e20f, std::numeric_limits<int>::max(), 0xFFFFFFFFu},
+      {-1.0e20f, std::numeric_limits<int>::min(), 0u},
+      {std::nanf(""), 0, 0u},
+      {2.9f, 2, 2u},
+      {-2.9f, -2, 4294967294u},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    WrappedProperty<float> source(c.value);
+    WrappedProperty<int> i;
+    WrappedProperty<unsigned int> u;
+    i.Assign(&source);
+    u.Assign(&source);
+    EXPECT_EQ(i.value, c.integer);
+    EXPECT_EQ(u.value, c.uinteger);
+  }
+}
+
+TEST_F(ConverterTest, ThePairsAreSortedAndTheLastRegistrationWins) {
+  DataViewConverterMap& map = *DataViewConverterMap::GetInstance();
+  const auto& entries = map.GetEntries();
+  for (int k = 1; k < entries.Count(); ++k) {
+    const auto& a = entries[k - 1];
+    const auto& b = entries[k];
+    EXPECT_TRUE(a.sourceType.ToUInt64() < b.sourceType.ToUInt64() ||
+                (a.sourceType == b.sourceType && a.targetType.ToUInt64() < b.targetType.ToUInt64()));
+  }
+  const int count = entries.Count();
+  map.Register(CObjectId("boolean"), CObjectId("integer"), [](IModel*, IModel* target) {
+    static_cast<WrappedProperty<int>*>(target)->value = 99;
+    return true;
+  });
+  map.Register(CObjectId("boolean"), CObjectId("integer"), [](IModel*, IModel* target) {
+    static_cast<WrappedProperty<int>*>(target)->value = 100;
+    return true;
+  });
+  EXPECT_EQ(entries.Count(), count + 1);
+  WrappedProperty<bool> source(true);
+  int read = 0;
+  EXPECT_TRUE(ReadAs<int>(&source, &read));
+  EXPECT_EQ(read, 100);
+  DataViewConverterMap::DestroyInstance();
+  RegisterDataViewConverters();
+  EXPECT_TRUE(ReadAs<int>(&source, &read)) << "always true";
+  EXPECT_EQ(read, 0) << "the default when no converter serves";
+  bool flag = false;
+  WrappedProperty<int> one(1);
+  EXPECT_TRUE(TryGetBool(&one, &flag));
+  EXPECT_TRUE(flag);
+}
+
+TEST_F(ConverterTest, PathSettersConvertIntoTheTargetAndDeliverAtTheCommit) {
+  GenericDataView root;
+  auto* rider = new GenericDataView();
+  root.AddChildByName("Rider", rider);
+  auto* number = new WrappedProperty<int>();
+  auto* name = new WrappedProperty<TStr>();
+  auto* ready = new WrappedProperty<bool>();
+  auto* team = new WrappedProperty<CObjectId>();
+  rider->AddChildByName("Number", number);
+  rider->AddChildByName("Name", name);
+  rider->AddChildByName("Ready", ready);
+  rider->AddChildByName("Team", team);
+  ValueRequester r;
+  rider->AddBinder(&r);
+  r.told.clear();
+
+  const unsigned int value = 27;
+  root.SetValueAt<unsigned int>("Rider/Number", &value);
+  root.SetStringAt("Rider/Name", TStr("Ann"));
+  root.SetBoolAt("/Rider//Ready", true);
+  const CObjectId id("TEAM");
+  root.SetValueAt<CObjectId>("Rider/Team", &id);
+  root.SetValueAt<unsigned int>("Rider/Missing", &value);
+  EXPECT_EQ(number->value, 27);
+  EXPECT_STREQ(name->value.c_str(), "Ann");
+  EXPECT_TRUE(ready->value);
+  EXPECT_EQ(team->value, id);
+  EXPECT_EQ(rider->GetChildren().Count(), 4) << "no carrier left behind";
+  EXPECT_TRUE(r.told.empty());
+  root.Commit();
+  EXPECT_EQ(r.told, (std::vector<IModel*>{rider}));
+}
+
+TEST_F(ConverterTest, TheGenericArrayMakesNumberedItemsAndSwapsThem) {
+  auto* prototype = new GenericDataView();
+  prototype->AddChildByName("Value", new WrappedProperty<int>(0));
+  GenericDataViewArray array(prototype);
+  EXPECT_EQ(array.GetValueTypeId(), CObjectId("ArrayType"));
+  EXPECT_TRUE(array.GetClassID().IsA(CObjectId("IModel")));
+  array.Resize(3);
+  ASSERT_EQ(array.GetCount(), 3u);
+  EXPECT_EQ(array.GetCountModel().value, 3u);
+  EXPECT_EQ(array.GetItem(3), nullptr);
+  for (unsigned i = 0; i < 3; ++i) {
+    IModel* item = array.GetItem(i);
+    EXPECT_EQ(array.FindByPath(std::to_string(i).c_str()), item);
+    unsigned int index = 99;
+    ReadAs<unsigned int>(item->FindByPath("ItemIndex"), &index);
+    EXPECT_EQ(index, i);
+    const int v = static_cast<int>(10 * i);
+    item->SetValueAt<int>("Value", &v);
+  }
+  EXPECT_NE(array.FindByPath("Count"), nullptr);
+
+  ValueRequester onItem;
+  IModel* former2 = array.GetItem(2);
+  former2->AddBinder(&onItem);
+  array.SwapItems(0, 2);
+  EXPECT_EQ(array.FindByPath("0"), former2);
+  unsigned int index = 99;
+  ReadAs<unsigned int>(array.FindByPath("0/ItemIndex"), &index);
+  EXPECT_EQ(index, 0u);
+  int v = -1;
+  ReadAs<int>(array.FindByPath("0/Value"), &v);
+  EXPECT_EQ(v, 20);
+  EXPECT_TRUE(former2->GetRequesters().IsEmpty()) << "the swapped items lose their requesters";
+  array.SwapItems(0, 3);
+  EXPECT_EQ(array.FindByPath("0"), former2);
+
+  IModel* clone = array.Clone();
+  auto* copy = static_cast<GenericDataViewArray*>(clone);
+  EXPECT_EQ(copy->GetCount(), 3u);
+  int copied = -1;
+  ReadAs<int>(copy->FindByPath("0/Value"), &copied);
+  EXPECT_EQ(copied, 0) << "fresh clones of the prototype";
+  delete clone;
+
+  array.Resize(0);
+  EXPECT_EQ(array.GetCount(), 0u);
+  EXPECT_EQ(array.GetChildren().Count(), 1) << "only Count";
+  EXPECT_EQ(array.GetCountModel().value, 0u);
+  GenericDataViewArray empty(nullptr);
+  empty.Resize(4);
+  EXPECT_EQ(empty.GetCount(), 0u);
+}
+
+}  // namespace
