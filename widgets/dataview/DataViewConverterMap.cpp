@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <sstream>
 #include <type_traits>
 
+#include "genericlib/StringTokenizer.h"
 #include "widgets/dataview/WrappedProperty.h"
 
 namespace Widgets::DataView {
@@ -134,6 +136,100 @@ bool TextToString(IModel* source, IModel* target) {
                                            [](const KIV::TString<char>& from, KIV::TString<char>& to) { to = from; });
 }
 
+// The converters that check both types themselves before anything else.
+bool IsPair(IModel* source, IModel* target, ValueType from, ValueType to) {
+  return source->GetValueTypeId() == ValueTypeId(from) && target->GetValueTypeId() == ValueTypeId(to);
+}
+
+using TextLib::NonLocalizableTextEntry;
+using TextLib::TextEntry;
+
+template <class S>
+bool IntegerToTextEntry(IModel* source, IModel* target) {
+  return ConvertWith<S, TextEntry>(source, target, [](const auto& from, TextEntry& to) {
+    // An unsigned value shows as the signed integer of the same bits.
+    to.SetInt(static_cast<KIV::int32>(from), 0);
+  });
+}
+
+template <class S, ValueType kFrom>
+bool CheckedIntegerToTextEntry(IModel* source, IModel* target) {
+  if (!IsPair(source, target, kFrom, ValueType::kTextEntry)) return false;
+  return IntegerToTextEntry<S>(source, target);
+}
+
+template <class S>
+bool RealToTextEntry(IModel* source, IModel* target) {
+  return ConvertWith<S, TextEntry>(source, target, [](float from, TextEntry& to) { to.SetReal(from); });
+}
+
+// The target points at the source string's own characters (valid while the string is unchanged).
+template <class S>
+bool StringToCharPointer(IModel* source, IModel* target) {
+  if (source->IsNull()) return false;
+  const S* read = nullptr;
+  if (!PeekAs<S>(source, &read) || read == nullptr) return true;
+  static_cast<WrappedProperty<const char*>*>(target)->value = Pointee(*read).c_str();
+  target->SetChanged(true);
+  return true;
+}
+
+bool CheckedStringToCharPointer(IModel* source, IModel* target) {
+  if (!IsPair(source, target, ValueType::kString, ValueType::kConstCharPtr)) return false;
+  return StringToCharPointer<KIV::TString<char>>(source, target);
+}
+
+bool CharPointerToString(IModel* source, IModel* target) {
+  if (source->IsNull()) return false;
+  const char* const* read = nullptr;
+  if (!PeekAs<const char*>(source, &read) || read == nullptr) return true;
+  static_cast<WrappedProperty<KIV::TString<char>>*>(target)->value = *read;
+  target->SetChanged(true);
+  return true;
+}
+
+// A key name, optionally a comma and an index; an index that is no 16-bit number stays 0.
+void SetFromKeyText(const char* text, IModel* target, TextEntry& entry) {
+  if (text == nullptr) return;
+  CStringTokenizer items(text, ",");
+  target->SetChanged(true);
+  entry.SetKeyName(items.atEnd ? "" : items.token, 0);
+  if (items.atEnd) return;
+  items.Next();
+  if (items.atEnd) return;
+  std::istringstream number(items.token);
+  KIV::uint16 index = 0;
+  if (number >> index) {
+    target->SetChanged(true);
+    entry.SetKey(entry.GetKey(), index);
+  }
+}
+
+template <class S>
+bool KeyTextToTextEntry(IModel* source, IModel* target) {
+  if (source->IsNull()) return false;
+  const S* read = nullptr;
+  if (!PeekAs<S>(source, &read) || read == nullptr) return true;
+  TextEntry& entry = static_cast<WrappedProperty<TextEntry>*>(target)->value;
+  if constexpr (std::is_same_v<S, const char*>) {
+    SetFromKeyText(*read, target, entry);
+  } else {
+    SetFromKeyText(Pointee(*read).c_str(), target, entry);
+  }
+  return true;
+}
+
+template <class S, ValueType kFrom>
+bool CheckedKeyTextToTextEntry(IModel* source, IModel* target) {
+  if (!IsPair(source, target, kFrom, ValueType::kTextEntry)) return false;
+  return KeyTextToTextEntry<S>(source, target);
+}
+
+template <class S, class D>
+bool EntryCopy(IModel* source, IModel* target) {
+  return ConvertWith<S, D>(source, target, [](const TextEntry& from, D& to) { to.Assign(from); });
+}
+
 const CObjectId& V(ValueType type) { return ValueTypeId(type); }
 const CObjectId& P(ValueType type) { return PointerTypeId(type); }
 const CObjectId& C(ValueType type) { return ConstPointerTypeId(type); }
@@ -180,6 +276,29 @@ void RegisterDataViewConverters() {
       {V(VT::kInteger), V(VT::kString), &IntegerToString},
       {P(VT::kString), V(VT::kString), &TextToString<TStr*>},
       {C(VT::kString), V(VT::kString), &TextToString<const TStr*>},
+      {C(VT::kVector2), V(VT::kVector2), &Copy<const KIV::GVector2*, KIV::GVector2>},
+      {C(VT::kVector4), V(VT::kVector4), &Copy<const KIV::GVector4*, KIV::GVector4>},
+      {V(VT::kInteger), V(VT::kTextEntry), &CheckedIntegerToTextEntry<int, VT::kInteger>},
+      {V(VT::kUInteger), V(VT::kTextEntry), &CheckedIntegerToTextEntry<unsigned int, VT::kUInteger>},
+      {C(VT::kInteger), V(VT::kTextEntry), &IntegerToTextEntry<const int*>},
+      {C(VT::kUInteger), V(VT::kTextEntry), &IntegerToTextEntry<const unsigned int*>},
+      {V(VT::kReal), V(VT::kTextEntry), &RealToTextEntry<float>},
+      {P(VT::kReal), V(VT::kTextEntry), &RealToTextEntry<float*>},
+      {C(VT::kReal), V(VT::kTextEntry), &RealToTextEntry<const float*>},
+      {V(VT::kString), V(VT::kConstCharPtr), &CheckedStringToCharPointer},
+      {C(VT::kString), V(VT::kConstCharPtr), &StringToCharPointer<const TStr*>},
+      {V(VT::kConstCharPtr), V(VT::kString), &CharPointerToString},
+      {V(VT::kString), V(VT::kTextEntry), &CheckedKeyTextToTextEntry<TStr, VT::kString>},
+      {V(VT::kConstCharPtr), V(VT::kTextEntry), &CheckedKeyTextToTextEntry<const char*, VT::kConstCharPtr>},
+      {C(VT::kString), V(VT::kTextEntry), &KeyTextToTextEntry<const TStr*>},
+      {V(VT::kNonLocTextEntry), V(VT::kTextEntry), &EntryCopy<NonLocalizableTextEntry, TextEntry>},
+      {P(VT::kTextEntry), V(VT::kTextEntry), &EntryCopy<TextEntry*, TextEntry>},
+      {P(VT::kNonLocTextEntry), V(VT::kTextEntry), &EntryCopy<NonLocalizableTextEntry*, TextEntry>},
+      {C(VT::kTextEntry), V(VT::kTextEntry), &EntryCopy<const TextEntry*, TextEntry>},
+      {C(VT::kNonLocTextEntry), V(VT::kTextEntry), &EntryCopy<const NonLocalizableTextEntry*, TextEntry>},
+      {P(VT::kNonLocTextEntry), V(VT::kNonLocTextEntry), &EntryCopy<NonLocalizableTextEntry*, NonLocalizableTextEntry>},
+      {C(VT::kNonLocTextEntry), V(VT::kNonLocTextEntry),
+       &EntryCopy<const NonLocalizableTextEntry*, NonLocalizableTextEntry>},
   };
   for (const auto& pair : pairs) map->Register(pair.source, pair.target, pair.converter);
 }

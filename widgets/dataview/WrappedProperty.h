@@ -6,6 +6,9 @@
 // nothing. PeekAs and ReadAs are the typed readers every consumer uses.
 #include <type_traits>
 
+#include "genericlib/math/GVector.h"
+#include "genericlib/text/NonLocalizableTextEntry.h"
+#include "genericlib/text/TextEntry.h"
 #include "kiv/core/TString.h"
 #include "kiv/meta/GVariant.h"
 #include "widgets/dataview/DataViewConverterMap.h"
@@ -45,6 +48,17 @@ struct ConstPointerOf {
   static void Parse(const char*, T& value) { value = nullptr; }
 };
 
+// "key" or "key,index": the key name (not trimmed) and the index's low 16 bits, set once.
+template <class Entry>
+class TextEntryParser {
+ public:
+  explicit TextEntryParser(const char* text);
+  const Entry& Get() const { return m_entry; }
+
+ private:
+  Entry m_entry;
+};
+
 }  // namespace wrapped_detail
 
 template <>
@@ -80,6 +94,42 @@ struct ValueTraits<CObjectId> : wrapped_detail::ValueTypeOf<ValueType::kObjectId
   static void Parse(const char* text, CObjectId& value) { value = IModel::KeyOf(text); }
 };
 
+template <>
+struct ValueTraits<TextLib::TextEntry> : wrapped_detail::ValueTypeOf<ValueType::kTextEntry, TextLib::TextEntry> {
+  static void Parse(const char* text, TextLib::TextEntry& value) {
+    value.Assign(wrapped_detail::TextEntryParser<TextLib::TextEntry>(text).Get());
+  }
+};
+template <>
+struct ValueTraits<TextLib::NonLocalizableTextEntry>
+    : wrapped_detail::ValueTypeOf<ValueType::kNonLocTextEntry, TextLib::NonLocalizableTextEntry> {
+  static void Parse(const char* text, TextLib::NonLocalizableTextEntry& value) {
+    value.Assign(wrapped_detail::TextEntryParser<TextLib::NonLocalizableTextEntry>(text).Get());
+  }
+};
+template <>
+struct ValueTraits<KIV::GVector2> : wrapped_detail::ValueTypeOf<ValueType::kVector2, KIV::GVector2> {
+  static void Parse(const char* text, KIV::GVector2& value) {
+    float v[2] = {0.0f, 0.0f};
+    wrapped_detail::ParseVariant(text, KIV::kVariantVector2).GetVector(v, 2);
+    value.x = v[0];
+    value.y = v[1];
+  }
+};
+template <>
+struct ValueTraits<KIV::GVector4> : wrapped_detail::ValueTypeOf<ValueType::kVector4, KIV::GVector4> {
+  static void Parse(const char* text, KIV::GVector4& value) {
+    float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    wrapped_detail::ParseVariant(text, KIV::kVariantVector4).GetVector(v, 4);
+    value.Set(v[0], v[1], v[2], v[3]);
+  }
+};
+// The text a model of this type parses is its own copy (see WrappedProperty<const char*>).
+template <>
+struct ValueTraits<const char*> : wrapped_detail::ValueTypeOf<ValueType::kConstCharPtr, const char*> {
+  static const char* Default() { return nullptr; }
+};
+
 #define WIDGETS_POINTER_TRAITS(Type, Kind)                                                               \
   template <>                                                                                            \
   struct ValueTraits<Type*> : wrapped_detail::PointerOf<ValueType::Kind, Type*> {};                      \
@@ -92,7 +142,13 @@ WIDGETS_POINTER_TRAITS(float, kReal)
 WIDGETS_POINTER_TRAITS(bool, kBoolean)
 WIDGETS_POINTER_TRAITS(KIV::TString<char>, kString)
 WIDGETS_POINTER_TRAITS(CObjectId, kObjectId)
+WIDGETS_POINTER_TRAITS(TextLib::TextEntry, kTextEntry)
+WIDGETS_POINTER_TRAITS(TextLib::NonLocalizableTextEntry, kNonLocTextEntry)
 #undef WIDGETS_POINTER_TRAITS
+template <>
+struct ValueTraits<const KIV::GVector2*> : wrapped_detail::ConstPointerOf<ValueType::kVector2, const KIV::GVector2*> {};
+template <>
+struct ValueTraits<const KIV::GVector4*> : wrapped_detail::ConstPointerOf<ValueType::kVector4, const KIV::GVector4*> {};
 
 template <class T>
 class WrappedProperty;
@@ -147,6 +203,46 @@ class WrappedProperty : public IModel {
   T value;
 };
 
+// The text model: a parsed text is kept in the model's own copy (freed with the model; a clone
+// makes its own), so the pointer never outlives its characters; an assigned pointer is taken as it is.
+template <>
+class WrappedProperty<const char*> : public IModel {
+ public:
+  WrappedProperty() = default;
+  explicit WrappedProperty(const char* initial) : value(initial) {}
+  WrappedProperty(const WrappedProperty&) = delete;
+  WrappedProperty& operator=(const WrappedProperty&) = delete;
+
+  IModel* Clone() const override {
+    auto* copy = new WrappedProperty<const char*>();
+    if (value != nullptr && value == m_owned.c_str()) {
+      copy->SetFromString(value);
+    } else {
+      copy->value = value;
+    }
+    return copy;
+  }
+  const CObjectId& GetValueTypeId() const override { return ValueTraits<const char*>::TypeId(); }
+  bool IsNull() const override { return value == nullptr; }
+  void SetFromString(const char* text) override {
+    if (text == nullptr) {
+      value = nullptr;
+      return;
+    }
+    m_owned = text;
+    value = m_owned.c_str();
+  }
+  void Assign(IModel* source) override;
+
+  const char* GetValue() const { return value; }
+  const char*& ValueRef() { return value; }
+
+  const char* value = nullptr;
+
+ private:
+  KIV::TString<char> m_owned;
+};
+
 template <class T>
 bool PeekAs(IModel* source, const T** out) {
   if (source == nullptr || out == nullptr) return false;
@@ -178,6 +274,34 @@ bool ReadAs(IModel* source, T* out) {
 }
 
 inline bool TryGetBool(IModel* source, bool* out) { return ReadAs<bool>(source, out); }
+
+inline void WrappedProperty<const char*>::Assign(IModel* source) {
+  const char* const* read = &value;
+  PeekAs<const char*>(source, &read);
+  if (read != &value) value = *read;
+  SetChanged(true);
+}
+
+namespace wrapped_detail {
+
+template <class Entry>
+TextEntryParser<Entry>::TextEntryParser(const char* text) {
+  const char* source = text != nullptr ? text : "";
+  const char* comma = source;
+  while (*comma != '\0' && *comma != ',') ++comma;
+  const KIV::TString<char> key(source, static_cast<int>(comma - source));
+  KIV::uint16 index = 0;
+  if (*comma == ',') {
+    // The second item ends at the next comma; further items are ignored.
+    const char* end = comma + 1;
+    while (*end != '\0' && *end != ',') ++end;
+    const KIV::TString<char> item(comma + 1, static_cast<int>(end - comma - 1));
+    index = static_cast<KIV::uint16>(ParseVariant(item.c_str(), KIV::kVariantUInt).GetUInt() & 0xFFFFu);
+  }
+  m_entry.SetKeyName(key.c_str(), index);
+}
+
+}  // namespace wrapped_detail
 
 // ---- the path setters: the caller's value handed over by pointer, converted by the target
 

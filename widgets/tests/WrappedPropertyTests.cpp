@@ -334,3 +334,114 @@ TEST_F(ConverterTest, TheGenericArrayMakesNumberedItemsAndSwapsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Widgets::DataView;
+using TextLib::NonLocalizableTextEntry;
+using TextLib::TextEntry;
+
+class TextConverterTest : public ::testing::Test {
+ protected:
+  void SetUp() override { RegisterDataViewConverters(); }
+};
+
+TEST_F(TextConverterTest, TheMapHoldsTheFiftyTwoPairs) {
+  EXPECT_EQ(DataViewConverterMap::GetInstance()->GetEntries().Count(), 52);
+}
+
+TEST_F(TextConverterTest, NumbersAndKeyTextsBecomeTextEntries) {
+  DataViewConverterMap& map = *DataViewConverterMap::GetInstance();
+  WrappedProperty<TextEntry> entry;
+  WrappedProperty<unsigned int> all(4294967295u);
+  EXPECT_TRUE(map.Convert(&all, &entry));
+  ASSERT_NE(entry.value.GetOwnText(), nullptr);
+  EXPECT_TRUE(*entry.value.GetOwnText() == u"-1") << "the signed integer of the same bits";
+  WrappedProperty<float> pi(3.14159f);
+  EXPECT_TRUE(map.Convert(&pi, &entry));
+  EXPECT_TRUE(*entry.value.GetOwnText() == u"3.1");
+  const int number = 12;
+  WrappedProperty<const int*> carrier(&number);
+  EXPECT_TRUE(map.Convert(&carrier, &entry));
+  EXPECT_TRUE(*entry.value.GetOwnText() == u"12");
+
+  const struct {
+    const char* text;
+    const char* key;
+    int index;
+  } keys[] = {{"RIDER_NAME", "RIDER_NAME", 0}, {"RIDER_NAME,3", "RIDER_NAME", 3}, {"RIDER_NAME,x", "RIDER_NAME", 0},
+              {"RIDER_NAME,70000", "RIDER_NAME", 0}, {"", "", 0}, {"A,2,9", "A", 2}};
+  for (const auto& k : keys) {
+    SCOPED_TRACE(k.text);
+    WrappedProperty<KIV::TString<char>> text{KIV::TString<char>(k.text)};
+    WrappedProperty<TextEntry> target;
+    target.SetChanged(false);
+    EXPECT_TRUE(map.Convert(&text, &target));
+    EXPECT_EQ(target.value.GetKey(), IModel::KeyOf(k.key));
+    EXPECT_EQ(target.value.GetRow(), k.index);
+    EXPECT_TRUE(target.IsChanged());
+  }
+  // The parser of the value models keeps the low 16 bits where the converter keeps 0.
+  WrappedProperty<TextEntry> parsed;
+  parsed.SetFromString("RIDER_NAME,70000");
+  EXPECT_EQ(parsed.value.GetRow(), 70000 & 0xFFFF);
+  parsed.SetFromString("LAP,3");
+  EXPECT_EQ(parsed.value.GetKey(), CObjectId("LAP"));
+  EXPECT_EQ(parsed.value.GetRow(), 3);
+  WrappedProperty<NonLocalizableTextEntry> plain;
+  plain.SetFromString("NAME");
+  EXPECT_EQ(plain.value.GetRow(), 0);
+  // A text entry takes a non-localisable one's value.
+  WrappedProperty<TextEntry> shown;
+  shown.Assign(&plain);
+  EXPECT_EQ(shown.value.GetKey(), CObjectId("NAME"));
+  const TextEntry fixed = TextEntry::FromKey("FIXED", 4);
+  shown.Assign(&parsed);
+  EXPECT_EQ(shown.value.GetRow(), 3);
+  WrappedProperty<const TextEntry*> view(&fixed);
+  shown.Assign(&view);
+  EXPECT_EQ(shown.value.GetKey(), CObjectId("FIXED"));
+  EXPECT_EQ(shown.value.GetRow(), 4);
+}
+
+TEST_F(TextConverterTest, CharacterPointersViewStringsAndTheTextModelKeepsItsOwnCopy) {
+  WrappedProperty<KIV::TString<char>> name{KIV::TString<char>("Ann")};
+  WrappedProperty<const char*> view;
+  view.Assign(&name);
+  ASSERT_NE(view.value, nullptr);
+  EXPECT_EQ(view.value, name.value.c_str()) << "the string's own characters";
+  WrappedProperty<KIV::TString<char>> back;
+  back.Assign(&view);
+  EXPECT_STREQ(back.value.c_str(), "Ann");
+
+  WrappedProperty<const char*> parsed;
+  {
+    std::string text = "Temporary";
+    parsed.SetFromString(text.c_str());
+    text.assign("XXXXXXXXX");
+  }
+  EXPECT_STREQ(parsed.value, "Temporary") << "a parsed text is the model's own";
+  IModel* clone = parsed.Clone();
+  EXPECT_STREQ(static_cast<WrappedProperty<const char*>*>(clone)->value, "Temporary");
+  EXPECT_NE(static_cast<WrappedProperty<const char*>*>(clone)->value, parsed.value);
+  delete clone;
+  parsed.SetFromString(nullptr);
+  EXPECT_TRUE(parsed.IsNull());
+}
+
+TEST_F(TextConverterTest, VectorsParseAndArriveByPointer) {
+  WrappedProperty<KIV::GVector4> colour;
+  colour.SetFromString("0.5,0.25,1,0.75");
+  EXPECT_FLOAT_EQ(colour.value.y, 0.25f);
+  KIV::GVector2 at;
+  at.x = 3.0f;
+  at.y = -4.0f;
+  GenericDataView root;
+  auto* position = new WrappedProperty<KIV::GVector2>();
+  root.AddChildByName("Position", position);
+  root.SetValueAt<KIV::GVector2>("Position", &at);
+  EXPECT_FLOAT_EQ(position->value.y, -4.0f);
+  EXPECT_EQ(position->GetValueTypeId(), CObjectId("vector2"));
+}
+
+}  // namespace
