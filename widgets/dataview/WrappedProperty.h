@@ -9,6 +9,7 @@
 #include "genericlib/math/GVector.h"
 #include "genericlib/text/NonLocalizableTextEntry.h"
 #include "genericlib/text/TextEntry.h"
+#include "kiv/core/FixedArray.h"
 #include "kiv/core/TString.h"
 #include "kiv/meta/GVariant.h"
 #include "widgets/dataview/DataViewConverterMap.h"
@@ -124,6 +125,20 @@ struct ValueTraits<KIV::GVector4> : wrapped_detail::ValueTypeOf<ValueType::kVect
     value.Set(v[0], v[1], v[2], v[3]);
   }
 };
+// The fixed strings of 32, 64 and 128 characters (a longer text is cut as the string cuts it).
+template <int N>
+using FixedString = KIV::TString<char, KIV::FixedArray<char, N>>;
+template <int N, ValueType kType>
+struct FixedStringTraits : wrapped_detail::ValueTypeOf<kType, FixedString<N>> {
+  static void Parse(const char* text, FixedString<N>& value) { value = text != nullptr ? text : ""; }
+};
+template <>
+struct ValueTraits<FixedString<32>> : FixedStringTraits<32, ValueType::kString32> {};
+template <>
+struct ValueTraits<FixedString<64>> : FixedStringTraits<64, ValueType::kString64> {};
+template <>
+struct ValueTraits<FixedString<128>> : FixedStringTraits<128, ValueType::kString128> {};
+
 // The text a model of this type parses is its own copy (see WrappedProperty<const char*>).
 template <>
 struct ValueTraits<const char*> : wrapped_detail::ValueTypeOf<ValueType::kConstCharPtr, const char*> {
@@ -274,6 +289,15 @@ bool ReadAs(IModel* source, T* out) {
 }
 
 inline bool TryGetBool(IModel* source, bool* out) { return ReadAs<bool>(source, out); }
+
+// The value models the page factory makes by type name ("int", "uint", ... "objectid"), each a new
+// default model (deleted by whoever holds it).
+struct DataViewCreator {
+  const char* typeName;
+  IModel* (*create)();
+};
+// The 17 creators, in table order; count receives their number.
+const DataViewCreator* GetDataViewCreators(int* count);
 
 inline void WrappedProperty<const char*>::Assign(IModel* source) {
   const char* const* read = &value;

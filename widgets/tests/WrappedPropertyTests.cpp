@@ -445,3 +445,48 @@ TEST_F(TextConverterTest, VectorsParseAndArriveByPointer) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Widgets::DataView;
+
+TEST(DataViewCreatorTest, EachTypeNameMakesItsModelAndFillsItFromText) {
+  RegisterDataViewConverters();
+  const struct {
+    const char* name;
+    const char* valueType;
+    const char* text;
+  } expected[] = {
+      {"int", "integer", "5"},          {"uint", "uinteger", "6"},          {"uint8", "uinteger8", "300"},
+      {"bool", "boolean", "true"},      {"float", "real", "1.5"},           {"pstring", "const char*", "abc"},
+      {"dynstring", "string", "abc"},   {"string", "string32", "abc"},      {"string32", "string32", "abc"},
+      {"string64", "string64", "abc"},  {"string128", "string128", "abc"},  {"color", "vector4", "1,0,0,1"},
+      {"vector4", "vector4", "0,1,0,1"}, {"vector2", "vector2", "1,2"},     {"TextEntry", "textentry", "KEY,2"},
+      {"NonLocalizableTextEntry", "nonloctextentry", "KEY"}, {"objectid", "objectid", "MX1"},
+  };
+  int count = 0;
+  const DataViewCreator* creators = GetDataViewCreators(&count);
+  ASSERT_EQ(count, 17);
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(creators[i].typeName);
+    EXPECT_STREQ(creators[i].typeName, expected[i].name);
+    IModel* model = creators[i].create();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->GetValueTypeId(), CObjectId(expected[i].valueType));
+    model->SetFromString(expected[i].text);
+    EXPECT_FALSE(model->IsChanged());
+    IModel* clone = model->Clone();
+    EXPECT_EQ(clone->GetValueTypeId(), model->GetValueTypeId());
+    delete clone;
+    delete model;
+  }
+  WrappedProperty<FixedString<32>> fixed;
+  fixed.SetFromString("Rider");
+  EXPECT_STREQ(fixed.value.c_str(), "Rider");
+  WrappedProperty<FixedString<64>> other;
+  other.Assign(&fixed);
+  EXPECT_STREQ(other.value.c_str(), "") << "no pair between fixed strings: the value stays";
+  EXPECT_TRUE(other.IsChanged());
+}
+
+}  // namespace
