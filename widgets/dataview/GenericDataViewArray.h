@@ -2,21 +2,11 @@
 // IArrayModel: a model holding a numbered list of items. GenericDataViewArray makes its items as
 // clones of a prototype, names them "0", "1", ... and keeps their count in the child "Count"; each
 // generic item knows its place in its child "ItemIndex".
+#include "widgets/dataview/IArrayModel.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/dataview/WrappedProperty.h"
 
 namespace Widgets::DataView {
-
-class IArrayModel : public IModel {
- public:
-  const ClassID& GetClassID() const override;
-  const CObjectId& GetValueTypeId() const override { return ArrayTypeId(); }
-  virtual unsigned GetCount() const = 0;
-  virtual void Resize(unsigned count) = 0;
-  // Null when index is not below the count.
-  virtual IModel* GetItem(unsigned index) const = 0;
-  virtual void SwapItems(unsigned a, unsigned b) = 0;
-};
 
 class GenericDataViewArray : public IArrayModel {
  public:

@@ -120,6 +120,9 @@ class IModel : public IModelChain {
   // (delivered at the next commit); nothing without such a model. Defined with WrappedProperty.
   template <class T>
   void SetValueAt(const char* path, const T* value);
+  // The same for the item at index of an array model; nothing on other models.
+  template <class T>
+  void SetValueAtIndex(unsigned index, const T* value);
   void SetStringAt(const char* path, KIV::TString<char> value);
   void SetBoolAt(const char* path, bool value);
 

@@ -6,6 +6,8 @@
 // nothing. PeekAs and ReadAs are the typed readers every consumer uses.
 #include <type_traits>
 
+#include "genericlib/math/GColor.h"
+#include "genericlib/math/GMatrix.h"
 #include "genericlib/math/GVector.h"
 #include "genericlib/text/NonLocalizableTextEntry.h"
 #include "genericlib/text/TextEntry.h"
@@ -13,6 +15,7 @@
 #include "kiv/core/TString.h"
 #include "kiv/meta/GVariant.h"
 #include "widgets/dataview/DataViewConverterMap.h"
+#include "widgets/dataview/IArrayModel.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/dataview/ModelIds.h"
 
@@ -139,6 +142,33 @@ struct ValueTraits<FixedString<64>> : FixedStringTraits<64, ValueType::kString64
 template <>
 struct ValueTraits<FixedString<128>> : FixedStringTraits<128, ValueType::kString128> {};
 
+// Plain values without a type name of their own: they answer "UNKNOWN_TYPE", parse and assign
+// nothing, and are read only from a model of that very type.
+template <class T>
+struct PlainTraits {
+  static const CObjectId& TypeId() { return UnknownTypeId(); }
+  static T Default() { return T{}; }
+  static void Parse(const char*, T&) {}
+  static constexpr bool kPlain = true;
+};
+template <>
+struct ValueTraits<short> : PlainTraits<short> {};
+template <>
+struct ValueTraits<KIV::GColor> : PlainTraits<KIV::GColor> {};
+template <>
+struct ValueTraits<const KIV::GColor*> : PlainTraits<const KIV::GColor*> {};
+template <>
+struct ValueTraits<KIV::GMatrix> : PlainTraits<KIV::GMatrix> {
+  static KIV::GMatrix Default() { return KIV::GMatrix::IDENTITY; }
+};
+template <>
+struct ValueTraits<IModel*> : PlainTraits<IModel*> {};
+
+namespace wrapped_detail {
+template <class T>
+concept PlainValue = requires { ValueTraits<T>::kPlain; };
+}  // namespace wrapped_detail
+
 // The text a model of this type parses is its own copy (see WrappedProperty<const char*>).
 template <>
 struct ValueTraits<const char*> : wrapped_detail::ValueTypeOf<ValueType::kConstCharPtr, const char*> {
@@ -201,6 +231,10 @@ class WrappedProperty : public IModel {
   void SetFromString(const char* text) override { ValueTraits<T>::Parse(text, value); }
   // A source that cannot be read leaves the value; the model is marked changed in every case.
   void Assign(IModel* source) override {
+    if constexpr (wrapped_detail::PlainValue<T>) {
+      (void)source;
+      return;
+    }
     const T* read = &value;
     PeekAs<T>(source, &read);
     if (read != &value) value = *read;
@@ -261,6 +295,13 @@ class WrappedProperty<const char*> : public IModel {
 template <class T>
 bool PeekAs(IModel* source, const T** out) {
   if (source == nullptr || out == nullptr) return false;
+  if constexpr (wrapped_detail::PlainValue<T>) {
+    // "UNKNOWN_TYPE" is shared by every plain model: only a model of this very type serves.
+    auto* model = dynamic_cast<WrappedProperty<T>*>(source);
+    if (model == nullptr) return false;
+    *out = &model->value;
+    return true;
+  }
   if (source->GetValueTypeId() == ValueTraits<T>::TypeId()) {
     *out = &static_cast<WrappedProperty<T>*>(source)->value;
     return true;
@@ -276,6 +317,11 @@ bool PeekAs(IModel* source, const T** out) {
 template <class T>
 bool ReadAs(IModel* source, T* out) {
   if (out == nullptr) return true;
+  if constexpr (wrapped_detail::PlainValue<T>) {
+    const T* read = nullptr;
+    *out = PeekAs<T>(source, &read) ? *read : ValueTraits<T>::Default();
+    return true;
+  }
   if (source != nullptr && source->GetValueTypeId() == ValueTraits<T>::TypeId()) {
     *out = static_cast<WrappedProperty<T>*>(source)->value;
     return true;
@@ -332,6 +378,16 @@ TextEntryParser<Entry>::TextEntryParser(const char* text) {
 template <class T>
 void IModel::SetValueAt(const char* path, const T* value) {
   IModel* target = FindByPath(path);
+  if (target == nullptr) return;
+  WrappedProperty<const T*> carrier(value);
+  carrier.SetChanged(true);
+  target->Assign(&carrier);
+}
+
+template <class T>
+void IModel::SetValueAtIndex(unsigned index, const T* value) {
+  if (!GetClassID().IsA(IArrayModelClassId())) return;
+  IModel* target = static_cast<IArrayModel*>(this)->GetItem(index);
   if (target == nullptr) return;
   WrappedProperty<const T*> carrier(value);
   carrier.SetChanged(true);

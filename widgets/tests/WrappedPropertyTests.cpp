@@ -490,3 +490,55 @@ TEST(DataViewCreatorTest, EachTypeNameMakesItsModelAndFillsItFromText) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Widgets::DataView;
+
+TEST(PlainValueTest, PlainValuesAreReadOnlyFromAModelOfTheirVeryType) {
+  RegisterDataViewConverters();
+  WrappedProperty<KIV::GMatrix> matrix;
+  matrix.value = KIV::GMatrix::IDENTITY;
+  matrix.value.m[3][0] = 5.0f;
+  WrappedProperty<short> number(static_cast<short>(4));
+  IModel plain;
+  EXPECT_EQ(matrix.GetValueTypeId(), plain.GetValueTypeId()) << "both UNKNOWN_TYPE";
+  const KIV::GMatrix* read = nullptr;
+  EXPECT_TRUE(PeekAs<KIV::GMatrix>(&matrix, &read));
+  EXPECT_EQ(read->m[3][0], 5.0f);
+  EXPECT_FALSE(PeekAs<KIV::GMatrix>(&plain, &read)) << "a plain model is not taken for a matrix";
+  EXPECT_FALSE(PeekAs<KIV::GMatrix>(&number, &read));
+  short s = 0;
+  EXPECT_TRUE(ReadAs<short>(&matrix, &s));
+  EXPECT_EQ(s, 0);
+  EXPECT_TRUE(ReadAs<short>(&number, &s));
+  EXPECT_EQ(s, 4);
+  WrappedProperty<short> target(static_cast<short>(9));
+  target.Assign(&number);
+  target.SetFromString("7");
+  EXPECT_EQ(target.value, 9) << "plain values neither assign nor parse";
+  IModel* clone = matrix.Clone();
+  EXPECT_EQ(static_cast<WrappedProperty<KIV::GMatrix>*>(clone)->value.m[3][0], 5.0f);
+  delete clone;
+}
+
+TEST(PlainValueTest, AnArrayItemTakesAValueByIndex) {
+  RegisterDataViewConverters();
+  GenericDataViewArray numbers(new WrappedProperty<unsigned int>(0u));
+  numbers.Resize(2);
+  const unsigned int value = 41;
+  numbers.SetValueAtIndex<unsigned int>(1, &value);
+  numbers.SetValueAtIndex<unsigned int>(5, &value);
+  unsigned int read = 0;
+  ReadAs<unsigned int>(numbers.GetItem(1), &read);
+  EXPECT_EQ(read, 41u);
+  const KIV::TString<char> text("7");
+  GenericDataViewArray names(new WrappedProperty<KIV::TString<char>>());
+  names.Resize(1);
+  names.SetValueAtIndex<KIV::TString<char>>(0, &text);
+  EXPECT_STREQ(static_cast<WrappedProperty<KIV::TString<char>>*>(names.GetItem(0))->value.c_str(), "7");
+  GenericDataView notAnArray;
+  notAnArray.SetValueAtIndex<unsigned int>(0, &value);
+}
+
+}  // namespace
