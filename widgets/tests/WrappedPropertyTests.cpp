@@ -542,3 +542,30 @@ TEST(PlainValueTest, AnArrayItemTakesAValueByIndex) {
 }
 
 }  // namespace
+
+#include "widgets/dataview/TStringConverter.h"
+
+namespace {
+
+using namespace Widgets::DataView;
+
+TEST(TStringConverterTest, TextsBecomeStringsFlagsNumbersAndMatrices) {
+  EXPECT_STREQ(TStringConverter<KIV::TString<char>>("Ann").Get().c_str(), "Ann");
+  EXPECT_STREQ(TStringConverter<FixedString<32>>("Bob").Get().c_str(), "Bob");
+  EXPECT_TRUE(TStringConverter<bool>("true").GetVariant().GetBool());
+  EXPECT_FLOAT_EQ(TStringConverter<float>("2.25").GetVariant().GetReal(), 2.25f);
+  EXPECT_EQ(TStringConverter<IModel*>("0x1234").Get(), nullptr);
+
+  const KIV::GMatrix three = TStringConverter<KIV::GMatrix>("2 3 x").Get();
+  EXPECT_EQ(three.m[0][0], 2.0f);
+  EXPECT_EQ(three.m[0][1], 3.0f);
+  EXPECT_EQ(three.m[0][2], 0.0f) << "not a number";
+  EXPECT_EQ(three.m[1][1], 1.0f) << "the identity elsewhere";
+  std::string twenty;
+  for (int i = 1; i <= 20; ++i) twenty += std::to_string(i) + " ";
+  const KIV::GMatrix full = TStringConverter<KIV::GMatrix>(twenty.c_str()).Get();
+  EXPECT_EQ(full.m[0][0], 1.0f);
+  EXPECT_EQ(full.m[3][3], 16.0f) << "the first 16 numbers, row by row";
+}
+
+}  // namespace
