@@ -95,7 +95,7 @@ void CZL_App::InitPhysics() {
   // ... and the race reaches their AI components.
   RaceAISide::Install();
   // ... and the vehicle manager runs them through the race's AI manager.
-  AIManagerSide::Install(&GetTimeMicroseconds);
+  CZL_AIManager::SetSeedClock(&GetTimeMicroseconds);
   // ... and a challenge race's ghost records, draws and counts its laps.
   ChallengeRaceSide::Install();
   // ... and its mechanics read the time left of its "ChallengeRaceElement".
