@@ -4,6 +4,7 @@
 
 #include "app/VEKSettings.h"
 #include "flow/fsm/DynamicMetadataClass.h"
+#include "flow/macro/PackageRecords.h"
 #include "gamedata/profile/MainMenuConfig.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -66,17 +67,6 @@ const PackageRecord kPackageRecords[] = {
     {"MyZEProfileData", &GameData::MyZEProfileData::GetMetadata},
     {"VoiceOverData", &GameData::VoiceOverData::GetMetadata},
 };
-
-// Writes the pointer into the package's slot of that property; false when the package has none.
-bool StorePackagePointer(DynamicMetadataClass* record, const char* name, void* pointer) {
-  const KIV::Metadata::Property* property = record->FindProperty(name);
-  void* instance = record->GetInstance();
-  if (property == nullptr || instance == nullptr || property->GetAccessor() == nullptr) return false;
-  void* slot = property->GetAccessor()->GetPointer(instance, 0);
-  if (slot == nullptr) return false;
-  std::memcpy(slot, &pointer, sizeof pointer);
-  return true;
-}
 
 }  // namespace
 
@@ -161,12 +151,7 @@ bool CMainMenuMacroController::HandleMenuLabel(const char* label, FSMText64& out
 void CMainMenuMacroController::DeclareExitTransitionProperty(DynamicMetadataClass* record) {
   if (record == nullptr) return;
   for (const PackageRecord& entry : kPackageRecords) {
-    if (record->FindProperty(entry.name) != nullptr) continue;
-    KIV::Metadata::Property property(entry.name, KIV::Metadata::kXmlStruct);
-    property.SetClass(entry.metadata());
-    property.SetFlag(KIV::Metadata::kPropertyIndirect, true);
-    property.SetFlag(KIV::Metadata::kPropertyReferenceOnly, true);
-    if (record->AddProperty(property) == 0) {
+    if (!DeclarePackageRecord(record, entry.name, entry.metadata())) {
       MainMenuLog().Error("DeclareExitTransitionProperty: %s could not take \"%s\"", record->GetName(), entry.name);
     }
   }
@@ -186,7 +171,7 @@ void CMainMenuMacroController::StoreExitTransition(DynamicMetadataClass* record,
         &m_pConfig->GetVoiceOverData(),
     };
     for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) {
-      if (!StorePackagePointer(record, kPackageRecords[i].name, values[i])) {
+      if (!StorePackageRecord(record, kPackageRecords[i].name, values[i])) {
         MainMenuLog().Warning("StoreExitTransition: %s has no \"%s\"", record->GetName(), kPackageRecords[i].name);
       }
     }
