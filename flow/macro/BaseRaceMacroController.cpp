@@ -220,6 +220,11 @@ void BaseRaceMacroController::ReleaseRace() {
   // it exists.
 }
 
+BaseRaceMacroController* AsRaceMacroController(CMacroController* controller) {
+  if (controller == nullptr || !controller->GetClassID().IsA(BaseRaceMacroController::s_ClassID)) return nullptr;
+  return static_cast<BaseRaceMacroController*>(controller);
+}
+
 CMacroController* AsMacroController(CMacroController* controller) {
   if (controller == nullptr) return nullptr;
   return controller->GetClassID().IsA(CMacroController::s_ClassID) ? controller : nullptr;

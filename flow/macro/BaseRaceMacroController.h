@@ -61,6 +61,27 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   virtual void PrepareRaceModules() = 0;
   virtual void OnRaceModulesHook() {}
 
+  // The race's steps that the flow states run; empty until the race screens fill them.
+  virtual void PrepareRace() {}
+  // Starts the loading of the race set-up (and, on the way out, tears it down).
+  virtual void StartRaceLoading() {}
+  virtual void RaceLoadingStepOne() {}
+  virtual void RaceLoadingStepTwo() {}
+  // Vehicle boxes, race options, in-race results and replay cameras.
+  virtual void FinaliseRace() {}
+  // Saves, and the game mode's return label from the exit reason.
+  virtual void RaceExitStep() {}
+  virtual void StartRace() {}
+  virtual void ResetStage() {}
+  // The end scene's camera (by name).
+  virtual void SwitchToEndCamera(const char* /*camera*/) {}
+  // Whether the player's results hold a valid time (the end scene's camera depends on it).
+  virtual bool HasPlayerValidTime() const { return true; }
+  // The ambience off and "Race/GoToResults" fired.
+  virtual void ResumeGameSound() {}
+  // The name of the race's track for the QA log; null when it is not known.
+  virtual const char* GetRaceTrackName() const { return nullptr; }
+
   // The second pad went (the pad event's argument is the pad index).
   void OnPadDisconnected(int pad);
   // The local players of the race (the player choices' count once that module has its operations;
@@ -124,6 +145,9 @@ class OfflineRaceMacroController : public BaseRaceMacroController {
   // participants and the race options once those modules have their operations.
   void PrepareRaceModules() override {}
 };
+
+// The controller when it is a race controller, else null.
+BaseRaceMacroController* AsRaceMacroController(CMacroController* controller);
 
 // The controller itself when its class is, or derives from, CMacroController; else null.
 CMacroController* AsMacroController(CMacroController* controller);
