@@ -12,6 +12,8 @@
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "modules/OnlineSaveModules.h"
+#include "savesystem/binders/Binders.h"
+#include "savesystem/module/SaveSystemModule.h"
 
 const ClassID CMainMenuMacroController::s_ClassID("CMainMenuMacroController", &CMacroController::s_ClassID);
 
@@ -87,14 +89,31 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
   if (m_pConfig == nullptr) MainMenuLog().Error("the main-menu configuration could not be created");
   // The modules of the main menu are created and added here in their order as their subsystems join
   // the game (options, player choices, statistics, profile, voice-over, ..., the error module last
-  // with the login error table); the "GameProgression" save binder is pointed at the configuration
-  // and the online state registered with the data-registry module.
+  // with the login error table); the online state is registered with the data-registry module.
+  // The saved game progression is the configuration.
+  if (SaveSystem::MetadataTargetBinder* binder = GetProgressionBinder()) {
+    if (m_pConfig != nullptr) binder->SetObject(m_pConfig, GameData::MainMenuConfig::GetMetadata(), false);
+  }
   KIV::MetadataRegistry::AddEntry(kMainMenuInfoEntry, &m_Info, MainMenuInfo::GetMetadata());
   MainMenuLog().Info("main-menu controller created");
 }
 
+SaveSystem::MetadataTargetBinder* CMainMenuMacroController::GetProgressionBinder() {
+  auto* saves = static_cast<ISaveSystemModule*>(FindModule(ISaveSystemModule::s_ClassID));
+  SaveSystem::BaseTargetBinder* binder =
+      saves != nullptr ? saves->GetBinder(CObjectId("GameProgression"), CObjectId("Body")) : nullptr;
+  if (binder == nullptr || !binder->GetClassID().IsA(SaveSystem::MetadataTargetBinder::s_ClassID)) return nullptr;
+  return static_cast<SaveSystem::MetadataTargetBinder*>(binder);
+}
+
 CMainMenuMacroController::~CMainMenuMacroController() {
   KIV::MetadataRegistry::RemoveEntry(kMainMenuInfoEntry);
+  // The binder outlives the configuration: it lets go of it.
+  if (SaveSystem::MetadataTargetBinder* binder = GetProgressionBinder()) {
+    binder->ReleaseObject();
+    binder->SetObject(nullptr, GameData::MainMenuConfig::GetMetadata(), false);
+  }
+  if (auto* saves = static_cast<ISaveSystemModule*>(FindModule(ISaveSystemModule::s_ClassID))) saves->Reset();
   // The session reset of the online services and the deletion of the modules join here with them.
   MemDeleteTagged(m_pConfig, 0, "", 0, "");
   m_pConfig = nullptr;
