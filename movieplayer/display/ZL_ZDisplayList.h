@@ -21,7 +21,7 @@ class CZL_ZDisplayList : public IZL_ZActionScriptInterface {
   // Bounds that keep a damaged movie from growing the tree without end: nesting of placed objects
   // (sprites placing sprites) and live objects of one display list.
   static constexpr int kMaxTreeDepth = 64;
-  static constexpr int kMaxObjects = 16384;
+  static constexpr int kMaxObjects = 4096;
 
   explicit CZL_ZDisplayList(CZL_ZFlashFile* file);
   ~CZL_ZDisplayList() override;

@@ -200,9 +200,11 @@ int CZL_ZFlashFile::CountPendingActions() const {
 }
 
 void CZL_ZFlashFile::RunPendingActions() {
+  if (m_bPassLimitHit != 0) return;
   int budget = kMaxActionsPerPass;
   while (m_pPending != nullptr) {
     if (budget-- == 0) {
+      m_bPassLimitHit = 1;
       ZPlayerLog().Error("%s: more than %d actions in one pass (actions that queue themselves again): the rest "
                          "wait for the next update",
                          GetName(), kMaxActionsPerPass);
@@ -305,6 +307,7 @@ void CZL_ZFlashFile::Freeze() {
 }
 
 bool CZL_ZFlashFile::Update(float dt) {
+  m_bPassLimitHit = 0;
   if (m_bCloseRequest != 0) return false;
   if (dt > 0.2f) dt = 0.2f;
   if (m_bFrozen != 0) {

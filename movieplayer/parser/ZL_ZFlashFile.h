@@ -163,6 +163,8 @@ class CZL_ZFlashFile : public IDrawable2D {
   KIV::CGrowableArray<CZL_ZAction*> m_setAside;
   CZL_ZAction* m_pRunning = nullptr;
   KIV::uint8 m_bOverflowReported = 0;
+  // Set when a pass ran out of its budget: the update runs no further pass.
+  KIV::uint8 m_bPassLimitHit = 0;
   KIV::uint8 m_bRemoveRequest = 0;
   KIV::uint8 m_bPreloaded = 0;
   KIV::uint8 m_bReleaseCharacters = 1;
