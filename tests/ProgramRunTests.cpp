@@ -570,6 +570,8 @@ TEST_F(GameProgram, TheStartUpLoadsTheGameDataThenShowsLegalsAndIntroAndReachesT
     previous = line.at;
   }
   EXPECT_EQ(run.errors.find("error:"), std::string::npos) << run.errors;
+  // The packages that the sample save configuration describes take their binders.
+  EXPECT_EQ(run.errors.find("no save binder for (\"Championship\""), std::string::npos) << run.errors;
 }
 
 // A fixed-step run takes the same frames each time: the flow waits for the start-up work instead of
