@@ -370,8 +370,8 @@ TEST(MainMenuConfigMetadataTest, SavedMembersInTheirOrder) {
   EXPECT_STREQ(cls->GetName(), "GameData::MainMenuConfig");
   const std::vector<std::string> expected = {
       "SafeBuffer",         "Options",    "RaceOptions",  "RaceOptionsContextSettings", "PlayerChoice",
-      "DynamicPresetAddon", "DynamicPhotoAfxPresetAddon", "UIPlayerSelections", "CustomData", "OLCustomData",
-      "FirstTimeDone",      "MyZEProfileData", "VoiceOverData"};
+      "DynamicPresetAddon", "DynamicPhotoAfxPresetAddon", "UIPlayerSelections", "GameStats", "ZEPHStats",
+      "RecordsStats",       "CustomData", "OLCustomData", "FirstTimeDone", "MyZEProfileData", "VoiceOverData"};
   std::vector<std::string> names;
   for (int i = 0; i < cls->GetPropertyCount(); ++i) names.push_back(cls->GetPropertyAt(i)->GetName());
   EXPECT_EQ(names, expected);
