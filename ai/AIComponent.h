@@ -102,6 +102,14 @@ class CZL_AIComponent : public GameObjectComponent {
   virtual KIV::int8 ComputeSteer(const CZL_SplineInfo* target, float side) = 0;
   virtual void Reset();
   virtual void RequestRespawn(const CZL_SplineInfo* sample, int value) = 0;
+  // Whether the vehicle may be respawned now, and whether where it is (the flags ask with both checks
+  // on). The generic component allows neither.
+  virtual bool MayRespawn() const { return false; }
+  virtual bool MayRespawnHere(bool checkFirst, bool checkSecond) const {
+    (void)checkFirst;
+    (void)checkSecond;
+    return false;
+  }
   virtual void OnEnterBox();
   virtual void OnLeaveBox(bool toRace);
   virtual void OnEnterPit();
@@ -155,7 +163,8 @@ class CZL_AIComponent : public GameObjectComponent {
   // The vehicle's riding-aid setting of that name as level / max(levels, 1); -1 when it has none.
   float AssistLevel(const char* name) const;
   bool IsBlockedFor(int frames) const { return m_iBlockedCounter > KIV::uint32(frames > 0 ? frames : 0); }
-  void SetInPitLane(bool inPitLane);
+  // Fires "Race/Vehicle/EnterPitLane" or "Race/Vehicle/ExitPitLane" when the state changes.
+  virtual void SetInPitLane(bool inPitLane);
   bool IsInPitLane() const { return m_bInPitLane; }
   bool IsInBox() const { return m_bInBox; }
   // Set when an elimination race takes the rider out.

@@ -118,6 +118,13 @@ void MotoXBaseAIComponent::FollowSpeedOf(const Physics::Vehicle& other) {
   }
 }
 
+// The track data has no respawn zones, so no place qualifies; the checks only narrow the zones.
+bool MotoXBaseAIComponent::MayRespawnHere(bool checkFirst, bool checkSecond) const {
+  (void)checkFirst;
+  (void)checkSecond;
+  return false;
+}
+
 float MotoXBaseAIComponent::GetLookAheadNodes() const {
   const AI_Parameters* params = GetParams();
   if (params == nullptr) return 0.0f;

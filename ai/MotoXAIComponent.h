@@ -27,6 +27,10 @@ class MotoXBaseAIComponent : public CZL_AIComponent {
   void Reset() override;
   void FollowSpeedOf(const Physics::Vehicle& other) override;
   float GetLookAheadNodes() const override;
+  // The motocross rider may always be respawned; where he is only inside the track's respawn zones,
+  // and no track defines any.
+  bool MayRespawn() const override { return true; }
+  bool MayRespawnHere(bool checkFirst, bool checkSecond) const override;
 
   bool GetForceSpline() const { return m_bForceSpline; }
   void SetForceSpline(bool force) { m_bForceSpline = force; }

@@ -6,7 +6,6 @@
 #include "gamelib/raceelements/ChallengeElementSide.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/play/HighlightsDetector.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/NamedFloatTables.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
@@ -98,8 +97,6 @@ void CZL_App::InitPhysics() {
   if (factory != nullptr) factory->RegisterResourceManager();
   // The race vehicles get their physics components and the race its physics loop from here on.
   RacePhysicsAccess::Install();
-  // ... and their play components and play manager.
-  RacePlaySide::Install();
   // ... and the race reaches their AI components.
   RaceAISide::Install();
   // ... and the vehicle manager runs them through the race's AI manager, seeded from the engine's

@@ -27,7 +27,6 @@
 #include "ai/AIManager.h"
 #include "ai/RaceAISide.h"
 #include "gamelib/AbsRace/Race.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "gamelib/play/MotoXPlayComponent.h"
 #include "gamelib/play/PlayManager.h"
@@ -180,7 +179,6 @@ int main() {
   racetest::LoadedRaceConfigs configs;
   // The game's play side, AI components and AI manager (seeded by a fixed clock); bodies without a
   // simulation, placed along the main line.
-  RacePlaySide::Install();
   RaceAISide::Install();
   AIManagerSide::Install([]() -> KIV::int64 { return 1000000; });
   {

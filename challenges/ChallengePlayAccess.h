@@ -1,19 +1,4 @@
 #pragma once
-// What the manoeuvres ask of play elements that are not built yet: the wrong-way flag of a vehicle's
-// play component. Nothing installed: the flag counts as lowered.
-class CZL_PlayComponent;
-
-class IChallengePlayAccess {
- public:
-  virtual ~IChallengePlayAccess() = default;
-  // The vehicle's wrong-way flag is raised.
-  virtual bool IsWrongWayRaised(const CZL_PlayComponent& component) = 0;
-};
-
-IChallengePlayAccess* GetChallengePlayAccess();
-// Not owned; null uninstalls.
-void SetChallengePlayAccess(IChallengePlayAccess* access);
-
 // What the malus manoeuvre asks of the race's view manager (not built yet): its flag that holds a
 // rewind's penalty back. Nothing installed: the flag is clear.
 class IChallengeViewAccess {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "ai/AIComponent.h"
-#include "challenges/ChallengePlayAccess.h"
 #include "challenges/CustomResultsLookup.h"
 #include "challenges/ManouverTracker.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -148,9 +147,8 @@ bool Manouver::IsOwnRaceNotification(const IObject* source, int code, const void
 }
 
 bool Manouver::IsWrongWayRaised() const {
-  IChallengePlayAccess* access = GetChallengePlayAccess();
   const CZL_PlayComponent* play = m_pTracker != nullptr ? m_pTracker->GetPlayComponent() : nullptr;
-  return access != nullptr && play != nullptr && access->IsWrongWayRaised(*play);
+  return play != nullptr && play->IsWrongWayRaised();
 }
 
 bool Manouver::IsReversing() const {

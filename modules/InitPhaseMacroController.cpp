@@ -11,9 +11,11 @@
 #include "gamelibs/resources/SetManager.h"
 #include "gamelibs/resources/WorkBase.h"
 #include "gamelibs/resources/WorkingThread.h"
+#include "genericlib/files/FileLayer.h"
 #include "genericlib/files/RamDrive.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/meta/GVariant.h"
 #include "modules/DefaultInputChoice.h"
 #include "net/SteamAchievementWrapper.h"
 #include "os/PerformanceCounter.h"
@@ -73,14 +75,21 @@ bool StartGameStepAIConfig(CInitPhaseMacroController&) {
 }
 // The results generator of simulated sessions, then its configuration file, opened, read and closed
 // again: no operation reads a value of it, the records that bind to it by name do. A missing file is
-// reported and skipped, as every other optional data file.
+// reported and skipped, as every other optional data file; a damaged one fails the step.
 bool StartGameStepOpponentsConfig(CInitPhaseMacroController&) {
   if (Opponents::GetInstance() == nullptr) return false;
   CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
   if (xml == nullptr) return true;
   CZL_XmlDoc* doc = xml->OpenDocument("DATA\\OpponentsConfig.xml", true);
-  if (doc == nullptr || !xml->ReadOrWrite(doc, false)) InitPhaseLog().Error("\"DATA\\OpponentsConfig.xml\" could not be read");
+  const bool read = doc != nullptr && xml->ReadOrWrite(doc, false);
   if (doc != nullptr) xml->Close(doc);
+  if (read) return true;
+  // A file that is there but cannot be read is damaged data: the start stops at this step.
+  if (FileExists("DATA\\OpponentsConfig.bml")) {
+    InitPhaseLog().Error("\"DATA\\OpponentsConfig.xml\" is damaged: its image cannot be read");
+    return false;
+  }
+  InitPhaseLog().Error("\"DATA\\OpponentsConfig.xml\" could not be read");
   return true;
 }
 // Pad 0 becomes the active device when it is connected (and QA mode does not say otherwise). This
@@ -129,6 +138,21 @@ CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* conte
   // The start-up work is queued by its type identifier, so its creator must be known to the worker.
   KIV::TRegistry<WorkBase>::Instance().Register(kStartGameWorkId, &CreateWorkItem<CInitPhaseStartGameWork>);
   m_StartGameSteps = kDefaultStartGameSteps;
+  AddTask(kStartUpTaskId, &m_StartUpTask);
+  if (CZL_App* app = CZL_App::GetApp()) {
+    KIV::CEngine* engine = app->GetEngine();
+    m_StartUpTask.m_bWaitForWork = engine != nullptr && engine->GetClockMode() == KIV::EClockMode::FixedStep;
+  }
+}
+
+void CInitPhaseMacroController::StartUpTask::GetState(KIV::GVariant& state) {
+  if (m_bWaitForWork && m_pOwner->IsStartGameWorkPending()) {
+    const KIV::uint64 start = os::MonotonicMilliseconds();
+    while (m_pOwner->IsStartGameWorkPending() && os::MonotonicMilliseconds() - start < kFixedStepPollLimitMs) {
+      os::SleepMilliseconds(1);
+    }
+  }
+  state.SetBool(m_pOwner->IsGameDataLoaded());
 }
 
 CInitPhaseMacroController::~CInitPhaseMacroController() {
@@ -162,6 +186,18 @@ bool CInitPhaseMacroController::QueueStartGameWork() {
     m_bGameDataLoadFailed.store(true);
     return false;
   }
+  // The resource sets start the worker when they could be read; the start-up work needs it anyway.
+  if (!worker->IsStarted()) {
+    CZL_App* app = CZL_App::GetApp();
+    KIV::CEngine* engine = app != nullptr ? app->GetEngine() : nullptr;
+    KIV::CThreadManager* threads = engine != nullptr ? engine->GetThreadManager() : nullptr;
+    if (threads == nullptr || !worker->Start(threads)) {
+      InitPhaseLog().Error("the resource worker cannot be started: the game data will not be loaded");
+      m_bGameDataLoadFailed.store(true);
+      return false;
+    }
+  }
+  InitPhaseLog().Info("start-up: the resource worker runs the start-up work");
   // Marked before queueing: the worker may run the work before AddWork returns.
   m_bStartGameWorkPending.store(true);
   const int noParameter = 0;
@@ -185,13 +221,17 @@ bool CInitPhaseMacroController::StartGameWork() {
   // catalogue and the default input device choice.
   bool succeeded = true;
   for (const StartGameStep& step : m_StartGameSteps) {
-    if (step.run != nullptr && step.run(*this)) continue;
+    if (step.run != nullptr && step.run(*this)) {
+      InitPhaseLog().Info("start-up step \"%s\" done", step.name != nullptr ? step.name : "?");
+      continue;
+    }
     InitPhaseLog().Error("start-up step \"%s\" failed: the game data is not loaded",
                          step.name != nullptr ? step.name : "?");
     succeeded = false;
     break;
   }
   if (succeeded) {
+    InitPhaseLog().Info("start-up: the game data is loaded");
     m_bGameDataLoaded.store(true);
     // The process-wide camera target builder is installed here once the cameras exist.
   } else {

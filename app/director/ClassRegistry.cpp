@@ -6,7 +6,9 @@
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/properties/SetPropertyFunctor.h"
+#include "flow/states/InitPhaseStates.h"
 #include "flow/states/SavedState.h"
+#include "flow/states/VideoState.h"
 #include "kiv/core/Allocator.h"
 #include "savesystem/menu/SaveSystemState.h"
 
@@ -46,6 +48,27 @@ static void ClassRegistryAddState(CFSMFactory* factory) {
   factory->AddPropertyClass(T::s_ClassID);
 }
 
+// The game's flow states (start-up, videos) with the properties their descriptors set.
+static void RegisterGameFlowStates(CFSMFactory* factory) {
+  using Text = KIV::TString<char>;
+  CPropertiesRegister& properties = factory->GetPropertiesRegister();
+  ClassRegistryAddState<InitPhasePreLegals>(factory);
+  ClassRegistryAddState<PollingPreLegalsState>(factory);
+  ClassRegistryAddState<InitPhasePostLegals>(factory);
+  ClassRegistryAddState<InitPhasePreIntro>(factory);
+  ClassRegistryAddState<InitPhasePostIntro>(factory);
+
+  RegisterProperty<VideoState, Text>(properties, "MovieList", &VideoState::SetMovieList, "");
+  RegisterProperty<VideoState, Text>(properties, "ExitTransition", &VideoState::SetExitTransition, "");
+  RegisterProperty<VideoState, Text>(properties, "SkipTransition", &VideoState::SetSkipTransition, "");
+  RegisterProperty<VideoState, Text>(properties, "SkipAction", &VideoState::SetSkipAction, "");
+  RegisterProperty<VideoState, bool>(properties, "Loop", &VideoState::SetLoop, "");
+  RegisterProperty<VideoState, bool>(properties, "Audio", &VideoState::SetAudio, "");
+  RegisterProperty<VideoState, bool>(properties, "StopMusic", &VideoState::SetStopMusic, "");
+  ClassRegistryAddState<VideoState>(factory);
+  ClassRegistryAddState<TrackVideoState>(factory);
+}
+
 void CGDController::RegisterViewControllers() {
   // The page factory and the page controllers come with the widget framework and the menus.
 }
@@ -57,6 +80,7 @@ void CGDController::RegisterStatesAndBehaviours() {
     factory->BeginPropertyClasses();
     ClassRegistryAddState<SavedState>(factory);
     SaveSystemState::RegisterClass(factory);
+    RegisterGameFlowStates(factory);
     factory->EndPropertyClasses();
   }
 

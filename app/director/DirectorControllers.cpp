@@ -1,6 +1,7 @@
 #include "app/director/GDController.h"
 #include "genericlib/MemoryHelpers.h"
 #include "modules/InitPhaseMacroController.h"
+#include "modules/MainMenuMacroController.h"
 
 // The controllers the director's phases create, each through the engine allocator. The other phases'
 // controllers join this file with their game modes.
@@ -10,3 +11,9 @@ static CMacroController* DirectorCreateInitPhaseController(DynamicMetadataClass*
 }
 
 DirectorControllerCreator DirectorInitPhaseControllerCreator() { return &DirectorCreateInitPhaseController; }
+
+static CMacroController* DirectorCreateMainMenuController(DynamicMetadataClass* package) {
+  return MemNew<CMainMenuMacroController>(package);
+}
+
+DirectorControllerCreator DirectorMainMenuControllerCreator() { return &DirectorCreateMainMenuController; }

@@ -31,6 +31,8 @@ class DynamicMetadataClass;
 using DirectorControllerCreator = CMacroController* (*)(DynamicMetadataClass* package);
 // The start-up phase's controller.
 DirectorControllerCreator DirectorInitPhaseControllerCreator();
+// The main menu's controller.
+DirectorControllerCreator DirectorMainMenuControllerCreator();
 
 class CZL_GDController : public CFSMMachine {
  public:

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ai/AIComponent.h"
-#include "challenges/ChallengePlayAccess.h"
+#include "gamelib/play/flags/WrongWayFlag.h"
 #include "challenges/tests/ChallengeTestSupport.h"
 #include "physics/wheels/Wheel.h"
 
@@ -25,12 +25,25 @@ class TargetSpeedAI : public CZL_AIComponent {
   float target = 10.0f;  // m/s
 };
 
-class WrongWay : public IChallengePlayAccess {
+// The vehicle's wrong-way flag, which the test raises and lowers; the play component owns it.
+class WrongWay {
  public:
-  WrongWay() { SetChallengePlayAccess(this); }
-  ~WrongWay() override { SetChallengePlayAccess(nullptr); }
-  bool IsWrongWayRaised(const CZL_PlayComponent&) override { return raised; }
-  bool raised = false;
+  explicit WrongWay(playtest::PlayVehicle<>& vehicle) : m_flag(MakeFlag(vehicle)), raised(m_flag->Raised) {}
+
+ private:
+  static WrongWayFlag* MakeFlag(playtest::PlayVehicle<>& vehicle) {
+    static WrongWayFlag::Params params;
+    params.Id = CObjectId("WrongWayFlag");
+    auto* flag = static_cast<WrongWayFlag*>(params.CreateElement());
+    flag->Init(vehicle.play.get(), vehicle.physics.get(), nullptr, nullptr, &params);
+    vehicle.play->PlayElements.PushBack(flag);
+    vehicle.play->OnPlayElementsCreated();
+    return flag;
+  }
+  WrongWayFlag* m_flag;
+
+ public:
+  bool& raised;
 };
 
 // Counts the calls of a parameterless observer list.
@@ -91,7 +104,7 @@ class ManouverPhysicsTest : public ::testing::Test {
   CurrentRace m_race;
   TrackedVehicle m_v;
   TargetSpeedAI m_ai;
-  WrongWay m_wrongWay;
+  WrongWay m_wrongWay{m_v.vehicle};
 };
 
 }  // namespace challengetest

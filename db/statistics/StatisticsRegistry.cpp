@@ -1,10 +1,23 @@
 #include "db/statistics/StatisticsRegistry.h"
 
+#include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/Hash.h"
 #include "kiv/meta/MetadataRegistry.h"
 
 namespace dblib {
 
 // --- statistics
+
+const KIV::uint64& Statistic::GetClassIdValue() {
+  static const KIV::uint64 s_id = KIV::Hash64("Statistic");
+  return s_id;
+}
+
+KIV::Metadata::Class* Statistic::GetMetadata() {
+  return DescribeClass<Statistic, 1, kNotCreatable>({"dblib::Statistic"}, [](ClassProperties& p) {
+    p.AddGetter<GUInt64, Statistic>("Class_Id", &Statistic::ClassIdValue);
+  });
+}
 
 void StatisticsRegistry::Register(const char* name, Statistic* container, const KIV::Metadata::Class* metadataClass) {
   if (container == nullptr || container->GetId() == nullptr) return;

@@ -24,6 +24,14 @@ class Statistic {
   virtual ~Statistic() = default;
   // The identifier under which the record is registered.
   virtual const KIV::uint64* GetId() const = 0;
+
+  // The reflected base of every statistics record: one read-only property, "Class_Id", which yields
+  // the identifier of "Statistic" whatever the record.
+  static KIV::Metadata::Class* GetMetadata();
+  static const KIV::uint64& GetClassIdValue();
+  // The accessor behind "Class_Id"; it reads nothing of the record, so plain records whose class
+  // derives from this one answer it too.
+  const KIV::uint64& ClassIdValue() const { return GetClassIdValue(); }
 };
 
 class StatisticsRegistry {

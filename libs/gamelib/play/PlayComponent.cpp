@@ -10,6 +10,7 @@
 #include "ai/AIParameters.h"
 #include "gamelib/config/GameConfig.h"
 #include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/play/flags/VehicleFlag.h"
 #include "gamelib/playelements/Respawn.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/RaceSettings.h"
@@ -280,6 +281,11 @@ PlayElement* CZL_PlayComponent::FindPlayElement(const CObjectId& id) const {
     if (element != nullptr && element->GetId() == id) return element;
   }
   return nullptr;
+}
+
+bool CZL_PlayComponent::IsWrongWayRaised() const {
+  const VehicleFlag* flag = GetWrongWayFlag();
+  return flag != nullptr && flag->IsRaised();
 }
 
 void CZL_PlayComponent::DeletePlayElements() {

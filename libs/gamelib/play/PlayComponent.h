@@ -219,6 +219,8 @@ class CZL_PlayComponent : public GameObjectComponent,
   VehicleFlag* GetWrongWayFlag() const {
     return m_pWrongWayElement != nullptr ? m_pWrongWayElement->AsVehicleFlag() : nullptr;
   }
+  // The vehicle's wrong-way flag is raised (false without one).
+  bool IsWrongWayRaised() const;
   PlayElement* GetAnimElement() const { return m_pAnimElement; }
   const GameConfigThresholds* GetThresholds() const { return m_pThresholds; }
   // The vehicle flags of the physics vehicle (0 without one).

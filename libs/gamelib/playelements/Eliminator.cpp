@@ -6,7 +6,7 @@
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
-#include "gamelib/playelements/PlayElementAIAccess.h"
+#include "gamelib/playelements/PlayElementAI.h"
 #include "gamelib/race/VehicleResults.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"

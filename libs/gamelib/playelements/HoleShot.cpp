@@ -5,7 +5,7 @@
 
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
-#include "gamelib/playelements/PlayElementAIAccess.h"
+#include "gamelib/playelements/PlayElementAI.h"
 #include "gamelib/race/VehicleEvents.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/track/Markers.h"

@@ -6,7 +6,7 @@
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/elements/SessionRaceElement.h"
 #include "gamelib/play/PlayComponent.h"
-#include "gamelib/play/flags/FlagAIAccess.h"
+#include "gamelib/play/flags/FlagAI.h"
 #include "gamelib/race/VehicleEvents.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"

@@ -14,7 +14,6 @@
 namespace {
 
 using flagtest::FakeFlagAI;
-using flagtest::StandInAI;
 using playtest::V3;
 
 // Cut events with their severity.
@@ -37,7 +36,6 @@ struct CutField {
     // Sharp corners around the first corner and around sample 100.
     for (int i = 240; i <= 260; ++i) spline.Sample[i].InvRadius = 0.1f;
     for (int i = 95; i <= 105; ++i) spline.Sample[i].InvRadius = 0.1f;
-    ai.follower = &aiFollower;
     ai.profile.assign(1000, 20.0f);
     bike.play->VehicleIndex = 0;
     bike.physics->m_fSpeed = 20.0f;
@@ -46,6 +44,7 @@ struct CutField {
     params.CutLateralDist = 0.0f;
   }
   CutTrackDetector* Make(GameObjectComponent* aiComponent) {
+    ai.UseProfile(spline);
     auto* detector = static_cast<CutTrackDetector*>(params.CreateElement());
     detector->Init(bike.play.get(), bike.physics.get(), aiComponent, nullptr, &params);
     bike.play->PlayElements.PushBack(detector);
@@ -73,9 +72,9 @@ struct CutField {
   racetest::TestRace race;
   CZL_SampledSpline spline;
   playtest::PlayVehicle<> bike;
-  CZL_CurveFollower aiFollower;
   FakeFlagAI ai;
-  StandInAI component;
+  FakeFlagAI& component = ai;
+  CZL_CurveFollower& aiFollower = ai.Follower();
   CutTrackDetector::Params params;
   CutLog log;
 };

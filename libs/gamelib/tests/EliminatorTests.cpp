@@ -12,7 +12,6 @@ namespace {
 using elementtest::ElementRace;
 using elementtest::ElementRider;
 using elementtest::FakeElementAI;
-using flagtest::StandInAI;
 
 Eliminator::Params Schedule(std::vector<Eliminator::Tranche> tranches, float interval = 60.0f, int perTranche = 1) {
   Eliminator::Params params;
@@ -100,7 +99,7 @@ TEST(Eliminator, EachPositionMeetsItsFateAtATranche) {
     ElementRace race;
     ElementRider<> rider(0, c.flags, 0);
     FakeElementAI ai;
-    StandInAI component;
+    FakeElementAI& component = ai;
     AnnounceLog log;
     const Eliminator::Params params = Schedule({{10.0f, c.tranche}});
     Eliminator* e = rider.Make<Eliminator>(params, &component);

@@ -1,13 +1,13 @@
 #pragma once
 // Flag fixtures: a rider on a straight track along +z with a started race, a log of the flag events
-// and an AI access whose answers the test sets.
+// and an AI component whose answers the test sets.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "PlayTestSupport.h"
 #include "RaceTestSupport.h"
-#include "gamelib/play/flags/FlagAIAccess.h"
+#include "TestAIComponent.h"
 #include "gamelib/play/flags/VehicleFlag.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 
@@ -34,56 +34,8 @@ class FlagEventLog {
   RegistryMethodHandlerMultiple<FlagEventLog> m_handler;
 };
 
-// Answers set by the test; counts the calls that change something.
-class FakeFlagAI : public IFlagAIAccess {
- public:
-  FakeFlagAI() : m_previous(GetFlagAIAccess()) { SetFlagAIAccess(this); }
-  ~FakeFlagAI() override { SetFlagAIAccess(m_previous); }
-  bool IsInPits(GameObjectComponent&) override { return inPits; }
-  bool IsInPitLane(GameObjectComponent&) override { return inPitLane; }
-  void SetInPitLane(GameObjectComponent&, bool value) override {
-    inPitLane = value;
-    ++pitLaneSets;
-  }
-  bool MayRespawn(GameObjectComponent&) override { return mayRespawn; }
-  bool MayRespawnHere(GameObjectComponent&, bool a, bool b) override { return mayRespawnHere && a && b; }
-  void RequestRespawn(GameObjectComponent&, const CZL_SplineInfo* sample, int displacement) override {
-    requests.push_back({sample, displacement});
-  }
-  const CZL_CurveFollower* GetFollower(GameObjectComponent&) override { return follower; }
-  float GetVehicleSize(GameObjectComponent&) override { return vehicleSize; }
-  bool GetSpeedProfile(GameObjectComponent&, const CZL_SampledSpline&, const float*& dry, const float*& wet,
-                       int& count) override {
-    if (profile.empty()) return false;
-    dry = profile.data();
-    wet = wetProfile.size() == profile.size() ? wetProfile.data() : profile.data();
-    count = int(profile.size());
-    return true;
-  }
-  struct Request {
-    const CZL_SplineInfo* sample;
-    int displacement;
-  };
-  bool inPits = false, inPitLane = false, mayRespawn = false, mayRespawnHere = false;
-  const CZL_CurveFollower* follower = nullptr;
-  float vehicleSize = 2.0f;
-  std::vector<float> profile;     // the dry row
-  std::vector<float> wetProfile;  // the wet row when as long as the dry one, else the dry row serves
-  int pitLaneSets = 0;
-  std::vector<Request> requests;
-
- private:
-  IFlagAIAccess* m_previous;
-};
-
-// A component standing in for the vehicle's AI component (only its address is handed around).
-class StandInAI : public GameObjectComponent {
- public:
-  const KIV::uint64& GetClassID() const override {
-    static const KIV::uint64 s_id = 0x5354414e44ull;
-    return s_id;
-  }
-};
+// An AI component whose answers the test sets; counts the calls that change something.
+using FakeFlagAI = aitest::TestAIComponent;
 
 // A rider at index on a straight spline of 200 samples 1 unit apart along +z, started race.
 struct FlagRider {

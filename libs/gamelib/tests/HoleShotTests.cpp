@@ -16,7 +16,6 @@ namespace {
 using elementtest::ElementRace;
 using elementtest::ElementRider;
 using elementtest::FakeElementAI;
-using flagtest::StandInAI;
 using playtest::V3;
 
 MarkerSection Section(const char* name, std::vector<V3> points) {
@@ -163,7 +162,7 @@ struct RunningField {
   Markers markers;
   ElementRider<> rider;
   FakeElementAI elementAI;
-  StandInAI ai;
+  FakeElementAI& ai = elementAI;
   RunningStart::Params params;
   RunningStart* element = nullptr;
 };

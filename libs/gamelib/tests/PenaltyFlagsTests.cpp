@@ -13,7 +13,6 @@ namespace {
 using flagtest::FakeFlagAI;
 using flagtest::FlagEventLog;
 using flagtest::FlagRider;
-using flagtest::StandInAI;
 
 void Cut(int vehicle) {
   CutTrackDetector::TrackCutEventParams params(vehicle);
@@ -55,7 +54,7 @@ TEST(PenaltyFlags, ACutInThePitLaneRaisesTheRideThroughAndTheNextUpdateLowersIt)
   FlagRider rider;
   FakeFlagAI ai;
   ai.inPitLane = true;
-  StandInAI component;
+  FakeFlagAI& component = ai;
   auto params = WithId<RideThroughFlag>("RideThroughFlag");
   params.NumCutsToRaise = 1;
   RideThroughFlag* ride = rider.MakeFlag<RideThroughFlag>(params, &component);

@@ -10,7 +10,7 @@
 #include "PlayTestSupport.h"
 #include "RaceTestSupport.h"
 #include "gamelib/elements/RaceFsm.h"
-#include "gamelib/playelements/PlayElementAIAccess.h"
+#include "TestAIComponent.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Property.h"
 #include "physics/pilot/Rider.h"
@@ -28,34 +28,8 @@ inline void SetFallen(Physics::Rider& rider, bool fallen) {
   if (property != nullptr) *static_cast<bool*>(property->GetDataPtr(&rider, 0)) = fallen;
 }
 
-// Answers set by the test; records what the elements asked for.
-class FakeElementAI : public IPlayElementAIAccess {
- public:
-  FakeElementAI() : m_previous(GetPlayElementAIAccess()) { SetPlayElementAIAccess(this); }
-  ~FakeElementAI() override { SetPlayElementAIAccess(m_previous); }
-  float GetStepLength(GameObjectComponent&) override { return step; }
-  KIV::uint32 GetBlockedCounter(GameObjectComponent&) override { return blocked; }
-  void ClearBlockedCounter(GameObjectComponent&) override { blocked = 0; }
-  const CZL_SampledSpline* FindSpline(GameObjectComponent&, const CObjectId&) override { return nullptr; }
-  void SelectSpline(GameObjectComponent&, const CObjectId& id, bool force) override {
-    selected = id;
-    forced = force;
-  }
-  void TakeControl(GameObjectComponent&, float duration) override { control = duration; }
-  float GetCurrentTargetSpeed(GameObjectComponent&) override { return targetSpeed; }
-  void SetEliminated(GameObjectComponent&, bool value) override { eliminated = value; }
-
-  float step = 0.1f;
-  KIV::uint32 blocked = 0;
-  CObjectId selected;
-  bool forced = false;
-  float control = -1.0f;
-  float targetSpeed = 0.0f;
-  bool eliminated = false;
-
- private:
-  IPlayElementAIAccess* m_previous;
-};
+// An AI component whose answers the test sets; records what the elements asked for.
+using FakeElementAI = aitest::TestAIComponent;
 
 // A race whose machine has the states "BeforeSemaphore", "SemaphoreCounting" and "Game"; the race's
 // notifications are recorded.

@@ -22,7 +22,6 @@ using elementtest::ElementRace;
 using elementtest::ElementRider;
 using elementtest::FakeElementAI;
 using flagtest::FakeFlagAI;
-using flagtest::StandInAI;
 using elementtest::SetFallen;
 using playtest::V3;
 
@@ -57,9 +56,9 @@ struct RespawnCase {
   ElementRace race;
   ElementRider<> rider;
   Respawn::Params params;
-  FakeFlagAI flagAI;
-  FakeElementAI elementAI;
-  StandInAI ai;
+  aitest::TestAIComponent ai;
+  FakeFlagAI& flagAI = ai;
+  FakeElementAI& elementAI = ai;
   Respawn* element = nullptr;
 };
 
@@ -306,9 +305,9 @@ struct CheckField {
   ElementRider<> riders[3];
   CZL_BaseVehicle* vehicles[3] = {};
   Respawn::Params params;
-  FakeFlagAI flagAI;
-  FakeElementAI elementAI;
-  StandInAI ai;
+  aitest::TestAIComponent ai;
+  FakeFlagAI& flagAI = ai;
+  FakeElementAI& elementAI = ai;
   Respawn* element = nullptr;
 };
 
@@ -492,7 +491,7 @@ TEST(OutOfTrackMessage, NotifiesEveryUpdateWhileBlockedOutsideTheTrack) {
     ElementRace race;
     ElementRider<> rider;
     FakeElementAI ai;
-    StandInAI component;
+    FakeElementAI& component = ai;
     OutOfTrackMessage::Params params;
     params.RespawnWaitTime = c.wait;
     OutOfTrackMessage* element = rider.Make<OutOfTrackMessage>(params, &component);

@@ -10,7 +10,6 @@ namespace {
 using flagtest::FakeFlagAI;
 using flagtest::FlagEventLog;
 using flagtest::FlagRider;
-using flagtest::StandInAI;
 
 // Two riders of one race: list index = vehicle index.
 struct Pair {
@@ -109,7 +108,7 @@ TEST(GreenFlag, HearsOnlyItsOwnVehiclesYellowFlag) {
 struct BlueCase {
   Pair pair;
   FakeFlagAI ai;
-  StandInAI component;
+  FakeFlagAI& component = ai;
   BlueFlag::Params params;
   BlueFlag* flag = nullptr;
   BlueCase(float gap, int ownLap, int otherLap) {

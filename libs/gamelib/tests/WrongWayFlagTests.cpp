@@ -3,7 +3,6 @@
 
 #include "FlagTestSupport.h"
 #include "gamelib/play/PlayComponent.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/play/flags/WrongWayFlag.h"
 #include "net/BitStream.h"
 
@@ -12,7 +11,6 @@ namespace {
 using flagtest::FakeFlagAI;
 using flagtest::FlagEventLog;
 using flagtest::FlagRider;
-using flagtest::StandInAI;
 
 FlagEventLog WrongWayLog() {
   return FlagEventLog({"WrongWayFlagRaised", "WrongWayFlagLowered", "WrongWayRespawned"});
@@ -77,7 +75,7 @@ TEST(WrongWayFlag, WithoutRespawnItOnlyWarns) {
   FlagRider rider;
   FakeFlagAI ai;
   ai.mayRespawn = ai.mayRespawnHere = true;
-  StandInAI component;
+  FakeFlagAI& component = ai;
   const WrongWayFlag::Params params = Config(0.0f, 0.0f, false);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params, &component);
   FlagEventLog log = WrongWayLog();
@@ -95,7 +93,7 @@ TEST(WrongWayFlag, WithoutRespawnItOnlyWarns) {
 TEST(WrongWayFlag, AtDistanceZeroTheRespawnIsRequestedInTheUpdateThatRaises) {
   FlagRider rider;
   FakeFlagAI ai;
-  StandInAI component;
+  FakeFlagAI& component = ai;
   const WrongWayFlag::Params params = Config(0.0f, 0.0f);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params, &component);
   FlagEventLog log = WrongWayLog();
@@ -116,7 +114,7 @@ TEST(WrongWayFlag, WhereTheAIAllowsItALocalHumanIsPutBackAtOnce) {
   FakeFlagAI ai;
   ai.mayRespawn = ai.mayRespawnHere = true;
   ai.inPitLane = false;
-  StandInAI component;
+  FakeFlagAI& component = ai;
   const WrongWayFlag::Params params = Config(5.0f, 1000.0f);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params, &component);
   FlagEventLog log = WrongWayLog();
@@ -143,7 +141,7 @@ TEST(WrongWayFlag, ThePitLaneHoldsTheTimeAtMinusOne) {
   FlagRider rider;
   FakeFlagAI ai;
   ai.inPitLane = true;
-  StandInAI component;
+  FakeFlagAI& component = ai;
   const WrongWayFlag::Params params = Config(0.0f, 1000.0f);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params, &component);
   rider.Face({0.0f, 0.0f, -1.0f});
@@ -157,7 +155,7 @@ TEST(WrongWayFlag, AnAIVehicleCountsTimeButIsNeverFlaggedOrRespawned) {
   FlagRider rider(0, CZL_PhysicsComponent::kFlagAI);
   FakeFlagAI ai;
   ai.mayRespawn = ai.mayRespawnHere = true;
-  StandInAI component;
+  FakeFlagAI& component = ai;
   const WrongWayFlag::Params params = Config(0.5f, 0.0f);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params, &component);
   FlagEventLog log = WrongWayLog();
@@ -204,14 +202,14 @@ TEST(WrongWayFlag, StateRoundTripsAndACutStreamChangesNothing) {
 TEST(WrongWayFlag, TheComponentAndTheChallengeSideAnswerFromTheWrongWayFlag) {
   FlagRider rider;
   EXPECT_EQ(rider.bike.play->GetWrongWayFlag(), nullptr) << "no flag yet";
-  EXPECT_FALSE(RacePlaySide::Instance().IsWrongWayRaised(*rider.bike.play));
+  EXPECT_FALSE(rider.bike.play->IsWrongWayRaised());
   const WrongWayFlag::Params params = Config(0.0f, 1000.0f);
   WrongWayFlag* flag = rider.MakeFlag<WrongWayFlag>(params);
   ASSERT_EQ(rider.bike.play->GetWrongWayFlag(), flag);
-  EXPECT_FALSE(RacePlaySide::Instance().IsWrongWayRaised(*rider.bike.play));
+  EXPECT_FALSE(rider.bike.play->IsWrongWayRaised());
   flag->Raise();
   EXPECT_TRUE(rider.bike.play->GetWrongWayFlag()->IsRaised());
-  EXPECT_TRUE(RacePlaySide::Instance().IsWrongWayRaised(*rider.bike.play));
+  EXPECT_TRUE(rider.bike.play->IsWrongWayRaised());
 }
 
 }  // namespace

@@ -29,7 +29,6 @@
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/race/ChallengePhantomPlayer.h"
 #include "gamelib/race/ChallengePhantomRecorder.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/race/ChallengesAccess.h"
 #include "gamelib/race/RaceSettings.h"
@@ -152,7 +151,6 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
     m_gameFolder = std::filesystem::current_path();
     // The game's sides of the race: play, AI components, the AI manager's pass (a fixed clock seeds it,
     // as under the game's fixed step) and the challenges' ghost frames.
-    RacePlaySide::Install();
     RaceAISide::Install();
     AIManagerSide::Install([]() -> KIV::int64 { return 1000000; });
     ChallengeRaceSide::Install();

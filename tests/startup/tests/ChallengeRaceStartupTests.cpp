@@ -13,7 +13,6 @@
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/playelements/CheckpointsCounter.h"
 #include "gamelib/race/RaceSettings.h"
@@ -61,7 +60,6 @@ TEST_F(ChallengeRaceStartupTest, TheCheckpointChallengeGetsItsDescriptionCheckpo
   challenge->FinishLineDistance = 50.0f;
   challenge->StartOffsets.PushBack(2.0f);
   settings->AddRaceElement(challenge);
-  RacePlaySide::Install();
   ChallengeElementSide::Install();
   {
     CRace race;
@@ -149,7 +147,6 @@ TEST_F(ChallengeRaceStartupTest, TheCheckpointChallengeGetsItsDescriptionCheckpo
     SetChallengeRaceAccess(nullptr);
   }
   EXPECT_EQ(settings->ChallengeSettings, nullptr);  // the element freed its description with the race
-  SetChallengePlayAccess(nullptr);
   racetest::DeleteSettings(settings);
 }
 

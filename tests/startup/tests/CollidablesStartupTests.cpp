@@ -30,7 +30,6 @@
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/raceelements/CollidableObjectManagerRaceElement.h"
 #include "gamelib/raceelements/CollidableObjectsHandlerRaceElement.h"
 #include "gamelib/raceelements/MovingBarriersRaceElement.h"
@@ -470,7 +469,6 @@ TEST_F(CollidablesStartupTest, WithSectorsAndTrajectoryHelpTheLinesLieOnTheTrack
   settings->TrajectoryHelp = true;
   settings->ChallengeSettings = MemNew<CZL_ChallengeSettings>();
   settings->ChallengeSettings->DrawSectors = true;
-  RacePlaySide::Install();
   racetest::FollowingCamera camera;
   GraphicsManagerServices::SetGraphicsManagerAccess(&camera);
   racetest::LoadedRaceConfigs configs;

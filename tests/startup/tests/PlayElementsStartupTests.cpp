@@ -24,13 +24,11 @@
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
-#include "gamelib/play/RacePlaySide.h"
-#include "gamelib/play/flags/FlagAIAccess.h"
-#include "gamelib/play/flags/FlagAISide.h"
+#include "gamelib/play/flags/FlagAI.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/playelements/BurningStart.h"
 #include "gamelib/playelements/Eliminator.h"
-#include "gamelib/playelements/PlayElementAIAccess.h"
+#include "gamelib/playelements/PlayElementAI.h"
 #include "gamelib/playelements/Respawn.h"
 #include "gamelib/playelements/Stamina.h"
 #include "gamelib/raceelements/CheatsRaceElement.h"
@@ -98,7 +96,6 @@ class PlayElementsStartupTest : public startuptest::SampleTrackTest {
   void SetUp() override {
     SampleTrackTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    RacePlaySide::Install();
     std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
     riders[0] = {CVehicleCfg::kFlagHuman, 0};
     m_settings = racetest::MakeSettings(riders);
@@ -116,8 +113,6 @@ class PlayElementsStartupTest : public startuptest::SampleTrackTest {
   void TearDown() override {
     m_configs.reset();
     if (m_settings != nullptr) racetest::DeleteSettings(m_settings);
-    SetFlagAIAccess(nullptr);
-    SetPlayElementAIAccess(nullptr);
     SampleTrackTest::TearDown();
   }
   // The sample race built and started; the human's pad is not read.
@@ -202,7 +197,7 @@ TEST_F(PlayElementsStartupTest, AHeldRespawnButtonCountsDownAndRespawnsTheSlowHu
   CZL_PhysicsComponent& human = Human(race);
   GameObjectComponent* component = race.GetVehicleManager()->GetItem(0)->GetAIComponent();
   ASSERT_NE(component, nullptr);
-  const CZL_AIComponent* ai = FlagAISide::AsAI(*component);
+  const CZL_AIComponent* ai = FlagAI::AsAI(component);
   ASSERT_NE(ai, nullptr);
   m_notifications.codes.clear();
   // The human's AI takes the request into its waiting state (which puts the bike back on the track
@@ -236,7 +231,7 @@ TEST_F(PlayElementsStartupTest, AFallenHumanIsRespawnedAfterTheWait) {
   ASSERT_NE(human.Rider, nullptr) << "the sample bike carries its rider";
   GameObjectComponent* component = race.GetVehicleManager()->GetItem(0)->GetAIComponent();
   ASSERT_NE(component, nullptr);
-  const CZL_AIComponent* ai = FlagAISide::AsAI(*component);
+  const CZL_AIComponent* ai = FlagAI::AsAI(component);
   ASSERT_NE(ai, nullptr);
   human.Rider->RequestFall();
   const int fallen = Run(race, 120, [&] { return human.Rider->IsFallen(); });
@@ -323,7 +318,7 @@ TEST_F(PlayElementsStartupTest, TheEliminationFixtureTakesRidersOutAtTheTrancheT
     const CAbsVehicleResults* results = race.VehicleData[i]->Results;
     if (vehicle->IsActive) continue;
     EXPECT_GE(results->iPos, kRiders - 2) << i;
-    const CZL_AIComponent* ai = FlagAISide::AsAI(*vehicle->GetAIComponent());
+    const CZL_AIComponent* ai = FlagAI::AsAI(vehicle->GetAIComponent());
     ASSERT_NE(ai, nullptr);
     EXPECT_TRUE(ai->IsEliminated()) << i;
   }

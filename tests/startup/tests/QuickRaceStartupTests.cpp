@@ -24,9 +24,8 @@
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/HighlightsReplaySource.h"
 #include "gamelib/play/PlayManager.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/play/flags/CutTrackDetector.h"
-#include "gamelib/play/flags/FlagAIAccess.h"
+#include "gamelib/play/flags/FlagAI.h"
 #include "gamelib/play/flags/PenaltyFlags.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
@@ -153,14 +152,12 @@ class QuickRaceTest : public startuptest::GameImagesTest {
     for (int i = 0; i < 4; ++i) m_slots[i] = &m_splines[i];
     ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, &m_links), 4);
     // The game's sides of the race: play, AI components and the AI manager's pass.
-    RacePlaySide::Install();
     RaceAISide::Install();
     AIManagerSide::Install();
   }
   void TearDown() override {
     VehicleServices::SetAIAccess(nullptr);
     RaceServices::SetRaceAIAccess(nullptr);
-    SetFlagAIAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();
   }

@@ -20,7 +20,6 @@
 #include "gamelib/construction/RaceConstruction.h"
 #include "gamelib/elements/RaceStepController.h"
 #include "gamelib/elements/ResultGenerator.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleResults.h"
 #include "gamelib/raceelements/RaceController.h"
@@ -70,7 +69,6 @@ class RaceControllerEndToEndTest : public startuptest::GameImagesTest {
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
     // The game's sides of the race: play, AI components and the AI manager's pass.
-    RacePlaySide::Install();
     RaceAISide::Install();
     AIManagerSide::Install();
   }

@@ -24,7 +24,6 @@
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleResults.h"
@@ -150,7 +149,6 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
     ASSERT_TRUE(LoadUpdateScheduler(kScheduler));
     // The game's sides of the race: play, AI components and the AI manager's pass, whose clock (the
     // seed of the riders' random draws, the lights' among them) is fixed, as under the game's fixed step.
-    RacePlaySide::Install();
     RaceAISide::Install();
     AIManagerSide::Install([]() -> KIV::int64 { return 1000000; });
   }

@@ -11,7 +11,6 @@
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/play/MotoXPlayComponent.h"
 #include "gamelib/play/PlayManager.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/raceelements/RaceFlag.h"
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/tests/RaceTestSupport.h"
@@ -39,7 +38,6 @@ class RacePlaySideTest : public startuptest::GameImagesTest {
 };
 
 TEST_F(RacePlaySideTest, TheSampleRaceRunsOnTheRealPlaySide) {
-  RacePlaySide::Install();
 
   std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
   riders[0] = {CVehicleCfg::kFlagHuman, 0};

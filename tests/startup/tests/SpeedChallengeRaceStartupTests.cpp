@@ -16,7 +16,6 @@
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
-#include "gamelib/play/RacePlaySide.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
@@ -87,7 +86,6 @@ TEST_F(SpeedChallengeRaceTest, ALapOfTheSampleTrackScoresTheChallenge) {
   racetest::LoadedRaceConfigs configs;
   ASSERT_TRUE(configs.IsLoaded());
   startuptest::KinematicPhysics physicsSide;
-  RacePlaySide::Install();
   GateEvents gates;
   EventCount accuracy("Race/Manouvers/Accuracy");
   EventCount stage("Race/Manouvers/Accuracy/CleanStageBonus");

@@ -7,7 +7,7 @@
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
-#include "gamelib/play/flags/FlagAIAccess.h"
+#include "gamelib/play/flags/FlagAI.h"
 #include "gamelib/play/flags/VehicleFlag.h"
 #include "gamelib/race/VehicleResults.h"
 #include "genericlib/MemoryHelpers.h"

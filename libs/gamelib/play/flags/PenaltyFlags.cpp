@@ -5,7 +5,7 @@
 
 #include "gamelib/elements/SessionRaceElement.h"
 #include "gamelib/play/PlayComponent.h"
-#include "gamelib/play/flags/FlagAIAccess.h"
+#include "gamelib/play/flags/FlagAI.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/race/VehicleResults.h"

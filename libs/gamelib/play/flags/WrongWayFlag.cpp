@@ -4,7 +4,7 @@
 #include <cstddef>
 
 #include "gamelib/play/PlayComponent.h"
-#include "gamelib/play/flags/FlagAIAccess.h"
+#include "gamelib/play/flags/FlagAI.h"
 #include "gamelib/race/VehicleEvents.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"

@@ -1,0 +1,25 @@
+#pragma once
+// What the respawn, start and elimination elements ask of a vehicle's AI component (the respawn
+// request itself is the flags' one). Without an AI component there is no AI step (the rules timed in
+// AI steps never fire), no blocked counter, no spline of the AI, no target speed, and control and
+// eliminated marks go nowhere.
+#include "genericlib/CObjectId.h"
+#include "kiv/core/Types.h"
+
+class CZL_SampledSpline;
+class GameObjectComponent;
+
+namespace PlayElementAI {
+// The length of the AI's update step in seconds.
+float GetStepLength(GameObjectComponent* ai);
+// Consecutive updates of the started race in which the vehicle was too slow or not progressing.
+KIV::uint32 GetBlockedCounter(GameObjectComponent* ai);
+// Blocked longer than seconds: the counter beyond the whole steps in seconds; never without a step.
+bool IsBlockedLongerThan(GameObjectComponent* ai, float seconds);
+void ClearBlockedCounter(GameObjectComponent* ai);
+const CZL_SampledSpline* FindSpline(GameObjectComponent* ai, const CObjectId& id);
+void SelectSpline(GameObjectComponent* ai, const CObjectId& id, bool force);
+void TakeControl(GameObjectComponent* ai, float duration);
+float GetCurrentTargetSpeed(GameObjectComponent* ai);
+void SetEliminated(GameObjectComponent* ai, bool eliminated);
+}  // namespace PlayElementAI
