@@ -155,6 +155,7 @@ KIV::Metadata::Class* MainMenuConfig::GetMetadata() {
                                              sizeof(DynamicPhotoAfxPresetAddon), false);
     MakeProperty<UIPlayerSelections>(*p++, "UIPlayerSelections", offsetof(T, m_UIPlayerSelections),
                                      sizeof(UIPlayerSelections), false);
+    // The statistics are saved with the profile, as every member is (FlagSavedMembers).
     MakeProperty<GameStats::StatsContainer>(*p++, "GameStats", offsetof(T, m_GameStats), sizeof(GameStats::StatsContainer),
                                             false);
     MakeProperty<ZEPHStats::StatsContainer>(*p++, "ZEPHStats", offsetof(T, m_ZEPHStats), sizeof(ZEPHStats::StatsContainer),
