@@ -34,7 +34,7 @@ void Make(T*& member) {
 
 template <class T>
 void Destroy(T*& member) {
-  MemDeleteTagged(member, 0, "", 0, "");
+  MemDelete(member);
   member = nullptr;
 }
 
@@ -466,7 +466,7 @@ void DestroyDataBase() {
   if (g_pDataBase == nullptr) return;
   DataBaseMng* database = g_pDataBase;
   g_pDataBase = nullptr;
-  MemDeleteTagged(database, 0, "", 0, "");
+  MemDelete(database);
 }
 
 void RegisterNamedObject(const CObjectId& name, IDataContentList* object) { ContentHandlers::Register(name, object); }

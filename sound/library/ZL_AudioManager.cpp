@@ -59,7 +59,7 @@ bool CZL_AudioManager::InitManager(KIV::CEngine* engine, bool bCheck) {
   } else {
     // A second call with bCheck keeps the first manager: the mixer's channels are what the game holds.
     if (g_audioManager == nullptr) g_audioManager = new CZL_AudioManager(*settings);
-    MemDeleteTagged(settings, 0, "", 0, "");
+    MemDelete(settings);
   }
   if (g_audioManager != nullptr) g_audioManager->LoadJukeBox(CZL_JukeBox::kFileName);
   return !g_bAudioDisabled && fresh;

@@ -210,7 +210,7 @@ void ReadChassis(CZL_XmlElement* element, VP& chassis) {
         TuningLog().Warning("\"NewTransmission\" yields no transmission record: the previous one stays");
         return;
       }
-      MemDeleteTagged(chassis.Transmission, 0, "", 0, "");
+      MemDelete(chassis.Transmission);
       chassis.Transmission = tree;
     } else if (TuningNameIs(e, "Transmission")) {
       ForEachChildElement(e, [&](CZL_XmlElement* d) {
@@ -259,10 +259,10 @@ void ApplyWheelKey(CZL_XmlElement* e, WP* const* wheels, int count) {
     auto* damper = static_cast<Physics::Damper::Properties*>(
         reader.ReadElement(e, nullptr, Physics::Damper::Properties::GetMetadata()));
     each([&](WP& w) {
-      MemDeleteTagged(w.suspension.m_damperProperties, 0, "", 0, "");
+      MemDelete(w.suspension.m_damperProperties);
       w.suspension.m_damperProperties = damper != nullptr ? damper->Clone(nullptr) : nullptr;
     });
-    MemDeleteTagged(damper, 0, "", 0, "");
+    MemDelete(damper);
     return;
   }
   struct SuspensionKey {
@@ -516,13 +516,13 @@ void ReadVehicleElement(CZL_XmlElement* element, GameVehicleProperties& record) 
   if (!read->id.IsEmpty()) {
     for (Physics::VehicleElement::Properties*& slot : record.m_elements) {
       if (slot != nullptr && slot->id == read->id) {
-        MemDeleteTagged(slot, 0, "", 0, "");
+        MemDelete(slot);
         slot = read;
         return;
       }
     }
   }
-  if (!record.m_elements.PushBack(read)) MemDeleteTagged(read, 0, "", 0, "");
+  if (!record.m_elements.PushBack(read)) MemDelete(read);
 }
 
 struct TopFloat {
@@ -606,7 +606,7 @@ VehicleTuningCatalog& VehicleTuningCatalog::GetInstance() {
 }
 
 void VehicleTuningCatalog::DestroyInstance() {
-  MemDeleteTagged(g_tuningCatalog, 0, "", 0, "");
+  MemDelete(g_tuningCatalog);
   g_tuningCatalog = nullptr;
 }
 
@@ -676,10 +676,10 @@ void VehicleTuningCatalog::Destroy() {
   for (VehicleTuningEntry** head : {&m_base, &m_layered}) {
     while (*head != nullptr) {
       VehicleTuningEntry* next = (*head)->next;
-      MemDeleteTagged(*head, 0, "", 0, "");
+      MemDelete(*head);
       *head = next;
     }
   }
-  MemDeleteTagged(m_refused, 0, "", 0, "");
+  MemDelete(m_refused);
   m_refused = nullptr;
 }
