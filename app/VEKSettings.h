@@ -110,6 +110,9 @@ class CVEKSettings : public IObject {
   bool HaveVolumesChanged() const { return m_bVolumesChanged != 0; }
   bool HasLanguageChanged() const { return m_bLanguageChanged != 0; }
   const SVEKGraphicOptions& GetGraphics() const { return m_graphics; }
+  // Set when the game progression changed since it was last saved.
+  KIV::uint8 GetGameProgressionChanged() const { return m_bGameProgressionChanged; }
+  void SetGameProgressionChanged(KIV::uint8 changed) { m_bGameProgressionChanged = changed; }
 
   // The record of the language table that holds a language index.
   static int LanguageRecordIndex(int language);
@@ -129,6 +132,7 @@ class CVEKSettings : public IObject {
   SVEKOptions m_kept;
   KIV::uint8 m_keptVolumes[kVolumeCount + 2] = {};
   KIV::uint8 m_bLanguageChanged = 0;
+  KIV::uint8 m_bGameProgressionChanged = 0;
 };
 
 // The game model: the options record and the start-up state of the game flow.

@@ -30,21 +30,27 @@ void THalvingTimeFilter<V>::SetHalvingTimes(float halvingTime, float step, float
 
 template <class V>
 void THalvingTimeFilter<V>::StepForward(const V& input) {
+  if (m_History.size() < kHistorySteps && m_uHistoryHead == m_History.size()) {
+    m_History.push_back(m_Previous);
+  } else {
+    m_History[m_uHistoryHead] = m_Previous;
+  }
+  m_uHistoryHead = (m_uHistoryHead + 1) % kHistorySteps;
+  if (m_uHistoryCount < kHistorySteps) m_uHistoryCount += 1;
   m_Previous = m_Current;
   m_Current = Plus(m_Current, Times(Minus(input, m_Current), m_fFactor));
 }
 
 template <class V>
 void THalvingTimeFilter<V>::StepBackward(const V& input) {
-  // The exact inverse of StepForward. Without smoothing (k = 1) a step forgets its start, so both
-  // states are left at the input.
-  const float keep = 1.0f - m_fFactor;
-  if (keep == 0.0f) {
-    m_Current = m_Previous = input;
+  m_Current = m_Previous;
+  if (m_uHistoryCount > 0) {
+    m_uHistoryHead = (m_uHistoryHead + kHistorySteps - 1) % kHistorySteps;
+    m_uHistoryCount -= 1;
+    m_Previous = m_History[m_uHistoryHead];
     return;
   }
-  m_Current = m_Previous;
-  m_Previous = Over(Minus(m_Previous, Times(input, m_fFactor)), keep);
+  m_Previous = Plus(m_Previous, Times(Minus(input, m_Previous), m_fFactor));
 }
 
 template <class V>
@@ -53,6 +59,7 @@ void THalvingTimeFilter<V>::Update(float dt, const V& u) {
     m_Previous = m_Current = m_LastInput = u;
     m_fLeftover = 0.0f;
     m_bReinit = false;
+    ClearHistory();
   }
   if (std::fabs(dt) > m_fMaxStep) dt = std::copysign(m_fMaxStep, dt);
   if (!(m_fStep > 0.0f)) {

@@ -7,6 +7,13 @@
 // halves every h seconds. A halving time of 0 or less means no smoothing (k = 1). The input is
 // interpolated across the frame from the last update's input to this one's; the output read through
 // GetValue lies between the last two internal states by the leftover time.
+//
+// Running backwards restores the states the forward steps passed through, kept in a history of the
+// last kHistorySteps internal steps: inverting a step divides the gap by 1 - k, which amplifies every
+// rounding error and loses the start of a transient once the state has reached its input. Beyond the
+// history a backward step moves towards the input like a forward one, so it never diverges.
+#include <vector>
+
 #include "genericlib/math/GVector.h"
 
 template <class V>
@@ -37,9 +44,18 @@ class THalvingTimeFilter {
   V m_Current{};
   bool m_bReinit = false;
 
+  // Sixty seconds of internal steps at 1/60 s.
+  static constexpr unsigned kHistorySteps = 3600;
+  unsigned GetHistoryCount() const { return m_uHistoryCount; }
+
  private:
   void StepForward(const V& input);
   void StepBackward(const V& input);
+  void ClearHistory() { m_uHistoryCount = 0; }
+
+  std::vector<V> m_History;  // ring of earlier m_Previous values, grown on demand
+  unsigned m_uHistoryHead = 0;  // slot of the next push
+  unsigned m_uHistoryCount = 0;
 };
 
 class HalvingTimeFilter final : public THalvingTimeFilter<float> {};

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "db/DBLog.h"
 #include "db/DBLookups.h"
 #include "db/LookupSupport.h"
 #include "db/Tables.h"
@@ -324,8 +325,17 @@ const PositionPoints* GetPositionPoints() { return TableOf(&DataBaseMng::m_pPosi
 KIV::uint32 GetPointsForPosition(KIV::uint32 position) {
   const PositionPoints* points = GetPositionPoints();
   if (points == nullptr) return 0;
+  if (!points->m_bRead) {
+    // Without its table every place scores nothing; said once a session, not once a rider.
+    static bool s_warned = false;
+    if (!s_warned) DatabaseLog().Warning("DB_PositionPoints.xml: no points table was read; every place scores 0 points");
+    s_warned = true;
+    return 0;
+  }
   const PositionPointsEntry* entry = points->Find(static_cast<KIV::int32>(position + 1));
-  return static_cast<KIV::uint32>(entry != nullptr ? entry->m_Points : points->m_DefaultPoints);
+  const KIV::int32 value = entry != nullptr ? entry->m_Points : points->m_DefaultPoints;
+  // A place the table leaves without points (no default, a negative entry) scores 0.
+  return value > 0 ? static_cast<KIV::uint32>(value) : 0u;
 }
 
 const WeatherSettings* GetRaceWeathers() { return TableOf(&DataBaseMng::m_pRaceWeathers); }

@@ -11,12 +11,18 @@
 #include "gamelibs/resources/SetManager.h"
 #include "gamelibs/resources/WorkBase.h"
 #include "gamelibs/resources/WorkingThread.h"
+#include "genericlib/files/FileLayer.h"
 #include "genericlib/files/RamDrive.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/meta/GVariant.h"
 #include "modules/DefaultInputChoice.h"
 #include "net/SteamAchievementWrapper.h"
 #include "os/PerformanceCounter.h"
+#include "savesystem/binders/Binders.h"
+#include "savesystem/layer/SaveSystemLayer.h"
+#include "savesystem/module/SaveSystemModule.h"
+#include "genericlib/MemoryHelpers.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 const ClassID CInitPhaseMacroController::s_ClassID("CInitPhaseMacroController", &CMacroController::s_ClassID);
@@ -73,14 +79,21 @@ bool StartGameStepAIConfig(CInitPhaseMacroController&) {
 }
 // The results generator of simulated sessions, then its configuration file, opened, read and closed
 // again: no operation reads a value of it, the records that bind to it by name do. A missing file is
-// reported and skipped, as every other optional data file.
+// reported and skipped, as every other optional data file; a damaged one fails the step.
 bool StartGameStepOpponentsConfig(CInitPhaseMacroController&) {
   if (Opponents::GetInstance() == nullptr) return false;
   CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
   if (xml == nullptr) return true;
   CZL_XmlDoc* doc = xml->OpenDocument("DATA\\OpponentsConfig.xml", true);
-  if (doc == nullptr || !xml->ReadOrWrite(doc, false)) InitPhaseLog().Error("\"DATA\\OpponentsConfig.xml\" could not be read");
+  const bool read = doc != nullptr && xml->ReadOrWrite(doc, false);
   if (doc != nullptr) xml->Close(doc);
+  if (read) return true;
+  // A file that is there but cannot be read is damaged data: the start stops at this step.
+  if (FileExists("DATA\\OpponentsConfig.bml")) {
+    InitPhaseLog().Error("\"DATA\\OpponentsConfig.xml\" is damaged: its image cannot be read");
+    return false;
+  }
+  InitPhaseLog().Error("\"DATA\\OpponentsConfig.xml\" could not be read");
   return true;
 }
 // Pad 0 becomes the active device when it is connected (and QA mode does not say otherwise). This
@@ -119,19 +132,101 @@ class CInitPhaseStartGameWork
   }
 };
 
+namespace {
+struct SaveBinderRow {
+  const char* package;
+  const char* part;
+};
+const SaveBinderRow kMetadataBinderRows[CInitPhaseMacroController::kMetadataBinderCount] = {
+    {"GameProgression", "Body"}, {"Championship", "Header"}, {"Championship", "Body"}, {"QuickRace", "Header"},
+    {"QuickRace", "Body"},       {"Career", "Header"},       {"Career", "Body"},
+};
+}  // namespace
+
 CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* context) : CMacroController(context) {
   // The services of the start-up phase join here, in this order, as their subsystems are built: the
   // menu-resources preload (all five resource kinds), the profile-change module, the save system
   // module, the invitation module, the game music, game audio, 3D resources, query, event-converter
   // and Lua modules; the save system module is added and the save binders of every save package are
   // registered with the save layer; the modules are added; the view configurator is created and added.
+  if (KIV::TSingleton<SaveSystem::SaveSystemLayer>::HasInstance()) {
+    m_pSaveSystemModule = MemNew<SaveSystemModule>();
+    if (m_pSaveSystemModule == nullptr) InitPhaseLog().Error("the save system module could not be created");
+  }
+  if (m_pSaveSystemModule != nullptr) AddModule(m_pSaveSystemModule);
+  RegisterSaveBinders();
 
   // The start-up work is queued by its type identifier, so its creator must be known to the worker.
   KIV::TRegistry<WorkBase>::Instance().Register(kStartGameWorkId, &CreateWorkItem<CInitPhaseStartGameWork>);
   m_StartGameSteps = kDefaultStartGameSteps;
+  AddTask(kStartUpTaskId, &m_StartUpTask);
+  if (CZL_App* app = CZL_App::GetApp()) {
+    KIV::CEngine* engine = app->GetEngine();
+    m_StartUpTask.m_bWaitForWork = engine != nullptr && engine->GetClockMode() == KIV::EClockMode::FixedStep;
+  }
+}
+
+void CInitPhaseMacroController::StartUpTask::GetState(KIV::GVariant& state) {
+  if (m_bWaitForWork && m_pOwner->IsStartGameWorkPending()) {
+    const KIV::uint64 start = os::MonotonicMilliseconds();
+    while (m_pOwner->IsStartGameWorkPending() && os::MonotonicMilliseconds() - start < kFixedStepPollLimitMs) {
+      os::SleepMilliseconds(1);
+    }
+  }
+  state.SetBool(m_pOwner->IsGameDataLoaded());
+}
+
+void CInitPhaseMacroController::RegisterSaveBinders() {
+  for (auto*& binder : m_pMetadataBinders) binder = MemNew<SaveSystem::MetadataTargetBinder>();
+  m_pPhotoBinder = MemNew<SaveSystem::RawBufferTargetBinder>();
+  if (!KIV::TSingleton<SaveSystem::SaveSystemLayer>::HasInstance()) return;
+  SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
+  // The save layer owns a binder once it took it. A package that the save configuration does not
+  // describe takes none: it is not saved, and the binder stays the controller's.
+  for (int i = 0; i <= kMetadataBinderCount; ++i) {
+    const SaveBinderRow row = i < kMetadataBinderCount ? kMetadataBinderRows[i] : SaveBinderRow{"Career", "Photo"};
+    SaveSystem::BaseTargetBinder* binder = GetSaveBinder(i);
+    m_bBinderTaken[i] = binder != nullptr && layer->RegisterBinder(CObjectId(row.package), CObjectId(row.part), binder);
+    if (!m_bBinderTaken[i]) {
+      InitPhaseLog().Warning("no save binder for (\"%s\", \"%s\"): the save configuration has no such part",
+                             row.package, row.part);
+    }
+  }
+}
+
+void CInitPhaseMacroController::UnregisterSaveBinders() {
+  const bool layerLives = KIV::TSingleton<SaveSystem::SaveSystemLayer>::HasInstance();
+  for (int i = kMetadataBinderCount; i >= 0; --i) {
+    SaveSystem::BaseTargetBinder* binder = GetSaveBinder(i);
+    if (binder == nullptr) continue;
+    if (m_bBinderTaken[i]) {
+      // The layer deletes what it owns (a layer already gone deleted it with itself).
+      if (layerLives) SaveSystem::SaveSystemLayer::GetInstance()->UnregisterBinder(binder);
+    } else {
+      MemDelete(binder);
+    }
+    m_bBinderTaken[i] = false;
+  }
+  m_pPhotoBinder = nullptr;
+  for (auto*& binder : m_pMetadataBinders) binder = nullptr;
+}
+
+SaveSystem::BaseTargetBinder* CInitPhaseMacroController::GetSaveBinder(int index) const {
+  if (index >= 0 && index < kMetadataBinderCount) return m_pMetadataBinders[index];
+  return index == kMetadataBinderCount ? m_pPhotoBinder : nullptr;
 }
 
 CInitPhaseMacroController::~CInitPhaseMacroController() {
+  WaitForStartGameWork();
+  UnregisterSaveBinders();
+  if (m_pSaveSystemModule != nullptr) {
+    RemoveModule(m_pSaveSystemModule);
+    MemDelete(m_pSaveSystemModule);
+    m_pSaveSystemModule = nullptr;
+  }
+}
+
+void CInitPhaseMacroController::WaitForStartGameWork() {
   if (!m_bStartGameWorkPending.load()) return;
   WorkingThread* worker = WorkingThread::GetInstance();
   if (worker != nullptr && m_iStartGameTicket != WorkingThread::kInvalidTicket &&
@@ -162,6 +257,18 @@ bool CInitPhaseMacroController::QueueStartGameWork() {
     m_bGameDataLoadFailed.store(true);
     return false;
   }
+  // The resource sets start the worker when they could be read; the start-up work needs it anyway.
+  if (!worker->IsStarted()) {
+    CZL_App* app = CZL_App::GetApp();
+    KIV::CEngine* engine = app != nullptr ? app->GetEngine() : nullptr;
+    KIV::CThreadManager* threads = engine != nullptr ? engine->GetThreadManager() : nullptr;
+    if (threads == nullptr || !worker->Start(threads)) {
+      InitPhaseLog().Error("the resource worker cannot be started: the game data will not be loaded");
+      m_bGameDataLoadFailed.store(true);
+      return false;
+    }
+  }
+  InitPhaseLog().Info("start-up: the resource worker runs the start-up work");
   // Marked before queueing: the worker may run the work before AddWork returns.
   m_bStartGameWorkPending.store(true);
   const int noParameter = 0;
@@ -185,13 +292,17 @@ bool CInitPhaseMacroController::StartGameWork() {
   // catalogue and the default input device choice.
   bool succeeded = true;
   for (const StartGameStep& step : m_StartGameSteps) {
-    if (step.run != nullptr && step.run(*this)) continue;
+    if (step.run != nullptr && step.run(*this)) {
+      InitPhaseLog().Info("start-up step \"%s\" done", step.name != nullptr ? step.name : "?");
+      continue;
+    }
     InitPhaseLog().Error("start-up step \"%s\" failed: the game data is not loaded",
                          step.name != nullptr ? step.name : "?");
     succeeded = false;
     break;
   }
   if (succeeded) {
+    InitPhaseLog().Info("start-up: the game data is loaded");
     m_bGameDataLoaded.store(true);
     // The process-wide camera target builder is installed here once the cameras exist.
   } else {

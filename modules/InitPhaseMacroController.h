@@ -17,6 +17,12 @@
 
 class CInitPhaseMacroController;
 class IAchievementWrapper;
+class SaveSystemModule;
+namespace SaveSystem {
+class BaseTargetBinder;
+class MetadataTargetBinder;
+class RawBufferTargetBinder;
+}  // namespace SaveSystem
 
 // The start-game step of the init phase, run by the pre-legals state until it answers true.
 class CGDController::CStartGame {
@@ -74,6 +80,7 @@ class CInitPhaseMacroController : public CMacroController {
   // skipped and the failure is kept (HasGameDataLoadFailed).
   bool StartGameWork();
 
+  // The start-up-done flag: cleared when the work begins, set when every step succeeded.
   bool IsGameDataLoaded() const { return m_bGameDataLoaded.load(); }
   bool HasGameDataLoadFailed() const { return m_bGameDataLoadFailed.load(); }
   // True from the queueing of the start-up work until it has finished with the controller.
@@ -82,13 +89,48 @@ class CInitPhaseMacroController : public CMacroController {
   // Replaces the steps that StartGameWork runs (the array must outlive the work).
   void SetStartGameSteps(std::span<const StartGameStep> steps) { m_StartGameSteps = steps; }
 
+  // The task under which the start-up flow polls the start-up work (PollTask): done once the game
+  // data is loaded. In a fixed-step run the poll waits for the work to end, so that the same run
+  // always takes the same frames.
+  static constexpr KIV::uint32 kStartUpTaskId = 0;
+  // The longest one poll waits in a fixed-step run; a work still running then is polled again.
+  static constexpr KIV::uint32 kFixedStepPollLimitMs = 120000;
+  void SetWaitForWorkOnPoll(bool wait) { m_StartUpTask.m_bWaitForWork = wait; }
+
+  // The save binders of the save packages, registered with the save layer: ("GameProgression",
+  // "Body"), ("Championship" | "QuickRace" | "Career", "Header" | "Body"), all reflected objects,
+  // and ("Career", "Photo"), a byte buffer. The game phases point them at their records.
+  static constexpr int kMetadataBinderCount = 7;
+  SaveSystem::BaseTargetBinder* GetSaveBinder(int index) const;
+  // The save system module (owned; null when the save layer does not exist).
+  SaveSystemModule* GetSaveSystemModule() const { return m_pSaveSystemModule; }
+
  private:
+  class StartUpTask : public IMacroControllerTask {
+   public:
+    explicit StartUpTask(CInitPhaseMacroController* owner) : m_pOwner(owner) {}
+    void GetState(KIV::GVariant& state) override;
+    CInitPhaseMacroController* m_pOwner;
+    bool m_bWaitForWork = false;
+  };
+
   friend class CGDController::CStartGame;
 
   // Queues StartGameWork on the resource worker; false (with the failure kept) when it cannot.
   bool QueueStartGameWork();
 
+  void RegisterSaveBinders();
+  void UnregisterSaveBinders();
+  // Cancels a queued start-up work, or waits for a running one.
+  void WaitForStartGameWork();
+
   CGDController::CStartGame m_StartGame{this};
+  StartUpTask m_StartUpTask{this};
+  SaveSystemModule* m_pSaveSystemModule = nullptr;
+  SaveSystem::MetadataTargetBinder* m_pMetadataBinders[kMetadataBinderCount] = {};
+  SaveSystem::RawBufferTargetBinder* m_pPhotoBinder = nullptr;
+  // Per binder (the photo binder last): the save layer took it and owns it now.
+  bool m_bBinderTaken[kMetadataBinderCount + 1] = {};
   std::span<const StartGameStep> m_StartGameSteps;
   std::atomic<bool> m_bGameDataLoaded{false};
   std::atomic<bool> m_bGameDataLoadFailed{false};

@@ -13,6 +13,8 @@ class IInviteModule : public IModule {
   virtual void Suspend() = 0;
   // ... until this delivers one that arrived meanwhile.
   virtual void Resume() = 0;
+  // Whether an invitation waits to be answered.
+  virtual bool IsInvitePending() const { return false; }
 };
 
 class IOnlineSaveSupport : public IModule {

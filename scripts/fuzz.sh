@@ -7,7 +7,9 @@
 # SECONDS per target (default 60); TARGETs limit the run to those targets. Each target keeps its
 # corpus in build-fuzz/fuzz-corpus/<target>/ and its log in build-fuzz/fuzz-logs/<target>.log; a crash,
 # leak or time-out leaves its input in build-fuzz/fuzz-findings/<target>/. ZEPH_FUZZ_JOBS sets how
-# many run at once. The exit code is non-zero when a target found something.
+# many run at once, ZEPH_BUILD_JOBS the build's jobs (default 5: the machine is shared). A target
+# starts from its seeds (tests/fuzz-seeds/<target>/, read only) and its corpus. The exit code is
+# non-zero when a target found something.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -18,7 +20,7 @@ command -v clang++ >/dev/null || { echo "fuzz: clang is needed (apt-get install 
 export CCACHE_BASEDIR=$PWD
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DZEPH_FUZZ=ON -DZEPH_TESTS=OFF -DZEPH_BENCH=OFF >/dev/null ||
   { echo "fuzz: configure failed"; exit 1; }
-cmake --build build-fuzz -j "$(nproc 2>/dev/null || echo 2)" || { echo "fuzz: build failed"; exit 1; }
+cmake --build build-fuzz -j "${ZEPH_BUILD_JOBS:-5}" || { echo "fuzz: build failed"; exit 1; }
 
 # Every executable whose name ends in _fuzz or _fuzzer is a target.
 mapfile -t all < <(find build-fuzz -type f -perm -u+x \( -name '*_fuzz' -o -name '*_fuzzer' \) | sort)
@@ -34,7 +36,10 @@ run_one() {
   local path=$1 name
   name=$(basename "$path")
   mkdir -p "build-fuzz/fuzz-corpus/$name" "build-fuzz/fuzz-findings/$name"
-  if ASAN_OPTIONS=detect_leaks=1 "$path" "build-fuzz/fuzz-corpus/$name" -max_total_time="$seconds" \
+  # New inputs go to the first folder, the corpus; the seeds are only read.
+  local seeds=()
+  [ -d "tests/fuzz-seeds/$name" ] && seeds=("tests/fuzz-seeds/$name")
+  if ASAN_OPTIONS=detect_leaks=1 "$path" "build-fuzz/fuzz-corpus/$name" "${seeds[@]}" -max_total_time="$seconds" \
        -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
        -artifact_prefix="build-fuzz/fuzz-findings/$name/" </dev/null >"build-fuzz/fuzz-logs/$name.log" 2>&1; then
     echo "fuzz: $name: clean ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/fuzz-logs/$name.log" | grep -o '[0-9]*$') inputs)"

@@ -186,9 +186,11 @@ class GameProgram : public ::testing::Test {
 };
 
 TEST_F(GameProgram, Runs300FramesOnItsDataAndExitsCleanly) {
-  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/ENGINE/CORE"}});
+  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/ENGINE/CORE,/GAME/APP"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("frame loop ended after 300 frames"), std::string::npos) << run.errors;
+  // The graphic components' deferred writes are synchronised from the start.
+  EXPECT_NE(run.errors.find("graphic command pool and material synchroniser attached"), std::string::npos) << run.errors;
   // The launcher kept its settings in the player's application-data folder.
   EXPECT_TRUE(fs::exists(m_appData.Path() + "/Corvane/Trelmo/Config.ini"));
 }
@@ -253,7 +255,7 @@ TEST_F(GameProgram, ACloseEndsTheRunningGameWithinAFewFrames) {
 }
 
 TEST_F(GameProgram, DirectorRunsTheIntroFlowThenTheMainMenu) {
-  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/DIRECTOR"}});
+  const ProgramResult run = Run({"--frames", "900", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/DIRECTOR"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const size_t intro = run.errors.find("enter IntroFlow");
   ASSERT_NE(intro, std::string::npos) << run.errors;
@@ -368,7 +370,7 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialog) {
     ASSERT_EQ(made.exitCode, 0) << made.errors;
   }
 
-  const ProgramResult run = Run({"--frames", "200", "--fixed-step"},
+  const ProgramResult run = Run({"--frames", "900", "--fixed-step"},
                                 {{"ZEPH_LOG", "/GAME/DIRECTOR,/FSM/Automation,/GAME/DIALOGS"}}, game.Path(),
                                 game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -456,7 +458,7 @@ TEST_F(GameProgram, QACheatKeysRunTheirActionsOnlyInQAMode) {
 }
 
 TEST_F(GameProgram, WithoutQAModeNoAutomationRuns) {
-  const ProgramResult run = Run({"--frames", "200", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/DIRECTOR"}});
+  const ProgramResult run = Run({"--frames", "900", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/DIRECTOR"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.errors.find("quit dialog"), std::string::npos) << run.errors;
 }
@@ -516,6 +518,120 @@ TEST_F(GameProgram, MalformedStandInOptionIsRefused) {
   const ProgramResult run = Run({"--frames", "many"});
   EXPECT_NE(run.exitCode, 0);
   EXPECT_NE(run.errors.find("--frames"), std::string::npos) << run.errors;
+}
+
+
+// Where `text` first shows in `log`, and whether it shows only once.
+struct StartUpLogLine {
+  size_t at = std::string::npos;
+  bool once = false;
+};
+static StartUpLogLine FindLogLine(const std::string& log, const std::string& text) {
+  StartUpLogLine line;
+  line.at = log.find(text);
+  line.once = line.at != std::string::npos && log.find(text, line.at + 1) == std::string::npos;
+  return line;
+}
+
+static const char* const kStartUpLogs = "/GAME/FLOW/STATES,/GAME/MODULES/INIT_PHASE,/FSM/Menu/States,/GAME/DIRECTOR";
+
+// The whole start of the game, headless and in fixed steps: the pre-legals step launches the start-up
+// work on the resource worker, the flow waits for it, shows the legals and the intro and reaches the
+// main menu's root page; each step once, in this order.
+TEST_F(GameProgram, TheStartUpLoadsTheGameDataThenShowsLegalsAndIntroAndReachesTheMainMenu) {
+  const ProgramResult run = Run({"--frames", "1500", "--fixed-step"}, {{"ZEPH_LOG", kStartUpLogs}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const char* const ordered[] = {
+      "start-up: pre-legals",
+      "start-up: the resource worker runs the start-up work",
+      "start-up step \"physics\" done",
+      "start-up step \"database\" done",
+      "start-up step \"game files\" done",
+      "start-up step \"database tables\" done",
+      "start-up step \"AI drivers and difficulties\" done",
+      "start-up step \"opponents configuration\" done",
+      "start-up: the game data is loaded",
+      "InitFlow: state LegalsVideo entered",
+      "video \"Legals\" plays",
+      "video \"Legals\" ended",
+      "start-up: post-legals",
+      "start-up: pre-intro",
+      "video \"Intro\" plays",
+      "video \"Intro\" ended",
+      "start-up: post-intro",
+      "enter MainMenu label",
+      "MainMenu: state FirstBootInit entered",
+      "MainMenu: state MainMenuRoot entered",
+  };
+  size_t previous = 0;
+  for (const char* text : ordered) {
+    const StartUpLogLine line = FindLogLine(run.errors, text);
+    ASSERT_NE(line.at, std::string::npos) << text << "\n" << run.errors;
+    EXPECT_TRUE(line.once) << text << " more than once\n" << run.errors;
+    EXPECT_GE(line.at, previous) << text << " out of order\n" << run.errors;
+    previous = line.at;
+  }
+  EXPECT_EQ(run.errors.find("error:"), std::string::npos) << run.errors;
+  // The packages that the sample save configuration describes take their binders.
+  EXPECT_EQ(run.errors.find("no save binder for (\"Championship\""), std::string::npos) << run.errors;
+}
+
+// A fixed-step run takes the same frames each time: the flow waits for the start-up work instead of
+// counting frames while it runs.
+TEST_F(GameProgram, AFixedStepStartReachesTheMainMenuOnTheSameFrameEachRun) {
+  // The main menu's root is reached before frame 800 and not before 600 (three seconds of legals,
+  // five seconds after them, six seconds of intro, at 60 frames a second).
+  for (const char* frames : {"600", "800"}) {
+    SCOPED_TRACE(frames);
+    const ProgramResult run = Run({"--frames", frames, "--fixed-step"}, {{"ZEPH_LOG", "/FSM/Menu/States"}});
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    const bool reached = run.errors.find("MainMenu: state MainMenuRoot entered") != std::string::npos;
+    EXPECT_EQ(reached, std::string(frames) == "800") << run.errors;
+  }
+}
+
+// A damaged data file fails its start-up step: the game says so and stays in the start-up flow
+// (waiting, the main menu never comes), and still ends cleanly.
+TEST_F(GameProgram, AFailingStartUpStepKeepsTheGameInTheStartUpFlow) {
+  TempFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {});
+  fs::create_directories(m_scratch.Path() + "/patch/Data");
+  std::ofstream(m_scratch.Path() + "/patch/Data/OpponentsConfig.bml", std::ios::binary) << "not an image";
+  fs::create_directories(game.Path() + "/PATCH");
+  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/PATCH/Data.mix", m_scratch.Path() + "/patch"}, {}, m_scratch.Path(),
+                       m_scratch.Path())
+                .exitCode,
+            0);
+  ASSERT_EQ(RunProgram(kMixPack, {"--mixfiles", game.Path() + "/PATCH/mixfiles.lst", "Data.mix"}, {}, m_scratch.Path(),
+                       m_scratch.Path())
+                .exitCode,
+            0);
+  const ProgramResult run =
+      Run({"--frames", "900", "--fixed-step"}, {{"ZEPH_LOG", kStartUpLogs}}, game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_NE(run.errors.find("\"DATA\\OpponentsConfig.xml\" is damaged"), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("start-up step \"opponents configuration\" failed"), std::string::npos) << run.errors;
+  const StartUpLogLine stays = FindLogLine(run.errors, "the game stays in the start-up flow");
+  EXPECT_TRUE(stays.once) << run.errors;
+  EXPECT_EQ(run.errors.find("the game data is loaded"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("LegalsVideo entered"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("enter MainMenu"), std::string::npos) << run.errors;
+}
+
+// The player closes the game while the start-up work still runs (real time): the work finishes with
+// the controller it uses, and the game quits cleanly.
+TEST_F(GameProgram, ACloseDuringTheStartUpWorkEndsCleanly) {
+  bool signalled = false;
+  const ProgramResult run = RunProgramSignalledAt(
+      kProgram, {"--frames", "3000"}, {{"ZEPH_APPDATA", m_appData.Path()}, {"ZEPH_LOG", kStartUpLogs}}, kGameDir,
+      "start-up: the resource worker runs the start-up work", SIGTERM, &signalled);
+  ASSERT_TRUE(signalled) << run.errors;
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const RunSummary summary = ReadRunSummary(run.errors);
+  ASSERT_TRUE(summary.found) << run.errors;
+  EXPECT_EQ(summary.reason, "quit") << run.errors;
+  EXPECT_EQ(run.errors.find("MainMenuRoot entered"), std::string::npos) << run.errors;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Stream.h"
 #include "animation/wavelet/HuffmanCompressor.h"
@@ -15,10 +16,10 @@
 namespace {
 
 const std::string& WorkFolder() {
+  // Removed again when the process ends.
   static const std::string folder = [] {
-    std::string pattern = "/tmp/zeph_huffman_fuzz_XXXXXX";
-    const char* made = ::mkdtemp(pattern.data());
-    return made ? std::string(made) : std::string("/tmp");
+    const std::string& made = fuzzsupport::ProcessTempFolder("zeph_huffman_fuzz");
+    return !made.empty() ? made : std::string("/tmp");
   }();
   return folder;
 }

@@ -6,7 +6,10 @@
 #include "flow/factory/FSMFactory.h"
 #include "flow/menu/MenuFSM.h"
 #include "flow/properties/SetPropertyFunctor.h"
+#include "flow/states/InitPhaseStates.h"
+#include "flow/states/RaceStates.h"
 #include "flow/states/SavedState.h"
+#include "flow/states/VideoState.h"
 #include "kiv/core/Allocator.h"
 #include "savesystem/menu/SaveSystemState.h"
 
@@ -46,6 +49,58 @@ static void ClassRegistryAddState(CFSMFactory* factory) {
   factory->AddPropertyClass(T::s_ClassID);
 }
 
+// The game's flow states (start-up, videos) with the properties their descriptors set.
+static void RegisterGameFlowStates(CFSMFactory* factory) {
+  using Text = KIV::TString<char>;
+  CPropertiesRegister& properties = factory->GetPropertiesRegister();
+  ClassRegistryAddState<InitPhasePreLegals>(factory);
+  ClassRegistryAddState<PollingPreLegalsState>(factory);
+  ClassRegistryAddState<InitPhasePostLegals>(factory);
+  ClassRegistryAddState<InitPhasePreIntro>(factory);
+  ClassRegistryAddState<InitPhasePostIntro>(factory);
+
+  RegisterProperty<VideoState, Text>(properties, "MovieList", &VideoState::SetMovieList, "");
+  RegisterProperty<VideoState, Text>(properties, "ExitTransition", &VideoState::SetExitTransition, "");
+  RegisterProperty<VideoState, Text>(properties, "SkipTransition", &VideoState::SetSkipTransition, "");
+  RegisterProperty<VideoState, Text>(properties, "SkipAction", &VideoState::SetSkipAction, "");
+  RegisterProperty<VideoState, bool>(properties, "Loop", &VideoState::SetLoop, "");
+  RegisterProperty<VideoState, bool>(properties, "Audio", &VideoState::SetAudio, "");
+  RegisterProperty<VideoState, bool>(properties, "StopMusic", &VideoState::SetStopMusic, "");
+  ClassRegistryAddState<VideoState>(factory);
+  ClassRegistryAddState<TrackVideoState>(factory);
+
+  RegisterProperty<RaceInitPhase, int>(properties, "StartPhase", &RaceInitPhase::SetStartPhase, "");
+  RegisterProperty<RaceInitPhase, bool>(properties, "WaitVideo", &RaceInitPhase::SetWaitVideo, "");
+  RegisterProperty<GameState, int>(properties, "EndSceneLengthMillis", &GameState::SetEndSceneLengthMillis, "");
+  RegisterProperty<GameState, Text>(properties, "EndSceneCamera", &GameState::SetEndSceneCamera, "");
+  RegisterProperty<SetupRaceState, bool>(properties, "Enable2DAntialias", &SetupRaceState::SetEnable2DAntialias, "");
+  RegisterProperty<CalculateXPState, CObjectId>(properties, "Context", &CalculateXPState::SetContext, "");
+  RegisterProperty<CalculateXPState, bool>(properties, "EnableRetrieveData", &CalculateXPState::SetEnableRetrieveData,
+                                           "");
+  RegisterProperty<CalculateXPState, bool>(properties, "EnableCalculateXP", &CalculateXPState::SetEnableCalculateXP, "");
+  RegisterProperty<CalculateXPState, bool>(properties, "EnableUnlock", &CalculateXPState::SetEnableUnlock, "");
+  RegisterProperty<VoiceOverConfigState, CObjectId>(properties, "Mode", &VoiceOverConfigState::SetMode, "");
+  RegisterProperty<VoiceOverConfigState, bool>(properties, "ActivateAmbienceSounds",
+                                               &VoiceOverConfigState::SetActivateAmbienceSounds, "");
+  RegisterProperty<VoiceOverConfigState, bool>(properties, "ActivateGameSounds",
+                                               &VoiceOverConfigState::SetActivateGameSounds, "");
+  RegisterProperty<VoiceOverConfigState, bool>(properties, "ActivateEngineSounds",
+                                               &VoiceOverConfigState::SetActivateEngineSounds, "");
+  ClassRegistryAddState<PrepareRaceState>(factory);
+  ClassRegistryAddState<SetupRaceState>(factory);
+  ClassRegistryAddState<RaceInitPhase>(factory);
+  ClassRegistryAddState<WaitBeforeRace>(factory);
+  ClassRegistryAddState<StartRaceState>(factory);
+  ClassRegistryAddState<GameState>(factory);
+  ClassRegistryAddState<QuickRestartState>(factory);
+  ClassRegistryAddState<RestartStageState>(factory);
+  ClassRegistryAddState<RaceExitPhase>(factory);
+  ClassRegistryAddState<LeaveRaceState>(factory);
+  ClassRegistryAddState<FillCustomRiderState>(factory);
+  ClassRegistryAddState<CalculateXPState>(factory);
+  ClassRegistryAddState<VoiceOverConfigState>(factory);
+}
+
 void CGDController::RegisterViewControllers() {
   // The page factory and the page controllers come with the widget framework and the menus.
 }
@@ -57,6 +112,7 @@ void CGDController::RegisterStatesAndBehaviours() {
     factory->BeginPropertyClasses();
     ClassRegistryAddState<SavedState>(factory);
     SaveSystemState::RegisterClass(factory);
+    RegisterGameFlowStates(factory);
     factory->EndPropertyClasses();
   }
 

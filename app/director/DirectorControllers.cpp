@@ -1,6 +1,8 @@
 #include "app/director/GDController.h"
+#include "flow/macro/BaseRaceMacroController.h"
 #include "genericlib/MemoryHelpers.h"
 #include "modules/InitPhaseMacroController.h"
+#include "modules/MainMenuMacroController.h"
 
 // The controllers the director's phases create, each through the engine allocator. The other phases'
 // controllers join this file with their game modes.
@@ -10,3 +12,15 @@ static CMacroController* DirectorCreateInitPhaseController(DynamicMetadataClass*
 }
 
 DirectorControllerCreator DirectorInitPhaseControllerCreator() { return &DirectorCreateInitPhaseController; }
+
+static CMacroController* DirectorCreateMainMenuController(DynamicMetadataClass* package) {
+  return MemNew<CMainMenuMacroController>(package);
+}
+
+DirectorControllerCreator DirectorMainMenuControllerCreator() { return &DirectorCreateMainMenuController; }
+
+static CMacroController* DirectorCreateOfflineRaceController(DynamicMetadataClass* package) {
+  return MemNew<OfflineRaceMacroController>(package);
+}
+
+DirectorControllerCreator DirectorOfflineRaceControllerCreator() { return &DirectorCreateOfflineRaceController; }

@@ -138,7 +138,7 @@ static void DirectorReleasePhase(FSMMenuState& state) {
 // The controller decides the transition with which its menu machine leaves; without a controller
 // the label passes unchanged.
 static bool DirectorExitTransition(FSMMenuState& state, const char* label, FSMText64& out) {
-  if (CMacroController* controller = state.GetMacroController()) return controller->SetExitTransition(label, out);
+  if (CMacroController* controller = state.GetMacroController()) return controller->HandleMenuLabel(label, out);
   out.Assign(label != nullptr ? label : "");
   return true;
 }
@@ -198,7 +198,7 @@ void CGDController::CInitState::SetupTextCheck() {
 }
 
 void CGDController::CMainMenu::OnEnter(const char* label, DynamicMetadataClass* package) {
-  // (The main-menu controller joins here with the main menu's game modules.)
+  DirectorEnsureController(*this, DirectorMainMenuControllerCreator(), package);
   if (!DirectorBuildMenu(*this)) DirectorReenter(*this, label, true);
   DirectorAttachMacroModules(GetMacroController());
   DirectorUnblockMacroModules(GetMacroController());
@@ -217,7 +217,11 @@ bool CGDController::CMainMenu::MapExitLabel(const char* label, FSMText64& out) {
     out.Assign(label);
     return true;
   }
-  return DirectorExitTransition(*this, label, out);
+  if (!DirectorExitTransition(*this, label, out)) return false;
+  // The labels the main menu answers inside its own flow ("AFTER_START_PAGE", ...) have no director
+  // transition: they stay in the phase.
+  CFSMMachine* director = GetMachine();
+  return director == nullptr || director->FindEventTransition(out.c_str()) != nullptr;
 }
 
 void CGDController::COnline::OnEnter(const char* label, DynamicMetadataClass* package) {
@@ -273,7 +277,9 @@ bool CGDController::CGameModeConf::MapExitLabel(const char* label, FSMText64& ou
 }
 
 void CGDController::CRaceState::OnEnter(const char* label, DynamicMetadataClass* package) {
-  // (The offline and online race controllers join here with the race flow.)
+  // Every race gets its own controller: offline races the offline one (the online controller joins
+  // with the online sessions).
+  if (!IsDirectorOnlineRaceLabel(label)) DirectorEnsureController(*this, DirectorOfflineRaceControllerCreator(), package);
   SetFSMName(DirectorRaceMenuName(label));
   if (GetMenuFSM() != nullptr) {
     ReenterMenu();

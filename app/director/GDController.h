@@ -31,6 +31,10 @@ class DynamicMetadataClass;
 using DirectorControllerCreator = CMacroController* (*)(DynamicMetadataClass* package);
 // The start-up phase's controller.
 DirectorControllerCreator DirectorInitPhaseControllerCreator();
+// The main menu's controller.
+DirectorControllerCreator DirectorMainMenuControllerCreator();
+// The controller of an offline race.
+DirectorControllerCreator DirectorOfflineRaceControllerCreator();
 
 class CZL_GDController : public CFSMMachine {
  public:

@@ -26,14 +26,14 @@ class DirectorProbeController : public CMacroController {
   ~DirectorProbeController() override {
     if (m_pDestroyed != nullptr) *m_pDestroyed = true;
   }
-  bool SetExitTransition(const char* label, FSMText64& out) override {
+  bool HandleMenuLabel(const char* label, FSMText64& out) override {
     calls.push_back(std::string("exit:") + label);
     if (refuse) return false;
     if (!mapTo.empty()) {
       out.Assign(mapTo.c_str());
       return true;
     }
-    return CMacroController::SetExitTransition(label, out);
+    return CMacroController::HandleMenuLabel(label, out);
   }
   bool ClearExitTransition(const char* label) override {
     calls.push_back(std::string("entry:") + label);

@@ -74,9 +74,8 @@ TEST(FilterRoundTrip, SecondOrderFiltersReturnToTheirFirstState) {
 }
 
 TEST(FilterRoundTrip, HalvingTimeFiltersRunBackOverWholeSteps) {
-  // A backward step divides by 1 - k, so it enlarges rounding errors by that much each step: over
-  // 600 frames only a long halving time keeps them small. The frames are whole internal steps with
-  // half a step left over, where every backward step meets the input of its forward step.
+  // The frames are whole internal steps with half a step left over, where every backward step meets
+  // the input of its forward step.
   const float step = 1.0f / 64.0f;
   HalvingTimeVectorFilter vector;
   HalvingTimeFilter scalar;

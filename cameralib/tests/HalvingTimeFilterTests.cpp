@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "cameralib/HalvingTimeFilter.h"
 
@@ -78,17 +79,24 @@ TEST(HalvingTimeFilter, ANegatedFrameUndoesTheLastOne) {
 }
 
 TEST(HalvingTimeFilter, WithoutSmoothingOrWithoutAnInternalStep) {
-  // Halving time 0: no smoothing, and a backward step has no inverse: both states take the input.
+  // Halving time 0: no smoothing. A step has no inverse, yet a backward run retraces its states.
   HalvingTimeFilter f;
   f.SetHalvingTimes(0.0f, 1.0f / 60.0f, 2.0f);
   EXPECT_EQ(f.m_fFactor, 1.0f);
   f.Reset(0.0f, 2.0f);
   f.Update(0.1f, 5.0f);
+  const float afterFirst = f.GetValue();
   f.Update(0.1f, 5.0f);
   EXPECT_EQ(f.m_Current, 5.0f);
   f.Update(-0.1f, 3.0f);
   EXPECT_TRUE(std::isfinite(f.m_Previous));
-  EXPECT_EQ(f.m_Previous, f.m_Current);
+  EXPECT_NEAR(f.GetValue(), afterFirst, 1e-5f);
+  // Without history left, a backward step takes its input, as a forward one would.
+  HalvingTimeFilter fresh;
+  fresh.SetHalvingTimes(0.0f, 1.0f / 60.0f, 2.0f);
+  fresh.Reset(0.0f, 2.0f);
+  fresh.Update(-0.1f, 3.0f);
+  EXPECT_NEAR(fresh.m_Previous, 3.0f, 0.2f);
 
   // An internal step of 0 or less (data) would step without end: one step per update instead.
   for (float step : {0.0f, -0.02f}) {
@@ -103,6 +111,56 @@ TEST(HalvingTimeFilter, WithoutSmoothingOrWithoutAnInternalStep) {
     EXPECT_NEAR(g.m_Current, 0.0f, 1e-6f) << "and one step back";
     EXPECT_EQ(g.m_fLeftover, 0.0f);
   }
+}
+
+// A target that swings and jumps, so the filter is always in a transient.
+float SwingingInput(int frame) {
+  return 3.0f * std::sin(0.05f * static_cast<float>(frame)) + ((frame / 90) % 2 == 0 ? 0.0f : 2.5f);
+}
+float FrameStep(int frame) { return (1.0f + 0.3f * static_cast<float>(frame % 5)) / 60.0f; }
+
+TEST(HalvingTimeFilter, ABackwardRunRetracesTheForwardValues) {
+  struct Case {
+    float halvingTime;
+    float seconds;
+  };
+  // Short and long halving times, a few seconds and most of a minute: replays rewind that far.
+  for (const Case c : {Case{0.02f, 4.0f}, Case{0.1f, 4.0f}, Case{0.1f, 50.0f}, Case{0.5f, 20.0f}, Case{3.0f, 50.0f}}) {
+    HalvingTimeFilter f;
+    f.SetHalvingTimes(c.halvingTime, 1.0f / 60.0f, 2.0f);
+    f.Reset(c.halvingTime, SwingingInput(0));
+    std::vector<float> forward{f.GetValue()};
+    float elapsed = 0.0f;
+    int frames = 0;
+    while (elapsed < c.seconds) {
+      ++frames;
+      f.Update(FrameStep(frames), SwingingInput(frames));
+      elapsed += FrameStep(frames);
+      forward.push_back(f.GetValue());
+    }
+    float worst = 0.0f;
+    for (int i = frames; i >= 1; --i) {
+      f.Update(-FrameStep(i), SwingingInput(i - 1));
+      worst = std::fmax(worst, std::fabs(f.GetValue() - forward[static_cast<size_t>(i - 1)]));
+    }
+    EXPECT_LT(worst, 1e-3f) << "h " << c.halvingTime << " over " << c.seconds << " s";
+  }
+}
+
+TEST(HalvingTimeFilter, BeyondItsHistoryABackwardRunFollowsTheInput) {
+  HalvingTimeVectorFilter f;
+  f.Reset(0.1f, GVector3{});
+  const int frames = static_cast<int>(HalvingTimeVectorFilter::kHistorySteps) + 600;
+  for (int i = 1; i <= frames; ++i) f.Update(1.0f / 60.0f, GVector3{SwingingInput(i), 1.0f, -1.0f});
+  EXPECT_EQ(f.GetHistoryCount(), HalvingTimeVectorFilter::kHistorySteps);
+  for (int i = frames; i >= 1; --i) {
+    f.Update(-1.0f / 60.0f, GVector3{SwingingInput(i - 1), 1.0f, -1.0f});
+    const GVector3 v = f.GetValue();
+    ASSERT_LE(std::fabs(v.x), 5.6f) << "frame " << i;
+    ASSERT_NEAR(v.y, 1.0f, 1e-3f) << "frame " << i;
+    ASSERT_NEAR(v.z, -1.0f, 1e-3f) << "frame " << i;
+  }
+  EXPECT_EQ(f.GetHistoryCount(), 0u);
 }
 
 TEST(HalvingTimeDamper, RiseAndFallFactors) {

@@ -132,6 +132,7 @@ void StaticValues::Read(CZL_XmlElement* root) {
 PositionPoints::~PositionPoints() { DeleteEntries(m_Entries); }
 
 void PositionPoints::Read(CZL_XmlElement* root) {
+  m_bRead = true;
   ForEachChild(root, [&](CZL_XmlElement* child) {
     if (ReadXmlIntIfNamed(m_DefaultPoints, child, u"DefaultPoints") ||
         ReadXmlIntIfNamed(m_RetiredPoints, child, u"RetiredPoints")) {

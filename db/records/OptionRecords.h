@@ -117,6 +117,7 @@ struct PositionPoints {
   KIV::int32 m_DefaultPoints = -1;
   KIV::int32 m_RetiredPoints = -1;
   KIV::CGrowableArray<PositionPointsEntry*> m_Entries;
+  bool m_bRead = false;  // a document was read into the table
 };
 
 }  // namespace DB

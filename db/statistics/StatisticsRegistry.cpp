@@ -1,10 +1,23 @@
 #include "db/statistics/StatisticsRegistry.h"
 
+#include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/Hash.h"
 #include "kiv/meta/MetadataRegistry.h"
 
 namespace dblib {
 
 // --- statistics
+
+const KIV::uint64& Statistic::GetClassIdValue() {
+  static const KIV::uint64 s_id = KIV::Hash64("Statistic");
+  return s_id;
+}
+
+KIV::Metadata::Class* Statistic::GetMetadata() {
+  return DescribeClass<Statistic, 1, kNotCreatable>({"dblib::Statistic"}, [](ClassProperties& p) {
+    p.AddGetter<GUInt64, Statistic>("Class_Id", &Statistic::ClassIdValue);
+  });
+}
 
 void StatisticsRegistry::Register(const char* name, Statistic* container, const KIV::Metadata::Class* metadataClass) {
   if (container == nullptr || container->GetId() == nullptr) return;
@@ -24,7 +37,8 @@ Statistic* StatisticsRegistry::Find(KIV::uint64 id) const {
 void StatisticsRegistry::Unregister(Statistic* container) {
   if (container == nullptr || container->GetId() == nullptr) return;
   auto it = m_Entries.find(*container->GetId());
-  if (it == m_Entries.end()) return;
+  // Another container registered since under the same identifier stays registered.
+  if (it == m_Entries.end() || it->second.container != container) return;
   KIV::MetadataRegistry::RemoveEntry(it->second.name.c_str());
   m_Entries.erase(it);
 }

@@ -24,6 +24,14 @@ class Statistic {
   virtual ~Statistic() = default;
   // The identifier under which the record is registered.
   virtual const KIV::uint64* GetId() const = 0;
+
+  // The reflected base of every statistics record: one read-only property, "Class_Id", which yields
+  // the identifier of "Statistic" whatever the record.
+  static KIV::Metadata::Class* GetMetadata();
+  static const KIV::uint64& GetClassIdValue();
+  // The accessor behind "Class_Id"; it reads nothing of the record, so plain records whose class
+  // derives from this one answer it too.
+  const KIV::uint64& ClassIdValue() const { return GetClassIdValue(); }
 };
 
 class StatisticsRegistry {
@@ -40,7 +48,8 @@ class StatisticsRegistry {
   void Register(const char* name, Statistic* container, const KIV::Metadata::Class* metadataClass);
   // The container registered under id, or null.
   Statistic* Find(KIV::uint64 id) const;
-  // Withdraws the container's name and forgets it; nothing for an unregistered container.
+  // Withdraws the container's name and forgets it; nothing for a container that is not (or no
+  // longer) the one registered under its identifier.
   void Unregister(Statistic* container);
   int Count() const { return static_cast<int>(m_Entries.size()); }
 

@@ -438,7 +438,8 @@ TEST_F(RaceTableTest, MissingFilesLeaveTheDefaultsAndLookupsAnswerEmpty) {
   DB::Load();
   EXPECT_EQ(DB::GetDefaultOptions()->m_AutoBrake, -1);
   EXPECT_EQ(DB::GetDefaultOptions()->CountRecords(), 0);
-  EXPECT_EQ(DB::GetPointsForPosition(0), static_cast<KIV::uint32>(-1));
+  EXPECT_EQ(DB::GetPointsForPosition(0), 0u) << "no points table: no points, never 4294967295";
+  EXPECT_EQ(DB::GetPointsForPosition(7), 0u);
   EXPECT_EQ(DB::GetRaceWeathers()->m_RainWetningSpeed, -1.0f);
   EXPECT_EQ(DB::GetWeekendStartingWeather(CObjectId("W")), nullptr);
   DB::DestroyDataBase();

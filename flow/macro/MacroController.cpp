@@ -63,9 +63,9 @@ bool CMacroController::AddModule(IModule* module) {
   return m_Modules.AddByInterfaces(module);
 }
 
-void CMacroController::Update(float elapsed) {
-  OnUpdate(elapsed);
-  if (m_pOlder != nullptr) m_pOlder->Update(elapsed);
+void CMacroController::UpdateChain(float elapsed) {
+  Update(elapsed);
+  if (m_pOlder != nullptr) m_pOlder->UpdateChain(elapsed);
 }
 
 bool CMacroController::ClearExitTransition(const char* /*entryLabel*/) {
@@ -73,7 +73,7 @@ bool CMacroController::ClearExitTransition(const char* /*entryLabel*/) {
   return true;
 }
 
-bool CMacroController::SetExitTransition(const char* label, FSMText64& out) {
+bool CMacroController::HandleMenuLabel(const char* label, FSMText64& out) {
   out.Assign(label != nullptr ? label : "");
   m_szExitTransition.Assign(out);
   return true;
@@ -140,18 +140,18 @@ void CMacroController::OnInviteRequest() {
   m_pLabelHandler->PostJumpLabel("InviteRequestLabel");
 }
 
-void CMacroController::CollectContextIds(KIV::CGrowableArray<CObjectId>& out) {
+void CMacroController::CollectMenuContexts(KIV::CGrowableArray<CObjectId>& out) {
   out.Clear();
   const CMacroController* controller = this;
   while (controller != nullptr) {
     CObjectId id;
-    if (controller->GetContextId(id)) out.PushBack(id);
+    if (controller->GetMenuContext(id)) out.PushBack(id);
     controller = controller->m_pOlder;
     if (controller != nullptr && !controller->GetClassID().IsA(s_ClassID)) break;
   }
 }
 
-bool CMacroController::GetContextId(CObjectId& /*out*/) const { return false; }
+bool CMacroController::GetMenuContext(CObjectId& /*out*/) const { return false; }
 
 int CMacroController::PassAlongChain(const FSMText32Notification& name, bool towardsOlder) {
   CMacroController* next = towardsOlder ? m_pOlder : m_pNewer;

@@ -66,20 +66,21 @@ class CMacroController : public IModuleHandler, public IMacroController {
   // Called by the creator right after construction, and before destruction.
   virtual void Start() {}
   virtual void Stop() {}
-  // This controller's OnUpdate, then the older neighbour's Update: the whole chain, newest first.
-  virtual void Update(float elapsed);
+  // This controller's Update, then the older neighbour's UpdateChain: the whole chain, newest first.
+  virtual void UpdateChain(float elapsed);
   virtual void SetLabelHandler(IFSMLabelHandler* handler) { m_pLabelHandler = handler; }
   virtual void SetParameterHandler(IFSMParameterHandler* handler) { m_pParameterHandler = handler; }
   // The state was entered with this label: the exit transition is emptied.
   virtual bool ClearExitTransition(const char* entryLabel);
   // The menu machine is being left with the label: out (and the exit transition) receive the
   // transition to take; false when the label may not leave.
-  virtual bool SetExitTransition(const char* label, FSMText64& out);
+  virtual bool HandleMenuLabel(const char* label, FSMText64& out);
   // Adds the "ExitTransition" text (64 characters, held in the record) to the record class, once.
   virtual void DeclareExitTransitionProperty(DynamicMetadataClass* record);
   // Writes the exit transition into the record's "ExitTransition", then tells the decorator.
   virtual void StoreExitTransition(DynamicMetadataClass* record, IPackageDecorator* decorator);
-  virtual void OnUpdate(float /*elapsed*/) {}
+  // The controller's own per-frame work.
+  virtual void Update(float /*elapsed*/) {}
   // Jump at once to "ProfileChangeLabel" / "InviteRequestLabel" (an error without a label handler).
   virtual void OnProfileChange();
   virtual void OnInvite();
@@ -89,8 +90,8 @@ class CMacroController : public IModuleHandler, public IMacroController {
   virtual void OnInviteRequest();
   virtual void OnRaceHook() {}
   // The context identifiers of this controller and the older ones, newest first.
-  virtual void CollectContextIds(KIV::CGrowableArray<CObjectId>& out);
-  virtual bool GetContextId(CObjectId& out) const;
+  virtual void CollectMenuContexts(KIV::CGrowableArray<CObjectId>& out);
+  virtual bool GetMenuContext(CObjectId& out) const;
   // Hands the notification to the older (towards true) or newer neighbour; without one the direction.
   virtual int PassAlongChain(const FSMText32Notification& name, bool towardsOlder);
 

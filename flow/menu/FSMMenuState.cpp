@@ -117,7 +117,7 @@ void FSMMenuState::OnExit() {
 void FSMMenuState::Update(float elapsed) {
   if (m_pMenuFSM != nullptr) m_pMenuFSM->Update(elapsed);
   // The menu machine may have released the controller while it handed over its exit.
-  if (m_pMacroController != nullptr) m_pMacroController->Update(elapsed);
+  if (m_pMacroController != nullptr) m_pMacroController->UpdateChain(elapsed);
   if (Layers::IMenuLayerAccess* layers = Layers::GetMenuLayerAccess()) layers->Update(elapsed);
 }
 

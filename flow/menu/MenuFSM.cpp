@@ -449,6 +449,12 @@ bool MenuFSM::UpdateHistory(State* state) {
   return back;
 }
 
+// "/FSM/Menu/States": every state a menu machine enters, by name.
+static const KIV::LogContext& MenuFSMStatesLog() {
+  static const KIV::LogContext log("/FSM/Menu/States");
+  return log;
+}
+
 void MenuFSM::SwitchToState(State* state) {
   if (state == nullptr) return;
   State* previous = m_pCurrentState;
@@ -465,6 +471,7 @@ void MenuFSM::SwitchToState(State* state) {
   }
   state->SetObservers(&m_Observers);
   state->SetMachine(this);
+  MenuFSMStatesLog().Info("%s: state %s entered", m_szName.c_str(), state->GetName());
   const FSMText64 lastLabel = m_szLastLabel;
   state->OnArrive(lastLabel.c_str(), back);
   state->Enter();

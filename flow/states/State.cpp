@@ -30,7 +30,7 @@ KIV::Metadata::Class* SStateNameParam::GetMetadata() {
 [[maybe_unused]] static KIV::Metadata::Class* const g_pSStateNameParamMetadata = SStateNameParam::GetMetadata();
 
 State::State(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller)
-    : m_oId(name), m_pLabelHandler(labelHandler), m_pMacroController(controller) {
+    : m_oId(name), m_szName(name != nullptr ? name : ""), m_pLabelHandler(labelHandler), m_pMacroController(controller) {
   EventRegistry* registry = EventRegistry::GetInstance();
   if (registry == nullptr) return;
   m_pEnterNode = registry->AcquireNode("State/Enter", 0, false);

@@ -124,6 +124,8 @@ class State {
   void SetEventOnExit(const KIV::TString<char>& path);
 
   const CObjectId& GetId() const { return m_oId; }
+  // The state's name as its descriptor gave it (cut at 63 characters).
+  const char* GetName() const { return m_szName.c_str(); }
   const char* GetExitLabel() const { return m_szExitLabel.c_str(); }
   void SetExitLabel(const char* label) { m_szExitLabel.Assign(label != nullptr ? label : ""); }
   IFSMTransitionHandler* GetLabelHandler() const { return m_pLabelHandler; }
@@ -162,6 +164,7 @@ class State {
   void FireExitNode();
 
   CObjectId m_oId;
+  FSMText64 m_szName;
   FSMText64 m_szExitLabel;
   IFSMTransitionHandler* m_pLabelHandler;
   CMacroController* m_pMacroController;

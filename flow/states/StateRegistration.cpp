@@ -6,6 +6,7 @@
 #include "flow/states/DefaultState.h"
 #include "flow/states/ProceedState.h"
 #include "flow/states/SavedState.h"
+#include "flow/states/TaskPollingState.h"
 #include "genericlib/MemoryHelpers.h"
 
 static MenuFSM* FSMRegistrationCreateMenuFSM(const char* name, CMacroController* controller, CFSMMachine* /*owner*/) {
@@ -50,12 +51,14 @@ void MenuFSM::RegisterStateProperties() {
   RegisterProperty<ProceedState, unsigned int>(properties, "WaitFrames", &ProceedState::SetWaitFrames, "");
   RegisterProperty<ProceedState, float>(properties, "WaitSeconds", &ProceedState::SetWaitSeconds, "");
   RegisterProperty<ProceedState, bool>(properties, "CloseAllLayers", &ProceedState::SetCloseAllLayers, "");
+  RegisterProperty<TaskPollingState, Text>(properties, "Task", &TaskPollingState::SetTask, "");
 
   // In the order of the state classes; the view, task and dialog states join with their classes.
   FSMRegistrationAddStateClass<DefaultState>(factory);
   FSMRegistrationAddStateClass<ProceedState>(factory);
   RegisterDialogStates();
   FSMRegistrationAddStateClass<SavedState>(factory);
+  FSMRegistrationAddStateClass<TaskPollingState>(factory);
 
   factory->EndPropertyClasses();
 }

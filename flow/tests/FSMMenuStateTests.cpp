@@ -38,7 +38,7 @@ class TestPhaseState : public FSMMenuState {
       out.Assign(mapTo.c_str());
       return true;
     }
-    if (CMacroController* controller = GetMacroController()) return controller->SetExitTransition(label, out);
+    if (CMacroController* controller = GetMacroController()) return controller->HandleMenuLabel(label, out);
     return FSMMenuState::MapExitLabel(label, out);
   }
 
@@ -257,38 +257,6 @@ TEST_F(FSMMenuStateTest, AnUnknownMenuOrAnOverLongEventLeavesTheDirectorAlone) {
   nothing.mapTo = longest;
   nothing.ProcessLabel("ANY");
   EXPECT_EQ(m_director.GetTag(0)->GetPendingEvent(), longest);
-}
-
-TEST_F(FSMMenuStateTest, TheSampleDataRunsFromTheIntroFlowToTheMainMenuAndAsksToQuit) {
-  std::filesystem::current_path(std::filesystem::current_path().parent_path().parent_path() / "data");
-  ASSERT_TRUE(Factory()->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml"));
-  ASSERT_TRUE(Factory()->HasFSM(CObjectId("InitFlow")));
-  ASSERT_TRUE(Factory()->HasFSM(CObjectId("MainMenu")));
-  State::SetMenuFrameRate(30.0f);
-
-  TestPhaseState intro("InitFlow");
-  TestPhaseState mainMenu("MainMenu");
-  PlainState quitDialog;
-  Add(&intro);
-  Add(&mainMenu);
-  m_director.AddState(&quitDialog);
-  m_director.AddGlobalState(&quitDialog);
-  intro.AddTransition("EXIT_PROCEED", nullptr, &mainMenu, nullptr, false, false);
-  m_director.AddGlobalTransition("QGE", nullptr, &quitDialog, nullptr, false, false);
-  m_director.SetInitialState(&intro);
-  m_director.Init();
-
-  const int frames = RunUntil([&] {
-    return mainMenu.GetMenuFSM() != nullptr && Current(mainMenu.GetMenuFSM()) == "MainMenuRoot";
-  });
-  EXPECT_GT(frames, 30) << "the legal screens take a second";
-  EXPECT_LT(frames, 60);
-  ASSERT_EQ(m_director.GetCurrentState(0), &mainMenu);
-  EXPECT_EQ(Current(intro.GetMenuFSM()), "__Idle__");
-
-  mainMenu.GetMenuFSM()->ProcessLabel("QUIT");
-  RunUntil([&] { return m_director.GetCurrentState(0) == &quitDialog; }, 20);
-  EXPECT_EQ(m_director.GetCurrentState(0), &quitDialog);
 }
 
 }  // namespace

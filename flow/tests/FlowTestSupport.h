@@ -118,7 +118,7 @@ class RecordingController : public CMacroController {
   void OnMenuEnter() override { Write("menu enter"); }
   void OnMenuExit() override { Write("menu exit"); }
   void Stop() override { Write("stop"); }
-  void OnUpdate(float) override { ++updates; }
+  void Update(float) override { ++updates; }
   void DeclareExitTransitionProperty(DynamicMetadataClass* record) override {
     Write("declare");
     CMacroController::DeclareExitTransitionProperty(record);

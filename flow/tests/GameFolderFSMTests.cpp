@@ -51,7 +51,10 @@ TEST_F(GameFolderFSMTest, TheSampleMenuMachinesLoadFromTheArchives) {
   CFSMFactory* factory = CFSMFactory::GetInstance();
   EXPECT_TRUE(factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml"));
   CZL_XmlMng::GetInstance()->SetOptions(options);
-  for (const char* name : {"InitFlow", "MainMenu"}) {
+  // The start-up flow is made of the game's own states, which the director registers: the program
+  // tests run it. The main menu starts on a state of the menu machine base.
+  EXPECT_TRUE(factory->HasFSM(CObjectId("InitFlow")));
+  for (const char* name : {"MainMenu"}) {
     ASSERT_TRUE(factory->HasFSM(CObjectId(name))) << name;
     MenuFSM* machine = factory->CreateMenuFSM(factory->FindFSM(name), nullptr, nullptr);
     ASSERT_NE(machine, nullptr) << name;

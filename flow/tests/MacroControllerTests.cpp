@@ -23,13 +23,13 @@ class NamedController : public CMacroController {
  public:
   NamedController(const char* name, Log* log) : CMacroController(nullptr), m_name(name), m_log(log) {}
 
-  void OnUpdate(float elapsed) override { m_log->push_back(m_name + " " + std::to_string(elapsed)); }
+  void Update(float elapsed) override { m_log->push_back(m_name + " " + std::to_string(elapsed)); }
   int PassAlongChain(const FSMText32Notification& name, bool towardsOlder) override {
     m_log->push_back(m_name + " " + name.c_str());
     if (answer != 0) return answer;
     return CMacroController::PassAlongChain(name, towardsOlder);
   }
-  bool GetContextId(CObjectId& out) const override {
+  bool GetMenuContext(CObjectId& out) const override {
     if (context == nullptr) return false;
     out = CObjectId(context);
     return true;
@@ -82,10 +82,10 @@ TEST(MacroControllerChainTests, UpdateRunsEveryOlderControllerNewestFirstWithThe
   NamedController middle("mode", &log);
   NamedController newest("race", &log);
 
-  newest.Update(0.5f);
+  newest.UpdateChain(0.5f);
   EXPECT_EQ(log, Log({"race 0.500000", "mode 0.500000", "main 0.500000"}));
   log.clear();
-  middle.Update(0.25f);
+  middle.UpdateChain(0.25f);
   EXPECT_EQ(log, Log({"mode 0.250000", "main 0.250000"})) << "never the newer ones";
 }
 
@@ -121,18 +121,18 @@ TEST(MacroControllerChainTests, ContextIdsAreCollectedNewestFirstUpToTheFirstFor
 
   KIV::CGrowableArray<CObjectId> ids;
   ids.PushBack(CObjectId("LEFT_OVER"));
-  career.CollectContextIds(ids);
+  career.CollectMenuContexts(ids);
   ASSERT_EQ(ids.Count(), 2) << "the list is emptied first; a controller without a context adds none";
   EXPECT_EQ(ids[0], CObjectId("CONTEXT_CAREER"));
   EXPECT_EQ(ids[1], CObjectId("CONTEXT_MENU"));
 
   // The foreign controller's own identifier counts when the walk starts at it.
-  foreign.CollectContextIds(ids);
+  foreign.CollectMenuContexts(ids);
   ASSERT_EQ(ids.Count(), 1);
   EXPECT_EQ(ids[0], CObjectId("CONTEXT_FOREIGN"));
 
   CMacroController plain(nullptr);
-  plain.CollectContextIds(ids);
+  plain.CollectMenuContexts(ids);
   ASSERT_EQ(ids.Count(), 2) << "the base has no context of its own";
   EXPECT_EQ(ids[0], CObjectId("CONTEXT_CAREER"));
 }
@@ -283,7 +283,7 @@ std::string StoredExitTransition(DynamicMetadataClass& package) {
 TEST(MacroControllerExitTests, TheExitTransitionIsSetClearedAndStoredInThePackage) {
   CMacroController controller(nullptr);
   FSMText64 out("stale");
-  EXPECT_TRUE(controller.SetExitTransition("EXIT_BACK", out));
+  EXPECT_TRUE(controller.HandleMenuLabel("EXIT_BACK", out));
   EXPECT_STREQ(out.c_str(), "EXIT_BACK");
   EXPECT_STREQ(controller.GetExitTransition().c_str(), "EXIT_BACK");
 
@@ -305,7 +305,7 @@ TEST(MacroControllerExitTests, TheExitTransitionIsSetClearedAndStoredInThePackag
 
   // The longest exit transition fits the package whole.
   const std::string longest(FSMText64::MaxLength(), 'X');
-  controller.SetExitTransition(longest.c_str(), out);
+  controller.HandleMenuLabel(longest.c_str(), out);
   controller.StoreExitTransition(&package, nullptr);
   EXPECT_EQ(StoredExitTransition(package), longest);
 }
@@ -313,7 +313,7 @@ TEST(MacroControllerExitTests, TheExitTransitionIsSetClearedAndStoredInThePackag
 TEST(MacroControllerExitTests, StoringWithoutAPackageOrItsPropertyIsHarmless) {
   CMacroController controller(nullptr);
   FSMText64 out;
-  controller.SetExitTransition("EXIT_TO_RACE", out);
+  controller.HandleMenuLabel("EXIT_TO_RACE", out);
   RecordingDecorator decorator;
   controller.StoreExitTransition(nullptr, &decorator);
   controller.DeclareExitTransitionProperty(nullptr);

@@ -5,6 +5,7 @@
 
 #include "db/DBLookups.h"
 #include "db/RaceLookups.h"
+#include "gamedata/common/RaceLimits.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/Opponents.h"
 #include "gamedata/events/Standings.h"

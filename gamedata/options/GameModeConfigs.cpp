@@ -7,6 +7,7 @@
 #include "db/records/RiderRecords.h"
 #include "db/records/WeekendRecords.h"
 #include "gamedata/common/PilotLookups.h"
+#include "gamedata/common/SavedMembers.h"
 #include "gamedata/events/ContainerClasses.h"
 #include "gamedata/events/WeekendContainer.h"
 #include "gamedata/options/ParticipantAddOns.h"
@@ -152,6 +153,7 @@ QuickRaceConfig::QuickRaceConfig() { Construct(true); }
 QuickRaceConfig::QuickRaceConfig(RealEventsTag) { Construct(false); }
 
 void QuickRaceConfig::Construct(bool trackGrid) {
+  [[maybe_unused]] static const bool s_flagged = (FlagSavedMembers(QuickRaceConfig::GetMetadata()), true);
   m_SkipToSessionCallback.Bind(this, &QuickRaceConfig::SkipToSession);
   KIV::MetadataRegistry::AddEntry(kQuickRaceConfigEntry, this, GetMetadata(), nullptr);
   for (const ClassID* kind : {&ContainerClass::WeekendContainer, &ContainerClass::FreePracticeContainer,
@@ -256,6 +258,7 @@ void QuickRaceConfig::OnPostLoad() {
 // --- real events
 
 RealEventsConfig::RealEventsConfig() : QuickRaceConfig(RealEventsTag{}) {
+  [[maybe_unused]] static const bool s_flagged = (FlagSavedMembers(RealEventsConfig::GetMetadata()), true);
   KIV::MetadataRegistry::AddEntry(kQuickRaceConfigEntry, this, GetMetadata(), nullptr);
 }
 
@@ -274,6 +277,7 @@ void ChampionshipConfig::EventConfigPath::ReleaseChild() {
 }
 
 ChampionshipConfig::ChampionshipConfig() {
+  [[maybe_unused]] static const bool s_flagged = (FlagSavedMembers(ChampionshipConfig::GetMetadata()), true);
   m_SkipToSessionCallback.Bind(this, &ChampionshipConfig::SkipToSession);
   m_SkipWeekendCallback.Bind(this, &ChampionshipConfig::SkipWeekend);
   if (DynamicRoster* roster = m_DynamicRosterAddon.GetRosterAt(0)) roster->m_Key = CObjectId("CUSTOM_ROSTER");

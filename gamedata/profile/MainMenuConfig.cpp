@@ -3,12 +3,14 @@
 #include <cstddef>
 #include <cstring>
 
+#include "career/stats/RaceStatsObserver.h"
 #include "db/ProfileLookups.h"
 #include "db/RaceLookups.h"
 #include "db/records/MyRQDefaults.h"
 #include "db/records/OptionRecords.h"
 #include "gamedata/GameDataLog.h"
 #include "gamedata/common/PilotLookups.h"
+#include "gamedata/common/SavedMembers.h"
 #include "genericlib/meta/MakeProperty.h"
 #include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
@@ -36,6 +38,7 @@ void WidenDefaultName(char16_t (&field)[DynamicPilot::kTextSize], const KIV::TSt
 }  // namespace
 
 MainMenuConfig::MainMenuConfig(CVEKSettings* settings) {
+  [[maybe_unused]] static const bool s_flagged = (FlagSavedMembers(GetMetadata()), true);
   m_OLCustomData.m_OlSelectedPilots.PilotsArray.Reserve(16);
   m_VoiceOverData.ClearSituations();
   m_VoiceOverData.ResetItems();
@@ -47,6 +50,11 @@ MainMenuConfig::MainMenuConfig(CVEKSettings* settings) {
   }
   KIV::MetadataRegistry::AddEntry(kMainMenuConfigEntry, this, GetMetadata());
   KIV::MetadataRegistry::AddEntry(kOptionsEntry, &m_Options, Options::GetMetadata());
+  dblib::GetStatisticsRegistry().Register(ZEPHStats::kStatsContainerName, &m_ZEPHStats,
+                                          ZEPHStats::StatsContainer::GetMetadata());
+  dblib::ObserverRegistry& observers = dblib::GetObserverRegistry();
+  observers.Register(RaceStatsObserver::GetClassId(), &RaceStatsObserver::Create);
+  m_pRaceStatsObserver = static_cast<RaceStatsObserver*>(observers.Create(RaceStatsObserver::GetClassId()));
   m_Options.SetControllerConfig(settings);
   InitProfileData();
   // Construction is not a change the player made.
@@ -55,6 +63,9 @@ MainMenuConfig::MainMenuConfig(CVEKSettings* settings) {
 }
 
 MainMenuConfig::~MainMenuConfig() {
+  dblib::GetStatisticsRegistry().Unregister(&m_ZEPHStats);
+  if (m_pRaceStatsObserver != nullptr) dblib::GetObserverRegistry().Destroy(m_pRaceStatsObserver);
+  m_pRaceStatsObserver = nullptr;
   if (m_bPilotsRegistered) UnregisterDynamicPilotArray(&m_MyZEProfileData.GetCustomPilotList());
   KIV::MetadataRegistry::RemoveEntry(kOptionsEntry);
   KIV::MetadataRegistry::RemoveEntry(kMainMenuConfigEntry);
@@ -103,6 +114,9 @@ void MainMenuConfig::OnPostLoad() {
   m_Options.ApplySoundOptions();
   m_Options.ClearChanged();
   m_RaceOptions.ClearChanged();
+  if (m_pRaceStatsObserver != nullptr) m_pRaceStatsObserver->RecomputeAllTotals();
+  m_HVRRallyStats.RecomputeAll();
+  m_HVRChampStats.OnPostLoad();
   DynamicPilot& pilot = m_MyZEProfileData.GetCustomPilot();
   pilot.RefreshImages();
   pilot.RefreshNameTexts();
@@ -123,7 +137,7 @@ KIV::Metadata::Class* MainMenuConfig::GetMetadata() {
   static KIV::Metadata::ActionContainer<T> s_actions(s_list, 3);
   static KIV::Metadata::Class s_class(sizeof(T), nullptr, 0, "GameData::MainMenuConfig", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
-  static KIV::Metadata::Property s_properties[13];
+  static KIV::Metadata::Property s_properties[16];
   static bool s_filled = false;
   if (!s_filled) {
     s_filled = true;
@@ -141,7 +155,13 @@ KIV::Metadata::Class* MainMenuConfig::GetMetadata() {
                                              sizeof(DynamicPhotoAfxPresetAddon), false);
     MakeProperty<UIPlayerSelections>(*p++, "UIPlayerSelections", offsetof(T, m_UIPlayerSelections),
                                      sizeof(UIPlayerSelections), false);
-    // "GameStats", "ZEPHStats" and "RecordsStats" follow here once the statistics containers exist.
+    // The statistics are saved with the profile, as every member is (FlagSavedMembers).
+    MakeProperty<GameStats::StatsContainer>(*p++, "GameStats", offsetof(T, m_GameStats), sizeof(GameStats::StatsContainer),
+                                            false);
+    MakeProperty<ZEPHStats::StatsContainer>(*p++, "ZEPHStats", offsetof(T, m_ZEPHStats), sizeof(ZEPHStats::StatsContainer),
+                                            false);
+    MakeProperty<GameStats::TracksRecordStats>(*p++, "RecordsStats", offsetof(T, m_RecordsStats),
+                                               sizeof(GameStats::TracksRecordStats), false);
     MakeProperty<PlayerCustomData>(*p++, "CustomData", offsetof(T, m_CustomData), sizeof(PlayerCustomData), false);
     MakeProperty<OLCustomData>(*p++, "OLCustomData", offsetof(T, m_OLCustomData), sizeof(OLCustomData), false);
     MakeProperty<GBool>(*p++, "FirstTimeDone", offsetof(T, FirstTimeDone), sizeof(GBool), false);

@@ -5,6 +5,8 @@
 // keeps it for the session; it publishes itself ("Save.MainMenuConfig"), its options ("UI.Options")
 // and its profile data ("MyZE") in the metadata registry while it lives, and the save system runs
 // its "OnPostLoad", "OnPostSave" and "OnPreSave" actions around reading and writing it.
+#include "career/stats/GameStats.h"
+#include "career/stats/ZEPHStats.h"
 #include "gamedata/online/OLCustomData.h"
 #include "gamedata/options/Options.h"
 #include "gamedata/options/PlayerChoice.h"
@@ -17,6 +19,7 @@
 #include "kiv/core/Types.h"
 
 class CVEKSettings;
+class RaceStatsObserver;
 
 namespace KIV::Metadata {
 class Class;
@@ -51,6 +54,10 @@ class MainMenuConfig {
   UIPlayerSelections& GetUIPlayerSelections() { return m_UIPlayerSelections; }
   bool IsFirstTimeDone() const { return FirstTimeDone; }
   void SetFirstTimeDone(bool done) { FirstTimeDone = done; }
+  RaceStatsObserver* GetRaceStatsObserver() const { return m_pRaceStatsObserver; }
+  ZEPHStats::StatsContainer& GetZEPHStats() { return m_ZEPHStats; }
+  GameStats::StatsContainer& GetGameStats() { return m_GameStats; }
+  GameStats::TracksRecordStats& GetRecordsStats() { return m_RecordsStats; }
   // What the statistics refresh gets after a load; not interpreted here.
   void SetStatistics(void* statistics) { m_pStatistics = statistics; }
   void* GetStatistics() const { return m_pStatistics; }
@@ -62,8 +69,9 @@ class MainMenuConfig {
   void OnPreSave() {}
   // Clears the changed flags; answers false.
   bool OnPostSave();
-  // Player 0's wheel settings and the volumes applied, changed flags cleared, the custom rider's
-  // pictures, names and vehicle worked out again, every set-up slot's display name refreshed.
+  // Player 0's wheel settings and the volumes applied, changed flags cleared, the statistics' derived
+  // totals worked out again from their rows, the custom rider's pictures, names and vehicle worked out
+  // again, every set-up slot's display name refreshed.
   void OnPostLoad();
 
   static KIV::Metadata::Class* GetMetadata();
@@ -81,6 +89,14 @@ class MainMenuConfig {
   MyZEProfileData m_MyZEProfileData;
   UIPlayerSelections m_UIPlayerSelections;
   void* m_pStatistics = nullptr;
+  // Made through the observer registry, which owns it.
+  RaceStatsObserver* m_pRaceStatsObserver = nullptr;
+  HVRChampStats m_HVRChampStats;
+  HVRRallyStats m_HVRRallyStats;
+  GameStats::StatsContainer m_GameStats;
+  GameStats::TracksRecordStats m_RecordsStats;
+  // Registered with the statistics registry while the configuration lives.
+  ZEPHStats::StatsContainer m_ZEPHStats;
   bool FirstTimeDone = false;
 
  private:

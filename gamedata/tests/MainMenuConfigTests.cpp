@@ -13,6 +13,7 @@
 #include "db/RaceLookups.h"
 #include "db/records/OptionRecords.h"
 #include "db/records/RiderRecords.h"
+#include "db/save/ObjectIdSerializer.h"
 #include "db/tests/DbTestSupport.h"
 #include "gamedata/common/PilotLookups.h"
 #include "gamedata/profile/MainMenuConfig.h"
@@ -22,6 +23,8 @@
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/meta/Property.h"
+#include "kiv/meta/TypeHandlers.h"
+#include "savesystem/stream/Serializer.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace {
@@ -213,13 +216,164 @@ TEST_F(MainMenuConfigTest, AfterALoadTheProfileIsWorkedOutAgain) {
   EXPECT_FALSE(config.HasChangedOptions());
 }
 
+// Moves every plain value of the object's saved tree away from what it holds, growing empty arrays
+// by one element first, so that a member the save skips cannot read back equal by chance.
+class ProfileWalker {
+ public:
+  enum Mode { kPerturb, kShape, kCompare };
+
+  // Changes every leaf of object; returns how many were changed.
+  int Perturb(const KIV::Metadata::Class* cls, void* object) {
+    m_changed = 0;
+    Walk(cls, object, nullptr, "", kPerturb);
+    return m_changed;
+  }
+  // Gives every array of b the element count it has in a, as the live profile has before a load.
+  void Shape(const KIV::Metadata::Class* cls, void* a, void* b) { Walk(cls, a, b, "", kShape); }
+  // Paths of the leaves of a and b (same class) that differ.
+  std::vector<std::string> Differences(const KIV::Metadata::Class* cls, void* a, void* b) {
+    m_differences.clear();
+    Walk(cls, a, b, "", kCompare);
+    return m_differences;
+  }
+
+ private:
+  static bool IsObjectId(const KIV::Metadata::Property& property) {
+    const auto* id = KIV::Metadata::MetadataTypeHandler<CObjectId>::Instance();
+    return property.GetTypeHandler() == id || property.GetClass() == id;
+  }
+  // Bytes of a plain leaf this walker handles, 0 for what it leaves alone (texts, strings, pointers).
+  static size_t LeafSize(const KIV::Metadata::Property& property) {
+    if (property.IsIndirect()) return 0;
+    switch (property.GetXmlType()) {
+      case KIV::Metadata::kXmlInt:
+      case KIV::Metadata::kXmlReal:
+      case KIV::Metadata::kXmlEnum:
+      case KIV::Metadata::kXmlHash:
+      case KIV::Metadata::kXmlTime:
+      case KIV::Metadata::kXmlDate:
+      case KIV::Metadata::kXmlSpeed:
+      case KIV::Metadata::kXmlAngle:
+        return 4;
+      case KIV::Metadata::kXmlBool:
+      case KIV::Metadata::kXmlInt8:
+        return 1;
+      case KIV::Metadata::kXmlInt16:
+        return 2;
+      case KIV::Metadata::kXmlUInt64:
+        return 8;
+      case KIV::Metadata::kXmlStruct:
+        return IsObjectId(property) ? sizeof(CObjectId) : 0;
+      default:
+        return 0;
+    }
+  }
+  void Change(const KIV::Metadata::Property& property, void* element) {
+    ++m_changed;
+    const KIV::Metadata::XmlType type = property.GetXmlType();
+    if (type == KIV::Metadata::kXmlBool) {
+      *static_cast<bool*>(element) = !*static_cast<bool*>(element);
+    } else if (type == KIV::Metadata::kXmlReal || type == KIV::Metadata::kXmlTime || type == KIV::Metadata::kXmlDate ||
+               type == KIV::Metadata::kXmlSpeed || type == KIV::Metadata::kXmlAngle) {
+      *static_cast<float*>(element) += 0.5f + static_cast<float>(m_changed % 7);
+    } else if (IsObjectId(property)) {
+      CObjectId& id = *static_cast<CObjectId*>(element);
+      id = CObjectId(("SAVED_ID_" + std::to_string(m_changed)).c_str());
+    } else if (LeafSize(property) == 1) {
+      *static_cast<KIV::uint8*>(element) += static_cast<KIV::uint8>(1 + m_changed % 3);
+    } else if (LeafSize(property) == 2) {
+      *static_cast<KIV::int16*>(element) += static_cast<KIV::int16>(1 + m_changed % 5);
+    } else if (LeafSize(property) == 4) {
+      *static_cast<KIV::int32*>(element) += 1 + m_changed % 5;
+    } else {
+      *static_cast<KIV::uint64*>(element) += 1 + static_cast<KIV::uint64>(m_changed);
+    }
+  }
+  void Walk(const KIV::Metadata::Class* cls, void* a, void* b, const std::string& path, Mode mode) {
+    const bool perturb = mode == kPerturb;
+    for (; cls != nullptr; cls = cls->GetParent()) {
+      for (int i = 0; i < cls->GetPropertyCount(); ++i) {
+        const KIV::Metadata::Property& property = *cls->GetPropertyAt(i);
+        // A computed value (a getter) is not stored in the record: nothing to change or to save.
+        if (property.GetAccessor() != nullptr && property.GetAccessor()->IsReadOnly()) continue;
+        const std::string name = path + "/" + property.GetName();
+        if (perturb && property.GetCount(a) == 0) property.Resize(a, 1);
+        const int count = property.GetCount(a);
+        if (mode == kShape && property.GetCount(b) != count) property.Resize(b, count);
+        if (!perturb && property.GetCount(b) != count) {
+          m_differences.push_back(name + " (count)");
+          continue;
+        }
+        for (int e = 0; e < count; ++e) {
+          void* x = property.GetDataPtr(a, e);
+          void* y = perturb ? nullptr : property.GetDataPtr(b, e);
+          if (x == nullptr || (!perturb && y == nullptr)) continue;
+          const std::string at = name + "[" + std::to_string(e) + "]";
+          if (property.GetClass() != nullptr && !IsObjectId(property)) {
+            if (!property.IsIndirect()) Walk(property.GetClass(), x, y, at, mode);
+            continue;
+          }
+          const size_t size = LeafSize(property);
+          if (size == 0 || mode == kShape) continue;
+          if (perturb) {
+            Change(property, x);
+          } else if (std::memcmp(x, y, size) != 0) {
+            m_differences.push_back(at);
+          }
+        }
+      }
+    }
+  }
+
+  int m_changed = 0;
+  std::vector<std::string> m_differences;
+};
+
+TEST_F(MainMenuConfigTest, AProfileSavedWithEveryFieldChangedReadsBackWhole) {
+  LoadDatabase();
+  const KIV::Metadata::Class* cls = MainMenuConfig::GetMetadata();
+  MainMenuConfig saved(nullptr);
+  // The fields a player notices first, named so that a failure reads plainly.
+  saved.SetFirstTimeDone(true);
+  saved.GetRaceOptions().SetAiDifficulty(saved.GetRaceOptions().AiDifficulty + 2);
+  saved.GetRaceOptions().RewindsCount = 3;
+  saved.GetPlayerChoice().TrackId = CObjectId("TRACK_SAVED");
+  saved.SafeBuffer[0] = 0x5a;
+  saved.SafeBuffer[MainMenuConfig::kSafeBufferSize - 1] = 0xa5;
+  saved.GetMyZEProfileData().Credits = 4321;
+  ProfileWalker walker;
+  EXPECT_GT(walker.Perturb(cls, &saved), MainMenuConfig::kSafeBufferSize + 100);
+
+  // The registry as the database's start-up leaves it: identifiers have their own serializer.
+  SaveSystem::SerializerRegistry registry;
+  DB::ObjectIdSerializer::Register(registry);
+  SaveSystem::SerializerContext context;
+  context.registry = &registry;
+  const KIV::int32 size = context.CalculateSize(cls, &saved);
+  ASSERT_GT(size, MainMenuConfig::kSafeBufferSize);
+  std::vector<KIV::uint8> bytes(static_cast<size_t>(size));
+  ASSERT_EQ(context.Serialize(cls, &saved, bytes.data(), static_cast<KIV::uint32>(bytes.size())), 0);
+
+  MainMenuConfig loaded(nullptr);
+  walker.Shape(cls, &saved, &loaded);
+  ASSERT_EQ(context.Deserialize(cls, &loaded, bytes.data(), static_cast<KIV::uint32>(bytes.size())), 0);
+  EXPECT_EQ(loaded.IsFirstTimeDone(), saved.IsFirstTimeDone());
+  EXPECT_EQ(loaded.GetRaceOptions().AiDifficulty, saved.GetRaceOptions().AiDifficulty);
+  EXPECT_EQ(loaded.GetRaceOptions().RewindsCount, saved.GetRaceOptions().RewindsCount);
+  EXPECT_EQ(loaded.GetPlayerChoice().TrackId, saved.GetPlayerChoice().TrackId);
+  EXPECT_EQ(loaded.GetMyZEProfileData().Credits, saved.GetMyZEProfileData().Credits);
+  EXPECT_EQ(std::memcmp(loaded.SafeBuffer, saved.SafeBuffer, sizeof(saved.SafeBuffer)), 0);
+  const std::vector<std::string> lost = walker.Differences(cls, &saved, &loaded);
+  EXPECT_TRUE(lost.empty()) << lost.size() << " members read back changed, first " << lost.front();
+}
+
 TEST(MainMenuConfigMetadataTest, SavedMembersInTheirOrder) {
   const KIV::Metadata::Class* cls = MainMenuConfig::GetMetadata();
   EXPECT_STREQ(cls->GetName(), "GameData::MainMenuConfig");
   const std::vector<std::string> expected = {
       "SafeBuffer",         "Options",    "RaceOptions",  "RaceOptionsContextSettings", "PlayerChoice",
-      "DynamicPresetAddon", "DynamicPhotoAfxPresetAddon", "UIPlayerSelections", "CustomData", "OLCustomData",
-      "FirstTimeDone",      "MyZEProfileData", "VoiceOverData"};
+      "DynamicPresetAddon", "DynamicPhotoAfxPresetAddon", "UIPlayerSelections", "GameStats", "ZEPHStats",
+      "RecordsStats",       "CustomData", "OLCustomData", "FirstTimeDone", "MyZEProfileData", "VoiceOverData"};
   std::vector<std::string> names;
   for (int i = 0; i < cls->GetPropertyCount(); ++i) names.push_back(cls->GetPropertyAt(i)->GetName());
   EXPECT_EQ(names, expected);

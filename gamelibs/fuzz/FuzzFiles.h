@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 
@@ -16,11 +17,11 @@ namespace fuzzfiles {
 // The input written to `name` in the folder; answers the file's path.
 inline std::string WriteInput(const char* name, const uint8_t* data, size_t size) {
   static const std::string folder = [] {
-    char pattern[] = "/tmp/zeph_resources_fuzz_XXXXXX";
-    const char* made = ::mkdtemp(pattern);
+    // Removed again when the process ends.
+    const std::string& made = fuzzsupport::ProcessTempFolder("zeph_resources_fuzz");
     CMixerFileSystem::Create();
     SetDefaultFileDevice(kFileDeviceFolders);
-    return std::string(made != nullptr ? made : "/tmp");
+    return !made.empty() ? made : std::string("/tmp");
   }();
   const std::string path = folder + "/" + name;
   if (FILE* file = std::fopen(path.c_str(), "wb")) {

@@ -1,14 +1,13 @@
 // Fuzz target: any bytes as a layered-data layout and two layer files (parts separated by a line
 // "----"), the layers naming each other through "ExternalFile"; every layer is applied onto a record
 // with collections merged by identifier and by position, then reset and applied again.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "gamelibs/data/LayeredData.h"
 #include "gamelibs/fuzz/FuzzFiles.h"
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/meta/MakeProperty.h"
 #include "kiv/meta/Instancer.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -85,8 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     folder = path.substr(0, path.rfind('/'));
     start = end < input.size() ? end + 6 : input.size();
   }
-  static const bool entered = ::chdir(folder.c_str()) == 0;
-  if (!entered) return 0;
+  // The layout names its layers by relative paths.
+  const fuzzsupport::WorkingFolderScope inFolder(folder);
+  if (!inFolder.ok()) return 0;
   CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
   if (xml == nullptr) return 0;
   xml->SetOptions(CZL_AbsXmlMng::kOptionParseText);

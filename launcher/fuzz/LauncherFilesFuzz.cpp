@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "launcher/GameSettings.h"
 #include "launcher/ProfileIni.h"
 #include "launcher/SettingsFile.h"
@@ -73,13 +74,11 @@ void LauncherFuzzSettings(const std::string& path, const std::string& key) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/dev/shm/zeph_launcher_fuzz_XXXXXX";
-  char fallback[] = "/tmp/zeph_launcher_fuzz_XXXXXX";
-  const char* folder = ::mkdtemp(pattern);
-  if (folder == nullptr) folder = ::mkdtemp(fallback);
-  if (folder != nullptr) {
+  // Removed again when the process ends.
+  const std::string& folder = fuzzsupport::ProcessTempFolder("zeph_launcher_fuzz");
+  if (!folder.empty()) {
     g_launcherFolder = folder;
-    ::setenv("ZEPH_APPDATA", folder, 1);
+    ::setenv("ZEPH_APPDATA", folder.c_str(), 1);
   }
   return 0;
 }

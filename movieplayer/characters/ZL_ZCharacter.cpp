@@ -2,16 +2,14 @@
 
 #include <cmath>
 
+#include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/player/ZL_ZScreenMetrics.h"
 
 namespace {
-CZL_ZPlacedObjAccess g_placedAccess;
 CZL_ZCharacter::CameraSource g_cameraSource = nullptr;
 }  // namespace
 
-const CZL_ZPlacedObjAccess& CZL_ZPlacedObjAccess::Get() { return g_placedAccess; }
-void CZL_ZPlacedObjAccess::Install(const CZL_ZPlacedObjAccess& access) { g_placedAccess = access; }
 
 CZL_ZCharacter::CZL_ZCharacter(CZL_ZCharacterMng* manager, KIV::uint32 id, Kind kind)
     : m_pManager(manager), m_uId(id), m_eKind(kind) {
@@ -92,12 +90,9 @@ bool CZL_ZCharacter::IsPointInProjectedRect(const KIV::GMatrix& world, const KIV
 
 void CZL_ZCharacter::CommonBounds(CZL_ZPlacedObj* object, const ZRect& own, ZRect* out, const KIV::GMatrix* extra) {
   ZRect bounds = own;
-  const CZL_ZPlacedObjAccess& access = CZL_ZPlacedObjAccess::Get();
-  if (object != nullptr && access.childCount != nullptr && access.child != nullptr && access.characterId != nullptr) {
-    const int count = access.childCount(object);
-    for (int i = 0; i < count; ++i) {
-      CZL_ZPlacedObj* child = access.child(object, i);
-      CZL_ZCharacter* character = m_pManager != nullptr ? m_pManager->GetCharacter(access.characterId(child)) : nullptr;
+  if (object != nullptr) {
+    for (CZL_ZPlacedObj* child = object->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+      CZL_ZCharacter* character = child->GetCharacter();
       if (character == nullptr) continue;
       ZRect childBounds;
       character->GetBounds(child, &childBounds, nullptr);
@@ -105,7 +100,7 @@ void CZL_ZCharacter::CommonBounds(CZL_ZPlacedObj* object, const ZRect& own, ZRec
     }
   }
   KIV::GMatrix m = KIV::GMatrix::IDENTITY;
-  if (object != nullptr && access.localMatrix != nullptr) access.localMatrix(object, &m);
+  if (object != nullptr && object->HasOwnMatrix()) m = object->GetLocalMatrix();
   if (extra != nullptr) m.MultiplyInPlace(*extra);
   *out = TransformRect(bounds, m);
 }

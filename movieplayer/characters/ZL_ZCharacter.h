@@ -18,22 +18,6 @@ struct ZRect {
   float x0 = 0.0f, y0 = 0.0f, x1 = 0.0f, y1 = 0.0f;
 };
 
-// What the characters ask of placed objects. The display tree installs it; without it a placed
-// object shows no children and sprite instances have no timeline.
-struct CZL_ZPlacedObjAccess {
-  SpritePlayback* (*playback)(CZL_ZPlacedObj* object) = nullptr;
-  int (*childCount)(CZL_ZPlacedObj* object) = nullptr;
-  CZL_ZPlacedObj* (*child)(CZL_ZPlacedObj* object, int index) = nullptr;
-  KIV::uint16 (*characterId)(CZL_ZPlacedObj* object) = nullptr;
-  // The object's full matrix, and its local matrix.
-  void (*matrix)(CZL_ZPlacedObj* object, KIV::GMatrix* out) = nullptr;
-  void (*localMatrix)(CZL_ZPlacedObj* object, KIV::GMatrix* out) = nullptr;
-  void (*removeChildrenPlacedAfter)(CZL_ZPlacedObj* object, int frame) = nullptr;
-
-  static const CZL_ZPlacedObjAccess& Get();
-  static void Install(const CZL_ZPlacedObjAccess& access);
-};
-
 class CZL_ZCharacter : public CZL_ZGarbage {
  public:
   enum Kind : KIV::int32 {

@@ -1,5 +1,6 @@
 #include "movieplayer/characters/ZL_ZSprite.h"
 
+#include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
@@ -12,9 +13,8 @@ void SpritePlayback::Rewind() {
 }
 
 void CZL_ZSprite::Frame(CZL_ZPlacedObj* object, float dt) {
-  const CZL_ZPlacedObjAccess& access = CZL_ZPlacedObjAccess::Get();
-  if (object == nullptr || access.playback == nullptr) return;
-  if (SpritePlayback* s = access.playback(object)) StepPlayback(*s, dt);
+  if (object == nullptr) return;
+  if (SpritePlayback* s = object->GetPlayback()) StepPlayback(*s, dt);
 }
 
 void CZL_ZSprite::StepPlayback(SpritePlayback& s, float dt) {
@@ -29,8 +29,7 @@ void CZL_ZSprite::StepPlayback(SpritePlayback& s, float dt) {
   timer += 1.0f / rate;
   CZL_ZBinParser* parser = file != nullptr ? file->GetParser() : nullptr;
   if (parser != nullptr && parser->Parse(&s) == -1) {
-    const CZL_ZPlacedObjAccess& access = CZL_ZPlacedObjAccess::Get();
-    if (s.owner != nullptr && access.removeChildrenPlacedAfter != nullptr) access.removeChildrenPlacedAfter(s.owner, 0);
+    if (s.owner != nullptr) s.owner->RemoveChildrenPlacedAfter(0);
     s.currentFrame = SpritePlayback::kBeforeFirstFrame;
     s.position = s.definition != nullptr ? s.definition->tags : nullptr;
     s.stopped = 0;
@@ -42,16 +41,11 @@ void CZL_ZSprite::StepPlayback(SpritePlayback& s, float dt) {
 
 bool CZL_ZSprite::Intersection(CZL_ZPlacedObj* object, const KIV::GVector3& origin, const KIV::GVector3& direction,
                                KIV::GVector3* out) {
-  const CZL_ZPlacedObjAccess& access = CZL_ZPlacedObjAccess::Get();
-  if (object == nullptr || access.childCount == nullptr || access.child == nullptr || access.characterId == nullptr) {
-    return false;
-  }
+  if (object == nullptr) return false;
   bool hit = false;
   float best = 0.0f;
-  const int count = access.childCount(object);
-  for (int i = 0; i < count; ++i) {
-    CZL_ZPlacedObj* child = access.child(object, i);
-    CZL_ZCharacter* character = m_pManager->GetCharacter(access.characterId(child));
+  for (CZL_ZPlacedObj* child = object->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+    CZL_ZCharacter* character = child->GetCharacter();
     if (character == nullptr) continue;
     KIV::GVector3 point;
     if (!character->Intersection(child, origin, direction, out != nullptr ? &point : nullptr)) continue;
@@ -67,14 +61,9 @@ bool CZL_ZSprite::Intersection(CZL_ZPlacedObj* object, const KIV::GVector3& orig
 }
 
 bool CZL_ZSprite::IsPointInside(CZL_ZPlacedObj* object, const KIV::GVector2& point) {
-  const CZL_ZPlacedObjAccess& access = CZL_ZPlacedObjAccess::Get();
-  if (object == nullptr || access.childCount == nullptr || access.child == nullptr || access.characterId == nullptr) {
-    return false;
-  }
-  const int count = access.childCount(object);
-  for (int i = 0; i < count; ++i) {
-    CZL_ZPlacedObj* child = access.child(object, i);
-    CZL_ZCharacter* character = m_pManager->GetCharacter(access.characterId(child));
+  if (object == nullptr) return false;
+  for (CZL_ZPlacedObj* child = object->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+    CZL_ZCharacter* character = child->GetCharacter();
     if (character != nullptr && character->IsPointInside(child, point)) return true;
   }
   return false;
@@ -82,17 +71,11 @@ bool CZL_ZSprite::IsPointInside(CZL_ZPlacedObj* object, const KIV::GVector2& poi
 
 // A sprite without children keeps the output as it was.
 void CZL_ZSprite::GetMiddlePoint(CZL_ZPlacedObj* object, KIV::GVector3* out) {
-  const CZL_ZPlacedObjAccess& access = CZL_ZPlacedObjAccess::Get();
-  if (object == nullptr || out == nullptr || access.childCount == nullptr || access.child == nullptr ||
-      access.characterId == nullptr) {
-    return;
-  }
+  if (object == nullptr || out == nullptr) return;
   KIV::GVector3 sum;
   int used = 0;
-  const int count = access.childCount(object);
-  for (int i = 0; i < count; ++i) {
-    CZL_ZPlacedObj* child = access.child(object, i);
-    CZL_ZCharacter* character = m_pManager->GetCharacter(access.characterId(child));
+  for (CZL_ZPlacedObj* child = object->GetFirstChild(); child != nullptr; child = child->GetNextSibling()) {
+    CZL_ZCharacter* character = child->GetCharacter();
     if (character == nullptr) continue;
     KIV::GVector3 p;
     character->GetMiddlePoint(child, &p);

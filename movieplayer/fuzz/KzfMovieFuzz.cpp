@@ -1,13 +1,19 @@
 // Fuzz target: any bytes as a ".kzf" movie. The movie is opened from memory (header and tag
 // structure checked), its main timeline played to its end, and every sprite's timeline stepped
-// through its frames, so that every definition tag reaches its reader. Seed the corpus with the
-// sample movies (build/data/stage/Menu/*.kzf).
+// through its frames, so that every definition tag reaches its reader. Then a second copy plays 300
+// frames, one per update, with seeks of the main timeline and of sprites, label searches and go-to
+// actions chosen by the input's own bytes. Seed the corpus with the sample movies
+// (build/data/stage/Menu/*.kzf).
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
+#include "movieplayer/actions/ZL_ZAction.h"
 #include "movieplayer/characters/ZL_ZSprite.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
+#include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
@@ -19,11 +25,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > (1u << 20)) return 0;
-  static CZL_ZPlayer player(nullptr);
-  CZL_ZFlashFile file(&player, 1);
-  if (!file.OpenFromMemory("Fuzz\\Fuzz.kzf", data, size)) return 0;
+namespace {
+
+void StepDefinitions(CZL_ZFlashFile& file) {
   // The first update plays frame 0; the later ones as many frames as the header's rate makes due.
   if (file.Update(0.0f) && file.Update(0.05f)) file.Update(0.2f);
   for (int frame = 0; frame < 0x10000 && file.GetParser()->Parse(nullptr) != -1; ++frame) {
@@ -41,5 +45,82 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     c->AddRef();
     c->Release();
   }
+}
+
+// The sprite instances of the display tree, in a pre-order walk.
+std::vector<SpritePlayback*> Sprites(CZL_ZFlashFile& file) {
+  std::vector<SpritePlayback*> sprites;
+  for (CZL_ZPlacedObj* o = file.GetDisplayList()->GetFirstRoot(); o != nullptr; o = o->GetNext(true)) {
+    if (o->GetPlayback() != nullptr) sprites.push_back(o->GetPlayback());
+  }
+  return sprites;
+}
+
+void Play(CZL_ZFlashFile& file, const uint8_t* data, size_t size) {
+  static const char* const kLabels[] = {"FRM_EXIT", "FRM_NAV_EN", "FRM_EXIT_end", "intro", "FRM_LAST_FRAME"};
+  file.SetAlwaysStep(true);
+  size_t pick = 0;
+  auto next = [&]() -> unsigned { return size > 0 ? data[(pick++ * 7919u) % size] : 0u; };
+  for (int frame = 0; frame < 300; ++frame) {
+    if (!file.Update(0.0f)) {
+      file.Restart();
+      continue;
+    }
+    CZL_ZBinParser* parser = file.GetParser();
+    const unsigned choice = next();
+    switch (choice % 8) {
+      case 0:
+        parser->GoToFrame(static_cast<int>(next() % 24), nullptr);
+        break;
+      case 1: {
+        const int found = parser->FindFrameLabel(kLabels[next() % 5], nullptr);
+        if (found >= 0) parser->GoToFrame(found, nullptr);
+        break;
+      }
+      case 2: {
+        std::vector<SpritePlayback*> sprites = Sprites(file);
+        if (sprites.empty()) break;
+        SpritePlayback* s = sprites[next() % sprites.size()];
+        parser->GoToFrame(static_cast<int>(next() % 12), s);
+        break;
+      }
+      case 3: {
+        std::vector<SpritePlayback*> sprites = Sprites(file);
+        SpritePlayback* s = sprites.empty() ? nullptr : sprites[next() % sprites.size()];
+        if (CZL_ZActionGoToLabel* go = NewGoToLabelAction(&file, s)) {
+          go->SetLabel(kLabels[next() % 5]);
+          file.QueueAction(go);
+        }
+        break;
+      }
+      case 4:
+        if (CZL_ZActionGoToFrame* go = NewGoToFrameAction(&file, nullptr)) {
+          go->SetFrame(static_cast<KIV::uint16>(next()));
+          file.QueueAction(go);
+        }
+        break;
+      case 5:
+        file.QueueAction(NewPlayAction(&file, nullptr));
+        break;
+      default:
+        break;
+    }
+    if (choice == 0xFF) file.Restart();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > (1u << 20)) return 0;
+  static CZL_ZPlayer player(nullptr);
+  {
+    CZL_ZFlashFile file(&player, 1);
+    if (!file.OpenFromMemory("Fuzz\\Fuzz.kzf", data, size)) return 0;
+    StepDefinitions(file);
+  }
+  CZL_ZFlashFile file(&player, 2);
+  if (!file.OpenFromMemory("Fuzz\\Fuzz.kzf", data, size)) return 0;
+  Play(file, data, size);
   return 0;
 }

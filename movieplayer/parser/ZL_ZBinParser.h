@@ -64,6 +64,19 @@ class CZL_ZBinParser {
   // including the next ShowFrame go to the readers. The timeline's frame, or -1 at its End tag or
   // before its first frame.
   int Parse(SpritePlayback* timeline);
+  // Seeks the timeline so that its next frame step plays the frame whose ShowFrame carries frame
+  // (rewinding first when that frame lies behind). Definitions and placements of the frames passed
+  // over are read, their actions, labels and background colours are not. A frame past the end
+  // leaves the timeline where it was.
+  void GoToFrame(int frame, SpritePlayback* timeline);
+  // The frame of the label (any case) in the timeline, or -1.
+  int FindFrameLabel(const char* name, SpritePlayback* timeline) const;
+  // A label met by a frame step: navigation labels, the jump to the exit part, then the view.
+  void OnFrameLabel(const char* name);
+  // ShowFrame: the current timeline's frame.
+  void SetCurrentTimelineFrame(KIV::uint16 frame);
+  int GetTimelineFrame(SpritePlayback* timeline) const;
+  bool IsSeeking() const { return m_bSeeking != 0; }
   // The main timeline before its first frame (read position at the first tag, not stopped).
   void Close();
 
@@ -86,6 +99,11 @@ class CZL_ZBinParser {
   bool Attach(KIV::uint8* buffer, std::size_t size);
   void CreateReaders();
   bool Dispatch(const Kzf::TagView& tag);
+  bool DispatchSeek(const Kzf::TagView& tag);
+  // The movie whose display list shows the timeline being stepped.
+  CZL_ZFlashFile* ShowingFile() const;
+  // The jump of "FRM_EXIT_end" to the exit part at the end of the file.
+  void JumpToExit();
 
   CZL_ZFlashFile* m_pFile;
   KIV::uint16 m_uCurrentFrame = kBeforeFirstFrame;
@@ -96,4 +114,7 @@ class CZL_ZBinParser {
   CZL_ZBinBaseParserObj* m_pReaders[kReaderCount] = {};
   const KIV::uint8* m_pPosition = nullptr;
   Kzf::Header m_header;
+  // During a frame step of the main timeline: where its next tag is read (a label may move it).
+  const KIV::uint8** m_ppStepNext = nullptr;
+  KIV::uint8 m_bSeeking = 0;
 };

@@ -8,6 +8,7 @@
 #include "genericlib/PathHelpers.h"
 #include "movieplayer/characters/ZL_ZBitmap.h"
 #include "movieplayer/characters/ZL_ZSprite.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZPlayerLog.h"
@@ -55,9 +56,26 @@ bool CZL_ZBinSprite::ParseTag(const Kzf::TagView& tag) {
 
 bool CZL_ZBinControl::ParseTag(const Kzf::TagView& tag) {
   switch (tag.code) {
-    case Kzf::kSetBackgroundColor:
-    case Kzf::kFrameLabel:
+    case Kzf::kSetBackgroundColor: {
+      Kzf::Reader r(tag);
+      const KIV::uint32 colour = r.Color();
+      if (!r.Ok()) {
+        ZPlayerLog().Error("%s: a SetBackgroundColor tag too short for its colour", m_pFile->GetName());
+      } else if (m_pFile->GetDisplayList() != nullptr) {
+        m_pFile->GetDisplayList()->SetBackgroundColor(colour);
+      }
       return true;
+    }
+    case Kzf::kFrameLabel: {
+      Kzf::Reader r(tag);
+      const char* label = r.CountedString();
+      if (label == nullptr) {
+        ZPlayerLog().Error("%s: a FrameLabel tag without its label", m_pFile->GetName());
+      } else {
+        m_pParser->OnFrameLabel(label);
+      }
+      return true;
+    }
     case Kzf::kExportAssets:
       ReadExports(tag);
       return true;

@@ -16,7 +16,7 @@ class CZL_ZBinSprite : public CZL_ZBinBaseParserObj {
   bool ParseTag(const Kzf::TagView& tag) override;
 };
 
-// SetBackgroundColor and FrameLabel (claimed; the display list takes them), ExportAssets,
+// SetBackgroundColor (the display list's), FrameLabel (the parser's label handling), ExportAssets,
 // ImportAssets and ImportAssets2.
 class CZL_ZBinControl : public CZL_ZBinBaseParserObj {
  public:

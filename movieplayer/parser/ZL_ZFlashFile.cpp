@@ -9,6 +9,13 @@
 #include "genericlib/text/ZL_ZTextDictionary.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderDevice.h"
+#include "movieplayer/actions/ZL_ZAction.h"
+#include "movieplayer/actions/ZL_ZBinAction.h"
+#include "movieplayer/actions/ZL_ZValueStack.h"
+#include "movieplayer/characters/ZL_ZSprite.h"
+#include "movieplayer/display/ZL_ZBinDisplayList.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
+#include "movieplayer/parser/IZL_ZMovieHost.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
@@ -82,13 +89,15 @@ bool CZL_ZFlashFile::Prepare(const char* name) {
   std::memcpy(m_pName, name, length + 1);
   m_uFrameCount = 0;
   m_fFrameRate = 0.0f;
-  m_fAccumulator = 0.0f;
+  m_dAccumulator = 0.0;
   m_bActive = 1;
 
   if (m_pPlayer != nullptr) {
     m_pTextDictionary = CZL_ZTextDictionary::Load(&m_pPlayer->GetTextDictionaries(), m_pName, nullptr);
   }
   m_pCharacters = new CZL_ZCharacterMng(this);
+  m_pDisplayList = new CZL_ZDisplayList(this);
+  m_pStack = new CZL_ZValueStack();
   KIV::CRenderDevice* device = m_pPlayer != nullptr && m_pPlayer->GetEngine() != nullptr
                                    ? m_pPlayer->GetEngine()->GetRenderDevice()
                                    : nullptr;
@@ -100,11 +109,17 @@ bool CZL_ZFlashFile::Prepare(const char* name) {
     m_pTextures->LoadSpriteLibrary(library, 4, false);
   }
 
+  ReleaseActions();
   m_pParser = new CZL_ZBinParser(this);
   return true;
 }
 
 void CZL_ZFlashFile::Close() {
+  ReleaseActions();
+  // The placed objects go before the characters they show.
+  delete m_pDisplayList;
+  m_pDisplayList = nullptr;
+  ReleaseActions();
   if (m_pCharacters != nullptr) {
     m_pCharacters->Clear();
     delete m_pCharacters;
@@ -116,6 +131,8 @@ void CZL_ZFlashFile::Close() {
   }
   delete m_pTextures;
   m_pTextures = nullptr;
+  delete m_pStack;
+  m_pStack = nullptr;
   if (m_pParser != nullptr) {
     m_pParser->Release();
     delete m_pParser;
@@ -133,52 +150,221 @@ void CZL_ZFlashFile::SetHeaderValues(const Kzf::Header& header) {
   m_uFrameCount = header.frameCount;
   std::memcpy(m_uHeaderWords1, header.words1, sizeof m_uHeaderWords1);
   std::memcpy(m_uHeaderWords2, header.words2, sizeof m_uHeaderWords2);
+  if (m_pDisplayList != nullptr) {
+    m_pDisplayList->SetStageSize(static_cast<float>(header.StageWidth()), static_cast<float>(header.StageHeight()));
+  }
 }
 
-void CZL_ZFlashFile::InstallReaders(CZL_ZBinParser*) {}
+void CZL_ZFlashFile::InstallReaders(CZL_ZBinParser* parser) {
+  parser->SetReader(CZL_ZBinParser::kDisplayListReader, new CZL_ZBinDisplayList(parser, this));
+  parser->SetReader(CZL_ZBinParser::kActionReader, new CZL_ZBinAction(parser, this));
+}
 
-bool CZL_ZFlashFile::Draw(float) { return m_bActive != 0; }
+bool CZL_ZFlashFile::Draw(float dt) {
+  if (m_bActive == 0) return false;
+  // A view draws the movie with its own transform once views exist.
+  if (m_pDisplayList != nullptr) m_pDisplayList->Render(dt, KIV::GMatrix::IDENTITY);
+  return true;
+}
+
+CZL_ZAction* CZL_ZFlashFile::QueueAction(CZL_ZAction* action) {
+  if (action == nullptr) return nullptr;
+  int count = 0;
+  CZL_ZAction** end = &m_pPending;
+  CZL_ZAction* last = nullptr;
+  for (CZL_ZAction* a = m_pPending; a != nullptr; a = a->GetNext()) {
+    last = a;
+    ++count;
+  }
+  if (last != nullptr) end = nullptr;
+  if (count >= kMaxPendingActions) {
+    if (m_bOverflowReported == 0) {
+      ZPlayerLog().Error("%s: more than %d actions wait at once: further ones are dropped", GetName(), kMaxPendingActions);
+      m_bOverflowReported = 1;
+    }
+    CZL_ZAction::ReleaseChain(action, this);
+    return nullptr;
+  }
+  if (end != nullptr) {
+    *end = action;
+    return action;
+  }
+  last->SetNext(action);
+  return nullptr;
+}
+
+int CZL_ZFlashFile::CountPendingActions() const {
+  int n = 0;
+  for (CZL_ZAction* a = m_pPending; a != nullptr; a = a->GetNext()) ++n;
+  return n;
+}
+
+void CZL_ZFlashFile::RunPendingActions() {
+  if (m_bPassLimitHit != 0) return;
+  int budget = kMaxActionsPerPass;
+  while (m_pPending != nullptr) {
+    if (budget-- == 0) {
+      m_bPassLimitHit = 1;
+      ZPlayerLog().Error("%s: more than %d actions in one pass (actions that queue themselves again): the rest "
+                         "wait for the next update",
+                         GetName(), kMaxActionsPerPass);
+      return;
+    }
+    // The action leaves the list before it runs (what it runs may change the list), keeping its
+    // link for a look at the action behind it.
+    CZL_ZAction* action = m_pPending;
+    m_pPending = action->GetNext();
+    m_pRunning = action;
+    if (m_pHost != nullptr) m_pHost->OnActionRun(*action);
+    action->DoAction(this);
+    m_pRunning = nullptr;
+    action->SetNext(nullptr);
+    if (action->GetResult() == CZL_ZAction::kDelay) {
+      m_setAside.PushBack(action);
+    } else {
+      action->Release(this);
+    }
+  }
+}
+
+void CZL_ZFlashFile::CancelPendingStops() {
+  // The first pending action is the running one (it has left the list to run), or the list's head.
+  CZL_ZAction* first = m_pRunning != nullptr ? m_pRunning : m_pPending;
+  if (first == nullptr || first->GetTarget() == nullptr) return;
+  SpritePlayback* target = first->GetTarget();
+  CZL_ZAction** link = m_pRunning != nullptr ? &m_pPending : nullptr;
+  CZL_ZAction* previous = m_pRunning != nullptr ? nullptr : m_pPending;
+  CZL_ZAction* a = m_pRunning != nullptr ? m_pPending : m_pPending->GetNext();
+  while (a != nullptr) {
+    CZL_ZAction* next = a->GetNext();
+    if (a->IsStop() && a->GetTarget() != nullptr && a->GetTarget() == target) {
+      if (previous != nullptr) {
+        previous->SetNext(next);
+      } else {
+        *link = next;
+      }
+      a->SetNext(nullptr);
+      a->Release(this);
+    } else {
+      previous = a;
+    }
+    a = next;
+  }
+}
+
+void CZL_ZFlashFile::RemoveActionsFor(const SpritePlayback* playback) {
+  if (playback == nullptr) return;
+  CZL_ZAction* previous = nullptr;
+  for (CZL_ZAction* a = m_pPending; a != nullptr;) {
+    CZL_ZAction* next = a->GetNext();
+    if (a->GetTarget() == playback) {
+      if (previous != nullptr) {
+        previous->SetNext(next);
+      } else {
+        m_pPending = next;
+      }
+      a->SetNext(nullptr);
+      a->Release(this);
+    } else {
+      previous = a;
+    }
+    a = next;
+  }
+  KIV::CGrowableArray<CZL_ZAction*> kept;
+  for (CZL_ZAction* a : m_setAside) {
+    if (a->GetTarget() == playback) {
+      a->Release(this);
+    } else {
+      kept.PushBack(a);
+    }
+  }
+  m_setAside = std::move(kept);
+  // The running action keeps running; it no longer names the timeline.
+  if (m_pRunning != nullptr && m_pRunning->GetTarget() == playback) m_pRunning->SetTarget(nullptr);
+}
+
+void CZL_ZFlashFile::ForgetObject(const IZL_ZActionScriptInterface* object) {
+  if (m_pStack != nullptr) m_pStack->Forget(object);
+}
+
+void CZL_ZFlashFile::ReleaseActions() {
+  CZL_ZAction::ReleaseChain(m_pPending, this);
+  m_pPending = nullptr;
+  for (CZL_ZAction* a : m_setAside) a->Release(this);
+  m_setAside = KIV::CGrowableArray<CZL_ZAction*>();
+}
+
+void CZL_ZFlashFile::RestoreSetAside() {
+  if (m_setAside.Count() == 0) return;
+  KIV::CGrowableArray<CZL_ZAction*> waiting = std::move(m_setAside);
+  m_setAside = KIV::CGrowableArray<CZL_ZAction*>();
+  for (CZL_ZAction* a : waiting) QueueAction(a);
+}
+
+void CZL_ZFlashFile::Freeze() {
+  m_bFrozen = 1;
+  m_dAccumulator = 0.0;
+}
 
 bool CZL_ZFlashFile::Update(float dt) {
+  m_bPassLimitHit = 0;
   if (m_bCloseRequest != 0) return false;
   if (dt > 0.2f) dt = 0.2f;
-  if (m_bFrozen != 0) return true;
+  if (m_bFrozen != 0) {
+    if (m_pHost != nullptr) m_pHost->UpdateView(dt);
+    return true;
+  }
   if (m_pTextures != nullptr) m_pTextures->Update();
   if (m_pParser == nullptr) return true;
   int frames = 0;
   if (m_fFrameRate > 0.0f) {
-    m_fAccumulator += dt;
+    m_dAccumulator += dt;
     // A frame rate out of all measure (a damaged header) plays no more frames than a timeline has.
-    const double due = std::trunc(static_cast<double>(m_fFrameRate) * m_fAccumulator);
+    const double due = std::trunc(static_cast<double>(m_fFrameRate) * m_dAccumulator);
     frames = due < kMaxFramesPerUpdate ? static_cast<int>(due) : kMaxFramesPerUpdate;
-    m_fAccumulator -= static_cast<float>(frames) / m_fFrameRate;
-    if (!(m_fAccumulator >= 0.0f)) m_fAccumulator = 0.0f;
+    m_dAccumulator -= static_cast<double>(frames) / static_cast<double>(m_fFrameRate);
+    if (!(m_dAccumulator >= 0.0)) m_dAccumulator = 0.0;
   }
   if (m_bFirstUpdate != 0) {
     ++frames;
     m_bFirstUpdate = 0;
   }
   if (frames == 0 && m_bAlwaysStep != 0) frames = 1;
+  const float frameTime = m_fFrameRate > 0.0f ? 1.0f / m_fFrameRate : 0.0f;
   for (int i = 0; i < frames; ++i) {
-    if (m_pParser->Parse(nullptr) == -1 && !OnMovieEnd()) return m_bHoldAtEnd != 0;
+    if (m_pParser->Parse(nullptr) == -1 && !OnMovieEnd()) {
+      RestoreSetAside();
+      return m_bHoldAtEnd != 0;
+    }
+    RunPendingActions();
+    if (m_pDisplayList != nullptr) m_pDisplayList->FramePlacedObjects(frameTime);
   }
+  // The pad navigation and the screen transitions update here once they exist.
+  RunPendingActions();
+  for (int i = 0; i < frames; ++i) {
+    if (m_pHost == nullptr || !m_pHost->HasView()) break;
+    m_pHost->UpdateView(frameTime);
+    RunPendingActions();
+  }
+  if (m_bRemoveRequest != 0 && m_pDisplayList != nullptr) m_pDisplayList->Clear();
+  RestoreSetAside();
   return true;
 }
 
 void CZL_ZFlashFile::Restart() {
+  if (m_pDisplayList != nullptr) m_pDisplayList->Clear();
   if (m_pParser != nullptr) m_pParser->Close();
-  m_fAccumulator = 0.0f;
+  m_dAccumulator = 0.0;
   m_bFirstUpdate = 1;
   m_bCloseRequest = 0;
 }
 
 bool CZL_ZFlashFile::OnMovieEnd() {
+  if (m_bHoldAtEnd == 0) StopSounds();
+  // Movies with a transition manager start "MOVIEEND" here once screen transitions exist.
   if (m_bHoldAtEnd != 0) {
     Restart();
-    if (m_bFrozen == 0) {
-      m_bFrozen = 1;
-      m_fAccumulator = 0.0f;
-    }
+    if (m_bFrozen == 0) Freeze();
   }
   return false;
 }

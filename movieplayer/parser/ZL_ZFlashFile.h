@@ -10,8 +10,14 @@
 #include "movieplayer/format/KzfFormat.h"
 #include "movieplayer/player/IDrawable2D.h"
 
+class CZL_ZAction;
 class CZL_ZBinParser;
 class CZL_ZCharacterMng;
+class CZL_ZDisplayList;
+class CZL_ZValueStack;
+class IZL_ZActionScriptInterface;
+class IZL_ZMovieHost;
+struct SpritePlayback;
 class CZL_ZMemoryPools;
 class CZL_ZPlayer;
 class CZL_ZTextDictionary;
@@ -23,6 +29,10 @@ class CZL_ZFlashFile : public IDrawable2D {
  public:
   static constexpr int kMaxNameLength = 255;
   static constexpr int kMaxFramesPerUpdate = 0xFFFF;
+  // Bounds of the pending action list: actions run in one pass over it (the rest wait for the next
+  // update), and actions waiting at once (further ones are dropped).
+  static constexpr int kMaxActionsPerPass = 1024;
+  static constexpr int kMaxPendingActions = 4096;
 
   CZL_ZFlashFile(CZL_ZPlayer* player, KIV::int32 fileNumber);
   ~CZL_ZFlashFile() override;
@@ -59,7 +69,31 @@ class CZL_ZFlashFile : public IDrawable2D {
   bool LoadTexture(const char* name, bool flag);
   bool LoadSpriteLibrary(const char* name);
 
-  // The readers of the later character kinds are installed here when the parser makes its readers.
+  // Appends the action (with the actions chained after it) at the end of the pending list; the
+  // action when the list was empty, else null. Past kMaxPendingActions the actions are dropped.
+  CZL_ZAction* QueueAction(CZL_ZAction* action);
+  // Runs the pending actions in queue order (actions queued meanwhile too, up to
+  // kMaxActionsPerPass): a "Delay" result sets the action aside for the next update, the others go
+  // back to the pool.
+  void RunPendingActions();
+  CZL_ZAction* GetPendingActions() const { return m_pPending; }
+  int CountPendingActions() const;
+  CZL_ZAction* GetRunningAction() const { return m_pRunning; }
+  // Removes the pending stops whose target is that of the action being run (a go-to to a label
+  // plays on).
+  void CancelPendingStops();
+  // A sprite instance's timeline goes: the actions on it with it.
+  void RemoveActionsFor(const SpritePlayback* playback);
+  // A clip goes: the stack's values naming it become null objects.
+  void ForgetObject(const IZL_ZActionScriptInterface* object);
+  // Frozen: only the view sees time pass.
+  void Freeze();
+  void ResetAccumulator() { m_dAccumulator = 0.0; }
+  // The movie's sounds stop (the sound manager joins with the menu sounds).
+  void StopSounds() {}
+
+  // The display list and action readers, and those of the later character kinds, take their slots
+  // when the parser makes its readers.
   void InstallReaders(CZL_ZBinParser* parser);
   void SetHeaderValues(const Kzf::Header& header);
 
@@ -74,6 +108,13 @@ class CZL_ZFlashFile : public IDrawable2D {
   CZL_ZTextDictionary* GetTextDictionary() const { return m_pTextDictionary; }
   UI::TextureManager* GetTextureManager() const { return m_pTextures; }
   CZL_ZMemoryPools* GetPools() const { return m_pPools; }
+  CZL_ZDisplayList* GetDisplayList() const { return m_pDisplayList; }
+  CZL_ZValueStack* GetValueStack() const { return m_pStack; }
+  IZL_ZMovieHost* GetHost() const { return m_pHost; }
+  void SetHost(IZL_ZMovieHost* host) { m_pHost = host; }
+  double GetAccumulator() const { return m_dAccumulator; }
+  void RequestClose() { m_bCloseRequest = 1; }
+  void RequestRemove() { m_bRemoveRequest = 1; }
   bool IsActive() const { return m_bActive != 0; }
   void SetAlwaysStep(bool on) { m_bAlwaysStep = on ? 1 : 0; }
   void SetHoldAtEnd(bool on) { m_bHoldAtEnd = on ? 1 : 0; }
@@ -93,6 +134,8 @@ class CZL_ZFlashFile : public IDrawable2D {
   // Open's steps before and after the file is read.
   bool Prepare(const char* name);
   bool Finish(bool opened);
+  void ReleaseActions();
+  void RestoreSetAside();
 
   KIV::uint8 m_bAlwaysStep = 0;
   KIV::int32 m_iFileNumber;
@@ -109,9 +152,19 @@ class CZL_ZFlashFile : public IDrawable2D {
   CZL_ZBinParser* m_pParser = nullptr;
   CZL_ZTextDictionary* m_pTextDictionary = nullptr;
   CZL_ZCharacterMng* m_pCharacters = nullptr;
+  CZL_ZDisplayList* m_pDisplayList = nullptr;
+  CZL_ZValueStack* m_pStack = nullptr;
+  IZL_ZMovieHost* m_pHost = nullptr;
   CZL_ZMemoryPools* m_pPools = nullptr;
-  float m_fAccumulator = 0.0f;
+  // A double: in 32 bits 0.0167 + 0.05 s at 30 frames per second would make one frame, not two.
+  double m_dAccumulator = 0.0;
   KIV::uint8 m_bFirstUpdate = 1;
+  CZL_ZAction* m_pPending = nullptr;
+  KIV::CGrowableArray<CZL_ZAction*> m_setAside;
+  CZL_ZAction* m_pRunning = nullptr;
+  KIV::uint8 m_bOverflowReported = 0;
+  // Set when a pass ran out of its budget: the update runs no further pass.
+  KIV::uint8 m_bPassLimitHit = 0;
   KIV::uint8 m_bRemoveRequest = 0;
   KIV::uint8 m_bPreloaded = 0;
   KIV::uint8 m_bReleaseCharacters = 1;

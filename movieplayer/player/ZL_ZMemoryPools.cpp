@@ -3,18 +3,20 @@
 #include <cstring>
 
 #include "kiv/core/Allocator.h"
+#include "movieplayer/actions/ZL_ZAction.h"
 #include "movieplayer/characters/ZL_ZSprite.h"
+#include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 
 namespace {
 CZL_ZMemoryPools* g_pPools = nullptr;
 constexpr std::size_t kBlockAlignment = 32;
 
-// Room of the movie objects whose classes join the player with their kinds: a block must hold
-// the object, so these are upper bounds until each size is taken from its class.
-constexpr std::size_t kPlacedObjectRoom = 512;
-constexpr std::size_t kNavigationObjectRoom = 640;
-constexpr std::size_t kActionRoom = 128;
+// Room of the movie objects: placed objects and actions from their classes; navigation objects and
+// drawable texts are upper bounds until their classes join the player.
+constexpr std::size_t kPlacedObjectRoom = sizeof(CZL_ZPlacedObj);
+constexpr std::size_t kNavigationObjectRoom = kPlacedObjectRoom + 128;
+constexpr std::size_t kActionRoom = CZL_ZAction::kBlockSize;
 constexpr std::size_t kGfxTextRoom = 256;
 
 std::size_t RoundUp(std::size_t size) { return (size + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment; }
@@ -140,3 +142,21 @@ CZL_ZMemoryPools::~CZL_ZMemoryPools() {
 }
 
 CZL_ZMemoryPools* CZL_ZMemoryPools::GetInstance() { return g_pPools; }
+
+void* CZL_ZMemoryPools::AllocBlock(CZL_ZMemoryPools* pools, Pool pool, std::size_t size) {
+  if (pools != nullptr) return pools->GetPool(pool).Alloc(true, size);
+  return KIV::IAllocator::Instance()->AllocateAligned(size > 0 ? size : 1, kBlockAlignment, __FILE__, __LINE__, __func__,
+                                                      KIV::kAllocAligned);
+}
+
+void CZL_ZMemoryPools::FreeBlock(CZL_ZMemoryPools* pools, Pool pool, void* block) {
+  if (block == nullptr) return;
+  if (pools != nullptr) {
+    // A placed object may sit in the navigation-object chain (it holds the larger blocks).
+    if (pool == kPlacedObjects && pools->GetPool(kPlacedObjects).Free(block, false)) return;
+    const Pool chain = pool == kPlacedObjects ? kNavigationObjects : pool;
+    pools->GetPool(chain).Free(block, true);
+    return;
+  }
+  KIV::IAllocator::Instance()->FreeAligned(block, __FILE__, __LINE__, __func__, KIV::kAllocAligned);
+}

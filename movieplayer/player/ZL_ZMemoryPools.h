@@ -75,6 +75,11 @@ class CZL_ZMemoryPools {
 
   static CZL_ZMemoryPools* GetInstance();
 
+  // A block of a pool's chain (the engine allocator behind it); with no pools at all, from the
+  // engine allocator. Free gives a block back to the chain that holds it, else to the allocator.
+  static void* AllocBlock(CZL_ZMemoryPools* pools, Pool pool, std::size_t size);
+  static void FreeBlock(CZL_ZMemoryPools* pools, Pool pool, void* block);
+
  private:
   CZL_ZBlockPool m_pools[kPoolCount];
   CZL_ZBlockPool m_chained[kPoolCount - 1];

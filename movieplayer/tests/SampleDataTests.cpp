@@ -13,7 +13,12 @@
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
 #include "genericlib/text/ZL_ZTextDictionary.h"
+#include "movieplayer/actions/ZL_ZAction.h"
 #include "movieplayer/characters/ZL_ZBitmap.h"
+#include "movieplayer/characters/ZL_ZSprite.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
+#include "movieplayer/display/ZL_ZPlacedObj.h"
+#include "movieplayer/parser/IZL_ZMovieHost.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
@@ -65,6 +70,54 @@ TEST_F(SampleDataTest, MainMenuLoadsWithItsLibraryAndTexts) {
   EXPECT_EQ(logo->GetWidth(), 256);
   ASSERT_NE(file.GetCharacterManager()->GetCharacter(16), nullptr);
   EXPECT_NE(file.GetCharacterManager()->GetCharacter(16)->GetSpriteDefinition(), nullptr);
+}
+
+// What the main menu tells its view and navigation.
+class MenuHost : public IZL_ZMovieHost {
+ public:
+  void OnFrameLabel(const char* label) override { labels.emplace_back(label); }
+  void SetNavigationDisabled(bool disabled) override { navigationOn = !disabled; }
+  std::vector<std::string> labels;
+  bool navigationOn = false;
+};
+
+TEST_F(SampleDataTest, MainMenuPlaysItsEnterAndExitAnimations) {
+  CZL_ZPlayer player(nullptr);
+  CZL_ZFlashFile file(&player, player.TakeFileNumber());
+  MenuHost host;
+  file.SetHost(&host);
+  ASSERT_TRUE(file.Open("Menu\\MainMenu.kzf"));
+  EXPECT_EQ(file.GetDisplayList()->GetBackgroundColor(), 0u);
+  ASSERT_TRUE(file.Update(0.0f));
+  EXPECT_EQ(file.GetDisplayList()->GetBackgroundColor(), 0xFF101820u);
+  CZL_ZPlacedObj* logo = file.GetDisplayList()->FindByName("Logo");
+  ASSERT_NE(logo, nullptr);
+  EXPECT_TRUE(logo->IsEnabled());
+  EXPECT_EQ(logo->GetOwnColorTransform().multAlpha, 0);
+  // The logo's clip shows its one frame.
+  ASSERT_NE(logo->GetPlayback(), nullptr);
+  EXPECT_EQ(logo->GetPlayback()->currentFrame, 0);
+
+  // The enter animation plays at 30 frames a second and waits for the pad at "FRM_NAV_EN".
+  for (int i = 0; i < 30 && !file.GetParser()->IsStopped(); ++i) ASSERT_TRUE(file.Update(1.0f / 30.0f));
+  EXPECT_TRUE(file.GetParser()->IsStopped());
+  EXPECT_EQ(file.GetParser()->GetCurrentFrame(), 10);
+  EXPECT_EQ(logo->GetOwnColorTransform().multAlpha, 256);
+  EXPECT_EQ(host.labels, std::vector<std::string>{"FRM_NAV_EN"});
+  EXPECT_TRUE(host.navigationOn);
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(file.Update(1.0f / 30.0f));
+  EXPECT_EQ(file.GetParser()->GetCurrentFrame(), 10);
+
+  // A button's go-to "FRM_EXIT" plays the page out to "FRM_EXIT_end", where it stops again.
+  CZL_ZActionGoToLabel* exit = NewGoToLabelAction(&file, nullptr);
+  exit->SetLabel("FRM_EXIT");
+  file.QueueAction(exit);
+  file.QueueAction(NewPlayAction(&file, nullptr));
+  for (int i = 0; i < 30 && host.labels.back() != "FRM_EXIT_end"; ++i) ASSERT_TRUE(file.Update(1.0f / 30.0f));
+  EXPECT_EQ(host.labels, (std::vector<std::string>{"FRM_NAV_EN", "FRM_EXIT", "FRM_EXIT_end", "FRM_LAST_FRAME"}));
+  EXPECT_TRUE(file.GetParser()->IsStopped());
+  EXPECT_EQ(file.GetParser()->GetCurrentFrame(), 14);
+  EXPECT_EQ(logo->GetOwnColorTransform().multAlpha, 64);
 }
 
 TEST_F(SampleDataTest, PlayerConfigurationHasTheMessageFamily) {
@@ -170,6 +223,19 @@ TEST(SampleMovies, DumpOfTheMainMenuFollowsItsDescription) {
   EXPECT_EQ(tags, expectedTags);
   EXPECT_EQ(characters, expectedCharacters);
   EXPECT_NE(dump.find("stage 1280 x 720"), std::string::npos);
+}
+
+TEST(SampleMovies, FramesDumpPlaysTheMainMenuToItsNavigationLabel) {
+  std::string dump;
+  ASSERT_EQ(movietest::RunKzfmake(std::string("--dump --frames 12 ") + ZEPH_DATA_STAGE + "/Menu/MainMenu.kzf", &dump), 0);
+  const std::size_t update11 = dump.find("update 11\n");
+  ASSERT_NE(update11, std::string::npos);
+  EXPECT_EQ(dump.find("label FRM_NAV_EN"), dump.find("label", update11));
+  EXPECT_NE(dump.find("action stop", update11), std::string::npos);
+  EXPECT_NE(dump.find("frame 10 stopped", update11), std::string::npos);
+  EXPECT_NE(dump.find("name \"Logo\" at 640 200 alpha 256"), std::string::npos);
+  EXPECT_EQ(dump.find("update 13"), std::string::npos);
+  EXPECT_NE(movietest::RunKzfmake("--dump --frames 0 x.kzf 2>/dev/null"), 0);
 }
 
 }  // namespace

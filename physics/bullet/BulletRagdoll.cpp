@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "genericlib/MemoryHelpers.h"
@@ -259,6 +260,12 @@ void RagdollBuild::Build(const btRagdollConfig& configuration) {
   config = &configuration;
   for (const RigidBodyData* data : configuration.RigidBody) {
     if (data == nullptr || data->Shape == nullptr) continue;
+    // A negative or non-finite mass would put NaN into the whole world at its first step.
+    if (!std::isfinite(data->Mass) || data->Mass < 0.0f) {
+      RagdollLog().Warning("ragdoll body %016llx has the mass %g; left out",
+                           static_cast<unsigned long long>(data->BodyName.ToUInt64()), static_cast<double>(data->Mass));
+      continue;
+    }
     btCollisionShape* shape = data->Shape->CreateShape();
     if (shape == nullptr) {
       RagdollLog().Warning("ragdoll body %016llx has a shape without size; left out",

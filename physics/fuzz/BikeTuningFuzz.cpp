@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
@@ -80,8 +81,8 @@ Physics::SuspensionGeometry g_front, g_rear;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/zeph_bike_tuning_fuzz_XXXXXX";
-  if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0) std::abort();
+  const fuzzsupport::TempFolderScope inTemp("zeph_bike_tuning_fuzz");
+  if (!inTemp.ok()) std::abort();
   CMixerFileSystem::Create();
   SetDefaultFileDevice(kFileDeviceFolders);
   SetPatchRoot("");
@@ -119,6 +120,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size > (1 << 16) || !WriteFile("tuning.xml", data, size)) return 0;
   CZL_XmlDoc* doc = CZL_XmlMng::GetInstance()->OpenDocument("tuning.xml", true);
   if (doc == nullptr) return 0;

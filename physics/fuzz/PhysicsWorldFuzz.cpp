@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
@@ -62,8 +63,8 @@ CZL_AdjMap* MakeMap() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/zeph_physics_world_fuzz_XXXXXX";
-  if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0) std::abort();
+  const fuzzsupport::TempFolderScope inTemp("zeph_physics_world_fuzz");
+  if (!inTemp.ok()) std::abort();
   CMixerFileSystem::Create();
   SetDefaultFileDevice(kFileDeviceFolders);
   SetPatchRoot("");
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size > (1 << 16) || !WriteFile("Data/Physics/RagdollConfig.xml", data, size)) return 0;
   Physics::BulletWorld* world = Physics::BulletWorld::Builder::Create(nullptr, 200, 200);
   world->SetTerrain(g_map);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
@@ -95,8 +96,8 @@ bool IsStateFinite(const Physics::Vehicle& bike) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/zeph_vehicle_sync_fuzz_XXXXXX";
-  if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0) std::abort();
+  const fuzzsupport::TempFolderScope inTemp("zeph_vehicle_sync_fuzz");
+  if (!inTemp.ok()) std::abort();
   CMixerFileSystem::Create();
   SetDefaultFileDevice(kFileDeviceFolders);
   SetPatchRoot("");
@@ -145,6 +146,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size > (1 << 14)) return 0;
   Physics::Vehicle& bike = g_rig->GetVehicle();
   for (int form = 0; form < 2; ++form) {

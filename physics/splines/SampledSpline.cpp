@@ -251,6 +251,11 @@ int32_t CZL_SampledSpline::LoadPackageFromBuffer(const void* data, size_t size, 
     SplineLog().Error("CZL_SampledSpline::LoadPackage: unknown package version %d", version);
     return -1;
   }
+  if (splineCount < 0 || linkCount < 0) {
+    SplineLog().Error("CZL_SampledSpline::LoadPackage: the package counts %d splines and %d links", splineCount,
+                      linkCount);
+    return -1;
+  }
   if (splines == nullptr || capacity <= 0) return splineCount;
 
   const size_t nameSize = SplineHeaderSize(version) - 16;
@@ -263,7 +268,12 @@ int32_t CZL_SampledSpline::LoadPackageFromBuffer(const void* data, size_t size, 
     char name[49] = {};
     in.Bytes(name, nameSize);
     name[nameSize] = '\0';
-    const bool fits = !in.Failed() && in.Holds(KIV::uint64(std::max(sampleCount, 0)), kRecordSize);
+    if (sampleCount < 0) {
+      SplineLog().Error("CZL_SampledSpline::LoadPackage: spline %d counts %d samples", i, sampleCount);
+      if (i < capacity && splines[i] != nullptr) splines[i]->Clear();
+      return -1;
+    }
+    const bool fits = !in.Failed() && in.Holds(KIV::uint64(sampleCount), kRecordSize);
     if (i >= capacity) {
       // Splines beyond the capacity are passed over so that the links are read from their place.
       if (!fits) return -1;

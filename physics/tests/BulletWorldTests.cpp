@@ -520,4 +520,27 @@ TEST_F(RagdollTest, BuildsBodiesAndJointsAndSkipsBrokenEntries) {
   MemDelete(world);
 }
 
+TEST_F(RagdollTest, ABodyWithANegativeOrNonFiniteMassIsLeftOut) {
+  ASSERT_TRUE(MakeImage(
+      "Data/Physics/RagdollConfig.xml",
+      "<btRagdollConfig>"
+      "<RigidBody BodyName=\"Pelvis\" Mass=\"10\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
+      "</RigidBody>"
+      "<RigidBody BodyName=\"Negative\" Mass=\"-3\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
+      "</RigidBody>"
+      "<RigidBody BodyName=\"NotANumber\" Mass=\"nan\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
+      "</RigidBody>"
+      "<RigidBody BodyName=\"Infinite\" Mass=\"inf\"><Shape ClassID=\"CapusleXShapeData\" Radius=\"0.1\" Height=\"0.4\"/>"
+      "</RigidBody>"
+      "</btRagdollConfig>"));
+  BulletWorld* world = BulletWorld::Builder::Create(nullptr, 100, 100);
+  const int r = world->CreateRagdoll();
+  ASSERT_EQ(r, 0);
+  BulletRagdoll* ragdoll = world->GetRagdoll(r);
+  EXPECT_EQ(ragdoll->GetBodyCount(), 1);
+  EXPECT_EQ(world->FindRagdollBody(r, "Pelvis"), 0);
+  for (const char* name : {"Negative", "NotANumber", "Infinite"}) EXPECT_EQ(world->FindRagdollBody(r, name), -1) << name;
+  MemDelete(world);
+}
+
 }  // namespace bullet_world_tests

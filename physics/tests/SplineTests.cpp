@@ -2,6 +2,8 @@
 // frames, nearest-sample and distance lookups, the link table and the vector helpers.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -153,6 +155,27 @@ TEST(SplinePackage, DamagedFilesFail) {
   SplineOut huge = Straight("H", 2);
   huge.sampleCount = 0x7FFFFFFF;
   EXPECT_EQ(slots.Load(trackmake::WriteSplinePackage({huge}, {}, 9)), -1);
+  EXPECT_EQ(slots.splines[0].SampleCount, 0);
+}
+
+TEST(SplinePackage, NegativeCountsAreRefused) {
+  const std::string good = trackmake::WriteSplinePackage({Straight("A", 4), Straight("B", 4)}, {{0, 1, 1, 1}}, 9);
+  // The spline and link counts of the header (offsets 4 and 8), asked with and without slots.
+  for (size_t at : {size_t(4), size_t(8)}) {
+    std::string bad = good;
+    const KIV::int32 minusTwo = -2;
+    std::memcpy(&bad[at], &minusTwo, 4);
+    EXPECT_EQ(CZL_SampledSpline::LoadPackageFromBuffer(bad.data(), bad.size(), nullptr, 0, nullptr), -1) << at;
+    Slots slots(3);
+    EXPECT_EQ(slots.Load(bad), -1) << at;
+  }
+  // The first spline's sample count, just after the 32-byte header.
+  std::string negative = trackmake::WriteSplinePackage({Straight("N", 2)}, {}, 9);
+  const KIV::int32 minusThree = -3;
+  std::memcpy(&negative[32], &minusThree, 4);
+  Slots slots(2);
+  slots.splines[0].Allocate(5);
+  EXPECT_EQ(slots.Load(negative), -1);
   EXPECT_EQ(slots.splines[0].SampleCount, 0);
 }
 

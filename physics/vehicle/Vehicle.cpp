@@ -137,7 +137,11 @@ Vehicle::Vehicle(const CObjectId& catalogId) : m_catalogId(catalogId) {
       suspension = MemNew<BikeSwingArm>();
     }
     if (suspension == nullptr) break;
-    if (count == 2) suspension->SetGeometry(DefaultBikeGeometry());
+    if (i < m_catalogEntry->wheelGeometry.Count()) {
+      suspension->SetGeometry(m_catalogEntry->wheelGeometry[i]);
+    } else if (count == 2) {
+      suspension->SetGeometry(DefaultBikeGeometry());
+    }
     m_suspensions.PushBack(suspension);
   }
   if (m_suspensions.Count() != count) {

@@ -15,9 +15,9 @@
 #include "replay/tests/ReplayTestSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   static const bool started = [] {
     fuzzsupport::StartFileLayer();
-    fuzzsupport::EnterTempFolder();
     return true;
   }();
   (void)started;

@@ -245,6 +245,26 @@ PC_SaveDevice::~PC_SaveDevice() = default;
 
 void PC_SaveDevice::SetRoot(const char* folder) {
   std::snprintf(m_szRoot, sizeof(m_szRoot), "%s\\Saves\\", folder != nullptr ? folder : "");
+  RemoveStaleTemporaries();
+}
+
+void PC_SaveDevice::RemoveStaleTemporaries() const {
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  os::ListSaveFolder(m_szRoot, [&](const char* name, bool folder) {
+    if (folder) {
+      folders.emplace_back(name);
+    } else if (EndsWithTemporary(name)) {
+      files.emplace_back(name);
+    }
+  });
+  for (const std::string& folder : folders) {
+    const std::string path = InstancePath(folder.c_str());
+    os::ListSaveFolder(path, [&](const char* name, bool isFolder) {
+      if (!isFolder && EndsWithTemporary(name)) files.push_back(folder + "\\" + name);
+    });
+  }
+  for (const std::string& name : files) os::DeleteSaveFile(InstancePath(name.c_str()));
 }
 
 void PC_SaveDevice::SetPackages(const PackageMap* packages) {

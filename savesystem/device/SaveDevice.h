@@ -124,6 +124,8 @@ class PC_SaveDevice : public BaseSaveDevice {
   PC_SaveDevice() = default;
   ~PC_SaveDevice() override;
 
+  // Opens the saves folder "<folder>\\Saves\\": the temporary files an interrupted save left there
+  // and in its slot folders are removed at once, before anything lists or reads a save.
   void SetRoot(const char* folder);
   const char* GetRoot() const { return m_szRoot; }
   void SetPackages(const PackageMap* packages);
@@ -157,6 +159,7 @@ class PC_SaveDevice : public BaseSaveDevice {
   static void AppendGeneratedName(InstanceName& name, KIV::int64 minutesSince2000, KIV::uint32 seed);
 
  private:
+  void RemoveStaleTemporaries() const;
   struct Container;
   static bool InPart(const SaveFileDescriptor* file, int part);
   std::string InstancePath(const char* name) const;

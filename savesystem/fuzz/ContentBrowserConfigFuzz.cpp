@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "kiv/files/FileSystem.h"
@@ -30,10 +31,9 @@ struct BrowserFuzzFolder {
     KIV::IFileSystem::MountDefaultFileSystem();
     CMixerFileSystem::Create();
     SetDefaultFileDevice(kFileDeviceFolders);
-    char pattern[] = "/tmp/zeph_browser_fuzz_XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    root = made != nullptr ? made : "/tmp";
-    if (::chdir(root.c_str()) != 0) return;
+    // Made in the process's temporary folder, the working folder while an input runs.
+    root = fuzzsupport::ProcessTempFolder();
+    if (root.empty()) return;
     ::mkdir("Data", 0700);
     ::mkdir("Pictures", 0700);
     ::mkdir("Pictures/Photos", 0700);
@@ -71,6 +71,8 @@ class BrowserFuzzOperation : public ContentOperation {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp("zeph_browser_fuzz");
+  if (!inTemp.ok()) return 0;
   static BrowserFuzzFolder folder;
   if (size == 0) return 0;
   const bool image = (data[0] & 1) != 0;

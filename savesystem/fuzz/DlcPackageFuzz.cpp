@@ -14,6 +14,7 @@
 
 #include "savesystem/dlc/DLCLoader.h"
 #include "genericlib/files/FileLayer.h"
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "kiv/files/FileSystem.h"
 #include "savesystem/dlc/ContentHelper.h"
@@ -26,10 +27,9 @@ struct DlcFuzzFolder {
     KIV::IFileSystem::MountDefaultFileSystem();
     CMixerFileSystem::Create();
     SetDefaultFileDevice(kFileDeviceFolders);
-    char pattern[] = "/tmp/zeph_dlc_fuzz_XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    root = made != nullptr ? made : "/tmp";
-    if (::chdir(root.c_str()) != 0) return;
+    // Made in the process's temporary folder, the working folder while an input runs.
+    root = fuzzsupport::ProcessTempFolder();
+    if (root.empty()) return;
     ::mkdir("DLC", 0700);
     ::mkdir("DLC/Pack", 0700);
     ::mkdir("DLC/Pack/Content", 0700);
@@ -54,6 +54,8 @@ class DlcFuzzLoader : public IDLCLoader {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp("zeph_dlc_fuzz");
+  if (!inTemp.ok()) return 0;
   static DlcFuzzFolder folder;
   if (size == 0) return 0;
   const int mode = data[0] % 3;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/MemoryHelpers.h"
 #include "os/SaveFiles.h"
 #include "savesystem/device/SaveDevice.h"
@@ -32,9 +33,9 @@ inline SaveSystem::SaveFileDescriptor* NewFile(const char* name, bool notSlottab
 struct Fixture {
   Fixture() {
     using SaveSystem::SaveFileDescriptor;
-    char pattern[] = "/tmp/zeph_save_fuzz_XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    root = made != nullptr ? made : "/tmp";
+    // Removed again when the process ends.
+    const std::string& made = fuzzsupport::ProcessTempFolder("zeph_save_fuzz");
+    root = !made.empty() ? made : "/tmp";
     device.SetRoot(root.c_str());
     os::CreateSaveFolder(root + "/Saves/Champ");
     const KIV::uint32 body = SaveFileDescriptor::kTypeBody;

@@ -357,6 +357,11 @@ void BufferStream::SerializeRoot(const KIV::Metadata::Class* rootClass, void* ob
   char order = m_iByteOrder == 2 ? 'B' : 'L';
   SerializeCharValue(*this, order, nullptr);
   if (m_iMode == kModeRead && order != 'L' && order != 'B') SetError(kErrorMismatch);
+  // A stream is read in the byte order its letter names, whatever the reader's context asked for.
+  if (m_iMode == kModeRead && (order == 'L' || order == 'B')) {
+    m_bByteSwap = order == 'B';
+    m_iByteOrder = order == 'B' ? 2 : 1;
+  }
   static const char* const kReserved[4] = {"Reserved_1", "Reserved_2", "Reserved_3", "Reserved_4"};
   for (const char* name : kReserved) {
     KIV::int32 reserved = 0;

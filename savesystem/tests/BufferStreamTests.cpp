@@ -153,6 +153,22 @@ TEST_F(BufferStreamTest, BigEndianStreamSwapsValues) {
   EXPECT_EQ(loaded.a, 0x01020304);
 }
 
+TEST_F(BufferStreamTest, AReaderFollowsTheByteOrderLetterOfTheStream) {
+  // Each order written, each order asked by the reader: the value always comes back whole.
+  for (const KIV::int32 written : {0, 2}) {
+    for (const KIV::int32 asked : {0, 2}) {
+      m_context.byteOrder = written;
+      OneInt record;
+      record.a = 0x01020304;
+      const std::vector<KIV::uint8> bytes = Save(record);
+      m_context.byteOrder = asked;
+      OneInt loaded;
+      EXPECT_EQ(Load(loaded, bytes), 0) << written << " read as " << asked;
+      EXPECT_EQ(loaded.a, 0x01020304) << written << " read as " << asked;
+    }
+  }
+}
+
 TEST_F(BufferStreamTest, SharedObjectIsWrittenOnceAndBothPointersMeetAgain) {
   Node child;
   child.value = 42;

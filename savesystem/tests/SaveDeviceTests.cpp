@@ -229,6 +229,16 @@ TEST_F(SaveDeviceTest, FillingTheMapReadsSlotsNamesAndDropsStaleTemporaries) {
   EXPECT_EQ(m_device.CountInstances(champ, champ->m_PackageId, nullptr, -1, -1), 0);
 }
 
+TEST_F(SaveDeviceTest, OpeningTheFolderRemovesWhatAnInterruptedSaveLeft) {
+  for (const char* file : {"Profile.~tmp", "Profile", "Champ/1.~tmp", "Champ/0"}) Write("Saves/" + std::string(file), "x");
+  PC_SaveDevice device;
+  device.SetRoot(m_root.c_str());
+  EXPECT_FALSE(fs::exists(Saves() + "Profile.~tmp"));
+  EXPECT_FALSE(fs::exists(Saves() + "Champ/1.~tmp"));
+  EXPECT_TRUE(fs::exists(Saves() + "Profile")) << "the saves themselves stay";
+  EXPECT_TRUE(fs::exists(Saves() + "Champ/0"));
+}
+
 // Damage to a container that holds a 16-byte and a 64-byte element with header: file layout
 // header 0..2303, blocks at 2304 and 2320, N at 2384, entries at 2388 and 2452, D at 2516.
 struct Damage {

@@ -114,7 +114,7 @@ void FuzzMessageScript() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::EnterTempFolder();
+  const fuzzsupport::TempFolderScope inTemp;
   fuzzsupport::StartFileLayer();
   CZL_AudioManager::InitManager(nullptr, false);
   g_bAudioDisabled = false;
@@ -124,6 +124,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size == 0 || size > (1u << 20)) return 0;
   const int pick = data[0] % 4;
   if (!fuzzsupport::ServeFromRam(pick == 0 ? "Fuzz.ens" : "Fuzz.bml", data + 1, size - 1)) {

@@ -138,7 +138,7 @@ void Drive(const CObjectId& track, const std::vector<std::string>& paths, const 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::EnterTempFolder();
+  const fuzzsupport::TempFolderScope inTemp;
   fuzzsupport::StartFileLayer();
   CZL_AudioManager::InitManager(nullptr, false);
   g_bAudioDisabled = false;
@@ -146,6 +146,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size == 0 || size > (1u << 20)) return 0;
   const bool records = (data[0] & 1) != 0;
   const bool served = records ? fuzzsupport::ServeFromRam("Fuzz.xml", kParamBindings, std::strlen(kParamBindings))

@@ -61,7 +61,7 @@ void FuzzListenerPreset(bool report) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::EnterTempFolder();
+  const fuzzsupport::TempFolderScope inTemp;
   fuzzsupport::StartFileLayer();
   std::error_code ec;
   std::filesystem::create_directories("Sfx", ec);
@@ -79,6 +79,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size == 0 || size > (1u << 20)) return 0;
   if (!fuzzsupport::ServeFromRam("Fuzz.bml", data + 1, size - 1)) {
     fuzzsupport::ResetFileLayer();

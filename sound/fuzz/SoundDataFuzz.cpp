@@ -99,7 +99,7 @@ void FuzzJukeBox() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::EnterTempFolder();
+  const fuzzsupport::TempFolderScope inTemp;
   fuzzsupport::StartFileLayer();
   // An audio manager over a small mixer, without a device: the library runs, no voice is made.
   std::error_code ec;
@@ -116,6 +116,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size == 0 || size > (1u << 20)) return 0;
   const int pick = data[0] % 6;
   if (pick <= 1 || pick >= 4) {

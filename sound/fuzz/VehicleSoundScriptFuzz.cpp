@@ -203,7 +203,7 @@ void FuzzDamageScript() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::EnterTempFolder();
+  const fuzzsupport::TempFolderScope inTemp;
   fuzzsupport::StartFileLayer();
   CZL_AudioManager::InitManager(nullptr, false);
   g_bAudioDisabled = false;
@@ -220,6 +220,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size == 0 || size > (1u << 20)) return 0;
   const int pick = data[0] % 8;
   const char* const names[8] = {"Fuzz.txt", "Fuzz.eng", "Fuzz.bml", "sfx\\RPMOscillator.bml",

@@ -7,7 +7,11 @@
 
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
+#include "movieplayer/actions/ZL_ZAction.h"
 #include "movieplayer/characters/ZL_ZBitmap.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
+#include "movieplayer/display/ZL_ZPlacedObj.h"
+#include "movieplayer/parser/IZL_ZMovieHost.h"
 #include "movieplayer/characters/ZL_ZSprite.h"
 #include "movieplayer/format/KzfFormat.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
@@ -92,9 +96,67 @@ void DumpCharacters(const std::string& data, std::FILE* out) {
   for (int i = 0; i < exports.GetCount(); ++i) std::fprintf(out, "export %u %s\n", exports.GetId(i), exports.GetName(i));
 }
 
+// Prints what the movie tells its view and navigation, and every action it runs, as it happens.
+class PrintingHost : public IZL_ZMovieHost {
+ public:
+  explicit PrintingHost(std::FILE* out) : m_out(out) {}
+  void OnFrameLabel(const char* label) override { std::fprintf(m_out, "  label %s\n", label); }
+  void SetNavigationDisabled(bool disabled) override {
+    std::fprintf(m_out, "  navigation %s\n", disabled ? "disabled" : "enabled");
+  }
+  void OnActionRun(const CZL_ZAction& action) override {
+    std::fprintf(m_out, "  action %s", action.GetKindName());
+    if (const auto* go = dynamic_cast<const CZL_ZActionGoToFrame*>(&action)) std::fprintf(m_out, " %u", go->GetFrame());
+    if (const auto* go = dynamic_cast<const CZL_ZActionGoToLabel*>(&action)) std::fprintf(m_out, " \"%s\"", go->GetLabel());
+    std::fprintf(m_out, "%s\n", action.GetTarget() != nullptr ? " (sprite)" : "");
+  }
+
+ private:
+  std::FILE* m_out;
+};
+
+void DumpPlacements(CZL_ZPlacedObj* first, int level, std::FILE* out) {
+  for (CZL_ZPlacedObj* o = first; o != nullptr; o = o->GetNextSibling()) {
+    const KIV::GMatrix& m = o->GetLocalMatrix();
+    std::fprintf(out, "%*splace %u char %d", 2 + level * 2, "", o->GetOwnDepth(), o->GetCharacterId());
+    if (o->GetName()[0] != '\0') std::fprintf(out, " name \"%s\"", o->GetName());
+    std::fprintf(out, " at %g %g", static_cast<double>(m.m[3][0]), static_cast<double>(m.m[3][1]));
+    if (o->HasOwnColorTransform()) std::fprintf(out, " alpha %d", o->GetOwnColorTransform().multAlpha);
+    if (o->GetPlayback() != nullptr) {
+      const int frame = o->GetPlayback()->currentFrame;
+      std::fprintf(out, " frame %d%s", frame == SpritePlayback::kBeforeFirstFrame ? -1 : frame,
+                   o->GetPlayback()->stopped != 0 ? " stopped" : "");
+    }
+    std::fprintf(out, "%s\n", o->IsOwnEnabled() ? "" : " disabled");
+    DumpPlacements(o->GetFirstChild(), level + 1, out);
+  }
+}
+
+// Plays frames one update at a time (each update one frame) and prints them.
+void DumpFrames(const std::string& data, int frames, std::FILE* out) {
+  CZL_ZPlayer player(nullptr);
+  CZL_ZFlashFile file(&player, player.TakeFileNumber());
+  PrintingHost host(out);
+  file.SetHost(&host);
+  if (!file.OpenFromMemory("dump.kzf", data.data(), data.size())) return;
+  file.SetAlwaysStep(true);
+  for (int i = 0; i < frames; ++i) {
+    std::fprintf(out, "update %d\n", i + 1);
+    const bool on = file.Update(0.0f);
+    const int frame = file.GetParser()->GetCurrentFrame();
+    std::fprintf(out, "  frame %d%s\n", frame == CZL_ZBinParser::kBeforeFirstFrame ? -1 : frame,
+                 file.GetParser()->IsStopped() ? " stopped" : "");
+    DumpPlacements(file.GetDisplayList()->GetFirstRoot(), 0, out);
+    if (!on) {
+      std::fprintf(out, "  end of the movie\n");
+      return;
+    }
+  }
+}
+
 }  // namespace
 
-bool Dump(const char* path, std::FILE* out) {
+bool Dump(const char* path, std::FILE* out, int frames) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     std::fprintf(stderr, "kzfmake: cannot read %s\n", path);
@@ -119,6 +181,7 @@ bool Dump(const char* path, std::FILE* out) {
   if (CMixerFileSystem::Create() != nullptr) {
     SetDefaultFileDevice(kFileDeviceFolders);
     DumpCharacters(data, out);
+    if (frames > 0) DumpFrames(data, frames, out);
   }
   return true;
 }

@@ -2,6 +2,7 @@
 //
 //   kzfmake IN.kzf.txt OUT.kzf
 //   kzfmake --dump IN.kzf
+//   kzfmake --dump --frames N IN.kzf
 //
 // The description holds one statement per line; '#' starts a comment, "..." quotes a word. Numbers
 // are decimal (or 0x hexadecimal), colours RRGGBBAA. Every statement but the block lines writes one
@@ -50,8 +51,11 @@
 //     register N|bool N|double D|int N|const8 N|const16 N, code C [BYTE ..] (raw)
 //
 // --dump prints the header, the tags (a sprite's own tags indented) and the characters that the
-// movie's readers make when its frames are stepped.
+// movie's readers make when its frames are stepped; with --frames N it then plays N frames, one per
+// update, and prints each update's labels, navigation switches and actions as they happen, then the
+// frame and the display tree (depth, character, name, position, alpha, a sprite's frame).
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -64,8 +68,16 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--dump") {
     return kzfmake::Dump(argv[2], stdout) ? 0 : 1;
   }
+  if (argc == 5 && std::string(argv[1]) == "--dump" && std::string(argv[2]) == "--frames") {
+    const int frames = std::atoi(argv[3]);
+    if (frames <= 0) {
+      std::fprintf(stderr, "kzfmake: --frames needs a number of frames\n");
+      return 2;
+    }
+    return kzfmake::Dump(argv[4], stdout, frames) ? 0 : 1;
+  }
   if (argc != 3) {
-    std::fprintf(stderr, "usage: kzfmake IN.kzf.txt OUT.kzf | kzfmake --dump IN.kzf\n");
+    std::fprintf(stderr, "usage: kzfmake IN.kzf.txt OUT.kzf | kzfmake --dump [--frames N] IN.kzf\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

@@ -30,9 +30,9 @@ void Probe(const UI::Font& font) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size < 1) return 0;
   static const bool ready = [] {
-    fuzzsupport::EnterTempFolder();
     fuzzsupport::StartFileLayer();
     KIV::DdsInfo info;
     info.width = 64;

@@ -13,9 +13,9 @@
 #include "ui/textures/TextureManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size < 1) return 0;
   static const bool ready = [] {
-    fuzzsupport::EnterTempFolder();
     fuzzsupport::StartFileLayer();
     KIV::DdsInfo info;
     info.width = 32;

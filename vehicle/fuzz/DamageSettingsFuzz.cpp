@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/RamDrive.h"
@@ -30,8 +31,8 @@ bool WriteDamageFile(const char* name, const void* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/zeph_damage_settings_fuzz_XXXXXX";
-  if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0 || ::mkdir("data", 0700) != 0) std::abort();
+  const fuzzsupport::TempFolderScope inTemp("zeph_damage_settings_fuzz");
+  if (!inTemp.ok() || ::mkdir("data", 0700) != 0) std::abort();
   CMixerFileSystem::Create();
   SetDefaultFileDevice(kFileDeviceFolders);
   SetPatchRoot("");
@@ -42,6 +43,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size > (1 << 16) || !WriteDamageFile("data/DamageComponentSettings.xml", data, size)) return 0;
   {
     DamageComponent damage;

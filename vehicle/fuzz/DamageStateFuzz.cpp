@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "net/BitStream.h"
@@ -35,8 +36,8 @@ void IgnoreStateIOError(const char*) {}
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/zeph_damage_state_fuzz_XXXXXX";
-  if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0 || ::mkdir("data", 0700) != 0) std::abort();
+  const fuzzsupport::TempFolderScope inTemp("zeph_damage_state_fuzz");
+  if (!inTemp.ok() || ::mkdir("data", 0700) != 0) std::abort();
   CMixerFileSystem::Create();
   SetDefaultFileDevice(kFileDeviceFolders);
   SetPatchRoot("");
@@ -55,6 +56,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   DamageComponent& damage = *g_stateComponent;
   damage.ResetDamage(false);
   NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(data, static_cast<KIV::uint32>(size));

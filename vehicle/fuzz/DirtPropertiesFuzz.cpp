@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/RamDrive.h"
@@ -32,8 +33,8 @@ bool WriteDirtFile(const void* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/zeph_dirt_properties_fuzz_XXXXXX";
-  if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0 || ::mkdir("Data", 0700) != 0) std::abort();
+  const fuzzsupport::TempFolderScope inTemp("zeph_dirt_properties_fuzz");
+  if (!inTemp.ok() || ::mkdir("Data", 0700) != 0) std::abort();
   CMixerFileSystem::Create();
   SetDefaultFileDevice(kFileDeviceFolders);
   SetPatchRoot("");
@@ -44,6 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size > (1 << 16) || !WriteDirtFile(data, size)) return 0;
   {
     DirtPropertiesStore store;

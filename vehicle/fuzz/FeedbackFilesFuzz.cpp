@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "vehicle/feedback/ForceFeedbackProperties.h"
@@ -28,8 +29,8 @@ bool WriteFeedbackFile(const char* path, const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/zeph_feedback_files_fuzz_XXXXXX";
-  if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0 || ::mkdir("Data", 0700) != 0 ||
+  const fuzzsupport::TempFolderScope inTemp("zeph_feedback_files_fuzz");
+  if (!inTemp.ok() || ::mkdir("Data", 0700) != 0 ||
       ::mkdir("Data/Physics", 0700) != 0) {
     std::abort();
   }
@@ -43,6 +44,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size == 0 || size > (1 << 16)) return 0;
   const bool rumble = (data[0] & 1) != 0;
   const char* path = rumble ? "Data/Physics/Rumble.xml" : "Data/Physics/ForceFeedback.xml";

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "challenges/PhysicsSimulation.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
@@ -38,8 +39,8 @@ CZL_SampledSpline* g_spline = nullptr;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/zeph_physics_component_fuzz_XXXXXX";
-  if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0) std::abort();
+  const fuzzsupport::TempFolderScope inTemp("zeph_physics_component_fuzz");
+  if (!inTemp.ok()) std::abort();
   CMixerFileSystem::Create();
   SetDefaultFileDevice(kFileDeviceFolders);
   SetPatchRoot("");
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size > (1 << 16) || !PcfWriteFile("Data/Physics/Vehicles/PlayerData/F.xml", data, size)) return 0;
   {
     PhysicsSimulation simulation(2);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/RamDrive.h"
@@ -35,8 +36,8 @@ const char kBase[] =
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char folder[] = "/tmp/zeph_tuning_catalog_fuzz_XXXXXX";
-  if (::mkdtemp(folder) == nullptr || ::chdir(folder) != 0) std::abort();
+  const fuzzsupport::TempFolderScope inTemp("zeph_tuning_catalog_fuzz");
+  if (!inTemp.ok()) std::abort();
   CMixerFileSystem::Create();
   SetDefaultFileDevice(kFileDeviceFolders);
   SetPatchRoot("");
@@ -48,6 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size > (1 << 16) || !WriteFile("tuning.xml", data, size)) return 0;
   VehicleTuningCatalog& catalog = VehicleTuningCatalog::GetInstance();
   catalog.GetLayeredRecord("base.xml", "tuning.xml", false);

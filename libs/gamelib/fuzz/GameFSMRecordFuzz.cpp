@@ -37,10 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(data, static_cast<KIV::uint32>(size));
   // A record holds several reads in a row, as a replay does frame after frame.
   for (int i = 0; i < 4 && !stream.HasFailed(); ++i) {
-    machine.ReadState(stream);
+    machine.ReadCurrentState(stream);
     machine.Tick();
   }
   NET::BitStream out;
-  machine.WriteState(out);
+  machine.WriteCurrentState(out);
   return 0;
 }

@@ -164,7 +164,8 @@ bool WriteGhostFrame(KIV::ByteSwapOutputStream& out, const SinglePlayerGhostStat
   if (frame.m_bThrottle) flags |= kGhostFlagThrottle;
   if (frame.m_bFrontBrake) flags |= kGhostFlagFrontBrake;
   if (frame.m_bRearBrake) flags |= kGhostFlagRearBrake;
-  if (version >= 4 && !(q.w > 0.0f)) flags |= kGhostFlagNegativeW;
+  // Only a negative w (-0 included) is marked: the reader rebuilds +0 for a half turn from the flags 0.
+  if (version >= 4 && (std::signbit(q.w) || std::isnan(q.w))) flags |= kGhostFlagNegativeW;
   out.WriteUInt8(flags);
   if (version >= 4) out.WriteFloat(frame.m_fRaceDistance);
   return out.IsOk();

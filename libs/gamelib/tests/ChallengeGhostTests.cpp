@@ -258,6 +258,25 @@ TEST(GhostFile, AVersionFourFrameStoresTheSignOfWInBitThree) {
   EXPECT_TRUE(back.GetFrame(0)->m_bRearBrake);
 }
 
+TEST(GhostFile, AHalfTurnFrameKeepsItsFlagsThroughAReadAndAWrite) {
+  // w = +0 is written with flags 0 and read back as +0; w = -0 keeps bit 3.
+  for (const float w : {0.0f, -0.0f}) {
+    GhostReplay replay;
+    ASSERT_TRUE(replay.SetCapacity(2));
+    SinglePlayerGhostState* f = replay.GetBuffer()->Append();
+    ASSERT_NE(f, nullptr);
+    f->Orientation = KIV::GQuaternion{0.0f, 0.0f, 1.0f, w};
+    const std::string bytes = WriteBytes(replay);
+    ASSERT_GE(bytes.size(), 5u);
+    const unsigned expected = std::signbit(w) ? 0x08u : 0x00u;
+    EXPECT_EQ(static_cast<unsigned char>(bytes[bytes.size() - 5]), expected) << w;
+    GhostReplay back;
+    ASSERT_TRUE(back.SetCapacity(2));
+    ASSERT_TRUE(ReadBytes(bytes, back));
+    EXPECT_EQ(WriteBytes(back), bytes) << "written back unchanged, w " << w;
+  }
+}
+
 TEST(GhostFile, ABadFileLeavesTheReplayEmptyAndItsRecordAsItWas) {
   const std::string good = GhostFile(4);
   std::string tooNew = good;

@@ -447,14 +447,9 @@ TEST_F(RaceConfigsFileTest, TheFileGivesEachConfigurationItsStatesAndElements) {
   EXPECT_EQ(fsm.GetCurrentState(), fsm.GetState(0));
   fsm.Release(&race);
 
-  RaceConfig* bare = manager->FindRaceConfig(CObjectId("Bare"));
-  ASSERT_NE(bare, nullptr);
-  RaceFsm empty;
-  empty.Init(&bare->FSM, &race);
-  empty.Setup(&race);
-  empty.Restart();
-  EXPECT_EQ(empty.GetCurrentState(), nullptr);
-  empty.Release(&race);
+  // Without states its race could never start: the configuration is refused.
+  EXPECT_EQ(manager->FindRaceConfig(CObjectId("Bare")), nullptr);
+  EXPECT_TRUE(manager->GetSet()->Configs[2].Refused);
 
   RaceConfSet* set = manager->GetSet();
   EXPECT_FALSE(manager->Load("Missing.xml"));
@@ -492,6 +487,48 @@ TEST_F(RaceConfigsFileTest, AnElementClassInTheStateListMakesNoState) {
   fsm.Release(&race);
   RaceConfSet* set = manager->GetSet();
   manager->Adopt(nullptr);
+  RaceConfSet::Destroy(set);
+}
+
+// Configurations whose state machine could never leave the grid are refused by name; the sound
+// one beside them stays; a file of another root is not a set of configurations.
+TEST_F(RaceConfigsFileTest, ConfigurationsThatCouldNeverStartAreRefused) {
+  ASSERT_TRUE(MakeImage("Configs.xml", R"(<?xml version="1.0"?>
+<RaceConfSet>
+  <RaceConfig Mode="NoInitial">
+    <FSM InitialState="Nowhere"><State ClassID="GameRaceStateConfig" Name="Game"/></FSM>
+  </RaceConfig>
+  <RaceConfig Mode="GameDropped">
+    <FSM InitialState="Lights">
+      <State ClassID="RaceStateConfig" Name="Lights">
+        <Element ClassID="ChangeStateRaceElementConfig" Name="Go" NextState="Game"/>
+      </State>
+      <State ClassID="LapSessionRaceElementConfig" Name="Game"/>
+    </FSM>
+  </RaceConfig>
+  <RaceConfig Mode="Sound">
+    <FSM InitialState="Lights">
+      <State ClassID="RaceStateConfig" Name="Lights">
+        <Element ClassID="ChangeStateRaceElementConfig" Name="Go" NextState="Game"/>
+      </State>
+      <State ClassID="GameRaceStateConfig" Name="Game" NextState="Finished"/>
+      <State ClassID="FinishedRaceStateConfig" Name="Finished"/>
+    </FSM>
+  </RaceConfig>
+</RaceConfSet>
+)"));
+  ASSERT_TRUE(MakeImage("Other.xml", R"(<?xml version="1.0"?>
+<VehicleTuning><RaceConfig Mode="Sound"><FSM InitialState="Game"><State ClassID="GameRaceStateConfig" Name="Game"/></FSM></RaceConfig></VehicleTuning>
+)"));
+  RaceConfigManager* manager = RaceConfigManager::GetInstance();
+  ASSERT_TRUE(manager->Load("Configs.xml"));
+  EXPECT_EQ(manager->FindRaceConfig(CObjectId("NoInitial")), nullptr);
+  EXPECT_EQ(manager->FindRaceConfig(CObjectId("GameDropped")), nullptr);
+  ASSERT_NE(manager->FindRaceConfig(CObjectId("Sound")), nullptr);
+  EXPECT_FALSE(manager->FindRaceConfig(CObjectId("Sound"))->Refused);
+  RaceConfSet* set = manager->GetSet();
+  EXPECT_FALSE(manager->Load("Other.xml"));
+  EXPECT_EQ(manager->GetSet(), nullptr);
   RaceConfSet::Destroy(set);
 }
 

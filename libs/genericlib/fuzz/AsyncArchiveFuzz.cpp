@@ -89,7 +89,7 @@ std::string AsyncFuzzReadHost(const char* path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::EnterTempFolder();
+  const fuzzsupport::TempFolderScope inTemp;
   fuzzsupport::StartFileLayer();
   CEnAsyncFile::SetBlockReadSize(512);
   KIV::CAsyncFileService::Instance().SetMode(KIV::CAsyncFileService::kModeOnDemand);
@@ -97,6 +97,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size > (1u << 17)) return 0;
   const std::vector<std::string> parts = fuzzsupport::Split(data, size, 3);
   MixArchiveWriter writer;

@@ -60,16 +60,50 @@ inline std::string MakeTempFolder(const char* prefix) {
   return made != nullptr ? std::string(made) : std::string();
 }
 
-// Makes a fresh temporary folder the working folder (once per process) and returns its path.
-inline const std::string& EnterTempFolder() {
-  static const std::string folder = [] {
-    const std::string made = MakeTempFolder("zeph_fuzz");
-    std::string path = !made.empty() ? made : "/tmp";
-    if (::chdir(path.c_str()) != 0) path = ".";
-    return path;
-  }();
-  return folder;
+// The process's own temporary folder: made on first use (the first caller's prefix names it) and
+// removed with what it holds when the process ends. Empty when none could be made.
+inline const std::string& ProcessTempFolder(const char* prefix = "zeph_fuzz") {
+  struct Folder {
+    explicit Folder(const char* p) : path(MakeTempFolder(p)) {}
+    ~Folder() {
+      std::error_code ec;
+      if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+  };
+  static const Folder folder(prefix);
+  return folder.path;
 }
+
+// Makes `folder` the working folder for the life of the object and puts the previous one back when
+// it ends. A target works in its folder only while it sets up or runs an input: libFuzzer reads and
+// writes the corpus and the findings by relative paths between inputs. `ok()` is false when the
+// folder could not be entered (the working folder is then left as it was).
+class WorkingFolderScope {
+ public:
+  explicit WorkingFolderScope(const std::string& folder) {
+    char here[4096];
+    if (folder.empty() || ::getcwd(here, sizeof here) == nullptr) return;
+    m_previous = here;
+    m_entered = ::chdir(folder.c_str()) == 0;
+  }
+  ~WorkingFolderScope() {
+    if (m_entered && ::chdir(m_previous.c_str()) != 0) std::abort();
+  }
+  WorkingFolderScope(const WorkingFolderScope&) = delete;
+  WorkingFolderScope& operator=(const WorkingFolderScope&) = delete;
+  bool ok() const { return m_entered; }
+
+ private:
+  std::string m_previous;
+  bool m_entered = false;
+};
+
+// The process's temporary folder as the working folder for the life of the object.
+class TempFolderScope : public WorkingFolderScope {
+ public:
+  explicit TempFolderScope(const char* prefix = "zeph_fuzz") : WorkingFolderScope(ProcessTempFolder(prefix)) {}
+};
 
 // Writes the bytes to a file below the working folder, its folders made; an empty part with
 // `removeWhenEmpty` removes the file instead.

@@ -26,7 +26,7 @@ void MixListFuzzArchive(const char* path, const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::EnterTempFolder();
+  const fuzzsupport::TempFolderScope inTemp;
   fuzzsupport::StartFileLayer();
   std::error_code ec;
   std::filesystem::create_directories("PATCH", ec);
@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size > (1u << 16)) return 0;
   const std::vector<std::string> parts = fuzzsupport::Split(data, size, 2);
   fuzzsupport::WriteHostFile("mixfiles.lst", parts[0]);

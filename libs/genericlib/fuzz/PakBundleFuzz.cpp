@@ -25,12 +25,13 @@ void PakFuzzTouch(CZL_RamDrive* drive, const char* name) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzsupport::EnterTempFolder();
+  const fuzzsupport::TempFolderScope inTemp;
   fuzzsupport::StartFileLayer();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const fuzzsupport::TempFolderScope inTemp;
   if (size == 0 || size > (1u << 20)) return 0;
   static const char* const kNames[] = {"Data/FuzzPak.pak", "Data/plain.pak", "Data/UiPak.pak"};
   const char* name = kNames[data[0] % 3];

@@ -15,6 +15,7 @@
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/ThreadManager.h"
+#include "kiv/video/VideoManager.h"
 
 namespace KIV {
 
@@ -461,6 +462,8 @@ int CEngine::Run() {
     if (m_audioDevice) m_audioDevice->AdvanceFrame(static_cast<double>(elapsed) * 1000.0);
     m_entityManager.UpdateFrame(m_clock.GetTime(), elapsed);
     UpdateWorlds(m_clock.GetTime(), elapsed);
+    // Videos move on by one frame per engine frame, after the game looked at them in this frame.
+    CVideoManager::Instance().AdvanceFrame();
     RunSyncPoint();
     RenderWorlds(elapsed);
     ++frames;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/input/ScriptedInputSource.h"
 
@@ -18,7 +19,9 @@ std::string g_inputScriptPath;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  g_inputScriptPath = std::string(::access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") + "/zeph_input_script_fuzz_" + std::to_string(::getpid()) + ".txt";
+  // In a folder removed again when the process ends.
+  const std::string& folder = fuzzsupport::ProcessTempFolder("zeph_input_script_fuzz");
+  g_inputScriptPath = (!folder.empty() ? folder : std::string("/tmp")) + "/script.txt";
   return 0;
 }
 

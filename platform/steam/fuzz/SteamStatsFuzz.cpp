@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "genericlib/fuzz/FuzzSupport.h"
 #include "steam/SteamApi.h"
 
 namespace {
@@ -18,13 +19,11 @@ std::string g_steamStatsPath;
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/dev/shm/zeph_steam_fuzz_XXXXXX";
-  char fallback[] = "/tmp/zeph_steam_fuzz_XXXXXX";
-  const char* folder = ::mkdtemp(pattern);
-  if (folder == nullptr) folder = ::mkdtemp(fallback);
-  if (folder == nullptr) return 0;
-  ::setenv("ZEPH_APPDATA", folder, 1);
-  g_steamStatsPath = std::string(folder) + "/" + kSteamUserStatsFileName;
+  // Removed again when the process ends.
+  const std::string& folder = fuzzsupport::ProcessTempFolder("zeph_steam_fuzz");
+  if (folder.empty()) return 0;
+  ::setenv("ZEPH_APPDATA", folder.c_str(), 1);
+  g_steamStatsPath = folder + "/" + kSteamUserStatsFileName;
   SteamAPI_Init();
   return 0;
 }

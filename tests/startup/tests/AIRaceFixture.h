@@ -139,9 +139,7 @@ class AIRaceFixture : public startuptest::SampleTrackTest {
         return;
       }
       for (int i = 0; i < count; ++i) {
-        CZL_PhysicsComponent* bike = vehicles->GetItem(i)->GetPhysicsComponent();
-        EXPECT_NE(bike, nullptr) << i;
-        if (bike != nullptr) startuptest::FitSampleBikeSuspensions(*bike);
+        EXPECT_NE(vehicles->GetItem(i)->GetPhysicsComponent(), nullptr) << i;
         vehicles->GetItem(i)->AttachComponents();
       }
       ResourceManagement::SceneFileTable files;

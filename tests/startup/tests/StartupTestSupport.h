@@ -15,7 +15,6 @@
 #include "physics/data/WorldFactory.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
-#include "physics/wheels/Suspension.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -51,28 +50,6 @@ inline void UndoPhysicsStartUp() {
   KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
   SettingsPropertiesCatalog::DestroyInstance();
   ClearNamedFloatTables();
-}
-
-// The mounts the graphic model would measure on the sample bike: its fork and swing arm.
-inline void FitSampleBikeSuspensions(CZL_PhysicsComponent& bike) {
-  Physics::SuspensionGeometry fork;
-  fork.radius = 0.30f;
-  fork.width = 0.09f;
-  fork.handleToChassisOffset = {0.0f, 0.95f, 1.137f};
-  fork.spokeToSuspensionOffset = {0.0f, -0.72f, 0.0f};
-  fork.maxCompression = 0.25f;
-  fork.armLength = 0.72f;
-  fork.rake = -0.45f;
-  Physics::SuspensionGeometry arm;
-  arm.radius = 0.31f;
-  arm.width = 0.11f;
-  arm.handleToChassisOffset = {0.0f, 0.40f, 0.55f};
-  arm.spokeToSuspensionOffset = {0.0f, -0.09f, -0.55f};
-  arm.maxCompression = 0.25f;
-  arm.armLength = 0.5573f;
-  if (bike.GetNumSuspensions() < 2) return;
-  bike.GetSuspension(0)->SetGeometry(fork);
-  bike.GetSuspension(1)->SetGeometry(arm);
 }
 
 // The automatic respawn of the loaded race configurations switched off, for runs whose riders leave

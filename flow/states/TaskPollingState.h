@@ -1,0 +1,40 @@
+#pragma once
+// TaskPollingState: a SavedState that waits for a task of its macro controller. Every update it
+// polls the task (CMacroController::PollTask with the state's task identifier) until the task
+// reports done; then it runs its completion hook and raises "TASK_COMPLETE" once per entry.
+//
+// The task identifier is 0 unless the state's data package gives one: the "Task" property is a
+// metadata query over the package, whose first result (a 32-bit value) is the identifier.
+#include "flow/states/SavedState.h"
+
+class TaskPollingState : public SavedState {
+ public:
+  static const ClassID s_ClassID;  // "TaskPollingState", parent SavedState
+
+  TaskPollingState(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller);
+
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  void OnEnter() override;
+  void Update() override;
+  // Runs the task query over the package; the identifier stays as it was when nothing is found.
+  void ReadPackageValues(DynamicMetadataClass* package) override;
+
+  void SetTask(const KIV::TString<char>& query) { m_szTaskQuery.Assign(query.c_str()); }
+  const char* GetTaskQuery() const { return m_szTaskQuery.c_str(); }
+  void SetTaskId(KIV::uint32 id) { m_uTaskId = id; }
+  KIV::uint32 GetTaskId() const { return m_uTaskId; }
+  CMacroController* GetTaskOwner() const { return m_pTaskOwner; }
+  bool IsCompleted() const { return m_bCompleted; }
+
+ protected:
+  virtual void OnTaskComplete() {}
+  // Polls the task once; true when it reports done (false without a task owner).
+  bool PollOwnerTask();
+  void TakeTaskOwner();
+
+  FSMText128 m_szTaskQuery;
+  KIV::uint32 m_uTaskId = 0;
+  CMacroController* m_pTaskOwner = nullptr;
+  bool m_bCompleted = false;
+};

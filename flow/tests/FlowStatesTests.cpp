@@ -1,0 +1,149 @@
+// The game's flow states on their own: each is driven as its menu machine drives it (Enter, then one
+// Tick per update) and the labels it raises are recorded.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flow/macro/MacroController.h"
+#include "flow/states/InitPhaseStates.h"
+#include "flow/states/TaskPollingState.h"
+#include "flow/states/VideoState.h"
+#include "kiv/meta/GVariant.h"
+#include "screens/common/CommonHelpers.h"
+
+namespace flow_states_tests {
+
+class LabelRecorder : public IFSMTransitionHandler {
+ public:
+  void PostLabel(const char* label) override { labels.push_back(std::string("post ") + label); }
+  void ProcessLabel(const char* label) override { labels.push_back(label); }
+  void SendAction(const char*) override {}
+  std::vector<std::string> labels;
+};
+
+class FlagTask : public IMacroControllerTask {
+ public:
+  void GetState(KIV::GVariant& state) override {
+    ++polls;
+    state.SetBool(done);
+  }
+  bool done = false;
+  int polls = 0;
+};
+
+TEST(TaskPollingStateTest, PollsItsTaskEveryUpdateAndCompletesOncePerEntry) {
+  CMacroController controller(nullptr);
+  FlagTask task;
+  controller.AddTask(0, &task);
+  LabelRecorder machine;
+  TaskPollingState state(&machine, "Waiting", &controller);
+  state.Enter();
+  for (int i = 0; i < 3; ++i) state.Tick();
+  EXPECT_GE(task.polls, 1);
+  EXPECT_TRUE(machine.labels.empty()) << "not done yet";
+  task.done = true;
+  for (int i = 0; i < 3; ++i) state.Tick();
+  EXPECT_EQ(machine.labels, std::vector<std::string>{"TASK_COMPLETE"}) << "once, although it stays active";
+  EXPECT_TRUE(state.IsCompleted());
+
+  // Without a controller nothing is polled and nothing completes.
+  LabelRecorder lonely;
+  TaskPollingState orphan(&lonely, "Orphan", nullptr);
+  orphan.Enter();
+  for (int i = 0; i < 3; ++i) orphan.Tick();
+  EXPECT_TRUE(lonely.labels.empty());
+}
+
+KIV::int64 g_now = 0;
+KIV::int64 FakeClock() { return g_now; }
+
+// The post-legals pause reads the game's microsecond clock (the engine's frame clock in a fixed-step
+// run); a clock near the top of a 32-bit counter does not wrap the wait.
+TEST(InitPhasePostLegalsTest, SendsItsLabelOnceFiveSecondsAfterItsEntry) {
+  for (KIV::int64 start : {KIV::int64{1000}, KIV::int64{0xFFFFF000LL}}) {
+    SCOPED_TRACE(start);
+    g_now = start;
+    SetFixedTimeSource(&FakeClock);
+    LabelRecorder machine;
+    InitPhasePostLegals state(&machine, "PostLegals", nullptr);
+    state.Enter();
+    g_now = start + 4999999;
+    state.Tick();
+    EXPECT_TRUE(machine.labels.empty());
+    g_now = start + 5000000;
+    state.Tick();
+    g_now = start + 9000000;
+    state.Tick();
+    state.Tick();
+    EXPECT_EQ(machine.labels, std::vector<std::string>{"INIT_PHASE_POST_LEGALS"});
+    SetFixedTimeSource(nullptr);
+  }
+}
+
+TEST(InitPhaseStatesTest, PreIntroAndPostIntroLeaveAtTheirEntry) {
+  LabelRecorder machine;
+  InitPhasePreIntro preIntro(&machine, "PreIntro", nullptr);
+  InitPhasePostIntro postIntro(&machine, "PostIntro", nullptr);
+  preIntro.Enter();
+  postIntro.Enter();
+  EXPECT_EQ(machine.labels, (std::vector<std::string>{"INIT_PHASE_PRE_INTRO", "PROCEED"}));
+  EXPECT_EQ(AsInitPhaseController(nullptr), nullptr);
+  CMacroController other(nullptr);
+  EXPECT_EQ(AsInitPhaseController(&other), nullptr) << "only the start-up controller counts";
+}
+
+// A video list whose file cannot be found leaves with the exit transition at the first update.
+TEST(VideoStateTest, AMissingVideoLeavesWithTheExitTransition) {
+  LabelRecorder machine;
+  VideoState state(&machine, "Legals", nullptr);
+  state.SetMovieList(KIV::TString<char>("NoSuchVideo"));
+  state.SetExitTransition(KIV::TString<char>("LEGALS_DONE"));
+  state.SetSkipTransition(KIV::TString<char>("LEGALS_SKIPPED"));
+  state.Enter();
+  EXPECT_TRUE(state.HasNoVideo());
+  EXPECT_TRUE(machine.labels.empty()) << "nothing at the entry";
+  state.Tick();
+  state.Tick();
+  EXPECT_EQ(machine.labels, std::vector<std::string>{"LEGALS_DONE"});
+  EXPECT_NE(state.GetPlayer(), nullptr);
+  state.Leave();
+  state.Tick();  // the exit is asked for
+  state.Tick();  // and run
+  EXPECT_EQ(state.GetPlayer(), nullptr) << "the exit lets go of the player";
+}
+
+TEST(VideoStateTest, OverLongMovieNamesAreLeftOut) {
+  LabelRecorder machine;
+  VideoState state(&machine, "Videos", nullptr);
+  state.SetMovieList(KIV::TString<char>(std::string(31, 'm').c_str()));
+  state.SetMovieList(KIV::TString<char>(std::string(32, 'm').c_str()));
+  state.SetMovieList(KIV::TString<char>(""));
+  EXPECT_EQ(state.GetMovieList().Count(), 1);
+}
+
+TEST(VideoStateTest, TheVideoIsLetterBoxedIntoItsTarget) {
+  struct Case {
+    float width, height;
+    bool halve;
+    float left, top, right, bottom;
+  };
+  const Case cases[] = {
+      {1280, 720, false, 0.0f, 0.0f, 1.0f, 1.0f},        // 16:9: the full target
+      {1024, 768, false, 0.0f, 0.125f, 1.0f, 0.875f},    // 4:3: bars above and below
+      {2560, 720, false, 0.25f, 0.0f, 0.75f, 1.0f},      // wider target: bars at the sides
+      {2560, 720, true, 0.0f, 0.0f, 1.0f, 1.0f},         // a halved target counts as 16:9
+      {0, 720, false, 0.0f, 0.0f, 1.0f, 1.0f},           // no usable target: the full rectangle
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.width);
+    float out[4];
+    ComputeVideoRectangle(1280, 720, c.width, c.height, c.halve, out);
+    EXPECT_NEAR(out[0], c.left, 1e-5f);
+    EXPECT_NEAR(out[1], c.top, 1e-5f);
+    EXPECT_NEAR(out[2], c.right, 1e-5f);
+    EXPECT_NEAR(out[3], c.bottom, 1e-5f);
+  }
+}
+
+}  // namespace flow_states_tests

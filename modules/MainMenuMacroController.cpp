@@ -1,0 +1,225 @@
+#include "modules/MainMenuMacroController.h"
+
+#include <cstring>
+
+#include "app/VEKSettings.h"
+#include "flow/fsm/DynamicMetadataClass.h"
+#include "flow/macro/PackageRecords.h"
+#include "gamedata/profile/MainMenuConfig.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "modules/OnlineSaveModules.h"
+#include "savesystem/binders/Binders.h"
+#include "savesystem/module/SaveSystemModule.h"
+
+const ClassID CMainMenuMacroController::s_ClassID("CMainMenuMacroController", &CMacroController::s_ClassID);
+
+namespace {
+
+const KIV::LogContext& MainMenuLog() {
+  static const KIV::LogContext log("/GAME/MODULES/MAIN_MENU");
+  return log;
+}
+
+constexpr const char* kMainMenuInfoEntry = "Menu.MainMenuInfo";
+
+IMainMenuProfileAccess* g_pProfileAccess = nullptr;
+
+const CMainMenuMacroController::LoginErrorRow kLoginErrors[] = {
+    {"Error_Login", "DIALOG_OL_GENERIC_LOGIN_ERROR"},
+    {"Error_Login_GenericError", "DIALOG_OL_GENERIC_LOGIN_ERROR"},
+    {"Error_Login_InvalidConfiguration", "DIALOG_OL_CONF_PROFILE"},
+    {"Error_Login_InvalidProfile", "DIALOG_OL_INVALID_PROFILE"},
+    {"Error_Login_InvalidEMail", "DIALOG_OL_INVALID_EMAIL"},
+    {"Error_Login_InvalidPassword", "DIALOG_OL_INVALID_PWD"},
+    {"Error_Login_InvalidNickname", "DIALOG_OL_PSN_INVALID_NICK"},
+    {"Error_Login_NoProfileSignedIn", "DIALOG_OL_NO_PROFILE"},
+    {"Error_Login_Cancelled", ""},
+    {"Error_Email_Not_Confirmed", "OL_ACCOUNT_ERROR"},
+    {"Error_Login_ProfileAlreadySignedIn", "DIALOG_OL_ALREADY_SIGNIN"},
+    {"Error_Login_OnlineServiceAuthenticationError", "DIALOG_OL_PSN_AUTH_ERROR"},
+    {"Error_Login_AuthenticationError", "DIALOG_OL_PSN_AUTH_ERROR"},
+    {"Error_Login_InvalidTicket", "DIALOG_OL_LOGIN_SIGNIN_GEN_ERR"},
+    {"Error_Login_OnlineServiceNotAvailable", "DIALOG_OL_SERVICE_DOWN"},
+    {"Error_Login_OnlineServiceTemporarilyNotAvailable", "DIALOG_OL_SERVICE_TEMP_DOWN"},
+    {"Error_Login_AccountClosed", "DIALOG_OL_PSN_ACCOUNT_CLOSED"},
+    {"Error_Login_AccountSuspended", "DIALOG_OL_PSN_ACCOUNT_SUSPEND"},
+    {"Error_Login_SigninFromSystem", "DIALOG_OL_LOGIN_SIGNIN_GEN_ERR"},
+    {"Error_Login_AgeRestrictionNotMet", "DIALOG_OL_PSN_AGE_RESTRICTION"},
+    {"Error_Login_CableNotConnected", "DIALOG_OL_LOGIN_CABLE"},
+    {"Error_Login_CorruptDataCRC", "DIALOG_OL_SHA1_FAILED"},
+};
+
+bool LabelIs(const char* label, const char* expected) { return label != nullptr && std::strcmp(label, expected) == 0; }
+
+// The records the game modes read from the main menu's package, each held there by pointer.
+struct PackageRecord {
+  const char* name;
+  KIV::Metadata::Class* (*metadata)();
+};
+const PackageRecord kPackageRecords[] = {
+    {"Options", &GameData::Options::GetMetadata},
+    {"RaceOptions", &GameData::RaceOptions::GetMetadata},
+    {"RaceOptionsContextSettingsSet", &GameData::RaceOptionsContextSettingsSet::GetMetadata},
+    {"PlayerChoice", &GameData::PlayerChoice::GetMetadata},
+    {"FSMParams", &FSMParameterList::GetMetadata},
+    {"MyZEProfileData", &GameData::MyZEProfileData::GetMetadata},
+    {"VoiceOverData", &GameData::VoiceOverData::GetMetadata},
+};
+
+}  // namespace
+
+void SetMainMenuProfileAccess(IMainMenuProfileAccess* access) { g_pProfileAccess = access; }
+
+KIV::Metadata::Class* CMainMenuMacroController::MainMenuInfo::GetMetadata() {
+  return DescribeClass<MainMenuInfo, 1, kNotCreatable>({"CMainMenuMacroController::MainMenuInfo"}, [](ClassProperties& p) {
+    p.Add<GUInt8>("m_bisOnlineMCExist", offsetof(MainMenuInfo, m_bisOnlineMCExist), sizeof(GUInt8));
+  });
+}
+
+std::span<const CMainMenuMacroController::LoginErrorRow> CMainMenuMacroController::GetLoginErrorTable() {
+  return kLoginErrors;
+}
+
+CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context) : CMacroController(context) {
+  m_pConfig = MemNew<GameData::MainMenuConfig>(CVEKSettings::GetInstance());
+  if (m_pConfig == nullptr) MainMenuLog().Error("the main-menu configuration could not be created");
+  // The modules of the main menu are created and added here in their order as their subsystems join
+  // the game (options, player choices, statistics, profile, voice-over, ..., the error module last
+  // with the login error table); the online state is registered with the data-registry module.
+  // The saved game progression is the configuration.
+  if (SaveSystem::MetadataTargetBinder* binder = GetProgressionBinder()) {
+    if (m_pConfig != nullptr) binder->SetObject(m_pConfig, GameData::MainMenuConfig::GetMetadata(), false);
+  }
+  KIV::MetadataRegistry::AddEntry(kMainMenuInfoEntry, &m_Info, MainMenuInfo::GetMetadata());
+  MainMenuLog().Info("main-menu controller created");
+}
+
+SaveSystem::MetadataTargetBinder* CMainMenuMacroController::GetProgressionBinder() {
+  auto* saves = static_cast<ISaveSystemModule*>(FindModule(ISaveSystemModule::s_ClassID));
+  SaveSystem::BaseTargetBinder* binder =
+      saves != nullptr ? saves->GetBinder(CObjectId("GameProgression"), CObjectId("Body")) : nullptr;
+  if (binder == nullptr || !binder->GetClassID().IsA(SaveSystem::MetadataTargetBinder::s_ClassID)) return nullptr;
+  return static_cast<SaveSystem::MetadataTargetBinder*>(binder);
+}
+
+CMainMenuMacroController::~CMainMenuMacroController() {
+  KIV::MetadataRegistry::RemoveEntry(kMainMenuInfoEntry);
+  // The binder outlives the configuration: it lets go of it.
+  if (SaveSystem::MetadataTargetBinder* binder = GetProgressionBinder()) {
+    binder->ReleaseObject();
+    binder->SetObject(nullptr, GameData::MainMenuConfig::GetMetadata(), false);
+  }
+  if (auto* saves = static_cast<ISaveSystemModule*>(FindModule(ISaveSystemModule::s_ClassID))) saves->Reset();
+  // The session reset of the online services and the deletion of the modules join here with them.
+  MemDelete(m_pConfig);
+  m_pConfig = nullptr;
+}
+
+void CMainMenuMacroController::UpdateChain(float elapsed) {
+  // The error module's update is the one per-frame work of the main menu; nothing older runs.
+  Update(elapsed);
+}
+
+bool CMainMenuMacroController::HandleMenuLabel(const char* label, FSMText64& out) {
+  CMacroController::HandleMenuLabel(label, out);
+  const bool firstTimeDone = m_pConfig != nullptr && m_pConfig->IsFirstTimeDone();
+  if (LabelIs(label, "AFTER_START_PAGE")) {
+    SendLabel(firstTimeDone ? "GoToMainMenu" : "GoToFirstBootInit");
+    return true;
+  }
+  if (LabelIs(label, "FIRST_TIME_CHECK")) {
+    SetFSMParameter("IsFirstTime", firstTimeDone ? 0 : 1);
+    if (m_pConfig != nullptr) m_pConfig->SetFirstTimeDone(true);
+    SendLabel("AfterFirstTimeCheck");
+    return true;
+  }
+  if (LabelIs(label, "SELECT_ENTER_FLOW")) {
+    if (firstTimeDone) {
+      ++m_uEnterFlowCount;
+      SendLabel("GoToCheckInvite");
+    } else if (m_pConfig != nullptr) {
+      // The online configuration's mode and category are chosen here once the online modes exist.
+      m_pConfig->SetFirstTimeDone(true);
+    }
+    return false;
+  }
+  if (LabelIs(label, "OPTIONS_EXIT")) {
+    const CVEKSettings* settings = CVEKSettings::GetInstance();
+    const bool changed = (m_pConfig != nullptr && m_pConfig->HasChangedOptions()) ||
+                         (settings != nullptr && settings->GetGameProgressionChanged() != 0);
+    SendLabel(changed ? "SAVE_GoToSaveOptions" : "GoToMainMenu");
+    return false;
+  }
+  if (LabelIs(label, "GAMEPROGRESSION_SAVE")) {
+    if (CVEKSettings* settings = CVEKSettings::GetInstance()) settings->SetGameProgressionChanged(0);
+    SendLabel("GAMEPROGRESSION_SAVED");
+    return true;
+  }
+  if (LabelIs(label, "APPLY_LOADED_OPTIONS")) {
+    // The options module applies the loaded options here once it exists.
+    SendLabel("OPTIONS_APPLIED");
+    return true;
+  }
+  return true;
+}
+
+void CMainMenuMacroController::DeclareExitTransitionProperty(DynamicMetadataClass* record) {
+  if (record == nullptr) return;
+  for (const PackageRecord& entry : kPackageRecords) {
+    if (!DeclarePackageRecord(record, entry.name, entry.metadata())) {
+      MainMenuLog().Error("DeclareExitTransitionProperty: %s could not take \"%s\"", record->GetName(), entry.name);
+    }
+  }
+  CMacroController::DeclareExitTransitionProperty(record);
+}
+
+void CMainMenuMacroController::StoreExitTransition(DynamicMetadataClass* record, IPackageDecorator* decorator) {
+  if (record != nullptr && m_pConfig != nullptr) {
+    IFSMParameterHandler* parameters = GetParameterHandler();
+    void* const values[] = {
+        &m_pConfig->GetOptions(),
+        &m_pConfig->GetRaceOptions(),
+        &m_pConfig->GetRaceOptionsContextSettings(),
+        &m_pConfig->GetPlayerChoice(),
+        parameters != nullptr ? &parameters->GetParameters() : nullptr,
+        &m_pConfig->GetMyZEProfileData(),
+        &m_pConfig->GetVoiceOverData(),
+    };
+    for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) {
+      if (!StorePackageRecord(record, kPackageRecords[i].name, values[i])) {
+        MainMenuLog().Warning("StoreExitTransition: %s has no \"%s\"", record->GetName(), kPackageRecords[i].name);
+      }
+    }
+  }
+  CMacroController::StoreExitTransition(record, decorator);
+}
+
+void CMainMenuMacroController::ProcessInvite() {
+  auto* invites = static_cast<IInviteModule*>(FindModule(IInviteModule::s_ClassID));
+  if (invites != nullptr && invites->IsInvitePending()) {
+    // The error module's invitation flag is raised here once the error module exists.
+    SendLabel("InviteRequestLabel");
+  } else {
+    SendLabel("GotoPendingInviteCheck");
+  }
+}
+
+void CMainMenuMacroController::OnInvite() { ProcessInvite(); }
+
+void CMainMenuMacroController::OnInviteRequest() {
+  const int slot = g_pProfileAccess != nullptr ? g_pProfileAccess->GetInvitedUserSlot() : -1;
+  if (slot < 0 || g_pProfileAccess->TestUser(slot) == -1) {
+    SendLabel("ProcessInvite");
+    return;
+  }
+  ProcessInvite();
+}
+
+bool CMainMenuMacroController::GetMenuContext(CObjectId& out) const {
+  out = CObjectId("CONTEXT_MENU");
+  return true;
+}
