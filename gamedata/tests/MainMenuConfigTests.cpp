@@ -19,6 +19,7 @@
 #include "gamedata/profile/MainMenuConfig.h"
 #include "genericlib/text/TextEntry.h"
 #include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/meta/Accessor.h"
 #include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -295,6 +296,8 @@ class ProfileWalker {
       for (int i = 0; i < cls->GetPropertyCount(); ++i) {
         const KIV::Metadata::Property& property = *cls->GetPropertyAt(i);
         const std::string name = path + "/" + property.GetName();
+        // Values worked out by getters are not stored members.
+        if (property.GetAccessor() == nullptr || property.GetAccessor()->IsReadOnly()) continue;
         if (perturb && property.GetCount(a) == 0) property.Resize(a, 1);
         const int count = property.GetCount(a);
         if (mode == kShape && property.GetCount(b) != count) property.Resize(b, count);
