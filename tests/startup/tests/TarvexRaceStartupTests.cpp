@@ -27,6 +27,7 @@
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/track/Markers.h"
 #include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/Singleton.h"
@@ -36,6 +37,7 @@
 #include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
 
 namespace tarvex_race {
 
