@@ -81,7 +81,6 @@ class TarvexRaceTest : public startuptest::SampleTrackTest {
     for (int i = 0; i < count; ++i) {
       CZL_PhysicsComponent* bike = vehicles->GetItem(i)->GetPhysicsComponent();
       ASSERT_NE(bike, nullptr) << i;
-      startuptest::FitSampleBikeSuspensions(*bike);
       vehicles->GetItem(i)->AttachComponents();
       EXPECT_NE(dynamic_cast<TarvexAIComponent*>(vehicles->GetItem(i)->GetAIComponent()), nullptr) << i;
       EXPECT_NE(dynamic_cast<TarvexPlayComponent*>(vehicles->GetItem(i)->GetPlayComponent()), nullptr) << i;
