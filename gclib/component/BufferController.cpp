@@ -301,7 +301,9 @@ void StoreSkinPalette(BufferController* controller, const KIV::CGrowableArray<KI
 
 KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object) {
   if (object == nullptr) return KIV::GMatrix::IDENTITY;
-  if (auto* animation = static_cast<KIV::AnimationController*>(object->GetControllerById(KIV::AnimationController::kClassId))) {
+  // The game registers its own controller under the animation's id (deformable objects): only an
+  // engine animation has a matrix to answer.
+  if (auto* animation = dynamic_cast<KIV::AnimationController*>(object->GetControllerById(KIV::AnimationController::kClassId))) {
     return FromFloats(animation->GetMatrix());
   }
   if (const BufferController* controller = GetBufferController(object)) {
