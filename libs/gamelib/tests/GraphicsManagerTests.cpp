@@ -69,7 +69,7 @@ using Component = gfxfakes::GraphicComponentInterface;
 using GComponent = GCLib::GraphicComponentInterface;
 using GInput = GCLib::BehaviourInput;
 using GItem = GCLib::GraphicItem;
-using GBehaviour = GCLib::Behaviour;
+using GBehaviour = GCLib::GraphicBehaviourInterface;
 GComponent* G(Component* c) { return reinterpret_cast<GComponent*>(c); }
 Component* F(GComponent* c) { return reinterpret_cast<Component*>(c); }
 gfxfakes::BehaviourInput* F(GInput* i) { return reinterpret_cast<gfxfakes::BehaviourInput*>(i); }
