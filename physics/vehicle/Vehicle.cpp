@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 #include "genericlib/MemoryHelpers.h"
 #include "physics/vehicle/DetachablePart.h"
 #include "genericlib/math/Ran0Random.h"
@@ -137,7 +137,11 @@ Vehicle::Vehicle(const CObjectId& catalogId) : m_catalogId(catalogId) {
       suspension = MemNew<BikeSwingArm>();
     }
     if (suspension == nullptr) break;
-    if (count == 2) suspension->SetGeometry(DefaultBikeGeometry());
+    if (i < m_catalogEntry->wheelGeometry.Count()) {
+      suspension->SetGeometry(m_catalogEntry->wheelGeometry[i]);
+    } else if (count == 2) {
+      suspension->SetGeometry(DefaultBikeGeometry());
+    }
     m_suspensions.PushBack(suspension);
   }
   if (m_suspensions.Count() != count) {

@@ -130,7 +130,6 @@ TEST_F(PadRaceTest, AScriptedPadRidesTheHumanBikeOffItsGridPlaceThroughTheRacesI
     ASSERT_NE(vehicle, nullptr);
     CZL_PhysicsComponent* bike = vehicle->GetPhysicsComponent();
     ASSERT_NE(bike, nullptr);
-    startuptest::FitSampleBikeSuspensions(*bike);
     vehicle->AttachComponents();
     // The race bound the pad: its device, the game actions of its slot, the pad mode of the filter.
     ASSERT_EQ(race.VehicleData[0]->Device, 0);
@@ -243,7 +242,6 @@ TEST_F(PadRaceTest, AStandInWheelGetsItsForcesEachStepAndAFrontalForceAfterAWall
     CZL_BaseVehicle* vehicle = race.GetVehicleManager()->GetItem(0);
     ASSERT_NE(vehicle, nullptr);
     CZL_PhysicsComponent* bike = vehicle->GetPhysicsComponent();
-    startuptest::FitSampleBikeSuspensions(*bike);
     vehicle->AttachComponents();
     StartOnSampleTrack(race);
     if (HasFatalFailure()) return;

@@ -136,7 +136,9 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
       ASSERT_NE(bike, nullptr);
       ASSERT_EQ(bike->Index, i);  // given by the manager
       ASSERT_EQ(bike->GetNumSuspensions(), 2);
-      startuptest::FitSampleBikeSuspensions(*bike);
+      // Mounted from the bike's vehicle data: the fork's travel and the swing arm's length.
+      EXPECT_FLOAT_EQ(bike->GetSuspension(0)->GetGeometry().maxCompression, 0.25f);
+      EXPECT_FLOAT_EQ(bike->GetSuspension(1)->GetGeometry().armLength, 0.5573f);
       // Its grid marker, where every start places it.
       bike->SetStartPosition(m_play.Marker(i), m_play.Forward(i));
     }
