@@ -163,12 +163,19 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
       settled = standings;
     }
 
-    // Half a minute in, the rider then third comes off his bike.
+    // Half a minute in, the rider then third comes off his bike, once he is riding along the line
+    // with his fall detection on (a rider being put back would lose the request with his reset, and
+    // one preparing a scrub is not thrown).
     if (run.lightsOut >= 0 && frame == run.lightsOut + kFallAfterLights) {
       for (int i = 1; i < kRiders; ++i) {
         if (standings[i] == kFallingPlace) run.faller = i;
       }
       if (run.faller < 0) return false;
+    }
+    if (run.faller >= 0 && run.fallRequested < 0 && InState(*vehicles.GetItem(run.faller), "FollowRacingLine") &&
+        vehicles.GetItem(run.faller)->GetPhysicsComponent()->m_fSpeed > 6.0f &&
+        vehicles.GetItem(run.faller)->GetPhysicsComponent()->Rider != nullptr &&
+        vehicles.GetItem(run.faller)->GetPhysicsComponent()->Rider->m_fallDetection) {
       CZL_PhysicsComponent& bike = *vehicles.GetItem(run.faller)->GetPhysicsComponent();
       if (bike.Rider == nullptr) {
         ADD_FAILURE() << "the sample bike carries no rider";
@@ -185,7 +192,7 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
       bike.Rider->RequestFall();
       run.fallRequested = frame;
     }
-    if (run.faller >= 0) {
+    if (run.fallRequested >= 0) {
       CZL_BaseVehicle& v = *vehicles.GetItem(run.faller);
       const CZL_PhysicsComponent& bike = *v.GetPhysicsComponent();
       const auto* play = dynamic_cast<const CZL_PlayComponent*>(v.GetPlayComponent());
