@@ -208,18 +208,22 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
     }
     // Fifty seconds in, the rider then in mid-field is held where he stands, as on a slope he
     // cannot climb, until his AI recovers: then he is let go.
+    // He is taken while riding along the line, so that his blocked time starts with the hold.
     if (run.lightsOut >= 0 && frame == run.lightsOut + kPinAfterLights) {
       for (int i = 1; i < kRiders; ++i) {
         if (standings[i] == kPinnedPlace && i != run.faller) run.pinned = i;
       }
       if (run.pinned < 0) return false;
+    }
+    if (run.pinned >= 0 && run.pinnedFrom < 0 && InState(*vehicles.GetItem(run.pinned), "FollowRacingLine") &&
+        vehicles.GetItem(run.pinned)->GetPhysicsComponent()->m_fSpeed > 6.0f) {
       run.pinnedFrom = frame;
       pinSpot = vehicles.GetItem(run.pinned)->GetPhysicsComponent()->m_reference.m_position;
       pinFacing = vehicles.GetItem(run.pinned)->GetPhysicsComponent()->m_reference.GetAxis(2);
       const auto* component = dynamic_cast<const CZL_AIComponent*>(vehicles.GetItem(run.pinned)->GetAIComponent());
       run.blockLimit = int(component->GetParams()->BlockedCheck_Count / kStep);
     }
-    if (run.pinned >= 0) {
+    if (run.pinnedFrom >= 0) {
       CZL_BaseVehicle& v = *vehicles.GetItem(run.pinned);
       if (run.recovered < 0 && InState(v, "Recover")) {
         run.recovered = frame;
