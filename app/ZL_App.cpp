@@ -21,6 +21,8 @@
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/race/RaceMetadata.h"
 #include "gamelibs/input/CheatInputList.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/MaterialSynchronizer.h"
 #include "gamelibs/input/GlobalSettings.h"
 #include "gamelibs/objects/LightProbeSet.h"
 #include "gamelibs/resources/ResourceGlobals.h"
@@ -35,6 +37,7 @@
 #include "kiv/input/InputManager.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/threads/Thread.h"
+#include "kiv/threads/ThreadManager.h"
 #include "launcher/Vestibule.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
@@ -241,6 +244,7 @@ void CZL_App::Start() {
   if (newDirector) m_pDirector->Init();
 
   m_bSkipTimeOnce = 1;
+  StartGraphicSynchronisation();
   StartDownloadableContent();
   ZLAppLog().Info("application started");
 }
@@ -331,6 +335,23 @@ void CZL_App::StartSaveSystem() {
   layer->Init(0);
   if (!layer->Load(SaveSystem::SaveSystemLayer::kLayerFile)) ZLAppLog().Warning("the save system has no configuration");
   layer->PrepareState();
+}
+
+// The graphic components' deferred writes reach the engine objects at the engine's synchronisation
+// point: the graphic command pool's queue and the material synchroniser join the thread manager.
+void CZL_App::StartGraphicSynchronisation() {
+  KIV::CThreadManager* threads = m_pEngine != nullptr ? m_pEngine->GetThreadManager() : nullptr;
+  if (threads == nullptr) {
+    ZLAppLog().Warning("the engine has no thread manager: graphic changes are not synchronised");
+    return;
+  }
+  const bool pool = GCLib::GetGraphicCommandPool()->Init(threads, 2500);
+  const bool materials = GCLib::MaterialSynchronizerController::GetInstance()->Attach(threads);
+  if (pool && materials) {
+    ZLAppLog().Info("graphic command pool and material synchroniser attached");
+  } else {
+    ZLAppLog().Warning("graphic synchronisation incomplete (command pool %d, materials %d)", pool ? 1 : 0, materials ? 1 : 0);
+  }
 }
 
 // The downloadable-content folders present under "DLC" are mounted, their data loaded through the

@@ -67,6 +67,7 @@ class CZL_App : public IObject {
   void StartSaveSystem();
   // The input configuration's game and platform files, read once.
   void StartInputConfiguration();
+  void StartGraphicSynchronisation();
   void StartDownloadableContent();
 
   // The physics start of the start-up work: the collision materials and their groups (the world

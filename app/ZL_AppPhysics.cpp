@@ -102,7 +102,7 @@ void CZL_App::InitPhysics() {
   // ... and the vehicle manager runs them through the race's AI manager, seeded from the engine's
   // fixed clock in reproducible runs (the game's clock follows it only once the save system is up).
   const bool fixedStep = GetEngine() != nullptr && GetEngine()->GetClockMode() == KIV::EClockMode::FixedStep;
-  AIManagerSide::Install(fixedStep ? &FixedAIClock : &GetTimeMicroseconds);
+  CZL_AIManager::SetSeedClock(fixedStep ? &FixedAIClock : &GetTimeMicroseconds);
   // ... and a challenge race's ghost records, draws and counts its laps.
   ChallengeRaceSide::Install();
   // ... and its mechanics read the time left of its "ChallengeRaceElement".

@@ -114,7 +114,7 @@ int main() {
       human->TakeOverByAI();
       human->ResumeDriving();
     }
-    if (AIManagerSide::ManagerOf(*vehicles) == nullptr) {
+    if (CZL_AIManager::Of(*vehicles) == nullptr) {
       std::fprintf(stderr, "race_field: no AI manager\n");
       return 1;
     }

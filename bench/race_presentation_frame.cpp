@@ -27,8 +27,9 @@
 #include "renderlib/RenderTargetManager.h"
 #include "vehicle/ZL_BaseVehicle.h"
 
-// The graphic components of this program: a component, its children and its input.
-namespace GCLib {
+// The graphic components of this program: a component, its children and its input. The manager hands
+// them on as the graphic library's types without looking inside; only the access does.
+namespace benchfakes {
 class BehaviourInput {
  public:
   float time = 0.0f;
@@ -39,44 +40,50 @@ class GraphicComponentInterface {
   std::vector<GraphicComponentInterface*> children;
   float seen = 0.0f;
 };
-}  // namespace GCLib
+}  // namespace benchfakes
 
 namespace {
 
 constexpr int kFrames = 10000;
 constexpr int kVehicles = 22;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
-using Component = GCLib::GraphicComponentInterface;
+using Component = benchfakes::GraphicComponentInterface;
+using Input = benchfakes::BehaviourInput;
+using GComponent = GCLib::GraphicComponentInterface;
+using GInput = GCLib::BehaviourInput;
+GComponent* G(Component* c) { return reinterpret_cast<GComponent*>(c); }
+Component* F(GComponent* c) { return reinterpret_cast<Component*>(c); }
+Input* F(GInput* i) { return reinterpret_cast<Input*>(i); }
 
 class BenchAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
  public:
-  int GetChildCount(Component* c) override { return static_cast<int>(c->children.size()); }
-  Component* GetChild(Component* c, int i) override { return c->children[static_cast<size_t>(i)]; }
-  KIV::uint64 GetInputClassId(Component*) override { return 1; }
-  GCLib::BehaviourInput* CreateBehaviourInput(KIV::uint64, int) override { return new GCLib::BehaviourInput(); }
-  void DestroyBehaviourInput(GCLib::BehaviourInput* input) override { delete input; }
-  int SetBehaviourGroup(Component*, const CObjectId&, int state) override { return state; }
-  void ResetComponent(Component*) override {}
-  void UpdateInput(GCLib::BehaviourInput* input, float time, float step, KIV::CCamera* const*, int) override {
-    input->time = time;
-    input->step = step;
+  int GetChildCount(GComponent* c) override { return static_cast<int>(F(c)->children.size()); }
+  GComponent* GetChild(GComponent* c, int i) override { return G(F(c)->children[static_cast<size_t>(i)]); }
+  KIV::uint64 GetInputClassId(GComponent*) override { return 1; }
+  GInput* CreateBehaviourInput(KIV::uint64, int) override { return reinterpret_cast<GInput*>(new Input()); }
+  void DestroyBehaviourInput(GInput* input) override { delete F(input); }
+  int SetBehaviourGroup(GComponent*, const CObjectId&, int state) override { return state; }
+  void ResetComponent(GComponent*) override {}
+  void UpdateInput(GInput* input, float time, float step, KIV::CCamera* const*, int) override {
+    F(input)->time = time;
+    F(input)->step = step;
   }
-  void UpdateComponent(Component* c, GCLib::BehaviourInput* input) override {
-    if (input != nullptr) c->seen += input->step;
+  void UpdateComponent(GComponent* c, GInput* input) override {
+    if (input != nullptr) F(c)->seen += F(input)->step;
   }
-  int GetBehaviourCount(Component*, const CObjectId&) override { return 0; }
-  GCLib::Behaviour* GetBehaviour(Component*, const CObjectId&, int) override { return nullptr; }
+  int GetBehaviourCount(GComponent*, const CObjectId&) override { return 0; }
+  GCLib::Behaviour* GetBehaviour(GComponent*, const CObjectId&, int) override { return nullptr; }
   KIV::uint32 GetBehaviourClassId(GCLib::Behaviour*) override { return 0; }
   void AttachBehaviour(GCLib::Behaviour*, CZL_BaseVehicle&) override {}
   void LinkBehaviour(GCLib::Behaviour*, KIV::uint32, CZL_BaseVehicle&, CZL_GraphicsManager&) override {}
   void DetachBehaviour(GCLib::Behaviour*) override {}
   void ClearBehaviourLinks(GCLib::Behaviour*, KIV::uint32) override {}
-  int GetItemCount(Component*) override { return 0; }
-  GCLib::GraphicItem* GetItem(Component*, int) override { return nullptr; }
+  int GetItemCount(GComponent*) override { return 0; }
+  GCLib::GraphicItem* GetItem(GComponent*, int) override { return nullptr; }
   bool ItemHasTag(GCLib::GraphicItem*, const char*) override { return false; }
-  void StoreRiderBones(CZL_BaseVehicle&, Component*) override {}
-  void ClearWheelList(Component*) override {}
-  void AddWheelBinding(Component*, GraphicsManagerServices::WheelBinding&, bool) override {}
+  void StoreRiderBones(CZL_BaseVehicle&, GComponent*) override {}
+  void ClearWheelList(GComponent*) override {}
+  void AddWheelBinding(GComponent*, GraphicsManagerServices::WheelBinding&, bool) override {}
   void HandWheelBindings(CZL_BaseVehicle&, const GraphicsManagerServices::WheelBinding*, int) override {}
   int GetWheelCount(CZL_BaseVehicle&) override { return -1; }
   bool IsWheelSteering(CZL_BaseVehicle&, int) override { return false; }
@@ -140,7 +147,7 @@ int main() {
       for (int c = 1; c < 4; ++c) root.children.push_back(&components[static_cast<size_t>(v * 4 + c)]);
       CZL_BaseVehicle* vehicle = MemNew<CZL_BaseVehicle>();
       vehicle->InitComponentSlots();
-      vehicle->SetGraphicComponent(&root);
+      vehicle->SetGraphicComponent(G(&root));
       vehicles.push_back(vehicle);
       manager.AddVehicle(vehicle);
     }

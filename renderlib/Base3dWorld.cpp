@@ -181,8 +181,12 @@ void Base3dWorld::SyncRenderState() { ++m_syncs; }
 int Base3dWorld::Render(KIV::CRenderDevice* device, void*, float) {
   ++m_renders;
   if (device == nullptr) return 0;
+  // The headless passes draw once for all views; the view hooks still run view by view, the first
+  // view last, so that what stays on the objects between frames is the first view's.
+  const int views = m_splitScreen >= 2 ? 2 : 1;
   for (CWorldScene* scene : m_scenes) {
     if ((scene->GetMask() & 2u) == 0) continue;
+    for (int view = views - 1; view >= 0; --view) scene->RunViewHooks(view);
     device->LogCall("Scene " + scene->GetName());
     for (int i = 0; i < scene->GetSectionCount(); ++i) {
       CWorldRenderSection* section = scene->GetSectionAt(i);

@@ -17,6 +17,10 @@ class CWorldRenderSection;
 
 class CWorldScene {
  public:
+  // Called with the view's index before the scene draws that view (the buffered levels of detail
+  // and hidden flags of graphic objects reach them this way); answers what the hook answers.
+  using ViewHook = int (*)(int view);
+
   CWorldScene(const char* configuredName, const char* name, KIV::uint32 classId);
 
   const std::string& GetName() const { return m_name; }
@@ -51,6 +55,17 @@ class CWorldScene {
   void SetCaptureFrame(const float frame[16]);
   const float* GetCaptureFrame() const { return m_captureFrame; }
 
+  // The two hooks a scene runs before it draws a view (null: none).
+  void SetViewHooks(ViewHook lod, ViewHook hidden) {
+    m_lodHook = lod;
+    m_hiddenHook = hidden;
+  }
+  bool HasViewHooks() const { return m_lodHook != nullptr || m_hiddenHook != nullptr; }
+  void RunViewHooks(int view) const {
+    if (m_lodHook != nullptr) m_lodHook(view);
+    if (m_hiddenHook != nullptr) m_hiddenHook(view);
+  }
+
   // Per-viewport markers, reset by the viewport settings.
   std::vector<int>& GetViewportMarkers() { return m_viewportMarkers; }
 
@@ -68,6 +83,8 @@ class CWorldScene {
   bool m_hasBounds = false;
   float m_captureFrame[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   std::vector<int> m_viewportMarkers;
+  ViewHook m_lodHook = nullptr;
+  ViewHook m_hiddenHook = nullptr;
 };
 
 }  // namespace RenderLib

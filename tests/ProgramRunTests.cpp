@@ -186,9 +186,11 @@ class GameProgram : public ::testing::Test {
 };
 
 TEST_F(GameProgram, Runs300FramesOnItsDataAndExitsCleanly) {
-  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/ENGINE/CORE"}});
+  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/ENGINE/CORE,/GAME/APP"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("frame loop ended after 300 frames"), std::string::npos) << run.errors;
+  // The graphic components' deferred writes are synchronised from the start.
+  EXPECT_NE(run.errors.find("graphic command pool and material synchroniser attached"), std::string::npos) << run.errors;
   // The launcher kept its settings in the player's application-data folder.
   EXPECT_TRUE(fs::exists(m_appData.Path() + "/Corvane/Trelmo/Config.ini"));
 }
@@ -570,6 +572,8 @@ TEST_F(GameProgram, TheStartUpLoadsTheGameDataThenShowsLegalsAndIntroAndReachesT
     previous = line.at;
   }
   EXPECT_EQ(run.errors.find("error:"), std::string::npos) << run.errors;
+  // The packages that the sample save configuration describes take their binders.
+  EXPECT_EQ(run.errors.find("no save binder for (\"Championship\""), std::string::npos) << run.errors;
 }
 
 // A fixed-step run takes the same frames each time: the flow waits for the start-up work instead of

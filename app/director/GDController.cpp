@@ -277,7 +277,9 @@ bool CGDController::CGameModeConf::MapExitLabel(const char* label, FSMText64& ou
 }
 
 void CGDController::CRaceState::OnEnter(const char* label, DynamicMetadataClass* package) {
-  // (The offline and online race controllers join here with the race flow.)
+  // Every race gets its own controller: offline races the offline one (the online controller joins
+  // with the online sessions).
+  if (!IsDirectorOnlineRaceLabel(label)) DirectorEnsureController(*this, DirectorOfflineRaceControllerCreator(), package);
   SetFSMName(DirectorRaceMenuName(label));
   if (GetMenuFSM() != nullptr) {
     ReenterMenu();

@@ -49,6 +49,9 @@ CZL_ZMemoryPools* PoolsOf(CZL_ZDisplayList* list) {
 }
 }  // namespace
 
+const KIV::CObjectId CZL_ZPlacedObj::kEnabledEvent("FlinxActionPlacedObjEnabled");
+const KIV::CObjectId CZL_ZPlacedObj::kDisabledEvent("FlinxActionPlacedObjDisabled");
+
 void CZL_ZPlacedObj::SetQAObjectsEnabled(bool on) { g_qaObjects = on ? 1 : 0; }
 
 bool CZL_ZPlacedObj::AreQAObjectsEnabled() {
@@ -469,6 +472,7 @@ void CZL_ZPlacedObj::SetEnable(bool on) {
   } else {
     m_uFlags3 &= static_cast<KIV::uint8>(~kOwnEnable);
   }
+  // The callback interface hears kEnabledEvent or kDisabledEvent here once program objects bind.
   // A stopped one-frame sprite shows its frame again at once.
   if (enabled && (m_uFlags1 & kNeedsFrame) != 0 && m_pCharacter != nullptr && m_pPlayback != nullptr &&
       m_pPlayback->stopped != 0 && m_pPlayback->definition != nullptr && m_pPlayback->definition->frameCount == 1 &&

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 #include "genericlib/MemoryHelpers.h"
 #include "physics/vehicle/DetachablePart.h"
 #include "genericlib/math/Ran0Random.h"

@@ -330,8 +330,11 @@ def seeds():
                                      "set-up": b"\x0c" + text("Data/Physics/BoxSettings.xml"),
                                      "race-settings": b"\x08" + text("Data/Race/SampleRace_MX2.xml"),
                                      "rumble": b"\x09" + text("Data/rumbleEffect.qdl")}
-    t["race_snapshot_fuzz"] = merge(picks(3), {"scheduler": b"\x0b" + text("Data/RaceSchedulerConfiguration.xml"),
-                                               "components": b"\x0c" + text("Data/ComponentsConfiguration.xml")})
+    # First byte modulo 5: the snapshot, the state header, the vehicles' state, the scheduler, the
+    # components; bit 3 the text form (8 and 9 are 3 and 4 modulo 5), bit 4 a start sequence.
+    t["race_snapshot_fuzz"] = merge(picks(3), {"snapshot-lights": b"\x10" + RAMP[1:129],
+                                               "scheduler": b"\x08" + text("Data/RaceSchedulerConfiguration.xml"),
+                                               "components": b"\x09" + text("Data/ComponentsConfiguration.xml")})
     t["race_element_settings_fuzz"] = {
         "race": b"\x08\x03\x01\x00\x02" + text("Data/Race/SampleRace_MX2.xml"),
         "race-image": b"\x05\x00" + image("Data/Race/SampleRace_MX2.xml")}

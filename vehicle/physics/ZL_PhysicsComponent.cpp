@@ -31,7 +31,7 @@
 #include "physics/world/World.h"
 #include "sound/game/ZL_SoundComponent.h"
 #include "vehicle/InputFilter.h"
-#include "vehicle/MatrixInverse.h"
+#include "genericlib/math/MatrixInverse.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"

@@ -115,7 +115,7 @@ class PhysicsComponentTest : public xmltest::XmlFolderTest {
   }
   void Tuning(const std::string& folder, const std::string& body) {
     ASSERT_TRUE(MakeImage("Data/Physics/Vehicles/" + folder + "/TB.xml",
-                          "<?xml version=\"1.0\"?>\n<Tuning>" + body + "</Tuning>"));
+                          "<?xml version=\"1.0\"?>\n<TB>" + body + "</TB>"));
   }
   CZL_PhysicsComponent& Make(KIV::uint16 flags = CZL_PhysicsComponent::kFlagHuman, bool wet = false,
                              CVehicleCfg* config = nullptr) {

@@ -12,6 +12,7 @@
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/ZL_GameFileMng.h"
+#include "gclib/component/ViewHooks.h"
 #include "gclib/modules/GraphicModule.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
@@ -19,6 +20,7 @@
 #include "kiv/threads/ThreadManager.h"
 #include "physics/splines/SampledSpline.h"
 #include "renderlib/ThreadReflectionMatrix.h"
+#include "renderlib/WorldScene.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -160,9 +162,13 @@ void CZL_GraphicsManager::SetWorld(CGameWorld* world) {
 }
 
 void CZL_GraphicsManager::HookScenes() {
-  // The scenes' buffer lookups belong to the behaviours' double buffering; until a world has scenes
-  // the hook is retried every frame.
+  // Every scene applies the behaviours' buffered levels of detail and hidden flags of a view before
+  // it draws it; until a world has scenes the hook is retried every frame.
   m_bScenesPending = m_pWorld == nullptr || m_pWorld->GetSceneCount() == 0;
+  if (m_pWorld == nullptr) return;
+  for (int i = 0; i < m_pWorld->GetSceneCount(); ++i) {
+    if (RenderLib::CWorldScene* scene = m_pWorld->GetSceneAt(i)) scene->SetViewHooks(&GCLib::ApplyLodView, &GCLib::ApplyHiddenView);
+  }
 }
 
 // ---- vehicles and components ------------------------------------------------------------------------

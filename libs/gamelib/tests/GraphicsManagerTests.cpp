@@ -29,8 +29,9 @@
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
-// The graphic components of these tests: children, behaviours by group, tagged items.
-namespace GCLib {
+// The graphic components of these tests: children, behaviours by group, tagged items. The manager
+// hands them on as the graphic library's types without looking inside; only the access does.
+namespace gfxfakes {
 class Behaviour {
  public:
   explicit Behaviour(KIV::uint32 id) : classId(id) {}
@@ -60,11 +61,22 @@ class GraphicComponentInterface {
   int updates = 0;
   int resets = 0;
 };
-}  // namespace GCLib
+}  // namespace gfxfakes
 
 namespace graphicsmanager_tests {
 
-using Component = GCLib::GraphicComponentInterface;
+using Component = gfxfakes::GraphicComponentInterface;
+using GComponent = GCLib::GraphicComponentInterface;
+using GInput = GCLib::BehaviourInput;
+using GItem = GCLib::GraphicItem;
+using GBehaviour = GCLib::Behaviour;
+GComponent* G(Component* c) { return reinterpret_cast<GComponent*>(c); }
+Component* F(GComponent* c) { return reinterpret_cast<Component*>(c); }
+gfxfakes::BehaviourInput* F(GInput* i) { return reinterpret_cast<gfxfakes::BehaviourInput*>(i); }
+gfxfakes::GraphicItem* F(GItem* i) { return reinterpret_cast<gfxfakes::GraphicItem*>(i); }
+GItem* G(gfxfakes::GraphicItem* i) { return reinterpret_cast<GItem*>(i); }
+gfxfakes::Behaviour* F(GBehaviour* b) { return reinterpret_cast<gfxfakes::Behaviour*>(b); }
+GBehaviour* G(gfxfakes::Behaviour* b) { return reinterpret_cast<GBehaviour*>(b); }
 // The registry is keyed by the hash of the "ClassId" text, and a module answers its key.
 constexpr KIV::uint64 kTestModuleClass = KIV::Hash64("Test");
 constexpr KIV::uint64 kOtherModuleClass = KIV::Hash64("Other");
@@ -97,32 +109,34 @@ class OtherModule : public TestModule {
 
 class TestAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
  public:
-  int GetChildCount(Component* c) override { return static_cast<int>(c->children.size()); }
-  Component* GetChild(Component* c, int i) override { return c->children[static_cast<size_t>(i)]; }
-  KIV::uint64 GetInputClassId(Component* c) override { return c->inputClass; }
-  GCLib::BehaviourInput* CreateBehaviourInput(KIV::uint64, int views) override { return new GCLib::BehaviourInput(views); }
-  void DestroyBehaviourInput(GCLib::BehaviourInput* input) override { delete input; }
-  int SetBehaviourGroup(Component*, const CObjectId& group, int state) override {
+  int GetChildCount(GComponent* c) override { return static_cast<int>(F(c)->children.size()); }
+  GComponent* GetChild(GComponent* c, int i) override { return G(F(c)->children[static_cast<size_t>(i)]); }
+  KIV::uint64 GetInputClassId(GComponent* c) override { return F(c)->inputClass; }
+  GInput* CreateBehaviourInput(KIV::uint64, int views) override {
+    return reinterpret_cast<GInput*>(new gfxfakes::BehaviourInput(views));
+  }
+  void DestroyBehaviourInput(GInput* input) override { delete F(input); }
+  int SetBehaviourGroup(GComponent*, const CObjectId& group, int state) override {
     groups.push_back({group, state});
     return state;
   }
-  void ResetComponent(Component* c) override { ++c->resets; }
-  void UpdateInput(GCLib::BehaviourInput* input, float time, float, KIV::CCamera* const*, int) override { input->time = time; }
-  void UpdateComponent(Component* c, GCLib::BehaviourInput*) override { ++c->updates; }
-  int GetBehaviourCount(Component* c, const CObjectId&) override { return static_cast<int>(c->behaviours.size()); }
-  GCLib::Behaviour* GetBehaviour(Component* c, const CObjectId&, int i) override { return c->behaviours[static_cast<size_t>(i)]; }
-  KIV::uint32 GetBehaviourClassId(GCLib::Behaviour* b) override { return b->classId; }
-  void AttachBehaviour(GCLib::Behaviour* b, CZL_BaseVehicle&) override { b->calls.push_back("attach"); }
-  void LinkBehaviour(GCLib::Behaviour* b, KIV::uint32, CZL_BaseVehicle&, CZL_GraphicsManager&) override { b->calls.push_back("link"); }
-  void DetachBehaviour(GCLib::Behaviour* b) override { b->calls.push_back("detach"); }
-  void ClearBehaviourLinks(GCLib::Behaviour* b, KIV::uint32) override { b->calls.push_back("clear"); }
-  int GetItemCount(Component* c) override { return static_cast<int>(c->items.size()); }
-  GCLib::GraphicItem* GetItem(Component* c, int i) override { return c->items[static_cast<size_t>(i)]; }
-  bool ItemHasTag(GCLib::GraphicItem* item, const char* tag) override { return item->tag == tag; }
-  void StoreRiderBones(CZL_BaseVehicle&, Component*) override {}
-  void ClearWheelList(Component* c) override { c->wheels.clear(); }
-  void AddWheelBinding(Component* c, GraphicsManagerServices::WheelBinding& binding, bool) override {
-    c->wheels.push_back(binding.item);
+  void ResetComponent(GComponent* c) override { ++F(c)->resets; }
+  void UpdateInput(GInput* input, float time, float, KIV::CCamera* const*, int) override { F(input)->time = time; }
+  void UpdateComponent(GComponent* c, GInput*) override { ++F(c)->updates; }
+  int GetBehaviourCount(GComponent* c, const CObjectId&) override { return static_cast<int>(F(c)->behaviours.size()); }
+  GBehaviour* GetBehaviour(GComponent* c, const CObjectId&, int i) override { return G(F(c)->behaviours[static_cast<size_t>(i)]); }
+  KIV::uint32 GetBehaviourClassId(GBehaviour* b) override { return F(b)->classId; }
+  void AttachBehaviour(GBehaviour* b, CZL_BaseVehicle&) override { F(b)->calls.push_back("attach"); }
+  void LinkBehaviour(GBehaviour* b, KIV::uint32, CZL_BaseVehicle&, CZL_GraphicsManager&) override { F(b)->calls.push_back("link"); }
+  void DetachBehaviour(GBehaviour* b) override { F(b)->calls.push_back("detach"); }
+  void ClearBehaviourLinks(GBehaviour* b, KIV::uint32) override { F(b)->calls.push_back("clear"); }
+  int GetItemCount(GComponent* c) override { return static_cast<int>(F(c)->items.size()); }
+  GItem* GetItem(GComponent* c, int i) override { return G(F(c)->items[static_cast<size_t>(i)]); }
+  bool ItemHasTag(GItem* item, const char* tag) override { return F(item)->tag == tag; }
+  void StoreRiderBones(CZL_BaseVehicle&, GComponent*) override {}
+  void ClearWheelList(GComponent* c) override { F(c)->wheels.clear(); }
+  void AddWheelBinding(GComponent* c, GraphicsManagerServices::WheelBinding& binding, bool) override {
+    F(c)->wheels.push_back(F(binding.item));
   }
   void HandWheelBindings(CZL_BaseVehicle&, const GraphicsManagerServices::WheelBinding*, int count) override {
     handed = count;
@@ -138,8 +152,8 @@ class TestAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
   bool HasRaceCamera(CAbsRace&) override { return true; }
   CZL_BaseVehicle* GetFollowedVehicle(CAbsRace&) override { return followed; }
   int GetCameraKind(CAbsRace&) override { return cameraKind; }
-  void CollectModelObjects(Component* c, const char* model, std::vector<KIV::CObject3d*>& objects) override {
-    if (std::string(model) == "Vehicle") objects = c->model;
+  void CollectModelObjects(GComponent* c, const char* model, std::vector<KIV::CObject3d*>& objects) override {
+    if (std::string(model) == "Vehicle") objects = F(c)->model;
   }
 
   std::vector<std::pair<CObjectId, int>> groups;
@@ -170,7 +184,7 @@ class GraphicsManagerTest : public xmltest::XmlFolderTest {
   CZL_BaseVehicle* Vehicle(Component* component) {
     CZL_BaseVehicle* v = MemNew<CZL_BaseVehicle>();
     v->InitComponentSlots();
-    v->SetGraphicComponent(component);
+    v->SetGraphicComponent(G(component));
     vehicles.push_back(v);
     return v;
   }
@@ -219,10 +233,10 @@ TEST_F(GraphicsManagerTest, VehicleAddedTwiceRegistersOnceWithChildrenAndRemoval
   EXPECT_EQ(manager.GetRegisteredCount(), 3);
   EXPECT_EQ(std::count(g_log.notifications.begin(), g_log.notifications.end(), 0), 1);
   EXPECT_EQ(std::count(g_log.notifications.begin(), g_log.notifications.end(), 2), 3);
-  ASSERT_NE(manager.FindEntry(&root), nullptr);
-  ASSERT_NE(manager.FindEntry(&root)->input, nullptr);
-  EXPECT_EQ(manager.FindEntry(&root)->input->views, 2);
-  EXPECT_EQ(manager.FindEntry(&child)->input, nullptr);
+  ASSERT_NE(manager.FindEntry(G(&root)), nullptr);
+  ASSERT_NE(manager.FindEntry(G(&root))->input, nullptr);
+  EXPECT_EQ(F(manager.FindEntry(G(&root))->input)->views, 2);
+  EXPECT_EQ(manager.FindEntry(G(&child))->input, nullptr);
   manager.Update();
   EXPECT_EQ(root.updates, 1);
   EXPECT_EQ(grandchild.updates, 1);
@@ -230,7 +244,7 @@ TEST_F(GraphicsManagerTest, VehicleAddedTwiceRegistersOnceWithChildrenAndRemoval
   EXPECT_EQ(manager.GetVehicles().Count(), 0);
   // The slot-0 component and its direct children go; a grandchild stays registered.
   EXPECT_EQ(manager.GetEntryCount(), 1);
-  EXPECT_EQ(manager.FindEntry(&grandchild)->component, &grandchild);
+  EXPECT_EQ(manager.FindEntry(G(&grandchild))->component, G(&grandchild));
   EXPECT_EQ(std::count(g_log.notifications.begin(), g_log.notifications.end(), 3), 2);
 }
 
@@ -247,7 +261,7 @@ TEST_F(GraphicsManagerTest, WheelsBindToTaggedItemsInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.wheels);
     CZL_GraphicsManager manager(1);
-    GCLib::GraphicItem body("body", "BODY"), w1("w1", "WHEEL"), steer("steer", "STEERING_WHEEL"), w2("w2", "WHEEL"),
+    gfxfakes::GraphicItem body("body", "BODY"), w1("w1", "WHEEL"), steer("steer", "STEERING_WHEEL"), w2("w2", "WHEEL"),
         w3("w3", "WHEEL"), w4("w4", "WHEEL");
     Component root;
     root.items = {&body, &w1, &steer, &w2, &w3, &w4};
@@ -289,7 +303,7 @@ TEST_F(GraphicsManagerTest, ModuleClockHasNoJumpBackAtTheStart) {
 
 TEST_F(GraphicsManagerTest, BehavioursHookWithLinksAndUnhookClearsOnlyLinkedClasses) {
   CZL_GraphicsManager manager(1);
-  GCLib::Behaviour light(CZL_GraphicsManager::kLightBehaviour), lever(CZL_GraphicsManager::kLeverBehaviour),
+  gfxfakes::Behaviour light(CZL_GraphicsManager::kLightBehaviour), lever(CZL_GraphicsManager::kLeverBehaviour),
       plain(0x42u);
   Component root, child;
   root.children = {&child};

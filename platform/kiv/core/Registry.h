@@ -4,17 +4,25 @@
 // Registration usually happens during static initialisation, from registrar objects of many source
 // files, so the registry itself is built on first use. Registering a key again replaces its creator.
 // All operations are safe from any thread.
+//
+// The third argument is the creators' signature: most creators take nothing, some take what the
+// object is built with (TRegistry<Component, uint32, Component*(uint32, uint32)>); Create passes the
+// arguments on.
 #include <map>
 #include <mutex>
+#include <utility>
 
 #include "kiv/core/Types.h"
 
 namespace KIV {
 
-template <class T, class Key = uint64>
-class TRegistry {
+template <class T, class Key = uint64, class Signature = T*()>
+class TRegistry;
+
+template <class T, class Key, class... Args>
+class TRegistry<T, Key, T*(Args...)> {
  public:
-  using Creator = T* (*)();
+  using Creator = T* (*)(Args...);
 
   static TRegistry& Instance() {
     static TRegistry* registry = new TRegistry();  // lives for the whole process
@@ -38,9 +46,9 @@ class TRegistry {
   }
   bool Contains(Key key) const { return Find(key) != nullptr; }
   // A new object of the registered class, or null when the key is unknown or creation failed.
-  T* Create(Key key) const {
+  T* Create(Key key, Args... args) const {
     Creator c = Find(key);
-    return c != nullptr ? c() : nullptr;
+    return c != nullptr ? c(std::forward<Args>(args)...) : nullptr;
   }
   size_t Count() const {
     std::lock_guard<std::recursive_mutex> guard(m_lock);

@@ -1,14 +1,20 @@
 #include "kiv/render/Controller.h"
 
+#include <cstring>
+
 #include "kiv/render/Buffers.h"
 
 namespace KIV {
 
 namespace {
 Controller* CreateShadowController() { return NewObject<ShadowInstanceBufferController>(); }
+Controller* CreateSkinController() { return NewObject<SkinController>(); }
+Controller* CreateAnimationController() { return NewObject<AnimationController>(); }
 const bool g_shadowRegistered = [] {
   TRegistry<Controller, unsigned int>::Instance().Register(ShadowInstanceBufferController::kClassId,
                                                             &CreateShadowController);
+  TRegistry<Controller, unsigned int>::Instance().Register(SkinController::kClassId, &CreateSkinController);
+  TRegistry<Controller, unsigned int>::Instance().Register(AnimationController::kClassId, &CreateAnimationController);
   return true;
 }();
 }  // namespace
@@ -27,6 +33,28 @@ void ShadowInstanceBufferController::SetBuffer(int slot, IVertexBuffer* buffer) 
   if (buffer != nullptr) buffer->AddRef();
   SafeRelease(m_buffers[slot]);
   m_buffers[slot] = buffer;
+}
+
+void SkinController::SetSkinMatrixPalette(const float* matrices, int count) {
+  ++m_updates;
+  if (matrices == nullptr || count <= 0) {
+    m_palette.clear();
+    return;
+  }
+  m_palette.assign(matrices, matrices + static_cast<size_t>(count) * 16);
+}
+
+const float* SkinController::GetPaletteMatrix(int index) const {
+  return index >= 0 && index < GetPaletteSize() ? m_palette.data() + static_cast<size_t>(index) * 16 : nullptr;
+}
+
+AnimationController::AnimationController() : Controller(kClassId) {
+  static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  std::memcpy(m_matrix, kIdentity, sizeof m_matrix);
+}
+
+void AnimationController::SetMatrix(const float* matrix) {
+  if (matrix != nullptr) std::memcpy(m_matrix, matrix, sizeof m_matrix);
 }
 
 }  // namespace KIV

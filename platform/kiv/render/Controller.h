@@ -3,6 +3,8 @@
 // class identifier. KIV::ControllerManager creates controllers through
 // KIV::TRegistry<KIV::Controller, unsigned int>; its creators must make the object with NewObject so
 // that the last Release frees it.
+#include <vector>
+
 #include "kiv/core/Registry.h"
 #include "kiv/core/Types.h"
 #include "kiv/render/Object.h"
@@ -10,14 +12,19 @@
 namespace KIV {
 
 class IVertexBuffer;
+class CObject3d;
 
 class KIV_API Controller : public Object {
  public:
   explicit Controller(uint32 classId) : m_classId(classId) {}
   uint32 GetClassID() const { return m_classId; }
+  // The 3D object the controller is attached to (not counted: the object holds the controller).
+  CObject3d* GetOwner() const { return m_owner; }
 
  private:
+  friend class CObject3d;
   uint32 m_classId;
+  CObject3d* m_owner = nullptr;
 };
 
 class KIV_API ControllerManager {
@@ -43,6 +50,36 @@ class KIV_API ShadowInstanceBufferController : public Controller {
  private:
   IVertexBuffer* m_buffers[2] = {nullptr, nullptr};
   int m_active = 0;
+};
+
+// The skinning of a skinned 3D object: the bone matrix palette it draws with (16 floats each,
+// row by row), kept as last set.
+class KIV_API SkinController : public Controller {
+ public:
+  static constexpr uint32 kClassId = 0x3E4BE21Au;
+  SkinController() : Controller(kClassId) {}
+
+  void SetSkinMatrixPalette(const float* matrices, int count);
+  int GetPaletteSize() const { return static_cast<int>(m_palette.size() / 16); }
+  // Null for an index outside the palette.
+  const float* GetPaletteMatrix(int index) const;
+  int GetPaletteUpdates() const { return m_updates; }
+
+ private:
+  std::vector<float> m_palette;
+  int m_updates = 0;
+};
+
+// The animation of a 3D object played by an animator: the matrix the animation placed it at.
+class KIV_API AnimationController : public Controller {
+ public:
+  static constexpr uint32 kClassId = 0xB6174046u;
+  AnimationController();
+  const float* GetMatrix() const { return m_matrix; }
+  void SetMatrix(const float* matrix);
+
+ private:
+  float m_matrix[16];
 };
 
 }  // namespace KIV

@@ -55,6 +55,15 @@ CLODModel3d::~CLODModel3d() {
   m_levels.clear();
 }
 
+int CLODModel3d::GetLODLevelBySquareDistance(float squareDistance, float projectionFactor) const {
+  int level = 0;
+  for (int i = 1; i < GetLevelCount(); ++i) {
+    const float reach = m_levels[static_cast<size_t>(i)].distance * projectionFactor;
+    if (squareDistance >= reach * reach) level = i;
+  }
+  return level;
+}
+
 int CLODModel3d::AddLevel(float distance, CMesh* mesh) {
   m_levels.push_back(Level{distance, {}});
   if (mesh != nullptr) {

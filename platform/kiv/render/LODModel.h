@@ -27,6 +27,15 @@ class KIV_API CLODModel3d : public CObject3d {
   // False for a level outside the model or a null mesh.
   bool AddLevelMesh(int level, CMesh* mesh);
   int GetLevelCount() const { return static_cast<int>(m_levels.size()); }
+
+  // The level drawn: a level index, or LODLEVEL_AUTO to choose it by distance when drawn.
+  static constexpr int LODLEVEL_AUTO = 0x7FFFFFFF;
+  void SetActiveLOD(int level) { m_activeLod = level; }
+  int GetActiveLOD() const { return m_activeLod; }
+  int GetNumLODs() const { return GetLevelCount(); }
+  // The last level whose switch distance, scaled by the projection factor, the distance has
+  // reached: levels are ordered by distance; 0 without levels.
+  int GetLODLevelBySquareDistance(float squareDistance, float projectionFactor) const;
   float GetLevelDistance(int level) const;
   int GetLevelMeshCount(int level) const;
   CMesh* GetLevelMesh(int level, int index) const;
@@ -40,6 +49,7 @@ class KIV_API CLODModel3d : public CObject3d {
     std::vector<CMesh*> meshes;
   };
   std::vector<Level> m_levels;
+  int m_activeLod = LODLEVEL_AUTO;
 };
 
 class KIV_API CInstancingLODModel3d : public CLODModel3d {

@@ -1,5 +1,9 @@
 #include "kiv/render/MaterialParams.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "kiv/core/Hash.h"
 #include "kiv/render/RenderObjects.h"
 
 namespace KIV {
@@ -12,6 +16,54 @@ MaterialParamsRegistry* MaterialParamsRegistry::Instance() {
 void MaterialParamsRegistry::Register(uint32 semantic, uint32 mainSemantic, uint32 byteSize) {
   std::lock_guard<std::mutex> lock(m_lock);
   m_entries[semantic] = Entry{mainSemantic, byteSize};
+}
+
+namespace {
+uint32 TypeSize(uint32 type) {
+  switch (type) {
+    case MaterialParamsRegistry::kTypeFloat: return 4;
+    case MaterialParamsRegistry::kTypeFloat2: return 8;
+    case MaterialParamsRegistry::kTypeFloat3: return 12;
+    case MaterialParamsRegistry::kTypeFloat4: return 16;
+    default: return 0;
+  }
+}
+}  // namespace
+
+void MaterialParamsRegistry::RegisterParam(uint32 semantic, uint32 type) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_entries[semantic] = Entry{semantic, TypeSize(type), type};
+}
+
+bool MaterialParamsRegistry::SemanticFromName(const char* name, uint32& semantic) {
+  if (name == nullptr || name[0] == '\0') return false;
+  if (name[0] == '0' && (name[1] == 'x' || name[1] == 'X') && name[2] != '\0') {
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(name + 2, &end, 16);
+    if (end != nullptr && *end == '\0' && value <= 0xFFFFFFFFull) {
+      semantic = static_cast<uint32>(value);
+      return true;
+    }
+  }
+  semantic = Hash32(name) & 0x7FFFFFFFu;
+  return true;
+}
+
+bool MaterialParamsRegistry::RegisterParamByName(const char* name, uint32 type) {
+  uint32 semantic = 0;
+  if (!SemanticFromName(name, semantic)) return false;
+  RegisterParam(semantic, type);
+  return true;
+}
+
+bool MaterialParamsRegistry::FindParamDesc(uint32 semantic, ParamDesc& out) const {
+  std::lock_guard<std::mutex> lock(m_lock);
+  const auto found = m_entries.find(semantic);
+  if (found == m_entries.end() || found->second.type == 0) return false;
+  out.semantic = semantic;
+  out.type = found->second.type;
+  out.byteSize = found->second.byteSize;
+  return true;
 }
 
 void MaterialParamsRegistry::Clear() {

@@ -1,6 +1,8 @@
 #pragma once
 // KIV::MaterialParamsRegistry: the engine's table of material parameter semantics. A semantic may
-// stand for another one (its main semantic), and may limit the bytes a raw write may carry.
+// stand for another one (its main semantic), and may limit the bytes a raw write may carry. A
+// semantic registered with a type has a parameter description: 6 one float, 7 two floats, 8 three
+// floats, 9 four floats, 18 to 24 a resource (texture kinds).
 #include <map>
 #include <mutex>
 
@@ -12,8 +14,25 @@ class KIV_API MaterialParamsRegistry {
  public:
   static MaterialParamsRegistry* Instance();
 
+  struct ParamDesc {
+    uint32 semantic = 0;
+    uint32 type = 0;
+    uint32 byteSize = 0;
+  };
+  static constexpr uint32 kTypeFloat = 6, kTypeFloat2 = 7, kTypeFloat3 = 8, kTypeFloat4 = 9;
+  static constexpr uint32 kTypeFirstResource = 18, kTypeLastResource = 24;
+  static bool IsResourceType(uint32 type) { return type >= kTypeFirstResource && type <= kTypeLastResource; }
+
   // byteSize 0 accepts writes of any size.
   void Register(uint32 semantic, uint32 mainSemantic, uint32 byteSize);
+  // A semantic of its own with a description of that type (writes limited to the type's size).
+  void RegisterParam(uint32 semantic, uint32 type);
+  // The same for a semantic written as text: a hexadecimal literal ("0x5DB59987") is its value,
+  // any other name its KIV::Hash32 with bit 31 cleared. False for an empty or null name.
+  bool RegisterParamByName(const char* name, uint32 type);
+  static bool SemanticFromName(const char* name, uint32& semantic);
+  // False when the semantic has no description (unregistered, or registered without a type).
+  bool FindParamDesc(uint32 semantic, ParamDesc& out) const;
   void Clear();
   // The main semantic of a registered semantic; any other semantic is its own.
   uint32 GetMainSemantic(uint32 semantic) const;
@@ -25,6 +44,7 @@ class KIV_API MaterialParamsRegistry {
   struct Entry {
     uint32 mainSemantic;
     uint32 byteSize;
+    uint32 type = 0;
   };
   mutable std::mutex m_lock;
   std::map<uint32, Entry> m_entries;

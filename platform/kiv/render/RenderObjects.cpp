@@ -31,7 +31,10 @@ CObject3d::~CObject3d() {
   m_children.clear();
   SafeRelease(m_mesh);
   SafeRelease(m_userData);
-  for (Controller* controller : m_controllers) controller->Release();
+  for (Controller* controller : m_controllers) {
+    controller->m_owner = nullptr;
+    controller->Release();
+  }
   m_controllers.clear();
 }
 
@@ -58,8 +61,10 @@ const GVariant* CObject3d::FindUserProperty(uint64 nameId) const {
 void CObject3d::SetController(Controller* controller) {
   if (controller == nullptr) return;
   controller->AddRef();
+  controller->m_owner = this;
   for (Controller*& held : m_controllers) {
     if (held->GetClassID() == controller->GetClassID()) {
+      if (held != controller) held->m_owner = nullptr;
       held->Release();
       held = controller;
       return;
@@ -80,6 +85,7 @@ bool CObject3d::RemoveController(uint32 classId) {
     if ((*it)->GetClassID() == classId) {
       Controller* held = *it;
       m_controllers.erase(it);
+      held->m_owner = nullptr;
       held->Release();
       return true;
     }
@@ -113,6 +119,12 @@ void CObject3d::Detach() {
   parent->m_children.erase(it);
   m_parent = nullptr;
   Release();
+}
+
+bool CObject3d::RemoveChild(CObject3d* child) {
+  if (child == nullptr || child->m_parent != this) return false;
+  child->Detach();
+  return true;
 }
 
 void CObject3d::SetLocalMatrix(const float* matrix) {
@@ -187,6 +199,7 @@ void Material::SetTexture(uint32 parameterId, ITexture* texture) {
     m_textures.erase(it);
   }
   if (texture != nullptr) m_textures.emplace(parameterId, texture);
+  if (texture != nullptr && GetResourceIndex(parameterId) < 0) m_resourceOrder.push_back(parameterId);
 }
 
 ITexture* Material::GetTexture(uint32 parameterId) const {
@@ -215,9 +228,75 @@ bool Material::GetParameter(uint32 parameterId, float* values) const {
 
 bool Material::HasParameter(uint32 parameterId) const { return m_parameters.count(parameterId) != 0; }
 
-void Material::DeclareParam(uint32 semantic, uint32 byteSize) { m_rawParams[semantic].byteSize = byteSize; }
+void Material::DeclareParam(uint32 semantic, uint32 byteSize) {
+  if (m_rawParams.count(semantic) == 0) m_paramOrder.emplace_back(semantic, false);
+  m_rawParams[semantic].byteSize = byteSize;
+}
 
-void Material::DeclareUnknownParam(uint32 semantic, uint32 byteSize) { m_unknownParams[semantic].byteSize = byteSize; }
+void Material::DeclareUnknownParam(uint32 semantic, uint32 byteSize) {
+  if (m_unknownParams.count(semantic) == 0) m_paramOrder.emplace_back(semantic, true);
+  m_unknownParams[semantic].byteSize = byteSize;
+}
+
+int Material::GetParamIndex(uint32 semantic) const {
+  for (size_t i = 0; i < m_paramOrder.size(); ++i) {
+    if (m_paramOrder[i].first == semantic && !m_paramOrder[i].second) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int Material::GetUnknownParamIndex(uint32 semantic) const {
+  for (size_t i = 0; i < m_paramOrder.size(); ++i) {
+    if (m_paramOrder[i].first == semantic && m_paramOrder[i].second) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+uint32 Material::GetParamSemantic(int index) const {
+  return index >= 0 && index < GetParamCount() ? m_paramOrder[static_cast<size_t>(index)].first : 0u;
+}
+
+bool Material::SetParamByIndex(int index, const void* data, uint32 byteCount) {
+  if (index < 0 || index >= GetParamCount()) return false;
+  const auto& entry = m_paramOrder[static_cast<size_t>(index)];
+  return WriteRaw(entry.second ? m_unknownParams : m_rawParams, entry.first, data, byteCount);
+}
+
+bool Material::GetParamByIndex(int index, void* out, uint32 byteCount) const {
+  if (out != nullptr) std::memset(out, 0, byteCount);
+  if (index < 0 || index >= GetParamCount()) return false;
+  const auto& entry = m_paramOrder[static_cast<size_t>(index)];
+  const std::vector<uint8>* bytes = ReadRaw(entry.second ? m_unknownParams : m_rawParams, entry.first);
+  if (bytes == nullptr) return false;
+  if (out != nullptr) std::memcpy(out, bytes->data(), std::min<size_t>(bytes->size(), byteCount));
+  return true;
+}
+
+int Material::DeclareResource(uint32 semantic) {
+  const int known = GetResourceIndex(semantic);
+  if (known >= 0) return known;
+  m_resourceOrder.push_back(semantic);
+  return GetResourceCount() - 1;
+}
+
+int Material::GetResourceIndex(uint32 semantic) const {
+  for (size_t i = 0; i < m_resourceOrder.size(); ++i) {
+    if (m_resourceOrder[i] == semantic) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool Material::SetResourceByIndex(int index, Object* resource) {
+  if (index < 0 || index >= GetResourceCount()) return false;
+  ITexture* texture = dynamic_cast<ITexture*>(resource);
+  if (resource != nullptr && texture == nullptr) return false;
+  SetTexture(m_resourceOrder[static_cast<size_t>(index)], texture);
+  return true;
+}
+
+ITexture* Material::GetResourceByIndex(int index) const {
+  return index >= 0 && index < GetResourceCount() ? GetTexture(m_resourceOrder[static_cast<size_t>(index)]) : nullptr;
+}
 
 bool Material::WriteRaw(std::map<uint32, RawParam>& params, uint32 semantic, const void* data, uint32 byteCount) {
   auto it = params.find(semantic);
@@ -301,7 +380,32 @@ void ITexture::LimitSize(uint32 limit) {
   }
 }
 
-CAnimator::~CAnimator() { SafeRelease(m_animation); }
+CAnimator::~CAnimator() {
+  SafeRelease(m_animation);
+  for (auto& blended : m_blended) blended.first->Release();
+  m_blended.clear();
+}
+
+float CAnimator::GetPlayEndTime() const {
+  if (m_hasEndTime) return m_endTime;
+  return m_animation != nullptr ? m_animation->GetDuration() : 0.0f;
+}
+
+void CAnimator::AddBlendedAnimation(CAnimation* animation) {
+  if (animation == nullptr) return;
+  animation->AddRef();
+  m_blended.emplace_back(animation, 1.0f);
+}
+
+bool CAnimator::SetAnimBlendingFactor(int index, float factor) {
+  if (index < 0 || index >= GetAnimationsNumber()) return false;
+  m_blended[static_cast<size_t>(index)].second = factor;
+  return true;
+}
+
+float CAnimator::GetAnimBlendingFactor(int index) const {
+  return index >= 0 && index < GetAnimationsNumber() ? m_blended[static_cast<size_t>(index)].second : 0.0f;
+}
 
 void CAnimator::SetAnimation(CAnimation* animation) {
   if (animation != nullptr) animation->AddRef();

@@ -45,6 +45,8 @@ class KIV_API CObject3d : public NamedObject {
   CObject3d* GetParent() const { return m_parent; }
   // Takes the object out of its parent's children (the parent's reference is dropped).
   void Detach();
+  // False when the object is not a child of this one.
+  bool RemoveChild(CObject3d* child);
   // Drops every child.
   void RemoveAllChildren();
 
@@ -89,6 +91,7 @@ class KIV_API CObject3d : public NamedObject {
   // Controllers by class identifier: setting one replaces the controller of the same class.
   void SetController(Controller* controller);
   Controller* GetController(uint32 classId) const;
+  Controller* GetControllerById(uint32 classId) const { return GetController(classId); }
   // False when the object has no controller of that class.
   bool RemoveController(uint32 classId);
   int GetControllerCount() const { return static_cast<int>(m_controllers.size()); }
@@ -158,6 +161,17 @@ class KIV_API Material : public NamedObject {
   bool HasParam(uint32 semantic) const { return m_rawParams.count(semantic) != 0; }
   bool HasUnknownParam(uint32 semantic) const { return m_unknownParams.count(semantic) != 0; }
   bool SetParamRaw(uint32 semantic, const void* data, uint32 byteCount);
+  // The same parameters by index, in the order they were declared (known and unknown together);
+  // -1 when the material has no such parameter in that form.
+  int GetParamCount() const { return static_cast<int>(m_paramOrder.size()); }
+  int GetParamIndex(uint32 semantic) const;
+  int GetUnknownParamIndex(uint32 semantic) const;
+  // 0 for an index outside the parameters.
+  uint32 GetParamSemantic(int index) const;
+  bool SetParamByIndex(int index, const void* data, uint32 byteCount);
+  // Copies up to byteCount bytes of the value last written (the rest zeroed); false (all zeroed)
+  // for an index outside the parameters or a parameter never written.
+  bool GetParamByIndex(int index, void* out, uint32 byteCount) const;
   bool SetUnknownParamRaw(uint32 semantic, const void* data, uint32 byteCount);
   // The bytes last written, or null when none were.
   const std::vector<uint8>* GetParamRaw(uint32 semantic) const;
@@ -166,6 +180,14 @@ class KIV_API Material : public NamedObject {
   // Resources by semantic: textures the material's effect knows, or holds apart.
   void SetResource(uint32 semantic, ITexture* texture) { SetTexture(semantic, texture); }
   void SetUnknownResource(uint32 semantic, ITexture* texture) { SetTexture(semantic, texture); }
+  // Resources by index: a declared resource semantic (or one a texture was set for) has an index;
+  // -1 when the material has no resource of that semantic.
+  int DeclareResource(uint32 semantic);
+  int GetResourceIndex(uint32 semantic) const;
+  int GetResourceCount() const { return static_cast<int>(m_resourceOrder.size()); }
+  // A texture object is bound at the index (null clears it); false for another index or object.
+  bool SetResourceByIndex(int index, Object* resource);
+  ITexture* GetResourceByIndex(int index) const;
   // The effect the material draws with (a reference is held) and the technique chosen by name.
   void BindEffect(EffectWrapper* effect, int argument);
   EffectWrapper* GetEffect() const { return m_effect; }
@@ -190,6 +212,8 @@ class KIV_API Material : public NamedObject {
   std::map<uint32, std::vector<float>> m_parameters;
   std::map<uint32, RawParam> m_rawParams;
   std::map<uint32, RawParam> m_unknownParams;
+  std::vector<std::pair<uint32, bool>> m_paramOrder;  // (semantic, unknown)
+  std::vector<uint32> m_resourceOrder;
   EffectWrapper* m_effect = nullptr;
   std::string m_technique;
 };
@@ -305,12 +329,49 @@ class KIV_API CAnimator : public NamedObject {
   const char* GetTargetName() const { return m_target.c_str(); }
   uint32 GetPlayFlags() const { return m_playFlags; }
   void SetPlayFlags(uint32 flags) { m_playFlags = flags; }
-  void Play(bool loop) { m_playing = true; m_looping = loop; }
+  void Play(bool loop) {
+    m_playing = true;
+    m_paused = false;
+    m_looping = loop;
+  }
+  // Plays with a play mode (bit 0 loops), from where a pause left it.
+  void Play(int mode) {
+    m_playMode = mode;
+    Play((mode & 1) != 0);
+  }
+  int GetPlayMode() const { return m_playMode; }
+  void Pause() {
+    if (m_playing) m_paused = true;
+    m_playing = false;
+  }
   // Stops and rewinds to the start.
   void Stop() {
     m_playing = false;
-    m_playTime = 0.0f;
+    m_paused = false;
+    m_playTime = m_startTime;
   }
+  // 0 stopped, 1 playing, 2 paused.
+  int GetState() const { return m_playing ? 1 : (m_paused ? 2 : 0); }
+  bool IsPaused() const { return m_paused; }
+
+  // The play window, in seconds: start, end (the animation's duration until set) and the current time.
+  float GetPlayStartTime() const { return m_startTime; }
+  void SetPlayStartTime(float seconds) { m_startTime = seconds; }
+  float GetPlayEndTime() const;
+  void SetPlayEndTime(float seconds) {
+    m_endTime = seconds;
+    m_hasEndTime = true;
+  }
+  float GetPlayDuration() const { return GetPlayEndTime() - m_startTime; }
+  float GetPlayCurTime() const { return m_playTime; }
+  void SetPlayCurTime(float seconds) { m_playTime = seconds; }
+
+  // The blended animations (references held) with one blending factor each (1 when added).
+  void AddBlendedAnimation(CAnimation* animation);
+  int GetAnimationsNumber() const { return static_cast<int>(m_blended.size()); }
+  // False for an index outside the animations.
+  bool SetAnimBlendingFactor(int index, float factor);
+  float GetAnimBlendingFactor(int index) const;
   bool IsPlaying() const { return m_playing; }
   bool IsLooping() const { return m_looping; }
 
@@ -335,8 +396,14 @@ class KIV_API CAnimator : public NamedObject {
   std::string m_target;
   uint32 m_playFlags = 0;
   bool m_playing = false;
+  bool m_paused = false;
   bool m_looping = false;
+  int m_playMode = 0;
   float m_playTime = 0.0f;
+  float m_startTime = 0.0f;
+  float m_endTime = 0.0f;
+  bool m_hasEndTime = false;
+  std::vector<std::pair<CAnimation*, float>> m_blended;
   float m_speed = 1.0f;
   std::vector<CObject3d*> m_targets;
 };

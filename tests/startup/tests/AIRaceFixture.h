@@ -158,7 +158,7 @@ class AIRaceFixture : public startuptest::SampleTrackTest {
           human->ResumeDriving();
         }
       }
-      CZL_AIManager* ai = AIManagerSide::ManagerOf(*vehicles);
+      CZL_AIManager* ai = CZL_AIManager::Of(*vehicles);
       EXPECT_NE(ai, nullptr);
       for (int f = 0; f < frames && ai != nullptr; ++f) {
         race.Update(kStep, kStep, 0.0f);

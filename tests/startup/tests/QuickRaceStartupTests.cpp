@@ -153,10 +153,9 @@ class QuickRaceTest : public startuptest::GameImagesTest {
     ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, &m_links), 4);
     // The game's sides of the race: play, AI components and the AI manager's pass.
     RaceAISide::Install();
-    AIManagerSide::Install();
   }
   void TearDown() override {
-    VehicleServices::SetAIAccess(nullptr);
+    CZL_AIManager::SetSeedClock(nullptr);
     RaceServices::SetRaceAIAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();

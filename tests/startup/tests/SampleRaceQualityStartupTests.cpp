@@ -266,7 +266,7 @@ TEST_F(ProgramSeedTest, UnderAFixedStepTheAIManagerIsSeededFromTheEnginesClock) 
   KIV::uint32 words[2] = {1, 1};
   for (KIV::uint32& word : words) {
     CZL_BaseVehicleManager vehicles;
-    CZL_AIManager* ai = AIManagerSide::ManagerOf(vehicles);
+    CZL_AIManager* ai = CZL_AIManager::Of(vehicles);
     ASSERT_NE(ai, nullptr);
     ai->GetRandomState(word);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

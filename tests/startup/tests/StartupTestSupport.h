@@ -3,6 +3,7 @@
 // shipped game reads it).
 #include <gtest/gtest.h>
 
+#include "ai/AIManager.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
@@ -41,7 +42,7 @@ class GameImagesTest : public physicstest::GameFolderTest {
 inline void UndoPhysicsStartUp() {
   ResetUpdateScheduler();
   VehicleServices::SetPhysicsAccess(nullptr);
-  VehicleServices::SetAIAccess(nullptr);
+  CZL_AIManager::SetSeedClock(nullptr);
   RaceServices::SetRaceAIAccess(nullptr);
   RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
   Physics::VehiclePropertiesCatalog::GetInstance().Clear();

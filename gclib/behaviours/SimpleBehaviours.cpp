@@ -1,0 +1,147 @@
+#include "gclib/behaviours/SimpleBehaviours.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gclib/component/GraphicComponent.h"
+#include "kiv/render/LODModel.h"
+#include "kiv/render/RenderObjects.h"
+
+namespace GCLib {
+
+namespace {
+
+template <class T>
+GraphicBehaviourInterface* NewBehaviour() {
+  return new T();
+}
+
+template <class T>
+void Register() {
+  GraphicBehaviourRegistry::Instance().Register(T::kClassId, &NewBehaviour<T>);
+}
+
+const bool g_behavioursRegistered = [] {
+  RegisterSimpleBehaviours();
+  return true;
+}();
+
+constexpr double kDegreesToRadians = 0.01745329238474369;
+
+}  // namespace
+
+void RegisterSimpleBehaviours() {
+  (void)g_behavioursRegistered;
+  Register<HiddenBehaviour>();
+  Register<VisibleBehaviour>();
+  Register<AlwaysHiddenBehaviour>();
+  Register<AlwaysVisibleBehaviour>();
+  Register<VisibleAndActiveBehaviour>();
+  Register<LodSelectionBehaviour>();
+  Register<LodBehaviourDebug>();
+  Register<SetPhysicPositionBehaviour>();
+}
+
+// ---- level-of-detail selection ----------------------------------------------------------------------
+
+LodSelectionBehaviour::LodSelectionBehaviour() {
+  m_uiExecutionFlags = IF_INSIDE_HORIZ_FOV;
+  m_Controllers.Reserve(16);
+}
+
+LodSelectionBehaviour::~LodSelectionBehaviour() { m_Controllers.Free(); }
+
+void LodSelectionBehaviour::Collect() {
+  m_Controllers.Clear();
+  for (GraphicItem* item : m_GraphicItems) {
+    for (int i = 0; i < item->GetObjectCount(); ++i) {
+      KIV::CObject3d* object = item->GetObject(i);
+      if (!IsLodModelClass(object->GetClassID())) continue;
+      if (BufferController* controller = GetBufferController(object)) m_Controllers.PushBack(controller);
+    }
+  }
+  m_bItemsChanged = false;
+}
+
+void LodSelectionBehaviour::Reset() { Collect(); }
+
+void LodSelectionBehaviour::Update(BehaviourInput* input) {
+  if (m_bItemsChanged) Collect();
+  if (m_Controllers.IsEmpty() || input == nullptr) return;
+  for (int v = 0; v < input->m_iViewCount && v < BehaviourInput::kMaxViews; ++v) {
+    KIV::int32 level = static_cast<KIV::int32>(m_LodInfo.m_uiForcedLodLevel);
+    if (!m_LodInfo.m_bForceLodLevel) {
+      level = input->m_iRequestedLod[v] == -1 ? KIV::CLODModel3d::LODLEVEL_AUTO : input->m_iRequestedLod[v];
+    }
+    for (BufferController* controller : m_Controllers) {
+      KIV::CObject3d* object = controller->GetOwner();
+      if (object == nullptr) continue;
+      controller->m_uiLodSlot = controller->GetManager()->StoreLod(object, controller->m_uiLodSlot, level, v);
+      if (m_bRecursive) SetLodDeferred(object, level, v);
+    }
+  }
+}
+
+void LodSelectionBehaviour::SetForcedLod(KIV::uint32 level, bool automatic) {
+  if (automatic) {
+    m_LodInfo.m_bForceLodLevel = false;
+    return;
+  }
+  m_LodInfo.m_bForceLodLevel = true;
+  m_LodInfo.m_uiForcedLodLevel = level;
+}
+
+KIV::int32 LodSelectionBehaviour::GetNumLods() const {
+  if (m_Controllers.IsEmpty()) return -1;
+  const auto* model = dynamic_cast<const KIV::CLODModel3d*>(m_Controllers[0]->GetOwner());
+  return model != nullptr ? model->GetNumLODs() : -1;
+}
+
+KIV::int32 LodSelectionBehaviour::GetLodLevelBySquareDistance(float squareDistance, float projectionFactor) const {
+  if (m_Controllers.IsEmpty()) return -1;
+  const auto* model = dynamic_cast<const KIV::CLODModel3d*>(m_Controllers[0]->GetOwner());
+  return model != nullptr ? model->GetLODLevelBySquareDistance(squareDistance, projectionFactor) : -1;
+}
+
+// ---- level-of-detail debugging ----------------------------------------------------------------------
+
+LodBehaviourDebug::LodBehaviourDebug() { m_uiExecutionFlags = 0; }
+
+LodBehaviourDebug::~LodBehaviourDebug() { m_RootObjects.Free(); }
+
+bool LodBehaviourDebug::Attach(GraphicComponentInterface* component) {
+  if (!m_bAttached && !GraphicBehaviourInterface::Attach(component)) return false;
+  if (m_pComponent != nullptr) m_pComponent->CollectRootObjects3d(m_RootObjects);
+  // The component's name comes with its model-names configuration, when it has one.
+  m_ComponentName = "";
+  return true;
+}
+
+void LodBehaviourDebug::Update(BehaviourInput*) {
+  if (!m_bDebug) return;
+  if (auto* component = dynamic_cast<GraphicComponent*>(m_pComponent)) {
+    KIV::CGrowableArray<GraphicBehaviourInterface*> lods;
+    component->CollectBehavioursByClassId(LodSelectionBehaviour::kClassId, lods);
+    for (GraphicBehaviourInterface* behaviour : lods) {
+      static_cast<LodSelectionBehaviour*>(behaviour)->SetForcedLod(m_uiForcedLevel, !m_bForced);
+    }
+  }
+  if (m_pTarget != nullptr) {
+    KIV::GMatrix placed;
+    std::memcpy(&placed.m[0][0], m_pTarget->GetLocalMatrix(), sizeof placed.m);
+    KIV::GVector3 axis{placed.m[2][0], placed.m[2][1], placed.m[2][2]};
+    const float length = axis.Length();
+    if (length > 0.0f && std::isfinite(length)) {
+      placed.m[3][0] += axis.x / length * m_fDistance;
+      placed.m[3][1] += axis.y / length * m_fDistance;
+      placed.m[3][2] += axis.z / length * m_fDistance;
+    }
+    KIV::GMatrix rotation;
+    KIV::GMatrix::FromUnitAxisAngle(KIV::GVector3{0.0f, 1.0f, 0.0f}, rotation,
+                                    static_cast<float>(m_fAngle * kDegreesToRadians));
+    rotation.Multiply(m_DebugMatrix, placed);
+  }
+  for (KIV::CObject3d* object : m_RootObjects) UpdateObjectBufferController(m_DebugMatrix, object);
+}
+
+}  // namespace GCLib

@@ -1,0 +1,337 @@
+#include "gclib/component/BufferController.h"
+
+#include "gclib/component/ViewHooks.h"
+
+#include <cstring>
+#include <new>
+
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/core/Registry.h"
+#include "kiv/render/LODModel.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/threads/ThreadManager.h"
+
+namespace GCLib {
+
+namespace {
+
+const KIV::LogContext& BuffersLog() {
+  static const KIV::LogContext log("/GCLIB/BUFFERS");
+  return log;
+}
+
+KIV::Controller* NewBufferController() { return KIV::NewObject<BufferController>(); }
+
+const bool g_controllerRegistered = [] {
+  RegisterBufferController();
+  return true;
+}();
+
+const float* Floats(const KIV::GMatrix& matrix) { return &matrix.m[0][0]; }
+
+KIV::GMatrix FromFloats(const float* values) {
+  KIV::GMatrix matrix;
+  std::memcpy(&matrix.m[0][0], values, sizeof matrix.m);
+  return matrix;
+}
+
+}  // namespace
+
+void RegisterBufferController() {
+  (void)g_controllerRegistered;
+  KIV::TRegistry<KIV::Controller, unsigned int>::Instance().Register(BufferController::kClassId, &NewBufferController);
+}
+
+BufferController::BufferController() : KIV::Controller(kClassId), m_pManager(BufferControllersManager::GetInstance()) {}
+
+BufferController::~BufferController() = default;
+
+// ---- the manager ------------------------------------------------------------------------------------
+
+BufferControllersManager* BufferControllersManager::GetInstance() {
+  // Made once and kept for the program's life (the render side may still read it at exit).
+  static BufferControllersManager* instance = new BufferControllersManager();
+  return instance;
+}
+
+BufferControllersManager* GetGraphicCommandPool() { return BufferControllersManager::GetInstance(); }
+
+int ApplyLodView(int view) { return BufferControllersManager::GetInstance()->ApplyLodView(view); }
+int ApplyHiddenView(int view) { return BufferControllersManager::GetInstance()->ApplyHiddenView(view); }
+
+bool BufferControllersManager::Init(KIV::CThreadManager* threads, KIV::uint32) {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  if (threads == nullptr || m_pCommands != nullptr) return false;
+  ThreadCommandManager* commands = threads->CreateSync<ThreadCommandManager>();
+  if (commands == nullptr) return false;
+  commands->SetSyncId(kCommandSyncId);
+  SynchCmd* command = MemNew<SynchCmd>(this);
+  if (command == nullptr || !commands->AddCommand(command, ThreadCommandManager::kPersistent)) {
+    if (command != nullptr) MemDeleteTagged(command, 0, "", 0, "");
+    KIV::ThreadSync::Destroy(commands);
+    return false;
+  }
+  if (!threads->Add(commands)) {
+    KIV::ThreadSync::Destroy(commands);
+    return false;
+  }
+  m_pCommands = commands;
+  m_bLockInitialised = true;
+  return true;
+}
+
+bool BufferControllersManager::SynchCmd::Execute() {
+  m_pManager->Synchronise();
+  return false;
+}
+
+void BufferControllersManager::ReleaseSlot(KIV::CObject3d*& object) {
+  if (object != nullptr) object->Release();
+  object = nullptr;
+}
+
+void BufferControllersManager::Refused(const char* table) {
+  ++m_uiDropped;
+  if (!m_bDropLogged) {
+    m_bDropLogged = true;
+    BuffersLog().Warning("the %s table is full for this frame: further stores are dropped", table);
+  }
+}
+
+template <class Slot>
+KIV::uint32 BufferControllersManager::TakeSlot(Half<Slot>& half, KIV::CObject3d* object, KIV::uint32 hint,
+                                               const char* table) {
+  if (hint < static_cast<KIV::uint32>(half.count) && half.slots[hint].object == object) return hint;
+  if (half.count >= kLodSlots) {
+    Refused(table);
+    return BufferController::kNoSlot;
+  }
+  Slot& slot = half.slots[half.count];
+  object->AddRef();
+  ReleaseSlot(slot.object);
+  slot.object = object;
+  return static_cast<KIV::uint32>(half.count++);
+}
+
+KIV::uint32 BufferControllersManager::StoreLocalMatrix(KIV::CObject3d* object, KIV::uint32 hint,
+                                                       const KIV::GMatrix& matrix) {
+  if (object == nullptr) return BufferController::kNoSlot;
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  KIV::uint32 slot = hint;
+  if (hint >= static_cast<KIV::uint32>(m_iMatrixCount) || m_Matrices[hint].object != object) {
+    if (m_iMatrixCount >= kMatrixSlots) {
+      Refused("matrix");
+      return BufferController::kNoSlot;
+    }
+    slot = static_cast<KIV::uint32>(m_iMatrixCount++);
+    object->AddRef();
+    ReleaseSlot(m_Matrices[slot].object);
+    m_Matrices[slot].object = object;
+  }
+  m_Matrices[slot].matrix = matrix;
+  return slot;
+}
+
+KIV::uint32 BufferControllersManager::StoreLod(KIV::CObject3d* model, KIV::uint32 hint, KIV::int32 level, int view) {
+  if (model == nullptr || view < 0 || view > 1) return hint;
+  Half<LodSlot>& half = m_Lod[m_iLodWrite];
+  const KIV::uint32 slot = TakeSlot(half, model, hint, "level-of-detail");
+  if (slot != BufferController::kNoSlot) half.slots[slot].level[view] = level;
+  return slot;
+}
+
+KIV::uint32 BufferControllersManager::StoreHidden(KIV::CObject3d* object, KIV::uint32 hint, KIV::uint8 hidden,
+                                                  int view) {
+  if (object == nullptr || view < 0 || view > 1) return hint;
+  Half<HiddenSlot>& half = m_Hidden[m_iHiddenWrite];
+  const KIV::uint32 slot = TakeSlot(half, object, hint, "hidden-flag");
+  if (slot != BufferController::kNoSlot) half.slots[slot].hidden[view] = hidden;
+  return slot;
+}
+
+KIV::uint32 BufferControllersManager::StoreSkinPalette(KIV::CObject3d* object, KIV::uint32 hint,
+                                                       const KIV::CGrowableArray<KIV::GMatrix>& palette) {
+  if (object == nullptr) return BufferController::kNoSlot;
+  auto* skin = static_cast<KIV::SkinController*>(object->GetControllerById(KIV::SkinController::kClassId));
+  if (skin == nullptr) return hint;
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  KIV::uint32 slot = hint;
+  if (hint >= static_cast<KIV::uint32>(m_iPaletteCount) || m_Palettes[hint].skin != skin) {
+    if (m_iPaletteCount >= kPaletteSlots) {
+      Refused("skin palette");
+      return BufferController::kNoSlot;
+    }
+    slot = static_cast<KIV::uint32>(m_iPaletteCount++);
+    object->AddRef();
+    ReleaseSlot(m_Palettes[slot].object);
+    m_Palettes[slot].object = object;
+    m_Palettes[slot].skin = skin;
+  }
+  m_Palettes[slot].palette = palette;
+  return slot;
+}
+
+int BufferControllersManager::ApplyLodView(int view) {
+  const int read = 1 - m_iLodWrite;
+  if (view < 0 || view > 1) return read;
+  if (m_iLastLodHalf == read && m_iLastLodView == view) return read;
+  const Half<LodSlot>& half = m_Lod[read];
+  for (int i = 0; i < half.count; ++i) {
+    if (auto* model = dynamic_cast<KIV::CLODModel3d*>(half.slots[i].object)) model->SetActiveLOD(half.slots[i].level[view]);
+  }
+  m_iLastLodHalf = read;
+  m_iLastLodView = view;
+  return read;
+}
+
+int BufferControllersManager::ApplyHiddenView(int view) {
+  const int read = 1 - m_iHiddenWrite;
+  if (view < 0 || view > 1) return read;
+  if (m_iLastHiddenHalf == read && m_iLastHiddenView == view) return read;
+  const Half<HiddenSlot>& half = m_Hidden[read];
+  for (int i = 0; i < half.count; ++i) {
+    KIV::CObject3d* object = half.slots[i].object;
+    if (object == nullptr) continue;
+    const KIV::uint32 flags = object->GetFlags();
+    object->SetFlags(half.slots[i].hidden[view] != 0 ? flags | KIV::CObject3d::kFlagHidden
+                                                     : flags & ~KIV::CObject3d::kFlagHidden);
+  }
+  m_iLastHiddenHalf = read;
+  m_iLastHiddenView = view;
+  return read;
+}
+
+void BufferControllersManager::Synchronise() {
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
+  // View 0 of what was drawn is what the objects keep between frames.
+  if (m_iLastLodView != 0 || m_iLastLodHalf != 1 - m_iLodWrite) ApplyLodView(0);
+  if (m_iLastHiddenView != 0 || m_iLastHiddenHalf != 1 - m_iHiddenWrite) ApplyHiddenView(0);
+
+  Half<LodSlot>& lodRead = m_Lod[1 - m_iLodWrite];
+  for (int i = 0; i < lodRead.count; ++i) ReleaseSlot(lodRead.slots[i].object);
+  lodRead.count = 0;
+  m_iLodWrite = 1 - m_iLodWrite;
+  Half<HiddenSlot>& hiddenRead = m_Hidden[1 - m_iHiddenWrite];
+  for (int i = 0; i < hiddenRead.count; ++i) ReleaseSlot(hiddenRead.slots[i].object);
+  hiddenRead.count = 0;
+  m_iHiddenWrite = 1 - m_iHiddenWrite;
+
+  for (int i = 0; i < m_iMatrixCount; ++i) {
+    MatrixSlot& slot = m_Matrices[i];
+    if (slot.object != nullptr) slot.object->SetLocalMatrix(Floats(slot.matrix));
+    ReleaseSlot(slot.object);
+  }
+  for (int i = 0; i < m_iPaletteCount; ++i) {
+    PaletteSlot& slot = m_Palettes[i];
+    if (slot.skin != nullptr) slot.skin->SetSkinMatrixPalette(Floats(*slot.palette.Data()), slot.palette.Count());
+    ReleaseSlot(slot.object);
+    slot.skin = nullptr;
+    slot.palette.Clear();
+  }
+  m_iMatrixCount = 0;
+  m_iPaletteCount = 0;
+  m_bDropLogged = false;
+}
+
+const KIV::GMatrix* BufferControllersManager::FindPendingMatrix(const KIV::CObject3d* object, KIV::uint32 hint) const {
+  if (object == nullptr || hint >= static_cast<KIV::uint32>(m_iMatrixCount)) return nullptr;
+  return m_Matrices[hint].object == object ? &m_Matrices[hint].matrix : nullptr;
+}
+
+// ---- free operations --------------------------------------------------------------------------------
+
+BufferController* CreateBufferController(KIV::CObject3d* object) {
+  if (object == nullptr) return nullptr;
+  KIV::Controller* created = KIV::ControllerManager::Create(BufferController::kClassId);
+  if (created == nullptr) return nullptr;
+  object->SetController(created);
+  created->Release();
+  return GetBufferController(object);
+}
+
+BufferController* GetBufferController(const KIV::CObject3d* object) {
+  return object != nullptr ? static_cast<BufferController*>(object->GetControllerById(BufferController::kClassId))
+                           : nullptr;
+}
+
+BufferController* GetOrCreateBufferController(KIV::CObject3d* object) {
+  BufferController* controller = GetBufferController(object);
+  return controller != nullptr ? controller : CreateBufferController(object);
+}
+
+void StoreMatrix(BufferController* controller, const KIV::GMatrix& matrix) {
+  if (controller == nullptr || controller->GetOwner() == nullptr) return;
+  controller->m_uiMatrixSlot = controller->GetManager()->StoreLocalMatrix(controller->GetOwner(), controller->m_uiMatrixSlot, matrix);
+}
+
+void UpdateObjectBufferController(const KIV::GMatrix& matrix, KIV::CObject3d* object) {
+  StoreMatrix(GetOrCreateBufferController(object), matrix);
+}
+
+bool IsLodModelClass(KIV::uint32 classId) {
+  return classId == KIV::CLODModel3d::kRuntimeClassId || classId == KIV::CLODModel3d::kClassId;
+}
+
+namespace {
+void SetLodDeferredAt(KIV::CObject3d* object, KIV::int32 level, int view, int depth) {
+  if (object == nullptr || depth > 64) return;
+  if (IsLodModelClass(object->GetClassID())) {
+    if (BufferController* controller = GetOrCreateBufferController(object)) {
+      controller->m_uiLodSlot = controller->GetManager()->StoreLod(object, controller->m_uiLodSlot, level, view);
+    }
+  }
+  for (int i = 0; i < object->GetChildCount(); ++i) SetLodDeferredAt(object->GetChildAt(i), level, view, depth + 1);
+}
+}  // namespace
+
+void SetLodDeferred(KIV::CObject3d* object, KIV::int32 level, int view) { SetLodDeferredAt(object, level, view, 0); }
+
+void SetHiddenDeferred(KIV::CObject3d* object, KIV::uint8 hidden, int view) {
+  BufferController* controller = GetOrCreateBufferController(object);
+  if (controller == nullptr) return;
+  controller->m_uiHiddenSlot = controller->GetManager()->StoreHidden(object, controller->m_uiHiddenSlot, hidden, view);
+}
+
+void StoreSkinPalette(BufferController* controller, const KIV::CGrowableArray<KIV::GMatrix>& palette) {
+  if (controller == nullptr || controller->GetOwner() == nullptr) return;
+  controller->m_uiPaletteSlot =
+      controller->GetManager()->StoreSkinPalette(controller->GetOwner(), controller->m_uiPaletteSlot, palette);
+}
+
+KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object) {
+  if (object == nullptr) return KIV::GMatrix::IDENTITY;
+  if (auto* animation = static_cast<KIV::AnimationController*>(object->GetControllerById(KIV::AnimationController::kClassId))) {
+    return FromFloats(animation->GetMatrix());
+  }
+  if (const BufferController* controller = GetBufferController(object)) {
+    BufferControllersManager* manager = controller->GetManager();
+    std::lock_guard<std::recursive_mutex> guard(manager->GetLock());
+    if (const KIV::GMatrix* pending = manager->FindPendingMatrix(object, controller->m_uiMatrixSlot)) return *pending;
+  }
+  return FromFloats(object->GetLocalMatrix());
+}
+
+namespace {
+KIV::GMatrix PendingOrOwn(const KIV::CObject3d* object, const BufferControllersManager& manager) {
+  const BufferController* controller = GetBufferController(object);
+  const KIV::GMatrix* pending = controller != nullptr ? manager.FindPendingMatrix(object, controller->m_uiMatrixSlot) : nullptr;
+  return pending != nullptr ? *pending : FromFloats(object->GetLocalMatrix());
+}
+}  // namespace
+
+void ComputeWorldMatrix(KIV::GMatrix& out, const KIV::CObject3d* object) {
+  if (object == nullptr) {
+    out = KIV::GMatrix::IDENTITY;
+    return;
+  }
+  BufferControllersManager* manager = BufferControllersManager::GetInstance();
+  std::lock_guard<std::recursive_mutex> guard(manager->GetLock());
+  out = PendingOrOwn(object, *manager);
+  int depth = 0;
+  for (const KIV::CObject3d* up = object->GetParent(); up != nullptr && depth < 256; up = up->GetParent(), ++depth) {
+    out.MultiplyInPlace(PendingOrOwn(up, *manager));
+  }
+}
+
+}  // namespace GCLib

@@ -1,0 +1,179 @@
+#pragma once
+// Deferred writes to 3D objects. The game thread computes frame n while the render side still draws
+// from the same engine objects, so graphic code never sets an object's local matrix, skin palette,
+// level of detail or hidden flag directly: it stores them through the object's buffer controller into
+// the tables of the one BufferControllersManager, and the manager applies them at the engine's
+// synchronisation point (local matrices and palettes) or view by view while the render side draws
+// (levels of detail and hidden flags, double-buffered in two halves).
+//
+// Each controller keeps, per table, the slot it was given in the current period as a hint, so that a
+// second write of one object in one period reuses its slot without a search. The tables have fixed
+// room (2048 matrices, 2048 levels and 2048 hidden flags per half, 128 palettes): a store beyond it
+// is refused, the hint stays "no slot" (kNoSlot), a drop counter rises and one line is logged per
+// period.
+#include <mutex>
+
+#include "gamelibs/resources/ThreadCommandManager.h"
+#include "genericlib/math/GMatrix.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/Types.h"
+#include "kiv/render/Controller.h"
+
+namespace KIV {
+class CObject3d;
+class CThreadManager;
+class SkinController;
+}  // namespace KIV
+
+namespace GCLib {
+
+class BufferControllersManager;
+
+class BufferController : public KIV::Controller {
+ public:
+  static constexpr KIV::uint32 kClassId = 0x5B97553Eu;
+  static constexpr KIV::uint32 kNoSlot = 2049;
+
+  BufferController();
+  ~BufferController() override;
+
+  KIV::uint32 GetClassId() const { return kClassId; }
+  BufferControllersManager* GetManager() const { return m_pManager; }
+
+  // The slots of the current period (kNoSlot: none).
+  KIV::uint32 m_uiMatrixSlot = kNoSlot;
+  KIV::uint32 m_uiLodSlot = kNoSlot;
+  KIV::uint32 m_uiHiddenSlot = kNoSlot;
+  KIV::uint32 m_uiPaletteSlot = kNoSlot;
+
+ private:
+  BufferControllersManager* m_pManager;
+};
+
+// Registers the controller class with the engine's controller manager (done at start-up; safe to
+// call again).
+void RegisterBufferController();
+
+class alignas(128) BufferControllersManager {
+ public:
+  static constexpr int kMatrixSlots = 2048;
+  static constexpr int kLodSlots = 2048;
+  static constexpr int kHiddenSlots = 2048;
+  static constexpr int kPaletteSlots = 128;
+  static constexpr KIV::int32 kCommandSyncId = 0x7FFFFFFF;
+
+  // The command that runs the synchronisation at every synchronisation point (it never finishes).
+  class SynchCmd : public CThreadCommand {
+   public:
+    explicit SynchCmd(BufferControllersManager* manager) : m_pManager(manager) {}
+    bool Execute() override;
+
+   private:
+    BufferControllersManager* m_pManager;
+  };
+
+  static BufferControllersManager* GetInstance();
+
+  // Once: a command queue registered with the thread manager, running the synchronisation command
+  // as a persistent command. The second value is not used. False for a null thread manager or when
+  // already initialised.
+  bool Init(KIV::CThreadManager* threads, KIV::uint32 value);
+  bool IsInitialised() const { return m_pCommands != nullptr; }
+  ThreadCommandManager* GetCommandManager() const { return m_pCommands; }
+
+  // Each answers the slot used, which the caller keeps as its next hint (kNoSlot when refused).
+  KIV::uint32 StoreLocalMatrix(KIV::CObject3d* object, KIV::uint32 hint, const KIV::GMatrix& matrix);
+  KIV::uint32 StoreLod(KIV::CObject3d* model, KIV::uint32 hint, KIV::int32 level, int view);
+  KIV::uint32 StoreHidden(KIV::CObject3d* object, KIV::uint32 hint, KIV::uint8 hidden, int view);
+  KIV::uint32 StoreSkinPalette(KIV::CObject3d* object, KIV::uint32 hint, const KIV::CGrowableArray<KIV::GMatrix>& palette);
+
+  // The render side, before it draws a view: the read half's levels (or hidden flags) of that view
+  // reach the objects, unless that very application was the last one. Answers the read half.
+  int ApplyLodView(int view);
+  int ApplyHiddenView(int view);
+
+  // What the synchronisation command does (under the manager's lock).
+  void Synchronise();
+
+  // The pending local matrix of the object in the current period, or null.
+  const KIV::GMatrix* FindPendingMatrix(const KIV::CObject3d* object, KIV::uint32 hint) const;
+  std::recursive_mutex& GetLock() const { return m_lock; }
+
+  // Inspection.
+  int GetPendingMatrixCount() const { return m_iMatrixCount; }
+  int GetPendingPaletteCount() const { return m_iPaletteCount; }
+  int GetLodCount(int half) const { return m_Lod[half & 1].count; }
+  int GetHiddenCount(int half) const { return m_Hidden[half & 1].count; }
+  int GetLodWriteHalf() const { return m_iLodWrite; }
+  int GetHiddenWriteHalf() const { return m_iHiddenWrite; }
+  KIV::uint64 GetDroppedCount() const { return m_uiDropped; }
+
+ private:
+  struct MatrixSlot {
+    KIV::CObject3d* object = nullptr;
+    KIV::GMatrix matrix;
+  };
+  struct LodSlot {
+    KIV::CObject3d* object = nullptr;  // the level-of-detail model
+    KIV::int32 level[2] = {0, 0};
+  };
+  struct HiddenSlot {
+    KIV::CObject3d* object = nullptr;
+    KIV::uint8 hidden[2] = {0, 0};
+  };
+  struct PaletteSlot {
+    KIV::CObject3d* object = nullptr;
+    KIV::SkinController* skin = nullptr;
+    KIV::CGrowableArray<KIV::GMatrix> palette;
+  };
+  template <class Slot>
+  struct Half {
+    Slot slots[kLodSlots];
+    int count = 0;
+  };
+
+  BufferControllersManager() = default;
+  void Refused(const char* table);
+  template <class Slot>
+  KIV::uint32 TakeSlot(Half<Slot>& half, KIV::CObject3d* object, KIV::uint32 hint, const char* table);
+  static void ReleaseSlot(KIV::CObject3d*& object);
+
+  MatrixSlot m_Matrices[kMatrixSlots];
+  int m_iMatrixCount = 0;
+  Half<LodSlot> m_Lod[2];
+  int m_iLodWrite = 0;
+  Half<HiddenSlot> m_Hidden[2];
+  int m_iHiddenWrite = 0;
+  PaletteSlot m_Palettes[kPaletteSlots];
+  int m_iPaletteCount = 0;
+  ThreadCommandManager* m_pCommands = nullptr;  // the thread manager's
+  mutable std::recursive_mutex m_lock;
+  bool m_bLockInitialised = false;
+  // The last application of each bank: (half, view); -1 none.
+  int m_iLastLodHalf = -1, m_iLastLodView = -1;
+  int m_iLastHiddenHalf = -1, m_iLastHiddenView = -1;
+  KIV::uint64 m_uiDropped = 0;
+  bool m_bDropLogged = false;
+};
+
+// The graphic command pool that start-up registers with the engine's thread manager.
+BufferControllersManager* GetGraphicCommandPool();
+
+// Free operations on an object's buffer controller.
+BufferController* CreateBufferController(KIV::CObject3d* object);
+BufferController* GetBufferController(const KIV::CObject3d* object);
+// The object's controller, made when it has none.
+BufferController* GetOrCreateBufferController(KIV::CObject3d* object);
+void StoreMatrix(BufferController* controller, const KIV::GMatrix& matrix);
+void UpdateObjectBufferController(const KIV::GMatrix& matrix, KIV::CObject3d* object);
+// For a level-of-detail model (either engine class), then every child, depth first.
+void SetLodDeferred(KIV::CObject3d* object, KIV::int32 level, int view);
+void SetHiddenDeferred(KIV::CObject3d* object, KIV::uint8 hidden, int view);
+void StoreSkinPalette(BufferController* controller, const KIV::CGrowableArray<KIV::GMatrix>& palette);
+bool IsLodModelClass(KIV::uint32 classId);
+// The animation controller's matrix, else the pending local matrix of this period, else the object's.
+KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object);
+// The object's matrix times each ancestor's (pending where there is one), object space to world.
+void ComputeWorldMatrix(KIV::GMatrix& out, const KIV::CObject3d* object);
+
+}  // namespace GCLib

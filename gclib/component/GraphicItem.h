@@ -1,0 +1,97 @@
+#pragma once
+// GCLib::GraphicItem: a named part of a graphic component (a wheel, the wipers): some of the
+// component's 3D objects, each with its own tags and named vector parameters, that behaviours
+// address as one. The component creates items by class identifier through the item registry, owns
+// them and finds them by the identifier of their name. An item holds no references: the component's
+// object entries do.
+#include "genericlib/math/GMatrix.h"
+#include "genericlib/math/GVector.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/Registry.h"
+#include "kiv/core/TString.h"
+#include "kiv/core/Types.h"
+
+namespace KIV {
+class CObject3d;
+}
+
+namespace GCLib {
+
+class BufferController;
+
+// A named vector parameter of an object of an item.
+struct ObjParam {
+  KIV::uint64 m_Id = 0;
+  KIV::GVector3 m_Value;
+};
+
+class GraphicItem {
+ public:
+  static constexpr KIV::uint32 kClassId = 0x02A3D4EBu;
+
+  struct ObjectEntry {
+    KIV::CObject3d* object = nullptr;
+    BufferController* controller = nullptr;
+    KIV::CGrowableArray<KIV::uint64> tags;
+    KIV::CGrowableArray<ObjParam> params;
+  };
+
+  GraphicItem();
+  virtual bool Setup() { return true; }
+  virtual void Release() {}
+  virtual ~GraphicItem();
+  virtual KIV::uint32 GetClassId() const { return kClassId; }
+
+  GraphicItem(const GraphicItem&) = delete;
+  GraphicItem& operator=(const GraphicItem&) = delete;
+
+  const KIV::TString<char>& GetName() const { return m_Name; }
+  void SetName(const char* name) { m_Name = name != nullptr ? name : ""; }
+  KIV::uint64 GetId() const { return m_uiId; }
+  void SetId(KIV::uint64 id) { m_uiId = id; }
+
+  // Appends the identifier of each comma-separated word (runs of commas separate like one).
+  void SetTags(const char* text);
+  bool HasTag(const KIV::uint64& tag) const;
+  const KIV::CGrowableArray<KIV::uint64>& GetTags() const { return m_Tags; }
+
+  // Null adds nothing (0); an object already held adds nothing; the object gets a buffer controller
+  // when it has none. Answers the entry count.
+  int AddObject(KIV::CObject3d* object, const char* tags, const ObjParam* params, int paramCount);
+  void RemoveObjectEntry(int index);
+  int GetObjectCount() const { return m_Objects.Count(); }
+  const ObjectEntry& GetObjectEntry(int index) const { return m_Objects[index]; }
+  KIV::CObject3d* GetObject(int index) const { return index >= 0 && index < m_Objects.Count() ? m_Objects[index].object : nullptr; }
+
+  KIV::CObject3d* FindObject3dById(const KIV::uint64& tag) const;
+  void CollectEntriesWithId(KIV::CGrowableArray<KIV::CObject3d*>& out, const KIV::uint64& tag) const;
+  void CollectObjects3d(KIV::CGrowableArray<KIV::CObject3d*>& out) const;
+  void CollectRootObjects3d(KIV::CGrowableArray<KIV::CObject3d*>& out) const;
+  KIV::GVector3 GetEntryParam(int entry, const KIV::uint64& param) const;
+  bool HasObjectParam(const KIV::CObject3d* object, const KIV::uint64& param) const;
+  KIV::GVector3 GetObjectParam(const KIV::CObject3d* object, const KIV::uint64& param) const;
+
+  // Every object through its buffer controller.
+  void WriteMatrix(const KIV::GMatrix& matrix);
+  // Every object's hidden byte of the view (1 hides), deferred.
+  void SetHidden(bool hidden, int view);
+
+ protected:
+  int FindEntryOf(const KIV::CObject3d* object) const;
+
+  KIV::TString<char> m_Name;
+  KIV::uint64 m_uiId = 0;
+  KIV::CGrowableArray<ObjectEntry> m_Objects;
+  KIV::CGrowableArray<KIV::uint64> m_Tags;
+};
+
+// The item classes by class identifier (creators take nothing).
+using GraphicItemRegistry = KIV::TRegistry<GraphicItem, KIV::uint32>;
+GraphicItemRegistry& GetGraphicItemRegistry();
+// Registers the base item class (done at start-up; safe to call again).
+void RegisterGraphicItems();
+
+// The identifiers of comma-separated words.
+void AppendTagIds(const char* text, KIV::CGrowableArray<KIV::uint64>& out);
+
+}  // namespace GCLib

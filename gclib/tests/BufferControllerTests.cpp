@@ -1,0 +1,195 @@
+// Deferred object writes: matrices and palettes reach the objects at the synchronisation, levels of
+// detail and hidden flags view by view in the following period; full tables refuse further stores.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gclib/component/BufferController.h"
+#include "gclib/component/ViewHooks.h"
+#include "kiv/render/Controller.h"
+#include "kiv/render/LODModel.h"
+#include "kiv/render/RenderObjects.h"
+
+namespace buffer_tests {
+
+using GCLib::BufferController;
+using GCLib::BufferControllersManager;
+
+KIV::GMatrix Translation(float x, float y, float z) {
+  KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+  m.m[3][0] = x;
+  m.m[3][1] = y;
+  m.m[3][2] = z;
+  return m;
+}
+
+class BufferTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Two synchronisations empty both halves of the banks left by another test.
+    manager->Synchronise();
+    manager->Synchronise();
+  }
+  void TearDown() override {
+    manager->Synchronise();
+    manager->Synchronise();
+    for (KIV::CObject3d* object : objects) object->Release();
+  }
+  KIV::CObject3d* Object(const char* name = "object") {
+    objects.push_back(KIV::NewObject<KIV::CObject3d>(name));
+    return objects.back();
+  }
+  KIV::CLODModel3d* Model(const char* name = "model") {
+    auto* model = KIV::NewObject<KIV::CLODModel3d>(name);
+    model->AddLevel(0.0f, nullptr);
+    model->AddLevel(10.0f, nullptr);
+    objects.push_back(model);
+    return model;
+  }
+
+  BufferControllersManager* manager = BufferControllersManager::GetInstance();
+  std::vector<KIV::CObject3d*> objects;
+};
+
+TEST_F(BufferTest, OneObjectKeepsOneMatrixSlotPerPeriodWithItsLastMatrix) {
+  KIV::CObject3d* object = Object();
+  BufferController* controller = GCLib::CreateBufferController(object);
+  ASSERT_NE(controller, nullptr);
+  EXPECT_EQ(controller->GetOwner(), object);
+  GCLib::StoreMatrix(controller, Translation(1, 0, 0));
+  GCLib::StoreMatrix(controller, Translation(2, 0, 0));
+  EXPECT_EQ(manager->GetPendingMatrixCount(), 1);
+  // Until the synchronisation the pending matrix is the answer, not the object's own.
+  EXPECT_FLOAT_EQ(object->GetLocalMatrix()[12], 0.0f);
+  EXPECT_FLOAT_EQ(GCLib::GetObjectWorldMatrix(object).m[3][0], 2.0f);
+
+  manager->Synchronise();
+  EXPECT_FLOAT_EQ(object->GetLocalMatrix()[12], 2.0f);
+  EXPECT_EQ(manager->GetPendingMatrixCount(), 0);
+  EXPECT_EQ(object->GetRefCount(), 1) << "the table lets its reference go at the synchronisation";
+  // The next period gives the object a new slot.
+  GCLib::StoreMatrix(controller, Translation(3, 0, 0));
+  EXPECT_EQ(manager->GetPendingMatrixCount(), 1);
+  EXPECT_EQ(controller->m_uiMatrixSlot, 0u);
+}
+
+TEST_F(BufferTest, WorldMatrixMultipliesPendingMatricesUpTheParents) {
+  KIV::CObject3d* parent = Object("parent");
+  KIV::CObject3d* child = Object("child");
+  ASSERT_TRUE(parent->AddChild(child));
+  GCLib::UpdateObjectBufferController(Translation(10, 0, 0), parent);
+  GCLib::UpdateObjectBufferController(Translation(0, 1, 0), child);
+  KIV::GMatrix world;
+  GCLib::ComputeWorldMatrix(world, child);
+  EXPECT_FLOAT_EQ(world.m[3][0], 10.0f);
+  EXPECT_FLOAT_EQ(world.m[3][1], 1.0f);
+  // An animated object answers its animation's matrix.
+  KIV::Controller* animation = KIV::ControllerManager::Create(KIV::AnimationController::kClassId);
+  ASSERT_NE(animation, nullptr);
+  const float placed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
+  static_cast<KIV::AnimationController*>(animation)->SetMatrix(placed);
+  child->SetController(animation);
+  animation->Release();
+  EXPECT_FLOAT_EQ(GCLib::GetObjectWorldMatrix(child).m[3][2], 9.0f);
+}
+
+TEST_F(BufferTest, LodOfAModelWithTwoChildModelsFillsThreeSlotsAndReachesThemNextPeriod) {
+  KIV::CLODModel3d* root = Model("root");
+  KIV::CLODModel3d* a = Model("a");
+  KIV::CLODModel3d* b = Model("b");
+  KIV::CObject3d* plain = Object("plain");
+  root->AddChild(a);
+  root->AddChild(plain);
+  plain->AddChild(b);
+  GCLib::SetLodDeferred(root, 1, 0);
+  GCLib::SetLodDeferred(root, 0, 1);
+  const int written = manager->GetLodWriteHalf();
+  EXPECT_EQ(manager->GetLodCount(written), 3);
+  EXPECT_EQ(GCLib::GetBufferController(plain), nullptr);
+  // Nothing reaches the models while the game writes; the render side reads after the swap.
+  EXPECT_EQ(GCLib::ApplyLodView(0), 1 - written);
+  EXPECT_EQ(b->GetActiveLOD(), KIV::CLODModel3d::LODLEVEL_AUTO);
+  manager->Synchronise();
+  EXPECT_EQ(GCLib::ApplyLodView(1), written);
+  EXPECT_EQ(a->GetActiveLOD(), 0);
+  EXPECT_EQ(GCLib::ApplyLodView(0), written);
+  EXPECT_EQ(b->GetActiveLOD(), 1);
+}
+
+TEST_F(BufferTest, RepeatedApplicationOfOneViewIsSkipped) {
+  KIV::CLODModel3d* model = Model();
+  GCLib::SetLodDeferred(model, 2, 0);
+  GCLib::SetLodDeferred(model, 3, 1);
+  manager->Synchronise();
+  GCLib::ApplyLodView(1);
+  EXPECT_EQ(model->GetActiveLOD(), 3);
+  model->SetActiveLOD(9);
+  GCLib::ApplyLodView(1);
+  EXPECT_EQ(model->GetActiveLOD(), 9) << "the second application of view 1 must do nothing";
+  GCLib::ApplyLodView(0);
+  EXPECT_EQ(model->GetActiveLOD(), 2);
+  GCLib::ApplyLodView(1);
+  EXPECT_EQ(model->GetActiveLOD(), 3);
+  // The synchronisation leaves view 0 on the model before it lets the half go.
+  manager->Synchronise();
+  EXPECT_EQ(model->GetActiveLOD(), 2);
+  EXPECT_EQ(model->GetRefCount(), 1);
+}
+
+TEST_F(BufferTest, HiddenFlagsFollowTheViewBeingDrawn) {
+  KIV::CObject3d* object = Object();
+  object->SetFlags(0x10);
+  GCLib::SetHiddenDeferred(object, 1, 0);
+  GCLib::SetHiddenDeferred(object, 0, 1);
+  EXPECT_EQ(object->GetFlags(), 0x10u);
+  manager->Synchronise();
+  GCLib::ApplyHiddenView(0);
+  EXPECT_EQ(object->GetFlags(), 0x11u);
+  GCLib::ApplyHiddenView(1);
+  EXPECT_EQ(object->GetFlags(), 0x10u);
+}
+
+TEST_F(BufferTest, SkinPaletteReachesTheSkinControllerAtTheSynchronisation) {
+  KIV::CObject3d* object = Object();
+  KIV::Controller* skin = KIV::ControllerManager::Create(KIV::SkinController::kClassId);
+  ASSERT_NE(skin, nullptr);
+  object->SetController(skin);
+  skin->Release();
+  KIV::CGrowableArray<KIV::GMatrix> palette;
+  palette.PushBack(Translation(1, 2, 3));
+  palette.PushBack(Translation(4, 5, 6));
+  BufferController* controller = GCLib::CreateBufferController(object);
+  GCLib::StoreSkinPalette(controller, palette);
+  auto* held = static_cast<KIV::SkinController*>(object->GetControllerById(KIV::SkinController::kClassId));
+  EXPECT_EQ(held->GetPaletteSize(), 0);
+  manager->Synchronise();
+  ASSERT_EQ(held->GetPaletteSize(), 2);
+  EXPECT_FLOAT_EQ(held->GetPaletteMatrix(1)[13], 5.0f);
+  EXPECT_EQ(manager->GetPendingPaletteCount(), 0);
+}
+
+TEST_F(BufferTest, FullTablesRefuseTheNextStoreAndCountIt) {
+  std::vector<BufferController*> controllers;
+  for (int i = 0; i < BufferControllersManager::kMatrixSlots + 1; ++i) {
+    controllers.push_back(GCLib::CreateBufferController(Object("many")));
+  }
+  const KIV::uint64 dropped = manager->GetDroppedCount();
+  for (int i = 0; i < BufferControllersManager::kMatrixSlots; ++i) GCLib::StoreMatrix(controllers[i], Translation(1, 0, 0));
+  EXPECT_EQ(manager->GetPendingMatrixCount(), BufferControllersManager::kMatrixSlots);
+  BufferController* last = controllers.back();
+  GCLib::StoreMatrix(last, Translation(5, 0, 0));
+  EXPECT_EQ(last->m_uiMatrixSlot, BufferController::kNoSlot);
+  EXPECT_EQ(manager->GetDroppedCount(), dropped + 1);
+  // A stored object may still update its own slot.
+  GCLib::StoreMatrix(controllers[0], Translation(2, 0, 0));
+  EXPECT_EQ(manager->GetDroppedCount(), dropped + 1);
+  // The hidden table refuses the same way.
+  for (int i = 0; i < BufferControllersManager::kHiddenSlots; ++i) GCLib::SetHiddenDeferred(controllers[i]->GetOwner(), 1, 0);
+  GCLib::SetHiddenDeferred(last->GetOwner(), 1, 0);
+  EXPECT_EQ(last->m_uiHiddenSlot, BufferController::kNoSlot);
+  manager->Synchronise();
+  EXPECT_FLOAT_EQ(controllers[0]->GetOwner()->GetLocalMatrix()[12], 2.0f);
+  EXPECT_FLOAT_EQ(last->GetOwner()->GetLocalMatrix()[12], 0.0f);
+}
+
+}  // namespace buffer_tests

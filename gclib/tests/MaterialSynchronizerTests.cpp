@@ -1,0 +1,165 @@
+// Material changes queued from any thread reach the materials at the synchronisation point: ring
+// capacity, refused indices, dropped out-of-range parameters, many writers, and the synchroniser's
+// last drain after it is destroyed.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "gclib/component/MaterialSynchronizer.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/threads/ThreadManager.h"
+
+namespace material_sync_tests {
+
+using GCLib::MaterialParamSync;
+using GCLib::MaterialSynchronizerController;
+
+constexpr KIV::uint32 kDiffuse = 0x11u, kGloss = 0x12u, kAlbedo = 0x13u;
+
+class MaterialSyncTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(MaterialSynchronizerController::GetInstance()->Attach(&threads));
+    material = KIV::NewObject<KIV::Material>("paint");
+    material->DeclareParam(kDiffuse, 16);
+    material->DeclareParam(kGloss, 4);
+    material->DeclareResource(kAlbedo);
+  }
+  void TearDown() override {
+    MaterialSynchronizerController::DestroyInstance();
+    threads.RunSyncPoint();
+    material->Release();
+  }
+  MaterialParamSync* Sync() const { return MaterialSynchronizerController::GetInstance()->GetSync(); }
+  float Stored(int index, int component = 0) const {
+    float values[4] = {};
+    material->GetParamByIndex(index, values, sizeof values);
+    return values[component];
+  }
+
+  KIV::CThreadManager threads;
+  KIV::Material* material = nullptr;
+};
+
+TEST_F(MaterialSyncTest, QueuedValuesReachTheMaterialAtTheSynchronisationPoint) {
+  const float colour[4] = {0.25f, 0.5f, 0.75f, 1.0f};
+  GCLib::QueueMaterialVector4(material, 0, colour);
+  GCLib::QueueMaterialFloat(material, 1, 0.5f);
+  EXPECT_EQ(material->GetParamRaw(kDiffuse), nullptr);
+  threads.RunSyncPoint();
+  EXPECT_FLOAT_EQ(Stored(0, 2), 0.75f);
+  EXPECT_FLOAT_EQ(Stored(1), 0.5f);
+  // The later of two changes of one parameter wins.
+  GCLib::QueueMaterialFloat(material, 1, 1.0f);
+  GCLib::QueueMaterialFloat(material, 1, 2.0f);
+  threads.RunSyncPoint();
+  EXPECT_FLOAT_EQ(Stored(1), 2.0f);
+}
+
+TEST_F(MaterialSyncTest, IndexMinusOneQueuesNothingAndIndicesPastTheParametersAreDropped) {
+  EXPECT_EQ(GCLib::QueueMaterialFloat(material, -1, 3.0f), 0u);
+  EXPECT_EQ(GCLib::QueueMaterialFloat(material, material->GetParamCount(), 3.0f), 0u) << "the first slot";
+  GCLib::QueueMaterialFloat(material, 1, 4.0f);
+  threads.RunSyncPoint();
+  EXPECT_FLOAT_EQ(Stored(1), 4.0f);
+  EXPECT_EQ(material->GetParamCount(), 2);
+}
+
+TEST_F(MaterialSyncTest, ARingHoldsOneChangeLessThanItsSlots) {
+  struct Case {
+    const char* name;
+    KIV::uint32 slots;
+    KIV::uint32 (*push)(KIV::Material*);
+  };
+  static const float values[4] = {1, 2, 3, 4};
+  const Case cases[] = {
+      {"value", 2048, [](KIV::Material* m) { return GCLib::QueueMaterialValue(m, 1, 7u); }},
+      {"float", 2048, [](KIV::Material* m) { return GCLib::QueueMaterialFloat(m, 1, 1.0f); }},
+      {"vector2", 2048, [](KIV::Material* m) { return GCLib::QueueMaterialVector2(m, 0, values); }},
+      {"vector3", 2048, [](KIV::Material* m) { return GCLib::QueueMaterialVector3(m, 0, values); }},
+      {"vector4", 12288, [](KIV::Material* m) { return GCLib::QueueMaterialVector4(m, 0, values); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (KIV::uint32 i = 0; i < c.slots - 1; ++i) ASSERT_EQ(c.push(material), i);
+    EXPECT_EQ(c.push(material), c.slots + 1);
+    threads.RunSyncPoint();
+    // Drained, the ring takes changes again.
+    EXPECT_LT(c.push(material), c.slots);
+    threads.RunSyncPoint();
+  }
+}
+
+TEST_F(MaterialSyncTest, ObjectChangesHoldTheirResourceUntilApplied) {
+  auto* texture = KIV::NewObject<KIV::ITexture2d>("albedo", 4, 4, 1, 0);
+  const int index = material->GetResourceIndex(kAlbedo);
+  ASSERT_EQ(index, 0);
+  GCLib::QueueMaterialObject(material, index, texture);
+  EXPECT_EQ(texture->GetRefCount(), 2);
+  threads.RunSyncPoint();
+  EXPECT_EQ(material->GetResourceByIndex(index), texture);
+  EXPECT_EQ(texture->GetRefCount(), 2) << "the queue's reference went, the material's came";
+  GCLib::QueueMaterialObject(material, index, nullptr);
+  threads.RunSyncPoint();
+  EXPECT_EQ(material->GetResourceByIndex(index), nullptr);
+  EXPECT_EQ(texture->GetRefCount(), 1);
+  texture->Release();
+}
+
+TEST_F(MaterialSyncTest, EveryAcceptedChangeFromFourWritersIsAppliedExactlyOnce) {
+  // Each change carries its own texture: a change applied twice would release it twice, one never
+  // applied would keep its queue reference.
+  constexpr int kWriters = 4, kWrites = 10000;
+  std::vector<std::vector<KIV::ITexture2d*>> textures(kWriters);
+  for (auto& list : textures) {
+    for (int i = 0; i < kWrites; ++i) list.push_back(KIV::NewObject<KIV::ITexture2d>("t", 1, 1, 1, 0));
+  }
+  std::vector<std::vector<bool>> accepted(kWriters, std::vector<bool>(kWrites, false));
+  std::atomic<int> running{kWriters};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < kWrites; ++i) {
+        accepted[w][i] = GCLib::QueueMaterialObject(material, 0, textures[w][i]) < MaterialParamSync::kRingSlots;
+      }
+      running.fetch_sub(1);
+    });
+  }
+  while (running.load() > 0) threads.RunSyncPoint();
+  for (std::thread& writer : writers) writer.join();
+  threads.RunSyncPoint();
+  int applied = 0;
+  KIV::ITexture* current = material->GetResourceByIndex(0);
+  for (int w = 0; w < kWriters; ++w) {
+    for (int i = 0; i < kWrites; ++i) {
+      KIV::ITexture2d* texture = textures[w][i];
+      const int expected = texture == current ? 2 : 1;
+      ASSERT_EQ(texture->GetRefCount(), expected) << "writer " << w << " change " << i;
+      applied += accepted[w][i] ? 1 : 0;
+    }
+  }
+  EXPECT_GT(applied, 0);
+  material->SetResourceByIndex(0, nullptr);
+  for (auto& list : textures) {
+    for (KIV::ITexture2d* texture : list) texture->Release();
+  }
+}
+
+TEST_F(MaterialSyncTest, ADestroyedAttachedSynchroniserDrainsOnceMoreThenFinishes) {
+  GCLib::QueueMaterialFloat(material, 1, 6.0f);
+  ASSERT_EQ(threads.GetSyncCount(), 1);
+  MaterialSynchronizerController::DestroyInstance();
+  EXPECT_EQ(threads.GetSyncCount(), 1);
+  threads.RunSyncPoint();
+  EXPECT_FLOAT_EQ(Stored(1), 6.0f);
+  EXPECT_EQ(threads.GetSyncCount(), 0);
+  // A new controller is not attached: changes are refused, not lost in a ring nobody drains.
+  EXPECT_EQ(GCLib::QueueMaterialFloat(material, 1, 1.0f), MaterialParamSync::kRingSlots + 1);
+  ASSERT_TRUE(MaterialSynchronizerController::GetInstance()->Attach(&threads));
+  EXPECT_FALSE(MaterialSynchronizerController::GetInstance()->Attach(&threads));
+}
+
+}  // namespace material_sync_tests
