@@ -151,7 +151,7 @@ TEST_F(SampleDataNamesTest, EveryNameOfTheReflectedFilesIsAMemberOfTheRecordItFi
     const char* path;
     const KIV::Metadata::Class* cls;
     std::vector<std::string> handRead;
-    std::vector<std::string> unbuilt;
+    std::vector<std::string> unbuilt = {};
   } files[] = {
       {"Data/Physics/BoxSettings.xml", SettingsPropertiesCatalog::LoadedSettings::GetMetadata(), {}},
       {"Data/Physics/SkillSettings.xml", SettingsPropertiesCatalog::LoadedSettings::GetMetadata(), {}},
