@@ -30,7 +30,7 @@ ReplayElement::ReplayElement(Recordable* recordable, KIV::uint32 capacity, bool 
   if (createBuffer && recordable != nullptr) m_pStateBuffer = recordable->CreateStateBuffer(capacity);
 }
 
-ReplayElement::~ReplayElement() { MemDeleteTagged(m_pStateBuffer, 0, "", 0, ""); }
+ReplayElement::~ReplayElement() { MemDelete(m_pStateBuffer); }
 
 void ReplayElement::Clear() {
   if (m_pStateBuffer != nullptr) m_pStateBuffer->Clear();

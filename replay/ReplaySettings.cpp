@@ -55,7 +55,7 @@ const KIV::Metadata::Enum* GetEnumMetadata(ControllerPropertiesMode) {
 
 // ---- element properties -------------------------------------------------------------------------
 
-ReplayElementProperties::~ReplayElementProperties() { MemDeleteTagged(RecordableObject, 0, "", 0, ""); }
+ReplayElementProperties::~ReplayElementProperties() { MemDelete(RecordableObject); }
 
 ReplayElement* ReplayElementProperties::CreateElement(CAbsRace*, bool) { return nullptr; }
 
@@ -91,8 +91,8 @@ ReplayElement* ConstantFrameRateElementProperties::CreateElement(CAbsRace* race,
 }
 
 VariableFrameRateElementProperties::~VariableFrameRateElementProperties() {
-  MemDeleteTagged(RecordingPolicy, 0, "", 0, "");
-  MemDeleteTagged(ExtractionPolicy, 0, "", 0, "");
+  MemDelete(RecordingPolicy);
+  MemDelete(ExtractionPolicy);
 }
 
 ReplayElement* VariableFrameRateElementProperties::CreateElement(CAbsRace* race, bool createBuffer) {
@@ -108,7 +108,7 @@ ReplayElement* VariableFrameRateElementProperties::CreateElement(CAbsRace* race,
 }
 
 RunLengthReplayElementProperties::~RunLengthReplayElementProperties() {
-  MemDeleteTagged(ForceRecording, 0, "", 0, "");
+  MemDelete(ForceRecording);
 }
 
 ReplayElement* RunLengthReplayElementProperties::CreateElement(CAbsRace* race, bool createBuffer) {
@@ -123,8 +123,8 @@ ReplayElement* RunLengthReplayElementProperties::CreateElement(CAbsRace* race, b
 }
 
 HighlightReplayElementProperties::~HighlightReplayElementProperties() {
-  MemDeleteTagged(RecordingPolicy, 0, "", 0, "");
-  MemDeleteTagged(ExtractionPolicy, 0, "", 0, "");
+  MemDelete(RecordingPolicy);
+  MemDelete(ExtractionPolicy);
 }
 
 ReplayElement* HighlightReplayElementProperties::CreateElement(CAbsRace* race, bool createBuffer) {
@@ -149,14 +149,14 @@ ReplayElement* HighlightReplayElementProperties::CreateElement(CAbsRace* race, b
 
 ReplayControllerProperties::~ReplayControllerProperties() {
   for (Replay::ReplayElementProperties* properties : ReplayElementProperties) {
-    MemDeleteTagged(properties, 0, "", 0, "");
+    MemDelete(properties);
   }
   ReplayElementProperties.Free();
 }
 
 ReplaySettings::~ReplaySettings() {
   for (Replay::ReplayControllerProperties* properties : ReplayControllerProperties) {
-    MemDeleteTagged(properties, 0, "", 0, "");
+    MemDelete(properties);
   }
   ReplayControllerProperties.Free();
 }

@@ -296,10 +296,8 @@ class ProfileWalker {
       for (int i = 0; i < cls->GetPropertyCount(); ++i) {
         const KIV::Metadata::Property& property = *cls->GetPropertyAt(i);
         // A computed value (a getter) is not stored in the record: nothing to change or to save.
-        if (property.GetAccessor() != nullptr && property.GetAccessor()->IsReadOnly()) continue;
-        const std::string name = path + "/" + property.GetName();
-        // Values worked out by getters are not stored members.
         if (property.GetAccessor() == nullptr || property.GetAccessor()->IsReadOnly()) continue;
+        const std::string name = path + "/" + property.GetName();
         if (perturb && property.GetCount(a) == 0) property.Resize(a, 1);
         const int count = property.GetCount(a);
         if (mode == kShape && property.GetCount(b) != count) property.Resize(b, count);

@@ -23,7 +23,7 @@ using replaytest::PoseReplay;
 namespace {
 
 struct ElementDeleter {
-  void operator()(ReplayElement* element) const { MemDeleteTagged(element, 0, "", 0, ""); }
+  void operator()(ReplayElement* element) const { MemDelete(element); }
 };
 using ElementPtr = std::unique_ptr<ReplayElement, ElementDeleter>;
 

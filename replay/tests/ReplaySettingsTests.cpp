@@ -41,7 +41,7 @@ class SettingsPoseReplay : public replaytest::PoseReplay {
 [[maybe_unused]] KIV::Metadata::Class* const g_pSettingsPoseReplayMetadata = SettingsPoseReplay::GetMetadata();
 
 struct SettingsElementDeleter {
-  void operator()(ReplayElement* element) const { MemDeleteTagged(element, 0, "", 0, ""); }
+  void operator()(ReplayElement* element) const { MemDelete(element); }
 };
 using SettingsElementPtr = std::unique_ptr<ReplayElement, SettingsElementDeleter>;
 
