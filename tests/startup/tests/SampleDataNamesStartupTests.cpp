@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "ai/AITuningRecords.h"
 #include "challenges/PhantomTrajectory.h"
 #include "db/cheats/Cheats.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/elements/RaceConfigs.h"
+#include "gamelib/play/HighlightsDetector.h"
+#include "gamelib/raceelements/HighlightsDetectorRaceElement.h"
 #include "gamelib/raceelements/WeatherRaceElement.h"
 #include "gamelib/setup/BoxSettings.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
@@ -30,6 +33,7 @@
 #include "sound/game/RPMOscillator.h"
 #include "sound/library/AudioManagerSettings.h"
 #include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/ComponentsManager.h"
 #include "vehicle/damage/DamageComponentSettings.h"
 #include "vehicle/feedback/RumbleProperties.h"
 #include "vehicle/physics/GameVehicleProperties.h"
@@ -169,6 +173,10 @@ TEST_F(SampleDataNamesTest, EveryNameOfTheReflectedFilesIsAMemberOfTheRecordItFi
       {"Data/DamageComponentSettings.xml", DamageComponentSettings::GetMetadata(), {"DamageablePartList"}},
       {"Data/PhantomSplineConfiguration.xml", PhantomSplineConfiguration::GetMetadata(), {}},
       {"Data/Tracks/SampleTrack/SampleTrack_markers.xml", Markers::GetMetadata(), {}},
+      {"Data/Race/Highlights/HighlightEvents.xml", HighlightsDetectorConfiguration::GetMetadata(), {}},
+      {"Data/Race/Highlights/HighlightsDetector.xml", HighlightConfiguration::GetMetadata(), {}},
+      {"Data/AI_Drivers.xml", DriverSkillList::GetMetadata(), {}},
+      {"Data/ComponentsConfiguration.xml", ComponentsManager::GetMetadata(), {}},
       {"Sfx/AudioManagerSettings.xml", CZL_AudioManagerSettings::GetMetadata(), {}},
       {"Sfx/AudioConfig.xml", soundLib::AudioConfig::GetMetadata(), {}},
       {"Sfx/DefaultVehicleConfig.xml", DefaultVehicleConfig::GetMetadata(), {}},
