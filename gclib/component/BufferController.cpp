@@ -68,7 +68,7 @@ bool BufferControllersManager::Init(KIV::CThreadManager* threads, KIV::uint32) {
   commands->SetSyncId(kCommandSyncId);
   SynchCmd* command = MemNew<SynchCmd>(this);
   if (command == nullptr || !commands->AddCommand(command, ThreadCommandManager::kPersistent)) {
-    if (command != nullptr) MemDeleteTagged(command, 0, "", 0, "");
+    if (command != nullptr) MemDelete(command);
     KIV::ThreadSync::Destroy(commands);
     return false;
   }

@@ -29,6 +29,7 @@
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
 #include "gamelibs/resources/SceneFileTable.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/Singleton.h"
 #include "physics/terrain/AdjMap.h"
