@@ -301,7 +301,7 @@ void StoreSkinPalette(BufferController* controller, const KIV::CGrowableArray<KI
 
 KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object) {
   if (object == nullptr) return KIV::GMatrix::IDENTITY;
-  if (auto* animation = static_cast<KIV::AnimationController*>(object->GetControllerById(KIV::AnimationController::kClassId))) {
+  if (auto* animation = dynamic_cast<KIV::AnimationController*>(object->GetControllerById(KIV::AnimationController::kClassId))) {
     return FromFloats(animation->GetMatrix());
   }
   if (const BufferController* controller = GetBufferController(object)) {
