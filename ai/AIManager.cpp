@@ -186,62 +186,53 @@ float CZL_AIManager::RubberBandFactor(const AI_Parameters* params, int difficult
   return std::clamp(e.MaxGap_SpeedMult + std::fabs(e.MinGap_SpeedMult - e.MaxGap_SpeedMult) * t, 0.0f, 1.0f);
 }
 
-// ---- AIManagerSide
+// ---- the vehicle manager's steps
 
-AIManagerSide& AIManagerSide::Instance() {
-  static AIManagerSide s_instance;
-  return s_instance;
+namespace {
+CZL_AIManager::Clock g_seedClock = nullptr;
+}  // namespace
+
+void CZL_AIManager::SetSeedClock(Clock clock) { g_seedClock = clock; }
+
+CZL_AIManager* CZL_AIManager::Existing(CZL_BaseVehicleManager& manager) {
+  return dynamic_cast<CZL_AIManager*>(manager.GetAIManager());
 }
 
-void AIManagerSide::Install(Clock clock) {
-  Instance().m_clock = clock;
-  VehicleServices::SetAIAccess(&Instance());
-}
-
-CZL_AIManager* AIManagerSide::ManagerOf(CZL_BaseVehicleManager& manager) {
-  auto* ai = dynamic_cast<CZL_AIManager*>(manager.GetAIManager());
+CZL_AIManager* CZL_AIManager::Of(CZL_BaseVehicleManager& manager) {
+  CZL_AIManager* ai = Existing(manager);
   if (ai == nullptr) {
-    const Clock clock = Instance().m_clock;
-    ai = clock != nullptr ? MemNew<CZL_AIManager>(static_cast<KIV::int32>(clock())) : MemNew<CZL_AIManager>();
+    ai = g_seedClock != nullptr ? MemNew<CZL_AIManager>(static_cast<KIV::int32>(g_seedClock()))
+                                : MemNew<CZL_AIManager>();
     if (ai == nullptr) return nullptr;
     manager.SetAIManager(ai);
   }
   return ai;
 }
 
-void AIManagerSide::SetUp(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags) {
-  if (CZL_AIManager* ai = ManagerOf(manager)) ai->Setup(manager.GetVehicleCount(), ghostCount, flags, &manager.GetVehicles());
+void CZL_AIManager::SetUpVehicles(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags) {
+  if (CZL_AIManager* ai = Of(manager)) ai->Setup(manager.GetVehicleCount(), ghostCount, flags, &manager.GetVehicles());
 }
 
-void AIManagerSide::SetUpVehicle(CZL_BaseVehicle& vehicle, int index) {
-  (void)index;  // the components take their index with the vehicle list at InitAll
-  CZL_AIComponent* component = CZL_AIManager::ComponentOf(&vehicle);
+// The components take their index with the vehicle list at InitAll.
+void CZL_AIManager::SetUpVehicle(CZL_BaseVehicle& vehicle) {
+  CZL_AIComponent* component = ComponentOf(&vehicle);
   AIConfig* store = AIConfig::Instance();
   if (component != nullptr && store != nullptr) component->m_poAIParams = store->GetParams();
 }
 
-void AIManagerSide::Init(CZL_BaseVehicleManager& manager, CAbsRace* race) {
-  CZL_AIManager* ai = ManagerOf(manager);
+void CZL_AIManager::InitRace(CZL_BaseVehicleManager& manager, CAbsRace* race) {
+  CZL_AIManager* ai = Of(manager);
   if (ai == nullptr) return;
-  // Vehicles put in place without the race's set-up (no ghosts then).
   if (ai->GetVehicleCount() != manager.GetVehicleCount() || ai->GetVehicles().Count() != manager.GetVehicles().Count()) {
     ai->Setup(manager.GetVehicleCount(), 0, 0, &manager.GetVehicles());
   }
   ai->InitAll(race, dynamic_cast<const CZL_PlayManager*>(manager.GetPlayManager()));
 }
 
-void AIManagerSide::Reset(CZL_BaseVehicleManager& manager) {
-  if (CZL_AIManager* ai = dynamic_cast<CZL_AIManager*>(manager.GetAIManager())) ai->ResetAll();
-}
-
-void AIManagerSide::PreUpdate(CZL_BaseVehicleManager& manager) {
-  if (CZL_AIManager* ai = dynamic_cast<CZL_AIManager*>(manager.GetAIManager())) ai->PreUpdate();
-}
-
-void AIManagerSide::Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) {
-  CZL_AIManager* ai = dynamic_cast<CZL_AIManager*>(manager.GetAIManager());
+void CZL_AIManager::UpdateFrame(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) {
+  CZL_AIManager* ai = Existing(manager);
   if (ai == nullptr) return;
-  // The components' clock is the race time the play components receive.
+  ai->PreUpdate();
   const CAbsRace* race = manager.GetRace();
   ai->Update(race != nullptr ? race->RaceTime : accumulatedTime, period);
 }

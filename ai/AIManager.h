@@ -2,10 +2,9 @@
 // CZL_AIManager: the race-wide owner of the AI. It holds the race's AI generator, initialises and
 // resets every vehicle's AI component, runs their per-frame update in one pass and computes the
 // rubber band (each computer rider's speed factor from its gap to the local human).
-// AIManagerSide: the vehicle manager's way to it (one manager per vehicle manager, owned there).
+// One manager per vehicle manager, owned there and made on first use.
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
-#include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 
 struct AI_Parameters;
@@ -49,6 +48,26 @@ class CZL_AIManager : public CZL_GenericManager {
 
   static CZL_AIComponent* ComponentOf(const CZL_BaseVehicle* vehicle);
 
+  // ---- the vehicle manager's steps ----
+  using Clock = KIV::int64 (*)();
+  // The clock that seeds every new manager (the game's clock, fixed under a fixed step); null: the
+  // performance counter.
+  static void SetSeedClock(Clock clock);
+  // The vehicle manager's AI manager, made on first use (null when memory is short), or only the
+  // one it has.
+  static CZL_AIManager* Of(CZL_BaseVehicleManager& manager);
+  static CZL_AIManager* Existing(CZL_BaseVehicleManager& manager);
+  // At the race's vehicle set-up: the vehicle's AI component takes the race's parameter set (the
+  // store's, made on first use); then the manager takes the vehicles.
+  static void SetUpVehicle(CZL_BaseVehicle& vehicle);
+  static void SetUpVehicles(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags);
+  // At the race's start: the components' Init (vehicles put in place without the race's set-up are
+  // taken without ghosts).
+  static void InitRace(CZL_BaseVehicleManager& manager, CAbsRace* race);
+  // The frame's pass before physics: input records cleared, followers brought to the vehicles, then
+  // the components' update on the race time the play components receive and the rubber band.
+  static void UpdateFrame(CZL_BaseVehicleManager& manager, float period, float accumulatedTime);
+
  private:
   // The vehicle's distance along the race (its play component's), 0 without one.
   static float TrackDistance(const CZL_BaseVehicle* vehicle);
@@ -60,24 +79,3 @@ class CZL_AIManager : public CZL_GenericManager {
   CZL_SampledSpline* m_Splines[kMaxSplines] = {};
 };
 
-class AIManagerSide : public VehicleServices::IAIAccess {
- public:
-  using Clock = KIV::int64 (*)();
-  static AIManagerSide& Instance();
-  // clock seeds every new manager (the game's clock, fixed under a fixed step); null: the
-  // performance counter.
-  static void Install(Clock clock = nullptr);
-  // The vehicle manager's AI manager, made and set up on first use.
-  static CZL_AIManager* ManagerOf(CZL_BaseVehicleManager& manager);
-
-  void Init(CZL_BaseVehicleManager& manager, CAbsRace* race) override;
-  void Reset(CZL_BaseVehicleManager& manager) override;
-  void SetUp(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags) override;
-  // The race's parameter set (the store's, made on first use) into the vehicle's AI component.
-  void SetUpVehicle(CZL_BaseVehicle& vehicle, int index) override;
-  void PreUpdate(CZL_BaseVehicleManager& manager) override;
-  void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) override;
-
- private:
-  Clock m_clock = nullptr;
-};

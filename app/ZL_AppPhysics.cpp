@@ -36,11 +36,14 @@ constexpr const char* kMaterialGroupFiles[] = {
 
 KIV::CEngine* g_pHighlightClockEngine = nullptr;
 
-// The engine's fixed clock in microseconds: reproducible runs draw the same highlight cameras.
+// The engine's fixed clock in microseconds: reproducible runs draw the same highlight cameras and
+// seed the AI alike.
 long long FixedHighlightClock() {
   return g_pHighlightClockEngine != nullptr ? static_cast<long long>(g_pHighlightClockEngine->GetFrameTime() * 1000000.0)
                                             : 0;
 }
+
+KIV::int64 FixedAIClock() { return static_cast<KIV::int64>(FixedHighlightClock()); }
 
 }  // namespace
 
@@ -58,6 +61,8 @@ void CZL_App::InitPhysics() {
   if (GetEngine() != nullptr && GetEngine()->GetClockMode() == KIV::EClockMode::FixedStep) {
     g_pHighlightClockEngine = GetEngine();
     SetHighlightSeedClock(&FixedHighlightClock);
+  } else {
+    g_pHighlightClockEngine = nullptr;  // no engine of an earlier start-up is read again
   }
   LoadMaterials();
   // The world data after the materials that index it; a failed file is read again by the first world.
@@ -94,8 +99,10 @@ void CZL_App::InitPhysics() {
   RacePhysicsAccess::Install();
   // ... and the race reaches their AI components.
   RaceAISide::Install();
-  // ... and the vehicle manager runs them through the race's AI manager.
-  AIManagerSide::Install(&GetTimeMicroseconds);
+  // ... and the vehicle manager runs them through the race's AI manager, seeded from the engine's
+  // fixed clock in reproducible runs (the game's clock follows it only once the save system is up).
+  const bool fixedStep = GetEngine() != nullptr && GetEngine()->GetClockMode() == KIV::EClockMode::FixedStep;
+  CZL_AIManager::SetSeedClock(fixedStep ? &FixedAIClock : &GetTimeMicroseconds);
   // ... and a challenge race's ghost records, draws and counts its laps.
   ChallengeRaceSide::Install();
   // ... and its mechanics read the time left of its "ChallengeRaceElement".

@@ -180,7 +180,7 @@ int main() {
   // The game's play side, AI components and AI manager (seeded by a fixed clock); bodies without a
   // simulation, placed along the main line.
   RaceAISide::Install();
-  AIManagerSide::Install([]() -> KIV::int64 { return 1000000; });
+  CZL_AIManager::SetSeedClock([]() -> KIV::int64 { return 1000000; });
   {
     startuptest::KinematicPhysics physics;
     CRace race;
@@ -238,7 +238,7 @@ int main() {
     for (int i = 0; i < race.GetParticipantCount(); ++i) finished += race.VehicleData[i]->Results->bFinish ? 1 : 0;
     std::printf("race time after %d frames: %.3f s, %d riders finished\n", kFrames, race.RaceTime, finished);
   }
-  VehicleServices::SetAIAccess(nullptr);
+  CZL_AIManager::SetSeedClock(nullptr);
   RaceServices::SetRaceAIAccess(nullptr);
   racetest::DeleteSettings(settings);
   ResetUpdateScheduler();

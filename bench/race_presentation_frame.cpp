@@ -189,7 +189,7 @@ int main() {
     vehicles[0]->m_poPlayComponent = nullptr;
     world->Release();
   }
-  for (CZL_BaseVehicle* vehicle : vehicles) MemDeleteTagged(vehicle, 0, "", 0, "");
+  for (CZL_BaseVehicle* vehicle : vehicles) MemDelete(vehicle);
   GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
   std::printf("component time seen: %.1f s\n", static_cast<double>(seen));
 

@@ -145,7 +145,10 @@ function(zeph_fuzzer name)
   elseif(ZEPH_TESTS)
     if(NOT TARGET zeph_fuzz_driver)
       add_library(zeph_fuzz_driver STATIC ${ZEPH_FUZZ_DRIVER})
+      # Every fuzz target at once: cmake --build build --target fuzz_targets
+      add_custom_target(fuzz_targets)
     endif()
+    add_dependencies(fuzz_targets ${name})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE zeph_fuzz_driver)
     # As the test programs: the entry points are test code, the readers keep the build's level.

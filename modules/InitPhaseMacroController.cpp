@@ -19,6 +19,10 @@
 #include "modules/DefaultInputChoice.h"
 #include "net/SteamAchievementWrapper.h"
 #include "os/PerformanceCounter.h"
+#include "savesystem/binders/Binders.h"
+#include "savesystem/layer/SaveSystemLayer.h"
+#include "savesystem/module/SaveSystemModule.h"
+#include "genericlib/MemoryHelpers.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 const ClassID CInitPhaseMacroController::s_ClassID("CInitPhaseMacroController", &CMacroController::s_ClassID);
@@ -128,12 +132,29 @@ class CInitPhaseStartGameWork
   }
 };
 
+namespace {
+struct SaveBinderRow {
+  const char* package;
+  const char* part;
+};
+const SaveBinderRow kMetadataBinderRows[CInitPhaseMacroController::kMetadataBinderCount] = {
+    {"GameProgression", "Body"}, {"Championship", "Header"}, {"Championship", "Body"}, {"QuickRace", "Header"},
+    {"QuickRace", "Body"},       {"Career", "Header"},       {"Career", "Body"},
+};
+}  // namespace
+
 CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* context) : CMacroController(context) {
   // The services of the start-up phase join here, in this order, as their subsystems are built: the
   // menu-resources preload (all five resource kinds), the profile-change module, the save system
   // module, the invitation module, the game music, game audio, 3D resources, query, event-converter
   // and Lua modules; the save system module is added and the save binders of every save package are
   // registered with the save layer; the modules are added; the view configurator is created and added.
+  if (KIV::TSingleton<SaveSystem::SaveSystemLayer>::HasInstance()) {
+    m_pSaveSystemModule = MemNew<SaveSystemModule>();
+    if (m_pSaveSystemModule == nullptr) InitPhaseLog().Error("the save system module could not be created");
+  }
+  if (m_pSaveSystemModule != nullptr) AddModule(m_pSaveSystemModule);
+  RegisterSaveBinders();
 
   // The start-up work is queued by its type identifier, so its creator must be known to the worker.
   KIV::TRegistry<WorkBase>::Instance().Register(kStartGameWorkId, &CreateWorkItem<CInitPhaseStartGameWork>);
@@ -155,7 +176,57 @@ void CInitPhaseMacroController::StartUpTask::GetState(KIV::GVariant& state) {
   state.SetBool(m_pOwner->IsGameDataLoaded());
 }
 
+void CInitPhaseMacroController::RegisterSaveBinders() {
+  for (auto*& binder : m_pMetadataBinders) binder = MemNew<SaveSystem::MetadataTargetBinder>();
+  m_pPhotoBinder = MemNew<SaveSystem::RawBufferTargetBinder>();
+  if (!KIV::TSingleton<SaveSystem::SaveSystemLayer>::HasInstance()) return;
+  SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
+  // The save layer owns a binder once it took it. A package that the save configuration does not
+  // describe takes none: it is not saved, and the binder stays the controller's.
+  for (int i = 0; i <= kMetadataBinderCount; ++i) {
+    const SaveBinderRow row = i < kMetadataBinderCount ? kMetadataBinderRows[i] : SaveBinderRow{"Career", "Photo"};
+    SaveSystem::BaseTargetBinder* binder = GetSaveBinder(i);
+    m_bBinderTaken[i] = binder != nullptr && layer->RegisterBinder(CObjectId(row.package), CObjectId(row.part), binder);
+    if (!m_bBinderTaken[i]) {
+      InitPhaseLog().Warning("no save binder for (\"%s\", \"%s\"): the save configuration has no such part",
+                             row.package, row.part);
+    }
+  }
+}
+
+void CInitPhaseMacroController::UnregisterSaveBinders() {
+  const bool layerLives = KIV::TSingleton<SaveSystem::SaveSystemLayer>::HasInstance();
+  for (int i = kMetadataBinderCount; i >= 0; --i) {
+    SaveSystem::BaseTargetBinder* binder = GetSaveBinder(i);
+    if (binder == nullptr) continue;
+    if (m_bBinderTaken[i]) {
+      // The layer deletes what it owns (a layer already gone deleted it with itself).
+      if (layerLives) SaveSystem::SaveSystemLayer::GetInstance()->UnregisterBinder(binder);
+    } else {
+      MemDelete(binder);
+    }
+    m_bBinderTaken[i] = false;
+  }
+  m_pPhotoBinder = nullptr;
+  for (auto*& binder : m_pMetadataBinders) binder = nullptr;
+}
+
+SaveSystem::BaseTargetBinder* CInitPhaseMacroController::GetSaveBinder(int index) const {
+  if (index >= 0 && index < kMetadataBinderCount) return m_pMetadataBinders[index];
+  return index == kMetadataBinderCount ? m_pPhotoBinder : nullptr;
+}
+
 CInitPhaseMacroController::~CInitPhaseMacroController() {
+  WaitForStartGameWork();
+  UnregisterSaveBinders();
+  if (m_pSaveSystemModule != nullptr) {
+    RemoveModule(m_pSaveSystemModule);
+    MemDelete(m_pSaveSystemModule);
+    m_pSaveSystemModule = nullptr;
+  }
+}
+
+void CInitPhaseMacroController::WaitForStartGameWork() {
   if (!m_bStartGameWorkPending.load()) return;
   WorkingThread* worker = WorkingThread::GetInstance();
   if (worker != nullptr && m_iStartGameTicket != WorkingThread::kInvalidTicket &&

@@ -17,6 +17,12 @@
 
 class CInitPhaseMacroController;
 class IAchievementWrapper;
+class SaveSystemModule;
+namespace SaveSystem {
+class BaseTargetBinder;
+class MetadataTargetBinder;
+class RawBufferTargetBinder;
+}  // namespace SaveSystem
 
 // The start-game step of the init phase, run by the pre-legals state until it answers true.
 class CGDController::CStartGame {
@@ -91,6 +97,14 @@ class CInitPhaseMacroController : public CMacroController {
   static constexpr KIV::uint32 kFixedStepPollLimitMs = 120000;
   void SetWaitForWorkOnPoll(bool wait) { m_StartUpTask.m_bWaitForWork = wait; }
 
+  // The save binders of the save packages, registered with the save layer: ("GameProgression",
+  // "Body"), ("Championship" | "QuickRace" | "Career", "Header" | "Body"), all reflected objects,
+  // and ("Career", "Photo"), a byte buffer. The game phases point them at their records.
+  static constexpr int kMetadataBinderCount = 7;
+  SaveSystem::BaseTargetBinder* GetSaveBinder(int index) const;
+  // The save system module (owned; null when the save layer does not exist).
+  SaveSystemModule* GetSaveSystemModule() const { return m_pSaveSystemModule; }
+
  private:
   class StartUpTask : public IMacroControllerTask {
    public:
@@ -105,8 +119,18 @@ class CInitPhaseMacroController : public CMacroController {
   // Queues StartGameWork on the resource worker; false (with the failure kept) when it cannot.
   bool QueueStartGameWork();
 
+  void RegisterSaveBinders();
+  void UnregisterSaveBinders();
+  // Cancels a queued start-up work, or waits for a running one.
+  void WaitForStartGameWork();
+
   CGDController::CStartGame m_StartGame{this};
   StartUpTask m_StartUpTask{this};
+  SaveSystemModule* m_pSaveSystemModule = nullptr;
+  SaveSystem::MetadataTargetBinder* m_pMetadataBinders[kMetadataBinderCount] = {};
+  SaveSystem::RawBufferTargetBinder* m_pPhotoBinder = nullptr;
+  // Per binder (the photo binder last): the save layer took it and owns it now.
+  bool m_bBinderTaken[kMetadataBinderCount + 1] = {};
   std::span<const StartGameStep> m_StartGameSteps;
   std::atomic<bool> m_bGameDataLoaded{false};
   std::atomic<bool> m_bGameDataLoadFailed{false};

@@ -4,6 +4,7 @@
 
 #include "app/VEKSettings.h"
 #include "flow/fsm/DynamicMetadataClass.h"
+#include "flow/macro/PackageRecords.h"
 #include "gamedata/profile/MainMenuConfig.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -11,6 +12,8 @@
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "modules/OnlineSaveModules.h"
+#include "savesystem/binders/Binders.h"
+#include "savesystem/module/SaveSystemModule.h"
 
 const ClassID CMainMenuMacroController::s_ClassID("CMainMenuMacroController", &CMacroController::s_ClassID);
 
@@ -67,17 +70,6 @@ const PackageRecord kPackageRecords[] = {
     {"VoiceOverData", &GameData::VoiceOverData::GetMetadata},
 };
 
-// Writes the pointer into the package's slot of that property; false when the package has none.
-bool StorePackagePointer(DynamicMetadataClass* record, const char* name, void* pointer) {
-  const KIV::Metadata::Property* property = record->FindProperty(name);
-  void* instance = record->GetInstance();
-  if (property == nullptr || instance == nullptr || property->GetAccessor() == nullptr) return false;
-  void* slot = property->GetAccessor()->GetPointer(instance, 0);
-  if (slot == nullptr) return false;
-  std::memcpy(slot, &pointer, sizeof pointer);
-  return true;
-}
-
 }  // namespace
 
 void SetMainMenuProfileAccess(IMainMenuProfileAccess* access) { g_pProfileAccess = access; }
@@ -97,16 +89,33 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
   if (m_pConfig == nullptr) MainMenuLog().Error("the main-menu configuration could not be created");
   // The modules of the main menu are created and added here in their order as their subsystems join
   // the game (options, player choices, statistics, profile, voice-over, ..., the error module last
-  // with the login error table); the "GameProgression" save binder is pointed at the configuration
-  // and the online state registered with the data-registry module.
+  // with the login error table); the online state is registered with the data-registry module.
+  // The saved game progression is the configuration.
+  if (SaveSystem::MetadataTargetBinder* binder = GetProgressionBinder()) {
+    if (m_pConfig != nullptr) binder->SetObject(m_pConfig, GameData::MainMenuConfig::GetMetadata(), false);
+  }
   KIV::MetadataRegistry::AddEntry(kMainMenuInfoEntry, &m_Info, MainMenuInfo::GetMetadata());
   MainMenuLog().Info("main-menu controller created");
 }
 
+SaveSystem::MetadataTargetBinder* CMainMenuMacroController::GetProgressionBinder() {
+  auto* saves = static_cast<ISaveSystemModule*>(FindModule(ISaveSystemModule::s_ClassID));
+  SaveSystem::BaseTargetBinder* binder =
+      saves != nullptr ? saves->GetBinder(CObjectId("GameProgression"), CObjectId("Body")) : nullptr;
+  if (binder == nullptr || !binder->GetClassID().IsA(SaveSystem::MetadataTargetBinder::s_ClassID)) return nullptr;
+  return static_cast<SaveSystem::MetadataTargetBinder*>(binder);
+}
+
 CMainMenuMacroController::~CMainMenuMacroController() {
   KIV::MetadataRegistry::RemoveEntry(kMainMenuInfoEntry);
+  // The binder outlives the configuration: it lets go of it.
+  if (SaveSystem::MetadataTargetBinder* binder = GetProgressionBinder()) {
+    binder->ReleaseObject();
+    binder->SetObject(nullptr, GameData::MainMenuConfig::GetMetadata(), false);
+  }
+  if (auto* saves = static_cast<ISaveSystemModule*>(FindModule(ISaveSystemModule::s_ClassID))) saves->Reset();
   // The session reset of the online services and the deletion of the modules join here with them.
-  MemDeleteTagged(m_pConfig, 0, "", 0, "");
+  MemDelete(m_pConfig);
   m_pConfig = nullptr;
 }
 
@@ -161,12 +170,7 @@ bool CMainMenuMacroController::HandleMenuLabel(const char* label, FSMText64& out
 void CMainMenuMacroController::DeclareExitTransitionProperty(DynamicMetadataClass* record) {
   if (record == nullptr) return;
   for (const PackageRecord& entry : kPackageRecords) {
-    if (record->FindProperty(entry.name) != nullptr) continue;
-    KIV::Metadata::Property property(entry.name, KIV::Metadata::kXmlStruct);
-    property.SetClass(entry.metadata());
-    property.SetFlag(KIV::Metadata::kPropertyIndirect, true);
-    property.SetFlag(KIV::Metadata::kPropertyReferenceOnly, true);
-    if (record->AddProperty(property) == 0) {
+    if (!DeclarePackageRecord(record, entry.name, entry.metadata())) {
       MainMenuLog().Error("DeclareExitTransitionProperty: %s could not take \"%s\"", record->GetName(), entry.name);
     }
   }
@@ -186,7 +190,7 @@ void CMainMenuMacroController::StoreExitTransition(DynamicMetadataClass* record,
         &m_pConfig->GetVoiceOverData(),
     };
     for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) {
-      if (!StorePackagePointer(record, kPackageRecords[i].name, values[i])) {
+      if (!StorePackageRecord(record, kPackageRecords[i].name, values[i])) {
         MainMenuLog().Warning("StoreExitTransition: %s has no \"%s\"", record->GetName(), kPackageRecords[i].name);
       }
     }

@@ -26,6 +26,9 @@ class MainMenuConfig;
 namespace KIV::Metadata {
 class Class;
 }
+namespace SaveSystem {
+class MetadataTargetBinder;
+}
 
 // What the main menu needs of the profile manager (online users), until the profile manager is part
 // of the game: the invited user's slot and the test of a user slot. Without one installed the
@@ -89,6 +92,8 @@ class CMainMenuMacroController : public CMacroController {
  private:
   // Sends the invite label when an invitation waits, else the pending-invite check.
   void ProcessInvite();
+  // The binder of ("GameProgression", "Body") through the save system module, or null.
+  SaveSystem::MetadataTargetBinder* GetProgressionBinder();
 
   GameData::MainMenuConfig* m_pConfig = nullptr;
   MainMenuInfo m_Info;

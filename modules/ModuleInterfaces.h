@@ -245,10 +245,28 @@ class IEventConverterModule : public IModule {
 
 // ---- 3D resources and the menu resource preload
 
+// Told when an asynchronous load or unload of the race's resources ends (possibly on the module's
+// loading worker): status 0 is success.
+class IResources3dCallback {
+ public:
+  virtual ~IResources3dCallback() = default;
+  virtual void OnResourcesDone(int status) = 0;
+};
+
 class IResources3dModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IResources3dModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The race flow's use of the module.
+  virtual void LoadRaceAsync(IResources3dCallback* callback) = 0;
+  // Creates the race data from the loaded resources and starts the race construction.
+  virtual void CreateRaceData() = 0;
+  // The race construction is done.
+  virtual bool IsRaceReady() = 0;
+  virtual bool IsIdle() = 0;
+  virtual bool HasRaceResources() = 0;
+  virtual void UnloadRaceAsync(IResources3dCallback* callback) = 0;
 };
 
 class IMenuResourcesPreload : public IModule {

@@ -58,28 +58,6 @@ class IPhysicsAccess {
   virtual void PlaceAtStart(CZL_BaseVehicle& vehicle) { (void)vehicle; }
 };
 
-// The AI manager.
-class IAIAccess {
- public:
-  virtual ~IAIAccess() = default;
-  virtual void Init(CZL_BaseVehicleManager& manager, CAbsRace* race) = 0;
-  virtual void Reset(CZL_BaseVehicleManager& manager) = 0;
-  // At the race's vehicle set-up, beside the play manager's: the AI manager takes the vehicles;
-  // each AI component takes the race's parameter set.
-  virtual void SetUp(CZL_BaseVehicleManager& manager, int ghostCount, KIV::uint32 flags) {
-    (void)manager;
-    (void)ghostCount;
-    (void)flags;
-  }
-  virtual void SetUpVehicle(CZL_BaseVehicle& vehicle, int index) {
-    (void)vehicle;
-    (void)index;
-  }
-  // Input records of the computer riders cleared, followers brought to the vehicles.
-  virtual void PreUpdate(CZL_BaseVehicleManager& manager) { (void)manager; }
-  // The components' update and the rubber band.
-  virtual void Update(CZL_BaseVehicleManager& manager, float period, float accumulatedTime) = 0;
-};
 
 // Components of the configuration whose operations live with their subsystems (co-driver, damage,
 // motion feedback).
@@ -126,8 +104,6 @@ class IGraphicsAccess {
 
 IPhysicsAccess* GetPhysicsAccess();
 void SetPhysicsAccess(IPhysicsAccess* access);
-IAIAccess* GetAIAccess();
-void SetAIAccess(IAIAccess* access);
 IComponentAccess* GetComponentAccess();
 void SetComponentAccess(IComponentAccess* access);
 IGraphicsAccess* GetGraphicsAccess();

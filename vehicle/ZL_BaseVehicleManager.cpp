@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "ai/AIManager.h"
 #include "challenges/PhysicsSimulation.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/graphics/GraphicsManager.h"
@@ -73,9 +74,9 @@ CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
   DeleteVehicles();
   KIV::MetadataRegistry::GetInstance()->RemoveEntry(kRegistryName);
   SetPhysicsSimulation(nullptr);
-  MemDeleteTagged(m_pGraphicsManager, 0, "", 0, "");
+  MemDelete(m_pGraphicsManager);
   m_pGraphicsManager = nullptr;
-  MemDeleteTagged(m_pDirtStore, 0, "", 0, "");
+  MemDelete(m_pDirtStore);
   m_pDirtStore = nullptr;
   // The tuning records live from the first vehicle that loads them to the end of the race.
   VehicleTuningCatalog::DestroyInstance();
@@ -83,24 +84,24 @@ CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
 
 void CZL_BaseVehicleManager::SetPhysicsSimulation(PhysicsSimulation* simulation) {
   if (simulation == m_pPhysicsSimulation) return;
-  MemDeleteTagged(m_pPhysicsSimulation, 0, "", 0, "");
+  MemDelete(m_pPhysicsSimulation);
   m_pPhysicsSimulation = simulation;
 }
 
 void CZL_BaseVehicleManager::SetPlayManager(CZL_GenericManager* manager) {
   if (manager == m_pPlayManager) return;
-  MemDeleteTagged(m_pPlayManager, 0, "", 0, "");
+  MemDelete(m_pPlayManager);
   m_pPlayManager = manager;
 }
 
 void CZL_BaseVehicleManager::SetAIManager(CZL_GenericManager* manager) {
   if (manager == m_pAIManager) return;
-  MemDeleteTagged(m_pAIManager, 0, "", 0, "");
+  MemDelete(m_pAIManager);
   m_pAIManager = manager;
 }
 
 void CZL_BaseVehicleManager::DeleteVehicles() {
-  for (CZL_BaseVehicle* vehicle : m_Vehicles) MemDeleteTagged(vehicle, 0, "", 0, "");
+  for (CZL_BaseVehicle* vehicle : m_Vehicles) MemDelete(vehicle);
   m_Vehicles.Clear();
 }
 
@@ -136,7 +137,7 @@ void CZL_BaseVehicleManager::ResizeVehicles(unsigned count) {
   for (unsigned i = 0; i < count; ++i) {
     CZL_BaseVehicle* vehicle = MemNew<CZL_BaseVehicle>();
     if (vehicle == nullptr || !m_Vehicles.PushBack(vehicle)) {
-      MemDeleteTagged(vehicle, 0, "", 0, "");
+      MemDelete(vehicle);
       break;
     }
   }
@@ -156,7 +157,6 @@ void CZL_BaseVehicleManager::SetVehicles(const CAbsRaceSettings* settings, bool 
   count = m_Vehicles.Count();
   m_iVehicleCount = count;
   m_iProcessedCount = count;
-  VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess();
   for (int i = 0; i < count; ++i) {
     CZL_BaseVehicle* vehicle = m_Vehicles[i];
     vehicle->SetUpComponents(settings->Partecipant[i], settings);
@@ -171,11 +171,11 @@ void CZL_BaseVehicleManager::SetVehicles(const CAbsRaceSettings* settings, bool 
       physics->m_bWet = settings->WetCondition;
     }
     if (CZL_PlayComponent* play = CZL_PlayComponent::Of(*vehicle)) play->VehicleIndex = i;
-    if (ai != nullptr) ai->SetUpVehicle(*vehicle, i);
+    CZL_AIManager::SetUpVehicle(*vehicle);
   }
   const int ghosts = settings->NumGhosts > 0 ? settings->NumGhosts : 0;
   const KIV::uint32 flags = addGhosts ? 1u : 0u;
-  if (ai != nullptr) ai->SetUp(*this, ghosts, flags);
+  CZL_AIManager::SetUpVehicles(*this, ghosts, flags);
   if (CZL_PlayManager* play = CZL_PlayManager::Of(*this)) play->Init(count, ghosts, addGhosts, &m_Vehicles);
   char name[32];
   for (int i = 0; i < count; ++i) {
@@ -321,7 +321,7 @@ void CZL_BaseVehicleManager::StartRace(bool live, float value) {
     if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
       physics->InitSimulation(*this, m_pRace, value);
     }
-    if (VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess()) ai->Init(*this, m_pRace);
+    CZL_AIManager::InitRace(*this, m_pRace);
     if (play != nullptr && m_pSettings != nullptr) play->SetupForRace(*this, *m_pSettings);
     if (m_pGraphicsManager != nullptr) m_pGraphicsManager->StartForRace(m_pPhysicsSimulation);
     CheckpointLinesAtRaceStart(*this);
@@ -361,19 +361,15 @@ void CZL_BaseVehicleManager::ResetVehiclesToStart() {
   }
   if (play != nullptr) play->InitStandings();
   if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->EndFrame(*this);
-  if (VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess()) ai->Reset(*this);
+  if (CZL_AIManager* ai = CZL_AIManager::Existing(*this)) ai->ResetAll();
   if (m_pGraphicsManager != nullptr) m_pGraphicsManager->Reset();
 }
 
 void CZL_BaseVehicleManager::PrePhysicsUpdate(float period) {
   // The AI steers from this frame's track positions, and the standings count the AI's inputs.
   CZL_PlayManager* play = CZL_PlayManager::Existing(*this);
-  VehicleServices::IAIAccess* ai = VehicleServices::GetAIAccess();
   if (play != nullptr) play->UpdateGapMatrix(period);
-  if (ai != nullptr) {
-    ai->PreUpdate(*this);
-    ai->Update(*this, period, m_fAccumulatedTime);
-  }
+  CZL_AIManager::UpdateFrame(*this, period, m_fAccumulatedTime);
   if (play != nullptr) play->Update(period, m_pRace != nullptr ? m_pRace->RaceTime : m_fAccumulatedTime);
   if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->PrepareStep(*this);
 }

@@ -280,19 +280,18 @@ class AIManagerSideTest : public AIManagerTest {
 TEST_F(AIManagerSideTest, TheVehicleManagerOwnsOneAIManagerThatInitsResetsAndUpdatesItsComponents) {
   TestVehicleManager manager;
   Borrow(manager, 3);
-  AIManagerSide& side = AIManagerSide::Instance();
-  side.Init(manager, &m_race);
+    CZL_AIManager::InitRace(manager, &m_race);
   auto* ai = dynamic_cast<CZL_AIManager*>(manager.GetAIManager());
   ASSERT_NE(ai, nullptr);
   EXPECT_EQ(ai->GetVehicleCount(), 3);
   EXPECT_EQ(m_riders[2]->ai.GetOwnIndex(), 2);
   EXPECT_EQ(m_riders[2]->ai.GetVehicleCount(), 3);
   EXPECT_EQ(m_riders[2]->ai.GetVehicle(1), m_riders[1]->physics.get());
-  side.Init(manager, &m_race);
+  CZL_AIManager::InitRace(manager, &m_race);
   EXPECT_EQ(manager.GetAIManager(), ai);  // one per race
 
-  side.Reset(manager);
-  side.Update(manager, 0.02f, 3.0f);
+  CZL_AIManager::Existing(manager)->ResetAll();
+  CZL_AIManager::UpdateFrame(manager, 0.02f, 3.0f);
   for (auto& r : m_riders) {
     EXPECT_EQ(r->ai.resets, 1);
     EXPECT_EQ(r->ai.updates, 1);
@@ -302,7 +301,7 @@ TEST_F(AIManagerSideTest, TheVehicleManagerOwnsOneAIManagerThatInitsResetsAndUpd
   // With a race the clock is its race time, as the play components get it.
   manager.SetRace(&m_race);
   m_race.RaceTime = 7.5f;
-  side.Update(manager, 0.02f, 3.0f);
+  CZL_AIManager::UpdateFrame(manager, 0.02f, 3.0f);
   for (auto& r : m_riders) EXPECT_FLOAT_EQ(r->ai.GetClock(), 7.5f);
   manager.SetRace(nullptr);
   GiveBack(manager);
@@ -337,8 +336,7 @@ TEST_F(AIManagerSideTest, TheVehicleSetUpCountsTheGhostsAndHandsOutTheParameterS
   Borrow(manager, 3);
   AIConfig* store = AIConfig::GetInstance();
   store->LoadParams("nowhere/", true);
-  AIManagerSide& side = AIManagerSide::Instance();
-  side.SetUp(manager, 2, 1);
+    CZL_AIManager::SetUpVehicles(manager, 2, 1);
   auto* ai = dynamic_cast<CZL_AIManager*>(manager.GetAIManager());
   ASSERT_NE(ai, nullptr);
   EXPECT_EQ(ai->GetVehicleCount(), 3);
@@ -346,13 +344,13 @@ TEST_F(AIManagerSideTest, TheVehicleSetUpCountsTheGhostsAndHandsOutTheParameterS
   EXPECT_EQ(ai->GetLoopCount(), 3);  // no ghost has a vehicle here
   for (int i = 0; i < 3; ++i) {
     m_riders[i]->ai.m_poAIParams = nullptr;
-    side.SetUpVehicle(*manager.GetItem(i), i);
+    CZL_AIManager::SetUpVehicle(*manager.GetItem(i));
     EXPECT_EQ(m_riders[i]->ai.m_poAIParams, store->GetParams()) << i;
   }
-  side.Init(manager, &m_race);
+  CZL_AIManager::InitRace(manager, &m_race);
   EXPECT_EQ(ai->GetProcessedCount(), 5);
   EXPECT_EQ(m_riders[2]->ai.GetVehicleCount(), 3);  // never past the vehicles the list holds
-  side.SetUp(manager, 2, 0);
+  CZL_AIManager::SetUpVehicles(manager, 2, 0);
   EXPECT_EQ(ai->GetProcessedCount(), 3);
   GiveBack(manager);
 }
@@ -364,7 +362,7 @@ TEST_F(AIManagerSideTest, TheComponentsTakeTheRacesParameterSetAtInitAndAgainAft
   store->LoadParams("nowhere/", true);  // a fresh set of defaults
   AI_Parameters* first = store->GetParams();
   ASSERT_NE(first, nullptr);
-  AIManagerSide::Instance().Init(manager, &m_race);
+  CZL_AIManager::InitRace(manager, &m_race);
   EXPECT_EQ(m_riders[1]->ai.m_poAIParams, first);
   store->LoadParams("nowhere/", true);  // the race's load replaces the set
   for (int i = 0; i < 2; ++i) RaceAISide::Instance().SetTrackAIConfig(*manager.GetItem(i), nullptr);
@@ -380,7 +378,7 @@ namespace aimanager_tests {
 TEST_F(AIManagerSideTest, TheManagersStateCarriesTheGeneratorWordSoAReplayDrawsTheSameNumbers) {
   TestVehicleManager manager;
   Borrow(manager, 1);
-  auto* ai = AIManagerSide::ManagerOf(manager);
+  auto* ai = CZL_AIManager::Of(manager);
   ASSERT_NE(ai, nullptr);
   ai->SetRandomState(4242u);
   NET::BitStream out = NET::BitStream::BitStreamSized(64);

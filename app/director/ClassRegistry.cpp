@@ -7,6 +7,7 @@
 #include "flow/menu/MenuFSM.h"
 #include "flow/properties/SetPropertyFunctor.h"
 #include "flow/states/InitPhaseStates.h"
+#include "flow/states/RaceStates.h"
 #include "flow/states/SavedState.h"
 #include "flow/states/VideoState.h"
 #include "kiv/core/Allocator.h"
@@ -67,6 +68,37 @@ static void RegisterGameFlowStates(CFSMFactory* factory) {
   RegisterProperty<VideoState, bool>(properties, "StopMusic", &VideoState::SetStopMusic, "");
   ClassRegistryAddState<VideoState>(factory);
   ClassRegistryAddState<TrackVideoState>(factory);
+
+  RegisterProperty<RaceInitPhase, int>(properties, "StartPhase", &RaceInitPhase::SetStartPhase, "");
+  RegisterProperty<RaceInitPhase, bool>(properties, "WaitVideo", &RaceInitPhase::SetWaitVideo, "");
+  RegisterProperty<GameState, int>(properties, "EndSceneLengthMillis", &GameState::SetEndSceneLengthMillis, "");
+  RegisterProperty<GameState, Text>(properties, "EndSceneCamera", &GameState::SetEndSceneCamera, "");
+  RegisterProperty<SetupRaceState, bool>(properties, "Enable2DAntialias", &SetupRaceState::SetEnable2DAntialias, "");
+  RegisterProperty<CalculateXPState, CObjectId>(properties, "Context", &CalculateXPState::SetContext, "");
+  RegisterProperty<CalculateXPState, bool>(properties, "EnableRetrieveData", &CalculateXPState::SetEnableRetrieveData,
+                                           "");
+  RegisterProperty<CalculateXPState, bool>(properties, "EnableCalculateXP", &CalculateXPState::SetEnableCalculateXP, "");
+  RegisterProperty<CalculateXPState, bool>(properties, "EnableUnlock", &CalculateXPState::SetEnableUnlock, "");
+  RegisterProperty<VoiceOverConfigState, CObjectId>(properties, "Mode", &VoiceOverConfigState::SetMode, "");
+  RegisterProperty<VoiceOverConfigState, bool>(properties, "ActivateAmbienceSounds",
+                                               &VoiceOverConfigState::SetActivateAmbienceSounds, "");
+  RegisterProperty<VoiceOverConfigState, bool>(properties, "ActivateGameSounds",
+                                               &VoiceOverConfigState::SetActivateGameSounds, "");
+  RegisterProperty<VoiceOverConfigState, bool>(properties, "ActivateEngineSounds",
+                                               &VoiceOverConfigState::SetActivateEngineSounds, "");
+  ClassRegistryAddState<PrepareRaceState>(factory);
+  ClassRegistryAddState<SetupRaceState>(factory);
+  ClassRegistryAddState<RaceInitPhase>(factory);
+  ClassRegistryAddState<WaitBeforeRace>(factory);
+  ClassRegistryAddState<StartRaceState>(factory);
+  ClassRegistryAddState<GameState>(factory);
+  ClassRegistryAddState<QuickRestartState>(factory);
+  ClassRegistryAddState<RestartStageState>(factory);
+  ClassRegistryAddState<RaceExitPhase>(factory);
+  ClassRegistryAddState<LeaveRaceState>(factory);
+  ClassRegistryAddState<FillCustomRiderState>(factory);
+  ClassRegistryAddState<CalculateXPState>(factory);
+  ClassRegistryAddState<VoiceOverConfigState>(factory);
 }
 
 void CGDController::RegisterViewControllers() {

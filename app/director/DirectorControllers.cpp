@@ -1,4 +1,5 @@
 #include "app/director/GDController.h"
+#include "flow/macro/BaseRaceMacroController.h"
 #include "genericlib/MemoryHelpers.h"
 #include "modules/InitPhaseMacroController.h"
 #include "modules/MainMenuMacroController.h"
@@ -17,3 +18,9 @@ static CMacroController* DirectorCreateMainMenuController(DynamicMetadataClass* 
 }
 
 DirectorControllerCreator DirectorMainMenuControllerCreator() { return &DirectorCreateMainMenuController; }
+
+static CMacroController* DirectorCreateOfflineRaceController(DynamicMetadataClass* package) {
+  return MemNew<OfflineRaceMacroController>(package);
+}
+
+DirectorControllerCreator DirectorOfflineRaceControllerCreator() { return &DirectorCreateOfflineRaceController; }

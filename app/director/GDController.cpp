@@ -23,6 +23,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "sound/game/ZL_SoundManager.h"
+#include "widgets/dataview/DataViewConverterMap.h"
 
 // "/GAME/DIRECTOR": the director's log; each phase entered is written there.
 const KIV::LogContext& DirectorLog() {
@@ -277,7 +278,9 @@ bool CGDController::CGameModeConf::MapExitLabel(const char* label, FSMText64& ou
 }
 
 void CGDController::CRaceState::OnEnter(const char* label, DynamicMetadataClass* package) {
-  // (The offline and online race controllers join here with the race flow.)
+  // Every race gets its own controller: offline races the offline one (the online controller joins
+  // with the online sessions).
+  if (!IsDirectorOnlineRaceLabel(label)) DirectorEnsureController(*this, DirectorOfflineRaceControllerCreator(), package);
   SetFSMName(DirectorRaceMenuName(label));
   if (GetMenuFSM() != nullptr) {
     ReenterMenu();
@@ -324,7 +327,7 @@ void TempObserver::OnMenuFSMExited(const char* fsmName) {
 
 QuitGameDialog::QuitGameDialog() : m_pResponse(MemNew<AsyncMessageResponse>()) {}
 
-QuitGameDialog::~QuitGameDialog() { MemDeleteTagged(m_pResponse, 0, "", 0, ""); }
+QuitGameDialog::~QuitGameDialog() { MemDelete(m_pResponse); }
 
 void QuitGameDialog::OnEnter(const char* /*label*/, DynamicMetadataClass* /*package*/) {
   g_bQuitDialogOpen = 1;
@@ -389,7 +392,7 @@ void CGDController::DestroyStates() {
   for (CFSMState* state : states) {
     if (state == nullptr) continue;
     Remove(state);
-    MemDeleteTagged(state, 0, "", 0, "");
+    MemDelete(state);
   }
   m_pBackTracer = nullptr;
   m_pQuitDialog = nullptr;
@@ -585,7 +588,9 @@ void CGDController::Init() {
   // (The page factory receives the 2D movie player here once both exist.)
   // Menu times given in seconds become frame counts at this rate.
   State::SetMenuFrameRate(30.0f);
-  // (The widget framework's own class registrations come first here once the widgets exist.)
+  // The widget framework's registrations come first: for now the converters between the models'
+  // value types (the rest of its set-up takes the call over once it exists).
+  Widgets::DataView::RegisterDataViewConverters();
   RegisterViewControllers();
   RegisterCareerViewControllers();
   MenuFSM::RegisterStateProperties();

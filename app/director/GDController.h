@@ -33,6 +33,8 @@ using DirectorControllerCreator = CMacroController* (*)(DynamicMetadataClass* pa
 DirectorControllerCreator DirectorInitPhaseControllerCreator();
 // The main menu's controller.
 DirectorControllerCreator DirectorMainMenuControllerCreator();
+// The controller of an offline race.
+DirectorControllerCreator DirectorOfflineRaceControllerCreator();
 
 class CZL_GDController : public CFSMMachine {
  public:

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 
 namespace cameramath_tests {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "cameralib/HeightGridSampling.h"
+#include "genericlib/math/HeightGridSampling.h"
 
 namespace heightgrid_tests {
 

@@ -338,3 +338,48 @@ TEST(OnlineStatsTest, PackedCountersStopAt15000AndLeaveTheOtherHalf) {
 }
 
 }  // namespace
+
+namespace {
+
+// Random streams as peers might send them: around the form's length, shorter and longer, with bytes
+// of a small generator. Each is read into a record holding other values.
+TEST(OnlineStatsTest, RandomStreamsAreReadWholeOrRefusedWithoutReadingPastThem) {
+  constexpr int kRuns = 200000;
+  constexpr KIV::uint32 kFormBytes = 924;
+  std::vector<KIV::uint8> bytes(kFormBytes + 64);
+  KIV::uint32 state = 12345u;
+  auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  };
+  for (KIV::uint8& b : bytes) b = static_cast<KIV::uint8>(next());
+  int refused = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    // A few bytes changed each run; the length is drawn near the form's, or anywhere below it.
+    for (int k = 0; k < 4; ++k) bytes[next() % bytes.size()] = static_cast<KIV::uint8>(next());
+    const KIV::uint32 r = next();
+    const KIV::uint32 length = (r & 1) != 0 ? kFormBytes - 8 + (r >> 1) % 72 : (r >> 1) % kFormBytes;
+    std::vector<KIV::uint8> exact(bytes.begin(), bytes.begin() + length);  // exactly sized for the sanitizers
+    ZEPHStats::OnlineStats record;
+    record.Falls = 5;
+    const NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(exact.data(), length);
+    record.Deserialize(stream);
+    if (length < kFormBytes) {
+      ++refused;
+      ASSERT_TRUE(stream.HasFailed()) << length;
+      ASSERT_EQ(stream.GetPosition(), 0u);
+      ASSERT_EQ(record.Falls, 5);
+      continue;
+    }
+    ASSERT_FALSE(stream.HasFailed()) << length;
+    NET::BitStream written = NET::BitStream::BitStreamSized(kFormBytes);
+    record.Serialize(written);
+    ASSERT_EQ(std::memcmp(written.GetData(), exact.data(), kFormBytes), 0) << "run " << run;
+  }
+  EXPECT_GT(refused, kRuns / 4);
+  EXPECT_LT(refused, kRuns);
+}
+
+}  // namespace

@@ -37,7 +37,8 @@ Statistic* StatisticsRegistry::Find(KIV::uint64 id) const {
 void StatisticsRegistry::Unregister(Statistic* container) {
   if (container == nullptr || container->GetId() == nullptr) return;
   auto it = m_Entries.find(*container->GetId());
-  if (it == m_Entries.end()) return;
+  // Another container registered since under the same identifier stays registered.
+  if (it == m_Entries.end() || it->second.container != container) return;
   KIV::MetadataRegistry::RemoveEntry(it->second.name.c_str());
   m_Entries.erase(it);
 }

@@ -48,7 +48,8 @@ class StatisticsRegistry {
   void Register(const char* name, Statistic* container, const KIV::Metadata::Class* metadataClass);
   // The container registered under id, or null.
   Statistic* Find(KIV::uint64 id) const;
-  // Withdraws the container's name and forgets it; nothing for an unregistered container.
+  // Withdraws the container's name and forgets it; nothing for a container that is not (or no
+  // longer) the one registered under its identifier.
   void Unregister(Statistic* container);
   int Count() const { return static_cast<int>(m_Entries.size()); }
 

@@ -54,6 +54,20 @@ TEST(StatisticsRegistryTest, FindsByIdentifierAndPublishesByName) {
   registry.Unregister(&first);
 }
 
+TEST(StatisticsRegistryTest, AReplacedContainerLeavingDoesNotTakeItsSuccessorAlong) {
+  dblib::StatisticsRegistry registry;
+  Container old("StatsTests.Profile");
+  Container successor("StatsTests.Profile");
+  registry.Register("StatsTests.P", &old, dblib::PilotStats::GetMetadata());
+  registry.Register("StatsTests.P", &successor, dblib::PilotStats::GetMetadata());
+  registry.Unregister(&old);
+  EXPECT_EQ(registry.Find(successor.id), &successor);
+  ASSERT_NE(KIV::MetadataRegistry::GetEntry("StatsTests.P"), nullptr);
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("StatsTests.P")->m_pObject, &successor);
+  registry.Unregister(&successor);
+  EXPECT_EQ(registry.Count(), 0);
+}
+
 class CountingObserver : public dblib::Observer {
  public:
   void Update(float elapsed) override { total += elapsed; }

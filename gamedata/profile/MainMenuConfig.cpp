@@ -155,16 +155,13 @@ KIV::Metadata::Class* MainMenuConfig::GetMetadata() {
                                              sizeof(DynamicPhotoAfxPresetAddon), false);
     MakeProperty<UIPlayerSelections>(*p++, "UIPlayerSelections", offsetof(T, m_UIPlayerSelections),
                                      sizeof(UIPlayerSelections), false);
-    // The statistics are saved with the profile.
+    // The statistics are saved with the profile, as every member is (FlagSavedMembers).
     MakeProperty<GameStats::StatsContainer>(*p++, "GameStats", offsetof(T, m_GameStats), sizeof(GameStats::StatsContainer),
-                                            false)
-        .SetFlag(KIV::Metadata::kPropertySaved, true);
+                                            false);
     MakeProperty<ZEPHStats::StatsContainer>(*p++, "ZEPHStats", offsetof(T, m_ZEPHStats), sizeof(ZEPHStats::StatsContainer),
-                                            false)
-        .SetFlag(KIV::Metadata::kPropertySaved, true);
+                                            false);
     MakeProperty<GameStats::TracksRecordStats>(*p++, "RecordsStats", offsetof(T, m_RecordsStats),
-                                               sizeof(GameStats::TracksRecordStats), false)
-        .SetFlag(KIV::Metadata::kPropertySaved, true);
+                                               sizeof(GameStats::TracksRecordStats), false);
     MakeProperty<PlayerCustomData>(*p++, "CustomData", offsetof(T, m_CustomData), sizeof(PlayerCustomData), false);
     MakeProperty<OLCustomData>(*p++, "OLCustomData", offsetof(T, m_OLCustomData), sizeof(OLCustomData), false);
     MakeProperty<GBool>(*p++, "FirstTimeDone", offsetof(T, FirstTimeDone), sizeof(GBool), false);

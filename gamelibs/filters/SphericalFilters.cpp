@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 #include "genericlib/CObjectId.h"
 #include "genericlib/math/GQuaternion.h"
 #include "genericlib/meta/DescribeClass.h"

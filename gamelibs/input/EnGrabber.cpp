@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
 #include "kiv/input/InputManager.h"

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 #include "gamelibs/util/Geometry.h"
 #include "kiv/render/OOBoundingBox.h"
 

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 #include "kiv/render/OOBoundingBox.h"
 
 namespace {

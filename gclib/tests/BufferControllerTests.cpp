@@ -84,6 +84,7 @@ TEST_F(BufferTest, WorldMatrixMultipliesPendingMatricesUpTheParents) {
   EXPECT_FLOAT_EQ(world.m[3][0], 10.0f);
   EXPECT_FLOAT_EQ(world.m[3][1], 1.0f);
   // An animated object answers its animation's matrix.
+  // Made directly: the game registers its own controller under the animation's class id.
   auto* animation = KIV::NewObject<KIV::AnimationController>();
   ASSERT_NE(animation, nullptr);
   const float placed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};

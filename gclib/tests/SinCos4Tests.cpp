@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "gclib/SinCos4.h"
+#include "genericlib/math/SinCos4.h"
 
 namespace sincos4_tests {
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "movieplayer/characters/ZL_ZSprite.h"
 #include "movieplayer/display/ZL_ZDisplayList.h"
@@ -48,6 +48,9 @@ CZL_ZMemoryPools* PoolsOf(CZL_ZDisplayList* list) {
   return file != nullptr ? file->GetPools() : nullptr;
 }
 }  // namespace
+
+const KIV::CObjectId CZL_ZPlacedObj::kEnabledEvent("FlinxActionPlacedObjEnabled");
+const KIV::CObjectId CZL_ZPlacedObj::kDisabledEvent("FlinxActionPlacedObjDisabled");
 
 void CZL_ZPlacedObj::SetQAObjectsEnabled(bool on) { g_qaObjects = on ? 1 : 0; }
 
@@ -469,6 +472,7 @@ void CZL_ZPlacedObj::SetEnable(bool on) {
   } else {
     m_uFlags3 &= static_cast<KIV::uint8>(~kOwnEnable);
   }
+  // The callback interface hears kEnabledEvent or kDisabledEvent here once program objects bind.
   // A stopped one-frame sprite shows its frame again at once.
   if (enabled && (m_uFlags1 & kNeedsFrame) != 0 && m_pCharacter != nullptr && m_pPlayback != nullptr &&
       m_pPlayback->stopped != 0 && m_pPlayback->definition != nullptr && m_pPlayback->definition->frameCount == 1 &&

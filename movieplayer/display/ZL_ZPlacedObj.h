@@ -3,6 +3,7 @@
 // instance: depth, layer, name, local matrix and colour transform, enable and visibility, the
 // cached world and render matrices and effective colour transform (recomputed lazily behind dirty
 // flags), the tree links and the program objects bound to it. Objects live in the player's pools.
+#include "genericlib/CObjectId.h"
 #include "genericlib/math/GMatrix.h"
 #include "kiv/core/Types.h"
 #include "movieplayer/characters/ZL_ZCharacter.h"
@@ -50,6 +51,10 @@ class CZL_ZPlacedObj : public IZL_ZActionScriptInterface {
                               kBoundsDirty = 0x40, kSkinned = 0x80;
   // Flag byte 4.
   static constexpr KIV::uint8 kOwnsSkin = 0x01, kNoOverflowCheck = 0x02, kTextChanged = 0x04;
+
+  // What a placed object tells its callback interface when it is enabled or disabled.
+  static const KIV::CObjectId kEnabledEvent;   // "FlinxActionPlacedObjEnabled"
+  static const KIV::CObjectId kDisabledEvent;  // "FlinxActionPlacedObjDisabled"
 
   static constexpr KIV::int32 kNotPlaced = -1;
   static constexpr KIV::int32 kKeepAlways = 65535;

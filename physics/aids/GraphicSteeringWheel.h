@@ -6,7 +6,7 @@
 // It reads the two front wheels 0 and 2 of a car: on a vehicle with fewer than three wheels it is
 // inert.
 #include "physics/vehicle/VehicleElement.h"
-#include "vehicle/NumericRoutines.h"
+#include "genericlib/math/NumericRoutines.h"
 
 namespace Physics {
 

@@ -58,7 +58,7 @@ void VehiclePropertiesCatalog::ReleaseInstances() {
 void VehiclePropertiesCatalog::Clear() {
   if (m_collection == nullptr) return;
   KIV::MetadataRegistry::s_oSingleton.RemoveEntry(kRegistryName);
-  MemDeleteTagged(m_collection, 0, "", 0, "");
+  MemDelete(m_collection);
   m_collection = nullptr;
 }
 
@@ -70,7 +70,7 @@ KIV::Metadata::Class* VehicleProperties::GetMetadata() {
   static KIV::Metadata::ActionContainer<VehicleProperties> s_actions;
   static KIV::Metadata::Class s_class(sizeof(VehicleProperties), nullptr, 0, "Physics::VehicleProperties", nullptr, 0,
                                       nullptr, &s_instancer, &s_actions);
-  static KIV::Metadata::Property s_properties[9];
+  static KIV::Metadata::Property s_properties[10];
   static bool s_filled = false;
   if (!s_filled) {
     s_filled = true;
@@ -85,7 +85,8 @@ KIV::Metadata::Class* VehicleProperties::GetMetadata() {
     MakeProperty<GReal>(*p++, "heightLowerLimit", PHYSICS_MEMBER(C, heightLowerLimit), false);
     MakeProperty<GVector3>(*p++, "collisionShapeReduction", PHYSICS_MEMBER(C, collisionShapeReduction), false);
     MakeProperty<GVector3>(*p++, "collisionShapeClamp", PHYSICS_MEMBER(C, collisionShapeClamp), false);
-    s_class.SetProperties(s_properties, 9);
+    MakeArrayProperty<SuspensionGeometry>(*p++, "wheelGeometry", PHYSICS_MEMBER(C, wheelGeometry), false);
+    s_class.SetProperties(s_properties, 10);
   }
   return &s_class;
 }

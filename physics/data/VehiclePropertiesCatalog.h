@@ -9,6 +9,7 @@
 #include "kiv/core/TString.h"
 #include "physics/data/DetachablePartProperties.h"
 #include "physics/data/ObjectProperties.h"
+#include "physics/wheels/Suspension.h"
 
 namespace Physics {
 
@@ -25,6 +26,9 @@ class VehicleProperties {
   float heightLowerLimit = 0.0f;  // every entry of the file gives it
   KIV::GVector3 collisionShapeReduction;
   KIV::GVector3 collisionShapeClamp;
+  // The mounts of the suspensions in wheel order, as the race set-up would measure them on the
+  // vehicle's model; optional (a vehicle without them keeps its built-in mounts).
+  KIV::CGrowableArray<SuspensionGeometry> wheelGeometry;
 };
 
 class VehiclePropertiesCatalog {

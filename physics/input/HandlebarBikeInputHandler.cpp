@@ -13,7 +13,7 @@
 #include "physics/vehicle/VectorMath.h"
 #include "physics/wheels/Suspension.h"
 #include "physics/world/World.h"
-#include "vehicle/Smorzer.h"
+#include "genericlib/math/Smorzer.h"
 
 namespace Physics {
 

@@ -5,7 +5,7 @@
 #include "physics/vehicle/VectorMath.h"
 #include "physics/vehicle/Vehicle.h"
 #include "physics/wheels/Wheel.h"
-#include "vehicle/Smorzer.h"
+#include "genericlib/math/Smorzer.h"
 
 namespace Physics {
 

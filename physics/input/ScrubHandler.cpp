@@ -11,7 +11,7 @@
 #include "physics/reflection/PhysicsReflection.h"
 #include "physics/vehicle/Vehicle.h"
 #include "physics/vehicle/VectorMath.h"
-#include "vehicle/Smorzer.h"
+#include "genericlib/math/Smorzer.h"
 
 namespace Physics {
 

@@ -5,7 +5,7 @@
 // fore-and-aft position, forces the rider forward on steep climbs and applies the rider's body
 // forces (a pitch torque, a yaw torque and, in the air, a side push).
 #include "physics/input/ZEBikeBaseInputHandler.h"
-#include "vehicle/Smorzer.h"
+#include "genericlib/math/Smorzer.h"
 
 namespace Physics {
 

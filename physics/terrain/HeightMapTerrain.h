@@ -15,7 +15,7 @@
 // cells x by cells z samples.
 #include <vector>
 
-#include "cameralib/HeightGridSampling.h"
+#include "genericlib/math/HeightGridSampling.h"
 #include "physics/terrain/Terrain.h"
 
 namespace CollisionLib {

@@ -2,7 +2,7 @@
 // feedback and the vehicle graphics make of the vehicle.
 #include <cmath>
 
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/terrain/Terrain.h"
 #include "physics/vehicle/VectorMath.h"

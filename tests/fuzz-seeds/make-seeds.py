@@ -9,10 +9,10 @@ from small hand-written inputs. Each target's reader takes its input in its own 
 choosing the reader or the form, parts cut by "----" lines or by share bytes): the table below builds
 the seeds in that layout. The seeds are small on purpose: the test command runs every target over
 its seeds in the normal and the sanitizer builds, and scripts/fuzz.sh starts libFuzzer from them.
-Run it again after changing a sample file a seed is made from; the seeds are committed.
+Run it again after changing a sample file a seed is made from; the seeds are committed. The inputs of
+mended fuzz findings lie beside them as "finding-<what>" and are kept.
 """
 import os
-import shutil
 import struct
 import sys
 
@@ -330,8 +330,11 @@ def seeds():
                                      "set-up": b"\x0c" + text("Data/Physics/BoxSettings.xml"),
                                      "race-settings": b"\x08" + text("Data/Race/SampleRace_MX2.xml"),
                                      "rumble": b"\x09" + text("Data/rumbleEffect.qdl")}
-    t["race_snapshot_fuzz"] = merge(picks(3), {"scheduler": b"\x0b" + text("Data/RaceSchedulerConfiguration.xml"),
-                                               "components": b"\x0c" + text("Data/ComponentsConfiguration.xml")})
+    # First byte modulo 5: the snapshot, the state header, the vehicles' state, the scheduler, the
+    # components; bit 3 the text form (8 and 9 are 3 and 4 modulo 5), bit 4 a start sequence.
+    t["race_snapshot_fuzz"] = merge(picks(3), {"snapshot-lights": b"\x10" + RAMP[1:129],
+                                               "scheduler": b"\x08" + text("Data/RaceSchedulerConfiguration.xml"),
+                                               "components": b"\x09" + text("Data/ComponentsConfiguration.xml")})
     t["race_element_settings_fuzz"] = {
         "race": b"\x08\x03\x01\x00\x02" + text("Data/Race/SampleRace_MX2.xml"),
         "race-image": b"\x05\x00" + image("Data/Race/SampleRace_MX2.xml")}
@@ -420,9 +423,11 @@ def main():
         folder = os.path.join(OUT, target)
         if target == "afx_config_fuzz":
             continue  # hand-written fixtures, not made here
-        if os.path.isdir(folder):
-            shutil.rmtree(folder)
-        os.makedirs(folder)
+        # The inputs of mended findings ("finding-*") stay; everything else is made again.
+        os.makedirs(folder, exist_ok=True)
+        for old in os.listdir(folder):
+            if not old.startswith("finding-"):
+                os.remove(os.path.join(folder, old))
         for name, data in sorted(files.items()):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)

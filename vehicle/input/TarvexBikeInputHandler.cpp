@@ -18,7 +18,7 @@
 #include "vehicle/input/BraskBikeInputHandler.h"
 #include "vehicle/input/HandlerSupport.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
-#include "vehicle/Smorzer.h"
+#include "genericlib/math/Smorzer.h"
 
 namespace Physics {
 

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/TextHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
+#include "physics/vehicle/TuningCheck.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace {
@@ -210,7 +212,7 @@ void ReadChassis(CZL_XmlElement* element, VP& chassis) {
         TuningLog().Warning("\"NewTransmission\" yields no transmission record: the previous one stays");
         return;
       }
-      MemDeleteTagged(chassis.Transmission, 0, "", 0, "");
+      MemDelete(chassis.Transmission);
       chassis.Transmission = tree;
     } else if (TuningNameIs(e, "Transmission")) {
       ForEachChildElement(e, [&](CZL_XmlElement* d) {
@@ -259,10 +261,10 @@ void ApplyWheelKey(CZL_XmlElement* e, WP* const* wheels, int count) {
     auto* damper = static_cast<Physics::Damper::Properties*>(
         reader.ReadElement(e, nullptr, Physics::Damper::Properties::GetMetadata()));
     each([&](WP& w) {
-      MemDeleteTagged(w.suspension.m_damperProperties, 0, "", 0, "");
+      MemDelete(w.suspension.m_damperProperties);
       w.suspension.m_damperProperties = damper != nullptr ? damper->Clone(nullptr) : nullptr;
     });
-    MemDeleteTagged(damper, 0, "", 0, "");
+    MemDelete(damper);
     return;
   }
   struct SuspensionKey {
@@ -505,6 +507,13 @@ void ReadInputFilter(CZL_XmlElement* element, GameVehicleProperties& record) {
 
 // --- "VehicleElement"
 
+// The first refusal of the file being read (empty while it reads soundly).
+std::string* g_pRefusal = nullptr;
+
+void Refuse(const std::string& why) {
+  if (g_pRefusal != nullptr && g_pRefusal->empty()) *g_pRefusal = why;
+}
+
 void ReadVehicleElement(CZL_XmlElement* element, GameVehicleProperties& record) {
   XmlMetadataReader reader;
   auto* read = static_cast<Physics::VehicleElement::Properties*>(
@@ -516,13 +525,24 @@ void ReadVehicleElement(CZL_XmlElement* element, GameVehicleProperties& record) 
   if (!read->id.IsEmpty()) {
     for (Physics::VehicleElement::Properties*& slot : record.m_elements) {
       if (slot != nullptr && slot->id == read->id) {
-        MemDeleteTagged(slot, 0, "", 0, "");
+        if (slot->GetClassID() != read->GetClassID()) {
+          // One identifier names one element: another class under it would replace a different part.
+          Refuse("a \"VehicleElement\" repeats the identifier of a record of another class");
+          MemDelete(read);
+          return;
+        }
+        MemDelete(slot);
         slot = read;
         return;
       }
     }
   }
-  if (!record.m_elements.PushBack(read)) MemDeleteTagged(read, 0, "", 0, "");
+  if (record.m_elements.Count() >= Physics::kMaxTuningElements) {
+    Refuse("\"VehicleElement\" holds more than " + std::to_string(Physics::kMaxTuningElements) + " records");
+    MemDelete(read);
+    return;
+  }
+  if (!record.m_elements.PushBack(read)) MemDelete(read);
 }
 
 struct TopFloat {
@@ -569,14 +589,41 @@ void VehicleTuningCatalog::ReadRoot(CZL_XmlElement* root, GameVehicleProperties&
   });
 }
 
-bool VehicleTuningCatalog::ReadFile(const char* path, GameVehicleProperties& record) {
+bool VehicleTuningCatalog::ReadFile(const char* path, GameVehicleProperties& record, bool* refused) {
+  if (refused != nullptr) *refused = false;
   if (path == nullptr || !Fits(path)) return false;
   CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
   if (manager == nullptr) return false;
   CZL_XmlDoc* doc = manager->OpenDocument(path, true);
   if (doc == nullptr) return false;
-  const bool ok = manager->ReadOrWrite(doc, false) && doc->GetRoot() != nullptr;
-  if (ok) ReadRoot(doc->GetRoot(), record);
+  bool ok = manager->ReadOrWrite(doc, false) && doc->GetRoot() != nullptr;
+  const bool parsed = ok;
+  if (ok && !Physics::TuningRootMatchesFile(doc->GetRoot()->GetNameW(), path)) {
+    TuningLog().Error("%s: the root element is not the vehicle the file is named after; the tuning stays", path);
+    if (refused != nullptr) *refused = true;
+    manager->Close(doc);
+    return false;
+  }
+  if (ok) {
+    // Read into a copy, so that a refused file leaves the vehicle its previous tuning.
+    GameVehicleProperties* scratch = MemNew<GameVehicleProperties>();
+    std::string refusal;
+    if (scratch != nullptr) {
+      scratch->CopyFrom(record);
+      g_pRefusal = &refusal;
+      ReadRoot(doc->GetRoot(), *scratch);
+      g_pRefusal = nullptr;
+      if (refusal.empty()) Physics::CheckTuningRecord(scratch, GameVehicleProperties::GetMetadata(), refusal);
+      ok = refusal.empty();
+      if (ok) record.CopyFrom(*scratch);
+    } else {
+      ok = false;
+      refusal = "no memory for the record";
+    }
+    MemDelete(scratch);
+    if (!ok) TuningLog().Error("%s: %s; the tuning stays", path, refusal.c_str());
+  }
+  if (parsed && !ok && refused != nullptr) *refused = true;
   manager->Close(doc);
   return ok;
 }
@@ -606,7 +653,7 @@ VehicleTuningCatalog& VehicleTuningCatalog::GetInstance() {
 }
 
 void VehicleTuningCatalog::DestroyInstance() {
-  MemDeleteTagged(g_tuningCatalog, 0, "", 0, "");
+  MemDelete(g_tuningCatalog);
   g_tuningCatalog = nullptr;
 }
 
@@ -631,8 +678,15 @@ GameVehicleProperties* VehicleTuningCatalog::GetBaseRecord(const char* path, boo
   for (VehicleTuningEntry* entry = m_base; entry != nullptr; entry = entry->next) {
     if (strcasecmp(entry->path, path) != 0) continue;
     if (reload) {
-      entry->properties.ResetToDefaults();
-      ReadFile(path, entry->properties);
+      // Read again from the defaults; a refused file leaves the tuning the vehicle had.
+      GameVehicleProperties* fresh = MemNew<GameVehicleProperties>();
+      if (fresh != nullptr) {
+        fresh->ResetToDefaults();
+        bool refused = false;
+        ReadFile(path, *fresh, &refused);
+        if (!refused) entry->properties.CopyFrom(*fresh);
+      }
+      MemDelete(fresh);
     }
     return &entry->properties;
   }
@@ -648,8 +702,19 @@ GameVehicleProperties* VehicleTuningCatalog::GetBaseRecord(const char* path, boo
 
 void VehicleTuningCatalog::BuildLayered(VehicleTuningEntry& entry, bool reload) {
   GameVehicleProperties* base = GetBaseRecord(entry.path, reload);
-  if (base != nullptr) entry.properties.CopyFrom(*base);
-  ReadFile(entry.overridePath, entry.properties);
+  if (!reload) {
+    if (base != nullptr) entry.properties.CopyFrom(*base);
+    ReadFile(entry.overridePath, entry.properties);
+    return;
+  }
+  // A rebuild whose override is refused keeps the layered tuning the vehicle had.
+  GameVehicleProperties* fresh = MemNew<GameVehicleProperties>();
+  if (fresh == nullptr) return;
+  if (base != nullptr) fresh->CopyFrom(*base);
+  bool refused = false;
+  ReadFile(entry.overridePath, *fresh, &refused);
+  if (!refused) entry.properties.CopyFrom(*fresh);
+  MemDelete(fresh);
 }
 
 GameVehicleProperties* VehicleTuningCatalog::GetLayeredRecord(const char* basePath, const char* overridePath,
@@ -676,10 +741,10 @@ void VehicleTuningCatalog::Destroy() {
   for (VehicleTuningEntry** head : {&m_base, &m_layered}) {
     while (*head != nullptr) {
       VehicleTuningEntry* next = (*head)->next;
-      MemDeleteTagged(*head, 0, "", 0, "");
+      MemDelete(*head);
       *head = next;
     }
   }
-  MemDeleteTagged(m_refused, 0, "", 0, "");
+  MemDelete(m_refused);
   m_refused = nullptr;
 }

@@ -33,7 +33,8 @@ class VehicleTuningCatalog {
   static void DestroyInstance();
 
   // The entry of path: read on first use, returned unchanged afterwards, or reset and read again with
-  // reload. A refused path gives a record at its defaults that no file fills.
+  // reload (a file refused then leaves the entry as it was). A refused path gives a record at its
+  // defaults that no file fills.
   GameVehicleProperties* GetBaseRecord(const char* path, bool reload);
   // The entry of the pair: a copy of the base record with the override file read on top. With reload
   // the entry is rebuilt (the base reloaded too). A refused path gives the base record.
@@ -44,9 +45,13 @@ class VehicleTuningCatalog {
   int GetBaseCount() const { return Count(m_base); }
   int GetLayeredCount() const { return Count(m_layered); }
 
-  // Reads one tuning file into record on top of what it holds; false (record unchanged) when the file
-  // cannot be opened or parsed.
-  static bool ReadFile(const char* path, GameVehicleProperties& record);
+  // Reads one tuning file into record on top of what it holds; false (record unchanged, an error
+  // naming the file and the field) when the file cannot be opened or parsed, its root element is not
+  // the vehicle it is named after, or what it gives is refused (a value that is not finite or beyond
+  // any vehicle's, a negative mass or torque, too many element records, an element identifier
+  // repeated under another class).
+  // refused (optional) tells a refused file from one that cannot be opened or parsed.
+  static bool ReadFile(const char* path, GameVehicleProperties& record, bool* refused = nullptr);
   // Applies the children of a tuning document's root element.
   static void ReadRoot(CZL_XmlElement* root, GameVehicleProperties& record);
 

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "gamelib/play/PlayComponent.h"
+#include "ai/AIComponent.h"
+#include "ai/AIManager.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
@@ -242,7 +244,7 @@ TEST(BaseVehicleManagerTest, LookupsAndBounds) {
     EXPECT_FLOAT_EQ(manager.GetAccumulatedTime(), 1.5f);
   }
   EXPECT_EQ(KIV::MetadataRegistry::GetInstance()->GetEntry("Race.VehicleManager"), nullptr);
-  MemDeleteTagged(settings, 0, "", 0, "");
+  MemDelete(settings);
 }
 
 TEST(BaseVehicleManagerTest, GhostsNeverTakeLoopsPastTheVehicles) {
@@ -268,31 +270,23 @@ TEST(BaseVehicleManagerTest, TooManyVehiclesAreCutToTwentyNine) {
     EXPECT_EQ(manager.GetVehicleCount(), CZL_BaseVehicleManager::kMaxVehicles);
     EXPECT_EQ(manager.GetVehicles().Count(), CZL_BaseVehicleManager::kMaxVehicles);
   }
-  MemDeleteTagged(settings, 0, "", 0, "");
+  MemDelete(settings);
 }
 
-// The frame's order as the AI sees it: the play manager's tracking first (a component's side
-// distance found again), then the AI, then the play manager's update (which gives the components the
-// race time).
+// The frame's order as the AI sees it: the AI's update comes before the play manager's update
+// (which gives the components the race time).
 constexpr float kNoRaceTime = -1.0f;
-class OrderAI : public VehicleServices::IAIAccess {
+class OrderAI : public CZL_AIComponent {
  public:
   explicit OrderAI(std::vector<std::string>& log) : m_log(log) {}
-  void Init(CZL_BaseVehicleManager&, CAbsRace*) override {}
-  void Reset(CZL_BaseVehicleManager&) override {}
-  void SetUp(CZL_BaseVehicleManager& manager, int ghosts, KIV::uint32 flags) override {
-    m_log.push_back("AI set-up " + std::to_string(manager.GetVehicleCount()) + " " + std::to_string(ghosts) + " " +
-                    std::to_string(flags) + (CZL_PlayManager::Existing(manager) != nullptr ? " after play" : ""));
-  }
-  void SetUpVehicle(CZL_BaseVehicle&, int index) override { m_log.push_back("AI vehicle " + std::to_string(index)); }
-  void PreUpdate(CZL_BaseVehicleManager& manager) override {
-    const CZL_BaseVehicle* vehicle = manager.GetItem(0);
-    const CZL_PlayComponent* play = vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr;
-    m_log.push_back(play != nullptr && play->SideDistanceFromSpline == 0.0f ? "AI pre-update after tracking"
-                                                                            : "AI pre-update");
-  }
-  void Update(CZL_BaseVehicleManager& manager, float, float) override {
-    const CZL_BaseVehicle* vehicle = manager.GetItem(0);
+  void SetHumanControlled() override {}
+  void StartAIDriving() override {}
+  void SetRemoteGhost() override {}
+  KIV::int8 ComputeSteer(const CZL_SplineInfo*, float) override { return 0; }
+  void RequestRespawn(const CZL_SplineInfo*, int) override {}
+  void BuildStateMachine() override {}
+  void Update(KIV::int32*, float) override {
+    const CZL_BaseVehicle* vehicle = GetOwner();
     const CZL_PlayComponent* play = vehicle != nullptr ? CZL_PlayComponent::Of(*vehicle) : nullptr;
     m_log.push_back(play != nullptr && play->RaceTime == kNoRaceTime ? "AI update before the play update" : "AI update");
   }
@@ -304,7 +298,6 @@ class OrderAI : public VehicleServices::IAIAccess {
 TEST(BaseVehicleManagerTest, TheAIRunsBetweenThePlayPreUpdateAndThePlayUpdate) {
   std::vector<std::string> log;
   OrderAI ai(log);
-  VehicleServices::SetAIAccess(&ai);
   CAbsRaceSettings* settings = Settings({0x20});
   {
     CZL_BaseVehicleManager manager;
@@ -314,30 +307,30 @@ TEST(BaseVehicleManagerTest, TheAIRunsBetweenThePlayPreUpdateAndThePlayUpdate) {
     component.SideDistanceFromSpline = 5.0f;
     component.RaceTime = kNoRaceTime;
     manager.GetItem(0)->m_poPlayComponent = &component;
+    manager.GetItem(0)->SetAIComponent(&ai);
+    ai.SetOwner(manager.GetItem(0));
     log.clear();
     manager.PrePhysicsUpdate(1.0f / 60.0f);
     EXPECT_NE(component.RaceTime, kNoRaceTime) << "the play manager updated the component";
     manager.GetItem(0)->m_poPlayComponent = nullptr;
+    manager.GetItem(0)->SetAIComponent(nullptr);
   }
-  VehicleServices::SetAIAccess(nullptr);
-  MemDeleteTagged(settings, 0, "", 0, "");
-  EXPECT_EQ(log, (std::vector<std::string>{"AI pre-update after tracking", "AI update before the play update"}));
+  MemDelete(settings);
+  EXPECT_EQ(log, (std::vector<std::string>{"AI update before the play update"}));
 }
 
 // The race's vehicle set-up: every vehicle numbered in its components, the wet track on every bike,
 // then the AI manager and the play manager with the settings' ghosts (counted only when asked for).
 TEST(BaseVehicleManagerTest, SetVehiclesNumbersEveryVehicleThenSetsUpTheManagersWithTheGhosts) {
-  std::vector<std::string> log;
-  OrderAI ai(log);
-  VehicleServices::SetAIAccess(&ai);
   CAbsRaceSettings* settings = Settings({0x01, 0x20});
   settings->NumGhosts = 3;
   for (bool addGhosts : {false, true}) {
-    log.clear();
     CZL_BaseVehicleManager manager;
     manager.SetVehicles(settings, addGhosts);
-    const std::string flags = addGhosts ? "1" : "0";
-    EXPECT_EQ(log, (std::vector<std::string>{"AI vehicle 0", "AI vehicle 1", "AI set-up 2 3 " + flags}));
+    const CZL_AIManager* ai = CZL_AIManager::Existing(manager);
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(ai->GetVehicleCount(), 2);
+    EXPECT_EQ(ai->GetProcessedCount(), addGhosts ? 5 : 2);
     const CZL_PlayManager* play = CZL_PlayManager::Existing(manager);
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->GetVehicleCount(), 2);
@@ -346,8 +339,7 @@ TEST(BaseVehicleManagerTest, SetVehiclesNumbersEveryVehicleThenSetsUpTheManagers
     EXPECT_EQ(play->GetItem(1), manager.GetItem(1));
     EXPECT_STREQ(manager.GetItem(1)->UniqueName.c_str(), "Vehicle_1");
   }
-  VehicleServices::SetAIAccess(nullptr);
-  MemDeleteTagged(settings, 0, "", 0, "");
+  MemDelete(settings);
 }
 
 }  // namespace basevehicle_tests

@@ -143,7 +143,7 @@ struct DamagedVehicle {
 struct EngineDelete {
   template <class T>
   void operator()(T* object) const {
-    MemDeleteTagged(object, 0, "", 0, "");
+    MemDelete(object);
   }
 };
 template <class T>
@@ -171,7 +171,7 @@ class DamageTest : public xmltest::XmlFolderTest {
     const std::string vehicle = std::string("<Vehicle><fMass>100</fMass><fWheelbase>1.5</fWheelbase><EnableDamages>") +
                                 (enableDamages ? "true" : "false") + "</EnableDamages></Vehicle>";
     ASSERT_TRUE(MakeImage("Data/Physics/Vehicles/PlayerData/" + name + ".xml",
-                          "<?xml version=\"1.0\"?>\n<Tuning>" + vehicle + body + "</Tuning>"));
+                          "<?xml version=\"1.0\"?>\n<" + name + ">" + vehicle + body + "</" + name + ">"));
   }
   // The settings file: the attributes of the root, its children (zones, parts).
   void Settings(const std::string& attributes, const std::string& children) {

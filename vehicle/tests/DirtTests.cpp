@@ -323,7 +323,7 @@ class DirtComponentTest : public DirtFileTest {
     ASSERT_TRUE(MakeImage("Data/Physics/VehicleProperties.xml", kCatalog));
     ASSERT_TRUE(Physics::VehiclePropertiesCatalog::GetInstance().Load("Data\\Physics\\VehicleProperties.xml"));
     ASSERT_TRUE(MakeImage("Data/Physics/Vehicles/PlayerData/DB.xml",
-                          "<?xml version=\"1.0\"?>\n<Tuning><Vehicle><fMass>100</fMass></Vehicle></Tuning>"));
+                          "<?xml version=\"1.0\"?>\n<DB><Vehicle><fMass>100</fMass></Vehicle></DB>"));
   }
   void TearDown() override {
     VehicleTuningCatalog::DestroyInstance();

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "vehicle/MatrixInverse.h"
+#include "genericlib/math/MatrixInverse.h"
 
 namespace matrixinverse_tests {
 

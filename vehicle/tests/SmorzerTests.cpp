@@ -1,7 +1,7 @@
 // The damped spring and the bounded-acceleration mover of the bike control laws.
 #include <gtest/gtest.h>
 
-#include "vehicle/Smorzer.h"
+#include "genericlib/math/Smorzer.h"
 
 namespace smorzer_tests {
 

@@ -74,8 +74,8 @@ class SoundInputTest : public xmltest::XmlFolderTest {
     const char* engine = "<Engine><iNumGears>6</iNumGears><fRpmLimiter>10000</fRpmLimiter><bHasTurbo>true</bHasTurbo></Engine>";
     for (const char* name : {"SB", "SC"}) {
       ASSERT_TRUE(MakeImage(std::string("Data/Physics/Vehicles/PlayerData/") + name + ".xml",
-                            std::string("<?xml version=\"1.0\"?>\n<Tuning><Vehicle><fMass>100</fMass></Vehicle>") + engine +
-                                "</Tuning>"));
+                            "<?xml version=\"1.0\"?>\n<" + std::string(name) + "><Vehicle><fMass>100</fMass></Vehicle>" + engine +
+                                "</" + name + ">"));
     }
     VehicleSoundServices::SetSoundAccess(&m_sound);
   }

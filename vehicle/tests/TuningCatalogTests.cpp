@@ -2,6 +2,8 @@
 // conversions, the record's reset and copy, and refused paths.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cctype>
 #include <string>
 
@@ -24,7 +26,7 @@ class TuningCatalogTest : public xmltest::XmlFolderTest {
   // A tuning file in the game folder from the elements of its root; the game path is returned.
   std::string Tuning(const std::string& folder, const std::string& name, const std::string& body) {
     EXPECT_TRUE(MakeImage("Data/Physics/Vehicles/" + folder + "/" + name + ".xml",
-                          "<?xml version=\"1.0\"?>\n<Tuning>" + body + "</Tuning>"));
+                          "<?xml version=\"1.0\"?>\n<" + name + ">" + body + "</" + name + ">"));
     return "Data\\Physics\\Vehicles\\" + folder + "\\" + name + ".xml";
   }
   GameVehicleProperties* Base(const std::string& path) {
@@ -180,6 +182,55 @@ TEST_F(TuningCatalogTest, ReloadRereadsAndAMissingFileKeepsTheDefaults) {
   EXPECT_FLOAT_EQ(missing->TerrainFrictionMaxDistanceFromTrack, 10000.0f);
   EXPECT_FLOAT_EQ(missing->FakeStartHelpIntensityForFirst, 0.0f);
   EXPECT_FLOAT_EQ(missing->m_front.brake.parkingBrakeForce, 3500.0f);
+}
+
+TEST_F(TuningCatalogTest, AFileNoBikeCanRideIsRefusedAndTheTuningStays) {
+  std::string many;
+  for (int i = 0; i < 3000; ++i) many += "<VehicleElement ID=\"Extra" + std::to_string(i) + "\"/>";
+  const struct {
+    const char* what;
+    std::string body;
+  } refused[] = {
+      {"a mass that is not a number", "<Vehicle><fMass>nan</fMass></Vehicle>"},
+      {"an infinite torque", "<Engine><fMaxTorque>inf</fMaxTorque></Engine>"},
+      {"a mass beyond any vehicle", "<Vehicle><fMass>1e38</fMass></Vehicle>"},
+      {"a negative mass", "<Front><fMass>-12</fMass></Front>"},
+      {"a wheel key that is not a number", "<Wheels><fRadius>nan</fRadius></Wheels>"},
+      {"3000 extra element records", many},
+      {"an identifier under another class",
+       "<VehicleElement ID=\"Rider\"/><VehicleElement ClassID=\"TyreDecay::Properties\" ID=\"Rider\"/>"},
+  };
+  VehicleTuningCatalog& catalog = VehicleTuningCatalog::GetInstance();
+  const std::string good = "<Vehicle><fMass>90</fMass></Vehicle><VehicleElement ID=\"Rider\"/>";
+  const std::string path = Tuning("PlayerData", "K", good);
+  GameVehicleProperties* r = catalog.GetBaseRecord(path.c_str(), false);
+  ASSERT_NE(r, nullptr);
+  ASSERT_FLOAT_EQ(r->m_vehicle.fMass, 90.0f);
+  for (const auto& c : refused) {
+    Tuning("PlayerData", "K", c.body);
+    EXPECT_EQ(catalog.GetBaseRecord(path.c_str(), true), r) << c.what;
+    EXPECT_FLOAT_EQ(r->m_vehicle.fMass, 90.0f) << c.what;
+    EXPECT_FLOAT_EQ(r->m_front.fMass, r->m_rear.fMass) << c.what;
+    EXPECT_TRUE(std::isfinite(r->m_engine.fMaxTorque)) << c.what;
+    ASSERT_EQ(r->m_elements.Count(), 1) << c.what;
+    EXPECT_EQ(r->m_elements[0]->id, CObjectId("Rider")) << c.what;
+    // Read on its own, the file fails and leaves the record it was read into as it was.
+    GameVehicleProperties scratch;
+    scratch.ResetToDefaults();
+    bool wasRefused = false;
+    EXPECT_FALSE(VehicleTuningCatalog::ReadFile(path.c_str(), scratch, &wasRefused)) << c.what;
+    EXPECT_TRUE(wasRefused) << c.what;
+    EXPECT_FLOAT_EQ(scratch.m_vehicle.fMass, 2000.0f) << c.what;
+  }
+  // A document of another root is not this vehicle's tuning.
+  ASSERT_TRUE(MakeImage("Data/Physics/Vehicles/PlayerData/K.xml",
+                        "<?xml version=\"1.0\"?>\n<Tuning><Vehicle><fMass>70</fMass></Vehicle></Tuning>"));
+  catalog.GetBaseRecord(path.c_str(), true);
+  EXPECT_FLOAT_EQ(r->m_vehicle.fMass, 90.0f);
+  // A sound file is taken again.
+  Tuning("PlayerData", "K", "<Vehicle><fMass>95</fMass></Vehicle>");
+  catalog.GetBaseRecord(path.c_str(), true);
+  EXPECT_FLOAT_EQ(r->m_vehicle.fMass, 95.0f);
 }
 
 TEST_F(TuningCatalogTest, APathLongerThanTheLimitIsRefused) {

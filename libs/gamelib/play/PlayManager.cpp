@@ -15,6 +15,7 @@
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/track/Checkpoints.h"
 #include "gamelib/track/Markers.h"
+#include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataRegistry.h"

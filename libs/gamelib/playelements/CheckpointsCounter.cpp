@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/RaceElementManager.h"
 #include "gamelib/elements/RaceFsm.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/play/PlayComponent.h"

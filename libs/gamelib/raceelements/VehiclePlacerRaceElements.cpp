@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "ai/AIComponent.h"
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"

@@ -177,7 +177,7 @@ class GraphicsManagerTest : public xmltest::XmlFolderTest {
     GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
     GraphicModule::ModuleRegistry::Instance().Unregister(kTestModuleClass);
     GraphicModule::ModuleRegistry::Instance().Unregister(kOtherModuleClass);
-    for (CZL_BaseVehicle* v : vehicles) MemDeleteTagged(v, 0, "", 0, "");
+    for (CZL_BaseVehicle* v : vehicles) MemDelete(v);
     xmltest::XmlFolderTest::TearDown();
   }
   void WriteModules(const std::string& modules) { Write("Data/GraphicManager.xml", "<GraphicManager>" + modules + "</GraphicManager>"); }

@@ -12,6 +12,9 @@
 #include "gamelib/elements/SlowDownRaceElement.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "gamelib/elements/StateChangeRaceElements.h"
+#include "gamelib/elements/states/GateSelectionRaceState.h"
+#include "kiv/core/Hash.h"
+#include "kiv/meta/Class.h"
 #include "gamelib/elements/states/RaceStates.h"
 #include "gamelib/elements/states/SemaphoreRaceState.h"
 #include "gamelib/race/RaceSettings.h"
@@ -443,3 +446,27 @@ TEST_F(RaceStateClassesTest, SlowDownFollowsItsCurvesAndRestoresTheTimeScale) {
 }
 
 }  // namespace race_states_tests
+
+namespace {
+
+TEST(GateSelectionRaceStateTest, ItsConfigurationIsARaceStateConfigurationMadeByNameWithItsDefaults) {
+  const KIV::Metadata::Class* c = GateSelectionRaceState::Config::GetMetadata();
+  EXPECT_STREQ(c->GetName(), "GateSelectionRaceStateConfig");
+  EXPECT_EQ(c->GetParent(), RaceState::Config::GetMetadata());
+  EXPECT_EQ(c->GetTypeKey(), KIV::Hash64("GateSelectionRaceStateConfig"));
+  EXPECT_EQ(RaceState::Config::GetMetadata()->FindInFamily(KIV::Hash64("GateSelectionRaceStateConfig")), c);
+  ASSERT_EQ(c->GetPropertyCount(), 3);
+  EXPECT_STREQ(c->GetPropertyAt(0)->GetName(), "HolesStartPosition");
+  EXPECT_STREQ(c->GetPropertyAt(1)->GetName(), "MinHolesCount");
+  EXPECT_STREQ(c->GetPropertyAt(2)->GetName(), "MaxHolesCount");
+  auto* config = static_cast<GateSelectionRaceState::Config*>(c->CreateInstance());
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(config->HolesStartPosition, 5);
+  EXPECT_EQ(config->MinHolesCount + config->MaxHolesCount, 0);
+  RaceElement* state = config->CreateElement();
+  EXPECT_NE(dynamic_cast<GateSelectionRaceState*>(state), nullptr);
+  MemDelete(state);
+  c->GetInstancer()->Destroy(config);
+}
+
+}  // namespace

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 #include "genericlib/meta/DescribeClass.h"
 
 void Marker::ComputeTransformation() {

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/meta/Class.h"
 #include "physics/terrain/HeightMapTerrain.h"
+#include "physics/vehicle/TuningCheck.h"
 #include "physics/vehicle/VectorMath.h"
 #include "physics/world/World.h"
 #include "tools/trackmake/TerrainWriter.h"
@@ -58,6 +60,13 @@ bool ReadRecord(const char* hostPath, void* record, KIV::Metadata::Class* metada
   // The file is text, whatever the manager reads otherwise.
   CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
   const KIV::uint32 options = xml->GetOptions();
+  if (metadata != nullptr && metadata->IsA(Physics::Vehicle::DataProperties::GetMetadata())) {
+    // Tunings go through the model's own reading, which checks them.
+    xml->SetOptions(options | CZL_AbsXmlMng::kOptionParseText);
+    const bool read = Physics::ReadTuningFile(hostPath, record, metadata);
+    xml->SetOptions(options);
+    return read;
+  }
   xml->SetOptions(options | CZL_AbsXmlMng::kOptionParseText);
   CZL_XmlDoc* doc = xml->OpenDocument(hostPath, true);
   xml->SetOptions(options);

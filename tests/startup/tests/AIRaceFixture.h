@@ -139,9 +139,7 @@ class AIRaceFixture : public startuptest::SampleTrackTest {
         return;
       }
       for (int i = 0; i < count; ++i) {
-        CZL_PhysicsComponent* bike = vehicles->GetItem(i)->GetPhysicsComponent();
-        EXPECT_NE(bike, nullptr) << i;
-        if (bike != nullptr) startuptest::FitSampleBikeSuspensions(*bike);
+        EXPECT_NE(vehicles->GetItem(i)->GetPhysicsComponent(), nullptr) << i;
         vehicles->GetItem(i)->AttachComponents();
       }
       ResourceManagement::SceneFileTable files;
@@ -160,7 +158,7 @@ class AIRaceFixture : public startuptest::SampleTrackTest {
           human->ResumeDriving();
         }
       }
-      CZL_AIManager* ai = AIManagerSide::ManagerOf(*vehicles);
+      CZL_AIManager* ai = CZL_AIManager::Of(*vehicles);
       EXPECT_NE(ai, nullptr);
       for (int f = 0; f < frames && ai != nullptr; ++f) {
         race.Update(kStep, kStep, 0.0f);

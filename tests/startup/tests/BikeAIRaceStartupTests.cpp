@@ -94,9 +94,7 @@ void BikeAIRaceTest::Ride(int laps, int frames, const std::function<void(CRace&,
       return;
     }
     for (int i = 0; i < kRiders; ++i) {
-      CZL_PhysicsComponent* bike = vehicles->GetItem(i)->GetPhysicsComponent();
-      EXPECT_NE(bike, nullptr) << i;
-      if (bike != nullptr) startuptest::FitSampleBikeSuspensions(*bike);
+      EXPECT_NE(vehicles->GetItem(i)->GetPhysicsComponent(), nullptr) << i;
       vehicles->GetItem(i)->AttachComponents();
     }
     ResourceManagement::SceneFileTable files;

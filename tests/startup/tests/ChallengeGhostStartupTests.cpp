@@ -152,7 +152,7 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
     // The game's sides of the race: play, AI components, the AI manager's pass (a fixed clock seeds it,
     // as under the game's fixed step) and the challenges' ghost frames.
     RaceAISide::Install();
-    AIManagerSide::Install([]() -> KIV::int64 { return 1000000; });
+    CZL_AIManager::SetSeedClock([]() -> KIV::int64 { return 1000000; });
     ChallengeRaceSide::Install();
   }
   void TearDown() override {
@@ -161,7 +161,7 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       std::error_code ec;
       std::filesystem::remove_all(m_temp, ec);
     }
-    VehicleServices::SetAIAccess(nullptr);
+    CZL_AIManager::SetSeedClock(nullptr);
     RaceServices::SetRaceAIAccess(nullptr);
     RaceServices::SetRaceChallengesAccess(nullptr);
     ResetUpdateScheduler();

@@ -452,7 +452,7 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     EXPECT_TRUE(manager->IsTargetAttachedToVehicle());
     EXPECT_LT(TargetGap(*manager, BodyPosition(*bike->GetPhysicsObject())), 3.0f);
     element->Release(race);
-    MemDeleteTagged(element, 0, "", 0, "");
+    MemDelete(element);
     RaceServices::SetRaceCameraAccess(cameras);
 
     factory.Destroy(data);

@@ -111,7 +111,6 @@ TEST_F(FreestyleRaceTest, TheTabletopsAreJumpedAndLandedAndTheSpareTimePaysAtThe
     ASSERT_NE(vehicle, nullptr);
     CZL_PhysicsComponent* bike = vehicle->GetPhysicsComponent();
     ASSERT_NE(bike, nullptr);
-    startuptest::FitSampleBikeSuspensions(*bike);
     vehicle->AttachComponents();
     ResourceManagement::SceneFileTable files;
     ASSERT_TRUE(files.AddLabel("BufFile", "buf"));

@@ -21,6 +21,7 @@
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "kiv/core/Singleton.h"
 #include "kiv/engine/Engine.h"
@@ -130,7 +131,6 @@ TEST_F(PadRaceTest, AScriptedPadRidesTheHumanBikeOffItsGridPlaceThroughTheRacesI
     ASSERT_NE(vehicle, nullptr);
     CZL_PhysicsComponent* bike = vehicle->GetPhysicsComponent();
     ASSERT_NE(bike, nullptr);
-    startuptest::FitSampleBikeSuspensions(*bike);
     vehicle->AttachComponents();
     // The race bound the pad: its device, the game actions of its slot, the pad mode of the filter.
     ASSERT_EQ(race.VehicleData[0]->Device, 0);
@@ -243,7 +243,6 @@ TEST_F(PadRaceTest, AStandInWheelGetsItsForcesEachStepAndAFrontalForceAfterAWall
     CZL_BaseVehicle* vehicle = race.GetVehicleManager()->GetItem(0);
     ASSERT_NE(vehicle, nullptr);
     CZL_PhysicsComponent* bike = vehicle->GetPhysicsComponent();
-    startuptest::FitSampleBikeSuspensions(*bike);
     vehicle->AttachComponents();
     StartOnSampleTrack(race);
     if (HasFatalFailure()) return;

@@ -119,12 +119,6 @@ class PlayElementsStartupTest : public startuptest::SampleTrackTest {
   bool Start(CRace& race) {
     race.MakeCurrent();
     if (!race.Init(m_settings, nullptr)) return false;
-    // Mounted as the graphic model would measure them: the bikes stand on both wheels.
-    for (int i = 0; i < race.GetVehicleManager()->GetVehicleCount(); ++i) {
-      if (CZL_PhysicsComponent* bike = race.GetVehicleManager()->GetItem(i)->GetPhysicsComponent()) {
-        startuptest::FitSampleBikeSuspensions(*bike);
-      }
-    }
     ResourceManagement::SceneFileTable files;
     if (!files.AddLabel("BufFile", "buf") || !files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn")) return false;
     race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);

@@ -70,11 +70,10 @@ class RaceControllerEndToEndTest : public startuptest::GameImagesTest {
     ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
     // The game's sides of the race: play, AI components and the AI manager's pass.
     RaceAISide::Install();
-    AIManagerSide::Install();
   }
   void TearDown() override {
     CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("ControllerContent"));
-    VehicleServices::SetAIAccess(nullptr);
+    CZL_AIManager::SetSeedClock(nullptr);
     RaceServices::SetRaceAIAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();

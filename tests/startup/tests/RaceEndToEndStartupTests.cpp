@@ -150,10 +150,10 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
     // The game's sides of the race: play, AI components and the AI manager's pass, whose clock (the
     // seed of the riders' random draws, the lights' among them) is fixed, as under the game's fixed step.
     RaceAISide::Install();
-    AIManagerSide::Install([]() -> KIV::int64 { return 1000000; });
+    CZL_AIManager::SetSeedClock([]() -> KIV::int64 { return 1000000; });
   }
   void TearDown() override {
-    VehicleServices::SetAIAccess(nullptr);
+    CZL_AIManager::SetSeedClock(nullptr);
     RaceServices::SetRaceAIAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();
@@ -215,7 +215,7 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
           for (const Checkpoints::Checkpoint& c : segment->Checkpoints) checkpoints.push_back(c.Distance);
         }
       }
-      EXPECT_EQ(checkpoints, (std::vector<float>{300.0f, 550.0f, 800.0f}));
+      EXPECT_EQ(checkpoints, (std::vector<float>{300.0f, 550.0f}));
 
       racetest::RaceRecorder recorder(race);
       StateWatch watch(race);

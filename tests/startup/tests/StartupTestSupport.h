@@ -3,6 +3,7 @@
 // shipped game reads it).
 #include <gtest/gtest.h>
 
+#include "ai/AIManager.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
@@ -14,7 +15,6 @@
 #include "physics/data/WorldFactory.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/tests/GameFolderPhysicsTests.h"
-#include "physics/wheels/Suspension.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -42,7 +42,7 @@ class GameImagesTest : public physicstest::GameFolderTest {
 inline void UndoPhysicsStartUp() {
   ResetUpdateScheduler();
   VehicleServices::SetPhysicsAccess(nullptr);
-  VehicleServices::SetAIAccess(nullptr);
+  CZL_AIManager::SetSeedClock(nullptr);
   RaceServices::SetRaceAIAccess(nullptr);
   RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
   Physics::VehiclePropertiesCatalog::GetInstance().Clear();
@@ -50,28 +50,6 @@ inline void UndoPhysicsStartUp() {
   KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
   SettingsPropertiesCatalog::DestroyInstance();
   ClearNamedFloatTables();
-}
-
-// The mounts the graphic model would measure on the sample bike: its fork and swing arm.
-inline void FitSampleBikeSuspensions(CZL_PhysicsComponent& bike) {
-  Physics::SuspensionGeometry fork;
-  fork.radius = 0.30f;
-  fork.width = 0.09f;
-  fork.handleToChassisOffset = {0.0f, 0.95f, 1.137f};
-  fork.spokeToSuspensionOffset = {0.0f, -0.72f, 0.0f};
-  fork.maxCompression = 0.25f;
-  fork.armLength = 0.72f;
-  fork.rake = -0.45f;
-  Physics::SuspensionGeometry arm;
-  arm.radius = 0.31f;
-  arm.width = 0.11f;
-  arm.handleToChassisOffset = {0.0f, 0.40f, 0.55f};
-  arm.spokeToSuspensionOffset = {0.0f, -0.09f, -0.55f};
-  arm.maxCompression = 0.25f;
-  arm.armLength = 0.5573f;
-  if (bike.GetNumSuspensions() < 2) return;
-  bike.GetSuspension(0)->SetGeometry(fork);
-  bike.GetSuspension(1)->SetGeometry(arm);
 }
 
 // The automatic respawn of the loaded race configurations switched off, for runs whose riders leave

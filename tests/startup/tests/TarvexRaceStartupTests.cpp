@@ -27,7 +27,9 @@
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/track/Markers.h"
 #include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
 #include "gamelibs/resources/SceneFileTable.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/Singleton.h"
 #include "physics/terrain/AdjMap.h"
@@ -36,6 +38,7 @@
 #include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
 
 namespace tarvex_race {
 
@@ -79,7 +82,6 @@ class TarvexRaceTest : public startuptest::SampleTrackTest {
     for (int i = 0; i < count; ++i) {
       CZL_PhysicsComponent* bike = vehicles->GetItem(i)->GetPhysicsComponent();
       ASSERT_NE(bike, nullptr) << i;
-      startuptest::FitSampleBikeSuspensions(*bike);
       vehicles->GetItem(i)->AttachComponents();
       EXPECT_NE(dynamic_cast<TarvexAIComponent*>(vehicles->GetItem(i)->GetAIComponent()), nullptr) << i;
       EXPECT_NE(dynamic_cast<TarvexPlayComponent*>(vehicles->GetItem(i)->GetPlayComponent()), nullptr) << i;

@@ -1,4 +1,4 @@
-#include "vehicle/MatrixInverse.h"
+#include "genericlib/math/MatrixInverse.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "vehicle/Smorzer.h"
+#include "genericlib/math/Smorzer.h"
 
 #include <cmath>
 

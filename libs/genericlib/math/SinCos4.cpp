@@ -1,4 +1,4 @@
-#include "gclib/SinCos4.h"
+#include "genericlib/math/SinCos4.h"
 
 #include "genericlib/math/MathHelpers.h"
 

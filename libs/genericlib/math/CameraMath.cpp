@@ -1,10 +1,10 @@
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 
 #include <cfloat>
 #include <cmath>
 
-#include "gclib/SinCos4.h"
-#include "vehicle/MatrixInverse.h"
+#include "genericlib/math/SinCos4.h"
+#include "genericlib/math/MatrixInverse.h"
 
 using KIV::GMatrix;
 using KIV::GQuaternion;

@@ -1,4 +1,4 @@
-#include "cameralib/HeightGridSampling.h"
+#include "genericlib/math/HeightGridSampling.h"
 
 #include <cmath>
 

@@ -1,0 +1,251 @@
+#include "flow/macro/BaseRaceMacroController.h"
+
+#include <cstring>
+
+#include "flow/dialogs/DialogManager.h"
+#include "flow/macro/GameModeMacroController.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/raceelements/RaceController.h"
+#include "hud/OverprintManager.h"
+#include "kiv/core/LogContext.h"
+
+const ClassID BaseRaceMacroController::s_ClassID("BaseRaceMacroController", &CMacroController::s_ClassID);
+const ClassID OfflineRaceMacroController::s_ClassID("OfflineRaceMacroController", &BaseRaceMacroController::s_ClassID);
+
+namespace {
+
+const KIV::LogContext& RaceMacroLog() {
+  static const KIV::LogContext log("/GAME/MACRO_CONTROLLER/RACE");
+  return log;
+}
+
+GameData::InRaceResults** g_ppInRaceResultsSlot = nullptr;
+GameData::InRaceResults** g_ppInRaceResultsHolder = nullptr;
+
+bool RaceLabelIs(const char* label, const char* expected) { return label != nullptr && std::strcmp(label, expected) == 0; }
+
+// Answered: neither waiting nor closing (nor never touched).
+bool IsAnswered(const AsyncMessageResponse& response) {
+  const CObjectId id = response.GetResponseId();
+  return id != CObjectId("WAITING_RESPONSE") && id != CObjectId("CLOSING_RESPONSE") &&
+         id != CObjectId("__NO__RESPONSE__") && !id.IsEmpty();
+}
+
+}  // namespace
+
+void SetCurrentInRaceResultsSlot(GameData::InRaceResults** slot) { g_ppInRaceResultsSlot = slot; }
+GameData::InRaceResults** GetCurrentInRaceResultsSlot() { return g_ppInRaceResultsSlot; }
+GameData::InRaceResults* GetInRaceResultsHolder() {
+  return g_ppInRaceResultsHolder != nullptr ? *g_ppInRaceResultsHolder : nullptr;
+}
+
+const char* BaseRaceMacroController::ExitTransitionOfReason(KIV::int32 reason) {
+  static const char* const kTransitions[] = {nullptr,          "FORCED_EXIT",        "FORCED_EXIT_TO_MAIN",
+                                             "RETIRED_FROM_EVENT", "EXIT_PROFILE",   "EXIT_INVITE",
+                                             "EXIT_SESSION_ERROR", "EXIT_ERROR",     "EXIT_ERROR_HOST_ALONE"};
+  if (reason < 0 || reason >= static_cast<KIV::int32>(sizeof kTransitions / sizeof kTransitions[0])) return nullptr;
+  return kTransitions[reason];
+}
+
+BaseRaceMacroController::BaseRaceMacroController(DynamicMetadataClass* context)
+    : CMacroController(context), m_pContext(context) {
+  m_StartLoading.Bind(this, &BaseRaceMacroController::OnStartLoading);
+  m_EndLoading.Bind(this, &BaseRaceMacroController::OnEndLoading);
+  m_StartUnloading.Bind(this, &BaseRaceMacroController::OnStartUnloading);
+  m_EndUnloading.Bind(this, &BaseRaceMacroController::OnEndUnloading);
+  m_PadDisconnected.Bind(this, &BaseRaceMacroController::OnPadDisconnected);
+}
+
+BaseRaceMacroController::~BaseRaceMacroController() {
+  m_StartLoading.Leave();
+  m_EndLoading.Leave();
+  m_StartUnloading.Leave();
+  m_EndUnloading.Leave();
+  m_PadDisconnected.Leave();
+  if (KIV::TSingleton<DialogManager>::HasInstance()) {
+    DialogManager* dialogs = DialogManager::GetInstance();
+    dialogs->ForgetResponse(&m_PadResponse);
+    dialogs->ForgetResponse(&m_LeaveResponse);
+  }
+  delete g_ppInRaceResultsHolder;
+  g_ppInRaceResultsHolder = nullptr;
+  m_Parameters.Parameters.Free();
+}
+
+void BaseRaceMacroController::Start() {
+  m_StartLoading.Subscribe("Race/StartLoading");
+  m_EndLoading.Subscribe("Race/EndLoading");
+  m_StartUnloading.Subscribe("Race/StartUnloading");
+  m_EndUnloading.Subscribe("Race/EndUnloading");
+  m_iExitReason = kExitNone;
+  // The race keeps its own copy of the in-race results pointer the game mode published.
+  delete g_ppInRaceResultsHolder;
+  g_ppInRaceResultsHolder = new GameData::InRaceResults*(g_ppInRaceResultsSlot != nullptr ? *g_ppInRaceResultsSlot : nullptr);
+  if (OverprintManager* overprint = OverprintManager::GetInstance()) overprint->SetContext(this);
+  if (m_pContext != nullptr && m_pContext->GetInstance() != nullptr) {
+    SetRaceDirection(CObjectId("ToRace"));
+    RestoreFSMParameters(m_pContext, m_Parameters);
+  }
+  // The game audio's race set-up, the vehicle box settings, the voice-over's race set-up, the
+  // leave-box dispatcher, the skip-time and online box modules and the race settings join here with
+  // their modules.
+  m_PadDisconnected.Subscribe("Flinx/DisconnectedPadEvent");
+  PrepareRaceModules();
+}
+
+void BaseRaceMacroController::Stop() {
+  m_StartLoading.Leave();
+  m_EndLoading.Leave();
+  m_StartUnloading.Leave();
+  m_EndUnloading.Leave();
+  m_PadDisconnected.Leave();
+  if (OverprintManager* overprint = OverprintManager::GetInstance()) {
+    if (overprint->GetContext() == this) overprint->SetContext(nullptr);
+  }
+  delete g_ppInRaceResultsHolder;
+  g_ppInRaceResultsHolder = nullptr;
+  CMacroController::Stop();
+}
+
+void BaseRaceMacroController::SetRaceDirection(const CObjectId& direction) {
+  m_bFromRace = false;
+  m_bToRace = false;
+  if (direction == CObjectId("FromRace")) m_bFromRace = true;
+  if (direction == CObjectId("ToRace")) m_bToRace = true;
+}
+
+void BaseRaceMacroController::SetParameterHandler(IFSMParameterHandler* handler) {
+  CMacroController::SetParameterHandler(handler);
+  ReplayFSMParameters(m_Parameters, handler);
+  // "IsFirstSession", "IsBoxVoiceOverUnlocked" and "GoToGateSelection" are set here from the player
+  // choices, the voice-over and the weekend's session options once those modules exist.
+}
+
+bool BaseRaceMacroController::ReadFSMParameter(const char* name, bool absent) const {
+  IFSMParameterHandler* handler = GetParameterHandler();
+  if (handler == nullptr) return absent;
+  const FSMParameter* parameter = handler->GetParameters().Find(name);
+  return parameter != nullptr ? parameter->Value : absent;
+}
+
+bool BaseRaceMacroController::HandleMenuLabel(const char* label, FSMText64& out) {
+  if (RaceLabelIs(label, "EXIT_LEAVE_RACE")) {
+    if (const char* transition = ExitTransitionOfReason(m_iExitReason)) {
+      out.Assign(transition);
+      CMacroController::HandleMenuLabel(transition, out);
+      return true;
+    }
+    return CMacroController::HandleMenuLabel(label, out);
+  }
+  if (RaceLabelIs(label, "END_RACE_RETIRED")) {
+    m_iExitReason = kExitRetiredFromEvent;
+    SetFSMParameter("IsPlayerRetired", 1);
+    // Absent parameters count as set.
+    const bool lastPlayer = ReadFSMParameter("IsLastPlayer", true);
+    const bool othersRetired = ReadFSMParameter("AreAllOthersRetired", true);
+    // The in-race results are told that the race is over and the parc-fermé step runs here once
+    // the in-race results and the race's steps exist.
+    if (lastPlayer && othersRetired) {
+      SetFSMParameter("IsLastStage", 1);
+      SetFSMParameter("AreAllRetired", 1);
+    }
+    SendLabel("GoToRetiredFlow");
+    return false;
+  }
+  return CMacroController::HandleMenuLabel(label, out);
+}
+
+int BaseRaceMacroController::GetLocalPlayerCount() const {
+  const RaceController* race = RaceController::GetInstance();
+  return race != nullptr ? race->GetPlayerCount() : 1;
+}
+
+void BaseRaceMacroController::OpenPadDialog() {
+  DialogManager* dialogs = DialogManager::GetInstance();
+  if (dialogs == nullptr) return;
+  m_PadResponse.Reset();
+  m_PadDialog = dialogs->ShowMessageWithResponse(CObjectId("SecondPlayerDisconnection"), &m_PadResponse, nullptr,
+                                                 nullptr, nullptr);
+}
+
+void BaseRaceMacroController::OpenLeaveDialog() {
+  DialogManager* dialogs = DialogManager::GetInstance();
+  if (dialogs == nullptr) return;
+  m_LeaveResponse.Reset();
+  m_LeaveDialog = dialogs->ShowMessageWithResponse(CObjectId("LeaveRaceDialog"), &m_LeaveResponse, nullptr, nullptr,
+                                                   nullptr);
+}
+
+void BaseRaceMacroController::OnPadDisconnected(int pad) {
+  if (GetLocalPlayerCount() <= 1 || pad != 1) return;
+  if (IsPadDialogOpen() || IsLeaveDialogOpen() || m_bLoading || m_bUnloading) return;
+  // The action maps are switched off here while the dialog is up once the input maps can be.
+  RaceMacroLog().Info("the second pad went: asking the players");
+  OpenPadDialog();
+}
+
+void BaseRaceMacroController::Update(float /*elapsed*/) {
+  if (IsPadDialogOpen() && IsAnswered(m_PadResponse)) {
+    const CObjectId answer = m_PadResponse.GetResponseId();
+    m_PadDialog = DialogRequestId::None();
+    if (answer == CObjectId("GO_BACK")) {
+      // The second player's profile is dropped here once the player profile module exists.
+      OpenLeaveDialog();
+    }
+    // "PRESS_START": the input maps are set up again for the players once they can be.
+  }
+  if (IsLeaveDialogOpen() && IsAnswered(m_LeaveResponse)) {
+    const CObjectId answer = m_LeaveResponse.GetResponseId();
+    m_LeaveDialog = DialogRequestId::None();
+    if (answer == CObjectId("YES")) {
+      SendLabel("LeaveRaceLabel");
+    } else if (answer == CObjectId("NO")) {
+      OpenPadDialog();
+    }
+  }
+}
+
+void BaseRaceMacroController::OnProfileChangeRequest() {
+  m_iExitReason = kExitProfileChange;
+  CMacroController::OnProfileChangeRequest();
+}
+
+void BaseRaceMacroController::OnInviteRequest() {
+  m_iExitReason = kExitInvite;
+  CMacroController::OnInviteRequest();
+}
+
+void BaseRaceMacroController::ReleaseRace() {
+  if (CAbsRace* race = GetCurrentRace()) race->Release();
+  // The menu-resources preload releases the race's and the older controllers' contexts here once
+  // it exists.
+}
+
+BaseRaceMacroController* AsRaceMacroController(CMacroController* controller) {
+  if (controller == nullptr || !controller->GetClassID().IsA(BaseRaceMacroController::s_ClassID)) return nullptr;
+  return static_cast<BaseRaceMacroController*>(controller);
+}
+
+CMacroController* AsMacroController(CMacroController* controller) {
+  if (controller == nullptr) return nullptr;
+  return controller->GetClassID().IsA(CMacroController::s_ClassID) ? controller : nullptr;
+}
+
+bool PauseGame(KIV::int32 reason) {
+  bool wasRunning = true;
+  if (CAbsRace* race = GetCurrentRace()) {
+    wasRunning = !race->IsPaused();
+    race->SetPause(true, static_cast<CAbsRace::PauseType>(reason));
+  }
+  OverprintManager::GetInstance();
+  EnableOverprintDraw(false);
+  // The game sound channels are switched off here once the sound manager has them.
+  return wasRunning;
+}
+
+void ResumeGame(bool grant) {
+  if (CAbsRace* race = GetCurrentRace()) race->SetPause(false, CAbsRace::ePAUSETYPE_NOPAUSE);
+  OverprintManager::GetInstance();
+  EnableOverprintDraw(grant);
+  // The game sound channels come back and the pause camera is popped here once they exist.
+}

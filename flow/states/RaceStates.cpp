@@ -1,0 +1,309 @@
+#include "flow/states/RaceStates.h"
+
+#include "app/ZL_App.h"
+#include "app/director/GDController.h"
+#include "flow/fsm/DynamicMetadataClass.h"
+#include "flow/macro/BaseRaceMacroController.h"
+#include "flow/states/FlowStateLog.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/raceelements/RaceController.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/meta/MetadataQuery.h"
+#include "kiv/meta/MetadataQueryResult.h"
+#include "screens/common/CommonHelpers.h"
+
+const ClassID PrepareRaceState::s_ClassID("PrepareRaceState", &DefaultState::s_ClassID);
+const ClassID SetupRaceState::s_ClassID("SetupRaceState", &DefaultState::s_ClassID);
+const ClassID RaceInitPhase::s_ClassID("RaceInitPhase", &DefaultState::s_ClassID);
+const ClassID WaitBeforeRace::s_ClassID("WaitBeforeRace", &TaskPollingState::s_ClassID);
+const ClassID StartRaceState::s_ClassID("StartRaceState", &DefaultState::s_ClassID);
+const ClassID GameState::s_ClassID("GameState", &DefaultState::s_ClassID);
+const ClassID QuickRestartState::s_ClassID("QuickRestartState", &DefaultState::s_ClassID);
+const ClassID RestartStageState::s_ClassID("RestartStageState", &DefaultState::s_ClassID);
+const ClassID RaceExitPhase::s_ClassID("RaceExitPhase", &TaskPollingState::s_ClassID);
+const ClassID LeaveRaceState::s_ClassID("LeaveRaceState", &ProceedState::s_ClassID);
+const ClassID FillCustomRiderState::s_ClassID("FillCustomRiderState", &ProceedState::s_ClassID);
+const ClassID CalculateXPState::s_ClassID("CalculateXPState", &ProceedState::s_ClassID);
+const ClassID VoiceOverConfigState::s_ClassID("VoiceOverConfigState", &ProceedState::s_ClassID);
+
+namespace {
+
+IResources3dModule* FindResources(CMacroController* controller) {
+  return controller != nullptr ? static_cast<IResources3dModule*>(controller->FindModule(IResources3dModule::s_ClassID))
+                               : nullptr;
+}
+
+CGDController* Director() {
+  CZL_App* app = CZL_App::GetApp();
+  return app != nullptr ? app->GetDirector() : nullptr;
+}
+
+}  // namespace
+
+// ---- preparation and start -------------------------------------------------------------------------
+
+void PrepareRaceState::OnEnterHook() {
+  if (BaseRaceMacroController* race = AsRaceMacroController(GetMacroController())) race->PrepareRace();
+  // The race steps' exit sets the phase back to 0.
+  if (CGDController* director = Director()) director->SetRacePhase(CGDController::kRacePhaseRunning);
+  RaiseLabel("PROCEED");
+}
+
+void SetupRaceState::OnEnterHook() {
+  // The 2D movie manager's anti-aliasing switch takes "Enable2DAntialias" here once the movie player
+  // has it.
+  RaiseLabel("PROCEED");
+}
+
+void StartRaceState::OnEnterHook() {
+  if (BaseRaceMacroController* race = AsRaceMacroController(GetMacroController())) race->StartRace();
+  RaiseLabel("START_RACE");
+}
+
+void QuickRestartState::OnUpdateHook() {
+  if (m_bActive) RaiseLabel("PROCEED");
+}
+
+void RestartStageState::OnEnterHook() {
+  if (BaseRaceMacroController* race = AsRaceMacroController(GetMacroController())) {
+    race->ResetStage();
+    race->StartRace();
+  }
+  RaiseLabel("PROCEED");
+}
+
+// ---- loading -----------------------------------------------------------------------------------------
+
+void RaceInitPhase::OnEnterHook() {
+  m_pRace = AsRaceMacroController(GetMacroController());
+  m_iStep.store(m_iStartPhase);
+  m_iCountdown = 0;
+  m_bPosted = false;
+  m_bLoaded.store(false);
+}
+
+void RaceInitPhase::OnResourcesDone(int status) {
+  if (status != 0) return;
+  if (m_bWaitVideo) {
+    m_bLoaded.store(true);
+  } else {
+    m_iStep.store(4);
+  }
+}
+
+void RaceInitPhase::OnUpdateHook() {
+  if (!m_bActive) return;
+  if (m_pRace == nullptr) {
+    RaiseLabel("INIT_PHASE_1");
+    return;
+  }
+  if (m_iCountdown > 0) {
+    --m_iCountdown;
+    return;
+  }
+  IResources3dModule* resources = FindResources(m_pRace);
+  switch (m_iStep.load()) {
+    case 0: {
+      const char* track = m_pRace->GetRaceTrackName();
+      FlowStateLog().Info("Loading Track: %s", track != nullptr ? track : "[NULL]");
+      m_pRace->StartRaceLoading();
+      m_iCountdown = 2;
+      m_iStep.store(1);
+      break;
+    }
+    case 1:
+      m_pRace->RaceLoadingStepOne();
+      m_iStep.store(2);
+      break;
+    case 2:
+      m_pRace->RaceLoadingStepTwo();
+      m_iStep.store(3);
+      break;
+    case 3:
+      if (!m_bPosted) {
+        m_bPosted = true;
+        if (resources != nullptr) {
+          resources->LoadRaceAsync(this);
+        } else {
+          OnResourcesDone(0);  // nothing to load
+        }
+      }
+      if (m_bLoaded.load()) RaiseLabel("INIT_PHASE_1");
+      break;
+    case 4:
+      if (resources != nullptr) resources->CreateRaceData();
+      m_iStep.store(5);
+      break;
+    case 5:
+      if (resources == nullptr || resources->IsRaceReady()) m_iStep.store(6);
+      break;
+    case 6:
+      m_pRace->FinaliseRace();
+      m_iStep.store(7);
+      break;
+    case 7:
+      RaiseLabel("INIT_PHASE_1");
+      break;
+    default:
+      break;
+  }
+}
+
+void WaitBeforeRace::OnEnter() {
+  TaskPollingState::OnEnter();
+  m_pRace = AsRaceMacroController(GetMacroController());
+}
+
+void WaitBeforeRace::ReadPackageValues(DynamicMetadataClass* package) {
+  m_bHasTaskId = false;
+  if (package == nullptr) return;
+  const KIV::Metadata::Class* packageClass = package->Update();
+  void* instance = package->GetInstance();
+  if (packageClass == nullptr || instance == nullptr) return;
+  KIV::MetadataQuery query("TaskID_Meta", packageClass);
+  KIV::MetadataQueryResult result;
+  if (!query.Execute(result, instance) || result.IsEmpty()) return;
+  if (const auto* value = static_cast<const KIV::uint32*>(result.GetResult(0))) {
+    SetTaskId(*value);
+    m_bHasTaskId = true;
+  }
+}
+
+void WaitBeforeRace::Update() {
+  if (m_bActive && (!m_bHasTaskId || PollOwnerTask())) {
+    OnTaskComplete();
+    RaiseLabel("START_RACE");
+  }
+  SavedState::Update();
+}
+
+// ---- the end of a race -----------------------------------------------------------------------------
+
+GameState::GameState(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller)
+    : DefaultState(labelHandler, name, controller) {
+  TakeRaceController();
+}
+
+// The race controller may be gone before its menu machine's states: IObject's destructor leaves
+// whatever lists the state still observes.
+GameState::~GameState() = default;
+
+void GameState::TakeRaceController() {
+  BaseRaceMacroController* race = AsRaceMacroController(GetMacroController());
+  if (race == m_pRace) return;
+  if (m_pRace != nullptr) m_pRace->RemoveObserver(this);
+  m_pRace = race;
+  if (m_pRace != nullptr) m_pRace->AddObserver(this);
+}
+
+void GameState::SetEndSceneLengthMillis(int milliseconds) {
+  m_iEndSceneLengthMicros = static_cast<KIV::int64>(milliseconds < 0 ? 0 : milliseconds) * 1000;
+}
+
+void GameState::OnEnterHook() {
+  TakeRaceController();
+  m_bEndSceneRunning = false;
+  if (RaceController* controller = RaceController::GetInstance()) controller->AddObserver(this);
+}
+
+void GameState::OnExitHook() {
+  if (RaceController* controller = RaceController::GetInstance()) controller->RemoveObserver(this);
+}
+
+void GameState::OnNotify(IObject* source, int kind, int /*argument*/) {
+  if (m_pRace != nullptr && source == static_cast<IObject*>(m_pRace)) {
+    if (kind == kEventEndSceneStart) {
+      m_bEndSceneRunning = true;
+      m_iEndSceneStart = GetTimeMicroseconds();
+    } else if (kind == kEventFreeze) {
+      m_pRace->SwitchToEndCamera(m_pRace->HasPlayerValidTime() ? m_szEndSceneCamera.c_str() : m_szRetireCamera.c_str());
+      RaiseLabel("FREEZE");
+    }
+    return;
+  }
+  if (kind == kEventPauseRequest && source == static_cast<IObject*>(RaceController::GetInstance())) {
+    // The player's vehicle and the race may refuse the pause here once they tell it.
+    if (PauseGame(1)) RaiseLabel("GOTO_PAUSE");
+  }
+}
+
+void GameState::OnUpdateHook() {
+  if (!m_bEndSceneRunning) return;
+  const KIV::int64 elapsed = (GetTimeMicroseconds() - m_iEndSceneStart) * 1000000 / m_iFrequency;
+  if (elapsed < m_iEndSceneLengthMicros) return;
+  m_bEndSceneRunning = false;
+  if (m_pRace != nullptr) m_pRace->ResumeGameSound();
+  RaiseLabel("FINISHED");
+}
+
+// ---- unloading ---------------------------------------------------------------------------------------
+
+void RaceExitPhase::OnEnter() {
+  TaskPollingState::OnEnter();
+  m_pRace = AsRaceMacroController(GetMacroController());
+  m_iStep = 0;
+  m_iCountdown = 0;
+}
+
+void RaceExitPhase::OnResourcesDone(int /*status*/) { m_bUnloaded.store(true); }
+
+void RaceExitPhase::Update() {
+  if (m_bActive && m_pRace == nullptr) {
+    RaiseLabel("PROCEED");
+    SavedState::Update();
+    return;
+  }
+  if (m_iCountdown > 0) {
+    --m_iCountdown;
+    return;
+  }
+  IResources3dModule* resources = m_bActive ? FindResources(m_pRace) : nullptr;
+  if (m_bActive) {
+    switch (m_iStep) {
+      case 1:
+        if (CAbsRace* race = GetCurrentRace()) race->SetPause(true, CAbsRace::ePAUSETYPE_ALL);
+        // The race's world stops rendering here once the world rendering is part of the race.
+        m_iStep = 2;
+        break;
+      case 2:
+        // Waits for the race world's pending work once the world is there.
+        m_iStep = 3;
+        break;
+      case 3:
+        m_pRace->RaceExitStep();
+        m_iStep = 4;
+        break;
+      case 4:
+        if (resources == nullptr || resources->IsIdle()) m_iStep = 5;
+        break;
+      case 5:
+        m_bUnloaded.store(false);
+        if (resources != nullptr && resources->HasRaceResources()) resources->UnloadRaceAsync(this);
+        m_iStep = 6;
+        break;
+      case 6:
+        if (resources == nullptr || !resources->HasRaceResources() || m_bUnloaded.load()) m_iStep = 7;
+        break;
+      case 7:
+        m_pRace->StartRaceLoading();
+        m_iCountdown = 2;
+        m_iStep = 8;
+        break;
+      case 8:
+        m_pRace->RaceLoadingStepOne();
+        m_iStep = 9;
+        break;
+      case 9:
+        m_pRace->RaceLoadingStepTwo();
+        m_iStep = 10;
+        break;
+      case 10:
+        RaiseLabel("PROCEED");
+        break;
+      default:
+        ++m_iStep;  // a step outside the sequence (0 at the entry) only advances
+        break;
+    }
+  }
+  SavedState::Update();
+}

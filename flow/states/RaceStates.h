@@ -1,0 +1,236 @@
+#pragma once
+// The flow states of a race's menu machine: preparing, loading, starting, restarting, ending and
+// unloading a race. Each takes its race controller (the state's macro controller when it is a
+// BaseRaceMacroController) afresh on every entry and leaves by a label:
+//
+//   PrepareRaceState   the race's preparation, the director's race phase, "PROCEED"
+//   SetupRaceState     "PROCEED" (the 2D anti-aliasing switch joins with the movie player)
+//   RaceInitPhase      the loading sequence from "StartPhase"; "INIT_PHASE_1" when done
+//   WaitBeforeRace     "START_RACE" once its task (if any) is done
+//   StartRaceState     the race's start, "START_RACE"
+//   GameState          the end scene: "FREEZE", "FINISHED", and "GOTO_PAUSE" on a pause request
+//   QuickRestartState  "PROCEED" at its update
+//   RestartStageState  the stage reset and race start, "PROCEED"
+//   RaceExitPhase      the unloading sequence; "PROCEED" when done
+//   LeaveRaceState, FillCustomRiderState, CalculateXPState, VoiceOverConfigState: their modules'
+//                      work (once the modules exist), then "PROCEED"
+//
+// The resources module's completion callbacks may come from its loading worker: what they write
+// (a flag, a step) is atomic and read by the next update.
+#include <atomic>
+
+#include "flow/states/DefaultState.h"
+#include "flow/states/ProceedState.h"
+#include "flow/states/TaskPollingState.h"
+#include "genericlib/IObject.h"
+#include "modules/ModuleInterfaces.h"
+
+class BaseRaceMacroController;
+
+class PrepareRaceState : public DefaultState {
+ public:
+  static const ClassID s_ClassID;  // "PrepareRaceState", parent DefaultState
+  using DefaultState::DefaultState;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+ protected:
+  void OnEnterHook() override;
+};
+
+class SetupRaceState : public DefaultState {
+ public:
+  static const ClassID s_ClassID;  // "SetupRaceState", parent DefaultState
+  using DefaultState::DefaultState;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void SetEnable2DAntialias(bool enable) { m_bEnable2DAntialias = enable; }
+
+ protected:
+  void OnEnterHook() override;
+
+ private:
+  bool m_bEnable2DAntialias = false;
+};
+
+class RaceInitPhase : public DefaultState, public IResources3dCallback {
+ public:
+  static const ClassID s_ClassID;  // "RaceInitPhase", parent DefaultState
+  using DefaultState::DefaultState;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  void SetStartPhase(int step) { m_iStartPhase = step; }
+  void SetWaitVideo(bool wait) { m_bWaitVideo = wait; }
+  // The resources module's completion (any thread).
+  void OnResourcesDone(int status) override;
+
+  int GetStep() const { return m_iStep.load(); }
+  bool IsLoaded() const { return m_bLoaded.load(); }
+  bool IsPosted() const { return m_bPosted; }
+
+ protected:
+  void OnEnterHook() override;
+  void OnUpdateHook() override;
+
+ private:
+  BaseRaceMacroController* m_pRace = nullptr;
+  int m_iStartPhase = 0;
+  bool m_bWaitVideo = false;
+  KIV::int32 m_iCountdown = 0;
+  std::atomic<KIV::int32> m_iStep{0};
+  bool m_bPosted = false;
+  std::atomic<bool> m_bLoaded{false};
+};
+
+class WaitBeforeRace : public TaskPollingState {
+ public:
+  static const ClassID s_ClassID;  // "WaitBeforeRace", parent TaskPollingState
+  WaitBeforeRace(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller)
+      : TaskPollingState(labelHandler, name, controller) {}
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  void OnEnter() override;
+  void Update() override;
+  // The task identifier is the first result of "TaskID_Meta" on the package.
+  void ReadPackageValues(DynamicMetadataClass* package) override;
+  bool HasTaskId() const { return m_bHasTaskId; }
+
+ private:
+  BaseRaceMacroController* m_pRace = nullptr;
+  bool m_bHasTaskId = false;
+};
+
+class StartRaceState : public DefaultState {
+ public:
+  static const ClassID s_ClassID;  // "StartRaceState", parent DefaultState
+  using DefaultState::DefaultState;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+ protected:
+  void OnEnterHook() override;
+};
+
+class GameState : public DefaultState, public IObject {
+ public:
+  static const ClassID s_ClassID;  // "GameState", parent DefaultState
+  // The race controller's notifications: the end scene starts / the race is frozen on its end
+  // camera; a pause request of the race.
+  static constexpr int kEventEndSceneStart = 1;
+  static constexpr int kEventFreeze = 0;
+  static constexpr int kEventPauseRequest = 215;
+
+  GameState(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller);
+  ~GameState() override;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Milliseconds, kept as microseconds.
+  void SetEndSceneLengthMillis(int milliseconds);
+  void SetEndSceneCamera(const KIV::TString<char>& camera) { m_szEndSceneCamera.Assign(camera.c_str()); }
+  KIV::int64 GetEndSceneLengthMicros() const { return m_iEndSceneLengthMicros; }
+  bool IsEndSceneRunning() const { return m_bEndSceneRunning; }
+
+  void OnNotify(IObject* source, int kind, int argument) override;
+
+ protected:
+  void OnEnterHook() override;
+  void OnExitHook() override;
+  void OnUpdateHook() override;
+
+ private:
+  void TakeRaceController();
+
+  BaseRaceMacroController* m_pRace = nullptr;
+  bool m_bEndSceneRunning = false;
+  KIV::int64 m_iEndSceneLengthMicros = 3000000;
+  FSMText64 m_szEndSceneCamera{"CelebrationCamera"};
+  FSMText64 m_szRetireCamera{"OnlineRetire"};
+  KIV::int64 m_iFrequency = 1000000;
+  KIV::int64 m_iEndSceneStart = 0;
+};
+
+class QuickRestartState : public DefaultState {
+ public:
+  static const ClassID s_ClassID;  // "QuickRestartState", parent DefaultState
+  using DefaultState::DefaultState;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+ protected:
+  void OnUpdateHook() override;
+};
+
+class RestartStageState : public DefaultState {
+ public:
+  static const ClassID s_ClassID;  // "RestartStageState", parent DefaultState
+  using DefaultState::DefaultState;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+ protected:
+  void OnEnterHook() override;
+};
+
+class RaceExitPhase : public TaskPollingState, public IResources3dCallback {
+ public:
+  static const ClassID s_ClassID;  // "RaceExitPhase", parent TaskPollingState
+  RaceExitPhase(IFSMTransitionHandler* labelHandler, const char* name, CMacroController* controller)
+      : TaskPollingState(labelHandler, name, controller) {}
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  void OnEnter() override;
+  void Update() override;
+  void OnResourcesDone(int status) override;
+
+  int GetStep() const { return m_iStep; }
+  bool IsUnloaded() const { return m_bUnloaded.load(); }
+
+ private:
+  BaseRaceMacroController* m_pRace = nullptr;
+  KIV::int32 m_iCountdown = 0;
+  KIV::int32 m_iStep = 0;
+  std::atomic<bool> m_bUnloaded{false};
+};
+
+class LeaveRaceState : public ProceedState {
+ public:
+  static const ClassID s_ClassID;  // "LeaveRaceState", parent ProceedState
+  using ProceedState::ProceedState;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+};
+
+class FillCustomRiderState : public ProceedState {
+ public:
+  static const ClassID s_ClassID;  // "FillCustomRiderState", parent ProceedState
+  using ProceedState::ProceedState;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+};
+
+class CalculateXPState : public ProceedState {
+ public:
+  static const ClassID s_ClassID;  // "CalculateXPState", parent ProceedState
+  using ProceedState::ProceedState;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void SetContext(const CObjectId& context) { m_oContext = context; }
+  void SetEnableRetrieveData(bool enable) { m_bRetrieveData = enable; }
+  void SetEnableCalculateXP(bool enable) { m_bCalculateXP = enable; }
+  void SetEnableUnlock(bool enable) { m_bUnlock = enable; }
+
+ private:
+  CObjectId m_oContext;
+  bool m_bRetrieveData = true;
+  bool m_bCalculateXP = true;
+  bool m_bUnlock = true;
+};
+
+class VoiceOverConfigState : public ProceedState {
+ public:
+  static const ClassID s_ClassID;  // "VoiceOverConfigState", parent ProceedState
+  using ProceedState::ProceedState;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void SetMode(const CObjectId& mode) { m_oMode = mode; }
+  void SetActivateAmbienceSounds(bool on) { m_bAmbience = on; }
+  void SetActivateGameSounds(bool on) { m_bGame = on; }
+  void SetActivateEngineSounds(bool on) { m_bEngine = on; }
+
+ private:
+  CObjectId m_oMode;
+  bool m_bAmbience = false;
+  bool m_bGame = false;
+  bool m_bEngine = false;
+};

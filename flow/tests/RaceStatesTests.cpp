@@ -1,0 +1,223 @@
+// The race's flow states, driven as their menu machine drives them, with a race controller that
+// records its steps and a resources module whose loads end when the test says so.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flow/macro/BaseRaceMacroController.h"
+#include "flow/states/RaceStates.h"
+#include "screens/common/CommonHelpers.h"
+
+namespace race_states_tests {
+
+using Log = std::vector<std::string>;
+
+class LabelRecorder : public IFSMTransitionHandler {
+ public:
+  void PostLabel(const char* label) override { labels.push_back(std::string("post ") + label); }
+  void ProcessLabel(const char* label) override { labels.push_back(label); }
+  void SendAction(const char*) override {}
+  Log labels;
+};
+
+class StepRace : public OfflineRaceMacroController {
+ public:
+  explicit StepRace(Log* log) : OfflineRaceMacroController(nullptr), m_log(log) {}
+  void StartRaceLoading() override { m_log->push_back("loading start"); }
+  void RaceLoadingStepOne() override { m_log->push_back("loading 1"); }
+  void RaceLoadingStepTwo() override { m_log->push_back("loading 2"); }
+  void FinaliseRace() override { m_log->push_back("finalise"); }
+  void RaceExitStep() override { m_log->push_back("exit step"); }
+  void SwitchToEndCamera(const char* camera) override { m_log->push_back(std::string("camera ") + camera); }
+  void ResumeGameSound() override { m_log->push_back("sound"); }
+  // The race controller tells its observers of the race's events.
+  void Fire(int kind) { Notify(kind, 0); }
+
+ private:
+  Log* m_log;
+};
+
+class FakeResources : public IResources3dModule {
+ public:
+  static const ClassID s_ClassID;
+  explicit FakeResources(Log* log) : m_log(log) {}
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void LoadRaceAsync(IResources3dCallback* callback) override {
+    m_log->push_back("load");
+    pending = callback;
+  }
+  void CreateRaceData() override { m_log->push_back("create"); }
+  bool IsRaceReady() override { return ready; }
+  bool IsIdle() override { return idle; }
+  bool HasRaceResources() override { return holds; }
+  void UnloadRaceAsync(IResources3dCallback* callback) override {
+    m_log->push_back("unload");
+    pending = callback;
+  }
+  IResources3dCallback* pending = nullptr;
+  bool ready = true;
+  bool idle = true;
+  bool holds = true;
+
+ private:
+  Log* m_log;
+};
+const ClassID FakeResources::s_ClassID("RaceStatesTestResources", &IResources3dModule::s_ClassID);
+
+class RaceStatesTest : public ::testing::Test {
+ protected:
+  RaceStatesTest() { m_race.AddModule(&m_resources); }
+  ~RaceStatesTest() override { m_race.RemoveModule(&m_resources); }
+  // Runs updates until the state raised a label or the limit; answers the updates run.
+  template <class S>
+  int RunUntilLabel(S& state, int limit) {
+    for (int i = 1; i <= limit; ++i) {
+      state.Tick();
+      if (!m_machine.labels.empty()) return i;
+    }
+    return -1;
+  }
+  Log m_log;
+  FakeResources m_resources{&m_log};
+  StepRace m_race{&m_log};
+  LabelRecorder m_machine;
+};
+
+TEST_F(RaceStatesTest, RaceInitPhaseRunsTheWholeLoadFromStepZero) {
+  RaceInitPhase state(&m_machine, "Load", &m_race);
+  state.Enter();
+  for (int i = 0; i < 8; ++i) state.Tick();
+  ASSERT_NE(m_resources.pending, nullptr) << m_log.size();
+  EXPECT_TRUE(m_machine.labels.empty()) << "waits for the load";
+  m_resources.pending->OnResourcesDone(1);
+  state.Tick();
+  EXPECT_EQ(state.GetStep(), 3) << "a failed load leaves the state waiting";
+  m_resources.pending->OnResourcesDone(0);
+  EXPECT_GT(RunUntilLabel(state, 10), 0);
+  EXPECT_EQ(m_machine.labels, Log{"INIT_PHASE_1"});
+  EXPECT_EQ(m_log, (Log{"loading start", "loading 1", "loading 2", "load", "create", "finalise"}));
+}
+
+TEST_F(RaceStatesTest, RaceInitPhaseWithWaitVideoLeavesAfterTheLoadAndStartPhaseFourFinishes) {
+  RaceInitPhase first(&m_machine, "Load", &m_race);
+  first.SetWaitVideo(true);
+  first.Enter();
+  for (int i = 0; i < 8; ++i) first.Tick();
+  ASSERT_NE(m_resources.pending, nullptr);
+  m_resources.pending->OnResourcesDone(0);
+  EXPECT_TRUE(first.IsLoaded());
+  EXPECT_EQ(RunUntilLabel(first, 1), 1);
+  EXPECT_EQ(first.GetStep(), 3) << "the resources are created by the next phase";
+
+  m_machine.labels.clear();
+  m_log.clear();
+  m_resources.ready = false;
+  RaceInitPhase second(&m_machine, "Finish", &m_race);
+  second.SetStartPhase(4);
+  second.Enter();
+  EXPECT_EQ(RunUntilLabel(second, 4), -1) << "waits for the race construction";
+  m_resources.ready = true;
+  EXPECT_GT(RunUntilLabel(second, 4), 0);
+  EXPECT_EQ(m_log, (Log{"create", "finalise"})) << "no load, no loading steps";
+}
+
+TEST_F(RaceStatesTest, WithoutARaceControllerTheLoadAndUnloadPhasesOnlySendTheirLabels) {
+  RaceInitPhase load(&m_machine, "Load", nullptr);
+  load.Enter();
+  load.Tick();
+  RaceExitPhase unload(&m_machine, "Unload", nullptr);
+  unload.Enter();
+  unload.Tick();
+  unload.Tick();
+  EXPECT_EQ(m_machine.labels, (Log{"INIT_PHASE_1", "PROCEED"}));
+  EXPECT_TRUE(m_log.empty());
+}
+
+TEST_F(RaceStatesTest, RaceExitPhaseStartsOnItsSecondUpdateAndWaitsTwoUpdatesAfterTearDown) {
+  RaceExitPhase state(&m_machine, "Unload", &m_race);
+  state.Enter();
+  state.Tick();  // entering
+  state.Tick();  // step 0 only advances
+  EXPECT_EQ(state.GetStep(), 1);
+  EXPECT_TRUE(m_log.empty());
+  state.Tick();  // 1 pause
+  state.Tick();  // 2 world
+  state.Tick();  // 3 exit step
+  EXPECT_EQ(m_log, Log{"exit step"});
+  state.Tick();  // 4 idle
+  state.Tick();  // 5 unload asked
+  ASSERT_NE(m_resources.pending, nullptr);
+  state.Tick();  // 6 waits
+  state.Tick();
+  EXPECT_EQ(state.GetStep(), 6);
+  m_resources.pending->OnResourcesDone(0);
+  state.Tick();  // 6 -> 7
+  state.Tick();  // 7 tear-down, countdown 2
+  EXPECT_EQ(m_log.back(), "loading start");
+  state.Tick();
+  state.Tick();
+  EXPECT_EQ(state.GetStep(), 8) << "two updates of countdown";
+  state.Tick();
+  state.Tick();
+  state.Tick();
+  EXPECT_EQ(m_machine.labels, Log{"PROCEED"});
+  EXPECT_EQ(m_log, (Log{"exit step", "unload", "loading start", "loading 1", "loading 2"}));
+}
+
+KIV::int64 g_now = 0;
+KIV::int64 FakeClock() { return g_now; }
+
+TEST_F(RaceStatesTest, GameStateFreezesOnTheEndCameraAndFinishesAfterTheEndScene) {
+  SetFixedTimeSource(&FakeClock);
+  for (int length : {0, 2000}) {
+    SCOPED_TRACE(length);
+    m_machine.labels.clear();
+    m_log.clear();
+    GameState state(&m_machine, "Game", &m_race);
+    state.SetEndSceneLengthMillis(length);
+    state.Enter();
+    state.Tick();
+    m_race.Fire(GameState::kEventFreeze);
+    EXPECT_EQ(m_machine.labels, Log{"FREEZE"});
+    EXPECT_EQ(m_log, Log{"camera CelebrationCamera"});
+    g_now = 1000;
+    m_race.Fire(GameState::kEventEndSceneStart);
+    EXPECT_TRUE(state.IsEndSceneRunning());
+    if (length > 0) {
+      g_now = 1000 + 1999999;
+      state.Tick();
+      EXPECT_EQ(m_machine.labels.size(), 1u);
+      g_now = 1000 + 2000000;
+    }
+    state.Tick();
+    EXPECT_EQ(m_machine.labels, (Log{"FREEZE", "FINISHED"})) << "the first update once the scene has lasted";
+    EXPECT_EQ(m_log.back(), "sound");
+    state.Tick();
+    EXPECT_EQ(m_machine.labels.size(), 2u) << "once";
+  }
+  SetFixedTimeSource(nullptr);
+}
+
+TEST_F(RaceStatesTest, TheSimpleRaceStatesSendTheirLabels) {
+  PrepareRaceState prepare(&m_machine, "Prepare", &m_race);
+  StartRaceState start(&m_machine, "Start", &m_race);
+  RestartStageState restart(&m_machine, "Restart", nullptr);
+  QuickRestartState quick(&m_machine, "Quick", &m_race);
+  prepare.Enter();
+  start.Enter();
+  restart.Enter();
+  quick.Enter();
+  EXPECT_EQ(m_machine.labels, (Log{"PROCEED", "START_RACE", "PROCEED"})) << "the quick restart waits for its update";
+  quick.Tick();
+  EXPECT_EQ(m_machine.labels.back(), "PROCEED");
+
+  m_machine.labels.clear();
+  WaitBeforeRace wait(&m_machine, "Wait", &m_race);
+  wait.Enter();
+  wait.Tick();
+  wait.Tick();
+  EXPECT_EQ(m_machine.labels, Log{"START_RACE"}) << "no task: it starts at once";
+}
+
+}  // namespace race_states_tests
