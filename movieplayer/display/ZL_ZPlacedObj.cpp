@@ -6,7 +6,7 @@
 #include <new>
 #include <vector>
 
-#include "cameralib/CameraMath.h"
+#include "genericlib/math/CameraMath.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "movieplayer/characters/ZL_ZSprite.h"
 #include "movieplayer/display/ZL_ZDisplayList.h"
