@@ -407,6 +407,8 @@ class StateOnStartGrid : public TarvexAIState {
     for (float x : v) {
       if (!std::isfinite(x)) return;
     }
+    // The flags travel as a float of 0 to 3: anything else is no record of ours.
+    if (!(v[5] >= 0.0f && v[5] <= 3.0f)) return;
     m_fStartDelay = v[0];
     m_Revs.clock = v[1];
     m_Revs.accelerate = v[2];

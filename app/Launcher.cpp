@@ -24,6 +24,7 @@
 #include "kiv/files/PCFileSystem.h"
 #include "launcher/Vestibule.h"
 #include "savesystem/layer/SaveSystemLayer.h"
+#include "sound/library/SoundCommon.h"
 #include "steam/SteamApi.h"
 
 namespace {
@@ -212,6 +213,8 @@ bool CLauncher::Setup() {
     ReportStartFailure("the game's archives cannot be mounted (is \"mixfiles.lst\" in the game folder?)");
     return false;
   }
+  // The sound library reports its file errors the way the file layer does.
+  SetSoundErrorReporter(GetIOErrorCallback());
   // Without its data the game would sit in its first flow for good.
   char problem[600];
   if (!CheckGameData(problem, sizeof problem)) {

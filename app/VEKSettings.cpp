@@ -239,7 +239,7 @@ void CVEK_GameModel::ApplySettings() {
 }
 
 CVEK_GameModel::~CVEK_GameModel() {
-  MemDeleteTagged(m_pSettings, 0, "", 0, "");
+  MemDelete(m_pSettings);
   m_pSettings = nullptr;
   CZL_SoundManager::DestroyInstance();
 }

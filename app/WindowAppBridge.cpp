@@ -66,7 +66,7 @@ CZL_WindowAppBridge::~CZL_WindowAppBridge() {
   if (m_uQuitDialogRequest != kNoDialogRequest && DialogManager::HasInstance()) {
     DialogManager::GetInstance()->CloseMessage(DialogRequestId::FromUInt64(m_uQuitDialogRequest), nullptr, true);
   }
-  MemDeleteTagged(m_pResponse, 0, "", 0, "");
+  MemDelete(m_pResponse);
 }
 
 void CZL_WindowAppBridge::PostRequest(KIV::int32 request) {

@@ -22,6 +22,7 @@
 #include "gamelib/race/RaceMetadata.h"
 #include "gamelibs/input/CheatInputList.h"
 #include "gclib/component/BufferController.h"
+#include "gclib/component/ComponentAccess.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "gamelibs/input/GlobalSettings.h"
 #include "gamelibs/objects/LightProbeSet.h"
@@ -340,6 +341,8 @@ void CZL_App::StartSaveSystem() {
 // The graphic components' deferred writes reach the engine objects at the engine's synchronisation
 // point: the graphic command pool's queue and the material synchroniser join the thread manager.
 void CZL_App::StartGraphicSynchronisation() {
+  // The race's graphic manager reaches the graphic components through their access.
+  GCLib::InstallComponentAccess();
   KIV::CThreadManager* threads = m_pEngine != nullptr ? m_pEngine->GetThreadManager() : nullptr;
   if (threads == nullptr) {
     ZLAppLog().Warning("the engine has no thread manager: graphic changes are not synchronised");

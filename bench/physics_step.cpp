@@ -181,7 +181,7 @@ void BM_BareStep(benchmark::State& state) {
   CountHandlers(state, bikes);
   for (auto& rig : rigs) rig->GetVehicle().RemoveFromWorld();
   rigs.clear();
-  MemDeleteTagged(world, 0, "", 0, "");
+  MemDelete(world);
   VehicleTuningCatalog::DestroyInstance();
 }
 

@@ -99,9 +99,9 @@ void BM_WorldStep(benchmark::State& state) {
   for (auto _ : state) world->StepFixed();
   for (Physics::Object* o : objects) {
     world->RemoveObject(*o);
-    MemDeleteTagged(o, 0, "", 0, "");
+    MemDelete(o);
   }
-  MemDeleteTagged(world, 0, "", 0, "");
+  MemDelete(world);
 }
 
 void BM_PlainStep(benchmark::State& state) {

@@ -72,12 +72,12 @@ class BenchAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
     if (input != nullptr) F(c)->seen += F(input)->step;
   }
   int GetBehaviourCount(GComponent*, const CObjectId&) override { return 0; }
-  GCLib::Behaviour* GetBehaviour(GComponent*, const CObjectId&, int) override { return nullptr; }
-  KIV::uint32 GetBehaviourClassId(GCLib::Behaviour*) override { return 0; }
-  void AttachBehaviour(GCLib::Behaviour*, CZL_BaseVehicle&) override {}
-  void LinkBehaviour(GCLib::Behaviour*, KIV::uint32, CZL_BaseVehicle&, CZL_GraphicsManager&) override {}
-  void DetachBehaviour(GCLib::Behaviour*) override {}
-  void ClearBehaviourLinks(GCLib::Behaviour*, KIV::uint32) override {}
+  GCLib::GraphicBehaviourInterface* GetBehaviour(GComponent*, const CObjectId&, int) override { return nullptr; }
+  KIV::uint32 GetBehaviourClassId(GCLib::GraphicBehaviourInterface*) override { return 0; }
+  void AttachBehaviour(GCLib::GraphicBehaviourInterface*, CZL_BaseVehicle&) override {}
+  void LinkBehaviour(GCLib::GraphicBehaviourInterface*, KIV::uint32, CZL_BaseVehicle&, CZL_GraphicsManager&) override {}
+  void DetachBehaviour(GCLib::GraphicBehaviourInterface*) override {}
+  void ClearBehaviourLinks(GCLib::GraphicBehaviourInterface*, KIV::uint32) override {}
   int GetItemCount(GComponent*) override { return 0; }
   GCLib::GraphicItem* GetItem(GComponent*, int) override { return nullptr; }
   bool ItemHasTag(GCLib::GraphicItem*, const char*) override { return false; }
@@ -189,7 +189,7 @@ int main() {
     vehicles[0]->m_poPlayComponent = nullptr;
     world->Release();
   }
-  for (CZL_BaseVehicle* vehicle : vehicles) MemDeleteTagged(vehicle, 0, "", 0, "");
+  for (CZL_BaseVehicle* vehicle : vehicles) MemDelete(vehicle);
   GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
   std::printf("component time seen: %.1f s\n", static_cast<double>(seen));
 

@@ -37,7 +37,7 @@ void BM_RecordRawBuffer(benchmark::State& state) {
     riders.m_riders[frame % kSampleBytes] ^= 1;
     benchmark::DoNotOptimize(element->Record(frame++));
   }
-  MemDeleteTagged(element, 0, "", 0, "");
+  MemDelete(element);
 }
 BENCHMARK(BM_RecordRawBuffer);
 

@@ -52,7 +52,7 @@ void BM_StreamRecordAndPlay(benchmark::State& state) {
     controller->Seek(1);
     while (controller->PlayFrame()) {
     }
-    MemDeleteTagged(controller, 0, "", 0, "");
+    MemDelete(controller);
   }
 }
 BENCHMARK(BM_StreamRecordAndPlay)->Unit(benchmark::kMillisecond);

@@ -126,7 +126,7 @@ struct WorldHolder {
   }
   ~WorldHolder() {
     if (rigid) {
-      MemDeleteTagged(world, 0, "", 0, "");
+      MemDelete(world);
     } else {
       delete world;
     }

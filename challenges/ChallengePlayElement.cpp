@@ -37,7 +37,7 @@ const CObjectId& ChallengePlayElementSettings::StaticClassID() {
 }
 
 ChallengePlayElementSettings::~ChallengePlayElementSettings() {
-  for (ChallengeMechanic::Settings* settings : Mechanic) MemDeleteTagged(settings, 0, "", 0, "");
+  for (ChallengeMechanic::Settings* settings : Mechanic) MemDelete(settings);
   Mechanic.Free();
 }
 
@@ -57,7 +57,7 @@ const CObjectId& ChallengePlayElement::Params::StaticClassID() {
 }
 
 ChallengePlayElement::Params::~Params() {
-  for (ChallengeMechanic::Params* params : Mechanics) MemDeleteTagged(params, 0, "", 0, "");
+  for (ChallengeMechanic::Params* params : Mechanics) MemDelete(params);
   Mechanics.Free();
 }
 
@@ -79,7 +79,7 @@ ChallengePlayElement::~ChallengePlayElement() {
   m_lifeTimeStartHandler.Leave();
   m_lifeTimeEndHandler.Leave();
   for (ChallengeMechanic*& mechanic : m_mechanics) {
-    MemDeleteTagged(mechanic, 0, "", 0, "");
+    MemDelete(mechanic);
     mechanic = nullptr;
   }
   m_mechanics.Free();
@@ -109,7 +109,7 @@ void ChallengePlayElement::Init(CZL_PlayComponent* component, CZL_PhysicsCompone
         ChallengeMechanic* mechanic = mechanicParams->CreateMechanic();
         if (mechanic == nullptr) continue;
         if (!m_mechanics.PushBack(mechanic)) {
-          MemDeleteTagged(mechanic, 0, "", 0, "");
+          MemDelete(mechanic);
           continue;
         }
         mechanic->Init(mechanicParams, found, this);

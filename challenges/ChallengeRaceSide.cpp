@@ -29,7 +29,7 @@ void ChallengeRaceSide::SetTrajectory(Phantom& ghost, void* builder) {
 }
 
 void ChallengeRaceSide::DestroyTrajectoryBuilder(void* builder) {
-  MemDeleteTagged(static_cast<PhantomTrajectory*>(builder), 0, "", 0, "");
+  MemDelete(static_cast<PhantomTrajectory*>(builder));
 }
 
 void ChallengeRaceSide::InitLapTracking(Phantom& ghost, const CZL_SampledSpline& spline, const KIV::GVector3& position) {

@@ -54,7 +54,7 @@ GhostMechanic::~GhostMechanic() {
     events->AssignNode(m_pPlayerFirstNode, nullptr);
     events->AssignNode(m_pGhostFirstNode, nullptr);
   }
-  if (m_pGhostConfig != nullptr) MemDeleteTagged(m_pGhostConfig, 0, "", 0, "");
+  if (m_pGhostConfig != nullptr) MemDelete(m_pGhostConfig);
 }
 
 bool GhostMechanic::RacePlaysRecordedGhost() {
@@ -69,14 +69,14 @@ void GhostMechanic::Init(const ChallengeMechanic::Params* params, const Challeng
   if (s != nullptr) m_ActionCounter.SetSettings(s->CounterSettings);
   m_bLastPlayerFirst = false;
   if (s != nullptr && !RacePlaysRecordedGhost()) {
-    if (m_pGhostConfig != nullptr) MemDeleteTagged(m_pGhostConfig, 0, "", 0, "");
+    if (m_pGhostConfig != nullptr) MemDelete(m_pGhostConfig);
     m_pGhostConfig = MemNew<GhostMechanicConfig>();
     XmlMetadataReader reader;
     if (m_pGhostConfig != nullptr && (s->GhostConfig.IsEmpty() ||
                                       reader.ReadFile(s->GhostConfig.c_str(), m_pGhostConfig,
                                                       GhostMechanicConfig::GetMetadata()) == nullptr)) {
       // Unreadable: no sectors and default speeds of 0.
-      MemDeleteTagged(m_pGhostConfig, 0, "", 0, "");
+      MemDelete(m_pGhostConfig);
       m_pGhostConfig = nullptr;
     }
     m_pOpponent = FindAnimator(s->OpponentObjectId);

@@ -35,12 +35,12 @@ const Manouver::Settings* ManouverTrackerSettings::Find(const CObjectId& id) con
 }
 
 ManouverTrackerSettings::~ManouverTrackerSettings() {
-  for (Manouver::Settings* settings : ManouverSettings) MemDeleteTagged(settings, 0, "", 0, "");
+  for (Manouver::Settings* settings : ManouverSettings) MemDelete(settings);
   ManouverSettings.Free();
 }
 
 ManouverTracker::Params::~Params() {
-  for (Manouver::Params* params : Manouvers) MemDeleteTagged(params, 0, "", 0, "");
+  for (Manouver::Params* params : Manouvers) MemDelete(params);
   Manouvers.Free();
 }
 
@@ -48,7 +48,7 @@ PlayElement* ManouverTracker::Params::CreateElement() const { return MemNew<Mano
 
 ManouverTracker::~ManouverTracker() {
   for (Manouver*& manouver : m_manouvers) {
-    MemDeleteTagged(manouver, 0, "", 0, "");
+    MemDelete(manouver);
     manouver = nullptr;
   }
   m_manouvers.Free();
@@ -67,7 +67,7 @@ void ManouverTracker::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* v
     Manouver* manouver = entry->CreateManouver();
     if (manouver == nullptr) continue;
     if (!m_manouvers.PushBack(manouver)) {
-      MemDeleteTagged(manouver, 0, "", 0, "");
+      MemDelete(manouver);
       continue;
     }
     manouver->Init(entry, found, this);

@@ -46,7 +46,7 @@ void Phantom::State::Interpolate(float t, const State& from, const State& to) {
 
 Phantom::Phantom(CVehicleCfg* configuration, State* state) : Configuration(configuration), m_pState(state) {}
 
-Phantom::~Phantom() { MemDeleteTagged(m_pState, 0, "", 0, ""); }
+Phantom::~Phantom() { MemDelete(m_pState); }
 
 void Phantom::SetTrajectory(const PhantomTrajectory* trajectory) {
   m_pTrajectory = trajectory;
@@ -91,8 +91,8 @@ Phantom* CreatePhantom(CVehicleCfg* configuration, const PhantomStateFactory& fa
   Phantom::State* state = factory.CreateState();
   if (state == nullptr) return nullptr;
   Phantom* phantom = MemNew<Phantom>(configuration, state);
-  if (phantom == nullptr) MemDeleteTagged(state, 0, "", 0, "");
+  if (phantom == nullptr) MemDelete(state);
   return phantom;
 }
 
-void DeletePhantom(Phantom* phantom) { MemDeleteTagged(phantom, 0, "", 0, ""); }
+void DeletePhantom(Phantom* phantom) { MemDelete(phantom); }

@@ -42,9 +42,9 @@ PhysicsSimulation::~PhysicsSimulation() {
   std::vector<PhysicsSimulation*>& live = PsLiveSimulations();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
   // The managers' bodies leave the worlds before the worlds go.
-  MemDeleteTagged(m_collidableManager, 0, "", 0, "");
+  MemDelete(m_collidableManager);
   m_collidableManager = nullptr;
-  MemDeleteTagged(m_collidableCompanion, 0, "", 0, "");
+  MemDelete(m_collidableCompanion);
   m_collidableCompanion = nullptr;
   // The vehicles outlive the simulation only as objects: they forget its worlds.
   for (Physics::Vehicle* vehicle : m_vehicles) {
@@ -55,12 +55,12 @@ PhysicsSimulation::~PhysicsSimulation() {
   }
   if (m_world != nullptr) {
     m_world->ClearTerrain();
-    MemDeleteTagged(m_world, 0, "", 0, "");
+    MemDelete(m_world);
     m_world = nullptr;
   }
   if (m_secondWorld != nullptr) {
     m_secondWorld->ClearTerrain();
-    MemDeleteTagged(m_secondWorld, 0, "", 0, "");
+    MemDelete(m_secondWorld);
     m_secondWorld = nullptr;
   }
   m_vehicles.Free();

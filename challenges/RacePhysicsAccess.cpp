@@ -76,7 +76,7 @@ void RacePhysicsAccess::DestroyPhysicsComponent(CZL_PhysicsComponent* component)
   if (component == nullptr) return;
   PhysicsSimulation::ForgetVehicle(component);
   component->RemoveFromWorld();
-  MemDeleteTagged(component, 0, "", 0, "");
+  MemDelete(component);
 }
 
 void RacePhysicsAccess::SetInWorld(CZL_BaseVehicle& vehicle, bool inWorld) {

@@ -87,7 +87,7 @@ CollidableObjectManager::~CollidableObjectManager() {
   if (--g_tableUsers == 0) {
     CollidableObjectTable& table = GetObjectTable().PropertyMap;
     for (auto& e : table) {
-      if (e.value.shape != nullptr) MemDeleteTagged(e.value.shape, 0, "", 0, "");
+      if (e.value.shape != nullptr) MemDelete(e.value.shape);
       e.value.shape = nullptr;
     }
     table.Clear();
@@ -100,7 +100,7 @@ void CollidableObjectManager::DeleteProcessorsFrom(int first) {
   for (int i = m_processors.Count() - 1; i >= first; --i) {
     const int listed = m_collisionListeners.Find(m_processors[i]);
     if (listed >= 0) m_collisionListeners.EraseAt(listed);
-    MemDeleteTagged(m_processors[i], 0, "", 0, "");
+    MemDelete(m_processors[i]);
     m_processors.EraseAt(i);
   }
 }
@@ -128,7 +128,7 @@ void CollidableObjectManager::LoadSettings() {
     // A processor that cannot be made is left out rather than kept as a null entry.
     if (processor == nullptr) continue;
     if (!m_processors.PushBack(processor)) {
-      MemDeleteTagged(processor, 0, "", 0, "");
+      MemDelete(processor);
       continue;
     }
     processor->SetNotify(parameters->notify);

@@ -67,7 +67,7 @@ CollidablePoolSlot::~CollidablePoolSlot() { Release(); }
 void CollidablePoolSlot::Release() {
   if (body != nullptr) {
     if (body->GetUserObject() == object) body->SetUserObject(nullptr);
-    MemDeleteTagged(body, 0, "", 0, "");
+    MemDelete(body);
     body = nullptr;
   }
   if (object != nullptr) {
@@ -101,7 +101,7 @@ CollidableObjectsProcessor::ShapeCache::~ShapeCache() {
 }
 
 void CollidableObjectsProcessor::ShapeCache::Empty(int shapeClass) {
-  for (Physics::CollisionShape* shape : m_shapes[shapeClass]) MemDeleteTagged(shape, 0, "", 0, "");
+  for (Physics::CollisionShape* shape : m_shapes[shapeClass]) MemDelete(shape);
   m_shapes[shapeClass].Clear();
 }
 

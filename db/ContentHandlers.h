@@ -10,7 +10,6 @@
 #include "genericlib/CObjectId.h"
 
 class IDataContentList;
-class IContentDatabaseAccess;
 
 namespace ContentHandlers {
 
@@ -24,8 +23,5 @@ IDataContentList* Find(const CObjectId& name);
 // handler.
 void AddFile(const CObjectId& name, const char* path, const CObjectId& package);
 void RemovePackage(const CObjectId& name, const CObjectId& package);
-
-// The registry's side of the content loader's database access.
-IContentDatabaseAccess* GetDatabaseAccess();
 
 }  // namespace ContentHandlers

@@ -113,7 +113,7 @@ TableFormat MakeTableFormat(const char16_t* tag, RepeatRule repeat) {
         return record != nullptr ? static_cast<void*>(static_cast<T*>(record)) : nullptr;
       },
       [](void* record, CZL_XmlElement* element) { Reader(static_cast<R&>(*static_cast<T*>(record)), element); },
-      [](void* record) { MemDeleteTagged(static_cast<T*>(record), 0, "", 0, ""); },
+      [](void* record) { MemDelete(static_cast<T*>(record)); },
       [](const void* record) -> const CObjectId& { return KeyOf(*static_cast<const T*>(record)); },
       repeat};
 }

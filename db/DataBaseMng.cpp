@@ -4,7 +4,6 @@
 #include "savesystem/layer/SaveSystemLayer.h"
 #include "savesystem/stream/Serializable.h"
 
-#include "app/content/ContentServices.h"
 #include "db/ContentHandlers.h"
 #include "db/DBLog.h"
 #include "db/OnlineConfig.h"
@@ -35,7 +34,7 @@ void Make(T*& member) {
 
 template <class T>
 void Destroy(T*& member) {
-  MemDeleteTagged(member, 0, "", 0, "");
+  MemDelete(member);
   member = nullptr;
 }
 
@@ -460,16 +459,14 @@ DataBaseMng* CreateDataBase(const char* folder) {
   g_pDataBase = database;
   database->CreateTables();
   database->SetFolder(folder);
-  SetContentDatabaseAccess(ContentHandlers::GetDatabaseAccess());
   return database;
 }
 
 void DestroyDataBase() {
   if (g_pDataBase == nullptr) return;
-  if (GetContentDatabaseAccess() == ContentHandlers::GetDatabaseAccess()) SetContentDatabaseAccess(nullptr);
   DataBaseMng* database = g_pDataBase;
   g_pDataBase = nullptr;
-  MemDeleteTagged(database, 0, "", 0, "");
+  MemDelete(database);
 }
 
 void RegisterNamedObject(const CObjectId& name, IDataContentList* object) { ContentHandlers::Register(name, object); }

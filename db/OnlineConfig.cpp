@@ -68,8 +68,8 @@ KIV::uint8 ColorByte(CZL_XmlElement* element, const char16_t* name) {
 OnlineConfig::~OnlineConfig() { ReleaseMatchOptions(); }
 
 void OnlineConfig::ReleaseMatchOptions() {
-  MemDeleteTagged(m_pMatchOptions, 0, "", 0, "");
-  MemDeleteTagged(m_pCreateMatchOptions, 0, "", 0, "");
+  MemDelete(m_pMatchOptions);
+  MemDelete(m_pCreateMatchOptions);
   m_pMatchOptions = nullptr;
   m_pCreateMatchOptions = nullptr;
 }

@@ -52,7 +52,7 @@ bool ParseTagged(const char* path, const char* tag, Read read) {
 
 CZL_GameFileMng::CZL_GameFileMng() : m_pGameConfig(MemNew<CZL_GameConfig>()) {}
 
-CZL_GameFileMng::~CZL_GameFileMng() { MemDeleteTagged(m_pGameConfig, 0, "", 0, ""); }
+CZL_GameFileMng::~CZL_GameFileMng() { MemDelete(m_pGameConfig); }
 
 bool CZL_GameFileMng::LoadGameFiles() {
   const bool config = ReadGameConfig(kGameConfigFile, "GameConfig");

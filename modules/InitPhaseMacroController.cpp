@@ -203,7 +203,7 @@ void CInitPhaseMacroController::UnregisterSaveBinders() {
       // The layer deletes what it owns (a layer already gone deleted it with itself).
       if (layerLives) SaveSystem::SaveSystemLayer::GetInstance()->UnregisterBinder(binder);
     } else {
-      MemDeleteTagged(binder, 0, "", 0, "");
+      MemDelete(binder);
     }
     m_bBinderTaken[i] = false;
   }
@@ -221,7 +221,7 @@ CInitPhaseMacroController::~CInitPhaseMacroController() {
   UnregisterSaveBinders();
   if (m_pSaveSystemModule != nullptr) {
     RemoveModule(m_pSaveSystemModule);
-    MemDeleteTagged(m_pSaveSystemModule, 0, "", 0, "");
+    MemDelete(m_pSaveSystemModule);
     m_pSaveSystemModule = nullptr;
   }
 }

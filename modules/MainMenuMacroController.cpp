@@ -115,7 +115,7 @@ CMainMenuMacroController::~CMainMenuMacroController() {
   }
   if (auto* saves = static_cast<ISaveSystemModule*>(FindModule(ISaveSystemModule::s_ClassID))) saves->Reset();
   // The session reset of the online services and the deletion of the modules join here with them.
-  MemDeleteTagged(m_pConfig, 0, "", 0, "");
+  MemDelete(m_pConfig);
   m_pConfig = nullptr;
 }
 

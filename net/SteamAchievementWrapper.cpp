@@ -88,7 +88,7 @@ void STEAM_AchievementWrapper::Destroy() {
   IAchievementWrapper* expected = created;
   s_pInstance.compare_exchange_strong(expected, nullptr);
   s_pCreated = nullptr;
-  MemDeleteTagged(created, 0, "", 0, "");
+  MemDelete(created);
 }
 
 IAchievementWrapper* STEAM_AchievementWrapper::SetInstance(IAchievementWrapper* instance) {

@@ -44,8 +44,8 @@ Base3dWorld::~Base3dWorld() {
   for (KIV::CCamera*& camera : m_cameras) KIV::SafeRelease(camera);
   m_cameras.clear();
   ReleaseFunctions();
-  for (CWorldScene* scene : m_scenes) MemDeleteTagged(scene, 0, "", 0, "");
-  for (CWorldRenderSection* section : m_sections) MemDeleteTagged(section, 0, "", 0, "");
+  for (CWorldScene* scene : m_scenes) MemDelete(scene);
+  for (CWorldRenderSection* section : m_sections) MemDelete(section);
 }
 
 void Base3dWorld::ReleaseFunctions() {

@@ -42,7 +42,7 @@ HighlightReplayElement::HighlightReplayElement(Recordable* recordable, KIV::uint
 }
 
 HighlightReplayElement::~HighlightReplayElement() {
-  MemDeleteTagged(m_pHistoryBuffer, 0, "", 0, "");
+  MemDelete(m_pHistoryBuffer);
   m_HistoryFrames.Free();
   m_MainFrames.Free();
 }

@@ -73,7 +73,7 @@ StateBuffer* RawDataReplay::CreateStateBuffer(KIV::uint32 capacity) {
                                             static_cast<KIV::uint32>(MaxSizePerState));
   if (buffer == nullptr || !buffer->IsValid()) {
     RecordableLog().Error("%s: the buffer of %u states could not be made", __func__, capacity);
-    MemDeleteTagged(buffer, 0, "", 0, "");
+    MemDelete(buffer);
     return nullptr;
   }
   return buffer;

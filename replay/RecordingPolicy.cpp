@@ -25,9 +25,9 @@ bool PolicyAnd::Combine(RecordingPolicy& first, RecordingPolicy& second) {
 }
 
 ComposedPolicy::~ComposedPolicy() {
-  MemDeleteTagged(m_pOperator, 0, "", 0, "");
-  MemDeleteTagged(m_pFirst, 0, "", 0, "");
-  MemDeleteTagged(m_pSecond, 0, "", 0, "");
+  MemDelete(m_pOperator);
+  MemDelete(m_pFirst);
+  MemDelete(m_pSecond);
 }
 
 void ComposedPolicy::Update(const FrameRecord& record) {

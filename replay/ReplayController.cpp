@@ -37,16 +37,16 @@ ReplayController::ReplayController(KIV::uint32 maxReplayElements, KIV::uint32 fr
     // FrameRate, MaxSlotCount and ReplayElementMaxLength divide frame numbers in the file.
     ControllerLog().Error("%s: no stream file for FrameRate %u, MaxSlotCount %u, ReplayElementMaxLength %u", __func__,
                           frameRate, maxSlotCount, elementMaxLength);
-    MemDeleteTagged(m_pStreamFile, 0, "", 0, "");
+    MemDelete(m_pStreamFile);
     m_pStreamFile = nullptr;
     m_bStreamFileRefused = true;
   }
 }
 
 ReplayController::~ReplayController() {
-  for (ReplayElement* element : m_Elements) MemDeleteTagged(element, 0, "", 0, "");
+  for (ReplayElement* element : m_Elements) MemDelete(element);
   m_Elements.Free();
-  MemDeleteTagged(m_pStreamFile, 0, "", 0, "");
+  MemDelete(m_pStreamFile);
   m_SavedStreamOffsets.Free();
   m_SavedTotalFirst.Free();
   m_SavedTotalLast.Free();
@@ -60,7 +60,7 @@ void ReplayController::AddElement(ReplayElement* element, bool isHighlightElemen
   if (isHighlightElement) m_uHighlightElementIndex = index;
   if (!m_Elements.PushBack(element)) {
     ControllerLog().Error("%s: the element cannot be added", __func__);
-    MemDeleteTagged(element, 0, "", 0, "");
+    MemDelete(element);
     m_bReady = false;
     return;
   }

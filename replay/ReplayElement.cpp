@@ -30,7 +30,7 @@ ReplayElement::ReplayElement(Recordable* recordable, KIV::uint32 capacity, bool 
   if (createBuffer && recordable != nullptr) m_pStateBuffer = recordable->CreateStateBuffer(capacity);
 }
 
-ReplayElement::~ReplayElement() { MemDeleteTagged(m_pStateBuffer, 0, "", 0, ""); }
+ReplayElement::~ReplayElement() { MemDelete(m_pStateBuffer); }
 
 void ReplayElement::Clear() {
   if (m_pStateBuffer != nullptr) m_pStateBuffer->Clear();
@@ -139,6 +139,12 @@ KIV::uint32 ReplayElement::Load(KIV::InputStream& input) {
   const KIV::uint32 streamOffset = in.ReadUInt32();
   const KIV::uint32 count = in.ReadUInt32();
   bool ok = in.IsOk();
+  // Playing runs from the first frame to the last: a range that runs backwards names no frame.
+  if (ok && (first > last || totalFirst > totalLast)) {
+    ElementLog().Error("%s: the snapshot runs from frame %u to %u (in all %u to %u)", __func__, first, last, totalFirst,
+                       totalLast);
+    ok = false;
+  }
   // The count is checked before a single state is taken from the buffer.
   const KIV::uint32 capacity = m_pStateBuffer != nullptr ? m_pStateBuffer->GetCapacity() : 0;
   if (ok && count > capacity) {

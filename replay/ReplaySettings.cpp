@@ -55,7 +55,7 @@ const KIV::Metadata::Enum* GetEnumMetadata(ControllerPropertiesMode) {
 
 // ---- element properties -------------------------------------------------------------------------
 
-ReplayElementProperties::~ReplayElementProperties() { MemDeleteTagged(RecordableObject, 0, "", 0, ""); }
+ReplayElementProperties::~ReplayElementProperties() { MemDelete(RecordableObject); }
 
 ReplayElement* ReplayElementProperties::CreateElement(CAbsRace*, bool) { return nullptr; }
 
@@ -91,8 +91,8 @@ ReplayElement* ConstantFrameRateElementProperties::CreateElement(CAbsRace* race,
 }
 
 VariableFrameRateElementProperties::~VariableFrameRateElementProperties() {
-  MemDeleteTagged(RecordingPolicy, 0, "", 0, "");
-  MemDeleteTagged(ExtractionPolicy, 0, "", 0, "");
+  MemDelete(RecordingPolicy);
+  MemDelete(ExtractionPolicy);
 }
 
 ReplayElement* VariableFrameRateElementProperties::CreateElement(CAbsRace* race, bool createBuffer) {
@@ -108,7 +108,7 @@ ReplayElement* VariableFrameRateElementProperties::CreateElement(CAbsRace* race,
 }
 
 RunLengthReplayElementProperties::~RunLengthReplayElementProperties() {
-  MemDeleteTagged(ForceRecording, 0, "", 0, "");
+  MemDelete(ForceRecording);
 }
 
 ReplayElement* RunLengthReplayElementProperties::CreateElement(CAbsRace* race, bool createBuffer) {
@@ -123,8 +123,8 @@ ReplayElement* RunLengthReplayElementProperties::CreateElement(CAbsRace* race, b
 }
 
 HighlightReplayElementProperties::~HighlightReplayElementProperties() {
-  MemDeleteTagged(RecordingPolicy, 0, "", 0, "");
-  MemDeleteTagged(ExtractionPolicy, 0, "", 0, "");
+  MemDelete(RecordingPolicy);
+  MemDelete(ExtractionPolicy);
 }
 
 ReplayElement* HighlightReplayElementProperties::CreateElement(CAbsRace* race, bool createBuffer) {
@@ -149,14 +149,14 @@ ReplayElement* HighlightReplayElementProperties::CreateElement(CAbsRace* race, b
 
 ReplayControllerProperties::~ReplayControllerProperties() {
   for (Replay::ReplayElementProperties* properties : ReplayElementProperties) {
-    MemDeleteTagged(properties, 0, "", 0, "");
+    MemDelete(properties);
   }
   ReplayElementProperties.Free();
 }
 
 ReplaySettings::~ReplaySettings() {
   for (Replay::ReplayControllerProperties* properties : ReplayControllerProperties) {
-    MemDeleteTagged(properties, 0, "", 0, "");
+    MemDelete(properties);
   }
   ReplayControllerProperties.Free();
 }
@@ -296,6 +296,47 @@ KIV::Metadata::Class* ReplaySettings::GetMetadata() {
 
 }  // namespace Replay
 
+namespace Replay {
+
+bool StreamsEveryFrame(const ReplayControllerProperties& controller, const char* fileName) {
+  static const KIV::LogContext log("/LIBS/replayRec");
+  const KIV::int64 window = controller.FrameRate;
+  if (window <= 0) return true;  // no windows: the controller makes no stream file
+  for (int i = 0; i < controller.ReplayElementProperties.Count(); ++i) {
+    const ReplayElementProperties* element = controller.ReplayElementProperties[i];
+    if (element == nullptr || element->KeepInMemory || element->MaxStateCount < 1) continue;
+    // The frames a full buffer spans: a constant-rate element's states lie FrameInterval frames
+    // apart; the other kinds store at most one state a frame.
+    KIV::int64 frames = element->MaxStateCount;
+    const char* kind = "ReplayElementProperties";
+    if (element->GetClassID() == ConstantFrameRateElementProperties::GetStaticClassID()) {
+      const auto* constant = static_cast<const ConstantFrameRateElementProperties*>(element);
+      frames *= constant->FrameInterval > 0 ? constant->FrameInterval : 1;
+      kind = "ConstantFrameRateElementProperties";
+    } else if (element->GetClassID() == VariableFrameRateElementProperties::GetStaticClassID()) {
+      kind = "VariableFrameRateElementProperties";
+    } else if (element->GetClassID() == RunLengthReplayElementProperties::GetStaticClassID()) {
+      kind = "RunLengthReplayElementProperties";
+    } else if (element->GetClassID() == HighlightReplayElementProperties::GetStaticClassID()) {
+      kind = "HighlightReplayElementProperties";
+    }
+    // Reading ahead loads a whole window while the one before it plays, and stops where a buffer
+    // fills at a window's end: a buffer must span two windows or more, and whole ones.
+    if (frames % window != 0 || frames < 2 * window) {
+      const KIV::Metadata::XmlEnumItem* mode = GetEnumMetadata(controller.Mode)->FindByValue(controller.Mode);
+      log.Error("%s: the %s element %d of the %s controller spans %lld frames, not a whole number (2 or more) of "
+                "its FrameRate of %lld: streamed, it would skip frames; the controller record is refused",
+                fileName != nullptr ? fileName : "(replay settings)", kind, i,
+                mode != nullptr ? mode->name : "(no Mode)",
+                static_cast<long long>(frames), static_cast<long long>(window));
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace Replay
+
 Replay::ReplaySettings* LoadReplaySettingsRecord(const char* fileName, void*) {
   static const KIV::LogContext log("/LIBS/replayRec");
   if (fileName == nullptr) return nullptr;
@@ -306,9 +347,14 @@ Replay::ReplaySettings* LoadReplaySettingsRecord(const char* fileName, void*) {
     log.Error("%s: the replay settings \"%s\" could not be read", __func__, fileName);
     return nullptr;
   }
-  for (const Replay::ReplayControllerProperties* properties : settings->ReplayControllerProperties) {
+  for (Replay::ReplayControllerProperties* properties : settings->ReplayControllerProperties) {
     if (properties != nullptr && properties->Mode == Replay::kControllerModeNone) {
       log.Error("%s: a controller record of \"%s\" names no Mode and is never used", __func__, fileName);
+    }
+    // The full replay is the one streamed to the disk.
+    if (properties != nullptr && settings->UseHDD && properties->Mode == Replay::FullReplay &&
+        !Replay::StreamsEveryFrame(*properties, fileName)) {
+      properties->Mode = Replay::kControllerModeNone;
     }
   }
   return settings;

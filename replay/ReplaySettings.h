@@ -168,3 +168,11 @@ void DeleteReplaySettings(ReplaySettings* settings);
 // read; the caller owns the record (Replay::DeleteReplaySettings). Controller records that name no
 // Mode are reported; they are never chosen.
 Replay::ReplaySettings* LoadReplaySettingsRecord(const char* fileName, void* context = nullptr);
+
+namespace Replay {
+// Whether every streamed element of the controller (not kept in memory) plays every frame through
+// the stream file: its full buffer spans a whole number of read-ahead windows (FrameRate frames),
+// two or more. False with an error naming the element and the file. A load of settings that use the
+// disk ("UseHDD") refuses a full-replay controller record that does not (its Mode becomes none).
+bool StreamsEveryFrame(const ReplayControllerProperties& controller, const char* fileName);
+}  // namespace Replay

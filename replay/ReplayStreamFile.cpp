@@ -106,14 +106,14 @@ void ReplayStreamFile::OpenForReading() {
 
 void ReplayStreamFile::CloseWriter() {
   if (m_pAsyncWriter != nullptr) m_pAsyncWriter->Stop();
-  MemDeleteTagged(m_pAsyncWriter, 0, "", 0, "");
+  MemDelete(m_pAsyncWriter);
   m_pAsyncWriter = nullptr;
   m_pWriter = nullptr;
 }
 
 void ReplayStreamFile::CloseReader() {
   if (m_pAsyncReader != nullptr) m_pAsyncReader->Stop();
-  MemDeleteTagged(m_pAsyncReader, 0, "", 0, "");
+  MemDelete(m_pAsyncReader);
   m_pAsyncReader = nullptr;
   m_pReader = nullptr;
 }

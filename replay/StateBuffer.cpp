@@ -30,9 +30,9 @@ StateBuffer::StateBuffer(const RecordableState& prototype, KIV::uint32 capacity)
 }
 
 StateBuffer::~StateBuffer() {
-  for (RecordableState* state : m_states) MemDeleteTagged(state, 0, "", 0, "");
+  for (RecordableState* state : m_states) MemDelete(state);
   m_states.Free();
-  MemDeleteTagged(m_scratch, 0, "", 0, "");
+  MemDelete(m_scratch);
 }
 
 void StateBuffer::Clear() {

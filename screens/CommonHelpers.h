@@ -6,5 +6,5 @@
 // memory goes back to the engine allocator (kind 1). Null does nothing.
 template <class T>
 void DeleteObject(T* object) {
-  MemDeleteTagged(object, 0, "", 0, "");
+  MemDelete(object);
 }

@@ -39,7 +39,8 @@ run_one() {
   # New inputs go to the first folder, the corpus; the seeds are only read.
   local seeds=()
   [ -d "tests/fuzz-seeds/$name" ] && seeds=("tests/fuzz-seeds/$name")
-  if ASAN_OPTIONS=detect_leaks=1 "$path" "build-fuzz/fuzz-corpus/$name" "${seeds[@]}" -max_total_time="$seconds" \
+  # Undefined behaviour stops the run and counts as a finding, as a crash does.
+  if ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$path" "build-fuzz/fuzz-corpus/$name" "${seeds[@]}" -max_total_time="$seconds" \
        -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
        -artifact_prefix="build-fuzz/fuzz-findings/$name/" </dev/null >"build-fuzz/fuzz-logs/$name.log" 2>&1; then
     echo "fuzz: $name: clean ($(grep -o 'stat::number_of_executed_units: *[0-9]*' "build-fuzz/fuzz-logs/$name.log" | grep -o '[0-9]*$') inputs)"

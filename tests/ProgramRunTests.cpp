@@ -576,12 +576,11 @@ TEST_F(GameProgram, TheStartUpLoadsTheGameDataThenShowsLegalsAndIntroAndReachesT
   EXPECT_EQ(run.errors.find("no save binder for (\"Championship\""), std::string::npos) << run.errors;
 }
 
-// A fixed-step run takes the same frames each time: the flow waits for the start-up work instead of
-// counting frames while it runs.
-TEST_F(GameProgram, AFixedStepStartReachesTheMainMenuOnTheSameFrameEachRun) {
-  // The main menu's root is reached before frame 800 and not before 600 (three seconds of legals,
-  // five seconds after them, six seconds of intro, at 60 frames a second).
-  for (const char* frames : {"600", "800"}) {
+// A fixed-step run does not count frames while the start-up work runs: the flow waits for it, so the
+// start takes the frames of its screens alone (90 frames of legals, 300 of the post-legals pause, 180
+// of intro) and a little more, whatever the machine.
+TEST_F(GameProgram, AFixedStepStartTakesTheFramesOfItsScreensBeforeTheMainMenu) {
+  for (const char* frames : {"560", "800"}) {
     SCOPED_TRACE(frames);
     const ProgramResult run = Run({"--frames", frames, "--fixed-step"}, {{"ZEPH_LOG", "/FSM/Menu/States"}});
     EXPECT_EQ(run.exitCode, 0) << run.errors;

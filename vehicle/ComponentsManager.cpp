@@ -21,7 +21,7 @@ int MatchOne(const CObjectId& named, const CObjectId& wanted) {
 ComponentsConfiguration::ComponentsConfiguration() : vehicleID(kDefaultId), pilotID(kDefaultId), teamID(kDefaultId) {}
 
 ComponentsConfiguration::~ComponentsConfiguration() {
-  for (int i = Component.Count() - 1; i >= 0; --i) MemDeleteTagged(Component[i], 0, "", 0, "");
+  for (int i = Component.Count() - 1; i >= 0; --i) MemDelete(Component[i]);
   Component.Free();
 }
 
@@ -54,7 +54,7 @@ KIV::Metadata::Class* ComponentsConfiguration::GetMetadata() {
 }
 
 ComponentsManager::~ComponentsManager() {
-  for (ComponentsConfiguration* configuration : Configuration) MemDeleteTagged(configuration, 0, "", 0, "");
+  for (ComponentsConfiguration* configuration : Configuration) MemDelete(configuration);
   Configuration.Free();
 }
 

@@ -7,37 +7,37 @@
 #include "genericlib/meta/DescribeClass.h"
 
 CVehicleCfg::~CVehicleCfg() {
-  MemDeleteTagged(m_pBoxSettings, 0, "", 0, "");
-  MemDeleteTagged(m_pUpgradeSettings, 0, "", 0, "");
-  MemDeleteTagged(m_pPhysicsRealismSettings, 0, "", 0, "");
+  MemDelete(m_pBoxSettings);
+  MemDelete(m_pUpgradeSettings);
+  MemDelete(m_pPhysicsRealismSettings);
   for (const PlayElement::Settings* settings : m_PlayElements) {
-    MemDeleteTagged(const_cast<PlayElement::Settings*>(settings), 0, "", 0, "");
+    MemDelete(const_cast<PlayElement::Settings*>(settings));
   }
   m_PlayElements.Free();
   Results.ReleaseEntries();
 }
 
 void CVehicleCfg::SetBoxSettings(const BoxSettings* source) {
-  MemDeleteTagged(m_pBoxSettings, 0, "", 0, "");
+  MemDelete(m_pBoxSettings);
   m_pBoxSettings = source != nullptr ? MemNew<BoxSettings>(*source) : nullptr;
 }
 
 bool CVehicleCfg::AddPlayElement(PlayElement::Settings* settings) {
   if (settings == nullptr) return false;
   if (!m_PlayElements.PushBack(settings)) {
-    MemDeleteTagged(settings, 0, "", 0, "");
+    MemDelete(settings);
     return false;
   }
   return true;
 }
 
 void CVehicleCfg::CreateBoxSettings(const BoxSettings::Properties* group) {
-  MemDeleteTagged(m_pBoxSettings, 0, "", 0, "");
+  MemDelete(m_pBoxSettings);
   m_pBoxSettings = group != nullptr ? MemNew<BoxSettings>(group) : nullptr;
 }
 
 void CVehicleCfg::CreateRealismSettings(const BoxSettings::Properties* group) {
-  MemDeleteTagged(m_pPhysicsRealismSettings, 0, "", 0, "");
+  MemDelete(m_pPhysicsRealismSettings);
   m_pPhysicsRealismSettings = group != nullptr ? MemNew<BoxSettings>(group) : nullptr;
 }
 

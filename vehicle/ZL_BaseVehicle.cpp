@@ -64,13 +64,13 @@ CZL_BaseVehicle::~CZL_BaseVehicle() {
     }
     m_poPhysicsComponent = nullptr;
   }
-  for (GameObjectComponentWrapperInterface* handle : m_Slots) MemDeleteTagged(handle, 0, "", 0, "");
+  for (GameObjectComponentWrapperInterface* handle : m_Slots) MemDelete(handle);
   DestroyComponentsManager(m_pComponents);
   m_pComponents = nullptr;
   m_Slots.Free();
-  MemDeleteTagged(m_pDirtComponent, 0, "", 0, "");
+  MemDelete(m_pDirtComponent);
   m_pDirtComponent = nullptr;
-  MemDeleteTagged(m_pSoundInputProvider, 0, "", 0, "");
+  MemDelete(m_pSoundInputProvider);
   m_pSoundInputProvider = nullptr;
 }
 
@@ -129,7 +129,7 @@ void* CZL_BaseVehicle::GetComponent(int slot) const {
 void CZL_BaseVehicle::SetSlot(int slot, GameObjectComponentWrapperInterface* handle) {
   if (m_Slots.Count() < kSlotCount) InitComponentSlots();
   // Each slot is filled once; a handle put over another is not lost.
-  if (m_Slots[slot] != nullptr) MemDeleteTagged(m_Slots[slot], 0, "", 0, "");
+  if (m_Slots[slot] != nullptr) MemDelete(m_Slots[slot]);
   m_Slots[slot] = handle;
 }
 
@@ -185,7 +185,7 @@ void CZL_BaseVehicle::UpdateSoundInputs(float elapsed) {
 }
 
 void CZL_BaseVehicle::InitComponentSlots() {
-  for (GameObjectComponentWrapperInterface* handle : m_Slots) MemDeleteTagged(handle, 0, "", 0, "");
+  for (GameObjectComponentWrapperInterface* handle : m_Slots) MemDelete(handle);
   m_Slots.Clear();
   if (m_Slots.Capacity() < kSlotCount) m_Slots.Reserve(kSlotCount);
   while (m_Slots.Count() < kSlotCount) m_Slots.PushBack(nullptr);

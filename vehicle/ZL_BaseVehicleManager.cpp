@@ -74,9 +74,9 @@ CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
   DeleteVehicles();
   KIV::MetadataRegistry::GetInstance()->RemoveEntry(kRegistryName);
   SetPhysicsSimulation(nullptr);
-  MemDeleteTagged(m_pGraphicsManager, 0, "", 0, "");
+  MemDelete(m_pGraphicsManager);
   m_pGraphicsManager = nullptr;
-  MemDeleteTagged(m_pDirtStore, 0, "", 0, "");
+  MemDelete(m_pDirtStore);
   m_pDirtStore = nullptr;
   // The tuning records live from the first vehicle that loads them to the end of the race.
   VehicleTuningCatalog::DestroyInstance();
@@ -84,24 +84,24 @@ CZL_BaseVehicleManager::~CZL_BaseVehicleManager() {
 
 void CZL_BaseVehicleManager::SetPhysicsSimulation(PhysicsSimulation* simulation) {
   if (simulation == m_pPhysicsSimulation) return;
-  MemDeleteTagged(m_pPhysicsSimulation, 0, "", 0, "");
+  MemDelete(m_pPhysicsSimulation);
   m_pPhysicsSimulation = simulation;
 }
 
 void CZL_BaseVehicleManager::SetPlayManager(CZL_GenericManager* manager) {
   if (manager == m_pPlayManager) return;
-  MemDeleteTagged(m_pPlayManager, 0, "", 0, "");
+  MemDelete(m_pPlayManager);
   m_pPlayManager = manager;
 }
 
 void CZL_BaseVehicleManager::SetAIManager(CZL_GenericManager* manager) {
   if (manager == m_pAIManager) return;
-  MemDeleteTagged(m_pAIManager, 0, "", 0, "");
+  MemDelete(m_pAIManager);
   m_pAIManager = manager;
 }
 
 void CZL_BaseVehicleManager::DeleteVehicles() {
-  for (CZL_BaseVehicle* vehicle : m_Vehicles) MemDeleteTagged(vehicle, 0, "", 0, "");
+  for (CZL_BaseVehicle* vehicle : m_Vehicles) MemDelete(vehicle);
   m_Vehicles.Clear();
 }
 
@@ -137,7 +137,7 @@ void CZL_BaseVehicleManager::ResizeVehicles(unsigned count) {
   for (unsigned i = 0; i < count; ++i) {
     CZL_BaseVehicle* vehicle = MemNew<CZL_BaseVehicle>();
     if (vehicle == nullptr || !m_Vehicles.PushBack(vehicle)) {
-      MemDeleteTagged(vehicle, 0, "", 0, "");
+      MemDelete(vehicle);
       break;
     }
   }

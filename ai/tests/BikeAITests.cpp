@@ -899,7 +899,7 @@ TEST(BikeAIMetadataTest, TheClassesAreReflectedUnderTheirNames) {
   ASSERT_NE(made, nullptr);
   // The flags, the respawn and the manager find it as an AI component.
   EXPECT_TRUE(static_cast<CZL_BikeAIComponent*>(made)->IsOfKind(CZL_AIComponent::GetStaticClassID()));
-  MemDeleteTagged(static_cast<CZL_BikeAIComponent*>(made), 0, "", 0, "");
+  MemDelete(static_cast<CZL_BikeAIComponent*>(made));
 }
 
 // ---- a field riding: the machine, the laws and a simple bike model together ----

@@ -525,7 +525,7 @@ TEST(CarAIMetadataTest, TheCarIsMadeByItsNameWithFifteenProperties) {
   auto* car = static_cast<CZL_CarAIComponent*>(made);
   EXPECT_EQ(car->GetClassID(), CObjectId::ValueOfName("CarAIComponent"));
   EXPECT_TRUE(car->IsOfKind(CZL_AIComponent::GetStaticClassID()));
-  MemDeleteTagged(car, 0, "", 0, "");
+  MemDelete(car);
 }
 
 }  // namespace carai_tests

@@ -462,7 +462,11 @@ void Mesh::Create32BitColors() {
       VertexAttributeLayerAbstractData::Create(count, VertexAttributeLayerAbstractData::TYPE_COLORS32, 4, false);
   const float* in = static_cast<const float*>(wide->GetOriginalData());
   uint32_t* out = layer->GetDataAs<uint32_t>();
-  const auto channel = [](float x) { return static_cast<uint32_t>(static_cast<int64_t>(x * 255.0f) & 0xFF); };
+  // A channel outside 0 to 1 (imported colours may hold any float, NaN too) is held at the nearer end.
+  const auto channel = [](float x) {
+    const float held = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+    return static_cast<uint32_t>(static_cast<int64_t>(held * 255.0f) & 0xFF);
+  };
   for (uint32_t v = 0; v < count; ++v) {
     const float* c = in + 4 * v;
     out[v] = (channel(c[3]) << 24) | (channel(c[0]) << 16) | (channel(c[1]) << 8) | channel(c[2]);

@@ -1,11 +1,10 @@
 #pragma once
 // What the content-package code asks of the game database and of the audio manager.
 //
-// The database installs its side when it comes to exist: its content lists by kind (each list loads
-// the files of one kind for a package and drops them again) and its entries of known packages. The
-// audio manager installs the creation of sound libraries. With nothing installed, files of database
-// kinds cannot be loaded (the loader says so), no package has a database entry, and no sound library
-// is created.
+// While the database exists, its content lists by kind (each list loads the files of one kind for a
+// package and drops them again) and its entries of known packages answer; while the audio manager
+// exists, it creates the sound libraries. Without them, files of database kinds cannot be loaded (the
+// loader says so), no package has a database entry, and no sound library is created.
 #include "genericlib/CObjectId.h"
 
 class CZL_SoundLib;
@@ -22,8 +21,11 @@ class IContentDatabaseAccess {
   virtual const char16_t* FindDataContentName(const CObjectId& package) = 0;
 };
 
+// The installed access (tests install theirs), else the database's own while the database exists.
 IContentDatabaseAccess* GetContentDatabaseAccess();
 void SetContentDatabaseAccess(IContentDatabaseAccess* access);
+// The database's side of the access.
+IContentDatabaseAccess* DatabaseContentAccess();
 
 class ISoundLibraryAccess {
  public:
@@ -33,5 +35,6 @@ class ISoundLibraryAccess {
   virtual void DestroySoundLib(CZL_SoundLib* library) = 0;
 };
 
+// The installed access (tests install theirs), else the audio manager's own while it exists.
 ISoundLibraryAccess* GetSoundLibraryAccess();
 void SetSoundLibraryAccess(ISoundLibraryAccess* access);

@@ -35,7 +35,6 @@ CObjectId ContentLoaderKindId(const char* kind) {
 
 }  // namespace
 
-IDLCLoader::~IDLCLoader() = default;
 
 bool DownloadableContentLoader::IsTextDictionaryKind(const char* kind) {
   if (kind == nullptr) return false;

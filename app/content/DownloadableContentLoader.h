@@ -6,15 +6,7 @@
 // texts (the current default texts manager); every other kind goes to the game database's content
 // list of that kind (the identifier of the kind's name; the empty name for an empty kind).
 // The application creates one loader at start. Main thread only.
-#include "genericlib/CObjectId.h"
-
-class IDLCLoader {
- public:
-  virtual ~IDLCLoader();
-  // False when the item could not be loaded: the mounter then refuses the package.
-  virtual bool Load(const CObjectId& package, const char* kind, const char* path) = 0;
-  virtual void Unload(const CObjectId& package, const char* kind, const char* path) = 0;
-};
+#include "savesystem/dlc/DLCLoader.h"
 
 class DownloadableContentLoader : public IDLCLoader {
  public:

@@ -12,7 +12,7 @@ CReboot::~CReboot() {
   if (g_pReboot == this) g_pReboot = nullptr;
 }
 
-void CReboot::Release() { MemDeleteTagged(this, 0, "", 0, ""); }
+void CReboot::Release() { MemDelete(this); }
 
 int CReboot::GetLaunchData(void** /*data*/, KIV::uint32* /*size*/) { return -1; }
 

@@ -327,7 +327,7 @@ void TempObserver::OnMenuFSMExited(const char* fsmName) {
 
 QuitGameDialog::QuitGameDialog() : m_pResponse(MemNew<AsyncMessageResponse>()) {}
 
-QuitGameDialog::~QuitGameDialog() { MemDeleteTagged(m_pResponse, 0, "", 0, ""); }
+QuitGameDialog::~QuitGameDialog() { MemDelete(m_pResponse); }
 
 void QuitGameDialog::OnEnter(const char* /*label*/, DynamicMetadataClass* /*package*/) {
   g_bQuitDialogOpen = 1;
@@ -392,7 +392,7 @@ void CGDController::DestroyStates() {
   for (CFSMState* state : states) {
     if (state == nullptr) continue;
     Remove(state);
-    MemDeleteTagged(state, 0, "", 0, "");
+    MemDelete(state);
   }
   m_pBackTracer = nullptr;
   m_pQuitDialog = nullptr;

@@ -14,7 +14,7 @@
 // bindings the engine refuses, fail the load (the stream's error 1) and leave the action map as it was.
 //
 // Main thread only.
-#include "app/input/SettingsStream.h"
+#include "savesystem/stream/SettingsStream.h"
 #include "kiv/core/Types.h"
 
 class SControllerConfig : public ISettingsSerializable {

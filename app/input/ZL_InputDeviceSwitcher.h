@@ -8,7 +8,7 @@
 //
 // CZL_InputDeviceSwitcher is the saved form of that choice ("m_iPrevDevice", 0 at start; 4 is the
 // keyboard), one instance for the process. Main thread only.
-#include "app/input/SettingsStream.h"
+#include "savesystem/stream/SettingsStream.h"
 #include "savesystem/stream/Serializable.h"
 #include "kiv/core/Types.h"
 

@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 struct Deleter {
   template <class T>
   void operator()(T* object) const {
-    MemDeleteTagged(object, 0, "", 0, "");
+    MemDelete(object);
   }
 };
 template <class T>

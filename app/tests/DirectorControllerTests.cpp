@@ -10,12 +10,14 @@
 
 #include "app/director/GDController.h"
 #include "flow/factory/FSMFactory.h"
+#include "flow/macro/BaseRaceMacroController.h"
 #include "flow/macro/MacroController.h"
 #include "flow/menu/MenuFSM.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/qa/OfficialQAMode.h"
+#include "modules/MainMenuMacroController.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/tests/TextXmlFiles.h"
 
@@ -234,4 +236,33 @@ TEST_F(DirectorControllerTest, AnInviteReentryReachesTheControllerWithoutALabelH
   Post("EXIT_INVITE");
   EXPECT_EQ(Current(), Phase("MainMenu"));
   EXPECT_NE(std::find(probe->calls.begin(), probe->calls.end(), "invite"), probe->calls.end());
+}
+
+// The main menu and every offline race get their own controllers; an online race's comes with the
+// online sessions. A race's controller goes with the race.
+TEST_F(DirectorControllerTest, TheMainMenuAndEachOfflineRaceCreateTheirControllers) {
+  Post("EXIT_PROCEED");
+  CMacroController* menu = Phase("MainMenu")->GetMacroController();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_TRUE(menu->GetClassID().IsA(CMainMenuMacroController::s_ClassID));
+  EXPECT_EQ(menu->GetOlder(), Phase("IntroFlow")->GetMacroController()) << "in front of the start-up controller";
+
+  Post("EXIT_TO_QUICKRACE");
+  ASSERT_EQ(Current(), Phase("GameModeConf"));
+  Post("EXIT_TO_RACE_QUICKRACE");
+  ASSERT_EQ(Current(), Phase("Race"));
+  CMacroController* race = Phase("Race")->GetMacroController();
+  ASSERT_NE(race, nullptr);
+  EXPECT_TRUE(race->GetClassID().IsA(OfflineRaceMacroController::s_ClassID));
+  EXPECT_EQ(CMacroController::GetChainHead(), race);
+  // The race's menu leaves; the director asks the race's controller.
+  Phase("Race")->ProcessLabel("EXIT_LEAVE_RACE");
+  Run();
+  ASSERT_EQ(Current(), Phase("GameModeConf"));
+  EXPECT_EQ(Phase("Race")->GetMacroController(), nullptr);
+  EXPECT_NE(CMacroController::GetChainHead(), race);
+
+  Post("EXIT_TO_RACE_ONLINE_QR_RACE");
+  ASSERT_EQ(Current(), Phase("Race"));
+  EXPECT_EQ(Phase("Race")->GetMacroController(), nullptr);
 }

@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       RaceConfSet::Destroy(manager->GetSet());
     }
     RaceConfigManager::DestroyInstance();
-    MemDeleteTagged(rider, 0, "", 0, "");
+    MemDelete(rider);
   }
   fuzzsupport::ResetFileLayer();
   return 0;

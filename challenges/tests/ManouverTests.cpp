@@ -41,7 +41,7 @@ TEST(ManouverTrackerTest, TheRunTimeSettingsAreSearchedFirst) {
   v.Build();
   EXPECT_EQ(v.At(0)->GetSettings(), runTime);
   v.tracker.reset();
-  MemDeleteTagged(runTime, 0, "", 0, "");
+  MemDelete(runTime);
 }
 
 TEST(ManouverTrackerTest, WithoutSettingsNoManouverIsMade) {

@@ -99,7 +99,7 @@ void Exercise(CGameWorld& world, bool online, bool staticOnly) {
   manager->SyncGraphics();
   manager->BindObjects(&world, !staticOnly);
   manager->Update();
-  MemDeleteTagged(manager, 0, "", 0, "");
+  MemDelete(manager);
 }
 
 void SetXmlText(bool text) {

@@ -40,7 +40,7 @@ inline std::string LoopPackage(float radius) {
 }
 
 struct ManagerDeleter {
-  void operator()(CollidableObjectManager* manager) const { MemDeleteTagged(manager, 0, "", 0, ""); }
+  void operator()(CollidableObjectManager* manager) const { MemDelete(manager); }
 };
 using ManagerPtr = std::unique_ptr<CollidableObjectManager, ManagerDeleter>;
 
@@ -105,7 +105,7 @@ class CollidablesTest : public xmltest::XmlFolderTest {
   }
 
   struct WorldDeleter {
-    void operator()(Physics::BulletWorld* world) const { MemDeleteTagged(world, 0, "", 0, ""); }
+    void operator()(Physics::BulletWorld* world) const { MemDelete(world); }
   };
   struct ObjectRelease {
     void operator()(KIV::CObject3d* object) const { KIV::SafeRelease(object); }

@@ -24,7 +24,7 @@ using namespace colltest;
 using Physics::ObjectProperties;
 
 struct ProcessorDeleter {
-  void operator()(CollidableObjectsProcessor* p) const { MemDeleteTagged(p, 0, "", 0, ""); }
+  void operator()(CollidableObjectsProcessor* p) const { MemDelete(p); }
 };
 template <class P>
 using ProcessorPtr = std::unique_ptr<P, ProcessorDeleter>;
@@ -53,7 +53,7 @@ class SplineProcessorTest : public CollidablesTest {
   static CollidableObjectTable& Table() { return CollidableObjectManager::GetObjectTable().PropertyMap; }
   void TearDown() override {
     for (auto& e : Table()) {
-      MemDeleteTagged(e.value.shape, 0, "", 0, "");
+      MemDelete(e.value.shape);
       e.value.shape = nullptr;
     }
     Table().Clear();
@@ -274,7 +274,7 @@ TEST_F(SplineProcessorTest, AWorldThatGivesNoBodyGivesNoSlot) {
   AddObject("Post", OnLoop(0.0f), {0.2f, 1, 0.2f});
   AddEntry("Post");
   struct WorldDeleter {
-    void operator()(Physics::BulletWorld* w) const { MemDeleteTagged(w, 0, "", 0, ""); }
+    void operator()(Physics::BulletWorld* w) const { MemDelete(w); }
   };
   std::unique_ptr<Physics::BulletWorld, WorldDeleter> bare(Physics::BulletWorld::Builder::Create(nullptr, 100, 100));
   auto p = Make<StaticObjectsProcessor>(1);

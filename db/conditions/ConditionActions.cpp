@@ -68,7 +68,7 @@ void ReadSet(ConditionActionSet& set, CZL_XmlElement* element) {
       ConditionAction* action = MemNew<ConditionAction>();
       if (action == nullptr) return;
       ReadAction(*action, child);
-      if (!set.m_Actions.PushBack(action)) MemDeleteTagged(action, 0, "", 0, "");
+      if (!set.m_Actions.PushBack(action)) MemDelete(action);
     } else if (TagIs(child, u"Properties")) {
       set.m_Properties.LoadElement(child, NestedListPackageId());
     }
@@ -85,7 +85,7 @@ void ReadContext(ConditionActionContext& context, CZL_XmlElement* element) {
       ForEachChild(child, [&](CZL_XmlElement* part) {
         if (TagIs(part, u"Properties")) item->m_Properties.LoadElement(part, NestedListPackageId());
       });
-      if (!context.m_Items.PushBack(item)) MemDeleteTagged(item, 0, "", 0, "");
+      if (!context.m_Items.PushBack(item)) MemDelete(item);
     } else if (TagIs(child, u"Properties")) {
       context.m_Properties.LoadElement(child, NestedListPackageId());
     }
@@ -109,13 +109,13 @@ void ReadOverprintList(OverprintConfigurationList& list, CZL_XmlElement* element
         configuration->m_Values.LoadElement(part, NestedListPackageId());
       }
     });
-    if (!list.m_Configurations.PushBack(configuration)) MemDeleteTagged(configuration, 0, "", 0, "");
+    if (!list.m_Configurations.PushBack(configuration)) MemDelete(configuration);
   });
 }
 
 template <class T>
 void DeleteAll(KIV::CGrowableArray<T*>& entries) {
-  for (T* entry : entries) MemDeleteTagged(entry, 0, "", 0, "");
+  for (T* entry : entries) MemDelete(entry);
   entries.Free();
 }
 

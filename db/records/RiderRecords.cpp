@@ -15,7 +15,7 @@ void AppendRead(KIV::CGrowableArray<Interface*>& entries, CZL_XmlElement* child)
   T* entry = MemNew<T>();
   if (entry == nullptr) return;
   entry->Read(child);
-  if (!entries.PushBack(entry)) MemDeleteTagged(entry, 0, "", 0, "");
+  if (!entries.PushBack(entry)) MemDelete(entry);
 }
 
 }  // namespace

@@ -58,11 +58,11 @@ void DB::AppendSubRecord(KIV::CGrowableArray<T*>& entries, CZL_XmlElement* child
   T* entry = MemNew<T>();
   if (entry == nullptr) return;
   read(*entry, child);
-  if (!entries.PushBack(entry)) MemDeleteTagged(entry, 0, "", 0, "");
+  if (!entries.PushBack(entry)) MemDelete(entry);
 }
 
 template <class T>
 void DB::DeleteEntries(KIV::CGrowableArray<T*>& entries) {
-  for (T* entry : entries) MemDeleteTagged(entry, 0, "", 0, "");
+  for (T* entry : entries) MemDelete(entry);
   entries.Free();
 }

@@ -16,8 +16,8 @@ const KIV::uint64& Statistic::GetClassIdValue() {
 
 namespace {
 
-// "Class_Id": the identifier of "Statistic" whatever the record; it reads nothing of the object, so
-// the plain records whose classes derive from this one answer it as well.
+// "Class_Id" reads nothing of the record, so it is answered without a call on it: plain records
+// reflected under this class are not Statistic objects.
 class ClassIdAccessor : public KIV::Metadata::Accessor {
  public:
   void* GetPointer(void* object, int index) const override {
@@ -31,8 +31,10 @@ class ClassIdAccessor : public KIV::Metadata::Accessor {
 
 KIV::Metadata::Class* Statistic::GetMetadata() {
   return DescribeClass<Statistic, 1, kNotCreatable>({"dblib::Statistic"}, [](ClassProperties& p) {
-    static ClassIdAccessor s_accessor;
-    p.Add<GUInt64>("Class_Id", 0, sizeof(GUInt64), false, &s_accessor);
+    static ClassIdAccessor s_classId;
+    KIV::Metadata::Property& property = p.AddGetter<GUInt64, Statistic>("Class_Id", &Statistic::ClassIdValue);
+    ReleasePropertyAccessor(property);
+    property.SetAccessor(&s_classId);
   });
 }
 

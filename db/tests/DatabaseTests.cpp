@@ -137,7 +137,7 @@ TEST_F(DatabaseTest, ContentHandlersByNameFirstRegistrationWins) {
   ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
   DB::LoadDataContents();
   IContentDatabaseAccess* access = GetContentDatabaseAccess();
-  ASSERT_EQ(access, ContentHandlers::GetDatabaseAccess());
+  ASSERT_EQ(access, DatabaseContentAccess());
   first.m_Answer = false;
   EXPECT_FALSE(access->LoadContentListFile(kind, "f.xml", package)) << "the handler's answer";
   EXPECT_FALSE(access->LoadContentListFile(CObjectId("NoSuchHandler"), "f.xml", package));

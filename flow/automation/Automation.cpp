@@ -8,7 +8,7 @@ const ClassID Automation::s_ClassID("Automation", nullptr);
 Automation::Automation(const char* name) : m_oId(name) { m_szName.Assign(name != nullptr ? name : ""); }
 
 Automation::~Automation() {
-  for (AutomationEvent* event : m_Events) MemDeleteTagged(event, 0, "", 0, "");
+  for (AutomationEvent* event : m_Events) MemDelete(event);
   m_Events.Free();
 }
 
@@ -25,7 +25,7 @@ void Automation::Validate(IAutomationConsistency* checker) {
 bool Automation::AddEvent(AutomationEvent* event) {
   if (event == nullptr) return false;
   if (!m_Events.PushBack(event)) {
-    MemDeleteTagged(event, 0, "", 0, "");
+    MemDelete(event);
     return false;
   }
   return true;

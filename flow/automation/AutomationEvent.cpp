@@ -7,7 +7,7 @@ const ClassID AutomationEvent::s_ClassID("AutomationEvent", nullptr);
 AutomationEvent::AutomationEvent(const char* name) : m_oId(name) {}
 
 AutomationEvent::~AutomationEvent() {
-  for (AutomationSequence* sequence : m_Sequences) MemDeleteTagged(sequence, 0, "", 0, "");
+  for (AutomationSequence* sequence : m_Sequences) MemDelete(sequence);
   m_Sequences.Free();
 }
 
@@ -44,7 +44,7 @@ void AutomationEvent::Trigger() {
 bool AutomationEvent::AddSequence(AutomationSequence* sequence) {
   if (sequence == nullptr) return false;
   if (!m_Sequences.PushBack(sequence)) {
-    MemDeleteTagged(sequence, 0, "", 0, "");
+    MemDelete(sequence);
     return false;
   }
   return true;

@@ -321,10 +321,10 @@ void AutomationFactory::BuildAll(AutomationMap& automations) {
     Automation** slot = automations.GetOrInsert(automation->GetId());
     if (slot == nullptr) {
       AutomationLog().Error("AutomationFactory: no room for automation %s", automation->GetName());
-      MemDeleteTagged(automation, 0, "", 0, "");
+      MemDelete(automation);
       continue;
     }
-    if (*slot != nullptr && *slot != automation) MemDeleteTagged(*slot, 0, "", 0, "");
+    if (*slot != nullptr && *slot != automation) MemDelete(*slot);
     *slot = automation;
   }
 }

@@ -13,7 +13,7 @@ const KIV::LogContext& AutomationLog() {
 [[maybe_unused]] static const KIV::LogContext* const g_pAutomationLogAtStartup = &AutomationLog();
 
 AutomationManager::~AutomationManager() {
-  for (auto& entry : m_Automations) MemDeleteTagged(entry.value, 0, "", 0, "");
+  for (auto& entry : m_Automations) MemDelete(entry.value);
   m_Automations.Free();
 }
 

@@ -11,7 +11,7 @@ AutomationSequence::AutomationSequence(const char* name) : m_iRandomState(Automa
 }
 
 AutomationSequence::~AutomationSequence() {
-  for (AutomationAction* action : m_Actions) MemDeleteTagged(action, 0, "", 0, "");
+  for (AutomationAction* action : m_Actions) MemDelete(action);
   m_Actions.Free();
 }
 
@@ -66,7 +66,7 @@ void AutomationSequence::Reset() {
 bool AutomationSequence::AddAction(AutomationAction* action) {
   if (action == nullptr) return false;
   if (!m_Actions.PushBack(action)) {
-    MemDeleteTagged(action, 0, "", 0, "");
+    MemDelete(action);
     return false;
   }
   return true;

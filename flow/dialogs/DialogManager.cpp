@@ -78,7 +78,7 @@ DialogManager::~DialogManager() {
   for (const PendingClose& entry : m_closeStack) held.PushBack(entry.response);
   for (DialogRequest* request : m_queue) {
     held.PushBack(request->response);
-    MemDeleteTagged(request, 0, "", 0, "");
+    MemDelete(request);
   }
   m_queue.Free();
   m_closeStack.Free();
@@ -90,12 +90,12 @@ DialogManager::~DialogManager() {
   m_strings.Free();
 }
 
-void DialogManager::ReleaseResponse(IMessageResponse* response) { MemDeleteTagged(response, 0, "", 0, ""); }
+void DialogManager::ReleaseResponse(IMessageResponse* response) { MemDelete(response); }
 void DialogManager::ReleaseExpectedResponses(IExpectedResponses* responses) {
-  MemDeleteTagged(responses, 0, "", 0, "");
+  MemDelete(responses);
 }
-void DialogManager::ReleaseParams(IMessageParams* params) { MemDeleteTagged(params, 0, "", 0, ""); }
-void DialogManager::ReleaseAdditionalInfos(IMessageAdditionalInfos* infos) { MemDeleteTagged(infos, 0, "", 0, ""); }
+void DialogManager::ReleaseParams(IMessageParams* params) { MemDelete(params); }
+void DialogManager::ReleaseAdditionalInfos(IMessageAdditionalInfos* infos) { MemDelete(infos); }
 
 IMessageDispatcher::IMessageResponse* DialogManager::CreateResponse() { return MemNew<AsyncMessageResponse>(); }
 IMessageDispatcher::IExpectedResponses* DialogManager::CreateExpectedResponses() {
@@ -172,7 +172,7 @@ DialogRequestId DialogManager::MakeRequest(const CObjectId& dialog, IMessageResp
   request->dialogId = dialog;
   request->id = m_counter;
   if (!m_queue.PushBack(request)) {
-    MemDeleteTagged(request, 0, "", 0, "");
+    MemDelete(request);
     DialogsLog().Error("out of memory for the dialog queue");
     return DialogRequestId::None();
   }
@@ -288,7 +288,7 @@ void DialogManager::CloseMessage(const DialogRequestId& request, IMessageRespons
   if (!closeView && withdrawn->response != nullptr) SetResponse(withdrawn->response, DialogResponses::kClosed);
   m_queue.EraseAt(queued);
   IMessageResponse* held = withdrawn->response;
-  MemDeleteTagged(withdrawn, 0, "", 0, "");
+  MemDelete(withdrawn);
   UnlinkResponse(held);
 }
 
@@ -304,7 +304,7 @@ void DialogManager::CloseAllMessages() {
   for (DialogRequest* request : requests) {
     SetResponse(request->response, DialogResponses::kClosed);
     IMessageResponse* response = request->response;
-    MemDeleteTagged(request, 0, "", 0, "");
+    MemDelete(request);
     UnlinkResponse(response);
   }
 }
@@ -392,7 +392,7 @@ void DialogManager::Update() {
     }
     m_shown.PushBack(ShownDialog{request->id, view, request->dialogId});
     IMessageResponse* response = request->response;
-    MemDeleteTagged(request, 0, "", 0, "");
+    MemDelete(request);
     UnlinkResponse(response);
   }
 }

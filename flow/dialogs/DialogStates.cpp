@@ -31,13 +31,13 @@ DialogState::~DialogState() {
   if (!m_pendingRequest.IsNone() && DialogManager::HasInstance()) {
     DialogManager::GetInstance()->CloseMessage(m_pendingRequest, nullptr, true);
   }
-  MemDeleteTagged(m_pDelegate, 0, "", 0, "");
+  MemDelete(m_pDelegate);
   m_pDelegate = nullptr;
   DestroyController();
 }
 
 void DialogState::DestroyController() {
-  MemDeleteTagged(m_pController, 0, "", 0, "");
+  MemDelete(m_pController);
   m_pController = nullptr;
 }
 
@@ -156,7 +156,7 @@ void DialogState::SetParam(const CsvStringList<64>& values) {
 
 void DialogState::SetType(const Text& type) {
   if (!type.Equals("SYSTEM")) return;
-  MemDeleteTagged(m_pDelegate, 0, "", 0, "");
+  MemDelete(m_pDelegate);
   m_pDelegate = MemNew<SystemDialogState>(m_pLabelHandler, "systemDialog", m_pMacroController);
 }
 

@@ -89,7 +89,7 @@ const KIV::Metadata::Property* DynamicMetadataClass::FindProperty(const char* na
 }
 
 void DynamicMetadataClass::DestroyClass() {
-  MemDeleteTagged(m_class, 0, "", 0, "");
+  MemDelete(m_class);
   m_class = nullptr;
 }
 

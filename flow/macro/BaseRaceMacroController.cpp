@@ -62,7 +62,8 @@ BaseRaceMacroController::~BaseRaceMacroController() {
   m_StartUnloading.Leave();
   m_EndUnloading.Leave();
   m_PadDisconnected.Leave();
-  if (DialogManager* dialogs = DialogManager::GetInstance()) {
+  if (KIV::TSingleton<DialogManager>::HasInstance()) {
+    DialogManager* dialogs = DialogManager::GetInstance();
     dialogs->ForgetResponse(&m_PadResponse);
     dialogs->ForgetResponse(&m_LeaveResponse);
   }

@@ -33,7 +33,7 @@ void FSMMenuState::DestroyMenuFSM() {
       m_pMacroController->SetParameterHandler(nullptr);
     }
   }
-  MemDeleteTagged(m_pMenuFSM, 0, "", 0, "");
+  MemDelete(m_pMenuFSM);
   m_pMenuFSM = nullptr;
 }
 
@@ -91,7 +91,7 @@ void FSMMenuState::DestroyMacroController() {
   if (m_pMenuFSM != nullptr && m_pMenuFSM->GetMacroController() == controller) m_pMenuFSM->SetMacroController(nullptr);
   controller->Stop();
   // The creators allocate controllers through the engine allocator.
-  MemDeleteTagged(controller, 0, "", 0, "");
+  MemDelete(controller);
 }
 
 void FSMMenuState::OnEnter(const char* /*parameter*/, DynamicMetadataClass* /*package*/) {

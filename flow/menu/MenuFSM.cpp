@@ -82,7 +82,7 @@ MenuFSM::~MenuFSM() {
   m_States.Free();
   m_pIdleState = nullptr;
   m_pBlankState = nullptr;
-  for (auto& entry : m_Labels) MemDeleteTagged(entry.value, 0, "", 0, "");
+  for (auto& entry : m_Labels) MemDelete(entry.value);
   m_Labels.Free();
   if (EventRegistry* registry = EventRegistry::GetInstance()) registry->ReleaseNode(m_pTransitionRequestNode);
   m_pTransitionRequestNode = nullptr;
@@ -92,9 +92,9 @@ MenuFSM::~MenuFSM() {
 }
 
 void MenuFSM::DestroyRecord(StateRecord& record) {
-  MemDeleteTagged(record.state, 0, "", 0, "");
-  MemDeleteTagged(record.internalPackage, 0, "", 0, "");
-  MemDeleteTagged(record.inputPackage, 0, "", 0, "");
+  MemDelete(record.state);
+  MemDelete(record.internalPackage);
+  MemDelete(record.inputPackage);
   record = StateRecord();
 }
 
@@ -103,7 +103,7 @@ bool MenuFSM::AddState(State* state) {
   if (m_States.Find(state->GetId()) != nullptr) {
     // Two states of one name in a machine: the first one stays.
     MenuFSMLog().Error("MenuFSM::AddState: %s has two states of one name; the later one is dropped", GetName());
-    MemDeleteTagged(state, 0, "", 0, "");
+    MemDelete(state);
     return false;
   }
   StateRecord record{state, MemNew<DynamicMetadataClass>("InternalDataPackage"),
@@ -123,12 +123,12 @@ bool MenuFSM::AddLabel(FSMLabel* label) {
   if (label == nullptr) return false;
   const CObjectId id(label->m_szName.c_str());
   if (FSMLabel** existing = m_Labels.Find(id)) {
-    MemDeleteTagged(*existing, 0, "", 0, "");
+    MemDelete(*existing);
     *existing = label;
     return true;
   }
   if (m_Labels.Insert(id, label).first == nullptr) {
-    MemDeleteTagged(label, 0, "", 0, "");
+    MemDelete(label);
     return false;
   }
   return true;

@@ -184,10 +184,9 @@ GameState::GameState(IFSMTransitionHandler* labelHandler, const char* name, CMac
   TakeRaceController();
 }
 
-GameState::~GameState() {
-  if (m_pRace != nullptr) m_pRace->RemoveObserver(this);
-  if (RaceController* controller = RaceController::GetInstance()) controller->RemoveObserver(this);
-}
+// The race controller may be gone before its menu machine's states: IObject's destructor leaves
+// whatever lists the state still observes.
+GameState::~GameState() = default;
 
 void GameState::TakeRaceController() {
   BaseRaceMacroController* race = AsRaceMacroController(GetMacroController());

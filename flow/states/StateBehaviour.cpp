@@ -21,4 +21,4 @@ bool StateBehaviour::GetDescriptorValue(const char* name, const char** out) cons
   return true;
 }
 
-void StateBehaviour::Destroy(StateBehaviour* behaviour) { MemDeleteTagged(behaviour, 0, "", 0, ""); }
+void StateBehaviour::Destroy(StateBehaviour* behaviour) { MemDelete(behaviour); }

@@ -145,7 +145,7 @@ TEST_F(AutomationFileTest, TheLastCreatorRegisteredUnderAnIdentifierIsCalled) {
   const AutomationAction* again = rebuilt.Find(CObjectId("MainMenu"))[0]->GetEvent(0)->GetSequence(1)->GetAction(2);
   EXPECT_EQ(dynamic_cast<const LaterInputAction*>(again), nullptr);
   EXPECT_NE(dynamic_cast<const AutomationInputAction*>(again), nullptr);
-  for (auto& entry : rebuilt) MemDeleteTagged(entry.value, 0, "", 0, "");
+  for (auto& entry : rebuilt) MemDelete(entry.value);
   rebuilt.Free();
 }
 

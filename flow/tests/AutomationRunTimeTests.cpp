@@ -51,7 +51,7 @@ class RecordingInputAction : public AutomationInputAction {
 struct ActionDeleter {
   template <class T>
   void operator()(T* object) const {
-    MemDeleteTagged(object, 0, "", 0, "");
+    MemDelete(object);
   }
 };
 template <class T>

@@ -32,7 +32,7 @@ using Log = std::vector<std::string>;
 struct MemDeleter {
   template <class T>
   void operator()(T* object) const {
-    MemDeleteTagged(object, 0, "", 0, "");
+    MemDelete(object);
   }
 };
 using MenuFSMPtr = std::unique_ptr<MenuFSM, MemDeleter>;

@@ -59,7 +59,7 @@ TEST_F(GameFolderFSMTest, TheSampleMenuMachinesLoadFromTheArchives) {
     MenuFSM* machine = factory->CreateMenuFSM(factory->FindFSM(name), nullptr, nullptr);
     ASSERT_NE(machine, nullptr) << name;
     EXPECT_NE(machine->FindStateById(machine->GetEntryPoint()), nullptr) << name << " has its entry state";
-    MemDeleteTagged(machine, 0, "", 0, "");
+    MemDelete(machine);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kiv/meta/Accessor.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Property.h"
 
@@ -19,24 +20,26 @@ bool KeepsItsOwnChoice(const KIV::Metadata::Class* cls) {
   return false;
 }
 
-void FlagClass(const KIV::Metadata::Class* cls, std::vector<const KIV::Metadata::Class*>& seen) {
+void FlagClass(const KIV::Metadata::Class* cls, std::vector<const KIV::Metadata::Class*>& seen, bool root) {
   for (; cls != nullptr; cls = cls->GetParent()) {
     for (const auto* done : seen) {
       if (done == cls) return;
     }
     seen.push_back(cls);
     KIV::Metadata::Property* properties = cls->GetProperties();
-    if (KeepsItsOwnChoice(cls)) return;
+    if (!root && KeepsItsOwnChoice(cls)) return;
     for (int i = 0; properties != nullptr && i < cls->GetPropertyCount(); ++i) {
       KIV::Metadata::Property& property = properties[i];
+      // A value a getter works out is derived, not stored: nothing to save or to read back into.
+      if (property.GetAccessor() != nullptr && property.GetAccessor()->IsReadOnly()) continue;
       property.SetFlag(KIV::Metadata::kPropertySaved, true);
       const KIV::Metadata::Class* held = property.GetClass();
       if (held == nullptr || property.HasFlag(KIV::Metadata::kPropertyReferenceOnly)) continue;
-      FlagClass(held, seen);
+      FlagClass(held, seen, false);
       if (!property.IsIndirect()) continue;
       // A pointer may hold any class of the declared one's family that derives from it.
       for (const auto* member = held->GetRoot(); member != nullptr; member = member->GetNextInFamily()) {
-        if (member != held && member->IsA(held)) FlagClass(member, seen);
+        if (member != held && member->IsA(held)) FlagClass(member, seen, false);
       }
     }
   }
@@ -46,7 +49,7 @@ void FlagClass(const KIV::Metadata::Class* cls, std::vector<const KIV::Metadata:
 
 void FlagSavedMembers(const KIV::Metadata::Class* root) {
   std::vector<const KIV::Metadata::Class*> seen;
-  FlagClass(root, seen);
+  FlagClass(root, seen, true);
 }
 
 }  // namespace GameData

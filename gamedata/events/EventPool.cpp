@@ -63,14 +63,14 @@ void EventPool::AddEventType(const ClassID& classId, int count, KIV::uint8) {
     EventContainerItem item;
     item.m_pEventContainer = CreateEventContainer(classId);
     if (!list.Events.PushBack(item)) {
-      MemDeleteTagged(item.m_pEventContainer, 0, "", 0, "");
+      MemDelete(item.m_pEventContainer);
       break;
     }
   }
   KIV::CGrowableArray<EventContainer*> made;
   for (const EventContainerItem& item : list.Events) made.PushBack(item.m_pEventContainer);
   if (Pool.Insert(classId, static_cast<EventContainerItemList&&>(list)).first == nullptr) {
-    for (EventContainer* container : made) MemDeleteTagged(container, 0, "", 0, "");
+    for (EventContainer* container : made) MemDelete(container);
   }
 }
 
@@ -109,7 +109,7 @@ void EventPool::Clear() {
   }
   for (PoolMap::Entry& entry : Pool) {
     for (EventContainerItem& item : entry.value.Events) {
-      MemDeleteTagged(item.m_pEventContainer, 0, "", 0, "");
+      MemDelete(item.m_pEventContainer);
       item.m_pEventContainer = nullptr;
     }
     entry.value.Events.Free();

@@ -117,10 +117,10 @@ RaceEvent::~RaceEvent() {
 void RaceEvent::ReleaseVehicle(CVehicleCfg* config) {
   if (config == nullptr) return;
   if (OwnsVehicles) {
-    MemDeleteTagged(config, 0, "", 0, "");
+    MemDelete(config);
   } else if (!ReleasedVehicles.PushBack(config)) {
     // Nobody could find it again: the race event is its last holder.
-    MemDeleteTagged(config, 0, "", 0, "");
+    MemDelete(config);
   }
 }
 
@@ -130,7 +130,7 @@ void RaceEvent::ReleaseEntries(VehicleEntries& entries) {
 }
 
 void RaceEvent::DestroyFlagSettings() {
-  for (PlayElement::Settings* settings : FlagSettings) MemDeleteTagged(settings, 0, "", 0, "");
+  for (PlayElement::Settings* settings : FlagSettings) MemDelete(settings);
   FlagSettings.Clear();
 }
 
@@ -201,7 +201,7 @@ bool RaceEvent::AddRacingVehicle(const ParticipantId& participant) {
     info->FillVehicleInfo(participant, *config);
   }
   if (!m_Data.RacingVehicles.PushBack(VehicleEntry{participant, config})) {
-    MemDeleteTagged(config, 0, "", 0, "");
+    MemDelete(config);
     return false;
   }
   config->SetGridSlot(m_Data.RacingVehicles.Count() - 1);
@@ -260,7 +260,7 @@ void RaceEvent::Prepare() {
     settings->Id = DB::GetDisciplinaryFlagsIdAt(static_cast<KIV::uint32>(i));
     settings->Enabled = flagsOn;
     if (!FlagSettings.PushBack(settings)) {
-      MemDeleteTagged(settings, 0, "", 0, "");
+      MemDelete(settings);
       break;
     }
   }
@@ -283,7 +283,7 @@ void RaceEvent::CreateSimulatedVehicle(const CObjectId& riderKey) {
   FillVehicleConfiguration(config, ParticipantId::ParticipantIdFromId(pilot->GetId()), pilot->GetId(), *team,
                            pilot->GetVehicleId());
   config->Flags = 2;  // simulated
-  if (!m_Data.SimulatedVehicles.PushBack(config)) MemDeleteTagged(config, 0, "", 0, "");
+  if (!m_Data.SimulatedVehicles.PushBack(config)) MemDelete(config);
 }
 
 void RaceEvent::PrepareSimulatedVehicles() {

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       config->Flags = kFlags[i];
       config->CreateBoxSettings(catalog->FindProperties(CObjectId("BIKE")));
       if (!race.RacingVehicles.PushBack(VehicleEntry{ParticipantId::ParticipantIdFromId(CObjectId(kRiders[i])), config})) {
-        MemDeleteTagged(config, 0, "", 0, "");
+        MemDelete(config);
       }
     }
     raceEvent.Prepare();

@@ -36,7 +36,7 @@ OLGameModeConf::OLGameModeConf() {
 }
 
 OLGameModeConf::~OLGameModeConf() {
-  MemDeleteTagged(m_pParticipantsList, 0, "", 0, "");
+  MemDelete(m_pParticipantsList);
   m_pParticipantsList = nullptr;
   UnregisterDynamicPilotArray(&m_aRemoteCustomRiders);
 }

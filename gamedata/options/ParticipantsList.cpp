@@ -22,7 +22,7 @@ KIV::uint8 VehicleInfoAddOn::GetStatusFlags() const {
 }
 
 Participant::~Participant() {
-  for (ParticipantAddOnPairStruct& pair : ParticipantinfoAddOns) MemDeleteTagged(pair.m_pAddOn, 0, "", 0, "");
+  for (ParticipantAddOnPairStruct& pair : ParticipantinfoAddOns) MemDelete(pair.m_pAddOn);
   ParticipantinfoAddOns.Free();
 }
 
@@ -32,7 +32,7 @@ bool Participant::AddAddOn(ParticipantAddOn* addOn) {
   pair.m_ClassID = addOn->GetClassID();
   pair.m_pAddOn = addOn;
   if (!ParticipantinfoAddOns.PushBack(pair)) {
-    MemDeleteTagged(addOn, 0, "", 0, "");
+    MemDelete(addOn);
     return false;
   }
   addOn->m_pOwner = this;
@@ -59,7 +59,7 @@ ParticipantsList::ParticipantsList(int slots) {
     ParticipantPairStruct pair;
     pair.m_pParticipant = CreateParticipant();
     if (pair.m_pParticipant == nullptr || !Participants.PushBack(pair)) {
-      MemDeleteTagged(pair.m_pParticipant, 0, "", 0, "");
+      MemDelete(pair.m_pParticipant);
       break;
     }
     ++max;
@@ -69,7 +69,7 @@ ParticipantsList::ParticipantsList(int slots) {
 ParticipantsList::~ParticipantsList() {
   used = 0;
   while (Participants.Count() > 0) {
-    MemDeleteTagged(Participants.Back().m_pParticipant, 0, "", 0, "");
+    MemDelete(Participants.Back().m_pParticipant);
     Participants.PopBack();
     --max;
   }
@@ -90,7 +90,7 @@ Participant* ParticipantsList::AddParticipant(const ParticipantId& id) {
     pair.m_pParticipant = CreateParticipant();
     if (pair.m_pParticipant == nullptr) return nullptr;
     if (!Participants.PushBack(pair)) {
-      MemDeleteTagged(pair.m_pParticipant, 0, "", 0, "");
+      MemDelete(pair.m_pParticipant);
       return nullptr;
     }
     ++max;

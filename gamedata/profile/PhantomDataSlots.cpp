@@ -87,7 +87,7 @@ bool PhantomDataSlots::CreateSlots(int count) {
     PhantomDataStruct* slot = MemNew<PhantomDataStruct>();
     if (slot == nullptr) return false;
     if (!slot->AllocateBuffer(BufferSize) || !m_OwnedSlots.PushBack(slot)) {
-      MemDeleteTagged(slot, 0, "", 0, "");
+      MemDelete(slot);
       return false;
     }
     if (!Data.PushBack(slot)) return false;
@@ -96,7 +96,7 @@ bool PhantomDataSlots::CreateSlots(int count) {
 }
 
 void PhantomDataSlots::DestroySlots() {
-  for (PhantomDataStruct* slot : m_OwnedSlots) MemDeleteTagged(slot, 0, "", 0, "");
+  for (PhantomDataStruct* slot : m_OwnedSlots) MemDelete(slot);
   m_OwnedSlots.Clear();
   Data.Clear();
 }

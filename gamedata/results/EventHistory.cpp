@@ -28,7 +28,7 @@ template <>
 const ClassID OnlineQuickRaceHistoryItem::s_ClassID("OnlineQuickRaceHistoryItem", &EventHistoryItem::s_ClassID);
 const ClassID WeekendHistoryItem::s_ClassID("WeekendHistoryItem", &EventHistoryItem::s_ClassID);
 
-void DeleteHistoryItem(EventHistoryItem* item) { MemDeleteTagged(item, 0, "", 0, ""); }
+void DeleteHistoryItem(EventHistoryItem* item) { MemDelete(item); }
 
 void EventHistoryItem::Serialize(NET::BitStream& stream) const { GetResults().Serialize(stream); }
 void EventHistoryItem::Deserialize(const NET::BitStream& stream) { GetResults().Deserialize(stream); }
@@ -51,7 +51,7 @@ EventHistory::EventHistory(int rows) {
 }
 
 EventHistory::~EventHistory() {
-  for (ItemRepositoryRow* row : Repository) MemDeleteTagged(row, 0, "", 0, "");
+  for (ItemRepositoryRow* row : Repository) MemDelete(row);
   Repository.Free();
 }
 

@@ -182,7 +182,7 @@ bool EventHistory::RegisterItemPool(const CObjectId& subEventClass, int capacity
     }
   }
   if (!Repository.PushBack(row)) {
-    MemDeleteTagged(row, 0, "", 0, "");
+    MemDelete(row);
     return false;
   }
   EventMap.InsertOrAssign(T::s_ClassID.GetId(), subEventClass);

@@ -22,7 +22,7 @@ EventResult::ClassTypeCreatorHelperBase* EventResult::TClassTypeFactoryHelper<T>
 
 EventResult::~EventResult() {
   FreeItems();
-  MemDeleteTagged(m_pItemCreator, 0, "", 0, "");
+  MemDelete(m_pItemCreator);
 }
 
 void EventResult::FreeItems() {
@@ -40,7 +40,7 @@ void EventResult::InitFor(int count) {
   m_usedItems = 0;
   m_Results.Reserve(count);
   m_ItemClass = T::s_ClassID.GetId();
-  MemDeleteTagged(m_pItemCreator, 0, "", 0, "");
+  MemDelete(m_pItemCreator);
   m_pItemCreator = MemNew<TClassTypeFactoryHelper<T>>();
   for (int i = 0; i < count; ++i) {
     if (AppendNewItem() == nullptr) break;
@@ -183,7 +183,7 @@ void EventResult::Resize(int count) {
 void EventResult::CopyTo(EventResult& destination) const {
   if (&destination == this) return;
   destination.ResetItems();
-  MemDeleteTagged(destination.m_pItemCreator, 0, "", 0, "");
+  MemDelete(destination.m_pItemCreator);
   destination.m_pItemCreator = m_pItemCreator != nullptr ? m_pItemCreator->Clone() : nullptr;
   for (int i = 0; i < m_Results.Count(); ++i) {
     ItemResults* target = i < destination.m_Results.Count() ? destination.m_Results[i] : nullptr;

@@ -28,7 +28,7 @@ EventResultsNode::EventResultsNode(EventContainer& container)
 EventResultsNode::~EventResultsNode() {
   for (EventHistoryItem* item : NodeHistory) DeleteHistoryItem(item);
   NodeHistory.Free();
-  if (Child != nullptr) MemDeleteTagged(Child, 0, "", 0, "");
+  if (Child != nullptr) MemDelete(Child);
   Child = nullptr;
 }
 

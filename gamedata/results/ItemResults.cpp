@@ -23,7 +23,7 @@ const ClassID TimeAttackItemResults::s_ClassID("TimeAttackItemResults", &ItemRes
 const ClassID ChampItemResults::s_ClassID("ChampItemResults", &ItemResults::s_ClassID);
 const ClassID WeekendItemResults::s_ClassID("WeekendItemResults", &ItemResults::s_ClassID);
 
-void DeleteItem(ItemResults* item) { MemDeleteTagged(item, 0, "", 0, ""); }
+void DeleteItem(ItemResults* item) { MemDelete(item); }
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "gamedata/profile/MainMenuConfig.h"
 #include "genericlib/text/TextEntry.h"
 #include "genericlib/xml/XmlMetadataReader.h"
-#include "kiv/meta/Action.h"
 #include "kiv/meta/Accessor.h"
+#include "kiv/meta/Action.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/meta/Property.h"
@@ -296,10 +296,8 @@ class ProfileWalker {
       for (int i = 0; i < cls->GetPropertyCount(); ++i) {
         const KIV::Metadata::Property& property = *cls->GetPropertyAt(i);
         // A computed value (a getter) is not stored in the record: nothing to change or to save.
-        if (property.GetAccessor() != nullptr && property.GetAccessor()->IsReadOnly()) continue;
+        if (property.GetAccessor() == nullptr || property.GetAccessor()->IsReadOnly()) continue;
         const std::string name = path + "/" + property.GetName();
-        // Read-only members (a record's class identifier) are computed, neither set nor saved.
-        if (property.GetAccessor() != nullptr && property.GetAccessor()->IsReadOnly()) continue;
         if (perturb && property.GetCount(a) == 0) property.Resize(a, 1);
         const int count = property.GetCount(a);
         if (mode == kShape && property.GetCount(b) != count) property.Resize(b, count);

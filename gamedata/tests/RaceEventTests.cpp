@@ -245,7 +245,7 @@ TEST_F(RaceEventTest, RacingVehiclesAndSessionParticipants) {
   EXPECT_EQ(data().RandomSeed, -1);
   ASSERT_EQ(raceEvent.ReleasedVehicles.Count(), 3);
   EXPECT_EQ(raceEvent.ReleasedVehicles[0], lent);
-  for (CVehicleCfg* config : raceEvent.ReleasedVehicles) MemDeleteTagged(config, 0, "", 0, "");
+  for (CVehicleCfg* config : raceEvent.ReleasedVehicles) MemDelete(config);
   raceEvent.ReleasedVehicles.Clear();
 }
 

@@ -97,8 +97,8 @@ GraphicResourceManagerBase::GraphicResourceManagerBase() : m_defaultConstructor(
 
 GraphicResourceManagerBase::~GraphicResourceManagerBase() {
   for (ConstructorEntry& entry : m_constructors) {
-    MemDeleteTagged(entry.constructor, 0, "", 0, "");
-    MemDeleteTagged(entry.destructor, 0, "", 0, "");
+    MemDelete(entry.constructor);
+    MemDelete(entry.destructor);
   }
   m_constructors.Free();
   // Resources first: their entries give their handles back to the pool, which then empties.
@@ -116,7 +116,7 @@ GraphicResourceManagerBase::~GraphicResourceManagerBase() {
 }
 
 void GraphicResourceManagerBase::FreeDescriptions(KIV::CGrowableArray<ResourceDescription*>& descriptions) {
-  for (ResourceDescription* description : descriptions) MemDeleteTagged(description, 0, "", 0, "");
+  for (ResourceDescription* description : descriptions) MemDelete(description);
   descriptions.Free();
 }
 
@@ -181,7 +181,7 @@ bool GraphicResourceManagerBase::InitFromList(const ResourceListMetadata& list, 
   for (int i = 0; ok && i < list.resources.Count(); ++i) {
     auto* description = MemNew<ResourceDescription>();
     ok = description != nullptr && BuildDescription(list.resources[i], *description) && built.PushBack(description);
-    if (!ok) MemDeleteTagged(description, 0, "", 0, "");
+    if (!ok) MemDelete(description);
   }
   if (!ok || !m_pool.Init(engine, list.maxFilesNumber)) {
     FreeDescriptions(built);
@@ -222,7 +222,7 @@ bool GraphicResourceManagerBase::RegisterConstructor(const CObjectId& commandId,
   entry.constructor = MemNew<detail::ResourceCostructor<Resource>>(function);
   if (entry.constructor == nullptr) return false;
   if (InsertConstructor(entry)) return true;
-  MemDeleteTagged(entry.constructor, 0, "", 0, "");
+  MemDelete(entry.constructor);
   return false;
 }
 

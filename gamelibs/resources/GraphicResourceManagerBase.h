@@ -134,8 +134,8 @@ bool GraphicResourceManagerBase::RegisterConstructor(
   if (entry.constructor == nullptr) return false;
   if (destructor != nullptr) entry.destructor = MemNew<detail::ResourceDestructor<R>>(destructor);
   if (InsertConstructor(entry)) return true;
-  MemDeleteTagged(entry.constructor, 0, "", 0, "");
-  MemDeleteTagged(entry.destructor, 0, "", 0, "");
+  MemDelete(entry.constructor);
+  MemDelete(entry.destructor);
   return false;
 }
 

@@ -7,15 +7,15 @@ namespace ResourceManagement {
 
 void ParticleResource::DestroyObject(ParticleDescriptorList* list) {
   if (list == nullptr) return;
-  for (KIV::Particle::XMLDescriptor* descriptor : *list) MemDeleteTagged(descriptor, 0, "", 0, "");
-  MemDeleteTagged(list, 0, "", 0, "");
+  for (KIV::Particle::XMLDescriptor* descriptor : *list) MemDelete(descriptor);
+  MemDelete(list);
 }
 
 bool ParticleResource::AddDescriptor(KIV::Particle::XMLDescriptor* descriptor) {
   if (descriptor == nullptr) return false;
   if (m_object == nullptr) m_object = MemNew<ParticleDescriptorList>();
   if (m_object == nullptr || !m_object->PushBack(descriptor)) {
-    MemDeleteTagged(descriptor, 0, "", 0, "");
+    MemDelete(descriptor);
     return false;
   }
   return true;

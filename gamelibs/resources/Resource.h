@@ -175,7 +175,7 @@ class ResourceImpl : public Resource {
     if (previous != nullptr && previous != object) DestroyObject(previous);
   }
   virtual T* GetObject() const { return m_object; }
-  virtual void DestroyObject(T* object) { MemDeleteTagged(object, 0, "", 0, ""); }
+  virtual void DestroyObject(T* object) { MemDelete(object); }
 
  protected:
   T* m_object = nullptr;

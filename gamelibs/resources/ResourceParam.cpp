@@ -9,7 +9,7 @@ constinit const ResourceParam g_emptyResourceParam;
 
 CustomParamBase::~CustomParamBase() = default;
 
-void DestroyCustomParam(CustomParamBase* custom) { MemDeleteTagged(custom, 0, "", 0, ""); }
+void DestroyCustomParam(CustomParamBase* custom) { MemDelete(custom); }
 
 ResourceParam::ResourceParam(const ResourceParam& other) { CopyFrom(other); }
 
@@ -34,7 +34,7 @@ void ResourceParam::CopyFrom(const ResourceParam& other) {
     copy.id = component.id;
     copy.typeId = component.typeId;
     if (component.param != nullptr) copy.param = MemNew<ResourceParam>(*component.param);
-    if (!m_components.PushBack(copy)) MemDeleteTagged(copy.param, 0, "", 0, "");
+    if (!m_components.PushBack(copy)) MemDelete(copy.param);
   }
 
   m_custom = other.m_custom != nullptr ? other.m_custom->Clone() : nullptr;
@@ -43,7 +43,7 @@ void ResourceParam::CopyFrom(const ResourceParam& other) {
 void ResourceParam::Release() {
   DestroyCustomParam(m_custom);
   m_custom = nullptr;
-  for (Component& component : m_components) MemDeleteTagged(component.param, 0, "", 0, "");
+  for (Component& component : m_components) MemDelete(component.param);
   m_components.Free();
   m_attributes.Free();
 }
@@ -88,7 +88,7 @@ bool ResourceParam::AddComponent(const CObjectId& typeId, const ResourceParam& p
   component.param = MemNew<ResourceParam>(param);
   if (component.param == nullptr) return false;
   if (!m_components.PushBack(component)) {
-    MemDeleteTagged(component.param, 0, "", 0, "");
+    MemDelete(component.param);
     return false;
   }
   return true;
@@ -98,7 +98,7 @@ void ResourceParam::RemoveComponent(int index) {
   if (index < 0 || index >= m_components.Count()) return;
   ResourceParam* param = m_components[index].param;
   m_components.EraseAt(index);
-  MemDeleteTagged(param, 0, "", 0, "");
+  MemDelete(param);
 }
 
 void ResourceParam::SetCustom(CustomParamBase* custom) {

@@ -61,10 +61,10 @@ bool SceneFileTable::LoadFromScene(const char* path) {
   CZL_IniFile* descriptor = MemNew<CZL_IniFile>();
   if (descriptor == nullptr) return false;
   if (!descriptor->Load(path)) {
-    MemDeleteTagged(descriptor, 0, "", 0, "");
+    MemDelete(descriptor);
     return false;
   }
-  if (m_descriptor != nullptr) MemDeleteTagged(m_descriptor, 0, "", 0, "");
+  if (m_descriptor != nullptr) MemDelete(m_descriptor);
   m_descriptor = descriptor;
   for (Entry& entry : m_entries) {
     char value[kPathLength + 1] = {};
@@ -146,7 +146,7 @@ bool SceneFileTable::ResolvePath(char* out, const char* value, int size) const {
 }
 
 void SceneFileTable::Clear() {
-  if (m_descriptor != nullptr) MemDeleteTagged(m_descriptor, 0, "", 0, "");
+  if (m_descriptor != nullptr) MemDelete(m_descriptor);
   m_descriptor = nullptr;
   m_entries.Clear();
 }

@@ -45,7 +45,7 @@ bool ThreadCommandManager::Synchronize() {
     // Indexes, not iterators: a command may add further commands (to the incoming arrays).
     for (int i = 0; i < m_oneShot.Count(); ++i) {
       m_oneShot[i]->Execute();
-      MemDeleteTagged(m_oneShot[i], 0, "", 0, "");
+      MemDelete(m_oneShot[i]);
     }
     m_oneShot.Clear();
     for (int i = firstPersistent; i < m_persistent.Count(); ++i) {
@@ -61,7 +61,7 @@ bool ThreadCommandManager::Synchronize() {
       m_persistent.EraseAt(i);
       break;
     }
-    MemDeleteTagged(command, 0, "", 0, "");
+    MemDelete(command);
   }
   m_finished.Clear();
   if (m_clearAfterRun) ClearAll();
@@ -69,7 +69,7 @@ bool ThreadCommandManager::Synchronize() {
 }
 
 void ThreadCommandManager::DeleteAll(KIV::CGrowableArray<CThreadCommand*>& commands) {
-  for (CThreadCommand* command : commands) MemDeleteTagged(command, 0, "", 0, "");
+  for (CThreadCommand* command : commands) MemDelete(command);
   commands.Clear();
 }
 

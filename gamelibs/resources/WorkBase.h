@@ -42,7 +42,7 @@ class WorkBase {
 };
 
 // Runs the item's destructor and frees it through the engine allocator. Null is ignored.
-inline void DestroyWork(WorkBase* work) { MemDeleteTagged(work, 0, "", 0, ""); }
+inline void DestroyWork(WorkBase* work) { MemDelete(work); }
 
 namespace KIV {
 

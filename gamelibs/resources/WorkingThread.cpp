@@ -193,7 +193,7 @@ bool WorkingThread::IsRingSlot(const WorkSlot* slot) const {
 void WorkingThread::ReleaseSlot(WorkSlot* slot) {
   if (slot->work != nullptr) DestroyWork(slot->work);
   ResetSlot(slot);
-  if (!IsRingSlot(slot)) MemDeleteTagged(slot, 0, "", 0, "");
+  if (!IsRingSlot(slot)) MemDelete(slot);
 }
 
 bool WorkingThread::CancelWork(unsigned int ticket) {

@@ -244,7 +244,7 @@ TEST(ResourceParam, CopiesAreDeepAndIndependent) {
     EXPECT_STREQ(copiedMiddle->GetComponentAt(0).param->GetAttribute(CObjectId("Colour")).c_str(), "red");
     EXPECT_EQ(static_cast<const RtCustomParam*>(copy->GetCustom())->value, 9);
     EXPECT_NE(copy->GetCustom(), source.GetCustom());
-    MemDeleteTagged(copy, 0, "", 0, "");
+    MemDelete(copy);
 
     // The source is intact.
     EXPECT_STREQ(source.GetAttribute(CObjectId("RiderId")).c_str(), "12");

@@ -1,8 +1,11 @@
 #include "gclib/behaviours/SimpleBehaviours.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
+#include "genericlib/CObjectId.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "gclib/component/GraphicComponent.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/RenderObjects.h"
@@ -26,9 +29,22 @@ const bool g_behavioursRegistered = [] {
   return true;
 }();
 
+// The record's reflection exists before the first frame, as the level-of-detail module reads it.
+const KIV::Metadata::Class* const g_lodInfoMetadata = LodSelectionBehaviour::LodInfo::GetMetadata();
+
 constexpr double kDegreesToRadians = 0.01745329238474369;
 
 }  // namespace
+
+KIV::Metadata::Class* LodSelectionBehaviour::LodInfo::GetMetadata() {
+  using L = LodSelectionBehaviour::LodInfo;
+  return DescribeClass<L, 2>(
+      {"LodSelectionBehaviour::LodInfo", nullptr, CObjectId::ValueOfName("LodSelectionBehaviour::LodInfo"), "ClassID"},
+      [](ClassProperties& p) {
+        p.Add<GBool>("m_bForceLodLevel", offsetof(L, m_bForceLodLevel), sizeof(bool));
+        p.Add<GInt>("m_uiForcedLodLevel", offsetof(L, m_uiForcedLodLevel), sizeof(KIV::uint32));
+      });
+}
 
 void RegisterSimpleBehaviours() {
   (void)g_behavioursRegistered;

@@ -9,7 +9,10 @@
 
 namespace KIV {
 class CObject3d;
+namespace Metadata {
+class Class;
 }
+}  // namespace KIV
 
 namespace GCLib {
 
@@ -95,6 +98,7 @@ class LodSelectionBehaviour : public GraphicBehaviourInterface {
 
   // Reflected as "LodSelectionBehaviour::LodInfo".
   struct LodInfo {
+    static KIV::Metadata::Class* GetMetadata();
     bool m_bForceLodLevel = false;
     KIV::uint32 m_uiForcedLodLevel = 0xFFFFFFFFu;
   };

@@ -68,7 +68,7 @@ bool BufferControllersManager::Init(KIV::CThreadManager* threads, KIV::uint32) {
   commands->SetSyncId(kCommandSyncId);
   SynchCmd* command = MemNew<SynchCmd>(this);
   if (command == nullptr || !commands->AddCommand(command, ThreadCommandManager::kPersistent)) {
-    if (command != nullptr) MemDeleteTagged(command, 0, "", 0, "");
+    if (command != nullptr) MemDelete(command);
     KIV::ThreadSync::Destroy(commands);
     return false;
   }
@@ -301,7 +301,9 @@ void StoreSkinPalette(BufferController* controller, const KIV::CGrowableArray<KI
 
 KIV::GMatrix GetObjectWorldMatrix(const KIV::CObject3d* object) {
   if (object == nullptr) return KIV::GMatrix::IDENTITY;
-  if (auto* animation = static_cast<KIV::AnimationController*>(object->GetControllerById(KIV::AnimationController::kClassId))) {
+  // The game registers its own controller under the animation's id (deformable objects): only an
+  // engine animation has a matrix to answer.
+  if (auto* animation = dynamic_cast<KIV::AnimationController*>(object->GetControllerById(KIV::AnimationController::kClassId))) {
     return FromFloats(animation->GetMatrix());
   }
   if (const BufferController* controller = GetBufferController(object)) {

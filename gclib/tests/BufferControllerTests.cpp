@@ -84,10 +84,11 @@ TEST_F(BufferTest, WorldMatrixMultipliesPendingMatricesUpTheParents) {
   EXPECT_FLOAT_EQ(world.m[3][0], 10.0f);
   EXPECT_FLOAT_EQ(world.m[3][1], 1.0f);
   // An animated object answers its animation's matrix.
-  KIV::Controller* animation = KIV::ControllerManager::Create(KIV::AnimationController::kClassId);
+  // Made directly: the game registers its own controller under the animation's class id.
+  auto* animation = KIV::NewObject<KIV::AnimationController>();
   ASSERT_NE(animation, nullptr);
   const float placed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
-  static_cast<KIV::AnimationController*>(animation)->SetMatrix(placed);
+  animation->SetMatrix(placed);
   child->SetController(animation);
   animation->Release();
   EXPECT_FLOAT_EQ(GCLib::GetObjectWorldMatrix(child).m[3][2], 9.0f);

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "gamelib/AbsRace/Race.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/behaviours/SimpleBehaviours.h"
 #include "gclib/component/BufferController.h"
+#include "gclib/component/ComponentAccess.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "kiv/core/Hash.h"
@@ -89,18 +89,24 @@ TEST(GraphicFrame, ComponentWritesReachTheGameWorldsObjectsAtTheSynchronisationP
     component->AddBehaviourToGroup(Id(link.name), Id("Race"), 1);
   }
   component->SetGroupActive(Id("Race"), 0);
-  ASSERT_TRUE(component->AttachBehaviours());
   const GCLib::MaterialParamHandle tint = component->AcquireMaterialParam(component->FindMaterialIndexByName("Paint"), kTint, nullptr);
   ASSERT_TRUE(tint.IsValid());
 
-  // One game frame: the owner fills the input, the component updates, a material value changes.
-  std::unique_ptr<GCLib::BehaviourInput> input(GCLib::CreateBehaviourInput(component->GetInputClassId(), 1));
+  // One game frame: the race's graphic manager gives the component its input, the owner's fillers
+  // write into it, the manager updates the component (attaching its behaviours first).
+  GCLib::InstallComponentAccess();
+  graphics->RegisterGraphicComponent(component.get());
+  CZL_GraphicsManager::ComponentEntry* entry = graphics->FindEntry(component.get());
+  ASSERT_NE(entry, nullptr);
+  GCLib::BehaviourInput* input = entry->input;
   ASSERT_NE(input, nullptr);
   input->m_PhysicsMatrix.m[3][0] = 3.0f;
   input->m_PhysicsMatrix.m[3][2] = 7.0f;
   input->m_bHide[0] = true;
   input->m_iRequestedLod[0] = 1;
-  component->Update(input.get());
+  graphics->Update();
+  EXPECT_TRUE(component->AreBehavioursAttached());
+  EXPECT_EQ(input->m_iViewCount, 1) << "the world's one camera";
   GCLib::MaterialParamValue* value = component->GetMaterialParamRecord(tint);
   value->floats[0] = 0.25f;
   value->floats[3] = 1.0f;
@@ -123,9 +129,11 @@ TEST(GraphicFrame, ComponentWritesReachTheGameWorldsObjectsAtTheSynchronisationP
   EXPECT_EQ(body->GetActiveLOD(), 1);
   EXPECT_EQ(body->GetFlags() & KIV::CObject3d::kFlagHidden, 0u);
 
+  graphics->UnregisterGraphicComponent(component.get());
   component.reset();
   graphics->SetWorld(nullptr);
   graphics.reset();
+  GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
   threads->RunSyncPoint();
   threads->RunSyncPoint();
   GCLib::MaterialSynchronizerController::DestroyInstance();

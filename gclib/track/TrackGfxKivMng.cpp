@@ -142,7 +142,7 @@ const char* CTrackGfxKiv::FindTextById(const CObjectId& condition) const {
 
 CTrackGfxKivMng::~CTrackGfxKivMng() {
   for (auto& [package, tracks] : m_Tracks) {
-    for (CTrackGfxKiv* track : tracks) MemDeleteTagged(track, 0, "", 0, "");
+    for (CTrackGfxKiv* track : tracks) MemDelete(track);
   }
   m_Tracks.clear();
 }
@@ -184,7 +184,7 @@ void CTrackGfxKivMng::LoadContent(const char* path, const CObjectId& package) {
       CTrackGfxKiv* track = MemNew<CTrackGfxKiv>();
       if (track == nullptr) break;
       track->Read(child);
-      if (!m_Tracks[package].PushBack(track)) MemDeleteTagged(track, 0, "", 0, "");
+      if (!m_Tracks[package].PushBack(track)) MemDelete(track);
     }
     xml->Close(document);
   }
@@ -201,7 +201,7 @@ void CTrackGfxKivMng::RelinkCommon() {
 void CTrackGfxKivMng::RemoveContent(const CObjectId& package) {
   auto found = m_Tracks.find(package);
   if (found == m_Tracks.end()) return;
-  for (CTrackGfxKiv* track : found->second) MemDeleteTagged(track, 0, "", 0, "");
+  for (CTrackGfxKiv* track : found->second) MemDelete(track);
   m_Tracks.erase(found);
 }
 

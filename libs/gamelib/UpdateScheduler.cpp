@@ -106,7 +106,7 @@ ZEPH_UPDATER_METADATA(PostPhysicsUpdater)
 // ---- the scheduler ----------------------------------------------------------------------------
 
 UpdateScheduler::~UpdateScheduler() {
-  for (BaseUpdater* updater : Updater) MemDeleteTagged(updater, 0, "", 0, "");
+  for (BaseUpdater* updater : Updater) MemDelete(updater);
   m_Schedule.Free();
   Updater.Free();
 }

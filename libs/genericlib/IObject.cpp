@@ -47,7 +47,7 @@ IObject::~IObject() {
   m_observedCount = 0;
 }
 
-void IObject::Release() { MemDeleteTagged(this, 0, "", 0, ""); }
+void IObject::Release() { MemDelete(this); }
 
 void IObject::AddObserver(IObject* observer) {
   if (observer == nullptr) return;

@@ -35,6 +35,12 @@ void MemDeleteTagged(T* object, int /*memoryTag*/, const char* file, int line, c
   KIV::IAllocator::Instance()->Free(block, file, line, function, KIV::kAllocObject);
 }
 
+// MemDeleteTagged without a source location: what MemNew made goes back this way. Null is ignored.
+template <class T>
+void MemDelete(T* object) {
+  MemDeleteTagged(object, 0, "", 0, "");
+}
+
 // Allocates and constructs one object through the engine allocator (kind 1); null when out of memory.
 template <class T, class... Args>
 T* MemNew(Args&&... args) {

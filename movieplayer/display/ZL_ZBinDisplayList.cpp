@@ -253,13 +253,19 @@ void CZL_ZBinDisplayList::PlaceObject(const Kzf::TagView& tag) {
   const KIV::uint16 id = r.U16();
   const KIV::uint16 depth = r.U16();
   const KIV::GMatrix matrix = r.Matrix();
-  ColorTransform cx;
-  const bool hasColor = tag.length > 28;
-  if (hasColor) cx = ReadColorTransform(r);
   if (!r.Ok()) {
     ZPlayerLog().Error("%s: a PlaceObject tag too short for its fields", m_pFile->GetName());
     return;
   }
+  // A body longer than 28 bytes carries a colour transform, unless the matrix took those bytes.
+  ColorTransform cx;
+  bool hasColor = tag.length > 28;
+  if (hasColor && r.Remaining() < 16) {
+    ZPlayerLog().Error("%s: a PlaceObject tag of %u bytes without room for its colour transform: placed without",
+                       m_pFile->GetName(), tag.length);
+    hasColor = false;
+  }
+  if (hasColor) cx = ReadColorTransform(r);
   CZL_ZCharacterMng* characters = m_pFile->GetCharacterManager();
   CZL_ZCharacter* character = characters != nullptr ? characters->GetCharacter(id) : nullptr;
   if (character == nullptr) {

@@ -93,7 +93,9 @@ TEST_F(PlayTest, CallMethodQueuesGoTosOnTheClip) {
     EXPECT_EQ(Find(file, "clip")->GetPlayback()->currentFrame, c.clipFrame) << c.actions;
     CZL_ZValueStack* stack = file->GetValueStack();
     ASSERT_EQ(stack->Count(), c.stackCount) << c.actions;
-    if (c.undefinedOnTop) EXPECT_EQ(stack->Top().type, ZValue::kUndefined) << c.actions;
+    if (c.undefinedOnTop) {
+      EXPECT_EQ(stack->Top().type, ZValue::kUndefined) << c.actions;
+    }
     EXPECT_EQ(file->CountPendingActions(), 0);
   }
   // On the root (or no clip), the go-to works on the main timeline.

@@ -280,6 +280,7 @@ TEST_F(PlayTest, PlaceTagsMoveReplaceAndModifyObjects) {
       "bitmap 2 \"B\" 20 20\n"
       "place 1 1 name \"I_a\" at 5 6 cx 128 256 256 256 0 0 0 0\n"
       "place1 1 4 at 1 1\n"
+      "place1 1 5 scale 2 2 skew 0 0 at 3 3\n"  // 29 bytes: the full matrix, no colour transform
       "show\n"
       "move 1 at 7 8\n"
       "move 9 at 1 1\n"            // nothing at depth 9: ignored
@@ -300,6 +301,9 @@ TEST_F(PlayTest, PlaceTagsMoveReplaceAndModifyObjects) {
   EXPECT_EQ(a->GetOwnColorTransform().multRed, 128);
   EXPECT_EQ(a->GetFramePlaced(), 0);
   ASSERT_NE(RootAt(file, 4), nullptr);
+  ASSERT_NE(RootAt(file, 5), nullptr);
+  EXPECT_EQ(RootAt(file, 5)->GetLocalMatrix().m[0][0], 2.0f);
+  EXPECT_FALSE(RootAt(file, 5)->HasOwnColorTransform());
   file->GetParser()->Parse(nullptr);
   EXPECT_EQ(RootAt(file, 1), a);
   EXPECT_EQ(a->GetLocalMatrix().m[3][1], 8.0f);
@@ -312,8 +316,8 @@ TEST_F(PlayTest, PlaceTagsMoveReplaceAndModifyObjects) {
   EXPECT_EQ(b->GetOwnColorTransform().multRed, 128);
   EXPECT_EQ(RootAt(file, 4)->GetCharacterId(), 2);
   file->GetParser()->Parse(nullptr);
-  EXPECT_EQ(file->GetDisplayList()->GetFirstRoot(), nullptr);
-  EXPECT_EQ(file->GetDisplayList()->GetObjectCount(), 0);
+  EXPECT_EQ(file->GetDisplayList()->GetFirstRoot(), RootAt(file, 5));
+  EXPECT_EQ(file->GetDisplayList()->GetObjectCount(), 1);
 }
 
 TEST_F(PlayTest, LabelsAreFoundInTheirTimelineWithoutRegardToCase) {

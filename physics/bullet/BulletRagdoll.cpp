@@ -54,7 +54,7 @@ btCollisionShape* CapusleXShapeData::CreateShape() const {
   return new btCapsuleShapeX(Radius, Height);
 }
 
-RigidBodyData::~RigidBodyData() { MemDeleteTagged(Shape, 0, "", 0, ""); }
+RigidBodyData::~RigidBodyData() { MemDelete(Shape); }
 
 btTypedConstraint* JointData::CreateJoint(btRigidBody&, btRigidBody&) const { return nullptr; }
 
@@ -77,8 +77,8 @@ btTypedConstraint* ConeJointData::CreateJoint(btRigidBody& a, btRigidBody& b) co
 }
 
 btRagdollConfig::~btRagdollConfig() {
-  for (RigidBodyData* body : RigidBody) MemDeleteTagged(body, 0, "", 0, "");
-  for (JointData* joint : Joint) MemDeleteTagged(joint, 0, "", 0, "");
+  for (RigidBodyData* body : RigidBody) MemDelete(body);
+  for (JointData* joint : Joint) MemDelete(joint);
   RigidBody.Free();
   Joint.Free();
 }

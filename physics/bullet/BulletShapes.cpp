@@ -69,7 +69,7 @@ BulletCollidableCompound::BulletCollidableCompound() { m_shape = new btCompoundS
 
 BulletCollidableCompound::~BulletCollidableCompound() {
   DeleteShape();
-  for (BulletCollisionShape* child : m_children) MemDeleteTagged(child, 0, "", 0, "");
+  for (BulletCollisionShape* child : m_children) MemDelete(child);
   m_children.Free();
 }
 
@@ -83,7 +83,7 @@ bool IsUsableShape(const btCollisionShape* shape) {
 
 void BulletCollidableCompound::AddChild(BulletCollisionShape* child) {
   if (child == nullptr || !IsUsableShape(child->GetShape())) {
-    MemDeleteTagged(child, 0, "", 0, "");
+    MemDelete(child);
     return;
   }
   btTransform identity;
@@ -140,7 +140,7 @@ BulletCollisionShape* CreateShape(const CollisionShapeProperties& properties, fl
   if (kind == MeshCollisionShapeProperties::GetStaticClassID()) {
     auto* mesh = MemNew<BulletCollidableMesh>();
     if (mesh != nullptr && !mesh->Build(static_cast<const MeshCollisionShapeProperties&>(properties))) {
-      MemDeleteTagged(mesh, 0, "", 0, "");
+      MemDelete(mesh);
       return nullptr;
     }
     return mesh;

@@ -394,7 +394,7 @@ Object* BulletWorld::CreateObject(const ObjectProperties& properties, CIReferenc
   if (m_terrain == nullptr) return nullptr;
   auto* object = MemNew<BulletObject>(properties, m_terrain, state);
   if (object != nullptr && !object->IsValid()) {
-    MemDeleteTagged(object, 0, "", 0, "");
+    MemDelete(object);
     return nullptr;
   }
   return object;

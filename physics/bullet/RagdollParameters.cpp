@@ -65,8 +65,8 @@ btTypedConstraint* ConeJointParameters::Build(btRigidBody& a, btRigidBody& b) co
 }
 
 RagdollConfigurator::~RagdollConfigurator() {
-  for (JointParameters* joint : RagdollJoints) MemDeleteTagged(joint, 0, "", 0, "");
-  for (RigidBodyParameters* body : RagdollObjects) MemDeleteTagged(body, 0, "", 0, "");
+  for (JointParameters* joint : RagdollJoints) MemDelete(joint);
+  for (RigidBodyParameters* body : RagdollObjects) MemDelete(body);
   RagdollJoints.Free();
   RagdollObjects.Free();
 }

@@ -25,7 +25,7 @@ CompoundCollisionShapeProperties::~CompoundCollisionShapeProperties() {
       compound->childCollisionShapeProperties.Free();
     }
   }
-  for (CollisionShapeProperties* node : reached) MemDeleteTagged(node, 0, "", 0, "");
+  for (CollisionShapeProperties* node : reached) MemDelete(node);
   reached.Free();
   pending.Free();
 }

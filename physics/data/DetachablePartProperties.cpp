@@ -30,7 +30,7 @@ DetachablePartProperties::DetachablePartProperties(DetachablePartProperties&& ot
 }
 
 DetachablePartProperties::~DetachablePartProperties() {
-  if (m_ownsConstraint) MemDeleteTagged(constraint, 0, "", 0, "");
+  if (m_ownsConstraint) MemDelete(constraint);
   constraint = nullptr;
 }
 

@@ -50,12 +50,12 @@ ObjectProperties& ObjectProperties::operator=(ObjectProperties&& other) noexcept
 }
 
 void ObjectProperties::ReleaseShape() {
-  if (m_owner) MemDeleteTagged(shape, 0, "", 0, "");
+  if (m_owner) MemDelete(shape);
   shape = nullptr;
 }
 
 void ObjectProperties::ReleaseShapeProperties() {
-  if (m_owner) MemDeleteTagged(collisionShapeProperties, 0, "", 0, "");
+  if (m_owner) MemDelete(collisionShapeProperties);
   collisionShapeProperties = nullptr;
 }
 

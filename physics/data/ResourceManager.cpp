@@ -84,7 +84,7 @@ bool ResourceManager::LoadMaterialPhysics(const char* fileName) {
     }
     m_materialPhysics[material->index] = entry;
   }
-  MemDeleteTagged(array, 0, "", 0, "");
+  MemDelete(array);
   m_materialPhysicsLoaded = !failed;
   return failed;
 }

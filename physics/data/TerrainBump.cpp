@@ -249,7 +249,7 @@ void TerrainBumpPerlin::Evaluate(const KIV::GVector3& position, const KIV::GVect
 // ---- Map
 
 TerrainBumpGeneratorMap::~TerrainBumpGeneratorMap() {
-  for (TerrainBumpFunction* generator : m_made) MemDeleteTagged(generator, 0, "", 0, "");
+  for (TerrainBumpFunction* generator : m_made) MemDelete(generator);
   m_made.Free();
   m_map.Free();
 }
@@ -283,7 +283,7 @@ void TerrainBumpGeneratorMap::LoadGenerators(CZL_XmlElement* list) {
     if (made == nullptr) continue;
     TerrainBumpFunction** slot = GetOrInsert(CObjectId(keyValue));
     if (slot == nullptr || !m_made.PushBack(made)) {
-      MemDeleteTagged(made, 0, "", 0, "");
+      MemDelete(made);
       continue;
     }
     *slot = made;

@@ -58,7 +58,7 @@ void VehiclePropertiesCatalog::ReleaseInstances() {
 void VehiclePropertiesCatalog::Clear() {
   if (m_collection == nullptr) return;
   KIV::MetadataRegistry::s_oSingleton.RemoveEntry(kRegistryName);
-  MemDeleteTagged(m_collection, 0, "", 0, "");
+  MemDelete(m_collection);
   m_collection = nullptr;
 }
 

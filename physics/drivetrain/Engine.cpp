@@ -70,7 +70,7 @@ Engine::~Engine() { RemoveTurboCharger(); }
 
 void Engine::RemoveTurboCharger() {
   if (m_turboCharger == nullptr) return;
-  MemDeleteTagged(m_turboCharger, 0, "", 0, "");
+  MemDelete(m_turboCharger);
   m_turboCharger = nullptr;
   m_intakeManifoldPressure = 1.0f;
 }

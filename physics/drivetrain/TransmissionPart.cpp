@@ -24,7 +24,7 @@ const KIV::LogContext& TransmissionLog() {
 }
 
 void DeletePart(TransmissionPart* part) {
-  if (part != nullptr) MemDeleteTagged(part, 0, "", 0, "");
+  if (part != nullptr) MemDelete(part);
 }
 
 }  // namespace
@@ -211,7 +211,7 @@ void TransmissionPart::Properties::DestroyTrees(Properties* const* roots, int ro
       differential->SecondPart = nullptr;
     }
   }
-  for (Properties* node : reached) MemDeleteTagged(node, 0, "", 0, "");
+  for (Properties* node : reached) MemDelete(node);
   reached.Free();
   pending.Free();
 }

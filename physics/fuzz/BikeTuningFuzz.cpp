@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         rig.Configure();  // a second application rebinds what the first built
         rig.Step(input);
       }
-      MemDeleteTagged(tuning, 0, "", 0, "");
+      MemDelete(tuning);
     }
   }
   CZL_XmlMng::GetInstance()->Close(doc);

@@ -104,12 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         object->Activate();
         for (int i = 0; i < 5; ++i) world->StepFixed();
         world->RemoveObject(*object);
-        MemDeleteTagged(object, 0, "", 0, "");
+        MemDelete(object);
       }
     }
   }
   for (int i = 0; i < 3; ++i) world->StepFixed();
-  MemDeleteTagged(world, 0, "", 0, "");
+  MemDelete(world);
   // The table is program-wide and keeps what it learnt: at most 64 names ever.
   Physics::CollisionBehaviourXmlLoader::LoadFile("Data/Physics/RagdollConfig.xml");
   if (CZL_RamDrive* drive = CZL_RamDrive::GetInstance()) drive->ReleaseAll();

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           vehicle.FindElementById(CObjectId("Rider"));
         }
       }
-      MemDeleteTagged(tuning, 0, "", 0, "");
+      MemDelete(tuning);
     }
   }
   CZL_XmlMng::GetInstance()->Close(doc);

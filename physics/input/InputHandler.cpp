@@ -70,8 +70,8 @@ bool InputHandler::DrivingSituation::Evaluate(const Vehicle& vehicle, const Driv
 
 InputHandler::~InputHandler() {
   m_shiftSpeeds.Free();
-  if (m_actions != nullptr) MemDeleteTagged(m_actions, 0, "", 0, "");
-  if (m_situation != nullptr) MemDeleteTagged(m_situation, 0, "", 0, "");
+  if (m_actions != nullptr) MemDelete(m_actions);
+  if (m_situation != nullptr) MemDelete(m_situation);
 }
 
 void InputHandler::Attach(Vehicle* vehicle, VehicleElement::Properties* properties) {

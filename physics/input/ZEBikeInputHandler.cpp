@@ -48,7 +48,7 @@ ZEBikeInputHandler::ZEBikeInputHandler() : m_ownProperties(MemNew<Properties>())
   m_handlebarSmoother.A = 1.0f;
 }
 
-ZEBikeInputHandler::~ZEBikeInputHandler() { MemDeleteTagged(m_ownProperties, 0, "", 0, ""); }
+ZEBikeInputHandler::~ZEBikeInputHandler() { MemDelete(m_ownProperties); }
 
 void ZEBikeInputHandler::Attach(Vehicle* vehicle, VehicleElement::Properties* properties) {
   if (const auto* record = dynamic_cast<const Properties*>(properties); record != nullptr && m_ownProperties != nullptr) {

@@ -93,7 +93,7 @@ Driver::Driver()
 
 Driver::~Driver() {
   m_collisionSubscription.UnsubscribeAll();
-  MemDeleteTagged(m_propertiesCopy, 0, "", 0, "");
+  MemDelete(m_propertiesCopy);
 }
 
 const Driver::Properties& Driver::GetOwnProperties() const { return *m_propertiesCopy; }

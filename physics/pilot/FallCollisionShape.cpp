@@ -60,7 +60,7 @@ FallCollisionShape::Properties::Properties(const Properties& other)
       CollisionShapeReplacementId(other.CollisionShapeReplacementId) {}
 
 FallCollisionShape::Properties::~Properties() {
-  if (PhysicsProperties != nullptr) MemDeleteTagged(PhysicsProperties, 0, "", 0, "");
+  if (PhysicsProperties != nullptr) MemDelete(PhysicsProperties);
 }
 
 VehicleElement* FallCollisionShape::Properties::CreateElement(Vehicle* vehicle) {
@@ -72,7 +72,7 @@ VehicleElement* FallCollisionShape::Properties::CreateElement(Vehicle* vehicle) 
 VehicleElement::Properties* FallCollisionShape::Properties::Clone() const { return MemNew<Properties>(*this); }
 
 FallCollisionShape::~FallCollisionShape() {
-  if (m_replacementShape != nullptr) MemDeleteTagged(m_replacementShape, 0, "", 0, "");
+  if (m_replacementShape != nullptr) MemDelete(m_replacementShape);
 }
 
 void FallCollisionShape::Attach(Vehicle* vehicle, VehicleElement::Properties* properties) {
@@ -110,7 +110,7 @@ void FallCollisionShape::CreateReplacementShape() {
         m_vehicle->CreateHullShapeProperties(m_shapeProperties->CollisionShapeReplacementId, centre, *entry);
     if (hull != nullptr) {
       m_replacementShape = world->CreateCollisionShape(*hull, lowerLimit);
-      MemDeleteTagged(hull, 0, "", 0, "");
+      MemDelete(hull);
     }
   }
   m_enable = m_replacementShape != nullptr;

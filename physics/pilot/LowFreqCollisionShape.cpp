@@ -25,7 +25,7 @@ LowFreqCollisionShape::Properties::Properties(const Properties& other)
       CollideWith(other.CollideWith) {}
 
 LowFreqCollisionShape::Properties::~Properties() {
-  if (PhysicsProperties != nullptr) MemDeleteTagged(PhysicsProperties, 0, "", 0, "");
+  if (PhysicsProperties != nullptr) MemDelete(PhysicsProperties);
 }
 
 VehicleElement* LowFreqCollisionShape::Properties::CreateElement(Vehicle* vehicle) {
@@ -41,9 +41,9 @@ LowFreqCollisionShape::~LowFreqCollisionShape() {
     if (m_inWorld) {
       if (World* world = TargetWorld()) world->RemoveObject(*m_physicsObject);
     }
-    MemDeleteTagged(m_physicsObject, 0, "", 0, "");
+    MemDelete(m_physicsObject);
   }
-  if (m_collisionShape != nullptr) MemDeleteTagged(m_collisionShape, 0, "", 0, "");
+  if (m_collisionShape != nullptr) MemDelete(m_collisionShape);
 }
 
 World* LowFreqCollisionShape::TargetWorld() const {

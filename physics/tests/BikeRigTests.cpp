@@ -86,7 +86,7 @@ class BikeRigTest : public physicstest::GameFolderTest {
                                        Vehicle::DataProperties::GetMetadata()));
     // These tests ride the bare bike: its own handler and rider stay out.
     for (int i = m_tuning.m_elements.Count(); i-- > 0;) {
-      MemDeleteTagged(m_tuning.m_elements[i], 0, "", 0, "");
+      MemDelete(m_tuning.m_elements[i]);
       m_tuning.m_elements.EraseAt(i);
     }
     ASSERT_TRUE(vehiclerig::ReadRecord(TestData("vehicles/MX250FrontGeometry.xml").c_str(), &m_front,
@@ -99,7 +99,7 @@ class BikeRigTest : public physicstest::GameFolderTest {
     m_rig.reset();
     // The rigid-body world comes from the engine allocator, the factory's plain one from new.
     if (m_rigidBodies) {
-      MemDeleteTagged(m_world, 0, "", 0, "");
+      MemDelete(m_world);
     } else {
       delete m_world;
     }
@@ -755,7 +755,7 @@ TEST_F(BikeRigTest, RiddenFlatOutItShiftsUpAndBrakesToAStop) {
     EXPECT_LT(std::fabs(Z() - held), 0.02f) << rigidBodies << ": braked on the ramp it stays";
     m_rig.reset();
     if (m_rigidBodies) {
-      MemDeleteTagged(m_world, 0, "", 0, "");
+      MemDelete(m_world);
     } else {
       delete m_world;
     }

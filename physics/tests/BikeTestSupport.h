@@ -84,7 +84,7 @@ class BikeTest : public xmltest::XmlFolderTest {
   void DestroyWorld() {
     if (m_world == nullptr) return;
     if (m_rigidBodies) {
-      MemDeleteTagged(m_world, 0, "", 0, "");
+      MemDelete(m_world);
     } else {
       delete m_world;
     }
@@ -127,7 +127,7 @@ class BikeTest : public xmltest::XmlFolderTest {
       Physics::VehicleElement::Properties* record = m_tuning.m_elements[i];
       if (record == nullptr || record->id != CObjectId(id)) continue;
       m_tuning.m_elements.EraseAt(i);
-      MemDeleteTagged(record, 0, "", 0, "");
+      MemDelete(record);
     }
   }
   template <class T>

@@ -40,9 +40,9 @@ class ReportTest : public ::testing::Test {
   void TearDown() override {
     for (Object* object : m_objects) {
       m_world->RemoveObject(*object);
-      MemDeleteTagged(object, 0, "", 0, "");
+      MemDelete(object);
     }
-    MemDeleteTagged(m_world, 0, "", 0, "");
+    MemDelete(m_world);
   }
   BulletObject* Add(float mass, const KIV::GVector3& at, bool report, uint64_t behaviours = 0, float friction = 0.0f) {
     auto* box = MemNew<BoxCollisionShapeProperties>();

@@ -26,7 +26,7 @@ namespace bullet_world_tests {
 using namespace Physics;
 
 struct ShapeDeleter {
-  void operator()(BulletCollisionShape* shape) const { MemDeleteTagged(shape, 0, "", 0, ""); }
+  void operator()(BulletCollisionShape* shape) const { MemDelete(shape); }
 };
 using ShapePtr = std::unique_ptr<BulletCollisionShape, ShapeDeleter>;
 
@@ -96,7 +96,7 @@ class WorldTest : public ::testing::Test {
   void TearDown() override {
     for (Object* object : m_objects) {
       m_world->RemoveObject(*object);
-      MemDeleteTagged(object, 0, "", 0, "");
+      MemDelete(object);
     }
     m_world.reset();
   }
@@ -137,7 +137,7 @@ class WorldTest : public ::testing::Test {
   }
 
   struct WorldDeleter {
-    void operator()(BulletWorld* world) const { MemDeleteTagged(world, 0, "", 0, ""); }
+    void operator()(BulletWorld* world) const { MemDelete(world); }
   };
   CZL_AdjMap m_map;
   std::unique_ptr<BulletWorld, WorldDeleter> m_world;
@@ -458,9 +458,9 @@ TEST(BulletConstraints, HingeMotorAndSpringLimits) {
   world->RemoveConstraint(*h);
   world->RemoveObject(*a);
   world->RemoveObject(*b);
-  for (Constraint* c : {h, s}) MemDeleteTagged(c, 0, "", 0, "");
-  for (Object* o : {a, b}) MemDeleteTagged(o, 0, "", 0, "");
-  MemDeleteTagged(world, 0, "", 0, "");
+  for (Constraint* c : {h, s}) MemDelete(c);
+  for (Object* o : {a, b}) MemDelete(o);
+  MemDelete(world);
 }
 
 class RagdollTest : public xmltest::XmlFolderTest {};
@@ -517,7 +517,7 @@ TEST_F(RagdollTest, BuildsBodiesAndJointsAndSkipsBrokenEntries) {
   for (int i = 0; i < 120; ++i) world->StepFixed();
   EXPECT_LT(ragdoll->GetBody(0)->getWorldTransform().getOrigin().y(), 0.5f) << "the ragdoll falls to the ground";
   EXPECT_GT(ragdoll->GetBody(0)->getWorldTransform().getOrigin().y(), 0.0f) << "and rests on it";
-  MemDeleteTagged(world, 0, "", 0, "");
+  MemDelete(world);
 }
 
 TEST_F(RagdollTest, ABodyWithANegativeOrNonFiniteMassIsLeftOut) {
@@ -540,7 +540,7 @@ TEST_F(RagdollTest, ABodyWithANegativeOrNonFiniteMassIsLeftOut) {
   EXPECT_EQ(ragdoll->GetBodyCount(), 1);
   EXPECT_EQ(world->FindRagdollBody(r, "Pelvis"), 0);
   for (const char* name : {"Negative", "NotANumber", "Infinite"}) EXPECT_EQ(world->FindRagdollBody(r, name), -1) << name;
-  MemDeleteTagged(world, 0, "", 0, "");
+  MemDelete(world);
 }
 
 }  // namespace bullet_world_tests

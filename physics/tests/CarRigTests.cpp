@@ -127,7 +127,7 @@ TEST_F(CarRigTest, ATreeNamingAMissingWheelLeavesTheEngineUncoupled) {
   EXPECT_GT(car.GetEngine().m_sData.fRps, car.GetEngine().m_rpsIdle);
 
   // A differential with one part builds nothing either.
-  MemDeleteTagged(record->SecondPart, 0, "", 0, "");
+  MemDelete(record->SecondPart);
   record->SecondPart = nullptr;
   car.ApplyProperties(m_tuning);
   EXPECT_EQ(car.GetTransmission(), nullptr);
@@ -218,7 +218,7 @@ TEST_F(CarRigTest, TheBuggyDrivesShiftsAndReversesInTheRigidBodyWorld) {
     ASSERT_NE(rig.GetVehicle().GetPhysicsObject(), nullptr);
     DriveShiftAndReverse(rig);
   }
-  MemDeleteTagged(world, 0, "", 0, "");
+  MemDelete(world);
 }
 
 TEST_F(CarRigTest, SteeringUsesTheReversingLimitWhenGoingBackwards) {

@@ -18,7 +18,7 @@ namespace damper_brake_tests {
 using namespace Physics;
 
 struct DamperDeleter {
-  void operator()(Damper* d) const { MemDeleteTagged(d, 0, "", 0, ""); }
+  void operator()(Damper* d) const { MemDelete(d); }
 };
 using DamperPtr = std::unique_ptr<Damper, DamperDeleter>;
 
@@ -103,7 +103,7 @@ TEST(DamperTest, BaseRecordCreatesNoDamperAndCloneKeepsOrMakesTheTarget) {
   EXPECT_EQ(otherClass.fCompressionSlope, 0.0f);
   ASSERT_NE(dynamic_cast<SobrandDamper::Properties*>(made), nullptr);
   EXPECT_EQ(static_cast<SobrandDamper::Properties*>(made)->fCompressionSlope, 7.0f);
-  MemDeleteTagged(made, 0, "", 0, "");
+  MemDelete(made);
 }
 
 class DamperReadTest : public xmltest::XmlFolderTest {};
@@ -139,7 +139,7 @@ TEST_F(DamperReadTest, TypeSelectsTheRecordClass) {
     ASSERT_NE(damper, nullptr);
     EXPECT_EQ(damper->GetClassID(), CObjectId(c.damperClass));
     EXPECT_GT(damper->ComputeForce(0.5f), 0.0f) << c.type;
-    MemDeleteTagged(record, 0, "", 0, "");
+    MemDelete(record);
   }
 }
 

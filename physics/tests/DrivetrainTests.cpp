@@ -196,7 +196,7 @@ class DifferentialTest : public ::testing::Test {
     return *part;
   }
   void TearDown() override {
-    if (part != nullptr) MemDeleteTagged(part, 0, "", 0, "");
+    if (part != nullptr) MemDelete(part);
   }
 
   Differential::Properties record;
@@ -237,7 +237,7 @@ TEST_F(DifferentialTest, BalanceFollowsTheSlip) {
     record.BalanceLimit = c.limit;
     Differential& d = Make(0.0f, c.s1, 0.0f, c.s2);
     EXPECT_NEAR(d.ComputeBalance(false), c.balance, 1e-5f) << c.limit << " " << c.s1 << " " << c.s2;
-    MemDeleteTagged(part, 0, "", 0, "");
+    MemDelete(part);
     part = nullptr;
   }
 }

@@ -78,7 +78,7 @@ TEST_F(FallShapeTest, AFallAndAGetUpWithinTwoStepsSwapTheShapeThereAndBack) {
 TEST_F(FallShapeTest, WithoutADescriptionOrMeshTheFallShapeTurnsItselfOff) {
   auto& record = *Record<FallCollisionShape::Properties>("FallCollisionShape");
   ASSERT_NE(record.PhysicsProperties, nullptr);
-  MemDeleteTagged(record.PhysicsProperties, 0, "", 0, "");
+  MemDelete(record.PhysicsProperties);
   record.PhysicsProperties = nullptr;
   record.CollisionShapeReplacementId = CObjectId("FallHull");  // the bare model builds no mesh hull
   Build(true);
@@ -121,10 +121,10 @@ TEST_F(FallShapeTest, ARiderlessVehicleEntersOnlyALowFrequencyWorldAndStaysThere
     EXPECT_EQ(car->m_collisionMask, 8);
     const btRigidBody* body = dynamic_cast<BulletObject*>(car->m_physicsObject)->GetBody();
     EXPECT_TRUE(body->isInWorld());
-    MemDeleteTagged(car, 0, "", 0, "");  // it leaves the low-frequency world as it goes
+    MemDelete(car);  // it leaves the low-frequency world as it goes
     Bike().m_lowFreqWorld = nullptr;
   }
-  MemDeleteTagged(lowWorld, 0, "", 0, "");
+  MemDelete(lowWorld);
 }
 
 TEST_F(FallShapeTest, ClonedRecordsOwnTheirOwnDescriptions) {
@@ -144,8 +144,8 @@ TEST_F(FallShapeTest, ClonedRecordsOwnTheirOwnDescriptions) {
   EXPECT_EQ(box->size.x, 0.9f) << "the sample's box, still there after its source went";
   EXPECT_EQ(lowCopy->PhysicsProperties->mass, 20.0f);
   EXPECT_EQ(lowCopy->PhysicsProperties->shape, nullptr);
-  MemDeleteTagged(fallCopy, 0, "", 0, "");
-  MemDeleteTagged(lowCopy, 0, "", 0, "");
+  MemDelete(fallCopy);
+  MemDelete(lowCopy);
 }
 
 }  // namespace fall_shape_tests

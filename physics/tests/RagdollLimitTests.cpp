@@ -74,7 +74,7 @@ TEST_F(RagdollLimitTest, AnUnsetLimitIsZeroAndDestroyingAnyElementEmptiesTheList
     record.ActiveRagdollCountLimit = 1;
     auto* element = static_cast<RagdollLimitControl*>(record.CreateElement(nullptr));
     ASSERT_NE(element, nullptr);
-    MemDeleteTagged(element, 0, "", 0, "");
+    MemDelete(element);
   }
   EXPECT_EQ(List().Count(), 0);
 }

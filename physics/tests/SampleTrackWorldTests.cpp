@@ -47,9 +47,9 @@ class SampleTrackWorld : public physicstest::GameFolderTest {
   void TearDown() override {
     for (Object* object : m_objects) {
       m_world->RemoveObject(*object);
-      MemDeleteTagged(object, 0, "", 0, "");
+      MemDelete(object);
     }
-    MemDeleteTagged(m_world, 0, "", 0, "");
+    MemDelete(m_world);
     KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
     GameFolderTest::TearDown();
   }

@@ -335,7 +335,7 @@ TEST(TuningRecords, SharedReferencesAreDeletedOnce) {
   data->m_vehicle.Transmission = tree;
   data->m_vehicle.FrontDifferential.FirstPart = leaf;
   data->m_vehicle.RearDifferential.SecondPart = &data->m_vehicle.CentralDifferential;
-  MemDeleteTagged(data, 0, "", 0, "");  // the sanitizer build checks the frees
+  MemDelete(data);  // the sanitizer build checks the frees
 }
 
 TEST(VehicleReflection, ClassIdentifiersAreHashedOnce) {

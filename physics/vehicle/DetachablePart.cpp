@@ -160,8 +160,8 @@ void DetachablePart::Restore() {
 
 void DetachablePart::Release() {
   if (m_enabled) Disable();
-  if (m_joint != nullptr) MemDeleteTagged(m_joint, 0, "", 0, "");
-  if (m_body != nullptr) MemDeleteTagged(m_body, 0, "", 0, "");
+  if (m_joint != nullptr) MemDelete(m_joint);
+  if (m_body != nullptr) MemDelete(m_body);
   m_joint = nullptr;
   m_body = nullptr;
 }

@@ -92,7 +92,7 @@ Vehicle::DataProperties::~DataProperties() {
     for (int j = i + 1; j < m_elements.Count(); ++j) {
       if (m_elements[j] == record) m_elements[j] = nullptr;
     }
-    MemDeleteTagged(record, 0, "", 0, "");
+    MemDelete(record);
   }
   m_elements.Free();
 }
@@ -146,7 +146,7 @@ Vehicle::Vehicle(const CObjectId& catalogId) : m_catalogId(catalogId) {
   }
   if (m_suspensions.Count() != count) {
     // Out of memory: no half-built vehicle.
-    for (Suspension* suspension : m_suspensions) MemDeleteTagged(suspension, 0, "", 0, "");
+    for (Suspension* suspension : m_suspensions) MemDelete(suspension);
     m_suspensions.Clear();
     Wheel::DestroyArray(m_wheels);
     m_wheels = nullptr;
@@ -170,19 +170,19 @@ Vehicle::~Vehicle() {
   Wheel::DestroyArray(m_wheels);
   m_wheels = nullptr;
   m_numWheels = 0;
-  for (Suspension* suspension : m_suspensions) MemDeleteTagged(suspension, 0, "", 0, "");
+  for (Suspension* suspension : m_suspensions) MemDelete(suspension);
   m_suspensions.Free();
   DestroyElements();
   ReleaseDetachableParts();
   if (m_physicsObject != nullptr) {
     RemoveFromWorld();
-    MemDeleteTagged(m_physicsObject, 0, "", 0, "");
+    MemDelete(m_physicsObject);
     m_physicsObject = nullptr;
   }
 }
 
 void Vehicle::DestroyTransmission() {
-  if (m_transmission != nullptr) MemDeleteTagged(m_transmission, 0, "", 0, "");
+  if (m_transmission != nullptr) MemDelete(m_transmission);
   m_transmission = nullptr;
 }
 
@@ -206,8 +206,8 @@ void Vehicle::BuildTransmission() {
   auto join = [](const Differential::Properties* record, TransmissionPart* first, TransmissionPart* second) {
     Differential* part = first != nullptr && second != nullptr ? MemNew<Differential>(record, first, second) : nullptr;
     if (part == nullptr) {
-      if (second != nullptr) MemDeleteTagged(second, 0, "", 0, "");
-      if (first != nullptr) MemDeleteTagged(first, 0, "", 0, "");
+      if (second != nullptr) MemDelete(second);
+      if (first != nullptr) MemDelete(first);
     }
     return static_cast<TransmissionPart*>(part);
   };
@@ -227,7 +227,7 @@ void Vehicle::CoupleEngine(float dt) {
 }
 
 void Vehicle::DestroyElements() {
-  for (VehicleElement* element : m_elements) MemDeleteTagged(element, 0, "", 0, "");
+  for (VehicleElement* element : m_elements) MemDelete(element);
   m_elements.Clear();
 }
 
@@ -262,7 +262,7 @@ void Vehicle::ApplyProperties(DataProperties& data) {
     for (VehicleElement::Properties* record : data.m_elements) {
       if (record == nullptr) continue;
       if (VehicleElement* element = record->CreateElement(this)) {
-        if (!m_elements.PushBack(element)) MemDeleteTagged(element, 0, "", 0, "");
+        if (!m_elements.PushBack(element)) MemDelete(element);
       }
     }
   }

@@ -21,12 +21,12 @@ void Vehicle::CreateDetachableParts() {
     const KIV::uint64 key = part->GetId().ToUInt64();
     int at = 0;
     while (at < m_detachableParts.Count() && m_detachableParts[at]->GetId().ToUInt64() < key) ++at;
-    if (!m_detachableParts.Insert(at, part)) MemDeleteTagged(part, 0, "", 0, "");
+    if (!m_detachableParts.Insert(at, part)) MemDelete(part);
   }
 }
 
 void Vehicle::ReleaseDetachableParts() {
-  for (DetachablePart* part : m_detachableParts) MemDeleteTagged(part, 0, "", 0, "");
+  for (DetachablePart* part : m_detachableParts) MemDelete(part);
   m_detachableParts.Free();
 }
 

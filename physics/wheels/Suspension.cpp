@@ -30,26 +30,26 @@ Suspension::Properties& Suspension::Properties::operator=(const Properties& othe
   m_maxSpeed = other.m_maxSpeed;
   m_preloadCompression = other.m_preloadCompression;
   if (other.m_damperProperties == nullptr) {
-    MemDeleteTagged(m_damperProperties, 0, "", 0, "");
+    MemDelete(m_damperProperties);
     m_damperProperties = nullptr;
     return *this;
   }
   Damper::Properties* written = other.m_damperProperties->Clone(m_damperProperties);
   if (written != m_damperProperties) {
-    MemDeleteTagged(m_damperProperties, 0, "", 0, "");
+    MemDelete(m_damperProperties);
     m_damperProperties = written;
   }
   return *this;
 }
 
-Suspension::Properties::~Properties() { MemDeleteTagged(m_damperProperties, 0, "", 0, ""); }
+Suspension::Properties::~Properties() { MemDelete(m_damperProperties); }
 
 // ---- Suspension
 
 Suspension::~Suspension() { DestroyDamper(); }
 
 void Suspension::DestroyDamper() {
-  MemDeleteTagged(m_damper, 0, "", 0, "");
+  MemDelete(m_damper);
   m_damper = nullptr;
 }
 

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         for (Replay::ReplayElementProperties* properties : controller->ReplayElementProperties) {
           if (properties == nullptr) continue;
           Replay::ReplayElement* element = properties->CreateElement(nullptr, false);
-          MemDeleteTagged(element, 0, "", 0, "");
+          MemDelete(element);
         }
       }
       Replay::DeleteReplaySettings(settings);

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     element->PlayFrame(element->GetLast());
   }
   file.CloseReader();
-  MemDeleteTagged(constant, 0, "", 0, "");
+  MemDelete(constant);
   elements.Free();
   return 0;
 }

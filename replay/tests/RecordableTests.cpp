@@ -20,7 +20,7 @@ namespace {
 
 struct BufferOwner {
   explicit BufferOwner(StateBuffer* b) : buffer(b) {}
-  ~BufferOwner() { MemDeleteTagged(buffer, 0, "", 0, ""); }
+  ~BufferOwner() { MemDelete(buffer); }
   StateBuffer* buffer;
 };
 

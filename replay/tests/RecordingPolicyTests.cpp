@@ -133,7 +133,7 @@ TEST(RecordingPolicyTest, AnOrOfASeenHitRecordsWithoutAskingTheOtherPolicy) {
   composed->Reset();
   EXPECT_FALSE(composed->ShouldRecord());
   EXPECT_EQ(other->m_asked, 1);
-  MemDeleteTagged(composed, 0, "", 0, "");  // deletes its three members
+  MemDelete(composed);  // deletes its three members
 }
 
 TEST(RecordingPolicyTest, OnImpulseCountsOnlyImpulsesAboveTheThreshold) {

@@ -37,7 +37,7 @@ ReplayController* MemoryController() {
 }
 
 struct ControllerDeleter {
-  void operator()(ReplayController* controller) const { MemDeleteTagged(controller, 0, "", 0, ""); }
+  void operator()(ReplayController* controller) const { MemDelete(controller); }
 };
 using ControllerPtr = std::unique_ptr<ReplayController, ControllerDeleter>;
 
@@ -240,8 +240,8 @@ TEST_F(ReplayStreamTest, WindowsOfThirtyFramesAndCuttingBack) {
   EXPECT_EQ(element->GetStateBuffer()->GetCount(), 0u);
   file.CloseReader();
   elements.Free();
-  MemDeleteTagged(element, 0, "", 0, "");
-  MemDeleteTagged(kept, 0, "", 0, "");
+  MemDelete(element);
+  MemDelete(kept);
 }
 
 TEST_F(ReplayStreamTest, ARecordingOfExactlyTheCapacityStreamsAllButTheLastFrame) {
@@ -361,6 +361,6 @@ TEST_F(ReplayStreamTest, ADamagedFileEndsTheReadingWithoutTouchingAnElement) {
     file.ReadFrame(40, elements);
     file.CloseReader();
   }
-  MemDeleteTagged(element, 0, "", 0, "");
+  MemDelete(element);
   elements.Free();
 }

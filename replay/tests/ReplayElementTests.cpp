@@ -23,7 +23,7 @@ using replaytest::PoseReplay;
 namespace {
 
 struct ElementDeleter {
-  void operator()(ReplayElement* element) const { MemDeleteTagged(element, 0, "", 0, ""); }
+  void operator()(ReplayElement* element) const { MemDelete(element); }
 };
 using ElementPtr = std::unique_ptr<ReplayElement, ElementDeleter>;
 
@@ -456,6 +456,17 @@ TEST(ReplayElementTest, ASnapshotThatDoesNotFitIsRefusedAndLeavesTheElementClear
   std::vector<KIV::uint8> bigState = good;
   bigState[24] = 200;  // the first state's size word
   cases.push_back({"state beyond its block", bigState, 8});
+  // The header's first and last frames (bytes 0 and 4), then the totals (8 and 12), made to run
+  // backwards: the last frame before the first.
+  for (const size_t at : {size_t(4), size_t(12)}) {
+    std::vector<KIV::uint8> backwards = good;
+    const KIV::uint32 firstFrame = backwards[at - 4] | (backwards[at - 3] << 8) | (backwards[at - 2] << 16) |
+                                   (static_cast<KIV::uint32>(backwards[at - 1]) << 24);
+    ASSERT_GT(firstFrame, 0u);
+    const KIV::uint32 lastFrame = firstFrame - 1;
+    for (int b = 0; b < 4; ++b) backwards[at + b] = static_cast<KIV::uint8>(lastFrame >> (8 * b));
+    cases.push_back({at == 4 ? "last frame before the first" : "total last before the total first", backwards, 8});
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ElementPtr target = MakeConstant(recordable, c.capacity, 5);

@@ -41,7 +41,7 @@ class SettingsPoseReplay : public replaytest::PoseReplay {
 [[maybe_unused]] KIV::Metadata::Class* const g_pSettingsPoseReplayMetadata = SettingsPoseReplay::GetMetadata();
 
 struct SettingsElementDeleter {
-  void operator()(ReplayElement* element) const { MemDeleteTagged(element, 0, "", 0, ""); }
+  void operator()(ReplayElement* element) const { MemDelete(element); }
 };
 using SettingsElementPtr = std::unique_ptr<ReplayElement, SettingsElementDeleter>;
 
@@ -70,25 +70,25 @@ const char* kSettings = R"(<?xml version="1.0"?>
   <ReplayControllerProperties Mode="RaceRewind" FrameRate="99"/>
   <ReplayControllerProperties FrameRate="7"/>
   <ReplayControllerProperties Mode="FullReplay" FrameRate="60">
-    <ReplayElementProperties ClassID="ConstantFrameRateElementProperties" MaxStateCount="10">
+    <ReplayElementProperties ClassID="ConstantFrameRateElementProperties" MaxStateCount="120">
       <RecordableObject ClassID="SettingsPoseReplay" TotalSize="800" MaxSizePerState="40"/>
     </ReplayElementProperties>
     <ReplayElementProperties ClassID="ConstantFrameRateElementProperties" FrameInterval="1">
       <RecordableObject ClassID="SettingsPoseReplay" TotalSize="800" MaxSizePerState="40"/>
     </ReplayElementProperties>
-    <ReplayElementProperties ClassID="VariableFrameRateElementProperties" MaxStateCount="10">
+    <ReplayElementProperties ClassID="VariableFrameRateElementProperties" MaxStateCount="120">
       <RecordableObject ClassID="SettingsPoseReplay" TotalSize="800" MaxSizePerState="40"/>
     </ReplayElementProperties>
-    <ReplayElementProperties ClassID="VariableFrameRateElementProperties" MaxStateCount="10">
+    <ReplayElementProperties ClassID="VariableFrameRateElementProperties" MaxStateCount="120">
       <RecordableObject ClassID="SettingsPoseReplay" TotalSize="800" MaxSizePerState="40"/>
       <RecordingPolicy ClassID="ComposedPolicy"><PolicyOperator ClassID="PolicyOr"/>
         <FirstPolicy ClassID="OnChangePolicy"/></RecordingPolicy>
     </ReplayElementProperties>
-    <ReplayElementProperties ClassID="HighlightReplayElementProperties" MaxStateCount="4">
+    <ReplayElementProperties ClassID="HighlightReplayElementProperties" MaxStateCount="120">
       <RecordableObject ClassID="SettingsPoseReplay" TotalSize="800" MaxSizePerState="40"/>
       <RecordingPolicy ClassID="OnChangePolicy"/>
     </ReplayElementProperties>
-    <ReplayElementProperties ClassID="RunLengthReplayElementProperties" MaxStateCount="10"/>
+    <ReplayElementProperties ClassID="RunLengthReplayElementProperties" MaxStateCount="120"/>
   </ReplayControllerProperties>
 </ReplaySettings>
 )";
@@ -181,6 +181,48 @@ TEST_F(ReplaySettingsTest, UnusableElementRecordsBuildNothing) {
   for (int i = 0; i < full->ReplayElementProperties.Count(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_EQ(full->ReplayElementProperties[i]->CreateElement(nullptr, true), nullptr);
+  }
+}
+
+// Streamed to the disk, a full replay reads a window of FrameRate frames ahead while the one before
+// plays: a buffer that spans no whole number of windows (or fewer than two) would skip frames, so
+// such a controller record is refused when the settings load.
+TEST_F(ReplaySettingsTest, AStreamedReplayWhoseBuffersSkipFramesIsRefused) {
+  const auto settingsText = [](const char* hdd, int states, int interval) {
+    return std::string(R"(<?xml version="1.0"?>
+<ReplaySettings UseHDD=")") + hdd + R"(">
+  <ReplayControllerProperties Mode="FullReplay" FrameRate="30">
+    <ReplayElementProperties ClassID="ConstantFrameRateElementProperties" FrameInterval=")" +
+           std::to_string(interval) + R"(" MaxStateCount=")" + std::to_string(states) + R"(">
+      <RecordableObject ClassID="SettingsPoseReplay" TotalSize="800" MaxSizePerState="40"/>
+    </ReplayElementProperties>
+    <ReplayElementProperties ClassID="RunLengthReplayElementProperties" MaxStateCount="60">
+      <RecordableObject ClassID="SettingsPoseReplay" TotalSize="800" MaxSizePerState="40"/>
+    </ReplayElementProperties>
+  </ReplayControllerProperties>
+</ReplaySettings>
+)";
+  };
+  const struct {
+    const char* hdd;
+    int states;
+    int interval;
+    bool kept;
+  } cases[] = {
+      {"true", 45, 1, false},  // a window and a half
+      {"true", 30, 1, false},  // one window: nothing to play while the next is read
+      {"true", 45, 2, true},   // three windows of states two frames apart
+      {"true", 60, 1, true},
+      {"false", 45, 1, true},  // kept in memory: nothing is streamed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.states) + " states every " + std::to_string(c.interval) + ", UseHDD " + c.hdd);
+    Replay::DeleteReplaySettings(m_settings);
+    m_settings = nullptr;
+    const ReplaySettings* settings = Load(settingsText(c.hdd, c.states, c.interval));
+    ASSERT_NE(settings, nullptr);
+    ASSERT_EQ(settings->ReplayControllerProperties.Count(), 1);
+    EXPECT_EQ(settings->GetControllerProperties(Replay::FullReplay) != nullptr, c.kept);
   }
 }
 

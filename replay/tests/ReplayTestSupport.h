@@ -165,7 +165,7 @@ void PlayLoadedSnapshotIn(Replay::Recordable& recordable, bool variable, bool ex
   if (!variable) {
     Replay::ConstantFrameRateElement* element = Replay::ConstantFrameRateElement::Create(&recordable, 6, true, 3);
     if (element != nullptr) PlayLoadedSnapshot(*element, data, size, overwrite, check);
-    MemDeleteTagged(element, 0, "", 0, "");
+    MemDelete(element);
     return;
   }
   AlwaysPolicy policy;

@@ -190,7 +190,7 @@ CoreBaseBehaviour::CoreBaseBehaviour() {
 CoreBaseBehaviour::~CoreBaseBehaviour() {
   DetachOperation();
   m_Request.Reset();
-  MemDeleteTagged(m_pEndCallback, 0, "", 0, "");
+  MemDelete(m_pEndCallback);
 }
 
 void CoreBaseBehaviour::DetachOperation() {

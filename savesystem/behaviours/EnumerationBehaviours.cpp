@@ -60,7 +60,7 @@ EnumerateBehaviour::~EnumerateBehaviour() {
   // The worker no longer reports progress once the operation is detached.
   DetachOperation();
   if (m_bStreaming && m_pList != nullptr) m_pList->EndStreaming();
-  MemDeleteTagged(m_pProgress, 0, "", 0, "");
+  MemDelete(m_pProgress);
 }
 
 bool EnumerateBehaviour::Init(const EResult* /*previous*/) {

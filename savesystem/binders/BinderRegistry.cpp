@@ -9,7 +9,7 @@
 namespace SaveSystem {
 
 BinderRegistry::~BinderRegistry() {
-  for (auto& entry : m_ElementMaps) MemDeleteTagged(entry.value, 0, "", 0, "");
+  for (auto& entry : m_ElementMaps) MemDelete(entry.value);
   m_ElementMaps.Free();
   for (auto& entry : m_Groups) DestroyGroups(entry.value);
   m_Groups.Free();
@@ -18,16 +18,16 @@ BinderRegistry::~BinderRegistry() {
 
 void BinderRegistry::DestroyGroups(GroupList* groups) {
   if (groups == nullptr) return;
-  for (BinderGroup* group : *groups) MemDeleteTagged(group, 0, "", 0, "");
-  MemDeleteTagged(groups, 0, "", 0, "");
+  for (BinderGroup* group : *groups) MemDelete(group);
+  MemDelete(groups);
 }
 
 void BinderRegistry::DestroyRecord(int index) {
   Record* record = m_Records[index];
   m_Records.EraseAt(index);
   if (record == nullptr) return;
-  MemDeleteTagged(record->binder, 0, "", 0, "");
-  MemDeleteTagged(record, 0, "", 0, "");
+  MemDelete(record->binder);
+  MemDelete(record);
 }
 
 void BinderRegistry::CreatePackageMaps() {
@@ -41,10 +41,10 @@ void BinderRegistry::CreatePackageMaps() {
       for (auto& entry : **old) {
         if (entry.value != nullptr) --entry.value->useCount;
       }
-      MemDeleteTagged(*old, 0, "", 0, "");
+      MemDelete(*old);
       *old = map;
     } else if (m_ElementMaps.Insert(package.key, map).first == nullptr) {
-      MemDeleteTagged(map, 0, "", 0, "");
+      MemDelete(map);
     }
   }
 }
@@ -80,7 +80,7 @@ bool BinderRegistry::Register(const CObjectId& packageId, const CObjectId& eleme
     if (record == nullptr) return false;
     record->binder = binder;
     if (!m_Records.PushBack(record)) {
-      MemDeleteTagged(record, 0, "", 0, "");
+      MemDelete(record);
       return false;
     }
   }
@@ -119,7 +119,7 @@ void BinderRegistry::Unregister(BaseTargetBinder* binder) {
       return;
     }
   }
-  MemDeleteTagged(binder, 0, "", 0, "");
+  MemDelete(binder);
 }
 
 bool BinderRegistry::BindText(const CObjectId& packageId, const CObjectId& elementId, BaseTarget* target) {
@@ -166,7 +166,7 @@ KIV::CGrowableArray<BinderGroup*>* BinderRegistry::CreateGroupList(const CObject
     return list;
   }
   if (m_Groups.Insert(packageId, list).first == nullptr) {
-    MemDeleteTagged(list, 0, "", 0, "");
+    MemDelete(list);
     return nullptr;
   }
   return list;

@@ -76,7 +76,7 @@ bool MetadataTargetBinder::CanBindContents(KIV::int32 contains) const {
 
 void MetadataTargetBinder::DestroyObjectInfo() {
   if (m_pObjInfo == nullptr) return;
-  MemDeleteTagged(m_pObjInfo, 0, "", 0, "");
+  MemDelete(m_pObjInfo);
   m_pObjInfo = nullptr;
 }
 

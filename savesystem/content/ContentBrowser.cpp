@@ -21,7 +21,7 @@ ContentBrowsingJob::~ContentBrowsingJob() = default;
 ContentBrowsingClient::~ContentBrowsingClient() {
   for (ContentBrowsingJob* job : m_Deleted) {
     job->OnEnded();
-    MemDeleteTagged(job, 0, "", 0, "");
+    MemDelete(job);
   }
   MoveIncomingReleases();
   ReleaseItems();
@@ -68,7 +68,7 @@ void ContentBrowsingClient::Step(float frameTime) {
     ContentBrowsingJob* job = m_Deleted[0];
     m_Deleted.EraseAt(0);
     job->OnEnded();
-    MemDeleteTagged(job, 0, "", 0, "");
+    MemDelete(job);
   }
   MoveIncomingReleases();
   ReleaseItems();
@@ -88,7 +88,7 @@ void ContentBrowsingClient::ReleaseItems() {
     m_ReleaseList.EraseAt(0);
     if (item == nullptr) continue;
     item->Unload();
-    MemDeleteTagged(item, 0, "", 0, "");
+    MemDelete(item);
   }
 }
 
@@ -100,8 +100,8 @@ ContentBrowser::ContentBrowser() {
 }
 
 ContentBrowser::~ContentBrowser() {
-  for (ReleaseEntry& entry : m_ReleaseList) MemDeleteTagged(entry.m_pObject, 0, "", 0, "");
-  for (auto& entry : m_Sources) MemDeleteTagged(entry.value, 0, "", 0, "");
+  for (ReleaseEntry& entry : m_ReleaseList) MemDelete(entry.m_pObject);
+  for (auto& entry : m_Sources) MemDelete(entry.value);
   m_Sources.Free();
   m_SourceCreators.Free();
   m_ItemCreators.Free();
@@ -139,10 +139,10 @@ bool ContentBrowser::LoadSources(KIV::CEngine* engine, const char* path) {
       continue;
     }
     if (ContentSource** earlier = m_Sources.Find(creator.key)) {
-      MemDeleteTagged(*earlier, 0, "", 0, "");
+      MemDelete(*earlier);
       *earlier = source;
     } else if (!m_Sources.Insert(creator.key, source).second) {
-      MemDeleteTagged(source, 0, "", 0, "");
+      MemDelete(source);
     }
   }
 
@@ -186,7 +186,7 @@ void ContentBrowser::Update(float frameTime) {
     if (!entry.m_pObject->IsResourceBusy() && ++entry.m_uFrames >= 2) {
       ContentBrowsingClient* client = entry.m_pObject;
       m_ReleaseList.EraseAt(i);
-      MemDeleteTagged(client, 0, "", 0, "");
+      MemDelete(client);
       continue;
     }
     ++i;

@@ -41,7 +41,7 @@ void PictureContent::Unload() {
   for (KIV::ITexture* texture : m_Textures) {
     if (texture != nullptr) texture->Release();
   }
-  for (TextLib::TextEntry* entry : m_TextEntries) MemDeleteTagged(entry, 0, "", 0, "");
+  for (TextLib::TextEntry* entry : m_TextEntries) MemDelete(entry);
   m_Textures.Clear();
   m_TextEntries.Clear();
   m_Texts.Clear();
@@ -58,7 +58,7 @@ bool PictureContent::AddTexture(KIV::ITexture* texture) {
 bool PictureContent::AddTextEntry(TextLib::TextEntry* entry) {
   if (entry == nullptr) return false;
   if (m_TextEntries.PushBack(entry)) return true;
-  MemDeleteTagged(entry, 0, "", 0, "");
+  MemDelete(entry);
   return false;
 }
 

@@ -14,7 +14,7 @@ ContentOperation::~ContentOperation() = default;
 ContentSource::ContentSource(IContentCreator* creator, KIV::CEngine* engine) : m_pCreator(creator), m_pEngine(engine) {}
 
 ContentSource::~ContentSource() {
-  for (auto& entry : m_Categories) MemDeleteTagged(entry.value, 0, "", 0, "");
+  for (auto& entry : m_Categories) MemDelete(entry.value);
   m_Categories.Free();
 }
 
@@ -30,10 +30,10 @@ void ContentSource::LoadConfig(CZL_XmlElement* element) {
     }
     category->LoadConfig(child);
     if (ContentCategory** earlier = m_Categories.Find(category->m_Key)) {
-      MemDeleteTagged(*earlier, 0, "", 0, "");
+      MemDelete(*earlier);
       *earlier = category;
     } else if (!m_Categories.Insert(category->m_Key, category).second) {
-      MemDeleteTagged(category, 0, "", 0, "");
+      MemDelete(category);
     }
   });
 }

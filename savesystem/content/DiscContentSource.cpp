@@ -98,7 +98,7 @@ void DiscContentSource::Populate(const CObjectId& categoryKey, const ItemList&, 
       operation->AddItem(position, item);
       operation->MarkReady(position);
     } else if (item != nullptr) {
-      MemDeleteTagged(item, 0, "", 0, "");
+      MemDelete(item);
     }
     ++position;
     if (m_bRefreshRequested != 0) break;

@@ -198,7 +198,7 @@ void SaveContentSource::Load(const CObjectId& categoryKey, ContentItem* item, Co
     } else if (layer != nullptr) {
       layer->UnregisterBinder(binder);  // destroys a binder the registry does not hold
     } else {
-      MemDeleteTagged(binder, 0, "", 0, "");
+      MemDelete(binder);
     }
   }
   if (refused && m_FileFilter.IsEmpty()) {
@@ -235,7 +235,7 @@ void SaveContentSource::CreateNewItems(int count) {
     ContentItem* item = m_pCreator->CreateItem(m_pCategory->m_ContentClassId, entry->GetInstanceName());
     if (item == nullptr) continue;
     if (entry->m_iState == SaveSystem::SaveListEntry::kNotPresent) {
-      MemDeleteTagged(item, 0, "", 0, "");
+      MemDelete(item);
       continue;
     }
     if (entry->m_iState == SaveSystem::SaveListEntry::kDamaged) item->SetCorrupted(true);
@@ -267,7 +267,7 @@ void SaveContentSource::FillEntry(int index) {
     operation->MarkReady(static_cast<KIV::uint32>(index));
   } else if (entry->m_iState == SaveSystem::SaveListEntry::kNotPresent) {
     m_IndexMap.EraseAt(at);
-    MemDeleteTagged(item, 0, "", 0, "");
+    MemDelete(item);
   } else {
     item->SetCorrupted(true);
     operation->MarkReady(static_cast<KIV::uint32>(index));

@@ -41,22 +41,22 @@ EnumeratedInstance::EnumeratedInstance(const CObjectId& packageId, bool withText
 }
 
 EnumeratedInstance::~EnumeratedInstance() {
-  MemDeleteTagged(m_pTexts, 0, "", 0, "");
-  for (auto& entry : m_Buffers) MemDeleteTagged(entry.value, 0, "", 0, "");
+  MemDelete(m_pTexts);
+  for (auto& entry : m_Buffers) MemDelete(entry.value);
 }
 
 KIV::uint8* EnumeratedInstance::AllocateElementBuffer(const CObjectId& elementId, KIV::uint64 size) {
   ElementBuffer* buffer = MemNew<ElementBuffer>();
   if (buffer == nullptr) return nullptr;
   if (!buffer->Resize(size)) {
-    MemDeleteTagged(buffer, 0, "", 0, "");
+    MemDelete(buffer);
     return nullptr;
   }
   if (ElementBuffer** old = m_Buffers.Find(elementId)) {
-    MemDeleteTagged(*old, 0, "", 0, "");
+    MemDelete(*old);
     *old = buffer;
   } else if (m_Buffers.Insert(elementId, buffer).first == nullptr) {
-    MemDeleteTagged(buffer, 0, "", 0, "");
+    MemDelete(buffer);
     return nullptr;
   }
   return buffer->Data();
@@ -75,7 +75,7 @@ KIV::uint64 EnumeratedInstance::GetElementSize(const CObjectId& elementId) const
 void EnumerationList::DeleteAll() {
   for (int i = Count() - 1; i >= 0; --i) {
     SaveListEntry* entry = RemoveAt(static_cast<unsigned>(i));
-    MemDeleteTagged(entry, 0, "", 0, "");
+    MemDelete(entry);
   }
 }
 

@@ -77,8 +77,8 @@ OperationRequest::~OperationRequest() { ClearTargets(); }
 
 void OperationRequest::ClearTargets() {
   if (m_bOwnsTargets) {
-    for (BaseTarget* target : m_Targets) MemDeleteTagged(target, 0, "", 0, "");
-    for (auto& entry : m_TextTargets) MemDeleteTagged(entry.value, 0, "", 0, "");
+    for (BaseTarget* target : m_Targets) MemDelete(target);
+    for (auto& entry : m_TextTargets) MemDelete(entry.value);
   }
   m_Targets.Clear();
   m_TextTargets.Clear();

@@ -113,20 +113,20 @@ bool EndsWithTemporary(const char* name) {
 // --- DeviceOperation
 
 DeviceOperation::~DeviceOperation() {
-  for (ElementSlot& element : m_Elements) MemDeleteTagged(element.m_pTarget, 0, "", 0, "");
-  MemDeleteTagged(m_pNameTarget, 0, "", 0, "");
-  MemDeleteTagged(m_pDescriptionTarget, 0, "", 0, "");
+  for (ElementSlot& element : m_Elements) MemDelete(element.m_pTarget);
+  MemDelete(m_pNameTarget);
+  MemDelete(m_pDescriptionTarget);
 }
 
 // --- BaseSaveDevice
 
 BaseSaveDevice::~BaseSaveDevice() {
-  for (auto& entry : m_InstanceMap) MemDeleteTagged(entry.value, 0, "", 0, "");
+  for (auto& entry : m_InstanceMap) MemDelete(entry.value);
 }
 
 void BaseSaveDevice::CreateInstanceLists(const PackageMap& packages) {
   std::lock_guard<std::recursive_mutex> guard(m_MapLock);
-  for (auto& entry : m_InstanceMap) MemDeleteTagged(entry.value, 0, "", 0, "");
+  for (auto& entry : m_InstanceMap) MemDelete(entry.value);
   m_InstanceMap.Clear();
   for (const auto& package : packages) {
     auto* list = MemNew<InstanceList>();
@@ -134,7 +134,7 @@ void BaseSaveDevice::CreateInstanceLists(const PackageMap& packages) {
     list->Reserve(package.value->m_bIsMultiInstance && package.value->m_iMaxMultiInstancePackages > 0
                       ? package.value->m_iMaxMultiInstancePackages
                       : 1);
-    if (m_InstanceMap.Insert(package.key, list).first == nullptr) MemDeleteTagged(list, 0, "", 0, "");
+    if (m_InstanceMap.Insert(package.key, list).first == nullptr) MemDelete(list);
   }
 }
 
@@ -834,7 +834,7 @@ EResult PC_SaveDevice::EnumerateInstance(const char* name, DeviceOperation& oper
     if (typeMask != 0 && present) {
       result = ExamineInstance(operation, *item);
       if (result != SUCCESS) {
-        MemDeleteTagged(item, 0, "", 0, "");
+        MemDelete(item);
         break;
       }
     } else {

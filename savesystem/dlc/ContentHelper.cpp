@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/content/DownloadableContentLoader.h"
+#include "savesystem/dlc/DLCLoader.h"
 #include "db/XmlColumns.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerRTLib.h"

@@ -55,7 +55,7 @@ void BrowserFuzzPut(const char* path, const uint8_t* data, size_t size) {
 class BrowserFuzzOperation : public ContentOperation {
  public:
   ~BrowserFuzzOperation() override {
-    for (ContentItem* item : m_items) MemDeleteTagged(item, 0, "", 0, "");
+    for (ContentItem* item : m_items) MemDelete(item);
     m_items.Free();
   }
   void SetResult(const CObjectId&) override { ++m_results; }

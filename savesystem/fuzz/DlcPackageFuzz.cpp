@@ -12,7 +12,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "app/content/DownloadableContentLoader.h"
+#include "savesystem/dlc/DLCLoader.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/fuzz/FuzzSupport.h"
 #include "genericlib/files/MixerFileSystem.h"

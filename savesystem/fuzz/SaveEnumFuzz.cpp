@@ -32,7 +32,7 @@ class CheckingOutput : public IEnumerationOutput {
       for (KIV::uint64 i = 0; data != nullptr && i < size; ++i) sum += data[i];
       if ((data == nullptr) != (size == 0) || sum > size * 255) std::abort();
     }
-    MemDeleteTagged(entry, 0, "", 0, "");
+    MemDelete(entry);
   }
   void Progress() override {}
   bool IsCancelRequested() override { return false; }

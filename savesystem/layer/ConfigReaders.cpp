@@ -178,7 +178,7 @@ void ReadPackageDescriptor(PackageDescriptor& p, CZL_XmlElement* element) {
       auto* file = MemNew<SaveFileDescriptor>();
       if (file == nullptr) continue;
       ReadSaveFile(*file, f);
-      if (!p.m_SaveFiles.PushBack(file)) MemDeleteTagged(file, 0, "", 0, "");
+      if (!p.m_SaveFiles.PushBack(file)) MemDelete(file);
     }
   }
 }
@@ -229,7 +229,7 @@ void ReadBindersFile(BinderRegistry& binders, SaveSystemCore& core, CZL_XmlEleme
           group->m_FileIds.PushBack(fileId);
         }
       }
-      if (group->m_FileIds.IsEmpty() || !groups->PushBack(group)) MemDeleteTagged(group, 0, "", 0, "");
+      if (group->m_FileIds.IsEmpty() || !groups->PushBack(group)) MemDelete(group);
     }
   }
 }

@@ -19,7 +19,7 @@ void SaveFileDescriptor::SetDefaultTarget(const char* path) {
 }
 
 PackageDescriptor::~PackageDescriptor() {
-  for (SaveFileDescriptor* file : m_SaveFiles) MemDeleteTagged(file, 0, "", 0, "");
+  for (SaveFileDescriptor* file : m_SaveFiles) MemDelete(file);
 }
 
 const SaveFileDescriptor* PackageDescriptor::FindSaveFile(const CObjectId& id, int* index) const {

@@ -15,7 +15,7 @@ namespace SaveSystem {
 
 SaveSystemCore::~SaveSystemCore() {
   WaitForWorker();
-  for (auto& entry : m_Packages) MemDeleteTagged(entry.value, 0, "", 0, "");
+  for (auto& entry : m_Packages) MemDelete(entry.value);
 }
 
 void SaveSystemCore::InsertPackage(PackageDescriptor* descriptor) {
@@ -24,16 +24,16 @@ void SaveSystemCore::InsertPackage(PackageDescriptor* descriptor) {
   if (descriptor->m_iNumSlots > InstanceEntry::kMaxSlots) {
     SaveCoreLog().Warning("the package \"%s\" declares %d slots and is refused", descriptor->m_szName,
                                 descriptor->m_iNumSlots);
-    MemDeleteTagged(descriptor, 0, "", 0, "");
+    MemDelete(descriptor);
     return;
   }
   if (PackageDescriptor** old = m_Packages.Find(descriptor->m_PackageId)) {
-    MemDeleteTagged(*old, 0, "", 0, "");
+    MemDelete(*old);
     *old = descriptor;
     return;
   }
   if (m_Packages.Insert(descriptor->m_PackageId, descriptor).first == nullptr) {
-    MemDeleteTagged(descriptor, 0, "", 0, "");
+    MemDelete(descriptor);
   }
 }
 
@@ -133,7 +133,7 @@ void SaveSystemCore::PrepareRequest(OperationRequest* request, const CObjectId& 
       ElementTarget* target = CreateElementTarget(file, false);
       if (target == nullptr) continue;
       target->SetElementIndex(i);
-      if (!request->m_Targets.PushBack(target)) MemDeleteTagged(target, 0, "", 0, "");
+      if (!request->m_Targets.PushBack(target)) MemDelete(target);
     }
     const bool headerTexts = kind != OperationRequest::kLoad || (typeMask & OperationRequest::kMaskHeader) != 0;
     const bool filtered = kind == OperationRequest::kLoad && params != nullptr && params->m_pFileFilter != nullptr;
@@ -141,7 +141,7 @@ void SaveSystemCore::PrepareRequest(OperationRequest* request, const CObjectId& 
       auto* text = MemNew<TextDeviceTarget>();
       if (text == nullptr) return;
       text->SetElementId(id);
-      if (request->m_TextTargets.Insert(id, text).first == nullptr) MemDeleteTagged(text, 0, "", 0, "");
+      if (request->m_TextTargets.Insert(id, text).first == nullptr) MemDelete(text);
     };
     if (headerTexts && package->m_bHasUserDefinedName && !(filtered && !params->FilterHas(CustomNameId()))) {
       addText(CustomNameId());
@@ -199,7 +199,7 @@ class SaveSystemCore::EnumerationOutput : public IEnumerationOutput {
   void Push(SaveListEntry* entry) override {
     std::lock_guard<std::mutex> guard(m_core.m_RunningLock);
     if (m_core.m_pRunning != m_job.request || m_job.list == nullptr || !m_job.list->Push(entry)) {
-      MemDeleteTagged(entry, 0, "", 0, "");
+      MemDelete(entry);
     }
   }
   void Progress() override {
@@ -332,7 +332,7 @@ SaveSystemCore::Job* SaveSystemCore::TakeJob(OperationRequest* request) {
     if (index >= 0 && index < job->operation.m_Elements.Count() && job->operation.m_Elements[index].m_pTarget == nullptr) {
       job->operation.m_Elements[index].m_pTarget = element;
     } else {
-      MemDeleteTagged(target, 0, "", 0, "");
+      MemDelete(target);
     }
   }
   job->operation.m_pNameTarget = request->FindTextTarget(CustomNameId());
@@ -367,7 +367,7 @@ EResult SaveSystemCore::EndJob(Job* job, EResult result) {
       }
     }
   }
-  MemDeleteTagged(job, 0, "", 0, "");
+  MemDelete(job);
   return result;
 }
 
@@ -455,14 +455,14 @@ EResult SaveSystemCore::RunJob(Job& job) {
 
 FlowRunner::~FlowRunner() {
   DestroyCurrent();
-  for (auto& entry : m_Flows) MemDeleteTagged(entry.value, 0, "", 0, "");
+  for (auto& entry : m_Flows) MemDelete(entry.value);
 }
 
 bool FlowRunner::AddFlow(const CObjectId& id, BehaviourFlow* flow) {
   if (flow == nullptr) return false;
   if (id.IsEmpty() || flow->m_Behaviours.IsEmpty() || m_Flows.Find(id) != nullptr ||
       m_Flows.Insert(id, flow).first == nullptr) {
-    MemDeleteTagged(flow, 0, "", 0, "");
+    MemDelete(flow);
     return false;
   }
   return true;
@@ -517,7 +517,7 @@ void FlowRunner::DestroyCurrent() {
   if (m_pCurrent == nullptr) return;
   BaseBehaviour* behaviour = m_pCurrent;
   m_pCurrent = nullptr;
-  MemDeleteTagged(behaviour, 0, "", 0, "");
+  MemDelete(behaviour);
 }
 
 bool FlowRunner::CreateCurrent() {

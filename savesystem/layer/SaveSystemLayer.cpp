@@ -41,12 +41,12 @@ SaveSystemLayer::~SaveSystemLayer() {
   if (m_pCore != nullptr && g_pPlatformProperties == &m_pCore->GetPlatformProperties()) g_pPlatformProperties = nullptr;
   // The runner goes first: its behaviour lets go of a running operation while the core still exists,
   // and no requester (the game's, perhaps gone already) is written to.
-  MemDeleteTagged(m_pFlowRunner, 0, "", 0, "");
+  MemDelete(m_pFlowRunner);
   if (m_pCore != nullptr) m_pCore->WaitForWorker();
-  MemDeleteTagged(m_pState, 0, "", 0, "");
+  MemDelete(m_pState);
   // The binders go before the core whose packages they name.
-  MemDeleteTagged(m_pBinderRegistry, 0, "", 0, "");
-  MemDeleteTagged(m_pCore, 0, "", 0, "");
+  MemDelete(m_pBinderRegistry);
+  MemDelete(m_pCore);
 }
 
 void SaveSystemLayer::SetItemSelectionUI(IItemSelectionUI* ui) {

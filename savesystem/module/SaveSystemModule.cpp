@@ -51,8 +51,8 @@ SaveSystemModule::SaveSystemModule(SaveSystem::SaveSystemLayer* layer)
 SaveSystemModule::~SaveSystemModule() {
   m_Subscription.UnsubscribeAll();
   if (m_pLayer->GetItemSelectionUI() == m_pSelectionUI) m_pLayer->SetItemSelectionUI(nullptr);
-  MemDeleteTagged(m_pSelectionUI, 0, "", 0, "");
-  MemDeleteTagged(m_pRequester, 0, "", 0, "");
+  MemDelete(m_pSelectionUI);
+  MemDelete(m_pRequester);
 }
 
 SaveSystem::BaseTargetBinder* SaveSystemModule::GetBinder(const CObjectId& packageId, const CObjectId& fileId) {

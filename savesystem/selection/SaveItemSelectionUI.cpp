@@ -45,7 +45,7 @@ SaveItemSelectionUI::SaveItemSelectionUI()
 SaveItemSelectionUI::~SaveItemSelectionUI() {
   DestroyConverter();
   for (auto& entry : m_Providers) {
-    if (entry.value.m_bOwned) MemDeleteTagged(entry.value.m_pProvider, 0, "", 0, "");
+    if (entry.value.m_bOwned) MemDelete(entry.value.m_pProvider);
   }
 }
 
@@ -60,14 +60,14 @@ IItemSelectionUI::IItemSelectionUIOptions* SaveItemSelectionUI::CreateOptions() 
 void SaveItemSelectionUI::DestroyResponse(IItemSelectionResponse*& response) {
   if (response == nullptr) return;
   if (response == m_pResponse) m_pResponse = nullptr;
-  MemDeleteTagged(response, 0, "", 0, "");
+  MemDelete(response);
   response = nullptr;
 }
 
 void SaveItemSelectionUI::DestroyOptions(IItemSelectionUIOptions*& options) {
   if (options == nullptr) return;
   if (options == m_pOptions) m_pOptions = nullptr;
-  MemDeleteTagged(options, 0, "", 0, "");
+  MemDelete(options);
   options = nullptr;
 }
 
@@ -89,7 +89,7 @@ bool SaveItemSelectionUI::RegisterItemUI(const CObjectId& kindId, const CObjectI
 bool SaveItemSelectionUI::RegisterProvider(const CObjectId& providerId, ISaveSelectionProvider* provider, bool owned) {
   if (provider == nullptr) return false;
   if (ProviderEntry* old = m_Providers.Find(providerId)) {
-    if (old->m_bOwned && old->m_pProvider != provider) MemDeleteTagged(old->m_pProvider, 0, "", 0, "");
+    if (old->m_bOwned && old->m_pProvider != provider) MemDelete(old->m_pProvider);
     *old = ProviderEntry{provider, owned};
     return true;
   }
@@ -102,7 +102,7 @@ IItemUIConverter* SaveItemSelectionUI::CreateConverter(const CObjectId& kindId) 
 }
 
 void SaveItemSelectionUI::DestroyConverter() {
-  MemDeleteTagged(m_pConverter, 0, "", 0, "");
+  MemDelete(m_pConverter);
   m_pConverter = nullptr;
 }
 

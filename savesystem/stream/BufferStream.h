@@ -21,7 +21,7 @@
 // the running signature of the names and sizes of what it holds.
 #include <cstdint>
 
-#include "app/input/SettingsStream.h"
+#include "savesystem/stream/SettingsStream.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/MapArray.h"
 #include "kiv/core/Types.h"

@@ -3,7 +3,7 @@
 // record's parts): its reflected class "save_game_Serializable" is served by a serializer that hands
 // the save stream to the record's Serialize. Derived records put this base first, so that the
 // object address the stream walks is also the address of this base.
-#include "app/input/SettingsStream.h"
+#include "savesystem/stream/SettingsStream.h"
 
 namespace KIV {
 namespace Metadata {

@@ -53,11 +53,11 @@ std::string Word(const CObjectId& id) {
 class RecordingOperation : public ContentOperation {
  public:
   ~RecordingOperation() override {
-    for (auto& entry : items) MemDeleteTagged(entry.second, 0, "", 0, "");
+    for (auto& entry : items) MemDelete(entry.second);
   }
   void SetResult(const CObjectId& result) override { results.push_back(Word(result)); }
   void AddItem(KIV::uint32 index, ContentItem* item) override {
-    if (items.count(index) != 0 && items[index] != item) MemDeleteTagged(items[index], 0, "", 0, "");
+    if (items.count(index) != 0 && items[index] != item) MemDelete(items[index]);
     items[index] = item;
     if (onAdd) onAdd();
   }
@@ -201,7 +201,7 @@ TEST_F(ContentBrowserTest, UnreadableConfigurationLeavesTheSourcesEmpty) {
   picture->SetCorrupted(true);
   EXPECT_TRUE(picture->IsFinished());
   EXPECT_FALSE(picture->IsLoaded());
-  MemDeleteTagged(picture, 0, "", 0, "");
+  MemDelete(picture);
 }
 
 // The shipped configuration over the shipped pictures.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/content/DownloadableContentLoader.h"
+#include "savesystem/dlc/DLCLoader.h"
 #include "genericlib/files/FileLayer.h"
 #include "kiv/files/FileSystem.h"
 #include "savesystem/dlc/ContentHelper.h"

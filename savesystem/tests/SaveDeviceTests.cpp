@@ -82,7 +82,7 @@ class SaveDeviceTest : public kivtest::TempFolderTest {
     os::SetSaveFreeBytesOverride(-1);
     os::SetSaveWriteHook(nullptr);
     SetFixedTimeSource(nullptr);
-    for (auto& entry : m_packages) MemDeleteTagged(entry.value, 0, "", 0, "");
+    for (auto& entry : m_packages) MemDelete(entry.value);
     LeaveTempFolder();
   }
   const PackageDescriptor* Add(PackageDescriptor* package) {
@@ -294,7 +294,7 @@ TEST_F(SaveDeviceTest, StoredBlockSizesFollowTheFileLimits) {
       {{"F", false, true, false, 0}, 300, SUCCESS},      // fixed 0 KB: the target's own size
   };
   for (const Case& c : cases) {
-    for (auto& entry : m_packages) MemDeleteTagged(entry.value, 0, "", 0, "");
+    for (auto& entry : m_packages) MemDelete(entry.value);
     m_packages.Clear();
     const PackageDescriptor* package = Add(NewPackage("Profile", {c.file}));
     ASSERT_EQ(Save(package, Pattern({c.stored}, 3)), SUCCESS);

@@ -127,7 +127,7 @@ TEST(SaveBehaviourClasses, EveryBehaviourOfTheFlowsHasItsCreator) {
     EXPECT_TRUE(behaviour->GetClassID().IsA(BaseBehaviour::s_ClassID)) << name;
     // Only the enumeration can be cancelled.
     EXPECT_EQ(behaviour->IsCancellable(), std::string(name) == "EnumerateBehaviour") << name;
-    MemDeleteTagged(behaviour, 0, "", 0, "");
+    MemDelete(behaviour);
   }
 }
 
@@ -158,11 +158,11 @@ class ScriptedSelectionUI : public IItemSelectionUI {
   IItemSelectionUIOptions* CreateOptions() override { return MemNew<Options>(); }
   void DestroyResponse(IItemSelectionResponse*& response) override {
     if (response == m_pResponse) m_pResponse = nullptr;
-    MemDeleteTagged(response, 0, "", 0, "");
+    MemDelete(response);
     response = nullptr;
   }
   void DestroyOptions(IItemSelectionUIOptions*& options) override {
-    MemDeleteTagged(options, 0, "", 0, "");
+    MemDelete(options);
     options = nullptr;
   }
   bool SetItemList(EnumerationList* list) override {

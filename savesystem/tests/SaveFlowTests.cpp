@@ -182,8 +182,8 @@ TEST(SaveBehaviourClasses, FactoryAndClassIdentifiers) {
   // Abstract classes have no creator.
   EXPECT_EQ(factory->Create(CObjectId("BaseSaveBehaviour")), nullptr);
   EXPECT_EQ(factory->Create(CObjectId("PC_DeviceBehaviour")), nullptr);
-  MemDeleteTagged(device, 0, "", 0, "");
-  MemDeleteTagged(save, 0, "", 0, "");
+  MemDelete(device);
+  MemDelete(save);
 }
 
 TEST_F(SaveFlowTest, ASecondFlowLeavesItsRequesterAlone) {

@@ -122,7 +122,7 @@ class SaveMenuEndToEndTest : public savetest::SaveLayerTest {
     ASSERT_TRUE(m_module->RegisterItemUI(kChampionship, CObjectId("ScriptedProvider"), CObjectId("StateConverter")));
   }
   void TearDown() override {
-    MemDeleteTagged(m_module, 0, "", 0, "");
+    MemDelete(m_module);
     m_controller.reset();
     KIV::TSingleton<CFSMFactory>::DestroyInstance();
     savetest::SaveLayerTest::TearDown();
@@ -142,7 +142,7 @@ class SaveMenuEndToEndTest : public savetest::SaveLayerTest {
       if (current == machine->FindState("Failed")) reached = "Failed";
       if (reached != "none") break;
     }
-    MemDeleteTagged(machine, 0, "", 0, "");
+    MemDelete(machine);
     return reached;
   }
   bool Stored(int slot) const { return fs::is_regular_file(m_appData + "/Saves/Championship/" + std::to_string(slot)); }

@@ -620,7 +620,7 @@ class SaveStateTest : public xmltest::XmlFolderTest {
     ASSERT_TRUE(m_controller->AddModule(m_module));
   }
   void TearDown() override {
-    MemDeleteTagged(m_module, 0, "", 0, "");
+    MemDelete(m_module);
     m_controller.reset();
     ResetOfficialQAModeForTests();
     xmltest::XmlFolderTest::TearDown();
@@ -690,8 +690,8 @@ TEST_F(SaveStateTest, EnteringQueuesTheBatchAndTheOutcomePostsItsLabel) {
   EXPECT_EQ(m_module->calls.back(), "reset");
   EXPECT_EQ(log.back(), "online save ends");
   EXPECT_EQ(log[log.size() - 2], "invites released");
-  MemDeleteTagged(invites, 0, "", 0, "");
-  MemDeleteTagged(online, 0, "", 0, "");
+  MemDelete(invites);
+  MemDelete(online);
 }
 
 TEST_F(SaveStateTest, DisabledByTheQASettingsTheStateProceedsAtOnce) {

@@ -132,7 +132,7 @@ void Drive(const CObjectId& track, const std::vector<std::string>& paths, const 
     for (int frame = 0; frame < 3; ++frame) events->Update(0.4f, true);
   }
   sound->ResetSounds();
-  MemDeleteTagged(events, 0, "", 0, "");
+  MemDelete(events);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ void FuzzSettings() {
       mixer.FindPreset(CObjectId(name));
     }
   }
-  MemDeleteTagged(settings, 0, "", 0, "");
+  MemDelete(settings);
 }
 
 void FuzzWavePack() {

@@ -48,7 +48,7 @@ EventSoundManager::EventSoundManager(EventSoundManagerSettings& settings, const 
 
 EventSoundManager::~EventSoundManager() {
   // Each handler stops its sound and raises its stop event when it was sounding.
-  for (int i = m_handlers.Count() - 1; i >= 0; --i) MemDeleteTagged(m_handlers[i], 0, "", 0, "");
+  for (int i = m_handlers.Count() - 1; i >= 0; --i) MemDelete(m_handlers[i]);
   m_handlers.Free();
   for (CZL_SoundStream* stream : m_streams) delete stream;
   m_streams.Free();

@@ -43,7 +43,7 @@ SOUND_MODIFIER_ID(MixerModifier, "MixerModifier")
 
 SoundModifier::~SoundModifier() { DestroyValueModifier(m_pMapping); }
 
-void DestroySoundModifier(SoundModifier* modifier) { MemDeleteTagged(modifier, 0, "", 0, ""); }
+void DestroySoundModifier(SoundModifier* modifier) { MemDelete(modifier); }
 
 void SoundModifier::Start() { RefreshInputs(); }
 

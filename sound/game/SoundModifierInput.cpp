@@ -31,7 +31,7 @@ float LinearValueModifier::Map(float value) const {
   return (m_fOutMax + m_fOutMin) * 0.5f;
 }
 
-void DestroyValueModifier(ValueModifier* modifier) { MemDeleteTagged(modifier, 0, "", 0, ""); }
+void DestroyValueModifier(ValueModifier* modifier) { MemDelete(modifier); }
 
 // ---- inputs
 

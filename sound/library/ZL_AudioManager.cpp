@@ -1,6 +1,5 @@
 #include "sound/library/ZL_AudioManager.h"
 
-#include "app/content/ContentServices.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/audio/AudioDevice.h"
@@ -41,18 +40,6 @@ bool ReadGameFile(const char* path, std::vector<KIV::uint8>& bytes) {
   return ok;
 }
 
-// The content layer's way to the sound libraries.
-class CSoundLibraryAccess : public ISoundLibraryAccess {
- public:
-  CZL_SoundLib* CreateSoundLib(const char* name) override {
-    CZL_AudioManager* manager = CZL_AudioManager::GetInstance();
-    return manager != nullptr ? manager->CreateSoundLib(name, true, false) : nullptr;
-  }
-  void DestroySoundLib(CZL_SoundLib* library) override {
-    if (CZL_AudioManager* manager = CZL_AudioManager::GetInstance()) manager->DestroySoundLib(library);
-  }
-};
-CSoundLibraryAccess g_soundLibraryAccess;
 }  // namespace
 
 bool CZL_AudioManager::InitManager(KIV::CEngine* engine, bool bCheck) {
@@ -72,8 +59,7 @@ bool CZL_AudioManager::InitManager(KIV::CEngine* engine, bool bCheck) {
   } else {
     // A second call with bCheck keeps the first manager: the mixer's channels are what the game holds.
     if (g_audioManager == nullptr) g_audioManager = new CZL_AudioManager(*settings);
-    SetSoundLibraryAccess(&g_soundLibraryAccess);
-    MemDeleteTagged(settings, 0, "", 0, "");
+    MemDelete(settings);
   }
   if (g_audioManager != nullptr) g_audioManager->LoadJukeBox(CZL_JukeBox::kFileName);
   return !g_bAudioDisabled && fresh;
@@ -82,7 +68,6 @@ bool CZL_AudioManager::InitManager(KIV::CEngine* engine, bool bCheck) {
 CZL_AudioManager* CZL_AudioManager::GetInstance() { return g_audioManager; }
 
 void CZL_AudioManager::DestroyInstance() {
-  if (GetSoundLibraryAccess() == &g_soundLibraryAccess) SetSoundLibraryAccess(nullptr);
   delete g_audioManager;
   g_audioManager = nullptr;
 }

@@ -685,7 +685,7 @@ TEST_F(EventSoundTest, ModifiersLetGoOfTheVehiclesWhenTheRaceReleasesThem) {
   sound->ReleaseVehicleSounds();
   EXPECT_EQ(fade->GetAudioVehicle(), nullptr);
   // The stop (the empty handler always stops) runs the fade's stop without a vehicle.
-  MemDeleteTagged(events, 0, "", 0, "");
+  MemDelete(events);
   EXPECT_EQ(sound->GetEventSoundManager(), nullptr);
 }
 
@@ -801,7 +801,7 @@ TEST_F(EventSoundTest, ManagerPicksTemplatesByKindAndOrder) {
   EXPECT_NE(dynamic_cast<EmptySoundEventHandler*>(events->GetHandler(2)), nullptr) << "no stream 2";
   EXPECT_EQ(events->GetHandler(2)->GetModifierCount(), 1) << "the unknown kind is dropped";
   EXPECT_NE(dynamic_cast<EmptySoundEventHandler*>(events->GetHandler(3)), nullptr) << "only in another section";
-  MemDeleteTagged(events, 0, "", 0, "");
+  MemDelete(events);
 }
 
 TEST_F(EventSoundTest, FilesMergeInIdentifierOrder) {
@@ -823,7 +823,7 @@ TEST_F(EventSoundTest, FilesMergeInIdentifierOrder) {
   events->StopAll();
   EXPECT_EQ(fromOne.count, oneFirst ? 1 : 0);
   EXPECT_EQ(fromTwo.count, oneFirst ? 0 : 1);
-  MemDeleteTagged(events, 0, "", 0, "");
+  MemDelete(events);
 }
 
 TEST_F(EventSoundTest, LibraryNamesTakeTheLanguageFolder) {
@@ -894,7 +894,7 @@ TEST_F(EventSoundTest, RaceHandlersWaitForRaceAudioAndNothingIsMadeWhileAudioIsO
   EXPECT_TRUE(events->GetHandler(0)->IsPlaying()) << "no update without race audio";
   events->Update(0.1f, true);
   EXPECT_FALSE(events->GetHandler(0)->IsPlaying());
-  MemDeleteTagged(events, 0, "", 0, "");
+  MemDelete(events);
 
   g_bAudioDisabled = true;
   EXPECT_EQ(sound->CreateEventSoundManager(CObjectId("Hills"), CObjectId()), nullptr);

@@ -57,7 +57,7 @@ TEST_F(MixerTest, ChannelsGroupsAndPresetsFromTheSettings) {
   CZL_AudioManagerSettings* settings = Read(kSettings);
   ASSERT_NE(settings, nullptr);
   CZL_Mixer mixer(*settings);
-  MemDeleteTagged(settings, 0, "", 0, "");
+  MemDelete(settings);
 
   EXPECT_FLOAT_EQ(mixer.GetFinalVolume(kMusic), 0.2f);
   // A repeated id is one channel with the last values, listed twice.
@@ -91,7 +91,7 @@ TEST_F(MixerTest, ALockedChannelRefusesUnforcedChanges) {
   CZL_AudioManagerSettings* settings = Read(kSettings);
   ASSERT_NE(settings, nullptr);
   CZL_Mixer mixer(*settings);
-  MemDeleteTagged(settings, 0, "", 0, "");
+  MemDelete(settings);
   ASSERT_TRUE(mixer.IsLocked(kVoice));
   mixer.SetMasterVolume(kVoice, 0.3f);
   mixer.SetMasterVolumeAttenuator(kVoice, 0.3f);
@@ -121,7 +121,7 @@ TEST_F(MixerTest, EveryChannelBecomesALineAndFreeChannelsFeedTheMaster) {
   CZL_AudioManagerSettings* settings = Read(kSettings);
   ASSERT_NE(settings, nullptr);
   CZL_Mixer mixer(*settings);
-  MemDeleteTagged(settings, 0, "", 0, "");
+  MemDelete(settings);
 
   const KIV::IDSPLine* reverb = device.FindDSPLine(CObjectId("ReverbLine").ToUInt64());
   ASSERT_NE(reverb, nullptr);

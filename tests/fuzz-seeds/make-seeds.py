@@ -9,10 +9,10 @@ from small hand-written inputs. Each target's reader takes its input in its own 
 choosing the reader or the form, parts cut by "----" lines or by share bytes): the table below builds
 the seeds in that layout. The seeds are small on purpose: the test command runs every target over
 its seeds in the normal and the sanitizer builds, and scripts/fuzz.sh starts libFuzzer from them.
-Run it again after changing a sample file a seed is made from; the seeds are committed.
+Run it again after changing a sample file a seed is made from; the seeds are committed. The inputs of
+mended fuzz findings lie beside them as "finding-<what>" and are kept.
 """
 import os
-import shutil
 import struct
 import sys
 
@@ -423,9 +423,11 @@ def main():
         folder = os.path.join(OUT, target)
         if target == "afx_config_fuzz":
             continue  # hand-written fixtures, not made here
-        if os.path.isdir(folder):
-            shutil.rmtree(folder)
-        os.makedirs(folder)
+        # The inputs of mended findings ("finding-*") stay; everything else is made again.
+        os.makedirs(folder, exist_ok=True)
+        for old in os.listdir(folder):
+            if not old.startswith("finding-"):
+                os.remove(os.path.join(folder, old))
         for name, data in sorted(files.items()):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)

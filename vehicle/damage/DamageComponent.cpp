@@ -76,7 +76,7 @@ float FloatAttr(CZL_XmlElement* element, const char16_t* name, float fallback) {
   return damage_text::FloatOf(AttrOf(element, name).c_str());
 }
 
-void DeleteDamagePart(DamageablePart* part) { MemDeleteTagged(part, 0, "", 0, ""); }
+void DeleteDamagePart(DamageablePart* part) { MemDelete(part); }
 
 }  // namespace
 
@@ -126,7 +126,7 @@ DamageComponent::DamageComponent() {
 DamageComponent::~DamageComponent() {
   m_initialised = false;
   m_collisionSubscription.UnsubscribeAll();
-  MemDeleteTagged(Settings, 0, "", 0, "");
+  MemDelete(Settings);
   Settings = nullptr;
   DestroyParts();
   ReleaseEvents();
@@ -165,7 +165,7 @@ bool DamageComponent::DamagesEnabled() const {
 
 void DamageComponent::SetSettings(DamageComponentSettings* settings) {
   if (settings == Settings) return;
-  MemDeleteTagged(Settings, 0, "", 0, "");
+  MemDelete(Settings);
   Settings = settings;
   if (Settings != nullptr) {
     DamageData.Setup(*Settings);

@@ -23,7 +23,7 @@
 
 namespace {
 
-void DeleteCondition(GenericFunction* function) { MemDeleteTagged(function, 0, "", 0, ""); }
+void DeleteCondition(GenericFunction* function) { MemDelete(function); }
 
 bool ReadCondBit(NET::BitStream& stream, bool& out) {
   const bool value = stream.ReadBit();

@@ -14,7 +14,7 @@
 
 // ---- cause holder
 
-DamageCauseHolder::~DamageCauseHolder() { MemDeleteTagged(m_root, 0, "", 0, ""); }
+DamageCauseHolder::~DamageCauseHolder() { MemDelete(m_root); }
 void DamageCauseHolder::Reset() { m_root->Reset(); }
 bool DamageCauseHolder::IsTrue() { return m_root->IsTrue(); }
 float DamageCauseHolder::Value() { return m_root->Value(); }
@@ -28,15 +28,15 @@ DamageablePart::DamageablePart(DamageComponent* owner, const char16_t* key, cons
     : ID(damage_text::IdOf(key)), Area(damage_text::IdOf(area)), m_owner(owner), Weigth(weight) {}
 
 DamageablePart::~DamageablePart() {
-  MemDeleteTagged(m_cause, 0, "", 0, "");
+  MemDelete(m_cause);
   m_cause = nullptr;
-  for (int i = m_effects.Count() - 1; i >= 0; --i) MemDeleteTagged(m_effects[i], 0, "", 0, "");
+  for (int i = m_effects.Count() - 1; i >= 0; --i) MemDelete(m_effects[i]);
   m_effects.Free();
 }
 
 void DamageablePart::SetCause(DamageCauseHolder* cause) {
   if (cause == m_cause) return;
-  MemDeleteTagged(m_cause, 0, "", 0, "");
+  MemDelete(m_cause);
   m_cause = cause;
 }
 

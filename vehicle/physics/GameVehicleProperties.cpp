@@ -79,15 +79,15 @@ void CopyDifferential(Physics::Differential::Properties& to, const Physics::Diff
   to.TorqueFactor = from.TorqueFactor;
   to.TorqueExponential = from.TorqueExponential;
   to.SmoothFactor = from.SmoothFactor;
-  MemDeleteTagged(to.FirstPart, 0, "", 0, "");
-  MemDeleteTagged(to.SecondPart, 0, "", 0, "");
+  MemDelete(to.FirstPart);
+  MemDelete(to.SecondPart);
   to.FirstPart = from.FirstPart != nullptr ? from.FirstPart->Clone() : nullptr;
   to.SecondPart = from.SecondPart != nullptr ? from.SecondPart->Clone() : nullptr;
 }
 
 void CopyChassis(Physics::Vehicle::Properties& to, const Physics::Vehicle::Properties& from) {
   to.CheckSuspensionMaxCompression = from.CheckSuspensionMaxCompression;
-  MemDeleteTagged(to.Transmission, 0, "", 0, "");
+  MemDelete(to.Transmission);
   to.Transmission = from.Transmission != nullptr ? from.Transmission->Clone() : nullptr;
   CopyDifferential(to.CentralDifferential, from.CentralDifferential);
   CopyDifferential(to.FrontDifferential, from.FrontDifferential);
@@ -171,7 +171,7 @@ void GameVehicleProperties::ReleaseElements() {
     for (int j = i + 1; j < m_elements.Count(); ++j) {
       if (m_elements[j] == record) m_elements[j] = nullptr;
     }
-    MemDeleteTagged(record, 0, "", 0, "");
+    MemDelete(record);
   }
   m_elements.Clear();
 }
@@ -182,7 +182,7 @@ void GameVehicleProperties::CopyFrom(const GameVehicleProperties& other) {
   for (Physics::VehicleElement::Properties* record : other.m_elements) {
     if (record == nullptr) continue;
     Physics::VehicleElement::Properties* copy = record->Clone();
-    if (copy != nullptr && !m_elements.PushBack(copy)) MemDeleteTagged(copy, 0, "", 0, "");
+    if (copy != nullptr && !m_elements.PushBack(copy)) MemDelete(copy);
   }
   CopyChassis(m_vehicle, other.m_vehicle);
   m_front = other.m_front;

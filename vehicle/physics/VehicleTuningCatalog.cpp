@@ -212,7 +212,7 @@ void ReadChassis(CZL_XmlElement* element, VP& chassis) {
         TuningLog().Warning("\"NewTransmission\" yields no transmission record: the previous one stays");
         return;
       }
-      MemDeleteTagged(chassis.Transmission, 0, "", 0, "");
+      MemDelete(chassis.Transmission);
       chassis.Transmission = tree;
     } else if (TuningNameIs(e, "Transmission")) {
       ForEachChildElement(e, [&](CZL_XmlElement* d) {
@@ -261,10 +261,10 @@ void ApplyWheelKey(CZL_XmlElement* e, WP* const* wheels, int count) {
     auto* damper = static_cast<Physics::Damper::Properties*>(
         reader.ReadElement(e, nullptr, Physics::Damper::Properties::GetMetadata()));
     each([&](WP& w) {
-      MemDeleteTagged(w.suspension.m_damperProperties, 0, "", 0, "");
+      MemDelete(w.suspension.m_damperProperties);
       w.suspension.m_damperProperties = damper != nullptr ? damper->Clone(nullptr) : nullptr;
     });
-    MemDeleteTagged(damper, 0, "", 0, "");
+    MemDelete(damper);
     return;
   }
   struct SuspensionKey {
@@ -528,10 +528,10 @@ void ReadVehicleElement(CZL_XmlElement* element, GameVehicleProperties& record) 
         if (slot->GetClassID() != read->GetClassID()) {
           // One identifier names one element: another class under it would replace a different part.
           Refuse("a \"VehicleElement\" repeats the identifier of a record of another class");
-          MemDeleteTagged(read, 0, "", 0, "");
+          MemDelete(read);
           return;
         }
-        MemDeleteTagged(slot, 0, "", 0, "");
+        MemDelete(slot);
         slot = read;
         return;
       }
@@ -539,10 +539,10 @@ void ReadVehicleElement(CZL_XmlElement* element, GameVehicleProperties& record) 
   }
   if (record.m_elements.Count() >= Physics::kMaxTuningElements) {
     Refuse("\"VehicleElement\" holds more than " + std::to_string(Physics::kMaxTuningElements) + " records");
-    MemDeleteTagged(read, 0, "", 0, "");
+    MemDelete(read);
     return;
   }
-  if (!record.m_elements.PushBack(read)) MemDeleteTagged(read, 0, "", 0, "");
+  if (!record.m_elements.PushBack(read)) MemDelete(read);
 }
 
 struct TopFloat {
@@ -620,7 +620,7 @@ bool VehicleTuningCatalog::ReadFile(const char* path, GameVehicleProperties& rec
       ok = false;
       refusal = "no memory for the record";
     }
-    MemDeleteTagged(scratch, 0, "", 0, "");
+    MemDelete(scratch);
     if (!ok) TuningLog().Error("%s: %s; the tuning stays", path, refusal.c_str());
   }
   if (parsed && !ok && refused != nullptr) *refused = true;
@@ -653,7 +653,7 @@ VehicleTuningCatalog& VehicleTuningCatalog::GetInstance() {
 }
 
 void VehicleTuningCatalog::DestroyInstance() {
-  MemDeleteTagged(g_tuningCatalog, 0, "", 0, "");
+  MemDelete(g_tuningCatalog);
   g_tuningCatalog = nullptr;
 }
 
@@ -686,7 +686,7 @@ GameVehicleProperties* VehicleTuningCatalog::GetBaseRecord(const char* path, boo
         ReadFile(path, *fresh, &refused);
         if (!refused) entry->properties.CopyFrom(*fresh);
       }
-      MemDeleteTagged(fresh, 0, "", 0, "");
+      MemDelete(fresh);
     }
     return &entry->properties;
   }
@@ -714,7 +714,7 @@ void VehicleTuningCatalog::BuildLayered(VehicleTuningEntry& entry, bool reload) 
   bool refused = false;
   ReadFile(entry.overridePath, *fresh, &refused);
   if (!refused) entry.properties.CopyFrom(*fresh);
-  MemDeleteTagged(fresh, 0, "", 0, "");
+  MemDelete(fresh);
 }
 
 GameVehicleProperties* VehicleTuningCatalog::GetLayeredRecord(const char* basePath, const char* overridePath,
@@ -741,10 +741,10 @@ void VehicleTuningCatalog::Destroy() {
   for (VehicleTuningEntry** head : {&m_base, &m_layered}) {
     while (*head != nullptr) {
       VehicleTuningEntry* next = (*head)->next;
-      MemDeleteTagged(*head, 0, "", 0, "");
+      MemDelete(*head);
       *head = next;
     }
   }
-  MemDeleteTagged(m_refused, 0, "", 0, "");
+  MemDelete(m_refused);
   m_refused = nullptr;
 }

@@ -99,7 +99,7 @@ CZL_TuningSettingsApplier::CZL_TuningSettingsApplier(const BoxSettings* list) {
 
 CZL_TuningSettingsApplier::~CZL_TuningSettingsApplier() {
   for (auto& group : m_groups) {
-    for (SettingEntry* entry : group) MemDeleteTagged(entry, 0, "", 0, "");
+    for (SettingEntry* entry : group) MemDelete(entry);
     group.Free();
   }
 }
@@ -158,7 +158,7 @@ const KIV::uint64& CZL_PhysicsComponent::GetComponentClassID() {
 }
 
 void CZL_PhysicsComponent::DestroyAppliers() {
-  for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) MemDeleteTagged(applier, 0, "", 0, "");
+  for (CZL_TuningSettingsApplier* applier : m_tuningSettingsAppliers) MemDelete(applier);
   m_tuningSettingsAppliers.Free();
 }
 

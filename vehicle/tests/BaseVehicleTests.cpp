@@ -244,7 +244,7 @@ TEST(BaseVehicleManagerTest, LookupsAndBounds) {
     EXPECT_FLOAT_EQ(manager.GetAccumulatedTime(), 1.5f);
   }
   EXPECT_EQ(KIV::MetadataRegistry::GetInstance()->GetEntry("Race.VehicleManager"), nullptr);
-  MemDeleteTagged(settings, 0, "", 0, "");
+  MemDelete(settings);
 }
 
 TEST(BaseVehicleManagerTest, GhostsNeverTakeLoopsPastTheVehicles) {
@@ -270,7 +270,7 @@ TEST(BaseVehicleManagerTest, TooManyVehiclesAreCutToTwentyNine) {
     EXPECT_EQ(manager.GetVehicleCount(), CZL_BaseVehicleManager::kMaxVehicles);
     EXPECT_EQ(manager.GetVehicles().Count(), CZL_BaseVehicleManager::kMaxVehicles);
   }
-  MemDeleteTagged(settings, 0, "", 0, "");
+  MemDelete(settings);
 }
 
 // The frame's order as the AI sees it: the AI's update comes before the play manager's update
@@ -315,7 +315,7 @@ TEST(BaseVehicleManagerTest, TheAIRunsBetweenThePlayPreUpdateAndThePlayUpdate) {
     manager.GetItem(0)->m_poPlayComponent = nullptr;
     manager.GetItem(0)->SetAIComponent(nullptr);
   }
-  MemDeleteTagged(settings, 0, "", 0, "");
+  MemDelete(settings);
   EXPECT_EQ(log, (std::vector<std::string>{"AI update before the play update"}));
 }
 
@@ -339,7 +339,7 @@ TEST(BaseVehicleManagerTest, SetVehiclesNumbersEveryVehicleThenSetsUpTheManagers
     EXPECT_EQ(play->GetItem(1), manager.GetItem(1));
     EXPECT_STREQ(manager.GetItem(1)->UniqueName.c_str(), "Vehicle_1");
   }
-  MemDeleteTagged(settings, 0, "", 0, "");
+  MemDelete(settings);
 }
 
 }  // namespace basevehicle_tests

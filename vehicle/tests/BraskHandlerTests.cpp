@@ -60,11 +60,11 @@ TEST_F(BraskBikeTest, TheRecordMakesTheHandlerAndTheBaseRecordAPlainElement) {
   VehicleElement* plain = base.CreateElement(&Bike());
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(dynamic_cast<BikeInputHandler*>(plain), nullptr);
-  MemDeleteTagged(plain, 0, "", 0, "");
+  MemDelete(plain);
   VehicleElement::Properties* copy = base.Clone();
   ASSERT_NE(dynamic_cast<BraskBikeInputHandler::Properties*>(copy), nullptr);
   EXPECT_FLOAT_EQ(static_cast<BraskBikeInputHandler::Properties*>(copy)->RiderForce, 123.0f);
-  MemDeleteTagged(copy, 0, "", 0, "");
+  MemDelete(copy);
   EXPECT_EQ(BraskHandlebarInputHandler::Properties::GetMetadata()->GetName(),
             std::string("Physics::BraskHandlebarInputHandler::Properties"));
 }

@@ -143,7 +143,7 @@ struct DamagedVehicle {
 struct EngineDelete {
   template <class T>
   void operator()(T* object) const {
-    MemDeleteTagged(object, 0, "", 0, "");
+    MemDelete(object);
   }
 };
 template <class T>

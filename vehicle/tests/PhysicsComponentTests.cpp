@@ -406,7 +406,7 @@ TEST_F(PhysicsComponentTest, HullFromGraphicPointsIsShrunkClampedAndRaised) {
   EXPECT_FLOAT_EQ(hull->vertices[0].z, -1.9f - 1.0f);
   EXPECT_FLOAT_EQ(hull->vertices[2].x, 0.18f);
   for (const KIV::GVector3& v : hull->vertices) EXPECT_TRUE(std::isfinite(v.y));
-  MemDeleteTagged(hull, 0, "", 0, "");
+  MemDelete(hull);
 }
 
 // Three vehicles of a race on a closed spline of 10 samples.

@@ -84,7 +84,7 @@ TEST(VehicleCfgTest, OwnsItsSetUpAndPlayElementSettings) {
   config->SetFrontTyre(CObjectId("TYRE_Soft"));
   config->SetFrontTyre(config->GetFrontTyre());
   EXPECT_EQ(config->GetFrontTyre(), CObjectId("TYRE_Soft"));
-  MemDeleteTagged(config, 0, "", 0, "");  // the sanitizer build checks that nothing leaks
+  MemDelete(config);  // the sanitizer build checks that nothing leaks
   group.m_Settings.Clear();               // the group does not own the stack record
 }
 

@@ -135,7 +135,7 @@ CAbsRace::CAbsRace() {
 CAbsRace::~CAbsRace() {
   // A race destroyed without Release still lets its machine go first: its elements point at the race.
   ReleaseRaceFsm();
-  MemDeleteTagged(m_pStateChangeHandler, 0, "", 0, "");
+  MemDelete(m_pStateChangeHandler);
   m_pStateChangeHandler = nullptr;
   const char* const entries[] = {kRegistryOpponent, kRegistrySettings, "Race.Track", "Race.TrackDEBUG",
                                  kRegistryPhantoms, kRegistryRace};
@@ -146,18 +146,18 @@ CAbsRace::~CAbsRace() {
     VehicleData[i] = nullptr;
   }
   for (InputPeripheral*& peripheral : m_InputPeripherals) {
-    MemDeleteTagged(peripheral, 0, "", 0, "");
+    MemDelete(peripheral);
     peripheral = nullptr;
   }
-  MemDeleteTagged(m_pVehicleManager, 0, "", 0, "");
+  MemDelete(m_pVehicleManager);
   m_pVehicleManager = nullptr;
-  MemDeleteTagged(m_pSoundListenerProvider, 0, "", 0, "");
+  MemDelete(m_pSoundListenerProvider);
   m_pSoundListenerProvider = nullptr;
   m_pWorld = nullptr;
   m_LocalHumans.Free();
   m_HumanParticipants.Free();
   ReleaseEventNodes();
-  MemDeleteTagged(m_pPhantoms, 0, "", 0, "");
+  MemDelete(m_pPhantoms);
   m_pPhantoms = nullptr;
   if (g_currentRace == this) g_currentRace = nullptr;
 }
@@ -168,7 +168,7 @@ void CAbsRace::ReleaseRaceFsm() {
   Registry()->RemoveEntry(kRegistryFsmConfig);
   m_pRaceFsm->RemoveListener(m_pStateChangeHandler);
   m_pRaceFsm->Release(this);
-  MemDeleteTagged(m_pRaceFsm, 0, "", 0, "");
+  MemDelete(m_pRaceFsm);
   m_pRaceFsm = nullptr;
   m_pSemaphoreState = nullptr;
   m_pPerformanceFeedback = nullptr;
@@ -290,7 +290,7 @@ bool CAbsRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
   Registry()->AddEntry(kRegistrySettings, settings, CAbsRaceSettings::GetMetadata());
   Registry()->AddEntry(kRegistryPhantoms, m_pPhantoms, PhantomsRegister::GetMetadata());
   m_TrackId = settings->Track;
-  MemDeleteTagged(m_pVehicleManager, 0, "", 0, "");
+  MemDelete(m_pVehicleManager);
   m_pVehicleManager = MemNew<CZL_BaseVehicleManager>();
   if (m_pVehicleManager == nullptr) return false;
   // The manager's physics: world factory option, simulation, track terrain, temperatures.
@@ -335,7 +335,7 @@ bool CAbsRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
       InputPeripheral* peripheral = MemNew<InputPeripheral>();
       if (peripheral != nullptr) {
         peripheral->BindActionMap(m_ActionMaps[i]);
-        MemDeleteTagged(m_InputPeripherals[i], 0, "", 0, "");
+        MemDelete(m_InputPeripherals[i]);
         m_InputPeripherals[i] = peripheral;
         if (vehicle != nullptr) vehicle->SetInputPeripheral(peripheral);
       }
@@ -527,7 +527,7 @@ CAbsVehicleData* CAbsRace::CreateVehicleData() {
   return data;
 }
 
-void CAbsRace::DestroyVehicleData(CAbsVehicleData* data) { MemDeleteTagged(data, 0, "", 0, ""); }
+void CAbsRace::DestroyVehicleData(CAbsVehicleData* data) { MemDelete(data); }
 
 // ---- the race clock ---------------------------------------------------------------------------
 

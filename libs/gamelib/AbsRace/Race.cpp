@@ -64,7 +64,7 @@ CRace::~CRace() {
   KIV::MetadataRegistry::RemoveEntry(kMarkersRegistryName);
   KIV::MetadataRegistry::RemoveEntry("Race.AIConfig");
   KIV::MetadataRegistry::RemoveEntry("Race.Track.AIConfig");
-  MemDeleteTagged(m_pMarkers, 0, "", 0, "");
+  MemDelete(m_pMarkers);
   m_pMarkers = nullptr;
   StopAllRumble();
   DestroyChallengeGhost();
@@ -153,7 +153,7 @@ void CRace::MakeCurrent() { SetCurrentRace(this); }
 
 void CRace::LoadTrackData(const char* markersPath, void* trackData) {
   if (markersPath != nullptr && markersPath[0] != '\0') {
-    MemDeleteTagged(m_pMarkers, 0, "", 0, "");
+    MemDelete(m_pMarkers);
     m_pMarkers = MemNew<Markers>();
     if (m_pMarkers != nullptr) {
       XmlMetadataReader reader;
@@ -162,7 +162,7 @@ void CRace::LoadTrackData(const char* markersPath, void* trackData) {
       } else {
         // An unreadable file leaves the race without markers; the name stays registered.
         OfflineRaceLog().Warning("the markers file %s cannot be read", markersPath);
-        MemDeleteTagged(m_pMarkers, 0, "", 0, "");
+        MemDelete(m_pMarkers);
         m_pMarkers = nullptr;
       }
     }
@@ -404,8 +404,8 @@ void CRace::CreateChallengeGhost() {
 }
 
 void CRace::DestroyChallengeGhost() {
-  MemDeleteTagged(m_pGhostRecorder, 0, "", 0, "");
-  MemDeleteTagged(m_pGhostPlayer, 0, "", 0, "");
+  MemDelete(m_pGhostRecorder);
+  MemDelete(m_pGhostPlayer);
   m_pGhostRecorder = nullptr;
   m_pGhostPlayer = nullptr;
 }

@@ -63,12 +63,12 @@ RaceData::RaceData() { m_iPriority = 100; }
 
 RaceData::~RaceData() {
   // The destroy step frees these; a record deleted another way must not leak them.
-  MemDeleteTagged(m_pRaceController, 0, "", 0, "");
-  MemDeleteTagged(m_pWorldSelection, 0, "", 0, "");
-  MemDeleteTagged(m_pRaceSettings, 0, "", 0, "");
+  MemDelete(m_pRaceController);
+  MemDelete(m_pWorldSelection);
+  MemDelete(m_pRaceSettings);
   KIV::SafeRelease(m_pTrackWorld);
   if (RacePhysicsAccess::Instance().GetRaceTerrain() == m_pTerrain) RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
-  MemDeleteTagged(m_pTerrain, 0, "", 0, "");
+  MemDelete(m_pTerrain);
 }
 
 // The record is polymorphic (its sequence base); its members' offsets are what the reflection reads.
@@ -100,11 +100,11 @@ void RaceFactory::SetupRaceData(const RenderLib::WorldSelection& selection, cons
                                 RaceData* data) {
   if (data == nullptr) return;
   data->m_pResourceManager = resourceManager;
-  MemDeleteTagged(data->m_pRaceSettings, 0, "", 0, "");
+  MemDelete(data->m_pRaceSettings);
   data->m_pRaceSettings = MemNew<CAbsRaceSettings>();
   // Every scalar and the two lists entry by entry; the entries stay the game mode's.
   if (data->m_pRaceSettings != nullptr) data->m_pRaceSettings->CopyFrom(settings);
-  MemDeleteTagged(data->m_pWorldSelection, 0, "", 0, "");
+  MemDelete(data->m_pWorldSelection);
   data->m_pWorldSelection = MemNew<RenderLib::WorldSelection>(selection);
   data->m_InitialRaceStateForStreaming = initialRaceState;
   data->m_bIsFinalized = false;
@@ -146,7 +146,7 @@ void RaceFactory::OnRaceBuilt(WorkSequence::SequenceData* data) {
   }
 }
 
-void RaceFactory::OnRaceDestroyed(WorkSequence::SequenceData* data) { MemDeleteTagged(data, 0, "", 0, ""); }
+void RaceFactory::OnRaceDestroyed(WorkSequence::SequenceData* data) { MemDelete(data); }
 
 // ---- main-thread steps --------------------------------------------------------------------------
 
@@ -187,7 +187,7 @@ KIV::int32 DestroyStep::Execute(WorkSequence::SequenceData* sequenceData) {
   KIV::CEngine* engine = data->m_pResourceManager != nullptr ? data->m_pResourceManager->GetEngine() : nullptr;
   if (data->m_pWorld != nullptr) data->m_pWorld->ResetLoadedState();
   // The controller observes the race and steps it: it goes first.
-  MemDeleteTagged(data->m_pRaceController, 0, "", 0, "");
+  MemDelete(data->m_pRaceController);
   data->m_pRaceController = nullptr;
   if (data->m_pRace != nullptr) {
     data->m_pRace->Shutdown();
@@ -202,14 +202,14 @@ KIV::int32 DestroyStep::Execute(WorkSequence::SequenceData* sequenceData) {
     data->m_pWorld = nullptr;
     world->Release();  // the loading step's reference; the engine keeps its own until it removed the world
   }
-  MemDeleteTagged(data->m_pWorldSelection, 0, "", 0, "");
+  MemDelete(data->m_pWorldSelection);
   data->m_pWorldSelection = nullptr;
-  MemDeleteTagged(data->m_pRaceSettings, 0, "", 0, "");
+  MemDelete(data->m_pRaceSettings);
   data->m_pRaceSettings = nullptr;
   KIV::SafeRelease(data->m_pTrackWorld);
   // The physics side must not keep the terrain that goes now.
   if (RacePhysicsAccess::Instance().GetRaceTerrain() == data->m_pTerrain) RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
-  MemDeleteTagged(data->m_pTerrain, 0, "", 0, "");
+  MemDelete(data->m_pTerrain);
   data->m_pTerrain = nullptr;
   for (const CObjectId& id : data->m_RaceResources) {
     if (data->m_pResourceManager != nullptr) data->m_pResourceManager->ReleaseResource(id);
@@ -268,7 +268,7 @@ CollisionLib::Terrain* ZeLoadTerrain(const char* path, CGameWorld* world) {
     CZL_AdjMap* map = MemNew<CZL_AdjMap>();
     if (map != nullptr && map->Load(path) != 0) {
       ZeStepsLog().Warning("the adjacency map %s cannot be read", path);
-      MemDeleteTagged(map, 0, "", 0, "");
+      MemDelete(map);
       map = nullptr;
     }
     return map;
@@ -276,7 +276,7 @@ CollisionLib::Terrain* ZeLoadTerrain(const char* path, CGameWorld* world) {
   if (ZeEqualsNoCase(extension, ".hmt")) {
     auto* terrain = MemNew<CollisionLib::HeighMapTerrain>();
     if (terrain != nullptr && !terrain->LoadFile(path)) {
-      MemDeleteTagged(terrain, 0, "", 0, "");
+      MemDelete(terrain);
       terrain = nullptr;
     }
     return terrain;
@@ -284,7 +284,7 @@ CollisionLib::Terrain* ZeLoadTerrain(const char* path, CGameWorld* world) {
   if (ZeEqualsNoCase(extension, ".mht")) {
     auto* terrain = MemNew<CollisionLib::MultiHeighMapTerrain>();
     if (terrain != nullptr && !terrain->LoadFile(path)) {
-      MemDeleteTagged(terrain, 0, "", 0, "");
+      MemDelete(terrain);
       terrain = nullptr;
     }
     // The world's height-map adapter comes with the world's height-map users.

@@ -22,12 +22,12 @@ const KIV::LogContext& RaceConfigsLog() {
 }
 
 void DeleteRaceElementConfigs(KIV::CGrowableArray<RaceElement::Config*>& configs) {
-  for (RaceElement::Config* config : configs) MemDeleteTagged(config, 0, "", 0, "");
+  for (RaceElement::Config* config : configs) MemDelete(config);
   configs.Clear();
 }
 
 void DeletePlayElementParams(KIV::CGrowableArray<PlayElement::Params*>& params) {
-  for (PlayElement::Params* record : params) MemDeleteTagged(record, 0, "", 0, "");
+  for (PlayElement::Params* record : params) MemDelete(record);
   params.Clear();
 }
 
@@ -118,14 +118,14 @@ void RaceConfSet::Destroy(RaceConfSet* set) {
   for (::RaceConfig& config : set->Configs) {
     for (RaceState::Config* state : config.FSM.State) {
       if (state != nullptr) DeleteRaceElementConfigs(state->Element);
-      MemDeleteTagged(state, 0, "", 0, "");
+      MemDelete(state);
     }
     config.FSM.State.Clear();
     DeleteRaceElementConfigs(config.FSM.Element);
     DeletePlayElementParams(config.PlayElement);
   }
   DeletePlayElementParams(set->GlobalPlayElement);
-  MemDeleteTagged(set, 0, "", 0, "");
+  MemDelete(set);
 }
 
 bool RaceConfigManager::Load(const char* fileName) {

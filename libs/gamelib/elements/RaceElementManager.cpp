@@ -25,7 +25,7 @@ void RaceElementManager::CreateElements(const KIV::CGrowableArray<RaceElement::C
     element->Init(config, FindSettings(config->Name, settings), race);
     if (!m_elements.PushBack(element)) {
       element->Release(race);
-      MemDeleteTagged(element, 0, "", 0, "");
+      MemDelete(element);
       RaceElementsLog().Error("race elements: no room for an element, skipped");
     }
   }
@@ -65,7 +65,7 @@ void RaceElementManager::ReleaseAll(CAbsRace* race) {
   for (int i = m_elements.Count() - 1; i >= 0; --i) {
     RaceElement* element = m_elements[i];
     element->Release(race);
-    MemDeleteTagged(element, 0, "", 0, "");
+    MemDelete(element);
   }
   m_elements.Clear();
 }

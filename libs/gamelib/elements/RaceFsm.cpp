@@ -99,13 +99,13 @@ void RaceFsm::Init(Config* config, CAbsRace* race) {
     RaceElement* element = stateConfig != nullptr ? stateConfig->CreateElement() : nullptr;
     auto* state = dynamic_cast<RaceState*>(element);
     if (state == nullptr) {
-      MemDeleteTagged(element, 0, "", 0, "");
+      MemDelete(element);
       continue;
     }
     state->Init(stateConfig, nullptr, race);
     if (!m_states.PushBack(state)) {
       state->Release(race);
-      MemDeleteTagged(state, 0, "", 0, "");
+      MemDelete(state);
     }
   }
   m_elements.CreateElements(config->Element, race);
@@ -197,7 +197,7 @@ void RaceFsm::Release(CAbsRace* race) {
   m_elements.ReleaseAll(race);
   for (RaceState* state : m_states) {
     state->Release(race);
-    MemDeleteTagged(state, 0, "", 0, "");
+    MemDelete(state);
   }
   m_states.Clear();
   m_pConfig = nullptr;

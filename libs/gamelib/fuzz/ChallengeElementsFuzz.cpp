@@ -163,8 +163,8 @@ void RunRace(Records& records, uint8_t choice, const uint8_t* markerBytes, size_
     checkpoints->Release(&race);
     challenge->Release(&race);
     if (raceSettings->ChallengeSettings != nullptr) __builtin_trap();
-    MemDeleteTagged(checkpoints, 0, "", 0, "");
-    MemDeleteTagged(challenge, 0, "", 0, "");
+    MemDelete(checkpoints);
+    MemDelete(challenge);
     race.m_pMarkers = nullptr;
   }
   racetest::DeleteSettings(raceSettings);

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         CollidableObjectsProcessor* processor =
             parameters->CreateProcessor(nullptr, nullptr, parameters->Id, parameters->poolSize, parameters->minDim,
                                         parameters->maxDim, parameters->behaviourType);
-        if (processor != nullptr) MemDeleteTagged(processor, 0, "", 0, "");
+        if (processor != nullptr) MemDelete(processor);
       }
       DeleteCollidableObjectsFile(record);
     }

@@ -29,7 +29,7 @@ void RunPlayElement() {
     detector->ComputeScore();
   }
   element->Reset();
-  MemDeleteTagged(element, 0, "", 0, "");
+  MemDelete(element);
 }
 
 void RunRaceElement() {
@@ -50,7 +50,7 @@ void RunRaceElement() {
     detector->ComputeScore(0);
   }
   element->Release(&race);
-  MemDeleteTagged(element, 0, "", 0, "");
+  MemDelete(element);
 }
 
 }  // namespace

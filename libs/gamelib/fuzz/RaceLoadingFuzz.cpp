@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   RaceConstruction::DestroyStep destroy;
   loading.Execute(record);
   destroy.Execute(record);
-  MemDeleteTagged(record, 0, "", 0, "");
+  MemDelete(record);
   g_fuzzEngine->GetThreadManager()->RunSyncPoint();
   fuzzsupport::ResetFileLayer();
   return 0;

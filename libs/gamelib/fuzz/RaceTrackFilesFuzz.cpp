@@ -90,7 +90,7 @@ struct TrackFilesRace {
   static void Drop(RaceElement* element, CAbsRace* race) {
     element->Deactivate(nullptr);
     element->Release(race);
-    MemDeleteTagged(element, 0, "", 0, "");
+    MemDelete(element);
   }
 
   CAbsRaceSettings* settings = nullptr;

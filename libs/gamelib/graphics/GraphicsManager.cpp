@@ -309,7 +309,7 @@ void CZL_GraphicsManager::HookComponentBehaviours(GCLib::GraphicComponentInterfa
   if (component == nullptr || access == nullptr) return;
   const int count = access->GetBehaviourCount(component, kAllBehaviours);
   for (int i = 0; i < count; ++i) {
-    GCLib::Behaviour* behaviour = access->GetBehaviour(component, kAllBehaviours, i);
+    GCLib::GraphicBehaviourInterface* behaviour = access->GetBehaviour(component, kAllBehaviours, i);
     if (behaviour == nullptr) continue;
     access->AttachBehaviour(behaviour, vehicle);
     switch (const KIV::uint32 id = access->GetBehaviourClassId(behaviour)) {
@@ -334,7 +334,7 @@ void CZL_GraphicsManager::UnhookBehaviours(GCLib::GraphicComponentInterface* com
   if (component == nullptr || access == nullptr) return;
   const int count = access->GetBehaviourCount(component, kRaceGroup);
   for (int i = 0; i < count; ++i) {
-    GCLib::Behaviour* behaviour = access->GetBehaviour(component, kRaceGroup, i);
+    GCLib::GraphicBehaviourInterface* behaviour = access->GetBehaviour(component, kRaceGroup, i);
     if (behaviour == nullptr) continue;
     access->DetachBehaviour(behaviour);
     switch (const KIV::uint32 id = access->GetBehaviourClassId(behaviour)) {

@@ -13,7 +13,7 @@ class CGameWorld;
 class CZL_BaseVehicle;
 class CZL_GraphicsManager;
 namespace GCLib {
-class Behaviour;
+class GraphicBehaviourInterface;
 class BehaviourInput;
 class GraphicComponentInterface;
 class GraphicItem;
@@ -53,13 +53,13 @@ class IGraphicsManagerAccess {
 
   // Behaviours: every behaviour of the component (an empty group), or those of one group.
   virtual int GetBehaviourCount(GCLib::GraphicComponentInterface*, const CObjectId&) { return 0; }
-  virtual GCLib::Behaviour* GetBehaviour(GCLib::GraphicComponentInterface*, const CObjectId&, int) { return nullptr; }
-  virtual KIV::uint32 GetBehaviourClassId(GCLib::Behaviour*) { return 0; }
-  virtual void AttachBehaviour(GCLib::Behaviour*, CZL_BaseVehicle&) {}
+  virtual GCLib::GraphicBehaviourInterface* GetBehaviour(GCLib::GraphicComponentInterface*, const CObjectId&, int) { return nullptr; }
+  virtual KIV::uint32 GetBehaviourClassId(GCLib::GraphicBehaviourInterface*) { return 0; }
+  virtual void AttachBehaviour(GCLib::GraphicBehaviourInterface*, CZL_BaseVehicle&) {}
   // The class's link (physics vehicle, another component, the world, camera or dirt data).
-  virtual void LinkBehaviour(GCLib::Behaviour*, KIV::uint32, CZL_BaseVehicle&, CZL_GraphicsManager&) {}
-  virtual void DetachBehaviour(GCLib::Behaviour*) {}
-  virtual void ClearBehaviourLinks(GCLib::Behaviour*, KIV::uint32) {}
+  virtual void LinkBehaviour(GCLib::GraphicBehaviourInterface*, KIV::uint32, CZL_BaseVehicle&, CZL_GraphicsManager&) {}
+  virtual void DetachBehaviour(GCLib::GraphicBehaviourInterface*) {}
+  virtual void ClearBehaviourLinks(GCLib::GraphicBehaviourInterface*, KIV::uint32) {}
 
   // Items and wheels.
   virtual int GetItemCount(GCLib::GraphicComponentInterface*) { return 0; }

@@ -194,7 +194,7 @@ void RaceEndEventDetector::Update(float, CZL_BaseVehicle* const*, int) {
 // ---- HighlightConfiguration ----
 
 HighlightConfiguration::~HighlightConfiguration() {
-  for (HighlightEventDetector::Configuration* c : DetectorsConfig) MemDeleteTagged(c, 0, "", 0, "");
+  for (HighlightEventDetector::Configuration* c : DetectorsConfig) MemDelete(c);
   DetectorsConfig.Free();
 }
 
@@ -215,9 +215,9 @@ const CObjectId& HighlightsDetector::StaticClassID() {
 HighlightsDetector::HighlightsDetector() : m_iRandom(NewHighlightSeed()) {}
 
 HighlightsDetector::~HighlightsDetector() {
-  for (HighlightEventDetector* d : Detectors) MemDeleteTagged(d, 0, "", 0, "");
+  for (HighlightEventDetector* d : Detectors) MemDelete(d);
   Detectors.Free();
-  MemDeleteTagged(ConfigurationSet, 0, "", 0, "");
+  MemDelete(ConfigurationSet);
   ConfigurationSet = nullptr;
 }
 

@@ -289,7 +289,7 @@ bool CZL_PlayComponent::IsWrongWayRaised() const {
 }
 
 void CZL_PlayComponent::DeletePlayElements() {
-  for (PlayElement* element : PlayElements) MemDeleteTagged(element, 0, "", 0, "");
+  for (PlayElement* element : PlayElements) MemDelete(element);
   PlayElements.Clear();
   m_pWrongWayElement = nullptr;
   m_pAnimElement = nullptr;

@@ -13,7 +13,7 @@ const KIV::uint64& TarvexPlayComponent::GetStaticClassID() {
 }
 
 TarvexPlayComponent::~TarvexPlayComponent() {
-  MemDeleteTagged(m_pSkillSettings, 0, "", 0, "");
+  MemDelete(m_pSkillSettings);
   m_pSkillSettings = nullptr;
 }
 

@@ -18,9 +18,9 @@ CAbsRaceSettings::~CAbsRaceSettings() {
 
 void CAbsRaceSettings::ReleaseEntries() {
   if (m_bOwnsEntries) {
-    for (CVehicleCfg* config : Partecipant) MemDeleteTagged(config, 0, "", 0, "");
-    for (::RaceElement::Settings* settings : m_RaceElements) MemDeleteTagged(settings, 0, "", 0, "");
-    MemDeleteTagged(ChallengeSettings, 0, "", 0, "");
+    for (CVehicleCfg* config : Partecipant) MemDelete(config);
+    for (::RaceElement::Settings* settings : m_RaceElements) MemDelete(settings);
+    MemDelete(ChallengeSettings);
   }
   Partecipant.Clear();
   m_RaceElements.Clear();

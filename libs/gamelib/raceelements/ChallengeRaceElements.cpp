@@ -59,7 +59,7 @@ RaceElement* CheckpointChallengeElement::Config::CreateElement() const {
 // ---- challenge element
 
 ChallengeRaceElement::~ChallengeRaceElement() {
-  if (m_bOwnsDescription) MemDeleteTagged(m_pDescription, 0, "", 0, "");
+  if (m_bOwnsDescription) MemDelete(m_pDescription);
 }
 
 const ChallengeRaceElementSettings* ChallengeRaceElement::ChallengeSettings() const {
@@ -116,7 +116,7 @@ int ChallengeRaceElement::Release(CAbsRace* race) {
   if (m_bOwnsDescription) {
     CAbsRaceSettings* data = RaceData(m_pRace != nullptr ? m_pRace : race);
     if (data != nullptr && data->ChallengeSettings == m_pDescription) data->ChallengeSettings = nullptr;
-    MemDeleteTagged(m_pDescription, 0, "", 0, "");
+    MemDelete(m_pDescription);
     m_pDescription = nullptr;
     m_bOwnsDescription = false;
   }

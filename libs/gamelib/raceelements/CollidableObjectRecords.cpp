@@ -38,7 +38,7 @@ CollidableObjectsProcessor* FixedProcessorParameters::CreateProcessor(const CZL_
 }
 
 CollidableObjectPropertyArray::~CollidableObjectPropertyArray() {
-  for (CollidableProcessorParameters* parameters : processorParameters) MemDeleteTagged(parameters, 0, "", 0, "");
+  for (CollidableProcessorParameters* parameters : processorParameters) MemDelete(parameters);
   processorParameters.Free();
   collidableObject.Free();
 }

@@ -17,7 +17,7 @@ const KIV::LogContext& HighlightsElementLog() {
 }  // namespace
 
 HighlightsDetectorConfiguration::~HighlightsDetectorConfiguration() {
-  for (HighlightBaseEventDetector::Params* p : DetectorsConfig) MemDeleteTagged(p, 0, "", 0, "");
+  for (HighlightBaseEventDetector::Params* p : DetectorsConfig) MemDelete(p);
   DetectorsConfig.Free();
 }
 
@@ -31,9 +31,9 @@ RaceElement* HighlightsDetectorRaceElement::Config::CreateElement() const {
 }
 
 HighlightsDetectorRaceElement::~HighlightsDetectorRaceElement() {
-  MemDeleteTagged(m_pConfigurationSet, 0, "", 0, "");
+  MemDelete(m_pConfigurationSet);
   m_pConfigurationSet = nullptr;
-  for (HighlightBaseEventDetector* d : m_Detectors) MemDeleteTagged(d, 0, "", 0, "");
+  for (HighlightBaseEventDetector* d : m_Detectors) MemDelete(d);
   m_Detectors.Free();
 }
 

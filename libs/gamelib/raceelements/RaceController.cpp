@@ -63,11 +63,11 @@ RaceController::~RaceController() {
 
 void RaceController::DeleteStepController() {
   // The modules use the step controller: they go first.
-  MemDeleteTagged(m_pHighlightsModule, 0, "", 0, "");
-  MemDeleteTagged(m_pRewindModule, 0, "", 0, "");
-  MemDeleteTagged(m_pReplayModule, 0, "", 0, "");
+  MemDelete(m_pHighlightsModule);
+  MemDelete(m_pRewindModule);
+  MemDelete(m_pReplayModule);
   m_pHighlightsModule = m_pRewindModule = m_pReplayModule = nullptr;
-  MemDeleteTagged(m_pStepController, 0, "", 0, "");
+  MemDelete(m_pStepController);
   m_pStepController = nullptr;
 }
 

@@ -79,7 +79,7 @@ WeatherRaceElement::~WeatherRaceElement() {
   m_RestartHandler.Leave();
   m_WeatherChangedHandler.Leave();
   CurrCategory = nullptr;
-  if (GlobalConfig != nullptr) MemDeleteTagged(GlobalConfig, 0, "", 0, "");
+  if (GlobalConfig != nullptr) MemDelete(GlobalConfig);
   GlobalConfig = nullptr;
 }
 

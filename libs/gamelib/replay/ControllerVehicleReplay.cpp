@@ -108,7 +108,7 @@ Replay::StateBuffer* ControllerVehicleReplay::CreateStateBuffer(KIV::uint32 capa
   auto* buffer = MemNew<Replay::StateBuffer>(prototype, capacity);
   if (buffer == nullptr || !buffer->IsValid()) {
     ControllerReplayLog().Error("%s: the buffer of %u samples could not be made", __func__, capacity);
-    MemDeleteTagged(buffer, 0, "", 0, "");
+    MemDelete(buffer);
     return nullptr;
   }
   return buffer;

@@ -30,7 +30,7 @@ class VehicleReplay : public DataSource {
   static constexpr KIV::uint32 kVersion = 4;
 
   VehicleReplay() : m_pBuffer(MemNew<SimpleFrameBuffer<T>>()) {}
-  ~VehicleReplay() override { MemDeleteTagged(m_pBuffer, 0, "", 0, ""); }
+  ~VehicleReplay() override { MemDelete(m_pBuffer); }
   VehicleReplay(const VehicleReplay&) = delete;
   VehicleReplay& operator=(const VehicleReplay&) = delete;
 

@@ -10,7 +10,7 @@ namespace {
 // The records of an owned list were made by their class's instancer (engine allocator, object kind).
 template <class T>
 void DeleteOwned(KIV::CGrowableArray<T*>& list) {
-  for (T* item : list) MemDeleteTagged(item, 0, "", 0, "");
+  for (T* item : list) MemDelete(item);
   list.Free();
 }
 

@@ -7,14 +7,14 @@
 #include "genericlib/xml/XmlMetadataReader.h"
 
 SettingsPropertiesCatalog::LoadedSettings::~LoadedSettings() {
-  for (BoxSettings::Properties* group : m_Settings) MemDeleteTagged(group, 0, "", 0, "");
+  for (BoxSettings::Properties* group : m_Settings) MemDelete(group);
   m_Settings.Free();
 }
 
 SettingsPropertiesCatalog::~SettingsPropertiesCatalog() { Clear(); }
 
 void SettingsPropertiesCatalog::Clear() {
-  for (LoadedSettings* file : m_files) MemDeleteTagged(file, 0, "", 0, "");
+  for (LoadedSettings* file : m_files) MemDelete(file);
   m_files.Free();
 }
 
@@ -25,7 +25,7 @@ bool SettingsPropertiesCatalog::AddSettingsFile(const char* path) {
   if (loaded == nullptr) return false;
   XmlMetadataReader reader;
   if (reader.ReadFile(path, loaded, cls) == nullptr || !m_files.PushBack(loaded)) {
-    MemDeleteTagged(loaded, 0, "", 0, "");
+    MemDelete(loaded);
     return false;
   }
   return true;

@@ -485,7 +485,7 @@ TEST(ScrubEnableRaceElement, ActivationEnablesTheScrubOfEveryVehicleOfTheRace) {
   EXPECT_TRUE(b.scrub->IsScrubEnabled());
   EXPECT_EQ(b.events.Take(), Names({"Abort", "Ready"}));
   element->Release(&race);
-  MemDeleteTagged(element, 0, "", 0, "");
+  MemDelete(element);
   race.GetVehicleManager()->CZL_GenericManager::Init(0, 0, false, nullptr);
 }
 
@@ -648,7 +648,7 @@ TEST(ZeCameraTarget, TheVariablesReadTheScrubTheStaminaAndTheRider) {
     EXPECT_FLOAT_EQ(target->GetRiderFalling(), 1.0f);
     b.rider.bike.physics->Rider = nullptr;
     EXPECT_FALSE(target->GetStateVariable(CObjectId("Speed"), value));
-    MemDeleteTagged(target, 0, "", 0, "");
+    MemDelete(target);
   }
   {
     ElementRider<CZL_MotoXPlayComponent> rider;  // no scrub element, a stamina element

@@ -79,7 +79,7 @@ TEST(ChallengeDescriptionTest, OffsetsBeyondTwentyNineAreDroppedAndALongGhostNam
     }
     EXPECT_EQ(d->GhostPlayer, c.ghost);
     EXPECT_EQ(std::string(d->GhostFilename), c.ghost ? name : std::string());
-    MemDeleteTagged(d, 0, "", 0, "");
+    MemDelete(d);
   }
 }
 

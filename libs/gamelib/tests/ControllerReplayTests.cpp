@@ -130,7 +130,7 @@ TEST(ControllerStateTest, EqualityIgnoresTheWeightAndAssignCopiesEveryField) {
   Replay::RecordableState* clone = sb.Clone();
   ASSERT_NE(dynamic_cast<ControllerState*>(clone), nullptr);
   EXPECT_FALSE(clone->Equals(sb));  // a new empty state
-  MemDeleteTagged(clone, 0, "", 0, "");
+  MemDelete(clone);
 }
 
 class ControllerReplayRaceTest : public elementtest::ElementRaceTest {};
@@ -167,7 +167,7 @@ TEST_F(ControllerReplayRaceTest, TheRecordableSamplesAndReplaysTheFirstLocalHuma
   physics.m_sInput.Clear();
   replay.LoadState(*first, false);
   EXPECT_EQ(physics.m_sInput.cThrottle, 100);
-  MemDeleteTagged(buffer, 0, "", 0, "");
+  MemDelete(buffer);
   V(1).m_poPhysicsComponent = nullptr;
 }
 

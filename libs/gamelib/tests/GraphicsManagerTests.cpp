@@ -69,7 +69,7 @@ using Component = gfxfakes::GraphicComponentInterface;
 using GComponent = GCLib::GraphicComponentInterface;
 using GInput = GCLib::BehaviourInput;
 using GItem = GCLib::GraphicItem;
-using GBehaviour = GCLib::Behaviour;
+using GBehaviour = GCLib::GraphicBehaviourInterface;
 GComponent* G(Component* c) { return reinterpret_cast<GComponent*>(c); }
 Component* F(GComponent* c) { return reinterpret_cast<Component*>(c); }
 gfxfakes::BehaviourInput* F(GInput* i) { return reinterpret_cast<gfxfakes::BehaviourInput*>(i); }
@@ -177,7 +177,7 @@ class GraphicsManagerTest : public xmltest::XmlFolderTest {
     GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
     GraphicModule::ModuleRegistry::Instance().Unregister(kTestModuleClass);
     GraphicModule::ModuleRegistry::Instance().Unregister(kOtherModuleClass);
-    for (CZL_BaseVehicle* v : vehicles) MemDeleteTagged(v, 0, "", 0, "");
+    for (CZL_BaseVehicle* v : vehicles) MemDelete(v);
     xmltest::XmlFolderTest::TearDown();
   }
   void WriteModules(const std::string& modules) { Write("Data/GraphicManager.xml", "<GraphicManager>" + modules + "</GraphicManager>"); }

@@ -79,7 +79,7 @@ TEST(AnimationSetterRaceElement, NoVehiclesNoIndicesAndTheActiveFlagFollowsActiv
   EXPECT_FALSE(setter->IsActive());
   setter->Init(&config, nullptr, nullptr);  // no race: no indices
   EXPECT_EQ(setter->GetGridAnimationIndices().Count(), 0);
-  MemDeleteTagged(element, 0, "", 0, "");
+  MemDelete(element);
 }
 
 class GridConfigsFileTest : public xmltest::XmlFolderTest {};
@@ -139,7 +139,7 @@ TEST_F(GridConfigsFileTest, TheConfigurationOnlyElementsLoadWithTheirValuesAndDo
     EXPECT_EQ(element->Update(&step), 0);
     EXPECT_EQ(element->Deactivate(nullptr), 0);
     element->Release(&grid.race);
-    MemDeleteTagged(element, 0, "", 0, "");
+    MemDelete(element);
   }
   RaceConfSet::Destroy(set);
 }

@@ -62,7 +62,7 @@ class HighlightTest : public xmltest::XmlFolderTest {
     field.manager.GetHighlights().SetReplaySource(nullptr);
     Physics().Config = nullptr;
     Physics().Rider = nullptr;
-    MemDeleteTagged(element, 0, "", 0, "");
+    MemDelete(element);
     XmlFolderTest::TearDown();
   }
   CZL_PhysicsComponent& Physics() { return *field.vehicles[0]->physics; }
@@ -122,7 +122,7 @@ TEST_F(HighlightTest, TheFileMakesOneDetectorPerConfigurationInOrderAndAMissingF
   EXPECT_EQ(none->ConfigurationSet, nullptr);
   EXPECT_TRUE(none->GetDetectors().IsEmpty());
   none->Update(0.1f, nullptr, 0);  // does nothing
-  MemDeleteTagged(none, 0, "", 0, "");
+  MemDelete(none);
 }
 
 TEST_F(HighlightTest, TheCameraDrawWalksTheChances) {
@@ -251,7 +251,7 @@ TEST_F(HighlightTest, NeitherStartNorEndForOthersButTheEndForAWinningAI) {
     Step(1.0f, k.position);
     Step(2.0f, k.position);
     EXPECT_EQ(Scores().size(), k.highlights) << int(k.participant) << " " << k.position;
-    MemDeleteTagged(&e, 0, "", 0, "");
+    MemDelete(&e);
     element = nullptr;
     Highlights().Clear();
   }
@@ -305,7 +305,7 @@ class EventDetectorTest : public HighlightTest {
   void TearDown() override {
     if (raceElement != nullptr) {
       raceElement->Release(&race);
-      MemDeleteTagged(raceElement, 0, "", 0, "");
+      MemDelete(raceElement);
     }
     race.VehicleData[0] = nullptr;
     HighlightTest::TearDown();
@@ -425,7 +425,7 @@ TEST_F(EventDetectorTest, ARaceEventGoesToTheFirstLocalHumanAndAMissingFileMakes
   EXPECT_TRUE(none->GetDetectors().IsEmpty());
   EXPECT_EQ(none->GetConfigurationSet(), nullptr);
   none->Release(&race);
-  MemDeleteTagged(none, 0, "", 0, "");
+  MemDelete(none);
 }
 
 }  // namespace highlightdetector_tests

@@ -36,7 +36,7 @@ class TrackPreviewTest : public soundtest::SoundLibTest {
   }
   void TearDown() override {
     m_element->Release(&m_race);
-    MemDeleteTagged(m_element, 0, "", 0, "");
+    MemDelete(m_element);
     racetest::DeleteSettings(m_settings);
     soundtest::SoundLibTest::TearDown();
   }

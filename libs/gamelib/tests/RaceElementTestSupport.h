@@ -36,7 +36,7 @@ class ElementRaceTest : public ::testing::Test {
     for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
       (*it)->Deactivate(nullptr);
       (*it)->Release(m_race.get());
-      MemDeleteTagged(*it, 0, "", 0, "");
+      MemDelete(*it);
     }
     m_elements.clear();
     RaceServices::SetRaceAIAccess(nullptr);

@@ -465,7 +465,7 @@ TEST(GateSelectionRaceStateTest, ItsConfigurationIsARaceStateConfigurationMadeBy
   EXPECT_EQ(config->MinHolesCount + config->MaxHolesCount, 0);
   RaceElement* state = config->CreateElement();
   EXPECT_NE(dynamic_cast<GateSelectionRaceState*>(state), nullptr);
-  MemDeleteTagged(state, 0, "", 0, "");
+  MemDelete(state);
   c->GetInstancer()->Destroy(config);
 }
 

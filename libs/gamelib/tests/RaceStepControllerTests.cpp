@@ -207,7 +207,7 @@ TEST(RaceStepControllerTest, TheRaceSettingsChooseTheController) {
     EXPECT_EQ(vcr, c.vcr);
     EXPECT_EQ(dynamic_cast<FixedStepController*>(controller) != nullptr && !vcr, c.fixed);
     EXPECT_EQ(dynamic_cast<OnlineStepController*>(controller) != nullptr, c.online);
-    MemDeleteTagged(controller, 0, "", 0, "");
+    MemDelete(controller);
   }
   race.UseSettings(nullptr);
 }

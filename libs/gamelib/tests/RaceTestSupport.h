@@ -89,7 +89,7 @@ inline CAbsRaceSettings* MakeSettings(const std::vector<Rider>& riders) {
   return settings;
 }
 
-inline void DeleteSettings(CAbsRaceSettings* settings) { MemDeleteTagged(settings, 0, "", 0, ""); }
+inline void DeleteSettings(CAbsRaceSettings* settings) { MemDelete(settings); }
 
 // A file of the test data folder ($ZEPH_TEST_DATA, else "data"), or "".
 inline std::string ReadTestFile(const char* name) {

@@ -74,14 +74,14 @@ class HeldRaceConfigs {
   static void ClearStates(RaceConfig& config) {
     for (RaceState::Config* state : config.FSM.State) {
       if (state == nullptr) continue;
-      for (RaceElement::Config* element : state->Element) MemDeleteTagged(element, 0, "", 0, "");
+      for (RaceElement::Config* element : state->Element) MemDelete(element);
       state->Element.Clear();
-      MemDeleteTagged(state, 0, "", 0, "");
+      MemDelete(state);
     }
     config.FSM.State.Clear();
   }
   static void ClearElements(RaceConfig& config) {
-    for (RaceElement::Config* element : config.FSM.Element) MemDeleteTagged(element, 0, "", 0, "");
+    for (RaceElement::Config* element : config.FSM.Element) MemDelete(element);
     config.FSM.Element.Clear();
   }
 

@@ -58,7 +58,7 @@ class SplineHelperTest : public xmltest::XmlFolderTest {
   void TearDown() override {
     if (m_element != nullptr) {
       m_element->Release(m_race.get());
-      MemDeleteTagged(m_element, 0, "", 0, "");
+      MemDelete(m_element);
     }
     for (int v = 0; v < 3; ++v) {
       Vehicle(v).m_poPhysicsComponent = nullptr;
@@ -222,7 +222,7 @@ TEST_F(SplineHelperTest, AtMostTwoScreens) {
   m_settings->SplitScreenPlayers = 5;
   EXPECT_EQ(Build().GetScreenCount(), 2);
   m_element->Release(m_race.get());
-  MemDeleteTagged(m_element, 0, "", 0, "");
+  MemDelete(m_element);
   m_settings->SplitScreenPlayers = -1;
   EXPECT_EQ(Build().GetScreenCount(), 0);
 }

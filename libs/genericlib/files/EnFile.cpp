@@ -89,7 +89,7 @@ bool CEnFile::AllocStaticResources() {
     reader = MemNew<CFileCache>();
     if (reader == nullptr || !reader->IsAllocated()) {
       for (CFileCache*& r : pool.readers) {
-        MemDeleteTagged(r, 0, "", 0, "");
+        MemDelete(r);
         r = nullptr;
       }
       EnFileLog().Error("the file readers cannot be allocated");

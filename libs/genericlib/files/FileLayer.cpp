@@ -164,6 +164,7 @@ unsigned GetThreadBytesRead() { return FileLayerThisThread().bytesRead; }
 // --- callbacks
 
 void SetIOErrorCallback(IOErrorCallback callback) { FileLayerGlobals().ioError = callback; }
+IOErrorCallback GetIOErrorCallback() { return FileLayerGlobals().ioError; }
 void SetArchiveVerifyFailedCallback(ArchiveVerifyFailedCallback callback) { FileLayerGlobals().verifyFailed = callback; }
 
 void NotifyIOError(const char* text) {

@@ -57,6 +57,7 @@ void SetFileThreadCallback(FileThreadCallback callback);
 FileThreadCallback GetFileThreadCallback();
 
 void SetIOErrorCallback(IOErrorCallback callback);
+IOErrorCallback GetIOErrorCallback();
 void SetArchiveVerifyFailedCallback(ArchiveVerifyFailedCallback callback);
 // Hands the text to the I/O error reporter (nothing happens without one).
 void NotifyIOError(const char* text);

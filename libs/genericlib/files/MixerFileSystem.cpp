@@ -10,7 +10,6 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/files/PCFileSystem.h"
 #include "os/MessageBoxOs.h"
-#include "sound/library/SoundCommon.h"
 
 // The expected digest text of the main archive, in the form the archive check writes it. The data
 // build may set it for the archive it ships; empty, the archive's own trailing digest is checked.
@@ -329,7 +328,6 @@ bool MountGameArchives(KIV::CEngine* engine) {
   SetDefaultFileDevice(kFileDeviceArchives);
   SetThreadReadCallback(MixerFsNoProgress);
   SetIOErrorCallback(MixerFsIOErrorBox);
-  SetSoundErrorReporter(MixerFsIOErrorBox);
   SetArchiveVerifyFailedCallback(MixerFsVerifyFailed);
   RegisterArchiveDigest("data.mix", ZEPH_MAIN_ARCHIVE_DIGEST);
   return true;

@@ -54,7 +54,7 @@ std::string MixUpper(const char* text) {
   return out;
 }
 
-void MixDestroyArchive(CMixerRTLib* archive) { MemDeleteTagged(archive, 0, "", 0, ""); }
+void MixDestroyArchive(CMixerRTLib* archive) { MemDelete(archive); }
 
 // The archive's bytes as the directory reader sees them.
 class MixArchiveSource : public MixFormat::IByteSource {
@@ -274,7 +274,7 @@ CMixerRTLib::~CMixerRTLib() {
   if (m_stream != nullptr) m_stream->Release();
   CriticalSectionLock lock(&FileLayerArchiveListLock());
   FilePool::Instance().ReturnHead(m_entries);
-  MemDeleteTagged(m_cache, 0, "", 0, "");
+  MemDelete(m_cache);
   m_index.Clear();
 }
 

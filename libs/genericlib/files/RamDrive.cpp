@@ -128,7 +128,7 @@ bool CZL_RamDrive::Insert(const char* name, unsigned char* data, int size, uint3
     char* copy = static_cast<char*>(KIV::IAllocator::Instance()->Allocate(length + 1, "", 0, "", KIV::kAllocRaw));
     if (file == nullptr || copy == nullptr) {
       RamDriveLog().Error("Unable to allocate the buffer for loading...");
-      MemDeleteTagged(file, 0, "", 0, "");
+      MemDelete(file);
       KIV::IAllocator::Instance()->Free(copy, "", 0, "", KIV::kAllocRaw);
       return false;
     }
@@ -166,14 +166,14 @@ void CZL_RamDrive::FreeFile(CZL_RamDriveFile* file) {
       }
     }
     KIV::IAllocator::Instance()->Free(table->files, "", 0, "", KIV::kAllocRaw);
-    MemDeleteTagged(table, 0, "", 0, "");
+    MemDelete(table);
   }
   if (file->m_previous != nullptr) file->m_previous->m_next = file->m_next;
   else if (m_first == file) m_first = file->m_next;
   if (file->m_next != nullptr) file->m_next->m_previous = file->m_previous;
   KIV::IAllocator::Instance()->Free(file->m_name, "", 0, "", KIV::kAllocRaw);
   FreeBlock(file->m_data);
-  MemDeleteTagged(file, 0, "", 0, "");
+  MemDelete(file);
 }
 
 bool CZL_RamDrive::Load(const char* name, uint32_t key) {

@@ -339,7 +339,7 @@ TEST(MemoryHelpers, KindsMatchBetweenAllocationAndRelease) {
   // Deleting through a second base runs the whole destructor and frees the right block.
   Base* d = MemNew<Derived>();
   ASSERT_NE(d, nullptr);
-  MemDeleteTagged(d, 0, "", 0, "");
+  MemDelete(d);
   EXPECT_EQ(Base::destroyed, 2);
   EXPECT_EQ(EngineStats().blocksInUse, blocks);
   EXPECT_EQ(EngineStats().kindMismatches, mismatches);

@@ -163,12 +163,19 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
       settled = standings;
     }
 
-    // Half a minute in, the rider then third comes off his bike.
+    // Half a minute in, the rider then third comes off his bike, once he is riding along the line
+    // with his fall detection on (a rider being put back would lose the request with his reset, and
+    // one preparing a scrub is not thrown).
     if (run.lightsOut >= 0 && frame == run.lightsOut + kFallAfterLights) {
       for (int i = 1; i < kRiders; ++i) {
         if (standings[i] == kFallingPlace) run.faller = i;
       }
       if (run.faller < 0) return false;
+    }
+    if (run.faller >= 0 && run.fallRequested < 0 && InState(*vehicles.GetItem(run.faller), "FollowRacingLine") &&
+        vehicles.GetItem(run.faller)->GetPhysicsComponent()->m_fSpeed > 6.0f &&
+        vehicles.GetItem(run.faller)->GetPhysicsComponent()->Rider != nullptr &&
+        vehicles.GetItem(run.faller)->GetPhysicsComponent()->Rider->m_fallDetection) {
       CZL_PhysicsComponent& bike = *vehicles.GetItem(run.faller)->GetPhysicsComponent();
       if (bike.Rider == nullptr) {
         ADD_FAILURE() << "the sample bike carries no rider";
@@ -185,7 +192,7 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
       bike.Rider->RequestFall();
       run.fallRequested = frame;
     }
-    if (run.faller >= 0) {
+    if (run.fallRequested >= 0) {
       CZL_BaseVehicle& v = *vehicles.GetItem(run.faller);
       const CZL_PhysicsComponent& bike = *v.GetPhysicsComponent();
       const auto* play = dynamic_cast<const CZL_PlayComponent*>(v.GetPlayComponent());
@@ -201,18 +208,22 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
     }
     // Fifty seconds in, the rider then in mid-field is held where he stands, as on a slope he
     // cannot climb, until his AI recovers: then he is let go.
+    // He is taken while riding along the line, so that his blocked time starts with the hold.
     if (run.lightsOut >= 0 && frame == run.lightsOut + kPinAfterLights) {
       for (int i = 1; i < kRiders; ++i) {
         if (standings[i] == kPinnedPlace && i != run.faller) run.pinned = i;
       }
       if (run.pinned < 0) return false;
+    }
+    if (run.pinned >= 0 && run.pinnedFrom < 0 && InState(*vehicles.GetItem(run.pinned), "FollowRacingLine") &&
+        vehicles.GetItem(run.pinned)->GetPhysicsComponent()->m_fSpeed > 6.0f) {
       run.pinnedFrom = frame;
       pinSpot = vehicles.GetItem(run.pinned)->GetPhysicsComponent()->m_reference.m_position;
       pinFacing = vehicles.GetItem(run.pinned)->GetPhysicsComponent()->m_reference.GetAxis(2);
       const auto* component = dynamic_cast<const CZL_AIComponent*>(vehicles.GetItem(run.pinned)->GetAIComponent());
       run.blockLimit = int(component->GetParams()->BlockedCheck_Count / kStep);
     }
-    if (run.pinned >= 0) {
+    if (run.pinnedFrom >= 0) {
       CZL_BaseVehicle& v = *vehicles.GetItem(run.pinned);
       if (run.recovered < 0 && InState(v, "Recover")) {
         run.recovered = frame;

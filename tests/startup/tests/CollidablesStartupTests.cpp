@@ -38,6 +38,7 @@
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/world/GameWorld.h"
+#include "renderlib/WorldScene.h"
 #include "gamelib/world/VertexLayout.h"
 #include "gamelibs/objects/DeformableCollidableObj3d.h"
 #include "gamelibs/objects/ObjectProperties.h"
@@ -451,7 +452,7 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     EXPECT_TRUE(manager->IsTargetAttachedToVehicle());
     EXPECT_LT(TargetGap(*manager, BodyPosition(*bike->GetPhysicsObject())), 3.0f);
     element->Release(race);
-    MemDeleteTagged(element, 0, "", 0, "");
+    MemDelete(element);
     RaceServices::SetRaceCameraAccess(cameras);
 
     factory.Destroy(data);
@@ -582,6 +583,11 @@ TEST_F(CollidablesStartupTest, WithSectorsAndTrajectoryHelpTheLinesLieOnTheTrack
     RaceFrames(*race, engine, 1);
     EXPECT_FALSE(ribbon->IsHidden());
     camera.followed = nullptr;
+    // By now every scene of the race world applies the graphic objects' buffered levels of detail
+    // and hidden flags before it draws a view.
+    ASSERT_GT(world->GetSceneCount(), 0);
+    EXPECT_FALSE(graphics->AreScenesPending());
+    for (int i = 0; i < world->GetSceneCount(); ++i) EXPECT_TRUE(world->GetSceneAt(i)->HasViewHooks()) << i;
 
     construction.factory.Destroy(data);
     ASSERT_TRUE(FramesUntil(engine, [&] { return !construction.factory.IsDestroyRunning(); }));

@@ -20,7 +20,7 @@ namespace contentbrowserstartuptest {
 class ListingOperation : public ContentOperation {
  public:
   ~ListingOperation() override {
-    for (ContentItem* item : items) MemDeleteTagged(item, 0, "", 0, "");
+    for (ContentItem* item : items) MemDelete(item);
   }
   void SetResult(const CObjectId&) override {}
   void AddItem(KIV::uint32, ContentItem* item) override { items.push_back(item); }

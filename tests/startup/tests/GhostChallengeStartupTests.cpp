@@ -42,7 +42,7 @@ class GhostChallengeStartupTest : public startuptest::GameImagesTest {
     if (m_race.race != nullptr) m_race.race->SetWorld(nullptr);
     m_world.reset();
     KIV::SafeRelease(m_pack);
-    MemDeleteTagged(m_rider, 0, "", 0, "");
+    MemDelete(m_rider);
     if (RaceConfigManager::HasInstance()) RaceConfSet::Destroy(RaceConfigManager::GetInstance()->GetSet());
     RaceConfigManager::DestroyInstance();
     GameImagesTest::TearDown();

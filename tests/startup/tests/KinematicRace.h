@@ -31,7 +31,7 @@ class KinematicPhysics : public VehicleServices::IPhysicsAccess {
     vehicle.SetEventSender(component);
     return component;
   }
-  void DestroyPhysicsComponent(CZL_PhysicsComponent* component) override { MemDeleteTagged(component, 0, "", 0, ""); }
+  void DestroyPhysicsComponent(CZL_PhysicsComponent* component) override { MemDelete(component); }
   void SetInWorld(CZL_BaseVehicle&, bool) override {}
   void ResetComponent(CZL_BaseVehicle&) override {}
   void InitSimulation(CZL_BaseVehicleManager&, CAbsRace*, float) override {}

@@ -79,6 +79,8 @@ class EventLog {
     m_sessionEndLap.Subscribe("Race/Session/Vehicle/EndLap", CAbsRace::EndLapEventParams::GetMetadata());
     m_chequered.Bind(this, &EventLog::OnChequered);
     m_chequered.Subscribe("Race/Flags/ChequeredFlagRaised");
+    m_checkpoint.Bind(this, &EventLog::OnCheckpoint);
+    m_checkpoint.Subscribe("Race/Vehicle/PassedCheckpoint", CAbsRace::CheckpointEventParams::GetMetadata());
   }
   int Count(const std::string& path, int vehicle = -1) const {
     return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const Entry& e) {
@@ -100,6 +102,12 @@ class EventLog {
     bool valid;
   };
   std::vector<Lap> sessionLaps;  // the session's ends of laps, with whether each lap counts
+  struct Split {
+    int vehicle;
+    int checkpoint;
+    float lapTime;
+  };
+  std::vector<Split> splits;  // every checkpoint passed, the finish line included
 
  private:
   struct Listener {
@@ -122,6 +130,9 @@ class EventLog {
     sessionLaps.push_back({params.m_iVehicleIndex, params.lapValid});
   }
   void OnChequered() { entries.push_back({"Race/Flags/ChequeredFlagRaised", -1, m_race.RaceTime}); }
+  void OnCheckpoint(CAbsRace::CheckpointEventParams& params) {
+    splits.push_back({params.m_iVehicleIndex, params.checkpoint, params.checkpointLapTime});
+  }
 
   const CRace& m_race;
   std::vector<std::unique_ptr<Listener>> m_listeners;
@@ -129,6 +140,7 @@ class EventLog {
   RegistryMethodHandler<EventLog, CAbsRace::EndLapEventParams> m_endLap;
   RegistryMethodHandler<EventLog, CAbsRace::EndLapEventParams> m_sessionEndLap;
   RegistryMethodHandler<EventLog, void> m_chequered;
+  RegistryMethodHandler<EventLog, CAbsRace::CheckpointEventParams> m_checkpoint;
 };
 
 // A rider the test moves along the main line: its distance from its start sample, its speed (negative:
@@ -306,8 +318,17 @@ TEST_F(QuickRaceTest, TheLeadersLastLapRaisesTheChequeredFlagAndEveryRidersNextP
         EXPECT_EQ(leader.iLap, 3);
         EXPECT_EQ(leader.iPos, 0);
         EXPECT_EQ(log.Count("Race/Vehicle/EndLap", 5), 3);
-        // Each lap through the track's three checkpoints and the line, which the race tells as one too.
-        EXPECT_EQ(log.Count("Race/Vehicle/PassedCheckpoint", 5), 3 * 4);
+        // Each lap through the track's two checkpoints and the line, which the race tells as the third.
+        EXPECT_EQ(log.Count("Race/Vehicle/PassedCheckpoint", 5), 3 * 3);
+        // The lap's three splits as the split model counts them: checkpoints 0 and 1, then the line
+        // as split 2, each with the time the lap had taken there.
+        std::vector<int> leaderSplits;
+        for (const EventLog::Split& split : log.splits) {
+          if (split.vehicle != 5) continue;
+          leaderSplits.push_back(split.checkpoint);
+          EXPECT_GT(split.lapTime, 0.0f) << "split " << split.checkpoint;
+        }
+        EXPECT_EQ(leaderSplits, (std::vector<int>{0, 1, 2, 0, 1, 2, 0, 1, 2}));
         EXPECT_NEAR(leader.fBestLap, Line().Length / speeds[5], 0.5f);
         // The flag goes up at the leader's finish, before anyone else's: its vehicle event first,
         // then the race's.

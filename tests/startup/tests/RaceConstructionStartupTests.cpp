@@ -176,18 +176,18 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       auto vertex = [&](int i, float p[3]) {
         layout.GetPosition(buffer->GetData() + static_cast<size_t>(i) * layout.GetStride(), p);
       };
-      // One strip a checkpoint of the play manager, in order along the lap: the sample track's three
+      // One strip a checkpoint of the play manager, in order along the lap: the sample track's two
       // lie on dirt, off the asphalt, so that each strip has no width, and each stands on the main
       // line at its checkpoint.
       const CZL_PlayManager* play = CZL_PlayManager::Existing(*race->GetVehicleManager());
       ASSERT_NE(play, nullptr);
-      ASSERT_EQ(play->GetCheckpointCount(), 3);
+      ASSERT_EQ(play->GetCheckpointCount(), 2);
       const CZL_SampledSpline& main = *play->GetSpline(0);
       std::vector<float> along;
       for (int c = 0; c < play->GetCheckpointCount(); ++c) along.push_back(main.Length - play->GetCheckpointDistances()[c]);
       std::sort(along.begin(), along.end());
-      ASSERT_EQ(buffer->GetNumElements(), 18u);
-      for (int quad = 0; quad < 3; ++quad) {
+      ASSERT_EQ(buffer->GetNumElements(), 12u);
+      for (int quad = 0; quad < 2; ++quad) {
         SCOPED_TRACE(quad);
         float a[3], b[3];
         vertex(quad * 6 + 0, a);

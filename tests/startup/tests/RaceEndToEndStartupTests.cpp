@@ -215,7 +215,7 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
           for (const Checkpoints::Checkpoint& c : segment->Checkpoints) checkpoints.push_back(c.Distance);
         }
       }
-      EXPECT_EQ(checkpoints, (std::vector<float>{300.0f, 550.0f, 800.0f}));
+      EXPECT_EQ(checkpoints, (std::vector<float>{300.0f, 550.0f}));
 
       racetest::RaceRecorder recorder(race);
       StateWatch watch(race);

@@ -333,6 +333,29 @@ TEST_F(RacePhysicsTest, ThePlayersThrottleThroughThePeripheralRidesTheBikeOffIts
   m_manager->GetItem(0)->SetInputPeripheral(nullptr);
 }
 
+// From rest on the grid the player's bike rides off on half throttle too, at walking pace within
+// four seconds, and faster on full throttle.
+TEST_F(RacePhysicsTest, HalfThrottleFromRestRidesThePlayersBikeAway) {
+  StartRace({CVehicleCfg::kFlagHuman});
+  Step(2 * 60);
+  const KIV::GVector3 start = Bike(0).m_reference.m_position;
+  auto ride = [&](KIV::int8 throttle, int steps) {
+    for (int step = 0; step < steps; ++step) {
+      Bike(0).m_sInput.Clear();
+      Bike(0).m_sInput.cThrottle = throttle;
+      Step(1);
+    }
+  };
+  ride(64, 4 * 60);
+  const KIV::GVector3& end = Bike(0).m_reference.m_position;
+  const float half = Bike(0).m_fSpeed;
+  EXPECT_GT(half, 0.5f);
+  EXPECT_GT(std::hypot(end.x - start.x, end.z - start.z), 2.0f);
+  ride(127, 2 * 60);
+  EXPECT_GT(Bike(0).m_fSpeed, half + 1.0f) << "faster on full throttle";
+  EXPECT_FALSE(Bike(0).IsRiderFallen());
+}
+
 class DamageWitness : public DamageObserver, public Physics::VehicleCollisionsObserver {
  public:
   DamageWitness() {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -61,6 +62,7 @@ struct Figures {
   float lastFinish = -1.0f;
   float winnerBestLap = -1.0f;
   int heldOvertakes = 0;
+  int avoidEntries = 0;  // times a rider went into "Avoid"
 
   float RespawnsPerRiderLap() const { return riders > 0 ? float(respawns) / float(riders * kLaps) : 0.0f; }
   float WithoutCollisions() const { return riderFrames > 0 ? float(framesWithoutCollisions) / float(riderFrames) : 0.0f; }
@@ -93,6 +95,7 @@ Figures SampleRaceQualityTest::Measure(CAbsRaceSettings* settings) {
   std::vector<int> settled;      // places held for a second
   std::vector<int> candidate;
   std::vector<int> heldFor;
+  std::vector<bool> avoiding;
   bool subscribed = false;
   RideWith(settings, kFrameLimit, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
     const int count = vehicles.GetVehicleCount();
@@ -108,6 +111,7 @@ Figures SampleRaceQualityTest::Measure(CAbsRaceSettings* settings) {
       settled.assign(count, -1);
       candidate.assign(count, -1);
       heldFor.assign(count, 0);
+      avoiding.assign(count, false);
       for (int i = 0; i < count; ++i) {
         subscriptions.push_back(std::make_unique<SubscriberHelper<Physics::VehicleRespawnObserver>>(&counters[i]));
         vehicles.GetItem(i)->GetPhysicsComponent()->SubscribeRespawnObserver(*subscriptions.back());
@@ -152,6 +156,9 @@ Figures SampleRaceQualityTest::Measure(CAbsRaceSettings* settings) {
         lastLap[i] = lap;
       }
       ++run.riderFrames;
+      const bool avoids = std::strcmp(StateName(v), "Avoid") == 0;
+      if (avoids && !avoiding[i]) ++run.avoidEntries;
+      avoiding[i] = avoids;
       const bool colliding = bike.m_enableCollisionsBetweenVehicles;
       if (!colliding) ++run.framesWithoutCollisions;
       const int respawned = counters[i].count - respawnsSeen[i];
@@ -227,6 +234,8 @@ TEST_F(SampleRaceQualityTest, TwentyTwoRidersRaceThreeLapsOnTheirOwnWheels) {
   std::printf("  finishers %d of %d, first %.1f s, last %.1f s, spread %.1f %%\n", run.finishers, run.riders,
               run.firstFinish, run.lastFinish, 100.0f * run.Spread());
   std::printf("  held overtakes %d\n", run.heldOvertakes);
+  std::printf("  entries into avoiding %.1f a rider-minute\n",
+              run.riderFrames > 0 ? float(run.avoidEntries) / (float(run.riderFrames) * kStep / 60.0f) : 0.0f);
   std::printf("  winner's best lap %.2f s, a lone rider's %.2f s\n", run.winnerBestLap, lone);
 
   ASSERT_EQ(run.riders, ai_race::kRiders);

@@ -144,11 +144,11 @@ TEST_F(SpeedChallengeRaceTest, ALapOfTheSampleTrackScoresTheChallenge) {
     EXPECT_GT(speedy->GetResults()->Points, 0.0f);
     const Manouver* clean = challenge->GetTracker()->FindManouver(CObjectId("Accuracy"));
     ASSERT_NE(clean, nullptr);
-    // Four bonuses at each of the three checkpoints and at the finish line (the race tells it as a
-    // checkpoint too), four more for the last sector when the stage ends, then the clean stage.
-    EXPECT_EQ(accuracy.count, 5 * 4 + 1);
+    // Four bonuses at each of the two checkpoints and at the finish line (the race tells it as the
+    // third), four more for the last sector when the stage ends, then the clean stage.
+    EXPECT_EQ(accuracy.count, 4 * 4 + 1);
     EXPECT_EQ(stage.count, 1);
-    EXPECT_EQ(clean->GetResults()->Points, 5 * 500.0f + 500.0f);
+    EXPECT_EQ(clean->GetResults()->Points, 4 * 500.0f + 500.0f);
     ASSERT_NE(challenge->GetResults(), nullptr);
     EXPECT_EQ(challenge->GetResults()->Points, 0.0f);  // the plain mechanic scores nothing
     EXPECT_EQ(challenge->GetResults()->Time, results.fRaceTime);

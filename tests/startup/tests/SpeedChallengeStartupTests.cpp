@@ -32,7 +32,7 @@ class SpeedChallengeStartupTest : public startuptest::GameImagesTest {
     ASSERT_NE(m_rider, nullptr);
   }
   void TearDown() override {
-    MemDeleteTagged(m_rider, 0, "", 0, "");
+    MemDelete(m_rider);
     if (RaceConfigManager::HasInstance()) RaceConfSet::Destroy(RaceConfigManager::GetInstance()->GetSet());
     RaceConfigManager::DestroyInstance();
     GameImagesTest::TearDown();
