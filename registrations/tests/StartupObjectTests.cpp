@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "genericlib/ClassID.h"
+#include "genericlib/CriticalSectionHolder.h"
 #include "genericlib/CriticalSectionLock.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/text/TextEntry.h"
@@ -83,6 +84,15 @@ TEST(StartupObjects, LockTeardownOnlyWhenItsFlagIsSet) {
     EXPECT_TRUE(lock.IsInitialised());
   }
   lock.Teardown();
+}
+
+TEST(StartupObjects, CriticalSectionHolderIsInitialisedWhenBuilt) {
+  CriticalSectionHolder holder(0, "Renderer");
+  EXPECT_TRUE(holder.IsInitialised());
+  holder.Enter();
+  holder.Enter();  // recursive, as the critical section it stands for
+  holder.Leave();
+  holder.Leave();
 }
 
 TEST(StartupObjects, FileLayerLocksAreInitialisedBeforeTheEntry) {
