@@ -2,6 +2,7 @@
 
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Hash.h"
+#include "kiv/meta/Accessor.h"
 #include "kiv/meta/MetadataRegistry.h"
 
 namespace dblib {
@@ -13,9 +14,27 @@ const KIV::uint64& Statistic::GetClassIdValue() {
   return s_id;
 }
 
+namespace {
+
+// "Class_Id" reads nothing of the record, so it is answered without a call on it: plain records
+// reflected under this class are not Statistic objects.
+class ClassIdAccessor : public KIV::Metadata::Accessor {
+ public:
+  void* GetPointer(void* object, int index) const override {
+    if (object == nullptr || index != 0) return nullptr;
+    return const_cast<KIV::uint64*>(&Statistic::GetClassIdValue());
+  }
+  bool IsReadOnly() const override { return true; }
+};
+
+}  // namespace
+
 KIV::Metadata::Class* Statistic::GetMetadata() {
   return DescribeClass<Statistic, 1, kNotCreatable>({"dblib::Statistic"}, [](ClassProperties& p) {
-    p.AddGetter<GUInt64, Statistic>("Class_Id", &Statistic::ClassIdValue);
+    static ClassIdAccessor s_classId;
+    KIV::Metadata::Property& property = p.AddGetter<GUInt64, Statistic>("Class_Id", &Statistic::ClassIdValue);
+    ReleasePropertyAccessor(property);
+    property.SetAccessor(&s_classId);
   });
 }
 

@@ -59,9 +59,13 @@ void VideoState::SetMovieList(const KIV::TString<char>& name) {
   m_MovieList.PushBack(FSMText32(name.c_str()));
 }
 
+static KIV::CInputManager* g_pVideoInputSource = nullptr;
+
+void VideoState::SetInputSource(KIV::CInputManager* input) { g_pVideoInputSource = input; }
+
 bool VideoState::IsSkipPressed() const {
   if (m_szSkipAction.IsEmpty()) return false;
-  const KIV::CInputManager* input = GetAppInputManager();
+  const KIV::CInputManager* input = g_pVideoInputSource != nullptr ? g_pVideoInputSource : GetAppInputManager();
   if (input == nullptr) return false;
   const KIV::uint64 action = KIV::Hash64(m_szSkipAction.c_str());
   for (int device = 0; device < kSkipDeviceSlots; ++device) {

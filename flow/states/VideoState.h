@@ -14,6 +14,7 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 
 namespace KIV {
+class CInputManager;
 class IVideoPlayer;
 }
 
@@ -53,6 +54,9 @@ class VideoState : public DefaultState {
 
   // Whether the skip action is down on any connected device that has it.
   bool IsSkipPressed() const;
+  // The input manager the skip action is read from: the application's unless one is set here (null
+  // goes back to the application's).
+  static void SetInputSource(KIV::CInputManager* input);
 
  protected:
   void OnEnterHook() override;

@@ -2,6 +2,10 @@
 // Tick per update) and the labels it raises are recorded.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,7 +13,10 @@
 #include "flow/states/InitPhaseStates.h"
 #include "flow/states/TaskPollingState.h"
 #include "flow/states/VideoState.h"
+#include "kiv/input/InputManager.h"
+#include "kiv/input/InputTypes.h"
 #include "kiv/meta/GVariant.h"
+#include "kiv/video/VideoManager.h"
 #include "screens/common/CommonHelpers.h"
 
 namespace flow_states_tests {
@@ -143,6 +150,84 @@ TEST(VideoStateTest, TheVideoIsLetterBoxedIntoItsTarget) {
     EXPECT_NEAR(out[1], c.top, 1e-5f);
     EXPECT_NEAR(out[2], c.right, 1e-5f);
     EXPECT_NEAR(out[3], c.bottom, 1e-5f);
+  }
+}
+
+}  // namespace flow_states_tests
+
+namespace flow_states_tests {
+
+// A video played from a temporary game folder, skipped with "MENU_ACCEPT" of the keyboard's
+// "FLINX_MENU_SCRIPT" map.
+class VideoSkipTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zeph_video_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    m_root = pattern;
+    m_previous = std::filesystem::current_path();
+    std::filesystem::current_path(m_root);
+    std::filesystem::create_directories("movies");
+    std::ofstream("movies/Hold.WMV") << "frames 60\n";
+    ASSERT_TRUE(m_input.RegisterDeviceKind(KIV::kInputDeviceKindKeyboard));
+    const int map = m_input.CreateActionMap("FLINX_MENU_SCRIPT", 4);
+    ASSERT_GE(map, 0);
+    ASSERT_TRUE(m_input.AddAction(map, "MENU_ACCEPT", {"KEY_RETURN"}));
+    m_input.Update(0.0f);
+    VideoState::SetInputSource(&m_input);
+  }
+  void TearDown() override {
+    VideoState::SetInputSource(nullptr);
+    std::filesystem::current_path(m_previous);
+    std::error_code ec;
+    std::filesystem::remove_all(m_root, ec);
+  }
+  void Press(bool down) {
+    const KIV::SInputData* key = KIV::FindInputDataByName("KEY_RETURN", KIV::kInputDeviceTypeKeyboard);
+    ASSERT_NE(key, nullptr);
+    ASSERT_TRUE(m_input.SetInputState(4, key->m_iCode, down ? KIV::kInputFullValue : 0));
+    m_input.Update(0.0f);
+  }
+  std::string m_root;
+  std::filesystem::path m_previous;
+  KIV::CInputManager m_input;
+};
+
+TEST_F(VideoSkipTest, AButtonHeldAtTheStartDoesNotSkipUntilPressedAgain) {
+  LabelRecorder machine;
+  VideoState state(&machine, "Legals", nullptr);
+  state.SetMovieList(KIV::TString<char>("Hold"));
+  state.SetExitTransition(KIV::TString<char>("VIDEO_DONE"));
+  state.SetSkipTransition(KIV::TString<char>("VIDEO_SKIPPED"));
+  state.SetSkipAction(KIV::TString<char>("MENU_ACCEPT"));
+  Press(true);  // held from the previous screen
+  state.Enter();
+  ASSERT_FALSE(state.HasNoVideo());
+  EXPECT_TRUE(state.IsSkipHeld());
+  for (int i = 0; i < 5; ++i) state.Tick();
+  EXPECT_TRUE(machine.labels.empty()) << "a held button does not skip";
+  Press(false);
+  state.Tick();
+  EXPECT_TRUE(machine.labels.empty());
+  Press(true);
+  state.Tick();
+  EXPECT_EQ(machine.labels, std::vector<std::string>{"VIDEO_SKIPPED"});
+}
+
+TEST_F(VideoSkipTest, AVideoThatEndsLeavesWithTheExitTransitionAndALoopDoesNot) {
+  for (bool loop : {false, true}) {
+    SCOPED_TRACE(loop);
+    LabelRecorder machine;
+    VideoState state(&machine, "Legals", nullptr);
+    state.SetMovieList(KIV::TString<char>("Hold"));
+    state.SetExitTransition(KIV::TString<char>("VIDEO_DONE"));
+    state.SetLoop(loop);
+    state.Enter();
+    for (int frame = 0; frame < 70; ++frame) {
+      KIV::CVideoManager::Instance().AdvanceFrame();
+      state.Tick();
+    }
+    EXPECT_EQ(machine.labels, loop ? std::vector<std::string>{} : std::vector<std::string>{"VIDEO_DONE"});
   }
 }
 

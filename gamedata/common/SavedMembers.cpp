@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kiv/meta/Accessor.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Property.h"
 
@@ -29,6 +30,8 @@ void FlagClass(const KIV::Metadata::Class* cls, std::vector<const KIV::Metadata:
     if (!root && KeepsItsOwnChoice(cls)) return;
     for (int i = 0; properties != nullptr && i < cls->GetPropertyCount(); ++i) {
       KIV::Metadata::Property& property = properties[i];
+      // A value a getter works out is derived, not stored: nothing to save or to read back into.
+      if (property.GetAccessor() != nullptr && property.GetAccessor()->IsReadOnly()) continue;
       property.SetFlag(KIV::Metadata::kPropertySaved, true);
       const KIV::Metadata::Class* held = property.GetClass();
       if (held == nullptr || property.HasFlag(KIV::Metadata::kPropertyReferenceOnly)) continue;

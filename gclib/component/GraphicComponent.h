@@ -281,7 +281,7 @@ class GraphicComponentAnimated : public GraphicComponent {
   KIV::uint32 GetClassId() const override { return kClassId; }
 
  private:
-  KIV::uint32 m_uiReserved = 0;
+  [[maybe_unused]] KIV::uint32 m_uiReserved = 0;
 };
 
 using GraphicComponentRegistry =

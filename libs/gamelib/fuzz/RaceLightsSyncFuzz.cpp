@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int round = 0; round < 8 && in.RestSize() > 0; ++round) {
       const uint8_t what = in.Byte();
       if ((what & 1) != 0) {
-        const size_t length = what % 64 + 1 < in.RestSize() ? what % 64 + 1 : in.RestSize();
+        const size_t wanted = static_cast<size_t>(what % 64 + 1);
+        const size_t length = wanted < in.RestSize() ? wanted : in.RestSize();
         NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(in.Rest(), static_cast<KIV::uint32>(length));
         race.ReadSyncState(stream);
         in.Skip(length);

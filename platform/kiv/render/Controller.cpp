@@ -9,12 +9,10 @@ namespace KIV {
 namespace {
 Controller* CreateShadowController() { return NewObject<ShadowInstanceBufferController>(); }
 Controller* CreateSkinController() { return NewObject<SkinController>(); }
-Controller* CreateAnimationController() { return NewObject<AnimationController>(); }
 const bool g_shadowRegistered = [] {
   TRegistry<Controller, unsigned int>::Instance().Register(ShadowInstanceBufferController::kClassId,
                                                             &CreateShadowController);
   TRegistry<Controller, unsigned int>::Instance().Register(SkinController::kClassId, &CreateSkinController);
-  TRegistry<Controller, unsigned int>::Instance().Register(AnimationController::kClassId, &CreateAnimationController);
   return true;
 }();
 }  // namespace

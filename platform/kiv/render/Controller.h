@@ -70,7 +70,9 @@ class KIV_API SkinController : public Controller {
   int m_updates = 0;
 };
 
-// The animation of a 3D object played by an animator: the matrix the animation placed it at.
+// The animation of a 3D object played by an animator: the matrix the animation placed it at. The
+// animators attach it themselves (the class identifier is shared with other per-object controllers,
+// so it is not created through the controller manager).
 class KIV_API AnimationController : public Controller {
  public:
   static constexpr uint32 kClassId = 0xB6174046u;

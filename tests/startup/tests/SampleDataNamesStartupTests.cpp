@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "ai/AITuningRecords.h"
 #include "challenges/PhantomTrajectory.h"
 #include "db/cheats/Cheats.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/elements/RaceConfigs.h"
+#include "gamelib/play/HighlightsDetector.h"
+#include "gamelib/raceelements/HighlightsDetectorRaceElement.h"
 #include "gamelib/raceelements/WeatherRaceElement.h"
 #include "gamelib/setup/BoxSettings.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
@@ -30,6 +33,7 @@
 #include "sound/game/RPMOscillator.h"
 #include "sound/library/AudioManagerSettings.h"
 #include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/ComponentsManager.h"
 #include "vehicle/damage/DamageComponentSettings.h"
 #include "vehicle/feedback/RumbleProperties.h"
 #include "vehicle/physics/GameVehicleProperties.h"
@@ -151,7 +155,7 @@ TEST_F(SampleDataNamesTest, EveryNameOfTheReflectedFilesIsAMemberOfTheRecordItFi
     const char* path;
     const KIV::Metadata::Class* cls;
     std::vector<std::string> handRead;
-    std::vector<std::string> unbuilt;
+    std::vector<std::string> unbuilt = {};
   } files[] = {
       {"Data/Physics/BoxSettings.xml", SettingsPropertiesCatalog::LoadedSettings::GetMetadata(), {}},
       {"Data/Physics/SkillSettings.xml", SettingsPropertiesCatalog::LoadedSettings::GetMetadata(), {}},
@@ -169,6 +173,10 @@ TEST_F(SampleDataNamesTest, EveryNameOfTheReflectedFilesIsAMemberOfTheRecordItFi
       {"Data/DamageComponentSettings.xml", DamageComponentSettings::GetMetadata(), {"DamageablePartList"}},
       {"Data/PhantomSplineConfiguration.xml", PhantomSplineConfiguration::GetMetadata(), {}},
       {"Data/Tracks/SampleTrack/SampleTrack_markers.xml", Markers::GetMetadata(), {}},
+      {"Data/Race/Highlights/HighlightEvents.xml", HighlightsDetectorConfiguration::GetMetadata(), {}},
+      {"Data/Race/Highlights/HighlightsDetector.xml", HighlightConfiguration::GetMetadata(), {}},
+      {"Data/AI_Drivers.xml", DriverSkillList::GetMetadata(), {}},
+      {"Data/ComponentsConfiguration.xml", ComponentsManager::GetMetadata(), {}},
       {"Sfx/AudioManagerSettings.xml", CZL_AudioManagerSettings::GetMetadata(), {}},
       {"Sfx/AudioConfig.xml", soundLib::AudioConfig::GetMetadata(), {}},
       {"Sfx/DefaultVehicleConfig.xml", DefaultVehicleConfig::GetMetadata(), {}},
