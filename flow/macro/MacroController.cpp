@@ -53,7 +53,17 @@ IModule* CMacroController::FindModule(const CObjectId& interfaceId) {
   return m_pOlder != nullptr ? m_pOlder->FindModule(interfaceId) : nullptr;
 }
 
-bool CMacroController::RemoveModule(IModule* module) { return m_Modules.RemoveModule(module); }
+bool CMacroController::RemoveModule(IModule* module) {
+  if (!m_Modules.RemoveModule(module)) return false;
+  // A module that has no entry left here no longer reaches back to this controller when it is
+  // destroyed: the controller may be gone by then.
+  if (module->handler == this) {
+    bool held = false;
+    for (const auto& entry : m_Modules.GetMap()) held = held || entry.value == module;
+    if (!held) module->handler = nullptr;
+  }
+  return true;
+}
 
 bool CMacroController::RemoveModulesOfClass(const ClassID& classId) { return m_Modules.RemoveByInterfaces(classId); }
 
