@@ -668,83 +668,117 @@ float Vehicle::GetAligningTorque() const {
 
 // ---- Wheel contacts
 
+namespace {
+
+// The ground kind under a follower, when its material names one of the world's terrains.
+const Terrain* TerrainUnder(const CollisionLib::TerrainFollower& follower, const ResourceManager* resources) {
+  const CollisionLib::Material* material = follower.GetMaterial();
+  if (material == nullptr || resources == nullptr || material->index >= 64) return nullptr;
+  return &resources->GetTerrain(static_cast<int>(material->index));
+}
+
+// Steep ground: the mean of the normals a wheel radius ahead and behind; the follower goes back to q.
+void SmoothSteepNormal(Wheel& wheel, CollisionLib::TerrainFollower& follower, const KIV::GVector3& q) {
+  ContactPatch& contact = wheel.m_sContact;
+  const KIV::GVector3 step = contact.m_direction * wheel.m_fWheelRadius;
+  if (!follower.MoveTo(q + step)) {
+    const KIV::GVector3 ahead = follower.GetNormal();
+    if (!follower.MoveTo(q - step)) contact.m_normal = Normalised(ahead + follower.GetNormal(), contact.m_normal);
+  }
+  follower.MoveTo(q);
+}
+
+// The rim point that touches ground of this slope with the suspension at its neutral position.
+void CompressToNeutralContact(Suspension& suspension, const Wheel& wheel, const KIV::GVector3& side,
+                              const KIV::GVector3& up) {
+  const KIV::GVector3& n = wheel.m_sContact.m_normal;
+  const KIV::GVector3 t = Normalised(n - side * Dot(n, side), up);
+  suspension.ComputeGroundCompression(wheel.m_vNeutralContactPos + (up - t) * wheel.m_fWheelRadius);
+}
+
+}  // namespace
+
 void Vehicle::UpdateWheelContacts() {
   const CIReference& body = m_reference;
   const KIV::GVector3& side = Row(body.m_pose, 0);
   const KIV::GVector3& up = Row(body.m_pose, 1);
   const KIV::GVector3& bodyForward = Row(body.m_pose, 2);
-  const Properties* tuning = m_poProperties;
   const ResourceManager* resources = m_world != nullptr ? m_world->GetResources() : nullptr;
-  auto terrainOf = [&](const CollisionLib::TerrainFollower& follower) -> const Terrain* {
-    const CollisionLib::Material* material = follower.GetMaterial();
-    if (material == nullptr || resources == nullptr || material->index >= 64) return nullptr;
-    return &resources->GetTerrain(static_cast<int>(material->index));
-  };
   const int count = std::min(static_cast<int>(m_numWheels), m_suspensions.Count());
   for (int i = 0; i < count; ++i) {
     Wheel& wheel = m_wheels[i];
     Suspension& suspension = *m_suspensions[i];
-    ContactPatch& contact = wheel.m_sContact;
     const KIV::GVector3 neutral = suspension.m_wheelNeutralPosition - KIV::GVector3{0.0f, wheel.m_fRollingRadius, 0.0f};
     wheel.m_vNeutralContactPos = FromRows(body.m_pose, neutral) + body.m_position;
     const KIV::GVector3 q = wheel.m_vNeutralContactPos - KIV::GVector3{0.0f, 100.0f, 0.0f};
-    contact.m_hitObject = nullptr;
-    if (CollisionLib::TerrainFollower* follower = wheel.m_terrainFollower) {
-      if (follower->MoveTo(q)) {
-        // At the border of the map: the vehicle is pushed back inside.
-        if (m_physicsObject != nullptr) {
-          m_physicsObject->GetObserverPublisher().Notify(
-              [&](VehicleCollisionsObserver& observer) { observer.OnBorderCollision(wheel); });
-        }
-        if (const Terrain* terrain = terrainOf(*follower)) contact.SetTerrain(terrain);
-        contact.m_normal = follower->GetNormal();
-        contact.m_positionNoBump = contact.m_positionBump = {q.x, follower->GetPosition().y, q.z};
-        const KIV::GVector3& border = follower->GetBorderNormal();
-        const float d = Dot(follower->GetPosition() - q, border);
-        if (d > 0.0f) {
-          MoveBy(border * d);
-          m_reference.m_linearVelocity = m_reference.m_linearVelocity - border * Dot(m_reference.m_linearVelocity, border);
-        }
-        follower->MoveTowardsTriangleCentre();
-      } else {
-        bool hitWins = false;
-        RayHit hit;
-        if (tuning != nullptr && tuning->bUseRayCastCollision && m_world != nullptr &&
-            m_world->RayCast(wheel.m_vNeutralContactPos + up * (2.0f * wheel.m_fWheelRadius), q, hit, kGroundRayMask) &&
-            hit.point.y > follower->GetPosition().y) {
-          // An object above the terrain carries the wheel.
-          hitWins = true;
-          contact.m_normal = hit.normal;
-          contact.m_positionNoBump = contact.m_positionBump = hit.point;
-          contact.m_hitObject = hit.object;
-          if (const Terrain* terrain = terrainOf(*follower)) contact.SetTerrain(terrain);
-        }
-        if (!hitWins) {
-          if (const Terrain* terrain = terrainOf(*follower)) contact.SetTerrain(terrain);
-          contact.m_normal = follower->GetNormal();
-          contact.m_positionNoBump = contact.m_positionBump = follower->GetPosition();
-          if (tuning != nullptr && tuning->fSmoothNormalsThreshold >= contact.m_normal.y) {
-            // Steep ground: the mean of the normals a wheel radius ahead and behind.
-            const KIV::GVector3 step = contact.m_direction * wheel.m_fWheelRadius;
-            if (!follower->MoveTo(q + step)) {
-              const KIV::GVector3 ahead = follower->GetNormal();
-              if (!follower->MoveTo(q - step)) {
-                contact.m_normal = Normalised(ahead + follower->GetNormal(), contact.m_normal);
-              }
-            }
-            follower->MoveTo(q);
-          }
-          if (follower->GetPosition().y > q.y) {
-            contact.UpdateWater(follower->HasValidHeight(), follower->GetTrackValue(), follower->GetPosition().y);
-            if ((m_uiFlags & kFlagStandardTuning) == 0) contact.ApplyBumps(bodyForward, m_fSpeed);
-          }
-        }
-      }
-    }
-    // The rim point that touches ground of this slope with the suspension at its neutral position.
-    const KIV::GVector3& n = contact.m_normal;
-    const KIV::GVector3 t = Normalised(n - side * Dot(n, side), up);
-    suspension.ComputeGroundCompression(wheel.m_vNeutralContactPos + (up - t) * wheel.m_fWheelRadius);
+    wheel.m_sContact.m_hitObject = nullptr;
+    FindWheelGround(wheel, q, up, bodyForward, resources);
+    CompressToNeutralContact(suspension, wheel, side, up);
+  }
+}
+
+void Vehicle::FindWheelGround(Wheel& wheel, const KIV::GVector3& q, const KIV::GVector3& up,
+                              const KIV::GVector3& bodyForward, const ResourceManager* resources) {
+  CollisionLib::TerrainFollower* follower = wheel.m_terrainFollower;
+  if (follower == nullptr) return;
+  if (follower->MoveTo(q)) {
+    KeepWheelInsideMap(wheel, *follower, q, resources);
+    return;
+  }
+  if (RestWheelOnObjectAbove(wheel, *follower, q, up, resources)) return;
+  RestWheelOnTerrain(wheel, *follower, q, bodyForward, resources);
+}
+
+// At the border of the map: the vehicle is pushed back inside.
+void Vehicle::KeepWheelInsideMap(Wheel& wheel, CollisionLib::TerrainFollower& follower, const KIV::GVector3& q,
+                                 const ResourceManager* resources) {
+  ContactPatch& contact = wheel.m_sContact;
+  if (m_physicsObject != nullptr) {
+    m_physicsObject->GetObserverPublisher().Notify(
+        [&](VehicleCollisionsObserver& observer) { observer.OnBorderCollision(wheel); });
+  }
+  if (const Terrain* terrain = TerrainUnder(follower, resources)) contact.SetTerrain(terrain);
+  contact.m_normal = follower.GetNormal();
+  contact.m_positionNoBump = contact.m_positionBump = {q.x, follower.GetPosition().y, q.z};
+  const KIV::GVector3& border = follower.GetBorderNormal();
+  const float d = Dot(follower.GetPosition() - q, border);
+  if (d > 0.0f) {
+    MoveBy(border * d);
+    m_reference.m_linearVelocity = m_reference.m_linearVelocity - border * Dot(m_reference.m_linearVelocity, border);
+  }
+  follower.MoveTowardsTriangleCentre();
+}
+
+// An object above the terrain (hit by the ground ray) carries the wheel; false leaves the contact to the terrain.
+bool Vehicle::RestWheelOnObjectAbove(Wheel& wheel, const CollisionLib::TerrainFollower& follower,
+                                     const KIV::GVector3& q, const KIV::GVector3& up,
+                                     const ResourceManager* resources) {
+  const Properties* tuning = m_poProperties;
+  RayHit hit;
+  const bool carried =
+      tuning != nullptr && tuning->bUseRayCastCollision && m_world != nullptr &&
+      m_world->RayCast(wheel.m_vNeutralContactPos + up * (2.0f * wheel.m_fWheelRadius), q, hit, kGroundRayMask) &&
+      hit.point.y > follower.GetPosition().y;
+  if (!carried) return false;
+  ContactPatch& contact = wheel.m_sContact;
+  contact.m_normal = hit.normal;
+  contact.m_positionNoBump = contact.m_positionBump = hit.point;
+  contact.m_hitObject = hit.object;
+  if (const Terrain* terrain = TerrainUnder(follower, resources)) contact.SetTerrain(terrain);
+  return true;
+}
+
+void Vehicle::RestWheelOnTerrain(Wheel& wheel, CollisionLib::TerrainFollower& follower, const KIV::GVector3& q,
+                                 const KIV::GVector3& bodyForward, const ResourceManager* resources) {
+  const Properties* tuning = m_poProperties;
+  ContactPatch& contact = wheel.m_sContact;
+  if (const Terrain* terrain = TerrainUnder(follower, resources)) contact.SetTerrain(terrain);
+  contact.m_normal = follower.GetNormal();
+  contact.m_positionNoBump = contact.m_positionBump = follower.GetPosition();
+  if (tuning != nullptr && tuning->fSmoothNormalsThreshold >= contact.m_normal.y) SmoothSteepNormal(wheel, follower, q);
+  if (follower.GetPosition().y > q.y) {
+    contact.UpdateWater(follower.HasValidHeight(), follower.GetTrackValue(), follower.GetPosition().y);
+    if ((m_uiFlags & kFlagStandardTuning) == 0) contact.ApplyBumps(bodyForward, m_fSpeed);
   }
 }
 

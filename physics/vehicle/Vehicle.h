@@ -18,6 +18,7 @@
 
 namespace CollisionLib {
 struct Material;
+class TerrainFollower;
 }
 
 namespace Physics {
@@ -25,6 +26,7 @@ namespace Physics {
 class ConvexHullCollisionShapeProperties;
 class DetachablePart;
 class Object;
+class ResourceManager;
 class Suspension;
 class VehicleProperties;
 class World;
@@ -395,6 +397,15 @@ class Vehicle : public IObject {
   bool WorldSimulatesRigidBodies() const;
   void DestroyElements();
   void ApplyTerrainFriction();
+  // The steps of UpdateWheelContacts for one wheel; q is the point 100 m under its neutral contact.
+  void FindWheelGround(Wheel& wheel, const KIV::GVector3& q, const KIV::GVector3& up,
+                       const KIV::GVector3& bodyForward, const ResourceManager* resources);
+  void KeepWheelInsideMap(Wheel& wheel, CollisionLib::TerrainFollower& follower, const KIV::GVector3& q,
+                          const ResourceManager* resources);
+  bool RestWheelOnObjectAbove(Wheel& wheel, const CollisionLib::TerrainFollower& follower, const KIV::GVector3& q,
+                              const KIV::GVector3& up, const ResourceManager* resources);
+  void RestWheelOnTerrain(Wheel& wheel, CollisionLib::TerrainFollower& follower, const KIV::GVector3& q,
+                          const KIV::GVector3& bodyForward, const ResourceManager* resources);
   void ResolveWheelPenetration();
   // Holds a vehicle at rest on a slope while it is braked or not driven.
   void ApplyRestHold();

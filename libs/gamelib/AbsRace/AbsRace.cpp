@@ -290,15 +290,27 @@ bool CAbsRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
   Registry()->AddEntry(kRegistrySettings, settings, CAbsRaceSettings::GetMetadata());
   Registry()->AddEntry(kRegistryPhantoms, m_pPhantoms, PhantomsRegister::GetMetadata());
   m_TrackId = settings->Track;
+  if (!CreateVehicleManager(*settings)) return false;
+  for (KIV::int32& map : m_ActionMaps) map = -1;
+  int localHumans = 0, humans = 0;
+  CreateParticipants(*settings, localHumans, humans);
+  RebindInputDevices();
+  ListHumanParticipants(localHumans, humans);
+  Initialized = false;
+  RegisterOpponent();
+  return CreateRaceFsm(*settings);
+}
+
+bool CAbsRace::CreateVehicleManager(CAbsRaceSettings& settings) {
   MemDelete(m_pVehicleManager);
   m_pVehicleManager = MemNew<CZL_BaseVehicleManager>();
   if (m_pVehicleManager == nullptr) return false;
   // The manager's physics: world factory option, simulation, track terrain, temperatures.
   if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
-    physics->SetupRace(*m_pVehicleManager, *settings);
+    physics->SetupRace(*m_pVehicleManager, settings);
   }
-  m_pVehicleManager->Init(this, settings);
-  m_pVehicleManager->SetVehicles(settings, GetGhostMode() != 0);
+  m_pVehicleManager->Init(this, &settings);
+  m_pVehicleManager->SetVehicles(&settings, GetGhostMode() != 0);
   // Every vehicle's physics component tells the race what happens to its vehicle (last vehicle first).
   for (int i = m_pVehicleManager->GetVehicleCount() - 1; i >= 0; --i) {
     CZL_BaseVehicle* vehicle = m_pVehicleManager->GetItem(i);
@@ -306,13 +318,14 @@ bool CAbsRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
       physics->AddObserver(this);
     }
   }
-  for (KIV::int32& map : m_ActionMaps) map = -1;
+  return true;
+}
 
-  // The manager holds the participants it could take (never more than 29, never past the list).
+// The manager holds the participants it could take (never more than 29, never past the list).
+void CAbsRace::CreateParticipants(CAbsRaceSettings& settings, int& localHumans, int& humans) {
   m_iParticipantCount = m_pVehicleManager->GetVehicleCount();
-  int localHumans = 0, humans = 0;
   for (int i = 0; i < m_iParticipantCount; ++i) {
-    CVehicleCfg* cfg = settings->Partecipant[i];
+    CVehicleCfg* cfg = settings.Partecipant[i];
     CZL_BaseVehicle* vehicle = m_pVehicleManager->GetItem(i);
     CAbsVehicleData* data = CreateVehicleData();
     if (data == nullptr) continue;
@@ -324,28 +337,38 @@ bool CAbsRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
     data->IsFirstHuman = false;
     data->m_pConfig = cfg;
     VehicleData[i] = data;
-    // The vehicle's control bits: remote, then local human (1) or anyone else (2).
-    if (CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr) {
-      if (cfg->IsRemote()) physics->m_uiFlags = KIV::uint16(physics->m_uiFlags | CZL_PhysicsComponent::kFlagRemote);
-      physics->SetControlFlags(cfg->IsLocalHuman() ? CZL_PhysicsComponent::kFlagHuman : CZL_PhysicsComponent::kFlagAI);
-    }
+    SetParticipantControls(*cfg, vehicle);
     if (cfg->IsLocalHuman()) {
-      if (vehicle != nullptr) vehicle->SetInputDevice(GetPlayerDevice(cfg->PlayerIndex));
-      BindActionMap(i, cfg->PlayerIndex);
-      InputPeripheral* peripheral = MemNew<InputPeripheral>();
-      if (peripheral != nullptr) {
-        peripheral->BindActionMap(m_ActionMaps[i]);
-        MemDelete(m_InputPeripherals[i]);
-        m_InputPeripherals[i] = peripheral;
-        if (vehicle != nullptr) vehicle->SetInputPeripheral(peripheral);
-      }
-      NumHumanPlayers += 1;
+      BindLocalPlayerInput(i, *cfg, vehicle);
       ++localHumans;
     }
     if (cfg->IsHuman()) ++humans;
   }
-  RebindInputDevices();
+}
 
+// The vehicle's control bits: remote, then local human (1) or anyone else (2).
+void CAbsRace::SetParticipantControls(const CVehicleCfg& cfg, CZL_BaseVehicle* vehicle) {
+  CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+  if (physics == nullptr) return;
+  if (cfg.IsRemote()) physics->m_uiFlags = KIV::uint16(physics->m_uiFlags | CZL_PhysicsComponent::kFlagRemote);
+  physics->SetControlFlags(cfg.IsLocalHuman() ? CZL_PhysicsComponent::kFlagHuman : CZL_PhysicsComponent::kFlagAI);
+}
+
+// A local human's vehicle reads its player's device through the player's action map.
+void CAbsRace::BindLocalPlayerInput(int vehicleIndex, const CVehicleCfg& cfg, CZL_BaseVehicle* vehicle) {
+  if (vehicle != nullptr) vehicle->SetInputDevice(GetPlayerDevice(cfg.PlayerIndex));
+  BindActionMap(vehicleIndex, cfg.PlayerIndex);
+  InputPeripheral* peripheral = MemNew<InputPeripheral>();
+  if (peripheral != nullptr) {
+    peripheral->BindActionMap(m_ActionMaps[vehicleIndex]);
+    MemDelete(m_InputPeripherals[vehicleIndex]);
+    m_InputPeripherals[vehicleIndex] = peripheral;
+    if (vehicle != nullptr) vehicle->SetInputPeripheral(peripheral);
+  }
+  NumHumanPlayers += 1;
+}
+
+void CAbsRace::ListHumanParticipants(int localHumans, int humans) {
   auto reserve = [](KIV::CGrowableArray<CAbsVehicleData*>& list, int count) {
     list.Clear();
     if (count > 0) list.Reserve(count);
@@ -358,30 +381,36 @@ bool CAbsRace::Init(CAbsRaceSettings* settings, void* constructionContext) {
     if (data->m_pConfig->IsLocalHuman()) m_LocalHumans.PushBack(data);
     if (data->m_pConfig->IsHuman()) m_HumanParticipants.PushBack(data);
   }
-  if (m_LocalHumans.Count() >= 2) {
-    for (int i = 1; i < m_LocalHumans.Count(); ++i) {
-      if (m_LocalHumans[i]->m_pConfig->PlayerIndex == 0) {
-        CAbsVehicleData* first = m_LocalHumans[0];
-        m_LocalHumans[0] = m_LocalHumans[i];
-        m_LocalHumans[i] = first;
-        break;
-      }
-    }
-  }
+  PutPlayerOneFirst();
   if (!m_LocalHumans.IsEmpty()) m_LocalHumans[0]->IsFirstHuman = true;
-  Initialized = false;
+}
 
+// Among two or more local humans, player index 0's comes first (swapped with the one there).
+void CAbsRace::PutPlayerOneFirst() {
+  if (m_LocalHumans.Count() < 2) return;
+  for (int i = 1; i < m_LocalHumans.Count(); ++i) {
+    if (m_LocalHumans[i]->m_pConfig->PlayerIndex != 0) continue;
+    CAbsVehicleData* first = m_LocalHumans[0];
+    m_LocalHumans[0] = m_LocalHumans[i];
+    m_LocalHumans[i] = first;
+    return;
+  }
+}
+
+// The first vehicle that is not the first local human's is registered as the opponent.
+void CAbsRace::RegisterOpponent() {
   const CZL_BaseVehicle* primary = m_LocalHumans.IsEmpty() ? nullptr : m_LocalHumans[0]->Vehicle;
   for (int i = 0; i < m_pVehicleManager->GetVehicleCount(); ++i) {
     CZL_BaseVehicle* vehicle = m_pVehicleManager->GetItem(i);
-    if (vehicle != nullptr && vehicle != primary) {
-      Registry()->AddEntry(kRegistryOpponent, vehicle, CZL_BaseVehicle::GetMetadata());
-      break;
-    }
+    if (vehicle == nullptr || vehicle == primary) continue;
+    Registry()->AddEntry(kRegistryOpponent, vehicle, CZL_BaseVehicle::GetMetadata());
+    return;
   }
+}
 
+bool CAbsRace::CreateRaceFsm(CAbsRaceSettings& settings) {
   RaceConfigManager* configs = RaceConfigManager::GetInstance();
-  m_pRaceConfig = configs != nullptr ? configs->FindRaceConfig(settings->GameMode) : nullptr;
+  m_pRaceConfig = configs != nullptr ? configs->FindRaceConfig(settings.GameMode) : nullptr;
   if (m_pRaceConfig == nullptr) return false;
   // A race initialised again builds its machine again.
   ReleaseRaceFsm();

@@ -23,6 +23,7 @@ class CAbsVehicleData;
 class CZL_BaseVehicle;
 class CZL_BaseVehicleManager;
 class CGameWorld;
+class CVehicleCfg;
 class InputPeripheral;
 class MarkerSection;
 class ParticipantId;
@@ -406,6 +407,17 @@ class CAbsRace : public IObject {
   KIV::CGrowableArray<CameraFileEntry> m_CameraFiles;
   float m_fResultGenerationFactor = 0.0f;
   WeatherStatus m_WeatherStatus;
+
+ private:
+  // The steps of Init, in the order Init takes them.
+  bool CreateVehicleManager(CAbsRaceSettings& settings);
+  void CreateParticipants(CAbsRaceSettings& settings, int& localHumans, int& humans);
+  void SetParticipantControls(const CVehicleCfg& cfg, CZL_BaseVehicle* vehicle);
+  void BindLocalPlayerInput(int vehicleIndex, const CVehicleCfg& cfg, CZL_BaseVehicle* vehicle);
+  void ListHumanParticipants(int localHumans, int humans);
+  void PutPlayerOneFirst();
+  void RegisterOpponent();
+  bool CreateRaceFsm(CAbsRaceSettings& settings);
 };
 
 const KIV::Metadata::Enum* GetEnumMetadata(CAbsRace::PauseType);
