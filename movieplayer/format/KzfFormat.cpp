@@ -1,6 +1,7 @@
 #include "movieplayer/format/KzfFormat.h"
 
 #include <cmath>
+#include <limits>
 #include <cstring>
 
 namespace Kzf {
@@ -63,8 +64,22 @@ const char* ActionName(KIV::uint8 code) {
   }
 }
 
-int Header::StageWidth() const { return static_cast<int>(std::floor(frame.right - frame.left)); }
-int Header::StageHeight() const { return static_cast<int>(std::floor(frame.bottom - frame.top)); }
+namespace {
+
+// A frame's extent in whole pixels, held inside the range of an int: a damaged header's frame may
+// span more than an int holds.
+int StageExtent(float from, float to) {
+  const double extent = std::floor(to - from);
+  if (std::isnan(extent)) return 0;
+  if (extent <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+  if (extent >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+  return static_cast<int>(extent);
+}
+
+}  // namespace
+
+int Header::StageWidth() const { return StageExtent(frame.left, frame.right); }
+int Header::StageHeight() const { return StageExtent(frame.top, frame.bottom); }
 
 bool Reader::Need(std::size_t count) {
   if (!m_ok || static_cast<std::size_t>(m_end - m_pos) < count) {

@@ -9,8 +9,8 @@ from small hand-written inputs. Each target's reader takes its input in its own 
 choosing the reader or the form, parts cut by "----" lines or by share bytes): the table below builds
 the seeds in that layout. The seeds are small on purpose: the test command runs every target over
 its seeds in the normal and the sanitizer builds, and scripts/fuzz.sh starts libFuzzer from them.
-Run it again after changing a sample file a seed is made from; the seeds are committed. The inputs of
-mended fuzz findings lie beside them as "finding-<what>" and are kept.
+Run it again after changing a sample file a seed is made from; the seeds are committed. Files it does
+not make (hand-written seeds, the inputs of mended findings as "finding-<what>") are left as they are.
 """
 import os
 import struct
@@ -423,11 +423,9 @@ def main():
         folder = os.path.join(OUT, target)
         if target == "afx_config_fuzz":
             continue  # hand-written fixtures, not made here
-        # The inputs of mended findings ("finding-*") stay; everything else is made again.
+        # Only the seeds made here are written: hand-written ones and the inputs of mended findings
+        # ("finding-*") beside them stay.
         os.makedirs(folder, exist_ok=True)
-        for old in os.listdir(folder):
-            if not old.startswith("finding-"):
-                os.remove(os.path.join(folder, old))
         for name, data in sorted(files.items()):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(data)
