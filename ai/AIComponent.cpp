@@ -320,95 +320,92 @@ void CZL_AIComponent::GetSampleSpeedOverride(const CZL_SampledSpline& spline, co
   (void)maxSpeed;
 }
 
-void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
-  CZL_SampledSpline* const* found = m_Splines.Find(splineId);
-  if (found == nullptr || *found == nullptr) return;
-  CZL_SampledSpline& spline = **found;
-  const int n = spline.SampleCount;
-  CollisionLib::TerrainFollower* follower = nullptr;
-  if (m_pTerrain != nullptr && n > 0) {
-    follower = m_pTerrain->CreateFollowerAt(spline.Sample[0].Point.x, spline.Sample[0].Point.z);
-  }
-  const AI_Parameters* params = GetParams();
-  const CZL_PhysicsComponent* physics = GetPhysics();
-  const float gravity = physics != nullptr ? physics->GetGravity() : 9.81f;
-  const Track_AIConfig* track = params != nullptr ? params->TrackAIConfig : nullptr;
+// Grip of the terrain at one sample, row 0 dry and row 1 wet: across (turning) and along (braking).
+struct CZL_AIComponent::SampleGrip {
+  float turn[2];
+  float brake[2];
+};
 
-  // Grip of the terrain, row 0 dry and row 1 wet, and of braking, at one sample.
-  struct Grip {
-    float turn[2];
-    float brake[2];
-  };
-  auto gripAt = [&](const CZL_SplineInfo& sample) {
-    // Without tyre data the grip counts as plain: 1 across, gravity along (the braking grip carries
-    // the gravity already).
-    float base = 1.0f;
-    float along = gravity;
-    if (physics != nullptr && follower != nullptr && follower->GetMaterial() != nullptr) {
-      float grip[4];
-      physics->GetTyreGripOnTerrain(grip, follower->GetMaterial()->id);
-      if (grip[0] > 0.0f) base = grip[0];
-      if (grip[2] > 0.0f) along = grip[2];
-    }
-    Grip g{{base, base}, {along, along}};
-    if (track != nullptr) {
-      for (const CAIPerformanceModifiersSet* set : track->PerfModifiers) {
-        if (set == nullptr) continue;
-        for (const SZL_AIPerformanceModifier* pm : set->PerfModifier) {
-          if (pm == nullptr) continue;
-          const SZL_AIPerformanceModifier& m = *pm;
-          if (m.StartDistance > sample.EndDistance && sample.EndDistance > m.EndDistance) {
-            g = {{base * m.GripModifier, base * m.WetGripModifier}, {along * m.DecModifier, along * m.WetDecModifier}};
-            return g;
-          }
-        }
-      }
-    }
-    return g;
-  };
+namespace {
 
-  SpeedTable* const* tableFound = m_SpeedTables.Find(splineId);
-  KIV::CGrowableArray<Grip> grips;
-  for (int i = 0; i < n; ++i) {
-    CZL_SplineInfo& sample = spline.Sample[i];
-    GVector3 normal{0.0f, 1.0f, 0.0f};
-    if (follower != nullptr) {
-      follower->MoveTo(sample.Point);
-      if (follower->HasValidHeight()) {
-        sample.Point.y += follower->GetHeightDifference();
-        normal = follower->GetNormal();
-      }
-    }
-    sample.InvRadius = ComputeInvRadius(spline, i);
-    sample.Reserved = normal;
-    grips.PushBack(gripAt(sample));
-    if (tableFound == nullptr) continue;
-    SpeedTable& table = **tableFound;
-    float speed = -1.0f, maxSpeed = -1.0f;
-    GetSampleSpeedOverride(spline, sample, speed, maxSpeed);
-    if (maxSpeed < 0.0f) maxSpeed = kStraightCap;
-    const float normalLimit = params != nullptr ? params->NormalLimit : 0.0f;
-    for (int row = 0; row < 2; ++row) {
-      float v;
-      if (speed >= 0.0f) {
-        v = speed;
-      } else if (normal.y > normalLimit && std::fabs(sample.InvRadius) < 0.0001f) {
-        v = maxSpeed;
-      } else {
-        const float curvature = CurvatureForSpeed(sample, normal.y);
-        v = std::fabs(curvature) > 0.0f ? std::min(std::sqrt(grips[i].turn[row] * gravity / std::fabs(curvature)), maxSpeed)
-                                        : maxSpeed;
-      }
-      if (table.Row(row)[i] < 0.0f || v < table.Row(row)[i]) table.Row(row)[i] = v;
+// Lifts the sample onto the terrain under it; the answer is the terrain's normal there, straight up
+// where no terrain answers.
+GVector3 FollowTerrain(CollisionLib::TerrainFollower* follower, CZL_SplineInfo& sample) {
+  GVector3 normal{0.0f, 1.0f, 0.0f};
+  if (follower == nullptr) return normal;
+  follower->MoveTo(sample.Point);
+  if (!follower->HasValidHeight()) return normal;
+  sample.Point.y += follower->GetHeightDifference();
+  normal = follower->GetNormal();
+  return normal;
+}
+
+// The track's first performance modifier whose stretch holds the sample's end distance, or null.
+const SZL_AIPerformanceModifier* FindPerformanceModifier(const Track_AIConfig* track, const CZL_SplineInfo& sample) {
+  if (track == nullptr) return nullptr;
+  for (const CAIPerformanceModifiersSet* set : track->PerfModifiers) {
+    if (set == nullptr) continue;
+    for (const SZL_AIPerformanceModifier* m : set->PerfModifier) {
+      if (m == nullptr) continue;
+      if (m->StartDistance > sample.EndDistance && sample.EndDistance > m->EndDistance) return m;
     }
   }
-  delete follower;  // terrains make their followers with new
-  if (tableFound == nullptr) return;
-  SpeedTable& table = **tableFound;
+  return nullptr;
+}
+
+}  // namespace
+
+CZL_AIComponent::SampleGrip CZL_AIComponent::GripAt(const CZL_SplineInfo& sample, const CZL_PhysicsComponent* physics,
+                                                    CollisionLib::TerrainFollower* follower,
+                                                    const Track_AIConfig* track, float gravity) {
+  // Without tyre data the grip counts as plain: 1 across, gravity along (the braking grip carries
+  // the gravity already).
+  float base = 1.0f;
+  float along = gravity;
+  if (physics != nullptr && follower != nullptr && follower->GetMaterial() != nullptr) {
+    float grip[4];
+    physics->GetTyreGripOnTerrain(grip, follower->GetMaterial()->id);
+    if (grip[0] > 0.0f) base = grip[0];
+    if (grip[2] > 0.0f) along = grip[2];
+  }
+  const SZL_AIPerformanceModifier* m = FindPerformanceModifier(track, sample);
+  if (m == nullptr) return SampleGrip{{base, base}, {along, along}};
+  return SampleGrip{{base * m->GripModifier, base * m->WetGripModifier},
+                    {along * m->DecModifier, along * m->WetDecModifier}};
+}
+
+void CZL_AIComponent::StoreCornerSpeeds(const CZL_SampledSpline& spline, const CZL_SplineInfo& sample, int index,
+                                        float normalY, const SampleGrip& grip, float gravity,
+                                        const AI_Parameters* params, SpeedTable& table) const {
+  float speed = -1.0f, maxSpeed = -1.0f;
+  GetSampleSpeedOverride(spline, sample, speed, maxSpeed);
+  if (maxSpeed < 0.0f) maxSpeed = kStraightCap;
+  const float normalLimit = params != nullptr ? params->NormalLimit : 0.0f;
+  for (int row = 0; row < 2; ++row) {
+    float v;
+    if (speed >= 0.0f) {
+      v = speed;
+    } else if (normalY > normalLimit && std::fabs(sample.InvRadius) < 0.0001f) {
+      v = maxSpeed;
+    } else {
+      const float curvature = CurvatureForSpeed(sample, normalY);
+      v = std::fabs(curvature) > 0.0f ? std::min(std::sqrt(grip.turn[row] * gravity / std::fabs(curvature)), maxSpeed)
+                                      : maxSpeed;
+    }
+    if (table.Row(row)[index] < 0.0f || v < table.Row(row)[index]) table.Row(row)[index] = v;
+  }
+}
+
+float CZL_AIComponent::BrakingDeceleration(const AI_Parameters* params) const {
   const float braking = m_pDriverSkills != nullptr ? Clamp01(m_pDriverSkills->Braking) : 1.0f;
   const float minDec = params != nullptr ? params->MinDecelerationMultiplier : 1.0f;
   const float maxDec = params != nullptr ? params->MaxDecelerationMultiplier : 1.0f;
-  const float a = minDec + (maxDec - minDec) * braking;
+  return minDec + (maxDec - minDec) * braking;
+}
+
+void CZL_AIComponent::LimitSpeedsByBraking(const CZL_SampledSpline& spline,
+                                           const KIV::CGrowableArray<SampleGrip>& grips, float a, SpeedTable& table) {
+  const int n = spline.SampleCount;
   for (int i = std::min(n, table.count) - 1; i >= 0; --i) {
     int next = i + 1;
     if (next >= n) {
@@ -423,6 +420,39 @@ void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
       if (table.Row(row)[i] > vmax) table.Row(row)[i] = vmax;
     }
   }
+}
+
+void CZL_AIComponent::PrepareSpline(const CObjectId& splineId) {
+  CZL_SampledSpline* const* found = m_Splines.Find(splineId);
+  if (found == nullptr || *found == nullptr) return;
+  CZL_SampledSpline& spline = **found;
+  const int n = spline.SampleCount;
+  CollisionLib::TerrainFollower* follower = nullptr;
+  if (m_pTerrain != nullptr && n > 0) {
+    follower = m_pTerrain->CreateFollowerAt(spline.Sample[0].Point.x, spline.Sample[0].Point.z);
+  }
+  const AI_Parameters* params = GetParams();
+  const CZL_PhysicsComponent* physics = GetPhysics();
+  const float gravity = physics != nullptr ? physics->GetGravity() : 9.81f;
+  const Track_AIConfig* track = params != nullptr ? params->TrackAIConfig : nullptr;
+
+  // Forward: every sample onto the terrain, its curve and grip, and its speed through the corner.
+  SpeedTable* const* tableFound = m_SpeedTables.Find(splineId);
+  KIV::CGrowableArray<SampleGrip> grips;
+  for (int i = 0; i < n; ++i) {
+    CZL_SplineInfo& sample = spline.Sample[i];
+    const GVector3 normal = FollowTerrain(follower, sample);
+    sample.InvRadius = ComputeInvRadius(spline, i);
+    sample.Reserved = normal;
+    grips.PushBack(GripAt(sample, physics, follower, track, gravity));
+    if (tableFound == nullptr) continue;
+    StoreCornerSpeeds(spline, sample, i, normal.y, grips[i], gravity, params, **tableFound);
+  }
+  delete follower;  // terrains make their followers with new
+  if (tableFound == nullptr) return;
+  // Backward: no sample faster than the rider can brake down from to the next one's speed.
+  SpeedTable& table = **tableFound;
+  LimitSpeedsByBraking(spline, grips, BrakingDeceleration(params), table);
   table.computed = 1;
 }
 

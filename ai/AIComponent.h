@@ -19,11 +19,13 @@ struct AI_Parameters;
 struct AutoBrakePars;
 struct CZL_AI_CollParameters;
 struct Driver_AIConfig;
+struct Track_AIConfig;
 class CAbsRace;
 class CZL_PhysicsComponent;
 class CZL_PlayComponent;
 namespace CollisionLib {
 class Terrain;
+class TerrainFollower;
 struct MaterialGroup;
 }  // namespace CollisionLib
 
@@ -374,4 +376,18 @@ class CZL_AIComponent : public GameObjectComponent {
   EventRegistry::EventNode* m_pExitPitLaneEvent = nullptr;
   EventRegistry::EventNode* m_pEnterPitEvent = nullptr;
   EventRegistry::EventNode* m_pExitPitEvent = nullptr;
+
+ private:
+  // The steps of PrepareSpline.
+  struct SampleGrip;
+  static SampleGrip GripAt(const CZL_SplineInfo& sample, const CZL_PhysicsComponent* physics,
+                           CollisionLib::TerrainFollower* follower, const Track_AIConfig* track, float gravity);
+  // Both rows of the sample's entry lowered to the speed its corner allows with that grip.
+  void StoreCornerSpeeds(const CZL_SampledSpline& spline, const CZL_SplineInfo& sample, int index, float normalY,
+                         const SampleGrip& grip, float gravity, const AI_Parameters* params, SpeedTable& table) const;
+  // The rider's braking deceleration multiplier, from the braking skill between the parameters' bounds.
+  float BrakingDeceleration(const AI_Parameters* params) const;
+  // From the last sample back, each entry lowered to what braking at a reaches the next sample's speed.
+  static void LimitSpeedsByBraking(const CZL_SampledSpline& spline, const KIV::CGrowableArray<SampleGrip>& grips,
+                                   float a, SpeedTable& table);
 };
