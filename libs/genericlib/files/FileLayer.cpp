@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "genericlib/CriticalSectionLock.h"
+#include "genericlib/StaticInit.h"
 #include "genericlib/files/EnFile.h"
 #include "genericlib/files/FileStreams.h"
 #include "genericlib/files/FileVariants.h"
@@ -90,23 +91,37 @@ std::string FileLayerListName(const std::string& text) {
 
 }  // namespace
 
-os::CriticalSection& FileLayerArchiveLock() {
-  // Lives until the process ends: files may be closed by other objects' teardown.
-  static os::CriticalSection* lock = new os::CriticalSection;
-  return *lock;
-}
+// The file layer's three locks are start-up objects: initialised before the entry point, each
+// deleted by its own teardown at exit.
+constinit StartupLock g_FileLayerArchiveLock;
+constinit StartupLock g_FileLayerArchiveListLock;
+constinit StartupLock g_FileLayerReaderPoolLock;
 
-os::CriticalSection& FileLayerArchiveListLock() {
-  // Lives until the process ends: files may be closed by other objects' teardown.
-  static os::CriticalSection* lock = new os::CriticalSection;
-  return *lock;
-}
+namespace {
 
-os::CriticalSection& FileLayerReaderPoolLock() {
-  // Lives until the process ends: files may be closed by other objects' teardown.
-  static os::CriticalSection* lock = new os::CriticalSection;
-  return *lock;
-}
+void TeardownFileLayerArchiveLock() { g_FileLayerArchiveLock.Teardown(); }
+void TeardownFileLayerArchiveListLock() { g_FileLayerArchiveListLock.Teardown(); }
+void TeardownFileLayerReaderPoolLock() { g_FileLayerReaderPoolLock.Teardown(); }
+
+struct FileLayerLocksStartup {
+  FileLayerLocksStartup() {
+    g_FileLayerArchiveLock.Init();
+    StaticInit::AtExit(TeardownFileLayerArchiveLock);
+    g_FileLayerArchiveListLock.Init();
+    StaticInit::AtExit(TeardownFileLayerArchiveListLock);
+    g_FileLayerReaderPoolLock.Init();
+    StaticInit::AtExit(TeardownFileLayerReaderPoolLock);
+  }
+};
+const FileLayerLocksStartup s_fileLayerLocksStartup;
+
+}  // namespace
+
+os::CriticalSection& FileLayerArchiveLock() { return g_FileLayerArchiveLock.Section(); }
+
+os::CriticalSection& FileLayerArchiveListLock() { return g_FileLayerArchiveListLock.Section(); }
+
+os::CriticalSection& FileLayerReaderPoolLock() { return g_FileLayerReaderPoolLock.Section(); }
 
 // --- devices and per-thread state
 

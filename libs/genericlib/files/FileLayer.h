@@ -13,6 +13,8 @@
 
 #include "os/CriticalSection.h"
 
+class StartupLock;
+
 enum EFileDevice : int {
   kFileDeviceDefault = 0,
   kFileDeviceArchives = 1,
@@ -33,6 +35,10 @@ using ArchiveVerifyFailedCallback = bool (*)(const char* archiveName);
 os::CriticalSection& FileLayerArchiveLock();
 os::CriticalSection& FileLayerArchiveListLock();
 os::CriticalSection& FileLayerReaderPoolLock();
+// The start-up records of the three locks above (their flags are set before the entry point).
+extern StartupLock g_FileLayerArchiveLock;
+extern StartupLock g_FileLayerArchiveListLock;
+extern StartupLock g_FileLayerReaderPoolLock;
 
 void SetDefaultFileDevice(int device);
 int GetDefaultFileDevice();

@@ -1,7 +1,8 @@
 #include "genericlib/modules/DataQueryModule.h"
 
 const ClassID IDataQueryModule::s_ClassID("IDataQueryModule", &IModule::s_ClassID);
-const ClassID DataQueryModule2::s_ClassID("DataQueryModule", &IDataQueryModule::s_ClassID, &IModule::s_ClassID);
+// The parents in this order: "IModule" first, then "IDataQueryModule".
+const ClassID DataQueryModule2::s_ClassID("DataQueryModule", &IModule::s_ClassID, &IDataQueryModule::s_ClassID);
 
 DataQueryModule2::DataQueryModule2() { m_queries.Reserve(kReservedQueries); }
 

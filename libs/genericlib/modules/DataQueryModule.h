@@ -24,7 +24,7 @@ class IDataQueryModule : public IModule {
 
 class DataQueryModule2 : public IDataQueryModule {
  public:
-  static const ClassID s_ClassID;  // "DataQueryModule", parents "IDataQueryModule" and "IModule"
+  static const ClassID s_ClassID;  // "DataQueryModule", parents "IModule" and "IDataQueryModule"
   static constexpr int kReservedQueries = 32;
 
   DataQueryModule2();

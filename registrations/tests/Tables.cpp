@@ -1,0 +1,92 @@
+#include "Tables.h"
+
+#include "app/director/DirectorAutomation.h"
+#include "flow/automation/AutomationAction.h"
+#include "flow/automation/AutomationEvent.h"
+#include "genericlib/conditions/GenericCondition.h"
+#include "genericlib/CriticalSectionLock.h"
+#include "genericlib/descriptors/Descriptor.h"
+#include "genericlib/descriptors/PropertyData.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/meta/ClassIDMetadata.h"
+#include "genericlib/meta/IndexedIdentifiableObject.h"
+#include "genericlib/modules/DataQueryModule.h"
+#include "genericlib/modules/DataRegistryModule.h"
+#include "genericlib/modules/IModule.h"
+#include "genericlib/qa/QALog.h"
+#include "kiv/core/LogContext.h"
+#include "savesystem/SaveSystemIds.h"
+
+// Kept pointers that their units define without a header declaration.
+extern KIV::Metadata::Class* g_pGenericConditionMetadata;
+extern KIV::Metadata::Class* g_pGenericQueryConditionMetadata;
+extern KIV::Metadata::Class* g_pGenericCompositeConditionMetadata;
+extern KIV::Metadata::Class* g_pNotGenericConditionMetadata;
+extern KIV::Metadata::Class* g_pAndGenericConditionMetadata;
+extern KIV::Metadata::Class* g_pOrGenericConditionMetadata;
+extern KIV::Metadata::Class* g_pDescriptorMetadata;
+extern KIV::Metadata::Class* g_pPropertyDataMetadata;
+
+namespace Registrations {
+
+const Table& BaseTable() {
+  static const Table table{
+      "base",
+      {
+          ForcedMetadata("ClassID", &g_pClassIDMetadata, &ClassID::GetMetadata),
+          ForcedMetadata("GenericCondition", &g_pGenericConditionMetadata, &GenericCondition::GetMetadata),
+          ForcedMetadata("GenericQueryCondition", &g_pGenericQueryConditionMetadata,
+                         &GenericQueryCondition::GetMetadata),
+          ForcedMetadata("GenericCompositeCondition", &g_pGenericCompositeConditionMetadata,
+                         &GenericCompositeCondition::GetMetadata),
+          ForcedMetadata("NotGenericCondition", &g_pNotGenericConditionMetadata, &NotGenericCondition::GetMetadata,
+                         nullptr, "Not"),
+          ForcedMetadata("AndGenericCondition", &g_pAndGenericConditionMetadata, &AndGenericCondition::GetMetadata,
+                         nullptr, "And"),
+          ForcedMetadata("OrGenericCondition", &g_pOrGenericConditionMetadata, &OrGenericCondition::GetMetadata,
+                         nullptr, "Or"),
+          ForcedMetadata("Utils::IndexedIdentifiableObject", &g_pIndexedIdentifiableObjectMetadata,
+                         &Utils::IndexedIdentifiableObject::GetMetadata),
+          ForcedMetadata("PropertyData", &g_pPropertyDataMetadata, &PropertyData::GetMetadata),
+          ForcedMetadata("Descriptor", &g_pDescriptorMetadata, &Descriptor::GetMetadata),
+
+          ClassIdentifier("IModule", &IModule::s_ClassID, {nullptr}),
+          ClassIdentifier("IDataQueryModule", &IDataQueryModule::s_ClassID, {&IModule::s_ClassID}),
+          ClassIdentifier("IDataRegistryModule", &IDataRegistryModule::s_ClassID, {&IModule::s_ClassID}),
+          ClassIdentifier("DataQueryModule", &DataQueryModule2::s_ClassID,
+                          {&IModule::s_ClassID, &IDataQueryModule::s_ClassID}),
+          ClassIdentifier("DataRegistryModule", &DataRegistyModule::s_ClassID, {&IDataRegistryModule::s_ClassID}),
+
+          Identifier("WAITING_RESPONSE", &SaveSystem::Ids::WAITING_RESPONSE),
+          Identifier("CLOSING_RESPONSE", &SaveSystem::Ids::CLOSING_RESPONSE),
+          Identifier("CLOSED_RESPONSE", &SaveSystem::Ids::CLOSED_RESPONSE),
+
+          String("[Unknown]", &ModulePathText),
+
+          Lock("file layer archive lock", &g_FileLayerArchiveLock),
+          Lock("file layer archive-list lock", &g_FileLayerArchiveListLock),
+          Lock("file layer reader-pool lock", &g_FileLayerReaderPoolLock),
+      }};
+  return table;
+}
+
+const Table& ShellTable() {
+  static const Table table{
+      "shell",
+      {
+          ClassIdentifier("AutomationEvent", &AutomationEvent::s_ClassID, {nullptr}),
+          ClassIdentifier("AutomationAction", &AutomationAction::s_ClassID, {nullptr}),
+          ClassIdentifier("AutomationStateEvent", &AutomationStateEvent::s_ClassID, {&AutomationEvent::s_ClassID}),
+          ClassIdentifier("AutomationTransitionAction", &AutomationTransitionAction::s_ClassID,
+                          {&AutomationAction::s_ClassID}),
+      }};
+  return table;
+}
+
+// The menu pages' rows (video options, photo-mode saving) join with those pages.
+const Table& MenusTable() {
+  static const Table table{"menus", {}};
+  return table;
+}
+
+}  // namespace Registrations

@@ -1,0 +1,11 @@
+#pragma once
+// The catalogue tables, one per area. Each lane adds the rows of its classes to its area's table.
+#include "registrations/Catalogue.h"
+
+namespace Registrations {
+
+const Table& BaseTable();
+const Table& ShellTable();
+const Table& MenusTable();
+
+}  // namespace Registrations
