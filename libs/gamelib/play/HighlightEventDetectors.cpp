@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "gamelib/play/HighlightRecord.h"
 #include "gamelib/play/HighlightsDetector.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/VehicleData.h"
@@ -46,24 +47,18 @@ KIV::int32 HighlightBaseEventDetector::ComputeScore(int vehicleIndex) const {
   const Params& c = *m_pParams;
   // Positions below the leader's (never set by the standings) count as the leader's.
   const int pos = std::max(results->iPos, 0);
-  KIV::int32 score = (results->iLap + 1) * c.LapBonus + c.PositionBonus[std::min(pos / 4, 3)] +
-                     c.PodiumBonus[std::min(pos, 3)] + c.EventBaseScore;
   const CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
-  if (physics != nullptr && (physics->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0) score += c.HumanBonus;
-  return score;
+  const bool human = physics != nullptr && (physics->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
+  return HighlightRecordScore(c, results->iLap, pos, human) + c.PodiumBonus[std::min(pos, 3)];
 }
 
 void HighlightBaseEventDetector::FillEvent(HighlightEvent& event, int vehicleIndex, KIV::int32 score) {
   const CZL_BaseVehicle* vehicle = GetVehicle(vehicleIndex);
   if (vehicle == nullptr || m_pParams == nullptr) return;
   const Params& c = *m_pParams;
-  event.EventTypeID = c.EventTypeID;
-  event.Duration = c.HighlightDuration;
-  event.TimeOffset = event.Duration * 0.5f + c.TimeOffset;
-  event.Score = score;
+  FillHighlightFromRecord(event, c, score, m_iRandom);
   event.VehicleIndex_Target = vehicleIndex;
   event.DetectionTime = m_pRace->RaceTime;
-  event.CameraName = ChooseHighlightCamera(c.Cameras, NextHighlightDraw(m_iRandom));
   const CZL_PlayComponent* play = CZL_PlayComponent::Of(*vehicle);
   if (play != nullptr) {
     event.EventRaceTime = std::max(play->RaceTime - event.Duration * 0.5f + c.TimeOffset, 0.0f);

@@ -1,6 +1,5 @@
 #include "gamelib/play/HighlightsDetector.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -68,11 +67,8 @@ KIV::int32 HighlightEventDetector::ComputeScore() const {
   if (m_pConfiguration == nullptr) return 0;
   const Configuration& c = *m_pConfiguration;
   const int lap = m_pPlayComponent != nullptr ? m_pPlayComponent->GetHighestLap() : -1;
-  // A negative position (never set by the standings) counts as the leader's group.
-  const int group = std::clamp(Position() / 4, 0, 3);
-  KIV::int32 score = (lap + 1) * c.LapBonus + c.PositionBonus[group] + c.EventBaseScore;
-  if (m_pVehicle != nullptr && (m_pVehicle->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0) score += c.HumanBonus;
-  return score;
+  const bool human = m_pVehicle != nullptr && (m_pVehicle->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
+  return HighlightRecordScore(c, lap, Position(), human);
 }
 
 void HighlightEventDetector::Report(KIV::int32 score) const {
@@ -271,12 +267,8 @@ void HighlightsDetector::Update(float dt, CZL_BaseVehicle* const* vehicles, int 
 
 HighlightEvent HighlightsDetector::BuildEvent(const HighlightEventDetector::Configuration& c, KIV::int32 score) {
   HighlightEvent event;
-  event.EventTypeID = c.EventTypeID;
-  event.Duration = c.HighlightDuration;
-  event.TimeOffset = event.Duration * 0.5f + c.TimeOffset;
-  event.Score = score;
+  FillHighlightFromRecord(event, c, score, m_iRandom);
   event.VehicleIndex_Target = m_pVehicle != nullptr ? m_pVehicle->Index : VehicleIndex();
-  event.CameraName = ChooseHighlightCamera(c.Cameras, NextHighlightDraw(m_iRandom));
   const CAbsRace* race = GetCurrentRace();
   event.DetectionTime = race != nullptr ? race->RaceTime : 0.0f;
   if (m_pPlayComponent != nullptr) {

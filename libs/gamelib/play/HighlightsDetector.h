@@ -5,6 +5,7 @@
 // the finish). A firing detector has the element score the moment, build a HighlightEvent (random
 // camera, time window) and hand it to the race's highlights manager.
 #include "gamelib/play/HighlightEvent.h"
+#include "gamelib/play/HighlightRecord.h"
 #include "gamelib/play/PlayElement.h"
 #include "genericlib/CObjectId.h"
 #include "kiv/core/GrowableArray.h"
@@ -20,22 +21,6 @@ using HighlightSeedClock = long long (*)();
 void SetHighlightSeedClock(HighlightSeedClock clock);
 // A ran0 state seeded from the clock: its microseconds' low 32 bits XOR their high 32 bits.
 KIV::int32 NewHighlightSeed();
-// The weighted choice among cameras (each with CameraName and ChancePercentage) for a draw d in
-// [0, 1): d loses each earlier camera's chance until it is used up; the last camera takes what is
-// left. The empty identifier without cameras.
-template <class Camera>
-CObjectId ChooseHighlightCamera(const KIV::CGrowableArray<Camera>& cameras, float d) {
-  if (cameras.IsEmpty()) return CObjectId();
-  int i = 0;
-  while (i < cameras.Count() - 1) {
-    d -= cameras[i].ChancePercentage;
-    if (d <= 0.0f) break;
-    ++i;
-  }
-  return cameras[i].CameraName;
-}
-// The next draw of the state for the camera choice, in [0, 0.9999).
-float NextHighlightDraw(KIV::int32& state);
 
 class HighlightEventDetector {
  public:
