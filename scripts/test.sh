@@ -2,7 +2,8 @@
 # Installs what is missing, builds everything and runs every test: first the normal build in build/,
 # then the sanitizer build (address and undefined behaviour) in build-asan/. In both, each test program
 # runs as four CTest tests (gtest shares): starting a process per test cost more than the tests.
-# ZEPH_SKIP_SANITIZE=1 runs the normal build only.
+# ZEPH_SKIP_SANITIZE=1 runs the normal build only. The sanitizer build's share of the race start-up tests
+# runs for about six minutes on one core, hence the long per-test timeout.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -13,7 +14,7 @@ run_config() {
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 1200)
 }
 
 run_config build -DZEPH_TEST_SHARDS=4
