@@ -32,9 +32,7 @@ class ClassIdAccessor : public KIV::Metadata::Accessor {
 KIV::Metadata::Class* Statistic::GetMetadata() {
   return DescribeClass<Statistic, 1, kNotCreatable>({"dblib::Statistic"}, [](ClassProperties& p) {
     static ClassIdAccessor s_classId;
-    KIV::Metadata::Property& property = p.AddGetter<GUInt64, Statistic>("Class_Id", &Statistic::ClassIdValue);
-    ReleasePropertyAccessor(property);
-    property.SetAccessor(&s_classId);
+    p.Add<GUInt64>("Class_Id", 0, sizeof(KIV::uint64), false, &s_classId);
   });
 }
 

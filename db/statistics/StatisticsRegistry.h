@@ -29,9 +29,6 @@ class Statistic {
   // the identifier of "Statistic" whatever the record.
   static KIV::Metadata::Class* GetMetadata();
   static const KIV::uint64& GetClassIdValue();
-  // The accessor behind "Class_Id"; it reads nothing of the record, so plain records whose class
-  // derives from this one answer it too.
-  const KIV::uint64& ClassIdValue() const { return GetClassIdValue(); }
 };
 
 class StatisticsRegistry {
