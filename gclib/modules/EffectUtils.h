@@ -3,7 +3,7 @@
 // and their values ("ParamsReal", "ParamsVect2", "ParamsVect4") and the materials they apply to
 // ("MaterialRef": a name pattern and its parameters; "MaterialGroup": references in document order).
 // They are read from XML by property name and carry no behaviour of their own.
-#include "genericlib/SmallObjAlloc.h"
+#include "gclib/SmallRecord.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
 
@@ -16,13 +16,7 @@ class Class;
 namespace Graphic {
 namespace EffectUtils {
 
-// A small object that the engine's instancers and arrays also build in place.
-struct SmallRecord : SmallObjAlloc::SmallObject {
-  using SmallObjAlloc::SmallObject::operator new;
-  using SmallObjAlloc::SmallObject::operator delete;
-  static void* operator new(size_t, void* place) noexcept { return place; }
-  static void operator delete(void*, void*) noexcept {}
-};
+using SmallRecord = GCLib::SmallRecord;
 
 struct ParamsReal : SmallRecord {
   static KIV::Metadata::Class* GetMetadata();
