@@ -116,7 +116,7 @@ ConfigCache<BehaviourConfig>& BehaviourCache() {
 }
 
 // Built with the other start-up objects: the caches exist before any resource loads.
-const bool g_started = [] {
+const bool g_configStarted = [] {
   ModelNamesCache();
   BehaviourCache();
   RegisterGraphicConfigMetadata();
@@ -280,7 +280,7 @@ KIV::Metadata::Class* GraphicComponentInfo::GetMetadata() {
 }
 
 void RegisterGraphicConfigMetadata() {
-  (void)g_started;
+  (void)g_configStarted;
   sGraphicConfig::GetMetadata();
   sGraphicBehaviourConfig::GetMetadata();
   GraphicComponentInfo::GetMetadata();

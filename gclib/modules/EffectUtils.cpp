@@ -14,7 +14,7 @@ namespace EffectUtils {
 namespace {
 
 // The effect data is read by class name from the first frame on.
-const bool g_metadataForced = [] {
+const bool g_effectMetadataForced = [] {
   ParamsReal::GetMetadata();
   ParamsVect2::GetMetadata();
   ParamsVect4::GetMetadata();
@@ -26,7 +26,7 @@ const bool g_metadataForced = [] {
 }  // namespace
 
 KIV::Metadata::Class* ParamsReal::GetMetadata() {
-  (void)g_metadataForced;
+  (void)g_effectMetadataForced;
   return DescribeClass<ParamsReal, 2>({"ParamsReal", nullptr, CObjectId::ValueOfName("ParamsReal"), "ClassID"},
                                       [](ClassProperties& p) {
                                         p.Add<GString>("Name", offsetof(ParamsReal, m_Name), sizeof(GString));
