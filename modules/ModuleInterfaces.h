@@ -47,6 +47,12 @@ class IPlayerChoices;
 class IInRaceResults;
 class IRaceOptionsModule;
 
+// What getters answer for "no id": the null identifier.
+inline const CObjectId& ModuleNullId() {
+  static const CObjectId id;
+  return id;
+}
+
 // Told after the options changed (the options pages call NotifyListeners).
 class IOptionsListener {
  public:
