@@ -37,6 +37,9 @@ class ItemResults;
 namespace SaveGame {
 class BaseSaveHeader;
 }
+namespace TextLib {
+class TextEntry;
+}
 namespace ZEPHStats {
 struct StatsContainer;
 struct TrackStats;
@@ -353,7 +356,7 @@ class IPlayerChoices : public IModule {
   virtual KIV::uint32 GetModuleWord() = 0;
   virtual void GetGameModeId(CObjectId& out) = 0;
   // The database's text of the game mode; empty when unknown.
-  virtual void GetGameModeText(KIV::TString<char16_t>& out) = 0;
+  virtual void GetGameModeText(TextLib::TextEntry& out) = 0;
   virtual GameData::DynamicPreset* GetPlayerPreset(int playerIndex) = 0;
   virtual void SetPlayerPreset(const GameData::DynamicPreset& preset, int playerIndex) = 0;
   virtual void SetFlag(KIV::uint8 value) = 0;
