@@ -471,7 +471,8 @@ class IResultsModule : public IModule {
   // The in-race copy when it holds the event, else the game data.
   virtual bool GetEventResult(const ClassID& eventId, GameData::EventResult* out) = 0;
   virtual bool GetSessionResult(const ClassID& eventId, GameData::EventResult* out, int sessionIndex) = 0;
-  virtual bool GenerateEventResults(const ClassID& eventId, void* data, int value) = 0;
+  // The event container's result of the event computed into data (for the history row value).
+  virtual bool GenerateEventResults(const ClassID& eventId, GameData::EventResult* data, int value) = 0;
   // -1 when no container of the class is active.
   virtual int GetCurrentEventIndex(const ClassID& containerClassId) = 0;
   virtual int GetEventValue(const ClassID& eventId) = 0;
@@ -497,7 +498,7 @@ class IInRaceResults : public IModule {
   virtual GameData::ItemResults* FindParticipantSessionResult(const ClassID& eventId, const ParticipantId& participant,
                                                              int sessionIndex) = 0;
   virtual bool GetSessionResult(const ClassID& eventId, GameData::EventResult* out, int sessionIndex, bool force) = 0;
-  virtual bool RunResultGenerator(const ClassID& eventId, void* data, int value) = 0;
+  virtual bool RunResultGenerator(const ClassID& eventId, GameData::EventResult* data, int value) = 0;
   virtual bool GetEventResult(const ClassID& eventId, GameData::EventResult* out, bool flag) = 0;
   virtual void SetTargetContainer(GameData::EventContainer* container) = 0;
   virtual void AdvanceSessions() = 0;
@@ -525,6 +526,8 @@ class IGameStatsModule : public IModule {
   virtual void RecordQualifying() = 0;
   virtual bool MarkItemUnlocked(const CObjectId& itemId) = 0;
   virtual void ForwardToObserver(int code, int value) = 0;
+  // The statistics' game mode (the hash of "QuickRace", "TimeAttack" ...), given by each game mode.
+  virtual void SetStatsGameMode(const CObjectId& gameMode) = 0;
 };
 
 class IPlayerStatsModule : public IModule {
