@@ -34,12 +34,7 @@ void WriteZEHandlerReal(NET::BitStream& stream, float value) { stream.WriteUInt3
 }  // namespace
 
 VehicleElement* ZEBikeInputHandler::Properties::CreateElement(Vehicle* vehicle) {
-  auto* handler = MemNew<ZEBikeInputHandler>();
-  if (handler != nullptr) {
-    handler->Attach(vehicle, this);
-    handler->Reset();
-  }
-  return handler;
+  return NewBikeInputHandler<ZEBikeInputHandler>(vehicle, this);
 }
 
 VehicleElement::Properties* ZEBikeInputHandler::Properties::Clone() const { return MemNew<Properties>(*this); }
