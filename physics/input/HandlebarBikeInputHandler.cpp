@@ -31,11 +31,6 @@ float HandlebarBlend(float x, float lo, float hi) {
   return std::clamp((x - lo) / span, 0.0f, 1.0f);
 }
 
-float HandlebarStep(const Vehicle& vehicle) {
-  const World* world = vehicle.GetWorld();
-  return world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f;
-}
-
 // The side grip peak of the dry entry of the tyre the front wheel runs, in the vehicle's tyre type;
 // without one the catalog's first tyre. 1 when nothing is found.
 float DryFrontGripOf(const Vehicle& vehicle) {
@@ -167,7 +162,7 @@ void HandlebarBikeInputHandler::UpdateSteering() {
       // A stoppie: the demand mostly keeps the lean the bike has.
       d = (m_currentLean + (d - m_currentLean) * R.StoppieLeanBlendFactor) * R.StoppieLeanFactor;
     }
-    m_riderLean = SoftDeadZone(m_riderLean, d, HandlebarStep(v) * r);
+    m_riderLean = SoftDeadZone(m_riderLean, d, v.GetStepTime() * r);
   }
 
   const Wheel* front = v.GetWheel(0);

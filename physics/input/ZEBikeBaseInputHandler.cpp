@@ -92,8 +92,7 @@ void ZEBikeBaseInputHandler::Update() {
 void ZEBikeBaseInputHandler::MeasureVehicle() {
   BikeInputHandler::MeasureVehicle();
   const Properties& p = ZEProperties();
-  const World* world = m_vehicle->GetWorld();
-  const float dt = world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f;
+  const float dt = m_vehicle->GetStepTime();
   if (m_isAirborne) {
     m_timeInAir += dt;
     m_timeInScrub = 0.0f;

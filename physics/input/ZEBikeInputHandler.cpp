@@ -103,8 +103,7 @@ void ZEBikeInputHandler::UpdateSteering() {
   ZEBikeBaseInputHandler::UpdateSteering();
   const Properties& p = OwnProperties();
   if (!(p.HandlebarAcceleration > 0.0f)) return;
-  const World* world = m_vehicle->GetWorld();
-  const float dt = world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f;
+  const float dt = m_vehicle->GetStepTime();
   m_handlebarSmoother.A = p.HandlebarAcceleration;
   m_actions->Steer = m_handlebarSmoother.MoveTowards(m_actions->Steer, dt * p.HandlebarSpeed);
 }

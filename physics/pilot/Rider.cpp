@@ -88,8 +88,7 @@ const Rider::Properties& Rider::RiderProperties() const {
 }
 
 float Rider::StepLength() const {
-  const World* world = m_vehicle != nullptr ? m_vehicle->GetWorld() : nullptr;
-  return world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f;
+  return m_vehicle != nullptr ? m_vehicle->GetStepTime() : Vehicle::kDefaultStepTime;
 }
 
 float Rider::Gravity() const { return m_vehicle != nullptr ? m_vehicle->GetGravity() : Vehicle::kDefaultGravity; }
