@@ -107,6 +107,10 @@ class ITimeAttackLapVisitor {
   virtual void VisitLap(const TimeAttackLap& lap) = 0;
 };
 
+namespace SaveGame {
+class BaseSaveHeader;
+}
+
 // ---- options, race options, set-up and photo presets
 
 class IOptionsModule : public IModule {
@@ -673,6 +677,22 @@ class IEventConverterModule : public IModule {
   const ClassID& GetClassID() const override { return s_ClassID; }
 };
 
+// ---- save headers
+
+// The header of the game mode's save that the save screens show, and whether a started game is there
+// to be loaded.
+class ISaveHeaderModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "ISaveHeaderModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Also clears the loadable flag.
+  virtual void SetHeader(SaveGame::BaseSaveHeader* header) = 0;
+  virtual void SetLoadable(bool loadable) = 0;
+  virtual bool IsLoadable() const = 0;
+  virtual SaveGame::BaseSaveHeader* GetHeader() const = 0;
+};
+
 // ---- 3D resources and the menu resource preload
 
 // Told when an asynchronous load or unload of the race's resources ends (possibly on the module's
@@ -697,6 +717,8 @@ class IResources3dModule : public IModule {
   virtual bool IsIdle() = 0;
   virtual bool HasRaceResources() = 0;
   virtual void UnloadRaceAsync(IResources3dCallback* callback) = 0;
+  // The menu keeps its 3D resources (true) or lets them go while the next session loads (false).
+  virtual void SetMenuResources(bool keep) = 0;
 };
 
 class IMenuResourcesPreload : public IModule {
