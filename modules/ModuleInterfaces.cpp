@@ -45,4 +45,3 @@ const ClassID IDLCInfoModule::s_ClassID("IDLCInfoModule", &IModule::s_ClassID);
 const ClassID IOnlineModule::s_ClassID("IOnlineModule", &IModule::s_ClassID);
 const ClassID ILoginModule::s_ClassID("ILoginModule", &IModule::s_ClassID);
 const ClassID IParticipantsModule::s_ClassID("IParticipantsModule", &IModule::s_ClassID);
-const ClassID ISaveHeaderModule::s_ClassID("ISaveHeaderModule", &IModule::s_ClassID);

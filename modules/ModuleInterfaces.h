@@ -663,22 +663,6 @@ class IEventConverterModule : public IModule {
   const ClassID& GetClassID() const override { return s_ClassID; }
 };
 
-// ---- save headers
-
-// The header of the game mode's save that the save screens show, and whether a started game is there
-// to be loaded.
-class ISaveHeaderModule : public IModule {
- public:
-  static const ClassID s_ClassID;  // "ISaveHeaderModule", parent "IModule"
-  const ClassID& GetClassID() const override { return s_ClassID; }
-
-  // Also clears the loadable flag.
-  virtual void SetHeader(SaveGame::BaseSaveHeader* header) = 0;
-  virtual void SetLoadable(bool loadable) = 0;
-  virtual bool IsLoadable() const = 0;
-  virtual SaveGame::BaseSaveHeader* GetHeader() const = 0;
-};
-
 // ---- 3D resources and the menu resource preload
 
 // Told when an asynchronous load or unload of the race's resources ends (possibly on the module's
