@@ -567,6 +567,20 @@ class IRecordsModule : public IModule {
   const ClassID& GetClassID() const override { return s_ClassID; }
 };
 
+// ---- the current save header of the game modes
+
+class ISaveHeaderModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "ISaveHeaderModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Also clears the loadable flag.
+  virtual void SetHeader(SaveGame::BaseSaveHeader* header) = 0;
+  virtual void SetLoadable(bool loadable) = 0;
+  virtual bool IsLoadable() = 0;
+  virtual SaveGame::BaseSaveHeader* GetHeader() = 0;
+};
+
 // ---- voice-over, game audio, cut scenes and music
 
 class IVoiceOver : public IModule {

@@ -14,8 +14,8 @@ class SaveHeaderModule : public ISaveHeaderModule {
     m_bLoadable = false;
   }
   void SetLoadable(bool loadable) override { m_bLoadable = loadable; }
-  bool IsLoadable() const override { return m_bLoadable; }
-  SaveGame::BaseSaveHeader* GetHeader() const override { return m_pHeader; }
+  bool IsLoadable() override { return m_bLoadable; }
+  SaveGame::BaseSaveHeader* GetHeader() override { return m_pHeader; }
 
  private:
   SaveGame::BaseSaveHeader* m_pHeader = nullptr;
