@@ -125,3 +125,66 @@ TEST(SaveHeaderModuleTest, ANewHeaderIsNotLoadableUntilSaid) {
 }
 
 }  // namespace save_headers_tests
+
+// The quick race with the header the save side gives it: the header describes the mode's own
+// weekend, and a saved weekend whose content package is gone is offered as missing content.
+#include "flow/dialogs/DialogManager.h"
+#include "flow/menu/MenuInterfaces.h"
+#include "flow/macro/MacroController.h"
+#include "flow/modes/QuickRaceMacroController.h"
+#include "modules/saves/QuickRaceSaveHeaderAccess.h"
+
+namespace save_headers_tests {
+
+class Labels : public IFSMLabelHandler {
+ public:
+  void JumpToLabel(const char* label) override { labels.push_back(label); }
+  void PostJumpLabel(const char* label) override { labels.push_back(label); }
+  std::vector<std::string> labels;
+};
+
+class QuickRaceHeaderTest : public SaveHeadersTest {
+ protected:
+  void SetUp() override {
+    SaveHeadersTest::SetUp();
+    m_Menu.AddModule(&m_Headers);
+    QuickRaceSaveHeaderAccess::Install();
+  }
+  void TearDown() override {
+    SetQuickRaceSaveHeaderCreator(nullptr);
+    m_Menu.RemoveModule(&m_Headers);
+    if (KIV::TSingleton<DialogManager>::HasInstance()) DialogManager::GetInstance()->CloseAllMessages();
+    SaveHeadersTest::TearDown();
+  }
+
+  CMacroController m_Menu{nullptr};
+  SaveHeaderModule m_Headers;
+};
+
+TEST_F(QuickRaceHeaderTest, TheModesHeaderDescribesItsWeekendAndAMissingPackageIsOffered) {
+  QuickRaceMacroController mode(nullptr);
+  Labels fsm;
+  mode.SetLabelHandler(&fsm);
+  auto* header = static_cast<SaveGame::QuickRaceSaveHeader*>(m_Headers.GetHeader());
+  ASSERT_NE(header, nullptr) << "the mode shows its header to the save screens";
+  ASSERT_EQ(header->GetConfig(), &mode.GetConfig()) << "bound to the mode's own configuration";
+
+  GameData::PlayerChoice& choice = mode.GetConfig().m_PlayerChoice;
+  choice.SetPilotId(0, CObjectId("PIL_01"));
+  choice.SetWeekendId(CObjectId("WE_SAMPLETRACK"));
+  header->IsStarted = true;
+  header->OnPreSave();  // what the save system runs before it writes the header
+  EXPECT_EQ(header->TeamId, CObjectId("TEAM_VORTA"));
+
+  FSMText64 out;
+  EXPECT_FALSE(mode.HandleMenuLabel("HEADERS_LOADED", out));
+  EXPECT_EQ(fsm.labels, std::vector<std::string>{"GoToNewOrLoadSelection"});
+  EXPECT_TRUE(m_Headers.IsLoadable());
+
+  header->DLCDependency[0] = CObjectId("DLC_MUDPACK");  // saved with a package that is not mounted
+  fsm.labels.clear();
+  EXPECT_FALSE(mode.HandleMenuLabel("HEADERS_LOADED", out));
+  EXPECT_EQ(fsm.labels, std::vector<std::string>{"GoToMissingSavedDLC"});
+}
+
+}  // namespace save_headers_tests
