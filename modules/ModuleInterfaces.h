@@ -11,10 +11,6 @@
 // (genericlib/modules).
 #include "genericlib/modules/IModule.h"
 
-namespace SaveGame {
-class BaseSaveHeader;
-}
-
 // ---- options, race options, set-up and photo presets
 
 class IOptionsModule : public IModule {
@@ -151,6 +147,24 @@ class IRecordsModule : public IModule {
   const ClassID& GetClassID() const override { return s_ClassID; }
 };
 
+namespace SaveGame {
+class BaseSaveHeader;
+}
+
+// ---- the current save header of the game modes
+
+class ISaveHeaderModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "ISaveHeaderModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Also clears the loadable flag.
+  virtual void SetHeader(SaveGame::BaseSaveHeader* header) = 0;
+  virtual void SetLoadable(bool loadable) = 0;
+  virtual bool IsLoadable() = 0;
+  virtual SaveGame::BaseSaveHeader* GetHeader() = 0;
+};
+
 // ---- voice-over, game audio, cut scenes and music
 
 class IVoiceOver : public IModule {
@@ -245,22 +259,6 @@ class IEventConverterModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IEventConverterModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
-};
-
-// ---- save headers
-
-// The header of the game mode's save that the save screens show, and whether a started game is there
-// to be loaded.
-class ISaveHeaderModule : public IModule {
- public:
-  static const ClassID s_ClassID;  // "ISaveHeaderModule", parent "IModule"
-  const ClassID& GetClassID() const override { return s_ClassID; }
-
-  // Also clears the loadable flag.
-  virtual void SetHeader(SaveGame::BaseSaveHeader* header) = 0;
-  virtual void SetLoadable(bool loadable) = 0;
-  virtual bool IsLoadable() const = 0;
-  virtual SaveGame::BaseSaveHeader* GetHeader() const = 0;
 };
 
 // ---- 3D resources and the menu resource preload

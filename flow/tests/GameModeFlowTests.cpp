@@ -90,8 +90,8 @@ class FakeHeaders : public ISaveHeaderModule {
     loadable = false;
   }
   void SetLoadable(bool value) override { loadable = value; }
-  bool IsLoadable() const override { return loadable; }
-  SaveGame::BaseSaveHeader* GetHeader() const override { return header; }
+  bool IsLoadable() override { return loadable; }
+  SaveGame::BaseSaveHeader* GetHeader() override { return header; }
   SaveGame::BaseSaveHeader* header = nullptr;
   bool loadable = false;
 };
