@@ -180,10 +180,8 @@ void QuickRaceMacroController::SetParameterHandler(IFSMParameterHandler* handler
 }
 
 void QuickRaceMacroController::ChooseNewOrLoad() {
-  // A header that the save layer filled carries its time stamp.
-  const bool saved = m_pSaveHeader != nullptr && m_pSaveHeader->GetHeader() != nullptr &&
-                     m_pSaveHeader->GetHeader()->Year >= 0;
-  const bool started = saved && m_pSaveHeader->IsStarted();
+  // Without a save the header is the mode's fresh one: no weekend was started.
+  const bool started = m_pSaveHeader != nullptr && m_pSaveHeader->IsStarted();
   const bool valid = started && m_pSaveHeader->IsValid();
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) headers->SetLoadable(started);
   if (started && !valid) {

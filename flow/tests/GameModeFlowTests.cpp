@@ -293,24 +293,21 @@ TEST_F(GameModeFlowTest, TwoPlayersLeaveOnceForTheSplitScreenRace) {
 TEST_F(GameModeFlowTest, TheSavedHeaderChoosesBetweenANewAndALoadedWeekend) {
   struct Case {
     const char* name;
-    bool saved;
     bool started;
     bool valid;
     const char* label;
     bool loadable;
   };
   const Case cases[] = {
-      {"no save", false, false, true, "GoToNewWeekend", false},
-      {"a finished weekend", true, false, true, "GoToNewWeekend", false},
-      {"a weekend in progress", true, true, true, "GoToNewOrLoadSelection", true},
-      {"its content is missing", true, true, false, "GoToMissingSavedDLC", true},
+      {"no weekend saved or a finished one", false, true, "GoToNewWeekend", false},
+      {"a weekend in progress", true, true, "GoToNewOrLoadSelection", true},
+      {"its content is missing", true, false, "GoToMissingSavedDLC", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QuickRaceMacroController mode(nullptr);
     mode.SetLabelHandler(&m_fsm);
     ASSERT_EQ(m_headers.header, &g_pLastHeader->record) << "the mode's header is the one the save screens show";
-    if (c.saved) g_pLastHeader->record.Year = 2026;
     g_pLastHeader->started = c.started;
     g_pLastHeader->valid = c.valid;
     m_fsm.labels.clear();
