@@ -19,12 +19,33 @@ const KIV::uint64& GameObjectComponent::GetStaticClassID() {
 }
 
 bool GameObjectComponent::IsOfKind(KIV::uint64 kind) const {
-  if (GetClassID() == kind) return true;
-  KIV::uint64 key = 0;
-  for (const KIV::Metadata::Class* cls = GetMetadata()->ResolveType(this, &key); cls != nullptr; cls = cls->GetParent()) {
-    if (cls->GetTypeKey() == kind) return true;
+  const KIV::uint64 id = GetClassID();
+  if (id == kind) return true;
+  // The family's type key is GetClassID, so the class (and the answer) follows from the identifier
+  // alone. Answers for classes already described are kept per thread: components ask every frame.
+  struct Known {
+    KIV::uint64 id;
+    KIV::uint64 kind;
+    bool answer;
+  };
+  constexpr int kKnown = 32;
+  thread_local Known t_known[kKnown];
+  thread_local int t_count = 0;
+  for (int i = 0; i < t_count; ++i) {
+    if (t_known[i].id == id && t_known[i].kind == kind) return t_known[i].answer;
   }
-  return false;
+  const KIV::Metadata::Class* root = GetMetadata();
+  const KIV::Metadata::Class* described = root->FindInFamily(id);
+  bool answer = false;
+  for (const KIV::Metadata::Class* cls = described != nullptr ? described : root; cls != nullptr; cls = cls->GetParent()) {
+    if (cls->GetTypeKey() == kind) {
+      answer = true;
+      break;
+    }
+  }
+  // A class not described yet may be later: its answer is not kept.
+  if (described != nullptr && t_count < kKnown) t_known[t_count++] = {id, kind, answer};
+  return answer;
 }
 
 KIV::Metadata::Class* GameObjectComponent::GetMetadata() {
