@@ -9,6 +9,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/play/PlayComponent.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "net/BitStream.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/terrain/Terrain.h"
@@ -157,7 +158,7 @@ CZL_PhysicsComponent* CZL_AIComponent::GetPhysics() const {
 
 CZL_PlayComponent* CZL_AIComponent::GetPlay() const {
   CZL_BaseVehicle* owner = GetOwner();
-  return owner != nullptr ? dynamic_cast<CZL_PlayComponent*>(owner->GetPlayComponent()) : nullptr;
+  return owner != nullptr ? KIV::CachedDynamicCast<CZL_PlayComponent>(owner->GetPlayComponent()) : nullptr;
 }
 
 const AI_Parameters* CZL_AIComponent::GetParams() const {
@@ -890,8 +891,8 @@ float CZL_AIComponent::TimeToCollision(const CZL_PhysicsComponent& other, const 
   const bool otherHuman = (other.m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
   const CZL_PlayComponent* play = GetPlay();
   const CZL_BaseVehicle* otherOwner = other.GetOwner();
-  const auto* otherPlay = otherOwner != nullptr ? dynamic_cast<const CZL_PlayComponent*>(otherOwner->GetPlayComponent())
-                                                : nullptr;
+  const auto* otherPlay =
+      otherOwner != nullptr ? KIV::CachedDynamicCast<const CZL_PlayComponent>(otherOwner->GetPlayComponent()) : nullptr;
   const CZL_SplineInfo* ownSample = play != nullptr ? play->GetFollower().GetCurrentSample() : nullptr;
   const CZL_SplineInfo* otherSample = otherPlay != nullptr ? otherPlay->GetFollower().GetCurrentSample() : nullptr;
   const bool straight = ownSample != nullptr && otherSample != nullptr && std::fabs(ownSample->InvRadius) < 0.005f &&

@@ -10,6 +10,7 @@
 #include "kiv/meta/Instancer.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlReadTrace.h"
 
 namespace {
 
@@ -132,6 +133,8 @@ void AIConfig::LoadDifficulties(const char* path) {
   for (int i = 0; i < root->GetChildCount(); ++i) {
     CZL_XmlElement* level = root->GetChild(i);
     if (level == nullptr || level->IsComment() || level->IsText()) continue;
+    // Each level is read in order, whatever its name.
+    CZL_XmlReadTrace::TookElement(level);
     AIDifficultyModifiers values;
     XmlReadChildFloat("RacePerformanceModifier", &values.RacePerformanceModifier, level);
     XmlReadChildFloat("TimeGenerationModifier", &values.TimeGenerationModifier, level);

@@ -5,6 +5,7 @@
 #include "genericlib/text/TextEntry.h"
 #include "kiv/core/LogContext.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlReadTrace.h"
 
 namespace DB {
 
@@ -70,6 +71,7 @@ bool BoolFromText(bool& out, const char16_t* text) {
 // The attribute's text, or null when the element is null or lacks it.
 const char16_t* AttributeText(CZL_XmlElement* element, const char16_t* name) {
   if (element == nullptr || name == nullptr || !element->HasAttribute(name)) return nullptr;
+  CZL_XmlReadTrace::TookAttribute(element, name);
   return element->GetAttributeW(name);
 }
 
@@ -108,11 +110,15 @@ CZL_XmlElement* NextChildElement(CZL_XmlElement* element) {
 }
 
 bool TagIs(CZL_XmlElement* element, const char16_t* name) {
-  return element != nullptr && name != nullptr && WStrCompare(element->GetNameW(), name) == 0;
+  if (element == nullptr || name == nullptr || WStrCompare(element->GetNameW(), name) != 0) return false;
+  CZL_XmlReadTrace::TookElement(element);
+  return true;
 }
 
 bool TagIsNoCase(CZL_XmlElement* element, const char16_t* name) {
-  return element != nullptr && name != nullptr && WStrCompareNoCase(element->GetNameW(), name) == 0;
+  if (element == nullptr || name == nullptr || WStrCompareNoCase(element->GetNameW(), name) != 0) return false;
+  CZL_XmlReadTrace::TookElement(element);
+  return true;
 }
 
 bool ReadKeyAttribute(CObjectId& out, CZL_XmlElement* element, const char16_t* name) {
@@ -168,6 +174,7 @@ bool ReadTextEntryElement(TextLib::TextEntry& out, CZL_XmlElement* child, const 
   if (!TagIsNoCase(child, name)) return false;
   // The row is checked first: the entry text lives in the document's scratch buffer.
   const bool hasRow = child->HasAttribute(u"row");
+  if (hasRow) CZL_XmlReadTrace::TookAttribute(child, u"row");
   const char16_t* entry = AttributeText(child, u"entry");
   char keyName[kMaxTextNameLength + 1];
   if (entry == nullptr || !hasRow) {

@@ -8,6 +8,7 @@
 #include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlReadTrace.h"
 #include "xmllib/ZL_XmlText.h"
 
 namespace {
@@ -29,7 +30,10 @@ class TaggedChildParser : public XMLParser {
     for (CZL_XmlElement* child = root->GetFirstChild(); child != nullptr; child = child->GetNext()) {
       if (!child->IsElement()) continue;
       const char16_t* name = child->GetNameW();
-      if (name != nullptr && ZLXmlText::EqualsNoCaseAscii(name, m_tag)) m_read(child);
+      if (name != nullptr && ZLXmlText::EqualsNoCaseAscii(name, m_tag)) {
+        CZL_XmlReadTrace::TookElement(child);
+        m_read(child);
+      }
     }
     return true;
   }
@@ -87,6 +91,9 @@ void CZL_GameFileMng::ReadVehicle(CZL_XmlElement* element) {
   for (CZL_XmlElement* child = element->GetFirstChild(); child != nullptr; child = child->GetNext()) {
     if (!child->IsElement()) continue;
     const char16_t* name = child->GetNameW();
-    if (name != nullptr && ZLXmlText::EqualsNoCaseAscii(name, u"Cockpit")) record->m_Cockpit.Read(child);
+    if (name != nullptr && ZLXmlText::EqualsNoCaseAscii(name, u"Cockpit")) {
+      CZL_XmlReadTrace::TookElement(child);
+      record->m_Cockpit.Read(child);
+    }
   }
 }

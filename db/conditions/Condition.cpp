@@ -17,6 +17,7 @@
 #include "kiv/meta/TypeHandlers.h"
 #include "kiv/meta/XmlType.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlReadTrace.h"
 
 namespace dblib {
 
@@ -236,7 +237,10 @@ Condition* CreateCondition(CZL_XmlElement* element) {
   KIV::TString<char> name = KIV::TString<char>::FromWide(element->GetNameW());
   if (name.Length() > 127) return nullptr;
   Condition* condition = GetConditionRegistry().Create(KIV::Hash32(name.c_str()));
-  if (condition != nullptr) condition->Load(element);
+  if (condition != nullptr) {
+    CZL_XmlReadTrace::TookElement(element);
+    condition->Load(element);
+  }
   return condition;
 }
 

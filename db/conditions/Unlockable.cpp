@@ -11,6 +11,7 @@
 #include "kiv/core/LogContext.h"
 #include "net/SteamAchievementWrapper.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlReadTrace.h"
 
 namespace dblib {
 
@@ -134,7 +135,10 @@ Unlockable* CreateUnlockable(CZL_XmlElement* element) {
   const KIV::TString<char> name = KIV::TString<char>::FromWide(element->GetNameW());
   if (name.Length() > 127) return nullptr;
   Unlockable* unlockable = GetUnlockableRegistry().Create(KIV::Hash32(name.c_str()));
-  if (unlockable != nullptr) unlockable->Load(element);
+  if (unlockable != nullptr) {
+    CZL_XmlReadTrace::TookElement(element);
+    unlockable->Load(element);
+  }
   return unlockable;
 }
 

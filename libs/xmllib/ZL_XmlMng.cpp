@@ -19,6 +19,7 @@
 #include "kiv/core/Allocator.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlLog.h"
+#include "xmllib/ZL_XmlReadTrace.h"
 #include "xmllib/ZL_XmlText.h"
 
 const KIV::LogContext& XmlLibLog() {
@@ -179,6 +180,7 @@ CZL_AbsXmlMng::~CZL_AbsXmlMng() = default;
 
 void CZL_AbsXmlMng::Close(CZL_AbsXmlDoc* document) {
   if (document == nullptr) return;
+  CZL_XmlReadTrace::CheckClosing(document);
   CriticalSectionLock lock(m_lock);
   document->SetMode(CZL_AbsXmlDoc::kModeClosed);
   document->~CZL_AbsXmlDoc();

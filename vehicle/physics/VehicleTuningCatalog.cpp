@@ -13,6 +13,7 @@
 #include "kiv/core/LogContext.h"
 #include "physics/vehicle/TuningCheck.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlReadTrace.h"
 
 namespace {
 
@@ -41,7 +42,9 @@ bool TuningNameIs(CZL_XmlElement* element, const char* key) {
     if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
     if (a != static_cast<char16_t>(b)) return false;
   }
-  return name[i] == u'\0';
+  if (name[i] != u'\0') return false;
+  CZL_XmlReadTrace::TookElement(element);
+  return true;
 }
 
 bool TuningAttributeIs(CZL_XmlElement* element, const char16_t* attribute, const char* value) {
@@ -56,7 +59,9 @@ bool TuningAttributeIs(CZL_XmlElement* element, const char16_t* attribute, const
     if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
     if (a != static_cast<char16_t>(b)) return false;
   }
-  return text[i] == u'\0';
+  if (text[i] != u'\0') return false;
+  CZL_XmlReadTrace::TookAttribute(element, attribute);
+  return true;
 }
 
 // The element's text as an identifier (the empty name for no text).
@@ -205,6 +210,7 @@ void ReadChassis(CZL_XmlElement* element, VP& chassis) {
     } else if (TuningNameIs(e, "TyresCatalog")) {
       chassis.tyreType = TuningIdOf(e);
     } else if (TuningNameIs(e, "NewTransmission")) {
+      CZL_XmlReadTrace::TookSubtree(e);
       XmlMetadataReader reader;
       auto* tree = static_cast<Physics::TransmissionPart::Properties*>(
           reader.ReadElement(e, nullptr, Physics::TransmissionPart::Properties::GetMetadata()));
@@ -257,6 +263,7 @@ void ApplyWheelKey(CZL_XmlElement* e, WP* const* wheels, int count) {
     for (int i = 0; i < count; ++i) f(*wheels[i]);
   };
   if (TuningNameIs(e, "Damper")) {
+    CZL_XmlReadTrace::TookSubtree(e);
     XmlMetadataReader reader;
     auto* damper = static_cast<Physics::Damper::Properties*>(
         reader.ReadElement(e, nullptr, Physics::Damper::Properties::GetMetadata()));
@@ -382,6 +389,7 @@ void ReadValueList(CZL_XmlElement* element, float* values, int count) {
   int i = 0;
   ForEachChildElement(element, [&](CZL_XmlElement* e) {
     if (i < count) {
+      CZL_XmlReadTrace::TookElement(e);
       values[i] = e->GetFloat(values[i]);
       ++i;
     }
@@ -412,6 +420,7 @@ void ReadEngine(CZL_XmlElement* element, EP& engine) {
     } else if (TuningNameIs(e, "engineMapping")) {
       char16_t text[16] = {};
       e->GetAttribute(u"index", text, static_cast<int>(sizeof(text)));
+      CZL_XmlReadTrace::TookAttribute(e, u"index");
       text[15] = u'\0';
       const int index = WStrToInt(text);
       if (index < 1 || index > Engine::kCurveCount) {
@@ -515,6 +524,7 @@ void Refuse(const std::string& why) {
 }
 
 void ReadVehicleElement(CZL_XmlElement* element, GameVehicleProperties& record) {
+  CZL_XmlReadTrace::TookSubtree(element);
   XmlMetadataReader reader;
   auto* read = static_cast<Physics::VehicleElement::Properties*>(
       reader.ReadElement(element, nullptr, Physics::VehicleElement::Properties::GetMetadata()));

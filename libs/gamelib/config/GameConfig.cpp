@@ -8,6 +8,7 @@
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlChildReaders.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlReadTrace.h"
 #include "xmllib/ZL_XmlText.h"
 
 namespace {
@@ -20,7 +21,9 @@ constexpr double kDamageScale = static_cast<double>(0.012f);
 // Tags compare without regard to the case of ASCII letters.
 bool TagIs(CZL_XmlElement* element, const char16_t* name) {
   const char16_t* tag = element->GetNameW();
-  return tag != nullptr && ZLXmlText::EqualsNoCaseAscii(tag, name);
+  if (tag == nullptr || !ZLXmlText::EqualsNoCaseAscii(tag, name)) return false;
+  CZL_XmlReadTrace::TookElement(element);
+  return true;
 }
 
 // At most size - 1 characters of text.

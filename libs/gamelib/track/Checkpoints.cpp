@@ -12,6 +12,7 @@
 #include "physics/terrain/Terrain.h"
 #include "vehicle/physics/TrackBorders.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlReadTrace.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ void Checkpoints::Load(CZL_XmlElement* root) {
       const CObjectId key = CheckpointKeyAttribute(child, u"key");
       Segment segment;
       DB::ForEachChild(child, [&segment](CZL_XmlElement* point) {
+        // Every child is a checkpoint whatever its name; only a "Checkpoint" gives its distance.
+        CZL_XmlReadTrace::TookElement(point);
         Checkpoint checkpoint;
         if (DB::TagIsNoCase(point, u"Checkpoint")) checkpoint.Distance = point->GetFloat(0.0f);
         checkpoint.GfxDeltaLeft = CheckpointFloatAttribute(point, u"GfxDeltaLeft");

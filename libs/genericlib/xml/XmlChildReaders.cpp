@@ -5,6 +5,7 @@
 
 #include "genericlib/math/GVector.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlReadTrace.h"
 #include "xmllib/ZL_XmlText.h"
 
 namespace {
@@ -23,7 +24,10 @@ CZL_XmlElement* ChildReaderFindW(CZL_XmlElement* parent, const char16_t* name) {
   if (!ChildReaderIsWide(parent) || name == nullptr) return nullptr;
   CZL_XmlElement* child = parent->GetFirstChild();
   for (int i = 0; i < parent->GetChildCount() && child != nullptr; ++i, child = child->GetNext()) {
-    if (KIV::StrCmp16(child->GetNameW(), name) == 0) return child;
+    if (KIV::StrCmp16(child->GetNameW(), name) == 0) {
+      CZL_XmlReadTrace::TookElement(child);
+      return child;
+    }
   }
   return nullptr;
 }
@@ -35,7 +39,10 @@ CZL_XmlElement* ChildReaderFind(CZL_XmlElement* parent, const char* name, CZL_Xm
   CZL_XmlElement* child = after != nullptr ? after->GetNext() : parent->GetFirstChild();
   for (; child != nullptr; child = child->GetNext()) {
     ZLXmlText::Utf16ToLatin1(child->GetNameW(), narrow, sizeof narrow);
-    if (std::strcmp(narrow, name) == 0) return child;
+    if (std::strcmp(narrow, name) == 0) {
+      CZL_XmlReadTrace::TookElement(child);
+      return child;
+    }
   }
   return nullptr;
 }
@@ -127,6 +134,9 @@ CZL_XmlElement* XmlReadChildText(const char* name, KIV::TString<char>& out, CZL_
 void XmlReadAttributeString(KIV::TString<char>& out, CZL_XmlElement* element, const char16_t* name) {
   char text[1024];
   text[0] = '\0';
-  if (ChildReaderIsWide(element) && name != nullptr) ZLXmlText::Utf16ToLatin1(element->GetAttributeW(name), text, sizeof text);
+  if (ChildReaderIsWide(element) && name != nullptr) {
+    if (element->HasAttribute(name)) CZL_XmlReadTrace::TookAttribute(element, name);
+    ZLXmlText::Utf16ToLatin1(element->GetAttributeW(name), text, sizeof text);
+  }
   out = text;
 }

@@ -1,22 +1,28 @@
 // The sample data names only what its readers read: every element and attribute of the files the
 // reflected reader fills is a member of the record it fills (its "ClassID" class included), and
-// every physics parameter a set-up setting scales resolves in a vehicle's tuning record. A name
-// that resolves to nothing is read by nobody and silently keeps a default.
+// every physics parameter a set-up setting scales resolves in a vehicle's tuning record, and every
+// name of the files read by hand (database tables, tunings, checkpoints, game constants, AI levels)
+// is taken by its reader. A name that resolves to nothing is read by nobody and silently keeps a
+// default.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "ai/AIConfig.h"
 #include "ai/AITuningRecords.h"
 #include "challenges/PhantomTrajectory.h"
+#include "db/DataBaseMng.h"
 #include "db/cheats/Cheats.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gclib/ZL_GameFileMng.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/play/HighlightsDetector.h"
 #include "gamelib/raceelements/HighlightsDetectorRaceElement.h"
 #include "gamelib/raceelements/WeatherRaceElement.h"
 #include "gamelib/setup/BoxSettings.h"
 #include "gamelib/setup/SettingsPropertiesCatalog.h"
+#include "gamelib/track/Checkpoints.h"
 #include "gamelib/track/Markers.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataQuery.h"
@@ -26,6 +32,9 @@
 #include "physics/bullet/BulletRagdoll.h"
 #include "physics/data/Terrain.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/drivetrain/TransmissionPart.h"
+#include "physics/vehicle/VehicleElement.h"
+#include "physics/wheels/Damper.h"
 #include "replay/ReplaySettings.h"
 #include "sound/game/AudioConfig.h"
 #include "sound/game/DefaultVehicleConfig.h"
@@ -37,7 +46,9 @@
 #include "vehicle/damage/DamageComponentSettings.h"
 #include "vehicle/feedback/RumbleProperties.h"
 #include "vehicle/physics/GameVehicleProperties.h"
+#include "vehicle/physics/VehicleTuningCatalog.h"
 #include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlReadTrace.h"
 #include "xmllib/ZL_XmlText.h"
 
 namespace sample_names_tests {
@@ -176,6 +187,12 @@ TEST_F(SampleDataNamesTest, EveryNameOfTheReflectedFilesIsAMemberOfTheRecordItFi
       {"Data/Race/Highlights/HighlightEvents.xml", HighlightsDetectorConfiguration::GetMetadata(), {}},
       {"Data/Race/Highlights/HighlightsDetector.xml", HighlightConfiguration::GetMetadata(), {}},
       {"Data/AI_Drivers.xml", DriverSkillList::GetMetadata(), {}},
+      {"Data/AIParams.xml", AI_Parameters::GetMetadata(), {}},
+      {"Data/AIParams_MX1.xml", AI_Parameters::GetMetadata(), {}},
+      {"Data/AIParams_MX2.xml", AI_Parameters::GetMetadata(), {}},
+      {"Data/AIParams_Tarvex.xml", AI_Parameters::GetMetadata(), {}},
+      {"Data/Tracks/SampleTrack/AIParams.xml", AI_Parameters::GetMetadata(), {}},
+      {"Data/Tracks/SampleTrack/AIParams_MX2.xml", AI_Parameters::GetMetadata(), {}},
       {"Data/ComponentsConfiguration.xml", ComponentsManager::GetMetadata(), {}},
       {"Sfx/AudioManagerSettings.xml", CZL_AudioManagerSettings::GetMetadata(), {}},
       {"Sfx/AudioConfig.xml", soundLib::AudioConfig::GetMetadata(), {}},
@@ -223,6 +240,89 @@ TEST_F(SampleDataNamesTest, EverySetUpParameterResolvesInAVehiclesTuning) {
       }
     }
     EXPECT_GT(parameters, 0);
+  }
+}
+
+// The names a trace lists, one a line.
+std::string Lines(const std::vector<std::string>& names) {
+  std::string all;
+  for (const std::string& name : names) all += "\n  " + name;
+  return all;
+}
+
+TEST_F(SampleDataNamesTest, EveryNameOfTheDatabaseTablesIsTakenByItsRecordReader) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  CZL_XmlReadTrace trace;
+  ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
+  DB::LoadDataContents();
+  DB::Load();
+  DB::DestroyDataBase();
+  EXPECT_GT(trace.files.size(), 80u) << "the sample tables were read";
+  EXPECT_TRUE(trace.untaken.empty()) << "names no table reader reads:" << Lines(trace.untaken);
+}
+
+TEST_F(SampleDataNamesTest, EveryNameOfTheVehicleTuningsIsAKeyOfTheTuningReader) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  for (const char* folder : {"Standard", "PlayerData"}) {
+    for (const char* vehicle : {"MX250", "BUGGY", "STRADA600"}) {
+      const std::string path = std::string("Data/Physics/Vehicles/") + folder + "/" + vehicle + ".xml";
+      SCOPED_TRACE(path);
+      GameVehicleProperties tuning;
+      tuning.ResetToDefaults();
+      CZL_XmlReadTrace trace;
+      EXPECT_TRUE(VehicleTuningCatalog::ReadFile(path.c_str(), tuning));
+      EXPECT_EQ(trace.files.size(), 1u);
+      EXPECT_TRUE(trace.untaken.empty()) << "names no tuning key:" << Lines(trace.untaken);
+      // The parts handed to the reflected reader: their names are members of their records.
+      CZL_XmlElement* root = Open(path.c_str());
+      ASSERT_NE(root, nullptr);
+      NameWalker walker({}, {});
+      for (CZL_XmlElement* child = root->GetFirstChild(); child != nullptr; child = child->GetNext()) {
+        if (!child->IsElement()) continue;
+        const std::string name = Narrow(child->GetNameW());
+        if (name == "VehicleElement") {
+          walker.Walk(child, Physics::VehicleElement::Properties::GetMetadata(), "/" + name, 0);
+        }
+        for (CZL_XmlElement* part = child->GetFirstChild(); part != nullptr; part = part->GetNext()) {
+          if (!part->IsElement()) continue;
+          const std::string partName = Narrow(part->GetNameW());
+          const std::string at = "/" + name + "/" + partName;
+          if (partName == "Damper") walker.Walk(part, Physics::Damper::Properties::GetMetadata(), at, 0);
+          if (partName == "NewTransmission") walker.Walk(part, Physics::TransmissionPart::Properties::GetMetadata(), at, 0);
+        }
+      }
+      EXPECT_TRUE(walker.unresolved.empty()) << "names no reader reads:" << Lines(walker.unresolved);
+    }
+  }
+}
+
+TEST_F(SampleDataNamesTest, EveryNameOfTheCheckpointsGameFilesAndAILevelsIsTakenByItsReader) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  {
+    SCOPED_TRACE("checkpoints");
+    CZL_XmlElement* root = Open("Data/Tracks/SampleTrack/SampleTrack_checkpoints.xml");
+    ASSERT_NE(root, nullptr);
+    CZL_XmlReadTrace trace;
+    Checkpoints checkpoints;
+    checkpoints.Load(root);
+    trace.Check(root);
+    EXPECT_EQ(checkpoints.Segments.Count(), 1);
+    EXPECT_TRUE(trace.untaken.empty()) << "names no checkpoint reader reads:" << Lines(trace.untaken);
+  }
+  {
+    SCOPED_TRACE("game files");
+    CZL_XmlReadTrace trace;
+    CZL_GameFileMng files;
+    EXPECT_TRUE(files.LoadGameFiles());
+    EXPECT_EQ(trace.files.size(), 2u);
+    EXPECT_TRUE(trace.untaken.empty()) << "names no game file reader reads:" << Lines(trace.untaken);
+  }
+  {
+    SCOPED_TRACE("AI levels");
+    CZL_XmlReadTrace trace;
+    AIConfig::Instance()->LoadDifficulties("Data\\AI_Difficulties.xml");
+    EXPECT_EQ(trace.files.size(), 1u);
+    EXPECT_TRUE(trace.untaken.empty()) << "names no AI level reader reads:" << Lines(trace.untaken);
   }
 }
 
