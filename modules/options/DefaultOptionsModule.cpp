@@ -1,10 +1,14 @@
 #include "modules/options/DefaultOptionsModule.h"
 
+#include <cstdio>
+
 #include "app/VEKSettings.h"
 #include "cameralib/GlobalBrightnessOffset.h"
 #include "db/RaceLookups.h"
 #include "db/records/OptionRecords.h"
 #include "gamedata/options/Options.h"
+#include "gamelib/raceelements/SplineHelperRaceElement.h"
+#include "genericlib/queries/CachedMetadataQuery.h"
 #include "modules/Module.h"
 #include "modules/options/OptionsAccess.h"
 #include "vehicle/VehicleCfg.h"
@@ -414,11 +418,20 @@ void DefaultOptionsModule::ApplyRidingHelpsToVehicle() {
 }
 
 void DefaultOptionsModule::ApplyIdealTrajectory() {
-  IOptionsRaceAccess* race = GetOptionsRaceAccess();
-  if (m_pOptions == nullptr || race == nullptr) return;
+  if (m_pOptions == nullptr) return;
   const int player = CurrentPlayer();
-  if (player >= 2) return;
-  race->SetIdealTrajectory(player, GetIdealTrajectoryEnabled(true), GetIdealTrajectoryAllTrackEnabled(true));
+  if (player >= SplineHelperRaceElement::kScreens) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "Race.SplineHelperRaceElement/Settings[0]/Active[%d]", player);
+  CachedMetadataQuery query;
+  query.SetText(text);
+  // Nothing without a running race that has the element.
+  if (!query.ResolveSingle() || query.GetResult().GetClass() != SplineHelperRaceElement::PlayerSettings::GetMetadata()) {
+    return;
+  }
+  auto* settings = static_cast<SplineHelperRaceElement::PlayerSettings*>(query.GetSingle());
+  settings->Active = GetIdealTrajectoryEnabled(true);
+  settings->AllTrack = GetIdealTrajectoryAllTrackEnabled(true);
 }
 
 // ---- riding helps (current player)

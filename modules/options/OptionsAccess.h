@@ -1,7 +1,7 @@
 #pragma once
 // What the options modules reach of the running race and of the menus' 2D world. The race side
-// installs it while a race runs; with nothing installed the riding helps, the ideal trajectory, the
-// box settings' physics rebuild and the 2D world's gamma are skipped.
+// installs it while a race runs; with nothing installed the riding helps, the box settings'
+// physics rebuild and the 2D world's gamma are skipped.
 class CVehicleCfg;
 
 class IOptionsRaceAccess {
@@ -14,8 +14,6 @@ class IOptionsRaceAccess {
   virtual int FindPlayerVehicle(int playerIndex) = 0;
   // The vehicle's physics set-up built again from its configuration.
   virtual void RebuildVehiclePhysics(int index) = 0;
-  // The ideal-trajectory element's two flags for the player; false without the element.
-  virtual bool SetIdealTrajectory(int playerIndex, bool enabled, bool allTrack) = 0;
 };
 
 class IOptionsWorldAccess {

@@ -23,6 +23,8 @@
 #include "modules/options/DefaultRaceOptionsModule.h"
 #include "modules/options/DefaultVehicleBoxSettingsModule.h"
 #include "modules/options/OptionsAccess.h"
+#include "gamelib/raceelements/SplineHelperRaceElement.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "vehicle/VehicleCfg.h"
 
 namespace options_modules_tests {
@@ -325,7 +327,6 @@ class FakeRace : public IOptionsRaceAccess {
   CVehicleCfg* GetRaceVehicleConfig(int) override { return nullptr; }
   int FindPlayerVehicle(int player) override { return player == 0 ? 4 : -1; }
   void RebuildVehiclePhysics(int index) override { rebuilt.push_back(index); }
-  bool SetIdealTrajectory(int, bool, bool) override { return false; }
   std::vector<int> rebuilt;
 };
 
@@ -367,6 +368,26 @@ TEST(DefaultVehicleBoxSettingsModuleTest, TyresAndSettingsReachTheBoundBikeAndAn
   SetOptionsRaceAccess(nullptr);
   config.SetBoxSettings(nullptr);
   group.m_Settings.Clear();
+}
+
+TEST(DefaultOptionsModuleTest, TheIdealTrajectoryReachesTheRacesElementForTheCurrentPlayer) {
+  GameData::Options options;
+  DefaultOptionsModule module(&options);
+  module.ApplyIdealTrajectory();  // no race: nothing happens
+
+  SplineHelperRaceElement::Settings settings;
+  SplineHelperRaceElement element;
+  element.Init(nullptr, &settings, nullptr);
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("Race.SplineHelperRaceElement", &element,
+                                              SplineHelperRaceElement::GetMetadata(), nullptr));
+  module.SetIdealTrajectoryEnabled(false);
+  module.SetIdealTrajectoryAllTrackEnabled(true);
+  module.ApplyIdealTrajectory();
+  EXPECT_FALSE(settings.Active[0].Active);
+  EXPECT_TRUE(settings.Active[0].AllTrack);
+  EXPECT_TRUE(settings.Active[1].Active) << "only the current player's screen";
+  EXPECT_FALSE(settings.Active[1].AllTrack);
+  KIV::MetadataRegistry::RemoveEntry("Race.SplineHelperRaceElement");
 }
 
 }  // namespace options_modules_tests
