@@ -11,7 +11,11 @@
 #include "genericlib/queries/CachedMetadataQuery.h"
 #include "modules/Module.h"
 #include "modules/options/OptionsAccess.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/race/VehicleData.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 const ClassID DefaultOptionsModule::s_ClassID("DefaultOptionsModule", &IOptionsModule::s_ClassID);
 const char* const DefaultOptionsModule::kChangedEvent = "UI/Options/Changed";
@@ -397,12 +401,14 @@ float DefaultOptionsModule::GetCustomCameraDist() { return m_pOptions != nullptr
 // ---- the running race
 
 void DefaultOptionsModule::ApplyRidingHelpsToVehicle() {
-  IOptionsRaceAccess* race = GetOptionsRaceAccess();
+  CAbsRace* race = GetCurrentRace();
   if (m_pOptions == nullptr || race == nullptr) return;
   const int player = CurrentPlayer();
-  if (player >= 2 || player >= race->GetRaceVehicleCount()) return;
-  CVehicleCfg* config = race->GetRaceVehicleConfig(player);
+  if (player >= 2 || player >= race->GetParticipantCount()) return;
+  const CAbsVehicleData* data = race->GetVehicleData(player);
+  CVehicleCfg* config = data != nullptr ? data->m_pConfig : nullptr;
   if (config == nullptr) return;
+  // A configuration without the "Realism" group has no such settings.
   if (BoxSettings* realism = config->m_pPhysicsRealismSettings) {
     auto set = [realism](const char* name, KIV::int32 value) { realism->SetValue(CObjectId(name), value); };
     set("AutomaticTransmission", GetAutoTransmission(true) ? 1 : 0);
@@ -414,7 +420,8 @@ void DefaultOptionsModule::ApplyRidingHelpsToVehicle() {
     set("SixAxisSensibility", GetSixAxisSensibility());
     set("MoveSensibility", GetMoveSensibility());
   }
-  race->RebuildVehiclePhysics(player);
+  CZL_PhysicsComponent* physics = data->Vehicle != nullptr ? data->Vehicle->GetPhysicsComponent() : nullptr;
+  if (physics != nullptr) physics->ReapplySettings();
 }
 
 void DefaultOptionsModule::ApplyIdealTrajectory() {
