@@ -624,7 +624,7 @@ TEST_F(CollidablesStartupTest, ConesArePushedAndRestFencesFallApartARewindAndARe
     Construction construction(engine);
     ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
     RaceConstruction::RaceData* data = construction.Build(*settings);
-    ASSERT_TRUE(FramesUntil(engine, [&] { return data->m_bIsFinalized; }));
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return data->m_bIsFinalized; }));
     auto* race = dynamic_cast<CRace*>(data->m_pRace);
     ASSERT_NE(race, nullptr);
     race->OnWorldLoaded();
@@ -798,8 +798,8 @@ TEST_F(CollidablesStartupTest, ConesArePushedAndRestFencesFallApartARewindAndARe
     }
 
     construction.factory.Destroy(data);
-    ASSERT_TRUE(FramesUntil(engine, [&] { return !construction.factory.IsDestroyRunning(); }));
-    EngineFrame(engine);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !construction.factory.IsDestroyRunning(); }));
+    startuptest::EngineFrame(engine, kStep);
   }
   racetest::DeleteSettings(settings);
 }
