@@ -69,4 +69,20 @@ inline const CZL_PhysicsComponent* Neighbour(const CZL_AIComponent& c, int index
   return v != c.GetPhysics() ? v : nullptr;
 }
 
+// The road machines' avoid test: without the avoidance lock, and unless trailing a rider in follow
+// mode, a vehicle to avoid becomes the target vehicle.
+inline bool TargetVehicleToAvoid(CZL_AIComponent& c) {
+  if (c.m_bAvoidanceLock != 0) return false;
+  if (c.m_bFollowMode && c.m_iFollowKind == 1) return false;
+  const CZL_PhysicsComponent* other = c.FindVehicleToAvoid();
+  if (other == nullptr) return false;
+  c.SetTargetVehicle(other);
+  return true;
+}
+// The road machines' recover test: blocked for the parameters' check time while in the world.
+inline bool BlockedInWorld(const CZL_AIComponent& c, const CZL_PhysicsComponent* p) {
+  const int frames = int(Frames(c, Params(c).BlockedCheck_Count));
+  return frames > 0 && c.IsBlockedFor(frames) && p != nullptr && p->IsInWorld();
+}
+
 }  // namespace ai_state

@@ -18,18 +18,6 @@
 
 using KIV::GVector3;
 
-void BikeAIState::Init(void* component, void* physics, void* playComponent) {
-  m_pComponent = static_cast<CZL_BikeAIComponent*>(component);
-  m_pPhysics = static_cast<CZL_PhysicsComponent*>(physics);
-  m_pPlay = static_cast<CZL_PlayComponent*>(playComponent);
-}
-
-void BikeAITransition::Init(void* component, void* physics, void* playComponent) {
-  m_pComponent = static_cast<CZL_BikeAIComponent*>(component);
-  m_pPhysics = static_cast<CZL_PhysicsComponent*>(physics);
-  m_pPlay = static_cast<CZL_PlayComponent*>(playComponent);
-}
-
 namespace BikeAIFSM {
 using namespace ai_state;
 namespace {
@@ -49,22 +37,14 @@ class ToRecover : public BikeAITransition {
  public:
   ToRecover() : BikeAITransition("Recover") {}
   bool Condition() override {
-    const int frames = int(Frames(*m_pComponent, Params(*m_pComponent).BlockedCheck_Count));
-    return frames > 0 && m_pComponent->IsBlockedFor(frames) && m_pPhysics != nullptr && m_pPhysics->IsInWorld();
+    return BlockedInWorld(*m_pComponent, m_pPhysics);
   }
 };
 
 class ToAvoid : public BikeAITransition {
  public:
   ToAvoid() : BikeAITransition("Avoid") {}
-  bool Condition() override {
-    if (m_pComponent->m_bAvoidanceLock != 0) return false;
-    if (m_pComponent->m_bFollowMode && m_pComponent->m_iFollowKind == 1) return false;
-    const CZL_PhysicsComponent* other = m_pComponent->FindVehicleToAvoid();
-    if (other == nullptr) return false;
-    m_pComponent->SetTargetVehicle(other);
-    return true;
-  }
+  bool Condition() override { return TargetVehicleToAvoid(*m_pComponent); }
 };
 
 class ToFlying : public BikeAITransition {
@@ -78,13 +58,6 @@ class ToRetire : public BikeAITransition {
   ToRetire() : BikeAITransition("Retiring") {}
   bool Condition() override { return m_pComponent->m_bRetireRequest; }
 };
-
-template <class T>
-void Add(GameFSMState& state, CZL_BikeAIComponent* c, CZL_PhysicsComponent* physics, CZL_PlayComponent* play) {
-  auto* transition = new T();
-  transition->Init(c, physics, play);
-  state.AddTransition(transition);
-}
 
 // ---- states ----
 
@@ -231,24 +204,8 @@ class StateAvoid : public CountingState {
  public:
   StateAvoid() : CountingState("Avoid") {}
   void Update() override {
-    CZL_BikeAIComponent& c = *m_pComponent;
     ++m_iCounter;
-    const CZL_SplineInfo* target = c.GetTargetSample();
-    if (const CZL_PhysicsComponent* o = c.GetTargetVehicle()) {
-      c.ApplySteerOvertake(target, *o, c.GetOvertakeSide());
-    } else {
-      c.ApplySteer(target, 1.0f);
-    }
-    if (m_pPhysics == nullptr) return;
-    m_pPhysics->m_sInput.cDriver = 127;
-    if (m_pPhysics->m_fSpeed > 5.0f) {
-      m_pPhysics->m_sInput.cFrontBrake = 127;
-      m_pPhysics->m_sInput.cRearBrake = 127;
-    }
-    if (m_pPlay != nullptr) {
-      const CZL_PhysicsComponent* ahead = Neighbour(c, m_pPlay->m_iVehicleAhead);
-      if (ahead != nullptr && ahead != c.GetTargetVehicle() && c.ShouldOvertake(*ahead)) c.SetTargetVehicle(ahead);
-    }
+    AvoidStep(*m_pComponent, m_pPhysics, m_pPlay);
   }
   CObjectId EvaluateTransitions() override {
     CZL_BikeAIComponent& c = *m_pComponent;
@@ -526,11 +483,11 @@ class StateEliminated : public BikeAIState {
 void StateAIDriving::Init(void* component, void* physics, void* playComponent) {
   BikeAIState::Init(component, physics, playComponent);
   ClearTransitions();
-  Add<ToRaceFinished>(*this, m_pComponent, m_pPhysics, m_pPlay);
-  Add<ToRecover>(*this, m_pComponent, m_pPhysics, m_pPlay);
-  Add<ToAvoid>(*this, m_pComponent, m_pPhysics, m_pPlay);
-  Add<ToFlying>(*this, m_pComponent, m_pPhysics, m_pPlay);
-  Add<ToRetire>(*this, m_pComponent, m_pPhysics, m_pPlay);
+  AddBoundTransition<ToRaceFinished>(*this, m_pComponent, m_pPhysics, m_pPlay);
+  AddBoundTransition<ToRecover>(*this, m_pComponent, m_pPhysics, m_pPlay);
+  AddBoundTransition<ToAvoid>(*this, m_pComponent, m_pPhysics, m_pPlay);
+  AddBoundTransition<ToFlying>(*this, m_pComponent, m_pPhysics, m_pPlay);
+  AddBoundTransition<ToRetire>(*this, m_pComponent, m_pPhysics, m_pPlay);
 }
 
 void StartRevs::Clear() {
@@ -566,6 +523,26 @@ KIV::uint8 StartRevs::Step(const CZL_BikeAIComponent& c, float dt) {
   return accelerating ? 127 : 0;
 }
 
+void AvoidStep(CZL_BikeAIComponent& c, CZL_PhysicsComponent* physics, const CZL_PlayComponent* play) {
+  const CZL_SplineInfo* target = c.GetTargetSample();
+  if (const CZL_PhysicsComponent* o = c.GetTargetVehicle()) {
+    c.ApplySteerOvertake(target, *o, c.GetOvertakeSide());
+  } else {
+    c.ApplySteer(target, 1.0f);
+  }
+  if (physics == nullptr) return;
+  physics->m_sInput.cDriver = 127;
+  if (physics->m_fSpeed > 5.0f) {
+    physics->m_sInput.cFrontBrake = 127;
+    physics->m_sInput.cRearBrake = 127;
+  }
+  if (play != nullptr) {
+    const CZL_PhysicsComponent* ahead = Neighbour(c, play->m_iVehicleAhead);
+    // A new opponent ahead keeps the side chosen.
+    if (ahead != nullptr && ahead != c.GetTargetVehicle() && c.ShouldOvertake(*ahead)) c.SetTargetVehicle(ahead);
+  }
+}
+
 GameFSMState* CreateState(const char* name) {
   const std::string n = name != nullptr ? name : "";
   if (n == "Retiring") return new StateRetiring();
@@ -584,8 +561,8 @@ void Build(CZL_BikeAIComponent& component) {
                             new StateInBox(),            new StateRetiring(),     new StateEliminated()};
   for (GameFSMState* state : states) {
     state->Init(&component, physics, play);
-    if (state->GetNameId() == CObjectId("RaceFinished")) Add<ToAvoid>(*state, &component, physics, play);
-    if (state->GetNameId() == CObjectId("Flying")) Add<ToRecover>(*state, &component, physics, play);
+    if (state->GetNameId() == CObjectId("RaceFinished")) AddBoundTransition<ToAvoid>(*state, &component, physics, play);
+    if (state->GetNameId() == CObjectId("Flying")) AddBoundTransition<ToRecover>(*state, &component, physics, play);
     fsm.AddState(state);
   }
   component.SetHumanControlled();

@@ -3,32 +3,20 @@
 // and its play component; transitions test the same three. Build creates the fifteen states in their
 // fixed order (which numbers them for the state record); the three driving states share one ordered
 // transition list (RaceFinished, Recover, Avoid, Flying, Retire).
-#include "gamelib/GameFSM.h"
+#include "ai/AIFSMBase.h"
 
 class CZL_BikeAIComponent;
 class CZL_PhysicsComponent;
 class CZL_PlayComponent;
 
-class BikeAIState : public GameFSMState {
+class BikeAIState : public AIStateOf<CZL_BikeAIComponent> {
  public:
-  explicit BikeAIState(const char* name) : GameFSMState(CObjectId(name)) {}
-  void Init(void* component, void* physics, void* playComponent) override;
-
- protected:
-  CZL_BikeAIComponent* m_pComponent = nullptr;
-  CZL_PhysicsComponent* m_pPhysics = nullptr;
-  CZL_PlayComponent* m_pPlay = nullptr;
+  using AIStateOf::AIStateOf;
 };
 
-class BikeAITransition : public GameFSMTransition {
+class BikeAITransition : public AITransitionOf<CZL_BikeAIComponent> {
  public:
-  explicit BikeAITransition(const char* target) : GameFSMTransition(CObjectId(target)) {}
-  void Init(void* component, void* physics, void* playComponent) override;
-
- protected:
-  CZL_BikeAIComponent* m_pComponent = nullptr;
-  CZL_PhysicsComponent* m_pPhysics = nullptr;
-  CZL_PlayComponent* m_pPlay = nullptr;
+  using AITransitionOf::AITransitionOf;
 };
 
 namespace BikeAIFSM {
@@ -58,6 +46,10 @@ struct StartRevs {
   float clock = 0.0f, accelerate = 0.0f, decelerate = 0.0f, idle = 0.0f;
   bool accelerating = false, decelerating = false;
 };
+
+// One frame of the Avoid state: steer past the target vehicle (else along the line), brake above
+// walking pace and take a new opponent ahead worth overtaking as the target.
+void AvoidStep(CZL_BikeAIComponent& component, CZL_PhysicsComponent* physics, const CZL_PlayComponent* play);
 
 // A new bike state of that name (unbound), or null; the road-racing machine shares some of them.
 GameFSMState* CreateState(const char* name);

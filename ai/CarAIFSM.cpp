@@ -17,12 +17,6 @@
 using KIV::GVector3;
 using namespace physics_math;
 
-void CarAIState::Init(void* component, void* physics, void* playComponent) {
-  m_pComponent = static_cast<CZL_CarAIComponent*>(component);
-  m_pPhysics = static_cast<CZL_PhysicsComponent*>(physics);
-  m_pPlay = static_cast<CZL_PlayComponent*>(playComponent);
-}
-
 namespace CarAIFSM {
 using namespace ai_state;
 namespace {

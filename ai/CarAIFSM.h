@@ -2,21 +2,15 @@
 // CarAIFSM: the car's state machine. Every state keeps the component, the vehicle's physics and its
 // play component. Build creates the twelve states in one order and lists them in another (the list
 // order numbers them for the state record).
-#include "gamelib/GameFSM.h"
+#include "ai/AIFSMBase.h"
 
 class CZL_CarAIComponent;
 class CZL_PhysicsComponent;
 class CZL_PlayComponent;
 
-class CarAIState : public GameFSMState {
+class CarAIState : public AIStateOf<CZL_CarAIComponent> {
  public:
-  explicit CarAIState(const char* name) : GameFSMState(CObjectId(name)) {}
-  void Init(void* component, void* physics, void* playComponent) override;
-
- protected:
-  CZL_CarAIComponent* m_pComponent = nullptr;
-  CZL_PhysicsComponent* m_pPhysics = nullptr;
-  CZL_PlayComponent* m_pPlay = nullptr;
+  using AIStateOf::AIStateOf;
 };
 
 namespace CarAIFSM {

@@ -25,18 +25,6 @@
 using KIV::GVector3;
 using namespace physics_math;
 
-void MotoXAIState::Init(void* component, void* physics, void* playComponent) {
-  m_pComponent = static_cast<MotoXAIComponent*>(component);
-  m_pPhysics = static_cast<CZL_PhysicsComponent*>(physics);
-  m_pPlay = static_cast<CZL_PlayComponent*>(playComponent);
-}
-
-void MotoXAITransition::Init(void* component, void* physics, void* playComponent) {
-  m_pComponent = static_cast<MotoXAIComponent*>(component);
-  m_pPhysics = static_cast<CZL_PhysicsComponent*>(physics);
-  m_pPlay = static_cast<CZL_PlayComponent*>(playComponent);
-}
-
 namespace MotoXAIFSM {
 using namespace ai_state;
 namespace {

@@ -2,32 +2,20 @@
 // MotoXAIFSM: the motocross rider's state machine. Every state keeps the component, the vehicle's
 // physics and its play component; transitions test the same three. Build creates the states in their
 // fixed order (which numbers them for the state record).
-#include "gamelib/GameFSM.h"
+#include "ai/AIFSMBase.h"
 
 class MotoXAIComponent;
 class CZL_PhysicsComponent;
 class CZL_PlayComponent;
 
-class MotoXAIState : public GameFSMState {
+class MotoXAIState : public AIStateOf<MotoXAIComponent> {
  public:
-  explicit MotoXAIState(const char* name) : GameFSMState(CObjectId(name)) {}
-  void Init(void* component, void* physics, void* playComponent) override;
-
- protected:
-  MotoXAIComponent* m_pComponent = nullptr;
-  CZL_PhysicsComponent* m_pPhysics = nullptr;
-  CZL_PlayComponent* m_pPlay = nullptr;
+  using AIStateOf::AIStateOf;
 };
 
-class MotoXAITransition : public GameFSMTransition {
+class MotoXAITransition : public AITransitionOf<MotoXAIComponent> {
  public:
-  explicit MotoXAITransition(const char* target) : GameFSMTransition(CObjectId(target)) {}
-  void Init(void* component, void* physics, void* playComponent) override;
-
- protected:
-  MotoXAIComponent* m_pComponent = nullptr;
-  CZL_PhysicsComponent* m_pPhysics = nullptr;
-  CZL_PlayComponent* m_pPlay = nullptr;
+  using AITransitionOf::AITransitionOf;
 };
 
 namespace MotoXAIFSM {

@@ -17,18 +17,6 @@
 #include "vehicle/damage/DamageComponent.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
-void TarvexAIState::Init(void* component, void* physics, void* playComponent) {
-  m_pComponent = static_cast<TarvexAIComponent*>(component);
-  m_pPhysics = static_cast<CZL_PhysicsComponent*>(physics);
-  m_pPlay = static_cast<CZL_PlayComponent*>(playComponent);
-}
-
-void TarvexAITransition::Init(void* component, void* physics, void* playComponent) {
-  m_pComponent = static_cast<TarvexAIComponent*>(component);
-  m_pPhysics = static_cast<CZL_PhysicsComponent*>(physics);
-  m_pPlay = static_cast<CZL_PlayComponent*>(playComponent);
-}
-
 namespace TarvexAIFSM {
 using namespace ai_state;
 namespace {
@@ -83,22 +71,13 @@ class ToRecover : public TarvexAITransition {
  public:
   ToRecover() : TarvexAITransition("Recover") {}
   bool Condition() override {
-    const int frames = int(Frames(*m_pComponent, Params(*m_pComponent).BlockedCheck_Count));
-    return frames > 0 && m_pComponent->IsBlockedFor(frames) && m_pPhysics != nullptr && m_pPhysics->IsInWorld() &&
-           !m_pComponent->m_bFollowMode;
+    return BlockedInWorld(*m_pComponent, m_pPhysics) && !m_pComponent->m_bFollowMode;
   }
 };
 class ToAvoid : public TarvexAITransition {
  public:
   ToAvoid() : TarvexAITransition("Avoid") {}
-  bool Condition() override {
-    if (m_pComponent->m_bAvoidanceLock != 0) return false;
-    if (m_pComponent->m_bFollowMode && m_pComponent->m_iFollowKind == 1) return false;
-    const CZL_PhysicsComponent* other = m_pComponent->FindVehicleToAvoid();
-    if (other == nullptr) return false;
-    m_pComponent->SetTargetVehicle(other);
-    return true;
-  }
+  bool Condition() override { return TargetVehicleToAvoid(*m_pComponent); }
 };
 class ToWrecked : public TarvexAITransition {
  public:
@@ -109,14 +88,21 @@ class ToWrecked : public TarvexAITransition {
   }
 };
 
-template <class T>
-void Add(GameFSMState& state, TarvexAIComponent* c, CZL_PhysicsComponent* physics, CZL_PlayComponent* play) {
-  auto* t = new T();
-  t->Init(c, physics, play);
-  state.AddTransition(t);
-}
-
 // ---- states ----
+
+// A state that counts frames, its count carried in the state record (held below 2^30 when read).
+class RecordedCounterState : public TarvexAIState {
+ public:
+  explicit RecordedCounterState(const char* name) : TarvexAIState(name) {}
+  void WriteState(NET::BitStream& stream) override { stream.WriteUInt32(KIV::uint32(m_iCounter)); }
+  void ReadState(const NET::BitStream& stream) override {
+    const KIV::uint32 v = stream.ReadUInt32();
+    if (!stream.HasFailed()) m_iCounter = int(std::min<KIV::uint32>(v, 1u << 30));
+  }
+
+ protected:
+  int m_iCounter = 0;
+};
 
 class StateFollowRacingLine : public StateAIDriving {
  public:
@@ -223,21 +209,8 @@ class StateAvoid : public TarvexAIState {
   StateAvoid() : TarvexAIState("Avoid") {}
   void OnEnter() override { m_iCounter = 0; }
   void Update() override {
-    TarvexAIComponent& c = *m_pComponent;
     ++m_iCounter;
-    if (const CZL_PhysicsComponent* o = c.GetTargetVehicle()) {
-      c.ApplySteerOvertake(c.GetTargetSample(), *o, c.GetOvertakeSide());
-    } else {
-      c.ApplySteer(c.GetTargetSample(), 1.0f);
-    }
-    if (m_pPhysics == nullptr) return;
-    m_pPhysics->m_sInput.cDriver = 127;
-    if (m_pPhysics->m_fSpeed > 5.0f) m_pPhysics->m_sInput.cFrontBrake = m_pPhysics->m_sInput.cRearBrake = 127;
-    if (m_pPlay != nullptr) {
-      const CZL_PhysicsComponent* ahead = Neighbour(c, m_pPlay->m_iVehicleAhead);
-      // A new opponent ahead keeps the side chosen.
-      if (ahead != nullptr && ahead != c.GetTargetVehicle() && c.ShouldOvertake(*ahead)) c.SetTargetVehicle(ahead);
-    }
+    BikeAIFSM::AvoidStep(*m_pComponent, m_pPhysics, m_pPlay);
   }
   CObjectId EvaluateTransitions() override {
     TarvexAIComponent& c = *m_pComponent;
@@ -271,9 +244,9 @@ class StateRecover : public TarvexAIState {
   int m_iCounter = 0;
 };
 
-class StateWaitToRespawn : public TarvexAIState {
+class StateWaitToRespawn : public RecordedCounterState {
  public:
-  StateWaitToRespawn() : TarvexAIState("WaitToRespawn") {}
+  StateWaitToRespawn() : RecordedCounterState("WaitToRespawn") {}
   void OnEnter() override {
     if (CAbsRace* race = m_pComponent->GetRace()) race->Notify(240, m_pPhysics != nullptr ? m_pPhysics->Index : 0);
     m_iCounter = 0;
@@ -291,14 +264,6 @@ class StateWaitToRespawn : public TarvexAIState {
     c.SetRespawnSample(nullptr, 0);
     return Previous(*this);
   }
-  void WriteState(NET::BitStream& stream) override { stream.WriteUInt32(KIV::uint32(m_iCounter)); }
-  void ReadState(const NET::BitStream& stream) override {
-    const KIV::uint32 v = stream.ReadUInt32();
-    if (!stream.HasFailed()) m_iCounter = int(std::min<KIV::uint32>(v, 1u << 30));
-  }
-
- private:
-  int m_iCounter = 0;
 };
 
 class StateHumanControlled : public TarvexAIState {
@@ -658,9 +623,9 @@ class StateWrecked : public StateAIDriving {
   }
 };
 
-class StatePostWrecked : public TarvexAIState {
+class StatePostWrecked : public RecordedCounterState {
  public:
-  StatePostWrecked() : TarvexAIState("PostWrecked") {}
+  StatePostWrecked() : RecordedCounterState("PostWrecked") {}
   void OnEnter() override {
     m_pComponent->m_fTargetSide = m_pComponent->m_fBaseTargetSide = 0.0f;
     m_iCounter = 0;
@@ -681,14 +646,6 @@ class StatePostWrecked : public TarvexAIState {
     }
   }
   CObjectId EvaluateTransitions() override { return kStay; }
-  void WriteState(NET::BitStream& stream) override { stream.WriteUInt32(KIV::uint32(m_iCounter)); }
-  void ReadState(const NET::BitStream& stream) override {
-    const KIV::uint32 v = stream.ReadUInt32();
-    if (!stream.HasFailed()) m_iCounter = int(std::min<KIV::uint32>(v, 1u << 30));
-  }
-
- private:
-  int m_iCounter = 0;
 };
 
 class StateRaceFinished : public TarvexAIState {
@@ -710,10 +667,10 @@ class StateRaceFinished : public TarvexAIState {
 void StateAIDriving::Init(void* component, void* physics, void* playComponent) {
   TarvexAIState::Init(component, physics, playComponent);
   ClearTransitions();
-  Add<ToRaceFinished>(*this, m_pComponent, m_pPhysics, m_pPlay);
-  Add<ToRecover>(*this, m_pComponent, m_pPhysics, m_pPlay);
-  Add<ToAvoid>(*this, m_pComponent, m_pPhysics, m_pPlay);
-  Add<ToWrecked>(*this, m_pComponent, m_pPhysics, m_pPlay);
+  AddBoundTransition<ToRaceFinished>(*this, m_pComponent, m_pPhysics, m_pPlay);
+  AddBoundTransition<ToRecover>(*this, m_pComponent, m_pPhysics, m_pPlay);
+  AddBoundTransition<ToAvoid>(*this, m_pComponent, m_pPhysics, m_pPlay);
+  AddBoundTransition<ToWrecked>(*this, m_pComponent, m_pPhysics, m_pPlay);
 }
 
 void StateAIDriving::OnEnter() {
@@ -758,8 +715,8 @@ void Build(TarvexAIComponent& component) {
     state->Init(name == CObjectId("Retiring") || name == CObjectId("Eliminated") ? static_cast<void*>(bike)
                                                                                : static_cast<void*>(&component),
                 physics, play);
-    if (name == CObjectId("HumanControlled")) Add<ToWrecked>(*state, &component, physics, play);
-    if (name == CObjectId("RaceFinished")) Add<ToAvoid>(*state, &component, physics, play);
+    if (name == CObjectId("HumanControlled")) AddBoundTransition<ToWrecked>(*state, &component, physics, play);
+    if (name == CObjectId("RaceFinished")) AddBoundTransition<ToAvoid>(*state, &component, physics, play);
     fsm.AddState(state);
   }
   component.SetHumanControlled();

@@ -3,33 +3,21 @@
 // wrecked bikes to the bike's driving, passes on the racing line by the collision avoidance (the
 // avoidance lock), and returns to the previous state after a recovery or a respawn. The driving
 // states share one ordered transition list (RaceFinished, Recover, Avoid, Wrecked) behind the pit test.
-#include "gamelib/GameFSM.h"
+#include "ai/AIFSMBase.h"
 
 class TarvexAIComponent;
 class CZL_PhysicsComponent;
 class CZL_PlayComponent;
 class VehicleFlag;
 
-class TarvexAIState : public GameFSMState {
+class TarvexAIState : public AIStateOf<TarvexAIComponent> {
  public:
-  explicit TarvexAIState(const char* name) : GameFSMState(CObjectId(name)) {}
-  void Init(void* component, void* physics, void* playComponent) override;
-
- protected:
-  TarvexAIComponent* m_pComponent = nullptr;
-  CZL_PhysicsComponent* m_pPhysics = nullptr;
-  CZL_PlayComponent* m_pPlay = nullptr;
+  using AIStateOf::AIStateOf;
 };
 
-class TarvexAITransition : public GameFSMTransition {
+class TarvexAITransition : public AITransitionOf<TarvexAIComponent> {
  public:
-  explicit TarvexAITransition(const char* target) : GameFSMTransition(CObjectId(target)) {}
-  void Init(void* component, void* physics, void* playComponent) override;
-
- protected:
-  TarvexAIComponent* m_pComponent = nullptr;
-  CZL_PhysicsComponent* m_pPhysics = nullptr;
-  CZL_PlayComponent* m_pPlay = nullptr;
+  using AITransitionOf::AITransitionOf;
 };
 
 namespace TarvexAIFSM {

@@ -119,11 +119,9 @@ class CollidableObjectManager : public CDeformableCollidableObj3dManager, public
                                   KIV::CGrowableArray<KIV::GVector3>& vertices);
   // No cloth dictionary is loaded yet, so no mask is a cloth's.
   static bool IsClothBehaviour(KIV::uint64 mask) { (void)mask; return false; }
-  // The breakable processor comes with the breakable objects; none yet.
-  CollidableObjectsProcessor* CreateBreakableProcessor(CollidableObjectManager& objectSet) {
-    (void)objectSet;
-    return nullptr;
-  }
+  // The breakable processor of a set that has part groups, with every part added; null without
+  // groups (or when the bound vehicle runs in another world).
+  CollidableObjectsProcessor* CreateBreakableProcessor(CollidableObjectManager& objectSet);
 
   static CollidableObjectProperties& GetObjectTable();
   const CollidableObjectProperties& GetCollidableObjectProperties() const { return GetObjectTable(); }

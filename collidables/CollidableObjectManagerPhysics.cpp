@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/CollidableMath.h"
 #include "collidables/CollidableObjectManager.h"
 #include "gamelib/play/PlayManager.h"
@@ -203,11 +204,9 @@ void CollidableObjectManager::BindObjects(CGameWorld* world, bool staticOnly) {
   m_pBoundWorld = world;
   const Physics::ObjectProperties defaults = DefaultProperties();
   m_uiConfiguredProcessors = static_cast<KIV::uint32>(m_processors.Count());
+  BreakableObjectsProcessor* breakable = nullptr;
   if (world != nullptr) {
-    if (CollidableObjectsProcessor* breakable = CreateBreakableProcessor(world->GetCollidableObjects())) {
-      m_processors.PushBack(breakable);
-      m_collisionListeners.PushBack(breakable);
-    }
+    breakable = static_cast<BreakableObjectsProcessor*>(CreateBreakableProcessor(world->GetCollidableObjects()));
   }
   // 4.
   if (!m_collisionListeners.IsEmpty() && !m_collisionSubscription.IsSubscribed() && m_pVehicle != nullptr) {
@@ -218,7 +217,13 @@ void CollidableObjectManager::BindObjects(CGameWorld* world, bool staticOnly) {
   // 6.
   if (world != nullptr) {
     const KIV::CGrowableArray<CDeformableCollidableObj3d*>& objects = world->GetCollidableObjects().GetObjects();
-    for (int i = 0; i < objects.Count(); ++i) BindObject(objects[i], defaults, staticOnly);
+    for (int i = 0; i < objects.Count(); ++i) {
+      CDeformableCollidableObj3d* object = objects[i];
+      if (breakable != nullptr && object != nullptr && HasPhyTriggerProperty(object->GetObject3d())) {
+        breakable->RegisterObject(object);
+      }
+      BindObject(object, defaults, staticOnly);
+    }
   }
   // 8-9.
   CollidableObjectTable& table = GetObjectTable().PropertyMap;
@@ -226,6 +231,45 @@ void CollidableObjectManager::BindObjects(CGameWorld* world, bool staticOnly) {
     processor->Initialize(m_pWorld, table, m_RaceContext.keepAllObjects);
   }
   if (m_initializedEvent != nullptr) m_initializedEvent->Fire(nullptr, nullptr);
+}
+
+CollidableObjectsProcessor* CollidableObjectManager::CreateBreakableProcessor(CollidableObjectManager& objectSet) {
+  if (m_pVehicle != nullptr && m_pVehicle->GetWorld() != nullptr && m_pVehicle->GetWorld() != m_pWorld) return nullptr;
+  if (objectSet.GetGroupCount() == 0) return nullptr;
+  CollidableObjectPropertyArray* settings = ReadCollidableObjectsFile();
+  const BreakableObjectsSettings partSettings =
+      settings != nullptr ? settings->breakableObjectsSettings : BreakableObjectsSettings();
+  DeleteCollidableObjectsFile(settings);
+  auto* processor = MemNew<BreakableObjectsProcessor>(objectSet, partSettings);
+  if (processor == nullptr) return nullptr;
+  processor->SetVehicleObject(m_pVehicle);
+  if (!m_processors.PushBack(processor)) {
+    MemDelete(processor);
+    return nullptr;
+  }
+  m_collisionListeners.PushBack(processor);
+  const Physics::ObjectProperties defaults = DefaultProperties();
+  CollidableObjectTable& table = GetObjectTable().PropertyMap;
+  for (int g = 0; g < objectSet.GetGroupCount(); ++g) {
+    const DeformableGroupRecord* group = objectSet.GetGroup(g);
+    const int count = group != nullptr ? group->m_pieceCount : 0;
+    if (count <= 0) continue;
+    const int parts = count * (group->m_members.Count() / count);
+    for (int i = 0; i < parts; ++i) {
+      CDeformableCollidableObj3d* part = group->m_members[i];
+      if (part == nullptr) continue;
+      const CObjectId id = CollidableIdOf(*part);
+      if (table.Find(id) == nullptr) {
+        Physics::ObjectProperties properties = defaults;
+        properties.id = id;
+        ReadObjectProperties(properties, *part);
+        table.InsertOrAssign(id, std::move(properties));
+      }
+      CreateCollisionShape(*part);
+      processor->AddObject(part, table);
+    }
+  }
+  return processor;
 }
 
 void CollidableObjectManager::BindObject(CDeformableCollidableObj3d* object, const Physics::ObjectProperties& defaults,

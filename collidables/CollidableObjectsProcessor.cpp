@@ -87,6 +87,12 @@ void CollidablePoolSlot::Bind(CDeformableCollidableObj3d* bound, const KIV::GVec
   if (body != nullptr) body->SetUserObject(object);
 }
 
+void CollidablePoolSlot::ResetBody() {
+  if (body == nullptr) return;
+  body->SetTransform(position, rotation);
+  body->Reset();
+}
+
 CObjectId CollidablePoolSlot::GetId() const { return body != nullptr ? body->GetId() : CObjectId(); }
 
 CObjectId CollidableObjectInstance::GetID() const { return object != nullptr ? CollidableIdOf(*object) : CObjectId(); }

@@ -61,6 +61,8 @@ struct CollidablePoolSlot {
   void Bind(CDeformableCollidableObj3d* object, const KIV::GVector3& position, const KIV::GQuaternion& rotation,
             KIV::uint32 userValue);
   CObjectId GetId() const;
+  // The body back at the slot's stored pose, at rest.
+  void ResetBody();
 
   KIV::GVector3 position;
   KIV::GQuaternion rotation;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "collidables/CollidableMath.h"
+#include "collidables/DynamicObjectsProcessor.h"
 #include "gamelibs/objects/DeformableCollidableObj3d.h"
 #include "gamelibs/objects/ObjectProperties.h"
 #include "kiv/core/Hash.h"
@@ -207,13 +208,16 @@ void SplineCollidableObjectsProcessor::ActivateSlot(int slotIndex, KIV::uint32 i
 
 void SplineCollidableObjectsProcessor::ResetWindow(ObjectTable& table) {
   if (!m_initialized) return;
-  for (ObjectInstance& instance : m_elements) instance.CollidableObjectIndex = -1;
+  for (ObjectInstance& instance : m_elements) {
+    ObjectInstanceOps::ResetToInitialPose(instance, m_splineUserData);
+    instance.CollidableObjectIndex = -1;
+  }
   MergeSort();
   m_rangeFrom = 0;
   m_rangeTo = m_poolSize;
   const int count = m_activeObjects.Count() < m_poolSize ? m_activeObjects.Count() : m_poolSize;
   for (int i = 0; i < count && i < m_elements.Count(); ++i) {
-    if (m_activeObjects[i].body != nullptr) m_activeObjects[i].body->Reset();
+    m_activeObjects[i].ResetBody();
     ObjectInstance& instance = InstanceAtPosition(i);
     ActivateSlot(i, instance.InstanceIndex, instance.object, table);
     instance.CollidableObjectIndex = i;
@@ -250,7 +254,14 @@ bool SplineCollidableObjectsProcessor::ShouldSlide(KIV::int32 from, KIV::int32 t
   } else {
     entering.CollidableObjectIndex = leaving.CollidableObjectIndex;
   }
-  // A leaving instance with a state record keeps its rest pose (the dynamic processor's); none here.
+  // A movable object leaving the window rests where its 3D object stands.
+  if (ObjectInstanceState* state = ObjectInstanceState::Of(leaving)) {
+    const KIV::int32 slot = leaving.CollidableObjectIndex;
+    if (slot >= 0 && slot < m_activeObjects.Count() && m_activeObjects[slot].object != nullptr) {
+      DecomposeMatrix(m_activeObjects[slot].object->GetCurrentTransform(), nullptr, &state->restRotation,
+                      &state->restPosition);
+    }
+  }
   RemoveValue(m_awake, leaving.InstanceIndex);
   leaving.CollidableObjectIndex = -1;
   RemoveValue(m_moving, leaving.InstanceIndex);

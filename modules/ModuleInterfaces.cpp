@@ -21,6 +21,7 @@ const ClassID IGameStatsModule::s_ClassID("IGameStatsModule", &IModule::s_ClassI
 const ClassID IPlayerStatsModule::s_ClassID("IPlayerStatsModule", &IModule::s_ClassID);
 const ClassID ITimeAttackResultsModule::s_ClassID("ITimeAttackResultsModule", &IModule::s_ClassID);
 const ClassID IRecordsModule::s_ClassID("IRecordsModule", &IModule::s_ClassID);
+const ClassID ISaveHeaderModule::s_ClassID("ISaveHeaderModule", &IModule::s_ClassID);
 const ClassID IVoiceOver::s_ClassID("IVoiceOver", &IModule::s_ClassID);
 const ClassID IVoiceOverNameResolverModule::s_ClassID("IVoiceOverNameResolverModule", &IModule::s_ClassID);
 const ClassID IGameAudioModule::s_ClassID("IGameAudioModule", &IModule::s_ClassID);

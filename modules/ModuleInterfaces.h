@@ -2,14 +2,114 @@
 // The interfaces of the game modules: each service a macro controller owns is found along the chain
 // of controllers by the class identifier of its interface (FindModuleOf<IOptionsModule>(handler)),
 // never by its implementation. Every interface derives IModule and its identifier has IModule's as
-// parent. The operations of an interface join it with the module that implements it; until then an
-// interface only names the service, and a lookup of it finds nothing.
+// parent. Operations are declared in the order the callers rely on; an interface that only names its
+// service still waits for its module, and a lookup of it finds nothing.
 //
-// Interfaces that already have their operations live with them: IMenuCheatModule
-// (modules/MenuCheatModule.h), IInviteModule and IOnlineSaveSupport (modules/OnlineSaveModules.h),
-// ISaveSystemModule (savesystem/module/SaveSystemModule.h), IDataRegistryModule and IDataQueryModule
-// (genericlib/modules).
+// The options, choices, results, statistics and save-header modules implement theirs in
+// modules/options, modules/choices, modules/results and modules/saves. Interfaces that live with
+// their operations elsewhere: IMenuCheatModule (modules/MenuCheatModule.h), IInviteModule and
+// IOnlineSaveSupport (modules/OnlineSaveModules.h), ISaveSystemModule
+// (savesystem/module/SaveSystemModule.h), IDataRegistryModule and IDataQueryModule (genericlib/modules).
+#include "gamelib/setup/BoxSettings.h"
+#include "vehicle/InputFilter.h"
+#include "genericlib/CObjectId.h"
 #include "genericlib/modules/IModule.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/TString.h"
+#include "kiv/core/Types.h"
+
+class CVehicleCfg;
+class IObject;
+class ParticipantId;
+namespace KIV {
+class GVariant;
+}
+namespace DB {
+class IIdealSettings;
+class IPhotoAfxPreset;
+}  // namespace DB
+namespace GameData {
+class DynamicPreset;
+class EventContainer;
+class EventResult;
+class ItemResults;
+}  // namespace GameData
+namespace SaveGame {
+class BaseSaveHeader;
+}
+namespace TextLib {
+class TextEntry;
+}
+namespace ZEPHStats {
+struct StatsContainer;
+struct TrackStats;
+}  // namespace ZEPHStats
+
+class IParticipantsModule;
+class IPlayerChoices;
+class IInRaceResults;
+class IRaceOptionsModule;
+
+// What getters answer for "no id": the null identifier.
+inline const CObjectId& ModuleNullId() {
+  static const CObjectId id;
+  return id;
+}
+
+// Told after the options changed (the options pages call NotifyListeners).
+class IOptionsListener {
+ public:
+  virtual ~IOptionsListener() = default;
+  virtual void OnOptionsChanged() = 0;
+};
+
+// One value chosen in the pit box: a set-up setting's id, or "FrontTyres" / "RearTyres" with 0 soft
+// slick, 1 hard slick, 2 wet.
+struct BoxSettingValue {
+  CObjectId Id;
+  KIV::int32 Value = 0;
+};
+using BoxSettingList = KIV::CGrowableArray<BoxSettingValue>;
+
+// What a career step answers the statistics: named queries over the career ("SeasonStartedBool",
+// "TeamObjectiveReachedBool", "IsChampWonByPlayerInCategoryId" ...), and whether the team let the
+// player go.
+class ICareerQueryProvider {
+ public:
+  virtual ~ICareerQueryProvider() = default;
+  // False when the query is unknown.
+  virtual bool QueryBool(const char* name, bool& out) = 0;
+  virtual bool QueryId(const char* name, CObjectId& out) = 0;
+};
+class ICareerStepInfo {
+ public:
+  virtual ~ICareerStepInfo() = default;
+  virtual bool WasDismissed() = 0;
+};
+
+// Time attack: a lap as the split points saw it, and the best or personal record (3600 s: none).
+struct TimeAttackLap {
+  static constexpr float kNoTime = 3600.0f;
+  bool Valid = false;
+  KIV::int32 LapNumber = 0;
+  float LapTime = kNoTime;
+  float SplitTimes[3] = {kNoTime, kNoTime, kNoTime};
+  float SectorTimes[3] = {kNoTime, kNoTime, kNoTime};
+};
+struct TimeAttackRecord {
+  bool Valid = false;
+  float LapTime = TimeAttackLap::kNoTime;
+  float SectorTimes[3] = {TimeAttackLap::kNoTime, TimeAttackLap::kNoTime, TimeAttackLap::kNoTime};
+};
+class ITimeAttackLapVisitor {
+ public:
+  virtual ~ITimeAttackLapVisitor() = default;
+  virtual void VisitLap(const TimeAttackLap& lap) = 0;
+};
+
+namespace SaveGame {
+class BaseSaveHeader;
+}
 
 // ---- options, race options, set-up and photo presets
 
@@ -17,30 +117,211 @@ class IOptionsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IOptionsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Slots 2-8: listeners, applying everything, online mode.
+  virtual void AddListener(IOptionsListener* listener) = 0;
+  // The first equal entry; the others keep their order.
+  virtual void RemoveListener(IOptionsListener* listener) = 0;
+  virtual void NotifyListeners() = 0;
+  // ApplyGamma, LoadVolumes, CommitVolumes.
+  virtual void ApplyAll() = 0;
+  virtual void Reserved(int) {}
+  virtual void SetOnlineMode(bool online) = 0;
+  virtual void CopySimulationLevelToOnline() = 0;
+  // Player 0's wheel response.
+  virtual void SetAccDeadzone(KIV::int32 value) = 0;
+  virtual void SetAccSensitivity(KIV::int32 value) = 0;
+  virtual void SetBrakeDeadzone(KIV::int32 value) = 0;
+  virtual void SetBrakeSensitivity(KIV::int32 value) = 0;
+  virtual void SetSteeringLinearity(KIV::int32 value) = 0;
+  virtual void SetSteeringDeadzone(KIV::int32 value) = 0;
+  virtual KIV::int32 GetAccDeadzone() = 0;
+  virtual KIV::int32 GetAccSensitivity() = 0;
+  virtual KIV::int32 GetBrakeDeadzone() = 0;
+  virtual KIV::int32 GetBrakeSensitivity() = 0;
+  virtual KIV::int32 GetSteeringLinearity() = 0;
+  virtual KIV::int32 GetSteeringDeadzone() = 0;
+  virtual void SnapshotWheelOptions() = 0;
+  virtual void RestoreWheelOptions() = 0;
+  virtual void RestoreWheelOptionsAgain() = 0;
+  // Player 0's points, flags and limits of the wheel axes; null without a record.
+  virtual InputFilter::Properties* GetPlayerInputBlock() = 0;
+  // The current player's motion-control and further values.
+  virtual bool GetSixAxisEnabled() = 0;
+  virtual void SetSixAxisEnabled(bool value) = 0;
+  virtual KIV::int32 GetSixAxisSensibility() = 0;
+  virtual void SetSixAxisSensibility(KIV::int32 value) = 0;
+  virtual KIV::int32 GetMoveSensibility() = 0;
+  virtual void SetMoveSensibility(KIV::int32 value) = 0;
+  virtual KIV::int32 GetPlayerValue() = 0;
+  virtual void SetPlayerValue(KIV::int32 value) = 0;
+  virtual void SetCameraIndex(KIV::int32 value, int index) = 0;
+  virtual KIV::int32 GetCameraIndex(int index) = 0;
+  // The record's or the settings' changed flag.
+  virtual bool HasChanged() = 0;
+  virtual void SetChanged(bool changed) = 0;
+  virtual bool GetOptionsFlag() = 0;
+  virtual void SetOptionsFlag(bool value) = 0;
+  // Volumes 0-100: applied to the sound at once, into the record only by CommitVolumes.
+  virtual void SetEngineVolume(KIV::int32 value) = 0;
+  virtual void SetRaceEffectsVolume(KIV::int32 value) = 0;
+  virtual void SetSpecialEffectsVolume(KIV::int32 value) = 0;
+  virtual void SetMenuEffectsVolume(KIV::int32 value) = 0;
+  virtual void SetMusicMenuVolume(KIV::int32 value) = 0;
+  virtual void SetMusicRaceVolume(KIV::int32 value) = 0;
+  virtual void SetSpeechVolume(KIV::int32 value) = 0;
+  // From the record.
+  virtual KIV::int32 GetEngineVolume() = 0;
+  virtual KIV::int32 GetRaceEffectsVolume() = 0;
+  virtual KIV::int32 GetSpecialEffectsVolume() = 0;
+  virtual KIV::int32 GetMenuEffectsVolume() = 0;
+  virtual KIV::int32 GetMusicMenuVolume() = 0;
+  virtual KIV::int32 GetMusicRaceVolume() = 0;
+  virtual KIV::int32 GetSpeechVolume() = 0;
+  virtual void CommitVolumes() = 0;
+  virtual void LoadVolumes() = 0;
+  // The current player's HUD.
+  virtual void SetHudAlpha(KIV::int32 value) = 0;
+  virtual void SetMeterUnit(bool value) = 0;
+  virtual void SetCelsiusUnit(bool value) = 0;
+  virtual void SetMapDirectional(bool value) = 0;
+  virtual void SetArrowsDirectional(bool value) = 0;
+  virtual void SetPositionIndicator(bool value) = 0;
+  virtual void SetTiming(bool value) = 0;
+  virtual void SetLapIndicator(bool value) = 0;
+  virtual void SetGauge(bool value) = 0;
+  virtual void SetShowPlayerIndicator(bool value) = 0;
+  virtual void SetInfoBox(bool value) = 0;
+  virtual void SetRewindHudEnabled(bool value) = 0;
+  virtual void SetGammaCorrection(float value) = 0;
+  virtual void ApplyGamma() = 0;
+  virtual void SetCustomCameraDist(float value) = 0;
+  // Without useIndex the current player's.
+  virtual KIV::int32 GetHudAlpha(bool useIndex = false, int index = 0) = 0;
+  virtual bool GetMeterUnit(bool useIndex = false, int index = 0) = 0;
+  virtual bool GetCelsiusUnit(bool useIndex = false, int index = 0) = 0;
+  virtual bool GetMapDirectional(bool useIndex = false, int index = 0) = 0;
+  virtual bool GetArrowsDirectional(bool useIndex = false, int index = 0) = 0;
+  virtual bool GetPositionIndicator(bool useIndex = false, int index = 0) = 0;
+  virtual bool GetTiming(bool useIndex = false, int index = 0) = 0;
+  virtual bool GetLapIndicator(bool useIndex = false, int index = 0) = 0;
+  virtual bool GetGauge(bool useIndex = false, int index = 0) = 0;
+  virtual bool GetShowPlayerIndicator(bool useIndex = false, int index = 0) = 0;
+  virtual bool GetInfoBox(bool useIndex = false, int index = 0) = 0;
+  virtual bool GetRewindHudEnabled(bool useIndex = false, int index = 0) = 0;
+  virtual float GetGammaCorrection() = 0;
+  virtual float GetCustomCameraDist() = 0;
+  // Into the current player's vehicle of the running race.
+  virtual void ApplyRidingHelpsToVehicle() = 0;
+  virtual void ApplyIdealTrajectory() = 0;
+  // The current player's riding helps; with forced, a value the simulation level locks wins.
+  virtual void SetSimulationLevelId(const CObjectId& id) = 0;
+  virtual const CObjectId& GetSimulationLevelId() = 0;
+  virtual void SetJointBrakes(bool value) = 0;
+  virtual bool GetJointBrakes(bool forced) = 0;
+  virtual void SetAutoBrake(KIV::int32 value) = 0;
+  virtual KIV::int32 GetAutoBrake(bool forced) = 0;
+  virtual void SetSteeringHelp(bool value) = 0;
+  virtual bool GetSteeringHelp(bool forced) = 0;
+  virtual void SetAutoRiderWeight(bool value) = 0;
+  virtual bool GetAutoRiderWeight(bool forced) = 0;
+  virtual void SetAutoTransmission(bool value) = 0;
+  virtual bool GetAutoTransmission(bool forced) = 0;
+  virtual void SetIdealTrajectoryEnabled(bool value) = 0;
+  virtual bool GetIdealTrajectoryEnabled(bool forced) = 0;
+  virtual void SetIdealTrajectoryAllTrackEnabled(bool value) = 0;
+  virtual bool GetIdealTrajectoryAllTrackEnabled(bool forced) = 0;
+  virtual void SetRewindsCount(KIV::int32 value) = 0;
+  virtual KIV::int32 GetRewindsCount(bool forced) = 0;
 };
 
 class IRaceOptionsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IRaceOptionsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual void Reserved() {}
+  // TractionHelp and ESC are not kept per context.
+  virtual void SetTractionHelp(bool value) = 0;
+  virtual void SetESC(bool value) = 0;
+  virtual bool GetTractionHelp() = 0;
+  virtual bool GetESC() = 0;
+  // Makes the laps count derived again.
+  virtual void SetRaceLengthPercentage(float value) = 0;
+  virtual float GetRaceLengthPercentage() = 0;
+  // The forced count, else the count of the category's championship weekend scaled by the percentage.
+  virtual KIV::int32 GetLapsCount(const CObjectId& categoryId, const CObjectId& weekendId) = 0;
+  // Forces the count.
+  virtual void SetLapsCount(KIV::int32 value) = 0;
+  virtual const CObjectId& GetWeekendSession() = 0;
+  virtual void SetWeekendSession(const CObjectId& id) = 0;
+  // With keepContext the context's remembered weather stays as it was.
+  virtual void SetWeatherCondition(const CObjectId& id, bool keepContext) = 0;
+  virtual void ReloadWeatherFromContext() = 0;
+  virtual const CObjectId& GetWeatherCondition() = 0;
+  virtual void SetAiDifficulty(KIV::int32 value) = 0;
+  virtual KIV::int32 GetAiDifficulty() = 0;
+  virtual void SetTechProblem(const CObjectId& id) = 0;
+  virtual const CObjectId& GetTechProblem() = 0;
+  virtual void SetBikeDamage(const CObjectId& id) = 0;
+  virtual const CObjectId& GetBikeDamage() = 0;
+  virtual void SetTyreWear(bool value) = 0;
+  virtual bool GetTyreWear() = 0;
+  virtual void SetRewindsCount(KIV::int32 value) = 0;
+  virtual KIV::int32 GetRewindsCount() = 0;
+  virtual void SetDisciplinaryFlags(bool value) = 0;
+  virtual bool GetDisciplinaryFlags() = 0;
+  virtual bool HasChanged() = 0;
 };
 
 class IDefaultGlobalVehicleSettingsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IDefaultGlobalVehicleSettingsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual int GetPresetCount() = 0;
+  // Slots that are not empty.
+  virtual int GetUsedPresetCount() = 0;
+  // The n-th slot that is not empty; null past the last.
+  virtual GameData::DynamicPreset* GetUsedPreset(int n) = 0;
+  virtual bool ClearUsedPreset(int n) = 0;
+  // False for an empty or missing slot.
+  virtual bool ClearPreset(int index) = 0;
+  virtual GameData::DynamicPreset* FindPreset(const CObjectId& id) = 0;
+  virtual GameData::DynamicPreset* GetPreset(int index) = 0;
+  virtual bool HasPreset(const CObjectId& id) = 0;
+  // False when absent.
+  virtual bool IsPresetEmpty(const CObjectId& id) = 0;
+  // The slot takes the set-up, the key "CUSTOM_PRESET" and the name; false for a missing slot.
+  virtual bool StorePreset(int index, const DB::IIdealSettings& preset, const char16_t* name) = 0;
+  virtual bool StorePresetAgain(int index, const DB::IIdealSettings& preset, const char16_t* name) = 0;
 };
 
 class IVehicleBoxSettingsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IVehicleBoxSettingsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // A local player's (0 or 1) set-up in the running race.
+  virtual void BindVehicleConfig(CVehicleCfg* config, int playerIndex) = 0;
+  virtual void ApplySettings(const BoxSettingList* settings, int playerIndex) = 0;
+  virtual void Reserved() {}
+  virtual BoxSettings::Setting* FindSetting(const CObjectId& id, int playerIndex) = 0;
+  // The setting's value also into local player 0's set-up of the choices; null without the setting.
+  virtual BoxSettings::Setting* CopySettingToPreset(const CObjectId& id, IPlayerChoices* choices,
+                                                             int playerIndex) = 0;
 };
 
 class IDynamicPhotoAfxPresetModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IDynamicPhotoAfxPresetModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual int GetPresetCount() = 0;
+  // Null when absent.
+  virtual const DB::IPhotoAfxPreset* FindPreset(const CObjectId& id) = 0;
+  // Null past the end.
+  virtual const DB::IPhotoAfxPreset* GetPreset(int index) = 0;
 };
 
 // ---- the player's choices and selections
@@ -49,24 +330,93 @@ class IPlayerChoices : public IModule {
  public:
   static const ClassID s_ClassID;  // "IPlayerChoices", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual const CObjectId* GetCategoryId() = 0;
+  // Also the category's roster and, for a player 0 without a rider, the remembered or first rider.
+  virtual void SetCategoryId(const CObjectId& id) = 0;
+  virtual const CObjectId& GetRosterId() = 0;
+  virtual bool SetRosterId(const CObjectId& id) = 0;
+  // The null id for an index above 1.
+  virtual const CObjectId& GetPilotId(int playerIndex) = 0;
+  virtual void SetPilotId(const CObjectId& id, int playerIndex) = 0;
+  virtual void ClearPilots() = 0;
+  virtual bool HasPilot(const CObjectId& id) = 0;
+  virtual const CObjectId& GetWeekendId() = 0;
+  // Also the weekend's track.
+  virtual void SetWeekendId(const CObjectId& id) = 0;
+  virtual void GetAvailableRaceSessionSets(KIV::CGrowableArray<CObjectId>* out) = 0;
+  virtual const CObjectId& GetTrackId() = 0;
+  virtual bool SetTrackId(const CObjectId& id) = 0;
+  virtual const CObjectId& GetChampionshipId() = 0;
+  virtual void SetChampionshipId(const CObjectId& id) = 0;
+  virtual void GetIdList(KIV::CGrowableArray<CObjectId>& out) = 0;
+  virtual void SetIdList(const KIV::CGrowableArray<CObjectId>& ids) = 0;
+  virtual const CObjectId& GetCurrentWeather() = 0;
+  virtual const CObjectId& GetCurrentWeekendSessionId() = 0;
+  virtual const CObjectId& GetWeekendSessionSequenceId() = 0;
+  virtual void SetWeekendSessionSequenceId(const CObjectId& id) = 0;
+  virtual KIV::int32 GetNumPlayers() = 0;
+  virtual void SetNumPlayers(KIV::int32 value) = 0;
+  virtual KIV::uint32 GetModuleWord() = 0;
+  virtual void GetGameModeId(CObjectId& out) = 0;
+  // The database's text of the game mode; empty when unknown.
+  virtual void GetGameModeText(TextLib::TextEntry& out) = 0;
+  virtual GameData::DynamicPreset* GetPlayerPreset(int playerIndex) = 0;
+  virtual void SetPlayerPreset(const GameData::DynamicPreset& preset, int playerIndex) = 0;
+  virtual void SetFlag(KIV::uint8 value) = 0;
+  virtual KIV::uint8 GetFlag() = 0;
 };
 
 class IUIPlayerSelectionsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IUIPlayerSelectionsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // A game-mode id; it chooses the members below.
+  virtual const CObjectId& SetCurrentContext(const CObjectId& id) = 0;
+  virtual void SetCategoryId(const CObjectId& id) = 0;
+  virtual const CObjectId& GetCategoryId() = 0;
+  virtual void SetSelectedPilotId(const CObjectId& pilotId, const CObjectId& categoryId) = 0;
+  virtual const CObjectId& GetSelectedPilotId(const CObjectId& categoryId) = 0;
+  virtual void SetSelectedTeamId(const CObjectId& teamId, const CObjectId& categoryId) = 0;
+  virtual const CObjectId& GetSelectedTeamId(const CObjectId& categoryId) = 0;
+  virtual void SetParticipant(const ParticipantId& participant) = 0;
+  virtual const ParticipantId& GetParticipant() = 0;
+  virtual void SetTrackId(const CObjectId& id) = 0;
+  virtual const CObjectId& GetTrackId() = 0;
+  virtual void SetChampConfig(const KIV::CGrowableArray<CObjectId>& trackIds) = 0;
+  virtual void GetChampConfig(KIV::CGrowableArray<CObjectId>& out) = 0;
+  virtual void SetOLGameModeId(const CObjectId& id) = 0;
+  virtual const CObjectId& GetOLGameModeId() = 0;
+  // A store of values for the screens, not saved.
+  virtual void SetValue(const CObjectId& id, const KIV::GVariant& value) = 0;
+  virtual void RemoveValue(const CObjectId& id) = 0;
+  virtual bool GetValue(const CObjectId& id, KIV::GVariant& out) = 0;
+  virtual void ClearValues() = 0;
 };
 
 class IOnlinePlayerChoices : public IModule {
  public:
   static const ClassID s_ClassID;  // "IOnlinePlayerChoices", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The rider stored under the key; the null id when none.
+  virtual const CObjectId& GetSelectedPilot(const CObjectId& key) = 0;
+  virtual void SetSelectedPilot(const CObjectId& key, const CObjectId& pilot) = 0;
+  virtual const CObjectId& GetSelectedNation() = 0;
+  virtual void SetSelectedNation(const CObjectId& id) = 0;
 };
 
 class IPlayerCustomDataModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IPlayerCustomDataModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Times in seconds; 3600 for a pair never stored.
+  virtual float GetUploadedRecord(const CObjectId& trackId, const CObjectId& categoryId) = 0;
+  virtual void SetUploadedRecord(const CObjectId& trackId, const CObjectId& categoryId, float time) = 0;
+  virtual float GetTrackRecord(const CObjectId& trackId, const CObjectId& categoryId) = 0;
+  virtual void SetTrackRecord(const CObjectId& trackId, const CObjectId& categoryId, float time) = 0;
 };
 
 // ---- the player's profile and profile changes
@@ -87,6 +437,9 @@ class IPlayerProfileModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IPlayerProfileModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The first pad registered with the profiles: the local player the options pages work on.
+  virtual int GetFirstPad() = 0;
 };
 
 // ---- replays, highlights and rewind
@@ -115,36 +468,117 @@ class IResultsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IResultsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Events are named by the class identifier of their container ("QuickRaceContainer" ...).
+  virtual bool IsEventRunningOrCompleted(const ClassID& eventId) = 0;
+  virtual bool IsEventCompleted(const ClassID& eventId) = 0;
+  // The in-race copy when it holds the event, else the game data.
+  virtual bool GetEventResult(const ClassID& eventId, GameData::EventResult* out) = 0;
+  virtual bool GetSessionResult(const ClassID& eventId, GameData::EventResult* out, int sessionIndex) = 0;
+  // The event container's result of the event computed into data (for the history row value).
+  virtual bool GenerateEventResults(const ClassID& eventId, GameData::EventResult* data, int value) = 0;
+  // -1 when no container of the class is active.
+  virtual int GetCurrentEventIndex(const ClassID& containerClassId) = 0;
+  virtual int GetEventValue(const ClassID& eventId) = 0;
+  virtual void SetEventContainer(GameData::EventContainer* container) = 0;
 };
 
 class IInRaceResults : public IModule {
  public:
   static const ClassID s_ClassID;  // "IInRaceResults", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual bool CreateWorkingCopy() = 0;
+  virtual void DropWorkingCopy() = 0;
+  virtual void SetCommitWithName() = 0;
+  // The copy into the game mode's container; false without both.
+  virtual bool Commit() = 0;
+  virtual bool HasParticipantResult(const ClassID& eventId, int index) = 0;
+  virtual bool HoldsEvent(const ClassID& eventId, bool flag) = 0;
+  virtual int GetNextSessionIndex(const ClassID& eventId) = 0;
+  virtual int GetCurrentSessionIndex(const ClassID& eventId) = 0;
+  virtual int GetCompletedSessions(const ClassID& eventId) = 0;
+  virtual GameData::ItemResults* FindParticipantResult(const ClassID& eventId, const ParticipantId& participant) = 0;
+  virtual GameData::ItemResults* FindParticipantSessionResult(const ClassID& eventId, const ParticipantId& participant,
+                                                             int sessionIndex) = 0;
+  virtual bool GetSessionResult(const ClassID& eventId, GameData::EventResult* out, int sessionIndex, bool force) = 0;
+  virtual bool RunResultGenerator(const ClassID& eventId, GameData::EventResult* data, int value) = 0;
+  virtual bool GetEventResult(const ClassID& eventId, GameData::EventResult* out, bool flag) = 0;
+  virtual void SetTargetContainer(GameData::EventContainer* container) = 0;
+  virtual void AdvanceSessions() = 0;
 };
 
 class IGameStatsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IGameStatsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The statistics row of a track of the current category (by the track's name); null when none.
+  virtual ZEPHStats::TrackStats* GetSortedTrackStats(const char* trackName) = 0;
+  // Every track row of the current category, in stored order.
+  virtual void GetTrackStats(KIV::CGrowableArray<ZEPHStats::TrackStats*>& out) = 0;
+  // The race's choices, in-race results, participants and race options; the choices give the
+  // observer its category.
+  virtual void SetContext(IPlayerChoices* choices, IInRaceResults* results, IParticipantsModule* participants,
+                          IRaceOptionsModule* raceOptions) = 0;
+  virtual void RecordWeekendResult() = 0;
+  virtual void RecordSession() = 0;
+  virtual ZEPHStats::StatsContainer* GetStatsContainer() = 0;
+  virtual void BeginCareerStep(int index, ICareerQueryProvider* queries, ICareerStepInfo* career) = 0;
+  virtual void EndCareerStep() = 0;
+  virtual void UpdateCareerStats() = 0;
+  virtual void RecordQualifying() = 0;
+  virtual bool MarkItemUnlocked(const CObjectId& itemId) = 0;
+  virtual void ForwardToObserver(int code, int value) = 0;
+  // The statistics' game mode (the hash of "QuickRace", "TimeAttack" ...), given by each game mode.
+  virtual void SetStatsGameMode(const CObjectId& gameMode) = 0;
 };
 
 class IPlayerStatsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IPlayerStatsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The observable object the statistics pages watch for changes of the player's statistics.
+  virtual IObject& GetObservable() = 0;
 };
 
 class ITimeAttackResultsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "ITimeAttackResultsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual const CObjectId& GetTrackId() = 0;
+  virtual const CObjectId& GetCategoryId() = 0;
+  // Oldest first.
+  virtual void EnumerateLaps(ITimeAttackLapVisitor& visitor, bool validOnly) = 0;
+  virtual const TimeAttackRecord& GetBestLap() = 0;
+  virtual const TimeAttackRecord& GetPersonalRecord() = 0;
+  virtual const TimeAttackLap& GetCurrentLap() = 0;
+  virtual int GetLapCount(bool validOnly) = 0;
+  // record: the stored personal record's valid flag, lap time and three sector times.
+  virtual void SetSessionContext(const CObjectId& trackId, const CObjectId& categoryId,
+                                 const TimeAttackRecord* record) = 0;
 };
 
 class IRecordsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IRecordsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+};
+
+// ---- the current save header of the game modes
+
+class ISaveHeaderModule : public IModule {
+ public:
+  static const ClassID s_ClassID;  // "ISaveHeaderModule", parent "IModule"
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Also clears the loadable flag.
+  virtual void SetHeader(SaveGame::BaseSaveHeader* header) = 0;
+  virtual void SetLoadable(bool loadable) = 0;
+  virtual bool IsLoadable() = 0;
+  virtual SaveGame::BaseSaveHeader* GetHeader() = 0;
 };
 
 // ---- voice-over, game audio, cut scenes and music
@@ -267,6 +701,8 @@ class IResources3dModule : public IModule {
   virtual bool IsIdle() = 0;
   virtual bool HasRaceResources() = 0;
   virtual void UnloadRaceAsync(IResources3dCallback* callback) = 0;
+  // The menu keeps its 3D resources (true) or lets them go while the next session loads (false).
+  virtual void SetMenuResources(bool keep) = 0;
 };
 
 class IMenuResourcesPreload : public IModule {

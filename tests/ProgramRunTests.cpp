@@ -384,6 +384,73 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialog) {
   EXPECT_EQ(run.errors.find("the dialog list"), std::string::npos) << "every dialog list is there: " << run.errors;
 }
 
+// The shipped QA walk of the quick race: from the main menu into the quick race, its two race
+// sessions and back. The game-mode controller answers the menus, each race gets its offline race
+// controller and the race's "QuickRace" machine, and each return from a race takes the weekend on.
+TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
+  TempFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"});
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+  const ProgramResult packed = RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path());
+  ASSERT_EQ(packed.exitCode, 0) << packed.errors;
+
+  const ProgramResult run =
+      Run({"--frames", "1500", "--fixed-step"},
+          {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States"}}, game.Path(),
+          game.Path() + "/zeph");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t mainMenu = run.errors.find("enter MainMenu");
+  ASSERT_NE(mainMenu, std::string::npos) << run.errors;
+  const size_t walk = run.errors.find("quick race created", mainMenu);
+  ASSERT_NE(walk, std::string::npos) << run.errors;
+  const size_t back = run.errors.find("enter MainMenu", walk);
+  ASSERT_NE(back, std::string::npos) << "the weekend ends on the main menu: " << run.errors;
+  // One weekend, line by line: every transition of the walk once, in this order.
+  const std::vector<std::string> expected = {
+      "game-mode controller: QuickRaceMacroController",
+      "enter GameModeConf label \"QUICKRACE\" menu \"QuickRaceGameModeConf\"",
+      "QuickRaceGameModeConf: state QuickRaceSelection entered",
+      "QuickRaceGameModeConf: state WeekendStart entered",
+      "statistics: in race",
+      "to the race: EXIT_TO_RACE_SESSION",
+      "race controller: offline",
+      "enter Race label \"RACE_SESSION\" menu \"QuickRace\"",
+      "QuickRace: state QuickRaceRunning entered",
+      "back from the race (FromRace): GoToNextSession",
+      "enter GameModeConf label \"FromRace\" menu \"QuickRaceGameModeConf\"",
+      "QuickRaceGameModeConf: state NextSession entered",
+      "statistics: in race",
+      "to the race: EXIT_TO_RACE_SESSION",
+      "race controller: offline",
+      "enter Race label \"RACE_SESSION\" menu \"QuickRace\"",
+      "QuickRace: state QuickRaceRunning entered",
+      "back from the race (FromRace): GoToWeekendEnd",
+      "enter GameModeConf label \"FromRace\" menu \"QuickRaceGameModeConf\"",
+      "QuickRaceGameModeConf: state WeekendEnd entered",
+  };
+  const std::string segment = run.errors.substr(walk, back - walk);
+  std::vector<std::string> seen;
+  std::istringstream lines(segment);
+  for (std::string line; std::getline(lines, line);) {
+    for (const std::string& text : expected) {
+      const size_t at = line.find(text);
+      if (at != std::string::npos && at + text.size() == line.size()) {
+        seen.push_back(text);
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(seen, expected) << segment;
+  EXPECT_NE(run.errors.find("statistics: game mode QuickRace", mainMenu), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("MainMenu: state MainMenuRoot entered", back), std::string::npos) << run.errors;
+  EXPECT_EQ(segment.find("error"), std::string::npos) << segment;
+}
+
 // The QA marker is looked for in the archives only. A QA installation as the README makes it: a
 // patch archive that holds the marker, listed in the patch's own "mixfiles.lst".
 TEST_F(GameProgram, TheQAMarkerIsFoundInAPatchArchiveNotAsALooseFile) {

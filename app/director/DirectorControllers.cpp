@@ -1,11 +1,17 @@
 #include "app/director/GDController.h"
+
+#include <cstring>
+
 #include "flow/macro/BaseRaceMacroController.h"
+#include "flow/modes/QuickRaceMacroController.h"
+#include "flow/modes/RealEventsMacroController.h"
+#include "flow/modes/TimeAttackMacroController.h"
 #include "genericlib/MemoryHelpers.h"
 #include "modules/InitPhaseMacroController.h"
 #include "modules/MainMenuMacroController.h"
 
 // The controllers the director's phases create, each through the engine allocator. The other phases'
-// controllers join this file with their game modes.
+// game modes' controllers join this file with their modes.
 
 static CMacroController* DirectorCreateInitPhaseController(DynamicMetadataClass* package) {
   return MemNew<CInitPhaseMacroController>(package);
@@ -24,3 +30,32 @@ static CMacroController* DirectorCreateOfflineRaceController(DynamicMetadataClas
 }
 
 DirectorControllerCreator DirectorOfflineRaceControllerCreator() { return &DirectorCreateOfflineRaceController; }
+
+static CMacroController* DirectorCreateQuickRaceController(DynamicMetadataClass* package) {
+  return MemNew<QuickRaceMacroController>(package);
+}
+
+static CMacroController* DirectorCreateTimeAttackController(DynamicMetadataClass* package) {
+  return MemNew<TimeAttackMacroController>(package);
+}
+
+static CMacroController* DirectorCreateRealEventsController(DynamicMetadataClass* package) {
+  return MemNew<RealEventsMacroController>(package);
+}
+
+DirectorControllerCreator DirectorGameModeControllerCreator(const char* controllerClass) {
+  struct Row {
+    const char* name;
+    DirectorControllerCreator create;
+  };
+  static const Row kRows[] = {
+      {"QuickRaceMacroController", &DirectorCreateQuickRaceController},
+      {"TimeAttackMacroController", &DirectorCreateTimeAttackController},
+      {"RealEventsMacroController", &DirectorCreateRealEventsController},
+  };
+  if (controllerClass == nullptr) return nullptr;
+  for (const Row& row : kRows) {
+    if (std::strcmp(row.name, controllerClass) == 0) return row.create;
+  }
+  return nullptr;
+}

@@ -252,10 +252,15 @@ bool CGDController::COnline::MapExitLabel(const char* label, FSMText64& out) {
 
 void CGDController::CGameModeConf::OnEnter(const char* label, DynamicMetadataClass* package) {
   // The entry label chooses the mode only while the phase has no controller: the entries from the
-  // race ("FromRace...") find the mode in place. (The game-mode controllers join here with the game
-  // modes; until then the label chooses the menu machine alone.)
+  // race ("FromRace...") find the mode in place. The controller is made and started before the menu
+  // machine is built, which then attaches to it.
   if (GetMacroController() == nullptr && GetMenuFSM() == nullptr) {
-    if (const DirectorGameModeEntry* entry = FindDirectorGameModeEntry(label)) SetFSMName(entry->menuName);
+    if (const DirectorGameModeEntry* entry = FindDirectorGameModeEntry(label)) {
+      if (DirectorEnsureController(*this, DirectorGameModeControllerCreator(entry->controllerClass), package) != nullptr) {
+        DirectorLog().Info("game-mode controller: %s", entry->controllerClass);
+      }
+      SetFSMName(entry->menuName);
+    }
   }
   if (!DirectorBuildMenu(*this)) DirectorReenter(*this, label, true);
   DirectorEntryLabel(*this, label);

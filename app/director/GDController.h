@@ -35,6 +35,9 @@ DirectorControllerCreator DirectorInitPhaseControllerCreator();
 DirectorControllerCreator DirectorMainMenuControllerCreator();
 // The controller of an offline race.
 DirectorControllerCreator DirectorOfflineRaceControllerCreator();
+// The game mode's controller of that class name; null for the modes whose controllers are not part of
+// the game yet (their menu machines run without one).
+DirectorControllerCreator DirectorGameModeControllerCreator(const char* controllerClass);
 
 class CZL_GDController : public CFSMMachine {
  public:

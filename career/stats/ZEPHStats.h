@@ -297,6 +297,12 @@ struct StatsContainer : dblib::Statistic {
   RaceStats m_oRaceStats;
   SinglePlayerStats m_oSinglePlayerStats;
   AchievementStats m_oAchievementStats;
+
+  // Not saved: the game mode that runs (the hash of its name, 0 in the menus), set while one of its
+  // races runs, and the word after them; the game modes clear all three when they end.
+  KIV::uint64 m_uGameMode = 0;
+  KIV::uint8 m_bInRace = 0;
+  KIV::uint32 m_uGameModeWord = 0;
 };
 
 // The registered container, or null (no profile).

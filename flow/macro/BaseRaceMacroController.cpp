@@ -107,6 +107,39 @@ void BaseRaceMacroController::Stop() {
   CMacroController::Stop();
 }
 
+const char* BaseRaceMacroController::ReturnLabelOfReason(KIV::int32 reason) {
+  switch (reason) {
+    case kExitRetiredFromEvent:
+      return "FromRace_RetiredFromEvent";
+    case kExitForced:
+      return "FromRace_Forced";
+    case kExitForcedToMain:
+      return "FromRace_ForcedToMain";
+    default:
+      return "FromRace";
+  }
+}
+
+void BaseRaceMacroController::RaceExitStep() {
+  // (The race's modules are closed, the game sounds stopped and the race mode reset here with the
+  // race steps.)
+  if (m_iExitReason == kExitProfileChange || m_iExitReason == kExitInvite || m_iExitReason == kExitError) {
+    SetFSMParameter("Save", 0);
+    SetFSMParameter("SaveGameMode", 0);
+    return;
+  }
+  GameModeMacroController* mode = nullptr;
+  for (CMacroController* older = GetOlder(); older != nullptr && mode == nullptr; older = older->GetOlder()) {
+    if (older->GetClassID().IsA(GameModeMacroController::s_ClassID)) mode = static_cast<GameModeMacroController*>(older);
+  }
+  if (mode == nullptr) return;
+  const char* label = ReturnLabelOfReason(m_iExitReason);
+  mode->OnReturnFromRace(label);
+  // (The in-race results record is released and marked here once the in-race results exist.)
+  SetFSMParameter("SaveGameMode", mode->NeedsGameModeSave(label) ? 1 : 0);
+  RaceMacroLog().Info("race left: the game mode returns with \"%s\"", mode->GetReturnLabel());
+}
+
 void BaseRaceMacroController::SetRaceDirection(const CObjectId& direction) {
   m_bFromRace = false;
   m_bToRace = false;

@@ -69,8 +69,13 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   virtual void RaceLoadingStepTwo() {}
   // Vehicle boxes, race options, in-race results and replay cameras.
   virtual void FinaliseRace() {}
-  // Saves, and the game mode's return label from the exit reason.
-  virtual void RaceExitStep() {}
+  // Saves, and the game mode's return label from the exit reason: the game mode behind this race
+  // hears how the race was left ("FromRace", "FromRace_Forced", "FromRace_ForcedToMain",
+  // "FromRace_RetiredFromEvent") and chooses its return label; "SaveGameMode" follows its answer.
+  // A profile change, an invitation or an error leave the game mode out ("Save" and "SaveGameMode" 0).
+  virtual void RaceExitStep();
+  // The entry label of the game mode for an exit reason.
+  static const char* ReturnLabelOfReason(KIV::int32 reason);
   virtual void StartRace() {}
   virtual void ResetStage() {}
   // The end scene's camera (by name).

@@ -55,6 +55,7 @@ class FakeResources : public IResources3dModule {
     m_log->push_back("unload");
     pending = callback;
   }
+  void SetMenuResources(bool keep) override { m_log->push_back(keep ? "menu resources kept" : "menu resources off"); }
   IResources3dCallback* pending = nullptr;
   bool ready = true;
   bool idle = true;

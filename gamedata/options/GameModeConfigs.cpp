@@ -241,6 +241,35 @@ void QuickRaceConfig::SkipToSession(CObjectId sessionId) {
   static_cast<WeekendContainer*>(m_pWeekendContainer)->SimulateSessionsBefore(sessionId);
 }
 
+int QuickRaceConfig::GetEventStatus() const {
+  if (m_pWeekendContainer == nullptr || m_pWeekendContainer->CurrentState == FSM_END) return kEventFinished;
+  return kEventRunning;
+}
+
+int QuickRaceConfig::AdvanceEvent() {
+  if (GetEventStatus() == kEventFinished) return kAdvanceNoneLeft;
+  // The session in progress ends (the weekend goes back to choosing), then the weekend tells whether
+  // it is complete.
+  m_pWeekendContainer->Update();
+  if (m_pWeekendContainer->Update() == 2 || GetEventStatus() == kEventFinished) return kAdvanceNoneLeft;
+  switch (Start()) {
+    case 0:
+      return kAdvanceReady;
+    case 1:
+      return kAdvanceSkipped;
+    default:
+      return kAdvanceNoneLeft;
+  }
+}
+
+void QuickRaceConfig::AbandonEvent() {
+  if (m_pWeekendContainer != nullptr) m_pWeekendContainer->Terminate();
+}
+
+int QuickRaceConfig::GetSessionCapacity() const {
+  return m_pWeekendContainer != nullptr ? m_pWeekendContainer->History.GetRowCount() : 0;
+}
+
 void QuickRaceConfig::HandOptionsToContainers() {
   if (m_pWeekendContainer != nullptr) m_pWeekendContainer->ApplyOptions(&m_oRaceOptions, m_pOptions);
 }
@@ -435,6 +464,10 @@ void TimeAttackConfig::AddPlayerParticipant() {
 }
 
 void TimeAttackConfig::MarkChampion() { MarkModeChampion(ParticipantsList_, m_PlayerChoice.CategoryId, nullptr); }
+
+void TimeAttackConfig::RecordSession() {
+  if (m_Container.CurrentState == FSM_MAIN) m_Container.Update();
+}
 
 int TimeAttackConfig::StartTimeAttack() {
   AddPlayerParticipant();

@@ -17,7 +17,17 @@
 
 namespace GameData {
 
+class InRaceResults;
 class Options;
+
+// What the weekend of a mode is doing: kEventFinished once no session is left (or there is no weekend).
+inline constexpr int kEventRunning = 0;
+inline constexpr int kEventFinished = 2;
+// The answers of the advance to the next session: a session to play, one that is simulated
+// (advance again), none left.
+inline constexpr int kAdvanceReady = 0;
+inline constexpr int kAdvanceSkipped = 1;
+inline constexpr int kAdvanceNoneLeft = 2;
 
 // The name the running quick-race or real-events configuration is published under.
 extern const char* const kQuickRaceConfigEntry;  // "GameData.QuickRaceConfig"
@@ -53,6 +63,16 @@ class QuickRaceConfig {
   void SelectWeekendOfTrack(const CObjectId& trackId);
   void SkipToSession(CObjectId sessionId);
 
+  // kEventFinished once the weekend is over or abandoned (or there is none), else kEventRunning.
+  int GetEventStatus() const;
+  // After the session in progress was played: it ends, then the weekend moves to its next session
+  // (kAdvanceReady), a simulated one (kAdvanceSkipped: call again) or its end (kAdvanceNoneLeft).
+  int AdvanceEvent();
+  // The weekend is given up where it stands: it counts as finished.
+  void AbandonEvent();
+  // The number of sessions a weekend can hold (the bound of any walk over them).
+  int GetSessionCapacity() const;
+
   bool OnPreSave();
   void OnPostLoad();
 
@@ -71,6 +91,9 @@ class QuickRaceConfig {
   KIV::int32 m_Progress[2] = {0, 0};
   KIV::GFunctor1C<QuickRaceConfig, CObjectId> m_SkipToSessionCallback;
   StartingGrid StartingGridPos;
+  // The in-race copy of the weekend while a session is raced (made and owned by the in-race results
+  // module); the game mode publishes the address of this pointer for the race.
+  InRaceResults* m_pInRaceResults = nullptr;
 
  protected:
   // The real-events configuration: the same weekend without saved grid.
@@ -163,6 +186,10 @@ class TimeAttackConfig {
   int Update() { return m_Container.Update(); }
   void AddPlayerParticipant();
   void MarkChampion();
+  // After the session was driven: it ends and its result stays with the configuration.
+  void RecordSession();
+  // The session is given up: it counts as finished.
+  void AbandonEvent() { m_Container.Terminate(); }
 
   RaceResult m_Results;
   TimeAttackContainer m_Container;
@@ -173,6 +200,7 @@ class TimeAttackConfig {
   RaceOptions m_oRaceOptions;
   WeatherConditions m_WeatherConditions;
   Options* m_pOptions = nullptr;
+  InRaceResults* m_pInRaceResults = nullptr;
 };
 
 }  // namespace GameData

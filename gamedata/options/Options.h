@@ -122,6 +122,7 @@ class Options {
 
   bool IsChanged() const { return m_bChanged; }
   void ClearChanged() { m_bChanged = false; }
+  void SetChanged(bool changed) { m_bChanged = changed; }
   bool GetModuleFlag() const { return m_bModuleFlag; }
   void SetModuleFlag(bool value) { m_bModuleFlag = value; }
   // While set, the simulation-level accessors use OLSimulationLevelId.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "genericlib/math/CameraMath.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/Buffers.h"
 #include "kiv/render/Effect.h"
@@ -464,6 +465,105 @@ void CDeformableCollidableObj3d::SetJointVectors(const GVector4* vectors) {
     if (slot >= 0 && slot < 64) joints->m_joints[slot] = vectors[i];
   }
   SetDirty(kMorphConstants);
+}
+
+void CDeformableCollidableObj3d::SetJointIndices(const KIV::int32* indices, int count) {
+  if (m_morph == nullptr || m_morph->m_kind != 3 || indices == nullptr || count <= 0) return;
+  auto* joints = static_cast<MorphJointNoiseData*>(m_morph);
+  if (count > 64) count = 64;
+  for (int i = 0; i < count; ++i) joints->m_jointIndices[i] = indices[i];
+}
+
+void CDeformableCollidableObj3d::AddMorphPoint(const KIV::GVector3& worldPosition, float radius, float amount) {
+  if (m_morph == nullptr || (m_morph->m_kind != 1 && m_morph->m_kind != 2)) return;
+  // A point of no size would weigh 1 / 0.
+  if (!(radius > 0.0f)) return;
+  GMatrix world = WorldMatrixOf(m_object);
+  if (m_instanced) {
+    GMatrix local;
+    m_current.Multiply(local, world);
+    world = local;
+  }
+  KIV::GVector3 p;
+  TransformPointToLocalCopy(worldPosition, p, world);
+  auto* points = static_cast<MorphUserPointData*>(m_morph);
+  const float r2 = radius * radius;
+  float* amounts = &points->m_vectors[0].x;
+  int chosen = -1;
+  for (int i = 0; i < 9 && chosen < 0; ++i) {
+    const GVector4& q = points->m_points[i];
+    const float dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+    if (dx * dx + dy * dy + dz * dz < r2) chosen = i;
+  }
+  if (chosen >= 0) {
+    amounts[chosen] += amount;
+  } else {
+    float farthest = -1.0f;
+    for (int i = 0; i < 9; ++i) {
+      const GVector4& q = points->m_points[i];
+      const float dx = q.x - p.x, dy = q.y - p.y, dz = q.z - p.z;
+      const float d = dx * dx + dy * dy + dz * dz;
+      if (d >= farthest) {
+        farthest = d;
+        chosen = i;
+      }
+    }
+    amounts[chosen] = amount;
+  }
+  if (m_morph->m_kind == 2 && chosen < 8) {
+    (&static_cast<MorphUserPointScratchData*>(m_morph)->m_scratch[0].x)[chosen] = amounts[chosen];
+  }
+  points->m_points[chosen].Set(p.x, p.y, p.z, 1.0f / r2);
+  SetDirty(kMorphConstants | kMorphVectors);
+}
+
+void CDeformableCollidableObj3d::BindSkeleton(bool bind, CDeformableCollidableObj3d* source,
+                                             const GVector4* displacements, bool copyMaterials) {
+  if (!bind) {
+    if (source != nullptr) {
+      source->m_visible = true;
+      source->m_firstPiece = kNoPiece;
+      source->SetDirty(kVisibility);
+    }
+    MarkWhole(kNoPiece);
+    m_visible = false;
+    m_firstPiece = kNoPiece;
+    SetDirty(kVisibility);
+    return;
+  }
+  if (source == nullptr) return;
+  source->m_visible = false;
+  source->m_firstPiece = kNoPiece;
+  source->SetDirty(kVisibility);
+  m_current = ScaledRows(source->m_current, m_scale);
+  SetDirty(kTransformChange);
+  const KIV::CObject3d* sourceObject = source->m_object;
+  const KIV::CMesh* sourceMesh = sourceObject != nullptr && sourceObject->GetMeshCount() > 0 ? sourceObject->GetMeshAt(0) : nullptr;
+  KIV::Material* sourceMaterial = sourceMesh != nullptr && sourceMesh->GetMaterialCount() > 0 ? sourceMesh->GetMaterialAt(0) : nullptr;
+  if (copyMaterials && sourceMaterial != nullptr && m_morph != nullptr) {
+    // The substitute wears the hit object's textures and its baked-texture placement.
+    static constexpr uint32 kTextures[3] = {0x7F1C88D8u, 0x71929C91u, 0x24F17CD5u};
+    static constexpr uint32 kBakedPlacement = 0x3DD41F15u;
+    for (KIV::Material* material : m_morph->m_materials) {
+      for (uint32 semantic : kTextures) {
+        KIV::ITexture* texture = sourceMaterial->GetTexture(semantic);
+        if (texture != nullptr && material->GetTexture(semantic) != nullptr) material->SetTexture(semantic, texture);
+      }
+      if (sourceMaterial->HasParameter(kBakedPlacement)) {
+        float placement[4] = {1.0f, 1.0f, 0.0f, 0.0f};
+        sourceMaterial->GetParameter(kBakedPlacement, placement);
+        placement[2] = source->m_bakedUvShift[0];
+        placement[3] = source->m_bakedUvShift[1];
+        if (material->HasParameter(kBakedPlacement)) material->SetParameter(kBakedPlacement, placement);
+      }
+    }
+  }
+  m_visible = true;
+  m_firstPiece = kNoPiece;
+  SetDirty(kVisibility);
+  m_broken = true;
+  SetDirty(kTriggerState);
+  SetJointVectors(displacements);
 }
 
 void CDeformableCollidableObj3d::SetMorphVectors(const GVector4& a, const GVector4& b, const GVector4& c,

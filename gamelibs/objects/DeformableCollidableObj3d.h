@@ -108,6 +108,15 @@ class CDeformableCollidableObj3d : public KIV::NamedObject {
   void MarkWhole(KIV::int32 offset);
   // Kind 3 only: vector i goes to the joint slot named by joint index i.
   void SetJointVectors(const KIV::GVector4* vectors);
+  // Kind 3 only: the first joint indices (at most 64).
+  void SetJointIndices(const KIV::int32* indices, int count);
+  // A dent drawn by the shader (kinds 1 and 2): the slot already within the radius is reinforced,
+  // else the farthest slot (the later one on ties) takes it. Nothing for a radius of 0 or less.
+  void AddMorphPoint(const KIV::GVector3& worldPosition, float radius, float amount);
+  // Shows this skinned substitute in place of the hit object (bind) or the hit object again;
+  // the joints follow the skeleton's displacements (four floats per point, 64 of them).
+  void BindSkeleton(bool bind, CDeformableCollidableObj3d* source, const KIV::GVector4* displacements,
+                    bool copyMaterials);
   void SetMorphVectors(const KIV::GVector4& a, const KIV::GVector4& b, const KIV::GVector4& c, const KIV::GVector4& d,
                        const KIV::GVector4& e);
   void GetMorphVectors(KIV::GVector4& a, KIV::GVector4& b, KIV::GVector4& c) const;

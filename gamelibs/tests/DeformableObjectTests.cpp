@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "gamelibs/objects/DeformableCollidableObj3d.h"
 #include "gamelibs/objects/DeformableCollidableObj3dManager.h"
@@ -195,6 +197,104 @@ TEST_F(DeformableTest, JointVectorsGoToTheSlotsTheIndicesName) {
   EXPECT_EQ(written[0], 1.0f);
   EXPECT_EQ(material->GetParamRaw(objtest::Semantic("g_fHidefNoiseMultiplier"))->size(), 4u);
   EXPECT_EQ(m_manager.GetDirtyObjects().Count(), 0);
+}
+
+class DentTest : public DeformableTest {
+ protected:
+  Obj* Dented(const char* param) {
+    KIV::Material* material = objtest::MakeMaterial("Dent", {param});
+    m_materials.emplace_back(material);
+    Ref<KIV::CMesh> mesh(objtest::MakeMesh("Mesh", kMin, kMax, material));
+    KIV::CObject3d* object = KIV::NewObject<KIV::CObject3d>("Panel");
+    m_panels.emplace_back(object);
+    object->SetMesh(mesh);
+    return Make(object);
+  }
+  static const Obj::MorphUserPointData& Points(const Obj* d) {
+    return *static_cast<const Obj::MorphUserPointData*>(d->GetMorphData());
+  }
+  static float Amount(const Obj* d, int slot) { return (&Points(d).m_vectors[0].x)[slot]; }
+  struct Release {
+    template <class T>
+    void operator()(T* object) const { KIV::SafeRelease(object); }
+  };
+  std::vector<std::unique_ptr<KIV::Material, Release>> m_materials;
+  std::vector<std::unique_ptr<KIV::CObject3d, Release>> m_panels;
+};
+
+TEST_F(DentTest, AFreshObjectsContactGoesToTheLastSlotUnlessItCoversTheOriginAndATenthDentTakesTheFarthest) {
+  Obj* d = Dented("g_vMorphPoint");
+  d->AddMorphPoint({3, 0, 0}, 1.0f, 0.5f);  // misses the origin: all slots equally far, the last wins
+  EXPECT_FLOAT_EQ(Amount(d, 8), 0.5f);
+  EXPECT_FLOAT_EQ(Points(d).m_points[8].x, 3.0f);
+  EXPECT_FLOAT_EQ(Points(d).m_points[8].w, 1.0f);
+  d->AddMorphPoint({0.5f, 0, 0}, 1.0f, 0.25f);  // covers the origin: slot 0 reinforced and moved
+  EXPECT_FLOAT_EQ(Amount(d, 0), 0.25f);
+  d->AddMorphPoint({0.6f, 0, 0}, 1.0f, 0.25f);
+  EXPECT_FLOAT_EQ(Amount(d, 0), 0.5f);
+  EXPECT_FLOAT_EQ(Points(d).m_points[0].x, 0.6f);
+  EXPECT_NE(d->GetPendingBits() & 0x400u, 0u);
+  // Dents far apart fill the remaining slots; a tenth replaces the one farthest from it.
+  Obj* e = Dented("g_vMorphPoint");
+  for (int i = 0; i < 9; ++i) e->AddMorphPoint({10.0f * static_cast<float>(i + 1), 0, 0}, 1.0f, 1.0f + static_cast<float>(i));
+  EXPECT_FLOAT_EQ(Points(e).m_points[8].x, 10.0f) << "the first went to slot 8";
+  e->AddMorphPoint({95, 0, 0}, 1.0f, 7.0f);
+  EXPECT_FLOAT_EQ(Points(e).m_points[8].x, 95.0f) << "the dent at 10 was the farthest";
+  EXPECT_FLOAT_EQ(Amount(e, 8), 7.0f);
+  // No size, no dent.
+  const float before = Amount(e, 0);
+  e->AddMorphPoint({0, 0, 0}, 0.0f, 3.0f);
+  e->AddMorphPoint({0, 0, 0}, -1.0f, 3.0f);
+  EXPECT_FLOAT_EQ(Amount(e, 0), before);
+}
+
+TEST_F(DentTest, ScratchKindMirrorsTheFirstEightAmounts) {
+  Obj* d = Dented("g_vMeshScratchWeigth1");
+  ASSERT_EQ(d->GetMorphData()->m_kind, 2u);
+  const auto& scratch = *static_cast<const Obj::MorphUserPointScratchData*>(d->GetMorphData());
+  d->AddMorphPoint({0.1f, 0, 0}, 1.0f, 0.75f);  // slot 0
+  d->AddMorphPoint({5, 0, 0}, 1.0f, 0.5f);      // slot 8: no scratch amount
+  EXPECT_FLOAT_EQ(scratch.m_scratch[0].x, 0.75f);
+  for (int i = 1; i < 8; ++i) EXPECT_FLOAT_EQ((&scratch.m_scratch[0].x)[i], 0.0f) << i;
+  EXPECT_FLOAT_EQ(Amount(d, 8), 0.5f);
+}
+
+TEST_F(DeformableTest, ABoundSkeletonHidesTheHitObjectAndShowsTheSubstituteScaledPerAxis) {
+  Ref<KIV::CObject3d> hit(KIV::NewObject<KIV::CObject3d>("Hit"));
+  const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 4, 5, 6, 1};
+  hit->SetLocalMatrix(m);
+  Obj* source = Make(hit);
+  Ref<KIV::Material> material(objtest::MakeMaterial("Skin", {"g_vMorphJoints"}));
+  Ref<KIV::CMesh> mesh(objtest::MakeMesh("Mesh", kMin, kMax, material));
+  Ref<KIV::CObject3d> skinned(KIV::NewObject<KIV::CObject3d>("Substitute"));
+  skinned->SetMesh(mesh);
+  const float scaled[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1};
+  skinned->SetLocalMatrix(scaled);
+  Obj* substitute = Make(skinned);
+  const KIV::int32 indices[2] = {1, 0};
+  substitute->SetJointIndices(indices, 2);
+  KIV::GVector4 displacements[64];
+  displacements[1].Set(0.5f, 0, 0, 0);
+  substitute->BindSkeleton(true, source, displacements, true);
+  EXPECT_FALSE(source->IsVisible());
+  EXPECT_TRUE(substitute->IsVisible());
+  const KIV::GMatrix& t = substitute->GetCurrentTransform();
+  EXPECT_FLOAT_EQ(t.m[0][0], 2.0f);
+  EXPECT_FLOAT_EQ(t.m[1][1], 3.0f);
+  EXPECT_FLOAT_EQ(t.m[2][2], 4.0f);
+  EXPECT_FLOAT_EQ(t.m[3][0], 4.0f);
+  const auto* joints = static_cast<const Obj::MorphJointNoiseData*>(substitute->GetMorphData());
+  EXPECT_FLOAT_EQ(joints->m_joints[0].x, 0.5f) << "displacement 1 goes to the slot joint index 1 names";
+  m_manager.Update(nullptr);
+  EXPECT_NE(hit->GetFlags() & KIV::CObject3d::kFlagHidden, 0u);
+  EXPECT_EQ(skinned->GetFlags() & KIV::CObject3d::kFlagHidden, 0u);
+  substitute->BindSkeleton(false, source, nullptr, false);
+  EXPECT_TRUE(source->IsVisible());
+  EXPECT_FALSE(substitute->IsVisible());
+  EXPECT_FALSE(substitute->IsBroken());
+  m_manager.Update(nullptr);
+  EXPECT_EQ(hit->GetFlags() & KIV::CObject3d::kFlagHidden, 0u);
+  EXPECT_NE(skinned->GetFlags() & KIV::CObject3d::kFlagHidden, 0u);
 }
 
 TEST_F(DeformableTest, PlainObjectUpdateWritesMatrixAndHiddenFlag) {

@@ -5,6 +5,7 @@
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/GraphicItem.h"
+#include "gclib/config/GraphicConfig.h"
 #include "kiv/core/Hash.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/meta/PropertyCollection.h"
@@ -156,6 +157,8 @@ GraphicComponent::~GraphicComponent() {
     ReleaseObjects3d();
     SetModelWorld(nullptr);
   }
+  if (m_pModelNames != nullptr) m_pModelNames->Release();
+  if (m_pBehaviourConfig != nullptr) m_pBehaviourConfig->Release();
   m_Materials.Clear();
   m_TextureSlots.Free();
   m_Groups.Free();

@@ -202,8 +202,16 @@ class GraphicComponent : public GraphicComponentInterface {
   bool SetTextureDeferred(const KIV::uint64& textureId, KIV::ITexture* texture) override;
   KIV::ITexture* GetTexture(KIV::uint64 textureId) const override;
   KIV::CWorld* GetModelWorld() const override { return m_pModelWorld; }
-  void RebindTextures() override {}
-  void BindTexture(KIV::CObject3d*, KIV::ITexture*, const void*) override {}
+  // Takes a reference on both, adds the named objects and binds their textures.
+  void Init(ModelNamesConfig* names, KIV::CWorld* world) override;
+  // The input class, items, groups and behaviours of the document (a reference is kept).
+  void SetBehaviourConfig(BehaviourConfig* config) override;
+  // Every texture slot anew from the model-names document (a decorated texture name falls back to its
+  // plain name); sets no material resource itself.
+  void RebindTextures() override;
+  // textureEntry: a GCLib::ResolvedTexture. The slot of its texture name gets the texture and the
+  // (material, resource index) pairs of the entry's materials.
+  void BindTexture(KIV::CObject3d* object, KIV::ITexture* texture, const void* textureEntry) override;
   int CreateGraphicItem(const char* name, const GraphicItemObjectDesc* objects, int objectCount, const char* tags,
                         KIV::uint32 itemClassId) override;
   bool RemoveGraphicItem(KIV::uint64 itemId) override;

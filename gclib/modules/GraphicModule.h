@@ -31,10 +31,52 @@ struct HandleParams {
   std::uintptr_t m_Argument;
 };
 
+// The record of one notification; its code is always N.
 template <int N>
 struct NotifyParams : HandleParams {
+  static_assert(N >= 0 && N <= 6, "the module set sends codes 0 to 6");
+  static constexpr int kCode = N;
   NotifyParams(const void* sender, std::uintptr_t argument) : HandleParams(N, sender, argument) {}
 };
+
+// The notification codes.
+enum NotifyCode : KIV::int32 {
+  kVehicleAdded = 0,
+  kVehicleRemoved = 1,
+  kComponentRegistered = 2,
+  kComponentUnregistered = 3,
+  kWorldSet = 4,
+  kWorldCleared = 5,
+  kRaceSet = 6,
+};
+
+// The class identifiers under which the module classes register (ModuleRegistry keys). A "ClassId"
+// text of "Data/GraphicManager.xml" is one of these written as a hex literal.
+namespace ClassIds {
+inline constexpr KIV::uint64 kCameraObserverModule = 0x02A43DCF999C61AAull;
+inline constexpr KIV::uint64 kRealtimeScreenModule = 0x2AB8D144B56C5AD4ull;
+inline constexpr KIV::uint64 kCameraTargetSwitchTextureModule = 0x2BA4D9777B801A2Bull;
+inline constexpr KIV::uint64 kWiperGraphicModule = 0x1DFBF0C9BF2C1716ull;
+inline constexpr KIV::uint64 kHeightMapDeformationModule = 0x48300129CD34CD8Full;
+inline constexpr KIV::uint64 kWaterInteractionModule = 0xB2136B2CB5ED33E8ull;
+inline constexpr KIV::uint64 kBenderVolumeModule = 0x520C6D0DCDC6A333ull;
+inline constexpr KIV::uint64 kSkidModule = 0xD02F7EC0CCFAD20Bull;
+inline constexpr KIV::uint64 kLodSelectionModule = 0xEFBDCEB16FA234A1ull;
+inline constexpr KIV::uint64 kAnimLodSelectionModule = 0x5F4971B0DC309D94ull;
+inline constexpr KIV::uint64 kPhantomModule = 0x317DFBDA9329E835ull;
+inline constexpr KIV::uint64 kAttachablePartModule = 0xDB7B2A4D170038C7ull;
+inline constexpr KIV::uint64 kStateAnimationModule = 0x59A7011E7BFA789Full;
+inline constexpr KIV::uint64 kParticleModule = 0x6F4DF3757846CD48ull;
+inline constexpr KIV::uint64 kHeatModule = 0xFA41F1E43E9B49C2ull;
+inline constexpr KIV::uint64 kStartingRaceEventModule = 0xFB832631EF181604ull;
+inline constexpr KIV::uint64 kBikeInputFiller = 0x4E86AD5924F3BA75ull;
+inline constexpr KIV::uint64 kRiderInputFiller = 0x2C53ADBD140F95FEull;
+inline constexpr KIV::uint64 kAnimKitModule = 0x3D429CAB7188B2C2ull;
+}  // namespace ClassIds
+
+// The identifier of a "ClassId" text: a hex literal ("0x" and one to sixteen hex digits) is its value,
+// any other text its name identifier (KIV::Hash64; empty or null: the empty name's).
+KIV::uint64 ClassIdOfText(const char* text);
 
 class IGraphicModule {
  public:
@@ -63,6 +105,18 @@ class IGraphicModule {
  private:
   CObjectId m_Name;
   CObjectId m_Attribute;
+};
+
+// The base of the parsers that read a module's extra parameters from its element.
+class XMLParamParser {
+ public:
+  XMLParamParser() = default;
+  virtual ~XMLParamParser() = default;
+  XMLParamParser(const XMLParamParser&) = delete;
+  XMLParamParser& operator=(const XMLParamParser&) = delete;
+
+  // False when the element does not give what the module needs.
+  virtual bool Parse(CZL_XmlElement* element) = 0;
 };
 
 // The module classes by class identifier (creators take no argument; the set names the module).

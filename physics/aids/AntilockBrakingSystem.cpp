@@ -53,8 +53,7 @@ void AntilockBrakingSystem::Attach(Vehicle* vehicle, VehicleElement::Properties*
 }
 
 float AntilockBrakingSystem::StepTime() const {
-  const World* world = m_vehicle != nullptr ? m_vehicle->GetWorld() : nullptr;
-  return world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f;
+  return m_vehicle != nullptr ? m_vehicle->GetStepTime() : Vehicle::kDefaultStepTime;
 }
 
 void AntilockBrakingSystem::PostUpdate() {

@@ -4,6 +4,7 @@
 // bike's attitude each step (lean, lean rate, heading against travel, airborne), lets the rider
 // push the bike backwards with the feet, limits the throttle under hard braking and reduces the
 // steering while the bike slides. The steering law belongs to the derived handlers.
+#include "genericlib/MemoryHelpers.h"
 #include "physics/input/InputHandler.h"
 
 namespace Physics {
@@ -52,6 +53,10 @@ class BikeInputHandler : public InputHandler {
   // The rider element when it is a bike rider, else null.
   Rider* GetRider() const;
   bool IsRiderFallen() const;
+  // The rider's forces apply: forces enabled, a rider who is up, a record of the handler's class.
+  bool RiderForcesApply() const {
+    return m_generateForceEnabled && m_rider != nullptr && !IsRiderFallen() && m_handlerProperties != nullptr;
+  }
   // "CurrentLean" against "BaseLeanLimit", in [-1, 1] (1 at or past the limit on the positive side);
   // 0 without a positive limit.
   float GetLeanRatio() const;
@@ -112,5 +117,17 @@ class BikeInputHandler::Properties : public InputHandler::Properties {
   float ThrottleLimiter = 1.0f;
   bool EnableDriverModulation = false;
 };
+
+// A new handler of class H attached to vehicle by record, then reset (null without memory): the
+// CreateElement of the bike handlers' records.
+template <class H>
+VehicleElement* NewBikeInputHandler(Vehicle* vehicle, VehicleElement::Properties* record) {
+  auto* handler = MemNew<H>();
+  if (handler != nullptr) {
+    handler->Attach(vehicle, record);
+    handler->Reset();
+  }
+  return handler;
+}
 
 }  // namespace Physics

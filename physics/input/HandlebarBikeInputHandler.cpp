@@ -31,16 +31,6 @@ float HandlebarBlend(float x, float lo, float hi) {
   return std::clamp((x - lo) / span, 0.0f, 1.0f);
 }
 
-KIV::GVector3 HandlebarNormalised(const KIV::GVector3& v) {
-  const float length = std::sqrt(LengthSquared(v));
-  return length > 0.0f ? v * (1.0f / length) : KIV::GVector3{};
-}
-
-float HandlebarStep(const Vehicle& vehicle) {
-  const World* world = vehicle.GetWorld();
-  return world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f;
-}
-
 // The side grip peak of the dry entry of the tyre the front wheel runs, in the vehicle's tyre type;
 // without one the catalog's first tyre. 1 when nothing is found.
 float DryFrontGripOf(const Vehicle& vehicle) {
@@ -58,12 +48,7 @@ float DryFrontGripOf(const Vehicle& vehicle) {
 }  // namespace
 
 VehicleElement* HandlebarBikeInputHandler::Properties::CreateElement(Vehicle* vehicle) {
-  auto* handler = MemNew<HandlebarBikeInputHandler>();
-  if (handler != nullptr) {
-    handler->Attach(vehicle, this);
-    handler->Reset();
-  }
-  return handler;
+  return NewBikeInputHandler<HandlebarBikeInputHandler>(vehicle, this);
 }
 
 VehicleElement::Properties* HandlebarBikeInputHandler::Properties::Clone() const { return MemNew<Properties>(*this); }
@@ -104,7 +89,7 @@ KIV::GVector3 HandlebarBikeInputHandler::FlatRearSide() const {
   // right, the sense in which the lean controller's side force is counted.
   KIV::GVector3 side = -rear->m_sContact.m_side;
   side.y = 0.0f;
-  return HandlebarNormalised(side);
+  return NormalisedOrZero(side);
 }
 
 float HandlebarBikeInputHandler::ComputeLeanLimit() {
@@ -177,7 +162,7 @@ void HandlebarBikeInputHandler::UpdateSteering() {
       // A stoppie: the demand mostly keeps the lean the bike has.
       d = (m_currentLean + (d - m_currentLean) * R.StoppieLeanBlendFactor) * R.StoppieLeanFactor;
     }
-    m_riderLean = SoftDeadZone(m_riderLean, d, HandlebarStep(v) * r);
+    m_riderLean = SoftDeadZone(m_riderLean, d, v.GetStepTime() * r);
   }
 
   const Wheel* front = v.GetWheel(0);
@@ -233,7 +218,7 @@ float HandlebarBikeInputHandler::ComputeSlipSteer(float F) {
   const KIV::GVector3& X = body.GetAxis(0);
   const KIV::GVector3& Y = body.GetAxis(1);
   const KIV::GVector3& Z = body.GetAxis(2);
-  const KIV::GVector3 x = HandlebarNormalised(X - fc.m_normal * Dot(X, fc.m_normal));
+  const KIV::GVector3 x = NormalisedOrZero(X - fc.m_normal * Dot(X, fc.m_normal));
   // The force along the body's side becomes one along the ground.
   const float cosine = Dot(x, X);
   m_desiredSideForce = cosine != 0.0f ? F / cosine : 0.0f;
@@ -251,7 +236,7 @@ float HandlebarBikeInputHandler::ComputeSlipSteer(float F) {
 }
 
 void HandlebarBikeInputHandler::Update() {
-  if (!m_generateForceEnabled || m_rider == nullptr || IsRiderFallen() || m_handlerProperties == nullptr) return;
+  if (!RiderForcesApply()) return;
   GenerateRiderForce();
   ApplyHelpForce();
 }

@@ -91,8 +91,7 @@ void InputHandler::Reset() {
 
 void InputHandler::PreUpdate() {
   if (m_vehicle == nullptr) return;
-  const World* world = m_vehicle->GetWorld();
-  ProcessInput(m_vehicle->m_sInput, world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f);
+  ProcessInput(m_vehicle->m_sInput, m_vehicle->GetStepTime());
 }
 
 void InputHandler::ProcessInput(const Vehicle::Input& input, float stepTime) {

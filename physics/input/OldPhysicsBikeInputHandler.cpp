@@ -20,12 +20,7 @@ PHYSICS_STATIC_CLASS_ID(OldPhysicsBikeInputHandler, "OldPhysicsBikeInputHandler"
 PHYSICS_STATIC_CLASS_ID(OldPhysicsBikeInputHandler::Properties, "OldPhysicsBikeInputHandler::Properties")
 
 VehicleElement* OldPhysicsBikeInputHandler::Properties::CreateElement(Vehicle* vehicle) {
-  auto* handler = MemNew<OldPhysicsBikeInputHandler>();
-  if (handler != nullptr) {
-    handler->Attach(vehicle, this);
-    handler->Reset();
-  }
-  return handler;
+  return NewBikeInputHandler<OldPhysicsBikeInputHandler>(vehicle, this);
 }
 
 VehicleElement::Properties* OldPhysicsBikeInputHandler::Properties::Clone() const { return MemNew<Properties>(*this); }

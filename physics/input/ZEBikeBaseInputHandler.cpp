@@ -35,20 +35,10 @@ float ZEBlend(float x, float lo, float hi) {
 
 float ZELerp(float a, float b, float t) { return a + (b - a) * t; }
 
-KIV::GVector3 ZENormalised(const KIV::GVector3& v) {
-  const float length = std::sqrt(LengthSquared(v));
-  return length > 0.0f ? v * (1.0f / length) : KIV::GVector3{};
-}
-
 }  // namespace
 
 VehicleElement* ZEBikeBaseInputHandler::Properties::CreateElement(Vehicle* vehicle) {
-  auto* handler = MemNew<ZEBikeBaseInputHandler>();
-  if (handler != nullptr) {
-    handler->Attach(vehicle, this);
-    handler->Reset();
-  }
-  return handler;
+  return NewBikeInputHandler<ZEBikeBaseInputHandler>(vehicle, this);
 }
 
 VehicleElement::Properties* ZEBikeBaseInputHandler::Properties::Clone() const { return MemNew<Properties>(*this); }
@@ -94,7 +84,7 @@ void ZEBikeBaseInputHandler::Reset() {
 }
 
 void ZEBikeBaseInputHandler::Update() {
-  if (!m_generateForceEnabled || m_rider == nullptr || IsRiderFallen() || m_handlerProperties == nullptr) return;
+  if (!RiderForcesApply()) return;
   GenerateRiderForce();
   ApplyFrontHelp();
 }
@@ -102,8 +92,7 @@ void ZEBikeBaseInputHandler::Update() {
 void ZEBikeBaseInputHandler::MeasureVehicle() {
   BikeInputHandler::MeasureVehicle();
   const Properties& p = ZEProperties();
-  const World* world = m_vehicle->GetWorld();
-  const float dt = world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f;
+  const float dt = m_vehicle->GetStepTime();
   if (m_isAirborne) {
     m_timeInAir += dt;
     m_timeInScrub = 0.0f;
@@ -133,9 +122,9 @@ float ZEBikeBaseInputHandler::ComputeTerrainLean(float balance) const {
   const Wheel* front = m_vehicle->GetWheel(0);
   const Wheel* rear = m_vehicle->GetWheel(1);
   if (front == nullptr || rear == nullptr) return 0.0f;
-  const KIV::GVector3 n = ZENormalised(front->m_sContact.m_normal + rear->m_sContact.m_normal);
+  const KIV::GVector3 n = NormalisedOrZero(front->m_sContact.m_normal + rear->m_sContact.m_normal);
   KIV::GVector3 s = front->m_sContact.m_side + rear->m_sContact.m_side;
-  s = ZENormalised(s - n * Dot(s, n));
+  s = NormalisedOrZero(s - n * Dot(s, n));
   const float w = Cross(s, n).y;
   const float q = std::clamp(w * w, 0.0f, 0.8f);
   return LimitedAsin(s.y / std::sqrt(1.0f - q));

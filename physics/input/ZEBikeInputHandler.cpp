@@ -34,12 +34,7 @@ void WriteZEHandlerReal(NET::BitStream& stream, float value) { stream.WriteUInt3
 }  // namespace
 
 VehicleElement* ZEBikeInputHandler::Properties::CreateElement(Vehicle* vehicle) {
-  auto* handler = MemNew<ZEBikeInputHandler>();
-  if (handler != nullptr) {
-    handler->Attach(vehicle, this);
-    handler->Reset();
-  }
-  return handler;
+  return NewBikeInputHandler<ZEBikeInputHandler>(vehicle, this);
 }
 
 VehicleElement::Properties* ZEBikeInputHandler::Properties::Clone() const { return MemNew<Properties>(*this); }
@@ -108,8 +103,7 @@ void ZEBikeInputHandler::UpdateSteering() {
   ZEBikeBaseInputHandler::UpdateSteering();
   const Properties& p = OwnProperties();
   if (!(p.HandlebarAcceleration > 0.0f)) return;
-  const World* world = m_vehicle->GetWorld();
-  const float dt = world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f;
+  const float dt = m_vehicle->GetStepTime();
   m_handlebarSmoother.A = p.HandlebarAcceleration;
   m_actions->Steer = m_handlebarSmoother.MoveTowards(m_actions->Steer, dt * p.HandlebarSpeed);
 }

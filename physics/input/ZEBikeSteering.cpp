@@ -43,8 +43,7 @@ float TravelAngle(const Vehicle& vehicle, bool bounded) {
 }
 
 float StepOf(const Vehicle& vehicle) {
-  const World* world = vehicle.GetWorld();
-  return world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f;
+  return vehicle.GetStepTime();
 }
 
 }  // namespace

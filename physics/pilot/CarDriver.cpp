@@ -27,8 +27,7 @@ VehicleElement* CarDriver::Properties::CreateElement(Vehicle* vehicle) {
 VehicleElement::Properties* CarDriver::Properties::Clone() const { return MemNew<Properties>(*this); }
 
 float CarDriver::StepTime() const {
-  const World* world = m_vehicle != nullptr ? m_vehicle->GetWorld() : nullptr;
-  return world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f;
+  return m_vehicle != nullptr ? m_vehicle->GetStepTime() : Vehicle::kDefaultStepTime;
 }
 
 void CarDriver::ComputeAnchor(KIV::GVector3& anchor, KIV::GVector3& velocity) const {

@@ -50,11 +50,6 @@ float RiderAngleDegrees(float cosine) {
   return std::acos(cosine) / kRiderDegrees;
 }
 
-KIV::GVector3 RiderNormalised(const KIV::GVector3& v) {
-  const float length = std::sqrt(LengthSquared(v));
-  return length > 0.0f ? v * (1.0f / length) : KIV::GVector3{};
-}
-
 // Rotates the rotation rows of m about a world axis by angle (radians), right-handed.
 void RotateRows(KIV::GMatrix& m, const KIV::GVector3& axis, float angle) {
   KIV::GMatrix rotation;
@@ -94,8 +89,7 @@ const Rider::Properties& Rider::RiderProperties() const {
 }
 
 float Rider::StepLength() const {
-  const World* world = m_vehicle != nullptr ? m_vehicle->GetWorld() : nullptr;
-  return world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f;
+  return m_vehicle != nullptr ? m_vehicle->GetStepTime() : Vehicle::kDefaultStepTime;
 }
 
 float Rider::Gravity() const { return m_vehicle != nullptr ? m_vehicle->GetGravity() : Vehicle::kDefaultGravity; }
@@ -203,7 +197,7 @@ void Rider::UpdateFallenBody(float dt) {
   }
   KIV::GVector3 direction{m_speed.x, 0.0f, m_speed.z};
   if (LengthSquared(direction) > 1.0f) {
-    direction = RiderNormalised(direction);
+    direction = NormalisedOrZero(direction);
   } else {
     direction = Row(m_transformation, 2);
   }
@@ -217,7 +211,7 @@ void Rider::AlignFallenOrientation(float dt, const KIV::GVector3& direction, flo
   const KIV::GVector3 up = Row(m_transformation, 1);
   float m = Dot(up, worldUp);
   if (std::fabs(m) < 0.9999f) {
-    const KIV::GVector3 axis = RiderNormalised(Cross(up, worldUp));
+    const KIV::GVector3 axis = NormalisedOrZero(Cross(up, worldUp));
     const float theta = m > 0.0f ? RiderAngleDegrees(m) : RiderAngleDegrees(-m);
     const float turn = theta * dt * upRate * kRiderDegrees;
     RotateRows(m_transformation, axis, m > 0.0f ? turn : -turn);
@@ -226,7 +220,7 @@ void Rider::AlignFallenOrientation(float dt, const KIV::GVector3& direction, flo
   const KIV::GVector3 forward = Row(m_transformation, 2);
   m = Dot(forward, direction);
   if (std::fabs(m) < 0.9999f) {
-    const KIV::GVector3 axis = RiderNormalised(Cross(forward, direction));
+    const KIV::GVector3 axis = NormalisedOrZero(Cross(forward, direction));
     if (LengthSquared(axis) > 0.0f) {
       const float theta = m > 0.0f ? RiderAngleDegrees(m) : RiderAngleDegrees(-m);
       const float turn = (forwardRate > 99.0f ? theta * forwardRate : theta * dt * forwardRate) * kRiderDegrees;
@@ -268,7 +262,7 @@ void Rider::UpdateRiderFrame() {
   const KIV::GVector3 projected = current - r * Dot(r, current);
   KIV::GVector3 up = u;
   if (LengthSquared(projected) > 0.00001f) {
-    const KIV::GVector3 v = RiderNormalised(projected);
+    const KIV::GVector3 v = NormalisedOrZero(projected);
     const float k = RiderProperties().YSmorzerFactor;
     const float w = std::clamp(Dot(u, v), -1.0f, 1.0f);
     const float theta = std::acos(w);

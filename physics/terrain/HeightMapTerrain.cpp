@@ -28,6 +28,12 @@ bool ReadMaterialCount(TerrainFileReader& reader, int& count) {
   return true;
 }
 
+// Keeps the file's name in name (cut to fit) and reads the file into bytes.
+bool ReadNamedTerrainFile(char (&name)[260], const char* fileName, std::vector<KIV::uint8>& bytes) {
+  std::snprintf(name, sizeof name, "%s", fileName != nullptr ? fileName : "");
+  return ReadTerrainFile(name, bytes);
+}
+
 KIV::GVector3 Normalised(KIV::GVector3 v) {
   const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
   if (length > 0.0f) {
@@ -54,6 +60,15 @@ int GridCell(float g, int cells, float& fraction, bool& below, bool& above) {
 
 }  // namespace
 
+bool Terrain::ReadHeightMapMaterials(TerrainFileReader& reader, int& count) {
+  count = 0;
+  // One pointer-list entry per record; unknown physics names resolve to no material.
+  if (!ReadMaterialCount(reader, count) || !AllocateMaterialTable(count, count)) return false;
+  if (!ReadMaterialRecords(reader, count, false)) return false;
+  for (int m = 0; m < count; ++m) m_materialEntries[m] = &m_materialRecords[m];
+  return true;
+}
+
 HeighMapTerrain::HeighMapTerrain() : Terrain(kHeightmapTerrainKind) {
   m_boxMin = {0.0f, 1.0f, 0.0f};
   m_boxMax = {0.0f, 0.0f, 0.0f};
@@ -70,10 +85,8 @@ void HeighMapTerrain::Clear() {
 }
 
 bool HeighMapTerrain::LoadFile(const char* fileName) {
-  std::snprintf(m_fileName, sizeof m_fileName, "%s", fileName != nullptr ? fileName : "");
   std::vector<KIV::uint8> bytes;
-  if (!ReadTerrainFile(m_fileName, bytes)) return false;
-  return LoadFromBuffer(bytes.data(), bytes.size());
+  return ReadNamedTerrainFile(m_fileName, fileName, bytes) && LoadFromBuffer(bytes.data(), bytes.size());
 }
 
 bool HeighMapTerrain::Reload() { return LoadFile(std::string(m_fileName).c_str()); }
@@ -84,10 +97,7 @@ bool HeighMapTerrain::LoadFromBuffer(const void* data, size_t size) {
   auto load = [&]() -> bool {
     if (reader.U32() != 1) return false;
     int materials = 0;
-    // One pointer-list entry per record; unknown physics names resolve to no material.
-    if (!ReadMaterialCount(reader, materials) || !AllocateMaterialTable(materials, materials)) return false;
-    if (!ReadMaterialRecords(reader, materials, false)) return false;
-    for (int m = 0; m < materials; ++m) m_materialEntries[m] = &m_materialRecords[m];
+    if (!ReadHeightMapMaterials(reader, materials)) return false;
     const KIV::uint32 format = reader.U32(), bits = reader.U32(), materialBits = reader.U32();
     const KIV::uint32 width = reader.U32(), depth = reader.U32();
     KIV::GVector3 minimum, maximum;
@@ -195,10 +205,8 @@ void MultiHeighMapTerrain::Clear() {
 }
 
 bool MultiHeighMapTerrain::LoadFile(const char* fileName) {
-  std::snprintf(m_fileName, sizeof m_fileName, "%s", fileName != nullptr ? fileName : "");
   std::vector<KIV::uint8> bytes;
-  if (!ReadTerrainFile(m_fileName, bytes)) return false;
-  return LoadFromBuffer(bytes.data(), bytes.size());
+  return ReadNamedTerrainFile(m_fileName, fileName, bytes) && LoadFromBuffer(bytes.data(), bytes.size());
 }
 
 bool MultiHeighMapTerrain::Reload() { return LoadFile(std::string(m_fileName).c_str()); }
@@ -209,10 +217,7 @@ bool MultiHeighMapTerrain::LoadFromBuffer(const void* data, size_t size) {
   auto load = [&]() -> bool {
     if (reader.U32() != 1) return false;
     int materials = 0;
-    // One pointer-list entry per record; unknown physics names resolve to no material.
-    if (!ReadMaterialCount(reader, materials) || !AllocateMaterialTable(materials, materials)) return false;
-    if (!ReadMaterialRecords(reader, materials, false)) return false;
-    for (int m = 0; m < materials; ++m) m_materialEntries[m] = &m_materialRecords[m];
+    if (!ReadHeightMapMaterials(reader, materials)) return false;
     const KIV::uint32 gridVersion = reader.U32();
     const KIV::uint32 bits = reader.U32();
     const KIV::uint32 extraBits = gridVersion > 1 ? reader.U32() : 0u;

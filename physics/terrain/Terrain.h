@@ -93,6 +93,9 @@ class Terrain {
   // resolves each physics name in the catalogue; with fallback, an unknown name takes the
   // catalogue's first material. False when the file ends first.
   bool ReadMaterialRecords(TerrainFileReader& reader, int count, bool fallback);
+  // A height map's material table (its count, then the records, one entry each, no fallback); count
+  // is what the file gave. False when the file cannot hold them or memory is short.
+  bool ReadHeightMapMaterials(TerrainFileReader& reader, int& count);
   bool UsesSharedBuffer() const { return m_pShared != nullptr; }
   KIV::CSharedBufferMemoryAllocator* GetSharedAllocator() const { return m_pShared; }
 

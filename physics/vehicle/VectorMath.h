@@ -19,6 +19,11 @@ inline GVector3 Cross(const GVector3& a, const GVector3& b) {
   return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 inline float LengthSquared(const GVector3& a) { return Dot(a, a); }
+// a of length 1; the zero vector stays zero.
+inline GVector3 NormalisedOrZero(const GVector3& a) {
+  const float length = std::sqrt(LengthSquared(a));
+  return length > 0.0f ? a * (1.0f / length) : GVector3{};
+}
 // Row r of the matrix's rotation part.
 inline const GVector3& Row(const KIV::GMatrix& m, int r) { return *reinterpret_cast<const GVector3*>(m.m[r]); }
 inline GVector3& Row(KIV::GMatrix& m, int r) { return *reinterpret_cast<GVector3*>(m.m[r]); }

@@ -290,6 +290,7 @@ bool Vehicle::SetMassAndInertia(float mass, const KIV::GVector3& inertia) {
 // ---- World membership
 
 float Vehicle::GetGravity() const { return m_world != nullptr ? m_world->GetGravity() : kDefaultGravity; }
+float Vehicle::GetStepTime() const { return m_world != nullptr ? m_world->GetFixedTimeStep() : kDefaultStepTime; }
 
 bool Vehicle::WorldSimulatesRigidBodies() const { return m_world != nullptr && m_world->SimulatesRigidBodies(); }
 

@@ -142,6 +142,7 @@ class Vehicle : public IObject {
   };
 
   static constexpr float kDefaultGravity = 9.81f;
+  static constexpr float kDefaultStepTime = 1.0f / 60.0f;
   // "m_uiFlags" bits.
   static constexpr KIV::uint16 kFlagStandardTuning = 2;
   static constexpr KIV::uint16 kFlagNoSlipstream = 8;
@@ -314,6 +315,8 @@ class Vehicle : public IObject {
   const KIV::CGrowableArray<VehicleElement*>& GetElements() const { return m_elements; }
   const Properties* GetProperties() const { return m_poProperties; }
   float GetGravity() const;
+  // The world's fixed time step; kDefaultStepTime outside a world.
+  float GetStepTime() const;
   const CObjectId& GetCatalogId() const { return m_catalogId; }
   KIV::uint32 GetNumWheels() const { return m_numWheels; }
   void SetCreateDetachableParts(bool on) { m_createDetachableParts = on; }

@@ -79,7 +79,7 @@ void TyreDecay::PreUpdate() {
 void TyreDecay::PostUpdate() {
   if (m_vehicle == nullptr) return;
   const World* world = m_vehicle->GetWorld();
-  const float step = world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f;
+  const float step = m_vehicle->GetStepTime();
   const WeatherRecord weather = world != nullptr ? world->GetWeather() : WeatherRecord(0);
   const float dt = DecayProperties().DistanceFactor * step;
   const int count = std::min(m_tyreStatus.Count(), static_cast<int>(m_vehicle->GetNumWheels()));

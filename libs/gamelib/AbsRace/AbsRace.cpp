@@ -487,6 +487,7 @@ void CAbsRace::Reset() {
   if (RaceServices::IRaceCollidablesAccess* collidables = RaceServices::GetRaceCollidablesAccess()) {
     collidables->ActivateCollidables(*this, true);
   }
+  SetGraphicPauseState(false);
   RaiseRaceEvent(m_pResetNode);
   m_iFrameSkipCountdown = 0;
   m_iFrameSkipPeriod = 0;
@@ -749,6 +750,8 @@ void CAbsRace::SetPause(bool on, PauseType type) {
     m_PauseType = ePAUSETYPE_NOPAUSE;
     OnResume();
   }
+  // The bikes' "Race" behaviours stop and their "Pause" ones run while paused in the race.
+  SetGraphicPauseState(false);
 }
 
 void CAbsRace::OnPause() {

@@ -49,6 +49,14 @@ CObjectId AttributeId(CZL_XmlElement* element, const char16_t* name) {
   return CObjectId(narrow);
 }
 
+// A "ClassId" text: a hex literal is the class identifier itself, any other text its name identifier.
+KIV::uint64 ClassIdAttribute(CZL_XmlElement* element) {
+  char narrow[256];
+  const char16_t* text = element->GetAttributeW(u"ClassId");
+  ZLXmlText::Utf16ToLatin1(text != nullptr ? text : u"", narrow, sizeof narrow);
+  return GraphicModule::ClassIdOfText(narrow);
+}
+
 }  // namespace
 
 namespace GraphicsManagerServices {
@@ -97,12 +105,12 @@ bool CZL_GraphicsManager::LoadModules(const char* path) {
       if (!child->IsElement()) continue;
       const char16_t* tag = child->GetNameW();
       if (tag == nullptr || !ZLXmlText::EqualsLatin1(tag, "Module")) continue;
-      const CObjectId classId = AttributeId(child, u"ClassId");
+      const KIV::uint64 classId = ClassIdAttribute(child);
       const CObjectId name = AttributeId(child, u"Name");
       const CObjectId attribute =
           child->HasAttribute(u"Attribute") ? AttributeId(child, u"Attribute")
                                             : CObjectId::FromUInt64(GraphicModule::kStandardModuleId);
-      if (GraphicModule::IGraphicModule* module = GetOrCreateModule(name, classId.ToUInt64(), attribute)) {
+      if (GraphicModule::IGraphicModule* module = GetOrCreateModule(name, classId, attribute)) {
         module->LoadConfig(child);
       }
     }
@@ -135,8 +143,9 @@ GraphicModule::IGraphicModule* CZL_GraphicsManager::FindByClassId(KIV::uint64 cl
   return nullptr;
 }
 
-void CZL_GraphicsManager::Notify(int code, std::uintptr_t argument) {
-  const GraphicModule::HandleParams params(code, this, argument);
+template <int N>
+void CZL_GraphicsManager::Broadcast(std::uintptr_t argument) {
+  const GraphicModule::NotifyParams<N> params(this, argument);
   for (GraphicModule::IGraphicModule* module : m_Modules) module->OnNotify(params);
 }
 
@@ -144,21 +153,21 @@ void CZL_GraphicsManager::Notify(int code, std::uintptr_t argument) {
 
 void CZL_GraphicsManager::SetRace(CAbsRace* race) {
   m_pRace = race;
-  Notify(6, reinterpret_cast<std::uintptr_t>(race));
+  Broadcast<6>(reinterpret_cast<std::uintptr_t>(race));
 }
 
 void CZL_GraphicsManager::SetWorld(CGameWorld* world) {
   if (world == nullptr) {
     // The world must not keep matrices that go with this manager.
     RemoveDynamicReflections();
-    Notify(5, 0);
+    Broadcast<5>(0);
     m_pWorld = nullptr;
     return;
   }
   if (m_pWorld != nullptr) SetWorld(nullptr);
   m_pWorld = world;
   HookScenes();
-  Notify(4, reinterpret_cast<std::uintptr_t>(world));
+  Broadcast<4>(reinterpret_cast<std::uintptr_t>(world));
 }
 
 void CZL_GraphicsManager::HookScenes() {
@@ -181,7 +190,7 @@ void CZL_GraphicsManager::AddVehicle(CZL_BaseVehicle* vehicle) {
   if (!m_Vehicles.PushBack(vehicle)) return;
   RegisterGraphicComponent(vehicle->GetComponentSlot1());
   RegisterGraphicComponent(vehicle->GetComponentSlot0());
-  Notify(0, reinterpret_cast<std::uintptr_t>(vehicle));
+  Broadcast<0>(reinterpret_cast<std::uintptr_t>(vehicle));
 }
 
 void CZL_GraphicsManager::AddAllVehicles() {
@@ -192,7 +201,7 @@ void CZL_GraphicsManager::AddAllVehicles() {
 
 void CZL_GraphicsManager::RemoveVehicle(CZL_BaseVehicle* vehicle) {
   if (vehicle == nullptr) return;
-  Notify(1, reinterpret_cast<std::uintptr_t>(vehicle));
+  Broadcast<1>(reinterpret_cast<std::uintptr_t>(vehicle));
   if (GCLib::GraphicComponentInterface* component = vehicle->GetComponentSlot0()) {
     if (GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess()) {
       const int children = access->GetChildCount(component);
@@ -220,7 +229,7 @@ void CZL_GraphicsManager::RegisterGraphicComponent(GCLib::GraphicComponentInterf
       if (entry.input != nullptr) access->DestroyBehaviourInput(entry.input);
       return;
     }
-    Notify(2, reinterpret_cast<std::uintptr_t>(&m_Entries[m_Entries.Count() - 1]));
+    Broadcast<2>(reinterpret_cast<std::uintptr_t>(&m_Entries[m_Entries.Count() - 1]));
     // The new entry joins the registered range at its end.
     std::swap(m_Entries[m_iRegistered], m_Entries[m_Entries.Count() - 1]);
     ++m_iRegistered;
@@ -239,8 +248,9 @@ void CZL_GraphicsManager::UnregisterGraphicComponent(GCLib::GraphicComponentInte
     }
   }
   if (index < 0) return;
+  // The modules hear of it before anything of the entry changes.
+  Broadcast<3>(reinterpret_cast<std::uintptr_t>(component));
   UnhookBehaviours(component);
-  Notify(3, reinterpret_cast<std::uintptr_t>(component));
   GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
   if (m_Entries[index].input != nullptr && access != nullptr) access->DestroyBehaviourInput(m_Entries[index].input);
   m_Entries[index].input = nullptr;
@@ -368,6 +378,9 @@ void CZL_GraphicsManager::SetupWheelItems() {
 
 void CZL_GraphicsManager::BindWheels(CZL_BaseVehicle& vehicle, GCLib::GraphicComponentInterface* component) {
   GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
+  // The wheels are the bike's: the slot-0 component's sub-component "Vehicle".
+  component = access->GetSubComponent(component, CObjectId("Vehicle"));
+  if (component == nullptr) return;
   access->StoreRiderBones(vehicle, component);
   const int wheels = access->GetWheelCount(vehicle);
   KIV::CGrowableArray<GCLib::GraphicItem*> work;

@@ -140,7 +140,9 @@ class CZL_GraphicsManager {
   static bool IsAsphalt(const CZL_AdjMap* map, int triangleIndex);
 
  private:
-  void Notify(int code, std::uintptr_t argument);
+  // Every module's OnNotify with a NotifyParams<N> record, in creation order.
+  template <int N>
+  void Broadcast(std::uintptr_t argument);
   void HookScenes();
   void UnhookBehaviours(GCLib::GraphicComponentInterface* component);
   void HookComponentBehaviours(GCLib::GraphicComponentInterface* component, CZL_BaseVehicle& vehicle);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "collidables/DynamicObjectsProcessor.h"
 #include "collidables/SplineCollidableObjectsProcessor.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -35,6 +36,19 @@ CollidableObjectsProcessor* FixedProcessorParameters::CreateProcessor(const CZL_
                                                                       float minimum, float maximum,
                                                                       KIV::uint64 behaviour) const {
   return MemNew<FixedObjectsProcessor>(spline, splineUserData, id, pool, minimum, maximum, behaviour);
+}
+
+const KIV::uint64& DynamicProcessorParameters::StaticClassID() {
+  static const KIV::uint64 s_id = KIV::Hash64("DynamicProcessorParameters");
+  return s_id;
+}
+
+CollidableObjectsProcessor* DynamicProcessorParameters::CreateProcessor(const CZL_SampledSpline* spline,
+                                                                        const CZL_SplineLinkTable* splineUserData,
+                                                                        const CObjectId& id, KIV::int32 pool,
+                                                                        float minimum, float maximum,
+                                                                        KIV::uint64 behaviour) const {
+  return MemNew<DynamicObjectsProcessor>(spline, splineUserData, id, pool, minimum, maximum, behaviour);
 }
 
 CollidableObjectPropertyArray::~CollidableObjectPropertyArray() {
@@ -115,10 +129,18 @@ KIV::Metadata::Class* FixedProcessorParameters::GetMetadata() {
                              [](ClassProperties& p) { p.AddGetter<GUInt64, C>("ClassID", &C::GetClassID); });
 }
 
+KIV::Metadata::Class* DynamicProcessorParameters::GetMetadata() {
+  using C = DynamicProcessorParameters;
+  return DescribeClass<C, 1>({"DynamicProcessorParameters", CollidableProcessorParameters::GetMetadata(),
+                              StaticClassID(), nullptr},
+                             [](ClassProperties& p) { p.AddGetter<GUInt64, C>("ClassID", &C::GetClassID); });
+}
+
 KIV::Metadata::Class* CollidableObjectPropertyArray::GetMetadata() {
   // The concrete parameter classes join the family before any file names them.
   StaticProcessorParameters::GetMetadata();
   FixedProcessorParameters::GetMetadata();
+  DynamicProcessorParameters::GetMetadata();
   using C = CollidableObjectPropertyArray;
   return DescribeClass<C, 5>({"CollidableObjectPropertyArray", nullptr, 0, nullptr}, [](ClassProperties& p) {
     // The reader fills it with records it creates; the array owns them.

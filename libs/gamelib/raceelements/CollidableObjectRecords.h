@@ -92,6 +92,17 @@ class FixedProcessorParameters : public CollidableProcessorParameters {
   static KIV::Metadata::Class* GetMetadata();
 };
 
+// The movable objects' processor (cones, hay bales): bodies that riders push.
+class DynamicProcessorParameters : public CollidableProcessorParameters {
+ public:
+  const KIV::uint64& GetClassID() const override { return StaticClassID(); }
+  CollidableObjectsProcessor* CreateProcessor(const CZL_SampledSpline* spline, const CZL_SplineLinkTable* splineUserData,
+                                              const CObjectId& id, KIV::int32 poolSize, float minDim, float maxDim,
+                                              KIV::uint64 behaviourType) const override;
+  static const KIV::uint64& StaticClassID();
+  static KIV::Metadata::Class* GetMetadata();
+};
+
 class CollidableObjectPropertyArray {
  public:
   CollidableObjectPropertyArray() = default;

@@ -148,8 +148,7 @@ bool ScrubVehicleElement::IsRiderDown() const {
 }
 
 float ScrubVehicleElement::StepTime() const {
-  const Physics::World* world = m_vehicle != nullptr ? m_vehicle->GetWorld() : nullptr;
-  return world != nullptr ? world->GetFixedTimeStep() : 1.0f / 60.0f;
+  return m_vehicle != nullptr ? m_vehicle->GetStepTime() : Physics::Vehicle::kDefaultStepTime;
 }
 
 float ScrubVehicleElement::Clearance(int index) const {

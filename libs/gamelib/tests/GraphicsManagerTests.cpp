@@ -2,6 +2,8 @@
 // wheel items, the module clock, behaviour hooks and the drawn splines' centre.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -206,6 +208,24 @@ TEST_F(GraphicsManagerTest, ModulesOfOneNameAndClassAreOneAndOnlyStandardOnesRun
   g_log.calls.clear();
   manager.Update();
   EXPECT_EQ(g_log.calls, (std::vector<std::string>{"update", "post"}));
+}
+
+TEST_F(GraphicsManagerTest, AModuleOfAnotherAttributeHearsEverythingAndResetsButIsNeverUpdated) {
+  // The class written as its hex literal is the class itself.
+  char classText[32];
+  std::snprintf(classText, sizeof classText, "0x%016llX", static_cast<unsigned long long>(kTestModuleClass));
+  WriteModules(std::string("<Module ClassId=\"") + classText + "\" Name=\"A\" Attribute=\"Special\"/>");
+  CZL_GraphicsManager manager(1);
+  ASSERT_EQ(manager.GetModuleCount(), 1);
+  EXPECT_EQ(manager.GetStandardModules().Count(), 0);
+  Component root;
+  CZL_BaseVehicle* unknown = Vehicle(&root);
+  manager.RemoveVehicle(unknown);
+  manager.AddVehicle(unknown);
+  manager.Update();
+  manager.Reset();
+  EXPECT_EQ(g_log.notifications, (std::vector<int>{1, 2, 0}));
+  EXPECT_EQ(g_log.calls, (std::vector<std::string>{"load", "reset"}));
 }
 
 TEST_F(GraphicsManagerTest, MissingOrBrokenFileLeavesNoModules) {

@@ -29,8 +29,6 @@
 #include "physics/splines/SampledSpline.h"
 #include "physics/world/Object.h"
 #include "gamelib/raceelements/ChallengeRaceElements.h"
-#include "gamelib/raceelements/ChallengeElementSide.h"
-#include "challenges/ChallengePlayAccess.h"
 #include "tests/startup/tests/KinematicRace.h"
 #include "physics/terrain/MaterialsCatalog.h"
 #include "screens/common/CommonHelpers.h"
@@ -102,7 +100,6 @@ TEST_F(FreestyleRaceTest, TheTabletopsAreJumpedAndLandedAndTheSpareTimePaysAtThe
   settings->AddRaceElement(limit);
   racetest::LoadedRaceConfigs configs;
   ASSERT_TRUE(configs.IsLoaded());
-  ASSERT_NE(GetChallengeRaceAccess(), nullptr) << "the physics start-up installs the challenge element's side";
   {
     CRace race;
     race.MakeCurrent();

@@ -24,19 +24,20 @@ const CObjectId& RideThroughFlag::Params::StaticClassID() {
   static const CObjectId s_id("RideThroughFlagParams");
   return s_id;
 }
-PlayElement* RideThroughFlag::Params::CreateElement() const { return MemNew<RideThroughFlag>(); }
 const CObjectId& RideThroughFlag::StaticClassID() {
   static const CObjectId s_id("RideThroughFlag");
   return s_id;
 }
 
-RideThroughFlag::RideThroughFlag() { m_CutHandler.Bind(this, &RideThroughFlag::OnCut); }
+RideThroughFlag::RideThroughFlag()
+    : VehicleFlag("Race/Vehicle/Flags/RideThroughFlagRaised", "Race/Vehicle/Flags/RideThroughFlagLowered") {
+  m_CutHandler.Bind(this, &RideThroughFlag::OnCut);
+}
 RideThroughFlag::~RideThroughFlag() { m_CutHandler.Leave(); }
 
 void RideThroughFlag::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
                            const PlayElement::Settings* settings, const PlayElement::Params* params) {
   VehicleFlag::Init(component, vehicle, ai, settings, params);
-  DeclareFlagEvents("Race/Vehicle/Flags/RideThroughFlagRaised", "Race/Vehicle/Flags/RideThroughFlagLowered");
   SubscribeOwn(m_CutHandler, kCutPath, CutTrackDetector::TrackCutEventParams::GetMetadata());
 }
 
@@ -78,13 +79,13 @@ const CObjectId& BlackFlag::Params::StaticClassID() {
   static const CObjectId s_id("BlackFlagParams");
   return s_id;
 }
-PlayElement* BlackFlag::Params::CreateElement() const { return MemNew<BlackFlag>(); }
 const CObjectId& BlackFlag::StaticClassID() {
   static const CObjectId s_id("BlackFlag");
   return s_id;
 }
 
-BlackFlag::BlackFlag() {
+BlackFlag::BlackFlag()
+    : VehicleFlag("Race/Vehicle/Flags/BlackFlagRaised", "Race/Vehicle/Flags/BlackFlagLowered") {
   m_CutHandler.Bind(this, &BlackFlag::OnCut);
   m_EndLapHandler.Bind(this, &BlackFlag::OnEndLap);
   m_RideThroughRaisedHandler.Bind(this, &BlackFlag::OnRideThroughRaised);
@@ -103,7 +104,6 @@ BlackFlag::~BlackFlag() {
 void BlackFlag::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
                      const PlayElement::Settings* settings, const PlayElement::Params* params) {
   VehicleFlag::Init(component, vehicle, ai, settings, params);
-  DeclareFlagEvents("Race/Vehicle/Flags/BlackFlagRaised", "Race/Vehicle/Flags/BlackFlagLowered");
   const KIV::Metadata::Class* vehicleEvent = CAbsRace::VehicleEventParams::GetMetadata();
   SubscribeOwn(m_CutHandler, kCutPath, CutTrackDetector::TrackCutEventParams::GetMetadata());
   SubscribeOwn(m_EndLapHandler, "Race/Session/Vehicle/EndLap", CAbsRace::EndLapEventParams::GetMetadata());
@@ -221,19 +221,20 @@ const CObjectId& BlackAndWhiteFlag::Params::StaticClassID() {
   static const CObjectId s_id("BlackAndWhiteFlagParams");
   return s_id;
 }
-PlayElement* BlackAndWhiteFlag::Params::CreateElement() const { return MemNew<BlackAndWhiteFlag>(); }
 const CObjectId& BlackAndWhiteFlag::StaticClassID() {
   static const CObjectId s_id("BlackAndWhiteFlag");
   return s_id;
 }
 
-BlackAndWhiteFlag::BlackAndWhiteFlag() { m_CutHandler.Bind(this, &BlackAndWhiteFlag::OnCut); }
+BlackAndWhiteFlag::BlackAndWhiteFlag()
+    : VehicleFlag("Race/Vehicle/Flags/BlackAndWhiteFlagRaised", "Race/Vehicle/Flags/BlackAndWhiteFlagLowered") {
+  m_CutHandler.Bind(this, &BlackAndWhiteFlag::OnCut);
+}
 BlackAndWhiteFlag::~BlackAndWhiteFlag() { m_CutHandler.Leave(); }
 
 void BlackAndWhiteFlag::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
                              const PlayElement::Settings* settings, const PlayElement::Params* params) {
   VehicleFlag::Init(component, vehicle, ai, settings, params);
-  DeclareFlagEvents("Race/Vehicle/Flags/BlackAndWhiteFlagRaised", "Race/Vehicle/Flags/BlackAndWhiteFlagLowered");
   SubscribeOwn(m_CutHandler, kCutPath, CutTrackDetector::TrackCutEventParams::GetMetadata());
 }
 

@@ -9,10 +9,8 @@
 
 class RideThroughFlag : public VehicleFlag {
  public:
-  class Params : public VehicleFlag::Params {
+  class Params : public VehicleFlagParams<Params, RideThroughFlag> {
    public:
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 
@@ -42,10 +40,8 @@ class RideThroughFlag : public VehicleFlag {
 
 class BlackFlag : public VehicleFlag {
  public:
-  class Params : public VehicleFlag::Params {
+  class Params : public VehicleFlagParams<Params, BlackFlag> {
    public:
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 
@@ -98,10 +94,8 @@ class BlackFlag : public VehicleFlag {
 
 class BlackAndWhiteFlag : public VehicleFlag {
  public:
-  class Params : public VehicleFlag::Params {
+  class Params : public VehicleFlagParams<Params, BlackAndWhiteFlag> {
    public:
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 

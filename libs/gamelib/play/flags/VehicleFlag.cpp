@@ -36,6 +36,7 @@ void VehicleFlag::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehic
   if (IsOfficialQAMode() && QASettingsIni.GetBool("CONFIG", "DISABLE_RACE_FLAGS", disabled) && disabled) {
     Enabled = false;
   }
+  if (m_szRaisedPath != nullptr) DeclareFlagEvents(m_szRaisedPath, m_szLoweredPath);
 }
 
 void VehicleFlag::DeclareFlagEvents(const char* raisedPath, const char* loweredPath) {

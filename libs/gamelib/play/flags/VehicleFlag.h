@@ -20,6 +20,9 @@ class VehicleFlag : public PlayElement {
   };
 
   VehicleFlag() = default;
+  // A flag announcing itself on raisedPath and loweredPath; Init declares them.
+  VehicleFlag(const char* raisedPath, const char* loweredPath)
+      : m_szRaisedPath(raisedPath), m_szLoweredPath(loweredPath) {}
   const CObjectId& GetClassID() const override { return StaticClassID(); }
   ~VehicleFlag() override;
   void Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
@@ -45,7 +48,8 @@ class VehicleFlag : public PlayElement {
   bool Raised = false;
 
  protected:
-  // Points the raised and lowered handles at their paths (derived Init, after the base Init).
+  // Points the raised and lowered handles at their paths (a flag without constructor paths, in its
+  // Init after the base Init).
   void DeclareFlagEvents(const char* raisedPath, const char* loweredPath);
   // Subscribes handler to path for this vehicle's events only.
   void SubscribeOwn(EventRegistry::AbstractHandler& handler, const char* path,
@@ -60,4 +64,12 @@ class VehicleFlag : public PlayElement {
   EventRegistry::EventNode* m_pRaisedEvent = nullptr;
   EventRegistry::EventNode* m_pLoweredEvent = nullptr;
   KIV::uint32 m_uiConfirmCount = 0;
+
+ private:
+  const char* m_szRaisedPath = nullptr;
+  const char* m_szLoweredPath = nullptr;
 };
+
+// The parameter record of a flag class: Self is the record, Flag the flag it makes.
+template <class Self, class Flag>
+using VehicleFlagParams = PlayElementParams<Self, Flag, VehicleFlag::Params>;

@@ -23,17 +23,13 @@ const CObjectId& YellowFlag::Params::StaticClassID() {
   static const CObjectId s_id("YellowFlagParams");
   return s_id;
 }
-PlayElement* YellowFlag::Params::CreateElement() const { return MemNew<YellowFlag>(); }
 const CObjectId& YellowFlag::StaticClassID() {
   static const CObjectId s_id("YellowFlag");
   return s_id;
 }
 
-void YellowFlag::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
-                      const PlayElement::Settings* settings, const PlayElement::Params* params) {
-  VehicleFlag::Init(component, vehicle, ai, settings, params);
-  DeclareFlagEvents("Race/Vehicle/Flags/YellowFlagRaised", "Race/Vehicle/Flags/YellowFlagLowered");
-}
+YellowFlag::YellowFlag()
+    : VehicleFlag("Race/Vehicle/Flags/YellowFlagRaised", "Race/Vehicle/Flags/YellowFlagLowered") {}
 
 bool YellowFlag::ShouldBeRaised(float, CZL_BaseVehicle* const* vehicles, int count) {
   if (m_pPlayComponent == nullptr || vehicles == nullptr) return false;
@@ -55,20 +51,21 @@ const CObjectId& GreenFlag::Params::StaticClassID() {
   static const CObjectId s_id("GreenFlagParams");
   return s_id;
 }
-PlayElement* GreenFlag::Params::CreateElement() const { return MemNew<GreenFlag>(); }
 const CObjectId& GreenFlag::StaticClassID() {
   static const CObjectId s_id("GreenFlag");
   return s_id;
 }
 
-GreenFlag::GreenFlag() { m_YellowLoweredHandler.Bind(this, &GreenFlag::OnYellowLowered); }
+GreenFlag::GreenFlag()
+    : VehicleFlag("Race/Vehicle/Flags/GreenFlagRaised", "Race/Vehicle/Flags/GreenFlagLowered") {
+  m_YellowLoweredHandler.Bind(this, &GreenFlag::OnYellowLowered);
+}
 
 GreenFlag::~GreenFlag() { m_YellowLoweredHandler.Leave(); }
 
 void GreenFlag::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
                      const PlayElement::Settings* settings, const PlayElement::Params* params) {
   VehicleFlag::Init(component, vehicle, ai, settings, params);
-  DeclareFlagEvents("Race/Vehicle/Flags/GreenFlagRaised", "Race/Vehicle/Flags/GreenFlagLowered");
   SubscribeOwn(m_YellowLoweredHandler, "Race/Vehicle/Flags/YellowFlagLowered", CAbsRace::VehicleEventParams::GetMetadata());
 }
 
@@ -112,17 +109,13 @@ const CObjectId& BlueFlag::Params::StaticClassID() {
   static const CObjectId s_id("BlueFlagParams");
   return s_id;
 }
-PlayElement* BlueFlag::Params::CreateElement() const { return MemNew<BlueFlag>(); }
 const CObjectId& BlueFlag::StaticClassID() {
   static const CObjectId s_id("BlueFlag");
   return s_id;
 }
 
-void BlueFlag::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
-                    const PlayElement::Settings* settings, const PlayElement::Params* params) {
-  VehicleFlag::Init(component, vehicle, ai, settings, params);
-  DeclareFlagEvents("Race/Vehicle/Flags/BlueFlagRaised", "Race/Vehicle/Flags/BlueFlagLowered");
-}
+BlueFlag::BlueFlag()
+    : VehicleFlag("Race/Vehicle/Flags/BlueFlagRaised", "Race/Vehicle/Flags/BlueFlagLowered") {}
 
 bool BlueFlag::ShouldBeRaised(float, CZL_BaseVehicle* const* vehicles, int count) {
   if (m_pPlayComponent == nullptr || vehicles == nullptr || m_pVehicle == nullptr) return false;

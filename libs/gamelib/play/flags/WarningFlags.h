@@ -8,10 +8,8 @@
 
 class YellowFlag : public VehicleFlag {
  public:
-  class Params : public VehicleFlag::Params {
+  class Params : public VehicleFlagParams<Params, YellowFlag> {
    public:
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 
@@ -20,9 +18,8 @@ class YellowFlag : public VehicleFlag {
     float YellowFlagDistanceBack = 0.0f;
   };
 
+  YellowFlag();
   const CObjectId& GetClassID() const override { return StaticClassID(); }
-  void Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
-            const PlayElement::Settings* settings, const PlayElement::Params* params) override;
   bool ShouldBeRaised(float dt, CZL_BaseVehicle* const* vehicles, int count) override;
 
   static const CObjectId& StaticClassID();
@@ -33,10 +30,8 @@ class YellowFlag : public VehicleFlag {
 
 class GreenFlag : public VehicleFlag {
  public:
-  class Params : public VehicleFlag::Params {
+  class Params : public VehicleFlagParams<Params, GreenFlag> {
    public:
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 
@@ -70,19 +65,16 @@ class GreenFlag : public VehicleFlag {
 
 class BlueFlag : public VehicleFlag {
  public:
-  class Params : public VehicleFlag::Params {
+  class Params : public VehicleFlagParams<Params, BlueFlag> {
    public:
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 
     float BlueFlagDistance = 0.0f;
   };
 
+  BlueFlag();
   const CObjectId& GetClassID() const override { return StaticClassID(); }
-  void Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
-            const PlayElement::Settings* settings, const PlayElement::Params* params) override;
   bool ShouldBeRaised(float dt, CZL_BaseVehicle* const* vehicles, int count) override;
 
   static const CObjectId& StaticClassID();

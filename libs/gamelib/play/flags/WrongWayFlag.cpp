@@ -23,12 +23,13 @@ const CObjectId& WrongWayFlag::Params::StaticClassID() {
   return s_id;
 }
 
-PlayElement* WrongWayFlag::Params::CreateElement() const { return MemNew<WrongWayFlag>(); }
-
 const CObjectId& WrongWayFlag::StaticClassID() {
   static const CObjectId s_id("WrongWayFlag");
   return s_id;
 }
+
+WrongWayFlag::WrongWayFlag()
+    : VehicleFlag("Race/Vehicle/Flags/WrongWayFlagRaised", "Race/Vehicle/Flags/WrongWayFlagLowered") {}
 
 WrongWayFlag::~WrongWayFlag() { DeclareVehicleEvent(m_pRespawnedEvent, nullptr); }
 
@@ -37,7 +38,6 @@ const WrongWayFlag::Params& WrongWayFlag::Config() const { return ParamsAs<Param
 void WrongWayFlag::Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,
                         const PlayElement::Settings* settings, const PlayElement::Params* params) {
   VehicleFlag::Init(component, vehicle, ai, settings, params);
-  DeclareFlagEvents("Race/Vehicle/Flags/WrongWayFlagRaised", "Race/Vehicle/Flags/WrongWayFlagLowered");
   DeclareVehicleEvent(m_pRespawnedEvent, "Race/Vehicle/Flags/WrongWayRespawned");
 }
 

@@ -7,10 +7,8 @@
 
 class WrongWayFlag : public VehicleFlag {
  public:
-  class Params : public VehicleFlag::Params {
+  class Params : public VehicleFlagParams<Params, WrongWayFlag> {
    public:
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 
@@ -20,7 +18,7 @@ class WrongWayFlag : public VehicleFlag {
     bool Respawn = true;
   };
 
-  WrongWayFlag() = default;
+  WrongWayFlag();
   const CObjectId& GetClassID() const override { return StaticClassID(); }
   ~WrongWayFlag() override;
   void Init(CZL_PlayComponent* component, CZL_PhysicsComponent* vehicle, GameObjectComponent* ai,

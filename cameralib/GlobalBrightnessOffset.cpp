@@ -1,0 +1,3 @@
+#include "cameralib/GlobalBrightnessOffset.h"
+
+float GlobalBrightnessOffset = 0.0f;

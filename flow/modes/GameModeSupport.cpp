@@ -1,0 +1,88 @@
+#include "flow/modes/GameModeSupport.h"
+
+#include <cstring>
+
+#include "career/stats/ZEPHStats.h"
+#include "flow/fsm/DynamicMetadataClass.h"
+#include "flow/macro/MacroController.h"
+#include "flow/macro/PackageRecords.h"
+#include "gamedata/options/PlayerChoice.h"
+#include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/meta/Property.h"
+#include "modules/ModuleInterfaces.h"
+
+namespace GameModes {
+
+const KIV::LogContext& GameModesLog() {
+  static const KIV::LogContext log("/GAME/MODES");
+  return log;
+}
+
+bool LabelIs(const char* label, const char* expected) { return label != nullptr && std::strcmp(label, expected) == 0; }
+
+GameData::Options* ReadSavedOptions(const DynamicMetadataClass* package) {
+  return static_cast<GameData::Options*>(ReadPackageRecord(package, "Options"));
+}
+
+bool ReadSavedPlayerChoice(const DynamicMetadataClass* package, GameData::PlayerChoice& into) {
+  const auto* saved = static_cast<const GameData::PlayerChoice*>(ReadPackageRecord(package, "PlayerChoice"));
+  if (saved == nullptr || saved == &into) return false;
+  CopyPlayerChoice(*saved, into);
+  return true;
+}
+
+const char* ReadSavedExitTransition(const DynamicMetadataClass* package) {
+  if (package == nullptr || package->GetInstance() == nullptr) return "";
+  const KIV::Metadata::Property* property = package->FindProperty("ExitTransition");
+  if (property == nullptr || property->GetAccessor() == nullptr) return "";
+  // The text is held in the record, 64 characters and its end.
+  const auto* text = static_cast<const char*>(property->GetAccessor()->GetPointer(package->GetInstance(), 0));
+  if (text == nullptr) return "";
+  return std::memchr(text, 0, 65) != nullptr ? text : "";
+}
+
+void MarkStatsGameMode(const char* gameMode) {
+  ZEPHStats::StatsContainer* stats = ZEPHStats::FindStatsContainer();
+  if (stats == nullptr) {
+    GameModesLog().Warning("no statistics container: the game mode %s is not recorded", gameMode);
+    return;
+  }
+  stats->m_uGameMode = KIV::Hash64(gameMode);
+  GameModesLog().Info("statistics: game mode %s", gameMode);
+}
+
+void MarkStatsInRace() {
+  ZEPHStats::StatsContainer* stats = ZEPHStats::FindStatsContainer();
+  if (stats == nullptr) return;
+  stats->m_bInRace = 1;
+  GameModesLog().Info("statistics: in race");
+}
+
+void ClearStatsGameMode() {
+  if (ZEPHStats::StatsContainer* stats = ZEPHStats::FindStatsContainer()) {
+    stats->m_uGameMode = 0;
+    stats->m_bInRace = 0;
+    stats->m_uGameModeWord = 0;
+  }
+}
+
+void SetMenuResources(CMacroController* controller, bool keep) {
+  if (controller == nullptr) return;
+  if (auto* resources = FindModuleOf<IResources3dModule>(controller)) resources->SetMenuResources(keep);
+}
+
+void CopyPlayerChoice(const GameData::PlayerChoice& from, GameData::PlayerChoice& to) {
+  to.CategoryId = from.CategoryId;
+  to.RosterId = from.RosterId;
+  for (int i = 0; i < GameData::PlayerChoice::kLocalPlayers; ++i) to.PilotId[i] = from.PilotId[i];
+  to.TrackId = from.TrackId;
+  to.NumPlayers = from.NumPlayers;
+  to.WeekendId = from.WeekendId;
+  to.ChampionshipId = from.ChampionshipId;
+  to.CurrentWeather = from.CurrentWeather;
+  to.CurrentWeekendSessionId = from.CurrentWeekendSessionId;
+  to.WeekendSessionSequenceId = from.WeekendSessionSequenceId;
+}
+
+}  // namespace GameModes

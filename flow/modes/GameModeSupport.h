@@ -1,0 +1,48 @@
+#pragma once
+// What the offline game modes (quick race, time attack, real events) share: reading the saved-data
+// record the main menu hands them, the statistics container's game-mode marks, the in-race results
+// slot and the menu's 3D resources.
+#include "kiv/core/Types.h"
+
+class CMacroController;
+class DynamicMetadataClass;
+
+namespace GameData {
+class Options;
+class PlayerChoice;
+}  // namespace GameData
+
+namespace KIV {
+class LogContext;
+}
+
+namespace GameModes {
+
+// "/GAME/MODES": what the game modes do with the statistics.
+const KIV::LogContext& GameModesLog();
+
+bool LabelIs(const char* label, const char* expected);
+
+// The record's "Options" (null when it holds none).
+GameData::Options* ReadSavedOptions(const DynamicMetadataClass* package);
+// Copies the record's "PlayerChoice" into `into`; false (nothing copied) when the record has none.
+bool ReadSavedPlayerChoice(const DynamicMetadataClass* package, GameData::PlayerChoice& into);
+// The record's "ExitTransition"; the empty text when it has none.
+const char* ReadSavedExitTransition(const DynamicMetadataClass* package);
+
+// The statistics container, when there is one, learns the mode that runs (the hash of its name).
+void MarkStatsGameMode(const char* gameMode);
+// Set while a race of the mode runs.
+void MarkStatsInRace();
+// The mode ends: the game mode, the in-race flag and the word after them are cleared.
+void ClearStatsGameMode();
+
+// The menu's 3D resources are kept (true) or let go for the next session's race (false); nothing
+// without the module.
+void SetMenuResources(CMacroController* controller, bool keep);
+
+// Copies every reflected choice of a player choice into another (the set-up presets and the grid
+// stay).
+void CopyPlayerChoice(const GameData::PlayerChoice& from, GameData::PlayerChoice& to);
+
+}  // namespace GameModes

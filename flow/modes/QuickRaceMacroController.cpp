@@ -1,0 +1,346 @@
+#include "flow/modes/QuickRaceMacroController.h"
+
+#include "db/CrossLookups.h"
+#include "db/DBLookups.h"
+#include "db/RaceLookups.h"
+#include "db/records/KitRecords.h"
+#include "db/records/OptionRecords.h"
+#include "db/records/RiderRecords.h"
+#include "flow/dialogs/DialogManager.h"
+#include "flow/macro/BaseRaceMacroController.h"
+#include "flow/modes/GameModeSupport.h"
+#include "flow/modes/QuickRaceHeaderAccess.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/core/TString.h"
+#include "modules/ModuleInterfaces.h"
+#include "savesystem/binders/Binders.h"
+#include "savesystem/module/BaseSaveHeader.h"
+#include "savesystem/module/SaveSystemModule.h"
+#include "screens/common/CommonHelpers.h"
+
+const ClassID QuickRaceMacroController::s_ClassID("QuickRaceMacroController", &GameModeMacroController::s_ClassID);
+
+namespace {
+
+const KIV::LogContext& QuickRaceLog() {
+  static const KIV::LogContext log("/GAME/MODES/QUICK_RACE");
+  return log;
+}
+
+constexpr const char* kGameModeId = "Official_QuickRace";
+constexpr const char* kSplitScreenGameModeId = "SplitScreen";
+constexpr const char* kRaceOptionsContext = "OfficialQuickRaceContext";
+constexpr const char* kSplitScreenContext = "SplitScreenContext";
+constexpr const char* kSinglePlayerSessionSet = "SESSION_SET_SINGLE_RACE";
+
+KIV::uint32 g_uRandomState = 0;
+bool g_bRandomSeeded = false;
+
+// Answered: neither waiting nor closing (nor never touched).
+bool IsAnswered(const AsyncMessageResponse& response) {
+  const CObjectId id = response.GetResponseId();
+  return id != CObjectId("WAITING_RESPONSE") && id != CObjectId("CLOSING_RESPONSE") &&
+         id != CObjectId("__NO__RESPONSE__") && !id.IsEmpty();
+}
+
+SaveSystem::MetadataTargetBinder* FindQuickRaceBinder(CMacroController* controller, const char* part) {
+  auto* saves = FindModuleOf<ISaveSystemModule>(controller);
+  SaveSystem::BaseTargetBinder* binder = saves != nullptr ? saves->GetBinder(CObjectId("QuickRace"), CObjectId(part)) : nullptr;
+  if (binder == nullptr || !binder->GetClassID().IsA(SaveSystem::MetadataTargetBinder::s_ClassID)) return nullptr;
+  return static_cast<SaveSystem::MetadataTargetBinder*>(binder);
+}
+
+}  // namespace
+
+KIV::uint32 QuickRaceMacroController::NextRandom() {
+  g_uRandomState = g_uRandomState * 214013u + 2531011u;
+  return (g_uRandomState >> 16) & 0x7FFFu;
+}
+
+void QuickRaceMacroController::SeedRandom(KIV::uint32 seed) {
+  g_uRandomState = seed;
+  g_bRandomSeeded = true;
+}
+
+QuickRaceMacroController::QuickRaceMacroController(DynamicMetadataClass* context) : GameModeMacroController(context) {
+  // (The mode's modules are embedded and added here in their order, bound to the configuration's
+  // records, as they join the game: bike damage, player choices, weather, race options, in-race
+  // results with the configuration's creator and "QuickRaceContainer", participants, results with the
+  // weekend, skip sessions.)
+  m_pSaveHeader = CreateQuickRaceSaveHeader();
+  BindSaves(true);
+  ReadSavedData(context);
+  if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) {
+    headers->SetHeader(m_pSaveHeader != nullptr ? m_pSaveHeader->GetHeader() : nullptr);
+  }
+  // (The sound provider takes mode 0 and the statistics module the game mode here once they exist;
+  // so do the voice-over name resolver and the track-preview and cut-scene plugins.)
+  GameModes::MarkStatsGameMode("QuickRace");
+  m_PadDisconnected.Bind(this, &QuickRaceMacroController::OnPadDisconnected);
+  m_PadDisconnected.Subscribe("Flinx/DisconnectedPadEvent");
+  m_bSplitScreenArmed = 1;
+  QuickRaceLog().Info("quick race created%s", m_bQuickMode != 0 ? " (instant action)" : "");
+}
+
+QuickRaceMacroController::~QuickRaceMacroController() {
+  m_PadDisconnected.Leave();
+  if (KIV::TSingleton<DialogManager>::HasInstance()) DialogManager::GetInstance()->ForgetResponse(&m_DialogResponse);
+  if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) {
+    if (m_pSaveHeader != nullptr && headers->GetHeader() == m_pSaveHeader->GetHeader()) headers->SetHeader(nullptr);
+  }
+  BindSaves(false);
+  delete m_pSaveHeader;
+  m_pSaveHeader = nullptr;
+  GameModes::ClearStatsGameMode();
+  // (The voice-over plugins are removed and the second player's profile dropped here once those
+  // modules exist.)
+  if (GetCurrentInRaceResultsSlot() == &m_Config.m_pInRaceResults) SetCurrentInRaceResultsSlot(nullptr);
+}
+
+void QuickRaceMacroController::BindSaves(bool bind) {
+  if (SaveSystem::MetadataTargetBinder* body = FindQuickRaceBinder(this, "Body")) {
+    if (bind) {
+      body->SetObject(&m_Config, GameData::QuickRaceConfig::GetMetadata(), false);
+    } else {
+      body->ReleaseObject();
+      body->SetObject(nullptr, GameData::QuickRaceConfig::GetMetadata(), false);
+    }
+  }
+  SaveSystem::MetadataTargetBinder* header = FindQuickRaceBinder(this, "Header");
+  if (header == nullptr || m_pSaveHeader == nullptr || m_pSaveHeader->GetHeader() == nullptr) return;
+  if (bind) {
+    header->SetObject(m_pSaveHeader->GetHeader(), SaveGame::BaseSaveHeader::GetMetadata(), false);
+  } else {
+    header->ReleaseObject();
+    header->SetObject(nullptr, SaveGame::BaseSaveHeader::GetMetadata(), false);
+  }
+}
+
+void QuickRaceMacroController::ReadSavedData(DynamicMetadataClass* context) {
+  m_pOptions = GameModes::ReadSavedOptions(context);
+  m_Config.m_pOptions = m_pOptions;
+  GameModes::ReadSavedPlayerChoice(context, m_Config.m_PlayerChoice);
+  // (The race-options module selects its context with the record's "RaceOptionsContextSettingsSet"
+  // here once it exists.)
+  const KIV::TString<char> exit(GameModes::ReadSavedExitTransition(context));
+  m_bQuickMode = exit.EqualsNoCase("EXIT_TO_INSTANT_ACTION") ? 1 : 0;
+  if (m_bQuickMode != 0) PrepareInstantAction();
+}
+
+void QuickRaceMacroController::PrepareInstantAction() {
+  // The first instant action of the run seeds the generator from the performance counter (the
+  // engine's clock under a fixed step).
+  if (!g_bRandomSeeded) SeedRandom(static_cast<KIV::uint32>(GetTimeMicroseconds()));
+  GameData::PlayerChoice& choice = m_Config.m_PlayerChoice;
+  const DB::Category* category = DB::GetCategoryCount() > 0 ? DB::GetCategoryAt(0) : nullptr;
+  if (category == nullptr) {
+    QuickRaceLog().Warning("instant action: the database has no category");
+    return;
+  }
+  choice.SetCategoryId(category->m_Key);
+  choice.NumPlayers = 1;
+  const DB::IRoster* roster = DB::FindRosterOfGameModeCategory(CObjectId(kGameModeId), category->m_Key);
+  if (roster != nullptr) {
+    choice.RosterId = roster->GetId();
+    const KIV::uint32 count = roster->GetCount();
+    if (count > 0) {
+      const KIV::uint32 start = NextRandom() % count;
+      // Every unlocked entry of the walk is taken in turn, so the last one stays. (Every entry counts as
+      // unlocked until the profile module tells which are.)
+      for (KIV::uint32 i = 0; i < count; ++i) {
+        if (const DB::IRosterItem* item = roster->GetAt((start + i) % count)) choice.SetPilotId(0, item->GetId());
+      }
+    }
+  }
+  if (const DB::Championship* championship = DB::FindChampionshipOfCategory(category->m_Key)) {
+    KIV::CGrowableArray<CObjectId> tracks;
+    GameData::CollectChampionshipTracks(tracks, championship->m_Key);
+    if (tracks.Count() > 0) choice.TrackId = tracks[static_cast<int>(NextRandom() % static_cast<KIV::uint32>(tracks.Count()))];
+  }
+  if (const DB::DefaultRaceOptionsContext* context = DB::FindDefaultRaceOptionsContext(CObjectId(kRaceOptionsContext))) {
+    m_Config.m_oRaceOptions.SetLapsCount(context->m_LapsCount);
+    if (!context->m_RaceSessions.IsEmpty()) m_Config.m_oRaceOptions.SetWeekendSession(context->m_RaceSessions);
+    if (!context->m_WeatherCondition.IsEmpty()) m_Config.m_oRaceOptions.SetWeatherCondition(context->m_WeatherCondition);
+  }
+}
+
+void QuickRaceMacroController::SetParameterHandler(IFSMParameterHandler* handler) {
+  GameModeMacroController::SetParameterHandler(handler);
+  SetFSMParameter("IsQuickMode", m_bQuickMode);
+}
+
+void QuickRaceMacroController::ChooseNewOrLoad() {
+  // A header that the save layer filled carries its time stamp.
+  const bool saved = m_pSaveHeader != nullptr && m_pSaveHeader->GetHeader() != nullptr &&
+                     m_pSaveHeader->GetHeader()->Year >= 0;
+  const bool started = saved && m_pSaveHeader->IsStarted();
+  const bool valid = started && m_pSaveHeader->IsValid();
+  if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) headers->SetLoadable(started);
+  if (started && !valid) {
+    SendLabel("GoToMissingSavedDLC");
+  } else if (started) {
+    SendLabel("GoToNewOrLoadSelection");
+  } else {
+    SendLabel("GoToNewWeekend");
+  }
+}
+
+bool QuickRaceMacroController::HandleMenuLabel(const char* label, FSMText64& out) {
+  using GameModes::LabelIs;
+  if (LabelIs(label, "HEADERS_LOADED")) {
+    ChooseNewOrLoad();
+    return false;
+  }
+  if (LabelIs(label, "RESET_HEADERS")) {
+    if (m_pSaveHeader != nullptr) m_pSaveHeader->SetStarted(false);
+    SendLabel("GoToHeadersResetDone");
+    return false;
+  }
+  if (LabelIs(label, "WEEKEND_LOADED")) {
+    // The saved weekend stands at the session it was left after: it moves on to the next one.
+    for (int guard = m_Config.GetSessionCapacity() + 1; guard > 0; --guard) {
+      if (m_Config.AdvanceEvent() != GameData::kAdvanceSkipped) break;
+    }
+    out.Clear();
+    ExitToRace(out);
+    return !out.IsEmpty();
+  }
+  if (LabelIs(label, "START_WEEKEND")) {
+    SendLabel("WeekendStarted");
+    return false;
+  }
+  if (LabelIs(label, "PRE_START_WEEKEND")) {
+    StartGame();
+    if (GetLabelHandler() != nullptr) {
+      const bool single = m_Config.m_oRaceOptions.WeekendSession == CObjectId(kSinglePlayerSessionSet);
+      const char* next = single ? "StartWeekendNoSave" : "StartWeekendSave";
+      out.Assign(next);
+      SendLabel(next);
+    }
+    return false;
+  }
+  if (LabelIs(label, "EXIT_TO_RACE")) {
+    // A weekend without a session to race stays in the menus.
+    out.Clear();
+    ExitToRace(out);
+    return !out.IsEmpty();
+  }
+  return GameModeMacroController::HandleMenuLabel(label, out);
+}
+
+void QuickRaceMacroController::CompleteChoice() {
+  GameData::PlayerChoice& choice = m_Config.m_PlayerChoice;
+  if (choice.WeekendSessionSequenceId.IsEmpty()) choice.SetCategoryId(choice.CategoryId);
+  const DB::IRoster* roster = nullptr;
+  if (choice.RosterId.IsEmpty()) {
+    roster = DB::FindRosterOfGameModeCategory(CObjectId(kGameModeId), choice.CategoryId);
+    if (roster != nullptr) choice.RosterId = roster->GetId();
+  }
+  if (choice.GetPilotId(0).IsEmpty()) {
+    if (roster == nullptr) roster = DB::FindRosterOfGameModeCategory(CObjectId(kGameModeId), choice.CategoryId);
+    if (const DB::IRosterItem* first = roster != nullptr ? roster->GetAt(0) : nullptr) choice.SetPilotId(0, first->GetId());
+  }
+  if (choice.TrackId.IsEmpty()) {
+    if (const DB::Championship* championship = DB::FindChampionshipOfCategory(choice.CategoryId)) {
+      KIV::CGrowableArray<CObjectId> tracks;
+      GameData::CollectChampionshipTracks(tracks, championship->m_Key);
+      if (tracks.Count() > 0) choice.TrackId = tracks[0];
+    }
+  }
+  if (choice.WeekendId.IsEmpty() && !choice.TrackId.IsEmpty()) {
+    m_Config.SelectWeekendOfTrack(choice.TrackId);
+    QuickRaceLog().Info("the weekend of the chosen track is %016llX", static_cast<unsigned long long>(choice.WeekendId.ToUInt64()));
+  }
+}
+
+void QuickRaceMacroController::StartGame() {
+  CompleteChoice();
+  m_Config.StartNew();
+  if (m_pSaveHeader != nullptr) m_pSaveHeader->SetStarted(true);
+  QuickRaceLog().Info("weekend started at session %016llX",
+                      static_cast<unsigned long long>(m_Config.m_PlayerChoice.CurrentWeekendSessionId.ToUInt64()));
+  if (GetLabelHandler() == nullptr) {
+    FSMText64 scratch;
+    ExitToRace(scratch);
+  }
+}
+
+bool QuickRaceMacroController::WriteSessionTransition(FSMText64& out) const {
+  const char* transition = DB::GetExitToRaceTransition(m_Config.m_PlayerChoice.CurrentWeekendSessionId);
+  if (transition == nullptr || transition[0] == '\0') return false;
+  out.Assign(transition);
+  return true;
+}
+
+void QuickRaceMacroController::ExitToRace(FSMText64& out) {
+  SetCurrentInRaceResultsSlot(&m_Config.m_pInRaceResults);
+  // (The in-race results module takes the current session's id as its container id here once it
+  // exists.)
+  if (m_Config.m_PlayerChoice.NumPlayers > 1) {
+    out.Assign("EXIT_TO_RACE_SPLITSCREEN");
+    m_bSplitScreenArmed = 0;
+  } else if (!WriteSessionTransition(out)) {
+    QuickRaceLog().Error("the weekend's session %016llX has no race transition",
+                         static_cast<unsigned long long>(m_Config.m_PlayerChoice.CurrentWeekendSessionId.ToUInt64()));
+  }
+  GameModes::MarkStatsInRace();
+  QuickRaceLog().Info("to the race: %s", out.c_str());
+}
+
+void QuickRaceMacroController::SendReturnLabel() {
+  SetCurrentInRaceResultsSlot(nullptr);
+  if (GetLabelHandler() != nullptr && !m_szReturnLabel.IsEmpty()) SendLabel(m_szReturnLabel.c_str());
+}
+
+void QuickRaceMacroController::OnReturnFromRace(const char* label) {
+  using GameModes::LabelIs;
+  if (LabelIs(label, "FromRace_Forced")) {
+    m_Config.AbandonEvent();
+    m_szReturnLabel.Assign("Exit_Race");
+  } else if (LabelIs(label, "FromRace_ForcedToMain")) {
+    m_Config.AbandonEvent();
+    m_szReturnLabel.Assign("ExitRace_ForcedToMain");
+  } else {
+    int advance = GameData::kAdvanceNoneLeft;
+    // Skipped sessions are passed over; a weekend never holds more sessions than its rows.
+    for (int guard = m_Config.GetSessionCapacity() + 1; guard > 0; --guard) {
+      if (m_Config.GetEventStatus() == GameData::kEventFinished) {
+        advance = GameData::kAdvanceNoneLeft;
+        break;
+      }
+      advance = m_Config.AdvanceEvent();
+      if (advance != GameData::kAdvanceSkipped) break;
+    }
+    if (advance == GameData::kAdvanceReady) {
+      m_szReturnLabel.Assign("GoToNextSession");
+    } else if (m_Config.m_oRaceOptions.WeekendSession == CObjectId(kSinglePlayerSessionSet)) {
+      m_szReturnLabel.Assign("GoToWeekendEndGameProgOnly");
+    } else {
+      if (m_pSaveHeader != nullptr) m_pSaveHeader->SetStarted(false);
+      m_szReturnLabel.Assign("GoToWeekendEnd");
+    }
+  }
+  GameModes::SetMenuResources(this, !LabelIs(m_szReturnLabel.c_str(), "GoToNextSession"));
+  QuickRaceLog().Info("back from the race (%s): %s", label != nullptr ? label : "", m_szReturnLabel.c_str());
+}
+
+void QuickRaceMacroController::Update(float elapsed) {
+  GameModeMacroController::Update(elapsed);
+  if (!IsPadDialogOpen() || !IsAnswered(m_DialogResponse)) return;
+  const CObjectId answer = m_DialogResponse.GetResponseId();
+  m_DialogId = DialogRequestId::None();
+  if (answer == CObjectId("GO_BACK")) {
+    // (The player profile module drops the second player's profile here once it exists.)
+    SendLabel("ExitRace_ForcedToMain");
+  }
+}
+
+void QuickRaceMacroController::OnPadDisconnected(int pad) {
+  if (m_bSplitScreenArmed == 0 || m_Config.m_PlayerChoice.NumPlayers <= 1 || pad != 1 || IsPadDialogOpen()) return;
+  DialogManager* dialogs = DialogManager::GetInstance();
+  if (dialogs == nullptr) return;
+  m_DialogResponse.Reset();
+  m_DialogId = dialogs->ShowMessageWithResponse(CObjectId("SecondPlayerDisconnection"), &m_DialogResponse, nullptr,
+                                                nullptr, nullptr);
+  QuickRaceLog().Info("the second pad went: asking the players");
+}

@@ -1,0 +1,116 @@
+#include "flow/modes/RealEventsMacroController.h"
+
+#include "db/RaceLookups.h"
+#include "flow/macro/BaseRaceMacroController.h"
+#include "flow/modes/GameModeSupport.h"
+#include "kiv/core/LogContext.h"
+#include "modules/ModuleInterfaces.h"
+
+const ClassID RealEventsMacroController::s_ClassID("RealEventsMacroController", &GameModeMacroController::s_ClassID);
+
+namespace {
+
+const KIV::LogContext& RealEventsLog() {
+  static const KIV::LogContext log("/GAME/MODES/REAL_EVENTS");
+  return log;
+}
+
+}  // namespace
+
+RealEventsMacroController::RealEventsMacroController(DynamicMetadataClass* context) : GameModeMacroController(context) {
+  // (The mode's modules are embedded and added here in their order, bound to the configuration's
+  // records, as they join the game: player choices, weather, race options, in-race results with
+  // "RealEventsContainer", participants, skip sessions, real events.)
+  m_pOptions = GameModes::ReadSavedOptions(context);
+  m_Config.m_pOptions = m_pOptions;
+  GameModes::ReadSavedPlayerChoice(context, m_Config.m_PlayerChoice);
+  // (The race-options module selects "RealEventsContext", the sound provider takes mode 0 and the
+  // statistics module the game mode here once they exist.)
+  GameModes::MarkStatsGameMode("RealEvents");
+  RealEventsLog().Info("real events created");
+}
+
+RealEventsMacroController::~RealEventsMacroController() {
+  GameModes::ClearStatsGameMode();
+  if (GetCurrentInRaceResultsSlot() == &m_Config.m_pInRaceResults) SetCurrentInRaceResultsSlot(nullptr);
+}
+
+bool RealEventsMacroController::HandleMenuLabel(const char* label, FSMText64& out) {
+  using GameModes::LabelIs;
+  if (LabelIs(label, "HEADERS_LOADED")) {
+    if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) headers->SetLoadable(false);
+    SendLabel("SAVE_GoToNewWeek");
+    return false;
+  }
+  if (LabelIs(label, "RESET_HEADERS")) {
+    SendLabel("SAVE_HeadersResetDone");
+    return false;
+  }
+  if (LabelIs(label, "LOADED_WEEK")) {
+    SendLabel("SAVE_GoToLoadedWeek");
+    return false;
+  }
+  if (LabelIs(label, "START_WEEKEND")) {
+    StartGame();
+    return false;
+  }
+  if (LabelIs(label, "PRE_START_WEEKEND")) {
+    if (GetLabelHandler() != nullptr) {
+      const bool single = m_Config.m_oRaceOptions.WeekendSession == CObjectId("SESSION_SET_SINGLE_RACE");
+      const char* next = single ? "StartWeekendNoSave" : "StartWeekendSave";
+      out.Assign(next);
+      SendLabel(next);
+    }
+    return false;
+  }
+  if (LabelIs(label, "EXIT_TO_LOAD_WEEKEND")) {
+    out.Clear();
+    ExitToRace(out);
+    return !out.IsEmpty();
+  }
+  if (LabelIs(label, "EXIT_TO_RACE")) {
+    // A weekend without a session to race stays in the menus.
+    out.Clear();
+    ExitToRace(out);
+    return !out.IsEmpty();
+  }
+  return GameModeMacroController::HandleMenuLabel(label, out);
+}
+
+void RealEventsMacroController::StartGame() {
+  if (GetLabelHandler() != nullptr) {
+    SendLabel("WeekendStarted");
+    return;
+  }
+  FSMText64 scratch;
+  ExitToRace(scratch);
+}
+
+void RealEventsMacroController::ExitToRace(FSMText64& out) {
+  SetCurrentInRaceResultsSlot(&m_Config.m_pInRaceResults);
+  // (The in-race results module takes the current session's id as its container id here once it
+  // exists.)
+  const char* transition = DB::GetExitToRaceTransition(m_Config.m_PlayerChoice.CurrentWeekendSessionId);
+  if (transition != nullptr && transition[0] != '\0') {
+    out.Assign(transition);
+  } else {
+    RealEventsLog().Error("the event has no session to race");
+  }
+  GameModes::MarkStatsInRace();
+}
+
+void RealEventsMacroController::SendReturnLabel() {
+  SetCurrentInRaceResultsSlot(nullptr);
+  if (GetLabelHandler() != nullptr && !m_szReturnLabel.IsEmpty()) SendLabel(m_szReturnLabel.c_str());
+}
+
+void RealEventsMacroController::OnReturnFromRace(const char* label) {
+  if (GameModes::LabelIs(label, "FromRace_Forced")) {
+    m_szReturnLabel.Assign("Exit_Race");
+  } else if (GameModes::LabelIs(label, "FromRace_ForcedToMain")) {
+    m_szReturnLabel.Assign("ExitRace_ForcedToMain");
+  } else {
+    m_szReturnLabel.Assign("GoToWeekendEnd");
+    GameModes::SetMenuResources(this, true);
+  }
+}

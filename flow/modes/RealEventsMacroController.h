@@ -1,0 +1,31 @@
+#pragma once
+// RealEventsMacroController: the game mode of scenario weekends taken from real events. Its menu
+// machine loads or starts the event week ("HEADERS_LOADED" "SAVE_GoToNewWeek", "LOADED_WEEK"
+// "SAVE_GoToLoadedWeek", "RESET_HEADERS" "SAVE_HeadersResetDone"), starts the weekend
+// ("START_WEEKEND": "WeekendStarted"), chooses whether to save ("PRE_START_WEEKEND") and leaves for
+// the race ("EXIT_TO_RACE", "EXIT_TO_LOAD_WEEKEND"). Back from a race the event ends ("GoToWeekendEnd").
+#include "flow/macro/GameModeMacroController.h"
+#include "gamedata/options/GameModeConfigs.h"
+
+class RealEventsMacroController : public GameModeMacroController {
+ public:
+  // "RealEventsMacroController", parent GameModeMacroController.
+  static const ClassID s_ClassID;
+
+  explicit RealEventsMacroController(DynamicMetadataClass* context);
+  ~RealEventsMacroController() override;
+
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  bool HandleMenuLabel(const char* label, FSMText64& out) override;
+  void StartGame() override;
+  void ExitToRace(FSMText64& out) override;
+  void SendReturnLabel() override;
+  void OnReturnFromRace(const char* label) override;
+
+  GameData::RealEventsConfig& GetConfig() { return m_Config; }
+  GameData::Options* GetOptions() const { return m_pOptions; }
+
+ private:
+  GameData::RealEventsConfig m_Config;
+  GameData::Options* m_pOptions = nullptr;
+};

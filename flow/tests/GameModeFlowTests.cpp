@@ -1,0 +1,493 @@
+// The offline game modes on the sample database: the quick race's weekend from its first session to
+// its end (next sessions, skipped sessions, single races, forced exits), split screen and the second
+// pad, the saved headers, the instant-action race; the time attack's and real events' labels.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "flow/dialogs/DialogManager.h"
+#include "flow/fsm/DynamicMetadataClass.h"
+#include "flow/macro/BaseRaceMacroController.h"
+#include "flow/modes/QuickRaceHeaderAccess.h"
+#include "flow/modes/QuickRaceMacroController.h"
+#include "flow/modes/RealEventsMacroController.h"
+#include "flow/modes/TimeAttackMacroController.h"
+#include "gamedata/events/WeekendContainer.h"
+#include "gamedata/options/PlayerChoice.h"
+#include "gamedata/tests/SampleDbTest.h"
+#include "kiv/meta/GVariant.h"
+#include "modules/ModuleInterfaces.h"
+#include "savesystem/module/BaseSaveHeader.h"
+
+namespace game_mode_flow_tests {
+
+using Labels = std::vector<std::string>;
+
+class FakeMenu : public IFSMLabelHandler, public IFSMParameterHandler {
+ public:
+  void JumpToLabel(const char* label) override { labels.push_back(label); }
+  void PostJumpLabel(const char* label) override { labels.push_back(std::string("post ") + label); }
+  void SetParameter(const char* name, bool value) override {
+    if (FSMParameter* found = list.Find(name)) {
+      found->Value = value;
+      return;
+    }
+    FSMParameter parameter;
+    parameter.Name.Assign(name);
+    parameter.Value = value;
+    list.Parameters.PushBack(parameter);
+  }
+  FSMParameterList& GetParameters() override { return list; }
+  Labels labels;
+  FSMParameterList list;
+};
+
+class TestHeaderRecord : public SaveGame::BaseSaveHeader {
+ public:
+  const CObjectId& GetHeaderClassID() const override {
+    static const CObjectId id("TestHeaderRecord");
+    return id;
+  }
+};
+
+// The quick race's header as the save side would give it.
+class FakeHeader : public IQuickRaceSaveHeader {
+ public:
+  SaveGame::BaseSaveHeader* GetHeader() override { return &record; }
+  bool IsStarted() const override { return started; }
+  void SetStarted(bool value) override { started = value; }
+  bool IsValid() override { return valid; }
+  TestHeaderRecord record;
+  bool started = false;
+  bool valid = true;
+};
+
+FakeHeader* g_pLastHeader = nullptr;
+IQuickRaceSaveHeader* CreateFakeHeader() { return g_pLastHeader = new FakeHeader(); }
+
+class FakeResources : public IResources3dModule {
+ public:
+  static const ClassID s_ClassID;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void LoadRaceAsync(IResources3dCallback*) override {}
+  void CreateRaceData() override {}
+  bool IsRaceReady() override { return true; }
+  bool IsIdle() override { return true; }
+  bool HasRaceResources() override { return false; }
+  void UnloadRaceAsync(IResources3dCallback*) override {}
+  void SetMenuResources(bool keep) override { calls.push_back(keep ? "keep" : "release"); }
+  Labels calls;
+};
+const ClassID FakeResources::s_ClassID("GameModeFlowTestResources", &IResources3dModule::s_ClassID);
+
+class FakeHeaders : public ISaveHeaderModule {
+ public:
+  static const ClassID s_ClassID;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  void SetHeader(SaveGame::BaseSaveHeader* value) override {
+    header = value;
+    loadable = false;
+  }
+  void SetLoadable(bool value) override { loadable = value; }
+  bool IsLoadable() override { return loadable; }
+  SaveGame::BaseSaveHeader* GetHeader() override { return header; }
+  SaveGame::BaseSaveHeader* header = nullptr;
+  bool loadable = false;
+};
+const ClassID FakeHeaders::s_ClassID("GameModeFlowTestHeaders", &ISaveHeaderModule::s_ClassID);
+
+class GameModeFlowTest : public gdtest::SampleDbTest {
+ protected:
+  void SetUp() override {
+    gdtest::SampleDbTest::SetUp();
+    // The main menu's side of the chain: the modules every game mode finds behind it.
+    m_menu.AddModule(&m_resources);
+    m_menu.AddModule(&m_headers);
+    SetQuickRaceSaveHeaderCreator(&CreateFakeHeader);
+  }
+  void TearDown() override {
+    SetQuickRaceSaveHeaderCreator(nullptr);
+    m_menu.RemoveModule(&m_resources);
+    m_menu.RemoveModule(&m_headers);
+    if (KIV::TSingleton<DialogManager>::HasInstance()) DialogManager::GetInstance()->CloseAllMessages();
+    gdtest::SampleDbTest::TearDown();
+  }
+  // A weekend on the sample track of Aldoria with the session set.
+  static void Choose(GameData::QuickRaceConfig& config, const char* sessionSet, int players = 1) {
+    GameData::PlayerChoice& choice = config.m_PlayerChoice;
+    choice.SetCategoryId(CObjectId("MX1"));
+    choice.RosterId = CObjectId("ROSTER_MX1");
+    choice.NumPlayers = players;
+    choice.SetPilotId(0, CObjectId("PIL_01"));
+    if (players > 1) choice.SetPilotId(1, CObjectId("PIL_02"));
+    choice.SetWeekendId(CObjectId("WE_ALDORIA"));
+    config.m_oRaceOptions.SetWeekendSession(CObjectId(sessionSet));
+  }
+  static std::string Session(const GameData::QuickRaceConfig& config) {
+    const CObjectId id = config.m_PlayerChoice.CurrentWeekendSessionId;
+    for (const char* name : {"FreePractice", "Qualifying", "Race1", "Race2"}) {
+      if (id == CObjectId(name)) return name;
+    }
+    return "?";
+  }
+
+  CMacroController m_menu{nullptr};
+  FakeResources m_resources;
+  FakeHeaders m_headers;
+  FakeMenu m_fsm;
+};
+
+TEST_F(GameModeFlowTest, AWeekendRunsSessionBySessionToItsEnd) {
+  struct Case {
+    const char* sessionSet;
+    Labels sessions;     // the session raced before each return, with the transition to its race
+    Labels returns;      // the label of each return
+    bool startedAtEnd;   // the header's started flag after the last session
+  };
+  const Case cases[] = {
+      {"SESSION_SET_RACE",
+       {"Race1 EXIT_TO_RACE_SESSION", "Race2 EXIT_TO_RACE_SESSION"},
+       {"GoToNextSession", "GoToWeekendEnd"},
+       false},
+      // A single race is not a weekend to resume: its header keeps the flag for the game progression.
+      {"SESSION_SET_SINGLE_RACE", {"Race1 EXIT_TO_RACE_SESSION"}, {"GoToWeekendEndGameProgOnly"}, true},
+      {"SESSION_SET_FULL",
+       {"FreePractice EXIT_TO_FREE_PRACTICE", "Qualifying EXIT_TO_QUALIF_UNIQUE", "Race1 EXIT_TO_RACE_SESSION",
+        "Race2 EXIT_TO_RACE_SESSION"},
+       {"GoToNextSession", "GoToNextSession", "GoToNextSession", "GoToWeekendEnd"},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sessionSet);
+    m_resources.calls.clear();
+    QuickRaceMacroController mode(nullptr);
+    mode.SetLabelHandler(&m_fsm);
+    Choose(mode.GetConfig(), c.sessionSet);
+    mode.StartGame();
+    ASSERT_NE(g_pLastHeader, nullptr);
+    EXPECT_TRUE(g_pLastHeader->IsStarted());
+    Labels raced;
+    Labels returned;
+    Labels resources;
+    for (size_t race = 0; race < c.sessions.size() + 1 && mode.GetConfig().GetEventStatus() != GameData::kEventFinished; ++race) {
+      FSMText64 out;
+      ASSERT_TRUE(mode.HandleMenuLabel("EXIT_TO_RACE", out));
+      EXPECT_EQ(GetCurrentInRaceResultsSlot(), &mode.GetConfig().m_pInRaceResults);
+      raced.push_back(Session(mode.GetConfig()) + " " + out.c_str());
+      mode.OnReturnFromRace("FromRace");
+      returned.push_back(mode.GetReturnLabel());
+      m_fsm.labels.clear();
+      EXPECT_TRUE(mode.ClearExitTransition("FromRace"));
+      EXPECT_EQ(m_fsm.labels, Labels{mode.GetReturnLabel()}) << "the menus hear the return once";
+      EXPECT_EQ(GetCurrentInRaceResultsSlot(), nullptr);
+      if (returned.back() == "GoToWeekendEnd" || returned.back() == "GoToWeekendEndGameProgOnly") break;
+    }
+    EXPECT_EQ(raced, c.sessions);
+    EXPECT_EQ(returned, c.returns);
+    EXPECT_EQ(g_pLastHeader->IsStarted(), c.startedAtEnd);
+    // The menu lets its 3D resources go only while the next session follows.
+    ASSERT_EQ(m_resources.calls.size(), c.returns.size());
+    for (size_t i = 0; i < c.returns.size(); ++i) {
+      EXPECT_EQ(m_resources.calls[i], c.returns[i] == "GoToNextSession" ? "release" : "keep");
+    }
+  }
+}
+
+TEST_F(GameModeFlowTest, ASkippedSessionIsPassedOverWithoutReachingTheMenu) {
+  QuickRaceMacroController mode(nullptr);
+  mode.SetLabelHandler(&m_fsm);
+  Choose(mode.GetConfig(), "SESSION_SET_FULL");
+  mode.StartGame();
+  ASSERT_EQ(Session(mode.GetConfig()), "FreePractice");
+  // The player skips to the first race: qualifying is simulated on the way.
+  mode.GetConfig().SkipToSession(CObjectId("Race1"));
+  mode.OnReturnFromRace("FromRace");
+  EXPECT_STREQ(mode.GetReturnLabel(), "GoToNextSession");
+  EXPECT_EQ(Session(mode.GetConfig()), "Race1");
+  const GameData::EventContainer* weekend = mode.GetConfig().m_pWeekendContainer;
+  ASSERT_NE(weekend, nullptr);
+  ASSERT_NE(weekend->GetRowResults(1), nullptr);
+  EXPECT_GT(weekend->GetRowResults(1)->GetUsedCount(), 0) << "the qualifying has its simulated times";
+}
+
+TEST_F(GameModeFlowTest, ARaceLeftByForceAbandonsTheWeekend) {
+  struct Case {
+    const char* entry;
+    const char* label;
+  };
+  for (const Case& c : {Case{"FromRace_Forced", "Exit_Race"}, Case{"FromRace_ForcedToMain", "ExitRace_ForcedToMain"}}) {
+    SCOPED_TRACE(c.entry);
+    QuickRaceMacroController mode(nullptr);
+    mode.SetLabelHandler(&m_fsm);
+    Choose(mode.GetConfig(), "SESSION_SET_RACE");
+    mode.StartGame();
+    FSMText64 out;
+    mode.HandleMenuLabel("EXIT_TO_RACE", out);
+    mode.OnReturnFromRace(c.entry);
+    EXPECT_STREQ(mode.GetReturnLabel(), c.label);
+    EXPECT_EQ(mode.GetConfig().GetEventStatus(), GameData::kEventFinished) << "the weekend is given up";
+    m_fsm.labels.clear();
+    mode.ClearExitTransition(c.entry);
+    EXPECT_EQ(m_fsm.labels, Labels{c.label});
+  }
+}
+
+TEST_F(GameModeFlowTest, PreStartWeekendStartsItAndChoosesTheSaveBySessionSet) {
+  struct Case {
+    const char* sessionSet;
+    const char* label;
+  };
+  for (const Case& c : {Case{"SESSION_SET_SINGLE_RACE", "StartWeekendNoSave"}, Case{"SESSION_SET_RACE", "StartWeekendSave"},
+                        Case{"SESSION_SET_FULL", "StartWeekendSave"}}) {
+    SCOPED_TRACE(c.sessionSet);
+    m_fsm.labels.clear();
+    QuickRaceMacroController mode(nullptr);
+    mode.SetLabelHandler(&m_fsm);
+    Choose(mode.GetConfig(), c.sessionSet);
+    FSMText64 out;
+    EXPECT_FALSE(mode.HandleMenuLabel("PRE_START_WEEKEND", out)) << "the menus stay";
+    EXPECT_STREQ(out.c_str(), c.label);
+    EXPECT_EQ(m_fsm.labels, Labels{c.label});
+    EXPECT_TRUE(mode.GetConfig().IsStarted);
+    EXPECT_TRUE(g_pLastHeader->IsStarted());
+  }
+  // Without menus the weekend goes to its race at once and no label is sent.
+  QuickRaceMacroController direct(nullptr);
+  Choose(direct.GetConfig(), "SESSION_SET_RACE");
+  FSMText64 out;
+  direct.HandleMenuLabel("PRE_START_WEEKEND", out);
+  EXPECT_EQ(GetCurrentInRaceResultsSlot(), &direct.GetConfig().m_pInRaceResults) << "left for the race";
+  SetCurrentInRaceResultsSlot(nullptr);
+}
+
+TEST_F(GameModeFlowTest, TwoPlayersLeaveOnceForTheSplitScreenRace) {
+  QuickRaceMacroController mode(nullptr);
+  mode.SetLabelHandler(&m_fsm);
+  Choose(mode.GetConfig(), "SESSION_SET_RACE", 2);
+  mode.StartGame();
+  // Before the race the second pad going asks the players.
+  mode.OnPadDisconnected(0);
+  EXPECT_FALSE(mode.IsPadDialogOpen()) << "the first pad";
+  mode.OnPadDisconnected(1);
+  ASSERT_TRUE(mode.IsPadDialogOpen());
+  mode.Update(0.0f);
+  EXPECT_TRUE(mode.IsPadDialogOpen()) << "not answered yet";
+  mode.GetPadResponse().SetResponse(CObjectId("GO_BACK"), KIV::GVariant());
+  m_fsm.labels.clear();
+  mode.Update(0.0f);
+  EXPECT_FALSE(mode.IsPadDialogOpen());
+  EXPECT_EQ(m_fsm.labels, Labels{"ExitRace_ForcedToMain"});
+
+  FSMText64 out;
+  ASSERT_TRUE(mode.HandleMenuLabel("EXIT_TO_RACE", out));
+  EXPECT_STREQ(out.c_str(), "EXIT_TO_RACE_SPLITSCREEN");
+  EXPECT_FALSE(mode.IsSplitScreenArmed());
+  // The race has its own dialog now: the mode asks no more.
+  mode.OnPadDisconnected(1);
+  EXPECT_FALSE(mode.IsPadDialogOpen());
+}
+
+TEST_F(GameModeFlowTest, TheSavedHeaderChoosesBetweenANewAndALoadedWeekend) {
+  struct Case {
+    const char* name;
+    bool saved;
+    bool started;
+    bool valid;
+    const char* label;
+    bool loadable;
+  };
+  const Case cases[] = {
+      {"no save", false, false, true, "GoToNewWeekend", false},
+      {"a finished weekend", true, false, true, "GoToNewWeekend", false},
+      {"a weekend in progress", true, true, true, "GoToNewOrLoadSelection", true},
+      {"its content is missing", true, true, false, "GoToMissingSavedDLC", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuickRaceMacroController mode(nullptr);
+    mode.SetLabelHandler(&m_fsm);
+    ASSERT_EQ(m_headers.header, &g_pLastHeader->record) << "the mode's header is the one the save screens show";
+    if (c.saved) g_pLastHeader->record.Year = 2026;
+    g_pLastHeader->started = c.started;
+    g_pLastHeader->valid = c.valid;
+    m_fsm.labels.clear();
+    FSMText64 out;
+    EXPECT_FALSE(mode.HandleMenuLabel("HEADERS_LOADED", out));
+    EXPECT_EQ(m_fsm.labels, Labels{c.label});
+    EXPECT_EQ(m_headers.loadable, c.loadable);
+    m_fsm.labels.clear();
+    EXPECT_FALSE(mode.HandleMenuLabel("RESET_HEADERS", out));
+    EXPECT_EQ(m_fsm.labels, Labels{"GoToHeadersResetDone"});
+    EXPECT_FALSE(g_pLastHeader->IsStarted());
+  }
+  EXPECT_EQ(m_headers.header, nullptr) << "the mode took its header back when it ended";
+}
+
+TEST_F(GameModeFlowTest, AWeekendWithoutASessionToRaceStaysInTheMenus) {
+  QuickRaceMacroController mode(nullptr);
+  mode.SetLabelHandler(&m_fsm);
+  FSMText64 out("EXIT_TO_RACE");
+  EXPECT_FALSE(mode.HandleMenuLabel("EXIT_TO_RACE", out)) << "nothing was started";
+  EXPECT_TRUE(out.IsEmpty());
+}
+
+// The race hands the game mode behind it the way it was left; a profile change, an invitation or an
+// error leave the game mode out.
+TEST(RaceExitStepTest, TheGameModeBehindTheRaceHearsHowItWasLeft) {
+  class RecordingMode : public GameModeMacroController {
+   public:
+    using GameModeMacroController::GameModeMacroController;
+    void OnReturnFromRace(const char* label) override {
+      heard.push_back(label);
+      m_szReturnLabel.Assign("GoToNextSession");
+    }
+    Labels heard;
+  };
+  struct Case {
+    KIV::int32 reason;
+    const char* heard;  // null: the game mode is left out
+  };
+  const Case cases[] = {{BaseRaceMacroController::kExitNone, "FromRace"},
+                        {BaseRaceMacroController::kExitForced, "FromRace_Forced"},
+                        {BaseRaceMacroController::kExitForcedToMain, "FromRace_ForcedToMain"},
+                        {BaseRaceMacroController::kExitRetiredFromEvent, "FromRace_RetiredFromEvent"},
+                        {BaseRaceMacroController::kExitSessionError, "FromRace"},
+                        {BaseRaceMacroController::kExitProfileChange, nullptr},
+                        {BaseRaceMacroController::kExitInvite, nullptr},
+                        {BaseRaceMacroController::kExitError, nullptr}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    RecordingMode mode(nullptr);
+    OfflineRaceMacroController race(nullptr);
+    FakeMenu fsm;
+    race.SetParameterHandler(&fsm);
+    race.SetExitReason(c.reason);
+    race.RaceExitStep();
+    EXPECT_EQ(mode.heard, c.heard != nullptr ? Labels{c.heard} : Labels{});
+    const FSMParameter* saveMode = fsm.list.Find("SaveGameMode");
+    ASSERT_NE(saveMode, nullptr);
+    EXPECT_FALSE(saveMode->Value) << "these modes keep no save of their own";
+    if (c.heard == nullptr) {
+      ASSERT_NE(fsm.list.Find("Save"), nullptr);
+      EXPECT_FALSE(fsm.list.Find("Save")->Value);
+    }
+  }
+}
+
+TEST(InstantActionRandomTest, TheGeneratorIsTheLinearCongruentialOne) {
+  QuickRaceMacroController::SeedRandom(0);
+  std::vector<unsigned> values;
+  for (int i = 0; i < 5; ++i) values.push_back(QuickRaceMacroController::NextRandom());
+  EXPECT_EQ(values, (std::vector<unsigned>{38, 7719, 21238, 2437, 8855}));
+  QuickRaceMacroController::SeedRandom(0xFFFFFFFFu);
+  EXPECT_LE(QuickRaceMacroController::NextRandom(), 0x7FFFu);
+}
+
+TEST_F(GameModeFlowTest, TheInstantActionRaceIsDrawnFromTheCategory) {
+  // The main menu leaves with the instant action (any case): its package names it.
+  DynamicMetadataClass package("MainMenuPackage");
+  CMacroController main(nullptr);
+  main.DeclareExitTransitionProperty(&package);
+  ASSERT_TRUE(package.Allocate());
+  FSMText64 out;
+  main.HandleMenuLabel("Exit_To_Instant_Action", out);
+  main.StoreExitTransition(&package, nullptr);
+
+  QuickRaceMacroController::SeedRandom(0);
+  QuickRaceMacroController mode(&package);
+  EXPECT_TRUE(mode.IsQuickMode());
+  const GameData::PlayerChoice& choice = mode.GetConfig().m_PlayerChoice;
+  EXPECT_EQ(choice.CategoryId, CObjectId("MX1"));
+  EXPECT_EQ(choice.NumPlayers, 1);
+  EXPECT_EQ(choice.RosterId, CObjectId("ROSTER_MX1"));
+  // 38 mod 6 starts the walk at the third rider: the last one walked is the second.
+  EXPECT_EQ(choice.GetPilotId(0), CObjectId("PIL_02"));
+  // 7719 mod 2: the championship's second track.
+  EXPECT_EQ(choice.TrackId, CObjectId("TRK_BRENNLAND_QUARRY"));
+  EXPECT_EQ(mode.GetConfig().m_oRaceOptions.GetLapsCount(), 5);
+  EXPECT_TRUE(mode.GetConfig().m_oRaceOptions.IsForcingLaps());
+  FakeMenu fsm;
+  mode.SetParameterHandler(&fsm);
+  ASSERT_NE(fsm.list.Find("IsQuickMode"), nullptr);
+  EXPECT_TRUE(fsm.list.Find("IsQuickMode")->Value);
+
+  QuickRaceMacroController normal(nullptr);
+  EXPECT_FALSE(normal.IsQuickMode());
+}
+
+TEST_F(GameModeFlowTest, TheTimeAttackRunsItsSessionAndRecordsIt) {
+  TimeAttackMacroController mode(nullptr);
+  mode.SetLabelHandler(&m_fsm);
+  GameData::PlayerChoice& choice = mode.GetConfig().m_PlayerChoice;
+  choice.SetCategoryId(CObjectId("MX1"));
+  choice.RosterId = CObjectId("ROSTER_MX1");
+  choice.SetPilotId(0, CObjectId("PIL_01"));
+  choice.SetWeekendId(CObjectId("WE_ALDORIA"));
+  FSMText64 out;
+  EXPECT_FALSE(mode.HandleMenuLabel("START_TIME_ATTACK", out));
+  EXPECT_EQ(m_fsm.labels, Labels{"TimeAttackStarted"});
+  EXPECT_EQ(choice.CurrentWeekendSessionId, CObjectId("TimeAttack"));
+  EXPECT_EQ(mode.GetConfig().ParticipantsList_.GetUsed(), 1) << "the player alone";
+  ASSERT_TRUE(mode.HandleMenuLabel("EXIT_TO_RACE", out));
+  EXPECT_STREQ(out.c_str(), "EXIT_TO_TIME_ATTACK");
+  EXPECT_EQ(GetCurrentInRaceResultsSlot(), &mode.GetConfig().m_pInRaceResults);
+  struct Case {
+    const char* entry;
+    const char* label;
+  };
+  for (const Case& c : {Case{"FromRace", "GoToTimeAttackEnd"}, Case{"FromRace_Forced", "Exit_Race"},
+                        Case{"FromRace_ForcedToMain", "ExitRace_ForcedToMain"}}) {
+    SCOPED_TRACE(c.entry);
+    m_resources.calls.clear();
+    mode.OnReturnFromRace(c.entry);
+    EXPECT_STREQ(mode.GetReturnLabel(), c.label);
+    EXPECT_EQ(m_resources.calls, Labels{"keep"});
+  }
+  EXPECT_EQ(mode.GetConfig().m_Container.CurrentState, GameData::FSM_END) << "given up at last";
+  mode.ClearExitTransition("FromRace");
+  EXPECT_EQ(GetCurrentInRaceResultsSlot(), nullptr);
+}
+
+TEST_F(GameModeFlowTest, TheRealEventsAnswerTheirLabels) {
+  struct Case {
+    const char* label;
+    const char* sent;
+    bool leaves;
+  };
+  const Case cases[] = {
+      {"HEADERS_LOADED", "SAVE_GoToNewWeek", false},   {"RESET_HEADERS", "SAVE_HeadersResetDone", false},
+      {"LOADED_WEEK", "SAVE_GoToLoadedWeek", false},   {"START_WEEKEND", "WeekendStarted", false},
+      {"PRE_START_WEEKEND", "StartWeekendSave", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    RealEventsMacroController mode(nullptr);
+    mode.SetLabelHandler(&m_fsm);
+    m_headers.loadable = true;
+    m_fsm.labels.clear();
+    FSMText64 out;
+    EXPECT_EQ(mode.HandleMenuLabel(c.label, out), c.leaves);
+    EXPECT_EQ(m_fsm.labels, Labels{c.sent});
+    if (std::string(c.label) == "HEADERS_LOADED") {
+      EXPECT_FALSE(m_headers.loadable);
+    }
+  }
+  RealEventsMacroController mode(nullptr);
+  Choose(mode.GetConfig(), "SESSION_SET_RACE");
+  mode.GetConfig().StartNew();
+  FSMText64 out;
+  ASSERT_TRUE(mode.HandleMenuLabel("EXIT_TO_LOAD_WEEKEND", out));
+  EXPECT_STREQ(out.c_str(), "EXIT_TO_RACE_SESSION");
+  m_resources.calls.clear();
+  mode.OnReturnFromRace("FromRace_Forced");
+  EXPECT_STREQ(mode.GetReturnLabel(), "Exit_Race");
+  EXPECT_NE(mode.GetConfig().GetEventStatus(), GameData::kEventFinished) << "nothing is abandoned";
+  EXPECT_TRUE(m_resources.calls.empty());
+  mode.OnReturnFromRace("FromRace");
+  EXPECT_STREQ(mode.GetReturnLabel(), "GoToWeekendEnd");
+  EXPECT_EQ(m_resources.calls, Labels{"keep"});
+  SetCurrentInRaceResultsSlot(nullptr);
+}
+
+}  // namespace game_mode_flow_tests

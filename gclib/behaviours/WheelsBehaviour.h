@@ -1,0 +1,41 @@
+#pragma once
+// GCLib::WheelsBehaviourInterface: the base of the behaviours that act per wheel. Each update first
+// matches the input's wheels with the behaviour's graphic items: while the wheel count stays that of
+// the items collected the list is kept; otherwise it is collected again, one item per input wheel whose
+// graphic item the behaviour holds, in the input's wheel order.
+//
+// ParameterFields: a parameter value of "|"-separated key=value fields.
+#include <string>
+
+#include "gclib/behaviours/GraphicBehaviour.h"
+#include "kiv/core/GrowableArray.h"
+
+namespace GCLib {
+
+class WheelsBehaviourInterface : public GraphicBehaviourInterface {
+ public:
+  WheelsBehaviourInterface() { m_uiExecutionFlags = IF_BEHAVIOUR_INPUT_EXISTS; }
+  // Inputs of another class than the vehicle input leave the list alone.
+  void Update(BehaviourInput* input) override;
+
+  bool HaveWheelsChanged() const { return m_bWheelsChanged; }
+  const KIV::CGrowableArray<GraphicItem*>& GetWheelItems() const { return m_WheelItems; }
+
+ protected:
+  bool m_bWheelsChanged = true;
+  KIV::CGrowableArray<GraphicItem*> m_WheelItems;
+};
+
+class ParameterFields {
+ public:
+  explicit ParameterFields(const char* text) : m_Text(text != nullptr ? text : "") {}
+  // The value of the field of that key; false when absent or empty (the caller keeps its default).
+  bool Get(const char* key, std::string& value) const;
+  // The identifier of the named field's value; the empty name's when not given.
+  KIV::uint64 GetId(const char* key) const;
+
+ private:
+  std::string m_Text;
+};
+
+}  // namespace GCLib

@@ -1,0 +1,27 @@
+#pragma once
+// During a race: the set-up values the local players choose in the pit box, applied to their bikes.
+// It holds each local player's (0 and 1) vehicle configuration and the race vehicle it belongs to.
+#include "modules/ModuleInterfaces.h"
+
+class DefaultVehicleBoxSettingsModule : public IVehicleBoxSettingsModule {
+ public:
+  static const ClassID s_ClassID;  // "DefaultVehicleBoxSettingsModule", parent "IVehicleBoxSettingsModule"
+  static constexpr int kPlayers = 2;
+
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Also finds the player's race vehicle ("Player0", "Player1").
+  void BindVehicleConfig(CVehicleCfg* config, int playerIndex) override;
+  // Tyres: "FrontTyres" / "RearTyres" 0 soft slick, 1 hard slick, 2 wet (other values change
+  // nothing); any other id sets the set-up value the configuration has. Then the bike's physics is
+  // built again from the configuration.
+  void ApplySettings(const BoxSettingList* settings, int playerIndex) override;
+  BoxSettings::Setting* FindSetting(const CObjectId& id, int playerIndex) override;
+  BoxSettings::Setting* CopySettingToPreset(const CObjectId& id, IPlayerChoices* choices, int playerIndex) override;
+
+  CVehicleCfg* GetBoundConfig(int playerIndex) const;
+
+ private:
+  CVehicleCfg* m_pConfigs[kPlayers] = {};
+  int m_Vehicles[kPlayers] = {-1, -1};
+};

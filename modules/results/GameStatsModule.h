@@ -1,0 +1,51 @@
+#pragma once
+// Feeds the profile's statistics container and the race-statistics observer from the outcome of
+// events (sessions, qualifying, weekends) and of career steps. The observer and the container belong
+// to the main-menu configuration.
+#include "modules/ModuleInterfaces.h"
+
+class RaceStatsObserver;
+
+class GameStatsModule : public IGameStatsModule {
+ public:
+  static const ClassID s_ClassID;  // "GameStatsModule", parent "IGameStatsModule"
+
+  GameStatsModule(RaceStatsObserver* observer, ZEPHStats::StatsContainer* container);
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  bool IsCareerStepActive() const { return m_bActive; }
+  int GetCareerStepIndex() const { return m_Index; }
+
+  ZEPHStats::TrackStats* GetSortedTrackStats(const char* trackName) override;
+  void GetTrackStats(KIV::CGrowableArray<ZEPHStats::TrackStats*>& out) override;
+  void SetContext(IPlayerChoices* choices, IInRaceResults* results, IParticipantsModule* participants,
+                  IRaceOptionsModule* raceOptions) override;
+  // The local player's place in the weekend, the session or the qualifying of the in-race results,
+  // to the observer.
+  void RecordWeekendResult() override;
+  void RecordSession() override;
+  ZEPHStats::StatsContainer* GetStatsContainer() override { return m_pContainer; }
+  void BeginCareerStep(int index, ICareerQueryProvider* queries, ICareerStepInfo* career) override;
+  void EndCareerStep() override;
+  void UpdateCareerStats() override;
+  void RecordQualifying() override;
+  bool MarkItemUnlocked(const CObjectId& itemId) override;
+  void ForwardToObserver(int code, int value) override;
+  void SetStatsGameMode(const CObjectId& gameMode) override;
+
+ private:
+  const CObjectId& CurrentCategory();
+  // The local player's 1-based place in the event's in-race result; 0 when absent.
+  int PlayerPlace(const ClassID& eventId);
+
+  RaceStatsObserver* m_pObserver;
+  ZEPHStats::StatsContainer* m_pContainer;
+  int m_Index = -1;
+  bool m_bActive = false;
+  IPlayerChoices* m_pChoices = nullptr;
+  IInRaceResults* m_pResults = nullptr;
+  IParticipantsModule* m_pParticipants = nullptr;
+  IRaceOptionsModule* m_pRaceOptions = nullptr;
+  ICareerQueryProvider* m_pQueries = nullptr;
+  ICareerStepInfo* m_pCareer = nullptr;
+};

@@ -1,0 +1,372 @@
+// The options modules over the player's records: volumes heard at once but kept only on commit, the
+// wheel snapshot, the HUD units' change event, the current player, race options per context, the
+// set-up slots, photo presets and the pit box.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/VEKSettings.h"
+#include "cameralib/GlobalBrightnessOffset.h"
+#include "flow/macro/MacroController.h"
+#include "db/RaceLookups.h"
+#include "db/records/OptionRecords.h"
+#include "gamedata/options/Options.h"
+#include "gamedata/options/PlayerChoice.h"
+#include "gamedata/options/RaceOptions.h"
+#include "gamedata/profile/DynamicPhotoAfxPreset.h"
+#include "gamedata/profile/DynamicPreset.h"
+#include "gamedata/tests/SampleDbTest.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "modules/options/DefaultDynamicPhotoAfxPresetModule.h"
+#include "modules/options/DefaultGlobalVehicleSettingsModule.h"
+#include "modules/options/DefaultOptionsModule.h"
+#include "modules/options/DefaultRaceOptionsModule.h"
+#include "modules/options/DefaultVehicleBoxSettingsModule.h"
+#include "modules/options/OptionsAccess.h"
+#include "vehicle/VehicleCfg.h"
+
+namespace options_modules_tests {
+
+struct ChangeCounter {
+  void OnChanged() { ++count; }
+  int count = 0;
+};
+
+class FakeProfiles : public IPlayerProfileModule {
+ public:
+  static const ClassID s_ClassID;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  int GetFirstPad() override { return pad; }
+  int pad = 0;
+};
+const ClassID FakeProfiles::s_ClassID("FakeProfiles", &IPlayerProfileModule::s_ClassID);
+
+class ListenerLog : public IOptionsListener {
+ public:
+  explicit ListenerLog(std::vector<int>& log, int id) : m_log(log), m_id(id) {}
+  void OnOptionsChanged() override { m_log.push_back(m_id); }
+
+ private:
+  std::vector<int>& m_log;
+  int m_id;
+};
+
+TEST(DefaultOptionsModuleTest, AVolumeIsHeardAtOnceAndKeptOnlyOnCommit) {
+  CVEKSettings settings;
+  GameData::Options options;
+  options.SetControllerConfig(&settings);
+  DefaultOptionsModule module(&options);
+
+  module.SetEngineVolume(55);
+  module.SetMusicRaceVolume(100);
+  EXPECT_EQ(module.GetVolumeCopy(0), 55);
+  EXPECT_EQ(settings.GetVolumes()[kVolumeEngine], 5) << "the settings work in tenths";
+  EXPECT_EQ(settings.GetVolumes()[kVolumeMusic], 10);
+  EXPECT_EQ(module.GetEngineVolume(), 50) << "the record keeps the old value until the commit";
+  EXPECT_EQ(options.m_SoundOptions.EngineVolume, 50);
+
+  module.CommitVolumes();
+  EXPECT_EQ(module.GetEngineVolume(), 55);
+  EXPECT_EQ(module.GetMusicRaceVolume(), 100);
+
+  // Leaving a page without keeping: the record's values are heard again.
+  module.SetSpeechVolume(0);
+  EXPECT_EQ(settings.GetVolumes()[kVolumeVoice], 0);
+  module.LoadVolumes();
+  EXPECT_EQ(settings.GetVolumes()[kVolumeVoice], 5);
+  EXPECT_EQ(module.GetVolumeCopy(6), 50);
+}
+
+TEST(DefaultOptionsModuleTest, RestoringTheWheelSnapshotBringsEverySixValuesBack) {
+  GameData::Options options;
+  options.SetAccDeadzone(10, 0);
+  DefaultOptionsModule module(&options);  // takes the snapshot of player 0
+  module.SetAccDeadzone(1);
+  module.SetAccSensitivity(2);
+  module.SetBrakeDeadzone(3);
+  module.SetBrakeSensitivity(4);
+  module.SetSteeringLinearity(5);
+  module.SetSteeringDeadzone(6);
+  EXPECT_EQ(module.GetSteeringDeadzone(), 6);
+  module.RestoreWheelOptions();
+  EXPECT_EQ(module.GetAccDeadzone(), 10);
+  EXPECT_EQ(module.GetAccSensitivity(), 50);
+  EXPECT_EQ(module.GetBrakeDeadzone(), 50);
+  EXPECT_EQ(module.GetBrakeSensitivity(), 50);
+  EXPECT_EQ(module.GetSteeringLinearity(), 50);
+  EXPECT_EQ(module.GetSteeringDeadzone(), 50);
+
+  module.SetSteeringLinearity(70);
+  module.SnapshotWheelOptions();
+  module.SetSteeringLinearity(20);
+  module.RestoreWheelOptionsAgain();
+  EXPECT_EQ(module.GetSteeringLinearity(), 70) << "a later snapshot replaces the first";
+}
+
+TEST(DefaultOptionsModuleTest, TheUnitsFireTheirEventEvenWhenTheyStayTheSame) {
+  GameData::Options options;
+  DefaultOptionsModule module(&options);
+  ChangeCounter counter;
+  RegistryMethodHandler<ChangeCounter, void> handler;
+  handler.Subscribe(DefaultOptionsModule::kChangedEvent);
+  handler.Bind(&counter, &ChangeCounter::OnChanged);
+
+  module.SetMeterUnit(true);  // already true
+  EXPECT_EQ(counter.count, 1);
+  EXPECT_FALSE(options.IsChanged()) << "an unchanged value leaves the changed flag alone";
+  module.SetCelsiusUnit(false);
+  EXPECT_EQ(counter.count, 2);
+  EXPECT_TRUE(options.IsChanged());
+  EXPECT_FALSE(module.GetCelsiusUnit());
+  module.SetMapDirectional(false);
+  EXPECT_EQ(counter.count, 2) << "only the two units are announced";
+}
+
+TEST(DefaultOptionsModuleTest, CurrentOperationsFollowTheProfilesPadAndIgnoreUnknownPlayers) {
+  GameData::Options options;
+  CMacroController owner(nullptr);
+  FakeProfiles profiles;
+  DefaultOptionsModule module(&options);
+  owner.AddModule(&profiles);
+  owner.AddModule(&module);
+
+  profiles.pad = 1;
+  module.SetHudAlpha(20);
+  module.SetJointBrakes(true);
+  EXPECT_EQ(options.GetHudAlpha(1), 20);
+  EXPECT_EQ(options.GetHudAlpha(0), 70);
+  EXPECT_TRUE(module.GetJointBrakes(false));
+  EXPECT_EQ(module.GetHudAlpha(true, 0), 70) << "an explicit index wins over the current player";
+
+  profiles.pad = 5;  // no record for it
+  options.ClearChanged();
+  module.SetHudAlpha(1);
+  module.SetTiming(false);
+  EXPECT_FALSE(options.IsChanged()) << "writes for a player without a record are dropped";
+  EXPECT_EQ(module.GetCameraIndex(7), 0);
+  module.SetCameraIndex(3, 7);
+  EXPECT_FALSE(options.IsChanged());
+  module.SetCameraIndex(3, 1);
+  EXPECT_EQ(module.GetCameraIndex(1), 3);
+  EXPECT_TRUE(options.IsChanged());
+  owner.RemoveModule(&module);
+  owner.RemoveModule(&profiles);
+}
+
+TEST(DefaultOptionsModuleTest, WithoutARecordSettersDoNothingAndGettersAnswerTheirNeutralValues) {
+  DefaultOptionsModule module(nullptr);
+  module.SetEngineVolume(80);
+  module.CommitVolumes();
+  module.SetGammaCorrection(10.0f);
+  EXPECT_EQ(module.GetEngineVolume(), 0);
+  EXPECT_FLOAT_EQ(module.GetGammaCorrection(), 50.0f);
+  EXPECT_FLOAT_EQ(module.GetCustomCameraDist(), 1.0f);
+  EXPECT_EQ(module.GetSimulationLevelId(), CObjectId());
+  EXPECT_EQ(module.GetPlayerInputBlock(), nullptr);
+  EXPECT_FALSE(module.GetAutoTransmission(true));
+}
+
+TEST(DefaultOptionsModuleTest, ListenersAreToldInOrderAndTheFirstEqualEntryLeaves) {
+  DefaultOptionsModule module(nullptr);
+  std::vector<int> log;
+  ListenerLog a(log, 1);
+  ListenerLog b(log, 2);
+  module.AddListener(&a);
+  module.AddListener(&b);
+  module.AddListener(&a);
+  module.NotifyListeners();
+  module.RemoveListener(&a);
+  module.NotifyListeners();
+  EXPECT_EQ(log, (std::vector<int>{1, 2, 1, 2, 1}));
+}
+
+class FakeWorld : public IOptionsWorldAccess {
+ public:
+  bool HasApplication() override { return application; }
+  void ApplyWorldOption(float value) override { applied.push_back(value); }
+  bool application = true;
+  std::vector<float> applied;
+};
+
+class OptionsWithDatabaseTest : public gdtest::SampleDbTest {};
+
+TEST_F(OptionsWithDatabaseTest, GammaMapsIntoTheDatabaseRangeAndSetsTheBrightnessOffset) {
+  const DB::ValueRange* range = DB::GetDefaultGammaOptions();
+  ASSERT_NE(range, nullptr);
+  GameData::Options options;
+  DefaultOptionsModule module(&options);
+  FakeWorld world;
+  SetOptionsWorldAccess(&world);
+  module.SetGammaCorrection(75.0f);
+  EXPECT_TRUE(world.applied.empty()) << "applied only by ApplyGamma";
+  world.application = false;
+  module.ApplyGamma();
+  EXPECT_TRUE(world.applied.empty()) << "nothing before the application exists";
+  world.application = true;
+  module.ApplyGamma();
+  ASSERT_EQ(world.applied.size(), 1u);
+  EXPECT_FLOAT_EQ(world.applied[0], range->m_MinValue + 0.75f * (range->m_MaxValue - range->m_MinValue));
+  EXPECT_FLOAT_EQ(GlobalBrightnessOffset, 0.5f);
+  SetOptionsWorldAccess(nullptr);
+  GlobalBrightnessOffset = 0.0f;
+}
+
+TEST_F(OptionsWithDatabaseTest, ForcedLapsWinUntilTheLengthIsSetAgain) {
+  GameData::RaceOptions raceOptions;
+  DefaultRaceOptionsModule module(&raceOptions);
+  const CObjectId category("MX2");
+  const CObjectId weekend("WE_SAMPLETRACK");
+  module.SetRaceLengthPercentage(1.0f);
+  const KIV::int32 derived = module.GetLapsCount(category, weekend);
+  EXPECT_GE(derived, 3);
+  module.SetLapsCount(derived + 4);
+  EXPECT_EQ(module.GetLapsCount(category, weekend), derived + 4);
+  EXPECT_EQ(module.GetLapsCount(CObjectId("OTHER"), CObjectId("ANY")), derived + 4) << "whatever the track";
+  module.SetRaceLengthPercentage(1.0f);
+  EXPECT_EQ(module.GetLapsCount(category, weekend), derived) << "derived again";
+}
+
+TEST_F(OptionsWithDatabaseTest, ANewContextStartsFromTheDatabaseDefaultsAndASeenOneFromWhatWasSaved) {
+  GameData::RaceOptions raceOptions;
+  GameData::RaceOptions secondary;
+  GameData::RaceOptionsContextSettingsSet set;
+  DefaultRaceOptionsModule module(&raceOptions, &secondary);
+  const CObjectId timeAttack("TimeAttackContext");
+  const CObjectId quickRace("OfficialQuickRaceContext");
+
+  module.SelectContext(timeAttack, &set);
+  ASSERT_NE(set.FindSettings(timeAttack), nullptr) << "an entry from the database defaults";
+  EXPECT_TRUE(raceOptions.IsForcingLaps()) << "the default context forces three laps";
+  EXPECT_EQ(raceOptions.GetLapsCount(), 3);
+  EXPECT_EQ(module.GetWeatherCondition(), CObjectId("WC_SUNNY"));
+
+  module.SetLapsCount(7);
+  module.SetAiDifficulty(2);
+  module.SetWeatherCondition(CObjectId("WC_RAIN"), true);  // the context keeps its weather
+  module.SetTractionHelp(false);                            // not kept per context
+  EXPECT_EQ(secondary.GetLapsCount(), 7) << "the secondary options follow";
+  EXPECT_FALSE(secondary.TractionHelp);
+
+  module.SelectContext(quickRace, &set);
+  EXPECT_EQ(module.GetAiDifficulty(), set.FindSettings(quickRace)->AiDifficulty);
+  module.SelectContext(timeAttack, &set);
+  EXPECT_EQ(raceOptions.GetLapsCount(), 7) << "what was saved for the context";
+  EXPECT_EQ(module.GetAiDifficulty(), 2);
+  EXPECT_EQ(module.GetWeatherCondition(), CObjectId("WC_SUNNY"));
+  EXPECT_FALSE(module.GetTractionHelp());
+
+  module.SetWeatherCondition(CObjectId("WC_RAIN"), false);
+  raceOptions.SetWeatherCondition(CObjectId("WC_FOG"));
+  module.ReloadWeatherFromContext();
+  EXPECT_EQ(module.GetWeatherCondition(), CObjectId("WC_RAIN"));
+}
+
+TEST(DefaultRaceOptionsModuleTest, WithoutRaceOptionsGettersAnswerNeutralValues) {
+  DefaultRaceOptionsModule module;
+  module.SetLapsCount(4);
+  EXPECT_EQ(module.GetLapsCount(CObjectId("A"), CObjectId("B")), 0);
+  EXPECT_FLOAT_EQ(module.GetRaceLengthPercentage(), 0.0f);
+  EXPECT_EQ(module.GetWeekendSession(), CObjectId());
+  EXPECT_FALSE(module.HasChanged());
+}
+
+TEST(DefaultGlobalVehicleSettingsModuleTest, SlotsAreStoredClearedAndCountedAndAMissingSlotRefuses) {
+  GameData::DynamicPresetAddon presets(3);
+  DefaultGlobalVehicleSettingsModule module(&presets);
+  EXPECT_EQ(GameData::GetPlayerPresets(), &presets.Addons);
+  EXPECT_EQ(module.GetPresetCount(), 3);
+  EXPECT_EQ(module.GetUsedPresetCount(), 0);
+
+  GameData::DynamicPreset source;
+  source.Data.Settings.Resize(1);
+  source.Data.Settings[0].Key = CObjectId("TCS");
+  source.Data.Settings[0].Value = 3;
+  EXPECT_TRUE(module.StorePreset(2, source, u"Mud"));
+  EXPECT_FALSE(module.StorePreset(3, source, u"Past")) << "one past the last slot";
+  EXPECT_FALSE(module.StorePreset(-1, source, u"Before"));
+  EXPECT_EQ(module.GetUsedPresetCount(), 1);
+  ASSERT_EQ(module.GetUsedPreset(0), module.GetPreset(2));
+  EXPECT_EQ(module.GetUsedPreset(1), nullptr);
+  EXPECT_EQ(module.GetPreset(2)->GetId(), CObjectId("CUSTOM_PRESET"));
+  EXPECT_EQ(module.GetPreset(2)->Find(CObjectId("TCS"))->GetValue(), 3);
+  EXPECT_TRUE(module.HasPreset(CObjectId("CUSTOM_PRESET")));
+  EXPECT_FALSE(module.IsPresetEmpty(CObjectId("CUSTOM_PRESET")));
+  EXPECT_FALSE(module.IsPresetEmpty(CObjectId("ABSENT")));
+
+  EXPECT_FALSE(module.ClearPreset(0)) << "an empty slot";
+  EXPECT_TRUE(module.ClearUsedPreset(0));
+  EXPECT_EQ(module.GetUsedPresetCount(), 0);
+  EXPECT_TRUE(module.GetPreset(2)->IsEmpty());
+}
+
+TEST(DefaultGlobalVehicleSettingsModuleTest, TheGlobalSetUpsGoWithTheModule) {
+  GameData::DynamicPresetAddon presets(1);
+  { DefaultGlobalVehicleSettingsModule module(&presets); }
+  EXPECT_EQ(GameData::GetPlayerPresets(), nullptr);
+}
+
+TEST(DefaultDynamicPhotoAfxPresetModuleTest, PresetsAreFoundByIdAndByIndex) {
+  GameData::DynamicPhotoAfxPresetAddon presets;
+  presets.Addons.Resize(2);
+  presets.Addons[1].Key = CObjectId("SEPIA");
+  DefaultDynamicPhotoAfxPresetModule module(&presets);
+  EXPECT_EQ(module.GetPresetCount(), 2);
+  EXPECT_EQ(module.FindPreset(CObjectId("SEPIA")), &presets.Addons[1]);
+  EXPECT_EQ(module.FindPreset(CObjectId("NONE")), nullptr);
+  EXPECT_EQ(module.GetPreset(2), nullptr);
+  EXPECT_EQ(module.GetPreset(-1), nullptr);
+  DefaultDynamicPhotoAfxPresetModule none(nullptr);
+  EXPECT_EQ(none.GetPresetCount(), 0);
+}
+
+class FakeRace : public IOptionsRaceAccess {
+ public:
+  int GetRaceVehicleCount() override { return 1; }
+  CVehicleCfg* GetRaceVehicleConfig(int) override { return nullptr; }
+  int FindPlayerVehicle(int player) override { return player == 0 ? 4 : -1; }
+  void RebuildVehiclePhysics(int index) override { rebuilt.push_back(index); }
+  bool SetIdealTrajectory(int, bool, bool) override { return false; }
+  std::vector<int> rebuilt;
+};
+
+TEST(DefaultVehicleBoxSettingsModuleTest, TyresAndSettingsReachTheBoundBikeAndAnUnknownTyreChangesNothing) {
+  BoxSettings::Setting::Properties tcs;
+  tcs.id = CObjectId("TCS");
+  tcs.numValues = 4;
+  BoxSettings::Properties group;
+  group.m_Settings.PushBack(&tcs);
+  CVehicleCfg config;
+  config.CreateBoxSettings(&group);
+  FakeRace race;
+  SetOptionsRaceAccess(&race);
+  DefaultVehicleBoxSettingsModule module;
+  BoxSettingList list;
+  list.PushBack({CObjectId("FrontTyres"), 3});
+  list.PushBack({CObjectId("RearTyres"), 2});
+  list.PushBack({CObjectId("TCS"), 2});
+  list.PushBack({CObjectId("NOT_IN_THE_SETUP"), 1});
+  module.ApplySettings(&list, 0);
+  EXPECT_TRUE(race.rebuilt.empty()) << "nothing without a bound configuration";
+
+  module.BindVehicleConfig(&config, 0);
+  const CObjectId frontBefore = config.GetFrontTyre();
+  module.ApplySettings(&list, 0);
+  EXPECT_EQ(config.GetFrontTyre(), frontBefore) << "compound 3 does not exist";
+  EXPECT_EQ(config.GetRearTyre(), CObjectId("Wet"));
+  EXPECT_EQ(race.rebuilt, std::vector<int>{4});
+  ASSERT_NE(module.FindSetting(CObjectId("TCS"), 0), nullptr);
+  EXPECT_EQ(module.FindSetting(CObjectId("TCS"), 0)->GetValue(), 2);
+  EXPECT_EQ(module.FindSetting(CObjectId("NOT_IN_THE_SETUP"), 0), nullptr);
+  EXPECT_EQ(module.CopySettingToPreset(CObjectId("ABS"), nullptr, 0), nullptr);
+
+  module.BindVehicleConfig(&config, 1);  // player 1 has no vehicle in the race
+  module.ApplySettings(&list, 1);
+  EXPECT_EQ(race.rebuilt.size(), 1u);
+  module.BindVehicleConfig(&config, 2);
+  EXPECT_EQ(module.GetBoundConfig(2), nullptr);
+  SetOptionsRaceAccess(nullptr);
+  config.SetBoxSettings(nullptr);
+  group.m_Settings.Clear();
+}
+
+}  // namespace options_modules_tests
