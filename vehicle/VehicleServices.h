@@ -77,36 +77,9 @@ class IComponentAccess {
   }
 };
 
-// The vehicles' graphic components.
-class IGraphicsAccess {
- public:
-  virtual ~IGraphicsAccess() = default;
-
-  // The vehicle's graphic item "Vehicle": whether there is one, the points of the first mesh of the
-  // item itemId of its group "COLLISIONSHAPE" (false when any is missing), and the distance of the
-  // rider's anchor from the model origin (0 without one).
-  virtual bool HasVehicleItem(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return false;
-  }
-  virtual bool GetCollisionShapePoints(CZL_BaseVehicle& vehicle, const CObjectId& itemId,
-                                       KIV::CGrowableArray<KIV::GVector3>& points) {
-    (void)vehicle;
-    (void)itemId;
-    (void)points;
-    return false;
-  }
-  virtual float GetRiderAnchorDistance(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return 0.0f;
-  }
-};
-
 IPhysicsAccess* GetPhysicsAccess();
 void SetPhysicsAccess(IPhysicsAccess* access);
 IComponentAccess* GetComponentAccess();
 void SetComponentAccess(IComponentAccess* access);
-IGraphicsAccess* GetGraphicsAccess();
-void SetGraphicsAccess(IGraphicsAccess* access);
 
 }  // namespace VehicleServices

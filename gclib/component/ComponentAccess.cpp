@@ -3,7 +3,11 @@
 #include "gclib/behaviours/GraphicBehaviour.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/GraphicItem.h"
+#include "gclib/component/GraphicComponentVehicle.h"
 #include "kiv/core/Hash.h"
+#include "kiv/render/RenderObjects.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace GCLib {
 
@@ -95,6 +99,45 @@ GraphicItem* ComponentAccess::GetItem(GraphicComponentInterface* component, int 
 
 bool ComponentAccess::ItemHasTag(GraphicItem* item, const char* tag) {
   return item != nullptr && item->HasTag(KIV::Hash64(tag != nullptr ? tag : ""));
+}
+
+GraphicComponentInterface* ComponentAccess::GetSubComponent(GraphicComponentInterface* component, const CObjectId& role) {
+  if (component == nullptr) return nullptr;
+  GraphicComponentInterface* sub = component->FindChildByRole(role.ToUInt64());
+  return sub != nullptr ? sub : component;
+}
+
+void ComponentAccess::ClearWheelList(GraphicComponentInterface* component) {
+  if (auto* vehicle = dynamic_cast<GraphicComponentVehicle*>(component)) vehicle->ClearWheelRecords();
+}
+
+void ComponentAccess::AddWheelBinding(GraphicComponentInterface* component, GraphicsManagerServices::WheelBinding& binding,
+                                      bool) {
+  auto* vehicle = dynamic_cast<GraphicComponentVehicle*>(component);
+  if (vehicle == nullptr) return;
+  GraphicComponentVehicle::WheelRecord record;
+  record.wheel = binding.wheel;
+  record.item = binding.item;
+  for (int i = 0; binding.item != nullptr && i < binding.item->GetObjectCount(); ++i) {
+    const KIV::CObject3d* object = binding.item->GetObject(i);
+    const KIV::CMesh* mesh = object != nullptr && object->GetMeshCount() > 0 ? object->GetMeshAt(0) : nullptr;
+    if (mesh == nullptr || mesh->GetBoundingBox().IsEmpty()) continue;
+    const float half = 0.5f * (mesh->GetBoundingBox().GetMax()[1] - mesh->GetBoundingBox().GetMin()[1]);
+    if (half > record.radius) record.radius = half;
+  }
+  vehicle->AddWheelRecord(record);
+}
+
+int ComponentAccess::GetWheelCount(CZL_BaseVehicle& vehicle) {
+  const CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
+  return physics != nullptr ? static_cast<int>(physics->GetNumWheels()) : -1;
+}
+
+bool ComponentAccess::IsWheelSteering(CZL_BaseVehicle& vehicle, int wheel) {
+  const CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
+  if (physics == nullptr || wheel < 0) return false;
+  const Physics::Wheel* w = physics->GetWheel(static_cast<KIV::uint32>(wheel));
+  return w != nullptr && (physics->GetSteeringWheel(0) == w || physics->GetSteeringWheel(1) == w);
 }
 
 }  // namespace GCLib

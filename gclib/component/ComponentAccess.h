@@ -1,8 +1,9 @@
 #pragma once
 // The graphic components' side of the race's vehicle graphic manager: children, input classes and
 // behaviour inputs, behaviour groups, resets, the per-frame input and update, behaviours and items.
-// Start-up installs it; the vehicle-only operations (wheels, rider bones, named models) and the
-// cameras and physics keep the access's defaults until their owners install theirs.
+// Start-up installs it; it also binds the bike's wheels (the physics vehicle's wheels and the vehicle
+// component's wheel list). Rider bones, named models and the cameras keep the access's defaults until
+// their owners install theirs.
 #include "gamelib/graphics/GraphicsManagerServices.h"
 
 namespace GCLib {
@@ -12,6 +13,7 @@ class ComponentAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
   static ComponentAccess& Instance();
 
   int GetChildCount(GraphicComponentInterface* component) override;
+  GraphicComponentInterface* GetSubComponent(GraphicComponentInterface* component, const CObjectId& role) override;
   GraphicComponentInterface* GetChild(GraphicComponentInterface* component, int index) override;
   KIV::uint64 GetInputClassId(GraphicComponentInterface* component) override;
   BehaviourInput* CreateBehaviourInput(KIV::uint64 classId, int viewCount) override;
@@ -28,6 +30,13 @@ class ComponentAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
   int GetItemCount(GraphicComponentInterface* component) override;
   GraphicItem* GetItem(GraphicComponentInterface* component, int index) override;
   bool ItemHasTag(GraphicItem* item, const char* tag) override;
+  void ClearWheelList(GraphicComponentInterface* component) override;
+  // The record's radius is the one measured on the item: the largest half height of its objects'
+  // meshes.
+  void AddWheelBinding(GraphicComponentInterface* component, GraphicsManagerServices::WheelBinding& binding,
+                       bool fourWheels) override;
+  int GetWheelCount(CZL_BaseVehicle& vehicle) override;
+  bool IsWheelSteering(CZL_BaseVehicle& vehicle, int wheel) override;
 };
 
 // Installs the access for the race's graphic manager.

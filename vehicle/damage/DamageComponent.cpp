@@ -18,6 +18,7 @@
 #include "physics/terrain/Terrain.h"
 #include "physics/vehicle/VectorMath.h"
 #include "physics/world/Object.h"
+#include "vehicle/VehicleGraphics.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/damage/DamageConditions.h"
@@ -549,8 +550,7 @@ void DamageComponent::ComputeZoneBoxes() {
   using namespace physics_math;
   CZL_BaseVehicle* owner = GetOwner();
   if (owner == nullptr || owner->GetComponentSlot0() == nullptr || Settings == nullptr) return;
-  VehicleServices::IGraphicsAccess* graphics = VehicleServices::GetGraphicsAccess();
-  if (graphics == nullptr || !graphics->HasVehicleItem(*owner)) {
+  if (!VehicleGraphics::HasVehicleItem(*owner)) {
     // The model is not loaded yet: the next update tries again.
     Settings->ForceUpdate = true;
     return;

@@ -33,6 +33,7 @@
 #include "vehicle/InputFilter.h"
 #include "genericlib/math/MatrixInverse.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/VehicleGraphics.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -355,8 +356,7 @@ void CZL_PhysicsComponent::Configure() {
   // 17-19: the suspensions finish, the shapes, the model adopts the record.
   for (int i = 0; i < n; ++i) GetSuspension(i)->ComputeNeutralPosition();
   CZL_BaseVehicle* owner = GetOwner();
-  VehicleServices::IGraphicsAccess* graphics = VehicleServices::GetGraphicsAccess();
-  if (owner != nullptr && graphics != nullptr && graphics->HasVehicleItem(*owner)) BuildCollisionShapes(p);
+  if (owner != nullptr && VehicleGraphics::HasVehicleItem(*owner)) BuildCollisionShapes(p);
   ApplyProperties(CurrentProperties);
 
   // 20-21: the drift limit and the cached elements.
@@ -381,10 +381,9 @@ void CZL_PhysicsComponent::LookUpElements() {
 Physics::ConvexHullCollisionShapeProperties* CZL_PhysicsComponent::CreateHullShapeProperties(
     const CObjectId& itemId, const GVector3& offset, const Physics::VehicleProperties& properties) {
   CZL_BaseVehicle* owner = GetOwner();
-  VehicleServices::IGraphicsAccess* graphics = VehicleServices::GetGraphicsAccess();
-  if (owner == nullptr || graphics == nullptr || !graphics->HasVehicleItem(*owner)) return nullptr;
+  if (owner == nullptr || !VehicleGraphics::HasVehicleItem(*owner)) return nullptr;
   KIV::CGrowableArray<GVector3> points;
-  if (!graphics->GetCollisionShapePoints(*owner, itemId, points) || points.Count() == 0) {
+  if (!VehicleGraphics::GetCollisionShapePoints(*owner, itemId, points) || points.Count() == 0) {
     points.Free();
     return nullptr;
   }

@@ -161,7 +161,6 @@ class DamageTest : public xmltest::XmlFolderTest {
   }
   void TearDown() override {
     m_vehicles.clear();
-    VehicleServices::SetGraphicsAccess(nullptr);
     DamageComponent::SetSkeletonAccess(nullptr);
     VehicleTuningCatalog::DestroyInstance();
     Physics::VehiclePropertiesCatalog::GetInstance().Clear();

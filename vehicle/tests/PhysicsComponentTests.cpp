@@ -4,6 +4,12 @@
 // the respawn's choice of a free sample.
 #include <gtest/gtest.h>
 
+#include "gclib/component/GraphicComponent.h"
+#include "gclib/component/GraphicComponentComposite.h"
+#include "gclib/component/GraphicComponentVehicle.h"
+#include "gclib/component/GraphicItem.h"
+#include "kiv/render/RenderObjects.h"
+
 #include <cmath>
 #include <memory>
 #include <string>
@@ -69,16 +75,6 @@ class TestPlay {
   std::vector<std::unique_ptr<CZL_PlayComponent>> m_components;
 };
 
-class TestGraphics : public VehicleServices::IGraphicsAccess {
- public:
-  bool HasVehicleItem(CZL_BaseVehicle&) override { return true; }
-  bool GetCollisionShapePoints(CZL_BaseVehicle&, const CObjectId&, KIV::CGrowableArray<KIV::GVector3>& out) override {
-    for (const KIV::GVector3& p : points) out.PushBack(p);
-    return !points.empty();
-  }
-  std::vector<KIV::GVector3> points;
-};
-
 class EventCounter {
  public:
   explicit EventCounter(const char* path) {
@@ -107,7 +103,6 @@ class PhysicsComponentTest : public xmltest::XmlFolderTest {
     Tuning("Standard", "<Vehicle><fMass>80</fMass><fWheelbase>1.5</fWheelbase></Vehicle>");
   }
   void TearDown() override {
-    VehicleServices::SetGraphicsAccess(nullptr);
     m_components.clear();
     VehicleTuningCatalog::DestroyInstance();
     Physics::VehiclePropertiesCatalog::GetInstance().Clear();
@@ -128,7 +123,6 @@ class PhysicsComponentTest : public xmltest::XmlFolderTest {
   }
 
   TestPlay m_play;
-  TestGraphics m_graphics;
   std::vector<std::unique_ptr<CZL_PhysicsComponent>> m_components;
 };
 
@@ -387,26 +381,45 @@ TEST_F(PhysicsComponentTest, PlaceWithoutRespawnSpeedLeavesTheBikeAtRest) {
 }
 
 TEST_F(PhysicsComponentTest, HullFromGraphicPointsIsShrunkClampedAndRaised) {
-  VehicleServices::SetGraphicsAccess(&m_graphics);
   CZL_BaseVehicle owner;
+  owner.InitComponentSlots();
   CZL_PhysicsComponent& c = Make();
   Physics::VehicleProperties& entry = *c.GetCatalogEntry();
   EXPECT_EQ(c.CreateHullShapeProperties(CObjectId("CollisionShape"), {}, entry), nullptr);  // no owner
   c.SetOwner(&owner);
-  EXPECT_EQ(c.CreateHullShapeProperties(CObjectId("CollisionShape"), {}, entry), nullptr);  // no points
-  // A flat hull: every y is 0 (half extent 0) and must keep its coordinate.
-  m_graphics.points = {{-1.0f, 0.0f, -2.0f}, {1.0f, 0.0f, 2.0f}, {0.2f, 0.0f, 0.0f}};
+  EXPECT_EQ(c.CreateHullShapeProperties(CObjectId("CollisionShape"), {}, entry), nullptr);  // no graphics
+
+  // The bike's graphics in slot 0: a composite whose "Vehicle" child has the collision-shape item, a
+  // flat box (every y is 0, half extent 0, which must keep its coordinate).
+  GCLib::GraphicComponentComposite composite;
+  auto* bike = GCLib::CreateGraphicComponent(GCLib::GraphicComponentVehicle::kClassId, 0);
+  ASSERT_NE(bike, nullptr);
+  composite.AddChild(bike, KIV::Hash64("Vehicle"));
+  owner.SetGraphicComponent(&composite);
+  EXPECT_EQ(c.CreateHullShapeProperties(CObjectId("CollisionShape"), {}, entry), nullptr);  // no such item
+  KIV::CMesh* mesh = KIV::CMeshManager::Create("Shape");
+  const float low[3] = {-1.0f, 0.0f, -2.0f}, high[3] = {1.0f, 0.0f, 2.0f};
+  mesh->GetBoundingBox().Set(low, high);
+  KIV::CObject3d* shape = KIV::NewObject<KIV::CObject3d>("Shape");
+  shape->SetMesh(mesh);
+  mesh->Release();
+  bike->AddObject3d(shape, "Shape");
+  const GCLib::GraphicItemObjectDesc objects[] = {{"Shape", "COLLISIONSHAPE", nullptr, 0}};
+  bike->CreateGraphicItem("CollisionShape", objects, 1, "COLLISIONSHAPE", GCLib::GraphicItem::kClassId);
   Physics::ConvexHullCollisionShapeProperties* hull =
       c.CreateHullShapeProperties(CObjectId("CollisionShape"), {0.0f, 0.5f, 1.0f}, entry);
   ASSERT_NE(hull, nullptr);
-  ASSERT_EQ(hull->vertices.Count(), 3);
+  ASSERT_EQ(hull->vertices.Count(), 8) << "the corners of the shape's box";
   // x: half extent 1, reduction 0.1 -> 0.9, then clamped to 0.4; z: half extent 2 -> 0.95.
   EXPECT_FLOAT_EQ(hull->vertices[0].x, -0.4f);
   EXPECT_FLOAT_EQ(hull->vertices[0].y, -0.5f);
   EXPECT_FLOAT_EQ(hull->vertices[0].z, -1.9f - 1.0f);
-  EXPECT_FLOAT_EQ(hull->vertices[2].x, 0.18f);
+  EXPECT_FLOAT_EQ(hull->vertices[7].x, 0.4f);
+  EXPECT_FLOAT_EQ(hull->vertices[7].z, 1.9f - 1.0f);
   for (const KIV::GVector3& v : hull->vertices) EXPECT_TRUE(std::isfinite(v.y));
   MemDelete(hull);
+  shape->Release();
+  owner.SetGraphicComponent(nullptr);
 }
 
 // Three vehicles of a race on a closed spline of 10 samples.

@@ -493,6 +493,7 @@ void CAbsRace::Reset() {
     // Every track object's replay state goes with the reset.
     m_pVehicleManager->GetCollidablesForwarder().ClearStates(true);
   }
+  SetGraphicPauseState(false);
   RaiseRaceEvent(m_pResetNode);
   m_iFrameSkipCountdown = 0;
   m_iFrameSkipPeriod = 0;
@@ -755,6 +756,8 @@ void CAbsRace::SetPause(bool on, PauseType type) {
     m_PauseType = ePAUSETYPE_NOPAUSE;
     OnResume();
   }
+  // The bikes' "Race" behaviours stop and their "Pause" ones run while paused in the race.
+  SetGraphicPauseState(false);
 }
 
 void CAbsRace::OnPause() {

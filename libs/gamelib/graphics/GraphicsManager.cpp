@@ -378,6 +378,9 @@ void CZL_GraphicsManager::SetupWheelItems() {
 
 void CZL_GraphicsManager::BindWheels(CZL_BaseVehicle& vehicle, GCLib::GraphicComponentInterface* component) {
   GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
+  // The wheels are the bike's: the slot-0 component's sub-component "Vehicle".
+  component = access->GetSubComponent(component, CObjectId("Vehicle"));
+  if (component == nullptr) return;
   access->StoreRiderBones(vehicle, component);
   const int wheels = access->GetWheelCount(vehicle);
   KIV::CGrowableArray<GCLib::GraphicItem*> work;

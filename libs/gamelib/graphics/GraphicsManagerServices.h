@@ -39,6 +39,11 @@ class IGraphicsManagerAccess {
 
   // Components.
   virtual int GetChildCount(GCLib::GraphicComponentInterface*) { return 0; }
+  // The component's sub-component of that role ("Vehicle", "Driver"); the component itself unless
+  // overridden.
+  virtual GCLib::GraphicComponentInterface* GetSubComponent(GCLib::GraphicComponentInterface* component, const CObjectId&) {
+    return component;
+  }
   virtual GCLib::GraphicComponentInterface* GetChild(GCLib::GraphicComponentInterface*, int) { return nullptr; }
   // The class of the component's behaviour input; 0 when none is set.
   virtual KIV::uint64 GetInputClassId(GCLib::GraphicComponentInterface*) { return 0; }

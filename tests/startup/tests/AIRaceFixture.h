@@ -90,6 +90,7 @@ inline KIV::uint64 FrameDigest(CZL_AIManager& ai, CZL_BaseVehicleManager& vehicl
 class AIRaceFixture : public startuptest::SampleTrackTest {
  protected:
   using FrameCheck = std::function<bool(int, CRace&, CZL_BaseVehicleManager&, CZL_AIManager&)>;
+  using RaceSetUp = std::function<void(CRace&, CZL_BaseVehicleManager&)>;
 
   void SetUp() override {
     SampleTrackTest::SetUp();
@@ -107,7 +108,7 @@ class AIRaceFixture : public startuptest::SampleTrackTest {
   // The same race with these riders; without the automatic respawn a rider off the track is left to
   // find his own way back.
   void Ride(const std::vector<racetest::Rider>& riders, int laps, int frames, const FrameCheck& frame,
-            bool autoRespawn = true) {
+            bool autoRespawn = true, const RaceSetUp& beforeStart = {}) {
     CAbsRaceSettings* settings = racetest::MakeSettings(riders);
     for (int i = 0; i < int(riders.size()); ++i) {
       settings->Partecipant[i]->Vehicle = CObjectId("MX250");
@@ -118,13 +119,14 @@ class AIRaceFixture : public startuptest::SampleTrackTest {
     settings->Category = CObjectId("MX2");
     settings->UseLowFreqWorld = false;
     racetest::AddLapSession(*settings, laps);
-    RideWith(settings, frames, frame, autoRespawn);
+    RideWith(settings, frames, frame, autoRespawn, beforeStart);
     racetest::DeleteSettings(settings);
   }
 
   // The race of these settings on the sample track, every local human ridden by the AI; the caller
-  // keeps them.
-  void RideWith(CAbsRaceSettings* settings, int frames, const FrameCheck& frame, bool autoRespawn = true) {
+  // keeps them. beforeStart, when given, runs once the vehicles are made, just before the race starts.
+  void RideWith(CAbsRaceSettings* settings, int frames, const FrameCheck& frame, bool autoRespawn = true,
+                const RaceSetUp& beforeStart = {}) {
     racetest::LoadedRaceConfigs configs;
     if (!autoRespawn) startuptest::SwitchOffAutomaticRespawn(*RaceConfigManager::GetInstance()->GetSet());
     const int count = settings->NumVehicles;
@@ -146,6 +148,7 @@ class AIRaceFixture : public startuptest::SampleTrackTest {
       EXPECT_TRUE(files.AddLabel("BufFile", "buf"));
       EXPECT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
       race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
+      if (beforeStart) beforeStart(race, *vehicles);
       race.Start("SampleTrack", true);
       race.ResetStateMachine();
       for (int i = 0; i < count; ++i) {

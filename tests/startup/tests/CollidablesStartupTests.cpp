@@ -6,13 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -51,7 +49,6 @@
 #include "kiv/engine/Engine.h"
 #include "kiv/render/VertexBuffer.h"
 #include "kiv/render/World.h"
-#include "kiv/threads/ThreadManager.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/data/WorldFactory.h"
 #include "physics/splines/SampledSpline.h"
@@ -59,6 +56,7 @@
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/world/Object.h"
 #include "physics/world/World.h"
+#include "tests/startup/tests/EngineFrames.h"
 #include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "net/BitStream.h"
@@ -159,27 +157,11 @@ class CollidablesStartupTest : public startuptest::GameImagesTest {
     startuptest::UndoPhysicsStartUp();
     GameImagesTest::TearDown();
   }
-  static void EngineFrame(KIV::CEngine& engine) {
-    engine.UpdateWorlds(0.0f, kStep);
-    engine.GetThreadManager()->RunSyncPoint();
-    engine.SyncWorlds();
-    engine.RenderWorlds(kStep);
-  }
-  template <class P>
-  static bool FramesUntil(KIV::CEngine& engine, P predicate) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!predicate()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      EngineFrame(engine);
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return true;
-  }
   static void RaceFrames(CRace& race, KIV::CEngine& engine, int frames) {
     for (int i = 0; i < frames; ++i) {
       race.Update(kStep, kStep, 0.0f);
       race.RunScheduledFrame();
-      EngineFrame(engine);
+      startuptest::EngineFrame(engine, kStep);
     }
   }
   // The distance along the loop between two points, each taken at its nearest sample.
@@ -257,7 +239,7 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
     RaceConstruction::RaceFactory& factory = construction.factory;
     RaceConstruction::RaceData* data = construction.Build(*settings);
-    ASSERT_TRUE(FramesUntil(engine, [&] { return data->m_bIsFinalized; }));
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return data->m_bIsFinalized; }));
     auto* race = dynamic_cast<CRace*>(data->m_pRace);
     ASSERT_NE(race, nullptr);
     race->OnWorldLoaded();
@@ -486,8 +468,8 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     RaceServices::SetRaceCameraAccess(cameras);
 
     factory.Destroy(data);
-    ASSERT_TRUE(FramesUntil(engine, [&] { return !factory.IsDestroyRunning(); }));
-    EngineFrame(engine);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !factory.IsDestroyRunning(); }));
+    startuptest::EngineFrame(engine, kStep);
     EXPECT_EQ(GetCurrentRace(), nullptr);
     engine.GetThreadManager()->RunSyncPoint();
     EXPECT_EQ(RacePhysicsAccess::Instance().GetRaceTerrain(), nullptr);
@@ -509,7 +491,7 @@ TEST_F(CollidablesStartupTest, WithSectorsAndTrajectoryHelpTheLinesLieOnTheTrack
     Construction construction(engine);
     ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
     RaceConstruction::RaceData* data = construction.Build(*settings);
-    ASSERT_TRUE(FramesUntil(engine, [&] { return data->m_bIsFinalized; }));
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return data->m_bIsFinalized; }));
     auto* race = dynamic_cast<CRace*>(data->m_pRace);
     ASSERT_NE(race, nullptr);
     CGameWorld* world = data->m_pWorld;
@@ -620,8 +602,8 @@ TEST_F(CollidablesStartupTest, WithSectorsAndTrajectoryHelpTheLinesLieOnTheTrack
     for (int i = 0; i < world->GetSceneCount(); ++i) EXPECT_TRUE(world->GetSceneAt(i)->HasViewHooks()) << i;
 
     construction.factory.Destroy(data);
-    ASSERT_TRUE(FramesUntil(engine, [&] { return !construction.factory.IsDestroyRunning(); }));
-    EngineFrame(engine);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !construction.factory.IsDestroyRunning(); }));
+    startuptest::EngineFrame(engine, kStep);
     EXPECT_EQ(GetCurrentRace(), nullptr);
     engine.GetThreadManager()->RunSyncPoint();
   }
@@ -642,7 +624,7 @@ TEST_F(CollidablesStartupTest, ConesArePushedAndRestFencesFallApartARewindAndARe
     Construction construction(engine);
     ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
     RaceConstruction::RaceData* data = construction.Build(*settings);
-    ASSERT_TRUE(FramesUntil(engine, [&] { return data->m_bIsFinalized; }));
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return data->m_bIsFinalized; }));
     auto* race = dynamic_cast<CRace*>(data->m_pRace);
     ASSERT_NE(race, nullptr);
     race->OnWorldLoaded();
@@ -816,8 +798,8 @@ TEST_F(CollidablesStartupTest, ConesArePushedAndRestFencesFallApartARewindAndARe
     }
 
     construction.factory.Destroy(data);
-    ASSERT_TRUE(FramesUntil(engine, [&] { return !construction.factory.IsDestroyRunning(); }));
-    EngineFrame(engine);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !construction.factory.IsDestroyRunning(); }));
+    startuptest::EngineFrame(engine, kStep);
   }
   racetest::DeleteSettings(settings);
 }

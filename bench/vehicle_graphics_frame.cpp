@@ -1,0 +1,159 @@
+// The bikes' graphics per frame: the bike input filler over 22 vehicles, the update of their 22
+// composites (the MX250's vehicle component and the rider's, built from the shipped models and
+// documents, with their chassis, visibility and level-of-detail behaviours) and the synchronisation
+// that hands the buffered matrices and flags to the objects, over 10,000 frames. Prints the mean and
+// 99th-percentile frame time, their ratios to the 16.7 ms budget, and the ratio of the mean to the
+// race-presentation baseline: the same manager frame over composites of bare components (what
+// bench/race_presentation_frame measures the manager with).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/graphics/GraphicsManagerServices.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/world/GameWorld.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/ComponentAccess.h"
+#include "gclib/component/ComponentBuild.h"
+#include "gclib/component/GraphicComponentComposite.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/fuzz/FuzzSupport.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/Archive.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/World.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace {
+
+constexpr int kFrames = 10000;
+constexpr int kVehicles = 22;
+constexpr double kFrameBudgetMs = 1000.0 / 60.0;
+
+KIV::CWorld* LoadModelWorld(const char* path) {
+  KIV::Archive archive;
+  if (archive.BeginLoad(path, nullptr) != KIV::kArchiveOk) return nullptr;
+  auto* pack = dynamic_cast<KIV::CResourcePack*>(archive.GetDynamicObject(KIV::CResourcePack::kClassId));
+  archive.EndLoad();
+  if (pack == nullptr) return nullptr;
+  KIV::CWorld* world = KIV::CWorldManager::Create(KIV::CWorld::kContainerClassId);
+  world->GetObjects().TakeAll(pack->GetObjects());
+  world->GetTextures().TakeAll(pack->GetTextures());
+  world->GetMeshes().TakeAll(pack->GetMeshes());
+  world->GetMaterials().TakeAll(pack->GetMaterials());
+  pack->Release();
+  return world;
+}
+
+GCLib::GraphicComponentInterface* BuildPart(const char* archive, const char* model, const char* behaviours) {
+  KIV::CWorld* world = LoadModelWorld(archive);
+  if (world == nullptr) return nullptr;
+  GCLib::GraphicComponentInterface* component = GCLib::CreateComponentFromFiles(model, behaviours, nullptr, world, nullptr);
+  world->Release();
+  return component;
+}
+
+struct Stats {
+  double mean = 0.0;
+  double p99 = 0.0;
+};
+
+// One run of kFrames frames; shipped: the sample composites, else composites of bare components.
+Stats Run(bool shipped) {
+  std::vector<double> frameMs;
+  frameMs.reserve(kFrames);
+  std::vector<std::unique_ptr<GCLib::GraphicComponentComposite>> composites;
+  std::vector<CZL_BaseVehicle*> vehicles;
+  CGameWorld* world = static_cast<CGameWorld*>(CGameWorld::Create());
+  KIV::CCamera* camera = KIV::CCameraManager::Create(1, 0);
+  world->AddCamera(camera);
+  camera->Release();
+  {
+    racetest::TestRace race;
+    race.RaceStarted = true;
+    CZL_GraphicsManager manager(1);
+    manager.SetRace(&race);
+    manager.SetWorld(world);
+    for (int v = 0; v < kVehicles; ++v) {
+      auto composite = std::make_unique<GCLib::GraphicComponentComposite>();
+      GCLib::GraphicComponentInterface* bike =
+          shipped ? BuildPart("Data/Graphic/Bikes/MX250/MX250.bin", "Data/Graphic/Bikes/MX250/MX250_GraphicConfig.xml",
+                              "Data/Graphic/Bikes/MX250/MX250_BehaviourConfig.xml")
+                  : GCLib::CreateGraphicComponent(GCLib::GraphicComponent::kClassId, 0);
+      GCLib::GraphicComponentInterface* rider =
+          shipped ? BuildPart("Data/Graphic/Riders/MXRider/MXRider.bin", "Data/Graphic/Riders/MXRider/MXRider_GraphicConfig.xml",
+                              "Data/Graphic/Riders/MXRider/MXRider_BehaviourConfig.xml")
+                  : GCLib::CreateGraphicComponent(GCLib::GraphicComponent::kClassId, 0);
+      if (bike == nullptr || rider == nullptr) {
+        std::fprintf(stderr, "vehicle_graphics_frame: the sample graphics cannot be built\n");
+        std::exit(1);
+      }
+      composite->AddChild(bike, KIV::Hash64("Vehicle"));
+      composite->AddChild(rider, KIV::Hash64("Driver"));
+      CZL_BaseVehicle* vehicle = MemNew<CZL_BaseVehicle>();
+      vehicle->InitComponentSlots();
+      vehicle->m_poPhysicsComponent = MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false);
+      vehicle->SetGraphicComponent(composite.get());
+      composites.push_back(std::move(composite));
+      vehicles.push_back(vehicle);
+      manager.AddVehicle(vehicle);
+    }
+    manager.SetBehaviourGroups(2, 1);
+    const float step = 1.0f / 60.0f;
+    for (int frame = 0; frame < kFrames; ++frame) {
+      race.RaceTime += step;
+      for (int v = 0; v < kVehicles; ++v) {
+        CZL_PhysicsComponent& physics = *vehicles[static_cast<size_t>(v)]->GetPhysicsComponent();
+        physics.m_reference.m_position = {static_cast<float>(v) * 2.0f, 0.5f, static_cast<float>(frame) * 0.2f};
+      }
+      const auto start = std::chrono::steady_clock::now();
+      manager.Update();
+      GCLib::BufferControllersManager::GetInstance()->Synchronise();
+      GCLib::BufferControllersManager::GetInstance()->ApplyHiddenView(0);
+      GCLib::BufferControllersManager::GetInstance()->ApplyLodView(0);
+      const auto end = std::chrono::steady_clock::now();
+      frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    if (shipped) std::printf("registered graphic components: %d\n", manager.GetRegisteredCount());
+    manager.DetachAll();
+  }
+  composites.clear();
+  for (CZL_BaseVehicle* vehicle : vehicles) MemDelete(vehicle);
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  GCLib::BufferControllersManager::GetInstance()->Synchronise();
+  world->Release();
+
+  Stats stats;
+  for (double ms : frameMs) stats.mean += ms;
+  stats.mean /= static_cast<double>(frameMs.size());
+  std::sort(frameMs.begin(), frameMs.end());
+  stats.p99 = frameMs[static_cast<size_t>(0.99 * static_cast<double>(frameMs.size() - 1))];
+  return stats;
+}
+
+}  // namespace
+
+int main() {
+  if (::chdir(ZEPH_DATA_STAGE) != 0) {
+    std::fprintf(stderr, "vehicle_graphics_frame: no data folder %s\n", ZEPH_DATA_STAGE);
+    return 1;
+  }
+  fuzzsupport::StartFileLayer();
+  GCLib::InstallComponentAccess();
+  const Stats baseline = Run(false);
+  const Stats shipped = Run(true);
+  GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
+  std::printf("%-48s %10.4f ms\n", "mean frame time", shipped.mean);
+  std::printf("%-48s %10.4f ms\n", "99th-percentile frame time", shipped.p99);
+  std::printf("%-48s %10.4f ms\n", "baseline mean (bare composites)", baseline.mean);
+  std::printf("%-48s %10.5f  (mean / 16.7 ms)\n", "mean to the frame budget", shipped.mean / kFrameBudgetMs);
+  std::printf("%-48s %10.5f  (p99 / 16.7 ms)\n", "p99 to the frame budget", shipped.p99 / kFrameBudgetMs);
+  std::printf("%-48s %10.3f  (mean / baseline mean)\n", "mean to the presentation baseline", shipped.mean / baseline.mean);
+  return 0;
+}

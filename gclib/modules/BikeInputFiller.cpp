@@ -1,0 +1,171 @@
+#include "gclib/modules/BikeInputFiller.h"
+
+#include <algorithm>
+
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/race/VehicleResults.h"
+#include "gamelib/world/GameWorld.h"
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/GraphicComponent.h"
+#include "gclib/component/GraphicComponentVehicle.h"
+#include "gclib/component/GraphicItem.h"
+#include "kiv/core/Hash.h"
+#include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace GraphicModule {
+
+namespace {
+
+const KIV::uint64 kVehicleRole = KIV::Hash64("Vehicle");
+
+IGraphicModule* NewBikeInputFiller() { return new BikeInputFiller(); }
+
+const bool g_bikeFillerRegistered = [] {
+  RegisterBikeInputFiller();
+  return true;
+}();
+
+void Copy3(float out[3], const KIV::GVector3& v) {
+  out[0] = v.x;
+  out[1] = v.y;
+  out[2] = v.z;
+}
+
+// The steering-wheel angle the behaviours draw: the steering angle scaled to the tuning's largest
+// wheel angle (a largest angle of exactly 1 takes the angle itself, clamped).
+float SteeringWheelAngle(const CZL_PhysicsComponent& physics) {
+  const Physics::Wheel* steering = physics.GetSteeringWheel(0);
+  const float angle = steering != nullptr ? steering->m_sData.fSteer : 0.0f;
+  const float largest = physics.GetProperties() != nullptr ? physics.GetProperties()->maxSteeringWheelAngle : 1.0f;
+  if (largest == 1.0f) return std::clamp(angle, -1.0f, 1.0f);
+  if (physics.m_fMaxSteer == 0.0f) return 0.0f;
+  return largest * std::clamp(angle / physics.m_fMaxSteer, -1.0f, 1.0f);
+}
+
+}  // namespace
+
+void RegisterBikeInputFiller() {
+  (void)g_bikeFillerRegistered;
+  ModuleRegistry::Instance().Register(BikeInputFiller::kClassId, &NewBikeInputFiller);
+}
+
+void BikeInputFiller::OnNotify(const HandleParams& params) {
+  switch (params.m_iCode) {
+    case kVehicleAdded:
+      Add(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument), params.m_pSender);
+      break;
+    case kVehicleRemoved:
+      Remove(reinterpret_cast<CZL_BaseVehicle*>(params.m_Argument));
+      break;
+    case kWorldSet:
+      m_pWorld = reinterpret_cast<CGameWorld*>(params.m_Argument);
+      break;
+    case kWorldCleared:
+      m_pWorld = nullptr;
+      break;
+    case kRaceSet:
+      m_pRace = reinterpret_cast<CAbsRace*>(params.m_Argument);
+      break;
+    default:
+      break;
+  }
+}
+
+void BikeInputFiller::Add(CZL_BaseVehicle* vehicle, const void* set) {
+  if (vehicle == nullptr || set == nullptr) return;
+  GCLib::GraphicComponentInterface* component = vehicle->GetComponentSlot0();
+  GCLib::GraphicComponentInterface* sub = component != nullptr ? component->FindChildByRole(kVehicleRole) : nullptr;
+  if (sub == nullptr) return;
+  // The sender is the module set; its entry of the sub-component holds the input made for it.
+  auto* modules = static_cast<CZL_GraphicsManager*>(const_cast<void*>(set));
+  CZL_GraphicsManager::ComponentEntry* found = modules->FindEntry(sub);
+  if (found == nullptr || found->input == nullptr || found->input->GetClassId() != GCLib::BehaviourInputVehicle::kClassId) return;
+  Entry entry;
+  entry.vehicle = vehicle;
+  entry.subComponent = sub;
+  entry.input = static_cast<GCLib::BehaviourInputVehicle*>(found->input);
+  const auto* wheels = dynamic_cast<const GCLib::GraphicComponentVehicle*>(sub);
+  entry.input->m_Wheels.Clear();
+  entry.input->m_Wheels.Resize(wheels != nullptr ? wheels->GetWheelRecordCount() : 0);
+  entry.viewIndex = vehicle->GetConfig() != nullptr ? vehicle->GetConfig()->PlayerIndex : 0;
+  m_Entries.PushBack(entry);
+}
+
+void BikeInputFiller::Remove(CZL_BaseVehicle* vehicle) {
+  for (int i = 0; i < m_Entries.Count(); ++i) {
+    if (m_Entries[i].vehicle != vehicle) continue;
+    m_Entries[i] = m_Entries[m_Entries.Count() - 1];
+    m_Entries.PopBack();
+    return;
+  }
+}
+
+void BikeInputFiller::Update(float, float) {
+  for (Entry& entry : m_Entries) Fill(entry);
+}
+
+void BikeInputFiller::Fill(Entry& entry) const {
+  CZL_BaseVehicle& vehicle = *entry.vehicle;
+  GCLib::BehaviourInputVehicle& input = *entry.input;
+  const CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
+
+  // Visibility per view of the world.
+  const int views = m_pWorld != nullptr ? std::min(m_pWorld->GetNumberOfCameras(), int(GCLib::BehaviourInput::kMaxViews)) : 0;
+  if (input.m_uiFreeze == 0) {
+    const CAbsVehicleResults* results = vehicle.GetPlayResults();
+    const bool disconnected = results != nullptr && results->bDisconnected;
+    for (int i = 0; i < views; ++i) input.m_bHide[i] = disconnected || !vehicle.IsVisible;
+  }
+  if (physics == nullptr) return;
+
+  // The body matrix.
+  const bool remote = vehicle.GetConfig() != nullptr && vehicle.GetConfig()->IsRemote();
+  KIV::GMatrix body = input.m_ExternalMatrix;
+  if (!remote) {
+    const KIV::GMatrix& pose = physics->m_reference.m_pose;
+    const KIV::GVector3& c = physics->m_vCM;
+    const KIV::GVector3& p = physics->m_reference.m_position;
+    body = KIV::GMatrix::IDENTITY;
+    for (int row = 0; row < 3; ++row) {
+      for (int column = 0; column < 3; ++column) body.m[row][column] = pose.m[row][column];
+    }
+    const float position[3] = {p.x, p.y, p.z};
+    for (int column = 0; column < 3; ++column) {
+      body.m[3][column] = position[column] - (c.x * pose.m[0][column] + c.y * pose.m[1][column] + c.z * pose.m[2][column]);
+    }
+  }
+  input.SetPhysicsMatrix(body, 0);
+
+  input.m_iStatus = 1;
+  input.m_fSpeed = physics->m_fSpeed;
+  input.m_fSteeringWheelAngle = SteeringWheelAngle(*physics);
+  input.m_fMaxSteeringWheelAngle = physics->GetProperties() != nullptr ? physics->GetProperties()->maxSteeringWheelAngle : 0.0f;
+
+  // Wheels: the records of the wheels the vehicle component lists.
+  const auto* wheels = dynamic_cast<const GCLib::GraphicComponentVehicle*>(entry.subComponent);
+  if (wheels == nullptr) return;
+  const bool paused = m_pRace != nullptr && m_pRace->IsPaused();
+  const int count = std::min(int(physics->GetNumWheels()), input.m_Wheels.Count());
+  for (int j = 0; j < count; ++j) {
+    const GCLib::GraphicComponentVehicle::WheelRecord* record = wheels->FindWheelRecord(j);
+    const Physics::Wheel* wheel = physics->GetWheel(KIV::uint32(j));
+    if (record == nullptr || record->item == nullptr || wheel == nullptr) continue;
+    GCLib::VehicleWheelInput fresh;
+    Copy3(fresh.m_Position, wheel->m_vPos);
+    Copy3(fresh.m_Direction, wheel->m_vDir);
+    Copy3(fresh.m_Up, wheel->m_vUp);
+    fresh.m_fRotationAngle = wheel->m_sData.fAngle;
+    fresh.m_fRotationSpeed = paused ? 0.0f : wheel->m_sData.fRotSpeed;
+    fresh.m_fRadius = wheel->m_fWheelRadius;
+    fresh.m_fGraphicWheelValue = record->radius;
+    fresh.m_fSlipRatio = wheel->m_fSlipRatio;
+    fresh.m_bOnGround = wheel->m_bOnGround;
+    fresh.m_uiGraphicItemId = record->item->GetId();
+    input.m_Wheels[j] = fresh;
+  }
+}
+
+}  // namespace GraphicModule

@@ -1,0 +1,232 @@
+// The bikes' graphics in the sample race of 22 riders: each bike's composite (the MX250's vehicle
+// component and the rider's) is built from the shipped models and documents into slot 0, the race's
+// graphic manager registers them and its bike input filler feeds them; after every synchronisation
+// the chassis is drawn where the physics body is, a hidden bike is drawn hidden, the "Race" and
+// "Pause" behaviours switch with the pause, and the damage zones are sized on the bike.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/world/GameWorld.h"
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/ComponentAccess.h"
+#include "gclib/component/ComponentBuild.h"
+#include "gclib/component/GraphicComponentComposite.h"
+#include "gclib/component/GraphicComponentVehicle.h"
+#include "gclib/modules/BikeInputFiller.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/Archive.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
+#include "physics/world/Object.h"
+#include "tests/startup/tests/AIRaceFixture.h"
+#include "vehicle/damage/DamageComponent.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
+
+namespace vehicle_graphics {
+
+using namespace ai_race;
+
+constexpr int kFrames = 600;
+constexpr int kHideFrame = 240, kShowFrame = 300;
+constexpr int kPauseFrame = 420, kResumeFrame = 450;
+constexpr int kHiddenBike = 5;
+
+// A model archive as a model world of its own: every bike draws its own objects.
+KIV::CWorld* LoadModelWorld(const char* path) {
+  KIV::Archive archive;
+  if (archive.BeginLoad(path, nullptr) != KIV::kArchiveOk) return nullptr;
+  auto* pack = dynamic_cast<KIV::CResourcePack*>(archive.GetDynamicObject(KIV::CResourcePack::kClassId));
+  archive.EndLoad();
+  if (pack == nullptr) return nullptr;
+  KIV::CWorld* world = KIV::CWorldManager::Create(KIV::CWorld::kContainerClassId);
+  world->GetObjects().TakeAll(pack->GetObjects());
+  world->GetTextures().TakeAll(pack->GetTextures());
+  world->GetMeshes().TakeAll(pack->GetMeshes());
+  world->GetMaterials().TakeAll(pack->GetMaterials());
+  pack->Release();
+  return world;
+}
+
+GCLib::GraphicComponentInterface* BuildPart(const char* archive, const char* model, const char* behaviours) {
+  KIV::CWorld* world = LoadModelWorld(archive);
+  if (world == nullptr) return nullptr;
+  GCLib::GraphicComponentInterface* component = GCLib::CreateComponentFromFiles(model, behaviours, nullptr, world, nullptr);
+  world->Release();
+  return component;
+}
+
+// The body matrix a player should see: the body's rotation rows, its position less the rotated
+// centre of mass.
+KIV::GMatrix BodyMatrix(const CZL_PhysicsComponent& bike) {
+  KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+  const KIV::GMatrix& pose = bike.m_reference.m_pose;
+  const KIV::GVector3& c = bike.m_vCM;
+  const float p[3] = {bike.m_reference.m_position.x, bike.m_reference.m_position.y, bike.m_reference.m_position.z};
+  for (int r = 0; r < 3; ++r) {
+    for (int k = 0; k < 3; ++k) m.m[r][k] = pose.m[r][k];
+  }
+  for (int k = 0; k < 3; ++k) m.m[3][k] = p[k] - (c.x * pose.m[0][k] + c.y * pose.m[1][k] + c.z * pose.m[2][k]);
+  return m;
+}
+
+class VehicleGraphicsTest : public AIRaceFixture {
+ protected:
+  void TearDown() override {
+    composites.clear();
+    GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    if (world != nullptr) world->Release();
+    AIRaceFixture::TearDown();
+  }
+
+  // What the resource loading will do once it links vehicle graphics, and the race construction's
+  // graphic steps: the world with its camera, every bike's composite into slot 0, the vehicles
+  // registered with their wheels bound.
+  void SetUpGraphics(CRace&, CZL_BaseVehicleManager& vehicles) {
+    GCLib::InstallComponentAccess();
+    CZL_GraphicsManager* graphics = vehicles.GetGraphicsManager();
+    ASSERT_NE(graphics, nullptr);
+    world = static_cast<CGameWorld*>(CGameWorld::Create());
+    KIV::CCamera* camera = KIV::CCameraManager::Create(1, 0);
+    world->AddCamera(camera);
+    camera->Release();
+    graphics->SetWorld(world);
+    for (int i = 0; i < vehicles.GetVehicleCount(); ++i) {
+      CZL_BaseVehicle& vehicle = *vehicles.GetItem(i);
+      auto composite = std::make_unique<GCLib::GraphicComponentComposite>(vehicle.GetParticipantObjId().ToUInt64());
+      GCLib::GraphicComponentInterface* bike =
+          BuildPart("Data/Graphic/Bikes/MX250/MX250.bin", "Data/Graphic/Bikes/MX250/MX250_GraphicConfig.xml",
+                    "Data/Graphic/Bikes/MX250/MX250_BehaviourConfig.xml");
+      GCLib::GraphicComponentInterface* rider =
+          BuildPart("Data/Graphic/Riders/MXRider/MXRider.bin", "Data/Graphic/Riders/MXRider/MXRider_GraphicConfig.xml",
+                    "Data/Graphic/Riders/MXRider/MXRider_BehaviourConfig.xml");
+      ASSERT_NE(bike, nullptr) << i;
+      ASSERT_NE(rider, nullptr) << i;
+      composite->AddChild(bike, KIV::Hash64("Vehicle"));
+      composite->AddChild(rider, KIV::Hash64("Driver"));
+      vehicle.SetGraphicComponent(composite.get());
+      composites.push_back(std::move(composite));
+    }
+    graphics->AddAllVehicles();
+    graphics->SetupWheelItems();
+    graphics->HookBehaviours();
+  }
+
+  static GCLib::GraphicComponentVehicle* Bike(CZL_BaseVehicle& vehicle) {
+    GCLib::GraphicComponentInterface* slot0 = vehicle.GetComponentSlot0();
+    return slot0 != nullptr ? dynamic_cast<GCLib::GraphicComponentVehicle*>(slot0->FindChildByRole(KIV::Hash64("Vehicle"))) : nullptr;
+  }
+
+  CGameWorld* world = nullptr;
+  std::vector<std::unique_ptr<GCLib::GraphicComponentComposite>> composites;
+};
+
+TEST_F(VehicleGraphicsTest, EveryBikeIsDrawnWhereItsBodyIsHiddenWhenHiddenAndPausedWithTheRace) {
+  if (IsSkipped()) return;
+  std::vector<KIV::GMatrix> presented(kRiders);
+  int checkedFrames = 0, movedBikes = 0, sizedZones = 0;
+  std::vector<KIV::GVector3> start(kRiders);
+  const auto frame = [&](int f, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    // The engine's synchronisation point after the game frame.
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    GCLib::BufferControllersManager::GetInstance()->ApplyHiddenView(0);
+    CZL_GraphicsManager& graphics = *vehicles.GetGraphicsManager();
+    if (f == 0) {
+      EXPECT_EQ(graphics.GetVehicles().Count(), kRiders);
+      auto* filler = static_cast<GraphicModule::BikeInputFiller*>(graphics.FindByClassId(GraphicModule::ClassIds::kBikeInputFiller));
+      EXPECT_NE(filler, nullptr) << "Data/GraphicManager.xml names the bike input filler";
+      if (filler != nullptr) {
+        EXPECT_EQ(filler->GetEntryCount(), kRiders);
+      }
+    }
+    const bool paused = race.IsPaused();
+    for (int i = 0; i < kRiders; ++i) {
+      CZL_BaseVehicle& vehicle = *vehicles.GetItem(i);
+      GCLib::GraphicComponentVehicle* bike = Bike(vehicle);
+      if (bike == nullptr) {
+        ADD_FAILURE() << "bike " << i << " has no vehicle graphics";
+        return false;
+      }
+      KIV::CObject3d* chassis = bike->FindObject3d(KIV::Hash64("Chassis"));
+      if (chassis == nullptr) {
+        ADD_FAILURE() << "bike " << i << " has no chassis";
+        return false;
+      }
+      if (f == 0) {
+        EXPECT_EQ(bike->GetWheelRecordCount(), 2) << i;
+        EXPECT_NE(bike->GetMainObject3d(), nullptr) << "the collision shape, " << i;
+        const float* m = chassis->GetLocalMatrix();
+        start[size_t(i)] = {m[12], m[13], m[14]};
+      }
+      // The chassis shows the body as the filler read it at this frame's start (the physics steps
+      // after the presentation).
+      if (f > 0 && !paused) {
+        const float* m = chassis->GetLocalMatrix();
+        const KIV::GMatrix& want = presented[size_t(i)];
+        for (int k = 0; k < 16; ++k) {
+          if (std::fabs(m[k] - want.m[k / 4][k % 4]) > 1e-5f) {
+            ADD_FAILURE() << "frame " << f << " bike " << i << " element " << k << ": " << m[k] << " vs " << want.m[k / 4][k % 4];
+            return false;
+          }
+        }
+      }
+      const bool hidden = (chassis->GetFlags() & KIV::CObject3d::kFlagHidden) != 0;
+      const bool shouldHide = i == kHiddenBike && f > kHideFrame && f <= kShowFrame;
+      if (hidden != shouldHide && f > 0) {
+        ADD_FAILURE() << "frame " << f << " bike " << i << (hidden ? " drawn hidden" : " drawn");
+        return false;
+      }
+      presented[size_t(i)] = BodyMatrix(*vehicle.GetPhysicsComponent());
+    }
+    if (f > 0 && !paused) ++checkedFrames;
+    if (f == kHideFrame) vehicles.GetItem(kHiddenBike)->SetVisible(false);
+    if (f == kShowFrame) vehicles.GetItem(kHiddenBike)->SetVisible(true);
+    GCLib::GraphicComponentVehicle* first = Bike(*vehicles.GetItem(0));
+    if (f == kPauseFrame) {
+      race.SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+      EXPECT_FALSE(first->FindGroup(KIV::Hash64("Race"))->active);
+      EXPECT_TRUE(first->FindGroup(KIV::Hash64("Pause"))->active);
+    }
+    if (f == kResumeFrame) {
+      race.SetPause(false, CAbsRace::ePAUSETYPE_NOPAUSE);
+      EXPECT_TRUE(first->FindGroup(KIV::Hash64("Race"))->active);
+      EXPECT_FALSE(first->FindGroup(KIV::Hash64("Pause"))->active);
+    }
+    if (f == kFrames - 1) {
+      for (int i = 0; i < kRiders; ++i) {
+        CZL_BaseVehicle& vehicle = *vehicles.GetItem(i);
+        const float* m = Bike(vehicle)->FindObject3d(KIV::Hash64("Chassis"))->GetLocalMatrix();
+        const float dx = m[12] - start[size_t(i)].x, dz = m[14] - start[size_t(i)].z;
+        if (dx * dx + dz * dz > 4.0f) ++movedBikes;
+        // The damage zones are sized on the bike: non-empty boxes inside its bounds.
+        auto* damage = dynamic_cast<DamageComponent*>(vehicle.GetDamageComponent());
+        CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
+        if (damage == nullptr || physics->GetPhysicsObject() == nullptr) continue;
+        KIV::GVector3 low, high;
+        physics->GetPhysicsObject()->GetLocalBounds(low, high);
+        for (int z = 0; z < damage->GetDamageData().GetZoneCount(); ++z) {
+          const auto& zone = damage->GetDamageData().Zones[z];
+          EXPECT_GT(zone.boxMax.x - zone.boxMin.x, 0.0f) << "bike " << i << " zone " << z;
+          ++sizedZones;
+          EXPECT_GE(zone.boxMin.y, low.y - 1e-4f);
+          EXPECT_LE(zone.boxMax.z, high.z + 1e-4f);
+        }
+      }
+    }
+    return true;
+  };
+  std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+  riders[0] = {CVehicleCfg::kFlagHuman, 0};
+  Ride(riders, 1, kFrames, frame, true, [this](CRace& race, CZL_BaseVehicleManager& vehicles) { SetUpGraphics(race, vehicles); });
+  EXPECT_GT(checkedFrames, kFrames - 60);
+  EXPECT_GT(sizedZones, 0) << "the bikes' damage zones";
+  EXPECT_GT(movedBikes, kRiders / 2) << "the field rode away from the grid, and the chassis with it";
+}
+
+}  // namespace vehicle_graphics
