@@ -12,6 +12,7 @@
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/Ran0Random.h"
+#include "kiv/core/CachedCast.h"
 #include "net/BitStream.h"
 #include "os/PerformanceCounter.h"
 #include "physics/splines/SampledSpline.h"
@@ -115,7 +116,7 @@ void CZL_AIManager::PreUpdate() {
     CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
     if (physics == nullptr) continue;
     const GVector3 position = physics->m_reference.m_position;
-    auto* play = dynamic_cast<CZL_PlayComponent*>(vehicle->GetPlayComponent());
+    auto* play = KIV::CachedDynamicCast<CZL_PlayComponent>(vehicle->GetPlayComponent());
     if (play != nullptr) {
       const CZL_SplineInfo* sample = play->GetFollower().GetCurrentSample();
       play->SideDistanceFromSpline = sample != nullptr ? Minus(position, sample->Point).Dot(sample->Side) : 0.0f;
@@ -151,7 +152,7 @@ void CZL_AIManager::Update(float clock, float dt) {
 }
 
 float CZL_AIManager::TrackDistance(const CZL_BaseVehicle* vehicle) {
-  const auto* play = vehicle != nullptr ? dynamic_cast<const CZL_PlayComponent*>(vehicle->GetPlayComponent()) : nullptr;
+  const auto* play = vehicle != nullptr ? KIV::CachedDynamicCast<const CZL_PlayComponent>(vehicle->GetPlayComponent()) : nullptr;
   return play != nullptr ? play->RaceDistance : 0.0f;
 }
 

@@ -19,6 +19,7 @@
 #include "genericlib/math/Ran0Random.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/qa/OfficialQAMode.h"
+#include "kiv/core/CachedCast.h"
 #include "net/BitStream.h"
 #include "physics/input/WheelieHandler.h"
 #include "physics/terrain/Terrain.h"
@@ -652,7 +653,7 @@ bool MotoXAIComponent::ShouldOvertake(const CZL_PhysicsComponent& other) const {
   const bool near = human && g >= 0.0f && g < p->AvoidDistance;
   const CZL_BaseVehicle* otherOwner = other.GetOwner();
   const auto* otherPlay =
-      otherOwner != nullptr ? dynamic_cast<const CZL_PlayComponent*>(otherOwner->GetPlayComponent()) : nullptr;
+      otherOwner != nullptr ? KIV::CachedDynamicCast<const CZL_PlayComponent>(otherOwner->GetPlayComponent()) : nullptr;
   const float otherLateral = otherPlay != nullptr ? otherPlay->SideDistanceFromSpline : 0.0f;
   return std::fabs(LateralPosition() - otherLateral) < 3.0f && g >= 0.0f && g < SafetyDistance(other) &&
          (own->m_fSpeed > other.m_fSpeed || near);
@@ -682,7 +683,7 @@ void MotoXAIComponent::TrackChangeSplines() {
     if (gap < t.IdealSplineRearThreshold || gap > t.IdealSplineFrontThreshold) continue;
     float speed = other->m_fSpeed;
     const CZL_BaseVehicle* owner = other->GetOwner();
-    if (const auto* ai = owner != nullptr ? dynamic_cast<const CZL_AIComponent*>(owner->GetAIComponent()) : nullptr) {
+    if (const auto* ai = owner != nullptr ? KIV::CachedDynamicCast<const CZL_AIComponent>(owner->GetAIComponent()) : nullptr) {
       speed = std::min(speed, ai->GetCurrentTargetSpeed());
     }
     if (own->m_fSpeed - speed > t.IdealSplineMaxDeltaSpeed) ++blocking;
@@ -809,7 +810,7 @@ int MotoXAIComponent::ChooseOvertakeSide(const CZL_PhysicsComponent& other) cons
   const float g = TrackGapTo(other);
   const CZL_BaseVehicle* otherOwner = other.GetOwner();
   const auto* otherPlay =
-      otherOwner != nullptr ? dynamic_cast<const CZL_PlayComponent*>(otherOwner->GetPlayComponent()) : nullptr;
+      otherOwner != nullptr ? KIV::CachedDynamicCast<const CZL_PlayComponent>(otherOwner->GetPlayComponent()) : nullptr;
   const float A = otherPlay != nullptr ? otherPlay->GetLeftMargin() : 0.0f;
   const float B = otherPlay != nullptr ? otherPlay->GetRightMargin() : 0.0f;
   const float e = otherPlay != nullptr ? otherPlay->SideDistanceFromSpline : 0.0f;
@@ -828,7 +829,7 @@ void MotoXAIComponent::OvertakeSteer(const CZL_SplineInfo* target, const CZL_Phy
   const bool human = (other.m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
   const CZL_BaseVehicle* otherOwner = other.GetOwner();
   const auto* otherPlay =
-      otherOwner != nullptr ? dynamic_cast<const CZL_PlayComponent*>(otherOwner->GetPlayComponent()) : nullptr;
+      otherOwner != nullptr ? KIV::CachedDynamicCast<const CZL_PlayComponent>(otherOwner->GetPlayComponent()) : nullptr;
   const CZL_SplineInfo* otherSample = otherPlay != nullptr ? otherPlay->GetFollower().GetCurrentSample() : nullptr;
   const float alignment = otherSample != nullptr ? std::fabs(Dot(other.m_reference.GetAxis(2), otherSample->Tangent)) : 0.0f;
   float a = (human ? p->Overt_Steer_Mult_Human : p->Overt_Steer_Mult) * (1.0f + 0.3f * alignment);

@@ -90,6 +90,20 @@ class ToWrecked : public TarvexAITransition {
 
 // ---- states ----
 
+// A state that counts frames, its count carried in the state record (held below 2^30 when read).
+class RecordedCounterState : public TarvexAIState {
+ public:
+  explicit RecordedCounterState(const char* name) : TarvexAIState(name) {}
+  void WriteState(NET::BitStream& stream) override { stream.WriteUInt32(KIV::uint32(m_iCounter)); }
+  void ReadState(const NET::BitStream& stream) override {
+    const KIV::uint32 v = stream.ReadUInt32();
+    if (!stream.HasFailed()) m_iCounter = int(std::min<KIV::uint32>(v, 1u << 30));
+  }
+
+ protected:
+  int m_iCounter = 0;
+};
+
 class StateFollowRacingLine : public StateAIDriving {
  public:
   StateFollowRacingLine() : StateAIDriving("FollowRacingLine") {}
@@ -230,9 +244,9 @@ class StateRecover : public TarvexAIState {
   int m_iCounter = 0;
 };
 
-class StateWaitToRespawn : public TarvexAIState {
+class StateWaitToRespawn : public RecordedCounterState {
  public:
-  StateWaitToRespawn() : TarvexAIState("WaitToRespawn") {}
+  StateWaitToRespawn() : RecordedCounterState("WaitToRespawn") {}
   void OnEnter() override {
     if (CAbsRace* race = m_pComponent->GetRace()) race->Notify(240, m_pPhysics != nullptr ? m_pPhysics->Index : 0);
     m_iCounter = 0;
@@ -250,14 +264,6 @@ class StateWaitToRespawn : public TarvexAIState {
     c.SetRespawnSample(nullptr, 0);
     return Previous(*this);
   }
-  void WriteState(NET::BitStream& stream) override { stream.WriteUInt32(KIV::uint32(m_iCounter)); }
-  void ReadState(const NET::BitStream& stream) override {
-    const KIV::uint32 v = stream.ReadUInt32();
-    if (!stream.HasFailed()) m_iCounter = int(std::min<KIV::uint32>(v, 1u << 30));
-  }
-
- private:
-  int m_iCounter = 0;
 };
 
 class StateHumanControlled : public TarvexAIState {
@@ -617,9 +623,9 @@ class StateWrecked : public StateAIDriving {
   }
 };
 
-class StatePostWrecked : public TarvexAIState {
+class StatePostWrecked : public RecordedCounterState {
  public:
-  StatePostWrecked() : TarvexAIState("PostWrecked") {}
+  StatePostWrecked() : RecordedCounterState("PostWrecked") {}
   void OnEnter() override {
     m_pComponent->m_fTargetSide = m_pComponent->m_fBaseTargetSide = 0.0f;
     m_iCounter = 0;
@@ -640,14 +646,6 @@ class StatePostWrecked : public TarvexAIState {
     }
   }
   CObjectId EvaluateTransitions() override { return kStay; }
-  void WriteState(NET::BitStream& stream) override { stream.WriteUInt32(KIV::uint32(m_iCounter)); }
-  void ReadState(const NET::BitStream& stream) override {
-    const KIV::uint32 v = stream.ReadUInt32();
-    if (!stream.HasFailed()) m_iCounter = int(std::min<KIV::uint32>(v, 1u << 30));
-  }
-
- private:
-  int m_iCounter = 0;
 };
 
 class StateRaceFinished : public TarvexAIState {

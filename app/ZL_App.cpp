@@ -3,6 +3,7 @@
 #include "flow/automation/AutomationManager.h"
 #include "gamelib/raceelements/GridAnimationElements.h"
 #include "modules/DefaultInputChoice.h"
+#include "modules/saves/QuickRaceSaveHeaderAccess.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "gclib/component/BufferController.h"
 #include "gclib/component/ComponentAccess.h"
 #include "gclib/component/MaterialSynchronizer.h"
+#include "gclib/modules/StartingRaceEventModule.h"
 #include "gamelibs/input/GlobalSettings.h"
 #include "gamelibs/objects/LightProbeSet.h"
 #include "gamelibs/resources/ResourceGlobals.h"
@@ -336,6 +338,8 @@ void CZL_App::StartSaveSystem() {
   layer->Init(0);
   if (!layer->Load(SaveSystem::SaveSystemLayer::kLayerFile)) ZLAppLog().Warning("the save system has no configuration");
   layer->PrepareState();
+  // The quick race saves its weekend behind a header of its own.
+  QuickRaceSaveHeaderAccess::Install();
 }
 
 // The graphic components' deferred writes reach the engine objects at the engine's synchronisation
@@ -343,6 +347,8 @@ void CZL_App::StartSaveSystem() {
 void CZL_App::StartGraphicSynchronisation() {
   // The race's graphic manager reaches the graphic components through their access.
   GCLib::InstallComponentAccess();
+  // ... and creates the race start's module that "Data/GraphicManager.xml" lists.
+  GraphicModule::StartingRaceEventModule::Register();
   KIV::CThreadManager* threads = m_pEngine != nullptr ? m_pEngine->GetThreadManager() : nullptr;
   if (threads == nullptr) {
     ZLAppLog().Warning("the engine has no thread manager: graphic changes are not synchronised");

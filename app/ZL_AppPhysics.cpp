@@ -3,7 +3,6 @@
 #include "ai/AIManager.h"
 #include "ai/RaceAISide.h"
 #include "challenges/ChallengeRaceSide.h"
-#include "gamelib/raceelements/ChallengeElementSide.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/play/HighlightsDetector.h"
 #include "gamelib/UpdateScheduler.h"
@@ -105,8 +104,6 @@ void CZL_App::InitPhysics() {
   CZL_AIManager::SetSeedClock(fixedStep ? &FixedAIClock : &GetTimeMicroseconds);
   // ... and a challenge race's ghost records, draws and counts its laps.
   ChallengeRaceSide::Install();
-  // ... and its mechanics read the time left of its "ChallengeRaceElement".
-  ChallengeElementSide::Install();
 }
 
 CollisionLib::MaterialsCatalog* CZL_App::GetMaterialsCatalog() { return CollisionLib::MaterialsCatalog::GetInstance(); }

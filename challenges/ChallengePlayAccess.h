@@ -10,20 +10,3 @@ class IChallengeViewAccess {
 IChallengeViewAccess* GetChallengeViewAccess();
 // Not owned; null uninstalls.
 void SetChallengeViewAccess(IChallengeViewAccess* access);
-
-// What the mechanics ask of the race's "ChallengeRaceElement" (not built yet): its time left
-// ("Timeout" minus the race time, 0 without settings) and its timed-out flag. Nothing installed, or
-// false: the race has no such element.
-class IChallengeRaceAccess {
- public:
-  struct ChallengeElementState {
-    float remainingTime = 0.0f;
-    bool timedOut = false;
-  };
-  virtual ~IChallengeRaceAccess() = default;
-  virtual bool GetChallengeElement(ChallengeElementState& state) = 0;
-};
-
-IChallengeRaceAccess* GetChallengeRaceAccess();
-// Not owned; null uninstalls.
-void SetChallengeRaceAccess(IChallengeRaceAccess* access);

@@ -61,8 +61,6 @@ ChallengePlayElement::Params::~Params() {
   Mechanics.Free();
 }
 
-PlayElement* ChallengePlayElement::Params::CreateElement() const { return MemNew<ChallengePlayElement>(); }
-
 // --- element
 
 const CObjectId& ChallengePlayElement::StaticClassID() {

@@ -56,15 +56,13 @@ class ChallengePlayElementSettings : public PlayElement::Settings {
 
 class ChallengePlayElement : public PlayElement {
  public:
-  class Params : public PlayElement::Params {
+  class Params : public PlayElementParams<Params, ChallengePlayElement> {
    public:
     Params() = default;
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
     // Deletes the records of "Mechanics".
     ~Params() override;
     Params(const Params&) = delete;
     Params& operator=(const Params&) = delete;
-    PlayElement* CreateElement() const override;
 
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();

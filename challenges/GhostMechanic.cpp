@@ -2,10 +2,10 @@
 
 #include <cstddef>
 
-#include "challenges/ChallengePlayAccess.h"
 #include "challenges/ChallengePlayElement.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/play/PlayComponent.h"
+#include "gamelib/raceelements/ChallengeRaceElements.h"
 #include "gamelib/world/GameWorld.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -190,10 +190,9 @@ void GhostMechanic::Update(float dt) {
 
 void GhostMechanic::OnLifeTimeEnd() {
   m_bEnded = true;
-  IChallengeRaceAccess* race = GetChallengeRaceAccess();
-  IChallengeRaceAccess::ChallengeElementState element;
+  const ChallengeRaceElement* element = ChallengeRaceElement::FindInCurrentState(GetCurrentRace());
   const Settings* s = OwnSettings();
-  if (s == nullptr || race == nullptr || !race->GetChallengeElement(element) || element.timedOut) return;
+  if (s == nullptr || element == nullptr || element->IsTimedOut()) return;
   if (IsPlayerFirst()) m_fScore = static_cast<float>(static_cast<double>(m_fScore) + s->WinnerBonus);
 }
 

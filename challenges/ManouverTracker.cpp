@@ -44,8 +44,6 @@ ManouverTracker::Params::~Params() {
   Manouvers.Free();
 }
 
-PlayElement* ManouverTracker::Params::CreateElement() const { return MemNew<ManouverTracker>(); }
-
 ManouverTracker::~ManouverTracker() {
   for (Manouver*& manouver : m_manouvers) {
     MemDelete(manouver);

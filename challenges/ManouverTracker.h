@@ -31,15 +31,13 @@ class ManouverTrackerSettings : public PlayElement::Settings {
 
 class ManouverTracker : public PlayElement {
  public:
-  class Params : public PlayElement::Params {
+  class Params : public PlayElementParams<Params, ManouverTracker> {
    public:
     Params() = default;
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
     // Deletes the records of "Manouvers".
     ~Params() override;
     Params(const Params&) = delete;
     Params& operator=(const Params&) = delete;
-    PlayElement* CreateElement() const override;
 
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();

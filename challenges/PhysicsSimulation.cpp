@@ -5,6 +5,7 @@
 
 #include "collidables/CollidableObjectManager.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gamelib/world/GameWorld.h"
 #include "genericlib/MemoryHelpers.h"
 #include "physics/data/WorldFactory.h"
 #include "physics/vehicle/Vehicle.h"
@@ -117,7 +118,7 @@ void PhysicsSimulation::PostStepOne(int i, float dt, bool worldSimulates) {
 void PhysicsSimulation::Step() {
   const float dt = GetTimeStep();
   const int count = m_vehicles.Count();
-  if (m_collidableManager != nullptr && m_collidablesEnabled) m_collidableManager->Update();
+  if (m_collidableManager != nullptr && m_collidablesEnabled && m_collidablesActive) m_collidableManager->Update();
   for (int i = 0; i < count; ++i) {
     if (IsActive(i)) PreStepOne(i, dt);
   }
@@ -128,6 +129,22 @@ void PhysicsSimulation::Step() {
   }
   if (m_world != nullptr) m_world->StepEnvironment(dt);
   ++m_stepCount;
+}
+
+void PhysicsSimulation::StepCollidables(float timeStep) {
+  // Nothing of the collidables is stepped here a second time: Step has run the manager.
+  (void)timeStep;
+}
+
+void PhysicsSimulation::ResetCollidables() {
+  if (m_collidableManager != nullptr) m_collidableManager->Reset();
+  if (m_collidableCompanion != nullptr) m_collidableCompanion->Reset();
+}
+
+void PhysicsSimulation::UpdateCollidablesFrame() {
+  if (m_collidableManager == nullptr || !m_collidablesEnabled) return;
+  // Both managers bind the same world: its objects are flushed once.
+  if (CGameWorld* world = m_collidableManager->GetBoundWorld()) world->GetCollidableObjects().Update(nullptr);
 }
 
 void PhysicsSimulation::StepVehicle(Physics::Vehicle* vehicle) {

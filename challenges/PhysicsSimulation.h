@@ -56,6 +56,14 @@ class PhysicsSimulation {
   void SetCollidablesEnabled(bool enabled) { m_collidablesEnabled = enabled; }
   bool AreCollidablesEnabled() const { return m_collidablesEnabled; }
   void ActivateCollidables(bool active) { m_collidablesActive = active; }
+  // The race's collidable step of a logic step. The collidable-object manager runs inside Step,
+  // before the world; what is left for this step (the cloth of the listener's vehicle) waits for
+  // the cloth manager.
+  void StepCollidables(float timeStep);
+  // The race's reset: every track object back at its place, whole (both managers).
+  void ResetCollidables();
+  // The per-frame pass: the track objects' pending changes written to their 3D objects.
+  void UpdateCollidablesFrame();
   bool AreCollidablesActive() const { return m_collidablesActive; }
   // Back to the race start: the collidables on again.
   void Reset() { m_collidablesActive = true; }

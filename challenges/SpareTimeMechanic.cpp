@@ -2,7 +2,8 @@
 
 #include <cstddef>
 
-#include "challenges/ChallengePlayAccess.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/raceelements/ChallengeRaceElements.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 
@@ -29,13 +30,13 @@ void SpareTimeMechanic::Init(const ChallengeMechanic::Params* params, const Chal
 
 void SpareTimeMechanic::OnLifeTimeEnd() {
   m_bEnded = true;
-  IChallengeRaceAccess* race = GetChallengeRaceAccess();
-  IChallengeRaceAccess::ChallengeElementState element;
-  if (race == nullptr || !race->GetChallengeElement(element)) return;
+  const ChallengeRaceElement* element = ChallengeRaceElement::FindInCurrentState(GetCurrentRace());
+  if (element == nullptr) return;
+  const float remaining = element->GetRemainingTime();
   const auto* settings = dynamic_cast<const Settings*>(m_poSettings);
-  if (settings == nullptr || !(element.remainingTime > 0.0f)) return;
+  if (settings == nullptr || !(remaining > 0.0f)) return;
   m_fScore = static_cast<float>(static_cast<double>(m_fScore) +
-                                static_cast<double>(settings->BonusForSpareSeconds) * element.remainingTime);
+                                static_cast<double>(settings->BonusForSpareSeconds) * remaining);
 }
 
 // The records are polymorphic; g++ gives their member offsets with single inheritance.

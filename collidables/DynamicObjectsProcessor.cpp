@@ -177,7 +177,6 @@ DynamicObjectsProcessor::DynamicObjectsProcessor(const CZL_SampledSpline* spline
                                                  KIV::int32 poolSize, float minDim, float maxDim,
                                                  KIV::uint64 behaviourType)
     : SplineCollidableObjectsProcessor(spline, splineUserData, id, poolSize, minDim, maxDim, behaviourType) {
-  m_graphicsRead.Reserve(m_poolSize);
   RegisterChangeSet(&m_graphicsChanges);
   RegisterChangeSet(&m_objectsChanges);
   RegisterChangeSet(&m_objectsRestore);

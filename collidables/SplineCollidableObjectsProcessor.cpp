@@ -46,8 +46,8 @@ SplineCollidableObjectsProcessor::SplineCollidableObjectsProcessor(const CZL_Sam
     : CollidableObjectsPoolProcessor(id, poolSize, minDim, maxDim, behaviourType),
       m_spline(spline),
       m_splineUserData(splineUserData) {
-  m_freeSlots.Resize(m_poolSize);
-  m_activeObjects.Reserve(m_poolSize);
+  // The slots are sized by Initialize, once the objects are known: a pool is never larger than its
+  // binding's objects, whatever the settings ask.
 }
 
 SplineCollidableObjectsProcessor::~SplineCollidableObjectsProcessor() {
@@ -118,12 +118,9 @@ void SplineCollidableObjectsProcessor::Initialize(Physics::World* world, ObjectT
   const KIV::int32 n = m_elements.Count();
   // A binding with few objects shrank the pool: the next binding starts from the settings' size.
   m_poolSize = m_configuredPoolSize;
+  if (n < m_poolSize || (keepAll && m_poolSize < n)) m_poolSize = n;
   m_freeSlots.Resize(m_poolSize);
-  if (n < m_poolSize || (keepAll && m_poolSize < n)) {
-    m_poolSize = n;
-    m_freeSlots.Resize(n);
-    m_activeObjects.Reserve(n);
-  }
+  m_activeObjects.Reserve(m_poolSize);
   for (int c = 0; c < kShapeClasses; ++c) {
     if (m_shapeClasses[c]) m_shapeCache.Fill(m_poolSize, c, world);
   }

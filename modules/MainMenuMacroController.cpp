@@ -1,6 +1,7 @@
 #include "modules/MainMenuMacroController.h"
 
 #include <cstring>
+#include <utility>
 
 #include "app/VEKSettings.h"
 #include "flow/fsm/DynamicMetadataClass.h"
@@ -12,6 +13,15 @@
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "modules/OnlineSaveModules.h"
+#include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "modules/choices/OnlinePlayerChoicesModule.h"
+#include "modules/choices/PlayerCustomDataModule.h"
+#include "modules/choices/UIPlayerSelectionsModule.h"
+#include "modules/options/DefaultDynamicPhotoAfxPresetModule.h"
+#include "modules/options/DefaultGlobalVehicleSettingsModule.h"
+#include "modules/options/DefaultOptionsModule.h"
+#include "modules/results/GameStatsModule.h"
+#include "modules/results/PlayerStatsModule.h"
 #include "savesystem/binders/Binders.h"
 #include "savesystem/module/SaveSystemModule.h"
 
@@ -87,15 +97,52 @@ std::span<const CMainMenuMacroController::LoginErrorRow> CMainMenuMacroControlle
 CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context) : CMacroController(context) {
   m_pConfig = MemNew<GameData::MainMenuConfig>(CVEKSettings::GetInstance());
   if (m_pConfig == nullptr) MainMenuLog().Error("the main-menu configuration could not be created");
-  // The modules of the main menu are created and added here in their order as their subsystems join
-  // the game (options, player choices, statistics, profile, voice-over, ..., the error module last
-  // with the login error table); the online state is registered with the data-registry module.
+  // The modules every game mode finds behind it, in their order, each on its part of the
+  // configuration. (The downloaded-content, records, data-registry, data-query, voice-over, name
+  // resolver, player profile, save header, challenges, cut-scene, market-place, login, profile,
+  // show-room and error modules take their places in this order as they join the game; the error
+  // module last, with the login error table, and the online state registered with the data-registry
+  // module.)
+  if (m_pConfig != nullptr) {
+    CreateModule<GameStatsModule>(m_pConfig->GetRaceStatsObserver(), &m_pConfig->m_ZEPHStats);
+    CreateModule<DefaultOptionsModule>(&m_pConfig->m_Options);
+    CreateModule<OnlinePlayerChoicesModule>(&m_pConfig->m_OLCustomData);
+    CreateModule<DefaultPlayerChoicesModule>(&m_pConfig->m_PlayerChoice, true);
+    CreateModule<PlayerStatsModule>();
+    CreateModule<DefaultGlobalVehicleSettingsModule>(&m_pConfig->m_DynamicPresetAddon);
+    CreateModule<DefaultDynamicPhotoAfxPresetModule>(&m_pConfig->m_DynamicPhotoAfxPresetAddon);
+    CreateModule<PlayerCustomDataModule>(&m_pConfig->m_CustomData);
+    CreateModule<UIPlayerSelectionsModule>(&m_pConfig->m_UIPlayerSelections);
+  }
   // The saved game progression is the configuration.
   if (SaveSystem::MetadataTargetBinder* binder = GetProgressionBinder()) {
     if (m_pConfig != nullptr) binder->SetObject(m_pConfig, GameData::MainMenuConfig::GetMetadata(), false);
   }
   KIV::MetadataRegistry::AddEntry(kMainMenuInfoEntry, &m_Info, MainMenuInfo::GetMetadata());
   MainMenuLog().Info("main-menu controller created");
+}
+
+template <class Module, class... Args>
+Module* CMainMenuMacroController::CreateModule(Args&&... args) {
+  Module* module = MemNew<Module>(std::forward<Args>(args)...);
+  if (module == nullptr) {
+    MainMenuLog().Error("a module of the main menu could not be created");
+    return nullptr;
+  }
+  if (!m_OwnedModules.PushBack(OwnedModule{module, [](IModule* owned) { MemDelete(static_cast<Module*>(owned)); }})) {
+    MemDelete(module);
+    return nullptr;
+  }
+  AddModule(module);
+  return module;
+}
+
+void CMainMenuMacroController::DestroyModules() {
+  for (int i = m_OwnedModules.Count() - 1; i >= 0; --i) {
+    RemoveModule(m_OwnedModules[i].module);
+    m_OwnedModules[i].destroy(m_OwnedModules[i].module);
+  }
+  m_OwnedModules.Free();
 }
 
 SaveSystem::MetadataTargetBinder* CMainMenuMacroController::GetProgressionBinder() {
@@ -114,7 +161,8 @@ CMainMenuMacroController::~CMainMenuMacroController() {
     binder->SetObject(nullptr, GameData::MainMenuConfig::GetMetadata(), false);
   }
   if (auto* saves = static_cast<ISaveSystemModule*>(FindModule(ISaveSystemModule::s_ClassID))) saves->Reset();
-  // The session reset of the online services and the deletion of the modules join here with them.
+  // (The session reset of the online services joins here with them.)
+  DestroyModules();
   MemDelete(m_pConfig);
   m_pConfig = nullptr;
 }

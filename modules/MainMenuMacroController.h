@@ -95,7 +95,19 @@ class CMainMenuMacroController : public CMacroController {
   // The binder of ("GameProgression", "Body") through the save system module, or null.
   SaveSystem::MetadataTargetBinder* GetProgressionBinder();
 
+  // Creates the module, adds it and keeps it for the destruction (in reverse order); null when it
+  // could not be made.
+  template <class Module, class... Args>
+  Module* CreateModule(Args&&... args);
+  void DestroyModules();
+
+  struct OwnedModule {
+    IModule* module;
+    void (*destroy)(IModule* module);
+  };
+
   GameData::MainMenuConfig* m_pConfig = nullptr;
+  KIV::CGrowableArray<OwnedModule> m_OwnedModules;
   MainMenuInfo m_Info;
   KIV::uint16 m_uOnlineState = 0;
   KIV::uint32 m_uEnterFlowCount = 0;

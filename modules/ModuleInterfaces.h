@@ -107,10 +107,6 @@ class ITimeAttackLapVisitor {
   virtual void VisitLap(const TimeAttackLap& lap) = 0;
 };
 
-namespace SaveGame {
-class BaseSaveHeader;
-}
-
 // ---- options, race options, set-up and photo presets
 
 class IOptionsModule : public IModule {

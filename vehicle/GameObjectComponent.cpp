@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <new>
+#include <typeinfo>
 
 #include "genericlib/CObjectId.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -19,32 +20,32 @@ const KIV::uint64& GameObjectComponent::GetStaticClassID() {
 }
 
 bool GameObjectComponent::IsOfKind(KIV::uint64 kind) const {
-  const KIV::uint64 id = GetClassID();
-  if (id == kind) return true;
-  // The family's type key is GetClassID, so the class (and the answer) follows from the identifier
-  // alone. Answers for classes already described are kept per thread: components ask every frame.
+  // The family's type key is GetClassID, a constant of each class, so the answer follows from the
+  // object's type alone. Answers for classes already described are kept per thread: components ask
+  // every frame, many times.
   struct Known {
-    KIV::uint64 id;
+    const std::type_info* type;
     KIV::uint64 kind;
     bool answer;
   };
   constexpr int kKnown = 32;
-  thread_local Known t_known[kKnown];
-  thread_local int t_count = 0;
+  // The game's libraries are loaded with the program: their thread data sits in the static block.
+  thread_local Known t_known[kKnown] __attribute__((tls_model("initial-exec")));
+  thread_local int t_count __attribute__((tls_model("initial-exec"))) = 0;
+  const std::type_info* type = &typeid(*this);
   for (int i = 0; i < t_count; ++i) {
-    if (t_known[i].id == id && t_known[i].kind == kind) return t_known[i].answer;
+    if (t_known[i].type == type && t_known[i].kind == kind) return t_known[i].answer;
   }
+  const KIV::uint64 id = GetClassID();
   const KIV::Metadata::Class* root = GetMetadata();
   const KIV::Metadata::Class* described = root->FindInFamily(id);
-  bool answer = false;
-  for (const KIV::Metadata::Class* cls = described != nullptr ? described : root; cls != nullptr; cls = cls->GetParent()) {
-    if (cls->GetTypeKey() == kind) {
-      answer = true;
-      break;
-    }
+  bool answer = id == kind;
+  for (const KIV::Metadata::Class* cls = described != nullptr ? described : root; cls != nullptr && !answer;
+       cls = cls->GetParent()) {
+    answer = cls->GetTypeKey() == kind;
   }
   // A class not described yet may be later: its answer is not kept.
-  if (described != nullptr && t_count < kKnown) t_known[t_count++] = {id, kind, answer};
+  if (described != nullptr && t_count < kKnown) t_known[t_count++] = {type, kind, answer};
   return answer;
 }
 

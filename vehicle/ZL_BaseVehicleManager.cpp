@@ -86,6 +86,7 @@ void CZL_BaseVehicleManager::SetPhysicsSimulation(PhysicsSimulation* simulation)
   if (simulation == m_pPhysicsSimulation) return;
   MemDelete(m_pPhysicsSimulation);
   m_pPhysicsSimulation = simulation;
+  m_collidablesForwarder.SetSimulation(simulation);
 }
 
 void CZL_BaseVehicleManager::SetPlayManager(CZL_GenericManager* manager) {

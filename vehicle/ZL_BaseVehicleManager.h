@@ -3,6 +3,7 @@
 // CZL_BaseVehicleManager: the race's vehicles ("Race.VehicleManager"): it creates, names and places
 // them, runs their logic after every physics step and answers the lookups by which the rest of the
 // game finds a vehicle. At most 29 vehicles.
+#include "vehicle/CollidableObjectsForwarder.h"
 #include "genericlib/CObjectId.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
@@ -158,6 +159,8 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   void InitDirt(const Physics::ResourceManager* materialSource);
   DirtPropertiesStore* GetDirtStore() const { return m_pDirtStore; }
   void SetPhysicsSimulation(PhysicsSimulation* simulation);
+  // Where the track objects' replay samples and the race's reset reach the simulation's objects.
+  const CollidableObjectsForwarder& GetCollidablesForwarder() const { return m_collidablesForwarder; }
 
   // The race's snapshot, then the accumulated time; reading leaves everything as it was when the
   // stream runs out.
@@ -182,6 +185,7 @@ class CZL_BaseVehicleManager : public CZL_GenericManager {
   const CAbsRaceSettings* m_pSettings = nullptr;
   void* m_pRaceData = nullptr;
   PhysicsSimulation* m_pPhysicsSimulation = nullptr;
+  CollidableObjectsForwarder m_collidablesForwarder;
   CZL_GraphicsManager* m_pGraphicsManager = nullptr;
   DirtPropertiesStore* m_pDirtStore = nullptr;
   bool m_bDirtRead = false;

@@ -4,9 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "challenges/ChallengePlayAccess.h"
 #include "challenges/ManouverTracker.h"
 #include "gamelib/AbsRace/Race.h"
+#include "gamelib/elements/RaceFsm.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/raceelements/ChallengeRaceElements.h"
 #include "gamelib/tests/PlayTestSupport.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/EventRegistry.h"
@@ -50,17 +52,27 @@ S* MakeSettings(const char* id, float damageThreshold = -1.0f) {
   return settings;
 }
 
+// An offline race that a test may lend settings and a race machine (it takes them back before the
+// race goes).
+class TestRace : public CRace {
+ public:
+  void Lend(CAbsRaceSettings* settings, RaceFsm* fsm) {
+    m_pSettings = settings;
+    m_pRaceFsm = fsm;
+  }
+};
+
 // The current race while it lives.
 struct CurrentRace {
   CurrentRace() {
-    race = std::make_unique<CRace>();
+    race = std::make_unique<TestRace>();
     race->MakeCurrent();
   }
   ~CurrentRace() {
     race.reset();
     SetCurrentRace(nullptr);
   }
-  std::unique_ptr<CRace> race;
+  std::unique_ptr<TestRace> race;
 };
 
 // One vehicle with a tracker over the records given (the fixture owns records and tracker).
@@ -92,19 +104,55 @@ struct TrackedVehicle {
   std::unique_ptr<ManouverTracker> tracker;
 };
 
-// The race's challenge element, as the test sets it, while it lives.
-class ChallengeElement : public IChallengeRaceAccess {
+// The race's "ChallengeRaceElement" with a time limit of kTimeout, in the "Game" state of a machine
+// lent to the race while it lives. The test sets the time left through the race time, times the
+// element out by a step at the limit, or leaves the state for one without the element.
+class ChallengeElement {
  public:
-  ChallengeElement() { SetChallengeRaceAccess(this); }
-  ~ChallengeElement() override { SetChallengeRaceAccess(nullptr); }
-  bool GetChallengeElement(ChallengeElementState& state) override {
-    state.remainingTime = remaining;
-    state.timedOut = timedOut;
-    return present;
+  static constexpr float kTimeout = 100.0f;
+
+  explicit ChallengeElement(TestRace& race) : m_race(race) {
+    auto* challenge = MemNew<ChallengeRaceElementSettings>();
+    challenge->Id = CObjectId("ChallengeRaceElement");
+    challenge->Timeout = kTimeout;
+    m_settings.AddRaceElement(challenge);
+    m_element.Name = CObjectId("ChallengeRaceElement");
+    m_waiting.Name = CObjectId("BeforeSemaphore");
+    m_game.Name = CObjectId("Game");
+    m_game.Element.PushBack(&m_element);
+    m_machine.State.PushBack(&m_waiting);
+    m_machine.State.PushBack(&m_game);
+    m_race.Lend(&m_settings, &m_fsm);
+    m_fsm.Init(&m_machine, &m_race);
+    SetPresent(true);
   }
-  float remaining = 0.0f;
-  bool timedOut = false;
-  bool present = true;
+  ~ChallengeElement() {
+    m_fsm.Release(&m_race);
+    m_race.Lend(nullptr, nullptr);
+  }
+  // Entering the "Game" state starts the element afresh (not timed out).
+  void SetPresent(bool present) {
+    m_fsm.SetStateByName(CObjectId(present ? "BeforeSemaphore" : "Game"));
+    m_fsm.SetStateByName(CObjectId(present ? "Game" : "BeforeSemaphore"));
+  }
+  void SetRemaining(float remaining) { m_race.RaceTime = kTimeout - remaining; }
+  void SetTimedOut(bool timedOut) {
+    SetPresent(true);
+    if (!timedOut) return;
+    m_race.RaceTime = kTimeout;
+    RaceElement::StepInfo step;
+    step.pRace = &m_race;
+    m_fsm.Update(&step);
+  }
+
+ private:
+  TestRace& m_race;
+  CAbsRaceSettings m_settings;
+  ChallengeRaceElement::Config m_element;
+  RaceState::Config m_waiting;
+  RaceState::Config m_game;
+  RaceFsm::Config m_machine;
+  RaceFsm m_fsm;
 };
 
 inline void Raise(const char* path, const KIV::Metadata::Class* cls = nullptr, void* params = nullptr) {

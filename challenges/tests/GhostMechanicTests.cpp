@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "challenges/ChallengePlayAccess.h"
 #include "challenges/ChallengePlayElement.h"
 #include "challenges/GhostMechanic.h"
 #include "challenges/tests/ChallengeTestSupport.h"
@@ -142,14 +141,14 @@ TEST_F(GhostMechanicTest, EachLeadChangeRaisesItsEventOnceAndTheTimeAheadScores)
 }
 
 TEST_F(GhostMechanicTest, TheWinnerBonusNeedsTheLeadAndNoTimeOut) {
-  ChallengeElement element;
+  ChallengeElement element(*m_race.race);
   const struct {
     bool timedOut, ahead;
     float score;
   } cases[] = {{false, true, 500.0f}, {true, true, 0.0f}, {false, false, 0.0f}};
   for (const auto& c : cases) {
     GhostMechanic& m = Build(kSectors);
-    element.timedOut = c.timedOut;
+    element.SetTimedOut(c.timedOut);
     m_v.vehicle.play->DistanceFromFinishLine = c.ahead ? 0.0f : 100.0f;
     m.OnLifeTimeEnd();
     EXPECT_EQ(m.GetScore(), c.score) << c.timedOut << c.ahead;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "challenges/ChallengePlayAccess.h"
 #include "challenges/MalusManouver.h"
 #include "challenges/StuntManouver.h"
 #include "challenges/tests/ManouverPhysicsSupport.h"

@@ -1,7 +1,6 @@
 // The spare-time mechanic against a challenge element whose time left the test sets.
 #include <gtest/gtest.h>
 
-#include "challenges/ChallengePlayAccess.h"
 #include "challenges/SpareTimeMechanic.h"
 #include "challenges/tests/ChallengeTestSupport.h"
 
@@ -10,7 +9,8 @@ namespace {
 using challengetest::ChallengeElement;
 
 TEST(SpareTimeMechanicTest, EverySecondLeftEarnsTheBonusOncePerLifeTimeEnd) {
-  ChallengeElement element;
+  challengetest::CurrentRace race;
+  ChallengeElement element(*race.race);
   SpareTimeMechanic::Params params;
   SpareTimeMechanic::Settings settings;
   settings.BonusForSpareSeconds = 10.0f;
@@ -23,15 +23,15 @@ TEST(SpareTimeMechanicTest, EverySecondLeftEarnsTheBonusOncePerLifeTimeEnd) {
   } cases[] = {{12.5f, true, 125.0f}, {0.0f, true, 0.0f}, {-3.0f, true, 0.0f}, {12.5f, false, 0.0f}};
   for (const auto& c : cases) {
     mechanic.Reset();
-    element.remaining = c.remaining;
-    element.present = c.present;
+    element.SetRemaining(c.remaining);
+    element.SetPresent(c.present);
     mechanic.OnLifeTimeEnd();
     EXPECT_TRUE(mechanic.HasEnded());
     EXPECT_FLOAT_EQ(mechanic.GetScore(), c.score) << c.remaining << " " << c.present;
   }
   mechanic.Reset();
-  element.remaining = 1.0f;
-  element.present = true;
+  element.SetRemaining(1.0f);
+  element.SetPresent(true);
   mechanic.OnLifeTimeEnd();
   mechanic.OnLifeTimeEnd();
   EXPECT_FLOAT_EQ(mechanic.GetScore(), 20.0f);  // each end adds it

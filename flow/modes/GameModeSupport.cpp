@@ -32,6 +32,10 @@ bool ReadSavedPlayerChoice(const DynamicMetadataClass* package, GameData::Player
   return true;
 }
 
+GameData::RaceOptionsContextSettingsSet* ReadSavedRaceOptionsContexts(const DynamicMetadataClass* package) {
+  return static_cast<GameData::RaceOptionsContextSettingsSet*>(ReadPackageRecord(package, "RaceOptionsContextSettingsSet"));
+}
+
 const char* ReadSavedExitTransition(const DynamicMetadataClass* package) {
   if (package == nullptr || package->GetInstance() == nullptr) return "";
   const KIV::Metadata::Property* property = package->FindProperty("ExitTransition");

@@ -10,6 +10,7 @@ class DynamicMetadataClass;
 namespace GameData {
 class Options;
 class PlayerChoice;
+class RaceOptionsContextSettingsSet;
 }  // namespace GameData
 
 namespace KIV {
@@ -27,6 +28,8 @@ bool LabelIs(const char* label, const char* expected);
 GameData::Options* ReadSavedOptions(const DynamicMetadataClass* package);
 // Copies the record's "PlayerChoice" into `into`; false (nothing copied) when the record has none.
 bool ReadSavedPlayerChoice(const DynamicMetadataClass* package, GameData::PlayerChoice& into);
+// The record's "RaceOptionsContextSettingsSet" (the race options the player kept per game mode), or null.
+GameData::RaceOptionsContextSettingsSet* ReadSavedRaceOptionsContexts(const DynamicMetadataClass* package);
 // The record's "ExitTransition"; the empty text when it has none.
 const char* ReadSavedExitTransition(const DynamicMetadataClass* package);
 

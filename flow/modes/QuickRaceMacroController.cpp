@@ -63,18 +63,27 @@ void QuickRaceMacroController::SeedRandom(KIV::uint32 seed) {
 }
 
 QuickRaceMacroController::QuickRaceMacroController(DynamicMetadataClass* context) : GameModeMacroController(context) {
-  // (The mode's modules are embedded and added here in their order, bound to the configuration's
-  // records, as they join the game: bike damage, player choices, weather, race options, in-race
-  // results with the configuration's creator and "QuickRaceContainer", participants, results with the
-  // weekend, skip sessions.)
   m_pSaveHeader = CreateQuickRaceSaveHeader();
   BindSaves(true);
+  m_PlayerChoices.SetPlayerChoices(&m_Config.m_PlayerChoice);
+  m_RaceOptions.SetRaceOptions(&m_Config.m_oRaceOptions);
+  // (The in-race results get the configuration's maker of the in-race copy here once the copy of a
+  // weekend can be made.)
+  m_InRaceResults.SetNameId(CObjectId("QuickRaceContainer"));
+  m_Results.SetEventContainer(m_Config.m_pWeekendContainer);
   ReadSavedData(context);
+  AddModule(&m_PlayerChoices);
+  AddModule(&m_RaceOptions);
+  AddModule(&m_InRaceResults);
+  AddModule(&m_Results);
+  const bool split = m_Config.m_PlayerChoice.NumPlayers > 1;
+  m_PlayerChoices.SetGameMode(CObjectId(split ? kSplitScreenGameModeId : kGameModeId));
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) {
     headers->SetHeader(m_pSaveHeader != nullptr ? m_pSaveHeader->GetHeader() : nullptr);
   }
-  // (The sound provider takes mode 0 and the statistics module the game mode here once they exist;
-  // so do the voice-over name resolver and the track-preview and cut-scene plugins.)
+  // (The sound provider takes mode 0 here once it exists; so do the voice-over name resolver and the
+  // track-preview and cut-scene plugins.)
+  if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("QuickRace"));
   GameModes::MarkStatsGameMode("QuickRace");
   m_PadDisconnected.Bind(this, &QuickRaceMacroController::OnPadDisconnected);
   m_PadDisconnected.Subscribe("Flinx/DisconnectedPadEvent");
@@ -120,8 +129,9 @@ void QuickRaceMacroController::ReadSavedData(DynamicMetadataClass* context) {
   m_pOptions = GameModes::ReadSavedOptions(context);
   m_Config.m_pOptions = m_pOptions;
   GameModes::ReadSavedPlayerChoice(context, m_Config.m_PlayerChoice);
-  // (The race-options module selects its context with the record's "RaceOptionsContextSettingsSet"
-  // here once it exists.)
+  const bool split = m_Config.m_PlayerChoice.NumPlayers > 1;
+  m_RaceOptions.SelectContext(CObjectId(split ? kSplitScreenContext : kRaceOptionsContext),
+                              GameModes::ReadSavedRaceOptionsContexts(context));
   const KIV::TString<char> exit(GameModes::ReadSavedExitTransition(context));
   m_bQuickMode = exit.EqualsNoCase("EXIT_TO_INSTANT_ACTION") ? 1 : 0;
   if (m_bQuickMode != 0) PrepareInstantAction();
@@ -170,10 +180,8 @@ void QuickRaceMacroController::SetParameterHandler(IFSMParameterHandler* handler
 }
 
 void QuickRaceMacroController::ChooseNewOrLoad() {
-  // A header that the save layer filled carries its time stamp.
-  const bool saved = m_pSaveHeader != nullptr && m_pSaveHeader->GetHeader() != nullptr &&
-                     m_pSaveHeader->GetHeader()->Year >= 0;
-  const bool started = saved && m_pSaveHeader->IsStarted();
+  // Without a save the header is the mode's fresh one: no weekend was started.
+  const bool started = m_pSaveHeader != nullptr && m_pSaveHeader->IsStarted();
   const bool valid = started && m_pSaveHeader->IsValid();
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) headers->SetLoadable(started);
   if (started && !valid) {
@@ -274,8 +282,7 @@ bool QuickRaceMacroController::WriteSessionTransition(FSMText64& out) const {
 
 void QuickRaceMacroController::ExitToRace(FSMText64& out) {
   SetCurrentInRaceResultsSlot(&m_Config.m_pInRaceResults);
-  // (The in-race results module takes the current session's id as its container id here once it
-  // exists.)
+  m_InRaceResults.SetNameId(m_Config.m_PlayerChoice.CurrentWeekendSessionId);
   if (m_Config.m_PlayerChoice.NumPlayers > 1) {
     out.Assign("EXIT_TO_RACE_SPLITSCREEN");
     m_bSplitScreenArmed = 0;

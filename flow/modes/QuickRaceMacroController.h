@@ -18,6 +18,10 @@
 #include "flow/macro/GameModeMacroController.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "modules/options/DefaultRaceOptionsModule.h"
+#include "modules/results/InRaceResultsModule.h"
+#include "modules/results/ResultsModule.h"
 
 class IQuickRaceSaveHeader;
 
@@ -48,6 +52,10 @@ class QuickRaceMacroController : public GameModeMacroController {
   void OnPadDisconnected(int pad);
 
   GameData::QuickRaceConfig& GetConfig() { return m_Config; }
+  DefaultPlayerChoicesModule& GetPlayerChoices() { return m_PlayerChoices; }
+  DefaultRaceOptionsModule& GetRaceOptions() { return m_RaceOptions; }
+  InRaceResultsModule& GetInRaceResults() { return m_InRaceResults; }
+  ResultsModule& GetResults() { return m_Results; }
   GameData::Options* GetOptions() const { return m_pOptions; }
   bool IsQuickMode() const { return m_bQuickMode != 0; }
   bool IsSplitScreenArmed() const { return m_bSplitScreenArmed != 0; }
@@ -72,6 +80,13 @@ class QuickRaceMacroController : public GameModeMacroController {
   void BindSaves(bool bind);
 
   GameData::QuickRaceConfig m_Config;
+  // The mode's modules, on the configuration's records. (Bike damage, weather, participants and
+  // skip sessions take their places in the order bike damage, player choices, weather, race options,
+  // in-race results, participants, results, skip sessions as they join the game.)
+  DefaultPlayerChoicesModule m_PlayerChoices;
+  DefaultRaceOptionsModule m_RaceOptions;
+  InRaceResultsModule m_InRaceResults;
+  ResultsModule m_Results;
   GameData::Options* m_pOptions = nullptr;
   KIV::uint8 m_bQuickMode = 0;
   IQuickRaceSaveHeader* m_pSaveHeader = nullptr;

@@ -18,14 +18,19 @@ const KIV::LogContext& RealEventsLog() {
 }  // namespace
 
 RealEventsMacroController::RealEventsMacroController(DynamicMetadataClass* context) : GameModeMacroController(context) {
-  // (The mode's modules are embedded and added here in their order, bound to the configuration's
-  // records, as they join the game: player choices, weather, race options, in-race results with
-  // "RealEventsContainer", participants, skip sessions, real events.)
+  m_PlayerChoices.SetPlayerChoices(&m_Config.m_PlayerChoice);
+  m_RaceOptions.SetRaceOptions(&m_Config.m_oRaceOptions);
+  m_InRaceResults.SetNameId(CObjectId("RealEventsContainer"));
   m_pOptions = GameModes::ReadSavedOptions(context);
   m_Config.m_pOptions = m_pOptions;
   GameModes::ReadSavedPlayerChoice(context, m_Config.m_PlayerChoice);
-  // (The race-options module selects "RealEventsContext", the sound provider takes mode 0 and the
-  // statistics module the game mode here once they exist.)
+  m_RaceOptions.SelectContext(CObjectId("RealEventsContext"), GameModes::ReadSavedRaceOptionsContexts(context));
+  AddModule(&m_PlayerChoices);
+  AddModule(&m_RaceOptions);
+  AddModule(&m_InRaceResults);
+  m_PlayerChoices.SetGameMode(CObjectId("RealEvents"));
+  // (The sound provider takes mode 0 here once it exists.)
+  if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("RealEvents"));
   GameModes::MarkStatsGameMode("RealEvents");
   RealEventsLog().Info("real events created");
 }
@@ -88,8 +93,7 @@ void RealEventsMacroController::StartGame() {
 
 void RealEventsMacroController::ExitToRace(FSMText64& out) {
   SetCurrentInRaceResultsSlot(&m_Config.m_pInRaceResults);
-  // (The in-race results module takes the current session's id as its container id here once it
-  // exists.)
+  m_InRaceResults.SetNameId(m_Config.m_PlayerChoice.CurrentWeekendSessionId);
   const char* transition = DB::GetExitToRaceTransition(m_Config.m_PlayerChoice.CurrentWeekendSessionId);
   if (transition != nullptr && transition[0] != '\0') {
     out.Assign(transition);

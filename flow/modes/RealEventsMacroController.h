@@ -6,6 +6,9 @@
 // the race ("EXIT_TO_RACE", "EXIT_TO_LOAD_WEEKEND"). Back from a race the event ends ("GoToWeekendEnd").
 #include "flow/macro/GameModeMacroController.h"
 #include "gamedata/options/GameModeConfigs.h"
+#include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "modules/options/DefaultRaceOptionsModule.h"
+#include "modules/results/InRaceResultsModule.h"
 
 class RealEventsMacroController : public GameModeMacroController {
  public:
@@ -23,9 +26,18 @@ class RealEventsMacroController : public GameModeMacroController {
   void OnReturnFromRace(const char* label) override;
 
   GameData::RealEventsConfig& GetConfig() { return m_Config; }
+  DefaultPlayerChoicesModule& GetPlayerChoices() { return m_PlayerChoices; }
+  DefaultRaceOptionsModule& GetRaceOptions() { return m_RaceOptions; }
+  InRaceResultsModule& GetInRaceResults() { return m_InRaceResults; }
   GameData::Options* GetOptions() const { return m_pOptions; }
 
  private:
   GameData::RealEventsConfig m_Config;
+  // The mode's modules, on the configuration's records. (Weather, participants, skip sessions and the
+  // real events take their places in the order player choices, weather, race options, in-race
+  // results, participants, skip sessions, real events as they join the game.)
+  DefaultPlayerChoicesModule m_PlayerChoices;
+  DefaultRaceOptionsModule m_RaceOptions;
+  InRaceResultsModule m_InRaceResults;
   GameData::Options* m_pOptions = nullptr;
 };

@@ -16,14 +16,18 @@ const KIV::LogContext& TimeAttackLog() {
 }  // namespace
 
 TimeAttackMacroController::TimeAttackMacroController(DynamicMetadataClass* context) : GameModeMacroController(context) {
-  // (The mode's modules are embedded and added here in their order, bound to the configuration's
-  // records, as they join the game: player choices, race options, in-race results, participants,
-  // time-attack results, weather.)
+  m_PlayerChoices.SetPlayerChoices(&m_Config.m_PlayerChoice);
+  m_RaceOptions.SetRaceOptions(&m_Config.m_oRaceOptions);
   m_pOptions = GameModes::ReadSavedOptions(context);
   m_Config.m_pOptions = m_pOptions;
   GameModes::ReadSavedPlayerChoice(context, m_Config.m_PlayerChoice);
-  // (The race-options module selects "TimeAttackContext" with the record's settings and the
-  // statistics module takes the game mode here once they exist.)
+  m_RaceOptions.SelectContext(CObjectId("TimeAttackContext"), GameModes::ReadSavedRaceOptionsContexts(context));
+  AddModule(&m_PlayerChoices);
+  AddModule(&m_RaceOptions);
+  AddModule(&m_InRaceResults);
+  AddModule(&m_TimeAttackResults);
+  m_PlayerChoices.SetGameMode(CObjectId("TimeAttack"));
+  if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("TimeAttack"));
   GameModes::MarkStatsGameMode("TimeAttack");
   TimeAttackLog().Info("time attack created");
 }

@@ -5,6 +5,10 @@
 // "ExitRace_ForcedToMain").
 #include "flow/macro/GameModeMacroController.h"
 #include "gamedata/options/GameModeConfigs.h"
+#include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "modules/options/DefaultRaceOptionsModule.h"
+#include "modules/results/InRaceResultsModule.h"
+#include "modules/results/TimeAttackResultsModule.h"
 
 class TimeAttackMacroController : public GameModeMacroController {
  public:
@@ -22,9 +26,17 @@ class TimeAttackMacroController : public GameModeMacroController {
   void OnReturnFromRace(const char* label) override;
 
   GameData::TimeAttackConfig& GetConfig() { return m_Config; }
+  DefaultPlayerChoicesModule& GetPlayerChoices() { return m_PlayerChoices; }
+  DefaultRaceOptionsModule& GetRaceOptions() { return m_RaceOptions; }
   GameData::Options* GetOptions() const { return m_pOptions; }
 
  private:
   GameData::TimeAttackConfig m_Config;
+  // The mode's modules, on the configuration's records. (Participants and weather take their places
+  // after the in-race results and after the time-attack results as they join the game.)
+  DefaultPlayerChoicesModule m_PlayerChoices;
+  DefaultRaceOptionsModule m_RaceOptions;
+  InRaceResultsModule m_InRaceResults;
+  TimeAttackResultsModule m_TimeAttackResults;
   GameData::Options* m_pOptions = nullptr;
 };

@@ -9,12 +9,14 @@
 #include "flow/dialogs/DialogManager.h"
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/BaseRaceMacroController.h"
+#include "flow/macro/PackageRecords.h"
 #include "flow/modes/QuickRaceHeaderAccess.h"
 #include "flow/modes/QuickRaceMacroController.h"
 #include "flow/modes/RealEventsMacroController.h"
 #include "flow/modes/TimeAttackMacroController.h"
 #include "gamedata/events/WeekendContainer.h"
 #include "gamedata/options/PlayerChoice.h"
+#include "gamedata/options/RaceOptions.h"
 #include "gamedata/tests/SampleDbTest.h"
 #include "kiv/meta/GVariant.h"
 #include "modules/ModuleInterfaces.h"
@@ -291,24 +293,21 @@ TEST_F(GameModeFlowTest, TwoPlayersLeaveOnceForTheSplitScreenRace) {
 TEST_F(GameModeFlowTest, TheSavedHeaderChoosesBetweenANewAndALoadedWeekend) {
   struct Case {
     const char* name;
-    bool saved;
     bool started;
     bool valid;
     const char* label;
     bool loadable;
   };
   const Case cases[] = {
-      {"no save", false, false, true, "GoToNewWeekend", false},
-      {"a finished weekend", true, false, true, "GoToNewWeekend", false},
-      {"a weekend in progress", true, true, true, "GoToNewOrLoadSelection", true},
-      {"its content is missing", true, true, false, "GoToMissingSavedDLC", true},
+      {"no weekend saved or a finished one", false, true, "GoToNewWeekend", false},
+      {"a weekend in progress", true, true, "GoToNewOrLoadSelection", true},
+      {"its content is missing", true, false, "GoToMissingSavedDLC", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QuickRaceMacroController mode(nullptr);
     mode.SetLabelHandler(&m_fsm);
     ASSERT_EQ(m_headers.header, &g_pLastHeader->record) << "the mode's header is the one the save screens show";
-    if (c.saved) g_pLastHeader->record.Year = 2026;
     g_pLastHeader->started = c.started;
     g_pLastHeader->valid = c.valid;
     m_fsm.labels.clear();
@@ -322,6 +321,51 @@ TEST_F(GameModeFlowTest, TheSavedHeaderChoosesBetweenANewAndALoadedWeekend) {
     EXPECT_FALSE(g_pLastHeader->IsStarted());
   }
   EXPECT_EQ(m_headers.header, nullptr) << "the mode took its header back when it ended";
+}
+
+// The race in front of a game mode finds the mode's modules, which work on the mode's own records;
+// the race options start from the context the player kept for the mode.
+TEST_F(GameModeFlowTest, TheRaceFindsTheModesModulesOnItsRecords) {
+  GameData::RaceOptionsContextSettingsSet kept;
+  DynamicMetadataClass package("MainMenuPackage");
+  ASSERT_TRUE(DeclarePackageRecord(&package, "RaceOptionsContextSettingsSet",
+                                   GameData::RaceOptionsContextSettingsSet::GetMetadata()));
+  ASSERT_TRUE(package.Allocate());
+  ASSERT_TRUE(StorePackageRecord(&package, "RaceOptionsContextSettingsSet", &kept));
+  {
+    QuickRaceMacroController mode(&package);
+    OfflineRaceMacroController race(nullptr);
+    EXPECT_EQ(FindModuleOf<IPlayerChoices>(&race), &mode.GetPlayerChoices());
+    EXPECT_EQ(FindModuleOf<IRaceOptionsModule>(&race), &mode.GetRaceOptions());
+    EXPECT_EQ(FindModuleOf<IInRaceResults>(&race), &mode.GetInRaceResults());
+    EXPECT_EQ(FindModuleOf<IResultsModule>(&race), &mode.GetResults());
+    EXPECT_EQ(mode.GetPlayerChoices().GetPlayerChoice(), &mode.GetConfig().m_PlayerChoice);
+    EXPECT_EQ(mode.GetRaceOptions().GetRaceOptions(), &mode.GetConfig().m_oRaceOptions);
+    CObjectId gameMode;
+    mode.GetPlayerChoices().GetGameModeId(gameMode);
+    EXPECT_EQ(gameMode, CObjectId("Official_QuickRace"));
+    EXPECT_EQ(mode.GetRaceOptions().GetContextId(), CObjectId("OfficialQuickRaceContext"));
+    EXPECT_NE(kept.FindSettings(CObjectId("OfficialQuickRaceContext")), nullptr) << "the context is kept for next time";
+  }
+  EXPECT_EQ(FindModuleOf<IPlayerChoices>(&m_menu), nullptr) << "the mode took its modules away";
+  {
+    TimeAttackMacroController mode(&package);
+    OfflineRaceMacroController race(nullptr);
+    EXPECT_EQ(FindModuleOf<IPlayerChoices>(&race), &mode.GetPlayerChoices());
+    EXPECT_NE(FindModuleOf<ITimeAttackResultsModule>(&race), nullptr);
+    CObjectId gameMode;
+    mode.GetPlayerChoices().GetGameModeId(gameMode);
+    EXPECT_EQ(gameMode, CObjectId("TimeAttack"));
+    EXPECT_EQ(mode.GetRaceOptions().GetContextId(), CObjectId("TimeAttackContext"));
+  }
+  {
+    RealEventsMacroController mode(&package);
+    CObjectId gameMode;
+    mode.GetPlayerChoices().GetGameModeId(gameMode);
+    EXPECT_EQ(gameMode, CObjectId("RealEvents"));
+    EXPECT_EQ(mode.GetRaceOptions().GetContextId(), CObjectId("RealEventsContext"));
+    EXPECT_EQ(FindModuleOf<IInRaceResults>(&mode), &mode.GetInRaceResults());
+  }
 }
 
 TEST_F(GameModeFlowTest, AWeekendWithoutASessionToRaceStaysInTheMenus) {

@@ -10,7 +10,6 @@ IRaceCheckpointsAccess* g_raceCheckpoints = nullptr;
 IRacePresentationAccess* g_presentation = nullptr;
 IRaceCameraAccess* g_cameras = nullptr;
 IRaceGuiAccess* g_gui = nullptr;
-IRaceCollidablesAccess* g_collidables = nullptr;
 IRaceOnlineAccess* g_online = nullptr;
 }  // namespace
 
@@ -36,8 +35,6 @@ const KIV::Metadata::Enum* GetEnumMetadata(StreamingPreloadingKind) {
   static const KIV::Metadata::Enum s_enum("RaceCameraManager::StreamingPreloadingKind", kItems, 3);
   return &s_enum;
 }
-IRaceCollidablesAccess* GetRaceCollidablesAccess() { return g_collidables; }
-void SetRaceCollidablesAccess(IRaceCollidablesAccess* access) { g_collidables = access; }
 
 IRaceOnlineAccess* GetRaceOnlineAccess() { return g_online; }
 void SetRaceOnlineAccess(IRaceOnlineAccess* access) { g_online = access; }

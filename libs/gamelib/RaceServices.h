@@ -312,15 +312,6 @@ class IRaceGuiAccess {
                                        int value) = 0;
 };
 
-// The collidable objects of the race's physics simulation.
-class IRaceCollidablesAccess {
- public:
-  virtual ~IRaceCollidablesAccess() = default;
-  virtual void StepCollidables(CAbsRace& race, float timeStep) = 0;
-  virtual void UpdateCollidablesFrame(CAbsRace& race) = 0;
-  virtual void ActivateCollidables(CAbsRace& race, bool active) = 0;
-};
-
 // The online race's side of its step controller.
 class IRaceOnlineAccess {
  public:
@@ -346,7 +337,5 @@ IRaceGuiAccess* GetRaceGuiAccess();
 void SetRaceGuiAccess(IRaceGuiAccess* access);
 IRaceOnlineAccess* GetRaceOnlineAccess();
 void SetRaceOnlineAccess(IRaceOnlineAccess* access);
-IRaceCollidablesAccess* GetRaceCollidablesAccess();
-void SetRaceCollidablesAccess(IRaceCollidablesAccess* access);
 
 }  // namespace RaceServices

@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "genericlib/fuzz/FuzzSupport.h"
+#include "physics/fuzz/BikeFuzzWorld.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
@@ -38,40 +39,10 @@
 
 namespace {
 
-void IgnoreIOError(const char*) {}
-
-bool WriteFile(const char* name, const void* data, size_t size) {
-  FILE* file = std::fopen(name, "wb");
-  if (file == nullptr) return false;
-  const bool ok = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && ok;
-}
-
-bool WriteText(const char* name, const char* text) {
-  size_t size = 0;
-  while (text[size] != '\0') ++size;
-  return WriteFile(name, text, size);
-}
-
 const char kCatalog[] =
     "<VehiclePropertiesCollection><vehicle numWheels=\"2\"><physics id=\"MX250\" collisionBehaviourType=\"1024\"/>"
     "</vehicle><vehicle numWheels=\"4\"><physics id=\"Buggy\" collisionBehaviourType=\"1024\"/></vehicle>"
     "</VehiclePropertiesCollection>";
-const char kTerrains[] =
-    "<TerrainsAndTerrainBumps><TerrainsList>"
-    "<Terrain material=\"DIRT\"><fFriction>0.05</fFriction><fCutFriction>0.08</fCutFriction>"
-    "<fMinSpeed>5</fMinSpeed><fMaxSpeed>60</fMaxSpeed></Terrain>"
-    "<Terrain material=\"MUD\"><fFriction>0.2</fFriction><fMinSpeed>3</fMinSpeed><fMaxSpeed>40</fMaxSpeed></Terrain>"
-    "</TerrainsList></TerrainsAndTerrainBumps>";
-const char kTyres[] =
-    "<TyresSpecification><Tyre name=\"MXSoft\">"
-    "<Terrain name=\"DIRT\" condition=\"Dry\" isDefault=\"true\"><Grip>"
-    "<LongitudinalGrip gripPeak=\"1.25\" slipThreshold=\"0.12\" gripReduction=\"0.2\"/>"
-    "<SideGrip gripPeak=\"1.1\" slipThreshold=\"0.15\" gripReduction=\"0.25\"/></Grip></Terrain>"
-    "<Terrain name=\"MUD\" condition=\"Dry\" overridesTerrain=\"DIRT\"><Grip>"
-    "<LongitudinalGrip gripPeak=\"0.7\" slipThreshold=\"0.2\"/></Grip></Terrain>"
-    "</Tyre></TyresSpecification>";
-const char kTyreCollection[] = "<TyresCatalogCollection><TyresCatalog id=\"MX\" file=\"Tyres.xml\"/></TyresCatalogCollection>";
 
 Physics::ResourceManager* g_resources = nullptr;
 Physics::World* g_world = nullptr;
@@ -83,45 +54,19 @@ Physics::SuspensionGeometry g_front, g_rear;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const fuzzsupport::TempFolderScope inTemp("zeph_bike_tuning_fuzz");
   if (!inTemp.ok()) std::abort();
-  CMixerFileSystem::Create();
-  SetDefaultFileDevice(kFileDeviceFolders);
-  SetPatchRoot("");
-  SetLocalisationFolder("");
-  SetIOErrorCallback(IgnoreIOError);
-  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
-  CollisionLib::MaterialsCatalog* materials = CollisionLib::MaterialsCatalog::GetInstance();
-  materials->AddMaterial(CObjectId("DIRT"));
-  materials->AddMaterial(CObjectId("MUD"));
-  if (!WriteText("Catalog.xml", kCatalog) || !WriteText("Terrains.xml", kTerrains) || !WriteText("Tyres.xml", kTyres) ||
-      !WriteText("TyresCollection.xml", kTyreCollection)) {
-    std::abort();
-  }
-  if (!Physics::VehiclePropertiesCatalog::GetInstance().Load("Catalog.xml")) std::abort();
-  g_resources = new Physics::ResourceManager();
-  if (g_resources->LoadTerrains("Terrains.xml") || g_resources->LoadTyresCatalogs("TyresCollection.xml")) std::abort();
-  g_world = new Physics::World(g_resources, &g_resources->GetTyresCatalogCollection(), 0);
-  g_ground = vehiclerig::BuildTestGround().release();
-  if (g_ground == nullptr) std::abort();
-  // The sample bike's mounts.
-  g_front.radius = 0.30f;
-  g_front.width = 0.09f;
-  g_front.handleToChassisOffset = {0.0f, 0.95f, 1.137f};
-  g_front.spokeToSuspensionOffset = {0.0f, -0.72f, 0.0f};
-  g_front.maxCompression = 0.25f;
-  g_front.armLength = 0.72f;
-  g_front.rake = -0.45f;
-  g_rear.radius = 0.31f;
-  g_rear.width = 0.11f;
-  g_rear.handleToChassisOffset = {0.0f, 0.40f, 0.55f};
-  g_rear.spokeToSuspensionOffset = {0.0f, -0.09f, -0.55f};
-  g_rear.maxCompression = 0.25f;
-  g_rear.armLength = 0.5573f;
+  fuzzsupport::StartTextFileLayer();
+  const bikefuzz::BikeWorld bike = bikefuzz::MakeBikeWorld(kCatalog);
+  g_resources = bike.resources;
+  g_world = bike.world;
+  g_ground = bike.ground;
+  g_front = bike.front;
+  g_rear = bike.rear;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzzsupport::TempFolderScope inTemp;
-  if (size > (1 << 16) || !WriteFile("tuning.xml", data, size)) return 0;
+  if (size > (1 << 16) || !fuzzsupport::WriteWorkingFile("tuning.xml", data, size)) return 0;
   CZL_XmlDoc* doc = CZL_XmlMng::GetInstance()->OpenDocument("tuning.xml", true);
   if (doc == nullptr) return 0;
   if (CZL_XmlMng::GetInstance()->ParseDocument(doc, false) && doc->GetRoot() != nullptr) {

@@ -21,28 +21,10 @@
 #include "physics/terrain/MaterialsCatalog.h"
 #include "xmllib/ZL_XmlDoc.h"
 
-namespace {
-
-void IgnoreIOError(const char*) {}
-
-bool WriteFile(const char* name, const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(name, "wb");
-  if (file == nullptr) return false;
-  const bool ok = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && ok;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const fuzzsupport::TempFolderScope inTemp("zeph_physics_data_fuzz");
   if (!inTemp.ok()) std::abort();
-  CMixerFileSystem::Create();
-  SetDefaultFileDevice(kFileDeviceFolders);
-  SetPatchRoot("");
-  SetLocalisationFolder("");
-  SetIOErrorCallback(IgnoreIOError);
-  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  fuzzsupport::StartTextFileLayer();
   CollisionLib::MaterialsCatalog* materials = CollisionLib::MaterialsCatalog::GetInstance();
   for (const char* name : {"DIRT", "MUD", "SAND", "GRASS"}) materials->AddMaterial(CObjectId(name));
   return 0;
@@ -50,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzzsupport::TempFolderScope inTemp;
-  if (size > (1 << 16) || !WriteFile("physics.xml", data, size)) return 0;
+  if (size > (1 << 16) || !fuzzsupport::WriteWorkingFile("physics.xml", data, size)) return 0;
   {
     auto* resources = new Physics::ResourceManager;
     resources->LoadTerrains("physics.xml");

@@ -26,15 +26,6 @@
 
 namespace {
 
-void IgnoreIOError(const char*) {}
-
-bool WriteFile(const char* name, const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(name, "wb");
-  if (file == nullptr) return false;
-  const bool ok = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && ok;
-}
-
 CZL_AdjMap* g_map = nullptr;
 
 // A flat 8 x 8 grid of 2 m cells.
@@ -65,12 +56,7 @@ CZL_AdjMap* MakeMap() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const fuzzsupport::TempFolderScope inTemp("zeph_physics_world_fuzz");
   if (!inTemp.ok()) std::abort();
-  CMixerFileSystem::Create();
-  SetDefaultFileDevice(kFileDeviceFolders);
-  SetPatchRoot("");
-  SetLocalisationFolder("");
-  SetIOErrorCallback(IgnoreIOError);
-  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  fuzzsupport::StartTextFileLayer();
   CollisionLib::MaterialsCatalog::GetInstance()->AddMaterial(CObjectId("DIRT"));
   ::mkdir("Data", 0755);
   ::mkdir("Data/Physics", 0755);
@@ -80,7 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzzsupport::TempFolderScope inTemp;
-  if (size > (1 << 16) || !WriteFile("Data/Physics/RagdollConfig.xml", data, size)) return 0;
+  if (size > (1 << 16) || !fuzzsupport::WriteWorkingFile("Data/Physics/RagdollConfig.xml", data, size)) return 0;
   Physics::BulletWorld* world = Physics::BulletWorld::Builder::Create(nullptr, 200, 200);
   world->SetTerrain(g_map);
   const int ragdoll = world->CreateRagdoll();

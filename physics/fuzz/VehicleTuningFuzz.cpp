@@ -18,34 +18,16 @@
 #include "physics/vehicle/Vehicle.h"
 #include "xmllib/ZL_XmlDoc.h"
 
-namespace {
-
-void IgnoreIOError(const char*) {}
-
-bool WriteFile(const char* name, const uint8_t* data, size_t size) {
-  FILE* file = std::fopen(name, "wb");
-  if (file == nullptr) return false;
-  const bool ok = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && ok;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const fuzzsupport::TempFolderScope inTemp("zeph_tuning_fuzz");
   if (!inTemp.ok()) std::abort();
-  CMixerFileSystem::Create();
-  SetDefaultFileDevice(kFileDeviceFolders);
-  SetPatchRoot("");
-  SetLocalisationFolder("");
-  SetIOErrorCallback(IgnoreIOError);
-  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  fuzzsupport::StartTextFileLayer();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const fuzzsupport::TempFolderScope inTemp;
-  if (size > (1 << 16) || !WriteFile("tuning.xml", data, size)) return 0;
+  if (size > (1 << 16) || !fuzzsupport::WriteWorkingFile("tuning.xml", data, size)) return 0;
   CZL_XmlDoc* doc = CZL_XmlMng::GetInstance()->OpenDocument("tuning.xml", true);
   if (doc == nullptr) return 0;
   if (CZL_XmlMng::GetInstance()->ParseDocument(doc, false) && doc->GetRoot() != nullptr) {

@@ -7,6 +7,7 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "net/BitStream.h"
 #include "physics/pilot/Rider.h"
 #include "physics/reflection/PhysicsReflection.h"
@@ -67,7 +68,7 @@ void BikeInputHandler::Reset() {
   m_steerRadius = m_speedDirectionAngle = 0.0f;
   m_originalSteer = m_originalDriver = m_originalWeight = 0.0f;
   m_sequential = false;
-  const Properties* p = dynamic_cast<Properties*>(m_handlerProperties);
+  const Properties* p = KIV::CachedDynamicCast<Properties>(m_handlerProperties);
   m_baseLeanLimit = m_leanLimit = p != nullptr ? p->LeanLimit : 0.0f;
   m_speedDirectionCosine = 1.0f;
   m_isAirborne = false;
@@ -75,7 +76,7 @@ void BikeInputHandler::Reset() {
   m_rider = m_vehicle != nullptr ? m_vehicle->FindElementById(CObjectId("Rider")) : nullptr;
 }
 
-Rider* BikeInputHandler::GetRider() const { return dynamic_cast<Rider*>(m_rider); }
+Rider* BikeInputHandler::GetRider() const { return KIV::CachedDynamicCast<Rider>(m_rider); }
 
 float BikeInputHandler::GetLeanRatio() const {
   if (!(m_baseLeanLimit > 0.0f)) return 0.0f;

@@ -7,6 +7,7 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "net/BitStream.h"
 #include "physics/pilot/RagdollLimitControl.h"
 #include "physics/reflection/PhysicsReflection.h"
@@ -83,7 +84,7 @@ Rider::~Rider() {
 
 const Rider::Properties& Rider::RiderProperties() const {
   static const Properties s_defaults;
-  const auto* p = dynamic_cast<const Properties*>(m_properties);
+  const auto* p = KIV::CachedDynamicCast<const Properties>(m_properties);
   return p != nullptr ? *p : s_defaults;
 }
 

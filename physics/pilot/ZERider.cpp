@@ -7,6 +7,7 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "net/BitStream.h"
 #include "physics/input/BikeInputHandler.h"
 #include "physics/pilot/RagdollLimitControl.h"
@@ -51,7 +52,7 @@ VehicleElement::Properties* ZERider::Properties::Clone() const { return MemNew<P
 
 const ZERider::Properties& ZERider::ZEProperties() const {
   static const Properties s_defaults;
-  const auto* p = dynamic_cast<const Properties*>(m_properties);
+  const auto* p = KIV::CachedDynamicCast<const Properties>(m_properties);
   return p != nullptr ? *p : s_defaults;
 }
 
@@ -198,7 +199,7 @@ void ZERider::DetectFall(KIV::GVector3& force) {
   if (m_isFallen || m_vehicle == nullptr) return;
   // The lean and travel measurements come from the bike's input handler; without one no fall is
   // decided.
-  const auto* handler = dynamic_cast<const BikeInputHandler*>(m_inputHandler);
+  const auto* handler = KIV::CachedDynamicCast<const BikeInputHandler>(m_inputHandler);
   if (handler == nullptr) return;
   const Properties& p = ZEProperties();
   const CIReference& body = m_vehicle->m_reference;

@@ -484,8 +484,14 @@ void CAbsRace::Reset() {
   ActualFrameCount = 0;
   FrameStartTime = 0;
   if (m_pRaceFsm != nullptr) m_pRaceFsm->GetElements().ResetAll();
-  if (RaceServices::IRaceCollidablesAccess* collidables = RaceServices::GetRaceCollidablesAccess()) {
-    collidables->ActivateCollidables(*this, true);
+  if (m_pVehicleManager != nullptr) {
+    if (PhysicsSimulation* simulation = m_pVehicleManager->GetPhysicsSimulation()) {
+      simulation->ActivateCollidables(true);
+      // A restarted race finds its cones in place and its fences whole.
+      simulation->ResetCollidables();
+    }
+    // Every track object's replay state goes with the reset.
+    m_pVehicleManager->GetCollidablesForwarder().ClearStates(true);
   }
   SetGraphicPauseState(false);
   RaiseRaceEvent(m_pResetNode);
@@ -796,9 +802,8 @@ bool CAbsRace::RunScheduledFrame() {
 }
 
 bool CAbsRace::UpdateCollidables() {
-  if (RaceServices::IRaceCollidablesAccess* collidables = RaceServices::GetRaceCollidablesAccess()) {
-    collidables->StepCollidables(*this, GetLogicPeriod());
-  }
+  PhysicsSimulation* simulation = m_pVehicleManager != nullptr ? m_pVehicleManager->GetPhysicsSimulation() : nullptr;
+  if (simulation != nullptr) simulation->StepCollidables(GetLogicPeriod());
   return true;
 }
 
@@ -822,8 +827,8 @@ void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
     presentation->UpdatePresentation(*this, frameTime, timeStep, interpolation > 0.0f ? interpolation : 0.0f,
                                      IsPauseColumnOn(kPresentation));
   }
-  if (RaceServices::IRaceCollidablesAccess* collidables = RaceServices::GetRaceCollidablesAccess()) {
-    collidables->UpdateCollidablesFrame(*this);
+  if (PhysicsSimulation* simulation = m_pVehicleManager != nullptr ? m_pVehicleManager->GetPhysicsSimulation() : nullptr) {
+    simulation->UpdateCollidablesFrame();
   }
   // The vehicles' sound inputs follow every presented frame.
   for (int i = 0; i < m_iParticipantCount; ++i) {

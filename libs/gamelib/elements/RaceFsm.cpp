@@ -5,6 +5,7 @@
 #include "app/AppBehaviour.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/CachedCast.h"
 #include "kiv/meta/Enum.h"
 
 namespace {
@@ -67,7 +68,7 @@ int RaceState::Deactivate(void* context) {
 }
 
 EOldRaceState RaceState::GetOldState() const {
-  const auto* config = dynamic_cast<const RaceState::Config*>(m_pConfig);
+  const auto* config = KIV::CachedDynamicCast<const RaceState::Config>(m_pConfig);
   return config != nullptr ? config->m_oldState : ERaceState_NotValid;
 }
 

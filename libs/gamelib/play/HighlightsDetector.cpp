@@ -81,7 +81,6 @@ const CObjectId& FallEventDetector::Configuration::StaticClassID() {
   static const CObjectId s_id("FallEventDetector::Configuration");
   return s_id;
 }
-HighlightEventDetector* FallEventDetector::Configuration::CreateDetector() const { return MemNew<FallEventDetector>(this); }
 const CObjectId& FallEventDetector::StaticClassID() {
   static const CObjectId s_id("FallEventDetector");
   return s_id;
@@ -103,9 +102,6 @@ void FallEventDetector::Update(float, CZL_BaseVehicle* const*, int) {
 const CObjectId& OvertakeEventDetector::Configuration::StaticClassID() {
   static const CObjectId s_id("OvertakeEventDetector::Configuration");
   return s_id;
-}
-HighlightEventDetector* OvertakeEventDetector::Configuration::CreateDetector() const {
-  return MemNew<OvertakeEventDetector>(this);
 }
 const CObjectId& OvertakeEventDetector::StaticClassID() {
   static const CObjectId s_id("OvertakeEventDetector");
@@ -152,9 +148,6 @@ const CObjectId& RaceStartEventDetector::Configuration::StaticClassID() {
   static const CObjectId s_id("RaceStartEventDetector::Configuration");
   return s_id;
 }
-HighlightEventDetector* RaceStartEventDetector::Configuration::CreateDetector() const {
-  return MemNew<RaceStartEventDetector>(this);
-}
 const CObjectId& RaceStartEventDetector::StaticClassID() {
   static const CObjectId s_id("RaceStartEventDetector");
   return s_id;
@@ -171,9 +164,6 @@ void RaceStartEventDetector::Update(float, CZL_BaseVehicle* const*, int) {
 const CObjectId& RaceEndEventDetector::Configuration::StaticClassID() {
   static const CObjectId s_id("RaceEndEventDetector::Configuration");
   return s_id;
-}
-HighlightEventDetector* RaceEndEventDetector::Configuration::CreateDetector() const {
-  return MemNew<RaceEndEventDetector>(this);
 }
 const CObjectId& RaceEndEventDetector::StaticClassID() {
   static const CObjectId s_id("RaceEndEventDetector");
@@ -200,8 +190,6 @@ const CObjectId& HighlightsDetector::Params::StaticClassID() {
   static const CObjectId s_id("HighlightsDetector::Params");
   return s_id;
 }
-
-PlayElement* HighlightsDetector::Params::CreateElement() const { return MemNew<HighlightsDetector>(); }
 
 const CObjectId& HighlightsDetector::StaticClassID() {
   static const CObjectId s_id("HighlightsDetector");

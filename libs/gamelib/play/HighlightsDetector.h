@@ -8,6 +8,7 @@
 #include "gamelib/play/HighlightRecord.h"
 #include "gamelib/play/PlayElement.h"
 #include "genericlib/CObjectId.h"
+#include "genericlib/MemoryHelpers.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
 #include "kiv/core/Types.h"
@@ -86,12 +87,19 @@ class HighlightEventDetector {
   bool m_bActive = true;
 };
 
+// The configuration record of a detector class: Self is the record (its StaticClassID names it),
+// Detector the detector it makes.
+template <class Self, class Detector>
+class HighlightDetectorConfiguration : public HighlightEventDetector::Configuration {
+ public:
+  const CObjectId& GetClassID() const override { return Self::StaticClassID(); }
+  HighlightEventDetector* CreateDetector() const override { return MemNew<Detector>(static_cast<const Self*>(this)); }
+};
+
 class FallEventDetector : public HighlightEventDetector {
  public:
-  class Configuration : public HighlightEventDetector::Configuration {
+  class Configuration : public HighlightDetectorConfiguration<Configuration, FallEventDetector> {
    public:
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    HighlightEventDetector* CreateDetector() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
     float Dummy = 0.0f;
@@ -107,10 +115,8 @@ class FallEventDetector : public HighlightEventDetector {
 
 class OvertakeEventDetector : public HighlightEventDetector {
  public:
-  class Configuration : public HighlightEventDetector::Configuration {
+  class Configuration : public HighlightDetectorConfiguration<Configuration, OvertakeEventDetector> {
    public:
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    HighlightEventDetector* CreateDetector() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
     KIV::int32 MultiOvertakeScore = 0;
@@ -133,10 +139,8 @@ class OvertakeEventDetector : public HighlightEventDetector {
 
 class RaceStartEventDetector : public HighlightEventDetector {
  public:
-  class Configuration : public HighlightEventDetector::Configuration {
+  class Configuration : public HighlightDetectorConfiguration<Configuration, RaceStartEventDetector> {
    public:
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    HighlightEventDetector* CreateDetector() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
     float Dummy = 0.0f;
@@ -152,10 +156,8 @@ class RaceStartEventDetector : public HighlightEventDetector {
 
 class RaceEndEventDetector : public HighlightEventDetector {
  public:
-  class Configuration : public HighlightEventDetector::Configuration {
+  class Configuration : public HighlightDetectorConfiguration<Configuration, RaceEndEventDetector> {
    public:
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    HighlightEventDetector* CreateDetector() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
     float Dummy = 0.0f;
@@ -182,11 +184,9 @@ class HighlightConfiguration {
 
 class HighlightsDetector : public PlayElement {
  public:
-  class Params : public PlayElement::Params {
+  class Params : public PlayElementParams<Params, HighlightsDetector> {
    public:
     Params() = default;
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
     KIV::TString<char> ConfigFileName;

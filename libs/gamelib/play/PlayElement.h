@@ -4,6 +4,7 @@
 // play manager makes one element per vehicle, pairs it with that vehicle's optional settings record
 // (PlayElement::Settings, matched by "Id") and hands it to the vehicle's play component, which owns it.
 #include "genericlib/CObjectId.h"
+#include "genericlib/MemoryHelpers.h"
 
 namespace KIV {
 namespace Metadata {
@@ -116,4 +117,13 @@ class PlayElement {
   GameObjectComponent* m_pAIComponent = nullptr;
   const Params* m_pParams = nullptr;
   const Settings* m_pSettings = nullptr;
+};
+
+// The parameter record of an element class: Self is the record (its StaticClassID names it), Element
+// the element it makes, Base the record it extends.
+template <class Self, class Element, class Base = PlayElement::Params>
+class PlayElementParams : public Base {
+ public:
+  const CObjectId& GetClassID() const override { return Self::StaticClassID(); }
+  PlayElement* CreateElement() const override { return MemNew<Element>(); }
 };

@@ -694,14 +694,24 @@ void CZL_PlayManager::ResetHighlights() {
 void CZL_PlayManager::UpdateGapMatrix(float dt) {
   (void)dt;
   const int count = GetLoopCount();
+  // Each vehicle's component once, not once per pair.
+  constexpr int kLocal = 64;
+  CZL_PlayComponent* local[kLocal];
+  KIV::CGrowableArray<CZL_PlayComponent*> more;
+  CZL_PlayComponent** components = local;
+  if (count > kLocal) components = more.Resize(count) ? &more[0] : nullptr;
+  if (components != nullptr) {
+    for (int i = 0; i < count; ++i) components[i] = GetComponent(i);
+  }
+  auto at = [&](int i) { return components != nullptr ? components[i] : GetComponent(i); };
   for (int i = 0; i < count; ++i) {
-    if (CZL_PlayComponent* component = GetComponent(i)) component->UpdateSideDistance();
+    if (CZL_PlayComponent* component = at(i)) component->UpdateSideDistance();
   }
   for (int i = 0; i < count; ++i) {
-    CZL_PlayComponent* a = GetComponent(i);
+    CZL_PlayComponent* a = at(i);
     if (a == nullptr) continue;
     for (int j = i + 1; j < count; ++j) {
-      CZL_PlayComponent* b = GetComponent(j);
+      CZL_PlayComponent* b = at(j);
       if (b == nullptr) continue;
       a->UpdateGap(j, b->DistanceFromFinishLine);
       if (b->OpponentDistance != nullptr && i < b->NumOpponentSlots()) b->OpponentDistance[i] = -a->GetOpponentDistance(j);

@@ -23,8 +23,6 @@ const CObjectId& BurningStart::Params::StaticClassID() {
   return s_id;
 }
 
-PlayElement* BurningStart::Params::CreateElement() const { return MemNew<BurningStart>(); }
-
 const CObjectId& BurningStart::StaticClassID() {
   static const CObjectId s_id("BurningStart");
   return s_id;

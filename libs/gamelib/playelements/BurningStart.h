@@ -17,11 +17,9 @@ class BurningStart : public PlayElement {
   static constexpr float kInputPerUnit = 0.007874015718698502f;
   static constexpr float kRpmPerRadPerSecond = 9.549296379089355f;
 
-  class Params : public PlayElement::Params {
+  class Params : public PlayElementParams<Params, BurningStart> {
    public:
     Params() { Id = CObjectId("BurningStart"); }
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 

@@ -29,8 +29,6 @@ const CObjectId& CheckpointsCounter::Params::StaticClassID() {
   return s_id;
 }
 
-PlayElement* CheckpointsCounter::Params::CreateElement() const { return MemNew<CheckpointsCounter>(); }
-
 const CObjectId& CheckpointsCounter::StaticClassID() {
   static const CObjectId s_id("CheckpointsCounter");
   return s_id;
@@ -165,8 +163,6 @@ const CObjectId& AnimPlayElement::Params::StaticClassID() {
   static const CObjectId s_id("AnimPlayElementParams");
   return s_id;
 }
-
-PlayElement* AnimPlayElement::Params::CreateElement() const { return MemNew<AnimPlayElement>(); }
 
 const CObjectId& AnimPlayElement::StaticClassID() {
   static const CObjectId s_id("AnimPlayElement");

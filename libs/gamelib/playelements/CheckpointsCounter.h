@@ -16,11 +16,9 @@ class CZL_SplineInfo;
 
 class CheckpointsCounter : public PlayElement {
  public:
-  class Params : public PlayElement::Params {
+  class Params : public PlayElementParams<Params, CheckpointsCounter> {
    public:
     Params() { Id = CObjectId("CheckpointsCounter"); }
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 
@@ -79,11 +77,9 @@ class CheckpointsCounter : public PlayElement {
 
 class AnimPlayElement : public PlayElement {
  public:
-  class Params : public PlayElement::Params {
+  class Params : public PlayElementParams<Params, AnimPlayElement> {
    public:
     Params() { Id = CObjectId("Anim"); }
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 

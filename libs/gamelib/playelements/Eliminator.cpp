@@ -22,8 +22,6 @@ const CObjectId& Eliminator::Params::StaticClassID() {
   return s_id;
 }
 
-PlayElement* Eliminator::Params::CreateElement() const { return MemNew<Eliminator>(); }
-
 const CObjectId& Eliminator::StaticClassID() {
   static const CObjectId s_id("Eliminator");
   return s_id;

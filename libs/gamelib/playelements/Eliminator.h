@@ -26,11 +26,9 @@ class Eliminator : public PlayElement {
  public:
   using Tranche = EliminatorSettings::EliminationTranche;
 
-  class Params : public PlayElement::Params {
+  class Params : public PlayElementParams<Params, Eliminator> {
    public:
     Params() { Id = CObjectId("Eliminator"); }
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 

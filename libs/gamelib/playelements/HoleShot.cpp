@@ -27,8 +27,6 @@ const CObjectId& HoleShot::Params::StaticClassID() {
   return s_id;
 }
 
-PlayElement* HoleShot::Params::CreateElement() const { return MemNew<HoleShot>(); }
-
 const CObjectId& HoleShot::StaticClassID() {
   static const CObjectId s_id("HoleShot");
   return s_id;
@@ -97,8 +95,6 @@ const CObjectId& RunningStart::Params::StaticClassID() {
   static const CObjectId s_id("RunningStartParams");
   return s_id;
 }
-
-PlayElement* RunningStart::Params::CreateElement() const { return MemNew<RunningStart>(); }
 
 const CObjectId& RunningStart::StaticClassID() {
   static const CObjectId s_id("RunningStart");

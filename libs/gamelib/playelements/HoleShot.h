@@ -16,11 +16,9 @@ class HoleShot : public PlayElement {
   // Half the width of the window around the hole-shot point, in metres along the track.
   static constexpr float kWindow = 3.0f;
 
-  class Params : public PlayElement::Params {
+  class Params : public PlayElementParams<Params, HoleShot> {
    public:
     Params() { Id = CObjectId("HoleShot"); }
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 
@@ -55,11 +53,9 @@ class RunningStart : public PlayElement {
  public:
   static constexpr float kMetresPerSecondPerKmh = 0.2777777910232544f;
 
-  class Params : public PlayElement::Params {
+  class Params : public PlayElementParams<Params, RunningStart> {
    public:
     Params() { Id = CObjectId("RunningStart"); }
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 

@@ -39,8 +39,6 @@ const CObjectId& Stamina::Params::StaticClassID() {
   return s_id;
 }
 
-PlayElement* Stamina::Params::CreateElement() const { return MemNew<Stamina>(); }
-
 const CObjectId& Stamina::StaticClassID() {
   static const CObjectId s_id("Stamina");
   return s_id;
@@ -147,8 +145,6 @@ const CObjectId& Skills::Params::StaticClassID() {
   static const CObjectId s_id("SkillsParams");
   return s_id;
 }
-
-PlayElement* Skills::Params::CreateElement() const { return MemNew<::Skills>(); }
 
 const CObjectId& Skills::StaticClassID() {
   static const CObjectId s_id("Skills");

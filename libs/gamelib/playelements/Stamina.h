@@ -23,11 +23,9 @@ class StaminaSettings : public PlayElement::Settings {
 
 class Stamina : public PlayElement {
  public:
-  class Params : public PlayElement::Params {
+  class Params : public PlayElementParams<Params, Stamina> {
    public:
     Params() { Id = CObjectId("Stamina"); }
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 
@@ -128,11 +126,9 @@ class Skills : public PlayElement {
  public:
   enum Kind { kStrength = 0, kEndurance = 1, kAgility = 2, kInstinct = 3, kKindCount = 4 };
 
-  class Params : public PlayElement::Params {
+  class Params : public PlayElementParams<Params, ::Skills> {
    public:
     Params() { Id = CObjectId("Skills"); }
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 

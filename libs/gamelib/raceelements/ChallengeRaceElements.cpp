@@ -146,6 +146,13 @@ float ChallengeRaceElement::GetRemainingTime() const {
   return challenge->Timeout - (race != nullptr ? race->RaceTime : 0.0f);
 }
 
+ChallengeRaceElement* ChallengeRaceElement::FindInCurrentState(const CAbsRace* race) {
+  RaceState* state = race != nullptr ? race->GetCurrentRaceState() : nullptr;
+  if (state == nullptr) return nullptr;
+  static const CObjectId kName("ChallengeRaceElement");
+  return dynamic_cast<ChallengeRaceElement*>(state->GetElements().FindElement(kName));
+}
+
 // ---- checkpoint challenge element
 
 void CheckpointChallengeElement::Init(RaceElement::Config* config, Settings* settings, CAbsRace* race) {

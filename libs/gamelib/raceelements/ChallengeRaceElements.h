@@ -70,6 +70,9 @@ class ChallengeRaceElement : public RaceElement {
   // "Timeout" minus the race time; 0 without settings.
   float GetRemainingTime() const;
   bool IsTimedOut() const { return m_bTimedOut; }
+  // The element named "ChallengeRaceElement" among the elements of the race's current state, or null
+  // (no race, no state, or a state without one).
+  static ChallengeRaceElement* FindInCurrentState(const CAbsRace* race);
   bool OwnsDescription() const { return m_bOwnsDescription; }
 
   // The description of the settings (engine allocator), or null when memory is short. Offsets past

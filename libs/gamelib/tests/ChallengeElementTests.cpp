@@ -9,7 +9,6 @@
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/elements/RaceFsm.h"
-#include "gamelib/raceelements/ChallengeElementSide.h"
 #include "gamelib/raceelements/ChallengeRaceElements.h"
 #include "gamelib/tests/PlayFieldSupport.h"
 #include "gamelib/tests/RaceElementTestSupport.h"
@@ -222,18 +221,18 @@ TEST_F(CheckpointElementTest, TheSettingsNameWinsEvenWhenEmptyAndAnUnknownNameGi
 
 }  // namespace challenge_element_tests
 
-namespace challenge_element_side_tests {
+namespace challenge_element_lookup_tests {
 
 using elementtest::kHuman;
 
 // A race whose "Game" state holds the challenge element; the test's state machine is let go of
 // before the race goes.
-class SideRace : public racetest::TestRace {
+class LookupRace : public racetest::TestRace {
  public:
   void SetFsm(RaceFsm* fsm) { m_pRaceFsm = fsm; }
 };
 
-TEST(ChallengeElementSideTest, TheMechanicsReadTheElementOfTheCurrentStateOnly) {
+TEST(ChallengeRaceElementLookupTest, TheMechanicsReadTheElementOfTheCurrentStateOnly) {
   CAbsRaceSettings* settings = racetest::MakeSettings({{kHuman, 0}});
   settings->MaxRaceTime = -1.0f;
   auto* challenge = MemNew<ChallengeRaceElementSettings>();
@@ -241,7 +240,7 @@ TEST(ChallengeElementSideTest, TheMechanicsReadTheElementOfTheCurrentStateOnly) 
   challenge->Timeout = 60.0f;
   settings->AddRaceElement(challenge);
   {
-    SideRace race;
+    LookupRace race;
     race.Init(settings, nullptr);
     ChallengeRaceElement::Config elementConfig;
     elementConfig.Name = CObjectId("ChallengeRaceElement");
@@ -256,28 +255,26 @@ TEST(ChallengeElementSideTest, TheMechanicsReadTheElementOfTheCurrentStateOnly) 
     RaceFsm fsm;
     fsm.Init(&fsmConfig, &race);
     race.SetFsm(&fsm);
-    ChallengeElementSide::Install();
-    IChallengeRaceAccess::ChallengeElementState state;
-    EXPECT_FALSE(GetChallengeRaceAccess()->GetChallengeElement(state));  // no state yet
+    EXPECT_EQ(ChallengeRaceElement::FindInCurrentState(&race), nullptr);  // no state yet
     fsm.SetStateByName(CObjectId("BeforeSemaphore"));
-    EXPECT_FALSE(GetChallengeRaceAccess()->GetChallengeElement(state));
+    EXPECT_EQ(ChallengeRaceElement::FindInCurrentState(&race), nullptr);
     fsm.SetStateByName(CObjectId("Game"));
     race.RaceTime = 47.5f;
-    ASSERT_TRUE(GetChallengeRaceAccess()->GetChallengeElement(state));
-    EXPECT_FLOAT_EQ(state.remainingTime, 12.5f);
-    EXPECT_FALSE(state.timedOut);
+    const ChallengeRaceElement* element = ChallengeRaceElement::FindInCurrentState(&race);
+    ASSERT_NE(element, nullptr);
+    EXPECT_FLOAT_EQ(element->GetRemainingTime(), 12.5f);
+    EXPECT_FALSE(element->IsTimedOut());
     race.RaceTime = 60.0f;
     RaceElement::StepInfo step;
     step.pRace = &race;
     fsm.Update(&step);
-    ASSERT_TRUE(GetChallengeRaceAccess()->GetChallengeElement(state));
-    EXPECT_TRUE(state.timedOut);
+    ASSERT_EQ(ChallengeRaceElement::FindInCurrentState(&race), element);
+    EXPECT_TRUE(element->IsTimedOut());
     EXPECT_TRUE(race.EndRace);
-    SetChallengeRaceAccess(nullptr);
     fsm.Release(&race);
     race.SetFsm(nullptr);
   }
   racetest::DeleteSettings(settings);
 }
 
-}  // namespace challenge_element_side_tests
+}  // namespace challenge_element_lookup_tests

@@ -124,6 +124,15 @@ CGameWorld::PhysicsFileResult CGameWorld::ReadPhysicsObjectsFile(const char* pat
                           : nullptr;
     if (instanced == nullptr) {
       if (!IsWholeModelClass(model->GetClassID())) continue;
+      if (HasPhyTriggerProperty(model)) {
+        // A breakable object is registered with the parts it falls apart into (its part group).
+        if (!m_CollidableObjects.IsRegistered(model) && m_CollidableObjects.RegisterObject3d(m_pRenderDevice, model)) {
+          if (CDeformableCollidableObj3d* trigger = FindDeformableOf(model)) {
+            trigger->SetTrackPlacement(modelIndex, sample, triangle);
+          }
+        }
+        continue;
+      }
       CDeformableCollidableObj3d* object = m_CollidableObjects.GetOrCreateDeformable(model, 0);
       if (object == nullptr) continue;
       object->SetManager(&m_CollidableObjects);

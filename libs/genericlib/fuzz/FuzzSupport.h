@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,25 @@ inline void StartFileLayer() {
   CMixerFileSystem::Create();
   SetDefaultFileDevice(kFileDeviceFolders);
   SetIOErrorCallback(IgnoreIOError);
+}
+
+// The same over the working folder with no patch root or localisation folder, XML read as text.
+inline void StartTextFileLayer() {
+  StartFileLayer();
+  SetPatchRoot("");
+  SetLocalisationFolder("");
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+}
+
+// Writes the bytes to the file name of the working folder; false when it cannot.
+inline bool WriteWorkingFile(const char* name, const void* data, size_t size) {
+  FILE* file = std::fopen(name, "wb");
+  if (file == nullptr) return false;
+  const bool ok = std::fwrite(data, 1, size, file) == size;
+  return std::fclose(file) == 0 && ok;
+}
+inline bool WriteWorkingText(const char* name, const char* text) {
+  return WriteWorkingFile(name, text, std::strlen(text));
 }
 
 // Puts a copy of the bytes in the RAM drive under name; false without memory.

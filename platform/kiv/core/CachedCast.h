@@ -17,8 +17,9 @@ To* CachedDynamicCast(From* object) {
   };
   constexpr std::ptrdiff_t kFails = static_cast<std::ptrdiff_t>(~(static_cast<std::size_t>(-1) >> 1));
   constexpr int kKnown = 8;
-  thread_local Known t_known[kKnown] = {};
-  thread_local int t_next = 0;
+  // The game's libraries are loaded with the program: their thread data sits in the static block.
+  thread_local Known t_known[kKnown] __attribute__((tls_model("initial-exec"))) = {};
+  thread_local int t_next __attribute__((tls_model("initial-exec"))) = 0;
   const std::type_info* type = &typeid(*object);
   const char* source = reinterpret_cast<const char*>(object);
   const std::ptrdiff_t place = source - static_cast<const char*>(dynamic_cast<const void*>(object));

@@ -5,7 +5,7 @@
 // these keep other names so that both can live in one program.
 #include <atomic>
 
-#include "genericlib/CObjectId.h"
+#include "kiv/core/ObjectId.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 

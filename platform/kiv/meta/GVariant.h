@@ -23,7 +23,7 @@
 //
 // The raw form (WriteRaw/ReadRaw) is 16 bytes for the types 0 to 7 whose value lives in the word:
 // the type code (32 bits), 32 zero bits, the value word (64 bits), all little-endian.
-#include "genericlib/CObjectId.h"
+#include "kiv/core/ObjectId.h"
 #include "kiv/core/TString.h"
 #include "kiv/core/Types.h"
 

@@ -28,6 +28,7 @@
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "physics/pilot/Rider.h"
+#include "physics/splines/SampledSpline.h"
 #include "tests/startup/tests/AIRaceFixture.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -93,6 +94,23 @@ struct Outcome {
 };
 
 bool InState(const CZL_BaseVehicle& v, const char* name) { return std::strcmp(StateName(v), name) == 0; }
+
+// On a straight of the track for the next 30 samples, heading along it, well inside its edges.
+bool OnAStraight(const CZL_BaseVehicle& v) {
+  const auto* play = dynamic_cast<const CZL_PlayComponent*>(v.GetPlayComponent());
+  const CZL_SampledSpline* spline = play != nullptr ? play->GetFollower().GetSpline() : nullptr;
+  const CZL_SplineInfo* sample = play != nullptr ? play->GetFollower().GetCurrentSample() : nullptr;
+  if (spline == nullptr || sample == nullptr) return false;
+  if (play->GetLeftMargin() < 2.0f || play->GetRightMargin() < 2.0f) return false;
+  const KIV::GVector3& heading = v.GetPhysicsComponent()->m_reference.GetAxis(2);
+  const float along = heading.x * sample->Tangent.x + heading.z * sample->Tangent.z;
+  if (along < 0.9986f * std::hypot(heading.x, heading.z) * std::hypot(sample->Tangent.x, sample->Tangent.z)) return false;
+  for (int ahead = 0; ahead <= 30; ahead += 5) {
+    const CZL_SplineInfo* s = sample->GetNeighbour(*spline, ahead);
+    if (s == nullptr || std::fabs(s->InvRadius) > 0.002f) return false;
+  }
+  return true;
+}
 
 // The states whose transition lists hold the AI's recovery.
 bool Recovers(const CZL_BaseVehicle& v) {
@@ -165,7 +183,8 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
 
     // Half a minute in, the rider then third comes off his bike, once he is riding along the line
     // with his fall detection on (a rider being put back would lose the request with his reset, and
-    // one preparing a scrub is not thrown).
+    // one preparing a scrub is not thrown), on a straight: one thrown in a bend slides on out of
+    // the track and is put back by the track edge's rule before his wait is over.
     if (run.lightsOut >= 0 && frame == run.lightsOut + kFallAfterLights) {
       for (int i = 1; i < kRiders; ++i) {
         if (standings[i] == kFallingPlace) run.faller = i;
@@ -175,7 +194,7 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
     if (run.faller >= 0 && run.fallRequested < 0 && InState(*vehicles.GetItem(run.faller), "FollowRacingLine") &&
         vehicles.GetItem(run.faller)->GetPhysicsComponent()->m_fSpeed > 6.0f &&
         vehicles.GetItem(run.faller)->GetPhysicsComponent()->Rider != nullptr &&
-        vehicles.GetItem(run.faller)->GetPhysicsComponent()->Rider->m_fallDetection) {
+        vehicles.GetItem(run.faller)->GetPhysicsComponent()->Rider->m_fallDetection && OnAStraight(*vehicles.GetItem(run.faller))) {
       CZL_PhysicsComponent& bike = *vehicles.GetItem(run.faller)->GetPhysicsComponent();
       if (bike.Rider == nullptr) {
         ADD_FAILURE() << "the sample bike carries no rider";

@@ -204,13 +204,15 @@ TEST_F(AIRaceTest, ARiderThrownOffTheTrackIsPutBackAndRidesOn) {
   EXPECT_GT(distanceLater - distanceBack, 20.0f) << "rode on along the track";
 }
 
-// Twenty seconds after the lights the last rider's bike stands still on the leader's line forty
-// metres ahead of him: the leader takes the avoiding state, passes it and never runs into it.
+// Twenty seconds after the lights, once the leader rides along his line, the last rider's bike stands
+// still on that line forty metres ahead of him: the leader takes the avoiding state, passes it and
+// never runs into it.
 TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
   if (IsSkipped() || HasFatalFailure()) return;
   int lightsOut = -1;
   int leader = -1;
   int standing = -1;
+  int placedAt = -1;
   KIV::GVector3 spot;
   KIV::GVector3 facing;
   float spotDistance = 0.0f;
@@ -230,15 +232,24 @@ TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
       const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicles.GetItem(leader)->GetAIComponent());
       const CZL_SampledSpline* line = ai != nullptr ? ai->GetFollower().GetSpline() : nullptr;
       if (line == nullptr) return false;
+      // The leader rides along his line (not, say, swinging back onto it after a re-placement), the
+      // ideal line, which he keeps (from a change line he may move over to it on the way).
+      const CZL_BaseVehicle& first = *vehicles.GetItem(leader);
+      if (std::strcmp(StateName(first), "FollowRacingLine") != 0 || first.GetPhysicsComponent()->m_fSpeed < 8.0f ||
+          std::fabs(ai->GetLateralOffset()) > 0.3f || !(line->Id == CObjectId("AIIdealSpline"))) {
+        leader = standing = -1;
+        return true;
+      }
       const int at = ai->FollowerIndex();
       spot = startuptest::PointAlong(*line, at, 40.0f);
       const KIV::GVector3 next = startuptest::PointAlong(*line, at, 41.0f);
       facing = {next.x - spot.x, 0.0f, next.z - spot.z};
       spot.y += 0.3f;
+      placedAt = frame;
     }
     CZL_PhysicsComponent& obstacle = *vehicles.GetItem(standing)->GetPhysicsComponent();
     obstacle.PlaceAt(spot, facing, -1);
-    if (spotDistance == 0.0f && frame > lightsOut + 60 * 20 + 2) spotDistance = RaceDistance(*vehicles.GetItem(standing));
+    if (spotDistance == 0.0f && frame > placedAt + 2) spotDistance = RaceDistance(*vehicles.GetItem(standing));
     CZL_BaseVehicle& rider = *vehicles.GetItem(leader);
     const KIV::GVector3& p = rider.GetPhysicsComponent()->m_reference.m_position;
     closest = std::min(closest, std::hypot(p.x - spot.x, p.z - spot.z));

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <vector>
 
-#include "challenges/ChallengePlayAccess.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/elements/RaceConfigs.h"
@@ -16,7 +15,6 @@
 #include "gamelib/race/ChallengeSettings.h"
 #include "gamelib/playelements/CheckpointsCounter.h"
 #include "gamelib/race/RaceSettings.h"
-#include "gamelib/raceelements/ChallengeElementSide.h"
 #include "gamelib/raceelements/ChallengeRaceElements.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
@@ -27,6 +25,19 @@
 namespace challenge_race_startup {
 
 constexpr const char kConfigs[] = "Data\\Race\\Challenges\\CheckpointChallengeRaces.xml";
+
+// What the challenge mechanics read of the race's "ChallengeRaceElement".
+struct ElementState {
+  float remainingTime = 0.0f;
+  bool timedOut = false;
+};
+bool ReadChallengeElement(ElementState& state) {
+  const ChallengeRaceElement* element = ChallengeRaceElement::FindInCurrentState(GetCurrentRace());
+  if (element == nullptr) return false;
+  state.remainingTime = element->GetRemainingTime();
+  state.timedOut = element->IsTimedOut();
+  return true;
+}
 
 class ChallengeRaceStartupTest : public startuptest::GameImagesTest {
  protected:
@@ -60,7 +71,6 @@ TEST_F(ChallengeRaceStartupTest, TheCheckpointChallengeGetsItsDescriptionCheckpo
   challenge->FinishLineDistance = 50.0f;
   challenge->StartOffsets.PushBack(2.0f);
   settings->AddRaceElement(challenge);
-  ChallengeElementSide::Install();
   {
     CRace race;
     race.MakeCurrent();
@@ -111,14 +121,14 @@ TEST_F(ChallengeRaceStartupTest, TheCheckpointChallengeGetsItsDescriptionCheckpo
 
     // Before the race state holds the element the mechanics hear of none; in the race its time
     // runs down and ends the race.
-    IChallengeRaceAccess::ChallengeElementState state;
-    EXPECT_FALSE(GetChallengeRaceAccess()->GetChallengeElement(state));
+    ElementState state;
+    EXPECT_FALSE(ReadChallengeElement(state));
     struct AtEnd {
       void On() {
-        IChallengeRaceAccess::ChallengeElementState s;
-        if (GetChallengeRaceAccess()->GetChallengeElement(s)) heard.push_back(s);
+        ElementState s;
+        if (ReadChallengeElement(s)) heard.push_back(s);
       }
-      std::vector<IChallengeRaceAccess::ChallengeElementState> heard;
+      std::vector<ElementState> heard;
     } end;
     RegistryMethodHandler<AtEnd, void> endHandler;
     endHandler.Bind(&end, &AtEnd::On);
@@ -128,7 +138,7 @@ TEST_F(ChallengeRaceStartupTest, TheCheckpointChallengeGetsItsDescriptionCheckpo
     for (int frame = 0; frame < 60 * 60 && !race.EndRace; ++frame) {
       race.Update(step, step, 0.0f);
       race.RunScheduledFrame();
-      if (race.RaceStarted && remainingInRace < 0.0f && GetChallengeRaceAccess()->GetChallengeElement(state)) {
+      if (race.RaceStarted && remainingInRace < 0.0f && ReadChallengeElement(state)) {
         remainingInRace = state.remainingTime;
       }
     }
@@ -144,7 +154,6 @@ TEST_F(ChallengeRaceStartupTest, TheCheckpointChallengeGetsItsDescriptionCheckpo
     ASSERT_EQ(end.heard.size(), 1u);
     EXPECT_TRUE(end.heard[0].timedOut);
     EXPECT_LE(end.heard[0].remainingTime, 0.0f);
-    SetChallengeRaceAccess(nullptr);
   }
   EXPECT_EQ(settings->ChallengeSettings, nullptr);  // the element freed its description with the race
   racetest::DeleteSettings(settings);

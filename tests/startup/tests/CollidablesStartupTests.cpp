@@ -6,19 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "app/ZL_App.h"
 #include "challenges/PhysicsSimulation.h"
 #include "challenges/RacePhysicsAccess.h"
+#include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/CollidableMath.h"
+#include "collidables/DynamicObjectsProcessor.h"
 #include "collidables/CollidableObjectManager.h"
 #include "collidables/CollidableObjectManagerThreadSync.h"
 #include "collidables/SplineCollidableObjectsProcessor.h"
@@ -48,7 +49,6 @@
 #include "kiv/engine/Engine.h"
 #include "kiv/render/VertexBuffer.h"
 #include "kiv/render/World.h"
-#include "kiv/threads/ThreadManager.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
 #include "physics/data/WorldFactory.h"
 #include "physics/splines/SampledSpline.h"
@@ -56,9 +56,12 @@
 #include "physics/terrain/MaterialsCatalog.h"
 #include "physics/world/Object.h"
 #include "physics/world/World.h"
+#include "tests/startup/tests/EngineFrames.h"
 #include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
+#include "net/BitStream.h"
 #include "vehicle/CheckpointLines.h"
+#include "vehicle/CollidableObjectsForwarder.h"
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
@@ -154,27 +157,11 @@ class CollidablesStartupTest : public startuptest::GameImagesTest {
     startuptest::UndoPhysicsStartUp();
     GameImagesTest::TearDown();
   }
-  static void EngineFrame(KIV::CEngine& engine) {
-    engine.UpdateWorlds(0.0f, kStep);
-    engine.GetThreadManager()->RunSyncPoint();
-    engine.SyncWorlds();
-    engine.RenderWorlds(kStep);
-  }
-  template <class P>
-  static bool FramesUntil(KIV::CEngine& engine, P predicate) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!predicate()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      EngineFrame(engine);
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return true;
-  }
   static void RaceFrames(CRace& race, KIV::CEngine& engine, int frames) {
     for (int i = 0; i < frames; ++i) {
       race.Update(kStep, kStep, 0.0f);
       race.RunScheduledFrame();
-      EngineFrame(engine);
+      startuptest::EngineFrame(engine, kStep);
     }
   }
   // The distance along the loop between two points, each taken at its nearest sample.
@@ -190,8 +177,23 @@ class CollidablesStartupTest : public startuptest::GameImagesTest {
     const float d = std::fabs(target->EndDistance - m_splines[0].FindNearestSample(point)->EndDistance);
     return std::fmin(d, m_splines[0].Length - d);
   }
+  static KIV::GVector3 Drawn(const CDeformableCollidableObj3d& object) {
+    const KIV::GMatrix& m = object.GetCurrentTransform();
+    return {m.m[3][0], m.m[3][1], m.m[3][2]};
+  }
   static std::string NameOf(const CDeformableCollidableObj3d& object) {
     return object.GetObject3d() != nullptr ? object.GetObject3d()->GetName() : std::string();
+  }
+  // Fence segments share their model's name: the model index tells them apart.
+  static std::string Label(const CDeformableCollidableObj3d& object) {
+    return NameOf(object) + "@" + std::to_string(object.GetModelIndex());
+  }
+  static std::set<std::string> BoundLabels(const CollidableObjectsProcessor& processor) {
+    std::set<std::string> labels;
+    for (const CollidablePoolSlot& slot : processor.GetActiveObjects()) {
+      if (slot.body != nullptr && slot.object != nullptr) labels.insert(Label(*slot.object));
+    }
+    return labels;
   }
   static std::set<std::string> Bound(const CollidableObjectsProcessor& processor) {
     std::set<std::string> names;
@@ -237,7 +239,7 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
     RaceConstruction::RaceFactory& factory = construction.factory;
     RaceConstruction::RaceData* data = construction.Build(*settings);
-    ASSERT_TRUE(FramesUntil(engine, [&] { return data->m_bIsFinalized; }));
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return data->m_bIsFinalized; }));
     auto* race = dynamic_cast<CRace*>(data->m_pRace);
     ASSERT_NE(race, nullptr);
     race->OnWorldLoaded();
@@ -269,11 +271,19 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     ASSERT_NE(post, nullptr);
     EXPECT_STREQ(post->GetName(), "TrackPost00");
     const KIV::CGrowableArray<CDeformableCollidableObj3d*>& registered = world->GetCollidableObjects().GetObjects();
-    EXPECT_EQ(registered.Count(), 66);
+    // The file's 88 models, and the 24 planks the six fence segments bring with them.
+    EXPECT_EQ(registered.Count(), 112);
+    int planks = 0;
     for (const CDeformableCollidableObj3d* object : registered) {
       ASSERT_NE(object, nullptr);
+      if (object->GetModelIndex() < 0 && object->GetObject3d()->GetParent() != nullptr &&
+          HasPhyTriggerProperty(object->GetObject3d()->GetParent())) {
+        ++planks;
+        continue;
+      }
       EXPECT_EQ(scene->GetObjects().GetAt(object->GetModelIndex()), object->GetObject3d()) << NameOf(*object);
     }
+    EXPECT_EQ(planks, 24);
     // The race's vehicles run on the track's own terrain.
     ASSERT_NE(data->m_pTerrain, nullptr);
     EXPECT_EQ(RacePhysicsAccess::Instance().GetRaceTerrain(), data->m_pTerrain);
@@ -300,20 +310,22 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     EXPECT_LT(TargetGap(*manager, startSpline->GetSample(startSpline->SampleCount - 1)->Point), 3.0f);
     manager->SetReferenceFollower(nullptr);
     manager->SetTargetAttachedToVehicle(true);
-    ASSERT_EQ(manager->GetProcessors().Count(), 2);
+    // The settings' static, fixed and dynamic processors, then the breakable one of the fences.
+    ASSERT_EQ(manager->GetProcessors().Count(), 4);
     auto* staticProcessor = dynamic_cast<CollidableObjectsPoolProcessor*>(manager->GetProcessors()[0]);
     auto* fixedProcessor = dynamic_cast<CollidableObjectsPoolProcessor*>(manager->GetProcessors()[1]);
     ASSERT_NE(staticProcessor, nullptr);
     ASSERT_NE(fixedProcessor, nullptr);
     const CollidableObjectsPoolProcessor& statics = *staticProcessor;
     const CollidableObjectsPoolProcessor& fixed = *fixedProcessor;
-    // 48 posts and 12 tyre stacks are static objects. The fence, the ramp and the start barrier are
-    // fixed; the billboard stands too far from the track; the wall and the rock name shapes made of
-    // their meshes' vertices, which the track's archive does not carry.
-    EXPECT_EQ(statics.GetInstanceCount(), 60);
+    // 48 posts, 12 tyre stacks and the six breakable fence segments are static objects. The fence,
+    // the ramp and the start barrier are fixed; the billboard stands too far from the track; the
+    // wall and the rock name shapes made of their meshes' vertices, which the track's archive does
+    // not carry.
+    EXPECT_EQ(statics.GetInstanceCount(), 66);
     EXPECT_EQ(fixed.GetInstanceCount(), 3);
     EXPECT_EQ(Bound(fixed), (std::set<std::string>{"SideFence", "InfieldRamp", "StartBarrier"}));
-    EXPECT_EQ(Bound(statics).size(), static_cast<size_t>(kStaticPool));
+    EXPECT_EQ(BoundLabels(statics).size(), static_cast<size_t>(kStaticPool));
 
     CZL_BaseVehicle* human = race->GetVehicleManager()->FindFirstLocalVehicle();
     ASSERT_NE(human, nullptr);
@@ -334,7 +346,7 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
       Place(*bike, {sample->Point.x, sample->Point.y + 0.5f, sample->Point.z}, sample->Tangent);
       RaceFrames(*race, engine, 2);
       const KIV::GVector3 at = BodyPosition(*bike->GetPhysicsObject());
-      const std::set<std::string> bound = Bound(statics);
+      const std::set<std::string> bound = BoundLabels(statics);
       ASSERT_EQ(bound.size(), static_cast<size_t>(kStaticPool));
       float nearest = 1e9f;
       bool nearestBound = false;
@@ -342,7 +354,7 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
         const CDeformableCollidableObj3d* object = statics.InstanceAtPosition(i).object;
         ASSERT_NE(object, nullptr);
         const KIV::GVector3 centre = collidables_math::WorldBoxCentre(*object);
-        const bool has = bound.count(NameOf(*object)) != 0;
+        const bool has = bound.count(Label(*object)) != 0;
         if (has) {
           EXPECT_LE(AlongLoop(centre, at), reach) << NameOf(*object);
         }
@@ -355,7 +367,7 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
       EXPECT_TRUE(nearestBound);
       everBound.insert(bound.begin(), bound.end());
     }
-    EXPECT_EQ(everBound.size(), 60u) << "every static object had a body at some point of the lap";
+    EXPECT_EQ(everBound.size(), 66u) << "every static object had a body at some point of the lap";
 
     // A bike rolling at 8 m/s from the centre line straight at a tyre stack on the apron stops at it:
     // without the stack's body it would roll on past the stack's centre to the track's border.
@@ -456,8 +468,8 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     RaceServices::SetRaceCameraAccess(cameras);
 
     factory.Destroy(data);
-    ASSERT_TRUE(FramesUntil(engine, [&] { return !factory.IsDestroyRunning(); }));
-    EngineFrame(engine);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !factory.IsDestroyRunning(); }));
+    startuptest::EngineFrame(engine, kStep);
     EXPECT_EQ(GetCurrentRace(), nullptr);
     engine.GetThreadManager()->RunSyncPoint();
     EXPECT_EQ(RacePhysicsAccess::Instance().GetRaceTerrain(), nullptr);
@@ -479,12 +491,12 @@ TEST_F(CollidablesStartupTest, WithSectorsAndTrajectoryHelpTheLinesLieOnTheTrack
     Construction construction(engine);
     ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
     RaceConstruction::RaceData* data = construction.Build(*settings);
-    ASSERT_TRUE(FramesUntil(engine, [&] { return data->m_bIsFinalized; }));
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return data->m_bIsFinalized; }));
     auto* race = dynamic_cast<CRace*>(data->m_pRace);
     ASSERT_NE(race, nullptr);
     CGameWorld* world = data->m_pWorld;
     ASSERT_NE(world, nullptr);
-    EXPECT_EQ(world->GetCollidableObjects().GetObjects().Count(), 66) << "the physics objects file's models";
+    EXPECT_EQ(world->GetCollidableObjects().GetObjects().Count(), 112) << "the physics objects file's models and planks";
     race->OnWorldLoaded();
     race->StartRace();
     CZL_BaseVehicleManager* vehicles = race->GetVehicleManager();
@@ -590,10 +602,204 @@ TEST_F(CollidablesStartupTest, WithSectorsAndTrajectoryHelpTheLinesLieOnTheTrack
     for (int i = 0; i < world->GetSceneCount(); ++i) EXPECT_TRUE(world->GetSceneAt(i)->HasViewHooks()) << i;
 
     construction.factory.Destroy(data);
-    ASSERT_TRUE(FramesUntil(engine, [&] { return !construction.factory.IsDestroyRunning(); }));
-    EngineFrame(engine);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !construction.factory.IsDestroyRunning(); }));
+    startuptest::EngineFrame(engine, kStep);
     EXPECT_EQ(GetCurrentRace(), nullptr);
     engine.GetThreadManager()->RunSyncPoint();
+  }
+  racetest::DeleteSettings(settings);
+}
+
+
+// The sample track's movable and breakable objects in a race: a bike driven along the row of cones
+// pushes them and they come to rest where they stop; a bike driven into a fence breaks it and its
+// planks fall and settle where the fence stood; the replay samples recorded each frame bring every
+// cone and bale back to its recorded pose on a rewind; the race's reset puts everything back whole.
+TEST_F(CollidablesStartupTest, ConesArePushedAndRestFencesFallApartARewindAndARestartPutThemBack) {
+  CAbsRaceSettings* settings = SampleTrackRace();
+  racetest::LoadedRaceConfigs configs;
+  EXPECT_TRUE(configs.IsLoaded());
+  {
+    KIV::CEngine engine;
+    Construction construction(engine);
+    ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
+    RaceConstruction::RaceData* data = construction.Build(*settings);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return data->m_bIsFinalized; }));
+    auto* race = dynamic_cast<CRace*>(data->m_pRace);
+    ASSERT_NE(race, nullptr);
+    race->OnWorldLoaded();
+    race->StartRace();
+    CGameWorld* world = data->m_pWorld;
+    ASSERT_NE(world, nullptr);
+    PhysicsSimulation* simulation = race->GetVehicleManager()->GetPhysicsSimulation();
+    ASSERT_NE(simulation, nullptr);
+    ASSERT_TRUE(simulation->SetupCollidables(*world, 0));
+    CollidableObjectManager* manager = simulation->GetCollidableObjectManager();
+    ASSERT_NE(manager, nullptr);
+    manager->SetReferenceFollower(nullptr);
+    manager->SetTargetAttachedToVehicle(true);
+    DynamicObjectsProcessor* movable = nullptr;
+    BreakableObjectsProcessor* breakable = nullptr;
+    for (CollidableObjectsProcessor* p : manager->GetProcessors()) {
+      if (p->GetId() == CObjectId("DynamicObjects")) movable = dynamic_cast<DynamicObjectsProcessor*>(p);
+      if (auto* b = dynamic_cast<BreakableObjectsProcessor*>(p)) breakable = b;
+    }
+    ASSERT_NE(movable, nullptr);
+    ASSERT_NE(breakable, nullptr);
+    // 12 cones and 4 bales move; two fences of three segments, four planks to a segment.
+    ASSERT_EQ(movable->GetInstanceCount(), 16);
+    ASSERT_EQ(breakable->GetGroups().Count(), 2);
+    for (const auto& group : breakable->GetGroups()) {
+      EXPECT_EQ(group.copies, 3);
+      EXPECT_EQ(group.partsPerCopy, 4);
+    }
+    std::vector<CDeformableCollidableObj3d*> objects;
+    std::vector<KIV::GVector3> initial;
+    for (int i = 0; i < movable->GetInstanceCount(); ++i) {
+      objects.push_back(movable->FindInstance(static_cast<KIV::uint32>(i))->object);
+      initial.push_back(Drawn(*objects.back()));
+    }
+    auto coneAt = [&](const char* name) {
+      for (CDeformableCollidableObj3d* o : objects)
+        if (NameOf(*o) == name) return o;
+      return static_cast<CDeformableCollidableObj3d*>(nullptr);
+    };
+    CZL_BaseVehicle* human = race->GetVehicleManager()->FindFirstLocalVehicle();
+    ASSERT_NE(human, nullptr);
+    CZL_PhysicsComponent* bike = human->GetPhysicsComponent();
+    ASSERT_NE(bike, nullptr);
+    const bool frameDebug = false;
+
+    // From the track into three cones of the row at 8 m/s, one after the other, then 4 s at rest;
+    // the three samples recorded every frame of the 10 s.
+    const CollidableObjectsForwarder& forwarder = race->GetVehicleManager()->GetCollidablesForwarder();
+    struct Sample {
+      NET::BitStream dynamics, graphics, objects;
+      std::vector<KIV::GVector3> drawn;
+    };
+    std::vector<std::unique_ptr<Sample>> samples;
+    auto record = [&](int frames) {
+      for (int frame = 0; frame < frames; ++frame) {
+        RaceFrames(*race, engine, 1);
+        auto sample = std::make_unique<Sample>();
+        forwarder.WriteDynamicsState(sample->dynamics);
+        forwarder.WriteGraphicsState(sample->graphics);
+        forwarder.WriteObjectsState(sample->objects);
+        // The pose each object had as the samples were written: its body's, where it has one.
+        for (int i = 0; i < movable->GetInstanceCount(); ++i) {
+          const CollidableObjectInstance& instance = *movable->FindInstance(static_cast<KIV::uint32>(i));
+          const KIV::int32 slot = instance.CollidableObjectIndex;
+          const Physics::Object* body = slot >= 0 ? movable->GetActiveObjects()[slot].body : nullptr;
+          if (body == nullptr) {
+            sample->drawn.push_back(Drawn(*instance.object));
+            continue;
+          }
+          KIV::GVector3 p, offset;
+          KIV::GQuaternion q;
+          body->GetTransform(p, q);
+          body->GetGraphicOffset(offset);
+          const KIV::GVector3 turned = collidables_math::Rotate(q, offset);
+          sample->drawn.push_back({p.x + turned.x, p.y + turned.y, p.z + turned.z});
+        }
+        samples.push_back(std::move(sample));
+      }
+    };
+    for (const char* name : {"TrackCone00", "TrackCone03", "TrackCone06"}) {
+      CDeformableCollidableObj3d* cone = coneAt(name);
+      ASSERT_NE(cone, nullptr);
+      const KIV::GVector3 at = Drawn(*cone);
+      Place(*bike, {at.x, at.y + 0.6f, at.z + 4.0f}, {0.0f, 0.0f, -1.0f});
+      RaceFrames(*race, engine, 1);
+      bike->SetInitialSpeed(8.0f);
+      record(119);
+      if (frameDebug) {
+        const KIV::GVector3 b = BodyPosition(*bike->GetPhysicsObject());
+        const KIV::GVector3 c = Drawn(*cone);
+        std::fprintf(stderr, "%s bike %.2f %.2f %.2f cone %.2f %.2f %.2f moving %d\n", name, b.x, b.y, b.z, c.x, c.y, c.z, movable->GetMovingSet().Count());
+      }
+    }
+    record(240);
+    int pushed = 0;
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const KIV::GVector3 moved = collidables_math::Sub(Drawn(*objects[i]), initial[i]);
+      if (std::sqrt(moved.x * moved.x + moved.z * moved.z) > 0.3f) ++pushed;
+    }
+    EXPECT_GE(pushed, 3) << "the bike pushed cones out of the row";
+    // Ten seconds on, every pushed cone lies still where it is drawn.
+    for (const CollidablePoolSlot& slot : movable->GetActiveObjects()) {
+      if (slot.body == nullptr) continue;
+      EXPECT_FALSE(DynamicObjectsProcessor::IsMoving(*slot.body)) << NameOf(*slot.object);
+      KIV::GMatrix body;
+      slot.body->GetMatrix(body);
+      EXPECT_NEAR(slot.object->GetCurrentTransform().m[3][0], body.m[3][0], 1e-3f) << NameOf(*slot.object);
+    }
+
+    // A rewind of 5 s: the objects samples up to then kept, the last one restored, the graphics
+    // shown between it and the next: every cone and bale stands where it was drawn then.
+    const size_t back = samples.size() - 300;
+    for (size_t f = 0; f < back; ++f) {
+      samples[f]->objects.SetPosition(0);
+      forwarder.ReadObjectsState(samples[f]->objects, true);
+    }
+    samples[back]->objects.SetPosition(0);
+    forwarder.ReadObjectsState(samples[back]->objects, false);
+    samples[back]->graphics.SetPosition(0);
+    samples[back + 1]->graphics.SetPosition(0);
+    forwarder.InterpolateGraphicsState(samples[back]->graphics, samples[back + 1]->graphics, 0.0f, true, 1);
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const KIV::GVector3 now = Drawn(*objects[i]), then = samples[back]->drawn[i];
+      EXPECT_NEAR(now.x, then.x, 1e-5f) << NameOf(*objects[i]);
+      EXPECT_NEAR(now.y, then.y, 1e-5f) << NameOf(*objects[i]);
+      EXPECT_NEAR(now.z, then.z, 1e-5f) << NameOf(*objects[i]);
+    }
+    forwarder.ClearStates(false);
+
+    // Into the first segment of the western fence: it breaks, its planks fall and settle there.
+    CDeformableCollidableObj3d* fence = nullptr;
+    for (CDeformableCollidableObj3d* o : world->GetCollidableObjects().GetObjects())
+      if (NameOf(*o) == "FenceWest" && fence == nullptr) fence = o;
+    ASSERT_NE(fence, nullptr);
+    const KIV::GVector3 fenceAt = Drawn(*fence);
+    Place(*bike, {fenceAt.x, fenceAt.y + 0.6f, fenceAt.z + 4.0f}, {0.0f, 0.0f, -1.0f});
+    RaceFrames(*race, engine, 1);
+    bike->SetInitialSpeed(8.0f);
+    for (int frame = 0; frame < 180 && !fence->IsBroken(); ++frame) {
+      RaceFrames(*race, engine, 1);
+      if (frameDebug && frame % 20 == 0) {
+        const KIV::GVector3 b = BodyPosition(*bike->GetPhysicsObject());
+        std::fprintf(stderr, "fence frame %d bike %.2f %.2f %.2f fence %.2f %.2f %.2f\n", frame, b.x, b.y, b.z, fenceAt.x, fenceAt.y, fenceAt.z);
+      }
+    }
+    ASSERT_TRUE(fence->IsBroken()) << "the bike drove into the fence";
+    RaceFrames(*race, engine, 480);
+    int planks = 0;
+    for (const CollidablePoolSlot& slot : breakable->GetActiveObjects()) {
+      if (slot.body == nullptr || slot.object == nullptr) continue;
+      const KIV::GVector3 at = Drawn(*slot.object);
+      if (std::fabs(at.x - fenceAt.x) > 6.0f || std::fabs(at.z - fenceAt.z) > 8.0f) continue;
+      ++planks;
+      EXPECT_LT(at.y, fenceAt.y + 1.2f) << "fallen";
+      EXPECT_GT(at.y, fenceAt.y - 1.0f) << "on the ground, not below it";
+      KIV::GVector3 lv, av;
+      slot.body->GetLinearVelocity(lv);
+      slot.body->GetAngularVelocity(av);
+      EXPECT_FALSE(DynamicObjectsProcessor::IsMoving(*slot.body))
+          << "settled: " << at.x << " " << at.y << " " << at.z << " v " << lv.x << " " << lv.y << " " << lv.z << " w "
+          << av.x << " " << av.y << " " << av.z;
+    }
+    EXPECT_EQ(planks, 4);
+
+    // The race's reset: every cone and bale at its first place, the fence whole.
+    race->Restart(false);
+    EXPECT_FALSE(fence->IsBroken());
+    for (size_t i = 0; i < objects.size(); ++i) {
+      EXPECT_NEAR(Drawn(*objects[i]).x, initial[i].x, 1e-4f) << NameOf(*objects[i]);
+      EXPECT_NEAR(Drawn(*objects[i]).z, initial[i].z, 1e-4f) << NameOf(*objects[i]);
+    }
+
+    construction.factory.Destroy(data);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !construction.factory.IsDestroyRunning(); }));
+    startuptest::EngineFrame(engine, kStep);
   }
   racetest::DeleteSettings(settings);
 }

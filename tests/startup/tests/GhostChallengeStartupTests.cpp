@@ -17,6 +17,7 @@
 #include "kiv/render/Archive.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
+#include "tests/startup/tests/ChallengeConfigTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/VehicleCfg.h"
 
@@ -25,33 +26,18 @@ namespace ghost_challenge_startup {
 constexpr const char kRiderFile[] = "Data\\Race\\Challenges\\GhostChallengeRider.xml";
 constexpr const char kScene[] = "Data\\Tracks\\SampleTrack\\SampleTrack.bin";
 
-class GhostChallengeStartupTest : public startuptest::GameImagesTest {
+class GhostChallengeStartupTest : public startuptest::ChallengeConfigTest {
  protected:
-  void SetUp() override {
-    GameImagesTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(RaceConfigManager::GetInstance()->Load(RaceConfigManager::kFileName));
-    m_config = RaceConfigManager::GetInstance()->FindRaceConfig(CObjectId("GhostChallenge"));
-    ASSERT_NE(m_config, nullptr);
-    XmlMetadataReader reader;
-    m_rider = static_cast<CVehicleCfg*>(reader.ReadFile(kRiderFile, nullptr, CVehicleCfg::GetMetadata()));
-    ASSERT_NE(m_rider, nullptr);
-  }
+  GhostChallengeStartupTest() : ChallengeConfigTest("GhostChallenge", kRiderFile) {}
   void TearDown() override {
     m_mechanic.reset();
     if (m_race.race != nullptr) m_race.race->SetWorld(nullptr);
     m_world.reset();
     KIV::SafeRelease(m_pack);
-    MemDelete(m_rider);
-    if (RaceConfigManager::HasInstance()) RaceConfSet::Destroy(RaceConfigManager::GetInstance()->GetSet());
-    RaceConfigManager::DestroyInstance();
-    GameImagesTest::TearDown();
+    ChallengeConfigTest::TearDown();
   }
   const ChallengePlayElement::Params* Challenge() const {
-    for (const PlayElement::Params* params : m_config->PlayElement) {
-      if (params->Id == CObjectId("GhostChallenge")) return dynamic_cast<const ChallengePlayElement::Params*>(params);
-    }
-    return nullptr;
+    return dynamic_cast<const ChallengePlayElement::Params*>(Params("GhostChallenge"));
   }
   const ChallengePlayElementSettings* RiderChallenge() const {
     return dynamic_cast<const ChallengePlayElementSettings*>(m_rider->FindPlayElement(CObjectId("GhostChallenge")));
@@ -74,8 +60,6 @@ class GhostChallengeStartupTest : public startuptest::GameImagesTest {
     m_race.race->SetWorld(m_world.get());
   }
 
-  RaceConfig* m_config = nullptr;
-  CVehicleCfg* m_rider = nullptr;
   challengetest::CurrentRace m_race;
   challengetest::TrackedVehicle m_v;
   KIV::CResourcePack* m_pack = nullptr;

@@ -5,10 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "gamelib/AbsRace/Race.h"
@@ -27,11 +25,11 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderDevice.h"
-#include "kiv/threads/ThreadManager.h"
 #include "kiv/render/VertexBuffer.h"
 #include "physics/splines/SampledSpline.h"
 #include "physics/terrain/AdjMap.h"
 #include "renderlib/Base3dWorld.h"
+#include "tests/startup/tests/EngineFrames.h"
 #include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/GameObjectComponent.h"
@@ -66,23 +64,6 @@ class RaceConstructionEndToEndTest : public startuptest::GameImagesTest {
     CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("SampleContent"));
     ResetUpdateScheduler();
     GameImagesTest::TearDown();
-  }
-  // One engine frame: the worlds' update, the synchronisation point, the render.
-  static void EngineFrame(KIV::CEngine& engine) {
-    engine.UpdateWorlds(0.0f, kConstructionStep);
-    engine.GetThreadManager()->RunSyncPoint();
-    engine.SyncWorlds();
-    engine.RenderWorlds(kConstructionStep);
-  }
-  template <class P>
-  static bool FramesUntil(KIV::CEngine& engine, P predicate) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!predicate()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      EngineFrame(engine);
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return true;
   }
 };
 
@@ -119,7 +100,7 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       factory.SetupRaceData(RenderLib::WorldSelection(), *settings, &resources, CObjectId(), data);
       data->m_iPriority = 200;
       factory.Build(data);
-      ASSERT_TRUE(FramesUntil(engine, [&] { return data->m_bIsFinalized; }));
+      ASSERT_TRUE(startuptest::FramesUntil(engine, kConstructionStep, [&] { return data->m_bIsFinalized; }));
 
       auto* race = dynamic_cast<CRace*>(data->m_pRace);
       ASSERT_NE(race, nullptr);
@@ -201,7 +182,7 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       for (int frame = 0; frame < 600; ++frame) {
         race->Update(kConstructionStep, kConstructionStep, 0.0f);
         race->RunScheduledFrame();
-        EngineFrame(engine);
+        startuptest::EngineFrame(engine, kConstructionStep);
       }
       EXPECT_EQ(engine.GetWorldFramesRendered(), rendered + 600);
       EXPECT_GT(race->ActualFrameCount, 0);
@@ -213,8 +194,8 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       device->ClearCallLog();
 
       factory.Destroy(data);
-      ASSERT_TRUE(FramesUntil(engine, [&] { return !factory.IsDestroyRunning(); }));
-      EngineFrame(engine);
+      ASSERT_TRUE(startuptest::FramesUntil(engine, kConstructionStep, [&] { return !factory.IsDestroyRunning(); }));
+      startuptest::EngineFrame(engine, kConstructionStep);
       EXPECT_EQ(engine.GetWorldCount(), 0);
       EXPECT_EQ(GetCurrentRace(), nullptr);
       EXPECT_TRUE(resources.released.empty());

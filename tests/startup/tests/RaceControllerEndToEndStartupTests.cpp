@@ -6,8 +6,6 @@
 // simulation); the controller is registered while the race lives and gone with it.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "app/director/GDController.h"
@@ -29,9 +27,9 @@
 #include "gclib/track/TrackGfxKivMng.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/meta/MetadataRegistry.h"
-#include "kiv/threads/ThreadManager.h"
 #include "physics/splines/SampledSpline.h"
 #include "renderlib/Base3dWorld.h"
+#include "tests/startup/tests/EngineFrames.h"
 #include "tests/startup/tests/KinematicRace.h"
 #include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
@@ -78,22 +76,6 @@ class RaceControllerEndToEndTest : public startuptest::GameImagesTest {
     ResetUpdateScheduler();
     GameImagesTest::TearDown();
   }
-  static void EngineFrame(KIV::CEngine& engine) {
-    engine.UpdateWorlds(0.0f, kFrame);
-    engine.GetThreadManager()->RunSyncPoint();
-    engine.SyncWorlds();
-    engine.RenderWorlds(kFrame);
-  }
-  template <class P>
-  static bool FramesUntil(KIV::CEngine& engine, P predicate) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!predicate()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      EngineFrame(engine);
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return true;
-  }
 };
 
 TEST_F(RaceControllerEndToEndTest, TheDirectorsRacePhaseRunsAQuickRaceFromTheGridToTheFinish) {
@@ -128,7 +110,7 @@ TEST_F(RaceControllerEndToEndTest, TheDirectorsRacePhaseRunsAQuickRaceFromTheGri
     auto* data = MemNew<RaceConstruction::RaceData>();
     factory.SetupRaceData(RenderLib::WorldSelection(), *settings, &resources, CObjectId(), data);
     factory.Build(data);
-    ASSERT_TRUE(FramesUntil(engine, [&] { return data->m_bIsFinalized; }));
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kFrame, [&] { return data->m_bIsFinalized; }));
     auto* race = dynamic_cast<CRace*>(data->m_pRace);
     ASSERT_NE(race, nullptr);
 
@@ -199,8 +181,8 @@ TEST_F(RaceControllerEndToEndTest, TheDirectorsRacePhaseRunsAQuickRaceFromTheGri
     EXPECT_TRUE(ControllerRegistered());
 
     factory.Destroy(data);
-    ASSERT_TRUE(FramesUntil(engine, [&] { return !factory.IsDestroyRunning(); }));
-    EngineFrame(engine);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kFrame, [&] { return !factory.IsDestroyRunning(); }));
+    startuptest::EngineFrame(engine, kFrame);
     EXPECT_EQ(RaceController::GetInstance(), nullptr);
     EXPECT_FALSE(ControllerRegistered());
     EXPECT_EQ(GetCurrentRace(), nullptr);

@@ -426,7 +426,8 @@ TEST_F(RacePhysicsTest, BothSetUpsStandOnTheGridRideAwayUprightAndLeanIntoATurn)
     ride(127, 60, 1);
     for (int i = 0; i < 2; ++i) most[i] = std::max(most[i], lean(i));
   }
-  ride(127, 0, 3 * 60);
+  // Two seconds of free bars: farther on the straight the bikes reach the first bends and bumps.
+  ride(127, 0, 2 * 60);
   for (int i = 0; i < 2; ++i) {
     EXPECT_GT(most[i], 0.1f) << i << " leaned into the turn";
     EXPECT_LT(most[i], 0.8f) << i;

@@ -100,6 +100,9 @@ TEST_F(RallyRaceTest, FourBuggiesRaceALapOfTheSampleTrackAndPark) {
     handbrake.Handbrake_MinCurveInvRadius = 0.01f;
     handbrake.Handbrake_MinSpeed = 4.0f;
     handbrake.Handbrake_TimeBeforeCurve = 8.0f;
+    // The buggies aim 12 samples ahead at any speed, not as far as the class file's motocross riders.
+    params->AINodesAtSpeedZero = 12;
+    params->AITargetDistance.SpeedFactor = 0.0f;
     maxPullFrames = int(std::ceil(handbrake.Handbrake_MaxBrakeTime / kStep));
     for (int i = 0; i < kCars; ++i) {
       ASSERT_EQ(dynamic_cast<const CZL_CarAIComponent*>(vehicles->GetItem(i)->GetAIComponent())->GetParams(), params)

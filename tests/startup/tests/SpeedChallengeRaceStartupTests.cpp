@@ -1,13 +1,16 @@
-// The "SpeedChallenge" race end to end on the sample track: one human rider whose vehicle
-// configuration carries the rider's challenge settings is moved along the main line for one lap (no
-// physics simulation), the real play side counting its checkpoints and its finish. The speed manoeuvre scores, the accuracy
+// The "SpeedChallenge" race end to end on the sample track, on the physics: one human rider whose
+// vehicle configuration carries the rider's challenge settings rides a lap (the computer riding it
+// for him), the real play side counting its checkpoints and its finish. The speed manoeuvre scores, the accuracy
 // manoeuvre pays at every checkpoint and for the clean stage, the challenge results follow the
 // mechanics and the race time, and each gate shows once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
+#include "ai/AIComponent.h"
 #include "challenges/ChallengeMechanic.h"
 #include "challenges/ChallengePlayElement.h"
 #include "challenges/ManouverTracker.h"
@@ -22,7 +25,8 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "physics/splines/SampledSpline.h"
-#include "tests/startup/tests/KinematicRace.h"
+#include "gamelibs/resources/SceneFileTable.h"
+#include "tests/startup/tests/SampleTrackTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -54,85 +58,80 @@ struct GateEvents {
   std::vector<CObjectId> types;
 };
 
-class SpeedChallengeRaceTest : public startuptest::GameImagesTest {
- protected:
-  void SetUp() override {
-    GameImagesTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    for (int i = 0; i < 4; ++i) m_slots[i] = &m_splines[i];
-    ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, &m_links), 4);
-    ASSERT_TRUE(LoadUpdateScheduler(kScheduler));
-  }
-  void TearDown() override {
-    ResetUpdateScheduler();
-    GameImagesTest::TearDown();
-  }
-
-  CZL_SampledSpline m_splines[4];
-  CZL_SampledSpline* m_slots[4];
-  CZL_SplineLinkTable m_links;
-};
+class SpeedChallengeRaceTest : public startuptest::SampleTrackTest {};
 
 TEST_F(SpeedChallengeRaceTest, ALapOfTheSampleTrackScoresTheChallenge) {
   if (IsSkipped() || HasFatalFailure()) return;
+  LoadAIData("MX2");
   CAbsRaceSettings* settings = racetest::MakeSettings({{CVehicleCfg::kFlagHuman, 0}});
   settings->Track = CObjectId("SampleTrack");
+  settings->Category = CObjectId("MX2");
+  settings->UseLowFreqWorld = false;
   settings->MaxRaceTime = -1.0f;
   settings->MaxRaceExtraTime = -1.0f;
   settings->GameMode = CObjectId("SpeedChallenge");
   racetest::AddLapSession(*settings, 1);
   XmlMetadataReader reader;
   ASSERT_NE(reader.ReadFile(kRiderFile, settings->Partecipant[0], CVehicleCfg::GetMetadata()), nullptr);
+  settings->Partecipant[0]->Vehicle = CObjectId("MX250");
+  settings->Partecipant[0]->PhysicsVehicleProperties = CObjectId("MX250");
   racetest::LoadedRaceConfigs configs;
   ASSERT_TRUE(configs.IsLoaded());
-  startuptest::KinematicPhysics physicsSide;
   GateEvents gates;
   EventCount accuracy("Race/Manouvers/Accuracy");
   EventCount stage("Race/Manouvers/Accuracy/CleanStageBonus");
+  EventCount noRewind("Race/Manouvers/Accuracy/NoRewindBonus");
+  EventCount noRespawn("Race/Manouvers/Accuracy/NoRespawnBonus");
+  EventCount noDamage("Race/Manouvers/Accuracy/NoDamageBonus");
+  EventCount cleanSector("Race/Manouvers/Accuracy/CleanSectorBonus");
+  EventCount respawns("Race/Respawn");
   EventCount lapTimes("Race/LapTimesUpdated");
   {
     CRace race;
     race.MakeCurrent();
     ASSERT_TRUE(race.Init(settings, nullptr));
-    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", nullptr);
+    CZL_BaseVehicle* vehicle = race.VehicleData[0]->Vehicle;
+    ASSERT_NE(vehicle, nullptr);
+    CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
+    ASSERT_NE(physics, nullptr);
+    vehicle->AttachComponents();
+    ResourceManagement::SceneFileTable files;
+    ASSERT_TRUE(files.AddLabel("BufFile", "buf"));
+    ASSERT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
     CZL_XmlElement* root = nullptr;
     CZL_XmlDoc* doc = DB::OpenXmlDocument("Data\\Tracks\\SampleTrack\\SampleTrack_checkpoints.xml", &root);
     ASSERT_NE(doc, nullptr);
     race.GetCheckpoints().Load(root);
     DB::CloseXmlDocument(doc);
-    // The race construction would load the track's spline package for the play side.
-    CZL_PlayManager* playManager = CZL_PlayManager::Of(*race.GetVehicleManager());
-    ASSERT_NE(playManager, nullptr);
-    ASSERT_TRUE(playManager->LoadSplines("Data\\Tracks\\SampleTrack\\SampleTrack.buf"));
     race.Start("SampleTrack", true);
     race.ResetStateMachine();
 
-    CZL_BaseVehicle* vehicle = race.VehicleData[0]->Vehicle;
-    ASSERT_NE(vehicle, nullptr);
-    CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
     CZL_PlayComponent* play = CZL_PlayComponent::Of(*vehicle);
-    ASSERT_NE(physics, nullptr);
     ASSERT_NE(play, nullptr);
     auto* challenge = dynamic_cast<ChallengePlayElement*>(play->FindPlayElement(CObjectId("SpeedChallenge")));
     ASSERT_NE(challenge, nullptr);
     ASSERT_NE(challenge->GetTracker(), nullptr);
     ASSERT_EQ(challenge->GetTracker()->GetManouvers().Count(), 3);
 
-    const CZL_SplineInfo* start = m_splines[0].FindNearestSample(physics->m_reference.m_position);
-    ASSERT_NE(start, nullptr);
-    const int from = m_splines[0].IndexOf(start);
-    const float speed = 24.0f;
+    // The computer rides the human's bike from the lights on: the bike moves on its own wheels.
+    auto* rider = dynamic_cast<CZL_AIComponent*>(vehicle->GetAIComponent());
+    ASSERT_NE(rider, nullptr);
+    rider->TakeOverByAI();
+    rider->ResumeDriving();
     const float step = 1.0f / 60.0f;
-    float travelled = 0.0f;
+    float fastest = 0.0f, rolled = 0.0f;
+    const float rolledBefore = physics->m_sData.fDistance;
     for (int frame = 0; frame < 60 * 60 * 5 && !race.EndRace; ++frame) {
-      if (race.RaceStarted) {
-        travelled += speed * step;
-        physics->m_reference.m_position = startuptest::PointAlong(m_splines[0], from, travelled);
-        physics->m_fSpeed = speed;
-      }
-      race.Update(step, step, 0.0f);
+      race.UpdateInputs();
       race.RunScheduledFrame();
+      race.Update(step, step, 0.0f);
+      fastest = std::max(fastest, physics->m_fSpeed);
     }
+    rolled = physics->m_sData.fDistance - rolledBefore;
+    std::printf("the lap: %.1f s, %.0f m rolled on the wheels, fastest %.1f m/s\n", race.RaceTime, rolled, fastest);
+    EXPECT_GT(rolled, 900.0f) << "a lap of the track on the bike's wheels";
+    EXPECT_GT(fastest, 15.0f);
     EXPECT_TRUE(race.EndRace);
     const CAbsVehicleResults& results = *race.VehicleData[0]->Results;
     EXPECT_TRUE(results.bFinish);
@@ -144,11 +143,27 @@ TEST_F(SpeedChallengeRaceTest, ALapOfTheSampleTrackScoresTheChallenge) {
     EXPECT_GT(speedy->GetResults()->Points, 0.0f);
     const Manouver* clean = challenge->GetTracker()->FindManouver(CObjectId("Accuracy"));
     ASSERT_NE(clean, nullptr);
-    // Four bonuses at each of the two checkpoints and at the finish line (the race tells it as the
-    // third), four more for the last sector when the stage ends, then the clean stage.
-    EXPECT_EQ(accuracy.count, 4 * 4 + 1);
-    EXPECT_EQ(stage.count, 1);
-    EXPECT_EQ(clean->GetResults()->Points, 4 * 500.0f + 500.0f);
+    // At each of the two checkpoints and at the finish line (the race tells it as the third) the
+    // sector's bonuses, once more for the last sector when the stage ends, then the clean stage. No
+    // rewind and no damage in the ride: those two pay every time; a sector in which the rider was put
+    // back on the track loses its no-respawn and clean-sector bonuses, and the stage its clean bonus.
+    std::printf("respawns %d; bonuses: no rewind %d, no respawn %d, no damage %d, clean sector %d, clean stage %d\n",
+                respawns.count, noRewind.count, noRespawn.count, noDamage.count, cleanSector.count, stage.count);
+    EXPECT_EQ(noRewind.count, 4);
+    EXPECT_EQ(noDamage.count, 4);
+    EXPECT_EQ(cleanSector.count, noRespawn.count);
+    if (respawns.count == 0) {
+      EXPECT_EQ(noRespawn.count, 4);
+      EXPECT_EQ(stage.count, 1);
+    } else {
+      EXPECT_LE(noRespawn.count, 4 - 1);
+      EXPECT_GE(noRespawn.count, 4 - respawns.count);
+      EXPECT_EQ(stage.count, 0);
+    }
+    EXPECT_EQ(accuracy.count, noRewind.count + noRespawn.count + noDamage.count + cleanSector.count + stage.count);
+    EXPECT_EQ(clean->GetResults()->Points,
+              100.0f * float(noRewind.count + noRespawn.count + noDamage.count) + 200.0f * float(cleanSector.count) +
+                  500.0f * float(stage.count));
     ASSERT_NE(challenge->GetResults(), nullptr);
     EXPECT_EQ(challenge->GetResults()->Points, 0.0f);  // the plain mechanic scores nothing
     EXPECT_EQ(challenge->GetResults()->Time, results.fRaceTime);

@@ -12,6 +12,7 @@
 #include "gamelib/tests/PlayTestSupport.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
+#include "tests/startup/tests/ChallengeConfigTest.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/VehicleCfg.h"
 
@@ -19,33 +20,9 @@ namespace {
 
 constexpr const char kRiderFile[] = "Data\\Race\\Challenges\\SpeedChallengeRider.xml";
 
-class SpeedChallengeStartupTest : public startuptest::GameImagesTest {
+class SpeedChallengeStartupTest : public startuptest::ChallengeConfigTest {
  protected:
-  void SetUp() override {
-    GameImagesTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(RaceConfigManager::GetInstance()->Load(RaceConfigManager::kFileName));
-    m_config = RaceConfigManager::GetInstance()->FindRaceConfig(CObjectId("SpeedChallenge"));
-    ASSERT_NE(m_config, nullptr);
-    XmlMetadataReader reader;
-    m_rider = static_cast<CVehicleCfg*>(reader.ReadFile(kRiderFile, nullptr, CVehicleCfg::GetMetadata()));
-    ASSERT_NE(m_rider, nullptr);
-  }
-  void TearDown() override {
-    MemDelete(m_rider);
-    if (RaceConfigManager::HasInstance()) RaceConfSet::Destroy(RaceConfigManager::GetInstance()->GetSet());
-    RaceConfigManager::DestroyInstance();
-    GameImagesTest::TearDown();
-  }
-  const PlayElement::Params* Params(const char* id) const {
-    for (const PlayElement::Params* params : m_config->PlayElement) {
-      if (params->Id == CObjectId(id)) return params;
-    }
-    return nullptr;
-  }
-
-  RaceConfig* m_config = nullptr;
-  CVehicleCfg* m_rider = nullptr;
+  SpeedChallengeStartupTest() : ChallengeConfigTest("SpeedChallenge", kRiderFile) {}
 };
 
 TEST_F(SpeedChallengeStartupTest, TheConfigurationListsTheTrackerAndTheChallenge) {

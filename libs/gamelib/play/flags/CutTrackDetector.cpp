@@ -40,8 +40,6 @@ const CObjectId& CutTrackDetector::Params::StaticClassID() {
   return s_id;
 }
 
-PlayElement* CutTrackDetector::Params::CreateElement() const { return MemNew<CutTrackDetector>(); }
-
 const CObjectId& CutTrackDetector::StaticClassID() {
   static const CObjectId s_id("CutTrackDetector");
   return s_id;

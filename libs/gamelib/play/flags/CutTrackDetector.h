@@ -14,10 +14,8 @@ class CZL_SplineInfo;
 
 class CutTrackDetector : public PlayElement {
  public:
-  class Params : public PlayElement::Params {
+  class Params : public PlayElementParams<Params, CutTrackDetector> {
    public:
-    const CObjectId& GetClassID() const override { return StaticClassID(); }
-    PlayElement* CreateElement() const override;
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
 

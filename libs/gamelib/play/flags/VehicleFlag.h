@@ -5,7 +5,6 @@
 // ever raise a flag.
 #include "genericlib/events/EventRegistry.h"
 #include "gamelib/play/PlayElement.h"
-#include "genericlib/MemoryHelpers.h"
 #include "kiv/core/Types.h"
 
 class VehicleFlag : public PlayElement {
@@ -71,11 +70,6 @@ class VehicleFlag : public PlayElement {
   const char* m_szLoweredPath = nullptr;
 };
 
-// The parameter record of a flag class: Self is the record (its StaticClassID names it), Flag the
-// element it makes.
+// The parameter record of a flag class: Self is the record, Flag the flag it makes.
 template <class Self, class Flag>
-class VehicleFlagParams : public VehicleFlag::Params {
- public:
-  const CObjectId& GetClassID() const override { return Self::StaticClassID(); }
-  PlayElement* CreateElement() const override { return MemNew<Flag>(); }
-};
+using VehicleFlagParams = PlayElementParams<Self, Flag, VehicleFlag::Params>;
