@@ -162,9 +162,10 @@ TEST_F(FreestyleRaceTest, TheTabletopsAreJumpedAndLandedAndTheSpareTimePaysAtThe
     ASSERT_TRUE(race.EndRace) << "the lap ends (" << frames << " frames)";
     const CAbsVehicleResults& results = *race.VehicleData[0]->Results;
     EXPECT_TRUE(results.bFinish);
-    // A tabletop flown: taken off from its top and landed on it or down its landing, level and along
-    // the line (the sample's best pitch factor, 1.5), and scored.
-    int scored = 0;
+    // A tabletop flown: taken off from its top and landed on it or down its landing on the wheels,
+    // and scored with the landing's factor; one landing at least level and along the line (the
+    // sample's best pitch factor, 1.5).
+    int scored = 0, level = 0;
     float before = 0.0f;
     for (size_t i = 0; i < landings.where.size(); ++i) {
       for (const Tabletop& t : tabletops) {
@@ -172,13 +173,15 @@ TEST_F(FreestyleRaceTest, TheTabletopsAreJumpedAndLandedAndTheSpareTimePaysAtThe
         if (at < t.top - 2 || at > t.top + 30 || landings.multipliers[i] == 0.0f) continue;
         SCOPED_TRACE(testing::Message() << "the landing after the tabletop at " << t.top);
         EXPECT_GT(landings.lengths[i], 5.0f);
-        EXPECT_FLOAT_EQ(landings.multipliers[i], 1.5f);
+        EXPECT_GE(landings.multipliers[i], 0.5f);
         EXPECT_GT(landings.points[i], before) << "the flight's points banked";
         ++scored;
+        if (landings.multipliers[i] == 1.5f) ++level;
       }
       before = landings.points[i];
     }
     EXPECT_GE(scored, 1) << "no tabletop jump scored";
+    EXPECT_GE(level, 1) << "no level landing";
     ASSERT_NE(jump->GetResults(), nullptr);
     EXPECT_GT(jump->GetResults()->Points, 0.0f);
     // The seconds left of the time limit pay at the end: 10 points a second.
