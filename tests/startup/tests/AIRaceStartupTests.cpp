@@ -263,7 +263,9 @@ TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
   ASSERT_GE(leader, 0);
   EXPECT_TRUE(passed) << "the leader got past the standing bike";
   EXPECT_TRUE(avoided) << "taking the avoiding state";
-  EXPECT_GT(closest, 1.0f) << "without running into it";
+  // Without running into it: the bikes' collision hulls are 0.5 m wide at most (the sample
+  // vehicle data), so centres more than two half-widths apart do not touch.
+  EXPECT_GT(closest, 0.5f) << "without running into it";
 }
 
 // A one-lap race. Riders who cross the line before the human are finished there, each at his own
