@@ -861,11 +861,12 @@ const CZL_PhysicsComponent* CZL_AIComponent::FindVehicleToAvoid() const {
   const CZL_PhysicsComponent* own = GetPhysics();
   const AI_Parameters* params = GetParams();
   if (own == nullptr || params == nullptr || (own->m_uiFlags & ((1u << 10) | (1u << 14))) != 0) return nullptr;
+  const CZL_PlayComponent* play = GetPlay();  // once for the field (TrackGapTo's lookup)
   for (int i = 0; i < m_iVehicleCount; ++i) {
     if (i == m_iOwnIndex) continue;
     const CZL_PhysicsComponent* other = m_ppVehicles[i];
     if (other == nullptr || other == own) continue;
-    const float gap = TrackGapTo(*other);
+    const float gap = play != nullptr ? play->GetOpponentDistance(other->Index) : 0.0f;
     if (!(gap > -5.0f && gap < 500.0f)) continue;
     const bool human = (other->m_uiFlags & CZL_PhysicsComponent::kFlagHuman) != 0;
     if (MustReact(*other, human ? params->HumanCollisionParams : params->AICollisionParams)) return other;

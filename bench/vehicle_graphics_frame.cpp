@@ -124,7 +124,11 @@ Stats Run(bool shipped) {
     manager.DetachAll();
   }
   composites.clear();
-  for (CZL_BaseVehicle* vehicle : vehicles) MemDelete(vehicle);
+  for (CZL_BaseVehicle* vehicle : vehicles) {
+    MemDelete(vehicle->m_poPhysicsComponent);
+    vehicle->m_poPhysicsComponent = nullptr;
+    MemDelete(vehicle);
+  }
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
   world->Release();

@@ -418,6 +418,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "QuickRaceGameModeConf: state WeekendStart entered",
       "statistics: in race",
       "to the race: EXIT_TO_RACE_SESSION",
+      "the race statistics follow the game mode's choices and results",
       "race controller: offline",
       "enter Race label \"RACE_SESSION\" menu \"QuickRace\"",
       "QuickRace: state QuickRaceRunning entered",
@@ -426,6 +427,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "QuickRaceGameModeConf: state NextSession entered",
       "statistics: in race",
       "to the race: EXIT_TO_RACE_SESSION",
+      "the race statistics follow the game mode's choices and results",
       "race controller: offline",
       "enter Race label \"RACE_SESSION\" menu \"QuickRace\"",
       "QuickRace: state QuickRaceRunning entered",
@@ -449,6 +451,60 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   EXPECT_NE(run.errors.find("statistics: game mode QuickRace", mainMenu), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("MainMenu: state MainMenuRoot entered", back), std::string::npos) << run.errors;
   EXPECT_EQ(segment.find("error"), std::string::npos) << segment;
+}
+
+// A time attack from the main menu: its controller answers its menus, the session's race gets the
+// "TimeAttack" machine, and back from the track the results page leads to the main menu again.
+TEST_F(GameProgram, ATimeAttackRunsFromTheMainMenuToItsTrackAndBack) {
+  TempFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"});
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  std::ofstream(data + "/Data/OfficQA.qaf") << "[CONFIG]\nENABLE_FSM_AUTOMATION = true\n";
+  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  // Loose automation files come before the shipped walk.
+  const std::string automations = m_scratch.Path() + "/Automations";
+  fs::create_directories(automations);
+  fs::create_directories(game.Path() + "/Debug/Automations");
+  std::ofstream(automations + "/AutomationDescriptorList.xml")
+      << "<DescriptorList><Descriptor file=\"Debug\\Automations\\TimeAttack.xml\"/></DescriptorList>";
+  auto step = [](const char* fsm, const char* state, const char* transition) {
+    return std::string("<Automation Name=\"") + fsm + "\" Type=\"Automation\"><Event Name=\"E\" Type=\"AutomationStateEvent\">"
+           "<Property Name=\"Event\" Value=\"OnEnter\"/><Property Name=\"StateName\" Value=\"" + state + "\"/>"
+           "<Sequence Name=\"S\" Type=\"AutomationSequence\"><Action Name=\"A\" Type=\"AutomationTransitionAction\">"
+           "<Property Name=\"Transition\" Value=\"" + transition + "\"/><Property Name=\"Delay\" Value=\"0.5\"/>"
+           "</Action></Sequence></Event></Automation>";
+  };
+  std::ofstream(automations + "/TimeAttack.xml")
+      << "<Automations>" << step("MainMenu", "MainMenuRoot", "TIMEATTACK")
+      << step("TimeAttackGameModeConf", "TimeAttackSelection", "ACCEPT") << step("TimeAttack", "TimeAttackRunning", "LEAVE")
+      << "</Automations>";
+  for (const char* name : {"AutomationDescriptorList", "TimeAttack"}) {
+    const ProgramResult made = RunProgram(kBmlMake, {automations + "/" + name + ".xml",
+                                                     game.Path() + "/Debug/Automations/" + name + ".bml"},
+                                          {}, m_scratch.Path(), m_scratch.Path());
+    ASSERT_EQ(made.exitCode, 0) << made.errors;
+  }
+  const ProgramResult run = Run({"--frames", "900", "--fixed-step"},
+                                {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States"}},
+                                game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  size_t at = run.errors.find("enter MainMenu");
+  ASSERT_NE(at, std::string::npos) << run.errors;
+  for (const char* text : {"game-mode controller: TimeAttackMacroController",
+                           "enter GameModeConf label \"TIME_ATTACK\" menu \"TimeAttackGameModeConf\"",
+                           "time attack started (0)", "enter Race label \"TIME_ATTACK\" menu \"TimeAttack\"",
+                           "TimeAttack: state TimeAttackRunning entered",
+                           "race left: the game mode returns with \"GoToTimeAttackEnd\"",
+                           "enter GameModeConf label \"FromRace\" menu \"TimeAttackGameModeConf\"",
+                           "TimeAttackGameModeConf: state TimeAttackEnd entered"}) {
+    const size_t next = run.errors.find(text, at);
+    ASSERT_NE(next, std::string::npos) << text << "\n" << run.errors;
+    at = next;
+  }
 }
 
 // The QA marker is looked for in the archives only. A QA installation as the README makes it: a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <new>
 #include <typeinfo>
 
@@ -21,21 +22,20 @@ const KIV::uint64& GameObjectComponent::GetStaticClassID() {
 
 bool GameObjectComponent::IsOfKind(KIV::uint64 kind) const {
   // The family's type key is GetClassID, a constant of each class, so the answer follows from the
-  // object's type alone. Answers for classes already described are kept per thread: components ask
-  // every frame, many times.
+  // object's type alone. Answers for classes already described are kept per thread, one slot per
+  // type and kind: components ask every frame, many times.
   struct Known {
     const std::type_info* type;
     KIV::uint64 kind;
     bool answer;
   };
-  constexpr int kKnown = 32;
+  constexpr unsigned kSlots = 64;
   // The game's libraries are loaded with the program: their thread data sits in the static block.
-  thread_local Known t_known[kKnown] __attribute__((tls_model("initial-exec")));
-  thread_local int t_count __attribute__((tls_model("initial-exec"))) = 0;
+  thread_local Known t_known[kSlots] __attribute__((tls_model("initial-exec")));
   const std::type_info* type = &typeid(*this);
-  for (int i = 0; i < t_count; ++i) {
-    if (t_known[i].type == type && t_known[i].kind == kind) return t_known[i].answer;
-  }
+  const KIV::uint64 mixed = (reinterpret_cast<std::uintptr_t>(type) >> 4) ^ kind ^ (kind >> 29);
+  Known& slot = t_known[(mixed ^ (mixed >> 6)) % kSlots];
+  if (slot.type == type && slot.kind == kind) return slot.answer;
   const KIV::uint64 id = GetClassID();
   const KIV::Metadata::Class* root = GetMetadata();
   const KIV::Metadata::Class* described = root->FindInFamily(id);
@@ -45,7 +45,7 @@ bool GameObjectComponent::IsOfKind(KIV::uint64 kind) const {
     answer = cls->GetTypeKey() == kind;
   }
   // A class not described yet may be later: its answer is not kept.
-  if (described != nullptr && t_count < kKnown) t_known[t_count++] = {type, kind, answer};
+  if (described != nullptr) slot = {type, kind, answer};
   return answer;
 }
 

@@ -4,6 +4,10 @@
 //   when bit 0 of the first byte is set; bit 1 an online race, bit 2 a static-only binding), read by
 //   a manager that binds twelve posts round the loop and the track's other objects, then follows a
 //   reference round the loop, resets and syncs.
+// - COLLIDABLES_FUZZ_REPLAY: any bytes as replay samples of six cones bound to a dynamic processor:
+//   the first byte picks the reader (dynamics, graphics, interpolation between the two halves of the
+//   input, objects with or without the restore, or all of them), the second the interpolation
+//   fraction; then a physics step, the sync and the three writers. No body may end up off the numbers.
 // - otherwise: any bytes as the user properties of three track objects (each property a key picked
 //   from the names the manager reads, and a value typed by the next byte), bound under fixed settings.
 #include <algorithm>
@@ -16,6 +20,9 @@
 
 #include "SplineWriter.h"
 #include "collidables/CollidableObjectManager.h"
+#include "collidables/DynamicObjectsProcessor.h"
+#include "net/BitStream.h"
+#include "physics/world/Object.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/world/GameWorld.h"
 #include "gamelibs/objects/DeformableCollidableObj3d.h"
@@ -75,6 +82,7 @@ KIV::CObject3d* MakeObject(const char* name, float x, float z, float half, float
   return object;
 }
 
+#ifndef COLLIDABLES_FUZZ_REPLAY
 // Binds the world's objects, follows a reference once round the loop, resets and syncs.
 void Exercise(CGameWorld& world, bool online, bool staticOnly) {
   Scene& scene = GetScene();
@@ -101,6 +109,7 @@ void Exercise(CGameWorld& world, bool online, bool staticOnly) {
   manager->Update();
   MemDelete(manager);
 }
+#endif
 
 void SetXmlText(bool text) {
   CZL_XmlMng* xml = CZL_XmlMng::GetInstance();
@@ -108,7 +117,64 @@ void SetXmlText(bool text) {
   xml->SetOptions(text ? options | CZL_AbsXmlMng::kOptionParseText : options);
 }
 
-#ifndef COLLIDABLES_FUZZ_SETTINGS
+#ifdef COLLIDABLES_FUZZ_REPLAY
+constexpr const char* kReplaySettings =
+    "<CollidableObjectPropertyArray>"
+    "<processorParameters ClassID=\"DynamicProcessorParameters\" Id=\"DynamicObjects\" poolSize=\"4\" "
+    "minDim=\"0\" maxDim=\"3\"/>"
+    "<collidableObject id=\"default\" collisionShapeType=\"1\"/>"
+    "</CollidableObjectPropertyArray>";
+
+bool Finite(const KIV::GVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+void ReplayOnce(CGameWorld& world, const uint8_t* data, size_t size) {
+  Scene& scene = GetScene();
+  CollidableObjectManager::ForgetCategoryLookups();
+  auto* manager = MemNew<CollidableObjectManager>(scene.physics, scene.race, false);
+  if (manager == nullptr) return;
+  manager->BindObjects(&world, false);
+  const uint8_t op = data[0];
+  const float t = size > 1 ? static_cast<float>(data[1]) / 255.0f : 0.5f;
+  const uint8_t* body = size > 2 ? data + 2 : data;
+  const KIV::uint32 length = size > 2 ? static_cast<KIV::uint32>(size - 2) : 0;
+  NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(body, length);
+  NET::BitStream a = NET::BitStream::BitStreamOnBuffer(body, length / 2);
+  NET::BitStream b = NET::BitStream::BitStreamOnBuffer(body + length / 2, length - length / 2);
+  const bool flag = (op & 8) != 0;
+  switch (op % 5) {
+    case 0: manager->ReadDynamicsState(stream); break;
+    case 1: manager->ReadGraphicsState(stream); break;
+    case 2: manager->InterpolateGraphicsState(a, b, t, flag, (op & 16) != 0 ? 1 : 0); break;
+    case 3: manager->ReadObjectsState(stream, flag); break;
+    default:
+      manager->ReadObjectsState(stream, true);
+      manager->InterpolateGraphicsState(a, b, t, flag, 1);
+      stream.SetPosition(0);
+      manager->ReadDynamicsState(stream);
+      manager->ClearPendingStates();
+      break;
+  }
+  manager->Update();
+  manager->SyncGraphics();
+  NET::BitStream out;
+  manager->WriteDynamicsState(out);
+  manager->WriteGraphicsState(out);
+  manager->WriteObjectsState(out);
+  for (CollidableObjectsProcessor* processor : manager->GetProcessors()) {
+    for (const CollidablePoolSlot& slot : processor->GetActiveObjects()) {
+      if (slot.body == nullptr) continue;
+      KIV::GVector3 p;
+      KIV::GQuaternion q;
+      slot.body->GetTransform(p, q);
+      if (!Finite(p)) __builtin_trap();
+    }
+  }
+  manager->ClearAllStates();
+  MemDelete(manager);
+}
+#endif
+
+#if !defined(COLLIDABLES_FUZZ_SETTINGS) && !defined(COLLIDABLES_FUZZ_REPLAY)
 constexpr const char* kKeys[] = {"PhyCategory", "PhyMass",  "PhyLinearDamping", "PhyAngularDamping",
                                  "PhyMaterial", "PhyType",  "PhyTrigger",       "PhyShape",
                                  "PhyIgnoreCameraCollision", "PhyGroupType", "CollidableObject", "IS_VEHICLE_OBJECT"};
@@ -195,6 +261,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   for (KIV::CObject3d* object : objects) world.GetCollidableObjects().RegisterObject3d(nullptr, object);
   Exercise(world, (data[0] & 2) != 0, (data[0] & 4) != 0);
+#elif defined(COLLIDABLES_FUZZ_REPLAY)
+  SetXmlText(true);
+  if (!fuzzsupport::ServeFromRam(kSettingsPath, kReplaySettings, std::strlen(kReplaySettings))) return 0;
+  std::vector<KIV::CObject3d*> objects;
+  for (int i = 0; i < 6; ++i) {
+    const float a = static_cast<float>(i) * 0.05f;
+    const std::string name = "Cone" + std::to_string(i);
+    objects.push_back(MakeObject(name.c_str(), kRadius * std::cos(a), kRadius * std::sin(a), 0.2f, 0.5f));
+    objtest::SetString(objects.back(), "PhyMass", "4");
+  }
+  for (KIV::CObject3d* object : objects) world.GetCollidableObjects().RegisterObject3d(nullptr, object);
+  ReplayOnce(world, data, size);
 #else
   SetXmlText(true);
   if (!fuzzsupport::ServeFromRam(kSettingsPath, kFixedSettings, std::strlen(kFixedSettings))) return 0;

@@ -164,6 +164,12 @@ TEST_F(DynamicProcessorTest, StaticAndTriggerBodiesAreNeverTracked) {
   }
 }
 
+TEST_F(DynamicProcessorTest, AHugePoolIsNoLargerThanItsObjects) {
+  MakeCones(3, 1 << 30);
+  EXPECT_EQ(m_processor->GetPoolSize(), 3);
+  EXPECT_EQ(m_processor->GetActiveObjects().Count(), 3);
+}
+
 TEST_F(DynamicProcessorTest, PendingWakeAndKinematicOnAKinematicBodyActOneUpdateApart) {
   MakeCones(1, 1);
   Physics::Object& body = *Body(0);

@@ -8,6 +8,7 @@
 #include "gamelib/raceelements/RaceController.h"
 #include "hud/OverprintManager.h"
 #include "kiv/core/LogContext.h"
+#include "modules/ModuleInterfaces.h"
 
 const ClassID BaseRaceMacroController::s_ClassID("BaseRaceMacroController", &CMacroController::s_ClassID);
 const ClassID OfflineRaceMacroController::s_ClassID("OfflineRaceMacroController", &BaseRaceMacroController::s_ClassID);
@@ -105,6 +106,17 @@ void BaseRaceMacroController::Stop() {
   delete g_ppInRaceResultsHolder;
   g_ppInRaceResultsHolder = nullptr;
   CMacroController::Stop();
+}
+
+void OfflineRaceMacroController::PrepareRaceModules() {
+  auto* choices = FindModuleOf<IPlayerChoices>(this);
+  auto* results = FindModuleOf<IInRaceResults>(this);
+  auto* participants = FindModuleOf<IParticipantsModule>(this);
+  auto* raceOptions = FindModuleOf<IRaceOptionsModule>(this);
+  auto* stats = FindModuleOf<IGameStatsModule>(this);
+  if (choices == nullptr || results == nullptr || stats == nullptr) return;
+  stats->SetContext(choices, results, participants, raceOptions);
+  RaceMacroLog().Info("the race statistics follow the game mode's choices and results");
 }
 
 const char* BaseRaceMacroController::ReturnLabelOfReason(KIV::int32 reason) {

@@ -146,9 +146,9 @@ class OfflineRaceMacroController : public BaseRaceMacroController {
 
   explicit OfflineRaceMacroController(DynamicMetadataClass* context) : BaseRaceMacroController(context) {}
   const ClassID& GetClassID() const override { return s_ClassID; }
-  // The race statistics are prepared here from the player choices, the in-race results, the
-  // participants and the race options once those modules have their operations.
-  void PrepareRaceModules() override {}
+  // The statistics module takes the race's player choices, in-race results, participants and race
+  // options (it needs the first two).
+  void PrepareRaceModules() override;
 };
 
 // The controller when it is a race controller, else null.

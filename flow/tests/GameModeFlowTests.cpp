@@ -20,6 +20,7 @@
 #include "gamedata/tests/SampleDbTest.h"
 #include "kiv/meta/GVariant.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/results/GameStatsModule.h"
 #include "savesystem/module/BaseSaveHeader.h"
 
 namespace game_mode_flow_tests {
@@ -366,6 +367,43 @@ TEST_F(GameModeFlowTest, TheRaceFindsTheModesModulesOnItsRecords) {
     EXPECT_EQ(mode.GetRaceOptions().GetContextId(), CObjectId("RealEventsContext"));
     EXPECT_EQ(FindModuleOf<IInRaceResults>(&mode), &mode.GetInRaceResults());
   }
+}
+
+// The statistics hear which mode runs, and each race hands them the mode's choices and results.
+TEST_F(GameModeFlowTest, TheStatisticsFollowTheModeAndItsRaces) {
+  class RecordingStats : public GameStatsModule {
+   public:
+    RecordingStats() : GameStatsModule(nullptr, nullptr) {}
+    void SetContext(IPlayerChoices* choices, IInRaceResults* results, IParticipantsModule* participants,
+                    IRaceOptionsModule* raceOptions) override {
+      GameStatsModule::SetContext(choices, results, participants, raceOptions);
+      contexts.push_back({choices, results, raceOptions});
+    }
+    void SetStatsGameMode(const CObjectId& gameMode) override { modes.push_back(gameMode); }
+    struct Context {
+      IPlayerChoices* choices;
+      IInRaceResults* results;
+      IRaceOptionsModule* raceOptions;
+    };
+    std::vector<Context> contexts;
+    std::vector<CObjectId> modes;
+  };
+  RecordingStats stats;
+  m_menu.AddModule(&stats);
+  {
+    QuickRaceMacroController mode(nullptr);
+    OfflineRaceMacroController race(nullptr);
+    race.Start();
+    ASSERT_EQ(stats.contexts.size(), 1u);
+    EXPECT_EQ(stats.contexts[0].choices, &mode.GetPlayerChoices());
+    EXPECT_EQ(stats.contexts[0].results, &mode.GetInRaceResults());
+    EXPECT_EQ(stats.contexts[0].raceOptions, &mode.GetRaceOptions());
+    race.Stop();
+  }
+  { TimeAttackMacroController mode(nullptr); }
+  { RealEventsMacroController mode(nullptr); }
+  EXPECT_EQ(stats.modes, (std::vector<CObjectId>{CObjectId("QuickRace"), CObjectId("TimeAttack"), CObjectId("RealEvents")}));
+  m_menu.RemoveModule(&stats);
 }
 
 TEST_F(GameModeFlowTest, AWeekendWithoutASessionToRaceStaysInTheMenus) {

@@ -35,11 +35,21 @@ KIV::uint32 MaterialParamSync::Push(Ring<Value, N>& ring, KIV::Material* materia
   Control& control = ring.control;
   const KIV::uint32 read = control.read.load();
   control.writers.fetch_add(1);
+  // The last writer in flight publishes everything reserved up to what it saw (all of it written by
+  // then), never moving the commit backwards; a writer that finds the ring full leaves the same way,
+  // or the changes of the writers that overlapped it would wait for a later writer.
+  const auto leave = [&control] {
+    const KIV::uint32 reserved = control.head.load();
+    if (control.writers.fetch_sub(1) != 1) return;
+    KIV::uint32 commit = control.commit.load();
+    while (static_cast<KIV::int32>(reserved - commit) > 0 && !control.commit.compare_exchange_weak(commit, reserved)) {
+    }
+  };
   KIV::uint32 head = control.head.load();
   for (;;) {
     // One slot always stays free.
     if (head - read >= N - 1) {
-      control.writers.fetch_sub(1);
+      leave();
       return N + 1;
     }
     if (control.head.compare_exchange_weak(head, head + 1)) break;
@@ -48,14 +58,7 @@ KIV::uint32 MaterialParamSync::Push(Ring<Value, N>& ring, KIV::Material* materia
   ring.values[slot] = value;
   ring.indices[slot] = index;
   ring.materials[slot] = material;
-  const KIV::uint32 reserved = control.head.load();
-  if (control.writers.fetch_sub(1) == 1) {
-    // The last writer in flight publishes everything reserved up to what it saw, never moving the
-    // commit backwards.
-    KIV::uint32 commit = control.commit.load();
-    while (static_cast<KIV::int32>(reserved - commit) > 0 && !control.commit.compare_exchange_weak(commit, reserved)) {
-    }
-  }
+  leave();
   return slot;
 }
 

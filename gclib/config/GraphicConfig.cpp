@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "genericlib/SmallObjAlloc.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/Hash.h"
@@ -36,6 +37,8 @@ class ConfigCache {
   static constexpr KIV::uint64 kFreeKey = KIV::Hash64("FreeSlot");
 
   ConfigCache() {
+    // The records live in the small-object allocator: it must outlive the cache at exit.
+    SmallObjAlloc::GetAllocator();
     for (Slot& slot : m_slots) slot.key = kFreeKey;
   }
   ~ConfigCache() { Clear(); }

@@ -46,7 +46,12 @@ class BikeInputFillerTest : public xmltest::XmlFolderTest {
     manager->SetWorld(nullptr);
     manager.reset();
     composites.clear();
-    for (CZL_BaseVehicle* v : vehicles) MemDelete(v);
+    // Without the race's physics side the vehicle does not destroy its physics component itself.
+    for (CZL_BaseVehicle* v : vehicles) {
+      MemDelete(v->m_poPhysicsComponent);
+      v->m_poPhysicsComponent = nullptr;
+      MemDelete(v);
+    }
     world->Release();
     GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
     GCLib::BufferControllersManager::GetInstance()->Synchronise();

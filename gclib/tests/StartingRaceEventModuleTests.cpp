@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gclib/modules/StartingRaceEventModule.h"
+#include "libs/gamelib/tests/RaceTestSupport.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -149,6 +150,25 @@ TEST_F(StartingRaceEventModuleTest, ItIsReadyOnlyWithItsWorldAndRaceAndCreatedBy
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->GetClassId(), StartingRaceEventModule::kClassId);
   delete made;
+}
+
+TEST_F(StartingRaceEventModuleTest, TheRacesStateChangesReachItOnceItIsAttached) {
+  racetest::TestRace race;
+  RaceFsm& fsm = race.BareFsm();
+  RaceState::Config config;
+  config.Name = CObjectId("BoxState");
+  RaceState box;
+  box.SetConfig(&config);
+
+  m_Module.OnNotify(GraphicModule::NotifyParams<6>(nullptr, reinterpret_cast<std::uintptr_t>(&race)));
+  m_Module.OnNotify(GraphicModule::NotifyParams<4>(nullptr, 1));
+  EXPECT_TRUE(m_Module.IsReady());
+  EXPECT_EQ(m_Module.GetRace(), &race);
+  m_Module.OnNotify(GraphicModule::NotifyParams<6>(nullptr, reinterpret_cast<std::uintptr_t>(&race)));  // again
+  fsm.SetState(&box);
+  EXPECT_EQ(m_Events.events, (std::vector<std::string>{"show"})) << "told once, however often the race was set";
+  fsm.SetState(nullptr);
+  box.SetConfig(nullptr);
 }
 
 }  // namespace starting_race_tests

@@ -1,13 +1,21 @@
 #include "modules/options/DefaultOptionsModule.h"
 
+#include <cstdio>
+
 #include "app/VEKSettings.h"
 #include "cameralib/GlobalBrightnessOffset.h"
 #include "db/RaceLookups.h"
 #include "db/records/OptionRecords.h"
 #include "gamedata/options/Options.h"
+#include "gamelib/raceelements/SplineHelperRaceElement.h"
+#include "genericlib/queries/CachedMetadataQuery.h"
 #include "modules/Module.h"
 #include "modules/options/OptionsAccess.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/race/VehicleData.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 const ClassID DefaultOptionsModule::s_ClassID("DefaultOptionsModule", &IOptionsModule::s_ClassID);
 const char* const DefaultOptionsModule::kChangedEvent = "UI/Options/Changed";
@@ -393,12 +401,14 @@ float DefaultOptionsModule::GetCustomCameraDist() { return m_pOptions != nullptr
 // ---- the running race
 
 void DefaultOptionsModule::ApplyRidingHelpsToVehicle() {
-  IOptionsRaceAccess* race = GetOptionsRaceAccess();
+  CAbsRace* race = GetCurrentRace();
   if (m_pOptions == nullptr || race == nullptr) return;
   const int player = CurrentPlayer();
-  if (player >= 2 || player >= race->GetRaceVehicleCount()) return;
-  CVehicleCfg* config = race->GetRaceVehicleConfig(player);
+  if (player >= 2 || player >= race->GetParticipantCount()) return;
+  const CAbsVehicleData* data = race->GetVehicleData(player);
+  CVehicleCfg* config = data != nullptr ? data->m_pConfig : nullptr;
   if (config == nullptr) return;
+  // A configuration without the "Realism" group has no such settings.
   if (BoxSettings* realism = config->m_pPhysicsRealismSettings) {
     auto set = [realism](const char* name, KIV::int32 value) { realism->SetValue(CObjectId(name), value); };
     set("AutomaticTransmission", GetAutoTransmission(true) ? 1 : 0);
@@ -410,15 +420,25 @@ void DefaultOptionsModule::ApplyRidingHelpsToVehicle() {
     set("SixAxisSensibility", GetSixAxisSensibility());
     set("MoveSensibility", GetMoveSensibility());
   }
-  race->RebuildVehiclePhysics(player);
+  CZL_PhysicsComponent* physics = data->Vehicle != nullptr ? data->Vehicle->GetPhysicsComponent() : nullptr;
+  if (physics != nullptr) physics->ReapplySettings();
 }
 
 void DefaultOptionsModule::ApplyIdealTrajectory() {
-  IOptionsRaceAccess* race = GetOptionsRaceAccess();
-  if (m_pOptions == nullptr || race == nullptr) return;
+  if (m_pOptions == nullptr) return;
   const int player = CurrentPlayer();
-  if (player >= 2) return;
-  race->SetIdealTrajectory(player, GetIdealTrajectoryEnabled(true), GetIdealTrajectoryAllTrackEnabled(true));
+  if (player >= SplineHelperRaceElement::kScreens) return;
+  char text[96];
+  std::snprintf(text, sizeof text, "Race.SplineHelperRaceElement/Settings[0]/Active[%d]", player);
+  CachedMetadataQuery query;
+  query.SetText(text);
+  // Nothing without a running race that has the element.
+  if (!query.ResolveSingle() || query.GetResult().GetClass() != SplineHelperRaceElement::PlayerSettings::GetMetadata()) {
+    return;
+  }
+  auto* settings = static_cast<SplineHelperRaceElement::PlayerSettings*>(query.GetSingle());
+  settings->Active = GetIdealTrajectoryEnabled(true);
+  settings->AllTrack = GetIdealTrajectoryAllTrackEnabled(true);
 }
 
 // ---- riding helps (current player)

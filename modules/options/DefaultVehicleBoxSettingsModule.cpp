@@ -1,8 +1,13 @@
 #include "modules/options/DefaultVehicleBoxSettingsModule.h"
 
 #include "gamedata/profile/DynamicPreset.h"
-#include "modules/options/OptionsAccess.h"
+#include <cstdio>
+
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/race/VehicleData.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 const ClassID DefaultVehicleBoxSettingsModule::s_ClassID("DefaultVehicleBoxSettingsModule",
                                                         &IVehicleBoxSettingsModule::s_ClassID);
@@ -18,16 +23,32 @@ CVehicleCfg* DefaultVehicleBoxSettingsModule::GetBoundConfig(int playerIndex) co
   return playerIndex >= 0 && playerIndex < kPlayers ? m_pConfigs[playerIndex] : nullptr;
 }
 
+CZL_BaseVehicle* DefaultVehicleBoxSettingsModule::GetBoundVehicle(int playerIndex) const {
+  return playerIndex >= 0 && playerIndex < kPlayers ? m_pVehicles[playerIndex] : nullptr;
+}
+
 void DefaultVehicleBoxSettingsModule::BindVehicleConfig(CVehicleCfg* config, int playerIndex) {
   if (playerIndex < 0 || playerIndex >= kPlayers) return;
   m_pConfigs[playerIndex] = config;
-  IOptionsRaceAccess* race = GetOptionsRaceAccess();
-  m_Vehicles[playerIndex] = race != nullptr ? race->FindPlayerVehicle(playerIndex) : -1;
+  m_pVehicles[playerIndex] = nullptr;
+  const CAbsRace* race = GetCurrentRace();
+  if (race == nullptr) return;
+  char name[16];
+  std::snprintf(name, sizeof name, "Player%d", playerIndex);
+  const CObjectId player(name);
+  for (int i = 0; i < CAbsRace::kMaxVehicles; ++i) {
+    const CAbsVehicleData* data = race->GetVehicleData(i);
+    if (data != nullptr && data->GetParticipantHashId() == player) {
+      m_pVehicles[playerIndex] = data->Vehicle;
+      return;
+    }
+  }
 }
 
 void DefaultVehicleBoxSettingsModule::ApplySettings(const BoxSettingList* settings, int playerIndex) {
   CVehicleCfg* config = GetBoundConfig(playerIndex);
-  if (config == nullptr || settings == nullptr || m_Vehicles[playerIndex] < 0) return;
+  CZL_BaseVehicle* vehicle = GetBoundVehicle(playerIndex);
+  if (config == nullptr || settings == nullptr || vehicle == nullptr) return;
   for (const BoxSettingValue& entry : *settings) {
     const bool front = entry.Id == kFrontTyres;
     if (front || entry.Id == kRearTyres) {
@@ -41,7 +62,7 @@ void DefaultVehicleBoxSettingsModule::ApplySettings(const BoxSettingList* settin
     }
     if (BoxSettings* box = config->GetBoxSettings()) box->SetValue(entry.Id, entry.Value);
   }
-  if (IOptionsRaceAccess* race = GetOptionsRaceAccess()) race->RebuildVehiclePhysics(m_Vehicles[playerIndex]);
+  if (CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent()) physics->ReapplySettings();
 }
 
 BoxSettings::Setting* DefaultVehicleBoxSettingsModule::FindSetting(const CObjectId& id, int playerIndex) {

@@ -3,6 +3,8 @@
 // It holds each local player's (0 and 1) vehicle configuration and the race vehicle it belongs to.
 #include "modules/ModuleInterfaces.h"
 
+class CZL_BaseVehicle;
+
 class DefaultVehicleBoxSettingsModule : public IVehicleBoxSettingsModule {
  public:
   static const ClassID s_ClassID;  // "DefaultVehicleBoxSettingsModule", parent "IVehicleBoxSettingsModule"
@@ -20,8 +22,9 @@ class DefaultVehicleBoxSettingsModule : public IVehicleBoxSettingsModule {
   BoxSettings::Setting* CopySettingToPreset(const CObjectId& id, IPlayerChoices* choices, int playerIndex) override;
 
   CVehicleCfg* GetBoundConfig(int playerIndex) const;
+  CZL_BaseVehicle* GetBoundVehicle(int playerIndex) const;
 
  private:
   CVehicleCfg* m_pConfigs[kPlayers] = {};
-  int m_Vehicles[kPlayers] = {-1, -1};
+  CZL_BaseVehicle* m_pVehicles[kPlayers] = {};
 };

@@ -3,6 +3,8 @@
 // set-up slots, photo presets and the pit box.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "app/VEKSettings.h"
@@ -23,7 +25,11 @@
 #include "modules/options/DefaultRaceOptionsModule.h"
 #include "modules/options/DefaultVehicleBoxSettingsModule.h"
 #include "modules/options/OptionsAccess.h"
+#include "gamelib/raceelements/SplineHelperRaceElement.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "libs/gamelib/tests/RaceTestSupport.h"
 #include "vehicle/VehicleCfg.h"
+#include "vehicle/ZL_BaseVehicle.h"
 
 namespace options_modules_tests {
 
@@ -319,26 +325,50 @@ TEST(DefaultDynamicPhotoAfxPresetModuleTest, PresetsAreFoundByIdAndByIndex) {
   EXPECT_EQ(none.GetPresetCount(), 0);
 }
 
-class FakeRace : public IOptionsRaceAccess {
+// A race whose first vehicle is local player 0's, as the race set-up leaves it.
+class PlayerRace : public racetest::TestRace {
  public:
-  int GetRaceVehicleCount() override { return 1; }
-  CVehicleCfg* GetRaceVehicleConfig(int) override { return nullptr; }
-  int FindPlayerVehicle(int player) override { return player == 0 ? 4 : -1; }
-  void RebuildVehiclePhysics(int index) override { rebuilt.push_back(index); }
-  bool SetIdealTrajectory(int, bool, bool) override { return false; }
-  std::vector<int> rebuilt;
+  PlayerRace() {
+    m_Data.ParticipantHash = ParticipantId(CObjectId("Player0"));
+    m_Data.Vehicle = &m_Vehicle;
+    m_Data.m_pConfig = &m_Config;
+    m_Vehicle.SetConfig(&m_Config);
+    VehicleData[0] = &m_Data;
+    m_iParticipantCount = 1;
+  }
+  ~PlayerRace() override {
+    VehicleData[0] = nullptr;
+    m_Vehicle.SetConfig(nullptr);
+  }
+  CVehicleCfg m_Config;
+  CZL_BaseVehicle m_Vehicle;
+  CAbsVehicleData m_Data;
+};
+
+// A set-up group of settings with up to four positions each.
+class SettingGroup {
+ public:
+  explicit SettingGroup(std::initializer_list<const char*> ids) {
+    for (const char* id : ids) {
+      m_Settings.emplace_back(std::make_unique<BoxSettings::Setting::Properties>());
+      m_Settings.back()->id = CObjectId(id);
+      m_Settings.back()->numValues = 4;
+      m_Group.m_Settings.PushBack(m_Settings.back().get());
+    }
+  }
+  ~SettingGroup() { m_Group.m_Settings.Clear(); }
+  const BoxSettings::Properties* Get() const { return &m_Group; }
+
+ private:
+  std::vector<std::unique_ptr<BoxSettings::Setting::Properties>> m_Settings;
+  BoxSettings::Properties m_Group;
 };
 
 TEST(DefaultVehicleBoxSettingsModuleTest, TyresAndSettingsReachTheBoundBikeAndAnUnknownTyreChangesNothing) {
-  BoxSettings::Setting::Properties tcs;
-  tcs.id = CObjectId("TCS");
-  tcs.numValues = 4;
-  BoxSettings::Properties group;
-  group.m_Settings.PushBack(&tcs);
-  CVehicleCfg config;
-  config.CreateBoxSettings(&group);
-  FakeRace race;
-  SetOptionsRaceAccess(&race);
+  SettingGroup group({"TCS"});
+  PlayerRace race;
+  CVehicleCfg& config = race.m_Config;
+  config.CreateBoxSettings(group.Get());
   DefaultVehicleBoxSettingsModule module;
   BoxSettingList list;
   list.PushBack({CObjectId("FrontTyres"), 3});
@@ -346,27 +376,67 @@ TEST(DefaultVehicleBoxSettingsModuleTest, TyresAndSettingsReachTheBoundBikeAndAn
   list.PushBack({CObjectId("TCS"), 2});
   list.PushBack({CObjectId("NOT_IN_THE_SETUP"), 1});
   module.ApplySettings(&list, 0);
-  EXPECT_TRUE(race.rebuilt.empty()) << "nothing without a bound configuration";
+  EXPECT_NE(config.GetRearTyre(), CObjectId("Wet")) << "nothing without a bound configuration";
 
   module.BindVehicleConfig(&config, 0);
+  EXPECT_EQ(module.GetBoundVehicle(0), &race.m_Vehicle) << "the vehicle of participant Player0";
   const CObjectId frontBefore = config.GetFrontTyre();
   module.ApplySettings(&list, 0);
   EXPECT_EQ(config.GetFrontTyre(), frontBefore) << "compound 3 does not exist";
   EXPECT_EQ(config.GetRearTyre(), CObjectId("Wet"));
-  EXPECT_EQ(race.rebuilt, std::vector<int>{4});
   ASSERT_NE(module.FindSetting(CObjectId("TCS"), 0), nullptr);
   EXPECT_EQ(module.FindSetting(CObjectId("TCS"), 0)->GetValue(), 2);
   EXPECT_EQ(module.FindSetting(CObjectId("NOT_IN_THE_SETUP"), 0), nullptr);
   EXPECT_EQ(module.CopySettingToPreset(CObjectId("ABS"), nullptr, 0), nullptr);
 
   module.BindVehicleConfig(&config, 1);  // player 1 has no vehicle in the race
+  EXPECT_EQ(module.GetBoundVehicle(1), nullptr);
+  list[1].Value = 0;
   module.ApplySettings(&list, 1);
-  EXPECT_EQ(race.rebuilt.size(), 1u);
+  EXPECT_EQ(config.GetRearTyre(), CObjectId("Wet")) << "nothing without the player's vehicle";
   module.BindVehicleConfig(&config, 2);
   EXPECT_EQ(module.GetBoundConfig(2), nullptr);
-  SetOptionsRaceAccess(nullptr);
   config.SetBoxSettings(nullptr);
-  group.m_Settings.Clear();
+}
+
+TEST(DefaultOptionsModuleTest, RidingHelpsReachTheRealismSettingsOfThePlayersBike) {
+  GameData::Options options;
+  DefaultOptionsModule module(&options);
+  module.SetAutoTransmission(false);
+  module.SetJointBrakes(true);
+  module.SetSixAxisSensibility(3);
+  module.ApplyRidingHelpsToVehicle();  // no race: nothing happens
+
+  SettingGroup realism({"AutomaticTransmission", "JoinedBrakes", "SixAxisSensibility"});
+  PlayerRace race;
+  race.m_Config.CreateRealismSettings(realism.Get());
+  race.m_Config.m_pPhysicsRealismSettings->SetValue(CObjectId("AutomaticTransmission"), 1);
+  module.ApplyRidingHelpsToVehicle();
+  const BoxSettings* settings = race.m_Config.m_pPhysicsRealismSettings;
+  EXPECT_EQ(settings->FindSetting(CObjectId("AutomaticTransmission"))->GetValue(), 0);
+  EXPECT_EQ(settings->FindSetting(CObjectId("JoinedBrakes"))->GetValue(), 1);
+  EXPECT_EQ(settings->FindSetting(CObjectId("SixAxisSensibility"))->GetValue(), 3);
+  race.m_Config.CreateRealismSettings(nullptr);
+}
+
+TEST(DefaultOptionsModuleTest, TheIdealTrajectoryReachesTheRacesElementForTheCurrentPlayer) {
+  GameData::Options options;
+  DefaultOptionsModule module(&options);
+  module.ApplyIdealTrajectory();  // no race: nothing happens
+
+  SplineHelperRaceElement::Settings settings;
+  SplineHelperRaceElement element;
+  element.Init(nullptr, &settings, nullptr);
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("Race.SplineHelperRaceElement", &element,
+                                              SplineHelperRaceElement::GetMetadata(), nullptr));
+  module.SetIdealTrajectoryEnabled(false);
+  module.SetIdealTrajectoryAllTrackEnabled(true);
+  module.ApplyIdealTrajectory();
+  EXPECT_FALSE(settings.Active[0].Active);
+  EXPECT_TRUE(settings.Active[0].AllTrack);
+  EXPECT_TRUE(settings.Active[1].Active) << "only the current player's screen";
+  EXPECT_FALSE(settings.Active[1].AllTrack);
+  KIV::MetadataRegistry::RemoveEntry("Race.SplineHelperRaceElement");
 }
 
 }  // namespace options_modules_tests

@@ -163,3 +163,6 @@ class CZL_GraphicsManager {
   bool m_bScenesPending = false;
   CGameWorld* m_pWorld = nullptr;
 };
+
+// The graphic modules' name for the manager: the set that creates them, notifies them and runs them.
+using GraphicModuleSet = CZL_GraphicsManager;

@@ -550,9 +550,18 @@ void CZL_PlayManager::NeighboursFromPairs(const int* order, int count) {
 
 void CZL_PlayManager::SortStandings(float* pairs) {
   const int count = m_iStandingsCount;
-  auto real = [this](const Standing& s) {
-    const CZL_PlayComponent* component = GetComponent(s.VehicleIndex);
+  auto realOf = [this](int vehicle) {
+    const CZL_PlayComponent* component = GetComponent(vehicle);
     return component != nullptr ? component->RealDistanceFromFinishLine : 0.0f;
+  };
+  // Each vehicle's distance once, not once per comparison.
+  float distances[kMaxStandings];
+  for (int i = 0; i < count; ++i) {
+    const int vehicle = m_Standings[i].VehicleIndex;
+    if (vehicle >= 0 && vehicle < kMaxStandings) distances[vehicle] = realOf(vehicle);
+  }
+  auto real = [&](const Standing& s) {
+    return s.VehicleIndex >= 0 && s.VehicleIndex < kMaxStandings ? distances[s.VehicleIndex] : realOf(s.VehicleIndex);
   };
   std::stable_sort(m_Standings, m_Standings + count,
                    [&](const Standing& a, const Standing& b) { return real(a) < real(b); });

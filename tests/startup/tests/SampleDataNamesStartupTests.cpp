@@ -15,6 +15,7 @@
 #include "db/DataBaseMng.h"
 #include "db/cheats/Cheats.h"
 #include "gamelib/UpdateScheduler.h"
+#include "gclib/config/GraphicConfig.h"
 #include "gclib/ZL_GameFileMng.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/play/HighlightsDetector.h"
@@ -194,6 +195,10 @@ TEST_F(SampleDataNamesTest, EveryNameOfTheReflectedFilesIsAMemberOfTheRecordItFi
       {"Data/Tracks/SampleTrack/AIParams.xml", AI_Parameters::GetMetadata(), {}},
       {"Data/Tracks/SampleTrack/AIParams_MX2.xml", AI_Parameters::GetMetadata(), {}},
       {"Data/ComponentsConfiguration.xml", ComponentsManager::GetMetadata(), {}},
+      {"Data/Graphic/Bikes/MX250/MX250_GraphicConfig.xml", GCLib::sGraphicConfig::GetMetadata(), {}},
+      {"Data/Graphic/Bikes/MX250/MX250_BehaviourConfig.xml", GCLib::sGraphicBehaviourConfig::GetMetadata(), {}},
+      {"Data/Graphic/Riders/MXRider/MXRider_GraphicConfig.xml", GCLib::sGraphicConfig::GetMetadata(), {}},
+      {"Data/Graphic/Riders/MXRider/MXRider_BehaviourConfig.xml", GCLib::sGraphicBehaviourConfig::GetMetadata(), {}},
       {"Sfx/AudioManagerSettings.xml", CZL_AudioManagerSettings::GetMetadata(), {}},
       {"Sfx/AudioConfig.xml", soundLib::AudioConfig::GetMetadata(), {}},
       {"Sfx/DefaultVehicleConfig.xml", DefaultVehicleConfig::GetMetadata(), {}},

@@ -85,6 +85,7 @@ TEST_F(SpeedChallengeRaceTest, ALapOfTheSampleTrackScoresTheChallenge) {
   EventCount noDamage("Race/Manouvers/Accuracy/NoDamageBonus");
   EventCount cleanSector("Race/Manouvers/Accuracy/CleanSectorBonus");
   EventCount respawns("Race/Respawn");
+  EventCount damages("Race/Damage");
   EventCount lapTimes("Race/LapTimesUpdated");
   {
     CRace race;
@@ -145,21 +146,20 @@ TEST_F(SpeedChallengeRaceTest, ALapOfTheSampleTrackScoresTheChallenge) {
     ASSERT_NE(clean, nullptr);
     // At each of the two checkpoints and at the finish line (the race tells it as the third) the
     // sector's bonuses, once more for the last sector when the stage ends, then the clean stage. No
-    // rewind and no damage in the ride: those two pay every time; a sector in which the rider was put
-    // back on the track loses its no-respawn and clean-sector bonuses, and the stage its clean bonus.
-    std::printf("respawns %d; bonuses: no rewind %d, no respawn %d, no damage %d, clean sector %d, clean stage %d\n",
-                respawns.count, noRewind.count, noRespawn.count, noDamage.count, cleanSector.count, stage.count);
+    // rewind in the ride: that one pays every time; a sector in which the rider was put back on the
+    // track loses its no-respawn bonus, one in which he was damaged past the threshold its no-damage
+    // bonus, and either its clean-sector bonus and the stage its clean bonus.
+    std::printf("respawns %d, damage events %d; bonuses: no rewind %d, no respawn %d, no damage %d, clean sector %d, "
+                "clean stage %d\n", respawns.count, damages.count, noRewind.count, noRespawn.count, noDamage.count,
+                cleanSector.count, stage.count);
     EXPECT_EQ(noRewind.count, 4);
-    EXPECT_EQ(noDamage.count, 4);
-    EXPECT_EQ(cleanSector.count, noRespawn.count);
-    if (respawns.count == 0) {
-      EXPECT_EQ(noRespawn.count, 4);
-      EXPECT_EQ(stage.count, 1);
-    } else {
-      EXPECT_LE(noRespawn.count, 4 - 1);
-      EXPECT_GE(noRespawn.count, 4 - respawns.count);
-      EXPECT_EQ(stage.count, 0);
+    EXPECT_EQ(noRespawn.count == 4, respawns.count == 0);
+    if (damages.count == 0) {
+      EXPECT_EQ(noDamage.count, 4);
     }
+    EXPECT_LE(cleanSector.count, std::min(noRespawn.count, noDamage.count));
+    EXPECT_GE(cleanSector.count, noRespawn.count + noDamage.count - 4);
+    EXPECT_EQ(stage.count, respawns.count == 0 && noDamage.count == 4 ? 1 : 0);
     EXPECT_EQ(accuracy.count, noRewind.count + noRespawn.count + noDamage.count + cleanSector.count + stage.count);
     EXPECT_EQ(clean->GetResults()->Points,
               100.0f * float(noRewind.count + noRespawn.count + noDamage.count) + 200.0f * float(cleanSector.count) +

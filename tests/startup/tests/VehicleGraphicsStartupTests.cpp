@@ -16,6 +16,7 @@
 #include "gclib/component/ComponentBuild.h"
 #include "gclib/component/GraphicComponentComposite.h"
 #include "gclib/component/GraphicComponentVehicle.h"
+#include "gclib/config/GraphicConfig.h"
 #include "gclib/modules/BikeInputFiller.h"
 #include "kiv/core/Hash.h"
 #include "kiv/render/Archive.h"
@@ -82,6 +83,8 @@ class VehicleGraphicsTest : public AIRaceFixture {
     GCLib::BufferControllersManager::GetInstance()->Synchronise();
     GCLib::BufferControllersManager::GetInstance()->Synchronise();
     if (world != nullptr) world->Release();
+    GCLib::ModelNamesConfig::ClearCache();
+    GCLib::BehaviourConfig::ClearCache();
     AIRaceFixture::TearDown();
   }
 

@@ -9,7 +9,7 @@
 
 class RideThroughFlag : public VehicleFlag {
  public:
-  class Params : public VehicleFlagParams<Params, RideThroughFlag> {
+  class Params : public PlayElementParams<Params, RideThroughFlag, VehicleFlag::Params> {
    public:
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
@@ -40,7 +40,7 @@ class RideThroughFlag : public VehicleFlag {
 
 class BlackFlag : public VehicleFlag {
  public:
-  class Params : public VehicleFlagParams<Params, BlackFlag> {
+  class Params : public PlayElementParams<Params, BlackFlag, VehicleFlag::Params> {
    public:
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
@@ -94,7 +94,7 @@ class BlackFlag : public VehicleFlag {
 
 class BlackAndWhiteFlag : public VehicleFlag {
  public:
-  class Params : public VehicleFlagParams<Params, BlackAndWhiteFlag> {
+  class Params : public PlayElementParams<Params, BlackAndWhiteFlag, VehicleFlag::Params> {
    public:
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();

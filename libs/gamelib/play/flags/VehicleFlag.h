@@ -70,6 +70,3 @@ class VehicleFlag : public PlayElement {
   const char* m_szLoweredPath = nullptr;
 };
 
-// The parameter record of a flag class: Self is the record, Flag the flag it makes.
-template <class Self, class Flag>
-using VehicleFlagParams = PlayElementParams<Self, Flag, VehicleFlag::Params>;

@@ -8,7 +8,7 @@
 
 class YellowFlag : public VehicleFlag {
  public:
-  class Params : public VehicleFlagParams<Params, YellowFlag> {
+  class Params : public PlayElementParams<Params, YellowFlag, VehicleFlag::Params> {
    public:
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
@@ -30,7 +30,7 @@ class YellowFlag : public VehicleFlag {
 
 class GreenFlag : public VehicleFlag {
  public:
-  class Params : public VehicleFlagParams<Params, GreenFlag> {
+  class Params : public PlayElementParams<Params, GreenFlag, VehicleFlag::Params> {
    public:
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
@@ -65,7 +65,7 @@ class GreenFlag : public VehicleFlag {
 
 class BlueFlag : public VehicleFlag {
  public:
-  class Params : public VehicleFlagParams<Params, BlueFlag> {
+  class Params : public PlayElementParams<Params, BlueFlag, VehicleFlag::Params> {
    public:
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();

@@ -7,7 +7,7 @@
 
 class WrongWayFlag : public VehicleFlag {
  public:
-  class Params : public VehicleFlagParams<Params, WrongWayFlag> {
+  class Params : public PlayElementParams<Params, WrongWayFlag, VehicleFlag::Params> {
    public:
     static const CObjectId& StaticClassID();
     static KIV::Metadata::Class* GetMetadata();
