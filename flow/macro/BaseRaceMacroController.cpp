@@ -5,6 +5,7 @@
 #include "flow/dialogs/DialogManager.h"
 #include "flow/macro/GameModeMacroController.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/AbsRace/Race.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "hud/OverprintManager.h"
 #include "kiv/core/LogContext.h"
@@ -286,6 +287,10 @@ bool PauseGame(KIV::int32 reason) {
   EnableOverprintDraw(false);
   // The game sound channels are switched off here once the sound manager has them.
   return wasRunning;
+}
+
+void ResetPlayerVehicle() {
+  if (auto* race = dynamic_cast<CRace*>(GetCurrentRace())) race->RaiseFirstHumanAIEvent();
 }
 
 void ResumeGame(bool grant) {
