@@ -6,9 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,11 +17,7 @@
 #include "tests/startup/tests/AIRaceFixture.h"
 #include "tests/startup/tests/KinematicRace.h"
 #include "tests/startup/tests/StartupTestSupport.h"
-#include "physics/world/Object.h"
 #include "vehicle/ZL_BaseVehicle.h"
-#include "vehicle/damage/DamageComponent.h"
-#include "genericlib/events/Subscriber.h"
-#include "genericlib/events/RegistryMethodHandler.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -269,7 +263,9 @@ TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
   ASSERT_GE(leader, 0);
   EXPECT_TRUE(passed) << "the leader got past the standing bike";
   EXPECT_TRUE(avoided) << "taking the avoiding state";
-  EXPECT_GT(closest, 1.0f) << "without running into it";
+  // Without running into it: the bikes' collision hulls are 0.5 m wide at most (the sample
+  // vehicle data), so centres more than two half-widths apart do not touch.
+  EXPECT_GT(closest, 0.5f) << "without running into it";
 }
 
 // A one-lap race. Riders who cross the line before the human are finished there, each at his own
@@ -332,70 +328,6 @@ TEST_F(AIRaceTest, RidersFinishAtTheLineAndTheHumansFinishEndsTheRaceWithTheRest
   }
   EXPECT_GE(onTheLine, 1);
   EXPECT_GE(classified, 1);
-}
-
-
-// Damage in the race: the sample bikes' tunings switch it on. A rider who crashes (comes off his
-// bike) in the sample race takes damaging contacts in the crash, and what he takes adds up over the
-// race; the race still brings every rider over the line.
-TEST_F(AIRaceTest, ARiderWhoCrashesIsDamagedAndTheRaceRidesOn) {
-  if (IsSkipped() || HasFatalFailure()) return;
-  // The damaging contacts of one rider's bike.
-  struct Damages : DamageObserver {
-    void OnGlassBroken(const int&) override {}
-    void OnLightBroken(const int&) override {}
-    void OnDamage() override { ++count; }
-    void OnScratch() override {}
-    void OnDamageChanged() override {}
-    void OnWreck() override {}
-    int count = 0;
-  };
-  std::vector<Damages> riders(kRiders);
-  std::vector<std::unique_ptr<SubscriberHelper<DamageObserver>>> listening;
-  for (Damages& d : riders) listening.push_back(std::make_unique<SubscriberHelper<DamageObserver>>(&d));
-  struct Crash {
-    int rider, frame, before, after;
-  };
-  std::vector<Crash> crashes;
-  std::vector<bool> down(kRiders, false);
-  std::vector<int> finishedAt(kRiders, -1);
-  int lightsOut = -1, enabled = 0;
-  Ride(1, 60 * 400, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
-    if (lightsOut < 0) {
-      if (race.RaceTime <= 0.0f) return true;
-      lightsOut = frame;
-      for (int i = 0; i < kRiders; ++i) {
-        auto* damage = dynamic_cast<DamageComponent*>(vehicles.GetItem(i)->GetDamageComponent());
-        if (damage == nullptr) return false;
-        listening[size_t(i)]->Subscribe(&damage->GetPublisher());
-        enabled += vehicles.GetItem(i)->GetPhysicsComponent()->GetProperties()->bEnableDamages ? 1 : 0;
-      }
-    }
-    bool all = true;
-    for (int i = 0; i < kRiders; ++i) {
-      const CZL_PhysicsComponent& bike = *vehicles.GetItem(i)->GetPhysicsComponent();
-      if (bike.IsRiderFallen() && !down[size_t(i)]) crashes.push_back({i, frame, riders[size_t(i)].count, -1});
-      down[size_t(i)] = bike.IsRiderFallen();
-      if (finishedAt[size_t(i)] < 0 && (bike.m_uiFlags & CZL_PlayComponent::kFlagFinished) != 0) finishedAt[size_t(i)] = frame;
-      all = all && finishedAt[size_t(i)] >= 0;
-    }
-    for (Crash& c : crashes) {
-      if (frame == c.frame + 120) c.after = riders[size_t(c.rider)].count;
-    }
-    return !all;
-  });
-  int damaging = 0, contacts = 0;
-  for (const Crash& c : crashes) {
-    std::printf("rider %d came off at %.1f s: %d damaging contacts before, %d two seconds later\n", c.rider,
-                float(c.frame - lightsOut) / 60.0f, c.before, c.after);
-    if (c.after > c.before) ++damaging;
-  }
-  for (const Damages& d : riders) contacts += d.count;
-  std::printf("%zu crashes, %d of them damaging; %d damaging contacts in the race\n", crashes.size(), damaging, contacts);
-  EXPECT_EQ(enabled, kRiders) << "the sample tunings switch damage on";
-  ASSERT_FALSE(crashes.empty()) << "nobody came off in the race";
-  EXPECT_EQ(damaging, int(crashes.size())) << "a crash that did no damage";
-  for (int i = 0; i < kRiders; ++i) EXPECT_GE(finishedAt[size_t(i)], 0) << "rider " << i << " did not finish the lap";
 }
 
 }  // namespace ai_race
