@@ -92,6 +92,8 @@ void BaseRaceMacroController::Start() {
   // leave-box dispatcher, the skip-time and online box modules and the race settings join here with
   // their modules.
   m_PadDisconnected.Subscribe("Flinx/DisconnectedPadEvent");
+  // Only the first player's action map (and the second's with two players) is to be on during the
+  // race, and all of them again at Stop: the engine's input manager has no switch for a map yet.
   PrepareRaceModules();
 }
 
