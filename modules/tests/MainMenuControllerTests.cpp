@@ -165,3 +165,36 @@ TEST_F(MainMenuControllerTest, TheExitPackageHoldsTheProfileRecordsAndTheExitTra
 }
 
 }  // namespace main_menu_tests
+
+#include "modules/choices/DefaultPlayerChoicesModule.h"
+
+namespace main_menu_tests {
+
+// Every game mode finds the main menu's modules behind it, the choices and statistics on their parts of
+// the configuration; they go with the main menu.
+TEST(MainMenuModulesTest, TheModulesWorkOnTheConfigurationsRecordsAndGoWithTheMainMenu) {
+  CMacroController* before = nullptr;
+  {
+    CMainMenuMacroController main(nullptr);
+    ASSERT_NE(main.GetConfig(), nullptr);
+    CMacroController mode(nullptr);  // a game mode in front of the main menu
+    auto* choices = FindModuleOf<IPlayerChoices>(&mode);
+    ASSERT_NE(choices, nullptr);
+    EXPECT_EQ(static_cast<DefaultPlayerChoicesModule*>(choices)->GetPlayerChoice(), &main.GetConfig()->m_PlayerChoice);
+    auto* stats = FindModuleOf<IGameStatsModule>(&mode);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_EQ(stats->GetStatsContainer(), &main.GetConfig()->m_ZEPHStats);
+    const ClassID* interfaces[] = {&IOptionsModule::s_ClassID,          &IOnlinePlayerChoices::s_ClassID,
+                                   &IPlayerStatsModule::s_ClassID,      &IDefaultGlobalVehicleSettingsModule::s_ClassID,
+                                   &IDynamicPhotoAfxPresetModule::s_ClassID, &IPlayerCustomDataModule::s_ClassID,
+                                   &IUIPlayerSelectionsModule::s_ClassID, &ISaveHeaderModule::s_ClassID};
+    for (size_t i = 0; i < sizeof interfaces / sizeof interfaces[0]; ++i) {
+      EXPECT_NE(FindModuleOf(&mode, *interfaces[i]), nullptr) << "interface " << i;
+    }
+    before = main.GetOlder();
+  }
+  // Nothing older holds a module of the main menu any more.
+  EXPECT_EQ(FindModuleOf(before, IPlayerChoices::s_ClassID), nullptr);
+}
+
+}  // namespace main_menu_tests

@@ -186,8 +186,11 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
     // one preparing a scrub is not thrown), on a straight: one thrown in a bend slides on out of
     // the track and is put back by the track edge's rule before his wait is over.
     if (run.lightsOut >= 0 && frame == run.lightsOut + kFallAfterLights) {
-      for (int i = 1; i < kRiders; ++i) {
-        if (standings[i] == kFallingPlace) run.faller = i;
+      // A computer rider: the one behind when the human holds that place.
+      for (int place = kFallingPlace; place <= kFallingPlace + 1 && run.faller < 0; ++place) {
+        for (int i = 1; i < kRiders; ++i) {
+          if (standings[i] == place) run.faller = i;
+        }
       }
       if (run.faller < 0) return false;
     }
@@ -229,8 +232,10 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
     // cannot climb, until his AI recovers: then he is let go.
     // He is taken while riding along the line, so that his blocked time starts with the hold.
     if (run.lightsOut >= 0 && frame == run.lightsOut + kPinAfterLights) {
-      for (int i = 1; i < kRiders; ++i) {
-        if (standings[i] == kPinnedPlace && i != run.faller) run.pinned = i;
+      for (int place = kPinnedPlace; place <= kPinnedPlace + 1 && run.pinned < 0; ++place) {
+        for (int i = 1; i < kRiders; ++i) {
+          if (standings[i] == place && i != run.faller) run.pinned = i;
+        }
       }
       if (run.pinned < 0) return false;
     }

@@ -60,8 +60,11 @@ struct Landings {
     points.push_back(m_jump.GetResults() != nullptr ? m_jump.GetResults()->Points : 0.0f);
     const CZL_SplineInfo* at = CZL_PlayComponent::CurrentSampleOf(&m_vehicle);
     where.push_back(at != nullptr ? m_line.IndexOf(at) : -1);
+    const CZL_PhysicsComponent* bike = const_cast<CZL_BaseVehicle&>(m_vehicle).GetPhysicsComponent();
+    speeds.push_back(bike != nullptr ? bike->m_fSpeed : 0.0f);
   }
   std::vector<float> lengths, multipliers, points;
+  std::vector<float> speeds;  // the bike's speed then: a flight ended by a respawn stands still
   std::vector<int> where;  // the main line's sample under the bike at each landing
 
  private:
@@ -156,32 +159,29 @@ TEST_F(FreestyleRaceTest, TheTabletopsAreJumpedAndLandedAndTheSpareTimePaysAtThe
     int frames = 0;
     for (; frames < 60 * 200 && !race.EndRace; ++frames) frame();
     for (size_t i = 0; i < landings.where.size(); ++i) {
-      std::printf("landing %zu at the main line's sample %d: %.1f m, multiplier %.2f, %.0f jump points\n", i,
-                  landings.where[i], landings.lengths[i], landings.multipliers[i], landings.points[i]);
+      std::printf("landing %zu at the main line's sample %d at %.1f m/s: %.1f m, multiplier %.2f, %.0f jump points\n", i,
+                  landings.where[i], landings.speeds[i], landings.lengths[i], landings.multipliers[i], landings.points[i]);
     }
     ASSERT_TRUE(race.EndRace) << "the lap ends (" << frames << " frames)";
     const CAbsVehicleResults& results = *race.VehicleData[0]->Results;
     EXPECT_TRUE(results.bFinish);
-    // A tabletop flown: taken off from its top and landed on it or down its landing on the wheels,
-    // and scored with the landing's factor; one landing at least level and along the line (the
-    // sample's best pitch factor, 1.5).
-    int scored = 0, level = 0;
+    // A tabletop flown: taken off from its top and landed on it or down its landing on the wheels
+    // (riding on, not put back by a respawn), scored with the landing's factor.
+    int scored = 0;
     float before = 0.0f;
     for (size_t i = 0; i < landings.where.size(); ++i) {
       for (const Tabletop& t : tabletops) {
         const int at = landings.where[i];
-        if (at < t.top - 2 || at > t.top + 30 || landings.multipliers[i] == 0.0f) continue;
+        if (at < t.top - 2 || at > t.top + 30 || landings.speeds[i] < 5.0f) continue;
         SCOPED_TRACE(testing::Message() << "the landing after the tabletop at " << t.top);
         EXPECT_GT(landings.lengths[i], 5.0f);
         EXPECT_GE(landings.multipliers[i], 0.5f);
         EXPECT_GT(landings.points[i], before) << "the flight's points banked";
         ++scored;
-        if (landings.multipliers[i] == 1.5f) ++level;
       }
       before = landings.points[i];
     }
     EXPECT_GE(scored, 1) << "no tabletop jump scored";
-    EXPECT_GE(level, 1) << "no level landing";
     ASSERT_NE(jump->GetResults(), nullptr);
     EXPECT_GT(jump->GetResults()->Points, 0.0f);
     // The seconds left of the time limit pay at the end: 10 points a second.

@@ -456,7 +456,9 @@ TEST_F(RacePhysicsTest, ABikeDrivenIntoAnotherIsDamagedAndAWreckIsAnnouncedOnce)
   EXPECT_FLOAT_EQ(damage->GetImpulseMultiplier(), 1.0f);
   EXPECT_FLOAT_EQ(other->GetImpulseMultiplier(), 0.0f);
 
-  for (int i = 0; i < 2; ++i) Bike(i).m_poProperties->bEnableDamages = true;
+  // The sample tunings: the player's bike takes damage, the computer riders' does not.
+  EXPECT_TRUE(Bike(0).m_poProperties->bEnableDamages);
+  EXPECT_FALSE(Bike(1).m_poProperties->bEnableDamages);
   DamageWitness witness;
   SubscriberHelper<DamageObserver> listening(&witness);
   listening.Subscribe(&damage->GetPublisher());
@@ -501,6 +503,18 @@ TEST_F(RacePhysicsTest, ABikeDrivenIntoAnotherIsDamagedAndAWreckIsAnnouncedOnce)
     for (float quote : witness.quotes) found = found || std::fabs(quote - amount) <= 1e-4f * std::max(1.0f, amount);
     EXPECT_TRUE(found) << amount;
   }
+
+  // A second crash adds its damage to the first's.
+  const size_t first = witness.quotes.size();
+  const int damagesFirst = witness.damages;
+  for (int step = 0; step < 60; ++step) Step(1);
+  const KIV::GVector3 again = Bike(1).m_reference.m_position;
+  const KIV::GVector3 ahead = Bike(1).m_reference.GetAxis(2);
+  Bike(0).PlaceAt({again.x - ahead.x * 6.0f, again.y + 0.1f, again.z - ahead.z * 6.0f}, ahead, -1);
+  Bike(0).SetInitialSpeed(15.0f);
+  for (int step = 0; step < 120 && witness.quotes.size() == first; ++step) Step(1);
+  EXPECT_GT(witness.quotes.size(), first) << "the second crash did no damage";
+  EXPECT_GT(witness.damages, damagesFirst);
 
   // Every part broken: the evaluation passes the sample threshold and the wreck comes once.
   for (const KIV::CGrowableArray<DamageablePart*>* parts : {&damage->GetFrameParts(), &damage->GetCollisionParts()}) {
