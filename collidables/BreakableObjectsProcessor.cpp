@@ -395,3 +395,5 @@ KIV::Metadata::Class* BreakableObjectsProcessor::GetMetadata() {
       });
 }
 #pragma GCC diagnostic pop
+
+KIV::Metadata::Class* g_pBreakableObjectsProcessorMetadata = BreakableObjectsProcessor::GetMetadata();

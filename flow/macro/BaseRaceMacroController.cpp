@@ -5,6 +5,7 @@
 #include "flow/dialogs/DialogManager.h"
 #include "flow/macro/GameModeMacroController.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/AbsRace/Race.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "hud/OverprintManager.h"
 #include "kiv/core/LogContext.h"
@@ -91,6 +92,8 @@ void BaseRaceMacroController::Start() {
   // leave-box dispatcher, the skip-time and online box modules and the race settings join here with
   // their modules.
   m_PadDisconnected.Subscribe("Flinx/DisconnectedPadEvent");
+  // Only the first player's action map (and the second's with two players) is to be on during the
+  // race, and all of them again at Stop: the engine's input manager has no switch for a map yet.
   PrepareRaceModules();
 }
 
@@ -286,6 +289,10 @@ bool PauseGame(KIV::int32 reason) {
   EnableOverprintDraw(false);
   // The game sound channels are switched off here once the sound manager has them.
   return wasRunning;
+}
+
+void ResetPlayerVehicle() {
+  if (auto* race = dynamic_cast<CRace*>(GetCurrentRace())) race->RaiseFirstHumanAIEvent();
 }
 
 void ResumeGame(bool grant) {

@@ -163,6 +163,9 @@ bool PauseGame(KIV::int32 reason);
 // Un-pauses the current race; the draw counter gets a grant when grant is set, a withdrawal
 // otherwise.
 void ResumeGame(bool grant);
+// The current race puts the first local human's rider back (the rider waits for its respawn, race
+// notification 240); nothing outside an offline-kind race.
+void ResetPlayerVehicle();
 
 // The game mode's in-race results for its race: the address of its configuration's pointer, set when
 // it leaves for a race, cleared when it sends its return label.

@@ -1,5 +1,7 @@
 #include "flow/states/RaceStates.h"
 
+#include <cstring>
+
 #include "app/ZL_App.h"
 #include "app/director/GDController.h"
 #include "flow/fsm/DynamicMetadataClass.h"
@@ -10,6 +12,8 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/MetadataQuery.h"
 #include "kiv/meta/MetadataQueryResult.h"
+#include "kiv/meta/Property.h"
+#include "kiv/meta/TypeHandlers.h"
 #include "screens/common/CommonHelpers.h"
 
 const ClassID PrepareRaceState::s_ClassID("PrepareRaceState", &DefaultState::s_ClassID);
@@ -27,6 +31,20 @@ const ClassID CalculateXPState::s_ClassID("CalculateXPState", &ProceedState::s_C
 const ClassID VoiceOverConfigState::s_ClassID("VoiceOverConfigState", &ProceedState::s_ClassID);
 
 namespace {
+
+const char* const kRaceExitTaskIdProperty = "RaceExitPhase_TaskID";
+
+// The package's 32-bit slot of that name, or null (no package, no instance, no such property).
+void* PackageIntSlot(DynamicMetadataClass* package, const char* name) {
+  if (package == nullptr || package->FindProperty(name) == nullptr) return nullptr;
+  const KIV::Metadata::Class* packageClass = package->Update();
+  void* instance = package->GetInstance();
+  if (packageClass == nullptr || instance == nullptr) return nullptr;
+  KIV::MetadataQuery query(name, packageClass);
+  KIV::MetadataQueryResult result;
+  if (!query.Execute(result, instance) || result.IsEmpty()) return nullptr;
+  return result.GetResult(0);
+}
 
 IResources3dModule* FindResources(CMacroController* controller) {
   return controller != nullptr ? static_cast<IResources3dModule*>(controller->FindModule(IResources3dModule::s_ClassID))
@@ -59,6 +77,8 @@ void StartRaceState::OnEnterHook() {
   if (BaseRaceMacroController* race = AsRaceMacroController(GetMacroController())) race->StartRace();
   RaiseLabel("START_RACE");
 }
+
+void QuickRestartState::OnEnterHook() { ResetPlayerVehicle(); }
 
 void QuickRestartState::OnUpdateHook() {
   if (m_bActive) RaiseLabel("PROCEED");
@@ -243,6 +263,39 @@ void RaceExitPhase::OnEnter() {
   m_pRace = AsRaceMacroController(GetMacroController());
   m_iStep = 0;
   m_iCountdown = 0;
+}
+
+void RaceExitPhase::DeclarePackageValues(void* /*value*/, DynamicMetadataClass* package) {
+  if (package == nullptr) return;
+  // A second declaration would grow the class past a record that is already allocated.
+  if (package->FindProperty(kRaceExitTaskIdProperty) != nullptr) return;
+  KIV::Metadata::Property property(kRaceExitTaskIdProperty, KIV::Metadata::kXmlInt);
+  property.SetTypeHandler(KIV::Metadata::MetadataTypeHandler<KIV::GInt>::Instance());
+  if (package->AddProperty(property) == 0) {
+    FlowStateLog().Error("RaceExitPhase: %s could not take \"%s\"", package->GetName(), kRaceExitTaskIdProperty);
+  }
+}
+
+void RaceExitPhase::WritePackageValues(void* /*value*/, DynamicMetadataClass* package) {
+  void* slot = PackageIntSlot(package, kRaceExitTaskIdProperty);
+  if (slot == nullptr) {
+    if (package != nullptr) {
+      FlowStateLog().Warning("RaceExitPhase: %s has no \"%s\" to write", package->GetName(), kRaceExitTaskIdProperty);
+    }
+    return;
+  }
+  const KIV::int32 id = static_cast<KIV::int32>(GetTaskId());
+  std::memcpy(slot, &id, sizeof id);
+}
+
+void RaceExitPhase::ReadPackageValues(DynamicMetadataClass* package) {
+  if (void* slot = PackageIntSlot(package, kRaceExitTaskIdProperty)) {
+    KIV::int32 id = 0;
+    std::memcpy(&id, slot, sizeof id);
+    SetTaskId(static_cast<KIV::uint32>(id));
+    return;
+  }
+  TaskPollingState::ReadPackageValues(package);
 }
 
 void RaceExitPhase::OnResourcesDone(int /*status*/) { m_bUnloaded.store(true); }

@@ -9,7 +9,7 @@
 //   WaitBeforeRace     "START_RACE" once its task (if any) is done
 //   StartRaceState     the race's start, "START_RACE"
 //   GameState          the end scene: "FREEZE", "FINISHED", and "GOTO_PAUSE" on a pause request
-//   QuickRestartState  "PROCEED" at its update
+//   QuickRestartState  the player's rider put back on entry, "PROCEED" at its update
 //   RestartStageState  the stage reset and race start, "PROCEED"
 //   RaceExitPhase      the unloading sequence; "PROCEED" when done
 //   LeaveRaceState, FillCustomRiderState, CalculateXPState, VoiceOverConfigState: their modules'
@@ -153,6 +153,7 @@ class QuickRestartState : public DefaultState {
   const ClassID& GetClassID() const override { return s_ClassID; }
 
  protected:
+  void OnEnterHook() override;
   void OnUpdateHook() override;
 };
 
@@ -176,6 +177,12 @@ class RaceExitPhase : public TaskPollingState, public IResources3dCallback {
   void OnEnter() override;
   void Update() override;
   void OnResourcesDone(int status) override;
+  // The task identifier travels in the data package as "RaceExitPhase_TaskID" (a 32-bit integer):
+  // declared on the package's class, written into the package, read back from it (the "Task" query
+  // of the base when the package does not hold it).
+  void DeclarePackageValues(void* value, DynamicMetadataClass* package) override;
+  void WritePackageValues(void* value, DynamicMetadataClass* package) override;
+  void ReadPackageValues(DynamicMetadataClass* package) override;
 
   int GetStep() const { return m_iStep; }
   bool IsUnloaded() const { return m_bUnloaded.load(); }

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/states/RaceStates.h"
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/race/VehicleData.h"
+#include "vehicle/ZL_BaseVehicle.h"
 #include "screens/common/CommonHelpers.h"
 
 namespace race_states_tests {
@@ -219,6 +223,81 @@ TEST_F(RaceStatesTest, TheSimpleRaceStatesSendTheirLabels) {
   wait.Tick();
   wait.Tick();
   EXPECT_EQ(m_machine.labels, Log{"START_RACE"}) << "no task: it starts at once";
+}
+
+TEST_F(RaceStatesTest, RaceExitPhaseCarriesItsTaskIdentifierThroughTheDataPackage) {
+  RaceExitPhase leaving(&m_machine, "Unload", &m_race);
+  leaving.SetTaskId(0x80000007u);  // above the signed range: the 32 bits travel unchanged
+  DynamicMetadataClass package("InformationsPackage");
+  leaving.WritePackageValues(nullptr, &package);  // nothing declared yet: nothing written, no fault
+
+  leaving.DeclarePackageValues(nullptr, &package);
+  leaving.DeclarePackageValues(nullptr, &package);
+  ASSERT_EQ(package.GetPropertyCount(), 1) << "declared once, so an allocated package stays big enough";
+  ASSERT_NE(package.FindProperty("RaceExitPhase_TaskID"), nullptr);
+  ASSERT_TRUE(package.Allocate());
+  leaving.WritePackageValues(nullptr, &package);
+
+  RaceExitPhase back(&m_machine, "Unload", &m_race);
+  back.SetTask(KIV::TString<char>("Elsewhere"));
+  back.ReadPackageValues(&package);
+  EXPECT_EQ(back.GetTaskId(), 0x80000007u) << "the package's own slot wins over the task query";
+
+  RaceExitPhase fresh(&m_machine, "Unload", &m_race);
+  fresh.SetTaskId(5);
+  DynamicMetadataClass other("Other");
+  fresh.ReadPackageValues(&other);
+  fresh.ReadPackageValues(nullptr);
+  EXPECT_EQ(fresh.GetTaskId(), 5u) << "a package without the slot leaves the identifier";
+}
+
+// The current offline race with one local human rider (vehicle index 3), and what the race tells.
+class OneRiderRace : public CRace {
+ public:
+  OneRiderRace() {
+    m_rider.Vehicle = &m_vehicle;
+    m_rider.Index = 3;
+    m_LocalHumans.PushBack(&m_rider);
+    MakeCurrent();
+    AddObserver(&m_listener);
+  }
+  ~OneRiderRace() override {
+    RemoveObserver(&m_listener);
+    m_LocalHumans.Clear();
+  }
+  const Log& Told() const { return m_listener.told; }
+
+ private:
+  struct Listener : IObject {
+    void OnNotify(IObject*, int code, int argument) override {
+      told.push_back(std::to_string(code) + ":" + std::to_string(argument));
+    }
+    Log told;
+  };
+  CZL_BaseVehicle m_vehicle;
+  CAbsVehicleData m_rider;
+  Listener m_listener;
+};
+
+TEST_F(RaceStatesTest, AQuickRestartPutsThePlayersRiderBackOnEntryOnly) {
+  OneRiderRace race;
+  QuickRestartState quick(&m_machine, "Quick", &m_race);
+  quick.Enter();
+  EXPECT_EQ(race.Told(), Log{"240:3"}) << "the first local human's rider waits for its respawn";
+  EXPECT_TRUE(m_machine.labels.empty());
+  quick.Tick();
+  quick.Tick();
+  EXPECT_EQ(race.Told().size(), 1u) << "the updates only proceed";
+  EXPECT_EQ(m_machine.labels.front(), "PROCEED");
+}
+
+TEST(QuickRestartWithoutRace, ProceedsWithNothingToReset) {
+  ASSERT_EQ(GetCurrentRace(), nullptr);
+  LabelRecorder machine;
+  QuickRestartState quick(&machine, "Quick", nullptr);
+  quick.Enter();
+  quick.Tick();
+  EXPECT_EQ(machine.labels, Log{"PROCEED"});
 }
 
 }  // namespace race_states_tests

@@ -1,6 +1,8 @@
 #include "Tables.h"
 
 #include "app/director/DirectorAutomation.h"
+#include "collidables/BreakableObjectsProcessor.h"
+#include "gamelib/raceelements/CollidableObjectRecords.h"
 #include "flow/automation/AutomationAction.h"
 #include "flow/automation/AutomationEvent.h"
 #include "genericlib/conditions/GenericCondition.h"
@@ -26,6 +28,9 @@ extern KIV::Metadata::Class* g_pAndGenericConditionMetadata;
 extern KIV::Metadata::Class* g_pOrGenericConditionMetadata;
 extern KIV::Metadata::Class* g_pDescriptorMetadata;
 extern KIV::Metadata::Class* g_pPropertyDataMetadata;
+extern KIV::Metadata::Class* g_pDynamicProcessorParametersMetadata;
+extern KIV::Metadata::Class* g_pBreakableObjectsSettingsMetadata;
+extern KIV::Metadata::Class* g_pBreakableObjectsProcessorMetadata;
 
 namespace Registrations {
 
@@ -86,6 +91,22 @@ const Table& ShellTable() {
 // The menu pages' rows (video options, photo-mode saving) join with those pages.
 const Table& MenusTable() {
   static const Table table{"menus", {}};
+  return table;
+}
+
+// The race unit: race elements, challenges and the collidable objects. The collidable objects'
+// processors and settings the track files name by class.
+const Table& RaceTable() {
+  static const Table table{
+      "race",
+      {
+          ForcedMetadata("DynamicProcessorParameters", &g_pDynamicProcessorParametersMetadata,
+                         &DynamicProcessorParameters::GetMetadata),
+          ForcedMetadata("BreakableObjectsSettings", &g_pBreakableObjectsSettingsMetadata,
+                         &BreakableObjectsSettings::GetMetadata),
+          ForcedMetadata("BreakableObjectsProcessor", &g_pBreakableObjectsProcessorMetadata,
+                         &BreakableObjectsProcessor::GetMetadata),
+      }};
   return table;
 }
 

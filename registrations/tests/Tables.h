@@ -7,5 +7,6 @@ namespace Registrations {
 const Table& BaseTable();
 const Table& ShellTable();
 const Table& MenusTable();
+const Table& RaceTable();
 
 }  // namespace Registrations

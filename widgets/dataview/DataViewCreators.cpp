@@ -1,4 +1,4 @@
-#include "widgets/dataview/WrappedProperty.h"
+#include "widgets/dataview/WrappedArray.h"
 
 namespace Widgets::DataView {
 
@@ -31,7 +31,38 @@ const DataViewCreator kCreators[] = {
     {"objectid", &Create<CObjectId>},
 };
 
+template <class T>
+IModel* CreateList() {
+  return new (std::nothrow) WrappedArrayProperty<T, WrappedProperty<T>>();
+}
+
+// The list forms of the same names.
+const DataViewCreator kListCreators[] = {
+    {"list_int", &CreateList<int>},
+    {"list_uint", &CreateList<unsigned int>},
+    {"list_uint8", &CreateList<unsigned char>},
+    {"list_bool", &CreateList<bool>},
+    {"list_float", &CreateList<float>},
+    {"list_pstring", &CreateList<const char*>},
+    {"list_dynstring", &CreateList<KIV::TString<char>>},
+    {"list_string", &CreateList<FixedString<32>>},
+    {"list_string32", &CreateList<FixedString<32>>},
+    {"list_string64", &CreateList<FixedString<64>>},
+    {"list_string128", &CreateList<FixedString<128>>},
+    {"list_color", &CreateList<KIV::GVector4>},
+    {"list_vector4", &CreateList<KIV::GVector4>},
+    {"list_vector2", &CreateList<KIV::GVector2>},
+    {"list_TextEntry", &CreateList<TextLib::TextEntry>},
+    {"list_NonLocalizableTextEntry", &CreateList<TextLib::NonLocalizableTextEntry>},
+    {"list_objectid", &CreateList<CObjectId>},
+};
+
 }  // namespace
+
+const DataViewCreator* GetListDataViewCreators(int* count) {
+  if (count != nullptr) *count = static_cast<int>(sizeof(kListCreators) / sizeof(kListCreators[0]));
+  return kListCreators;
+}
 
 const DataViewCreator* GetDataViewCreators(int* count) {
   if (count != nullptr) *count = static_cast<int>(sizeof(kCreators) / sizeof(kCreators[0]));

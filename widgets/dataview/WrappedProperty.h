@@ -233,12 +233,12 @@ class WrappedProperty : public IModel {
   void Assign(IModel* source) override {
     if constexpr (wrapped_detail::PlainValue<T>) {
       (void)source;
-      return;
+    } else {
+      const T* read = &value;
+      PeekAs<T>(source, &read);
+      if (read != &value) value = *read;
+      SetChanged(true);
     }
-    const T* read = &value;
-    PeekAs<T>(source, &read);
-    if (read != &value) value = *read;
-    SetChanged(true);
   }
 
   T GetValue() const { return value; }

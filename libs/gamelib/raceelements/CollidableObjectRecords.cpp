@@ -157,6 +157,10 @@ KIV::Metadata::Class* CollidableObjectPropertyArray::GetMetadata() {
 #undef RECORD_MEMBER
 #pragma GCC diagnostic pop
 
+// Registered before the first frame, so that a settings file can name them.
+KIV::Metadata::Class* g_pDynamicProcessorParametersMetadata = DynamicProcessorParameters::GetMetadata();
+KIV::Metadata::Class* g_pBreakableObjectsSettingsMetadata = BreakableObjectsSettings::GetMetadata();
+
 CollidableObjectPropertyArray* ReadCollidableObjectsFile(const char* path) {
   const KIV::Metadata::Class* cls = CollidableObjectPropertyArray::GetMetadata();
   XmlMetadataReader reader;

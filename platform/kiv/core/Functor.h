@@ -101,4 +101,46 @@ class GFunctor2C : public GFunctor2<A1, A2> {
   Method m_method = nullptr;
 };
 
+// Functors with a result. GRetFunctor<R>::Call() answers an R; called without arguments it drops the
+// result. GRetFunctor1<R, A> adds a call with one argument; GRetFunctor1C<R, C, A> calls a member
+// function of a C object, with the stored argument or the given one.
+template <class R>
+class GRetFunctor : public GFunctor {
+ public:
+  virtual R Call() = 0;
+  void operator()() override { (void)Call(); }
+};
+
+template <class R, class A>
+class GRetFunctor1 : public GRetFunctor<R> {
+ public:
+  using GRetFunctor<R>::Call;
+  virtual R Call(A argument) = 0;
+};
+
+template <class R, class C, class A>
+class GRetFunctor1C : public GRetFunctor1<R, A> {
+ public:
+  using Method = R (C::*)(A);
+
+  GRetFunctor1C() = default;
+  explicit GRetFunctor1C(Method method) : m_method(method) {}
+
+  // An unbound functor answers a default R.
+  R Call() override { return Call(m_data); }
+  R Call(A argument) override {
+    if (m_owner == nullptr || m_method == nullptr) return R{};
+    return (m_owner->*m_method)(argument);
+  }
+  virtual void SetOwner(C* owner) { m_owner = owner; }
+  virtual void SetOwnerAgain(C* owner) { m_owner = owner; }
+  virtual void SetData(A argument) { m_data = argument; }
+  C* GetOwner() const { return m_owner; }
+
+ private:
+  C* m_owner = nullptr;
+  Method m_method = nullptr;
+  A m_data{};
+};
+
 }  // namespace KIV

@@ -14,6 +14,9 @@
 #include "ai/AIManager.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/play/PlayComponent.h"
+#include "genericlib/events/Subscriber.h"
+#include "physics/pilot/CollisionInfo.h"
+#include "physics/reflection/VehicleObservers.h"
 #include "tests/startup/tests/AIRaceFixture.h"
 #include "tests/startup/tests/KinematicRace.h"
 #include "tests/startup/tests/StartupTestSupport.h"
@@ -205,67 +208,109 @@ TEST_F(AIRaceTest, ARiderThrownOffTheTrackIsPutBackAndRidesOn) {
 }
 
 // Twenty seconds after the lights, once the leader rides along his line, the last rider's bike stands
-// still on that line forty metres ahead of him: the leader takes the avoiding state, passes it and
-// never runs into it.
+// still forty metres ahead of him, on the very path he rides (found by a first ride without it):
+// the leader takes the avoiding state, passes it and never runs into it.
+// Counts one bike's contacts with one other object.
+class ContactCounter : public Physics::VehicleCollisionsObserver {
+ public:
+  void OnCollision(const Physics::CollisionInfo& collision) override {
+    if (other != nullptr && collision.otherObject == other) ++count;
+  }
+  const Physics::Object* other = nullptr;
+  int count = 0;
+};
+
 TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
   if (IsSkipped() || HasFatalFailure()) return;
-  int lightsOut = -1;
-  int leader = -1;
-  int standing = -1;
-  int placedAt = -1;
-  KIV::GVector3 spot;
-  KIV::GVector3 facing;
-  float spotDistance = 0.0f;
-  bool avoided = false;
-  bool passed = false;
-  float closest = 1e9f;
-  Ride(1, 60 * 60, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
-    if (lightsOut < 0 && race.RaceTime > 0.0f) lightsOut = frame;
-    if (lightsOut < 0 || frame < lightsOut + 60 * 20) return true;
-    auto place = [&](int i) { return dynamic_cast<const CZL_PlayComponent*>(vehicles.GetItem(i)->GetPlayComponent())->GetPosition(); };
-    if (leader < 0) {
-      for (int i = 0; i < kRiders; ++i) {
-        if (place(i) == 0) leader = i;
-        if (place(i) == kRiders - 1) standing = i;
+  struct Pass {
+    int leader = -1;
+    int standing = -1;
+    int chosenAt = -1;
+    bool avoided = false;
+    bool passed = false;
+    float closest = 1e9f;
+    int contacts = 0;        // of the leader's bike with the standing one
+    float travelled = 0.0f;  // by the leader since he was chosen
+    KIV::GVector3 last;
+    KIV::GVector3 spot;      // where the bike stands (the second ride)
+    KIV::GVector3 facing;
+  };
+  // Without a spot, rides on until the leader has gone forty metres and keeps where he was then.
+  auto ride = [&](Pass& pass, bool placeBike) {
+    int lightsOut = -1;
+    ContactCounter contacts;
+    SubscriberHelper<Physics::VehicleCollisionsObserver> subscription(&contacts);
+    Ride(1, 60 * 60, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+      if (lightsOut < 0 && race.RaceTime > 0.0f) lightsOut = frame;
+      if (lightsOut < 0 || frame < lightsOut + 60 * 20) return true;
+      auto place = [&](int i) { return dynamic_cast<const CZL_PlayComponent*>(vehicles.GetItem(i)->GetPlayComponent())->GetPosition(); };
+      if (pass.chosenAt < 0) {
+        for (int i = 0; i < kRiders; ++i) {
+          if (place(i) == 0) pass.leader = i;
+          if (place(i) == kRiders - 1) pass.standing = i;
+        }
+        if (pass.leader < 0 || pass.standing < 0) return false;
+        const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicles.GetItem(pass.leader)->GetAIComponent());
+        const CZL_SampledSpline* line = ai != nullptr ? ai->GetFollower().GetSpline() : nullptr;
+        if (line == nullptr) return false;
+        // The leader rides along his line (not, say, swinging back onto it after a re-placement), the
+        // ideal line, which he keeps (from a change line he may move over to it on the way).
+        const CZL_BaseVehicle& first = *vehicles.GetItem(pass.leader);
+        if (std::strcmp(StateName(first), "FollowRacingLine") != 0 || first.GetPhysicsComponent()->m_fSpeed < 8.0f ||
+            std::fabs(ai->GetLateralOffset()) > 0.3f || !(line->Id == CObjectId("AIIdealSpline"))) {
+          pass.leader = pass.standing = -1;
+          return true;
+        }
+        pass.chosenAt = frame;
+        pass.last = first.GetPhysicsComponent()->m_reference.m_position;
       }
-      if (leader < 0 || standing < 0) return false;
-      const auto* ai = dynamic_cast<const CZL_AIComponent*>(vehicles.GetItem(leader)->GetAIComponent());
-      const CZL_SampledSpline* line = ai != nullptr ? ai->GetFollower().GetSpline() : nullptr;
-      if (line == nullptr) return false;
-      // The leader rides along his line (not, say, swinging back onto it after a re-placement), the
-      // ideal line, which he keeps (from a change line he may move over to it on the way).
-      const CZL_BaseVehicle& first = *vehicles.GetItem(leader);
-      if (std::strcmp(StateName(first), "FollowRacingLine") != 0 || first.GetPhysicsComponent()->m_fSpeed < 8.0f ||
-          std::fabs(ai->GetLateralOffset()) > 0.3f || !(line->Id == CObjectId("AIIdealSpline"))) {
-        leader = standing = -1;
-        return true;
+      CZL_BaseVehicle& rider = *vehicles.GetItem(pass.leader);
+      const CZL_PhysicsComponent& bike = *rider.GetPhysicsComponent();
+      const KIV::GVector3& p = bike.m_reference.m_position;
+      if (!placeBike) {
+        pass.travelled += std::hypot(p.x - pass.last.x, p.z - pass.last.z);
+        pass.last = p;
+        if (pass.travelled < 40.0f) return true;
+        const KIV::GVector3& forward = bike.m_reference.GetAxis(2);
+        pass.spot = {p.x, p.y + 0.3f, p.z};
+        pass.facing = {forward.x, 0.0f, forward.z};
+        return false;
       }
-      const int at = ai->FollowerIndex();
-      spot = startuptest::PointAlong(*line, at, 40.0f);
-      const KIV::GVector3 next = startuptest::PointAlong(*line, at, 41.0f);
-      facing = {next.x - spot.x, 0.0f, next.z - spot.z};
-      spot.y += 0.3f;
-      placedAt = frame;
-    }
-    CZL_PhysicsComponent& obstacle = *vehicles.GetItem(standing)->GetPhysicsComponent();
-    obstacle.PlaceAt(spot, facing, -1);
-    if (spotDistance == 0.0f && frame > placedAt + 2) spotDistance = RaceDistance(*vehicles.GetItem(standing));
-    CZL_BaseVehicle& rider = *vehicles.GetItem(leader);
-    const KIV::GVector3& p = rider.GetPhysicsComponent()->m_reference.m_position;
-    closest = std::min(closest, std::hypot(p.x - spot.x, p.z - spot.z));
-    avoided = avoided || std::strcmp(StateName(rider), "Avoid") == 0;
-    if (spotDistance > 0.0f && RaceDistance(rider) > spotDistance + 10.0f) {
-      passed = true;
-      return false;
-    }
-    return true;
-  });
-  ASSERT_GE(leader, 0);
-  EXPECT_TRUE(passed) << "the leader got past the standing bike";
-  EXPECT_TRUE(avoided) << "taking the avoiding state";
-  // Without running into it: the bikes' collision hulls are 0.5 m wide at most (the sample
-  // vehicle data), so centres more than two half-widths apart do not touch.
-  EXPECT_GT(closest, 0.5f) << "without running into it";
+      CZL_BaseVehicle& standing = *vehicles.GetItem(pass.standing);
+      standing.GetPhysicsComponent()->PlaceAt(pass.spot, pass.facing, -1);
+      // Moved there as a re-placement moves a bike: its play side follows it to the spot at once.
+      if (frame == pass.chosenAt) {
+        CZL_PlayComponent::Of(standing)->RelocateOnSpline(pass.spot, false);
+        contacts.other = standing.GetPhysicsComponent()->GetPhysicsObject();
+        vehicles.GetItem(pass.leader)->GetPhysicsComponent()->SubscribeCollisionsObserver(subscription);
+      }
+      pass.contacts = contacts.count;
+      pass.closest = std::min(pass.closest, std::hypot(p.x - pass.spot.x, p.z - pass.spot.z));
+      pass.avoided = pass.avoided || std::strcmp(StateName(rider), "Avoid") == 0;
+      // Past it: 10 m beyond the standing bike along the way it faces.
+      const float along = ((p.x - pass.spot.x) * pass.facing.x + (p.z - pass.spot.z) * pass.facing.z) /
+                          std::hypot(pass.facing.x, pass.facing.z);
+      if (frame > pass.chosenAt + 2 && along > 10.0f) {
+        pass.passed = true;
+        return false;
+      }
+      return true;
+    });
+  };
+  Pass path;
+  ride(path, false);
+  ASSERT_GE(path.leader, 0);
+  ASSERT_GE(path.travelled, 40.0f);
+  Pass run;
+  run.spot = path.spot;
+  run.facing = path.facing;
+  ride(run, true);
+  ASSERT_EQ(run.leader, path.leader) << "the same leader, chosen at the same moment";
+  ASSERT_EQ(run.chosenAt, path.chosenAt);
+  EXPECT_TRUE(run.passed) << "the leader got past the standing bike";
+  EXPECT_TRUE(run.avoided) << "taking the avoiding state";
+  EXPECT_EQ(run.contacts, 0) << "without running into it";
+  EXPECT_GT(run.closest, 1.0f) << "nor brushing past it";
 }
 
 // A one-lap race. Riders who cross the line before the human are finished there, each at his own

@@ -1,0 +1,64 @@
+#include "widgets/dataview/UIGenericInterfaceProperty.h"
+
+#include "genericlib/CObjectId.h"
+#include "widgets/dataview/DataRequesterDecorator.h"
+
+namespace Widgets::DataView {
+
+UIGenericInterfaceProperty::~UIGenericInterfaceProperty() {
+  BindModel(nullptr);
+  delete decorator;
+}
+
+void UIGenericInterfaceProperty::SetName(const char* name) {
+  nameId = IModel::KeyOf(name);
+  m_nameValue = nameId.ToUInt64();
+}
+
+void UIGenericInterfaceProperty::BindPath(const char* text) {
+  // A second binding by path replaces the first rather than extending it.
+  path.Clear();
+  ParseIdList(path, text, "/");
+  BindModel(ResolveInProvider(path));
+}
+
+void UIGenericInterfaceProperty::BindModel(IModel* m) {
+  if (model != nullptr) {
+    if (m != nullptr && m->GetSerial() == model->GetSerial()) {
+      OnModelChanged(m);
+      return;
+    }
+    model->RemoveObserver(this);
+    model->RemoveBinder(this);
+  }
+  model = m;
+  if (m != nullptr) {
+    m->AddObserver(this);
+    m->AddBinder(this);
+  }
+}
+
+void UIGenericInterfaceProperty::RefreshBinding(IModel* context) {
+  (void)context;
+  if (!path.IsEmpty()) BindModel(ResolveInProvider(path));
+}
+
+void UIGenericInterfaceProperty::SetDecorator(DataRequesterDecorator* d) {
+  if (d == decorator) return;
+  delete decorator;
+  decorator = d;
+  if (decorator != nullptr) decorator->SetDecorated(this);
+}
+
+void UIGenericInterfaceProperty::WriteBack(IModel& temporary) {
+  if (model == nullptr || decorator != nullptr) return;
+  temporary.SetChanged(true);
+  model->Assign(&temporary);
+  model->SetChangedFor(false, this);
+}
+
+void UIGenericInterfaceProperty::NotifyListeners() {
+  for (int i = 0; i < listeners.Count(); ++i) listeners[i]->OnPropertyChanged(this);
+}
+
+}  // namespace Widgets::DataView
