@@ -23,7 +23,6 @@
 #include "gamelib/race/RaceMetadata.h"
 #include "gamelibs/input/CheatInputList.h"
 #include "gclib/component/BufferController.h"
-#include "gclib/component/ComponentAccess.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "gclib/modules/StartingRaceEventModule.h"
 #include "gamelibs/input/GlobalSettings.h"
@@ -345,9 +344,7 @@ void CZL_App::StartSaveSystem() {
 // The graphic components' deferred writes reach the engine objects at the engine's synchronisation
 // point: the graphic command pool's queue and the material synchroniser join the thread manager.
 void CZL_App::StartGraphicSynchronisation() {
-  // The race's graphic manager reaches the graphic components through their access.
-  GCLib::InstallComponentAccess();
-  // ... and creates the race start's module that "Data/GraphicManager.xml" lists.
+  // The race's graphic manager creates the race start's module that "Data/GraphicManager.xml" lists.
   GraphicModule::StartingRaceEventModule::Register();
   KIV::CThreadManager* threads = m_pEngine != nullptr ? m_pEngine->GetThreadManager() : nullptr;
   if (threads == nullptr) {

@@ -4,11 +4,12 @@
 // camera's race scenes holding the checkpoint strips and the drawn track line, over 10,000 frames.
 // Prints the mean and 99th-percentile frame time and their ratios to the 16.7 ms frame budget.
 //
-// The component work itself belongs to the graphic components; here it is the least the manager
-// asks of them, so the figure is the manager's and the world's own share of the frame.
+// The components have no behaviours: the figure is the manager's and the world's own share of the
+// frame, besides the least the components themselves do.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "gamelib/drawables/DrawableLine.h"
@@ -18,7 +19,11 @@
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/world/GameWorld.h"
 #include "gamelib/world/GraphicResourceSource.h"
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/GraphicComponent.h"
+#include "gclib/component/GraphicComponentComposite.h"
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/core/Hash.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/RenderDevice.h"
@@ -27,66 +32,15 @@
 #include "renderlib/RenderTargetManager.h"
 #include "vehicle/ZL_BaseVehicle.h"
 
-// The graphic components of this program: a component, its children and its input. The manager hands
-// them on as the graphic library's types without looking inside; only the access does.
-namespace benchfakes {
-class BehaviourInput {
- public:
-  float time = 0.0f;
-  float step = 0.0f;
-};
-class GraphicComponentInterface {
- public:
-  std::vector<GraphicComponentInterface*> children;
-  float seen = 0.0f;
-};
-}  // namespace benchfakes
-
 namespace {
 
 constexpr int kFrames = 10000;
 constexpr int kVehicles = 22;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
-using Component = benchfakes::GraphicComponentInterface;
-using Input = benchfakes::BehaviourInput;
-using GComponent = GCLib::GraphicComponentInterface;
-using GInput = GCLib::BehaviourInput;
-GComponent* G(Component* c) { return reinterpret_cast<GComponent*>(c); }
-Component* F(GComponent* c) { return reinterpret_cast<Component*>(c); }
-Input* F(GInput* i) { return reinterpret_cast<Input*>(i); }
 
+// Race camera 0 follows one rider, whose physics position the test moves along the spline.
 class BenchAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
  public:
-  int GetChildCount(GComponent* c) override { return static_cast<int>(F(c)->children.size()); }
-  GComponent* GetChild(GComponent* c, int i) override { return G(F(c)->children[static_cast<size_t>(i)]); }
-  KIV::uint64 GetInputClassId(GComponent*) override { return 1; }
-  GInput* CreateBehaviourInput(KIV::uint64, int) override { return reinterpret_cast<GInput*>(new Input()); }
-  void DestroyBehaviourInput(GInput* input) override { delete F(input); }
-  int SetBehaviourGroup(GComponent*, const CObjectId&, int state) override { return state; }
-  void ResetComponent(GComponent*) override {}
-  void UpdateInput(GInput* input, float time, float step, KIV::CCamera* const*, int) override {
-    F(input)->time = time;
-    F(input)->step = step;
-  }
-  void UpdateComponent(GComponent* c, GInput* input) override {
-    if (input != nullptr) F(c)->seen += F(input)->step;
-  }
-  int GetBehaviourCount(GComponent*, const CObjectId&) override { return 0; }
-  GCLib::GraphicBehaviourInterface* GetBehaviour(GComponent*, const CObjectId&, int) override { return nullptr; }
-  KIV::uint32 GetBehaviourClassId(GCLib::GraphicBehaviourInterface*) override { return 0; }
-  void AttachBehaviour(GCLib::GraphicBehaviourInterface*, CZL_BaseVehicle&) override {}
-  void LinkBehaviour(GCLib::GraphicBehaviourInterface*, KIV::uint32, CZL_BaseVehicle&, CZL_GraphicsManager&) override {}
-  void DetachBehaviour(GCLib::GraphicBehaviourInterface*) override {}
-  void ClearBehaviourLinks(GCLib::GraphicBehaviourInterface*, KIV::uint32) override {}
-  int GetItemCount(GComponent*) override { return 0; }
-  GCLib::GraphicItem* GetItem(GComponent*, int) override { return nullptr; }
-  bool ItemHasTag(GCLib::GraphicItem*, const char*) override { return false; }
-  void StoreRiderBones(CZL_BaseVehicle&, GComponent*) override {}
-  void ClearWheelList(GComponent*) override {}
-  void AddWheelBinding(GComponent*, GraphicsManagerServices::WheelBinding&, bool) override {}
-  void HandWheelBindings(CZL_BaseVehicle&, const GraphicsManagerServices::WheelBinding*, int) override {}
-  int GetWheelCount(CZL_BaseVehicle&) override { return -1; }
-  bool IsWheelSteering(CZL_BaseVehicle&, int) override { return false; }
   bool GetVehiclePosition(CZL_BaseVehicle&, float out[3]) override {
     out[0] = position;
     out[1] = 2.0f;
@@ -100,6 +54,18 @@ class BenchAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
   CZL_BaseVehicle* followed = nullptr;
   float position = 0.0f;
 };
+
+// A vehicle's graphics: a composite of three components without behaviours, each with the bike's
+// input.
+std::unique_ptr<GCLib::GraphicComponentComposite> MakeVehicleGraphics() {
+  auto root = std::make_unique<GCLib::GraphicComponentComposite>();
+  root->SetInputClassId(GCLib::BehaviourInputVehicle::kClassId);
+  for (const char* role : {"Vehicle", "Driver", "Extra"}) {
+    root->AddChild(GCLib::CreateGraphicComponent(GCLib::GraphicComponent::kClassId, GCLib::BehaviourInputVehicle::kClassId),
+                   KIV::Hash64(role));
+  }
+  return root;
+}
 
 }  // namespace
 
@@ -122,9 +88,11 @@ int main() {
 
   std::vector<double> frameMs;
   frameMs.reserve(kFrames);
-  std::vector<Component> components(kVehicles * 4);
+  GCLib::RegisterVehicleInputs();
+  std::vector<std::unique_ptr<GCLib::GraphicComponentComposite>> components;
   std::vector<CZL_BaseVehicle*> vehicles;
   float seen = 0.0f;
+  int withInput = 0;
   {
     KIV::CEngine engine;
     RenderLib::RenderTargetManager targets;
@@ -143,11 +111,10 @@ int main() {
     manager.SetRace(&race);
     manager.SetWorld(world);
     for (int v = 0; v < kVehicles; ++v) {
-      Component& root = components[static_cast<size_t>(v * 4)];
-      for (int c = 1; c < 4; ++c) root.children.push_back(&components[static_cast<size_t>(v * 4 + c)]);
+      components.push_back(MakeVehicleGraphics());
       CZL_BaseVehicle* vehicle = MemNew<CZL_BaseVehicle>();
       vehicle->InitComponentSlots();
-      vehicle->SetGraphicComponent(G(&root));
+      vehicle->SetGraphicComponent(components.back().get());
       vehicles.push_back(vehicle);
       manager.AddVehicle(vehicle);
     }
@@ -180,7 +147,12 @@ int main() {
       device.ClearDrawLog();
       device.ClearCallLog();
     }
-    for (const Component& c : components) seen += c.seen;
+    for (int i = 0; i < manager.GetRegisteredCount(); ++i) {
+      if (const GCLib::BehaviourInput* input = manager.GetEntry(i).input) {
+        seen = input->m_fTime;
+        ++withInput;
+      }
+    }
     std::printf("registered graphic components: %d, drawn splines: %d\n", manager.GetRegisteredCount(),
                 manager.GetDrawableCount());
     world->DropThreadWorldData();
@@ -191,7 +163,8 @@ int main() {
   }
   for (CZL_BaseVehicle* vehicle : vehicles) MemDelete(vehicle);
   GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
-  std::printf("component time seen: %.1f s\n", static_cast<double>(seen));
+  components.clear();
+  std::printf("components with an input: %d, their last time: %.1f s\n", withInput, static_cast<double>(seen));
 
   double total = 0.0;
   for (double ms : frameMs) total += ms;

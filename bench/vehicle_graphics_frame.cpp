@@ -14,11 +14,9 @@
 #include <vector>
 
 #include "gamelib/graphics/GraphicsManager.h"
-#include "gamelib/graphics/GraphicsManagerServices.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/component/BufferController.h"
-#include "gclib/component/ComponentAccess.h"
 #include "gclib/component/ComponentBuild.h"
 #include "gclib/component/GraphicComponentComposite.h"
 #include "genericlib/MemoryHelpers.h"
@@ -149,10 +147,8 @@ int main() {
     return 1;
   }
   fuzzsupport::StartFileLayer();
-  GCLib::InstallComponentAccess();
   const Stats baseline = Run(false);
   const Stats shipped = Run(true);
-  GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
   std::printf("%-48s %10.4f ms\n", "mean frame time", shipped.mean);
   std::printf("%-48s %10.4f ms\n", "99th-percentile frame time", shipped.p99);
   std::printf("%-48s %10.4f ms\n", "baseline mean (bare composites)", baseline.mean);

@@ -7,11 +7,9 @@
 #include <string>
 
 #include "gamelib/graphics/GraphicsManager.h"
-#include "gamelib/graphics/GraphicsManagerServices.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/BufferController.h"
-#include "gclib/component/ComponentAccess.h"
 #include "gclib/component/GraphicComponentComposite.h"
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/modules/BikeInputFiller.h"
@@ -33,7 +31,6 @@ class BikeInputFillerTest : public xmltest::XmlFolderTest {
     xmltest::XmlFolderTest::SetUp();
     CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
     Write("Data/GraphicManager.xml", R"(<GraphicManager><Module ClassId="0x4E86AD5924F3BA75" Name="BikeInputFiller"/></GraphicManager>)");
-    GCLib::InstallComponentAccess();
     manager = std::make_unique<CZL_GraphicsManager>(1);
     filler = static_cast<GraphicModule::BikeInputFiller*>(manager->FindByClassId(GraphicModule::ClassIds::kBikeInputFiller));
     world = static_cast<CGameWorld*>(CGameWorld::Create());
@@ -53,7 +50,6 @@ class BikeInputFillerTest : public xmltest::XmlFolderTest {
       MemDelete(v);
     }
     world->Release();
-    GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
     GCLib::BufferControllersManager::GetInstance()->Synchronise();
     GCLib::BufferControllersManager::GetInstance()->Synchronise();
     xmltest::XmlFolderTest::TearDown();

@@ -9,7 +9,6 @@
 #include "gamelib/world/GameWorld.h"
 #include "gclib/behaviours/SimpleBehaviours.h"
 #include "gclib/component/BufferController.h"
-#include "gclib/component/ComponentAccess.h"
 #include "gclib/component/GraphicComponent.h"
 #include "gclib/component/MaterialSynchronizer.h"
 #include "kiv/core/Hash.h"
@@ -94,7 +93,6 @@ TEST(GraphicFrame, ComponentWritesReachTheGameWorldsObjectsAtTheSynchronisationP
 
   // One game frame: the race's graphic manager gives the component its input, the owner's fillers
   // write into it, the manager updates the component (attaching its behaviours first).
-  GCLib::InstallComponentAccess();
   graphics->RegisterGraphicComponent(component.get());
   CZL_GraphicsManager::ComponentEntry* entry = graphics->FindEntry(component.get());
   ASSERT_NE(entry, nullptr);
@@ -133,7 +131,6 @@ TEST(GraphicFrame, ComponentWritesReachTheGameWorldsObjectsAtTheSynchronisationP
   component.reset();
   graphics->SetWorld(nullptr);
   graphics.reset();
-  GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
   threads->RunSyncPoint();
   threads->RunSyncPoint();
   GCLib::MaterialSynchronizerController::DestroyInstance();

@@ -12,8 +12,13 @@
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/ZL_GameFileMng.h"
+#include "gclib/behaviours/GraphicBehaviour.h"
+#include "gclib/component/GraphicComponent.h"
+#include "gclib/component/GraphicComponentVehicle.h"
+#include "gclib/component/GraphicItem.h"
 #include "gclib/component/ViewHooks.h"
 #include "gclib/modules/GraphicModule.h"
+#include "kiv/core/Hash.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderObjects.h"
@@ -24,6 +29,7 @@
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
 
@@ -38,7 +44,33 @@ const KIV::LogContext& GraphicsLog() {
 
 const CObjectId kRaceGroup("Race");
 const CObjectId kPauseGroup("Pause");
-const CObjectId kAllBehaviours("");
+
+// The wheel record's radius is the one measured on its item: the largest half height of its objects'
+// meshes.
+float MeasureWheelRadius(const GCLib::GraphicItem* item) {
+  float radius = 0.0f;
+  for (int i = 0; item != nullptr && i < item->GetObjectCount(); ++i) {
+    const KIV::CObject3d* object = item->GetObject(i);
+    const KIV::CMesh* mesh = object != nullptr && object->GetMeshCount() > 0 ? object->GetMeshAt(0) : nullptr;
+    if (mesh == nullptr || mesh->GetBoundingBox().IsEmpty()) continue;
+    const float half = 0.5f * (mesh->GetBoundingBox().GetMax()[1] - mesh->GetBoundingBox().GetMin()[1]);
+    if (half > radius) radius = half;
+  }
+  return radius;
+}
+
+// The physics vehicle's wheel count, -1 without one.
+int WheelCount(const CZL_BaseVehicle& vehicle) {
+  const CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
+  return physics != nullptr ? static_cast<int>(physics->GetNumWheels()) : -1;
+}
+
+bool IsWheelSteering(const CZL_BaseVehicle& vehicle, int wheel) {
+  const CZL_PhysicsComponent* physics = vehicle.GetPhysicsComponent();
+  if (physics == nullptr || wheel < 0) return false;
+  const Physics::Wheel* w = physics->GetWheel(static_cast<KIV::uint32>(wheel));
+  return w != nullptr && (physics->GetSteeringWheel(0) == w || physics->GetSteeringWheel(1) == w);
+}
 
 // The identifier of an attribute's text; the empty text (or an absent attribute) gives the empty
 // name's identifier.
@@ -81,10 +113,7 @@ CZL_GraphicsManager::~CZL_GraphicsManager() {
   KIV::SafeRelease(m_pDrawLine);
   for (GraphicModule::IGraphicModule* module : m_Modules) delete module;
   m_Modules.Free();
-  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
-  for (ComponentEntry& entry : m_Entries) {
-    if (entry.input != nullptr && access != nullptr) access->DestroyBehaviourInput(entry.input);
-  }
+  for (ComponentEntry& entry : m_Entries) delete entry.input;
   m_Entries.Free();
   m_StandardModules.Free();
   m_Vehicles.Free();
@@ -204,10 +233,8 @@ void CZL_GraphicsManager::RemoveVehicle(CZL_BaseVehicle* vehicle) {
   if (vehicle == nullptr) return;
   Broadcast<1>(reinterpret_cast<std::uintptr_t>(vehicle));
   if (GCLib::GraphicComponentInterface* component = vehicle->GetComponentSlot0()) {
-    if (GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess()) {
-      const int children = access->GetChildCount(component);
-      for (int i = 0; i < children; ++i) UnregisterGraphicComponent(access->GetChild(component, i));
-    }
+    const int children = component->GetChildCount();
+    for (int i = 0; i < children; ++i) UnregisterGraphicComponent(component->GetChild(i));
     UnregisterGraphicComponent(component);
   }
   for (int i = 0; i < m_Vehicles.Count(); ++i) {
@@ -219,15 +246,14 @@ void CZL_GraphicsManager::RemoveVehicle(CZL_BaseVehicle* vehicle) {
 }
 
 void CZL_GraphicsManager::RegisterGraphicComponent(GCLib::GraphicComponentInterface* component) {
-  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
-  if (component == nullptr || access == nullptr) return;
+  if (component == nullptr) return;
   if (FindEntry(component) == nullptr) {
     ComponentEntry entry;
     entry.component = component;
-    const KIV::uint64 inputClass = access->GetInputClassId(component);
-    if (inputClass != 0) entry.input = access->CreateBehaviourInput(inputClass, m_iViewCount);
+    const KIV::uint64 inputClass = component->GetInputClassId();
+    if (inputClass != 0) entry.input = GCLib::CreateBehaviourInput(inputClass, m_iViewCount);
     if (!m_Entries.PushBack(entry)) {
-      if (entry.input != nullptr) access->DestroyBehaviourInput(entry.input);
+      delete entry.input;
       return;
     }
     Broadcast<2>(reinterpret_cast<std::uintptr_t>(&m_Entries[m_Entries.Count() - 1]));
@@ -235,8 +261,8 @@ void CZL_GraphicsManager::RegisterGraphicComponent(GCLib::GraphicComponentInterf
     std::swap(m_Entries[m_iRegistered], m_Entries[m_Entries.Count() - 1]);
     ++m_iRegistered;
   }
-  const int children = access->GetChildCount(component);
-  for (int i = 0; i < children; ++i) RegisterGraphicComponent(access->GetChild(component, i));
+  const int children = component->GetChildCount();
+  for (int i = 0; i < children; ++i) RegisterGraphicComponent(component->GetChild(i));
 }
 
 void CZL_GraphicsManager::UnregisterGraphicComponent(GCLib::GraphicComponentInterface* component) {
@@ -252,8 +278,7 @@ void CZL_GraphicsManager::UnregisterGraphicComponent(GCLib::GraphicComponentInte
   // The modules hear of it before anything of the entry changes.
   Broadcast<3>(reinterpret_cast<std::uintptr_t>(component));
   UnhookBehaviours(component);
-  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
-  if (m_Entries[index].input != nullptr && access != nullptr) access->DestroyBehaviourInput(m_Entries[index].input);
+  delete m_Entries[index].input;
   m_Entries[index].input = nullptr;
   // The last registered entry fills the gap, the last entry the place it left.
   if (index < m_iRegistered) {
@@ -274,23 +299,19 @@ CZL_GraphicsManager::ComponentEntry* CZL_GraphicsManager::FindEntry(GCLib::Graph
 }
 
 int CZL_GraphicsManager::SetBehaviourGroups(int raceState, int pauseState) {
-  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
   int result = 0;
-  if (access == nullptr) return result;
   for (int i = 0; i < m_iRegistered; ++i) {
-    access->SetBehaviourGroup(m_Entries[i].component, kRaceGroup, raceState);
-    result = access->SetBehaviourGroup(m_Entries[i].component, kPauseGroup, pauseState);
+    m_Entries[i].component->SetGroupActive(kRaceGroup.ToUInt64(), raceState);
+    result = m_Entries[i].component->SetGroupActive(kPauseGroup.ToUInt64(), pauseState) ? 1 : 0;
   }
   return result;
 }
 
 void CZL_GraphicsManager::DetachAll() {
-  if (GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess()) {
-    for (int i = 0; i < m_Entries.Count(); ++i) {
-      if (m_Entries[i].component == nullptr) continue;
-      UnhookBehaviours(m_Entries[i].component);
-      access->ResetComponent(m_Entries[i].component);
-    }
+  for (int i = 0; i < m_Entries.Count(); ++i) {
+    if (m_Entries[i].component == nullptr) continue;
+    UnhookBehaviours(m_Entries[i].component);
+    m_Entries[i].component->Reset();
   }
   while (!m_Vehicles.IsEmpty()) {
     CZL_BaseVehicle* last = m_Vehicles[m_Vehicles.Count() - 1];
@@ -303,27 +324,26 @@ void CZL_GraphicsManager::DetachAll() {
 // ---- behaviours -------------------------------------------------------------------------------------
 
 void CZL_GraphicsManager::HookBehaviours() {
-  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
-  if (access == nullptr) return;
   for (CZL_BaseVehicle* vehicle : m_Vehicles) {
     for (GCLib::GraphicComponentInterface* component : {vehicle->GetComponentSlot0(), vehicle->GetComponentSlot1()}) {
       if (component == nullptr) continue;
-      const int children = access->GetChildCount(component);
-      for (int i = 0; i < children; ++i) HookComponentBehaviours(access->GetChild(component, i), *vehicle);
+      const int children = component->GetChildCount();
+      for (int i = 0; i < children; ++i) HookComponentBehaviours(component->GetChild(i), *vehicle);
     }
   }
 }
 
 void CZL_GraphicsManager::HookComponentBehaviours(GCLib::GraphicComponentInterface* component,
                                                   CZL_BaseVehicle& vehicle) {
+  if (component == nullptr) return;
   GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
-  if (component == nullptr || access == nullptr) return;
-  const int count = access->GetBehaviourCount(component, kAllBehaviours);
+  const int count = component->GetBehaviourCount();
   for (int i = 0; i < count; ++i) {
-    GCLib::GraphicBehaviourInterface* behaviour = access->GetBehaviour(component, kAllBehaviours, i);
+    GCLib::GraphicBehaviourInterface* behaviour = component->GetBehaviourAt(i);
     if (behaviour == nullptr) continue;
-    access->AttachBehaviour(behaviour, vehicle);
-    switch (const KIV::uint32 id = access->GetBehaviourClassId(behaviour)) {
+    behaviour->SetGameObject(&vehicle);
+    if (access == nullptr) continue;
+    switch (const KIV::uint32 id = behaviour->GetClassId()) {
       case kDeformationBehaviour:
       case kLightBehaviour:
       case kAttachPartBehaviour:
@@ -341,69 +361,79 @@ void CZL_GraphicsManager::HookComponentBehaviours(GCLib::GraphicComponentInterfa
 }
 
 void CZL_GraphicsManager::UnhookBehaviours(GCLib::GraphicComponentInterface* component) {
+  if (component == nullptr) return;
   GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
-  if (component == nullptr || access == nullptr) return;
-  const int count = access->GetBehaviourCount(component, kRaceGroup);
-  for (int i = 0; i < count; ++i) {
-    GCLib::GraphicBehaviourInterface* behaviour = access->GetBehaviour(component, kRaceGroup, i);
-    if (behaviour == nullptr) continue;
-    access->DetachBehaviour(behaviour);
-    switch (const KIV::uint32 id = access->GetBehaviourClassId(behaviour)) {
-      case kDeformationBehaviour:
-      case kLightBehaviour:
-      case kAttachPartBehaviour:
-      case kCameraBasedLodBehaviour:
-      case kDirtBehaviour:
-      case kDirtWheelBehaviour:
-        access->ClearBehaviourLinks(behaviour, id);
-        break;
-      default:
-        break;
+  if (const GCLib::BehaviourGroup* race = component->FindGroup(kRaceGroup.ToUInt64())) {
+    for (int i = 0; i < race->behaviours.Count(); ++i) {
+      GCLib::GraphicBehaviourInterface* behaviour = race->behaviours[i];
+      if (behaviour == nullptr) continue;
+      behaviour->ClearGameObject();
+      if (access == nullptr) continue;
+      switch (const KIV::uint32 id = behaviour->GetClassId()) {
+        case kDeformationBehaviour:
+        case kLightBehaviour:
+        case kAttachPartBehaviour:
+        case kCameraBasedLodBehaviour:
+        case kDirtBehaviour:
+        case kDirtWheelBehaviour:
+          access->ClearBehaviourLinks(behaviour, id);
+          break;
+        default:
+          break;
+      }
     }
   }
-  const int children = access->GetChildCount(component);
-  for (int i = 0; i < children; ++i) UnhookBehaviours(access->GetChild(component, i));
+  const int children = component->GetChildCount();
+  for (int i = 0; i < children; ++i) UnhookBehaviours(component->GetChild(i));
 }
 
 // ---- wheels -----------------------------------------------------------------------------------------
 
 void CZL_GraphicsManager::SetupWheelItems() {
-  GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
-  if (access == nullptr) return;
   for (CZL_BaseVehicle* vehicle : m_Vehicles) {
     GCLib::GraphicComponentInterface* component = vehicle->GetComponentSlot0();
-    if (component == nullptr || access->GetWheelCount(*vehicle) < 0) continue;
+    if (component == nullptr || WheelCount(*vehicle) < 0) continue;
     BindWheels(*vehicle, component);
   }
 }
 
 void CZL_GraphicsManager::BindWheels(CZL_BaseVehicle& vehicle, GCLib::GraphicComponentInterface* component) {
   GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess();
-  // The wheels are the bike's: the slot-0 component's sub-component "Vehicle".
-  component = access->GetSubComponent(component, CObjectId("Vehicle"));
-  if (component == nullptr) return;
-  access->StoreRiderBones(vehicle, component);
-  const int wheels = access->GetWheelCount(vehicle);
+  // The wheels are the bike's: the slot-0 component's sub-component "Vehicle" (the component itself
+  // when it has none).
+  if (GCLib::GraphicComponentInterface* sub = component->FindChildByRole(CObjectId("Vehicle").ToUInt64())) {
+    component = sub;
+  }
+  if (access != nullptr) access->StoreRiderBones(vehicle, component);
+  const int wheels = WheelCount(vehicle);
   KIV::CGrowableArray<GCLib::GraphicItem*> work;
-  const int items = access->GetItemCount(component);
-  for (int i = 0; i < items; ++i) work.PushBack(access->GetItem(component, i));
-  access->ClearWheelList(component);
+  const int items = component->GetGraphicItemCount();
+  for (int i = 0; i < items; ++i) work.PushBack(component->GetGraphicItem(i));
+  // Only the vehicle component keeps a wheel list.
+  auto* wheelList = dynamic_cast<GCLib::GraphicComponentVehicle*>(component);
+  if (wheelList != nullptr) wheelList->ClearWheelRecords();
   KIV::CGrowableArray<GraphicsManagerServices::WheelBinding> bindings;
   for (int w = 0; w < wheels; ++w) {
-    const char* tag = access->IsWheelSteering(vehicle, w) && wheels == 2 ? "STEERING_WHEEL" : "WHEEL";
+    const KIV::uint64 tag = KIV::Hash64(IsWheelSteering(vehicle, w) && wheels == 2 ? "STEERING_WHEEL" : "WHEEL");
     GraphicsManagerServices::WheelBinding binding;
     binding.wheel = w;
     for (int i = 0; i < work.Count(); ++i) {
-      if (work[i] != nullptr && access->ItemHasTag(work[i], tag)) {
+      if (work[i] != nullptr && work[i]->HasTag(tag)) {
         binding.item = work[i];
         work.EraseAt(i);
         break;
       }
     }
-    access->AddWheelBinding(component, binding, wheels == 4);
+    if (wheelList != nullptr) {
+      GCLib::GraphicComponentVehicle::WheelRecord record;
+      record.wheel = binding.wheel;
+      record.item = binding.item;
+      record.radius = MeasureWheelRadius(binding.item);
+      wheelList->AddWheelRecord(record);
+    }
     bindings.PushBack(binding);
   }
-  if (wheels > 0) access->HandWheelBindings(vehicle, bindings.Data(), bindings.Count());
+  if (wheels > 0 && access != nullptr) access->HandWheelBindings(vehicle, bindings.Data(), bindings.Count());
   work.Free();
   bindings.Free();
 }
@@ -478,9 +508,7 @@ void CZL_GraphicsManager::RemoveDynamicReflections() {
 
 void CZL_GraphicsManager::Reset() {
   m_fTimeOffset = 0.0f;
-  if (GraphicsManagerServices::IGraphicsManagerAccess* access = GetGraphicsManagerAccess()) {
-    for (int i = 0; i < m_iRegistered; ++i) access->ResetComponent(m_Entries[i].component);
-  }
+  for (int i = 0; i < m_iRegistered; ++i) m_Entries[i].component->Reset();
   for (GraphicModule::IGraphicModule* module : m_Modules) module->Reset();
 }
 
@@ -511,16 +539,21 @@ void CZL_GraphicsManager::Update() {
   m_fLastTime = time;
 
   for (KIV::int32 index : m_StandardModules) m_Modules[index]->Update(time, step);
-  if (access != nullptr) {
-    KIV::CCamera* cameras[2] = {nullptr, nullptr};
-    int cameraCount = 0;
-    if (m_pWorld != nullptr) {
-      for (int i = 0; i < 2 && i < m_pWorld->GetNumberOfCameras(); ++i) cameras[cameraCount++] = m_pWorld->GetCurrentCamera(i);
+  KIV::CCamera* cameras[2] = {nullptr, nullptr};
+  int cameraCount = 0;
+  if (m_pWorld != nullptr) {
+    for (int i = 0; i < 2 && i < m_pWorld->GetNumberOfCameras(); ++i) cameras[cameraCount++] = m_pWorld->GetCurrentCamera(i);
+  }
+  for (int i = 0; i < m_iRegistered; ++i) {
+    GCLib::BehaviourInput* input = m_Entries[i].input;
+    if (input != nullptr) {
+      input->m_fTime = time;
+      input->m_fTimeStep = step;
+      input->SetViews(cameras, cameraCount);
     }
-    for (int i = 0; i < m_iRegistered; ++i) {
-      if (m_Entries[i].input != nullptr) access->UpdateInput(m_Entries[i].input, time, step, cameras, cameraCount);
-      access->UpdateComponent(m_Entries[i].component, m_Entries[i].input);
-    }
+    GCLib::GraphicComponentInterface* component = m_Entries[i].component;
+    if (!component->AreBehavioursAttached()) component->AttachBehaviours();
+    component->Update(input);
   }
   for (KIV::int32 index : m_StandardModules) m_Modules[index]->PostUpdate(time, step);
 

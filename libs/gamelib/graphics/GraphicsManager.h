@@ -7,8 +7,9 @@
 // components once per frame on a clock taken from the race and centres the drawn track line on the
 // followed vehicle.
 //
-// The graphic components, behaviours, inputs and items are reached through
-// GraphicsManagerServices; without that access a vehicle gets no entries.
+// It calls the vehicles' graphic components (slot 0 and 1, with their children) itself; the
+// class-specific behaviour links, rider bones, the physics vehicle's wheel hand-over, named models and
+// race cameras are reached through GraphicsManagerServices.
 #include <utility>
 
 #include "genericlib/CObjectId.h"

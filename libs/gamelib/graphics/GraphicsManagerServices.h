@@ -1,25 +1,22 @@
 #pragma once
-// What the vehicle graphic manager reaches of the graphic components, their behaviours, behaviour
-// inputs and items, of the race cameras and of the vehicles' physics. With nothing installed a
-// vehicle has no graphic entries, no wheel items and no reflection, and the drawn splines keep their
-// centre.
+// What the vehicle graphic manager reaches besides the graphic components (which it calls itself):
+// the class-specific links of behaviours, the rider bones and wheel hand-over of the physics vehicle,
+// the named models' objects, the race cameras and the followed vehicle's position. With nothing
+// installed no behaviour is linked, no bones or bindings reach the physics vehicle, no vehicle has a
+// reflection, and the drawn splines keep their centre.
 #include <vector>
 
-#include "genericlib/CObjectId.h"
 #include "kiv/core/Types.h"
 
 class CAbsRace;
-class CGameWorld;
 class CZL_BaseVehicle;
 class CZL_GraphicsManager;
 namespace GCLib {
 class GraphicBehaviourInterface;
-class BehaviourInput;
 class GraphicComponentInterface;
 class GraphicItem;
 }  // namespace GCLib
 namespace KIV {
-class CCamera;
 class CObject3d;
 }  // namespace KIV
 
@@ -37,49 +34,17 @@ class IGraphicsManagerAccess {
   virtual ~IGraphicsManagerAccess() = default;
   // Each operation answers "nothing there" unless overridden, so an access serves only what it knows.
 
-  // Components.
-  virtual int GetChildCount(GCLib::GraphicComponentInterface*) { return 0; }
-  // The component's sub-component of that role ("Vehicle", "Driver"); the component itself unless
-  // overridden.
-  virtual GCLib::GraphicComponentInterface* GetSubComponent(GCLib::GraphicComponentInterface* component, const CObjectId&) {
-    return component;
-  }
-  virtual GCLib::GraphicComponentInterface* GetChild(GCLib::GraphicComponentInterface*, int) { return nullptr; }
-  // The class of the component's behaviour input; 0 when none is set.
-  virtual KIV::uint64 GetInputClassId(GCLib::GraphicComponentInterface*) { return 0; }
-  // The behaviour input of the class for the view count (from the behaviour-input registry), or null.
-  virtual GCLib::BehaviourInput* CreateBehaviourInput(KIV::uint64, int) { return nullptr; }
-  virtual void DestroyBehaviourInput(GCLib::BehaviourInput*) {}
-  // state: 0 on, 1 off, 2 on with every other group of the component off.
-  virtual int SetBehaviourGroup(GCLib::GraphicComponentInterface*, const CObjectId&, int) { return 0; }
-  virtual void ResetComponent(GCLib::GraphicComponentInterface*) {}
-  virtual void UpdateInput(GCLib::BehaviourInput*, float, float, KIV::CCamera* const*, int) {}
-  virtual void UpdateComponent(GCLib::GraphicComponentInterface*, GCLib::BehaviourInput*) {}
-
-  // Behaviours: every behaviour of the component (an empty group), or those of one group.
-  virtual int GetBehaviourCount(GCLib::GraphicComponentInterface*, const CObjectId&) { return 0; }
-  virtual GCLib::GraphicBehaviourInterface* GetBehaviour(GCLib::GraphicComponentInterface*, const CObjectId&, int) { return nullptr; }
-  virtual KIV::uint32 GetBehaviourClassId(GCLib::GraphicBehaviourInterface*) { return 0; }
-  virtual void AttachBehaviour(GCLib::GraphicBehaviourInterface*, CZL_BaseVehicle&) {}
-  // The class's link (physics vehicle, another component, the world, camera or dirt data).
+  // The class's link (physics vehicle, another component, the world, camera or dirt data), and its
+  // undoing.
   virtual void LinkBehaviour(GCLib::GraphicBehaviourInterface*, KIV::uint32, CZL_BaseVehicle&, CZL_GraphicsManager&) {}
-  virtual void DetachBehaviour(GCLib::GraphicBehaviourInterface*) {}
   virtual void ClearBehaviourLinks(GCLib::GraphicBehaviourInterface*, KIV::uint32) {}
 
-  // Items and wheels.
-  virtual int GetItemCount(GCLib::GraphicComponentInterface*) { return 0; }
-  virtual GCLib::GraphicItem* GetItem(GCLib::GraphicComponentInterface*, int) { return nullptr; }
-  virtual bool ItemHasTag(GCLib::GraphicItem*, const char*) { return false; }
   // The "Vehicle" sub-component's "BONE_DRIVER" and "BONE_NECK" entries into the physics vehicle.
   virtual void StoreRiderBones(CZL_BaseVehicle&, GCLib::GraphicComponentInterface*) {}
-  virtual void ClearWheelList(GCLib::GraphicComponentInterface*) {}
-  // Fills the record from its item (the four-wheel or the two-wheel rule) and appends it.
-  virtual void AddWheelBinding(GCLib::GraphicComponentInterface*, WheelBinding&, bool) {}
+  // The physics vehicle takes one binding per wheel.
   virtual void HandWheelBindings(CZL_BaseVehicle&, const WheelBinding*, int) {}
 
-  // The vehicle's physics: wheel count (-1 without a physics vehicle), steering flag, position.
-  virtual int GetWheelCount(CZL_BaseVehicle&) { return -1; }
-  virtual bool IsWheelSteering(CZL_BaseVehicle&, int) { return false; }
+  // The followed vehicle's physics position.
   virtual bool GetVehiclePosition(CZL_BaseVehicle&, float[3]) { return false; }
 
   // The 3D objects of the component's model of that name ("Vehicle"); none without such a model.

@@ -1,10 +1,13 @@
 // The vehicle graphic manager: modules from "Data/GraphicManager.xml", component registration,
-// wheel items, the module clock, behaviour hooks and the drawn splines' centre.
+// wheel items, the module clock, behaviour hooks and the drawn splines' centre, on graphic components
+// built from small documents.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +19,20 @@
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/world/GraphicResourceSource.h"
+#include "gclib/behaviours/GraphicBehaviour.h"
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/ComponentBuild.h"
+#include "gclib/component/GraphicComponent.h"
+#include "gclib/component/GraphicComponentComposite.h"
+#include "gclib/component/GraphicComponentVehicle.h"
+#include "gclib/component/GraphicItem.h"
+#include "gclib/config/GraphicConfig.h"
 #include "gclib/modules/GraphicModule.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/World.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/RenderDevice.h"
@@ -31,57 +47,15 @@
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
-// The graphic components of these tests: children, behaviours by group, tagged items. The manager
-// hands them on as the graphic library's types without looking inside; only the access does.
-namespace gfxfakes {
-class Behaviour {
- public:
-  explicit Behaviour(KIV::uint32 id) : classId(id) {}
-  KIV::uint32 classId;
-  std::vector<std::string> calls;
-};
-class GraphicItem {
- public:
-  GraphicItem(const char* name, const char* tag) : name(name), tag(tag) {}
-  std::string name;
-  std::string tag;
-};
-class BehaviourInput {
- public:
-  explicit BehaviourInput(int views) : views(views) {}
-  int views;
-  float time = -1.0f;
-};
-class GraphicComponentInterface {
- public:
-  std::vector<GraphicComponentInterface*> children;
-  std::vector<Behaviour*> behaviours;
-  std::vector<GraphicItem*> items;
-  std::vector<GraphicItem*> wheels;
-  std::vector<KIV::CObject3d*> model;  // the "Vehicle" model's objects
-  KIV::uint64 inputClass = 0;
-  int updates = 0;
-  int resets = 0;
-};
-}  // namespace gfxfakes
-
 namespace graphicsmanager_tests {
 
-using Component = gfxfakes::GraphicComponentInterface;
 using GComponent = GCLib::GraphicComponentInterface;
-using GInput = GCLib::BehaviourInput;
-using GItem = GCLib::GraphicItem;
-using GBehaviour = GCLib::GraphicBehaviourInterface;
-GComponent* G(Component* c) { return reinterpret_cast<GComponent*>(c); }
-Component* F(GComponent* c) { return reinterpret_cast<Component*>(c); }
-gfxfakes::BehaviourInput* F(GInput* i) { return reinterpret_cast<gfxfakes::BehaviourInput*>(i); }
-gfxfakes::GraphicItem* F(GItem* i) { return reinterpret_cast<gfxfakes::GraphicItem*>(i); }
-GItem* G(gfxfakes::GraphicItem* i) { return reinterpret_cast<GItem*>(i); }
-gfxfakes::Behaviour* F(GBehaviour* b) { return reinterpret_cast<gfxfakes::Behaviour*>(b); }
-GBehaviour* G(gfxfakes::Behaviour* b) { return reinterpret_cast<GBehaviour*>(b); }
+KIV::uint64 Id(const char* name) { return KIV::Hash64(name); }
 // The registry is keyed by the hash of the "ClassId" text, and a module answers its key.
 constexpr KIV::uint64 kTestModuleClass = KIV::Hash64("Test");
 constexpr KIV::uint64 kOtherModuleClass = KIV::Hash64("Other");
+// A behaviour class of no link (the plain one of these tests).
+constexpr KIV::uint32 kPlainBehaviour = 0x42u;
 
 struct ModuleLog {
   std::vector<std::string> calls;
@@ -109,42 +83,46 @@ class OtherModule : public TestModule {
   KIV::uint64 GetClassId() const override { return kOtherModuleClass; }
 };
 
+// What the behaviours of these tests' documents went through, by behaviour name.
+std::map<std::string, std::vector<std::string>> g_behaviourCalls;
+
+// A behaviour of one of the linked classes (or the plain one), recording the manager's calls.
+template <KIV::uint32 Id>
+class RecordingBehaviour : public GCLib::GraphicBehaviourInterface {
+ public:
+  static constexpr KIV::uint32 kClassId = Id;
+  // Runs whatever the input and the views say.
+  RecordingBehaviour() { SetExecutionFlags(0); }
+  KIV::uint32 GetClassId() const override { return kClassId; }
+  void SetGameObject(void* object) override { Log(object != nullptr ? "attach" : "attach null"); }
+  void ClearGameObject() override { Log("detach"); }
+  void Reset() override { Log("reset"); }
+  void Update(GCLib::BehaviourInput*) override { Log("update"); }
+
+ private:
+  void Log(const char* call) { g_behaviourCalls[GetName().c_str()].push_back(call); }
+};
+using LightRecorder = RecordingBehaviour<CZL_GraphicsManager::kLightBehaviour>;
+using LeverRecorder = RecordingBehaviour<CZL_GraphicsManager::kLeverBehaviour>;
+using PlainRecorder = RecordingBehaviour<kPlainBehaviour>;
+template <class T>
+GCLib::GraphicBehaviourInterface* NewRecorder() {
+  return new T();
+}
+
+// The manager's neighbours besides the components: class links, the physics vehicle's wheel
+// hand-over, the named model's objects, race camera 0 and the followed vehicle's position.
 class TestAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
  public:
-  int GetChildCount(GComponent* c) override { return static_cast<int>(F(c)->children.size()); }
-  GComponent* GetChild(GComponent* c, int i) override { return G(F(c)->children[static_cast<size_t>(i)]); }
-  KIV::uint64 GetInputClassId(GComponent* c) override { return F(c)->inputClass; }
-  GInput* CreateBehaviourInput(KIV::uint64, int views) override {
-    return reinterpret_cast<GInput*>(new gfxfakes::BehaviourInput(views));
+  void LinkBehaviour(GCLib::GraphicBehaviourInterface* b, KIV::uint32, CZL_BaseVehicle&, CZL_GraphicsManager&) override {
+    g_behaviourCalls[b->GetName().c_str()].push_back("link");
   }
-  void DestroyBehaviourInput(GInput* input) override { delete F(input); }
-  int SetBehaviourGroup(GComponent*, const CObjectId& group, int state) override {
-    groups.push_back({group, state});
-    return state;
-  }
-  void ResetComponent(GComponent* c) override { ++F(c)->resets; }
-  void UpdateInput(GInput* input, float time, float, KIV::CCamera* const*, int) override { F(input)->time = time; }
-  void UpdateComponent(GComponent* c, GInput*) override { ++F(c)->updates; }
-  int GetBehaviourCount(GComponent* c, const CObjectId&) override { return static_cast<int>(F(c)->behaviours.size()); }
-  GBehaviour* GetBehaviour(GComponent* c, const CObjectId&, int i) override { return G(F(c)->behaviours[static_cast<size_t>(i)]); }
-  KIV::uint32 GetBehaviourClassId(GBehaviour* b) override { return F(b)->classId; }
-  void AttachBehaviour(GBehaviour* b, CZL_BaseVehicle&) override { F(b)->calls.push_back("attach"); }
-  void LinkBehaviour(GBehaviour* b, KIV::uint32, CZL_BaseVehicle&, CZL_GraphicsManager&) override { F(b)->calls.push_back("link"); }
-  void DetachBehaviour(GBehaviour* b) override { F(b)->calls.push_back("detach"); }
-  void ClearBehaviourLinks(GBehaviour* b, KIV::uint32) override { F(b)->calls.push_back("clear"); }
-  int GetItemCount(GComponent* c) override { return static_cast<int>(F(c)->items.size()); }
-  GItem* GetItem(GComponent* c, int i) override { return G(F(c)->items[static_cast<size_t>(i)]); }
-  bool ItemHasTag(GItem* item, const char* tag) override { return F(item)->tag == tag; }
-  void StoreRiderBones(CZL_BaseVehicle&, GComponent*) override {}
-  void ClearWheelList(GComponent* c) override { F(c)->wheels.clear(); }
-  void AddWheelBinding(GComponent* c, GraphicsManagerServices::WheelBinding& binding, bool) override {
-    F(c)->wheels.push_back(F(binding.item));
+  void ClearBehaviourLinks(GCLib::GraphicBehaviourInterface* b, KIV::uint32) override {
+    g_behaviourCalls[b->GetName().c_str()].push_back("clear");
   }
   void HandWheelBindings(CZL_BaseVehicle&, const GraphicsManagerServices::WheelBinding*, int count) override {
     handed = count;
   }
-  int GetWheelCount(CZL_BaseVehicle&) override { return wheelCount; }
-  bool IsWheelSteering(CZL_BaseVehicle&, int wheel) override { return wheel == 0; }
   bool GetVehiclePosition(CZL_BaseVehicle&, float out[3]) override {
     out[0] = 10.0f;
     out[1] = 0.0f;
@@ -155,11 +133,10 @@ class TestAccess : public GraphicsManagerServices::IGraphicsManagerAccess {
   CZL_BaseVehicle* GetFollowedVehicle(CAbsRace&) override { return followed; }
   int GetCameraKind(CAbsRace&) override { return cameraKind; }
   void CollectModelObjects(GComponent* c, const char* model, std::vector<KIV::CObject3d*>& objects) override {
-    if (std::string(model) == "Vehicle") objects = F(c)->model;
+    if (std::string(model) == "Vehicle" && models.count(c) != 0) objects = models[c];
   }
 
-  std::vector<std::pair<CObjectId, int>> groups;
-  int wheelCount = -1;
+  std::map<GComponent*, std::vector<KIV::CObject3d*>> models;  // the "Vehicle" model's objects
   int handed = -1;
   CZL_BaseVehicle* followed = nullptr;
   int cameraKind = 0;
@@ -172,26 +149,92 @@ class GraphicsManagerTest : public xmltest::XmlFolderTest {
     CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
     GraphicModule::ModuleRegistry::Instance().Register(kTestModuleClass, []() -> GraphicModule::IGraphicModule* { return new TestModule(); });
     GraphicModule::ModuleRegistry::Instance().Register(kOtherModuleClass, []() -> GraphicModule::IGraphicModule* { return new OtherModule(); });
+    GCLib::GraphicBehaviourRegistry::Instance().Register(LightRecorder::kClassId, &NewRecorder<LightRecorder>);
+    GCLib::GraphicBehaviourRegistry::Instance().Register(LeverRecorder::kClassId, &NewRecorder<LeverRecorder>);
+    GCLib::GraphicBehaviourRegistry::Instance().Register(PlainRecorder::kClassId, &NewRecorder<PlainRecorder>);
+    GCLib::RegisterVehicleInputs();
+    GCLib::ModelNamesConfig::ClearCache();
+    GCLib::BehaviourConfig::ClearCache();
     GraphicsManagerServices::SetGraphicsManagerAccess(&access);
     g_log = ModuleLog();
+    g_behaviourCalls.clear();
   }
   void TearDown() override {
     GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
     GraphicModule::ModuleRegistry::Instance().Unregister(kTestModuleClass);
     GraphicModule::ModuleRegistry::Instance().Unregister(kOtherModuleClass);
-    for (CZL_BaseVehicle* v : vehicles) MemDelete(v);
+    GCLib::GraphicBehaviourRegistry::Instance().Unregister(LightRecorder::kClassId);
+    GCLib::GraphicBehaviourRegistry::Instance().Unregister(LeverRecorder::kClassId);
+    GCLib::GraphicBehaviourRegistry::Instance().Unregister(PlainRecorder::kClassId);
+    for (CZL_BaseVehicle* v : vehicles) {
+      // Without the race's physics side the vehicle does not destroy its physics component itself.
+      MemDelete(v->m_poPhysicsComponent);
+      v->m_poPhysicsComponent = nullptr;
+      MemDelete(v);
+    }
+    components.clear();
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    GCLib::ModelNamesConfig::ClearCache();
+    GCLib::BehaviourConfig::ClearCache();
+    Physics::VehiclePropertiesCatalog::GetInstance().Clear();
     xmltest::XmlFolderTest::TearDown();
   }
   void WriteModules(const std::string& modules) { Write("Data/GraphicManager.xml", "<GraphicManager>" + modules + "</GraphicManager>"); }
-  CZL_BaseVehicle* Vehicle(Component* component) {
+
+  // A component of that class built from a model-names document naming these objects (each a 3D
+  // object of the model world) and a behaviour document of that body.
+  GComponent* Build(const char* classId, const std::vector<std::string>& objects, const std::string& behaviours,
+                    const char* inputClass = nullptr) {
+    const std::string stem = "Part" + std::to_string(++m_built);
+    std::string names = std::string("<GraphicConfig m_szGraphicComponentName=\"") + stem + "\" m_uiCLassId=\"" + classId + "\">";
+    KIV::CWorld* world = KIV::CWorldManager::Create(KIV::CWorld::kContainerClassId);
+    for (const std::string& object : objects) {
+      names += "<m_pObjsInfoList m_szObject3dName=\"" + object + "\" m_szObjectLogicalName=\"" + object + "\"/>";
+      KIV::CObject3d* o = KIV::NewObject<KIV::CObject3d>(object.c_str());
+      world->GetObjects().Add(o);
+      o->Release();
+    }
+    names += "</GraphicConfig>";
+    std::string document = "<BehaviourConfig m_BehaviourConfigurationName=\"" + stem + "\"";
+    if (inputClass != nullptr) document += std::string(" InputClassId=\"") + inputClass + "\"";
+    document += ">" + behaviours + "</BehaviourConfig>";
+    Write(stem + "_GraphicConfig.xml", names);
+    Write(stem + "_BehaviourConfig.xml", document);
+    GComponent* component = GCLib::CreateComponentFromFiles((stem + "_GraphicConfig.xml").c_str(),
+                                                            (stem + "_BehaviourConfig.xml").c_str(), nullptr, world, nullptr);
+    world->Release();
+    EXPECT_NE(component, nullptr) << stem;
+    return component;
+  }
+  // A plain component without items or behaviours, owned by the test.
+  GComponent* Plain() { return Own(GCLib::CreateGraphicComponent(GCLib::GraphicComponent::kClassId, 0)); }
+  GComponent* Own(GComponent* component) {
+    components.emplace_back(component);
+    return component;
+  }
+  CZL_BaseVehicle* Vehicle(GComponent* component) {
     CZL_BaseVehicle* v = MemNew<CZL_BaseVehicle>();
     v->InitComponentSlots();
-    v->SetGraphicComponent(G(component));
+    v->SetGraphicComponent(component);
     vehicles.push_back(v);
     return v;
   }
+  // The catalog's bike (two wheels, the front one steering) and car (four, the front ones steering).
+  void LoadVehicleCatalog() {
+    ASSERT_TRUE(MakeImage("Data/Physics/VehicleProperties.xml",
+                          "<VehiclePropertiesCollection><vehicle numWheels=\"2\"><physics id=\"MX250\"/></vehicle>"
+                          "<vehicle numWheels=\"4\"><physics id=\"Buggy\"/></vehicle></VehiclePropertiesCollection>"));
+    ASSERT_TRUE(Physics::VehiclePropertiesCatalog::GetInstance().Load("Data/Physics/VehicleProperties.xml"));
+  }
+  static std::vector<std::string> Calls(const char* behaviour) { return g_behaviourCalls[behaviour]; }
+
   TestAccess access;
   std::vector<CZL_BaseVehicle*> vehicles;
+  std::vector<std::unique_ptr<GComponent>> components;
+
+ private:
+  int m_built = 0;
 };
 
 TEST_F(GraphicsManagerTest, ModulesOfOneNameAndClassAreOneAndOnlyStandardOnesRun) {
@@ -218,8 +261,7 @@ TEST_F(GraphicsManagerTest, AModuleOfAnotherAttributeHearsEverythingAndResetsBut
   CZL_GraphicsManager manager(1);
   ASSERT_EQ(manager.GetModuleCount(), 1);
   EXPECT_EQ(manager.GetStandardModules().Count(), 0);
-  Component root;
-  CZL_BaseVehicle* unknown = Vehicle(&root);
+  CZL_BaseVehicle* unknown = Vehicle(Plain());
   manager.RemoveVehicle(unknown);
   manager.AddVehicle(unknown);
   manager.Update();
@@ -240,12 +282,20 @@ TEST_F(GraphicsManagerTest, MissingOrBrokenFileLeavesNoModules) {
 
 TEST_F(GraphicsManagerTest, VehicleAddedTwiceRegistersOnceWithChildrenAndRemovalUndoesIt) {
   WriteModules(R"(<Module ClassId="Test" Name="A"/>)");
+  // A composite (with the bike input) holding a composite that holds a built component whose one
+  // behaviour runs in its "Race" group.
+  GComponent* grandchild = Build("0xAEDF2B08", {}, R"(<m_pBehaviourEntry m_szBehaviourName="Counter" m_uiClassId="0x00000042"/>
+      <m_pGroup m_szGroupName="Race"><m_pBehaviourInfo m_szBehaviourName="Counter"/></m_pGroup>)");
+  ASSERT_NE(grandchild, nullptr);
+  auto* child = new GCLib::GraphicComponentComposite();
+  child->AddChild(grandchild, Id("Part"));
+  auto* root = static_cast<GCLib::GraphicComponentComposite*>(Own(new GCLib::GraphicComponentComposite()));
+  root->SetInputClassId(GCLib::BehaviourInputVehicle::kClassId);
+  root->AddChild(child, Id("Vehicle"));
   CZL_GraphicsManager manager(2);
-  Component root, child, grandchild;
-  root.inputClass = 7;
-  root.children = {&child};
-  child.children = {&grandchild};
-  CZL_BaseVehicle* vehicle = Vehicle(&root);
+  racetest::TestRace race;
+  manager.SetRace(&race);
+  CZL_BaseVehicle* vehicle = Vehicle(root);
   manager.AddVehicle(vehicle);
   manager.AddVehicle(vehicle);
   manager.AddVehicle(nullptr);
@@ -253,47 +303,95 @@ TEST_F(GraphicsManagerTest, VehicleAddedTwiceRegistersOnceWithChildrenAndRemoval
   EXPECT_EQ(manager.GetRegisteredCount(), 3);
   EXPECT_EQ(std::count(g_log.notifications.begin(), g_log.notifications.end(), 0), 1);
   EXPECT_EQ(std::count(g_log.notifications.begin(), g_log.notifications.end(), 2), 3);
-  ASSERT_NE(manager.FindEntry(G(&root)), nullptr);
-  ASSERT_NE(manager.FindEntry(G(&root))->input, nullptr);
-  EXPECT_EQ(F(manager.FindEntry(G(&root))->input)->views, 2);
-  EXPECT_EQ(manager.FindEntry(G(&child))->input, nullptr);
+  ASSERT_NE(manager.FindEntry(root), nullptr);
+  GCLib::BehaviourInput* input = manager.FindEntry(root)->input;
+  ASSERT_NE(input, nullptr);
+  EXPECT_EQ(input->GetClassId(), GCLib::BehaviourInputVehicle::kClassId);
+  EXPECT_EQ(input->m_iViewCount, 2);
+  EXPECT_EQ(manager.FindEntry(child)->input, nullptr);
+  manager.SetBehaviourGroups(0, 0);
+  race.ActualFrameCount = 3;
   manager.Update();
-  EXPECT_EQ(root.updates, 1);
-  EXPECT_EQ(grandchild.updates, 1);
+  EXPECT_FLOAT_EQ(input->m_fTime, 3 * GetLogicPeriod());
+  // Every registered component was attached before its update, and the nested one ran its group.
+  EXPECT_TRUE(root->AreBehavioursAttached());
+  EXPECT_EQ(Calls("Counter"), (std::vector<std::string>{"update"}));
   manager.RemoveVehicle(vehicle);
   EXPECT_EQ(manager.GetVehicles().Count(), 0);
   // The slot-0 component and its direct children go; a grandchild stays registered.
   EXPECT_EQ(manager.GetEntryCount(), 1);
-  EXPECT_EQ(manager.FindEntry(G(&grandchild))->component, G(&grandchild));
+  ASSERT_NE(manager.FindEntry(grandchild), nullptr);
+  EXPECT_EQ(manager.FindEntry(grandchild)->component, grandchild);
   EXPECT_EQ(std::count(g_log.notifications.begin(), g_log.notifications.end(), 3), 2);
 }
 
 TEST_F(GraphicsManagerTest, WheelsBindToTaggedItemsInOrder) {
+  LoadVehicleCatalog();
+  // The steering wheel's item lacks the "WHEEL" tag: a car finds one wheel item too few.
+  const std::string items = R"(
+      <m_pGraphicItemEntry m_szItemName="body" m_szTag="BODY"><m_pObjsInfo m_szObjLogicalName="Body"/></m_pGraphicItemEntry>
+      <m_pGraphicItemEntry m_szItemName="w1" m_szTag="WHEEL"><m_pObjsInfo m_szObjLogicalName="W1"/></m_pGraphicItemEntry>
+      <m_pGraphicItemEntry m_szItemName="steer" m_szTag="STEERING_WHEEL"><m_pObjsInfo m_szObjLogicalName="Steer"/></m_pGraphicItemEntry>
+      <m_pGraphicItemEntry m_szItemName="w2" m_szTag="WHEEL"><m_pObjsInfo m_szObjLogicalName="W2"/></m_pGraphicItemEntry>
+      <m_pGraphicItemEntry m_szItemName="w3" m_szTag="WHEEL"><m_pObjsInfo m_szObjLogicalName="W3"/></m_pGraphicItemEntry>)";
+  // Each wheel takes the first unused item of its tag in the component's item order; a wheel left
+  // without one gets an empty record. Order n picks the nth "WHEEL" item of that order.
   struct Case {
+    const char* vehicle;
     int wheels;
-    std::vector<std::string> expected;
+    std::vector<int> expected;  // -1: the steering item, -2: none
   };
   const Case cases[] = {
-      {2, {"steer", "w1"}},
-      {4, {"w1", "w2", "w3", "w4"}},
-      {5, {"w1", "w2", "w3", "w4", ""}},
+      {"MX250", 2, {-1, 0}},
+      {"Buggy", 4, {0, 1, 2, -2}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.wheels);
+    SCOPED_TRACE(c.vehicle);
     CZL_GraphicsManager manager(1);
-    gfxfakes::GraphicItem body("body", "BODY"), w1("w1", "WHEEL"), steer("steer", "STEERING_WHEEL"), w2("w2", "WHEEL"),
-        w3("w3", "WHEEL"), w4("w4", "WHEEL");
-    Component root;
-    root.items = {&body, &w1, &steer, &w2, &w3, &w4};
-    manager.AddVehicle(Vehicle(&root));
-    access.wheelCount = c.wheels;
+    // The bike's part is the "Vehicle" child of the slot-0 composite.
+    auto* bike = static_cast<GCLib::GraphicComponentVehicle*>(
+        Build("0x51A72CF5", {"Body", "W1", "Steer", "W2", "W3"}, items));
+    ASSERT_NE(bike, nullptr);
+    // A stale record from before goes.
+    bike->AddWheelRecord({7, nullptr, 1.0f});
+    GComponent* root = Own(new GCLib::GraphicComponentComposite());
+    root->AddChild(bike, Id("Vehicle"));
+    CZL_BaseVehicle* vehicle = Vehicle(root);
+    vehicle->m_poPhysicsComponent = MemNew<CZL_PhysicsComponent>(CObjectId(c.vehicle), false);
+    ASSERT_EQ(vehicle->GetPhysicsComponent()->GetNumWheels(), static_cast<KIV::uint32>(c.wheels));
+    manager.AddVehicle(vehicle);
+    access.handed = -1;
     manager.SetupWheelItems();
-    ASSERT_EQ(root.wheels.size(), c.expected.size());
-    for (size_t i = 0; i < c.expected.size(); ++i) {
-      EXPECT_EQ(root.wheels[i] != nullptr ? root.wheels[i]->name : std::string(), c.expected[i]);
+    std::vector<GCLib::GraphicItem*> wheelItems;
+    GCLib::GraphicItem* steering = nullptr;
+    for (int i = 0; i < bike->GetGraphicItemCount(); ++i) {
+      GCLib::GraphicItem* item = bike->GetGraphicItem(i);
+      if (item->HasTag(Id("WHEEL"))) wheelItems.push_back(item);
+      if (item->HasTag(Id("STEERING_WHEEL"))) steering = item;
+    }
+    ASSERT_EQ(wheelItems.size(), 3u);
+    ASSERT_NE(steering, nullptr);
+    ASSERT_EQ(bike->GetWheelRecordCount(), static_cast<int>(c.expected.size()));
+    for (int i = 0; i < bike->GetWheelRecordCount(); ++i) {
+      const GCLib::GraphicComponentVehicle::WheelRecord* record = bike->GetWheelRecord(i);
+      const int want = c.expected[static_cast<size_t>(i)];
+      EXPECT_EQ(record->wheel, i);
+      EXPECT_EQ(record->item, want == -1   ? steering
+                              : want == -2 ? nullptr
+                                           : wheelItems[static_cast<size_t>(want)])
+          << i;
     }
     EXPECT_EQ(access.handed, c.wheels);
   }
+  // Without a physics vehicle nothing is bound.
+  CZL_GraphicsManager manager(1);
+  auto* bike = static_cast<GCLib::GraphicComponentVehicle*>(Own(Build("0x51A72CF5", {"W1"}, items)));
+  bike->AddWheelRecord({0, nullptr, 1.0f});
+  manager.AddVehicle(Vehicle(bike));
+  access.handed = -1;
+  manager.SetupWheelItems();
+  EXPECT_EQ(bike->GetWheelRecordCount(), 1);
+  EXPECT_EQ(access.handed, -1);
 }
 
 TEST_F(GraphicsManagerTest, ModuleClockHasNoJumpBackAtTheStart) {
@@ -323,24 +421,49 @@ TEST_F(GraphicsManagerTest, ModuleClockHasNoJumpBackAtTheStart) {
 
 TEST_F(GraphicsManagerTest, BehavioursHookWithLinksAndUnhookClearsOnlyLinkedClasses) {
   CZL_GraphicsManager manager(1);
-  gfxfakes::Behaviour light(CZL_GraphicsManager::kLightBehaviour), lever(CZL_GraphicsManager::kLeverBehaviour),
-      plain(0x42u);
-  Component root, child;
-  root.children = {&child};
-  child.behaviours = {&light, &lever, &plain};
-  manager.AddVehicle(Vehicle(&root));
+  // The child's behaviours: a light and a lever (both linked classes) and a plain one, all racing;
+  // "Pause" holds only the light.
+  GComponent* child = Build("0xAEDF2B08", {}, R"(
+      <m_pBehaviourEntry m_szBehaviourName="Light" m_uiClassId="0x37391895"/>
+      <m_pBehaviourEntry m_szBehaviourName="Lever" m_uiClassId="0xB33715A4"/>
+      <m_pBehaviourEntry m_szBehaviourName="Plain" m_uiClassId="0x00000042"/>
+      <m_pGroup m_szGroupName="Race"><m_pBehaviourInfo m_szBehaviourName="Light"/>
+        <m_pBehaviourInfo m_szBehaviourName="Lever"/><m_pBehaviourInfo m_szBehaviourName="Plain"/></m_pGroup>
+      <m_pGroup m_szGroupName="Pause"><m_pBehaviourInfo m_szBehaviourName="Light"/></m_pGroup>)");
+  ASSERT_NE(child, nullptr);
+  GComponent* root = Own(new GCLib::GraphicComponentComposite());
+  root->AddChild(child, Id("Vehicle"));
+  manager.AddVehicle(Vehicle(root));
   manager.HookBehaviours();
-  EXPECT_EQ(light.calls, (std::vector<std::string>{"attach", "link"}));
-  EXPECT_EQ(lever.calls, (std::vector<std::string>{"attach", "link"}));
-  EXPECT_EQ(plain.calls, (std::vector<std::string>{"attach"}));
-  manager.SetBehaviourGroups(2, 1);
-  ASSERT_EQ(access.groups.size(), 4u);
-  EXPECT_EQ(access.groups[0].first, CObjectId("Race"));
-  EXPECT_EQ(access.groups[1], std::make_pair(CObjectId("Pause"), 1));
+  EXPECT_EQ(Calls("Light"), (std::vector<std::string>{"attach", "link"}));
+  EXPECT_EQ(Calls("Lever"), (std::vector<std::string>{"attach", "link"}));
+  EXPECT_EQ(Calls("Plain"), (std::vector<std::string>{"attach"}));
+  // "Race" alone on, "Pause" off: the result is the last group change's.
+  EXPECT_EQ(manager.SetBehaviourGroups(2, 1), 1);
+  EXPECT_TRUE(child->FindGroup(Id("Race"))->active);
+  EXPECT_FALSE(child->FindGroup(Id("Pause"))->active);
+  EXPECT_EQ(manager.SetBehaviourGroups(1, 0), 1);
+  EXPECT_FALSE(child->FindGroup(Id("Race"))->active);
+  EXPECT_TRUE(child->FindGroup(Id("Pause"))->active);
+  g_behaviourCalls.clear();
   manager.DetachAll();
-  EXPECT_EQ(light.calls.back(), "clear");
-  EXPECT_EQ(lever.calls.back(), "detach");
-  EXPECT_EQ(root.resets, 1);
+  // Unhooked (through the composite and as an entry of its own) and reset; every detach of a light
+  // clears its links, a lever's links stay, and nothing is hooked again.
+  const std::vector<std::string> light = Calls("Light"), lever = Calls("Lever");
+  ASSERT_FALSE(light.empty());
+  EXPECT_EQ(light.front(), "detach");
+  for (size_t i = 0; i < light.size(); ++i) {
+    if (light[i] == "detach") {
+      ASSERT_LT(i + 1, light.size());
+      EXPECT_EQ(light[i + 1], "clear") << i;
+    }
+  }
+  EXPECT_GT(std::count(light.begin(), light.end(), "reset"), 0);
+  EXPECT_EQ(std::count(light.begin(), light.end(), "attach"), 0);
+  EXPECT_GT(std::count(lever.begin(), lever.end(), "detach"), 0);
+  EXPECT_EQ(std::count(lever.begin(), lever.end(), "clear"), 0);
+  const std::vector<std::string> plain = Calls("Plain");
+  EXPECT_GT(std::count(plain.begin(), plain.end(), "detach"), 0);
   EXPECT_EQ(manager.GetVehicles().Count(), 0);
 }
 
@@ -359,8 +482,7 @@ TEST_F(GraphicsManagerTest, DrawnSplinesFollowTheVehicleAndCameraKindOneHidesThe
   KIV::CZL_DrawableSpline* line = manager.AddDrawableSpline(&source, spline, false, 0, 0, 0);
   ASSERT_NE(line, nullptr);
   EXPECT_EQ(line->GetTint(), 0x80FFFFFFu);
-  Component root;
-  access.followed = Vehicle(&root);
+  access.followed = Vehicle(Plain());
   access.followed->m_poPlayComponent = &play;
   manager.Update();
   EXPECT_EQ(line->GetCentre(), 42);
@@ -396,17 +518,18 @@ TEST_F(GraphicsManagerTest, FlaggedObjectsOfTheVehicleModelReflectWithOneMatrixP
   KIV::CObject3d* dull = object("Dull", 0x1u);
   body->AddChild(frame);
   frame->AddChild(tank);
-  Component shiny, plain;
-  shiny.model = {body};
-  plain.model = {dull};
+  GComponent* shiny = Plain();
+  GComponent* plain = Plain();
+  access.models[shiny] = {body};
+  access.models[plain] = {dull};
   WriteModules("");
   const int syncs = engine.GetThreadManager()->GetSyncCount();
   const int bodyRefs = body->GetRefCount();
   const int tankRefs = tank->GetRefCount();
   {
     CZL_GraphicsManager manager(1);
-    CZL_BaseVehicle* first = Vehicle(&shiny);
-    manager.AddVehicle(Vehicle(&plain));
+    CZL_BaseVehicle* first = Vehicle(shiny);
+    manager.AddVehicle(Vehicle(plain));
     manager.AddVehicle(Vehicle(nullptr));
     manager.AddVehicle(first);
     // Without a world nothing is registered.

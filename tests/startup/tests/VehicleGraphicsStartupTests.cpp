@@ -12,7 +12,6 @@
 #include "gamelib/world/GameWorld.h"
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/BufferController.h"
-#include "gclib/component/ComponentAccess.h"
 #include "gclib/component/ComponentBuild.h"
 #include "gclib/component/GraphicComponentComposite.h"
 #include "gclib/component/GraphicComponentVehicle.h"
@@ -79,7 +78,6 @@ class VehicleGraphicsTest : public AIRaceFixture {
  protected:
   void TearDown() override {
     composites.clear();
-    GraphicsManagerServices::SetGraphicsManagerAccess(nullptr);
     GCLib::BufferControllersManager::GetInstance()->Synchronise();
     GCLib::BufferControllersManager::GetInstance()->Synchronise();
     if (world != nullptr) world->Release();
@@ -92,7 +90,6 @@ class VehicleGraphicsTest : public AIRaceFixture {
   // graphic steps: the world with its camera, every bike's composite into slot 0, the vehicles
   // registered with their wheels bound.
   void SetUpGraphics(CRace&, CZL_BaseVehicleManager& vehicles) {
-    GCLib::InstallComponentAccess();
     CZL_GraphicsManager* graphics = vehicles.GetGraphicsManager();
     ASSERT_NE(graphics, nullptr);
     world = static_cast<CGameWorld*>(CGameWorld::Create());
