@@ -300,35 +300,28 @@ namespace Replay {
 
 bool StreamsEveryFrame(const ReplayControllerProperties& controller, const char* fileName) {
   static const KIV::LogContext log("/LIBS/replayRec");
-  const KIV::int64 window = controller.FrameRate;
-  if (window <= 0) return true;  // no windows: the controller makes no stream file
+  if (controller.FrameRate <= 0) return true;  // no windows: the controller makes no stream file
   for (int i = 0; i < controller.ReplayElementProperties.Count(); ++i) {
     const ReplayElementProperties* element = controller.ReplayElementProperties[i];
     if (element == nullptr || element->KeepInMemory || element->MaxStateCount < 1) continue;
-    // The frames a full buffer spans: a constant-rate element's states lie FrameInterval frames
-    // apart; the other kinds store at most one state a frame.
-    KIV::int64 frames = element->MaxStateCount;
+    // Reading ahead frees a state once the state after it has begun to play; a constant-rate
+    // element knows where that is from its interval, the other kinds only from a second stored
+    // state, so their buffers must hold two.
+    if (element->GetClassID() == ConstantFrameRateElementProperties::GetStaticClassID()) continue;
     const char* kind = "ReplayElementProperties";
-    if (element->GetClassID() == ConstantFrameRateElementProperties::GetStaticClassID()) {
-      const auto* constant = static_cast<const ConstantFrameRateElementProperties*>(element);
-      frames *= constant->FrameInterval > 0 ? constant->FrameInterval : 1;
-      kind = "ConstantFrameRateElementProperties";
-    } else if (element->GetClassID() == VariableFrameRateElementProperties::GetStaticClassID()) {
+    if (element->GetClassID() == VariableFrameRateElementProperties::GetStaticClassID()) {
       kind = "VariableFrameRateElementProperties";
     } else if (element->GetClassID() == RunLengthReplayElementProperties::GetStaticClassID()) {
       kind = "RunLengthReplayElementProperties";
     } else if (element->GetClassID() == HighlightReplayElementProperties::GetStaticClassID()) {
       kind = "HighlightReplayElementProperties";
     }
-    // Reading ahead loads a whole window while the one before it plays, and stops where a buffer
-    // fills at a window's end: a buffer must span two windows or more, and whole ones.
-    if (frames % window != 0 || frames < 2 * window) {
+    if (element->MaxStateCount < 2) {
       const KIV::Metadata::XmlEnumItem* mode = GetEnumMetadata(controller.Mode)->FindByValue(controller.Mode);
-      log.Error("%s: the %s element %d of the %s controller spans %lld frames, not a whole number (2 or more) of "
-                "its FrameRate of %lld: streamed, it would skip frames; the controller record is refused",
+      log.Error("%s: the %s element %d of the %s controller holds %d state(s): streamed, it needs 2 or more to "
+                "read ahead; the controller record is refused",
                 fileName != nullptr ? fileName : "(replay settings)", kind, i,
-                mode != nullptr ? mode->name : "(no Mode)",
-                static_cast<long long>(frames), static_cast<long long>(window));
+                mode != nullptr ? mode->name : "(no Mode)", static_cast<int>(element->MaxStateCount));
       return false;
     }
   }
