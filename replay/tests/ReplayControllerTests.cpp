@@ -357,7 +357,8 @@ TEST_F(ReplayStreamTest, EveryBufferSizePlaysEveryRecordedFrameFromTheFile) {
     KIV::uint32 runStates;    // run length, a new state every 7 frames
     KIV::int32 boardBytes;    // the lap board's arena (every frame, 20 to 28 bytes a state)
     // Whether every buffer spans the 3 frames up to a partner sample: with one state of the rider
-    // read ahead, the chaser and the odd element show their samples but hold them in between.
+    // read ahead, the chaser and the odd element show their samples but hold them in between (the
+    // settings refuse such buffers for a blending constant-rate element).
     bool blends;
   };
   const Case cases[] = {
