@@ -151,6 +151,13 @@ KIV::uint32 ConstantFrameRateElement::ReadFrame(KIV::InputStream& input, KIV::ui
   return state->GetSize();
 }
 
+bool ConstantFrameRateElement::DropPlayedOldest(KIV::uint32 next) {
+  if (m_pStateBuffer == nullptr || m_pStateBuffer->IsEmpty() || m_uFirst + m_uFrameInterval > next) return false;
+  m_pStateBuffer->DropOldest();
+  m_uFirst += m_uFrameInterval;
+  return true;
+}
+
 KIV::uint32 ConstantFrameRateElement::WriteFrame(KIV::OutputStream* output, const RecordableState& state,
                                                  KIV::uint32) {
   const KIV::uint32 size = state.GetSize() + 4;

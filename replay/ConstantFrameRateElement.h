@@ -22,6 +22,7 @@ class ConstantFrameRateElement : public ReplayElement {
   void SetRecordFrame(KIV::uint32 frame) override;
   // Record body: the state; returns its size.
   KIV::uint32 ReadFrame(KIV::InputStream& input, KIV::uint32 frame) override;
+  bool DropPlayedOldest(KIV::uint32 next) override;
   KIV::uint32 WriteFrame(KIV::OutputStream* output, const RecordableState& state, KIV::uint32 frame) override;
 
   KIV::uint32 GetFrameInterval() const { return m_uFrameInterval; }

@@ -199,6 +199,18 @@ KIV::uint32 HighlightReplayElement::ReadFrame(KIV::InputStream& input, KIV::uint
   return state->GetSize() + 4;
 }
 
+bool HighlightReplayElement::DropPlayedOldest(KIV::uint32 next) {
+  if (!HasMainTable() || m_pStateBuffer->GetCount() < 2) return false;
+  StateBuffer& main = *m_pStateBuffer;
+  const KIV::uint32 oldest = main.GetOldest();
+  const KIV::uint32 second = main.Wrap(oldest + 1);
+  if (m_MainFrames[static_cast<int>(second)] > next) return false;
+  main.DropOldest();
+  if (main.Wrap(m_uPlayIndex) == oldest) m_uPlayIndex = second;
+  m_uFirst = m_MainFrames[static_cast<int>(second)];
+  return true;
+}
+
 KIV::uint32 HighlightReplayElement::WriteFrame(KIV::OutputStream* output, const RecordableState& state,
                                                KIV::uint32 frame) {
   const KIV::uint32 size = state.GetSize() + 8;

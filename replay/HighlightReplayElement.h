@@ -25,6 +25,7 @@ class HighlightReplayElement : public ReplayElement {
   void SetRecordFrame(KIV::uint32 frame) override;
   // Record body: uint32 frame, then the state.
   KIV::uint32 ReadFrame(KIV::InputStream& input, KIV::uint32 frame) override;
+  bool DropPlayedOldest(KIV::uint32 next) override;
   KIV::uint32 WriteFrame(KIV::OutputStream* output, const RecordableState& state, KIV::uint32 frame) override;
   // Copies the newest history sample at or before the frame into the main buffer; its frame, or 0.
   KIV::uint32 ExtractHighlight(KIV::uint32 frame) override;

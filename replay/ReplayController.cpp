@@ -100,7 +100,11 @@ void ReplayController::RecordFrame() {
 bool ReplayController::PlayFrame() {
   bool more = false;
   for (ReplayElement* element : m_Elements) more = element->PlayFrame(m_uCurrentFrame) || more;
-  if (more && m_pStreamFile != nullptr) m_pStreamFile->ReadFrame(m_uCurrentFrame, m_Elements);
+  if (m_pStreamFile != nullptr && m_pStreamFile->HasReader() && !m_pStreamFile->IsReadEnded()) {
+    m_pStreamFile->ReadFrame(m_uCurrentFrame, m_Elements);
+    // What was read may carry an element on past this frame.
+    for (const ReplayElement* element : m_Elements) more = more || element->GetLast() > m_uCurrentFrame;
+  }
   m_uCurrentFrame += 1;
   return m_uCurrentFrame <= m_uLastFrame && more;
 }

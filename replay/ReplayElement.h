@@ -53,6 +53,10 @@ class ReplayElement {
   virtual KIV::uint32 ReadFrame(KIV::InputStream& input, KIV::uint32 frame) = 0;
   // Writes the record of the state (with no output only sizes it); its size, 0 when the output failed.
   virtual KIV::uint32 WriteFrame(KIV::OutputStream* output, const RecordableState& state, KIV::uint32 frame) = 0;
+  // Reading ahead from the stream file: drops the oldest stored state when playing forward from the
+  // frame `next` on no longer needs it (the next stored state begins at or before it); false when it
+  // is still needed or the kind cannot tell, and the reading then waits.
+  virtual bool DropPlayedOldest(KIV::uint32) { return false; }
   // The snapshot; its bytes, 0 when the output failed.
   virtual KIV::uint32 Save(KIV::OutputStream& output);
   // Replaces the recording with a snapshot; its bytes. A snapshot that does not fit this element (more

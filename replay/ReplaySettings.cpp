@@ -300,18 +300,26 @@ namespace Replay {
 
 bool StreamsEveryFrame(const ReplayControllerProperties& controller, const char* fileName) {
   static const KIV::LogContext log("/LIBS/replayRec");
-  const KIV::int64 window = controller.FrameRate;
-  if (window <= 0) return true;  // no windows: the controller makes no stream file
+  if (controller.FrameRate <= 0) return true;  // no windows: the controller makes no stream file
+  const KIV::Metadata::XmlEnumItem* mode = GetEnumMetadata(controller.Mode)->FindByValue(controller.Mode);
+  const char* file = fileName != nullptr ? fileName : "(replay settings)";
+  const char* modeName = mode != nullptr ? mode->name : "(no Mode)";
+  // The reading follows the file, so the buffer that fills first bounds how far ahead every element
+  // is read: a full buffer of n states reaches (n - 1) x FrameInterval frames past the frame played
+  // (n - 1 for the other kinds, one state a frame at most).
+  KIV::int64 reach = -1;
+  int shortest = -1;
+  KIV::int64 need = 0;
+  int needing = -1;
   for (int i = 0; i < controller.ReplayElementProperties.Count(); ++i) {
     const ReplayElementProperties* element = controller.ReplayElementProperties[i];
     if (element == nullptr || element->KeepInMemory || element->MaxStateCount < 1) continue;
-    // The frames a full buffer spans: a constant-rate element's states lie FrameInterval frames
-    // apart; the other kinds store at most one state a frame.
-    KIV::int64 frames = element->MaxStateCount;
     const char* kind = "ReplayElementProperties";
-    if (element->GetClassID() == ConstantFrameRateElementProperties::GetStaticClassID()) {
-      const auto* constant = static_cast<const ConstantFrameRateElementProperties*>(element);
-      frames *= constant->FrameInterval > 0 ? constant->FrameInterval : 1;
+    KIV::int64 interval = 1;
+    const bool constant = element->GetClassID() == ConstantFrameRateElementProperties::GetStaticClassID();
+    if (constant) {
+      const auto* c = static_cast<const ConstantFrameRateElementProperties*>(element);
+      interval = c->FrameInterval > 0 ? c->FrameInterval : 1;
       kind = "ConstantFrameRateElementProperties";
     } else if (element->GetClassID() == VariableFrameRateElementProperties::GetStaticClassID()) {
       kind = "VariableFrameRateElementProperties";
@@ -320,17 +328,33 @@ bool StreamsEveryFrame(const ReplayControllerProperties& controller, const char*
     } else if (element->GetClassID() == HighlightReplayElementProperties::GetStaticClassID()) {
       kind = "HighlightReplayElementProperties";
     }
-    // Reading ahead loads a whole window while the one before it plays, and stops where a buffer
-    // fills at a window's end: a buffer must span two windows or more, and whole ones.
-    if (frames % window != 0 || frames < 2 * window) {
-      const KIV::Metadata::XmlEnumItem* mode = GetEnumMetadata(controller.Mode)->FindByValue(controller.Mode);
-      log.Error("%s: the %s element %d of the %s controller spans %lld frames, not a whole number (2 or more) of "
-                "its FrameRate of %lld: streamed, it would skip frames; the controller record is refused",
-                fileName != nullptr ? fileName : "(replay settings)", kind, i,
-                mode != nullptr ? mode->name : "(no Mode)",
-                static_cast<long long>(frames), static_cast<long long>(window));
+    // Reading ahead frees a state once the state after it has begun to play; a constant-rate
+    // element knows where that is from its interval, the other kinds only from a second stored
+    // state, so their buffers must hold two.
+    if (!constant && element->MaxStateCount < 2) {
+      log.Error("%s: the %s element %d of the %s controller holds %d state(s): streamed, it needs 2 or more to "
+                "read ahead; the controller record is refused",
+                file, kind, i, modeName, static_cast<int>(element->MaxStateCount));
       return false;
     }
+    const KIV::int64 elementReach = (element->MaxStateCount - 1) * interval;
+    if (reach < 0 || elementReach < reach) {
+      reach = elementReach;
+      shortest = i;
+    }
+    // A blending constant-rate element needs the sample after the frame: up to FrameInterval - 1 ahead.
+    if (constant && element->RecordableObject != nullptr && element->RecordableObject->GetInterpolate() &&
+        interval - 1 > need) {
+      need = interval - 1;
+      needing = i;
+    }
+  }
+  if (needing >= 0 && need > reach) {
+    log.Error("%s: the element %d of the %s controller blends samples %lld frames apart, but element %d reads "
+              "only %lld frames ahead: streamed, frames between samples would show none; the controller record is "
+              "refused",
+              file, needing, modeName, static_cast<long long>(need + 1), shortest, static_cast<long long>(reach));
+    return false;
   }
   return true;
 }

@@ -170,9 +170,10 @@ void DeleteReplaySettings(ReplaySettings* settings);
 Replay::ReplaySettings* LoadReplaySettingsRecord(const char* fileName, void* context = nullptr);
 
 namespace Replay {
-// Whether every streamed element of the controller (not kept in memory) plays every frame through
-// the stream file: its full buffer spans a whole number of read-ahead windows (FrameRate frames),
-// two or more. False with an error naming the element and the file. A load of settings that use the
+// Whether every streamed element of the controller (not kept in memory) can read ahead through the
+// stream file: a buffer of a kind other than constant-rate holds 2 states or more, and every buffer
+// reaches far enough ahead for the sample after the frame of each blending constant-rate element.
+// False with an error naming the element and the file. A load of settings that use the
 // disk ("UseHDD") refuses a full-replay controller record that does not (its Mode becomes none).
 bool StreamsEveryFrame(const ReplayControllerProperties& controller, const char* fileName);
 }  // namespace Replay

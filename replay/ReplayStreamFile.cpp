@@ -157,10 +157,7 @@ void ReplayStreamFile::EndReading(const char* why) {
   m_bReadEnded = true;
 }
 
-bool ReplayStreamFile::ReadRecord(KIV::uint32 frame, const KIV::CGrowableArray<ReplayElement*>& elements,
-                                  KIV::uint32& bytes, ReplayElement*& element) {
-  bytes = 0;
-  element = nullptr;
+bool ReplayStreamFile::ReadIndex(const KIV::CGrowableArray<ReplayElement*>& elements) {
   KIV::ByteSwapInputStream in(*m_pReader, kStreamFileByteOrder);
   const KIV::uint32 index = in.ReadUInt32();
   if (!in.IsOk()) {
@@ -176,14 +173,47 @@ bool ReplayStreamFile::ReadRecord(KIV::uint32 frame, const KIV::CGrowableArray<R
     EndReading("a record names no streamed element");
     return false;
   }
-  element = elements[static_cast<int>(index)];
-  const KIV::uint32 body = element->ReadFrame(*m_pReader, frame);
+  m_uPendingIndex = index;
+  m_bPending = true;
+  return true;
+}
+
+bool ReplayStreamFile::ReadBody(const KIV::CGrowableArray<ReplayElement*>& elements) {
+  m_bPending = false;
+  ReplayElement* element = elements[static_cast<int>(m_uPendingIndex)];
+  // An element that first meets the file here starts at the first frame of the record's window.
+  const KIV::uint32 body = element->ReadFrame(*m_pReader, m_uReadFirst);
   if (body == 0 || !m_pReader->IsOk()) {
     EndReading("a record does not fit its element");
     return false;
   }
-  bytes = body + 4;
+  m_uReadPos += body + 4;
   return true;
+}
+
+void ReplayStreamFile::FollowWindows() {
+  // Windows never written hold 0: they end before the one before them.
+  while (m_uCurrentWindow + 1 < m_uWindowCount && m_uReadPos >= m_pWindowEnds[m_uCurrentWindow] &&
+         m_pWindowEnds[m_uCurrentWindow + 1] >= m_pWindowEnds[m_uCurrentWindow]) {
+    m_uCurrentWindow += 1;
+    m_uReadFirst += m_uWindowFrames;
+  }
+  m_uReadNext = m_uReadFirst + m_uWindowFrames;
+}
+
+void ReplayStreamFile::ReadAhead(KIV::uint32 next, const KIV::CGrowableArray<ReplayElement*>& elements,
+                                 KIV::uint32 limit) {
+  for (KIV::uint32 records = 0; records < limit && !m_bReadEnded; ++records) {
+    if (!m_bPending && !ReadIndex(elements)) return;
+    FollowWindows();
+    ReplayElement* element = elements[static_cast<int>(m_uPendingIndex)];
+    StateBuffer* buffer = element->GetStateBuffer();
+    // Room is made only out of what was played; otherwise the record waits for playing to move on.
+    while (buffer != nullptr && !buffer->IsEmpty() && buffer->WouldDrop()) {
+      if (!element->DropPlayedOldest(next)) return;
+    }
+    if (!ReadBody(elements)) return;
+  }
 }
 
 void ReplayStreamFile::SeekReadFrame(KIV::uint32 frame, const KIV::CGrowableArray<ReplayElement*>& elements) {
@@ -192,55 +222,28 @@ void ReplayStreamFile::SeekReadFrame(KIV::uint32 frame, const KIV::CGrowableArra
   if (w > m_uWindowCount - 1) w = m_uWindowCount - 1;
   m_uCurrentWindow = w;
   const KIV::uint32 start = w > 0 ? m_pWindowEnds[w - 1] : 0;
-  KIV::uint32 end = m_pWindowEnds[w];
+  m_bPending = false;
   if (!m_pReader->Seek(start, KIV::AsyncInputStream::kSeekFromStart)) {
     EndReading("the file cannot be positioned");
     return;
   }
-  m_uReadFirst = m_uReadNext = w * m_uWindowFrames + 1;
-  m_bReadEnded = frame >= m_uCapacityFrames;
-  bool stopAtBoundary = false;
-  KIV::uint64 pos = start;
-  for (;;) {
-    KIV::uint32 bytes = 0;
-    ReplayElement* element = nullptr;
-    if (!ReadRecord(m_uReadFirst, elements, bytes, element)) return;
-    const StateBuffer* buffer = element->GetStateBuffer();
-    if (buffer != nullptr && buffer->IsFull() && element->GetStreamOffset() > pos) stopAtBoundary = true;
-    pos += bytes;
-    bool passed = false;
-    while (pos >= end && m_uCurrentWindow + 1 < m_uWindowCount) {
-      m_uCurrentWindow += 1;
-      m_uReadNext += m_uWindowFrames;
-      end = m_pWindowEnds[m_uCurrentWindow];
-      passed = true;
-    }
-    if (passed && stopAtBoundary) return;
-    if (m_bReadEnded) return;
-  }
+  m_uReadPos = start;
+  m_uReadFirst = w * m_uWindowFrames + 1;
+  m_uReadNext = m_uReadFirst + m_uWindowFrames;
+  // The file never held frames from its capacity on: at most one record is read there.
+  const bool beyond = frame >= m_uCapacityFrames;
+  m_bReadEnded = false;
+  ReadAhead(frame, elements, beyond ? 1u : 0xFFFFFFFFu);
+  if (beyond) m_bReadEnded = true;
+  // The position table of the seek frame, whatever was read.
+  m_uCurrentWindow = w;
+  m_uReadFirst = w * m_uWindowFrames + 1;
+  m_uReadNext = m_uReadFirst + m_uWindowFrames;
 }
 
 void ReplayStreamFile::ReadFrame(KIV::uint32 frame, const KIV::CGrowableArray<ReplayElement*>& elements) {
   if (m_pReader == nullptr || m_bReadEnded || !m_bUsable) return;
-  if (frame < m_uReadFirst || frame - m_uReadFirst <= m_uWindowFrames) return;
-  // Past the last window every window has been read.
-  if (m_uCurrentWindow >= m_uWindowCount) {
-    m_bReadEnded = true;
-    return;
-  }
-  const KIV::uint32 begin = m_uCurrentWindow > 0 ? m_pWindowEnds[m_uCurrentWindow - 1] : 0;
-  const KIV::uint32 end = m_pWindowEnds[m_uCurrentWindow];
-  const KIV::uint32 size = end > begin ? end - begin : 0;
-  KIV::uint64 done = 0;
-  while (done < size) {
-    KIV::uint32 bytes = 0;
-    ReplayElement* element = nullptr;
-    if (!ReadRecord(frame, elements, bytes, element)) return;
-    done += bytes;
-  }
-  m_uCurrentWindow += 1;
-  m_uReadFirst += m_uWindowFrames;
-  m_uReadNext += m_uWindowFrames;
+  ReadAhead(frame + 1, elements, 0xFFFFFFFFu);
 }
 
 }  // namespace Replay

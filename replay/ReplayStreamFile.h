@@ -2,7 +2,8 @@
 // Replay::ReplayStreamFile: lets a replay controller record more than its buffers hold. While the race
 // is recorded, every sample a streamed element stores is appended to a scratch file of the engine's
 // cache drive ("cache:\\replay.bin"), so the buffers may overwrite their oldest states; for playback
-// the file is read back window by window into the same buffers, a little ahead of the frame shown.
+// the file is read back into the same buffers, ahead of the frame shown as far as the states already
+// played leave room: a state still to be shown is never overwritten, whatever a buffer holds.
 //
 // Layout: no header; records (uint32 little-endian element index, then the element's record body),
 // those of one frame contiguous and in element order, frames in increasing order; then the end mark,
@@ -58,7 +59,7 @@ class ReplayStreamFile {
   void WriteEndMark();
   // Reloads the buffers from the window of the frame on.
   void SeekReadFrame(KIV::uint32 frame, const KIV::CGrowableArray<ReplayElement*>& elements);
-  // Reads the next window when the frame needs it.
+  // After the frame was played: reads on into the states already played.
   void ReadFrame(KIV::uint32 frame, const KIV::CGrowableArray<ReplayElement*>& elements);
 
   KIV::uint32 GetReadFirst() const { return m_uReadFirst; }
@@ -73,10 +74,17 @@ class ReplayStreamFile {
   }
 
  private:
-  // One record at the reader: index, then the element's body. False (readEnded set) at the end mark or
-  // on any fault; `bytes` is the record's size.
-  bool ReadRecord(KIV::uint32 frame, const KIV::CGrowableArray<ReplayElement*>& elements, KIV::uint32& bytes,
-                  ReplayElement*& element);
+  // Reads records in file order, playing forward from frame `next`, until a buffer would overflow. A
+  // record waits (its index kept) while its element's buffer would have to drop a
+  // state not yet played: reading never overwrites what is still to be shown, whatever the capacity.
+  // At most `limit` records.
+  void ReadAhead(KIV::uint32 next, const KIV::CGrowableArray<ReplayElement*>& elements, KIV::uint32 limit);
+  // The index of the next record into m_uPendingIndex; false (readEnded set) at the end mark or a fault.
+  bool ReadIndex(const KIV::CGrowableArray<ReplayElement*>& elements);
+  // The body of the pending record into its element; false (readEnded set) on a fault.
+  bool ReadBody(const KIV::CGrowableArray<ReplayElement*>& elements);
+  // Moves currentWindow, readFirst and readNext to the window the read position lies in.
+  void FollowWindows();
   void EndReading(const char* why);
 
   KIV::uint32 m_uReadFirst = 1;
@@ -94,6 +102,9 @@ class ReplayStreamFile {
   KIV::AsyncInputStream* m_pReader = nullptr;
   KIV::AsyncOutputStream* m_pAsyncWriter = nullptr;
   KIV::AsyncOutputStream* m_pWriter = nullptr;
+  KIV::uint32 m_uReadPos = 0;       // file offset of the next record to read
+  KIV::uint32 m_uPendingIndex = 0;  // element of a record whose index was read and body not yet
+  bool m_bPending = false;
   bool m_bReadEnded = false;
   bool m_bUsable = false;
 };

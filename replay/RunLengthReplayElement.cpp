@@ -189,10 +189,25 @@ KIV::uint32 RunLengthReplayElement::ReadFrame(KIV::InputStream& input, KIV::uint
     return state->GetSize() + 1;
   }
   // A run of 0 read from the file counts as one frame: every state covers its own frame.
+  const KIV::uint32 before = GetRun(prev);
   m_Runs[static_cast<int>(prev)] = run != 0 ? run : 1;
+  // Playing may already sit on that state, its run counted as one frame so far.
+  if (buffer.Wrap(m_uPlayIndex) == prev && m_uRunEnd != 0) m_uRunEnd += GetRun(prev) - before;
   m_uLast += GetRun(prev);
   if (dropped && m_bOverwritable) m_uFirst += SumRuns(oldest, buffer.GetOldest());
   return state->GetSize() + 1;
+}
+
+bool RunLengthReplayElement::DropPlayedOldest(KIV::uint32 next) {
+  // The newest state's run is known only once the record after it is read.
+  if (!HasTables() || m_pStateBuffer->GetCount() < 2) return false;
+  StateBuffer& buffer = *m_pStateBuffer;
+  const KIV::uint32 second = m_uFirst + GetRun(buffer.GetOldest());
+  if (second > next) return false;
+  // The play index stays: the run that played ends before next, so playing moves on to the new oldest.
+  buffer.DropOldest();
+  m_uFirst = second;
+  return true;
 }
 
 KIV::uint32 RunLengthReplayElement::WriteFrame(KIV::OutputStream* output, const RecordableState& state, KIV::uint32) {

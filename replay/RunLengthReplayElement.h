@@ -27,6 +27,7 @@ class RunLengthReplayElement : public ReplayElement {
   void SetRecordFrame(KIV::uint32 frame) override;
   // Record body: uint8 final run of the state stored before this one, then the state.
   KIV::uint32 ReadFrame(KIV::InputStream& input, KIV::uint32 frame) override;
+  bool DropPlayedOldest(KIV::uint32 next) override;
   KIV::uint32 WriteFrame(KIV::OutputStream* output, const RecordableState& state, KIV::uint32 frame) override;
   void Clear() override;
 

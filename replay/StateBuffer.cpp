@@ -128,6 +128,13 @@ bool RawDataStateBuffer::Overlap(KIV::uint32 s) const {
 
 bool RawDataStateBuffer::IsFull() const { return IsRingFull() || Overlap(m_next); }
 
+bool RawDataStateBuffer::WouldDrop() const {
+  if (!IsValid() || IsEmpty()) return false;
+  if (IsFull()) return true;
+  const KIV::uint32 p0 = m_offsets[static_cast<int>(m_next)];
+  return p0 + SizeAt(p0) > m_limit && m_offsets[static_cast<int>(m_oldest)] <= m_maxSizePerState;
+}
+
 bool RawDataStateBuffer::Acquire(RecordableState*& out, bool overwrite) {
   if (!IsValid()) return true;
   const KIV::uint32 s = m_next;

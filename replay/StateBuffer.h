@@ -37,6 +37,12 @@ class StateBuffer {
   virtual bool Acquire(RecordableState*& out, bool overwrite);
   // Takes a stored state out of the ring; false when the kind cannot.
   virtual bool Remove(KIV::uint32 slot);
+  // Whether the next Acquire would drop a stored state (exactly the states Acquire itself drops).
+  virtual bool WouldDrop() const { return IsFull(); }
+  // Drops the oldest stored state, as an overwriting Acquire would; nothing when empty.
+  void DropOldest() {
+    if (!IsEmpty()) m_oldest = Wrap(m_oldest + 1);
+  }
 
   // Whether every state could be made.
   virtual bool IsValid() const { return m_valid; }
@@ -96,6 +102,8 @@ class RawDataStateBuffer : public StateBuffer {
   // is not stored, or when the blocks from the slot to the newest one restart at offset 0 somewhere:
   // laying them one after another would carry them past the arena's end.
   bool Remove(KIV::uint32 slot) override;
+  // Full, or the newest block ends past the limit and the restart at offset 0 lands on the oldest.
+  bool WouldDrop() const override;
   bool IsValid() const override { return m_valid && m_arena != nullptr && m_scratchBlock != nullptr; }
 
   // Is there no room for the block that follows the block of slot s?

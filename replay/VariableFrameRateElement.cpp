@@ -178,6 +178,19 @@ KIV::uint32 VariableFrameRateElement::ReadFrame(KIV::InputStream& input, KIV::ui
   return state->GetSize() + 4;
 }
 
+bool VariableFrameRateElement::DropPlayedOldest(KIV::uint32 next) {
+  if (m_pStateBuffer == nullptr || m_pStateBuffer->GetCount() < 2) return false;
+  StateBuffer& buffer = *m_pStateBuffer;
+  if (static_cast<KIV::uint32>(m_Frames.Count()) != buffer.GetSlotCount()) return false;
+  const KIV::uint32 oldest = buffer.GetOldest();
+  const KIV::uint32 second = buffer.Wrap(oldest + 1);
+  if (m_Frames[static_cast<int>(second)] > next) return false;
+  buffer.DropOldest();
+  if (buffer.Wrap(m_uPlayIndex) == oldest) m_uPlayIndex = second;
+  m_uFirst = m_Frames[static_cast<int>(second)];
+  return true;
+}
+
 KIV::uint32 VariableFrameRateElement::WriteFrame(KIV::OutputStream* output, const RecordableState& state,
                                                  KIV::uint32) {
   const KIV::uint32 size = state.GetSize() + 8;

@@ -23,6 +23,7 @@ class VariableFrameRateElement : public ReplayElement {
   void SetRecordFrame(KIV::uint32 frame) override;
   // Record body: uint32 frame stored with the state, then the state.
   KIV::uint32 ReadFrame(KIV::InputStream& input, KIV::uint32 frame) override;
+  bool DropPlayedOldest(KIV::uint32 next) override;
   KIV::uint32 WriteFrame(KIV::OutputStream* output, const RecordableState& state, KIV::uint32 frame) override;
   void Clear() override;
 

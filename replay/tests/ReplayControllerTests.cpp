@@ -3,6 +3,7 @@
 // streamed to a file and played back).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "replay/RunLengthReplayElement.h"
 #include "replay/StateBuffer.h"
 #include "replay/VariableFrameRateElement.h"
+#include "net/BitStream.h"
 #include "replay/tests/ReplayTestSupport.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
@@ -59,6 +61,24 @@ std::vector<KIV::uint32> Counters(const ReplayElement& element, PoseReplay& reco
   }
   return counters;
 }
+
+// The lap board over the line: its state grows and shrinks with the frame (16 to 24 bytes of
+// payload), so a buffer's arena fills after a varying number of states.
+class LapBoardReplay : public PoseReplay {
+ public:
+  LapBoardReplay(KIV::int32 totalSize, KIV::int32 maxSizePerState) : PoseReplay(totalSize, maxSizePerState) {}
+  void WriteRaw(NET::BitStream& stream) override {
+    PoseReplay::WriteRaw(stream);
+    for (KIV::uint32 i = 0; i < m_live.counter % 9; ++i) stream.WriteUIntBits(m_live.counter & 0xFF, 8);
+  }
+  void ReadRaw(NET::BitStream& stream, bool sequential) override {
+    PoseReplay::ReadRaw(stream, sequential);
+    for (KIV::uint32 i = 0; i < m_live.counter % 9; ++i) {
+      if (stream.ReadUIntBits(8) != (m_live.counter & 0xFF)) ++m_badBytes;
+    }
+  }
+  int m_badBytes = 0;
+};
 
 }  // namespace
 
@@ -322,6 +342,103 @@ TEST_F(ReplayStreamTest, ARecordingStreamsToTheFileAndPlaysBackByteForByte) {
   std::vector<KIV::uint32> expected;
   for (KIV::uint32 f = 1; f < 100; f += 2) expected.push_back(f);
   EXPECT_EQ(shown, expected);
+}
+
+// A race recorded through the stream file at buffer sizes that hold no whole number of read-ahead
+// windows, then played back from the start and again from a jump back: every rider shows its
+// recorded place on every frame (blended between samples), and the lap board every frame's laps.
+TEST_F(ReplayStreamTest, EveryBufferSizePlaysEveryRecordedFrameFromTheFile) {
+  struct Case {
+    const char* name;
+    KIV::uint32 window;       // FrameRate
+    KIV::uint32 riderStates;  // constant rate, every frame
+    KIV::uint32 chaserStates; // constant rate, every third frame
+    KIV::uint32 oddStates;    // variable rate, odd frames
+    KIV::uint32 runStates;    // run length, a new state every 7 frames
+    KIV::int32 boardBytes;    // the lap board's arena (every frame, 20 to 28 bytes a state)
+    // Whether every buffer spans the 3 frames up to a partner sample: with one state of the rider
+    // read ahead, the chaser and the odd element show their samples but hold them in between (the
+    // settings refuse such buffers for a blending constant-rate element).
+    bool blends;
+  };
+  const Case cases[] = {
+      {"45 states, 30-frame windows", 30, 45, 45, 45, 45, 8000, true},
+      {"a window and one state", 30, 31, 11, 16, 5, 8000, true},
+      {"the smallest buffers", 30, 1, 1, 2, 2, 8000, false},
+      {"odd sizes, 7-frame windows", 7, 10, 4, 3, 3, 8000, true},
+      {"a lap board whose arena holds a few states", 30, 45, 45, 45, 45, 160, true},
+  };
+  constexpr KIV::uint32 kFrames = 150;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PoseReplay rider(8000, 64);
+    PoseReplay chaser(8000, 64);
+    PoseReplay odd(8000, 64);
+    PoseReplay race(8000, 64);
+    LapBoardReplay board(c.boardBytes, 64);
+    chaser.SetInterpolate(true);
+    odd.SetInterpolate(true);
+    race.SetInterpolate(false);
+    OddFramesPolicy oddFrames;
+    ControllerPtr controller(
+        MemNew<ReplayController>(5u, c.window, 400u / c.window, 90u, "v", "g", "m", "replay.bin", 0u, false));
+    ASSERT_TRUE(controller->HasStreamFile());
+    controller->AddElement(EveryFrame(rider, c.riderStates), false);
+    controller->AddElement(ConstantFrameRateElement::Create(&chaser, c.chaserStates, true, 3), false);
+    controller->AddElement(MemNew<Replay::VariableFrameRateElement>(&odd, c.oddStates, true, &oddFrames, nullptr),
+                           false);
+    controller->AddElement(MemNew<Replay::RunLengthReplayElement>(&race, c.runStates, true, nullptr), false);
+    controller->AddElement(EveryFrame(board, 40), false);
+    controller->Restart();
+    ASSERT_TRUE(controller->IsReady());
+    for (KIV::uint32 frame = 1; frame <= kFrames; ++frame) {
+      rider.ShowFrame(frame);
+      chaser.ShowFrame(frame);
+      odd.ShowFrame(frame);
+      race.ShowFrame(frame / 7);
+      board.ShowFrame(frame);
+      controller->RecordFrame();
+    }
+    ASSERT_EQ(controller->EndRecording(), 0);
+    ASSERT_EQ(controller->BeginStreamPlayback(1), 0);
+
+    // The frames each shows: every frame up to its last sample (the chaser's 148, the odd 149).
+    const auto playFrom = [&](KIV::uint32 from, KIV::uint32 to) {
+      controller->Seek(from);
+      std::vector<KIV::uint32> missing[4];
+      for (KIV::uint32 frame = from; frame <= to; ++frame) {
+        ASSERT_EQ(controller->GetCurrentFrame(), frame);
+        // Whatever a frame does not apply shows as frame 0.
+        for (PoseReplay* pose : {&rider, &chaser, &odd, static_cast<PoseReplay*>(&board)}) pose->ShowFrame(0);
+        const bool more = controller->PlayFrame();
+        const float f = static_cast<float>(frame);
+        if (rider.m_live.x != f) missing[0].push_back(frame);
+        const bool chaserSample = frame % 3 == 1;
+        const bool oddSample = frame % 2 == 1;
+        if (frame <= 148 && (c.blends || chaserSample) && std::abs(chaser.m_live.x - f) > 1e-3f) {
+          missing[1].push_back(frame);
+        }
+        if (frame <= 149 && (c.blends || oddSample) && std::abs(odd.m_live.x - f) > 1e-3f) missing[2].push_back(frame);
+        if (board.m_live.counter != frame) missing[3].push_back(frame);
+        // After a jump the run-length kind places its first state at the start of the window read.
+        if (from == 1) {
+          EXPECT_EQ(race.m_live.counter, frame / 7) << "laps at frame " << frame;
+        }
+        if (frame < to) {
+          ASSERT_TRUE(more) << "playing stopped at frame " << frame;
+        }
+      }
+      const char* names[4] = {"rider", "chaser", "odd", "lap board"};
+      for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(missing[i].empty()) << names[i] << " misses " << missing[i].size() << " frames, the first "
+                                        << missing[i][0];
+      }
+    };
+    playFrom(1, kFrames - 1);
+    // A jump back reloads every buffer from the file.
+    playFrom(20, 90);
+    EXPECT_EQ(board.m_badBytes, 0);
+  }
 }
 
 TEST_F(ReplayStreamTest, ADamagedFileEndsTheReadingWithoutTouchingAnElement) {

@@ -184,19 +184,22 @@ TEST_F(ReplaySettingsTest, UnusableElementRecordsBuildNothing) {
   }
 }
 
-// Streamed to the disk, a full replay reads a window of FrameRate frames ahead while the one before
-// plays: a buffer that spans no whole number of windows (or fewer than two) would skip frames, so
-// such a controller record is refused when the settings load.
-TEST_F(ReplaySettingsTest, AStreamedReplayWhoseBuffersSkipFramesIsRefused) {
-  const auto settingsText = [](const char* hdd, int states, int interval) {
+// Streamed to the disk, a full replay reads ahead into the states already played. A constant-rate
+// element knows from its interval when its oldest state is played; the other kinds need a second
+// stored state to tell. The buffer that fills first bounds how far ahead every element is read, so a
+// blending element whose next sample lies beyond it is refused too, when the settings load.
+TEST_F(ReplaySettingsTest, AStreamedReplayWhoseBuffersCannotReadAheadIsRefused) {
+  const auto settingsText = [](const char* hdd, int states, int interval, const char* blend, int runStates) {
     return std::string(R"(<?xml version="1.0"?>
 <ReplaySettings UseHDD=")") + hdd + R"(">
   <ReplayControllerProperties Mode="FullReplay" FrameRate="30">
     <ReplayElementProperties ClassID="ConstantFrameRateElementProperties" FrameInterval=")" +
            std::to_string(interval) + R"(" MaxStateCount=")" + std::to_string(states) + R"(">
-      <RecordableObject ClassID="SettingsPoseReplay" TotalSize="800" MaxSizePerState="40"/>
+      <RecordableObject ClassID="SettingsPoseReplay" Interpolate=")" + blend +
+           R"(" TotalSize="800" MaxSizePerState="40"/>
     </ReplayElementProperties>
-    <ReplayElementProperties ClassID="RunLengthReplayElementProperties" MaxStateCount="60">
+    <ReplayElementProperties ClassID="RunLengthReplayElementProperties" MaxStateCount=")" +
+           std::to_string(runStates) + R"(">
       <RecordableObject ClassID="SettingsPoseReplay" TotalSize="800" MaxSizePerState="40"/>
     </ReplayElementProperties>
   </ReplayControllerProperties>
@@ -207,19 +210,25 @@ TEST_F(ReplaySettingsTest, AStreamedReplayWhoseBuffersSkipFramesIsRefused) {
     const char* hdd;
     int states;
     int interval;
+    const char* blend;
+    int runStates;
     bool kept;
   } cases[] = {
-      {"true", 45, 1, false},  // a window and a half
-      {"true", 30, 1, false},  // one window: nothing to play while the next is read
-      {"true", 45, 2, true},   // three windows of states two frames apart
-      {"true", 60, 1, true},
-      {"false", 45, 1, true},  // kept in memory: nothing is streamed
+      {"true", 45, 1, "true", 60, true},    // a window and a half: read ahead state by state
+      {"true", 1, 1, "true", 2, true},      // the smallest buffers that can read ahead
+      {"true", 45, 1, "true", 1, false},    // one run-length state: when it has played is known only from the next
+      {"false", 45, 1, "true", 1, true},    // kept in memory: nothing is streamed
+      {"true", 45, 3, "true", 2, false},    // samples 3 frames apart, the run-length buffer reads 1 frame ahead
+      {"true", 45, 3, "true", 3, true},     // ... and 2 frames ahead: enough
+      {"true", 45, 3, "false", 2, true},    // no blending: each sample shows on its own frame
+      {"true", 1, 3, "true", 60, false},    // one state blends with none
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.states) + " states every " + std::to_string(c.interval) + ", UseHDD " + c.hdd);
+    SCOPED_TRACE(std::to_string(c.states) + " states every " + std::to_string(c.interval) + " (blend " + c.blend +
+                 ") and " + std::to_string(c.runStates) + " run-length states, UseHDD " + c.hdd);
     Replay::DeleteReplaySettings(m_settings);
     m_settings = nullptr;
-    const ReplaySettings* settings = Load(settingsText(c.hdd, c.states, c.interval));
+    const ReplaySettings* settings = Load(settingsText(c.hdd, c.states, c.interval, c.blend, c.runStates));
     ASSERT_NE(settings, nullptr);
     ASSERT_EQ(settings->ReplayControllerProperties.Count(), 1);
     EXPECT_EQ(settings->GetControllerProperties(Replay::FullReplay) != nullptr, c.kept);
