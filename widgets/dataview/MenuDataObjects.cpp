@@ -45,6 +45,13 @@ WIDGETS_CLASS_ID(DynamicNavBarDataView)
 WIDGETS_CLASS_ID(NavBarDataView)
 #undef WIDGETS_CLASS_ID
 
+// Built when the program starts, with the model tree's own identifiers.
+[[maybe_unused]] const bool g_menuDataIdsBuilt =
+    (ColorDataId(), DynamicMenuBarImagesId(), DynamicNavBarButtonId(), DynamicNavBarButtonListId(), TestDataViewId(),
+     DynamicMenuBarDataViewId(), DynamicTransformedMenuBarDataViewId(), DynamicMenuBarNewDataViewId(),
+     DynamicTransformedMenuBarNewDataViewId(), DynamicMenuBarPlayerImageDataViewId(),
+     DynamicMenuBarTransformedPlayerImageDataViewId(), DynamicNavBarDataViewId(), NavBarDataViewId(), true);
+
 }  // namespace
 
 #define WIDGETS_GET_CLASS_ID(Class) \

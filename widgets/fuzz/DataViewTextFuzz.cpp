@@ -69,7 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     UIComplexProperty<KIV::GVector4> v4("v4");
     UIComplexProperty<KIV::GMatrix> m("m");
     UIModelProperty<IModel*> model("model");
-    UIGenericInterfaceProperty* all[] = {&b, &i, &s, &u, &uc, &f, &c, &t, &tc, &tv, &e, &ev, &id, &idv, &v2, &v4, &m, &model};
+    UIInterfaceProperty<StringArray<32>, const StringArray<32>&> l32("l32");
+    UIInterfaceProperty<StringArray<64>, const StringArray<64>&> l64("l64");
+    UIInterfaceProperty<StringArray<128>, const StringArray<128>&> l128("l128");
+    UIInterfaceProperty<StringArray<256>, const StringArray<256>&> l256("l256");
+    UIGenericInterfaceProperty* all[] = {&b,  &i,  &s,  &u,  &uc,    &f,   &c,   &t,   &tc,  &tv, &e,
+                                         &ev, &id, &idv, &v2, &v4, &m, &model, &l32, &l64, &l128, &l256};
     for (UIGenericInterfaceProperty* property : all) feed(*property);
   }
   const DataViewCreator* lists = GetListDataViewCreators(&count);

@@ -9,7 +9,6 @@
 #include "TestAIComponent.h"
 
 #include "ai/AIParameters.h"
-#include "ai/RaceAISide.h"
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
@@ -83,8 +82,7 @@ class RacePlay {
 };
 
 // The riders' AI components, put on the race's vehicles as the race set-up does: the shared test
-// component with the machine states the race elements ask for. The race reaches them through the AI's
-// own race side.
+// component with the machine states the race elements ask for.
 class RaceAI {
  public:
   RaceAI() = default;
@@ -103,10 +101,8 @@ class RaceAI {
       m_vehicles.push_back(data->Vehicle);
       m_components.push_back(std::move(component));
     }
-    RaceAISide::Install();
   }
   void Detach() {
-    RaceServices::SetRaceAIAccess(nullptr);
     for (size_t i = 0; i < m_vehicles.size(); ++i) {
       if (m_vehicles[i]->GetAIComponent() == m_components[i].get()) m_vehicles[i]->SetAIComponent(nullptr);
     }
