@@ -34,6 +34,10 @@ float Dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 bool Finite(const V3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool InRange(const V3& v) {
+  const float m = DeformableSkeleton::kMaxCoordinate;
+  return std::fabs(v.x) <= m && std::fabs(v.y) <= m && std::fabs(v.z) <= m;  // false for NaN
+}
 V3 Row(const float frame[4][4], int row) { return Make(frame[row][0], frame[row][1], frame[row][2]); }
 
 // Closest point of segment AB to X; t is 0 at A, 1 at B (a degenerate segment is its first point).
@@ -190,9 +194,10 @@ bool DeformableSkeleton::Load(const char* path, float offsetA, float offsetB, in
     reader.ReadFloat(masses[i]);
     reader.ReadFloat(offsets[i]);
     base[i] = Make(x, y - offsetA, z - offsetB);
-    if (!Finite(base[i]) || !std::isfinite(masses[i]) || !std::isfinite(offsets[i]) || masses[i] < 0.0f ||
+    // Coordinates this far out would overflow the squared distances of the springs.
+    if (!InRange(base[i]) || !std::isfinite(masses[i]) || !std::isfinite(offsets[i]) || masses[i] < 0.0f ||
         offsets[i] < 0.0f) {
-      g_skeletonLog.Error("%s: point %u has a non-finite or negative value", name, i);
+      g_skeletonLog.Error("%s: point %u has a non-finite, negative or out-of-range value", name, i);
       return false;
     }
   }
@@ -555,8 +560,8 @@ void DeformableSkeleton::ReadState(const NET::BitStream& stream, bool defer) {
     stream.ReadBlock12(xyz);
     if (stream.HasFailed()) break;
     const V3 position = Make(xyz[0], xyz[1], xyz[2]);
-    // A state naming no point of this skeleton, or no position, is not applied.
-    if (index >= Points.Count() || !Finite(position)) continue;
+    // A state naming no point of this skeleton, or no usable position, is not applied.
+    if (index >= Points.Count() || !InRange(position)) continue;
     int at = 0;
     while (at < ReplayPoints.Count() && ReplayPoints[at].index < index) ++at;
     if (at < ReplayPoints.Count() && ReplayPoints[at].index == index) {
@@ -590,7 +595,7 @@ void DeformableSkeleton::ReadEntries(const NET::BitStream& stream, KIV::GVector3
     stream.ReadBlock12(xyz);
     if (stream.HasFailed()) return;
     const V3 position = Make(xyz[0], xyz[1], xyz[2]);
-    if (index < count && Finite(position)) buffer[index] = position;
+    if (index < count && InRange(position)) buffer[index] = position;
   }
 }
 

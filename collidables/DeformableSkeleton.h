@@ -94,6 +94,8 @@ class DeformableSkeleton {
   // InterpolateStates works on 64 points: the most a replayed skeleton may have.
   static constexpr int kMaxReplayedPoints = 64;
   static constexpr float kStep = 0.008333334f;
+  // Largest coordinate a skeleton point may have, in metres of the owner's frame.
+  static constexpr float kMaxCoordinate = 100000.0f;
 
   DeformableSkeleton();
   DeformableSkeleton(const KIV::TString<char>& path, float offsetA, float offsetB);
@@ -102,8 +104,8 @@ class DeformableSkeleton {
   ~DeformableSkeleton() = default;
 
   // False (and the skeleton unchanged, logged) when the file cannot be opened, its magic is wrong,
-  // it ends early, holds more than maxPoints points (at most 256), a non-finite value, or a link
-  // naming no point.
+  // it ends early, holds more than maxPoints points (at most 256), a non-finite or negative value, a
+  // coordinate beyond kMaxCoordinate, or a link naming no point.
   bool Load(const char* path, float offsetA, float offsetB, int maxPoints = kMaxPoints);
   bool Load(const KIV::TString<char>& path, float offsetA, float offsetB) {
     return Load(path.c_str(), offsetA, offsetB);

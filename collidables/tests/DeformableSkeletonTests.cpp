@@ -141,6 +141,7 @@ TEST_F(DeformableSkeletonTest, RefusesBrokenFilesAndKeepsTheSkeletonItHad) {
       {"more points than the owner allows", SkeletonBytes::Of(sixtyFive, {}).bytes, 64},
       {"link outside the points", SkeletonBytes::Of({{0, 0, 0, 1, 1}, {1, 0, 0, 1, 1}}, {{0, 2}}).bytes, 256},
       {"non-finite position", SkeletonBytes::Of({{nan, 0, 0, 1, 1}}, {}).bytes, 256},
+      {"point far beyond any object", SkeletonBytes::Of({{6.6e35f, 0, 0, 1, 1}}, {}).bytes, 256},
       {"negative mass", SkeletonBytes::Of({{0, 0, 0, -1, 1}}, {}).bytes, 256},
   };
   for (const Case& c : cases) {
