@@ -3,14 +3,8 @@
 #include "ai/AIComponent.h"
 #include "ai/AIConfig.h"
 #include "ai/AIParameters.h"
+#include "gamelib/GameFSM.h"
 #include "vehicle/ZL_BaseVehicle.h"
-
-RaceAISide& RaceAISide::Instance() {
-  static RaceAISide s_instance;
-  return s_instance;
-}
-
-void RaceAISide::Install() { RaceServices::SetRaceAIAccess(&Instance()); }
 
 CZL_AIComponent* RaceAISide::ComponentOf(CZL_BaseVehicle& vehicle) {
   GameObjectComponent* component = vehicle.GetAIComponent();
@@ -34,11 +28,7 @@ void RaceAISide::OnBox(CZL_BaseVehicle& vehicle) {
   if (CZL_AIComponent* ai = ComponentOf(vehicle)) ai->EnterBox();
 }
 
-// No event of the component is named for it: the race's own notification (240) tells the rest.
-void RaceAISide::RaiseVehicleEvent(CZL_BaseVehicle& vehicle) { (void)vehicle; }
-
-void RaceAISide::SetTrackAIConfig(CZL_BaseVehicle& vehicle, Track_AIConfig* config) {
-  (void)config;
+void RaceAISide::SetTrackAIConfig(CZL_BaseVehicle& vehicle) {
   CZL_AIComponent* ai = ComponentOf(vehicle);
   AIConfig* store = AIConfig::GetInstance();
   if (ai != nullptr && store != nullptr) ai->m_poAIParams = store->GetParams();

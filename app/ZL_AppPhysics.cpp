@@ -1,7 +1,6 @@
 // The physics services of the application object.
 #include "app/ZL_App.h"
 #include "ai/AIManager.h"
-#include "ai/RaceAISide.h"
 #include "challenges/ChallengeRaceSide.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/play/HighlightsDetector.h"
@@ -96,8 +95,6 @@ void CZL_App::InitPhysics() {
   if (factory != nullptr) factory->RegisterResourceManager();
   // The race vehicles get their physics components and the race its physics loop from here on.
   RacePhysicsAccess::Install();
-  // ... and the race reaches their AI components.
-  RaceAISide::Install();
   // ... and the vehicle manager runs them through the race's AI manager, seeded from the engine's
   // fixed clock in reproducible runs (the game's clock follows it only once the save system is up).
   const bool fixedStep = GetEngine() != nullptr && GetEngine()->GetClockMode() == KIV::EClockMode::FixedStep;

@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "ai/AIManager.h"
-#include "ai/RaceAISide.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelibs/resources/SceneFileTable.h"
 #include "gamelib/play/MotoXPlayComponent.h"
@@ -177,9 +176,8 @@ int main() {
   settings->GameMode = CObjectId("QuickRace");
   racetest::AddLapSession(*settings, 3);
   racetest::LoadedRaceConfigs configs;
-  // The game's play side, AI components and AI manager (seeded by a fixed clock); bodies without a
-  // simulation, placed along the main line.
-  RaceAISide::Install();
+  // The game's AI manager (seeded by a fixed clock); bodies without a simulation, placed along the
+  // main line.
   CZL_AIManager::SetSeedClock([]() -> KIV::int64 { return 1000000; });
   {
     startuptest::KinematicPhysics physics;
@@ -239,7 +237,6 @@ int main() {
     std::printf("race time after %d frames: %.3f s, %d riders finished\n", kFrames, race.RaceTime, finished);
   }
   CZL_AIManager::SetSeedClock(nullptr);
-  RaceServices::SetRaceAIAccess(nullptr);
   racetest::DeleteSettings(settings);
   ResetUpdateScheduler();
 

@@ -291,18 +291,17 @@ TEST_F(AIComponentTest, TheStartFlagMarksARunningStartAndTheStartModeRestartsIts
   MakeSpline("AIGuidanceSpline", 40, 20.0f);
   Init();
   m_vehicle.SetAIComponent(&m_ai);
-  RaceAISide& side = RaceAISide::Instance();
   m_config.Flags = CVehicleCfg::kFlagHuman;
   m_settings.StartType = ERunning;
   m_ai.Reset();
-  EXPECT_TRUE(side.GetStartFlag(m_vehicle));
+  EXPECT_TRUE(RaceAISide::GetStartFlag(m_vehicle));
   KIV::int32 random = 1;
   for (int f = 0; f < 240; ++f) m_ai.Update(&random, 1.0f / 60.0f);  // four seconds before the lights
-  side.SetStartMode(m_vehicle, 0);
-  EXPECT_TRUE(side.GetStartFlag(m_vehicle));
-  side.SetStartMode(m_vehicle, 2);
+  RaceAISide::SetStartMode(m_vehicle, 0);
+  EXPECT_TRUE(RaceAISide::GetStartFlag(m_vehicle));
+  RaceAISide::SetStartMode(m_vehicle, 2);
   EXPECT_EQ(m_ai.GetStartMode(), 2);
-  EXPECT_FALSE(side.GetStartFlag(m_vehicle));
+  EXPECT_FALSE(RaceAISide::GetStartFlag(m_vehicle));
   int frames = 0;
   while (m_ai.IsUnderTemporaryControl() && frames < 1000) {
     m_ai.Update(&random, 1.0f / 60.0f);
@@ -314,7 +313,7 @@ TEST_F(AIComponentTest, TheStartFlagMarksARunningStartAndTheStartModeRestartsIts
     m_config.Flags = flags;
     m_settings.StartType = start;
     m_ai.Reset();
-    EXPECT_FALSE(side.GetStartFlag(m_vehicle)) << int(flags);
+    EXPECT_FALSE(RaceAISide::GetStartFlag(m_vehicle)) << int(flags);
   }
   m_vehicle.SetAIComponent(nullptr);
 }
@@ -875,24 +874,23 @@ TEST_F(MotoXTest, TheMotocrossStateRecordRoundTrips) {
 TEST_F(MotoXTest, TheRaceReachesTheComponentThroughItsAISide) {
   MakeSpline("AIGuidanceSpline", 40, 20.0f);
   InitMoto();
-  RaceAISide& side = RaceAISide::Instance();
-  EXPECT_FALSE(side.HasAIComponent(m_vehicle));
+  EXPECT_FALSE(RaceAISide::HasAIComponent(m_vehicle));
   m_vehicle.SetAIComponent(&m_moto);
-  ASSERT_TRUE(side.HasAIComponent(m_vehicle));
+  ASSERT_TRUE(RaceAISide::HasAIComponent(m_vehicle));
   CObjectId state;
-  ASSERT_TRUE(side.GetCurrentState(m_vehicle, state));
+  ASSERT_TRUE(RaceAISide::GetCurrentState(m_vehicle, state));
   EXPECT_EQ(state, CObjectId("HumanControlled"));
-  side.RequestState(m_vehicle, CObjectId("Avoid"));
-  ASSERT_TRUE(side.GetCurrentState(m_vehicle, state));
+  RaceAISide::RequestState(m_vehicle, CObjectId("Avoid"));
+  ASSERT_TRUE(RaceAISide::GetCurrentState(m_vehicle, state));
   EXPECT_EQ(state, CObjectId("Avoid"));
-  EXPECT_FALSE(side.IsInBoxOrPitLane(m_vehicle));
+  EXPECT_FALSE(RaceAISide::IsInBoxOrPitLane(m_vehicle));
   m_moto.SetInPitLane(true);
-  EXPECT_TRUE(side.IsInBoxOrPitLane(m_vehicle));
-  EXPECT_FALSE(side.IsInBox(m_vehicle));
+  EXPECT_TRUE(RaceAISide::IsInBoxOrPitLane(m_vehicle));
+  EXPECT_FALSE(RaceAISide::IsInBox(m_vehicle));
   float lo = 0.0f, hi = 0.0f;
   m_params->QualifyingBehaviour.MinTimeOnTrackToGenerateTime = 60.0f;
   m_params->QualifyingBehaviour.MaxTimeOnTrackToGenerateTime = 90.0f;
-  ASSERT_TRUE(side.GetQualifyingTimesOnTrack(m_vehicle, lo, hi));
+  ASSERT_TRUE(RaceAISide::GetQualifyingTimesOnTrack(m_vehicle, lo, hi));
   EXPECT_FLOAT_EQ(lo, 60.0f);
   EXPECT_FLOAT_EQ(hi, 90.0f);
 }

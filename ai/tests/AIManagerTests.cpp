@@ -365,7 +365,7 @@ TEST_F(AIManagerSideTest, TheComponentsTakeTheRacesParameterSetAtInitAndAgainAft
   CZL_AIManager::InitRace(manager, &m_race);
   EXPECT_EQ(m_riders[1]->ai.m_poAIParams, first);
   store->LoadParams("nowhere/", true);  // the race's load replaces the set
-  for (int i = 0; i < 2; ++i) RaceAISide::Instance().SetTrackAIConfig(*manager.GetItem(i), nullptr);
+  for (int i = 0; i < 2; ++i) RaceAISide::SetTrackAIConfig(*manager.GetItem(i));
   EXPECT_EQ(m_riders[0]->ai.m_poAIParams, store->GetParams());
   EXPECT_EQ(m_riders[1]->ai.m_poAIParams, store->GetParams());
   GiveBack(manager);

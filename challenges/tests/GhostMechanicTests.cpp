@@ -153,6 +153,8 @@ TEST_F(GhostMechanicTest, TheWinnerBonusNeedsTheLeadAndNoTimeOut) {
     m.OnLifeTimeEnd();
     EXPECT_EQ(m.GetScore(), c.score) << c.timedOut << c.ahead;
   }
+  // The mechanic listens to the race machine the element lends: it goes before the element does.
+  m_mechanic.reset();
 }
 
 TEST_F(GhostMechanicTest, AnUnreadableConfigurationLeavesNoSectors) {

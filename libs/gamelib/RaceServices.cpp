@@ -4,7 +4,6 @@
 
 namespace RaceServices {
 namespace {
-IRaceAIAccess* g_raceAI = nullptr;
 IRaceTrackAccess* g_raceTrack = nullptr;
 IRaceCheckpointsAccess* g_raceCheckpoints = nullptr;
 IRacePresentationAccess* g_presentation = nullptr;
@@ -17,8 +16,6 @@ IRaceCheckpointsAccess* GetRaceCheckpointsAccess() { return g_raceCheckpoints; }
 void SetRaceCheckpointsAccess(IRaceCheckpointsAccess* access) { g_raceCheckpoints = access; }
 IRaceTrackAccess* GetRaceTrackAccess() { return g_raceTrack; }
 void SetRaceTrackAccess(IRaceTrackAccess* access) { g_raceTrack = access; }
-IRaceAIAccess* GetRaceAIAccess() { return g_raceAI; }
-void SetRaceAIAccess(IRaceAIAccess* access) { g_raceAI = access; }
 IRacePresentationAccess* GetRacePresentationAccess() { return g_presentation; }
 void SetRacePresentationAccess(IRacePresentationAccess* access) { g_presentation = access; }
 IRaceCameraAccess* GetRaceCameraAccess() { return g_cameras; }

@@ -19,7 +19,6 @@ class CZL_PhysicsComponent;
 class CVehicleCfg;
 class InputPeripheral;
 class MarkerSection;
-struct Track_AIConfig;
 
 namespace NET {
 class BitStream;
@@ -69,82 +68,6 @@ class IRaceCheckpointsAccess {
   // Entry n of the gate set, or null; the object's world transform.
   virtual void* FindGateObject(void* gateSet, int entry) = 0;
   virtual void SetGateTransform(void* gateObject, const KIV::GMatrix& transform) = 0;
-};
-
-// The vehicles' AI components, as the race and its session reach them.
-class IRaceAIAccess {
- public:
-  virtual ~IRaceAIAccess() = default;
-  virtual bool HasAIComponent(CZL_BaseVehicle& vehicle) = 0;
-  // The component's start flag, and the start mode it is told (0 before the lights, 1 standing,
-  // 2 running).
-  virtual bool GetStartFlag(CZL_BaseVehicle& vehicle) = 0;
-  virtual void SetStartMode(CZL_BaseVehicle& vehicle, int mode) = 0;
-  // The race entered the box state.
-  virtual void OnBox(CZL_BaseVehicle& vehicle) = 0;
-  // The component raises its vehicle event.
-  virtual void RaiseVehicleEvent(CZL_BaseVehicle& vehicle) = 0;
-  // The component takes the track's AI configuration (null when the race has none).
-  virtual void SetTrackAIConfig(CZL_BaseVehicle& vehicle, Track_AIConfig* config) {
-    (void)vehicle;
-    (void)config;
-  }
-  // The vehicle is in the box, or in the box or the pit lane.
-  virtual bool IsInBox(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return false;
-  }
-  virtual bool IsInBoxOrPitLane(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return false;
-  }
-  // The component goes to the box.
-  virtual void SendToBox(CZL_BaseVehicle& vehicle) { (void)vehicle; }
-  // The "QualifyingBehaviour" times on track before a time is generated; false without them.
-  virtual bool GetQualifyingTimesOnTrack(CZL_BaseVehicle& vehicle, float& minTime, float& maxTime) {
-    (void)vehicle;
-    (void)minTime;
-    (void)maxTime;
-    return false;
-  }
-  // The state machine's current state (false without one), a state request, the speed multiplier.
-  virtual bool GetCurrentState(CZL_BaseVehicle& vehicle, CObjectId& state) {
-    (void)vehicle;
-    (void)state;
-    return false;
-  }
-  virtual void RequestState(CZL_BaseVehicle& vehicle, const CObjectId& state) {
-    (void)vehicle;
-    (void)state;
-  }
-  virtual void SetSpeedMultiplier(CZL_BaseVehicle& vehicle, float multiplier) {
-    (void)vehicle;
-    (void)multiplier;
-  }
-  // The current sample of the component's follower, or null.
-  virtual const CZL_SplineInfo* GetCurrentSample(CZL_BaseVehicle& vehicle) {
-    (void)vehicle;
-    return nullptr;
-  }
-  // The dry ideal speeds of that spline, one per sample, when it is the component's current guidance
-  // spline and its speed table exists; false otherwise.
-  virtual bool GetIdealSpeeds(CZL_BaseVehicle& vehicle, const CObjectId& splineId, const float*& speeds,
-                              int& count) {
-    (void)vehicle;
-    (void)splineId;
-    (void)speeds;
-    (void)count;
-    return false;
-  }
-  // The multiplier of those speeds: the speed reduction (the wet one when wet and set above 0) times
-  // the ideal-speed multiplier of the brake help (the AI's when the AI drives, else the player's);
-  // false without a parameter record.
-  virtual bool GetIdealSpeedFactor(CZL_BaseVehicle& vehicle, bool wet, float& factor) {
-    (void)vehicle;
-    (void)wet;
-    (void)factor;
-    return false;
-  }
 };
 
 // The race cameras, the vehicle graphics and the game world.
@@ -327,8 +250,6 @@ IRaceTrackAccess* GetRaceTrackAccess();
 void SetRaceTrackAccess(IRaceTrackAccess* access);
 IRaceCheckpointsAccess* GetRaceCheckpointsAccess();
 void SetRaceCheckpointsAccess(IRaceCheckpointsAccess* access);
-IRaceAIAccess* GetRaceAIAccess();
-void SetRaceAIAccess(IRaceAIAccess* access);
 IRacePresentationAccess* GetRacePresentationAccess();
 void SetRacePresentationAccess(IRacePresentationAccess* access);
 IRaceCameraAccess* GetRaceCameraAccess();

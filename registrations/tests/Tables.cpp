@@ -2,6 +2,7 @@
 
 #include "app/director/DirectorAutomation.h"
 #include "collidables/BreakableObjectsProcessor.h"
+#include "collidables/DeformableSkeleton.h"
 #include "gamelib/raceelements/CollidableObjectRecords.h"
 #include "flow/automation/AutomationAction.h"
 #include "flow/automation/AutomationEvent.h"
@@ -31,6 +32,8 @@ extern KIV::Metadata::Class* g_pPropertyDataMetadata;
 extern KIV::Metadata::Class* g_pDynamicProcessorParametersMetadata;
 extern KIV::Metadata::Class* g_pBreakableObjectsSettingsMetadata;
 extern KIV::Metadata::Class* g_pBreakableObjectsProcessorMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonSettingsMetadata;
 
 namespace Registrations {
 
@@ -100,6 +103,10 @@ const Table& RaceTable() {
   static const Table table{
       "race",
       {
+          ForcedMetadata("PhysicsAnimators::DeformableSkeleton", &g_pDeformableSkeletonMetadata,
+                         &PhysicsAnimators::DeformableSkeleton::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::DeformableSkeleton::Settings", &g_pDeformableSkeletonSettingsMetadata,
+                         &PhysicsAnimators::DeformableSkeleton::Settings::GetMetadata),
           ForcedMetadata("DynamicProcessorParameters", &g_pDynamicProcessorParametersMetadata,
                          &DynamicProcessorParameters::GetMetadata),
           ForcedMetadata("BreakableObjectsSettings", &g_pBreakableObjectsSettingsMetadata,

@@ -9,6 +9,7 @@
 // came from the model goes to the setter only, never back.
 #include <type_traits>
 
+#include "genericlib/text/CsvList.h"
 #include "kiv/meta/MetadataQueryResult.h"
 #include "kiv/meta/Property.h"
 #include "widgets/dataview/DataRequesterDecorator.h"
@@ -19,7 +20,21 @@
 
 namespace Widgets::DataView {
 
+// The string lists of widget settings: a growable array of fixed strings of N characters.
+template <int N>
+using StringArray = KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, N>>>;
+
+template <>
+struct ValueTraits<StringArray<32>> : PlainTraits<StringArray<32>> {};
+template <>
+struct ValueTraits<StringArray<64>> : PlainTraits<StringArray<64>> {};
+template <>
+struct ValueTraits<StringArray<128>> : PlainTraits<StringArray<128>> {};
+template <>
+struct ValueTraits<StringArray<256>> : PlainTraits<StringArray<256>> {};
+
 namespace property_detail {
+
 
 // How a property of type T is set from text.
 template <class T>
@@ -49,6 +64,19 @@ template <>
 struct TextRule<IModel*> {
   static IModel* Parse(const char* text) { return TStringConverter<IModel*>(text).Get(); }
 };
+// Comma-separated items, each trimmed; empty items skipped.
+template <int N>
+struct StringArrayRule {
+  static StringArray<N> Parse(const char* text) { return CsvStringList<N>(text != nullptr ? text : "").GetItems(); }
+};
+template <>
+struct TextRule<StringArray<32>> : StringArrayRule<32> {};
+template <>
+struct TextRule<StringArray<64>> : StringArrayRule<64> {};
+template <>
+struct TextRule<StringArray<128>> : StringArrayRule<128> {};
+template <>
+struct TextRule<StringArray<256>> : StringArrayRule<256> {};
 
 // The value Get answers without a getter: one per type, never changed.
 template <class T>

@@ -368,3 +368,33 @@ TEST_F(BoundProperty, SetFromStringPerInstance) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace Widgets::DataView;
+
+// The string-list properties: items split at commas and trimmed, cut to their fixed size.
+TEST(BoundPropertyStringList, TextFillsTheListAndTheOwnerSeesIt) {
+  struct Owner {
+    void Set(const StringArray<32>& list) { items = list.Count(); first = list.Count() > 0 ? list[0].c_str() : ""; }
+    int items = -1;
+    std::string first;
+  } owner;
+  UIInterfaceProperty<StringArray<32>, const StringArray<32>&> names("Names");
+  names.BindSetter(&owner, &Owner::Set);
+  // Read from a model of its own type.
+  WrappedProperty<StringArray<32>> bound;
+  bound.value.PushBack(StringArray<32>::value_type("first"));
+  names.BindModel(&bound);
+  EXPECT_EQ(owner.first, "first");
+  names.SetFromString("\\\\alpha ,,beta, gamma");
+  EXPECT_EQ(owner.items, 3);
+  EXPECT_EQ(owner.first, "alpha");
+  EXPECT_EQ(names.Get().Count(), 0);  // no getter: the empty list
+  UIInterfaceProperty<StringArray<256>, const StringArray<256>&> paths("Paths");
+  paths.SetFromString("");
+  WrappedProperty<int> other(1);
+  EXPECT_TRUE(paths.OnModelChanged(&other));  // not a list: nothing applied
+}
+
+}  // namespace

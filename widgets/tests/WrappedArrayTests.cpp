@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "widgets/dataview/DataViewConverterMap.h"
 #include "widgets/dataview/GenericDataView.h"
 #include "widgets/dataview/UIProperty.h"
 #include "widgets/dataview/WrappedArray.h"
@@ -92,6 +93,7 @@ TEST(WrappedArray, StorageGrowsExactlyAndIsReused) {
 }
 
 TEST(WrappedArray, PathsThroughANamedArray) {
+  RegisterDataViewConverters();
   GenericDataView root;
   auto* laps = new WrappedArrayProperty<int>();
   root.AddChildByName("Laps", laps);

@@ -413,9 +413,7 @@ void CRace::DestroyChallengeGhost() {
 void CRace::RaiseFirstHumanAIEvent() {
   if (m_LocalHumans.IsEmpty() || m_LocalHumans[0] == nullptr || m_LocalHumans[0]->Vehicle == nullptr) return;
   CAbsVehicleData* first = m_LocalHumans[0];
-  if (RaceServices::IRaceAIAccess* ai = RaceServices::GetRaceAIAccess()) {
-    if (ai->HasAIComponent(*first->Vehicle)) ai->RaiseVehicleEvent(*first->Vehicle);
-  }
+  // The AI component has no event of its own for it: the race's notification tells the rest.
   Notify(240, first->Index);
 }
 

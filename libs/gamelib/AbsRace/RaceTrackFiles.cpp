@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ai/AIConfig.h"
+#include "ai/RaceAISide.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/config/GameConfig.h"
@@ -56,11 +57,9 @@ void CRace::LoadExtraData(const char* path) {
   const CObjectId category = m_pSettings != nullptr ? m_pSettings->Category : CObjectId();
   if (AIConfig* ai = AIConfig::Instance()) {
     ai->LoadRaceParams(folder, category);
-    if (RaceServices::IRaceAIAccess* access = RaceServices::GetRaceAIAccess()) {
-      if (m_pVehicleManager != nullptr) {
-        for (int i = 0; i < m_pVehicleManager->GetVehicleCount(); ++i) {
-          if (CZL_BaseVehicle* vehicle = m_pVehicleManager->GetItem(i)) access->SetTrackAIConfig(*vehicle, ai->GetTrackConfig());
-        }
+    if (m_pVehicleManager != nullptr) {
+      for (int i = 0; i < m_pVehicleManager->GetVehicleCount(); ++i) {
+        if (CZL_BaseVehicle* vehicle = m_pVehicleManager->GetItem(i)) RaceAISide::SetTrackAIConfig(*vehicle);
       }
     }
   }

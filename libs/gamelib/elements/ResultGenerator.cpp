@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "ai/RaceAISide.h"
 #include "gamedata/events/Opponents.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/elements/SessionRaceElements.h"
@@ -134,8 +135,7 @@ void ResultGenerator::GenerateLap(CZL_BaseVehicle* vehicle, bool advanceLap) {
 void ResultGenerator::CompleteCurrentLap(CZL_BaseVehicle* vehicle) {
   CAbsVehicleData* data = m_pRace != nullptr && vehicle != nullptr ? m_pRace->GetVehicleDataOf(vehicle) : nullptr;
   if (data == nullptr || data->Results == nullptr) return;
-  RaceServices::IRaceAIAccess* ai = RaceServices::GetRaceAIAccess();
-  if (ai != nullptr && ai->IsInBoxOrPitLane(*vehicle)) return;
+  if (RaceAISide::IsInBoxOrPitLane(*vehicle)) return;
   float splits[3];
   if (!DrawSplits(*vehicle, splits)) return;
   CAbsVehicleResults& r = *data->Results;
@@ -184,8 +184,7 @@ void ResultGenerator::SimulateRider(CZL_BaseVehicle& vehicle) {
     GenerateLap(&vehicle, true);
     float minTime = 0.0f;
     float maxTime = 0.0f;
-    RaceServices::IRaceAIAccess* ai = RaceServices::GetRaceAIAccess();
-    if (ai == nullptr || !ai->GetQualifyingTimesOnTrack(vehicle, minTime, maxTime)) minTime = maxTime = 0.0f;
+    if (!RaceAISide::GetQualifyingTimesOnTrack(vehicle, minTime, maxTime)) minTime = maxTime = 0.0f;
     const float estimate = std::max(1.0f, minTime + (maxTime - minTime) * 0.5f);
     // An endless session is simulated by its one lap.
     float remaining = timed->IsInfiniteTime() ? 0.0f : timed->GetRemainingTime();

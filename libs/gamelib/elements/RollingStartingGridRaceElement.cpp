@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "ai/RaceAISide.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/play/PlayComponent.h"
@@ -56,27 +57,24 @@ void SetSkipPlayRules(CZL_BaseVehicle& vehicle, bool skip) {
 int RollingStartingGridRaceElement::Update(const StepInfo* step) {
   // The rolling start needs both vehicles.
   if (m_bFinished || m_pPaceVehicle == nullptr || m_pRiderVehicle == nullptr) return 0;
-  RaceServices::IRaceAIAccess* ai = RaceServices::GetRaceAIAccess();
   CZL_PhysicsComponent* riderPhysics = m_pRiderVehicle->GetPhysicsComponent();
   static const CObjectId s_approach("ApproachStart");
   CObjectId state;
-  if (m_bStarted && ai != nullptr && ai->GetCurrentState(*m_pRiderVehicle, state) && state != s_approach) {
+  if (m_bStarted && RaceAISide::GetCurrentState(*m_pRiderVehicle, state) && state != s_approach) {
     SetSkipPlayRules(*m_pRiderVehicle, false);
     if (riderPhysics != nullptr) riderPhysics->SetControlFlags(CZL_PhysicsComponent::kFlagHuman);
     if (m_pFinishedNode != nullptr) m_pFinishedNode->Fire(nullptr, nullptr);
     m_bFinished = true;
-    ai->SetSpeedMultiplier(*m_pPaceVehicle, 1.0f);
+    RaceAISide::SetSpeedMultiplier(*m_pPaceVehicle, 1.0f);
   }
   m_fTimer += step != nullptr ? step->fDeltaTime : 0.0f;
   const auto* config = static_cast<const Config*>(m_pConfig);
   const float delay = config != nullptr ? config->AIStartDelay : 0.0f;
   if (m_fTimer >= delay && !m_bFinished) {
     SetSkipPlayRules(*m_pPaceVehicle, true);
-    if (ai != nullptr) {
-      ai->SetSpeedMultiplier(*m_pPaceVehicle, config != nullptr ? config->AIInitialSpeedMult : 1.0f);
-      ai->RequestState(*m_pPaceVehicle, CObjectId("FollowSpline"));
-      ai->RequestState(*m_pRiderVehicle, s_approach);
-    }
+    RaceAISide::SetSpeedMultiplier(*m_pPaceVehicle, config != nullptr ? config->AIInitialSpeedMult : 1.0f);
+    RaceAISide::RequestState(*m_pPaceVehicle, CObjectId("FollowSpline"));
+    RaceAISide::RequestState(*m_pRiderVehicle, s_approach);
     m_bStarted = true;
     SetSkipPlayRules(*m_pRiderVehicle, true);
     if (riderPhysics != nullptr) riderPhysics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "ai/RaceAISide.h"
 #include "gamelib/RaceServices.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -63,11 +64,10 @@ void WeekendSessionBehaviour::Setup(CAbsRace* race) {
   RaceSessionBehaviour::Setup(race);
   CAbsRace* owner = race != nullptr ? race : m_pRace;
   CZL_BaseVehicleManager* manager = owner != nullptr ? owner->GetVehicleManager() : nullptr;
-  RaceServices::IRaceAIAccess* ai = RaceServices::GetRaceAIAccess();
-  if (manager == nullptr || ai == nullptr) return;
+  if (manager == nullptr) return;
   for (int i = 0; i < manager->GetVehicleCount(); ++i) {
     CZL_BaseVehicle* vehicle = manager->GetItem(i);
-    if (vehicle != nullptr && vehicle->GetConfig() != nullptr && vehicle->GetConfig()->IsAI()) ai->SendToBox(*vehicle);
+    if (vehicle != nullptr && vehicle->GetConfig() != nullptr && vehicle->GetConfig()->IsAI()) RaceAISide::SendToBox(*vehicle);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "ai/RaceAISide.h"
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/race/VehicleData.h"
@@ -454,21 +455,20 @@ void SessionRaceElement::OnRaceFsmStateChanged(RaceFsm::RaceFsmEventParams& para
   if (current == nullptr || current->GetLocalHumans().IsEmpty()) return;
   CAbsVehicleData* first = current->GetLocalHumans()[0];
   CZL_BaseVehicle* vehicle = first != nullptr ? first->Vehicle : nullptr;
-  RaceServices::IRaceAIAccess* ai = RaceServices::GetRaceAIAccess();
-  if (vehicle == nullptr || ai == nullptr || !ai->HasAIComponent(*vehicle)) return;
+  if (vehicle == nullptr || !RaceAISide::HasAIComponent(*vehicle)) return;
   static const CObjectId s_game("Game");
   static const CObjectId s_beforeSemaphore("BeforeSemaphore");
   static const CObjectId s_box("BoxState");
   if (params.newState == s_game) {
-    if (ai->GetStartFlag(*vehicle)) {
+    if (RaceAISide::GetStartFlag(*vehicle)) {
       const Config* config = GetSessionConfig();
       const bool running = (config != nullptr && config->ForceRunningStart) || current->IsOnlineRace();
-      ai->SetStartMode(*vehicle, running ? 2 : 1);
+      RaceAISide::SetStartMode(*vehicle, running ? 2 : 1);
     }
   } else if (params.newState == s_beforeSemaphore) {
-    ai->SetStartMode(*vehicle, 0);
+    RaceAISide::SetStartMode(*vehicle, 0);
   } else if (params.newState == s_box) {
-    ai->OnBox(*vehicle);
+    RaceAISide::OnBox(*vehicle);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "ai/RaceAISide.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/raceelements/RaceFlag.h"
 #include "gamelib/RaceServices.h"
@@ -117,8 +118,7 @@ void TimedSessionRaceElement::CheckClock() {
   RemainingSessionTime = RoundTo3Decimals(std::max(settings->SessionTime - m_fCurrentSessionTime, 0.0f));
   if (RemainingSessionTime != 0.0f) return;
   CAbsVehicleData* first = m_pRace->GetVehicleData(0);
-  RaceServices::IRaceAIAccess* ai = RaceServices::GetRaceAIAccess();
-  const bool inBox = first != nullptr && first->Vehicle != nullptr && ai != nullptr && ai->IsInBox(*first->Vehicle);
+  const bool inBox = first != nullptr && first->Vehicle != nullptr && RaceAISide::IsInBox(*first->Vehicle);
   if (!m_bTimeExpired) {
     m_bTimeExpired = true;
     if (m_pExpiredNode != nullptr) m_pExpiredNode->Fire(nullptr, nullptr);

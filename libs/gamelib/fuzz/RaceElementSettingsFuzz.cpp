@@ -72,14 +72,14 @@ void RunRace(CAbsRaceSettings& settings, uint8_t choice, const uint8_t* passes, 
     markers.Section.Back().Point.PushBack(marker);
   }
   elementtest::RacePlay play;
-  elementtest::FakeAI ai;
-  RaceServices::SetRaceAIAccess(&ai);
+  elementtest::RaceAI ai;
   SteadyTimes times;
   {
     racetest::TestRace race;
     race.m_pMarkers = &markers;
     if (race.Init(&settings, nullptr)) {
       play.Attach(race);
+      ai.Attach(race);
       elementtest::RacePlay::SetMainLength(race, 1000.0f);
       if (auto* generator = dynamic_cast<ResultGenerator*>(race.GetRaceFsm()->GetElements().FindElement(CObjectId("ResultGenerator")))) {
         generator->SetGenerator(&times);
@@ -106,10 +106,10 @@ void RunRace(CAbsRaceSettings& settings, uint8_t choice, const uint8_t* passes, 
         if ((pass & 0x40) != 0 && session != nullptr) session->SkipTime(30.0f);
       }
       race.EndRaceNow(false);
+      ai.Detach();
       play.Detach();
     }
   }
-  RaceServices::SetRaceAIAccess(nullptr);
 }
 
 }  // namespace

@@ -28,21 +28,7 @@ namespace {
 
 constexpr int kRiders = 3;
 
-// The leader is rider 0 (nobody moves); the ideal speeds are 20 m/s on every sample of any spline.
-class TrackFilesAI : public elementtest::FakeAI {
- public:
-  bool GetIdealSpeeds(CZL_BaseVehicle&, const CObjectId&, const float*& speeds, int& count) override {
-    speeds = table.data();
-    count = static_cast<int>(table.size());
-    return true;
-  }
-  bool GetIdealSpeedFactor(CZL_BaseVehicle&, bool wet, float& factor) override {
-    factor = wet ? 0.5f : 1.0f;
-    return true;
-  }
-  std::vector<float> table = std::vector<float>(1001, 20.0f);
-};
-
+// The leader is rider 0 (nobody moves).
 struct TrackFilesRace {
   TrackFilesRace() {
     settings = racetest::MakeSettings({{elementtest::kHuman, 0}, {elementtest::kAI}, {elementtest::kHuman, 1}});
@@ -52,7 +38,16 @@ struct TrackFilesRace {
     settings->Weather = CObjectId("Rain");
     race = std::make_unique<racetest::TestRace>();
     race->Init(settings, nullptr);
-    RaceServices::SetRaceAIAccess(&ai);
+    // The AI's ideal speeds: 20 m/s on every sample of the shown spline, halved in the wet.
+    ai.Attach(*race);
+    for (int v = 0; v < kRiders; ++v) {
+      ai[v].currentSpline = SplineHelperRaceElement::Config().SplineId;
+      ai[v].profile.assign(1001, 20.0f);
+      ai[v].UseProfile(ai[v].currentSpline);
+    }
+    ai.Params().SpeedReductionWet = 0.5f;
+    ai.Params().PlayerBrakeHelp.IdealSpeedMultiplier = 1.0f;
+    ai.Params().AIBrakeHelp.IdealSpeedMultiplier = 1.0f;
     elementtest::RacePlay::SetMainLength(*race, 1000.0f);
     playtest::BuildSpline(line, playtest::LinePoints(1001, 1.0f), false, "Line");
     for (int v = 0; v < kRiders; ++v) {
@@ -76,7 +71,7 @@ struct TrackFilesRace {
     }
     race->SetSessionElement(nullptr);
     race->SetTerrain(nullptr);
-    RaceServices::SetRaceAIAccess(nullptr);
+    ai.Detach();
     race.reset();
     racetest::DeleteSettings(settings);
   }
@@ -95,7 +90,7 @@ struct TrackFilesRace {
 
   CAbsRaceSettings* settings = nullptr;
   std::unique_ptr<racetest::TestRace> race;
-  TrackFilesAI ai;
+  elementtest::RaceAI ai;
   CZL_SampledSpline line;
   std::unique_ptr<CZL_PhysicsComponent> physics[kRiders];
   std::unique_ptr<CZL_PlayComponent> play[kRiders];

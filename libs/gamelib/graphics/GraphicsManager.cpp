@@ -116,6 +116,7 @@ bool CZL_GraphicsManager::LoadModules(const char* path) {
     }
   }
   xml->Close(document);
+  if (loaded) GraphicsLog().Info("%d graphic modules from %s", m_Modules.Count(), path);
   return loaded;
 }
 

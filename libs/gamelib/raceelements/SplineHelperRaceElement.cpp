@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 
+#include "ai/RaceAISide.h"
 #include "genericlib/math/CameraMath.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
@@ -188,9 +189,8 @@ void SplineHelperRaceElement::PrepareScreen(int screen) {
   if (CZL_BaseVehicle* vehicle = m_apVehicle[screen]) {
     m_apPlay[screen] = CZL_PlayComponent::Of(*vehicle);
     const CAbsRaceSettings* settings = m_pRace->GetSettings();
-    RaceServices::IRaceAIAccess* ai = RaceServices::GetRaceAIAccess();
     float factor = 1.0f;
-    if (ai != nullptr && ai->GetIdealSpeedFactor(*vehicle, settings != nullptr && settings->WetCondition, factor)) {
+    if (RaceAISide::GetIdealSpeedFactor(*vehicle, settings != nullptr && settings->WetCondition, factor)) {
       m_afSpeedFactor[screen] = factor;
     }
   }
@@ -225,15 +225,14 @@ int SplineHelperRaceElement::Update(const StepInfo*) {
 void SplineHelperRaceElement::UpdateScreen(int screen, const Config& config) {
   CZL_BaseVehicle* vehicle = m_apVehicle[screen];
   const CZL_PlayComponent* play = m_apPlay[screen];
-  RaceServices::IRaceAIAccess* ai = RaceServices::GetRaceAIAccess();
-  if (vehicle == nullptr || play == nullptr || ai == nullptr || screen >= HelperList.Count()) return;
+  if (vehicle == nullptr || play == nullptr || screen >= HelperList.Count()) return;
   const CZL_CurveFollower& follower = play->GetFollower();
   const CZL_SampledSpline* spline = follower.GetSpline();
   if (spline == nullptr || spline->SampleCount <= 0 || follower.GetCurrentSample() == nullptr) return;
   const float* table = nullptr;
   int tableCount = 0;
   // Not on the shown spline, or no speeds: the markers keep their values.
-  if (!ai->GetIdealSpeeds(*vehicle, config.SplineId, table, tableCount) || table == nullptr || tableCount <= 0) return;
+  if (!RaceAISide::GetIdealSpeeds(*vehicle, config.SplineId, table, tableCount) || table == nullptr || tableCount <= 0) return;
 
   const int n = spline->SampleCount;
   const float length = spline->Length;

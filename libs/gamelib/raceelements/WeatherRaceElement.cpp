@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "ai/RaceAISide.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/elements/SessionRaceElements.h"
@@ -230,11 +231,10 @@ int WeatherRaceElement::Update(const StepInfo* step) {
 
 void WeatherRaceElement::ApplyRacingLine() {
   CZL_BaseVehicleManager* manager = m_pRace != nullptr ? m_pRace->GetVehicleManager() : nullptr;
-  RaceServices::IRaceAIAccess* ai = RaceServices::GetRaceAIAccess();
-  if (manager == nullptr || ai == nullptr) return;
+  if (manager == nullptr) return;
   for (CZL_BaseVehicle* vehicle : manager->GetVehicles()) {
     CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
-    const CZL_SplineInfo* sample = physics != nullptr ? ai->GetCurrentSample(*vehicle) : nullptr;
+    const CZL_SplineInfo* sample = physics != nullptr ? RaceAISide::GetCurrentSample(*vehicle) : nullptr;
     if (sample == nullptr) continue;
     for (KIV::uint32 i = 0; i < physics->GetNumWheels(); ++i) {
       Physics::Wheel* wheel = physics->GetWheel(i);

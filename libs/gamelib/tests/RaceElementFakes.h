@@ -1,12 +1,14 @@
 #pragma once
-// The play components of the race elements' riders, and a scripted AI side whose values the caller
-// sets and whose calls it reads back (tests and fuzz targets).
+// The play and AI components of the race elements' riders (tests and fuzz targets).
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "PlayTestSupport.h"
+#include "TestAIComponent.h"
+
+#include "ai/AIParameters.h"
 
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
@@ -79,42 +81,49 @@ class RacePlay {
   std::vector<std::unique_ptr<CZL_MotoXPlayComponent>> m_components;
 };
 
-class FakeAI : public RaceServices::IRaceAIAccess {
+// The riders' AI components, put on the race's vehicles as the race set-up does: the shared test
+// component with the machine states the race elements ask for.
+class RaceAI {
  public:
-  bool HasAIComponent(CZL_BaseVehicle&) override { return true; }
-  bool GetStartFlag(CZL_BaseVehicle&) override { return false; }
-  void SetStartMode(CZL_BaseVehicle&, int) override {}
-  void OnBox(CZL_BaseVehicle&) override {}
-  void RaiseVehicleEvent(CZL_BaseVehicle&) override {}
-  bool IsInBox(CZL_BaseVehicle& vehicle) override { return inBox[IndexOf(vehicle)]; }
-  bool IsInBoxOrPitLane(CZL_BaseVehicle& vehicle) override { return inBox[IndexOf(vehicle)] || inPit[IndexOf(vehicle)]; }
-  void SendToBox(CZL_BaseVehicle& vehicle) override { sentToBox.push_back(IndexOf(vehicle)); }
-  bool GetQualifyingTimesOnTrack(CZL_BaseVehicle&, float& minTime, float& maxTime) override {
-    minTime = minOnTrack;
-    maxTime = maxOnTrack;
-    return true;
+  RaceAI() = default;
+  RaceAI(const RaceAI&) = delete;
+  RaceAI& operator=(const RaceAI&) = delete;
+  ~RaceAI() { Detach(); }
+
+  void Attach(CAbsRace& race) {
+    for (int i = 0; i < race.GetParticipantCount(); ++i) {
+      CAbsVehicleData* data = race.GetVehicleData(i);
+      if (data == nullptr || data->Vehicle == nullptr) continue;
+      auto component = std::make_unique<aitest::TestAIComponent>();
+      component->SetOwner(data->Vehicle);
+      component->AddStates({"FollowSpline", "ApproachStart", "Race", "InBox"});
+      data->Vehicle->SetAIComponent(component.get());
+      m_vehicles.push_back(data->Vehicle);
+      m_components.push_back(std::move(component));
+    }
   }
-  bool GetCurrentState(CZL_BaseVehicle& vehicle, CObjectId& current) override {
-    current = state[IndexOf(vehicle)];
-    return hasState;
+  void Detach() {
+    for (size_t i = 0; i < m_vehicles.size(); ++i) {
+      if (m_vehicles[i]->GetAIComponent() == m_components[i].get()) m_vehicles[i]->SetAIComponent(nullptr);
+    }
+    m_vehicles.clear();
+    m_components.clear();
+    m_params.reset();
   }
-  void RequestState(CZL_BaseVehicle& vehicle, const CObjectId& requested) override {
-    requests.emplace_back(IndexOf(vehicle), requested);
-    state[IndexOf(vehicle)] = requested;
-  }
-  void SetSpeedMultiplier(CZL_BaseVehicle& vehicle, float multiplier) override {
-    speedMultiplier[IndexOf(vehicle)] = multiplier;
+  aitest::TestAIComponent& operator[](int v) { return *m_components[v]; }
+  // One parameter record for every rider's component (none until asked for).
+  AI_Parameters& Params() {
+    if (!m_params) {
+      m_params = std::make_unique<AI_Parameters>();
+      for (auto& component : m_components) component->m_poAIParams = m_params.get();
+    }
+    return *m_params;
   }
 
-  bool inBox[kSlots] = {};
-  bool inPit[kSlots] = {};
-  std::vector<int> sentToBox;
-  float minOnTrack = 0.0f;
-  float maxOnTrack = 0.0f;
-  bool hasState = true;
-  CObjectId state[kSlots];
-  std::vector<std::pair<int, CObjectId>> requests;
-  float speedMultiplier[kSlots] = {};
+ private:
+  std::vector<CZL_BaseVehicle*> m_vehicles;
+  std::vector<std::unique_ptr<aitest::TestAIComponent>> m_components;
+  std::unique_ptr<AI_Parameters> m_params;
 };
 
 }  // namespace elementtest

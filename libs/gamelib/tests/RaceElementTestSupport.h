@@ -39,13 +39,12 @@ class ElementRaceTest : public ::testing::Test {
       MemDelete(*it);
     }
     m_elements.clear();
-    RaceServices::SetRaceAIAccess(nullptr);
+    m_ai.Detach();
     m_play.Detach();
     m_recorder.reset();
     m_race.reset();
     racetest::DeleteSettings(m_settings);
     m_settings = nullptr;
-    m_ai = FakeAI();
   }
 
   racetest::TestRace& Make(const std::vector<racetest::Rider>& riders) {
@@ -56,7 +55,7 @@ class ElementRaceTest : public ::testing::Test {
     m_race->Init(m_settings, nullptr);
     m_race->Start("TRK_Test", true);
     m_play.Attach(*m_race);
-    RaceServices::SetRaceAIAccess(&m_ai);
+    m_ai.Attach(*m_race);
     m_recorder = std::make_unique<racetest::RaceRecorder>(*m_race);
     return *m_race;
   }
@@ -97,7 +96,7 @@ class ElementRaceTest : public ::testing::Test {
   std::unique_ptr<racetest::TestRace> m_race;
   std::unique_ptr<racetest::RaceRecorder> m_recorder;
   RacePlay m_play;
-  FakeAI m_ai;
+  RaceAI m_ai;
   ChequeredFlag::Config m_chequered;
   std::vector<RaceElement*> m_elements;
 };

@@ -125,7 +125,7 @@ TEST_F(ResultGeneratorTest, CompletingTheLapAddsItsGeneratedRest) {
   generator.CompleteCurrentLap(&V(1));
   EXPECT_EQ(R(1).iLap, 3);
   EXPECT_FLOAT_EQ(R(1).fPreciseRaceTime, 115.0f);
-  m_ai.inPit[1] = true;
+  m_ai[1].inPitLane = true;
   generator.CompleteCurrentLap(&V(1));
   EXPECT_EQ(R(1).iLap, 3);
 }
@@ -182,8 +182,8 @@ TEST_F(ResultGeneratorTest, TheEndOfATimedSessionGeneratesLapsForTheTimeLeft) {
     SCOPED_TRACE(c.name);
     m_config.SimulateSessionEndResults = true;
     Make({{kHuman, 0}, {kAI}});
-    m_ai.minOnTrack = 30.0f;
-    m_ai.maxOnTrack = 50.0f;
+    m_ai.Params().QualifyingBehaviour.MinTimeOnTrackToGenerateTime = 30.0f;
+    m_ai.Params().QualifyingBehaviour.MaxTimeOnTrackToGenerateTime = 50.0f;
     TimedSessionRaceElement::Config sessionConfig;
     sessionConfig.InfiniteTime = c.infinite;
     TimedSessionRaceElement::Settings timed;

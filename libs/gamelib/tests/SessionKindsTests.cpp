@@ -146,7 +146,7 @@ TEST_F(SessionKindsTest, TimedSessionExpiryRaisesOnceAndKeepsASetFinishLap) {
   EXPECT_EQ(m_recorder->CountOf("E:Race/Session/TimeExpired"), 1);
   EXPECT_EQ(m_race->CurrentFinishLap, 7);
   // In the box after the clock: the race ends.
-  m_ai.inBox[0] = true;
+  m_ai[0].inPits = true;
   Clock(session, 630.0f);
   EXPECT_TRUE(m_race->EndRace);
 }

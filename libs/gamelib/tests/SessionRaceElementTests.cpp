@@ -31,22 +31,10 @@ constexpr KIV::uint8 kHuman = CVehicleCfg::kFlagHuman;
 constexpr KIV::uint8 kAI = CVehicleCfg::kFlagAI;
 constexpr KIV::uint8 kRemote = CVehicleCfg::kFlagHuman | CVehicleCfg::kFlagRemote;
 
-class FakeAI : public RaceServices::IRaceAIAccess {
- public:
-  bool HasAIComponent(CZL_BaseVehicle&) override { return true; }
-  bool GetStartFlag(CZL_BaseVehicle&) override { return startFlag; }
-  void SetStartMode(CZL_BaseVehicle&, int mode) override { modes.push_back(mode); }
-  void OnBox(CZL_BaseVehicle&) override { ++boxes; }
-  void RaiseVehicleEvent(CZL_BaseVehicle&) override {}
-  bool startFlag = true;
-  std::vector<int> modes;
-  int boxes = 0;
-};
-
 class SessionTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    RaceServices::SetRaceAIAccess(nullptr);
+    m_ai.Detach();
     m_laps.Detach();
     if (m_session) {
       m_session->Deactivate(nullptr);
@@ -68,6 +56,7 @@ class SessionTest : public ::testing::Test {
     m_race->Init(m_settings, nullptr);
     m_race->Start("TRK_Test", true);
     m_laps.Attach(*m_race);
+    if (m_withAI) m_ai.Attach(*m_race);
     m_sessionSettings.LapRecord = lapRecord;
     m_session = std::make_unique<SessionRaceElement>();
     m_session->Init(&m_config, &m_sessionSettings, m_race.get());
@@ -102,6 +91,8 @@ class SessionTest : public ::testing::Test {
   CAbsRaceSettings* m_settings = nullptr;
   std::unique_ptr<TestRace> m_race;
   elementtest::RacePlay m_laps;
+  bool m_withAI = false;  // the riders get AI components
+  elementtest::RaceAI m_ai;
   SessionRaceElement::Config m_config;
   SessionRaceElement::Settings m_sessionSettings;
   std::unique_ptr<SessionRaceElement> m_session;
@@ -356,19 +347,20 @@ TEST_F(SessionTest, LapRecordTravelsAsHalfFloatAndTheSessionIsPublished) {
 }
 
 TEST_F(SessionTest, StateChangesSetTheFirstHumansAIStartMode) {
-  FakeAI ai;
-  RaceServices::SetRaceAIAccess(&ai);
+  m_withAI = true;
   Make({{kAI}, {kHuman, 0}});
+  aitest::TestAIComponent& ai = m_ai[1];
   auto change = [](const char* state) {
     RaceFsm::RaceFsmEventParams params{CObjectId(state), CObjectId()};
     EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged", nullptr, &params);
   };
   change("BeforeSemaphore");
+  ai.startFlag = 1;  // at the start, the flag raised again for each start
   change("Game");
   m_config.ForceRunningStart = true;
+  ai.startFlag = 1;
   change("Game");
-  ai.startFlag = false;
-  change("Game");
+  change("Game");  // the start was handled: the flag is down
   change("BoxState");
   change("Other");
   EXPECT_EQ(ai.modes, (std::vector<int>{0, 1, 2}));

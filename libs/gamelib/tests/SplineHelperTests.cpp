@@ -15,22 +15,6 @@
 
 namespace spline_helper_tests {
 
-// The AI's ideal speeds: one value on every sample of the shown spline, a factor per vehicle.
-class SpeedTableAI : public elementtest::FakeAI {
- public:
-  bool GetIdealSpeeds(CZL_BaseVehicle&, const CObjectId& splineId, const float*& speeds, int& count) override {
-    if (splineId != CObjectId("AIIdealSpline") || table.empty()) return false;
-    speeds = table.data();
-    count = static_cast<int>(table.size());
-    return true;
-  }
-  bool GetIdealSpeedFactor(CZL_BaseVehicle& vehicle, bool wet, float& factor) override {
-    factor = vehicle.GetIndex() == 2 ? 2.0f : (wet ? 0.5f : 1.0f);
-    return true;
-  }
-  std::vector<float> table = std::vector<float>(1001, 20.0f);
-};
-
 float RowLength(const KIV::GMatrix& m, int row) {
   return std::sqrt(m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
 }
@@ -44,7 +28,20 @@ class SplineHelperTest : public xmltest::XmlFolderTest {
     m_settings->SplitScreenPlayers = 2;
     m_race = std::make_unique<racetest::TestRace>();
     m_race->Init(m_settings, nullptr);
-    RaceServices::SetRaceAIAccess(&m_ai);
+    // The AI's ideal speeds: 20 m/s on every sample of the shown spline; the factor 1 (0.5 wet), rider
+    // 2's 2 in any weather.
+    m_ai.Attach(*m_race);
+    for (int v = 0; v < 3; ++v) {
+      m_ai[v].currentSpline = CObjectId("AIIdealSpline");
+      m_ai[v].profile.assign(1001, 20.0f);
+      m_ai[v].UseProfile(CObjectId("AIIdealSpline"));
+      AI_Parameters& params = m_params[v];
+      params.SpeedReduction = v == 2 ? 2.0f : 1.0f;
+      params.SpeedReductionWet = v == 2 ? -1.0f : 0.5f;
+      params.PlayerBrakeHelp.IdealSpeedMultiplier = 1.0f;
+      params.AIBrakeHelp.IdealSpeedMultiplier = 1.0f;
+      m_ai[v].m_poAIParams = &params;
+    }
     playtest::BuildSpline(m_line, playtest::LinePoints(1001, 1.0f), false, "Line");
     for (int v = 0; v < 3; ++v) {
       m_physics[v] = std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), false);
@@ -64,7 +61,7 @@ class SplineHelperTest : public xmltest::XmlFolderTest {
       Vehicle(v).m_poPhysicsComponent = nullptr;
       Vehicle(v).m_poPlayComponent = nullptr;
     }
-    RaceServices::SetRaceAIAccess(nullptr);
+    m_ai.Detach();
     m_race.reset();
     racetest::DeleteSettings(m_settings);
     xmltest::XmlFolderTest::TearDown();
@@ -90,7 +87,8 @@ class SplineHelperTest : public xmltest::XmlFolderTest {
 
   CAbsRaceSettings* m_settings = nullptr;
   std::unique_ptr<racetest::TestRace> m_race;
-  SpeedTableAI m_ai;
+  elementtest::RaceAI m_ai;
+  AI_Parameters m_params[3];
   CZL_SampledSpline m_line;
   std::unique_ptr<CZL_PhysicsComponent> m_physics[3];
   std::unique_ptr<CZL_PlayComponent> m_play[3];
@@ -191,7 +189,10 @@ TEST_F(SplineHelperTest, EachScreenTakesItsOwnRiderAndFactorAndAReplayChangesNot
   Step();
   ExpectColour(Marker(0, 30), 1.0f, 1.0f, 0.0f, "replay");
   m_race->Replay = false;
-  m_ai.table.clear();
+  for (int v = 0; v < 3; ++v) {
+    m_ai[v].profile.clear();
+    m_ai[v].UseProfile(CObjectId("AIIdealSpline"));
+  }
   Step();
   ExpectColour(Marker(0, 30), 1.0f, 1.0f, 0.0f, "no ideal speeds: the markers keep their values");
   settings.Active[1].Active = false;

@@ -215,18 +215,17 @@ TEST_F(StartingGridTest, RollingStartBeginsAfterItsDelayAndEndsWhenTheApproachIs
   EXPECT_FALSE(rolling.IsFinished());
   EXPECT_TRUE(play[0]->SkipPlayRules);
   EXPECT_TRUE(play[1]->SkipPlayRules);
-  EXPECT_FLOAT_EQ(m_ai.speedMultiplier[0], 0.6f);
-  ASSERT_EQ(m_ai.requests.size(), 2u);
-  EXPECT_EQ(m_ai.requests[0], std::make_pair(0, CObjectId("FollowSpline")));
-  EXPECT_EQ(m_ai.requests[1], std::make_pair(1, CObjectId("ApproachStart")));
+  EXPECT_FLOAT_EQ(m_ai[0].SpeedMultiplier(), 0.6f);
+  EXPECT_EQ(m_ai[0].State(), CObjectId("FollowSpline"));
+  EXPECT_EQ(m_ai[1].State(), CObjectId("ApproachStart"));
   rolling.Update(&step);  // still approaching
   EXPECT_FALSE(rolling.IsFinished());
-  m_ai.state[1] = CObjectId("Race");
+  m_ai[1].RequestState(CObjectId("Race"));
   rolling.Update(&step);
   EXPECT_TRUE(rolling.IsFinished());
   EXPECT_TRUE(play[0]->SkipPlayRules);  // the pace vehicle rides on without them
   EXPECT_FALSE(play[1]->SkipPlayRules);
-  EXPECT_FLOAT_EQ(m_ai.speedMultiplier[0], 1.0f);
+  EXPECT_FLOAT_EQ(m_ai[0].SpeedMultiplier(), 1.0f);
   rolling.Update(&step);
   EXPECT_EQ(m_recorder->CountOf("E:Race/RollingStartingGridFinished"), 1);
   // Activation starts it over.
@@ -256,7 +255,7 @@ TEST_F(StartingGridTest, RollingStartWaitsForItsDelayAndNeedsBothVehicles) {
   step.fDeltaTime = 1.0f;
   alone.Update(&step);
   EXPECT_FALSE(alone.IsStarted());
-  EXPECT_TRUE(m_ai.requests.empty());
+  EXPECT_EQ(m_ai[0].State(), CObjectId()) << "nobody was sent anywhere";
 }
 
 }  // namespace starting_grid_tests

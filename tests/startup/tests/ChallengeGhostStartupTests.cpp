@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "ai/AIManager.h"
-#include "ai/RaceAISide.h"
 #include "challenges/ChallengeRaceSide.h"
 #include "challenges/Phantom.h"
 #include "challenges/PhantomTrajectory.h"
@@ -149,9 +148,8 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
     ASSERT_NE(::mkdtemp(name.data()), nullptr);
     m_temp = name;
     m_gameFolder = std::filesystem::current_path();
-    // The game's sides of the race: play, AI components, the AI manager's pass (a fixed clock seeds it,
-    // as under the game's fixed step) and the challenges' ghost frames.
-    RaceAISide::Install();
+    // The game's sides of the race: the AI manager's pass (a fixed clock seeds it, as under the game's
+    // fixed step) and the challenges' ghost frames.
     CZL_AIManager::SetSeedClock([]() -> KIV::int64 { return 1000000; });
     ChallengeRaceSide::Install();
   }
@@ -162,7 +160,6 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       std::filesystem::remove_all(m_temp, ec);
     }
     CZL_AIManager::SetSeedClock(nullptr);
-    RaceServices::SetRaceAIAccess(nullptr);
     RaceServices::SetRaceChallengesAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();

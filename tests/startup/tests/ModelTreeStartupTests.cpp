@@ -16,6 +16,8 @@
 #include "widgets/dataview/DataViewConverterMap.h"
 #include "widgets/dataview/GenericDataView.h"
 #include "widgets/dataview/GenericDataViewArray.h"
+#include "widgets/dataview/MenuDataObjects.h"
+#include "widgets/dataview/UIProperty.h"
 #include "widgets/dataview/WrappedProperty.h"
 
 namespace model_tree_startup {
@@ -133,6 +135,84 @@ TEST_F(ModelTreeStartupTest, TheSampleRidersBikesAndTracksFillTheTreeAndReachThe
   page.Commit();
   EXPECT_EQ(listener.deliveries, 2);
   riders->RemoveBinder(&listener);
+}
+
+// A menu page controller: one button per rider, and the focus the menu bar reports back.
+class RiderMenuController {
+ public:
+  explicit RiderMenuController(DynamicMenuBarDataView& view) : m_view(view), m_focus(this, &RiderMenuController::OnFocus) {
+    m_view.FindByPath("CurrentFocus")->AddBinder(&m_focus);
+  }
+  ~RiderMenuController() {
+    if (IModel* focus = m_view.FindByPath("CurrentFocus")) focus->RemoveBinder(&m_focus);
+  }
+  void Fill() {
+    const int count = DB::GetPilotCount();
+    static_cast<IArrayModel*>(m_view.FindByPath("Buttons"))->Resize(static_cast<unsigned>(count));
+    for (int i = 0; i < count; ++i) {
+      const DB::IPilot* rider = DB::GetPilotAt(static_cast<KIV::uint32>(i));
+      const std::string at = "Buttons/" + std::to_string(i) + "/";
+      m_view.SetValueAt<TextLib::TextEntry>((at + "Text").c_str(), &rider->GetCompleteName());
+      m_view.SetBoolAt((at + "Visible").c_str(), true);
+      m_view.SetBoolAt((at + "Enabled").c_str(), true);
+    }
+  }
+  bool OnFocus(IModel* model) {
+    return ReadAs<int>(model, &focus);
+  }
+  int focus = -1;
+
+ private:
+  DynamicMenuBarDataView& m_view;
+  DataRequesterFunctor<RiderMenuController> m_focus;
+};
+
+// The widget side: a label per button and the bar's focus.
+struct MenuLabel {
+  void SetText(const TextLib::TextEntry& entry) { shown.Assign(entry); ++told; }
+  void SetFocus(int index) { focus = index; }
+  TextLib::TextEntry shown;
+  int told = 0;
+  int focus = 0;
+};
+
+TEST_F(ModelTreeStartupTest, AMenuBarFilledFromTheSampleRidersShowsEachRiderAndReportsTheFocusBack) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  DynamicMenuBarDataView view;
+  RiderMenuController controller(view);
+  EXPECT_EQ(controller.focus, 0) << "told at subscription";
+  controller.Fill();
+  const int count = DB::GetPilotCount();
+  ASSERT_GE(count, 6);
+
+  std::vector<MenuLabel> labels(static_cast<size_t>(count));
+  std::vector<UIComplexProperty<TextLib::TextEntry>*> texts;
+  for (int i = 0; i < count; ++i) {
+    auto* text = new UIComplexProperty<TextLib::TextEntry>("Text");
+    text->BindSetter(&labels[static_cast<size_t>(i)], &MenuLabel::SetText);
+    text->BindModel(view.FindByPath(("Buttons/" + std::to_string(i) + "/Text").c_str()));
+    texts.push_back(text);
+  }
+  view.Commit();
+  for (int i = 0; i < count; ++i) {
+    SCOPED_TRACE(i);
+    const DB::IPilot* rider = DB::GetPilotAt(static_cast<KIV::uint32>(i));
+    EXPECT_EQ(labels[static_cast<size_t>(i)].shown.GetKey(), rider->GetCompleteName().GetKey());
+    EXPECT_TRUE(view.buttons.Item(static_cast<unsigned>(i))->Record().visible.value);
+    EXPECT_TRUE(view.buttons.Item(static_cast<unsigned>(i))->Record().enabled.value);
+  }
+
+  // The bar moves the focus: written back, and the controller learns it at the next commit.
+  MenuLabel bar;
+  UIProperty<int> focus("CurrentFocus");
+  focus.BindSetter(&bar, &MenuLabel::SetFocus);
+  focus.BindModel(view.FindByPath("CurrentFocus"));
+  focus.Set(3);
+  EXPECT_EQ(view.currentFocus.value, 3);
+  EXPECT_EQ(controller.focus, 0) << "not before the commit";
+  view.Commit();
+  EXPECT_EQ(controller.focus, 3);
+  for (auto* text : texts) delete text;
 }
 
 }  // namespace model_tree_startup

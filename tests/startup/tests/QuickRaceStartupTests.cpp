@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "ai/AIManager.h"
-#include "ai/RaceAISide.h"
 #include "db/XmlColumns.h"
 #include "gamedata/events/Opponents.h"
 #include "gamelib/AbsRace/Race.h"
@@ -163,12 +162,9 @@ class QuickRaceTest : public startuptest::GameImagesTest {
     ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
     for (int i = 0; i < 4; ++i) m_slots[i] = &m_splines[i];
     ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, &m_links), 4);
-    // The game's sides of the race: play, AI components and the AI manager's pass.
-    RaceAISide::Install();
   }
   void TearDown() override {
     CZL_AIManager::SetSeedClock(nullptr);
-    RaceServices::SetRaceAIAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();
   }

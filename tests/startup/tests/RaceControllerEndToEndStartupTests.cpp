@@ -10,7 +10,6 @@
 
 #include "app/director/GDController.h"
 #include "ai/AIManager.h"
-#include "ai/RaceAISide.h"
 #include "gamedata/events/Opponents.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/RaceServices.h"
@@ -66,13 +65,10 @@ class RaceControllerEndToEndTest : public startuptest::GameImagesTest {
     GameImagesTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
-    // The game's sides of the race: play, AI components and the AI manager's pass.
-    RaceAISide::Install();
   }
   void TearDown() override {
     CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("ControllerContent"));
     CZL_AIManager::SetSeedClock(nullptr);
-    RaceServices::SetRaceAIAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();
   }

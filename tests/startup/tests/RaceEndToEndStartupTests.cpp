@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "ai/AIManager.h"
-#include "ai/RaceAISide.h"
 #include "db/XmlColumns.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamedata/events/Opponents.h"
@@ -147,14 +146,12 @@ class RaceEndToEndTest : public startuptest::GameImagesTest {
     for (int i = 0; i < 4; ++i) m_slots[i] = &m_splines[i];
     ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, &m_links), 4);
     ASSERT_TRUE(LoadUpdateScheduler(kScheduler));
-    // The game's sides of the race: play, AI components and the AI manager's pass, whose clock (the
-    // seed of the riders' random draws, the lights' among them) is fixed, as under the game's fixed step.
-    RaceAISide::Install();
+    // The AI manager's pass, whose clock (the seed of the riders' random draws, the lights' among them)
+    // is fixed, as under the game's fixed step.
     CZL_AIManager::SetSeedClock([]() -> KIV::int64 { return 1000000; });
   }
   void TearDown() override {
     CZL_AIManager::SetSeedClock(nullptr);
-    RaceServices::SetRaceAIAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();
   }

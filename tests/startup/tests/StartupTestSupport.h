@@ -43,7 +43,6 @@ inline void UndoPhysicsStartUp() {
   ResetUpdateScheduler();
   VehicleServices::SetPhysicsAccess(nullptr);
   CZL_AIManager::SetSeedClock(nullptr);
-  RaceServices::SetRaceAIAccess(nullptr);
   RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
   Physics::VehiclePropertiesCatalog::GetInstance().Clear();
   KIV::TSingleton<Physics::WorldFactory>::DestroyInstance();
