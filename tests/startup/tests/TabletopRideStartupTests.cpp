@@ -132,10 +132,11 @@ class TabletopRideTest : public startuptest::GameImagesTest {
         ride.footSpeed = bike.m_fSpeed;
       }
       throttle = held >= 0.0f ? held : std::clamp(throttle + 0.05f * (speed - bike.m_fSpeed), 0.0f, 1.0f);
-      // The bars keep the bike on its line, straight along the straight.
+      // The bars keep the bike on its line, straight along the straight. A positive steer leans and turns
+      // the bike toward the negative side of `across`: off the line or heading to one side, it steers the other way.
       const KIV::GVector3& z = bike.m_reference.GetAxis(2);
       const float heading = z.x * across.x + z.z * across.z;
-      const float steer = std::clamp(-0.3f * offLine() - 2.0f * heading, -1.0f, 1.0f);
+      const float steer = std::clamp(0.3f * offLine() + 2.0f * heading, -1.0f, 1.0f);
       bike.m_sInput.Clear();
       bike.m_sInput.cThrottle = KIV::uint8(throttle * 127.0f);
       bike.m_sInput.cSteer = KIV::int8(steer * 127.0f);
