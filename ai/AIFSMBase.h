@@ -6,36 +6,37 @@
 class CZL_PhysicsComponent;
 class CZL_PlayComponent;
 
+// What a state or transition of an AI machine keeps of the vehicle it drives.
 template <class Component>
-class AIStateOf : public GameFSMState {
- public:
-  explicit AIStateOf(const char* name) : GameFSMState(CObjectId(name)) {}
-  void Init(void* component, void* physics, void* playComponent) override {
+class AIBinding {
+ protected:
+  void Bind(void* component, void* physics, void* playComponent) {
     m_pComponent = static_cast<Component*>(component);
     m_pPhysics = static_cast<CZL_PhysicsComponent*>(physics);
     m_pPlay = static_cast<CZL_PlayComponent*>(playComponent);
   }
 
- protected:
   Component* m_pComponent = nullptr;
   CZL_PhysicsComponent* m_pPhysics = nullptr;
   CZL_PlayComponent* m_pPlay = nullptr;
 };
 
 template <class Component>
-class AITransitionOf : public GameFSMTransition {
+class AIStateOf : public GameFSMState, protected AIBinding<Component> {
+ public:
+  explicit AIStateOf(const char* name) : GameFSMState(CObjectId(name)) {}
+  void Init(void* component, void* physics, void* playComponent) override {
+    this->Bind(component, physics, playComponent);
+  }
+};
+
+template <class Component>
+class AITransitionOf : public GameFSMTransition, protected AIBinding<Component> {
  public:
   explicit AITransitionOf(const char* target) : GameFSMTransition(CObjectId(target)) {}
   void Init(void* component, void* physics, void* playComponent) override {
-    m_pComponent = static_cast<Component*>(component);
-    m_pPhysics = static_cast<CZL_PhysicsComponent*>(physics);
-    m_pPlay = static_cast<CZL_PlayComponent*>(playComponent);
+    this->Bind(component, physics, playComponent);
   }
-
- protected:
-  Component* m_pComponent = nullptr;
-  CZL_PhysicsComponent* m_pPhysics = nullptr;
-  CZL_PlayComponent* m_pPlay = nullptr;
 };
 
 // A new T bound to the component, physics and play component, added to state's transitions.
