@@ -18,6 +18,7 @@
 #include "gamelib/world/GameWorld.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/ComponentBuild.h"
+#include "gclib/tests/support/ShippedComponents.h"
 #include "gclib/component/GraphicComponentComposite.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/fuzz/FuzzSupport.h"
@@ -34,28 +35,7 @@ constexpr int kFrames = 10000;
 constexpr int kVehicles = 22;
 constexpr double kFrameBudgetMs = 1000.0 / 60.0;
 
-KIV::CWorld* LoadModelWorld(const char* path) {
-  KIV::Archive archive;
-  if (archive.BeginLoad(path, nullptr) != KIV::kArchiveOk) return nullptr;
-  auto* pack = dynamic_cast<KIV::CResourcePack*>(archive.GetDynamicObject(KIV::CResourcePack::kClassId));
-  archive.EndLoad();
-  if (pack == nullptr) return nullptr;
-  KIV::CWorld* world = KIV::CWorldManager::Create(KIV::CWorld::kContainerClassId);
-  world->GetObjects().TakeAll(pack->GetObjects());
-  world->GetTextures().TakeAll(pack->GetTextures());
-  world->GetMeshes().TakeAll(pack->GetMeshes());
-  world->GetMaterials().TakeAll(pack->GetMaterials());
-  pack->Release();
-  return world;
-}
-
-GCLib::GraphicComponentInterface* BuildPart(const char* archive, const char* model, const char* behaviours) {
-  KIV::CWorld* world = LoadModelWorld(archive);
-  if (world == nullptr) return nullptr;
-  GCLib::GraphicComponentInterface* component = GCLib::CreateComponentFromFiles(model, behaviours, nullptr, world, nullptr);
-  world->Release();
-  return component;
-}
+using gclibtest::BuildPart;
 
 struct Stats {
   double mean = 0.0;

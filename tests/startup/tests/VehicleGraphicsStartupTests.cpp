@@ -13,6 +13,7 @@
 #include "gclib/behaviours/VehicleInputs.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/ComponentBuild.h"
+#include "gclib/tests/support/ShippedComponents.h"
 #include "gclib/component/GraphicComponentComposite.h"
 #include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/config/GraphicConfig.h"
@@ -36,29 +37,7 @@ constexpr int kHideFrame = 240, kShowFrame = 300;
 constexpr int kPauseFrame = 420, kResumeFrame = 450;
 constexpr int kHiddenBike = 5;
 
-// A model archive as a model world of its own: every bike draws its own objects.
-KIV::CWorld* LoadModelWorld(const char* path) {
-  KIV::Archive archive;
-  if (archive.BeginLoad(path, nullptr) != KIV::kArchiveOk) return nullptr;
-  auto* pack = dynamic_cast<KIV::CResourcePack*>(archive.GetDynamicObject(KIV::CResourcePack::kClassId));
-  archive.EndLoad();
-  if (pack == nullptr) return nullptr;
-  KIV::CWorld* world = KIV::CWorldManager::Create(KIV::CWorld::kContainerClassId);
-  world->GetObjects().TakeAll(pack->GetObjects());
-  world->GetTextures().TakeAll(pack->GetTextures());
-  world->GetMeshes().TakeAll(pack->GetMeshes());
-  world->GetMaterials().TakeAll(pack->GetMaterials());
-  pack->Release();
-  return world;
-}
-
-GCLib::GraphicComponentInterface* BuildPart(const char* archive, const char* model, const char* behaviours) {
-  KIV::CWorld* world = LoadModelWorld(archive);
-  if (world == nullptr) return nullptr;
-  GCLib::GraphicComponentInterface* component = GCLib::CreateComponentFromFiles(model, behaviours, nullptr, world, nullptr);
-  world->Release();
-  return component;
-}
+using gclibtest::BuildPart;
 
 // The body matrix a player should see: the body's rotation rows, its position less the rotated
 // centre of mass.
