@@ -100,6 +100,8 @@ void BlurredWheel::Show(const KIV::CGrowableArray<Shown>& objects, bool shown) {
 void BlurredWheel::HideAll() {
   Show(m_Sharp, false);
   Show(m_Blurred, false);
+  // Shown again, the wheel must show its blur even when the amount has not changed meanwhile.
+  m_fBlur = -1.0f;
 }
 
 void BlurredWheel::SetBlur(float amount) {

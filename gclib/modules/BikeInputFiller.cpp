@@ -148,6 +148,11 @@ void BikeInputFiller::Fill(Entry& entry) const {
   // Wheels: the records of the wheels the vehicle component lists.
   const auto* wheels = dynamic_cast<const GCLib::GraphicComponentVehicle*>(entry.subComponent);
   if (wheels == nullptr) return;
+  // The race fills the wheel list after the vehicles are added: the records follow the list's size.
+  if (input.m_Wheels.Count() != wheels->GetWheelRecordCount()) {
+    input.m_Wheels.Clear();
+    input.m_Wheels.Resize(wheels->GetWheelRecordCount());
+  }
   const bool paused = m_pRace != nullptr && m_pRace->IsPaused();
   const int count = std::min(int(physics->GetNumWheels()), input.m_Wheels.Count());
   const bool two = physics->GetNumWheels() == 2;

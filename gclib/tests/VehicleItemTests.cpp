@@ -380,6 +380,9 @@ TEST_F(BlurredWheelTest, ARepeatedBlurWritesNothingAndAResetLetsTheNextZeroThrou
   Sync();
   EXPECT_TRUE(Hidden(rim));
   EXPECT_TRUE(Hidden(disc));
+  wheel->SetBlur(0.0f);
+  Sync();
+  EXPECT_FALSE(Hidden(rim)) << "shown again after hiding, at the same blur";
 }
 
 // ---- wheel behaviours -------------------------------------------------------------------------------
