@@ -3,6 +3,7 @@
 #include "app/director/DirectorAutomation.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/DeformableSkeleton.h"
+#include "collidables/DeformableSkeletonVehicleElement.h"
 #include "gamelib/raceelements/CollidableObjectRecords.h"
 #include "flow/automation/AutomationAction.h"
 #include "flow/automation/AutomationEvent.h"
@@ -34,6 +35,9 @@ extern KIV::Metadata::Class* g_pBreakableObjectsSettingsMetadata;
 extern KIV::Metadata::Class* g_pBreakableObjectsProcessorMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonVehicleElementMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonVehicleElementPropertiesMetadata;
+extern KIV::Metadata::Class* g_pDeformableManagerMetadata;
 
 namespace Registrations {
 
@@ -107,6 +111,14 @@ const Table& RaceTable() {
                          &PhysicsAnimators::DeformableSkeleton::GetMetadata),
           ForcedMetadata("PhysicsAnimators::DeformableSkeleton::Settings", &g_pDeformableSkeletonSettingsMetadata,
                          &PhysicsAnimators::DeformableSkeleton::Settings::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::DeformableSkeletonVehicleElement",
+                         &g_pDeformableSkeletonVehicleElementMetadata,
+                         &PhysicsAnimators::DeformableSkeletonVehicleElement::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::DeformableSkeletonVehicleElement::Properties",
+                         &g_pDeformableSkeletonVehicleElementPropertiesMetadata,
+                         &PhysicsAnimators::DeformableSkeletonVehicleElement::Properties::GetMetadata),
+          ForcedMetadata("DeformableManager", &g_pDeformableManagerMetadata,
+                         &PhysicsAnimators::DeformableManager::GetMetadata),
           ForcedMetadata("DynamicProcessorParameters", &g_pDynamicProcessorParametersMetadata,
                          &DynamicProcessorParameters::GetMetadata),
           ForcedMetadata("BreakableObjectsSettings", &g_pBreakableObjectsSettingsMetadata,
