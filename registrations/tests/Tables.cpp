@@ -3,6 +3,7 @@
 #include "app/director/DirectorAutomation.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/DeformableSkeleton.h"
+#include "collidables/DeformableSkeletonManager.h"
 #include "collidables/DeformableSkeletonVehicleElement.h"
 #include "gamelib/raceelements/CollidableObjectRecords.h"
 #include "flow/automation/AutomationAction.h"
@@ -38,6 +39,11 @@ extern KIV::Metadata::Class* g_pDeformableSkeletonSettingsMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonVehicleElementMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonVehicleElementPropertiesMetadata;
 extern KIV::Metadata::Class* g_pDeformableManagerMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolSkeletonEntryMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolMetadata;
+extern KIV::Metadata::Class* g_pDeformableObjectsProcessorSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonManagerMetadata;
 
 namespace Registrations {
 
@@ -119,6 +125,15 @@ const Table& RaceTable() {
                          &PhysicsAnimators::DeformableSkeletonVehicleElement::Properties::GetMetadata),
           ForcedMetadata("DeformableManager", &g_pDeformableManagerMetadata,
                          &PhysicsAnimators::DeformableManager::GetMetadata),
+          ForcedMetadata("DeformableObjectsProcessorSettings", &g_pDeformableObjectsProcessorSettingsMetadata,
+                         &DeformableSkeletonManager::Settings::GetMetadata),
+          ForcedMetadata("DeformableSkeletonManager", &g_pDeformableSkeletonManagerMetadata,
+                         &DeformableSkeletonManager::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPoolSettings", &g_pDeformableSkeletonPoolSettingsMetadata,
+                         &DeformableSkeletonPool::Settings::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPoolSkeletonEntry", &g_pDeformableSkeletonPoolSkeletonEntryMetadata,
+                         &DeformableSkeletonPool::SkeletonEntry::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPool", &g_pDeformableSkeletonPoolMetadata, &DeformableSkeletonPool::GetMetadata),
           ForcedMetadata("DynamicProcessorParameters", &g_pDynamicProcessorParametersMetadata,
                          &DynamicProcessorParameters::GetMetadata),
           ForcedMetadata("BreakableObjectsSettings", &g_pBreakableObjectsSettingsMetadata,
