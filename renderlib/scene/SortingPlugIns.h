@@ -14,6 +14,7 @@
 #include "kiv/core/Types.h"
 #include "kiv/render/Manager.h"
 #include "renderlib/scene/RenderItem.h"
+#include "renderlib/world/Sorters.h"
 
 namespace KIV {
 class CCamera;
@@ -23,7 +24,6 @@ class CRenderDevice;
 
 namespace RenderLib {
 
-class CSorter;
 class CWorldRenderSection;
 
 // A visibility list: one byte per object from the position the render list starts at.
