@@ -1,6 +1,9 @@
 #include "Tables.h"
 
 #include "app/director/DirectorAutomation.h"
+#include "cameralib/Behaviour.h"
+#include "cameralib/CameraLibLog.h"
+#include "cameralib/CameraSet.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/DeformableSkeleton.h"
 #include "gamelib/raceelements/CollidableObjectRecords.h"
@@ -34,6 +37,8 @@ extern KIV::Metadata::Class* g_pBreakableObjectsSettingsMetadata;
 extern KIV::Metadata::Class* g_pBreakableObjectsProcessorMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonSettingsMetadata;
+extern KIV::Metadata::Class* g_pBehaviourParamsMetadata;
+extern KIV::Metadata::Class* g_pCameraReferenceMetadata;
 
 namespace Registrations {
 
@@ -113,6 +118,21 @@ const Table& RaceTable() {
                          &BreakableObjectsSettings::GetMetadata),
           ForcedMetadata("BreakableObjectsProcessor", &g_pBreakableObjectsProcessorMetadata,
                          &BreakableObjectsProcessor::GetMetadata),
+      }};
+  return table;
+}
+
+// The camera library's unit: the base behaviour record and the reference record of the camera
+// files, and its log context.
+const Table& CamerasTable() {
+  static const Table table{
+      "cameras",
+      {
+          ForcedMetadata("cameralib::CZL_Behaviour::SZL_Params", &g_pBehaviourParamsMetadata,
+                         &cameralib::CZL_Behaviour::SZL_Params::GetMetadata, nullptr, "Behaviour"),
+          ForcedMetadata("cameralib::CZL_CameraReferenceSet::SZL_Reference", &g_pCameraReferenceMetadata,
+                         &cameralib::CZL_CameraReferenceSet::SZL_Reference::GetMetadata, nullptr, "CameraReference"),
+          LogContext("/CAMERALIB", &CameraLibLog()),
       }};
   return table;
 }
