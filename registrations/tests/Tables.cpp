@@ -6,6 +6,7 @@
 #include "cameralib/CameraSet.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/DeformableSkeleton.h"
+#include "collidables/DeformableSkeletonVehicleElement.h"
 #include "gamelib/raceelements/CollidableObjectRecords.h"
 #include "flow/automation/AutomationAction.h"
 #include "flow/automation/AutomationEvent.h"
@@ -37,6 +38,9 @@ extern KIV::Metadata::Class* g_pBreakableObjectsSettingsMetadata;
 extern KIV::Metadata::Class* g_pBreakableObjectsProcessorMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonVehicleElementMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonVehicleElementPropertiesMetadata;
+extern KIV::Metadata::Class* g_pDeformableManagerMetadata;
 extern KIV::Metadata::Class* g_pBehaviourParamsMetadata;
 extern KIV::Metadata::Class* g_pCameraReferenceMetadata;
 
@@ -112,6 +116,14 @@ const Table& RaceTable() {
                          &PhysicsAnimators::DeformableSkeleton::GetMetadata),
           ForcedMetadata("PhysicsAnimators::DeformableSkeleton::Settings", &g_pDeformableSkeletonSettingsMetadata,
                          &PhysicsAnimators::DeformableSkeleton::Settings::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::DeformableSkeletonVehicleElement",
+                         &g_pDeformableSkeletonVehicleElementMetadata,
+                         &PhysicsAnimators::DeformableSkeletonVehicleElement::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::DeformableSkeletonVehicleElement::Properties",
+                         &g_pDeformableSkeletonVehicleElementPropertiesMetadata,
+                         &PhysicsAnimators::DeformableSkeletonVehicleElement::Properties::GetMetadata),
+          ForcedMetadata("DeformableManager", &g_pDeformableManagerMetadata,
+                         &PhysicsAnimators::DeformableManager::GetMetadata),
           ForcedMetadata("DynamicProcessorParameters", &g_pDynamicProcessorParametersMetadata,
                          &DynamicProcessorParameters::GetMetadata),
           ForcedMetadata("BreakableObjectsSettings", &g_pBreakableObjectsSettingsMetadata,
