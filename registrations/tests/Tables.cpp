@@ -1,6 +1,9 @@
 #include "Tables.h"
 
 #include "app/director/DirectorAutomation.h"
+#include "cameralib/Behaviour.h"
+#include "cameralib/CameraLibLog.h"
+#include "cameralib/CameraSet.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/DeformableSkeleton.h"
 #include "collidables/DeformableSkeletonManager.h"
@@ -48,6 +51,8 @@ extern KIV::Metadata::Class* g_pDeformableSkeletonPoolSkeletonEntryMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonPoolMetadata;
 extern KIV::Metadata::Class* g_pDeformableObjectsProcessorSettingsMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonManagerMetadata;
+extern KIV::Metadata::Class* g_pBehaviourParamsMetadata;
+extern KIV::Metadata::Class* g_pCameraReferenceMetadata;
 
 namespace Registrations {
 
@@ -212,6 +217,21 @@ const Table& RenderingTable() {
           Registration(&PlugInView(), "Presort", 0xd6ac0f59u, 0xd6ac0f59u),
           Registration(&PlugInView(), "Sort", 0x2633c9f0u, 0x2633c9f0u),
           Registration(&PlugInView(), "RealtimePresort", 0x9c36841bu, 0x9c36841bu),
+        }};
+  return table;
+}
+
+// The camera library's unit: the base behaviour record and the reference record of the camera
+// files, and its log context.
+const Table& CamerasTable() {
+  static const Table table{
+      "cameras",
+      {
+          ForcedMetadata("cameralib::CZL_Behaviour::SZL_Params", &g_pBehaviourParamsMetadata,
+                         &cameralib::CZL_Behaviour::SZL_Params::GetMetadata, nullptr, "Behaviour"),
+          ForcedMetadata("cameralib::CZL_CameraReferenceSet::SZL_Reference", &g_pCameraReferenceMetadata,
+                         &cameralib::CZL_CameraReferenceSet::SZL_Reference::GetMetadata, nullptr, "CameraReference"),
+          LogContext("/CAMERALIB", &CameraLibLog()),
       }};
   return table;
 }
