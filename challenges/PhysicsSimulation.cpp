@@ -8,6 +8,7 @@
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/world/GameWorld.h"
 #include "genericlib/MemoryHelpers.h"
+#include "net/BitStream.h"
 #include "physics/data/WorldFactory.h"
 #include "physics/vehicle/Vehicle.h"
 #include "physics/world/World.h"
@@ -93,6 +94,18 @@ bool PhysicsSimulation::RemoveVehicle(Physics::Vehicle* vehicle) {
     return true;
   }
   return false;
+}
+
+void PhysicsSimulation::WritePoolRecord(NET::BitStream& stream) const {
+  stream.WriteUInt16(static_cast<KIV::uint16>(m_vehicles.Count()));
+  for (int i = 0; i < m_vehicles.Count(); ++i) stream.WriteBit(IsActive(i));
+}
+
+bool PhysicsSimulation::ReadPoolRecord(NET::BitStream& stream) const {
+  const KIV::uint16 count = stream.ReadUInt16();
+  if (!stream.HasFailed() && count != static_cast<KIV::uint16>(m_vehicles.Count())) stream.MarkFailed();
+  for (int i = 0; i < count && !stream.HasFailed(); ++i) stream.ReadBit();
+  return !stream.HasFailed();
 }
 
 bool PhysicsSimulation::IsActive(int i) const {

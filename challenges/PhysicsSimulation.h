@@ -11,6 +11,9 @@
 #include "kiv/core/GrowableArray.h"
 
 class CGameWorld;
+namespace NET {
+class BitStream;
+}
 class CollidableObjectManager;
 class DeformableSkeletonManager;
 struct CollidableRaceRecord;
@@ -82,6 +85,12 @@ class PhysicsSimulation {
   DeformableSkeletonManager* GetDeformableSkeletonManager() const { return m_deformableSkeletons; }
   CollidableObjectManager* GetCollidableObjectManager() const { return m_collidableManager; }
   CollidableObjectManager* GetSecondCollidableObjectManager() const { return m_collidableCompanion; }
+
+  // The pool record that leads the replay's dynamics and graphics samples: the 16-bit entry count of
+  // the simulated vehicles, then one bit per entry, set while it is in use. The read checks the
+  // count against this simulation's and answers false (the stream failed) when they differ.
+  void WritePoolRecord(NET::BitStream& stream) const;
+  bool ReadPoolRecord(NET::BitStream& stream) const;
 
   // The main world's step time, seconds.
   float GetTimeStep() const;

@@ -5,7 +5,7 @@
 //
 // Archive source, one record per line ('#' starts a comment):
 //   texture NAME WIDTH HEIGHT LEVELS FORMAT            FORMAT: DXT1, DXT3, DXT5 or RGBA
-//   material NAME [texture=PARAM:TEXTURE]... [param=PARAM:A,B,C,D]... [effectparam=NAME]...
+//   material NAME [texture=PARAM:TEXTURE]... [param=PARAM:A,B,C,D]... [effectparam=NAME|NUMBER]...
 //   mesh NAME VERTICES [material=MATERIAL]... [box=X,Y,Z,X,Y,Z]
 //   instances MESH FLAGS                               the mesh draws instances (FLAGS: their parts)
 //   instance MESH [t=X,Y,Z] [r=X,Y,Z,W] [s=X,Y,Z] [ts=X,Y,Z,S] [m=12 reals] [uv=U,V] [buv=U,V] [id=N]

@@ -1,6 +1,7 @@
 #include "kiv/render/Archive.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 #include "kiv/core/Hash.h"
@@ -42,7 +43,11 @@ void BindEffectParams(Material* material, const std::vector<std::string>& params
   std::string text;
   for (const std::string& name : params) {
     text += "param " + name + "\n";
-    material->DeclareParam(Hash32(name.c_str()) & 0x7FFFFFFFu, 0);
+    // A written number is the semantic itself; a name stands for its hash.
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(name.c_str(), &end, 0);
+    const bool written = !name.empty() && end != nullptr && *end == '\0' && number <= 0xFFFFFFFFul;
+    material->DeclareParam(written ? static_cast<uint32>(number) : Hash32(name.c_str()) & 0x7FFFFFFFu, 0);
   }
   if (effect->Parse(text)) material->BindEffect(effect, 0);
   effect->Release();
