@@ -35,6 +35,9 @@ class RaceSoundListenerProvider;
 class RaceState;
 class SessionRaceElement;
 class AbstractEventHandler;
+namespace cameralib {
+class CZL_CameraMng;
+}
 
 namespace NET {
 class BitStream;
@@ -344,6 +347,10 @@ class CAbsRace : public IObject {
   // False (nothing added) when the list holds the file name already; names compare without case.
   bool AddCameraFile(const char* fileName, const char* sceneKey, const CObjectId& overrideCamera);
   const KIV::CGrowableArray<CameraFileEntry>& GetCameraFiles() const { return m_CameraFiles; }
+  // The race's camera holder: its outermost camera set, the manager of the race cameras (not owned;
+  // the race cameras set it when they are built and clear it when they go). Null until then.
+  void SetRaceCameraManager(cameralib::CZL_CameraMng* manager) { m_pRaceCameraManager = manager; }
+  cameralib::CZL_CameraMng* GetRaceCameraManager() const { return m_pRaceCameraManager; }
   // The participant count the race holds data for (never above 29).
   int GetParticipantCount() const { return m_iParticipantCount; }
 
@@ -419,6 +426,7 @@ class CAbsRace : public IObject {
   // Made by the derived race's sound set-up over the race's views; owned.
   RaceSoundListenerProvider* m_pSoundListenerProvider = nullptr;
   KIV::CGrowableArray<CameraFileEntry> m_CameraFiles;
+  cameralib::CZL_CameraMng* m_pRaceCameraManager = nullptr;
   float m_fResultGenerationFactor = 0.0f;
   WeatherStatus m_WeatherStatus;
   bool m_bRewinding = false;
