@@ -7,7 +7,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +19,8 @@
 #include <unistd.h>
 
 #include "gamelib/elements/RaceStepController.h"
+#include "gamelib/play/HighlightsManager.h"
+#include "gamelib/play/PlayManager.h"
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/core/Singleton.h"
 #include "kiv/files/PCFileSystem.h"
@@ -89,12 +95,9 @@ class ReplayRaceTest : public ai_race::AIRaceFixture {
   fs::path m_cache;
 };
 
-// The sample settings record the riders compressed; the raw form (the same settings with compression
-// off) plays every rider back exactly where the live race had him.
-class ReplayRaceFormTest : public ReplayRaceTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(ReplayRaceFormTest, ARecordedRaceRewindsResumesAndPlaysBackWhereEveryRiderWas) {
-  const bool raw = GetParam();
+// The sample track's 22-rider quick race under a VCR step controller: body(race, vehicles, vcr) once
+// the vehicles are made, before the race starts (body starts it with StartRace).
+void RunSampleRace(const std::function<void(CRace&, CZL_BaseVehicleManager&, VCRStepController&)>& body) {
   std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
   riders[0] = {CVehicleCfg::kFlagHuman, 0};
   CAbsRaceSettings* settings = racetest::MakeSettings(riders);
@@ -111,16 +114,43 @@ TEST_P(ReplayRaceFormTest, ARecordedRaceRewindsResumesAndPlaysBackWhereEveryRide
   {
     CRace race;
     race.MakeCurrent();
-    ASSERT_TRUE(race.Init(settings, nullptr));
+    EXPECT_TRUE(race.Init(settings, nullptr));
     CZL_BaseVehicleManager& vehicles = *race.GetVehicleManager();
-    ASSERT_EQ(vehicles.GetVehicleCount(), kRiders);
+    EXPECT_EQ(vehicles.GetVehicleCount(), kRiders);
+    if (vehicles.GetVehicleCount() != kRiders) return;
     for (int i = 0; i < kRiders; ++i) vehicles.GetItem(i)->AttachComponents();
     ResourceManagement::SceneFileTable files;
-    ASSERT_TRUE(files.AddLabel("BufFile", "buf"));
-    ASSERT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+    EXPECT_TRUE(files.AddLabel("BufFile", "buf"));
+    EXPECT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
     race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
 
     VCRStepController vcr(&race);
+    body(race, vehicles, vcr);
+  }
+  racetest::DeleteSettings(settings);
+}
+
+// The start lights, the riders' AI taking over the human.
+void StartRace(CRace& race, CZL_BaseVehicleManager& vehicles) {
+  race.Start("SampleTrack", true);
+  race.ResetStateMachine();
+  for (int i = 0; i < kRiders; ++i) {
+    if (!vehicles.GetItem(i)->GetConfig()->IsLocalHuman()) continue;
+    auto* human = dynamic_cast<CZL_AIComponent*>(vehicles.GetItem(i)->GetAIComponent());
+    if (human == nullptr) continue;
+    human->TakeOverByAI();
+    human->ResumeDriving();
+  }
+
+}
+
+// The sample settings record the riders compressed; the raw form (the same settings with compression
+// off) plays every rider back exactly where the live race had him.
+class ReplayRaceFormTest : public ReplayRaceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReplayRaceFormTest, ARecordedRaceRewindsResumesAndPlaysBackWhereEveryRiderWas) {
+  const bool raw = GetParam();
+  RunSampleRace([&](CRace& race, CZL_BaseVehicleManager& vehicles, VCRStepController& vcr) {
     ReplayModeLogic* replay = vcr.GetReplayMode();
     RewindModeLogic* rewind = vcr.GetRewindMode();
     ASSERT_NE(replay, nullptr) << "the sample replay settings make the replay mode";
@@ -134,16 +164,7 @@ TEST_P(ReplayRaceFormTest, ARecordedRaceRewindsResumesAndPlaysBackWhereEveryRide
     EXPECT_TRUE(riders->UseCompression);
     if (raw) riders->UseCompression = false;
 
-    race.Start("SampleTrack", true);
-    race.ResetStateMachine();
-    for (int i = 0; i < kRiders; ++i) {
-      if (!vehicles.GetItem(i)->GetConfig()->IsLocalHuman()) continue;
-      auto* human = dynamic_cast<CZL_AIComponent*>(vehicles.GetItem(i)->GetAIComponent());
-      ASSERT_NE(human, nullptr);
-      human->TakeOverByAI();
-      human->ResumeDriving();
-    }
-
+    StartRace(race, vehicles);
     // Where every rider stood when the replay took frame f (the state a sample of frame f holds).
     std::map<KIV::uint32, Positions> live;
     auto frame = [&]() {
@@ -244,8 +265,59 @@ TEST_P(ReplayRaceFormTest, ARecordedRaceRewindsResumesAndPlaysBackWhereEveryRide
       if (!replay->IsPlayingBackward()) break;
     }
     EXPECT_LE(earliest, 2u) << "stepping backward reaches the start";
+
+    // The highlights the race's detectors stored play as a reel: each clip jumps the replay to its
+    // marker, where the highlight's full sample puts every rider where he was.
+    CZL_PlayManager* play = CZL_PlayManager::OfRace(race);
+    ASSERT_NE(play, nullptr);
+    HighlightsManager& highlights = play->GetHighlights();
+    EXPECT_EQ(highlights.GetReplaySource(), replay);
+    ASSERT_GT(highlights.GetEventCount(), 0) << "the detectors stored highlights";
+    vcr.StartReplay(2, false);
+    highlights.StartPlayback(vehicles.GetVehicles());
+    const KIV::int32 marker = highlights.GetEvent(0)->MarkerId;
+    EXPECT_GT(marker, 0);
+    // A paused replay shows the frame sought by playing it: the controller stands one past it.
+    EXPECT_GE(main.GetCurrentFrame(), static_cast<KIV::uint32>(marker)) << "the reel's first clip";
+    EXPECT_LE(main.GetCurrentFrame(), static_cast<KIV::uint32>(marker) + 1) << "the reel's first clip";
+  });
+}
+
+
+// The replay file of a race depends on nothing but the race: two processes write the same bytes. The
+// test runs itself twice as a child (ZEPH_REPLAY_DUMP names where the child copies its file).
+TEST_F(ReplayRaceTest, TwoRunsInSeparateProcessesWriteTheSameReplayFile) {
+  if (const char* dump = std::getenv("ZEPH_REPLAY_DUMP")) {
+    RunSampleRace([&](CRace& race, CZL_BaseVehicleManager& vehicles, VCRStepController& vcr) {
+      StartRace(race, vehicles);
+      for (int f = 0; f < 1200 && (race.IsInStartSequence() || f < 600); ++f) {
+        race.Update(kStep, kStep, 0.0f);
+        bool complete = true;
+        vcr.DoStep(&complete);
+      }
+      EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged/Finished", nullptr, nullptr);
+      EXPECT_FALSE(vcr.IsRecording());
+    });
+    std::error_code ec;
+    fs::copy_file(m_cache / "replay.bin", dump, fs::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << ec.message();
+    return;
   }
-  racetest::DeleteSettings(settings);
+  char self[4096] = {};
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+  ASSERT_GT(length, 0);
+  std::string files[2];
+  for (int run = 0; run < 2; ++run) {
+    const fs::path out = m_cache / ("run" + std::to_string(run) + ".bin");
+    const std::string command = "ZEPH_REPLAY_DUMP='" + out.string() + "' '" + std::string(self) +
+                                "' --gtest_filter=ReplayRaceTest.TwoRunsInSeparateProcessesWriteTheSameReplayFile"
+                                " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "run " << run;
+    std::ifstream in(out, std::ios::binary);
+    files[run].assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_GT(files[0].size(), 10000u);
+  EXPECT_TRUE(files[0] == files[1]) << "the two runs' replay files differ";
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ReplayRaceFormTest, ::testing::Values(false, true),
