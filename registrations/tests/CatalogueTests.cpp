@@ -19,7 +19,7 @@ std::string Joined(const std::vector<std::string>& faults) {
 }
 
 TEST(Catalogue, EveryAreaHoldsAgainstTheRealObjects) {
-  std::vector<std::string> faults = Check({&BaseTable(), &ShellTable(), &MenusTable(), &RaceTable()});
+  std::vector<std::string> faults = Check({&BaseTable(), &ShellTable(), &MenusTable(), &RaceTable(), &RenderTable()});
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 

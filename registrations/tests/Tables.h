@@ -8,5 +8,6 @@ const Table& BaseTable();
 const Table& ShellTable();
 const Table& MenusTable();
 const Table& RaceTable();
+const Table& RenderTable();
 
 }  // namespace Registrations
