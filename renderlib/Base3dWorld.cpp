@@ -16,7 +16,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "renderlib/RenderFunction.h"
 #include "renderlib/RenderLibLog.h"
-#include "renderlib/RenderTargetManager.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/WorldScene.h"
 #include "renderlib/scene/SceneEnvSettings.h"
@@ -67,7 +67,7 @@ void Base3dWorld::ReleaseFunctions() {
   m_functions.clear();
 }
 
-void Base3dWorld::Attach(KIV::CEngine* engine, RenderTargetManager* targets) {
+void Base3dWorld::Attach(KIV::CEngine* engine, PrivateRenderTargetManager* targets) {
   m_pEngine = engine;
   m_pTargets = targets;
 }

@@ -1,8 +1,13 @@
 #include "Tables.h"
 
 #include "app/director/DirectorAutomation.h"
+#include "cameralib/Behaviour.h"
+#include "cameralib/CameraLibLog.h"
+#include "cameralib/CameraSet.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/DeformableSkeleton.h"
+#include "collidables/DeformableSkeletonManager.h"
+#include "collidables/DeformableSkeletonVehicleElement.h"
 #include "gamelib/raceelements/CollidableObjectRecords.h"
 #include "flow/automation/AutomationAction.h"
 #include "flow/automation/AutomationEvent.h"
@@ -22,6 +27,10 @@
 #include "renderlib/world/VegetationParam.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "renderlib/world/WorldSettings.h"
+#include "kiv/core/Hash.h"
+#include "renderlib/RenderFunction.h"
+#include "renderlib/scene/SortingPlugIns.h"
+#include "renderlib/world/RenderFunctions.h"
 #include "savesystem/SaveSystemIds.h"
 
 // Kept pointers that their units define without a header declaration.
@@ -38,6 +47,16 @@ extern KIV::Metadata::Class* g_pBreakableObjectsSettingsMetadata;
 extern KIV::Metadata::Class* g_pBreakableObjectsProcessorMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonVehicleElementMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonVehicleElementPropertiesMetadata;
+extern KIV::Metadata::Class* g_pDeformableManagerMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolSkeletonEntryMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolMetadata;
+extern KIV::Metadata::Class* g_pDeformableObjectsProcessorSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonManagerMetadata;
+extern KIV::Metadata::Class* g_pBehaviourParamsMetadata;
+extern KIV::Metadata::Class* g_pCameraReferenceMetadata;
 
 namespace RenderLib {
 extern KIV::Metadata::Class* g_pCubeEnvMappingPerformanceDataMetadata;
@@ -149,6 +168,23 @@ const Table& RaceTable() {
                          &PhysicsAnimators::DeformableSkeleton::GetMetadata),
           ForcedMetadata("PhysicsAnimators::DeformableSkeleton::Settings", &g_pDeformableSkeletonSettingsMetadata,
                          &PhysicsAnimators::DeformableSkeleton::Settings::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::DeformableSkeletonVehicleElement",
+                         &g_pDeformableSkeletonVehicleElementMetadata,
+                         &PhysicsAnimators::DeformableSkeletonVehicleElement::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::DeformableSkeletonVehicleElement::Properties",
+                         &g_pDeformableSkeletonVehicleElementPropertiesMetadata,
+                         &PhysicsAnimators::DeformableSkeletonVehicleElement::Properties::GetMetadata),
+          ForcedMetadata("DeformableManager", &g_pDeformableManagerMetadata,
+                         &PhysicsAnimators::DeformableManager::GetMetadata),
+          ForcedMetadata("DeformableObjectsProcessorSettings", &g_pDeformableObjectsProcessorSettingsMetadata,
+                         &DeformableSkeletonManager::Settings::GetMetadata),
+          ForcedMetadata("DeformableSkeletonManager", &g_pDeformableSkeletonManagerMetadata,
+                         &DeformableSkeletonManager::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPoolSettings", &g_pDeformableSkeletonPoolSettingsMetadata,
+                         &DeformableSkeletonPool::Settings::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPoolSkeletonEntry", &g_pDeformableSkeletonPoolSkeletonEntryMetadata,
+                         &DeformableSkeletonPool::SkeletonEntry::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPool", &g_pDeformableSkeletonPoolMetadata, &DeformableSkeletonPool::GetMetadata),
           ForcedMetadata("DynamicProcessorParameters", &g_pDynamicProcessorParametersMetadata,
                          &DynamicProcessorParameters::GetMetadata),
           ForcedMetadata("BreakableObjectsSettings", &g_pBreakableObjectsSettingsMetadata,
@@ -159,11 +195,70 @@ const Table& RaceTable() {
   return table;
 }
 
-// The world renderer's records: world configuration, environment, world settings and vegetation.
-const Table& RenderTable() {
+namespace {
+
+const RegistryView& RenderFunctionView() {
+  using Registry = RenderLib::RenderFunctionRegistry;
+  static const RegistryView view{
+      "render functions",
+      [] {
+        std::vector<std::uint64_t> keys;
+        Registry::Instance().ForEach([&](unsigned int k, Registry::Creator) { keys.push_back(k); });
+        return keys;
+      },
+      [](std::uint64_t key, std::uint64_t* reported) {
+        RenderLib::IRenderFunction* function = Registry::Instance().Create(static_cast<unsigned int>(key));
+        if (function == nullptr) return false;
+        *reported = function->GetClassId();
+        function->Release();
+        return true;
+      }};
+  return view;
+}
+
+const RegistryView& PlugInView() {
+  using Registry = RenderLib::PlugInRegistry;
+  static const RegistryView view{
+      "render-section plug-ins",
+      [] {
+        std::vector<std::uint64_t> keys;
+        Registry::Instance().ForEach([&](unsigned int k, Registry::Creator) { keys.push_back(k); });
+        return keys;
+      },
+      [](std::uint64_t key, std::uint64_t* reported) {
+        RenderLib::CWRSPlugInInterface* plugIn = Registry::Instance().Create(static_cast<unsigned int>(key));
+        if (plugIn == nullptr) return false;
+        *reported = plugIn->GetClassId();
+        delete plugIn;
+        return true;
+      }};
+  return view;
+}
+
+Row FunctionRow(const char* name) {
+  return Registration(&RenderFunctionView(), name, KIV::Hash32(name), KIV::Hash32(name));
+}
+
+}  // namespace
+
+// The world renderer's render functions and section plug-ins that world configurations name (the
+// game world's own render functions among them).
+const Table& RenderingTable() {
   static const Table table{
-      "render",
+      "rendering",
       {
+          FunctionRow("InvalidateAllTextureBlits"),
+          FunctionRow("LastBeforeAfterFX"),
+          FunctionRow("ParticleToTexturePrerender"),
+          FunctionRow("ParticleToTexturePostRender"),
+          FunctionRow("PreStaticRender"),
+          FunctionRow("PostStaticRender"),
+          FunctionRow("PreWholeRender"),
+          FunctionRow("PostWholeRender"),
+          FunctionRow("FillAlphaMask"),
+          Registration(&PlugInView(), "Presort", 0xd6ac0f59u, 0xd6ac0f59u),
+          Registration(&PlugInView(), "Sort", 0x2633c9f0u, 0x2633c9f0u),
+          Registration(&PlugInView(), "RealtimePresort", 0x9c36841bu, 0x9c36841bu),
           ForcedMetadata("RenderLib::CubeEnvMappingPerformanceData", &RenderLib::g_pCubeEnvMappingPerformanceDataMetadata, &RenderLib::CubeEnvMappingPerformanceData::GetMetadata, nullptr, "CubeEnvMappingPerformanceData"),
           ForcedMetadata("RenderLib::SFramerateRecovery", &RenderLib::g_pFramerateRecoveryMetadata, &RenderLib::SFramerateRecovery::GetMetadata, nullptr, "SFramerateRecovery"),
           ForcedMetadata("RenderLib::GrassPerformanceSettings", &RenderLib::g_pGrassPerformanceSettingsMetadata, &RenderLib::GrassPerformanceSettings::GetMetadata, nullptr, "GrassPerformanceSettings"),
@@ -199,6 +294,21 @@ const Table& RenderTable() {
           ForcedMetadata("RenderLib::WorldLighSettings", &RenderLib::g_pWorldLighSettingsMetadata, &RenderLib::WorldLighSettings::GetMetadata, nullptr, "WorldLighSettings"),
           ForcedMetadata("RenderLib::WorldSetting", &RenderLib::g_pWorldSettingMetadata, &RenderLib::WorldSetting::GetMetadata, nullptr, "WorldSetting"),
           ForcedMetadata("RenderLib::WorldSettingContainer", &RenderLib::g_pWorldSettingContainerMetadata, &RenderLib::WorldSettingContainer::GetMetadata, nullptr, "WorldSettingContainer"),
+        }};
+  return table;
+}
+
+// The camera library's unit: the base behaviour record and the reference record of the camera
+// files, and its log context.
+const Table& CamerasTable() {
+  static const Table table{
+      "cameras",
+      {
+          ForcedMetadata("cameralib::CZL_Behaviour::SZL_Params", &g_pBehaviourParamsMetadata,
+                         &cameralib::CZL_Behaviour::SZL_Params::GetMetadata, nullptr, "Behaviour"),
+          ForcedMetadata("cameralib::CZL_CameraReferenceSet::SZL_Reference", &g_pCameraReferenceMetadata,
+                         &cameralib::CZL_CameraReferenceSet::SZL_Reference::GetMetadata, nullptr, "CameraReference"),
+          LogContext("/CAMERALIB", &CameraLibLog()),
       }};
   return table;
 }
