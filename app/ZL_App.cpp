@@ -166,6 +166,12 @@ void CZL_App::SetEngine(KIV::CEngine* engine) {
   SetWnd(params.m_hWnd);
 }
 
+KIV::CInputActionMap& CZL_App::GetInputActionMap() {
+  // The input manager appears with the first input device the engine registers.
+  m_GameActionMap.SetInputManager(m_pEngine != nullptr ? m_pEngine->GetInputManager() : nullptr);
+  return m_GameActionMap;
+}
+
 void CZL_App::Start() {
   // The metadata classes of the race records (the race elements, overprints and tricks join them
   // with their code).

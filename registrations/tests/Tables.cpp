@@ -1,8 +1,13 @@
 #include "Tables.h"
 
 #include "app/director/DirectorAutomation.h"
+#include "cameralib/Behaviour.h"
+#include "cameralib/CameraLibLog.h"
+#include "cameralib/CameraSet.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/DeformableSkeleton.h"
+#include "collidables/DeformableSkeletonManager.h"
+#include "collidables/DeformableSkeletonVehicleElement.h"
 #include "gamelib/raceelements/CollidableObjectRecords.h"
 #include "flow/automation/AutomationAction.h"
 #include "flow/automation/AutomationEvent.h"
@@ -38,6 +43,16 @@ extern KIV::Metadata::Class* g_pBreakableObjectsSettingsMetadata;
 extern KIV::Metadata::Class* g_pBreakableObjectsProcessorMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonVehicleElementMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonVehicleElementPropertiesMetadata;
+extern KIV::Metadata::Class* g_pDeformableManagerMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolSkeletonEntryMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolMetadata;
+extern KIV::Metadata::Class* g_pDeformableObjectsProcessorSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonManagerMetadata;
+extern KIV::Metadata::Class* g_pBehaviourParamsMetadata;
+extern KIV::Metadata::Class* g_pCameraReferenceMetadata;
 
 namespace Registrations {
 
@@ -111,6 +126,23 @@ const Table& RaceTable() {
                          &PhysicsAnimators::DeformableSkeleton::GetMetadata),
           ForcedMetadata("PhysicsAnimators::DeformableSkeleton::Settings", &g_pDeformableSkeletonSettingsMetadata,
                          &PhysicsAnimators::DeformableSkeleton::Settings::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::DeformableSkeletonVehicleElement",
+                         &g_pDeformableSkeletonVehicleElementMetadata,
+                         &PhysicsAnimators::DeformableSkeletonVehicleElement::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::DeformableSkeletonVehicleElement::Properties",
+                         &g_pDeformableSkeletonVehicleElementPropertiesMetadata,
+                         &PhysicsAnimators::DeformableSkeletonVehicleElement::Properties::GetMetadata),
+          ForcedMetadata("DeformableManager", &g_pDeformableManagerMetadata,
+                         &PhysicsAnimators::DeformableManager::GetMetadata),
+          ForcedMetadata("DeformableObjectsProcessorSettings", &g_pDeformableObjectsProcessorSettingsMetadata,
+                         &DeformableSkeletonManager::Settings::GetMetadata),
+          ForcedMetadata("DeformableSkeletonManager", &g_pDeformableSkeletonManagerMetadata,
+                         &DeformableSkeletonManager::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPoolSettings", &g_pDeformableSkeletonPoolSettingsMetadata,
+                         &DeformableSkeletonPool::Settings::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPoolSkeletonEntry", &g_pDeformableSkeletonPoolSkeletonEntryMetadata,
+                         &DeformableSkeletonPool::SkeletonEntry::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPool", &g_pDeformableSkeletonPoolMetadata, &DeformableSkeletonPool::GetMetadata),
           ForcedMetadata("DynamicProcessorParameters", &g_pDynamicProcessorParametersMetadata,
                          &DynamicProcessorParameters::GetMetadata),
           ForcedMetadata("BreakableObjectsSettings", &g_pBreakableObjectsSettingsMetadata,
@@ -185,6 +217,21 @@ const Table& RenderingTable() {
           Registration(&PlugInView(), "Presort", 0xd6ac0f59u, 0xd6ac0f59u),
           Registration(&PlugInView(), "Sort", 0x2633c9f0u, 0x2633c9f0u),
           Registration(&PlugInView(), "RealtimePresort", 0x9c36841bu, 0x9c36841bu),
+        }};
+  return table;
+}
+
+// The camera library's unit: the base behaviour record and the reference record of the camera
+// files, and its log context.
+const Table& CamerasTable() {
+  static const Table table{
+      "cameras",
+      {
+          ForcedMetadata("cameralib::CZL_Behaviour::SZL_Params", &g_pBehaviourParamsMetadata,
+                         &cameralib::CZL_Behaviour::SZL_Params::GetMetadata, nullptr, "Behaviour"),
+          ForcedMetadata("cameralib::CZL_CameraReferenceSet::SZL_Reference", &g_pCameraReferenceMetadata,
+                         &cameralib::CZL_CameraReferenceSet::SZL_Reference::GetMetadata, nullptr, "CameraReference"),
+          LogContext("/CAMERALIB", &CameraLibLog()),
       }};
   return table;
 }

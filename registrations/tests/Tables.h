@@ -9,5 +9,6 @@ const Table& ShellTable();
 const Table& MenusTable();
 const Table& RaceTable();
 const Table& RenderingTable();
+const Table& CamerasTable();
 
 }  // namespace Registrations

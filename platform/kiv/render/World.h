@@ -15,6 +15,8 @@
 #include "kiv/render/RenderObjects.h"
 
 namespace KIV {
+class CCamera;
+class CInputManager;
 
 class CRenderTexture;
 
@@ -109,6 +111,22 @@ class KIV_API CWorld : public CResourcePack {
   int GetTransferCount() const { return m_transferCount; }
   int GetRemoveCount() const { return m_removeCount; }
 
+  // What the world keeps of each of its views for the cameras: the view's current camera, the
+  // render settings' near and far planes (0: no override) and third value, the aspect ratio and the
+  // input manager the cameras read (null: no camera input).
+  struct ViewData {
+    CCamera* camera = nullptr;
+    float nearPlane = 0.0f;
+    float farPlane = 0.0f;
+    float renderValue = 0.0f;
+    float aspectRatio = 1.7777778f;
+    CInputManager* inputManager = nullptr;
+  };
+  // Sets the data of a view (0 and up; other indexes are ignored).
+  void SetViewData(int view, const ViewData& data);
+  // The data of a view, or null when the world has none for it.
+  const ViewData* GetViewData(int view) const;
+
   // Visibility cells, each with the sphere that bounds what it holds.
   uint32 GetCellCount() const { return static_cast<uint32>(m_cells.size()); }
   CBoundingSphere* GetCellSphere(uint32 cell) { return cell < m_cells.size() ? &m_cells[cell] : nullptr; }
@@ -118,6 +136,8 @@ class KIV_API CWorld : public CResourcePack {
   int m_transferCount = 0;
   int m_removeCount = 0;
   std::vector<CBoundingSphere> m_cells;
+  std::vector<ViewData> m_views;
+  std::vector<bool> m_hasView;
 };
 
 class KIV_API CPVSWorld : public CWorld {
