@@ -218,6 +218,9 @@ void CZL_App::Start() {
     if (KIV::CVirtualWindow* window = m_pEngine->GetWindow()) window->ShowCursor(false);
   }
 
+  // The shared render targets exist before anything draws; a device that cannot hold them ends the game.
+  StartRenderTargets();
+
   std::srand(1999);
   InitAudioManager();
   m_fFrameTimeStep = 0.04f;

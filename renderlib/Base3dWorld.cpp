@@ -11,7 +11,7 @@
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "renderlib/RenderFunction.h"
-#include "renderlib/RenderTargetManager.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/WorldScene.h"
 
@@ -53,7 +53,7 @@ void Base3dWorld::ReleaseFunctions() {
   m_functions.clear();
 }
 
-void Base3dWorld::Attach(KIV::CEngine* engine, RenderTargetManager* targets) {
+void Base3dWorld::Attach(KIV::CEngine* engine, PrivateRenderTargetManager* targets) {
   m_pEngine = engine;
   m_pTargets = targets;
 }

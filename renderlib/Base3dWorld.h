@@ -26,7 +26,7 @@ class CThreadReflectionMatrix;
 class CWorldRenderSection;
 class CWorldScene;
 class IRenderFunction;
-class RenderTargetManager;
+class PrivateRenderTargetManager;
 
 // The game flow's world selection, kept by the world as it is handed over.
 struct WorldSelection {
@@ -69,9 +69,9 @@ class Base3dWorld : public KIV::CWorld {
   ~Base3dWorld() override;
 
   // Attaches the world to the engine with the render-target manager.
-  void Attach(KIV::CEngine* engine, RenderTargetManager* targets);
+  void Attach(KIV::CEngine* engine, PrivateRenderTargetManager* targets);
   KIV::CEngine* GetEngine() const { return m_pEngine; }
-  RenderTargetManager* GetRenderTargets() const { return m_pTargets; }
+  PrivateRenderTargetManager* GetRenderTargets() const { return m_pTargets; }
 
   // The world load: keeps the three paths and the split-screen count; succeeds.
   bool Load(const char* renderPipe, const char* environment, const char* worldSettings, int splitScreen);
@@ -161,7 +161,7 @@ class Base3dWorld : public KIV::CWorld {
   void ReleaseFunctions();
 
   KIV::CEngine* m_pEngine = nullptr;
-  RenderTargetManager* m_pTargets = nullptr;  // not owned
+  PrivateRenderTargetManager* m_pTargets = nullptr;  // not owned
   WorldConfiguration m_configuration;
   std::vector<CWorldScene*> m_scenes;            // owned, in creation order
   std::vector<CWorldRenderSection*> m_sections;  // owned

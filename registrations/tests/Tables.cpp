@@ -6,6 +6,7 @@
 #include "cameralib/CameraSet.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/DeformableSkeleton.h"
+#include "collidables/DeformableSkeletonManager.h"
 #include "collidables/DeformableSkeletonVehicleElement.h"
 #include "gamelib/raceelements/CollidableObjectRecords.h"
 #include "flow/automation/AutomationAction.h"
@@ -22,6 +23,10 @@
 #include "genericlib/modules/IModule.h"
 #include "genericlib/qa/QALog.h"
 #include "kiv/core/LogContext.h"
+#include "kiv/core/Hash.h"
+#include "renderlib/RenderFunction.h"
+#include "renderlib/scene/SortingPlugIns.h"
+#include "renderlib/world/RenderFunctions.h"
 #include "savesystem/SaveSystemIds.h"
 
 // Kept pointers that their units define without a header declaration.
@@ -41,6 +46,11 @@ extern KIV::Metadata::Class* g_pDeformableSkeletonSettingsMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonVehicleElementMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonVehicleElementPropertiesMetadata;
 extern KIV::Metadata::Class* g_pDeformableManagerMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolSkeletonEntryMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolMetadata;
+extern KIV::Metadata::Class* g_pDeformableObjectsProcessorSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonManagerMetadata;
 extern KIV::Metadata::Class* g_pBehaviourParamsMetadata;
 extern KIV::Metadata::Class* g_pCameraReferenceMetadata;
 
@@ -124,6 +134,15 @@ const Table& RaceTable() {
                          &PhysicsAnimators::DeformableSkeletonVehicleElement::Properties::GetMetadata),
           ForcedMetadata("DeformableManager", &g_pDeformableManagerMetadata,
                          &PhysicsAnimators::DeformableManager::GetMetadata),
+          ForcedMetadata("DeformableObjectsProcessorSettings", &g_pDeformableObjectsProcessorSettingsMetadata,
+                         &DeformableSkeletonManager::Settings::GetMetadata),
+          ForcedMetadata("DeformableSkeletonManager", &g_pDeformableSkeletonManagerMetadata,
+                         &DeformableSkeletonManager::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPoolSettings", &g_pDeformableSkeletonPoolSettingsMetadata,
+                         &DeformableSkeletonPool::Settings::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPoolSkeletonEntry", &g_pDeformableSkeletonPoolSkeletonEntryMetadata,
+                         &DeformableSkeletonPool::SkeletonEntry::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPool", &g_pDeformableSkeletonPoolMetadata, &DeformableSkeletonPool::GetMetadata),
           ForcedMetadata("DynamicProcessorParameters", &g_pDynamicProcessorParametersMetadata,
                          &DynamicProcessorParameters::GetMetadata),
           ForcedMetadata("BreakableObjectsSettings", &g_pBreakableObjectsSettingsMetadata,
@@ -131,6 +150,74 @@ const Table& RaceTable() {
           ForcedMetadata("BreakableObjectsProcessor", &g_pBreakableObjectsProcessorMetadata,
                          &BreakableObjectsProcessor::GetMetadata),
       }};
+  return table;
+}
+
+namespace {
+
+const RegistryView& RenderFunctionView() {
+  using Registry = RenderLib::RenderFunctionRegistry;
+  static const RegistryView view{
+      "render functions",
+      [] {
+        std::vector<std::uint64_t> keys;
+        Registry::Instance().ForEach([&](unsigned int k, Registry::Creator) { keys.push_back(k); });
+        return keys;
+      },
+      [](std::uint64_t key, std::uint64_t* reported) {
+        RenderLib::IRenderFunction* function = Registry::Instance().Create(static_cast<unsigned int>(key));
+        if (function == nullptr) return false;
+        *reported = function->GetClassId();
+        function->Release();
+        return true;
+      }};
+  return view;
+}
+
+const RegistryView& PlugInView() {
+  using Registry = RenderLib::PlugInRegistry;
+  static const RegistryView view{
+      "render-section plug-ins",
+      [] {
+        std::vector<std::uint64_t> keys;
+        Registry::Instance().ForEach([&](unsigned int k, Registry::Creator) { keys.push_back(k); });
+        return keys;
+      },
+      [](std::uint64_t key, std::uint64_t* reported) {
+        RenderLib::CWRSPlugInInterface* plugIn = Registry::Instance().Create(static_cast<unsigned int>(key));
+        if (plugIn == nullptr) return false;
+        *reported = plugIn->GetClassId();
+        delete plugIn;
+        return true;
+      }};
+  return view;
+}
+
+Row FunctionRow(const char* name) {
+  return Registration(&RenderFunctionView(), name, KIV::Hash32(name), KIV::Hash32(name));
+}
+
+}  // namespace
+
+// The world renderer's render functions and section plug-ins that world configurations name (the
+// game world's own render functions among them).
+const Table& RenderingTable() {
+  static const Table table{
+      "rendering",
+      {
+          FunctionRow("InvalidateAllTextureBlits"),
+          FunctionRow("LastBeforeAfterFX"),
+          FunctionRow("ParticleToTexturePrerender"),
+          FunctionRow("ParticleToTexturePostRender"),
+          FunctionRow("PreStaticRender"),
+          FunctionRow("PostStaticRender"),
+          FunctionRow("PreWholeRender"),
+          FunctionRow("PostWholeRender"),
+          FunctionRow("FillAlphaMask"),
+          Registration(&PlugInView(), "Presort", 0xd6ac0f59u, 0xd6ac0f59u),
+          Registration(&PlugInView(), "Sort", 0x2633c9f0u, 0x2633c9f0u),
+          Registration(&PlugInView(), "RealtimePresort", 0x9c36841bu, 0x9c36841bu),
+        }};
   return table;
 }
 

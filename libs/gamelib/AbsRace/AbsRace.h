@@ -244,6 +244,20 @@ class CAbsRace : public IObject {
   virtual void UpdateListener();
   virtual void OnVehicleEvent(CAbsVehicleData* data, int code, const void* argument);
 
+  // ---- replay ----
+  // One bit (EndRace or EndRaceInBox), then the identifier of the current race state's name.
+  bool WriteReplayState(NET::BitStream& stream) const;
+  // EndRace from the bit; the state of that name becomes current (none changes without one). A
+  // record that ends early changes nothing.
+  bool ReadReplayState(NET::BitStream& stream);
+  // One frame of the race's scheduled work (the actual frame count advances by one).
+  void StepFrame() { RunScheduledFrame(); }
+  // The physics simulation's display pass of the frame (the track objects' pending changes).
+  void UpdateSimulationView();
+  // True while a rewind of the running race is in progress (the rider animation reads it).
+  bool IsRewinding() const { return m_bRewinding; }
+  void SetRewinding(bool on) { m_bRewinding = on; }
+
   // ---- non-virtual operations ----
   RaceFsm* GetRaceFsm() const { return m_pRaceFsm; }
   int GetOldRaceState() const;
@@ -415,6 +429,7 @@ class CAbsRace : public IObject {
   cameralib::CZL_CameraMng* m_pRaceCameraManager = nullptr;
   float m_fResultGenerationFactor = 0.0f;
   WeatherStatus m_WeatherStatus;
+  bool m_bRewinding = false;
 
  private:
   // The steps of Init, in the order Init takes them.

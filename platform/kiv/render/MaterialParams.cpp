@@ -8,6 +8,12 @@
 
 namespace KIV {
 
+const SMaterialResourceDesc g_aMaterialResourceDesc[kMaterialResourceDescCount] = {
+    {"DiffuseMap", Hash32("DiffuseMap")},   {"NormalMap", Hash32("NormalMap")},
+    {"SpecularMap", Hash32("SpecularMap")}, {"EnvironmentMap", Hash32("EnvironmentMap")},
+    {"LightMap", Hash32("LightMap")},       {"DetailMap", Hash32("DetailMap")},
+};
+
 MaterialParamsRegistry* MaterialParamsRegistry::Instance() {
   static MaterialParamsRegistry s_registry;
   return &s_registry;

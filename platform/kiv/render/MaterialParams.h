@@ -10,6 +10,15 @@
 
 namespace KIV {
 
+// The engine's table of material resource kinds: the texture slots a material may carry, each with
+// its semantic (KIV::Hash32 of the name).
+struct SMaterialResourceDesc {
+  const char* name;
+  uint32 semantic;
+};
+inline constexpr int kMaterialResourceDescCount = 6;
+KIV_API extern const SMaterialResourceDesc g_aMaterialResourceDesc[kMaterialResourceDescCount];
+
 class KIV_API MaterialParamsRegistry {
  public:
   static MaterialParamsRegistry* Instance();

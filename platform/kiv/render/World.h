@@ -18,6 +18,8 @@ namespace KIV {
 class CCamera;
 class CInputManager;
 
+class CRenderTexture;
+
 enum EPackKind : int {
   kPackObjects = 0,
   kPackObjects2 = 1,
@@ -161,6 +163,18 @@ class KIV_API CTextureManager : public Object, public TManager<ITexture> {
   static constexpr uint32 kClassId = 0x0D5EB885u;
   // A new empty manager with one reference, or null.
   static CTextureManager* Create();
+
+  // Render targets (kiv/render/RenderTargets.h): a new empty texture object of a type
+  // (kTextureType2d, kTextureTypeCube, kTextureTypeDepthStencil) with one reference; null for an
+  // unknown type.
+  static CRenderTexture* Create(uint32 type);
+  // Counts every creation operation of a render target (the manager's textures, shadow maps, the
+  // bloom's targets). The n-th one from this call fails (n >= 1); 0 switches the failure off. The
+  // environment variable ZEPH_FAIL_TEXTURE_CREATION=n sets it at the first creation of the process.
+  static void SetFailingCreation(int n);
+  // True when the creation about to run may go on; false when the switch makes it fail.
+  static bool PassCreation();
+  static int GetCreationCount();
 };
 
 namespace Helpers {
