@@ -11,6 +11,7 @@
 #include "genericlib/IObject.h"
 #include "genericlib/events/TimerClockRegistry.h"
 #include "kiv/core/Types.h"
+#include "kiv/input/InputActionMap.h"
 
 namespace KIV {
 class CEngine;
@@ -70,6 +71,14 @@ class CZL_App : public IObject {
   void StartGraphicSynchronisation();
   void StartDownloadableContent();
 
+  // Hands the set-up record (back-buffer size, multisample level, "Data\RenderTargetConfiguration.xml")
+  // to the render-target manager and creates the shared targets with the engine; false when a
+  // target cannot be created.
+  virtual bool InitRenderTargets();
+  // InitRenderTargets, or, when it fails, the out-of-memory message and the end of the process with
+  // exit code -1.
+  void StartRenderTargets();
+
   // The physics start of the start-up work: the collision materials and their groups (the world
   // factory and the physics data files join as their subsystems are built).
   virtual void InitPhysics();
@@ -113,6 +122,9 @@ class CZL_App : public IObject {
   void SetFramesToLoadingEnd(KIV::uint32 frames) { m_uFramesToLoadingEnd = frames; }
   KIV::uint32 GetFramesToLoadingEnd() const { return m_uFramesToLoadingEnd; }
   TimerClockRegistry& GetClocks() { return m_clocks; }
+  // The game's action map ("GameActionMap", a map per device slot) over the engine's input manager;
+  // the race switches the slots of the players on and the others off.
+  KIV::CInputActionMap& GetInputActionMap();
 
   // The account strings of the launcher's record are stored inverted byte by byte: out receives the
   // text of the first 64 bytes of source with every byte inverted, or an empty text when source is
@@ -131,6 +143,7 @@ class CZL_App : public IObject {
 
  protected:
   KIV::CEngine* m_pEngine = nullptr;
+  KIV::CInputActionMap m_GameActionMap{"GameActionMap"};
   KIV::uint32 m_uLastFrameId = 0;
   KIV::uint32 m_uFramesToLoadingEnd = 0;
   void* m_hInstance = nullptr;

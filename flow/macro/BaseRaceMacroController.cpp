@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "app/ZL_App.h"
 #include "flow/dialogs/DialogManager.h"
 #include "flow/macro/GameModeMacroController.h"
 #include "gamelib/AbsRace/AbsRace.h"
@@ -92,12 +93,13 @@ void BaseRaceMacroController::Start() {
   // leave-box dispatcher, the skip-time and online box modules and the race settings join here with
   // their modules.
   m_PadDisconnected.Subscribe("Flinx/DisconnectedPadEvent");
-  // Only the first player's action map (and the second's with two players) is to be on during the
-  // race, and all of them again at Stop: the engine's input manager has no switch for a map yet.
+  ConfigureRaceInput();
   PrepareRaceModules();
 }
 
 void BaseRaceMacroController::Stop() {
+  // Every device's game map works again in the menus.
+  if (CZL_App* app = CZL_App::GetApp()) app->GetInputActionMap().EnableAllActionMaps(true);
   m_StartLoading.Leave();
   m_EndLoading.Leave();
   m_StartUnloading.Leave();
@@ -203,7 +205,21 @@ bool BaseRaceMacroController::HandleMenuLabel(const char* label, FSMText64& out)
   return CMacroController::HandleMenuLabel(label, out);
 }
 
+void BaseRaceMacroController::ConfigureRaceInput() {
+  CZL_App* app = CZL_App::GetApp();
+  if (app == nullptr) return;
+  // Only the players' maps steer the race: the first player's, and the second's with two players.
+  const bool twoPlayers = GetLocalPlayerCount() > 1;
+  KIV::CInputActionMap& maps = app->GetInputActionMap();
+  const int count = maps.EnableAllActionMaps(false);
+  maps.EnableActionMaps(0, true);
+  if (twoPlayers) maps.EnableActionMaps(1, true);
+  RaceMacroLog().Info("the race's input: %d game maps, on for %d player(s)", count, twoPlayers ? 2 : 1);
+}
+
 int BaseRaceMacroController::GetLocalPlayerCount() const {
+  auto* self = const_cast<BaseRaceMacroController*>(this);
+  if (auto* choices = FindModuleOf<IPlayerChoices>(self)) return choices->GetNumPlayers();
   const RaceController* race = RaceController::GetInstance();
   return race != nullptr ? race->GetPlayerCount() : 1;
 }
@@ -227,7 +243,8 @@ void BaseRaceMacroController::OpenLeaveDialog() {
 void BaseRaceMacroController::OnPadDisconnected(int pad) {
   if (GetLocalPlayerCount() <= 1 || pad != 1) return;
   if (IsPadDialogOpen() || IsLeaveDialogOpen() || m_bLoading || m_bUnloading) return;
-  // The action maps are switched off here while the dialog is up once the input maps can be.
+  // Nobody steers while the players are asked.
+  if (CZL_App* app = CZL_App::GetApp()) app->GetInputActionMap().EnableAllActionMaps(false);
   RaceMacroLog().Info("the second pad went: asking the players");
   OpenPadDialog();
 }
@@ -240,7 +257,7 @@ void BaseRaceMacroController::Update(float /*elapsed*/) {
       // The second player's profile is dropped here once the player profile module exists.
       OpenLeaveDialog();
     }
-    // "PRESS_START": the input maps are set up again for the players once they can be.
+    if (answer == CObjectId("PRESS_START")) ConfigureRaceInput();
   }
   if (IsLeaveDialogOpen() && IsAnswered(m_LeaveResponse)) {
     const CObjectId answer = m_LeaveResponse.GetResponseId();

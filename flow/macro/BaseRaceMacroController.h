@@ -89,9 +89,12 @@ class BaseRaceMacroController : public CMacroController, public IObject {
 
   // The second pad went (the pad event's argument is the pad index).
   void OnPadDisconnected(int pad);
-  // The local players of the race (the player choices' count once that module has its operations;
-  // until then the race controller's).
+  // The local players of the race: the player choices' count, or the race controller's without
+  // that module.
   virtual int GetLocalPlayerCount() const;
+  // The race's input: every map of the game's action map off but the players' (slot 0, and slot 1
+  // with two players).
+  void ConfigureRaceInput();
 
   KIV::int32 GetExitReason() const { return m_iExitReason; }
   void SetExitReason(KIV::int32 reason) { m_iExitReason = reason; }

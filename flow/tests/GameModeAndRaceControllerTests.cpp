@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ZL_App.h"
 #include "flow/dialogs/DialogManager.h"
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/BaseRaceMacroController.h"
@@ -12,6 +13,8 @@
 #include "flow/macro/PackageRecords.h"
 #include "genericlib/events/EventRegistry.h"
 #include "hud/OverprintManager.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/input/InputManager.h"
 #include "kiv/meta/GVariant.h"
 
 namespace controller_base_tests {
@@ -270,6 +273,63 @@ TEST(PauseGameTest, PauseTwiceResumeOnceStaysHiddenAndAResumeWithoutItsFlagLower
   ResumeGame(false);
   EXPECT_EQ(GetOverprintDrawCounter(), 0) << "a resume without its flag withdraws";
   EnableOverprintDraw(true);
+}
+
+}  // namespace controller_base_tests
+
+namespace controller_base_tests {
+
+// During a race only the players' game maps steer: slot 0, and slot 1 with two players; the
+// disconnection dialog switches them all off until the pad is back; leaving the race gives every
+// device its map again.
+class PlayersRace : public OfflineRaceMacroController {
+ public:
+  using OfflineRaceMacroController::OfflineRaceMacroController;
+  int GetLocalPlayerCount() const override { return players; }
+  int players = 1;
+};
+
+TEST(RaceControllerInputTest, OnlyThePlayersMapsAreOnDuringTheRace) {
+  KIV::CEngine engine;
+  ASSERT_TRUE(engine.RegisterInputDevice(KIV::kInputDeviceKindPad));
+  CZL_App app;
+  app.SetEngine(&engine);
+  CZL_App::SetApp(&app);
+  KIV::CInputManager& input = *engine.GetInputManager();
+  for (int slot = 0; slot < KIV::kInputDeviceCount; ++slot) ASSERT_GT(input.CreateActionMap("GameActionMap", slot), 0);
+  const KIV::CInputActionMap& maps = app.GetInputActionMap();
+  auto on = [&] {
+    std::string slots;
+    for (int slot = 0; slot < KIV::kInputDeviceCount; ++slot) slots += maps.IsEnabled(slot) ? '1' : '0';
+    return slots;
+  };
+  struct Case {
+    int players;
+    const char* during;
+  } const cases[] = {{1, "10000"}, {2, "11000"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.players);
+    FakeMenu menu;
+    PlayersRace race(nullptr);
+    race.players = c.players;
+    race.SetLabelHandler(&menu);
+    race.SetParameterHandler(&menu);
+    race.Start();
+    EXPECT_EQ(on(), c.during);
+    race.OnPadDisconnected(1);
+    if (c.players == 2) {
+      EXPECT_EQ(on(), "00000") << "nobody steers while the players are asked";
+      race.GetPadResponse().SetResponse(CObjectId("PRESS_START"), KIV::GVariant());
+      race.Update(0.0f);
+      EXPECT_EQ(on(), c.during) << "the pad is back";
+    } else {
+      EXPECT_EQ(on(), c.during) << "one player: no dialog";
+    }
+    race.Stop();
+    EXPECT_EQ(on(), "11111");
+  }
+  DialogManager::GetInstance()->CloseAllMessages();
+  CZL_App::SetApp(nullptr);
 }
 
 }  // namespace controller_base_tests

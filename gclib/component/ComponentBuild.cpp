@@ -62,12 +62,32 @@ void CreateItem(GraphicComponent& component, const ResolvedItem& item) {
     objects[i].params = params[i].data();
     objects[i].paramCount = static_cast<int>(params[i].size());
   }
-  const KIV::uint32 classId = item.classId.empty() ? kDefaultItemClass : KIV::Hash32(item.classId.c_str());
+  const KIV::uint32 classId = item.classId.empty() ? kDefaultItemClass : ItemClassIdOfText(item.classId.c_str());
   component.CreateGraphicItem(item.name.c_str(), objects.data(), static_cast<int>(objects.size()), item.tags.c_str(),
                               classId);
 }
 
 }  // namespace
+
+KIV::uint32 ItemClassIdOfText(const char* text) {
+  // A written identifier ("0x" and up to eight hex digits) is the class itself: the registry keys are
+  // the classes' fixed identifiers, which a hash of the class name does not give.
+  if (text != nullptr && text[0] == '0' && (text[1] == 'x' || text[1] == 'X') && text[2] != '\0') {
+    KIV::uint32 value = 0;
+    int digits = 0;
+    const char* c = text + 2;
+    for (; *c != '\0' && digits < 8; ++c, ++digits) {
+      int digit;
+      if (*c >= '0' && *c <= '9') digit = *c - '0';
+      else if (*c >= 'a' && *c <= 'f') digit = *c - 'a' + 10;
+      else if (*c >= 'A' && *c <= 'F') digit = *c - 'A' + 10;
+      else break;
+      value = (value << 4) | static_cast<KIV::uint32>(digit);
+    }
+    if (*c == '\0') return value;
+  }
+  return KIV::Hash32(text != nullptr ? text : "");
+}
 
 // ---- component operations ---------------------------------------------------------------------------
 

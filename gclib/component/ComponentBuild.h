@@ -44,6 +44,9 @@ GraphicComponentInterface* CreateComponentFromModelConfig(const char* modelFile,
 GraphicComponentInterface* CreateComponentFromFiles(const char* modelFile, const char* behaviourFile,
                                                     const std::vector<SceneRecord>* scenes, KIV::CWorld* world,
                                                     const char* decoration);
+// The item class of an item description's class text: "0x" and hex digits give the identifier itself,
+// any other text its 32-bit name hash.
+KIV::uint32 ItemClassIdOfText(const char* text);
 // The scene records' items and objects on a built component.
 void AttachSceneRecords(GraphicComponentInterface* component, const std::vector<SceneRecord>& scenes);
 

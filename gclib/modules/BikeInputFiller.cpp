@@ -13,6 +13,7 @@
 #include "kiv/core/Hash.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
+#include "physics/wheels/Suspension.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace GraphicModule {
@@ -147,8 +148,14 @@ void BikeInputFiller::Fill(Entry& entry) const {
   // Wheels: the records of the wheels the vehicle component lists.
   const auto* wheels = dynamic_cast<const GCLib::GraphicComponentVehicle*>(entry.subComponent);
   if (wheels == nullptr) return;
+  // The race fills the wheel list after the vehicles are added: the records follow the list's size.
+  if (input.m_Wheels.Count() != wheels->GetWheelRecordCount()) {
+    input.m_Wheels.Clear();
+    input.m_Wheels.Resize(wheels->GetWheelRecordCount());
+  }
   const bool paused = m_pRace != nullptr && m_pRace->IsPaused();
   const int count = std::min(int(physics->GetNumWheels()), input.m_Wheels.Count());
+  const bool two = physics->GetNumWheels() == 2;
   for (int j = 0; j < count; ++j) {
     const GCLib::GraphicComponentVehicle::WheelRecord* record = wheels->FindWheelRecord(j);
     const Physics::Wheel* wheel = physics->GetWheel(KIV::uint32(j));
@@ -157,6 +164,28 @@ void BikeInputFiller::Fill(Entry& entry) const {
     Copy3(fresh.m_Position, wheel->m_vPos);
     Copy3(fresh.m_Direction, wheel->m_vDir);
     Copy3(fresh.m_Up, wheel->m_vUp);
+    if (const Physics::Suspension* suspension = physics->GetSuspension(KIV::uint32(j))) {
+      Copy3(fresh.m_SuspensionOffset, suspension->m_spokeToSuspensionOffset);
+      // A bike's hub is drawn relative to its handle (the fork and swing arm hang from it); a car's
+      // relative to the body's origin.
+      const KIV::GVector3& h = suspension->m_hubPosition;
+      const KIV::GVector3& o = two ? suspension->m_spokeToHandleOffset : physics->m_vCM;
+      const float sign = two ? -1.0f : 1.0f;
+      const KIV::GVector3 hub{h.x + sign * o.x, h.y + sign * o.y, h.z + sign * o.z};
+      Copy3(fresh.m_Hub, hub);
+      // The suspension's transform: its mount rotation (steering about the raked axis, or the swing
+      // arm's swing) at the hub.
+      KIV::GMatrix& m = fresh.m_SuspensionMatrix;
+      m = KIV::GMatrix::IDENTITY;
+      for (int r = 0; r < 3; ++r) {
+        m.m[r][0] = suspension->m_localRotation[r].x;
+        m.m[r][1] = suspension->m_localRotation[r].y;
+        m.m[r][2] = suspension->m_localRotation[r].z;
+      }
+      m.m[3][0] = hub.x;
+      m.m[3][1] = hub.y;
+      m.m[3][2] = hub.z;
+    }
     fresh.m_fRotationAngle = wheel->m_sData.fAngle;
     fresh.m_fRotationSpeed = paused ? 0.0f : wheel->m_sData.fRotSpeed;
     fresh.m_fRadius = wheel->m_fWheelRadius;

@@ -359,10 +359,22 @@ bool CInputManager::TriggerActionByName(int map, uint64 actionId, int device) {
   if (found == nullptr || found->m_iDevice != device) return false;
   for (const auto& action : found->m_content.m_actions) {
     if (action->m_uId != actionId) continue;
-    action->m_bTriggered = true;
+    action->m_bTriggered = found->m_bEnabled;
     return true;
   }
   return false;
+}
+
+bool CInputManager::EnableActionMap(int map, bool on) {
+  SActionMap* found = MapOfHandle(map);
+  if (found == nullptr) return false;
+  found->m_bEnabled = on;
+  return true;
+}
+
+bool CInputManager::IsActionMapEnabled(int map) const {
+  const SActionMap* found = MapOfHandle(map);
+  return found != nullptr && found->m_bEnabled;
 }
 
 bool CInputManager::SwapDevice(const char* mapName, int deviceA, int deviceB) {
@@ -561,7 +573,7 @@ void CInputManager::Update(float elapsed) {
   }
   for (const auto& map : m_maps) {
     const SMapContent& content = map->m_content;
-    const bool live = IsDeviceLive(content.m_iPhysicalDevice);
+    const bool live = map->m_bEnabled && IsDeviceLive(content.m_iPhysicalDevice);
     for (const auto& action : content.m_actions) {
       action->m_iPrevValue = action->m_iValue;
       int32 value = 0;
@@ -571,7 +583,7 @@ void CInputManager::Update(float elapsed) {
           value = std::max(value, device.m_inputs[static_cast<size_t>(input->m_iCode)]);
         }
       }
-      if (action->m_bTriggered) value = kInputFullValue;
+      if (action->m_bTriggered && map->m_bEnabled) value = kInputFullValue;
       action->m_bTriggered = false;
       action->m_iValue = value;
     }

@@ -19,6 +19,8 @@
 // SwapDevice exchanges what two slots of one map name hold (physical device, actions, bindings):
 // the game keeps the active device's maps in slot 0 this way. Map handles (CreateActionMap,
 // FindActionMap) are never 0; they name a slot of a map name, whatever device it holds.
+// A map can be switched off (EnableActionMap): while it is off its actions read 0 and presses
+// given to it are dropped. The switch belongs to the slot and stays there through SwapDevice.
 //
 // Private data. The bindings of a map, as a byte block of at most kInputPrivateDataCapacity bytes
 // that the game saves and hands back (GetPrivateData, SetPrivateData). Layout, little-endian:
@@ -176,6 +178,10 @@ class KIV_API CInputManager {
   // input such as menu automation). False for an unknown map or action, or when the map's slot is
   // not the given device.
   bool TriggerActionByName(int map, uint64 actionId, int device);
+  // Switches a map (a handle) on or off; false for a bad map. Maps are made on.
+  bool EnableActionMap(int map, bool on);
+  // Whether the map is on; false for a bad map.
+  bool IsActionMapEnabled(int map) const;
   // Exchanges what the slots deviceA and deviceB of the map hold. True when the map has both slots
   // (the same slot twice changes nothing); false, with nothing changed, otherwise.
   bool SwapDevice(const char* mapName, int deviceA, int deviceB);
@@ -277,6 +283,7 @@ class KIV_API CInputManager {
   struct SActionMap {
     std::string m_name;
     int m_iDevice = 0;
+    bool m_bEnabled = true;
     SMapContent m_content;
   };
   struct SPendingEvent {

@@ -1,12 +1,14 @@
 #include "kiv/render/Archive.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 #include "kiv/core/Hash.h"
 #include "kiv/meta/GVariant.h"
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Buffers.h"
+#include "kiv/render/Controller.h"
 #include "kiv/render/Effect.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/TypeRegistry.h"
@@ -41,7 +43,11 @@ void BindEffectParams(Material* material, const std::vector<std::string>& params
   std::string text;
   for (const std::string& name : params) {
     text += "param " + name + "\n";
-    material->DeclareParam(Hash32(name.c_str()) & 0x7FFFFFFFu, 0);
+    // A written number is the semantic itself; a name stands for its hash.
+    char* end = nullptr;
+    const unsigned long number = std::strtoul(name.c_str(), &end, 0);
+    const bool written = !name.empty() && end != nullptr && *end == '\0' && number <= 0xFFFFFFFFul;
+    material->DeclareParam(written ? static_cast<uint32>(number) : Hash32(name.c_str()) & 0x7FFFFFFFu, 0);
   }
   if (effect->Parse(text)) material->BindEffect(effect, 0);
   effect->Release();
@@ -165,6 +171,14 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
     for (const auto& p : o.properties) object->SetProperty(p.first.c_str(), p.second.c_str());
     SetUserProperties(object, o);
     object->SetFlags(o.flags);
+    if (!o.skinBones.empty()) {
+      // A skinned object: its skin, with the skeleton it is bound to.
+      if (auto* skin = static_cast<SkinController*>(ControllerManager::Create(SkinController::kClassId))) {
+        skin->SetSkeleton(0, o.skinBones.data(), static_cast<int>(o.skinBones.size() / 3));
+        object->SetController(skin);
+        skin->Release();
+      }
+    }
     if (auto* model = dynamic_cast<CLODModel3d*>(object)) {
       for (const auto& level : o.levels) {
         const int index = model->AddLevel(level.distance, nullptr);

@@ -48,6 +48,22 @@ class KIV_API CParticleSystem : public CObject3d {
   uint32 m_budget;
 };
 
+// A particle emitter placed in a model: a 3D object of the emitter class whose emission rate the
+// graphics drive (particles per second; nothing is simulated here).
+class KIV_API Emitter : public CObject3d {
+ public:
+  static constexpr uint32 kClassId = 0xA3BB9B10u;
+  explicit Emitter(const char* name = "") : CObject3d(name, kClassId) {}
+  void SetEmissionRate(float rate) { m_rate = rate; }
+  float GetEmissionRate() const { return m_rate; }
+  void SetEmissionRateSpread(float spread) { m_spread = spread; }
+  float GetEmissionRateSpread() const { return m_spread; }
+
+ private:
+  float m_rate = 0.0f;
+  float m_spread = 0.0f;
+};
+
 class KIV_API Factory {
  public:
   static constexpr uint32 kMaxParticles = 100000;

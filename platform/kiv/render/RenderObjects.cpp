@@ -345,6 +345,22 @@ IVertexBuffer* CMesh::GetVertexBufferAt(int index) const {
   return m_vertexBuffers[static_cast<size_t>(index)];
 }
 
+IVertexBuffer* CMesh::FindVertexStream(uint16 usage, uint16 usageIndex, uint32& offset) const {
+  for (IVertexBuffer* buffer : m_vertexBuffers) {
+    if (buffer == nullptr) continue;
+    uint32 at = 0;
+    for (const VertexElement& element : buffer->GetElements()) {
+      if (element.type == kVertexTypeEnd) break;
+      if (element.usage == usage && element.usageIndex == usageIndex) {
+        offset = at;
+        return buffer;
+      }
+      at += VertexElementSize(element.type);
+    }
+  }
+  return nullptr;
+}
+
 void CMesh::SetIndexBuffer(CIndexBuffer* buffer) {
   if (buffer != nullptr) buffer->AddRef();
   SafeRelease(m_indexBuffer);

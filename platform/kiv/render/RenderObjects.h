@@ -235,6 +235,9 @@ class KIV_API CMesh : public NamedObject {
   void AddVertexBuffer(IVertexBuffer* buffer);
   int GetVertexBufferCount() const { return static_cast<int>(m_vertexBuffers.size()); }
   IVertexBuffer* GetVertexBufferAt(int index) const;
+  // The stream that carries the vertex element of that usage and usage index, with the element's
+  // byte offset in a vertex; null when no buffer of the mesh declares it.
+  IVertexBuffer* FindVertexStream(uint16 usage, uint16 usageIndex, uint32& offset) const;
   void SetIndexBuffer(CIndexBuffer* buffer);
   CIndexBuffer* GetIndexBuffer() const { return m_indexBuffer; }
   void SetPrimitiveType(uint32 type) { m_primitiveType = type; }

@@ -12,6 +12,7 @@
 #include "kiv/core/Hash.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/files/FileSystem.h"
+#include "kiv/input/InputActionMap.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/meta/Enum.h"
 
@@ -1035,6 +1036,52 @@ TEST(InputManufacturerTest, TheMetadataTypeNamesTheMakers) {
   const KIV::int32 unknown = 42;  // no item: printed as its number
   ASSERT_TRUE(type->ToString(&unknown, name, sizeof(name), nullptr));
   EXPECT_STREQ(name, "42");
+}
+
+
+// A map switched off reads 0 and drops presses; the switch stays with its slot through a swap, and
+// the game's action map switches its name's slots together or one by one.
+TEST_F(InputTest, ASwitchedOffMapReadsNothingAndTheSwitchStaysWithItsSlot) {
+  MakeGameMaps();
+  ASSERT_TRUE(m_input.ConnectPad(0));
+  ASSERT_TRUE(m_input.ConnectPad(1));
+  ASSERT_TRUE(m_input.SetInputState(0, InputTestCode("PAD_A"), 70));
+  ASSERT_TRUE(m_input.SetInputState(1, InputTestCode("PAD_A"), 50));
+  const int pad0 = m_input.FindActionMap("GameActionMap", 0);
+  const int pad1 = m_input.FindActionMap("GameActionMap", 1);
+  const KIV::SInputAction* first = Action("GameActionMap", "ACCELERATE", 0);
+  const KIV::SInputAction* second = Action("GameActionMap", "ACCELERATE", 1);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(m_input.IsActionMapEnabled(pad0)) << "maps are made on";
+
+  KIV::CInputActionMap game("GameActionMap");
+  EXPECT_EQ(game.EnableAllActionMaps(false), 0) << "no manager, nothing switched";
+  game.SetInputManager(&m_input);
+  EXPECT_EQ(game.EnableAllActionMaps(false), 5);
+  EXPECT_TRUE(game.EnableActionMaps(0, true));
+  EXPECT_FALSE(game.IsEnabled(1));
+  m_input.Update(0.016f);
+  EXPECT_EQ(first->m_iValue, 70);
+  EXPECT_EQ(second->m_iValue, 0) << "slot 1 is off";
+  // A press given to a map that is off is dropped.
+  EXPECT_TRUE(m_input.TriggerActionByName(pad1, KIV::Hash64("PAUSE"), 1));
+  m_input.Update(0.016f);
+  EXPECT_EQ(Action("GameActionMap", "PAUSE", 1)->m_iValue, 0);
+
+  // Slot 0 keeps its switch whatever device it holds.
+  ASSERT_TRUE(m_input.SwapDevice("GameActionMap", 0, 1));
+  m_input.Update(0.016f);
+  EXPECT_TRUE(game.IsEnabled(0));
+  EXPECT_EQ(Action("GameActionMap", "ACCELERATE", 0)->m_iValue, 50) << "pad 1 now drives slot 0";
+  EXPECT_EQ(Action("GameActionMap", "ACCELERATE", 1)->m_iValue, 0);
+
+  EXPECT_EQ(game.EnableAllActionMaps(true), 5);
+  m_input.Update(0.016f);
+  EXPECT_EQ(Action("GameActionMap", "ACCELERATE", 1)->m_iValue, 70);
+  EXPECT_FALSE(game.EnableActionMaps(5, true)) << "no such slot";
+  EXPECT_FALSE(m_input.EnableActionMap(0, true)) << "no such handle";
+  EXPECT_FALSE(m_input.IsActionMapEnabled(99));
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // component and the rider's) is built from the shipped models and documents into slot 0, the race's
 // graphic manager registers them and its bike input filler feeds them; after every synchronisation
 // the chassis is drawn where the physics body is, a hidden bike is drawn hidden, the "Race" and
-// "Pause" behaviours switch with the pause, and the damage zones are sized on the bike.
+// "Pause" behaviours switch with the pause, and the damage zones are sized on the bike; the tyres turn
+// with the physics wheels, the handlebar follows the steering and the rims blur at speed.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,7 +12,9 @@
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/world/GameWorld.h"
 #include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/BlurredWheel.h"
 #include "gclib/component/BufferController.h"
+#include "gclib/component/MaterialSynchronizer.h"
 #include "gclib/component/ComponentBuild.h"
 #include "gclib/tests/support/ShippedComponents.h"
 #include "gclib/component/GraphicComponentComposite.h"
@@ -23,6 +26,8 @@
 #include "kiv/render/Camera.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/World.h"
+#include "kiv/threads/ThreadManager.h"
+#include "physics/wheels/Suspension.h"
 #include "physics/world/Object.h"
 #include "tests/startup/tests/AIRaceFixture.h"
 #include "vehicle/damage/DamageComponent.h"
@@ -53,9 +58,42 @@ KIV::GMatrix BodyMatrix(const CZL_PhysicsComponent& bike) {
   return m;
 }
 
+// What a bike's wheels showed the player at the presentation: the physics wheels' angles and spin
+// speeds and the fork's steering rotation.
+struct WheelState {
+  float angle[2] = {0, 0};
+  float speed[2] = {0, 0};
+  float steering[3][3] = {};
+};
+
+WheelState ReadWheels(const CZL_PhysicsComponent& bike) {
+  WheelState state;
+  for (int j = 0; j < 2; ++j) {
+    const Physics::Wheel* wheel = bike.GetWheel(KIV::uint32(j));
+    state.angle[j] = wheel->m_sData.fAngle;
+    state.speed[j] = wheel->m_sData.fRotSpeed;
+  }
+  const Physics::Suspension* fork = bike.GetSuspension(0);
+  for (int r = 0; r < 3; ++r) {
+    state.steering[r][0] = fork->m_localRotation[r].x;
+    state.steering[r][1] = fork->m_localRotation[r].y;
+    state.steering[r][2] = fork->m_localRotation[r].z;
+  }
+  return state;
+}
+
 class VehicleGraphicsTest : public AIRaceFixture {
  protected:
+  void SetUp() override {
+    AIRaceFixture::SetUp();
+    // The wheel materials reach the engine at the synchronisation point, as the program's does.
+    materialsAttached = GCLib::MaterialSynchronizerController::GetInstance()->Attach(&threads);
+  }
   void TearDown() override {
+    if (materialsAttached) {
+      GCLib::MaterialSynchronizerController::DestroyInstance();
+      threads.RunSyncPoint();
+    }
     composites.clear();
     GCLib::BufferControllersManager::GetInstance()->Synchronise();
     GCLib::BufferControllersManager::GetInstance()->Synchronise();
@@ -104,15 +142,33 @@ class VehicleGraphicsTest : public AIRaceFixture {
 
   CGameWorld* world = nullptr;
   std::vector<std::unique_ptr<GCLib::GraphicComponentComposite>> composites;
+  KIV::CThreadManager threads;
+  bool materialsAttached = false;
 };
+
+bool Hidden(const KIV::CObject3d* object) { return (object->GetFlags() & KIV::CObject3d::kFlagHidden) != 0; }
+
+float Fade(const KIV::CObject3d* object) {
+  const KIV::Material* material = object->GetMesh()->GetMaterialAt(0);
+  float v[4] = {-1, -1, -1, -1};
+  material->GetParamByIndex(material->GetParamIndex(GCLib::BlurredWheel::kFadeSemantic), v, sizeof v);
+  return v[0];
+}
 
 TEST_F(VehicleGraphicsTest, EveryBikeIsDrawnWhereItsBodyIsHiddenWhenHiddenAndPausedWithTheRace) {
   if (IsSkipped()) return;
   std::vector<KIV::GMatrix> presented(kRiders);
   int checkedFrames = 0, movedBikes = 0, sizedZones = 0;
   std::vector<KIV::GVector3> start(kRiders);
+  std::vector<WheelState> wheels(kRiders);
+  int checkedWheels = 0, sharpSeen = 0, blurredSeen = 0, steeredSeen = 0;
+  const KIV::uint64 kTyre = KIV::Hash64("TYRE"), kHandle = KIV::Hash64("HANDLE");
+  const KIV::uint64 kSharp = KIV::Hash64("SHARP"), kBlurred = KIV::Hash64("BLURRED");
+  // 20 and 40 km/h of the blur range as spin speeds of the 0.342 m reference wheel.
+  const float blurStart = 20.0f / 3.6f / 0.342f, blurEnd = 40.0f / 3.6f / 0.342f;
   const auto frame = [&](int f, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
     // The engine's synchronisation point after the game frame.
+    threads.RunSyncPoint();
     GCLib::BufferControllersManager::GetInstance()->Synchronise();
     GCLib::BufferControllersManager::GetInstance()->ApplyHiddenView(0);
     CZL_GraphicsManager& graphics = *vehicles.GetGraphicsManager();
@@ -139,6 +195,9 @@ TEST_F(VehicleGraphicsTest, EveryBikeIsDrawnWhereItsBodyIsHiddenWhenHiddenAndPau
       }
       if (f == 0) {
         EXPECT_EQ(bike->GetWheelRecordCount(), 2) << i;
+        EXPECT_NE(bike->FindBehaviour(KIV::Hash64("Wheels")), nullptr) << i;
+        EXPECT_NE(bike->FindBehaviour(KIV::Hash64("WheelBlur")), nullptr) << i;
+        EXPECT_EQ(bike->FindGraphicItem(KIV::Hash64("FrontWheel"))->GetClassId(), GCLib::BlurredWheel::kClassId) << i;
         EXPECT_NE(bike->GetMainObject3d(), nullptr) << "the collision shape, " << i;
         const float* m = chassis->GetLocalMatrix();
         start[size_t(i)] = {m[12], m[13], m[14]};
@@ -161,7 +220,59 @@ TEST_F(VehicleGraphicsTest, EveryBikeIsDrawnWhereItsBodyIsHiddenWhenHiddenAndPau
         ADD_FAILURE() << "frame " << f << " bike " << i << (hidden ? " drawn hidden" : " drawn");
         return false;
       }
+      // The wheels as the filler read them at this frame's start.
+      if (f > 0 && !paused) {
+        const WheelState& was = wheels[size_t(i)];
+        for (int j = 0; j < bike->GetWheelRecordCount(); ++j) {
+          const GCLib::GraphicItem* item = bike->GetWheelRecord(j)->item;
+          const int w = bike->GetWheelRecord(j)->wheel;
+          const float* t = item->FindObject3dById(kTyre)->GetLocalMatrix();
+          if (std::fabs(t[5] - std::cos(was.angle[w])) > 1e-4f || std::fabs(t[6] - std::sin(was.angle[w])) > 1e-4f) {
+            ADD_FAILURE() << "frame " << f << " bike " << i << " wheel " << w << ": tyre at " << std::atan2(t[6], t[5])
+                          << ", physics wheel at " << was.angle[w];
+            return false;
+          }
+          ++checkedWheels;
+          if (const KIV::CObject3d* bars = item->FindObject3dById(kHandle)) {
+            const float* h = bars->GetLocalMatrix();
+            for (int r = 0; r < 3; ++r) {
+              for (int k = 0; k < 3; ++k) {
+                if (std::fabs(h[4 * r + k] - was.steering[r][k]) > 1e-5f) {
+                  ADD_FAILURE() << "frame " << f << " bike " << i << ": handlebar row " << r << " off the steering: " << h[4 * r] << " " << h[4 * r + 1] << " " << h[4 * r + 2] << " vs " << was.steering[r][0] << " " << was.steering[r][1] << " " << was.steering[r][2];
+                  return false;
+                }
+              }
+            }
+            if (std::fabs(h[2]) > 1e-3f) ++steeredSeen;
+          }
+          // Sharp below 20 km/h of wheel speed, blurred above 40.
+          KIV::CGrowableArray<KIV::CObject3d*> sharp, blurred;
+          item->CollectEntriesWithId(sharp, kSharp);
+          item->CollectEntriesWithId(blurred, kBlurred);
+          const float speed = was.speed[w];
+          const bool shouldBlur = speed > blurEnd + 0.01f, shouldBeSharp = speed < blurStart - 0.01f;
+          // A hidden bike hides both (checked with the chassis above).
+          const bool bikeHidden = i == kHiddenBike && f > kHideFrame && f <= kShowFrame + 1;
+          if ((shouldBlur || shouldBeSharp) && !bikeHidden && !sharp.IsEmpty() && !blurred.IsEmpty()) {
+            if (Hidden(sharp[0]) != shouldBlur || Hidden(blurred[0]) != shouldBeSharp) {
+              ADD_FAILURE() << "frame " << f << " bike " << i << " wheel " << w << " at " << speed << " rad/s: rim "
+                            << (Hidden(sharp[0]) ? "hidden" : "shown") << ", disc " << (Hidden(blurred[0]) ? "hidden" : "shown");
+              return false;
+            }
+            // The rim material is the bike's for both wheels: read it when both agree.
+            const float other = was.speed[1 - w];
+            const bool agree = shouldBlur ? other > blurEnd + 0.01f : other < blurStart - 0.01f;
+            if (agree) {
+              EXPECT_FLOAT_EQ(Fade(sharp[0]), shouldBlur ? 0.0f : 1.0f) << "frame " << f << " bike " << i;
+            }
+            ++(shouldBlur ? blurredSeen : sharpSeen);
+          }
+          sharp.Free();
+          blurred.Free();
+        }
+      }
       presented[size_t(i)] = BodyMatrix(*vehicle.GetPhysicsComponent());
+      wheels[size_t(i)] = ReadWheels(*vehicle.GetPhysicsComponent());
     }
     if (f > 0 && !paused) ++checkedFrames;
     if (f == kHideFrame) vehicles.GetItem(kHiddenBike)->SetVisible(false);
@@ -204,6 +315,10 @@ TEST_F(VehicleGraphicsTest, EveryBikeIsDrawnWhereItsBodyIsHiddenWhenHiddenAndPau
   riders[0] = {CVehicleCfg::kFlagHuman, 0};
   Ride(riders, 1, kFrames, frame, true, [this](CRace& race, CZL_BaseVehicleManager& vehicles) { SetUpGraphics(race, vehicles); });
   EXPECT_GT(checkedFrames, kFrames - 60);
+  EXPECT_GT(checkedWheels, 2 * kRiders * (kFrames - 60)) << "every bike's two tyres, every frame";
+  EXPECT_GT(sharpSeen, 0) << "sharp rims on the grid";
+  EXPECT_GT(blurredSeen, 0) << "blurred rims at speed";
+  EXPECT_GT(steeredSeen, 0) << "the handlebars turned";
   EXPECT_GT(sizedZones, 0) << "the bikes' damage zones";
   EXPECT_GT(movedBikes, kRiders / 2) << "the field rode away from the grid, and the chassis with it";
 }

@@ -1,0 +1,318 @@
+#include "gclib/behaviours/WheelBehaviours.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gclib/behaviours/BlurWheelBehaviours.h"
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/behaviours/VibrationBehaviour.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/GraphicItem.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/RenderObjects.h"
+
+namespace GCLib {
+
+namespace {
+
+const KIV::uint64 kBrake = KIV::Hash64("BRAKE");
+const KIV::uint64 kTyre = KIV::Hash64("TYRE");
+const KIV::uint64 kDamper = KIV::Hash64("DAMPER");
+const KIV::uint64 kDamperDummy = KIV::Hash64("DAMPER_DUMMY");
+const KIV::uint64 kHandle = KIV::Hash64("HANDLE");
+const KIV::uint64 kRake = KIV::Hash64("RAKE");
+const KIV::uint64 kFrontSusp = KIV::Hash64("FRONT_SUSP");
+
+KIV::GMatrix LocalMatrix(const KIV::CObject3d* object) {
+  KIV::GMatrix m;
+  std::memcpy(m.m, object->GetLocalMatrix(), sizeof m.m);
+  return m;
+}
+
+BufferController* ControllerOf(KIV::CObject3d* object) {
+  return object != nullptr ? GetOrCreateBufferController(object) : nullptr;
+}
+
+// The inverse of a rigid transform (rotation rows and a translation).
+KIV::GMatrix RigidInverse(const KIV::GMatrix& m) {
+  KIV::GMatrix out = KIV::GMatrix::IDENTITY;
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) out.m[r][c] = m.m[c][r];
+  }
+  for (int c = 0; c < 3; ++c) out.m[3][c] = -(m.m[3][0] * out.m[0][c] + m.m[3][1] * out.m[1][c] + m.m[3][2] * out.m[2][c]);
+  return out;
+}
+
+void SetTranslation(KIV::GMatrix& m, const float t[3]) {
+  m.m[3][0] = t[0];
+  m.m[3][1] = t[1];
+  m.m[3][2] = t[2];
+  m.m[3][3] = 1.0f;
+}
+
+bool IsWheelVehicleInput(const BehaviourInput* input) {
+  return input != nullptr && input->GetClassId() == BehaviourInputVehicle::kClassId;
+}
+
+// A level that is set (not -1) and coarser than the limit.
+bool IsCoarserThan(KIV::int32 lod, KIV::uint32 limit) { return lod != -1 && static_cast<KIV::uint32>(lod) > limit; }
+
+template <class T>
+GraphicBehaviourInterface* NewWheelBehaviour() {
+  return new T();
+}
+
+const bool g_wheelBehavioursRegistered = [] {
+  RegisterWheelBehaviours();
+  return true;
+}();
+
+}  // namespace
+
+void RegisterWheelBehaviours() {
+  (void)g_wheelBehavioursRegistered;
+  GraphicBehaviourRegistry& registry = GraphicBehaviourRegistry::Instance();
+  registry.Register(WheelBehaviour::kClassId, &NewWheelBehaviour<WheelBehaviour>);
+  registry.Register(WheelBikeBehaviour::kClassId, &NewWheelBehaviour<WheelBikeBehaviour>);
+  registry.Register(BlurWheelBehaviour::kClassId, &NewWheelBehaviour<BlurWheelBehaviour>);
+  registry.Register(BlurWheelBikeBehaviour::kClassId, &NewWheelBehaviour<BlurWheelBikeBehaviour>);
+  registry.Register(VibrationBehaviour::kClassId, &NewWheelBehaviour<VibrationBehaviour>);
+}
+
+KIV::GMatrix AxleMatrix(float a, float s, const float t[3]) {
+  const float c = std::cos(a), sn = std::sin(a);
+  KIV::GMatrix m = KIV::GMatrix::IDENTITY;
+  m.m[0][0] = s;
+  m.m[1][1] = s * c;
+  m.m[1][2] = s * sn;
+  m.m[2][1] = -s * sn;
+  m.m[2][2] = s * c;
+  SetTranslation(m, t);
+  return m;
+}
+
+// ---- four-wheelers ----------------------------------------------------------------------------------
+
+WheelBehaviour::WheelBehaviour() { m_uiExecutionFlags = IF_BEHAVIOUR_INPUT_EXISTS | IF_INSIDE_HORIZ_FOV; }
+
+WheelBehaviour::~WheelBehaviour() { m_Parts.Free(); }
+
+void WheelBehaviour::ShowItems(int views) {
+  for (GraphicItem* item : m_GraphicItems) {
+    for (int v = 0; v < views; ++v) item->SetHidden(false, v);
+  }
+}
+
+bool WheelBehaviour::Attach(GraphicComponentInterface* component) {
+  if (!WheelsBehaviourInterface::Attach(component)) return false;
+  ShowItems(2);
+  m_bFirstUpdate = true;
+  return true;
+}
+
+void WheelBehaviour::Reset() {
+  ShowItems(2);
+  m_bFirstUpdate = true;
+}
+
+void WheelBehaviour::CollectWheelParts() {
+  m_Parts.Clear();
+  if (m_Parts.Capacity() < 16) m_Parts.Reserve(16);
+  for (GraphicItem* item : m_WheelItems) {
+    WheelParts parts;
+    parts.id = item->GetId();
+    parts.brake = ControllerOf(item->FindObject3dById(kBrake));
+    parts.tyre = ControllerOf(item->FindObject3dById(kTyre));
+    KIV::CObject3d* damper = item->FindObject3dById(kDamper);
+    KIV::CObject3d* dummy = item->FindObject3dById(kDamperDummy);
+    parts.damper = ControllerOf(damper);
+    parts.damperParent = damper != nullptr ? ControllerOf(damper->GetParent()) : nullptr;
+    parts.damperDummy = ControllerOf(dummy);
+    if (damper != nullptr && dummy != nullptr) {
+      parts.damperRest = LocalMatrix(damper);
+      parts.dummyRest = LocalMatrix(dummy);
+      const float dx = parts.dummyRest.m[3][0] - parts.damperRest.m[3][0];
+      const float dy = parts.dummyRest.m[3][1] - parts.damperRest.m[3][1];
+      const float dz = parts.dummyRest.m[3][2] - parts.damperRest.m[3][2];
+      const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
+      parts.damperRestLength = length < 0.0001f ? 1.0f : length;
+    }
+    m_Parts.PushBack(parts);
+  }
+}
+
+void WheelBehaviour::Update(BehaviourInput* input) {
+  WheelsBehaviourInterface::Update(input);
+  if (m_bWheelsChanged) CollectWheelParts();
+  if (input == nullptr) return;
+  if (m_bFirstUpdate) {
+    m_bFirstUpdate = false;
+    ShowItems(input->m_iViewCount);
+  }
+  if (!IsWheelVehicleInput(input)) return;
+  const bool moveBrake = IsCoarserThan(input->GetFinestLod(), kBrakeLodLimit);
+  for (const VehicleWheelInput& wheel : static_cast<BehaviourInputVehicle*>(input)->m_Wheels) {
+    const WheelParts* parts = nullptr;
+    for (const WheelParts& candidate : m_Parts) {
+      if (candidate.id == wheel.m_uiGraphicItemId) {
+        parts = &candidate;
+        break;
+      }
+    }
+    if (parts == nullptr) continue;
+    if (moveBrake && parts->brake != nullptr) {
+      KIV::GMatrix brake = wheel.m_SuspensionMatrix;
+      SetTranslation(brake, wheel.m_Hub);
+      StoreMatrix(parts->brake, brake);
+    }
+    if (parts->tyre != nullptr) {
+      // A wheel item without a measured radius keeps its model size.
+      const float s = wheel.m_fGraphicWheelValue > 0.0f ? wheel.m_fRadius / wheel.m_fGraphicWheelValue : 1.0f;
+      StoreMatrix(parts->tyre, AxleMatrix(wheel.m_fRotationAngle, std::isfinite(s) ? s : 1.0f, wheel.m_Position));
+    }
+  }
+}
+
+// ---- bikes ------------------------------------------------------------------------------------------
+
+WheelBikeBehaviour::~WheelBikeBehaviour() {
+  ClearRecords();
+  m_Wheels.Free();
+  m_ByWheelIndex.Free();
+}
+
+void WheelBikeBehaviour::ClearRecords() {
+  for (BikeWheel* wheel : m_Wheels) {
+    wheel->steering.Free();
+    wheel->spinning.Free();
+    wheel->fork.Free();
+    wheel->stretch.Free();
+    delete wheel;
+  }
+  m_Wheels.Clear();
+  m_ByWheelIndex.Clear();
+}
+
+bool WheelBikeBehaviour::MakeDamper(KIV::CObject3d* damper, KIV::CObject3d* dummy, StretchPart& out) {
+  if (damper == nullptr || dummy == nullptr) return false;
+  out.object = damper;
+  out.target = dummy;
+  out.controller = GetOrCreateBufferController(damper);
+  out.rest = LocalMatrix(damper);
+  out.restX = {out.rest.m[0][0], out.rest.m[0][1], out.rest.m[0][2]};
+  // The target in the part's rest frame: (rest x parent world)^-1 x target world.
+  KIV::GMatrix parentWorld = KIV::GMatrix::IDENTITY, frame, targetWorld;
+  if (damper->GetParent() != nullptr) ComputeWorldMatrix(parentWorld, damper->GetParent());
+  out.rest.Multiply(frame, parentWorld);
+  ComputeWorldMatrix(targetWorld, dummy);
+  RigidInverse(frame).Multiply(out.targetInRest, targetWorld);
+  const float* t = out.targetInRest.m[3];
+  const float length = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
+  // A damper that touches its dummy at rest would divide by zero when stretched.
+  out.restLength = length < 0.0001f ? 1.0f : length;
+  out.current = out.rest;
+  return true;
+}
+
+void WheelBikeBehaviour::StretchPart::Update() {
+  if (object == nullptr || target == nullptr || controller == nullptr) return;
+  KIV::GMatrix parentWorld = KIV::GMatrix::IDENTITY, frame, targetWorld;
+  if (object->GetParent() != nullptr) ComputeWorldMatrix(parentWorld, object->GetParent());
+  rest.Multiply(frame, parentWorld);
+  ComputeWorldMatrix(targetWorld, target);
+  RigidInverse(frame).Multiply(targetInRest, targetWorld);
+  const KIV::GVector3 t{targetInRest.m[3][0], targetInRest.m[3][1], targetInRest.m[3][2]};
+  const float length = t.Length();
+  // Part and target at one point give no direction: the rest pose is kept.
+  if (!(length > 0.0f) || !std::isfinite(length)) {
+    current = rest;
+    StoreMatrix(controller, current);
+    return;
+  }
+  const KIV::GVector3 d{t.x / length, t.y / length, t.z / length};
+  const float s = length / restLength;
+  KIV::GMatrix scale = KIV::GMatrix::IDENTITY;
+  scale.m[1][1] = s;
+  KIV::GMatrix axes = KIV::GMatrix::IDENTITY;
+  const KIV::GVector3 x = restX, y{-d.x, -d.y, -d.z};
+  KIV::GVector3 z;
+  x.Cross(z, y);
+  const KIV::GVector3 rows[3] = {x, y, z};
+  for (int r = 0; r < 3; ++r) {
+    axes.m[r][0] = rows[r].x;
+    axes.m[r][1] = rows[r].y;
+    axes.m[r][2] = rows[r].z;
+  }
+  KIV::GMatrix scaled;
+  scale.Multiply(scaled, axes);
+  scaled.Multiply(current, rest);
+  StoreMatrix(controller, current);
+}
+
+void WheelBikeBehaviour::BuildRecords() {
+  ClearRecords();
+  for (GraphicItem* item : m_WheelItems) {
+    auto* wheel = new BikeWheel();
+    wheel->id = item->GetId();
+    KIV::CGrowableArray<KIV::CObject3d*> dampers, dummies;
+    item->CollectEntriesWithId(dampers, kDamper);
+    item->CollectEntriesWithId(dummies, kDamperDummy);
+    for (int i = 0; i < item->GetObjectCount(); ++i) {
+      const GraphicItem::ObjectEntry& entry = item->GetObjectEntry(i);
+      if (entry.object == nullptr) continue;
+      PartHandle part{entry.object, GetOrCreateBufferController(entry.object), LocalMatrix(entry.object)};
+      bool steering = false, spinning = false, fork = false;
+      for (KIV::uint64 tag : entry.tags) {
+        steering = steering || tag == kHandle || tag == kRake;
+        spinning = spinning || tag == kTyre;
+        fork = fork || tag == kFrontSusp;
+      }
+      if (steering) wheel->steering.PushBack(part);
+      if (spinning) wheel->spinning.PushBack(part);
+      if (fork) wheel->fork.PushBack(part);
+    }
+    // A damper needs exactly one of each end.
+    StretchPart stretch;
+    if (dampers.Count() == 1 && dummies.Count() == 1 && MakeDamper(dampers[0], dummies[0], stretch)) wheel->stretch.PushBack(stretch);
+    dampers.Free();
+    dummies.Free();
+    m_Wheels.PushBack(wheel);
+  }
+}
+
+void WheelBikeBehaviour::ApplyWheel(const VehicleWheelInput& wheel, BikeWheel& record) {
+  for (const PartHandle& part : record.steering) {
+    KIV::GMatrix m = wheel.m_SuspensionMatrix;
+    SetTranslation(m, part.rest.m[3]);
+    StoreMatrix(part.controller, m);
+  }
+  for (const PartHandle& part : record.spinning) StoreMatrix(part.controller, AxleMatrix(wheel.m_fRotationAngle, 1.0f, part.rest.m[3]));
+  for (StretchPart& stretch : record.stretch) stretch.Update();
+  for (const PartHandle& part : record.fork) {
+    KIV::GMatrix m = part.rest;
+    SetTranslation(m, wheel.m_Hub);
+    StoreMatrix(part.controller, m);
+  }
+}
+
+void WheelBikeBehaviour::Update(BehaviourInput* input) {
+  WheelsBehaviourInterface::Update(input);
+  if (m_bWheelsChanged) BuildRecords();
+  if (!IsWheelVehicleInput(input)) return;
+  if (IsCoarserThan(input->GetFinestLod(), kLodLimit)) return;
+  auto& wheels = static_cast<BehaviourInputVehicle*>(input)->m_Wheels;
+  for (int i = 0; i < wheels.Count(); ++i) {
+    BikeWheel* record = i < m_ByWheelIndex.Count() ? m_ByWheelIndex[i] : nullptr;
+    if (record == nullptr) {
+      for (BikeWheel* candidate : m_Wheels) {
+        if (candidate->id == wheels[i].m_uiGraphicItemId) record = candidate;
+      }
+      if (record == nullptr) continue;
+      while (m_ByWheelIndex.Count() <= i) m_ByWheelIndex.PushBack(nullptr);
+      m_ByWheelIndex[i] = record;
+    }
+    ApplyWheel(wheels[i], *record);
+  }
+}
+
+}  // namespace GCLib

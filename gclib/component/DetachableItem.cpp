@@ -1,0 +1,107 @@
+#include "gclib/component/DetachableItem.h"
+
+#include "gclib/component/BlurredWheel.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/SectorBasedItem.h"
+#include "gclib/component/WiperItem.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/Particle.h"
+#include "kiv/render/RenderObjects.h"
+
+namespace GCLib {
+
+namespace {
+
+const KIV::uint64 kAnchor = KIV::Hash64("Anchor");
+const KIV::uint64 kDummy = KIV::Hash64("Dummy");
+
+template <class T>
+GraphicItem* NewItem() {
+  return new T();
+}
+
+const bool g_vehicleItemsRegistered = [] {
+  RegisterVehicleItems();
+  return true;
+}();
+
+}  // namespace
+
+void RegisterVehicleItems() {
+  (void)g_vehicleItemsRegistered;
+  GraphicItemRegistry& registry = GetGraphicItemRegistry();
+  registry.Register(SectorBasedItem::kClassId, &NewItem<SectorBasedItem>);
+  registry.Register(WiperItem::kClassId, &NewItem<WiperItem>);
+  registry.Register(DetachableItem::kClassId, &NewItem<DetachableItem>);
+  registry.Register(DetachableParticleItem::kRegistryKey, &NewItem<DetachableParticleItem>);
+  registry.Register(BlurredWheel::kClassId, &NewItem<BlurredWheel>);
+}
+
+DetachableItem::DetachableItem() = default;
+
+DetachableItem::~DetachableItem() { m_Parts.Free(); }
+
+bool DetachableItem::Setup() {
+  m_Parts.Clear();
+  m_pAnchor = FindObject3dById(kAnchor);
+  KIV::CGrowableArray<KIV::CObject3d*> dummies;
+  CollectEntriesWithId(dummies, kDummy);
+  for (KIV::CObject3d* dummy : dummies) {
+    BufferController* controller = GetOrCreateBufferController(dummy);
+    if (controller != nullptr) m_Parts.PushBack(Part{dummy, controller});
+  }
+  dummies.Free();
+  return m_pAnchor != nullptr && !m_Parts.IsEmpty();
+}
+
+void DetachableItem::OnAttachChanged(bool attached) { m_bDetached = !attached; }
+
+void DetachableItem::Update(const KIV::GMatrix& parent) {
+  KIV::GMatrix source = KIV::GMatrix::IDENTITY;
+  if (m_bParentApplies && m_bHidden) {
+    // Out of sight: far above the track.
+    source.m[3][1] = 1000.0f;
+  } else if (m_bDetached) {
+    source = m_PartMatrix;
+    if (m_bParentApplies) m_PartMatrix.Multiply(source, parent);
+  } else if (m_pAnchor != nullptr) {
+    ComputeWorldMatrix(source, m_pAnchor);
+  }
+  for (const Part& part : m_Parts) StoreMatrix(part.controller, source);
+}
+
+DetachableParticleItem::DetachableParticleItem() = default;
+
+DetachableParticleItem::~DetachableParticleItem() { m_Emitters.Free(); }
+
+bool DetachableParticleItem::Setup() {
+  const bool ready = DetachableItem::Setup();
+  m_Emitters.Clear();
+  for (const Part& part : m_Parts) {
+    if (part.object->GetClassID() != KIV::Particle::Emitter::kClassId) continue;
+    if (auto* emitter = dynamic_cast<KIV::Particle::Emitter*>(part.object)) m_Emitters.PushBack(emitter);
+  }
+  return ready;
+}
+
+void DetachableParticleItem::SetRates(float rate) {
+  for (KIV::Particle::Emitter* emitter : m_Emitters) emitter->SetEmissionRate(rate);
+}
+
+void DetachableParticleItem::Reset() { SetRates(0.0f); }
+
+void DetachableParticleItem::OnAttachChanged(bool attached) {
+  DetachableItem::OnAttachChanged(attached);
+  if (attached || m_iPuff >= 0) return;
+  m_iPuff = kPuffUpdates;
+  SetRates(kPuffRate);
+}
+
+void DetachableParticleItem::Update(const KIV::GMatrix& parent) {
+  DetachableItem::Update(parent);
+  if (m_iPuff == 0) SetRates(0.0f);
+  // The counter rests at -1 once the puff is over (no puff runs).
+  if (m_iPuff >= 0) --m_iPuff;
+}
+
+}  // namespace GCLib

@@ -1,0 +1,48 @@
+#include "gclib/component/MaterialWithSpecificSemanticContainer.h"
+
+#include "gclib/component/MaterialSynchronizer.h"
+#include "kiv/render/RenderObjects.h"
+
+namespace GCLib {
+
+int ApplyMaterialParamToObject3d(const KIV::CObject3d* object, KIV::uint32 semantic,
+                                 KIV::CGrowableArray<KIV::Material*>& materials, KIV::CGrowableArray<KIV::int32>& indices) {
+  if (object == nullptr) return 0;
+  int added = 0;
+  for (int m = 0; m < object->GetMeshCount(); ++m) {
+    const KIV::CMesh* mesh = object->GetMeshAt(m);
+    if (mesh == nullptr) continue;
+    for (int k = 0; k < mesh->GetMaterialCount(); ++k) {
+      KIV::Material* material = mesh->GetMaterialAt(k);
+      if (material == nullptr) continue;
+      const int index = material->GetParamIndex(semantic);
+      if (index < 0) continue;
+      materials.PushBack(material);
+      indices.PushBack(index);
+      ++added;
+    }
+  }
+  return added;
+}
+
+MaterialWithSpecificSemanticContainer::~MaterialWithSpecificSemanticContainer() {
+  m_Materials.Free();
+  m_Indices.Free();
+}
+
+int MaterialWithSpecificSemanticContainer::Collect(const KIV::CObject3d* object) {
+  return ApplyMaterialParamToObject3d(object, m_uiSemantic, m_Materials, m_Indices);
+}
+
+void MaterialWithSpecificSemanticContainer::ApplyInverted(float value, const KIV::CGrowableArray<bool>& flags) {
+  for (int i = 0; i < m_Materials.Count(); ++i) {
+    const bool set = i < flags.Count() && flags[i];
+    QueueMaterialFloat(m_Materials[i], m_Indices[i], set ? 1.0f - value : 0.0f);
+  }
+}
+
+void MaterialWithSpecificSemanticContainer::Apply(float value) {
+  for (int i = 0; i < m_Materials.Count(); ++i) QueueMaterialFloat(m_Materials[i], m_Indices[i], value);
+}
+
+}  // namespace GCLib

@@ -1,0 +1,57 @@
+#pragma once
+// The material parameters of one semantic over some 3D objects: the (material, parameter index)
+// pairs collected from the objects' meshes, written together through the material synchroniser.
+// The blurred wheel keeps one per kind of wheel material (sharp, blurred, radial blur).
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/Types.h"
+
+namespace KIV {
+class CObject3d;
+class Material;
+}  // namespace KIV
+
+namespace GCLib {
+
+// Appends the object's materials (every mesh's) that have a parameter of the semantic, with that
+// parameter's index; answers how many were appended.
+int ApplyMaterialParamToObject3d(const KIV::CObject3d* object, KIV::uint32 semantic,
+                                 KIV::CGrowableArray<KIV::Material*>& materials, KIV::CGrowableArray<KIV::int32>& indices);
+
+class IMaterialWithSpecificSemanticContainer {
+ public:
+  virtual ~IMaterialWithSpecificSemanticContainer() = default;
+  // Answers how many parameters the object added.
+  virtual int Collect(const KIV::CObject3d* object) = 0;
+  // 1 - value into each parameter whose flag is set, 0 into the others (one flag per parameter).
+  virtual void ApplyInverted(float value, const KIV::CGrowableArray<bool>& flags) = 0;
+  virtual void Apply(float value) = 0;
+  virtual KIV::uint32 GetSemantic() const = 0;
+};
+
+class MaterialWithSpecificSemanticContainer : public IMaterialWithSpecificSemanticContainer {
+ public:
+  explicit MaterialWithSpecificSemanticContainer(KIV::uint32 semantic) : m_uiSemantic(semantic) {}
+  ~MaterialWithSpecificSemanticContainer() override;
+  MaterialWithSpecificSemanticContainer(const MaterialWithSpecificSemanticContainer&) = delete;
+  MaterialWithSpecificSemanticContainer& operator=(const MaterialWithSpecificSemanticContainer&) = delete;
+
+  int Collect(const KIV::CObject3d* object) override;
+  void ApplyInverted(float value, const KIV::CGrowableArray<bool>& flags) override;
+  void Apply(float value) override;
+  KIV::uint32 GetSemantic() const override { return m_uiSemantic; }
+
+  int GetCount() const { return m_Materials.Count(); }
+  KIV::Material* GetMaterial(int i) const { return m_Materials[i]; }
+  KIV::int32 GetIndex(int i) const { return m_Indices[i]; }
+  void Clear() {
+    m_Materials.Clear();
+    m_Indices.Clear();
+  }
+
+ private:
+  KIV::uint32 m_uiSemantic;
+  KIV::CGrowableArray<KIV::Material*> m_Materials;
+  KIV::CGrowableArray<KIV::int32> m_Indices;
+};
+
+}  // namespace GCLib
