@@ -1,4 +1,5 @@
 #include "replay/PositionEventParam.h"
+#include "replay/ReplayMetadata.h"
 
 #include <cstddef>
 
@@ -12,4 +13,4 @@ KIV::Metadata::Class* PositionEventParam::GetMetadata() {
   });
 }
 
-[[maybe_unused]] static KIV::Metadata::Class* const g_pPositionEventParamMetadata = PositionEventParam::GetMetadata();
+KIV::Metadata::Class* g_pPositionEventParamMetadata = PositionEventParam::GetMetadata();
