@@ -41,6 +41,7 @@
 #include "kiv/threads/Thread.h"
 #include "kiv/threads/ThreadManager.h"
 #include "launcher/Vestibule.h"
+#include "renderlib/world/WorldSettings.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 #include "movieplayer/player/ZL_ZScreenMetrics.h"
@@ -176,6 +177,10 @@ void CZL_App::Start() {
   // The metadata classes of the race records (the race elements, overprints and tricks join them
   // with their code).
   RegisterRaceMetadataClasses();
+  // The world-settings files name these setting classes.
+  RenderLib::WorldHeightmapSettings::GetMetadata();
+  RenderLib::WorldLighSettings::GetMetadata();
+  RenderLib::AmbientDiffuseSettings::GetMetadata();
 
   // The low texture setting of the launcher limits the composed textures.
   if (const GameSettingsStruct* settings = GetGameSettingsStruct()) {

@@ -23,6 +23,10 @@
 #include "genericlib/modules/IModule.h"
 #include "genericlib/qa/QALog.h"
 #include "kiv/core/LogContext.h"
+#include "renderlib/scene/SceneEnvSettings.h"
+#include "renderlib/world/VegetationParam.h"
+#include "renderlib/world/WorldConfigXml.h"
+#include "renderlib/world/WorldSettings.h"
 #include "kiv/core/Hash.h"
 #include "renderlib/RenderFunction.h"
 #include "renderlib/scene/SortingPlugIns.h"
@@ -62,6 +66,44 @@ extern KIV::Metadata::Class* g_pDeformableObjectsProcessorSettingsMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonManagerMetadata;
 extern KIV::Metadata::Class* g_pBehaviourParamsMetadata;
 extern KIV::Metadata::Class* g_pCameraReferenceMetadata;
+
+namespace RenderLib {
+extern KIV::Metadata::Class* g_pCubeEnvMappingPerformanceDataMetadata;
+extern KIV::Metadata::Class* g_pFramerateRecoveryMetadata;
+extern KIV::Metadata::Class* g_pGrassPerformanceSettingsMetadata;
+extern KIV::Metadata::Class* g_pLODPerformanceSettingsMetadata;
+extern KIV::Metadata::Class* g_pWaterSimulationMetadata;
+extern KIV::Metadata::Class* g_pEnvPerformanceDataMetadata;
+extern KIV::Metadata::Class* g_pRenderStateXMLMetadata;
+extern KIV::Metadata::Class* g_pGlobalMipmapBiasXMLMetadata;
+extern KIV::Metadata::Class* g_pWorldRenderSectionXMLMetadata;
+extern KIV::Metadata::Class* g_pRenderSectionNameXMLMetadata;
+extern KIV::Metadata::Class* g_pWorldSceneXMLMetadata;
+extern KIV::Metadata::Class* g_pWorldXmlConfigXMLMetadata;
+extern KIV::Metadata::Class* g_pDirtTransferFunctionMetadata;
+extern KIV::Metadata::Class* g_pMorphParamMetadata;
+extern KIV::Metadata::Class* g_pDirtParametersMetadata;
+extern KIV::Metadata::Class* g_pCrewDirtParamMetadata;
+extern KIV::Metadata::Class* g_pEnvCameraMetadata;
+extern KIV::Metadata::Class* g_pEnvSkyMetadata;
+extern KIV::Metadata::Class* g_pEnvDynamicSkyMetadata;
+extern KIV::Metadata::Class* g_pEnvOutlineMetadata;
+extern KIV::Metadata::Class* g_pEnvShadowParamsMetadata;
+extern KIV::Metadata::Class* g_pEnvAfxSettingsMetadata;
+extern KIV::Metadata::Class* g_pEnvDynamicReflectionMetadata;
+extern KIV::Metadata::Class* g_pEnvWindSettingsMetadata;
+extern KIV::Metadata::Class* g_pEnvPerVertexFogMetadata;
+extern KIV::Metadata::Class* g_pSceneEnvSettingsMetadata;
+extern KIV::Metadata::Class* g_pVegetationParamMetadata;
+extern KIV::Metadata::Class* g_pTreeModelParamMetadata;
+extern KIV::Metadata::Class* g_pAmbientDiffuseSettingsMetadata;
+extern KIV::Metadata::Class* g_pMaterialWorldSettingMetadata;
+extern KIV::Metadata::Class* g_pHeightmapDeformationSettingsMetadata;
+extern KIV::Metadata::Class* g_pWorldHeightmapSettingsMetadata;
+extern KIV::Metadata::Class* g_pWorldLighSettingsMetadata;
+extern KIV::Metadata::Class* g_pWorldSettingMetadata;
+extern KIV::Metadata::Class* g_pWorldSettingContainerMetadata;
+}  // namespace RenderLib
 
 namespace Registrations {
 
@@ -265,6 +307,41 @@ const Table& RenderingTable() {
           Registration(&PlugInView(), "Presort", 0xd6ac0f59u, 0xd6ac0f59u),
           Registration(&PlugInView(), "Sort", 0x2633c9f0u, 0x2633c9f0u),
           Registration(&PlugInView(), "RealtimePresort", 0x9c36841bu, 0x9c36841bu),
+          ForcedMetadata("RenderLib::CubeEnvMappingPerformanceData", &RenderLib::g_pCubeEnvMappingPerformanceDataMetadata, &RenderLib::CubeEnvMappingPerformanceData::GetMetadata, nullptr, "CubeEnvMappingPerformanceData"),
+          ForcedMetadata("RenderLib::SFramerateRecovery", &RenderLib::g_pFramerateRecoveryMetadata, &RenderLib::SFramerateRecovery::GetMetadata, nullptr, "SFramerateRecovery"),
+          ForcedMetadata("RenderLib::GrassPerformanceSettings", &RenderLib::g_pGrassPerformanceSettingsMetadata, &RenderLib::GrassPerformanceSettings::GetMetadata, nullptr, "GrassPerformanceSettings"),
+          ForcedMetadata("RenderLib::LODPerformanceSettings", &RenderLib::g_pLODPerformanceSettingsMetadata, &RenderLib::LODPerformanceSettings::GetMetadata, nullptr, "LODPerformanceSettings"),
+          ForcedMetadata("RenderLib::SWaterSimulation", &RenderLib::g_pWaterSimulationMetadata, &RenderLib::SWaterSimulation::GetMetadata),
+          ForcedMetadata("RenderLib::Env_PerformanceData", &RenderLib::g_pEnvPerformanceDataMetadata, &RenderLib::Env_PerformanceData::GetMetadata, nullptr, "Env_PerformanceData"),
+          ForcedMetadata("RenderLib::sRenderStateXML", &RenderLib::g_pRenderStateXMLMetadata, &RenderLib::sRenderStateXML::GetMetadata, nullptr, "RenderState"),
+          ForcedMetadata("RenderLib::sGlobalMipmapBiasXML", &RenderLib::g_pGlobalMipmapBiasXMLMetadata, &RenderLib::sGlobalMipmapBiasXML::GetMetadata, nullptr, "GlobalMipmapBias"),
+          ForcedMetadata("RenderLib::sWorldRenderSectionXML", &RenderLib::g_pWorldRenderSectionXMLMetadata, &RenderLib::sWorldRenderSectionXML::GetMetadata, nullptr, "WorldRenderSection"),
+          ForcedMetadata("RenderLib::sRenderSectionNameXML", &RenderLib::g_pRenderSectionNameXMLMetadata, &RenderLib::sRenderSectionNameXML::GetMetadata, nullptr, "WorldRenderSectionName"),
+          ForcedMetadata("RenderLib::sWorldSceneXML", &RenderLib::g_pWorldSceneXMLMetadata, &RenderLib::sWorldSceneXML::GetMetadata, nullptr, "Scene"),
+          ForcedMetadata("RenderLib::sWorldXmlConfigXML", &RenderLib::g_pWorldXmlConfigXMLMetadata, &RenderLib::sWorldXmlConfigXML::GetMetadata, nullptr, "WorldXmlConfig"),
+          ForcedMetadata("RenderLib::DirtTransferFunction", &RenderLib::g_pDirtTransferFunctionMetadata, &RenderLib::DirtTransferFunction::GetMetadata, nullptr, "DirtTransferFunction"),
+          ForcedMetadata("RenderLib::MorphParam", &RenderLib::g_pMorphParamMetadata, &RenderLib::MorphParam::GetMetadata, nullptr, "MorphParam"),
+          ForcedMetadata("RenderLib::DirtParameters", &RenderLib::g_pDirtParametersMetadata, &RenderLib::DirtParameters::GetMetadata, nullptr, "DirtParameters"),
+          ForcedMetadata("RenderLib::CrewDirtParam", &RenderLib::g_pCrewDirtParamMetadata, &RenderLib::CrewDirtParam::GetMetadata, nullptr, "CrewDirtParam"),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SCamera", &RenderLib::g_pEnvCameraMetadata, &RenderLib::SceneEnvSettings::SCamera::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SSky", &RenderLib::g_pEnvSkyMetadata, &RenderLib::SceneEnvSettings::SSky::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SDynamicSky", &RenderLib::g_pEnvDynamicSkyMetadata, &RenderLib::SceneEnvSettings::SDynamicSky::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SOutline", &RenderLib::g_pEnvOutlineMetadata, &RenderLib::SceneEnvSettings::SOutline::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SShadowParams", &RenderLib::g_pEnvShadowParamsMetadata, &RenderLib::SceneEnvSettings::SShadowParams::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SAfxSettings", &RenderLib::g_pEnvAfxSettingsMetadata, &RenderLib::SceneEnvSettings::SAfxSettings::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SDynamicReflection", &RenderLib::g_pEnvDynamicReflectionMetadata, &RenderLib::SceneEnvSettings::SDynamicReflection::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SWindSettings", &RenderLib::g_pEnvWindSettingsMetadata, &RenderLib::SceneEnvSettings::SWindSettings::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SPerVertexFogSettings", &RenderLib::g_pEnvPerVertexFogMetadata, &RenderLib::SceneEnvSettings::SPerVertexFogSettings::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings", &RenderLib::g_pSceneEnvSettingsMetadata, &RenderLib::SceneEnvSettings::GetMetadata),
+          ForcedMetadata("RenderLib::VegetationParam", &RenderLib::g_pVegetationParamMetadata, &RenderLib::VegetationParam::GetMetadata, nullptr, "Vegetation"),
+          ForcedMetadata("RenderLib::VegetationParam::TreeModelParam", &RenderLib::g_pTreeModelParamMetadata, &RenderLib::VegetationParam::TreeModelParam::GetMetadata, nullptr, "TreeModelParam"),
+          ForcedMetadata("RenderLib::AmbientDiffuseSettings", &RenderLib::g_pAmbientDiffuseSettingsMetadata, &RenderLib::AmbientDiffuseSettings::GetMetadata, nullptr, "AmbientDiffuseSettings"),
+          ForcedMetadata("RenderLib::MaterialWorldSetting", &RenderLib::g_pMaterialWorldSettingMetadata, &RenderLib::MaterialWorldSetting::GetMetadata, nullptr, "MaterialWorldSetting"),
+          ForcedMetadata("RenderLib::SHeightmapDeformationSettings", &RenderLib::g_pHeightmapDeformationSettingsMetadata, &RenderLib::SHeightmapDeformationSettings::GetMetadata, nullptr, "RenderLib::Deformation"),
+          ForcedMetadata("RenderLib::WorldHeightmapSettings", &RenderLib::g_pWorldHeightmapSettingsMetadata, &RenderLib::WorldHeightmapSettings::GetMetadata),
+          ForcedMetadata("RenderLib::WorldLighSettings", &RenderLib::g_pWorldLighSettingsMetadata, &RenderLib::WorldLighSettings::GetMetadata, nullptr, "WorldLighSettings"),
+          ForcedMetadata("RenderLib::WorldSetting", &RenderLib::g_pWorldSettingMetadata, &RenderLib::WorldSetting::GetMetadata, nullptr, "WorldSetting"),
+          ForcedMetadata("RenderLib::WorldSettingContainer", &RenderLib::g_pWorldSettingContainerMetadata, &RenderLib::WorldSettingContainer::GetMetadata, nullptr, "WorldSettingContainer"),
         }};
   return table;
 }

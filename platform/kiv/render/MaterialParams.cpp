@@ -98,6 +98,11 @@ bool MaterialParamsRegistry::AcceptsSize(uint32 semantic, uint32 byteCount) cons
 
 namespace KIV {
 
+const InternalMaterialParamDesc g_aInternalMaterialParamDesc[kInternalMaterialParamCount] = {
+    {"MaterialAmbient", Hash32("MaterialAmbient") & 0x7FFFFFFFu, 16},
+    {"MaterialDiffuse", Hash32("MaterialDiffuse") & 0x7FFFFFFFu, 16},
+};
+
 Material* CMaterialManager::Create(uint32, int) { return NewObject<Material>(); }
 
 }  // namespace KIV

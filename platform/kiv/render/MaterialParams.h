@@ -65,6 +65,16 @@ namespace KIV {
 
 class Material;
 
+// The parameters every material carries besides those of its effect, in the engine's order: the
+// material's own ambient colour, then its diffuse colour (four floats each).
+struct InternalMaterialParamDesc {
+  const char* name;
+  uint32 semantic;  // KIV::Hash32 of the name with bit 31 cleared
+  uint32 byteSize;
+};
+inline constexpr int kInternalMaterialParamCount = 2;
+extern KIV_API const InternalMaterialParamDesc g_aInternalMaterialParamDesc[kInternalMaterialParamCount];
+
 class KIV_API CMaterialManager {
  public:
   // A new material of the class for the pipeline, with one reference; null when it cannot be made.
