@@ -31,6 +31,15 @@
 #include "renderlib/RenderFunction.h"
 #include "renderlib/scene/SortingPlugIns.h"
 #include "renderlib/world/RenderFunctions.h"
+#include "replay/PositionEventParam.h"
+#include "replay/RaceRecordables.h"
+#include "replay/Recordable.h"
+#include "replay/RecordingPolicy.h"
+#include "replay/ReplayElement.h"
+#include "replay/ReplayMetadata.h"
+#include "replay/ReplaySettings.h"
+#include "replay/StateBuffer.h"
+#include "replay/VehicleReplay.h"
 #include "savesystem/SaveSystemIds.h"
 
 // Kept pointers that their units define without a header declaration.
@@ -243,6 +252,45 @@ Row FunctionRow(const char* name) {
 
 // The world renderer's render functions and section plug-ins that world configurations name (the
 // game world's own render functions among them).
+const Table& ReplayTable() {
+  static const Table table{
+      "replay",
+      {
+          ForcedMetadata("PositionEventParam", &g_pPositionEventParamMetadata, &PositionEventParam::GetMetadata),
+          ForcedMetadata("Replay::BaseVehicleManagerReplay", &Replay::g_pBaseVehicleManagerReplayMetadata, &Replay::BaseVehicleManagerReplay::GetMetadata),
+          ForcedMetadata("Replay::CarSkeletonReplay", &Replay::g_pCarSkeletonReplayMetadata, &Replay::CarSkeletonReplay::GetMetadata),
+          ForcedMetadata("Replay::ComposedPolicy", &Replay::g_pComposedPolicyMetadata, &Replay::ComposedPolicy::GetMetadata),
+          ForcedMetadata("Replay::ConstantFrameRateElementProperties", &Replay::g_pConstantFrameRateElementPropertiesMetadata, &Replay::ConstantFrameRateElementProperties::GetMetadata),
+          ForcedMetadata("Replay::ConstantFrameRatePolicy", &Replay::g_pConstantFrameRatePolicyMetadata, &Replay::ConstantFrameRatePolicy::GetMetadata),
+          ForcedMetadata("Replay::ControllerInputReplay", &Replay::g_pControllerInputReplayMetadata, &Replay::ControllerInputReplay::GetMetadata),
+          ForcedMetadata("Replay::DynamicsReplay", &Replay::g_pDynamicsReplayMetadata, &Replay::DynamicsReplay::GetMetadata),
+          ForcedMetadata("Replay::GraphicsReplay", &Replay::g_pGraphicsReplayMetadata, &Replay::GraphicsReplay::GetMetadata),
+          ForcedMetadata("Replay::HighlightReplayElementProperties", &Replay::g_pHighlightReplayElementPropertiesMetadata, &Replay::HighlightReplayElementProperties::GetMetadata),
+          ForcedMetadata("Replay::ObjectsReplay", &Replay::g_pObjectsReplayMetadata, &Replay::ObjectsReplay::GetMetadata),
+          ForcedMetadata("Replay::OnChangePolicy", &Replay::g_pOnChangePolicyMetadata, &Replay::OnChangePolicy::GetMetadata),
+          ForcedMetadata("Replay::OnImpulsePolicy", &Replay::g_pOnImpulsePolicyMetadata, &Replay::OnImpulsePolicy::GetMetadata),
+          ForcedMetadata("Replay::PolicyAnd", &Replay::g_pPolicyAndMetadata, &Replay::PolicyAnd::GetMetadata),
+          ForcedMetadata("Replay::PolicyOperator", &Replay::g_pPolicyOperatorMetadata, &Replay::PolicyOperator::GetMetadata),
+          ForcedMetadata("Replay::PolicyOr", &Replay::g_pPolicyOrMetadata, &Replay::PolicyOr::GetMetadata),
+          ForcedMetadata("Replay::RaceEventPolicy", &Replay::g_pRaceEventPolicyMetadata, &Replay::RaceEventPolicy::GetMetadata),
+          ForcedMetadata("Replay::RaceStateReplay", &Replay::g_pRaceStateReplayMetadata, &Replay::RaceStateReplay::GetMetadata),
+          ForcedMetadata("Replay::RawDataReplay", &Replay::g_pRawDataReplayMetadata, &Replay::RawDataReplay::GetMetadata),
+          ForcedMetadata("Replay::RawDataStateBuffer", &Replay::g_pRawDataStateBufferMetadata, &Replay::RawDataStateBuffer::GetMetadata),
+          ForcedMetadata("Replay::RealismSettingsReplay", &Replay::g_pRealismSettingsReplayMetadata, &Replay::RealismSettingsReplay::GetMetadata),
+          ForcedMetadata("Replay::Recordable", &Replay::g_pRecordableMetadata, &Replay::Recordable::GetMetadata),
+          ForcedMetadata("Replay::RecordingPolicy", &Replay::g_pRecordingPolicyMetadata, &Replay::RecordingPolicy::GetMetadata),
+          ForcedMetadata("Replay::ReplayControllerProperties", &Replay::g_pReplayControllerPropertiesMetadata, &Replay::ReplayControllerProperties::GetMetadata),
+          ForcedMetadata("Replay::ReplayElement", &Replay::g_pReplayElementMetadata, &Replay::ReplayElement::GetMetadata),
+          ForcedMetadata("Replay::ReplayElementProperties", &Replay::g_pReplayElementPropertiesMetadata, &Replay::ReplayElementProperties::GetMetadata),
+          ForcedMetadata("ReplaySettings", &Replay::g_pReplaySettingsMetadata, &Replay::ReplaySettings::GetMetadata),
+          ForcedMetadata("Replay::RunLengthReplayElementProperties", &Replay::g_pRunLengthReplayElementPropertiesMetadata, &Replay::RunLengthReplayElementProperties::GetMetadata),
+          ForcedMetadata("Replay::StateBuffer", &Replay::g_pStateBufferMetadata, &Replay::StateBuffer::GetMetadata),
+          ForcedMetadata("Replay::VariableFrameRateElementProperties", &Replay::g_pVariableFrameRateElementPropertiesMetadata, &Replay::VariableFrameRateElementProperties::GetMetadata),
+      },
+  };
+  return table;
+}
+
 const Table& RenderingTable() {
   static const Table table{
       "rendering",
