@@ -222,6 +222,9 @@ bool PhysicsSimulation::SetupCollidables(CGameWorld& world, int flag) {
     m_collidableCompanion->BindObjects(&world, true);
   }
   if (m_deformableSkeletons == nullptr) return false;
+  // The race's bikes get their bodies when the race starts, after InitCollidables: the skeletons
+  // listen to them from here on (a body listened to already is not added twice).
+  m_deformableSkeletons->SubscribeToVehicles(m_vehicles);
   return m_deformableSkeletons->Init(DeformableSkeletonManager::kSettingsFile, &world.GetCollidableObjects());
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "challenges/PhysicsSimulation.h"
+#include "collidables/DeformableSkeletonVehicleElement.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/setup/BoxSettings.h"
@@ -182,6 +183,67 @@ void ControllerInputReplay::InterpolateRaw(NET::BitStream& a, NET::BitStream& b,
   ReadRaw(t < 1.0f ? a : b, false);
 }
 
+// ---- deformable skeletons ------------------------------------------------------------------------
+
+namespace {
+
+PhysicsAnimators::DeformableSkeleton* SkeletonOf(CZL_BaseVehicle* vehicle) {
+  CZL_PhysicsComponent* bike = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+  if (bike == nullptr) return nullptr;
+  for (Physics::VehicleElement* element : bike->GetElements()) {
+    if (auto* skeleton = dynamic_cast<PhysicsAnimators::DeformableSkeletonVehicleElement*>(element)) {
+      return &skeleton->GetSkeleton();
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void CarSkeletonReplay::Bind(CAbsRace* race) {
+  if (race != nullptr) m_pManager = race->GetVehicleManager();
+}
+
+void CarSkeletonReplay::WriteRaw(NET::BitStream& stream) {
+  if (m_pManager == nullptr) return;
+  for (CZL_BaseVehicle* vehicle : m_pManager->GetVehicles()) {
+    if (const PhysicsAnimators::DeformableSkeleton* skeleton = SkeletonOf(vehicle)) skeleton->WriteState(stream);
+  }
+}
+
+void CarSkeletonReplay::ReadRaw(NET::BitStream& stream, bool sequential) {
+  if (m_pManager == nullptr) return;
+  // The records are walked first, so that a sample that ends early changes no skeleton.
+  const KIV::uint32 start = stream.GetPosition();
+  for (CZL_BaseVehicle* vehicle : m_pManager->GetVehicles()) {
+    if (SkeletonOf(vehicle) == nullptr) continue;
+    const KIV::uint32 count = stream.ReadUInt8();
+    const KIV::uint64 end = KIV::uint64(stream.GetPosition()) + count * (8 + 96);
+    if (stream.HasFailed() || end > stream.GetLength() || !stream.SetPosition(static_cast<KIV::uint32>(end))) {
+      stream.SetPosition(start);
+      stream.MarkFailed();
+      return;
+    }
+  }
+  if (stream.HasFailed() || !stream.SetPosition(start)) return;
+  for (CZL_BaseVehicle* vehicle : m_pManager->GetVehicles()) {
+    PhysicsAnimators::DeformableSkeleton* skeleton = SkeletonOf(vehicle);
+    if (skeleton == nullptr) continue;
+    skeleton->ReadState(stream, sequential);
+    if (stream.HasFailed()) return;
+  }
+}
+
+void CarSkeletonReplay::InterpolateRaw(NET::BitStream& a, NET::BitStream& b, float t, bool) {
+  if (m_pManager == nullptr) return;
+  for (CZL_BaseVehicle* vehicle : m_pManager->GetVehicles()) {
+    PhysicsAnimators::DeformableSkeleton* skeleton = SkeletonOf(vehicle);
+    if (skeleton == nullptr) continue;
+    skeleton->InterpolateStates(a, b, t);
+    if (a.HasFailed() || b.HasFailed()) return;
+  }
+}
+
 // ---- track objects --------------------------------------------------------------------------------
 
 void DynamicsReplay::Bind(CAbsRace* race) {
@@ -261,6 +323,10 @@ const KIV::uint64& ControllerInputReplay::GetStaticClassID() {
   static const KIV::uint64 s_id = CObjectId::ValueOfName("ControllerInputReplay");
   return s_id;
 }
+const KIV::uint64& CarSkeletonReplay::GetStaticClassID() {
+  static const KIV::uint64 s_id = CObjectId::ValueOfName("CarSkeletonReplay");
+  return s_id;
+}
 const KIV::uint64& DynamicsReplay::GetStaticClassID() {
   static const KIV::uint64 s_id = CObjectId::ValueOfName("DynamicsReplay");
   return s_id;
@@ -293,6 +359,9 @@ KIV::Metadata::Class* RealismSettingsReplay::GetMetadata() {
 KIV::Metadata::Class* ControllerInputReplay::GetMetadata() {
   return DescribeRecordable<ControllerInputReplay>("Replay::ControllerInputReplay", "ControllerInputReplayClassID");
 }
+KIV::Metadata::Class* CarSkeletonReplay::GetMetadata() {
+  return DescribeRecordable<CarSkeletonReplay>("Replay::CarSkeletonReplay", "CarSkeletonReplayClassID");
+}
 KIV::Metadata::Class* DynamicsReplay::GetMetadata() {
   return DescribeRecordable<DynamicsReplay>("Replay::DynamicsReplay", "DynamicsReplayClassID");
 }
@@ -314,6 +383,7 @@ KIV::Metadata::Class* GraphicsReplay::GetMetadata() {
     RealismSettingsReplay::GetMetadata();
 [[maybe_unused]] static KIV::Metadata::Class* const g_pControllerInputReplayMetadata =
     ControllerInputReplay::GetMetadata();
+[[maybe_unused]] static KIV::Metadata::Class* const g_pCarSkeletonReplayMetadata = CarSkeletonReplay::GetMetadata();
 [[maybe_unused]] static KIV::Metadata::Class* const g_pDynamicsReplayMetadata = DynamicsReplay::GetMetadata();
 [[maybe_unused]] static KIV::Metadata::Class* const g_pGraphicsReplayMetadata = GraphicsReplay::GetMetadata();
 [[maybe_unused]] static KIV::Metadata::Class* const g_pObjectsReplayMetadata = ObjectsReplay::GetMetadata();

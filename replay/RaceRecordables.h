@@ -100,6 +100,25 @@ class ControllerInputReplay : public RawDataReplay {
   Physics::Vehicle::Input* m_pInput = nullptr;  // not owned
 };
 
+// The deformable skeleton of every vehicle whose physics vehicle has a deformable-skeleton element, in
+// the vehicle manager's order; vehicles without one contribute nothing.
+class CarSkeletonReplay : public RawDataReplay {
+ public:
+  const KIV::uint64& GetClassID() const override { return GetStaticClassID(); }
+  void Bind(CAbsRace* race) override;
+  void BindManager(CZL_BaseVehicleManager* manager) { m_pManager = manager; }
+  void WriteRaw(NET::BitStream& stream) override;
+  // Unless sequential, each skeleton is applied to its mesh.
+  void ReadRaw(NET::BitStream& stream, bool sequential) override;
+  void InterpolateRaw(NET::BitStream& a, NET::BitStream& b, float t, bool forward) override;
+
+  static const KIV::uint64& GetStaticClassID();
+  static KIV::Metadata::Class* GetMetadata();
+
+ private:
+  CZL_BaseVehicleManager* m_pManager = nullptr;  // not owned
+};
+
 // The records of the track objects go through the vehicle manager's forwarder of the collidable
 // objects; the pool record of the race's physics simulation comes first in the dynamics and
 // graphics samples.

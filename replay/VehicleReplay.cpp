@@ -1,5 +1,6 @@
 #include "replay/VehicleReplay.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -137,6 +138,16 @@ void PlaceBody(Physics::Vehicle& bike, const KIV::GVector3& position, const KIV:
   bike.UpdateFromReferenceState(true);
 }
 
+bool Finite(const KIV::GVector3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool IsSound(const BaseVehicleManagerReplay::PositionRecord& r) {
+  const KIV::GQuaternion& q = r.orientation;
+  if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w)) return false;
+  const float length2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+  return length2 > 0.9f && length2 < 1.1f && Finite(r.position) && Finite(r.linearVelocity) &&
+         Finite(r.angularVelocity) && (!r.hasRider || Finite(r.riderPosition));
+}
+
 void SetRiderTranslation(Physics::Rider& rider, const KIV::GVector3& p) {
   rider.m_transformation.m[3][0] = p.x;
   rider.m_transformation.m[3][1] = p.y;
@@ -250,6 +261,8 @@ void BaseVehicleManagerReplay::ReadPositionRecord(const NET::BitStream& stream, 
   }
   out.linearVelocity = ReadVelocity(stream, UseCompression);
   out.angularVelocity = ReadVelocity(stream, UseCompression);
+  // A damaged sample must not put a non-finite value or a degenerate orientation into the bike.
+  if (!IsSound(out)) stream.MarkFailed();
 }
 
 void BaseVehicleManagerReplay::ReadRaw(NET::BitStream& stream, bool) {

@@ -10,6 +10,7 @@
 #include "cameralib/RecordInstancers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/core/Allocator.h"
+#include "renderlib/afx/ZL_AfterEffectsConfig.h"
 #include "renderlib/afx/ZL_Bloom.h"
 
 namespace recordreflection_tests {
@@ -206,6 +207,25 @@ TEST(PropertyMakers, TheCameraReferenceRecordIsReflectedWithItsPath) {
   ASSERT_NE(array, nullptr);
   EXPECT_EQ(static_cast<cameralib::CZL_CameraReferenceSet::SZL_Reference*>(array)[3].szCameraPath.Length(), 0);
   cls->GetInstancer()->DestroyArray(array);
+}
+
+TEST(RecordArrays, AnArrayOfAfterEffectConfigurationsIsBuiltWithEachElementsDefaults) {
+  const KIV::MemStatistics before = Stats();
+  const KIV::Metadata::Instancer* instancer = RenderLib::CZL_AfterEffectsConfig::GetMetadata()->GetInstancer();
+  ASSERT_NE(instancer, nullptr);
+  auto* configs = static_cast<RenderLib::CZL_AfterEffectsConfig*>(instancer->CreateArray(3));
+  ASSERT_NE(configs, nullptr);
+  EXPECT_EQ(KIV::Metadata::GetArrayHeader(configs)->count, 3u);
+  EXPECT_EQ(KIV::Metadata::GetArrayHeader(configs)->elementSize, sizeof(RenderLib::CZL_AfterEffectsConfig));
+  {
+    const RenderLib::CZL_AfterEffectsConfig defaults;
+    EXPECT_EQ(configs[2].Haze.DeadZone, defaults.Haze.DeadZone);
+  }
+  EXPECT_EQ(configs[2].Haze.FarStrength, 0.5f);
+  instancer->DestroyArray(configs);
+  const KIV::MemStatistics after = Stats();
+  EXPECT_EQ(after.blocksInUse, before.blocksInUse);
+  EXPECT_EQ(after.kindMismatches, before.kindMismatches);
 }
 
 }  // namespace recordreflection_tests

@@ -174,11 +174,11 @@ KIV::CMesh* GlassMesh() {
   const KIV::VertexElement elements[] = {{KIV::kVertexTypeFloat3, KIV::kVertexUsagePosition, 0},
                                          {KIV::kVertexTypeFloat2, KIV::kVertexUsageTexCoord, 2},
                                          KIV::kVertexElementEnd};
-  auto* vertices = new KIV::IVertexBuffer(4, elements);
+  auto* vertices = KIV::NewObject<KIV::IVertexBuffer>(4, elements);
   const float data[4][5] = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}};
   std::memcpy(vertices->LockData(KIV::kLockWrite), data, sizeof data);
   vertices->UnlockData();
-  auto* indices = new KIV::CIndexBuffer(9, KIV::CIndexBuffer::kFormatIndex16);
+  auto* indices = KIV::NewObject<KIV::CIndexBuffer>(9, KIV::CIndexBuffer::kFormatIndex16);
   const KIV::uint16 triangles[9] = {0, 1, 2, 0, 2, 3, 0, 1, 40};
   std::memcpy(indices->Lock(KIV::kLockWrite), triangles, sizeof triangles);
   indices->Unlock();
@@ -238,7 +238,7 @@ TEST(WiperGlassTest, MeshesWithoutBothStreamsOrIndicesGiveNoCoordinate) {
   KIV::CMesh* bare = KIV::CMeshManager::Create("Bare");
   EXPECT_FALSE(GCLib::ClosestTexCoordOnMesh(bare, {0, 0, 0}, uv, d));
   const KIV::VertexElement positionsOnly[] = {{KIV::kVertexTypeFloat3, KIV::kVertexUsagePosition, 0}, KIV::kVertexElementEnd};
-  auto* buffer = new KIV::IVertexBuffer(3, positionsOnly);
+  auto* buffer = KIV::NewObject<KIV::IVertexBuffer>(3, positionsOnly);
   bare->AddVertexBuffer(buffer);
   buffer->Release();
   EXPECT_FALSE(GCLib::ClosestTexCoordOnMesh(bare, {0, 0, 0}, uv, d)) << "no (6, 2) stream";

@@ -144,7 +144,8 @@ void CWRSPlugInInterface::AppendItems(PlugInObjectRecord* record, int level, boo
   base.reflectionMatrix = record->reflectionMatrix;
   base.dynamicReflection = record->dynamicReflection;
   base.record = record;
-  std::vector<KIV::CMesh*> meshes;
+  std::vector<KIV::CMesh*>& meshes = m_meshScratch;
+  meshes.clear();
   if (const KIV::CLODModel3d* model = AsLodModel(object)) {
     for (int i = 0; i < model->GetLevelMeshCount(level); ++i) meshes.push_back(model->GetLevelMesh(level, i));
   } else {

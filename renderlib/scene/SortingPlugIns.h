@@ -18,6 +18,7 @@
 
 namespace KIV {
 class CCamera;
+class CMesh;
 class CObject3d;
 class CRenderDevice;
 }  // namespace KIV
@@ -86,6 +87,7 @@ class CWRSPlugInInterface {
   std::unique_ptr<CSorter> m_pSorter;
   std::vector<std::unique_ptr<PlugInObjectRecord>> m_records;
   CWorldRenderSection* m_pSection = nullptr;  // not counted
+  mutable std::vector<KIV::CMesh*> m_meshScratch;  // one object's meshes, kept between calls
 };
 
 using PlugInRegistry = KIV::TRegistry<CWRSPlugInInterface, unsigned int>;

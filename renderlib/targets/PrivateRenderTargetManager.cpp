@@ -258,11 +258,13 @@ bool PrivateRenderTargetManager::CreateSceneTargets() {
   // The scene is letter-boxed to 16:9 inside its targets.
   const KIV::uint32 w = ss == 1 ? W : SW;
   const KIV::uint32 sh = ss == 1 ? H : SH;
-  const auto h = static_cast<KIV::int32>(static_cast<double>(w) * 9.0 / 16.0);
+  // Sides beyond the 32-bit signed range only come from a broken set-up; the viewport saturates.
+  const auto clamp = [](double value) { return static_cast<int>(std::clamp(value, -2147483648.0, 2147483647.0)); };
+  const int h = clamp(static_cast<double>(w) * 9.0 / 16.0);
   m_viewport.x = 0;
-  m_viewport.width = static_cast<int>(SW);
+  m_viewport.width = clamp(static_cast<double>(SW));
   m_viewport.height = h;
-  m_viewport.y = static_cast<int>((static_cast<double>(sh) - h) * 0.5);
+  m_viewport.y = clamp((static_cast<double>(sh) - h) * 0.5);
   m_viewport.minZ = 0.0f;
   m_viewport.maxZ = 1.0f;
   const KIV::ITexture* scene = m_targets[0];

@@ -11,6 +11,7 @@
 
 #include "ai/AIComponent.h"
 #include "challenges/PhysicsSimulation.h"
+#include "collidables/DeformableSkeletonVehicleElement.h"
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
@@ -375,6 +376,27 @@ TEST_F(RecordablesTest, DynamicsWithNoMovedObjectWriteNoVehicle) {
   Place(0, {3.0f, 0.0f, 0.0f}, {});
   Load(dynamics, sample);
   EXPECT_EQ(Body(0).m_position.x, 3.0f);
+}
+
+TEST_F(RecordablesTest, OnlyVehiclesWithASkeletonElementWriteSkeletons) {
+  Build(3, false);
+  Replay::CarSkeletonReplay skeletons;
+  skeletons.Bind(m_race.get());
+  KIV::uint32 bits = 0;
+  Sample(skeletons, &bits);
+  EXPECT_EQ(bits, 0u);
+  auto* element = MemNew<PhysicsAnimators::DeformableSkeletonVehicleElement>();
+  Bike(1).m_elements.PushBack(element);
+  const std::vector<KIV::uint8> sample = Sample(skeletons, &bits);
+  EXPECT_EQ(bits, 8u) << "an undented skeleton: its count of displaced points only";
+  // A record that announces a displaced point it does not hold is refused whole.
+  NET::BitStream cut;
+  cut.WriteUInt8(1);
+  cut.WriteUInt8(0);
+  NET::BitStream in = NET::BitStream::BitStreamOnBuffer(cut.GetData(), cut.GetByteLength());
+  skeletons.ReadRaw(in, false);
+  EXPECT_TRUE(in.HasFailed());
+  EXPECT_TRUE(element->GetSkeleton().ReplayPoints.IsEmpty());
 }
 
 }  // namespace recordables_tests

@@ -1,0 +1,162 @@
+// The small car of tests/data/Car built from its two documents on a model world made here: its four
+// braked wheels follow the wheel records of the vehicle input, and its wiper is mapped on the glass.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "gclib/behaviours/VehicleInputs.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/ComponentBuild.h"
+#include "gclib/component/GraphicComponent.h"
+#include "gclib/component/GraphicItem.h"
+#include "gclib/component/WiperItem.h"
+#include "gclib/config/GraphicConfig.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/Buffers.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace car_fixture {
+
+KIV::uint64 Id(const char* name) { return KIV::Hash64(name); }
+
+std::string Fixture(const char* name) {
+  const char* folder = std::getenv("ZEPH_TEST_DATA");
+  std::ifstream in(std::string(folder != nullptr ? folder : "data") + "/Car/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The windscreen: a 2 m square in its x-y plane, uv (0, 0) at (-1, -1) and (1, 1) at (1, 1).
+KIV::CMesh* Windscreen() {
+  const KIV::VertexElement elements[] = {{KIV::kVertexTypeFloat3, KIV::kVertexUsagePosition, 0},
+                                         {KIV::kVertexTypeFloat2, KIV::kVertexUsageTexCoord, 2},
+                                         KIV::kVertexElementEnd};
+  auto* vertices = KIV::NewObject<KIV::IVertexBuffer>(4, elements);
+  const float data[4][5] = {{-1, -1, 0, 0, 0}, {1, -1, 0, 1, 0}, {1, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}};
+  std::memcpy(vertices->LockData(KIV::kLockWrite), data, sizeof data);
+  vertices->UnlockData();
+  auto* indices = KIV::NewObject<KIV::CIndexBuffer>(6, KIV::CIndexBuffer::kFormatIndex16);
+  const KIV::uint16 triangles[6] = {0, 1, 2, 0, 2, 3};
+  std::memcpy(indices->Lock(KIV::kLockWrite), triangles, sizeof triangles);
+  indices->Unlock();
+  KIV::CMesh* mesh = KIV::CMeshManager::Create("Windscreen");
+  mesh->AddVertexBuffer(vertices);
+  mesh->SetIndexBuffer(indices);
+  vertices->Release();
+  indices->Release();
+  return mesh;
+}
+
+class CarFixtureTest : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    xmltest::XmlFolderTest::SetUp();
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    GCLib::ModelNamesConfig::ClearCache();
+    GCLib::BehaviourConfig::ClearCache();
+    const std::string model = Fixture("Buggy_GraphicConfig.xml"), behaviours = Fixture("Buggy_BehaviourConfig.xml");
+    ASSERT_FALSE(model.empty());
+    ASSERT_FALSE(behaviours.empty());
+    Write("model.xml", model.c_str());
+    Write("behaviours.xml", behaviours.c_str());
+    world = KIV::CWorldManager::Create(KIV::CWorld::kContainerClassId);
+    Add("BODY");
+    for (const char* w : {"FL", "FR", "RL", "RR"}) {
+      Add((std::string("TYRE_") + w).c_str());
+      Add((std::string("BRAKE_") + w).c_str());
+    }
+    KIV::CObject3d* glass = Add("WINDSCREEN");
+    KIV::CMesh* mesh = Windscreen();
+    glass->SetMesh(mesh);
+    mesh->Release();
+    // The glass stands 1 m up, the pivot low in its middle, the sweep's ends high left and right.
+    Place(glass, 0, 1, 0);
+    Place(Add("WIPER_PIVOT"), 0, 0.5f, 0);
+    Place(Add("WIPER_START"), -0.5f, 1.5f, 0);
+    Place(Add("WIPER_END"), 0.5f, 1.5f, 0);
+    component.reset(GCLib::CreateComponentFromFiles("model.xml", "behaviours.xml", nullptr, world, nullptr));
+    ASSERT_NE(component, nullptr);
+  }
+  void TearDown() override {
+    component.reset();
+    if (world != nullptr) {
+      world->RemoveAll();
+      world->Release();
+    }
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    GCLib::ModelNamesConfig::ClearCache();
+    GCLib::BehaviourConfig::ClearCache();
+    xmltest::XmlFolderTest::TearDown();
+  }
+  KIV::CObject3d* Add(const char* name) {
+    auto* object = KIV::NewObject<KIV::CObject3d>(name);
+    world->GetObjects().Add(object);
+    object->Release();
+    return object;
+  }
+  static void Place(KIV::CObject3d* object, float x, float y, float z) {
+    const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1};
+    object->SetLocalMatrix(m);
+  }
+  KIV::CObject3d* Find(const char* logical) const { return component->FindObject3d(Id(logical)); }
+
+  KIV::CWorld* world = nullptr;
+  std::unique_ptr<GCLib::GraphicComponentInterface> component;
+};
+
+TEST_F(CarFixtureTest, FourBrakedWheelsFollowTheirRecordsAndTheWiperIsMappedOnTheGlass) {
+  ASSERT_TRUE(component->AttachBehaviours());
+  component->SetAllGroupsActive(0);
+  GCLib::BehaviourInputVehicle input(1);
+  const char* names[] = {"FL", "FR", "RL", "RR"};
+  for (int j = 0; j < 4; ++j) {
+    GCLib::VehicleWheelInput wheel;
+    wheel.m_uiGraphicItemId = Id((std::string("Wheel") + names[j]).c_str());
+    wheel.m_fRotationAngle = 0.25f * float(j + 1);
+    wheel.m_fRadius = 0.3f;
+    wheel.m_fGraphicWheelValue = 0.3f;
+    wheel.m_Position[0] = j < 2 ? 1.2f : -1.2f;
+    wheel.m_Hub[1] = 0.1f * float(j + 1);
+    if (j < 2) wheel.m_SuspensionMatrix.SetRotationY(0.4f);
+    input.m_Wheels.PushBack(wheel);
+  }
+  struct Case {
+    KIV::int32 lod;
+    bool brakesMove;
+  };
+  for (const Case& c : {Case{-1, false}, Case{3, true}}) {
+    SCOPED_TRACE(c.lod);
+    input.m_iRequestedLod[0] = c.lod;
+    component->Update(&input);
+    GCLib::BufferControllersManager::GetInstance()->Synchronise();
+    for (int j = 0; j < 4; ++j) {
+      const float* tyre = Find((std::string("Tyre") + names[j]).c_str())->GetLocalMatrix();
+      EXPECT_NEAR(std::atan2(tyre[6], tyre[5]), 0.25f * float(j + 1), 1e-5f) << names[j];
+      EXPECT_FLOAT_EQ(tyre[0], 1.0f) << "physical radius = model radius";
+      EXPECT_FLOAT_EQ(tyre[12], j < 2 ? 1.2f : -1.2f);
+      const float* brake = Find((std::string("Brake") + names[j]).c_str())->GetLocalMatrix();
+      EXPECT_EQ(brake[13] == 0.1f * float(j + 1), c.brakesMove) << names[j];
+      if (c.brakesMove && j < 2) {
+        EXPECT_NEAR(brake[2], -std::sin(0.4f), 1e-6f) << "a front brake turns with the steering";
+      }
+    }
+  }
+  auto* wiper = dynamic_cast<GCLib::WiperItem*>(component->FindGraphicItem(Id("Wiper")));
+  ASSERT_NE(wiper, nullptr);
+  ASSERT_TRUE(wiper->IsMappedOnGlass());
+  EXPECT_NEAR(wiper->GetParams().m_fMaxAngle, 1.5707963f, 1e-5f);
+  EXPECT_NEAR(wiper->GetParams().m_vPivotPos.y, -0.5f, 1e-5f);
+  EXPECT_NEAR(wiper->GetParams().m_vStartPos.x, -0.5f, 1e-5f);
+  EXPECT_NEAR(wiper->GetParams().m_vEndPos.x, 0.5f, 1e-5f);
+  EXPECT_NEAR(wiper->GetParams().m_vEndPos.y, 1.0f, 1e-5f);
+}
+
+}  // namespace car_fixture
