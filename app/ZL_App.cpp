@@ -41,6 +41,7 @@
 #include "kiv/threads/Thread.h"
 #include "kiv/threads/ThreadManager.h"
 #include "launcher/Vestibule.h"
+#include "renderlib/world/WorldSettings.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 #include "movieplayer/player/ZL_ZScreenMetrics.h"
@@ -176,6 +177,10 @@ void CZL_App::Start() {
   // The metadata classes of the race records (the race elements, overprints and tricks join them
   // with their code).
   RegisterRaceMetadataClasses();
+  // The world-settings files name these setting classes.
+  RenderLib::WorldHeightmapSettings::GetMetadata();
+  RenderLib::WorldLighSettings::GetMetadata();
+  RenderLib::AmbientDiffuseSettings::GetMetadata();
 
   // The low texture setting of the launcher limits the composed textures.
   if (const GameSettingsStruct* settings = GetGameSettingsStruct()) {
@@ -217,6 +222,9 @@ void CZL_App::Start() {
   if (m_bHideCursor != 0 && m_pEngine != nullptr) {
     if (KIV::CVirtualWindow* window = m_pEngine->GetWindow()) window->ShowCursor(false);
   }
+
+  // The shared render targets exist before anything draws; a device that cannot hold them ends the game.
+  StartRenderTargets();
 
   std::srand(1999);
   InitAudioManager();

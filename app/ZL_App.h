@@ -71,6 +71,14 @@ class CZL_App : public IObject {
   void StartGraphicSynchronisation();
   void StartDownloadableContent();
 
+  // Hands the set-up record (back-buffer size, multisample level, "Data\RenderTargetConfiguration.xml")
+  // to the render-target manager and creates the shared targets with the engine; false when a
+  // target cannot be created.
+  virtual bool InitRenderTargets();
+  // InitRenderTargets, or, when it fails, the out-of-memory message and the end of the process with
+  // exit code -1.
+  void StartRenderTargets();
+
   // The physics start of the start-up work: the collision materials and their groups (the world
   // factory and the physics data files join as their subsystems are built).
   virtual void InitPhysics();

@@ -29,7 +29,7 @@
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "physics/splines/SampledSpline.h"
-#include "renderlib/RenderTargetManager.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "vehicle/ZL_BaseVehicle.h"
 
 namespace {
@@ -95,8 +95,12 @@ int main() {
   int withInput = 0;
   {
     KIV::CEngine engine;
-    RenderLib::RenderTargetManager targets;
-    targets.CreateTargets(7, 64, 64);
+    RenderLib::PrivateRenderTargetManager targets;
+    RenderLib::RenderTargetParams params;
+    params.width = 64;
+    params.height = 64;
+    targets.Configure(params);
+    targets.CreateTargets(&engine);
     KIV::CRenderDevice device;
     CGameWorld* world = static_cast<CGameWorld*>(CGameWorld::Create());
     world->Attach(&engine, &targets);

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "collidables/CollidableObjectManager.h"
+#include "collidables/DeformableSkeletonManager.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/world/GameWorld.h"
 #include "genericlib/MemoryHelpers.h"
+#include "net/BitStream.h"
 #include "physics/data/WorldFactory.h"
 #include "physics/vehicle/Vehicle.h"
 #include "physics/world/World.h"
@@ -28,6 +30,7 @@ void PhysicsSimulation::ForgetVehicle(Physics::Vehicle* vehicle) {
 // Worlds come from the world factory's builder, which makes them in the engine allocator.
 PhysicsSimulation::PhysicsSimulation(int maxVehicles) {
   PsLiveSimulations().push_back(this);
+  m_deformableSkeletons = MemNew<DeformableSkeletonManager>();
   Physics::WorldFactory* factory = Physics::WorldFactory::GetInstance();
   if (factory != nullptr) {
     m_world = factory->CreateWorld();
@@ -42,6 +45,9 @@ PhysicsSimulation::PhysicsSimulation(int maxVehicles) {
 PhysicsSimulation::~PhysicsSimulation() {
   std::vector<PhysicsSimulation*>& live = PsLiveSimulations();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  // The skeletons leave the vehicles' bodies while those still exist.
+  MemDelete(m_deformableSkeletons);
+  m_deformableSkeletons = nullptr;
   // The managers' bodies leave the worlds before the worlds go.
   MemDelete(m_collidableManager);
   m_collidableManager = nullptr;
@@ -90,6 +96,18 @@ bool PhysicsSimulation::RemoveVehicle(Physics::Vehicle* vehicle) {
   return false;
 }
 
+void PhysicsSimulation::WritePoolRecord(NET::BitStream& stream) const {
+  stream.WriteUInt16(static_cast<KIV::uint16>(m_vehicles.Count()));
+  for (int i = 0; i < m_vehicles.Count(); ++i) stream.WriteBit(IsActive(i));
+}
+
+bool PhysicsSimulation::ReadPoolRecord(NET::BitStream& stream) const {
+  const KIV::uint16 count = stream.ReadUInt16();
+  if (!stream.HasFailed() && count != static_cast<KIV::uint16>(m_vehicles.Count())) stream.MarkFailed();
+  for (int i = 0; i < count && !stream.HasFailed(); ++i) stream.ReadBit();
+  return !stream.HasFailed();
+}
+
 bool PhysicsSimulation::IsActive(int i) const {
   const CZL_PhysicsComponent* component = m_components[i];
   const CZL_BaseVehicle* owner = component != nullptr ? component->GetOwner() : nullptr;
@@ -118,7 +136,10 @@ void PhysicsSimulation::PostStepOne(int i, float dt, bool worldSimulates) {
 void PhysicsSimulation::Step() {
   const float dt = GetTimeStep();
   const int count = m_vehicles.Count();
-  if (m_collidableManager != nullptr && m_collidablesEnabled && m_collidablesActive) m_collidableManager->Update();
+  if (m_collidableManager != nullptr && m_collidablesEnabled && m_collidablesActive) {
+    m_collidableManager->Update();
+    if (m_deformableSkeletons != nullptr) m_deformableSkeletons->Update();
+  }
   for (int i = 0; i < count; ++i) {
     if (IsActive(i)) PreStepOne(i, dt);
   }
@@ -142,6 +163,8 @@ void PhysicsSimulation::ResetCollidables() {
 }
 
 void PhysicsSimulation::UpdateCollidablesFrame() {
+  // The skeletons' commands first: the objects they bind or move are flushed below in this frame.
+  if (m_deformableSkeletons != nullptr) m_deformableSkeletons->FlushGraphicCommands();
   if (m_collidableManager == nullptr || !m_collidablesEnabled) return;
   // Both managers bind the same world: its objects are flushed once.
   if (CGameWorld* world = m_collidableManager->GetBoundWorld()) world->GetCollidableObjects().Update(nullptr);
@@ -186,6 +209,7 @@ void PhysicsSimulation::InitCollidables(const CollidableRaceRecord& race, float 
       m_collidableCompanion = MemNew<CollidableObjectManager>(m_secondWorld, race, false);
     }
   }
+  if (m_deformableSkeletons != nullptr) m_deformableSkeletons->SubscribeToVehicles(m_vehicles);
 }
 
 bool PhysicsSimulation::SetupCollidables(CGameWorld& world, int flag) {
@@ -197,8 +221,11 @@ bool PhysicsSimulation::SetupCollidables(CGameWorld& world, int flag) {
     m_collidableCompanion->SetVehicle(m_listener);
     m_collidableCompanion->BindObjects(&world, true);
   }
-  // The deformable objects' settings come with the deformable objects: nothing to load yet.
-  return true;
+  if (m_deformableSkeletons == nullptr) return false;
+  // The race's bikes get their bodies when the race starts, after InitCollidables: the skeletons
+  // listen to them from here on (a body listened to already is not added twice).
+  m_deformableSkeletons->SubscribeToVehicles(m_vehicles);
+  return m_deformableSkeletons->Init(DeformableSkeletonManager::kSettingsFile, &world.GetCollidableObjects());
 }
 
 bool PhysicsSimulation::SetTrackRecord(CollisionLib::Terrain* terrain) {

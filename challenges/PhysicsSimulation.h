@@ -11,7 +11,11 @@
 #include "kiv/core/GrowableArray.h"
 
 class CGameWorld;
+namespace NET {
+class BitStream;
+}
 class CollidableObjectManager;
+class DeformableSkeletonManager;
 struct CollidableRaceRecord;
 class CZL_PhysicsComponent;
 namespace CollisionLib {
@@ -62,20 +66,31 @@ class PhysicsSimulation {
   void StepCollidables(float timeStep);
   // The race's reset: every track object back at its place, whole (both managers).
   void ResetCollidables();
-  // The per-frame pass: the track objects' pending changes written to their 3D objects.
+  // The per-frame pass: the deformable skeletons' queued graphic commands, then the track objects'
+  // pending changes written to their 3D objects.
   void UpdateCollidablesFrame();
   bool AreCollidablesActive() const { return m_collidablesActive; }
   // Back to the race start: the collidables on again.
   void Reset() { m_collidablesActive = true; }
 
   // Once per race: the worlds' step times, and a collidable-object manager for each world that
-  // simulates rigid bodies (the second world's made offline). A second call makes no manager.
+  // simulates rigid bodies (the second world's made offline). A second call makes no manager. The
+  // deformable skeletons listen to the listed vehicles' bodies.
   void InitCollidables(const CollidableRaceRecord& race, float stepTime, int managerOption);
   // Binds the managers to the world's collidable objects with the listener vehicle: the main
-  // world's manager with the flag (non-zero: static objects only), the second world's static only.
+  // world's manager with the flag (non-zero: static objects only), the second world's static only;
+  // then the deformable skeletons' pools for the world's deformable objects, whose settings file
+  // gives the answer.
   bool SetupCollidables(CGameWorld& world, int flag);
+  DeformableSkeletonManager* GetDeformableSkeletonManager() const { return m_deformableSkeletons; }
   CollidableObjectManager* GetCollidableObjectManager() const { return m_collidableManager; }
   CollidableObjectManager* GetSecondCollidableObjectManager() const { return m_collidableCompanion; }
+
+  // The pool record that leads the replay's dynamics and graphics samples: the 16-bit entry count of
+  // the simulated vehicles, then one bit per entry, set while it is in use. The read checks the
+  // count against this simulation's and answers false (the stream failed) when they differ.
+  void WritePoolRecord(NET::BitStream& stream) const;
+  bool ReadPoolRecord(NET::BitStream& stream) const;
 
   // The main world's step time, seconds.
   float GetTimeStep() const;
@@ -98,6 +113,7 @@ class PhysicsSimulation {
   Physics::World* m_secondWorld = nullptr;  // owned
   CollidableObjectManager* m_collidableManager = nullptr;    // owned, the main world's
   CollidableObjectManager* m_collidableCompanion = nullptr;  // owned, the second world's
+  DeformableSkeletonManager* m_deformableSkeletons = nullptr;  // owned
   KIV::CGrowableArray<Physics::Vehicle*> m_vehicles;          // not owned, in the order added
   KIV::CGrowableArray<CZL_PhysicsComponent*> m_components;    // the same vehicles as race vehicles, or null
   bool m_collidablesEnabled = true;

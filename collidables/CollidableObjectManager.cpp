@@ -168,8 +168,10 @@ bool CollidableObjectManager::RegisterObject3d(KIV::CRenderDevice* device, KIV::
   if (registered == nullptr) return false;
   registered->SetGroupIndex(group);
 
-  // 4. Listed; the local reference goes.
+  // 4. Listed; the local reference goes. A deformable object also joins its group, whose members
+  // the deformable skeleton pools lend out.
   Append(registered);
+  if (!trigger && group >= 0) AddGroupMember(group, registered);
   registered->Release();
 
   // A trigger brings its pieces: one set of them per trigger in its group.

@@ -35,6 +35,9 @@ class World;
 }  // namespace Physics
 
 class CDeformableCollidableObj3d;
+namespace PhysicsAnimators {
+class DeformableManager;
+}
 class CGameWorld;
 class CZL_PlayManager;
 class CollidableObjectPropertyArray;
@@ -137,6 +140,8 @@ class CollidableObjectManager : public CDeformableCollidableObj3dManager, public
   CGameWorld* GetBoundWorld() const { return m_pBoundWorld; }
   Physics::World* GetWorld() const { return m_pWorld; }
   bool IsPhysicsManager() const { return m_bPhysics; }
+  // The shader dents of the tracked vehicle's hits; made with the settings (physics managers only).
+  PhysicsAnimators::DeformableManager* GetDeformableManager() const { return m_deformableManager; }
 
   static KIV::Metadata::Class* GetMetadata();
 
@@ -183,7 +188,7 @@ class CollidableObjectManager : public CDeformableCollidableObj3dManager, public
   bool m_bPhysics = false;  // made as a physics world's manager
   bool m_bOnline = false;
   bool m_bFollowVehicle = true;
-  void* m_deformableManager = nullptr;  // the deformable manager comes with the deformable objects
+  PhysicsAnimators::DeformableManager* m_deformableManager = nullptr;  // owned
   KIV::CGrowableArray<CollidableObjectsProcessor*> m_processors;          // owned, in creation order
   KIV::CGrowableArray<CollidableObjectsProcessor*> m_collisionListeners;  // not owned
   CollidableRaceRecord m_RaceContext;

@@ -7,6 +7,7 @@
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/CollidableMath.h"
 #include "collidables/CollidableObjectManager.h"
+#include "collidables/DeformableSkeletonVehicleElement.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/raceelements/CollidableObjectRecords.h"
 #include "gamelib/world/GameWorld.h"
@@ -93,6 +94,8 @@ CollidableObjectManager::~CollidableObjectManager() {
     }
     table.Clear();
   }
+  MemDelete(m_deformableManager);
+  m_deformableManager = nullptr;
   if (EventRegistry* events = EventRegistry::GetInstance()) events->AssignNode(m_initializedEvent, nullptr);
   m_collisionSubscription.UnsubscribeAll();
 }
@@ -115,10 +118,15 @@ const CZL_SplineLinkTable* CollidableObjectManager::SplineUserData() const {
 }
 
 void CollidableObjectManager::LoadSettings() {
-  if (!m_processors.IsEmpty()) return;
+  if (!m_processors.IsEmpty()) {
+    if (m_deformableManager == nullptr) m_deformableManager = MemNew<PhysicsAnimators::DeformableManager>();
+    return;
+  }
   CollidableObjectPropertyArray* settings = ReadCollidableObjectsFile();
   if (settings == nullptr) {
     g_collidablesLog.Warning("no collidable-object settings: no processor, no template");
+    // Without its settings the deformable manager has thresholds of 0: it adds no dent.
+    if (m_deformableManager == nullptr) m_deformableManager = MemNew<PhysicsAnimators::DeformableManager>();
     return;
   }
   for (CollidableProcessorParameters* parameters : settings->processorParameters) {
@@ -146,6 +154,9 @@ void CollidableObjectManager::LoadSettings() {
   }
   m_iFixedObjectsSamplesRange = settings->collidableObjectsSettings.fixedObjectsSettings.fixedObjectsSamplesRange;
   m_fFixedObjectsMinDistance = settings->collidableObjectsSettings.fixedObjectsSettings.fixedObjectsMinDistance;
+  if (m_deformableManager == nullptr) {
+    m_deformableManager = MemNew<PhysicsAnimators::DeformableManager>(settings->deformableManagerSettings);
+  }
   DeleteCollidableObjectsFile(settings);
 }
 
@@ -225,6 +236,8 @@ void CollidableObjectManager::BindObjects(CGameWorld* world, bool staticOnly) {
       BindObject(object, defaults, staticOnly);
     }
   }
+  // 7.
+  if (m_deformableManager != nullptr) m_deformableManager->AttachToVehicle(m_pVehicle);
   // 8-9.
   CollidableObjectTable& table = GetObjectTable().PropertyMap;
   for (CollidableObjectsProcessor* processor : m_processors) {
@@ -507,12 +520,14 @@ KIV::Metadata::Class* CollidableObjectManager::GetMetadata() {
   static KIV::Metadata::ActionContainer<C> s_actions(s_actionList, 1);
   static KIV::Metadata::Class s_class(sizeof(C), nullptr, 0, "CollidableObjectManager", nullptr, 0, nullptr, nullptr,
                                       &s_actions);
-  static KIV::Metadata::Property s_properties[1];
+  static KIV::Metadata::Property s_properties[2];
   static bool s_filled = false;
   if (!s_filled) {
     s_filled = true;
-    ClassProperties p(s_properties, 1, "CollidableObjectManager");
+    ClassProperties p(s_properties, 2, "CollidableObjectManager");
     p.AddGetter<CollidableObjectProperties, C>("CollidableObjectProperties", &C::GetCollidableObjectProperties);
+    p.Add<PhysicsAnimators::DeformableManager*>("m_deformableManager", offsetof(C, m_deformableManager),
+                                                sizeof(C::m_deformableManager));
     s_class.SetProperties(s_properties, p.Count());
   }
   return &s_class;

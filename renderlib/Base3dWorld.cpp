@@ -5,15 +5,22 @@
 #include <cstring>
 #include <functional>
 
+#include "gamelibs/data/LayeredData.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/Hash.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "renderlib/RenderFunction.h"
-#include "renderlib/RenderTargetManager.h"
+#include "renderlib/RenderLibLog.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/WorldScene.h"
+#include "renderlib/scene/SceneEnvSettings.h"
+#include "renderlib/world/WorldConfigXml.h"
 
 namespace RenderLib {
 
@@ -39,6 +46,13 @@ const WorldConfiguration::Scene* WorldConfiguration::Find(const char* name) cons
 Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {}
 
 Base3dWorld::~Base3dWorld() {
+  UnpublishEnvironment();
+  SceneEnvSettings::GetMetadata()->GetInstancer()->Destroy(m_pEnvironment);
+  m_pEnvironment = nullptr;
+  sWorldXmlConfigXML::GetMetadata()->GetInstancer()->Destroy(m_pWorldConfig);
+  m_pWorldConfig = nullptr;
+  MemDelete(m_pEnvironmentData);
+  m_pEnvironmentData = nullptr;
   for (auto& reflection : m_dynamicReflections) KIV::SafeRelease(reflection.first);
   m_dynamicReflections.clear();
   for (KIV::CCamera*& camera : m_cameras) KIV::SafeRelease(camera);
@@ -53,7 +67,7 @@ void Base3dWorld::ReleaseFunctions() {
   m_functions.clear();
 }
 
-void Base3dWorld::Attach(KIV::CEngine* engine, RenderTargetManager* targets) {
+void Base3dWorld::Attach(KIV::CEngine* engine, PrivateRenderTargetManager* targets) {
   m_pEngine = engine;
   m_pTargets = targets;
 }
@@ -63,7 +77,137 @@ bool Base3dWorld::Load(const char* renderPipe, const char* environment, const ch
   m_environment = environment != nullptr ? environment : "";
   m_worldSettings = worldSettings != nullptr ? worldSettings : "";
   m_splitScreen = splitScreen;
+  return LoadConfiguration(m_renderPipe.c_str(), m_environment.c_str(), m_worldSettings.c_str(),
+                           splitScreen > 1 ? splitScreen : 1);
+}
+
+namespace {
+
+constexpr const char* kEnvironmentLayout = "Data\\EnvSettingsDataLayout.xml";
+constexpr const char* kDefaultConfiguration = "WorldDefaultConfiguration.xml";
+
+// The file's name without its folder and extension.
+std::string FileStem(const char* file) {
+  std::string name(file);
+  const size_t slash = name.find_last_of("\\/");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.find_last_of('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
+}  // namespace
+
+void Base3dWorld::PublishEnvironment() {
+  UnpublishEnvironment();
+  if (m_pEnvironment == nullptr || m_worldEntryName.empty()) return;
+  const std::string name = m_worldEntryName + ".EnvSettings";
+  if (KIV::MetadataRegistry::AddEntry(name.c_str(), m_pEnvironment, SceneEnvSettings::GetMetadata())) {
+    m_environmentEntry = name;
+  }
+}
+
+void Base3dWorld::UnpublishEnvironment() {
+  if (m_environmentEntry.empty()) return;
+  KIV::MetadataRegistry::RemoveEntry(m_environmentEntry.c_str());
+  m_environmentEntry.clear();
+}
+
+void Base3dWorld::LoadEnvironment(const char* file) {
+  if (file == nullptr || file[0] == '\0') return;
+  m_environmentFile.clear();
+  m_environmentTag.clear();
+  // The data starts empty for every environment: its layers, documents and keys are the file's.
+  MemDelete(m_pEnvironmentData);
+  m_pEnvironmentData = MemNew<LayeredData::DataManager>();
+  const std::string stem = FileStem(file);
+  SceneEnvSettings* built = nullptr;
+  if (m_pEnvironmentData != nullptr) {
+    m_pEnvironmentData->AddPathKey("EnvFileName", stem.c_str());
+    // The layout is read from its image in the archives, where no file of its own name exists: the
+    // reader tells whether it is there.
+    if (m_pEnvironmentData->LoadLayers(kEnvironmentLayout, true)) {
+      built = static_cast<SceneEnvSettings*>(
+          m_pEnvironmentData->ApplyLayerByName(CObjectId("Track"), SceneEnvSettings::GetMetadata(), nullptr));
+    }
+  }
+  if (built == nullptr) {
+    RenderLibLog().Warning("the environment %s gives no settings: the world keeps its own", file);
+    return;
+  }
+  UnpublishEnvironment();
+  SceneEnvSettings::GetMetadata()->GetInstancer()->Destroy(m_pEnvironment);
+  m_pEnvironment = built;
+  PublishEnvironment();
+  m_pEnvironment->Normalize();
+  m_environmentFile = file;
+  std::string tag = stem;
+  for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (tag.size() >= 4 && tag.compare(tag.size() - 4, 4, "_env") == 0) tag.erase(tag.size() - 4);
+  m_environmentTag = "@" + tag;
+  m_pEnvironment->AttachWorld(this);
+  RenderLibLog().Info("environment %s loaded from layer Track (%s)", m_environmentTag.c_str(), file);
+}
+
+bool Base3dWorld::LoadConfiguration(const char* configPath, const char* environmentFile,
+                                    const char* worldSettingsFile, int viewportCount) {
+  (void)viewportCount;  // the viewports and cameras come with the world's scenes
+  // 1-2. The environment and its world settings; a world without environment data keeps the defaults.
+  LoadEnvironment(environmentFile);
+  if (m_pEnvironment == nullptr) {
+    m_pEnvironment = static_cast<SceneEnvSettings*>(SceneEnvSettings::GetMetadata()->CreateInstance());
+  }
+  if (m_pEnvironment != nullptr) {
+    m_pEnvironment->LoadWorldSettings(worldSettingsFile);
+    m_pEnvironment->AttachWorld(this);
+  }
+  // 3. The world XML.
+  m_configurationPath = configPath != nullptr && configPath[0] != '\0' ? configPath : kDefaultConfiguration;
+  sWorldXmlConfigXML::GetMetadata()->GetInstancer()->Destroy(m_pWorldConfig);
+  XmlMetadataReader reader;
+  m_pWorldConfig = static_cast<sWorldXmlConfigXML*>(
+      reader.ReadFile(m_configurationPath.c_str(), nullptr, sWorldXmlConfigXML::GetMetadata()));
+  if (m_pWorldConfig == nullptr) {
+    RenderLibLog().Error("the world configuration %s cannot be read", m_configurationPath.c_str());
+    return false;
+  }
+  // 5-6. The world's identifier and the names of its environment.
+  const char* worldName = m_pWorldConfig->GetWorldName();
+  SetId(KIV::Hash64(worldName));
+  m_environmentDataName = std::string(worldName) + "_ENV";
+  m_worldEntryName = std::string("World.") + worldName;
+  PublishEnvironment();
+  // 7. The sections keep the visibility thresholds as bytes.
+  if (m_pEnvironment != nullptr) m_pEnvironment->PerformanceData.FrameRateRecovery.LimitThresholds();
+  RenderLibLog().Info("world %s: configuration %s with %d sections and %d scenes, environment %s", worldName,
+                      m_configurationPath.c_str(), m_pWorldConfig->WorldRenderSection.Count(),
+                      m_pWorldConfig->Scene.Count(), m_environmentEntry.c_str());
   return true;
+}
+
+void Base3dWorld::SetHeightmapGenParams(float normalStrength, const KIV::GVector2& fadeout) {
+  m_fHeightmapNormalStrength = normalStrength;
+  m_HeightmapFadeout = fadeout;
+}
+
+bool Base3dWorld::TransferResources(KIV::CManagerBase* objects, KIV::CManagerBase* objects2, KIV::CManagerBase* meshes,
+                                    KIV::CManagerBase* materials, KIV::CManagerBase* textures,
+                                    KIV::CManagerBase* animations, KIV::CManagerBase* animators,
+                                    KIV::CManagerBase* skeletons) {
+  const bool result = KIV::CWorld::TransferResources(objects, objects2, meshes, materials, textures, animations,
+                                                     animators, skeletons);
+  // The world settings bind the materials of the objects they target.
+  if (m_pEnvironment != nullptr && objects != nullptr) m_pEnvironment->AddObjects(objects);
+  return result;
+}
+
+bool Base3dWorld::RemoveResources(KIV::CManagerBase* objects, KIV::CManagerBase* objects2, KIV::CManagerBase* meshes,
+                                  KIV::CManagerBase* materials, KIV::CManagerBase* textures,
+                                  KIV::CManagerBase* animations, KIV::CManagerBase* animators,
+                                  KIV::CManagerBase* skeletons) {
+  if (m_pEnvironment != nullptr && objects != nullptr) m_pEnvironment->RemoveObjects(objects);
+  return KIV::CWorld::RemoveResources(objects, objects2, meshes, materials, textures, animations, animators,
+                                      skeletons);
 }
 
 bool Base3dWorld::LoadSHAlongTrack(const char* path) {
@@ -176,7 +320,11 @@ int Base3dWorld::Update(float&, float&) {
   return 0;
 }
 
-void Base3dWorld::SyncRenderState() { ++m_syncs; }
+void Base3dWorld::SyncRenderState() {
+  ++m_syncs;
+  // After the environment's values: the world settings write into their materials.
+  if (m_pEnvironment != nullptr) m_pEnvironment->ApplyWorldSettings();
+}
 
 int Base3dWorld::Render(KIV::CRenderDevice* device, void*, float) {
   ++m_renders;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "genericlib/math/GVector.h"
 #include "kiv/core/Types.h"
 #include "kiv/render/World.h"
 
@@ -20,13 +21,19 @@ class CObject3d;
 class CRenderDevice;
 }  // namespace KIV
 
+namespace LayeredData {
+class DataManager;
+}
+
 namespace RenderLib {
 
+struct SceneEnvSettings;
+struct sWorldXmlConfigXML;
 class CThreadReflectionMatrix;
 class CWorldRenderSection;
 class CWorldScene;
 class IRenderFunction;
-class RenderTargetManager;
+class PrivateRenderTargetManager;
 
 // The game flow's world selection, kept by the world as it is handed over.
 struct WorldSelection {
@@ -69,12 +76,42 @@ class Base3dWorld : public KIV::CWorld {
   ~Base3dWorld() override;
 
   // Attaches the world to the engine with the render-target manager.
-  void Attach(KIV::CEngine* engine, RenderTargetManager* targets);
+  void Attach(KIV::CEngine* engine, PrivateRenderTargetManager* targets);
   KIV::CEngine* GetEngine() const { return m_pEngine; }
-  RenderTargetManager* GetRenderTargets() const { return m_pTargets; }
+  PrivateRenderTargetManager* GetRenderTargets() const { return m_pTargets; }
 
-  // The world load: keeps the three paths and the split-screen count; succeeds.
+  // The world load: keeps the three paths and the split-screen count, and loads the configuration
+  // from them (LoadConfiguration, one viewport per split-screen player).
   bool Load(const char* renderPipe, const char* environment, const char* worldSettings, int splitScreen);
+
+  // The environment, the world settings and the world XML (configPath; "WorldDefaultConfiguration.xml"
+  // when empty). False when the world XML gives no record.
+  bool LoadConfiguration(const char* configPath, const char* environmentFile, const char* worldSettingsFile,
+                         int viewportCount);
+  // Replaces the environment settings with the ones the layered environment data builds for the file
+  // (layer "Track", "EnvFileName" the file's name without folder and extension); an empty name does
+  // nothing, data that gives no record keeps the current settings.
+  void LoadEnvironment(const char* file);
+  SceneEnvSettings* GetEnvironment() const { return m_pEnvironment; }
+  const sWorldXmlConfigXML* GetWorldConfig() const { return m_pWorldConfig; }
+  const std::string& GetConfigurationPath() const { return m_configurationPath; }
+  const std::string& GetEnvironmentFile() const { return m_environmentFile; }
+  // "@" and the environment file's lower-case name without extension and trailing "_env".
+  const std::string& GetEnvironmentTag() const { return m_environmentTag; }
+  // "World." + world name + ".EnvSettings" once the configuration named the world.
+  const std::string& GetEnvironmentEntryName() const { return m_environmentEntry; }
+  LayeredData::DataManager* GetEnvironmentData() const { return m_pEnvironmentData; }
+  const std::string& GetEnvironmentDataName() const { return m_environmentDataName; }
+  // What the height-map generation sections take: the terrain's normal strength and fade-out.
+  void SetHeightmapGenParams(float normalStrength, const KIV::GVector2& fadeout);
+  float GetHeightmapNormalStrength() const { return m_fHeightmapNormalStrength; }
+  const KIV::GVector2& GetHeightmapFadeout() const { return m_HeightmapFadeout; }
+  bool TransferResources(KIV::CManagerBase* objects, KIV::CManagerBase* objects2, KIV::CManagerBase* meshes,
+                         KIV::CManagerBase* materials, KIV::CManagerBase* textures, KIV::CManagerBase* animations,
+                         KIV::CManagerBase* animators, KIV::CManagerBase* skeletons) override;
+  bool RemoveResources(KIV::CManagerBase* objects, KIV::CManagerBase* objects2, KIV::CManagerBase* meshes,
+                       KIV::CManagerBase* materials, KIV::CManagerBase* textures, KIV::CManagerBase* animations,
+                       KIV::CManagerBase* animators, KIV::CManagerBase* skeletons) override;
   bool LoadSHAlongTrack(const char* path);
   const std::string& GetRenderPipePath() const { return m_renderPipe; }
   const std::string& GetEnvironmentPath() const { return m_environment; }
@@ -159,9 +196,11 @@ class Base3dWorld : public KIV::CWorld {
 
  protected:
   void ReleaseFunctions();
+  void PublishEnvironment();
+  void UnpublishEnvironment();
 
   KIV::CEngine* m_pEngine = nullptr;
-  RenderTargetManager* m_pTargets = nullptr;  // not owned
+  PrivateRenderTargetManager* m_pTargets = nullptr;  // not owned
   WorldConfiguration m_configuration;
   std::vector<CWorldScene*> m_scenes;            // owned, in creation order
   std::vector<CWorldRenderSection*> m_sections;  // owned
@@ -187,6 +226,18 @@ class Base3dWorld : public KIV::CWorld {
   int m_updates = 0;
   int m_syncs = 0;
   int m_renders = 0;
+
+  std::string m_configurationPath = "WorldDefaultConfiguration.xml";
+  sWorldXmlConfigXML* m_pWorldConfig = nullptr;   // owned
+  SceneEnvSettings* m_pEnvironment = nullptr;     // owned
+  std::string m_environmentFile;
+  std::string m_environmentTag;
+  std::string m_environmentDataName;
+  std::string m_environmentEntry;                 // the registry entry, empty while unpublished
+  std::string m_worldEntryName;                   // "World." + world name
+  LayeredData::DataManager* m_pEnvironmentData = nullptr;  // owned, made by the first environment load
+  float m_fHeightmapNormalStrength = 0.0f;
+  KIV::GVector2 m_HeightmapFadeout;
 };
 
 }  // namespace RenderLib

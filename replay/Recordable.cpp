@@ -31,6 +31,13 @@ KIV::uint32 RawDataReplay::PayloadSpan(const RawDataState& state) const {
   return max < room ? max : room;
 }
 
+KIV::uint32 RawDataReplay::StoredSpan(const RawDataState& state) const {
+  const KIV::uint32 span = PayloadSpan(state);
+  const KIV::uint32 size = state.GetSize();
+  const KIV::uint32 stored = size > RawDataState::kSizeWordBytes ? size - RawDataState::kSizeWordBytes : 0;
+  return stored < span ? stored : span;
+}
+
 void RawDataReplay::SaveState(RecordableState& state) {
   auto* raw = dynamic_cast<RawDataState*>(&state);
   if (raw == nullptr || raw->GetData() == nullptr) return;
@@ -50,7 +57,7 @@ void RawDataReplay::SaveState(RecordableState& state) {
 void RawDataReplay::LoadState(const RecordableState& state, bool sequential) {
   const RawDataState* raw = AsRawState(&state);
   if (raw == nullptr || raw->IsEmpty()) return;
-  NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(raw->GetPayload(), PayloadSpan(*raw));
+  NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(raw->GetPayload(), StoredSpan(*raw));
   ReadRaw(stream, sequential);
 }
 
@@ -92,8 +99,8 @@ void RawDataReplay::Interpolate(const RecordableState* a, const RecordableState*
   const RawDataState* rawA = AsRawState(a);
   const RawDataState* rawB = AsRawState(b);
   if (rawA == nullptr || rawB == nullptr || rawA->IsEmpty() || rawB->IsEmpty()) return;
-  NET::BitStream streamA = NET::BitStream::BitStreamOnBuffer(rawA->GetPayload(), PayloadSpan(*rawA));
-  NET::BitStream streamB = NET::BitStream::BitStreamOnBuffer(rawB->GetPayload(), PayloadSpan(*rawB));
+  NET::BitStream streamA = NET::BitStream::BitStreamOnBuffer(rawA->GetPayload(), StoredSpan(*rawA));
+  NET::BitStream streamB = NET::BitStream::BitStreamOnBuffer(rawB->GetPayload(), StoredSpan(*rawB));
   InterpolateRaw(streamA, streamB, t, forward);
 }
 

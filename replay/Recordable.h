@@ -73,7 +73,8 @@ class RawDataReplay : public Recordable {
   // Runs WriteRaw on a stream over the state's payload, MaxSizePerState bytes long, and stores the size
   // word. A record that does not fit (the stream refused a write) is stored as an empty sample.
   void SaveState(RecordableState& state) override;
-  // Runs ReadRaw on a stream over the payload; an empty sample is never applied.
+  // Runs ReadRaw on a stream over the stored payload; an empty sample is never applied. A kind's
+  // ReadRaw applies nothing of a sample whose stream fails before its end.
   void LoadState(const RecordableState& state, bool sequential) override;
   // A raw buffer over TotalSize bytes; null, with an error, when the settings give no usable arena
   // (negative sizes, no capacity, an arena below two largest samples) or the memory is not there.
@@ -100,6 +101,9 @@ class RawDataReplay : public Recordable {
  private:
   // The payload's readable length: MaxSizePerState, within the block.
   KIV::uint32 PayloadSpan(const RawDataState& state) const;
+  // What a reader may read of a stored sample: the bytes its size word gives, within the span, so
+  // that a reader of a sample that ends early sees its stream fail.
+  KIV::uint32 StoredSpan(const RawDataState& state) const;
 };
 
 }  // namespace Replay

@@ -235,6 +235,7 @@ void CZL_BaseVehicle::ResetComponentsToStart() {
 }
 
 void CZL_BaseVehicle::WriteState(NET::BitStream& stream) const {
+  if (m_poPhysicsComponent != nullptr) m_poPhysicsComponent->WriteFullSyncState(stream);
   if (m_poPlayComponent != nullptr) m_poPlayComponent->WriteState(stream);
   for (const GameObjectComponentWrapperInterface* handle : m_Slots) {
     if (handle != nullptr) handle->WriteState(stream);
@@ -242,6 +243,7 @@ void CZL_BaseVehicle::WriteState(NET::BitStream& stream) const {
 }
 
 void CZL_BaseVehicle::ReadState(NET::BitStream& stream) {
+  if (m_poPhysicsComponent != nullptr && !m_poPhysicsComponent->ReadFullSyncState(stream)) return;
   if (m_poPlayComponent != nullptr) m_poPlayComponent->ReadState(stream);
   for (GameObjectComponentWrapperInterface* handle : m_Slots) {
     if (handle != nullptr) handle->ReadState(stream);

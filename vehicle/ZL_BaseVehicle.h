@@ -122,7 +122,8 @@ class CZL_BaseVehicle {
   // At the start placement: the co-driver.
   void ResetComponentsToStart();
 
-  // The play component's state, then every slot's handle in slot order.
+  // The physics vehicle's full state, then the play component's, then every slot's handle in slot
+  // order. A physics state that cannot be read stops the read there.
   void WriteState(NET::BitStream& stream) const;
   void ReadState(NET::BitStream& stream);
   void WriteActiveState(NET::BitStream& stream) const;

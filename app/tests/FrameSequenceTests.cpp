@@ -153,6 +153,7 @@ TEST_F(FrameSequence, QuitCountdownPostsOneCloseAfterTenFrames) {
   EXPECT_EQ(behaviour.GetState(), CAppBehaviour::kStateRunning) << "no quit without a request";
 
   KIV::CThreadManager* threads = game.Engine().GetThreadManager();
+  threads->RunSyncPoint();  // the start's one-time objects (the render targets' first clear) finish
   const int before = threads->GetSyncCount();
   ASSERT_TRUE(game.App().RequestExit(0));
   behaviour.Update(0.0f, 1.0f / 60.0f);  // the frame that sees the request

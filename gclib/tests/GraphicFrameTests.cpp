@@ -19,7 +19,7 @@
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/ThreadManager.h"
-#include "renderlib/RenderTargetManager.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/WorldScene.h"
 
 namespace graphic_frame_tests {
@@ -38,8 +38,12 @@ TEST(GraphicFrame, ComponentWritesReachTheGameWorldsObjectsAtTheSynchronisationP
   EXPECT_FALSE(pool->Init(threads, 2500)) << "once";
   ASSERT_TRUE(GCLib::MaterialSynchronizerController::GetInstance()->Attach(threads));
 
-  RenderLib::RenderTargetManager targets;
-  targets.CreateTargets(7, 64, 64);
+  RenderLib::PrivateRenderTargetManager targets;
+  RenderLib::RenderTargetParams params;
+    params.width = 64;
+    params.height = 64;
+    targets.Configure(params);
+    targets.CreateTargets(engine);
   KIV::CRenderDevice device;
   CGameWorld* world = static_cast<CGameWorld*>(CGameWorld::Create());
   world->Attach(engine, &targets);

@@ -336,6 +336,9 @@ class Vehicle : public IObject {
   // its current pose towards the saved one by t (a part saved while disabled is carried with the
   // vehicle from fromTransform to toTransform first).
   void SavePartPoses();
+  // After code placed the body's reference state: with all, the pose is rebuilt from the orientation
+  // and position and the physics object takes it; then the wheels' frames and the motion values.
+  void UpdateFromReferenceState(bool all);
   void BlendPartPoses(float t, const KIV::GMatrix& fromTransform, const KIV::GMatrix& toTransform);
 
   bool WriteFullSyncState(NET::BitStream& stream);

@@ -60,6 +60,15 @@ void Vehicle::SavePartPoses() {
   }
 }
 
+void Vehicle::UpdateFromReferenceState(bool all) {
+  if (all) {
+    m_reference.Refresh();
+    ResetPhysicsObject();
+  }
+  UpdateWheelFrames();
+  UpdateMotionFrame();
+}
+
 void Vehicle::BlendPartPoses(float t, const KIV::GMatrix& fromTransform, const KIV::GMatrix& toTransform) {
   for (DetachablePart* part : m_detachableParts) {
     if (!part->IsEnabled() || part->GetBody() == nullptr) continue;

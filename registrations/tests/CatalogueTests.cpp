@@ -19,7 +19,8 @@ std::string Joined(const std::vector<std::string>& faults) {
 }
 
 TEST(Catalogue, EveryAreaHoldsAgainstTheRealObjects) {
-  std::vector<std::string> faults = Check({&BaseTable(), &ShellTable(), &MenusTable(), &RaceTable()});
+  std::vector<std::string> faults =
+      Check({&BaseTable(), &ShellTable(), &MenusTable(), &RaceTable(), &RenderingTable(), &CamerasTable()});
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 

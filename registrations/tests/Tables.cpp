@@ -1,8 +1,13 @@
 #include "Tables.h"
 
 #include "app/director/DirectorAutomation.h"
+#include "cameralib/Behaviour.h"
+#include "cameralib/CameraLibLog.h"
+#include "cameralib/CameraSet.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/DeformableSkeleton.h"
+#include "collidables/DeformableSkeletonManager.h"
+#include "collidables/DeformableSkeletonVehicleElement.h"
 #include "gamelib/raceelements/CollidableObjectRecords.h"
 #include "flow/automation/AutomationAction.h"
 #include "flow/automation/AutomationEvent.h"
@@ -18,6 +23,14 @@
 #include "genericlib/modules/IModule.h"
 #include "genericlib/qa/QALog.h"
 #include "kiv/core/LogContext.h"
+#include "renderlib/scene/SceneEnvSettings.h"
+#include "renderlib/world/VegetationParam.h"
+#include "renderlib/world/WorldConfigXml.h"
+#include "renderlib/world/WorldSettings.h"
+#include "kiv/core/Hash.h"
+#include "renderlib/RenderFunction.h"
+#include "renderlib/scene/SortingPlugIns.h"
+#include "renderlib/world/RenderFunctions.h"
 #include "savesystem/SaveSystemIds.h"
 
 // Kept pointers that their units define without a header declaration.
@@ -34,6 +47,54 @@ extern KIV::Metadata::Class* g_pBreakableObjectsSettingsMetadata;
 extern KIV::Metadata::Class* g_pBreakableObjectsProcessorMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonVehicleElementMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonVehicleElementPropertiesMetadata;
+extern KIV::Metadata::Class* g_pDeformableManagerMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolSkeletonEntryMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonPoolMetadata;
+extern KIV::Metadata::Class* g_pDeformableObjectsProcessorSettingsMetadata;
+extern KIV::Metadata::Class* g_pDeformableSkeletonManagerMetadata;
+extern KIV::Metadata::Class* g_pBehaviourParamsMetadata;
+extern KIV::Metadata::Class* g_pCameraReferenceMetadata;
+
+namespace RenderLib {
+extern KIV::Metadata::Class* g_pCubeEnvMappingPerformanceDataMetadata;
+extern KIV::Metadata::Class* g_pFramerateRecoveryMetadata;
+extern KIV::Metadata::Class* g_pGrassPerformanceSettingsMetadata;
+extern KIV::Metadata::Class* g_pLODPerformanceSettingsMetadata;
+extern KIV::Metadata::Class* g_pWaterSimulationMetadata;
+extern KIV::Metadata::Class* g_pEnvPerformanceDataMetadata;
+extern KIV::Metadata::Class* g_pRenderStateXMLMetadata;
+extern KIV::Metadata::Class* g_pGlobalMipmapBiasXMLMetadata;
+extern KIV::Metadata::Class* g_pWorldRenderSectionXMLMetadata;
+extern KIV::Metadata::Class* g_pRenderSectionNameXMLMetadata;
+extern KIV::Metadata::Class* g_pWorldSceneXMLMetadata;
+extern KIV::Metadata::Class* g_pWorldXmlConfigXMLMetadata;
+extern KIV::Metadata::Class* g_pDirtTransferFunctionMetadata;
+extern KIV::Metadata::Class* g_pMorphParamMetadata;
+extern KIV::Metadata::Class* g_pDirtParametersMetadata;
+extern KIV::Metadata::Class* g_pCrewDirtParamMetadata;
+extern KIV::Metadata::Class* g_pEnvCameraMetadata;
+extern KIV::Metadata::Class* g_pEnvSkyMetadata;
+extern KIV::Metadata::Class* g_pEnvDynamicSkyMetadata;
+extern KIV::Metadata::Class* g_pEnvOutlineMetadata;
+extern KIV::Metadata::Class* g_pEnvShadowParamsMetadata;
+extern KIV::Metadata::Class* g_pEnvAfxSettingsMetadata;
+extern KIV::Metadata::Class* g_pEnvDynamicReflectionMetadata;
+extern KIV::Metadata::Class* g_pEnvWindSettingsMetadata;
+extern KIV::Metadata::Class* g_pEnvPerVertexFogMetadata;
+extern KIV::Metadata::Class* g_pSceneEnvSettingsMetadata;
+extern KIV::Metadata::Class* g_pVegetationParamMetadata;
+extern KIV::Metadata::Class* g_pTreeModelParamMetadata;
+extern KIV::Metadata::Class* g_pAmbientDiffuseSettingsMetadata;
+extern KIV::Metadata::Class* g_pMaterialWorldSettingMetadata;
+extern KIV::Metadata::Class* g_pHeightmapDeformationSettingsMetadata;
+extern KIV::Metadata::Class* g_pWorldHeightmapSettingsMetadata;
+extern KIV::Metadata::Class* g_pWorldLighSettingsMetadata;
+extern KIV::Metadata::Class* g_pWorldSettingMetadata;
+extern KIV::Metadata::Class* g_pWorldSettingContainerMetadata;
+}  // namespace RenderLib
 
 namespace Registrations {
 
@@ -107,12 +168,147 @@ const Table& RaceTable() {
                          &PhysicsAnimators::DeformableSkeleton::GetMetadata),
           ForcedMetadata("PhysicsAnimators::DeformableSkeleton::Settings", &g_pDeformableSkeletonSettingsMetadata,
                          &PhysicsAnimators::DeformableSkeleton::Settings::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::DeformableSkeletonVehicleElement",
+                         &g_pDeformableSkeletonVehicleElementMetadata,
+                         &PhysicsAnimators::DeformableSkeletonVehicleElement::GetMetadata),
+          ForcedMetadata("PhysicsAnimators::DeformableSkeletonVehicleElement::Properties",
+                         &g_pDeformableSkeletonVehicleElementPropertiesMetadata,
+                         &PhysicsAnimators::DeformableSkeletonVehicleElement::Properties::GetMetadata),
+          ForcedMetadata("DeformableManager", &g_pDeformableManagerMetadata,
+                         &PhysicsAnimators::DeformableManager::GetMetadata),
+          ForcedMetadata("DeformableObjectsProcessorSettings", &g_pDeformableObjectsProcessorSettingsMetadata,
+                         &DeformableSkeletonManager::Settings::GetMetadata),
+          ForcedMetadata("DeformableSkeletonManager", &g_pDeformableSkeletonManagerMetadata,
+                         &DeformableSkeletonManager::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPoolSettings", &g_pDeformableSkeletonPoolSettingsMetadata,
+                         &DeformableSkeletonPool::Settings::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPoolSkeletonEntry", &g_pDeformableSkeletonPoolSkeletonEntryMetadata,
+                         &DeformableSkeletonPool::SkeletonEntry::GetMetadata),
+          ForcedMetadata("DeformableSkeletonPool", &g_pDeformableSkeletonPoolMetadata, &DeformableSkeletonPool::GetMetadata),
           ForcedMetadata("DynamicProcessorParameters", &g_pDynamicProcessorParametersMetadata,
                          &DynamicProcessorParameters::GetMetadata),
           ForcedMetadata("BreakableObjectsSettings", &g_pBreakableObjectsSettingsMetadata,
                          &BreakableObjectsSettings::GetMetadata),
           ForcedMetadata("BreakableObjectsProcessor", &g_pBreakableObjectsProcessorMetadata,
                          &BreakableObjectsProcessor::GetMetadata),
+      }};
+  return table;
+}
+
+namespace {
+
+const RegistryView& RenderFunctionView() {
+  using Registry = RenderLib::RenderFunctionRegistry;
+  static const RegistryView view{
+      "render functions",
+      [] {
+        std::vector<std::uint64_t> keys;
+        Registry::Instance().ForEach([&](unsigned int k, Registry::Creator) { keys.push_back(k); });
+        return keys;
+      },
+      [](std::uint64_t key, std::uint64_t* reported) {
+        RenderLib::IRenderFunction* function = Registry::Instance().Create(static_cast<unsigned int>(key));
+        if (function == nullptr) return false;
+        *reported = function->GetClassId();
+        function->Release();
+        return true;
+      }};
+  return view;
+}
+
+const RegistryView& PlugInView() {
+  using Registry = RenderLib::PlugInRegistry;
+  static const RegistryView view{
+      "render-section plug-ins",
+      [] {
+        std::vector<std::uint64_t> keys;
+        Registry::Instance().ForEach([&](unsigned int k, Registry::Creator) { keys.push_back(k); });
+        return keys;
+      },
+      [](std::uint64_t key, std::uint64_t* reported) {
+        RenderLib::CWRSPlugInInterface* plugIn = Registry::Instance().Create(static_cast<unsigned int>(key));
+        if (plugIn == nullptr) return false;
+        *reported = plugIn->GetClassId();
+        delete plugIn;
+        return true;
+      }};
+  return view;
+}
+
+Row FunctionRow(const char* name) {
+  return Registration(&RenderFunctionView(), name, KIV::Hash32(name), KIV::Hash32(name));
+}
+
+}  // namespace
+
+// The world renderer's render functions and section plug-ins that world configurations name (the
+// game world's own render functions among them).
+const Table& RenderingTable() {
+  static const Table table{
+      "rendering",
+      {
+          FunctionRow("InvalidateAllTextureBlits"),
+          FunctionRow("LastBeforeAfterFX"),
+          FunctionRow("ParticleToTexturePrerender"),
+          FunctionRow("ParticleToTexturePostRender"),
+          FunctionRow("PreStaticRender"),
+          FunctionRow("PostStaticRender"),
+          FunctionRow("PreWholeRender"),
+          FunctionRow("PostWholeRender"),
+          FunctionRow("FillAlphaMask"),
+          Registration(&PlugInView(), "Presort", 0xd6ac0f59u, 0xd6ac0f59u),
+          Registration(&PlugInView(), "Sort", 0x2633c9f0u, 0x2633c9f0u),
+          Registration(&PlugInView(), "RealtimePresort", 0x9c36841bu, 0x9c36841bu),
+          ForcedMetadata("RenderLib::CubeEnvMappingPerformanceData", &RenderLib::g_pCubeEnvMappingPerformanceDataMetadata, &RenderLib::CubeEnvMappingPerformanceData::GetMetadata, nullptr, "CubeEnvMappingPerformanceData"),
+          ForcedMetadata("RenderLib::SFramerateRecovery", &RenderLib::g_pFramerateRecoveryMetadata, &RenderLib::SFramerateRecovery::GetMetadata, nullptr, "SFramerateRecovery"),
+          ForcedMetadata("RenderLib::GrassPerformanceSettings", &RenderLib::g_pGrassPerformanceSettingsMetadata, &RenderLib::GrassPerformanceSettings::GetMetadata, nullptr, "GrassPerformanceSettings"),
+          ForcedMetadata("RenderLib::LODPerformanceSettings", &RenderLib::g_pLODPerformanceSettingsMetadata, &RenderLib::LODPerformanceSettings::GetMetadata, nullptr, "LODPerformanceSettings"),
+          ForcedMetadata("RenderLib::SWaterSimulation", &RenderLib::g_pWaterSimulationMetadata, &RenderLib::SWaterSimulation::GetMetadata),
+          ForcedMetadata("RenderLib::Env_PerformanceData", &RenderLib::g_pEnvPerformanceDataMetadata, &RenderLib::Env_PerformanceData::GetMetadata, nullptr, "Env_PerformanceData"),
+          ForcedMetadata("RenderLib::sRenderStateXML", &RenderLib::g_pRenderStateXMLMetadata, &RenderLib::sRenderStateXML::GetMetadata, nullptr, "RenderState"),
+          ForcedMetadata("RenderLib::sGlobalMipmapBiasXML", &RenderLib::g_pGlobalMipmapBiasXMLMetadata, &RenderLib::sGlobalMipmapBiasXML::GetMetadata, nullptr, "GlobalMipmapBias"),
+          ForcedMetadata("RenderLib::sWorldRenderSectionXML", &RenderLib::g_pWorldRenderSectionXMLMetadata, &RenderLib::sWorldRenderSectionXML::GetMetadata, nullptr, "WorldRenderSection"),
+          ForcedMetadata("RenderLib::sRenderSectionNameXML", &RenderLib::g_pRenderSectionNameXMLMetadata, &RenderLib::sRenderSectionNameXML::GetMetadata, nullptr, "WorldRenderSectionName"),
+          ForcedMetadata("RenderLib::sWorldSceneXML", &RenderLib::g_pWorldSceneXMLMetadata, &RenderLib::sWorldSceneXML::GetMetadata, nullptr, "Scene"),
+          ForcedMetadata("RenderLib::sWorldXmlConfigXML", &RenderLib::g_pWorldXmlConfigXMLMetadata, &RenderLib::sWorldXmlConfigXML::GetMetadata, nullptr, "WorldXmlConfig"),
+          ForcedMetadata("RenderLib::DirtTransferFunction", &RenderLib::g_pDirtTransferFunctionMetadata, &RenderLib::DirtTransferFunction::GetMetadata, nullptr, "DirtTransferFunction"),
+          ForcedMetadata("RenderLib::MorphParam", &RenderLib::g_pMorphParamMetadata, &RenderLib::MorphParam::GetMetadata, nullptr, "MorphParam"),
+          ForcedMetadata("RenderLib::DirtParameters", &RenderLib::g_pDirtParametersMetadata, &RenderLib::DirtParameters::GetMetadata, nullptr, "DirtParameters"),
+          ForcedMetadata("RenderLib::CrewDirtParam", &RenderLib::g_pCrewDirtParamMetadata, &RenderLib::CrewDirtParam::GetMetadata, nullptr, "CrewDirtParam"),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SCamera", &RenderLib::g_pEnvCameraMetadata, &RenderLib::SceneEnvSettings::SCamera::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SSky", &RenderLib::g_pEnvSkyMetadata, &RenderLib::SceneEnvSettings::SSky::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SDynamicSky", &RenderLib::g_pEnvDynamicSkyMetadata, &RenderLib::SceneEnvSettings::SDynamicSky::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SOutline", &RenderLib::g_pEnvOutlineMetadata, &RenderLib::SceneEnvSettings::SOutline::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SShadowParams", &RenderLib::g_pEnvShadowParamsMetadata, &RenderLib::SceneEnvSettings::SShadowParams::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SAfxSettings", &RenderLib::g_pEnvAfxSettingsMetadata, &RenderLib::SceneEnvSettings::SAfxSettings::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SDynamicReflection", &RenderLib::g_pEnvDynamicReflectionMetadata, &RenderLib::SceneEnvSettings::SDynamicReflection::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SWindSettings", &RenderLib::g_pEnvWindSettingsMetadata, &RenderLib::SceneEnvSettings::SWindSettings::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings::SPerVertexFogSettings", &RenderLib::g_pEnvPerVertexFogMetadata, &RenderLib::SceneEnvSettings::SPerVertexFogSettings::GetMetadata),
+          ForcedMetadata("RenderLib::SceneEnvSettings", &RenderLib::g_pSceneEnvSettingsMetadata, &RenderLib::SceneEnvSettings::GetMetadata),
+          ForcedMetadata("RenderLib::VegetationParam", &RenderLib::g_pVegetationParamMetadata, &RenderLib::VegetationParam::GetMetadata, nullptr, "Vegetation"),
+          ForcedMetadata("RenderLib::VegetationParam::TreeModelParam", &RenderLib::g_pTreeModelParamMetadata, &RenderLib::VegetationParam::TreeModelParam::GetMetadata, nullptr, "TreeModelParam"),
+          ForcedMetadata("RenderLib::AmbientDiffuseSettings", &RenderLib::g_pAmbientDiffuseSettingsMetadata, &RenderLib::AmbientDiffuseSettings::GetMetadata, nullptr, "AmbientDiffuseSettings"),
+          ForcedMetadata("RenderLib::MaterialWorldSetting", &RenderLib::g_pMaterialWorldSettingMetadata, &RenderLib::MaterialWorldSetting::GetMetadata, nullptr, "MaterialWorldSetting"),
+          ForcedMetadata("RenderLib::SHeightmapDeformationSettings", &RenderLib::g_pHeightmapDeformationSettingsMetadata, &RenderLib::SHeightmapDeformationSettings::GetMetadata, nullptr, "RenderLib::Deformation"),
+          ForcedMetadata("RenderLib::WorldHeightmapSettings", &RenderLib::g_pWorldHeightmapSettingsMetadata, &RenderLib::WorldHeightmapSettings::GetMetadata),
+          ForcedMetadata("RenderLib::WorldLighSettings", &RenderLib::g_pWorldLighSettingsMetadata, &RenderLib::WorldLighSettings::GetMetadata, nullptr, "WorldLighSettings"),
+          ForcedMetadata("RenderLib::WorldSetting", &RenderLib::g_pWorldSettingMetadata, &RenderLib::WorldSetting::GetMetadata, nullptr, "WorldSetting"),
+          ForcedMetadata("RenderLib::WorldSettingContainer", &RenderLib::g_pWorldSettingContainerMetadata, &RenderLib::WorldSettingContainer::GetMetadata, nullptr, "WorldSettingContainer"),
+        }};
+  return table;
+}
+
+// The camera library's unit: the base behaviour record and the reference record of the camera
+// files, and its log context.
+const Table& CamerasTable() {
+  static const Table table{
+      "cameras",
+      {
+          ForcedMetadata("cameralib::CZL_Behaviour::SZL_Params", &g_pBehaviourParamsMetadata,
+                         &cameralib::CZL_Behaviour::SZL_Params::GetMetadata, nullptr, "Behaviour"),
+          ForcedMetadata("cameralib::CZL_CameraReferenceSet::SZL_Reference", &g_pCameraReferenceMetadata,
+                         &cameralib::CZL_CameraReferenceSet::SZL_Reference::GetMetadata, nullptr, "CameraReference"),
+          LogContext("/CAMERALIB", &CameraLibLog()),
       }};
   return table;
 }

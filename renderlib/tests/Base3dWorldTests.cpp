@@ -89,7 +89,8 @@ TEST(Base3dWorldTest, RenderWritesEveryPassOfTheShownScenesInOrder) {
 
 TEST(Base3dWorldTest, ALoadKeepsItsPathsAndTerminationReleasesTheCameras) {
   auto* world = KIV::NewObject<RenderLib::Base3dWorld>("W");
-  EXPECT_TRUE(world->Load("a.rpl", "b.env", "c.xml", 2));
+  // Without a world XML the load fails; the paths stay.
+  EXPECT_FALSE(world->Load("a.rpl", "b.env", "c.xml", 2));
   EXPECT_EQ(world->GetRenderPipePath(), "a.rpl");
   EXPECT_EQ(world->GetEnvironmentPath(), "b.env");
   EXPECT_EQ(world->GetWorldSettingsPath(), "c.xml");

@@ -12,6 +12,7 @@
 //                 [morph=8 reals]                      one more instance of the mesh
 //   object NAME [class=N] [manager=0|1] [parent=OBJECT] [pos=X,Y,Z] [mesh=MESH] [prop:KEY=VALUE]...
 //               [typed:KEY=TYPE:VALUE]... [level=DISTANCE:MESH[+MESH]...]... [hidden]
+//               [bones=X,Y,Z[;X,Y,Z]...]               a skinned object: its skeleton's bones
 //   light NAME omni|spot|directional|ambient [manager=0|1] [parent=OBJECT] [pos=X,Y,Z]
 //   animation NAME DURATION KEYS
 //   animator NAME animation=ANIMATION target=OBJECT [flags=N]
@@ -336,6 +337,14 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
           if (!ParseFloats(value, &o.matrix[12], 3)) return Fail(where, "pos=X,Y,Z");
         } else if (key == "mesh" && kind == "object") {
           o.mesh = value;
+        } else if (key == "bones" && kind == "object") {
+          std::stringstream bones(value);
+          for (std::string bone; std::getline(bones, bone, ';');) {
+            float xyz[3];
+            if (!ParseFloats(bone, xyz, 3)) return Fail(where, "bones=X,Y,Z[;X,Y,Z]...");
+            o.skinBones.insert(o.skinBones.end(), xyz, xyz + 3);
+          }
+          if (o.skinBones.empty() || o.skinBones.size() / 3 > 0xFFFF) return Fail(where, "bones=X,Y,Z[;X,Y,Z]...");
         } else if (key == "level" && kind == "object") {
           const size_t colon = value.find(':');
           KIV::ArchiveLevel level;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "collidables/DeformableSkeletonVehicleElement.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/VehicleEvents.h"
 #include "genericlib/MemoryHelpers.h"
@@ -48,7 +49,6 @@ const CObjectId kLightIds[DamageComponent::kLightCount] = {CObjectId("LIGHT_FL")
                                                           CObjectId("LIGHT_RL"), CObjectId("LIGHT_RC"),
                                                           CObjectId("LIGHT_RR")};
 
-DamageComponent::ISkeletonAccess* g_skeletonAccess = nullptr;
 
 float DmgClampUnit(float x) { return std::max(0.0f, std::min(x, 1.0f)); }
 
@@ -97,8 +97,6 @@ KIV::Metadata::Class* DamageComponent::DamageEventParams::GetMetadata() {
   });
 }
 
-void DamageComponent::SetSkeletonAccess(ISkeletonAccess* access) { g_skeletonAccess = access; }
-DamageComponent::ISkeletonAccess* DamageComponent::GetSkeletonAccess() { return g_skeletonAccess; }
 
 int DamageComponent::FindGlassIndex(const CObjectId& id) {
   for (int i = 0; i < kGlassCount; ++i) {
@@ -638,9 +636,8 @@ float DamageComponent::GetPartDamage(const CObjectId& id) const {
   if (const DamageablePart* part = FindPart(id)) return part->GetDamage();
   const int effect = FindScratchEffectIndex(id);
   if (effect >= 0) return GetScratchLevel(effect) / 100.0f;
-  if (m_deformableSkeleton != nullptr && g_skeletonAccess != nullptr &&
-      g_skeletonAccess->GetPartId(*m_deformableSkeleton) == id) {
-    return g_skeletonAccess->GetDamage(*m_deformableSkeleton);
+  if (m_deformableSkeleton != nullptr && m_deformableSkeleton->GetPartId() == id) {
+    return m_deformableSkeleton->GetDamageLevel();
   }
   return 0.0f;
 }
@@ -661,9 +658,8 @@ void DamageComponent::SetPartsDamage(const KIV::CGrowableArray<PartDamage>& entr
   for (const PartDamage& entry : entries) {
     if (DamageablePart* part = FindPart(entry.id)) {
       part->SetValue(entry.value, restore);
-    } else if (m_deformableSkeleton != nullptr && g_skeletonAccess != nullptr &&
-               g_skeletonAccess->GetPartId(*m_deformableSkeleton) == entry.id) {
-      if (entry.value == 0.0f) g_skeletonAccess->RestoreRestShape(*m_deformableSkeleton);
+    } else if (m_deformableSkeleton != nullptr && m_deformableSkeleton->GetPartId() == entry.id) {
+      if (entry.value == 0.0f) m_deformableSkeleton->RestoreRestShape();
     } else {
       const int effect = FindScratchEffectIndex(entry.id);
       if (effect >= 0 && effect < DamageData.ScratchEffects.Count()) {

@@ -21,6 +21,9 @@ class CZL_XmlElement;
 class DamageablePart;
 class DamageEffect;
 class GenericFunction;
+namespace PhysicsAnimators {
+class DeformableSkeletonVehicleElement;
+}
 namespace Physics {
 class VehicleElement;
 }
@@ -63,16 +66,6 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
     static KIV::Metadata::Class* GetMetadata();
   };
 
-  // The deformable skeleton element of the vehicle: its part id, damage level and rest shape.
-  class ISkeletonAccess {
-   public:
-    virtual ~ISkeletonAccess() = default;
-    virtual CObjectId GetPartId(Physics::VehicleElement& skeleton) = 0;
-    virtual float GetDamage(Physics::VehicleElement& skeleton) = 0;
-    virtual void RestoreRestShape(Physics::VehicleElement& skeleton) = 0;
-  };
-  static void SetSkeletonAccess(ISkeletonAccess* access);
-  static ISkeletonAccess* GetSkeletonAccess();
 
   DamageComponent();
   ~DamageComponent() override;
@@ -212,7 +205,8 @@ class DamageComponent : public GameObjectComponent, public Physics::VehicleColli
   WreckController WreckControllerRecord;                // "WreckController"
 
  private:
-  Physics::VehicleElement* m_deformableSkeleton = nullptr;
+  // The vehicle's skeleton element: its record's id names the part, its damage level is the part's.
+  PhysicsAnimators::DeformableSkeletonVehicleElement* m_deformableSkeleton = nullptr;
   KIV::CGrowableArray<CObjectId> m_skippedPartIds;
   bool m_enabled = true;
 

@@ -1,3 +1,6 @@
+#include "challenges/DeformableSkeletonOffsets.h"
+#include "collidables/DeformableSkeletonManager.h"
+#include "collidables/DeformableSkeletonVehicleElement.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 #include <algorithm>
@@ -364,10 +367,23 @@ void CZL_PhysicsComponent::Configure() {
   LookUpElements();
 }
 
+void CZL_PhysicsComponent::SaveDeformations() {
+  if (m_deformableSkeleton != nullptr && m_deformableSkeleton->IsLoaded()) {
+    WriteDeformableSkeletonOffsets(m_deformableSkeleton->GetSkeleton());
+  }
+}
+
+void CZL_PhysicsComponent::LoadDeformations() {
+  if (m_deformableSkeleton != nullptr && m_deformableSkeleton->IsLoaded()) {
+    ReadDeformableSkeletonOffsets(m_deformableSkeleton->GetSkeleton());
+  }
+}
+
 void CZL_PhysicsComponent::LookUpElements() {
   m_driver = FindElementById(CObjectId("Driver"));
   Rider = dynamic_cast<Physics::Rider*>(FindElementById(CObjectId("Rider")));
-  m_deformableSkeleton = FindElementById(CObjectId("DeformableSkeletonVehicleElement"));
+  m_deformableSkeleton = dynamic_cast<PhysicsAnimators::DeformableSkeletonVehicleElement*>(
+      FindElementById(CObjectId("DeformableSkeletonVehicleElement")));
   m_abs = FindElementById(CObjectId("ABS"));
   m_tcs = FindElementById(CObjectId("TCS"));
   m_esc = FindElementById(CObjectId("ESC"));

@@ -19,6 +19,9 @@ class CZL_SampledSpline;
 class CZL_SplineInfo;
 class SettingEntry;
 
+namespace PhysicsAnimators {
+class DeformableSkeletonVehicleElement;
+}
 namespace Physics {
 class Rider;
 }
@@ -139,13 +142,15 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
   int GetPostRespawnSteps() const { return m_postRespawnSteps; }
   void SetPostRespawnSteps(int steps) { m_postRespawnSteps = steps; }
   Physics::VehicleElement* GetDriverElement() const { return m_driver; }
-  Physics::VehicleElement* GetDeformableSkeleton() const { return m_deformableSkeleton; }
+  // The element with the id "DeformableSkeletonVehicleElement" when it is the skeleton element.
+  PhysicsAnimators::DeformableSkeletonVehicleElement* GetDeformableSkeleton() const { return m_deformableSkeleton; }
 
   // The reflected actions.
   void Activate() { AddToWorld(); }
   void Deactivate() { RemoveFromWorld(); }
-  void SaveDeformations() {}
-  void LoadDeformations() {}
+  // The skeleton's dents to "DeformableSkeletonOffsets.txt" and back (a loaded skeleton only).
+  void SaveDeformations();
+  void LoadDeformations();
 
   // Sliding: not in reverse, beyond the minimum drift angle, faster than 1 m/s and not doing a
   // burnout (NaN comparisons do not hold).
@@ -182,7 +187,7 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
   float m_currentCGPosition = 0.0f;
   float m_playerCGHeight = 0.0f;
   Physics::VehicleElement* m_driver = nullptr;
-  Physics::VehicleElement* m_deformableSkeleton = nullptr;
+  PhysicsAnimators::DeformableSkeletonVehicleElement* m_deformableSkeleton = nullptr;
   Physics::VehicleElement* m_abs = nullptr;
   Physics::VehicleElement* m_tcs = nullptr;
   Physics::VehicleElement* m_esc = nullptr;

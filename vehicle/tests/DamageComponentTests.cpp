@@ -2,12 +2,15 @@
 // intensities and scratches, the wreck, damage by name, the replay state, the damageable parts with
 // their effects on the vehicle and the condition trees that drive them.
 #include <gtest/gtest.h>
+#include <fstream>
 
 #include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "collidables/DeformableSkeletonVehicleElement.h"
+#include "collidables/tests/SkeletonTestSupport.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/events/RegistryMethodHandler.h"
@@ -29,7 +32,8 @@ namespace damage_tests {
 
 constexpr const char* kCatalog = R"(<?xml version="1.0"?>
 <VehiclePropertiesCollection>
-  <vehicle numWheels="2" defaultVehicleTuningFile="DB" overridingVehicleTuningFile="">
+  <vehicle numWheels="2" defaultVehicleTuningFile="DB" overridingVehicleTuningFile=""
+           deformableSkeletonFile="Data\Physics\DB.skl">
     <physics id="DB" type="Bike" mass="100" inertia="10,10,5">
       <collisionShapeProperties type="Box" size="0.5,0.7,1.8"/>
     </physics>
@@ -91,13 +95,6 @@ class RecordingObserver : public DamageObserver {
   std::vector<std::string> calls;
 };
 
-class SkeletonStub : public DamageComponent::ISkeletonAccess {
- public:
-  CObjectId GetPartId(Physics::VehicleElement&) override { return CObjectId("SKELETON"); }
-  float GetDamage(Physics::VehicleElement&) override { return 0.25f; }
-  void RestoreRestShape(Physics::VehicleElement&) override { ++restores; }
-  int restores = 0;
-};
 
 // A vehicle of the catalogue with its physics component and a damage component read from the
 // settings file the test writes.
@@ -161,7 +158,6 @@ class DamageTest : public xmltest::XmlFolderTest {
   }
   void TearDown() override {
     m_vehicles.clear();
-    DamageComponent::SetSkeletonAccess(nullptr);
     VehicleTuningCatalog::DestroyInstance();
     Physics::VehiclePropertiesCatalog::GetInstance().Clear();
     XmlFolderTest::TearDown();
@@ -410,12 +406,18 @@ TEST_F(DamageTest, TheWreckComesOnceFromTheEvaluation) {
 // ---- damage by name and the state
 
 TEST_F(DamageTest, DamageByNameScratchesAndTheSkeleton) {
-  Tuning("DB", "<VehicleElement ID=\"DeformableSkeletonVehicleElement\"/>");
+  std::ofstream("Data/Physics/DB.skl", std::ios::binary)
+      << skeltest::SkeletonBytes::Of(skeltest::PanelPoints(), skeltest::PanelLinks()).bytes;
+  // Immediate sphere dents: nothing steps a vehicle's skeleton.
+  Tuning("DB",
+         "<VehicleElement ClassID=\"DeformableSkeletonVehicleElement::Properties\" ID=\"DeformableSkeletonVehicleElement\">"
+         "<SkeletonSettings CollisionType=\"eSphere\" PersistentCollisionMinDuration=\"-1\"/></VehicleElement>");
   Settings("ScratchMaxValue=\"50\"", std::string(kZones) + PartList(R"(<DamageablePart key="Engine" area="E"/>)"));
-  SkeletonStub skeleton;
-  DamageComponent::SetSkeletonAccess(&skeleton);
   DamagedVehicle& v = Make();
-  ASSERT_NE(v.physics.GetDeformableSkeleton(), nullptr);
+  PhysicsAnimators::DeformableSkeletonVehicleElement* skeleton = v.physics.GetDeformableSkeleton();
+  ASSERT_NE(skeleton, nullptr);
+  const CObjectId skeletonPart("DeformableSkeletonVehicleElement");
+  EXPECT_EQ(skeleton->GetPartId(), skeletonPart);
   v.observer.calls.clear();
   v.damage.SetPartDamage(CObjectId("Nothing"), 0.5f, false);
   EXPECT_EQ(v.observer.calls, std::vector<std::string>{"changed"});
@@ -424,19 +426,29 @@ TEST_F(DamageTest, DamageByNameScratchesAndTheSkeleton) {
   EXPECT_FLOAT_EQ(v.damage.GetPartDamage(CObjectId("SCRATCH_B")), 0.25f);  // level / 100
   v.damage.SetPartDamage(CObjectId("Engine"), 0.4f, false);
   EXPECT_FLOAT_EQ(v.damage.GetPartDamage(CObjectId("Engine")), 0.4f);
-  EXPECT_FLOAT_EQ(v.damage.GetPartDamage(CObjectId("SKELETON")), 0.25f);
+  EXPECT_FLOAT_EQ(v.damage.GetPartDamage(skeletonPart), 0.0f);
   EXPECT_FLOAT_EQ(v.damage.GetPartDamage(CObjectId("Nothing")), 0.0f);
 
+  // A hard hit at a point of the body's skeleton: the damage model reads the skeleton's level.
+  const KIV::GVector3 at = skeleton->DeformableSkeleton.BasePoints[2];
+  Physics::CollisionInfo hit;
+  hit.Set(at, at, {0, 0, -10}, {0, 0, 1}, 8000.0f, 0, Physics::NoCollisionMaterial(), nullptr, nullptr);
+  skeleton->OnCollision(hit);
+  const float level = skeleton->GetDamageLevel();
+  ASSERT_GT(level, 0.0f);
+  EXPECT_FLOAT_EQ(v.damage.GetPartDamage(skeletonPart), level);
+
   KIV::CGrowableArray<DamageComponent::PartDamage> entries;
-  entries.PushBack({CObjectId("SKELETON"), 0.5f});
+  entries.PushBack({skeletonPart, 0.5f});
   v.observer.calls.clear();
   v.damage.SetPartsDamage(entries, false);
-  EXPECT_EQ(skeleton.restores, 0);
+  EXPECT_FLOAT_EQ(skeleton->GetDamageLevel(), level) << "only 0 restores the skeleton";
   EXPECT_EQ(v.observer.Count("changed"), 1);
   entries[0].value = 0.0f;
   entries.PushBack({CObjectId("SCRATCH_A"), 1.0f});
   v.damage.SetPartsDamage(entries, false);
-  EXPECT_EQ(skeleton.restores, 1);
+  EXPECT_FLOAT_EQ(skeleton->GetDamageLevel(), 0.0f);
+  EXPECT_EQ(skeleton->DeformableSkeleton.Points[2].z, skeleton->DeformableSkeleton.BasePoints[2].z);
   EXPECT_FLOAT_EQ(v.damage.GetScratchLevel(0), 50.0f);
 }
 

@@ -954,6 +954,27 @@ int CAbsRace::GetOldRaceState() const {
   return state != nullptr ? state->GetOldState() : ERaceState_NotValid;
 }
 
+bool CAbsRace::WriteReplayState(NET::BitStream& stream) const {
+  stream.WriteBit(EndRace || EndRaceInBox);
+  const RaceState* state = GetCurrentRaceState();
+  stream.WriteUInt64(state != nullptr ? state->GetName().ToUInt64() : CObjectId().ToUInt64());
+  return !stream.HasFailed();
+}
+
+bool CAbsRace::ReadReplayState(NET::BitStream& stream) {
+  const bool ended = stream.ReadBit();
+  const KIV::uint64 name = stream.ReadUInt64();
+  if (stream.HasFailed()) return false;
+  EndRace = ended;
+  if (m_pRaceFsm != nullptr) m_pRaceFsm->SetStateByName(CObjectId::FromUInt64(name));
+  return true;
+}
+
+void CAbsRace::UpdateSimulationView() {
+  if (m_pVehicleManager == nullptr) return;
+  if (PhysicsSimulation* simulation = m_pVehicleManager->GetPhysicsSimulation()) simulation->UpdateCollidablesFrame();
+}
+
 void CAbsRace::SetRaceState(const CObjectId& stateName) {
   if (m_pRaceFsm != nullptr) m_pRaceFsm->SetStateByName(stateName);
   Notify(228, GetOldRaceState());

@@ -35,6 +35,9 @@ class RaceSoundListenerProvider;
 class RaceState;
 class SessionRaceElement;
 class AbstractEventHandler;
+namespace cameralib {
+class CZL_CameraMng;
+}
 
 namespace NET {
 class BitStream;
@@ -241,6 +244,20 @@ class CAbsRace : public IObject {
   virtual void UpdateListener();
   virtual void OnVehicleEvent(CAbsVehicleData* data, int code, const void* argument);
 
+  // ---- replay ----
+  // One bit (EndRace or EndRaceInBox), then the identifier of the current race state's name.
+  bool WriteReplayState(NET::BitStream& stream) const;
+  // EndRace from the bit; the state of that name becomes current (none changes without one). A
+  // record that ends early changes nothing.
+  bool ReadReplayState(NET::BitStream& stream);
+  // One frame of the race's scheduled work (the actual frame count advances by one).
+  void StepFrame() { RunScheduledFrame(); }
+  // The physics simulation's display pass of the frame (the track objects' pending changes).
+  void UpdateSimulationView();
+  // True while a rewind of the running race is in progress (the rider animation reads it).
+  bool IsRewinding() const { return m_bRewinding; }
+  void SetRewinding(bool on) { m_bRewinding = on; }
+
   // ---- non-virtual operations ----
   RaceFsm* GetRaceFsm() const { return m_pRaceFsm; }
   int GetOldRaceState() const;
@@ -330,6 +347,10 @@ class CAbsRace : public IObject {
   // False (nothing added) when the list holds the file name already; names compare without case.
   bool AddCameraFile(const char* fileName, const char* sceneKey, const CObjectId& overrideCamera);
   const KIV::CGrowableArray<CameraFileEntry>& GetCameraFiles() const { return m_CameraFiles; }
+  // The race's camera holder: its outermost camera set, the manager of the race cameras (not owned;
+  // the race cameras set it when they are built and clear it when they go). Null until then.
+  void SetRaceCameraManager(cameralib::CZL_CameraMng* manager) { m_pRaceCameraManager = manager; }
+  cameralib::CZL_CameraMng* GetRaceCameraManager() const { return m_pRaceCameraManager; }
   // The participant count the race holds data for (never above 29).
   int GetParticipantCount() const { return m_iParticipantCount; }
 
@@ -405,8 +426,10 @@ class CAbsRace : public IObject {
   // Made by the derived race's sound set-up over the race's views; owned.
   RaceSoundListenerProvider* m_pSoundListenerProvider = nullptr;
   KIV::CGrowableArray<CameraFileEntry> m_CameraFiles;
+  cameralib::CZL_CameraMng* m_pRaceCameraManager = nullptr;
   float m_fResultGenerationFactor = 0.0f;
   WeatherStatus m_WeatherStatus;
+  bool m_bRewinding = false;
 
  private:
   // The steps of Init, in the order Init takes them.

@@ -24,7 +24,7 @@
 #include "physics/terrain/AdjMap.h"
 #include "physics/terrain/HeightMapTerrain.h"
 #include "renderlib/Base3dWorld.h"
-#include "renderlib/RenderTargetManager.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "gclib/track/TrackGfxKivMng.h"

@@ -7,8 +7,19 @@
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/core/TString.h"
+#include "replay/ReplayModeLogic.h"
+#include "replay/ReplaySettings.h"
+#include "replay/RewindModeLogic.h"
+#include "sound/game/ZL_SoundManager.h"
 
 namespace {
+
+const KIV::LogContext& VcrLog() {
+  static const KIV::LogContext log("/LIBS/replayPlay");
+  return log;
+}
 
 // The length of one controller step: 1 / the scheduler's frequency.
 float RaceBaseStep() { return GetSchedulerTimes().timeStep; }
@@ -125,11 +136,179 @@ void OnlineStepController::DoStep(bool* complete) {
 
 // ---- VCR
 
+VCRStepController::VCRStepController(CAbsRace* race) : FixedStepController(race) {
+  if (race != nullptr) m_Subscription.Subscribe(&race->GetLifeCyclePublisher());
+  Init();
+}
+
+VCRStepController::~VCRStepController() {
+  MemDelete(m_pRewind);
+  MemDelete(m_pReplay);
+  Replay::DeleteReplaySettings(m_pSettings);
+  m_Subscription.UnsubscribeAll();
+}
+
+void VCRStepController::Init() {
+  m_pSettings = LoadReplaySettingsRecord(kReplaySettingsFile);
+  if (m_pSettings == nullptr) {
+    VcrLog().Warning("%s: no replay settings in \"%s\": the race is not recorded", __func__, kReplaySettingsFile);
+    return;
+  }
+  m_bFinishStreamOnStop = m_pSettings->GetUseHDD();
+  KIV::TString<char> path("Race/FSM/StateChanged");
+  path += m_pSettings->GetStopRecordingCondition();
+  m_StopHandler.Bind(this, &VCRStepController::OnStopRecordingCondition);
+  m_StopHandler.Subscribe(path.c_str());
+  m_pReplay = MemNew<ReplayModeLogic>(m_pRace, &m_uModeWord, *m_pSettings);
+  m_pRewind = MemNew<RewindModeLogic>(m_pRace, &m_uModeWord, *m_pSettings);
+}
+
 void VCRStepController::SetTimeScale(float scale) {
   if (!(scale >= kMinTimeScale)) scale = kMinTimeScale;  // a NaN scale is the smallest too
   if (scale > kMaxTimeScale) scale = kMaxTimeScale;
   m_fTimeScale = scale;
 }
+
+void VCRStepController::OnStopRecordingCondition() {
+  if ((m_uModeWord & kReplayRecording) == 0) return;
+  if (m_bFinishStreamOnStop && m_pReplay != nullptr) m_pReplay->SaveStreamState();
+  m_uModeWord &= ~static_cast<KIV::uint32>(kReplayRecording);
+}
+
+void VCRStepController::StartRecording() {
+  if (m_pReplay == nullptr || m_pRewind == nullptr) return;
+  m_pRewind->TakeOverRecordings(m_pReplay);
+  m_pReplay->StartRecording();
+  m_pRewind->Restart();
+  m_pReplay->BeginRecording();
+  m_bPlayingBack = false;
+  m_bReplayEnded = false;
+  m_fPlaybackTime = 0.0f;
+  if (m_pRace != nullptr) m_pRace->Replay = false;
+}
+
+void VCRStepController::StartReplay(int kind, bool loop) {
+  if (m_pReplay == nullptr || m_pRewind == nullptr) return;
+  StopStepping();
+  m_bReplayEnded = false;
+  m_fPlaybackTime = 0.0f;
+  m_pReplay->StartPlayback();
+  if (m_pRace != nullptr) m_pRace->Replay = true;
+  m_pReplay->TakeOverRecordings(m_pRewind);
+  m_iReplayKind = kind;
+  m_bLoop = loop;
+  m_bPlayingBack = true;
+  m_bStepping = true;
+  m_pReplay->BeginPlayback();
+  if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->EnableGameSounds(true);
+}
+
+void VCRStepController::EndReplay() {
+  m_bReplayEnded = true;
+  m_fPlaybackTime = 0.0f;
+  if (m_bLoop) {
+    StartReplay(m_iReplayKind != 0 ? m_iReplayKind : 1, true);
+    return;
+  }
+  m_bStepping = false;
+  m_bPlayingBack = false;
+  if (m_pRace != nullptr) m_pRace->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+}
+
+bool VCRStepController::CanSeek(KIV::uint32 frame) {
+  if (m_bReplayEnded || m_pReplay == nullptr) return false;
+  m_pReplay->Seek(frame);
+  return true;
+}
+
+void VCRStepController::StopStepping() {
+  m_bStepping = false;
+  m_fPlaybackTime = 0.0f;
+  if (m_pReplay != nullptr) m_pReplay->StopPlayback();
+}
+
+void VCRStepController::ResetStepping() {
+  m_fPlaybackTime = 0.0f;
+  m_bStepping = false;
+  m_bReplayEnded = false;
+}
+
+void VCRStepController::DoStep(bool* complete) {
+  if (m_pReplay == nullptr || m_pRewind == nullptr || m_pRace == nullptr) {
+    FixedStepController::DoStep(complete);
+    return;
+  }
+  if (complete != nullptr) *complete = true;
+  const UpdateScheduler* scheduler = GetUpdateScheduler();
+  if (scheduler == nullptr || scheduler->GetFramePhase(m_pRace) == 0) {
+    m_pRace->UpdateInputs();
+    m_pRace->ApplyPendingRestart();
+  }
+  if (m_pRewind->Step(m_pReplay->GetCurrentFrame())) {
+    // Rewinding: the race only shows the frame the rewind loaded.
+    m_pRace->UpdateSimulationView();
+    return;
+  }
+  if (m_pRewind->IsResumed()) {
+    m_pReplay->SetRecordFrame(m_pRewind->GetCurrentFrame() - 1);
+    m_pRewind->ClearResumed();
+  }
+  if (!m_bReplayEnded) {
+    if (m_pReplay->Step()) {
+      // Stepping backward: the frame shown is the one loaded; the race does not run.
+      m_pRace->UpdateSimulationView();
+      if (!m_pReplay->HasEarlierFrames()) {
+        m_pReplay->PlayForward();
+        m_pRace->SetPause(true, CAbsRace::ePAUSETYPE_INRACE);
+      }
+      return;
+    }
+    if (m_pReplay->IsPlaying() && !m_pReplay->HasMoreFrames()) m_bReplayEnded = true;
+  }
+  if (m_bReplayEnded && m_bPlayingBack) {
+    m_fPlaybackTime += RaceBaseStep();
+    if (!(m_pSettings->GetWaitAfterReplayEnd() > m_fPlaybackTime)) {
+      EndReplay();
+      return;
+    }
+  }
+  const bool done = m_pRace->RunScheduledFrame();
+  if (complete != nullptr) *complete = done;
+  if (!m_bReplayEnded) m_pReplay->RecordInterpolationFrame();
+}
+
+void VCRStepController::Interpolate(float fraction, bool) {
+  if (m_pReplay == nullptr || m_pRewind == nullptr) return;
+  m_pReplay->Interpolate(fraction);
+  if (fraction > 0.0f) m_pRewind->Interpolate(fraction);
+}
+
+bool VCRStepController::IsPlayingBack() const {
+  if (m_pReplay == nullptr || m_bReplayEnded) return false;
+  return m_pReplay->IsPlaying();
+}
+
+void VCRStepController::BeginRecording() {
+  if (m_pReplay != nullptr) m_pReplay->BeginRecording();
+}
+void VCRStepController::PlayForward() {
+  if (m_pReplay != nullptr) m_pReplay->PlayForward();
+}
+void VCRStepController::PlayBackward() {
+  if (m_pReplay != nullptr) m_pReplay->PlayBackward();
+}
+void VCRStepController::StopPlayback() {
+  if (m_pReplay != nullptr) m_pReplay->StopPlayback();
+}
+KIV::uint32 VCRStepController::GetLastFrame() const { return m_pReplay != nullptr ? m_pReplay->GetLastFrame() : 0; }
+KIV::uint32 VCRStepController::GetCurrentFrame() const {
+  return m_pReplay != nullptr ? m_pReplay->GetCurrentFrame() : 0;
+}
+KIV::uint32 VCRStepController::GetKeyFrameInterval() const {
+  return m_pReplay != nullptr ? m_pReplay->GetKeyFrameInterval() : 0;
+}
+bool VCRStepController::IsPlaying() const { return m_pReplay != nullptr && m_pReplay->IsPlaying(); }
+bool VCRStepController::IsRecording() const { return m_pReplay != nullptr && m_pReplay->IsRecording(); }
 
 // ---- choice
 

@@ -4,9 +4,17 @@
 // scheduler, then lets the race present the frame with the simulated time reached. The fixed
 // controller serves races without settings, the online one online races (no time scale; the online
 // race adjusts the frame time and may hold), the VCR one offline races (slow motion).
+#include "gamelib/AbsRace/RaceLifeCycleEventsObserver.h"
+#include "genericlib/events/Publisher.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 #include "kiv/core/Types.h"
 
 class CAbsRace;
+class ReplayModeLogic;
+class RewindModeLogic;
+namespace Replay {
+class ReplaySettings;
+}
 
 class RaceStepController {
  public:
@@ -82,14 +90,19 @@ class OnlineStepController : public RaceStepController {
   float m_fStepped = 0.0f;
 };
 
-// The offline races' controller: the fixed one with the slow-motion time scale and the replay
-// modes' record (their logics join with the replay system).
+// The offline races' controller: the fixed one with the slow-motion time scale, and the race's
+// replay: it reads the replay settings ("data\\ReplaySettings.xml"), owns the replay mode and the
+// rewind mode with the replay state word they share, records the race from its start until the
+// settings' stop condition, and plays the recording back after the race.
 class VCRStepController : public FixedStepController {
  public:
   static constexpr float kMaxTimeScale = 1.5f;
   static constexpr float kMinTimeScale = 0.02f;
+  static constexpr const char* kReplaySettingsFile = "data\\ReplaySettings.xml";
 
-  explicit VCRStepController(CAbsRace* race) : FixedStepController(race) {}
+  // Without settings (the file cannot be read) the race runs without replay.
+  explicit VCRStepController(CAbsRace* race);
+  ~VCRStepController() override;
 
   void ResetTimeScale() { m_fTimeScale = 1.0f; }
   // Clamped to [MinTimeScale, MaxTimeScale].
@@ -97,16 +110,80 @@ class VCRStepController : public FixedStepController {
   static float MaxTimeScale() { return kMaxTimeScale; }
   static float MinTimeScale() { return kMinTimeScale; }
 
-  int GetModeWord() const { return m_iModeWord; }
+  // One frame: the rewind mode first (while it rewinds the race only shows the frame), then the
+  // replay mode (recording, or playing back one recorded frame), then the race's own frame.
+  void DoStep(bool* complete) override;
+  // The display blend of the frame in progress.
+  void Interpolate(float fraction, bool stepped) override;
+  // False once the replay has ended; else whether the replay mode plays.
+  bool IsPlayingBack() const override;
+
+  // The stop condition's handler: while recording, the stream is finished (streamed replays) and
+  // recording stops.
+  void OnStopRecordingCondition();
+  // The race's start (and restart): the rewind mode takes its buffers back, both modes start over and
+  // the replay records.
+  void StartRecording();
+  // Plays the race's recording from frame 1; loop: start again once it has ended.
+  void StartReplay(int kind, bool loop);
+  // The replay ended: again when looping, else the race leaves the replay and pauses.
+  void EndReplay();
+  // False once the replay has ended; otherwise the replay seeks to the frame.
+  bool CanSeek(KIV::uint32 frame);
+  void StopStepping();
+  void ResetStepping();
+
+  // The replay mode's operations, forwarded.
+  void BeginRecording();
+  void PlayForward();
+  void PlayBackward();
+  void StopPlayback();
+  KIV::uint32 GetLastFrame() const;
+  KIV::uint32 GetCurrentFrame() const;
+  KIV::uint32 GetKeyFrameInterval() const;
+  bool IsPlaying() const;
+  bool IsRecording() const;
+
+  KIV::uint32 GetModeWord() const { return m_uModeWord; }
   bool IsPlayingBackFlag() const { return m_bPlayingBack; }
+  bool HasReplayEnded() const { return m_bReplayEnded; }
+  ReplayModeLogic* GetReplayMode() const { return m_pReplay; }
+  RewindModeLogic* GetRewindMode() const { return m_pRewind; }
+  const Replay::ReplaySettings* GetReplaySettings() const { return m_pSettings; }
 
  protected:
-  int m_iModeWord = 1;
+  class ObserverDelegate : public RaceLifeCycleEventsObserver {
+   public:
+    explicit ObserverDelegate(VCRStepController& owner) : m_owner(owner) {}
+    void OnSemaphoreStart() override {}
+    void OnRaceStart() override { m_owner.StartRecording(); }
+    void OnRaceStep() override {}
+    void OnRaceFrame() override {}
+    void OnRaceEnd() override {}
+    void OnRaceRestart() override { m_owner.StartRecording(); }
+
+   private:
+    VCRStepController& m_owner;
+  };
+
+  void Init();
+
+  KIV::uint32 m_uModeWord = 0;
   bool m_bPlayingBack = false;
   bool m_bSecondModeByte = true;
   bool m_bThirdModeByte = false;
-  float m_fPlaybackTime = 0.0f;
+  float m_fPlaybackTime = 0.0f;  // seconds since the replay ended
   bool m_bFinishStreamOnStop = false;
+  bool m_bReplayEnded = false;
+  bool m_bStepping = false;
+  bool m_bLoop = false;
+  int m_iReplayKind = 0;
+  Replay::ReplaySettings* m_pSettings = nullptr;  // owned
+  ReplayModeLogic* m_pReplay = nullptr;           // owned
+  RewindModeLogic* m_pRewind = nullptr;           // owned
+  RegistryMethodHandler<VCRStepController, void> m_StopHandler;
+  ObserverDelegate m_Observer{*this};
+  SubscriberHelper<RaceLifeCycleEventsObserver> m_Subscription{&m_Observer};
 };
 
 // The controller of the race: fixed without settings, online when the race type has the online

@@ -20,7 +20,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/ThreadManager.h"
 #include "renderlib/RenderFunction.h"
-#include "renderlib/RenderTargetManager.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/WorldScene.h"
 
@@ -29,7 +29,11 @@ namespace gameworld_tests {
 class GameWorldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    targets.CreateTargets(7, 64, 64);
+    RenderLib::RenderTargetParams params;
+    params.width = 64;
+    params.height = 64;
+    targets.Configure(params);
+    targets.CreateTargets(&engine);
     world = static_cast<CGameWorld*>(CGameWorld::Create());
     world->Attach(&engine, &targets);
   }
@@ -59,7 +63,7 @@ class GameWorldTest : public ::testing::Test {
   }
 
   KIV::CEngine engine;
-  RenderLib::RenderTargetManager targets;
+  RenderLib::PrivateRenderTargetManager targets;
   KIV::CRenderDevice device;
   CGameWorld* world = nullptr;
 };
@@ -156,11 +160,11 @@ TEST_F(GameWorldTest, TheFirstThreeRenderedFramesEndWithAClearOfTheImage) {
     ASSERT_FALSE(log.empty());
     cleared.push_back(log.back().rfind("Clear 7", 0) == 0);
     if (frame == 1) {
-      // Targets 3, 4, 0 and 1 in turn, then the targets reset and a last clear.
+      // Targets 3, 4, 0 and 1 in turn (the scene pair, 3 and 4 being 0 and 1 without multisampling), then
+      // the targets reset and a last clear.
       const std::vector<std::string> tail(log.end() - 11, log.end());
       EXPECT_EQ(tail.front().rfind("Clear", 0), 0u);
-      EXPECT_EQ(tail[1], "SetRenderTarget 0 RenderTarget3");
-      EXPECT_EQ(tail[7], "SetRenderTarget 0 RenderTarget1");
+      EXPECT_EQ(std::count(tail.begin(), tail.end(), "SetRenderTarget 0 SceneTarget"), 4);
       EXPECT_EQ(tail[9], "ResetRenderTargets 0");
     }
   }
@@ -277,8 +281,13 @@ TEST_F(GameWorldTest, RenderFunctionsClearTheRaceTargets) {
   for (const Case& c : {Case{"with target 6", true, 1}, Case{"without target 6", false, 0}}) {
     SCOPED_TRACE(c.name);
     CGameWorld* other = static_cast<CGameWorld*>(CGameWorld::Create());
-    RenderLib::RenderTargetManager own;
-    own.CreateTargets(c.withTarget6 ? 7 : 6, 32, 32);
+    RenderLib::PrivateRenderTargetManager own;
+    RenderLib::RenderTargetParams params;
+    params.width = 32;
+    params.height = 32;
+    own.Configure(params);
+    own.CreateTargets(&engine);
+    if (!c.withTarget6) own.SetTarget(6, nullptr);
     other->Attach(&engine, &own);
     other->SetupRaceScenes();
     device.ClearCallLog();
@@ -352,11 +361,16 @@ namespace gameworld_tests {
 TEST_F(GameWorldTest, CamerasGetTheSetUpRecordAndScenesTheirCamerasWhenTheCameraListChanges) {
   AddCameras(1);
   world->SetupRaceScenes();
-  targets.SetCameraSetup(7, 8, 9);
+  KIV::SViewport viewport;
+  viewport.x = 7;
+  viewport.y = 8;
+  viewport.width = 9;
+  viewport.height = 10;
+  targets.SetViewport(viewport);
   world->OnWorldLoaded();
   KIV::CCamera* first = world->GetCurrentCamera(0);
   ASSERT_TRUE(first->HasSetupRecord());
-  EXPECT_EQ(first->GetSetupRecord()[2], 9u);
+  EXPECT_EQ(first->GetSetupRecord()[1], 9u | (10ull << 32)) << "the scene viewport's size";
   EXPECT_TRUE(first->IsFrustumDirty());
   first->ClearFrustumDirty();
   RenderLib::CWorldScene* race = world->FindScene("RaceScene");

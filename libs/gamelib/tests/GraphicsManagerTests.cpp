@@ -39,7 +39,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/ThreadManager.h"
 #include "gamelib/world/GameWorld.h"
-#include "renderlib/RenderTargetManager.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/ThreadReflectionMatrix.h"
 #include "physics/splines/SampledSpline.h"
 #include "vehicle/VehicleServices.h"
@@ -501,7 +501,7 @@ namespace graphicsmanager_tests {
 
 TEST_F(GraphicsManagerTest, FlaggedObjectsOfTheVehicleModelReflectWithOneMatrixPerVehicleUntilTheWorldGoes) {
   KIV::CEngine engine;
-  RenderLib::RenderTargetManager targets;
+  RenderLib::PrivateRenderTargetManager targets;
   auto* world = static_cast<CGameWorld*>(CGameWorld::Create());
   ASSERT_NE(world, nullptr);
   world->Attach(&engine, &targets);

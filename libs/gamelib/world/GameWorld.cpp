@@ -14,7 +14,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/threads/ThreadManager.h"
 #include "renderlib/RenderFunction.h"
-#include "renderlib/RenderTargetManager.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/WorldScene.h"
 #include "sound/game/ZL_EnvironmentSoundComponent.h"
@@ -257,7 +257,7 @@ bool CGameWorld::SetupRaceScenes() {
   const bool oneCamera = GetNumberOfCameras() == 1;
   CreateScene("Shadowmap", "RaceShadowmap", config);
   CreateScene("ShadowMapLowRes", "RaceShadowmapLowRes", config);
-  if (m_pTargets != nullptr && m_pTargets->GetSettings().heightMap) CreateScene("Heightmap", "RaceHeightmap", config);
+  if (m_pTargets != nullptr && m_pTargets->GetConfiguration()->HasTarget(RenderLib::kGroupHeightmap)) CreateScene("Heightmap", "RaceHeightmap", config);
   if (m_bReflectionEnabled) {
     if (GetReflectionOption() && oneCamera) CreateScene("Reflection", "RaceReflection", config);
     else CreateScene("Reflection_SkyOnly", "RaceReflection", config);

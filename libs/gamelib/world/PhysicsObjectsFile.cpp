@@ -83,6 +83,18 @@ void CGameWorld::RegisterDefaultCollidables() {
 }
 
 void CGameWorld::RegisterWorldCollidables() {
+  // The skinned substitutes of deformable objects carry no collision class (they get no body), so
+  // neither the physics objects file nor the class test above lists them: registered here, they form
+  // the deformable groups whose pools lend them to hit objects.
+  if (m_pPVSWorld != nullptr) {
+    KIV::TManager<KIV::CObject3d>& models = m_pPVSWorld->GetObjects();
+    for (int i = 0; i < models.GetSize(); ++i) {
+      KIV::CObject3d* model = models.GetAt(i);
+      if (model == nullptr || !IsDeformableObject3d(model) || GetCollidableObjectClass(model) != -1) continue;
+      if (m_CollidableObjects.IsRegistered(model) || !m_CollidableObjects.RegisterObject3d(m_pRenderDevice, model)) continue;
+      if (CDeformableCollidableObj3d* substitute = FindDeformableOf(model)) substitute->SetTrackPlacement(i, -1, 0);
+    }
+  }
   KIV::TManager<KIV::CObject3d>& objects = GetObjects();
   for (int i = 0; i < objects.GetSize(); ++i) {
     KIV::CObject3d* object = objects.GetAt(i);

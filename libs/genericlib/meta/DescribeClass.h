@@ -28,6 +28,9 @@ struct ClassInfo {
   const KIV::Metadata::Class* parent = nullptr;
   KIV::uint64 typeKey = 0;
   const char* typeKeyName = nullptr;
+  // The class's own instancer, in place of the default one of kCreatable (records whose arrays and
+  // destruction follow their owner's rules).
+  const KIV::Metadata::Instancer* instancer = nullptr;
 };
 
 enum ClassCreation { kCreatable, kNotCreatable };
@@ -67,6 +70,14 @@ class ClassProperties {
   KIV::Metadata::Property& AddGetter(const char* name, Getter getter, bool key = false) {
     return MakeGetterProperty<T, X>(Next(), name, getter, key);
   }
+  template <class E>
+  KIV::Metadata::Property& AddEnum(const char* name, size_t offset, size_t size, bool key = false) {
+    return MakeEnumProperty<E>(Next(), name, offset, size, key);
+  }
+  template <class X, class Getter>
+  KIV::Metadata::Property& AddClassId(const char* name, Getter getter, bool key = false) {
+    return MakeClassIdProperty<X>(Next(), name, getter, key);
+  }
   template <class T>
   KIV::Metadata::Property& AddUnit(const char* name, size_t offset, size_t size, KIV::Metadata::XmlType unitType,
                                    bool key = false) {
@@ -104,7 +115,9 @@ template <class T, int kMaxProperties, ClassCreation kCreation = kCreatable, cla
 KIV::Metadata::Class* DescribeClass(const ClassInfo& info, Filler&& filler) {
   static KIV::Metadata::ActionContainer<T> s_actions;
   static KIV::Metadata::Class s_class(sizeof(T), nullptr, 0, info.name, info.parent, info.typeKey, info.typeKeyName,
-                                      meta_detail::ClassInstancer<T, kCreation>(), &s_actions);
+                                      info.instancer != nullptr ? info.instancer
+                                                                : meta_detail::ClassInstancer<T, kCreation>(),
+                                      &s_actions);
   static KIV::Metadata::Property s_properties[kMaxProperties > 0 ? kMaxProperties : 1];
   static bool s_filled = false;
   if (!s_filled) {

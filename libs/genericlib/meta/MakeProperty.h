@@ -244,6 +244,37 @@ KIV::Metadata::Property& MakeGetterProperty(KIV::Metadata::Property& property, c
   return property;
 }
 
+// The XML kind of a basic value type, for makers that build a property of their own (the UI layer's).
+template <class T>
+constexpr KIV::Metadata::XmlType XmlKindOf() {
+  return meta_detail::BasicType<T>::kXmlType;
+}
+
+// An enumeration member read through the enumeration's own handler (XML kind 9, no structure class,
+// one 32-bit value per element).
+template <class E>
+KIV::Metadata::Property& MakeEnumProperty(KIV::Metadata::Property& property, const char* name, size_t offset,
+                                          size_t size, bool key, KIV::Metadata::Accessor* accessor = nullptr) {
+  MakeProperty<E>(property, name, offset, size, key, accessor);
+  property.SetClass(nullptr);
+  return property;
+}
+
+// The read-only class identifier of a record ("m_uiClassId"): an unsigned 64-bit value answered by
+// the record's identifier getter (a CObjectId returned by reference), never written.
+template <class X, class Getter>
+KIV::Metadata::Property& MakeClassIdProperty(KIV::Metadata::Property& property, const char* name, Getter getter,
+                                             bool key) {
+  static_assert(sizeof(CObjectId) == sizeof(GUInt64), "an identifier reads as one 64-bit value");
+  property = KIV::Metadata::Property(name, KIV::Metadata::kXmlUInt64);
+  property.SetClass(nullptr);
+  property.SetTypeHandler(KIV::Metadata::MetadataTypeHandler<GUInt64>::Instance());
+  property.SetFlag(KIV::Metadata::kPropertyKey, key);
+  property.SetFlag(KIV::Metadata::kPropertyIndirect, false);
+  property.SetAccessor(meta_detail::NewAccessor<KIV::Metadata::GetterAccessor<GUInt64, X>>(getter));
+  return property;
+}
+
 // Destroys and frees the accessor a property constructor allocated, for properties that do not live
 // until exit (temporary properties built on the stack). Never call it for a class's properties.
 inline void ReleasePropertyAccessor(KIV::Metadata::Property& property) {

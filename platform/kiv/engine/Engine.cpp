@@ -335,6 +335,7 @@ int CEngine::InitRenderDevice(SEngineParams& params) {
   m_params.m_uMultiSampleType = params.m_uMultiSampleType;
   m_params.m_uRefreshRate = params.m_uRefreshRate;
   m_params.m_uPresentInterval = params.m_uPresentInterval;
+  GetRenderDevice()->SetDisplaySize(params.m_uWidth, params.m_uHeight);
   params.m_hWnd = m_params.m_hWnd;
   params.m_hInstance = m_params.m_hInstance;
   if (m_window) m_window->SetClientSize(params.m_uWidth, params.m_uHeight);

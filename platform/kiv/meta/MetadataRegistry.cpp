@@ -30,6 +30,20 @@ void FreeRegistryName(char* name) {
 MetadataRegistryListener::~MetadataRegistryListener() = default;
 void MetadataRegistryListener::StartWatch(MetadataRegistryContext*, const char*) {}
 void MetadataRegistryListener::StopWatch(MetadataRegistryContext*, const char*) {}
+void MetadataRegistryListener::EntryChanged(MetadataRegistryContext*, const char*) {}
+
+bool MetadataRegistryContext::NotifyChanged(const char* name) {
+  MetadataRegistryListener* listener = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    const Entry* entry = FindLocal(Hash64(name != nullptr ? name : ""));
+    if (entry == nullptr) return m_parent != nullptr && m_parent->NotifyChanged(name);
+    listener = entry->m_pListener;
+  }
+  // Told outside the lock: the listener may read the registry.
+  if (listener != nullptr) listener->EntryChanged(this, name);
+  return true;
+}
 
 MetadataRegistryContext::MetadataRegistryContext(MetadataRegistryContext* parent) : m_parent(parent) {}
 

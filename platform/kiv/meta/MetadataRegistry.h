@@ -34,6 +34,8 @@ class KIV_API MetadataRegistryListener {
   virtual ~MetadataRegistryListener();
   virtual void StartWatch(MetadataRegistryContext* context, const char* name);
   virtual void StopWatch(MetadataRegistryContext* context, const char* name);
+  // The watched entry's values were changed through the registry (NotifyChanged).
+  virtual void EntryChanged(MetadataRegistryContext* context, const char* name);
 };
 
 class KIV_API MetadataRegistryContext {
@@ -63,6 +65,9 @@ class KIV_API MetadataRegistryContext {
   bool RemoveEntry(uint64 nameHash);
   // Removes every entry of this context.
   void Clear();
+  // Tells the listener of the entry of that name (this context or a parent) that its values were
+  // changed; false when there is no such entry.
+  bool NotifyChanged(const char* name);
 
   // The entry of name (of its KIV::Hash64), this context first, then the parents; null when none.
   const Entry* GetEntry(const char* name) const;

@@ -8,6 +8,7 @@
 #include "kiv/meta/GVariant.h"
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Buffers.h"
+#include "kiv/render/Controller.h"
 #include "kiv/render/Effect.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/TypeRegistry.h"
@@ -170,6 +171,14 @@ eArchiveResult Archive::Build(const ArchiveContent& content, const ArchiveLoadHe
     for (const auto& p : o.properties) object->SetProperty(p.first.c_str(), p.second.c_str());
     SetUserProperties(object, o);
     object->SetFlags(o.flags);
+    if (!o.skinBones.empty()) {
+      // A skinned object: its skin, with the skeleton it is bound to.
+      if (auto* skin = static_cast<SkinController*>(ControllerManager::Create(SkinController::kClassId))) {
+        skin->SetSkeleton(0, o.skinBones.data(), static_cast<int>(o.skinBones.size() / 3));
+        object->SetController(skin);
+        skin->Release();
+      }
+    }
     if (auto* model = dynamic_cast<CLODModel3d*>(object)) {
       for (const auto& level : o.levels) {
         const int index = model->AddLevel(level.distance, nullptr);

@@ -177,7 +177,11 @@ bool ReadObjectTail(Reader& p, const std::set<std::string>& meshes, ArchiveObjec
     }
     o.levels.push_back(std::move(level));
   }
-  return p.U32(o.flags);
+  if (!p.U32(o.flags)) return false;
+  if (p.Left() == 0) return true;
+  if (!p.U16(n) || static_cast<size_t>(n) * 12 > p.Left()) return false;
+  o.skinBones.resize(static_cast<size_t>(n) * 3);
+  return ReadFloats(p, o.skinBones.data(), static_cast<int>(o.skinBones.size()));
 }
 
 int LightKind(uint32 classId) {
@@ -304,6 +308,12 @@ bool WriteArchive(const ArchiveContent& content, std::vector<uint8>& out) {
           for (const auto& name : level.meshes) r = w.Text(name) && meshes.count(name) != 0 && r;
         }
         w.U32(o.flags);
+        // Written only for skinned objects: other records end as older readers expect.
+        if (!o.skinBones.empty()) {
+          r = o.skinBones.size() % 3 == 0 && o.skinBones.size() / 3 <= 0xFFFF && r;
+          w.U16(static_cast<uint16>(o.skinBones.size() / 3));
+          for (float f : o.skinBones) w.F32(f);
+        }
       }
       ++objectCount;
       return r;
@@ -534,6 +544,7 @@ std::string DumpArchive(const ArchiveContent& content) {
       for (size_t k = 0; k < level.meshes.size(); ++k) text += (k == 0 ? "" : "+") + level.meshes[k];
     }
     if (o.flags != 0) text += " flags=" + std::to_string(o.flags);
+    if (!o.skinBones.empty()) text += " bones=" + std::to_string(o.skinBones.size() / 3);
     text += "\n";
   }
   for (const auto& a : content.animations) {

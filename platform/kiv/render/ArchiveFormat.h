@@ -26,7 +26,8 @@
 //                scale, 0x10 2 x f32 UV shift, 0x8000 2 x f32 baked UV shift, 0x100 u32 identifier),
 //                then a flag byte (u8) and, when its bit 7 is set, 8 x f32 morph vectors
 //   object       u16 count of typed properties {name, type (u8, a GVariant type), value text}; u16
-//                count of levels {distance f32, u16 count of mesh names}; flags (u32, bit 0 hidden)
+//                count of levels {distance f32, u16 count of mesh names}; flags (u32, bit 0 hidden);
+//                u16 count of skin bones {3 x f32 rest translation} (a skinned object's skeleton 0)
 // Names a record refers to must come from earlier records. Records of an unknown type are skipped;
 // a record's payload may be longer than what this version reads.
 #include <array>
@@ -92,6 +93,7 @@ struct ArchiveObjectRecord {
   std::vector<ArchiveTypedProperty> typedProperties{};
   std::vector<ArchiveLevel> levels{};
   uint32 flags = 0;
+  std::vector<float> skinBones{};  // x, y, z per bone; empty: not skinned
 };
 struct ArchiveAnimationRecord {
   std::string name;

@@ -42,6 +42,17 @@ void SkinController::SetSkinMatrixPalette(const float* matrices, int count) {
   m_palette.assign(matrices, matrices + static_cast<size_t>(count) * 16);
 }
 
+void SkinController::SetSkeleton(int index, const float* translations, int boneCount) {
+  if (index < 0 || index > 255) return;
+  if (static_cast<size_t>(index) >= m_skeletons.size()) m_skeletons.resize(static_cast<size_t>(index) + 1);
+  Skeleton& skeleton = m_skeletons[static_cast<size_t>(index)];
+  if (translations == nullptr || boneCount <= 0) {
+    skeleton.translations.clear();
+    return;
+  }
+  skeleton.translations.assign(translations, translations + static_cast<size_t>(boneCount) * 3);
+}
+
 const float* SkinController::GetPaletteMatrix(int index) const {
   return index >= 0 && index < GetPaletteSize() ? m_palette.data() + static_cast<size_t>(index) * 16 : nullptr;
 }

@@ -52,12 +52,29 @@ class KIV_API ShadowInstanceBufferController : public Controller {
   int m_active = 0;
 };
 
-// The skinning of a skinned 3D object: the bone matrix palette it draws with (16 floats each,
-// row by row), kept as last set.
+// The skinning of a skinned 3D object: its skeletons (skeleton 0 is the one the mesh is bound to;
+// each bone keeps its rest translation in the object's frame) and the bone matrix palette it draws
+// with (16 floats each, row by row), kept as last set.
 class KIV_API SkinController : public Controller {
  public:
   static constexpr uint32 kClassId = 0x3E4BE21Au;
+  struct Skeleton {
+    std::vector<float> translations;  // x, y, z per bone
+    int GetBoneCount() const { return static_cast<int>(translations.size() / 3); }
+    // Null for an index outside the skeleton.
+    const float* GetBoneTranslation(int bone) const {
+      return bone >= 0 && bone < GetBoneCount() ? translations.data() + static_cast<size_t>(bone) * 3 : nullptr;
+    }
+  };
   SkinController() : Controller(kClassId) {}
+
+  // Skeleton index gets the bones (x, y, z each); the list grows to hold it.
+  void SetSkeleton(int index, const float* translations, int boneCount);
+  int GetSkeletonCount() const { return static_cast<int>(m_skeletons.size()); }
+  // Null for an index outside the list.
+  const Skeleton* GetSkeleton(int index) const {
+    return index >= 0 && index < GetSkeletonCount() ? &m_skeletons[static_cast<size_t>(index)] : nullptr;
+  }
 
   void SetSkinMatrixPalette(const float* matrices, int count);
   int GetPaletteSize() const { return static_cast<int>(m_palette.size() / 16); }
@@ -67,6 +84,7 @@ class KIV_API SkinController : public Controller {
 
  private:
   std::vector<float> m_palette;
+  std::vector<Skeleton> m_skeletons;
   int m_updates = 0;
 };
 

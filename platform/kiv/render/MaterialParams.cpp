@@ -8,6 +8,12 @@
 
 namespace KIV {
 
+const SMaterialResourceDesc g_aMaterialResourceDesc[kMaterialResourceDescCount] = {
+    {"DiffuseMap", Hash32("DiffuseMap")},   {"NormalMap", Hash32("NormalMap")},
+    {"SpecularMap", Hash32("SpecularMap")}, {"EnvironmentMap", Hash32("EnvironmentMap")},
+    {"LightMap", Hash32("LightMap")},       {"DetailMap", Hash32("DetailMap")},
+};
+
 MaterialParamsRegistry* MaterialParamsRegistry::Instance() {
   static MaterialParamsRegistry s_registry;
   return &s_registry;
@@ -91,6 +97,11 @@ bool MaterialParamsRegistry::AcceptsSize(uint32 semantic, uint32 byteCount) cons
 }  // namespace KIV
 
 namespace KIV {
+
+const InternalMaterialParamDesc g_aInternalMaterialParamDesc[kInternalMaterialParamCount] = {
+    {"MaterialAmbient", Hash32("MaterialAmbient") & 0x7FFFFFFFu, 16},
+    {"MaterialDiffuse", Hash32("MaterialDiffuse") & 0x7FFFFFFFu, 16},
+};
 
 Material* CMaterialManager::Create(uint32, int) { return NewObject<Material>(); }
 

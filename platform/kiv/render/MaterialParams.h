@@ -10,6 +10,15 @@
 
 namespace KIV {
 
+// The engine's table of material resource kinds: the texture slots a material may carry, each with
+// its semantic (KIV::Hash32 of the name).
+struct SMaterialResourceDesc {
+  const char* name;
+  uint32 semantic;
+};
+inline constexpr int kMaterialResourceDescCount = 6;
+KIV_API extern const SMaterialResourceDesc g_aMaterialResourceDesc[kMaterialResourceDescCount];
+
 class KIV_API MaterialParamsRegistry {
  public:
   static MaterialParamsRegistry* Instance();
@@ -55,6 +64,16 @@ class KIV_API MaterialParamsRegistry {
 namespace KIV {
 
 class Material;
+
+// The parameters every material carries besides those of its effect, in the engine's order: the
+// material's own ambient colour, then its diffuse colour (four floats each).
+struct InternalMaterialParamDesc {
+  const char* name;
+  uint32 semantic;  // KIV::Hash32 of the name with bit 31 cleared
+  uint32 byteSize;
+};
+inline constexpr int kInternalMaterialParamCount = 2;
+extern KIV_API const InternalMaterialParamDesc g_aInternalMaterialParamDesc[kInternalMaterialParamCount];
 
 class KIV_API CMaterialManager {
  public:

@@ -53,6 +53,8 @@ class KIV_API NamedObject : public Object {
   void SetName(const char* name);
   const char* GetName() const { return m_name.c_str(); }
   uint64 GetNameId() const { return m_nameId; }
+  // The identifier alone, keeping the name (objects known by an identifier of another text).
+  void SetId(uint64 id) { m_nameId = id; }
 
  protected:
   std::string m_name;

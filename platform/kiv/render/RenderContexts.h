@@ -43,6 +43,9 @@ class KIV_API CRenderDeviceTargetContext {
 
   // The texture becomes target 0 and the other targets are cleared.
   void SetOnlyTarget(ITexture* texture);
+  // Colour targets 0 .. count-1 (the others cleared) and the depth-stencil surface (null: none).
+  void SetRenderTargets(ITexture* const* colours, int count, ITexture* depthStencil, int flags);
+  CRenderDevice* GetDevice() const { return m_device; }
   void Close();
 
  private:

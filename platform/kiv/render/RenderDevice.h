@@ -51,6 +51,9 @@ class KIV_API CRenderDevice {
  public:
   // Every transform starts as the identity.
   CRenderDevice();
+  ~CRenderDevice();
+  CRenderDevice(const CRenderDevice&) = delete;
+  CRenderDevice& operator=(const CRenderDevice&) = delete;
   // The device every headless engine shares.
   static CRenderDevice* GetDefault();
 
@@ -90,6 +93,23 @@ class KIV_API CRenderDevice {
 
   void SetRenderTarget(int index, ITexture* texture);
   ITexture* GetRenderTarget(int index) const;
+  // The depth-stencil surface drawn with (logged as "SetDepthStencil <name>").
+  void SetDepthStencil(ITexture* surface);
+  ITexture* GetDepthStencil() const;
+
+  // --- The device's own surfaces, made on first use at the display size (1280 x 720 until the engine
+  // sets the back-buffer size) and kept by the device: the caller takes its own reference.
+  void SetDisplaySize(uint32 width, uint32 height);
+  ITexture* GetDisplayBuffer(int swapChain, int buffer, int type);
+  ITexture* GetDepthStencilBuffer(int which);
+  // A 1 x 1 texture passes sample where they have no texture of their own ("NoShadowTexture").
+  ITexture* GetPlaceholderTexture();
+  // The colour the device clears a new scene to (the clear colour is SetClearColor's).
+  uint32 GetBackgroundColor() const { return m_backgroundColor; }
+  void SetBackgroundColor(uint32 colour) { m_backgroundColor = colour; }
+  // Debugging markers around groups of calls, logged as "BeginMarker <label>" and "EndMarker".
+  void BeginMarker(const char* label);
+  void EndMarker();
   // Clears targets from index on.
   void ResetRenderTargets(int fromIndex);
   void PushRenderTargets();
@@ -250,6 +270,13 @@ class KIV_API CRenderDevice {
   bool m_occluderEnabled = false;
   void* m_engineHeld = this;
   bool m_hdr = false;
+  ITexture* m_depthStencil = nullptr;
+  uint32 m_displayWidth = 1280;
+  uint32 m_displayHeight = 720;
+  ITexture* m_displayBuffer = nullptr;     // owned
+  ITexture* m_displayDepth = nullptr;      // owned
+  ITexture* m_placeholder = nullptr;       // owned
+  uint32 m_backgroundColor = 0xFF000000u;
 };
 
 }  // namespace KIV

@@ -75,6 +75,27 @@ void CRenderDevice::SetRenderTarget(int index, ITexture* texture) {
   m_callLog.push_back("SetRenderTarget " + std::to_string(index) + " " + DeviceTargetName(texture));
 }
 
+void CRenderDevice::SetDepthStencil(ITexture* surface) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_depthStencil = surface;
+  m_callLog.push_back("SetDepthStencil " + DeviceTargetName(surface));
+}
+
+ITexture* CRenderDevice::GetDepthStencil() const {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  return m_depthStencil;
+}
+
+void CRenderDevice::BeginMarker(const char* label) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_callLog.push_back(std::string("BeginMarker ") + (label != nullptr ? label : ""));
+}
+
+void CRenderDevice::EndMarker() {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_callLog.push_back("EndMarker");
+}
+
 ITexture* CRenderDevice::GetRenderTarget(int index) const {
   if (index < 0 || index >= kMaxTargets) return nullptr;
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
@@ -357,6 +378,15 @@ void CRenderDeviceTargetContext::SetOnlyTarget(ITexture* texture) {
   if (m_device == nullptr) return;
   m_device->ResetRenderTargets(0);
   m_device->SetRenderTarget(0, texture);
+}
+
+void CRenderDeviceTargetContext::SetRenderTargets(ITexture* const* colours, int count, ITexture* depthStencil, int) {
+  if (m_device == nullptr) return;
+  m_device->ResetRenderTargets(0);
+  for (int i = 0; i < count && i < CRenderDevice::kMaxTargets && colours != nullptr; ++i) {
+    m_device->SetRenderTarget(i, colours[i]);
+  }
+  m_device->SetDepthStencil(depthStencil);
 }
 
 void CRenderDeviceTargetContext::Close() {

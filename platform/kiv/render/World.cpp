@@ -191,4 +191,20 @@ bool CloneWorldHierarchy(CWorld* world, CResourcePack* source, int withChildren,
 }
 }  // namespace Helpers
 
+void CWorld::SetViewData(int view, const ViewData& data) {
+  if (view < 0 || view > 255) return;
+  const size_t index = static_cast<size_t>(view);
+  if (m_views.size() <= index) {
+    m_views.resize(index + 1);
+    m_hasView.resize(index + 1, false);
+  }
+  m_views[index] = data;
+  m_hasView[index] = true;
+}
+
+const CWorld::ViewData* CWorld::GetViewData(int view) const {
+  if (view < 0 || static_cast<size_t>(view) >= m_views.size() || !m_hasView[static_cast<size_t>(view)]) return nullptr;
+  return &m_views[static_cast<size_t>(view)];
+}
+
 }  // namespace KIV

@@ -15,6 +15,10 @@
 #include "kiv/render/RenderObjects.h"
 
 namespace KIV {
+class CCamera;
+class CInputManager;
+
+class CRenderTexture;
 
 enum EPackKind : int {
   kPackObjects = 0,
@@ -107,6 +111,22 @@ class KIV_API CWorld : public CResourcePack {
   int GetTransferCount() const { return m_transferCount; }
   int GetRemoveCount() const { return m_removeCount; }
 
+  // What the world keeps of each of its views for the cameras: the view's current camera, the
+  // render settings' near and far planes (0: no override) and third value, the aspect ratio and the
+  // input manager the cameras read (null: no camera input).
+  struct ViewData {
+    CCamera* camera = nullptr;
+    float nearPlane = 0.0f;
+    float farPlane = 0.0f;
+    float renderValue = 0.0f;
+    float aspectRatio = 1.7777778f;
+    CInputManager* inputManager = nullptr;
+  };
+  // Sets the data of a view (0 and up; other indexes are ignored).
+  void SetViewData(int view, const ViewData& data);
+  // The data of a view, or null when the world has none for it.
+  const ViewData* GetViewData(int view) const;
+
   // Visibility cells, each with the sphere that bounds what it holds.
   uint32 GetCellCount() const { return static_cast<uint32>(m_cells.size()); }
   CBoundingSphere* GetCellSphere(uint32 cell) { return cell < m_cells.size() ? &m_cells[cell] : nullptr; }
@@ -116,6 +136,8 @@ class KIV_API CWorld : public CResourcePack {
   int m_transferCount = 0;
   int m_removeCount = 0;
   std::vector<CBoundingSphere> m_cells;
+  std::vector<ViewData> m_views;
+  std::vector<bool> m_hasView;
 };
 
 class KIV_API CPVSWorld : public CWorld {
@@ -141,6 +163,18 @@ class KIV_API CTextureManager : public Object, public TManager<ITexture> {
   static constexpr uint32 kClassId = 0x0D5EB885u;
   // A new empty manager with one reference, or null.
   static CTextureManager* Create();
+
+  // Render targets (kiv/render/RenderTargets.h): a new empty texture object of a type
+  // (kTextureType2d, kTextureTypeCube, kTextureTypeDepthStencil) with one reference; null for an
+  // unknown type.
+  static CRenderTexture* Create(uint32 type);
+  // Counts every creation operation of a render target (the manager's textures, shadow maps, the
+  // bloom's targets). The n-th one from this call fails (n >= 1); 0 switches the failure off. The
+  // environment variable ZEPH_FAIL_TEXTURE_CREATION=n sets it at the first creation of the process.
+  static void SetFailingCreation(int n);
+  // True when the creation about to run may go on; false when the switch makes it fail.
+  static bool PassCreation();
+  static int GetCreationCount();
 };
 
 namespace Helpers {

@@ -76,6 +76,7 @@ struct Outcome {
   // The rider held still on the track until his AI recovers.
   int pinned = -1;
   int pinnedFrom = -1;
+  int blockedSince = -1;  // last frame of the hold at which the pinned rider's blocked count was 0
   int recovered = -1;
   int blockLimit = -1;
   float distanceRecovered = 0.0f;
@@ -135,6 +136,7 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
   std::vector<int> candidate;
   int held = 0;
   std::vector<bool> avoided(kRiders, false);
+  std::vector<bool> couldRecover(kRiders, false);  // the frame before, in a state that can recover
   KIV::GVector3 pinSpot;
   KIV::GVector3 pinFacing;
   RideWith(settings, kFrameLimit, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager& ai) {
@@ -159,9 +161,12 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
         ++run.avoiders;
       }
       const int limit = int(component->GetParams()->BlockedCheck_Count / kStep);
-      if (!finished && Recovers(v) && component->IsBlockedFor(limit + 1)) {
+      // A state tests its transition list from the frame after it is entered: a rider blocked
+      // while he avoids another recovers on the frame after the avoiding ends.
+      if (!finished && Recovers(v) && couldRecover[i] && component->IsBlockedFor(limit + 1)) {
         run.overBlocked += " " + std::to_string(i) + "@" + std::to_string(frame) + ":" + StateName(v);
       }
+      couldRecover[i] = Recovers(v);
       standings[i] = play->GetPosition();
       if (finished && run.finishedAt[i] < 0) {
         run.finishedAt[i] = frame;
@@ -249,6 +254,8 @@ Outcome AIFieldMilestoneTest::RideTheLap() {
     }
     if (run.pinnedFrom >= 0) {
       CZL_BaseVehicle& v = *vehicles.GetItem(run.pinned);
+      const auto* pinnedAI = dynamic_cast<const CZL_AIComponent*>(v.GetAIComponent());
+      if (run.recovered < 0 && pinnedAI != nullptr && pinnedAI->GetBlockedCounter() == 0) run.blockedSince = frame;
       if (run.recovered < 0 && InState(v, "Recover")) {
         run.recovered = frame;
         run.distanceRecovered = RaceDistance(v);
@@ -352,7 +359,10 @@ TEST_F(AIFieldMilestoneTest, TheFieldRacesALapAndEveryRiderFinishesTheSameInTwoP
   ASSERT_GE(run.pinned, 0);
   ASSERT_GE(run.recovered, 0) << "held still for " << kPinFor << " frames without recovering";
   EXPECT_GE(run.recovered - run.pinnedFrom, run.blockLimit);
-  EXPECT_LE(run.recovered - run.pinnedFrom, run.blockLimit + 3);
+  // A rider who runs into the held bike moves it, and its blocked count starts again.
+  ASSERT_GE(run.blockedSince, run.pinnedFrom);
+  EXPECT_LE(run.recovered - run.blockedSince, run.blockLimit + 3)
+      << "the held bike's blocked count started again " << run.blockedSince - run.pinnedFrom << " frames into the hold";
   EXPECT_GT(run.distanceAfterRecovery - run.distanceRecovered, 20.0f) << "rode on";
   EXPECT_GE(run.finishedAt[run.pinned], 0);
 

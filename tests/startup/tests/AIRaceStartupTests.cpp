@@ -220,12 +220,7 @@ class ContactCounter : public Physics::VehicleCollisionsObserver {
   int count = 0;
 };
 
-// Off until the bike's roll response is mended: at full push the avoiding bike moves only 0.4-0.7 m
-// sideways in a second, so the leader still brushes the standing bike (one contact, 0.77 m between
-// centres). A realistic roll inertia clears it but throws riders off after a drop and topples a bike
-// at a standstill; the handler's balance at low speed has to come first. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(AIRaceTest, DISABLED_TheLeaderSteersRoundABikeStandingOnHisLine) {
+TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
   if (IsSkipped() || HasFatalFailure()) return;
   struct Pass {
     int leader = -1;

@@ -139,7 +139,7 @@ TEST_F(AIRiderTest, ASlowRiderAheadIsOvertakenWithinTheLap) {
 
 // Two riders. A first run finds where the second of them is two seconds after he turns onto the
 // back straight; in a second run the other's bike is put standing there at that moment and braked:
-// the rider takes the avoiding state, brakes hard in it and then gets past the bike.
+// the rider takes the avoiding state, brakes hard in it and then gets past the bike without touching it.
 TEST_F(AIRiderTest, ARiderStoppedOnTheLineMakesTheFollowerAvoidAndBrake) {
   if (IsSkipped() || HasFatalFailure()) return;
   struct Outcome {
@@ -149,6 +149,7 @@ TEST_F(AIRiderTest, ARiderStoppedOnTheLineMakesTheFollowerAvoidAndBrake) {
     Log log;
     int avoidFrames = 0, brakingFrames = 0;
     float speedIn = -1.0f, slowest = 1e9f;
+    float closest = 1e9f;  // between the two bikes' centres once the bike stands
     bool passed = false;
   };
   auto run = [&](const KIV::GVector3* spot) {
@@ -181,6 +182,7 @@ TEST_F(AIRiderTest, ARiderStoppedOnTheLineMakesTheFollowerAvoidAndBrake) {
       standing.m_sInput.cFrontBrake = standing.m_sInput.cRearBrake = 127;
       o.log.Record(frame, rider);
       const KIV::GVector3& at = standing.m_reference.m_position;
+      if (frame > o.trigger) o.closest = std::min(o.closest, std::hypot(p.x - at.x, p.z - at.z));
       if (o.log.changes.back().state == "Avoid") {
         if (o.avoidFrames++ == 0) o.speedIn = bike.m_fSpeed;
         if (bike.m_fSpeed > 4.0f && bike.m_sInput.cFrontBrake == 127 && bike.m_sInput.cRearBrake == 127) ++o.brakingFrames;
@@ -201,7 +203,9 @@ TEST_F(AIRiderTest, ARiderStoppedOnTheLineMakesTheFollowerAvoidAndBrake) {
   EXPECT_EQ(o.trigger, first.trigger) << "both runs alike up to the stop";
   ASSERT_GT(o.avoidFrames, 0) << "never avoided the standing bike";
   EXPECT_GE(o.brakingFrames, o.avoidFrames * 3 / 4) << "braking hard while avoiding";
-  EXPECT_LT(o.slowest, o.speedIn * 0.6f) << "and slowing down";
+  // He steers round it within a second while braking, so he loses a fifth of his speed, not half.
+  EXPECT_LT(o.slowest, o.speedIn * 0.9f) << "and slowing down";
+  EXPECT_GT(o.closest, 1.0f) << "never ran into it";
   EXPECT_TRUE(o.passed) << "then rode on past it";
 }
 

@@ -1,13 +1,15 @@
 // The sample track's side objects in a race built by the race construction: the posts and tyre
 // stacks near the human rider get physics bodies and the window of bodies follows him round the lap;
 // a bike sent at a post stops at it; a body moved in the physics is drawn there after the engine's
-// synchronisation point. With the sectors and the trajectory help on, the race draws its checkpoint
+// synchronisation point. The side fence dents where a bike hits it (a skinned substitute takes its
+// place until its skeleton has sprung back) and the bike keeps the dents of the crash. With the sectors and the trajectory help on, the race draws its checkpoint
 // lines on the track's asphalt and a track line whose window follows the human rider.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +24,8 @@
 #include "collidables/DynamicObjectsProcessor.h"
 #include "collidables/CollidableObjectManager.h"
 #include "collidables/CollidableObjectManagerThreadSync.h"
+#include "collidables/DeformableSkeletonManager.h"
+#include "collidables/DeformableSkeletonVehicleElement.h"
 #include "collidables/SplineCollidableObjectsProcessor.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/RaceServices.h"
@@ -46,6 +50,7 @@
 #include "gamelibs/resources/ResourcesManager.h"
 #include "gclib/track/TrackGfxKivMng.h"
 #include "genericlib/events/EventRegistry.h"
+#include "kiv/core/Hash.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/VertexBuffer.h"
 #include "kiv/render/World.h"
@@ -65,6 +70,7 @@
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/damage/DamageComponent.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace collidables_startup {
@@ -271,8 +277,9 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     ASSERT_NE(post, nullptr);
     EXPECT_STREQ(post->GetName(), "TrackPost00");
     const KIV::CGrowableArray<CDeformableCollidableObj3d*>& registered = world->GetCollidableObjects().GetObjects();
-    // The file's 88 models, and the 24 planks the six fence segments bring with them.
-    EXPECT_EQ(registered.Count(), 112);
+    // The file's 88 models, the 24 planks the six fence segments bring with them and the side
+    // fence's four skinned substitutes.
+    EXPECT_EQ(registered.Count(), 116);
     int planks = 0;
     for (const CDeformableCollidableObj3d* object : registered) {
       ASSERT_NE(object, nullptr);
@@ -496,7 +503,8 @@ TEST_F(CollidablesStartupTest, WithSectorsAndTrajectoryHelpTheLinesLieOnTheTrack
     ASSERT_NE(race, nullptr);
     CGameWorld* world = data->m_pWorld;
     ASSERT_NE(world, nullptr);
-    EXPECT_EQ(world->GetCollidableObjects().GetObjects().Count(), 112) << "the physics objects file's models and planks";
+    EXPECT_EQ(world->GetCollidableObjects().GetObjects().Count(), 116)
+        << "the physics objects file's models and planks, and the fence's substitutes";
     race->OnWorldLoaded();
     race->StartRace();
     CZL_BaseVehicleManager* vehicles = race->GetVehicleManager();
@@ -646,12 +654,14 @@ TEST_F(CollidablesStartupTest, ConesArePushedAndRestFencesFallApartARewindAndARe
     }
     ASSERT_NE(movable, nullptr);
     ASSERT_NE(breakable, nullptr);
-    // 12 cones and 4 bales move; two fences of three segments, four planks to a segment.
+    // 12 cones and 4 bales move; two fences of three segments, four planks to a segment. The side
+    // fence's skinned substitutes form a third group, of no parts.
     ASSERT_EQ(movable->GetInstanceCount(), 16);
-    ASSERT_EQ(breakable->GetGroups().Count(), 2);
-    for (const auto& group : breakable->GetGroups()) {
-      EXPECT_EQ(group.copies, 3);
-      EXPECT_EQ(group.partsPerCopy, 4);
+    ASSERT_EQ(breakable->GetGroups().Count(), 3);
+    for (int g = 0; g < 3; ++g) {
+      const auto& group = breakable->GetGroups()[g];
+      EXPECT_EQ(group.copies, g < 2 ? 3 : 0);
+      EXPECT_EQ(group.partsPerCopy, g < 2 ? 4 : 0);
     }
     std::vector<CDeformableCollidableObj3d*> objects;
     std::vector<KIV::GVector3> initial;
@@ -796,6 +806,117 @@ TEST_F(CollidablesStartupTest, ConesArePushedAndRestFencesFallApartARewindAndARe
       EXPECT_NEAR(Drawn(*objects[i]).x, initial[i].x, 1e-4f) << NameOf(*objects[i]);
       EXPECT_NEAR(Drawn(*objects[i]).z, initial[i].z, 1e-4f) << NameOf(*objects[i]);
     }
+
+    construction.factory.Destroy(data);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !construction.factory.IsDestroyRunning(); }));
+    startuptest::EngineFrame(engine, kStep);
+  }
+  racetest::DeleteSettings(settings);
+}
+
+TEST_F(CollidablesStartupTest, TheSideFenceDentsWhereTheBikeHitsItAndSpringsBackWhileTheBikeKeepsItsDents) {
+  CAbsRaceSettings* settings = SampleTrackRace();
+  racetest::LoadedRaceConfigs configs;
+  EXPECT_TRUE(configs.IsLoaded());
+  {
+    KIV::CEngine engine;
+    Construction construction(engine);
+    ASSERT_TRUE(construction.worker.Start(engine.GetThreadManager()));
+    RaceConstruction::RaceData* data = construction.Build(*settings);
+    ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return data->m_bIsFinalized; }));
+    auto* race = dynamic_cast<CRace*>(data->m_pRace);
+    ASSERT_NE(race, nullptr);
+    race->OnWorldLoaded();
+    race->StartRace();
+    CGameWorld* world = data->m_pWorld;
+    ASSERT_NE(world, nullptr);
+    PhysicsSimulation* simulation = race->GetVehicleManager()->GetPhysicsSimulation();
+    ASSERT_NE(simulation, nullptr);
+    ASSERT_TRUE(simulation->SetupCollidables(*world, 0)) << "the deformable objects' settings were read";
+    CollidableObjectManager* manager = simulation->GetCollidableObjectManager();
+    ASSERT_NE(manager, nullptr);
+    manager->SetReferenceFollower(nullptr);
+    manager->SetTargetAttachedToVehicle(true);
+
+    // The scene's four skinned substitutes make the fence pool.
+    DeformableSkeletonManager* skeletons = simulation->GetDeformableSkeletonManager();
+    ASSERT_NE(skeletons, nullptr);
+    DeformableSkeletonPool* pool = nullptr;
+    for (int i = 0; i < skeletons->GetPoolCount(); ++i) {
+      if (skeletons->GetPool(i).GetEntryCount() > 0) pool = &skeletons->GetPool(i);
+    }
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(pool->GetEntryCount(), 4);
+    EXPECT_EQ(pool->GetEntry(0).m_skeleton.Points.Count(), 24);
+    for (int i = 0; i < 4; ++i) {
+      ASSERT_NE(pool->GetEntry(i).m_graphicObject, nullptr);
+      EXPECT_EQ(NameOf(*pool->GetEntry(i).m_graphicObject), "SideFenceSkin" + std::to_string(i));
+      EXPECT_FALSE(pool->GetEntry(i).m_graphicObject->IsVisible());
+    }
+    CDeformableCollidableObj3d* fence = nullptr;
+    for (CDeformableCollidableObj3d* o : world->GetCollidableObjects().GetObjects())
+      if (NameOf(*o) == "SideFence") fence = o;
+    ASSERT_NE(fence, nullptr);
+
+    CZL_BaseVehicle* human = race->GetVehicleManager()->FindFirstLocalVehicle();
+    ASSERT_NE(human, nullptr);
+    CZL_PhysicsComponent* bike = human->GetPhysicsComponent();
+    ASSERT_NE(bike, nullptr);
+    PhysicsAnimators::DeformableSkeletonVehicleElement* shell = bike->GetDeformableSkeleton();
+    ASSERT_NE(shell, nullptr) << "the sample bike's tuning gives it a skeleton";
+    EXPECT_EQ(shell->DeformableSkeleton.Points.Count(), 30);
+    auto* damage = dynamic_cast<DamageComponent*>(human->GetDamageComponent());
+    ASSERT_NE(damage, nullptr);
+
+    // At the fence at 8 m/s: a substitute takes its place, dented, until it has sprung back.
+    const KIV::GVector3 fenceAt = Drawn(*fence);
+    Place(*bike, {fenceAt.x + 1.0f, fenceAt.y + 0.6f, fenceAt.z + 4.0f}, {0.0f, 0.0f, -1.0f});
+    RaceFrames(*race, engine, 1);
+    bike->SetInitialSpeed(8.0f);
+    CDeformableCollidableObj3d* shown = nullptr;
+    EXPECT_EQ(skeletons->GetSubscription().GetPublisherCount(), race->GetVehicleManager()->GetPhysicsSimulation()->GetVehicleCount())
+        << "the pools hear every rider's body";
+    for (int frame = 0; frame < 180 && shown == nullptr; ++frame) {
+      RaceFrames(*race, engine, 1);
+      if (!pool->GetActiveEntries().IsEmpty()) shown = pool->GetActiveEntries()[0]->m_graphicObject;
+    }
+    ASSERT_NE(shown, nullptr) << "the bike drove into the fence";
+    EXPECT_EQ(pool->GetActiveEntries()[0]->m_owner->GetUserObject(), fence);
+    // The crash dented the bike's shell too, and its damage model reads the dents.
+    const float level = shell->GetDamageLevel();
+    EXPECT_GT(level, 0.0f);
+    EXPECT_LE(level, 1.0f);
+    EXPECT_FLOAT_EQ(damage->GetPartDamage(CObjectId("DeformableSkeletonVehicleElement")), level);
+    // Drawn from the next frame on: the fence hidden, the substitute shown, its material's joints
+    // following the dent as it grows.
+    RaceFrames(*race, engine, 1);
+    EXPECT_FALSE(fence->IsVisible());
+    EXPECT_TRUE(shown->IsVisible());
+    KIV::Material* material = shown->GetObject3d()->GetMeshAt(0)->GetMaterialAt(0);
+    ASSERT_NE(material, nullptr);
+    const KIV::uint32 jointsParam = KIV::Hash32("g_vMorphJoints") & 0x7FFFFFFFu;
+    float largest = 0.0f;
+    for (int frame = 0; frame < 60 && largest < 0.01f; ++frame) {
+      RaceFrames(*race, engine, 1);
+      const auto* joints = material->GetParamRaw(jointsParam);
+      ASSERT_NE(joints, nullptr);
+      ASSERT_EQ(joints->size(), 1024u);
+      for (size_t i = 0; i < 256; ++i) {
+        if (i % 4 == 3) continue;  // the high-frequency weight
+        float v;
+        std::memcpy(&v, joints->data() + 4 * i, 4);
+        largest = std::fmax(largest, std::fabs(v));
+      }
+    }
+    EXPECT_FALSE(fence->IsVisible());
+    EXPECT_GT(largest, 0.01f) << "the substitute's joints carry the dent";
+    // Meanwhile the bike kept its dents (a respawn repairs them).
+    EXPECT_FLOAT_EQ(shell->GetDamageLevel(), level);
+    for (int frame = 0; frame < 1200 && !pool->GetActiveEntries().IsEmpty(); ++frame) RaceFrames(*race, engine, 1);
+    EXPECT_TRUE(pool->GetActiveEntries().IsEmpty()) << "the skeleton settled";
+    RaceFrames(*race, engine, 1);
+    EXPECT_TRUE(fence->IsVisible());
+    EXPECT_FALSE(shown->IsVisible());
 
     construction.factory.Destroy(data);
     ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !construction.factory.IsDestroyRunning(); }));

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "renderlib/scene/SceneEnvSettings.h"
+#include "renderlib/world/WorldConfigXml.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/drawables/DrawableLine.h"
 #include "gamelib/graphics/GraphicsManager.h"
@@ -124,7 +126,15 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       EXPECT_EQ(race->GetTrackInfoRecord().StartClockHour, 15);  // read without the "Data\" prefix
       EXPECT_FLOAT_EQ(race->GetTrackInfoRecord().RespawnDistance, 12.0f);
       EXPECT_NE(world->GetEnvironmentPath().find("SampleTrack_ENV.xml"), std::string::npos);
-      EXPECT_NE(world->GetRenderPipePath().find("SampleTrack.rpl"), std::string::npos);
+      EXPECT_NE(world->GetRenderPipePath().find("SampleTrack_World.xml"), std::string::npos);
+      // The world read the track's render pipeline, environment and world settings.
+      ASSERT_NE(world->GetWorldConfig(), nullptr);
+      EXPECT_STREQ(world->GetWorldConfig()->GetWorldName(), "SampleTrack");
+      EXPECT_EQ(world->GetEnvironmentTag(), "@sampletrack");
+      ASSERT_NE(world->GetEnvironment(), nullptr);
+      EXPECT_FLOAT_EQ(world->GetEnvironment()->m_sCamera.fFarPlane, 1800.0f);
+      ASSERT_NE(world->GetEnvironment()->m_pWorldSettingContainer, nullptr);
+      EXPECT_EQ(world->GetEnvironment()->m_pWorldSettingContainer->Settings.Count(), 2);
       ASSERT_EQ(engine.GetWorldCount(), 1);
       EXPECT_EQ(engine.GetWorldAt(0), world);
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -42,12 +43,6 @@ constexpr int kFrameLimit = 60 * 600;
 // two bodies that both collide keep their centres at least this far apart.
 constexpr float kClosestCentres = 0.30f;
 
-// Counts the re-placements of one bike.
-class RespawnCounter : public Physics::VehicleRespawnObserver {
- public:
-  void OnRespawn() override { ++count; }
-  int count = 0;
-};
 
 struct Figures {
   int riders = 0;
@@ -63,10 +58,65 @@ struct Figures {
   float winnerBestLap = -1.0f;
   int heldOvertakes = 0;
   int avoidEntries = 0;  // times a rider went into "Avoid"
+  // Re-placements by what put the rider back, and where along the lap (25 m stretches).
+  std::map<std::string, int> causes;
+  std::map<std::string, std::map<int, int>> places;
 
   float RespawnsPerRiderLap() const { return riders > 0 ? float(respawns) / float(riders * kLaps) : 0.0f; }
   float WithoutCollisions() const { return riderFrames > 0 ? float(framesWithoutCollisions) / float(riderFrames) : 0.0f; }
   float Spread() const { return firstFinish > 0.0f ? (lastFinish - firstFinish) / firstFinish : 1.0f; }
+};
+
+// What a rider was doing at the end of a frame: read back when he is re-placed in the next one.
+struct Snapshot {
+  std::string state = "-";
+  bool fallen = false;
+  bool outside = false;
+  bool upsideDown = false;
+  float right = 0.0f;
+  float left = 0.0f;
+  float speed = 0.0f;
+  float fromFinish = 0.0f;
+  std::string waitCause;  // why the rider went into "WaitToRespawn"
+};
+
+Snapshot TakeSnapshot(CZL_BaseVehicle& v) {
+  Snapshot s;
+  CZL_PhysicsComponent& bike = *v.GetPhysicsComponent();
+  const auto* play = dynamic_cast<const CZL_PlayComponent*>(v.GetPlayComponent());
+  s.state = StateName(v);
+  s.fallen = bike.IsRiderFallen();
+  s.upsideDown = bike.m_reference.GetAxis(1).y < 0.0872f;
+  s.right = play->GetRightMargin();
+  s.left = play->GetLeftMargin();
+  s.outside = play->IsOutsideTrackEdges(0.0f);
+  s.speed = bike.m_fSpeed;
+  s.fromFinish = play->DistanceFromFinishLine;
+  return s;
+}
+
+// Why a rider was put back: read when he is moved, from the frame before and the moment itself.
+std::string CauseOf(const Snapshot& before, const Snapshot& moved) {
+  if (before.state == "WaitToRespawn") return before.waitCause.empty() ? "requested" : before.waitCause;
+  if (moved.state == "Recover") return "stuck (" + before.state + ")";
+  if (moved.outside) return std::string(moved.left < moved.right ? "left" : "right") + " edge (" + before.state + ")";
+  return "other (" + before.state + ")";
+}
+
+// Counts the re-placements of one bike, and what it was doing when it was moved.
+class RespawnCounter : public Physics::VehicleRespawnObserver {
+ public:
+  void OnRespawn() override {
+    ++count;
+    if (vehicle != nullptr && before != nullptr) {
+      const Snapshot moved = TakeSnapshot(*vehicle);
+      causes.push_back({CauseOf(*before, moved), before->fromFinish});
+    }
+  }
+  int count = 0;
+  CZL_BaseVehicle* vehicle = nullptr;
+  const Snapshot* before = nullptr;
+  std::vector<std::pair<std::string, float>> causes;  // and the distance from the line before the move
 };
 
 class SampleRaceQualityTest : public AIRaceFixture {
@@ -96,6 +146,7 @@ Figures SampleRaceQualityTest::Measure(CAbsRaceSettings* settings) {
   std::vector<int> candidate;
   std::vector<int> heldFor;
   std::vector<bool> avoiding;
+  std::vector<Snapshot> snapshots;
   bool subscribed = false;
   RideWith(settings, kFrameLimit, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
     const int count = vehicles.GetVehicleCount();
@@ -112,14 +163,20 @@ Figures SampleRaceQualityTest::Measure(CAbsRaceSettings* settings) {
       candidate.assign(count, -1);
       heldFor.assign(count, 0);
       avoiding.assign(count, false);
+      snapshots.assign(count, Snapshot{});
       for (int i = 0; i < count; ++i) {
+        counters[i].vehicle = vehicles.GetItem(i);
+        counters[i].before = &snapshots[i];
         subscriptions.push_back(std::make_unique<SubscriberHelper<Physics::VehicleRespawnObserver>>(&counters[i]));
         vehicles.GetItem(i)->GetPhysicsComponent()->SubscribeRespawnObserver(*subscriptions.back());
       }
     }
     const bool started = race.RaceTime > 0.0f;
     if (!started) {
-      for (int i = 0; i < count; ++i) respawnsSeen[i] = counters[i].count;
+      for (int i = 0; i < count; ++i) {
+        respawnsSeen[i] = counters[i].count;
+        counters[i].causes.clear();
+      }
       return true;
     }
     if (run.lightsOut < 0) run.lightsOut = frame;
@@ -164,6 +221,19 @@ Figures SampleRaceQualityTest::Measure(CAbsRaceSettings* settings) {
       const int respawned = counters[i].count - respawnsSeen[i];
       respawnsSeen[i] = counters[i].count;
       run.respawns += respawned;
+      Snapshot now = TakeSnapshot(v);
+      if (now.state == "WaitToRespawn") {
+        now.waitCause = snapshots[i].state == "WaitToRespawn" ? snapshots[i].waitCause
+                        : snapshots[i].fallen                 ? "fallen"
+                        : snapshots[i].upsideDown             ? "upside down"
+                                                              : "requested (" + snapshots[i].state + ")";
+      }
+      for (const auto& [cause, where] : counters[i].causes) {
+        ++run.causes[cause];
+        ++run.places[cause][int(where / 25.0f)];
+      }
+      counters[i].causes.clear();
+      snapshots[i] = now;
       if (respawned > 0 && offSince[i] < 0) offSince[i] = frame;
       if (colliding && offSince[i] >= 0) {
         run.longestWithoutCollisions = std::max(run.longestWithoutCollisions, frame - offSince[i]);
@@ -237,6 +307,12 @@ TEST_F(SampleRaceQualityTest, TwentyTwoRidersRaceThreeLapsOnTheirOwnWheels) {
   std::printf("  entries into avoiding %.1f a rider-minute\n",
               run.riderFrames > 0 ? float(run.avoidEntries) / (float(run.riderFrames) * kStep / 60.0f) : 0.0f);
   std::printf("  winner's best lap %.2f s, a lone rider's %.2f s\n", run.winnerBestLap, lone);
+  std::printf("  re-placements by cause (where, in 25 m stretches from the line: count):\n");
+  for (const auto& [cause, n] : run.causes) {
+    std::printf("    %-32s %3d:", cause.c_str(), n);
+    for (const auto& [place, m] : run.places.at(cause)) std::printf(" %d:%d", place * 25, m);
+    std::printf("\n");
+  }
 
   ASSERT_EQ(run.riders, ai_race::kRiders);
   EXPECT_EQ(run.finishers, ai_race::kRiders) << "crossed the line";

@@ -262,7 +262,9 @@ TEST_F(VehicleGraphicsTest, EveryBikeIsDrawnWhereItsBodyIsHiddenWhenHiddenAndPau
             // The rim material is the bike's for both wheels: read it when both agree.
             const float other = was.speed[1 - w];
             const bool agree = shouldBlur ? other > blurEnd + 0.01f : other < blurStart - 0.01f;
-            if (agree) EXPECT_FLOAT_EQ(Fade(sharp[0]), shouldBlur ? 0.0f : 1.0f) << "frame " << f << " bike " << i;
+            if (agree) {
+              EXPECT_FLOAT_EQ(Fade(sharp[0]), shouldBlur ? 0.0f : 1.0f) << "frame " << f << " bike " << i;
+            }
             ++(shouldBlur ? blurredSeen : sharpSeen);
           }
           sharp.Free();

@@ -187,6 +187,12 @@ class KIV_API AFX_EffectBased_Bloom : public AfterFXBase {
  public:
   static constexpr uint32 kKind = 0x913c9febu;
   AFX_EffectBased_Bloom() : AfterFXBase(kKind) {}
+  // The bloom's own targets, made by the engine for the render-target manager (one reference each;
+  // null when the creation fails): the two luminance targets (R32F, size x size), the readable
+  // luminance copy (not a render target) and the colour table target (256 x 16 per table).
+  static ITexture* InitializeLuminanceTarget(ITexture* templateTexture, uint32 size);
+  static ITexture* InitializeLuminanceLockableTexture(ITexture* templateTexture, uint32 size);
+  static ITexture* InitializeCLUTTarget(ITexture* templateTexture, uint32 tables);
   // Colour tables 0 to 2 of each viewport (held).
   void SetCLUTTexture(ITexture* texture, int table, uint32 viewport);
   ITexture* GetCLUTTexture(int table, uint32 viewport) const { return m_tables.Get(int(viewport) * 3 + table); }

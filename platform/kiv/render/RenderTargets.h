@@ -1,0 +1,127 @@
+#pragma once
+// The engine's render-target objects, headless: textures made empty by type through
+// KIV::CTextureManager and then created with their size, format and flags (kept and readable, no
+// pixels); the texture helper (KIV::TextureUtils) whose depth blits and blurs are recorded on the
+// device's call log; the shadow-map creation of KIV::CShadowmapManager; and the shading data a shadow
+// map is drawn with (KIV::ShadowmapShadingData).
+//
+// A switch makes the n-th texture creation from now fail (SetFailingCreation), as a device that runs
+// out of video memory would; the environment variable ZEPH_FAIL_TEXTURE_CREATION=n sets it at the
+// first creation of the process, so that the real program can be seen failing.
+#include "kiv/core/Types.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/World.h"
+
+namespace KIV {
+
+class CRenderDevice;
+class CRenderDeviceTargetContext;
+
+// Texture types of CTextureManager::Create.
+inline constexpr uint32 kTextureType2d = 0x5DF033FBu;
+inline constexpr uint32 kTextureTypeCube = 0xFA224581u;
+inline constexpr uint32 kTextureTypeDepthStencil = 0x129578CDu;
+
+// The engine's texture formats by number.
+inline constexpr uint32 kEngineFormatA8R8G8B8 = 2;
+inline constexpr uint32 kEngineFormatR32F = 29;
+inline constexpr uint32 kEngineFormatA16B16G16R16F = 31;
+inline constexpr uint32 kEngineFormatA32B32G32R32F = 32;
+inline constexpr uint32 kEngineFormatD24S8 = 36;
+
+class KIV_API CRenderTexture : public ITexture {
+ public:
+  explicit CRenderTexture(uint32 type) : ITexture("", 0, 0, 1, 0), m_type(type) {}
+
+  uint32 GetClassID() const override { return m_type; }
+  uint32 GetTextureType() const { return m_type; }
+  bool IsDepthStencil() const { return m_type == kTextureTypeDepthStencil; }
+  bool IsCube() const { return m_type == kTextureTypeCube; }
+  bool IsCreated() const { return m_created; }
+
+  // 2D: (width, height, levels, format, 0, 1, creation flags, 0, multisample). 1 on success; 0 for a
+  // zero side, a second creation, an object of another type or when the failure switch fires.
+  int Create(uint32 width, uint32 height, uint32 levels, uint32 format, uint32 a, uint32 b, uint32 flags, uint32 c,
+             uint32 multisample);
+  // Cube: (edge, levels, format, 0, 1, creation flags, 0, 0).
+  int CreateCube(uint32 edge, uint32 levels, uint32 format, uint32 a, uint32 b, uint32 flags, uint32 c, uint32 d);
+  // Depth-stencil surface: (width, height, flags, format, multisample, render device or null).
+  int CreateDepthStencil(uint32 width, uint32 height, uint32 flags, uint32 format, uint32 multisample,
+                         CRenderDevice* device);
+
+  uint32 GetCreationFlags() const { return m_usage; }
+  uint32 GetMultisample() const { return m_multisample; }
+  // Cube faces: 6 for a cube, 1 otherwise. Selecting a face beyond the count keeps the current one.
+  int GetFaceCount() const { return IsCube() ? 6 : 1; }
+  void SelectFace(int face);
+  int GetCurrentFace() const { return m_face; }
+  // The device's own surfaces: created without counting as a creation.
+  void ForceSize(uint32 width, uint32 height, uint32 format) {
+    m_width = width;
+    m_height = height;
+    m_format = format;
+    m_created = true;
+  }
+
+ private:
+  bool Begin(uint32 type);
+
+  uint32 m_type;
+  uint32 m_multisample = 0;
+  int m_face = 0;
+  bool m_created = false;
+};
+
+
+// The helper the render-target manager blits depth and blurs with.
+class KIV_API TextureUtils {
+ public:
+  TextureUtils() = default;
+  ~TextureUtils() = default;
+  TextureUtils(const TextureUtils&) = delete;
+  TextureUtils& operator=(const TextureUtils&) = delete;
+
+  // False without a device.
+  bool Initialize(CRenderDevice* device, void* first, void* second);
+  bool IsInitialized() const { return m_device != nullptr; }
+  // A target of the source's kind, size and format named after it with "Work" appended, with one
+  // reference; null without a source, before Initialize or when the creation fails.
+  ITexture* CreateCompatibleWorkBuffer(ITexture* source);
+  // Logs "BlitDepth <source> <left> <top> <right> <bottom>" on the device's call log.
+  void BlitDepth(CRenderDeviceTargetContext* context, ITexture* source, float left, float top, float right,
+                 float bottom);
+  // Logs "Blur <target> <work> <passes>".
+  void Blur(ITexture* target, ITexture* work, int passes);
+  int GetBlitDepthCount() const { return m_blits; }
+  int GetBlurCount() const { return m_blurs; }
+
+ private:
+  CRenderDevice* m_device = nullptr;
+  int m_blits = 0;
+  int m_blurs = 0;
+};
+
+// What a pass needs to sample a shadow map: the light's matrices of up to four cascades and their
+// split distances.
+struct KIV_API ShadowmapShadingData {
+  static constexpr int kMaxCascades = 4;
+  float matrices[kMaxCascades][16];
+  float splits[kMaxCascades];
+  int cascadeCount;
+
+  ShadowmapShadingData() { Reset(); }
+  // Identity matrices, zero splits, no cascade.
+  void Reset();
+  bool operator==(const ShadowmapShadingData& other) const;
+};
+
+class KIV_API CShadowmapManager {
+ public:
+  // A shadow map of width x height: with colour an A8R8G8B8 texture "ShadowMap" (else R32F
+  // "ShadowMapDepth") and a D24S8 depth-stencil "ShadowMapStencil" of the depth bits. Both slots get a
+  // new object with one reference; false (both null) when a creation fails or a side is 0.
+  static bool CreateShadowmaps(CRenderDevice* device, bool colour, uint32 width, uint32 height, uint32 depthBits,
+                               ITexture*& texture, ITexture*& depthStencil);
+};
+
+}  // namespace KIV

@@ -1,0 +1,280 @@
+#include "renderlib/scene/SortingPlugIns.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+
+#include "kiv/core/Hash.h"
+#include "kiv/meta/GVariant.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/Controller.h"
+#include "kiv/render/LODModel.h"
+#include "kiv/render/RenderObjects.h"
+#include "renderlib/world/Sorters.h"
+
+namespace RenderLib {
+
+namespace {
+
+constexpr KIV::uint64 kAlphaSortPriority = KIV::Hash64("AlphaSortPriority");
+
+const KIV::CLODModel3d* AsLodModel(const KIV::CObject3d* object) {
+  const KIV::uint32 cls = object->GetClassID();
+  if (cls != KIV::CLODModel3d::kClassId && cls != KIV::CLODModel3d::kRuntimeClassId &&
+      cls != KIV::CInstancingLODModel3d::kClassId) {
+    return nullptr;
+  }
+  return dynamic_cast<const KIV::CLODModel3d*>(object);
+}
+
+// The object's local matrices combined up its parents (row vectors: local first).
+void WorldMatrix(const KIV::CObject3d* object, float* out) {
+  float current[16];
+  std::copy(object->GetLocalMatrix(), object->GetLocalMatrix() + 16, current);
+  for (const KIV::CObject3d* parent = object->GetParent(); parent != nullptr; parent = parent->GetParent()) {
+    float next[16];
+    KIV::MultiplyMatrix(current, parent->GetLocalMatrix(), next);
+    std::copy(next, next + 16, current);
+  }
+  std::copy(current, current + 16, out);
+}
+
+template <class T>
+CWRSPlugInInterface* NewPlugIn() {
+  return new (std::nothrow) T();
+}
+
+const bool g_plugInsRegistered = [] {
+  RegisterSortingPlugIns();
+  return true;
+}();
+
+}  // namespace
+
+void RegisterSortingPlugIns() {
+  (void)g_plugInsRegistered;
+  PlugInRegistry& registry = PlugInRegistry::Instance();
+  registry.Register(CWRSPlugInInterface::kPresortId, &NewPlugIn<CWRSPlugInPresort>);
+  registry.Register(CWRSPlugInInterface::kSortId, &NewPlugIn<CWRSPlugInSort>);
+  registry.Register(CWRSPlugInInterface::kRealtimePresortId, &NewPlugIn<CWRSPlugInRealtimePresort>);
+}
+
+CWRSPlugInInterface::~CWRSPlugInInterface() = default;
+
+CWRSPlugInInterface* CWRSPlugInInterface::Create(KIV::uint32 plugInId, KIV::uint32 sorterId) {
+  CWRSPlugInInterface* plugIn = PlugInRegistry::Instance().Create(plugInId != 0 ? plugInId : kSortId);
+  if (plugIn != nullptr && plugInId != 0) plugIn->SetSorter(CSorter::Create(sorterId));
+  return plugIn;
+}
+
+void CWRSPlugInInterface::SetSorter(CSorter* sorter) { m_pSorter.reset(sorter); }
+
+void CWRSPlugInInterface::Clear() { m_records.clear(); }
+
+void CWRSPlugInInterface::SetObjects(const PlugInObjectList* objects) {
+  Clear();
+  m_pObjects = objects;
+  if (objects == nullptr) return;
+  m_records.reserve(static_cast<size_t>(objects->GetCount()));
+  for (int i = 0; i < objects->GetCount(); ++i) {
+    auto record = std::make_unique<PlugInObjectRecord>();
+    KIV::CObject3d* object = objects->GetAt(i);
+    record->object = object;
+    record->index = i;
+    if (object != nullptr) {
+      record->lodModel = AsLodModel(object) != nullptr ? 1 : 0;
+      if (const KIV::GVariant* priority = object->FindUserProperty(kAlphaSortPriority)) record->priority = priority->GetInt();
+    }
+    m_records.push_back(std::move(record));
+  }
+}
+
+KIV::int32 CWRSPlugInInterface::DepthKey(double z) {
+  const double key = z * 1000.0 + 0.5;
+  if (std::isnan(key)) return 0;
+  if (key >= static_cast<double>(std::numeric_limits<KIV::int32>::max())) return std::numeric_limits<KIV::int32>::max();
+  if (key <= static_cast<double>(std::numeric_limits<KIV::int32>::min())) return std::numeric_limits<KIV::int32>::min();
+  return static_cast<KIV::int32>(key);
+}
+
+double CWRSPlugInInterface::ViewDepth(const KIV::CObject3d* object, const float* view) {
+  float world[16];
+  WorldMatrix(object, world);
+  const float* c = object->GetLocalBoundingSphere();
+  const double wx = c[0] * world[0] + c[1] * world[4] + c[2] * world[8] + world[12];
+  const double wy = c[0] * world[1] + c[1] * world[5] + c[2] * world[9] + world[13];
+  const double wz = c[0] * world[2] + c[1] * world[6] + c[2] * world[10] + world[14];
+  if (view == nullptr) return wz;
+  return wx * view[2] + wy * view[6] + wz * view[10] + view[14];
+}
+
+bool CWRSPlugInInterface::Takes(const KIV::CObject3d* object, const PlugInFilter* filter, int i, int first) {
+  if (object == nullptr || (object->GetFlags() & KIV::CObject3d::kFlagHidden) != 0) return false;
+  if (filter == nullptr) return true;
+  const int at = i - first;
+  return at >= 0 && at < filter->count && filter->flags != nullptr && filter->flags[at] != 0;
+}
+
+int CWRSPlugInInterface::LastObject(const PlugInFilter* filter, int first) const {
+  const int count = m_pObjects != nullptr ? m_pObjects->GetCount() : 0;
+  if (filter == nullptr) return count;
+  return std::min(count, first + std::max(filter->count, 0));
+}
+
+int CWRSPlugInInterface::LevelOf(const KIV::CObject3d* object, KIV::CCamera* camera) {
+  const KIV::CLODModel3d* model = AsLodModel(object);
+  if (model == nullptr) return 0;
+  const int forced = model->GetActiveLOD();
+  if (forced != KIV::CLODModel3d::LODLEVEL_AUTO && forced >= 0) return forced;
+  if (camera == nullptr) return 0;
+  const float* eye = camera->GetWorldMatrix();
+  float world[16];
+  WorldMatrix(object, world);
+  const float dx = world[12] - eye[12], dy = world[13] - eye[13], dz = world[14] - eye[14];
+  return model->GetLODLevelBySquareDistance(dx * dx + dy * dy + dz * dz, 1.0f);
+}
+
+void CWRSPlugInInterface::AppendItems(PlugInObjectRecord* record, int level, bool skinnedByClass,
+                                      std::vector<RenderItem>& out) const {
+  KIV::CObject3d* object = record->object;
+  RenderItem base;
+  base.worldMatrix = object->GetLocalMatrix();
+  base.object = object;
+  base.reflectionMatrix = record->reflectionMatrix;
+  base.dynamicReflection = record->dynamicReflection;
+  base.record = record;
+  std::vector<KIV::CMesh*>& meshes = m_meshScratch;
+  meshes.clear();
+  if (const KIV::CLODModel3d* model = AsLodModel(object)) {
+    for (int i = 0; i < model->GetLevelMeshCount(level); ++i) meshes.push_back(model->GetLevelMesh(level, i));
+  } else {
+    for (int i = 0; i < object->GetMeshCount(); ++i) meshes.push_back(object->GetMeshAt(i));
+  }
+  const bool drawable = !meshes.empty() && std::all_of(meshes.begin(), meshes.end(), [](const KIV::CMesh* mesh) {
+    return mesh != nullptr && mesh->GetMaterialCount() > 0;
+  });
+  if (!drawable) {
+    RenderItem item = base;
+    item.customDraw = 1;
+    out.push_back(item);
+    return;
+  }
+  KIV::Controller* skin = object->GetControllerById(KIV::SkinController::kClassId);
+  const bool skinned = skinnedByClass ? object->GetClassID() == KIV::CLODModel3d::kClassId : skin != nullptr;
+  for (KIV::CMesh* mesh : meshes) {
+    RenderItem item = base;
+    item.mesh = mesh;
+    if (skinned && skin != nullptr) {
+      item.skinController = skin;
+      item.techniqueIndex = 1;
+    }
+    out.push_back(item);
+  }
+}
+
+RenderList* CWRSPlugInSort::GetRenderList(const PlugInFilter* filter, int first, KIV::CRenderDevice*,
+                                          KIV::CCamera* camera) {
+  m_items.clear();
+  m_pointers.clear();
+  m_list.count = 0;
+  m_list.items = nullptr;
+  if (m_pObjects == nullptr || m_records.empty()) return &m_list;
+  float view[16];
+  const bool haveView = camera != nullptr;
+  if (haveView) KIV::CCamera::ComputeViewMatrix(camera->GetWorldMatrix(), view);
+  const int last = std::min(LastObject(filter, first), static_cast<int>(m_records.size()));
+  for (int i = std::max(first, 0); i < last; ++i) {
+    PlugInObjectRecord* record = m_records[static_cast<size_t>(i)].get();
+    if (!Takes(record->object, filter, i, first)) continue;
+    record->depthKey = DepthKey(ViewDepth(record->object, haveView ? view : nullptr));
+    record->visible = 1;
+    AppendItems(record, LevelOf(record->object, camera), true, m_items);
+  }
+  m_pointers.reserve(m_items.size());
+  for (RenderItem& item : m_items) m_pointers.push_back(&item);
+  if (m_pSorter && !m_pointers.empty()) m_pSorter->Sort(m_pointers.data(), m_pointers.data() + m_pointers.size());
+  m_list.count = static_cast<int>(m_pointers.size());
+  m_list.items = m_pointers.data();
+  return &m_list;
+}
+
+void CWRSPlugInPresort::Clear() {
+  CWRSPlugInInterface::Clear();
+  m_bPresorted = false;
+  m_items.clear();
+  m_objectItems.clear();
+  m_sorted.clear();
+  m_visible.clear();
+  m_output.clear();
+}
+
+void CWRSPlugInPresort::Presort(KIV::CCamera* camera) {
+  m_items.clear();
+  m_objectItems.assign(m_records.size(), ObjectItems());
+  float view[16];
+  const bool haveView = camera != nullptr;
+  if (haveView) KIV::CCamera::ComputeViewMatrix(camera->GetWorldMatrix(), view);
+  for (size_t i = 0; i < m_records.size(); ++i) {
+    PlugInObjectRecord* record = m_records[i].get();
+    if (record->object == nullptr) continue;
+    record->depthKey = DepthKey(ViewDepth(record->object, haveView ? view : nullptr));
+    record->visible = 0;
+    const KIV::CLODModel3d* model = AsLodModel(record->object);
+    const int levels = model != nullptr ? std::max(model->GetNumLODs(), 1) : 1;
+    for (int level = 0; level < levels; ++level) {
+      m_objectItems[i].levelStart.push_back(static_cast<int>(m_items.size()));
+      AppendItems(record, level, false, m_items);
+    }
+    m_objectItems[i].levelStart.push_back(static_cast<int>(m_items.size()));
+  }
+  m_sorted.clear();
+  m_sorted.reserve(m_items.size());
+  for (RenderItem& item : m_items) m_sorted.push_back(&item);
+  // Without a sorter the gathered order stands.
+  if (m_pSorter && !m_sorted.empty()) m_pSorter->Sort(m_sorted.data(), m_sorted.data() + m_sorted.size());
+  for (size_t p = 0; p < m_sorted.size(); ++p) m_sorted[p]->sortedPosition = static_cast<KIV::uint32>(p);
+  m_bPresorted = true;
+}
+
+RenderList* CWRSPlugInPresort::GetRenderList(const PlugInFilter* filter, int first, KIV::CRenderDevice*,
+                                             KIV::CCamera* camera) {
+  m_list.count = 0;
+  m_list.items = nullptr;
+  if (m_pObjects == nullptr || m_records.empty()) return &m_list;
+  if (!m_bPresorted) Presort(camera);
+  if (m_bRealtime) {
+    m_visible.clear();
+    m_output.clear();
+  } else {
+    for (RenderItem& item : m_items) item.enabled = 0;
+  }
+  const int last = std::min(LastObject(filter, first), static_cast<int>(m_records.size()));
+  for (int i = std::max(first, 0); i < last; ++i) {
+    PlugInObjectRecord* record = m_records[static_cast<size_t>(i)].get();
+    if (!Takes(record->object, filter, i, first)) continue;
+    const std::vector<int>& starts = m_objectItems[static_cast<size_t>(i)].levelStart;
+    if (starts.size() < 2) continue;
+    int level = LevelOf(record->object, camera);
+    level = std::clamp(level, 0, static_cast<int>(starts.size()) - 2);
+    for (int k = starts[static_cast<size_t>(level)]; k < starts[static_cast<size_t>(level) + 1]; ++k) {
+      RenderItem& item = m_items[static_cast<size_t>(k)];
+      item.enabled = 1;
+      item.worldMatrix = record->object->GetLocalMatrix();
+      if (m_bRealtime) m_visible.push_back(item.sortedPosition);
+    }
+  }
+  if (!m_bRealtime) {
+    m_list.count = static_cast<int>(m_sorted.size());
+    m_list.items = m_sorted.data();
+    return &m_list;
+  }
+  std::sort(m_visible.begin(), m_visible.end());
+  m_output.reserve(m_visible.size());
+  for (KIV::uint32 position : m_visible) m_output.push_back(m_sorted[position]);
+  m_list.count = static_cast<int>(m_output.size());
+  m_list.items = m_output.data();
+  return &m_list;
+}
+
+}  // namespace RenderLib

@@ -1,0 +1,47 @@
+#include "renderlib/targets/RenderTargetSet.h"
+
+#include "kiv/render/RenderObjects.h"
+
+namespace RenderLib {
+
+namespace {
+void Hold(KIV::ITexture* texture) {
+  if (texture != nullptr) texture->AddRef();
+}
+}  // namespace
+
+RenderTargetSet& RenderTargetSet::operator=(const RenderTargetSet& other) {
+  if (this == &other) return *this;
+  for (KIV::ITexture* texture : other.colour) Hold(texture);
+  Hold(other.depthStencil);
+  Hold(other.inputColour);
+  Hold(other.inputDepth);
+  Hold(other.shadowMap);
+  Release();
+  for (int i = 0; i < kMaxColourTargets; ++i) colour[i] = other.colour[i];
+  depthStencil = other.depthStencil;
+  inputColour = other.inputColour;
+  inputDepth = other.inputDepth;
+  shadowMap = other.shadowMap;
+  shading = other.shading;
+  mode = other.mode;
+  colourCount = other.colourCount;
+  return *this;
+}
+
+void RenderTargetSet::Release() {
+  for (KIV::ITexture*& texture : colour) KIV::SafeRelease(texture);
+  KIV::SafeRelease(depthStencil);
+  KIV::SafeRelease(inputColour);
+  KIV::SafeRelease(inputDepth);
+  KIV::SafeRelease(shadowMap);
+}
+
+bool RenderTargetSet::HasTargets() const {
+  for (const KIV::ITexture* texture : colour) {
+    if (texture != nullptr) return true;
+  }
+  return depthStencil != nullptr;
+}
+
+}  // namespace RenderLib

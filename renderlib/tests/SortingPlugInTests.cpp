@@ -1,0 +1,196 @@
+// The sorting plug-ins of render sections and the mesh sorters: which items a frame draws and in what
+// order.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kiv/core/Hash.h"
+#include "kiv/meta/GVariant.h"
+#include "kiv/meta/PropertyCollection.h"
+#include "kiv/render/RenderObjects.h"
+#include "renderlib/scene/SortingPlugIns.h"
+#include "renderlib/world/Sorters.h"
+
+namespace {
+
+using RenderLib::CWRSPlugInInterface;
+using RenderLib::RenderItem;
+using RenderLib::RenderList;
+
+// Objects at a depth, with a drawable mesh (one material of the given name) or none, and an optional
+// "AlphaSortPriority".
+class SortingFixture : public ::testing::Test {
+ protected:
+  ~SortingFixture() override { objects.RemoveAll(); }
+
+  KIV::CObject3d* Add(const char* name, float z, const char* material = "M", int priority = -1, int meshes = 1) {
+    KIV::CObject3d* object = KIV::NewObject<KIV::CObject3d>(name);
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, z, 1};
+    object->SetLocalMatrix(m);
+    for (int i = 0; i < meshes && material != nullptr; ++i) {
+      KIV::CMesh* mesh = KIV::CMeshManager::Create((std::string(name) + "Mesh").c_str());
+      if (*material != '\0') {
+        KIV::Material* mat = KIV::NewObject<KIV::Material>(material);
+        mesh->AddMaterial(mat);
+        mat->Release();
+      }
+      object->SetMesh(mesh);
+      mesh->Release();
+    }
+    if (priority >= 0) {
+      auto* properties = KIV::NewObject<KIV::PropertyCollection>();
+      KIV::GVariant value;
+      value.SetInt(priority);
+      properties->Insert("AlphaSortPriority", value);
+      object->SetUserData(properties);
+      properties->Release();
+    }
+    objects.Add(object);
+    object->Release();
+    return object;
+  }
+
+  static std::vector<std::string> Names(const RenderList* list, bool enabledOnly = false) {
+    std::vector<std::string> names;
+    for (int i = 0; i < list->count; ++i) {
+      if (enabledOnly && list->items[i]->enabled == 0) continue;
+      names.push_back(list->items[i]->object->GetName());
+    }
+    return names;
+  }
+
+  std::vector<std::string> SortedBy(KIV::uint32 plugIn, KIV::uint32 sorter) {
+    std::unique_ptr<CWRSPlugInInterface> sort(CWRSPlugInInterface::Create(plugIn, sorter));
+    EXPECT_NE(sort, nullptr);
+    sort->SetObjects(&objects);
+    return Names(sort->GetRenderList(nullptr, 0, nullptr, nullptr), true);
+  }
+
+  RenderLib::PlugInObjectList objects;
+};
+
+TEST_F(SortingFixture, PrioritiesComeBeforeDistanceAndAMissingPriorityIsTheLargest) {
+  Add("far1", 50.0f, "M", 1);
+  Add("near5", 2.0f, "M", 5);
+  Add("none", 10.0f, "M");
+  Add("near1", 5.0f, "M", 1);
+  struct Case {
+    KIV::uint32 sorter;
+    std::vector<std::string> order;
+  };
+  for (const Case& c : {Case{RenderLib::CSortMeshesByInvDist::kClassId, {"none", "near5", "far1", "near1"}},
+                        Case{RenderLib::CSortMeshesByDist::kClassId, {"near1", "far1", "near5", "none"}}}) {
+    EXPECT_EQ(SortedBy(CWRSPlugInInterface::kSortId, c.sorter), c.order) << std::hex << c.sorter;
+  }
+  const std::vector<std::string> byPriority = SortedBy(CWRSPlugInInterface::kSortId, RenderLib::CSortMeshesByPriority::kClassId);
+  ASSERT_EQ(byPriority.size(), 4u);
+  // Equal priorities fall to the effect order, whose last key is the depth, farther first.
+  EXPECT_EQ(byPriority, (std::vector<std::string>{"far1", "near1", "near5", "none"}));
+}
+
+TEST_F(SortingFixture, TheMaterialSorterLeavesCustomDrawItemsAtTheEnd) {
+  Add("noMesh", 1.0f, nullptr);
+  Add("a", 2.0f, "MaterialA");
+  Add("bare", 3.0f, "");  // a mesh without material: the object draws itself
+  Add("b", 4.0f, "MaterialB");
+  Add("c", 5.0f, "MaterialC");
+  std::unique_ptr<CWRSPlugInInterface> sort(
+      CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, RenderLib::CSortMeshesByMaterial::kClassId));
+  sort->SetObjects(&objects);
+  const RenderList* list = sort->GetRenderList(nullptr, 0, nullptr, nullptr);
+  ASSERT_EQ(list->count, 5);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(list->items[i]->customDraw, 0) << i;
+    if (i > 0) {
+      EXPECT_GE(RenderLib::SortMaterialId(list->items[i - 1]), RenderLib::SortMaterialId(list->items[i]));
+    }
+  }
+  for (int i = 3; i < 5; ++i) {
+    EXPECT_EQ(list->items[i]->customDraw, 1) << i;
+    EXPECT_EQ(list->items[i]->mesh, nullptr) << "the object draws itself";
+  }
+}
+
+TEST_F(SortingFixture, HiddenAndFilteredObjectsYieldNoItem) {
+  Add("a", 1.0f);
+  KIV::CObject3d* hidden = Add("hidden", 2.0f);
+  Add("b", 3.0f);
+  Add("c", 4.0f);
+  hidden->SetFlags(KIV::CObject3d::kFlagHidden);
+  EXPECT_EQ(SortedBy(CWRSPlugInInterface::kSortId, 0), (std::vector<std::string>{"a", "b", "c"}));
+  std::unique_ptr<CWRSPlugInInterface> sort(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0));
+  sort->SetObjects(&objects);
+  const KIV::uint8 flags[2] = {1, 0};  // from position 2: "b" visible, "c" not
+  RenderLib::PlugInFilter filter{2, flags};
+  EXPECT_EQ(Names(sort->GetRenderList(&filter, 2, nullptr, nullptr)), (std::vector<std::string>{"b"}));
+  const RenderLib::PlugInObjectList empty;
+  sort->SetObjects(&empty);
+  EXPECT_EQ(sort->GetRenderList(nullptr, 0, nullptr, nullptr)->count, 0);
+}
+
+TEST_F(SortingFixture, APresortKeepsItsOrderUntilTheObjectsChange) {
+  KIV::CObject3d* a = Add("a", 1.0f);
+  Add("b", 2.0f);
+  KIV::CObject3d* c = Add("c", 3.0f);
+  for (KIV::uint32 kind : {CWRSPlugInInterface::kPresortId, CWRSPlugInInterface::kRealtimePresortId}) {
+    SCOPED_TRACE(kind);
+    std::unique_ptr<CWRSPlugInInterface> presort(CWRSPlugInInterface::Create(kind, RenderLib::CSortMeshesByDist::kClassId));
+    ASSERT_EQ(presort->GetClassId(), kind);
+    presort->SetObjects(&objects);
+    EXPECT_EQ(Names(presort->GetRenderList(nullptr, 0, nullptr, nullptr), true), (std::vector<std::string>{"a", "b", "c"}));
+    // "a" moves behind "c": the presort stands.
+    float far[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 9.0f, 1};
+    a->SetLocalMatrix(far);
+    c->SetFlags(KIV::CObject3d::kFlagHidden);
+    const RenderList* list = presort->GetRenderList(nullptr, 0, nullptr, nullptr);
+    EXPECT_EQ(Names(list, true), (std::vector<std::string>{"a", "b"}));
+    if (kind == CWRSPlugInInterface::kPresortId) {
+      EXPECT_EQ(list->count, 3) << "the whole presorted list, with the hidden object's item off";
+    } else {
+      EXPECT_EQ(list->count, 2) << "only the visible items";
+    }
+    presort->SetObjects(&objects);
+    EXPECT_EQ(Names(presort->GetRenderList(nullptr, 0, nullptr, nullptr), true), (std::vector<std::string>{"b", "a"}));
+    c->SetFlags(0);
+    float near[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1.0f, 1};
+    a->SetLocalMatrix(near);
+  }
+  std::unique_ptr<CWRSPlugInInterface> unsorted(CWRSPlugInInterface::Create(CWRSPlugInInterface::kPresortId, 0));
+  ASSERT_NE(unsorted, nullptr);
+  EXPECT_EQ(unsorted->GetSorter(), nullptr);
+  float back[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 9.0f, 1};
+  a->SetLocalMatrix(back);
+  unsorted->SetObjects(&objects);
+  EXPECT_EQ(Names(unsorted->GetRenderList(nullptr, 0, nullptr, nullptr), true), (std::vector<std::string>{"a", "b", "c"}))
+      << "no sorter: the gathered order";
+}
+
+TEST(SortingKeys, TheDepthKeySaturates) {
+  EXPECT_EQ(CWRSPlugInInterface::DepthKey(1.2345), 1235);
+  EXPECT_EQ(CWRSPlugInInterface::DepthKey(-0.25), -249);
+  EXPECT_EQ(CWRSPlugInInterface::DepthKey(3.0e6), INT_MAX);
+  EXPECT_EQ(CWRSPlugInInterface::DepthKey(-3.0e6), INT_MIN);
+  EXPECT_EQ(CWRSPlugInInterface::DepthKey(std::nan("")), 0);
+}
+
+TEST(SortingKeys, KindsAreMadeByTheirIdentifiers) {
+  for (KIV::uint32 id : {RenderLib::CSortMeshesByMaterial::kClassId, RenderLib::CSortMeshesByInvDist::kClassId,
+                         RenderLib::CSortMeshesByDist::kClassId, RenderLib::CSortMeshesByPriority::kClassId,
+                         RenderLib::CSortMeshesByEffect::kClassId}) {
+    std::unique_ptr<RenderLib::CSorter> sorter(RenderLib::CSorter::Create(id));
+    ASSERT_NE(sorter, nullptr) << std::hex << id;
+    EXPECT_EQ(sorter->GetClassId(), id);
+  }
+  EXPECT_EQ(RenderLib::CSorter::Create(0), nullptr) << "\"None\"";
+  EXPECT_EQ(RenderLib::CSorter::Create(0x12345678u), nullptr);
+  std::unique_ptr<CWRSPlugInInterface> none(CWRSPlugInInterface::Create(0, RenderLib::CSortMeshesByDist::kClassId));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->GetClassId(), CWRSPlugInInterface::kSortId);
+  EXPECT_EQ(none->GetSorter(), nullptr) << "\"Sorting\" \"None\" sorts nothing";
+  EXPECT_EQ(CWRSPlugInInterface::Create(0x12345678u, 0), nullptr);
+}
+
+}  // namespace

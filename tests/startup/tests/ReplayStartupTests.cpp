@@ -1,0 +1,326 @@
+// The replay of a 22-rider quick race on the sample track, under the race's VCR step controller at a
+// fixed step: nothing is recorded before or during the lights; a rewind during the race scrubs both
+// ways and the race resumes with every rider where the rewind buffer had him; the settings' stop
+// condition ends the recording streamed to "cache:\\replay.bin"; played back, every rider stands
+// exactly where the live race had him at every sample frame, and stepping backward reaches frame 1.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "gamelib/elements/RaceStepController.h"
+#include "gamelib/play/HighlightsManager.h"
+#include "gamelib/play/PlayManager.h"
+#include "genericlib/events/EventRegistry.h"
+#include "kiv/core/Singleton.h"
+#include "kiv/files/PCFileSystem.h"
+#include "net/BitStream.h"
+#include "replay/RaceRecordables.h"
+#include "replay/ReplayController.h"
+#include "replay/ReplayElement.h"
+#include "replay/ReplayModeLogic.h"
+#include "replay/RewindModeLogic.h"
+#include "replay/VehicleReplay.h"
+#include "tests/startup/tests/AIRaceFixture.h"
+
+namespace replay_startup {
+
+namespace fs = std::filesystem;
+using ai_race::kRiders;
+using ai_race::kStep;
+using Positions = std::vector<KIV::GVector3>;
+
+Positions RiderPositions(CZL_BaseVehicleManager& vehicles) {
+  Positions out;
+  for (int i = 0; i < vehicles.GetVehicleCount(); ++i) {
+    const CZL_PhysicsComponent* bike = vehicles.GetItem(i)->GetPhysicsComponent();
+    out.push_back(bike != nullptr ? bike->m_reference.m_position : KIV::GVector3{});
+  }
+  return out;
+}
+
+// What a compressed sample keeps of a position: each coordinate quantised to 16 bits over the track's
+// range and read back.
+Positions Quantised(const Positions& in) {
+  Positions out;
+  for (const KIV::GVector3& p : in) {
+    NET::BitStream s;
+    s.WriteQuantizedFloat(p.x, -4000.0f, 4000.0f, 16);
+    s.WriteQuantizedFloat(p.y, -500.0f, 500.0f, 16);
+    s.WriteQuantizedFloat(p.z, -4000.0f, 4000.0f, 16);
+    NET::BitStream r = NET::BitStream::BitStreamOnBuffer(s.GetData(), s.GetByteLength());
+    KIV::GVector3 q;
+    q.x = r.ReadQuantizedFloat(-4000.0f, 4000.0f, 16);
+    q.y = r.ReadQuantizedFloat(-500.0f, 500.0f, 16);
+    q.z = r.ReadQuantizedFloat(-4000.0f, 4000.0f, 16);
+    out.push_back(q);
+  }
+  return out;
+}
+
+// Bit for bit.
+bool SamePositions(const Positions& a, const Positions& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::memcmp(&a[i].x, &b[i].x, 3 * sizeof(float)) != 0) return false;
+  }
+  return true;
+}
+
+class ReplayRaceTest : public ai_race::AIRaceFixture {
+ protected:
+  void SetUp() override {
+    AIRaceFixture::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    m_cache = fs::temp_directory_path() / ("zeph_replay_" + std::to_string(::getpid()));
+    fs::create_directories(m_cache);
+    ASSERT_TRUE(KIV::g_pPCFileSystem->MapDrive("cache:\\", m_cache.string().c_str()));
+  }
+  void TearDown() override {
+    if (KIV::g_pPCFileSystem != nullptr) KIV::g_pPCFileSystem->UnmapDrive("cache:\\");
+    std::error_code ec;
+    fs::remove_all(m_cache, ec);
+    AIRaceFixture::TearDown();
+  }
+  fs::path m_cache;
+};
+
+// The sample track's 22-rider quick race under a VCR step controller: body(race, vehicles, vcr) once
+// the vehicles are made, before the race starts (body starts it with StartRace).
+void RunSampleRace(const std::function<void(CRace&, CZL_BaseVehicleManager&, VCRStepController&)>& body) {
+  std::vector<racetest::Rider> riders(kRiders, racetest::Rider{CVehicleCfg::kFlagAI});
+  riders[0] = {CVehicleCfg::kFlagHuman, 0};
+  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+  for (int i = 0; i < kRiders; ++i) {
+    settings->Partecipant[i]->Vehicle = CObjectId("MX250");
+    settings->Partecipant[i]->PhysicsVehicleProperties = CObjectId("MX250");
+  }
+  settings->Track = CObjectId("SampleTrack");
+  settings->GameMode = CObjectId("QuickRace");
+  settings->Category = CObjectId("MX2");
+  settings->UseLowFreqWorld = false;
+  racetest::AddLapSession(*settings, 3);
+  racetest::LoadedRaceConfigs configs;
+  {
+    CRace race;
+    race.MakeCurrent();
+    EXPECT_TRUE(race.Init(settings, nullptr));
+    CZL_BaseVehicleManager& vehicles = *race.GetVehicleManager();
+    EXPECT_EQ(vehicles.GetVehicleCount(), kRiders);
+    if (vehicles.GetVehicleCount() != kRiders) return;
+    for (int i = 0; i < kRiders; ++i) vehicles.GetItem(i)->AttachComponents();
+    ResourceManagement::SceneFileTable files;
+    EXPECT_TRUE(files.AddLabel("BufFile", "buf"));
+    EXPECT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
+
+    VCRStepController vcr(&race);
+    body(race, vehicles, vcr);
+  }
+  racetest::DeleteSettings(settings);
+}
+
+// The start lights, the riders' AI taking over the human.
+void StartRace(CRace& race, CZL_BaseVehicleManager& vehicles) {
+  race.Start("SampleTrack", true);
+  race.ResetStateMachine();
+  for (int i = 0; i < kRiders; ++i) {
+    if (!vehicles.GetItem(i)->GetConfig()->IsLocalHuman()) continue;
+    auto* human = dynamic_cast<CZL_AIComponent*>(vehicles.GetItem(i)->GetAIComponent());
+    if (human == nullptr) continue;
+    human->TakeOverByAI();
+    human->ResumeDriving();
+  }
+
+}
+
+// The sample settings record the riders compressed; the raw form (the same settings with compression
+// off) plays every rider back exactly where the live race had him.
+class ReplayRaceFormTest : public ReplayRaceTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReplayRaceFormTest, ARecordedRaceRewindsResumesAndPlaysBackWhereEveryRiderWas) {
+  const bool raw = GetParam();
+  RunSampleRace([&](CRace& race, CZL_BaseVehicleManager& vehicles, VCRStepController& vcr) {
+    ReplayModeLogic* replay = vcr.GetReplayMode();
+    RewindModeLogic* rewind = vcr.GetRewindMode();
+    ASSERT_NE(replay, nullptr) << "the sample replay settings make the replay mode";
+    ASSERT_NE(rewind, nullptr);
+    ASSERT_NE(replay->GetMainController(), nullptr);
+    ASSERT_NE(rewind->GetController(), nullptr);
+    ASSERT_FALSE(replay->GetMainController()->GetElements().IsEmpty());
+    auto* riders = dynamic_cast<Replay::BaseVehicleManagerReplay*>(replay->GetMainController()->GetElements()[0]->GetRecordable());
+    ASSERT_NE(riders, nullptr);
+    EXPECT_TRUE(riders->PositionOnly);
+    EXPECT_TRUE(riders->UseCompression);
+    if (raw) riders->UseCompression = false;
+
+    StartRace(race, vehicles);
+    // Where every rider stood when the replay took frame f (the state a sample of frame f holds).
+    std::map<KIV::uint32, Positions> live;
+    auto frame = [&]() {
+      if ((vcr.GetModeWord() & kReplayRecording) != 0) live[replay->GetMainController()->GetCurrentFrame()] = RiderPositions(vehicles);
+      race.Update(kStep, kStep, 0.0f);
+      bool complete = true;
+      vcr.DoStep(&complete);
+    };
+
+    // The lights: nothing recorded.
+    int lightFrames = 0;
+    while (race.IsInStartSequence() && lightFrames < 1200) {
+      frame();
+      ++lightFrames;
+    }
+    ASSERT_LT(lightFrames, 1200) << "the race starts";
+    EXPECT_EQ(replay->GetMainController()->GetLastFrame(), 0u) << "no replay frame before or during the lights";
+    EXPECT_EQ(rewind->GetController()->GetLastFrame(), 0u) << "no rewind frame before or during the lights";
+    EXPECT_TRUE(vcr.IsRecording());
+    EXPECT_TRUE(replay->GetMainController()->IsReady()) << "the stream file is open for the recording";
+
+    for (int f = 0; f < 300; ++f) frame();
+    const KIV::uint32 before = replay->GetMainController()->GetLastFrame();
+    EXPECT_GE(before, 299u);
+    EXPECT_EQ(rewind->GetController()->GetLastFrame(), before) << "the rewind keeps the same frames";
+
+    // A rewind: back for 90 frames, forward for 30, resume.
+    rewind->RequestRewind();
+    frame();
+    EXPECT_TRUE(rewind->IsRewinding());
+    EXPECT_TRUE(race.IsRewinding());
+    rewind->PlayBackward();
+    KIV::uint32 lowest = rewind->GetCurrentFrame();
+    for (int f = 0; f < 90; ++f) {
+      frame();
+      lowest = std::min(lowest, rewind->GetCurrentFrame());
+    }
+    EXPECT_LT(lowest, before - 80) << "scrubbing backward";
+    const KIV::uint32 scrubbed = rewind->GetCurrentFrame();
+    rewind->PlayForward();
+    for (int f = 0; f < 30; ++f) frame();
+    EXPECT_GT(rewind->GetCurrentFrame(), scrubbed + 20) << "scrubbing forward";
+    EXPECT_EQ(replay->GetMainController()->GetLastFrame(), before) << "the replay stands still while rewinding";
+    rewind->RequestResume();
+    // The resume, as the step controller's frame begins it: the race is where the buffer had it.
+    rewind->Step(replay->GetCurrentFrame());
+    ASSERT_FALSE(rewind->IsRewinding());
+    ASSERT_TRUE(rewind->IsResumed());
+    // The frame resumed at was recorded again as the race now stands.
+    const KIV::uint32 resumedAt = rewind->GetCurrentFrame() - 1;
+    ASSERT_TRUE(live.count(resumedAt));
+    EXPECT_TRUE(SamePositions(RiderPositions(vehicles), live[resumedAt])) << "every rider at the recorded full state";
+    EXPECT_FALSE(race.IsRewinding());
+    frame();
+    EXPECT_FALSE(rewind->IsResumed());
+    EXPECT_LT(replay->GetMainController()->GetLastFrame(), before) << "the replay is cut back to the rewind's frame";
+    // (The resume above ran outside a frame, so the rewind has one frame more than in the game.)
+    EXPECT_LE(replay->GetMainController()->GetLastFrame(), resumedAt + 1);
+
+    for (int f = 0; f < 150; ++f) frame();
+    // The race reaches the settings' stop condition.
+    EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged/Finished", nullptr, nullptr);
+    EXPECT_FALSE(vcr.IsRecording()) << "recording ended at the stop condition";
+    const KIV::uint32 last = replay->GetLastFrame();
+    frame();
+    EXPECT_EQ(replay->GetLastFrame(), last);
+    EXPECT_TRUE(fs::exists(m_cache / "replay.bin"));
+
+    // Played back: every sample frame of the riders' element puts every rider where he was.
+    vcr.StartReplay(1, false);
+    EXPECT_TRUE(race.Replay);
+    Replay::ReplayController& main = *replay->GetMainController();
+    int checked = 0, mismatched = 0;
+    for (int f = 0; f < static_cast<int>(last) + 10 && replay->HasMoreFrames(); ++f) {
+      replay->Step();
+      const KIV::uint32 played = main.GetCurrentFrame() - 1;
+      if (played % 2 == 1 && live.count(played)) {
+        ++checked;
+        const Positions expected = raw ? live[played] : Quantised(live[played]);
+        // A highlight's full sample of the same frame puts the riders at their exact places.
+        const Positions now = RiderPositions(vehicles);
+        if (!SamePositions(now, expected) && !SamePositions(now, live[played])) ++mismatched;
+      }
+      race.RunScheduledFrame();
+      replay->RecordInterpolationFrame();
+    }
+    EXPECT_GT(checked, 150);
+    EXPECT_EQ(mismatched, 0) << "of " << checked << " sample frames";
+    EXPECT_FALSE(replay->HasMoreFrames());
+
+    // Backward to the first frame.
+    replay->PlayBackward();
+    KIV::uint32 earliest = replay->GetCurrentFrame();
+    for (int f = 0; f < static_cast<int>(last) + 10; ++f) {
+      bool complete = true;
+      vcr.DoStep(&complete);
+      earliest = std::min(earliest, replay->GetCurrentFrame());
+      if (!replay->IsPlayingBackward()) break;
+    }
+    EXPECT_LE(earliest, 2u) << "stepping backward reaches the start";
+
+    // The highlights the race's detectors stored play as a reel: each clip jumps the replay to its
+    // marker, where the highlight's full sample puts every rider where he was.
+    CZL_PlayManager* play = CZL_PlayManager::OfRace(race);
+    ASSERT_NE(play, nullptr);
+    HighlightsManager& highlights = play->GetHighlights();
+    EXPECT_EQ(highlights.GetReplaySource(), replay);
+    ASSERT_GT(highlights.GetEventCount(), 0) << "the detectors stored highlights";
+    vcr.StartReplay(2, false);
+    highlights.StartPlayback(vehicles.GetVehicles());
+    const KIV::int32 marker = highlights.GetEvent(0)->MarkerId;
+    EXPECT_GT(marker, 0);
+    // A paused replay shows the frame sought by playing it: the controller stands one past it.
+    EXPECT_GE(main.GetCurrentFrame(), static_cast<KIV::uint32>(marker)) << "the reel's first clip";
+    EXPECT_LE(main.GetCurrentFrame(), static_cast<KIV::uint32>(marker) + 1) << "the reel's first clip";
+  });
+}
+
+
+// The replay file of a race depends on nothing but the race: two processes write the same bytes. The
+// test runs itself twice as a child (ZEPH_REPLAY_DUMP names where the child copies its file).
+TEST_F(ReplayRaceTest, TwoRunsInSeparateProcessesWriteTheSameReplayFile) {
+  if (const char* dump = std::getenv("ZEPH_REPLAY_DUMP")) {
+    RunSampleRace([&](CRace& race, CZL_BaseVehicleManager& vehicles, VCRStepController& vcr) {
+      StartRace(race, vehicles);
+      for (int f = 0; f < 1200 && (race.IsInStartSequence() || f < 600); ++f) {
+        race.Update(kStep, kStep, 0.0f);
+        bool complete = true;
+        vcr.DoStep(&complete);
+      }
+      EventRegistry::GetInstance()->RaiseEvent("Race/FSM/StateChanged/Finished", nullptr, nullptr);
+      EXPECT_FALSE(vcr.IsRecording());
+    });
+    std::error_code ec;
+    fs::copy_file(m_cache / "replay.bin", dump, fs::copy_options::overwrite_existing, ec);
+    EXPECT_FALSE(ec) << ec.message();
+    return;
+  }
+  char self[4096] = {};
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof(self) - 1);
+  ASSERT_GT(length, 0);
+  std::string files[2];
+  for (int run = 0; run < 2; ++run) {
+    const fs::path out = m_cache / ("run" + std::to_string(run) + ".bin");
+    const std::string command = "ZEPH_REPLAY_DUMP='" + out.string() + "' '" + std::string(self) +
+                                "' --gtest_filter=ReplayRaceTest.TwoRunsInSeparateProcessesWriteTheSameReplayFile"
+                                " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "run " << run;
+    std::ifstream in(out, std::ios::binary);
+    files[run].assign(std::istreambuf_iterator<char>(in), {});
+  }
+  EXPECT_GT(files[0].size(), 10000u);
+  EXPECT_TRUE(files[0] == files[1]) << "the two runs' replay files differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ReplayRaceFormTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Raw" : "Compressed"; });
+
+}  // namespace replay_startup
