@@ -309,7 +309,9 @@ TEST_F(ReplayRaceTest, TwoRunsInSeparateProcessesWriteTheSameReplayFile) {
   std::string files[2];
   for (int run = 0; run < 2; ++run) {
     const fs::path out = m_cache / ("run" + std::to_string(run) + ".bin");
-    const std::string command = "ZEPH_REPLAY_DUMP='" + out.string() + "' '" + std::string(self) +
+    // The child runs the one test whatever shard of the suite this run is.
+    const std::string command = "env -u GTEST_SHARD_INDEX -u GTEST_TOTAL_SHARDS -u GTEST_OUTPUT ZEPH_REPLAY_DUMP='" +
+                                out.string() + "' '" + std::string(self) +
                                 "' --gtest_filter=ReplayRaceTest.TwoRunsInSeparateProcessesWriteTheSameReplayFile"
                                 " > /dev/null 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << "run " << run;
