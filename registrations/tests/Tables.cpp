@@ -6,6 +6,7 @@
 #include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraSet.h"
 #include "cameralib/SmoothingBehaviours.h"
+#include "cameralib/TargetProvider.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/DeformableSkeleton.h"
 #include "collidables/DeformableSkeletonManager.h"
@@ -68,6 +69,9 @@ extern KIV::Metadata::Class* g_pBehavInterestSmorzerParamsMetadata;
 extern KIV::Metadata::Class* g_pBehavAnticipationParamsMetadata;
 extern KIV::Metadata::Class* g_pRealTvBehaviourParamsMetadata;
 extern KIV::Metadata::Class* g_pRealTvBehaviourTargetInfoMetadata;
+extern KIV::Metadata::Class* g_pTargetProviderParamsMetadata;
+extern KIV::Metadata::Class* g_pTargetProviderZeParamsMetadata;
+extern KIV::Metadata::Class* g_pMatrixTargetProviderParamsMetadata;
 
 namespace RenderLib {
 extern KIV::Metadata::Class* g_pCubeEnvMappingPerformanceDataMetadata;
@@ -344,6 +348,14 @@ const Table& CamerasTable() {
                          "cameralib::CZL_RealTvBehaviourSZL_Params"),
           ForcedMetadata("cameralib::CZL_RealTvBehaviour::TargetInfo", &g_pRealTvBehaviourTargetInfoMetadata,
                          &cameralib::CZL_RealTvBehaviour::TargetInfo::GetMetadata, nullptr, "RealTvBehaviourTargetInfo"),
+          ForcedMetadata("cameralib::CZL_TargetProvider::SZL_Params", &g_pTargetProviderParamsMetadata,
+                         &cameralib::CZL_TargetProvider::SZL_Params::GetMetadata, nullptr, "TargetProvider"),
+          ForcedMetadata("cameralib::CZL_TargetProviderZe::SZL_Params", &g_pTargetProviderZeParamsMetadata,
+                         &cameralib::CZL_TargetProviderZe::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_TargetProviderZeSZL_Params"),
+          ForcedMetadata("cameralib::CZL_MatrixTargetProvider::SZL_Params", &g_pMatrixTargetProviderParamsMetadata,
+                         &cameralib::CZL_MatrixTargetProvider::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_MatrixTargetProviderSZL_Params"),
           LogContext("/CAMERALIB", &CameraLibLog()),
       }};
   return table;
