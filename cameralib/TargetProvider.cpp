@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <new>
 
 #include "cameralib/BaseTarget.h"
 #include "cameralib/CameraData.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/RecordInstancers.h"
+#include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/GQuaternion.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/MetadataQuery.h"
@@ -259,11 +259,11 @@ CZL_TargetProvider* CZL_TargetProviderFactory::Create(const CZL_TargetProvider::
   const CObjectId& id = record->GetClassID();
   CZL_TargetProvider* provider = nullptr;
   if (id == GetCameraTypeId(ECameraType::TargetProvider)) {
-    provider = new (std::nothrow) CZL_TargetProvider();
+    provider = MemNew<CZL_TargetProvider>();
   } else if (id == GetCameraTypeId(ECameraType::TargetProviderZe)) {
-    provider = new (std::nothrow) CZL_TargetProviderZe();
+    provider = MemNew<CZL_TargetProviderZe>();
   } else if (id == GetCameraTypeId(ECameraType::MatrixTargetProvider)) {
-    provider = new (std::nothrow) CZL_MatrixTargetProvider();
+    provider = MemNew<CZL_MatrixTargetProvider>();
   }
   if (provider != nullptr) provider->SetParams(record);
   return provider;

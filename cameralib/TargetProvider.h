@@ -127,8 +127,8 @@ class CZL_TargetProviderFactory {
   CZL_TargetProviderFactory& operator=(const CZL_TargetProviderFactory&) = delete;
   virtual ~CZL_TargetProviderFactory();
 
-  // A new provider bound to the record, by the record's class identifier; null for another class, a
-  // null record or when memory runs out.
+  // A new provider bound to the record, by the record's class identifier (from the engine allocator:
+  // the owning camera releases it); null for another class, a null record or when memory runs out.
   virtual CZL_TargetProvider* Create(const CZL_TargetProvider::SZL_Params* record);
 
   // The registered factory, null before one exists.

@@ -12,6 +12,7 @@
 #include "cameralib/CameraData.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/TargetProvider.h"
+#include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -164,6 +165,11 @@ TEST(TargetProviderZe, LeanAtSpeedShiftsTheFrameSidewaysWithinItsLimitAndAJumpFo
   EXPECT_NEAR(provider.GetMatrix().m[3][1], 3.0f, 0.05f) << "follows part 4";
 }
 
+struct EngineDelete {
+  void operator()(CZL_TargetProvider* provider) const { MemDelete(provider); }
+};
+using ProviderPtr = std::unique_ptr<CZL_TargetProvider, EngineDelete>;
+
 // A registered object with a matrix and a real, for the matrix provider's queries.
 struct Tracked {
   GMatrix Frame = GMatrix::IDENTITY;
@@ -217,9 +223,9 @@ TEST(TargetProviderFactory, MakesTheProviderOfEachRecordAndUnregistersWhenDestro
     CZL_TargetProviderZe::SZL_Params ze;
     ze.m_fGroundToAirHalvingTime = 0.4f;
     CZL_MatrixTargetProvider::SZL_Params matrix;
-    std::unique_ptr<CZL_TargetProvider> a(factory.Create(&plain));
-    std::unique_ptr<CZL_TargetProvider> b(factory.Create(&ze));
-    std::unique_ptr<CZL_TargetProvider> c(factory.Create(&matrix));
+    ProviderPtr a(factory.Create(&plain));
+    ProviderPtr b(factory.Create(&ze));
+    ProviderPtr c(factory.Create(&matrix));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->GetParams(), &plain);
     ASSERT_NE(dynamic_cast<CZL_TargetProviderZe*>(b.get()), nullptr);
@@ -268,7 +274,7 @@ TEST_F(ProviderRecordFile, EachEntryBecomesTheRecordItsClassIdentifierNamesAndTh
   EXPECT_STREQ(static_cast<CZL_MatrixTargetProvider::SZL_Params*>(records[2])->Query.c_str(),
                "ProviderTests.Tracked/Frame");
 
-  std::unique_ptr<CZL_TargetProvider> zeProvider(CZL_TargetProviderFactory::Instance()->Create(records[1]));
+  ProviderPtr zeProvider(CZL_TargetProviderFactory::Instance()->Create(records[1]));
   EXPECT_NE(dynamic_cast<CZL_TargetProviderZe*>(zeProvider.get()), nullptr);
 
   const KIV::Metadata::Class* root = CZL_TargetProvider::SZL_Params::GetMetadata();
