@@ -1,7 +1,6 @@
 // The physics services of the application object.
 #include "app/ZL_App.h"
 #include "ai/AIManager.h"
-#include "challenges/ChallengeRaceSide.h"
 #include "challenges/RacePhysicsAccess.h"
 #include "gamelib/play/HighlightsDetector.h"
 #include "gamelib/UpdateScheduler.h"
@@ -99,8 +98,6 @@ void CZL_App::InitPhysics() {
   // fixed clock in reproducible runs (the game's clock follows it only once the save system is up).
   const bool fixedStep = GetEngine() != nullptr && GetEngine()->GetClockMode() == KIV::EClockMode::FixedStep;
   CZL_AIManager::SetSeedClock(fixedStep ? &FixedAIClock : &GetTimeMicroseconds);
-  // ... and a challenge race's ghost records, draws and counts its laps.
-  ChallengeRaceSide::Install();
 }
 
 CollisionLib::MaterialsCatalog* CZL_App::GetMaterialsCatalog() { return CollisionLib::MaterialsCatalog::GetInstance(); }

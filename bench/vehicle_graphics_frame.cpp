@@ -1,6 +1,7 @@
 // The bikes' graphics per frame: the bike input filler over 22 vehicles, the update of their 22
 // composites (the MX250's vehicle component and the rider's, built from the shipped models and
-// documents, with their chassis, visibility and level-of-detail behaviours) and the synchronisation
+// documents, with their chassis, visibility and level-of-detail behaviours and their wheels: tyres
+// turning, bars steering, dampers stretching, rims blurring with the spin speed) and the synchronisation
 // that hands the buffered matrices and flags to the objects, over 10,000 frames. Prints the mean and
 // 99th-percentile frame time, their ratios to the 16.7 ms budget, and the ratio of the mean to the
 // race-presentation baseline: the same manager frame over composites of bare components (what
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "gamelib/world/GameWorld.h"
 #include "gclib/component/BufferController.h"
 #include "gclib/component/ComponentBuild.h"
+#include "gclib/component/GraphicComponentVehicle.h"
 #include "gclib/tests/support/ShippedComponents.h"
 #include "gclib/component/GraphicComponentComposite.h"
 #include "genericlib/MemoryHelpers.h"
@@ -26,6 +29,8 @@
 #include "kiv/render/Archive.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/World.h"
+#include "physics/data/VehiclePropertiesCatalog.h"
+#include "physics/wheels/Wheel.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -82,6 +87,14 @@ Stats Run(bool shipped) {
       vehicles.push_back(vehicle);
       manager.AddVehicle(vehicle);
     }
+    // The wheels are bound after the vehicles join, as the race's construction does.
+    manager.SetupWheelItems();
+    int wheelRecords = 0;
+    for (const auto& composite : composites) {
+      if (auto* bike = dynamic_cast<GCLib::GraphicComponentVehicle*>(composite->FindChildByRole(KIV::Hash64("Vehicle")))) {
+        wheelRecords += bike->GetWheelRecordCount();
+      }
+    }
     manager.SetBehaviourGroups(2, 1);
     const float step = 1.0f / 60.0f;
     for (int frame = 0; frame < kFrames; ++frame) {
@@ -89,6 +102,12 @@ Stats Run(bool shipped) {
       for (int v = 0; v < kVehicles; ++v) {
         CZL_PhysicsComponent& physics = *vehicles[static_cast<size_t>(v)]->GetPhysicsComponent();
         physics.m_reference.m_position = {static_cast<float>(v) * 2.0f, 0.5f, static_cast<float>(frame) * 0.2f};
+        // The wheels spin up and down through the blur range (0 to 50 rad/s every 10 s).
+        for (KIV::uint32 j = 0; j < physics.GetNumWheels(); ++j) {
+          Physics::Wheel* wheel = physics.GetWheel(j);
+          wheel->m_sData.fRotSpeed = 25.0f + 25.0f * std::sin(0.01f * static_cast<float>(frame + v * 37));
+          wheel->m_sData.fAngle += wheel->m_sData.fRotSpeed * step;
+        }
       }
       const auto start = std::chrono::steady_clock::now();
       manager.Update();
@@ -98,7 +117,7 @@ Stats Run(bool shipped) {
       const auto end = std::chrono::steady_clock::now();
       frameMs.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
-    if (shipped) std::printf("registered graphic components: %d\n", manager.GetRegisteredCount());
+    if (shipped) std::printf("registered graphic components: %d, wheel records: %d\n", manager.GetRegisteredCount(), wheelRecords);
     manager.DetachAll();
   }
   composites.clear();
@@ -127,6 +146,11 @@ int main() {
     return 1;
   }
   fuzzsupport::StartFileLayer();
+  // The shipped catalog gives each MX250 its two physics wheels, which the wheel items are bound to.
+  if (!Physics::VehiclePropertiesCatalog::GetInstance().Load("Data/Physics/VehicleProperties.xml")) {
+    std::fprintf(stderr, "vehicle_graphics_frame: no vehicle catalog\n");
+    return 1;
+  }
   const Stats baseline = Run(false);
   const Stats shipped = Run(true);
   std::printf("%-48s %10.4f ms\n", "mean frame time", shipped.mean);

@@ -5,12 +5,20 @@
 #include "genericlib/MemoryHelpers.h"
 #include "physics/terrain/Terrain.h"
 
-ChallengeRaceSide& ChallengeRaceSide::Instance() {
-  static ChallengeRaceSide side;
-  return side;
+namespace {
+ChallengeRaceSide* g_pInPlace = nullptr;
+}  // namespace
+
+ChallengeRaceSide& ChallengeRaceSide::Current() {
+  static ChallengeRaceSide s_program{ProgramSide{}};
+  return g_pInPlace != nullptr ? *g_pInPlace : s_program;
 }
 
-void ChallengeRaceSide::Install() { RaceServices::SetRaceChallengesAccess(&Instance()); }
+ChallengeRaceSide::ChallengeRaceSide() : m_pReplaced(g_pInPlace) { g_pInPlace = this; }
+
+ChallengeRaceSide::~ChallengeRaceSide() {
+  if (g_pInPlace == this) g_pInPlace = m_pReplaced;
+}
 
 void ChallengeRaceSide::CaptureGhostFrame(SinglePlayerGhostState& frame, CZL_BaseVehicle& vehicle) {
   frame.CaptureFrom(vehicle);

@@ -151,6 +151,43 @@ DeformableSkeleton& DeformableSkeleton::operator=(const DeformableSkeleton& othe
   return *this;
 }
 
+bool DeformableSkeleton::Settings::Check(const char* owner) const {
+  const struct {
+    const char* name;
+    float value;
+  } fields[] = {{"ImpulseToRadiusFactor", ImpulseToRadiusFactor},
+                {"FixedRadius", FixedRadius},
+                {"MinRadius", MinRadius},
+                {"MaxRadius", MaxRadius},
+                {"SphereOffset", SphereOffset},
+                {"HighFreqFactor", HighFreqFactor},
+                {"StrainMultiplier", StrainMultiplier},
+                {"DamageFactor", DamageFactor},
+                {"PointRepairFactor", PointRepairFactor},
+                {"PersistentCollisionMinDuration", PersistentCollisionMinDuration},
+                {"PersistentCollisionMaxDuration", PersistentCollisionMaxDuration},
+                {"BellMinImpulse", BellMinImpulse},
+                {"BellMaxImpulse", BellMaxImpulse},
+                {"BellMinRadius", BellMinRadius},
+                {"BellMaxRadius", BellMaxRadius},
+                {"BellMinDepth", BellMinDepth},
+                {"BellMaxDepth", BellMaxDepth}};
+  const char* who = owner != nullptr ? owner : "";
+  for (const auto& f : fields) {
+    // Beyond 1e6 the products of the dents overflow as surely as a NaN spreads.
+    if (!std::isfinite(f.value) || std::fabs(f.value) > 1e6f) {
+      g_skeletonLog.Error("%s: skeleton setting \"%s\" is %g, not a usable number", who, f.name, f.value);
+      return false;
+    }
+  }
+  if (eCollisionType != eSphere && eCollisionType != eCylinder && eCollisionType != eBell) {
+    g_skeletonLog.Error("%s: skeleton setting \"CollisionType\" is %d, not a collision type", who,
+                        static_cast<int>(eCollisionType));
+    return false;
+  }
+  return true;
+}
+
 const DeformableSkeleton::Settings& DeformableSkeleton::Active() const {
   static const Settings s_defaults;
   return m_settings != nullptr ? *m_settings : s_defaults;

@@ -53,6 +53,10 @@ class DeformableSkeleton {
     float BellMinDepth = 0.0f;
     float BellMaxDepth = 0.5f;
 
+    // False (logged with the owner and the field) for a value that is not finite or a collision
+    // type outside the three: such tuning would put NaN into the points.
+    bool Check(const char* owner) const;
+
     static KIV::Metadata::Class* GetMetadata();
   };
 

@@ -74,6 +74,36 @@ void DeformableSkeletonPool::FreeEntries() {
   m_skeletons.Free();
 }
 
+namespace {
+// Relaxation passes an immediate dent may ask for: each pass walks every spring.
+constexpr KIV::int32 kMaxIterations = 64;
+
+// A pool's settings from a file: values that would hang the step (relaxation passes) or put NaN into
+// the hit bodies' motion are refused, naming the file and the field.
+bool CheckPoolSettings(const DeformableSkeletonPool::Settings& s, const char* file) {
+  if (s.DeformationIterations < 0 || s.DeformationIterations > kMaxIterations) {
+    g_poolLog.Error("%s: pool \"DeformationIterations\" is %d, not 0 to %d: the pool is left out", file,
+                    s.DeformationIterations, kMaxIterations);
+    return false;
+  }
+  const struct {
+    const char* name;
+    float value;
+    float low, high;
+  } fields[] = {{"DeformationResponseStrength", s.DeformationResponseStrength, 0.0f, 10.0f},
+                {"AdjustingStrength", s.AdjustingStrength, 0.0f, 10.0f},
+                {"DeactivationThreshold", s.DeactivationThreshold, 0.0f, 1e9f},
+                {"CollisionVelocityRedution", s.CollisionVelocityRedution, 0.0f, 1.0f}};
+  for (const auto& f : fields) {
+    if (!(f.value >= f.low && f.value <= f.high)) {
+      g_poolLog.Error("%s: pool \"%s\" is %g, not %g to %g: the pool is left out", file, f.name, f.value, f.low, f.high);
+      return false;
+    }
+  }
+  return s.SkeletonSettings.Check(file);
+}
+}  // namespace
+
 bool DeformableSkeletonPool::Init(const Settings* settings, int count) {
   m_settings = settings;
   ReleaseAll();
@@ -299,6 +329,14 @@ bool DeformableSkeletonManager::Init(const char* settingsFile, CDeformableCollid
     g_poolLog.Warning("%s cannot be read: the deformable objects stay as they were", settingsFile != nullptr ? settingsFile : "");
     return false;
   }
+  Init(*read, deformableObjects, settingsFile);
+  Settings::GetMetadata()->GetInstancer()->Destroy(read);
+  return true;
+}
+
+void DeformableSkeletonManager::Init(const Settings& from, CDeformableCollidableObj3dManager* deformableObjects,
+                                     const char* source) {
+  const char* settingsFile = source != nullptr ? source : "";
   // The pools' queues point into their entries and the entries at the old settings: every lent
   // entry is given back, and its unbind delivered, before anything is rebuilt.
   for (DeformableSkeletonPool& pool : Pools) {
@@ -307,16 +345,15 @@ bool DeformableSkeletonManager::Init(const char* settingsFile, CDeformableCollid
   }
   Pools.Free();
   PoolIndexMasks.Free();
-  m_settings.Pool = read->Pool;
-  Settings::GetMetadata()->GetInstancer()->Destroy(read);
+  if (&from != &m_settings) m_settings.Pool = from.Pool;
 
   // 2-3.
   const int groups = deformableObjects != nullptr ? deformableObjects->GetGroupCount() : 0;
-  if (groups <= 0) return true;
+  if (groups <= 0) return;
   if (!Pools.Resize(groups) || !PoolIndexMasks.Resize(groups)) {
     Pools.Free();
     PoolIndexMasks.Free();
-    return true;
+    return;
   }
   for (int i = 0; i < groups; ++i) {
     PoolIndexMasks[i] = 0;
@@ -329,7 +366,7 @@ bool DeformableSkeletonManager::Init(const char* settingsFile, CDeformableCollid
         break;
       }
     }
-    if (settings == nullptr) continue;
+    if (settings == nullptr || !CheckPoolSettings(*settings, settingsFile)) continue;
     const int count = deformableObjects->GetGroupObjectCount(i);
     if (!Pools[i].Init(settings, count)) continue;
     for (int j = 0; j < count; ++j) Pools[i].BindGraphicObject(j, deformableObjects->GetGroupObject(i, j));
@@ -338,7 +375,6 @@ bool DeformableSkeletonManager::Init(const char* settingsFile, CDeformableCollid
     g_poolLog.Info("pool %d: %d entries of \"%s\", collision mask 0x%llX", i, count, settings->SkeletonFileName.c_str(),
                    static_cast<unsigned long long>(PoolIndexMasks[i]));
   }
-  return true;
 }
 
 void DeformableSkeletonManager::SubscribeToVehicles(const KIV::CGrowableArray<Physics::Vehicle*>& vehicles) {

@@ -129,6 +129,8 @@ class DeformableSkeletonManager : public Physics::VehicleCollisionsObserver {
   // Reads the settings and builds a pool for each group of the world's deformable objects. False
   // (the manager unchanged) when the settings file cannot be read.
   bool Init(const char* settingsFile, CDeformableCollidableObj3dManager* deformableObjects);
+  // The same from settings read already (copied); the source names them in the log.
+  void Init(const Settings& settings, CDeformableCollidableObj3dManager* deformableObjects, const char* source);
   // Listens to the contacts of the vehicles' bodies (vehicles without a body are skipped).
   void SubscribeToVehicles(const KIV::CGrowableArray<Physics::Vehicle*>& vehicles);
   void OnCollision(const Physics::CollisionInfo& info) override;

@@ -74,6 +74,7 @@ Physics::VehicleElement* DeformableSkeletonVehicleElement::Properties::CreateEle
   if (vehicle == nullptr || vehicle->GetCatalogEntry() == nullptr) return nullptr;
   const KIV::TString<char>& file = vehicle->GetCatalogEntry()->deformableSkeletonFile;
   if (file.IsEmpty()) return nullptr;
+  if (!SkeletonSettings.Check("DeformableSkeletonVehicleElement::Properties")) return nullptr;
   const Physics::Vehicle::Properties* tuning = vehicle->GetProperties();
   const float height = tuning != nullptr ? tuning->fCGHeight : 0.0f;
   const float position = tuning != nullptr ? tuning->fCGPosition : 0.0f;

@@ -1,4 +1,5 @@
 #include "replay/RaceRecordables.h"
+#include "replay/ReplayMetadata.h"
 
 #include <cstddef>
 
@@ -378,14 +379,14 @@ KIV::Metadata::Class* GraphicsReplay::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-[[maybe_unused]] static KIV::Metadata::Class* const g_pRaceStateReplayMetadata = RaceStateReplay::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pRealismSettingsReplayMetadata =
+KIV::Metadata::Class* g_pRaceStateReplayMetadata = RaceStateReplay::GetMetadata();
+KIV::Metadata::Class* g_pRealismSettingsReplayMetadata =
     RealismSettingsReplay::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pControllerInputReplayMetadata =
+KIV::Metadata::Class* g_pControllerInputReplayMetadata =
     ControllerInputReplay::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pCarSkeletonReplayMetadata = CarSkeletonReplay::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pDynamicsReplayMetadata = DynamicsReplay::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pGraphicsReplayMetadata = GraphicsReplay::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pObjectsReplayMetadata = ObjectsReplay::GetMetadata();
+KIV::Metadata::Class* g_pCarSkeletonReplayMetadata = CarSkeletonReplay::GetMetadata();
+KIV::Metadata::Class* g_pDynamicsReplayMetadata = DynamicsReplay::GetMetadata();
+KIV::Metadata::Class* g_pGraphicsReplayMetadata = GraphicsReplay::GetMetadata();
+KIV::Metadata::Class* g_pObjectsReplayMetadata = ObjectsReplay::GetMetadata();
 
 }  // namespace Replay

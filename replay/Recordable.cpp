@@ -1,4 +1,5 @@
 #include "replay/Recordable.h"
+#include "replay/ReplayMetadata.h"
 
 #include <cstddef>
 
@@ -140,7 +141,7 @@ KIV::Metadata::Class* RawDataReplay::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-[[maybe_unused]] static KIV::Metadata::Class* const g_pRecordableMetadata = Recordable::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pRawDataReplayMetadata = RawDataReplay::GetMetadata();
+KIV::Metadata::Class* g_pRecordableMetadata = Recordable::GetMetadata();
+KIV::Metadata::Class* g_pRawDataReplayMetadata = RawDataReplay::GetMetadata();
 
 }  // namespace Replay

@@ -1,4 +1,5 @@
 #include "replay/RecordingPolicy.h"
+#include "replay/ReplayMetadata.h"
 
 #include <cstddef>
 
@@ -178,15 +179,15 @@ KIV::Metadata::Class* OnImpulsePolicy::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-[[maybe_unused]] static KIV::Metadata::Class* const g_pRecordingPolicyMetadata = RecordingPolicy::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pPolicyOperatorMetadata = PolicyOperator::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pRaceEventPolicyMetadata = RaceEventPolicy::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pConstantFrameRatePolicyMetadata =
+KIV::Metadata::Class* g_pRecordingPolicyMetadata = RecordingPolicy::GetMetadata();
+KIV::Metadata::Class* g_pPolicyOperatorMetadata = PolicyOperator::GetMetadata();
+KIV::Metadata::Class* g_pRaceEventPolicyMetadata = RaceEventPolicy::GetMetadata();
+KIV::Metadata::Class* g_pConstantFrameRatePolicyMetadata =
     ConstantFrameRatePolicy::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pPolicyOrMetadata = PolicyOr::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pPolicyAndMetadata = PolicyAnd::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pComposedPolicyMetadata = ComposedPolicy::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pOnChangePolicyMetadata = OnChangePolicy::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pOnImpulsePolicyMetadata = OnImpulsePolicy::GetMetadata();
+KIV::Metadata::Class* g_pPolicyOrMetadata = PolicyOr::GetMetadata();
+KIV::Metadata::Class* g_pPolicyAndMetadata = PolicyAnd::GetMetadata();
+KIV::Metadata::Class* g_pComposedPolicyMetadata = ComposedPolicy::GetMetadata();
+KIV::Metadata::Class* g_pOnChangePolicyMetadata = OnChangePolicy::GetMetadata();
+KIV::Metadata::Class* g_pOnImpulsePolicyMetadata = OnImpulsePolicy::GetMetadata();
 
 }  // namespace Replay

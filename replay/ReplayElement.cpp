@@ -1,4 +1,5 @@
 #include "replay/ReplayElement.h"
+#include "replay/ReplayMetadata.h"
 
 #include <cstddef>
 
@@ -188,6 +189,6 @@ KIV::Metadata::Class* ReplayElement::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-[[maybe_unused]] static KIV::Metadata::Class* const g_pReplayElementMetadata = ReplayElement::GetMetadata();
+KIV::Metadata::Class* g_pReplayElementMetadata = ReplayElement::GetMetadata();
 
 }  // namespace Replay

@@ -85,7 +85,8 @@ ReplayModeLogic::ReplayModeLogic(CAbsRace* race, KIV::uint32* state, const Repla
 }
 
 ReplayModeLogic::~ReplayModeLogic() {
-  if (m_pRace != nullptr) {
+  // A race torn down first took its play manager with it.
+  if (m_pRace != nullptr && GetCurrentRace() == m_pRace) {
     if (CZL_PlayManager* play = CZL_PlayManager::OfRace(*m_pRace)) {
       if (play->GetHighlights().GetReplaySource() == this) play->GetHighlights().SetReplaySource(nullptr);
     }

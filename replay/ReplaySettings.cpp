@@ -1,4 +1,5 @@
 #include "replay/ReplaySettings.h"
+#include "replay/ReplayMetadata.h"
 
 #include <cstddef>
 #include <new>
@@ -280,19 +281,19 @@ KIV::Metadata::Class* ReplaySettings::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-[[maybe_unused]] static KIV::Metadata::Class* const g_pReplayElementPropertiesMetadata =
+KIV::Metadata::Class* g_pReplayElementPropertiesMetadata =
     ReplayElementProperties::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pRunLengthReplayElementPropertiesMetadata =
+KIV::Metadata::Class* g_pRunLengthReplayElementPropertiesMetadata =
     RunLengthReplayElementProperties::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pVariableFrameRateElementPropertiesMetadata =
+KIV::Metadata::Class* g_pVariableFrameRateElementPropertiesMetadata =
     VariableFrameRateElementProperties::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pHighlightReplayElementPropertiesMetadata =
+KIV::Metadata::Class* g_pHighlightReplayElementPropertiesMetadata =
     HighlightReplayElementProperties::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pConstantFrameRateElementPropertiesMetadata =
+KIV::Metadata::Class* g_pConstantFrameRateElementPropertiesMetadata =
     ConstantFrameRateElementProperties::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pReplayControllerPropertiesMetadata =
+KIV::Metadata::Class* g_pReplayControllerPropertiesMetadata =
     ReplayControllerProperties::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pReplaySettingsMetadata = ReplaySettings::GetMetadata();
+KIV::Metadata::Class* g_pReplaySettingsMetadata = ReplaySettings::GetMetadata();
 
 }  // namespace Replay
 

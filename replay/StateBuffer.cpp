@@ -1,4 +1,5 @@
 #include "replay/StateBuffer.h"
+#include "replay/ReplayMetadata.h"
 
 #include <cstddef>
 #include <cstring>
@@ -210,7 +211,7 @@ KIV::Metadata::Class* RawDataStateBuffer::GetMetadata() {
       [](ClassProperties& p) { p.AddGetter<GInt, B>("MemoryBuffer", &B::GetArenaSize); });
 }
 
-[[maybe_unused]] static KIV::Metadata::Class* const g_pStateBufferMetadata = StateBuffer::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pRawDataStateBufferMetadata = RawDataStateBuffer::GetMetadata();
+KIV::Metadata::Class* g_pStateBufferMetadata = StateBuffer::GetMetadata();
+KIV::Metadata::Class* g_pRawDataStateBufferMetadata = RawDataStateBuffer::GetMetadata();
 
 }  // namespace Replay

@@ -1,4 +1,5 @@
 #include "replay/VehicleReplay.h"
+#include "replay/ReplayMetadata.h"
 
 #include <cmath>
 #include <cstddef>
@@ -483,7 +484,7 @@ KIV::Metadata::Class* BaseVehicleManagerReplay::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-[[maybe_unused]] static KIV::Metadata::Class* const g_pBaseVehicleManagerReplayMetadata =
+KIV::Metadata::Class* g_pBaseVehicleManagerReplayMetadata =
     BaseVehicleManagerReplay::GetMetadata();
 
 }  // namespace Replay

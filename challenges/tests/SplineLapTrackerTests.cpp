@@ -118,7 +118,7 @@ class TrajectoryWatcher : public PhantomEventsObserver {
 };
 
 TEST(ChallengeRaceSideTest, TheGhostGetsItsBuiltTrajectoryAndTellsItsObservers) {
-  ChallengeRaceSide& side = ChallengeRaceSide::Instance();
+  ChallengeRaceSide& side = ChallengeRaceSide::Current();
   CVehicleCfg participant;
   participant.ParticipantHash = ParticipantId(CObjectId("Ghost"));
   Phantom* ghost = CreatePhantom(&participant, SinglePlayerGhostStateFactory());
@@ -152,7 +152,7 @@ TEST(ChallengeRaceSideTest, TheGhostGetsItsBuiltTrajectoryAndTellsItsObservers) 
 }
 
 TEST(ChallengeRaceSideTest, LapTrackingFollowsTheGhostsStateAndAFrameTakesTheRaceDistance) {
-  ChallengeRaceSide& side = ChallengeRaceSide::Instance();
+  ChallengeRaceSide& side = ChallengeRaceSide::Current();
   CZL_SampledSpline loop;
   playtest::BuildSpline(loop, playtest::LoopPoints(1000, kLoop), true, "Loop");
   Phantom* ghost = CreatePhantom(nullptr, SinglePlayerGhostStateFactory());

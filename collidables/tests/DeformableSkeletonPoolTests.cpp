@@ -343,6 +343,26 @@ TEST_F(SkeletonManagerTest, AGroupWithoutPoolSettingsOrAnUnknownCollisionGroupNe
   }
 }
 
+TEST_F(SkeletonManagerTest, SettingsThatWouldHangTheStepOrSpreadNaNLeaveTheirPoolOut) {
+  Substitute(ReversedPanel());
+  for (const char* bad : {"DeformationIterations=\"100000000\"", "DeformationIterations=\"-1\"",
+                          "CollisionVelocityRedution=\"nan\"", "CollisionVelocityRedution=\"2\"",
+                          "AdjustingStrength=\"inf\"", "DeactivationThreshold=\"-1\""}) {
+    WriteSettings(std::string("<Pool Type=\"DeformableObjects\" CollisionBehaviourType=\"BENDER\" "
+                              "SkeletonFileName=\"Fence.skl\" ") + bad + "/>");
+    DeformableSkeletonManager manager;
+    ASSERT_TRUE(manager.Init(DeformableSkeletonManager::kSettingsFile, &m_set));
+    ASSERT_EQ(manager.GetPoolCount(), 1);
+    EXPECT_EQ(manager.GetPool(0).GetEntryCount(), 0) << bad;
+    EXPECT_EQ(manager.GetPoolMask(0), 0u) << bad;
+  }
+  WriteSettings("<Pool Type=\"DeformableObjects\" CollisionBehaviourType=\"BENDER\" SkeletonFileName=\"Fence.skl\">"
+                "<SkeletonSettings MaxRadius=\"nan\"/></Pool>");
+  DeformableSkeletonManager manager;
+  ASSERT_TRUE(manager.Init(DeformableSkeletonManager::kSettingsFile, &m_set));
+  EXPECT_EQ(manager.GetPool(0).GetEntryCount(), 0);
+}
+
 TEST_F(SkeletonManagerTest, AnUnreadableSettingsFileLeavesTheManagerAsItWas) {
   Substitute(ReversedPanel());
   WriteSettings(PoolOf("DeformableObjects", "BENDER"));

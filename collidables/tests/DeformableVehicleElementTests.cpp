@@ -140,13 +140,22 @@ TEST_F(VehicleSkeletonTest, TheEntrysFileAndTheTuningGiveTheElementItsSkeletonOf
   MemDelete(copy);
 }
 
-TEST_F(VehicleSkeletonTest, NoFileAMissingFileOrTooManyPointsGiveNoElement) {
+TEST_F(VehicleSkeletonTest, NoFileAMissingFileBadTuningOrTooManyPointsGiveNoElement) {
   for (const char* entry : {"NS", "BAD"}) {
     Physics::Vehicle::DataProperties data;
     Read(data, kRecord);
     Physics::Vehicle vehicle{CObjectId(entry)};
     vehicle.ApplyProperties(data);
     EXPECT_EQ(vehicle.FindElementById(CObjectId("DeformableSkeletonVehicleElement")), nullptr) << entry;
+  }
+  // Tuning that would put NaN into the shell.
+  {
+    Physics::Vehicle::DataProperties data;
+    Read(data, "<VehicleElement ClassID=\"DeformableSkeletonVehicleElement::Properties\" "
+               "ID=\"DeformableSkeletonVehicleElement\" MinRadius=\"nan\"/>");
+    Physics::Vehicle vehicle{CObjectId("SK")};
+    vehicle.ApplyProperties(data);
+    EXPECT_EQ(SkeletonOf(vehicle), nullptr);
   }
   // The replay interpolates a vehicle's skeleton on 64 points at most.
   std::vector<skeltest::FilePoint> many(65, {0.0f, 0.5f, 0.0f, 1.0f, 0.1f});

@@ -20,7 +20,7 @@ std::string Joined(const std::vector<std::string>& faults) {
 
 TEST(Catalogue, EveryAreaHoldsAgainstTheRealObjects) {
   std::vector<std::string> faults =
-      Check({&BaseTable(), &ShellTable(), &MenusTable(), &RaceTable(), &RenderingTable(), &CamerasTable()});
+      Check({&BaseTable(), &ShellTable(), &MenusTable(), &RaceTable(), &ReplayTable(), &RenderingTable(), &CamerasTable()});
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 

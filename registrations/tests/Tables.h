@@ -8,6 +8,7 @@ const Table& BaseTable();
 const Table& ShellTable();
 const Table& MenusTable();
 const Table& RaceTable();
+const Table& ReplayTable();
 const Table& RenderingTable();
 const Table& CamerasTable();
 

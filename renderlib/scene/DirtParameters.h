@@ -20,7 +20,8 @@ struct DirtTransferFunction {
   KIV::GColor Color{255, 255, 255, 255};
 
   DirtTransferFunction() = default;
-  DirtTransferFunction(float env, float specular, float glossiness) : EnvLevel(env), SpecularLevel(specular), GlossinessLevel(glossiness) {}
+  DirtTransferFunction(float env, float specular, float glossiness)
+      : EnvLevel(env), SpecularLevel(specular), GlossinessLevel(glossiness) {}
   static KIV::Metadata::Class* GetMetadata();  // "DirtTransferFunction"
 };
 

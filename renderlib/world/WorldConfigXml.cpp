@@ -74,7 +74,10 @@ constexpr XmlEnumItem kSectionClassItems[] = {
 };
 
 constexpr XmlEnumItem kSortingItems[] = {
-    {"None", 0}, {"Sort", SectionClassValue(0x2633C9F0u)}, {"Presort", SectionClassValue(0xD6AC0F59u)}, {"RealtimePresort", SectionClassValue(0x9C36841Bu)},
+    {"None", 0},
+    {"Sort", SectionClassValue(0x2633C9F0u)},
+    {"Presort", SectionClassValue(0xD6AC0F59u)},
+    {"RealtimePresort", SectionClassValue(0x9C36841Bu)},
 };
 constexpr XmlEnumItem kSortingFunctorItems[] = {
     {"None", 0},
@@ -156,9 +159,9 @@ constexpr XmlEnumItem kColorTargetItems[] = {
     {"$(AFXMIXER_COLOR_INPUT)", 1},
 };
 constexpr XmlEnumItem kDepthTargetItems[] = {
-    {"NULL", 0},          {"DEPTH_DEFAULT", 1},  {"DEPTH_DEFAULT_NO_AA", 1}, {"DEPTH_ENVMAP", 3},
-    {"DEPTH_SHADOWMAP", 4}, {"DEPTH_SHADOWMAP_LOWRES", 5}, {"DEPTH_REFLECTION", 6}, {"DEPTH_NIGHT", 7},
-    {"DEPTH_REARVIEW", 9}, {"DEPTH_HalfScene", 10},
+    {"NULL", 0},           {"DEPTH_DEFAULT", 1},          {"DEPTH_DEFAULT_NO_AA", 1}, {"DEPTH_ENVMAP", 3},
+    {"DEPTH_SHADOWMAP", 4}, {"DEPTH_SHADOWMAP_LOWRES", 5}, {"DEPTH_REFLECTION", 6},    {"DEPTH_NIGHT", 7},
+    {"DEPTH_REARVIEW", 9},  {"DEPTH_HalfScene", 10},
 };
 constexpr XmlEnumItem kShadowMapItems[] = {
     {"", 2}, {"NULL", 1}, {"SHADOWMAP_DEFAULT", 2}, {"SHADOWMAP_HIRES", 3}, {"SHADOWMAP_LOWRES", 4},

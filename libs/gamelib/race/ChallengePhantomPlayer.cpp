@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "challenges/ChallengeRaceSide.h"
 #include "challenges/PhantomsRegister.h"
-#include "gamelib/race/ChallengesAccess.h"
 #include "physics/splines/SampledSpline.h"
 
 namespace {
@@ -15,10 +15,10 @@ ChallengePhantomPlayer::ChallengePhantomPlayer(Publisher<RaceLifeCycleEventsObse
                                                PhantomsRegister* phantoms, CVehicleCfg* ghostParticipant,
                                                const char* path, void* track, const CZL_SampledSpline* mainSpline)
     : m_Subscription(this), m_pPhantoms(phantoms), m_pMainSpline(mainSpline), m_pTrack(track) {
-  RaceServices::IRaceChallengesAccess* access = RaceServices::GetRaceChallengesAccess();
+  ChallengeRaceSide& side = ChallengeRaceSide::Current();
   m_pPhantom = CreatePhantom(ghostParticipant, SinglePlayerGhostStateFactory());
   if (m_pPhantom != nullptr) {
-    if (access != nullptr) m_pTrajectoryBuilder = access->CreateTrajectoryBuilder(*m_pPhantom);
+    m_pTrajectoryBuilder = side.CreateTrajectoryBuilder(*m_pPhantom);
     if (m_pPhantoms != nullptr) m_pPhantoms->Add(m_pPhantom);
   }
   m_Replay.SetCapacity(kGhostReplayCapacity);
@@ -26,9 +26,9 @@ ChallengePhantomPlayer::ChallengePhantomPlayer(Publisher<RaceLifeCycleEventsObse
   if (m_pPhantom != nullptr) {
     m_pPhantom->SetResults(m_Replay.GetRecord());
     m_pPhantom->IsEnabled = true;
-    if (access != nullptr && m_pTrajectoryBuilder != nullptr) {
-      access->BuildTrajectory(m_pTrajectoryBuilder, m_Replay, m_pTrack);
-      access->SetTrajectory(*m_pPhantom, m_pTrajectoryBuilder);
+    if (m_pTrajectoryBuilder != nullptr) {
+      side.BuildTrajectory(m_pTrajectoryBuilder, m_Replay, m_pTrack);
+      side.SetTrajectory(*m_pPhantom, m_pTrajectoryBuilder);
     }
   }
   m_Subscription.Subscribe(publisher);
@@ -39,11 +39,7 @@ ChallengePhantomPlayer::~ChallengePhantomPlayer() {
   if (m_pPhantom != nullptr && m_pPhantoms != nullptr) m_pPhantoms->Remove(m_pPhantom->GetParticipantObjId());
   DeletePhantom(m_pPhantom);
   m_pPhantom = nullptr;
-  if (m_pTrajectoryBuilder != nullptr) {
-    if (RaceServices::IRaceChallengesAccess* access = RaceServices::GetRaceChallengesAccess()) {
-      access->DestroyTrajectoryBuilder(m_pTrajectoryBuilder);
-    }
-  }
+  if (m_pTrajectoryBuilder != nullptr) ChallengeRaceSide::Current().DestroyTrajectoryBuilder(m_pTrajectoryBuilder);
   m_pTrajectoryBuilder = nullptr;
   m_Subscription.UnsubscribeAll();
 }
@@ -56,19 +52,17 @@ void ChallengePhantomPlayer::CopyFrameToGhost() {
 }
 
 float ChallengePhantomPlayer::ComputeGap() const {
-  RaceServices::IRaceChallengesAccess* access = RaceServices::GetRaceChallengesAccess();
-  if (access == nullptr || m_pMainSpline == nullptr || m_pPhantom == nullptr) return m_fGap;
-  return m_pMainSpline->Length - access->GetLapTrackingDistance(*m_pPhantom) - kGhostGapOffset;
+  if (m_pMainSpline == nullptr || m_pPhantom == nullptr) return m_fGap;
+  return m_pMainSpline->Length - ChallengeRaceSide::Current().GetLapTrackingDistance(*m_pPhantom) - kGhostGapOffset;
 }
 
 void ChallengePhantomPlayer::OnRaceStart() {
   m_Replay.StartPlayback(true);
   if (m_pPhantom == nullptr) return;
   m_pPhantom->IsEnabled = true;
-  RaceServices::IRaceChallengesAccess* access = RaceServices::GetRaceChallengesAccess();
-  if (access != nullptr && m_pMainSpline != nullptr) {
+  if (m_pMainSpline != nullptr) {
     const SinglePlayerGhostState* frame = m_Replay.GetCurrentFrame();
-    access->InitLapTracking(*m_pPhantom, *m_pMainSpline, frame != nullptr ? frame->Position : KIV::GVector3{});
+    ChallengeRaceSide::Current().InitLapTracking(*m_pPhantom, *m_pMainSpline, frame != nullptr ? frame->Position : KIV::GVector3{});
   }
   m_fGap = ComputeGap();
 }
@@ -81,8 +75,7 @@ void ChallengePhantomPlayer::OnRaceStep() {
   }
   CopyFrameToGhost();
   m_Replay.Step();
-  RaceServices::IRaceChallengesAccess* access = RaceServices::GetRaceChallengesAccess();
-  if (access != nullptr && m_pMainSpline != nullptr) access->UpdateLapTracking(*m_pPhantom);
+  if (m_pMainSpline != nullptr) ChallengeRaceSide::Current().UpdateLapTracking(*m_pPhantom);
   const float gap = ComputeGap();
   if (std::fabs(gap - m_fGap) < kGhostGapMaxChange) m_fGap = gap;
 }
@@ -95,11 +88,11 @@ void ChallengePhantomPlayer::OnRaceRestart() {
   m_Replay.Seek(0);
   CopyFrameToGhost();
   m_Replay.Step();
-  RaceServices::IRaceChallengesAccess* access = RaceServices::GetRaceChallengesAccess();
-  if (access != nullptr && m_pMainSpline != nullptr && m_pPhantom != nullptr) {
+  if (m_pMainSpline != nullptr && m_pPhantom != nullptr) {
+    ChallengeRaceSide& side = ChallengeRaceSide::Current();
     const SinglePlayerGhostState* first = m_Replay.GetFrame(0);
-    access->InitLapTracking(*m_pPhantom, *m_pMainSpline, first != nullptr ? first->Position : KIV::GVector3{});
-    access->UpdateLapTracking(*m_pPhantom);
+    side.InitLapTracking(*m_pPhantom, *m_pMainSpline, first != nullptr ? first->Position : KIV::GVector3{});
+    side.UpdateLapTracking(*m_pPhantom);
   }
   m_fGap = ComputeGap();
   if (!wasPlaying) m_Replay.StopPlayback();

@@ -1,7 +1,7 @@
 #include "gamelib/race/ChallengePhantomRecorder.h"
 
+#include "challenges/ChallengeRaceSide.h"
 #include "challenges/PhantomsRegister.h"
-#include "gamelib/race/ChallengesAccess.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
 
@@ -11,9 +11,7 @@ ChallengePhantomRecorder::ChallengePhantomRecorder(CZL_BaseVehicle* vehicle, CVe
     : m_Subscription(this), m_pPhantoms(phantoms), m_pTrack(track) {
   m_pPhantom = CreatePhantom(ghostParticipant, SinglePlayerGhostStateFactory());
   if (m_pPhantom != nullptr) {
-    if (RaceServices::IRaceChallengesAccess* access = RaceServices::GetRaceChallengesAccess()) {
-      m_pTrajectoryBuilder = access->CreateTrajectoryBuilder(*m_pPhantom);
-    }
+    m_pTrajectoryBuilder = ChallengeRaceSide::Current().CreateTrajectoryBuilder(*m_pPhantom);
     if (m_pPhantoms != nullptr) m_pPhantoms->Add(m_pPhantom);
   }
   m_CurrentRun.SetCapacity(kGhostReplayCapacity);
@@ -27,11 +25,7 @@ ChallengePhantomRecorder::~ChallengePhantomRecorder() {
   if (m_pPhantom != nullptr && m_pPhantoms != nullptr) m_pPhantoms->Remove(m_pPhantom->GetParticipantObjId());
   DeletePhantom(m_pPhantom);
   m_pPhantom = nullptr;
-  if (m_pTrajectoryBuilder != nullptr) {
-    if (RaceServices::IRaceChallengesAccess* access = RaceServices::GetRaceChallengesAccess()) {
-      access->DestroyTrajectoryBuilder(m_pTrajectoryBuilder);
-    }
-  }
+  if (m_pTrajectoryBuilder != nullptr) ChallengeRaceSide::Current().DestroyTrajectoryBuilder(m_pTrajectoryBuilder);
   m_pTrajectoryBuilder = nullptr;
   m_Subscription.UnsubscribeAll();
 }
@@ -68,9 +62,8 @@ void ChallengePhantomRecorder::OnRaceEnd() {
   m_pPhantom->SetResults(m_BestRun.GetRecord());
   m_pPhantom->IsEnabled = true;
   if (m_pTrajectoryBuilder != nullptr) {
-    if (RaceServices::IRaceChallengesAccess* access = RaceServices::GetRaceChallengesAccess()) {
-      access->BuildTrajectory(m_pTrajectoryBuilder, m_BestRun, m_pTrack);
-      access->SetTrajectory(*m_pPhantom, m_pTrajectoryBuilder);
-    }
+    ChallengeRaceSide& side = ChallengeRaceSide::Current();
+    side.BuildTrajectory(m_pTrajectoryBuilder, m_BestRun, m_pTrack);
+    side.SetTrajectory(*m_pPhantom, m_pTrajectoryBuilder);
   }
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "gamelib/race/ChallengesAccess.h"
+#include "challenges/ChallengeRaceSide.h"
 #include "genericlib/files/FileLayer.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/files/Streams.h"
@@ -31,11 +31,7 @@ void WriteGhostFloats(KIV::ByteSwapOutputStream& out, const float* values, int n
 }  // namespace
 
 void CaptureReplayFrame(SinglePlayerGhostState& frame, CZL_BaseVehicle& vehicle) {
-  if (RaceServices::IRaceChallengesAccess* access = RaceServices::GetRaceChallengesAccess()) {
-    access->CaptureGhostFrame(frame, vehicle);
-  } else {
-    frame.CaptureFrom(vehicle);
-  }
+  ChallengeRaceSide::Current().CaptureGhostFrame(frame, vehicle);
 }
 
 bool VehicleRaceRecord::Read(KIV::ByteSwapInputStream& in, CAbsVehicleResults& r, KIV::uint32 version) {

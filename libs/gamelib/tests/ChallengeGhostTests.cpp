@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "challenges/ChallengeRaceSide.h"
 #include "challenges/Phantom.h"
 #include "challenges/PhantomsRegister.h"
 #include "gamelib/race/ChallengePhantomPlayer.h"
 #include "gamelib/race/ChallengePhantomRecorder.h"
-#include "gamelib/race/ChallengesAccess.h"
 #include "gamelib/replay/GhostReplay.h"
 #include "genericlib/events/Publisher.h"
 #include "kiv/files/FileSystem.h"
@@ -315,10 +315,8 @@ TEST(GhostFile, ABadFileLeavesTheReplayEmptyAndItsRecordAsItWas) {
 // ---- the replay itself ----------------------------------------------------------------------
 
 // Captures a numbered frame: position (n, 2n, 3n), throttle on odd frames, race distance n.
-class FakeChallenges : public RaceServices::IRaceChallengesAccess {
+class FakeChallenges : public ChallengeRaceSide {
  public:
-  FakeChallenges() { RaceServices::SetRaceChallengesAccess(this); }
-  ~FakeChallenges() override { RaceServices::SetRaceChallengesAccess(nullptr); }
 
   void CaptureGhostFrame(SinglePlayerGhostState& frame, CZL_BaseVehicle&) override {
     const float n = static_cast<float>(++captured);

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "ai/AIManager.h"
-#include "challenges/ChallengeRaceSide.h"
 #include "challenges/Phantom.h"
 #include "challenges/PhantomTrajectory.h"
 #include "gamelib/drawables/DrawablePhantomSpline.h"
@@ -29,7 +28,6 @@
 #include "gamelib/race/ChallengePhantomPlayer.h"
 #include "gamelib/race/ChallengePhantomRecorder.h"
 #include "gamelib/race/ChallengeSettings.h"
-#include "gamelib/race/ChallengesAccess.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/replay/GhostReplay.h"
@@ -148,10 +146,8 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
     ASSERT_NE(::mkdtemp(name.data()), nullptr);
     m_temp = name;
     m_gameFolder = std::filesystem::current_path();
-    // The game's sides of the race: the AI manager's pass (a fixed clock seeds it, as under the game's
-    // fixed step) and the challenges' ghost frames.
+    // The AI manager's pass: a fixed clock seeds it, as under the game's fixed step.
     CZL_AIManager::SetSeedClock([]() -> KIV::int64 { return 1000000; });
-    ChallengeRaceSide::Install();
   }
   void TearDown() override {
     if (!m_temp.empty()) {
@@ -160,7 +156,6 @@ class ChallengeGhostTest : public startuptest::GameImagesTest {
       std::filesystem::remove_all(m_temp, ec);
     }
     CZL_AIManager::SetSeedClock(nullptr);
-    RaceServices::SetRaceChallengesAccess(nullptr);
     ResetUpdateScheduler();
     GameImagesTest::TearDown();
   }

@@ -77,6 +77,7 @@ struct Snapshot {
   float left = 0.0f;
   float speed = 0.0f;
   float fromFinish = 0.0f;
+  float time = 0.0f;  // the rider's race time
   std::string waitCause;  // why the rider went into "WaitToRespawn"
 };
 
@@ -92,6 +93,7 @@ Snapshot TakeSnapshot(CZL_BaseVehicle& v) {
   s.outside = play->IsOutsideTrackEdges(0.0f);
   s.speed = bike.m_fSpeed;
   s.fromFinish = play->DistanceFromFinishLine;
+  s.time = play->RaceTime;
   return s;
 }
 
@@ -110,12 +112,16 @@ class RespawnCounter : public Physics::VehicleRespawnObserver {
     ++count;
     if (vehicle != nullptr && before != nullptr) {
       const Snapshot moved = TakeSnapshot(*vehicle);
-      causes.push_back({CauseOf(*before, moved), before->fromFinish});
+      // Put back again soon after the last time: the re-placement itself did not get him going.
+      const bool again = lastMoved >= 0.0f && moved.time - lastMoved < 5.0f;
+      causes.push_back({CauseOf(*before, moved) + (again ? ", again within 5 s" : ""), before->fromFinish});
+      lastMoved = moved.time;
     }
   }
   int count = 0;
   CZL_BaseVehicle* vehicle = nullptr;
   const Snapshot* before = nullptr;
+  float lastMoved = -1.0f;
   std::vector<std::pair<std::string, float>> causes;  // and the distance from the line before the move
 };
 
@@ -307,7 +313,7 @@ TEST_F(SampleRaceQualityTest, TwentyTwoRidersRaceThreeLapsOnTheirOwnWheels) {
   std::printf("  entries into avoiding %.1f a rider-minute\n",
               run.riderFrames > 0 ? float(run.avoidEntries) / (float(run.riderFrames) * kStep / 60.0f) : 0.0f);
   std::printf("  winner's best lap %.2f s, a lone rider's %.2f s\n", run.winnerBestLap, lone);
-  std::printf("  re-placements by cause (where, in 25 m stretches from the line: count):\n");
+  std::printf("  re-placements by cause (where: metres still to ride to the line, in 25 m stretches: count):\n");
   for (const auto& [cause, n] : run.causes) {
     std::printf("    %-32s %3d:", cause.c_str(), n);
     for (const auto& [place, m] : run.places.at(cause)) std::printf(" %d:%d", place * 25, m);
@@ -322,8 +328,9 @@ TEST_F(SampleRaceQualityTest, TwentyTwoRidersRaceThreeLapsOnTheirOwnWheels) {
   ASSERT_GT(lone, 0.0f) << "the lone rider rode no lap";
   EXPECT_LE(run.winnerBestLap, lone * 1.10f) << "the winner far off a lone rider's pace";
   // Not yet held, printed above: the automatic respawn still puts riders back several times a lap
-  // (the goal is fewer than 0.5 a rider-lap) and a re-placed bike in the pack stays without
-  // collisions for as long as a neighbour is near (the goal is 2 s at most).
+  // (the goal is fewer than 0.5 a rider-lap; most go off the edge in the bends or fall on the
+  // second tabletop) and a re-placed bike put down beside another one rides off in step with it,
+  // untouchable for some seconds (the goal is 2 s at most).
 }
 
 // Under a fixed step the program's AI manager takes its seed from the engine's clock, not from the
