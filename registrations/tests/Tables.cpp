@@ -2,8 +2,11 @@
 
 #include "app/director/DirectorAutomation.h"
 #include "cameralib/Behaviour.h"
+#include "cameralib/BehaviourEnums.h"
 #include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraSet.h"
+#include "cameralib/SmoothingBehaviours.h"
+#include "cameralib/TargetProvider.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/DeformableSkeleton.h"
 #include "collidables/DeformableSkeletonManager.h"
@@ -66,6 +69,18 @@ extern KIV::Metadata::Class* g_pDeformableObjectsProcessorSettingsMetadata;
 extern KIV::Metadata::Class* g_pDeformableSkeletonManagerMetadata;
 extern KIV::Metadata::Class* g_pBehaviourParamsMetadata;
 extern KIV::Metadata::Class* g_pCameraReferenceMetadata;
+extern KIV::Metadata::Class* g_pBehaviourManagerParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavSmorzerParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavScreenSpaceSmorzerParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavAngularSmorzerParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavLinearSmorzerParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavInterestSmorzerParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavAnticipationParamsMetadata;
+extern KIV::Metadata::Class* g_pRealTvBehaviourParamsMetadata;
+extern KIV::Metadata::Class* g_pRealTvBehaviourTargetInfoMetadata;
+extern KIV::Metadata::Class* g_pTargetProviderParamsMetadata;
+extern KIV::Metadata::Class* g_pTargetProviderZeParamsMetadata;
+extern KIV::Metadata::Class* g_pMatrixTargetProviderParamsMetadata;
 
 namespace RenderLib {
 extern KIV::Metadata::Class* g_pCubeEnvMappingPerformanceDataMetadata;
@@ -391,6 +406,39 @@ const Table& CamerasTable() {
                          &cameralib::CZL_Behaviour::SZL_Params::GetMetadata, nullptr, "Behaviour"),
           ForcedMetadata("cameralib::CZL_CameraReferenceSet::SZL_Reference", &g_pCameraReferenceMetadata,
                          &cameralib::CZL_CameraReferenceSet::SZL_Reference::GetMetadata, nullptr, "CameraReference"),
+          ForcedMetadata("cameralib::CZL_BehaviourManagerParams", &g_pBehaviourManagerParamsMetadata,
+                         &cameralib::CZL_BehaviourManagerParams::GetMetadata, nullptr, "CZL_BehaviourManagerParams"),
+          ForcedMetadata("cameralib::CZL_BehavSmorzer::SZL_Params", &g_pBehavSmorzerParamsMetadata,
+                         &cameralib::CZL_BehavSmorzer::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_BehavSmorzerSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavScreenSpaceSmorzer::SZL_Params", &g_pBehavScreenSpaceSmorzerParamsMetadata,
+                         &cameralib::CZL_BehavScreenSpaceSmorzer::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_BehavScreenSpaceSmorzerSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavAngularSmorzer::SZL_Params", &g_pBehavAngularSmorzerParamsMetadata,
+                         &cameralib::CZL_BehavAngularSmorzer::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_BehavAngularSmorzerSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavLinearSmorzer::SZL_Params", &g_pBehavLinearSmorzerParamsMetadata,
+                         &cameralib::CZL_BehavLinearSmorzer::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_BehavLinearSmorzerSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavInterestSmorzer::SZL_Params", &g_pBehavInterestSmorzerParamsMetadata,
+                         &cameralib::CZL_BehavInterestSmorzer::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_BehavInterestSmorzerSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavAnticipation::SZL_Params", &g_pBehavAnticipationParamsMetadata,
+                         &cameralib::CZL_BehavAnticipation::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_BehavAnticipationSZL_Params"),
+          ForcedMetadata("cameralib::CZL_RealTvBehaviour::SZL_Params", &g_pRealTvBehaviourParamsMetadata,
+                         &cameralib::CZL_RealTvBehaviour::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_RealTvBehaviourSZL_Params"),
+          ForcedMetadata("cameralib::CZL_RealTvBehaviour::TargetInfo", &g_pRealTvBehaviourTargetInfoMetadata,
+                         &cameralib::CZL_RealTvBehaviour::TargetInfo::GetMetadata, nullptr, "RealTvBehaviourTargetInfo"),
+          ForcedMetadata("cameralib::CZL_TargetProvider::SZL_Params", &g_pTargetProviderParamsMetadata,
+                         &cameralib::CZL_TargetProvider::SZL_Params::GetMetadata, nullptr, "TargetProvider"),
+          ForcedMetadata("cameralib::CZL_TargetProviderZe::SZL_Params", &g_pTargetProviderZeParamsMetadata,
+                         &cameralib::CZL_TargetProviderZe::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_TargetProviderZeSZL_Params"),
+          ForcedMetadata("cameralib::CZL_MatrixTargetProvider::SZL_Params", &g_pMatrixTargetProviderParamsMetadata,
+                         &cameralib::CZL_MatrixTargetProvider::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_MatrixTargetProviderSZL_Params"),
           LogContext("/CAMERALIB", &CameraLibLog()),
       }};
   return table;
