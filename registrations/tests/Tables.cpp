@@ -13,6 +13,7 @@
 #include "flow/automation/AutomationAction.h"
 #include "flow/automation/AutomationEvent.h"
 #include "flow/fsm/FSMState.h"
+#include "flow/layers/LayerManager.h"
 #include "genericlib/conditions/GenericCondition.h"
 #include "genericlib/CriticalSectionLock.h"
 #include "genericlib/descriptors/Descriptor.h"
@@ -208,6 +209,8 @@ const Table& MenusTable() {
       {
           Pool("state transition lists", GetFSMTransitionPool(), 1024, 3072, ListPoolCounts(&GetFSMTransitionPool)),
           Pool("state entry lists", GetFSMStateListPool(), 150, 1024, ListPoolCounts(&GetFSMStateListPool)),
+          // Nothing here calls the getter: the manager is there because its start-up object made it.
+          Singleton("layer manager", Layers::g_pLayerManager),
       }};
   return table;
 }
