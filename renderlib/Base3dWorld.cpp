@@ -13,6 +13,8 @@
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/Camera.h"
+#include "kiv/render/Effect.h"
+#include "kiv/render/MaterialParams.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/engine/Engine.h"
@@ -49,6 +51,7 @@ const WorldConfiguration::Scene* WorldConfiguration::Find(const char* name) cons
 
 namespace {
 std::atomic<KIV::uint32> g_schedulerProcessors{0};
+constexpr const char* kLowResEffect = "Media\\Shaders\\LowResMaterial.fx";
 }
 
 std::vector<KIV::uint32> Base3dWorld::SchedulerProcessors(KIV::uint32 processorCount) {
@@ -100,7 +103,91 @@ Base3dWorld::~Base3dWorld() {
   for (CWorldScene* scene : m_scenes) MemDelete(scene);
   // Tasks the passes pushed may still use them.
   m_scheduler.WaitForEndOfAllTasks();
+  if (m_pSourceWorld != nullptr) m_pSourceWorld->Release();
+  m_pSourceWorld = nullptr;
+  if (m_pLowResMaterial != nullptr) m_pLowResMaterial->Release();
+  m_pLowResMaterial = nullptr;
   for (CWorldRenderSection* section : m_sections) MemDelete(section);
+}
+
+int Base3dWorld::Initialize(int viewportCount) {
+  if (viewportCount < 0) viewportCount = 0;
+  if (static_cast<size_t>(viewportCount) > m_viewports.size()) m_viewports.resize(static_cast<size_t>(viewportCount));
+  m_viewportCount = viewportCount;
+  return 1;
+}
+
+ViewportRecord* Base3dWorld::GetViewportRecord(int viewport) {
+  return viewport >= 0 && viewport < m_viewportCount ? &m_viewports[static_cast<size_t>(viewport)] : nullptr;
+}
+
+void Base3dWorld::SetViewportPendingSettings(int viewport, CZL_AfterEffectsConfig* afterEffects,
+                                             const void* sceneSettings) {
+  ViewportRecord* record = GetViewportRecord(viewport);
+  if (record == nullptr) return;
+  record->pendingAfterEffects = afterEffects;
+  record->pendingSceneSettings = sceneSettings;
+}
+
+void Base3dWorld::CreateLowResMaterial() {
+  if (m_pLowResMaterial != nullptr) m_pLowResMaterial->Release();
+  m_pLowResMaterial = nullptr;
+  KIV::CRenderDevice* device = m_pEngine != nullptr ? m_pEngine->GetRenderDevice() : nullptr;
+  if (device == nullptr) device = KIV::CRenderDevice::GetDefault();
+  KIV::Material* material = KIV::CMaterialManager::Create(0x6B56496Eu, 1);
+  if (material == nullptr) return;
+  KIV::EffectWrapper* effect = device->LoadEffect(kLowResEffect, KIV::SInitEffectParams::DEFAULT);
+  if (effect == nullptr) {
+    RenderLibLog().Warning("the low-resolution material has no effect: %s does not load", kLowResEffect);
+    material->Release();
+    return;
+  }
+  material->BindEffect(effect, 0);
+  effect->Release();
+  material->SetTechniqueByName("Generic");
+  m_pLowResMaterial = material;
+}
+
+void Base3dWorld::SetSourceWorld(KIV::CWorld* world) {
+  if (world != nullptr) world->AddRef();
+  KIV::CWorld* previous = m_pSourceWorld;
+  m_pSourceWorld = world;
+  if (previous != nullptr) previous->Release();
+  if (world == nullptr) return;
+  KIV::TManager<KIV::CAnimator>& animators = world->GetAnimators();
+  for (int i = 0; i < animators.GetSize(); ++i) {
+    KIV::CAnimator* animator = animators.GetAt(i);
+    const KIV::uint32 flags = animator->GetPlayFlags();
+    animator->Play(static_cast<int>(flags != 0 ? flags : 1u));
+  }
+}
+
+void Base3dWorld::SetColorTables(const std::vector<KIV::uint64>& ids) {
+  m_colorTables.clear();
+  const auto enter = [this](KIV::uint64 id) {
+    KIV::TManager<KIV::ITexture>& textures = GetTextures();
+    KIV::ITexture* texture = nullptr;
+    for (int i = 0; i < textures.GetSize() && texture == nullptr; ++i) {
+      if (textures.GetAt(i)->GetNameId() == id) texture = textures.GetAt(i);
+    }
+    if (texture == nullptr) return;
+    auto it = std::lower_bound(m_colorTables.begin(), m_colorTables.end(), id,
+                               [](const std::pair<KIV::uint64, KIV::ITexture*>& e, KIV::uint64 key) { return e.first < key; });
+    if (it != m_colorTables.end() && it->first == id) {
+      it->second = texture;
+    } else {
+      m_colorTables.insert(it, {id, texture});
+    }
+  };
+  for (KIV::uint64 id : ids) enter(id);
+  enter(KIV::Hash64("NeutralRGBTable"));
+}
+
+KIV::ITexture* Base3dWorld::GetColorTable(KIV::uint64 id) const {
+  for (const auto& entry : m_colorTables) {
+    if (entry.first == id) return entry.second;
+  }
+  return nullptr;
 }
 
 void Base3dWorld::InsertSection(CWorldRenderSection* section) {
@@ -285,7 +372,6 @@ void Base3dWorld::LoadEnvironment(const char* file) {
 
 bool Base3dWorld::LoadConfiguration(const char* configPath, const char* environmentFile,
                                     const char* worldSettingsFile, int viewportCount) {
-  (void)viewportCount;  // the viewports and cameras come with the world's scenes
   // 1-2. The environment and its world settings; a world without environment data keeps the defaults.
   LoadEnvironment(environmentFile);
   if (m_pEnvironment == nullptr) {
@@ -305,6 +391,8 @@ bool Base3dWorld::LoadConfiguration(const char* configPath, const char* environm
     RenderLibLog().Error("the world configuration %s cannot be read", m_configurationPath.c_str());
     return false;
   }
+  // 4. The override material of the low-resolution passes.
+  CreateLowResMaterial();
   // 5-6. The world's identifier and the names of its environment.
   const char* worldName = m_pWorldConfig->GetWorldName();
   SetId(KIV::Hash64(worldName));
@@ -327,6 +415,12 @@ bool Base3dWorld::LoadConfiguration(const char* configPath, const char* environm
       section->SetVisibilityThresholds(static_cast<KIV::uint8>(lower), static_cast<KIV::uint8>(upper));
     }
   }
+  // 10-11. The viewports, for the world and its targets.
+  if (Initialize(viewportCount) != 1) {
+    RenderLibLog().Error("world %s: %d viewports cannot be set up", worldName, viewportCount);
+    return false;
+  }
+  if (m_pTargets != nullptr) m_pTargets->SetViewportCount(viewportCount);
   RenderLibLog().Info("world %s: configuration %s with %d sections and %d scenes, environment %s", worldName,
                       m_configurationPath.c_str(), m_pWorldConfig->WorldRenderSection.Count(),
                       m_pWorldConfig->Scene.Count(), m_environmentEntry.c_str());

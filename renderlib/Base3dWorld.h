@@ -20,6 +20,7 @@ class CCamera;
 class CEngine;
 class CObject3d;
 class CRenderDevice;
+class ITexture;
 }  // namespace KIV
 
 namespace LayeredData {
@@ -58,6 +59,26 @@ struct WorldConfiguration {
   };
   std::vector<Scene> scenes;
   const Scene* Find(const char* name) const;
+};
+
+class CZL_AfterEffectsConfig;
+
+// What the world keeps per viewport: the settings waiting for the next viewport update, the
+// camera's matrices of the frame, and what the game's camera code writes for the shadows and the
+// visibility passes.
+struct ViewportRecord {
+  CZL_AfterEffectsConfig* pendingAfterEffects = nullptr;  // not owned
+  const void* pendingSceneSettings = nullptr;              // not owned
+  float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float focusPoint[3] = {0.0f, 0.0f, 0.0f};
+  float focusDirection[3] = {0.0f, 0.0f, 0.0f};
+  bool focusSet = false;
+  KIV::uint32 cascadeOptions[2] = {0, 0};  // the four cascade switches, the half-fov tangent's bits
+  float shadowRangeMultiplier = 0.0f;
+  bool fixedViewer = false;
+  float fixedViewerPosition[3] = {0.0f, 0.0f, 0.0f};
 };
 
 class Base3dWorld : public KIV::CWorld {
@@ -135,6 +156,28 @@ class Base3dWorld : public KIV::CWorld {
   int GetSceneCount() const { return static_cast<int>(m_scenes.size()); }
   CWorldScene* GetSceneAt(int index) const;
 
+  // Sizes the viewport records for viewportCount viewports (records are never shrunk: a smaller count
+  // keeps them and only lowers the count); 1 on success.
+  virtual int Initialize(int viewportCount);
+  int GetViewportCount() const { return m_viewportCount; }
+  // The record of a viewport below the count, else null.
+  ViewportRecord* GetViewportRecord(int viewport);
+  int GetViewportRecordCapacity() const { return static_cast<int>(m_viewports.size()); }
+  // Both are kept for the viewport's next settings update (a viewport beyond the count is ignored).
+  void SetViewportPendingSettings(int viewport, CZL_AfterEffectsConfig* afterEffects, const void* sceneSettings);
+
+  // The engine world loaded from the track's or menu's files (one reference held; null releases it).
+  // A new world's animators start playing: with their play flags, or flag 1 when they have none.
+  void SetSourceWorld(KIV::CWorld* world);
+  KIV::CWorld* GetSourceWorld() const { return m_pSourceWorld; }
+
+  // The colour look-up tables: for each id, in order, the world's texture of that id (ids of
+  // textures the world does not hold are left out; a repeated id keeps one entry), then
+  // "NeutralRGBTable" when the world holds it.
+  void SetColorTables(const std::vector<KIV::uint64>& ids);
+  KIV::ITexture* GetColorTable(KIV::uint64 id) const;
+  int GetColorTableCount() const { return static_cast<int>(m_colorTables.size()); }
+
   // Sections.
   // A configured pass: made by its record's class id through the section registry, given its
   // plug-in and sorter, configured from the record, initialised and filed under its object flags.
@@ -150,6 +193,9 @@ class Base3dWorld : public KIV::CWorld {
   float GetDefaultMipmapBias() const { return m_fDefaultMipmapBias; }
   // The low-resolution override material the sections may draw with (null until one is made).
   KIV::Material* GetLowResMaterial() const { return m_pLowResMaterial; }
+  // Replaces it with a material of "LowResMaterial.fx", technique "Generic"; none when the effect
+  // does not load.
+  void CreateLowResMaterial();
 
   // The two worker schedulers, started by the construction with one worker per processor.
   KIV::CScheduler& GetScheduler() { return m_scheduler; }
@@ -239,6 +285,10 @@ class Base3dWorld : public KIV::CWorld {
   float m_fDefaultMipmapBias = 0.0f;
   KIV::Material* m_pLowResMaterial = nullptr;
   bool m_bSchedulersStarted = false;
+  KIV::CWorld* m_pSourceWorld = nullptr;  // one reference
+  std::vector<std::pair<KIV::uint64, KIV::ITexture*>> m_colorTables;  // sorted by id; the world's textures
+  std::vector<ViewportRecord> m_viewports;
+  int m_viewportCount = 0;
   KIV::CScheduler m_scheduler;        // stops after the second one
   KIV::CScheduler m_secondScheduler;
   std::vector<IRenderFunction*> m_functions;     // a reference held to each

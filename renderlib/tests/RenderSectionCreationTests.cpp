@@ -12,6 +12,7 @@
 #include "kiv/meta/Class.h"
 #include "kiv/render/Object.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/render/Effect.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/scene/SortingPlugIns.h"
@@ -163,6 +164,23 @@ TEST_F(RenderSectionCreationTest, PassKeepsWhatItsRecordSays) {
   EXPECT_EQ(world.GetSectionCount(), 2);
 }
 
+TEST_F(RenderSectionCreationTest, LowResolutionPassesDrawWithTheWorldsGenericMaterial) {
+  Base3dWorld world("W");
+  world.CreateLowResMaterial();
+  EXPECT_EQ(world.GetLowResMaterial(), nullptr);  // no effect file: no material
+  Write("Media/Shaders/LowResMaterial.fx", "technique Generic 1\nparam g_Pass0_Texture\n");
+  world.CreateLowResMaterial();
+  KIV::Material* material = world.GetLowResMaterial();
+  ASSERT_NE(material, nullptr);
+  EXPECT_EQ(material->GetTechniqueName(), "Generic");
+  CWorldRenderSection* section =
+      Make(world, Hex(kTestKind), "<EnableLowResMaterial>true</EnableLowResMaterial><EnableGammaOnLowRes>true</EnableGammaOnLowRes>");
+  ASSERT_NE(section, nullptr);
+  EXPECT_EQ(section->GetOverrideMaterial(), material);
+  EXPECT_TRUE(section->GetOverrideGamma());
+  EXPECT_EQ(Make(world, Hex(kTestKind), "")->GetOverrideMaterial(), nullptr);
+}
+
 TEST_F(RenderSectionCreationTest, AlphaMaskNeedsSeparateAlphaBlending) {
   auto state = [](int id, int value) {
     return "<RenderState><State>" + std::to_string(id) + "</State><TypeValue>Int</TypeValue><IntValue>" +
@@ -269,6 +287,92 @@ TEST(WorldSchedulers, OneWorkerPerProcessorPinnedFromTheLast) {
     EXPECT_EQ(runs, 1);
   }
   Base3dWorld::SetSchedulerProcessorCount(0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldViewports, RecordsGrowWithTheCountAndAreNeverShrunk) {
+  RenderLib::Base3dWorld world("W");
+  EXPECT_EQ(world.GetViewportRecord(0), nullptr);  // none before the world is initialised
+  EXPECT_EQ(world.Initialize(3), 1);
+  EXPECT_EQ(world.GetViewportCount(), 3);
+  ASSERT_NE(world.GetViewportRecord(2), nullptr);
+  world.GetViewportRecord(2)->shadowRangeMultiplier = 4.0f;
+  int settings = 0;
+  world.SetViewportPendingSettings(2, nullptr, &settings);
+  world.SetViewportPendingSettings(3, nullptr, &settings);  // beyond the count: ignored
+  world.SetViewportPendingSettings(-1, nullptr, &settings);
+  EXPECT_EQ(world.GetViewportRecord(2)->pendingSceneSettings, &settings);
+
+  // Fewer viewports: the count goes down, the records stay as they were.
+  EXPECT_EQ(world.Initialize(1), 1);
+  EXPECT_EQ(world.GetViewportCount(), 1);
+  EXPECT_EQ(world.GetViewportRecordCapacity(), 3);
+  EXPECT_EQ(world.GetViewportRecord(2), nullptr);
+  EXPECT_EQ(world.Initialize(3), 1);
+  EXPECT_FLOAT_EQ(world.GetViewportRecord(2)->shadowRangeMultiplier, 4.0f);
+  EXPECT_EQ(world.GetViewportRecord(2)->pendingSceneSettings, &settings);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldColorTables, TablesComeFromTheWorldsTexturesWithTheNeutralOneLast) {
+  RenderLib::Base3dWorld world("W");
+  auto add = [&world](const char* name) {
+    KIV::ITexture* texture = KIV::NewObject<KIV::ITexture>(name, 16u, 16u, 1u, 0u);
+    world.GetTextures().Add(texture);
+    texture->Release();
+    return texture;
+  };
+  world.SetColorTables({KIV::Hash64("Dusk")});
+  EXPECT_EQ(world.GetColorTableCount(), 0);  // nothing loaded, not even the neutral table
+
+  KIV::ITexture* dusk = add("Dusk");
+  KIV::ITexture* neutral = add("NeutralRGBTable");
+  world.SetColorTables({KIV::Hash64("Dusk"), KIV::Hash64("Missing"), KIV::Hash64("Dusk")});
+  EXPECT_EQ(world.GetColorTableCount(), 2);
+  EXPECT_EQ(world.GetColorTable(KIV::Hash64("Dusk")), dusk);
+  EXPECT_EQ(world.GetColorTable(KIV::Hash64("NeutralRGBTable")), neutral);
+  EXPECT_EQ(world.GetColorTable(KIV::Hash64("Missing")), nullptr);
+
+  world.SetColorTables({});  // an empty list leaves the neutral table alone
+  EXPECT_EQ(world.GetColorTableCount(), 1);
+  EXPECT_EQ(world.GetColorTable(KIV::Hash64("NeutralRGBTable")), neutral);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldSourceWorld, TheSourceWorldIsHeldAndItsAnimatorsStart) {
+  KIV::CWorld* source = KIV::NewObject<KIV::CWorld>("Track");
+  KIV::CAnimator* looped = KIV::NewObject<KIV::CAnimator>("Flag");
+  looped->SetPlayFlags(KIV::CAnimator::kPlayLoop);
+  KIV::CAnimator* plain = KIV::NewObject<KIV::CAnimator>("Gate");
+  plain->SetPlayFlags(0);
+  source->GetAnimators().Add(looped);
+  source->GetAnimators().Add(plain);
+  {
+    RenderLib::Base3dWorld world("W");
+    world.SetSourceWorld(source);
+    EXPECT_EQ(world.GetSourceWorld(), source);
+    EXPECT_EQ(source->GetRefCount(), 2);
+    EXPECT_EQ(looped->GetState(), 1);
+    EXPECT_EQ(looped->GetPlayMode(), 1);
+    EXPECT_EQ(plain->GetState(), 1);
+    EXPECT_EQ(plain->GetPlayMode(), 1);  // no play flags: flag 1
+    world.SetSourceWorld(nullptr);
+    EXPECT_EQ(source->GetRefCount(), 1);
+    world.SetSourceWorld(source);
+  }  // the world lets its source go
+  EXPECT_EQ(source->GetRefCount(), 1);
+  looped->Release();
+  plain->Release();
+  source->Release();
 }
 
 }  // namespace
