@@ -21,6 +21,7 @@
 #include "ui/widgets/GaugeWidget.h"
 #include "ui/widgets/Layout.h"
 #include "ui/widgets/Skin.h"
+#include "ui/widgets/TextWidget.h"
 #include "ui/widgets/WidgetBehaviour.h"
 #include "kiv/meta/MetadataQueryResult.h"
 
@@ -594,6 +595,36 @@ TEST_F(WidgetSchemaTest, GaugesWithoutKeysHoldTheDefaultsAndAnglesReadInDegrees)
   EXPECT_NEAR(quarter->MinAngle, 1.5707963f, 1e-5);
   EXPECT_NEAR(quarter->MaxAngle, 3.1415927f, 1e-5);
   EXPECT_FLOAT_EQ(quarter->Center.y, 0.75f);
+  MemDelete(root);
+}
+
+TEST_F(WidgetSchemaTest, TextWidgetsHoldTheirDefaultsAndReadAlignmentNames) {
+  auto* root = static_cast<UI::Widget*>(Read(
+      "<Widget ClassID=\"Container\"><Widget ClassID=\"TextWidget\"/>"
+      "<Widget ClassID=\"LocalizedTextWidget\" HorizontalAlignment=\"AlignRight\" VerticalAlignment=\"AlignCenter\" "
+      "TextEntry=\"HUD_Lap\" TextEntryRow=\"2\" Text=\"Lap\" Scale=\"2\" DynamicQuery=\"false\"/></Widget>",
+      UI::Widget::GetMetadata()));
+  ASSERT_NE(root, nullptr);
+  auto& children = static_cast<UI::Container*>(root)->Children;
+  ASSERT_EQ(children.Count(), 2);
+  auto* text = dynamic_cast<UI::TextWidget*>(children[0]);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Text.Length(), 0);
+  EXPECT_FALSE(text->TextQuery.IsSet());
+  EXPECT_TRUE(text->DynamicQuery);
+  EXPECT_TRUE(text->Font.IsEmpty());
+  EXPECT_FLOAT_EQ(text->Scale, 1.0f);
+  EXPECT_EQ(text->m_HorizontalAlignment, UI::AlignLeft);
+  EXPECT_EQ(text->m_VerticalAlignment, UI::AlignTop);
+  auto* localized = dynamic_cast<UI::LocalizedTextWidget*>(children[1]);
+  ASSERT_NE(localized, nullptr);
+  EXPECT_EQ(static_cast<int>(localized->m_HorizontalAlignment), 2);
+  EXPECT_EQ(static_cast<int>(localized->m_VerticalAlignment), 1);
+  EXPECT_STREQ(localized->TextEntry.c_str(), "HUD_Lap");
+  EXPECT_EQ(localized->TextEntryRow, 2);
+  EXPECT_TRUE(localized->Text == KIV::TString<char16_t>(u"Lap"));
+  EXPECT_FLOAT_EQ(localized->Scale, 2.0f);
+  EXPECT_FALSE(localized->DynamicQuery);
   MemDelete(root);
 }
 

@@ -11,6 +11,8 @@ namespace UI {
 
 extern KIV::Metadata::Class* const g_pWidgetMetadata;
 extern KIV::Metadata::Class* const g_pContainerMetadata;
+extern KIV::Metadata::Class* const g_pTextWidgetMetadata;
+extern KIV::Metadata::Class* const g_pLocalizedTextWidgetMetadata;
 extern KIV::Metadata::Class* const g_pBitmapWidgetMetadata;
 extern KIV::Metadata::Class* const g_pGaugeWidgetMetadata;
 extern KIV::Metadata::Class* const g_pDiscGaugeWidgetMetadata;
