@@ -52,6 +52,12 @@ class CZL_BaseTarget : public CZL_FunctionalDependencySource {
   }
   virtual float GetSpeed() const { return 0.0f; }
   virtual KIV::GVector3 GetVelocity() const { return {}; }
+  // The ground point below the target; false when the target knows no ground (it then counts as on
+  // the ground).
+  virtual bool GetGroundPoint(KIV::GVector3& point) const {
+    (void)point;
+    return false;
+  }
 };
 
 }  // namespace cameralib

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "cameralib/BaseTarget.h"
+#include "cameralib/TargetProvider.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/render/World.h"
 
@@ -76,7 +77,7 @@ KIV::Metadata::Class* SZL_CameraData::GetMetadata() {
 
 void GetCameraTargetMatrix(const SZL_CameraData& context, KIV::GMatrix& out) {
   if (context.m_pTargetProvider != nullptr) {
-    out = context.m_TargetProviderMatrix;
+    out = context.m_pTargetProvider->GetMatrix();
   } else if (context.m_pTarget != nullptr) {
     out = context.m_pTarget->GetMatrix(0);
   } else {

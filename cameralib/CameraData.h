@@ -68,8 +68,7 @@ struct SZL_CameraData {
   float m_fCameraTime = 0.0f;
   CZL_BaseTarget* m_pTarget = nullptr;
   CZL_BaseTarget* m_pPendingTarget = nullptr;
-  CZL_TargetProvider* m_pTargetProvider = nullptr;
-  KIV::GMatrix m_TargetProviderMatrix = KIV::GMatrix::IDENTITY;  // what the installed provider aims at
+  CZL_TargetProvider* m_pTargetProvider = nullptr;  // the provider of the camera that ran last
   // The reflected view values.
   KIV::GMatrix m_Transformation = KIV::GMatrix::IDENTITY;
   KIV::GMatrix m_HelmetMatrix = KIV::GMatrix::IDENTITY;

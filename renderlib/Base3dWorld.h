@@ -13,6 +13,7 @@
 #include "genericlib/math/GVector.h"
 #include "kiv/core/Types.h"
 #include "kiv/render/World.h"
+#include "kiv/threads/Scheduler.h"
 
 namespace KIV {
 class CCamera;
@@ -29,6 +30,7 @@ namespace RenderLib {
 
 struct SceneEnvSettings;
 struct sWorldXmlConfigXML;
+struct sWorldRenderSectionXML;
 class CThreadReflectionMatrix;
 class CWorldRenderSection;
 class CWorldScene;
@@ -134,6 +136,32 @@ class Base3dWorld : public KIV::CWorld {
   CWorldScene* GetSceneAt(int index) const;
 
   // Sections.
+  // A configured pass: made by its record's class id through the section registry, given its
+  // plug-in and sorter, configured from the record, initialised and filed under its object flags.
+  // Null for a class that makes no section here, a record for other platforms, a class without a
+  // creator (logged) or a section whose initialisation answers -1.
+  CWorldRenderSection* CreateRenderSection(const sWorldRenderSectionXML& record);
+  // The sections filed under an object-flag name (ignoring case), in filing order.
+  void GetSectionsByFlag(const char* flag, std::vector<CWorldRenderSection*>& out) const;
+  // The render context's switches: upscaling (off) and the default mip-map bias (0).
+  void SetUpscaling(bool on) { m_bUpscaling = on; }
+  bool GetUpscaling() const { return m_bUpscaling; }
+  void SetDefaultMipmapBias(float bias) { m_fDefaultMipmapBias = bias; }
+  float GetDefaultMipmapBias() const { return m_fDefaultMipmapBias; }
+  // The low-resolution override material the sections may draw with (null until one is made).
+  KIV::Material* GetLowResMaterial() const { return m_pLowResMaterial; }
+
+  // The two worker schedulers, started by the construction with one worker per processor.
+  KIV::CScheduler& GetScheduler() { return m_scheduler; }
+  KIV::CScheduler& GetSecondScheduler() { return m_secondScheduler; }
+  bool AreSchedulersStarted() const { return m_bSchedulersStarted; }
+  // Runs the task on the first scheduler when it runs, else at once.
+  void RunOrScheduleTask(KIV::CScheduler::TaskFunction task, void* argument);
+  // The processors a scheduler's workers are pinned to: n-1 .. 0 (a count below 2 counts as 1).
+  static std::vector<KIV::uint32> SchedulerProcessors(KIV::uint32 processorCount);
+  // The processor count worlds built afterwards start their schedulers for (0: the machine's).
+  static void SetSchedulerProcessorCount(KIV::uint32 count);
+
   CWorldRenderSection* FindRenderSection(KIV::uint64 nameId) const;
   CWorldRenderSection* FindRenderSection(const char* name) const;
   int GetSectionCount() const { return static_cast<int>(m_sections.size()); }
@@ -196,6 +224,8 @@ class Base3dWorld : public KIV::CWorld {
 
  protected:
   void ReleaseFunctions();
+  void StartSchedulers();
+  void InsertSection(CWorldRenderSection* section);
   void PublishEnvironment();
   void UnpublishEnvironment();
 
@@ -203,7 +233,14 @@ class Base3dWorld : public KIV::CWorld {
   PrivateRenderTargetManager* m_pTargets = nullptr;  // not owned
   WorldConfiguration m_configuration;
   std::vector<CWorldScene*> m_scenes;            // owned, in creation order
-  std::vector<CWorldRenderSection*> m_sections;  // owned
+  std::vector<CWorldRenderSection*> m_sections;  // owned, sorted by address
+  std::vector<std::pair<std::string, CWorldRenderSection*>> m_sectionsByFlag;  // lower-case flag
+  bool m_bUpscaling = false;
+  float m_fDefaultMipmapBias = 0.0f;
+  KIV::Material* m_pLowResMaterial = nullptr;
+  bool m_bSchedulersStarted = false;
+  KIV::CScheduler m_scheduler;        // stops after the second one
+  KIV::CScheduler m_secondScheduler;
   std::vector<IRenderFunction*> m_functions;     // a reference held to each
   std::vector<KIV::CCamera*> m_cameras;
   std::string m_renderPipe, m_environment, m_worldSettings, m_shAlongTrack;

@@ -109,9 +109,10 @@ TEST(CameraData, CamerasAimAtTheProvidersMatrixElseAtTheTargetsFrame) {
   data.m_pTarget = &target;
   cameralib::GetCameraTargetMatrix(data, aim);
   EXPECT_EQ(aim.m[3][0], 4.0f);
-  cameralib::CZL_TargetProvider provider;
+  struct AimingProvider : cameralib::CZL_TargetProvider {
+    AimingProvider() { m_Matrix.m[3][0] = 9.0f; }
+  } provider;
   data.m_pTargetProvider = &provider;
-  data.m_TargetProviderMatrix.m[3][0] = 9.0f;
   cameralib::GetCameraTargetMatrix(data, aim);
   EXPECT_EQ(aim.m[3][0], 9.0f);
 }
