@@ -2,12 +2,14 @@
 // bitmap widget and the reflected page-file vocabulary of these classes.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "UiTestSupport.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -16,8 +18,10 @@
 #include "ui/textures/TextureManager.h"
 #include "ui/widgets/BitmapWidget.h"
 #include "ui/widgets/Container.h"
+#include "ui/widgets/GaugeWidget.h"
 #include "ui/widgets/Layout.h"
 #include "ui/widgets/Skin.h"
+#include "ui/widgets/TextWidget.h"
 #include "ui/widgets/WidgetBehaviour.h"
 #include "kiv/meta/MetadataQueryResult.h"
 
@@ -180,7 +184,8 @@ TEST(WidgetTree, CloneCopiesLayoutFieldsAndChildrenButNoIdentityOrBehaviours) {
   EXPECT_NE(bitmapCopy, bitmap);
   EXPECT_EQ(bitmapCopy->Bitmap, CObjectId("Sprite"));
   EXPECT_TRUE(bitmapCopy->MirrorX);
-  EXPECT_STREQ(bitmapCopy->TextureNameQuery.GetText(), "Race.Name");
+  EXPECT_FALSE(bitmapCopy->TextureNameQuery.IsSet()) << "queries are not copied";
+  EXPECT_EQ(bitmapCopy->GetSprite(), nullptr);
   MemDelete(cloned);
 }
 
@@ -353,6 +358,177 @@ TEST_F(WidgetDrawTest, FocusableWidgetIsDrawnRightOfTheSkinBitmap) {
   EXPECT_EQ(resources->GetTextureManager()->GetCount(CObjectId("Menu")), 1);
 }
 
+// Quads of the write list's first command: per quad the x of its top-left and top-right corners
+// (vertices 0 and 2) and their u.
+struct QuadEdges {
+  float x0, x1, u0, u1;
+};
+
+TEST_F(WidgetDrawTest, GaugeSplitsItsSpritesAtTheFillFraction) {
+  // Background "Menu" spans u 0 to 0.5 of the page, foreground "Box" u 0.5 to 0.75.
+  struct Case {
+    bool flipped;
+    float value;
+    QuadEdges background, foreground;
+  } const cases[] = {
+      {false, 0.0f, {0, 100, 0, 0.5f}, {0, 0, 0.5f, 0.5f}},
+      {false, 1.0f, {100, 100, 0.5f, 0.5f}, {0, 100, 0.5f, 0.75f}},
+      {true, 0.25f, {0, 75, 0.125f, 0.5f}, {75, 100, 0.5f, 0.5625f}},
+  };
+  for (const Case& c : cases) {
+    renderer.BeginFrame();
+    UI::GaugeWidget gauge;
+    gauge.Foreground = CObjectId("Box");
+    gauge.Background = CObjectId("Menu");
+    gauge.Size = {100, 10, 0};
+    gauge.FlippedX = c.flipped;
+    gauge.Value = c.value;
+    gauge.Bind(nullptr);
+    gauge.Draw(&renderer);
+    ASSERT_EQ(VertexCount(), 12) << c.value;
+    const QuadEdges* expected[2] = {&c.background, &c.foreground};
+    for (int q = 0; q < 2; ++q) {
+      float xy0[2], uv0[2], xy2[2], uv2[2], xy1[2], uv1[2];
+      Vertex(0, q * 6 + 0, xy0, uv0);
+      Vertex(0, q * 6 + 2, xy2, uv2);
+      Vertex(0, q * 6 + 1, xy1, uv1);
+      EXPECT_FLOAT_EQ(xy0[0], expected[q]->x0) << c.value << " quad " << q;
+      EXPECT_FLOAT_EQ(xy2[0], expected[q]->x1) << c.value << " quad " << q;
+      EXPECT_NEAR(uv0[0], expected[q]->u0, 1e-3) << c.value << " quad " << q;
+      EXPECT_NEAR(uv2[0], expected[q]->u1, 1e-3) << c.value << " quad " << q;
+      EXPECT_FLOAT_EQ(xy1[1], -10.0f) << "down to y - h";
+    }
+  }
+}
+
+TEST_F(WidgetDrawTest, GaugeFollowsItsQueryAndKeepsItsValueWithoutAResult) {
+  struct Holder {
+    KIV::GReal speed = 30.0f;
+  } holder;
+  static KIV::Metadata::Class* holderClass = DescribeClass<Holder, 1>({"GaugeTestHolder"}, [](ClassProperties& p) {
+    p.Add<GReal>("Speed", 0, sizeof(GReal));
+  });
+  KIV::MetadataRegistry::AddEntry("GaugeTest", &holder, holderClass);
+  UI::GaugeWidget gauge;
+  gauge.MaxValue = 60.0f;
+  gauge.ValueQuery.SetText("GaugeTest/Speed");
+  gauge.Bind(nullptr);
+  EXPECT_FLOAT_EQ(gauge.Value, 0.5f);
+  holder.speed = 120.0f;
+  gauge.Bind(nullptr);
+  EXPECT_FLOAT_EQ(gauge.Value, 1.0f) << "clamped";
+  KIV::MetadataRegistry::RemoveEntry("GaugeTest");
+  gauge.Bind(nullptr);
+  EXPECT_FLOAT_EQ(gauge.Value, 1.0f) << "no result keeps the value";
+  gauge.MaxValue = 0.0f;
+  KIV::MetadataRegistry::AddEntry("GaugeTest", &holder, holderClass);
+  gauge.Bind(nullptr);
+  EXPECT_FLOAT_EQ(gauge.Value, 1.0f) << "a zero maximum leaves the value";
+  KIV::MetadataRegistry::RemoveEntry("GaugeTest");
+}
+
+TEST_F(WidgetDrawTest, DiscGaugeCutsItsSectorsAtTheQuadrants) {
+  // Per sector of non-zero extent: foreground or not, and its border points b0 and b1 in widget units
+  // (size 100 x 10; angle 0 points right, pi/2 up).
+  struct Sector {
+    bool foreground;
+    float b0x, b0y, b1x, b1y;
+  };
+  struct Case {
+    bool fromCenter;
+    float maxAngle;
+    std::vector<Sector> sectors;
+  } const cases[] = {
+      // Half a turn from 0: [pi/4, 3pi/4] full, [3pi/4, pi] filled then background, the right quadrant
+      // background up to 2pi and foreground past it.
+      {false, 6.2831855f,
+       {{true, 100, 0, 0, 0}, {true, 0, 0, 0, -5}, {false, 0, -5, 0, -10}, {false, 0, -10, 100, -10},
+        {false, 100, -10, 100, -5}, {true, 100, -5, 100, 0}}},
+      // From the middle of [0, pi]: the foreground is exactly [pi/4, 3pi/4].
+      {true, 3.14159265f, {{true, 100, 0, 0, 0}, {false, 0, 0, 0, -10}, {false, 0, -10, 100, -10}, {false, 100, -10, 100, 0}}},
+  };
+  for (const Case& c : cases) {
+    renderer.BeginFrame();
+    UI::DiscGaugeWidget disc;
+    disc.Foreground = CObjectId("Box");
+    disc.Background = CObjectId("Menu");
+    disc.Size = {100, 10, 0};
+    disc.Value = 0.5f;
+    disc.MaxAngle = c.maxAngle;
+    disc.StartFromCenter = c.fromCenter;
+    disc.Bind(nullptr);
+    disc.Draw(&renderer);
+    ASSERT_EQ(List().GetCommandCount(), 1);
+    std::vector<Sector> drawn;
+    for (KIV::uint32 q = 0; q * 6 < List().GetCommand(0).vertexCount; ++q) {
+      float apex[2], apexUv[2], b0[2], b1[2], uv[2];
+      Vertex(0, q * 6 + 0, apex, apexUv);
+      Vertex(0, q * 6 + 1, b0, uv);
+      Vertex(0, q * 6 + 2, b1, uv);
+      EXPECT_FLOAT_EQ(apex[0], 50.0f);
+      EXPECT_FLOAT_EQ(apex[1], -5.0f);
+      if (std::fabs(b0[0] - b1[0]) + std::fabs(b0[1] - b1[1]) < 1e-3f) continue;  // an empty sector
+      drawn.push_back({std::fabs(apexUv[0] - 0.625f) < 1e-3f, b0[0], b0[1], b1[0], b1[1]});
+    }
+    ASSERT_EQ(drawn.size(), c.sectors.size()) << c.fromCenter;
+    for (size_t q = 0; q < drawn.size(); ++q) {
+      EXPECT_EQ(drawn[q].foreground, c.sectors[q].foreground) << c.fromCenter << " sector " << q;
+      EXPECT_NEAR(drawn[q].b0x, c.sectors[q].b0x, 1e-3) << c.fromCenter << " sector " << q;
+      EXPECT_NEAR(drawn[q].b0y, c.sectors[q].b0y, 1e-3) << c.fromCenter << " sector " << q;
+      EXPECT_NEAR(drawn[q].b1x, c.sectors[q].b1x, 1e-3) << c.fromCenter << " sector " << q;
+      EXPECT_NEAR(drawn[q].b1y, c.sectors[q].b1y, 1e-3) << c.fromCenter << " sector " << q;
+    }
+  }
+}
+
+TEST_F(WidgetDrawTest, GaugeWithoutBothSpritesDrawsNothingAndClonesCopyOnlyTheSprites) {
+  UI::DiscGaugeWidget disc;
+  disc.Foreground = CObjectId("Box");
+  disc.Background = CObjectId("Nowhere");
+  disc.Size = {10, 10, 0};
+  disc.Value = 0.7f;
+  disc.MaxValue = 3.0f;
+  disc.FlippedX = true;
+  disc.StartFromCenter = true;
+  disc.ValueQuery.SetText("Race.Speed");
+  disc.Bind(nullptr);
+  disc.Draw(&renderer);
+  EXPECT_EQ(List().GetCommandCount(), 0);
+  UI::Widget* cloned = disc.Clone(nullptr);
+  auto* copy = dynamic_cast<UI::DiscGaugeWidget*>(cloned);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->Foreground, CObjectId("Box"));
+  EXPECT_EQ(copy->Background, CObjectId("Nowhere"));
+  EXPECT_FLOAT_EQ(copy->Value, 0.0f);
+  EXPECT_FLOAT_EQ(copy->MaxValue, 1.0f);
+  EXPECT_FALSE(copy->FlippedX);
+  EXPECT_FALSE(copy->StartFromCenter);
+  EXPECT_FALSE(copy->ValueQuery.IsSet());
+  EXPECT_EQ(copy->GetForegroundSprite(), nullptr) << "a clone takes its sprites at its first bind";
+  MemDelete(cloned);
+}
+
+TEST_F(WidgetDrawTest, TextureNameQuerySwitchesTheSpriteFromTheNextBind) {
+  struct Holder {
+    KIV::GString name;
+  } holder;
+  holder.name = "Box";
+  static KIV::Metadata::Class* holderClass = DescribeClass<Holder, 1>({"BitmapTestHolder"}, [](ClassProperties& p) {
+    p.Add<GString>("Name", 0, sizeof(GString));
+  });
+  KIV::MetadataRegistry::AddEntry("BitmapTest", &holder, holderClass);
+  UI::BitmapWidget bitmap;
+  bitmap.Bitmap = CObjectId("Menu");
+  bitmap.TextureNameQuery.SetText("BitmapTest/Name");
+  bitmap.Bind(nullptr);
+  EXPECT_EQ(bitmap.GetLoadedBitmap(), CObjectId("Menu")) << "this frame still shows the old sprite";
+  EXPECT_EQ(bitmap.Bitmap, CObjectId("Box"));
+  bitmap.Bind(nullptr);
+  EXPECT_EQ(bitmap.GetLoadedBitmap(), CObjectId("Box"));
+  ASSERT_NE(bitmap.GetSprite(), nullptr);
+  KIV::MetadataRegistry::RemoveEntry("BitmapTest");
+}
+
 // Page-file vocabulary.
 class WidgetSchemaTest : public UiDataFolderTest {
  protected:
@@ -390,6 +566,65 @@ TEST_F(WidgetSchemaTest, ElementsWithoutKeysHoldTheDefaults) {
   EXPECT_EQ(plain.Color.a, 255);
   EXPECT_FLOAT_EQ(plain.Size.x, 0.0f);
   EXPECT_EQ(plain.Behaviours.Count(), 0);
+  MemDelete(root);
+}
+
+TEST_F(WidgetSchemaTest, GaugesWithoutKeysHoldTheDefaultsAndAnglesReadInDegrees) {
+  auto* root = static_cast<UI::Widget*>(Read(
+      "<Widget ClassID=\"Container\"><Widget ClassID=\"GaugeWidget\"/><Widget ClassID=\"DiscGaugeWidget\"/>"
+      "<Widget ClassID=\"DiscGaugeWidget\" MinAngle=\"90\" MaxAngle=\"180\" Center=\"0.25,0.75\"/></Widget>",
+      UI::Widget::GetMetadata()));
+  ASSERT_NE(root, nullptr);
+  auto& children = static_cast<UI::Container*>(root)->Children;
+  ASSERT_EQ(children.Count(), 3);
+  auto* gauge = dynamic_cast<UI::GaugeWidget*>(children[0]);
+  ASSERT_NE(gauge, nullptr);
+  EXPECT_EQ(gauge->GetClassId(), KIV::Hash64("GaugeWidget"));
+  EXPECT_FLOAT_EQ(gauge->Value, 0.0f);
+  EXPECT_FLOAT_EQ(gauge->MaxValue, 1.0f);
+  EXPECT_FALSE(gauge->FlippedX);
+  EXPECT_TRUE(gauge->Foreground.IsEmpty());
+  auto* full = dynamic_cast<UI::DiscGaugeWidget*>(children[1]);
+  ASSERT_NE(full, nullptr);
+  EXPECT_FLOAT_EQ(full->MinAngle, 0.0f);
+  EXPECT_FLOAT_EQ(full->MaxAngle, 6.2831855f) << "a disc without angles covers the full turn";
+  EXPECT_FLOAT_EQ(full->Center.x, 0.5f);
+  EXPECT_FALSE(full->StartFromCenter);
+  auto* quarter = dynamic_cast<UI::DiscGaugeWidget*>(children[2]);
+  ASSERT_NE(quarter, nullptr);
+  EXPECT_NEAR(quarter->MinAngle, 1.5707963f, 1e-5);
+  EXPECT_NEAR(quarter->MaxAngle, 3.1415927f, 1e-5);
+  EXPECT_FLOAT_EQ(quarter->Center.y, 0.75f);
+  MemDelete(root);
+}
+
+TEST_F(WidgetSchemaTest, TextWidgetsHoldTheirDefaultsAndReadAlignmentNames) {
+  auto* root = static_cast<UI::Widget*>(Read(
+      "<Widget ClassID=\"Container\"><Widget ClassID=\"TextWidget\"/>"
+      "<Widget ClassID=\"LocalizedTextWidget\" HorizontalAlignment=\"AlignRight\" VerticalAlignment=\"AlignCenter\" "
+      "TextEntry=\"HUD_Lap\" TextEntryRow=\"2\" Text=\"Lap\" Scale=\"2\" DynamicQuery=\"false\"/></Widget>",
+      UI::Widget::GetMetadata()));
+  ASSERT_NE(root, nullptr);
+  auto& children = static_cast<UI::Container*>(root)->Children;
+  ASSERT_EQ(children.Count(), 2);
+  auto* text = dynamic_cast<UI::TextWidget*>(children[0]);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->Text.Length(), 0);
+  EXPECT_FALSE(text->TextQuery.IsSet());
+  EXPECT_TRUE(text->DynamicQuery);
+  EXPECT_TRUE(text->Font.IsEmpty());
+  EXPECT_FLOAT_EQ(text->Scale, 1.0f);
+  EXPECT_EQ(text->m_HorizontalAlignment, UI::AlignLeft);
+  EXPECT_EQ(text->m_VerticalAlignment, UI::AlignTop);
+  auto* localized = dynamic_cast<UI::LocalizedTextWidget*>(children[1]);
+  ASSERT_NE(localized, nullptr);
+  EXPECT_EQ(static_cast<int>(localized->m_HorizontalAlignment), 2);
+  EXPECT_EQ(static_cast<int>(localized->m_VerticalAlignment), 1);
+  EXPECT_STREQ(localized->TextEntry.c_str(), "HUD_Lap");
+  EXPECT_EQ(localized->TextEntryRow, 2);
+  EXPECT_TRUE(localized->Text == KIV::TString<char16_t>(u"Lap"));
+  EXPECT_FLOAT_EQ(localized->Scale, 2.0f);
+  EXPECT_FALSE(localized->DynamicQuery);
   MemDelete(root);
 }
 

@@ -67,9 +67,6 @@ Widget* BitmapWidget::Clone(Widget* target) const {
     copy->Bitmap = Bitmap;
     copy->MirrorX = MirrorX;
     copy->MirrorY = MirrorY;
-    copy->TextureNameQuery = TextureNameQuery;
-    copy->m_WindowTopLeft = m_WindowTopLeft;
-    copy->m_WindowBottomRight = m_WindowBottomRight;
   }
   return Widget::Clone(target);
 }

@@ -11,7 +11,11 @@ namespace UI {
 
 extern KIV::Metadata::Class* const g_pWidgetMetadata;
 extern KIV::Metadata::Class* const g_pContainerMetadata;
+extern KIV::Metadata::Class* const g_pTextWidgetMetadata;
+extern KIV::Metadata::Class* const g_pLocalizedTextWidgetMetadata;
 extern KIV::Metadata::Class* const g_pBitmapWidgetMetadata;
+extern KIV::Metadata::Class* const g_pGaugeWidgetMetadata;
+extern KIV::Metadata::Class* const g_pDiscGaugeWidgetMetadata;
 extern KIV::Metadata::Class* const g_pLayoutMetadata;
 extern KIV::Metadata::Class* const g_pWidgetBehaviourMetadata;
 

@@ -95,14 +95,20 @@ KIV::Metadata::Class* Widget::GetMetadata() {
 // Forced metadata of the page layer, in the layer's order.
 #include "ui/widgets/BitmapWidget.h"
 #include "ui/widgets/Container.h"
+#include "ui/widgets/GaugeWidget.h"
 #include "ui/widgets/Layout.h"
 #include "ui/widgets/PageLayerMetadata.h"
+#include "ui/widgets/TextWidget.h"
 
 namespace UI {
 
 KIV::Metadata::Class* const g_pWidgetMetadata = Widget::GetMetadata();
 KIV::Metadata::Class* const g_pContainerMetadata = Container::GetMetadata();
+KIV::Metadata::Class* const g_pTextWidgetMetadata = TextWidget::GetMetadata();
+KIV::Metadata::Class* const g_pLocalizedTextWidgetMetadata = LocalizedTextWidget::GetMetadata();
 KIV::Metadata::Class* const g_pBitmapWidgetMetadata = BitmapWidget::GetMetadata();
+KIV::Metadata::Class* const g_pGaugeWidgetMetadata = GaugeWidget::GetMetadata();
+KIV::Metadata::Class* const g_pDiscGaugeWidgetMetadata = DiscGaugeWidget::GetMetadata();
 KIV::Metadata::Class* const g_pLayoutMetadata = Layout::GetMetadata();
 KIV::Metadata::Class* const g_pWidgetBehaviourMetadata = WidgetBehaviour::GetMetadata();
 
