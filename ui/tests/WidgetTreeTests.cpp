@@ -23,6 +23,7 @@
 #include "ui/widgets/Skin.h"
 #include "ui/widgets/TextWidget.h"
 #include "ui/widgets/WidgetBehaviour.h"
+#include "ui/widgets/WidgetBehaviours.h"
 #include "kiv/meta/MetadataQueryResult.h"
 
 using KIV::GColor;
@@ -625,6 +626,37 @@ TEST_F(WidgetSchemaTest, TextWidgetsHoldTheirDefaultsAndReadAlignmentNames) {
   EXPECT_TRUE(localized->Text == KIV::TString<char16_t>(u"Lap"));
   EXPECT_FLOAT_EQ(localized->Scale, 2.0f);
   EXPECT_FALSE(localized->DynamicQuery);
+  MemDelete(root);
+}
+
+TEST_F(WidgetSchemaTest, BehavioursAreCreatedByClassAndHoldTheirDefaults) {
+  auto* root = static_cast<UI::Widget*>(Read(
+      "<Widget ClassID=\"Widget\"><Behaviours ClassID=\"WidgetVisibleBehaviour\" Logic=\"UpdateValueOrNot\" "
+      "Parameter=\"Race/Visible\"/><Behaviours ClassID=\"ShakeEffectBehaviour\"/>"
+      "<Behaviours ClassID=\"PulseEffectBehaviour\"/><Behaviours ClassID=\"EffectTransformBehaviour\"/>"
+      "<Behaviours ClassID=\"WidgetBehaviour\"/></Widget>",
+      UI::Widget::GetMetadata()));
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(root->Behaviours.Count(), 5);
+  auto* visible = dynamic_cast<UI::WidgetVisibleBehaviour*>(root->Behaviours[0]);
+  ASSERT_NE(visible, nullptr);
+  EXPECT_EQ(static_cast<int>(visible->Logic), 5);
+  EXPECT_STREQ(visible->Parameter.GetText(), "Race/Visible");
+  auto* shake = dynamic_cast<UI::ShakeEffectBehaviour*>(root->Behaviours[1]);
+  ASSERT_NE(shake, nullptr);
+  EXPECT_FLOAT_EQ(shake->MinTime, 0.1f);
+  EXPECT_FLOAT_EQ(shake->MaxTime, 0.1f);
+  EXPECT_FLOAT_EQ(shake->Offset, 10.0f);
+  auto* pulse = dynamic_cast<UI::PulseEffectBehaviour*>(root->Behaviours[2]);
+  ASSERT_NE(pulse, nullptr);
+  EXPECT_FLOAT_EQ(pulse->Frequency, 1.0f);
+  EXPECT_EQ(pulse->Color2.a, 255);
+  auto* transform = dynamic_cast<UI::EffectTransformBehaviour*>(root->Behaviours[3]);
+  ASSERT_NE(transform, nullptr);
+  EXPECT_FLOAT_EQ(transform->MaxValue, 1.0f);
+  EXPECT_FLOAT_EQ(transform->Linearity, 1.0f);
+  EXPECT_FALSE(transform->m_Query.IsSet());
+  EXPECT_EQ(root->Behaviours[4], nullptr) << "the behaviour base cannot be created from a file";
   MemDelete(root);
 }
 

@@ -18,5 +18,11 @@ extern KIV::Metadata::Class* const g_pGaugeWidgetMetadata;
 extern KIV::Metadata::Class* const g_pDiscGaugeWidgetMetadata;
 extern KIV::Metadata::Class* const g_pLayoutMetadata;
 extern KIV::Metadata::Class* const g_pWidgetBehaviourMetadata;
+extern KIV::Metadata::Class* const g_pWidgetParameterBehaviourMetadata;
+extern KIV::Metadata::Class* const g_pWidgetBoolParameterBehaviourMetadata;
+extern KIV::Metadata::Class* const g_pWidgetVisibleBehaviourMetadata;
+extern KIV::Metadata::Class* const g_pEffectTransformBehaviourMetadata;
+extern KIV::Metadata::Class* const g_pShakeEffectBehaviourMetadata;
+extern KIV::Metadata::Class* const g_pPulseEffectBehaviourMetadata;
 
 }  // namespace UI

@@ -99,6 +99,7 @@ KIV::Metadata::Class* Widget::GetMetadata() {
 #include "ui/widgets/Layout.h"
 #include "ui/widgets/PageLayerMetadata.h"
 #include "ui/widgets/TextWidget.h"
+#include "ui/widgets/WidgetBehaviours.h"
 
 namespace UI {
 
@@ -111,5 +112,11 @@ KIV::Metadata::Class* const g_pGaugeWidgetMetadata = GaugeWidget::GetMetadata();
 KIV::Metadata::Class* const g_pDiscGaugeWidgetMetadata = DiscGaugeWidget::GetMetadata();
 KIV::Metadata::Class* const g_pLayoutMetadata = Layout::GetMetadata();
 KIV::Metadata::Class* const g_pWidgetBehaviourMetadata = WidgetBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pWidgetParameterBehaviourMetadata = WidgetParameterBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pWidgetBoolParameterBehaviourMetadata = WidgetBoolParameterBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pWidgetVisibleBehaviourMetadata = WidgetVisibleBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pEffectTransformBehaviourMetadata = EffectTransformBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pShakeEffectBehaviourMetadata = ShakeEffectBehaviour::GetMetadata();
+KIV::Metadata::Class* const g_pPulseEffectBehaviourMetadata = PulseEffectBehaviour::GetMetadata();
 
 }  // namespace UI
