@@ -45,6 +45,9 @@ const CObjectId& DefaultContentId() {
   return id;
 }
 
+// Start-up object: the identifier is hashed before main, not by its first reader.
+[[maybe_unused]] static const CObjectId* const g_pDefaultContentIdAtStartup = &DefaultContentId();
+
 DataBaseMng::~DataBaseMng() {
   Destroy(m_pDataContentList);
   Destroy(m_pAiDifficultyList);

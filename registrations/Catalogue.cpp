@@ -83,6 +83,26 @@ Row Lock(const char* name, const StartupLock* object, bool cleared) {
   return row;
 }
 
+Row Pool(const char* name, const void* object, int first, int second,
+         std::function<bool(int* first, int* second)> readCounts) {
+  Row row;
+  row.kind = RowKind::kPool;
+  row.name = name;
+  row.object = object;
+  row.counts[0] = first;
+  row.counts[1] = second;
+  row.readCounts = std::move(readCounts);
+  return row;
+}
+
+Row Singleton(const char* name, const void* object) {
+  Row row;
+  row.kind = RowKind::kSingleton;
+  row.name = name;
+  row.object = object;
+  return row;
+}
+
 namespace {
 
 std::string Hex(std::uint64_t v) {
@@ -170,6 +190,19 @@ void CheckRow(const std::string& where, const Row& row, std::vector<std::string>
       if (set == row.lockCleared) fault(set ? "lock flag set, expected clear" : "lock flag clear after start-up");
       break;
     }
+    case RowKind::kPool: {
+      int first = 0;
+      int second = 0;
+      if (!row.readCounts || !row.readCounts(&first, &second)) {
+        fault("pool has no storage");
+      } else if (first != row.counts[0] || second != row.counts[1]) {
+        fault("pool holds " + std::to_string(first) + "/" + std::to_string(second) + ", expected " +
+              std::to_string(row.counts[0]) + "/" + std::to_string(row.counts[1]));
+      }
+      break;
+    }
+    case RowKind::kSingleton:
+      break;
   }
 }
 

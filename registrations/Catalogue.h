@@ -14,7 +14,9 @@
 //   row's key or class; a registry holds no key outside the rows given for it;
 // - log context: the context's path is the row's name;
 // - string: the string holds the row's text;
-// - lock: the lock's flag is set (or clear, for a lock its owner initialises on first use).
+// - lock: the lock's flag is set (or clear, for a lock its owner initialises on first use);
+// - pool: the pool has its storage and holds the row's two counts (lists or records first);
+// - in-place singleton: the object exists (its address takes part in the duplicate check).
 // Across all tables walked together, no object address and no (registry, key) stands in two rows,
 // unless both rows say the object is held twice.
 #include <cstdint>
@@ -36,7 +38,8 @@ class Class;
 
 namespace Registrations {
 
-enum class RowKind { kIdentifier, kClassIdentifier, kForcedMetadata, kRegistration, kLogContext, kString, kLock };
+enum class RowKind { kIdentifier, kClassIdentifier, kForcedMetadata, kRegistration, kLogContext, kString, kLock, kPool,
+                     kSingleton };
 
 // A read-only walk of one registry. keys lists what it holds; report creates the object of a key,
 // writes what that object reports (its key, or its class identifier's value), destroys it and answers
@@ -60,6 +63,8 @@ struct Row {
   std::uint64_t key = 0;
   std::uint64_t reported = 0;                           //   what the created object reports
   bool lockCleared = false;                             // locks: the flag stays clear
+  int counts[2] = {0, 0};                               // pools: the two counts it was built with
+  std::function<bool(int* first, int* second)> readCounts;  //   read from the pool; false: no storage
   bool heldTwice = false;
 };
 
@@ -77,6 +82,9 @@ Row Registration(const RegistryView* registry, const char* keyName, std::uint64_
 Row LogContext(const char* path, const KIV::LogContext* object);
 Row String(const char* text, const KIV::TString<char>* object);
 Row Lock(const char* name, const StartupLock* object, bool cleared = false);
+Row Pool(const char* name, const void* object, int first, int second,
+         std::function<bool(int* first, int* second)> readCounts);
+Row Singleton(const char* name, const void* object);
 
 // The failures of the walk, one text per fault, each beginning with "<area>/<row name>"; empty when
 // every row holds.

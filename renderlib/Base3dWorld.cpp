@@ -1,6 +1,7 @@
 #include "renderlib/Base3dWorld.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -12,9 +13,14 @@
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/Camera.h"
+#include "kiv/render/Effect.h"
+#include "kiv/render/MaterialParams.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/threads/Thread.h"
 #include "renderlib/RenderFunction.h"
+#include "renderlib/scene/SortingPlugIns.h"
 #include "renderlib/RenderLibLog.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/WorldRenderSection.h"
@@ -43,7 +49,43 @@ const WorldConfiguration::Scene* WorldConfiguration::Find(const char* name) cons
   return nullptr;
 }
 
-Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {}
+namespace {
+std::atomic<KIV::uint32> g_schedulerProcessors{0};
+constexpr const char* kLowResEffect = "Media\\Shaders\\LowResMaterial.fx";
+}
+
+std::vector<KIV::uint32> Base3dWorld::SchedulerProcessors(KIV::uint32 processorCount) {
+  const KIV::uint32 n = processorCount < 2 ? 1 : processorCount;
+  std::vector<KIV::uint32> list;
+  list.reserve(n);
+  for (KIV::uint32 i = n; i-- > 0;) list.push_back(i);
+  return list;
+}
+
+void Base3dWorld::SetSchedulerProcessorCount(KIV::uint32 count) { g_schedulerProcessors.store(count); }
+
+void Base3dWorld::StartSchedulers() {
+  KIV::uint32 n = g_schedulerProcessors.load();
+  if (n == 0) n = KIV::CThread::GetProcessorsInfo().processorCount;
+  const std::vector<KIV::uint32> first = SchedulerProcessors(n);
+  const std::vector<KIV::uint32> second = SchedulerProcessors(n);
+  m_bSchedulersStarted = true;
+  const KIV::uint32 workers = static_cast<KIV::uint32>(first.size());
+  m_scheduler.Initialize("Base3dWorldScheduler", workers, first.data(), KIV::CThread::kPriorityNormal, -1);
+  m_secondScheduler.Initialize("Base3dWorldSecondScheduler", workers, second.data(), KIV::CThread::kPriorityLowest,
+                               -1);
+}
+
+void Base3dWorld::RunOrScheduleTask(KIV::CScheduler::TaskFunction task, void* argument) {
+  if (task == nullptr) return;
+  if (m_bSchedulersStarted && m_scheduler.IsInitialized()) {
+    m_scheduler.PushTask(task, argument);
+  } else {
+    task(argument);
+  }
+}
+
+Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) { StartSchedulers(); }
 
 Base3dWorld::~Base3dWorld() {
   UnpublishEnvironment();
@@ -59,7 +101,186 @@ Base3dWorld::~Base3dWorld() {
   m_cameras.clear();
   ReleaseFunctions();
   for (CWorldScene* scene : m_scenes) MemDelete(scene);
+  // Tasks the passes pushed may still use them.
+  m_scheduler.WaitForEndOfAllTasks();
+  if (m_pSourceWorld != nullptr) m_pSourceWorld->Release();
+  m_pSourceWorld = nullptr;
+  if (m_pLowResMaterial != nullptr) m_pLowResMaterial->Release();
+  m_pLowResMaterial = nullptr;
   for (CWorldRenderSection* section : m_sections) MemDelete(section);
+}
+
+int Base3dWorld::Initialize(int viewportCount) {
+  if (viewportCount < 0) viewportCount = 0;
+  if (static_cast<size_t>(viewportCount) > m_viewports.size()) m_viewports.resize(static_cast<size_t>(viewportCount));
+  m_viewportCount = viewportCount;
+  return 1;
+}
+
+ViewportRecord* Base3dWorld::GetViewportRecord(int viewport) {
+  return viewport >= 0 && viewport < m_viewportCount ? &m_viewports[static_cast<size_t>(viewport)] : nullptr;
+}
+
+void Base3dWorld::SetViewportPendingSettings(int viewport, CZL_AfterEffectsConfig* afterEffects,
+                                             const void* sceneSettings) {
+  ViewportRecord* record = GetViewportRecord(viewport);
+  if (record == nullptr) return;
+  record->pendingAfterEffects = afterEffects;
+  record->pendingSceneSettings = sceneSettings;
+}
+
+void Base3dWorld::CreateLowResMaterial() {
+  if (m_pLowResMaterial != nullptr) m_pLowResMaterial->Release();
+  m_pLowResMaterial = nullptr;
+  KIV::CRenderDevice* device = m_pEngine != nullptr ? m_pEngine->GetRenderDevice() : nullptr;
+  if (device == nullptr) device = KIV::CRenderDevice::GetDefault();
+  KIV::Material* material = KIV::CMaterialManager::Create(0x6B56496Eu, 1);
+  if (material == nullptr) return;
+  KIV::EffectWrapper* effect = device->LoadEffect(kLowResEffect, KIV::SInitEffectParams::DEFAULT);
+  if (effect == nullptr) {
+    RenderLibLog().Warning("the low-resolution material has no effect: %s does not load", kLowResEffect);
+    material->Release();
+    return;
+  }
+  material->BindEffect(effect, 0);
+  effect->Release();
+  material->SetTechniqueByName("Generic");
+  m_pLowResMaterial = material;
+}
+
+void Base3dWorld::SetSourceWorld(KIV::CWorld* world) {
+  if (world != nullptr) world->AddRef();
+  KIV::CWorld* previous = m_pSourceWorld;
+  m_pSourceWorld = world;
+  if (previous != nullptr) previous->Release();
+  if (world == nullptr) return;
+  KIV::TManager<KIV::CAnimator>& animators = world->GetAnimators();
+  for (int i = 0; i < animators.GetSize(); ++i) {
+    KIV::CAnimator* animator = animators.GetAt(i);
+    const KIV::uint32 flags = animator->GetPlayFlags();
+    animator->Play(static_cast<int>(flags != 0 ? flags : 1u));
+  }
+}
+
+void Base3dWorld::SetColorTables(const std::vector<KIV::uint64>& ids) {
+  m_colorTables.clear();
+  const auto enter = [this](KIV::uint64 id) {
+    KIV::TManager<KIV::ITexture>& textures = GetTextures();
+    KIV::ITexture* texture = nullptr;
+    for (int i = 0; i < textures.GetSize() && texture == nullptr; ++i) {
+      if (textures.GetAt(i)->GetNameId() == id) texture = textures.GetAt(i);
+    }
+    if (texture == nullptr) return;
+    auto it = std::lower_bound(m_colorTables.begin(), m_colorTables.end(), id,
+                               [](const std::pair<KIV::uint64, KIV::ITexture*>& e, KIV::uint64 key) { return e.first < key; });
+    if (it != m_colorTables.end() && it->first == id) {
+      it->second = texture;
+    } else {
+      m_colorTables.insert(it, {id, texture});
+    }
+  };
+  for (KIV::uint64 id : ids) enter(id);
+  enter(KIV::Hash64("NeutralRGBTable"));
+}
+
+KIV::ITexture* Base3dWorld::GetColorTable(KIV::uint64 id) const {
+  for (const auto& entry : m_colorTables) {
+    if (entry.first == id) return entry.second;
+  }
+  return nullptr;
+}
+
+void Base3dWorld::InsertSection(CWorldRenderSection* section) {
+  m_sections.insert(std::lower_bound(m_sections.begin(), m_sections.end(), section), section);
+}
+
+CWorldRenderSection* Base3dWorld::CreateRenderSection(const sWorldRenderSectionXML& record) {
+  KIV::uint32 classId = static_cast<KIV::uint32>(record.ClassId);
+  const char* name = record.WRSectionName != nullptr ? record.WRSectionName : "";
+  // 1. Classes that make no section here; the final copy is the upscaler or a plain blit.
+  if (classId == kNoSectionClassId) return nullptr;
+  if (classId == kUpscalerClassId && !m_bUpscaling) return nullptr;
+  if (classId == kFinalCopyClassId) classId = m_bUpscaling ? kUpscalerClassId : kBlitToViewportClassId;
+  // 2. Passes of other platforms.
+  if (!record.ExistsOnThisPlatform()) return nullptr;
+  // 3. The kind, its plug-in and its sorter.
+  CWorldRenderSection* section = CWorldRenderSection::GetRegistry()->Create(classId);
+  if (section == nullptr) {
+    RenderLibLog().Warning("render section %s: no section kind 0x%08X", name, classId);
+    return nullptr;
+  }
+  const KIV::uint32 plugInId = record.Sorting != 0 ? static_cast<KIV::uint32>(record.Sorting)
+                                                    : CWRSPlugInInterface::kSortId;
+  const KIV::uint32 sorterId = record.Sorting != 0 ? static_cast<KIV::uint32>(record.SortingFunctor) : 0u;
+  CWRSPlugInInterface* plugIn = CWRSPlugInInterface::Create(plugInId, sorterId);
+  if (plugIn == nullptr) {
+    RenderLibLog().Warning("render section %s: no plug-in kind 0x%08X, default one taken", name, plugInId);
+    plugIn = CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0);
+  }
+  section->SetPlugIn(plugIn);
+  section->SetReflectionMode(record.Reflection);
+  // 4. The record's values.
+  section->SetName(name);
+  section->SetAllowedMask(record.GetActiveMask());
+  section->SetMask(3);
+  section->SetFovOverride(record.EnableFovOverride);
+  section->SetLightingCategory(record.LightingCategory.ToUInt64());
+  section->SetMipmapBias(record.GetMipmapBias(m_fDefaultMipmapBias));
+  section->SetRepeatMode(static_cast<KIV::int32>(record.RepeatMode));
+  if (record.EnableLowResMaterial) section->SetOverrideMaterial(m_pLowResMaterial, record.EnableGammaOnLowRes);
+  section->SetLowQualityModels(record.EnableLowQualityModels);
+  section->SetLowQualityDistanceSquared(record.GetLowQualityDistanceSquared());
+  if (record.LowQualityLODFlag != nullptr && record.LowQualityLODFlag[0] != '\0') {
+    section->SetLowQualityLODFlag(KIV::Hash64(record.LowQualityLODFlag));
+  }
+  section->SetCastCategory(CastCategory::FromName(record.ObjectFilter));
+  section->SetLowQualityShading(record.EnableLowQualityShading);
+  section->SetHDREncoding(record.EnableHDREncoding);
+  // 5. Render-state overrides.
+  std::vector<RenderStateItem> states;
+  record.BuildRenderStates(states);
+  section->SetRenderStates(states);
+  // 6. Alpha masking: the motion blur takes the switch as is; any other kind only with separate
+  // alpha blending on, and then with its two alpha blend values (the last override of each wins).
+  if (classId == kMotionBlurClassId) {
+    section->SetAlphaMask(record.AlphaMask);
+  } else if (record.AlphaMask) {
+    bool separate = false;
+    KIV::uint32 values[2] = {0, 0};
+    for (const RenderStateItem& item : states) {
+      if (item.state == 37) separate = item.value != 0;
+      if (item.state == 38) values[0] = item.value;
+      if (item.state == 39) values[1] = item.value;
+    }
+    if (separate) section->SetAlphaMask(true, values[0], values[1]);
+  }
+  // 7. Initialisation, then the section list and the flag names.
+  KIV::CRenderDevice* device = m_pEngine != nullptr ? m_pEngine->GetRenderDevice() : nullptr;
+  if (section->Initialize(device, this) == -1) {
+    RenderLibLog().Warning("render section %s (0x%08X) cannot be used", name, classId);
+    MemDelete(section);
+    return nullptr;
+  }
+  InsertSection(section);
+  for (int i = 0; i < record.ObjectFlag.Count(); ++i) {
+    const char* flag = record.ObjectFlag[i].c_str();
+    std::string key(flag);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    m_sectionsByFlag.emplace_back(key, section);
+    if (m_pWorldConfig == nullptr || key == "undefined") continue;
+    if (m_pWorldConfig->IsDynamicCategory(flag)) section->SetRendersDynamicObjects(true);
+    if (m_pWorldConfig->IsStaticCategory(flag)) section->SetRendersStaticObjects(true);
+  }
+  return section;
+}
+
+void Base3dWorld::GetSectionsByFlag(const char* flag, std::vector<CWorldRenderSection*>& out) const {
+  if (flag == nullptr) return;
+  std::string key(flag);
+  for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const auto& entry : m_sectionsByFlag) {
+    if (entry.first == key) out.push_back(entry.second);
+  }
 }
 
 void Base3dWorld::ReleaseFunctions() {
@@ -151,7 +372,6 @@ void Base3dWorld::LoadEnvironment(const char* file) {
 
 bool Base3dWorld::LoadConfiguration(const char* configPath, const char* environmentFile,
                                     const char* worldSettingsFile, int viewportCount) {
-  (void)viewportCount;  // the viewports and cameras come with the world's scenes
   // 1-2. The environment and its world settings; a world without environment data keeps the defaults.
   LoadEnvironment(environmentFile);
   if (m_pEnvironment == nullptr) {
@@ -171,6 +391,8 @@ bool Base3dWorld::LoadConfiguration(const char* configPath, const char* environm
     RenderLibLog().Error("the world configuration %s cannot be read", m_configurationPath.c_str());
     return false;
   }
+  // 4. The override material of the low-resolution passes.
+  CreateLowResMaterial();
   // 5-6. The world's identifier and the names of its environment.
   const char* worldName = m_pWorldConfig->GetWorldName();
   SetId(KIV::Hash64(worldName));
@@ -179,6 +401,26 @@ bool Base3dWorld::LoadConfiguration(const char* configPath, const char* environm
   PublishEnvironment();
   // 7. The sections keep the visibility thresholds as bytes.
   if (m_pEnvironment != nullptr) m_pEnvironment->PerformanceData.FrameRateRecovery.LimitThresholds();
+  // 8. The passes, in file order; with frame-rate recovery the visibility kinds get its thresholds.
+  for (int i = 0; i < m_pWorldConfig->WorldRenderSection.Count(); ++i) {
+    CWorldRenderSection* section = CreateRenderSection(m_pWorldConfig->WorldRenderSection[i]);
+    if (section == nullptr || m_pEnvironment == nullptr) continue;
+    const auto& recovery = m_pEnvironment->PerformanceData.FrameRateRecovery;
+    const KIV::uint32 kind = section->GetClassId();
+    const bool visibilityKind = kind == 0x0C9C58E9u || kind == 0x93A35542u || kind == 0x93A35543u ||
+                                kind == 0x9A43A223u;  // PVS, environment-map, grass, tessellable
+    if (recovery.Enabled && visibilityKind) {
+      const int lower = recovery.PVSMinThreshold;
+      const int upper = std::max(recovery.PVSMinThreshold, recovery.PVSMaxThreshold);
+      section->SetVisibilityThresholds(static_cast<KIV::uint8>(lower), static_cast<KIV::uint8>(upper));
+    }
+  }
+  // 10-11. The viewports, for the world and its targets.
+  if (Initialize(viewportCount) != 1) {
+    RenderLibLog().Error("world %s: %d viewports cannot be set up", worldName, viewportCount);
+    return false;
+  }
+  if (m_pTargets != nullptr) m_pTargets->SetViewportCount(viewportCount);
   RenderLibLog().Info("world %s: configuration %s with %d sections and %d scenes, environment %s", worldName,
                       m_configurationPath.c_str(), m_pWorldConfig->WorldRenderSection.Count(),
                       m_pWorldConfig->Scene.Count(), m_environmentEntry.c_str());
@@ -235,7 +477,7 @@ CWorldScene* Base3dWorld::CreateScene(const char* configuredName, const char* ne
     };
     bind(sectionConfig.preFunctions, true);
     bind(sectionConfig.postFunctions, false);
-    m_sections.push_back(section);
+    InsertSection(section);
     scene->AddSection(section);
   }
   m_scenes.push_back(scene);

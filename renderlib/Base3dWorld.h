@@ -13,12 +13,14 @@
 #include "genericlib/math/GVector.h"
 #include "kiv/core/Types.h"
 #include "kiv/render/World.h"
+#include "kiv/threads/Scheduler.h"
 
 namespace KIV {
 class CCamera;
 class CEngine;
 class CObject3d;
 class CRenderDevice;
+class ITexture;
 }  // namespace KIV
 
 namespace LayeredData {
@@ -29,6 +31,7 @@ namespace RenderLib {
 
 struct SceneEnvSettings;
 struct sWorldXmlConfigXML;
+struct sWorldRenderSectionXML;
 class CThreadReflectionMatrix;
 class CWorldRenderSection;
 class CWorldScene;
@@ -56,6 +59,26 @@ struct WorldConfiguration {
   };
   std::vector<Scene> scenes;
   const Scene* Find(const char* name) const;
+};
+
+class CZL_AfterEffectsConfig;
+
+// What the world keeps per viewport: the settings waiting for the next viewport update, the
+// camera's matrices of the frame, and what the game's camera code writes for the shadows and the
+// visibility passes.
+struct ViewportRecord {
+  CZL_AfterEffectsConfig* pendingAfterEffects = nullptr;  // not owned
+  const void* pendingSceneSettings = nullptr;              // not owned
+  float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float focusPoint[3] = {0.0f, 0.0f, 0.0f};
+  float focusDirection[3] = {0.0f, 0.0f, 0.0f};
+  bool focusSet = false;
+  KIV::uint32 cascadeOptions[2] = {0, 0};  // the four cascade switches, the half-fov tangent's bits
+  float shadowRangeMultiplier = 0.0f;
+  bool fixedViewer = false;
+  float fixedViewerPosition[3] = {0.0f, 0.0f, 0.0f};
 };
 
 class Base3dWorld : public KIV::CWorld {
@@ -133,7 +156,58 @@ class Base3dWorld : public KIV::CWorld {
   int GetSceneCount() const { return static_cast<int>(m_scenes.size()); }
   CWorldScene* GetSceneAt(int index) const;
 
+  // Sizes the viewport records for viewportCount viewports (records are never shrunk: a smaller count
+  // keeps them and only lowers the count); 1 on success.
+  virtual int Initialize(int viewportCount);
+  int GetViewportCount() const { return m_viewportCount; }
+  // The record of a viewport below the count, else null.
+  ViewportRecord* GetViewportRecord(int viewport);
+  int GetViewportRecordCapacity() const { return static_cast<int>(m_viewports.size()); }
+  // Both are kept for the viewport's next settings update (a viewport beyond the count is ignored).
+  void SetViewportPendingSettings(int viewport, CZL_AfterEffectsConfig* afterEffects, const void* sceneSettings);
+
+  // The engine world loaded from the track's or menu's files (one reference held; null releases it).
+  // A new world's animators start playing: with their play flags, or flag 1 when they have none.
+  void SetSourceWorld(KIV::CWorld* world);
+  KIV::CWorld* GetSourceWorld() const { return m_pSourceWorld; }
+
+  // The colour look-up tables: for each id, in order, the world's texture of that id (ids of
+  // textures the world does not hold are left out; a repeated id keeps one entry), then
+  // "NeutralRGBTable" when the world holds it.
+  void SetColorTables(const std::vector<KIV::uint64>& ids);
+  KIV::ITexture* GetColorTable(KIV::uint64 id) const;
+  int GetColorTableCount() const { return static_cast<int>(m_colorTables.size()); }
+
   // Sections.
+  // A configured pass: made by its record's class id through the section registry, given its
+  // plug-in and sorter, configured from the record, initialised and filed under its object flags.
+  // Null for a class that makes no section here, a record for other platforms, a class without a
+  // creator (logged) or a section whose initialisation answers -1.
+  CWorldRenderSection* CreateRenderSection(const sWorldRenderSectionXML& record);
+  // The sections filed under an object-flag name (ignoring case), in filing order.
+  void GetSectionsByFlag(const char* flag, std::vector<CWorldRenderSection*>& out) const;
+  // The render context's switches: upscaling (off) and the default mip-map bias (0).
+  void SetUpscaling(bool on) { m_bUpscaling = on; }
+  bool GetUpscaling() const { return m_bUpscaling; }
+  void SetDefaultMipmapBias(float bias) { m_fDefaultMipmapBias = bias; }
+  float GetDefaultMipmapBias() const { return m_fDefaultMipmapBias; }
+  // The low-resolution override material the sections may draw with (null until one is made).
+  KIV::Material* GetLowResMaterial() const { return m_pLowResMaterial; }
+  // Replaces it with a material of "LowResMaterial.fx", technique "Generic"; none when the effect
+  // does not load.
+  void CreateLowResMaterial();
+
+  // The two worker schedulers, started by the construction with one worker per processor.
+  KIV::CScheduler& GetScheduler() { return m_scheduler; }
+  KIV::CScheduler& GetSecondScheduler() { return m_secondScheduler; }
+  bool AreSchedulersStarted() const { return m_bSchedulersStarted; }
+  // Runs the task on the first scheduler when it runs, else at once.
+  void RunOrScheduleTask(KIV::CScheduler::TaskFunction task, void* argument);
+  // The processors a scheduler's workers are pinned to: n-1 .. 0 (a count below 2 counts as 1).
+  static std::vector<KIV::uint32> SchedulerProcessors(KIV::uint32 processorCount);
+  // The processor count worlds built afterwards start their schedulers for (0: the machine's).
+  static void SetSchedulerProcessorCount(KIV::uint32 count);
+
   CWorldRenderSection* FindRenderSection(KIV::uint64 nameId) const;
   CWorldRenderSection* FindRenderSection(const char* name) const;
   int GetSectionCount() const { return static_cast<int>(m_sections.size()); }
@@ -196,6 +270,8 @@ class Base3dWorld : public KIV::CWorld {
 
  protected:
   void ReleaseFunctions();
+  void StartSchedulers();
+  void InsertSection(CWorldRenderSection* section);
   void PublishEnvironment();
   void UnpublishEnvironment();
 
@@ -203,7 +279,18 @@ class Base3dWorld : public KIV::CWorld {
   PrivateRenderTargetManager* m_pTargets = nullptr;  // not owned
   WorldConfiguration m_configuration;
   std::vector<CWorldScene*> m_scenes;            // owned, in creation order
-  std::vector<CWorldRenderSection*> m_sections;  // owned
+  std::vector<CWorldRenderSection*> m_sections;  // owned, sorted by address
+  std::vector<std::pair<std::string, CWorldRenderSection*>> m_sectionsByFlag;  // lower-case flag
+  bool m_bUpscaling = false;
+  float m_fDefaultMipmapBias = 0.0f;
+  KIV::Material* m_pLowResMaterial = nullptr;
+  bool m_bSchedulersStarted = false;
+  KIV::CWorld* m_pSourceWorld = nullptr;  // one reference
+  std::vector<std::pair<KIV::uint64, KIV::ITexture*>> m_colorTables;  // sorted by id; the world's textures
+  std::vector<ViewportRecord> m_viewports;
+  int m_viewportCount = 0;
+  KIV::CScheduler m_scheduler;        // stops after the second one
+  KIV::CScheduler m_secondScheduler;
   std::vector<IRenderFunction*> m_functions;     // a reference held to each
   std::vector<KIV::CCamera*> m_cameras;
   std::string m_renderPipe, m_environment, m_worldSettings, m_shAlongTrack;

@@ -5,6 +5,7 @@
 
 #include "Tables.h"
 #include "genericlib/CriticalSectionLock.h"
+#include "genericlib/PooledList.h"
 #include "genericlib/modules/DataQueryModule.h"
 #include "genericlib/modules/DataRegistryModule.h"
 #include "kiv/core/Registry.h"
@@ -87,6 +88,16 @@ TEST_F(CatalogueFixture, GoodFixtureTablePasses) {
 TEST_F(CatalogueFixture, BadFixtureTablesFailNamingTheRow) {
   static const CObjectId kWrongName("NotTheName");
   static StartupLock neverBuilt;
+  static PooledList::Pool small(2, 3);
+  static PooledList::Pool empty;
+  auto countsOf = [](PooledList::Pool* pool) {
+    return [pool](int* lists, int* entries) {
+      if (!pool->IsCreated()) return false;
+      *lists = pool->GetListCount();
+      *entries = pool->GetEntryCount();
+      return true;
+    };
+  };
   struct Case {
     const char* what;
     std::vector<Row> rows;
@@ -116,6 +127,8 @@ TEST_F(CatalogueFixture, BadFixtureTablesFailNamingTheRow) {
         ClassIdentifier("IModule", &IModule::s_ClassID, {nullptr})},
        "fixture/IModule"},
       {"lock never initialised", {Lock("spare lock", &neverBuilt)}, "fixture/spare lock"},
+      {"pool with other counts", {Pool("small pool", &small, 2, 4, countsOf(&small))}, "fixture/small pool"},
+      {"pool without storage", {Pool("empty pool", &empty, 2, 3, countsOf(&empty))}, "fixture/empty pool"},
   };
   for (const Case& c : cases) {
     Table table{"fixture", c.rows};

@@ -7,6 +7,7 @@
 #include "cameralib/CameraSet.h"
 #include "cameralib/SmoothingBehaviours.h"
 #include "cameralib/TargetProvider.h"
+#include "db/DataBaseMng.h"
 #include "collidables/BreakableObjectsProcessor.h"
 #include "collidables/DeformableSkeleton.h"
 #include "collidables/DeformableSkeletonManager.h"
@@ -14,16 +15,22 @@
 #include "gamelib/raceelements/CollidableObjectRecords.h"
 #include "flow/automation/AutomationAction.h"
 #include "flow/automation/AutomationEvent.h"
+#include "flow/fsm/FSMState.h"
+#include "flow/layers/LayerManager.h"
 #include "genericlib/conditions/GenericCondition.h"
 #include "genericlib/CriticalSectionLock.h"
 #include "genericlib/descriptors/Descriptor.h"
+#include "genericlib/descriptors/DescriptorFactory.h"
 #include "genericlib/descriptors/PropertyData.h"
 #include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerRTLib.h"
+#include "genericlib/IObject.h"
 #include "genericlib/meta/ClassIDMetadata.h"
 #include "genericlib/meta/IndexedIdentifiableObject.h"
 #include "genericlib/modules/DataQueryModule.h"
 #include "genericlib/modules/DataRegistryModule.h"
 #include "genericlib/modules/IModule.h"
+#include "genericlib/qa/OfficialQAMode.h"
 #include "genericlib/qa/QALog.h"
 #include "kiv/core/LogContext.h"
 #include "renderlib/scene/SceneEnvSettings.h"
@@ -122,6 +129,29 @@ extern KIV::Metadata::Class* g_pWorldSettingContainerMetadata;
 
 namespace Registrations {
 
+namespace {
+
+// The counts of a pool of lists sharing entries, read from the pool its getter answers.
+template <class P>
+std::function<bool(int*, int*)> ListPoolCounts(P* (*getter)()) {
+  return [getter](int* lists, int* entries) {
+    P* pool = getter();
+    if (pool == nullptr || !pool->IsCreated()) return false;
+    *lists = pool->GetListCount();
+    *entries = pool->GetEntryCount();
+    return true;
+  };
+}
+
+// Nothing is mounted in this program, so every head and record of the archive pool is free.
+bool FilePoolCounts(int* heads, int* records) {
+  *heads = FilePool::Instance().GetFreeHeadCount();
+  *records = FilePool::Instance().GetFreeRecordCount();
+  return true;
+}
+
+}  // namespace
+
 const Table& BaseTable() {
   static const Table table{
       "base",
@@ -154,7 +184,18 @@ const Table& BaseTable() {
           Identifier("CLOSING_RESPONSE", &SaveSystem::Ids::CLOSING_RESPONSE),
           Identifier("CLOSED_RESPONSE", &SaveSystem::Ids::CLOSED_RESPONSE),
 
+          Identifier("DEFAULT_CONTENT", &DB::DefaultContentId()),
+
           String("[Unknown]", &ModulePathText),
+
+          LogContext("/DESCRIPTORS", &DescriptorsLog()),
+
+          Pool("FixedPool", IObject::GetObserverPool(), 128, 256, ListPoolCounts(&IObject::GetObserverPool)),
+          Pool("FilePool", &FilePool::Instance(), 11, 20000, &FilePoolCounts),
+
+          Singleton("debug INI", &DebugIni),
+          Singleton("QA INI", &QASettingsIni),
+          Singleton("start time", &ProgramStartTime),
 
           Lock("file layer archive lock", &g_FileLayerArchiveLock),
           Lock("file layer archive-list lock", &g_FileLayerArchiveListLock),
@@ -178,7 +219,14 @@ const Table& ShellTable() {
 
 // The menu pages' rows (video options, photo-mode saving) join with those pages.
 const Table& MenusTable() {
-  static const Table table{"menus", {}};
+  static const Table table{
+      "menus",
+      {
+          Pool("state transition lists", GetFSMTransitionPool(), 1024, 3072, ListPoolCounts(&GetFSMTransitionPool)),
+          Pool("state entry lists", GetFSMStateListPool(), 150, 1024, ListPoolCounts(&GetFSMStateListPool)),
+          // Nothing here calls the getter: the manager is there because its start-up object made it.
+          Singleton("layer manager", Layers::g_pLayerManager),
+      }};
   return table;
 }
 

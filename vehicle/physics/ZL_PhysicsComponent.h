@@ -55,6 +55,8 @@ class CZL_PhysicsComponent : public Physics::Vehicle, public GameObjectComponent
  public:
   static constexpr KIV::uint16 kFlagHuman = 0x1;
   static constexpr KIV::uint16 kFlagAI = 0x2;
+  // Set on every vehicle while the race plays its recording back; cleared when the race restarts.
+  static constexpr KIV::uint16 kFlagReplayed = 0x20;
   static constexpr KIV::uint16 kFlagRemote = 0x2000;
   // Vehicles with any of these raise no fall or side events.
   static constexpr KIV::uint16 kNoEventsMask = 0x2048;

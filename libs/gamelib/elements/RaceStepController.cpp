@@ -13,6 +13,9 @@
 #include "replay/ReplaySettings.h"
 #include "replay/RewindModeLogic.h"
 #include "sound/game/ZL_SoundManager.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace {
 
@@ -37,6 +40,21 @@ bool RunRaceBaseStep(CAbsRace* race) {
     race->ApplyPendingRestart();
   }
   return race->RunScheduledFrame();
+}
+
+// Sets or clears the replayed flag of every vehicle of the race.
+void MarkVehiclesReplayed(CAbsRace* race, bool replayed) {
+  CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
+  if (manager == nullptr) return;
+  for (CZL_BaseVehicle* vehicle : manager->GetVehicles()) {
+    CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+    if (physics == nullptr) continue;
+    if (replayed) {
+      physics->m_uiFlags |= CZL_PhysicsComponent::kFlagReplayed;
+    } else {
+      physics->m_uiFlags &= static_cast<KIV::uint16>(~CZL_PhysicsComponent::kFlagReplayed);
+    }
+  }
 }
 
 }  // namespace
@@ -185,6 +203,7 @@ void VCRStepController::StartRecording() {
   m_bReplayEnded = false;
   m_fPlaybackTime = 0.0f;
   if (m_pRace != nullptr) m_pRace->Replay = false;
+  MarkVehiclesReplayed(m_pRace, false);
 }
 
 void VCRStepController::StartReplay(int kind, bool loop) {
@@ -199,6 +218,7 @@ void VCRStepController::StartReplay(int kind, bool loop) {
   m_bLoop = loop;
   m_bPlayingBack = true;
   m_bStepping = true;
+  MarkVehiclesReplayed(m_pRace, true);
   m_pReplay->BeginPlayback();
   if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->EnableGameSounds(true);
 }

@@ -55,6 +55,7 @@ KIV::IVertexBuffer* LevelInstances(const KIV::CInstancingLODModel3d& model, int 
 }  // namespace
 
 void CGameWorld::SetPVSWorld(KIV::CWorld* world) {
+  SetSourceWorld(world);
   if (world != nullptr) world->AddRef();
   KIV::SafeRelease(m_pPVSWorld);
   m_pPVSWorld = world;

@@ -120,6 +120,10 @@ FilePool& FilePool::Instance() {
   return *pool;
 }
 
+// Start-up object: the archive records exist before main, so mounting never pays for them. The pool
+// is kept to the end of the process (archives may still be closed by other teardowns at exit).
+[[maybe_unused]] static FilePool* const g_pFilePoolAtStartup = &FilePool::Instance();
+
 FilePool::ListHead* FilePool::TakeHead() {
   for (ListHead& head : m_heads) {
     if (!head.inUse) {

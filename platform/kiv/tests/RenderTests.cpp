@@ -15,6 +15,7 @@
 #include "kiv/render/LODModel.h"
 #include "kiv/render/TypeRegistry.h"
 #include "kiv/render/Particle.h"
+#include "kiv/render/ParticleBehaviour.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/World.h"
 
@@ -364,6 +365,36 @@ TEST(Dds, HeadersAreReadAndDamagedOnesRefused) {
   EXPECT_FALSE(ReadDdsHeader(bytes.data(), bytes.size() - 1, info)) << "short header";
   bytes[0] = 'X';
   EXPECT_FALSE(ReadDdsHeader(bytes.data(), bytes.size(), info)) << "magic";
+}
+
+int g_testBehavioursAlive = 0;
+
+class TestParticleBehaviour : public KIV::Particle::IBehaviour {
+ public:
+  static constexpr KIV::uint32 kClassId = 0x5EB1A0C3u;
+  TestParticleBehaviour() { ++g_testBehavioursAlive; }
+  ~TestParticleBehaviour() override { --g_testBehavioursAlive; }
+  KIV::uint32 GetClassID() const override { return kClassId; }
+  const char* GetName() const override { return "TestParticleBehaviour"; }
+};
+
+KIV::Particle::IBehaviour* CreateTestParticleBehaviour() { return KIV::NewObject<TestParticleBehaviour>(); }
+
+TEST(Particles, BehavioursAreCreatedByClassFromTheEngineRegistry) {
+  using KIV::Particle::BehaviourFactory;
+  using KIV::Particle::BehaviourRegistry;
+  EXPECT_EQ(BehaviourFactory::Create(TestParticleBehaviour::kClassId), nullptr);
+
+  BehaviourRegistry::GetInstance().Register(TestParticleBehaviour::kClassId, &CreateTestParticleBehaviour);
+  KIV::Particle::IBehaviour* behaviour = BehaviourFactory::Create(TestParticleBehaviour::kClassId);
+  ASSERT_NE(behaviour, nullptr);
+  EXPECT_EQ(behaviour->GetClassID(), TestParticleBehaviour::kClassId);
+  EXPECT_EQ(behaviour->GetRefCount(), 1);
+  EXPECT_EQ(g_testBehavioursAlive, 1);
+  behaviour->Release();
+  EXPECT_EQ(g_testBehavioursAlive, 0);
+  EXPECT_EQ(BehaviourFactory::Create(TestParticleBehaviour::kClassId + 1), nullptr);
+  BehaviourRegistry::Instance().Unregister(TestParticleBehaviour::kClassId);
 }
 
 TEST(Particles, AFileBuildsOneSystemPerDescriptionAndBadFilesAreRefused) {

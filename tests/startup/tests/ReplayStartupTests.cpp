@@ -40,6 +40,15 @@ using ai_race::kRiders;
 using ai_race::kStep;
 using Positions = std::vector<KIV::GVector3>;
 
+int ReplayedRiders(CZL_BaseVehicleManager& vehicles) {
+  int count = 0;
+  for (CZL_BaseVehicle* vehicle : vehicles.GetVehicles()) {
+    const CZL_PhysicsComponent* physics = vehicle->GetPhysicsComponent();
+    if (physics != nullptr && (physics->m_uiFlags & CZL_PhysicsComponent::kFlagReplayed) != 0) ++count;
+  }
+  return count;
+}
+
 Positions RiderPositions(CZL_BaseVehicleManager& vehicles) {
   Positions out;
   for (int i = 0; i < vehicles.GetVehicleCount(); ++i) {
@@ -236,6 +245,7 @@ TEST_P(ReplayRaceFormTest, ARecordedRaceRewindsResumesAndPlaysBackWhereEveryRide
     // Played back: every sample frame of the riders' element puts every rider where he was.
     vcr.StartReplay(1, false);
     EXPECT_TRUE(race.Replay);
+    EXPECT_EQ(ReplayedRiders(vehicles), kRiders) << "every rider is marked as replayed";
     Replay::ReplayController& main = *replay->GetMainController();
     int checked = 0, mismatched = 0;
     for (int f = 0; f < static_cast<int>(last) + 10 && replay->HasMoreFrames(); ++f) {
@@ -280,6 +290,11 @@ TEST_P(ReplayRaceFormTest, ARecordedRaceRewindsResumesAndPlaysBackWhereEveryRide
     // A paused replay shows the frame sought by playing it: the controller stands one past it.
     EXPECT_GE(main.GetCurrentFrame(), static_cast<KIV::uint32>(marker)) << "the reel's first clip";
     EXPECT_LE(main.GetCurrentFrame(), static_cast<KIV::uint32>(marker) + 1) << "the reel's first clip";
+
+    // Restarted, the race records again and no rider is replayed any more.
+    race.Restart(true);
+    EXPECT_FALSE(race.Replay);
+    EXPECT_EQ(ReplayedRiders(vehicles), 0);
   });
 }
 

@@ -329,8 +329,8 @@ TEST_F(SampleRaceQualityTest, TwentyTwoRidersRaceThreeLapsOnTheirOwnWheels) {
   EXPECT_LE(run.winnerBestLap, lone * 1.10f) << "the winner far off a lone rider's pace";
   // Not yet held, printed above: the automatic respawn still puts riders back several times a lap
   // (the goal is fewer than 0.5 a rider-lap; most go off the edge in the bends or fall on the
-  // second tabletop) and a re-placed bike put down beside another one rides off in step with it,
-  // untouchable for some seconds (the goal is 2 s at most).
+  // second tabletop) and a re-placed bike in the pack stays without collisions for as long as a
+  // neighbour is near (the goal is 2 s at most).
 }
 
 // Under a fixed step the program's AI manager takes its seed from the engine's clock, not from the
