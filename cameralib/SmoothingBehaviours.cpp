@@ -30,8 +30,6 @@ bool UnitOf(const GVector3& a, GVector3& out) {
 
 }  // namespace smoothing_math
 
-using namespace smoothing_math;
-
 // ---- general smorzer
 
 void CZL_BehavSmorzer::ResetFilters() {
@@ -81,6 +79,7 @@ void CZL_BehavAngularSmorzer::Activate(SZL_CameraData& context) {
 }
 
 void CZL_BehavAngularSmorzer::Update(SZL_CameraData& context) {
+  using namespace smoothing_math;
   if (m_pParams == nullptr) return;
   BindFilter();
   if (context.m_bReset) m_Filter.Reset();
@@ -102,6 +101,7 @@ float CZL_BehavInterestSmorzer::BlendFactor(float lag, float dt) {
 }
 
 void CZL_BehavInterestSmorzer::Update(SZL_CameraData& context) {
+  using namespace smoothing_math;
   const auto* params = static_cast<const SZL_Params*>(m_pParams);
   if (params == nullptr) return;
   const GVector3& target = context.m_vTargetPosition;
@@ -136,6 +136,7 @@ void CZL_BehavInterestSmorzer::Update(SZL_CameraData& context) {
 // ---- linear smorzer
 
 void CZL_BehavLinearSmorzer::Update(SZL_CameraData& context) {
+  using namespace smoothing_math;
   const auto* params = static_cast<const SZL_Params*>(m_pParams);
   if (params == nullptr) return;
   KIV::GMatrix frame;
@@ -178,6 +179,7 @@ void CZL_BehavAnticipation::Activate(SZL_CameraData& context) {
 }
 
 void CZL_BehavAnticipation::Update(SZL_CameraData& context) {
+  using namespace smoothing_math;
   const auto* params = static_cast<const SZL_Params*>(m_pParams);
   if (params == nullptr) return;
   m_fMultiplier = std::min(std::max(m_fMultiplier - 0.1f, 0.0f), params->m_fMultMax);
