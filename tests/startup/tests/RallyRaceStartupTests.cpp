@@ -165,4 +165,67 @@ TEST_F(RallyRaceTest, FourBuggiesRaceALapOfTheSampleTrackAndPark) {
   }
 }
 
+// A buggy that has rolled onto its roof lies on it: its body rubs on the ground and stops it, it does
+// not glide on along the track on its upturned wheels.
+TEST_F(RallyRaceTest, AnOverturnedBuggySlidesToAStopOnItsRoof) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  std::vector<racetest::Rider> riders(1, racetest::Rider{CVehicleCfg::kFlagAI});
+  CAbsRaceSettings* settings = racetest::MakeSettings(riders);
+  settings->Partecipant[0]->Vehicle = CObjectId("Buggy");
+  settings->Partecipant[0]->PhysicsVehicleProperties = CObjectId("BUGGY");
+  settings->Track = CObjectId("SampleTrack");
+  settings->GameMode = CObjectId("QuickRace");
+  settings->UseLowFreqWorld = false;
+  racetest::AddLapSession(*settings, 1);
+  racetest::LoadedRaceConfigs configs;
+  float speedAfter = -1.0f, upAfter = 0.0f, heightAfter = 0.0f, ground = 0.0f;
+  {
+    CRace race;
+    race.MakeCurrent();
+    ASSERT_TRUE(race.Init(settings, nullptr));
+    CZL_BaseVehicle& vehicle = *race.GetVehicleManager()->GetItem(0);
+    CZL_PhysicsComponent& car = *vehicle.GetPhysicsComponent();
+    FitBuggySuspensions(car);
+    vehicle.AttachComponents();
+    ResourceManagement::SceneFileTable files;
+    EXPECT_TRUE(files.AddLabel("BufFile", "buf"));
+    EXPECT_TRUE(files.LoadFromScene("Data\\Tracks\\SampleTrack\\SampleTrack.scn"));
+    race.LoadTrackData("Data\\Tracks\\SampleTrack\\SampleTrack_markers.xml", &files);
+    race.Start("SampleTrack", true);
+    race.ResetStateMachine();
+    // Off the grid once the lights let it go, and a second on.
+    int started = -1;
+    for (int frame = 0; frame < 60 * 30 && (started < 0 || frame < started + 60); ++frame) {
+      race.Update(kStep, kStep, 0.0f);
+      race.RunScheduledFrame();
+      if (started < 0 && std::string(StateName(vehicle)) != "OnStartGrid") started = frame;
+    }
+    ASSERT_GE(started, 0) << "left the grid";
+    ground = car.m_reference.m_position.y;
+    // Turned over about its length, a little above the ground, sliding on at 4 m/s.
+    CIReference& body = car.m_reference;
+    for (int row = 0; row < 2; ++row) {
+      for (int c = 0; c < 3; ++c) body.m_pose.m[row][c] = -body.m_pose.m[row][c];
+    }
+    body.UpdateOrientationFromPose();
+    body.m_position.y += 0.8f;
+    const KIV::GVector3& forward = body.GetAxis(2);
+    body.m_linearVelocity = {forward.x * 4.0f, forward.y * 4.0f, forward.z * 4.0f};
+    body.SetAngularVelocity({});
+    car.ResetPhysicsObject();
+    // Measured before the automatic respawn puts it back on its wheels (some 1.8 s on its roof).
+    for (int frame = 0; frame < 90; ++frame) {
+      race.Update(kStep, kStep, 0.0f);
+      race.RunScheduledFrame();
+    }
+    speedAfter = car.m_fSpeed;
+    upAfter = body.GetAxis(1).y;
+    heightAfter = body.m_position.y;
+  }
+  racetest::DeleteSettings(settings);
+  EXPECT_LT(upAfter, -0.8f) << "still on its roof";
+  EXPECT_LT(speedAfter, 0.3f) << "stopped by its roof on the ground";
+  EXPECT_GT(heightAfter, ground - 1.0f) << "on the ground, not sunk into it";
+}
+
 }  // namespace rally_race
