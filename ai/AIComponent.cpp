@@ -703,6 +703,12 @@ float CZL_AIComponent::TrackGapTo(const CZL_PhysicsComponent& other) const {
 
 // ---- update ----
 
+void CZL_AIComponent::RestartBlockedCheck() {
+  m_iFrameCounter = 0;
+  m_iBlockedCounter = 0;
+  m_fCoveredDistance = -1.0f;  // the window restarts at the next update
+}
+
 void CZL_AIComponent::UpdateBlocked() {
   const AI_Parameters* params = GetParams();
   CZL_PhysicsComponent* physics = GetPhysics();
@@ -716,6 +722,12 @@ void CZL_AIComponent::UpdateBlocked() {
     m_iBlockedCounter = 0;
     m_fLastDistance = TrackDistance();
     return;
+  }
+  if (m_fCoveredDistance < 0.0f) {
+    // A re-placed rider starts a new window from his new place; until it is measured his ride
+    // is judged by his speed alone, not by the distance of the window he was moved out of.
+    m_fLastDistance = TrackDistance();
+    m_fCoveredDistance = params->MinDistanceCovered;
   }
   ++m_iFrameCounter;
   if (m_fDt > 0.0f && float(m_iFrameCounter) > params->BlockedCheck_Count / m_fDt) {

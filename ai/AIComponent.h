@@ -237,6 +237,9 @@ class CZL_AIComponent : public GameObjectComponent {
   KIV::int32* GetRandom() const { return m_pRandom; }
   KIV::uint32 GetBlockedCounter() const { return m_iBlockedCounter; }
   void ClearBlockedCounter() { m_iBlockedCounter = 0; }
+  // After the vehicle was put back on the track: the blocked check measures a fresh window from
+  // where it stands now (taken at the next update, once the play side has followed the move).
+  void RestartBlockedCheck();
   bool IsUnderTemporaryControl() const { return m_bTemporaryControl; }
   float GetTemporaryControlTimer() const { return m_fTemporaryControlTimer; }
   const CZL_PhysicsComponent* GetTargetVehicle() const { return m_pTargetVehicle; }

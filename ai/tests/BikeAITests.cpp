@@ -42,6 +42,7 @@ class TestBike : public CZL_BikeAIComponent {
   void SetPrevious(const Physics::Vehicle::Input& in) { m_PreviousInput = in; }
   void SetTargetSpeed(float v) { m_fTargetSpeed = v; }
   void SetRace(CAbsRace* race) { m_pRace = race; }
+  void CheckBlocked() { UpdateBlocked(); }
 };
 
 // One rider: vehicle, physics, play and bike components, linked as the vehicle set-up links them.
@@ -755,6 +756,51 @@ TEST_F(BikeMachineTest, RecoverReplacesTheBikeAndHandsOverAfterOneUpdate) {
   EXPECT_EQ(Own().GetBlockedCounter(), 0u);
   Frame();
   EXPECT_STREQ(StateName(), "FollowRacingLine");
+}
+
+// The blocked check after a re-placement: the rider put back (here 5 m back, at a standstill) is
+// judged from his new place on. Riding off he is not blocked by the short window he was moved out
+// of; left standing he is blocked again after the whole limit, not sooner.
+TEST_F(BikeFieldTest, ARePlacedRiderIsJudgedFromHisNewPlace) {
+  m_params->BlockedCheck_Count = 1.0f;
+  m_params->MinDistanceCovered = 4.0f;
+  m_params->MinSpeedBlocked = 1.5f;
+  constexpr float kDt = 1.0f / 60.0f;
+  // Distances along the straight, which the check measures progress by.
+  for (int i = 0; i < m_spline.SampleCount; ++i) m_spline.Sample[i].EndDistance = 2.0f * float(m_spline.SampleCount - 1 - i);
+  for (const float speed : {6.0f, 0.0f}) {
+    SCOPED_TRACE(speed);
+    m_riders.clear();
+    m_field.clear();
+    MakeField(1);
+    m_race.RaceStarted = true;
+    Own().SetFrame(kDt);
+    float z = 100.0f;
+    const auto frame = [&](float u) {
+      z += u * kDt;
+      OwnPhysics().PlaceAt({0.0f, 0.0f, z}, {0.0f, 0.0f, 1.0f}, -1);
+      OwnPhysics().m_fSpeed = u;
+      m_riders[0]->play.UpdateTracking(OwnPhysics().m_reference.m_position);
+      Own().CheckBlocked();
+    };
+    for (int i = 0; i < 150; ++i) frame(0.0f);  // two windows: the last one measured no progress
+    ASSERT_TRUE(Own().IsBlockedFor(60)) << "held still past the limit";
+    z -= 5.0f;
+    OwnPhysics().PlaceAt({0.0f, 0.0f, z}, {0.0f, 0.0f, 1.0f}, -1);
+    m_riders[0]->play.RelocateOnSpline(OwnPhysics().m_reference.m_position, false);  // as a re-placement does
+    Own().RestartBlockedCheck();
+    int firstBlocked = -1;
+    for (int i = 0; i < 150 && firstBlocked < 0; ++i) {
+      frame(speed);
+      if (Own().IsBlockedFor(60)) firstBlocked = i;
+    }
+    if (speed > 0.0f) {
+      EXPECT_EQ(firstBlocked, -1) << "riding off at " << speed << " m/s";
+      EXPECT_EQ(Own().GetBlockedCounter(), 0u);
+    } else {
+      EXPECT_EQ(firstBlocked, 60) << "standing, blocked once the limit has passed again";
+    }
+  }
 }
 
 TEST_F(BikeMachineTest, AvoidBrakesForAtLeastTheBrakeCount) {

@@ -29,6 +29,10 @@ void ClearBlockedCounter(GameObjectComponent* ai) {
   if (CZL_AIComponent* component = AsAI(ai)) component->ClearBlockedCounter();
 }
 
+void RestartBlockedCheck(GameObjectComponent* ai) {
+  if (CZL_AIComponent* component = AsAI(ai)) component->RestartBlockedCheck();
+}
+
 const CZL_SampledSpline* FindSpline(GameObjectComponent* ai, const CObjectId& id) {
   const CZL_AIComponent* component = AsAI(ai);
   return component != nullptr ? component->FindSpline(id) : nullptr;

@@ -17,6 +17,8 @@ KIV::uint32 GetBlockedCounter(GameObjectComponent* ai);
 // Blocked longer than seconds: the counter beyond the whole steps in seconds; never without a step.
 bool IsBlockedLongerThan(GameObjectComponent* ai, float seconds);
 void ClearBlockedCounter(GameObjectComponent* ai);
+// The blocked check starts a new window from the vehicle's new place.
+void RestartBlockedCheck(GameObjectComponent* ai);
 const CZL_SampledSpline* FindSpline(GameObjectComponent* ai, const CObjectId& id);
 void SelectSpline(GameObjectComponent* ai, const CObjectId& id, bool force);
 void TakeControl(GameObjectComponent* ai, float duration);

@@ -14,6 +14,8 @@
 #include "gamelib/playelements/PlayElementAI.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/math/GMatrix.h"
+#include "genericlib/math/GQuaternion.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "net/BitStream.h"
@@ -36,6 +38,74 @@ constexpr int kFastForwardSamples = 5;
 // Step counts stop at the largest count; a read count above it reads as it.
 KIV::int32 CountUp(KIV::int32 count) { return count < INT32_MAX ? count + 1 : count; }
 KIV::int32 ReadCount(KIV::uint32 value) { return KIV::int32(std::min<KIV::uint32>(value, INT32_MAX)); }
+
+// A re-placed vehicle turns solid again once its body is at least this far from every other
+// body that collides: near enough to touch within a step or two at racing speeds.
+constexpr float kAfterRespawnClearance = 0.3f;
+
+// A vehicle's collision body as an oriented box in the world.
+struct BodyBox {
+  KIV::GVector3 centre;
+  KIV::GVector3 axes[3];
+  float half[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// False when the vehicle has no physics body or its body has no extent.
+bool ReadBodyBox(const CZL_PhysicsComponent& vehicle, float grow, BodyBox& box) {
+  const Physics::Object* object = vehicle.GetPhysicsObject();
+  if (object == nullptr) return false;
+  KIV::GVector3 lo, hi;
+  object->GetLocalBounds(lo, hi);
+  if (!(hi.x > lo.x && hi.y > lo.y && hi.z > lo.z)) return false;
+  KIV::GVector3 position;
+  KIV::GQuaternion rotation;
+  object->GetTransform(position, rotation);
+  KIV::GMatrix matrix;
+  rotation.ToMatrix(matrix);
+  const float mid[3] = {0.5f * (lo.x + hi.x), 0.5f * (lo.y + hi.y), 0.5f * (lo.z + hi.z)};
+  const float half[3] = {0.5f * (hi.x - lo.x), 0.5f * (hi.y - lo.y), 0.5f * (hi.z - lo.z)};
+  box.centre = position;
+  for (int k = 0; k < 3; ++k) {
+    box.axes[k] = {matrix.m[k][0], matrix.m[k][1], matrix.m[k][2]};
+    box.centre = {box.centre.x + box.axes[k].x * mid[k], box.centre.y + box.axes[k].y * mid[k],
+                  box.centre.z + box.axes[k].z * mid[k]};
+    box.half[k] = half[k] + grow;
+  }
+  return true;
+}
+
+float Dot3(const KIV::GVector3& a, const KIV::GVector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+KIV::GVector3 Cross3(const KIV::GVector3& a, const KIV::GVector3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// Separating-axis test of two oriented boxes: the face normals of both and the cross products of
+// their edges.
+bool BoxesOverlap(const BodyBox& a, const BodyBox& b) {
+  const KIV::GVector3 gap{b.centre.x - a.centre.x, b.centre.y - a.centre.y, b.centre.z - a.centre.z};
+  const auto separated = [&](const KIV::GVector3& axis) {
+    if (Dot3(axis, axis) < 1e-8f) return false;  // parallel edges: covered by the face axes
+    float reach = 0.0f;
+    for (int k = 0; k < 3; ++k) reach += a.half[k] * std::fabs(Dot3(a.axes[k], axis)) + b.half[k] * std::fabs(Dot3(b.axes[k], axis));
+    return std::fabs(Dot3(gap, axis)) > reach;
+  };
+  for (int k = 0; k < 3; ++k) {
+    if (separated(a.axes[k]) || separated(b.axes[k])) return false;
+  }
+  for (const KIV::GVector3& i : a.axes) {
+    for (const KIV::GVector3& j : b.axes) {
+      if (separated(Cross3(i, j))) return false;
+    }
+  }
+  return true;
+}
+
+// Without a body to compare, a neighbour counts as near.
+bool IsBodyNear(const BodyBox& own, const CZL_PhysicsComponent& other) {
+  BodyBox box;
+  return !ReadBodyBox(other, 0.5f * kAfterRespawnClearance, box) || BoxesOverlap(own, box);
+}
 
 // -1 unread, else the switch.
 int g_fastForwardSwitch = -1;
@@ -258,15 +328,23 @@ bool Respawn::IsNeighbourNear(CZL_BaseVehicle* const* vehicles, int count, int d
   const int self = VehicleIndex();
   const KIV::GVector3& here = m_pVehicle->m_reference.m_position;
   const CZL_PlayComponent* current = m_pPlayComponent;
+  BodyBox own;
+  const bool haveOwn = ReadBodyBox(*m_pVehicle, 0.5f * kAfterRespawnClearance, own);
   // Bounded by the vehicle count: links that never lead back here cannot loop.
   for (int step = 0; step < count && current != nullptr; ++step) {
     const int next = direction > 0 ? current->m_iVehicleAhead : current->m_iVehicleBehind;
     if (next == self || next < 0 || next >= count || vehicles[next] == nullptr) return false;
     const CZL_PhysicsComponent* other = vehicles[next]->GetPhysicsComponent();
-    if (other != nullptr) {
+    // A neighbour that touches no vehicle (re-placed itself, or out of the world) cannot hit this
+    // one: counting it let two re-placed bikes riding together keep each other untouchable for
+    // minutes. Checks run one vehicle after another, so of two such bikes side by side the first
+    // to find itself clear turns solid and the second then waits for it.
+    if (other != nullptr && other->m_enableCollisionsBetweenVehicles) {
       KIV::GVector3 gap;
       other->m_reference.m_position.Subtract(here, gap);
-      if (gap.Length() < config.CollisionCheckDistance) return true;
+      // Within the distance, only a body about to touch this one keeps it untouchable: with the
+      // distance alone a re-placed bike in a pack stayed a ghost for minutes.
+      if (gap.Length() < config.CollisionCheckDistance && (!haveOwn || IsBodyNear(own, *other))) return true;
     }
     const float along = m_pPlayComponent->GetOpponentDistance(next);
     const bool within = direction > 0 ? (along >= 0.0f && along < config.CollisionSplineRange)
@@ -310,6 +388,9 @@ void Respawn::OnBorderCollision(const Physics::Wheel&) {
 
 void Respawn::OnRespawn() {
   m_bRespawnCollision = false;
+  // Judged on the ride before the move, a rider put back at a standstill was found blocked again
+  // within one window and put back again, over and over.
+  PlayElementAI::RestartBlockedCheck(m_pAIComponent);
   if (!Config().EnableAfterRespawnCheck || !AllowVehicleCollision() || m_pVehicle == nullptr) return;
   m_pVehicle->SetCollisionsBetweenVehicles(false);
   m_bAfterRespawnCheck = true;

@@ -10,6 +10,8 @@
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/play/flags/PenaltyFlags.h"
 #include "gamelib/playelements/Respawn.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/math/GQuaternion.h"
 #include "net/BitStream.h"
 #include "physics/data/CollisionCategoryTable.h"
 #include "physics/pilot/CollisionInfo.h"
@@ -365,6 +367,92 @@ TEST(Respawn, TheCheckWaitsItsTimeInAIStepsAndWithoutAIStepTestsAtOnce) {
     }
     EXPECT_EQ(updates, step > 0.0f ? 3 : 1) << step;
   }
+}
+
+// A bike's body as the physics world holds it: a box 0.5 m wide, 0.7 m high and 1.8 m long about
+// the bike's position, turned by a yaw.
+class BoxBody : public Physics::Object {
+ public:
+  BoxBody(const CReference& bike, float yaw) : m_bike(bike), m_yaw(yaw) {}
+  void GetLocalBounds(KIV::GVector3& min, KIV::GVector3& max) const override {
+    min = {-0.25f, -0.35f, -0.9f};
+    max = {0.25f, 0.35f, 0.9f};
+  }
+  void GetTransform(KIV::GVector3& position, KIV::GQuaternion& rotation) const override {
+    position = m_bike.m_position;
+    rotation = {0.0f, std::sin(0.5f * m_yaw), 0.0f, std::cos(0.5f * m_yaw)};
+  }
+
+ private:
+  const CReference& m_bike;
+  float m_yaw;
+};
+
+// With bodies, a neighbour within the distance keeps the re-placed bike untouchable only while the
+// two bodies are about to touch (closer than 0.3 m), and only when it collides itself.
+TEST(Respawn, TheAfterRespawnCheckWaitsOnlyForBodiesAboutToTouch) {
+  struct Case {
+    const char* what;
+    V3 other;  // rider 1, the others far away
+    float yaw;
+    bool otherCollides;
+    bool ends;
+  } cases[] = {
+      {"alongside, 0.1 m between the bodies", {0.6f, 0.0f, 50.0f}, 0.0f, true, false},
+      {"alongside, 0.5 m between the bodies", {1.0f, 0.0f, 50.0f}, 0.0f, true, true},
+      {"nose to tail, 0.2 m apart", {0.0f, 0.0f, 52.0f}, 0.0f, true, false},
+      {"nose to tail, 0.4 m apart", {0.0f, 0.0f, 52.2f}, 0.0f, true, true},
+      {"across its path, the bodies crossing with no corner inside the other", {0.0f, 0.0f, 50.6f}, 1.5707964f, true, false},
+      {"across, its nose 0.2 m beside", {1.35f, 0.0f, 50.0f}, 1.5707964f, true, false},
+      {"turned 45 degrees beside its front, within the margin", {1.3f, 0.0f, 51.3f}, 0.7853982f, true, false},
+      {"turned 45 degrees beside its front, clear", {1.5f, 0.0f, 51.5f}, 0.7853982f, true, true},
+      {"on top of it but re-placed itself", {0.3f, 0.0f, 50.0f}, 0.0f, false, true},
+  };
+  for (const Case& c : cases) {
+    CheckField f;
+    for (int i = 0; i < 3; ++i) {
+      CZL_PhysicsComponent& bike = *f.riders[i].bike.physics;
+      bike.m_physicsObject = MemNew<BoxBody>(bike.m_reference, i == 1 ? c.yaw : 0.0f);
+    }
+    f.Place({50.0f, 0.0f, 20.0f});
+    f.riders[1].MoveTo(c.other);
+    f.riders[0].bike.play->OpponentDistance[1] = c.other.z - 50.0f;
+    f.element->OnRespawn();
+    f.riders[1].bike.physics->m_enableCollisionsBetweenVehicles = c.otherCollides;
+    f.Step();
+    EXPECT_EQ(!f.element->IsAfterRespawnCheckRunning(), c.ends) << c.what;
+    EXPECT_EQ(f.riders[0].bike.physics->m_enableCollisionsBetweenVehicles, c.ends) << c.what;
+  }
+}
+
+// Two bikes re-placed on top of each other: the first to be checked turns solid (the other cannot
+// touch it), the second then waits for the first to ride clear.
+TEST(Respawn, OfTwoRePlacedBikesSideBySideOneTurnsSolidAndTheOtherWaits) {
+  CheckField f;
+  for (int i = 0; i < 3; ++i) {
+    CZL_PhysicsComponent& bike = *f.riders[i].bike.physics;
+    bike.m_physicsObject = MemNew<BoxBody>(bike.m_reference, 0.0f);
+  }
+  KIV::CGrowableArray<CZL_SampledSpline*> splines;
+  splines.PushBack(&f.riders[1].spline);
+  f.riders[1].bike.play->SetupSplines(splines, nullptr, 3, f.riders[1].spline.Sample[0].Point, nullptr);
+  Respawn* second = f.riders[1].Make<Respawn>(f.params, &f.ai);
+  second->Reset();
+  f.Place({50.0f, 50.5f, 20.0f});
+  f.riders[1].MoveTo({0.3f, 0.0f, 50.5f});
+  f.riders[1].bike.play->OpponentDistance[0] = -0.5f;
+  f.riders[1].bike.play->OpponentDistance[2] = -30.5f;
+  f.element->OnRespawn();
+  second->OnRespawn();
+  f.Step();
+  second->Update(0.1f, f.vehicles, 3);
+  EXPECT_TRUE(f.riders[0].bike.physics->m_enableCollisionsBetweenVehicles) << "the first turned solid";
+  EXPECT_TRUE(second->IsAfterRespawnCheckRunning()) << "the second waits";
+  EXPECT_FALSE(f.riders[1].bike.physics->m_enableCollisionsBetweenVehicles);
+  f.riders[1].MoveTo({3.0f, 0.0f, 50.5f});
+  second->Update(0.1f, f.vehicles, 3);
+  EXPECT_FALSE(second->IsAfterRespawnCheckRunning()) << "clear of it";
+  EXPECT_TRUE(f.riders[1].bike.physics->m_enableCollisionsBetweenVehicles);
 }
 
 TEST(Respawn, ANeighbourWalkThatNeverComesBackStopsAfterTheVehicleCount) {
