@@ -3,7 +3,6 @@
 #include "flow/automation/AutomationManager.h"
 #include "gamelib/raceelements/GridAnimationElements.h"
 #include "modules/DefaultInputChoice.h"
-#include "modules/saves/QuickRaceSaveHeaderAccess.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -351,8 +350,6 @@ void CZL_App::StartSaveSystem() {
   layer->Init(0);
   if (!layer->Load(SaveSystem::SaveSystemLayer::kLayerFile)) ZLAppLog().Warning("the save system has no configuration");
   layer->PrepareState();
-  // The quick race saves its weekend behind a header of its own.
-  QuickRaceSaveHeaderAccess::Install();
 }
 
 // The graphic components' deferred writes reach the engine objects at the engine's synchronisation

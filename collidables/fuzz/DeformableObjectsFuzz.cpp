@@ -171,9 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           DeformableSkeletonPool& pool = manager.GetPool(p);
           for (int e = 0; e < pool.GetEntryCount(); ++e) CheckSkeleton(pool.GetEntry(e).m_skeleton);
         }
+        // Every substitute back as the next input finds it, while the bodies that borrowed them live.
+        manager.Init(DeformableSkeletonManager::Settings(), &scene.set, "none");
       }
-      // Every substitute back as the next input finds it.
-      manager.Init(DeformableSkeletonManager::Settings(), &scene.set, "none");
     }
   }
   fuzzsupport::ResetFileLayer();

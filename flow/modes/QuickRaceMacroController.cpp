@@ -9,7 +9,6 @@
 #include "flow/dialogs/DialogManager.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/modes/GameModeSupport.h"
-#include "flow/modes/QuickRaceHeaderAccess.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/core/TString.h"
 #include "modules/ModuleInterfaces.h"
@@ -63,7 +62,8 @@ void QuickRaceMacroController::SeedRandom(KIV::uint32 seed) {
 }
 
 QuickRaceMacroController::QuickRaceMacroController(DynamicMetadataClass* context) : GameModeMacroController(context) {
-  m_pSaveHeader = CreateQuickRaceSaveHeader();
+  // The header describes this mode's own configuration when the save system writes it.
+  m_SaveHeader.SetConfig(&m_Config);
   BindSaves(true);
   m_PlayerChoices.SetPlayerChoices(&m_Config.m_PlayerChoice);
   m_RaceOptions.SetRaceOptions(&m_Config.m_oRaceOptions);
@@ -79,7 +79,7 @@ QuickRaceMacroController::QuickRaceMacroController(DynamicMetadataClass* context
   const bool split = m_Config.m_PlayerChoice.NumPlayers > 1;
   m_PlayerChoices.SetGameMode(CObjectId(split ? kSplitScreenGameModeId : kGameModeId));
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) {
-    headers->SetHeader(m_pSaveHeader != nullptr ? m_pSaveHeader->GetHeader() : nullptr);
+    headers->SetHeader(&m_SaveHeader);
   }
   // (The sound provider takes mode 0 here once it exists; so do the voice-over name resolver and the
   // track-preview and cut-scene plugins.)
@@ -95,11 +95,9 @@ QuickRaceMacroController::~QuickRaceMacroController() {
   m_PadDisconnected.Leave();
   if (KIV::TSingleton<DialogManager>::HasInstance()) DialogManager::GetInstance()->ForgetResponse(&m_DialogResponse);
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) {
-    if (m_pSaveHeader != nullptr && headers->GetHeader() == m_pSaveHeader->GetHeader()) headers->SetHeader(nullptr);
+    if (headers->GetHeader() == &m_SaveHeader) headers->SetHeader(nullptr);
   }
   BindSaves(false);
-  delete m_pSaveHeader;
-  m_pSaveHeader = nullptr;
   GameModes::ClearStatsGameMode();
   // (The voice-over plugins are removed and the second player's profile dropped here once those
   // modules exist.)
@@ -116,9 +114,9 @@ void QuickRaceMacroController::BindSaves(bool bind) {
     }
   }
   SaveSystem::MetadataTargetBinder* header = FindQuickRaceBinder(this, "Header");
-  if (header == nullptr || m_pSaveHeader == nullptr || m_pSaveHeader->GetHeader() == nullptr) return;
+  if (header == nullptr) return;
   if (bind) {
-    header->SetObject(m_pSaveHeader->GetHeader(), SaveGame::BaseSaveHeader::GetMetadata(), false);
+    header->SetObject(&m_SaveHeader, SaveGame::BaseSaveHeader::GetMetadata(), false);
   } else {
     header->ReleaseObject();
     header->SetObject(nullptr, SaveGame::BaseSaveHeader::GetMetadata(), false);
@@ -181,8 +179,8 @@ void QuickRaceMacroController::SetParameterHandler(IFSMParameterHandler* handler
 
 void QuickRaceMacroController::ChooseNewOrLoad() {
   // Without a save the header is the mode's fresh one: no weekend was started.
-  const bool started = m_pSaveHeader != nullptr && m_pSaveHeader->IsStarted();
-  const bool valid = started && m_pSaveHeader->IsValid();
+  const bool started = m_SaveHeader.IsStarted;
+  const bool valid = started && m_SaveHeader.IsValid();
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) headers->SetLoadable(started);
   if (started && !valid) {
     SendLabel("GoToMissingSavedDLC");
@@ -200,7 +198,7 @@ bool QuickRaceMacroController::HandleMenuLabel(const char* label, FSMText64& out
     return false;
   }
   if (LabelIs(label, "RESET_HEADERS")) {
-    if (m_pSaveHeader != nullptr) m_pSaveHeader->SetStarted(false);
+    m_SaveHeader.IsStarted = false;
     SendLabel("GoToHeadersResetDone");
     return false;
   }
@@ -264,7 +262,7 @@ void QuickRaceMacroController::CompleteChoice() {
 void QuickRaceMacroController::StartGame() {
   CompleteChoice();
   m_Config.StartNew();
-  if (m_pSaveHeader != nullptr) m_pSaveHeader->SetStarted(true);
+  m_SaveHeader.IsStarted = true;
   QuickRaceLog().Info("weekend started at session %016llX",
                       static_cast<unsigned long long>(m_Config.m_PlayerChoice.CurrentWeekendSessionId.ToUInt64()));
   if (GetLabelHandler() == nullptr) {
@@ -323,7 +321,7 @@ void QuickRaceMacroController::OnReturnFromRace(const char* label) {
     } else if (m_Config.m_oRaceOptions.WeekendSession == CObjectId(kSinglePlayerSessionSet)) {
       m_szReturnLabel.Assign("GoToWeekendEndGameProgOnly");
     } else {
-      if (m_pSaveHeader != nullptr) m_pSaveHeader->SetStarted(false);
+      m_SaveHeader.IsStarted = false;
       m_szReturnLabel.Assign("GoToWeekendEnd");
     }
   }

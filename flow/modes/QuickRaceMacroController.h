@@ -22,8 +22,7 @@
 #include "modules/options/DefaultRaceOptionsModule.h"
 #include "modules/results/InRaceResultsModule.h"
 #include "modules/results/ResultsModule.h"
-
-class IQuickRaceSaveHeader;
+#include "modules/saves/SaveHeaders.h"
 
 class QuickRaceMacroController : public GameModeMacroController {
  public:
@@ -61,7 +60,8 @@ class QuickRaceMacroController : public GameModeMacroController {
   bool IsSplitScreenArmed() const { return m_bSplitScreenArmed != 0; }
   bool IsPadDialogOpen() const { return !m_DialogId.IsNone(); }
   AsyncMessageResponse& GetPadResponse() { return m_DialogResponse; }
-  IQuickRaceSaveHeader* GetSaveHeader() const { return m_pSaveHeader; }
+  // The header the save screens show and the save system stores as the package's "Header".
+  SaveGame::QuickRaceSaveHeader& GetSaveHeader() { return m_SaveHeader; }
   // The instant-action generator: x := x * 214013 + 2531011, value (x >> 16) & 0x7FFF.
   static KIV::uint32 NextRandom();
   static void SeedRandom(KIV::uint32 seed);
@@ -89,7 +89,7 @@ class QuickRaceMacroController : public GameModeMacroController {
   ResultsModule m_Results;
   GameData::Options* m_pOptions = nullptr;
   KIV::uint8 m_bQuickMode = 0;
-  IQuickRaceSaveHeader* m_pSaveHeader = nullptr;
+  SaveGame::QuickRaceSaveHeader m_SaveHeader;
   AsyncMessageResponse m_DialogResponse;
   DialogRequestId m_DialogId;
   KIV::uint8 m_bSplitScreenArmed = 1;

@@ -10,7 +10,6 @@
 #include "flow/fsm/DynamicMetadataClass.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/macro/PackageRecords.h"
-#include "flow/modes/QuickRaceHeaderAccess.h"
 #include "flow/modes/QuickRaceMacroController.h"
 #include "flow/modes/RealEventsMacroController.h"
 #include "flow/modes/TimeAttackMacroController.h"
@@ -21,6 +20,7 @@
 #include "kiv/meta/GVariant.h"
 #include "modules/ModuleInterfaces.h"
 #include "modules/results/GameStatsModule.h"
+#include "modules/saves/SaveHeaders.h"
 #include "savesystem/module/BaseSaveHeader.h"
 
 namespace game_mode_flow_tests {
@@ -45,29 +45,6 @@ class FakeMenu : public IFSMLabelHandler, public IFSMParameterHandler {
   Labels labels;
   FSMParameterList list;
 };
-
-class TestHeaderRecord : public SaveGame::BaseSaveHeader {
- public:
-  const CObjectId& GetHeaderClassID() const override {
-    static const CObjectId id("TestHeaderRecord");
-    return id;
-  }
-};
-
-// The quick race's header as the save side would give it.
-class FakeHeader : public IQuickRaceSaveHeader {
- public:
-  SaveGame::BaseSaveHeader* GetHeader() override { return &record; }
-  bool IsStarted() const override { return started; }
-  void SetStarted(bool value) override { started = value; }
-  bool IsValid() override { return valid; }
-  TestHeaderRecord record;
-  bool started = false;
-  bool valid = true;
-};
-
-FakeHeader* g_pLastHeader = nullptr;
-IQuickRaceSaveHeader* CreateFakeHeader() { return g_pLastHeader = new FakeHeader(); }
 
 class FakeResources : public IResources3dModule {
  public:
@@ -107,10 +84,8 @@ class GameModeFlowTest : public gdtest::SampleDbTest {
     // The main menu's side of the chain: the modules every game mode finds behind it.
     m_menu.AddModule(&m_resources);
     m_menu.AddModule(&m_headers);
-    SetQuickRaceSaveHeaderCreator(&CreateFakeHeader);
   }
   void TearDown() override {
-    SetQuickRaceSaveHeaderCreator(nullptr);
     m_menu.RemoveModule(&m_resources);
     m_menu.RemoveModule(&m_headers);
     if (KIV::TSingleton<DialogManager>::HasInstance()) DialogManager::GetInstance()->CloseAllMessages();
@@ -168,8 +143,7 @@ TEST_F(GameModeFlowTest, AWeekendRunsSessionBySessionToItsEnd) {
     mode.SetLabelHandler(&m_fsm);
     Choose(mode.GetConfig(), c.sessionSet);
     mode.StartGame();
-    ASSERT_NE(g_pLastHeader, nullptr);
-    EXPECT_TRUE(g_pLastHeader->IsStarted());
+    EXPECT_TRUE(mode.GetSaveHeader().IsStarted);
     Labels raced;
     Labels returned;
     Labels resources;
@@ -188,7 +162,7 @@ TEST_F(GameModeFlowTest, AWeekendRunsSessionBySessionToItsEnd) {
     }
     EXPECT_EQ(raced, c.sessions);
     EXPECT_EQ(returned, c.returns);
-    EXPECT_EQ(g_pLastHeader->IsStarted(), c.startedAtEnd);
+    EXPECT_EQ(mode.GetSaveHeader().IsStarted, c.startedAtEnd);
     // The menu lets its 3D resources go only while the next session follows.
     ASSERT_EQ(m_resources.calls.size(), c.returns.size());
     for (size_t i = 0; i < c.returns.size(); ++i) {
@@ -253,7 +227,7 @@ TEST_F(GameModeFlowTest, PreStartWeekendStartsItAndChoosesTheSaveBySessionSet) {
     EXPECT_STREQ(out.c_str(), c.label);
     EXPECT_EQ(m_fsm.labels, Labels{c.label});
     EXPECT_TRUE(mode.GetConfig().IsStarted);
-    EXPECT_TRUE(g_pLastHeader->IsStarted());
+    EXPECT_TRUE(mode.GetSaveHeader().IsStarted);
   }
   // Without menus the weekend goes to its race at once and no label is sent.
   QuickRaceMacroController direct(nullptr);
@@ -295,22 +269,25 @@ TEST_F(GameModeFlowTest, TheSavedHeaderChoosesBetweenANewAndALoadedWeekend) {
   struct Case {
     const char* name;
     bool started;
-    bool valid;
+    const char* savedRider;  // the rider the loaded header names
     const char* label;
     bool loadable;
   };
   const Case cases[] = {
-      {"no weekend saved or a finished one", false, true, "GoToNewWeekend", false},
-      {"a weekend in progress", true, true, "GoToNewOrLoadSelection", true},
-      {"its content is missing", true, false, "GoToMissingSavedDLC", true},
+      {"no weekend saved or a finished one", false, "PIL_01", "GoToNewWeekend", false},
+      {"a weekend in progress", true, "PIL_01", "GoToNewOrLoadSelection", true},
+      {"its rider is gone from the database", true, "PIL_GONE", "GoToMissingSavedDLC", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QuickRaceMacroController mode(nullptr);
     mode.SetLabelHandler(&m_fsm);
-    ASSERT_EQ(m_headers.header, &g_pLastHeader->record) << "the mode's header is the one the save screens show";
-    g_pLastHeader->started = c.started;
-    g_pLastHeader->valid = c.valid;
+    SaveGame::QuickRaceSaveHeader& header = mode.GetSaveHeader();
+    ASSERT_EQ(m_headers.header, &header) << "the mode's header is the one the save screens show";
+    // What the save system reads into the header from the saved package.
+    header.IsStarted = c.started;
+    header.PilotHash = CObjectId(c.savedRider);
+    header.TeamId = CObjectId("TEAM_VORTA");
     m_fsm.labels.clear();
     FSMText64 out;
     EXPECT_FALSE(mode.HandleMenuLabel("HEADERS_LOADED", out));
@@ -319,7 +296,7 @@ TEST_F(GameModeFlowTest, TheSavedHeaderChoosesBetweenANewAndALoadedWeekend) {
     m_fsm.labels.clear();
     EXPECT_FALSE(mode.HandleMenuLabel("RESET_HEADERS", out));
     EXPECT_EQ(m_fsm.labels, Labels{"GoToHeadersResetDone"});
-    EXPECT_FALSE(g_pLastHeader->IsStarted());
+    EXPECT_FALSE(header.IsStarted);
   }
   EXPECT_EQ(m_headers.header, nullptr) << "the mode took its header back when it ended";
 }

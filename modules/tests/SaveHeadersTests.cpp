@@ -132,7 +132,6 @@ TEST(SaveHeaderModuleTest, ANewHeaderIsNotLoadableUntilSaid) {
 #include "flow/menu/MenuInterfaces.h"
 #include "flow/macro/MacroController.h"
 #include "flow/modes/QuickRaceMacroController.h"
-#include "modules/saves/QuickRaceSaveHeaderAccess.h"
 
 namespace save_headers_tests {
 
@@ -148,10 +147,8 @@ class QuickRaceHeaderTest : public SaveHeadersTest {
   void SetUp() override {
     SaveHeadersTest::SetUp();
     m_Menu.AddModule(&m_Headers);
-    QuickRaceSaveHeaderAccess::Install();
   }
   void TearDown() override {
-    SetQuickRaceSaveHeaderCreator(nullptr);
     m_Menu.RemoveModule(&m_Headers);
     if (KIV::TSingleton<DialogManager>::HasInstance()) DialogManager::GetInstance()->CloseAllMessages();
     SaveHeadersTest::TearDown();
