@@ -4,7 +4,6 @@
 
 #include <cstddef>
 
-#include "challenges/RacePhysicsAccess.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "gamelib/race/RaceSettings.h"
@@ -60,7 +59,9 @@ KIV::uint64 CZL_BaseVehicle::GetClassID() const {
 
 CZL_BaseVehicle::~CZL_BaseVehicle() {
   if (m_poPhysicsComponent != nullptr) {
-    RacePhysicsAccess::Current().DestroyPhysicsComponent(m_poPhysicsComponent);
+    if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
+      physics->DestroyPhysicsComponent(m_poPhysicsComponent);
+    }
     m_poPhysicsComponent = nullptr;
   }
   for (GameObjectComponentWrapperInterface* handle : m_Slots) MemDelete(handle);
@@ -83,8 +84,9 @@ void CZL_BaseVehicle::SetUpComponents(CVehicleCfg* config, const CAbsRaceSetting
     PilotId = config->Pilot;
     TeamId = config->Team;
   }
-  if (config != nullptr && settings != nullptr) {
-    m_poPhysicsComponent = RacePhysicsAccess::Current().CreatePhysicsComponent(*this, *config, *settings);
+  VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess();
+  if (physics != nullptr && config != nullptr && settings != nullptr) {
+    m_poPhysicsComponent = physics->CreatePhysicsComponent(*this, *config, *settings);
   }
   auto find = [this](const CObjectId& kind) -> GameObjectComponent* {
     return m_pComponents != nullptr ? m_pComponents->FindComponent(vehicleId, PilotId, TeamId, kind) : nullptr;
@@ -106,7 +108,11 @@ void CZL_BaseVehicle::SetUpComponents(CVehicleCfg* config, const CAbsRaceSetting
 }
 
 void CZL_BaseVehicle::SetActive(bool active) {
-  if (active != IsActive && m_poPhysicsComponent != nullptr) RacePhysicsAccess::Current().SetInWorld(*this, active);
+  if (active != IsActive) {
+    if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
+      if (m_poPhysicsComponent != nullptr) physics->SetInWorld(*this, active);
+    }
+  }
   IsVisible = active;
   IsActive = active;
 }
@@ -194,7 +200,9 @@ void CZL_BaseVehicle::AttachComponents() {
 }
 
 void CZL_BaseVehicle::StartComponents() {
-  if (m_poPhysicsComponent != nullptr) RacePhysicsAccess::Current().ResetComponent(*this);
+  if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
+    if (m_poPhysicsComponent != nullptr) physics->ResetComponent(*this);
+  }
   auto* damage = dynamic_cast<DamageComponent*>(m_poDamageComponent);
   if (damage != nullptr) damage->Init();
   if (DirtComponent* dirt = GetDirtComponent()) dirt->Clean();

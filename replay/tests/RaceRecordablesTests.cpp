@@ -11,7 +11,6 @@
 
 #include "ai/AIComponent.h"
 #include "challenges/PhysicsSimulation.h"
-#include "challenges/tests/NoRacePhysics.h"
 #include "collidables/DeformableSkeletonVehicleElement.h"
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/race/RaceSettings.h"
@@ -364,7 +363,6 @@ TEST_F(RecordablesTest, RealismSettingsApplyOnceAfterASequentialLoad) {
 }
 
 TEST_F(RecordablesTest, DynamicsWithNoMovedObjectWriteNoVehicle) {
-  physicstest::NoRacePhysics noPhysics;
   Build(2, false);
   Replay::DynamicsReplay dynamics;
   dynamics.Bind(m_race.get());

@@ -10,7 +10,6 @@
 #include "gamelib/play/PlayComponent.h"
 #include "ai/AIComponent.h"
 #include "ai/AIManager.h"
-#include "challenges/tests/NoRacePhysics.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
@@ -106,7 +105,6 @@ TEST_F(ComponentsFileTest, ScoresAndTheBestConfigurationsComponent) {
 }
 
 TEST_F(ComponentsFileTest, SetupTakesTheVehiclesComponents) {
-  physicstest::NoRacePhysics noPhysics;
   CVehicleCfg cfg;
   cfg.Vehicle = CObjectId("BIKE_A");
   cfg.Pilot = CObjectId("PIL_A");
