@@ -120,6 +120,9 @@ struct Scene {
       d->Release();
     }
   }
+  ~Scene() {
+    for (KIV::CObject3d* object : objects) object->Release();
+  }
   CDeformableCollidableObj3dManager set;
   std::vector<KIV::CObject3d*> objects;
 };
