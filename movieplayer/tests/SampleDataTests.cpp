@@ -166,6 +166,7 @@ TEST(SampleMovies, DumpOfTheMainMenuFollowsItsDescription) {
     if (word == "shape") {
       int id = 0;
       words >> id;
+      expectedCharacters[id] = "shape";
       expectedTags.push_back(line.find("tag 32") != std::string::npos ? "DefineShape3" : "DefineShape");
       inBlock = true;
       continue;
