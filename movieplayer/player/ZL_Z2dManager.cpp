@@ -376,8 +376,10 @@ void CZL_Z2dManager::SetBlendStates(KIV::CRenderDeviceStateContext& context) {
 }
 
 void CZL_Z2dManager::ClearBars(KIV::CRenderDevice* device, const Viewport& r, KIV::uint32 width, KIV::uint32 height) {
-  device->SetViewport(0, 0, static_cast<int>(width), static_cast<int>(height));
   const int w = static_cast<int>(width), h = static_cast<int>(height);
+  // A frame that fills the target has no bars (a one-pixel bar would cut its first row).
+  if (r.x == 0 && r.y == 0 && r.width == w && r.height == h) return;
+  device->SetViewport(0, 0, w, h);
   if (r.x != 0) {
     device->ClearRect(0, 0, r.x + 1, h, 0xFF000000u);
     device->ClearRect(r.x + r.width, 0, r.x, h, 0xFF000000u);
