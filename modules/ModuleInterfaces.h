@@ -699,12 +699,36 @@ class IResources3dModule : public IModule {
   virtual void UnloadRaceAsync(IResources3dCallback* callback) = 0;
   // The menu keeps its 3D resources (true) or lets them go while the next session loads (false).
   virtual void SetMenuResources(bool keep) = 0;
+  virtual bool GetMenuResources() const = 0;
+  // Asks the resource set manager for the module's menu resource set; nothing while the menu keeps
+  // no resources (SetMenuResources(false)).
+  virtual void RequestMenuResourceSet(int value) = 0;
+  // The race construction's two groups of steps: the build (loading, transfer, set-up) and the
+  // tear-down (physics positions back, destroy). True when the group has no pending work.
+  virtual bool IsFirstGroupDone() const = 0;
+  virtual bool IsSecondGroupDone() const = 0;
+  // Hands the race data back to the construction (its tear-down) and forgets it.
+  virtual void ReleaseRace() = 0;
+  // The photo mode's state.
+  virtual void SetPhotoParams(float value, KIV::int32 first, KIV::int32 second) = 0;
+  virtual void ClearPhotoState() = 0;
 };
 
 class IMenuResourcesPreload : public IModule {
  public:
   static const ClassID s_ClassID;  // "IMenuResourcesPreload", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Preloads the 2D movie resources of one preload context (wrapped in a list for PreloadSets).
+  virtual bool PreloadSet(const CObjectId& context, bool asynchronous) = 0;
+  // Preloads a list of contexts: on the resource worker (asynchronous; false when the job cannot be
+  // queued) or at once. A context already preloaded is skipped.
+  virtual bool PreloadSets(const KIV::CGrowableArray<CObjectId>& contexts, bool asynchronous) = 0;
+  // Releases the resources of a preloaded context; a context that was never preloaded changes
+  // nothing. Always true.
+  virtual bool UnloadSets(const CObjectId& context) = 0;
+  // A preload job is queued or running.
+  virtual bool IsBusy() const = 0;
 };
 
 // ---- the career news
