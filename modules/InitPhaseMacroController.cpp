@@ -144,10 +144,10 @@ const SaveBinderRow kMetadataBinderRows[CInitPhaseMacroController::kMetadataBind
 }  // namespace
 
 CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* context) : CMacroController(context) {
-  // The services of the start-up phase, in this order: the menu-resources preload and the 3D
-  // resources module (members), the save system module; the save system module is added and the save
+  // The services of the start-up phase, in this order: the menu-resources preload, the
+  // profile-change module and the 3D resources module (members), the save system module; the save system module is added and the save
   // binders of every save package are registered with the save layer; the preload's five resource
-  // kinds are enabled and the modules are added (the profile-change, invitation, music, game audio,
+  // kinds are enabled and the modules are added (the invitation, music, game audio,
   // query, event-converter and Lua modules and the view configurator join in their places as their
   // subsystems are built).
   if (KIV::TSingleton<SaveSystem::SaveSystemLayer>::HasInstance()) {
@@ -161,6 +161,7 @@ CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* conte
   m_MenuPreload.SetTexturesEnabled(true);
   m_MenuPreload.SetPagesEnabled(true);
   m_MenuPreload.SetTextsEnabled(true);
+  AddModule(&m_ProfileChange);
   AddModule(&m_MenuPreload);
   AddModule(&m_Resources3d);
 
@@ -229,6 +230,7 @@ CInitPhaseMacroController::~CInitPhaseMacroController() {
   UnregisterSaveBinders();
   RemoveModule(&m_Resources3d);
   RemoveModule(&m_MenuPreload);
+  RemoveModule(&m_ProfileChange);
   if (m_pSaveSystemModule != nullptr) {
     RemoveModule(m_pSaveSystemModule);
     MemDelete(m_pSaveSystemModule);

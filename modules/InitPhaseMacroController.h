@@ -15,6 +15,7 @@
 #include "flow/macro/MacroController.h"
 #include "gamelibs/loading/DefaultMenuResourcesPreload.h"
 #include "gamelibs/loading/Resources3dModule.h"
+#include "modules/profile/ProfileChangeModule.h"
 #include "kiv/core/Types.h"
 
 class CInitPhaseMacroController;
@@ -107,6 +108,7 @@ class CInitPhaseMacroController : public CMacroController {
   // The save system module (owned; null when the save layer does not exist).
   SaveSystemModule* GetSaveSystemModule() const { return m_pSaveSystemModule; }
   DefaultMenuResourcesPreload& GetMenuPreload() { return m_MenuPreload; }
+  ProfileChangeModule& GetProfileChange() { return m_ProfileChange; }
   Resources3dModule& GetResources3d() { return m_Resources3d; }
 
   // The preload contexts AfterIntro loads.
@@ -133,6 +135,7 @@ class CInitPhaseMacroController : public CMacroController {
   void WaitForStartGameWork();
 
   DefaultMenuResourcesPreload m_MenuPreload;
+  ProfileChangeModule m_ProfileChange;
   Resources3dModule m_Resources3d;
   CGDController::CStartGame m_StartGame{this};
   StartUpTask m_StartUpTask{this};
