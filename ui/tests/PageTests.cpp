@@ -27,7 +27,7 @@ using KIV::GVector3;
 
 namespace {
 
-// A 64 x 32 page with the sprites "Menu" (32 x 32) and "Box" (16 x 8), and an ".fnt" font of 'A'.
+// A 64 x 32 page (its own library name: sprite tables are parsed once per process) with the sprites "Menu" (32 x 32) and "Box" (16 x 8), and an ".fnt" font of 'A'.
 constexpr const char* kLibrary =
     "TXT1\nNumTex\n1\nNumSpr\n2\n"
     "szSprite Menu\niTexNr 0\naiX 0 32\naiY 0 32\nbRot 0\nEndStruct\n"
@@ -37,7 +37,7 @@ constexpr const char* kFont =
     "<pages><page id=\"0\" file=\"Page_Font_0.png\"/></pages>"
     "<chars><char id=\"65\" x=\"0\" y=\"0\" width=\"8\" height=\"10\" xadvance=\"9\" page=\"0\"/></chars></font>";
 constexpr const char* kDictionary =
-    "<ResourceDictionary><Font FileName=\"Page Font\"/><Texture FileName=\"Lib/Page.lib\"/></ResourceDictionary>";
+    "<ResourceDictionary><Font FileName=\"Page Font\"/><Texture FileName=\"Lib/PageTest.lib\"/></ResourceDictionary>";
 
 // A page whose root is a 200 x 100 container holding one "Box" bitmap.
 std::string PageText(const std::string& attributes, const std::string& inner = "") {
@@ -54,8 +54,8 @@ class PageManagerTest : public UiDataFolderTest {
   void SetUp() override {
     UiDataFolderTest::SetUp();
     CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
-    Write("Lib/Page.lib", kLibrary);
-    WriteDds("Lib/Page/Page00.dds", 64, 32);
+    Write("Lib/PageTest.lib", kLibrary);
+    WriteDds("Lib/PageTest/PageTest00.dds", 64, 32);
     Write("Menu/Font/Page_Font.fnt", kFont);
     WriteDds("Menu/Font/Page_Font_0.dds", 16, 16);
     Write("Dictionary.xml", kDictionary);
@@ -119,7 +119,7 @@ TEST_F(PageManagerTest, LoadedPagesHoldTheirResourcesUntilUnloadAll) {
   EXPECT_EQ(loaded[0], CObjectId("Hud"));
   EXPECT_EQ(loaded[1], CObjectId("Embedded"));
   EXPECT_EQ(fonts->GetReferenceCount(CObjectId("Page Font")), 1);
-  EXPECT_TRUE(resources->GetTextureManager()->IsLibraryLoaded(CObjectId("Lib/Page.lib")));
+  EXPECT_TRUE(resources->GetTextureManager()->IsLibraryLoaded(CObjectId("Lib/PageTest.lib")));
   EXPECT_EQ(SpriteCount("Loose.dds"), 1);
   ASSERT_NE(Manager().FindPage(CObjectId("Embedded"))->GetResources(), nullptr)
       << "an empty resource file still loads the page's own dictionary";
@@ -132,7 +132,7 @@ TEST_F(PageManagerTest, LoadedPagesHoldTheirResourcesUntilUnloadAll) {
   EXPECT_EQ(Manager().GetPageCount(), 0);
   EXPECT_EQ(fonts->GetFontCount(), fontsBefore);
   EXPECT_EQ(resources->GetTextureManager()->GetEntryCount(), 0) << "pages and the skin gave every sprite back";
-  EXPECT_FALSE(resources->GetTextureManager()->IsLibraryLoaded(CObjectId("Lib/Page.lib")));
+  EXPECT_FALSE(resources->GetTextureManager()->IsLibraryLoaded(CObjectId("Lib/PageTest.lib")));
 }
 
 TEST_F(PageManagerTest, FilesThatCannotBeReadLeaveTheirPageOut) {
