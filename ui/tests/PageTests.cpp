@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "gamelibs/input/InputItem.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -298,4 +299,44 @@ TEST_F(PageManagerTest, ShutdownDetachesTheRendererAndUnloadsEveryPage) {
   EXPECT_EQ(Manager().GetPageCount(), 0);
   EXPECT_EQ(resources->GetTextureManager()->GetEntryCount(), 0);
   EXPECT_EQ(fonts->GetReferenceCount(CObjectId("Page Font")), 0);
+}
+
+// Records the context it is updated with.
+struct InputSeen {
+  int updates = 0;
+  void* context = nullptr;
+  const KIV::Metadata::Class* contextClass = nullptr;
+  float frameTime = 0.0f;
+  bool destroyed = false;
+};
+InputSeen g_input;
+class RecordingInputItem : public Input::InputItem {
+ public:
+  ~RecordingInputItem() override { g_input.destroyed = true; }
+  void Update(const Input::InputUpdateParams* params) override {
+    ++g_input.updates;
+    g_input.context = params->m_pContext;
+    g_input.contextClass = params->m_pContextClass;
+    g_input.frameTime = params->m_fFrameTime;
+  }
+};
+
+TEST_F(PageManagerTest, InputItemsRunWithTheirPageWhileItIsEnabledAndGoWithIt) {
+  Write("Hud.xml", PageText("ID=\"Hud\"", "<InputItems/>"));
+  ASSERT_TRUE(InitManager());
+  UI::Page* page = Manager().LoadPage("Hud.xml", "Dictionary.xml");
+  ASSERT_NE(page, nullptr);
+  ASSERT_NE(page->InputItems, nullptr);
+  page->InputItems->m_InputItems.PushBack(MemNew<RecordingInputItem>());
+  g_input = InputSeen();
+  Frame(0.25f);
+  EXPECT_EQ(g_input.updates, 1);
+  EXPECT_EQ(g_input.context, page);
+  EXPECT_EQ(g_input.contextClass, UI::Page::GetMetadata());
+  EXPECT_FLOAT_EQ(g_input.frameTime, 0.25f);
+  page->Enabled = false;
+  Frame();
+  EXPECT_EQ(g_input.updates, 1) << "a disabled page runs no input items";
+  EXPECT_TRUE(Manager().RemovePage(CObjectId("Hud")));
+  EXPECT_TRUE(g_input.destroyed) << "the page owns its input items";
 }
