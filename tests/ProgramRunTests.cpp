@@ -333,6 +333,30 @@ TEST_F(GameProgram, FailedStartIsReported) {
   EXPECT_NE(run.errors.find("mixfiles.lst"), std::string::npos) << run.errors;
 }
 
+// The program carries the digest of the archive the data build packed: the shipped archive passes, a
+// repacked one is reported though its own trailing digest holds (and still played: the check only
+// marks the main archive as modified).
+TEST_F(GameProgram, TheMainArchiveIsCheckedAgainstTheDigestOfTheBuild) {
+  const ProgramResult shipped = Run({"--frames", "5", "--fixed-step"}, {{"ZEPH_LOG", "/LIBS/FILES/MIX"}});
+  EXPECT_EQ(shipped.exitCode, 0) << shipped.errors;
+  EXPECT_EQ(shipped.errors.find("does not match"), std::string::npos) << shipped.errors;
+
+  TempFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"});
+  // Repacked with one more file: a sound archive with its own trailing digest, but not the one shipped.
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  std::ofstream(data + "/Data/Extra.txt") << "not shipped\n";
+  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  const ProgramResult changed =
+      Run({"--frames", "5", "--fixed-step"}, {{"ZEPH_LOG", "/LIBS/FILES/MIX"}}, game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(changed.exitCode, 0) << changed.errors;
+  EXPECT_NE(changed.errors.find("the digest of DATA.MIX does not match"), std::string::npos) << changed.errors;
+}
+
 // Official QA mode with menu automation on: an automation of the main menu sends "QUIT" once its root
 // page is entered, and the main menu's exit opens the director's quit dialog: no one touches the game.
 TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialog) {

@@ -19,12 +19,16 @@
 #include "flow/layers/LayerManager.h"
 #include "genericlib/conditions/GenericCondition.h"
 #include "genericlib/CriticalSectionLock.h"
+#include "genericlib/BaseLogContexts.h"
 #include "genericlib/descriptors/Descriptor.h"
 #include "genericlib/descriptors/DescriptorFactory.h"
 #include "genericlib/descriptors/PropertyData.h"
 #include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
 #include "genericlib/IObject.h"
+#include "genericlib/events/EventParams.h"
+#include "genericlib/events/EventRegistry.h"
 #include "genericlib/meta/ClassIDMetadata.h"
 #include "genericlib/meta/IndexedIdentifiableObject.h"
 #include "genericlib/modules/DataQueryModule.h"
@@ -77,6 +81,12 @@ extern KIV::Metadata::Class* g_pNotGenericConditionMetadata;
 extern KIV::Metadata::Class* g_pAndGenericConditionMetadata;
 extern KIV::Metadata::Class* g_pOrGenericConditionMetadata;
 extern KIV::Metadata::Class* g_pDescriptorMetadata;
+extern KIV::Metadata::Class* g_pEventRegistryMetadata;
+extern KIV::Metadata::Class* g_pEventRegistryEventNodeMetadata;
+extern KIV::Metadata::Class* g_pRealEventParamsMetadata;
+extern KIV::Metadata::Class* g_pVectorEventParamsMetadata;
+extern KIV::Metadata::Class* g_pStringEventParamsMetadata;
+extern KIV::Metadata::Class* g_pIdEventParamsMetadata;
 extern KIV::Metadata::Class* g_pPropertyDataMetadata;
 extern KIV::Metadata::Class* g_pDynamicProcessorParametersMetadata;
 extern KIV::Metadata::Class* g_pBreakableObjectsSettingsMetadata;
@@ -189,6 +199,13 @@ const Table& BaseTable() {
                          &Utils::IndexedIdentifiableObject::GetMetadata),
           ForcedMetadata("PropertyData", &g_pPropertyDataMetadata, &PropertyData::GetMetadata),
           ForcedMetadata("Descriptor", &g_pDescriptorMetadata, &Descriptor::GetMetadata),
+          ForcedMetadata("EventRegistry", &g_pEventRegistryMetadata, &EventRegistry::GetMetadata),
+          ForcedMetadata("EventRegistry::EventNode", &g_pEventRegistryEventNodeMetadata,
+                         &EventRegistry::EventNode::GetMetadata, nullptr, "EventRegistryEventNode"),
+          ForcedMetadata("RealEventParams", &g_pRealEventParamsMetadata, &RealEventParams::GetMetadata),
+          ForcedMetadata("VectorEventParams", &g_pVectorEventParamsMetadata, &VectorEventParams::GetMetadata),
+          ForcedMetadata("StringEventParams", &g_pStringEventParamsMetadata, &StringEventParams::GetMetadata),
+          ForcedMetadata("IdEventParams", &g_pIdEventParamsMetadata, &IdEventParams::GetMetadata),
 
           ClassIdentifier("IModule", &IModule::s_ClassID, {nullptr}),
           ClassIdentifier("IDataQueryModule", &IDataQueryModule::s_ClassID, {&IModule::s_ClassID}),
@@ -206,6 +223,12 @@ const Table& BaseTable() {
           String("[Unknown]", &ModulePathText),
 
           LogContext("/DESCRIPTORS", &DescriptorsLog()),
+          LogContext("/DLC/GENERIC_CONTENT", &GenericContentLog()),
+          LogContext("/DB/QueryCondition", &QueryConditionLog()),
+          LogContext("/SMALL_OBJECT_ALLOCATOR", &SmallObjectAllocatorLog()),
+          LogContext("/LIBS/IOLIB", &IoLibLog()),
+          LogContext("/LIBS/EVENT_REGISTRY", &EventRegistryLog()),
+          LogContext("/GAME_MEMORY_STATS", &GameMemoryStatsLog()),
 
           Pool("FixedPool", IObject::GetObserverPool(), 128, 256, ListPoolCounts(&IObject::GetObserverPool)),
           Pool("FilePool", &FilePool::Instance(), 11, 20000, &FilePoolCounts),
@@ -217,6 +240,7 @@ const Table& BaseTable() {
           Lock("file layer archive lock", &g_FileLayerArchiveLock),
           Lock("file layer archive-list lock", &g_FileLayerArchiveListLock),
           Lock("file layer reader-pool lock", &g_FileLayerReaderPoolLock),
+          Lock("file layer callback lock", &g_FileLayerCallbackLock, true),
       }};
   return table;
 }
@@ -225,6 +249,7 @@ const Table& ShellTable() {
   static const Table table{
       "shell",
       {
+          String("data.mix", &MainArchiveName),
           ClassIdentifier("AutomationEvent", &AutomationEvent::s_ClassID, {nullptr}),
           ClassIdentifier("AutomationAction", &AutomationAction::s_ClassID, {nullptr}),
           ClassIdentifier("AutomationStateEvent", &AutomationStateEvent::s_ClassID, {&AutomationEvent::s_ClassID}),
