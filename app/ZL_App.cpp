@@ -1,5 +1,6 @@
 #include "app/ZL_App.h"
 
+#include "cameralib/cameras/CameraSetVariants.h"
 #include "flow/automation/AutomationManager.h"
 #include "gamelib/raceelements/GridAnimationElements.h"
 #include "modules/DefaultInputChoice.h"
@@ -338,6 +339,8 @@ void CZL_App::StartSaveSystem() {
     g_pSaveClockEngine = m_pEngine;
     SetFixedTimeSource(&FixedSaveClock);
     AnimationSetterRaceElement::SetSeedClock(&FixedSaveClock);
+    // Timed camera sets draw their random cameras from the same clock.
+    cameralib::CZL_TimedCameraSet::SetSeedClock([]() -> long long { return FixedSaveClock(); });
   }
   SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
   if (layer == nullptr) {

@@ -4,7 +4,10 @@
 #include "cameralib/Behaviour.h"
 #include "cameralib/BehaviourEnums.h"
 #include "cameralib/CameraLibLog.h"
+#include "cameralib/CameraMng.h"
 #include "cameralib/CameraSet.h"
+#include "cameralib/cameras/CameraSetVariants.h"
+#include "cameralib/cameras/Factories.h"
 #include "cameralib/SmoothingBehaviours.h"
 #include "cameralib/TargetProvider.h"
 #include "db/DataBaseMng.h"
@@ -115,6 +118,21 @@ extern KIV::Metadata::Class* g_pRealTvBehaviourTargetInfoMetadata;
 extern KIV::Metadata::Class* g_pTargetProviderParamsMetadata;
 extern KIV::Metadata::Class* g_pTargetProviderZeParamsMetadata;
 extern KIV::Metadata::Class* g_pMatrixTargetProviderParamsMetadata;
+extern KIV::Metadata::Class* g_pCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pCameraSetRecordMetadata;
+extern KIV::Metadata::Class* g_pCameraReferenceSetRecordMetadata;
+extern KIV::Metadata::Class* g_pCameraFileListMetadata;
+extern KIV::Metadata::Class* g_pFileCameraMetadata;
+extern KIV::Metadata::Class* g_pTimedCameraSetRecordMetadata;
+extern KIV::Metadata::Class* g_pPlaylistSetRecordMetadata;
+extern KIV::Metadata::Class* g_pSplineCameraSetRecordMetadata;
+extern KIV::Metadata::Class* g_pCameraManagerRecordMetadata;
+extern KIV::Metadata::Class* g_pCameraManagerEntryMetadata;
+extern KIV::Metadata::Class* g_pSmoothTransitionRulesMetadata;
+extern KIV::Metadata::Class* g_pSmoothTransitionRuleMetadata;
+extern KIV::Metadata::Class* g_pSmoothTransitionMetadata;
+extern KIV::Metadata::Class* g_pCameraSwitchParamsMetadata;
+extern KIV::Metadata::Class* g_pCameraDataMetadata;
 
 namespace RenderLib {
 extern KIV::Metadata::Class* g_pCubeEnvMappingPerformanceDataMetadata;
@@ -529,6 +547,48 @@ const Table& CamerasTable() {
           ForcedMetadata("cameralib::CZL_MatrixTargetProvider::SZL_Params", &g_pMatrixTargetProviderParamsMetadata,
                          &cameralib::CZL_MatrixTargetProvider::SZL_Params::GetMetadata, nullptr,
                          "cameralib::CZL_MatrixTargetProviderSZL_Params"),
+          ForcedMetadata("cameralib::CZL_Camera::SZL_Params", &g_pCameraRecordMetadata,
+                         &cameralib::CZL_Camera::SZL_Params::GetMetadata, nullptr, "Camera"),
+          ForcedMetadata("cameralib::CZL_CameraSet::SZL_Params", &g_pCameraSetRecordMetadata,
+                         &cameralib::CZL_CameraSet::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_CameraSetSZL_Params"),
+          ForcedMetadata("cameralib::CZL_CameraReferenceSet::SZL_Params", &g_pCameraReferenceSetRecordMetadata,
+                         &cameralib::CZL_CameraReferenceSet::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_CameraReferenceSetSZL_Params"),
+          ForcedMetadata("cameralib::CZL_CameraSet::FileList", &g_pCameraFileListMetadata,
+                         &cameralib::CZL_CameraSet::FileList::GetMetadata, nullptr, "FileList"),
+          ForcedMetadata("cameralib::CZL_CameraSet::FileCamera", &g_pFileCameraMetadata,
+                         &cameralib::CZL_CameraSet::FileCamera::GetMetadata, nullptr, "FileCamera"),
+          ForcedMetadata("cameralib::CZL_TimedCameraSet::SZL_Params", &g_pTimedCameraSetRecordMetadata,
+                         &cameralib::CZL_TimedCameraSet::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_TimedCameraSetSZL_Params"),
+          ForcedMetadata("cameralib::CZL_PlaylistSet::SZL_Params", &g_pPlaylistSetRecordMetadata,
+                         &cameralib::CZL_PlaylistSet::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_PlaylistSetSZL_Params"),
+          ForcedMetadata("cameralib::CZL_SplineCameraSet::SZL_Params", &g_pSplineCameraSetRecordMetadata,
+                         &cameralib::CZL_SplineCameraSet::SZL_Params::GetMetadata, nullptr, "SplineCameraSet"),
+          ForcedMetadata("cameralib::CZL_CameraMng::SZL_Params", &g_pCameraManagerRecordMetadata,
+                         &cameralib::CZL_CameraMng::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_CameraMngSZL_Params"),
+          ForcedMetadata("cameralib::CZL_CameraMng::SZL_Params::Entry", &g_pCameraManagerEntryMetadata,
+                         &cameralib::CZL_CameraMng::SZL_Params::Entry::GetMetadata, nullptr,
+                         "CZL_CameraMngSZL_ParamsEntry"),
+          ForcedMetadata("cameralib::CZL_CameraMng::SZL_SmoothTransitionRuleSet", &g_pSmoothTransitionRulesMetadata,
+                         &cameralib::CZL_CameraMng::SZL_SmoothTransitionRuleSet::GetMetadata, nullptr,
+                         "SZL_SmoothTransitionRuleSet"),
+          ForcedMetadata("cameralib::CZL_CameraMng::SZL_SmoothTransitionRule", &g_pSmoothTransitionRuleMetadata,
+                         &cameralib::CZL_CameraMng::SZL_SmoothTransitionRule::GetMetadata, nullptr,
+                         "SZL_SmoothTransitionRule"),
+          ForcedMetadata("cameralib::CZL_CameraMng::SZL_SmoothTransition", &g_pSmoothTransitionMetadata,
+                         &cameralib::CZL_CameraMng::SZL_SmoothTransition::GetMetadata, nullptr, "SZL_SmoothTransition"),
+          ForcedMetadata("cameralib::CZL_CameraMng::CameraSwitchParams", &g_pCameraSwitchParamsMetadata,
+                         &cameralib::CZL_CameraMng::CameraSwitchParams::GetMetadata, nullptr,
+                         "cameralibCameraSwitchParams"),
+          ForcedMetadata("cameralib::SZL_CameraData", &g_pCameraDataMetadata, &cameralib::SZL_CameraData::GetMetadata,
+                         nullptr, "CameraData"),
+          Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
+          Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
+          Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),
           LogContext("/CAMERALIB", &CameraLibLog()),
       }};
   return table;
