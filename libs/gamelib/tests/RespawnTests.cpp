@@ -502,7 +502,7 @@ TEST(Respawn, NoCheckWhenTheRaceForbidsCollisionsAnywayAndResetEndsIt) {
   Respawn::Params params = f.params;
   Respawn other;
   f.race.SetSettingsForTests(settings);
-  other.Init(f.riders[0].bike.play.get(), f.riders[0].bike.physics.get(), nullptr, nullptr, &params);
+  other.Init(f.riders[0].bike.play.get(), f.riders[0].bike.physics, nullptr, nullptr, &params);
   other.OnRespawn();
   EXPECT_FALSE(other.IsAfterRespawnCheckRunning());
   f.race.SetSettingsForTests(nullptr);
