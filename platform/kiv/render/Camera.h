@@ -7,6 +7,7 @@
 // (not counted). Its world matrix is local x parent's world; it is cached and brought up to date on
 // request once the local matrix, or a parent's, changed.
 #include "kiv/core/Types.h"
+#include "kiv/render/Frustum.h"
 #include "kiv/render/Object.h"
 
 namespace KIV {
@@ -36,6 +37,31 @@ class KIV_API CCamera : public NamedObject {
   void SetFrustumParams(const float* params);
   int GetCoordSystemType() const { return m_coordSystem; }
   void SetCoordSystemType(int type) { m_coordSystem = type; }
+
+  // Perspective projection: the frustum's extents at the near plane from the vertical field of
+  // view and the aspect ratio; the projection matrix is rebuilt on the next UpdateProjMatrix.
+  void SetProjPerspectiveDeg(float fovDeg, float aspect, float nearPlane, float farPlane);
+  // Keeps the aspect ratio and the planes of the current frustum.
+  void SetVerticalFovPerspectiveDeg(float fovDeg);
+  float GetVerticalFOVRad() const;
+  float GetVerticalFOVDeg() const;
+  bool IsProjMatrixDirty() const { return m_projDirty; }
+  // The off-centre perspective matrix of the frustum parameters (depth 0..1, row vectors).
+  void UpdateProjMatrix();
+  // A locked projection keeps its matrix against field-of-view overrides.
+  void SetProjectionLocked(bool locked) { m_projLocked = locked; }
+  bool IsProjectionLocked() const { return m_projLocked; }
+  // The view volume in world space, rebuilt from the world matrix and the projection.
+  void UpdateWorldFrustum();
+  const CFrustum& GetWorldFrustum() const { return m_worldFrustum; }
+  void GetViewMatrix(float* view);
+  // Takes what the other camera shows (the engine object's copy).
+  void Copy(const CCamera& other) {
+    CopyView(other);
+    m_projDirty = other.m_projDirty;
+    m_projLocked = other.m_projLocked;
+    m_frustumDirty = true;
+  }
 
   const float* GetLocalMatrix() const { return m_local; }
   void SetLocalMatrix(const float* matrix);
@@ -82,6 +108,9 @@ class KIV_API CCamera : public NamedObject {
   uint64 m_setup[3] = {0, 0, 0};
   bool m_hasSetup = false;
   bool m_frustumDirty = false;
+  bool m_projDirty = false;
+  bool m_projLocked = false;
+  CFrustum m_worldFrustum;
   // Bumped whenever the local matrix or the parent changes; the world matrix was made at
   // m_worldVersion with the parent's world at m_parentVersion.
   uint32 m_version = 1;

@@ -197,10 +197,29 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       EXPECT_EQ(engine.GetWorldFramesRendered(), rendered + 600);
       EXPECT_GT(race->ActualFrameCount, 0);
       const std::vector<std::string> log = device->GetCallLog();
-      for (const char* pass : {"Scene RaceShadowmap", "Scene RaceScene", "Section RaceScene/OpaqueSection",
-                               "Section RaceScene/ParticleSection"}) {
-        EXPECT_EQ(std::count(log.begin(), log.end(), pass), 600) << pass;
+      // Every frame walks the race scene: its begin, a pass record per pass the world makes, in the
+      // order of the scene's record, and its end. The shadow scene's pass has no kind yet.
+      for (const char* line : {"Scene RaceShadowmap", "Scene RaceScene", "EndScene RaceScene"}) {
+        EXPECT_EQ(std::count(log.begin(), log.end(), line), 600) << line;
       }
+      std::vector<std::string> lastFrame;
+      for (auto it = std::find(log.rbegin(), log.rend(), "Scene RaceScene").base(); it != log.end() && *it != "EndScene RaceScene"; ++it) {
+        if (it->rfind("Pass RaceScene ", 0) == 0) lastFrame.push_back(it->substr(0, it->find(" viewport")));
+      }
+      EXPECT_EQ(lastFrame, (std::vector<std::string>{"Pass RaceScene ClearSection 0x72ECBF8E",
+                                                     "Pass RaceScene SplitScreenBegin 0x5CF624C0",
+                                                     "Pass RaceScene DynamicSection 0xBE811119",
+                                                     "Pass RaceScene AlphaSection 0xBE811119",
+                                                     "Pass RaceScene SplitScreenEnd 0x5CF624C0",
+                                                     "Pass RaceScene FinalCopy 0xCC79C4D9"}));
+      const auto clear = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("Pass RaceScene ClearSection 0x72ECBF8E viewport 0 out 1/1 in 0/0/0", 0) == 0;
+      });
+      EXPECT_NE(clear, log.end()) << "the clear writes the scene colour and depth";
+      const auto copy = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("Pass RaceScene FinalCopy 0xCC79C4D9 viewport 0 out 2/0 in 1/0/0 resolve 31", 0) == 0;
+      });
+      EXPECT_NE(copy, log.end()) << "the final copy reads the scene target and resolves as the last pass";
       device->ClearCallLog();
 
       factory.Destroy(data);
