@@ -29,6 +29,7 @@
 #include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "renderlib/passes/UtilityPasses.h"
+#include "renderlib/world/HeightMap.h"
 #include "gamelibs/resources/ThreadCommandManager.h"
 #include <strings.h>
 #include "genericlib/qa/OfficialQAMode.h"
@@ -169,6 +170,14 @@ Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {
   RegisterSorters();
   RegisterUtilityPasses();
   RegisterSceneKinds();
+  m_pHeightMap = KIV::NewObject<NullHeightMap>();
+}
+
+void Base3dWorld::SetHeightMap(IHeightMap* heightMap) {
+  if (heightMap == nullptr) return;
+  heightMap->AddRef();
+  KIV::SafeRelease(m_pHeightMap);
+  m_pHeightMap = heightMap;
 }
 
 Base3dWorld::~Base3dWorld() {
@@ -184,6 +193,7 @@ Base3dWorld::~Base3dWorld() {
   for (KIV::CCamera*& camera : m_cameras) KIV::SafeRelease(camera);
   m_cameras.clear();
   KIV::SafeRelease(m_pGlobalTexture);
+  KIV::SafeRelease(m_pHeightMap);
   ReleaseFunctions();
   // The queued commands hold the scenes: they go first.
   for (ThreadCommandManager*& queue : m_pQueues) {

@@ -41,6 +41,7 @@ class CThreadReflectionMatrix;
 class CWorldRenderSection;
 class CWorldScene;
 class IRenderFunction;
+class IHeightMap;
 class PrivateRenderTargetManager;
 
 // The game flow's world selection, kept by the world as it is handed over.
@@ -73,6 +74,17 @@ struct ViewportRecord {
   const void* extraAfterEffects = nullptr;
   float viewportFactor = 1.0f;
   int cuts = 0;  // cuts the viewport's camera reported
+  // What the race camera manager writes every frame for its viewport: the ground under the camera
+  // (point, reference point, normal, velocity), the eye height (-1 until written), and the four
+  // visibility flags and the visibility reference point the visibility passes read.
+  float groundPoint[3] = {0.0f, 0.0f, 0.0f};
+  float groundReferencePoint[3] = {0.0f, 0.0f, 0.0f};
+  float groundNormal[3] = {0.0f, 1.0f, 0.0f};
+  float groundVelocity[3] = {0.0f, 0.0f, 0.0f};
+  float eyeHeight = -1.0f;
+  bool visibilityFlags[4] = {false, false, false, false};
+  bool visibilityPointSet = false;
+  float visibilityPoint[3] = {0.0f, 0.0f, 0.0f};
 };
 
 class Base3dWorld : public KIV::CWorld {
@@ -284,6 +296,11 @@ class Base3dWorld : public KIV::CWorld {
   CThreadReflectionMatrix* FindDynamicReflection(const KIV::CObject3d* object) const;
   int GetDynamicReflectionCount() const { return static_cast<int>(m_dynamicReflections.size()); }
 
+  // The world's height map: a flat one until a subclass sets its own (a reference held; null keeps
+  // the current one).
+  IHeightMap* GetHeightMap() const { return m_pHeightMap; }
+  void SetHeightMap(IHeightMap* heightMap);
+
   // The two command queues made by the first Attach: 0 carries the world's commands and its main
   // command, 1 the scenes' commands. The synchronisation point runs both.
   ThreadCommandManager* GetCommandQueue(int index) const {
@@ -336,7 +353,8 @@ class Base3dWorld : public KIV::CWorld {
   float m_fAccumulatedTime = 0.0f;
   float m_fLastFrameTime = 0.0f;
   float m_renderTime[3] = {0.0f, 0.0f, 1.0f};
-  int m_dynamicShadowData = 0;  // the dynamic-object shadow map record the device takes
+  int m_dynamicShadowData = 0;
+  IHeightMap* m_pHeightMap = nullptr;  // counted  // the dynamic-object shadow map record the device takes
   std::vector<CWorldRenderSection*> m_sections;  // owned, sorted by address
   std::vector<std::pair<std::string, CWorldRenderSection*>> m_sectionsByFlag;  // lower-case flag
   bool m_bUpscaling = false;

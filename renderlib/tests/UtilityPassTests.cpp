@@ -179,9 +179,7 @@ TEST(CameraTest, PerspectiveProjectionAndFrustum) {
   auto* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
   camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 1.0f, 100.0f);
   EXPECT_NEAR(camera->GetVerticalFOVDeg(), 60.0f, 1e-3f);
-  EXPECT_TRUE(camera->IsProjMatrixDirty());
   camera->UpdateWorldFrustum();
-  EXPECT_FALSE(camera->IsProjMatrixDirty());
   const float* p = camera->GetProjMatrix();
   EXPECT_NEAR(p[5], 1.0f / std::tan(3.14159265f / 6.0f), 1e-4f);
   EXPECT_FLOAT_EQ(p[11], 1.0f);

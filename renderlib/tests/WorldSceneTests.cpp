@@ -16,7 +16,9 @@
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/scene/WorldScene.h"
+#include "genericlib/qa/OfficialQAMode.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
+#include "renderlib/world/HeightMap.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
@@ -297,6 +299,45 @@ TEST_F(WorldSceneTest, TheSynchronisationWritesCameraZerosProjectionTermsAndTheF
   // A scene without viewports draws nothing and answers 1.
   EXPECT_EQ(RenderFrame(), 1);
   EXPECT_TRUE(Lines("Pass").empty());
+}
+
+TEST_F(WorldSceneTest, InTheQAModeASceneMayEndWithThePassWithoutFlags) {
+  for (bool qa : {false, true}) {
+    SCOPED_TRACE(qa);
+    if (qa) Write("data/OfficQA.qaf", "[CONFIG]\n");
+    ResetOfficialQAModeForTests();
+    if (world != nullptr) world->Release();
+    world = nullptr;
+    Load("<Scene Type=\"Main\" AddNoFlagRenderSection=\"true\"><RenderSectionName Name=\"P1\"/></Scene>");
+    CWorldRenderSection* noFlag = world->FindRenderSection(KIV::Hash64("RenderSectionNoFlag"));
+    EXPECT_EQ(noFlag != nullptr, qa);
+    world->CreateScene("Main", "Main", nullptr);
+    world->SyncRenderState();
+    CWorldScene* scene = world->FindScene(KIV::Hash64("Main"));
+    ASSERT_NE(scene, nullptr);
+    ASSERT_EQ(scene->GetSectionCount(), qa ? 2 : 1);
+    if (qa) {
+      EXPECT_EQ(scene->GetSectionAt(1), noFlag);
+      EXPECT_EQ(scene->GetSectionEntry(1)->visibilityCheck, kRootObject);
+      std::vector<CWorldRenderSection*> filed;
+      world->GetSectionsByFlag("RENDERSECTIONNOFLAG", filed);
+      EXPECT_EQ(filed, (std::vector<CWorldRenderSection*>{noFlag}));
+    }
+  }
+  ResetOfficialQAModeForTests();
+}
+
+TEST(WorldHeightMapTest, AWorldStartsFlat) {
+  Base3dWorld world("W");
+  IHeightMap* heights = world.GetHeightMap();
+  ASSERT_NE(heights, nullptr);
+  EXPECT_FLOAT_EQ(heights->GetHeight(12.0f, -3.0f), 0.0f);
+  EXPECT_EQ(heights->GetEncodedSample(1.0f, 1.0f), 0u);
+  EXPECT_EQ(&heights->GetHeightRange(), &heights->GetHeightRange()) << "one shared range";
+  IHeightMap* copy = heights->Clone();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, heights);
+  copy->Release();
 }
 
 }  // namespace

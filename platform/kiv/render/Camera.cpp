@@ -50,6 +50,7 @@ void CCamera::SetOrthographic(float left, float top, float right, float bottom, 
   const float frustum[6] = {right, left, top, bottom, nearPlane, farPlane};
   SetFrustumParams(frustum);
   m_orthographic = true;
+  m_projDirty = false;
 }
 
 void CCamera::SetFrustumParams(const float* params) {
@@ -57,13 +58,6 @@ void CCamera::SetFrustumParams(const float* params) {
   std::memcpy(m_frustum, params, sizeof m_frustum);
   m_projDirty = true;
   m_frustumDirty = true;
-}
-
-void CCamera::SetProjPerspectiveDeg(float fovDeg, float aspect, float nearPlane, float farPlane) {
-  const float top = nearPlane * std::tan(fovDeg * 3.14159265358979f / 360.0f);
-  const float right = top * aspect;
-  const float params[6] = {right, -right, top, -top, nearPlane, farPlane};
-  SetFrustumParams(params);
 }
 
 void CCamera::SetVerticalFovPerspectiveDeg(float fovDeg) {
@@ -84,7 +78,8 @@ void CCamera::UpdateProjMatrix() {
   const float r = m_frustum[0], l = m_frustum[1], t = m_frustum[2], b = m_frustum[3];
   const float n = m_frustum[4], f = m_frustum[5];
   m_projDirty = false;
-  if (r == l || t == b || f == n) return;  // a degenerate frustum keeps the last matrix
+  // An orthographic camera keeps its matrix; a degenerate frustum keeps the last one.
+  if (m_orthographic || r == l || t == b || f == n) return;
   float m[16] = {};
   m[0] = 2.0f * n / (r - l);
   m[5] = 2.0f * n / (t - b);
@@ -146,7 +141,13 @@ void CCamera::SetProjPerspectiveDeg(float fovDeg, float aspect, float nearPlane,
   const float depth = farPlane - nearPlane;
   const float q = depth != 0.0f ? farPlane / depth : 1.0f;
   const float m[16] = {xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, q, 1, 0, 0, -q * nearPlane, 0};
+  const float top = nearPlane * std::tan(fovDeg * 0.017453292f * 0.5f);
+  const float right = top * aspect;
+  const float params[6] = {right, -right, top, -top, nearPlane, farPlane};
+  SetFrustumParams(params);
+  m_orthographic = false;
   SetProjMatrix(m);
+  m_projDirty = false;
   MarkFrustumDirty();
 }
 

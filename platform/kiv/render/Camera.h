@@ -43,9 +43,6 @@ class KIV_API CCamera : public NamedObject {
   void SetOrthographic(float left, float top, float right, float bottom, float nearPlane, float farPlane);
   bool IsOrthographic() const { return m_orthographic; }
 
-  // Perspective projection: the frustum's extents at the near plane from the vertical field of
-  // view and the aspect ratio; the projection matrix is rebuilt on the next UpdateProjMatrix.
-  void SetProjPerspectiveDeg(float fovDeg, float aspect, float nearPlane, float farPlane);
   // Keeps the aspect ratio and the planes of the current frustum.
   void SetVerticalFovPerspectiveDeg(float fovDeg);
   float GetVerticalFOVRad() const;
@@ -65,6 +62,8 @@ class KIV_API CCamera : public NamedObject {
     CopyView(other);
     m_projDirty = other.m_projDirty;
     m_projLocked = other.m_projLocked;
+    m_orthographic = other.m_orthographic;
+    for (int i = 0; i < 4; ++i) m_perspective[i] = other.m_perspective[i];
     m_frustumDirty = true;
   }
 
@@ -74,7 +73,8 @@ class KIV_API CCamera : public NamedObject {
   // right = up x forward). A degenerate view (eye on the target, up along the view) keeps the matrix.
   void LookAt(const float eye[3], const float target[3], const float up[3]);
   // A perspective projection from the vertical field of view in degrees, the aspect ratio and the
-  // clipping planes; the four values are kept for inspection.
+  // clipping planes; the four values are kept for inspection, the frustum takes the extents at the
+  // near plane. Frustum parameters set afterwards make the matrix stale until UpdateProjMatrix.
   void SetProjPerspectiveDeg(float fovDeg, float aspect, float nearPlane, float farPlane);
   const float* GetPerspective() const { return m_perspective; }
   // The tangent the engine's level of detail reads.
