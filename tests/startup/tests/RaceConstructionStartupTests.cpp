@@ -235,4 +235,71 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
   racetest::DeleteSettings(settings);
 }
 
+TEST_F(RaceConstructionEndToEndTest, TwoPlayersGetTheSplitBlockOfTheRaceSceneOncePerViewport) {
+  CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
+  CAbsRaceSettings* settings = startuptest::SampleQuickRaceSettings(kConstructionRiders);
+  settings->SplitScreenPlayers = 2;
+  racetest::LoadedRaceConfigs configs;
+  {
+    KIV::CEngine engine;
+    WorkingThread worker;
+    ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
+    ConstructionResources resources(&engine);
+    Ze_LoadingStep loading;
+    RaceConstruction::TransferStep transfer;
+    Ze_SetupStep setup;
+    Ze_RestorePhysicsPositionStep restore;
+    RaceConstruction::DestroyStep destroy;
+    {
+      RaceConstruction::RaceFactory factory;
+      factory.SetWorker(&worker);
+      factory.AddBuildStep(&loading);
+      factory.AddBuildStep(&transfer);
+      factory.AddBuildStep(&setup);
+      factory.AddDestroyStep(&restore);
+      factory.AddDestroyStep(&destroy);
+      auto* data = MemNew<RaceConstruction::RaceData>();
+      factory.SetupRaceData(RenderLib::WorldSelection(), *settings, &resources, CObjectId(), data);
+      data->m_iPriority = 200;
+      factory.Build(data);
+      ASSERT_TRUE(startuptest::FramesUntil(engine, kConstructionStep, [&] { return data->m_bIsFinalized; }));
+      auto* race = dynamic_cast<CRace*>(data->m_pRace);
+      ASSERT_NE(race, nullptr);
+      CGameWorld* world = data->m_pWorld;
+      ASSERT_NE(world, nullptr);
+      EXPECT_EQ(world->GetNumberOfCameras(), 2) << "one camera per player";
+      race->OnWorldLoaded();
+      KIV::CRenderDevice* device = engine.GetRenderDevice();
+      race->StartRace();
+      for (int frame = 0; frame < 10; ++frame) {
+        race->Update(kConstructionStep, kConstructionStep, 0.0f);
+        race->RunScheduledFrame();
+        device->ClearCallLog();
+        startuptest::EngineFrame(engine, kConstructionStep);
+      }
+      // The last frame: the passes between the split marks once per viewport, the others once.
+      const std::vector<std::string> log = device->GetCallLog();
+      std::vector<std::string> passes;
+      for (const std::string& line : log) {
+        if (line.rfind("Pass RaceScene ", 0) == 0) passes.push_back(line.substr(0, line.find(" out")));
+      }
+      EXPECT_EQ(passes, (std::vector<std::string>{"Pass RaceScene ClearSection 0x72ECBF8E viewport 0",
+                                                  "Pass RaceScene SplitScreenBegin 0x5CF624C0 viewport 0",
+                                                  "Pass RaceScene DynamicSection 0xBE811119 viewport 0",
+                                                  "Pass RaceScene AlphaSection 0xBE811119 viewport 0",
+                                                  "Pass RaceScene SplitScreenBegin 0x5CF624C0 viewport 1",
+                                                  "Pass RaceScene DynamicSection 0xBE811119 viewport 1",
+                                                  "Pass RaceScene AlphaSection 0xBE811119 viewport 1",
+                                                  "Pass RaceScene SplitScreenEnd 0x5CF624C0 viewport 0",
+                                                  "Pass RaceScene FinalCopy 0xCC79C4D9 viewport 0"}));
+      factory.Destroy(data);
+      ASSERT_TRUE(startuptest::FramesUntil(engine, kConstructionStep, [&] { return !factory.IsDestroyRunning(); }));
+      startuptest::EngineFrame(engine, kConstructionStep);
+      EXPECT_EQ(engine.GetWorldCount(), 0);
+    }
+    engine.GetThreadManager()->RunSyncPoint();
+  }
+  racetest::DeleteSettings(settings);
+}
+
 }  // namespace race_construction_end_to_end
