@@ -287,7 +287,7 @@ void RewindModule::SetRewindActive(bool on) {
 
 bool RewindModule::CanRewind() const {
   Replay::ReplayController* controller = m_pLogic != nullptr ? m_pLogic->GetController() : nullptr;
-  return controller != nullptr && controller->IsReady() && m_pLogic->GetBufferedFrames() > 0;
+  return controller != nullptr && controller->IsReady() && controller->GetLastFrame() > 0;
 }
 
 int RewindModule::GetRewindsUsed() const {
