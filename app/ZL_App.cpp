@@ -1,5 +1,6 @@
 #include "app/ZL_App.h"
 
+#include "cameralib/cameras/CameraSetVariants.h"
 #include "flow/automation/AutomationManager.h"
 #include "gamelib/raceelements/GridAnimationElements.h"
 #include "modules/DefaultInputChoice.h"
@@ -41,6 +42,7 @@
 #include "kiv/threads/ThreadManager.h"
 #include "launcher/Vestibule.h"
 #include "renderlib/world/WorldSettings.h"
+#include "movieplayer/player/ZL_Z2dManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 #include "movieplayer/player/ZL_ZScreenMetrics.h"
@@ -296,6 +298,15 @@ void CZL_App::StartMovieSettings() {
   CZL_ZPlayerCfg::SetLogicalSize(1280.0f, 720.0f);
   CZL_ZPlayer::SetAsyncTextureLoading(true);
   CZL_ZPlayerCfg::LoadOptions("Data\\ZOptions.xml");
+  // The player, with its 2D manager (no render-target textures made at its start), and the colour
+  // table the texts and skins read.
+  if (!m_pPlayer) {
+    CZL_Z2dManager::SetInitialPoolTextures(0);
+    m_pPlayer = std::make_unique<CZL_ZPlayer>(m_pEngine);
+    if (!m_pPlayer->GetColorTable().Load(CZL_ZColorTable::kFileName)) {
+      ZLAppLog().Warning("the colour table %s could not be read", CZL_ZColorTable::kFileName);
+    }
+  }
 }
 
 // The dialog manager with the dialog lists, in their order: later lists replace earlier dialogs.
@@ -328,6 +339,8 @@ void CZL_App::StartSaveSystem() {
     g_pSaveClockEngine = m_pEngine;
     SetFixedTimeSource(&FixedSaveClock);
     AnimationSetterRaceElement::SetSeedClock(&FixedSaveClock);
+    // Timed camera sets draw their random cameras from the same clock.
+    cameralib::CZL_TimedCameraSet::SetSeedClock([]() -> long long { return FixedSaveClock(); });
   }
   SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
   if (layer == nullptr) {

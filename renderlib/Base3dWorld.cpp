@@ -121,6 +121,21 @@ ViewportRecord* Base3dWorld::GetViewportRecord(int viewport) {
   return viewport >= 0 && viewport < m_viewportCount ? &m_viewports[static_cast<size_t>(viewport)] : nullptr;
 }
 
+void Base3dWorld::SetViewportAfterEffects(int viewport, const CZL_AfterEffectsConfig* config, const void* blocks) {
+  ViewportRecord* record = GetViewportRecord(viewport);
+  if (record == nullptr) return;
+  record->afterEffects = config;
+  record->extraAfterEffects = blocks;
+}
+
+void Base3dWorld::SetViewportFactor(int viewport, float factor) {
+  if (ViewportRecord* record = GetViewportRecord(viewport)) record->viewportFactor = factor;
+}
+
+void Base3dWorld::OnViewportCut(int viewport) {
+  if (ViewportRecord* record = GetViewportRecord(viewport)) ++record->cuts;
+}
+
 void Base3dWorld::SetViewportPendingSettings(int viewport, CZL_AfterEffectsConfig* afterEffects,
                                              const void* sceneSettings) {
   ViewportRecord* record = GetViewportRecord(viewport);

@@ -79,6 +79,12 @@ struct ViewportRecord {
   float shadowRangeMultiplier = 0.0f;
   bool fixedViewer = false;
   float fixedViewerPosition[3] = {0.0f, 0.0f, 0.0f};
+  // What the viewport's camera manager hands over every frame: its after-effect configuration and
+  // its camera's extra blocks (not owned), and its viewport factor.
+  const CZL_AfterEffectsConfig* afterEffects = nullptr;
+  const void* extraAfterEffects = nullptr;
+  float viewportFactor = 1.0f;
+  int cuts = 0;  // cuts the viewport's camera reported
 };
 
 class Base3dWorld : public KIV::CWorld {
@@ -165,6 +171,14 @@ class Base3dWorld : public KIV::CWorld {
   int GetViewportRecordCapacity() const { return static_cast<int>(m_viewports.size()); }
   // Both are kept for the viewport's next settings update (a viewport beyond the count is ignored).
   void SetViewportPendingSettings(int viewport, CZL_AfterEffectsConfig* afterEffects, const void* sceneSettings);
+  // The camera manager's per-viewport values (a viewport beyond the count is ignored).
+  void SetViewportAfterEffects(int viewport, const CZL_AfterEffectsConfig* config, const void* blocks);
+  void SetViewportFactor(int viewport, float factor);
+  // The field of view, in degrees, the level of detail reads.
+  void SetFieldOfView(float degrees) { m_fFieldOfView = degrees; }
+  float GetFieldOfView() const { return m_fFieldOfView; }
+  // The view of the viewport jumped: its after-effects restart (counted on the viewport's record).
+  virtual void OnViewportCut(int viewport);
 
   // The engine world loaded from the track's or menu's files (one reference held; null releases it).
   // A new world's animators start playing: with their play flags, or flag 1 when they have none.
@@ -288,6 +302,7 @@ class Base3dWorld : public KIV::CWorld {
   KIV::CWorld* m_pSourceWorld = nullptr;  // one reference
   std::vector<std::pair<KIV::uint64, KIV::ITexture*>> m_colorTables;  // sorted by id; the world's textures
   std::vector<ViewportRecord> m_viewports;
+  float m_fFieldOfView = 60.0f;
   int m_viewportCount = 0;
   KIV::CScheduler m_scheduler;        // stops after the second one
   KIV::CScheduler m_secondScheduler;

@@ -12,6 +12,7 @@
 #include "cameralib/CameraData.h"
 #include "cameralib/CameraTypeIds.h"
 #include "cameralib/TargetProvider.h"
+#include "cameralib/cameras/Factories.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlMetadataReader.h"
@@ -214,8 +215,10 @@ TEST(MatrixTargetProvider, FollowsTheQueriedMatrixAndOnlyAMatrixElseActsLikeTheP
   EXPECT_TRUE(KIV::MetadataRegistry::RemoveEntry("ProviderTests.Tracked"));
 }
 
-TEST(TargetProviderFactory, MakesTheProviderOfEachRecordAndUnregistersWhenDestroyed) {
-  EXPECT_EQ(CZL_TargetProviderFactory::Instance(), nullptr);
+TEST(TargetProviderFactory, MakesTheProviderOfEachRecordAndHandsTheRoleBackWhenDestroyed) {
+  // The program's instance is the game's factory, made before the first frame.
+  CZL_TargetProviderFactory* program = CZL_TargetProviderFactory::Instance();
+  ASSERT_NE(dynamic_cast<CZL_GameCameraTargetFactory*>(program), nullptr);
   {
     CZL_TargetProviderFactory factory;
     EXPECT_EQ(CZL_TargetProviderFactory::Instance(), &factory);
@@ -237,7 +240,7 @@ TEST(TargetProviderFactory, MakesTheProviderOfEachRecordAndUnregistersWhenDestro
     } other;
     EXPECT_EQ(factory.Create(&other), nullptr);
   }
-  EXPECT_EQ(CZL_TargetProviderFactory::Instance(), nullptr);
+  EXPECT_EQ(CZL_TargetProviderFactory::Instance(), program);
 }
 
 std::string Fixture(const char* name) {

@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include <cmath>
+
 #include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
 
 namespace KIV {
 
@@ -32,6 +35,22 @@ void CCamera::SetProjMatrix(const float* matrix) {
   if (matrix != nullptr) std::memcpy(m_projection, matrix, sizeof m_projection);
 }
 
+void CCamera::SetOrthographic(float left, float top, float right, float bottom, float nearPlane, float farPlane) {
+  const float w = right - left, h = bottom - top, d = farPlane - nearPlane;
+  float p[16] = {};
+  p[0] = w != 0.0f ? 2.0f / w : 0.0f;
+  p[5] = h != 0.0f ? -2.0f / h : 0.0f;
+  p[10] = d != 0.0f ? 1.0f / d : 0.0f;
+  p[12] = w != 0.0f ? -(right + left) / w : 0.0f;
+  p[13] = h != 0.0f ? (bottom + top) / h : 0.0f;
+  p[14] = d != 0.0f ? -nearPlane / d : 0.0f;
+  p[15] = 1.0f;
+  SetProjMatrix(p);
+  const float frustum[6] = {right, left, top, bottom, nearPlane, farPlane};
+  SetFrustumParams(frustum);
+  m_orthographic = true;
+}
+
 void CCamera::SetFrustumParams(const float* params) {
   if (params != nullptr) std::memcpy(m_frustum, params, sizeof m_frustum);
 }
@@ -41,6 +60,36 @@ void CCamera::SetLocalMatrix(const float* matrix) {
   std::memcpy(m_local, matrix, sizeof m_local);
   ++m_version;
 }
+
+void CCamera::LookAt(const float eye[3], const float target[3], const float up[3]) {
+  float f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+  const float fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+  if (!(fl > 1e-12f)) return;
+  for (float& v : f) v /= fl;
+  float r[3] = {up[1] * f[2] - up[2] * f[1], up[2] * f[0] - up[0] * f[2], up[0] * f[1] - up[1] * f[0]};
+  const float rl = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  if (!(rl > 1e-12f)) return;
+  for (float& v : r) v /= rl;
+  const float u[3] = {f[1] * r[2] - f[2] * r[1], f[2] * r[0] - f[0] * r[2], f[0] * r[1] - f[1] * r[0]};
+  const float m[16] = {r[0], r[1], r[2], 0.0f, u[0], u[1], u[2], 0.0f, f[0], f[1], f[2], 0.0f, eye[0], eye[1], eye[2], 1.0f};
+  SetLocalMatrix(m);
+}
+
+void CCamera::SetProjPerspectiveDeg(float fovDeg, float aspect, float nearPlane, float farPlane) {
+  m_perspective[0] = fovDeg;
+  m_perspective[1] = aspect;
+  m_perspective[2] = nearPlane;
+  m_perspective[3] = farPlane;
+  const float yScale = 1.0f / std::tan(fovDeg * 0.017453292f * 0.5f);
+  const float xScale = aspect != 0.0f ? yScale / aspect : yScale;
+  const float depth = farPlane - nearPlane;
+  const float q = depth != 0.0f ? farPlane / depth : 1.0f;
+  const float m[16] = {xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, q, 1, 0, 0, -q * nearPlane, 0};
+  SetProjMatrix(m);
+  MarkFrustumDirty();
+}
+
+void CCamera::SetParentObject(CObject3d* object) { m_parentObject = object; }
 
 void CCamera::SetParent(CCamera* parent) {
   // A camera is never its own ancestor.
