@@ -42,6 +42,7 @@
 #include "kiv/threads/ThreadManager.h"
 #include "launcher/Vestibule.h"
 #include "renderlib/world/WorldSettings.h"
+#include "movieplayer/player/ZL_Z2dManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 #include "movieplayer/player/ZL_ZScreenMetrics.h"
@@ -297,6 +298,15 @@ void CZL_App::StartMovieSettings() {
   CZL_ZPlayerCfg::SetLogicalSize(1280.0f, 720.0f);
   CZL_ZPlayer::SetAsyncTextureLoading(true);
   CZL_ZPlayerCfg::LoadOptions("Data\\ZOptions.xml");
+  // The player, with its 2D manager (no render-target textures made at its start), and the colour
+  // table the texts and skins read.
+  if (!m_pPlayer) {
+    CZL_Z2dManager::SetInitialPoolTextures(0);
+    m_pPlayer = std::make_unique<CZL_ZPlayer>(m_pEngine);
+    if (!m_pPlayer->GetColorTable().Load(CZL_ZColorTable::kFileName)) {
+      ZLAppLog().Warning("the colour table %s could not be read", CZL_ZColorTable::kFileName);
+    }
+  }
 }
 
 // The dialog manager with the dialog lists, in their order: later lists replace earlier dialogs.

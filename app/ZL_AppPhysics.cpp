@@ -1,7 +1,6 @@
 // The physics services of the application object.
 #include "app/ZL_App.h"
 #include "ai/AIManager.h"
-#include "challenges/RacePhysicsAccess.h"
 #include "gamelib/play/HighlightsDetector.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/NamedFloatTables.h"
@@ -92,9 +91,7 @@ void CZL_App::InitPhysics() {
     AppPhysicsLog().Error("the rumble tables \"Data/rumbleEffect.qdl\" did not load");
   }
   if (factory != nullptr) factory->RegisterResourceManager();
-  // The race vehicles get their physics components and the race its physics loop from here on.
-  RacePhysicsAccess::Install();
-  // ... and the vehicle manager runs them through the race's AI manager, seeded from the engine's
+  // The vehicle manager runs the race vehicles through the race's AI manager, seeded from the engine's
   // fixed clock in reproducible runs (the game's clock follows it only once the save system is up).
   const bool fixedStep = GetEngine() != nullptr && GetEngine()->GetClockMode() == KIV::EClockMode::FixedStep;
   CZL_AIManager::SetSeedClock(fixedStep ? &FixedAIClock : &GetTimeMicroseconds);

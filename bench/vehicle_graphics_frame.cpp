@@ -81,7 +81,7 @@ Stats Run(bool shipped) {
       composite->AddChild(rider, KIV::Hash64("Driver"));
       CZL_BaseVehicle* vehicle = MemNew<CZL_BaseVehicle>();
       vehicle->InitComponentSlots();
-      vehicle->m_poPhysicsComponent = MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false);
+      vehicle->SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false));
       vehicle->SetGraphicComponent(composite.get());
       composites.push_back(std::move(composite));
       vehicles.push_back(vehicle);
@@ -121,11 +121,7 @@ Stats Run(bool shipped) {
     manager.DetachAll();
   }
   composites.clear();
-  for (CZL_BaseVehicle* vehicle : vehicles) {
-    MemDelete(vehicle->m_poPhysicsComponent);
-    vehicle->m_poPhysicsComponent = nullptr;
-    MemDelete(vehicle);
-  }
+  for (CZL_BaseVehicle* vehicle : vehicles) MemDelete(vehicle);
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
   GCLib::BufferControllersManager::GetInstance()->Synchronise();
   world->Release();

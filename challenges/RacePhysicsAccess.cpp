@@ -28,20 +28,28 @@ PhysicsSimulation* RpaSimulation(CZL_BaseVehicleManager& manager, CollisionLib::
   return manager.GetPhysicsSimulation();
 }
 
+RacePhysicsAccess* g_pInPlace = nullptr;
+
 }  // namespace
 
 RacePhysicsAccess& RacePhysicsAccess::Instance() {
-  static RacePhysicsAccess s_instance;
-  return s_instance;
+  static RacePhysicsAccess s_program{ProgramSide{}};
+  return s_program;
 }
 
-void RacePhysicsAccess::Install() { VehicleServices::SetPhysicsAccess(&Instance()); }
+RacePhysicsAccess& RacePhysicsAccess::Current() { return g_pInPlace != nullptr ? *g_pInPlace : Instance(); }
+
+RacePhysicsAccess::RacePhysicsAccess() : m_pReplaced(g_pInPlace) { g_pInPlace = this; }
+
+RacePhysicsAccess::~RacePhysicsAccess() {
+  if (g_pInPlace == this) g_pInPlace = m_pReplaced;
+}
 
 void RacePhysicsAccess::SetupRace(CZL_BaseVehicleManager& manager, const CAbsRaceSettings& settings) {
   if (Physics::WorldFactory* factory = Physics::WorldFactory::GetInstance()) factory->SetOption(settings.UseLowFreqWorld);
-  PhysicsSimulation* simulation = RpaSimulation(manager, m_terrain);
+  PhysicsSimulation* simulation = RpaSimulation(manager, s_terrain);
   if (simulation == nullptr) return;
-  simulation->SetTrackRecord(m_terrain);
+  simulation->SetTrackRecord(s_terrain);
   for (Physics::World* world : {simulation->GetWorld(), simulation->GetSecondWorld()}) {
     if (world == nullptr) continue;
     world->GetWeather().airTemperature = settings.AirTemperature;
@@ -62,12 +70,12 @@ CZL_PhysicsComponent* RacePhysicsAccess::CreatePhysicsComponent(CZL_BaseVehicle&
   component->SetConfig(const_cast<CVehicleCfg*>(&config));
   vehicle.SetEventSender(component);
   if (CZL_BaseVehicleManager* manager = RpaCurrentManager()) {
-    if (PhysicsSimulation* simulation = RpaSimulation(*manager, m_terrain)) {
+    if (PhysicsSimulation* simulation = RpaSimulation(*manager, s_terrain)) {
       component->SetTerrain(simulation->GetTrackRecord());
       simulation->AddVehicle(component);
     }
   } else {
-    component->SetTerrain(m_terrain);
+    component->SetTerrain(s_terrain);
   }
   return component;
 }
@@ -98,7 +106,7 @@ void RacePhysicsAccess::ResetComponent(CZL_BaseVehicle& vehicle) {
 }
 
 void RacePhysicsAccess::InitSimulation(CZL_BaseVehicleManager& manager, CAbsRace*, float) {
-  PhysicsSimulation* simulation = RpaSimulation(manager, m_terrain);
+  PhysicsSimulation* simulation = RpaSimulation(manager, s_terrain);
   if (simulation == nullptr) return;
   simulation->Reset();
   CZL_BaseVehicle* human = manager.FindFirstLocalVehicle();

@@ -333,6 +333,30 @@ TEST_F(GameProgram, FailedStartIsReported) {
   EXPECT_NE(run.errors.find("mixfiles.lst"), std::string::npos) << run.errors;
 }
 
+// The program carries the digest of the archive the data build packed: the shipped archive passes, a
+// repacked one is reported though its own trailing digest holds (and still played: the check only
+// marks the main archive as modified).
+TEST_F(GameProgram, TheMainArchiveIsCheckedAgainstTheDigestOfTheBuild) {
+  const ProgramResult shipped = Run({"--frames", "5", "--fixed-step"}, {{"ZEPH_LOG", "/LIBS/FILES/MIX"}});
+  EXPECT_EQ(shipped.exitCode, 0) << shipped.errors;
+  EXPECT_EQ(shipped.errors.find("does not match"), std::string::npos) << shipped.errors;
+
+  TempFolder game;
+  ASSERT_FALSE(game.Path().empty());
+  MakeGameCopy(game.Path(), {"Data.mix"});
+  // Repacked with one more file: a sound archive with its own trailing digest, but not the one shipped.
+  const std::string data = m_scratch.Path() + "/data";
+  ASSERT_EQ(RunProgram(kMixPack, {"--extract", kGameDir + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path())
+                .exitCode,
+            0);
+  std::ofstream(data + "/Data/Extra.txt") << "not shipped\n";
+  ASSERT_EQ(RunProgram(kMixPack, {game.Path() + "/Data.mix", data}, {}, m_scratch.Path(), m_scratch.Path()).exitCode, 0);
+  const ProgramResult changed =
+      Run({"--frames", "5", "--fixed-step"}, {{"ZEPH_LOG", "/LIBS/FILES/MIX"}}, game.Path(), game.Path() + "/zeph");
+  EXPECT_EQ(changed.exitCode, 0) << changed.errors;
+  EXPECT_NE(changed.errors.find("the digest of DATA.MIX does not match"), std::string::npos) << changed.errors;
+}
+
 // Official QA mode with menu automation on: an automation of the main menu sends "QUIT" once its root
 // page is entered, and the main menu's exit opens the director's quit dialog: no one touches the game.
 TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialog) {
@@ -401,7 +425,10 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
 
   const ProgramResult run =
       Run({"--frames", "1500", "--fixed-step"},
-          {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States"}}, game.Path(),
+          {{"ZEPH_LOG",
+            "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D,"
+            "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD"}},
+          game.Path(),
           game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const size_t mainMenu = run.errors.find("enter MainMenu");
@@ -422,6 +449,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "the race statistics follow the game mode's choices and results",
       "race controller: offline",
       "enter Race label \"RACE_SESSION\" menu \"QuickRace\"",
+      "QuickRace: state QuickRaceLoad entered",
       "QuickRace: state QuickRaceRunning entered",
       "back from the race (FromRace): GoToNextSession",
       "enter GameModeConf label \"FromRace\" menu \"QuickRaceGameModeConf\"",
@@ -432,6 +460,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "the race statistics follow the game mode's choices and results",
       "race controller: offline",
       "enter Race label \"RACE_SESSION\" menu \"QuickRace\"",
+      "QuickRace: state QuickRaceLoad entered",
       "QuickRace: state QuickRaceRunning entered",
       "back from the race (FromRace): GoToWeekendEnd",
       "enter GameModeConf label \"FromRace\" menu \"QuickRaceGameModeConf\"",
@@ -450,6 +479,27 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     }
   }
   EXPECT_EQ(seen, expected) << segment;
+  // The menu preload loaded both menu contexts after the intro, before the main menu.
+  const size_t intro = run.errors.find("after the intro: the preload contexts \"CONTEXT_COMMON\" and \"CONTEXT_MENU\"");
+  ASSERT_NE(intro, std::string::npos) << run.errors;
+  EXPECT_LT(intro, mainMenu);
+  EXPECT_NE(run.errors.find("(2 preloaded)", intro), std::string::npos) << run.errors;
+  // Each race of the weekend: the 3D resources load the race's set, the build group finishes before
+  // the race runs and the tear-down group before the race machine goes idle.
+  size_t from = walk;
+  for (int race = 0; race < 2; ++race) {
+    SCOPED_TRACE(race);
+    size_t at = from;
+    for (const char* text : {"QuickRace: state QuickRaceLoad entered", "the race resource set is loaded",
+                             "race construction: the build group is done", "QuickRace: state QuickRaceRunning entered",
+                             "QuickRace: state QuickRaceExit entered", "race construction: the tear-down group is done",
+                             "QuickRace: state __Idle__ entered"}) {
+      const size_t next = run.errors.find(text, at);
+      ASSERT_NE(next, std::string::npos) << text << "\n" << run.errors.substr(at);
+      at = next;
+    }
+    from = at;
+  }
   EXPECT_NE(run.errors.find("statistics: game mode QuickRace", mainMenu), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("MainMenu: state MainMenuRoot entered", back), std::string::npos) << run.errors;
   EXPECT_EQ(segment.find("error"), std::string::npos) << segment;
@@ -490,9 +540,10 @@ TEST_F(GameProgram, ATimeAttackRunsFromTheMainMenuToItsTrackAndBack) {
                                           {}, m_scratch.Path(), m_scratch.Path());
     ASSERT_EQ(made.exitCode, 0) << made.errors;
   }
-  const ProgramResult run = Run({"--frames", "900", "--fixed-step"},
-                                {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States"}},
-                                game.Path(), game.Path() + "/zeph");
+  const ProgramResult run =
+      Run({"--frames", "900", "--fixed-step"},
+          {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D"}},
+          game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   size_t at = run.errors.find("enter MainMenu");
   ASSERT_NE(at, std::string::npos) << run.errors;

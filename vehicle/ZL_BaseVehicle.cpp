@@ -4,6 +4,7 @@
 
 #include <cstddef>
 
+#include "challenges/RacePhysicsAccess.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "gamelib/race/RaceSettings.h"
@@ -58,12 +59,7 @@ KIV::uint64 CZL_BaseVehicle::GetClassID() const {
 }
 
 CZL_BaseVehicle::~CZL_BaseVehicle() {
-  if (m_poPhysicsComponent != nullptr) {
-    if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
-      physics->DestroyPhysicsComponent(m_poPhysicsComponent);
-    }
-    m_poPhysicsComponent = nullptr;
-  }
+  SetPhysicsComponent(nullptr);
   for (GameObjectComponentWrapperInterface* handle : m_Slots) MemDelete(handle);
   DestroyComponentsManager(m_pComponents);
   m_pComponents = nullptr;
@@ -84,9 +80,8 @@ void CZL_BaseVehicle::SetUpComponents(CVehicleCfg* config, const CAbsRaceSetting
     PilotId = config->Pilot;
     TeamId = config->Team;
   }
-  VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess();
-  if (physics != nullptr && config != nullptr && settings != nullptr) {
-    m_poPhysicsComponent = physics->CreatePhysicsComponent(*this, *config, *settings);
+  if (config != nullptr && settings != nullptr) {
+    SetPhysicsComponent(RacePhysicsAccess::Current().CreatePhysicsComponent(*this, *config, *settings));
   }
   auto find = [this](const CObjectId& kind) -> GameObjectComponent* {
     return m_pComponents != nullptr ? m_pComponents->FindComponent(vehicleId, PilotId, TeamId, kind) : nullptr;
@@ -107,12 +102,18 @@ void CZL_BaseVehicle::SetUpComponents(CVehicleCfg* config, const CAbsRaceSetting
   m_bSetupDone = true;
 }
 
+void CZL_BaseVehicle::SetPhysicsComponent(CZL_PhysicsComponent* component) {
+  if (component == m_poPhysicsComponent) return;
+  CZL_PhysicsComponent* previous = m_poPhysicsComponent;
+  m_poPhysicsComponent = component;
+  if (previous == nullptr) return;
+  // The race hears the vehicle through its component: a sender that is given back must not be heard from.
+  if (m_pEventSender == previous) m_pEventSender = component;
+  RacePhysicsAccess::Current().DestroyPhysicsComponent(previous);
+}
+
 void CZL_BaseVehicle::SetActive(bool active) {
-  if (active != IsActive) {
-    if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
-      if (m_poPhysicsComponent != nullptr) physics->SetInWorld(*this, active);
-    }
-  }
+  if (active != IsActive && m_poPhysicsComponent != nullptr) RacePhysicsAccess::Current().SetInWorld(*this, active);
   IsVisible = active;
   IsActive = active;
 }
@@ -200,9 +201,7 @@ void CZL_BaseVehicle::AttachComponents() {
 }
 
 void CZL_BaseVehicle::StartComponents() {
-  if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
-    if (m_poPhysicsComponent != nullptr) physics->ResetComponent(*this);
-  }
+  if (m_poPhysicsComponent != nullptr) RacePhysicsAccess::Current().ResetComponent(*this);
   auto* damage = dynamic_cast<DamageComponent*>(m_poDamageComponent);
   if (damage != nullptr) damage->Init();
   if (DirtComponent* dirt = GetDirtComponent()) dirt->Clean();

@@ -145,6 +145,9 @@ class CZL_BaseVehicle {
   bool IsInputEnabled() const { return m_bInputEnabled; }
   void SetInputEnabled(bool enabled) { m_bInputEnabled = enabled; }
   CZL_PhysicsComponent* GetPhysicsComponent() const { return m_poPhysicsComponent; }
+  // The vehicle takes the component (made with MemNew, or by the race's physics side) and gives the
+  // previous one back to the race's physics side, which takes it out of the simulation and frees it.
+  void SetPhysicsComponent(CZL_PhysicsComponent* component);
   GameObjectComponent* GetPlayComponent() const { return m_poPlayComponent; }
   GameObjectComponent* GetMotionFeedbackComponent() const { return m_poMotionFeedbackComponent; }
   ComponentsManager* GetComponentsConfiguration() const { return m_pComponents; }

@@ -6,6 +6,7 @@
 
 #include "ai/AIManager.h"
 #include "challenges/PhysicsSimulation.h"
+#include "challenges/RacePhysicsAccess.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/play/PlayComponent.h"
@@ -319,9 +320,7 @@ void CZL_BaseVehicleManager::StartRace(bool live, float value) {
   CZL_PlayManager* play = CZL_PlayManager::Of(*this);
   for (CZL_BaseVehicle* vehicle : m_Vehicles) vehicle->StartComponents();
   if (!m_bStarted) {
-    if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
-      physics->InitSimulation(*this, m_pRace, value);
-    }
+    RacePhysicsAccess::Current().InitSimulation(*this, m_pRace, value);
     CZL_AIManager::InitRace(*this, m_pRace);
     if (play != nullptr && m_pSettings != nullptr) play->SetupForRace(*this, *m_pSettings);
     if (m_pGraphicsManager != nullptr) m_pGraphicsManager->StartForRace(m_pPhysicsSimulation);
@@ -356,12 +355,12 @@ void CZL_BaseVehicleManager::ResetVehiclesToStart() {
     CZL_PhysicsComponent* body = vehicle->GetPhysicsComponent();
     if (CZL_PlayComponent* component = CZL_PlayComponent::Of(*vehicle)) component->ResetToStart(raceData, body);
     if (body != nullptr) body->m_uiFlags = static_cast<KIV::uint16>(body->m_uiFlags & ~kStartClearedFlags);
-    if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->PlaceAtStart(*vehicle);
+    RacePhysicsAccess::Current().PlaceAtStart(*vehicle);
     vehicle->ResetComponentsToStart();
     if (DirtComponent* dirt = vehicle->GetDirtComponent()) dirt->Clean();
   }
   if (play != nullptr) play->InitStandings();
-  if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->EndFrame(*this);
+  RacePhysicsAccess::Current().EndFrame(*this);
   if (CZL_AIManager* ai = CZL_AIManager::Existing(*this)) ai->ResetAll();
   if (m_pGraphicsManager != nullptr) m_pGraphicsManager->Reset();
 }
@@ -372,13 +371,11 @@ void CZL_BaseVehicleManager::PrePhysicsUpdate(float period) {
   if (play != nullptr) play->UpdateGapMatrix(period);
   CZL_AIManager::UpdateFrame(*this, period, m_fAccumulatedTime);
   if (play != nullptr) play->Update(period, m_pRace != nullptr ? m_pRace->RaceTime : m_fAccumulatedTime);
-  if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->PrepareStep(*this);
+  RacePhysicsAccess::Current().PrepareStep(*this);
 }
 
 void CZL_BaseVehicleManager::PostPhysicsUpdate(float timeStep) {
-  if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
-    physics->StepSecondWorld(*this, timeStep);
-  }
+  RacePhysicsAccess::Current().StepSecondWorld(*this, timeStep);
   ClearHeldInputs();
   UpdateVehicleLogic(timeStep);
   m_fAccumulatedTime = static_cast<float>(static_cast<double>(m_fAccumulatedTime) + static_cast<double>(timeStep));
@@ -407,7 +404,7 @@ void CZL_BaseVehicleManager::ApplyRumble(int index, KIV::CInputManager* input, i
 }
 
 void CZL_BaseVehicleManager::UpdateVehicleLogic(float timeStep) {
-  if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->PostStepVehicles(*this);
+  RacePhysicsAccess::Current().PostStepVehicles(*this);
   for (int i = 0; i < GetLoopCount(); ++i) m_Vehicles[i]->UpdateLogic(timeStep);
   if (m_pRace != nullptr) m_pRace->OnLogicStep(timeStep);
 }

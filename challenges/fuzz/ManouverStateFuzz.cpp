@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Add<SpeedManouver::Params, SpeedManouver::Settings>(params, settings, "Speed");
   {
     ManouverTracker tracker;
-    tracker.Init(vehicle.play.get(), vehicle.physics.get(), nullptr, &settings, &params);
+    tracker.Init(vehicle.play.get(), vehicle.physics, nullptr, &settings, &params);
     tracker.Reset();
     NET::BitStream stream = NET::BitStream::BitStreamOnBuffer(data, static_cast<KIV::uint32>(size));
     tracker.ReadState(stream);

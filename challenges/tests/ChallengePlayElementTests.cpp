@@ -261,7 +261,7 @@ TEST(ChallengeMechanicTest, WithoutAMainSplineNoStartGateShows) {
   ChallengePlayElementSettings settings;
   settings.Mechanic.PushBack(MechanicSettings("M"));
   ChallengePlayElement element;
-  element.Init(tracked.vehicle.play.get(), tracked.vehicle.physics.get(), nullptr, &settings, &params);
+  element.Init(tracked.vehicle.play.get(), tracked.vehicle.physics, nullptr, &settings, &params);
   element.OnLifeTimeStart();
   EXPECT_TRUE(events.starts.empty());
   EXPECT_FALSE(ChallengeMechanic::IsStartGateShown());

@@ -82,7 +82,7 @@ struct TrackedVehicle {
 
   ManouverTracker& Build() {
     tracker = std::make_unique<ManouverTracker>();
-    tracker->Init(vehicle.play.get(), vehicle.physics.get(), ai, &settings, &params);
+    tracker->Init(vehicle.play.get(), vehicle.physics, ai, &settings, &params);
     tracker->Reset();
     return *tracker;
   }

@@ -40,7 +40,7 @@ class GhostMechanicTest : public xmltest::XmlFolderTest {
     m_preview->AddTarget(&m_previewBody);
     m_world->GetAnimators().AddObject(m_preview);
     m_preview->Release();
-    m_element.Init(m_v.vehicle.play.get(), m_v.vehicle.physics.get(), nullptr, &m_elementSettings, &m_elementParams);
+    m_element.Init(m_v.vehicle.play.get(), m_v.vehicle.physics, nullptr, &m_elementSettings, &m_elementParams);
     m_settings.OpponentObjectId = CObjectId("Opponent");
     m_settings.PreviewOpponentObjectId = CObjectId("Preview");
     m_settings.WinnerBonus = 500.0f;

@@ -35,7 +35,7 @@ class WrongWay {
     static WrongWayFlag::Params params;
     params.Id = CObjectId("WrongWayFlag");
     auto* flag = static_cast<WrongWayFlag*>(params.CreateElement());
-    flag->Init(vehicle.play.get(), vehicle.physics.get(), nullptr, nullptr, &params);
+    flag->Init(vehicle.play.get(), vehicle.physics, nullptr, nullptr, &params);
     vehicle.play->PlayElements.PushBack(flag);
     vehicle.play->OnPlayElementsCreated();
     return flag;

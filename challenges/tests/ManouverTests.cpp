@@ -48,7 +48,7 @@ TEST(ManouverTrackerTest, WithoutSettingsNoManouverIsMade) {
   TrackedVehicle v;
   v.params.Manouvers.PushBack(MakeParams("A"));
   ManouverTracker tracker;
-  tracker.Init(v.vehicle.play.get(), v.vehicle.physics.get(), nullptr, nullptr, &v.params);
+  tracker.Init(v.vehicle.play.get(), v.vehicle.physics, nullptr, nullptr, &v.params);
   EXPECT_EQ(tracker.GetManouvers().Count(), 0);
 }
 

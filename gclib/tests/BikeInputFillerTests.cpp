@@ -43,12 +43,7 @@ class BikeInputFillerTest : public xmltest::XmlFolderTest {
     manager->SetWorld(nullptr);
     manager.reset();
     composites.clear();
-    // Without the race's physics side the vehicle does not destroy its physics component itself.
-    for (CZL_BaseVehicle* v : vehicles) {
-      MemDelete(v->m_poPhysicsComponent);
-      v->m_poPhysicsComponent = nullptr;
-      MemDelete(v);
-    }
+    for (CZL_BaseVehicle* v : vehicles) MemDelete(v);
     world->Release();
     GCLib::BufferControllersManager::GetInstance()->Synchronise();
     GCLib::BufferControllersManager::GetInstance()->Synchronise();
@@ -67,7 +62,7 @@ class BikeInputFillerTest : public xmltest::XmlFolderTest {
     }
     CZL_BaseVehicle* v = MemNew<CZL_BaseVehicle>();
     v->InitComponentSlots();
-    v->m_poPhysicsComponent = MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false);
+    v->SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId("MX250"), false));
     v->SetGraphicComponent(composite.get());
     composites.push_back(std::move(composite));
     vehicles.push_back(v);

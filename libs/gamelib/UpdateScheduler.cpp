@@ -10,7 +10,7 @@
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
-#include "vehicle/VehicleServices.h"
+#include "challenges/RacePhysicsAccess.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ const KIV::uint64& PostPhysicsUpdater::GetStaticClassID() {
 void PhysicsUpdater::Update(CAbsRace* race) {
   CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;
   if (manager == nullptr) return;
-  if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) physics->Step(*manager);
+  RacePhysicsAccess::Current().Step(*manager);
 }
 
 void PrePhysicsUpdater::Update(CAbsRace* race) {

@@ -1,4 +1,6 @@
 #include "genericlib/MemoryHelpers.h"
+#include "genericlib/BaseLogContexts.h"
+#include "kiv/core/LogContext.h"
 
 void* MemAlloc(size_t size, int, const char* file, int line, const char* function) {
   return KIV::IAllocator::Instance()->Allocate(size, file, line, function, KIV::kAllocObject);
@@ -56,3 +58,9 @@ void FreeRaw(void* data, const char* file, int line, const char* function) {
 }
 
 }  // namespace AlignedArray
+
+namespace {
+const KIV::LogContext g_GameMemoryStatsLog("/GAME_MEMORY_STATS");
+}  // namespace
+
+const KIV::LogContext& GameMemoryStatsLog() { return g_GameMemoryStatsLog; }

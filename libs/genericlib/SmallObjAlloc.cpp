@@ -1,4 +1,6 @@
 #include "genericlib/SmallObjAlloc.h"
+#include "genericlib/BaseLogContexts.h"
+#include "kiv/core/LogContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -302,3 +304,9 @@ void SmallObjAlloc::DeallocateLocked(void* p, size_t size) {
 void* SmallObjAlloc::SmallObject::operator new(size_t size) noexcept { return GetAllocator().Allocate(size); }
 
 void SmallObjAlloc::SmallObject::operator delete(void* p, size_t size) noexcept { GetAllocator().Deallocate(p, size); }
+
+namespace {
+const KIV::LogContext g_SmallObjectAllocatorLog("/SMALL_OBJECT_ALLOCATOR");
+}  // namespace
+
+const KIV::LogContext& SmallObjectAllocatorLog() { return g_SmallObjectAllocatorLog; }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "app/ZL_App.h"
 #include "genericlib/ClassID.h"
 #include "genericlib/CriticalSectionHolder.h"
 #include "genericlib/CriticalSectionLock.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/text/TextEntry.h"
 #include "kiv/core/Registry.h"
+#include "kiv/threads/Thread.h"
 
 namespace {
 
@@ -99,6 +101,13 @@ TEST(StartupObjects, FileLayerLocksAreInitialisedBeforeTheEntry) {
   EXPECT_TRUE(g_FileLayerArchiveLock.IsInitialised());
   EXPECT_TRUE(g_FileLayerArchiveListLock.IsInitialised());
   EXPECT_TRUE(g_FileLayerReaderPoolLock.IsInitialised());
+  // The fourth waits for its first use: nothing in this program sets a file-layer callback.
+  EXPECT_FALSE(g_FileLayerCallbackLock.IsInitialised());
+}
+
+// The shell hands on the id of the thread that ran the start-up objects: the one that runs main.
+TEST(StartupObjects, StartupThreadIsTheMainThread) {
+  EXPECT_EQ(GetStartupThreadId(), KIV::CThread::GetCurrentId());
 }
 
 }  // namespace

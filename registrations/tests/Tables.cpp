@@ -22,12 +22,16 @@
 #include "flow/layers/LayerManager.h"
 #include "genericlib/conditions/GenericCondition.h"
 #include "genericlib/CriticalSectionLock.h"
+#include "genericlib/BaseLogContexts.h"
 #include "genericlib/descriptors/Descriptor.h"
 #include "genericlib/descriptors/DescriptorFactory.h"
 #include "genericlib/descriptors/PropertyData.h"
 #include "genericlib/files/FileLayer.h"
+#include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
 #include "genericlib/IObject.h"
+#include "genericlib/events/EventParams.h"
+#include "genericlib/events/EventRegistry.h"
 #include "genericlib/meta/ClassIDMetadata.h"
 #include "genericlib/meta/IndexedIdentifiableObject.h"
 #include "genericlib/modules/DataQueryModule.h"
@@ -41,6 +45,23 @@
 #include "renderlib/world/WorldConfigXml.h"
 #include "renderlib/world/WorldSettings.h"
 #include "kiv/core/Hash.h"
+#include "ui/pages/Page.h"
+#include "ui/pages/PageBehaviour.h"
+#include "ui/pages/PageManger.h"
+#include "ui/pages/ResourceDictionary.h"
+#include "ui/render/VertexManager.h"
+#include "ui/widgets/BitmapWidget.h"
+#include "ui/widgets/ComboWidget.h"
+#include "ui/widgets/Container.h"
+#include "ui/widgets/GaugeWidget.h"
+#include "ui/widgets/Layout.h"
+#include "ui/widgets/MetaContainer.h"
+#include "ui/widgets/PageLayerMetadata.h"
+#include "ui/widgets/SplineWidgets.h"
+#include "ui/widgets/StreamLayout.h"
+#include "ui/widgets/TextWidget.h"
+#include "ui/widgets/WidgetBehaviour.h"
+#include "ui/widgets/WidgetBehaviours.h"
 #include "renderlib/RenderFunction.h"
 #include "renderlib/scene/SortingPlugIns.h"
 #include "renderlib/world/RenderFunctions.h"
@@ -63,6 +84,12 @@ extern KIV::Metadata::Class* g_pNotGenericConditionMetadata;
 extern KIV::Metadata::Class* g_pAndGenericConditionMetadata;
 extern KIV::Metadata::Class* g_pOrGenericConditionMetadata;
 extern KIV::Metadata::Class* g_pDescriptorMetadata;
+extern KIV::Metadata::Class* g_pEventRegistryMetadata;
+extern KIV::Metadata::Class* g_pEventRegistryEventNodeMetadata;
+extern KIV::Metadata::Class* g_pRealEventParamsMetadata;
+extern KIV::Metadata::Class* g_pVectorEventParamsMetadata;
+extern KIV::Metadata::Class* g_pStringEventParamsMetadata;
+extern KIV::Metadata::Class* g_pIdEventParamsMetadata;
 extern KIV::Metadata::Class* g_pPropertyDataMetadata;
 extern KIV::Metadata::Class* g_pDynamicProcessorParametersMetadata;
 extern KIV::Metadata::Class* g_pBreakableObjectsSettingsMetadata;
@@ -190,6 +217,13 @@ const Table& BaseTable() {
                          &Utils::IndexedIdentifiableObject::GetMetadata),
           ForcedMetadata("PropertyData", &g_pPropertyDataMetadata, &PropertyData::GetMetadata),
           ForcedMetadata("Descriptor", &g_pDescriptorMetadata, &Descriptor::GetMetadata),
+          ForcedMetadata("EventRegistry", &g_pEventRegistryMetadata, &EventRegistry::GetMetadata),
+          ForcedMetadata("EventRegistry::EventNode", &g_pEventRegistryEventNodeMetadata,
+                         &EventRegistry::EventNode::GetMetadata, nullptr, "EventRegistryEventNode"),
+          ForcedMetadata("RealEventParams", &g_pRealEventParamsMetadata, &RealEventParams::GetMetadata),
+          ForcedMetadata("VectorEventParams", &g_pVectorEventParamsMetadata, &VectorEventParams::GetMetadata),
+          ForcedMetadata("StringEventParams", &g_pStringEventParamsMetadata, &StringEventParams::GetMetadata),
+          ForcedMetadata("IdEventParams", &g_pIdEventParamsMetadata, &IdEventParams::GetMetadata),
 
           ClassIdentifier("IModule", &IModule::s_ClassID, {nullptr}),
           ClassIdentifier("IDataQueryModule", &IDataQueryModule::s_ClassID, {&IModule::s_ClassID}),
@@ -207,6 +241,12 @@ const Table& BaseTable() {
           String("[Unknown]", &ModulePathText),
 
           LogContext("/DESCRIPTORS", &DescriptorsLog()),
+          LogContext("/DLC/GENERIC_CONTENT", &GenericContentLog()),
+          LogContext("/DB/QueryCondition", &QueryConditionLog()),
+          LogContext("/SMALL_OBJECT_ALLOCATOR", &SmallObjectAllocatorLog()),
+          LogContext("/LIBS/IOLIB", &IoLibLog()),
+          LogContext("/LIBS/EVENT_REGISTRY", &EventRegistryLog()),
+          LogContext("/GAME_MEMORY_STATS", &GameMemoryStatsLog()),
 
           Pool("FixedPool", IObject::GetObserverPool(), 128, 256, ListPoolCounts(&IObject::GetObserverPool)),
           Pool("FilePool", &FilePool::Instance(), 11, 20000, &FilePoolCounts),
@@ -218,6 +258,7 @@ const Table& BaseTable() {
           Lock("file layer archive lock", &g_FileLayerArchiveLock),
           Lock("file layer archive-list lock", &g_FileLayerArchiveListLock),
           Lock("file layer reader-pool lock", &g_FileLayerReaderPoolLock),
+          Lock("file layer callback lock", &g_FileLayerCallbackLock, true),
       }};
   return table;
 }
@@ -226,6 +267,7 @@ const Table& ShellTable() {
   static const Table table{
       "shell",
       {
+          String("data.mix", &MainArchiveName),
           ClassIdentifier("AutomationEvent", &AutomationEvent::s_ClassID, {nullptr}),
           ClassIdentifier("AutomationAction", &AutomationAction::s_ClassID, {nullptr}),
           ClassIdentifier("AutomationStateEvent", &AutomationStateEvent::s_ClassID, {&AutomationEvent::s_ClassID}),
@@ -548,6 +590,57 @@ const Table& CamerasTable() {
           Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
           Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),
           LogContext("/CAMERALIB", &CameraLibLog()),
+      }};
+  return table;
+}
+
+// The UI library's page layer: every reflected class, built before the entry in the layer's order.
+const Table& UiTable() {
+  static const Table table{
+      "ui",
+      {
+          ForcedMetadata("UI::Widget", &UI::g_pWidgetMetadata, &UI::Widget::GetMetadata, nullptr, "Widget"),
+          ForcedMetadata("UI::Container", &UI::g_pContainerMetadata, &UI::Container::GetMetadata, nullptr, "Container"),
+          ForcedMetadata("UI::MetaContainer", &UI::g_pMetaContainerMetadata, &UI::MetaContainer::GetMetadata, nullptr, "MetaContainer"),
+          ForcedMetadata("UI::TextWidget", &UI::g_pTextWidgetMetadata, &UI::TextWidget::GetMetadata, nullptr, "TextWidget"),
+          ForcedMetadata("UI::LocalizedTextWidget", &UI::g_pLocalizedTextWidgetMetadata, &UI::LocalizedTextWidget::GetMetadata, nullptr, "LocalizedTextWidget"),
+          ForcedMetadata("UI::ComboWidget", &UI::g_pComboWidgetMetadata, &UI::ComboWidget::GetMetadata, nullptr, "ComboWidget"),
+          ForcedMetadata("UI::BitmapWidget", &UI::g_pBitmapWidgetMetadata, &UI::BitmapWidget::GetMetadata, nullptr, "BitmapWidget"),
+          ForcedMetadata("UI::SplineHelperWidget::SplineHelperData", &UI::g_pSplineHelperDataMetadata, &UI::SplineHelperWidget::SplineHelperData::GetMetadata, nullptr, "SplineHelperData"),
+          ForcedMetadata("UI::SplineHelperWidget", &UI::g_pSplineHelperWidgetMetadata, &UI::SplineHelperWidget::GetMetadata, nullptr, "SplineHelperWidget"),
+          ForcedMetadata("UI::DebugShapeWidget::ShapeData", &UI::g_pDebugShapeWidgetShapeDataMetadata, &UI::DebugShapeWidget::ShapeData::GetMetadata, nullptr, "DebugShapeWidgetShapeData"),
+          ForcedMetadata("UI::DebugShapeWidget::Triangle", &UI::g_pDebugShapeWidgetTriangleMetadata, &UI::DebugShapeWidget::Triangle::GetMetadata, nullptr, "DebugShapeWidgetTriangle"),
+          ForcedMetadata("UI::DebugShapeWidget", &UI::g_pDebugShapeWidgetMetadata, &UI::DebugShapeWidget::GetMetadata, nullptr, "DebugShapeWidget"),
+          ForcedMetadata("UI::GaugeWidget", &UI::g_pGaugeWidgetMetadata, &UI::GaugeWidget::GetMetadata, nullptr, "GaugeWidget"),
+          ForcedMetadata("UI::DiscGaugeWidget", &UI::g_pDiscGaugeWidgetMetadata, &UI::DiscGaugeWidget::GetMetadata, nullptr, "DiscGaugeWidget"),
+          ForcedMetadata("UI::TransformWidget", &UI::g_pTransformWidgetMetadata, &UI::TransformWidget::GetMetadata, nullptr, "TransformWidget"),
+          ForcedMetadata("UI::MatrixAnchorWidget", &UI::g_pMatrixAnchorWidgetMetadata, &UI::MatrixAnchorWidget::GetMetadata, nullptr, "MatrixAnchorWidget"),
+          ForcedMetadata("UI::Layout", &UI::g_pLayoutMetadata, &UI::Layout::GetMetadata, nullptr, "Layout"),
+          ForcedMetadata("UI::StreamLayout", &UI::g_pStreamLayoutMetadata, &UI::StreamLayout::GetMetadata, nullptr, "StreamLayout"),
+          ForcedMetadata("UI::HorizontalStreamLayout", &UI::g_pHorizontalStreamLayoutMetadata, &UI::HorizontalStreamLayout::GetMetadata, nullptr, "HorizontalStreamLayout"),
+          ForcedMetadata("UI::VerticalStreamLayout", &UI::g_pVerticalStreamLayoutMetadata, &UI::VerticalStreamLayout::GetMetadata, nullptr, "VerticalStreamLayout"),
+          ForcedMetadata("UI::VerticalSortedStreamLayout", &UI::g_pVerticalSortedStreamLayoutMetadata, &UI::VerticalSortedStreamLayout::GetMetadata, nullptr, "VerticalSortedStreamLayout"),
+          ForcedMetadata("UI::Page", &UI::g_pPageMetadata, &UI::Page::GetMetadata, nullptr, "Page"),
+          ForcedMetadata("UI::PageManger::PageEntry", &UI::g_pPageEntryMetadata, &UI::PageManger::PageEntry::GetMetadata, nullptr, "PageEntry"),
+          ForcedMetadata("UI::PageManger::PageList", &UI::g_pPageListMetadata, &UI::PageManger::PageList::GetMetadata, nullptr, "PageList"),
+          ForcedMetadata("UI::PageManger::PageListCollection", &UI::g_pPageListCollectionMetadata, &UI::PageManger::PageListCollection::GetMetadata, nullptr, "PageListCollection"),
+          ForcedMetadata("UI::WidgetBehaviour", &UI::g_pWidgetBehaviourMetadata, &UI::WidgetBehaviour::GetMetadata, nullptr, "WidgetBehaviour"),
+          ForcedMetadata("UI::WidgetParameterBehaviour", &UI::g_pWidgetParameterBehaviourMetadata, &UI::WidgetParameterBehaviour::GetMetadata, nullptr, "WidgetParameterBehaviour"),
+          ForcedMetadata("UI::WidgetBoolParameterBehaviour", &UI::g_pWidgetBoolParameterBehaviourMetadata, &UI::WidgetBoolParameterBehaviour::GetMetadata, nullptr, "WidgetBoolParameterBehaviour"),
+          ForcedMetadata("UI::WidgetVisibleBehaviour", &UI::g_pWidgetVisibleBehaviourMetadata, &UI::WidgetVisibleBehaviour::GetMetadata, nullptr, "WidgetVisibleBehaviour"),
+          ForcedMetadata("UI::PageBehaviour", &UI::g_pPageBehaviourMetadata, &UI::PageBehaviour::GetMetadata, nullptr, "PageBehaviour"),
+          ForcedMetadata("UI::EnablePageBehaviour", &UI::g_pEnablePageBehaviourMetadata, &UI::EnablePageBehaviour::GetMetadata, nullptr, "EnablePageBehaviour"),
+          ForcedMetadata("UI::ResourceDictionary", &UI::g_pResourceDictionaryMetadata, &UI::ResourceDictionary::GetMetadata, nullptr, "ResourceDictionary"),
+          ForcedMetadata("UI::ResourceDictionary::Resource", &UI::g_pResourceDictionaryFileMetadata, &UI::ResourceDictionary::Resource::GetMetadata, nullptr, "ResourceDictionaryFile"),
+          ForcedMetadata("UI::EffectTransformBehaviour", &UI::g_pEffectTransformBehaviourMetadata, &UI::EffectTransformBehaviour::GetMetadata, nullptr, "EffectTransformBehaviour"),
+          ForcedMetadata("UI::ShakeEffectBehaviour", &UI::g_pShakeEffectBehaviourMetadata, &UI::ShakeEffectBehaviour::GetMetadata, nullptr, "ShakeEffectBehaviour"),
+          ForcedMetadata("UI::PulseEffectBehaviour", &UI::g_pPulseEffectBehaviourMetadata, &UI::PulseEffectBehaviour::GetMetadata, nullptr, "PulseEffectBehaviour"),
+          ForcedMetadata("UI::SplineWidget::SplineData", &UI::g_pSplineDataMetadata, &UI::SplineWidget::SplineData::GetMetadata, nullptr, "SplineData"),
+          ForcedMetadata("UI::SplineWidget", &UI::g_pSplineWidgetMetadata, &UI::SplineWidget::GetMetadata, nullptr, "SplineWidget"),
+          ForcedMetadata("UI::VertexManager::VertexBufferConfig", &UI::g_pVertexBufferConfigMetadata,
+                         &UI::VertexManager::VertexBufferConfig::GetMetadata, nullptr, "VertexBufferConfig"),
+          ForcedMetadata("UI::VertexManager::Config", &UI::g_pVertexManagerConfigMetadata,
+                         &UI::VertexManager::Config::GetMetadata, nullptr, "VertexManagerConfig"),
       }};
   return table;
 }

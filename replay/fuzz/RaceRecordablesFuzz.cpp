@@ -51,13 +51,13 @@ struct Rig {
     race.Init(settings, nullptr);
     riderProperties.id = CObjectId("Rider");
     for (int i = 0; i < kBikes; ++i) {
-      bikes[i] = std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), false);
+      CZL_BaseVehicle& vehicle = *race.VehicleData[i]->Vehicle;
+      bikes[i] = vehicle.GetPhysicsComponent();
+      if (bikes[i] == nullptr) __builtin_trap();
       auto* rider = MemNew<Physics::Rider>();
-      rider->Attach(bikes[i].get(), &riderProperties);
+      rider->Attach(bikes[i], &riderProperties);
       bikes[i]->m_elements.PushBack(rider);
       if (i == 1) bikes[i]->m_elements.PushBack(MemNew<PhysicsAnimators::DeformableSkeletonVehicleElement>());
-      CZL_BaseVehicle& vehicle = *race.VehicleData[i]->Vehicle;
-      vehicle.m_poPhysicsComponent = bikes[i].get();
       ai[i].SetOwner(&vehicle);
       vehicle.SetAIComponent(&ai[i]);
     }
@@ -83,7 +83,7 @@ struct Rig {
   CAbsRaceSettings* settings = nullptr;
   racetest::TestRace race;
   Physics::Rider::Properties riderProperties;
-  std::unique_ptr<CZL_PhysicsComponent> bikes[kBikes];
+  CZL_PhysicsComponent* bikes[kBikes] = {};  // the race's
   QuietAI ai[kBikes];
 };
 

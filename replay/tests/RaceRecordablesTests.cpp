@@ -56,14 +56,14 @@ class RecordablesTest : public ::testing::Test {
     m_riderProperties.id = CObjectId("Rider");
     for (int i = 0; i < count; ++i) {
       auto parts = std::make_unique<Parts>();
-      parts->physics = std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), false);
+      CZL_BaseVehicle& vehicle = V(i);
+      parts->physics = vehicle.GetPhysicsComponent();
+      ASSERT_NE(parts->physics, nullptr);
       if (riders) {
         auto* rider = MemNew<Physics::Rider>();
-        rider->Attach(parts->physics.get(), &m_riderProperties);
+        rider->Attach(parts->physics, &m_riderProperties);
         parts->physics->m_elements.PushBack(rider);
       }
-      CZL_BaseVehicle& vehicle = V(i);
-      vehicle.m_poPhysicsComponent = parts->physics.get();
       parts->ai.SetOwner(&vehicle);
       vehicle.SetAIComponent(&parts->ai);
       m_parts.push_back(std::move(parts));
@@ -74,7 +74,6 @@ class RecordablesTest : public ::testing::Test {
   void TearDown() override {
     for (int i = 0; i < static_cast<int>(m_parts.size()); ++i) {
       V(i).SetAIComponent(nullptr);
-      V(i).m_poPhysicsComponent = nullptr;
     }
     m_parts.clear();
     m_race.reset();
@@ -113,7 +112,7 @@ class RecordablesTest : public ::testing::Test {
   }
 
   struct Parts {
-    std::unique_ptr<CZL_PhysicsComponent> physics;
+    CZL_PhysicsComponent* physics = nullptr;  // the race's
     QuietAI ai;
   };
   CAbsRaceSettings* m_settings = nullptr;
@@ -367,6 +366,7 @@ TEST_F(RecordablesTest, DynamicsWithNoMovedObjectWriteNoVehicle) {
   Replay::DynamicsReplay dynamics;
   dynamics.Bind(m_race.get());
   KIV::uint32 bits = 0;
+  m_race->GetVehicleManager()->SetPhysicsSimulation(nullptr);  // the race's simulation goes
   Sample(dynamics, &bits);
   EXPECT_EQ(bits, 0u) << "without a simulation nothing";
   auto* simulation = MemNew<PhysicsSimulation>(4);

@@ -15,6 +15,9 @@
 //       case are one entry for the game: packing them is reported.
 //   mixpack --mixfiles OUT.lst NAME...   writes an archive list ("@NAME": a resident archive)
 //   mixpack --list ARCHIVE.mix           prints the directory and checks the digest
+//   mixpack --digest-source OUT.cpp ARCHIVE.mix
+//                                        writes the source that gives the game program the archive's
+//                                        digest (rewritten only when the digest changed)
 //   mixpack --extract ARCHIVE.mix DIR    writes every entry below DIR, read through the game's reader;
 //                                        an entry whose data does not hold its size is an error
 #include <fnmatch.h>
@@ -45,6 +48,7 @@ int Usage() {
                "               [--entry NAME=FILE] [--no-digest] OUT.mix ROOT [PATH...]\n"
                "       mixpack --mixfiles OUT.lst NAME...\n"
                "       mixpack --list ARCHIVE.mix\n"
+               "       mixpack --digest-source OUT.cpp ARCHIVE.mix\n"
                "       mixpack --extract ARCHIVE.mix DIR\n");
   return 2;
 }
@@ -298,9 +302,43 @@ int Pack(int argc, char** argv) {
 
 }  // namespace
 
+// The digest the game program expects of its main archive, as a start-up object of its own unit.
+int WriteDigestSource(const std::string& out, const std::string& archive) {
+  uint32_t words[5];
+  if (!ComputeFileDigest(archive.c_str(), words)) {
+    std::fprintf(stderr, "mixpack: %s: cannot read the archive to take its digest\n", archive.c_str());
+    return 1;
+  }
+  const std::string text =
+      "// Written by the data build (mixpack --digest-source): the digest of the main archive it packed.\n"
+      "extern const char* g_pMainArchiveDigest;\n"
+      "namespace {\n"
+      "struct MainArchiveDigestStartup {\n"
+      "  MainArchiveDigestStartup() { g_pMainArchiveDigest = \"" + FormatFileDigest(words) + "\"; }\n"
+      "};\n"
+      "const MainArchiveDigestStartup s_mainArchiveDigest;\n"
+      "}  // namespace\n";
+  if (FILE* old = std::fopen(out.c_str(), "rb")) {
+    std::string present;
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, old)) > 0) present.append(buffer, n);
+    std::fclose(old);
+    if (present == text) return 0;
+  }
+  FILE* file = std::fopen(out.c_str(), "wb");
+  if (file == nullptr || std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+    if (file != nullptr) std::fclose(file);
+    std::fprintf(stderr, "mixpack: %s: cannot write the digest source\n", out.c_str());
+    return 1;
+  }
+  return std::fclose(file) == 0 ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) return Usage();
   const std::string command = argv[1];
+  if (command == "--digest-source") return argc == 4 ? WriteDigestSource(argv[2], argv[3]) : Usage();
   if (command == "--mixfiles") {
     if (argc < 3) return Usage();
     std::vector<std::string> names(argv + 3, argv + argc);

@@ -10,6 +10,7 @@
 #include "gamelib/play/PlayComponent.h"
 #include "ai/AIComponent.h"
 #include "ai/AIManager.h"
+#include "challenges/PhysicsSimulation.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
@@ -24,6 +25,7 @@
 #include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
 namespace basevehicle_tests {
@@ -119,7 +121,10 @@ TEST_F(ComponentsFileTest, SetupTakesTheVehiclesComponents) {
   EXPECT_EQ(vehicle.GetSlotCount(), CZL_BaseVehicle::kSlotCount);
   // No configuration names the kinds the vehicle asks for: every slot stays empty.
   for (int slot = 0; slot < CZL_BaseVehicle::kSlotCount; ++slot) EXPECT_EQ(vehicle.GetComponent(slot), nullptr) << slot;
-  EXPECT_EQ(vehicle.GetPhysicsComponent(), nullptr);  // no physics installed
+  // The race's physics side makes the vehicle's physics component, driven by the human.
+  ASSERT_NE(vehicle.GetPhysicsComponent(), nullptr);
+  EXPECT_EQ(vehicle.GetPhysicsComponent()->m_uiFlags, CZL_PhysicsComponent::kFlagHuman);
+  EXPECT_EQ(vehicle.GetEventSender(), vehicle.GetPhysicsComponent());
 }
 
 TEST(BaseVehicleTest, ActiveAndVisible) {
@@ -141,6 +146,28 @@ TEST(BaseVehicleTest, ActiveAndVisible) {
   EXPECT_FALSE(vehicle.IsActive);
   CZL_BaseVehicle::GetMetadata()->GetAction("Activate")->Invoke(&vehicle);
   EXPECT_TRUE(vehicle.IsActive);
+}
+
+// A component handed to the vehicle is the vehicle's: the one it replaces leaves the race's simulation
+// and is freed (the sanitizer build sees a leak or a double free), and the race hears the new one.
+TEST(BaseVehicleTest, AReplacedPhysicsComponentLeavesTheSimulationAndTheRaceHearsItsSuccessor) {
+  PhysicsSimulation simulation(4);
+  CZL_BaseVehicle vehicle;
+  auto* first = MemNew<CZL_PhysicsComponent>(CObjectId("TB"), false);
+  vehicle.SetPhysicsComponent(first);
+  vehicle.SetEventSender(first);
+  simulation.AddVehicle(first);
+  ASSERT_EQ(simulation.GetVehicleCount(), 1);
+  auto* second = MemNew<CZL_PhysicsComponent>(CObjectId("TB"), false);
+  vehicle.SetPhysicsComponent(second);
+  EXPECT_EQ(vehicle.GetPhysicsComponent(), second);
+  EXPECT_EQ(simulation.GetVehicleCount(), 0);
+  EXPECT_EQ(vehicle.GetEventSender(), second);
+  vehicle.SetPhysicsComponent(second);  // the same one again stays
+  EXPECT_EQ(vehicle.GetPhysicsComponent(), second);
+  vehicle.SetPhysicsComponent(nullptr);
+  EXPECT_EQ(vehicle.GetPhysicsComponent(), nullptr);
+  EXPECT_EQ(vehicle.GetEventSender(), nullptr);
 }
 
 class TwoValues : public InputPeripheral::Handler {

@@ -33,7 +33,7 @@
 #include "vehicle/GameObjectComponent.h"
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
-#include "vehicle/VehicleServices.h"
+#include "challenges/RacePhysicsAccess.h"
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
@@ -309,9 +309,7 @@ bool CAbsRace::CreateVehicleManager(CAbsRaceSettings& settings) {
   m_pVehicleManager = MemNew<CZL_BaseVehicleManager>();
   if (m_pVehicleManager == nullptr) return false;
   // The manager's physics: world factory option, simulation, track terrain, temperatures.
-  if (VehicleServices::IPhysicsAccess* physics = VehicleServices::GetPhysicsAccess()) {
-    physics->SetupRace(*m_pVehicleManager, settings);
-  }
+  RacePhysicsAccess::Current().SetupRace(*m_pVehicleManager, settings);
   m_pVehicleManager->Init(this, &settings);
   m_pVehicleManager->SetVehicles(&settings, GetGhostMode() != 0);
   // Every vehicle's physics component tells the race what happens to its vehicle (last vehicle first).

@@ -51,10 +51,9 @@ struct TrackFilesRace {
     elementtest::RacePlay::SetMainLength(*race, 1000.0f);
     playtest::BuildSpline(line, playtest::LinePoints(1001, 1.0f), false, "Line");
     for (int v = 0; v < kRiders; ++v) {
-      physics[v] = std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), false);
+      physics[v] = Vehicle(v).GetPhysicsComponent();
       physics[v]->m_fSpeed = 25.0f;
       play[v] = std::make_unique<CZL_PlayComponent>();
-      Vehicle(v).m_poPhysicsComponent = physics[v].get();
       Vehicle(v).m_poPlayComponent = play[v].get();
       play[v]->SetOwner(&Vehicle(v));
       At(v, 100 + 50 * v);
@@ -66,7 +65,6 @@ struct TrackFilesRace {
   }
   ~TrackFilesRace() {
     for (int v = 0; v < kRiders; ++v) {
-      Vehicle(v).m_poPhysicsComponent = nullptr;
       Vehicle(v).m_poPlayComponent = nullptr;
     }
     race->SetSessionElement(nullptr);
@@ -92,7 +90,7 @@ struct TrackFilesRace {
   std::unique_ptr<racetest::TestRace> race;
   elementtest::RaceAI ai;
   CZL_SampledSpline line;
-  std::unique_ptr<CZL_PhysicsComponent> physics[kRiders];
+  CZL_PhysicsComponent* physics[kRiders] = {};  // the race's
   std::unique_ptr<CZL_PlayComponent> play[kRiders];
   LapSessionRaceElement session;
   CollisionLib::MultiHeighMapTerrain terrain;

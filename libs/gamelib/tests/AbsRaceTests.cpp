@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "challenges/RacePhysicsAccess.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
@@ -801,7 +800,6 @@ TEST_F(RacePlayTest, StandingsPositionsAndFinalResults) {
 }
 
 TEST_F(RaceTest, TheRaceSetsTheControlBitsOfItsVehiclesAndHearsTheirPhysics) {
-  RacePhysicsAccess::Install();
   TestRace& race = MakeRace({{kHuman, 0}, {kAI}, {kRemote}});
   RaceRecorder recorder(race);
   const int bits[] = {0x0001, 0x0002, 0x2002};
@@ -816,7 +814,6 @@ TEST_F(RaceTest, TheRaceSetsTheControlBitsOfItsVehiclesAndHearsTheirPhysics) {
   EXPECT_EQ(recorder.CountOf("N212"), 1);
   EXPECT_EQ(recorder.lastPointer, race.VehicleData[1]);
   m_race.reset();
-  VehicleServices::SetPhysicsAccess(nullptr);
 }
 
 }  // namespace

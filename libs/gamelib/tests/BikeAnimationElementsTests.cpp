@@ -475,7 +475,6 @@ TEST(ScrubEnableRaceElement, ActivationEnablesTheScrubOfEveryVehicleOfTheRace) {
   vehicles.PushBack(b.rider.bike.vehicle.get());
   vehicles.PushBack(nullptr);
   race.GetVehicleManager()->CZL_GenericManager::Init(2, 0, false, &vehicles);
-  b.rider.bike.vehicle->m_poPhysicsComponent = b.rider.bike.physics.get();
   ScrubEnableRaceElement::Config config;
   RaceElement* element = config.CreateElement();
   element->Init(&config, nullptr, &race);

@@ -167,12 +167,8 @@ TEST_F(CheatsRaceElementTest, TheTimeCheatDoesNothingWithoutTheCheatConfiguratio
 }
 
 TEST_F(CheatsRaceElementTest, FreezingTwicePutsEveryComputerRiderBackAndNeverTouchesTheHuman) {
-  std::vector<std::unique_ptr<CZL_PhysicsComponent>> bikes;
   for (int v = 0; v < 3; ++v) {
-    if (V(v).GetPhysicsComponent() == nullptr) {
-      bikes.push_back(std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), false));
-      V(v).m_poPhysicsComponent = bikes.back().get();
-    }
+    ASSERT_NE(V(v).GetPhysicsComponent(), nullptr);
     V(v).GetPhysicsComponent()->AddToWorld();
   }
   Press({"KEY_F5"});
@@ -184,13 +180,6 @@ TEST_F(CheatsRaceElementTest, FreezingTwicePutsEveryComputerRiderBackAndNeverTou
   EXPECT_FALSE(V(0).GetPhysicsComponent()->IsInWorld());
   EXPECT_TRUE(V(1).GetPhysicsComponent()->IsInWorld());
   EXPECT_TRUE(V(2).GetPhysicsComponent()->IsInWorld());
-  for (int v = 0; v < 3; ++v) {
-    if (!bikes.empty() && V(v).GetPhysicsComponent() != nullptr) {
-      for (auto& bike : bikes) {
-        if (V(v).GetPhysicsComponent() == bike.get()) V(v).m_poPhysicsComponent = nullptr;
-      }
-    }
-  }
 }
 
 TEST_F(CheatsRaceElementTest, TheDestroyedElementLeavesNoCheatInTheTable) {

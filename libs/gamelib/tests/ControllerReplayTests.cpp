@@ -137,8 +137,8 @@ class ControllerReplayRaceTest : public elementtest::ElementRaceTest {};
 
 TEST_F(ControllerReplayRaceTest, TheRecordableSamplesAndReplaysTheFirstLocalHumansInput) {
   Make({{elementtest::kAI}, {elementtest::kHuman, 0}});
-  CZL_PhysicsComponent physics(CObjectId("TB"), false);
-  V(1).m_poPhysicsComponent = &physics;
+  ASSERT_NE(V(1).GetPhysicsComponent(), nullptr);
+  CZL_PhysicsComponent& physics = *V(1).GetPhysicsComponent();
   ControllerVehicleReplay replay;
   replay.Bind(m_race.get());
   EXPECT_EQ(replay.GetVehicle(), &physics);
@@ -168,7 +168,6 @@ TEST_F(ControllerReplayRaceTest, TheRecordableSamplesAndReplaysTheFirstLocalHuma
   replay.LoadState(*first, false);
   EXPECT_EQ(physics.m_sInput.cThrottle, 100);
   MemDelete(buffer);
-  V(1).m_poPhysicsComponent = nullptr;
 }
 
 TEST(ControllerReplayTest, WithoutAVehicleNothingIsSampledAndTheClassIsReflected) {

@@ -46,7 +46,7 @@ struct CutField {
   CutTrackDetector* Make(GameObjectComponent* aiComponent) {
     ai.UseProfile(spline);
     auto* detector = static_cast<CutTrackDetector*>(params.CreateElement());
-    detector->Init(bike.play.get(), bike.physics.get(), aiComponent, nullptr, &params);
+    detector->Init(bike.play.get(), bike.physics, aiComponent, nullptr, &params);
     bike.play->PlayElements.PushBack(detector);
     return detector;
   }
@@ -170,7 +170,7 @@ TEST(CutTrackDetector, ThePitLaneAndARaisedWrongWayFlagCancelTheCut) {
     WrongWayFlag::Params wrongWayParams;
     wrongWayParams.Id = CObjectId("WrongWayFlag");
     auto* flag = static_cast<WrongWayFlag*>(wrongWayParams.CreateElement());
-    flag->Init(field.bike.play.get(), field.bike.physics.get(), nullptr, nullptr, &wrongWayParams);
+    flag->Init(field.bike.play.get(), field.bike.physics, nullptr, nullptr, &wrongWayParams);
     field.bike.play->PlayElements.PushBack(flag);
     field.bike.play->OnPlayElementsCreated();
     flag->Raise();

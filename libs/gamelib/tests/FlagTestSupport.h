@@ -60,7 +60,7 @@ struct FlagRider {
   template <class F>
   F* MakeFlag(const typename F::Params& params, GameObjectComponent* ai = nullptr) {
     auto* flag = static_cast<F*>(params.CreateElement());
-    flag->Init(bike.play.get(), bike.physics.get(), ai, nullptr, &params);
+    flag->Init(bike.play.get(), bike.physics, ai, nullptr, &params);
     bike.play->PlayElements.PushBack(flag);
     bike.play->OnPlayElementsCreated();
     return flag;

@@ -66,23 +66,23 @@ class FlagZonesTest : public elementtest::ElementRaceTest {
     m_blueParams.Id = CObjectId("BlueFlag");
     for (int i = 0; i < kRiders; ++i) {
       auto play = std::make_unique<CZL_PlayComponent>();
-      auto physics = std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), false);
+      CZL_PhysicsComponent* physics = V(i).GetPhysicsComponent();
+      ASSERT_NE(physics, nullptr);
       physics->Index = i;
-      V(i).m_poPhysicsComponent = physics.get();
       V(i).m_poPlayComponent = play.get();
       play->SetOwner(&V(i));
-      play->Init(&V(i), &m_results[i], physics.get());
+      play->Init(&V(i), &m_results[i], physics);
       play->SetupSplines(m_splines, nullptr, kRiders, m_loop.Sample[0].Point, nullptr);
       for (const PlayElement::Params* params : {static_cast<const PlayElement::Params*>(&m_yellowParams),
                                                 static_cast<const PlayElement::Params*>(&m_blueParams)}) {
         if (params == &m_blueParams && i == m_riderWithoutBlue) continue;
         PlayElement* flag = params->CreateElement();
-        flag->Init(play.get(), physics.get(), nullptr, nullptr, params);
+        flag->Init(play.get(), physics, nullptr, nullptr, params);
         play->PlayElements.PushBack(flag);
       }
       play->OnPlayElementsCreated();
       m_plays.push_back(std::move(play));
-      m_physics.push_back(std::move(physics));
+      m_physics.push_back(physics);
     }
     m_race->RaceStarted = true;
     m_config.YellowZonePriority = 5;
@@ -97,7 +97,6 @@ class FlagZonesTest : public elementtest::ElementRaceTest {
   // The element first, then the riders' components.
   void Clear() {
     for (int i = 0; m_race != nullptr && i < kRiders; ++i) {
-      V(i).m_poPhysicsComponent = nullptr;
       V(i).m_poPlayComponent = nullptr;
     }
     ElementRaceTest::Clear();
@@ -135,7 +134,7 @@ class FlagZonesTest : public elementtest::ElementRaceTest {
   int m_riderWithoutBlue = -1;
   CAbsVehicleResults m_results[kRiders];
   std::vector<std::unique_ptr<CZL_PlayComponent>> m_plays;
-  std::vector<std::unique_ptr<CZL_PhysicsComponent>> m_physics;
+  std::vector<CZL_PhysicsComponent*> m_physics;  // the race's
   FlagsNotifierRaceElement::Config m_config;
   ZoneLog m_log;
 };

@@ -166,12 +166,7 @@ class GraphicsManagerTest : public xmltest::XmlFolderTest {
     GCLib::GraphicBehaviourRegistry::Instance().Unregister(LightRecorder::kClassId);
     GCLib::GraphicBehaviourRegistry::Instance().Unregister(LeverRecorder::kClassId);
     GCLib::GraphicBehaviourRegistry::Instance().Unregister(PlainRecorder::kClassId);
-    for (CZL_BaseVehicle* v : vehicles) {
-      // Without the race's physics side the vehicle does not destroy its physics component itself.
-      MemDelete(v->m_poPhysicsComponent);
-      v->m_poPhysicsComponent = nullptr;
-      MemDelete(v);
-    }
+    for (CZL_BaseVehicle* v : vehicles) MemDelete(v);
     components.clear();
     GCLib::BufferControllersManager::GetInstance()->Synchronise();
     GCLib::BufferControllersManager::GetInstance()->Synchronise();
@@ -357,7 +352,7 @@ TEST_F(GraphicsManagerTest, WheelsBindToTaggedItemsInOrder) {
     GComponent* root = Own(new GCLib::GraphicComponentComposite());
     root->AddChild(bike, Id("Vehicle"));
     CZL_BaseVehicle* vehicle = Vehicle(root);
-    vehicle->m_poPhysicsComponent = MemNew<CZL_PhysicsComponent>(CObjectId(c.vehicle), false);
+    vehicle->SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId(c.vehicle), false));
     ASSERT_EQ(vehicle->GetPhysicsComponent()->GetNumWheels(), static_cast<KIV::uint32>(c.wheels));
     manager.AddVehicle(vehicle);
     access.handed = -1;

@@ -50,7 +50,7 @@ struct HoleShotField {
     for (int i = 0; i < n; ++i) {
       field.Play(i).VehicleIndex = i;
       auto* element = static_cast<HoleShot*>(params.CreateElement());
-      element->Init(&field.Play(i), field.vehicles[size_t(i)]->physics.get(), nullptr, nullptr, &params);
+      element->Init(&field.Play(i), field.vehicles[size_t(i)]->physics, nullptr, nullptr, &params);
       field.Play(i).PlayElements.PushBack(element);
       elements.push_back(element);
     }

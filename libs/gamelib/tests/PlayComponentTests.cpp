@@ -382,7 +382,7 @@ TEST_F(LoopTest, DisabledElementsAreResetAndSerialisedButNotUpdated) {
   EXPECT_FALSE(first->Enabled);
   EXPECT_TRUE(second->Enabled);
   EXPECT_EQ(first->GetPlayComponent(), v.play.get());
-  EXPECT_EQ(first->GetVehicle(), v.physics.get());
+  EXPECT_EQ(first->GetVehicle(), v.physics);
   v.play->Reset();
   v.play->UpdatePlayElements(0.04f, nullptr, 0);
   EXPECT_EQ(first->resets, 1);

@@ -109,7 +109,7 @@ struct ElementRider {
   E* Make(const typename E::Params& params, GameObjectComponent* ai = nullptr,
           const PlayElement::Settings* settings = nullptr) {
     auto* element = static_cast<E*>(params.CreateElement());
-    element->Init(bike.play.get(), bike.physics.get(), ai, settings, &params);
+    element->Init(bike.play.get(), bike.physics, ai, settings, &params);
     bike.play->PlayElements.PushBack(element);
     bike.play->OnPlayElementsCreated();
     return element;

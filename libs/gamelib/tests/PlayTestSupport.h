@@ -10,6 +10,7 @@
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/VehicleResults.h"
 #include "genericlib/IObject.h"
+#include "genericlib/MemoryHelpers.h"
 #include "physics/splines/SampledSpline.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
@@ -93,26 +94,25 @@ class CodeRecorder : public IObject {
   std::vector<Code> codes;
 };
 
-// A race vehicle with its physics component and a play component of class C; the test owns all.
+// A race vehicle with its physics component (the vehicle's own) and a play component of class C.
 template <class C = CZL_PlayComponent>
 struct PlayVehicle {
   explicit PlayVehicle(int index, KIV::uint16 flags = 0) {
-    physics = std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), false);
-    physics->m_uiFlags = flags;
-    physics->Index = index;
     vehicle = std::make_unique<CZL_BaseVehicle>();
     vehicle->SetIndex(index);
     vehicle->UniqueName = ("Vehicle_" + std::to_string(index)).c_str();
-    vehicle->m_poPhysicsComponent = physics.get();
+    vehicle->SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId("TB"), false));
+    physics = vehicle->GetPhysicsComponent();
+    physics->m_uiFlags = flags;
+    physics->Index = index;
     play = std::make_unique<C>();
     play->SetOwner(vehicle.get());
     vehicle->m_poPlayComponent = play.get();
-    play->Init(vehicle.get(), &results, physics.get());
+    play->Init(vehicle.get(), &results, physics);
     physics->AddObserver(&codes);
   }
   ~PlayVehicle() {
     physics->RemoveObserver(&codes);
-    vehicle->m_poPhysicsComponent = nullptr;
     vehicle->m_poPlayComponent = nullptr;
     play.reset();
     vehicle.reset();
@@ -124,7 +124,7 @@ struct PlayVehicle {
 
   CAbsVehicleResults results;
   CodeRecorder codes;
-  std::unique_ptr<CZL_PhysicsComponent> physics;
+  CZL_PhysicsComponent* physics = nullptr;  // the vehicle's
   std::unique_ptr<CZL_BaseVehicle> vehicle;
   std::unique_ptr<C> play;
 };

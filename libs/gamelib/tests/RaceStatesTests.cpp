@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "challenges/PhysicsSimulation.h"
-#include "challenges/RacePhysicsAccess.h"
+#include "challenges/tests/NoRacePhysics.h"
 #include "gamelib/elements/SlowDownRaceElement.h"
 #include "sound/game/ZL_SoundManager.h"
 #include "gamelib/elements/StateChangeRaceElements.h"
@@ -145,6 +145,7 @@ TEST_F(RaceStateClassesTest, LightsAnnounceEachPhaseInTheStepItBeginsAndEndAtThe
 }
 
 TEST_F(RaceStateClassesTest, DurationsFixedOrDrawnFromTheSharedSeed) {
+  physicstest::NoRacePhysics noPhysics;
   // "MaxRandomDuration" 0 keeps "Duration" even with a lower bound; two random phases draw alike.
   AddLights({MakePhase(0.75f, 0.5f, 0.0f), MakePhase(2.0f, 0.5f, 1.5f), MakePhase(2.0f, 0.5f, 1.5f), MakePhase(0.0f)}, 0, 3);
   Make();
@@ -301,7 +302,6 @@ TEST_F(RaceStateClassesTest, AnUnknownNextStateRetriesEveryStep) {
 }
 
 TEST_F(RaceStateClassesTest, ABoxStartWaitsForThePlayerToLeaveTheBox) {
-  RacePhysicsAccess::Install();
   AddState<GameRaceState::Config>("Game", ERaceState_RaceStarted);
   m_settings = racetest::MakeSettings({{kHuman, 0}});
   m_settings->StartType = EBox;
@@ -324,7 +324,6 @@ TEST_F(RaceStateClassesTest, ABoxStartWaitsForThePlayerToLeaveTheBox) {
   Step();
   EXPECT_TRUE(m_race->RaceStarted);
   m_race.reset();
-  VehicleServices::SetPhysicsAccess(nullptr);
 }
 
 TEST_F(RaceStateClassesTest, ABoxStartWithoutALocalVehicleStartsAtOnce) {

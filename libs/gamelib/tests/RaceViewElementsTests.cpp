@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "challenges/RacePhysicsAccess.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/elements/RaceConfigs.h"
 #include "gamelib/elements/CameraRaceElements.h"
@@ -110,7 +109,6 @@ class RaceViewElementsTest : public ::testing::Test {
     m_settings = nullptr;
     RaceServices::SetRaceCameraAccess(nullptr);
     RaceServices::SetRaceGuiAccess(nullptr);
-    VehicleServices::SetPhysicsAccess(nullptr);
   }
 
   // The riders' vehicles are named v0, v1, ... for the camera log.
@@ -338,7 +336,6 @@ class FallCameraTest : public RaceViewElementsTest {
  protected:
   void SetUp() override {
     RaceViewElementsTest::SetUp();
-    RacePhysicsAccess::Install();
     m_cameras = FakeCameras(2);
   }
   void TearDown() override {

@@ -44,9 +44,9 @@ class SplineHelperTest : public xmltest::XmlFolderTest {
     }
     playtest::BuildSpline(m_line, playtest::LinePoints(1001, 1.0f), false, "Line");
     for (int v = 0; v < 3; ++v) {
-      m_physics[v] = std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), false);
+      m_physics[v] = Vehicle(v).GetPhysicsComponent();
+      ASSERT_NE(m_physics[v], nullptr);
       m_play[v] = std::make_unique<CZL_PlayComponent>();
-      Vehicle(v).m_poPhysicsComponent = m_physics[v].get();
       Vehicle(v).m_poPlayComponent = m_play[v].get();
       m_play[v]->SetOwner(&Vehicle(v));
       At(v, 100);
@@ -58,7 +58,6 @@ class SplineHelperTest : public xmltest::XmlFolderTest {
       MemDelete(m_element);
     }
     for (int v = 0; v < 3; ++v) {
-      Vehicle(v).m_poPhysicsComponent = nullptr;
       Vehicle(v).m_poPlayComponent = nullptr;
     }
     m_ai.Detach();
@@ -90,7 +89,7 @@ class SplineHelperTest : public xmltest::XmlFolderTest {
   elementtest::RaceAI m_ai;
   AI_Parameters m_params[3];
   CZL_SampledSpline m_line;
-  std::unique_ptr<CZL_PhysicsComponent> m_physics[3];
+  CZL_PhysicsComponent* m_physics[3] = {};  // the race's
   std::unique_ptr<CZL_PlayComponent> m_play[3];
   SplineHelperRaceElement::Config m_config;
   SplineHelperRaceElement* m_element = nullptr;

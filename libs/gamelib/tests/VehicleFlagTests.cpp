@@ -31,7 +31,7 @@ class RuleFlag : public VehicleFlag {
 
 RuleFlag* AddRuleFlag(FlagRider& rider) {
   auto* flag = MemNew<RuleFlag>();
-  flag->Init(rider.bike.play.get(), rider.bike.physics.get(), nullptr, nullptr, nullptr);
+  flag->Init(rider.bike.play.get(), rider.bike.physics, nullptr, nullptr, nullptr);
   rider.bike.play->PlayElements.PushBack(flag);
   return flag;
 }
@@ -141,7 +141,7 @@ TEST(VehicleFlag, AHandlerFilteredForAVehicleHearsOnlyThatVehicle) {
   second.play->VehicleIndex = 3;
   RuleFlag* first = AddRuleFlag(rider);
   auto* third = MemNew<RuleFlag>();
-  third->Init(second.play.get(), second.physics.get(), nullptr, nullptr, nullptr);
+  third->Init(second.play.get(), second.physics, nullptr, nullptr, nullptr);
   second.play->PlayElements.PushBack(third);
   Vehicle3Handler handler;
   first->Raise();

@@ -48,7 +48,7 @@ class RacingLineState : public GameFSMState {
 class PlacerTest : public elementtest::ElementRaceTest {
  protected:
   struct Parts {
-    std::unique_ptr<CZL_PhysicsComponent> physics;
+    CZL_PhysicsComponent* physics = nullptr;  // the race's
     std::unique_ptr<CZL_PlayComponent> play;
     std::unique_ptr<QuietAI> ai;
     CAbsVehicleResults results;
@@ -74,12 +74,12 @@ class PlacerTest : public elementtest::ElementRaceTest {
     for (int i = 0; i < count; ++i) {
       auto parts = std::make_unique<Parts>();
       CZL_BaseVehicle& vehicle = V(i);
-      parts->physics = std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), false);
-      vehicle.m_poPhysicsComponent = parts->physics.get();
+      parts->physics = vehicle.GetPhysicsComponent();
+      ASSERT_NE(parts->physics, nullptr);
       parts->play = std::make_unique<CZL_PlayComponent>();
       parts->play->SetOwner(&vehicle);
       vehicle.m_poPlayComponent = parts->play.get();
-      parts->play->Init(&vehicle, &parts->results, parts->physics.get());
+      parts->play->Init(&vehicle, &parts->results, parts->physics);
       parts->play->GetFollower().Attach(m_main, nullptr, V3{0.0f, 0.0f, 0.0f});
       parts->ai = std::make_unique<QuietAI>();
       parts->ai->SetOwner(&vehicle);
@@ -93,7 +93,6 @@ class PlacerTest : public elementtest::ElementRaceTest {
     for (int i = 0; i < static_cast<int>(m_parts.size()); ++i) {
       V(i).SetAIComponent(nullptr);
       V(i).m_poPlayComponent = nullptr;
-      V(i).m_poPhysicsComponent = nullptr;
     }
     Clear();
     m_parts.clear();

@@ -97,7 +97,7 @@ TEST(GreenFlag, HearsOnlyItsOwnVehiclesYellowFlag) {
   third.play->VehicleIndex = 2;
   YellowFlag::Params yellowParams;
   auto* yellow = static_cast<YellowFlag*>(yellowParams.CreateElement());
-  yellow->Init(third.play.get(), third.physics.get(), nullptr, nullptr, &yellowParams);
+  yellow->Init(third.play.get(), third.physics, nullptr, nullptr, &yellowParams);
   third.play->PlayElements.PushBack(yellow);
   yellow->Raise();
   yellow->Lower();

@@ -1,4 +1,6 @@
 #include "genericlib/conditions/GenericCondition.h"
+#include "genericlib/BaseLogContexts.h"
+#include "kiv/core/LogContext.h"
 
 #include <cstddef>
 #include <cstdio>
@@ -347,3 +349,9 @@ KIV::Metadata::Class* g_pGenericCompositeConditionMetadata = GenericCompositeCon
 KIV::Metadata::Class* g_pNotGenericConditionMetadata = NotGenericCondition::GetMetadata();
 KIV::Metadata::Class* g_pAndGenericConditionMetadata = AndGenericCondition::GetMetadata();
 KIV::Metadata::Class* g_pOrGenericConditionMetadata = OrGenericCondition::GetMetadata();
+
+namespace {
+const KIV::LogContext g_QueryConditionLog("/DB/QueryCondition");
+}  // namespace
+
+const KIV::LogContext& QueryConditionLog() { return g_QueryConditionLog; }

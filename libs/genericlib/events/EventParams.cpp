@@ -29,3 +29,9 @@ EVENT_PARAMS_METADATA(StringEventParams, GChar*, String, "String")
 EVENT_PARAMS_METADATA(IdEventParams, CObjectId, Id, "Id")
 
 #undef EVENT_PARAMS_METADATA
+
+// Built before the entry point: handlers subscribe by these classes during start-up.
+KIV::Metadata::Class* g_pRealEventParamsMetadata = RealEventParams::GetMetadata();
+KIV::Metadata::Class* g_pVectorEventParamsMetadata = VectorEventParams::GetMetadata();
+KIV::Metadata::Class* g_pStringEventParamsMetadata = StringEventParams::GetMetadata();
+KIV::Metadata::Class* g_pIdEventParamsMetadata = IdEventParams::GetMetadata();

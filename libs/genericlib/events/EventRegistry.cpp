@@ -1,4 +1,5 @@
 #include "genericlib/events/EventRegistry.h"
+#include "genericlib/BaseLogContexts.h"
 
 #include <climits>
 #include <cstddef>
@@ -16,6 +17,8 @@ namespace {
 // Silent unless ZEPH_LOG names it.
 const KIV::LogContext g_EventRegistryLog("/LIBS/EVENT_REGISTRY");
 }  // namespace
+
+const KIV::LogContext& EventRegistryLog() { return g_EventRegistryLog; }
 
 // --- Registry ---------------------------------------------------------------------------------------
 
@@ -312,3 +315,7 @@ void EventRegistry::AbstractHandler::CopyFrom(const AbstractHandler& other) {
     node->AddHandler(this);
   }
 }
+
+// The registry's reflected classes are built before the entry point, as data reads them by name.
+KIV::Metadata::Class* g_pEventRegistryMetadata = EventRegistry::GetMetadata();
+KIV::Metadata::Class* g_pEventRegistryEventNodeMetadata = EventRegistry::EventNode::GetMetadata();

@@ -1,4 +1,5 @@
 #include "genericlib/files/FileLayer.h"
+#include "genericlib/BaseLogContexts.h"
 
 #include <cstdio>
 
@@ -96,12 +97,16 @@ std::string FileLayerListName(const std::string& text) {
 constinit StartupLock g_FileLayerArchiveLock;
 constinit StartupLock g_FileLayerArchiveListLock;
 constinit StartupLock g_FileLayerReaderPoolLock;
+// The fourth lock guards the error callbacks. Start-up leaves its flag clear: the first callback set
+// (on the main thread, before any reader thread runs) initialises it.
+constinit StartupLock g_FileLayerCallbackLock;
 
 namespace {
 
 void TeardownFileLayerArchiveLock() { g_FileLayerArchiveLock.Teardown(); }
 void TeardownFileLayerArchiveListLock() { g_FileLayerArchiveListLock.Teardown(); }
 void TeardownFileLayerReaderPoolLock() { g_FileLayerReaderPoolLock.Teardown(); }
+void TeardownFileLayerCallbackLock() { g_FileLayerCallbackLock.Teardown(); }
 
 struct FileLayerLocksStartup {
   FileLayerLocksStartup() {
@@ -111,6 +116,7 @@ struct FileLayerLocksStartup {
     StaticInit::AtExit(TeardownFileLayerArchiveListLock);
     g_FileLayerReaderPoolLock.Init();
     StaticInit::AtExit(TeardownFileLayerReaderPoolLock);
+    StaticInit::AtExit(TeardownFileLayerCallbackLock);
   }
 };
 const FileLayerLocksStartup s_fileLayerLocksStartup;
@@ -178,18 +184,31 @@ unsigned GetThreadBytesRead() { return FileLayerThisThread().bytesRead; }
 
 // --- callbacks
 
-void SetIOErrorCallback(IOErrorCallback callback) { FileLayerGlobals().ioError = callback; }
-IOErrorCallback GetIOErrorCallback() { return FileLayerGlobals().ioError; }
-void SetArchiveVerifyFailedCallback(ArchiveVerifyFailedCallback callback) { FileLayerGlobals().verifyFailed = callback; }
+void SetIOErrorCallback(IOErrorCallback callback) {
+  CriticalSectionLock lock(&g_FileLayerCallbackLock.Section());
+  FileLayerGlobals().ioError = callback;
+}
+IOErrorCallback GetIOErrorCallback() {
+  CriticalSectionLock lock(&g_FileLayerCallbackLock.Section());
+  return FileLayerGlobals().ioError;
+}
+void SetArchiveVerifyFailedCallback(ArchiveVerifyFailedCallback callback) {
+  CriticalSectionLock lock(&g_FileLayerCallbackLock.Section());
+  FileLayerGlobals().verifyFailed = callback;
+}
 
 void NotifyIOError(const char* text) {
   FileLayerLog().Warning("I/O error: %s", text != nullptr ? text : "");
-  IOErrorCallback callback = FileLayerGlobals().ioError;
+  IOErrorCallback callback = GetIOErrorCallback();
   if (callback != nullptr) callback(text != nullptr ? text : "");
 }
 
 bool AskArchiveVerifyFailed(const char* archiveName) {
-  ArchiveVerifyFailedCallback callback = FileLayerGlobals().verifyFailed;
+  ArchiveVerifyFailedCallback callback;
+  {
+    CriticalSectionLock lock(&g_FileLayerCallbackLock.Section());
+    callback = FileLayerGlobals().verifyFailed;
+  }
   return callback != nullptr && callback(archiveName != nullptr ? archiveName : "");
 }
 
@@ -369,3 +388,9 @@ bool ResolvePlatformFile(char* out, int outSize, const char* path) {
   }
   return false;
 }
+
+namespace {
+const KIV::LogContext g_IoLibLog("/LIBS/IOLIB");
+}  // namespace
+
+const KIV::LogContext& IoLibLog() { return g_IoLibLog; }

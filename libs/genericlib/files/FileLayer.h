@@ -39,6 +39,7 @@ os::CriticalSection& FileLayerReaderPoolLock();
 extern StartupLock g_FileLayerArchiveLock;
 extern StartupLock g_FileLayerArchiveListLock;
 extern StartupLock g_FileLayerReaderPoolLock;
+extern StartupLock g_FileLayerCallbackLock;  // clear after start-up; initialised by its first use
 
 void SetDefaultFileDevice(int device);
 int GetDefaultFileDevice();

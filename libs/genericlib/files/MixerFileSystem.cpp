@@ -11,13 +11,13 @@
 #include "kiv/files/PCFileSystem.h"
 #include "os/MessageBoxOs.h"
 
-// The expected digest text of the main archive, in the form the archive check writes it. The data
-// build may set it for the archive it ships; empty, the archive's own trailing digest is checked.
-#ifndef ZEPH_MAIN_ARCHIVE_DIGEST
-#define ZEPH_MAIN_ARCHIVE_DIGEST ""
-#endif
-
 KIV::CEngine* g_pFileLayerEngine = nullptr;
+
+// The main archive's name, and the digest text it must have, in the form the archive check writes
+// it. The game program carries the digest of the archive the data build packed (a start-up object
+// of the build's own writing sets it); left empty, the archive's own trailing digest is checked.
+const KIV::TString<char> MainArchiveName("data.mix");
+constinit const char* g_pMainArchiveDigest = "";
 
 namespace {
 
@@ -38,7 +38,7 @@ void MixerFsNoProgress() {}
 void MixerFsIOErrorBox(const char* text) { os::ShowMessageBox("IOError Callback", text, os::kMessageBoxOk); }
 
 bool MixerFsVerifyFailed(const char* archiveName) {
-  const char* expected = "data.mix";
+  const char* expected = MainArchiveName.c_str();
   bool same = archiveName != nullptr;
   for (const char* p = archiveName; same; ++p, ++expected) {
     char c = *p;
@@ -329,6 +329,6 @@ bool MountGameArchives(KIV::CEngine* engine) {
   SetThreadReadCallback(MixerFsNoProgress);
   SetIOErrorCallback(MixerFsIOErrorBox);
   SetArchiveVerifyFailedCallback(MixerFsVerifyFailed);
-  RegisterArchiveDigest("data.mix", ZEPH_MAIN_ARCHIVE_DIGEST);
+  RegisterArchiveDigest(MainArchiveName.c_str(), g_pMainArchiveDigest != nullptr ? g_pMainArchiveDigest : "");
   return true;
 }

@@ -3,6 +3,7 @@
 // the engine or the game opens for reading goes through the game's lookup (CEnFile::Open). Files
 // opened for writing go to the file system it replaced (the default file system).
 #include "genericlib/CriticalSectionLock.h"
+#include "kiv/core/TString.h"
 #include "kiv/files/FileSystem.h"
 
 namespace KIV {
@@ -83,6 +84,10 @@ const char* ModeStringOfKind(int kind);
 // The start-up of the file layer: the game's file system, "mixfiles.lst" (and the patch folder's),
 // the devices, the reporters and the main archive's digest. False when a list cannot be read.
 bool MountGameArchives(KIV::CEngine* engine);
+// "data.mix", and the digest text MountGameArchives expects of it (empty: the trailing digest is
+// checked). The data build hands the game program the digest of the archive it packed.
+extern const KIV::TString<char> MainArchiveName;
+extern const char* g_pMainArchiveDigest;
 // The engine object given to MountGameArchives.
 extern KIV::CEngine* g_pFileLayerEngine;
 // True once the reader pool exists.

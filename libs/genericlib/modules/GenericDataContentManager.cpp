@@ -1,4 +1,6 @@
 #include "genericlib/modules/GenericDataContentManager.h"
+#include "genericlib/BaseLogContexts.h"
+#include "kiv/core/LogContext.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,3 +81,9 @@ int GenericDataContentManager::GetPackageCount() {
   CriticalSectionLock lock(m_Lock);
   return m_Packages.Count();
 }
+
+namespace {
+const KIV::LogContext g_GenericContentLog("/DLC/GENERIC_CONTENT");
+}  // namespace
+
+const KIV::LogContext& GenericContentLog() { return g_GenericContentLog; }

@@ -35,6 +35,22 @@ void CCamera::SetProjMatrix(const float* matrix) {
   if (matrix != nullptr) std::memcpy(m_projection, matrix, sizeof m_projection);
 }
 
+void CCamera::SetOrthographic(float left, float top, float right, float bottom, float nearPlane, float farPlane) {
+  const float w = right - left, h = bottom - top, d = farPlane - nearPlane;
+  float p[16] = {};
+  p[0] = w != 0.0f ? 2.0f / w : 0.0f;
+  p[5] = h != 0.0f ? -2.0f / h : 0.0f;
+  p[10] = d != 0.0f ? 1.0f / d : 0.0f;
+  p[12] = w != 0.0f ? -(right + left) / w : 0.0f;
+  p[13] = h != 0.0f ? (bottom + top) / h : 0.0f;
+  p[14] = d != 0.0f ? -nearPlane / d : 0.0f;
+  p[15] = 1.0f;
+  SetProjMatrix(p);
+  const float frustum[6] = {right, left, top, bottom, nearPlane, farPlane};
+  SetFrustumParams(frustum);
+  m_orthographic = true;
+}
+
 void CCamera::SetFrustumParams(const float* params) {
   if (params != nullptr) std::memcpy(m_frustum, params, sizeof m_frustum);
 }

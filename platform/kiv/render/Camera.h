@@ -37,6 +37,10 @@ class KIV_API CCamera : public NamedObject {
   void SetFrustumParams(const float* params);
   int GetCoordSystemType() const { return m_coordSystem; }
   void SetCoordSystemType(int type) { m_coordSystem = type; }
+  // An orthographic projection over (left, top)-(right, bottom) with depth near to far: x maps to
+  // -1..1 left to right, y to 1..-1 top to bottom; the frustum keeps the six values.
+  void SetOrthographic(float left, float top, float right, float bottom, float nearPlane, float farPlane);
+  bool IsOrthographic() const { return m_orthographic; }
 
   const float* GetLocalMatrix() const { return m_local; }
   void SetLocalMatrix(const float* matrix);
@@ -90,6 +94,7 @@ class KIV_API CCamera : public NamedObject {
   float m_projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   float m_frustum[6] = {1.0f, -1.0f, 1.0f, -1.0f, 0.1f, 1000.0f};
   int m_coordSystem = 0;
+  bool m_orthographic = false;
   float m_local[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   float m_world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   CCamera* m_parent = nullptr;

@@ -153,6 +153,17 @@ class KIV_API CRenderDevice {
   };
 
   void ClearRenderTarget(uint32 flags, uint32 colour, float depth, uint32 stencil);
+  // A colour clear limited to the scissor rectangle (logged "ClearRect", label "x y width height").
+  void ClearRect(int x, int y, int width, int height, uint32 colour);
+  // Screen-space sprites: between Begin2d and End2d each DrawSprite draws the texture over the
+  // rectangle (x0, y0)-(x1, y1) with the texture coordinates (u0, v0)-(u1, v1) in one colour (0xAARRGGBB)
+  // and the sampler state (logged "DrawSprite" with its four corners; a sprite outside a 2D block
+  // is refused).
+  void Begin2d();
+  void End2d();
+  bool DrawSprite(ITexture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                  uint32 colour, int sampler);
+  bool IsIn2d() const { return m_in2d; }
   void Resolve(uint32 flags);
   // Copies the content of source into destination (both recorded).
   void ConvertTexture(ITexture* source, ITexture* destination);
@@ -270,6 +281,7 @@ class KIV_API CRenderDevice {
   bool m_occluderEnabled = false;
   void* m_engineHeld = this;
   bool m_hdr = false;
+  bool m_in2d = false;
   ITexture* m_depthStencil = nullptr;
   uint32 m_displayWidth = 1280;
   uint32 m_displayHeight = 720;

@@ -153,7 +153,7 @@ class CollidablesStartupTest : public startuptest::GameImagesTest {
     KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
     CZL_App app;
     app.InitPhysics();
-    ASSERT_EQ(VehicleServices::GetPhysicsAccess(), &RacePhysicsAccess::Instance());
+    ASSERT_EQ(&RacePhysicsAccess::Current(), &RacePhysicsAccess::Instance());
     for (int i = 0; i < 4; ++i) m_slots[i] = &m_splines[i];
     ASSERT_GE(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, nullptr), 1);
   }

@@ -90,7 +90,7 @@ TEST_F(FreestyleChallengeStartupTest, TheTrackerMakesEveryManoeuvreWithItsSettin
   const auto* params = Params("FreestyleManouvers");
   ASSERT_NE(params, nullptr);
   ManouverTracker tracker;
-  tracker.Init(vehicle.play.get(), vehicle.physics.get(), nullptr, Tracker(), params);
+  tracker.Init(vehicle.play.get(), vehicle.physics, nullptr, Tracker(), params);
   ASSERT_EQ(tracker.GetManouvers().Count(), 4);
   EXPECT_NE(dynamic_cast<DriftManouver*>(tracker.FindManouver(CObjectId("Drift"))), nullptr);
   EXPECT_NE(dynamic_cast<StuntManouver*>(tracker.FindManouver(CObjectId("Stunt"))), nullptr);

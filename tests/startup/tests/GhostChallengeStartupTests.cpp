@@ -100,7 +100,7 @@ TEST_F(GhostChallengeStartupTest, TheMechanicRidesTheTracksOpponentSectorBySecto
   const ChallengePlayElement::Params* challenge = Challenge();
   const ChallengePlayElementSettings* settings = RiderChallenge();
   ASSERT_TRUE(challenge != nullptr && settings != nullptr);
-  m_element.Init(m_v.vehicle.play.get(), m_v.vehicle.physics.get(), nullptr, settings, challenge);
+  m_element.Init(m_v.vehicle.play.get(), m_v.vehicle.physics, nullptr, settings, challenge);
   m_v.vehicle.play->StartPosDistanceFromFinish = 1000.0f;
   m_v.vehicle.play->DistanceFromFinishLine = 1000.0f;
   m_mechanic = std::make_unique<GhostMechanic>();

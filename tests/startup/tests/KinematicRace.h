@@ -3,23 +3,19 @@
 // simulation (no step moves them), and points along a sampled line of 1-unit samples.
 #include <cmath>
 
+#include "challenges/RacePhysicsAccess.h"
 #include "gamelib/race/RaceSettings.h"
 #include "genericlib/MemoryHelpers.h"
 #include "physics/splines/SampledSpline.h"
 #include "vehicle/VehicleCfg.h"
-#include "vehicle/VehicleServices.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
 namespace startuptest {
 
-// Installed while it lives.
-class KinematicPhysics : public VehicleServices::IPhysicsAccess {
+// Answers for the race's physics while it lives.
+class KinematicPhysics : public RacePhysicsAccess {
  public:
-  KinematicPhysics() { VehicleServices::SetPhysicsAccess(this); }
-  ~KinematicPhysics() override { VehicleServices::SetPhysicsAccess(nullptr); }
-  KinematicPhysics(const KinematicPhysics&) = delete;
-  KinematicPhysics& operator=(const KinematicPhysics&) = delete;
 
   CZL_PhysicsComponent* CreatePhysicsComponent(CZL_BaseVehicle& vehicle, const CVehicleCfg& config,
                                                const CAbsRaceSettings& settings) override {

@@ -101,7 +101,7 @@ class RacePhysicsTest : public startuptest::GameImagesTest {
     KIV::TSingleton<CollisionLib::MaterialsCatalog>::DestroyInstance();
     CZL_App app;
     app.InitPhysics();
-    ASSERT_EQ(VehicleServices::GetPhysicsAccess(), &RacePhysicsAccess::Instance());
+    ASSERT_EQ(&RacePhysicsAccess::Current(), &RacePhysicsAccess::Instance());
     ASSERT_EQ(m_map.Load("Data\\Tracks\\SampleTrack\\SampleTrack.adj"), 0);
     for (int i = 0; i < 4; ++i) m_slots[i] = &m_splines[i];
     ASSERT_EQ(CZL_SampledSpline::LoadPackage("Data\\Tracks\\SampleTrack\\SampleTrack.buf", m_slots, 4, &m_links), 4);

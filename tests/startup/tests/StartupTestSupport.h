@@ -41,7 +41,6 @@ class GameImagesTest : public physicstest::GameFolderTest {
 // set-up catalogues, the named tables, the world builder and the materials.
 inline void UndoPhysicsStartUp() {
   ResetUpdateScheduler();
-  VehicleServices::SetPhysicsAccess(nullptr);
   CZL_AIManager::SetSeedClock(nullptr);
   RacePhysicsAccess::Instance().SetRaceTerrain(nullptr);
   Physics::VehiclePropertiesCatalog::GetInstance().Clear();
