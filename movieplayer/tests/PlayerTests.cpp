@@ -10,6 +10,8 @@
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_Z2dManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
+#include "ui/render/MT_Renderer.h"
+#include "ui/render/Renderer.h"
 
 namespace {
 
@@ -194,6 +196,48 @@ TEST_F(PlayerTest, StartFadeGoesToBlackAndBack) {
   m_player->Update(0.1f);
   m_player->Update(0.01f);
   EXPECT_EQ(m_player->GetFader().GetColour() >> 24, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Commands each renderer of the 2D manager recorded in the draw pass, in the map's order.
+std::vector<int> RecordedCommands(CZL_Z2dManager* manager) {
+  std::vector<int> counts;
+  for (int i = 0; i < manager->GetRendererCount(); ++i) {
+    counts.push_back(manager->GetRendererAt(i)->GetWriteRenderer()->GetCommandCount());
+  }
+  return counts;
+}
+
+TEST_F(PlayerTest, TheFadeQuadIsDrawnOverThePagesOnlyWhileTheFaderShows) {
+  CZL_Z2dManager* manager = m_player->Get2dManager();
+  ASSERT_NE(manager, nullptr);
+  int defaultIndex = -1;
+  for (int i = 0; i < manager->GetRendererCount(); ++i) {
+    KIV::CObjectId id;
+    manager->GetRendererAt(i, &id);
+    if (id == CZL_Z2dManager::kDefaultRenderer) defaultIndex = i;
+  }
+  ASSERT_GE(defaultIndex, 0);
+  std::vector<int> none(static_cast<std::size_t>(manager->GetRendererCount()), 0);
+
+  m_player->Draw(1.0f / 30.0f);
+  EXPECT_EQ(RecordedCommands(manager), none);
+
+  EventRegistry::GetInstance()->RaiseEvent("UI/StartFade", nullptr, nullptr);
+  m_player->Update(0.05f);
+  m_player->Draw(0.05f);
+  std::vector<int> fade = none;
+  fade[static_cast<std::size_t>(defaultIndex)] = 1;
+  EXPECT_EQ(RecordedCommands(manager), fade);
+  const UI::DrawCommand& quad = manager->GetRendererAt(defaultIndex)->GetWriteRenderer()->GetCommand(0);
+  EXPECT_EQ(quad.texture, nullptr);
+
+  m_player->Update(0.2f);
+  m_player->Draw(0.2f);
+  EXPECT_EQ(RecordedCommands(manager), none);
 }
 
 }  // namespace
