@@ -280,6 +280,23 @@ TEST_F(GameProgram, TheMoviePlayersWorldJoinsTheEngineAndIsRendered) {
   const size_t made = run.errors.find("the 2D manager is made with its 4 renderers");
   ASSERT_NE(made, std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("the 2D manager renders its first frame", made), std::string::npos) << run.errors;
+}
+
+// The application runs the player's two passes in each of its presentation steps.
+TEST_F(GameProgram, TheMoviePlayerRunsBothPassesEveryFrame) {
+  const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/LIBS/FLINXPLAYER"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t made = run.errors.find("the 2D manager is made with its 4 renderers");
+  ASSERT_NE(made, std::string::npos) << run.errors;
+  const size_t first = run.errors.find("the movie player runs its first update", made);
+  ASSERT_NE(first, std::string::npos) << run.errors;
+  unsigned updates = 0, draws = 0;
+  const size_t ran = run.errors.find("the movie player ran ", first);
+  ASSERT_NE(ran, std::string::npos) << run.errors;
+  ASSERT_EQ(std::sscanf(run.errors.c_str() + ran, "the movie player ran %u updates and %u draws", &updates, &draws), 2);
+  // The first frames of the run start the program; every later frame presents.
+  EXPECT_GT(updates, 290u);
+  EXPECT_EQ(updates, draws);
   EXPECT_NE(run.errors.find("Data\\ColorsDictionary.xml: 10 colours"), std::string::npos) << run.errors;
 }
 

@@ -96,6 +96,7 @@ CZL_ZPlayer::CZL_ZPlayer(KIV::CEngine* engine) : m_pEngine(engine) {
 }
 
 CZL_ZPlayer::~CZL_ZPlayer() {
+  ZPlayerLog().Info("the movie player ran %u updates and %u draws", m_uUpdates, m_uDraws);
   m_fadeHandler.Bind(nullptr, &CZL_ZPlayer::OnStartFade);
   // The open movies close as those that finish in a frame do; then the preloaded ones go.
   while (!m_open.IsEmpty()) {
@@ -331,6 +332,7 @@ bool CZL_ZPlayer::UnloadFromMemory(KIV::int32 id) {
 }
 
 void CZL_ZPlayer::Update(float dt) {
+  if (m_uUpdates++ == 0) ZPlayerLog().Info("the movie player runs its first update");
   m_fFrameTime = dt;
   const float fixed = g_fixedFrameTime;
   const float step = fixed != 0.0f ? fixed : dt;
@@ -349,6 +351,7 @@ void CZL_ZPlayer::Update(float dt) {
 }
 
 void CZL_ZPlayer::Draw(float dt) {
+  ++m_uDraws;
   if (m_p2dManager == nullptr) return;
   m_p2dManager->LockVertexManagers();
   for (int i = 0; i < m_p2dManager->GetRendererCount(); ++i) {

@@ -77,6 +77,8 @@ class CZL_ZPlayer {
   void Update(float dt);
   void Draw(float dt);
   float GetFrameTime() const { return m_fFrameTime; }
+  KIV::uint32 GetUpdateCount() const { return m_uUpdates; }
+  KIV::uint32 GetDrawCount() const { return m_uDraws; }
   // The fade of "UI/StartFade": to black over 0.1 s and back.
   void OnStartFade();
   ScreenFader& GetFader() { return m_fader; }
@@ -134,6 +136,8 @@ class CZL_ZPlayer {
   KIV::CGrowableArray<CZL_ZFlashFile*> m_open;
   KIV::CGrowableArray<CZL_ZFlashFile*> m_closing;
   float m_fFrameTime = 0.0f;
+  KIV::uint32 m_uUpdates = 0;
+  KIV::uint32 m_uDraws = 0;
   std::vector<PreloadRecord> m_preloaded;
   KIV::int32 m_iNextPreloadId = 1;
   CZL_ZFlashFile* m_pModalFile = nullptr;
