@@ -320,6 +320,7 @@ void CZL_App::StartMovieSettings() {
       ZLAppLog().Warning("the colour table %s could not be read", CZL_ZColorTable::kFileName);
     }
     SetOptionsWorldAccess(&g_optionsWorld);
+    m_pPlayer->LoadNavigationInputConfigurations(CZL_ZPlayer::kNavigationConfigurationsFile);
   }
 }
 

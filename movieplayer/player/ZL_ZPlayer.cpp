@@ -11,7 +11,9 @@
 #include "genericlib/qa/OfficialQAMode.h"
 #include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
+#include "genericlib/TextHelpers.h"
 #include "ui/render/MT_Renderer.h"
+#include "xmllib/ZL_XmlDoc.h"
 
 #include "gamelibs/util/PathCompare.h"
 #include "genericlib/text/TextLib.h"
@@ -439,4 +441,99 @@ bool CZL_ZPlayer::ReleaseSharedFlashFile(const char* name) {
     return true;
   }
   return false;
+}
+
+namespace {
+struct NavigationAction {
+  const char* name;
+  KIV::int32 code;
+};
+constexpr NavigationAction kNavigationActions[] = {
+    {"ZL_POV_UP", 0},          {"ZL_POV_DOWN", 1},         {"ZL_POV_LEFT", 2},         {"ZL_POV_RIGHT", 3},
+    {"ZL_JOY1_UP", 6},         {"ZL_JOY1_DOWN", 7},        {"ZL_JOY1_LEFT", 8},        {"ZL_JOY1_RIGHT", 9},
+    {"ZL_JOY2_UP", 12},        {"ZL_JOY2_DOWN", 13},       {"ZL_JOY2_LEFT", 14},       {"ZL_JOY2_RIGHT", 15},
+    {"ZL_BUTTON_OK", 22},      {"ZL_BUTTON_CANCEL", 23},   {"ZL_BUTTON_START", 24},    {"ZL_BUTTON_BACK", 25},
+    {"ZL_BUTTON1", 27},        {"ZL_BUTTON2", 28},         {"ZL_BUTTON3", 29},         {"ZL_BUTTON4", 30},
+    {"ZL_BUTTON5", 31},        {"ZL_BUTTON6", 32},         {"ZL_BUTTON7", 33},         {"ZL_BUTTON8", 34},
+    {"ZL_BUTTON9", 35},
+};
+
+// The attribute as 8-bit text; false when it is missing, empty or does not fit.
+bool NarrowAttribute(CZL_XmlElement* element, const char16_t* name, char* out, int size) {
+  out[0] = '\0';
+  const char16_t* value = element->GetAttributeW(name);
+  if (value == nullptr || value[0] == 0) return false;
+  if (WStrToMultiByte(value, out, size) < 0) {
+    out[0] = '\0';
+    return false;
+  }
+  return out[0] != '\0';
+}
+}  // namespace
+
+KIV::int32 CZL_ZPlayer::ParseNavigationAction(const char* action) {
+  if (action == nullptr) return -1;
+  for (const NavigationAction& a : kNavigationActions) {
+    if (std::strcmp(a.name, action) == 0) return a.code;
+  }
+  return -1;
+}
+
+bool CZL_ZPlayer::LoadNavigationInputConfigurations(const char* fileName) {
+  CZL_XmlMng* manager = CZL_XmlMng::GetInstance();
+  CZL_XmlDoc* doc = manager != nullptr && fileName != nullptr ? manager->OpenDocument(fileName, true) : nullptr;
+  if (doc == nullptr) {
+    ZPlayerDataLog().Warning("the navigation input configurations %s cannot be opened", fileName != nullptr ? fileName : "(null)");
+    return false;
+  }
+  if (!manager->ReadOrWrite(doc, false) || doc->GetRoot() == nullptr) {
+    ZPlayerDataLog().Warning("the navigation input configurations %s cannot be read", fileName);
+    manager->Close(doc);
+    return false;
+  }
+  int configurations = 0;
+  for (CZL_XmlElement* element = doc->GetRoot()->GetFirstChild(); element != nullptr; element = element->GetNext()) {
+    if (!element->IsElement()) continue;
+    char tag[64];
+    const char16_t* tagName = element->GetNameW();
+    if (tagName == nullptr || WStrToMultiByte(tagName, tag, sizeof tag) < 0 ||
+        std::strcmp(tag, "NavigationInputConfiguration") != 0) {
+      continue;
+    }
+    if (!element->HasAttribute(u"Key")) continue;
+    const char16_t* keyText = element->GetAttributeW(u"Key");
+    if (keyText == nullptr) keyText = u"";
+    char key[256];
+    if (WStrToMultiByte(keyText, key, sizeof key) < 0) {
+      ZPlayerDataLog().Warning("%s: a configuration key is too long", fileName);
+      continue;
+    }
+    std::vector<NavigationBind> binds;
+    for (CZL_XmlElement* bind = element->GetFirstChild(); bind != nullptr; bind = bind->GetNext()) {
+      if (!bind->IsElement()) continue;
+      char action[64];
+      NavigationBind entry{};
+      if (!NarrowAttribute(bind, u"Action", action, sizeof action) ||
+          !NarrowAttribute(bind, u"NavigationObj", entry.object, sizeof entry.object)) {
+        continue;
+      }
+      entry.code = ParseNavigationAction(action);
+      if (entry.code < 0) {
+        ZPlayerDataLog().Warning("%s: %s: the action %s is not a navigation input", fileName, key, action);
+        continue;
+      }
+      binds.push_back(entry);
+    }
+    m_navigationConfigurations[KIV::CObjectId(key).ToUInt64()] = std::move(binds);
+    ++configurations;
+  }
+  manager->Close(doc);
+  ZPlayerDataLog().Info("%s: %d navigation input configurations", fileName, configurations);
+  return true;
+}
+
+const std::vector<CZL_ZPlayer::NavigationBind>* CZL_ZPlayer::FindNavigationInputConfiguration(
+    const KIV::CObjectId& key) const {
+  auto it = m_navigationConfigurations.find(key.ToUInt64());
+  return it != m_navigationConfigurations.end() ? &it->second : nullptr;
 }

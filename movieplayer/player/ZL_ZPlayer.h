@@ -3,6 +3,7 @@
 // dictionaries (each movie loads its own from the text folder "Text\"), the object pools, the
 // "ZPlayer" texture manager with the asynchronous texture loader, and the movies loaded by name for
 // sharing (imported by other movies), each with a reference count.
+#include <map>
 #include <vector>
 
 #include "gamelibs/util/ScreenFader.h"
@@ -87,6 +88,20 @@ class CZL_ZPlayer {
   void AddFileObserver(IFileObserver* observer);
   void RemoveFileObserver(IFileObserver* observer);
 
+  // Navigation input configurations: by key, the binds of an input code to a navigation object.
+  struct NavigationBind {
+    KIV::int32 code;
+    char object[64];
+  };
+  static constexpr const char* kNavigationConfigurationsFile = "Data\\UI\\NavigationInputConfigurations.xml";
+  // False when the file cannot be read (the table stays as it was).
+  bool LoadNavigationInputConfigurations(const char* fileName);
+  // The input code of a navigation action name (exact case), -1 for none.
+  static KIV::int32 ParseNavigationAction(const char* action);
+  // Null when no configuration has that key.
+  const std::vector<NavigationBind>* FindNavigationInputConfiguration(const KIV::CObjectId& key) const;
+  int GetNavigationInputConfigurationCount() const { return static_cast<int>(m_navigationConfigurations.size()); }
+
   // Takes the next file number.
   KIV::int32 TakeFileNumber() { return m_iNextFileNumber++; }
   KIV::int32 GetNextFileNumber() const { return m_iNextFileNumber; }
@@ -147,6 +162,7 @@ class CZL_ZPlayer {
   EventRegistry::EventNode* m_pHideNode = nullptr;
   RegistryMethodHandler<CZL_ZPlayer, void> m_fadeHandler;
   std::vector<IFileObserver*> m_observers;
+  std::map<KIV::uint64, std::vector<NavigationBind>> m_navigationConfigurations;
   UI::TextureManager* m_pTextures = nullptr;
   UI::TextureManagerAsyncLoader* m_pAsyncLoader = nullptr;
   CZL_ZTextDictionaryList m_textDictionaries;

@@ -241,3 +241,52 @@ TEST_F(PlayerTest, TheFadeQuadIsDrawnOverThePagesOnlyWhileTheFaderShows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PlayerTest, NavigationInputConfigurationsBindActionsByTheirExactNames) {
+  ASSERT_TRUE(MakeImage("Nav.xml", R"(<Root>
+  <NavigationInputConfiguration Key="Page">
+    <Bind Action="ZL_BUTTON_OK" NavigationObj="btn_ok"/>
+    <Bind Action="zl_button_ok" NavigationObj="btn_lower"/>
+    <Bind Action="ZL_BUTTON9" NavigationObj=""/>
+    <Bind Action="ZL_JOY2_RIGHT" NavigationObj="btn_right"/>
+    <Bind NavigationObj="btn_no_action"/>
+  </NavigationInputConfiguration>
+  <NavigationInputConfiguration Key="Twice"><Bind Action="ZL_POV_UP" NavigationObj="first"/></NavigationInputConfiguration>
+  <NavigationInputConfiguration Key="Twice"><Bind Action="ZL_POV_DOWN" NavigationObj="second"/></NavigationInputConfiguration>
+  <NavigationInputConfiguration><Bind Action="ZL_POV_UP" NavigationObj="no_key"/></NavigationInputConfiguration>
+  <Other Key="Ignored"/>
+</Root>)"));
+  ASSERT_TRUE(m_player->LoadNavigationInputConfigurations("Nav.xml"));
+  EXPECT_EQ(m_player->GetNavigationInputConfigurationCount(), 2);
+  const auto* page = m_player->FindNavigationInputConfiguration(KIV::CObjectId("Page"));
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(page->size(), 2u);
+  EXPECT_EQ((*page)[0].code, 22);
+  EXPECT_STREQ((*page)[0].object, "btn_ok");
+  EXPECT_EQ((*page)[1].code, 15);
+  // A key read twice keeps its last list.
+  const auto* twice = m_player->FindNavigationInputConfiguration(KIV::CObjectId("Twice"));
+  ASSERT_NE(twice, nullptr);
+  ASSERT_EQ(twice->size(), 1u);
+  EXPECT_STREQ((*twice)[0].object, "second");
+  EXPECT_EQ(m_player->FindNavigationInputConfiguration(KIV::CObjectId("Ignored")), nullptr);
+
+  // An unreadable file leaves the table as it was.
+  EXPECT_FALSE(m_player->LoadNavigationInputConfigurations("Missing.xml"));
+  EXPECT_EQ(m_player->GetNavigationInputConfigurationCount(), 2);
+}
+
+TEST(PlayerNavigationActions, CodesOfTheActionNames) {
+  const struct {
+    const char* name;
+    KIV::int32 code;
+  } cases[] = {{"ZL_POV_UP", 0},      {"ZL_POV_RIGHT", 3},   {"ZL_JOY1_UP", 6},        {"ZL_JOY2_LEFT", 14},
+               {"ZL_BUTTON_BACK", 25}, {"ZL_BUTTON1", 27},    {"ZL_BUTTON9", 35},       {"zl_button_ok", -1},
+               {"ZL_POV_CENTER", -1},  {"", -1},              {"ZL_BUTTON10", -1}};
+  for (const auto& c : cases) EXPECT_EQ(CZL_ZPlayer::ParseNavigationAction(c.name), c.code) << c.name;
+  EXPECT_EQ(CZL_ZPlayer::ParseNavigationAction(nullptr), -1);
+}
+
+}  // namespace
