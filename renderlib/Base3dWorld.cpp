@@ -389,7 +389,10 @@ CWorldRenderSection* Base3dWorld::CreateRenderSection(const sWorldRenderSectionX
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     m_sectionsByFlag.emplace_back(key, section);
     if (m_pWorldConfig == nullptr || key == "undefined") continue;
-    if (m_pWorldConfig->IsDynamicCategory(flag)) section->SetRendersDynamicObjects(true);
+    if (m_pWorldConfig->IsDynamicCategory(flag)) {
+      section->SetRendersDynamicObjects(true);
+      section->AttachLighting(this);
+    }
     if (m_pWorldConfig->IsStaticCategory(flag)) section->SetRendersStaticObjects(true);
   }
   return section;
@@ -481,6 +484,7 @@ void Base3dWorld::LoadEnvironment(const char* file) {
   }
   if (built == nullptr) {
     RenderLibLog().Warning("the environment %s gives no settings: the world keeps its own", file);
+    for (CWorldRenderSection* section : m_sections) section->AttachLighting(this);
     return;
   }
   UnpublishEnvironment();
@@ -495,6 +499,7 @@ void Base3dWorld::LoadEnvironment(const char* file) {
   m_environmentTag = "@" + tag;
   m_pEnvironment->AttachWorld(this);
   RenderLibLog().Info("environment %s loaded from layer Track (%s)", m_environmentTag.c_str(), file);
+  for (CWorldRenderSection* section : m_sections) section->AttachLighting(this);
 }
 
 bool Base3dWorld::LoadConfiguration(const char* configPath, const char* environmentFile,
