@@ -12,6 +12,8 @@
 #include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "gamelib/AbsRace/Race.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "cameralib/race/RaceViewManager.h"
 #include "gamelib/drawables/DrawableLine.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/play/PlayManager.h"
@@ -137,6 +139,18 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       EXPECT_EQ(world->GetEnvironment()->m_pWorldSettingContainer->Settings.Count(), 2);
       ASSERT_EQ(engine.GetWorldCount(), 1);
       EXPECT_EQ(engine.GetWorldAt(0), world);
+      // The race's cameras: one manager for the race's view, built from the game folder's main
+      // camera record and smoothing rules.
+      ASSERT_NE(race->GetRaceViews(), nullptr);
+      ASSERT_EQ(race->GetRaceViews()->GetManagerCount(), 1);
+      cameralib::CZL_CameraMng* cameras = race->GetRaceCameraManager();
+      ASSERT_EQ(cameras, race->GetRaceViews()->GetManager(0));
+      EXPECT_STREQ(cameras->GetName(), "RaceCameras");
+      ASSERT_NE(race->GetRaceViews()->GetMainRecord(), nullptr);
+      EXPECT_EQ(race->GetRaceViews()->GetMainRecord()->CustomTargetsFromScene.Count(), 1);
+      EXPECT_EQ(race->GetRaceViews()->GetSmoothingRules().m_oRules.Count(), 4);
+      EXPECT_EQ(cameras->GetSmoothTransitionRules(), &race->GetRaceViews()->GetSmoothingRules());
+      EXPECT_NE(KIV::MetadataRegistry::GetEntry("Cameras.RaceCameras.CameraData"), nullptr);
 
       int heard = 0;
       struct Listener {
@@ -228,6 +242,8 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       EXPECT_EQ(engine.GetWorldCount(), 0);
       EXPECT_EQ(GetCurrentRace(), nullptr);
       EXPECT_TRUE(resources.released.empty());
+      EXPECT_EQ(KIV::MetadataRegistry::GetEntry("Cameras.RaceCameras.CameraData"), nullptr)
+          << "the race's cameras went with it";
     }
     // The sequences' sync steps retire at the next synchronisation point.
     engine.GetThreadManager()->RunSyncPoint();
