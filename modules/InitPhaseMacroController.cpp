@@ -263,12 +263,11 @@ void CInitPhaseMacroController::AfterIntro() {
   KIV::CGrowableArray<CObjectId> contexts;
   contexts.PushBack(CObjectId(kCommonContext));
   contexts.PushBack(CObjectId(kMenuContext));
-  if (m_MenuPreload.PreloadSets(contexts, true)) {
-    InitPhaseLog().Info("after the intro: the preload contexts \"%s\" and \"%s\" are loading", kCommonContext,
-                        kMenuContext);
-  } else {
+  // Said before queueing: the worker may finish the job before PreloadSets returns.
+  InitPhaseLog().Info("after the intro: the preload contexts \"%s\" and \"%s\" are loading", kCommonContext,
+                      kMenuContext);
+  if (!m_MenuPreload.PreloadSets(contexts, true))
     InitPhaseLog().Warning("after the intro: the menu preload job could not be queued");
-  }
 }
 
 void CInitPhaseMacroController::BeforeLegals() {
