@@ -211,10 +211,29 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       EXPECT_EQ(engine.GetWorldFramesRendered(), rendered + 600);
       EXPECT_GT(race->ActualFrameCount, 0);
       const std::vector<std::string> log = device->GetCallLog();
-      for (const char* pass : {"Scene RaceShadowmap", "Scene RaceScene", "Section RaceScene/OpaqueSection",
-                               "Section RaceScene/ParticleSection"}) {
-        EXPECT_EQ(std::count(log.begin(), log.end(), pass), 600) << pass;
+      // Every frame walks the race scene: its begin, a pass record per pass the world makes, in the
+      // order of the scene's record, and its end. The shadow scene's pass has no kind yet.
+      for (const char* line : {"Scene RaceShadowmap", "Scene RaceScene", "EndScene RaceScene"}) {
+        EXPECT_EQ(std::count(log.begin(), log.end(), line), 600) << line;
       }
+      std::vector<std::string> lastFrame;
+      for (auto it = std::find(log.rbegin(), log.rend(), "Scene RaceScene").base(); it != log.end() && *it != "EndScene RaceScene"; ++it) {
+        if (it->rfind("Pass RaceScene ", 0) == 0) lastFrame.push_back(it->substr(0, it->find(" viewport")));
+      }
+      EXPECT_EQ(lastFrame, (std::vector<std::string>{"Pass RaceScene ClearSection 0x72ECBF8E",
+                                                     "Pass RaceScene SplitScreenBegin 0x5CF624C0",
+                                                     "Pass RaceScene DynamicSection 0xBE811119",
+                                                     "Pass RaceScene AlphaSection 0xBE811119",
+                                                     "Pass RaceScene SplitScreenEnd 0x5CF624C0",
+                                                     "Pass RaceScene FinalCopy 0xCC79C4D9"}));
+      const auto clear = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("Pass RaceScene ClearSection 0x72ECBF8E viewport 0 out 1/1 in 0/0/0", 0) == 0;
+      });
+      EXPECT_NE(clear, log.end()) << "the clear writes the scene colour and depth";
+      const auto copy = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("Pass RaceScene FinalCopy 0xCC79C4D9 viewport 0 out 2/0 in 1/0/0 resolve 31", 0) == 0;
+      });
+      EXPECT_NE(copy, log.end()) << "the final copy reads the scene target and resolves as the last pass";
       device->ClearCallLog();
 
       factory.Destroy(data);
@@ -227,6 +246,73 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
           << "the race's cameras went with it";
     }
     // The sequences' sync steps retire at the next synchronisation point.
+    engine.GetThreadManager()->RunSyncPoint();
+  }
+  racetest::DeleteSettings(settings);
+}
+
+TEST_F(RaceConstructionEndToEndTest, TwoPlayersGetTheSplitBlockOfTheRaceSceneOncePerViewport) {
+  CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
+  CAbsRaceSettings* settings = startuptest::SampleQuickRaceSettings(kConstructionRiders);
+  settings->SplitScreenPlayers = 2;
+  racetest::LoadedRaceConfigs configs;
+  {
+    KIV::CEngine engine;
+    WorkingThread worker;
+    ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
+    ConstructionResources resources(&engine);
+    Ze_LoadingStep loading;
+    RaceConstruction::TransferStep transfer;
+    Ze_SetupStep setup;
+    Ze_RestorePhysicsPositionStep restore;
+    RaceConstruction::DestroyStep destroy;
+    {
+      RaceConstruction::RaceFactory factory;
+      factory.SetWorker(&worker);
+      factory.AddBuildStep(&loading);
+      factory.AddBuildStep(&transfer);
+      factory.AddBuildStep(&setup);
+      factory.AddDestroyStep(&restore);
+      factory.AddDestroyStep(&destroy);
+      auto* data = MemNew<RaceConstruction::RaceData>();
+      factory.SetupRaceData(RenderLib::WorldSelection(), *settings, &resources, CObjectId(), data);
+      data->m_iPriority = 200;
+      factory.Build(data);
+      ASSERT_TRUE(startuptest::FramesUntil(engine, kConstructionStep, [&] { return data->m_bIsFinalized; }));
+      auto* race = dynamic_cast<CRace*>(data->m_pRace);
+      ASSERT_NE(race, nullptr);
+      CGameWorld* world = data->m_pWorld;
+      ASSERT_NE(world, nullptr);
+      EXPECT_EQ(world->GetNumberOfCameras(), 2) << "one camera per player";
+      race->OnWorldLoaded();
+      KIV::CRenderDevice* device = engine.GetRenderDevice();
+      race->StartRace();
+      for (int frame = 0; frame < 10; ++frame) {
+        race->Update(kConstructionStep, kConstructionStep, 0.0f);
+        race->RunScheduledFrame();
+        device->ClearCallLog();
+        startuptest::EngineFrame(engine, kConstructionStep);
+      }
+      // The last frame: the passes between the split marks once per viewport, the others once.
+      const std::vector<std::string> log = device->GetCallLog();
+      std::vector<std::string> passes;
+      for (const std::string& line : log) {
+        if (line.rfind("Pass RaceScene ", 0) == 0) passes.push_back(line.substr(0, line.find(" out")));
+      }
+      EXPECT_EQ(passes, (std::vector<std::string>{"Pass RaceScene ClearSection 0x72ECBF8E viewport 0",
+                                                  "Pass RaceScene SplitScreenBegin 0x5CF624C0 viewport 0",
+                                                  "Pass RaceScene DynamicSection 0xBE811119 viewport 0",
+                                                  "Pass RaceScene AlphaSection 0xBE811119 viewport 0",
+                                                  "Pass RaceScene SplitScreenBegin 0x5CF624C0 viewport 1",
+                                                  "Pass RaceScene DynamicSection 0xBE811119 viewport 1",
+                                                  "Pass RaceScene AlphaSection 0xBE811119 viewport 1",
+                                                  "Pass RaceScene SplitScreenEnd 0x5CF624C0 viewport 0",
+                                                  "Pass RaceScene FinalCopy 0xCC79C4D9 viewport 0"}));
+      factory.Destroy(data);
+      ASSERT_TRUE(startuptest::FramesUntil(engine, kConstructionStep, [&] { return !factory.IsDestroyRunning(); }));
+      startuptest::EngineFrame(engine, kConstructionStep);
+      EXPECT_EQ(engine.GetWorldCount(), 0);
+    }
     engine.GetThreadManager()->RunSyncPoint();
   }
   racetest::DeleteSettings(settings);
