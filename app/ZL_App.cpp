@@ -1,5 +1,6 @@
 #include "app/ZL_App.h"
 
+#include "cameralib/cameras/CameraSetVariants.h"
 #include "flow/automation/AutomationManager.h"
 #include "gamelib/raceelements/GridAnimationElements.h"
 #include "modules/DefaultInputChoice.h"
@@ -41,6 +42,8 @@
 #include "kiv/threads/ThreadManager.h"
 #include "launcher/Vestibule.h"
 #include "renderlib/world/WorldSettings.h"
+#include "modules/options/OptionsAccess.h"
+#include "movieplayer/player/ZL_Z2dManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 #include "movieplayer/player/ZL_ZScreenMetrics.h"
@@ -280,6 +283,18 @@ void CZL_App::StartInputConfiguration() {
   if (game && platform) ZLAppLog().Info("the input configuration read");
 }
 
+namespace {
+// The options' gamma reaches the movies' 2D world as the exponent of its renderers.
+class OptionsWorld : public IOptionsWorldAccess {
+ public:
+  bool HasApplication() override { return CZL_App::GetApp() != nullptr; }
+  void ApplyWorldOption(float value) override {
+    if (CZL_Z2dManager* world = CZL_Z2dManager::GetInstance()) world->SetGamma(value);
+  }
+};
+OptionsWorld g_optionsWorld;
+}  // namespace
+
 // The movie player's settings, before the player is made: the screen metrics from the render target
 // (the movie stage is 1280 x 720 whatever the screen), asynchronous texture loading, then the
 // player's configuration file, which may change the logical size.
@@ -296,6 +311,16 @@ void CZL_App::StartMovieSettings() {
   CZL_ZPlayerCfg::SetLogicalSize(1280.0f, 720.0f);
   CZL_ZPlayer::SetAsyncTextureLoading(true);
   CZL_ZPlayerCfg::LoadOptions("Data\\ZOptions.xml");
+  // The player, with its 2D manager (no render-target textures made at its start), and the colour
+  // table the texts and skins read.
+  if (!m_pPlayer) {
+    CZL_Z2dManager::SetInitialPoolTextures(0);
+    m_pPlayer = std::make_unique<CZL_ZPlayer>(m_pEngine);
+    if (!m_pPlayer->GetColorTable().Load(CZL_ZColorTable::kFileName)) {
+      ZLAppLog().Warning("the colour table %s could not be read", CZL_ZColorTable::kFileName);
+    }
+    SetOptionsWorldAccess(&g_optionsWorld);
+  }
 }
 
 // The dialog manager with the dialog lists, in their order: later lists replace earlier dialogs.
@@ -328,6 +353,8 @@ void CZL_App::StartSaveSystem() {
     g_pSaveClockEngine = m_pEngine;
     SetFixedTimeSource(&FixedSaveClock);
     AnimationSetterRaceElement::SetSeedClock(&FixedSaveClock);
+    // Timed camera sets draw their random cameras from the same clock.
+    cameralib::CZL_TimedCameraSet::SetSeedClock([]() -> long long { return FixedSaveClock(); });
   }
   SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
   if (layer == nullptr) {

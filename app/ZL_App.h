@@ -20,6 +20,7 @@ namespace ResourceManagement {
 class GraphicResourceManagerBase;
 }
 class CGDController;
+class CZL_ZPlayer;
 namespace CollisionLib {
 class MaterialsCatalog;
 }
@@ -103,6 +104,8 @@ class CZL_App : public IObject {
   bool IsDirectorQuitting() const;
   // The game director, created by Start; null before.
   CGDController* GetDirector() const { return m_pDirector.get(); }
+  // The movie player, created by Start after its settings; null before.
+  CZL_ZPlayer* GetPlayer() const { return m_pPlayer.get(); }
 
   // State read by the frame steps and the window bridge.
   bool IsInitialised() const { return m_bInitialised != 0; }
@@ -143,6 +146,7 @@ class CZL_App : public IObject {
 
  protected:
   KIV::CEngine* m_pEngine = nullptr;
+  std::unique_ptr<CZL_ZPlayer> m_pPlayer;
   KIV::CInputActionMap m_GameActionMap{"GameActionMap"};
   KIV::uint32 m_uLastFrameId = 0;
   KIV::uint32 m_uFramesToLoadingEnd = 0;

@@ -11,6 +11,43 @@
 namespace cameralib {
 
 class CZL_VariantParamsSet;
+class CZL_AfxCategory;
+
+// The after-effect settings of a category along the track: keys at ascending track positions, each
+// with a blend length, a configuration and a hold flag. A camera of the category reads its colour
+// look-up settings at the followed target's distance along the track.
+class CZL_AfxSplineController {
+ public:
+  struct Key {
+    float m_fPosition = 0.0f;
+    float m_fBlendLength = 0.0f;
+    RenderLib::CZL_AfterEffectsConfig m_Params;
+    bool m_bHold = false;
+  };
+
+  explicit CZL_AfxSplineController(CZL_AfxCategory* owner = nullptr) : m_pOwner(owner) {}
+  CZL_AfxSplineController(const CZL_AfxSplineController&) = delete;
+  CZL_AfxSplineController& operator=(const CZL_AfxSplineController&) = delete;
+  ~CZL_AfxSplineController();
+
+  // Inserted in position order (after keys of the same position); null when out of memory.
+  Key* AddKey(float position, float blendLength, bool hold = false);
+  int GetKeyCount() const { return m_Keys.Count(); }
+  const Key* GetKey(int index) const { return index >= 0 && index < m_Keys.Count() ? m_Keys[index] : nullptr; }
+  CZL_AfxCategory* GetOwner() const { return m_pOwner; }
+
+  // The keys around distance: (none, first) before the first key, (last, none) past the last one;
+  // false without keys.
+  bool FindKeys(float distance, const Key*& previous, const Key*& next) const;
+  // Blends the keys around distance into out; false (out unchanged) when there is nothing to blend.
+  bool Evaluate(float distance, RenderLib::CZL_AfterEffectsConfig& out) const;
+  // The blend of one pair of keys into out.
+  static bool BlendKeys(const Key* previous, const Key* next, float distance, RenderLib::CZL_AfterEffectsConfig& out);
+
+ private:
+  CZL_AfxCategory* m_pOwner;
+  KIV::CGrowableArray<Key*> m_Keys;
+};
 
 class CZL_AfxCategory {
  public:
@@ -26,9 +63,16 @@ class CZL_AfxCategory {
   // The variant of the category or, when it has none, of the nearest ancestor that has one.
   CZL_VariantParamsSet* FindVariant() const;
   RenderLib::CZL_AfterEffectsConfig& GetParams() { return m_Params; }
+  // The category's spline controller (owned; replacing destroys the previous one).
+  void SetSplineController(CZL_AfxSplineController* controller);
+  CZL_AfxSplineController* GetSplineController() const { return m_pSpline; }
+  // The controller of the category or, when it has none, of the nearest ancestor that has one.
+  CZL_AfxSplineController* FindSplineController() const;
+  ~CZL_AfxCategory();
 
  private:
   CObjectId m_Id;
+  CZL_AfxSplineController* m_pSpline = nullptr;
   CZL_AfxCategory* m_pParent = nullptr;
   CZL_VariantParamsSet* m_pVariant = nullptr;  // not owned
   RenderLib::CZL_AfterEffectsConfig m_Params;

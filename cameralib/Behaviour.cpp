@@ -26,7 +26,9 @@ const CObjectId& CZL_Behaviour::SZL_Params::GetClassID() const { return GetCamer
 KIV::Metadata::Class* CZL_Behaviour::SZL_Params::GetMetadata() {
   using P = CZL_Behaviour::SZL_Params;
   static const RecordInstancer<P> s_instancer;
-  ClassInfo info{"Behaviour", nullptr, GetCameraTypeId(ECameraType::CamBehaviour).ToUInt64(), nullptr, &s_instancer};
+  // The family of behaviour records: camera files choose the class by "m_uiClassId".
+  ClassInfo info{"Behaviour", nullptr, GetCameraTypeId(ECameraType::CamBehaviour).ToUInt64(), "m_uiClassId",
+                 &s_instancer};
   return DescribeClass<P, 3>(info, [](ClassProperties& p) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"

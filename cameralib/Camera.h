@@ -10,7 +10,10 @@
 
 namespace KIV {
 class CCamera;
+namespace Metadata {
+class Class;
 }
+}  // namespace KIV
 namespace RenderLib {
 class CZL_AfterEffectsConfig;
 }
@@ -22,6 +25,7 @@ class CZL_CameraSet;
 class CZL_CameraMng;
 class CZL_AfxCategoryMng;
 class CZL_VariantParamsSet;
+class CZL_AfxSplineController;
 
 class CZL_Camera {
  public:
@@ -42,8 +46,20 @@ class CZL_Camera {
     // The first behaviour record of that type, or null.
     CZL_Behaviour::SZL_Params* FindBehaviourRecord(const CObjectId& type) const;
 
+    // "Camera": the family of camera records, the class chosen by "m_uiClassId".
+    static KIV::Metadata::Class* GetMetadata();
+
     CObjectId m_szCameraName;
+    float m_fNearPlane = -1.0f;  // used only above 0
+    float m_fFarPlane = -1.0f;   // used only above 0
     char m_szAfxVirtualCameraName[64] = {};
+    CObjectId m_szSmoothingCategory;    // empty: the owner's
+    CObjectId m_szNoSmoothingCategory;  // equal non-empty categories never blend
+    CObjectId m_szDescription{"CAMERA_GENERIC"};
+    bool m_bCanHaveSmoothTargetSwitch = true;
+    bool m_bShowUserInterface = false;
+    int m_iTargetPartIndex = 0;
+    CObjectId m_GfxTag;
     KIV::CGrowableArray<CZL_Behaviour::SZL_Params*> m_oBehaviours;
     CZL_TargetProvider::SZL_Params* m_poTargetProvider = nullptr;
     // Passed over by a set's SelectNextChild when clear; not data.
@@ -56,8 +72,9 @@ class CZL_Camera {
   // Destroys the behaviours and the target provider.
   virtual ~CZL_Camera();
 
-  // The camera's own per-frame work (the base places nothing).
-  virtual void Update(SZL_CameraData& context) { (void)context; }
+  // The camera's own per-frame work: the record's near and far planes, the visibility defaults, the
+  // after-effect settings of a single camera, the provider into the context.
+  virtual void Update(SZL_CameraData& context);
   // Behaviours first, then the target provider; deactivation the other way round.
   virtual void Activate(SZL_CameraData& context);
   virtual void Deactivate(SZL_CameraData& context);
@@ -78,18 +95,41 @@ class CZL_Camera {
     (void)path;
     return nullptr;
   }
-  // The manager's notification of its listeners with the engine camera.
-  virtual void OnManagerNotify(CZL_CameraMng& manager, KIV::CCamera* engineCamera) {
+  virtual CZL_Camera* FindChild(const CObjectId& id) {
+    (void)id;
+    return nullptr;
+  }
+  // After the frame's view was applied, for the cameras the manager runs late.
+  virtual void LateUpdate(CZL_CameraMng& manager, KIV::CCamera* engineCamera) {
     (void)manager;
     (void)engineCamera;
   }
+  // Where the camera will start: the first behaviour (list order, enabled or not) that answers.
+  virtual bool QueryPosition(SZL_CameraData& context, KIV::GVector3& position, bool first) {
+    return QueryBehaviourPosition(context, position, first ? 1 : 0);
+  }
+  // Recreates the behaviours and the target provider from the record through the factories. A
+  // behaviour record no factory makes leaves the record (destroyed through its class's instancer).
+  virtual void ReloadBehaviours();
+
+  // The camera path operations under their other names.
+  void RunFrame(SZL_CameraData& context) { Run(this, context); }
+  CZL_Camera* FindChildByPath(const char* path) { return FindByPath(path); }
+  void BindManager(CZL_CameraMng* manager, CZL_CameraSet* owner) { SetManager(manager, owner); }
+  bool GetStartPosition(SZL_CameraData& context, KIV::GVector3& position, bool first) {
+    return QueryPosition(context, position, first);
+  }
+  // The first owner, from the camera itself up, that is a manager; null when none is.
+  CZL_CameraMng* FindRootManager();
+  // The record's after-effect category name, else the nearest owner's; "" when none has one.
+  const char* GetAfxVirtualCameraName() const;
 
   // The per-frame order of one camera: provider, camera, behaviours. Null does nothing.
   static void Run(CZL_Camera* camera, SZL_CameraData& context);
 
   // Appends an owned behaviour; false when the list cannot grow (the caller keeps it then).
   bool AddBehaviour(CZL_Behaviour* behaviour);
-  void UpdateBehaviours(SZL_CameraData& context);
+  virtual void UpdateBehaviours(SZL_CameraData& context);
   void ActivateBehaviours(SZL_CameraData& context);
   void DeactivateBehaviours(SZL_CameraData& context);
   // Destroys every behaviour (engine allocator) and empties the list.
@@ -116,6 +156,9 @@ class CZL_Camera {
   // What BindAfxCategory found: the category's configuration (null when none matched) and variant.
   const RenderLib::CZL_AfterEffectsConfig* GetAfxParams() const { return m_pAfxParams; }
   const CZL_VariantParamsSet* GetAfxVariant() const { return m_pAfxVariant; }
+  const CZL_AfxSplineController* GetAfxSplineController() const { return m_pAfxSpline; }
+  // Extra after-effect blocks of the camera (owned) that after-effect behaviours fill.
+  KIV::CGrowableArray<RenderLib::CZL_AfterEffectsConfig>& GetOwnAfterEffects() { return m_OwnAfterEffects; }
 
  protected:
   SZL_Params* m_pParams = nullptr;
@@ -124,6 +167,8 @@ class CZL_Camera {
   CZL_TargetProvider* m_pTargetProvider = nullptr;
   const RenderLib::CZL_AfterEffectsConfig* m_pAfxParams = nullptr;
   const CZL_VariantParamsSet* m_pAfxVariant = nullptr;
+  const CZL_AfxSplineController* m_pAfxSpline = nullptr;
+  KIV::CGrowableArray<RenderLib::CZL_AfterEffectsConfig> m_OwnAfterEffects;
 };
 
 }  // namespace cameralib

@@ -10,6 +10,25 @@
 
 namespace cameralib {
 
+SZL_CameraData::SZL_CameraData() {
+  // The world matrix of the starting view: the look-at frame of position, interest and up.
+  KIV::GVector3 forward;
+  m_vInterest.Subtract(m_vPosition, forward);
+  forward.Normalize();
+  KIV::GVector3 right;
+  m_vUp.Cross(right, forward);
+  right.Normalize();
+  KIV::GVector3 up;
+  forward.Cross(up, right);
+  const KIV::GVector3* rows[4] = {&right, &up, &forward, &m_vPosition};
+  for (int r = 0; r < 4; ++r) {
+    m_Transformation.m[r][0] = rows[r]->x;
+    m_Transformation.m[r][1] = rows[r]->y;
+    m_Transformation.m[r][2] = rows[r]->z;
+    m_Transformation.m[r][3] = r == 3 ? 1.0f : 0.0f;
+  }
+}
+
 void SZL_CameraData::SetPosition(const KIV::GVector3& p) {
   const KIV::GVector3 d{p.x - m_vPosition.x, p.y - m_vPosition.y, p.z - m_vPosition.z};
   m_vFrameDisplacement += d;
@@ -64,6 +83,9 @@ void SZL_CameraData::BeginFrame() {
   m_pTargetProvider = nullptr;
   m_uCutCounter = 0;
   m_fZoomFactor = 1.0f;
+  m_pCameraAfterEffects = nullptr;
+  m_bLookBack = false;
+  m_uInputUsage = 0;
 }
 
 KIV::Metadata::Class* SZL_CameraData::GetMetadata() {
@@ -107,3 +129,6 @@ void SZL_CameraFrame::SetFromWorld(KIV::CWorld* world, int view) {
 }
 
 }  // namespace cameralib
+
+// The camera data's class exists before the first manager publishes its data.
+KIV::Metadata::Class* g_pCameraDataMetadata = cameralib::SZL_CameraData::GetMetadata();

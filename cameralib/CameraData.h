@@ -4,8 +4,12 @@
 // the frame record, lets the current camera chain change it and writes it to the engine camera.
 //
 // Reflected as "CameraData" ("Transformation", "HelmetMatrix", "CurrentCameraMode").
+#include "cameralib/cameras/SmoothTransition.h"
+#include "genericlib/CObjectId.h"
 #include "genericlib/math/GMatrix.h"
 #include "genericlib/math/GVector.h"
+#include "kiv/core/GrowableArray.h"
+#include "renderlib/afx/ZL_AfterEffectsConfig.h"
 
 namespace KIV {
 class CCamera;
@@ -24,18 +28,52 @@ class CZL_BaseTarget;
 class CZL_CameraMng;
 class CZL_TargetProvider;
 
+// What the followed target writes for the cameras every frame, and the visibility the cameras ask
+// of it.
+struct SZL_TargetFrame {
+  KIV::GMatrix m_Matrix = KIV::GMatrix::IDENTITY;          // rows right, up, forward, position
+  KIV::GMatrix m_PreviousMatrix = KIV::GMatrix::IDENTITY;  // last frame's
+  float m_fSpeed = 0.0f;
+  KIV::GVector3 m_vVelocity;
+  CObjectId m_ModelHash;
+  bool m_bShowTarget = true;
+  bool m_bShowCockpit = false;
+  bool m_bShowHelmet = false;
+  bool m_bShowRider = true;
+  // The matrix recorded camera tracks are local to: rebuilt from m_Matrix when stale.
+  KIV::GMatrix m_ReferenceMatrix = KIV::GMatrix::IDENTITY;
+  bool m_bReferenceStale = true;
+  // Where the target is along the track (written by race targets; spline sets and after-effect
+  // splines read it only while m_bHasTrackPosition is set).
+  bool m_bHasTrackPosition = false;
+  float m_fTrackDistance = 0.0f;
+  float m_fTrackStartOffset = 0.0f;
+  // A direction and a value of the target's framing that a smooth transition blends back.
+  KIV::GVector3 m_vDirection{0.0f, 0.0f, 1.0f};
+  float m_fValue = 0.0f;
+
+  void RefreshReference() {
+    if (!m_bReferenceStale) return;
+    m_ReferenceMatrix = m_Matrix;
+    m_bReferenceStale = false;
+  }
+};
+
 struct SZL_CameraData {
-  float m_fViewportWidth = 0.0f;
-  float m_fViewportHeight = 0.0f;
+  SZL_CameraData();
+
+  float m_fViewportWidth = 1.0f;
+  float m_fViewportHeight = 1.0f;
+  SZL_SmoothTransitionState m_SmoothTransition;
   CZL_CameraMng* m_pManager = nullptr;
-  KIV::GVector3 m_vPosition;
-  KIV::GVector3 m_vInterest{0.0f, 0.0f, 1.0f};
+  KIV::GVector3 m_vPosition{-1.0f, 0.0f, -1.0f};
+  KIV::GVector3 m_vInterest{0.0f, 0.0f, 0.0f};
   KIV::GVector3 m_vUp{0.0f, 1.0f, 0.0f};
   // The engine camera is placed by its parent object (identity local matrix) instead of by position,
   // interest and up.
   bool m_bAttached = false;
   KIV::CObject3d* m_pParentObject = nullptr;
-  float m_fFov = 1.0f;              // radians
+  float m_fFov = 1.0471976f;        // radians (60 degrees)
   float m_fAfxFovOverride = -1.0f;  // degrees; -1: none (reset every frame)
   float m_fPreviousAfxFovOverride = -1.0f;
   float m_fZoomFactor = 1.0f;
@@ -44,10 +82,12 @@ struct SZL_CameraData {
   unsigned char m_uCutCounter = 0;
   bool m_bReset = false;  // a cut: behaviours restart their smoothing
   float m_fNear = 1.0f;
-  float m_fFar = 1000.0f;
-  float m_fPreviousNear = 1.0f;
-  float m_fPreviousFar = 1000.0f;
+  float m_fFar = 3000.0f;
+  float m_fPreviousNear = -1.0f;
+  float m_fPreviousFar = -1.0f;
   float m_fAspectRatio = 1.7777778f;
+  // The view's velocity: the frame displacement is the pending velocity of the frame, the previous
+  // frame's displacement the velocity cameras read (zeroed whenever the view jumps).
   KIV::GVector3 m_vFrameDisplacement;  // moves by SetPosition during this frame
   KIV::GVector3 m_vPreviousFrameDisplacement;
   KIV::GVector3 m_vTargetForward{0.0f, 0.0f, 1.0f};
@@ -55,7 +95,7 @@ struct SZL_CameraData {
   float m_fTargetSpeed = 0.0f;
   KIV::GVector3 m_vTargetVelocity;
   KIV::CInputManager* m_pInputManager = nullptr;
-  bool m_bInputEnabled = false;
+  bool m_bInputEnabled = true;  // camera inputs are read this frame
   void* m_pCollisionWorld = nullptr;
   bool m_bCollisionOff = false;
   float m_fHeightAboveTerrain = 0.0f;
@@ -73,6 +113,28 @@ struct SZL_CameraData {
   KIV::GMatrix m_Transformation = KIV::GMatrix::IDENTITY;
   KIV::GMatrix m_HelmetMatrix = KIV::GMatrix::IDENTITY;
   int m_iCurrentCameraMode = 0;
+
+  SZL_TargetFrame m_TargetFrame;
+  bool m_bLookBack = false;  // a change from one frame to the next is a cut
+  float m_fTotalTime = 0.0f;  // real time the manager has run
+  // The after-effect settings of the view, handed to the render world, and the extra blocks of the
+  // camera that ran last (null when it has none).
+  RenderLib::CZL_AfterEffectsConfig m_AfterEffects;
+  const KIV::CGrowableArray<RenderLib::CZL_AfterEffectsConfig>* m_pCameraAfterEffects = nullptr;
+  // Which user-driven behaviours acted this frame: 1 move, 2 rotate, 4 zoom, 8 roll.
+  unsigned m_uInputUsage = 0;
+  // Where a timed or spline-attached camera stands in its stretch, and the stretch's length.
+  float m_fTimedFraction = 0.0f;
+  float m_fTimedDuration = 0.0f;
+  // The frame record's flag and owner, kept for the cameras.
+  bool m_bFrameFlag = false;
+  void* m_pFrameOwner = nullptr;
+
+  // The view jumps this frame: filters restart, the running transition ends, the velocity is 0.
+  void MarkCut() {
+    m_bReset = true;
+    m_vPreviousFrameDisplacement.SetZero();
+  }
 
   // d = p - position; the frame displacement and the interest move by d; position = p.
   void SetPosition(const KIV::GVector3& p);
@@ -101,6 +163,7 @@ void GetCameraTargetMatrix(const SZL_CameraData& context, KIV::GMatrix& out);
 
 // What the manager's Update receives for one frame, filled from the world's view.
 struct SZL_CameraFrame {
+  SZL_CameraFrame() = default;
   SZL_CameraFrame(KIV::CWorld* world, int view, float timeStep);
   SZL_CameraFrame(KIV::CWorld* world, int view, float realTimeStep, float gameTimeStep, bool frameFlag);
 
@@ -118,6 +181,7 @@ struct SZL_CameraFrame {
   bool m_bFrameFlag = false;
   KIV::CWorld* m_pWorld = nullptr;
   KIV::CInputManager* m_pInputManager = nullptr;
+  void* m_pOwner = nullptr;  // kept in the context
 };
 
 // One way-point of a camera path.

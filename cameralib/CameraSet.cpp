@@ -3,7 +3,9 @@
 #include <climits>
 #include <cstring>
 
+#include "cameralib/CameraMng.h"
 #include "cameralib/CameraTypeIds.h"
+#include "cameralib/cameras/Factories.h"
 #include "cameralib/RecordInstancers.h"
 #include "cameralib/SharedHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
@@ -42,6 +44,49 @@ CZL_CameraSet::SZL_Params::~SZL_Params() { DestroyCameras(); }
 
 const CObjectId& CZL_CameraSet::SZL_Params::GetClassID() const { return GetCameraTypeId(ECameraType::CameraSet); }
 
+const KIV::Metadata::Class* CZL_CameraSet::SZL_Params::GetChildClass() const {
+  return CZL_Camera::SZL_Params::GetMetadata();
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+KIV::Metadata::Class* CZL_CameraSet::SZL_Params::GetMetadata() {
+  using P = CZL_CameraSet::SZL_Params;
+  static const RecordInstancer<P> s_instancer;
+  ClassInfo info{"cameralib::CZL_CameraSetSZL_Params", CZL_Camera::SZL_Params::GetMetadata(),
+                 GetCameraTypeId(ECameraType::CameraSet).ToUInt64(), nullptr, &s_instancer};
+  return DescribeClass<P, 1>(info, [](ClassProperties& p) {
+    p.AddArray<CZL_Camera::SZL_Params*>("psCameras", offsetof(P, m_psCameras), sizeof(P::m_psCameras))
+        .SetFlag(KIV::Metadata::kPropertyOwned, true);
+  });
+}
+
+KIV::Metadata::Class* CZL_CameraSet::FileCamera::GetMetadata() {
+  using F = FileCamera;
+  return DescribeClass<F, 2>({"FileCamera"}, [](ClassProperties& p) {
+    p.Add<GString>("FileName", offsetof(F, FileName), sizeof(GString));
+    p.Add<GString>("SceneFileKey", offsetof(F, SceneFileKey), sizeof(GString));
+  });
+}
+
+KIV::Metadata::Class* CZL_CameraSet::FileList::GetMetadata() {
+  using F = FileList;
+  return DescribeClass<F, 1>({"FileList"}, [](ClassProperties& p) {
+    p.AddArray<FileCamera>("Files", offsetof(F, Files), sizeof(F::Files));
+  });
+}
+
+KIV::Metadata::Class* CZL_CameraReferenceSet::SZL_Params::GetMetadata() {
+  using P = CZL_CameraReferenceSet::SZL_Params;
+  static const RecordInstancer<P> s_instancer;
+  ClassInfo info{"cameralib::CZL_CameraReferenceSetSZL_Params", CZL_CameraSet::SZL_Params::GetMetadata(),
+                 GetCameraTypeId(ECameraType::CameraReferenceSet).ToUInt64(), nullptr, &s_instancer};
+  return DescribeClass<P, 1>(info, [](ClassProperties& p) {
+    p.AddArray<SZL_Reference>("m_apsReferences", offsetof(P, m_References), sizeof(P::m_References));
+  });
+}
+#pragma GCC diagnostic pop
+
 CZL_Camera::SZL_Params* CZL_CameraSet::SZL_Params::FindCamera(const CObjectId& id) const {
   for (CZL_Camera::SZL_Params* record : m_psCameras) {
     if (record != nullptr && record->m_szCameraName == id) return record;
@@ -77,8 +122,45 @@ int CZL_CameraSet::GetMode() const {
 }
 
 void CZL_CameraSet::Update(SZL_CameraData& context) {
-  if (m_uiPending != m_uiCurrent) ApplyPendingCamera(context);
+  if (m_uiPending != m_uiCurrent) ApplyPendingCamera(m_uiPending);
+  CZL_Camera::Update(context);
   Run(GetCurrentChild(), context);
+  if (context.m_SmoothTransition.IsOwnedBy(this)) context.m_SmoothTransition.Apply(context);
+  m_bSwitchFlag = true;
+}
+
+void CZL_CameraSet::Activate(SZL_CameraData& context) {
+  CZL_Camera::Activate(context);
+  if (CZL_Camera* current = GetCurrentChild()) current->Activate(context);
+}
+
+void CZL_CameraSet::Deactivate(SZL_CameraData& context) {
+  if (CZL_Camera* current = GetCurrentChild()) {
+    current->Deactivate(context);
+  } else {
+    CZL_Camera::Deactivate(context);
+  }
+}
+
+void CZL_CameraSet::ReloadBehaviours() {
+  CZL_Camera::ReloadBehaviours();
+  DestroyChildren();
+  SZL_Params* record = dynamic_cast<SZL_Params*>(m_pParams);
+  if (record == nullptr) return;
+  Reserve(static_cast<unsigned>(record->m_psCameras.Count()));
+  CZL_CameraFactory* factory = CZL_CameraFactory::Instance();
+  if (factory == nullptr) return;
+  for (CZL_Camera::SZL_Params* childRecord : record->m_psCameras) {
+    CZL_Camera* child = factory->Create(childRecord);
+    if (child != nullptr && !AddChild(child)) factory->Destroy(child);
+  }
+}
+
+bool CZL_CameraSet::QueryPosition(SZL_CameraData& context, KIV::GVector3& position, bool first) {
+  if (CZL_Camera* current = GetCurrentChild()) {
+    if (current->QueryPosition(context, position, first)) return true;
+  }
+  return QueryBehaviourPosition(context, position, first ? 1 : 0);
 }
 
 void CZL_CameraSet::AttachBehaviours(CZL_CameraSet* root) {
@@ -244,17 +326,72 @@ void CZL_CameraSet::ClearHistory() {
   for (CZL_Camera*& entry : m_History) entry = nullptr;
 }
 
-void CZL_CameraSet::ApplyPendingCamera(SZL_CameraData& context) {
-  CZL_Camera* next = GetChild(m_uiPending);
-  if (next == nullptr) return;
+void CZL_CameraSet::ApplyPendingCamera(unsigned index) {
+  CZL_CameraMng* manager = FindRootManager();
+  if (manager == nullptr || index == m_uiCurrent) return;
+  SZL_CameraData& context = manager->GetCameraData();
   CZL_Camera* old = GetCurrentChild();
-  if (old != next) {
-    if (old != nullptr && !m_bPush) old->Deactivate(context);
-    if (!m_bPop) next->Activate(context);
+  CZL_Camera* next = GetChild(index);
+  CZL_CameraMng::SZL_SmoothTransition transition;
+  if (context.m_SmoothTransition.IsRunning()) transition.m_eInterpolationFunction = eFunctionPseudoExponential;
+  bool cut = false;
+  if (old != nullptr && next != nullptr) {
+    CZL_Camera* oldLeaf = old->IsSet() ? static_cast<CZL_CameraSet*>(old)->GetPendingLeafCamera() : old;
+    CZL_Camera* newLeaf = next->IsSet() ? static_cast<CZL_CameraSet*>(next)->GetPendingLeafCamera() : next;
+    manager->NotifyCameraChanged(oldLeaf, newLeaf);
+    const CZL_CameraSet* oldOwner = oldLeaf != nullptr ? oldLeaf->GetParent() : nullptr;
+    if (oldLeaf == nullptr || oldOwner == nullptr || oldOwner->HasUpdatedSinceSwitch()) {
+      bool blend = manager->GetSmoothTransition(oldLeaf, newLeaf, transition);
+      if (!blend && transition.m_bCommutative) blend = manager->GetSmoothTransition(newLeaf, oldLeaf, transition);
+      if (blend) {
+        context.m_SmoothTransition.Start(context, transition.m_fDuration, transition.m_eInterpolationFunction,
+                                         transition.m_eInterpolationType, this);
+      } else if (!transition.m_bCustomSmooth) {
+        context.m_SmoothTransition.Stop();
+        cut = true;
+      }
+    } else {
+      // The old view is not this frame's yet: blending from it would start from a stale view.
+      context.m_SmoothTransition.Stop();
+      cut = true;
+    }
   }
-  m_uiCurrent = m_uiPending;
+  m_bSwitchFlag = false;
+  const bool keepOld = m_bPush;
+  const bool keepNew = m_bPop;
+  if (old != nullptr && !keepOld) old->Deactivate(context);
+  m_uiCurrent = index;
+  m_uiPending = index;
   m_bPush = false;
   m_bPop = false;
+  if (next != nullptr && !keepNew) next->Activate(context);
+  if (cut) context.MarkCut();
+}
+
+bool CZL_CameraSet::PushCamera(CZL_Camera* camera) {
+  CZL_CameraMng* manager = FindRootManager();
+  return PushCamera(camera, manager != nullptr ? &manager->GetCameraData() : nullptr);
+}
+
+bool CZL_CameraSet::PushCameraByPath(const char* path) {
+  CZL_Camera* camera = FindByPath(path);
+  if (camera == nullptr || camera->GetParent() == nullptr) return false;
+  return camera->GetParent()->PushCamera(camera);
+}
+
+bool CZL_CameraSet::PopCameraByPath(const char* path) {
+  CZL_Camera* camera = FindByPath(path);
+  if (camera == nullptr) return PopCamera(nullptr);
+  return camera->GetParent() != nullptr && camera->GetParent()->PopCamera(camera);
+}
+
+CZL_Camera* CZL_CameraSet::SelectInParents(CZL_Camera* camera) {
+  CZL_Camera* reached = camera;
+  for (int depth = 0; reached != nullptr && reached->GetParent() != nullptr && depth < kMaxTreeDepth; ++depth) {
+    reached->GetParent()->SetNextCamera(reached);
+    reached = reached->GetParent();
+  }
+  return reached;
 }
 
 bool CZL_CameraSet::Reserve(unsigned n) {
@@ -269,9 +406,18 @@ bool CZL_CameraSet::AddChild(CZL_Camera* camera) {
 }
 
 void CZL_CameraSet::DestroyChildren() {
-  for (CZL_Camera* child : m_Children) DeleteObject(child);
+  CZL_CameraFactory* factory = CZL_CameraFactory::Instance();
+  for (CZL_Camera* child : m_Children) {
+    if (factory != nullptr) {
+      factory->Destroy(child);
+    } else {
+      DeleteObject(child);
+    }
+  }
   m_Children.Clear();
   ClearHistory();
+  m_uiCurrent = kNoChild;
+  m_uiPending = 0;
 }
 
 // ---- the reference set --------------------------------------------------------------------------
@@ -309,5 +455,18 @@ void CZL_CameraReferenceSet::AttachBehaviours(CZL_CameraSet* root) {
 
 }  // namespace cameralib
 
-// The reference record's class exists before the first camera file is read.
+// The set records' classes exist before the first camera file is read, and the library's camera
+// factory knows the two sets.
 KIV::Metadata::Class* g_pCameraReferenceMetadata = cameralib::CZL_CameraReferenceSet::SZL_Reference::GetMetadata();
+KIV::Metadata::Class* g_pCameraSetRecordMetadata = cameralib::CZL_CameraSet::SZL_Params::GetMetadata();
+KIV::Metadata::Class* g_pCameraReferenceSetRecordMetadata = cameralib::CZL_CameraReferenceSet::SZL_Params::GetMetadata();
+KIV::Metadata::Class* g_pCameraFileListMetadata = cameralib::CZL_CameraSet::FileList::GetMetadata();
+KIV::Metadata::Class* g_pFileCameraMetadata = cameralib::CZL_CameraSet::FileCamera::GetMetadata();
+const bool g_bCameraSetTypesRegistered = [] {
+  using namespace cameralib;
+  CZL_CameraFactory::RegisterLibraryType(GetCameraTypeId(ECameraType::CameraSet),
+                                         &CreateWithAllocator<CZL_Camera, CZL_CameraSet>);
+  CZL_CameraFactory::RegisterLibraryType(GetCameraTypeId(ECameraType::CameraReferenceSet),
+                                         &CreateWithAllocator<CZL_Camera, CZL_CameraReferenceSet>);
+  return true;
+}();

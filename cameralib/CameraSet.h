@@ -29,7 +29,23 @@ class CZL_CameraSet : public CZL_Camera {
     // Every record destroyed, the list emptied.
     void DestroyCameras();
 
+    // "cameralib::CZL_CameraSetSZL_Params" ("psCameras").
+    static KIV::Metadata::Class* GetMetadata();
+    // The class of the children's records.
+    virtual const KIV::Metadata::Class* GetChildClass() const;
+
     KIV::CGrowableArray<CZL_Camera::SZL_Params*> m_psCameras;
+  };
+
+  // "FileList": the camera files a loader reads into a set.
+  struct FileCamera {
+    KIV::GString FileName;
+    KIV::GString SceneFileKey;
+    static KIV::Metadata::Class* GetMetadata();
+  };
+  struct FileList {
+    KIV::CGrowableArray<FileCamera> Files;
+    static KIV::Metadata::Class* GetMetadata();
   };
 
   CZL_CameraSet() = default;
@@ -39,8 +55,19 @@ class CZL_CameraSet : public CZL_Camera {
   bool IsSet() const override { return true; }
   // The current child's mode; MODE_NONE without one.
   int GetMode() const override;
-  // Switches to the pending child when it differs from the current one, then runs the current child.
+  // Switches to the pending child when it differs from the current one, runs the set's own camera
+  // update and the current child's frame, blends a transition the set started.
   void Update(SZL_CameraData& context) override;
+  // The set's own, then the current child's.
+  void Activate(SZL_CameraData& context) override;
+  // The current child's; only without one the set's own.
+  void Deactivate(SZL_CameraData& context) override;
+  // The set's own behaviours and provider, then the children made again from the record's cameras
+  // through the camera factory (records it cannot make are skipped).
+  void ReloadBehaviours() override;
+  // The current child answers first, then the set's behaviours.
+  bool QueryPosition(SZL_CameraData& context, KIV::GVector3& position, bool first) override;
+  CZL_Camera* FindChild(const CObjectId& id) override { return FindChildById(id); }
   // The children's (index order), then the set's own.
   void AttachBehaviours(CZL_CameraSet* root) override;
   // The set's own, then the children's.
@@ -64,22 +91,37 @@ class CZL_CameraSet : public CZL_Camera {
   void SelectPreviousChild();
   // Every set along the path makes the next component pending; true when every component was found.
   bool SelectByPath(const char* path);
+  bool SelectCameraByPath(const char* path) { return SelectByPath(path); }
+  // Walking up from camera, each owner makes the camera below it pending; the root reached.
+  static CZL_Camera* SelectInParents(CZL_Camera* camera);
 
   // ---- the camera history ----
   // camera (a child) becomes pending; the previously pending child goes to the history first (it is
   // activated with context when it is not current and context is given). False for a camera that is
   // no child (nothing changes).
   bool PushCamera(CZL_Camera* camera, SZL_CameraData* context);
+  // The same with the root manager's context (none: nothing is activated).
+  bool PushCamera(CZL_Camera* camera);
+  // The camera at path is pushed by its owner; false when there is no such camera or it has no owner.
+  bool PushCameraByPath(const char* path);
+  // The camera at path is popped by its owner; when nothing is found there, the set pops itself.
+  bool PopCameraByPath(const char* path);
   // When the current child is camera (or camera is null) and the history holds an entry, the most
   // recent entry becomes pending and leaves the history. False when nothing changed.
   bool PopCamera(const CZL_Camera* camera);
   void ClearHistory();
   CZL_Camera* GetHistory(int index) const { return index >= 0 && index < kHistorySize ? m_History[index] : nullptr; }
 
-  // The switch: the pending child becomes current; the old child is deactivated unless the switch is
-  // a push, the new one activated unless it is a pop; both flags are cleared. Without a pending child
-  // nothing changes.
-  void ApplyPendingCamera(SZL_CameraData& context);
+  // The switch to the child at index, with the root manager's context (nothing without a manager or
+  // when the index is current): the manager decides blend or cut, the old child is deactivated unless
+  // the switch is a push, the index becomes current, the new child is activated unless it is a pop.
+  void ApplyPendingCamera(unsigned index);
+  void ApplyPendingCamera(SZL_CameraData& context) {
+    (void)context;
+    ApplyPendingCamera(m_uiPending);
+  }
+  // Whether the set finished an Update since its last switch.
+  bool HasUpdatedSinceSwitch() const { return m_bSwitchFlag; }
 
   // ---- children ----
   bool Reserve(unsigned n);
@@ -112,7 +154,7 @@ class CZL_CameraSet : public CZL_Camera {
   unsigned m_uiPending = 0;
   bool m_bPush = false;
   bool m_bPop = false;
-  bool m_bSwitchFlag = false;  // read by the manager's switch
+  bool m_bSwitchFlag = false;  // updated since the last switch; read by the switch
   CZL_Camera* m_History[kHistorySize] = {};
 };
 
@@ -126,6 +168,8 @@ class CZL_CameraReferenceSet : public CZL_CameraSet {
   };
   struct SZL_Params : CZL_CameraSet::SZL_Params {
     const CObjectId& GetClassID() const override;
+    // "cameralib::CZL_CameraReferenceSetSZL_Params" ("m_apsReferences").
+    static KIV::Metadata::Class* GetMetadata();
     KIV::CGrowableArray<SZL_Reference> m_References;
   };
 
@@ -137,6 +181,11 @@ class CZL_CameraReferenceSet : public CZL_CameraSet {
   void AttachBehaviours(CZL_CameraSet* root) override;
   // Empties the list; destroys nothing.
   void ClearChildren();
+  // The set's own behaviours and provider; the references are taken again when the tree attaches.
+  void ReloadBehaviours() override {
+    ClearChildren();
+    CZL_Camera::ReloadBehaviours();
+  }
 
  private:
   bool m_bAttaching = false;  // a reference that leads back here attaches nothing twice

@@ -42,6 +42,7 @@ namespace cameralib {
   X(TimedCameraSet, "TimedCameraSet") \
   X(SplineCameraSet, "SplineCameraSet") \
   X(CameraReferenceSet, "CameraReferenceSet") \
+  X(PlaylistSet, "PlaylistSet") \
   /* Base records (no factory creates by them) */ \
   X(Camera, "cameralib_Camera") \
   X(CameraMng, "cameralib_CameraMng") \

@@ -1,4 +1,6 @@
 #include "cameralib/SmoothingBehaviours.h"
+#include "cameralib/CameraTypeIds.h"
+#include "cameralib/cameras/Factories.h"
 
 #include <algorithm>
 #include <cmath>
@@ -187,3 +189,18 @@ void CZL_BehavAnticipation::Update(SZL_CameraData& context) {
 }
 
 }  // namespace cameralib
+
+// The library's behaviour factory knows the smoothing behaviours.
+const bool g_bSmoothingBehavioursRegistered = [] {
+  using namespace cameralib;
+  auto add = [](ECameraType type, FactoryTable<CZL_Behaviour>::Creator creator) {
+    CZL_BehaviourFactory::RegisterLibraryType(GetCameraTypeId(type), creator);
+  };
+  add(ECameraType::BehavAnticipation, &CreateWithAllocator<CZL_Behaviour, CZL_BehavAnticipation>);
+  add(ECameraType::BehavSmorzer, &CreateWithAllocator<CZL_Behaviour, CZL_BehavSmorzer>);
+  add(ECameraType::BehavAngularSmorzer, &CreateWithAllocator<CZL_Behaviour, CZL_BehavAngularSmorzer>);
+  add(ECameraType::BehavInterestSmorzer, &CreateWithAllocator<CZL_Behaviour, CZL_BehavInterestSmorzer>);
+  add(ECameraType::BehavLinearSmorzer, &CreateWithAllocator<CZL_Behaviour, CZL_BehavLinearSmorzer>);
+  add(ECameraType::BehavScreenSpaceSmorzer, &CreateWithAllocator<CZL_Behaviour, CZL_BehavScreenSpaceSmorzer>);
+  return true;
+}();

@@ -10,6 +10,8 @@
 #include "cameralib/RecordInstancers.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/GQuaternion.h"
+#include "cameralib/cameras/Factories.h"
+#include "genericlib/math/CameraMath.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/MetadataQuery.h"
 #include "kiv/meta/MetadataQueryResult.h"
@@ -120,6 +122,54 @@ void InterpolateFramesSpherical(KIV::GMatrix& out, const KIV::GMatrix& a, const 
   KIV::GMatrix result = KIV::GMatrix::IDENTITY;
   SlerpRotation(result, a, b, t);
   for (int c = 0; c < 3; ++c) result.m[3][c] = a.m[3][c] + (b.m[3][c] - a.m[3][c]) * t;
+  out = result;
+}
+
+void InterpolateFrames(KIV::GMatrix& out, const KIV::GMatrix& a, const KIV::GMatrix& b, float t, int type,
+                       const KIV::GVector3& centre) {
+  KIV::GMatrix result = KIV::GMatrix::IDENTITY;
+  switch (type) {
+    case 1:
+      for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) result.m[r][c] = a.m[r][c] + (b.m[r][c] - a.m[r][c]) * t;
+      }
+      break;
+    case 2: {
+      const KIV::GVector3 vertical{0.0f, 1.0f, 0.0f};
+      const KIV::GVector3 pa{a.m[3][0] - centre.x, a.m[3][1] - centre.y, a.m[3][2] - centre.z};
+      const KIV::GVector3 pb{b.m[3][0] - centre.x, b.m[3][1] - centre.y, b.m[3][2] - centre.z};
+      const KIV::GVector3 p = InterpolateAroundAxis(pa, pb, t, vertical);
+      KIV::GVector3 forward = InterpolateAroundAxis({a.m[2][0], a.m[2][1], a.m[2][2]}, {b.m[2][0], b.m[2][1], b.m[2][2]},
+                                                    t, vertical);
+      KIV::GVector3 right;
+      vertical.Cross(right, forward);
+      const float rightLength = right.Length();
+      const float forwardLength = forward.Length();
+      if (rightLength > 1e-7f && forwardLength > 1e-7f) {
+        // A forward axis along the vertical leaves the rotation as the identity.
+        right *= 1.0f / rightLength;
+        forward *= 1.0f / forwardLength;
+        KIV::GVector3 up;
+        forward.Cross(up, right);
+        const KIV::GVector3* rows[3] = {&right, &up, &forward};
+        for (int r = 0; r < 3; ++r) {
+          result.m[r][0] = rows[r]->x;
+          result.m[r][1] = rows[r]->y;
+          result.m[r][2] = rows[r]->z;
+        }
+      }
+      result.m[3][0] = centre.x + p.x;
+      result.m[3][1] = centre.y + p.y;
+      result.m[3][2] = centre.z + p.z;
+      break;
+    }
+    case 3:
+      InterpolateFramesSpherical(result, a, b, t);
+      break;
+    default:
+      result.m[3][0] = result.m[3][1] = result.m[3][2] = 0.0f;
+      break;
+  }
   out = result;
 }
 
@@ -250,24 +300,34 @@ namespace {
 CZL_TargetProviderFactory* g_pTargetProviderFactory = nullptr;
 }  // namespace
 
-CZL_TargetProviderFactory::CZL_TargetProviderFactory() { g_pTargetProviderFactory = this; }
-CZL_TargetProviderFactory::~CZL_TargetProviderFactory() { g_pTargetProviderFactory = nullptr; }
+CZL_TargetProviderFactory::CZL_TargetProviderFactory() : m_pPrevious(g_pTargetProviderFactory) {
+  g_pTargetProviderFactory = this;
+}
+CZL_TargetProviderFactory::~CZL_TargetProviderFactory() {
+  // A factory made for a while (a tool, a test) hands the role back to the one it replaced.
+  if (g_pTargetProviderFactory == this) g_pTargetProviderFactory = m_pPrevious;
+}
 CZL_TargetProviderFactory* CZL_TargetProviderFactory::Instance() { return g_pTargetProviderFactory; }
 
 CZL_TargetProvider* CZL_TargetProviderFactory::Create(const CZL_TargetProvider::SZL_Params* record) {
   if (record == nullptr) return nullptr;
-  const CObjectId& id = record->GetClassID();
-  CZL_TargetProvider* provider = nullptr;
-  if (id == GetCameraTypeId(ECameraType::TargetProvider)) {
-    provider = MemNew<CZL_TargetProvider>();
-  } else if (id == GetCameraTypeId(ECameraType::TargetProviderZe)) {
-    provider = MemNew<CZL_TargetProviderZe>();
-  } else if (id == GetCameraTypeId(ECameraType::MatrixTargetProvider)) {
-    provider = MemNew<CZL_MatrixTargetProvider>();
-  }
+  const auto creator = TargetProviderLibraryTable().Find(record->GetClassID());
+  CZL_TargetProvider* provider = creator != nullptr ? creator() : nullptr;
   if (provider != nullptr) provider->SetParams(record);
   return provider;
 }
+
+namespace {
+const bool s_providerTypesRegistered = [] {
+  FactoryTable<CZL_TargetProvider>& table = TargetProviderLibraryTable();
+  table.Register(GetCameraTypeId(ECameraType::TargetProvider), &CreateWithAllocator<CZL_TargetProvider, CZL_TargetProvider>);
+  table.Register(GetCameraTypeId(ECameraType::TargetProviderZe),
+                 &CreateWithAllocator<CZL_TargetProvider, CZL_TargetProviderZe>);
+  table.Register(GetCameraTypeId(ECameraType::MatrixTargetProvider),
+                 &CreateWithAllocator<CZL_TargetProvider, CZL_MatrixTargetProvider>);
+  return true;
+}();
+}  // namespace
 
 // ---- records
 

@@ -118,8 +118,8 @@ class CZL_MatrixTargetProvider : public CZL_TargetProvider {
   const KIV::GMatrix* m_pSource = nullptr;
 };
 
-// Makes providers from their records. Constructing one makes it the process's factory; destroying
-// any clears the registration.
+// Makes providers from their records (the library's table of provider types). Constructing one
+// makes it the process's factory; destroying it gives the role back to the factory it replaced.
 class CZL_TargetProviderFactory {
  public:
   CZL_TargetProviderFactory();
@@ -133,9 +133,19 @@ class CZL_TargetProviderFactory {
 
   // The registered factory, null before one exists.
   static CZL_TargetProviderFactory* Instance();
+
+ private:
+  CZL_TargetProviderFactory* m_pPrevious;
 };
 
 // a (t = 0) to b (t = 1): the position linearly, the rotation by spherical interpolation.
 void InterpolateFramesSpherical(KIV::GMatrix& out, const KIV::GMatrix& a, const KIV::GMatrix& b, float t);
+
+// The frame interpolation of cameras and providers, from the identity: type 1 the linear blend of the
+// two frames; type 2 positions, forward and up interpolated about the vertical axis through centre,
+// up the world's vertical, re-orthonormalised; type 3 InterpolateFramesSpherical; any other type the
+// identity with a zero position.
+void InterpolateFrames(KIV::GMatrix& out, const KIV::GMatrix& a, const KIV::GMatrix& b, float t, int type,
+                       const KIV::GVector3& centre);
 
 }  // namespace cameralib

@@ -144,17 +144,28 @@ const SaveBinderRow kMetadataBinderRows[CInitPhaseMacroController::kMetadataBind
 }  // namespace
 
 CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* context) : CMacroController(context) {
-  // The services of the start-up phase join here, in this order, as their subsystems are built: the
-  // menu-resources preload (all five resource kinds), the profile-change module, the save system
-  // module, the invitation module, the game music, game audio, 3D resources, query, event-converter
-  // and Lua modules; the save system module is added and the save binders of every save package are
-  // registered with the save layer; the modules are added; the view configurator is created and added.
+  // The services of the start-up phase, in this order: the menu-resources preload, the
+  // profile-change module, the 3D resources, query and event-converter modules (members), the save
+  // system module; the save system module is added and the save binders of every save package are
+  // registered with the save layer; the preload's five resource kinds are enabled and the modules are
+  // added (the invitation, music, game audio and Lua modules and the view configurator join in their
+  // places as their subsystems are built).
   if (KIV::TSingleton<SaveSystem::SaveSystemLayer>::HasInstance()) {
     m_pSaveSystemModule = MemNew<SaveSystemModule>();
     if (m_pSaveSystemModule == nullptr) InitPhaseLog().Error("the save system module could not be created");
   }
   if (m_pSaveSystemModule != nullptr) AddModule(m_pSaveSystemModule);
   RegisterSaveBinders();
+  m_MenuPreload.SetFilesEnabled(true);
+  m_MenuPreload.SetFontsEnabled(true);
+  m_MenuPreload.SetTexturesEnabled(true);
+  m_MenuPreload.SetPagesEnabled(true);
+  m_MenuPreload.SetTextsEnabled(true);
+  AddModule(&m_ProfileChange);
+  AddModule(&m_MenuPreload);
+  AddModule(&m_Resources3d);
+  AddModule(&m_Query);
+  AddModule(&m_EventConverter);
 
   // The start-up work is queued by its type identifier, so its creator must be known to the worker.
   KIV::TRegistry<WorkBase>::Instance().Register(kStartGameWorkId, &CreateWorkItem<CInitPhaseStartGameWork>);
@@ -219,6 +230,11 @@ SaveSystem::BaseTargetBinder* CInitPhaseMacroController::GetSaveBinder(int index
 CInitPhaseMacroController::~CInitPhaseMacroController() {
   WaitForStartGameWork();
   UnregisterSaveBinders();
+  RemoveModule(&m_EventConverter);
+  RemoveModule(&m_Query);
+  RemoveModule(&m_Resources3d);
+  RemoveModule(&m_MenuPreload);
+  RemoveModule(&m_ProfileChange);
   if (m_pSaveSystemModule != nullptr) {
     RemoveModule(m_pSaveSystemModule);
     MemDelete(m_pSaveSystemModule);
@@ -242,8 +258,15 @@ void CInitPhaseMacroController::WaitForStartGameWork() {
 void CInitPhaseMacroController::AfterIntro() {
   if (CZL_RamDrive* drive = CZL_RamDrive::GetInstance()) drive->ReleaseAll();
   if (CZL_App* app = CZL_App::GetApp()) app->SetSkipTimeOnce();
-  // The menu-resources preload loads the contexts "CONTEXT_COMMON" and "CONTEXT_MENU" here once it
-  // exists.
+  KIV::CGrowableArray<CObjectId> contexts;
+  contexts.PushBack(CObjectId(kCommonContext));
+  contexts.PushBack(CObjectId(kMenuContext));
+  if (m_MenuPreload.PreloadSets(contexts, true)) {
+    InitPhaseLog().Info("after the intro: the preload contexts \"%s\" and \"%s\" are loading", kCommonContext,
+                        kMenuContext);
+  } else {
+    InitPhaseLog().Warning("after the intro: the menu preload job could not be queued");
+  }
 }
 
 void CInitPhaseMacroController::BeforeLegals() {
@@ -357,8 +380,7 @@ bool CGDController::CStartGame::OnEnter() {
 
   m_pController->QueueStartGameWork();
 
-  // The 3D resources module (IResources3dModule) is initialised here with the options block it
-  // reads once it exists.
+  m_pController->GetResources3d().Init();
 
   if (CZL_App* app = CZL_App::GetApp()) {
     app->OnLoadingEnd();

@@ -13,6 +13,11 @@
 
 #include "app/director/GDController.h"
 #include "flow/macro/MacroController.h"
+#include "gamelibs/loading/DefaultMenuResourcesPreload.h"
+#include "gamelibs/loading/Resources3dModule.h"
+#include "modules/game/EventConverterModule.h"
+#include "modules/game/QueryModule.h"
+#include "modules/profile/ProfileChangeModule.h"
 #include "kiv/core/Types.h"
 
 class CInitPhaseMacroController;
@@ -104,6 +109,13 @@ class CInitPhaseMacroController : public CMacroController {
   SaveSystem::BaseTargetBinder* GetSaveBinder(int index) const;
   // The save system module (owned; null when the save layer does not exist).
   SaveSystemModule* GetSaveSystemModule() const { return m_pSaveSystemModule; }
+  DefaultMenuResourcesPreload& GetMenuPreload() { return m_MenuPreload; }
+  ProfileChangeModule& GetProfileChange() { return m_ProfileChange; }
+  Resources3dModule& GetResources3d() { return m_Resources3d; }
+
+  // The preload contexts AfterIntro loads.
+  static constexpr const char* kCommonContext = "CONTEXT_COMMON";
+  static constexpr const char* kMenuContext = "CONTEXT_MENU";
 
  private:
   class StartUpTask : public IMacroControllerTask {
@@ -124,6 +136,11 @@ class CInitPhaseMacroController : public CMacroController {
   // Cancels a queued start-up work, or waits for a running one.
   void WaitForStartGameWork();
 
+  DefaultMenuResourcesPreload m_MenuPreload;
+  ProfileChangeModule m_ProfileChange;
+  Resources3dModule m_Resources3d;
+  QueryModule m_Query;
+  EventConverterModule m_EventConverter;
   CGDController::CStartGame m_StartGame{this};
   StartUpTask m_StartUpTask{this};
   SaveSystemModule* m_pSaveSystemModule = nullptr;

@@ -417,16 +417,98 @@ class IPlayerCustomDataModule : public IModule {
 
 // ---- the player's profile and profile changes
 
+// Told of every change of the custom rider: the 64-bit id of the value's key ("NUMBER", "HELMET",
+// ..., "ALL") and the value.
+class IRiderCustomListener {
+ public:
+  virtual ~IRiderCustomListener() = default;
+  virtual void OnRiderValue(KIV::uint64 key, const KIV::GVariant& value) = 0;
+};
+
 class IMyZEProfile : public IModule {
  public:
   static const ClassID s_ClassID;  // "IMyZEProfile", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual KIV::int32 GetCredits() const = 0;
+  virtual KIV::int32 GetLevel() const = 0;
+  virtual KIV::int32 GetExperiencePoints() const = 0;
+  virtual void AddExperiencePoints(KIV::int32 points) = 0;
+  // The experience of the last event from the condition-action context's actions.
+  virtual void ComputeEventXP(const CObjectId& context) = 0;
+  // The points stored for a condition, null when absent.
+  virtual const KIV::int32* GetEarnedXP(const CObjectId& condition) const = 0;
+  virtual KIV::int32 GetEarnedXPTotal() const = 0;
+  virtual KIV::int32 GetPreviousXP() const = 0;
+  virtual const CObjectId* GetCurrentContext() const = 0;
+  // Unlocks every database item whose condition holds; the number of database items.
+  virtual int CheckUnlocks() = 0;
+  virtual bool IsItemUnlocked(const CObjectId& item) = 0;
+  virtual bool IsItemNew(const CObjectId& item) = 0;
+  virtual void SetItemUnlockNotified(const CObjectId& item, bool value) = 0;
+  virtual void SetItemNew(const CObjectId& item, bool value) = 0;
+  virtual void GetUnnotifiedUnlocks(KIV::CGrowableArray<CObjectId>& out) = 0;
+  virtual void MarkUnlocksNotified() = 0;
+  virtual void UnlockAll() = 0;
+
+  // The custom rider: setters write the value unless notifyOnly, then tell every rider listener.
+  virtual KIV::int32 GetRiderNumber() const = 0;
+  virtual void SetRiderNumber(KIV::int32 number, bool notifyOnly) = 0;
+  virtual CObjectId GetRiderTeam() const = 0;
+  virtual void SetRiderTeam(const CObjectId& team, bool notifyOnly) = 0;
+  virtual CObjectId GetRiderVehicle() const = 0;
+  virtual CObjectId GetRiderNation() const = 0;
+  virtual void SetRiderNation(const CObjectId& nation, bool notifyOnly) = 0;
+  virtual void SetRiderSurname(const char16_t* text, bool notifyOnly) = 0;
+  virtual void SetRiderName(const char16_t* text, bool notifyOnly) = 0;
+  virtual void SetRiderNickname(const char16_t* text, bool notifyOnly) = 0;
+  virtual void SetRiderShortName(const char16_t* text, bool notifyOnly) = 0;
+  virtual KIV::int32 GetRiderAge() const = 0;
+  virtual void SetRiderAge(KIV::int32 age, bool notifyOnly) = 0;
+  virtual KIV::int32 GetRiderHeight() const = 0;
+  virtual void SetRiderHeight(KIV::int32 height, bool notifyOnly) = 0;
+  virtual CObjectId GetRiderRidingStyle() const = 0;
+  virtual void SetRiderRidingStyle(const CObjectId& style, bool notifyOnly) = 0;
+  virtual CObjectId GetRiderPortrait() const = 0;
+  virtual void SetRiderPortrait(const CObjectId& portrait, bool notifyOnly) = 0;
+  virtual CObjectId GetRiderHelmet() const = 0;
+  virtual void SetRiderHelmet(const CObjectId& helmet, bool notifyOnly) = 0;
+  virtual CObjectId GetRiderColor() const = 0;
+  virtual void SetRiderColor(const CObjectId& color, bool notifyOnly) = 0;
+  virtual CObjectId GetRiderFont() const = 0;
+  virtual void SetRiderFont(const CObjectId& font, bool notifyOnly) = 0;
+  virtual CObjectId GetRiderEngineer() const = 0;
+  virtual void SetRiderEngineer(const CObjectId& engineer, bool notifyOnly) = 0;
+  virtual CObjectId GetRiderManager() const = 0;
+  virtual void SetRiderManager(const CObjectId& manager, bool notifyOnly) = 0;
+  virtual void AddRiderListener(IRiderCustomListener* listener) = 0;
+  virtual void RemoveRiderListener(IRiderCustomListener* listener) = 0;
+  // Tells every rider listener "ALL" with an empty value.
+  virtual void NotifyRiderAll() = 0;
+  virtual void SetNeedCareerReset(bool value) = 0;
+  virtual bool GetNeedCareerReset() const = 0;
 };
+
+class CMacroController;
 
 class IProfileChangeModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IProfileChangeModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The controller asked to leave through its profile-change exit (a macro controller only).
+  virtual void SetTarget(CMacroController* controller) = 0;
+  // Clears the target only when it is that controller; the previous target.
+  virtual CMacroController* ClearTarget(CMacroController* controller) = 0;
+  // Ignores profile events until Unblock, and forgets pending ones; false.
+  virtual bool Block() = 0;
+  // Holds pending changes until Resume.
+  virtual void Pause() = 0;
+  virtual void Resume() = 0;
+  virtual bool IsSignOutPending() const = 0;
+  virtual void Unblock() = 0;
+  // The target's profile-change request (a caller makes sure a target is set).
+  virtual void NotifyTarget() = 0;
 };
 
 class IPlayerProfileModule : public IModule {
@@ -444,18 +526,55 @@ class IReplayModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IReplayModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Normal speed forward.
+  virtual void Play() = 0;
+  virtual void Pause() = 0;
+  virtual void Stop() = 0;
+  // Playback at the speed the setting (0-1) gives on the speed curve.
+  virtual void PlayBackward(float setting) = 0;
+  virtual void PlayForward(float setting) = 0;
+  virtual void StepBack(float seconds) = 0;
+  virtual void StepForward(float seconds) = 0;
+  virtual void Restart() = 0;
+  virtual void EnterReplay() = 0;
+  virtual bool IsAtEnd() const = 0;
+  virtual bool IsPaused() const = 0;
+  virtual bool IsPlaying() const = 0;
+  virtual KIV::uint32 GetFrameCount() const = 0;
+  virtual KIV::uint32 GetCurrentFrame() const = 0;
+  virtual bool IsReady() const = 0;
 };
+
+struct HighlightEvent;
 
 class IHighlightsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IHighlightsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual bool PlayHighlights(float speed) = 0;
+  virtual bool PauseHighlights() = 0;
+  // The race detected a highlight since the last one taken.
+  virtual bool HasNewHighlight() const = 0;
+  // Remembers the race's newest highlight and answers it (null without one).
+  virtual const HighlightEvent* TakeCurrentHighlight() = 0;
+  virtual bool IsReady() const = 0;
 };
 
 class IRewindModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IRewindModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual void StopRewind(float smoothing) = 0;
+  virtual void SetRewindActive(bool on) = 0;
+  virtual bool CanRewind() const = 0;
+  virtual int GetRewindsUsed() const = 0;
+  virtual void CountRewind() = 0;
+  virtual void SetRewindSpeed(float target, float smoothing) = 0;
+  virtual void Update(float time, float frameTime) = 0;
+  virtual bool IsSpeedChanging() const = 0;
 };
 
 // ---- results, statistics and records
@@ -623,24 +742,43 @@ class IWeatherConditionsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IWeatherConditionsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  // Without conditions, or for a period not in the map: the null id or 0.
+  virtual CObjectId GetWeatherId(const CObjectId& period) const = 0;
+  virtual KIV::int32 GetAirTemperature(const CObjectId& period) const = 0;
+  virtual KIV::int32 GetGroundTemperature(const CObjectId& period) const = 0;
+  virtual KIV::int32 GetWindSpeed(const CObjectId& period) const = 0;
+  virtual CObjectId GetWindDirection(const CObjectId& period) const = 0;
 };
 
 class IBikeDamageModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IBikeDamageModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  // The dirt of the bikes at the first three places of the race's vehicle table, kept between
+  // sessions; nothing without a race.
+  virtual void SaveDamage() = 0;
+  virtual void RestoreDamage() = 0;
+  virtual void ClearDamage() = 0;
 };
 
 class ISkipTimeModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "ISkipTimeModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  virtual void StartCounting() = 0;
+  virtual void StopCounting() = 0;
+  // Added only when allowed and enabled, while counting inside a race.
+  virtual void AddTime(float seconds) = 0;
+  virtual void SetEnabled(bool on) = 0;
+  virtual void SetAllowed(bool on) = 0;
 };
 
 class ISkipSessionsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "ISkipSessionsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  virtual void SkipSessions(const CObjectId& session) = 0;
+  virtual void SkipRemaining() = 0;
 };
 
 class IShowRoomModule : public IModule {
@@ -659,18 +797,31 @@ class IRealEventsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IRealEventsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  virtual int GetRealEventCount() const = 0;
+  // The record at an index below GetRealEventCount, null without a table.
+  virtual const void* GetRealEvent(int index) const = 0;
 };
+
+namespace DB {
+class OverprintConfigurationList;
+}
 
 class IQueryModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IQueryModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The database's overprint configuration of the id, or null.
+  virtual const DB::OverprintConfigurationList* FindOverprintConfiguration(const CObjectId& id) const = 0;
 };
 
 class IEventConverterModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IEventConverterModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  // Observes the input controller, the game's world object and the race when present.
+  virtual void Attach(IObject* inputController) = 0;
+  virtual void Detach() = 0;
 };
 
 // ---- 3D resources and the menu resource preload
@@ -699,12 +850,36 @@ class IResources3dModule : public IModule {
   virtual void UnloadRaceAsync(IResources3dCallback* callback) = 0;
   // The menu keeps its 3D resources (true) or lets them go while the next session loads (false).
   virtual void SetMenuResources(bool keep) = 0;
+  virtual bool GetMenuResources() const = 0;
+  // Asks the resource set manager for the module's menu resource set; nothing while the menu keeps
+  // no resources (SetMenuResources(false)).
+  virtual void RequestMenuResourceSet(int value) = 0;
+  // The race construction's two groups of steps: the build (loading, transfer, set-up) and the
+  // tear-down (physics positions back, destroy). True when the group has no pending work.
+  virtual bool IsFirstGroupDone() const = 0;
+  virtual bool IsSecondGroupDone() const = 0;
+  // Hands the race data back to the construction (its tear-down) and forgets it.
+  virtual void ReleaseRace() = 0;
+  // The photo mode's state.
+  virtual void SetPhotoParams(float value, KIV::int32 first, KIV::int32 second) = 0;
+  virtual void ClearPhotoState() = 0;
 };
 
 class IMenuResourcesPreload : public IModule {
  public:
   static const ClassID s_ClassID;  // "IMenuResourcesPreload", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Preloads the 2D movie resources of one preload context (wrapped in a list for PreloadSets).
+  virtual bool PreloadSet(const CObjectId& context, bool asynchronous) = 0;
+  // Preloads a list of contexts: on the resource worker (asynchronous; false when the job cannot be
+  // queued) or at once. A context already preloaded is skipped.
+  virtual bool PreloadSets(const KIV::CGrowableArray<CObjectId>& contexts, bool asynchronous) = 0;
+  // Releases the resources of a preloaded context; a context that was never preloaded changes
+  // nothing. Always true.
+  virtual bool UnloadSets(const CObjectId& context) = 0;
+  // A preload job is queued or running.
+  virtual bool IsBusy() const = 0;
 };
 
 // ---- the career news

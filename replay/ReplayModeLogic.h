@@ -9,7 +9,6 @@
 // The VCR step controller creates it with the race, its replay state word (shared with the rewind
 // mode) and the replay settings, and calls it once per game frame and once per displayed frame. Main
 // thread only.
-#include "gamelib/play/HighlightsReplaySource.h"
 #include "kiv/core/Types.h"
 
 class CAbsRace;
@@ -65,7 +64,7 @@ Replay::ReplayController* BuildReplayController(const Replay::ReplaySettings& se
                                                 const char* streamFileName, KIV::uint32 streamFileSize,
                                                 bool createBuffers, bool highlights, bool* anyHighlight);
 
-class ReplayModeLogic : public ReplayModeInterface, public IHighlightsReplaySource {
+class ReplayModeLogic : public ReplayModeInterface {
  public:
   static constexpr const char* kStreamFileName = "cache:\\replay.bin";
   // The interpolation controller blends only once it holds more than this many frames.
@@ -96,11 +95,16 @@ class ReplayModeLogic : public ReplayModeInterface, public IHighlightsReplaySour
   int SaveStreamState() override;
   int RestoreStreamState() override;
 
-  // ---- the highlights manager's replay source ----
-  KIV::int32 AddHighlightMarker(KIV::int32 frame) override;
-  bool RemoveHighlightMarker(KIV::int32 frame) override;
+  // ---- what the race's highlights manager asks ----
+  // Keeps a full state for a highlight at the frame (the newest sample of the highlight element at or
+  // before the frame after it); the frame kept, 0 when nothing was kept (not recording, no sample, no
+  // room). While recording the current frame is the next one to record, so a marker asked at the
+  // current frame is kept at the one before.
+  KIV::int32 AddHighlightMarker(KIV::int32 frame);
+  // Drops the state kept for exactly that frame; whether there was one.
+  bool RemoveHighlightMarker(KIV::int32 frame);
   // Continues the replay from the frame (a seek).
-  void JumpToFrame(KIV::int32 frame) override;
+  void JumpToFrame(KIV::int32 frame);
 
   void StartRecording();
   void StartPlayback();

@@ -425,7 +425,10 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
 
   const ProgramResult run =
       Run({"--frames", "1500", "--fixed-step"},
-          {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States"}}, game.Path(),
+          {{"ZEPH_LOG",
+            "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D,"
+            "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD"}},
+          game.Path(),
           game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const size_t mainMenu = run.errors.find("enter MainMenu");
@@ -446,6 +449,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "the race statistics follow the game mode's choices and results",
       "race controller: offline",
       "enter Race label \"RACE_SESSION\" menu \"QuickRace\"",
+      "QuickRace: state QuickRaceLoad entered",
       "QuickRace: state QuickRaceRunning entered",
       "back from the race (FromRace): GoToNextSession",
       "enter GameModeConf label \"FromRace\" menu \"QuickRaceGameModeConf\"",
@@ -456,6 +460,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "the race statistics follow the game mode's choices and results",
       "race controller: offline",
       "enter Race label \"RACE_SESSION\" menu \"QuickRace\"",
+      "QuickRace: state QuickRaceLoad entered",
       "QuickRace: state QuickRaceRunning entered",
       "back from the race (FromRace): GoToWeekendEnd",
       "enter GameModeConf label \"FromRace\" menu \"QuickRaceGameModeConf\"",
@@ -474,6 +479,27 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
     }
   }
   EXPECT_EQ(seen, expected) << segment;
+  // The menu preload loaded both menu contexts after the intro, before the main menu.
+  const size_t intro = run.errors.find("after the intro: the preload contexts \"CONTEXT_COMMON\" and \"CONTEXT_MENU\"");
+  ASSERT_NE(intro, std::string::npos) << run.errors;
+  EXPECT_LT(intro, mainMenu);
+  EXPECT_NE(run.errors.find("(2 preloaded)", intro), std::string::npos) << run.errors;
+  // Each race of the weekend: the 3D resources load the race's set, the build group finishes before
+  // the race runs and the tear-down group before the race machine goes idle.
+  size_t from = walk;
+  for (int race = 0; race < 2; ++race) {
+    SCOPED_TRACE(race);
+    size_t at = from;
+    for (const char* text : {"QuickRace: state QuickRaceLoad entered", "the race resources are loaded",
+                             "race construction: the build group is done", "QuickRace: state QuickRaceRunning entered",
+                             "QuickRace: state QuickRaceExit entered", "race construction: the tear-down group is done",
+                             "QuickRace: state __Idle__ entered"}) {
+      const size_t next = run.errors.find(text, at);
+      ASSERT_NE(next, std::string::npos) << text << "\n" << run.errors.substr(at);
+      at = next;
+    }
+    from = at;
+  }
   EXPECT_NE(run.errors.find("statistics: game mode QuickRace", mainMenu), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("MainMenu: state MainMenuRoot entered", back), std::string::npos) << run.errors;
   EXPECT_EQ(segment.find("error"), std::string::npos) << segment;
@@ -514,9 +540,10 @@ TEST_F(GameProgram, ATimeAttackRunsFromTheMainMenuToItsTrackAndBack) {
                                           {}, m_scratch.Path(), m_scratch.Path());
     ASSERT_EQ(made.exitCode, 0) << made.errors;
   }
-  const ProgramResult run = Run({"--frames", "900", "--fixed-step"},
-                                {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States"}},
-                                game.Path(), game.Path() + "/zeph");
+  const ProgramResult run =
+      Run({"--frames", "900", "--fixed-step"},
+          {{"ZEPH_LOG", "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D"}},
+          game.Path(), game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   size_t at = run.errors.find("enter MainMenu");
   ASSERT_NE(at, std::string::npos) << run.errors;

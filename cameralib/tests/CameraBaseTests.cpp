@@ -216,13 +216,13 @@ TEST(CameraManager, ListenersFlagFreezeAndNeighbourTargets) {
   EXPECT_FALSE(manager.IsFlagRaised());
   manager.RaiseFlag(12345);
   EXPECT_TRUE(manager.IsFlagRaised());
-  manager.AddListener(&a);
-  manager.AddListener(&b);
-  manager.AddListener(&a);
-  manager.RemoveListener(&a);
-  manager.RemoveListener(&a);
-  manager.RemoveListener(&a);  // no longer there: unchanged
-  EXPECT_EQ(manager.GetListenerCount(), 1);
+  manager.AddLateCamera(&a);
+  manager.AddLateCamera(&b);
+  manager.AddLateCamera(&a);
+  manager.RemoveLateCamera(&a);
+  manager.RemoveLateCamera(&a);
+  manager.RemoveLateCamera(&a);  // no longer there: unchanged
+  EXPECT_EQ(manager.GetLateCameraCount(), 1);
   EXPECT_FALSE(manager.IsFrozen());
   manager.Freeze();
   manager.Freeze();

@@ -86,7 +86,10 @@ TEST_F(CameraSetTest, AnEmptySetSelectsNothingAndIsItsOwnLeaf) {
 }
 
 TEST_F(CameraSetTest, ASetWithoutCameraRecordsStepsThroughItsChildren) {
-  CZL_CameraSet bare;  // no record at all
+  // No record at all; the switches need the manager above the set.
+  cameralib::CZL_CameraMng owner;
+  CZL_CameraSet& bare = *MemNew<CZL_CameraSet>();
+  owner.AddChild(&bare);
   cameratree::RecordingCamera* a = MemNew<cameratree::RecordingCamera>("a");
   cameratree::RecordingCamera* b = MemNew<cameratree::RecordingCamera>("b");
   bare.AddChild(a);
@@ -114,7 +117,8 @@ TEST_F(CameraSetTest, SelectionByIdentifierOrPointerAndAMissingChild) {
   EXPECT_FALSE(set.SetNextCamera(&stranger));
   EXPECT_EQ(set.GetPendingIndex(), 3u);
   set.ApplyPendingCamera(context);
-  EXPECT_EQ(set.GetCurrentIndex(), kNone) << "the switch has no child to show";
+  EXPECT_EQ(set.GetCurrentIndex(), 3u);
+  EXPECT_EQ(set.GetCurrentChild(), nullptr) << "the switch has no child to show";
 }
 
 TEST_F(CameraSetTest, PathsResolveThroughSetsAndStopAtPlainCameras) {

@@ -10,6 +10,7 @@
 #include "gamelib/raceelements/RaceController.h"
 #include "hud/OverprintManager.h"
 #include "kiv/core/LogContext.h"
+#include "modules/Module.h"
 #include "modules/ModuleInterfaces.h"
 
 const ClassID BaseRaceMacroController::s_ClassID("BaseRaceMacroController", &CMacroController::s_ClassID);
@@ -282,8 +283,14 @@ void BaseRaceMacroController::OnInviteRequest() {
 
 void BaseRaceMacroController::ReleaseRace() {
   if (CAbsRace* race = GetCurrentRace()) race->Release();
-  // The menu-resources preload releases the race's and the older controllers' contexts here once
-  // it exists.
+  IMenuResourcesPreload* preload = FindModuleOf<IMenuResourcesPreload>(this);
+  if (preload == nullptr) return;
+  // Going on to another race keeps the race's context; coming back from one keeps the menus'.
+  if (!m_bToRace) preload->UnloadSets(CObjectId("CONTEXT_RACE"));
+  if (m_bFromRace || GetOlder() == nullptr) return;
+  KIV::CGrowableArray<CObjectId> contexts;
+  GetOlder()->CollectMenuContexts(contexts);
+  for (const CObjectId& context : contexts) preload->UnloadSets(context);
 }
 
 BaseRaceMacroController* AsRaceMacroController(CMacroController* controller) {

@@ -57,6 +57,13 @@ class FakeResources : public IResources3dModule {
   bool HasRaceResources() override { return false; }
   void UnloadRaceAsync(IResources3dCallback*) override {}
   void SetMenuResources(bool keep) override { calls.push_back(keep ? "keep" : "release"); }
+  bool GetMenuResources() const override { return true; }
+  void RequestMenuResourceSet(int) override {}
+  bool IsFirstGroupDone() const override { return true; }
+  bool IsSecondGroupDone() const override { return true; }
+  void ReleaseRace() override {}
+  void SetPhotoParams(float, KIV::int32, KIV::int32) override {}
+  void ClearPhotoState() override {}
   Labels calls;
 };
 const ClassID FakeResources::s_ClassID("GameModeFlowTestResources", &IResources3dModule::s_ClassID);

@@ -60,6 +60,13 @@ class FakeResources : public IResources3dModule {
     pending = callback;
   }
   void SetMenuResources(bool keep) override { m_log->push_back(keep ? "menu resources kept" : "menu resources off"); }
+  bool GetMenuResources() const override { return true; }
+  void RequestMenuResourceSet(int) override {}
+  bool IsFirstGroupDone() const override { return true; }
+  bool IsSecondGroupDone() const override { return true; }
+  void ReleaseRace() override {}
+  void SetPhotoParams(float, KIV::int32, KIV::int32) override {}
+  void ClearPhotoState() override {}
   IResources3dCallback* pending = nullptr;
   bool ready = true;
   bool idle = true;

@@ -2,12 +2,14 @@
 
 #include <cstdlib>
 
+#include "db/CrossLookups.h"
 #include "db/ProfileLookups.h"
 #include "db/RaceLookups.h"
 #include "db/conditions/Condition.h"
 #include "db/conditions/UnlockableItems.h"
 #include "db/records/ProfileRecords.h"
 #include "db/records/RaceRecords.h"
+#include "genericlib/events/EventRegistry.h"
 #include "genericlib/text/TextEntry.h"
 
 namespace GameData {
@@ -39,6 +41,56 @@ UnlockableItem* MyZEProfileData::FindUnlockableItem(const CObjectId& id) {
 void MyZEProfileData::SetItemUnlockNotified(const CObjectId& id) {
   UnlockableItem* item = FindUnlockableItem(id);
   if (item != nullptr) item->SetUnlockNotified(true);
+}
+
+void MyZEProfileData::SetItemUnlockNotified(const CObjectId& id, bool value) {
+  if (UnlockableItem* item = FindUnlockableItem(id)) item->SetUnlockNotified(value);
+}
+
+void MyZEProfileData::SetItemNew(const CObjectId& id, bool value) {
+  if (UnlockableItem* item = FindUnlockableItem(id)) item->IsNew = value;
+}
+
+bool MyZEProfileData::IsItemUnlocked(const CObjectId& id) {
+  const UnlockableItem* item = FindUnlockableItem(id);
+  return item == nullptr || item->IsUnlocked;
+}
+
+bool MyZEProfileData::IsItemNew(const CObjectId& id) {
+  const UnlockableItem* item = FindUnlockableItem(id);
+  return item != nullptr && item->IsNew;
+}
+
+bool MyZEProfileData::IsItemUnlockNotified(const CObjectId& id) {
+  const UnlockableItem* item = FindUnlockableItem(id);
+  return item != nullptr && item->IsUnlockNotified;
+}
+
+void MyZEProfileData::SetItemUnlocked(const CObjectId& id, bool value) {
+  if (UnlockableItem* item = FindUnlockableItem(id)) item->IsUnlocked = value;
+  if (EventRegistry* events = EventRegistry::GetInstance()) events->RaiseEvent("MyZE/ItemUnlocked", nullptr, nullptr);
+}
+
+void MyZEProfileData::SetAllItemsUnlocked(bool value) {
+  for (UnlockableItem& item : Unlockables) item.IsUnlocked = value;
+}
+
+void MyZEProfileData::AddExperiencePoints(KIV::int32 points) {
+  ExperiencePoints += points;
+  // A levels table that gives no level for the total (none read) leaves the level as it was.
+  const KIV::int32 level = DB::GetXPLevelForPoints(static_cast<KIV::uint32>(ExperiencePoints < 0 ? 0 : ExperiencePoints));
+  if (level > 0) Level = level;
+  if (EventRegistry* events = EventRegistry::GetInstance()) events->RaiseEvent("MyZE/XPEarned", nullptr, nullptr);
+}
+
+KIV::int32 MyZEProfileData::SumXPEarned() const {
+  KIV::int32 sum = 0;
+  for (const auto& entry : m_XPEarned.EarnedXP) sum += entry.value;
+  return sum;
+}
+
+void MyZEProfileData::SetXPEarned(const CObjectId& condition, KIV::int32 amount) {
+  m_XPEarned.EarnedXP.InsertOrAssign(condition, amount);
 }
 
 const TextLib::TextEntry& GetUnlockableItemTitle(const CObjectId& type, const CObjectId& id) {

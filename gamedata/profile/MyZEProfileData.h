@@ -79,6 +79,22 @@ class MyZEProfileData {
   UnlockableItem* FindUnlockableItem(const CObjectId& id);
   // Nothing when the profile holds no such item.
   void SetItemUnlockNotified(const CObjectId& id);
+  void SetItemUnlockNotified(const CObjectId& id, bool value);
+  void SetItemNew(const CObjectId& id, bool value);
+  // An item the profile does not hold counts as unlocked, not new and not notified.
+  bool IsItemUnlocked(const CObjectId& id);
+  bool IsItemNew(const CObjectId& id);
+  bool IsItemUnlockNotified(const CObjectId& id);
+  // Sets the item's flag when held, then always raises "MyZE/ItemUnlocked".
+  void SetItemUnlocked(const CObjectId& id, bool value);
+  void SetAllItemsUnlocked(bool value);
+  // Adds to ExperiencePoints, takes the level of the new total from the XP levels table and raises
+  // "MyZE/XPEarned".
+  void AddExperiencePoints(KIV::int32 points);
+  // The sum of the experience earned by condition, 0 when empty.
+  KIV::int32 SumXPEarned() const;
+  // Inserts the amount under the condition, or replaces the one stored there.
+  void SetXPEarned(const CObjectId& condition, KIV::int32 amount);
 
   DynamicPilot& GetCustomPilot() { return CustomPilot; }
   // The list the main-menu configuration registers for FindPilot; it holds the custom rider.

@@ -59,6 +59,23 @@ bool CZL_ZCharacter::SolveEquation2(float a, float b, float c, float* root1, flo
   return false;
 }
 
+bool CZL_ZCharacter::SegmentIntersection(const KIV::GVector3& start, const KIV::GVector3& direction,
+                                         const KIV::GVector2& a, const KIV::GVector2& b, KIV::GVector3* out) {
+  const float ex = b.x - a.x, ey = b.y - a.y;
+  const float denominator = direction.x * ey - direction.y * ex;
+  if (std::fabs(denominator) < 1e-6f) return false;
+  const float wx = a.x - start.x, wy = a.y - start.y;
+  const float t = (wx * ey - wy * ex) / denominator;
+  const float s = (wx * direction.y - wy * direction.x) / denominator;
+  if (t < 0.0f || s < 0.0f || s > 1.0f) return false;
+  if (out != nullptr) {
+    out->x = start.x + t * direction.x;
+    out->y = start.y + t * direction.y;
+    out->z = 0.0f;
+  }
+  return true;
+}
+
 void CZL_ZCharacter::SetCameraSource(CameraSource source) { g_cameraSource = source; }
 
 bool CZL_ZCharacter::IsPointInProjectedRect(const KIV::GMatrix& world, const KIV::GVector2& point, const ZRect& rect) {

@@ -58,6 +58,10 @@ class CZL_ZCharacter : public CZL_ZGarbage {
 
   // Roots of a x^2 + b x + c = 0: false when there is none (or a and b are 0).
   static bool SolveEquation2(float a, float b, float c, float* root1, float* root2);
+  // The ray start + t direction (t >= 0) against the segment a-b (parameter within 0..1); the point
+  // in out on a hit. Nearly parallel lines (a determinant below 1e-6) miss.
+  static bool SegmentIntersection(const KIV::GVector3& start, const KIV::GVector3& direction, const KIV::GVector2& a,
+                                  const KIV::GVector2& b, KIV::GVector3* out);
   // Whether the screen point lies in the rectangle drawn with the world matrix by the 2D camera.
   static bool IsPointInProjectedRect(const KIV::GMatrix& world, const KIV::GVector2& point, const ZRect& rect);
   // The camera matrices of the 2D world (view, projection); identity until the 2D world installs

@@ -62,18 +62,10 @@ void CZL_ZDisplayList::FramePlacedObjects(float dt) {
 }
 
 void CZL_ZDisplayList::PostFramePlacedObjects() {
+  // Each root's PostFrame runs its character's, its shown children's, then its own matrices and
+  // colour transform.
   for (CZL_ZPlacedObj* o = m_pFirstRoot; o != nullptr; o = o->GetNextSibling()) {
     if (o->IsOwnVisible()) o->PostFrame();
-  }
-}
-
-void CZL_ZDisplayList::Render(float, const KIV::GMatrix&) {
-  if (m_bVisible == 0) return;
-  // Drawing into a render target, the background quad and the tree itself join with the 2D
-  // renderers; the caches they read are brought up to date here.
-  if (m_bPaused == 0) {
-    PostFramePlacedObjects();
-    m_bDrawn = 1;
   }
 }
 

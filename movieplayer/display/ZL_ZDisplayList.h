@@ -41,9 +41,21 @@ class CZL_ZDisplayList : public IZL_ZActionScriptInterface {
   void FramePlacedObjects(float dt);
   // The post-frame pass: PostFrame of every visible root object.
   void PostFramePlacedObjects();
-  // Draws the movie (nothing while invisible; the tree only while not paused). The tree's own
-  // drawing joins with the renderers; until then this runs the post-frame pass that prepares it.
+  // Draws the movie into the 2D manager's current renderer: into its render target when it has
+  // one, the stage background when the 2D world asks for it, and the tree unless paused. Nothing
+  // while invisible.
   void Render(float dt, const KIV::GMatrix& view);
+  // The tree under the matrix (in 3D as a whole when asked); sets the drawn flag.
+  void DrawPlacedObjects(float dt, bool in3D, const KIV::GMatrix& matrix);
+  // The walk: iterative pre-order, invisible subtrees skipped, draw hooks, masks on kMaskLevels
+  // stencil levels, 3D runs. Nothing while the 2D world does not draw.
+  void DrawTree(float dt, bool in3D);
+  static constexpr int kMaskLevels = 20;
+  const KIV::GMatrix& Get3DViewMatrix() const { return m_view3D; }
+  void Set3DViewMatrix(const KIV::GMatrix& m) { m_view3D = m; }
+  void SetRenderTarget(int index, KIV::ITexture* texture) {
+    if (index >= 0 && index < kRenderTargets) m_pRenderTargets[index] = texture;
+  }
   void ReleaseRenderTargets();
 
   // The root matrix: the base matrix, times the second matrix when one is set.
@@ -93,6 +105,7 @@ class CZL_ZDisplayList : public IZL_ZActionScriptInterface {
   KIV::GMatrix m_rootMatrix = KIV::GMatrix::IDENTITY;
   const KIV::GMatrix* m_pSecondRootMatrix = nullptr;
   KIV::GMatrix m_projection[3] = {KIV::GMatrix::IDENTITY, KIV::GMatrix::IDENTITY, KIV::GMatrix::IDENTITY};
+  KIV::GMatrix m_view3D = KIV::GMatrix::IDENTITY;
   ColorTransform m_movieColor;
   KIV::uint8 m_bHasMovieColor = 0;
   KIV::GVector2 m_corners[4];

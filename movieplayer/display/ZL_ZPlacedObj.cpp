@@ -525,7 +525,7 @@ void CZL_ZPlacedObj::SetVisible(bool on) {
   UpdateVisibility(ParentVisible());
 }
 
-void CZL_ZPlacedObj::SetSkin(ISkin* skin) {
+void CZL_ZPlacedObj::SetSkin(ISkinManager* skin) {
   if (skin != nullptr) {
     m_uFlags4 |= kOwnsSkin;
   } else {
@@ -535,7 +535,7 @@ void CZL_ZPlacedObj::SetSkin(ISkin* skin) {
   for (CZL_ZPlacedObj* c = m_pFirstChild; c != nullptr; c = c->m_pNext) c->PropagateSkin(skin);
 }
 
-void CZL_ZPlacedObj::PropagateSkin(ISkin* skin) {
+void CZL_ZPlacedObj::PropagateSkin(ISkinManager* skin) {
   if ((m_uFlags4 & kOwnsSkin) != 0) return;
   m_pSkin = skin;
   for (CZL_ZPlacedObj* c = m_pFirstChild; c != nullptr; c = c->m_pNext) c->PropagateSkin(skin);

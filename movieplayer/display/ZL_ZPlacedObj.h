@@ -16,7 +16,7 @@ class CZL_ZGfxText;
 class IZL_ZInterfaceA;
 class IZL_ZInterfaceD;
 class IZL_ZInterfaceR;
-class ISkin;
+class ISkinManager;
 struct SpritePlayback;
 
 // The options a place tag reads from an instance name's prefixes.
@@ -111,8 +111,8 @@ class CZL_ZPlacedObj : public IZL_ZActionScriptInterface {
   void UpdateVisibility(bool parentVisible);
   void Update3D(bool parent3D);
   void SetVisible(bool on);
-  void SetSkin(ISkin* skin);
-  void PropagateSkin(ISkin* skin);
+  void SetSkin(ISkinManager* skin);
+  void PropagateSkin(ISkinManager* skin);
   void ApplyPlaceOptions(const ZPlaceOptions& options);
   // A named object that no program object bound is disabled, unless its name or its place options
   // ask for it to stay enabled.
@@ -124,6 +124,7 @@ class CZL_ZPlacedObj : public IZL_ZActionScriptInterface {
 
   // Program objects bound to the instance (their classes come with the program bindings).
   void SetDrawInterface(IZL_ZInterfaceD* draw) { m_pDraw = draw; }
+  IZL_ZInterfaceD* GetDrawInterface() const { return m_pDraw; }
   IZL_ZInterfaceA* GetCallbackInterface() const { return m_pCallback; }
 
   // Whether QA_ objects may be enabled: QA mode with its UI QA objects setting (on when missing).
@@ -157,7 +158,7 @@ class CZL_ZPlacedObj : public IZL_ZActionScriptInterface {
   KIV::uint8 GetVerticalAnchor() const { return m_uVerticalAnchor; }
   KIV::uint8 GetHorizontalAnchor() const { return m_uHorizontalAnchor; }
   KIV::uint8 GetPlatformMask() const { return m_uPlatformMask; }
-  ISkin* GetSkin() const { return m_pSkin; }
+  ISkinManager* GetSkin() const { return m_pSkin; }
   const KIV::GMatrix& GetLocalMatrix() const { return m_local; }
   const KIV::GMatrix& GetWorldMatrix() const { return m_world; }
   const KIV::GMatrix& GetRenderMatrix() const { return m_render; }
@@ -213,7 +214,7 @@ class CZL_ZPlacedObj : public IZL_ZActionScriptInterface {
   IZL_ZInterfaceA* m_pFrameListener;
   IZL_ZInterfaceR* m_pRegister;
   IZL_ZInterfaceD* m_pDraw;
-  ISkin* m_pSkin;
+  ISkinManager* m_pSkin;
   KIV::int32 m_iFramePlaced;
   CZL_ZPlacedObj* m_pParent;
   CZL_ZPlacedObj* m_pFirstChild;

@@ -17,6 +17,7 @@
 #include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/parser/IZL_ZMovieHost.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
+#include "movieplayer/parser/ZL_ZBinShape.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_ZPlayerLog.h"
@@ -158,6 +159,7 @@ void CZL_ZFlashFile::SetHeaderValues(const Kzf::Header& header) {
 void CZL_ZFlashFile::InstallReaders(CZL_ZBinParser* parser) {
   parser->SetReader(CZL_ZBinParser::kDisplayListReader, new CZL_ZBinDisplayList(parser, this));
   parser->SetReader(CZL_ZBinParser::kActionReader, new CZL_ZBinAction(parser, this));
+  parser->SetReader(CZL_ZBinParser::kShapeReader, new CZL_ZBinShape(parser, this));
 }
 
 bool CZL_ZFlashFile::Draw(float dt) {

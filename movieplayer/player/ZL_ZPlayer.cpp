@@ -1,5 +1,9 @@
 #include "movieplayer/player/ZL_ZPlayer.h"
 
+#include "kiv/render/ThreadWorldHelper.h"
+#include "kiv/render/World.h"
+#include "movieplayer/player/ZL_Z2dManager.h"
+
 #include <cstring>
 
 #include "gamelibs/util/PathCompare.h"
@@ -33,6 +37,18 @@ CZL_ZPlayer::CZL_ZPlayer(KIV::CEngine* engine) : m_pEngine(engine) {
   if (device == nullptr) device = KIV::CRenderDevice::GetDefault();
   if (g_asyncTextureLoading) m_pAsyncLoader = new UI::TextureManagerAsyncLoader(device, "ZPlayer Async Texture Loader");
   m_pTextures = new UI::TextureManager(device, "ZPlayer", m_pAsyncLoader);
+  m_p2dManager = dynamic_cast<CZL_Z2dManager*>(KIV::CWorldManager::Create(CZL_Z2dManager::kClassId));
+  if (m_p2dManager == nullptr) {
+    ZPlayerLog().Error("the 2D manager cannot be created");
+  } else {
+    m_p2dManager->Init(engine);
+    m_p2dManager->SetPlayer(this);
+    if (engine != nullptr && !KIV::CThreadWorldHelper<KIV::SWorldHelper>::Post(m_p2dManager, engine, 1)) {
+      ZPlayerLog().Error("the 2D manager cannot join the engine's worlds");
+    } else {
+      ZPlayerLog().Info("the 2D manager is made with its %d renderers", m_p2dManager->GetRendererCount());
+    }
+  }
 }
 
 CZL_ZPlayer::~CZL_ZPlayer() {
@@ -48,6 +64,12 @@ CZL_ZPlayer::~CZL_ZPlayer() {
   delete m_pAsyncLoader;
   m_pAsyncLoader = nullptr;
   m_textDictionaries.UnloadAll();
+  if (m_p2dManager != nullptr) {
+    m_p2dManager->SetPlayer(nullptr);
+    // The engine lets the manager go at its next synchronisation point; the helper holds it until then.
+    if (m_pEngine != nullptr) KIV::CThreadWorldHelper<KIV::SWorldHelper>::Post(m_p2dManager, m_pEngine, 0);
+    KIV::SafeRelease(m_p2dManager);
+  }
 }
 
 CZL_ZFlashFile* CZL_ZPlayer::LoadSharedFlashFile(const char* name) {

@@ -7,6 +7,7 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 #include "movieplayer/player/ZL_ZMemoryPools.h"
+#include "movieplayer/skins/ZL_ZColorTable.h"
 
 namespace KIV {
 class CEngine;
@@ -16,11 +17,14 @@ class TextureManager;
 class TextureManagerAsyncLoader;
 }  // namespace UI
 class CZL_ZFlashFile;
+class CZL_Z2dManager;
 
 class CZL_ZPlayer {
  public:
   static constexpr int kMaxPathLength = 255;
 
+  // Creates the 2D manager through the engine's world registry and hands it to the engine's worlds
+  // at the next synchronisation point.
   explicit CZL_ZPlayer(KIV::CEngine* engine);
   ~CZL_ZPlayer();
   CZL_ZPlayer(const CZL_ZPlayer&) = delete;
@@ -45,6 +49,9 @@ class CZL_ZPlayer {
   CZL_ZMemoryPools& GetPools() { return m_pools; }
   UI::TextureManager* GetTextureManager() const { return m_pTextures; }
   UI::TextureManagerAsyncLoader* GetAsyncLoader() const { return m_pAsyncLoader; }
+  CZL_Z2dManager* Get2dManager() const { return m_p2dManager; }
+  // Filled by the application from CZL_ZColorTable::kFileName.
+  CZL_ZColorTable& GetColorTable() { return m_colorTable; }
 
   // The application switches asynchronous texture loading on before it creates the player.
   static void SetAsyncTextureLoading(bool on);
@@ -58,4 +65,6 @@ class CZL_ZPlayer {
   KIV::CGrowableArray<CZL_ZFlashFile*> m_shared;
   KIV::int32 m_iNextFileNumber = 1;
   CZL_ZMemoryPools m_pools;
+  CZL_ZColorTable m_colorTable;
+  CZL_Z2dManager* m_p2dManager = nullptr;
 };

@@ -22,7 +22,13 @@
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/render/RenderContexts.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/threads/ThreadManager.h"
+#include "movieplayer/player/ZL_Z2dManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
+#include "ui/render/MT_Renderer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 #include "xmllib/ZL_XmlDoc.h"
 
@@ -120,6 +126,66 @@ TEST_F(SampleDataTest, MainMenuPlaysItsEnterAndExitAnimations) {
   EXPECT_EQ(logo->GetOwnColorTransform().multAlpha, 64);
 }
 
+// What a draw of the render stand-in's log shows: the call, its texture, its triangles and how the
+// stencil treats it (writing a mask, erasing one, limited by one, or plain).
+std::string DrawLine(const KIV::CRenderDevice::DrawCall& c) {
+  const auto state = [&c](int number) {
+    auto it = c.states.find((static_cast<KIV::uint32>(KIV::eRenderStatePixelTest) << 16) | static_cast<KIV::uint32>(number));
+    return it != c.states.end() ? it->second : 0u;
+  };
+  std::string mode = "plain";
+  if (state(4) == 1) {
+    if (state(0) == 0) {
+      mode = state(7) == 6 ? "mask-write" : "mask-erase";
+    } else {
+      mode = "masked-" + std::to_string(state(9));
+    }
+  }
+  return c.call + " " + (c.textureName.empty() ? "-" : c.textureName) + " " + std::to_string(c.primitives) + " " + mode;
+}
+
+TEST_F(SampleDataTest, TheMainMenusTwelfthFrameDrawsItsMeshesAndMasks) {
+  KIV::CEngine engine;
+  CZL_ZPlayer player(&engine);
+  CZL_Z2dManager* world = player.Get2dManager();
+  ASSERT_NE(world, nullptr);
+  KIV::CThreadManager* threads = engine.GetThreadManager();
+  threads->RunSyncPoint();  // the 2D manager joins the engine's worlds
+  ASSERT_EQ(engine.GetWorldCount(), 1);
+  CZL_ZFlashFile file(&player, player.TakeFileNumber());
+  MenuHost host;
+  file.SetHost(&host);
+  ASSERT_TRUE(file.Open("Menu\\MainMenu.kzf"));
+  ASSERT_TRUE(file.Update(0.0f));
+  for (int i = 1; i < 12; ++i) ASSERT_TRUE(file.Update(1.0f / 30.0f));
+  file.GetDisplayList()->PostFramePlacedObjects();
+  // The player's draw pass: the default renderer's list filled with the movie.
+  world->SetCurrentRenderer(CZL_Z2dManager::kDefaultRenderer);
+  world->LockVertexManagers();
+  world->GetCurrentRenderer()->BeginFrame();
+  ASSERT_TRUE(file.Draw(1.0f / 30.0f));
+  world->GetCurrentRenderer()->EndFrame();
+  world->UnlockVertexManagers();
+  threads->RunSyncPoint();  // the list goes to the render side
+  KIV::CRenderDevice* device = engine.GetRenderDevice();
+  device->ClearDrawLog();
+  engine.RenderWorlds(1.0f / 30.0f);
+  std::vector<std::string> draws;
+  for (const auto& c : device->GetDrawLog()) {
+    if (c.call == "DrawIndexedPrimitive" || c.call == "DrawSprite") draws.push_back(DrawLine(c));
+  }
+  // The logo's rounded frame writes its mask, the logo draws inside it, the frame erases it; then
+  // the title bar's gradient and its outline. (The buttons draw once they are built.)
+  const std::vector<std::string> golden = {
+      "DrawIndexedPrimitive - 18 mask-write",
+      "DrawIndexedPrimitive GfxPak\\MainMenu\\MainMenu00.dds 2 masked-1",
+      "DrawIndexedPrimitive - 18 mask-erase",
+      "DrawIndexedPrimitive - 2 plain",
+      "DrawIndexedPrimitive - 8 plain",
+  };
+  EXPECT_EQ(draws, golden);
+}
+
 TEST_F(SampleDataTest, PlayerConfigurationHasTheMessageFamily) {
   CZL_ZPlayerCfg::Reset();
   CZL_ZPlayerCfg::SetLogicalSize(1280.0f, 720.0f);
@@ -166,6 +232,7 @@ TEST(SampleMovies, DumpOfTheMainMenuFollowsItsDescription) {
     if (word == "shape") {
       int id = 0;
       words >> id;
+      expectedCharacters[id] = "shape";
       expectedTags.push_back(line.find("tag 32") != std::string::npos ? "DefineShape3" : "DefineShape");
       inBlock = true;
       continue;

@@ -21,7 +21,8 @@ std::string Joined(const std::vector<std::string>& faults) {
 
 TEST(Catalogue, EveryAreaHoldsAgainstTheRealObjects) {
   std::vector<std::string> faults =
-      Check({&BaseTable(), &ShellTable(), &MenusTable(), &RaceTable(), &ReplayTable(), &RenderingTable(), &CamerasTable()});
+      Check({&BaseTable(), &ShellTable(), &MenusTable(), &RaceTable(), &ReplayTable(), &RenderingTable(), &CamerasTable(),
+             &UiTable()});
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 

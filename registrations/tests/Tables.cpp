@@ -4,7 +4,10 @@
 #include "cameralib/Behaviour.h"
 #include "cameralib/BehaviourEnums.h"
 #include "cameralib/CameraLibLog.h"
+#include "cameralib/CameraMng.h"
 #include "cameralib/CameraSet.h"
+#include "cameralib/cameras/CameraSetVariants.h"
+#include "cameralib/cameras/Factories.h"
 #include "cameralib/SmoothingBehaviours.h"
 #include "cameralib/TargetProvider.h"
 #include "db/DataBaseMng.h"
@@ -37,11 +40,30 @@
 #include "genericlib/qa/OfficialQAMode.h"
 #include "genericlib/qa/QALog.h"
 #include "kiv/core/LogContext.h"
+#include "movieplayer/display/ZL_ZPlacedObj.h"
+#include "movieplayer/player/ZL_Z2dManager.h"
 #include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/world/VegetationParam.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "renderlib/world/WorldSettings.h"
 #include "kiv/core/Hash.h"
+#include "ui/pages/Page.h"
+#include "ui/pages/PageBehaviour.h"
+#include "ui/pages/PageManger.h"
+#include "ui/pages/ResourceDictionary.h"
+#include "ui/render/VertexManager.h"
+#include "ui/widgets/BitmapWidget.h"
+#include "ui/widgets/ComboWidget.h"
+#include "ui/widgets/Container.h"
+#include "ui/widgets/GaugeWidget.h"
+#include "ui/widgets/Layout.h"
+#include "ui/widgets/MetaContainer.h"
+#include "ui/widgets/PageLayerMetadata.h"
+#include "ui/widgets/SplineWidgets.h"
+#include "ui/widgets/StreamLayout.h"
+#include "ui/widgets/TextWidget.h"
+#include "ui/widgets/WidgetBehaviour.h"
+#include "ui/widgets/WidgetBehaviours.h"
 #include "renderlib/RenderFunction.h"
 #include "renderlib/scene/SortingPlugIns.h"
 #include "renderlib/world/RenderFunctions.h"
@@ -98,6 +120,21 @@ extern KIV::Metadata::Class* g_pRealTvBehaviourTargetInfoMetadata;
 extern KIV::Metadata::Class* g_pTargetProviderParamsMetadata;
 extern KIV::Metadata::Class* g_pTargetProviderZeParamsMetadata;
 extern KIV::Metadata::Class* g_pMatrixTargetProviderParamsMetadata;
+extern KIV::Metadata::Class* g_pCameraRecordMetadata;
+extern KIV::Metadata::Class* g_pCameraSetRecordMetadata;
+extern KIV::Metadata::Class* g_pCameraReferenceSetRecordMetadata;
+extern KIV::Metadata::Class* g_pCameraFileListMetadata;
+extern KIV::Metadata::Class* g_pFileCameraMetadata;
+extern KIV::Metadata::Class* g_pTimedCameraSetRecordMetadata;
+extern KIV::Metadata::Class* g_pPlaylistSetRecordMetadata;
+extern KIV::Metadata::Class* g_pSplineCameraSetRecordMetadata;
+extern KIV::Metadata::Class* g_pCameraManagerRecordMetadata;
+extern KIV::Metadata::Class* g_pCameraManagerEntryMetadata;
+extern KIV::Metadata::Class* g_pSmoothTransitionRulesMetadata;
+extern KIV::Metadata::Class* g_pSmoothTransitionRuleMetadata;
+extern KIV::Metadata::Class* g_pSmoothTransitionMetadata;
+extern KIV::Metadata::Class* g_pCameraSwitchParamsMetadata;
+extern KIV::Metadata::Class* g_pCameraDataMetadata;
 
 namespace RenderLib {
 extern KIV::Metadata::Class* g_pCubeEnvMappingPerformanceDataMetadata;
@@ -512,7 +549,107 @@ const Table& CamerasTable() {
           ForcedMetadata("cameralib::CZL_MatrixTargetProvider::SZL_Params", &g_pMatrixTargetProviderParamsMetadata,
                          &cameralib::CZL_MatrixTargetProvider::SZL_Params::GetMetadata, nullptr,
                          "cameralib::CZL_MatrixTargetProviderSZL_Params"),
+          ForcedMetadata("cameralib::CZL_Camera::SZL_Params", &g_pCameraRecordMetadata,
+                         &cameralib::CZL_Camera::SZL_Params::GetMetadata, nullptr, "Camera"),
+          ForcedMetadata("cameralib::CZL_CameraSet::SZL_Params", &g_pCameraSetRecordMetadata,
+                         &cameralib::CZL_CameraSet::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_CameraSetSZL_Params"),
+          ForcedMetadata("cameralib::CZL_CameraReferenceSet::SZL_Params", &g_pCameraReferenceSetRecordMetadata,
+                         &cameralib::CZL_CameraReferenceSet::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_CameraReferenceSetSZL_Params"),
+          ForcedMetadata("cameralib::CZL_CameraSet::FileList", &g_pCameraFileListMetadata,
+                         &cameralib::CZL_CameraSet::FileList::GetMetadata, nullptr, "FileList"),
+          ForcedMetadata("cameralib::CZL_CameraSet::FileCamera", &g_pFileCameraMetadata,
+                         &cameralib::CZL_CameraSet::FileCamera::GetMetadata, nullptr, "FileCamera"),
+          ForcedMetadata("cameralib::CZL_TimedCameraSet::SZL_Params", &g_pTimedCameraSetRecordMetadata,
+                         &cameralib::CZL_TimedCameraSet::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_TimedCameraSetSZL_Params"),
+          ForcedMetadata("cameralib::CZL_PlaylistSet::SZL_Params", &g_pPlaylistSetRecordMetadata,
+                         &cameralib::CZL_PlaylistSet::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_PlaylistSetSZL_Params"),
+          ForcedMetadata("cameralib::CZL_SplineCameraSet::SZL_Params", &g_pSplineCameraSetRecordMetadata,
+                         &cameralib::CZL_SplineCameraSet::SZL_Params::GetMetadata, nullptr, "SplineCameraSet"),
+          ForcedMetadata("cameralib::CZL_CameraMng::SZL_Params", &g_pCameraManagerRecordMetadata,
+                         &cameralib::CZL_CameraMng::SZL_Params::GetMetadata, nullptr,
+                         "cameralib::CZL_CameraMngSZL_Params"),
+          ForcedMetadata("cameralib::CZL_CameraMng::SZL_Params::Entry", &g_pCameraManagerEntryMetadata,
+                         &cameralib::CZL_CameraMng::SZL_Params::Entry::GetMetadata, nullptr,
+                         "CZL_CameraMngSZL_ParamsEntry"),
+          ForcedMetadata("cameralib::CZL_CameraMng::SZL_SmoothTransitionRuleSet", &g_pSmoothTransitionRulesMetadata,
+                         &cameralib::CZL_CameraMng::SZL_SmoothTransitionRuleSet::GetMetadata, nullptr,
+                         "SZL_SmoothTransitionRuleSet"),
+          ForcedMetadata("cameralib::CZL_CameraMng::SZL_SmoothTransitionRule", &g_pSmoothTransitionRuleMetadata,
+                         &cameralib::CZL_CameraMng::SZL_SmoothTransitionRule::GetMetadata, nullptr,
+                         "SZL_SmoothTransitionRule"),
+          ForcedMetadata("cameralib::CZL_CameraMng::SZL_SmoothTransition", &g_pSmoothTransitionMetadata,
+                         &cameralib::CZL_CameraMng::SZL_SmoothTransition::GetMetadata, nullptr, "SZL_SmoothTransition"),
+          ForcedMetadata("cameralib::CZL_CameraMng::CameraSwitchParams", &g_pCameraSwitchParamsMetadata,
+                         &cameralib::CZL_CameraMng::CameraSwitchParams::GetMetadata, nullptr,
+                         "cameralibCameraSwitchParams"),
+          ForcedMetadata("cameralib::SZL_CameraData", &g_pCameraDataMetadata, &cameralib::SZL_CameraData::GetMetadata,
+                         nullptr, "CameraData"),
+          Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
+          Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
+          Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),
           LogContext("/CAMERALIB", &CameraLibLog()),
+      }};
+  return table;
+}
+
+// The UI library's page layer: every reflected class, built before the entry in the layer's order.
+const Table& UiTable() {
+  static const Table table{
+      "ui",
+      {
+          ForcedMetadata("UI::Widget", &UI::g_pWidgetMetadata, &UI::Widget::GetMetadata, nullptr, "Widget"),
+          ForcedMetadata("UI::Container", &UI::g_pContainerMetadata, &UI::Container::GetMetadata, nullptr, "Container"),
+          ForcedMetadata("UI::MetaContainer", &UI::g_pMetaContainerMetadata, &UI::MetaContainer::GetMetadata, nullptr, "MetaContainer"),
+          ForcedMetadata("UI::TextWidget", &UI::g_pTextWidgetMetadata, &UI::TextWidget::GetMetadata, nullptr, "TextWidget"),
+          ForcedMetadata("UI::LocalizedTextWidget", &UI::g_pLocalizedTextWidgetMetadata, &UI::LocalizedTextWidget::GetMetadata, nullptr, "LocalizedTextWidget"),
+          ForcedMetadata("UI::ComboWidget", &UI::g_pComboWidgetMetadata, &UI::ComboWidget::GetMetadata, nullptr, "ComboWidget"),
+          ForcedMetadata("UI::BitmapWidget", &UI::g_pBitmapWidgetMetadata, &UI::BitmapWidget::GetMetadata, nullptr, "BitmapWidget"),
+          ForcedMetadata("UI::SplineHelperWidget::SplineHelperData", &UI::g_pSplineHelperDataMetadata, &UI::SplineHelperWidget::SplineHelperData::GetMetadata, nullptr, "SplineHelperData"),
+          ForcedMetadata("UI::SplineHelperWidget", &UI::g_pSplineHelperWidgetMetadata, &UI::SplineHelperWidget::GetMetadata, nullptr, "SplineHelperWidget"),
+          ForcedMetadata("UI::DebugShapeWidget::ShapeData", &UI::g_pDebugShapeWidgetShapeDataMetadata, &UI::DebugShapeWidget::ShapeData::GetMetadata, nullptr, "DebugShapeWidgetShapeData"),
+          ForcedMetadata("UI::DebugShapeWidget::Triangle", &UI::g_pDebugShapeWidgetTriangleMetadata, &UI::DebugShapeWidget::Triangle::GetMetadata, nullptr, "DebugShapeWidgetTriangle"),
+          ForcedMetadata("UI::DebugShapeWidget", &UI::g_pDebugShapeWidgetMetadata, &UI::DebugShapeWidget::GetMetadata, nullptr, "DebugShapeWidget"),
+          ForcedMetadata("UI::GaugeWidget", &UI::g_pGaugeWidgetMetadata, &UI::GaugeWidget::GetMetadata, nullptr, "GaugeWidget"),
+          ForcedMetadata("UI::DiscGaugeWidget", &UI::g_pDiscGaugeWidgetMetadata, &UI::DiscGaugeWidget::GetMetadata, nullptr, "DiscGaugeWidget"),
+          ForcedMetadata("UI::TransformWidget", &UI::g_pTransformWidgetMetadata, &UI::TransformWidget::GetMetadata, nullptr, "TransformWidget"),
+          ForcedMetadata("UI::MatrixAnchorWidget", &UI::g_pMatrixAnchorWidgetMetadata, &UI::MatrixAnchorWidget::GetMetadata, nullptr, "MatrixAnchorWidget"),
+          ForcedMetadata("UI::Layout", &UI::g_pLayoutMetadata, &UI::Layout::GetMetadata, nullptr, "Layout"),
+          ForcedMetadata("UI::StreamLayout", &UI::g_pStreamLayoutMetadata, &UI::StreamLayout::GetMetadata, nullptr, "StreamLayout"),
+          ForcedMetadata("UI::HorizontalStreamLayout", &UI::g_pHorizontalStreamLayoutMetadata, &UI::HorizontalStreamLayout::GetMetadata, nullptr, "HorizontalStreamLayout"),
+          ForcedMetadata("UI::VerticalStreamLayout", &UI::g_pVerticalStreamLayoutMetadata, &UI::VerticalStreamLayout::GetMetadata, nullptr, "VerticalStreamLayout"),
+          ForcedMetadata("UI::VerticalSortedStreamLayout", &UI::g_pVerticalSortedStreamLayoutMetadata, &UI::VerticalSortedStreamLayout::GetMetadata, nullptr, "VerticalSortedStreamLayout"),
+          ForcedMetadata("UI::Page", &UI::g_pPageMetadata, &UI::Page::GetMetadata, nullptr, "Page"),
+          ForcedMetadata("UI::PageManger::PageEntry", &UI::g_pPageEntryMetadata, &UI::PageManger::PageEntry::GetMetadata, nullptr, "PageEntry"),
+          ForcedMetadata("UI::PageManger::PageList", &UI::g_pPageListMetadata, &UI::PageManger::PageList::GetMetadata, nullptr, "PageList"),
+          ForcedMetadata("UI::PageManger::PageListCollection", &UI::g_pPageListCollectionMetadata, &UI::PageManger::PageListCollection::GetMetadata, nullptr, "PageListCollection"),
+          ForcedMetadata("UI::WidgetBehaviour", &UI::g_pWidgetBehaviourMetadata, &UI::WidgetBehaviour::GetMetadata, nullptr, "WidgetBehaviour"),
+          ForcedMetadata("UI::WidgetParameterBehaviour", &UI::g_pWidgetParameterBehaviourMetadata, &UI::WidgetParameterBehaviour::GetMetadata, nullptr, "WidgetParameterBehaviour"),
+          ForcedMetadata("UI::WidgetBoolParameterBehaviour", &UI::g_pWidgetBoolParameterBehaviourMetadata, &UI::WidgetBoolParameterBehaviour::GetMetadata, nullptr, "WidgetBoolParameterBehaviour"),
+          ForcedMetadata("UI::WidgetVisibleBehaviour", &UI::g_pWidgetVisibleBehaviourMetadata, &UI::WidgetVisibleBehaviour::GetMetadata, nullptr, "WidgetVisibleBehaviour"),
+          ForcedMetadata("UI::PageBehaviour", &UI::g_pPageBehaviourMetadata, &UI::PageBehaviour::GetMetadata, nullptr, "PageBehaviour"),
+          ForcedMetadata("UI::EnablePageBehaviour", &UI::g_pEnablePageBehaviourMetadata, &UI::EnablePageBehaviour::GetMetadata, nullptr, "EnablePageBehaviour"),
+          ForcedMetadata("UI::ResourceDictionary", &UI::g_pResourceDictionaryMetadata, &UI::ResourceDictionary::GetMetadata, nullptr, "ResourceDictionary"),
+          ForcedMetadata("UI::ResourceDictionary::Resource", &UI::g_pResourceDictionaryFileMetadata, &UI::ResourceDictionary::Resource::GetMetadata, nullptr, "ResourceDictionaryFile"),
+          ForcedMetadata("UI::EffectTransformBehaviour", &UI::g_pEffectTransformBehaviourMetadata, &UI::EffectTransformBehaviour::GetMetadata, nullptr, "EffectTransformBehaviour"),
+          ForcedMetadata("UI::ShakeEffectBehaviour", &UI::g_pShakeEffectBehaviourMetadata, &UI::ShakeEffectBehaviour::GetMetadata, nullptr, "ShakeEffectBehaviour"),
+          ForcedMetadata("UI::PulseEffectBehaviour", &UI::g_pPulseEffectBehaviourMetadata, &UI::PulseEffectBehaviour::GetMetadata, nullptr, "PulseEffectBehaviour"),
+          ForcedMetadata("UI::SplineWidget::SplineData", &UI::g_pSplineDataMetadata, &UI::SplineWidget::SplineData::GetMetadata, nullptr, "SplineData"),
+          ForcedMetadata("UI::SplineWidget", &UI::g_pSplineWidgetMetadata, &UI::SplineWidget::GetMetadata, nullptr, "SplineWidget"),
+          ForcedMetadata("UI::VertexManager::VertexBufferConfig", &UI::g_pVertexBufferConfigMetadata,
+                         &UI::VertexManager::VertexBufferConfig::GetMetadata, nullptr, "VertexBufferConfig"),
+          ForcedMetadata("UI::VertexManager::Config", &UI::g_pVertexManagerConfigMetadata,
+                         &UI::VertexManager::Config::GetMetadata, nullptr, "VertexManagerConfig"),
+          // The movie player's 2D world: its renderer keys and the placed objects' enable events.
+          Identifier("BKG_RENDER_SECTION", &CZL_Z2dManager::kBackgroundRenderer),
+          Identifier("FRONT_RENDER_SECTION", &CZL_Z2dManager::kFrontRenderer),
+          Identifier("DEFAULT_2D_RENDERER", &CZL_Z2dManager::kDefaultRenderer),
+          Identifier("RenderToTextureRenderSection", &CZL_Z2dManager::kTextureRenderer),
+          Identifier("FlinxActionPlacedObjEnabled", &CZL_ZPlacedObj::kEnabledEvent),
+          Identifier("FlinxActionPlacedObjDisabled", &CZL_ZPlacedObj::kDisabledEvent),
       }};
   return table;
 }

@@ -11,5 +11,6 @@ const Table& RaceTable();
 const Table& ReplayTable();
 const Table& RenderingTable();
 const Table& CamerasTable();
+const Table& UiTable();
 
 }  // namespace Registrations

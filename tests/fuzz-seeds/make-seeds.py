@@ -248,6 +248,10 @@ def seeds():
                          "riders-image": b"\x01" + shares(image("Data/Graphic/Fonts/RiderNumbers.fnt"), RAMP[:64], RAMP[:32])}
     t["ui_sprite_table_fuzz"] = {"main-menu": b"\x00" + text("GfxPak/MainMenu/MainMenu.lib"),
                                  "txt1": b"\x01" + text("GfxPak/MainMenu/MainMenu.lib")}
+    t["ui_page_fuzz"] = {"overprint": shares(text("Data/Overprint3d/OverprintPage.xml"),
+                                             text("Data/Overprint3d/Overprints.xml"),
+                                             text("Data/Overprint3d/OverprintResources.xml")),
+                         "empty-parts": shares(b"<Page/>", b"<PageListCollection/>", b"<ResourceDictionary/>")}
     t["dds_header_fuzz"] = {"default": staged("Data/Graphic/Textures/Default.dds")[:512], "ramp": RAMP}
     t["bin_archive_fuzz"] = {"menu-scene": staged("Data/Menu/MenuScene.bin")}
     t["object_registration_fuzz"] = {"track": staged("Data/Tracks/SampleTrack/SampleTrack.bin")}

@@ -81,4 +81,8 @@ class VertexManager {
 // infinity and NaN stays NaN.
 KIV::uint16 TexCoordToHalf(float value);
 
+// The forced metadata of the settings records (built before the entry).
+extern KIV::Metadata::Class* const g_pVertexBufferConfigMetadata;
+extern KIV::Metadata::Class* const g_pVertexManagerConfigMetadata;
+
 }  // namespace UI

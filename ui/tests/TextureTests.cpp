@@ -11,6 +11,7 @@
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/TextureCache.h"
 #include "ui/fonts/FontManager.h"
+#include "ui/pages/ResourceDictionary.h"
 #include "ui/textures/Resources.h"
 #include "ui/textures/SpriteEntry.h"
 #include "ui/textures/SpriteTable.h"
@@ -274,14 +275,18 @@ TEST_F(UiTextureTest, ResourcesLoadDictionariesThroughTheAlias) {
   resources->CreateTextureManager(nullptr);
   ASSERT_NE(resources->GetTextureManager(), nullptr);
   EXPECT_STREQ(resources->GetTextureManager()->GetName(), "UI Texture Manager");
-  const std::vector<std::string> fonts;
-  const std::vector<std::string> textures = {"[navigationbuttonslib]", "Loose.dds"};
-  resources->LoadDictionary(fonts, textures);
+  UI::ResourceDictionary dictionary;
+  for (const char* name : {"[navigationbuttonslib]", "Loose.dds"}) {
+    UI::ResourceDictionary::Resource texture;
+    texture.FileName = name;
+    dictionary.Texture.PushBack(texture);
+  }
+  resources->LoadDictionary(dictionary);
   SpriteEntry* nav = resources->FindSprite(CObjectId("NavA"));
   ASSERT_NE(nav, nullptr);
   EXPECT_TRUE(resources->ReleaseTexture(CObjectId("NavA")));
   EXPECT_TRUE(resources->GetTextureManager()->IsLibraryLoaded(CObjectId("GfxPak/IconsBtnNav.lib")));
-  resources->UnloadDictionary(fonts, textures);
+  resources->UnloadDictionary(dictionary);
   EXPECT_EQ(resources->GetTextureManager()->GetEntryCount(), 0);
   resources->DestroyTextureManager();
   EXPECT_EQ(resources->FindSprite(CObjectId("NavA")), nullptr);

@@ -16,7 +16,15 @@
 #include "ui/textures/Resources.h"
 #include "ui/textures/SpriteEntry.h"
 #include "ui/textures/TextureManager.h"
+#include "ui/pages/Page.h"
+#include "ui/pages/PageBehaviour.h"
+#include "ui/pages/PageManger.h"
+#include "ui/pages/ResourceDictionary.h"
 #include "ui/widgets/BitmapWidget.h"
+#include "ui/widgets/ComboWidget.h"
+#include "ui/widgets/MetaContainer.h"
+#include "ui/widgets/SplineWidgets.h"
+#include "ui/widgets/StreamLayout.h"
 #include "ui/widgets/Container.h"
 #include "ui/widgets/GaugeWidget.h"
 #include "ui/widgets/Layout.h"
@@ -686,6 +694,128 @@ TEST_F(WidgetSchemaTest, KeysReadTheirTexts) {
   EXPECT_EQ(static_cast<int>(container->Children[1]->m_Anchor), 10);
   EXPECT_TRUE(container->Children[1]->AcceptFocus);
   MemDelete(root);
+}
+
+TEST_F(WidgetSchemaTest, ContainerKindsGeometryWidgetsAndLayoutsHoldTheirDefaults) {
+  auto* root = static_cast<UI::Widget*>(Read(
+      "<Widget ClassID=\"MetaContainer\"><Template ClassID=\"TextWidget\"/>"
+      "<Layout ClassID=\"VerticalSortedStreamLayout\"/>"
+      "<Widget ClassID=\"TransformWidget\"><Layout ClassID=\"HorizontalStreamLayout\" Gap=\"4,5,6\"/></Widget>"
+      "<Widget ClassID=\"MatrixAnchorWidget\"><Layout ClassID=\"VerticalStreamLayout\"/></Widget>"
+      "<Widget ClassID=\"ComboWidget\"><Domain>Easy</Domain><Domain>Hard</Domain></Widget>"
+      "<Widget ClassID=\"SplineWidget\"/><Widget ClassID=\"SplineHelperWidget\"/><Widget ClassID=\"DebugShapeWidget\"/>"
+      "</Widget>",
+      UI::Widget::GetMetadata()));
+  ASSERT_NE(root, nullptr);
+  auto* meta = dynamic_cast<UI::MetaContainer*>(root);
+  ASSERT_NE(meta, nullptr);
+  EXPECT_TRUE(meta->DynamicQuery) << "a meta container without DynamicQuery runs its query every bind";
+  EXPECT_TRUE(meta->Iterator.IsEmpty());
+  EXPECT_FALSE(meta->m_Query.IsSet());
+  EXPECT_NE(dynamic_cast<UI::TextWidget*>(meta->m_pTemplate), nullptr);
+  auto* sorted = dynamic_cast<UI::VerticalSortedStreamLayout*>(meta->m_pLayout);
+  ASSERT_NE(sorted, nullptr);
+  EXPECT_TRUE(sorted->EnableSort) << "a sorted layout without EnableSort sorts";
+  EXPECT_FLOAT_EQ(sorted->Speed, 1.0f);
+  EXPECT_FALSE(sorted->SortQuery.IsSet());
+  EXPECT_TRUE(sorted->ResetEvent.IsEmpty());
+  EXPECT_FLOAT_EQ(sorted->Border.x, 0.0f);
+  ASSERT_EQ(meta->Children.Count(), 6);
+
+  auto* transform = dynamic_cast<UI::TransformWidget*>(meta->Children[0]);
+  ASSERT_NE(transform, nullptr);
+  EXPECT_FLOAT_EQ(transform->Z_Angle, 0.0f);
+  EXPECT_FLOAT_EQ(transform->Pivot.x, 0.0f);
+  auto* row = dynamic_cast<UI::HorizontalStreamLayout*>(transform->m_pLayout);
+  ASSERT_NE(row, nullptr);
+  EXPECT_FALSE(row->Center);
+  EXPECT_FLOAT_EQ(row->Gap.y, 5.0f);
+
+  auto* anchor = dynamic_cast<UI::MatrixAnchorWidget*>(meta->Children[1]);
+  ASSERT_NE(anchor, nullptr);
+  EXPECT_TRUE(anchor->AlignUpToWorld);
+  EXPECT_FALSE(anchor->LookAtCamera);
+  EXPECT_FALSE(anchor->FixedDistance);
+  EXPECT_FLOAT_EQ(anchor->ForcedFov, 0.0f);
+  EXPECT_FLOAT_EQ(anchor->FadeOutMaxDistance, 0.0f);
+  EXPECT_TRUE(anchor->Camera.IsEmpty());
+  auto* column = dynamic_cast<UI::VerticalStreamLayout*>(anchor->m_pLayout);
+  ASSERT_NE(column, nullptr);
+  EXPECT_FALSE(column->Center);
+
+  auto* combo = dynamic_cast<UI::ComboWidget*>(meta->Children[2]);
+  ASSERT_NE(combo, nullptr);
+  ASSERT_EQ(combo->Domain.Count(), 2);
+  EXPECT_STREQ(combo->Domain[1].c_str(), "Hard");
+  EXPECT_TRUE(combo->DynamicQuery) << "the text widget's defaults";
+  auto* spline = dynamic_cast<UI::SplineWidget*>(meta->Children[3]);
+  ASSERT_NE(spline, nullptr);
+  EXPECT_EQ(spline->FadeRange, 0);
+  EXPECT_FALSE(spline->Shadow);
+  EXPECT_TRUE(spline->Vertices.IsEmpty());
+  EXPECT_NE(dynamic_cast<UI::SplineHelperWidget*>(meta->Children[4]), nullptr);
+  EXPECT_NE(dynamic_cast<UI::DebugShapeWidget*>(meta->Children[5]), nullptr);
+  MemDelete(root);
+
+  const UI::SplineHelperWidget::SplineHelperData helper;
+  EXPECT_FLOAT_EQ(helper.Matrix.m[2][2], 1.0f);
+  EXPECT_FLOAT_EQ(helper.Color.y, 1.0f);
+  EXPECT_EQ(UI::StreamLayout::GetMetadata()->GetInstancer(), nullptr) << "a base-only layout";
+  EXPECT_EQ(UI::PageBehaviour::GetMetadata()->GetInstancer(), nullptr);
+}
+
+TEST_F(WidgetSchemaTest, PagesListsAndDictionariesReadTheirKeys) {
+  auto* page = static_cast<UI::Page*>(Read("<Page/>", UI::Page::GetMetadata()));
+  ASSERT_NE(page, nullptr);
+  EXPECT_TRUE(page->ID.IsEmpty());
+  EXPECT_EQ(page->GetRoot(), nullptr);
+  EXPECT_EQ(page->InputItems, nullptr);
+  EXPECT_FLOAT_EQ(page->Size.x, 1.0f);
+  EXPECT_FLOAT_EQ(page->Size.y, 1.0f);
+  EXPECT_FLOAT_EQ(page->Size.z, 0.0f);
+  EXPECT_FLOAT_EQ(page->Pivot.x, 0.0f);
+  EXPECT_TRUE(page->Visible);
+  EXPECT_TRUE(page->Enabled);
+  EXPECT_TRUE(page->Behaviours.IsEmpty());
+  EXPECT_EQ(page->GetResources(), nullptr);
+  EXPECT_FLOAT_EQ(page->GetMatrix().m[0][0], 1.0f);
+  MemDelete(page);
+
+  page = static_cast<UI::Page*>(Read(
+      "<Page ID=\"Hud\" Enabled=\"false\"><Widget ClassID=\"BitmapWidget\"/><InputItems/>"
+      "<Behaviours ClassID=\"EnablePageBehaviour\"/><Behaviours ClassID=\"EnablePageBehaviour\" ExitsEntry=\"Race\"/>"
+      "<Resources><Font FileName=\"FlinxDefaultFont\"/><Texture FileName=\"A.lib\"/><Texture FileName=\"B.dds\"/>"
+      "</Resources></Page>",
+      UI::Page::GetMetadata()));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->ID, CObjectId("Hud"));
+  EXPECT_FALSE(page->Enabled);
+  EXPECT_NE(dynamic_cast<UI::BitmapWidget*>(page->GetRoot()), nullptr);
+  EXPECT_NE(page->InputItems, nullptr) << "owned by the page, deleted with it";
+  ASSERT_EQ(page->Behaviours.Count(), 2);
+  auto* enable = dynamic_cast<UI::EnablePageBehaviour*>(page->Behaviours[1]);
+  ASSERT_NE(enable, nullptr);
+  EXPECT_STREQ(enable->ExitsEntry.c_str(), "Race");
+  EXPECT_TRUE(static_cast<UI::EnablePageBehaviour*>(page->Behaviours[0])->ExitsEntry.IsEmpty());
+  ASSERT_NE(page->GetResources(), nullptr);
+  ASSERT_EQ(page->GetResources()->Font.Count(), 1);
+  EXPECT_STREQ(page->GetResources()->Font[0].FileName.c_str(), "FlinxDefaultFont");
+  ASSERT_EQ(page->GetResources()->Texture.Count(), 2);
+  EXPECT_STREQ(page->GetResources()->Texture[1].FileName.c_str(), "B.dds");
+  MemDelete(page);
+
+  auto* lists = static_cast<UI::PageManger::PageListCollection*>(
+      Read("<PageListCollection><PageList RenderSection=\"GUI_3D\"><Entries PageFileName=\"A.xml\" "
+           "ResourceFile=\"R.xml\"/><Entries/></PageList><PageList/></PageListCollection>",
+           UI::PageManger::PageListCollection::GetMetadata()));
+  ASSERT_NE(lists, nullptr);
+  ASSERT_EQ(lists->Lists.Count(), 2);
+  EXPECT_STREQ(lists->Lists[0].RenderSection.c_str(), "GUI_3D");
+  ASSERT_EQ(lists->Lists[0].Entries.Count(), 2);
+  EXPECT_STREQ(lists->Lists[0].Entries[0].ResourceFile.c_str(), "R.xml");
+  EXPECT_TRUE(lists->Lists[0].Entries[1].PageFileName.IsEmpty());
+  EXPECT_TRUE(lists->Lists[1].RenderSection.IsEmpty());
+  MemDelete(lists);
 }
 
 TEST(UiQuery, TypeReadsPrintsAndComparesByText) {

@@ -5,6 +5,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "ui/fonts/FontManager.h"
+#include "ui/pages/ResourceDictionary.h"
 #include "ui/textures/TextureManager.h"
 
 namespace UI {
@@ -37,28 +38,28 @@ std::string Resources::ResolveLibraryName(const std::string& name) {
   return strcasecmp(name.c_str(), kNavigationButtonsAlias) == 0 ? "GfxPak/IconsBtnNav.lib" : name;
 }
 
-void Resources::LoadDictionary(const std::vector<std::string>& fonts, const std::vector<std::string>& textures) {
+void Resources::LoadDictionary(const ResourceDictionary& dictionary) {
   FontManager* fontManager = FontManager::GetInstance();
-  for (const std::string& font : fonts) {
-    if (fontManager != nullptr) fontManager->GetFont(font.c_str());
+  for (const ResourceDictionary::Resource& font : dictionary.Font) {
+    if (fontManager != nullptr) fontManager->GetFont(font.FileName.c_str());
   }
   if (m_textures == nullptr) return;
-  for (const std::string& texture : textures) {
-    const std::string name = ResolveLibraryName(texture);
+  for (const ResourceDictionary::Resource& texture : dictionary.Texture) {
+    const std::string name = ResolveLibraryName(texture.FileName.c_str());
     const bool ok = IsTextureFile(name) ? m_textures->LoadTexture(name.c_str(), 4, false)
                                         : m_textures->LoadSpriteLibrary(name.c_str(), 4, false);
     if (!ok) ResourcesLog().Info("\"%s\" not loaded", name.c_str());
   }
 }
 
-void Resources::UnloadDictionary(const std::vector<std::string>& fonts, const std::vector<std::string>& textures) {
+void Resources::UnloadDictionary(const ResourceDictionary& dictionary) {
   FontManager* fontManager = FontManager::GetInstance();
-  for (const std::string& font : fonts) {
-    if (fontManager != nullptr) fontManager->ReleaseFont(KIV::CObjectId(font.c_str()));
+  for (const ResourceDictionary::Resource& font : dictionary.Font) {
+    if (fontManager != nullptr) fontManager->ReleaseFont(KIV::CObjectId(font.FileName.c_str()));
   }
   if (m_textures == nullptr) return;
-  for (const std::string& texture : textures) {
-    const std::string name = ResolveLibraryName(texture);
+  for (const ResourceDictionary::Resource& texture : dictionary.Texture) {
+    const std::string name = ResolveLibraryName(texture.FileName.c_str());
     const KIV::CObjectId id(name.c_str());
     if (IsTextureFile(name)) {
       m_textures->ReleaseTexture(id);

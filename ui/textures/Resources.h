@@ -3,7 +3,6 @@
 // of the 2D page layer, loads and unloads the fonts and textures that page resource dictionaries list,
 // and answers the sprite and font look-ups of the page-layer widgets.
 #include <string>
-#include <vector>
 
 #include "genericlib/CObjectId.h"
 #include "kiv/core/Singleton.h"
@@ -15,6 +14,7 @@ class CEngine;
 namespace UI {
 
 class Font;
+class ResourceDictionary;
 class SpriteEntry;
 class TextureManager;
 
@@ -34,8 +34,8 @@ class Resources : public KIV::TSingleton<Resources> {
   // The "FileName" values of a dictionary's "Font" and "Texture" lists. Names containing ".dds" are
   // texture files, the others sprite libraries; everything loads synchronously and failures are
   // ignored. Unloading releases the same ids.
-  void LoadDictionary(const std::vector<std::string>& fonts, const std::vector<std::string>& textures);
-  void UnloadDictionary(const std::vector<std::string>& fonts, const std::vector<std::string>& textures);
+  void LoadDictionary(const ResourceDictionary& dictionary);
+  void UnloadDictionary(const ResourceDictionary& dictionary);
 
   SpriteEntry* FindSprite(const KIV::CObjectId& id);
   bool ReleaseTexture(const KIV::CObjectId& id);

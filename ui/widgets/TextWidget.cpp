@@ -2,9 +2,18 @@
 
 #include <cstddef>
 
+#include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/TextsManager.h"
 #include "kiv/core/Hash.h"
 #include "kiv/meta/Enum.h"
+#include "kiv/meta/MetadataQueryResult.h"
+#include "kiv/meta/Property.h"
+#include "kiv/meta/TypeHandlers.h"
+#include "ui/fonts/Font.h"
+#include "ui/render/MT_Renderer.h"
+#include "ui/textures/Resources.h"
 
 namespace UI {
 
@@ -33,6 +42,137 @@ const KIV::uint64& LocalizedTextWidget::StaticClassId() {
   return s_id;
 }
 const KIV::uint64& LocalizedTextWidget::GetClassId() const { return StaticClassId(); }
+
+namespace {
+
+// The sum of the advances: the kerning with the previous character, then the glyph's own advance;
+// characters without a glyph add nothing. last receives the glyph of the last character (or null).
+float MeasureAdvances(const Font& font, const KIV::TString<char16_t>& text, const Font::Glyph** last, float* height) {
+  float width = 0.0f;
+  float tallest = 0.0f;
+  const Font::Glyph* glyph = nullptr;
+  const float spacing = font.GetSpacing().x;
+  const bool met = font.IsMetFont();
+  const int n = text.Length();
+  for (int i = 0; i < n; ++i) {
+    glyph = font.FindGlyph(text[i]);
+    if (glyph == nullptr) continue;
+    if (i > 0) width += font.GetKerning(text[i - 1], text[i]);
+    width += glyph->GetAdvance(spacing, met);
+    if (glyph->GetSize().y > tallest) tallest = glyph->GetSize().y;
+  }
+  if (last != nullptr) *last = glyph;
+  if (height != nullptr) *height = tallest;
+  return width;
+}
+
+}  // namespace
+
+void TextWidget::SetText(const char* text) {
+  Text.Clear();
+  if (text == nullptr) return;
+  for (const char* p = text; *p != '\0'; ++p) Text.Append(static_cast<char16_t>(static_cast<unsigned char>(*p)));
+}
+
+UI::Font* TextWidget::GetFont() {
+  if (Font.ToUInt64() != m_FontId) {
+    Resources* resources = Resources::GetInstance();
+    m_pFont = resources != nullptr ? resources->FindFont(Font) : nullptr;
+    m_FontId = Font.ToUInt64();
+  }
+  return m_pFont;
+}
+
+Widget* TextWidget::Clone(Widget* target) const {
+  if (target == nullptr) target = MemNew<TextWidget>();
+  if (target == nullptr) return nullptr;
+  if (TextWidget* copy = dynamic_cast<TextWidget*>(target); copy != nullptr) {
+    copy->Text = Text;
+    copy->DynamicQuery = DynamicQuery;
+    copy->TextQuery.SetText(TextQuery.GetText());
+    copy->Font = Font;
+    copy->Scale = Scale;
+  }
+  return Widget::Clone(target);
+}
+
+void TextWidget::Bind(const KIV::MetadataRegistryContext* context) {
+  if (TextQuery.IsSet() && (DynamicQuery || Text.IsEmpty())) {
+    KIV::MetadataQueryResult result;
+    Text.Clear();
+    if (TextQuery.Execute(result, context) && result.GetNumOfResults() > 0) {
+      const KIV::Metadata::Property* property = result.GetProperty();
+      const void* value = result.GetVoidPtr(0);
+      if (property != nullptr && value != nullptr &&
+          property->GetTypeHandler() == KIV::Metadata::MetadataTypeHandler<KIV::GWString>::Instance()) {
+        Text = *static_cast<const KIV::GWString*>(value);
+      } else {
+        char text[512];
+        if (QueryResultText(result, text, sizeof text)) SetText(text);
+      }
+    }
+    Size = KIV::GVector3{0.0f, 0.0f, 0.0f};
+  }
+  const UI::Font* font = GetFont();
+  if (font == nullptr || Size.x != 0.0f) return;
+  const UI::Font::Glyph* last = nullptr;
+  float width = MeasureAdvances(*font, Text, &last, nullptr);
+  if (last != nullptr) width += last->GetOffset().x;
+  Size = KIV::GVector3{width * Scale, static_cast<float>(font->GetLineHeight()) * Scale, 0.0f};
+}
+
+void TextWidget::Draw(MT_Renderer* renderer) {
+  const UI::Font* font = GetFont();
+  if (font == nullptr || renderer == nullptr) return;
+  float height = 0.0f;
+  const float width = MeasureAdvances(*font, Text, nullptr, &height) * Scale;
+  height *= Scale;
+  float x = Position.x, y = Position.y;
+  const float z = Position.z;
+  if (m_HorizontalAlignment == AlignCenter) x += (Size.x - width) * 0.5f;
+  else if (m_HorizontalAlignment == AlignRight) x += Size.x - width;
+  if (m_VerticalAlignment == AlignMiddle) y -= (Size.y - height) * 0.5f;
+  else if (m_VerticalAlignment == AlignBottom) y -= Size.y - height;
+  const float spacing = font->GetSpacing().x;
+  const bool met = font->IsMetFont();
+  const KIV::GVector3 normal{0.0f, 0.0f, -1.0f};
+  const int n = Text.Length();
+  for (int i = 0; i < n; ++i) {
+    const UI::Font::Glyph* glyph = font->FindGlyph(Text[i]);
+    if (glyph == nullptr) continue;
+    if (i > 0) x += font->GetKerning(Text[i - 1], Text[i]) * Scale;
+    const float W = glyph->GetSize().x * Scale, H = glyph->GetSize().y * Scale;
+    const float ox = x + glyph->GetOffset().x * Scale, oy = y - glyph->GetOffset().y * Scale;
+    const KIV::GVector3 corners[4] = {{ox, oy, z}, {ox, oy - H, z}, {ox + W, oy, z}, {ox + W, oy - H, z}};
+    float uvs[8];
+    for (int c = 0; c < 4; ++c) {
+      uvs[2 * c] = glyph->GetUV(c).x;
+      uvs[2 * c + 1] = glyph->GetUV(c).y;
+    }
+    renderer->DrawQuad3D(corners, uvs, normal, Color, glyph->GetTexture());
+    x += glyph->GetAdvance(spacing, met) * Scale;
+  }
+}
+
+Widget* LocalizedTextWidget::Clone(Widget* target) const {
+  if (target == nullptr) target = MemNew<LocalizedTextWidget>();
+  if (target == nullptr) return nullptr;
+  if (LocalizedTextWidget* copy = dynamic_cast<LocalizedTextWidget*>(target); copy != nullptr) {
+    copy->TextEntry = TextEntry;
+    copy->TextEntryRow = TextEntryRow;
+  }
+  return TextWidget::Clone(target);
+}
+
+void LocalizedTextWidget::Bind(const KIV::MetadataRegistryContext* context) {
+  if (Text.IsEmpty()) {
+    if (TextsManager* texts = TextLib::GetTextsManager(); texts != nullptr) {
+      const char16_t* text = texts->GetString(TextEntry.c_str(), static_cast<KIV::uint32>(TextEntryRow));
+      if (text != nullptr) Text = text;
+    }
+  }
+  TextWidget::Bind(context);
+}
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"

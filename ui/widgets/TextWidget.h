@@ -2,12 +2,15 @@
 // UI::TextWidget: a line of text in a bitmap font, from Text or from what TextQuery yields, scaled and
 // aligned inside the widget's rectangle. UI::LocalizedTextWidget takes its text from the text
 // dictionary entry it names when it has no Text of its own.
-// The reflected keys and defaults are complete here; measuring and drawing come with the text layer.
+// A text is measured with its font's metrics (advances, kerning, line height) at its first bind, or
+// whenever its query gives a new text; a size given by the page is kept and the text aligned in it.
 #include "kiv/core/TString.h"
 #include "ui/widgets/Query.h"
 #include "ui/widgets/Widget.h"
 
 namespace UI {
+
+class Font;
 
 enum HorizontalAlignment : KIV::int32 { AlignLeft = 0, AlignCenter = 1, AlignRight = 2 };
 // Values of UI::VerticalAlignment: AlignTop 0, AlignCenter 1, AlignBottom 2.
@@ -21,6 +24,15 @@ class TextWidget : public Widget {
   TextWidget() = default;
   const KIV::uint64& GetClassId() const override;
   ~TextWidget() override = default;
+  // Copies the text, its query, font and scale (not the alignments), then the widget fields.
+  Widget* Clone(Widget* target) const override;
+  void Bind(const KIV::MetadataRegistryContext* context) override;
+  void Draw(MT_Renderer* renderer) override;
+
+  // Text from a narrow (Latin-1) string.
+  void SetText(const char* text);
+  // The font loaded under Font, looked up again only when Font changes; no reference is taken.
+  UI::Font* GetFont();
 
   static KIV::Metadata::Class* GetMetadata();
   static const KIV::uint64& StaticClassId();
@@ -32,6 +44,10 @@ class TextWidget : public Widget {
   KIV::GReal Scale = 1.0f;
   HorizontalAlignment m_HorizontalAlignment = AlignLeft;  // key "HorizontalAlignment"
   VerticalAlignment m_VerticalAlignment = AlignTop;       // key "VerticalAlignment"
+
+ private:
+  UI::Font* m_pFont = nullptr;
+  KIV::uint64 m_FontId = 0;
 };
 
 class LocalizedTextWidget : public TextWidget {
@@ -39,6 +55,9 @@ class LocalizedTextWidget : public TextWidget {
   LocalizedTextWidget() = default;
   const KIV::uint64& GetClassId() const override;
   ~LocalizedTextWidget() override = default;
+  Widget* Clone(Widget* target) const override;
+  // Takes the dictionary text while Text is empty, then binds as a text widget.
+  void Bind(const KIV::MetadataRegistryContext* context) override;
 
   static KIV::Metadata::Class* GetMetadata();
   static const KIV::uint64& StaticClassId();

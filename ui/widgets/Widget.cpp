@@ -91,32 +91,3 @@ KIV::Metadata::Class* Widget::GetMetadata() {
 #pragma GCC diagnostic pop
 
 }  // namespace UI
-
-// Forced metadata of the page layer, in the layer's order.
-#include "ui/widgets/BitmapWidget.h"
-#include "ui/widgets/Container.h"
-#include "ui/widgets/GaugeWidget.h"
-#include "ui/widgets/Layout.h"
-#include "ui/widgets/PageLayerMetadata.h"
-#include "ui/widgets/TextWidget.h"
-#include "ui/widgets/WidgetBehaviours.h"
-
-namespace UI {
-
-KIV::Metadata::Class* const g_pWidgetMetadata = Widget::GetMetadata();
-KIV::Metadata::Class* const g_pContainerMetadata = Container::GetMetadata();
-KIV::Metadata::Class* const g_pTextWidgetMetadata = TextWidget::GetMetadata();
-KIV::Metadata::Class* const g_pLocalizedTextWidgetMetadata = LocalizedTextWidget::GetMetadata();
-KIV::Metadata::Class* const g_pBitmapWidgetMetadata = BitmapWidget::GetMetadata();
-KIV::Metadata::Class* const g_pGaugeWidgetMetadata = GaugeWidget::GetMetadata();
-KIV::Metadata::Class* const g_pDiscGaugeWidgetMetadata = DiscGaugeWidget::GetMetadata();
-KIV::Metadata::Class* const g_pLayoutMetadata = Layout::GetMetadata();
-KIV::Metadata::Class* const g_pWidgetBehaviourMetadata = WidgetBehaviour::GetMetadata();
-KIV::Metadata::Class* const g_pWidgetParameterBehaviourMetadata = WidgetParameterBehaviour::GetMetadata();
-KIV::Metadata::Class* const g_pWidgetBoolParameterBehaviourMetadata = WidgetBoolParameterBehaviour::GetMetadata();
-KIV::Metadata::Class* const g_pWidgetVisibleBehaviourMetadata = WidgetVisibleBehaviour::GetMetadata();
-KIV::Metadata::Class* const g_pEffectTransformBehaviourMetadata = EffectTransformBehaviour::GetMetadata();
-KIV::Metadata::Class* const g_pShakeEffectBehaviourMetadata = ShakeEffectBehaviour::GetMetadata();
-KIV::Metadata::Class* const g_pPulseEffectBehaviourMetadata = PulseEffectBehaviour::GetMetadata();
-
-}  // namespace UI

@@ -498,6 +498,30 @@ TEST_F(RespawnTest, ASlowVehicleOnTheSampleMovesTheRespawnBackAndTheScanRestarts
   EXPECT_NEAR(Vehicle(2).m_reference.m_position.x, Sample(5)->Point.x, 1e-3f);
 }
 
+// A rider put back a moment earlier stands on the sample's point though his follower has not yet
+// reached it: the next one is not dropped on top of him.
+TEST_F(RespawnTest, ASlowVehicleStandingOnTheSamplesPointBeforeItsFollowerReachesItAlsoMovesTheRespawnBack) {
+  Following(0, 0);
+  Following(1, 4);
+  Following(2, 8);
+  Vehicle(1).m_fSpeed = 0.5f;
+  Vehicle(1).m_reference.m_position = Sample(5)->Point + KIV::GVector3{1.0f, 0.0f, 1.0f};
+  Vehicle(2).RespawnAtSample(true, 0, Sample(5), &m_spline);
+  EXPECT_NEAR(Vehicle(2).m_reference.m_position.x, Sample(3)->Point.x, 1e-3f);
+  EXPECT_NEAR(Vehicle(2).m_reference.m_position.z, Sample(3)->Point.z, 1e-3f);
+  // Three metres off the point he is clear of it.
+  Vehicle(1).m_reference.m_position = Sample(5)->Point + KIV::GVector3{3.0f, 0.0f, 0.0f};
+  Vehicle(2).RespawnAtSample(true, 0, Sample(5), &m_spline);
+  EXPECT_NEAR(Vehicle(2).m_reference.m_position.x, Sample(5)->Point.x, 1e-3f);
+  // Put back beside the line, a metre inside the wider border, the place is judged there.
+  const KIV::GVector3 beside = Sample(5)->Point + Sample(5)->Side * -5.0f;
+  Vehicle(1).m_reference.m_position = beside;
+  Vehicle(2).RespawnAtSample(false, 0, Sample(5), &m_spline);
+  const KIV::GVector3 back = Sample(3)->Point + Sample(3)->Side * -5.0f;
+  EXPECT_NEAR(Vehicle(2).m_reference.m_position.x, back.x, 1e-3f);
+  EXPECT_NEAR(Vehicle(2).m_reference.m_position.z, back.z, 1e-3f);
+}
+
 TEST_F(RespawnTest, OnAClosedSplineWhereNothingFitsTheSearchEnds) {
   CZL_PhysicsComponent& c = Vehicle(2);
   c.SetWorld(&m_world, nullptr);

@@ -7,8 +7,8 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
-#include "gamelib/play/HighlightsReplaySource.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "replay/ReplayModeLogic.h"
 
 namespace {
 

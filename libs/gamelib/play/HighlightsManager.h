@@ -8,16 +8,16 @@
 //
 // One lives in the race's play manager, which enters it in the metadata registry under kRegistryName
 // (the highlights screens read "Events" and "PlayHighlightCounter" there) and must remove that entry
-// before the manager goes. The replay and the cameras are reached through the replay source and the
-// race's camera access: without a replay source nothing is stored and the replay is not moved;
-// without the camera access no camera moves.
+// before the manager goes. The replay is the race's replay mode (the replay source), the cameras are
+// reached through the race's camera access: without a replay source nothing is stored and the replay
+// is not moved; without the camera access no camera moves.
 #include "gamelib/play/HighlightEvent.h"
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 
 class CZL_BaseVehicle;
-class IHighlightsReplaySource;
+class ReplayModeLogic;
 
 class HighlightsManager {
  public:
@@ -32,9 +32,10 @@ class HighlightsManager {
   HighlightsManager(const HighlightsManager&) = delete;
   HighlightsManager& operator=(const HighlightsManager&) = delete;
 
-  // The replay mode sets itself here when it records highlights (null: none).
-  void SetReplaySource(IHighlightsReplaySource* source) { m_pReplaySource = source; }
-  IHighlightsReplaySource* GetReplaySource() const { return m_pReplaySource; }
+  // The race's replay mode sets itself here when it records highlights (null: none). It gives the
+  // current frame, keeps the markers and makes the reel's jumps.
+  void SetReplaySource(ReplayModeLogic* source) { m_pReplaySource = source; }
+  ReplayModeLogic* GetReplaySource() const { return m_pReplaySource; }
 
   // Stores a detected event: refused when its marker would lie before the latest stored marker; a
   // full list gives way only to a strictly higher score (the overlapping event, else the lowest); an
@@ -95,7 +96,7 @@ class HighlightsManager {
   // The index of an element of Events, -1 for any other pointer.
   int IndexOf(const HighlightEvent* event) const;
 
-  IHighlightsReplaySource* m_pReplaySource = nullptr;  // not owned
+  ReplayModeLogic* m_pReplaySource = nullptr;  // not owned
   bool m_bFadeAnnounced = false;
   EventRegistry::EventNode* m_pStartFadeNode = nullptr;
   EventRegistry::EventNode* m_pChangedNode = nullptr;

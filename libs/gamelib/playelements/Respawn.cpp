@@ -323,34 +323,28 @@ void Respawn::UpdateUpsideDown() {
   if (std::fabs(tilt) > kUpsideDownDegrees && blocked && airborne >= 2) RequestRespawn(Config().RespawnDisplacement);
 }
 
-bool Respawn::IsNeighbourNear(CZL_BaseVehicle* const* vehicles, int count, int direction) const {
-  const Params& config = Config();
+// Every vehicle of the race is looked at, not only the neighbours in the standings: a lapped rider
+// re-placed on the same spot as this one lies far from it in the standings, and walking them both
+// turned solid inside each other.
+bool Respawn::IsAnyBodyNear(CZL_BaseVehicle* const* vehicles, int count) const {
+  const float reach = Config().CollisionCheckDistance;
   const int self = VehicleIndex();
   const KIV::GVector3& here = m_pVehicle->m_reference.m_position;
-  const CZL_PlayComponent* current = m_pPlayComponent;
   BodyBox own;
   const bool haveOwn = ReadBodyBox(*m_pVehicle, 0.5f * kAfterRespawnClearance, own);
-  // Bounded by the vehicle count: links that never lead back here cannot loop.
-  for (int step = 0; step < count && current != nullptr; ++step) {
-    const int next = direction > 0 ? current->m_iVehicleAhead : current->m_iVehicleBehind;
-    if (next == self || next < 0 || next >= count || vehicles[next] == nullptr) return false;
-    const CZL_PhysicsComponent* other = vehicles[next]->GetPhysicsComponent();
+  for (int i = 0; i < count; ++i) {
+    if (i == self || vehicles[i] == nullptr) continue;
+    const CZL_PhysicsComponent* other = vehicles[i]->GetPhysicsComponent();
     // A neighbour that touches no vehicle (re-placed itself, or out of the world) cannot hit this
     // one: counting it let two re-placed bikes riding together keep each other untouchable for
     // minutes. Checks run one vehicle after another, so of two such bikes side by side the first
     // to find itself clear turns solid and the second then waits for it.
-    if (other != nullptr && other->m_enableCollisionsBetweenVehicles) {
-      KIV::GVector3 gap;
-      other->m_reference.m_position.Subtract(here, gap);
-      // Within the distance, only a body about to touch this one keeps it untouchable: with the
-      // distance alone a re-placed bike in a pack stayed a ghost for minutes.
-      if (gap.Length() < config.CollisionCheckDistance && (!haveOwn || IsBodyNear(own, *other))) return true;
-    }
-    const float along = m_pPlayComponent->GetOpponentDistance(next);
-    const bool within = direction > 0 ? (along >= 0.0f && along < config.CollisionSplineRange)
-                                      : (along <= 0.0f && along > -config.CollisionSplineRange);
-    if (!within) return false;
-    current = CZL_PlayComponent::Of(*vehicles[next]);
+    if (other == nullptr || other == m_pVehicle || !other->m_enableCollisionsBetweenVehicles) continue;
+    KIV::GVector3 gap;
+    other->m_reference.m_position.Subtract(here, gap);
+    // Within the distance, only a body about to touch this one keeps it untouchable: with the
+    // distance alone a re-placed bike in a pack stayed a ghost for minutes.
+    if (gap.Length() < reach && (!haveOwn || IsBodyNear(own, *other))) return true;
   }
   return false;
 }
@@ -361,7 +355,7 @@ void Respawn::UpdateAfterRespawnCheck(CZL_BaseVehicle* const* vehicles, int coun
   // Without an AI step the check tests from its first update.
   const float step = PlayElementAI::GetStepLength(m_pAIComponent);
   if (step > 0.0f && !(float(m_iAfterRespawnCheckSteps) > Config().CollisionCheckTime / step)) return;
-  if (vehicles != nullptr && (IsNeighbourNear(vehicles, count, 1) || IsNeighbourNear(vehicles, count, -1))) return;
+  if (vehicles != nullptr && IsAnyBodyNear(vehicles, count)) return;
   if (!IsBlackFlagRaised()) m_pVehicle->SetCollisionsBetweenVehicles(AllowVehicleCollision());
   m_bAfterRespawnCheck = false;
   m_iAfterRespawnCheckSteps = 0;

@@ -99,8 +99,8 @@ class Respawn : public PlayElement, public Physics::VehicleCollisionsObserver, p
   void UpdateFall();
   void UpdateUpsideDown();
   void UpdateAfterRespawnCheck(CZL_BaseVehicle* const* vehicles, int count);
-  // Another vehicle within the check distance, walking the neighbours one way (+1 ahead, -1 behind).
-  bool IsNeighbourNear(CZL_BaseVehicle* const* vehicles, int count, int direction) const;
+  // Another colliding vehicle within the check distance whose body is about to touch this one's.
+  bool IsAnyBodyNear(CZL_BaseVehicle* const* vehicles, int count) const;
   void UpdateRespawnBorders();
 
   float m_fSlowSinceTime = -1.0f;

@@ -1,5 +1,8 @@
 #include "gamelib/raceelements/RaceController.h"
 
+#include "gamelib/play/PlayManager.h"
+#include "modules/replay/ReplayModules.h"
+
 #include <cstddef>
 
 #include "app/input/InputServices.h"
@@ -66,7 +69,9 @@ void RaceController::DeleteStepController() {
   MemDelete(m_pHighlightsModule);
   MemDelete(m_pRewindModule);
   MemDelete(m_pReplayModule);
-  m_pHighlightsModule = m_pRewindModule = m_pReplayModule = nullptr;
+  m_pHighlightsModule = nullptr;
+  m_pRewindModule = nullptr;
+  m_pReplayModule = nullptr;
   MemDelete(m_pStepController);
   m_pStepController = nullptr;
 }
@@ -75,9 +80,14 @@ void RaceController::CreateStepController(CAbsRace* race) {
   DeleteStepController();
   m_pStepController = CreateRaceStepController(race);
   auto* recording = dynamic_cast<VCRStepController*>(m_pStepController);
-  if (recording != nullptr && g_pAccess != nullptr) {
-    g_pAccess->CreateModules(*recording, m_pReplayModule, m_pRewindModule, m_pHighlightsModule);
-  }
+  if (recording == nullptr) return;
+  // The recorded race's VCR for the pause, replay and rewind screens; the highlights come from the
+  // race's play manager when it detects them.
+  CZL_BaseVehicleManager* vehicles = race != nullptr ? race->GetVehicleManager() : nullptr;
+  CZL_PlayManager* play = vehicles != nullptr ? CZL_PlayManager::Existing(*vehicles) : nullptr;
+  m_pReplayModule = MemNew<ReplayModule>(recording);
+  m_pRewindModule = MemNew<RewindModule>(recording);
+  m_pHighlightsModule = MemNew<HighlightsModule>(recording, play != nullptr ? &play->GetHighlights() : nullptr);
 }
 
 void RaceController::BindPlayerActions() {
@@ -159,7 +169,7 @@ void RaceController::LogicUpdate(float time, float frameTime) {
 void RaceController::PresentationUpdate(float time, float frameTime) {
   if (IsSuspended()) return;
   if (m_pStepController != nullptr) m_pStepController->Present(time, frameTime);
-  if (m_pRewindModule != nullptr && g_pAccess != nullptr) g_pAccess->UpdateRewind(*m_pRewindModule, time, frameTime);
+  if (m_pRewindModule != nullptr) m_pRewindModule->Update(time, frameTime);
 }
 
 // ---- reflection

@@ -10,6 +10,10 @@
 #include "genericlib/IObject.h"
 #include "kiv/core/Types.h"
 
+class HighlightsModule;
+class ReplayModule;
+class RewindModule;
+
 class CAbsRace;
 class IModule;
 class RaceStepController;
@@ -90,9 +94,9 @@ class RaceController : public IObject {
 
   bool IsRaceOver() const { return m_bRaceOver; }
   RaceStepController* GetStepController() const { return m_pStepController; }
-  IModule* GetReplayModule() const { return m_pReplayModule; }
-  IModule* GetRewindModule() const { return m_pRewindModule; }
-  IModule* GetHighlightsModule() const { return m_pHighlightsModule; }
+  ReplayModule* GetReplayModule() const { return m_pReplayModule; }
+  RewindModule* GetRewindModule() const { return m_pRewindModule; }
+  HighlightsModule* GetHighlightsModule() const { return m_pHighlightsModule; }
   TrickContainer* GetTricks() const { return m_pTricks; }
   const PlayerInput& GetPlayerInput(int player) const { return m_PlayerInput[player < 0 ? 0 : player % kMaxPlayers]; }
   int GetPlayerCount() const { return m_iPlayerCount; }
@@ -113,9 +117,9 @@ class RaceController : public IObject {
 
   bool m_bRaceOver = false;
   RaceStepController* m_pStepController = nullptr;
-  IModule* m_pReplayModule = nullptr;
-  IModule* m_pRewindModule = nullptr;
-  IModule* m_pHighlightsModule = nullptr;
+  ReplayModule* m_pReplayModule = nullptr;
+  RewindModule* m_pRewindModule = nullptr;
+  HighlightsModule* m_pHighlightsModule = nullptr;
   bool m_bBindingsDisabled = false;
   int m_iPlayerCount = 1;
   PlayerInput m_PlayerInput[kMaxPlayers];

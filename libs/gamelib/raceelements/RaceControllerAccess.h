@@ -6,30 +6,13 @@
 #include "genericlib/CObjectId.h"
 
 class CAbsRace;
-class IModule;
 class RaceElement;
 class TrickContainer;
-class VCRStepController;
 
 class IRaceControllerAccess {
  public:
   virtual ~IRaceControllerAccess() = default;
   virtual void UpdateCheats(float frameTime) { (void)frameTime; }
-  // The modules that use a recording step controller (engine allocator, owned by the caller, which
-  // frees them with MemDeleteTagged); any may stay null.
-  virtual void CreateModules(VCRStepController& stepController, IModule*& replay, IModule*& rewind,
-                             IModule*& highlights) {
-    (void)stepController;
-    (void)replay;
-    (void)rewind;
-    (void)highlights;
-  }
-  // The rewind module's frame update.
-  virtual void UpdateRewind(IModule& rewind, float time, float frameTime) {
-    (void)rewind;
-    (void)time;
-    (void)frameTime;
-  }
   // The trick container of the element named "Tricks", or null.
   virtual TrickContainer* GetTrickContainer(RaceElement& tricks) {
     (void)tricks;

@@ -10,25 +10,16 @@
 #include "PlayFieldSupport.h"
 #include "gamelib/play/HighlightEventDetectors.h"
 #include "gamelib/play/HighlightsDetector.h"
-#include "gamelib/play/HighlightsReplaySource.h"
 #include "gamelib/race/VehicleData.h"
 #include "gamelib/raceelements/HighlightsDetectorRaceElement.h"
 #include "genericlib/MemoryHelpers.h"
 #include "physics/pilot/Rider.h"
+#include "replay/ReplayModeLogic.h"
+#include "replay/tests/HighlightReplaySupport.h"
 #include "vehicle/VehicleCfg.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
 namespace highlightdetector_tests {
-
-// A replay that keeps a marker at every frame asked.
-class Replay : public IHighlightsReplaySource {
- public:
-  KIV::uint32 GetCurrentFrame() override { return current; }
-  KIV::int32 AddHighlightMarker(KIV::int32 frame) override { return frame; }
-  bool RemoveHighlightMarker(KIV::int32) override { return true; }
-  void JumpToFrame(KIV::int32) override {}
-  KIV::uint32 current = 100;
-};
 
 constexpr const char* kDetectors = R"(<?xml version="1.0"?>
 <HighlightConfiguration>
@@ -44,7 +35,8 @@ constexpr const char* kDetectors = R"(<?xml version="1.0"?>
 </HighlightConfiguration>
 )";
 
-// One rider of the race's play manager (its highlights kept by a replay), in the race's "Game" state.
+// One rider of the race's play manager, its highlights kept by a recording replay, in the race's "Game"
+// state.
 class HighlightTest : public xmltest::XmlFolderTest {
  protected:
   void SetUp() override {
@@ -54,7 +46,8 @@ class HighlightTest : public xmltest::XmlFolderTest {
     Physics().Config = &config;
     Physics().m_uiFlags = CZL_PhysicsComponent::kFlagHuman;
     Physics().Rider = &rider;
-    field.manager.GetHighlights().SetReplaySource(&replay);
+    field.manager.GetHighlights().SetReplaySource(&replay.Mode());
+    replay.RecordUntil(100);
     race.Enter("Game");
     race.RaceStarted = true;
   }
@@ -83,7 +76,7 @@ class HighlightTest : public xmltest::XmlFolderTest {
   void Step(float t, int position) {
     race.RaceTime = t;
     Play().SetPosition(position);
-    replay.current += 1000;
+    replay.Record(1000);
     Play().RealDistanceFromFinishLine += 500.0f;
     element->Update(1.0f / 60.0f, nullptr, 0);
   }
@@ -97,7 +90,7 @@ class HighlightTest : public xmltest::XmlFolderTest {
   playtest::Field<> field{1, playtest::Package("AIGuidanceSpline", playtest::LinePoints(200, 1.0f), false)};
   CVehicleCfg config;
   Physics::Rider rider;
-  Replay replay;
+  replaytest::HighlightReplay replay{&race};
   HighlightsDetector::Params params;
   HighlightsDetector* element = nullptr;
 };
@@ -316,13 +309,13 @@ class EventDetectorTest : public HighlightTest {
     return *raceElement;
   }
   void Fire(const char* path, int vehicle) {
-    replay.current += 1000;
+    replay.Record(1000);
     Play().RealDistanceFromFinishLine += 500.0f;
     CAbsRace::VehicleEventParams params(vehicle);
     EventRegistry::GetInstance()->RaiseEvent(path, CAbsRace::VehicleEventParams::GetMetadata(), &params);
   }
   void FireRace(const char* path) {
-    replay.current += 1000;
+    replay.Record(1000);
     Play().RealDistanceFromFinishLine += 500.0f;
     CAbsRace::RaceEventParams params;
     EventRegistry::GetInstance()->RaiseEvent(path, CAbsRace::RaceEventParams::GetMetadata(), &params);

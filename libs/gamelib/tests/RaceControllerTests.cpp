@@ -17,6 +17,7 @@
 #include "gamelib/tests/RaceElementTestSupport.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "genericlib/modules/IModule.h"
+#include "modules/replay/ReplayModules.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -29,20 +30,12 @@ namespace race_controller_tests {
 using elementtest::kAI;
 using elementtest::kHuman;
 
-class TestModule : public IModule {};
-
 // The neighbours' side: what the controller asked for, and what it gets back.
 class Neighbours : public IRaceControllerAccess {
  public:
   Neighbours() { SetRaceControllerAccess(this); }
   ~Neighbours() override { SetRaceControllerAccess(nullptr); }
   void UpdateCheats(float frameTime) override { calls.push_back("cheats " + std::to_string(frameTime)); }
-  void CreateModules(VCRStepController&, IModule*& replay, IModule*& rewind, IModule*& highlights) override {
-    replay = MemNew<TestModule>();
-    rewind = MemNew<TestModule>();
-    highlights = MemNew<TestModule>();
-  }
-  void UpdateRewind(IModule&, float, float) override { calls.push_back("rewind"); }
   TrickContainer* GetTrickContainer(RaceElement&) override { return tricks; }
   bool SelectNextGameCamera(CAbsRace&, int viewport, CObjectId& camera, bool& inPit) override {
     calls.push_back("camera " + std::to_string(viewport));
@@ -254,15 +247,20 @@ TEST_F(RaceControllerTest, TheStepsRunTheCheatsTheStepControllerAndTheRewindUnle
   Suspendable terrain;
   m_race->SetTerrain(&terrain);
   const int frames = m_recorder->frames;
+  ASSERT_NE(controller.GetRewindModule(), nullptr);
+  // The rewind's speed eases toward its target on each presentation frame.
+  controller.GetRewindModule()->SetRewindSpeed(1.0f, 0.5f);
   controller.LogicUpdate(1.0f, 0.5f);
   controller.PresentationUpdate(1.0f, 0.5f);
-  EXPECT_EQ(m_neighbours.calls, (std::vector<std::string>{"cheats 0.500000", "rewind"}));
+  EXPECT_EQ(m_neighbours.calls, (std::vector<std::string>{"cheats 0.500000"}));
   EXPECT_EQ(m_recorder->frames, frames + 1);
+  EXPECT_FLOAT_EQ(controller.GetRewindModule()->GetCurrentSpeed(), 0.75f);
   terrain.SetSuspended(true);
   controller.LogicUpdate(1.0f, 0.5f);
   controller.PresentationUpdate(1.0f, 0.5f);
-  EXPECT_EQ(m_neighbours.calls.size(), 2u);
+  EXPECT_EQ(m_neighbours.calls.size(), 1u);
   EXPECT_EQ(m_recorder->frames, frames + 1);
+  EXPECT_FLOAT_EQ(controller.GetRewindModule()->GetCurrentSpeed(), 0.75f);
   m_race->SetTerrain(nullptr);
 }
 

@@ -455,6 +455,31 @@ TEST(Respawn, OfTwoRePlacedBikesSideBySideOneTurnsSolidAndTheOtherWaits) {
   EXPECT_TRUE(f.riders[1].bike.physics->m_enableCollisionsBetweenVehicles);
 }
 
+// A lapped rider put back on the same spot sits far from this one in the standings: the standings
+// neighbours are far off along the track, yet his body beside this one keeps it untouchable.
+TEST(Respawn, ALappedBikeOnTheSameSpotKeepsTheRePlacedBikeUntouchable) {
+  CheckField f;
+  for (int i = 0; i < 3; ++i) {
+    CZL_PhysicsComponent& bike = *f.riders[i].bike.physics;
+    bike.m_physicsObject = MemNew<BoxBody>(bike.m_reference, 0.0f);
+  }
+  f.Place({50.0f, 120.0f, 50.0f});
+  f.riders[2].MoveTo({0.2f, 0.0f, 50.0f});
+  // The standings ring holds riders 0 and 1 only: rider 2, a lap down, is reached through neither.
+  f.riders[0].bike.play->m_iVehicleAhead = f.riders[0].bike.play->m_iVehicleBehind = 1;
+  f.riders[1].bike.play->m_iVehicleAhead = f.riders[1].bike.play->m_iVehicleBehind = 0;
+  f.riders[0].bike.play->OpponentDistance[1] = 70.0f;
+  f.riders[0].bike.play->OpponentDistance[2] = 0.0f;
+  f.element->OnRespawn();
+  f.Step();
+  EXPECT_TRUE(f.element->IsAfterRespawnCheckRunning());
+  EXPECT_FALSE(f.riders[0].bike.physics->m_enableCollisionsBetweenVehicles) << "solid inside the other bike";
+  f.riders[2].MoveTo({3.0f, 0.0f, 50.0f});
+  f.Step();
+  EXPECT_FALSE(f.element->IsAfterRespawnCheckRunning()) << "clear of it";
+  EXPECT_TRUE(f.riders[0].bike.physics->m_enableCollisionsBetweenVehicles);
+}
+
 TEST(Respawn, ANeighbourWalkThatNeverComesBackStopsAfterTheVehicleCount) {
   CheckField f;
   f.Place({50.0f, 60.0f, 70.0f});

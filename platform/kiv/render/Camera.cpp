@@ -1,8 +1,12 @@
 #include "kiv/render/Camera.h"
 
+#include <cmath>
 #include <cstring>
 
+#include <cmath>
+
 #include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
 
 namespace KIV {
 
@@ -32,8 +36,79 @@ void CCamera::SetProjMatrix(const float* matrix) {
   if (matrix != nullptr) std::memcpy(m_projection, matrix, sizeof m_projection);
 }
 
+void CCamera::SetOrthographic(float left, float top, float right, float bottom, float nearPlane, float farPlane) {
+  const float w = right - left, h = bottom - top, d = farPlane - nearPlane;
+  float p[16] = {};
+  p[0] = w != 0.0f ? 2.0f / w : 0.0f;
+  p[5] = h != 0.0f ? -2.0f / h : 0.0f;
+  p[10] = d != 0.0f ? 1.0f / d : 0.0f;
+  p[12] = w != 0.0f ? -(right + left) / w : 0.0f;
+  p[13] = h != 0.0f ? (bottom + top) / h : 0.0f;
+  p[14] = d != 0.0f ? -nearPlane / d : 0.0f;
+  p[15] = 1.0f;
+  SetProjMatrix(p);
+  const float frustum[6] = {right, left, top, bottom, nearPlane, farPlane};
+  SetFrustumParams(frustum);
+  m_orthographic = true;
+  m_projDirty = false;
+}
+
 void CCamera::SetFrustumParams(const float* params) {
-  if (params != nullptr) std::memcpy(m_frustum, params, sizeof m_frustum);
+  if (params == nullptr) return;
+  std::memcpy(m_frustum, params, sizeof m_frustum);
+  m_projDirty = true;
+  m_frustumDirty = true;
+}
+
+void CCamera::SetVerticalFovPerspectiveDeg(float fovDeg) {
+  const float height = m_frustum[2] - m_frustum[3];
+  const float aspect = height != 0.0f ? (m_frustum[0] - m_frustum[1]) / height : 1.0f;
+  SetProjPerspectiveDeg(fovDeg, aspect, m_frustum[4], m_frustum[5]);
+}
+
+float CCamera::GetVerticalFOVRad() const {
+  const float n = m_frustum[4];
+  if (!(n > 0.0f)) return 0.0f;
+  return std::atan(m_frustum[2] / n) + std::atan(-m_frustum[3] / n);
+}
+
+float CCamera::GetVerticalFOVDeg() const { return GetVerticalFOVRad() * 180.0f / 3.14159265358979f; }
+
+void CCamera::UpdateProjMatrix() {
+  const float r = m_frustum[0], l = m_frustum[1], t = m_frustum[2], b = m_frustum[3];
+  const float n = m_frustum[4], f = m_frustum[5];
+  m_projDirty = false;
+  // An orthographic camera keeps its matrix; a degenerate frustum keeps the last one.
+  if (m_orthographic || r == l || t == b || f == n) return;
+  float m[16] = {};
+  m[0] = 2.0f * n / (r - l);
+  m[5] = 2.0f * n / (t - b);
+  m[8] = (l + r) / (l - r);
+  m[9] = (t + b) / (b - t);
+  m[10] = f / (f - n);
+  m[11] = 1.0f;
+  m[14] = n * f / (n - f);
+  std::memcpy(m_projection, m, sizeof m_projection);
+}
+
+void CCamera::GetViewMatrix(float* view) {
+  if (view != nullptr) ComputeViewMatrix(GetWorldMatrix(), view);
+}
+
+void CCamera::UpdateWorldFrustum() {
+  if (m_projDirty) UpdateProjMatrix();
+  float view[16];
+  GetViewMatrix(view);
+  float vp[16];
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += view[r * 4 + k] * m_projection[k * 4 + c];
+      vp[r * 4 + c] = sum;
+    }
+  }
+  m_worldFrustum.Build(vp);
+  m_frustumDirty = false;
 }
 
 void CCamera::SetLocalMatrix(const float* matrix) {
@@ -41,6 +116,42 @@ void CCamera::SetLocalMatrix(const float* matrix) {
   std::memcpy(m_local, matrix, sizeof m_local);
   ++m_version;
 }
+
+void CCamera::LookAt(const float eye[3], const float target[3], const float up[3]) {
+  float f[3] = {target[0] - eye[0], target[1] - eye[1], target[2] - eye[2]};
+  const float fl = std::sqrt(f[0] * f[0] + f[1] * f[1] + f[2] * f[2]);
+  if (!(fl > 1e-12f)) return;
+  for (float& v : f) v /= fl;
+  float r[3] = {up[1] * f[2] - up[2] * f[1], up[2] * f[0] - up[0] * f[2], up[0] * f[1] - up[1] * f[0]};
+  const float rl = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  if (!(rl > 1e-12f)) return;
+  for (float& v : r) v /= rl;
+  const float u[3] = {f[1] * r[2] - f[2] * r[1], f[2] * r[0] - f[0] * r[2], f[0] * r[1] - f[1] * r[0]};
+  const float m[16] = {r[0], r[1], r[2], 0.0f, u[0], u[1], u[2], 0.0f, f[0], f[1], f[2], 0.0f, eye[0], eye[1], eye[2], 1.0f};
+  SetLocalMatrix(m);
+}
+
+void CCamera::SetProjPerspectiveDeg(float fovDeg, float aspect, float nearPlane, float farPlane) {
+  m_perspective[0] = fovDeg;
+  m_perspective[1] = aspect;
+  m_perspective[2] = nearPlane;
+  m_perspective[3] = farPlane;
+  const float yScale = 1.0f / std::tan(fovDeg * 0.017453292f * 0.5f);
+  const float xScale = aspect != 0.0f ? yScale / aspect : yScale;
+  const float depth = farPlane - nearPlane;
+  const float q = depth != 0.0f ? farPlane / depth : 1.0f;
+  const float m[16] = {xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, q, 1, 0, 0, -q * nearPlane, 0};
+  const float top = nearPlane * std::tan(fovDeg * 0.017453292f * 0.5f);
+  const float right = top * aspect;
+  const float params[6] = {right, -right, top, -top, nearPlane, farPlane};
+  SetFrustumParams(params);
+  m_orthographic = false;
+  SetProjMatrix(m);
+  m_projDirty = false;
+  MarkFrustumDirty();
+}
+
+void CCamera::SetParentObject(CObject3d* object) { m_parentObject = object; }
 
 void CCamera::SetParent(CCamera* parent) {
   // A camera is never its own ancestor.

@@ -91,6 +91,26 @@ class KIV_API CRenderDevice {
   // Whether the device keeps stacks of targets and states (it does).
   bool KeepsStateStacks() const { return true; }
 
+  // The texture LOD bias every sampler takes: a default, and a current value that passes set and
+  // reset to the default.
+  void SetGlobalTextureDefaultLODBias(float bias) { m_defaultLodBias = bias; }
+  float GetGlobalTextureDefaultLODBias() const { return m_defaultLodBias; }
+  void SetGlobalTextureLODBias(float bias) { m_lodBias = bias; }
+  void ResetGlobalTextureLODBiasToDefault() { m_lodBias = m_defaultLodBias; }
+  float GetGlobalTextureLODBias() const { return m_lodBias; }
+  // What the world hands the device for a frame: its times, the dynamic-object shadow map and its
+  // switch, the dynamic reflection map, the current shadow map of a pass (none: null).
+  float m_fTime = 0.0f;
+  float m_fFrameTime = 0.0f;
+  void SetDynamicShadowmap(const void* data) { m_dynamicShadowmap = data; }
+  const void* GetDynamicShadowmap() const { return m_dynamicShadowmap; }
+  void SetShadowmapEnabled(bool on) { m_shadowmapEnabled = on; }
+  bool IsShadowmapEnabled() const { return m_shadowmapEnabled; }
+  void SetDynamicReflectionMap(ITexture* texture) { m_dynamicReflection = texture; }
+  ITexture* GetDynamicReflectionMap() const { return m_dynamicReflection; }
+  void SetShadowmap(ITexture* texture) { m_shadowmap = texture; }
+  ITexture* GetShadowmap() const { return m_shadowmap; }
+
   void SetRenderTarget(int index, ITexture* texture);
   ITexture* GetRenderTarget(int index) const;
   // The depth-stencil surface drawn with (logged as "SetDepthStencil <name>").
@@ -153,6 +173,17 @@ class KIV_API CRenderDevice {
   };
 
   void ClearRenderTarget(uint32 flags, uint32 colour, float depth, uint32 stencil);
+  // A colour clear limited to the scissor rectangle (logged "ClearRect", label "x y width height").
+  void ClearRect(int x, int y, int width, int height, uint32 colour);
+  // Screen-space sprites: between Begin2d and End2d each DrawSprite draws the texture over the
+  // rectangle (x0, y0)-(x1, y1) with the texture coordinates (u0, v0)-(u1, v1) in one colour (0xAARRGGBB)
+  // and the sampler state (logged "DrawSprite" with its four corners; a sprite outside a 2D block
+  // is refused).
+  void Begin2d();
+  void End2d();
+  bool DrawSprite(ITexture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+                  uint32 colour, int sampler);
+  bool IsIn2d() const { return m_in2d; }
   void Resolve(uint32 flags);
   // Copies the content of source into destination (both recorded).
   void ConvertTexture(ITexture* source, ITexture* destination);
@@ -270,6 +301,7 @@ class KIV_API CRenderDevice {
   bool m_occluderEnabled = false;
   void* m_engineHeld = this;
   bool m_hdr = false;
+  bool m_in2d = false;
   ITexture* m_depthStencil = nullptr;
   uint32 m_displayWidth = 1280;
   uint32 m_displayHeight = 720;
@@ -277,6 +309,12 @@ class KIV_API CRenderDevice {
   ITexture* m_displayDepth = nullptr;      // owned
   ITexture* m_placeholder = nullptr;       // owned
   uint32 m_backgroundColor = 0xFF000000u;
+  float m_defaultLodBias = 0.0f;
+  float m_lodBias = 0.0f;
+  const void* m_dynamicShadowmap = nullptr;
+  bool m_shadowmapEnabled = true;
+  ITexture* m_dynamicReflection = nullptr;  // not counted
+  ITexture* m_shadowmap = nullptr;          // not counted
 };
 
 }  // namespace KIV

@@ -201,6 +201,42 @@ void CRenderDevice::ClearRenderTarget(uint32 flags, uint32 colour, float depth, 
   m_callLog.push_back(line);
 }
 
+void CRenderDevice::ClearRect(int x, int y, int width, int height, uint32 colour) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  DrawCall& entry = Append("ClearRect");
+  entry.colour = colour;
+  char line[96];
+  std::snprintf(line, sizeof line, "%d %d %d %d", x, y, width, height);
+  entry.label = line;
+  m_callLog.push_back(std::string("ClearRect ") + line);
+}
+
+void CRenderDevice::Begin2d() {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_in2d = true;
+  Append("Begin2d");
+}
+
+void CRenderDevice::End2d() {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  m_in2d = false;
+  Append("End2d");
+}
+
+bool CRenderDevice::DrawSprite(ITexture* texture, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
+                               float v1, uint32 colour, int sampler) {
+  std::lock_guard<std::recursive_mutex> lock(m_drawLock);
+  if (!m_in2d) return false;
+  DrawCall& entry = Append("DrawSprite");
+  entry.texture = texture;
+  if (texture != nullptr) entry.textureName = texture->GetName();
+  entry.colour = colour;
+  entry.flags = static_cast<uint32>(sampler);
+  entry.primitives = 2;
+  entry.vertices = {{x0, y0, u0, v0, colour}, {x1, y0, u1, v0, colour}, {x0, y1, u0, v1, colour}, {x1, y1, u1, v1, colour}};
+  return true;
+}
+
 std::vector<std::string> CRenderDevice::GetCallLog() const {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   return m_callLog;

@@ -1,5 +1,7 @@
 #include "kiv/render/World.h"
 
+#include "kiv/render/Camera.h"
+
 #include <map>
 #include <mutex>
 #include <string>
@@ -117,6 +119,15 @@ WorldRegistry& Worlds() {
 }  // namespace
 
 int CWorld::Update(float&, float&) { return 1; }
+
+CWorld::~CWorld() { SafeRelease(m_currentCamera); }
+
+void CWorld::SetCurrentCamera(CCamera* camera) {
+  if (camera == m_currentCamera) return;
+  if (camera != nullptr) camera->AddRef();
+  SafeRelease(m_currentCamera);
+  m_currentCamera = camera;
+}
 
 int CWorld::Render(CRenderDevice*, void*, float) { return 1; }
 

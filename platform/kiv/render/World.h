@@ -127,6 +127,13 @@ class KIV_API CWorld : public CResourcePack {
   // The data of a view, or null when the world has none for it.
   const ViewData* GetViewData(int view) const;
 
+  // The camera the world is drawn with (a reference held; null until set) and the world's flag word.
+  CCamera* GetCurrentCamera() const { return m_currentCamera; }
+  void SetCurrentCamera(CCamera* camera);
+  uint32 GetWorldFlags() const { return m_worldFlags; }
+  void SetWorldFlags(uint32 flags) { m_worldFlags = flags; }
+  ~CWorld() override;
+
   // Visibility cells, each with the sphere that bounds what it holds.
   uint32 GetCellCount() const { return static_cast<uint32>(m_cells.size()); }
   CBoundingSphere* GetCellSphere(uint32 cell) { return cell < m_cells.size() ? &m_cells[cell] : nullptr; }
@@ -138,6 +145,8 @@ class KIV_API CWorld : public CResourcePack {
   std::vector<CBoundingSphere> m_cells;
   std::vector<ViewData> m_views;
   std::vector<bool> m_hasView;
+  CCamera* m_currentCamera = nullptr;
+  uint32 m_worldFlags = 0;
 };
 
 class KIV_API CPVSWorld : public CWorld {

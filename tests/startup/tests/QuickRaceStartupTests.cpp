@@ -21,7 +21,6 @@
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/elements/ResultGenerator.h"
 #include "gamelib/play/PlayComponent.h"
-#include "gamelib/play/HighlightsReplaySource.h"
 #include "gamelib/play/PlayManager.h"
 #include "gamelib/play/flags/CutTrackDetector.h"
 #include "gamelib/play/flags/FlagAI.h"
@@ -35,6 +34,8 @@
 #include "gamelibs/resources/SceneFileTable.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "physics/splines/SampledSpline.h"
+#include "replay/ReplayModeLogic.h"
+#include "replay/tests/HighlightReplaySupport.h"
 #include "tests/startup/tests/KinematicRace.h"
 #include "tests/startup/tests/StartupTestSupport.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -508,18 +509,10 @@ TEST_F(QuickRaceTest, AShortcutAcrossTheInfieldIsACutAndRaisesTheBlackAndWhiteFl
       [](RaceConfSet& set) { startuptest::SwitchOffAutomaticRespawn(set); });
 }
 
-// The race's highlights, kept by a replay that marks every frame: the human's start, the hole shot,
-// overtakes and the human's finish are stored; a highlights race then plays them as a reel, one
-// "Race/Highlights/Changed" per clip and its fade announced once.
-class MarkingReplay : public IHighlightsReplaySource {
- public:
-  KIV::uint32 GetCurrentFrame() override { return frame; }
-  KIV::int32 AddHighlightMarker(KIV::int32 at) override { return at; }
-  bool RemoveHighlightMarker(KIV::int32) override { return true; }
-  void JumpToFrame(KIV::int32 at) override { frame = static_cast<KIV::uint32>(at); }
-  KIV::uint32 frame = 1;
-};
-
+// The race's highlights, kept by a replay mode that records every race frame from the start on: the
+// human's hole shot, overtakes and the human's finish are stored; a highlights race then plays them as a reel,
+// one "Race/Highlights/Changed" per clip and its fade announced once, each clip jumping the replay
+// to its marker.
 class ReelLog {
  public:
   ReelLog() {
@@ -538,11 +531,12 @@ class ReelLog {
 
 TEST_F(QuickRaceTest, TheRaceKeepsItsHighlightsAndAHighlightsRacePlaysThemAsAReel) {
   if (IsSkipped() || HasFatalFailure()) return;
-  MarkingReplay replay;
+  std::unique_ptr<replaytest::HighlightReplay> replay;
   HighlightsManager* highlights = nullptr;
   RunRace(
       FieldSpeeds(), 400.0f,
-      [&](CRace&, std::vector<Rider>&, int) { ++replay.frame; },
+      // The replay records a frame before each race step, as the race's step controller has it.
+      [&](CRace&, std::vector<Rider>&, int) { replay->Step(); },
       [&](CRace& race, EventLog&, std::vector<Rider>&) {
         ASSERT_NE(highlights, nullptr);
         std::vector<std::string> kinds;
@@ -555,40 +549,59 @@ TEST_F(QuickRaceTest, TheRaceKeepsItsHighlightsAndAHighlightsRacePlaysThemAsARee
             EXPECT_EQ(e.VehicleIndex_Target, 0) << "the human's";
           }
         }
-        for (const char* kind : {"Start", "HoleShot", "Overtake", "Finish"}) {
+        // (No start: the race starts in the step whose vehicle update fires the start detector, before
+        // the replay took its first frame, so the replay has no sample to keep for it.)
+        for (const char* kind : {"HoleShot", "Overtake", "Finish"}) {
           EXPECT_NE(std::find(kinds.begin(), kinds.end(), kind), kinds.end()) << kind;
         }
         bool humanFinish = false;
+        std::vector<int> markers;
         for (int i = 0; i < highlights->GetEventCount(); ++i) {
           const HighlightEvent& e = *highlights->GetEvent(unsigned(i));
           humanFinish = humanFinish || (e.EventTypeID == CObjectId("Finish") && e.VehicleIndex_Target == 0);
+          markers.push_back(e.MarkerId);
         }
         EXPECT_TRUE(humanFinish);
+        // Every event's marker is a state the replay keeps.
+        const std::vector<int> kept = replay->Markers();
+        for (int marker : markers) EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), marker)) << marker;
 
-        // The highlights race: the reel plays every clip once, the replay running on frame by frame.
+        // The highlights race: the reel plays every clip once, the replay running on frame by frame
+        // from each clip's marker.
         CZL_PlayManager* play = CZL_PlayManager::Existing(*race.GetVehicleManager());
         play->SetPlayHighlights(true);
+        replay->StartPlayback();
         ReelLog reel;
         const KIV::CGrowableArray<CZL_BaseVehicle*>& vehicles = race.GetVehicleManager()->GetVehicles();
         const int clips = highlights->GetEventCount();
         highlights->StartPlayback(vehicles);
+        std::vector<int> jumps{static_cast<int>(replay->CurrentFrame())};
         for (int frame = 0; frame < 60 * 60 * 10 && highlights->PlayHighlightCounter < clips; ++frame) {
-          ++replay.frame;
+          replay->Step();
+          const KIV::uint32 before = replay->CurrentFrame();
           highlights->UpdatePlayback(vehicles);
+          if (replay->CurrentFrame() != before && highlights->PlayHighlightCounter < clips) {
+            jumps.push_back(static_cast<int>(replay->CurrentFrame()));
+          }
         }
         EXPECT_EQ(highlights->PlayHighlightCounter, clips);
         EXPECT_EQ(std::count(reel.text.begin(), reel.text.end(), 'C'), clips);
         EXPECT_EQ(std::count(reel.text.begin(), reel.text.end(), 'F'), clips) << reel.text;
         EXPECT_EQ(reel.text.find("FF"), std::string::npos) << "one fade per clip";
+        EXPECT_EQ(jumps, markers) << "each clip starts at its marker";
         play->SetPlayHighlights(false);
-        highlights->SetReplaySource(nullptr);
+        replay.reset();
+        EXPECT_EQ(highlights->GetReplaySource(), nullptr) << "the replay mode went with the race's recording";
       },
       nullptr,
       [&](CRace& race) {
         CZL_PlayManager* play = CZL_PlayManager::Existing(*race.GetVehicleManager());
         ASSERT_NE(play, nullptr);
         highlights = &play->GetHighlights();
-        highlights->SetReplaySource(&replay);
+        // Made with the race, the replay mode becomes its highlights' replay source.
+        replay = std::make_unique<replaytest::HighlightReplay>(&race);
+        ASSERT_EQ(highlights->GetReplaySource(), &replay->Mode());
+        replay->StartRecording();
       });
 }
 

@@ -26,6 +26,9 @@
 #include "gamelib/track/Checkpoints.h"
 #include "gamelib/track/Markers.h"
 #include "kiv/meta/Class.h"
+#include "ui/pages/Page.h"
+#include "ui/pages/PageManger.h"
+#include "ui/pages/ResourceDictionary.h"
 #include "kiv/meta/MetadataQuery.h"
 #include "kiv/meta/MetadataQueryResult.h"
 #include "kiv/meta/Property.h"
@@ -201,6 +204,9 @@ TEST_F(SampleDataNamesTest, EveryNameOfTheReflectedFilesIsAMemberOfTheRecordItFi
       {"Data/Graphic/Riders/MXRider/MXRider_BehaviourConfig.xml", GCLib::sGraphicBehaviourConfig::GetMetadata(), {}},
       {"Sfx/AudioManagerSettings.xml", CZL_AudioManagerSettings::GetMetadata(), {}},
       {"Sfx/AudioConfig.xml", soundLib::AudioConfig::GetMetadata(), {}},
+      {"Data/Overprint3d/Overprints.xml", UI::PageManger::PageListCollection::GetMetadata(), {}},
+      {"Data/Overprint3d/OverprintPage.xml", UI::Page::GetMetadata(), {}},
+      {"Data/Overprint3d/OverprintResources.xml", UI::ResourceDictionary::GetMetadata(), {}},
       {"Sfx/DefaultVehicleConfig.xml", DefaultVehicleConfig::GetMetadata(), {}},
       {"Sfx/EventSoundManagerSettings.xml", EventSoundManagerSettings::GetMetadata(), {}},
       {"Sfx/RPMOscillator.xml", RPMOscillatorConfig::GetMetadata(), {}},

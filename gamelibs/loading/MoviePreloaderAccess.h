@@ -1,0 +1,29 @@
+#pragma once
+// What the menu preload reaches of the 2D movie player's preloader: the preload and the unload of
+// one kind of resource of one preload context. The movie player installs its side once its
+// preloader exists; with nothing installed a context counts as preloaded and nothing is loaded.
+#include "genericlib/CObjectId.h"
+
+namespace MenuPreload {
+
+// The kinds of a preload context, in the preloader's order.
+enum PreloadKind : int {
+  kPreloadFiles = 0,
+  kPreloadPages = 1,
+  kPreloadTextures = 2,
+  kPreloadFonts = 3,
+  kPreloadTexts = 4,
+  kPreloadKindCount = 5,
+};
+
+class IMoviePreloaderAccess {
+ public:
+  virtual ~IMoviePreloaderAccess() = default;
+  virtual void Preload(PreloadKind kind, const CObjectId& context) = 0;
+  virtual void Unload(PreloadKind kind, const CObjectId& context) = 0;
+};
+
+IMoviePreloaderAccess* GetMoviePreloaderAccess();
+void SetMoviePreloaderAccess(IMoviePreloaderAccess* access);
+
+}  // namespace MenuPreload

@@ -1,0 +1,384 @@
+#include "gamelibs/loading/Resources3dModule.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "app/ZL_App.h"
+#include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelibs/resources/GraphicResourceManagerBase.h"
+#include "gamelibs/resources/SetManager.h"
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "kiv/render/Object.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "renderlib/Base3dWorld.h"
+#include "gamelib/world/GameWorld.h"
+#include "renderlib/targets/RenderTargetManager.h"
+
+const ClassID Resources3dModule::s_ClassID("Resources3dModule", &IResources3dModule::s_ClassID);
+
+namespace {
+
+const KIV::LogContext& ResourcesLog() {
+  static const KIV::LogContext log("/GAME/MODULES/RESOURCES3D");
+  return log;
+}
+
+const CObjectId kRaceSetId("Race");
+
+}  // namespace
+
+// ---- the published records -----------------------------------------------------------------------
+
+KIV::Metadata::Class* OfficialPilotMetadata::GetMetadata() {
+  using R = OfficialPilotMetadata;
+  return DescribeClass<R, 15>({"MenuRiderData"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("CategoryId", offsetof(R, CategoryId), sizeof(CObjectId));
+    p.Add<CObjectId>("RiderId", offsetof(R, RiderId), sizeof(CObjectId));
+    p.Add<CObjectId>("BikeId", offsetof(R, BikeId), sizeof(CObjectId));
+    p.Add<CObjectId>("TeamId", offsetof(R, TeamId), sizeof(CObjectId));
+    p.Add<GBool>("IsCustom", offsetof(R, IsCustom), sizeof(GBool));
+    p.Add<CObjectId>("Font", offsetof(R, Font), sizeof(CObjectId));
+    p.Add<CObjectId>("SuitId", offsetof(R, SuitId), sizeof(CObjectId));
+    p.Add<CObjectId>("HelmetId", offsetof(R, HelmetId), sizeof(CObjectId));
+    p.Add<GColor>("NumberColor", offsetof(R, NumberColor), sizeof(GColor));
+    p.Add<GColor>("PartsColor", offsetof(R, PartsColor), sizeof(GColor));
+    p.Add<GColor>("RimsLineColor", offsetof(R, RimsLineColor), sizeof(GColor));
+    p.Add<GColor>("BootsColor", offsetof(R, BootsColor), sizeof(GColor));
+    p.Add<GColor>("GlovesColor", offsetof(R, GlovesColor), sizeof(GColor));
+    p.Add<GWString>("Nickname", offsetof(R, Nickname), sizeof(GWString));
+    p.Add<GInt>("Number", offsetof(R, Number), sizeof(GInt));
+  });
+}
+
+KIV::Metadata::Class* MenuSelectionData::GetMetadata() {
+  using R = MenuSelectionData;
+  return DescribeClass<R, 2>({"MenuRiders"}, [](ClassProperties& p) {
+    p.Add<GInt>("SelectionIndex", offsetof(R, SelectionIndex), sizeof(GInt));
+    p.AddArray<OfficialPilotMetadata>("RiderData", offsetof(R, RiderData), sizeof(R::RiderData));
+  });
+}
+
+KIV::Metadata::Class* RaceBikeAndRiderParams::GetMetadata() {
+  using R = RaceBikeAndRiderParams;
+  return DescribeClass<R, 18>({"BikeAndRiderData"}, [](ClassProperties& p) {
+    p.Add<CObjectId>("ParticipantIdHash", offsetof(R, ParticipantIdHash), sizeof(CObjectId));
+    p.Add<GString>("ParticipantId", offsetof(R, ParticipantId), sizeof(GString));
+    p.Add<GString>("CategoryId", offsetof(R, CategoryId), sizeof(GString));
+    p.Add<GString>("RiderId", offsetof(R, RiderId), sizeof(GString));
+    p.Add<GString>("BikeModel", offsetof(R, BikeModel), sizeof(GString));
+    p.Add<CObjectId>("TeamId", offsetof(R, TeamId), sizeof(CObjectId));
+    p.Add<GString>("BikeTeamId", offsetof(R, BikeTeamId), sizeof(GString));
+    p.Add<GString>("SuitTextureId", offsetof(R, SuitTextureId), sizeof(GString));
+    p.Add<GString>("HelmetModelId", offsetof(R, HelmetModelId), sizeof(GString));
+    p.Add<GString>("HelmetTextureId", offsetof(R, HelmetTextureId), sizeof(GString));
+    p.Add<GString>("NumberId", offsetof(R, NumberId), sizeof(GString));
+    p.Add<GString>("FontType", offsetof(R, FontType), sizeof(GString));
+    p.Add<GString>("Wet", offsetof(R, Wet), sizeof(GString));
+    p.Add<GString>("TyreType", offsetof(R, TyreType), sizeof(GString));
+    p.Add<GString>("TyreCondition", offsetof(R, TyreCondition), sizeof(GString));
+    p.Add<GString>("Nick", offsetof(R, Nick), sizeof(GString));
+    p.Add<GString>("Color", offsetof(R, Color), sizeof(GString));
+    p.Add<GString>("Font", offsetof(R, Font), sizeof(GString));
+  });
+}
+
+bool ParcFermeData::Resize(int count) { return BikeAndRiderDatas.Resize(count < 0 ? 0 : count); }
+
+KIV::Metadata::Class* ParcFermeData::GetMetadata() {
+  using R = ParcFermeData;
+  return DescribeClass<R, 1>({"ParcFermeDatas"}, [](ClassProperties& p) {
+    p.AddArray<RaceBikeAndRiderParams>("BikeAndRiderDatas", offsetof(R, BikeAndRiderDatas), sizeof(R::BikeAndRiderDatas));
+  });
+}
+
+ZeRaceData::ZeRaceData() {
+  for (int i = 0; i < 16; ++i) m_BoxRootInverse[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+KIV::Metadata::Class* ZeRaceData::GetMetadata() {
+  return DescribeClass<ZeRaceData, 1, kNotCreatable>({"ZeRaceData", RaceConstruction::RaceData::GetMetadata()},
+                                                      [](ClassProperties& p) {
+                                                        p.Add<GReal>("m_BoxRootInverse",
+                                                                     offsetof(ZeRaceData, m_BoxRootInverse),
+                                                                     sizeof(ZeRaceData::m_BoxRootInverse));
+                                                      });
+}
+#pragma GCC diagnostic pop
+
+// ---- the customisation steps ----------------------------------------------------------------------
+
+void Ze_CustomizationCompressionStep::Setup(KIV::ITexture* source, KIV::ITexture* target, KIV::uint32 format) {
+  m_iCountdown = 3;
+  m_bStarted = false;
+  m_pSource = source;
+  m_pTarget = target;
+  m_uTargetFormat = format;
+}
+
+KIV::int32 Ze_CustomizationCompressionStep::Execute(WorkSequence::SequenceData* /*data*/) {
+  if (m_iCountdown == 3 && !m_bStarted) {
+    m_bStarted = true;
+    if (m_pSource != nullptr) m_pSource->AddRef();
+    if (m_pTarget != nullptr) m_pTarget->AddRef();
+  }
+  if (m_iCountdown > 0) {
+    --m_iCountdown;
+    return 1;
+  }
+  CZL_App* app = CZL_App::GetApp();
+  KIV::CEngine* engine = app != nullptr ? app->GetEngine() : nullptr;
+  KIV::CRenderDevice* device = engine != nullptr ? engine->GetRenderDevice() : nullptr;
+  if (device != nullptr && m_pSource != nullptr && m_pTarget != nullptr) device->ConvertTexture(m_pSource, m_pTarget);
+  if (m_pSource != nullptr) m_pSource->Release();
+  if (m_pTarget != nullptr) m_pTarget->Release();
+  m_pSource = nullptr;
+  m_pTarget = nullptr;
+  return 0;
+}
+
+KIV::int32 Ze_CustomizationPostStep::Execute(WorkSequence::SequenceData* /*data*/) {
+  for (KIV::ITexture*& object : m_pObjects) {
+    if (object != nullptr) object->Release();  // the last reference destroys it
+    object = nullptr;
+  }
+  return 0;
+}
+
+// ---- helpers of the resource loading --------------------------------------------------------------
+
+namespace Resources3d {
+
+void ReadVectorAttribute(const char* text, float out[4]) {
+  out[0] = out[1] = out[2] = out[3] = 0.0f;
+  if (text == nullptr) return;
+  float v[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+  const int read = std::sscanf(text, "%f,%f,%f,%f", &v[0], &v[1], &v[2], &v[3]);
+  for (int i = 0; i < read && i < 4; ++i) out[i] = v[i];
+}
+
+const char* NumberFontName(const CObjectId& font, bool large) {
+  struct Row {
+    const char* id;
+    const char* large;
+    const char* small;
+  };
+  static const Row kRows[] = {
+      {"CustomFont001", "SerpentineSerifEF-BoldIta300", "SerpentineSerifEF-BoldIta20"},
+      {"CustomFont002", "Octin_College_Free350", "Octin_College_Free26"},
+      {"CustomFont003", "Spire_NBP380", "Spire_NBP26"},
+  };
+  for (const Row& row : kRows) {
+    if (font == CObjectId(row.id)) return large ? row.large : row.small;
+  }
+  return "";
+}
+
+}  // namespace Resources3d
+
+// ---- the module -------------------------------------------------------------------------------------
+
+Resources3dModule::Resources3dModule() : m_RaceSetApplied(this, &Resources3dModule::OnRaceSetApplied) {
+  // The build group, then the tear-down group.
+  m_Factory.AddBuildStep(&m_LoadingStep);
+  m_Factory.AddBuildStep(&m_TransferStep);
+  m_Factory.AddBuildStep(&m_SetupStep);
+  m_Factory.AddDestroyStep(&m_RestoreStep);
+  m_Factory.AddDestroyStep(&m_DestroyStep);
+  m_TakePicture.Bind(this, &Resources3dModule::OnTakePicture);
+  m_TakePicture.Subscribe("UI/TakePicture");
+  m_EndRace.Bind(this, &Resources3dModule::OnEndRace);
+  m_EndRace.Subscribe("SetManager/EndRace");
+  KIV::MetadataRegistry::AddEntry(kMenuRidersEntry, &m_MenuRiders, MenuSelectionData::GetMetadata());
+  KIV::MetadataRegistry::AddEntry(kParcFermeEntry, &m_ParcFerme, ParcFermeData::GetMetadata());
+}
+
+Resources3dModule::~Resources3dModule() {
+  KIV::MetadataRegistry::RemoveEntry(kParcFermeEntry);
+  KIV::MetadataRegistry::RemoveEntry(kMenuRidersEntry);
+  if (m_pRaceData != nullptr) {
+    // A race still built when the program ends: its record goes with the module (the construction
+    // is not running any more).
+    KIV::MetadataRegistry::RemoveEntry(kRaceDataEntry);
+    if (!m_Factory.IsBuildRunning() && !m_Factory.IsDestroyRunning()) MemDelete(m_pRaceData);
+    m_pRaceData = nullptr;
+  }
+  MemDelete(m_pSettings);
+  MemDelete(m_pSelection);
+}
+
+void Resources3dModule::Init() {
+  m_bInitialised = true;
+  ResourcesLog().Info("initialised (menu resources %s)", m_bMenuResources ? "kept" : "off");
+}
+
+void Resources3dModule::SetRaceSetup(const CAbsRaceSettings& settings, const RenderLib::WorldSelection& selection) {
+  MemDelete(m_pSettings);
+  m_pSettings = MemNew<CAbsRaceSettings>();
+  if (m_pSettings != nullptr) m_pSettings->CopyFrom(settings);
+  MemDelete(m_pSelection);
+  m_pSelection = MemNew<RenderLib::WorldSelection>(selection);
+}
+
+KIV::CEngine* Resources3dModule::GetEngine() {
+  if (m_pEngine != nullptr) return m_pEngine;
+  CZL_App* app = CZL_App::GetApp();
+  return app != nullptr ? app->GetEngine() : nullptr;
+}
+
+void Resources3dModule::ReleaseResource(const CObjectId& id) {
+  if (ResourceManagement::GraphicResourceManagerBase* resources = CZL_App::GetGraphicResourceManager()) {
+    resources->ReleaseResource(id);
+  }
+}
+
+void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {
+  m_pLoadCallback = callback;
+  ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
+  // The race's set is applied for a race the game mode set up (its participants' resources come with
+  // that set-up); without one there is nothing of the race to load.
+  if (m_pSettings != nullptr && sets != nullptr && sets->IsInitialised() && sets->FindSet(kRaceSetId) != nullptr) {
+    // A fixed-step run loads on the calling thread, so that the same run always takes the same frames.
+    KIV::CEngine* engine = GetEngine();
+    if (engine != nullptr && engine->GetClockMode() == KIV::EClockMode::FixedStep) {
+      sets->ApplySetData(kRaceSetId, ResourceManagement::ResourceRequestList(), true, nullptr);
+      ResourcesLog().Info("the race resource set is loaded");
+      m_bRaceResources = true;
+      m_pLoadCallback = nullptr;
+      if (callback != nullptr) callback->OnResourcesDone(0);
+      return;
+    }
+    m_bRaceSetPending = true;
+    if (sets->ApplySetData(kRaceSetId, ResourceManagement::ResourceRequestList(), false, &m_RaceSetApplied)) {
+      ResourcesLog().Info("the race resource set is loading");
+      return;
+    }
+    m_bRaceSetPending = false;
+  }
+  // Nothing to load: the race's resources are there.
+  ResourcesLog().Info("the race resources are loaded (no race resource set to apply)");
+  m_bRaceResources = true;
+  m_pLoadCallback = nullptr;
+  if (callback != nullptr) callback->OnResourcesDone(0);
+}
+
+void Resources3dModule::OnRaceSetApplied(unsigned int /*ticket*/, WorkingThread::eWorkResult result,
+                                         const unsigned int* /*value*/) {
+  if (!m_bRaceSetPending) return;
+  m_bRaceSetPending = false;
+  m_bRaceResources = true;
+  ResourcesLog().Info("the race resource set is loaded");
+  IResources3dCallback* callback = m_pLoadCallback;
+  m_pLoadCallback = nullptr;
+  if (callback != nullptr) callback->OnResourcesDone(result == WorkingThread::eWorkResult(0) ? 0 : 1);
+}
+
+void Resources3dModule::CreateRaceData() {
+  if (m_pRaceData != nullptr) {
+    ResourcesLog().Warning("a race is already built: it is released first");
+    ReleaseRace();
+  }
+  m_bBuildReportPending = true;
+  if (m_pSettings == nullptr) {
+    ResourcesLog().Warning("no race set-up from the game mode: no race is built");
+    return;
+  }
+  m_pRaceData = MemNew<ZeRaceData>();
+  if (m_pRaceData == nullptr) {
+    ResourcesLog().Error("the race data could not be made");
+    return;
+  }
+  KIV::MetadataRegistry::AddEntry(kRaceDataEntry, m_pRaceData, ZeRaceData::GetMetadata());
+  m_Factory.SetupRaceData(m_pSelection != nullptr ? *m_pSelection : RenderLib::WorldSelection(), *m_pSettings, this,
+                          CObjectId(), m_pRaceData);
+  m_pRaceData->m_iPriority = 200;
+  ResourcesLog().Info("race construction: the build group starts");
+  m_Factory.Build(m_pRaceData);
+}
+
+bool Resources3dModule::IsFirstGroupDone() const { return !m_Factory.IsBuildRunning(); }
+
+bool Resources3dModule::IsSecondGroupDone() const {
+  return !m_Factory.IsDestroyRunning() && !m_Factory.IsDestroyPending();
+}
+
+bool Resources3dModule::IsRaceReady() {
+  if (!IsFirstGroupDone()) return false;
+  const bool ready = m_pRaceData == nullptr || m_pRaceData->m_bIsFinalized;
+  if (ready && m_bBuildReportPending) {
+    m_bBuildReportPending = false;
+    ResourcesLog().Info(m_pRaceData != nullptr ? "race construction: the build group is done"
+                                               : "race construction: the build group is done (no race built)");
+  }
+  return ready;
+}
+
+bool Resources3dModule::IsIdle() {
+  CheckUnloaded();
+  return !m_bRaceSetPending && IsFirstGroupDone() && IsSecondGroupDone();
+}
+
+bool Resources3dModule::HasRaceResources() {
+  CheckUnloaded();
+  return m_bRaceResources || m_pRaceData != nullptr || !IsSecondGroupDone();
+}
+
+void Resources3dModule::ReleaseRace() {
+  if (m_pRaceData == nullptr) return;
+  KIV::MetadataRegistry::RemoveEntry(kRaceDataEntry);
+  ResourcesLog().Info("race construction: the tear-down group starts");
+  // The construction deletes the record once torn down.
+  m_Factory.Destroy(m_pRaceData);
+  m_pRaceData = nullptr;
+}
+
+void Resources3dModule::UnloadRaceAsync(IResources3dCallback* callback) {
+  m_pUnloadCallback = callback;
+  ReleaseRace();
+  m_bRaceResources = false;
+  CheckUnloaded();
+}
+
+void Resources3dModule::CheckUnloaded() {
+  if (m_pUnloadCallback == nullptr || !IsSecondGroupDone()) return;
+  IResources3dCallback* callback = m_pUnloadCallback;
+  m_pUnloadCallback = nullptr;
+  ResourcesLog().Info("race construction: the tear-down group is done");
+  callback->OnResourcesDone(0);
+}
+
+void Resources3dModule::RequestMenuResourceSet(int /*value*/) {
+  if (!m_bMenuResources) return;
+  ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
+  const CObjectId menuSet("Menu");
+  if (sets == nullptr || !sets->IsInitialised() || sets->FindSet(menuSet) == nullptr) return;
+  sets->ApplySetData(menuSet, ResourceManagement::ResourceRequestList(), false, nullptr);
+}
+
+KIV::ITexture* Resources3dModule::GetPhotoTarget() const {
+  RenderLib::RenderTargetManager* targets = RenderLib::RenderTargetManager::GetInstance();
+  RenderLib::PrivateRenderTargetManager* shared = targets != nullptr ? targets->GetShared() : nullptr;
+  return shared != nullptr ? shared->GetTarget(kPhotoTargetIndex) : nullptr;
+}
+
+void Resources3dModule::SetPhotoParams(float value, KIV::int32 first, KIV::int32 second) {
+  m_fPhotoValue = value;
+  m_iPhotoFirst = first;
+  m_iPhotoSecond = second;
+}
+
+void Resources3dModule::ClearPhotoState() { SetPhotoParams(0.0f, 0, 0); }
+
+void Resources3dModule::OnTakePicture() {
+  if (m_pRaceData == nullptr || m_pRaceData->m_pRace == nullptr || m_pRaceData->m_pRace->IsOnlineRace()) return;
+  // The race scene's real-time screen module takes the photo mode once the graphic modules of the
+  // race's scene carry it.
+  ResourcesLog().Info("photo asked for: the race scene has no real-time screen module");
+}

@@ -1,0 +1,228 @@
+#pragma once
+// Resources3dModule: loads and unloads the 3D world, riders and bikes of the menus and of the race.
+//
+// It owns the race construction (the race factory and its five steps: the build group loads, hands
+// the world over and sets it up; the tear-down group puts the physics positions back and destroys),
+// the race data of the race being built ("Race.Data" in the metadata registry while it exists), the
+// records the graphic scripts read ("Menu.MenuRiders", "Race.ParcFerme", for the module's life) and
+// the photo mode's state. The race flow reaches it through IResources3dModule: LoadRaceAsync applies
+// the "Race" resource set, CreateRaceData builds the race from the set-up the game mode gave it,
+// UnloadRaceAsync releases it.
+#include <string>
+
+#include "gamelib/construction/RaceConstruction.h"
+#include "gamelibs/resources/WorkingThread.h"
+#include "genericlib/CObjectId.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "kiv/core/GrowableArray.h"
+#include "kiv/core/TString.h"
+#include "kiv/meta/BasicTypes.h"
+#include "modules/ModuleInterfaces.h"
+
+#include "genericlib/math/GColor.h"
+
+class CAbsRaceSettings;
+namespace KIV {
+class ITexture;
+namespace Metadata {
+class Class;
+}
+}  // namespace KIV
+namespace RenderLib {
+struct WorldSelection;
+}
+
+// One rider of the menus' rider selection ("MenuRiderData").
+struct OfficialPilotMetadata {
+  CObjectId CategoryId;
+  CObjectId RiderId;
+  CObjectId BikeId;
+  CObjectId TeamId;
+  KIV::GBool IsCustom = false;
+  CObjectId Font;
+  CObjectId SuitId;
+  CObjectId HelmetId;
+  KIV::GColor NumberColor;
+  KIV::GColor PartsColor;
+  KIV::GColor RimsLineColor;
+  KIV::GColor BootsColor;
+  KIV::GColor GlovesColor;
+  KIV::GWString Nickname;
+  KIV::GInt Number = 0;
+  static KIV::Metadata::Class* GetMetadata();
+};
+
+// "Menu.MenuRiders" ("MenuRiders").
+struct MenuSelectionData {
+  KIV::GInt SelectionIndex = 0;
+  KIV::CGrowableArray<OfficialPilotMetadata> RiderData;
+  static KIV::Metadata::Class* GetMetadata();
+};
+
+// One bike and rider of the parc fermé ("BikeAndRiderData").
+struct RaceBikeAndRiderParams {
+  CObjectId ParticipantIdHash;
+  KIV::GString ParticipantId;
+  KIV::GString CategoryId;
+  KIV::GString RiderId;
+  KIV::GString BikeModel;
+  CObjectId TeamId;
+  KIV::GString BikeTeamId;
+  KIV::GString SuitTextureId;
+  KIV::GString HelmetModelId;
+  KIV::GString HelmetTextureId;
+  KIV::GString NumberId;
+  KIV::GString FontType;
+  KIV::GString Wet;
+  KIV::GString TyreType;
+  KIV::GString TyreCondition;
+  KIV::GString Nick;
+  KIV::GString Color;
+  KIV::GString Font;
+  static KIV::Metadata::Class* GetMetadata();
+};
+
+// "Race.ParcFerme" ("ParcFermeDatas").
+struct ParcFermeData {
+  KIV::CGrowableArray<RaceBikeAndRiderParams> BikeAndRiderDatas;
+  // Destroys the surplus records or appends new ones.
+  bool Resize(int count);
+  static KIV::Metadata::Class* GetMetadata();
+};
+
+// The record of the race being built.
+class ZeRaceData : public RaceConstruction::RaceData {
+ public:
+  ZeRaceData();
+  static KIV::Metadata::Class* GetMetadata();
+  // Row-major 4 x 4, the identity when the record is made.
+  KIV::GReal m_BoxRootInverse[16];
+};
+
+// Converts the source texture into the target texture on the render device on its fourth call.
+class Ze_CustomizationCompressionStep : public WorkSequence::SequenceStep {
+ public:
+  Ze_CustomizationCompressionStep() : SequenceStep(kMainThreadFirstHook) {}
+  KIV::int32 Execute(WorkSequence::SequenceData* data) override;
+  void Setup(KIV::ITexture* source, KIV::ITexture* target, KIV::uint32 format);
+
+  KIV::int32 m_iCountdown = 3;
+  bool m_bStarted = false;
+  KIV::ITexture* m_pSource = nullptr;
+  KIV::ITexture* m_pTarget = nullptr;
+  KIV::uint32 m_uTargetFormat = 0;
+};
+
+// Drops the references of the two customisation objects of the job.
+class Ze_CustomizationPostStep : public WorkSequence::SequenceStep {
+ public:
+  Ze_CustomizationPostStep() : SequenceStep(kMainThreadFirstHook) {}
+  KIV::int32 Execute(WorkSequence::SequenceData* data) override;
+
+  KIV::ITexture* m_pObjects[2] = {nullptr, nullptr};
+};
+
+namespace Resources3d {
+// "%f,%f,%f,%f" into four floats; a missing value is 0.
+void ReadVectorAttribute(const char* text, float out[4]);
+// The font resource name of a number font (large or small table); empty for any other id.
+const char* NumberFontName(const CObjectId& font, bool large);
+}  // namespace Resources3d
+
+class Resources3dModule : public IResources3dModule, private RaceConstruction::IRaceResourceManager {
+ public:
+  // "Resources3dModule", parent "IResources3dModule".
+  static const ClassID s_ClassID;
+  static constexpr const char* kRaceDataEntry = "Race.Data";
+  static constexpr const char* kMenuRidersEntry = "Menu.MenuRiders";
+  static constexpr const char* kParcFermeEntry = "Race.ParcFerme";
+  static constexpr int kPhotoTargetIndex = 64;
+
+  Resources3dModule();
+  ~Resources3dModule() override;
+  Resources3dModule(const Resources3dModule&) = delete;
+  Resources3dModule& operator=(const Resources3dModule&) = delete;
+
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The start-game initialisation (once the game data is loading): the menu scene's graphic
+  // definitions and the script library join here as their subsystems exist.
+  void Init();
+  bool IsInitialised() const { return m_bInitialised; }
+
+  // The race's set-up, from the game mode that leaves for the race: what CreateRaceData builds.
+  void SetRaceSetup(const CAbsRaceSettings& settings, const RenderLib::WorldSelection& selection);
+  bool HasRaceSetup() const { return m_pSettings != nullptr; }
+
+  // IResources3dModule.
+  void LoadRaceAsync(IResources3dCallback* callback) override;
+  void CreateRaceData() override;
+  bool IsRaceReady() override;
+  bool IsIdle() override;
+  bool HasRaceResources() override;
+  void UnloadRaceAsync(IResources3dCallback* callback) override;
+  void SetMenuResources(bool keep) override { m_bMenuResources = keep; }
+  bool GetMenuResources() const override { return m_bMenuResources; }
+  void RequestMenuResourceSet(int value) override;
+  bool IsFirstGroupDone() const override;
+  bool IsSecondGroupDone() const override;
+  void ReleaseRace() override;
+  void SetPhotoParams(float value, KIV::int32 first, KIV::int32 second) override;
+  void ClearPhotoState() override;
+
+  // The render target of index 64 of the shared render targets, or null.
+  KIV::ITexture* GetPhotoTarget() const;
+  float GetPhotoValue() const { return m_fPhotoValue; }
+  KIV::int32 GetPhotoFirst() const { return m_iPhotoFirst; }
+  KIV::int32 GetPhotoSecond() const { return m_iPhotoSecond; }
+
+  ZeRaceData* GetRaceData() const { return m_pRaceData; }
+  MenuSelectionData& GetMenuRiders() { return m_MenuRiders; }
+  ParcFermeData& GetParcFerme() { return m_ParcFerme; }
+  RaceConstruction::RaceFactory& GetFactory() { return m_Factory; }
+
+  // Tests: the engine the construction synchronises with and the worker of its worker steps (the
+  // application's and the shared worker otherwise); the resource set manager's worker stays its own.
+  void SetEngine(KIV::CEngine* engine) { m_pEngine = engine; }
+  void SetWorker(WorkingThread* worker) { m_Factory.SetWorker(worker); }
+
+ private:
+  // IRaceResourceManager: the race construction's reach into the game's resources.
+  KIV::CEngine* GetEngine() override;
+  void ReleaseResource(const CObjectId& id) override;
+
+  void OnRaceSetApplied(unsigned int ticket, WorkingThread::eWorkResult result, const unsigned int* value);
+  void OnTakePicture();
+  void OnEndRace() {}
+  // Tells the unload's caller once the tear-down group has finished.
+  void CheckUnloaded();
+
+  RaceConstruction::RaceFactory m_Factory;
+  Ze_LoadingStep m_LoadingStep;
+  RaceConstruction::TransferStep m_TransferStep;
+  Ze_SetupStep m_SetupStep;
+  Ze_RestorePhysicsPositionStep m_RestoreStep;
+  RaceConstruction::DestroyStep m_DestroyStep;
+
+  ZeRaceData* m_pRaceData = nullptr;
+  CAbsRaceSettings* m_pSettings = nullptr;           // owned copy
+  RenderLib::WorldSelection* m_pSelection = nullptr;  // owned copy
+  bool m_bRaceResources = false;
+  bool m_bRaceSetPending = false;
+  bool m_bBuildReportPending = false;
+  IResources3dCallback* m_pLoadCallback = nullptr;
+  IResources3dCallback* m_pUnloadCallback = nullptr;
+  WorkingThread::ResultFunctorC<Resources3dModule> m_RaceSetApplied;
+  KIV::CEngine* m_pEngine = nullptr;
+
+  MenuSelectionData m_MenuRiders;
+  ParcFermeData m_ParcFerme;
+  bool m_bMenuResources = true;
+  bool m_bInitialised = false;
+  float m_fPhotoValue = 0.0f;
+  KIV::int32 m_iPhotoFirst = 0;
+  KIV::int32 m_iPhotoSecond = 0;
+
+  RegistryMethodHandler<Resources3dModule, void> m_TakePicture;
+  RegistryMethodHandler<Resources3dModule, void> m_EndRace;
+};

@@ -1,0 +1,232 @@
+// The menu preload's contexts and the 3D resources module's own state: the records it publishes,
+// the race flow's calls with no race set-up, and the helpers of its resource loading.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gamelibs/loading/DefaultMenuResourcesPreload.h"
+#include "gamelibs/loading/Resources3dModule.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "kiv/render/RenderDevice.h"
+#include "os/PerformanceCounter.h"
+
+namespace {
+
+using MenuPreload::PreloadKind;
+
+class RecordingPreloader : public MenuPreload::IMoviePreloaderAccess {
+ public:
+  void Preload(PreloadKind kind, const CObjectId& context) override { calls.emplace_back("load", kind, context); }
+  void Unload(PreloadKind kind, const CObjectId& context) override { calls.emplace_back("unload", kind, context); }
+  struct Call {
+    Call(std::string w, PreloadKind k, CObjectId c) : what(std::move(w)), kind(k), context(c) {}
+    std::string what;
+    PreloadKind kind;
+    CObjectId context;
+  };
+  std::vector<Call> calls;
+  std::vector<PreloadKind> Kinds(const char* what) const {
+    std::vector<PreloadKind> out;
+    for (const Call& c : calls) {
+      if (c.what == what) out.push_back(c.kind);
+    }
+    return out;
+  }
+};
+
+class MenuPreloadTest : public ::testing::Test {
+ protected:
+  void SetUp() override { MenuPreload::SetMoviePreloaderAccess(&preloader); }
+  void TearDown() override { MenuPreload::SetMoviePreloaderAccess(nullptr); }
+  RecordingPreloader preloader;
+  DefaultMenuResourcesPreload preload;
+  const CObjectId common{"CONTEXT_COMMON"};
+  const CObjectId menu{"CONTEXT_MENU"};
+  const CObjectId race{"CONTEXT_RACE"};
+};
+
+TEST_F(MenuPreloadTest, AContextIsLoadedOnceInKindOrderAndReleasedInThePreloadersOrder) {
+  KIV::CGrowableArray<CObjectId> list;
+  list.PushBack(common);
+  list.PushBack(menu);
+  list.PushBack(common);  // repeated: loaded once
+  ASSERT_TRUE(preload.PreloadSets(list, false));
+  EXPECT_EQ(preload.GetPreloadedCount(), 2);
+  EXPECT_TRUE(preload.IsPreloaded(common));
+  EXPECT_TRUE(preload.IsPreloaded(menu));
+  const std::vector<PreloadKind> order = {MenuPreload::kPreloadFiles, MenuPreload::kPreloadFonts,
+                                          MenuPreload::kPreloadTextures, MenuPreload::kPreloadPages,
+                                          MenuPreload::kPreloadTexts};
+  std::vector<PreloadKind> twice = order;
+  twice.insert(twice.end(), order.begin(), order.end());
+  EXPECT_EQ(preloader.Kinds("load"), twice);
+  // A second preload of a listed context loads nothing.
+  ASSERT_TRUE(preload.PreloadSet(menu, false));
+  EXPECT_EQ(preloader.calls.size(), 10u);
+
+  preloader.calls.clear();
+  EXPECT_TRUE(preload.UnloadSets(common));
+  EXPECT_EQ(preloader.Kinds("unload"),
+            (std::vector<PreloadKind>{MenuPreload::kPreloadFiles, MenuPreload::kPreloadPages,
+                                      MenuPreload::kPreloadTextures, MenuPreload::kPreloadFonts,
+                                      MenuPreload::kPreloadTexts}));
+  for (const auto& call : preloader.calls) EXPECT_EQ(call.context, common);
+  EXPECT_FALSE(preload.IsPreloaded(common));
+  EXPECT_TRUE(preload.IsPreloaded(menu));
+  // Released twice, or never preloaded: true, and nothing changes.
+  preloader.calls.clear();
+  EXPECT_TRUE(preload.UnloadSets(common));
+  EXPECT_TRUE(preload.UnloadSets(race));
+  EXPECT_TRUE(preloader.calls.empty());
+  EXPECT_EQ(preload.GetPreloadedCount(), 1);
+}
+
+TEST_F(MenuPreloadTest, OnlyTheEnabledKindsAreLoadedAndReleased) {
+  preload.SetFontsEnabled(false);
+  preload.SetTextsEnabled(false);
+  ASSERT_TRUE(preload.PreloadSet(race, false));
+  EXPECT_EQ(preloader.Kinds("load"), (std::vector<PreloadKind>{MenuPreload::kPreloadFiles, MenuPreload::kPreloadTextures,
+                                                              MenuPreload::kPreloadPages}));
+  preload.UnloadSets(race);
+  EXPECT_EQ(preloader.Kinds("unload"), (std::vector<PreloadKind>{MenuPreload::kPreloadFiles, MenuPreload::kPreloadPages,
+                                                                MenuPreload::kPreloadTextures}));
+}
+
+TEST_F(MenuPreloadTest, AnAsynchronousPreloadRunsOnTheWorkerAndIsBusyUntilItsCompletion) {
+  KIV::CEngine engine;
+  WorkingThread worker;
+  ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
+  preload.SetWorker(&worker);
+  KIV::CGrowableArray<CObjectId> list;
+  list.PushBack(common);
+  list.PushBack(menu);
+  ASSERT_TRUE(preload.PreloadSets(list, true));
+  EXPECT_TRUE(preload.IsBusy());
+  const KIV::uint64 start = os::MonotonicMilliseconds();
+  while (preload.IsBusy() && os::MonotonicMilliseconds() - start < 5000) {
+    engine.GetThreadManager()->RunSyncPoint();  // the completion comes through the sync point
+    os::SleepMilliseconds(1);
+  }
+  EXPECT_FALSE(preload.IsBusy());
+  EXPECT_EQ(preload.GetPreloadedCount(), 2);
+  EXPECT_EQ(preloader.calls.size(), 10u);
+}
+
+TEST_F(MenuPreloadTest, WithNoPreloaderInstalledAContextStillCountsAsPreloaded) {
+  MenuPreload::SetMoviePreloaderAccess(nullptr);
+  ASSERT_TRUE(preload.PreloadSet(common, false));
+  EXPECT_TRUE(preload.IsPreloaded(common));
+  EXPECT_FALSE(preload.IsBusy());
+}
+
+// ---- the 3D resources module -------------------------------------------------------------------
+
+class RecordingCallback : public IResources3dCallback {
+ public:
+  void OnResourcesDone(int status) override { statuses.push_back(status); }
+  std::vector<int> statuses;
+};
+
+TEST(Resources3dModuleTest, TheMenuAndParcFermeRecordsArePublishedForTheModulesLife) {
+  auto* registry = KIV::MetadataRegistry::GetInstance();
+  {
+    Resources3dModule module;
+    const auto* riders = registry->GetEntry(Resources3dModule::kMenuRidersEntry);
+    const auto* parc = registry->GetEntry(Resources3dModule::kParcFermeEntry);
+    ASSERT_NE(riders, nullptr);
+    ASSERT_NE(parc, nullptr);
+    EXPECT_EQ(riders->m_pObject, &module.GetMenuRiders());
+    EXPECT_EQ(parc->m_pObject, &module.GetParcFerme());
+    EXPECT_EQ(registry->GetEntry(Resources3dModule::kRaceDataEntry), nullptr);
+    // The parc-fermé flow sizes the list to the podium: new records are empty.
+    ASSERT_TRUE(module.GetParcFerme().Resize(3));
+    ASSERT_EQ(module.GetParcFerme().BikeAndRiderDatas.Count(), 3);
+    EXPECT_TRUE(module.GetParcFerme().BikeAndRiderDatas[2].ParticipantIdHash.IsEmpty());
+    EXPECT_TRUE(module.GetParcFerme().BikeAndRiderDatas[2].Nick.IsEmpty());
+    ASSERT_TRUE(module.GetParcFerme().Resize(1));
+    EXPECT_EQ(module.GetParcFerme().BikeAndRiderDatas.Count(), 1);
+  }
+  EXPECT_EQ(registry->GetEntry(Resources3dModule::kMenuRidersEntry), nullptr);
+  EXPECT_EQ(registry->GetEntry(Resources3dModule::kParcFermeEntry), nullptr);
+}
+
+TEST(Resources3dModuleTest, WithoutResourceSetsOrARaceSetUpTheRaceFlowPassesEveryStep) {
+  Resources3dModule module;
+  RecordingCallback load;
+  EXPECT_FALSE(module.HasRaceResources());
+  module.LoadRaceAsync(&load);
+  EXPECT_EQ(load.statuses, std::vector<int>{0});
+  EXPECT_TRUE(module.HasRaceResources());
+  module.CreateRaceData();  // no set-up from a game mode: no race is built
+  EXPECT_EQ(module.GetRaceData(), nullptr);
+  EXPECT_TRUE(module.IsRaceReady());
+  EXPECT_TRUE(module.IsFirstGroupDone());
+  EXPECT_TRUE(module.IsSecondGroupDone());
+  EXPECT_TRUE(module.IsIdle());
+  RecordingCallback unload;
+  module.UnloadRaceAsync(&unload);
+  EXPECT_EQ(unload.statuses, std::vector<int>{0});
+  EXPECT_FALSE(module.HasRaceResources());
+}
+
+TEST(Resources3dModuleTest, MenuResourcesFlagAndPhotoState) {
+  Resources3dModule module;
+  EXPECT_TRUE(module.GetMenuResources());
+  module.SetMenuResources(false);
+  EXPECT_FALSE(module.GetMenuResources());
+  module.RequestMenuResourceSet(0);  // the flag is clear: nothing is asked of the set manager
+  module.SetPhotoParams(0.5f, 3, 7);
+  EXPECT_FLOAT_EQ(module.GetPhotoValue(), 0.5f);
+  EXPECT_EQ(module.GetPhotoSecond(), 7);
+  module.ClearPhotoState();
+  EXPECT_EQ(module.GetPhotoFirst(), 0);
+  EXPECT_FLOAT_EQ(module.GetPhotoValue(), 0.0f);
+}
+
+TEST(Resources3dModuleTest, VectorAttributesReadUpToFourNumbers) {
+  struct Case {
+    const char* text;
+    float expected[4];
+  } cases[] = {
+      {"1,2", {1, 2, 0, 0}}, {"1.5,-2,3,4", {1.5f, -2, 3, 4}}, {"", {0, 0, 0, 0}}, {"x,1", {0, 0, 0, 0}}, {nullptr, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text != nullptr ? c.text : "(null)");
+    float out[4] = {9, 9, 9, 9};
+    Resources3d::ReadVectorAttribute(c.text, out);
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out[i], c.expected[i]);
+  }
+}
+
+TEST(Resources3dModuleTest, NumberFontsByTheirHashedNames) {
+  EXPECT_STREQ(Resources3d::NumberFontName(CObjectId("CustomFont001"), true), "SerpentineSerifEF-BoldIta300");
+  EXPECT_STREQ(Resources3d::NumberFontName(CObjectId("CustomFont002"), false), "Octin_College_Free26");
+  EXPECT_STREQ(Resources3d::NumberFontName(CObjectId("CustomFont003"), true), "Spire_NBP380");
+  EXPECT_STREQ(Resources3d::NumberFontName(CObjectId("CustomFont004"), true), "");
+}
+
+TEST(Resources3dModuleTest, TheCompressionStepConvertsOnItsFourthCallAndLetsTheTexturesGo) {
+  KIV::CEngine engine;
+  KIV::CRenderDevice* device = engine.GetRenderDevice();
+  ASSERT_NE(device, nullptr);
+  KIV::ITexture* source = device->CreateTexture(0, "Suit", 64, 64, 1, 21, 0);
+  KIV::ITexture* target = device->CreateTexture(0, "SuitDxt", 64, 64, 1, 3, 0);
+  ASSERT_NE(source, nullptr);
+  ASSERT_NE(target, nullptr);
+  const int sourceRefs = source->GetRefCount();
+  Ze_CustomizationCompressionStep step;
+  step.Setup(source, target, 3);
+  for (int call = 0; call < 3; ++call) {
+    EXPECT_EQ(step.Execute(nullptr), 1) << call;
+    EXPECT_EQ(source->GetRefCount(), sourceRefs + 1);
+  }
+  EXPECT_EQ(step.Execute(nullptr), 0);
+  EXPECT_EQ(source->GetRefCount(), sourceRefs);
+  source->Release();
+  target->Release();
+}
+
+}  // namespace

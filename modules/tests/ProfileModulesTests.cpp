@@ -1,0 +1,191 @@
+// The profile modules: experience earned by an event's condition actions, unlocks and their marks,
+// the custom rider's notifications, and the profile-change module's pause and target.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/tests/DbTestSupport.h"
+#include "flow/macro/MacroController.h"
+#include "gamedata/profile/MyZEProfileData.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "kiv/meta/GVariant.h"
+#include "modules/profile/MyZEProfileModule.h"
+#include "modules/profile/ProfileChangeModule.h"
+
+namespace profile_modules_tests {
+
+class ProfileDatabaseTest : public dbtest::DbFolderTest {
+ protected:
+  void LoadDatabase() {
+    WriteTable("Data/DB/MyZE/DB_XPConditionActions.xml", R"(
+        <Set Key="XP_FINISH"><Item><Action Modifier="Add" Value="100"/></Item></Set>
+        <Set Key="XP_POSITION"><Item><Action Modifier="Mul" Value="0.55"/></Item></Set>
+        <Set Key="XP_BEATEN"><Item><Action Modifier="Div" Value="3"/></Item></Set>)");
+    WriteTable("Data/DB/MyZE/DB_XPConditionActionContexts.xml", R"(<Context Key="CTX_RACE">
+        <ConditionAction Key="XP_FINISH"/><ConditionAction Key="XP_POSITION"/><ConditionAction Key="XP_BEATEN"/>
+        </Context>)");
+    WriteTable("Data/DB/MyZE/DB_XPLevels.xml", R"(<XPLevel><Level>1</Level><XP>0</XP></XPLevel>
+        <XPLevel><Level>2</Level><XP>150</XP></XPLevel>)");
+    WriteTable("Data/DB/MyZE/DB_UnlockableHelmets.xml", R"(<Item Key="HELMET_FREE"><Type>Helmet</Type></Item>)");
+    ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
+    DB::Load();
+  }
+};
+
+struct EventCount {
+  int count = 0;
+  void On() { ++count; }
+};
+
+TEST_F(ProfileDatabaseTest, AnEventsExperienceComesFromItsContextsActionsOnTheFirstResult) {
+  LoadDatabase();
+  GameData::MyZEProfileData data;
+  data.ExperiencePoints = 40;
+  MyZEProfileModule profile(&data);
+  EventCount earned;
+  RegistryMethodHandler<EventCount, void> handler;
+  handler.Bind(&earned, &EventCount::On);
+  handler.Subscribe("MyZE/XPEarned");
+
+  profile.ComputeEventXP(CObjectId("CTX_RACE"));
+  EXPECT_EQ(*profile.GetCurrentContext(), CObjectId("CTX_RACE"));
+  ASSERT_NE(profile.GetEarnedXP(CObjectId("XP_FINISH")), nullptr);
+  EXPECT_EQ(*profile.GetEarnedXP(CObjectId("XP_FINISH")), 100);
+  // Both further actions work on the first one's 100: floor(55.0) and floor(33.33).
+  EXPECT_EQ(*profile.GetEarnedXP(CObjectId("XP_POSITION")), 55);
+  EXPECT_EQ(*profile.GetEarnedXP(CObjectId("XP_BEATEN")), 33);
+  EXPECT_EQ(profile.GetEarnedXPTotal(), 188);
+  EXPECT_EQ(profile.GetPreviousXP(), 40);
+  EXPECT_EQ(profile.GetExperiencePoints(), 228);
+  EXPECT_EQ(profile.GetLevel(), 2);
+  EXPECT_EQ(earned.count, 1);
+
+  // An unknown context earns nothing and changes nothing else.
+  profile.ComputeEventXP(CObjectId("CTX_NONE"));
+  EXPECT_EQ(profile.GetEarnedXPTotal(), 0);
+  EXPECT_EQ(profile.GetExperiencePoints(), 228);
+}
+
+TEST_F(ProfileDatabaseTest, AddedExperienceIsTheOnlyEarnedEntryAndUnlocksWhatHolds) {
+  LoadDatabase();
+  GameData::MyZEProfileData data;  // holds the database's one helmet
+  MyZEProfileModule profile(&data);
+  profile.SetItemUnlockNotified(CObjectId("HELMET_FREE"), true);
+  profile.AddExperiencePoints(50);
+  const KIV::int32* base = profile.GetEarnedXP(CObjectId(MyZEProfileModule::kBaseModifier));
+  ASSERT_NE(base, nullptr);
+  EXPECT_EQ(*base, 50);
+  EXPECT_EQ(profile.GetEarnedXPTotal(), 50);
+  EXPECT_EQ(profile.GetPreviousXP(), 50);
+  // The helmet has no condition: unlocked, new and not yet notified.
+  EXPECT_TRUE(profile.IsItemUnlocked(CObjectId("HELMET_FREE")));
+  EXPECT_TRUE(profile.IsItemNew(CObjectId("HELMET_FREE")));
+  KIV::CGrowableArray<CObjectId> unnotified;
+  profile.GetUnnotifiedUnlocks(unnotified);
+  ASSERT_EQ(unnotified.Count(), 1);
+  EXPECT_EQ(unnotified[0], CObjectId("HELMET_FREE"));
+  profile.MarkUnlocksNotified();
+  profile.GetUnnotifiedUnlocks(unnotified);
+  EXPECT_EQ(unnotified.Count(), 0);
+  // An item the profile does not hold counts as unlocked and not new.
+  EXPECT_TRUE(profile.IsItemUnlocked(CObjectId("NOT_HELD")));
+  EXPECT_FALSE(profile.IsItemNew(CObjectId("NOT_HELD")));
+}
+
+class Listener : public IRiderCustomListener {
+ public:
+  void OnRiderValue(KIV::uint64 key, const KIV::GVariant&) override { keys.push_back(key); }
+  std::vector<KIV::uint64> keys;
+};
+
+TEST(MyZEProfileModuleTest, TheSameHelmetTwiceRaisesTheChangeOnceAndTellsTheListenersTwice) {
+  GameData::MyZEProfileData data;
+  MyZEProfileModule profile(&data);
+  Listener listener;
+  profile.AddRiderListener(&listener);
+  profile.AddRiderListener(&listener);  // once only
+  EventCount changed;
+  RegistryMethodHandler<EventCount, void> handler;
+  handler.Bind(&changed, &EventCount::On);
+  handler.Subscribe("MyZE/RiderCustomChangedHelmet");
+  profile.SetRiderHelmet(CObjectId("HELMET_GOLD"), false);
+  profile.SetRiderHelmet(CObjectId("HELMET_GOLD"), false);
+  EXPECT_EQ(changed.count, 1);
+  EXPECT_EQ(listener.keys, (std::vector<KIV::uint64>(2, CObjectId("HELMET").ToUInt64())));
+  EXPECT_EQ(profile.GetRiderHelmet(), CObjectId("HELMET_GOLD"));
+
+  // Notify-only setters change nothing but are heard.
+  listener.keys.clear();
+  profile.SetRiderNumber(77, true);
+  EXPECT_NE(profile.GetRiderNumber(), 77);
+  profile.SetRiderNumber(77, false);
+  EXPECT_EQ(profile.GetRiderNumber(), 77);
+  profile.NotifyRiderAll();
+  EXPECT_EQ(listener.keys, (std::vector<KIV::uint64>{CObjectId("NUMBER").ToUInt64(), CObjectId("NUMBER").ToUInt64(),
+                                                     CObjectId("ALL").ToUInt64()}));
+  profile.RemoveRiderListener(&listener);
+  profile.SetRiderAge(30, false);
+  EXPECT_EQ(listener.keys.size(), 3u);
+}
+
+TEST(MyZEProfileModuleTest, WithoutProfileDataEveryOperationAnswersNothing) {
+  MyZEProfileModule profile(nullptr);
+  profile.AddExperiencePoints(50);
+  profile.ComputeEventXP(CObjectId("CTX_RACE"));
+  profile.SetRiderHelmet(CObjectId("HELMET_GOLD"), false);
+  EXPECT_EQ(profile.GetExperiencePoints(), 0);
+  EXPECT_EQ(profile.GetEarnedXP(CObjectId(MyZEProfileModule::kBaseModifier)), nullptr);
+  EXPECT_TRUE(profile.GetRiderHelmet().IsEmpty());
+  EXPECT_FALSE(profile.GetNeedCareerReset());
+}
+
+class ProfileTarget : public CMacroController {
+ public:
+  ProfileTarget() : CMacroController(nullptr) {}
+  void OnProfileChangeRequest() override { ++requests; }
+  int requests = 0;
+};
+
+TEST(ProfileChangeModuleTest, ASignOutWhilePausedIsActedOnAtResume) {
+  ProfileChangeModule module;
+  ProfileTarget target;
+  EXPECT_TRUE(module.IsPaused());
+  module.SetTarget(&target);
+  module.GetListener().OnProfileEvent(ProfileAccess::kEventSignedOut, 0);
+  EXPECT_TRUE(module.IsSignOutPending());
+  EXPECT_EQ(target.requests, 0);
+  module.Resume();
+  EXPECT_EQ(target.requests, 1);
+  EXPECT_FALSE(module.IsSignOutPending());
+  // Running: a sign-out is acted on at once; any other profile event asks nothing of the target.
+  module.GetListener().OnProfileEvent(0x1, 0);
+  EXPECT_EQ(target.requests, 1);
+  EXPECT_FALSE(module.IsOtherChangePending());
+  module.GetListener().OnProfileEvent(ProfileAccess::kEventSignedOut, 0);
+  EXPECT_EQ(target.requests, 2);
+}
+
+TEST(ProfileChangeModuleTest, ABlockedModuleIgnoresEventsAndTheTargetIsClearedOnlyByItself) {
+  ProfileChangeModule module;
+  ProfileTarget target;
+  ProfileTarget other;
+  module.Resume();
+  EXPECT_FALSE(module.Block());
+  module.SetTarget(&target);
+  module.GetListener().OnProfileEvent(ProfileAccess::kEventSignedOut, 0);
+  EXPECT_FALSE(module.IsSignOutPending());
+  EXPECT_EQ(target.requests, 0);
+  module.Unblock();
+  EXPECT_EQ(module.ClearTarget(&other), &target);
+  EXPECT_EQ(module.GetTarget(), &target);
+  EXPECT_EQ(module.ClearTarget(&target), &target);
+  EXPECT_EQ(module.GetTarget(), nullptr);
+  // No target: a sign-out waits for one.
+  module.GetListener().OnProfileEvent(ProfileAccess::kEventSignedOut, 0);
+  EXPECT_TRUE(module.IsSignOutPending());
+  module.SetTarget(&other);
+  EXPECT_EQ(other.requests, 1);
+}
+
+}  // namespace profile_modules_tests

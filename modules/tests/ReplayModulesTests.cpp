@@ -1,0 +1,181 @@
+// The replay, highlights and rewind modules: the playback speed curve, where the steps seek, the
+// highlights handed out, and the rewind sounds' pitch and levels.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <filesystem>
+#include <string>
+
+#include "gamelib/elements/RaceStepController.h"
+#include "gamelib/play/HighlightsManager.h"
+#include "gamelib/tests/RaceElementTestSupport.h"
+#include "modules/replay/ReplayModules.h"
+#include "gamelibs/input/InputItem.h"
+#include "modules/replay/ZazirSfxHelper.h"
+#include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace replay_modules_tests {
+
+TEST(ReplayPlaybackTest, TheSpeedCurveRunsFromZeroToOneAndAHalf) {
+  struct Case {
+    float setting;
+    float speed;
+  } cases[] = {{1.0f, 1.5f}, {0.5f, 1.0f}, {0.0f, 0.0f}, {2.0f, 1.5f}, {-1.0f, 0.0f}, {0.1f, 0.24f}};
+  for (const Case& c : cases) EXPECT_NEAR(ReplayPlayback::SpeedOfSetting(c.setting), c.speed, 1e-5f) << c.setting;
+}
+
+TEST(ReplayPlaybackTest, AStepBackLandsOnAKeyFrameAndJustPastOneGoesAnIntervalFurther) {
+  struct Case {
+    KIV::uint32 current, frames;
+    bool seeks;
+    KIV::uint32 target;
+  } cases[] = {
+      {0, 60, false, 0},    // at frame 0: nothing
+      {100, 60, true, 31},  // lands on 40: the key frame 30, then its next frame
+      {93, 60, true, 1},    // lands on 33, just past key frame 30: one interval further back
+      {61, 60, true, 1},    // lands on 1
+      {30, 60, true, 1},    // more than there is: the start
+  };
+  for (const Case& c : cases) {
+    KIV::uint32 target = 0;
+    EXPECT_EQ(ReplayPlayback::StepBackTarget(c.current, c.frames, 30, target), c.seeks) << c.current;
+    if (c.seeks) {
+      EXPECT_EQ(target, c.target) << c.current;
+    }
+  }
+  EXPECT_EQ(ReplayPlayback::FramesOfSeconds(1.0f, 1.0f / 60.0f), 60u);
+  EXPECT_EQ(ReplayPlayback::FramesOfSeconds(1.0f, 0.0f), 0u);
+}
+
+TEST(ReplayPlaybackTest, AStepForwardSeeksTheFrameAfterTheNextKeyFrameAndStaysInsideTheRecording) {
+  EXPECT_EQ(ReplayPlayback::StepForwardTarget(100, 60, 600, 30), 181u);
+  // Near the end: limited to the last interval, never past the recording.
+  EXPECT_EQ(ReplayPlayback::StepForwardTarget(560, 60, 610, 30), 601u);
+  EXPECT_EQ(ReplayPlayback::StepForwardTarget(590, 60, 600, 30), 600u);
+  EXPECT_EQ(ReplayPlayback::StepForwardTarget(10, 60, 20, 30), 20u);
+}
+
+class ReplayModulesTest : public elementtest::ElementRaceTest {};
+
+TEST_F(ReplayModulesTest, PlayForwardSetsTheSpeedOfItsSettingAndPlayRunsAtNormalSpeed) {
+  Make({{elementtest::kHuman, 0}});
+  VCRStepController vcr(m_race.get());
+  ReplayModule replay(&vcr);
+  replay.PlayForward(1.0f);
+  EXPECT_FLOAT_EQ(vcr.GetTimeScale(), 1.5f);
+  replay.PlayForward(0.5f);
+  EXPECT_FLOAT_EQ(vcr.GetTimeScale(), 1.0f);
+  replay.PlayForward(0.0f);
+  EXPECT_FLOAT_EQ(vcr.GetTimeScale(), VCRStepController::kMinTimeScale);
+  EXPECT_FALSE(m_race->IsPaused());
+  replay.Pause();
+  EXPECT_TRUE(m_race->IsPaused());
+  EXPECT_TRUE(replay.IsPaused());
+  replay.Play();
+  EXPECT_TRUE(replay.IsPlaying());
+  EXPECT_FLOAT_EQ(vcr.GetTimeScale(), 1.0f);
+  EXPECT_FALSE(m_race->IsPaused());
+  replay.Stop();
+  EXPECT_FALSE(replay.IsPlaying());
+}
+
+TEST_F(ReplayModulesTest, TheRewindEasesTowardItsTargetAndStopsThereWhenInactive) {
+  Make({{elementtest::kHuman, 0}});
+  VCRStepController vcr(m_race.get());
+  RewindModule rewind(&vcr);
+  EXPECT_FALSE(rewind.IsSpeedChanging());  // 0.5 and 0.5 at construction
+  rewind.SetRewindSpeed(-1.0f, 0.5f);
+  EXPECT_TRUE(rewind.IsSpeedChanging());
+  for (int i = 0; i < 20 && rewind.IsSpeedChanging(); ++i) rewind.Update(0.0f, 1.0f / 60.0f);
+  EXPECT_FLOAT_EQ(rewind.GetCurrentSpeed(), -1.0f);
+  EXPECT_FLOAT_EQ(vcr.GetTimeScale(), ReplayPlayback::SpeedOfSetting(1.0f));
+}
+
+TEST(HighlightsModuleTest, ANewHighlightIsReportedUntilTakenAndNothingIsReadWithoutTheRacesList) {
+  HighlightsModule without(nullptr, nullptr);
+  EXPECT_FALSE(without.HasNewHighlight());
+  EXPECT_EQ(without.TakeCurrentHighlight(), nullptr);
+  EXPECT_FALSE(without.PlayHighlights(1.0f));
+  EXPECT_FALSE(without.PauseHighlights());
+
+  HighlightsManager highlights;
+  HighlightsModule module(nullptr, &highlights);
+  EXPECT_FALSE(module.HasNewHighlight());
+  HighlightEvent jump;
+  jump.EventTypeID = CObjectId("BigJump");
+  jump.Score = 10;
+  highlights.Events.PushBack(jump);  // as the race stores a detected one
+  EXPECT_TRUE(module.HasNewHighlight());
+  const HighlightEvent* taken = module.TakeCurrentHighlight();
+  ASSERT_NE(taken, nullptr);
+  EXPECT_EQ(taken->EventTypeID, CObjectId("BigJump"));
+  EXPECT_FALSE(module.HasNewHighlight());
+  HighlightEvent crash;
+  crash.EventTypeID = CObjectId("Crash");
+  crash.StartTime = 30.0f;
+  crash.Score = 5;
+  highlights.Events.PushBack(crash);
+  EXPECT_TRUE(module.HasNewHighlight());
+}
+
+TEST(ZazirSfxHelperTest, PitchVolumesAndLevelsFollowTheRewindSpeed) {
+  ZazirSfxHelperSettings settings;
+  settings.MinPitch = 0.5f;
+  settings.NormalPitch = 1.0f;
+  settings.MaxPitch = 2.0f;
+  settings.MovePitchShift = 0.2f;
+  settings.LoopAttenuatorMinSpeed = 0.2f;
+  settings.LoopAttenuatorNormalSpeed = 0.6f;
+  settings.LoopAttenuatorMaxSpeed = 1.4f;  // clamped to 1
+  settings.EngineVolume = 0.5f;
+  settings.ZazirSfxVolume = 1.0f;
+  settings.DecreaseEngineSoundFactor = 1.0f;
+  ZazirSfxHelper helper(settings, 0.0f, 1.0f, 2.0f);
+  EXPECT_FLOAT_EQ(helper.PitchOf(1.0f), 1.0f);
+  EXPECT_FLOAT_EQ(helper.PitchOf(1.5f), 1.5f);
+  EXPECT_FLOAT_EQ(helper.PitchOf(0.5f), 0.75f);
+  EXPECT_FLOAT_EQ(helper.PitchOf(9.0f), 2.0f);  // clamped to the maximum speed
+  EXPECT_FLOAT_EQ(helper.MovePitchFactorOf(2.0f), 1.2f);
+  EXPECT_FLOAT_EQ(helper.MovePitchFactorOf(0.0f), 0.8f);
+  EXPECT_FLOAT_EQ(helper.MovePitchFactorOf(1.0f), 1.0f);
+  EXPECT_FLOAT_EQ(helper.LoopTargetOf(2.0f), 1.0f);
+  EXPECT_FLOAT_EQ(helper.NormalisedSpeed(1.0f), 0.5f);
+  // Without its sounds the helper changes nothing.
+  helper.Update(1.0f, 0.5f);
+  EXPECT_FLOAT_EQ(helper.GetLevel(), 0.0f);
+  EXPECT_FLOAT_EQ(helper.GetGlobalPitch(), 1.0f);
+  // Speeds out of order are replaced by the game's.
+  ZazirSfxHelper odd(settings, 1.0f, 1.0f, 1.0f);
+  EXPECT_FLOAT_EQ(odd.NormalisedSpeed(1.5f), 1.0f);
+}
+
+}  // namespace replay_modules_tests
+
+namespace replay_modules_tests {
+
+class ShippedFilesTest : public xmltest::XmlFolderTest {};
+
+TEST_F(ShippedFilesTest, TheShippedRewindSettingsAndPageActionsAreRead) {
+  namespace fs = std::filesystem;
+  const fs::path data = ZEPH_SAMPLE_DATA;
+  fs::copy(data / ".." / "Sfx" / "ZazirSfxSoundSettings.xml", "ZazirSfxSoundSettings.xml");
+  fs::copy(data / "ReplayActions.xml", "ReplayActions.xml");
+  fs::copy(data / "RewindActions.xml", "RewindActions.xml");
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  ZazirSfxHelperSettings* settings = ZazirSfxHelper::ReadSettings("ZazirSfxSoundSettings.xml");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_TRUE(settings->Enabled);
+  EXPECT_EQ(settings->EngineChannelId, CObjectId("Engine"));
+  EXPECT_FLOAT_EQ(settings->ZazirSfxVolume, 0.8f);
+  EXPECT_FLOAT_EQ(settings->DecreaseEngineSoundFactor, 2.0f);
+  ZazirSfxHelper::DestroySettings(settings);
+  for (const char* file : {"ReplayActions.xml", "RewindActions.xml"}) {
+    Input::InputItemContainer* actions = ReplayPlayback::ReadActions(file);
+    ASSERT_NE(actions, nullptr) << file;
+    EXPECT_GE(actions->m_InputItems.Count(), 3) << file;
+    ReplayPlayback::FreeActions(actions);
+  }
+}
+
+}  // namespace replay_modules_tests

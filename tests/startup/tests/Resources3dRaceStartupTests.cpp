@@ -1,0 +1,113 @@
+// The 3D resources module builds the sample race the way the race flow asks it to: it loads the
+// race's resources, builds the race over the race construction with the game mode's set-up, reports
+// its groups done, and on the way out tears it down and leaves no race, world or record behind.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gamelib/AbsRace/Race.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/race/RaceSettings.h"
+#include "gamelib/tests/RaceTestSupport.h"
+#include "gamelibs/loading/Resources3dModule.h"
+#include "gclib/track/TrackGfxKivMng.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "renderlib/Base3dWorld.h"
+#include "tests/startup/tests/EngineFrames.h"
+#include "tests/startup/tests/SampleTrackTest.h"
+#include "tests/startup/tests/StartupTestSupport.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+
+namespace resources3d_race {
+
+constexpr int kRiders = 8;
+constexpr float kStep = 1.0f / 60.0f;
+
+class Done : public IResources3dCallback {
+ public:
+  void OnResourcesDone(int status) override { statuses.push_back(status); }
+  std::vector<int> statuses;
+};
+
+class Resources3dRaceTest : public startuptest::GameImagesTest {
+ protected:
+  void SetUp() override {
+    GameImagesTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(LoadUpdateScheduler("Data/RaceSchedulerConfiguration.xml"));
+  }
+  void TearDown() override {
+    CTrackGfxKivMng::GetInstance()->RemoveContent(CObjectId("SampleContent"));
+    ResetUpdateScheduler();
+    GameImagesTest::TearDown();
+  }
+};
+
+TEST_F(Resources3dRaceTest, TheModuleBuildsTheSampleRaceAndReleasesItWithNothingLeftHeld) {
+  CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
+  CAbsRaceSettings* settings = startuptest::SampleQuickRaceSettings(kRiders);
+  racetest::LoadedRaceConfigs configs;
+  auto* registry = KIV::MetadataRegistry::GetInstance();
+  {
+    KIV::CEngine engine;
+    WorkingThread worker;
+    ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
+    {
+      Resources3dModule module;
+      module.SetEngine(&engine);
+      module.SetWorker(&worker);
+      module.SetRaceSetup(*settings, RenderLib::WorldSelection());
+
+      Done loaded;
+      module.LoadRaceAsync(&loaded);
+      ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !loaded.statuses.empty(); }));
+      EXPECT_EQ(loaded.statuses, std::vector<int>{0});
+      EXPECT_TRUE(module.HasRaceResources());
+
+      module.CreateRaceData();
+      ASSERT_NE(module.GetRaceData(), nullptr);
+      const auto* entry = registry->GetEntry(Resources3dModule::kRaceDataEntry);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_EQ(entry->m_pObject, module.GetRaceData());
+      EXPECT_EQ(module.GetRaceData()->m_iPriority, 200);
+      EXPECT_FLOAT_EQ(module.GetRaceData()->m_BoxRootInverse[0], 1.0f);
+      EXPECT_FLOAT_EQ(module.GetRaceData()->m_BoxRootInverse[1], 0.0f);
+      EXPECT_FALSE(module.IsFirstGroupDone());
+      ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return module.IsRaceReady(); }));
+      EXPECT_TRUE(module.IsFirstGroupDone());
+      EXPECT_TRUE(module.IsSecondGroupDone());
+
+      // The race a player would see: the sample track with every rider on it, running.
+      auto* race = dynamic_cast<CRace*>(module.GetRaceData()->m_pRace);
+      ASSERT_NE(race, nullptr);
+      EXPECT_EQ(GetCurrentRace(), race);
+      EXPECT_STREQ(race->Trackname, "SampleTrack");
+      EXPECT_EQ(race->GetVehicleManager()->GetVehicleCount(), kRiders);
+      ASSERT_EQ(engine.GetWorldCount(), 1);
+      race->StartRace();
+      for (int frame = 0; frame < 120; ++frame) {
+        race->Update(kStep, kStep, 0.0f);
+        race->RunScheduledFrame();
+        startuptest::EngineFrame(engine, kStep);
+      }
+      EXPECT_GT(race->ActualFrameCount, 0);
+
+      EXPECT_TRUE(module.IsIdle());
+      Done unloaded;
+      module.UnloadRaceAsync(&unloaded);
+      EXPECT_EQ(module.GetRaceData(), nullptr);
+      EXPECT_EQ(registry->GetEntry(Resources3dModule::kRaceDataEntry), nullptr);
+      ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !module.HasRaceResources(); }));
+      EXPECT_EQ(unloaded.statuses, std::vector<int>{0});
+      EXPECT_TRUE(module.IsSecondGroupDone());
+      startuptest::EngineFrame(engine, kStep);
+      EXPECT_EQ(engine.GetWorldCount(), 0);
+      EXPECT_EQ(GetCurrentRace(), nullptr);
+    }
+    engine.GetThreadManager()->RunSyncPoint();
+  }
+  racetest::DeleteSettings(settings);
+}
+
+}  // namespace resources3d_race
