@@ -22,7 +22,7 @@ std::string Joined(const std::vector<std::string>& faults) {
 TEST(Catalogue, EveryAreaHoldsAgainstTheRealObjects) {
   std::vector<std::string> faults =
       Check({&BaseTable(), &ShellTable(), &MenusTable(), &RaceTable(), &ReplayTable(), &RenderingTable(), &CamerasTable(),
-             &UiTable()});
+             &UiTable(), &PhysicsTable()});
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 

@@ -12,5 +12,6 @@ const Table& ReplayTable();
 const Table& RenderingTable();
 const Table& CamerasTable();
 const Table& UiTable();
+const Table& PhysicsTable();
 
 }  // namespace Registrations
