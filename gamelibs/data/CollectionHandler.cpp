@@ -81,5 +81,6 @@ KIV::Metadata::Class* MetaProfiler::GetMetadata() {
 #pragma GCC diagnostic pop
 
 // Start-up objects of the profiler record.
-static const KIV::Metadata::Class* const g_forcedProfilerClasses[] = {MetaProfiler::ProfileItem::GetMetadata(),
+extern const KIV::Metadata::Class* const g_forcedProfilerClasses[];
+const KIV::Metadata::Class* const g_forcedProfilerClasses[] = {MetaProfiler::ProfileItem::GetMetadata(),
                                                                       MetaProfiler::GetMetadata()};

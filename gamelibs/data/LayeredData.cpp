@@ -1205,7 +1205,8 @@ void* DataManager::ApplyLayerByName(CObjectId name, const Class* cls, void* targ
 namespace LayeredData {
 
 // Start-up objects: the layout and content classes exist before anything reads a layout.
-static const KIV::Metadata::Class* const g_forcedLayeredDataClasses[] = {
+extern const KIV::Metadata::Class* const g_forcedLayeredDataClasses[];
+const KIV::Metadata::Class* const g_forcedLayeredDataClasses[] = {
     DataContent::GetMetadata(), DataContent::ApplyOptions::GetMetadata(), DataLayer::Config::GetMetadata(),
     DataManager::LayerConfig::GetMetadata(), DataManager::ExternalFileEntry::GetMetadata()};
 

@@ -22,7 +22,8 @@ std::string Joined(const std::vector<std::string>& faults) {
 TEST(Catalogue, EveryAreaHoldsAgainstTheRealObjects) {
   std::vector<std::string> faults =
       Check({&BaseTable(), &ShellTable(), &MenusTable(), &RaceTable(), &ReplayTable(), &RenderingTable(), &CamerasTable(),
-             &UiTable(), &PhysicsTable()});
+             &UiTable(), &PhysicsTable(), &GameDataTable(), &RaceCoreTable(),
+             &GameLibraryTable()});
   EXPECT_TRUE(faults.empty()) << Joined(faults);
 }
 

@@ -13,5 +13,8 @@ const Table& RenderingTable();
 const Table& CamerasTable();
 const Table& UiTable();
 const Table& PhysicsTable();
+const Table& GameDataTable();
+const Table& RaceCoreTable();
+const Table& GameLibraryTable();
 
 }  // namespace Registrations

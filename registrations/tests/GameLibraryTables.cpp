@@ -1,0 +1,82 @@
+#include "Tables.h"
+
+#include "gamelibs/data/CollectionHandler.h"
+#include "gamelibs/data/LayeredData.h"
+#include "gamelibs/data/LocatedEventParams.h"
+#include "gamelibs/data/MetaProfiler.h"
+#include "gamelibs/resources/ResourceFiles.h"
+#include "gamelibs/resources/ResourceSet.h"
+#include "genericlib/StringTokenizer.h"
+#include "genericlib/files/FileLayer.h"
+#include "genericlib/meta/DescribeClass.h"
+#include "genericlib/meta/MakeProperty.h"
+#include "genericlib/text/TextReplacer.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/core/Hash.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/Enum.h"
+#include "kiv/meta/Instancer.h"
+#include "kiv/meta/Property.h"
+#include "kiv/meta/TextCodec.h"
+#include "kiv/meta/TypeHandlers.h"
+#include "libxml/tree.h"
+#include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/ZL_XmlText.h"
+
+// Kept pointers and forcing arrays of the resources, input, filters and layered data, defined without a header
+// declaration.
+extern const KIV::Metadata::Class* const g_forcedProfilerClasses[];
+extern const KIV::Metadata::Class* const g_forcedLocatedEventClasses[];
+namespace LayeredData {
+extern const KIV::Metadata::Class* const g_forcedLayeredDataClasses[];
+}  // namespace LayeredData
+namespace ResourceManagement {
+extern const KIV::Metadata::Class* const g_forcedSetClasses[];
+extern const KIV::Metadata::Class* const g_forcedResourceListClasses[];
+}  // namespace ResourceManagement
+
+namespace Registrations {
+
+const Table& GameLibraryTable() {
+  static const Table table{
+      "game libraries",
+      {
+          ForcedMetadata("MetaProfiler::ProfileItem", &g_forcedProfilerClasses[0], &MetaProfiler::ProfileItem::GetMetadata),
+          ForcedMetadata("MetaProfiler", &g_forcedProfilerClasses[1], &MetaProfiler::GetMetadata),
+          ForcedMetadata("LayeredData::DataContent", &LayeredData::g_forcedLayeredDataClasses[0], &LayeredData::DataContent::GetMetadata,
+                         nullptr, "DataContent"),
+          ForcedMetadata("LayeredData::DataContent::ApplyOptions", &LayeredData::g_forcedLayeredDataClasses[1], &LayeredData::DataContent::ApplyOptions::GetMetadata,
+                         nullptr, "DataContentApplyOptions"),
+          ForcedMetadata("LayeredData::DataLayer::Config", &LayeredData::g_forcedLayeredDataClasses[2], &LayeredData::DataLayer::Config::GetMetadata,
+                         nullptr, "LayerConfig"),
+          ForcedMetadata("LayeredData::DataManager::LayerConfig", &LayeredData::g_forcedLayeredDataClasses[3], &LayeredData::DataManager::LayerConfig::GetMetadata,
+                         nullptr, "LayerConfig"),
+          ForcedMetadata("LayeredData::DataManager::ExternalFileEntry", &LayeredData::g_forcedLayeredDataClasses[4], &LayeredData::DataManager::ExternalFileEntry::GetMetadata,
+                         nullptr, "ExternalFileEntry"),
+          ForcedMetadata("LocatedEventParams", &g_forcedLocatedEventClasses[0], &LocatedEventParams::GetMetadata),
+          ForcedMetadata("LocatedEventRemoveParams", &g_forcedLocatedEventClasses[1], &LocatedEventRemoveParams::GetMetadata),
+          ForcedMetadata("TunableLocatedEventParams", &g_forcedLocatedEventClasses[2], &TunableLocatedEventParams::GetMetadata),
+          ForcedMetadata("ResourceManagement::ResourceInSetMetadata", &ResourceManagement::g_forcedSetClasses[0], &ResourceManagement::ResourceInSetMetadata::GetMetadata,
+                         nullptr, "Resource"),
+          ForcedMetadata("ResourceManagement::ResourceSetMetadata", &ResourceManagement::g_forcedSetClasses[1], &ResourceManagement::ResourceSetMetadata::GetMetadata,
+                         nullptr, "ResourceSet"),
+          ForcedMetadata("ResourceManagement::OperationMetadata", &ResourceManagement::g_forcedSetClasses[2], &ResourceManagement::OperationMetadata::GetMetadata,
+                         nullptr, "Operation"),
+          ForcedMetadata("ResourceManagement::SetMetadata", &ResourceManagement::g_forcedSetClasses[3], &ResourceManagement::SetMetadata::GetMetadata,
+                         nullptr, "SetData"),
+          ForcedMetadata("ResourceManagement::ResourceAttribute", &ResourceManagement::g_forcedResourceListClasses[0], &ResourceManagement::ResourceAttribute::GetMetadata,
+                         nullptr, "Attribute"),
+          ForcedMetadata("ResourceManagement::FileDescriptor", &ResourceManagement::g_forcedResourceListClasses[1], &ResourceManagement::FileDescriptor::GetMetadata,
+                         nullptr, "FileDescriptor"),
+          ForcedMetadata("ResourceManagement::ResourceComponent", &ResourceManagement::g_forcedResourceListClasses[2], &ResourceManagement::ResourceComponent::GetMetadata,
+                         nullptr, "Resource"),
+          ForcedMetadata("ResourceManagement::ResourceMetadata", &ResourceManagement::g_forcedResourceListClasses[3], &ResourceManagement::ResourceMetadata::GetMetadata,
+                         nullptr, "Resource"),
+          ForcedMetadata("ResourceManagement::ResourceListMetadata", &ResourceManagement::g_forcedResourceListClasses[4], &ResourceManagement::ResourceListMetadata::GetMetadata,
+                         nullptr, "Resources"),
+      }};
+  return table;
+}
+
+}  // namespace Registrations
