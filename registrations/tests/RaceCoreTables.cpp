@@ -1,5 +1,11 @@
 #include "Tables.h"
 
+#include "gamelib/RaceLogContexts.h"
+#include "gamelib/config/NamedFloatTables.h"
+#include "gamelib/world/GameWorld.h"
+#include "gamelib/world/GameWorldNames.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/render/World.h"
 #include "ai/AIComponent.h"
 #include "ai/AIConfig.h"
 #include "ai/AIParameters.h"
@@ -109,6 +115,33 @@ const Table& RaceCoreTable() {
   static const Table table{
       "race core",
       {
+          Identifier("WallColli", &RumbleEffectIds::kWallColli),
+          Identifier("VehicleColli", &RumbleEffectIds::kVehicleColli),
+          Identifier("SkidWarning", &RumbleEffectIds::kSkidWarning),
+          Identifier("GearChange", &RumbleEffectIds::kGearChange),
+          Identifier("Ford", &RumbleEffectIds::kFord),
+          Identifier("TerrainVibration", &RumbleEffectIds::kTerrainVibration),
+          Identifier("RaceRearviewMirror", &GameWorldNames::kRaceRearviewMirror),
+          Identifier("RaceEnvMap", &GameWorldNames::kRaceEnvMap),
+          Identifier("RaceScene", &GameWorldNames::kRaceScene),
+          Identifier("RaceWaterDrop", &GameWorldNames::kRaceWaterDrop),
+          Identifier("WaterDrops", &GameWorldNames::kWaterDrops),
+          Identifier("WaterDropsCockpit", &GameWorldNames::kWaterDropsCockpit),
+          Identifier("OpaqueCockpitSectionNoColor", &GameWorldNames::kOpaqueCockpitSectionNoColor),
+          Identifier("OpaqueCockpitSection", &GameWorldNames::kOpaqueCockpitSection),
+          Identifier("OpaqueCockpitSectionNoColorStencilOnly", &GameWorldNames::kOpaqueCockpitSectionNoColorStencilOnly),
+          Identifier("AlphaCockpitSection", &GameWorldNames::kAlphaCockpitSection),
+          Identifier("OpaqueCockpitSectionDepthFix", &GameWorldNames::kOpaqueCockpitSectionDepthFix),
+          Identifier("MotionBlur", &GameWorldNames::kMotionBlur),
+          Identifier("InteractiveWaterSection", &GameWorldNames::kInteractiveWaterSection),
+          Identifier("BonnetSection", &GameWorldNames::kBonnetSection),
+          Identifier("BlitTextureToViewportForBonnet", &GameWorldNames::kBlitTextureToViewportForBonnet),
+          Identifier("ReflectionOpaqueDynamicSection", &GameWorldNames::kReflectionOpaqueDynamicSection),
+          Identifier("ReflectionAlphaDynamicSection", &GameWorldNames::kReflectionAlphaDynamicSection),
+          LogContext("/Game/Gfx", &GameGfxLog()),
+          LogContext("/GAME3D", &Game3dLog()),
+          LogContext("/GAME/CHECKPOINTS", &CheckpointsLog()),
+          LogContext("/GAME/ELIMINATOR", &EliminatorLog()),
           ForcedMetadata("DriverSkillList", &g_pDriverSkillListMetadata, &DriverSkillList::GetMetadata),
           ForcedMetadata("AIDifficultyModifiers", &g_pAIDifficultyModifiersMetadata, &AIDifficultyModifiers::GetMetadata),
           ForcedMetadata("Track_AIConfig", &g_pTrack_AIConfigMetadata, &Track_AIConfig::GetMetadata),
