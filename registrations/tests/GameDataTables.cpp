@@ -1,5 +1,8 @@
 #include "Tables.h"
 
+#include "db/DBLog.h"
+#include "gamedata/GameDataLog.h"
+#include "kiv/core/LogContext.h"
 #include "gamedata/online/OLPlayerAddOns.h"
 #include "gamedata/online/OLGameModeConf.h"
 #include "db/DBLookups.h"
@@ -60,6 +63,7 @@
 // Kept pointers and forcing arrays of the reflected game data records and database dates, defined without a header
 // declaration.
 namespace GameData {
+const CObjectId* TyreCompoundIds();
 extern const KIV::Metadata::Class* const g_OptionClasses[];
 extern const KIV::Metadata::Class* const g_PlayerOptionClasses[];
 extern const KIV::Metadata::Class* const g_GameModeClasses[];
@@ -90,6 +94,14 @@ const Table& GameDataTable() {
   static const Table table{
       "gamedata",
       {
+          Identifier("SoftSlick", &GameData::TyreCompoundIds()[0]),
+          Identifier("HardSlick", &GameData::TyreCompoundIds()[1]),
+          Identifier("Wet", &GameData::TyreCompoundIds()[2]),
+          LogContext("/GAME/GAMEDATA", &GameData::GameDataLog()),
+          LogContext("/GAMEDATA/RACEOPTIONS", &GameData::RaceOptionsLog()),
+          LogContext("/DB", &DB::DatabaseLog()),
+          LogContext("/DB/RaceStatsInfo", &DB::RaceStatsInfoLog()),
+          LogContext("/DB/Consistency", &DB::ConsistencyLog()),
           ClassIdentifier("ItemResults", &GameData::ItemResults::s_ClassID, {nullptr}),
           ClassIdentifier("ChampItemResults", &GameData::ChampItemResults::s_ClassID, {&GameData::ItemResults::s_ClassID}),
           ClassIdentifier("QuickRaceItemResults", &GameData::QuickRaceItemResults::s_ClassID, {&GameData::ItemResults::s_ClassID}),
