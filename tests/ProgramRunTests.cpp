@@ -490,7 +490,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   for (int race = 0; race < 2; ++race) {
     SCOPED_TRACE(race);
     size_t at = from;
-    for (const char* text : {"QuickRace: state QuickRaceLoad entered", "the race resource set is loaded",
+    for (const char* text : {"QuickRace: state QuickRaceLoad entered", "the race resources are loaded",
                              "race construction: the build group is done", "QuickRace: state QuickRaceRunning entered",
                              "QuickRace: state QuickRaceExit entered", "race construction: the tear-down group is done",
                              "QuickRace: state __Idle__ entered"}) {
