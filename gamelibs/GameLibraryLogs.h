@@ -19,3 +19,4 @@ const KIV::LogContext& GfxFontLog();                // "/UI/FONTS", textures/Gfx
 KIV::LogContext& SetManagerLog();                   // "/GAME3D/RESOURCES/SET_MANAGER", resources/SetManager.cpp
 const KIV::LogContext& WorkingThreadLog();          // "/WorkingThread", resources/WorkingThread.cpp
 const KIV::TString<char>& WorkingThreadName();      // "WorkingThread", the worker's thread name, same
+const KIV::LogContext& KivUtilsLog();               // "/LIBS/KIVUtils", data/CollectionHandler.cpp

@@ -44,6 +44,8 @@ extern const KIV::Metadata::Class* const g_forcedSetClasses[];
 extern const KIV::Metadata::Class* const g_forcedResourceListClasses[];
 }  // namespace ResourceManagement
 
+const CObjectId* EnGrabberCommandIds(int index);
+
 namespace Registrations {
 
 namespace {
@@ -76,6 +78,10 @@ const Table& GameLibraryTable() {
   static const Table table{
       "game libraries",
       {
+          LogContext("/LIBS/KIVUtils", &KivUtilsLog()),
+          Identifier("TOGGLE_ENGRABBER", EnGrabberCommandIds(0)),
+          Identifier("CAM_FAST", EnGrabberCommandIds(1)),
+          Identifier("CAM_FASTER", EnGrabberCommandIds(2)),
           Identifier("TeamId", &ResourceManagement::Ids::kTeamId),
           Identifier("RiderId", &ResourceManagement::Ids::kRiderId),
           Identifier("BikeModel", &ResourceManagement::Ids::kBikeModel),
