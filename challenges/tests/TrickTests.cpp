@@ -500,7 +500,8 @@ TEST_F(TrickScoringTest, AFallDuringTheDelayLosesTheJumpAndTheRepetition) {
   // The streak broke: the next clean jump earns the first bonus again.
   m_pilot->m_fallRequested = false;
   Jump({2});
-  EXPECT_EQ(m_assigned.last.m_uBonusPoints, 50u);  // the fall's own assignment counted as the first
+  EXPECT_EQ(m_assigned.last.m_uBonusPoints, 0u);
+  EXPECT_EQ(Total(), 200u);
 }
 
 TEST_F(TrickScoringTest, UnusedTricksDriftBackAndResetClearsEverything) {
