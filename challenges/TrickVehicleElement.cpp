@@ -5,6 +5,7 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "gamelib/raceelements/VehicleAnimationAccess.h"
 #include "physics/input/BikeInputHandler.h"
 #include "physics/pilot/Rider.h"
 #include "physics/vehicle/Vehicle.h"
@@ -14,6 +15,28 @@ namespace {
 
 constexpr float kRadiansPerDegree = 0.017453292f;
 constexpr float kDegreesPerRadian = 57.2957763671875f;
+
+// What the trick-bike animator reads of a "TRICKS" element: its container's animation names and the
+// trick in progress (cleared when its animation has run, so one in progress is never finished).
+class TrickElementAccess : public ITrickElementAccess {
+ public:
+  TrickElementAccess() {
+    if (GetTrickElementAccess() == nullptr) SetTrickElementAccess(this);
+  }
+  bool GetContainer(Physics::VehicleElement& tricks, TrickContainerView& view) override {
+    auto* element = dynamic_cast<TrickVehicleElement*>(&tricks);
+    const TrickContainer* container = element != nullptr ? element->GetContainer() : nullptr;
+    if (container == nullptr) return false;
+    view.VehicleAnimName = container->m_VehicleAnimName.c_str();
+    view.HandleAnimName = container->m_HandleAnimName.c_str();
+    view.HasCurrentTrick = container->GetTrickInProgress() != nullptr;
+    view.CurrentTrickFinished = false;
+    return true;
+  }
+};
+
+// Installed with the program's start-up objects.
+TrickElementAccess s_trickElementAccess;
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "challenges/TrickRaceElement.h"
 #include "challenges/TrickVehicleElement.h"
 #include "gamelib/play/MotoXPlayComponent.h"
+#include "gamelib/raceelements/VehicleAnimationAccess.h"
 #include "gamelib/tests/PlayElementTestSupport.h"
 #include "gamelibs/tests/InputTestSupport.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -536,4 +537,24 @@ TEST_F(TrickScoringTest, TheScoringFindsTheContainerThroughTheBikesTricksElement
   Wait(0.4f);
   EXPECT_EQ(Total(), 100u);
   EXPECT_FALSE(m_pilot->m_fallRequested);
+}
+
+TEST_F(TrickBikeTest, TheTrickAnimatorSeesTheContainerAndTheTrickInProgress) {
+  ITrickElementAccess* access = GetTrickElementAccess();
+  ASSERT_NE(access, nullptr);
+  TrickContainerView view;
+  EXPECT_FALSE(access->GetContainer(*m_tricks, view));  // no container handed yet
+  TrickContainer* container = Hand(TrickXml("Pair", "AB", 100, 5.0f));
+  ASSERT_NE(container, nullptr);
+  ASSERT_TRUE(access->GetContainer(*m_tricks, view));
+  EXPECT_STREQ(view.VehicleAnimName, "Bike");
+  EXPECT_STREQ(view.HandleAnimName, "Bar");
+  EXPECT_FALSE(view.HasCurrentTrick);
+  SetAir(true);
+  Step();
+  Step("A");
+  Step("AB");
+  ASSERT_TRUE(access->GetContainer(*m_tricks, view));
+  EXPECT_TRUE(view.HasCurrentTrick);
+  EXPECT_FALSE(view.CurrentTrickFinished);
 }
