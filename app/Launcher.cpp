@@ -17,6 +17,7 @@
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
 #include "genericlib/qa/QALog.h"
+#include "kiv/render/RenderDevice.h"
 #include "kiv/core/Allocator.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
@@ -237,6 +238,7 @@ bool CLauncher::Setup() {
     ReportStartFailure("the render device cannot be created");
     return false;
   }
+  if (KIV::CRenderDevice* device = m_pEngine->GetRenderDevice()) device->SetGlobalTextureDefaultLODBias(0.0f);
   m_pEngine->ShowLogo(true);
   // The game runs without sound when the audio device cannot start.
   if (!InitAudio(settings.voices, settings.mute != 0)) LauncherStartLog().Warning("the audio device did not start");

@@ -42,6 +42,7 @@
 #include "kiv/threads/ThreadManager.h"
 #include "launcher/Vestibule.h"
 #include "renderlib/world/WorldSettings.h"
+#include "modules/options/OptionsAccess.h"
 #include "movieplayer/player/ZL_Z2dManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
@@ -282,6 +283,18 @@ void CZL_App::StartInputConfiguration() {
   if (game && platform) ZLAppLog().Info("the input configuration read");
 }
 
+namespace {
+// The options' gamma reaches the movies' 2D world as the exponent of its renderers.
+class OptionsWorld : public IOptionsWorldAccess {
+ public:
+  bool HasApplication() override { return CZL_App::GetApp() != nullptr; }
+  void ApplyWorldOption(float value) override {
+    if (CZL_Z2dManager* world = CZL_Z2dManager::GetInstance()) world->SetGamma(value);
+  }
+};
+OptionsWorld g_optionsWorld;
+}  // namespace
+
 // The movie player's settings, before the player is made: the screen metrics from the render target
 // (the movie stage is 1280 x 720 whatever the screen), asynchronous texture loading, then the
 // player's configuration file, which may change the logical size.
@@ -306,6 +319,7 @@ void CZL_App::StartMovieSettings() {
     if (!m_pPlayer->GetColorTable().Load(CZL_ZColorTable::kFileName)) {
       ZLAppLog().Warning("the colour table %s could not be read", CZL_ZColorTable::kFileName);
     }
+    SetOptionsWorldAccess(&g_optionsWorld);
   }
 }
 

@@ -145,11 +145,11 @@ const SaveBinderRow kMetadataBinderRows[CInitPhaseMacroController::kMetadataBind
 
 CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* context) : CMacroController(context) {
   // The services of the start-up phase, in this order: the menu-resources preload, the
-  // profile-change module and the 3D resources module (members), the save system module; the save system module is added and the save
-  // binders of every save package are registered with the save layer; the preload's five resource
-  // kinds are enabled and the modules are added (the invitation, music, game audio,
-  // query, event-converter and Lua modules and the view configurator join in their places as their
-  // subsystems are built).
+  // profile-change module, the 3D resources, query and event-converter modules (members), the save
+  // system module; the save system module is added and the save binders of every save package are
+  // registered with the save layer; the preload's five resource kinds are enabled and the modules are
+  // added (the invitation, music, game audio and Lua modules and the view configurator join in their
+  // places as their subsystems are built).
   if (KIV::TSingleton<SaveSystem::SaveSystemLayer>::HasInstance()) {
     m_pSaveSystemModule = MemNew<SaveSystemModule>();
     if (m_pSaveSystemModule == nullptr) InitPhaseLog().Error("the save system module could not be created");
@@ -164,6 +164,8 @@ CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* conte
   AddModule(&m_ProfileChange);
   AddModule(&m_MenuPreload);
   AddModule(&m_Resources3d);
+  AddModule(&m_Query);
+  AddModule(&m_EventConverter);
 
   // The start-up work is queued by its type identifier, so its creator must be known to the worker.
   KIV::TRegistry<WorkBase>::Instance().Register(kStartGameWorkId, &CreateWorkItem<CInitPhaseStartGameWork>);
@@ -228,6 +230,8 @@ SaveSystem::BaseTargetBinder* CInitPhaseMacroController::GetSaveBinder(int index
 CInitPhaseMacroController::~CInitPhaseMacroController() {
   WaitForStartGameWork();
   UnregisterSaveBinders();
+  RemoveModule(&m_EventConverter);
+  RemoveModule(&m_Query);
   RemoveModule(&m_Resources3d);
   RemoveModule(&m_MenuPreload);
   RemoveModule(&m_ProfileChange);
@@ -257,12 +261,11 @@ void CInitPhaseMacroController::AfterIntro() {
   KIV::CGrowableArray<CObjectId> contexts;
   contexts.PushBack(CObjectId(kCommonContext));
   contexts.PushBack(CObjectId(kMenuContext));
-  if (m_MenuPreload.PreloadSets(contexts, true)) {
-    InitPhaseLog().Info("after the intro: the preload contexts \"%s\" and \"%s\" are loading", kCommonContext,
-                        kMenuContext);
-  } else {
+  // Said before queueing: the worker may finish the job before PreloadSets returns.
+  InitPhaseLog().Info("after the intro: the preload contexts \"%s\" and \"%s\" are loading", kCommonContext,
+                      kMenuContext);
+  if (!m_MenuPreload.PreloadSets(contexts, true))
     InitPhaseLog().Warning("after the intro: the menu preload job could not be queued");
-  }
 }
 
 void CInitPhaseMacroController::BeforeLegals() {

@@ -15,6 +15,8 @@
 #include "flow/macro/MacroController.h"
 #include "gamelibs/loading/DefaultMenuResourcesPreload.h"
 #include "gamelibs/loading/Resources3dModule.h"
+#include "modules/game/EventConverterModule.h"
+#include "modules/game/QueryModule.h"
 #include "modules/profile/ProfileChangeModule.h"
 #include "kiv/core/Types.h"
 
@@ -137,6 +139,8 @@ class CInitPhaseMacroController : public CMacroController {
   DefaultMenuResourcesPreload m_MenuPreload;
   ProfileChangeModule m_ProfileChange;
   Resources3dModule m_Resources3d;
+  QueryModule m_Query;
+  EventConverterModule m_EventConverter;
   CGDController::CStartGame m_StartGame{this};
   StartUpTask m_StartUpTask{this};
   SaveSystemModule* m_pSaveSystemModule = nullptr;

@@ -15,7 +15,39 @@ class IMenuCheatModule : public IModule {
 
   const ClassID& GetClassID() const override { return s_ClassID; }
 
+  // The main menu's cheats (ids 7 "UNLOCK_ALL", 8 "ADD_EXP_POINTS", 11 "ADD_RACED_KM"), once.
+  virtual void RegisterMenuCheats() {}
+  virtual void UnregisterMenuCheats() {}
   // The cheat runs its functor on every second release of its button (no second functor).
   virtual void RegisterCheat(int id, const char* name, KIV::GFunctor* functor);
   virtual void UnregisterCheat(int id);
+};
+
+// The main menu's cheats act on the modules the menu finds through its handler: the profile (every
+// item unlocked, 30000 experience points) and the statistics (297 km raced).
+class MenuCheatModule : public IMenuCheatModule {
+ public:
+  static const ClassID s_ClassID;  // "MenuCheatModule", parent "IMenuCheatModule"
+  static constexpr int kUnlockAll = 7;
+  static constexpr int kAddExperience = 8;
+  static constexpr int kAddRacedKm = 11;
+  static constexpr int kExperienceCheatPoints = 30000;
+
+  MenuCheatModule();
+  ~MenuCheatModule() override;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+
+  void RegisterMenuCheats() override;
+  void UnregisterMenuCheats() override;
+  void UnregisterCheat(int id) override;
+  bool IsRegistered() const { return m_bRegistered; }
+
+  void UnlockAll();
+  void AddExperiencePoints();
+  void AddRacedKm();
+
+ private:
+  class Action;
+  Action* m_pActions[3] = {};
+  bool m_bRegistered = false;
 };

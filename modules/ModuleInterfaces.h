@@ -742,24 +742,43 @@ class IWeatherConditionsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IWeatherConditionsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  // Without conditions, or for a period not in the map: the null id or 0.
+  virtual CObjectId GetWeatherId(const CObjectId& period) const = 0;
+  virtual KIV::int32 GetAirTemperature(const CObjectId& period) const = 0;
+  virtual KIV::int32 GetGroundTemperature(const CObjectId& period) const = 0;
+  virtual KIV::int32 GetWindSpeed(const CObjectId& period) const = 0;
+  virtual CObjectId GetWindDirection(const CObjectId& period) const = 0;
 };
 
 class IBikeDamageModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IBikeDamageModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  // The dirt of the bikes at the first three places of the race's vehicle table, kept between
+  // sessions; nothing without a race.
+  virtual void SaveDamage() = 0;
+  virtual void RestoreDamage() = 0;
+  virtual void ClearDamage() = 0;
 };
 
 class ISkipTimeModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "ISkipTimeModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  virtual void StartCounting() = 0;
+  virtual void StopCounting() = 0;
+  // Added only when allowed and enabled, while counting inside a race.
+  virtual void AddTime(float seconds) = 0;
+  virtual void SetEnabled(bool on) = 0;
+  virtual void SetAllowed(bool on) = 0;
 };
 
 class ISkipSessionsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "ISkipSessionsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  virtual void SkipSessions(const CObjectId& session) = 0;
+  virtual void SkipRemaining() = 0;
 };
 
 class IShowRoomModule : public IModule {
@@ -778,18 +797,31 @@ class IRealEventsModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IRealEventsModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  virtual int GetRealEventCount() const = 0;
+  // The record at an index below GetRealEventCount, null without a table.
+  virtual const void* GetRealEvent(int index) const = 0;
 };
+
+namespace DB {
+class OverprintConfigurationList;
+}
 
 class IQueryModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IQueryModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The database's overprint configuration of the id, or null.
+  virtual const DB::OverprintConfigurationList* FindOverprintConfiguration(const CObjectId& id) const = 0;
 };
 
 class IEventConverterModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IEventConverterModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+  // Observes the input controller, the game's world object and the race when present.
+  virtual void Attach(IObject* inputController) = 0;
+  virtual void Detach() = 0;
 };
 
 // ---- 3D resources and the menu resource preload

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -27,27 +28,107 @@
 #include "renderlib/WorldScene.h"
 #include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/world/WorldConfigXml.h"
+#include "renderlib/passes/UtilityPasses.h"
+#include "renderlib/world/HeightMap.h"
+#include "genericlib/meta/DescribeClass.h"
+#include <cstddef>
+#include "gamelibs/resources/ThreadCommandManager.h"
+#include <strings.h>
+#include "genericlib/qa/OfficialQAMode.h"
 
 namespace RenderLib {
 
 namespace {
 
-bool WorldNameEquals(const std::string& a, const char* b) {
-  if (b == nullptr || a.size() != std::strlen(b)) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+// The world's persistent main command: the synchronisation step and the two further steps.
+class Base3dWorldMainCmd : public CThreadCommand {
+ public:
+  explicit Base3dWorldMainCmd(Base3dWorld* world) : m_pWorld(world) {}
+  bool Execute() override {
+    m_pWorld->SyncStep();
+    return false;
   }
-  return true;
+  void RunFirstHook() override { m_pWorld->AnimationStep(); }
+  void RunSecondHook() override { m_pWorld->SkinPaletteStep(); }
+
+ private:
+  Base3dWorld* m_pWorld;  // the queue dies with the world
+};
+
+class SetEnabledAllCmd : public CThreadCommand {
+ public:
+  SetEnabledAllCmd(Base3dWorld* world, KIV::uint32 mask) : m_pWorld(world), m_mask(mask) {}
+  bool Execute() override {
+    m_pWorld->ApplyEnabledAll(m_mask);
+    return true;
+  }
+
+ private:
+  Base3dWorld* m_pWorld;
+  KIV::uint32 m_mask;
+};
+
+class AddSceneToWorldCmd : public CThreadCommand {
+ public:
+  AddSceneToWorldCmd(Base3dWorld* world, CWorldScene* scene, const sWorldSceneXML* record,
+                     const std::vector<KIV::CCamera*>* cameras)
+      : m_pWorld(world), m_pScene(scene), m_pRecord(record) {
+    m_pScene->AddRef();
+    if (cameras != nullptr) m_cameras = *cameras;
+    for (KIV::CCamera* camera : m_cameras) {
+      if (camera != nullptr) camera->AddRef();
+    }
+  }
+  ~AddSceneToWorldCmd() override {
+    for (KIV::CCamera*& camera : m_cameras) KIV::SafeRelease(camera);
+    m_pScene->Release();
+  }
+  bool Execute() override { return m_pWorld->AddSceneToWorld(m_pScene, *m_pRecord, m_cameras); }
+
+ private:
+  Base3dWorld* m_pWorld;
+  CWorldScene* m_pScene;
+  const sWorldSceneXML* m_pRecord;  // the world's configuration
+  std::vector<KIV::CCamera*> m_cameras;
+};
+
+class AddWRSectionsCmd : public CThreadCommand {
+ public:
+  AddWRSectionsCmd(CWorldScene* scene, std::vector<SceneSectionEntry>&& entries)
+      : m_pScene(scene), m_entries(std::move(entries)) {
+    m_pScene->AddRef();
+  }
+  ~AddWRSectionsCmd() override {
+    for (SceneSectionEntry& entry : m_entries) {
+      KIV::SafeRelease(entry.pre);
+      KIV::SafeRelease(entry.post);
+    }
+    m_pScene->Release();
+  }
+  bool Execute() override {
+    m_pScene->AddEntries(m_entries);
+    return true;
+  }
+
+ private:
+  CWorldScene* m_pScene;
+  std::vector<SceneSectionEntry> m_entries;
+};
+
+// Runs the command on the queue, or at once without one.
+void QueueOrRun(ThreadCommandManager* queue, CThreadCommand* command) {
+  if (command == nullptr) return;
+  if (queue != nullptr && queue->AddCommand(command, ThreadCommandManager::kOneShot)) return;
+  command->Execute();
+  MemDelete(command);
+}
+
+IRenderFunction* MakeRenderFunction(const char* name, Base3dWorld* world) {
+  if (name == nullptr || name[0] == '\0') return nullptr;
+  return IRenderFunction::Create(KIV::Hash32(name), name, world);
 }
 
 }  // namespace
-
-const WorldConfiguration::Scene* WorldConfiguration::Find(const char* name) const {
-  for (const Scene& scene : scenes) {
-    if (WorldNameEquals(scene.name, name)) return &scene;
-  }
-  return nullptr;
-}
 
 namespace {
 std::atomic<KIV::uint32> g_schedulerProcessors{0};
@@ -85,7 +166,57 @@ void Base3dWorld::RunOrScheduleTask(KIV::CScheduler::TaskFunction task, void* ar
   }
 }
 
-Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) { StartSchedulers(); }
+Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {
+  StartSchedulers();
+  // The section kinds built so far, once per process.
+  RegisterSorters();
+  RegisterUtilityPasses();
+  RegisterSceneKinds();
+  m_pHeightMap = KIV::NewObject<NullHeightMap>();
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+KIV::Metadata::Class* Base3dWorld::EngrabberData::GetMetadata() {
+  using C = EngrabberData;
+  return DescribeClass<C, 6, kNotCreatable>({"Base3DWorld_EngrabberData"}, [](ClassProperties& p) {
+    p.Add<GInt>("CameraIndex", offsetof(C, CameraIndex), sizeof(C::CameraIndex));
+    p.Add<GVector3>("Position", offsetof(C, Position), sizeof(C::Position));
+    p.Add<GVector3>("Direction", offsetof(C, Direction), sizeof(C::Direction));
+    p.Add<GVector3>("Interest", offsetof(C, Interest), sizeof(C::Interest));
+    p.Add<GReal>("DegFocal", offsetof(C, DegFocal), sizeof(C::DegFocal));
+    p.Add<GReal>("RadFocal", offsetof(C, RadFocal), sizeof(C::RadFocal));
+  });
+}
+#pragma GCC diagnostic pop
+
+void Base3dWorld::FeedDebugCamera(float frameTime) {
+  const int cameras = GetNumberOfCameras();
+  if (cameras == 0) return;
+  // One camera when the index names one, else every camera.
+  const int index = m_engrabberData.CameraIndex;
+  const int first = index >= 0 && index < cameras ? index : 0;
+  const int last = index >= 0 && index < cameras ? index : cameras - 1;
+  for (int i = first; i <= last; ++i) m_debugCamera.Update(GetCurrentCamera(i), frameTime);
+  if (!m_debugCamera.IsActive()) return;
+  const KIV::GMatrix& view = m_debugCamera.GetMatrix();
+  EngrabberData& data = m_engrabberData;
+  data.Position = {view.m[3][0], view.m[3][1], view.m[3][2]};
+  data.Direction = {view.m[2][0], view.m[2][1], view.m[2][2]};
+  data.Interest = {data.Position.x + data.Direction.x, data.Position.y + data.Direction.y,
+                   data.Position.z + data.Direction.z};
+  if (KIV::CCamera* camera = GetCurrentCamera(first)) {
+    data.DegFocal = camera->GetVerticalFOVDeg();
+    data.RadFocal = camera->GetVerticalFOVRad();
+  }
+}
+
+void Base3dWorld::SetHeightMap(IHeightMap* heightMap) {
+  if (heightMap == nullptr) return;
+  heightMap->AddRef();
+  KIV::SafeRelease(m_pHeightMap);
+  m_pHeightMap = heightMap;
+}
 
 Base3dWorld::~Base3dWorld() {
   UnpublishEnvironment();
@@ -99,8 +230,20 @@ Base3dWorld::~Base3dWorld() {
   m_dynamicReflections.clear();
   for (KIV::CCamera*& camera : m_cameras) KIV::SafeRelease(camera);
   m_cameras.clear();
+  KIV::SafeRelease(m_pGlobalTexture);
+  KIV::SafeRelease(m_pHeightMap);
   ReleaseFunctions();
-  for (CWorldScene* scene : m_scenes) MemDelete(scene);
+  // The queued commands hold the scenes: they go first.
+  for (ThreadCommandManager*& queue : m_pQueues) {
+    if (queue == nullptr) continue;
+    queue->ClearAll();
+    MemDelete(queue);
+    queue = nullptr;
+  }
+  for (auto& entry : m_sceneMap) entry.second->Release();
+  m_sceneMap.clear();
+  for (CWorldScene* scene : m_scenes) scene->Release();
+  m_scenes.clear();
   // Tasks the passes pushed may still use them.
   m_scheduler.WaitForEndOfAllTasks();
   if (m_pSourceWorld != nullptr) m_pSourceWorld->Release();
@@ -277,13 +420,17 @@ CWorldRenderSection* Base3dWorld::CreateRenderSection(const sWorldRenderSectionX
     return nullptr;
   }
   InsertSection(section);
+  RenderLibLog().Info("render section %s: kind 0x%08X", name, classId);
   for (int i = 0; i < record.ObjectFlag.Count(); ++i) {
     const char* flag = record.ObjectFlag[i].c_str();
     std::string key(flag);
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     m_sectionsByFlag.emplace_back(key, section);
     if (m_pWorldConfig == nullptr || key == "undefined") continue;
-    if (m_pWorldConfig->IsDynamicCategory(flag)) section->SetRendersDynamicObjects(true);
+    if (m_pWorldConfig->IsDynamicCategory(flag)) {
+      section->SetRendersDynamicObjects(true);
+      section->AttachLighting(this);
+    }
     if (m_pWorldConfig->IsStaticCategory(flag)) section->SetRendersStaticObjects(true);
   }
   return section;
@@ -306,6 +453,13 @@ void Base3dWorld::ReleaseFunctions() {
 void Base3dWorld::Attach(KIV::CEngine* engine, PrivateRenderTargetManager* targets) {
   m_pEngine = engine;
   m_pTargets = targets;
+  m_debugCamera.m_pInputManager = engine != nullptr ? engine->GetInputManager() : nullptr;
+  if (m_pQueues[0] != nullptr) return;
+  m_pQueues[0] = MemNew<ThreadCommandManager>();
+  m_pQueues[1] = MemNew<ThreadCommandManager>();
+  if (m_pQueues[0] == nullptr) return;
+  auto* main = MemNew<Base3dWorldMainCmd>(this);
+  if (main != nullptr && !m_pQueues[0]->AddCommand(main, ThreadCommandManager::kPersistent)) MemDelete(main);
 }
 
 bool Base3dWorld::Load(const char* renderPipe, const char* environment, const char* worldSettings, int splitScreen) {
@@ -369,6 +523,7 @@ void Base3dWorld::LoadEnvironment(const char* file) {
   }
   if (built == nullptr) {
     RenderLibLog().Warning("the environment %s gives no settings: the world keeps its own", file);
+    for (CWorldRenderSection* section : m_sections) section->AttachLighting(this);
     return;
   }
   UnpublishEnvironment();
@@ -383,6 +538,7 @@ void Base3dWorld::LoadEnvironment(const char* file) {
   m_environmentTag = "@" + tag;
   m_pEnvironment->AttachWorld(this);
   RenderLibLog().Info("environment %s loaded from layer Track (%s)", m_environmentTag.c_str(), file);
+  for (CWorldRenderSection* section : m_sections) section->AttachLighting(this);
 }
 
 bool Base3dWorld::LoadConfiguration(const char* configPath, const char* environmentFile,
@@ -430,16 +586,94 @@ bool Base3dWorld::LoadConfiguration(const char* configPath, const char* environm
       section->SetVisibilityThresholds(static_cast<KIV::uint8>(lower), static_cast<KIV::uint8>(upper));
     }
   }
+  // 9. In the QA mode a scene may ask for the pass without flags.
+  if (IsOfficialQAMode()) {
+    for (int i = 0; i < m_pWorldConfig->Scene.Count(); ++i) {
+      if (!m_pWorldConfig->Scene[i].AddNoFlagRenderSection) continue;
+      AddNoFlagRenderSection();
+      break;
+    }
+  }
   // 10-11. The viewports, for the world and its targets.
   if (Initialize(viewportCount) != 1) {
     RenderLibLog().Error("world %s: %d viewports cannot be set up", worldName, viewportCount);
     return false;
   }
   if (m_pTargets != nullptr) m_pTargets->SetViewportCount(viewportCount);
+  // 12. The viewports' cameras.
+  CreateViewportCameras(viewportCount);
   RenderLibLog().Info("world %s: configuration %s with %d sections and %d scenes, environment %s", worldName,
                       m_configurationPath.c_str(), m_pWorldConfig->WorldRenderSection.Count(),
                       m_pWorldConfig->Scene.Count(), m_environmentEntry.c_str());
   return true;
+}
+
+void Base3dWorld::CreateViewportCameras(int viewportCount) {
+  KIV::CCamera* first = KIV::CCameraManager::Create(kCameraClassId, 0);
+  if (first == nullptr) return;
+  if (m_pTargets != nullptr) {
+    const KIV::SViewport* viewport = m_pTargets->GetViewport();
+    first->SetViewport(viewport->x, viewport->y, viewport->width, viewport->height, 0.0f, 1.0f);
+  }
+  float fov = 60.0f, nearPlane = 0.1f, farPlane = 1000.0f;
+  if (m_pEnvironment != nullptr) {
+    const SceneEnvSettings::SCamera& camera = m_pEnvironment->m_sCamera;
+    fov = camera.GetVerticalFOVDeg();
+    nearPlane = camera.fNearPlane;
+    farPlane = camera.fFarPlane;
+  }
+  first->SetProjPerspectiveDeg(fov, m_fAspectRatio, nearPlane, farPlane);
+  SetCurrentCamera(first, 0);
+  for (int v = 1; v < viewportCount; ++v) {
+    KIV::CCamera* copy = KIV::CCameraManager::Create(kCameraClassId, 0);
+    if (copy == nullptr) continue;
+    copy->Copy(*first);
+    SetCurrentCamera(copy, v);
+    copy->Release();
+  }
+  first->Release();
+}
+
+void Base3dWorld::SetCurrentCamera(KIV::CCamera* camera, int index) {
+  if (index < 0) return;
+  if (static_cast<size_t>(index) >= m_cameras.size()) {
+    if (camera == nullptr) return;
+    m_cameras.resize(static_cast<size_t>(index) + 1, nullptr);
+  }
+  if (camera != nullptr) camera->AddRef();
+  KIV::SafeRelease(m_cameras[static_cast<size_t>(index)]);
+  m_cameras[static_cast<size_t>(index)] = camera;
+  while (!m_cameras.empty() && m_cameras.back() == nullptr) m_cameras.pop_back();
+}
+
+CWorldRenderSection* Base3dWorld::AddNoFlagRenderSection() {
+  CWorldRenderSection* section = CWorldRenderSection::GetRegistry()->Create(NoFlagRenderSection::kClassId);
+  if (section == nullptr) return nullptr;
+  section->SetPlugIn(CWRSPlugInInterface::Create(CWRSPlugInInterface::kSortId, 0));
+  section->SetReflectionMode(0);
+  section->SetName(kNoFlagSectionName);
+  section->SetMipmapBias(m_fDefaultMipmapBias);
+  section->SetCastCategory(CastCategory::FromName("MainRender"));
+  KIV::CRenderDevice* device = m_pEngine != nullptr ? m_pEngine->GetRenderDevice() : nullptr;
+  if (section->Initialize(device, this) == -1) {
+    MemDelete(section);
+    return nullptr;
+  }
+  section->SetMask(section->GetActiveMask() & 3u);
+  m_sectionsByFlag.emplace_back("rendersectionnoflag", section);
+  InsertSection(section);
+  return section;
+}
+
+void Base3dWorld::SetGlobalTexture(KIV::ITexture* texture) {
+  if (texture != nullptr) texture->AddRef();
+  KIV::SafeRelease(m_pGlobalTexture);
+  m_pGlobalTexture = texture;
+  MaterialBinding* binding = m_globalParameters.FindSemantic(kGlobalTextureSemantic);
+  if (binding == nullptr) return;
+  binding->setter = std::make_unique<MaterialResourceSetter>(texture);
+  binding->valueFunction = nullptr;
+  for (KIV::Material* material : binding->materials) binding->setter->Apply(kGlobalTextureSemantic, material);
 }
 
 void Base3dWorld::SetHeightmapGenParams(float normalStrength, const KIV::GVector2& fadeout) {
@@ -472,38 +706,9 @@ bool Base3dWorld::LoadSHAlongTrack(const char* path) {
   return true;
 }
 
-CWorldScene* Base3dWorld::CreateScene(const char* configuredName, const char* newName,
-                                      const WorldConfiguration& configuration) {
-  const WorldConfiguration::Scene* config = configuration.Find(configuredName);
-  if (config == nullptr) return nullptr;
-  CWorldScene* scene = MemNew<CWorldScene>(configuredName, newName, config->classId);
-  if (scene == nullptr) return nullptr;
-  for (const WorldConfiguration::Section& sectionConfig : config->sections) {
-    CWorldRenderSection* section = MemNew<CWorldRenderSection>(sectionConfig.name.c_str(), sectionConfig.classId);
-    if (section == nullptr) continue;
-    const auto bind = [&](const std::vector<std::string>& names, bool pre) {
-      for (const std::string& functionName : names) {
-        IRenderFunction* function = IRenderFunction::Create(KIV::Hash32(functionName.c_str()), functionName.c_str(), this);
-        if (function == nullptr) continue;
-        m_functions.push_back(function);
-        if (pre) section->AddPreFunction(function);
-        else section->AddPostFunction(function);
-      }
-    };
-    bind(sectionConfig.preFunctions, true);
-    bind(sectionConfig.postFunctions, false);
-    InsertSection(section);
-    scene->AddSection(section);
-  }
-  m_scenes.push_back(scene);
-  return scene;
-}
-
 CWorldScene* Base3dWorld::FindScene(KIV::uint64 nameId) const {
-  for (CWorldScene* scene : m_scenes) {
-    if (scene->GetNameId() == nameId) return scene;
-  }
-  return nullptr;
+  auto it = m_sceneMap.find(nameId);
+  return it != m_sceneMap.end() ? it->second : nullptr;
 }
 
 CWorldScene* Base3dWorld::FindScene(const char* name) const { return FindScene(KIV::Hash64(name != nullptr ? name : "")); }
@@ -572,36 +777,193 @@ void Base3dWorld::SetFocusPoint(const float point[3]) {
 
 void Base3dWorld::ApplyViewportSettings(int) {}
 
-int Base3dWorld::Update(float&, float&) {
-  ++m_updates;
-  return 0;
+void Base3dWorld::CreateScene(const char* recordName, const char* sceneName,
+                              const std::vector<KIV::CCamera*>* ownerData) {
+  if (m_pWorldConfig == nullptr || recordName == nullptr) return;
+  sWorldSceneXML* record = nullptr;
+  for (int i = 0; i < m_pWorldConfig->Scene.Count() && record == nullptr; ++i) {
+    sWorldSceneXML& candidate = m_pWorldConfig->Scene[i];
+    if (candidate.Type != nullptr && strcasecmp(candidate.Type, recordName) == 0) record = &candidate;
+  }
+  if (record == nullptr) return;
+  if (record->ClassId == 0) record->ClassId = KIV::Hash32("Default");
+  CWorldScene* scene = CWorldScene::GetRegistry()->Create(record->ClassId);
+  if (scene == nullptr) {
+    RenderLibLog().Warning("scene %s (%s): no scene kind 0x%08X", sceneName != nullptr ? sceneName : "", recordName,
+                           record->ClassId);
+    return;
+  }
+  KIV::CRenderDevice* device = m_pEngine != nullptr ? m_pEngine->GetRenderDevice() : nullptr;
+  KIV::CThreadManager* threads = m_pEngine != nullptr ? m_pEngine->GetThreadManager() : nullptr;
+  scene->Initialize(device, threads, m_pTargets, this, record->Params);
+  scene->SetName(sceneName);
+  scene->SetConfiguredName(record->Type);
+  scene->m_bSkipBeginScene = record->SkipBeginScene;
+  scene->m_bSkipCameraUpdate = record->SkipCameraUpdate;
+  scene->m_bAutoResolve = record->EnableRenderTargetsAutoResolve;
+  scene->m_bSupportSplitScreen = record->SupportSplitScreen;
+  IRenderFunction* pre = MakeRenderFunction(record->PreRenderFunction, this);
+  IRenderFunction* post = MakeRenderFunction(record->PostRenderFunction, this);
+  scene->SetRenderFunctions(pre, post);
+  KIV::SafeRelease(pre);
+  KIV::SafeRelease(post);
+  scene->m_fFovOverride = record->FovOverride;
+  scene->m_bMainScene = record->MainScene;
+  QueueOrRun(m_pQueues[0], MemNew<AddSceneToWorldCmd>(this, scene, record, ownerData));
+  scene->Release();
 }
+
+bool Base3dWorld::AddSceneToWorld(CWorldScene* scene, const sWorldSceneXML& record,
+                                  const std::vector<KIV::CCamera*>& cameras) {
+  std::vector<SceneSectionEntry> entries;
+  for (int i = 0; i < record.RenderSectionName.Count(); ++i) {
+    const sRenderSectionNameXML& name = record.RenderSectionName[i];
+    CWorldRenderSection* section = FindRenderSection(KIV::Hash64(name.Name != nullptr ? name.Name : ""));
+    if (section == nullptr) continue;
+    SceneSectionEntry entry;
+    entry.section = section;
+    entry.visibilityCheck = name.VisibilityCheckType;
+    entry.pre = MakeRenderFunction(name.PreRenderFunction, this);
+    entry.post = MakeRenderFunction(name.PostRenderFunction, this);
+    // Without upscaling the back buffer stands for the scene target without multisampling.
+    const auto target = [this](KIV::int32 value) { return !m_bUpscaling && value == kColorBackBuffer ? kColorDefaultNoAA : value; };
+    entry.outputColour = target(name.OutputRenderTarget);
+    entry.outputDepth = name.OutputDepthTarget;
+    entry.inputColour = target(name.InputRenderTarget);
+    entry.inputDepth = name.InputDepthTarget;
+    entry.inputShadowMap = name.InputShadowMap;
+    entries.push_back(std::move(entry));
+  }
+  if (record.AddNoFlagRenderSection) {
+    if (CWorldRenderSection* noFlag = FindRenderSection(KIV::Hash64(kNoFlagSectionName))) {
+      SceneSectionEntry entry;
+      entry.section = noFlag;
+      entry.visibilityCheck = kRootObject;
+      entries.push_back(std::move(entry));
+    }
+  }
+  if (m_sceneMap.find(scene->GetNameId()) == m_sceneMap.end()) {
+    scene->AddRef();
+    m_sceneMap[scene->GetNameId()] = scene;
+  }
+  if (std::find(m_scenes.begin(), m_scenes.end(), scene) == m_scenes.end()) {
+    scene->AddRef();
+    m_scenes.push_back(scene);
+  }
+  RenderLibLog().Info("scene %s: %d of its %d passes", scene->GetName().c_str(), static_cast<int>(entries.size()),
+                      record.RenderSectionName.Count() + (record.AddNoFlagRenderSection ? 1 : 0));
+  QueueOrRun(scene->GetCommandQueue(), MemNew<AddWRSectionsCmd>(scene, std::move(entries)));
+  scene->ApplyCamerasLater(cameras);
+  return true;
+}
+
+void Base3dWorld::SetEnabledAll(KIV::uint32 mask) { QueueOrRun(m_pQueues[0], MemNew<SetEnabledAllCmd>(this, mask)); }
+
+void Base3dWorld::ApplyEnabledAll(KIV::uint32 mask) {
+  m_enabledFlags = mask;
+  for (CWorldRenderSection* section : m_sections) section->SetMask(mask);
+  for (auto& entry : m_sceneMap) {
+    CWorldScene* scene = entry.second;
+    scene->SetMask(mask);
+    for (int i = 0; i < scene->GetSectionCount(); ++i) scene->SetRenderSectionEnabled(i, mask);
+  }
+  if (m_pQueues[1] != nullptr) m_pQueues[1]->SetEnableFlags(mask);
+}
+
+void Base3dWorld::RegisterRenderSection(CWorldRenderSection*) {}
 
 void Base3dWorld::SyncRenderState() {
   ++m_syncs;
+  if (m_pQueues[0] != nullptr) {
+    // The world's commands and its step, then the scenes'.
+    m_pQueues[0]->Process();
+    if (m_pQueues[1] != nullptr) m_pQueues[1]->Process();
+    m_pQueues[0]->RunPhaseOne();
+    if (m_pQueues[1] != nullptr) m_pQueues[1]->RunPhaseOne();
+    m_pQueues[0]->RunPhaseTwo();
+    if (m_pQueues[1] != nullptr) m_pQueues[1]->RunPhaseTwo();
+  } else {
+    SyncStep();
+  }
   // After the environment's values: the world settings write into their materials.
   if (m_pEnvironment != nullptr) m_pEnvironment->ApplyWorldSettings();
 }
 
-int Base3dWorld::Render(KIV::CRenderDevice* device, void*, float) {
+void Base3dWorld::SyncStep() {
+  // 1. Rendering off: only the flags are remembered.
+  if ((m_enabledFlags & 2u) == 0) {
+    m_previousFlags = m_enabledFlags;
+    return;
+  }
+  // 2. The render copy of the times.
+  m_renderTime[0] = m_fAccumulatedTime;
+  m_renderTime[1] = m_fLastFrameTime;
+  m_renderTime[2] = m_fTimeScale;
+  m_previousFlags = m_enabledFlags;
+  // 4. The field-of-view override.
+  if (m_fFovOverride > 0.0f) {
+    for (auto& entry : m_sceneMap) entry.second->m_fFovOverride = m_fFovOverride;
+  }
+  // 9. Camera 0's projection terms.
+  KIV::CCamera* camera = GetCurrentCamera(0);
+  static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float* p = kIdentity;
+  if (camera != nullptr) {
+    if (camera->IsProjMatrixDirty()) camera->UpdateProjMatrix();
+    p = camera->GetProjMatrix();
+  }
+  m_projectionTerms[0] = p[14];
+  m_projectionTerms[1] = p[10];
+  m_projectionTerms[2] = p[0];
+  m_projectionTerms[3] = p[5];
+}
+
+int Base3dWorld::Update(float&, float& frameTime) {
+  ++m_updates;
+  m_fLastFrameTime = frameTime;
+  m_fAccumulatedTime += m_fTimeScale * frameTime;
+  FeedDebugCamera(frameTime);
+  // The viewport records take the cameras of the frame.
+  for (int v = 0; v < GetNumberOfCameras() && v < m_viewportCount; ++v) {
+    KIV::CCamera* camera = GetCurrentCamera(v);
+    if (camera == nullptr) continue;
+    ViewportRecord& record = m_viewports[static_cast<size_t>(v)];
+    if (camera->IsProjMatrixDirty()) camera->UpdateProjMatrix();
+    std::memcpy(record.world, camera->GetWorldMatrix(), sizeof record.world);
+    camera->GetViewMatrix(record.view);
+    std::memcpy(record.projection, camera->GetProjMatrix(), sizeof record.projection);
+  }
+  int result = 1;
+  for (CWorldScene* scene : m_scenes) {
+    if ((scene->GetMask() & 1u) == 0) continue;
+    if (scene->UpdateVisibility(m_fAccumulatedTime, m_fTimeScale * frameTime) != 1) result = 0;
+  }
+  if (m_bSchedulersStarted) m_scheduler.WaitForEndOfAllTasks();
+  return result;
+}
+
+int Base3dWorld::Render(KIV::CRenderDevice* device, void*, float frameTime) {
   ++m_renders;
   if (device == nullptr) return 0;
-  // The headless passes draw once for all views; the view hooks still run view by view, the first
-  // view last, so that what stays on the objects between frames is the first view's.
-  const int views = m_splitScreen >= 2 ? 2 : 1;
+  const float savedTime = device->m_fTime;
+  const float savedFrameTime = device->m_fFrameTime;
+  device->m_fTime = m_renderTime[0];
+  device->m_fFrameTime = std::fabs(m_renderTime[1] * m_renderTime[2]);
+  if (m_pTargets != nullptr) m_pTargets->ResetViewportShadowMaps();
+  device->SetDynamicReflectionMap(nullptr);
+  device->SetDynamicShadowmap(&m_dynamicShadowData);
+  device->SetShadowmapEnabled(true);
+  int result = 1;
   for (CWorldScene* scene : m_scenes) {
     if ((scene->GetMask() & 2u) == 0) continue;
-    for (int view = views - 1; view >= 0; --view) scene->RunViewHooks(view);
-    device->LogCall("Scene " + scene->GetName());
-    for (int i = 0; i < scene->GetSectionCount(); ++i) {
-      CWorldRenderSection* section = scene->GetSectionAt(i);
-      if (section->IsSkipped() || section->GetActiveMask() == 0) continue;
-      for (IRenderFunction* function : section->GetPreFunctions()) function->Execute(device);
-      device->LogCall("Section " + scene->GetName() + "/" + section->GetName());
-      for (IRenderFunction* function : section->GetPostFunctions()) function->Execute(device);
-    }
+    if (scene->Render(device, m_renderTime[0], m_renderTime[2] * frameTime) != 1) result = 0;
   }
-  return 0;
+  device->m_fTime = savedTime;
+  device->m_fFrameTime = savedFrameTime;
+  device->SetDynamicReflectionMap(nullptr);
+  device->SetDynamicShadowmap(nullptr);
+  device->SetShadowmapEnabled(true);
+  return result;
 }
 
 }  // namespace RenderLib

@@ -6,14 +6,17 @@
 // shadow flag, reflection option, settings record, adaptive quality) and the per-viewport values.
 // Update, SyncRenderState and Render run the scenes' sections in order and write every pass to the
 // render device's call log ("Scene <name>", "Section <scene>/<section>"). No pixels.
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "gamelibs/input/EnGrabber.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/Types.h"
 #include "kiv/render/World.h"
 #include "kiv/threads/Scheduler.h"
+#include "renderlib/passes/MaterialBindingList.h"
 
 namespace KIV {
 class CCamera;
@@ -22,6 +25,8 @@ class CObject3d;
 class CRenderDevice;
 class ITexture;
 }  // namespace KIV
+
+class ThreadCommandManager;
 
 namespace LayeredData {
 class DataManager;
@@ -32,33 +37,18 @@ namespace RenderLib {
 struct SceneEnvSettings;
 struct sWorldXmlConfigXML;
 struct sWorldRenderSectionXML;
+struct sWorldSceneXML;
 class CThreadReflectionMatrix;
 class CWorldRenderSection;
 class CWorldScene;
 class IRenderFunction;
+class IHeightMap;
 class PrivateRenderTargetManager;
 
 // The game flow's world selection, kept by the world as it is handed over.
 struct WorldSelection {
   KIV::uint64 ids[3] = {0, 0, 0};
   KIV::uint32 value = 0;
-};
-
-// What the world builds its scenes from.
-struct WorldConfiguration {
-  struct Section {
-    std::string name;
-    KIV::uint32 classId = 0;
-    std::vector<std::string> preFunctions;   // render functions by name
-    std::vector<std::string> postFunctions;
-  };
-  struct Scene {
-    std::string name;  // the configured name, compared ignoring case
-    KIV::uint32 classId = 0;
-    std::vector<Section> sections;
-  };
-  std::vector<Scene> scenes;
-  const Scene* Find(const char* name) const;
 };
 
 class CZL_AfterEffectsConfig;
@@ -85,6 +75,17 @@ struct ViewportRecord {
   const void* extraAfterEffects = nullptr;
   float viewportFactor = 1.0f;
   int cuts = 0;  // cuts the viewport's camera reported
+  // What the race camera manager writes every frame for its viewport: the ground under the camera
+  // (point, reference point, normal, velocity), the eye height (-1 until written), and the four
+  // visibility flags and the visibility reference point the visibility passes read.
+  float groundPoint[3] = {0.0f, 0.0f, 0.0f};
+  float groundReferencePoint[3] = {0.0f, 0.0f, 0.0f};
+  float groundNormal[3] = {0.0f, 1.0f, 0.0f};
+  float groundVelocity[3] = {0.0f, 0.0f, 0.0f};
+  float eyeHeight = -1.0f;
+  bool visibilityFlags[4] = {false, false, false, false};
+  bool visibilityPointSet = false;
+  float visibilityPoint[3] = {0.0f, 0.0f, 0.0f};
 };
 
 class Base3dWorld : public KIV::CWorld {
@@ -101,8 +102,24 @@ class Base3dWorld : public KIV::CWorld {
     KIV::int32 frames = 0;
   };
 
+  // What the free debug camera last saw: the only camera fed to it (-1: all), its position, forward
+  // direction and their sum, and the field of view of the first camera fed.
+  struct EngrabberData {
+    KIV::int32 CameraIndex = -1;
+    KIV::GVector3 Position;
+    KIV::GVector3 Direction;
+    KIV::GVector3 Interest;
+    float DegFocal = 0.0f;
+    float RadFocal = 0.0f;
+    static KIV::Metadata::Class* GetMetadata();  // "Base3DWorld_EngrabberData"
+  };
+
   explicit Base3dWorld(const char* name = "");
   ~Base3dWorld() override;
+
+  // The free debug camera (started by whoever wants it) and its record.
+  CEnGrabber& GetDebugCamera() { return m_debugCamera; }
+  EngrabberData& GetEngrabberData() { return m_engrabberData; }
 
   // Attaches the world to the engine with the render-target manager.
   void Attach(KIV::CEngine* engine, PrivateRenderTargetManager* targets);
@@ -153,10 +170,13 @@ class Base3dWorld : public KIV::CWorld {
   KIV::uint32 GetBaseValue() const { return m_uiBaseValue; }
 
   // Scenes.
-  void SetConfiguration(const WorldConfiguration& configuration) { m_configuration = configuration; }
-  const WorldConfiguration& GetConfiguration() const { return m_configuration; }
-  // A scene named newName from the configured scene (null when the configuration has none).
-  CWorldScene* CreateScene(const char* configuredName, const char* newName, const WorldConfiguration& configuration);
+  // A scene named sceneName from the configuration's "Scene" record of that type (ignoring case);
+  // nothing without such a record or a kind for its class. The scene joins the world, with its
+  // passes and the owner's cameras (ownerData, may be null), when the world's queue runs next.
+  void CreateScene(const char* recordName, const char* sceneName, const std::vector<KIV::CCamera*>* ownerData);
+  // The command's work: the record's passes and the cameras go to the scene's queue, the scene into
+  // the world's map and list.
+  bool AddSceneToWorld(CWorldScene* scene, const sWorldSceneXML& record, const std::vector<KIV::CCamera*>& cameras);
   CWorldScene* FindScene(KIV::uint64 nameId) const;
   CWorldScene* FindScene(const char* name) const;
   int GetSceneCount() const { return static_cast<int>(m_scenes.size()); }
@@ -192,7 +212,23 @@ class Base3dWorld : public KIV::CWorld {
   KIV::ITexture* GetColorTable(KIV::uint64 id) const;
   int GetColorTableCount() const { return static_cast<int>(m_colorTables.size()); }
 
+  // The world's global shader parameters.
+  MaterialBindingList& GetGlobalParameters() { return m_globalParameters; }
+  // Global parameter 0x40815291 takes the texture at once (every material bound to it).
+  void SetGlobalTexture(KIV::ITexture* texture);
+  KIV::ITexture* GetGlobalTexture() const { return m_pGlobalTexture; }
+  static constexpr KIV::uint32 kGlobalTextureSemantic = 0x40815291u;
+
   // Sections.
+  // The pass without object flags that scenes may append: a no-flag section with the default
+  // plug-in, named "RenderSectionNoFlag", filed under that name.
+  CWorldRenderSection* AddNoFlagRenderSection();
+  static constexpr const char* kNoFlagSectionName = "RenderSectionNoFlag";
+  // The aspect ratio of the world's cameras (16/9).
+  float GetAspectRatio() const { return m_fAspectRatio; }
+  void SetAspectRatio(float aspect) { m_fAspectRatio = aspect; }
+  // The camera class the world creates its own cameras with.
+  static constexpr KIV::uint32 kCameraClassId = 0x31CE52B8u;
   // A configured pass: made by its record's class id through the section registry, given its
   // plug-in and sorter, configured from the record, initialised and filed under its object flags.
   // Null for a class that makes no section here, a record for other platforms, a class without a
@@ -235,6 +271,9 @@ class Base3dWorld : public KIV::CWorld {
   bool AddCamera(KIV::CCamera* camera);
   int GetNumberOfCameras() const { return static_cast<int>(m_cameras.size()); }
   KIV::CCamera* GetCurrentCamera(int index) const;
+  // The camera becomes current camera index (a reference taken, the previous one released; the
+  // list grows to the index; null empties the slot).
+  void SetCurrentCamera(KIV::CCamera* camera, int index);
   const std::vector<KIV::CCamera*>& GetCameras() const { return m_cameras; }
 
   // One object into the world; a null object succeeds at once.
@@ -274,10 +313,40 @@ class Base3dWorld : public KIV::CWorld {
   CThreadReflectionMatrix* FindDynamicReflection(const KIV::CObject3d* object) const;
   int GetDynamicReflectionCount() const { return static_cast<int>(m_dynamicReflections.size()); }
 
-  // The frame: base operations answer 0.
+  // The world's height map: a flat one until a subclass sets its own (a reference held; null keeps
+  // the current one).
+  IHeightMap* GetHeightMap() const { return m_pHeightMap; }
+  void SetHeightMap(IHeightMap* heightMap);
+
+  // The two command queues made by the first Attach: 0 carries the world's commands and its main
+  // command, 1 the scenes' commands. The synchronisation point runs both.
+  ThreadCommandManager* GetCommandQueue(int index) const {
+    return index >= 0 && index < 2 ? m_pQueues[index] : nullptr;
+  }
+  // Queues switching the whole world: bit 0 the update, bit 1 the rendering (3 on, 0 off).
+  void SetEnabledAll(KIV::uint32 mask);
+  // The command's work.
+  void ApplyEnabledAll(KIV::uint32 mask);
+  KIV::uint32 GetEnabledFlags() const { return m_enabledFlags; }
+  // A scene's camera command hands each of its sections over (after the viewport count).
+  virtual void RegisterRenderSection(CWorldRenderSection* section);
+  // The field of view written into every scene at each synchronisation step when above 0.
+  void SetFovOverride(float degrees) { m_fFovOverride = degrees; }
+  // The projection terms of camera 0 written at the last synchronisation step (row 3 column 2, row
+  // 2 column 2, row 0 column 0, row 1 column 1; from the identity without a camera).
+  const float* GetProjectionTerms() const { return m_projectionTerms; }
+  static constexpr KIV::uint32 kProjectionTermsSemantic = 0x3B47A986u;
+  // The accumulated scaled time, the last frame time and the time scale (render copy: at the sync).
+  float GetAccumulatedTime() const { return m_fAccumulatedTime; }
+
+  // The frame: the synchronisation point runs the queues (SyncStep is the main command's step),
+  // Update the scenes' visibility, Render the enabled scenes; 1 when every scene answered 1.
   int Update(float& time, float& frameTime) override;
   void SyncRenderState() override;
   int Render(KIV::CRenderDevice* device, void* viewport, float frameTime) override;
+  virtual void SyncStep();
+  virtual void AnimationStep() {}
+  virtual void SkinPaletteStep() {}
   int GetUpdateCount() const { return m_updates; }
   int GetSyncCount() const { return m_syncs; }
   int GetRenderCount() const { return m_renders; }
@@ -291,8 +360,21 @@ class Base3dWorld : public KIV::CWorld {
 
   KIV::CEngine* m_pEngine = nullptr;
   PrivateRenderTargetManager* m_pTargets = nullptr;  // not owned
-  WorldConfiguration m_configuration;
-  std::vector<CWorldScene*> m_scenes;            // owned, in creation order
+  std::map<KIV::uint64, CWorldScene*> m_sceneMap;  // one reference each
+  std::vector<CWorldScene*> m_scenes;              // one reference each, in update and render order
+  ThreadCommandManager* m_pQueues[2] = {nullptr, nullptr};  // owned
+  KIV::uint32 m_enabledFlags = 0;
+  KIV::uint32 m_previousFlags = 0;
+  float m_fFovOverride = -1.0f;
+  float m_projectionTerms[4] = {0.0f, 1.0f, 1.0f, 1.0f};
+  float m_fAccumulatedTime = 0.0f;
+  float m_fLastFrameTime = 0.0f;
+  float m_renderTime[3] = {0.0f, 0.0f, 1.0f};
+  int m_dynamicShadowData = 0;
+  IHeightMap* m_pHeightMap = nullptr;  // counted
+  CEnGrabber m_debugCamera;
+  EngrabberData m_engrabberData;
+  void FeedDebugCamera(float frameTime);  // the dynamic-object shadow map record the device takes
   std::vector<CWorldRenderSection*> m_sections;  // owned, sorted by address
   std::vector<std::pair<std::string, CWorldRenderSection*>> m_sectionsByFlag;  // lower-case flag
   bool m_bUpscaling = false;
@@ -340,6 +422,10 @@ class Base3dWorld : public KIV::CWorld {
   LayeredData::DataManager* m_pEnvironmentData = nullptr;  // owned, made by the first environment load
   float m_fHeightmapNormalStrength = 0.0f;
   KIV::GVector2 m_HeightmapFadeout;
+  MaterialBindingList m_globalParameters;
+  KIV::ITexture* m_pGlobalTexture = nullptr;  // counted
+  float m_fAspectRatio = 1.7777778f;
+  void CreateViewportCameras(int viewportCount);
 };
 
 }  // namespace RenderLib

@@ -5,14 +5,17 @@
 // and the render functions run before and after it.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kiv/core/Hash.h"
 #include "kiv/core/Registry.h"
 #include "kiv/core/Types.h"
 #include "kiv/render/Manager.h"
+#include "renderlib/targets/RenderTargetSet.h"
 
 namespace KIV {
+class CCamera;
 class CObject3d;
 class CRenderDevice;
 class Material;
@@ -22,7 +25,10 @@ namespace RenderLib {
 
 class Base3dWorld;
 class CWRSPlugInInterface;
+class CWorldScene;
 class IRenderFunction;
+struct Lighting;
+struct RenderList;
 struct RenderStateItem;
 
 // The category bits a pass asks of its objects, by "ObjectFilter" name (ignoring case); any other
@@ -33,22 +39,44 @@ struct CastCategory {
   static CastCategory FromName(const char* name);
 };
 
-// Class identifiers of the section kinds: the 32-bit hash of their class names.
+// Class identifiers of the section kinds.
 namespace SectionClass {
-inline constexpr KIV::uint32 kDefault = KIV::Hash32("RenderLib::CWorldRenderSection");
-inline constexpr KIV::uint32 kPVS = KIV::Hash32("RenderLib::PVSRenderSection");
-inline constexpr KIV::uint32 kGrassPVS = KIV::Hash32("RenderLib::GrassPVSRenderSection");
-inline constexpr KIV::uint32 kTessellablePVS = KIV::Hash32("RenderLib::TessellablePVSRenderSection");
-inline constexpr KIV::uint32 kEnvmapPVS = KIV::Hash32("RenderLib::EnvmapPVSRenderSection");
-inline constexpr KIV::uint32 kShadow = KIV::Hash32("RenderLib::ShadowRenderSection");
-inline constexpr KIV::uint32 kShadowLowRes = KIV::Hash32("RenderLib::ShadowLowResRenderSection");
-inline constexpr KIV::uint32 kCloud = KIV::Hash32("RenderLib::CloudRenderSection");
-inline constexpr KIV::uint32 kSkyGradient = KIV::Hash32("RenderLib::SkyGradientRenderSection");
-inline constexpr KIV::uint32 kPlanarShadow = KIV::Hash32("RenderLib::PlanarShadowRenderSection");
-inline constexpr KIV::uint32 kParticle = KIV::Hash32("RenderLib::ParticleRenderSection");
-// The particle-to-texture section reports its own fixed identifier.
+inline constexpr KIV::uint32 kDefault = 0xBE811119u;
+inline constexpr KIV::uint32 kClear = 0x72ECBF8Eu;
+inline constexpr KIV::uint32 kSplitScreen = 0x5CF624C0u;
+inline constexpr KIV::uint32 kNoFlag = 0xB91F27B7u;
+inline constexpr KIV::uint32 kBlitTextureToViewport = 0xCC79C4D9u;
+inline constexpr KIV::uint32 kScreenCapture = 0xDB3C4933u;
+inline constexpr KIV::uint32 kOutline = 0x39484B03u;
+inline constexpr KIV::uint32 kGlows = 0x915C2637u;
+inline constexpr KIV::uint32 kGlowsNoClear = 0x915CBABEu;
+inline constexpr KIV::uint32 kPVS = 0x0C9C58E9u;
+inline constexpr KIV::uint32 kGrassPVS = 0x93A35543u;
+inline constexpr KIV::uint32 kTessellablePVS = 0x9A43A223u;
+inline constexpr KIV::uint32 kEnvmapPVS = 0x93A35542u;
+inline constexpr KIV::uint32 kShadow = 0xCFCA7A30u;
+inline constexpr KIV::uint32 kShadowLowRes = 0xE047585Fu;
+inline constexpr KIV::uint32 kCloud = 0xAF11ED57u;
+inline constexpr KIV::uint32 kSkybox = 0xAC8CFD6Fu;
+inline constexpr KIV::uint32 kSkyGradient = 0xF31C4399u;
+inline constexpr KIV::uint32 kPlanarShadow = 0xEB4108C1u;
+inline constexpr KIV::uint32 kParticle = 0xFA196B0Fu;
 inline constexpr KIV::uint32 kParticleToTexture = 0x843D490Du;
-inline constexpr KIV::uint32 kInteractiveWater = KIV::Hash32("RenderLib::InteractiveWaterRenderSection");
+inline constexpr KIV::uint32 kInteractiveWater = 0x15EC6642u;  // the water-interaction kind
+inline constexpr KIV::uint32 kWaterInteraction = kInteractiveWater;
+inline constexpr KIV::uint32 kVignetting = 0xAE1234EFu;
+inline constexpr KIV::uint32 kUpscaler = 0x423CE660u;
+inline constexpr KIV::uint32 kMotionBlur = 0xA9F8BBCCu;
+inline constexpr KIV::uint32 kRain = 0xA9F8BBCDu;
+inline constexpr KIV::uint32 kFog = 0xD243ED08u;
+inline constexpr KIV::uint32 kBloom = 0x6B3CA15Cu;
+inline constexpr KIV::uint32 kDepthOfField = 0xAA218E0Au;
+inline constexpr KIV::uint32 kDepthInverter = 0xAA218E0Bu;
+inline constexpr KIV::uint32 kWaterDrop = 0xA031572Bu;
+inline constexpr KIV::uint32 kFlare = 0x6F94FDF5u;
+inline constexpr KIV::uint32 kSsao = 0xCCC3ED08u;
+inline constexpr KIV::uint32 kAfxMixer = 0x26D07A82u;
+inline constexpr KIV::uint32 kHeatDistortion = 0x98E0F7F7u;
 }  // namespace SectionClass
 
 class CWorldRenderSection {
@@ -80,6 +108,70 @@ class CWorldRenderSection {
   // when what it needs is missing, and the world drops it.
   virtual int Initialize(KIV::CRenderDevice* device, Base3dWorld* world);
   Base3dWorld* GetWorld() const { return m_pWorld; }
+
+  // The pass for one camera and viewport: 1 on success. visibility holds one byte per object of the
+  // section (null: the entry skips visibility). The base draws nothing.
+  virtual int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
+                     int reserved, float time, float frameTime);
+  // The per-viewport flags follow the scene's viewport count (new ones 0).
+  virtual void SetViewportCount(int count, Base3dWorld* world);
+  int GetViewportCount() const { return static_cast<int>(m_viewportFlags.size()); }
+  // The first per-viewport flag: the viewport's camera cut, copied in by the scene's update.
+  void SetViewportFlag(int viewport, KIV::uint8 value) {
+    if (viewport >= 0 && viewport < GetViewportCount()) m_viewportFlags[static_cast<size_t>(viewport)] = value;
+  }
+  KIV::uint8 GetViewportFlag(int viewport) const {
+    return viewport >= 0 && viewport < GetViewportCount() ? m_viewportFlags[static_cast<size_t>(viewport)] : 0;
+  }
+  virtual int UpdateVisibility(const std::vector<KIV::CCamera*>& cameras, float time, float frameTime);
+  // Run at every pass of the scenes' command queue.
+  virtual void Refresh();
+  // The queue's first further step; nothing in the base.
+  virtual void OnQueueStep() {}
+  // The queue's second further step: a changed object list reaches the plug-in.
+  virtual void UpdateObjectLists();
+  // True for the passes that copy a whole screen (blit, capture, mixer, motion blur, upscaler...).
+  virtual bool IsScreenPass() const { return false; }
+  virtual void ReleaseVisibility() {}
+  // Active mask AND the scene entry's enabled mask: bit 0 the visibility update, bit 1 the drawing.
+  KIV::uint32 MatchesFlags(KIV::uint32 entryMask) const { return m_activeMask & entryMask; }
+  // Called after the scene changed its viewports.
+  virtual void OnViewportsChanged() {}
+  // The lighting the pass draws with: the world environment's custom lighting of the pass's lighting
+  // category, or its default lighting (none without an environment).
+  void AttachLighting(Base3dWorld* world);
+  const Lighting* GetLighting() const { return m_pLighting; }
+  // The scene that walks the pass (set when the scene takes it).
+  void SetScene(CWorldScene* scene) { m_pScene = scene; }
+  CWorldScene* GetScene() const { return m_pScene; }
+  // The targets the scene resolved for this pass; the device takes its shadow map from them.
+  void SetInputTargets(KIV::CRenderDevice* device, const RenderTargetSet& set);
+  const RenderTargetSet& GetInputTargets() const { return m_targets; }
+  // The shared draw loop: every enabled item that does not draw itself is drawn with its mesh's
+  // material (or the override material), an instanced mesh once per instance; 1.
+  int DrawPrimitiveList(const RenderList* list, KIV::CRenderDevice* device, bool useOverrideMaterial);
+  // The reflection matrix kept for an object by the precomputed reflection mode (1), or null; the
+  // next Refresh after a rebuild request computes every kept matrix again.
+  const float* GetReflectionMatrix(const KIV::CObject3d* object) const;
+  void RequestReflectionRebuild() { m_bReflectionRebuild = true; }
+  static constexpr KIV::int32 kReflectionPrecomputed = 1;
+  // The mirror matrix (rows) of the plane a x + b y + c z + d = 0.
+  static void ReflectionMatrixOfPlane(float a, float b, float c, float d, float out[16]);
+  // The low-quality levels of detail: the lists are rebuilt from the objects, applied for the
+  // camera before a low-quality draw and restored after it.
+  void RebuildLODLists();
+  void ApplyLowQualityLODs(KIV::CCamera* camera);
+  void RestoreLODs();
+  struct LodEntry {
+    KIV::CObject3d* model = nullptr;  // the section's
+    KIV::int32 saved = 0;
+    KIV::int32 chosen = 0;
+    KIV::int32 distant = 0;
+  };
+  const std::vector<LodEntry>& GetLodEntries() const { return m_lods; }
+  // The LOD mode of the low-quality models (1 coarsest, 2 the flag's level, 3 automatic, 4 the
+  // flag's level or the coarsest).
+  void SetLodMode(KIV::int32 mode) { m_lodMode = mode; }
 
   void SetName(const char* name);
   const std::string& GetName() const { return m_name; }
@@ -219,6 +311,17 @@ class CWorldRenderSection {
   float m_bendingCentre[3] = {0.0f, 0.0f, 0.0f};
   const void* m_waterData = nullptr;
   int m_focusResets = 0;
+  std::vector<KIV::uint8> m_viewportFlags;
+  CWorldScene* m_pScene = nullptr;  // not counted
+  RenderTargetSet m_targets;
+  std::vector<std::pair<const KIV::CObject3d*, std::vector<float>>> m_reflectionMatrices;
+  std::vector<LodEntry> m_lods;
+  KIV::int32 m_lodMode = 1;
+  bool m_bLodRebuild = false;
+  bool m_bReflectionRebuild = false;
+  const Lighting* m_pLighting = nullptr;  // the world environment's
+  void StoreReflectionMatrix(const KIV::CObject3d* object);
+  bool m_bChanged[2] = {false, false};
   std::vector<IRenderFunction*> m_pre;
   std::vector<IRenderFunction*> m_post;
 

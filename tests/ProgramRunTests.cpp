@@ -272,6 +272,17 @@ TEST_F(GameProgram, TheStartReadsTheRaceConfigurations) {
       << run.errors;
 }
 
+// The movie player made at the start brings its 2D manager into the engine's worlds, which renders
+// it from then on, and the colour table its texts and skins read.
+TEST_F(GameProgram, TheMoviePlayersWorldJoinsTheEngineAndIsRendered) {
+  const ProgramResult run = Run({"--frames", "30", "--fixed-step"}, {{"ZEPH_LOG", "/LIBS/FLINXPLAYER"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t made = run.errors.find("the 2D manager is made with its 4 renderers");
+  ASSERT_NE(made, std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("the 2D manager renders its first frame", made), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("Data\\ColorsDictionary.xml: 10 colours"), std::string::npos) << run.errors;
+}
+
 TEST_F(GameProgram, TheStartReadsBothInputConfigurationFiles) {
   const ProgramResult run = Run({"--frames", "30", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/APP"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -490,7 +501,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   for (int race = 0; race < 2; ++race) {
     SCOPED_TRACE(race);
     size_t at = from;
-    for (const char* text : {"QuickRace: state QuickRaceLoad entered", "the race resource set is loaded",
+    for (const char* text : {"QuickRace: state QuickRaceLoad entered", "the race resources are loaded",
                              "race construction: the build group is done", "QuickRace: state QuickRaceRunning entered",
                              "QuickRace: state QuickRaceExit entered", "race construction: the tear-down group is done",
                              "QuickRace: state __Idle__ entered"}) {

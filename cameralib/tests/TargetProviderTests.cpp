@@ -287,3 +287,34 @@ TEST_F(ProviderRecordFile, EachEntryBecomesTheRecordItsClassIdentifierNamesAndTh
 }
 
 }  // namespace targetprovider_tests
+
+namespace targetprovider_tests {
+
+// A bike standing on its tail: the forward axis is vertical, so levelling it leaves nothing to keep.
+TEST(TargetProvider, ABikeOnItsTailStaysUnlevelledInsteadOfTurningIntoNaN) {
+  Rider rider;
+  for (GMatrix& part : rider.parts) part = Frame({1, 0, 0}, {0, 0, -1}, {0, 1, 0}, {3, 1, 2});
+  rider.speed = 10.0f;
+  SZL_CameraData context;
+  context.m_pTarget = &rider;
+  context.m_fTimeStep = 1.0f / 60.0f;
+  CZL_TargetProvider::SZL_Params plainRecord;  // pitch levelled
+  CZL_TargetProvider plain;
+  plain.SetParams(&plainRecord);
+  plain.Update(context);
+  CZL_TargetProviderZe::SZL_Params zeRecord;
+  CZL_TargetProviderZe ze;
+  ze.SetParams(&zeRecord);
+  for (int i = 0; i < 3; ++i) ze.Update(context);
+  for (const CZL_TargetProvider* provider : {static_cast<const CZL_TargetProvider*>(&plain),
+                                             static_cast<const CZL_TargetProvider*>(&ze)}) {
+    const GMatrix& m = provider->GetMatrix();
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 3; ++c) ASSERT_TRUE(std::isfinite(m.m[r][c])) << r << "," << c;
+    }
+    EXPECT_NEAR(Row(m, 2).y, 1.0f, 1e-5f) << "the frame stays as the bike stands";
+    EXPECT_NEAR(m.m[3][0], 3.0f, 1e-4f);
+  }
+}
+
+}  // namespace targetprovider_tests

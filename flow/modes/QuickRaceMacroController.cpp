@@ -66,16 +66,20 @@ QuickRaceMacroController::QuickRaceMacroController(DynamicMetadataClass* context
   m_SaveHeader.SetConfig(&m_Config);
   BindSaves(true);
   m_PlayerChoices.SetPlayerChoices(&m_Config.m_PlayerChoice);
+  m_Weather.SetConditions(&m_Config.m_WeatherConditions);
   m_RaceOptions.SetRaceOptions(&m_Config.m_oRaceOptions);
   // (The in-race results get the configuration's maker of the in-race copy here once the copy of a
   // weekend can be made.)
   m_InRaceResults.SetNameId(CObjectId("QuickRaceContainer"));
   m_Results.SetEventContainer(m_Config.m_pWeekendContainer);
   ReadSavedData(context);
+  AddModule(&m_BikeDamage);
   AddModule(&m_PlayerChoices);
+  AddModule(&m_Weather);
   AddModule(&m_RaceOptions);
   AddModule(&m_InRaceResults);
   AddModule(&m_Results);
+  AddModule(&m_SkipSessions);
   const bool split = m_Config.m_PlayerChoice.NumPlayers > 1;
   m_PlayerChoices.SetGameMode(CObjectId(split ? kSplitScreenGameModeId : kGameModeId));
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) {

@@ -19,6 +19,9 @@
 #include "gamedata/options/GameModeConfigs.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "modules/game/BikeDamageModule.h"
+#include "modules/game/SkipSessionsModule.h"
+#include "modules/game/WeatherConditionsModule.h"
 #include "modules/options/DefaultRaceOptionsModule.h"
 #include "modules/results/InRaceResultsModule.h"
 #include "modules/results/ResultsModule.h"
@@ -83,10 +86,13 @@ class QuickRaceMacroController : public GameModeMacroController {
   // The mode's modules, on the configuration's records. (Bike damage, weather, participants and
   // skip sessions take their places in the order bike damage, player choices, weather, race options,
   // in-race results, participants, results, skip sessions as they join the game.)
+  BikeDamageModule m_BikeDamage;
   DefaultPlayerChoicesModule m_PlayerChoices;
+  WeatherConditionsModule m_Weather;
   DefaultRaceOptionsModule m_RaceOptions;
   InRaceResultsModule m_InRaceResults;
   ResultsModule m_Results;
+  SkipSessionsModule m_SkipSessions{&m_Config.m_SkipToSessionCallback, nullptr};
   GameData::Options* m_pOptions = nullptr;
   KIV::uint8 m_bQuickMode = 0;
   SaveGame::QuickRaceSaveHeader m_SaveHeader;

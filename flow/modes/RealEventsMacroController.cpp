@@ -19,6 +19,7 @@ const KIV::LogContext& RealEventsLog() {
 
 RealEventsMacroController::RealEventsMacroController(DynamicMetadataClass* context) : GameModeMacroController(context) {
   m_PlayerChoices.SetPlayerChoices(&m_Config.m_PlayerChoice);
+  m_Weather.SetConditions(&m_Config.m_WeatherConditions);
   m_RaceOptions.SetRaceOptions(&m_Config.m_oRaceOptions);
   m_InRaceResults.SetNameId(CObjectId("RealEventsContainer"));
   m_pOptions = GameModes::ReadSavedOptions(context);
@@ -26,8 +27,11 @@ RealEventsMacroController::RealEventsMacroController(DynamicMetadataClass* conte
   GameModes::ReadSavedPlayerChoice(context, m_Config.m_PlayerChoice);
   m_RaceOptions.SelectContext(CObjectId("RealEventsContext"), GameModes::ReadSavedRaceOptionsContexts(context));
   AddModule(&m_PlayerChoices);
+  AddModule(&m_Weather);
   AddModule(&m_RaceOptions);
   AddModule(&m_InRaceResults);
+  AddModule(&m_SkipSessions);
+  AddModule(&m_RealEvents);
   m_PlayerChoices.SetGameMode(CObjectId("RealEvents"));
   // (The sound provider takes mode 0 here once it exists.)
   if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("RealEvents"));

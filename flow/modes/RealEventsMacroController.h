@@ -7,6 +7,9 @@
 #include "flow/macro/GameModeMacroController.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "modules/game/RealEventsModule.h"
+#include "modules/game/SkipSessionsModule.h"
+#include "modules/game/WeatherConditionsModule.h"
 #include "modules/options/DefaultRaceOptionsModule.h"
 #include "modules/results/InRaceResultsModule.h"
 
@@ -39,5 +42,9 @@ class RealEventsMacroController : public GameModeMacroController {
   DefaultPlayerChoicesModule m_PlayerChoices;
   DefaultRaceOptionsModule m_RaceOptions;
   InRaceResultsModule m_InRaceResults;
+  WeatherConditionsModule m_Weather;
+  SkipSessionsModule m_SkipSessions{&m_Config.m_SkipToSessionCallback, nullptr};
+  // The table has no database reader yet: no real event is listed.
+  RealEventsModule m_RealEvents;
   GameData::Options* m_pOptions = nullptr;
 };

@@ -18,6 +18,7 @@ const KIV::LogContext& TimeAttackLog() {
 TimeAttackMacroController::TimeAttackMacroController(DynamicMetadataClass* context) : GameModeMacroController(context) {
   m_PlayerChoices.SetPlayerChoices(&m_Config.m_PlayerChoice);
   m_RaceOptions.SetRaceOptions(&m_Config.m_oRaceOptions);
+  m_Weather.SetConditions(&m_Config.m_WeatherConditions);
   m_pOptions = GameModes::ReadSavedOptions(context);
   m_Config.m_pOptions = m_pOptions;
   GameModes::ReadSavedPlayerChoice(context, m_Config.m_PlayerChoice);
@@ -26,6 +27,7 @@ TimeAttackMacroController::TimeAttackMacroController(DynamicMetadataClass* conte
   AddModule(&m_RaceOptions);
   AddModule(&m_InRaceResults);
   AddModule(&m_TimeAttackResults);
+  AddModule(&m_Weather);
   m_PlayerChoices.SetGameMode(CObjectId("TimeAttack"));
   if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("TimeAttack"));
   GameModes::MarkStatsGameMode("TimeAttack");

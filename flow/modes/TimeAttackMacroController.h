@@ -6,6 +6,7 @@
 #include "flow/macro/GameModeMacroController.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "modules/game/WeatherConditionsModule.h"
 #include "modules/options/DefaultRaceOptionsModule.h"
 #include "modules/results/InRaceResultsModule.h"
 #include "modules/results/TimeAttackResultsModule.h"
@@ -38,5 +39,6 @@ class TimeAttackMacroController : public GameModeMacroController {
   DefaultRaceOptionsModule m_RaceOptions;
   InRaceResultsModule m_InRaceResults;
   TimeAttackResultsModule m_TimeAttackResults;
+  WeatherConditionsModule m_Weather;
   GameData::Options* m_pOptions = nullptr;
 };

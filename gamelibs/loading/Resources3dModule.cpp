@@ -242,7 +242,9 @@ void Resources3dModule::ReleaseResource(const CObjectId& id) {
 void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {
   m_pLoadCallback = callback;
   ResourceManagement::SetManager* sets = ResourceManagement::SetManager::GetInstance();
-  if (sets != nullptr && sets->IsInitialised() && sets->FindSet(kRaceSetId) != nullptr) {
+  // The race's set is applied for a race the game mode set up (its participants' resources come with
+  // that set-up); without one there is nothing of the race to load.
+  if (m_pSettings != nullptr && sets != nullptr && sets->IsInitialised() && sets->FindSet(kRaceSetId) != nullptr) {
     // A fixed-step run loads on the calling thread, so that the same run always takes the same frames.
     KIV::CEngine* engine = GetEngine();
     if (engine != nullptr && engine->GetClockMode() == KIV::EClockMode::FixedStep) {
@@ -261,7 +263,7 @@ void Resources3dModule::LoadRaceAsync(IResources3dCallback* callback) {
     m_bRaceSetPending = false;
   }
   // Nothing to load: the race's resources are there.
-  ResourcesLog().Info("no race resource set to load");
+  ResourcesLog().Info("the race resources are loaded (no race resource set to apply)");
   m_bRaceResources = true;
   m_pLoadCallback = nullptr;
   if (callback != nullptr) callback->OnResourcesDone(0);

@@ -21,13 +21,22 @@
 #include "kiv/threads/ThreadManager.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/WorldScene.h"
+#include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/tests/XmlTestSupport.h"
 
 namespace graphic_frame_tests {
 
 constexpr KIV::uint32 kTint = 0x2EE1C0DEu;
 KIV::uint64 Id(const char* name) { return KIV::Hash64(name); }
 
-TEST(GraphicFrame, ComponentWritesReachTheGameWorldsObjectsAtTheSynchronisationPoint) {
+class GraphicFrame : public xmltest::XmlFolderTest {};
+
+TEST_F(GraphicFrame, ComponentWritesReachTheGameWorldsObjectsAtTheSynchronisationPoint) {
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  // The race's main scene with one pass.
+  Write("World.xml", "<WorldXmlConfig WorldName=\"Frame\"><WorldRenderSection ClassId=\"Default\" "
+                     "WRSectionName=\"DynamicSection\"/><Scene Type=\"Race\"><RenderSectionName "
+                     "Name=\"DynamicSection\"/></Scene></WorldXmlConfig>");
   // The engine (with its thread manager) outlives the command pool that joins it: it is the
   // program's engine for this test program.
   static KIV::CEngine* engine = new KIV::CEngine();
@@ -47,11 +56,14 @@ TEST(GraphicFrame, ComponentWritesReachTheGameWorldsObjectsAtTheSynchronisationP
   KIV::CRenderDevice device;
   CGameWorld* world = static_cast<CGameWorld*>(CGameWorld::Create());
   world->Attach(engine, &targets);
+  ASSERT_TRUE(world->LoadConfiguration("World.xml", "", "", 1));
+  world->SetCurrentCamera(nullptr, 0);  // the test's camera is the only one
   KIV::CCamera* camera = KIV::CCameraManager::Create(1, 0);
   world->AddCamera(camera);
   camera->Release();
   world->SetupRaceScenes();
   world->OnWorldLoaded();
+  world->SyncRenderState();  // the scenes join the world
   auto graphics = std::make_unique<CZL_GraphicsManager>(1);
   graphics->SetWorld(world);
   ASSERT_GT(world->GetSceneCount(), 0);

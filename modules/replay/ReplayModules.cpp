@@ -29,19 +29,6 @@ const KIV::LogContext& ReplayModulesLog() {
   return log;
 }
 
-Input::InputItemContainer* ReadActions(const char* path) {
-  XmlMetadataReader reader;
-  auto* actions =
-      static_cast<Input::InputItemContainer*>(reader.ReadFile(path, nullptr, Input::InputItemContainer::GetMetadata()));
-  if (actions == nullptr) ReplayModulesLog().Warning("\"%s\" could not be read: the page has no actions", path);
-  return actions;
-}
-
-void FreeActions(Input::InputItemContainer*& actions) {
-  if (actions != nullptr) Input::InputItemContainer::GetMetadata()->GetInstancer()->Destroy(actions);
-  actions = nullptr;
-}
-
 }  // namespace
 
 // ---- playback arithmetic --------------------------------------------------------------------------
@@ -85,6 +72,19 @@ KIV::uint32 StepForwardTarget(KIV::uint32 current, KIV::uint32 frames, KIV::uint
   return static_cast<KIV::uint32>(target > frameCount ? frameCount : target);
 }
 
+Input::InputItemContainer* ReadActions(const char* path) {
+  XmlMetadataReader reader;
+  auto* actions =
+      static_cast<Input::InputItemContainer*>(reader.ReadFile(path, nullptr, Input::InputItemContainer::GetMetadata()));
+  if (actions == nullptr) ReplayModulesLog().Warning("\"%s\" could not be read: the page has no actions", path);
+  return actions;
+}
+
+void FreeActions(Input::InputItemContainer*& actions) {
+  if (actions != nullptr) Input::InputItemContainer::GetMetadata()->GetInstancer()->Destroy(actions);
+  actions = nullptr;
+}
+
 void SetPlaybackSound(CAbsRace* race, bool on) {
   if (CZL_SoundManager* sounds = CZL_SoundManager::FindInstance()) sounds->EnableGameSounds(on);
   if (race != nullptr) {
@@ -98,10 +98,10 @@ void SetPlaybackSound(CAbsRace* race, bool on) {
 // ---- ReplayModule ------------------------------------------------------------------------------------
 
 ReplayModule::ReplayModule(VCRStepController* controller) : m_pController(controller) {
-  m_pActions = ReadActions(kActionsFile);
+  m_pActions = ReplayPlayback::ReadActions(kActionsFile);
 }
 
-ReplayModule::~ReplayModule() { FreeActions(m_pActions); }
+ReplayModule::~ReplayModule() { ReplayPlayback::FreeActions(m_pActions); }
 
 CAbsRace* ReplayModule::Race() const { return m_pController != nullptr ? m_pController->GetRace() : nullptr; }
 
@@ -257,14 +257,14 @@ bool HighlightsModule::IsReady() const {
 
 RewindModule::RewindModule(VCRStepController* controller)
     : m_pController(controller), m_pLogic(controller != nullptr ? controller->GetRewindMode() : nullptr) {
-  m_pActions = ReadActions(kActionsFile);
+  m_pActions = ReplayPlayback::ReadActions(kActionsFile);
   m_pSfx = ZazirSfxHelper::Create(VCRStepController::kMinTimeScale, 1.0f, VCRStepController::kMaxTimeScale);
 }
 
 RewindModule::~RewindModule() {
   MemDelete(m_pSfx);
   m_pSfx = nullptr;
-  FreeActions(m_pActions);
+  ReplayPlayback::FreeActions(m_pActions);
 }
 
 CAbsRace* RewindModule::Race() const { return m_pController != nullptr ? m_pController->GetRace() : nullptr; }
@@ -287,7 +287,7 @@ void RewindModule::SetRewindActive(bool on) {
 
 bool RewindModule::CanRewind() const {
   Replay::ReplayController* controller = m_pLogic != nullptr ? m_pLogic->GetController() : nullptr;
-  return controller != nullptr && controller->IsReady() && m_pLogic->GetBufferedFrames() > 0;
+  return controller != nullptr && controller->IsReady() && controller->GetLastFrame() > 0;
 }
 
 int RewindModule::GetRewindsUsed() const {

@@ -31,6 +31,10 @@ bool StepBackTarget(KIV::uint32 current, KIV::uint32 frames, KIV::uint32 keyInte
 KIV::uint32 StepForwardTarget(KIV::uint32 current, KIV::uint32 frames, KIV::uint32 frameCount, KIV::uint32 keyInterval);
 // The game sounds and the rumble follow a playback: off while it is paused or stepped.
 void SetPlaybackSound(CAbsRace* race, bool on);
+// A page's actions ("Data\\ReplayActions.xml", "Data\\RewindActions.xml"), null when the file cannot be
+// read; FreeActions destroys them.
+Input::InputItemContainer* ReadActions(const char* path);
+void FreeActions(Input::InputItemContainer*& actions);
 }  // namespace ReplayPlayback
 
 class ReplayModule : public IReplayModule {

@@ -53,22 +53,44 @@ KIV::Metadata::Class* ZazirSfxHelperSettings::GetMetadata() {
 ZazirSfxHelper* ZazirSfxHelper::Create(float minimumSpeed, float normalSpeed, float maximumSpeed) {
   CZL_AudioManager* audio = CZL_AudioManager::GetInstance();
   if (audio == nullptr) return nullptr;  // the sound library is off as a whole
-  XmlMetadataReader reader;
-  auto* settings =
-      static_cast<ZazirSfxHelperSettings*>(reader.ReadFile(kSettingsFile, nullptr, ZazirSfxHelperSettings::GetMetadata()));
+  ZazirSfxHelperSettings* settings = ReadSettings(kSettingsFile);
   if (settings == nullptr) {
     ZazirLog().Warning("\"%s\" could not be read: the rewind plays no effects", kSettingsFile);
     return nullptr;
   }
   ZazirSfxHelper* helper = nullptr;
   if (settings->Enabled) helper = MemNew<ZazirSfxHelper>(*settings, minimumSpeed, normalSpeed, maximumSpeed);
-  ZazirSfxHelperSettings::GetMetadata()->GetInstancer()->Destroy(settings);
+  DestroySettings(settings);
   return helper;
+}
+
+ZazirSfxHelperSettings* ZazirSfxHelper::ReadSettings(const char* path) {
+  XmlMetadataReader reader;
+  return static_cast<ZazirSfxHelperSettings*>(reader.ReadFile(path, nullptr, ZazirSfxHelperSettings::GetMetadata()));
+}
+
+void ZazirSfxHelper::DestroySettings(ZazirSfxHelperSettings* settings) {
+  if (settings != nullptr) ZazirSfxHelperSettings::GetMetadata()->GetInstancer()->Destroy(settings);
 }
 
 ZazirSfxHelper::ZazirSfxHelper(const ZazirSfxHelperSettings& settings, float minimumSpeed, float normalSpeed,
                                float maximumSpeed)
     : m_Settings(settings), m_fMinimum(minimumSpeed), m_fNormal(normalSpeed), m_fMaximum(maximumSpeed) {
+  // A damaged settings file must not put NaN into the mixer: unusable values take the defaults.
+  const ZazirSfxHelperSettings defaults;
+  for (auto member : {&ZazirSfxHelperSettings::EngineVolume, &ZazirSfxHelperSettings::ZazirSfxVolume,
+                      &ZazirSfxHelperSettings::MaxPitch, &ZazirSfxHelperSettings::NormalPitch,
+                      &ZazirSfxHelperSettings::MinPitch, &ZazirSfxHelperSettings::MoveAttenuatorMinSpeed,
+                      &ZazirSfxHelperSettings::MoveAttenuatorNormalSpeed, &ZazirSfxHelperSettings::MoveAttenuatorMaxSpeed,
+                      &ZazirSfxHelperSettings::MovePitchShift, &ZazirSfxHelperSettings::LoopAttenuatorMaxSpeed,
+                      &ZazirSfxHelperSettings::LoopAttenuatorNormalSpeed, &ZazirSfxHelperSettings::LoopAttenuatorMinSpeed,
+                      &ZazirSfxHelperSettings::DecreaseEngineSoundFactor}) {
+    float& value = m_Settings.*member;
+    if (!std::isfinite(value) || std::fabs(value) > 1.0e6f) {
+      ZazirLog().Warning("\"%s\": a value out of range is replaced by its default", kSettingsFile);
+      value = defaults.*member;
+    }
+  }
   // The three speeds must be ordered for the interpolations to divide by a span.
   if (!(m_fMinimum < m_fNormal && m_fNormal < m_fMaximum)) {
     ZazirLog().Warning("the rewind speeds %g, %g, %g are not in order: 0.02, 1, 1.5 are used", m_fMinimum, m_fNormal,

@@ -43,6 +43,9 @@ class ZazirSfxHelper {
 
   // Null when the settings do not load, are not enabled, or the sound library is switched off.
   static ZazirSfxHelper* Create(float minimumSpeed, float normalSpeed, float maximumSpeed);
+  // The settings of a file (engine allocator; destroy with DestroySettings), null when unreadable.
+  static ZazirSfxHelperSettings* ReadSettings(const char* path);
+  static void DestroySettings(ZazirSfxHelperSettings* settings);
   // With settings at hand (tests, and Create); the sounds from the settings' library when it opens.
   ZazirSfxHelper(const ZazirSfxHelperSettings& settings, float minimumSpeed, float normalSpeed, float maximumSpeed);
   ~ZazirSfxHelper();

@@ -25,3 +25,46 @@ TEST(MenuCheatModuleTest, CheatsBelowFourteenGoIntoTheProgramsTable) {
   EXPECT_EQ(GetCheatActions().Find(7), nullptr);
   GetCheatActions().Remove(14);
 }
+
+#include "career/stats/ZEPHStats.h"
+#include "flow/macro/MacroController.h"
+#include "gamedata/profile/MyZEProfileData.h"
+#include "modules/profile/MyZEProfileModule.h"
+#include "modules/results/GameStatsModule.h"
+
+TEST(MenuCheatModuleTest, TheMenuCheatsRegisterOnceAndActOnTheProfileAndTheStatistics) {
+  CMacroController menu(nullptr);
+  GameData::MyZEProfileData data;
+  MyZEProfileModule profile(&data);
+  ZEPHStats::StatsContainer container;
+  GameStatsModule stats(nullptr, &container);
+  MenuCheatModule cheats;
+  menu.AddModule(&profile);
+  menu.AddModule(&stats);
+  menu.AddModule(&cheats);
+  cheats.RegisterMenuCheats();
+  const CheatActions::Action* first = GetCheatActions().Find(MenuCheatModule::kUnlockAll);
+  ASSERT_NE(first, nullptr);
+  cheats.RegisterMenuCheats();  // once only: the same entry stays
+  EXPECT_EQ(GetCheatActions().Find(MenuCheatModule::kUnlockAll), first);
+  ASSERT_NE(GetCheatActions().Find(MenuCheatModule::kAddExperience), nullptr);
+  ASSERT_NE(GetCheatActions().Find(MenuCheatModule::kAddRacedKm), nullptr);
+  EXPECT_STREQ(GetCheatActions().Find(MenuCheatModule::kAddRacedKm)->Name.c_str(), "ADD_RACED_KM");
+
+  (*GetCheatActions().Find(MenuCheatModule::kAddExperience)->First)();
+  EXPECT_EQ(profile.GetExperiencePoints(), 30000);
+  (*GetCheatActions().Find(MenuCheatModule::kAddRacedKm)->First)();
+  EXPECT_FLOAT_EQ(container.m_oRaceStats.m_fOverallTotalRacedKMs, 297.0f);
+  data.Unlockables[0].Id = CObjectId("HELMET_GOLD");
+  (*GetCheatActions().Find(MenuCheatModule::kUnlockAll)->First)();
+  EXPECT_TRUE(data.Unlockables[0].IsUnlocked);
+
+  // Unregistering one cheat lets the menu register them all again.
+  cheats.UnregisterCheat(MenuCheatModule::kAddRacedKm);
+  EXPECT_FALSE(cheats.IsRegistered());
+  cheats.RegisterMenuCheats();
+  EXPECT_NE(GetCheatActions().Find(MenuCheatModule::kAddRacedKm), nullptr);
+  menu.RemoveModule(&cheats);
+  menu.RemoveModule(&stats);
+  menu.RemoveModule(&profile);
+}

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <filesystem>
+#include <string>
 
 #include "gamelib/elements/RaceStepController.h"
 #include "gamelib/play/HighlightsManager.h"
 #include "gamelib/tests/RaceElementTestSupport.h"
 #include "modules/replay/ReplayModules.h"
+#include "gamelibs/input/InputItem.h"
 #include "modules/replay/ZazirSfxHelper.h"
+#include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/tests/XmlTestSupport.h"
 
 namespace replay_modules_tests {
 
@@ -143,6 +148,34 @@ TEST(ZazirSfxHelperTest, PitchVolumesAndLevelsFollowTheRewindSpeed) {
   // Speeds out of order are replaced by the game's.
   ZazirSfxHelper odd(settings, 1.0f, 1.0f, 1.0f);
   EXPECT_FLOAT_EQ(odd.NormalisedSpeed(1.5f), 1.0f);
+}
+
+}  // namespace replay_modules_tests
+
+namespace replay_modules_tests {
+
+class ShippedFilesTest : public xmltest::XmlFolderTest {};
+
+TEST_F(ShippedFilesTest, TheShippedRewindSettingsAndPageActionsAreRead) {
+  namespace fs = std::filesystem;
+  const fs::path data = ZEPH_SAMPLE_DATA;
+  fs::copy(data / ".." / "Sfx" / "ZazirSfxSoundSettings.xml", "ZazirSfxSoundSettings.xml");
+  fs::copy(data / "ReplayActions.xml", "ReplayActions.xml");
+  fs::copy(data / "RewindActions.xml", "RewindActions.xml");
+  CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  ZazirSfxHelperSettings* settings = ZazirSfxHelper::ReadSettings("ZazirSfxSoundSettings.xml");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_TRUE(settings->Enabled);
+  EXPECT_EQ(settings->EngineChannelId, CObjectId("Engine"));
+  EXPECT_FLOAT_EQ(settings->ZazirSfxVolume, 0.8f);
+  EXPECT_FLOAT_EQ(settings->DecreaseEngineSoundFactor, 2.0f);
+  ZazirSfxHelper::DestroySettings(settings);
+  for (const char* file : {"ReplayActions.xml", "RewindActions.xml"}) {
+    Input::InputItemContainer* actions = ReplayPlayback::ReadActions(file);
+    ASSERT_NE(actions, nullptr) << file;
+    EXPECT_GE(actions->m_InputItems.Count(), 3) << file;
+    ReplayPlayback::FreeActions(actions);
+  }
 }
 
 }  // namespace replay_modules_tests

@@ -141,6 +141,29 @@ TEST_F(DrawTreeTest, ARunOfThreeDObjectsIsDrawnUnderOnePushOfTheViewMatrix) {
   EXPECT_EQ(m_manager->Get3DCounter(), 0);
 }
 
+TEST_F(DrawTreeTest, RenderDrawsIntoTheRenderTargetWithTheBackgroundWhenAskedFor) {
+  CZL_ZFlashFile* file = Open(std::string(kPrelude) + "background 102030FF\nplace 1 1 at 100 0\nshow\n");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Update(0.0f));
+  file->GetDisplayList()->PostFramePlacedObjects();
+  KIV::ITexture* target = m_manager->AcquireRenderTarget(128, 128, "Page", KIV::CObjectId());
+  ASSERT_NE(target, nullptr);
+  file->GetDisplayList()->SetRenderTarget(0, target);
+  m_manager->SetWorldFlags(CZL_Z2dManager::kFlagDrawing | CZL_Z2dManager::kFlagBackgrounds);
+  BeginFrame();
+  file->GetDisplayList()->Render(0.0f, KIV::GMatrix::IDENTITY);
+  EXPECT_EQ(Commands(), (Words{"other 6", "strip 4", "list 6", "other 7"}));
+  EXPECT_EQ(List().GetCommand(0).camera, m_manager->GetRenderTargetCamera(target));
+  // Paused, the stage is drawn and the tree is not.
+  file->GetDisplayList()->SetRenderTarget(0, nullptr);
+  file->GetDisplayList()->SetPaused(true);
+  EndFrame();
+  BeginFrame();
+  file->GetDisplayList()->Render(0.0f, KIV::GMatrix::IDENTITY);
+  EXPECT_EQ(Commands(), (Words{"strip 4"}));
+  m_manager->ReleaseRenderTarget(target);
+}
+
 TEST_F(DrawTreeTest, NothingIsDrawnWhileTheWorldDoesNotDraw) {
   CZL_ZFlashFile* file = Play("place 1 1 at 100 0\n");
   ASSERT_NE(file, nullptr);

@@ -372,4 +372,37 @@ TEST_F(ShapeReaderTest, ARecordCountBeyondTheBodyKeepsTheWholeRecords) {
   EXPECT_FALSE(reader.ParseTag(other));
 }
 
+TEST_F(ShapeReaderTest, BitmapFillsMapTheShapeOntoTheBitmapAndGradientsInvertTheirMatrix) {
+  CZL_ZFlashFile* file = Open(
+      "movie 0 0 100 100 fps 30\nbitmap 1 \"Pic\" 200 100\n"
+      "shape 2 0 0 200 100 tag 83\n  fill bitmap 1 clipped\n  line 4 FF0000FF\n  style move 0 0 fill0 1 line 1\n"
+      "  edge 200 0\n  edge 0 100\n  edge -200 0\n  edge 0 -100\nend\n"
+      "shape 3 0 0 10 10\n  fill linear scale 2 4 stop 0 FF000000 stop 255 FFFFFFFF\n  style fill0 1\n  edge 1 0\nend\n"
+      "show\n");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Update(0.0f));
+  auto* picture = static_cast<CZL_ZShape*>(file->GetCharacterManager()->GetCharacter(2));
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->GetFillStyle(1)->type, FillStyle::kBitmapClipped);
+  EXPECT_FLOAT_EQ(picture->GetFillStyle(1)->matrix.m[0][0], 1.0f / 200.0f);
+  EXPECT_FLOAT_EQ(picture->GetFillStyle(1)->matrix.m[1][1], 1.0f / 100.0f);
+  EXPECT_EQ(picture->GetLineStyle(1)->width, 4);  // the 26-byte line style of DefineShape4
+  EXPECT_EQ(picture->GetLineStyle(1)->colour, 0xFFFF0000u);
+  auto* gradient = static_cast<CZL_ZShape*>(file->GetCharacterManager()->GetCharacter(3));
+  ASSERT_NE(gradient, nullptr);
+  EXPECT_FLOAT_EQ(gradient->GetFillStyle(1)->matrix.m[0][0], 0.5f);
+  EXPECT_FLOAT_EQ(gradient->GetFillStyle(1)->matrix.m[1][1], 0.25f);
+  picture->Init();
+  const ShapeMesh& mesh = picture->GetFillMesh(0);
+  bool corner = false;
+  for (KIV::uint32 i = 0; i < mesh.GetVertexCount(); ++i) {
+    if (mesh.GetPositions()[2 * i] == 200.0f && mesh.GetPositions()[2 * i + 1] == 100.0f) {
+      corner = true;
+      EXPECT_FLOAT_EQ(mesh.GetTexCoords()[2 * i], 1.0f);
+      EXPECT_FLOAT_EQ(mesh.GetTexCoords()[2 * i + 1], 1.0f);
+    }
+  }
+  EXPECT_TRUE(corner);
+}
+
 }  // namespace

@@ -40,6 +40,8 @@
 #include "genericlib/qa/OfficialQAMode.h"
 #include "genericlib/qa/QALog.h"
 #include "kiv/core/LogContext.h"
+#include "movieplayer/display/ZL_ZPlacedObj.h"
+#include "movieplayer/player/ZL_Z2dManager.h"
 #include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/world/VegetationParam.h"
 #include "renderlib/world/WorldConfigXml.h"
@@ -641,6 +643,13 @@ const Table& UiTable() {
                          &UI::VertexManager::VertexBufferConfig::GetMetadata, nullptr, "VertexBufferConfig"),
           ForcedMetadata("UI::VertexManager::Config", &UI::g_pVertexManagerConfigMetadata,
                          &UI::VertexManager::Config::GetMetadata, nullptr, "VertexManagerConfig"),
+          // The movie player's 2D world: its renderer keys and the placed objects' enable events.
+          Identifier("BKG_RENDER_SECTION", &CZL_Z2dManager::kBackgroundRenderer),
+          Identifier("FRONT_RENDER_SECTION", &CZL_Z2dManager::kFrontRenderer),
+          Identifier("DEFAULT_2D_RENDERER", &CZL_Z2dManager::kDefaultRenderer),
+          Identifier("RenderToTextureRenderSection", &CZL_Z2dManager::kTextureRenderer),
+          Identifier("FlinxActionPlacedObjEnabled", &CZL_ZPlacedObj::kEnabledEvent),
+          Identifier("FlinxActionPlacedObjDisabled", &CZL_ZPlacedObj::kDisabledEvent),
       }};
   return table;
 }

@@ -1,5 +1,4 @@
-// The headless render world: scenes made from the configuration in creation order, section masks
-// by class, render functions bound by name, and the passes of a render in the device's call log.
+// The headless render world: its load paths, termination and dynamic reflections.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,76 +15,6 @@
 #include "renderlib/WorldScene.h"
 
 namespace renderlib_tests {
-
-using RenderLib::WorldConfiguration;
-
-class RlCountingFunction : public RenderLib::IRenderFunction {
- public:
-  static int runs;
-  KIV::uint32 GetClassId() const override { return KIV::Hash32("RlCounting"); }
-  int Execute(KIV::CRenderDevice* device) override {
-    ++runs;
-    device->LogCall("Function " + GetName());
-    return 1;
-  }
-};
-int RlCountingFunction::runs = 0;
-
-RenderLib::IRenderFunction* RlCreateCounting() { return KIV::NewObject<RlCountingFunction>(); }
-
-WorldConfiguration RlConfiguration() {
-  WorldConfiguration c;
-  WorldConfiguration::Scene scene;
-  scene.name = "Main";
-  scene.sections = {{"Sky", RenderLib::SectionClass::kSkyGradient, {}, {}},
-                    {"Opaque", RenderLib::SectionClass::kPVS, {"RlCounting", "Unknown"}, {}},
-                    {"Cloud", RenderLib::SectionClass::kCloud, {}, {}}};
-  c.scenes.push_back(scene);
-  WorldConfiguration::Scene other;
-  other.name = "Other";
-  other.sections = {{"Extra", RenderLib::SectionClass::kCloud, {}, {}}};
-  c.scenes.push_back(other);
-  return c;
-}
-
-TEST(Base3dWorldTest, ScenesAreMadeFromTheConfigurationInCreationOrder) {
-  RenderLib::RenderFunctionRegistry::Instance().Register(KIV::Hash32("RlCounting"), &RlCreateCounting);
-  auto* world = KIV::NewObject<RenderLib::Base3dWorld>("W");
-  const WorldConfiguration config = RlConfiguration();
-  EXPECT_EQ(world->CreateScene("Missing", "X", config), nullptr);
-  RenderLib::CWorldScene* second = world->CreateScene("OTHER", "SecondScene", config);
-  RenderLib::CWorldScene* first = world->CreateScene("main", "FirstScene", config);
-  ASSERT_NE(first, nullptr);
-  ASSERT_EQ(world->GetSceneCount(), 2);
-  EXPECT_EQ(world->GetSceneAt(0), second);
-  EXPECT_EQ(first->GetConfiguredName(), "main");
-  EXPECT_EQ(world->FindScene("FirstScene"), first);
-  EXPECT_EQ(first->GetSectionCount(), 3);
-  // Masks by class: active = bits AND allowed.
-  world->FindRenderSection("Cloud")->SetAllowedMask(1);
-  world->SetRenderSectionMask(RenderLib::SectionClass::kCloud, 2);
-  EXPECT_EQ(world->FindRenderSection("Cloud")->GetActiveMask(), 0u);
-  EXPECT_EQ(world->FindRenderSection("Extra")->GetActiveMask(), 2u);
-  EXPECT_EQ(world->FindRenderSection("Opaque")->GetPreFunctions().size(), 1u);  // the unknown name is left out
-  world->Release();
-}
-
-TEST(Base3dWorldTest, RenderWritesEveryPassOfTheShownScenesInOrder) {
-  RenderLib::RenderFunctionRegistry::Instance().Register(KIV::Hash32("RlCounting"), &RlCreateCounting);
-  RlCountingFunction::runs = 0;
-  auto* world = KIV::NewObject<RenderLib::Base3dWorld>("W");
-  const WorldConfiguration config = RlConfiguration();
-  world->CreateScene("Main", "A", config);
-  RenderLib::CWorldScene* hidden = world->CreateScene("Other", "B", config);
-  hidden->SetMask(1);  // not bit 1: not rendered
-  world->FindRenderSection("Cloud")->SetMask(0);
-  world->FindRenderSection("Sky")->SetSkip(true);
-  KIV::CRenderDevice device;
-  EXPECT_EQ(world->Render(&device, nullptr, 1.0f / 60.0f), 0);
-  EXPECT_EQ(device.GetCallLog(), (std::vector<std::string>{"Scene A", "Function RlCounting", "Section A/Opaque"}));
-  EXPECT_EQ(RlCountingFunction::runs, 1);
-  world->Release();
-}
 
 TEST(Base3dWorldTest, ALoadKeepsItsPathsAndTerminationReleasesTheCameras) {
   auto* world = KIV::NewObject<RenderLib::Base3dWorld>("W");

@@ -539,6 +539,13 @@ bool CZL_PhysicsComponent::IsOutsideTrack(float threshold) {
 namespace {
 // A slow vehicle this near a respawn sample's point stands on it: a bike's length and a margin.
 constexpr float kFreePlaceRadius = 2.5f;
+
+// Where a respawn on the sample puts the vehicle: on the line, or a metre inside its wider border.
+KIV::GVector3 PlacementOn(const CZL_SplineInfo& sample, bool centreLine) {
+  if (centreLine) return sample.Point;
+  const float w = sample.RightDistance > sample.LeftDistance ? -(sample.RightDistance - 1.0f) : sample.LeftDistance - 1.0f;
+  return sample.Point + sample.Side * w;
+}
 }  // namespace
 
 void CZL_PhysicsComponent::RespawnAtSample(bool centreLine, int samplesAhead, const CZL_SplineInfo* sample,
@@ -582,7 +589,8 @@ void CZL_PhysicsComponent::RespawnAtSample(bool centreLine, int samplesAhead, co
         CZL_PhysicsComponent* physics = other != nullptr ? other->GetPhysicsComponent() : nullptr;
         if (physics == nullptr || physics == this || physics->Index == Index) continue;
         const GVector3& at = physics->m_reference.m_position;
-        const float dx = at.x - sample->Point.x, dz = at.z - sample->Point.z;
+        const GVector3 spot = PlacementOn(*sample, centreLine);
+        const float dx = at.x - spot.x, dz = at.z - spot.z;
         const bool onIt = CZL_PlayComponent::CurrentSampleOf(other) == sample || dx * dx + dz * dz < kFreePlaceRadius * kFreePlaceRadius;
         if (!onIt || !(physics->m_fSpeed < 5.0f)) continue;
         if (++moves > spline->SampleCount) break;
@@ -592,12 +600,7 @@ void CZL_PhysicsComponent::RespawnAtSample(bool centreLine, int samplesAhead, co
       if (sample == nullptr) sample = spline->GetSample(0);
     }
 
-    position = sample->Point;
-    if (!centreLine) {
-      const float w = sample->RightDistance > sample->LeftDistance ? -(sample->RightDistance - 1.0f)
-                                                                  : sample->LeftDistance - 1.0f;
-      position = position + sample->Side * w;
-    }
+    position = PlacementOn(*sample, centreLine);
     // Try samples further on (1, 3, 6, 10, ... beyond) until the vehicle fits; a closed spline
     // where nothing fits stops after as many tries as it has samples.
     const CZL_SplineInfo* current = sample;

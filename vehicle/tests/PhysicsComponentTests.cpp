@@ -513,6 +513,13 @@ TEST_F(RespawnTest, ASlowVehicleStandingOnTheSamplesPointBeforeItsFollowerReache
   Vehicle(1).m_reference.m_position = Sample(5)->Point + KIV::GVector3{3.0f, 0.0f, 0.0f};
   Vehicle(2).RespawnAtSample(true, 0, Sample(5), &m_spline);
   EXPECT_NEAR(Vehicle(2).m_reference.m_position.x, Sample(5)->Point.x, 1e-3f);
+  // Put back beside the line, a metre inside the wider border, the place is judged there.
+  const KIV::GVector3 beside = Sample(5)->Point + Sample(5)->Side * -5.0f;
+  Vehicle(1).m_reference.m_position = beside;
+  Vehicle(2).RespawnAtSample(false, 0, Sample(5), &m_spline);
+  const KIV::GVector3 back = Sample(3)->Point + Sample(3)->Side * -5.0f;
+  EXPECT_NEAR(Vehicle(2).m_reference.m_position.x, back.x, 1e-3f);
+  EXPECT_NEAR(Vehicle(2).m_reference.m_position.z, back.z, 1e-3f);
 }
 
 TEST_F(RespawnTest, OnAClosedSplineWhereNothingFitsTheSearchEnds) {

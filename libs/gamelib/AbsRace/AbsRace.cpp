@@ -1,5 +1,7 @@
 #include "gamelib/AbsRace/AbsRace.h"
 
+#include "cameralib/race/RaceViewManager.h"
+
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -133,6 +135,7 @@ CAbsRace::CAbsRace() {
 }
 
 CAbsRace::~CAbsRace() {
+  SetRaceViews(nullptr);
   // A race destroyed without Release still lets its machine go first: its elements point at the race.
   ReleaseRaceFsm();
   MemDelete(m_pStateChangeHandler);
@@ -828,6 +831,10 @@ void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
   if (PhysicsSimulation* simulation = m_pVehicleManager != nullptr ? m_pVehicleManager->GetPhysicsSimulation() : nullptr) {
     simulation->UpdateCollidablesFrame();
   }
+  if (m_pRaceViews != nullptr) {
+    m_fCameraClock += frameTime;
+    m_pRaceViews->Update(m_fCameraClock);
+  }
   // The vehicles' sound inputs follow every presented frame.
   for (int i = 0; i < m_iParticipantCount; ++i) {
     if (VehicleData[i] != nullptr && VehicleData[i]->Vehicle != nullptr) VehicleData[i]->Vehicle->UpdateSoundInputs(frameTime);
@@ -850,6 +857,15 @@ void CAbsRace::Update(float frameTime, float timeStep, float interpolation) {
   }
   if (m_pRaceFsm != nullptr) m_pRaceFsm->FrameUpdate(frameTime);
   PrintTrackInfo();
+}
+
+void CAbsRace::SetRaceViews(CZL_RaceViewManger* views) {
+  if (views == m_pRaceViews) return;
+  if (m_pRaceViews != nullptr && m_pRaceCameraManager == m_pRaceViews->GetManager(0)) m_pRaceCameraManager = nullptr;
+  MemDelete(m_pRaceViews);
+  m_pRaceViews = views;
+  m_fCameraClock = 0.0f;
+  if (views != nullptr) m_pRaceCameraManager = views->GetManager(0);
 }
 
 void CAbsRace::UpdateListener() {

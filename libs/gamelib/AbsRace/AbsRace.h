@@ -23,6 +23,7 @@ class CAbsVehicleData;
 class CZL_BaseVehicle;
 class CZL_BaseVehicleManager;
 class CGameWorld;
+class CZL_RaceViewManger;
 class CVehicleCfg;
 class InputPeripheral;
 class MarkerSection;
@@ -350,6 +351,9 @@ class CAbsRace : public IObject {
   // The race's camera holder: its outermost camera set, the manager of the race cameras (not owned;
   // the race cameras set it when they are built and clear it when they go). Null until then.
   void SetRaceCameraManager(cameralib::CZL_CameraMng* manager) { m_pRaceCameraManager = manager; }
+  // The race's camera holder (owned; null until the race cameras are set up).
+  void SetRaceViews(CZL_RaceViewManger* views);
+  CZL_RaceViewManger* GetRaceViews() const { return m_pRaceViews; }
   cameralib::CZL_CameraMng* GetRaceCameraManager() const { return m_pRaceCameraManager; }
   // The participant count the race holds data for (never above 29).
   int GetParticipantCount() const { return m_iParticipantCount; }
@@ -427,6 +431,8 @@ class CAbsRace : public IObject {
   RaceSoundListenerProvider* m_pSoundListenerProvider = nullptr;
   KIV::CGrowableArray<CameraFileEntry> m_CameraFiles;
   cameralib::CZL_CameraMng* m_pRaceCameraManager = nullptr;
+  CZL_RaceViewManger* m_pRaceViews = nullptr;
+  float m_fCameraClock = 0.0f;  // presented time the race cameras run on
   float m_fResultGenerationFactor = 0.0f;
   WeatherStatus m_WeatherStatus;
   bool m_bRewinding = false;

@@ -1,5 +1,7 @@
 #include "gamelib/AbsRace/Race.h"
 
+#include "cameralib/race/RaceViewManager.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -183,7 +185,16 @@ void CRace::LoadTrackData(const char* markersPath, void* trackData) {
 }
 
 void CRace::SetupRaceCameras(void* configuration) {
-  if (RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess()) track->SetupRaceCameras(*this, configuration);
+  if (RaceServices::IRaceTrackAccess* track = RaceServices::GetRaceTrackAccess()) {
+    track->SetupRaceCameras(*this, configuration);
+    return;
+  }
+  // The race's own camera holder: the main camera record and the smoothing rules of the camera files,
+  // one manager for the race's view.
+  auto* views = MemNew<CZL_RaceViewManger>();
+  if (views == nullptr) return;
+  views->LoadRaceCameras(this, 1, GetWorld());
+  SetRaceViews(views);
 }
 
 void CRace::SetupSounds(void* configuration) {

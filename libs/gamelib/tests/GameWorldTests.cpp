@@ -23,23 +23,83 @@
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/WorldScene.h"
+#include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/tests/XmlTestSupport.h"
 
 namespace gameworld_tests {
 
-class GameWorldTest : public ::testing::Test {
+// Stand-ins for the visibility kinds, which the world does not make yet.
+template <KIV::uint32 kId>
+class VisibilityPass : public RenderLib::CWorldRenderSection {
+ public:
+  VisibilityPass() : RenderLib::CWorldRenderSection("", kId) {}
+  static RenderLib::CWorldRenderSection* Create() { return MemNew<VisibilityPass<kId>>(); }
+};
+
+// The race's scene records, over the pass kinds the world makes and the stand-ins above.
+constexpr const char* kRaceWorldXml = R"xml(<?xml version="1.0"?>
+<WorldXmlConfig WorldName="GameWorldTest">
+  <WorldRenderSection ClassId="Clear" WRSectionName="ClearSection"/>
+  <WorldRenderSection ClassId="PVS" WRSectionName="OpaqueSection"/>
+  <WorldRenderSection ClassId="Grass" WRSectionName="GrassSection"/>
+  <WorldRenderSection ClassId="EnvmapPVS" WRSectionName="EnvMapSection"/>
+  <WorldRenderSection ClassId="Default" WRSectionName="DynamicSection"/>
+  <WorldRenderSection ClassId="SplitScreen" WRSectionName="SplitScreenBegin"/>
+  <WorldRenderSection ClassId="SplitScreen" WRSectionName="SplitScreenEnd"/>
+  <WorldRenderSection ClassId="Default" WRSectionName="PhotoModeSection"/>
+  <WorldRenderSection ClassId="$(PhotoModeUpscaler)" WRSectionName="FinalCopy"/>
+  <Scene Type="Shadowmap"/>
+  <Scene Type="ShadowMapLowRes"/>
+  <Scene Type="Reflection"><RenderSectionName Name="DynamicSection"/></Scene>
+  <Scene Type="Reflection_SkyOnly"/>
+  <Scene Type="EnvMap"><RenderSectionName Name="EnvMapSection"/></Scene>
+  <Scene Type="RearviewMirror"/>
+  <Scene Type="WaterDrop"/>
+  <Scene Type="Race" SupportSplitScreen="true">
+    <RenderSectionName Name="ClearSection" OutputRenderTarget="COLOR_DEFAULT" OutputDepthTarget="DEPTH_DEFAULT"/>
+    <RenderSectionName Name="SplitScreenBegin"/>
+    <RenderSectionName Name="OpaqueSection" PreRenderFunction="PreWholeRender" OutputRenderTarget="COLOR_DEFAULT" OutputDepthTarget="DEPTH_DEFAULT"/>
+    <RenderSectionName Name="GrassSection" OutputRenderTarget="COLOR_DEFAULT" OutputDepthTarget="DEPTH_DEFAULT"/>
+    <RenderSectionName Name="DynamicSection" OutputRenderTarget="COLOR_DEFAULT" OutputDepthTarget="DEPTH_DEFAULT"/>
+    <RenderSectionName Name="SplitScreenEnd"/>
+    <RenderSectionName Name="FinalCopy" PostRenderFunction="PostWholeRender" InputRenderTarget="COLOR_DEFAULT" OutputRenderTarget="COLOR_BACKBUFFER"/>
+  </Scene>
+  <Scene Type="PhotoMode"><RenderSectionName Name="PhotoModeSection"/></Scene>
+</WorldXmlConfig>
+)xml";
+
+class GameWorldTest : public xmltest::XmlFolderTest {
  protected:
+  static constexpr KIV::uint32 kStandIns[3] = {RenderLib::SectionClass::kPVS, RenderLib::SectionClass::kGrassPVS,
+                                               RenderLib::SectionClass::kEnvmapPVS};
   void SetUp() override {
+    xmltest::XmlFolderTest::SetUp();
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    Write("World.xml", kRaceWorldXml);
+    auto* registry = RenderLib::CWorldRenderSection::GetRegistry();
+    registry->Register(kStandIns[0], &VisibilityPass<kStandIns[0]>::Create);
+    registry->Register(kStandIns[1], &VisibilityPass<kStandIns[1]>::Create);
+    registry->Register(kStandIns[2], &VisibilityPass<kStandIns[2]>::Create);
     RenderLib::RenderTargetParams params;
     params.width = 64;
     params.height = 64;
     targets.Configure(params);
     targets.CreateTargets(&engine);
-    world = static_cast<CGameWorld*>(CGameWorld::Create());
-    world->Attach(&engine, &targets);
+    NewWorld();
   }
   void TearDown() override {
     world->Release();
     SetCurrentRace(nullptr);
+    for (KIV::uint32 id : kStandIns) RenderLib::CWorldRenderSection::GetRegistry()->Unregister(id);
+    xmltest::XmlFolderTest::TearDown();
+  }
+  // A world attached to the targets with the race's configuration and no cameras of its own.
+  void NewWorld() {
+    if (world != nullptr) world->Release();
+    world = static_cast<CGameWorld*>(CGameWorld::Create());
+    world->Attach(&engine, &targets);
+    ASSERT_TRUE(world->LoadConfiguration("World.xml", "", "", 1));
+    world->SetCurrentCamera(nullptr, 0);
   }
   void AddCameras(int count) {
     for (int i = 0; i < count; ++i) {
@@ -92,12 +152,11 @@ TEST_F(GameWorldTest, RaceScenesFollowTheCameraCountAndTheReflectionSwitch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    world->Release();
-    world = static_cast<CGameWorld*>(CGameWorld::Create());
-    world->Attach(&engine, &targets);
+    NewWorld();
     AddCameras(c.cameras);
     world->SetReflectionEnabled(c.reflection);
     EXPECT_TRUE(world->SetupRaceScenes());
+    world->SyncRenderState();  // the scenes join the world here
     EXPECT_EQ(SceneNames(), c.scenes);
     RenderLib::CWorldScene* reflection = world->FindScene("RaceReflection");
     if (c.reflectionConfig == nullptr) {
@@ -136,9 +195,12 @@ TEST_F(GameWorldTest, UpdateAndRenderDoNothingUntilTheWorldIsLoaded) {
   EXPECT_TRUE(world->IsLoaded());
   EXPECT_EQ(world->GetPendingSyncCount(), 0);
   EXPECT_TRUE(engine.GetThreadManager()->Contains(world->GetThreadWorldData()));
-  EXPECT_EQ(Frame(), 0);
+  EXPECT_EQ(Frame(), 1);
   const std::vector<std::string> log = device.GetCallLog();
-  EXPECT_NE(std::find(log.begin(), log.end(), "Section RaceScene/OpaqueSection"), log.end());
+  const auto opaque = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+    return line.rfind("Pass RaceScene OpaqueSection 0x0C9C58E9 viewport 0 out 1/1", 0) == 0;
+  });
+  EXPECT_NE(opaque, log.end());
   world->DropThreadWorldData();
   EXPECT_EQ(engine.GetThreadManager()->GetSyncCount(), engineSyncs);
 }
@@ -373,7 +435,9 @@ TEST_F(GameWorldTest, CamerasGetTheSetUpRecordAndScenesTheirCamerasWhenTheCamera
   EXPECT_EQ(first->GetSetupRecord()[1], 9u | (10ull << 32)) << "the scene viewport's size";
   EXPECT_TRUE(first->IsFrustumDirty());
   first->ClearFrustumDirty();
+  world->SyncRenderState();
   RenderLib::CWorldScene* race = world->FindScene("RaceScene");
+  ASSERT_NE(race, nullptr);
   Frame();
   EXPECT_EQ(race->GetCameraUpdateCount(), 1);
   Frame();

@@ -118,6 +118,10 @@ class RaceConstructionTest : public xmltest::XmlFolderTest {
                                               "\nScnFile0=Construction.bin\nExtraData=Extra.xml\nCheckpoints=Checkpoints.xml\n"
                                               "ParticleListFile=List.PEX\nRenderPipeFile=race.rpl\n");
     Write("Tracks/Construction/second.scn", "[SceneDatabase]\nAdjFile=wrong.adj\n");
+    // The render pipeline: one pass and the race's main scene.
+    Write("Tracks/Construction/race.rpl",
+          R"(<WorldXmlConfig WorldName="Construction"><WorldRenderSection ClassId="Clear" WRSectionName="ClearSection"/>)"
+          R"(<Scene Type="Race"><RenderSectionName Name="ClearSection"/></Scene></WorldXmlConfig>)");
     // Found only without the "Data\" prefix.
     Write("Tracks/Construction/Extra.xml",
           "<Extra><Game><StartClockData><StartClockHour>21</StartClockHour></StartClockData></Game></Extra>");
@@ -204,8 +208,9 @@ TEST_F(RaceConstructionTest, ABuildLoadsTheTrackAndIsFinalisedOnlyAtTheSyncAfter
   EXPECT_EQ(data->m_RaceResources[0], CObjectId("Dust"));
   EXPECT_EQ(data->m_RaceResources[1], CObjectId("Smoke"));
   EXPECT_EQ(resources->worlds, (std::vector<CGameWorld*>{data->m_pWorld, data->m_pWorld}));
-  // The world reached the engine and has its race scenes.
+  // The world reached the engine and has its race scenes once its queue ran.
   EXPECT_EQ(engine->GetWorldCount(), 1);
+  data->m_pWorld->SyncRenderState();
   EXPECT_NE(data->m_pWorld->FindScene("RaceScene"), nullptr);
   // The descriptor's "ScnFile0" scene is the world's visibility world; its model and texture are
   // the world's.

@@ -111,44 +111,7 @@ const GameWorldRegistrations g_gameWorldRegistrations;
 
 KIV::CWorld* CGameWorld::Create() { return KIV::NewObject<CGameWorld>(); }
 
-const RenderLib::WorldConfiguration& CGameWorld::DefaultRaceConfiguration() {
-  static const RenderLib::WorldConfiguration configuration = [] {
-    using S = RenderLib::WorldConfiguration::Section;
-    RenderLib::WorldConfiguration c;
-    const auto scene = [&c](const char* name, std::vector<S> sections) {
-      RenderLib::WorldConfiguration::Scene entry;
-      entry.name = name;
-      entry.classId = KIV::Hash32(name);
-      entry.sections = std::move(sections);
-      c.scenes.push_back(std::move(entry));
-    };
-    scene("Shadowmap", {S{"ShadowSection", SC::kShadow, {}, {}}});
-    scene("ShadowMapLowRes", {S{"ShadowLowResSection", SC::kShadowLowRes, {}, {}}});
-    scene("Heightmap", {S{"HeightmapSection", SC::kDefault, {}, {}}});
-    scene("Reflection", {S{"ReflectionSkySection", SC::kSkyGradient, {}, {}},
-                         S{"ReflectionOpaqueDynamicSection", SC::kDefault, {}, {}},
-                         S{"ReflectionAlphaDynamicSection", SC::kDefault, {}, {}}});
-    scene("Reflection_SkyOnly", {S{"ReflectionSkySection", SC::kSkyGradient, {}, {}}});
-    scene("EnvMap", {S{"EnvMapSection", SC::kEnvmapPVS, {}, {}}});
-    scene("RearviewMirror", {S{"RearviewSection", SC::kPVS, {}, {}}});
-    scene("WaterDrop", {S{"WaterDrops", SC::kDefault, {}, {}}});
-    scene("Race", {S{"OpaqueSection", SC::kPVS, {"PreWholeRender", "PreStaticRender"}, {"PostStaticRender"}},
-                   S{"GrassSection", SC::kGrassPVS, {}, {}},
-                   S{"SkySection", SC::kSkyGradient, {}, {}},
-                   S{"CloudSection", SC::kCloud, {}, {}},
-                   S{"PlanarShadowSection", SC::kPlanarShadow, {}, {}},
-                   S{"InteractiveWaterSection", SC::kInteractiveWater, {}, {}},
-                   S{"ParticleSection", SC::kParticle, {}, {}},
-                   S{"AlphaSection", SC::kDefault, {}, {"FillAlphaMask", "PostWholeRender"}},
-                   S{"MotionBlur", SC::kDefault, {}, {}},
-                   S{"BlitTextureToViewportForBonnet", SC::kDefault, {}, {}}});
-    scene("PhotoMode", {S{"PhotoModeSection", SC::kDefault, {}, {}}});
-    return c;
-  }();
-  return configuration;
-}
-
-CGameWorld::CGameWorld() : RenderLib::Base3dWorld("GameWorld") { SetConfiguration(DefaultRaceConfiguration()); }
+CGameWorld::CGameWorld() : RenderLib::Base3dWorld("GameWorld") {}
 
 CGameWorld::~CGameWorld() {
   DropThreadWorldData();
@@ -253,20 +216,22 @@ bool CGameWorld::SetupRaceScenes() {
   quality.rise = 0.95f;
   quality.frames = 50;
 
-  const RenderLib::WorldConfiguration& config = GetConfiguration();
+  const std::vector<KIV::CCamera*>* cameras = &GetCameras();
   const bool oneCamera = GetNumberOfCameras() == 1;
-  CreateScene("Shadowmap", "RaceShadowmap", config);
-  CreateScene("ShadowMapLowRes", "RaceShadowmapLowRes", config);
-  if (m_pTargets != nullptr && m_pTargets->GetConfiguration()->HasTarget(RenderLib::kGroupHeightmap)) CreateScene("Heightmap", "RaceHeightmap", config);
-  if (m_bReflectionEnabled) {
-    if (GetReflectionOption() && oneCamera) CreateScene("Reflection", "RaceReflection", config);
-    else CreateScene("Reflection_SkyOnly", "RaceReflection", config);
+  CreateScene("Shadowmap", "RaceShadowmap", cameras);
+  CreateScene("ShadowMapLowRes", "RaceShadowmapLowRes", cameras);
+  if (m_pTargets != nullptr && m_pTargets->GetConfiguration()->HasTarget(RenderLib::kGroupHeightmap)) {
+    CreateScene("Heightmap", "RaceHeightmap", cameras);
   }
-  if (oneCamera) CreateScene("EnvMap", "RaceEnvMap", config);
-  CreateScene("RearviewMirror", "RaceRearviewMirror", config);
-  CreateScene("WaterDrop", "RaceWaterDrop", config);
-  CreateScene("Race", "RaceScene", config);
-  CreateScene("PhotoMode", "PhotoMode", config);
+  if (m_bReflectionEnabled) {
+    if (GetReflectionOption() && oneCamera) CreateScene("Reflection", "RaceReflection", cameras);
+    else CreateScene("Reflection_SkyOnly", "RaceReflection", cameras);
+  }
+  if (oneCamera) CreateScene("EnvMap", "RaceEnvMap", cameras);
+  CreateScene("RearviewMirror", "RaceRearviewMirror", cameras);
+  CreateScene("WaterDrop", "RaceWaterDrop", cameras);
+  CreateScene("Race", "RaceScene", cameras);
+  CreateScene("PhotoMode", "PhotoMode", cameras);
   SetPhotoModeOnSections(m_bPhotoModeApplied);
   if (HasPVSWorld()) CreateMobileSounds();
   return true;
@@ -339,6 +304,8 @@ void CGameWorld::OnWorldLoaded() {
     CollectSections(SC::kParticleToTexture, m_ParticleSections);
   }
   m_pWaterSection = FindRenderSection("InteractiveWaterSection");
+  // A loaded race is shown: its scenes and passes are switched on at the next synchronisation.
+  SetEnabledAll(3);
   EventRegistry::GetInstance()->RaiseEvent("GameWorld/WorldLoaded", nullptr, nullptr);
 }
 
@@ -680,7 +647,9 @@ int CGameWorld::Render(KIV::CRenderDevice* device, void* viewport, float frameTi
   ApplyNoParticleCapsule();
   // 7. The base render.
   const int result = RenderLib::Base3dWorld::Render(device, viewport, frameTime);
-  // 8. The photo mode must enable its scene again for the next frame.
+  // 8. The photo mode must enable its scene again for the next frame (the scene joins the world at
+  // a synchronisation after the load).
+  if (m_pPhotoModeScene == nullptr) m_pPhotoModeScene = FindScene("PhotoMode");
   if (m_pPhotoModeScene != nullptr) m_pPhotoModeScene->SetMask(0);
   // 9. The first three frames show the clear colour only.
   if (m_uiFrameCounterRender < 3) {

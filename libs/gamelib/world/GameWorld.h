@@ -75,8 +75,6 @@ class CGameWorld : public RenderLib::Base3dWorld {
 
   // The registered creator: a new world, or null.
   static KIV::CWorld* Create();
-  // The scenes and sections of a race world, as the world configuration gives them.
-  static const RenderLib::WorldConfiguration& DefaultRaceConfiguration();
 
   CGameWorld();
   ~CGameWorld() override;

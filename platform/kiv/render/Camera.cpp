@@ -1,5 +1,6 @@
 #include "kiv/render/Camera.h"
 
+#include <cmath>
 #include <cstring>
 
 #include <cmath>
@@ -49,10 +50,65 @@ void CCamera::SetOrthographic(float left, float top, float right, float bottom, 
   const float frustum[6] = {right, left, top, bottom, nearPlane, farPlane};
   SetFrustumParams(frustum);
   m_orthographic = true;
+  m_projDirty = false;
 }
 
 void CCamera::SetFrustumParams(const float* params) {
-  if (params != nullptr) std::memcpy(m_frustum, params, sizeof m_frustum);
+  if (params == nullptr) return;
+  std::memcpy(m_frustum, params, sizeof m_frustum);
+  m_projDirty = true;
+  m_frustumDirty = true;
+}
+
+void CCamera::SetVerticalFovPerspectiveDeg(float fovDeg) {
+  const float height = m_frustum[2] - m_frustum[3];
+  const float aspect = height != 0.0f ? (m_frustum[0] - m_frustum[1]) / height : 1.0f;
+  SetProjPerspectiveDeg(fovDeg, aspect, m_frustum[4], m_frustum[5]);
+}
+
+float CCamera::GetVerticalFOVRad() const {
+  const float n = m_frustum[4];
+  if (!(n > 0.0f)) return 0.0f;
+  return std::atan(m_frustum[2] / n) + std::atan(-m_frustum[3] / n);
+}
+
+float CCamera::GetVerticalFOVDeg() const { return GetVerticalFOVRad() * 180.0f / 3.14159265358979f; }
+
+void CCamera::UpdateProjMatrix() {
+  const float r = m_frustum[0], l = m_frustum[1], t = m_frustum[2], b = m_frustum[3];
+  const float n = m_frustum[4], f = m_frustum[5];
+  m_projDirty = false;
+  // An orthographic camera keeps its matrix; a degenerate frustum keeps the last one.
+  if (m_orthographic || r == l || t == b || f == n) return;
+  float m[16] = {};
+  m[0] = 2.0f * n / (r - l);
+  m[5] = 2.0f * n / (t - b);
+  m[8] = (l + r) / (l - r);
+  m[9] = (t + b) / (b - t);
+  m[10] = f / (f - n);
+  m[11] = 1.0f;
+  m[14] = n * f / (n - f);
+  std::memcpy(m_projection, m, sizeof m_projection);
+}
+
+void CCamera::GetViewMatrix(float* view) {
+  if (view != nullptr) ComputeViewMatrix(GetWorldMatrix(), view);
+}
+
+void CCamera::UpdateWorldFrustum() {
+  if (m_projDirty) UpdateProjMatrix();
+  float view[16];
+  GetViewMatrix(view);
+  float vp[16];
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += view[r * 4 + k] * m_projection[k * 4 + c];
+      vp[r * 4 + c] = sum;
+    }
+  }
+  m_worldFrustum.Build(vp);
+  m_frustumDirty = false;
 }
 
 void CCamera::SetLocalMatrix(const float* matrix) {
@@ -85,7 +141,13 @@ void CCamera::SetProjPerspectiveDeg(float fovDeg, float aspect, float nearPlane,
   const float depth = farPlane - nearPlane;
   const float q = depth != 0.0f ? farPlane / depth : 1.0f;
   const float m[16] = {xScale, 0, 0, 0, 0, yScale, 0, 0, 0, 0, q, 1, 0, 0, -q * nearPlane, 0};
+  const float top = nearPlane * std::tan(fovDeg * 0.017453292f * 0.5f);
+  const float right = top * aspect;
+  const float params[6] = {right, -right, top, -top, nearPlane, farPlane};
+  SetFrustumParams(params);
+  m_orthographic = false;
   SetProjMatrix(m);
+  m_projDirty = false;
   MarkFrustumDirty();
 }
 

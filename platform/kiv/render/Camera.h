@@ -7,6 +7,7 @@
 // (not counted). Its world matrix is local x parent's world; it is cached and brought up to date on
 // request once the local matrix, or a parent's, changed.
 #include "kiv/core/Types.h"
+#include "kiv/render/Frustum.h"
 #include "kiv/render/Object.h"
 
 namespace KIV {
@@ -42,13 +43,38 @@ class KIV_API CCamera : public NamedObject {
   void SetOrthographic(float left, float top, float right, float bottom, float nearPlane, float farPlane);
   bool IsOrthographic() const { return m_orthographic; }
 
+  // Keeps the aspect ratio and the planes of the current frustum.
+  void SetVerticalFovPerspectiveDeg(float fovDeg);
+  float GetVerticalFOVRad() const;
+  float GetVerticalFOVDeg() const;
+  bool IsProjMatrixDirty() const { return m_projDirty; }
+  // The off-centre perspective matrix of the frustum parameters (depth 0..1, row vectors).
+  void UpdateProjMatrix();
+  // A locked projection keeps its matrix against field-of-view overrides.
+  void SetProjectionLocked(bool locked) { m_projLocked = locked; }
+  bool IsProjectionLocked() const { return m_projLocked; }
+  // The view volume in world space, rebuilt from the world matrix and the projection.
+  void UpdateWorldFrustum();
+  const CFrustum& GetWorldFrustum() const { return m_worldFrustum; }
+  void GetViewMatrix(float* view);
+  // Takes what the other camera shows (the engine object's copy).
+  void Copy(const CCamera& other) {
+    CopyView(other);
+    m_projDirty = other.m_projDirty;
+    m_projLocked = other.m_projLocked;
+    m_orthographic = other.m_orthographic;
+    for (int i = 0; i < 4; ++i) m_perspective[i] = other.m_perspective[i];
+    m_frustumDirty = true;
+  }
+
   const float* GetLocalMatrix() const { return m_local; }
   void SetLocalMatrix(const float* matrix);
   // The local matrix of a view from eye towards target: rows right, up, forward, position (left-handed:
   // right = up x forward). A degenerate view (eye on the target, up along the view) keeps the matrix.
   void LookAt(const float eye[3], const float target[3], const float up[3]);
   // A perspective projection from the vertical field of view in degrees, the aspect ratio and the
-  // clipping planes; the four values are kept for inspection.
+  // clipping planes; the four values are kept for inspection, the frustum takes the extents at the
+  // near plane. Frustum parameters set afterwards make the matrix stale until UpdateProjMatrix.
   void SetProjPerspectiveDeg(float fovDeg, float aspect, float nearPlane, float farPlane);
   const float* GetPerspective() const { return m_perspective; }
   // The tangent the engine's level of detail reads.
@@ -104,6 +130,9 @@ class KIV_API CCamera : public NamedObject {
   float m_tangent = 0.0f;
   CObject3d* m_parentObject = nullptr;
   bool m_frustumDirty = false;
+  bool m_projDirty = false;
+  bool m_projLocked = false;
+  CFrustum m_worldFrustum;
   // Bumped whenever the local matrix or the parent changes; the world matrix was made at
   // m_worldVersion with the parent's world at m_parentVersion.
   uint32 m_version = 1;

@@ -91,6 +91,26 @@ class KIV_API CRenderDevice {
   // Whether the device keeps stacks of targets and states (it does).
   bool KeepsStateStacks() const { return true; }
 
+  // The texture LOD bias every sampler takes: a default, and a current value that passes set and
+  // reset to the default.
+  void SetGlobalTextureDefaultLODBias(float bias) { m_defaultLodBias = bias; }
+  float GetGlobalTextureDefaultLODBias() const { return m_defaultLodBias; }
+  void SetGlobalTextureLODBias(float bias) { m_lodBias = bias; }
+  void ResetGlobalTextureLODBiasToDefault() { m_lodBias = m_defaultLodBias; }
+  float GetGlobalTextureLODBias() const { return m_lodBias; }
+  // What the world hands the device for a frame: its times, the dynamic-object shadow map and its
+  // switch, the dynamic reflection map, the current shadow map of a pass (none: null).
+  float m_fTime = 0.0f;
+  float m_fFrameTime = 0.0f;
+  void SetDynamicShadowmap(const void* data) { m_dynamicShadowmap = data; }
+  const void* GetDynamicShadowmap() const { return m_dynamicShadowmap; }
+  void SetShadowmapEnabled(bool on) { m_shadowmapEnabled = on; }
+  bool IsShadowmapEnabled() const { return m_shadowmapEnabled; }
+  void SetDynamicReflectionMap(ITexture* texture) { m_dynamicReflection = texture; }
+  ITexture* GetDynamicReflectionMap() const { return m_dynamicReflection; }
+  void SetShadowmap(ITexture* texture) { m_shadowmap = texture; }
+  ITexture* GetShadowmap() const { return m_shadowmap; }
+
   void SetRenderTarget(int index, ITexture* texture);
   ITexture* GetRenderTarget(int index) const;
   // The depth-stencil surface drawn with (logged as "SetDepthStencil <name>").
@@ -289,6 +309,12 @@ class KIV_API CRenderDevice {
   ITexture* m_displayDepth = nullptr;      // owned
   ITexture* m_placeholder = nullptr;       // owned
   uint32 m_backgroundColor = 0xFF000000u;
+  float m_defaultLodBias = 0.0f;
+  float m_lodBias = 0.0f;
+  const void* m_dynamicShadowmap = nullptr;
+  bool m_shadowmapEnabled = true;
+  ITexture* m_dynamicReflection = nullptr;  // not counted
+  ITexture* m_shadowmap = nullptr;          // not counted
 };
 
 }  // namespace KIV

@@ -1,5 +1,10 @@
 #include "kiv/render/RenderObjects.h"
 
+#include <cmath>
+#include <cstring>
+
+#include "kiv/render/Frustum.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -93,6 +98,30 @@ bool CObject3d::RemoveController(uint32 classId) {
   return false;
 }
 
+
+void CObject3d::ComputeWorldMatrix(float out[16]) const {
+  std::memcpy(out, m_matrix, sizeof m_matrix);
+  for (const CObject3d* p = m_parent; p != nullptr; p = p->m_parent) {
+    float result[16];
+    const float* m = p->m_matrix;
+    for (int r = 0; r < 4; ++r) {
+      for (int c = 0; c < 4; ++c) {
+        result[r * 4 + c] = out[r * 4] * m[c] + out[r * 4 + 1] * m[4 + c] + out[r * 4 + 2] * m[8 + c] + out[r * 4 + 3] * m[12 + c];
+      }
+    }
+    std::memcpy(out, result, sizeof result);
+  }
+}
+
+bool CObject3d::IsVisible(const CFrustum& frustum) const {
+  float world[16];
+  ComputeWorldMatrix(world);
+  const float* s = m_sphere;
+  float centre[3];
+  for (int c = 0; c < 3; ++c) centre[c] = s[0] * world[c] + s[1] * world[4 + c] + s[2] * world[8 + c] + world[12 + c];
+  const float scale = std::sqrt(world[0] * world[0] + world[1] * world[1] + world[2] * world[2]);
+  return frustum.IsSphereVisible(centre, s[3] * scale);
+}
 
 bool CObject3d::AddChild(CObject3d* child) {
   if (child == nullptr || child == this || child->m_parent != nullptr) return false;

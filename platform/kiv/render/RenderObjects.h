@@ -53,6 +53,11 @@ class KIV_API CObject3d : public NamedObject {
   // The local matrix, 16 floats row by row; identity at construction.
   const float* GetLocalMatrix() const { return m_matrix; }
   void SetLocalMatrix(const float* matrix);
+  // Local x every parent's local (row vectors).
+  void ComputeWorldMatrix(float out[16]) const;
+  // False when the local bounding sphere, placed by the world matrix, lies outside the frustum; an
+  // object without a sphere (radius 0) is tested as a point.
+  bool IsVisible(const class CFrustum& frustum) const;
 
   // The local bounding sphere (centre x, y, z and radius; a radius of 0 at construction).
   void SetLocalBoundingSphere(float x, float y, float z, float radius) {

@@ -12,6 +12,8 @@
 #include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "gamelib/AbsRace/Race.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "cameralib/race/RaceViewManager.h"
 #include "gamelib/drawables/DrawableLine.h"
 #include "gamelib/graphics/GraphicsManager.h"
 #include "gamelib/play/PlayManager.h"
@@ -137,6 +139,18 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       EXPECT_EQ(world->GetEnvironment()->m_pWorldSettingContainer->Settings.Count(), 2);
       ASSERT_EQ(engine.GetWorldCount(), 1);
       EXPECT_EQ(engine.GetWorldAt(0), world);
+      // The race's cameras: one manager for the race's view, built from the game folder's main
+      // camera record and smoothing rules.
+      ASSERT_NE(race->GetRaceViews(), nullptr);
+      ASSERT_EQ(race->GetRaceViews()->GetManagerCount(), 1);
+      cameralib::CZL_CameraMng* cameras = race->GetRaceCameraManager();
+      ASSERT_EQ(cameras, race->GetRaceViews()->GetManager(0));
+      EXPECT_STREQ(cameras->GetName(), "RaceCameras");
+      ASSERT_NE(race->GetRaceViews()->GetMainRecord(), nullptr);
+      EXPECT_EQ(race->GetRaceViews()->GetMainRecord()->CustomTargetsFromScene.Count(), 1);
+      EXPECT_EQ(race->GetRaceViews()->GetSmoothingRules().m_oRules.Count(), 4);
+      EXPECT_EQ(cameras->GetSmoothTransitionRules(), &race->GetRaceViews()->GetSmoothingRules());
+      EXPECT_NE(KIV::MetadataRegistry::GetEntry("Cameras.RaceCameras.CameraData"), nullptr);
 
       int heard = 0;
       struct Listener {
@@ -197,10 +211,29 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       EXPECT_EQ(engine.GetWorldFramesRendered(), rendered + 600);
       EXPECT_GT(race->ActualFrameCount, 0);
       const std::vector<std::string> log = device->GetCallLog();
-      for (const char* pass : {"Scene RaceShadowmap", "Scene RaceScene", "Section RaceScene/OpaqueSection",
-                               "Section RaceScene/ParticleSection"}) {
-        EXPECT_EQ(std::count(log.begin(), log.end(), pass), 600) << pass;
+      // Every frame walks the race scene: its begin, a pass record per pass the world makes, in the
+      // order of the scene's record, and its end. The shadow scene's pass has no kind yet.
+      for (const char* line : {"Scene RaceShadowmap", "Scene RaceScene", "EndScene RaceScene"}) {
+        EXPECT_EQ(std::count(log.begin(), log.end(), line), 600) << line;
       }
+      std::vector<std::string> lastFrame;
+      for (auto it = std::find(log.rbegin(), log.rend(), "Scene RaceScene").base(); it != log.end() && *it != "EndScene RaceScene"; ++it) {
+        if (it->rfind("Pass RaceScene ", 0) == 0) lastFrame.push_back(it->substr(0, it->find(" viewport")));
+      }
+      EXPECT_EQ(lastFrame, (std::vector<std::string>{"Pass RaceScene ClearSection 0x72ECBF8E",
+                                                     "Pass RaceScene SplitScreenBegin 0x5CF624C0",
+                                                     "Pass RaceScene DynamicSection 0xBE811119",
+                                                     "Pass RaceScene AlphaSection 0xBE811119",
+                                                     "Pass RaceScene SplitScreenEnd 0x5CF624C0",
+                                                     "Pass RaceScene FinalCopy 0xCC79C4D9"}));
+      const auto clear = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("Pass RaceScene ClearSection 0x72ECBF8E viewport 0 out 1/1 in 0/0/0", 0) == 0;
+      });
+      EXPECT_NE(clear, log.end()) << "the clear writes the scene colour and depth";
+      const auto copy = std::find_if(log.begin(), log.end(), [](const std::string& line) {
+        return line.rfind("Pass RaceScene FinalCopy 0xCC79C4D9 viewport 0 out 2/0 in 1/0/0 resolve 31", 0) == 0;
+      });
+      EXPECT_NE(copy, log.end()) << "the final copy reads the scene target and resolves as the last pass";
       device->ClearCallLog();
 
       factory.Destroy(data);
@@ -209,8 +242,77 @@ TEST_F(RaceConstructionEndToEndTest, TheFactoryBuildsRunsAndDestroysARaceOnTheSa
       EXPECT_EQ(engine.GetWorldCount(), 0);
       EXPECT_EQ(GetCurrentRace(), nullptr);
       EXPECT_TRUE(resources.released.empty());
+      EXPECT_EQ(KIV::MetadataRegistry::GetEntry("Cameras.RaceCameras.CameraData"), nullptr)
+          << "the race's cameras went with it";
     }
     // The sequences' sync steps retire at the next synchronisation point.
+    engine.GetThreadManager()->RunSyncPoint();
+  }
+  racetest::DeleteSettings(settings);
+}
+
+TEST_F(RaceConstructionEndToEndTest, TwoPlayersGetTheSplitBlockOfTheRaceSceneOncePerViewport) {
+  CTrackGfxKivMng::GetInstance()->LoadContent("Data\\Tracks\\GfxKivTracks.xml", CObjectId("SampleContent"));
+  CAbsRaceSettings* settings = startuptest::SampleQuickRaceSettings(kConstructionRiders);
+  settings->SplitScreenPlayers = 2;
+  racetest::LoadedRaceConfigs configs;
+  {
+    KIV::CEngine engine;
+    WorkingThread worker;
+    ASSERT_TRUE(worker.Start(engine.GetThreadManager()));
+    ConstructionResources resources(&engine);
+    Ze_LoadingStep loading;
+    RaceConstruction::TransferStep transfer;
+    Ze_SetupStep setup;
+    Ze_RestorePhysicsPositionStep restore;
+    RaceConstruction::DestroyStep destroy;
+    {
+      RaceConstruction::RaceFactory factory;
+      factory.SetWorker(&worker);
+      factory.AddBuildStep(&loading);
+      factory.AddBuildStep(&transfer);
+      factory.AddBuildStep(&setup);
+      factory.AddDestroyStep(&restore);
+      factory.AddDestroyStep(&destroy);
+      auto* data = MemNew<RaceConstruction::RaceData>();
+      factory.SetupRaceData(RenderLib::WorldSelection(), *settings, &resources, CObjectId(), data);
+      data->m_iPriority = 200;
+      factory.Build(data);
+      ASSERT_TRUE(startuptest::FramesUntil(engine, kConstructionStep, [&] { return data->m_bIsFinalized; }));
+      auto* race = dynamic_cast<CRace*>(data->m_pRace);
+      ASSERT_NE(race, nullptr);
+      CGameWorld* world = data->m_pWorld;
+      ASSERT_NE(world, nullptr);
+      EXPECT_EQ(world->GetNumberOfCameras(), 2) << "one camera per player";
+      race->OnWorldLoaded();
+      KIV::CRenderDevice* device = engine.GetRenderDevice();
+      race->StartRace();
+      for (int frame = 0; frame < 10; ++frame) {
+        race->Update(kConstructionStep, kConstructionStep, 0.0f);
+        race->RunScheduledFrame();
+        device->ClearCallLog();
+        startuptest::EngineFrame(engine, kConstructionStep);
+      }
+      // The last frame: the passes between the split marks once per viewport, the others once.
+      const std::vector<std::string> log = device->GetCallLog();
+      std::vector<std::string> passes;
+      for (const std::string& line : log) {
+        if (line.rfind("Pass RaceScene ", 0) == 0) passes.push_back(line.substr(0, line.find(" out")));
+      }
+      EXPECT_EQ(passes, (std::vector<std::string>{"Pass RaceScene ClearSection 0x72ECBF8E viewport 0",
+                                                  "Pass RaceScene SplitScreenBegin 0x5CF624C0 viewport 0",
+                                                  "Pass RaceScene DynamicSection 0xBE811119 viewport 0",
+                                                  "Pass RaceScene AlphaSection 0xBE811119 viewport 0",
+                                                  "Pass RaceScene SplitScreenBegin 0x5CF624C0 viewport 1",
+                                                  "Pass RaceScene DynamicSection 0xBE811119 viewport 1",
+                                                  "Pass RaceScene AlphaSection 0xBE811119 viewport 1",
+                                                  "Pass RaceScene SplitScreenEnd 0x5CF624C0 viewport 0",
+                                                  "Pass RaceScene FinalCopy 0xCC79C4D9 viewport 0"}));
+      factory.Destroy(data);
+      ASSERT_TRUE(startuptest::FramesUntil(engine, kConstructionStep, [&] { return !factory.IsDestroyRunning(); }));
+      startuptest::EngineFrame(engine, kConstructionStep);
+      EXPECT_EQ(engine.GetWorldCount(), 0);
+    }
     engine.GetThreadManager()->RunSyncPoint();
   }
   racetest::DeleteSettings(settings);

@@ -29,6 +29,7 @@
 #include "replay/ReplayController.h"
 #include "replay/ReplayElement.h"
 #include "replay/ReplayModeLogic.h"
+#include "modules/replay/ReplayModules.h"
 #include "replay/RewindModeLogic.h"
 #include "replay/VehicleReplay.h"
 #include "tests/startup/tests/AIRaceFixture.h"
@@ -301,6 +302,57 @@ TEST_P(ReplayRaceFormTest, ARecordedRaceRewindsResumesAndPlaysBackWhereEveryRide
 
 // The replay file of a race depends on nothing but the race: two processes write the same bytes. The
 // test runs itself twice as a child (ZEPH_REPLAY_DUMP names where the child copies its file).
+// The rewind as the in-race page drives it through its module: the speed eases up to full speed
+// backward, the riders go back through the buffer, and easing the target to 0 stops the rewind on a
+// paused race at the slowest playback speed.
+TEST_F(ReplayRaceTest, TheRewindModuleScrubsBackAndComesToRestOnAPausedRace) {
+  RunSampleRace([&](CRace& race, CZL_BaseVehicleManager& vehicles, VCRStepController& vcr) {
+    RewindModule rewindModule(&vcr);
+    RewindModeLogic* rewind = vcr.GetRewindMode();
+    ASSERT_NE(rewind, nullptr);
+    StartRace(race, vehicles);
+    auto frame = [&]() {
+      race.Update(kStep, kStep, 0.0f);
+      bool complete = true;
+      vcr.DoStep(&complete);
+      rewindModule.Update(0.0f, kStep);
+    };
+    int lightFrames = 0;
+    while (race.IsInStartSequence() && lightFrames < 1200) {
+      frame();
+      ++lightFrames;
+    }
+    EXPECT_FALSE(rewindModule.CanRewind()) << "nothing recorded during the lights";
+    for (int f = 0; f < 300; ++f) frame();
+    ASSERT_TRUE(rewindModule.CanRewind());
+    EXPECT_GT(rewindModule.GetRewindableFrames(), 250u);
+
+    const Positions before = RiderPositions(vehicles);
+    rewindModule.SetRewindActive(true);
+    EXPECT_TRUE(race.IsRewinding());
+    EXPECT_FLOAT_EQ(rewindModule.GetCurrentSpeed(), 0.0f);
+    rewindModule.SetRewindSpeed(-1.0f, 0.5f);
+    frame();
+    const KIV::uint32 start = rewind->GetCurrentFrame();
+    for (int f = 0; f < 60; ++f) frame();
+    EXPECT_NEAR(rewindModule.GetCurrentSpeed(), -1.0f, 0.01f);
+    EXPECT_FLOAT_EQ(vcr.GetTimeScale(), VCRStepController::kMaxTimeScale) << "full speed backward";
+    EXPECT_LT(rewind->GetCurrentFrame() + 30, start) << "the riders go back through the buffer";
+    EXPECT_FALSE(SamePositions(RiderPositions(vehicles), before));
+
+    rewindModule.StopRewind(0.5f);
+    for (int f = 0; f < 30 && !race.IsPaused(); ++f) frame();
+    EXPECT_TRUE(race.IsPaused()) << "the rewind comes to rest on a paused race";
+    EXPECT_FLOAT_EQ(rewindModule.GetCurrentSpeed(), 0.0f);
+    EXPECT_FLOAT_EQ(vcr.GetTimeScale(), VCRStepController::kMinTimeScale);
+    EXPECT_FALSE(rewindModule.IsSpeedChanging());
+
+    rewindModule.SetRewindActive(false);
+    EXPECT_FALSE(race.IsRewinding());
+    EXPECT_FALSE(rewindModule.IsActive());
+  });
+}
+
 TEST_F(ReplayRaceTest, TwoRunsInSeparateProcessesWriteTheSameReplayFile) {
   if (const char* dump = std::getenv("ZEPH_REPLAY_DUMP")) {
     RunSampleRace([&](CRace& race, CZL_BaseVehicleManager& vehicles, VCRStepController& vcr) {

@@ -194,7 +194,8 @@ Figures SampleRaceQualityTest::Measure(CAbsRaceSettings* settings) {
       const bool finished = (bike.m_uiFlags & CZL_PlayComponent::kFlagFinished) != 0;
       if (finished) {
         if (lastLap[i] != -1000) {
-          ++run.finishers;
+          // Flagged home by the end of the race without his last lap ridden, he did not cross the line.
+          if (play->GetLap() >= kLaps) ++run.finishers;
           run.firstFinish = run.firstFinish < 0.0f ? play->RaceTime : std::min(run.firstFinish, play->RaceTime);
           run.lastFinish = std::max(run.lastFinish, play->RaceTime);
           if (play->GetPosition() == 0) run.winnerBestLap = bestLap[i];
@@ -299,6 +300,11 @@ TEST_F(SampleRaceQualityTest, TwentyTwoRidersRaceThreeLapsOnTheirOwnWheels) {
   auto* settings = static_cast<CAbsRaceSettings*>(reader.ReadFile(kRaceFile, nullptr, CAbsRaceSettings::GetMetadata()));
   ASSERT_NE(settings, nullptr) << kRaceFile;
   SetLaps(*settings, kLaps);
+  // Twenty-two computer riders: a human's finish would end the race for the field behind him.
+  for (int i = 0; i < settings->Partecipant.Count(); ++i) {
+    settings->Partecipant[i]->Flags = CVehicleCfg::kFlagAI;
+    settings->Partecipant[i]->PlayerIndex = -1;
+  }
   const Figures run = Measure(settings);
   CAbsRaceSettings::GetMetadata()->GetInstancer()->Destroy(settings);
   const float lone = LoneBestLap();

@@ -1,0 +1,185 @@
+// A race world's frame on the sample pipeline (the sample track's world XML) with 2,000 objects in
+// its sorted passes, for one and two viewports: the synchronisation point, the update and the
+// render per frame, as a share of the 16.7 ms frame. Then the culling of a scene whose passes draw
+// the same objects: one frustum test per object (the scene's object groups) against one test per
+// object and pass.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "BenchRatio.h"
+#include "genericlib/fuzz/FuzzSupport.h"
+#include "kiv/core/Hash.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "renderlib/Base3dWorld.h"
+#include "renderlib/WorldRenderSection.h"
+#include "renderlib/scene/WorldScene.h"
+
+namespace {
+
+constexpr int kObjects = 2000;
+constexpr const char* kPasses[] = {"DynamicSection", "AlphaSection", "PhotoModeSection"};
+
+bool g_ready = false;
+
+// The sample world XML in a working folder of its own.
+bool PrepareFolder() {
+  if (g_ready) return true;
+  std::ifstream in(ZEPH_SAMPLE_WORLD_XML);
+  if (!in) return false;
+  std::stringstream text;
+  text << in.rdbuf();
+  char folder[] = "/tmp/zeph_world_frame_XXXXXX";
+  if (mkdtemp(folder) == nullptr || chdir(folder) != 0) return false;
+  std::ofstream("World.xml") << text.str();
+  fuzzsupport::StartTextFileLayer();
+  g_ready = true;
+  return true;
+}
+
+struct BenchWorld {
+  RenderLib::Base3dWorld* world = nullptr;
+  std::vector<KIV::CObject3d*> objects;
+  KIV::CMesh* mesh = nullptr;
+
+  explicit BenchWorld(int viewports) {
+    world = KIV::NewObject<RenderLib::Base3dWorld>("Bench");
+    world->Attach(nullptr, nullptr);
+    if (!world->LoadConfiguration("World.xml", "", "", viewports)) return;
+    mesh = KIV::CMeshManager::Create("Mesh");
+    for (int i = 0; i < kObjects; ++i) {
+      auto* object = KIV::NewObject<KIV::CObject3d>("Object");
+      const float x = static_cast<float>(i % 50) * 4.0f - 100.0f;
+      const float z = static_cast<float>(i / 50) * 4.0f - 80.0f;
+      const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, 0, z, 1};
+      object->SetLocalMatrix(m);
+      object->SetLocalBoundingSphere(0.0f, 0.0f, 0.0f, 1.0f);
+      object->SetMesh(mesh);
+      for (const char* pass : kPasses) {
+        if (RenderLib::CWorldRenderSection* section = world->FindRenderSection(pass)) section->AddObject(object);
+      }
+      objects.push_back(object);
+    }
+    const std::vector<KIV::CCamera*> cameras = world->GetCameras();
+    for (int v = 0; v < static_cast<int>(cameras.size()); ++v) {
+      cameras[static_cast<size_t>(v)]->SetViewport(0, 0, 1280, 720, 0.0f, 1.0f);
+    }
+    world->CreateScene("Race", "RaceScene", &cameras);
+    world->SetEnabledAll(3);
+    world->FindRenderSection("PhotoModeSection")->SetMask(3);
+    world->SyncRenderState();
+  }
+  ~BenchWorld() {
+    for (const char* pass : kPasses) {
+      if (RenderLib::CWorldRenderSection* section = world->FindRenderSection(pass)) section->RemoveAll();
+    }
+    for (KIV::CObject3d* object : objects) object->Release();
+    if (mesh != nullptr) mesh->Release();
+    world->Release();
+  }
+};
+
+void BM_WorldFrame(benchmark::State& state) {
+  if (!PrepareFolder()) {
+    state.SkipWithError("the sample world XML cannot be read");
+    return;
+  }
+  BenchWorld bench(static_cast<int>(state.range(0)));
+  KIV::CRenderDevice device;
+  for (auto _ : state) {
+    float time = 0.0f, frameTime = 1.0f / 60.0f;
+    bench.world->Update(time, frameTime);
+    bench.world->SyncRenderState();
+    bench.world->Render(&device, nullptr, frameTime);
+    device.ClearCallLog();
+    device.ClearDrawLog();
+  }
+}
+
+// A scene of three passes over the same objects, culled for one camera.
+struct CullingScene {
+  RenderLib::CDefaultWorldScene* scene = KIV::NewObject<RenderLib::CDefaultWorldScene>();
+  std::vector<RenderLib::CWorldRenderSection*> sections;
+  std::vector<KIV::CObject3d*> objects;
+  KIV::CCamera* camera = KIV::CCameraManager::Create(RenderLib::Base3dWorld::kCameraClassId, 0);
+
+  CullingScene() {
+    camera->SetProjPerspectiveDeg(60.0f, 1.7777778f, 1.0f, 500.0f);
+    for (int i = 0; i < kObjects; ++i) {
+      auto* object = KIV::NewObject<KIV::CObject3d>("Object");
+      const float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, static_cast<float>(i % 50) * 4.0f - 100.0f, 0,
+                           static_cast<float>(i / 50) * 4.0f - 80.0f, 1};
+      object->SetLocalMatrix(m);
+      object->SetLocalBoundingSphere(0.0f, 0.0f, 0.0f, 1.0f);
+      objects.push_back(object);
+    }
+    std::vector<RenderLib::SceneSectionEntry> entries;
+    for (int p = 0; p < 3; ++p) {
+      auto* section = new RenderLib::CWorldRenderSection("Pass", RenderLib::SectionClass::kDefault);
+      for (KIV::CObject3d* object : objects) section->AddObject(object);
+      sections.push_back(section);
+      RenderLib::SceneSectionEntry entry;
+      entry.section = section;
+      entry.visibilityCheck = RenderLib::kEachObject;
+      entries.push_back(std::move(entry));
+    }
+    scene->AddEntries(entries);
+    scene->ApplyCameras({camera});
+  }
+  ~CullingScene() {
+    scene->Release();
+    for (RenderLib::CWorldRenderSection* section : sections) {
+      section->RemoveAll();
+      delete section;
+    }
+    for (KIV::CObject3d* object : objects) object->Release();
+    camera->Release();
+  }
+};
+
+void BM_GroupCulling(benchmark::State& state) {
+  CullingScene culling;
+  for (auto _ : state) culling.scene->CullObjects(0);
+  benchmark::DoNotOptimize(culling.scene->GetSectionEntry(0)->visibility[0][0]);
+}
+
+void BM_PerPassCulling(benchmark::State& state) {
+  CullingScene culling;
+  culling.camera->UpdateWorldFrustum();
+  const KIV::CFrustum& frustum = culling.camera->GetWorldFrustum();
+  std::vector<std::vector<KIV::uint8>> bytes(3, std::vector<KIV::uint8>(kObjects));
+  for (auto _ : state) {
+    for (size_t p = 0; p < culling.sections.size(); ++p) {
+      const auto& list = culling.sections[p]->GetObjects();
+      for (int i = 0; i < list.GetSize(); ++i) bytes[p][static_cast<size_t>(i)] = list.GetAt(i)->IsVisible(frustum) ? 1 : 0;
+    }
+  }
+  benchmark::DoNotOptimize(bytes[0][0]);
+}
+
+}  // namespace
+
+BENCHMARK(BM_WorldFrame)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GroupCulling)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PerPassCulling)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* run : {"BM_WorldFrame/1", "BM_WorldFrame/2"}) {
+    const double frame = reporter.Time(run);
+    if (frame >= 0.0) std::printf("%s: %.2f us, %.3f%% of the 16.7 ms frame\n", run, frame, 100.0 * frame / 16667.0);
+  }
+  std::printf("Culling three passes over 2,000 objects: object groups / one test per object and pass:\n");
+  reporter.PrintRatio("one test per object", "BM_GroupCulling", "BM_PerPassCulling");
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,160 @@
+// The small game modules: the next event's weather, the skip-time counter, session skipping, the
+// bikes' dirt kept between sessions, the real-events table and the race event converter.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gamedata/options/WeatherConditions.h"
+#include "gamelib/tests/RaceElementTestSupport.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "modules/game/BikeDamageModule.h"
+#include "modules/game/EventConverterModule.h"
+#include "modules/game/RealEventsModule.h"
+#include "modules/game/SkipSessionsModule.h"
+#include "modules/game/SkipTimeModule.h"
+#include "modules/game/WeatherConditionsModule.h"
+#include "vehicle/ZL_BaseVehicle.h"
+#include "vehicle/ZL_BaseVehicleManager.h"
+#include "vehicle/dirt/DirtComponent.h"
+
+namespace game_modules_tests {
+
+TEST(WeatherConditionsModuleTest, APeriodOfTheMapGivesItsWeatherAndAnyOtherGivesNothing) {
+  GameData::WeatherConditions conditions;
+  conditions.WeatherMap[2].TimePeriod = CObjectId("AFTERNOON");
+  conditions.WeatherMap[2].Weather.WeatherId = CObjectId("RAIN");
+  conditions.WeatherMap[2].Weather.WindSpeed = 25;
+  conditions.WeatherMap[2].Weather.AirTemperature = 14;
+  conditions.WeatherMap[2].Weather.WindDirection = CObjectId("NW");
+  WeatherConditionsModule weather(&conditions);
+  EXPECT_EQ(weather.GetWeatherId(CObjectId("AFTERNOON")), CObjectId("RAIN"));
+  EXPECT_EQ(weather.GetWindSpeed(CObjectId("AFTERNOON")), 25);
+  EXPECT_EQ(weather.GetAirTemperature(CObjectId("AFTERNOON")), 14);
+  EXPECT_EQ(weather.GetWindDirection(CObjectId("AFTERNOON")), CObjectId("NW"));
+  EXPECT_EQ(weather.GetWindSpeed(CObjectId("NIGHT")), 0);
+  EXPECT_TRUE(weather.GetWeatherId(CObjectId("NIGHT")).IsEmpty());
+  WeatherConditionsModule none;
+  EXPECT_EQ(none.GetWindSpeed(CObjectId("AFTERNOON")), 0);
+}
+
+class GameModulesRaceTest : public elementtest::ElementRaceTest {};
+
+TEST_F(GameModulesRaceTest, SkippedTimeCountsOnlyWhenAllowedEnabledAndCountingInARace) {
+  SkipTimeModule skip;
+  skip.SetAllowed(true);
+  skip.SetEnabled(true);
+  skip.StartCounting();
+  skip.AddTime(5.0f);  // no race
+  EXPECT_FLOAT_EQ(skip.GetTime(), 0.0f);
+  Make({{elementtest::kHuman, 0}});
+  skip.AddTime(5.0f);
+  skip.AddTime(2.5f);
+  EXPECT_FLOAT_EQ(skip.GetTime(), 7.5f);
+  skip.SetAllowed(false);
+  skip.AddTime(1.0f);
+  skip.SetAllowed(true);
+  skip.SetEnabled(false);
+  skip.AddTime(1.0f);
+  EXPECT_FLOAT_EQ(skip.GetTime(), 7.5f);
+  skip.SetEnabled(true);
+  skip.StopCounting();
+  EXPECT_FLOAT_EQ(skip.GetTime(), 0.0f);
+  skip.AddTime(1.0f);
+  EXPECT_FLOAT_EQ(skip.GetTime(), 0.0f);
+}
+
+TEST_F(GameModulesRaceTest, TheDirtOfTheFirstThreeBikesIsKeptBetweenSessions) {
+  Make({{elementtest::kHuman, 0}, {elementtest::kAI, 1}, {elementtest::kAI, 2}, {elementtest::kAI, 3}});
+  CZL_BaseVehicleManager* vehicles = m_race->GetVehicleManager();
+  ASSERT_NE(vehicles, nullptr);
+  ASSERT_EQ(vehicles->GetVehicleCount(), 4);
+  for (int v = 0; v < 4; ++v) {
+    auto* dirt = MemNew<DirtComponent>(nullptr);
+    dirt->SetPart(5, MemNew<DirtyPart>(nullptr, nullptr));
+    dirt->GetPart(5)->SetLevel(1, 0.25f * static_cast<float>(v + 1));
+    vehicles->GetItem(v)->SetDirtComponent(dirt);
+  }
+  BikeDamageModule damage;
+  damage.SetRace(m_race.get());
+  damage.SaveDamage();
+  EXPECT_EQ(damage.GetSnapshot(0).parts, 1);
+  // The next session starts clean; the saved dirt comes back on the first three bikes only.
+  for (int v = 0; v < 4; ++v) vehicles->GetItem(v)->GetDirtComponent()->GetPart(5)->SetLevel(1, 0.0f);
+  damage.RestoreDamage();
+  EXPECT_FLOAT_EQ(vehicles->GetItem(0)->GetDirtComponent()->GetPart(5)->GetLevel(1), 0.25f);
+  EXPECT_FLOAT_EQ(vehicles->GetItem(2)->GetDirtComponent()->GetPart(5)->GetLevel(1), 0.75f);
+  EXPECT_FLOAT_EQ(vehicles->GetItem(3)->GetDirtComponent()->GetPart(5)->GetLevel(1), 0.0f);
+  // Cleared between weekends: a restore changes nothing.
+  damage.ClearDamage();
+  vehicles->GetItem(0)->GetDirtComponent()->GetPart(5)->SetLevel(1, 0.1f);
+  damage.RestoreDamage();
+  EXPECT_FLOAT_EQ(vehicles->GetItem(0)->GetDirtComponent()->GetPart(5)->GetLevel(1), 0.1f);
+}
+
+struct Skipper {
+  std::vector<CObjectId> skipped;
+  int remaining = 0;
+  void Skip(CObjectId session) { skipped.push_back(session); }
+  void Remaining() { ++remaining; }
+};
+
+TEST(SkipSessionsModuleTest, TheGameModesCallbacksSkipToASessionAndSimulateTheRest) {
+  Skipper skipper;
+  KIV::GFunctor1C<Skipper, CObjectId> skip(&skipper, &Skipper::Skip);
+  KIV::GFunctorC<Skipper> remaining(&skipper, &Skipper::Remaining);
+  SkipSessionsModule module(&skip, &remaining);
+  module.SkipSessions(CObjectId("SESSION_RACE_2"));
+  module.SkipRemaining();
+  EXPECT_EQ(skipper.skipped, std::vector<CObjectId>{CObjectId("SESSION_RACE_2")});
+  EXPECT_EQ(skipper.remaining, 1);
+  SkipSessionsModule unbound(nullptr, nullptr);
+  unbound.SkipSessions(CObjectId("SESSION_RACE_2"));
+  unbound.SkipRemaining();
+}
+
+TEST(RealEventsModuleTest, TheTableGivesItsRecordsByIndexAndNothingOutsideIt) {
+  unsigned char table[4 + 2 * RealEventsModule::kRecordSize] = {};
+  const KIV::int32 count = 2;
+  std::memcpy(table, &count, sizeof count);
+  table[4 + RealEventsModule::kRecordSize] = 0x5A;
+  RealEventsModule events(table);
+  EXPECT_EQ(events.GetRealEventCount(), 2);
+  ASSERT_NE(events.GetRealEvent(1), nullptr);
+  EXPECT_EQ(*static_cast<const unsigned char*>(events.GetRealEvent(1)), 0x5A);
+  EXPECT_EQ(events.GetRealEvent(2), nullptr);
+  RealEventsModule none;
+  EXPECT_EQ(none.GetRealEventCount(), 0);
+  EXPECT_EQ(none.GetRealEvent(0), nullptr);
+}
+
+struct Heard {
+  std::vector<std::string> names;
+  void On(const char* name) { names.push_back(name != nullptr ? name : "(null)"); }
+};
+
+TEST_F(GameModulesRaceTest, RaceNotificationsBecomeNamedUIEvents) {
+  Make({{elementtest::kHuman, 0}});
+  IObject input;
+  EventConverterModule converter;
+  Heard heard;
+  RegistryMethodHandler<Heard, const char*> handler;
+  handler.Bind(&heard, &Heard::On);
+  handler.Subscribe(EventConverterModule::kEventPath);
+  converter.Attach(&input);
+  EXPECT_TRUE(converter.IsAttached());
+  input.Notify(215, 2);       // the pause request, by kind
+  m_race->Notify(204, 0);     // in the table, from any source
+  m_race->Notify(228, 3);     // a race state
+  m_race->Notify(228, 9);     // no such state
+  input.Notify(228, 3);       // a race state from another source: nothing
+  m_race->Notify(999, 0);     // unknown
+  EXPECT_EQ(heard.names, (std::vector<std::string>{"RACE_REQUEST_PAUSE_2", "RACE_CROSSED_FINISH_LINE",
+                                                    "RACE_STATE_RACE_STARTED"}));
+  converter.Detach();
+  input.Notify(215, 0);
+  EXPECT_EQ(heard.names.size(), 3u);
+}
+
+}  // namespace game_modules_tests

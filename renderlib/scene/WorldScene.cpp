@@ -1,0 +1,642 @@
+#include "renderlib/scene/WorldScene.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "gamelibs/resources/ThreadCommandManager.h"
+#include "genericlib/MemoryHelpers.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/RenderContexts.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "renderlib/Base3dWorld.h"
+#include "renderlib/RenderFunction.h"
+#include "renderlib/WorldRenderSection.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
+
+namespace RenderLib {
+
+namespace {
+
+// The scene's commands, each holding a reference on the scene.
+class SceneCommand : public CThreadCommand {
+ public:
+  explicit SceneCommand(CWorldScene* scene) : m_pScene(scene) { m_pScene->AddRef(); }
+  ~SceneCommand() override { m_pScene->Release(); }
+
+ protected:
+  CWorldScene* m_pScene;
+};
+
+class WorldSceneMainCmd : public SceneCommand {
+ public:
+  using SceneCommand::SceneCommand;
+  bool Execute() override {
+    if (m_pScene->GetCommandQueue() == nullptr) return false;
+    m_pScene->UpdateSections();
+    for (int i = 0; i < m_pScene->GetSectionCount(); ++i) m_pScene->GetSectionAt(i)->Refresh();
+    return false;
+  }
+  void RunFirstHook() override {
+    for (int i = 0; i < m_pScene->GetSectionCount(); ++i) m_pScene->GetSectionAt(i)->OnQueueStep();
+  }
+  void RunSecondHook() override {
+    for (int i = 0; i < m_pScene->GetSectionCount(); ++i) m_pScene->GetSectionAt(i)->UpdateObjectLists();
+  }
+};
+
+class SetWRSEnabledCmd : public SceneCommand {
+ public:
+  SetWRSEnabledCmd(CWorldScene* scene, int index, KIV::uint32 mask) : SceneCommand(scene), m_index(index), m_mask(mask) {}
+  bool Execute() override {
+    m_pScene->ApplyRenderSectionEnabled(m_index, m_mask);
+    return true;
+  }
+
+ private:
+  int m_index;
+  KIV::uint32 m_mask;
+};
+
+class SetCameraCmd : public SceneCommand {
+ public:
+  SetCameraCmd(CWorldScene* scene, const std::vector<KIV::CCamera*>& cameras) : SceneCommand(scene), m_cameras(cameras) {
+    for (KIV::CCamera* camera : m_cameras) {
+      if (camera != nullptr) camera->AddRef();
+    }
+  }
+  ~SetCameraCmd() override {
+    for (KIV::CCamera*& camera : m_cameras) KIV::SafeRelease(camera);
+  }
+  bool Execute() override {
+    m_pScene->ApplyCameras(m_cameras);
+    return true;
+  }
+
+ private:
+  std::vector<KIV::CCamera*> m_cameras;
+};
+
+// Runs the command on the queue, or at once when there is none.
+void Queue(ThreadCommandManager* queue, CThreadCommand* command) {
+  if (command == nullptr) return;
+  if (queue != nullptr && queue->AddCommand(command, ThreadCommandManager::kOneShot)) return;
+  command->Execute();
+  MemDelete(command);
+}
+
+CWorldScene* CreateDefaultScene() { return KIV::NewObject<CDefaultWorldScene>(); }
+
+// The after-effect slots by section class (the two water-drop slots share one class).
+constexpr KIV::uint32 kAfterEffectClasses[CWorldScene::kAfterEffectSlotCount] = {
+    SectionClass::kMotionBlur, SectionClass::kRain,     SectionClass::kFog,        SectionClass::kBloom,
+    SectionClass::kDepthOfField, SectionClass::kDepthInverter, SectionClass::kWaterDrop, SectionClass::kWaterDrop,
+    SectionClass::kFlare,      SectionClass::kVignetting, SectionClass::kSsao,     SectionClass::kAfxMixer,
+    SectionClass::kParticleToTexture, SectionClass::kHeatDistortion};
+
+bool WritesScene(KIV::int32 colour) { return colour == 1 || colour == 2; }
+
+// The entry's bytes for the viewport: null only for an entry that skips visibility.
+const KIV::uint8* VisibilityOf(const SceneSectionEntry& entry, int viewport) {
+  static const KIV::uint8 kNone = 0;
+  if (entry.visibilityCheck == kSkipVisibility) return nullptr;
+  if (viewport < 0 || static_cast<size_t>(viewport) >= entry.visibility.size()) return &kNone;
+  const std::vector<KIV::uint8>& bytes = entry.visibility[static_cast<size_t>(viewport)];
+  return bytes.empty() ? &kNone : bytes.data();
+}
+
+}  // namespace
+
+CWorldScene::Registry* CWorldScene::GetRegistry() { return &Registry::Instance(); }
+
+void RegisterSceneKinds() {
+  CWorldScene::Registry* registry = CWorldScene::GetRegistry();
+  if (!registry->Contains(CDefaultWorldScene::kClassId)) registry->Register(CDefaultWorldScene::kClassId, &CreateDefaultScene);
+}
+
+CDefaultWorldScene::CDefaultWorldScene() { m_classId = kClassId; }
+
+CWorldScene::CWorldScene() : m_nameId(KIV::Hash64("")) {}
+
+CWorldScene::~CWorldScene() {
+  KIV::SafeRelease(m_pPre);
+  KIV::SafeRelease(m_pPost);
+  for (SceneSectionEntry& entry : m_entries) {
+    KIV::SafeRelease(entry.pre);
+    KIV::SafeRelease(entry.post);
+  }
+  m_entries.clear();
+  ReleaseViewports();
+}
+
+void CWorldScene::SetName(const char* name) {
+  m_name = name != nullptr ? name : "";
+  m_nameId = KIV::Hash64(m_name.c_str());
+}
+
+void CWorldScene::SetRenderFunctions(IRenderFunction* pre, IRenderFunction* post) {
+  if (pre != nullptr) pre->AddRef();
+  if (post != nullptr) post->AddRef();
+  KIV::SafeRelease(m_pPre);
+  KIV::SafeRelease(m_pPost);
+  m_pPre = pre;
+  m_pPost = post;
+}
+
+bool CWorldScene::Initialize(KIV::CRenderDevice*, KIV::CThreadManager* threads, PrivateRenderTargetManager* targets,
+                             Base3dWorld* world, const char*) {
+  m_pThreads = threads;
+  m_pTargets = targets;
+  m_pWorld = world;
+  m_pQueue = world != nullptr ? world->GetCommandQueue(1) : nullptr;
+  if (m_pQueue != nullptr) {
+    auto* main = MemNew<WorldSceneMainCmd>(this);
+    if (main != nullptr && !m_pQueue->AddCommand(main, ThreadCommandManager::kPersistent)) MemDelete(main);
+  }
+  return true;
+}
+
+void CWorldScene::SetRenderSectionMask(KIV::uint32 bits) {
+  for (SceneSectionEntry& entry : m_entries) entry.section->SetMask(bits);
+}
+
+void CWorldScene::AddEntries(std::vector<SceneSectionEntry>& entries) {
+  for (SceneSectionEntry& entry : entries) {
+    entry.section->SetScene(this);
+    if (entry.visibilityCheck != kSkipVisibility) {
+      entry.visibility.assign(m_viewports.size(),
+                              std::vector<KIV::uint8>(static_cast<size_t>(entry.section->GetObjects().GetSize()), 0));
+    }
+    m_entries.push_back(std::move(entry));
+  }
+  entries.clear();
+  m_bGroupsDirty = true;
+}
+
+void CWorldScene::SetRenderSectionEnabled(int index, KIV::uint32 mask) {
+  Queue(m_pQueue, MemNew<SetWRSEnabledCmd>(this, index, mask));
+}
+
+void CWorldScene::ApplyRenderSectionEnabled(int index, KIV::uint32 mask) {
+  if (SceneSectionEntry* entry = GetSectionEntry(index)) entry->enabledMask = mask;
+}
+
+void CWorldScene::SetCamera(const std::vector<KIV::CCamera*>& cameras) {
+  ++m_cameraUpdates;
+  Queue(m_pQueue, MemNew<SetCameraCmd>(this, cameras));
+}
+
+void CWorldScene::ApplyCamerasLater(const std::vector<KIV::CCamera*>& cameras) {
+  Queue(m_pQueue, MemNew<SetCameraCmd>(this, cameras));
+}
+
+void CWorldScene::ComputeViewportGrid(int n, int& columns, int& rows) {
+  if (n < 1) n = 1;
+  columns = static_cast<int>(std::floor(std::sqrt(static_cast<double>(n + 1))) + 0.001);
+  if (columns < 1) columns = 1;
+  rows = n / columns;
+  while (rows * columns != n) {
+    ++columns;
+    rows = n / columns;
+  }
+}
+
+void CWorldScene::ClearGroups() {
+  for (Viewport& viewport : m_viewports) {
+    for (Viewport::Group& group : viewport.groups) KIV::SafeRelease(group.object);
+    viewport.groups.clear();
+  }
+  m_bGroupsDirty = true;
+}
+
+void CWorldScene::ReleaseViewports() {
+  ClearGroups();
+  for (Viewport& viewport : m_viewports) {
+    KIV::SafeRelease(viewport.source);
+    KIV::SafeRelease(viewport.render);
+  }
+  m_viewports.clear();
+  m_sourceCameras.clear();
+}
+
+void CWorldScene::ApplyCameras(const std::vector<KIV::CCamera*>& cameras) {
+  int n = static_cast<int>(cameras.size());
+  if (n > 1 && !m_bSupportSplitScreen) n = 1;
+  for (int i = 0; i < n; ++i) {
+    if (cameras[static_cast<size_t>(i)] != nullptr) cameras[static_cast<size_t>(i)]->AddRef();
+  }
+  ReleaseViewports();
+  m_viewports.resize(static_cast<size_t>(n));
+  int columns = 1, rows = 1;
+  ComputeViewportGrid(n, columns, rows);
+  for (int k = 0; k < n; ++k) {
+    Viewport& viewport = m_viewports[static_cast<size_t>(k)];
+    const int row = k / columns;
+    const int column = k % columns;
+    viewport.x = columns == 1 ? 0.0f : static_cast<float>(column) / static_cast<float>(columns);
+    viewport.width = columns == 1 ? 1.0f : 1.0f / static_cast<float>(columns);
+    viewport.y = rows == 1 ? 0.0f : static_cast<float>(row) / static_cast<float>(rows);
+    viewport.height = rows == 1 ? 1.0f : 1.0f / static_cast<float>(rows);
+    viewport.source = cameras[static_cast<size_t>(k)];
+    viewport.render = KIV::CCameraManager::Create(kCameraClassId, 0);
+    if (viewport.render != nullptr && viewport.source != nullptr) viewport.render->Copy(*viewport.source);
+    m_sourceCameras.push_back(viewport.source);
+  }
+  m_viewportMarkers.assign(static_cast<size_t>(n), 0);
+  for (SceneSectionEntry& entry : m_entries) {
+    entry.section->SetViewportCount(n, m_pWorld);
+    if (m_pWorld != nullptr) m_pWorld->RegisterRenderSection(entry.section);
+    entry.section->OnViewportsChanged();
+  }
+  BuildAfterEffectSlots();
+}
+
+void CWorldScene::BuildAfterEffectSlots() {
+  m_mixerCount = 0;
+  const KIV::uint64 cockpit = KIV::Hash64("WaterDropsCockpit");
+  for (const SceneSectionEntry& entry : m_entries) {
+    const KIV::uint32 kind = entry.section->GetClassId();
+    if (kind == SectionClass::kAfxMixer) ++m_mixerCount;
+    for (int slot = 0; slot < kAfterEffectSlotCount; ++slot) {
+      if (kAfterEffectClasses[slot] != kind || m_afterEffects[slot] != nullptr) continue;
+      if (kind == SectionClass::kWaterDrop && (slot == 7) != (entry.section->GetNameId() == cockpit)) continue;
+      m_afterEffects[slot] = entry.section;
+      break;
+    }
+  }
+}
+
+int CWorldScene::UpdateSections() {
+  if (m_pQueue == nullptr) return 1;
+  for (Viewport& viewport : m_viewports) {
+    if (viewport.source != nullptr && viewport.render != nullptr) viewport.render->Copy(*viewport.source);
+    viewport.pvsUpdated = false;
+  }
+  for (int v = 0; v < GetViewportCount(); ++v) {
+    Viewport& viewport = m_viewports[static_cast<size_t>(v)];
+    for (SceneSectionEntry& entry : m_entries) entry.section->SetViewportFlag(v, viewport.cameraCut ? 1 : 0);
+    viewport.cameraCut = false;
+  }
+  if (m_bResetReflections) {
+    for (SceneSectionEntry& entry : m_entries) {
+      if (entry.section->GetReflectionMode() == CWorldRenderSection::kReflectionPrecomputed) entry.section->RequestReflectionRebuild();
+    }
+    m_bResetReflections = false;
+  }
+  return 1;
+}
+
+int CWorldScene::UpdateVisibility(float time, float frameTime) {
+  if ((m_flags & 1u) == 0) return 1;
+  int result = 1;
+  for (SceneSectionEntry& entry : m_entries) {
+    if ((entry.section->MatchesFlags(entry.enabledMask) & 1u) == 0) continue;
+    if (entry.section->UpdateVisibility(m_sourceCameras, time, frameTime) != 1) result = 0;
+  }
+  return result;
+}
+
+void CWorldScene::ReleaseVisibility() {
+  for (SceneSectionEntry& entry : m_entries) entry.section->ReleaseVisibility();
+}
+
+void CWorldScene::RebuildObjectGroups() {
+  ClearGroups();
+  m_bGroupsDirty = false;
+  const size_t n = m_viewports.size();
+  for (SceneSectionEntry& entry : m_entries) {
+    if (entry.visibilityCheck == kSkipVisibility) continue;
+    const CWorldRenderSection::ObjectList& objects = entry.section->GetObjects();
+    entry.visibility.resize(n);
+    for (std::vector<KIV::uint8>& bytes : entry.visibility) bytes.resize(static_cast<size_t>(objects.GetSize()), 0);
+    if (entry.visibilityCheck != kRootObject && entry.visibilityCheck != kEachObject) continue;
+    for (int i = 0; i < objects.GetSize(); ++i) {
+      KIV::CObject3d* object = objects.GetAt(i);
+      if (entry.visibilityCheck == kRootObject) {
+        while (object->GetParent() != nullptr) object = object->GetParent();
+      }
+      for (size_t v = 0; v < n; ++v) {
+        std::vector<Viewport::Group>& groups = m_viewports[v].groups;
+        Viewport::Group* group = nullptr;
+        for (Viewport::Group& g : groups) {
+          if (g.object == object) {
+            group = &g;
+            break;
+          }
+        }
+        if (group == nullptr) {
+          object->AddRef();
+          groups.push_back({object, {}});
+          group = &groups.back();
+        }
+        group->bytes.push_back(&entry.visibility[v][static_cast<size_t>(i)]);
+      }
+    }
+  }
+}
+
+void CWorldScene::CullObjects(int viewport) {
+  if (viewport < 0 || viewport >= GetViewportCount()) return;
+  if (m_bGroupsDirty) RebuildObjectGroups();
+  Viewport& v = m_viewports[static_cast<size_t>(viewport)];
+  if (v.render == nullptr) return;
+  if (v.render->IsFrustumDirty() || v.render->IsProjMatrixDirty() || !v.render->GetWorldFrustum().IsBuilt()) {
+    v.render->UpdateWorldFrustum();
+  }
+  const KIV::CFrustum& frustum = v.render->GetWorldFrustum();
+  for (Viewport::Group& group : v.groups) {
+    const KIV::uint8 visible = group.object->IsVisible(frustum) ? 1 : 0;
+    for (KIV::uint8* byte : group.bytes) *byte = visible;
+  }
+}
+
+void CWorldScene::SaveCameraStates() {
+  for (Viewport& v : m_viewports) {
+    if (v.render == nullptr) continue;
+    std::memcpy(v.savedFrustum, v.render->GetFrustumParams(), sizeof v.savedFrustum);
+    std::memcpy(v.savedViewport, v.render->GetViewport(), sizeof v.savedViewport);
+    v.savedDepth[0] = v.render->GetMinDepth();
+    v.savedDepth[1] = v.render->GetMaxDepth();
+  }
+}
+
+void CWorldScene::RestoreCameraStates() {
+  for (Viewport& v : m_viewports) {
+    if (v.render == nullptr) continue;
+    v.render->SetFrustumParams(v.savedFrustum);
+    v.render->SetViewport(v.savedViewport[0], v.savedViewport[1], v.savedViewport[2], v.savedViewport[3], v.savedDepth[0],
+                          v.savedDepth[1]);
+  }
+}
+
+void CWorldScene::SetViewportRectangle(int viewport, const int reference[4], KIV::CCamera* camera) {
+  if (camera == nullptr || viewport < 0 || viewport >= GetViewportCount()) return;
+  const Viewport& v = m_viewports[static_cast<size_t>(viewport)];
+  const float w = static_cast<float>(reference[2]);
+  const float h = static_cast<float>(reference[3]);
+  camera->SetViewport(static_cast<int>(v.x * w), static_cast<int>(v.y * h), static_cast<int>(v.width * w),
+                      static_cast<int>(v.height * h), camera->GetMinDepth(), camera->GetMaxDepth());
+  float f[6];
+  std::memcpy(f, v.savedFrustum, sizeof f);
+  f[0] /= v.width;
+  f[1] /= v.width;
+  f[2] /= v.height;
+  f[3] /= v.height;
+  camera->SetFrustumParams(f);
+}
+
+void CWorldScene::ComputeAutoResolve() {
+  std::vector<int> rendering;
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    m_entries[i].resolveFlags = 0;
+    if ((m_entries[i].section->MatchesFlags(m_entries[i].enabledMask) & 2u) != 0) rendering.push_back(static_cast<int>(i));
+  }
+  if (rendering.empty()) return;
+  // Runs of passes writing the same colour and depth; the last of a run resolves when a later pass
+  // reads what it wrote or nothing later writes it again.
+  for (size_t r = 0; r < rendering.size(); ++r) {
+    SceneSectionEntry& e = m_entries[static_cast<size_t>(rendering[r])];
+    if (e.outputColour == 0 && e.outputDepth == 0) continue;
+    bool runGoesOn = false;
+    for (size_t n = r + 1; n < rendering.size(); ++n) {
+      const SceneSectionEntry& next = m_entries[static_cast<size_t>(rendering[n])];
+      if (next.outputColour == 0 && next.outputDepth == 0) continue;
+      runGoesOn = next.outputColour == e.outputColour && next.outputDepth == e.outputDepth &&
+                  next.inputColour != e.outputColour && (e.outputDepth == 0 || next.inputDepth != e.outputDepth);
+      break;
+    }
+    if (runGoesOn) continue;
+    bool read = false, written = false;
+    for (size_t n = r + 1; n < rendering.size(); ++n) {
+      const SceneSectionEntry& later = m_entries[static_cast<size_t>(rendering[n])];
+      if ((e.outputColour != 0 && later.inputColour == e.outputColour) ||
+          (e.outputDepth != 0 && later.inputDepth == e.outputDepth)) {
+        read = true;
+      }
+      if ((e.outputColour != 0 && later.outputColour == e.outputColour) ||
+          (e.outputDepth != 0 && later.outputDepth == e.outputDepth)) {
+        written = true;
+      }
+    }
+    if (read || !written) e.resolveFlags = 31;
+  }
+  m_entries[static_cast<size_t>(rendering.back())].resolveFlags = 31;
+}
+
+void CWorldScene::LogPass(KIV::CRenderDevice* device, const SceneSectionEntry& entry, int viewport) const {
+  char line[320];
+  std::snprintf(line, sizeof line, "Pass %s %s 0x%08X viewport %d out %d/%d in %d/%d/%d resolve %u", m_name.c_str(),
+                entry.section->GetName().c_str(), entry.section->GetClassId(), viewport, entry.outputColour,
+                entry.outputDepth, entry.inputColour, entry.inputDepth, entry.inputShadowMap, entry.resolveFlags);
+  device->LogCall(line);
+}
+
+int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime) {
+  if (device == nullptr) return 1;
+  // A scene without viewports (no camera yet) draws nothing.
+  const int n = GetViewportCount();
+  if (n == 0) return 1;
+  const auto cameraOf = [this](int v) { return m_viewports[static_cast<size_t>(v)].render; };
+  // 1-3. Culling, with the split rectangles when there are several viewports.
+  if (n > 1) {
+    SaveCameraStates();
+    for (int v = 0; v < n; ++v) {
+      int reference[4];
+      std::memcpy(reference, m_viewports[static_cast<size_t>(v)].savedViewport, sizeof reference);
+      SetViewportRectangle(v, reference, cameraOf(v));
+    }
+  }
+  for (int v = 0; v < n; ++v) CullObjects(v);
+  if (n > 1) RestoreCameraStates();
+  // 4. The scene-target parity.
+  int parity = 0;
+  for (const SceneSectionEntry& e : m_entries) {
+    if ((e.section->MatchesFlags(e.enabledMask) & 2u) != 0 && e.outputColour == e.inputColour && WritesScene(e.outputColour)) {
+      parity ^= 1;
+    }
+  }
+  if (m_pTargets != nullptr) m_pTargets->SetCurrentSceneTarget(parity);
+  // 5. Resolves.
+  if (m_bAutoResolve) ComputeAutoResolve();
+  // 6-8. Begin.
+  if (!m_bSkipBeginScene) {
+    device->BeginScene(m_name.c_str());
+    device->LogCall("Scene " + m_name);
+  }
+  if (!m_bSkipCameraUpdate && cameraOf(0) != nullptr) cameraOf(0)->BeginCameraUpdate(device);
+  if (m_pPre != nullptr) m_pPre->Execute(device);
+  // 9. The walk.
+  int j = 0, split = 0;
+  size_t splitStart = 0;
+  const CWorldRenderSection* last = nullptr;
+  RenderTargetSet bound;
+  bool pushed = false;
+  KIV::ITexture* mainTexture = nullptr;
+  int result = 1;
+  KIV::CRenderDeviceTargetContext context(device);
+  for (size_t index = 0; index < m_entries.size(); ++index) {
+    SceneSectionEntry* e = &m_entries[index];
+    RunViewHooks(j);
+    if (n > 1 && e->section->GetClassId() == SectionClass::kSplitScreen) {
+      if (!m_bSkipCameraUpdate && cameraOf(j) != nullptr) cameraOf(j)->EndCameraUpdate(device);
+      if (split == 0) {
+        splitStart = index;
+        split = 1;
+        j = 0;
+      } else if (split < n) {
+        index = splitStart;
+        e = &m_entries[index];
+        ++split;
+        ++j;
+      } else {
+        split = 0;
+        j = 0;
+      }
+      if (split == 0) {
+        RestoreCameraStates();
+      } else if (split == 1) {
+        SaveCameraStates();
+        for (int v = 0; v < n; ++v) SetViewportRectangle(v, m_viewports[static_cast<size_t>(v)].savedViewport, cameraOf(v));
+      }
+      if (!m_bSkipCameraUpdate && cameraOf(j) != nullptr) cameraOf(j)->BeginCameraUpdate(device);
+    }
+    CWorldRenderSection* section = e->section;
+    KIV::CCamera* camera = cameraOf(j);
+    // Only the device's projection carries the field-of-view override.
+    const bool fov = section->GetFovOverride() && camera != nullptr && !camera->IsProjectionLocked();
+    if (fov) {
+      float saved[6];
+      std::memcpy(saved, camera->GetFrustumParams(), sizeof saved);
+      camera->SetVerticalFovPerspectiveDeg(m_fFovOverride);
+      camera->UpdateProjMatrix();
+      device->SetTransform(2, camera->GetProjMatrix());
+      camera->SetFrustumParams(saved);
+    }
+    if ((section->MatchesFlags(e->enabledMask) & 2u) != 0) {
+      const bool setViewport = !m_bSkipCameraUpdate && WritesScene(e->outputColour);
+      RenderTargetSet set;
+      if (m_pTargets != nullptr) {
+        RenderTargetNames names;
+        names.output = e->outputColour;
+        names.outputDepth = e->outputDepth;
+        names.input = e->inputColour;
+        names.inputDepth = e->inputDepth;
+        names.inputShadowMap = e->inputShadowMap;
+        m_pTargets->BuildTargetSet(j, names, set);
+      }
+      section->SetInputTargets(device, set);
+      if (set.colour[0] == nullptr && set.depthStencil == nullptr) {
+        if (m_pTargets != nullptr) {
+          const KIV::SViewport* v = m_pTargets->GetViewport();
+          device->SetViewport(v->x, v->y, v->width, v->height);
+        }
+      } else {
+        if (!pushed) {
+          device->PushRenderTargets();
+          pushed = true;
+        }
+        bool same = bound.depthStencil == set.depthStencil;
+        for (int c = 0; c < RenderTargetSet::kMaxColourTargets; ++c) same = same && bound.colour[c] == set.colour[c];
+        if (!same) {
+          bound = set;
+          if (m_pTargets != nullptr) m_pTargets->ApplyTargetSet(set, &context);
+        }
+        if (WritesScene(e->outputColour) || e->outputColour == 19) mainTexture = set.colour[0];
+      }
+      device->SetGlobalTextureLODBias(section->GetMipmapBias());
+      if (setViewport && camera != nullptr) {
+        const int* v = camera->GetViewport();
+        device->SetViewport(v[0], v[1], v[2], v[3]);
+      }
+      if (e->pre != nullptr) e->pre->Execute(device);
+      const bool repeat = n > 1 && split == 0 && section->GetRepeatMode() == 1;
+      if (repeat) {
+        for (int k = 0; k < n; ++k) {
+          LogPass(device, *e, k);
+          const KIV::uint8* visibility = VisibilityOf(*e, k);
+          if (!m_bSkipCameraUpdate && cameraOf(k) != nullptr) cameraOf(k)->BeginCameraUpdate(device);
+          if (section->Render(device, cameraOf(k), k, visibility, 0, time, frameTime) != 1) result = 0;
+          if (!m_bSkipCameraUpdate && cameraOf(k) != nullptr) cameraOf(k)->EndCameraUpdate(device);
+        }
+      } else {
+        LogPass(device, *e, j);
+        const KIV::uint8* visibility = VisibilityOf(*e, j);
+        if (section->Render(device, camera, j, visibility, 0, time, frameTime) != 1) result = 0;
+      }
+      if (e->post != nullptr) e->post->Execute(device);
+      device->ResetGlobalTextureLODBiasToDefault();
+      if (e->resolveFlags != 0) device->Resolve(e->resolveFlags | 0x10000u);
+      last = section;
+    }
+    if (fov && camera != nullptr) {
+      camera->UpdateProjMatrix();
+      device->SetTransform(2, camera->GetProjMatrix());
+    }
+  }
+  (void)last;
+  // 10. The final copy of the main texture to the pass's destination.
+  if (pushed) {
+    const SceneSectionEntry* final = nullptr;
+    if (!m_entries.empty()) {
+      final = &m_entries.back();
+      if (final->section->GetClassId() == SectionClass::kNoFlag) final = m_entries.size() >= 2 ? &m_entries[m_entries.size() - 2] : nullptr;
+    }
+    if (final != nullptr && mainTexture != nullptr && m_pTargets != nullptr) {
+      const int destinationId = final->outputColour == 1 ? 0 : final->outputColour == 2 ? 3 : final->outputColour == 19 ? 12 : -1;
+      KIV::ITexture* destination = destinationId >= 0 ? m_pTargets->GetTarget(destinationId) : nullptr;
+      if (destination != nullptr && destination != mainTexture) {
+        context.SetOnlyTarget(destination);
+        if (!m_bSkipCameraUpdate && cameraOf(j) != nullptr) {
+          const int* v = cameraOf(j)->GetViewport();
+          device->SetViewport(v[0], v[1], v[2], v[3]);
+        }
+        device->SetRenderState(0, 27, 0);  // RENDERSTATE_BLENDENABLE
+        device->SetSamplerState(0, mainTexture, 0);
+        const KIV::CRenderDevice::Vertex2d quad[4] = {{0, 0, 0, 0, 0xFFFFFFFFu}, {1, 0, 1, 0, 0xFFFFFFFFu},
+                                                      {0, 1, 0, 1, 0xFFFFFFFFu}, {1, 1, 1, 1, 0xFFFFFFFFu}};
+        device->DrawIndexedPrimitiveUP(3, quad, 4, 2, 0xFFFFFFFFu, 0);
+        device->Resolve(0x10002u);
+        device->LogCall("FinalCopy " + m_name + " " + destination->GetName());
+      }
+    }
+    context.Close();
+    device->PopRenderTargets();
+  }
+  // 11. End.
+  if (m_pPost != nullptr) m_pPost->Execute(device);
+  if (!m_bSkipCameraUpdate && cameraOf(j) != nullptr) cameraOf(j)->EndCameraUpdate(device);
+  if (!m_bSkipBeginScene) {
+    device->EndScene();
+    device->LogCall("EndScene " + m_name);
+  }
+  return result;
+}
+
+int CWorldScene::RenderSectionsForCamera(KIV::CRenderDevice* device, KIV::CCamera* camera, float time, float frameTime,
+                                         int) {
+  if (device == nullptr || GetViewportCount() == 0) return 1;
+  CullObjects(0);
+  int result = 1;
+  for (SceneSectionEntry& e : m_entries) {
+    if ((e.section->MatchesFlags(e.enabledMask) & 2u) == 0) continue;
+    device->SetGlobalTextureLODBias(e.section->GetMipmapBias());
+    if (e.pre != nullptr) e.pre->Execute(device);
+    const KIV::uint8* visibility = VisibilityOf(e, 0);
+    LogPass(device, e, 0);
+    if (e.section->Render(device, camera, 0, visibility, 0, time, frameTime) != 1) result = 0;
+    if (e.post != nullptr) e.post->Execute(device);
+    device->ResetGlobalTextureLODBiasToDefault();
+  }
+  return result;
+}
+
+void CWorldScene::SetBounds(const float minimum[3], const float maximum[3]) {
+  std::memcpy(m_boundsMin, minimum, sizeof m_boundsMin);
+  std::memcpy(m_boundsMax, maximum, sizeof m_boundsMax);
+  m_hasBounds = true;
+}
+
+void CWorldScene::SetCaptureFrame(const float frame[16]) { std::memcpy(m_captureFrame, frame, sizeof m_captureFrame); }
+
+}  // namespace RenderLib

@@ -1,0 +1,327 @@
+// The small passes the world strings together, the world's global parameters, the viewport cameras
+// the configuration makes and the shared draw loop of the passes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "genericlib/MemoryHelpers.h"
+#include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/core/Hash.h"
+#include "kiv/meta/Class.h"
+#include "kiv/render/Buffers.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/Frustum.h"
+#include "kiv/render/LODModel.h"
+#include "kiv/render/Object.h"
+#include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "kiv/render/VertexBuffer.h"
+#include "renderlib/Base3dWorld.h"
+#include "renderlib/passes/MaterialBindingList.h"
+#include "renderlib/passes/UtilityPasses.h"
+#include "renderlib/scene/RenderItem.h"
+#include "renderlib/scene/SceneEnvSettings.h"
+#include "renderlib/world/WorldConfigXml.h"
+#include "xmllib/ZL_XmlDoc.h"
+#include "xmllib/tests/XmlTestSupport.h"
+
+namespace {
+
+using namespace RenderLib;
+
+template <class T>
+T* Make(KIV::uint32 classId) {
+  return dynamic_cast<T*>(CWorldRenderSection::GetRegistry()->Create(classId));
+}
+
+TEST(UtilityPassTest, TheWorldRegistersEveryUtilityKindUnderItsClassId) {
+  Base3dWorld world("W");
+  struct Case {
+    KIV::uint32 id;
+    bool (*is)(CWorldRenderSection*);
+  } const kCases[] = {
+      {0xBE811119u, [](CWorldRenderSection* s) { return dynamic_cast<DefaultRenderSection*>(s) != nullptr; }},
+      {0x72ECBF8Eu, [](CWorldRenderSection* s) { return dynamic_cast<ClearRenderSection*>(s) != nullptr; }},
+      {0xB91F27B7u, [](CWorldRenderSection* s) { return dynamic_cast<NoFlagRenderSection*>(s) != nullptr; }},
+      {0x5CF624C0u, [](CWorldRenderSection* s) { return dynamic_cast<SplitScreenRenderSection*>(s) != nullptr; }},
+      {0xCC79C4D9u,
+       [](CWorldRenderSection* s) { return dynamic_cast<BlitTextureToViewportRenderSection*>(s) != nullptr; }},
+      {0xDB3C4933u, [](CWorldRenderSection* s) { return dynamic_cast<ScreenCaptureRenderSection*>(s) != nullptr; }},
+      {0x39484B03u, [](CWorldRenderSection* s) { return dynamic_cast<OutlineRenderSection*>(s) != nullptr; }},
+      {0x915C2637u,
+       [](CWorldRenderSection* s) { return dynamic_cast<GlowsRenderSection*>(s) != nullptr && s->GetClassId() == 0x915C2637u; }},
+      {0x915CBABEu, [](CWorldRenderSection* s) { return dynamic_cast<GlowsRenderSectionNoClear*>(s) != nullptr; }},
+  };
+  for (const Case& c : kCases) {
+    CWorldRenderSection* section = CWorldRenderSection::GetRegistry()->Create(c.id);
+    ASSERT_NE(section, nullptr) << std::hex << c.id;
+    EXPECT_EQ(section->GetClassId(), c.id);
+    EXPECT_TRUE(c.is(section)) << std::hex << c.id;
+    MemDelete(section);
+  }
+  // The screen passes answer the screen query, the others do not.
+  auto* blit = Make<BlitTextureToViewportRenderSection>(0xCC79C4D9u);
+  auto* clear = Make<ClearRenderSection>(0x72ECBF8Eu);
+  EXPECT_TRUE(blit->IsScreenPass());
+  EXPECT_FALSE(clear->IsScreenPass());
+  MemDelete(blit);
+  MemDelete(clear);
+}
+
+TEST(UtilityPassTest, ClearTouchesOnlyTheBoundKindsOfTarget) {
+  KIV::CRenderDevice device;
+  KIV::ITexture2d colour("C", 4, 4, 1, 0);
+  KIV::ITexture2d depth("D", 4, 4, 1, 0);
+  struct Case {
+    bool colour, depth;
+    const char* line;  // the clear written, or none
+  } const kCases[] = {
+      {true, true, "Clear 3 00000000 1 0"},
+      {false, true, "Clear 2 00000000 1 0"},
+      {true, false, "Clear 1 00000000 1 0"},
+      {false, false, nullptr},
+  };
+  for (const Case& c : kCases) {
+    ClearRenderSection pass;
+    RenderTargetSet set;
+    if (c.colour) {
+      colour.AddRef();
+      set.colour[0] = &colour;
+      set.colourCount = 1;
+    }
+    if (c.depth) {
+      depth.AddRef();
+      set.depthStencil = &depth;
+    }
+    pass.SetInputTargets(&device, set);
+    device.ClearCallLog();
+    EXPECT_EQ(pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.0f), 1);
+    const std::vector<std::string> log = device.GetCallLog();
+    if (c.line == nullptr) {
+      EXPECT_TRUE(log.empty());
+    } else {
+      ASSERT_EQ(log.size(), 1u);
+      EXPECT_EQ(log[0], c.line);
+    }
+  }
+}
+
+TEST(UtilityPassTest, TheNoFlagPulseStepsByFiveAndWrapsAt255) {
+  NoFlagRenderSection pass;
+  KIV::CRenderDevice device;
+  std::vector<int> pulses;
+  for (int i = 0; i < 52; ++i) {
+    pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.0f);
+    pulses.push_back(pass.GetPulse());
+  }
+  EXPECT_EQ(pulses[0], 5);
+  EXPECT_EQ(pulses[1], 10);
+  EXPECT_EQ(pulses[49], 250);
+  EXPECT_EQ(pulses[50], 0);
+  EXPECT_EQ(pulses[51], 5);
+  // Without the drawing bit the pulse stands still.
+  pass.SetAllowedMask(1);
+  pass.SetMask(3);
+  pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.0f);
+  EXPECT_EQ(pass.GetPulse(), 5);
+}
+
+TEST(UtilityPassTest, OutlineAlphaPowerIgnoresTheSignOfTheThickness) {
+  EXPECT_FLOAT_EQ(OutlineRenderSection::AlphaPower(-2.0f), 1.0f / 8.1f);
+  EXPECT_FLOAT_EQ(OutlineRenderSection::AlphaPower(2.0f), 1.0f / 8.1f);
+  EXPECT_FLOAT_EQ(OutlineRenderSection::AlphaPower(0.0f), 10.0f);
+}
+
+TEST(UtilityPassTest, OutlineAndGlowsRefuseAWorldWithoutTheirTargets) {
+  Base3dWorld world("W");  // attached to no targets
+  OutlineRenderSection outline;
+  GlowsRenderSection glows;
+  EXPECT_EQ(outline.Initialize(nullptr, &world), -1);
+  EXPECT_EQ(glows.Initialize(nullptr, &world), -1);
+}
+
+TEST(UtilityPassTest, AScreenCaptureIsOneShotAndSwitchesItselfOff) {
+  KIV::CRenderDevice device;
+  ScreenCaptureRenderSection pass;
+  // No capture asked: off, nothing drawn.
+  EXPECT_EQ(pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.0f), 1);
+  EXPECT_EQ(pass.GetActiveMask() & 2u, 0u);
+  struct Receiver : ScreenCaptureRenderSection::IReceiver {
+    int calls = 0;
+    void OnCaptured(KIV::ITexture*) override { ++calls; }
+  } receiver;
+  auto* capture = KIV::NewObject<KIV::ITexture2d>("Capture", 8u, 8u, 1u, 0u);
+  pass.RequestCapture(capture, nullptr, &receiver);
+  EXPECT_EQ(pass.GetActiveMask(), 3u);
+  pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.0f);
+  EXPECT_EQ(receiver.calls, 1);
+  EXPECT_EQ(pass.GetActiveMask() & 2u, 0u);
+  pass.Render(&device, nullptr, 0, nullptr, 0, 0.0f, 0.0f);
+  EXPECT_EQ(receiver.calls, 1) << "the texture was dropped";
+  capture->Release();
+}
+
+TEST(MaterialBindingListTest, ASemanticAndKindAreBoundOnce) {
+  MaterialBindingList list;
+  EXPECT_EQ(list.AddFloat(0, 0x100u, 1.0f), 0);
+  EXPECT_EQ(list.AddVector4(1, 0x200u, KIV::GVector4{}), 1);
+  EXPECT_EQ(list.Capacity(), 16) << "the first append grows the array to 16";
+  EXPECT_EQ(list.AddFloat(0, 0x100u, 2.0f), 1) << "no new entry; the last index";
+  EXPECT_EQ(list.AddFloat(2, 0x100u, 2.0f), 2) << "another kind is another binding";
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_TRUE(list.GetAt(0)->enabled);
+  EXPECT_TRUE(list.GetAt(0)->notRegistered);
+  EXPECT_EQ(list.GetAt(3), nullptr);
+}
+
+TEST(CameraTest, PerspectiveProjectionAndFrustum) {
+  auto* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 1.0f, 100.0f);
+  EXPECT_NEAR(camera->GetVerticalFOVDeg(), 60.0f, 1e-3f);
+  camera->UpdateWorldFrustum();
+  const float* p = camera->GetProjMatrix();
+  EXPECT_NEAR(p[5], 1.0f / std::tan(3.14159265f / 6.0f), 1e-4f);
+  EXPECT_FLOAT_EQ(p[11], 1.0f);
+  // The camera looks down +z: an object ahead is seen, one behind or beyond the far plane is not.
+  struct Case {
+    float z, x;
+    bool seen;
+  } const kCases[] = {{10.0f, 0.0f, true}, {-10.0f, 0.0f, false}, {200.0f, 0.0f, false}, {10.0f, 50.0f, false},
+                      {10.0f, 10.5f, true}};
+  for (const Case& c : kCases) {
+    KIV::CObject3d object("O");
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, c.x, 0, c.z, 1};
+    object.SetLocalMatrix(m);
+    object.SetLocalBoundingSphere(0.0f, 0.0f, 0.0f, 1.0f);
+    EXPECT_EQ(object.IsVisible(camera->GetWorldFrustum()), c.seen) << c.z << " " << c.x;
+  }
+  camera->Release();
+}
+
+class WorldCameraTest : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    xmltest::XmlFolderTest::SetUp();
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    Write("World.xml", "<?xml version=\"1.0\"?><WorldXmlConfig WorldName=\"T\"/>");
+  }
+};
+
+TEST_F(WorldCameraTest, TheConfigurationMakesOneCameraPerViewport) {
+  for (int viewports : {1, 2}) {
+    Base3dWorld world("W");
+    ASSERT_TRUE(world.LoadConfiguration("World.xml", "", "", viewports));
+    ASSERT_EQ(world.GetNumberOfCameras(), viewports);
+    KIV::CCamera* first = world.GetCurrentCamera(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetClassID(), Base3dWorld::kCameraClassId);
+    EXPECT_NEAR(first->GetVerticalFOVDeg(), 60.0f, 1e-3f) << "an environment without a field of view";
+    if (viewports == 2) {
+      KIV::CCamera* second = world.GetCurrentCamera(1);
+      EXPECT_NE(second, first);
+      EXPECT_NEAR(second->GetVerticalFOVDeg(), 60.0f, 1e-3f) << "a copy of camera 0";
+    }
+  }
+}
+
+TEST_F(WorldCameraTest, APassTakesTheLightingOfItsCategory) {
+  Base3dWorld world("W");
+  ASSERT_TRUE(world.LoadConfiguration("World.xml", "", "", 1));
+  SceneEnvSettings* environment = world.GetEnvironment();
+  ASSERT_NE(environment, nullptr);
+  CustomLighting vehicle;
+  vehicle.Category = CObjectId("Vehicle");
+  ASSERT_TRUE(environment->Lighting.CustomLightings.PushBack(vehicle));
+  DefaultRenderSection pass;
+  pass.SetLightingCategory(KIV::Hash64("Vehicle"));
+  pass.AttachLighting(&world);
+  EXPECT_EQ(pass.GetLighting(), &environment->Lighting.CustomLightings[0]);
+  pass.SetLightingCategory(KIV::Hash64("Track"));  // no such lighting: the default one
+  pass.AttachLighting(&world);
+  EXPECT_EQ(pass.GetLighting(), &environment->Lighting.DefaultLighting);
+  pass.AttachLighting(nullptr);
+  EXPECT_EQ(pass.GetLighting(), nullptr);
+}
+
+TEST(DrawLoopTest, AnInstancedMeshWithoutAStrideIsDrawnOnce) {
+  KIV::CRenderDevice device;
+  DefaultRenderSection pass;
+  auto* mesh = KIV::NewObject<KIV::CMesh>("M", 3u);
+  auto* instances = KIV::NewObject<KIV::IVertexBuffer>(4u, 0u);
+  mesh->SetInstanceBuffer(instances);
+  instances->Release();
+  RenderItem item;
+  item.mesh = mesh;
+  RenderItem hidden;
+  hidden.mesh = mesh;
+  hidden.enabled = 0;
+  RenderItem* items[] = {&item, &hidden};
+  RenderList list{2, items};
+  device.ClearDrawLog();
+  EXPECT_EQ(pass.DrawPrimitiveList(&list, &device, false), 1);
+  int draws = 0;
+  for (const auto& call : device.GetDrawLog()) draws += call.call == "DrawIndexedPrimitive" ? 1 : 0;
+  EXPECT_EQ(draws, 1);
+  mesh->Release();
+}
+
+TEST(DrawLoopTest, TheLowQualityDistanceSendsFarModelsToTheirDistantLevel) {
+  // LowQualityDistance 30: a model 40 away takes the distant level, one 20 away the chosen one.
+  DefaultRenderSection pass;
+  pass.SetLowQualityDistanceSquared(30.0f * 30.0f);
+  pass.SetLowQualityModels(true);
+  pass.SetLodMode(2);  // the default level, 2, is chosen
+  auto* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  std::vector<KIV::CLODModel3d*> models;
+  for (float distance : {40.0f, 20.0f}) {
+    auto* model = KIV::NewObject<KIV::CLODModel3d>("L");
+    for (int level = 0; level < 5; ++level) model->AddLevel(10.0f * static_cast<float>(level + 1), nullptr);
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, distance, 1};
+    model->SetLocalMatrix(m);
+    model->SetActiveLOD(0);
+    ASSERT_TRUE(pass.AddObject(model));
+    models.push_back(model);
+  }
+  pass.RebuildLODLists();
+  ASSERT_EQ(pass.GetLodEntries().size(), 2u);
+  EXPECT_EQ(pass.GetLodEntries()[0].chosen, 2);
+  EXPECT_EQ(pass.GetLodEntries()[0].distant, 3);
+  pass.ApplyLowQualityLODs(camera);
+  EXPECT_EQ(models[0]->GetActiveLOD(), 3);
+  EXPECT_EQ(models[1]->GetActiveLOD(), 2);
+  pass.RestoreLODs();
+  EXPECT_EQ(models[0]->GetActiveLOD(), 0);
+  EXPECT_EQ(models[1]->GetActiveLOD(), 0);
+  pass.RemoveAll();
+  for (auto* model : models) model->Release();
+  camera->Release();
+}
+
+TEST(DrawLoopTest, PrecomputedReflectionsKeepAMirrorMatrixPerObject) {
+  float m[16];
+  CWorldRenderSection::ReflectionMatrixOfPlane(0.0f, 1.0f, 0.0f, -2.0f, m);
+  EXPECT_EQ(std::vector<float>(m, m + 16),
+            (std::vector<float>{1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 4, 0, 1}))
+      << "the mirror in y = 2";
+  DefaultRenderSection pass;
+  pass.SetReflectionMode(CWorldRenderSection::kReflectionPrecomputed);
+  auto* object = KIV::NewObject<KIV::CObject3d>("O");
+  ASSERT_TRUE(pass.AddObject(object));
+  const float* kept = pass.GetReflectionMatrix(object);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_FLOAT_EQ(kept[5], -1.0f);
+  pass.RequestReflectionRebuild();
+  pass.Refresh();
+  EXPECT_NE(pass.GetReflectionMatrix(object), nullptr);
+  EXPECT_TRUE(pass.RemoveObject(object));
+  EXPECT_EQ(pass.GetReflectionMatrix(object), nullptr);
+  DefaultRenderSection plain;
+  ASSERT_TRUE(plain.AddObject(object));
+  EXPECT_EQ(plain.GetReflectionMatrix(object), nullptr) << "only the precomputed mode keeps matrices";
+  plain.RemoveAll();
+  object->Release();
+}
+
+}  // namespace
