@@ -1,5 +1,11 @@
 #include "Tables.h"
 
+#include "gamelib/playelements/BurningStart.h"
+#include "gamelib/playelements/CheckpointsCounter.h"
+#include "gamelib/playelements/Eliminator.h"
+#include "gamelib/playelements/HoleShot.h"
+#include "gamelib/playelements/Respawn.h"
+#include "gamelib/playelements/Stamina.h"
 #include "gamelib/RaceLogContexts.h"
 #include "gamelib/config/NamedFloatTables.h"
 #include "gamelib/world/GameWorld.h"
@@ -109,12 +115,60 @@ extern KIV::Metadata::Class* const g_pPlayerInfoMetadata;
 extern KIV::Metadata::Class* const g_pCAbsVehicleDataMetadata;
 extern KIV::Metadata::Class* const g_pControllerVehicleReplayMetadata;
 
+extern const KIV::Metadata::Class* const g_forcedBurningStartClasses[];
+extern const KIV::Metadata::Class* const g_forcedCheckpointsCounterClasses[];
+extern const KIV::Metadata::Class* const g_forcedEliminatorClasses[];
+extern const KIV::Metadata::Class* const g_forcedHoleShotClasses[];
+extern const KIV::Metadata::Class* const g_forcedRespawnClasses[];
+extern const KIV::Metadata::Class* const g_forcedStaminaClasses[];
+
 namespace Registrations {
 
 const Table& RaceCoreTable() {
   static const Table table{
       "race core",
       {
+          ForcedMetadata("BurningStart::Params", &g_forcedBurningStartClasses[0], &BurningStart::Params::GetMetadata,
+                         nullptr, "BurningStartParams"),
+          ForcedMetadata("BurningStart::BurningStartEventParams", &g_forcedBurningStartClasses[1], &BurningStart::BurningStartEventParams::GetMetadata),
+          ForcedMetadata("BurningStart", &g_forcedBurningStartClasses[2], &BurningStart::GetMetadata),
+          ForcedMetadata("CheckpointsCounter::Params", &g_forcedCheckpointsCounterClasses[0], &CheckpointsCounter::Params::GetMetadata,
+                         nullptr, "CheckpointsCounterParams"),
+          ForcedMetadata("CheckpointsCounter", &g_forcedCheckpointsCounterClasses[1], &CheckpointsCounter::GetMetadata),
+          ForcedMetadata("CheckpointsCounter::CheckPointEventParams", &g_forcedCheckpointsCounterClasses[2], &CheckpointsCounter::CheckPointEventParams::GetMetadata,
+                         nullptr, "CheckpointsEventParams"),
+          ForcedMetadata("AnimPlayElement::Params", &g_forcedCheckpointsCounterClasses[3], &AnimPlayElement::Params::GetMetadata,
+                         nullptr, "AnimPlayElementParams"),
+          ForcedMetadata("AnimPlayElement", &g_forcedCheckpointsCounterClasses[4], &AnimPlayElement::GetMetadata),
+          ForcedMetadata("EliminatorSettings", &g_forcedEliminatorClasses[0], &EliminatorSettings::GetMetadata),
+          ForcedMetadata("EliminatorSettings::EliminationTranche", &g_forcedEliminatorClasses[1], &EliminatorSettings::EliminationTranche::GetMetadata,
+                         nullptr, "EliminationTranche"),
+          ForcedMetadata("Eliminator::Params", &g_forcedEliminatorClasses[2], &Eliminator::Params::GetMetadata,
+                         nullptr, "EliminatorParams"),
+          ForcedMetadata("Eliminator::EliminationEventParams", &g_forcedEliminatorClasses[3], &Eliminator::EliminationEventParams::GetMetadata,
+                         nullptr, "EliminationParams"),
+          ForcedMetadata("HoleShot", &g_forcedHoleShotClasses[0], &HoleShot::GetMetadata),
+          ForcedMetadata("HoleShot::Params", &g_forcedHoleShotClasses[1], &HoleShot::Params::GetMetadata,
+                         nullptr, "HoleShotParams"),
+          ForcedMetadata("RunningStart::Params", &g_forcedHoleShotClasses[2], &RunningStart::Params::GetMetadata,
+                         nullptr, "RunningStartParams"),
+          ForcedMetadata("Respawn", &g_forcedRespawnClasses[0], &Respawn::GetMetadata),
+          ForcedMetadata("Respawn::Params", &g_forcedRespawnClasses[1], &Respawn::Params::GetMetadata,
+                         nullptr, "RespawnParams"),
+          ForcedMetadata("OutOfTrackMessage", &g_forcedRespawnClasses[2], &OutOfTrackMessage::GetMetadata),
+          ForcedMetadata("OutOfTrackMessage::Params", &g_forcedRespawnClasses[3], &OutOfTrackMessage::Params::GetMetadata,
+                         nullptr, "OutOfTrackMessageParams"),
+          ForcedMetadata("SkillsSettings", &g_forcedStaminaClasses[0], &SkillsSettings::GetMetadata),
+          ForcedMetadata("Skills::Params", &g_forcedStaminaClasses[1], &Skills::Params::GetMetadata,
+                         nullptr, "SkillsParams"),
+          ForcedMetadata("Skills", &g_forcedStaminaClasses[2], &Skills::GetMetadata),
+          ForcedMetadata("StaminaSettings", &g_forcedStaminaClasses[3], &StaminaSettings::GetMetadata),
+          ForcedMetadata("Stamina::Params", &g_forcedStaminaClasses[4], &Stamina::Params::GetMetadata,
+                         nullptr, "StaminaParams"),
+          ForcedMetadata("Stamina::BonusParams", &g_forcedStaminaClasses[5], &Stamina::BonusParams::GetMetadata),
+          ForcedMetadata("Stamina", &g_forcedStaminaClasses[6], &Stamina::GetMetadata),
+          ForcedMetadata("Stamina::StaminaParams", &g_forcedStaminaClasses[7], &Stamina::StaminaParams::GetMetadata,
+                         nullptr, "StaminaParams"),
           Identifier("WallColli", &RumbleEffectIds::kWallColli),
           Identifier("VehicleColli", &RumbleEffectIds::kVehicleColli),
           Identifier("SkidWarning", &RumbleEffectIds::kSkidWarning),
