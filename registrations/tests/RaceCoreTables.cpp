@@ -1,5 +1,36 @@
 #include "Tables.h"
 
+#include "db/XmlColumns.h"
+#include "gamelib/RaceServices.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/config/GameConfig.h"
+#include "gamelib/elements/RaceConfigs.h"
+#include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/play/HighlightEvent.h"
+#include "gamelib/play/HighlightEventDetectors.h"
+#include "gamelib/play/HighlightRecord.h"
+#include "gamelib/play/HighlightsDetector.h"
+#include "gamelib/play/HighlightsManager.h"
+#include "gamelib/play/HvrPlayComponent.h"
+#include "gamelib/play/MotoXPlayComponent.h"
+#include "gamelib/play/PlayElement.h"
+#include "gamelib/play/flags/VehicleFlag.h"
+#include "gamelib/race/ChallengeSettings.h"
+#include "gamelib/raceelements/HighlightsDetectorRaceElement.h"
+#include "gamelib/track/Checkpoints.h"
+#include "gamelib/track/Markers.h"
+#include "genericlib/math/CameraMath.h"
+#include "kiv/core/Singleton.h"
+#include "kiv/input/InputTypes.h"
+#include "kiv/meta/Enum.h"
+#include "os/PerformanceCounter.h"
+#include "physics/data/Terrain.h"
+#include "physics/pilot/CollisionInfo.h"
+#include "physics/pilot/Rider.h"
+#include "physics/splines/CurveFollower.h"
+#include "replay/ReplayModeLogic.h"
+#include "vehicle/feedback/ForceFeedbackProperties.h"
+#include "vehicle/physics/TrackBorders.h"
 #include "gamelib/playelements/BurningStart.h"
 #include "gamelib/playelements/CheckpointsCounter.h"
 #include "gamelib/playelements/Eliminator.h"
@@ -122,12 +153,79 @@ extern const KIV::Metadata::Class* const g_forcedHoleShotClasses[];
 extern const KIV::Metadata::Class* const g_forcedRespawnClasses[];
 extern const KIV::Metadata::Class* const g_forcedStaminaClasses[];
 
+extern const KIV::Metadata::Class* const g_forcedHighlightEventClasses[];
+extern const KIV::Metadata::Class* const g_forcedHighlightEventDetectorsClasses[];
+extern const KIV::Metadata::Class* const g_forcedHighlightsDetectorClasses[];
+extern const KIV::Metadata::Class* const g_forcedHighlightsManagerClasses[];
+extern const KIV::Metadata::Class* const g_forcedHvrPlayComponentClasses[];
+extern const KIV::Metadata::Class* const g_forcedMotoXPlayComponentClasses[];
+extern const KIV::Metadata::Class* const g_forcedPlayComponentClasses[];
+extern const KIV::Metadata::Class* const g_forcedPlayElementClasses[];
+extern const KIV::Metadata::Class* const g_forcedPlayManagerClasses[];
+extern const KIV::Metadata::Class* const g_forcedAbsRaceMetadataClasses[];
+extern const KIV::Metadata::Class* const g_forcedCheckpointsClasses[];
+extern const KIV::Metadata::Class* const g_forcedMarkersClasses[];
+
 namespace Registrations {
 
 const Table& RaceCoreTable() {
   static const Table table{
       "race core",
       {
+          ForcedMetadata("HighlightEvent", &g_forcedHighlightEventClasses[0], &HighlightEvent::GetMetadata),
+          ForcedMetadata("HighlightBaseEventDetector::Params::HighlightCameraParams", &g_forcedHighlightEventDetectorsClasses[0], &HighlightBaseEventDetector::Params::HighlightCameraParams::GetMetadata),
+          ForcedMetadata("HighlightBaseEventDetector::Params", &g_forcedHighlightEventDetectorsClasses[1], &HighlightBaseEventDetector::Params::GetMetadata),
+          ForcedMetadata("HighlightRaceEventDetector::Params", &g_forcedHighlightEventDetectorsClasses[2], &HighlightRaceEventDetector::Params::GetMetadata),
+          ForcedMetadata("HighlightVehicleEventDetector::Params", &g_forcedHighlightEventDetectorsClasses[3], &HighlightVehicleEventDetector::Params::GetMetadata),
+          ForcedMetadata("HighlightBaseEventDetector", &g_forcedHighlightEventDetectorsClasses[4], &HighlightBaseEventDetector::GetMetadata),
+          ForcedMetadata("HighlightRaceEventDetector", &g_forcedHighlightEventDetectorsClasses[5], &HighlightRaceEventDetector::GetMetadata),
+          ForcedMetadata("HighlightVehicleEventDetector", &g_forcedHighlightEventDetectorsClasses[6], &HighlightVehicleEventDetector::GetMetadata),
+          ForcedMetadata("HighlightEventDetector::Configuration::HighlightCameraParams", &g_forcedHighlightsDetectorClasses[0], &HighlightEventDetector::Configuration::HighlightCameraParams::GetMetadata,
+                         nullptr, "HighlightCameraParams"),
+          ForcedMetadata("HighlightEventDetector::Configuration", &g_forcedHighlightsDetectorClasses[1], &HighlightEventDetector::Configuration::GetMetadata),
+          ForcedMetadata("FallEventDetector::Configuration", &g_forcedHighlightsDetectorClasses[2], &FallEventDetector::Configuration::GetMetadata),
+          ForcedMetadata("OvertakeEventDetector::Configuration", &g_forcedHighlightsDetectorClasses[3], &OvertakeEventDetector::Configuration::GetMetadata),
+          ForcedMetadata("RaceStartEventDetector::Configuration", &g_forcedHighlightsDetectorClasses[4], &RaceStartEventDetector::Configuration::GetMetadata),
+          ForcedMetadata("RaceEndEventDetector::Configuration", &g_forcedHighlightsDetectorClasses[5], &RaceEndEventDetector::Configuration::GetMetadata),
+          ForcedMetadata("HighlightEventDetector", &g_forcedHighlightsDetectorClasses[6], &HighlightEventDetector::GetMetadata),
+          ForcedMetadata("FallEventDetector", &g_forcedHighlightsDetectorClasses[7], &FallEventDetector::GetMetadata),
+          ForcedMetadata("OvertakeEventDetector", &g_forcedHighlightsDetectorClasses[8], &OvertakeEventDetector::GetMetadata),
+          ForcedMetadata("RaceStartEventDetector", &g_forcedHighlightsDetectorClasses[9], &RaceStartEventDetector::GetMetadata),
+          ForcedMetadata("RaceEndEventDetector", &g_forcedHighlightsDetectorClasses[10], &RaceEndEventDetector::GetMetadata),
+          ForcedMetadata("HighlightConfiguration", &g_forcedHighlightsDetectorClasses[11], &HighlightConfiguration::GetMetadata),
+          ForcedMetadata("HighlightsDetector::Params", &g_forcedHighlightsDetectorClasses[12], &HighlightsDetector::Params::GetMetadata,
+                         nullptr, "HighlightsDetectorParams"),
+          ForcedMetadata("HighlightsDetector", &g_forcedHighlightsDetectorClasses[13], &HighlightsDetector::GetMetadata),
+          ForcedMetadata("HighlightsManager", &g_forcedHighlightsManagerClasses[0], &HighlightsManager::GetMetadata),
+          ForcedMetadata("CZL_HvrPlayComponent", &g_forcedHvrPlayComponentClasses[0], &CZL_HvrPlayComponent::GetMetadata,
+                         nullptr, "HvrPlayComponent"),
+          ForcedMetadata("CZL_MotoXPlayComponent", &g_forcedMotoXPlayComponentClasses[0], &CZL_MotoXPlayComponent::GetMetadata),
+          ForcedMetadata("CZL_PlayComponent", &g_forcedPlayComponentClasses[0], &CZL_PlayComponent::GetMetadata,
+                         nullptr, "PlayComponent"),
+          ForcedMetadata("PlayElement::Settings", &g_forcedPlayElementClasses[0], &PlayElement::Settings::GetMetadata,
+                         nullptr, "PlayElementSettings"),
+          ForcedMetadata("PlayElement::Params", &g_forcedPlayElementClasses[1], &PlayElement::Params::GetMetadata,
+                         nullptr, "PlayElementParams"),
+          ForcedMetadata("PlayElement", &g_forcedPlayElementClasses[2], &PlayElement::GetMetadata),
+          ForcedMetadata("CZL_PlayManager", &g_forcedPlayManagerClasses[0], &CZL_PlayManager::GetMetadata),
+          ForcedMetadata("CAbsRace::RaceEventParams", &g_forcedAbsRaceMetadataClasses[0], &CAbsRace::RaceEventParams::GetMetadata,
+                         nullptr, "RaceEventParams"),
+          ForcedMetadata("CAbsRace::VehicleEventParams", &g_forcedAbsRaceMetadataClasses[1], &CAbsRace::VehicleEventParams::GetMetadata,
+                         nullptr, "VehicleEventParams"),
+          ForcedMetadata("CAbsRace::EndLapEventParams", &g_forcedAbsRaceMetadataClasses[2], &CAbsRace::EndLapEventParams::GetMetadata,
+                         nullptr, "EndLapEventParams"),
+          ForcedMetadata("CAbsRace::CheckpointEventParams", &g_forcedAbsRaceMetadataClasses[3], &CAbsRace::CheckpointEventParams::GetMetadata,
+                         nullptr, "CheckpointEventParams"),
+          ForcedMetadata("CAbsRace::VehiclePairEventParams", &g_forcedAbsRaceMetadataClasses[4], &CAbsRace::VehiclePairEventParams::GetMetadata,
+                         nullptr, "VehiclePairEventParams"),
+          ForcedMetadata("CAbsRace", &g_forcedAbsRaceMetadataClasses[5], &CAbsRace::GetMetadata),
+          ForcedMetadata("Checkpoints::Checkpoint", &g_forcedCheckpointsClasses[0], &Checkpoints::Checkpoint::GetMetadata),
+          ForcedMetadata("Checkpoints::Segment", &g_forcedCheckpointsClasses[1], &Checkpoints::Segment::GetMetadata),
+          ForcedMetadata("Checkpoints::TrackEntry", &g_forcedCheckpointsClasses[2], &Checkpoints::TrackEntry::GetMetadata),
+          ForcedMetadata("Checkpoints", &g_forcedCheckpointsClasses[3], &Checkpoints::GetMetadata),
+          ForcedMetadata("Marker", &g_forcedMarkersClasses[0], &Marker::GetMetadata),
+          ForcedMetadata("MarkerSection", &g_forcedMarkersClasses[1], &MarkerSection::GetMetadata),
+          ForcedMetadata("Markers", &g_forcedMarkersClasses[2], &Markers::GetMetadata),
           ForcedMetadata("BurningStart::Params", &g_forcedBurningStartClasses[0], &BurningStart::Params::GetMetadata,
                          nullptr, "BurningStartParams"),
           ForcedMetadata("BurningStart::BurningStartEventParams", &g_forcedBurningStartClasses[1], &BurningStart::BurningStartEventParams::GetMetadata),
