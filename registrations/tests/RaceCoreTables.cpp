@@ -1,5 +1,39 @@
 #include "Tables.h"
 
+#include "ai/AIManager.h"
+#include "ai/CollisionAvoidanceProcessor.h"
+#include "ai/RaceAISide.h"
+#include "challenges/PhysicsSimulation.h"
+#include "challenges/RacePhysicsAccess.h"
+#include "gamelib/elements/SessionRaceElements.h"
+#include "gamelib/elements/StartingGridRaceElement.h"
+#include "gamelib/elements/WeatherSettings.h"
+#include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/online/GraphicsInterpolator.h"
+#include "gamelib/play/flags/CutTrackDetector.h"
+#include "gamelib/play/flags/FlagAI.h"
+#include "gamelib/play/flags/PenaltyFlags.h"
+#include "gamelib/play/flags/WarningFlags.h"
+#include "gamelib/play/flags/WrongWayFlag.h"
+#include "gamelib/race/VehicleEvents.h"
+#include "gamelib/race/WeatherStatus.h"
+#include "gamelib/raceelements/RaceFlag.h"
+#include "gamelib/raceelements/SplineHelperRaceElement.h"
+#include "gamelib/setup/BoxSettings.h"
+#include "gamelib/setup/SettingsPropertiesCatalog.h"
+#include "gamelib/world/GraphicResourceSource.h"
+#include "genericlib/math/HalfFloat.h"
+#include "kiv/render/RenderDevice.h"
+#include "physics/vehicle/Vehicle.h"
+#include "sound/game/ZL_SoundManager.h"
+#include "vehicle/CheckpointLines.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/dirt/DirtComponent.h"
+#include "vehicle/feedback/RumbleManager.h"
+#include "vehicle/feedback/RumbleProperties.h"
+#include "vehicle/physics/GameVehicleProperties.h"
+#include "vehicle/physics/VehicleTuningCatalog.h"
+#include "xmllib/ZL_XmlText.h"
 #include "db/XmlColumns.h"
 #include "gamelib/RaceServices.h"
 #include "gamelib/UpdateScheduler.h"
@@ -166,12 +200,108 @@ extern const KIV::Metadata::Class* const g_forcedAbsRaceMetadataClasses[];
 extern const KIV::Metadata::Class* const g_forcedCheckpointsClasses[];
 extern const KIV::Metadata::Class* const g_forcedMarkersClasses[];
 
+extern const KIV::Metadata::Class* const g_forcedSessionRaceElementClasses[];
+extern const KIV::Metadata::Class* const g_forcedElementSettingsMetadataClasses[];
+extern const KIV::Metadata::Class* const g_forcedRaceFlagClasses[];
+extern const KIV::Metadata::Class* const g_forcedRaceSettingsClasses[];
+extern const KIV::Metadata::Class* const g_forcedChallengeSettingsClasses[];
+extern const KIV::Metadata::Class* const g_forcedGraphicsInterpolatorClasses[];
+extern const KIV::Metadata::Class* const g_forcedWarningFlagsClasses[];
+extern const KIV::Metadata::Class* const g_forcedWrongWayFlagClasses[];
+extern const KIV::Metadata::Class* const g_forcedPenaltyFlagsClasses[];
+extern const KIV::Metadata::Class* const g_forcedCutTrackDetectorClasses[];
+extern const KIV::Metadata::Class* const g_forcedVehicleFlagClasses[];
+extern const KIV::Metadata::Class* const g_forcedUpdateSchedulerClasses[];
+extern const KIV::Metadata::Class* const g_forcedBoxSettingsClasses[];
+extern const KIV::Metadata::Class* const g_forcedSettingsPropertiesCatalogClasses[];
+extern const KIV::Metadata::Class* const g_forcedVehicleCfgClasses[];
+extern const KIV::Metadata::Class* const g_forcedRumblePropertiesClasses[];
+extern const KIV::Metadata::Class* const g_forcedForceFeedbackPropertiesClasses[];
+extern const KIV::Metadata::Class* const g_forcedRumbleManagerClasses[];
+extern const KIV::Metadata::Class* const g_forcedGameVehiclePropertiesClasses[];
+extern const KIV::Metadata::Class* const g_forcedZL_BaseVehicleManagerClasses[];
+extern const KIV::Metadata::Class* const g_forcedCollisionAvoidanceProcessorClasses[];
+
 namespace Registrations {
 
 const Table& RaceCoreTable() {
   static const Table table{
       "race core",
       {
+          ForcedMetadata("SessionRaceElement", &g_forcedSessionRaceElementClasses[0], &SessionRaceElement::GetMetadata),
+          ForcedMetadata("SessionRaceElement::Config", &g_forcedSessionRaceElementClasses[1], &SessionRaceElement::Config::GetMetadata,
+                         nullptr, "SessionRaceElementConfig"),
+          ForcedMetadata("RankingRaceElement", &g_forcedSessionRaceElementClasses[2], &RankingRaceElement::GetMetadata),
+          ForcedMetadata("RankingRaceElement::Config", &g_forcedSessionRaceElementClasses[3], &RankingRaceElement::Config::GetMetadata,
+                         nullptr, "RankingRaceElementConfig"),
+          ForcedMetadata("SessionRaceElement::Settings", &g_forcedElementSettingsMetadataClasses[0], &SessionRaceElement::Settings::GetMetadata,
+                         nullptr, "SessionRaceElementSettings"),
+          ForcedMetadata("RaceFlag::Config", &g_forcedRaceFlagClasses[0], &RaceFlag::Config::GetMetadata,
+                         nullptr, "RaceFlagParams"),
+          ForcedMetadata("RaceFlag", &g_forcedRaceFlagClasses[1], &RaceFlag::GetMetadata),
+          ForcedMetadata("ChequeredFlag::Config", &g_forcedRaceFlagClasses[2], &ChequeredFlag::Config::GetMetadata,
+                         nullptr, "ChequeredFlagParams"),
+          ForcedMetadata("ChequeredFlag", &g_forcedRaceFlagClasses[3], &ChequeredFlag::GetMetadata),
+          ForcedMetadata("CAbsRaceSettings", &g_forcedRaceSettingsClasses[0], &CAbsRaceSettings::GetMetadata,
+                         nullptr, "RaceSettings"),
+          ForcedMetadata("WeatherStatus", &g_forcedChallengeSettingsClasses[0], &WeatherStatus::GetMetadata),
+          ForcedMetadata("CZL_ChallengeSettings", &g_forcedChallengeSettingsClasses[1], &CZL_ChallengeSettings::GetMetadata),
+          ForcedMetadata("CZL_GraphicsInterpolator::State", &g_forcedGraphicsInterpolatorClasses[0], &CZL_GraphicsInterpolator::State::GetMetadata,
+                         nullptr, "State"),
+          ForcedMetadata("CZL_GraphicsInterpolator::Properties", &g_forcedGraphicsInterpolatorClasses[1], &CZL_GraphicsInterpolator::Properties::GetMetadata,
+                         nullptr, "Properties"),
+          ForcedMetadata("CZL_GraphicsInterpolator", &g_forcedGraphicsInterpolatorClasses[2], &CZL_GraphicsInterpolator::GetMetadata,
+                         nullptr, "Interpolator"),
+          ForcedMetadata("YellowFlag::Params", &g_forcedWarningFlagsClasses[0], &YellowFlag::Params::GetMetadata,
+                         nullptr, "YellowFlagParams"),
+          ForcedMetadata("YellowFlag", &g_forcedWarningFlagsClasses[1], &YellowFlag::GetMetadata),
+          ForcedMetadata("GreenFlag::Params", &g_forcedWarningFlagsClasses[2], &GreenFlag::Params::GetMetadata,
+                         nullptr, "GreenFlagParams"),
+          ForcedMetadata("GreenFlag", &g_forcedWarningFlagsClasses[3], &GreenFlag::GetMetadata),
+          ForcedMetadata("BlueFlag::Params", &g_forcedWarningFlagsClasses[4], &BlueFlag::Params::GetMetadata,
+                         nullptr, "BlueFlagParams"),
+          ForcedMetadata("BlueFlag", &g_forcedWarningFlagsClasses[5], &BlueFlag::GetMetadata),
+          ForcedMetadata("WrongWayFlag::Params", &g_forcedWrongWayFlagClasses[0], &WrongWayFlag::Params::GetMetadata,
+                         nullptr, "WrongWayFlagParams"),
+          ForcedMetadata("WrongWayFlag", &g_forcedWrongWayFlagClasses[1], &WrongWayFlag::GetMetadata),
+          ForcedMetadata("RideThroughFlag::Params", &g_forcedPenaltyFlagsClasses[0], &RideThroughFlag::Params::GetMetadata,
+                         nullptr, "RideThroughFlagParams"),
+          ForcedMetadata("RideThroughFlag", &g_forcedPenaltyFlagsClasses[1], &RideThroughFlag::GetMetadata),
+          ForcedMetadata("BlackFlag::Params", &g_forcedPenaltyFlagsClasses[2], &BlackFlag::Params::GetMetadata,
+                         nullptr, "BlackFlagParams"),
+          ForcedMetadata("BlackFlag", &g_forcedPenaltyFlagsClasses[3], &BlackFlag::GetMetadata),
+          ForcedMetadata("BlackAndWhiteFlag::Params", &g_forcedPenaltyFlagsClasses[4], &BlackAndWhiteFlag::Params::GetMetadata,
+                         nullptr, "BlackAndWhiteFlagParams"),
+          ForcedMetadata("BlackAndWhiteFlag", &g_forcedPenaltyFlagsClasses[5], &BlackAndWhiteFlag::GetMetadata),
+          ForcedMetadata("CutTrackDetector::Params", &g_forcedCutTrackDetectorClasses[0], &CutTrackDetector::Params::GetMetadata,
+                         nullptr, "CutTrackDetectorParams"),
+          ForcedMetadata("CutTrackDetector::TrackCutEventParams", &g_forcedCutTrackDetectorClasses[1], &CutTrackDetector::TrackCutEventParams::GetMetadata,
+                         nullptr, "TrackCutEventParams"),
+          ForcedMetadata("CutTrackDetector", &g_forcedCutTrackDetectorClasses[2], &CutTrackDetector::GetMetadata),
+          ForcedMetadata("VehicleFlag::Params", &g_forcedVehicleFlagClasses[0], &VehicleFlag::Params::GetMetadata,
+                         nullptr, "VehicleFlagParams"),
+          ForcedMetadata("VehicleFlag", &g_forcedVehicleFlagClasses[1], &VehicleFlag::GetMetadata),
+          ForcedMetadata("BaseUpdater", &g_forcedUpdateSchedulerClasses[0], &BaseUpdater::GetMetadata),
+          ForcedMetadata("UpdateScheduler", &g_forcedUpdateSchedulerClasses[1], &UpdateScheduler::GetMetadata),
+          ForcedMetadata("BoxSettings::Setting::PhysicsProperty", &g_forcedBoxSettingsClasses[0], &BoxSettings::Setting::PhysicsProperty::GetMetadata),
+          ForcedMetadata("BoxSettings::Setting::Properties", &g_forcedBoxSettingsClasses[1], &BoxSettings::Setting::Properties::GetMetadata),
+          ForcedMetadata("BoxSettings::PresetValue", &g_forcedBoxSettingsClasses[2], &BoxSettings::PresetValue::GetMetadata),
+          ForcedMetadata("BoxSettings::Preset", &g_forcedBoxSettingsClasses[3], &BoxSettings::Preset::GetMetadata),
+          ForcedMetadata("BoxSettings::Properties", &g_forcedBoxSettingsClasses[4], &BoxSettings::Properties::GetMetadata),
+          ForcedMetadata("BoxSettings::Setting", &g_forcedBoxSettingsClasses[5], &BoxSettings::Setting::GetMetadata),
+          ForcedMetadata("BoxSettings", &g_forcedBoxSettingsClasses[6], &BoxSettings::GetMetadata),
+          ForcedMetadata("SettingsPropertiesCatalog::LoadedSettings", &g_forcedSettingsPropertiesCatalogClasses[0], &SettingsPropertiesCatalog::LoadedSettings::GetMetadata),
+          ForcedMetadata("CVehicleCfg", &g_forcedVehicleCfgClasses[0], &CVehicleCfg::GetMetadata),
+          ForcedMetadata("RumbleProperties", &g_forcedRumblePropertiesClasses[0], &RumbleProperties::GetMetadata),
+          ForcedMetadata("ForceFeedbackProperties", &g_forcedForceFeedbackPropertiesClasses[0], &ForceFeedbackProperties::GetMetadata),
+          ForcedMetadata("ForceFeedbackPropertiesManager", &g_forcedForceFeedbackPropertiesClasses[1], &ForceFeedbackPropertiesManager::GetMetadata),
+          ForcedMetadata("CRumbleManager", &g_forcedRumbleManagerClasses[0], &CRumbleManager::GetMetadata,
+                         nullptr, "RumbleManager"),
+          ForcedMetadata("GameVehicleProperties", &g_forcedGameVehiclePropertiesClasses[0], &GameVehicleProperties::GetMetadata),
+          ForcedMetadata("CZL_BaseVehicleManager", &g_forcedZL_BaseVehicleManagerClasses[0], &CZL_BaseVehicleManager::GetMetadata,
+                         nullptr, "BaseVehicleManager"),
+          ForcedMetadata("AIGuidanceContributor", &g_forcedCollisionAvoidanceProcessorClasses[0], &AIGuidanceContributor::GetMetadata),
+          ForcedMetadata("CollisionAvoidanceProcessor", &g_forcedCollisionAvoidanceProcessorClasses[1], &CollisionAvoidanceProcessor::GetMetadata),
           ForcedMetadata("HighlightEvent", &g_forcedHighlightEventClasses[0], &HighlightEvent::GetMetadata),
           ForcedMetadata("HighlightBaseEventDetector::Params::HighlightCameraParams", &g_forcedHighlightEventDetectorsClasses[0], &HighlightBaseEventDetector::Params::HighlightCameraParams::GetMetadata),
           ForcedMetadata("HighlightBaseEventDetector::Params", &g_forcedHighlightEventDetectorsClasses[1], &HighlightBaseEventDetector::Params::GetMetadata),
