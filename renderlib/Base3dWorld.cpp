@@ -30,6 +30,8 @@
 #include "renderlib/world/WorldConfigXml.h"
 #include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/world/HeightMap.h"
+#include "genericlib/meta/DescribeClass.h"
+#include <cstddef>
 #include "gamelibs/resources/ThreadCommandManager.h"
 #include <strings.h>
 #include "genericlib/qa/OfficialQAMode.h"
@@ -171,6 +173,42 @@ Base3dWorld::Base3dWorld(const char* name) : KIV::CWorld(name) {
   RegisterUtilityPasses();
   RegisterSceneKinds();
   m_pHeightMap = KIV::NewObject<NullHeightMap>();
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+KIV::Metadata::Class* Base3dWorld::EngrabberData::GetMetadata() {
+  using C = EngrabberData;
+  return DescribeClass<C, 6, kNotCreatable>({"Base3DWorld_EngrabberData"}, [](ClassProperties& p) {
+    p.Add<GInt>("CameraIndex", offsetof(C, CameraIndex), sizeof(C::CameraIndex));
+    p.Add<GVector3>("Position", offsetof(C, Position), sizeof(C::Position));
+    p.Add<GVector3>("Direction", offsetof(C, Direction), sizeof(C::Direction));
+    p.Add<GVector3>("Interest", offsetof(C, Interest), sizeof(C::Interest));
+    p.Add<GReal>("DegFocal", offsetof(C, DegFocal), sizeof(C::DegFocal));
+    p.Add<GReal>("RadFocal", offsetof(C, RadFocal), sizeof(C::RadFocal));
+  });
+}
+#pragma GCC diagnostic pop
+
+void Base3dWorld::FeedDebugCamera(float frameTime) {
+  const int cameras = GetNumberOfCameras();
+  if (cameras == 0) return;
+  // One camera when the index names one, else every camera.
+  const int index = m_engrabberData.CameraIndex;
+  const int first = index >= 0 && index < cameras ? index : 0;
+  const int last = index >= 0 && index < cameras ? index : cameras - 1;
+  for (int i = first; i <= last; ++i) m_debugCamera.Update(GetCurrentCamera(i), frameTime);
+  if (!m_debugCamera.IsActive()) return;
+  const KIV::GMatrix& view = m_debugCamera.GetMatrix();
+  EngrabberData& data = m_engrabberData;
+  data.Position = {view.m[3][0], view.m[3][1], view.m[3][2]};
+  data.Direction = {view.m[2][0], view.m[2][1], view.m[2][2]};
+  data.Interest = {data.Position.x + data.Direction.x, data.Position.y + data.Direction.y,
+                   data.Position.z + data.Direction.z};
+  if (KIV::CCamera* camera = GetCurrentCamera(first)) {
+    data.DegFocal = camera->GetVerticalFOVDeg();
+    data.RadFocal = camera->GetVerticalFOVRad();
+  }
 }
 
 void Base3dWorld::SetHeightMap(IHeightMap* heightMap) {
@@ -389,7 +427,10 @@ CWorldRenderSection* Base3dWorld::CreateRenderSection(const sWorldRenderSectionX
     for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     m_sectionsByFlag.emplace_back(key, section);
     if (m_pWorldConfig == nullptr || key == "undefined") continue;
-    if (m_pWorldConfig->IsDynamicCategory(flag)) section->SetRendersDynamicObjects(true);
+    if (m_pWorldConfig->IsDynamicCategory(flag)) {
+      section->SetRendersDynamicObjects(true);
+      section->AttachLighting(this);
+    }
     if (m_pWorldConfig->IsStaticCategory(flag)) section->SetRendersStaticObjects(true);
   }
   return section;
@@ -412,6 +453,7 @@ void Base3dWorld::ReleaseFunctions() {
 void Base3dWorld::Attach(KIV::CEngine* engine, PrivateRenderTargetManager* targets) {
   m_pEngine = engine;
   m_pTargets = targets;
+  m_debugCamera.m_pInputManager = engine != nullptr ? engine->GetInputManager() : nullptr;
   if (m_pQueues[0] != nullptr) return;
   m_pQueues[0] = MemNew<ThreadCommandManager>();
   m_pQueues[1] = MemNew<ThreadCommandManager>();
@@ -481,6 +523,7 @@ void Base3dWorld::LoadEnvironment(const char* file) {
   }
   if (built == nullptr) {
     RenderLibLog().Warning("the environment %s gives no settings: the world keeps its own", file);
+    for (CWorldRenderSection* section : m_sections) section->AttachLighting(this);
     return;
   }
   UnpublishEnvironment();
@@ -495,6 +538,7 @@ void Base3dWorld::LoadEnvironment(const char* file) {
   m_environmentTag = "@" + tag;
   m_pEnvironment->AttachWorld(this);
   RenderLibLog().Info("environment %s loaded from layer Track (%s)", m_environmentTag.c_str(), file);
+  for (CWorldRenderSection* section : m_sections) section->AttachLighting(this);
 }
 
 bool Base3dWorld::LoadConfiguration(const char* configPath, const char* environmentFile,
@@ -878,6 +922,7 @@ int Base3dWorld::Update(float&, float& frameTime) {
   ++m_updates;
   m_fLastFrameTime = frameTime;
   m_fAccumulatedTime += m_fTimeScale * frameTime;
+  FeedDebugCamera(frameTime);
   // The viewport records take the cameras of the frame.
   for (int v = 0; v < GetNumberOfCameras() && v < m_viewportCount; ++v) {
     KIV::CCamera* camera = GetCurrentCamera(v);

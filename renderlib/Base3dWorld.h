@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "gamelibs/input/EnGrabber.h"
 #include "genericlib/math/GVector.h"
 #include "kiv/core/Types.h"
 #include "kiv/render/World.h"
@@ -101,8 +102,24 @@ class Base3dWorld : public KIV::CWorld {
     KIV::int32 frames = 0;
   };
 
+  // What the free debug camera last saw: the only camera fed to it (-1: all), its position, forward
+  // direction and their sum, and the field of view of the first camera fed.
+  struct EngrabberData {
+    KIV::int32 CameraIndex = -1;
+    KIV::GVector3 Position;
+    KIV::GVector3 Direction;
+    KIV::GVector3 Interest;
+    float DegFocal = 0.0f;
+    float RadFocal = 0.0f;
+    static KIV::Metadata::Class* GetMetadata();  // "Base3DWorld_EngrabberData"
+  };
+
   explicit Base3dWorld(const char* name = "");
   ~Base3dWorld() override;
+
+  // The free debug camera (started by whoever wants it) and its record.
+  CEnGrabber& GetDebugCamera() { return m_debugCamera; }
+  EngrabberData& GetEngrabberData() { return m_engrabberData; }
 
   // Attaches the world to the engine with the render-target manager.
   void Attach(KIV::CEngine* engine, PrivateRenderTargetManager* targets);
@@ -354,7 +371,10 @@ class Base3dWorld : public KIV::CWorld {
   float m_fLastFrameTime = 0.0f;
   float m_renderTime[3] = {0.0f, 0.0f, 1.0f};
   int m_dynamicShadowData = 0;
-  IHeightMap* m_pHeightMap = nullptr;  // counted  // the dynamic-object shadow map record the device takes
+  IHeightMap* m_pHeightMap = nullptr;  // counted
+  CEnGrabber m_debugCamera;
+  EngrabberData m_engrabberData;
+  void FeedDebugCamera(float frameTime);  // the dynamic-object shadow map record the device takes
   std::vector<CWorldRenderSection*> m_sections;  // owned, sorted by address
   std::vector<std::pair<std::string, CWorldRenderSection*>> m_sectionsByFlag;  // lower-case flag
   bool m_bUpscaling = false;

@@ -2,13 +2,17 @@
 
 #include <strings.h>
 
+#include <algorithm>
+
 #include "kiv/render/Buffers.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/LODModel.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/VertexBuffer.h"
+#include "renderlib/Base3dWorld.h"
 #include "renderlib/scene/RenderItem.h"
+#include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/scene/SortingPlugIns.h"
 #include "renderlib/world/WorldConfigXml.h"
 
@@ -50,7 +54,23 @@ int CWorldRenderSection::Initialize(KIV::CRenderDevice* device, Base3dWorld* wor
   (void)device;
   m_pWorld = world;
   if (m_pPlugIn != nullptr && m_pPlugIn->Initialize() == -1) return -1;
+  AttachLighting(world);
   return 1;
+}
+
+void CWorldRenderSection::AttachLighting(Base3dWorld* world) {
+  m_pLighting = nullptr;
+  SceneEnvSettings* environment = world != nullptr ? world->GetEnvironment() : nullptr;
+  if (environment == nullptr) return;
+  const SceneLighting& lighting = environment->Lighting;
+  m_pLighting = &lighting.DefaultLighting;
+  if (m_lightingCategory == 0x33FF64F132C2B49Dull) return;
+  for (int i = 0; i < lighting.CustomLightings.Count(); ++i) {
+    if (lighting.CustomLightings[i].Category.ToUInt64() == m_lightingCategory) {
+      m_pLighting = &lighting.CustomLightings[i];
+      return;
+    }
+  }
 }
 
 void CWorldRenderSection::SetName(const char* name) {
@@ -74,6 +94,7 @@ bool CWorldRenderSection::AddObject(KIV::CObject3d* object) {
   if (!Accepts(object) || Contains(object)) return false;
   if (!m_objects.Add(object)) return false;
   m_bObjectsChanged = true;
+  if (m_reflectionMode == kReflectionPrecomputed) StoreReflectionMatrix(object);
   return true;
 }
 
@@ -81,12 +102,33 @@ bool CWorldRenderSection::RemoveObject(KIV::CObject3d* object) {
   if (!Contains(object)) return false;
   m_objects.Remove(object);
   m_bObjectsChanged = true;
+  std::erase_if(m_reflectionMatrices, [object](const auto& entry) { return entry.first == object; });
   return true;
 }
 
 void CWorldRenderSection::RemoveAll() {
   m_objects.RemoveAll();
   m_bObjectsChanged = true;
+  m_reflectionMatrices.clear();
+}
+
+void CWorldRenderSection::ReflectionMatrixOfPlane(float a, float b, float c, float d, float out[16]) {
+  const float m[16] = {1 - 2 * a * a, -2 * a * b,    -2 * a * c,    0,  -2 * a * b, 1 - 2 * b * b, -2 * b * c, 0,
+                       -2 * a * c,    -2 * b * c,    1 - 2 * c * c, 0,  -2 * a * d, -2 * b * d,    -2 * c * d, 1};
+  for (int i = 0; i < 16; ++i) out[i] = m[i];
+}
+
+void CWorldRenderSection::StoreReflectionMatrix(const KIV::CObject3d* object) {
+  // No object carries a reflection point here: every object mirrors in the ground plane y = 0.
+  std::vector<float> matrix(16);
+  ReflectionMatrixOfPlane(0.0f, 1.0f, 0.0f, 0.0f, matrix.data());
+  for (auto& entry : m_reflectionMatrices) {
+    if (entry.first == object) {
+      entry.second = std::move(matrix);
+      return;
+    }
+  }
+  m_reflectionMatrices.emplace_back(object, std::move(matrix));
 }
 
 void CWorldRenderSection::SetPlugIn(CWRSPlugInInterface* plugIn) {
@@ -132,6 +174,10 @@ void CWorldRenderSection::Refresh() {
     m_bLodRebuild = false;
   }
   std::swap(m_bChanged[0], m_bChanged[1]);
+  if (m_bReflectionRebuild) {
+    for (auto& entry : m_reflectionMatrices) StoreReflectionMatrix(entry.first);
+    m_bReflectionRebuild = false;
+  }
 }
 
 void CWorldRenderSection::UpdateObjectLists() {

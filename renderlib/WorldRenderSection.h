@@ -5,6 +5,7 @@
 // and the render functions run before and after it.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kiv/core/Hash.h"
@@ -26,6 +27,7 @@ class Base3dWorld;
 class CWRSPlugInInterface;
 class CWorldScene;
 class IRenderFunction;
+struct Lighting;
 struct RenderList;
 struct RenderStateItem;
 
@@ -135,6 +137,10 @@ class CWorldRenderSection {
   KIV::uint32 MatchesFlags(KIV::uint32 entryMask) const { return m_activeMask & entryMask; }
   // Called after the scene changed its viewports.
   virtual void OnViewportsChanged() {}
+  // The lighting the pass draws with: the world environment's custom lighting of the pass's lighting
+  // category, or its default lighting (none without an environment).
+  void AttachLighting(Base3dWorld* world);
+  const Lighting* GetLighting() const { return m_pLighting; }
   // The scene that walks the pass (set when the scene takes it).
   void SetScene(CWorldScene* scene) { m_pScene = scene; }
   CWorldScene* GetScene() const { return m_pScene; }
@@ -144,8 +150,13 @@ class CWorldRenderSection {
   // The shared draw loop: every enabled item that does not draw itself is drawn with its mesh's
   // material (or the override material), an instanced mesh once per instance; 1.
   int DrawPrimitiveList(const RenderList* list, KIV::CRenderDevice* device, bool useOverrideMaterial);
-  // The reflection matrix kept for an object by the precomputed reflection mode, or null.
+  // The reflection matrix kept for an object by the precomputed reflection mode (1), or null; the
+  // next Refresh after a rebuild request computes every kept matrix again.
   const float* GetReflectionMatrix(const KIV::CObject3d* object) const;
+  void RequestReflectionRebuild() { m_bReflectionRebuild = true; }
+  static constexpr KIV::int32 kReflectionPrecomputed = 1;
+  // The mirror matrix (rows) of the plane a x + b y + c z + d = 0.
+  static void ReflectionMatrixOfPlane(float a, float b, float c, float d, float out[16]);
   // The low-quality levels of detail: the lists are rebuilt from the objects, applied for the
   // camera before a low-quality draw and restored after it.
   void RebuildLODLists();
@@ -307,6 +318,9 @@ class CWorldRenderSection {
   std::vector<LodEntry> m_lods;
   KIV::int32 m_lodMode = 1;
   bool m_bLodRebuild = false;
+  bool m_bReflectionRebuild = false;
+  const Lighting* m_pLighting = nullptr;  // the world environment's
+  void StoreReflectionMatrix(const KIV::CObject3d* object);
   bool m_bChanged[2] = {false, false};
   std::vector<IRenderFunction*> m_pre;
   std::vector<IRenderFunction*> m_post;

@@ -268,8 +268,19 @@ TEST_F(GameProgram, DirectorRunsTheIntroFlowThenTheMainMenu) {
 TEST_F(GameProgram, TheStartReadsTheRaceConfigurations) {
   const ProgramResult run = Run({"--frames", "300", "--fixed-step"}, {{"ZEPH_LOG", "/GAME/RACE/CONFIGS"}});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_NE(run.errors.find("21 race configurations read from Data\\Race\\RaceConfigs.xml"), std::string::npos)
+  EXPECT_NE(run.errors.find("22 race configurations read from Data\\Race\\RaceConfigs.xml"), std::string::npos)
       << run.errors;
+}
+
+// The movie player made at the start brings its 2D manager into the engine's worlds, which renders
+// it from then on, and the colour table its texts and skins read.
+TEST_F(GameProgram, TheMoviePlayersWorldJoinsTheEngineAndIsRendered) {
+  const ProgramResult run = Run({"--frames", "30", "--fixed-step"}, {{"ZEPH_LOG", "/LIBS/FLINXPLAYER"}});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const size_t made = run.errors.find("the 2D manager is made with its 4 renderers");
+  ASSERT_NE(made, std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("the 2D manager renders its first frame", made), std::string::npos) << run.errors;
+  EXPECT_NE(run.errors.find("Data\\ColorsDictionary.xml: 10 colours"), std::string::npos) << run.errors;
 }
 
 TEST_F(GameProgram, TheStartReadsBothInputConfigurationFiles) {

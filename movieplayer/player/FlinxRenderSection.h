@@ -23,7 +23,7 @@ class FlinxRenderSection : public RenderLib::CWorldRenderSection {
   int Initialize(KIV::CRenderDevice* device, RenderLib::Base3dWorld* world) override;
   // Draws the renderer with the section's camera over the device's current target; 1.
   int Render(KIV::CRenderDevice* device, KIV::CCamera* camera, int viewport, const KIV::uint8* visibility,
-             int reserved, float time, float frameTime);
+             int reserved, float time, float frameTime) override;
 
   UI::MT_Renderer* GetRenderer() const { return m_pRenderer; }
   KIV::CCamera* GetCamera() const { return m_pCamera; }

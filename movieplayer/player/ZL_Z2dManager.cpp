@@ -411,6 +411,7 @@ void CZL_Z2dManager::DrawMousePointer(KIV::CRenderDevice* device) {
 
 int CZL_Z2dManager::Render(KIV::CRenderDevice* device, void*, float) {
   if (device == nullptr) return 1;
+  if (m_uFramesRendered++ == 0) ZPlayerLog().Info("the 2D manager renders its first frame");
   // 1. The device's target, and the manager's states.
   KIV::ITexture* deviceTarget = device->GetRenderTarget(0);
   KIV::uint32 targetWidth = 0, targetHeight = 0;

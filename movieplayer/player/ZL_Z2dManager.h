@@ -150,6 +150,7 @@ class CZL_Z2dManager : public KIV::CWorld {
 
   void SetMousePointer(const MousePointer& pointer) { m_mouse = pointer; }
   KIV::ITexture* GetLastTarget() const { return m_pLastTarget; }
+  KIV::uint32 GetFramesRendered() const { return m_uFramesRendered; }
 
  private:
   void SetPair(int pair, KIV::ITexture* colour, KIV::ITexture* depth);
@@ -182,4 +183,5 @@ class CZL_Z2dManager : public KIV::CWorld {
   KIV::ITexture* m_pLastTarget = nullptr;
   std::map<const KIV::ITexture*, KIV::CObjectId> m_textureNames;
   MousePointer m_mouse;
+  KIV::uint32 m_uFramesRendered = 0;
 };

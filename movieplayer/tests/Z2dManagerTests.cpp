@@ -112,25 +112,32 @@ TEST_F(Z2dManagerTest, ThePoolLendsReusesAndRefuses) {
   EXPECT_EQ(m_manager->GetRenderTargetCamera(nullptr), nullptr);
   m_manager->ReleaseRenderTarget(first);
   EXPECT_STREQ(first->GetName(), "UNUSED");
-  EXPECT_EQ(m_manager->AcquireRenderTarget(512, 256, "Three", KIV::CObjectId()), first);
+  std::vector<KIV::ITexture*> lent = {second, m_manager->AcquireRenderTarget(512, 256, "Three", KIV::CObjectId())};
+  EXPECT_EQ(lent[1], first);
   for (int i = 2; i < Manager::kPoolSize; ++i) {
-    EXPECT_NE(m_manager->AcquireRenderTarget(16, 16, "Small", KIV::CObjectId()), nullptr) << i;
+    lent.push_back(m_manager->AcquireRenderTarget(16, 16, "Small", KIV::CObjectId()));
+    EXPECT_NE(lent.back(), nullptr) << i;
   }
   EXPECT_EQ(m_manager->AcquireRenderTarget(16, 16, "Seventeenth", KIV::CObjectId()), nullptr);
+  for (KIV::ITexture* t : lent) m_manager->ReleaseRenderTarget(t);
 }
 
 TEST_F(Z2dManagerTest, ThePoolRefusesNewTexturesPastItsMemoryAndUnmadeOnes) {
-  ASSERT_NE(m_manager->AcquireRenderTarget(2000, 1999, "Big", KIV::CObjectId()), nullptr);
-  ASSERT_NE(m_manager->AcquireRenderTarget(1, 1, "Tiny", KIV::CObjectId()), nullptr);  // 15,992,004 bytes so far
-  ASSERT_NE(m_manager->AcquireRenderTarget(2, 1000, "Last", KIV::CObjectId()), nullptr);
+  std::vector<KIV::ITexture*> lent = {m_manager->AcquireRenderTarget(2000, 1999, "Big", KIV::CObjectId()),
+                                      m_manager->AcquireRenderTarget(1, 1, "Tiny", KIV::CObjectId()),  // 15,992,004 bytes
+                                      m_manager->AcquireRenderTarget(2, 1000, "Last", KIV::CObjectId())};
+  for (KIV::ITexture* t : lent) ASSERT_NE(t, nullptr);
   EXPECT_EQ(m_manager->AcquireRenderTarget(1, 1, "Refused", KIV::CObjectId()), nullptr);  // 16,000,004 bytes
+  for (KIV::ITexture* t : lent) m_manager->ReleaseRenderTarget(t);
   Manager* fresh = static_cast<Manager*>(Manager::Create());
   KIV::CTextureManager::SetFailingCreation(1);
   EXPECT_EQ(fresh->AcquireRenderTarget(64, 64, "Failed", KIV::CObjectId()), nullptr);
   KIV::CTextureManager::SetFailingCreation(0);
   EXPECT_EQ(fresh->GetPoolTexture(0), nullptr);
-  EXPECT_NE(fresh->AcquireRenderTarget(64, 64, "Made", KIV::CObjectId()), nullptr);
-  EXPECT_NE(fresh->GetPoolTexture(0), nullptr);
+  KIV::ITexture* made = fresh->AcquireRenderTarget(64, 64, "Made", KIV::CObjectId());
+  EXPECT_NE(made, nullptr);
+  EXPECT_EQ(fresh->GetPoolTexture(0), made);
+  fresh->ReleaseRenderTarget(made);
   fresh->Release();
   // The test's manager is the process's one again for the tear-down.
   KIV::SafeRelease(m_manager);

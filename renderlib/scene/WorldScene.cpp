@@ -278,7 +278,12 @@ int CWorldScene::UpdateSections() {
     for (SceneSectionEntry& entry : m_entries) entry.section->SetViewportFlag(v, viewport.cameraCut ? 1 : 0);
     viewport.cameraCut = false;
   }
-  m_bResetReflections = false;
+  if (m_bResetReflections) {
+    for (SceneSectionEntry& entry : m_entries) {
+      if (entry.section->GetReflectionMode() == CWorldRenderSection::kReflectionPrecomputed) entry.section->RequestReflectionRebuild();
+    }
+    m_bResetReflections = false;
+  }
   return 1;
 }
 

@@ -22,6 +22,7 @@
 #include "renderlib/passes/MaterialBindingList.h"
 #include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/scene/RenderItem.h"
+#include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/tests/XmlTestSupport.h"
@@ -225,6 +226,25 @@ TEST_F(WorldCameraTest, TheConfigurationMakesOneCameraPerViewport) {
   }
 }
 
+TEST_F(WorldCameraTest, APassTakesTheLightingOfItsCategory) {
+  Base3dWorld world("W");
+  ASSERT_TRUE(world.LoadConfiguration("World.xml", "", "", 1));
+  SceneEnvSettings* environment = world.GetEnvironment();
+  ASSERT_NE(environment, nullptr);
+  CustomLighting vehicle;
+  vehicle.Category = CObjectId("Vehicle");
+  ASSERT_TRUE(environment->Lighting.CustomLightings.PushBack(vehicle));
+  DefaultRenderSection pass;
+  pass.SetLightingCategory(KIV::Hash64("Vehicle"));
+  pass.AttachLighting(&world);
+  EXPECT_EQ(pass.GetLighting(), &environment->Lighting.CustomLightings[0]);
+  pass.SetLightingCategory(KIV::Hash64("Track"));  // no such lighting: the default one
+  pass.AttachLighting(&world);
+  EXPECT_EQ(pass.GetLighting(), &environment->Lighting.DefaultLighting);
+  pass.AttachLighting(nullptr);
+  EXPECT_EQ(pass.GetLighting(), nullptr);
+}
+
 TEST(DrawLoopTest, AnInstancedMeshWithoutAStrideIsDrawnOnce) {
   KIV::CRenderDevice device;
   DefaultRenderSection pass;
@@ -277,6 +297,31 @@ TEST(DrawLoopTest, TheLowQualityDistanceSendsFarModelsToTheirDistantLevel) {
   pass.RemoveAll();
   for (auto* model : models) model->Release();
   camera->Release();
+}
+
+TEST(DrawLoopTest, PrecomputedReflectionsKeepAMirrorMatrixPerObject) {
+  float m[16];
+  CWorldRenderSection::ReflectionMatrixOfPlane(0.0f, 1.0f, 0.0f, -2.0f, m);
+  EXPECT_EQ(std::vector<float>(m, m + 16),
+            (std::vector<float>{1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 4, 0, 1}))
+      << "the mirror in y = 2";
+  DefaultRenderSection pass;
+  pass.SetReflectionMode(CWorldRenderSection::kReflectionPrecomputed);
+  auto* object = KIV::NewObject<KIV::CObject3d>("O");
+  ASSERT_TRUE(pass.AddObject(object));
+  const float* kept = pass.GetReflectionMatrix(object);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_FLOAT_EQ(kept[5], -1.0f);
+  pass.RequestReflectionRebuild();
+  pass.Refresh();
+  EXPECT_NE(pass.GetReflectionMatrix(object), nullptr);
+  EXPECT_TRUE(pass.RemoveObject(object));
+  EXPECT_EQ(pass.GetReflectionMatrix(object), nullptr);
+  DefaultRenderSection plain;
+  ASSERT_TRUE(plain.AddObject(object));
+  EXPECT_EQ(plain.GetReflectionMatrix(object), nullptr) << "only the precomputed mode keeps matrices";
+  plain.RemoveAll();
+  object->Release();
 }
 
 }  // namespace

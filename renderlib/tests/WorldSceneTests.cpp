@@ -19,6 +19,7 @@
 #include "genericlib/qa/OfficialQAMode.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/world/HeightMap.h"
+#include "kiv/meta/Class.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
@@ -325,6 +326,22 @@ TEST_F(WorldSceneTest, InTheQAModeASceneMayEndWithThePassWithoutFlags) {
     }
   }
   ResetOfficialQAModeForTests();
+}
+
+TEST(WorldDebugCameraTest, TheRecordIsReflectedAndAnIdleDebugCameraChangesNothing) {
+  KIV::Metadata::Class* meta = Base3dWorld::EngrabberData::GetMetadata();
+  ASSERT_NE(meta, nullptr);
+  EXPECT_STREQ(meta->GetName(), "Base3DWorld_EngrabberData");
+  Base3dWorld world("W");
+  EXPECT_EQ(world.GetEngrabberData().CameraIndex, -1);
+  KIV::CCamera* camera = KIV::CCameraManager::Create(Base3dWorld::kCameraClassId, 0);
+  world.SetCurrentCamera(camera, 0);
+  camera->Release();
+  world.GetEngrabberData().CameraIndex = 5;  // beyond the last camera: every camera is fed
+  float time = 0.0f, dt = 1.0f / 60.0f;
+  EXPECT_EQ(world.Update(time, dt), 1);
+  EXPECT_FALSE(world.GetDebugCamera().IsActive());
+  EXPECT_FLOAT_EQ(world.GetEngrabberData().DegFocal, 0.0f);
 }
 
 TEST(WorldHeightMapTest, AWorldStartsFlat) {

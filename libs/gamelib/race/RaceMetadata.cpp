@@ -16,6 +16,10 @@
 #include "challenges/ManouverTracker.h"
 #include "challenges/SpeedManouver.h"
 #include "challenges/PhantomsRegister.h"
+#include "challenges/Trick.h"
+#include "challenges/TrickPlayElement.h"
+#include "challenges/TrickRaceElement.h"
+#include "challenges/TrickVehicleElement.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/config/GameConfig.h"
@@ -421,6 +425,18 @@ constexpr MetadataBuilder kRaceMetadataBuilders[] = {
     &ChallengePlayElement::Params::GetMetadata,
     &ChallengePlayElementSettings::GetMetadata,
     &ChallengePlayElement::GetMetadata,
+    &Trick::GetMetadata,
+    &TrickContainer::PointConfig::GetMetadata,
+    &TrickContainer::JumpConditions::GetMetadata,
+    &TrickContainer::GetMetadata,
+    &TrickResults::GetMetadata,
+    &TrickPlayElement::GetMetadata,
+    &TrickPlayElement::PointsUpdateParams::GetMetadata,
+    &TrickPlayElement::Params::GetMetadata,
+    &TrickRaceElement::Config::GetMetadata,
+    &TrickRaceElementSettings::GetMetadata,
+    &TrickVehicleElement::GetMetadata,
+    &TrickVehicleElement::Properties::GetMetadata,
     &InputFilter::AxisFilterProperties::GetMetadata,
     &InputFilter::Properties::GetMetadata,
     &GameVehicleProperties::GetMetadata,
