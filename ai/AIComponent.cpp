@@ -1062,7 +1062,8 @@ KIV::Metadata::Class* CZL_AIComponent::GetMetadata() {
 #pragma GCC diagnostic pop
 
 // The component's classes are built before the program's entry.
-static const KIV::Metadata::Class* const g_forcedAIComponentClasses[] = {
+extern const KIV::Metadata::Class* const g_forcedAIComponentClasses[];
+const KIV::Metadata::Class* const g_forcedAIComponentClasses[] = {
     CZL_AIComponent::PIDController::GetMetadata(),
     CZL_AIComponent::GetMetadata(),
 };

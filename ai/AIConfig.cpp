@@ -173,4 +173,5 @@ KIV::Metadata::Class* AIConfig::GetMetadata() {
 }
 #pragma GCC diagnostic pop
 
-[[maybe_unused]] static KIV::Metadata::Class* const g_pAIConfigMetadata = AIConfig::GetMetadata();
+extern KIV::Metadata::Class* const g_pAIConfigMetadata;
+KIV::Metadata::Class* const g_pAIConfigMetadata = AIConfig::GetMetadata();

@@ -615,4 +615,5 @@ KIV::Metadata::Class* AI_Parameters::GetMetadata() {
 }
 
 // Start-up object: the class is known by name before any data is read.
-[[maybe_unused]] static KIV::Metadata::Class* const g_pAI_ParametersMetadata = AI_Parameters::GetMetadata();
+extern KIV::Metadata::Class* const g_pAI_ParametersMetadata;
+KIV::Metadata::Class* const g_pAI_ParametersMetadata = AI_Parameters::GetMetadata();

@@ -213,7 +213,11 @@ KIV::Metadata::Class* BikeAIDebugInfo::GetMetadata() {
 #pragma GCC diagnostic pop
 
 // Start-up objects: the classes are known by name before any data is read.
-[[maybe_unused]] static KIV::Metadata::Class* const g_pDriverSkillListMetadata = DriverSkillList::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pAIDifficultyModifiersMetadata = AIDifficultyModifiers::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pTrack_AIConfigMetadata = Track_AIConfig::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pBikeAIDebugInfoMetadata = BikeAIDebugInfo::GetMetadata();
+extern KIV::Metadata::Class* const g_pDriverSkillListMetadata;
+KIV::Metadata::Class* const g_pDriverSkillListMetadata = DriverSkillList::GetMetadata();
+extern KIV::Metadata::Class* const g_pAIDifficultyModifiersMetadata;
+KIV::Metadata::Class* const g_pAIDifficultyModifiersMetadata = AIDifficultyModifiers::GetMetadata();
+extern KIV::Metadata::Class* const g_pTrack_AIConfigMetadata;
+KIV::Metadata::Class* const g_pTrack_AIConfigMetadata = Track_AIConfig::GetMetadata();
+extern KIV::Metadata::Class* const g_pBikeAIDebugInfoMetadata;
+KIV::Metadata::Class* const g_pBikeAIDebugInfoMetadata = BikeAIDebugInfo::GetMetadata();

@@ -763,4 +763,5 @@ KIV::Metadata::Class* CZL_BikeAIComponent::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-static const KIV::Metadata::Class* const g_forcedBikeAIComponentClasses[] = {CZL_BikeAIComponent::GetMetadata()};
+extern const KIV::Metadata::Class* const g_forcedBikeAIComponentClasses[];
+const KIV::Metadata::Class* const g_forcedBikeAIComponentClasses[] = {CZL_BikeAIComponent::GetMetadata()};

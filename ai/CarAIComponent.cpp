@@ -396,4 +396,5 @@ KIV::Metadata::Class* CZL_CarAIComponent::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-static const KIV::Metadata::Class* const g_forcedCarAIComponentClasses[] = {CZL_CarAIComponent::GetMetadata()};
+extern const KIV::Metadata::Class* const g_forcedCarAIComponentClasses[];
+const KIV::Metadata::Class* const g_forcedCarAIComponentClasses[] = {CZL_CarAIComponent::GetMetadata()};

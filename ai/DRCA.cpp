@@ -421,7 +421,8 @@ KIV::Metadata::Class* DRCA::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-static const KIV::Metadata::Class* const g_forcedAvoidanceClasses[] = {
+extern const KIV::Metadata::Class* const g_forcedAvoidanceClasses[];
+const KIV::Metadata::Class* const g_forcedAvoidanceClasses[] = {
     AIGuidanceContributor::GetMetadata(),
     CollisionAvoidanceProcessor::GetMetadata(),
     DRCA::GetMetadata(),

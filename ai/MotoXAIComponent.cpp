@@ -1074,7 +1074,8 @@ KIV::Metadata::Class* MotoXAIComponent::GetMetadata() {
 #pragma GCC diagnostic pop
 
 // The components' classes are built before the program's entry.
-static const KIV::Metadata::Class* const g_forcedMotoXAIComponentClasses[] = {
+extern const KIV::Metadata::Class* const g_forcedMotoXAIComponentClasses[];
+const KIV::Metadata::Class* const g_forcedMotoXAIComponentClasses[] = {
     MotoXBaseAIComponent::GetMetadata(),
     MotoXAIComponent::GetMetadata(),
 };

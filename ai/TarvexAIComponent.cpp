@@ -493,4 +493,5 @@ KIV::Metadata::Class* TarvexAIComponent::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-static const KIV::Metadata::Class* const g_forcedTarvexAIComponentClasses[] = {TarvexAIComponent::GetMetadata()};
+extern const KIV::Metadata::Class* const g_forcedTarvexAIComponentClasses[];
+const KIV::Metadata::Class* const g_forcedTarvexAIComponentClasses[] = {TarvexAIComponent::GetMetadata()};

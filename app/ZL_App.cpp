@@ -324,13 +324,14 @@ void CZL_App::StartMovieSettings() {
 }
 
 // The dialog manager with the dialog lists, in their order: later lists replace earlier dialogs.
-// (The movie player, once there is one, is handed to it here for the dialog views.)
+// The movie player is handed to it for the dialog views.
 void CZL_App::StartDialogs() {
   DialogManager* dialogs = DialogManager::GetInstance();
   if (dialogs == nullptr) {
     ZLAppLog().Error("the dialog manager cannot be created");
     return;
   }
+  dialogs->SetUIPlayer(m_pPlayer.get());
   for (const char* list : {"Data\\SaveDialogs.xml", "Data\\OLDialogs.xml", "Data\\GenericDialogs.xml",
                            "Data\\PlatformGenericDialogs.xml"}) {
     if (!dialogs->LoadDialogList(list)) ZLAppLog().Warning("the dialog list %s is missing", list);
@@ -493,7 +494,8 @@ void CZL_App::UpdateLogic(float time, float elapsed) {
 
 void CZL_App::UpdatePresentation(float time, float elapsed) {
   if (m_pDirector) m_pDirector->UpdatePresentation(time, elapsed);
-  // (The movie player comes here.) The dialogs requested during the frame are shown after it.
+  // The movies' steps; the dialogs requested during the frame are shown after them.
+  if (m_pPlayer) m_pPlayer->Update(elapsed);
   if (DialogManager::HasInstance()) DialogManager::GetInstance()->Update();
   if (m_uFramesToLoadingEnd != 0 && m_pEngine != nullptr) {
     const KIV::uint32 frame = m_pEngine->GetFrameId();
@@ -508,7 +510,7 @@ void CZL_App::UpdatePresentation(float time, float elapsed) {
   // The start-up work's default input device choice, made here on the main thread.
   ApplyRequestedDefaultInputChoice();
   CheatInputList::Instance().Update();
-  // (The movie player's second pass comes here.)
+  if (m_pPlayer) m_pPlayer->Draw(elapsed);
   dblib::GetObserverRegistry().Update(elapsed);
   if (CZL_SoundManager* sound = CZL_SoundManager::FindInstance()) sound->Update(elapsed, false);
   ReleasePendingArchives();

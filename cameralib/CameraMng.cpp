@@ -138,7 +138,10 @@ void CZL_CameraMng::RaiseNamedEvent(EventRegistry::EventNode* node, const char* 
 }
 
 void CZL_CameraMng::Update(SZL_CameraData& context) {
-  if (m_pParams != nullptr) CZL_CameraSet::Update(context);
+  if (m_pParams == nullptr) return;
+  CZL_CameraSet::Update(context);
+  // A blend started by a change of target belongs to the context: the whole chain has run.
+  if (context.m_SmoothTransition.IsOwnedBy(&context)) context.m_SmoothTransition.Apply(context);
 }
 
 void CZL_CameraMng::Update(const SZL_CameraFrame& frame) {
@@ -248,6 +251,7 @@ void CZL_CameraMng::Update(const SZL_CameraFrame& frame) {
 
 void CZL_CameraMng::ReloadBehaviours() {
   CZL_CameraSet::ReloadBehaviours();
+  m_pLastLeaf = nullptr;  // the cameras are new
   SetManager(this, this);
   if (m_pParams != nullptr) {
     const KIV::Metadata::Class* root = CZL_Camera::SZL_Params::GetMetadata();

@@ -14,6 +14,20 @@ const KIV::LogContext& DatabaseLog() {
   return log;
 }
 
+const KIV::LogContext& RaceStatsInfoLog() {
+  static const KIV::LogContext log("/DB/RaceStatsInfo");
+  return log;
+}
+
+const KIV::LogContext& ConsistencyLog() {
+  static const KIV::LogContext log("/DB/Consistency");
+  return log;
+}
+
+// Built at start-up with the other log contexts.
+[[maybe_unused]] static const KIV::LogContext* const g_databaseLogs[] = {&DatabaseLog(), &RaceStatsInfoLog(),
+                                                                         &ConsistencyLog()};
+
 namespace {
 
 thread_local int t_refusedKeys = 0;

@@ -9,4 +9,12 @@ const KIV::LogContext& GameDataLog() {
   return s_log;
 }
 
+const KIV::LogContext& RaceOptionsLog() {
+  static const KIV::LogContext s_log("/GAMEDATA/RACEOPTIONS");
+  return s_log;
+}
+
+// Built at start-up with the other log contexts.
+[[maybe_unused]] static const KIV::LogContext* const g_gameDataLogs[] = {&GameDataLog(), &RaceOptionsLog()};
+
 }  // namespace GameData

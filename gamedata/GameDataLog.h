@@ -1,9 +1,10 @@
 #pragma once
-// The log context of the game data model ("/GAME/GAMEDATA").
+// The log contexts of the game data model, built at start-up by GameDataLog.cpp.
 namespace KIV {
 class LogContext;
 }
 
 namespace GameData {
-const KIV::LogContext& GameDataLog();
+const KIV::LogContext& GameDataLog();     // "/GAME/GAMEDATA"
+const KIV::LogContext& RaceOptionsLog();  // "/GAMEDATA/RACEOPTIONS"
 }

@@ -145,11 +145,11 @@ const SaveBinderRow kMetadataBinderRows[CInitPhaseMacroController::kMetadataBind
 
 CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* context) : CMacroController(context) {
   // The services of the start-up phase, in this order: the menu-resources preload, the
-  // profile-change module, the 3D resources, query and event-converter modules (members), the save
-  // system module; the save system module is added and the save binders of every save package are
-  // registered with the save layer; the preload's five resource kinds are enabled and the modules are
-  // added (the invitation, music, game audio and Lua modules and the view configurator join in their
-  // places as their subsystems are built).
+  // profile-change module, the game audio, 3D resources, query and event-converter modules
+  // (members), the save system module; the save system module is added and the save binders of
+  // every save package are registered with the save layer; the preload's five resource kinds are
+  // enabled and the modules are added (the invitation, music and Lua modules and the view
+  // configurator join in their places as their subsystems are built).
   if (KIV::TSingleton<SaveSystem::SaveSystemLayer>::HasInstance()) {
     m_pSaveSystemModule = MemNew<SaveSystemModule>();
     if (m_pSaveSystemModule == nullptr) InitPhaseLog().Error("the save system module could not be created");
@@ -163,6 +163,7 @@ CInitPhaseMacroController::CInitPhaseMacroController(DynamicMetadataClass* conte
   m_MenuPreload.SetTextsEnabled(true);
   AddModule(&m_ProfileChange);
   AddModule(&m_MenuPreload);
+  AddModule(&m_GameAudio);
   AddModule(&m_Resources3d);
   AddModule(&m_Query);
   AddModule(&m_EventConverter);
@@ -233,6 +234,7 @@ CInitPhaseMacroController::~CInitPhaseMacroController() {
   RemoveModule(&m_EventConverter);
   RemoveModule(&m_Query);
   RemoveModule(&m_Resources3d);
+  RemoveModule(&m_GameAudio);
   RemoveModule(&m_MenuPreload);
   RemoveModule(&m_ProfileChange);
   if (m_pSaveSystemModule != nullptr) {

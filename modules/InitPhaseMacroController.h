@@ -15,6 +15,7 @@
 #include "flow/macro/MacroController.h"
 #include "gamelibs/loading/DefaultMenuResourcesPreload.h"
 #include "gamelibs/loading/Resources3dModule.h"
+#include "modules/audio/GameAudioModule.h"
 #include "modules/game/EventConverterModule.h"
 #include "modules/game/QueryModule.h"
 #include "modules/profile/ProfileChangeModule.h"
@@ -138,6 +139,7 @@ class CInitPhaseMacroController : public CMacroController {
 
   DefaultMenuResourcesPreload m_MenuPreload;
   ProfileChangeModule m_ProfileChange;
+  GameAudioModule m_GameAudio;
   Resources3dModule m_Resources3d;
   QueryModule m_Query;
   EventConverterModule m_EventConverter;

@@ -23,6 +23,8 @@
 #include "modules/results/GameStatsModule.h"
 #include "modules/results/PlayerStatsModule.h"
 #include "modules/MenuCheatModule.h"
+#include "modules/audio/VoiceOverModule.h"
+#include "modules/audio/VoiceOverNameResolverModule.h"
 #include "modules/profile/MyZEProfileModule.h"
 #include "modules/saves/SaveHeaderModule.h"
 #include "savesystem/binders/Binders.h"
@@ -101,11 +103,11 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
   m_pConfig = MemNew<GameData::MainMenuConfig>(CVEKSettings::GetInstance());
   if (m_pConfig == nullptr) MainMenuLog().Error("the main-menu configuration could not be created");
   // The modules every game mode finds behind it, in their order, each on its part of the
-  // configuration. (The downloaded-content, records, data-registry, data-query, voice-over, name
-  // resolver, player profile, challenges, cut-scene, market-place and login modules (before the
-  // profile module), the show-room and error modules take their places in this order as they join
-  // the game; the error module last, with the login error table, and the online state registered
-  // with the data-registry module.)
+  // configuration. (The downloaded-content, records, data-registry, data-query, player profile,
+  // challenges, cut-scene, market-place and login modules (before the profile module), the
+  // show-room and error modules take their places in this order as they join the game; the error
+  // module last, with the login error table, and the online state registered with the
+  // data-registry module.)
   if (m_pConfig != nullptr) {
     CreateModule<GameStatsModule>(m_pConfig->GetRaceStatsObserver(), &m_pConfig->m_ZEPHStats);
     CreateModule<DefaultOptionsModule>(&m_pConfig->m_Options);
@@ -114,6 +116,10 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
     CreateModule<PlayerStatsModule>();
     CreateModule<DefaultGlobalVehicleSettingsModule>(&m_pConfig->m_DynamicPresetAddon);
     CreateModule<DefaultDynamicPhotoAfxPresetModule>(&m_pConfig->m_DynamicPhotoAfxPresetAddon);
+    CreateModule<VoiceOverModule>(&m_pConfig->GetVoiceOverData());
+    if (auto* resolver = CreateModule<VoiceOverNameResolverModule>()) {
+      resolver->SetPlayerChoices(FindModuleOf<IPlayerChoices>(this));
+    }
     CreateModule<PlayerCustomDataModule>(&m_pConfig->m_CustomData);
     CreateModule<UIPlayerSelectionsModule>(&m_pConfig->m_UIPlayerSelections);
     if (auto* cheats = CreateModule<MenuCheatModule>()) cheats->RegisterMenuCheats();

@@ -702,18 +702,50 @@ class IVoiceOver : public IModule {
  public:
   static const ClassID s_ClassID;  // "IVoiceOver", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // One queued line: the voice-over, its sample and whether a resolver named the sample.
+  struct Entry {
+    CObjectId voiceOver;
+    CObjectId sample;
+    bool resolved = false;
+  };
+  // The queue restarts with the ids (voice-over ids, or tags), sorted by priority when asked.
+  virtual void EnqueueVoiceOvers(const KIV::CGrowableArray<CObjectId>& ids, bool sort) = 0;
+  virtual void EnqueueVoiceOversByTag(const KIV::CGrowableArray<CObjectId>& tags, bool sort) = 0;
+  // The entry at the queue position; a null voice-over past the end.
+  virtual Entry GetCurrentEntry() const = 0;
+  virtual bool IsCurrentSkippable() const = 0;
+  virtual bool HasReachedCount(const CObjectId& voiceOver) const = 0;
+  virtual void Advance() = 0;
+  virtual bool HasPlayable() const = 0;
+  virtual void ResetCounters() = 0;
+  // Raises "StartVoiceOverSound" for the current entry; whether it did.
+  virtual bool PlayCurrent() = 0;
+  virtual void StopVoiceOver() = 0;
+  virtual void EnableHistory() = 0;
+  virtual void ClearHistory() = 0;
+  virtual void SetReferenceId(const CObjectId& id) = 0;
 };
 
 class IVoiceOverNameResolverModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IVoiceOverNameResolverModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The sample id a resolver's parts make; the null id for an unknown resolver.
+  virtual CObjectId ResolveName(const CObjectId& resolver, const CObjectId& context) = 0;
+  virtual void SetPlayerChoices(IPlayerChoices* choices) = 0;
+  virtual void SetInRaceResults(IInRaceResults* results) = 0;
 };
 
 class IGameAudioModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IGameAudioModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // "ENABLE_ENGINE_SOUNDS", "DISABLE_ENGINE_SOUNDS", "ENABLE_GAME_SOUNDS", "DISABLE_GAME_SOUNDS";
+  // false for any other command.
+  virtual bool HandleAudioCommand(const CObjectId& command) = 0;
 };
 
 class ICutSceneModule : public IModule {

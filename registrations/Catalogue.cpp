@@ -35,7 +35,7 @@ Row ClassIdentifier(const char* name, const ClassID* object, std::initializer_li
   return row;
 }
 
-Row ForcedMetadata(const char* name, KIV::Metadata::Class* const* kept, KIV::Metadata::Class* (*getter)(),
+Row ForcedMetadata(const char* name, const KIV::Metadata::Class* const* kept, KIV::Metadata::Class* (*getter)(),
                    const ClassID* classId, const char* metadataName) {
   Row row;
   row.kind = RowKind::kForcedMetadata;

@@ -55,7 +55,7 @@ struct Row {
   const char* name = "";
   const void* object = nullptr;
   std::vector<const ClassID*> parents;                  // class identifiers
-  KIV::Metadata::Class* const* kept = nullptr;          // forced metadata: the kept pointer
+  const KIV::Metadata::Class* const* kept = nullptr;    // forced metadata: the kept pointer (or array slot)
   KIV::Metadata::Class* (*getter)() = nullptr;          //   and the class's getter
   const ClassID* classId = nullptr;                     //   and the identifier it carries, if any
   const char* metadataName = nullptr;                   //   the class's reflected name, when not the row's
@@ -76,7 +76,7 @@ struct Table {
 Row Identifier(const char* name, const CObjectId* object, bool heldTwice = false);
 Row ClassIdentifier(const char* name, const ClassID* object, std::initializer_list<const ClassID*> parents);
 // metadataName: the name the reflected class carries in data where it differs from the code name.
-Row ForcedMetadata(const char* name, KIV::Metadata::Class* const* kept, KIV::Metadata::Class* (*getter)(),
+Row ForcedMetadata(const char* name, const KIV::Metadata::Class* const* kept, KIV::Metadata::Class* (*getter)(),
                    const ClassID* classId = nullptr, const char* metadataName = nullptr);
 Row Registration(const RegistryView* registry, const char* keyName, std::uint64_t key, std::uint64_t reported);
 Row LogContext(const char* path, const KIV::LogContext* object);

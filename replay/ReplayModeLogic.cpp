@@ -206,14 +206,16 @@ void ReplayModeLogic::RecordInterpolationFrame() {
   if ((Word() & kReplayPlayingForward) != 0 && m_pInterpolation != nullptr) m_pInterpolation->RecordFrame();
 }
 
+bool ReplayModeLogic::CheckAligned() {
+  if (!m_bAligned) m_bAligned = Phase() == 0;
+  return m_bAligned;
+}
+
 bool ReplayModeLogic::Step() {
   if (m_pMain == nullptr || m_pInterpolation == nullptr) return false;
   const KIV::uint32 w = Word();
   if ((w & kReplayRecording) != 0) {
-    if (!m_bAligned) {
-      m_bAligned = Phase() == 0;
-      if (!m_bAligned) return false;
-    }
+    if (!CheckAligned()) return false;
     m_pMain->RecordFrame();
     return false;
   }
@@ -250,12 +252,9 @@ void ReplayModeLogic::MemoryForwardStep() {
     m_pFront->SetRecordFrame(m_pFront->GetLastFrame() + 1);
     main.Seek(b);
   }
-  if (!m_bAligned) {
-    m_bAligned = Phase() == 0;
-    if (!m_bAligned) {
-      m_bHasMore = true;
-      return;
-    }
+  if (!CheckAligned()) {
+    m_bHasMore = true;
+    return;
   }
   const KIV::uint32 f = main.GetCurrentFrame();
   if (interpolation.GetLastFrame() == f) {
@@ -297,12 +296,9 @@ void ReplayModeLogic::StreamedForwardStep() {
     main.Seek(b);
     interpolation.RestartAt(b);
   }
-  if (!m_bAligned) {
-    m_bAligned = Phase() == 0;
-    if (!m_bAligned) {
-      m_bHasMore = true;
-      return;
-    }
+  if (!CheckAligned()) {
+    m_bHasMore = true;
+    return;
   }
   const KIV::uint32 f = main.GetCurrentFrame();
   if (m_pFront != nullptr && m_pFront->GetCurrentFrame() < f) {

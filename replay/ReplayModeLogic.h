@@ -138,6 +138,8 @@ class ReplayModeLogic : public ReplayModeInterface {
   // Replaces the bit from by the bit to when from is set.
   void Switch(KIV::uint32 from, KIV::uint32 to);
   KIV::uint32 Phase() const;
+  // Recording and playback start at the first step of a scheduler cycle: true from then on.
+  bool CheckAligned();
   void StepRaceToPhaseZero();
   bool Unpause();
   void Repause(bool wasPaused);

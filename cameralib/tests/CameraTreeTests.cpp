@@ -41,7 +41,12 @@ class TestManager : public CZL_CameraMng {
  public:
   TestManager() : CZL_CameraMng("TestCams", 0, nullptr) {}
   const curvelib::AbstractParametricCurve<KIV::GVector3>* GetTrackSpline() const override { return m_pTrack; }
+  bool GetTargetSwitchTransition(cameralib::CZL_BaseTarget*, SZL_SmoothTransition& transition) override {
+    transition.m_fDuration = 1.0f;
+    return m_bBlendTargets;
+  }
   const TestTrack* m_pTrack = nullptr;
+  bool m_bBlendTargets = false;
 };
 
 // Behaviours of the frame tests, added by hand to a camera: attach the view to a parent object, or
@@ -743,6 +748,27 @@ TEST_F(CameraTreeTest, FollowingAnObjectMakesItsTargetPendingAndApplyingItTellsT
   EXPECT_TRUE(manager.SetCustomTarget(CObjectId("StartLine"), &start));
   EXPECT_EQ(manager.FindCustomTarget(CObjectId("StartLine")), &start);
   EXPECT_EQ(manager.FindCustomTarget(CObjectId("Finish")), nullptr);
+}
+
+TEST_F(CameraTreeTest, AManagerThatBlendsTargetChangesCarriesTheViewOverToTheNewRider) {
+  manager.m_bBlendTargets = true;
+  AddProbe(nullptr, "Probe");
+  Build();
+  Frame();
+  probe::ScriptedTarget other;
+  other.Place(30.0f, 0.0f, 20.0f);
+  manager.GetCameraData().m_pPendingTarget = &other;
+  manager.ApplyPendingTarget();
+  const int cuts = Cuts();
+  for (int i = 0; i < 30; ++i) Frame();
+  const cameralib::SZL_CameraData& data = manager.GetCameraData();
+  EXPECT_EQ(Cuts(), cuts) << "a blended change of target is no cut";
+  EXPECT_TRUE(data.m_SmoothTransition.IsRunning());
+  EXPECT_GT(data.m_vPosition.x, 10.5f) << "on the way from the old rider";
+  EXPECT_LT(data.m_vPosition.x, 29.5f) << "to the new one";
+  for (int i = 0; i < 60; ++i) Frame();
+  EXPECT_FALSE(data.m_SmoothTransition.IsRunning());
+  EXPECT_NEAR(data.m_vPosition.x, 30.0f, 1e-4f);
 }
 
 // ---- frame interpolation ------------------------------------------------------------------------

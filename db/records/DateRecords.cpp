@@ -31,7 +31,6 @@ KIV::Metadata::Class* CDB_Weekday::GetMetadata() {
   });
 }
 
-namespace {
-[[maybe_unused]] const KIV::Metadata::Class* const g_DateRecordClasses[] = {CDB_Date::GetMetadata(),
+extern const KIV::Metadata::Class* const g_DateRecordClasses[];
+const KIV::Metadata::Class* const g_DateRecordClasses[] = {CDB_Date::GetMetadata(),
                                                                               CDB_Weekday::GetMetadata()};
-}  // namespace

@@ -190,9 +190,8 @@ KIV::Metadata::Class* ChampionshipContainer::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-namespace {
-[[maybe_unused]] const KIV::Metadata::Class* const g_ChampionshipClasses[] = {
+extern const KIV::Metadata::Class* const g_ChampionshipClasses[];
+const KIV::Metadata::Class* const g_ChampionshipClasses[] = {
     ChampionshipContainer::Config::GetMetadata(), ChampionshipContainer::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

@@ -96,10 +96,9 @@ KIV::Metadata::Class* EventPool::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-namespace {
-[[maybe_unused]] const KIV::Metadata::Class* const g_EventClasses[] = {
+extern const KIV::Metadata::Class* const g_EventClasses[];
+const KIV::Metadata::Class* const g_EventClasses[] = {
     EventContainer::EventParticipants::GetMetadata(), EventContainer::GetMetadata(), EventConfig::GetMetadata(),
     EventPool::EventContainerItem::GetMetadata(), EventPool::EventContainerItemList::GetMetadata(), EventPool::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

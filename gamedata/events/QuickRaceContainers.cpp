@@ -262,11 +262,10 @@ KIV::Metadata::Class* Race2Container::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-namespace {
 // Built before main, as every reflected class of the game data.
-[[maybe_unused]] const KIV::Metadata::Class* const g_QuickRaceClasses[] = {
+extern const KIV::Metadata::Class* const g_QuickRaceClasses[];
+const KIV::Metadata::Class* const g_QuickRaceClasses[] = {
     BaseQuickRaceContainer::GetMetadata(), QuickRaceContainer::GetMetadata(), Race1Container::GetMetadata(),
     Race2Container::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

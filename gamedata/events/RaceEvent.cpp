@@ -102,6 +102,10 @@ bool ContainsParticipant(const KIV::CGrowableArray<ParticipantId>& ids, const Pa
 
 }  // namespace
 
+// The tyre compounds by number, as the catalogue check reads them.
+const CObjectId* TyreCompoundIds();
+const CObjectId* TyreCompoundIds() { return kTyreCompounds; }
+
 RaceEvent::~RaceEvent() {
   Reset();
   ReleasedVehicles.Free();

@@ -230,12 +230,11 @@ ZEPH_TIMED_SESSION_CLASS(TimeAttackContainer, EventContainer::GetMetadata(), m_c
 #undef ZEPH_TIMED_SESSION_CLASS
 #pragma GCC diagnostic pop
 
-namespace {
 // Built before main, as every reflected class of the game data.
-[[maybe_unused]] const KIV::Metadata::Class* const g_TimedSessionClasses[] = {
+extern const KIV::Metadata::Class* const g_TimedSessionClasses[];
+const KIV::Metadata::Class* const g_TimedSessionClasses[] = {
     BaseFreeRaceContainer::GetMetadata(),       FreePracticeContainer::GetMetadata(),
     BaseQualifyingContainer::GetMetadata(),     UniqueQualifyingContainer::GetMetadata(),
     OLUniqueQualifyingContainer::GetMetadata(), TimeAttackContainer::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

@@ -31,9 +31,8 @@ KIV::Metadata::Class* OLCustomData::GetMetadata() {
   });
 }
 
-namespace {
-[[maybe_unused]] const KIV::Metadata::Class* const g_OnlineCustomClasses[] = {OlSelectedPilots::GetMetadata(),
+extern const KIV::Metadata::Class* const g_OnlineCustomClasses[];
+const KIV::Metadata::Class* const g_OnlineCustomClasses[] = {OlSelectedPilots::GetMetadata(),
                                                                               OLCustomData::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

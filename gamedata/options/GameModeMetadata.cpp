@@ -106,9 +106,8 @@ KIV::Metadata::Class* ChampionshipConfig::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-namespace {
-[[maybe_unused]] const KIV::Metadata::Class* const g_GameModeClasses[] = {
+extern const KIV::Metadata::Class* const g_GameModeClasses[];
+const KIV::Metadata::Class* const g_GameModeClasses[] = {
     QuickRaceConfig::GetMetadata(), RealEventsConfig::GetMetadata(), ChampionshipConfig::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

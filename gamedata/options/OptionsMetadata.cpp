@@ -109,9 +109,9 @@ KIV::Metadata::Class* UIPlayerSelections::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-namespace {
 // Built before main, as every reflected class of the game data.
-[[maybe_unused]] const KIV::Metadata::Class* const g_OptionClasses[] = {
+extern const KIV::Metadata::Class* const g_OptionClasses[];
+const KIV::Metadata::Class* const g_OptionClasses[] = {
     RaceOptions::GetMetadata(),
     RaceOptionsSettings::GetMetadata(),
     RaceOptionsContextSettingsSet::RaceOptionsContextSettings::GetMetadata(),
@@ -119,6 +119,5 @@ namespace {
     ParticipantStartingPos::GetMetadata(),
     PlayerChoice::GetMetadata(),
     UIPlayerSelections::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

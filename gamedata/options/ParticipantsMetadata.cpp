@@ -75,9 +75,9 @@ KIV::Metadata::Class* ParticipantsList::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-namespace {
 // Built before main, as every reflected class of the game data.
-[[maybe_unused]] const KIV::Metadata::Class* const g_ParticipantClasses[] = {
+extern const KIV::Metadata::Class* const g_ParticipantClasses[];
+const KIV::Metadata::Class* const g_ParticipantClasses[] = {
     ParticipantAddOn::GetMetadata(),
     VehicleInfoAddOn::GetMetadata(),
     DefaultVehicleInfoAddOn::GetMetadata(),
@@ -85,6 +85,5 @@ namespace {
     Participant::GetMetadata(),
     ParticipantsList::ParticipantPairStruct::GetMetadata(),
     ParticipantsList::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

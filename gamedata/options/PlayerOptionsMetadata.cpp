@@ -97,12 +97,11 @@ KIV::Metadata::Class* Options::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-namespace {
 // Built before main, as every reflected class of the game data.
-[[maybe_unused]] const KIV::Metadata::Class* const g_PlayerOptionClasses[] = {
+extern const KIV::Metadata::Class* const g_PlayerOptionClasses[];
+const KIV::Metadata::Class* const g_PlayerOptionClasses[] = {
     Options::SoundOptions::GetMetadata(), Options::WheelOptions::GetMetadata(), Options::VideoOptions::GetMetadata(),
     Options::RidingHelps::GetMetadata(),  Options::PlayerOptions::GetMetadata(), Options::GetMetadata(),
 };
-}  // namespace
 
 }  // namespace GameData

@@ -36,13 +36,12 @@ KIV::Metadata::Class* WeatherConditions::GetMetadata() {
   });
 }
 
-namespace {
 // Built before main, as every reflected class of the game data.
-[[maybe_unused]] const KIV::Metadata::Class* const g_WeatherClasses[] = {
+extern const KIV::Metadata::Class* const g_WeatherClasses[];
+const KIV::Metadata::Class* const g_WeatherClasses[] = {
     WeatherConditions::WeatherData::GetMetadata(),
     WeatherConditions::TimePeriodWeatherPair::GetMetadata(),
     WeatherConditions::GetMetadata(),
 };
-}  // namespace
 
 }  // namespace GameData

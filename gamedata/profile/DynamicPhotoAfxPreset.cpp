@@ -40,9 +40,8 @@ KIV::Metadata::Class* DynamicPhotoAfxPresetAddon::GetMetadata() {
   });
 }
 
-namespace {
-[[maybe_unused]] const KIV::Metadata::Class* const g_PhotoPresetClasses[] = {
+extern const KIV::Metadata::Class* const g_PhotoPresetClasses[];
+const KIV::Metadata::Class* const g_PhotoPresetClasses[] = {
     DynamicPhotoAfxPreset::GetMetadata(), DynamicPhotoAfxPresetAddon::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

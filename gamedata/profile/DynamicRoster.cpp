@@ -90,9 +90,8 @@ KIV::Metadata::Class* DynamicRosterAddon::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-namespace {
-[[maybe_unused]] const KIV::Metadata::Class* const g_DynamicRosterClasses[] = {
+extern const KIV::Metadata::Class* const g_DynamicRosterClasses[];
+const KIV::Metadata::Class* const g_DynamicRosterClasses[] = {
     DynamicRosterItem::GetMetadata(), DynamicRoster::GetMetadata(), DynamicRosterAddon::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

@@ -142,10 +142,9 @@ KIV::Metadata::Class* PhantomDataSlots::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-namespace {
-[[maybe_unused]] const KIV::Metadata::Class* const g_PhantomSlotClasses[] = {
+extern const KIV::Metadata::Class* const g_PhantomSlotClasses[];
+const KIV::Metadata::Class* const g_PhantomSlotClasses[] = {
     PhantomDataSlots::Header::GetMetadata(), PhantomDataSlots::PhantomDataStruct::GetMetadata(),
     PhantomDataSlots::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

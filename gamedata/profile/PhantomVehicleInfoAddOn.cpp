@@ -22,8 +22,7 @@ KIV::Metadata::Class* PhantomVehicleInfoAddOn::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-namespace {
-[[maybe_unused]] const KIV::Metadata::Class* const g_PhantomAddOnClasses[] = {PhantomVehicleInfoAddOn::GetMetadata()};
-}  // namespace
+extern const KIV::Metadata::Class* const g_PhantomAddOnClasses[];
+const KIV::Metadata::Class* const g_PhantomAddOnClasses[] = {PhantomVehicleInfoAddOn::GetMetadata()};
 
 }  // namespace GameData

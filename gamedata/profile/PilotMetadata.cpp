@@ -40,9 +40,8 @@ KIV::Metadata::Class* DynamicPilot::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-namespace {
 // Built before main, as every reflected class of the game data.
-[[maybe_unused]] const KIV::Metadata::Class* const g_PilotClasses[] = {DynamicPilot::GetMetadata()};
-}  // namespace
+extern const KIV::Metadata::Class* const g_PilotClasses[];
+const KIV::Metadata::Class* const g_PilotClasses[] = {DynamicPilot::GetMetadata()};
 
 }  // namespace GameData

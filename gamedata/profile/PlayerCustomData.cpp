@@ -73,10 +73,9 @@ KIV::Metadata::Class* DynamicDate::GetMetadata() {
   });
 }
 
-namespace {
-[[maybe_unused]] const KIV::Metadata::Class* const g_PlayerRecordClasses[] = {
+extern const KIV::Metadata::Class* const g_PlayerRecordClasses[];
+const KIV::Metadata::Class* const g_PlayerRecordClasses[] = {
     LastUploadRecord::GetMetadata(), PlayerUploadedRecords::GetMetadata(), PlayerCustomData::GetMetadata(),
     PilotTuple::GetMetadata(), DynamicDate::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

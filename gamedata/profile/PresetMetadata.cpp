@@ -49,10 +49,9 @@ KIV::Metadata::Class* DynamicPresetAddon::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-namespace {
-[[maybe_unused]] const KIV::Metadata::Class* const g_PresetClasses[] = {
+extern const KIV::Metadata::Class* const g_PresetClasses[];
+const KIV::Metadata::Class* const g_PresetClasses[] = {
     CustomIdealSettingPair::GetMetadata(), DynamicPreset::DynamicPresetData::GetMetadata(), DynamicPreset::GetMetadata(),
     DynamicPresetAddon::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

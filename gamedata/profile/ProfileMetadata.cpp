@@ -72,10 +72,9 @@ KIV::Metadata::Class* MyZEProfileData::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-namespace {
 // Built before main, as every reflected class of the game data.
-[[maybe_unused]] const KIV::Metadata::Class* const g_ProfileClasses[] = {
+extern const KIV::Metadata::Class* const g_ProfileClasses[];
+const KIV::Metadata::Class* const g_ProfileClasses[] = {
     UnlockableItem::GetMetadata(), XPStats::GetMetadata(), XPEarned::GetMetadata(), MyZEProfileData::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

@@ -97,10 +97,9 @@ KIV::Metadata::Class* VoiceOverData::GetMetadata() {
   });
 }
 
-namespace {
-[[maybe_unused]] const KIV::Metadata::Class* const g_VoiceOverClasses[] = {
+extern const KIV::Metadata::Class* const g_VoiceOverClasses[];
+const KIV::Metadata::Class* const g_VoiceOverClasses[] = {
     VoiceOverItem::GetMetadata(),          MainMenuVoiceOverData::GetMetadata(), CareerVoiceOverData::GetMetadata(),
     TrackPreviewVoiceOverData::GetMetadata(), CutSceneVoiceOverData::GetMetadata(), VoiceOverData::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

@@ -240,14 +240,13 @@ KIV::Metadata::Class* EventHistory::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-namespace {
-[[maybe_unused]] const KIV::Metadata::Class* const g_HistoryClasses[] = {
+extern const KIV::Metadata::Class* const g_HistoryClasses[];
+const KIV::Metadata::Class* const g_HistoryClasses[] = {
     EventHistoryItem::GetMetadata(),        RaceHistoryItemBase::GetQuickRaceMetadata(),
     RaceHistoryItemBase::GetBaseQualifyingMetadata(), RaceHistoryItemBase::GetBaseFreeRaceMetadata(),
     UniqueQualifyingHistoryItem::GetMetadata(), FreePracticeHistoryItem::GetMetadata(),
     Race1HistoryItem::GetMetadata(),        Race2HistoryItem::GetMetadata(),
     WeekendHistoryItem::GetMetadata(),      EventHistory::ItemRepositoryRow::GetMetadata(),
     EventHistory::HistoryRow::GetMetadata(), EventHistory::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

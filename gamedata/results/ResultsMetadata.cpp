@@ -141,15 +141,14 @@ KIV::Metadata::Class* LapResults::GetMetadata() {
   });
 }
 
-namespace {
 // Built before main, as every reflected class of the game data.
-[[maybe_unused]] const KIV::Metadata::Class* const g_ResultClasses[] = {
+extern const KIV::Metadata::Class* const g_ResultClasses[];
+const KIV::Metadata::Class* const g_ResultClasses[] = {
     ItemResults::GetMetadata(),          QuickRaceItemResults::GetMetadata(),  Race1ItemResults::GetMetadata(),
     Race2ItemResults::GetMetadata(),     BaseQualifyingItemResults::GetMetadata(),
     UniqueQualifyingItemResults::GetMetadata(), BaseFreeRaceItemResults::GetMetadata(),
     FreePracticeItemResults::GetMetadata(), TimeAttackItemResults::GetMetadata(), ChampItemResults::GetMetadata(),
     WeekendItemResults::GetMetadata(),   EventResult::GetMetadata(),           SectorTime::GetMetadata(),
     LapResults::GetMetadata()};
-}  // namespace
 
 }  // namespace GameData

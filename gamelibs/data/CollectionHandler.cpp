@@ -5,6 +5,15 @@
 #include "gamelibs/data/MetaProfiler.h"
 #include "genericlib/meta/MakeProperty.h"
 #include "kiv/meta/Instancer.h"
+#include "kiv/core/LogContext.h"
+#include "gamelibs/GameLibraryLogs.h"
+
+namespace {
+// The utilities' log; built at start-up, read by nothing yet.
+const KIV::LogContext g_kivUtilsLog("/LIBS/KIVUtils");
+}  // namespace
+
+const KIV::LogContext& KivUtilsLog() { return g_kivUtilsLog; }
 
 namespace KIVUtilities {
 
@@ -81,5 +90,6 @@ KIV::Metadata::Class* MetaProfiler::GetMetadata() {
 #pragma GCC diagnostic pop
 
 // Start-up objects of the profiler record.
-static const KIV::Metadata::Class* const g_forcedProfilerClasses[] = {MetaProfiler::ProfileItem::GetMetadata(),
+extern const KIV::Metadata::Class* const g_forcedProfilerClasses[];
+const KIV::Metadata::Class* const g_forcedProfilerClasses[] = {MetaProfiler::ProfileItem::GetMetadata(),
                                                                       MetaProfiler::GetMetadata()};

@@ -27,6 +27,15 @@
 #include "libxml/tree.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
+#include "gamelibs/GameLibraryLogs.h"
+
+const KIV::LogContext& LayeredDataLog() {
+  static const KIV::LogContext log("/LIBS/LAYERED_DATA");
+  return log;
+}
+
+// Built at start-up with the other log contexts.
+[[maybe_unused]] static const KIV::LogContext& g_layeredDataLogAtStartUp = LayeredDataLog();
 
 namespace LayeredData {
 
@@ -36,8 +45,7 @@ using KIV::Metadata::Property;
 namespace {
 
 const KIV::LogContext& Log() {
-  static const KIV::LogContext log("/LIBS/LAYERED_DATA");
-  return log;
+  return ::LayeredDataLog();
 }
 
 constexpr int kNameSize = 1024;        // property names, wide
@@ -1205,7 +1213,8 @@ void* DataManager::ApplyLayerByName(CObjectId name, const Class* cls, void* targ
 namespace LayeredData {
 
 // Start-up objects: the layout and content classes exist before anything reads a layout.
-static const KIV::Metadata::Class* const g_forcedLayeredDataClasses[] = {
+extern const KIV::Metadata::Class* const g_forcedLayeredDataClasses[];
+const KIV::Metadata::Class* const g_forcedLayeredDataClasses[] = {
     DataContent::GetMetadata(), DataContent::ApplyOptions::GetMetadata(), DataLayer::Config::GetMetadata(),
     DataManager::LayerConfig::GetMetadata(), DataManager::ExternalFileEntry::GetMetadata()};
 

@@ -60,5 +60,6 @@ Class* TunableLocatedEventParams::GetMetadata() {
 #pragma GCC diagnostic pop
 
 // Start-up objects: the event parameter classes exist before any event is raised.
-static const Class* const g_forcedLocatedEventClasses[] = {
+extern const KIV::Metadata::Class* const g_forcedLocatedEventClasses[];
+const KIV::Metadata::Class* const g_forcedLocatedEventClasses[] = {
     LocatedEventParams::GetMetadata(), LocatedEventRemoveParams::GetMetadata(), TunableLocatedEventParams::GetMetadata()};

@@ -12,12 +12,20 @@
 #include "kiv/meta/Enum.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "kiv/render/RenderObjects.h"
+#include "gamelibs/GameLibraryLogs.h"
+
+const KIV::LogContext& SceneTargetManagerLog() {
+  static const KIV::LogContext log("/Game/SceneTargetManager");
+  return log;
+}
+
+// Built at start-up with the other log contexts.
+[[maybe_unused]] static const KIV::LogContext& g_sceneTargetManagerLogAtStartUp = SceneTargetManagerLog();
 
 namespace {
 
 const KIV::LogContext& Log() {
-  static const KIV::LogContext log("/Game/SceneTargetManager");
-  return log;
+  return ::SceneTargetManagerLog();
 }
 
 constexpr const char* kRegistryPrefix = "SceneStateList.CameraTargetManager.";

@@ -25,6 +25,16 @@ constexpr float kToggleCooldown = 1.0f;
 constexpr float kRotationSpeed = 0.3f;
 constexpr float kMovementSpeed = 0.03f;
 
+}  // namespace
+
+// The grabber's commands, as the catalogue check reads them.
+const CObjectId* EnGrabberCommandIds(int index) {
+  const CObjectId* commands[] = {&kToggleCommand, &kFastCommand, &kFasterCommand};
+  return index >= 0 && index < 3 ? commands[index] : nullptr;
+}
+
+namespace {
+
 void ToMatrix(const float* values, KIV::GMatrix& out) { std::memcpy(out.m, values, sizeof out.m); }
 
 bool CommandHeld(const KIV::CInputManager* input, const CObjectId& command) {

@@ -14,13 +14,27 @@
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Instancer.h"
 #include "kiv/render/World.h"
+#include "gamelibs/GameLibraryLogs.h"
+
+const KIV::LogContext& ResourcesManagerLog() {
+  static const KIV::LogContext log("/GAME3D/RESOURCES/RESOURCES_MANAGER");
+  return log;
+}
+
+const KIV::LogContext& ResourcesCreationTimeLog() {
+  static const KIV::LogContext log("/GAME3D/RESOURCES/RESOURCES_MANAGER_CREATION_TIME");
+  return log;
+}
+
+// Built at start-up with the other log contexts.
+[[maybe_unused]] static const KIV::LogContext& g_resourcesManagerLogAtStartUp = ResourcesManagerLog();
+[[maybe_unused]] static const KIV::LogContext& g_resourcesCreationTimeLogAtStartUp = ResourcesCreationTimeLog();
 
 namespace ResourceManagement {
 
 namespace {
 const KIV::LogContext& ManagerLog() {
-  static const KIV::LogContext log("/GAME3D/RESOURCES/RESOURCES_MANAGER");
-  return log;
+  return ::ResourcesManagerLog();
 }
 
 

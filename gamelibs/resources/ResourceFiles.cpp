@@ -81,7 +81,8 @@ KIV::Metadata::Class* ResourceListMetadata::GetMetadata() {
 #pragma GCC diagnostic pop
 
 // Start-up objects: the classes of the resource lists exist before anything reads a list.
-static const KIV::Metadata::Class* const g_forcedResourceListClasses[] = {
+extern const KIV::Metadata::Class* const g_forcedResourceListClasses[];
+const KIV::Metadata::Class* const g_forcedResourceListClasses[] = {
     ResourceAttribute::GetMetadata(), FileDescriptor::GetMetadata(), ResourceComponent::GetMetadata(),
     ResourceMetadata::GetMetadata(), ResourceListMetadata::GetMetadata()};
 

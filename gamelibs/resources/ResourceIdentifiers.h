@@ -40,5 +40,9 @@ inline constexpr CObjectId kTransfer{"Transfer"};
 inline constexpr CObjectId kLoadTxtInSystemMemory{"LoadTxtInSystemMemory"};
 inline constexpr CObjectId kSwitchTexture{"SwitchTexture"};
 
+// Entities of the graphic-asset descriptions of loaded objects.
+inline constexpr CObjectId kGraphicConfig{"GraphicConfig"};
+inline constexpr CObjectId kBehaviourConfig{"BehaviourConfig"};
+
 }  // namespace Ids
 }  // namespace ResourceManagement

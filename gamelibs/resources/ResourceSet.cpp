@@ -50,7 +50,8 @@ KIV::Metadata::Class* SetMetadata::GetMetadata() {
 #pragma GCC diagnostic pop
 
 // Start-up objects: the set-file classes exist before anything reads a set file.
-static const KIV::Metadata::Class* const g_forcedSetClasses[] = {
+extern const KIV::Metadata::Class* const g_forcedSetClasses[];
+const KIV::Metadata::Class* const g_forcedSetClasses[] = {
     ResourceInSetMetadata::GetMetadata(), ResourceSetMetadata::GetMetadata(), OperationMetadata::GetMetadata(),
     SetMetadata::GetMetadata()};
 

@@ -8,13 +8,21 @@
 #include "genericlib/PathHelpers.h"
 #include "genericlib/ini/ZL_IniFile.h"
 #include "kiv/core/LogContext.h"
+#include "gamelibs/GameLibraryLogs.h"
+
+const KIV::LogContext& Game3dResourcesLog() {
+  static const KIV::LogContext log("/GAME3D/RESOURCES");
+  return log;
+}
+
+// Built at start-up with the other log contexts.
+[[maybe_unused]] static const KIV::LogContext& g_game3dResourcesLogAtStartUp = Game3dResourcesLog();
 
 namespace ResourceManagement {
 
 namespace {
 const KIV::LogContext& SceneLog() {
-  static const KIV::LogContext log("/GAME3D/RESOURCES");
-  return log;
+  return ::Game3dResourcesLog();
 }
 
 void CopyCut(char* out, const char* text, int capacity) {

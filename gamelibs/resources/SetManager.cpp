@@ -12,15 +12,18 @@
 #include "kiv/engine/Engine.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Instancer.h"
+#include "gamelibs/GameLibraryLogs.h"
+
+KIV::LogContext& SetManagerLog() {
+  static KIV::LogContext s_log("/GAME3D/RESOURCES/SET_MANAGER");
+  return s_log;
+}
 
 namespace ResourceManagement {
 
 namespace {
 
-KIV::LogContext& SetLog() {
-  static KIV::LogContext s_log("/GAME3D/RESOURCES/SET_MANAGER");
-  return s_log;
-}
+KIV::LogContext& SetLog() { return ::SetManagerLog(); }
 
 const CObjectId kCacheBehaviour("Cache");
 

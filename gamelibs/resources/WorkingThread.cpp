@@ -7,10 +7,14 @@
 
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/core/TString.h"
+#include "gamelibs/GameLibraryLogs.h"
 
 // Start-up objects of this unit.
 static const KIV::LogContext g_workingThreadLog("/WorkingThread");
 static const KIV::TString<char> g_workingThreadName("WorkingThread");
+
+const KIV::LogContext& WorkingThreadLog() { return g_workingThreadLog; }
+const KIV::TString<char>& WorkingThreadName() { return g_workingThreadName; }
 
 WorkBase::~WorkBase() = default;
 void WorkBase::OnFailure() {}

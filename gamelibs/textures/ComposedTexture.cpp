@@ -21,12 +21,20 @@
 #include "kiv/threads/ThreadManager.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
+#include "gamelibs/GameLibraryLogs.h"
+
+const KIV::LogContext& ComposedTextureLog() {
+  static const KIV::LogContext log("/ComposedTexture");
+  return log;
+}
+
+// Built at start-up with the other log contexts.
+[[maybe_unused]] static const KIV::LogContext& g_composedTextureLogAtStartUp = ComposedTextureLog();
 
 namespace {
 
 const KIV::LogContext& ComposerLog() {
-  static const KIV::LogContext log("/ComposedTexture");
-  return log;
+  return ::ComposedTextureLog();
 }
 
 constexpr KIV::uint32 kTargetTextureClass = 0x5DF033FBu;

@@ -16,12 +16,20 @@
 #include "kiv/render/World.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
+#include "gamelibs/GameLibraryLogs.h"
+
+const KIV::LogContext& GfxFontLog() {
+  static const KIV::LogContext log("/UI/FONTS");
+  return log;
+}
+
+// Built at start-up with the other log contexts.
+[[maybe_unused]] static const KIV::LogContext& g_gfxFontLogAtStartUp = GfxFontLog();
 
 namespace {
 
 const KIV::LogContext& FontLog() {
-  static const KIV::LogContext log("/UI/FONTS");
-  return log;
+  return ::GfxFontLog();
 }
 
 // ".dds" textures of the fonts are loaded with the options of the game's font pages.

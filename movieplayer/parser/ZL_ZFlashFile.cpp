@@ -146,6 +146,20 @@ void CZL_ZFlashFile::Close() {
   ReleaseSharedFiles();
 }
 
+void CZL_ZFlashFile::Release() {
+  if (m_bPreloaded == 0) {
+    delete this;
+    return;
+  }
+  Restart();
+  StopSounds();
+  ReleaseActions();
+  m_bModal = 0;
+  m_bFrozen = 0;
+  m_bNavigationLock = 0;
+  ReleaseSharedFiles();
+}
+
 void CZL_ZFlashFile::SetHeaderValues(const Kzf::Header& header) {
   m_fFrameRate = header.frameRate;
   m_uFrameCount = header.frameCount;

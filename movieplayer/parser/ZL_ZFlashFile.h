@@ -126,9 +126,29 @@ class CZL_ZFlashFile : public IDrawable2D {
   void SetLoading(bool on) { m_bLoading = on ? 1 : 0; }
   bool IsPreloaded() const { return m_bPreloaded != 0; }
   void SetPreloaded(bool on) { m_bPreloaded = on ? 1 : 0; }
+  void SetReleaseCharacters(bool on) { m_bReleaseCharacters = on ? 1 : 0; }
   KIV::int32 GetLayer() const { return m_iLayer; }
   KIV::int32 GetSublayer() const { return m_iSublayer; }
   const KIV::CObjectId& GetRendererId() const { return m_rendererId; }
+  void SetLayer(KIV::int32 layer, KIV::int32 sublayer) {
+    m_iLayer = layer;
+    m_iSublayer = sublayer;
+  }
+  void SetRendererId(const KIV::CObjectId& id) { m_rendererId = id; }
+  bool IsModal() const { return m_bModal != 0; }
+  void SetModal(bool on) { m_bModal = on ? 1 : 0; }
+  void SetActive(bool on) { m_bActive = on ? 1 : 0; }
+  // The lock byte of the movie's navigation: set while a modal movie above holds the input.
+  KIV::uint8 GetNavigationLock() const { return m_bNavigationLock; }
+  void SetNavigationLock(KIV::uint8 value) { m_bNavigationLock = value; }
+  // No frame is pending any more; the next update starts over from the accumulator.
+  void StopFrameProcessing() {
+    m_bFramePending = 0;
+    m_dAccumulator = 0.0;
+  }
+  // After the player closed it: a movie that is not preloaded is destroyed; a preloaded one is
+  // rewound (restarted, its imports released, neither modal nor frozen) so that it opens again.
+  void Release();
 
  private:
   // Open's steps before and after the file is read.
@@ -173,6 +193,7 @@ class CZL_ZFlashFile : public IDrawable2D {
   KIV::CObjectId m_rendererId;
   KIV::uint8 m_bFramePending = 0;
   KIV::uint8 m_bModal = 0;
+  KIV::uint8 m_bNavigationLock = 0;
   KIV::int32 m_iSharedRefCount = 0;
   KIV::uint8 m_bLoading = 0;
   KIV::CGrowableArray<CZL_ZFlashFile*> m_imported;

@@ -6,6 +6,13 @@
 
 #include <cstring>
 
+#include "genericlib/events/EventRegistry.h"
+#include "genericlib/math/GColor.h"
+#include "genericlib/qa/OfficialQAMode.h"
+#include "movieplayer/display/ZL_ZDisplayList.h"
+#include "movieplayer/player/ZL_ZPlayerCfg.h"
+#include "ui/render/MT_Renderer.h"
+
 #include "gamelibs/util/PathCompare.h"
 #include "genericlib/text/TextLib.h"
 #include "kiv/engine/Engine.h"
@@ -17,6 +24,7 @@
 
 namespace {
 bool g_asyncTextureLoading = false;
+float g_fixedFrameTime = 0.0f;
 
 // The name with "/" turned into "\"; false when it is longer than a path may be.
 bool NormalisePath(const char* name, char* out) {
@@ -25,13 +33,38 @@ bool NormalisePath(const char* name, char* out) {
   for (std::size_t i = 0; i <= length; ++i) out[i] = name[i] == '/' ? '\\' : name[i];
   return true;
 }
+
+constexpr const char* kShowEvent = "FlashFile/Show";
+constexpr const char* kHideEvent = "FlashFile/Hide";
+constexpr const char* kStartFadeEvent = "UI/StartFade";
+constexpr float kStartFadeTime = 0.1f;
+
+void FireName(EventRegistry::EventNode* node, const char* name) {
+  if (node == nullptr) return;
+  const char* value = name;
+  node->Fire(nullptr, &value);
+}
+
+// Ascending layer, then sublayer, then file number.
+bool OpensBefore(const CZL_ZFlashFile* a, const CZL_ZFlashFile* b) {
+  if (a->GetLayer() != b->GetLayer()) return a->GetLayer() < b->GetLayer();
+  if (a->GetSublayer() != b->GetSublayer()) return a->GetSublayer() < b->GetSublayer();
+  return a->GetFileNumber() < b->GetFileNumber();
+}
 }  // namespace
+
+float CZL_ZPlayer::GetFixedFrameTime() { return g_fixedFrameTime; }
+void CZL_ZPlayer::SetFixedFrameTime(float seconds) { g_fixedFrameTime = seconds > 0.0f && seconds < 1.0f ? seconds : 0.0f; }
 
 void CZL_ZPlayer::SetAsyncTextureLoading(bool on) { g_asyncTextureLoading = on; }
 bool CZL_ZPlayer::IsAsyncTextureLoading() { return g_asyncTextureLoading; }
 
 CZL_ZPlayer::CZL_ZPlayer(KIV::CEngine* engine) : m_pEngine(engine) {
   m_shared.Reserve(16);
+  m_closing.Reserve(8);
+  m_locks.reserve(16);
+  m_fader.SetColour(0xFF000000u);
+  m_fader.SetExponent(1.0f);
   TextLib::SetTextFolder("Text\\");
   KIV::CRenderDevice* device = engine != nullptr ? engine->GetRenderDevice() : nullptr;
   if (device == nullptr) device = KIV::CRenderDevice::GetDefault();
@@ -49,9 +82,28 @@ CZL_ZPlayer::CZL_ZPlayer(KIV::CEngine* engine) : m_pEngine(engine) {
       ZPlayerLog().Info("the 2D manager is made with its %d renderers", m_p2dManager->GetRendererCount());
     }
   }
+  if (EventRegistry* registry = EventRegistry::GetInstance()) {
+    m_pShowNode = registry->AcquireNode(kShowEvent, 0, false);
+    m_pHideNode = registry->AcquireNode(kHideEvent, 0, false);
+  }
+  if (IsOfficialQAMode(true)) {
+    float fixed = 0.0f;
+    DebugIni.GetReal("FLINX_DEBUG", "FIX_DELTA_TIME", fixed);
+    SetFixedFrameTime(fixed);
+  }
+  m_fadeHandler.Subscribe(kStartFadeEvent);
+  m_fadeHandler.Bind(this, &CZL_ZPlayer::OnStartFade);
 }
 
 CZL_ZPlayer::~CZL_ZPlayer() {
+  m_fadeHandler.Bind(nullptr, &CZL_ZPlayer::OnStartFade);
+  // The open movies close as those that finish in a frame do; then the preloaded ones go.
+  while (!m_open.IsEmpty()) {
+    CZL_ZFlashFile* file = m_open[0];
+    RemoveOpenFile(file);
+    FinishClose(file);
+  }
+  while (!m_preloaded.empty()) UnloadFromMemory(m_preloaded.front().id);
   // The texture managers of the movies and of the player tell the loader when they go, so the
   // loader is deleted after them.
   while (!m_shared.IsEmpty()) {
@@ -69,6 +121,276 @@ CZL_ZPlayer::~CZL_ZPlayer() {
     // The engine lets the manager go at its next synchronisation point; the helper holds it until then.
     if (m_pEngine != nullptr) KIV::CThreadWorldHelper<KIV::SWorldHelper>::Post(m_p2dManager, m_pEngine, 0);
     KIV::SafeRelease(m_p2dManager);
+  }
+  if (EventRegistry* registry = EventRegistry::GetInstance()) {
+    if (m_pShowNode != nullptr) registry->ReleaseNode(m_pShowNode);
+    if (m_pHideNode != nullptr) registry->ReleaseNode(m_pHideNode);
+  }
+  m_pShowNode = m_pHideNode = nullptr;
+}
+
+KIV::int32 CZL_ZPlayer::OpenFlashFile(const char* name, bool modal, KIV::int32 layer, KIV::int32 sublayer,
+                                      const KIV::CObjectId& renderer) {
+  char path[kMaxPathLength + 1];
+  if (name == nullptr || !NormalisePath(name, path)) {
+    ZPlayerLog().Error("a movie name is longer than %d characters and is not opened", kMaxPathLength);
+    return 0;
+  }
+  CZL_ZFlashFile* file = nullptr;
+  for (const PreloadRecord& record : m_preloaded) {
+    if (IsOpen(record.file) || !ComparePathsNoCase(record.file->GetName(), path)) continue;
+    file = record.file;
+    file->SetFileNumber(m_iNextFileNumber++);
+    break;
+  }
+  if (file == nullptr) {
+    file = new CZL_ZFlashFile(this, m_iNextFileNumber);
+    if (!file->Open(path)) {
+      ZPlayerLog().Error("%s cannot be opened", path);
+      delete file;
+      return 0;
+    }
+    ++m_iNextFileNumber;
+  }
+  for (IFileObserver* observer : m_observers) observer->OnFileOpened(file);
+  file->SetLayer(layer, sublayer);
+  file->SetRendererId(renderer);
+  file->SetModal(modal);
+  // Views attach here once they exist; until then navigation starts without one.
+  file->SetNavigationLock(0);
+  file->SetActive(true);
+  FireName(m_pShowNode, file->GetName());
+  InsertOpenFile(file);
+  if (m_p2dManager != nullptr) m_p2dManager->AddToDrawList(file, renderer, layer, sublayer);
+  UpdateInputLocks(file);
+  return file->GetFileNumber();
+}
+
+CZL_ZFlashFile* CZL_ZPlayer::FindFlashFileById(KIV::int32 number) const {
+  for (CZL_ZFlashFile* file : m_open) {
+    if (file->GetFileNumber() == number) return file;
+  }
+  return nullptr;
+}
+
+void CZL_ZPlayer::CloseFlashFile(KIV::int32 number) {
+  CZL_ZFlashFile* file = FindFlashFileById(number);
+  if (file == nullptr) return;
+  ReleaseModalFile(file);
+  RemoveOpenFile(file);
+  FinishClose(file);
+}
+
+void CZL_ZPlayer::SetFileLayer(CZL_ZFlashFile* file, KIV::int32 layer, KIV::int32 sublayer) {
+  if (file == nullptr || (file->GetLayer() == layer && file->GetSublayer() == sublayer)) return;
+  const int index = m_open.Find(file);
+  if (index >= 0) m_open.EraseAt(index);
+  file->SetLayer(layer, sublayer);
+  if (index >= 0) InsertOpenFile(file);
+}
+
+void CZL_ZPlayer::SetFileRenderer(CZL_ZFlashFile* file, const KIV::CObjectId& renderer) {
+  if (file == nullptr) return;
+  if (m_p2dManager != nullptr) m_p2dManager->MoveToDrawList(file, renderer);
+  file->SetRendererId(renderer);
+}
+
+bool CZL_ZPlayer::IsOpen(const CZL_ZFlashFile* file) const {
+  for (const CZL_ZFlashFile* open : m_open) {
+    if (open == file) return true;
+  }
+  return false;
+}
+
+void CZL_ZPlayer::InsertOpenFile(CZL_ZFlashFile* file) {
+  int index = 0;
+  while (index < m_open.Count() && OpensBefore(m_open[index], file)) ++index;
+  if (index < m_open.Count() && m_open[index] == file) return;
+  m_open.Insert(index, file);
+}
+
+void CZL_ZPlayer::RemoveOpenFile(CZL_ZFlashFile* file) {
+  if (m_p2dManager != nullptr) m_p2dManager->RemoveFromDrawLists(file);
+  const int index = m_open.Find(file);
+  if (index >= 0) {
+    FireName(m_pHideNode, file->GetName());
+    m_open.EraseAt(index);
+  }
+  ForgetFileLock(file);
+  if (m_pModalFile == file) ReleaseModalFile(file);
+}
+
+void CZL_ZPlayer::FinishClose(CZL_ZFlashFile* file) {
+  // The view's Close comes first once views exist.
+  file->StopFrameProcessing();
+  file->Release();
+}
+
+void CZL_ZPlayer::LockFileInput(CZL_ZFlashFile* file) {
+  m_locks.push_back({file, file->GetNavigationLock()});
+  file->SetNavigationLock(1);
+}
+
+void CZL_ZPlayer::LockOtherFiles(CZL_ZFlashFile* file) {
+  for (CZL_ZFlashFile* open : m_open) {
+    if (open != file) LockFileInput(open);
+  }
+}
+
+void CZL_ZPlayer::UnlockFileInput(CZL_ZFlashFile* file) {
+  for (std::size_t i = 0; i < m_locks.size(); ++i) {
+    if (m_locks[i].file != file) continue;
+    if (file->GetNavigationLock() != 0) file->SetNavigationLock(m_locks[i].saved);
+    m_locks.erase(m_locks.begin() + static_cast<std::ptrdiff_t>(i));
+    return;
+  }
+}
+
+void CZL_ZPlayer::UnlockAllFiles() {
+  // Latest first, so that a movie locked twice gets back the byte it had before the first lock.
+  for (std::size_t i = m_locks.size(); i-- > 0;) {
+    if (m_locks[i].file->GetNavigationLock() != 0) m_locks[i].file->SetNavigationLock(m_locks[i].saved);
+  }
+  m_locks.clear();
+}
+
+void CZL_ZPlayer::ClearInputLocks() { UnlockAllFiles(); }
+
+void CZL_ZPlayer::ForgetFileLock(CZL_ZFlashFile* file) {
+  for (std::size_t i = m_locks.size(); i-- > 0;) {
+    if (m_locks[i].file == file) m_locks.erase(m_locks.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
+void CZL_ZPlayer::UpdateInputLocks(CZL_ZFlashFile* file) {
+  if (file->IsModal()) {
+    if (m_pModalFile == nullptr) {
+      LockOtherFiles(file);
+      m_pModalFile = file;
+    } else if (file->GetLayer() >= m_pModalFile->GetLayer() && file->GetSublayer() >= m_pModalFile->GetSublayer()) {
+      LockFileInput(m_pModalFile);
+      m_pModalFile = file;
+    } else {
+      LockFileInput(file);
+    }
+  } else if (m_pModalFile != nullptr) {
+    LockFileInput(file);
+  }
+}
+
+CZL_ZFlashFile* CZL_ZPlayer::FindTopModalFile(const CZL_ZFlashFile* except) const {
+  for (int i = m_open.Count() - 1; i >= 0; --i) {
+    if (m_open[i] != except && m_open[i]->IsModal()) return m_open[i];
+  }
+  return nullptr;
+}
+
+void CZL_ZPlayer::ReleaseModalFile(CZL_ZFlashFile* file) {
+  ForgetFileLock(file);
+  if (m_pModalFile != file) return;
+  CZL_ZFlashFile* next = FindTopModalFile(file);
+  if (next != nullptr) {
+    UnlockFileInput(next);
+    m_pModalFile = next;
+  } else {
+    UnlockAllFiles();
+    m_pModalFile = nullptr;
+  }
+}
+
+KIV::int32 CZL_ZPlayer::LoadInMemory(const char* name, bool releaseCharacters) {
+  char path[kMaxPathLength + 1];
+  if (name == nullptr || !NormalisePath(name, path)) return 0;
+  auto* file = new CZL_ZFlashFile(this, 0);
+  file->SetPreloaded(true);
+  file->SetReleaseCharacters(releaseCharacters);
+  if (!file->Open(path)) {
+    ZPlayerLog().Error("%s cannot be preloaded", path);
+    delete file;
+    return 0;
+  }
+  const KIV::int32 id = m_iNextPreloadId++;
+  m_preloaded.push_back({file, id});
+  return id;
+}
+
+bool CZL_ZPlayer::UnloadFromMemory(KIV::int32 id) {
+  for (std::size_t i = 0; i < m_preloaded.size(); ++i) {
+    if (m_preloaded[i].id != id) continue;
+    CZL_ZFlashFile* file = m_preloaded[i].file;
+    m_preloaded.erase(m_preloaded.begin() + static_cast<std::ptrdiff_t>(i));
+    file->SetPreloaded(false);
+    if (IsOpen(file)) {
+      CloseFlashFile(file->GetFileNumber());
+    } else {
+      delete file;
+    }
+    return true;
+  }
+  return false;
+}
+
+void CZL_ZPlayer::Update(float dt) {
+  m_fFrameTime = dt;
+  const float fixed = g_fixedFrameTime;
+  const float step = fixed != 0.0f ? fixed : dt;
+  for (CZL_ZFlashFile* file : m_open) {
+    if (!file->Update(step)) m_closing.PushBack(file);
+  }
+  for (CZL_ZFlashFile* file : m_closing) {
+    RemoveOpenFile(file);
+    FinishClose(file);
+  }
+  m_closing.Clear();
+  for (CZL_ZFlashFile* file : m_open) {
+    if (CZL_ZDisplayList* list = file->GetDisplayList()) list->PostFramePlacedObjects();
+  }
+  m_fader.Advance(dt);
+}
+
+void CZL_ZPlayer::Draw(float dt) {
+  if (m_p2dManager == nullptr) return;
+  m_p2dManager->LockVertexManagers();
+  for (int i = 0; i < m_p2dManager->GetRendererCount(); ++i) {
+    KIV::CObjectId id;
+    UI::MT_Renderer* renderer = m_p2dManager->GetRendererAt(i, &id);
+    if (renderer == nullptr) continue;
+    m_p2dManager->SetCurrentRenderer(id);
+    renderer->BeginFrame();
+    for (CZL_ZFlashFile* file : m_open) {
+      if (file->GetRendererId() == id) file->Draw(dt);
+    }
+    // The fade goes over the pages of the renderer they are drawn in.
+    if (id == CZL_Z2dManager::kDefaultRenderer) {
+      const KIV::uint32 argb = m_fader.GetColour();
+      if ((argb >> 24) != 0) {
+        const float w = CZL_ZPlayerCfg::GetLogicalWidth(), h = CZL_ZPlayerCfg::GetLogicalHeight();
+        const float corners[8] = {0.0f, 0.0f, 0.0f, h, w, 0.0f, w, h};
+        const float uvs[8] = {};
+        const KIV::GColor colour(static_cast<KIV::uint8>(argb >> 16), static_cast<KIV::uint8>(argb >> 8),
+                                 static_cast<KIV::uint8>(argb), static_cast<KIV::uint8>(argb >> 24));
+        renderer->DrawQuad(corners, uvs, colour, nullptr, nullptr);
+      }
+    }
+    renderer->EndFrame();
+  }
+  m_p2dManager->UnlockVertexManagers();
+}
+
+void CZL_ZPlayer::OnStartFade() {
+  m_fader.Release(m_fader.Add(kStartFadeTime));
+}
+
+void CZL_ZPlayer::AddFileObserver(IFileObserver* observer) {
+  if (observer != nullptr) m_observers.push_back(observer);
+}
+
+void CZL_ZPlayer::RemoveFileObserver(IFileObserver* observer) {
+  for (std::size_t i = 0; i < m_observers.size(); ++i) {
+    if (m_observers[i] == observer) {
+      m_observers.erase(m_observers.begin() + static_cast<std::ptrdiff_t>(i));
+      return;
+    }
   }
 }
 

@@ -3,6 +3,11 @@
 // dictionaries (each movie loads its own from the text folder "Text\"), the object pools, the
 // "ZPlayer" texture manager with the asynchronous texture loader, and the movies loaded by name for
 // sharing (imported by other movies), each with a reference count.
+#include <vector>
+
+#include "gamelibs/util/ScreenFader.h"
+#include "genericlib/CObjectId.h"
+#include "genericlib/events/RegistryMethodHandler.h"
 #include "genericlib/text/ZL_ZTextDictionaryList.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
@@ -22,6 +27,12 @@ class CZL_Z2dManager;
 class CZL_ZPlayer {
  public:
   static constexpr int kMaxPathLength = 255;
+  // Told of every movie that is opened.
+  class IFileObserver {
+   public:
+    virtual ~IFileObserver() = default;
+    virtual void OnFileOpened(CZL_ZFlashFile* file) = 0;
+  };
 
   // Creates the 2D manager through the engine's world registry and hands it to the engine's worlds
   // at the next synchronisation point.
@@ -40,6 +51,40 @@ class CZL_ZPlayer {
   int GetSharedFileCount() const { return m_shared.Count(); }
   CZL_ZFlashFile* GetSharedFile(int index) const { return m_shared[index]; }
 
+  // Opens a movie on a layer and sublayer, drawn by the renderer of that identifier (a modal movie
+  // takes the navigation input from those under it). The file number; 0 when it cannot be opened,
+  // also for a name longer than a path may be (a cut name would open another file).
+  KIV::int32 OpenFlashFile(const char* name, bool modal, KIV::int32 layer, KIV::int32 sublayer,
+                           const KIV::CObjectId& renderer);
+  CZL_ZFlashFile* FindFlashFileById(KIV::int32 number) const;
+  // Nothing happens when no open movie has that number.
+  void CloseFlashFile(KIV::int32 number);
+  void SetFileLayer(CZL_ZFlashFile* file, KIV::int32 layer, KIV::int32 sublayer);
+  void SetFileRenderer(CZL_ZFlashFile* file, const KIV::CObjectId& renderer);
+  // The open movies by layer, sublayer and file number, ascending.
+  int GetOpenFileCount() const { return m_open.Count(); }
+  CZL_ZFlashFile* GetOpenFile(int index) const { return m_open[index]; }
+  CZL_ZFlashFile* GetModalFile() const { return m_pModalFile; }
+
+  // The preloaded movies: loaded ahead of use, reused by the first open of their name, rewound when
+  // closed. The preload id (0 when the movie cannot be loaded); true when the id was found.
+  KIV::int32 LoadInMemory(const char* name, bool releaseCharacters);
+  bool UnloadFromMemory(KIV::int32 id);
+  int GetPreloadedCount() const { return static_cast<int>(m_preloaded.size()); }
+
+  // The two passes of a frame: the movies' steps (a movie whose step returns false is closed in the
+  // same frame), then their drawing into the 2D manager's renderers, the fade over the pages.
+  void Update(float dt);
+  void Draw(float dt);
+  float GetFrameTime() const { return m_fFrameTime; }
+  // The fade of "UI/StartFade": to black over 0.1 s and back.
+  void OnStartFade();
+  ScreenFader& GetFader() { return m_fader; }
+
+  void ClearInputLocks();
+  void AddFileObserver(IFileObserver* observer);
+  void RemoveFileObserver(IFileObserver* observer);
+
   // Takes the next file number.
   KIV::int32 TakeFileNumber() { return m_iNextFileNumber++; }
   KIV::int32 GetNextFileNumber() const { return m_iNextFileNumber; }
@@ -53,12 +98,51 @@ class CZL_ZPlayer {
   // Filled by the application from CZL_ZColorTable::kFileName.
   CZL_ZColorTable& GetColorTable() { return m_colorTable; }
 
+  // In QA mode "FIX_DELTA_TIME" of "FLINX_DEBUG" (read when the player is made): when not 0 it
+  // replaces the frame time of the movies' steps.
+  static float GetFixedFrameTime();
+  static void SetFixedFrameTime(float seconds);
+
   // The application switches asynchronous texture loading on before it creates the player.
   static void SetAsyncTextureLoading(bool on);
   static bool IsAsyncTextureLoading();
 
  private:
+  struct LockRecord {
+    CZL_ZFlashFile* file;
+    KIV::uint8 saved;
+  };
+  struct PreloadRecord {
+    CZL_ZFlashFile* file;
+    KIV::int32 id;
+  };
+  bool IsOpen(const CZL_ZFlashFile* file) const;
+  void InsertOpenFile(CZL_ZFlashFile* file);
+  void RemoveOpenFile(CZL_ZFlashFile* file);
+  // Closing's steps after the movie left the open list: its frame processing stopped, released.
+  void FinishClose(CZL_ZFlashFile* file);
+  void UpdateInputLocks(CZL_ZFlashFile* file);
+  void LockFileInput(CZL_ZFlashFile* file);
+  void LockOtherFiles(CZL_ZFlashFile* file);
+  void UnlockFileInput(CZL_ZFlashFile* file);
+  void UnlockAllFiles();
+  void ForgetFileLock(CZL_ZFlashFile* file);
+  CZL_ZFlashFile* FindTopModalFile(const CZL_ZFlashFile* except) const;
+  void ReleaseModalFile(CZL_ZFlashFile* file);
+
   KIV::CEngine* m_pEngine;
+  KIV::CGrowableArray<CZL_ZFlashFile*> m_open;
+  KIV::CGrowableArray<CZL_ZFlashFile*> m_closing;
+  float m_fFrameTime = 0.0f;
+  std::vector<PreloadRecord> m_preloaded;
+  KIV::int32 m_iNextPreloadId = 1;
+  CZL_ZFlashFile* m_pModalFile = nullptr;
+  std::vector<LockRecord> m_locks;
+  ScreenFader m_fader;
+  EventRegistry::EventNode* m_pShowNode = nullptr;
+  EventRegistry::EventNode* m_pHideNode = nullptr;
+  RegistryMethodHandler<CZL_ZPlayer, void> m_fadeHandler;
+  std::vector<IFileObserver*> m_observers;
   UI::TextureManager* m_pTextures = nullptr;
   UI::TextureManagerAsyncLoader* m_pAsyncLoader = nullptr;
   CZL_ZTextDictionaryList m_textDictionaries;

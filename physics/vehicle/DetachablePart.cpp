@@ -247,27 +247,14 @@ void DetachablePart::GetRelativePose(const KIV::GMatrix& vehicleInverse, KIV::GV
 }
 
 void DetachablePart::WriteNetState(const KIV::GMatrix& vehicleInverse, NET::BitStream& stream) const {
-  stream.WriteBit(m_enabled);
-  if (!m_enabled) return;
-  stream.WriteBit(m_attached);
-  KIV::GVector3 p, w, v;
-  KIV::GQuaternion q;
-  if (m_attached) {
-    GetRelativePose(vehicleInverse, p, q);
-  } else {
-    GetTransform(p, q);
-  }
-  m_body->GetAngularVelocity(w);
-  m_body->GetLinearVelocity(v);
-  for (float value : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, w.x, w.y, w.z, v.x, v.y, v.z}) PartWriteReal(stream, value);
-  if (!m_attached) {
-    stream.WriteBit((m_body->GetBehaviourMask() & g_collisionCategoryDetachablePart.mask) == 0);
-    const CollisionLib::Material* material = m_body->GetMaterial();
-    stream.WriteUInt32(material != nullptr ? material->index : 64u);
-  }
+  WritePartBlock(vehicleInverse, stream, false);
 }
 
 void DetachablePart::WriteCompactNetState(const KIV::GMatrix& vehicleInverse, NET::BitStream& stream) const {
+  WritePartBlock(vehicleInverse, stream, true);
+}
+
+void DetachablePart::WritePartBlock(const KIV::GMatrix& vehicleInverse, NET::BitStream& stream, bool compact) const {
   stream.WriteBit(m_enabled);
   if (!m_enabled) return;
   stream.WriteBit(m_attached);
@@ -280,12 +267,16 @@ void DetachablePart::WriteCompactNetState(const KIV::GMatrix& vehicleInverse, NE
   }
   m_body->GetAngularVelocity(w);
   m_body->GetLinearVelocity(v);
-  stream.WriteQuantizedFloat(p.x, -20000.0f, 20000.0f, 24);
-  stream.WriteQuantizedFloat(p.y, -10000.0f, 10000.0f, 24);
-  stream.WriteQuantizedFloat(p.z, -20000.0f, 20000.0f, 24);
-  for (float value : {q.x, q.y, q.z, q.w}) stream.WriteQuantizedFloat(value, -1.0f, 1.0f, 16);
-  for (float value : {w.x, w.y, w.z}) stream.WriteQuantizedFloat(value, -200.0f, 200.0f, 16);
-  for (float value : {v.x, v.y, v.z}) stream.WriteQuantizedFloat(value, -100.0f, 100.0f, 16);
+  if (compact) {
+    stream.WriteQuantizedFloat(p.x, -20000.0f, 20000.0f, 24);
+    stream.WriteQuantizedFloat(p.y, -10000.0f, 10000.0f, 24);
+    stream.WriteQuantizedFloat(p.z, -20000.0f, 20000.0f, 24);
+    for (float value : {q.x, q.y, q.z, q.w}) stream.WriteQuantizedFloat(value, -1.0f, 1.0f, 16);
+    for (float value : {w.x, w.y, w.z}) stream.WriteQuantizedFloat(value, -200.0f, 200.0f, 16);
+    for (float value : {v.x, v.y, v.z}) stream.WriteQuantizedFloat(value, -100.0f, 100.0f, 16);
+  } else {
+    for (float value : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, w.x, w.y, w.z, v.x, v.y, v.z}) PartWriteReal(stream, value);
+  }
   if (!m_attached) {
     stream.WriteBit((m_body->GetBehaviourMask() & g_collisionCategoryDetachablePart.mask) == 0);
     const CollisionLib::Material* material = m_body->GetMaterial();

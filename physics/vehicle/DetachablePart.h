@@ -90,6 +90,7 @@ class DetachablePart {
 
  private:
   void ReadPartBlock(const KIV::GMatrix& vehicleTransform, NET::BitStream& stream, bool compact);
+  void WritePartBlock(const KIV::GMatrix& vehicleInverse, NET::BitStream& stream, bool compact) const;
 };
 
 }  // namespace Physics

@@ -8,6 +8,8 @@
 #include "genericlib/PooledList.h"
 #include "genericlib/modules/DataQueryModule.h"
 #include "genericlib/modules/DataRegistryModule.h"
+#include "gamelib/world/GameWorld.h"
+#include "kiv/render/World.h"
 #include "kiv/core/Registry.h"
 
 namespace Registrations {
@@ -22,8 +24,19 @@ std::string Joined(const std::vector<std::string>& faults) {
 TEST(Catalogue, EveryAreaHoldsAgainstTheRealObjects) {
   std::vector<std::string> faults =
       Check({&BaseTable(), &ShellTable(), &MenusTable(), &RaceTable(), &ReplayTable(), &RenderingTable(), &CamerasTable(),
-             &UiTable()});
+             &UiTable(), &PhysicsTable(), &GameDataTable(), &RaceCoreTable(),
+             &GameLibraryTable()});
   EXPECT_TRUE(faults.empty()) << Joined(faults);
+}
+
+// The engine's world registry cannot list its keys, so the game world's registration is checked
+// here: the game world's engine class makes a game world.
+TEST(Catalogue, GameWorldIsMadeByItsEngineClass) {
+  KIV::CWorld* world = KIV::CWorldManager::Create(CGameWorld::kClassId);
+  ASSERT_NE(world, nullptr);
+  EXPECT_NE(dynamic_cast<CGameWorld*>(world), nullptr);
+  EXPECT_EQ(world->GetClassID(), 0xF388812Bu);
+  world->Release();
 }
 
 TEST(Catalogue, DataQueryModuleIsAItsInterfacesOnly) {

@@ -12,5 +12,9 @@ const Table& ReplayTable();
 const Table& RenderingTable();
 const Table& CamerasTable();
 const Table& UiTable();
+const Table& PhysicsTable();
+const Table& GameDataTable();
+const Table& RaceCoreTable();
+const Table& GameLibraryTable();
 
 }  // namespace Registrations

@@ -29,6 +29,25 @@ float RaceBaseStep() { return GetSchedulerTimes().timeStep; }
 
 bool IsUsableFrameTime(float t) { return std::isfinite(t) && t >= 0.0f; }
 
+// Whole steps while the accumulator holds one (5 % short still counts) or the last step asks for
+// another; the accumulator loses each step and a dust below 10 us. Answers the time stepped.
+template <class DoStep>
+float RunAccumulatedSteps(float& accumulator, float step, DoStep doStep) {
+  bool complete = true;
+  float stepped = 0.0f;
+  const double threshold = static_cast<double>(step) * 0.95;
+  while (static_cast<double>(accumulator) >= threshold || !complete) {
+    doStep(&complete);
+    const float before = accumulator;
+    accumulator -= step;
+    stepped += step;
+    // A frame time so long that a step no longer lowers the accumulator would never end the loop.
+    if (!(accumulator < before)) accumulator = 0.0f;
+  }
+  if (accumulator < 0.00001f) accumulator = 0.0f;
+  return stepped;
+}
+
 // One base step of the race: at the first step of a scheduler cycle the local players' input and a
 // pending restart, then one scheduler step.
 bool RunRaceBaseStep(CAbsRace* race) {
@@ -84,19 +103,9 @@ void FixedStepController::Present(float time, float frameTime) {
 
 void FixedStepController::Step(float, float) {
   const float step = RaceBaseStep();
-  bool complete = true;
   m_fStepped = 0.0f;
   if (m_pRace == nullptr || m_pRace->IsPaused() || !(step > 0.0f)) return;
-  const double threshold = static_cast<double>(step) * 0.95;
-  while (static_cast<double>(m_fAccumulator) >= threshold || !complete) {
-    DoStep(&complete);
-    const float before = m_fAccumulator;
-    m_fAccumulator -= step;
-    m_fStepped += step;
-    // A frame time so long that a step no longer lowers the accumulator would never end the loop.
-    if (!(m_fAccumulator < before)) m_fAccumulator = 0.0f;
-  }
-  if (m_fAccumulator < 0.00001f) m_fAccumulator = 0.0f;
+  m_fStepped = RunAccumulatedSteps(m_fAccumulator, step, [this](bool* complete) { DoStep(complete); });
   if (m_fTimeScale < 1.0f) Interpolate(m_fAccumulator / step, m_fStepped > 0.0f);
 }
 
@@ -128,19 +137,9 @@ void OnlineStepController::Present(float time, float frameTime) {
 
 void OnlineStepController::Step(float, float) {
   const float step = RaceBaseStep();
-  bool complete = true;
   m_fStepped = 0.0f;
   if (m_pRace == nullptr || !(step > 0.0f)) return;
-  const double threshold = static_cast<double>(step) * 0.95;
-  while (static_cast<double>(m_fAccumulator) >= threshold || !complete) {
-    DoStep(&complete);
-    const float before = m_fAccumulator;
-    m_fAccumulator -= step;
-    m_fStepped += step;
-    // A frame time so long that a step no longer lowers the accumulator would never end the loop.
-    if (!(m_fAccumulator < before)) m_fAccumulator = 0.0f;
-  }
-  if (m_fAccumulator < 0.00001f) m_fAccumulator = 0.0f;
+  m_fStepped = RunAccumulatedSteps(m_fAccumulator, step, [this](bool* complete) { DoStep(complete); });
 }
 
 void OnlineStepController::FrameUpdate(float time, float frameTime) {

@@ -32,14 +32,22 @@
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
+#include "gamelib/RaceLogContexts.h"
+
+const KIV::LogContext& GameGfxLog() {
+  static const KIV::LogContext log("/Game/Gfx");
+  return log;
+}
+
+// Built at start-up with the other log contexts.
+[[maybe_unused]] static const KIV::LogContext& g_gameGfxLogAtStartUp = GameGfxLog();
 
 namespace {
 
 GraphicsManagerServices::IGraphicsManagerAccess* g_graphicsManagerAccess = nullptr;
 
 const KIV::LogContext& GraphicsLog() {
-  static const KIV::LogContext log("/Game/Gfx");
-  return log;
+  return ::GameGfxLog();
 }
 
 const CObjectId kRaceGroup("Race");

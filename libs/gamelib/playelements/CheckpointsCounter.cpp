@@ -16,6 +16,14 @@
 #include "physics/splines/SampledSpline.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "kiv/core/LogContext.h"
+#include "gamelib/RaceLogContexts.h"
+
+namespace {
+const KIV::LogContext g_checkpointsLog("/GAME/CHECKPOINTS");
+}  // namespace
+
+const KIV::LogContext& CheckpointsLog() { return g_checkpointsLog; }
 
 namespace {
 constexpr float kNoCheckpoint = 99999.0f;

@@ -11,6 +11,14 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "vehicle/ZL_BaseVehicle.h"
+#include "kiv/core/LogContext.h"
+#include "gamelib/RaceLogContexts.h"
+
+namespace {
+const KIV::LogContext g_eliminatorLog("/GAME/ELIMINATOR");
+}  // namespace
+
+const KIV::LogContext& EliminatorLog() { return g_eliminatorLog; }
 
 const CObjectId& EliminatorSettings::StaticClassID() {
   static const CObjectId s_id("EliminatorSettings");

@@ -41,4 +41,5 @@ KIV::Metadata::Class* ParticipantId::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-[[maybe_unused]] static KIV::Metadata::Class* const g_pParticipantIdMetadata = ParticipantId::GetMetadata();
+extern KIV::Metadata::Class* const g_pParticipantIdMetadata;
+KIV::Metadata::Class* const g_pParticipantIdMetadata = ParticipantId::GetMetadata();

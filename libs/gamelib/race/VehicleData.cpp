@@ -52,4 +52,5 @@ KIV::Metadata::Class* CAbsVehicleData::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-[[maybe_unused]] static KIV::Metadata::Class* const g_pCAbsVehicleDataMetadata = CAbsVehicleData::GetMetadata();
+extern KIV::Metadata::Class* const g_pCAbsVehicleDataMetadata;
+KIV::Metadata::Class* const g_pCAbsVehicleDataMetadata = CAbsVehicleData::GetMetadata();

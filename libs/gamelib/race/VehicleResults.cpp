@@ -301,7 +301,11 @@ KIV::Metadata::Class* PlayerInfo::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-[[maybe_unused]] static KIV::Metadata::Class* const g_pCAbsVehicleResultsMetadata = CAbsVehicleResults::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pVehicleResultsMetadata = VehicleResults::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pCustomVehicleResultsListMetadata = CustomVehicleResultsList::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pPlayerInfoMetadata = PlayerInfo::GetMetadata();
+extern KIV::Metadata::Class* const g_pCAbsVehicleResultsMetadata;
+KIV::Metadata::Class* const g_pCAbsVehicleResultsMetadata = CAbsVehicleResults::GetMetadata();
+extern KIV::Metadata::Class* const g_pVehicleResultsMetadata;
+KIV::Metadata::Class* const g_pVehicleResultsMetadata = VehicleResults::GetMetadata();
+extern KIV::Metadata::Class* const g_pCustomVehicleResultsListMetadata;
+KIV::Metadata::Class* const g_pCustomVehicleResultsListMetadata = CustomVehicleResultsList::GetMetadata();
+extern KIV::Metadata::Class* const g_pPlayerInfoMetadata;
+KIV::Metadata::Class* const g_pPlayerInfoMetadata = PlayerInfo::GetMetadata();

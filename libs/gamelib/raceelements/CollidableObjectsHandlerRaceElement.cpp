@@ -73,4 +73,5 @@ KIV::Metadata::Class* CollidableObjectsHandlerRaceElement::Config::GetMetadata()
 #pragma GCC diagnostic pop
 
 // The record exists before the first race configuration is read.
-[[maybe_unused]] static KIV::Metadata::Class* const g_pCollidableObjectsHandlerConfigMetadata = CollidableObjectsHandlerRaceElement::Config::GetMetadata();
+extern KIV::Metadata::Class* const g_pCollidableObjectsHandlerConfigMetadata;
+KIV::Metadata::Class* const g_pCollidableObjectsHandlerConfigMetadata = CollidableObjectsHandlerRaceElement::Config::GetMetadata();

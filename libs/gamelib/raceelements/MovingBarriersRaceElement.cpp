@@ -167,4 +167,5 @@ KIV::Metadata::Class* MovingBarriersRaceElement::Config::GetMetadata() {
 #pragma GCC diagnostic pop
 
 // The record exists before the first race configuration is read.
-[[maybe_unused]] static KIV::Metadata::Class* const g_pMovingBarriersConfigMetadata = MovingBarriersRaceElement::Config::GetMetadata();
+extern KIV::Metadata::Class* const g_pMovingBarriersConfigMetadata;
+KIV::Metadata::Class* const g_pMovingBarriersConfigMetadata = MovingBarriersRaceElement::Config::GetMetadata();

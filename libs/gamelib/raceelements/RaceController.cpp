@@ -194,6 +194,8 @@ KIV::Metadata::Class* RaceController::GetMetadata() {
 
 #pragma GCC diagnostic pop
 
-[[maybe_unused]] static KIV::Metadata::Class* const g_pRaceControllerMetadata = RaceController::GetMetadata();
-[[maybe_unused]] static KIV::Metadata::Class* const g_pCameraChangeParamsMetadata =
+extern KIV::Metadata::Class* const g_pRaceControllerMetadata;
+KIV::Metadata::Class* const g_pRaceControllerMetadata = RaceController::GetMetadata();
+extern KIV::Metadata::Class* const g_pCameraChangeParamsMetadata;
+KIV::Metadata::Class* const g_pCameraChangeParamsMetadata =
     RaceController::CameraChangeParams::GetMetadata();

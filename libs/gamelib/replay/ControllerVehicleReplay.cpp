@@ -136,5 +136,6 @@ KIV::Metadata::Class* ControllerVehicleReplay::GetMetadata() {
                              });
 }
 
-[[maybe_unused]] static KIV::Metadata::Class* const g_pControllerVehicleReplayMetadata =
+extern KIV::Metadata::Class* const g_pControllerVehicleReplayMetadata;
+KIV::Metadata::Class* const g_pControllerVehicleReplayMetadata =
     ControllerVehicleReplay::GetMetadata();

@@ -13,6 +13,15 @@
 #include "kiv/render/LODModel.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
+#include "gamelib/RaceLogContexts.h"
+
+const KIV::LogContext& Game3dLog() {
+  static const KIV::LogContext log("/GAME3D");
+  return log;
+}
+
+// Built at start-up with the other log contexts.
+[[maybe_unused]] static const KIV::LogContext& g_game3dLogAtStartUp = Game3dLog();
 
 namespace {
 
@@ -22,8 +31,7 @@ constexpr KIV::uint32 kWholeModelClasses[3] = {0x882313A2u, 0x5C16D012u, 0x4361A
 constexpr long long kAbsent = -1;
 
 const KIV::LogContext& PhysicsFileLog() {
-  static const KIV::LogContext log("/GAME3D");
-  return log;
+  return ::Game3dLog();
 }
 
 // A decimal attribute, or kAbsent when the element has none or its text is not a number.

@@ -1,0 +1,122 @@
+// The voice-over queue: play limits and their reset, resolved samples in resolver order, the
+// resolver's variables, and the game audio's commands.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "db/tests/DbTestSupport.h"
+#include "flow/macro/MacroController.h"
+#include "gamedata/profile/VoiceOverData.h"
+#include "genericlib/events/RegistryMethodHandler.h"
+#include "modules/audio/GameAudioModule.h"
+#include "modules/audio/VoiceOverModule.h"
+#include "modules/audio/VoiceOverNameResolverModule.h"
+#include "modules/choices/DefaultPlayerChoicesModule.h"
+#include "gamedata/options/PlayerChoice.h"
+
+namespace voice_over_tests {
+
+class VoiceOverTest : public dbtest::DbFolderTest {
+ protected:
+  void LoadDatabase() {
+    WriteTable("Data/DB/DB_VoiceOver.xml", R"(
+        <VoiceOver Key="VO_TWICE"><Event>SND_TWICE</Event><Count>2</Count><Priority>1</Priority></VoiceOver>
+        <VoiceOver Key="VO_INTRO"><Event>SND_INTRO</Event><Sequence>SEQ_INTRO</Sequence><Count>0</Count>
+          <Priority>5</Priority><TestGroup>MENU</TestGroup></VoiceOver>)");
+    WriteTable("Data/DB/DB_VoiceOverSequences.xml", R"(<VoiceOverSequence><Sequence_Key>SEQ_INTRO</Sequence_Key>
+        <VoiceResolver_Key>RES_A</VoiceResolver_Key><VoiceResolver_Key>RES_TRACK</VoiceResolver_Key>
+        <VoiceResolver_Key>RES_EMPTY</VoiceResolver_Key></VoiceOverSequence>)");
+    WriteTable("Data/DB/DB_VoiceOverNameResolvers.xml", R"(
+        <VoiceOverNameResolver Key="RES_A"><Components>VO</Components><Components>$CURRENT_GAMEMODE</Components>
+          <Components>Hello</Components></VoiceOverNameResolver>
+        <VoiceOverNameResolver Key="RES_TRACK"><Components>VO</Components><Components>$CURRENT_TRACK</Components>
+          <Components>$CURRENT_DAYLIGHT</Components><Components>$NO_SUCH_VARIABLE</Components></VoiceOverNameResolver>
+        <VoiceOverNameResolver Key="RES_EMPTY"/>)");
+    WriteTable("Data/DB/DB_VoiceOverTrackCodes.xml",
+               R"(<VoiceOverTrackCode><Track_Key>TRK_SAMPLE</Track_Key><Code_Val>SMP</Code_Val></VoiceOverTrackCode>)");
+    ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
+    DB::Load();
+  }
+};
+
+TEST_F(VoiceOverTest, ALineWithCountTwoIsQueuedTwiceThenSkippedUntilTheCountersAreReset) {
+  LoadDatabase();
+  GameData::VoiceOverData data;
+  data.ResetItems();
+  VoiceOverModule voice(&data);
+  KIV::CGrowableArray<CObjectId> ids;
+  ids.PushBack(CObjectId("VO_TWICE"));
+  for (int i = 0; i < 2; ++i) {
+    voice.EnqueueVoiceOvers(ids, true);
+    ASSERT_EQ(voice.GetQueueCount(), 1) << i;
+    EXPECT_EQ(voice.GetCurrentEntry().sample, CObjectId("SND_TWICE"));
+    EXPECT_FALSE(voice.GetCurrentEntry().resolved);
+  }
+  EXPECT_TRUE(voice.HasReachedCount(CObjectId("VO_TWICE")));
+  voice.EnqueueVoiceOvers(ids, true);
+  EXPECT_EQ(voice.GetQueueCount(), 0);
+  EXPECT_FALSE(voice.HasPlayable());
+  voice.ResetCounters();
+  EXPECT_FALSE(voice.HasReachedCount(CObjectId("VO_TWICE")));
+  voice.EnqueueVoiceOvers(ids, true);
+  EXPECT_EQ(voice.GetQueueCount(), 1);
+
+  struct Heard {
+    std::vector<CObjectId> samples;
+    void On(const StartVoiceOverSoundParam& p) { samples.push_back(p.StartEventName); }
+  } heard;
+  RegistryMethodHandler<Heard, StartVoiceOverSoundParam> handler;
+  handler.Bind(&heard, &Heard::On);
+  handler.Subscribe(VoiceOverModule::kStartEvent);
+  voice.EnableHistory();
+  EXPECT_TRUE(voice.PlayCurrent());
+  EXPECT_FALSE(voice.PlayCurrent()) << "played once with the history on";
+  EXPECT_EQ(heard.samples, std::vector<CObjectId>{CObjectId("SND_TWICE")});
+}
+
+TEST_F(VoiceOverTest, ALineOfASequenceGetsOneResolvedEntryPerResolverInOrder) {
+  LoadDatabase();
+  GameData::VoiceOverData data;
+  data.ResetItems();
+  CMacroController menu(nullptr);
+  GameData::PlayerChoice choice;
+  choice.TrackId = CObjectId("TRK_SAMPLE");
+  DefaultPlayerChoicesModule choices(&choice, false);
+  VoiceOverNameResolverModule resolver;
+  resolver.SetPlayerChoices(&choices);
+  VoiceOverModule voice(&data);
+  menu.AddModule(&resolver);
+  menu.AddModule(&voice);
+  KIV::CGrowableArray<CObjectId> ids;
+  ids.PushBack(CObjectId("VO_TWICE"));
+  ids.PushBack(CObjectId("VO_INTRO"));
+  voice.EnqueueVoiceOvers(ids, true);
+  ASSERT_EQ(voice.GetQueueCount(), 4);
+  // Priority 5 first, its three resolvers in their order.
+  EXPECT_EQ(voice.GetQueued(0).sample, CObjectId("VO_NOCAREER_Hello_"));
+  EXPECT_EQ(voice.GetQueued(1).sample, CObjectId("VO_SMP_DAY_"));
+  EXPECT_TRUE(voice.GetQueued(2).sample.IsEmpty()) << "an empty resolver gives the empty-name id";
+  EXPECT_TRUE(voice.GetQueued(2).resolved);
+  EXPECT_EQ(voice.GetQueued(3).voiceOver, CObjectId("VO_TWICE"));
+  EXPECT_EQ(resolver.ResolveText(CObjectId("RES_A"), CObjectId("Career")), "VO_CAREER_Hello_");
+  EXPECT_TRUE(resolver.ResolveName(CObjectId("RES_NONE"), CObjectId()).IsEmpty());
+  // By tag: only the lines of the tag.
+  KIV::CGrowableArray<CObjectId> tags;
+  tags.PushBack(CObjectId("MENU"));
+  voice.EnqueueVoiceOversByTag(tags, false);
+  ASSERT_EQ(voice.GetQueueCount(), 3);
+  EXPECT_EQ(voice.GetQueued(0).voiceOver, CObjectId("VO_INTRO"));
+  menu.RemoveModule(&voice);
+  menu.RemoveModule(&resolver);
+}
+
+TEST(GameAudioModuleTest, TheFourSoundCommandsAreKnownAndAnyOtherIsRefused) {
+  GameAudioModule audio;
+  for (const char* command : {"ENABLE_ENGINE_SOUNDS", "DISABLE_ENGINE_SOUNDS", "ENABLE_GAME_SOUNDS", "DISABLE_GAME_SOUNDS"}) {
+    EXPECT_TRUE(audio.HandleAudioCommand(CObjectId(command))) << command;
+  }
+  EXPECT_FALSE(audio.HandleAudioCommand(CObjectId("MUTE_EVERYTHING")));
+}
+
+}  // namespace voice_over_tests
