@@ -97,6 +97,10 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/LocalHumanVehicle.h"
 #include "gamelib/elements/RaceFsm.h"
+#include "challenges/Trick.h"
+#include "challenges/TrickPlayElement.h"
+#include "challenges/TrickRaceElement.h"
+#include "challenges/TrickVehicleElement.h"
 #include "gamelib/elements/RaceStepController.h"
 #include "gamelib/elements/ResultGenerator.h"
 #include "gamelib/input/InputActionTable.h"
@@ -169,6 +173,18 @@ extern const KIV::Metadata::Class* const g_forcedAIComponentClasses[];
 extern KIV::Metadata::Class* const g_pAI_ParametersMetadata;
 extern KIV::Metadata::Class* const g_pAIConfigMetadata;
 extern KIV::Metadata::Class* const g_pRaceControllerMetadata;
+extern KIV::Metadata::Class* g_pTrickMetadata;
+extern KIV::Metadata::Class* g_pTrickPointConfigMetadata;
+extern KIV::Metadata::Class* g_pTrickJumpConditionsMetadata;
+extern KIV::Metadata::Class* g_pTrickContainerMetadata;
+extern KIV::Metadata::Class* g_pTrickResultsMetadata;
+extern KIV::Metadata::Class* g_pTrickPlayElementMetadata;
+extern KIV::Metadata::Class* g_pTrickPlayElementUpdateParamsMetadata;
+extern KIV::Metadata::Class* g_pTrickPlayElementParamsMetadata;
+extern KIV::Metadata::Class* g_pTrickRaceElementConfigMetadata;
+extern KIV::Metadata::Class* g_pTrickRaceElementSettingsMetadata;
+extern KIV::Metadata::Class* g_pTrickVehicleElementMetadata;
+extern KIV::Metadata::Class* g_pTrickVehicleElementPropertiesMetadata;
 extern KIV::Metadata::Class* const g_pCameraChangeParamsMetadata;
 extern KIV::Metadata::Class* const g_pMovingBarriersConfigMetadata;
 extern KIV::Metadata::Class* const g_pCollidableObjectsHandlerConfigMetadata;
@@ -445,6 +461,18 @@ const Table& RaceCoreTable() {
           ForcedMetadata("AI_Parameters", &g_pAI_ParametersMetadata, &AI_Parameters::GetMetadata),
           ForcedMetadata("AIConfig", &g_pAIConfigMetadata, &AIConfig::GetMetadata),
           ForcedMetadata("RaceController", &g_pRaceControllerMetadata, &RaceController::GetMetadata),
+          ForcedMetadata("Trick", &g_pTrickMetadata, &Trick::GetMetadata),
+          ForcedMetadata("TrickContainer::PointConfig", &g_pTrickPointConfigMetadata, &TrickContainer::PointConfig::GetMetadata),
+          ForcedMetadata("TrickContainer::JumpConditions", &g_pTrickJumpConditionsMetadata, &TrickContainer::JumpConditions::GetMetadata),
+          ForcedMetadata("TrickContainer", &g_pTrickContainerMetadata, &TrickContainer::GetMetadata),
+          ForcedMetadata("TrickResults", &g_pTrickResultsMetadata, &TrickResults::GetMetadata),
+          ForcedMetadata("TrickPlayElement", &g_pTrickPlayElementMetadata, &TrickPlayElement::GetMetadata),
+          ForcedMetadata("TrickPlayElement::PointsUpdateParams", &g_pTrickPlayElementUpdateParamsMetadata, &TrickPlayElement::PointsUpdateParams::GetMetadata, nullptr, "TrickPlayElementUpdateParams"),
+          ForcedMetadata("TrickPlayElement::Params", &g_pTrickPlayElementParamsMetadata, &TrickPlayElement::Params::GetMetadata, nullptr, "TrickPlayElementParams"),
+          ForcedMetadata("TrickRaceElement::Config", &g_pTrickRaceElementConfigMetadata, &TrickRaceElement::Config::GetMetadata, nullptr, "TrickraceElementConfig"),
+          ForcedMetadata("TrickRaceElementSettings", &g_pTrickRaceElementSettingsMetadata, &TrickRaceElementSettings::GetMetadata),
+          ForcedMetadata("TrickVehicleElement", &g_pTrickVehicleElementMetadata, &TrickVehicleElement::GetMetadata),
+          ForcedMetadata("TrickVehicleElement::Properties", &g_pTrickVehicleElementPropertiesMetadata, &TrickVehicleElement::Properties::GetMetadata),
           ForcedMetadata("RaceController::CameraChangeParams", &g_pCameraChangeParamsMetadata, &RaceController::CameraChangeParams::GetMetadata,
                          nullptr, "RaceControllerCameraChangeParams"),
           ForcedMetadata("MovingBarriersRaceElement::Config", &g_pMovingBarriersConfigMetadata, &MovingBarriersRaceElement::Config::GetMetadata,
