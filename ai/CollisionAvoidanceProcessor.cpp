@@ -70,4 +70,10 @@ KIV::Metadata::Class* CollisionAvoidanceProcessor::GetMetadata() {
       });
 }
 
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedCollisionAvoidanceProcessorClasses[];
+const KIV::Metadata::Class* const g_forcedCollisionAvoidanceProcessorClasses[] = {
+    AIGuidanceContributor::GetMetadata(),
+    CollisionAvoidanceProcessor::GetMetadata()};
+
 #pragma GCC diagnostic pop

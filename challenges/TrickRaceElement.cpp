@@ -29,6 +29,13 @@ CZL_BaseVehicle* FirstVehicle(CAbsRace* race) {
   return manager->GetVehicles()[0];
 }
 
+// The first vehicle's "TRICKS" element, or null.
+TrickVehicleElement* FirstVehicleTricks(CAbsRace* race) {
+  CZL_BaseVehicle* vehicle = FirstVehicle(race);
+  CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
+  return physics != nullptr ? dynamic_cast<TrickVehicleElement*>(physics->FindElementById(CObjectId("TRICKS"))) : nullptr;
+}
+
 }  // namespace
 
 const CObjectId& TrickRaceElementSettings::StaticClassID() {
@@ -47,6 +54,9 @@ TrickRaceElement::~TrickRaceElement() { DestroyContainer(); }
 
 void TrickRaceElement::DestroyContainer() {
   if (m_pContainer == nullptr) return;
+  // The bike may step again before the race goes: it must not keep the set about to be freed.
+  TrickVehicleElement* tricks = FirstVehicleTricks(m_pRace);
+  if (tricks != nullptr && tricks->GetContainer() == m_pContainer) tricks->SetContainer(nullptr, nullptr);
   KIV::MetadataRegistry::RemoveEntry(kRegistryName);
   MemDelete(m_pContainer);
   m_pContainer = nullptr;
@@ -91,10 +101,7 @@ void TrickRaceElement::Setup(CAbsRace* race) {
 }
 
 int TrickRaceElement::Update(const StepInfo* step) {
-  CZL_BaseVehicle* vehicle = FirstVehicle(step != nullptr && step->pRace != nullptr ? step->pRace : m_pRace);
-  CZL_PhysicsComponent* physics = vehicle != nullptr ? vehicle->GetPhysicsComponent() : nullptr;
-  auto* tricks = physics != nullptr ? dynamic_cast<TrickVehicleElement*>(physics->FindElementById(CObjectId("TRICKS")))
-                                    : nullptr;
+  TrickVehicleElement* tricks = FirstVehicleTricks(step != nullptr && step->pRace != nullptr ? step->pRace : m_pRace);
   if (tricks == nullptr) return 0;
   tricks->SetContainer(GetAppInputManager(), m_pContainer);
   TrickVehicleElement::Properties properties;

@@ -94,4 +94,9 @@ KIV::Metadata::Class* CVehicleCfg::GetMetadata() {
   });
 }
 
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedVehicleCfgClasses[];
+const KIV::Metadata::Class* const g_forcedVehicleCfgClasses[] = {
+    CVehicleCfg::GetMetadata()};
+
 #pragma GCC diagnostic pop

@@ -475,3 +475,8 @@ void CZL_BaseVehicleManager::ApplyStartingGrid(const MarkerSection& section) {
     CZL_PlayComponent::ApplyGridPosition(*vehicle, entry.Position);
   }
 }
+
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedZL_BaseVehicleManagerClasses[];
+const KIV::Metadata::Class* const g_forcedZL_BaseVehicleManagerClasses[] = {
+    CZL_BaseVehicleManager::GetMetadata()};

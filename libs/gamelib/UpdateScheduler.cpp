@@ -208,3 +208,9 @@ void ResetUpdateScheduler() {
   g_scheduler = nullptr;
   g_times = kDefaultTimes;
 }
+
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedUpdateSchedulerClasses[];
+const KIV::Metadata::Class* const g_forcedUpdateSchedulerClasses[] = {
+    BaseUpdater::GetMetadata(),
+    UpdateScheduler::GetMetadata()};

@@ -71,10 +71,12 @@ TEST_F(GameModulesRaceTest, TheDirtOfTheFirstThreeBikesIsKeptBetweenSessions) {
   ASSERT_NE(vehicles, nullptr);
   ASSERT_EQ(vehicles->GetVehicleCount(), 4);
   for (int v = 0; v < 4; ++v) {
-    auto* dirt = MemNew<DirtComponent>(nullptr);
-    dirt->SetPart(5, MemNew<DirtyPart>(nullptr, nullptr));
+    // Each bike's own dirt component, as the race makes it; the part is the one this test dirties.
+    vehicles->GetItem(v)->CreateDirtComponent();
+    DirtComponent* dirt = vehicles->GetItem(v)->GetDirtComponent();
+    ASSERT_NE(dirt, nullptr);
+    if (dirt->GetPart(5) == nullptr) dirt->SetPart(5, MemNew<DirtyPart>(nullptr, nullptr));
     dirt->GetPart(5)->SetLevel(1, 0.25f * static_cast<float>(v + 1));
-    vehicles->GetItem(v)->SetDirtComponent(dirt);
   }
   BikeDamageModule damage;
   damage.SetRace(m_race.get());

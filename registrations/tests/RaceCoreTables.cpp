@@ -1,5 +1,76 @@
 #include "Tables.h"
 
+#include "ai/AIManager.h"
+#include "ai/CollisionAvoidanceProcessor.h"
+#include "ai/RaceAISide.h"
+#include "challenges/PhysicsSimulation.h"
+#include "challenges/RacePhysicsAccess.h"
+#include "gamelib/elements/SessionRaceElements.h"
+#include "gamelib/elements/StartingGridRaceElement.h"
+#include "gamelib/elements/WeatherSettings.h"
+#include "gamelib/graphics/GraphicsManager.h"
+#include "gamelib/online/GraphicsInterpolator.h"
+#include "gamelib/play/flags/CutTrackDetector.h"
+#include "gamelib/play/flags/FlagAI.h"
+#include "gamelib/play/flags/PenaltyFlags.h"
+#include "gamelib/play/flags/WarningFlags.h"
+#include "gamelib/play/flags/WrongWayFlag.h"
+#include "gamelib/race/VehicleEvents.h"
+#include "gamelib/race/WeatherStatus.h"
+#include "gamelib/raceelements/RaceFlag.h"
+#include "gamelib/raceelements/SplineHelperRaceElement.h"
+#include "gamelib/setup/BoxSettings.h"
+#include "gamelib/setup/SettingsPropertiesCatalog.h"
+#include "gamelib/world/GraphicResourceSource.h"
+#include "genericlib/math/HalfFloat.h"
+#include "kiv/render/RenderDevice.h"
+#include "physics/vehicle/Vehicle.h"
+#include "sound/game/ZL_SoundManager.h"
+#include "vehicle/CheckpointLines.h"
+#include "vehicle/VehicleServices.h"
+#include "vehicle/dirt/DirtComponent.h"
+#include "vehicle/feedback/RumbleManager.h"
+#include "vehicle/feedback/RumbleProperties.h"
+#include "vehicle/physics/GameVehicleProperties.h"
+#include "vehicle/physics/VehicleTuningCatalog.h"
+#include "xmllib/ZL_XmlText.h"
+#include "db/XmlColumns.h"
+#include "gamelib/RaceServices.h"
+#include "gamelib/UpdateScheduler.h"
+#include "gamelib/config/GameConfig.h"
+#include "gamelib/elements/RaceConfigs.h"
+#include "gamelib/elements/SessionRaceElement.h"
+#include "gamelib/play/HighlightEvent.h"
+#include "gamelib/play/HighlightEventDetectors.h"
+#include "gamelib/play/HighlightRecord.h"
+#include "gamelib/play/HighlightsDetector.h"
+#include "gamelib/play/HighlightsManager.h"
+#include "gamelib/play/HvrPlayComponent.h"
+#include "gamelib/play/MotoXPlayComponent.h"
+#include "gamelib/play/PlayElement.h"
+#include "gamelib/play/flags/VehicleFlag.h"
+#include "gamelib/race/ChallengeSettings.h"
+#include "gamelib/raceelements/HighlightsDetectorRaceElement.h"
+#include "gamelib/track/Checkpoints.h"
+#include "gamelib/track/Markers.h"
+#include "genericlib/math/CameraMath.h"
+#include "kiv/core/Singleton.h"
+#include "kiv/input/InputTypes.h"
+#include "kiv/meta/Enum.h"
+#include "os/PerformanceCounter.h"
+#include "physics/data/Terrain.h"
+#include "physics/pilot/CollisionInfo.h"
+#include "physics/pilot/Rider.h"
+#include "physics/splines/CurveFollower.h"
+#include "replay/ReplayModeLogic.h"
+#include "vehicle/feedback/ForceFeedbackProperties.h"
+#include "vehicle/physics/TrackBorders.h"
+#include "gamelib/playelements/BurningStart.h"
+#include "gamelib/playelements/CheckpointsCounter.h"
+#include "gamelib/playelements/Eliminator.h"
+#include "gamelib/playelements/HoleShot.h"
+#include "gamelib/playelements/Respawn.h"
+#include "gamelib/playelements/Stamina.h"
 #include "gamelib/RaceLogContexts.h"
 #include "gamelib/config/NamedFloatTables.h"
 #include "gamelib/world/GameWorld.h"
@@ -26,6 +97,10 @@
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/elements/LocalHumanVehicle.h"
 #include "gamelib/elements/RaceFsm.h"
+#include "challenges/Trick.h"
+#include "challenges/TrickPlayElement.h"
+#include "challenges/TrickRaceElement.h"
+#include "challenges/TrickVehicleElement.h"
 #include "gamelib/elements/RaceStepController.h"
 #include "gamelib/elements/ResultGenerator.h"
 #include "gamelib/input/InputActionTable.h"
@@ -98,6 +173,18 @@ extern const KIV::Metadata::Class* const g_forcedAIComponentClasses[];
 extern KIV::Metadata::Class* const g_pAI_ParametersMetadata;
 extern KIV::Metadata::Class* const g_pAIConfigMetadata;
 extern KIV::Metadata::Class* const g_pRaceControllerMetadata;
+extern KIV::Metadata::Class* g_pTrickMetadata;
+extern KIV::Metadata::Class* g_pTrickPointConfigMetadata;
+extern KIV::Metadata::Class* g_pTrickJumpConditionsMetadata;
+extern KIV::Metadata::Class* g_pTrickContainerMetadata;
+extern KIV::Metadata::Class* g_pTrickResultsMetadata;
+extern KIV::Metadata::Class* g_pTrickPlayElementMetadata;
+extern KIV::Metadata::Class* g_pTrickPlayElementUpdateParamsMetadata;
+extern KIV::Metadata::Class* g_pTrickPlayElementParamsMetadata;
+extern KIV::Metadata::Class* g_pTrickRaceElementConfigMetadata;
+extern KIV::Metadata::Class* g_pTrickRaceElementSettingsMetadata;
+extern KIV::Metadata::Class* g_pTrickVehicleElementMetadata;
+extern KIV::Metadata::Class* g_pTrickVehicleElementPropertiesMetadata;
 extern KIV::Metadata::Class* const g_pCameraChangeParamsMetadata;
 extern KIV::Metadata::Class* const g_pMovingBarriersConfigMetadata;
 extern KIV::Metadata::Class* const g_pCollidableObjectsHandlerConfigMetadata;
@@ -109,12 +196,223 @@ extern KIV::Metadata::Class* const g_pPlayerInfoMetadata;
 extern KIV::Metadata::Class* const g_pCAbsVehicleDataMetadata;
 extern KIV::Metadata::Class* const g_pControllerVehicleReplayMetadata;
 
+extern const KIV::Metadata::Class* const g_forcedBurningStartClasses[];
+extern const KIV::Metadata::Class* const g_forcedCheckpointsCounterClasses[];
+extern const KIV::Metadata::Class* const g_forcedEliminatorClasses[];
+extern const KIV::Metadata::Class* const g_forcedHoleShotClasses[];
+extern const KIV::Metadata::Class* const g_forcedRespawnClasses[];
+extern const KIV::Metadata::Class* const g_forcedStaminaClasses[];
+
+extern const KIV::Metadata::Class* const g_forcedHighlightEventClasses[];
+extern const KIV::Metadata::Class* const g_forcedHighlightEventDetectorsClasses[];
+extern const KIV::Metadata::Class* const g_forcedHighlightsDetectorClasses[];
+extern const KIV::Metadata::Class* const g_forcedHighlightsManagerClasses[];
+extern const KIV::Metadata::Class* const g_forcedHvrPlayComponentClasses[];
+extern const KIV::Metadata::Class* const g_forcedMotoXPlayComponentClasses[];
+extern const KIV::Metadata::Class* const g_forcedPlayComponentClasses[];
+extern const KIV::Metadata::Class* const g_forcedPlayElementClasses[];
+extern const KIV::Metadata::Class* const g_forcedPlayManagerClasses[];
+extern const KIV::Metadata::Class* const g_forcedAbsRaceMetadataClasses[];
+extern const KIV::Metadata::Class* const g_forcedCheckpointsClasses[];
+extern const KIV::Metadata::Class* const g_forcedMarkersClasses[];
+
+extern const KIV::Metadata::Class* const g_forcedSessionRaceElementClasses[];
+extern const KIV::Metadata::Class* const g_forcedElementSettingsMetadataClasses[];
+extern const KIV::Metadata::Class* const g_forcedRaceFlagClasses[];
+extern const KIV::Metadata::Class* const g_forcedRaceSettingsClasses[];
+extern const KIV::Metadata::Class* const g_forcedChallengeSettingsClasses[];
+extern const KIV::Metadata::Class* const g_forcedGraphicsInterpolatorClasses[];
+extern const KIV::Metadata::Class* const g_forcedWarningFlagsClasses[];
+extern const KIV::Metadata::Class* const g_forcedWrongWayFlagClasses[];
+extern const KIV::Metadata::Class* const g_forcedPenaltyFlagsClasses[];
+extern const KIV::Metadata::Class* const g_forcedCutTrackDetectorClasses[];
+extern const KIV::Metadata::Class* const g_forcedVehicleFlagClasses[];
+extern const KIV::Metadata::Class* const g_forcedUpdateSchedulerClasses[];
+extern const KIV::Metadata::Class* const g_forcedBoxSettingsClasses[];
+extern const KIV::Metadata::Class* const g_forcedSettingsPropertiesCatalogClasses[];
+extern const KIV::Metadata::Class* const g_forcedVehicleCfgClasses[];
+extern const KIV::Metadata::Class* const g_forcedRumblePropertiesClasses[];
+extern const KIV::Metadata::Class* const g_forcedForceFeedbackPropertiesClasses[];
+extern const KIV::Metadata::Class* const g_forcedRumbleManagerClasses[];
+extern const KIV::Metadata::Class* const g_forcedGameVehiclePropertiesClasses[];
+extern const KIV::Metadata::Class* const g_forcedZL_BaseVehicleManagerClasses[];
+extern const KIV::Metadata::Class* const g_forcedCollisionAvoidanceProcessorClasses[];
+
 namespace Registrations {
 
 const Table& RaceCoreTable() {
   static const Table table{
       "race core",
       {
+          ForcedMetadata("SessionRaceElement", &g_forcedSessionRaceElementClasses[0], &SessionRaceElement::GetMetadata),
+          ForcedMetadata("SessionRaceElement::Config", &g_forcedSessionRaceElementClasses[1], &SessionRaceElement::Config::GetMetadata,
+                         nullptr, "SessionRaceElementConfig"),
+          ForcedMetadata("RankingRaceElement", &g_forcedSessionRaceElementClasses[2], &RankingRaceElement::GetMetadata),
+          ForcedMetadata("RankingRaceElement::Config", &g_forcedSessionRaceElementClasses[3], &RankingRaceElement::Config::GetMetadata,
+                         nullptr, "RankingRaceElementConfig"),
+          ForcedMetadata("SessionRaceElement::Settings", &g_forcedElementSettingsMetadataClasses[0], &SessionRaceElement::Settings::GetMetadata,
+                         nullptr, "SessionRaceElementSettings"),
+          ForcedMetadata("RaceFlag::Config", &g_forcedRaceFlagClasses[0], &RaceFlag::Config::GetMetadata,
+                         nullptr, "RaceFlagParams"),
+          ForcedMetadata("RaceFlag", &g_forcedRaceFlagClasses[1], &RaceFlag::GetMetadata),
+          ForcedMetadata("ChequeredFlag::Config", &g_forcedRaceFlagClasses[2], &ChequeredFlag::Config::GetMetadata,
+                         nullptr, "ChequeredFlagParams"),
+          ForcedMetadata("ChequeredFlag", &g_forcedRaceFlagClasses[3], &ChequeredFlag::GetMetadata),
+          ForcedMetadata("CAbsRaceSettings", &g_forcedRaceSettingsClasses[0], &CAbsRaceSettings::GetMetadata,
+                         nullptr, "RaceSettings"),
+          ForcedMetadata("WeatherStatus", &g_forcedChallengeSettingsClasses[0], &WeatherStatus::GetMetadata),
+          ForcedMetadata("CZL_ChallengeSettings", &g_forcedChallengeSettingsClasses[1], &CZL_ChallengeSettings::GetMetadata),
+          ForcedMetadata("CZL_GraphicsInterpolator::State", &g_forcedGraphicsInterpolatorClasses[0], &CZL_GraphicsInterpolator::State::GetMetadata,
+                         nullptr, "State"),
+          ForcedMetadata("CZL_GraphicsInterpolator::Properties", &g_forcedGraphicsInterpolatorClasses[1], &CZL_GraphicsInterpolator::Properties::GetMetadata,
+                         nullptr, "Properties"),
+          ForcedMetadata("CZL_GraphicsInterpolator", &g_forcedGraphicsInterpolatorClasses[2], &CZL_GraphicsInterpolator::GetMetadata,
+                         nullptr, "Interpolator"),
+          ForcedMetadata("YellowFlag::Params", &g_forcedWarningFlagsClasses[0], &YellowFlag::Params::GetMetadata,
+                         nullptr, "YellowFlagParams"),
+          ForcedMetadata("YellowFlag", &g_forcedWarningFlagsClasses[1], &YellowFlag::GetMetadata),
+          ForcedMetadata("GreenFlag::Params", &g_forcedWarningFlagsClasses[2], &GreenFlag::Params::GetMetadata,
+                         nullptr, "GreenFlagParams"),
+          ForcedMetadata("GreenFlag", &g_forcedWarningFlagsClasses[3], &GreenFlag::GetMetadata),
+          ForcedMetadata("BlueFlag::Params", &g_forcedWarningFlagsClasses[4], &BlueFlag::Params::GetMetadata,
+                         nullptr, "BlueFlagParams"),
+          ForcedMetadata("BlueFlag", &g_forcedWarningFlagsClasses[5], &BlueFlag::GetMetadata),
+          ForcedMetadata("WrongWayFlag::Params", &g_forcedWrongWayFlagClasses[0], &WrongWayFlag::Params::GetMetadata,
+                         nullptr, "WrongWayFlagParams"),
+          ForcedMetadata("WrongWayFlag", &g_forcedWrongWayFlagClasses[1], &WrongWayFlag::GetMetadata),
+          ForcedMetadata("RideThroughFlag::Params", &g_forcedPenaltyFlagsClasses[0], &RideThroughFlag::Params::GetMetadata,
+                         nullptr, "RideThroughFlagParams"),
+          ForcedMetadata("RideThroughFlag", &g_forcedPenaltyFlagsClasses[1], &RideThroughFlag::GetMetadata),
+          ForcedMetadata("BlackFlag::Params", &g_forcedPenaltyFlagsClasses[2], &BlackFlag::Params::GetMetadata,
+                         nullptr, "BlackFlagParams"),
+          ForcedMetadata("BlackFlag", &g_forcedPenaltyFlagsClasses[3], &BlackFlag::GetMetadata),
+          ForcedMetadata("BlackAndWhiteFlag::Params", &g_forcedPenaltyFlagsClasses[4], &BlackAndWhiteFlag::Params::GetMetadata,
+                         nullptr, "BlackAndWhiteFlagParams"),
+          ForcedMetadata("BlackAndWhiteFlag", &g_forcedPenaltyFlagsClasses[5], &BlackAndWhiteFlag::GetMetadata),
+          ForcedMetadata("CutTrackDetector::Params", &g_forcedCutTrackDetectorClasses[0], &CutTrackDetector::Params::GetMetadata,
+                         nullptr, "CutTrackDetectorParams"),
+          ForcedMetadata("CutTrackDetector::TrackCutEventParams", &g_forcedCutTrackDetectorClasses[1], &CutTrackDetector::TrackCutEventParams::GetMetadata,
+                         nullptr, "TrackCutEventParams"),
+          ForcedMetadata("CutTrackDetector", &g_forcedCutTrackDetectorClasses[2], &CutTrackDetector::GetMetadata),
+          ForcedMetadata("VehicleFlag::Params", &g_forcedVehicleFlagClasses[0], &VehicleFlag::Params::GetMetadata,
+                         nullptr, "VehicleFlagParams"),
+          ForcedMetadata("VehicleFlag", &g_forcedVehicleFlagClasses[1], &VehicleFlag::GetMetadata),
+          ForcedMetadata("BaseUpdater", &g_forcedUpdateSchedulerClasses[0], &BaseUpdater::GetMetadata),
+          ForcedMetadata("UpdateScheduler", &g_forcedUpdateSchedulerClasses[1], &UpdateScheduler::GetMetadata),
+          ForcedMetadata("BoxSettings::Setting::PhysicsProperty", &g_forcedBoxSettingsClasses[0], &BoxSettings::Setting::PhysicsProperty::GetMetadata),
+          ForcedMetadata("BoxSettings::Setting::Properties", &g_forcedBoxSettingsClasses[1], &BoxSettings::Setting::Properties::GetMetadata),
+          ForcedMetadata("BoxSettings::PresetValue", &g_forcedBoxSettingsClasses[2], &BoxSettings::PresetValue::GetMetadata),
+          ForcedMetadata("BoxSettings::Preset", &g_forcedBoxSettingsClasses[3], &BoxSettings::Preset::GetMetadata),
+          ForcedMetadata("BoxSettings::Properties", &g_forcedBoxSettingsClasses[4], &BoxSettings::Properties::GetMetadata),
+          ForcedMetadata("BoxSettings::Setting", &g_forcedBoxSettingsClasses[5], &BoxSettings::Setting::GetMetadata),
+          ForcedMetadata("BoxSettings", &g_forcedBoxSettingsClasses[6], &BoxSettings::GetMetadata),
+          ForcedMetadata("SettingsPropertiesCatalog::LoadedSettings", &g_forcedSettingsPropertiesCatalogClasses[0], &SettingsPropertiesCatalog::LoadedSettings::GetMetadata),
+          ForcedMetadata("CVehicleCfg", &g_forcedVehicleCfgClasses[0], &CVehicleCfg::GetMetadata),
+          ForcedMetadata("RumbleProperties", &g_forcedRumblePropertiesClasses[0], &RumbleProperties::GetMetadata),
+          ForcedMetadata("ForceFeedbackProperties", &g_forcedForceFeedbackPropertiesClasses[0], &ForceFeedbackProperties::GetMetadata),
+          ForcedMetadata("ForceFeedbackPropertiesManager", &g_forcedForceFeedbackPropertiesClasses[1], &ForceFeedbackPropertiesManager::GetMetadata),
+          ForcedMetadata("CRumbleManager", &g_forcedRumbleManagerClasses[0], &CRumbleManager::GetMetadata,
+                         nullptr, "RumbleManager"),
+          ForcedMetadata("GameVehicleProperties", &g_forcedGameVehiclePropertiesClasses[0], &GameVehicleProperties::GetMetadata),
+          ForcedMetadata("CZL_BaseVehicleManager", &g_forcedZL_BaseVehicleManagerClasses[0], &CZL_BaseVehicleManager::GetMetadata,
+                         nullptr, "BaseVehicleManager"),
+          ForcedMetadata("AIGuidanceContributor", &g_forcedCollisionAvoidanceProcessorClasses[0], &AIGuidanceContributor::GetMetadata),
+          ForcedMetadata("CollisionAvoidanceProcessor", &g_forcedCollisionAvoidanceProcessorClasses[1], &CollisionAvoidanceProcessor::GetMetadata),
+          ForcedMetadata("HighlightEvent", &g_forcedHighlightEventClasses[0], &HighlightEvent::GetMetadata),
+          ForcedMetadata("HighlightBaseEventDetector::Params::HighlightCameraParams", &g_forcedHighlightEventDetectorsClasses[0], &HighlightBaseEventDetector::Params::HighlightCameraParams::GetMetadata),
+          ForcedMetadata("HighlightBaseEventDetector::Params", &g_forcedHighlightEventDetectorsClasses[1], &HighlightBaseEventDetector::Params::GetMetadata),
+          ForcedMetadata("HighlightRaceEventDetector::Params", &g_forcedHighlightEventDetectorsClasses[2], &HighlightRaceEventDetector::Params::GetMetadata),
+          ForcedMetadata("HighlightVehicleEventDetector::Params", &g_forcedHighlightEventDetectorsClasses[3], &HighlightVehicleEventDetector::Params::GetMetadata),
+          ForcedMetadata("HighlightBaseEventDetector", &g_forcedHighlightEventDetectorsClasses[4], &HighlightBaseEventDetector::GetMetadata),
+          ForcedMetadata("HighlightRaceEventDetector", &g_forcedHighlightEventDetectorsClasses[5], &HighlightRaceEventDetector::GetMetadata),
+          ForcedMetadata("HighlightVehicleEventDetector", &g_forcedHighlightEventDetectorsClasses[6], &HighlightVehicleEventDetector::GetMetadata),
+          ForcedMetadata("HighlightEventDetector::Configuration::HighlightCameraParams", &g_forcedHighlightsDetectorClasses[0], &HighlightEventDetector::Configuration::HighlightCameraParams::GetMetadata,
+                         nullptr, "HighlightCameraParams"),
+          ForcedMetadata("HighlightEventDetector::Configuration", &g_forcedHighlightsDetectorClasses[1], &HighlightEventDetector::Configuration::GetMetadata),
+          ForcedMetadata("FallEventDetector::Configuration", &g_forcedHighlightsDetectorClasses[2], &FallEventDetector::Configuration::GetMetadata),
+          ForcedMetadata("OvertakeEventDetector::Configuration", &g_forcedHighlightsDetectorClasses[3], &OvertakeEventDetector::Configuration::GetMetadata),
+          ForcedMetadata("RaceStartEventDetector::Configuration", &g_forcedHighlightsDetectorClasses[4], &RaceStartEventDetector::Configuration::GetMetadata),
+          ForcedMetadata("RaceEndEventDetector::Configuration", &g_forcedHighlightsDetectorClasses[5], &RaceEndEventDetector::Configuration::GetMetadata),
+          ForcedMetadata("HighlightEventDetector", &g_forcedHighlightsDetectorClasses[6], &HighlightEventDetector::GetMetadata),
+          ForcedMetadata("FallEventDetector", &g_forcedHighlightsDetectorClasses[7], &FallEventDetector::GetMetadata),
+          ForcedMetadata("OvertakeEventDetector", &g_forcedHighlightsDetectorClasses[8], &OvertakeEventDetector::GetMetadata),
+          ForcedMetadata("RaceStartEventDetector", &g_forcedHighlightsDetectorClasses[9], &RaceStartEventDetector::GetMetadata),
+          ForcedMetadata("RaceEndEventDetector", &g_forcedHighlightsDetectorClasses[10], &RaceEndEventDetector::GetMetadata),
+          ForcedMetadata("HighlightConfiguration", &g_forcedHighlightsDetectorClasses[11], &HighlightConfiguration::GetMetadata),
+          ForcedMetadata("HighlightsDetector::Params", &g_forcedHighlightsDetectorClasses[12], &HighlightsDetector::Params::GetMetadata,
+                         nullptr, "HighlightsDetectorParams"),
+          ForcedMetadata("HighlightsDetector", &g_forcedHighlightsDetectorClasses[13], &HighlightsDetector::GetMetadata),
+          ForcedMetadata("HighlightsManager", &g_forcedHighlightsManagerClasses[0], &HighlightsManager::GetMetadata),
+          ForcedMetadata("CZL_HvrPlayComponent", &g_forcedHvrPlayComponentClasses[0], &CZL_HvrPlayComponent::GetMetadata,
+                         nullptr, "HvrPlayComponent"),
+          ForcedMetadata("CZL_MotoXPlayComponent", &g_forcedMotoXPlayComponentClasses[0], &CZL_MotoXPlayComponent::GetMetadata),
+          ForcedMetadata("CZL_PlayComponent", &g_forcedPlayComponentClasses[0], &CZL_PlayComponent::GetMetadata,
+                         nullptr, "PlayComponent"),
+          ForcedMetadata("PlayElement::Settings", &g_forcedPlayElementClasses[0], &PlayElement::Settings::GetMetadata,
+                         nullptr, "PlayElementSettings"),
+          ForcedMetadata("PlayElement::Params", &g_forcedPlayElementClasses[1], &PlayElement::Params::GetMetadata,
+                         nullptr, "PlayElementParams"),
+          ForcedMetadata("PlayElement", &g_forcedPlayElementClasses[2], &PlayElement::GetMetadata),
+          ForcedMetadata("CZL_PlayManager", &g_forcedPlayManagerClasses[0], &CZL_PlayManager::GetMetadata),
+          ForcedMetadata("CAbsRace::RaceEventParams", &g_forcedAbsRaceMetadataClasses[0], &CAbsRace::RaceEventParams::GetMetadata,
+                         nullptr, "RaceEventParams"),
+          ForcedMetadata("CAbsRace::VehicleEventParams", &g_forcedAbsRaceMetadataClasses[1], &CAbsRace::VehicleEventParams::GetMetadata,
+                         nullptr, "VehicleEventParams"),
+          ForcedMetadata("CAbsRace::EndLapEventParams", &g_forcedAbsRaceMetadataClasses[2], &CAbsRace::EndLapEventParams::GetMetadata,
+                         nullptr, "EndLapEventParams"),
+          ForcedMetadata("CAbsRace::CheckpointEventParams", &g_forcedAbsRaceMetadataClasses[3], &CAbsRace::CheckpointEventParams::GetMetadata,
+                         nullptr, "CheckpointEventParams"),
+          ForcedMetadata("CAbsRace::VehiclePairEventParams", &g_forcedAbsRaceMetadataClasses[4], &CAbsRace::VehiclePairEventParams::GetMetadata,
+                         nullptr, "VehiclePairEventParams"),
+          ForcedMetadata("CAbsRace", &g_forcedAbsRaceMetadataClasses[5], &CAbsRace::GetMetadata),
+          ForcedMetadata("Checkpoints::Checkpoint", &g_forcedCheckpointsClasses[0], &Checkpoints::Checkpoint::GetMetadata),
+          ForcedMetadata("Checkpoints::Segment", &g_forcedCheckpointsClasses[1], &Checkpoints::Segment::GetMetadata),
+          ForcedMetadata("Checkpoints::TrackEntry", &g_forcedCheckpointsClasses[2], &Checkpoints::TrackEntry::GetMetadata),
+          ForcedMetadata("Checkpoints", &g_forcedCheckpointsClasses[3], &Checkpoints::GetMetadata),
+          ForcedMetadata("Marker", &g_forcedMarkersClasses[0], &Marker::GetMetadata),
+          ForcedMetadata("MarkerSection", &g_forcedMarkersClasses[1], &MarkerSection::GetMetadata),
+          ForcedMetadata("Markers", &g_forcedMarkersClasses[2], &Markers::GetMetadata),
+          ForcedMetadata("BurningStart::Params", &g_forcedBurningStartClasses[0], &BurningStart::Params::GetMetadata,
+                         nullptr, "BurningStartParams"),
+          ForcedMetadata("BurningStart::BurningStartEventParams", &g_forcedBurningStartClasses[1], &BurningStart::BurningStartEventParams::GetMetadata),
+          ForcedMetadata("BurningStart", &g_forcedBurningStartClasses[2], &BurningStart::GetMetadata),
+          ForcedMetadata("CheckpointsCounter::Params", &g_forcedCheckpointsCounterClasses[0], &CheckpointsCounter::Params::GetMetadata,
+                         nullptr, "CheckpointsCounterParams"),
+          ForcedMetadata("CheckpointsCounter", &g_forcedCheckpointsCounterClasses[1], &CheckpointsCounter::GetMetadata),
+          ForcedMetadata("CheckpointsCounter::CheckPointEventParams", &g_forcedCheckpointsCounterClasses[2], &CheckpointsCounter::CheckPointEventParams::GetMetadata,
+                         nullptr, "CheckpointsEventParams"),
+          ForcedMetadata("AnimPlayElement::Params", &g_forcedCheckpointsCounterClasses[3], &AnimPlayElement::Params::GetMetadata,
+                         nullptr, "AnimPlayElementParams"),
+          ForcedMetadata("AnimPlayElement", &g_forcedCheckpointsCounterClasses[4], &AnimPlayElement::GetMetadata),
+          ForcedMetadata("EliminatorSettings", &g_forcedEliminatorClasses[0], &EliminatorSettings::GetMetadata),
+          ForcedMetadata("EliminatorSettings::EliminationTranche", &g_forcedEliminatorClasses[1], &EliminatorSettings::EliminationTranche::GetMetadata,
+                         nullptr, "EliminationTranche"),
+          ForcedMetadata("Eliminator::Params", &g_forcedEliminatorClasses[2], &Eliminator::Params::GetMetadata,
+                         nullptr, "EliminatorParams"),
+          ForcedMetadata("Eliminator::EliminationEventParams", &g_forcedEliminatorClasses[3], &Eliminator::EliminationEventParams::GetMetadata,
+                         nullptr, "EliminationParams"),
+          ForcedMetadata("HoleShot", &g_forcedHoleShotClasses[0], &HoleShot::GetMetadata),
+          ForcedMetadata("HoleShot::Params", &g_forcedHoleShotClasses[1], &HoleShot::Params::GetMetadata,
+                         nullptr, "HoleShotParams"),
+          ForcedMetadata("RunningStart::Params", &g_forcedHoleShotClasses[2], &RunningStart::Params::GetMetadata,
+                         nullptr, "RunningStartParams"),
+          ForcedMetadata("Respawn", &g_forcedRespawnClasses[0], &Respawn::GetMetadata),
+          ForcedMetadata("Respawn::Params", &g_forcedRespawnClasses[1], &Respawn::Params::GetMetadata,
+                         nullptr, "RespawnParams"),
+          ForcedMetadata("OutOfTrackMessage", &g_forcedRespawnClasses[2], &OutOfTrackMessage::GetMetadata),
+          ForcedMetadata("OutOfTrackMessage::Params", &g_forcedRespawnClasses[3], &OutOfTrackMessage::Params::GetMetadata,
+                         nullptr, "OutOfTrackMessageParams"),
+          ForcedMetadata("SkillsSettings", &g_forcedStaminaClasses[0], &SkillsSettings::GetMetadata),
+          ForcedMetadata("Skills::Params", &g_forcedStaminaClasses[1], &Skills::Params::GetMetadata,
+                         nullptr, "SkillsParams"),
+          ForcedMetadata("Skills", &g_forcedStaminaClasses[2], &Skills::GetMetadata),
+          ForcedMetadata("StaminaSettings", &g_forcedStaminaClasses[3], &StaminaSettings::GetMetadata),
+          ForcedMetadata("Stamina::Params", &g_forcedStaminaClasses[4], &Stamina::Params::GetMetadata,
+                         nullptr, "StaminaParams"),
+          ForcedMetadata("Stamina::BonusParams", &g_forcedStaminaClasses[5], &Stamina::BonusParams::GetMetadata),
+          ForcedMetadata("Stamina", &g_forcedStaminaClasses[6], &Stamina::GetMetadata),
+          ForcedMetadata("Stamina::StaminaParams", &g_forcedStaminaClasses[7], &Stamina::StaminaParams::GetMetadata,
+                         nullptr, "StaminaParams"),
           Identifier("WallColli", &RumbleEffectIds::kWallColli),
           Identifier("VehicleColli", &RumbleEffectIds::kVehicleColli),
           Identifier("SkidWarning", &RumbleEffectIds::kSkidWarning),
@@ -163,6 +461,18 @@ const Table& RaceCoreTable() {
           ForcedMetadata("AI_Parameters", &g_pAI_ParametersMetadata, &AI_Parameters::GetMetadata),
           ForcedMetadata("AIConfig", &g_pAIConfigMetadata, &AIConfig::GetMetadata),
           ForcedMetadata("RaceController", &g_pRaceControllerMetadata, &RaceController::GetMetadata),
+          ForcedMetadata("Trick", &g_pTrickMetadata, &Trick::GetMetadata),
+          ForcedMetadata("TrickContainer::PointConfig", &g_pTrickPointConfigMetadata, &TrickContainer::PointConfig::GetMetadata),
+          ForcedMetadata("TrickContainer::JumpConditions", &g_pTrickJumpConditionsMetadata, &TrickContainer::JumpConditions::GetMetadata),
+          ForcedMetadata("TrickContainer", &g_pTrickContainerMetadata, &TrickContainer::GetMetadata),
+          ForcedMetadata("TrickResults", &g_pTrickResultsMetadata, &TrickResults::GetMetadata),
+          ForcedMetadata("TrickPlayElement", &g_pTrickPlayElementMetadata, &TrickPlayElement::GetMetadata),
+          ForcedMetadata("TrickPlayElement::PointsUpdateParams", &g_pTrickPlayElementUpdateParamsMetadata, &TrickPlayElement::PointsUpdateParams::GetMetadata, nullptr, "TrickPlayElementUpdateParams"),
+          ForcedMetadata("TrickPlayElement::Params", &g_pTrickPlayElementParamsMetadata, &TrickPlayElement::Params::GetMetadata, nullptr, "TrickPlayElementParams"),
+          ForcedMetadata("TrickRaceElement::Config", &g_pTrickRaceElementConfigMetadata, &TrickRaceElement::Config::GetMetadata, nullptr, "TrickraceElementConfig"),
+          ForcedMetadata("TrickRaceElementSettings", &g_pTrickRaceElementSettingsMetadata, &TrickRaceElementSettings::GetMetadata),
+          ForcedMetadata("TrickVehicleElement", &g_pTrickVehicleElementMetadata, &TrickVehicleElement::GetMetadata),
+          ForcedMetadata("TrickVehicleElement::Properties", &g_pTrickVehicleElementPropertiesMetadata, &TrickVehicleElement::Properties::GetMetadata),
           ForcedMetadata("RaceController::CameraChangeParams", &g_pCameraChangeParamsMetadata, &RaceController::CameraChangeParams::GetMetadata,
                          nullptr, "RaceControllerCameraChangeParams"),
           ForcedMetadata("MovingBarriersRaceElement::Config", &g_pMovingBarriersConfigMetadata, &MovingBarriersRaceElement::Config::GetMetadata,

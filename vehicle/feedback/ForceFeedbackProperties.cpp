@@ -135,3 +135,9 @@ const ForceFeedbackProperties* ForceFeedbackPropertiesManager::FindDevicePropert
   ZLXmlText::Utf16ToLatin1(infos.m_szName, name, static_cast<int>(sizeof(name)));
   return FindProperties(name);
 }
+
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedForceFeedbackPropertiesClasses[];
+const KIV::Metadata::Class* const g_forcedForceFeedbackPropertiesClasses[] = {
+    ForceFeedbackProperties::GetMetadata(),
+    ForceFeedbackPropertiesManager::GetMetadata()};

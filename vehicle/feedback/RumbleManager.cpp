@@ -149,3 +149,8 @@ KIV::Metadata::Class* CRumbleManager::GetMetadata() {
 #pragma GCC diagnostic pop
   });
 }
+
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedRumbleManagerClasses[];
+const KIV::Metadata::Class* const g_forcedRumbleManagerClasses[] = {
+    CRumbleManager::GetMetadata()};

@@ -50,3 +50,8 @@ const RumbleProperties* GetRumbleSettings() {
   const auto* entry = KIV::MetadataRegistry::GetInstance()->GetEntry(kRumbleRegistryName);
   return entry != nullptr && entry->m_pObject == g_rumbleSettings ? g_rumbleSettings : nullptr;
 }
+
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedRumblePropertiesClasses[];
+const KIV::Metadata::Class* const g_forcedRumblePropertiesClasses[] = {
+    RumbleProperties::GetMetadata()};

@@ -216,4 +216,9 @@ KIV::Metadata::Class* GameVehicleProperties::GetMetadata() {
       });
 }
 
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedGameVehiclePropertiesClasses[];
+const KIV::Metadata::Class* const g_forcedGameVehiclePropertiesClasses[] = {
+    GameVehicleProperties::GetMetadata()};
+
 #pragma GCC diagnostic pop

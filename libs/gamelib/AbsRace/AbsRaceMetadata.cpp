@@ -101,4 +101,14 @@ KIV::Metadata::Class* CAbsRace::GetMetadata() {
   });
 }
 
+// Start-up objects: the race records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedAbsRaceMetadataClasses[];
+const KIV::Metadata::Class* const g_forcedAbsRaceMetadataClasses[] = {
+    CAbsRace::RaceEventParams::GetMetadata(),
+    CAbsRace::VehicleEventParams::GetMetadata(),
+    CAbsRace::EndLapEventParams::GetMetadata(),
+    CAbsRace::CheckpointEventParams::GetMetadata(),
+    CAbsRace::VehiclePairEventParams::GetMetadata(),
+    CAbsRace::GetMetadata()};
+
 #pragma GCC diagnostic pop

@@ -116,4 +116,9 @@ KIV::Metadata::Class* WeatherSettings::GetMetadata() {
                              });
 }
 
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedElementSettingsMetadataClasses[];
+const KIV::Metadata::Class* const g_forcedElementSettingsMetadataClasses[] = {
+    SessionRaceElement::Settings::GetMetadata()};
+
 #pragma GCC diagnostic pop

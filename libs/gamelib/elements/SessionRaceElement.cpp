@@ -516,4 +516,12 @@ KIV::Metadata::Class* RankingRaceElement::Config::GetMetadata() {
       [](ClassProperties& p) { p.Add<GBool>("Dummy", offsetof(C, Dummy), sizeof(GBool)); });
 }
 
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedSessionRaceElementClasses[];
+const KIV::Metadata::Class* const g_forcedSessionRaceElementClasses[] = {
+    SessionRaceElement::GetMetadata(),
+    SessionRaceElement::Config::GetMetadata(),
+    RankingRaceElement::GetMetadata(),
+    RankingRaceElement::Config::GetMetadata()};
+
 #pragma GCC diagnostic pop

@@ -125,3 +125,10 @@ KIV::Metadata::Class* CZL_GraphicsInterpolator::GetMetadata() {
     MakeProperty<GVector3>(p[1], "m_vLocalVehiclePos", offsetof(R, m_vLocalVehiclePos), sizeof(KIV::GVector3), false);
   });
 }
+
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedGraphicsInterpolatorClasses[];
+const KIV::Metadata::Class* const g_forcedGraphicsInterpolatorClasses[] = {
+    CZL_GraphicsInterpolator::State::GetMetadata(),
+    CZL_GraphicsInterpolator::Properties::GetMetadata(),
+    CZL_GraphicsInterpolator::GetMetadata()};

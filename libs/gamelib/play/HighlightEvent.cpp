@@ -20,3 +20,8 @@ KIV::Metadata::Class* HighlightEvent::GetMetadata() {
     p.Add<GReal>("DistanceFromEnd", offsetof(E, DistanceFromEnd), sizeof(GReal));
   });
 }
+
+// Start-up objects: the race records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedHighlightEventClasses[];
+const KIV::Metadata::Class* const g_forcedHighlightEventClasses[] = {
+    HighlightEvent::GetMetadata()};

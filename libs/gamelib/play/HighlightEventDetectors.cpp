@@ -236,4 +236,15 @@ KIV::Metadata::Class* HighlightVehicleEventDetector::GetMetadata() {
       [](ClassProperties& p) { p.Add<GReal>("Dummy", offsetof(D, Dummy), sizeof(GReal)); });
 }
 
+// Start-up objects: the race records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedHighlightEventDetectorsClasses[];
+const KIV::Metadata::Class* const g_forcedHighlightEventDetectorsClasses[] = {
+    HighlightBaseEventDetector::Params::HighlightCameraParams::GetMetadata(),
+    HighlightBaseEventDetector::Params::GetMetadata(),
+    HighlightRaceEventDetector::Params::GetMetadata(),
+    HighlightVehicleEventDetector::Params::GetMetadata(),
+    HighlightBaseEventDetector::GetMetadata(),
+    HighlightRaceEventDetector::GetMetadata(),
+    HighlightVehicleEventDetector::GetMetadata()};
+
 #pragma GCC diagnostic pop

@@ -400,4 +400,22 @@ KIV::Metadata::Class* HighlightsDetector::GetMetadata() {
                              });
 }
 
+// Start-up objects: the race records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedHighlightsDetectorClasses[];
+const KIV::Metadata::Class* const g_forcedHighlightsDetectorClasses[] = {
+    HighlightEventDetector::Configuration::HighlightCameraParams::GetMetadata(),
+    HighlightEventDetector::Configuration::GetMetadata(),
+    FallEventDetector::Configuration::GetMetadata(),
+    OvertakeEventDetector::Configuration::GetMetadata(),
+    RaceStartEventDetector::Configuration::GetMetadata(),
+    RaceEndEventDetector::Configuration::GetMetadata(),
+    HighlightEventDetector::GetMetadata(),
+    FallEventDetector::GetMetadata(),
+    OvertakeEventDetector::GetMetadata(),
+    RaceStartEventDetector::GetMetadata(),
+    RaceEndEventDetector::GetMetadata(),
+    HighlightConfiguration::GetMetadata(),
+    HighlightsDetector::Params::GetMetadata(),
+    HighlightsDetector::GetMetadata()};
+
 #pragma GCC diagnostic pop

@@ -237,4 +237,9 @@ KIV::Metadata::Class* HighlightsManager::GetMetadata() {
   });
 }
 
+// Start-up objects: the race records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedHighlightsManagerClasses[];
+const KIV::Metadata::Class* const g_forcedHighlightsManagerClasses[] = {
+    HighlightsManager::GetMetadata()};
+
 #pragma GCC diagnostic pop

@@ -74,4 +74,9 @@ KIV::Metadata::Class* CZL_HvrPlayComponent::GetMetadata() {
                              });
 }
 
+// Start-up objects: the race records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedHvrPlayComponentClasses[];
+const KIV::Metadata::Class* const g_forcedHvrPlayComponentClasses[] = {
+    CZL_HvrPlayComponent::GetMetadata()};
+
 #pragma GCC diagnostic pop

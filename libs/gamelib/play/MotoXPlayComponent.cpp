@@ -126,4 +126,9 @@ KIV::Metadata::Class* CZL_MotoXPlayComponent::GetMetadata() {
                              });
 }
 
+// Start-up objects: the race records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedMotoXPlayComponentClasses[];
+const KIV::Metadata::Class* const g_forcedMotoXPlayComponentClasses[] = {
+    CZL_MotoXPlayComponent::GetMetadata()};
+
 #pragma GCC diagnostic pop

@@ -1180,4 +1180,9 @@ KIV::Metadata::Class* CZL_PlayComponent::GetMetadata() {
       });
 }
 
+// Start-up objects: the race records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedPlayComponentClasses[];
+const KIV::Metadata::Class* const g_forcedPlayComponentClasses[] = {
+    CZL_PlayComponent::GetMetadata()};
+
 #pragma GCC diagnostic pop

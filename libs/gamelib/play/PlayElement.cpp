@@ -87,4 +87,11 @@ KIV::Metadata::Class* PlayElement::GetMetadata() {
       });
 }
 
+// Start-up objects: the race records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedPlayElementClasses[];
+const KIV::Metadata::Class* const g_forcedPlayElementClasses[] = {
+    PlayElement::Settings::GetMetadata(),
+    PlayElement::Params::GetMetadata(),
+    PlayElement::GetMetadata()};
+
 #pragma GCC diagnostic pop

@@ -832,3 +832,8 @@ float GetDistanceToFinish(float distance) {
   const float length = main != nullptr ? main->Length : 0.0f;
   return length - distance;
 }
+
+// Start-up objects: the race records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedPlayManagerClasses[];
+const KIV::Metadata::Class* const g_forcedPlayManagerClasses[] = {
+    CZL_PlayManager::GetMetadata()};

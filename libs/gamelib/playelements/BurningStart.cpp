@@ -197,4 +197,11 @@ KIV::Metadata::Class* BurningStart::GetMetadata() {
                              });
 }
 
+// Start-up objects: the play element records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedBurningStartClasses[];
+const KIV::Metadata::Class* const g_forcedBurningStartClasses[] = {
+    BurningStart::Params::GetMetadata(),
+    BurningStart::BurningStartEventParams::GetMetadata(),
+    BurningStart::GetMetadata()};
+
 #pragma GCC diagnostic pop

@@ -249,4 +249,13 @@ KIV::Metadata::Class* AnimPlayElement::GetMetadata() {
                              });
 }
 
+// Start-up objects: the play element records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedCheckpointsCounterClasses[];
+const KIV::Metadata::Class* const g_forcedCheckpointsCounterClasses[] = {
+    CheckpointsCounter::Params::GetMetadata(),
+    CheckpointsCounter::GetMetadata(),
+    CheckpointsCounter::CheckPointEventParams::GetMetadata(),
+    AnimPlayElement::Params::GetMetadata(),
+    AnimPlayElement::GetMetadata()};
+
 #pragma GCC diagnostic pop

@@ -148,4 +148,12 @@ KIV::Metadata::Class* Eliminator::GetMetadata() {
   return DescribeClass<Eliminator>({"Eliminator", PlayElement::GetMetadata(), StaticClassID().ToUInt64(), nullptr});
 }
 
+// Start-up objects: the play element records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedEliminatorClasses[];
+const KIV::Metadata::Class* const g_forcedEliminatorClasses[] = {
+    EliminatorSettings::GetMetadata(),
+    EliminatorSettings::EliminationTranche::GetMetadata(),
+    Eliminator::Params::GetMetadata(),
+    Eliminator::EliminationEventParams::GetMetadata()};
+
 #pragma GCC diagnostic pop

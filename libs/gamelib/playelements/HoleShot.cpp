@@ -183,4 +183,11 @@ KIV::Metadata::Class* RunningStart::GetMetadata() {
   return DescribeClass<RunningStart>({"RunningStart", PlayElement::GetMetadata(), StaticClassID().ToUInt64(), nullptr});
 }
 
+// Start-up objects: the play element records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedHoleShotClasses[];
+const KIV::Metadata::Class* const g_forcedHoleShotClasses[] = {
+    HoleShot::GetMetadata(),
+    HoleShot::Params::GetMetadata(),
+    RunningStart::Params::GetMetadata()};
+
 #pragma GCC diagnostic pop

@@ -515,4 +515,12 @@ KIV::Metadata::Class* OutOfTrackMessage::GetMetadata() {
                              });
 }
 
+// Start-up objects: the play element records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedRespawnClasses[];
+const KIV::Metadata::Class* const g_forcedRespawnClasses[] = {
+    Respawn::GetMetadata(),
+    Respawn::Params::GetMetadata(),
+    OutOfTrackMessage::GetMetadata(),
+    OutOfTrackMessage::Params::GetMetadata()};
+
 #pragma GCC diagnostic pop

@@ -312,4 +312,16 @@ KIV::Metadata::Class* Skills::GetMetadata() {
                              });
 }
 
+// Start-up objects: the play element records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedStaminaClasses[];
+const KIV::Metadata::Class* const g_forcedStaminaClasses[] = {
+    SkillsSettings::GetMetadata(),
+    Skills::Params::GetMetadata(),
+    Skills::GetMetadata(),
+    StaminaSettings::GetMetadata(),
+    Stamina::Params::GetMetadata(),
+    Stamina::BonusParams::GetMetadata(),
+    Stamina::GetMetadata(),
+    Stamina::StaminaParams::GetMetadata()};
+
 #pragma GCC diagnostic pop

@@ -66,3 +66,9 @@ KIV::Metadata::Class* CZL_ChallengeSettings::GetMetadata() {
     MakeProperty<GChar[260]>(p[i++], "GhostFilename", offsetof(R, GhostFilename), sizeof(R::GhostFilename), false);
   });
 }
+
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedChallengeSettingsClasses[];
+const KIV::Metadata::Class* const g_forcedChallengeSettingsClasses[] = {
+    WeatherStatus::GetMetadata(),
+    CZL_ChallengeSettings::GetMetadata()};

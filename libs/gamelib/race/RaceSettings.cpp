@@ -155,4 +155,9 @@ KIV::Metadata::Class* CAbsRaceSettings::GetMetadata() {
   });
 }
 
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedRaceSettingsClasses[];
+const KIV::Metadata::Class* const g_forcedRaceSettingsClasses[] = {
+    CAbsRaceSettings::GetMetadata()};
+
 #pragma GCC diagnostic pop

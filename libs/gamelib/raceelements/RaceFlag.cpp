@@ -200,4 +200,12 @@ KIV::Metadata::Class* ChequeredFlag::GetMetadata() {
                                             });
 }
 
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedRaceFlagClasses[];
+const KIV::Metadata::Class* const g_forcedRaceFlagClasses[] = {
+    RaceFlag::Config::GetMetadata(),
+    RaceFlag::GetMetadata(),
+    ChequeredFlag::Config::GetMetadata(),
+    ChequeredFlag::GetMetadata()};
+
 #pragma GCC diagnostic pop

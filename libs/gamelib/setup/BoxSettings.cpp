@@ -159,3 +159,14 @@ KIV::Metadata::Class* BoxSettings::GetMetadata() {
         .SetFlag(KIV::Metadata::kPropertyOwned, true);
   });
 }
+
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedBoxSettingsClasses[];
+const KIV::Metadata::Class* const g_forcedBoxSettingsClasses[] = {
+    BoxSettings::Setting::PhysicsProperty::GetMetadata(),
+    BoxSettings::Setting::Properties::GetMetadata(),
+    BoxSettings::PresetValue::GetMetadata(),
+    BoxSettings::Preset::GetMetadata(),
+    BoxSettings::Properties::GetMetadata(),
+    BoxSettings::Setting::GetMetadata(),
+    BoxSettings::GetMetadata()};

@@ -47,3 +47,8 @@ KIV::Metadata::Class* SettingsPropertiesCatalog::LoadedSettings::GetMetadata() {
         .SetFlag(KIV::Metadata::kPropertyOwned, true);
   });
 }
+
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedSettingsPropertiesCatalogClasses[];
+const KIV::Metadata::Class* const g_forcedSettingsPropertiesCatalogClasses[] = {
+    SettingsPropertiesCatalog::LoadedSettings::GetMetadata()};

@@ -197,3 +197,11 @@ bool Checkpoints::GetDistances(const CObjectId& track, float length, KIV::CGrowa
   }
   return true;
 }
+
+// Start-up objects: the race records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedCheckpointsClasses[];
+const KIV::Metadata::Class* const g_forcedCheckpointsClasses[] = {
+    Checkpoints::Checkpoint::GetMetadata(),
+    Checkpoints::Segment::GetMetadata(),
+    Checkpoints::TrackEntry::GetMetadata(),
+    Checkpoints::GetMetadata()};

@@ -63,3 +63,10 @@ KIV::Metadata::Class* Markers::GetMetadata() {
     p.AddArray<MarkerSection>("Section", offsetof(S, Section), sizeof(S::Section));
   });
 }
+
+// Start-up objects: the race records exist before the first race file is read.
+extern const KIV::Metadata::Class* const g_forcedMarkersClasses[];
+const KIV::Metadata::Class* const g_forcedMarkersClasses[] = {
+    Marker::GetMetadata(),
+    MarkerSection::GetMetadata(),
+    Markers::GetMetadata()};

@@ -327,4 +327,11 @@ KIV::Metadata::Class* CutTrackDetector::GetMetadata() {
                              });
 }
 
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedCutTrackDetectorClasses[];
+const KIV::Metadata::Class* const g_forcedCutTrackDetectorClasses[] = {
+    CutTrackDetector::Params::GetMetadata(),
+    CutTrackDetector::TrackCutEventParams::GetMetadata(),
+    CutTrackDetector::GetMetadata()};
+
 #pragma GCC diagnostic pop

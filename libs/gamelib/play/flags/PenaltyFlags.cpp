@@ -319,4 +319,14 @@ KIV::Metadata::Class* BlackAndWhiteFlag::GetMetadata() {
                              [](ClassProperties& p) { p.Add<GBool>("Dummy", offsetof(E, Dummy), sizeof(GBool)); });
 }
 
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedPenaltyFlagsClasses[];
+const KIV::Metadata::Class* const g_forcedPenaltyFlagsClasses[] = {
+    RideThroughFlag::Params::GetMetadata(),
+    RideThroughFlag::GetMetadata(),
+    BlackFlag::Params::GetMetadata(),
+    BlackFlag::GetMetadata(),
+    BlackAndWhiteFlag::Params::GetMetadata(),
+    BlackAndWhiteFlag::GetMetadata()};
+
 #pragma GCC diagnostic pop

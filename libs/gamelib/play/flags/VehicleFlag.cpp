@@ -134,4 +134,10 @@ KIV::Metadata::Class* VehicleFlag::GetMetadata() {
                              [](ClassProperties& p) { p.Add<GBool>("Raised", offsetof(E, Raised), sizeof(GBool)); });
 }
 
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedVehicleFlagClasses[];
+const KIV::Metadata::Class* const g_forcedVehicleFlagClasses[] = {
+    VehicleFlag::Params::GetMetadata(),
+    VehicleFlag::GetMetadata()};
+
 #pragma GCC diagnostic pop

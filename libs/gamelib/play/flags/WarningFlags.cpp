@@ -179,4 +179,14 @@ KIV::Metadata::Class* BlueFlag::GetMetadata() {
                              [](ClassProperties& p) { p.Add<GBool>("Dummy", offsetof(E, Dummy), sizeof(GBool)); });
 }
 
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedWarningFlagsClasses[];
+const KIV::Metadata::Class* const g_forcedWarningFlagsClasses[] = {
+    YellowFlag::Params::GetMetadata(),
+    YellowFlag::GetMetadata(),
+    GreenFlag::Params::GetMetadata(),
+    GreenFlag::GetMetadata(),
+    BlueFlag::Params::GetMetadata(),
+    BlueFlag::GetMetadata()};
+
 #pragma GCC diagnostic pop

@@ -160,4 +160,10 @@ KIV::Metadata::Class* WrongWayFlag::GetMetadata() {
                              });
 }
 
+// Start-up objects: these records exist before the first file that names them is read.
+extern const KIV::Metadata::Class* const g_forcedWrongWayFlagClasses[];
+const KIV::Metadata::Class* const g_forcedWrongWayFlagClasses[] = {
+    WrongWayFlag::Params::GetMetadata(),
+    WrongWayFlag::GetMetadata()};
+
 #pragma GCC diagnostic pop
