@@ -410,6 +410,8 @@ bool SetManager::ApplySetData(const CObjectId& setId, const ResourceRequestList&
   const ResourceSet* set = FindSet(setId);
   if (set == nullptr) return false;
   std::lock_guard<std::recursive_mutex> guard(m_lock);
+  // The operation table is read from the set being left to the one asked for.
+  const ResourceSet* previousSet = m_currentSet;
   m_currentSet = set;
   std::vector<GroupItem> wanted;
   for (const ResourceRequest& request : requests) BuildRequestItems(request.typeId, request.param, wanted);
@@ -457,7 +459,7 @@ bool SetManager::ApplySetData(const CObjectId& setId, const ResourceRequestList&
     }
   }
 
-  const SetOperatorFunction op = FindOperator(m_currentSet, setId);
+  const SetOperatorFunction op = FindOperator(previousSet, setId);
   std::vector<CObjectId> a;
   m_groups.GetNonEmptyGroupKeys(a);
   for (const GroupItem& item : m_pending) PushOnce(a, item.typeId);

@@ -239,6 +239,20 @@ TEST_F(SetManagerTest, IntersectionRemovesAndCancelsUnionKeeps) {
   EXPECT_EQ(m_sets->GetPendingCount(), 0);
 }
 
+TEST_F(SetManagerTest, TheOperationIsTheOneFromTheSetBeingLeft) {
+  ASSERT_TRUE(Apply("Menu"));
+  Settle();
+  ASSERT_EQ(Ids("Crowd").size(), 2u);
+  // Menu to Race is a relative complement: asking for more crowds than Race allows drops the menu's
+  // own crowds (a Race-to-Race union would keep them).
+  ASSERT_TRUE(Apply("Race", {Request("Crowd"), Request("Crowd")}));
+  Settle();
+  const std::vector<CObjectId> crowd = Ids("Crowd");
+  EXPECT_EQ(std::count(crowd.begin(), crowd.end(), CObjectId("Crowd_1")), 0);
+  EXPECT_EQ(std::count(crowd.begin(), crowd.end(), CObjectId("Crowd_2")), 0);
+  EXPECT_EQ(crowd.size(), 2u);
+}
+
 TEST_F(SetManagerTest, CachedTypesEvictTheOldestOthersRefuseAtTheMaximum) {
   ASSERT_TRUE(Apply("Menu"));
   Settle();
