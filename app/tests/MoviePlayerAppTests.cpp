@@ -6,12 +6,14 @@
 #include <string>
 
 #include "AppTestSupport.h"
+#include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
 #include "kiv/render/RenderDevice.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_Z2dManager.h"
+#include "sound/library/ZL_AudioManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 
 #ifdef ZEPH_GAME_DIR
@@ -31,6 +33,16 @@ class MoviePlayerApp : public apptest::ShellTest {
     ASSERT_TRUE(MountGameArchives(nullptr));
   }
   void TearDown() override {
+    // The next tests read and write plain files: the archives go and the folders are the device again.
+    CloseAllArchives();
+    ReleasePendingArchives();
+    ClearValidLibs();
+    SetThreadReadCallback(nullptr);
+    SetIOErrorCallback(nullptr);
+    SetArchiveVerifyFailedCallback(nullptr);
+    SetDefaultFileDevice(kFileDeviceFolders);
+    // The application's sound library outlives its run; the sound tests after this one make their own.
+    if (CZL_AudioManager::GetInstance() != nullptr) CZL_AudioManager::DestroyInstance();
     fs::current_path(m_previous);
     ShellTest::TearDown();
   }

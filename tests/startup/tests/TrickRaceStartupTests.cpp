@@ -119,6 +119,13 @@ TEST_F(TrickRaceTest, ATrickEnteredOverATabletopIsRecognisedInFlightAndItsPoints
     race.Start("SampleTrack", true);
     race.ResetStateMachine();
 
+    // The computer rides the human's bike. Handing it over re-applies the bike's properties, which
+    // builds its elements again: the "TRICKS" element is taken after that.
+    auto* rider = dynamic_cast<CZL_AIComponent*>(vehicle->GetAIComponent());
+    ASSERT_NE(rider, nullptr);
+    rider->TakeOverByAI();
+    rider->ResumeDriving();
+
     // The race published its trick set; the bike carries the "TRICKS" element and the scoring.
     const KIV::MetadataRegistryContext::Entry* published = KIV::MetadataRegistry::GetEntry("race.Tricks");
     ASSERT_NE(published, nullptr);
@@ -144,10 +151,6 @@ TEST_F(TrickRaceTest, ATrickEnteredOverATabletopIsRecognisedInFlightAndItsPoints
       race.RunScheduledFrame();
       race.Update(kStep, kStep, 0.0f);
     };
-    auto* rider = dynamic_cast<CZL_AIComponent*>(vehicle->GetAIComponent());
-    ASSERT_NE(rider, nullptr);
-    rider->TakeOverByAI();
-    rider->ResumeDriving();
     for (int i = 0; i < 60 * 10 && !race.RaceStarted; ++i) frame();
     ASSERT_TRUE(race.RaceStarted);
     EXPECT_EQ(tricks->GetContainer(), set) << "the race hands its trick set to the bike";
