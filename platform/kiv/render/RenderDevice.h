@@ -206,6 +206,9 @@ class KIV_API CRenderDevice {
   void ClearCallLog();
   // Appends a line of the caller's (a render pass of a world).
   void LogCall(const std::string& line);
+  // Whether the devices keep their draw and call logs (on by default, for tests that read them back).
+  // The game program turns them off: nothing in it reads them, and they would grow every frame.
+  static void SetLogsKept(bool kept);
 
   // World-level state of the race renderer; each value is kept and logged.
   void SetClearColor(uint32 colour);
@@ -271,6 +274,7 @@ class KIV_API CRenderDevice {
     static uint32 Of(int group, int number) { return (static_cast<uint32>(group) << 16) | static_cast<uint32>(number & 0xFFFF); }
   };
   DrawCall& Append(const char* call);
+  void PushCall(std::string line);
   void RecordVertexDraw(const char* call, int primitiveType, int baseVertex, uint32 numVertices, uint32 primitiveCount);
 
   std::atomic<int> m_createdTextures{0};
@@ -293,7 +297,9 @@ class KIV_API CRenderDevice {
   EffectWrapper* m_default2dFx = nullptr;
   int m_viewport[4] = {0, 0, 0, 0};
   std::vector<DrawCall> m_log;
+  DrawCall m_unkept;  // what Append hands out while the logs are not kept
   std::vector<std::string> m_callLog;
+  static std::atomic<bool> s_logsKept;
   uint32 m_clearColor = 0;
   int m_lightsNum = 0;
   float m_evolvingAmounts[3] = {0.0f, 0.0f, 1.0f};

@@ -38,7 +38,15 @@ void CRenderDevice::SetCooperativeStatus(int status) {
   m_cooperativeStatus = status;
 }
 
+std::atomic<bool> CRenderDevice::s_logsKept{true};
+
+void CRenderDevice::SetLogsKept(bool kept) { s_logsKept.store(kept); }
+
 CRenderDevice::DrawCall& CRenderDevice::Append(const char* call) {
+  if (!s_logsKept.load()) {
+    m_unkept = DrawCall{};
+    return m_unkept;
+  }
   m_log.emplace_back();
   DrawCall& entry = m_log.back();
   entry.call = call;
@@ -72,13 +80,13 @@ void CRenderDevice::SetRenderTarget(int index, ITexture* texture) {
   if (index < 0 || index >= kMaxTargets) return;
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_targets[index] = texture;
-  m_callLog.push_back("SetRenderTarget " + std::to_string(index) + " " + DeviceTargetName(texture));
+  PushCall("SetRenderTarget " + std::to_string(index) + " " + DeviceTargetName(texture));
 }
 
 void CRenderDevice::SetDepthStencil(ITexture* surface) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_depthStencil = surface;
-  m_callLog.push_back("SetDepthStencil " + DeviceTargetName(surface));
+  PushCall("SetDepthStencil " + DeviceTargetName(surface));
 }
 
 ITexture* CRenderDevice::GetDepthStencil() const {
@@ -88,12 +96,12 @@ ITexture* CRenderDevice::GetDepthStencil() const {
 
 void CRenderDevice::BeginMarker(const char* label) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  m_callLog.push_back(std::string("BeginMarker ") + (label != nullptr ? label : ""));
+  PushCall(std::string("BeginMarker ") + (label != nullptr ? label : ""));
 }
 
 void CRenderDevice::EndMarker() {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  m_callLog.push_back("EndMarker");
+  PushCall("EndMarker");
 }
 
 ITexture* CRenderDevice::GetRenderTarget(int index) const {
@@ -105,18 +113,18 @@ ITexture* CRenderDevice::GetRenderTarget(int index) const {
 void CRenderDevice::ResetRenderTargets(int fromIndex) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   for (int i = fromIndex < 0 ? 0 : fromIndex; i < kMaxTargets; ++i) m_targets[i] = nullptr;
-  m_callLog.push_back("ResetRenderTargets " + std::to_string(fromIndex));
+  PushCall("ResetRenderTargets " + std::to_string(fromIndex));
 }
 
 void CRenderDevice::PushRenderTargets() {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_savedTargets.emplace_back(m_targets, m_targets + kMaxTargets);
-  m_callLog.push_back("PushRenderTargets");
+  PushCall("PushRenderTargets");
 }
 
 void CRenderDevice::PopRenderTargets() {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  m_callLog.push_back("PopRenderTargets");
+  PushCall("PopRenderTargets");
   if (m_savedTargets.empty()) return;
   for (int i = 0; i < kMaxTargets; ++i) m_targets[i] = m_savedTargets.back()[i];
   m_savedTargets.pop_back();
@@ -130,7 +138,7 @@ int CRenderDevice::GetSavedTargetSetCount() const {
 void CRenderDevice::SetRenderState(int group, int number, uint32 value) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_states[StateKey::Of(group, number)] = value;
-  m_callLog.push_back("SetRenderState " + std::to_string(group) + " " + std::to_string(number) + " " +
+  PushCall("SetRenderState " + std::to_string(group) + " " + std::to_string(number) + " " +
                       std::to_string(value));
 }
 
@@ -154,12 +162,12 @@ ITexture* CRenderDevice::GetRenderStateTexture(int group, int number) const {
 void CRenderDevice::PushRenderStates() {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_savedStates.emplace_back(m_states, m_textureStates);
-  m_callLog.push_back("PushRenderStates");
+  PushCall("PushRenderStates");
 }
 
 void CRenderDevice::PopRenderStates() {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  m_callLog.push_back("PopRenderStates");
+  PushCall("PopRenderStates");
   if (m_savedStates.empty()) return;
   m_states = std::move(m_savedStates.back().first);
   m_textureStates = std::move(m_savedStates.back().second);
@@ -198,7 +206,7 @@ void CRenderDevice::ClearRenderTarget(uint32 flags, uint32 colour, float depth, 
   entry.colour = colour;
   char line[96];
   std::snprintf(line, sizeof line, "Clear %u %08X %g %u", flags, colour, static_cast<double>(depth), stencil);
-  m_callLog.push_back(line);
+  PushCall(line);
 }
 
 void CRenderDevice::ClearRect(int x, int y, int width, int height, uint32 colour) {
@@ -208,7 +216,7 @@ void CRenderDevice::ClearRect(int x, int y, int width, int height, uint32 colour
   char line[96];
   std::snprintf(line, sizeof line, "%d %d %d %d", x, y, width, height);
   entry.label = line;
-  m_callLog.push_back(std::string("ClearRect ") + line);
+  PushCall(std::string("ClearRect ") + line);
 }
 
 void CRenderDevice::Begin2d() {
@@ -249,7 +257,11 @@ void CRenderDevice::ClearCallLog() {
 
 void CRenderDevice::LogCall(const std::string& line) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
-  m_callLog.push_back(line);
+  PushCall(line);
+}
+
+void CRenderDevice::PushCall(std::string line) {
+  if (s_logsKept.load()) m_callLog.push_back(std::move(line));
 }
 
 void CRenderDevice::SetClearColor(uint32 colour) {
@@ -257,7 +269,7 @@ void CRenderDevice::SetClearColor(uint32 colour) {
   m_clearColor = colour;
   char line[40];
   std::snprintf(line, sizeof line, "SetClearColor %08X", colour);
-  m_callLog.push_back(line);
+  PushCall(line);
 }
 
 uint32 CRenderDevice::GetClearColor() const {
@@ -268,7 +280,7 @@ uint32 CRenderDevice::GetClearColor() const {
 void CRenderDevice::SetLightsNum(int count) {
   std::lock_guard<std::recursive_mutex> lock(m_drawLock);
   m_lightsNum = count;
-  m_callLog.push_back("SetLightsNum " + std::to_string(count));
+  PushCall("SetLightsNum " + std::to_string(count));
 }
 
 int CRenderDevice::GetLightsNum() const {
@@ -282,7 +294,7 @@ void CRenderDevice::SetEvolvingTrackAmounts(const float amounts[3]) {
   char line[96];
   std::snprintf(line, sizeof line, "SetEvolvingTrackAmounts %g %g %g", static_cast<double>(amounts[0]),
                 static_cast<double>(amounts[1]), static_cast<double>(amounts[2]));
-  m_callLog.push_back(line);
+  PushCall(line);
 }
 
 void CRenderDevice::GetEvolvingTrackAmounts(float out[3]) const {
@@ -296,7 +308,7 @@ void CRenderDevice::SetBenderVolume(bool enabled, const float scale[3], const fl
   char line[96];
   std::snprintf(line, sizeof line, "SetBenderVolume %d %g %g %g", enabled ? 1 : 0, static_cast<double>(scale[0]),
                 static_cast<double>(scale[1]), static_cast<double>(scale[2]));
-  m_callLog.push_back(line);
+  PushCall(line);
 }
 
 bool CRenderDevice::IsBenderVolumeEnabled() const {
@@ -311,7 +323,7 @@ void CRenderDevice::SetCapsuleOccluder(bool enabled, const float centre[3], cons
   std::snprintf(line, sizeof line, "SetCapsuleOccluder %d %g %g %g %g %g", enabled ? 1 : 0,
                 static_cast<double>(centre[0]), static_cast<double>(centre[1]), static_cast<double>(centre[2]),
                 static_cast<double>(radius), static_cast<double>(halfHeight));
-  m_callLog.push_back(line);
+  PushCall(line);
 }
 
 bool CRenderDevice::IsCapsuleOccluderEnabled() const {
