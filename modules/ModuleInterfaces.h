@@ -752,6 +752,9 @@ class ICutSceneModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "ICutSceneModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Fires the event that the database's cut-scene query of the id names; whether one was fired.
+  virtual bool PlayCutScene(const CObjectId& query) = 0;
 };
 
 class IMusicGame : public IModule {

@@ -2,6 +2,7 @@
 // resolver's variables, and the game audio's commands.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "flow/macro/MacroController.h"
 #include "gamedata/profile/VoiceOverData.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "modules/audio/CutSceneModule.h"
 #include "modules/audio/GameAudioModule.h"
 #include "modules/audio/VoiceOverModule.h"
 #include "modules/audio/VoiceOverNameResolverModule.h"
@@ -117,6 +119,58 @@ TEST(GameAudioModuleTest, TheFourSoundCommandsAreKnownAndAnyOtherIsRefused) {
     EXPECT_TRUE(audio.HandleAudioCommand(CObjectId(command))) << command;
   }
   EXPECT_FALSE(audio.HandleAudioCommand(CObjectId("MUTE_EVERYTHING")));
+}
+
+// Every event fired under "Cut", by the path it was fired on.
+class CutSceneEvents : public EventRegistry::AbstractHandler {
+ public:
+  void OnEvent(EventRegistry::EventNode* node, const KIV::Metadata::Class*, void*) override { fired.push_back(node->PathId); }
+  std::vector<CObjectId> fired;
+};
+
+class CutSceneTest : public dbtest::DbFolderTest {
+ protected:
+  void LoadDatabase() {
+    WriteTable("Data/DB/DB_CutSceneQueryCondition.xml", R"(
+        <Set Key="CS_ONE"><Item><Action Modifier="Event" Value="Cut/Finish"/></Item></Set>
+        <Set Key="CS_THREE"><Item><Action Modifier="Event" Value="Cut/Podium,3"/></Item></Set>
+        <Set Key="CS_BAD_COUNT"><Item><Action Modifier="Event" Value="Cut/Plain,none"/></Item></Set>
+        <Set Key="CS_NO_EVENT"><Item><Action Modifier="Add" Value="2"/></Item></Set>
+        <Set Key="CS_EMPTY"><Item><Action Modifier="Event" Value=""/></Item></Set>)");
+    ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
+    DB::Load();
+  }
+};
+
+TEST_F(CutSceneTest, AQueryFiresItsPathOrOneOfItsNumberedVariants) {
+  LoadDatabase();
+  CutSceneEvents events;
+  events.Subscribe("Cut");
+  CutSceneModule cutScenes;
+  cutScenes.SetRandomState(12345);
+
+  EXPECT_TRUE(cutScenes.PlayCutScene(CObjectId("CS_ONE")));
+  EXPECT_EQ(cutScenes.GetLastPath(), "Cut/Finish");
+  const std::set<std::string> variants = {"Cut/Podium0", "Cut/Podium1", "Cut/Podium2"};
+  std::set<std::string> drawn;
+  for (int i = 0; i < 60; ++i) {
+    ASSERT_TRUE(cutScenes.PlayCutScene(CObjectId("CS_THREE")));
+    EXPECT_EQ(variants.count(cutScenes.GetLastPath()), 1u) << cutScenes.GetLastPath();
+    drawn.insert(cutScenes.GetLastPath());
+  }
+  EXPECT_EQ(drawn, variants) << "60 draws reach each of the three";
+  EXPECT_TRUE(cutScenes.PlayCutScene(CObjectId("CS_BAD_COUNT")));
+  EXPECT_EQ(cutScenes.GetLastPath(), "Cut/Plain");
+  ASSERT_EQ(events.fired.size(), 62u);
+  EXPECT_EQ(events.fired.front(), CObjectId("Cut/Finish"));
+  EXPECT_EQ(events.fired.back(), CObjectId("Cut/Plain"));
+
+  // Nothing is fired for an unknown query, a query without an event, or an empty one.
+  for (const char* query : {"CS_UNKNOWN", "CS_NO_EVENT", "CS_EMPTY"}) {
+    EXPECT_FALSE(cutScenes.PlayCutScene(CObjectId(query))) << query;
+  }
+  EXPECT_EQ(events.fired.size(), 62u);
+  events.Leave();
 }
 
 }  // namespace voice_over_tests
