@@ -132,6 +132,10 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
   if (SaveSystem::MetadataTargetBinder* binder = GetProgressionBinder()) {
     if (m_pConfig != nullptr) binder->SetObject(m_pConfig, GameData::MainMenuConfig::GetMetadata(), false);
   }
+  if (auto* voice = FindModuleOf<IVoiceOver>(this)) {
+    voice->AddPlugin(&m_VoiceOverPlugin);
+    voice->FillPlugins();
+  }
   KIV::MetadataRegistry::AddEntry(kMainMenuInfoEntry, &m_Info, MainMenuInfo::GetMetadata());
   MainMenuLog().Info("main-menu controller created");
 }
@@ -169,6 +173,7 @@ SaveSystem::MetadataTargetBinder* CMainMenuMacroController::GetProgressionBinder
 
 CMainMenuMacroController::~CMainMenuMacroController() {
   KIV::MetadataRegistry::RemoveEntry(kMainMenuInfoEntry);
+  if (auto* voice = FindModuleOf<IVoiceOver>(this)) voice->RemovePlugin(&m_VoiceOverPlugin);
   // The binder outlives the configuration: it lets go of it.
   if (SaveSystem::MetadataTargetBinder* binder = GetProgressionBinder()) {
     binder->ReleaseObject();

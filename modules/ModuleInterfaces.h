@@ -33,6 +33,7 @@ class DynamicPreset;
 class EventContainer;
 class EventResult;
 class ItemResults;
+class VoiceOverData;
 }  // namespace GameData
 namespace SaveGame {
 class BaseSaveHeader;
@@ -698,6 +699,24 @@ class ISaveHeaderModule : public IModule {
 
 // ---- voice-over, game audio, cut scenes and music
 
+// A source of the facts the voice-over lines' database conditions read: a small record published in
+// the metadata registry under the plug-in's name. The holder is the voice-over data the record is a
+// part of.
+class IVoiceOverPlugin {
+ public:
+  virtual ~IVoiceOverPlugin() = default;
+  virtual void Register(GameData::VoiceOverData& holder) = 0;
+  virtual void Unregister(GameData::VoiceOverData& holder) = 0;
+  virtual void Fill(GameData::VoiceOverData& holder) = 0;
+};
+
+// Whether the race objective was reached (the rewards side answers it for a race).
+class IRaceObjectiveProvider {
+ public:
+  virtual ~IRaceObjectiveProvider() = default;
+  virtual bool IsObjectiveReached() = 0;
+};
+
 class IVoiceOver : public IModule {
  public:
   static const ClassID s_ClassID;  // "IVoiceOver", parent "IModule"
@@ -725,6 +744,11 @@ class IVoiceOver : public IModule {
   virtual void EnableHistory() = 0;
   virtual void ClearHistory() = 0;
   virtual void SetReferenceId(const CObjectId& id) = 0;
+  // A plug-in registers its record with the voice-over data, then joins the list (once).
+  virtual void AddPlugin(IVoiceOverPlugin* plugin) = 0;
+  virtual void RemovePlugin(IVoiceOverPlugin* plugin) = 0;
+  // Every plug-in writes its record.
+  virtual void FillPlugins() = 0;
 };
 
 class IVoiceOverNameResolverModule : public IModule {
@@ -736,6 +760,7 @@ class IVoiceOverNameResolverModule : public IModule {
   virtual CObjectId ResolveName(const CObjectId& resolver, const CObjectId& context) = 0;
   virtual void SetPlayerChoices(IPlayerChoices* choices) = 0;
   virtual void SetInRaceResults(IInRaceResults* results) = 0;
+  virtual void SetObjectiveProvider(IRaceObjectiveProvider* objective) = 0;
 };
 
 class IGameAudioModule : public IModule {

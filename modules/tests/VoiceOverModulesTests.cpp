@@ -14,6 +14,8 @@
 #include "modules/audio/GameAudioModule.h"
 #include "modules/audio/VoiceOverModule.h"
 #include "modules/audio/VoiceOverNameResolverModule.h"
+#include "modules/audio/VoiceOverPlugins.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
 #include "gamedata/options/PlayerChoice.h"
 
@@ -111,6 +113,78 @@ TEST_F(VoiceOverTest, ALineOfASequenceGetsOneResolvedEntryPerResolverInOrder) {
   EXPECT_EQ(voice.GetQueued(0).voiceOver, CObjectId("VO_INTRO"));
   menu.RemoveModule(&voice);
   menu.RemoveModule(&resolver);
+}
+
+class FixedObjective : public IRaceObjectiveProvider {
+ public:
+  bool IsObjectiveReached() override { return reached; }
+  bool reached = false;
+};
+
+TEST_F(VoiceOverTest, ThePlayerResultWithoutAPlaceOnThePodiumSaysWhetherTheObjectiveWasReached) {
+  WriteTable("Data/DB/DB_VoiceOverNameResolvers.xml", R"(
+      <VoiceOverNameResolver Key="RES_RESULT"><Components>END</Components><Components>$PLAYER_RESULT</Components>
+      </VoiceOverNameResolver>)");
+  ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
+  DB::Load();
+  VoiceOverNameResolverModule resolver;
+  // No race is running here: no place, so the objective decides.
+  EXPECT_EQ(resolver.ResolveText(CObjectId("RES_RESULT"), CObjectId()), "END_") << "no objective provider";
+  FixedObjective objective;
+  resolver.SetObjectiveProvider(&objective);
+  EXPECT_EQ(resolver.ResolveText(CObjectId("RES_RESULT"), CObjectId()), "END_OBJNOTREACHED_");
+  objective.reached = true;
+  EXPECT_EQ(resolver.ResolveText(CObjectId("RES_RESULT"), CObjectId()), "END_OBJREACHED_");
+  EXPECT_EQ(VoiceOverPlugin::FindPlayerSessionPosition(nullptr), -1);
+}
+
+TEST(VoiceOverPluginTest, PluginsPublishTheirRecordsFillThemAndLeaveWithTheirNames) {
+  GameData::VoiceOverData data;
+  VoiceOverModule voice(&data);
+  GameData::PlayerChoice choice;
+  choice.TrackId = CObjectId("TRK_SAMPLE");
+  DefaultPlayerChoicesModule choices(&choice, false);
+  VoiceOverPlugin::MainMenuVoiceOverPlugin menu;
+  VoiceOverPlugin::TrackPreviewVoiceOverPlugin preview;
+  preview.SetPlayerChoices(&choices);
+  VoiceOverPlugin::CutSceneVoiceOverPlugin cutScene;
+  FixedObjective objective;
+  objective.reached = true;
+  cutScene.SetObjectiveProvider(&objective);
+
+  voice.AddPlugin(&menu);
+  voice.AddPlugin(&menu);
+  voice.AddPlugin(&preview);
+  voice.AddPlugin(&cutScene);
+  EXPECT_EQ(voice.GetPluginCount(), 3) << "a plug-in joins once";
+  struct Published {
+    const char* name;
+    void* object;
+  };
+  for (const Published& p : {Published{"VoiceOverMetaData.MainMenu", &data.m_MainMenuVoiceOverData},
+                             Published{"VoiceOverMetaData.TrackPreview", &data.m_TrackPreviewVoiceOverData},
+                             Published{"VoiceOverMetaData.CutScene", &data.m_CutSceneVoiceOverData}}) {
+    const auto* entry = KIV::MetadataRegistry::GetEntry(p.name);
+    ASSERT_NE(entry, nullptr) << p.name;
+    EXPECT_EQ(entry->m_pObject, p.object) << p.name;
+  }
+
+  data.m_MainMenuVoiceOverData.PendingInvites = true;
+  data.m_MainMenuVoiceOverData.NewDLC = true;
+  voice.FillPlugins();
+  EXPECT_FALSE(data.m_MainMenuVoiceOverData.PendingInvites) << "the menu's facts are told once";
+  EXPECT_FALSE(data.m_MainMenuVoiceOverData.NewDLC);
+  EXPECT_EQ(data.m_TrackPreviewVoiceOverData.CurrentTrackId, CObjectId("TRK_SAMPLE"));
+  EXPECT_TRUE(data.m_CutSceneVoiceOverData.TeamObjectiveReached);
+  EXPECT_EQ(data.m_CutSceneVoiceOverData.PlayerRacePosition, 0) << "no race: the place stays";
+
+  voice.RemovePlugin(&preview);
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("VoiceOverMetaData.TrackPreview"), nullptr);
+  EXPECT_NE(KIV::MetadataRegistry::GetEntry("VoiceOverMetaData.MainMenu"), nullptr);
+  voice.RemovePlugin(&menu);
+  voice.RemovePlugin(&cutScene);
+  EXPECT_EQ(voice.GetPluginCount(), 0);
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("VoiceOverMetaData.CutScene"), nullptr);
 }
 
 TEST(GameAudioModuleTest, TheFourSoundCommandsAreKnownAndAnyOtherIsRefused) {
