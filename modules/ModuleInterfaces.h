@@ -46,6 +46,7 @@ struct StatsContainer;
 struct TrackStats;
 }  // namespace ZEPHStats
 
+class CZL_SoundLib;
 class IParticipantsModule;
 class IPlayerChoices;
 class IInRaceResults;
@@ -768,6 +769,24 @@ class IGameAudioModule : public IModule {
   static const ClassID s_ClassID;  // "IGameAudioModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
 
+  // The race's set-up and clean-up: the vehicles' sound scripts handed to the sound manager, and
+  // taken back.
+  virtual void BuildVehicleSoundMap() = 0;
+  virtual void ClearVehicleSoundMap() = 0;
+  // The sound libraries menus and modes load by name, each optionally known by an alias too.
+  // Find: by the name's id or an alias; null when not loaded.
+  virtual CZL_SoundLib* FindSoundLib(const CObjectId& id) = 0;
+  virtual CZL_SoundLib* FindSoundLibByName(const char* name) = 0;
+  // Loads the library of the description file name; nothing for a null name or one already loaded
+  // (its first alias stays). False when the library is not loaded afterwards.
+  virtual bool LoadSoundLib(const char* name, const CObjectId& alias) = 0;
+  // By the name's id or an alias: the library goes, with the aliases equal to the id given.
+  virtual void UnloadSoundLib(const CObjectId& id) = 0;
+  virtual void UnloadSoundLibByName(const char* name) = 0;
+  // Plays the sound of the library's template at the index, or of every template of the name, once
+  // from its start; false when there is none.
+  virtual bool PlaySoundAt(const CObjectId& library, int index) = 0;
+  virtual bool PlaySoundNamed(const CObjectId& library, const CObjectId& soundName) = 0;
   // "ENABLE_ENGINE_SOUNDS", "DISABLE_ENGINE_SOUNDS", "ENABLE_GAME_SOUNDS", "DISABLE_GAME_SOUNDS";
   // false for any other command.
   virtual bool HandleAudioCommand(const CObjectId& command) = 0;

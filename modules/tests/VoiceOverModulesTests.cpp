@@ -12,6 +12,10 @@
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "modules/audio/CutSceneModule.h"
 #include "modules/audio/GameAudioModule.h"
+#include "sound/game/ZL_SoundManager.h"
+#include "sound/library/ZL_Sound.h"
+#include "sound/library/ZL_SoundLib.h"
+#include "sound/tests/SoundTestSupport.h"
 #include "modules/audio/VoiceOverModule.h"
 #include "modules/audio/VoiceOverNameResolverModule.h"
 #include "modules/audio/VoiceOverPlugins.h"
@@ -193,6 +197,86 @@ TEST(GameAudioModuleTest, TheFourSoundCommandsAreKnownAndAnyOtherIsRefused) {
     EXPECT_TRUE(audio.HandleAudioCommand(CObjectId(command))) << command;
   }
   EXPECT_FALSE(audio.HandleAudioCommand(CObjectId("MUTE_EVERYTHING")));
+}
+
+class GameAudioLibraryTest : public soundtest::SoundLibTest {};
+
+TEST_F(GameAudioLibraryTest, LibrariesLoadOnceByNameAndAliasPlayTheirSoundsAndGoBackWhenUnloaded) {
+  Pack("Sfx/Menu", {"Click", "Boom"});
+  Pack("Sfx/Race", {"Horn"});
+  GameAudioModule audio;
+  ASSERT_TRUE(audio.LoadSoundLib("Sfx\\Menu.xml", CObjectId("MENU")));
+  EXPECT_TRUE(audio.LoadSoundLib("Sfx\\Menu.xml", CObjectId("SECOND"))) << "already loaded";
+  EXPECT_EQ(audio.GetSoundLibCount(), 1);
+  EXPECT_EQ(audio.GetAliasCount(), 1) << "the second alias is ignored";
+  CZL_SoundLib* menu = audio.FindSoundLibByName("Sfx\\Menu.xml");
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(audio.FindSoundLib(CObjectId("MENU")), menu);
+  EXPECT_EQ(audio.FindSoundLib(CObjectId("SECOND")), nullptr);
+  EXPECT_EQ(manager->GetSoundLibReferences(menu->GetSlot()), 1);
+
+  // A sound plays once, from its start.
+  ASSERT_TRUE(audio.PlaySoundAt(CObjectId("MENU"), 1));
+  CZL_Sound* boom = menu->GetSoundTemplate(1)->GetSound(0);
+  ASSERT_NE(boom, nullptr);
+  EXPECT_TRUE(boom->IsStarted());
+  EXPECT_FALSE(boom->IsLooping());
+  // Templates are named by their wave's file.
+  EXPECT_TRUE(audio.PlaySoundNamed(CObjectId("MENU"), menu->GetSoundTemplate(0)->GetNameId()));
+  EXPECT_NE(menu->GetSoundTemplate(0)->GetSound(0), nullptr);
+  struct Refused {
+    const char* library;
+    int index;
+    const char* name;
+  };
+  for (const Refused& r : {Refused{"MENU", 2, "Nothing"}, Refused{"MENU", -1, ""}, Refused{"UNKNOWN", 0, "Click"}}) {
+    EXPECT_FALSE(audio.PlaySoundAt(CObjectId(r.library), r.index)) << r.library << " " << r.index;
+    EXPECT_FALSE(audio.PlaySoundNamed(CObjectId(r.library), CObjectId(r.name))) << r.library << " " << r.name;
+  }
+
+  // By alias: the library and that alias go.
+  audio.UnloadSoundLib(CObjectId("MENU"));
+  EXPECT_EQ(audio.GetSoundLibCount(), 0);
+  EXPECT_EQ(audio.GetAliasCount(), 0);
+  EXPECT_EQ(manager->GetSoundLibCount(), 0);
+  // By name: the alias stays and finds nothing.
+  ASSERT_TRUE(audio.LoadSoundLib("Sfx\\Race.xml", CObjectId("RACE")));
+  audio.UnloadSoundLibByName("Sfx\\Race.xml");
+  EXPECT_EQ(audio.GetAliasCount(), 1);
+  EXPECT_EQ(audio.FindSoundLib(CObjectId("RACE")), nullptr);
+  EXPECT_FALSE(audio.LoadSoundLib("Sfx\\Missing.xml", CObjectId()));
+  EXPECT_FALSE(audio.LoadSoundLib(nullptr, CObjectId()));
+  EXPECT_EQ(audio.GetSoundLibCount(), 0);
+
+  {
+    GameAudioModule other;
+    ASSERT_TRUE(other.LoadSoundLib("Sfx\\Race.xml", CObjectId()));
+    EXPECT_EQ(manager->GetSoundLibCount(), 1);
+  }
+  EXPECT_EQ(manager->GetSoundLibCount(), 0) << "the module's end gives its libraries back";
+}
+
+TEST_F(VoiceOverTest, TheRaceSetUpBindsTheVehiclesWithASoundKitToTheirScriptsAndTheCleanUpDropsThem) {
+  WriteTable("Data/DB/DB_GameEntityVehicles.xml", R"(
+      <GameEntityVehicle Vehicle_Key="VEH_A" GfxKiv_VehicleEntity_Key="GFX_A" AudioKit_Key="KIT_A"/>
+      <GameEntityVehicle Vehicle_Key="VEH_NO_KIT" GfxKiv_VehicleEntity_Key="GFX_B" AudioKit_Key="KIT_NONE"/>
+      <GameEntityVehicle Vehicle_Key="VEH_C" GfxKiv_VehicleEntity_Key="GFX_C" AudioKit_Key="KIT_C"/>)");
+  WriteTable("Data/DB/DB_AudioKits.xml", R"(
+      <AudioKit Key="KIT_A" ScriptSoundFile_Val="Bikes\A.xml"/><AudioKit Key="KIT_C" ScriptSoundFile_Val="Bikes\C.xml"/>)");
+  ASSERT_NE(DB::CreateDataBase("Data\\DB\\"), nullptr);
+  DB::Load();
+  CZL_SoundManager* sounds = CZL_SoundManager::GetInstance();
+  GameAudioModule audio;
+  audio.BuildVehicleSoundMap();
+  EXPECT_EQ(sounds->GetScriptBindingCount(), 2);
+  std::string script;
+  ASSERT_TRUE(sounds->GetVehicleScript(CObjectId("VEH_C"), script));
+  EXPECT_EQ(script, "Bikes\\C.xml");
+  EXPECT_FALSE(sounds->GetVehicleScript(CObjectId("VEH_NO_KIT"), script));
+  EXPECT_EQ(script, "ScriptNotFound");
+  audio.ClearVehicleSoundMap();
+  EXPECT_EQ(sounds->GetScriptBindingCount(), 0);
+  CZL_SoundManager::DestroyInstance();
 }
 
 // Every event fired under "Cut", by the path it was fired on.
