@@ -24,6 +24,7 @@
 #include "modules/results/PlayerStatsModule.h"
 #include "modules/MenuCheatModule.h"
 #include "modules/audio/CutSceneModule.h"
+#include "modules/game/ChallengesModule.h"
 #include "modules/audio/VoiceOverModule.h"
 #include "modules/audio/VoiceOverNameResolverModule.h"
 #include "modules/profile/MyZEProfileModule.h"
@@ -105,7 +106,7 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
   if (m_pConfig == nullptr) MainMenuLog().Error("the main-menu configuration could not be created");
   // The modules every game mode finds behind it, in their order, each on its part of the
   // configuration. (The downloaded-content, records, data-registry, data-query, player profile,
-  // challenges, market-place and login modules (before the profile module), the
+  // market-place and login modules (before the profile module), the
   // show-room and error modules take their places in this order as they join the game; the error
   // module last, with the login error table, and the online state registered with the
   // data-registry module.)
@@ -125,6 +126,7 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
     CreateModule<UIPlayerSelectionsModule>(&m_pConfig->m_UIPlayerSelections);
     if (auto* cheats = CreateModule<MenuCheatModule>()) cheats->RegisterMenuCheats();
     CreateModule<SaveHeaderModule>();
+    CreateModule<ChallengesModule>();
     CreateModule<CutSceneModule>();
     CreateModule<MyZEProfileModule>(&m_pConfig->GetMyZEProfileData());
   }

@@ -29,12 +29,16 @@ class IIdealSettings;
 class IPhotoAfxPreset;
 }  // namespace DB
 namespace GameData {
+class ChallengeList;
 class DynamicPreset;
 class EventContainer;
 class EventResult;
 class ItemResults;
 class VoiceOverData;
 }  // namespace GameData
+namespace NET {
+class BitStream;
+}
 namespace SaveGame {
 class BaseSaveHeader;
 }
@@ -870,6 +874,14 @@ class IChallengesModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IChallengesModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The challenges of the current event as the online service sends them; false (and no
+  // challenges) for a block the stream cannot hold.
+  virtual bool ReadChallengeList(const NET::BitStream& stream) = 0;
+  virtual void ResetChallengeList() = 0;
+  virtual void ClearChallenges() = 0;
+  virtual bool HasChallenges() const = 0;
+  virtual const GameData::ChallengeList* GetChallengeList() const = 0;
 };
 
 class IRealEventsModule : public IModule {

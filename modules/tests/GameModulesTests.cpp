@@ -10,6 +10,8 @@
 #include "gamelib/tests/RaceElementTestSupport.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "modules/game/BikeDamageModule.h"
+#include "modules/game/ChallengesModule.h"
+#include "net/BitStream.h"
 #include "modules/game/EventConverterModule.h"
 #include "modules/game/RealEventsModule.h"
 #include "modules/game/SkipSessionsModule.h"
@@ -157,6 +159,32 @@ TEST_F(GameModulesRaceTest, RaceNotificationsBecomeNamedUIEvents) {
   converter.Detach();
   input.Notify(215, 0);
   EXPECT_EQ(heard.names.size(), 3u);
+}
+
+
+TEST(ChallengesModuleTest, TheListIsReadFromTheServiceBlockAndADamagedBlockLeavesNoChallenges) {
+  GameData::ChallengeList sent;
+  sent.m_Entries.PushBack(GameData::ChallengeSettings());
+  sent.m_Entries.PushBack(GameData::ChallengeSettings());
+  sent.m_Entries[1].m_FirstId = CObjectId("TRK_SAMPLE");
+  NET::BitStream block;
+  sent.Serialize(block);
+
+  ChallengesModule challenges;
+  EXPECT_FALSE(challenges.HasChallenges());
+  const NET::BitStream in = NET::BitStream::BitStreamOnBuffer(block.GetData(), block.GetByteLength());
+  ASSERT_TRUE(challenges.ReadChallengeList(in));
+  ASSERT_TRUE(challenges.HasChallenges());
+  ASSERT_EQ(challenges.GetChallengeList()->GetCount(), 2);
+  EXPECT_EQ(challenges.GetChallengeList()->GetAt(1).m_FirstId, CObjectId("TRK_SAMPLE"));
+  challenges.ClearChallenges();
+  EXPECT_FALSE(challenges.HasChallenges());
+
+  // The block cut short: its count promises more records than it holds.
+  ASSERT_TRUE(challenges.ReadChallengeList(NET::BitStream::BitStreamOnBuffer(block.GetData(), block.GetByteLength())));
+  const NET::BitStream cut = NET::BitStream::BitStreamOnBuffer(block.GetData(), block.GetByteLength() - 10);
+  EXPECT_FALSE(challenges.ReadChallengeList(cut));
+  EXPECT_FALSE(challenges.HasChallenges());
 }
 
 }  // namespace game_modules_tests
