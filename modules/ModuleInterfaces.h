@@ -864,10 +864,28 @@ class ISkipSessionsModule : public IModule {
   virtual void SkipRemaining() = 0;
 };
 
+// The showroom's view: the camera object of the showroom page, which the showroom module drives.
+class IShowRoomViewTarget {
+ public:
+  virtual ~IShowRoomViewTarget() = default;
+  virtual void SetView(float rotation, float zoom, float tilt) = 0;
+  virtual void Activate() = 0;
+  virtual void SetCockpitMode(bool cockpit, bool immediate) = 0;
+};
+
 class IShowRoomModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IShowRoomModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual void SetTarget(IShowRoomViewTarget* target) = 0;
+  // The analogue inputs read for the elapsed seconds; each reports its value to the view.
+  virtual void Update(float seconds) = 0;
+  virtual void Activate() = 0;
+  virtual void ClearInputs() = 0;
+  // Rotation 0, zoom 15, tilt 8, shown at once; the cockpit view off.
+  virtual void ResetView() = 0;
+  virtual void SetCockpit(bool cockpit) = 0;
 };
 
 class IChallengesModule : public IModule {
