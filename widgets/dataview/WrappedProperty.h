@@ -12,12 +12,15 @@
 #include "genericlib/text/NonLocalizableTextEntry.h"
 #include "genericlib/text/TextEntry.h"
 #include "kiv/core/FixedArray.h"
+#include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
 #include "kiv/meta/GVariant.h"
 #include "widgets/dataview/DataViewConverterMap.h"
 #include "widgets/dataview/IArrayModel.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/dataview/ModelIds.h"
+
+class ISkinManager;
 
 namespace Widgets::DataView {
 
@@ -163,6 +166,21 @@ struct ValueTraits<KIV::GMatrix> : PlainTraits<KIV::GMatrix> {
 };
 template <>
 struct ValueTraits<IModel*> : PlainTraits<IModel*> {};
+template <>
+struct ValueTraits<ISkinManager*> : PlainTraits<ISkinManager*> {};
+
+// The string lists of widget settings: a growable array of fixed strings of N characters (32, 64,
+// 128 or 256), plain values too.
+template <int N>
+using StringArray = KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, N>>>;
+template <>
+struct ValueTraits<StringArray<32>> : PlainTraits<StringArray<32>> {};
+template <>
+struct ValueTraits<StringArray<64>> : PlainTraits<StringArray<64>> {};
+template <>
+struct ValueTraits<StringArray<128>> : PlainTraits<StringArray<128>> {};
+template <>
+struct ValueTraits<StringArray<256>> : PlainTraits<StringArray<256>> {};
 
 namespace wrapped_detail {
 template <class T>
@@ -335,6 +353,9 @@ bool ReadAs(IModel* source, T* out) {
 }
 
 inline bool TryGetBool(IModel* source, bool* out) { return ReadAs<bool>(source, out); }
+// The source's text: a text model's own pointer, else the text a converter points at (the source's
+// own characters, valid while the source is unchanged); null when it cannot be read. Always true.
+inline bool ReadAsCString(IModel* source, const char** out);
 
 // The value models the page factory makes by type name ("int", "uint", ... "objectid"), each a new
 // default model (deleted by whoever holds it).
@@ -351,6 +372,8 @@ inline void WrappedProperty<const char*>::Assign(IModel* source) {
   if (read != &value) value = *read;
   SetChanged(true);
 }
+
+inline bool ReadAsCString(IModel* source, const char** out) { return ReadAs<const char*>(source, out); }
 
 namespace wrapped_detail {
 
