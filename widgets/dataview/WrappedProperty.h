@@ -19,6 +19,7 @@
 #include "widgets/dataview/IArrayModel.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/dataview/ModelIds.h"
+#include "widgets/dataview/TextEntryParser.h"
 
 class ISkinManager;
 
@@ -53,17 +54,6 @@ struct ConstPointerOf {
   static const CObjectId& TypeId() { return ConstPointerTypeId(kType); }
   static T Default() { return nullptr; }
   static void Parse(const char*, T& value) { value = nullptr; }
-};
-
-// "key" or "key,index": the key name (not trimmed) and the index's low 16 bits, set once.
-template <class Entry>
-class TextEntryParser {
- public:
-  explicit TextEntryParser(const char* text);
-  const Entry& Get() const { return m_entry; }
-
- private:
-  Entry m_entry;
 };
 
 }  // namespace wrapped_detail
@@ -375,26 +365,6 @@ inline void WrappedProperty<const char*>::Assign(IModel* source) {
 
 inline bool ReadAsCString(IModel* source, const char** out) { return ReadAs<const char*>(source, out); }
 
-namespace wrapped_detail {
-
-template <class Entry>
-TextEntryParser<Entry>::TextEntryParser(const char* text) {
-  const char* source = text != nullptr ? text : "";
-  const char* comma = source;
-  while (*comma != '\0' && *comma != ',') ++comma;
-  const KIV::TString<char> key(source, static_cast<int>(comma - source));
-  KIV::uint16 index = 0;
-  if (*comma == ',') {
-    // The second item ends at the next comma; further items are ignored.
-    const char* end = comma + 1;
-    while (*end != '\0' && *end != ',') ++end;
-    const KIV::TString<char> item(comma + 1, static_cast<int>(end - comma - 1));
-    index = static_cast<KIV::uint16>(ParseVariant(item.c_str(), KIV::kVariantUInt).GetUInt() & 0xFFFFu);
-  }
-  m_entry.SetKeyName(key.c_str(), index);
-}
-
-}  // namespace wrapped_detail
 
 // ---- the path setters: the caller's value handed over by pointer, converted by the target
 
