@@ -51,6 +51,10 @@ template <>
 struct TextRule<IModel*> {
   static IModel* Parse(const char* text) { return TStringConverter<IModel*>(text).Get(); }
 };
+template <>
+struct TextRule<ISkinManager*> {
+  static ISkinManager* Parse(const char* text) { return TStringConverter<ISkinManager*>(text).Get(); }
+};
 // Comma-separated items, each trimmed; empty items skipped.
 template <int N>
 struct StringArrayRule {
