@@ -90,9 +90,10 @@ void BaseRaceMacroController::Start() {
     SetRaceDirection(CObjectId("ToRace"));
     RestoreFSMParameters(m_pContext, m_Parameters);
   }
-  // The game audio's race set-up, the vehicle box settings, the voice-over's race set-up, the
-  // leave-box dispatcher, the skip-time and online box modules and the race settings join here with
-  // their modules.
+  // The participants' bikes sound with their scripts.
+  if (auto* audio = FindModuleOf<IGameAudioModule>(this)) audio->BuildVehicleSoundMap();
+  // The vehicle box settings, the voice-over's race set-up, the leave-box dispatcher, the skip-time
+  // and online box modules and the race settings join here with their modules.
   m_PadDisconnected.Subscribe("Flinx/DisconnectedPadEvent");
   ConfigureRaceInput();
   PrepareRaceModules();
@@ -101,6 +102,7 @@ void BaseRaceMacroController::Start() {
 void BaseRaceMacroController::Stop() {
   // Every device's game map works again in the menus.
   if (CZL_App* app = CZL_App::GetApp()) app->GetInputActionMap().EnableAllActionMaps(true);
+  if (auto* audio = FindModuleOf<IGameAudioModule>(this)) audio->ClearVehicleSoundMap();
   m_StartLoading.Leave();
   m_EndLoading.Leave();
   m_StartUnloading.Leave();
