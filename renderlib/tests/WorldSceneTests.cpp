@@ -581,3 +581,19 @@ TEST_F(WorldSceneTest, WhileItRendersTheSynchronisationRunsTheWorldsAnimatorsOnT
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorldSceneTest, AWorldWithoutANameTakesTheDefaultIdAndABareEnvironmentName) {
+  for (const char* header : {"<WorldXmlConfig>", "<WorldXmlConfig WorldName=\"\">"}) {
+    Write("World.xml", std::string("<?xml version=\"1.0\"?>") + header + "</WorldXmlConfig>");
+    Base3dWorld* unnamed = KIV::NewObject<Base3dWorld>("W");
+    unnamed->Attach(&engine, &targets);
+    ASSERT_TRUE(unnamed->LoadConfiguration("World.xml", "", "", 1)) << header;
+    EXPECT_EQ(unnamed->GetNameId(), 0x33FF64F132C2B49Dull) << header;
+    EXPECT_EQ(unnamed->GetEnvironmentDataName(), "_ENV") << header;
+    unnamed->Release();
+  }
+}
+
+}  // namespace
