@@ -133,7 +133,7 @@ float CZL_FunctionalDependency::Evaluate(SZL_CameraData& context) {
   if (std::fabs(span) > 1e-10f) e /= span;
   const float result = std::pow(std::clamp(e, 0.0f, 1.0f), p->m_fInputExp);
   // A negative exponent of data would give infinity at 0: the value stays in [0, 1].
-  return std::isfinite(result) ? std::min(result, 1.0f) : (e > 0.0f ? 1.0f : 0.0f);
+  return std::isnan(result) ? 0.0f : std::min(result, 1.0f);
 }
 
 // ---- records ---------------------------------------------------------------------------------------
