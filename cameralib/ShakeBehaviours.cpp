@@ -264,7 +264,11 @@ void CZL_BehavTargetNoise::Update(SZL_CameraData& context) {
   for (int i = 0; i < 2; ++i) {
     DampedSpring& spring = m_Springs[i];
     m_fAccumulators[i] += dt;
-    if (m_fAccumulators[i] > p->m_fNoiseDeltaTime && m_fLastPositions[i] * spring.x <= 0.0f && spring.v >= 0.0f) {
+    // Passed its rest point since the last frame (or resting there). A spring kicked last frame left
+    // the rest point from 0 without passing it: counting that would kick it again every frame.
+    const float last = m_fLastPositions[i];
+    const bool crossed = last == 0.0f ? spring.x == 0.0f : last * spring.x <= 0.0f;
+    if (m_fAccumulators[i] > p->m_fNoiseDeltaTime && crossed && spring.v >= 0.0f) {
       m_fAccumulators[i] = 0.0f;
       spring.x = 0.0f;
       const float r1 = NextNoiseDraw();
