@@ -7,11 +7,14 @@
 #include "flow/macro/GameModeMacroController.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/AbsRace/Race.h"
+#include "gamedata/events/InRaceResults.h"
+#include "gamelib/race/RaceSettings.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "hud/OverprintManager.h"
 #include "kiv/core/LogContext.h"
 #include "modules/Module.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/options/DefaultVehicleBoxSettingsModule.h"
 
 const ClassID BaseRaceMacroController::s_ClassID("BaseRaceMacroController", &CMacroController::s_ClassID);
 const ClassID OfflineRaceMacroController::s_ClassID("OfflineRaceMacroController", &BaseRaceMacroController::s_ClassID);
@@ -71,6 +74,7 @@ BaseRaceMacroController::~BaseRaceMacroController() {
     dialogs->ForgetResponse(&m_PadResponse);
     dialogs->ForgetResponse(&m_LeaveResponse);
   }
+  DestroyBoxSettings();
   delete g_ppInRaceResultsHolder;
   g_ppInRaceResultsHolder = nullptr;
   m_Parameters.Parameters.Free();
@@ -90,9 +94,11 @@ void BaseRaceMacroController::Start() {
     SetRaceDirection(CObjectId("ToRace"));
     RestoreFSMParameters(m_pContext, m_Parameters);
   }
-  // The game audio's race set-up, the vehicle box settings, the voice-over's race set-up, the
-  // leave-box dispatcher, the skip-time and online box modules and the race settings join here with
-  // their modules.
+  // (The game audio's race set-up joins here with its module.)
+  CreateBoxSettings();
+  // (The voice-over's race set-up, the leave-box dispatcher, the skip-time and online box modules
+  // join here with their modules.)
+  PrepareRaceSettings();
   m_PadDisconnected.Subscribe("Flinx/DisconnectedPadEvent");
   ConfigureRaceInput();
   PrepareRaceModules();
@@ -109,9 +115,43 @@ void BaseRaceMacroController::Stop() {
   if (OverprintManager* overprint = OverprintManager::GetInstance()) {
     if (overprint->GetContext() == this) overprint->SetContext(nullptr);
   }
+  DestroyBoxSettings();
   delete g_ppInRaceResultsHolder;
   g_ppInRaceResultsHolder = nullptr;
+  // The settings borrow the session's rider configurations: they do not outlast the race.
+  ResetRaceSettingsRecord();
   CMacroController::Stop();
+}
+
+void BaseRaceMacroController::PrepareRaceSettings() {
+  ResetRaceSettingsRecord();
+  GameData::InRaceResults* record = GetInRaceResultsHolder();
+  if (record == nullptr) return;
+  CAbsRaceSettings& settings = GetRaceSettingsRecord();
+  record->PrepareResultEntries();
+  if (!record->FillRaceSettings(settings)) {
+    RaceMacroLog().Warning("the game mode's event stands at no session: the race has no settings");
+    return;
+  }
+  RaceMacroLog().Info("the race's settings: track %016llX, %d riders, %d player(s) on screen",
+                      static_cast<unsigned long long>(settings.Track.ToUInt64()), settings.Partecipant.Count(),
+                      settings.SplitScreenPlayers);
+}
+
+void BaseRaceMacroController::CreateBoxSettings() {
+  DestroyBoxSettings();
+  m_pBoxSettings = new DefaultVehicleBoxSettingsModule();
+  DefaultVehicleBoxSettingsModule::SetGlobal(m_pBoxSettings);
+  AddModule(m_pBoxSettings);
+}
+
+void BaseRaceMacroController::DestroyBoxSettings() {
+  if (m_pBoxSettings == nullptr) return;
+  while (RemoveModule(m_pBoxSettings)) {
+  }
+  if (DefaultVehicleBoxSettingsModule::GetGlobal() == m_pBoxSettings) DefaultVehicleBoxSettingsModule::SetGlobal(nullptr);
+  delete m_pBoxSettings;
+  m_pBoxSettings = nullptr;
 }
 
 void OfflineRaceMacroController::PrepareRaceModules() {
@@ -153,7 +193,11 @@ void BaseRaceMacroController::RaceExitStep() {
   if (mode == nullptr) return;
   const char* label = ReturnLabelOfReason(m_iExitReason);
   mode->OnReturnFromRace(label);
-  // (The in-race results record is released and marked here once the in-race results exist.)
+  GameData::InRaceResults* record = g_ppInRaceResultsSlot != nullptr ? *g_ppInRaceResultsSlot : nullptr;
+  if (record != nullptr && !record->IsMarked()) {
+    record->ReleaseItems();
+    record->Mark();
+  }
   SetFSMParameter("SaveGameMode", mode->NeedsGameModeSave(label) ? 1 : 0);
   RaceMacroLog().Info("race left: the game mode returns with \"%s\"", mode->GetReturnLabel());
 }

@@ -20,6 +20,7 @@
 namespace GameData {
 class InRaceResults;
 }
+class DefaultVehicleBoxSettingsModule;
 
 class BaseRaceMacroController : public CMacroController, public IObject {
  public:
@@ -45,7 +46,7 @@ class BaseRaceMacroController : public CMacroController, public IObject {
 
   const ClassID& GetClassID() const override { return s_ClassID; }
   // The race's events and modules are taken up (loading flags, the HUD's context, the parameters of
-  // the package), then PrepareRaceModules.
+  // the package, the pit box's settings), then PrepareRaceModules.
   void Start() override;
   // The reverse of Start.
   void Stop() override;
@@ -110,6 +111,8 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   void SetRaceDirection(const CObjectId& direction);
   const FSMParameterList& GetParameters() const { return m_Parameters; }
   KIV::int32 GetPlayerPosition() const { return m_iPlayerPosition; }
+  // The pit box's set-up values for this race (made at Start, gone at Stop).
+  DefaultVehicleBoxSettingsModule* GetVehicleBoxSettings() const { return m_pBoxSettings; }
 
  protected:
   void OpenPadDialog();
@@ -118,6 +121,10 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   bool ReadFSMParameter(const char* name, bool absent) const;
 
  private:
+  // The program's race settings afresh, then filled by the game mode's in-race record from its session.
+  void PrepareRaceSettings();
+  void CreateBoxSettings();
+  void DestroyBoxSettings();
   void OnStartLoading() { m_bLoading = true; }
   void OnEndLoading() { m_bLoading = false; }
   void OnStartUnloading() { m_bUnloading = true; }
@@ -131,6 +138,7 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   bool m_bLoading = false;
   bool m_bUnloading = false;
   KIV::int32 m_iPlayerPosition = 0;
+  DefaultVehicleBoxSettingsModule* m_pBoxSettings = nullptr;  // owned, one race long
   DialogRequestId m_PadDialog;
   DialogRequestId m_LeaveDialog;
   AsyncMessageResponse m_PadResponse;
