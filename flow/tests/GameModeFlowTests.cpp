@@ -17,6 +17,7 @@
 #include "gamedata/events/InRaceResults.h"
 #include "gamedata/events/WeekendContainer.h"
 #include "gamedata/profile/MyZEProfileData.h"
+#include "gamedata/options/Options.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "gamedata/options/RaceOptions.h"
 #include "gamedata/tests/SampleDbTest.h"
@@ -410,6 +411,9 @@ TEST_F(GameModeFlowTest, AWeekendWithoutASessionToRaceStaysInTheMenus) {
 TEST_F(GameModeFlowTest, TheRaceWritesIntoACopyOfTheWeekendAndIsBuiltFromItsSession) {
   QuickRaceMacroController mode(nullptr);
   mode.SetLabelHandler(&m_fsm);
+  // The main menu's options, as its package hands them over.
+  GameData::Options options;
+  mode.GetConfig().m_pOptions = &options;
   Choose(mode.GetConfig(), "SESSION_SET_RACE");
   mode.StartGame();
   GameData::EventContainer* weekend = mode.GetConfig().m_pWeekendContainer;
@@ -449,9 +453,11 @@ TEST_F(GameModeFlowTest, TheRaceWritesIntoACopyOfTheWeekendAndIsBuiltFromItsSess
     const CAbsRaceSettings& settings = GetRaceSettingsRecord();
     EXPECT_EQ(settings.Track, mode.GetConfig().m_PlayerChoice.TrackId);
     ASSERT_GT(settings.Partecipant.Count(), 1) << "the player and the roster's riders";
-    int humans = 0;
-    for (const CVehicleCfg* rider : settings.Partecipant) humans += rider != nullptr && rider->IsHuman() ? 1 : 0;
-    EXPECT_EQ(humans, 1);
+    int players = 0;
+    for (const CVehicleCfg* rider : settings.Partecipant) {
+      players += rider != nullptr && rider->GetDriverId() == CObjectId("PIL_01") ? 1 : 0;
+    }
+    EXPECT_EQ(players, 1) << "the player's rider races once";
     race.RaceExitStep();
     EXPECT_TRUE(record->IsMarked());
     EXPECT_EQ(copy->EventInProgress, nullptr) << "the copy's session went back to its pool";

@@ -390,6 +390,8 @@ TEST_F(GameModeTest, TheInRaceRecordCopiesTheEventAndFillsTheRaceFromItsSession)
   // A session kind without a creator has no copy unless one is handed in; its session still fills
   // the race.
   TimeAttackConfig attack;
+  Options options;
+  attack.m_pOptions = &options;
   Choose(attack.m_PlayerChoice, "ROSTER_MX1", {"PIL_02"});
   attack.m_PlayerChoice.SetWeekendId(CObjectId("WE_ALDORIA"));
   ASSERT_EQ(attack.StartTimeAttack(), 0);
@@ -404,6 +406,8 @@ TEST_F(GameModeTest, TheInRaceRecordCopiesTheEventAndFillsTheRaceFromItsSession)
   CAbsRaceSettings settings;
   ASSERT_TRUE(record->FillRaceSettings(settings));
   EXPECT_EQ(settings.Partecipant.Count(), 1) << "the player alone";
+  EXPECT_EQ(settings.Track, attack.m_PlayerChoice.TrackId);
+  EXPECT_FALSE(settings.Track.IsEmpty());
   EXPECT_TRUE(settings.IsTimeAttack());
   // A second record replaces the first.
   EXPECT_NE(attack.CreateInRaceResults(), nullptr);
