@@ -26,6 +26,12 @@ const KIV::LogContext& RaceMacroLog() {
   return log;
 }
 
+// While a race runs a change of the video options only needs the HUD's overprint manager to be there.
+class InRaceUpdateVideoOptionsHandler : public IOptionsListener {
+ public:
+  void OnOptionsChanged() override { OverprintManager::GetInstance(); }
+};
+
 GameData::InRaceResults** g_ppInRaceResultsSlot = nullptr;
 GameData::InRaceResults** g_ppInRaceResultsHolder = nullptr;
 
@@ -74,6 +80,9 @@ BaseRaceMacroController::~BaseRaceMacroController() {
     dialogs->ForgetResponse(&m_PadResponse);
     dialogs->ForgetResponse(&m_LeaveResponse);
   }
+  StopListeningToVideoOptions();
+  delete m_pVideoListener;
+  m_pVideoListener = nullptr;
   DestroyBoxSettings();
   delete g_ppInRaceResultsHolder;
   g_ppInRaceResultsHolder = nullptr;
@@ -90,6 +99,7 @@ void BaseRaceMacroController::Start() {
   delete g_ppInRaceResultsHolder;
   g_ppInRaceResultsHolder = new GameData::InRaceResults*(g_ppInRaceResultsSlot != nullptr ? *g_ppInRaceResultsSlot : nullptr);
   if (OverprintManager* overprint = OverprintManager::GetInstance()) overprint->SetContext(this);
+  ListenToVideoOptions();
   if (m_pContext != nullptr && m_pContext->GetInstance() != nullptr) {
     SetRaceDirection(CObjectId("ToRace"));
     RestoreFSMParameters(m_pContext, m_Parameters);
@@ -115,6 +125,7 @@ void BaseRaceMacroController::Stop() {
   if (OverprintManager* overprint = OverprintManager::GetInstance()) {
     if (overprint->GetContext() == this) overprint->SetContext(nullptr);
   }
+  StopListeningToVideoOptions();
   DestroyBoxSettings();
   delete g_ppInRaceResultsHolder;
   g_ppInRaceResultsHolder = nullptr;
@@ -136,6 +147,21 @@ void BaseRaceMacroController::PrepareRaceSettings() {
   RaceMacroLog().Info("the race's settings: track %016llX, %d riders, %d player(s) on screen",
                       static_cast<unsigned long long>(settings.Track.ToUInt64()), settings.Partecipant.Count(),
                       settings.SplitScreenPlayers);
+}
+
+void BaseRaceMacroController::ListenToVideoOptions() {
+  StopListeningToVideoOptions();
+  IOptionsModule* options = FindModuleOf<IOptionsModule>(this);
+  if (options == nullptr) return;
+  if (m_pVideoListener == nullptr) m_pVideoListener = new InRaceUpdateVideoOptionsHandler();
+  options->AddListener(m_pVideoListener);
+  m_pListenedOptions = options;
+}
+
+void BaseRaceMacroController::StopListeningToVideoOptions() {
+  if (m_pListenedOptions == nullptr) return;
+  m_pListenedOptions->RemoveListener(m_pVideoListener);
+  m_pListenedOptions = nullptr;
 }
 
 void BaseRaceMacroController::CreateBoxSettings() {

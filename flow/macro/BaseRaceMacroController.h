@@ -21,6 +21,8 @@ namespace GameData {
 class InRaceResults;
 }
 class DefaultVehicleBoxSettingsModule;
+class IOptionsListener;
+class IOptionsModule;
 
 class BaseRaceMacroController : public CMacroController, public IObject {
  public:
@@ -111,6 +113,8 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   void SetRaceDirection(const CObjectId& direction);
   const FSMParameterList& GetParameters() const { return m_Parameters; }
   KIV::int32 GetPlayerPosition() const { return m_iPlayerPosition; }
+  // The listener the race registers with the options module from Start to Stop; null outside.
+  IOptionsListener* GetVideoOptionsListener() const { return m_pListenedOptions != nullptr ? m_pVideoListener : nullptr; }
   // The pit box's set-up values for this race (made at Start, gone at Stop).
   DefaultVehicleBoxSettingsModule* GetVehicleBoxSettings() const { return m_pBoxSettings; }
 
@@ -125,6 +129,8 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   void PrepareRaceSettings();
   void CreateBoxSettings();
   void DestroyBoxSettings();
+  void ListenToVideoOptions();
+  void StopListeningToVideoOptions();
   void OnStartLoading() { m_bLoading = true; }
   void OnEndLoading() { m_bLoading = false; }
   void OnStartUnloading() { m_bUnloading = true; }
@@ -139,6 +145,8 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   bool m_bUnloading = false;
   KIV::int32 m_iPlayerPosition = 0;
   DefaultVehicleBoxSettingsModule* m_pBoxSettings = nullptr;  // owned, one race long
+  IOptionsListener* m_pVideoListener = nullptr;              // owned
+  IOptionsModule* m_pListenedOptions = nullptr;               // where it is registered
   DialogRequestId m_PadDialog;
   DialogRequestId m_LeaveDialog;
   AsyncMessageResponse m_PadResponse;

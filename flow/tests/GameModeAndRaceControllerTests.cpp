@@ -16,6 +16,8 @@
 #include "kiv/engine/Engine.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/meta/GVariant.h"
+#include "gamedata/options/Options.h"
+#include "modules/options/DefaultOptionsModule.h"
 #include "modules/options/DefaultVehicleBoxSettingsModule.h"
 
 namespace controller_base_tests {
@@ -280,6 +282,30 @@ TEST(RaceControllerBoxTest, EachRaceHasItsOwnPitBoxSettingsForItsLengthOnly) {
     EXPECT_EQ(DefaultVehicleBoxSettingsModule::GetGlobal(), FindModuleOf<IVehicleBoxSettingsModule>(&second));
   }
   EXPECT_EQ(DefaultVehicleBoxSettingsModule::GetGlobal(), nullptr);
+}
+
+// The race listens to the menus' options while it runs, and not a moment longer: a change after the
+// race reaches nothing of it.
+TEST(RaceControllerOptionsTest, TheRaceListensToTheOptionsOnlyWhileItRuns) {
+  GameData::Options record;
+  DefaultOptionsModule options(&record);
+  CMacroController menu(nullptr);
+  menu.AddModule(&options);
+  {
+    OfflineRaceMacroController race(nullptr);
+    EXPECT_EQ(race.GetVideoOptionsListener(), nullptr);
+    race.Start();
+    ASSERT_NE(race.GetVideoOptionsListener(), nullptr);
+    options.NotifyListeners();
+    EXPECT_NE(OverprintManager::GetInstance(), nullptr);
+    race.Stop();
+    EXPECT_EQ(race.GetVideoOptionsListener(), nullptr);
+    race.Start();
+    EXPECT_NE(race.GetVideoOptionsListener(), nullptr) << "a race started again listens again";
+  }
+  // The race went without Stop: its listener went with it.
+  options.NotifyListeners();
+  menu.RemoveModule(&options);
 }
 
 TEST(PauseGameTest, PauseTwiceResumeOnceStaysHiddenAndAResumeWithoutItsFlagLowers) {
