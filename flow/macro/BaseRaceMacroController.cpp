@@ -7,7 +7,9 @@
 #include "flow/macro/GameModeMacroController.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/AbsRace/Race.h"
+#include "gamedata/common/GameDataQueries.h"
 #include "gamedata/events/InRaceResults.h"
+#include "gamedata/options/WeekendSessionSets.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "hud/OverprintManager.h"
@@ -238,8 +240,19 @@ void BaseRaceMacroController::SetRaceDirection(const CObjectId& direction) {
 void BaseRaceMacroController::SetParameterHandler(IFSMParameterHandler* handler) {
   CMacroController::SetParameterHandler(handler);
   ReplayFSMParameters(m_Parameters, handler);
-  // "IsFirstSession", "IsBoxVoiceOverUnlocked" and "GoToGateSelection" are set here from the player
-  // choices, the voice-over and the weekend's session options once those modules exist.
+  if (handler == nullptr) return;
+  auto* choices = FindModuleOf<IPlayerChoices>(this);
+  auto* raceOptions = FindModuleOf<IRaceOptionsModule>(this);
+  const CObjectId sequence = choices != nullptr ? choices->GetWeekendSessionSequenceId() : CObjectId();
+  const CObjectId sessionSet = raceOptions != nullptr ? raceOptions->GetWeekendSession() : CObjectId();
+  const CObjectId session = choices != nullptr ? choices->GetCurrentWeekendSessionId() : CObjectId();
+  if (choices != nullptr && raceOptions != nullptr) {
+    SetFSMParameter("IsFirstSession", GameData::GetEnabledWeekendSessionIndex(sequence, sessionSet, session) == 0 ? 1 : 0);
+  }
+  if (auto* voiceOver = FindModuleOf<IVoiceOver>(this)) {
+    SetFSMParameter("IsBoxVoiceOverUnlocked", voiceOver->HasReachedCount(CObjectId("PitPresentationVoiceOver")) ? 0 : 1);
+  }
+  SetFSMParameter("GoToGateSelection", GameData::IsGateSelectionRequired(sequence, sessionSet, session) ? 1 : 0);
 }
 
 bool BaseRaceMacroController::ReadFSMParameter(const char* name, bool absent) const {

@@ -482,6 +482,34 @@ TEST_F(GameModeFlowTest, TheRaceWritesIntoACopyOfTheWeekendAndIsBuiltFromItsSess
   SetCurrentInRaceResultsSlot(nullptr);
 }
 
+// Each race's machine learns whether its session opens the player's weekend and whether the riders
+// choose their gates first.
+TEST_F(GameModeFlowTest, TheRaceMachineKnowsTheFirstSessionAndTheGateSelection) {
+  struct Row {
+    const char* session;
+    bool first;
+    bool gates;
+  };
+  const Row rows[] = {{"FreePractice", true, false}, {"Qualifying", false, false}, {"Race1", false, true},
+                      {"Race2", false, true}};
+  QuickRaceMacroController mode(nullptr);
+  mode.SetLabelHandler(&m_fsm);
+  Choose(mode.GetConfig(), "SESSION_SET_FULL");
+  mode.StartGame();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.session);
+    ASSERT_EQ(Session(mode.GetConfig()), row.session);
+    OfflineRaceMacroController race(nullptr);
+    FakeMenu fsm;
+    race.SetParameterHandler(&fsm);
+    ASSERT_NE(fsm.list.Find("IsFirstSession"), nullptr);
+    EXPECT_EQ(fsm.list.Find("IsFirstSession")->Value, row.first);
+    ASSERT_NE(fsm.list.Find("GoToGateSelection"), nullptr);
+    EXPECT_EQ(fsm.list.Find("GoToGateSelection")->Value, row.gates);
+    mode.OnReturnFromRace("FromRace");
+  }
+}
+
 // The race hands the game mode behind it the way it was left; a profile change, an invitation or an
 // error leave the game mode out.
 TEST(RaceExitStepTest, TheGameModeBehindTheRaceHearsHowItWasLeft) {
