@@ -493,6 +493,8 @@ class IMyZEProfile : public IModule {
   virtual void NotifyRiderAll() = 0;
   virtual void SetNeedCareerReset(bool value) = 0;
   virtual bool GetNeedCareerReset() const = 0;
+  // The game mode the experience rules see the next event in.
+  virtual void SetXPGameMode(const CObjectId& gameMode) = 0;
 };
 
 class CMacroController;
