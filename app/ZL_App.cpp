@@ -47,6 +47,7 @@
 #include "movieplayer/player/ZL_Z2dManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/textures/TextureLibrarySets.h"
+#include "flow/worlds/WorldInterfaces.h"
 #include "db/DataBaseMng.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 #include "movieplayer/player/ZL_ZScreenMetrics.h"
@@ -330,6 +331,14 @@ void CZL_App::StartMovieSettings() {
       if (!sets->LoadContent(TextureLibrarySets::kFileName, DB::DefaultContentId(), nullptr)) {
         ZLAppLog().Warning("the texture library sets %s could not be read", TextureLibrarySets::kFileName);
       }
+    }
+    // The 3D worlds movies show: the menu and game scenes, and the two gauges' render textures.
+    const auto keep = [this](const char* name, I3dWorld* world) {
+      if (!m_pPlayer->RegisterWorldInterface(CObjectId(name), world)) delete world;
+    };
+    for (const char* name : {"MenuWorld", "GameWorld"}) keep(name, new UIWorldInterface(m_pEngine, CObjectId(name)));
+    for (const char* name : {"gauge", "gauge1"}) {
+      keep(name, new RTWorldInterface(m_pPlayer->Get2dManager(), CObjectId(name)));
     }
     // The game's texts come from the player's dictionaries (the director loads their list), unless
     // a texts manager is current already.
