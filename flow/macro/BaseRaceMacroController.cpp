@@ -106,7 +106,8 @@ void BaseRaceMacroController::Start() {
     SetRaceDirection(CObjectId("ToRace"));
     RestoreFSMParameters(m_pContext, m_Parameters);
   }
-  // (The game audio's race set-up joins here with its module.)
+  // The participants' bikes sound with their scripts.
+  if (auto* audio = FindModuleOf<IGameAudioModule>(this)) audio->BuildVehicleSoundMap();
   CreateBoxSettings();
   // (The voice-over's race set-up, the leave-box dispatcher, the skip-time and online box modules
   // join here with their modules.)
@@ -119,6 +120,7 @@ void BaseRaceMacroController::Start() {
 void BaseRaceMacroController::Stop() {
   // Every device's game map works again in the menus.
   if (CZL_App* app = CZL_App::GetApp()) app->GetInputActionMap().EnableAllActionMaps(true);
+  if (auto* audio = FindModuleOf<IGameAudioModule>(this)) audio->ClearVehicleSoundMap();
   m_StartLoading.Leave();
   m_EndLoading.Leave();
   m_StartUnloading.Leave();
