@@ -23,7 +23,10 @@
 #include "gamedata/tests/SampleDbTest.h"
 #include "gamelib/race/RaceSettings.h"
 #include "kiv/meta/GVariant.h"
+#include "gamedata/profile/VoiceOverData.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/audio/VoiceOverModule.h"
 #include "modules/profile/MyZEProfileModule.h"
 #include "modules/results/GameStatsModule.h"
 #include "modules/saves/SaveHeaders.h"
@@ -480,6 +483,30 @@ TEST_F(GameModeFlowTest, TheRaceWritesIntoACopyOfTheWeekendAndIsBuiltFromItsSess
   ASSERT_NE(results.GetWorkingCopy()->EventInProgress, nullptr);
   EXPECT_EQ(results.GetWorkingCopy()->EventInProgress->GetClassKey(), CObjectId("Race2Container"));
   SetCurrentInRaceResultsSlot(nullptr);
+}
+
+// While the quick race runs, the voice-over lines' conditions read its chosen track and the player's
+// place; its records leave with it.
+TEST_F(GameModeFlowTest, TheQuickRaceLendsTheVoiceOverItsTrackAndPlace) {
+  GameData::VoiceOverData data;
+  VoiceOverModule voice(&data);
+  m_menu.AddModule(&voice);
+  {
+    QuickRaceMacroController mode(nullptr);
+    EXPECT_EQ(voice.GetPluginCount(), 2);
+    const auto* preview = KIV::MetadataRegistry::GetEntry("VoiceOverMetaData.TrackPreview");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->m_pObject, &data.m_TrackPreviewVoiceOverData);
+    EXPECT_NE(KIV::MetadataRegistry::GetEntry("VoiceOverMetaData.CutScene"), nullptr);
+    Choose(mode.GetConfig(), "SESSION_SET_RACE");
+    mode.GetConfig().m_PlayerChoice.TrackId = CObjectId("TRK_ALDORIA_HILLS");
+    voice.FillPlugins();
+    EXPECT_EQ(data.m_TrackPreviewVoiceOverData.CurrentTrackId, CObjectId("TRK_ALDORIA_HILLS"));
+  }
+  EXPECT_EQ(voice.GetPluginCount(), 0);
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("VoiceOverMetaData.TrackPreview"), nullptr);
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("VoiceOverMetaData.CutScene"), nullptr);
+  m_menu.RemoveModule(&voice);
 }
 
 // Each race's machine learns whether its session opens the player's weekend and whether the riders
