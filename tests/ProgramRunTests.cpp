@@ -467,7 +467,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   ASSERT_NE(back, std::string::npos) << "the weekend ends on the main menu: " << run.errors;
   // Each race is built from its session: the sample track TRK_ALDORIA_HILLS (its id's hash), the player and four
   // riders of the roster.
-  const char* const kRaceSettings = "the race's settings: track 65DFDBBEB4F749B4, 5 riders, 1 player(s) on screen";
+  const char* const kRaceSettings = "the race's settings: track 65DFDBBEB4F749B4, 5 rider(s), 1 player(s) on screen";
   // One weekend, line by line: every transition of the walk once, in this order.
   const std::vector<std::string> expected = {
       "game-mode controller: QuickRaceMacroController",
@@ -592,7 +592,7 @@ TEST_F(GameProgram, ATimeAttackRunsFromTheMainMenuToItsTrackAndBack) {
   ASSERT_NE(at, std::string::npos) << run.errors;
   for (const char* text : {"game-mode controller: TimeAttackMacroController",
                            "enter GameModeConf label \"TIME_ATTACK\" menu \"TimeAttackGameModeConf\"",
-                           "time attack started (0)", "enter Race label \"TIME_ATTACK\" menu \"TimeAttack\"",
+                           "time attack started (0)", "the race's settings: track 65DFDBBEB4F749B4, 1 rider(s), 1 player(s) on screen", "enter Race label \"TIME_ATTACK\" menu \"TimeAttack\"",
                            "TimeAttack: state TimeAttackRunning entered",
                            "race left: the game mode returns with \"GoToTimeAttackEnd\"",
                            "enter GameModeConf label \"FromRace\" menu \"TimeAttackGameModeConf\"",

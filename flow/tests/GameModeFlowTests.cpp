@@ -675,6 +675,27 @@ TEST_F(GameModeFlowTest, TheTimeAttackRunsItsSessionAndRecordsIt) {
   EXPECT_EQ(mode.GetConfig().m_pInRaceResults, nullptr);
 }
 
+// Until the selection pages choose them, a time attack takes its rider and track from the category.
+TEST_F(GameModeFlowTest, ATimeAttackWithNothingChosenRidesTheCategorysFirstRiderAndTrack) {
+  TimeAttackMacroController mode(nullptr);
+  mode.SetLabelHandler(&m_fsm);
+  GameData::PlayerChoice& choice = mode.GetConfig().m_PlayerChoice;
+  choice.SetCategoryId(CObjectId("MX1"));
+  choice.SetPilotId(0, CObjectId());
+  FSMText64 out;
+  mode.HandleMenuLabel("START_TIME_ATTACK", out);
+  EXPECT_EQ(choice.GetPilotId(0), CObjectId("PIL_01"));
+  EXPECT_EQ(choice.TrackId, CObjectId("TRK_ALDORIA_HILLS"));
+  EXPECT_EQ(choice.WeekendId, CObjectId("WE_ALDORIA"));
+  EXPECT_EQ(mode.GetConfig().ParticipantsList_.GetUsed(), 1) << "the player rides";
+  // A rider the player chose stays.
+  TimeAttackMacroController chosen(nullptr);
+  chosen.GetConfig().m_PlayerChoice.SetCategoryId(CObjectId("MX1"));
+  chosen.GetConfig().m_PlayerChoice.SetPilotId(0, CObjectId("PIL_03"));
+  chosen.StartGame();
+  EXPECT_EQ(chosen.GetConfig().m_PlayerChoice.GetPilotId(0), CObjectId("PIL_03"));
+}
+
 TEST_F(GameModeFlowTest, TheRealEventsAnswerTheirLabels) {
   struct Case {
     const char* label;
