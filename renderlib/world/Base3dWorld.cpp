@@ -303,6 +303,7 @@ void Base3dWorld::CreateLowResMaterial() {
 }
 
 void Base3dWorld::SetSourceWorld(KIV::CWorld* world) {
+  WaitForAnimation();  // the task animates the current source world
   if (world != nullptr) world->AddRef();
   KIV::CWorld* previous = m_pSourceWorld;
   m_pSourceWorld = world;
@@ -950,8 +951,16 @@ void Base3dWorld::UpdateFrameRateRecovery() {
   if (m_fRecoveryFactor > 0.99f) m_fRecoveryFactor = 1.0f;
 }
 
+void Base3dWorld::WaitForAnimation() {
+  if (!m_bAnimationPending) return;
+  if (m_pAnimationEvent != nullptr) m_pAnimationEvent->Wait();
+  m_bAnimationPending = false;
+}
+
 void Base3dWorld::AnimationStep() {
   if ((m_enabledFlags & 1u) == 0) return;
+  // Two synchronisations without an update between: the last task ends before the next one starts.
+  WaitForAnimation();
   if (!m_bAnimationUseWorker) {
     AnimateAndSkin();
     return;
@@ -984,10 +993,7 @@ void Base3dWorld::AnimateAndSkin() {
 int Base3dWorld::Update(float&, float& frameTime) {
   ++m_updates;
   // 1. The animation task of the last synchronisation has ended before its state is read.
-  if (m_bAnimationPending) {
-    if (m_pAnimationEvent != nullptr) m_pAnimationEvent->Wait();
-    m_bAnimationPending = false;
-  }
+  WaitForAnimation();
   m_fLastFrameTime = frameTime;
   m_fAccumulatedTime += m_fTimeScale * frameTime;
   FeedDebugCamera(frameTime);

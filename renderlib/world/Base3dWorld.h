@@ -395,6 +395,7 @@ class Base3dWorld : public KIV::CWorld {
   bool m_bSkinPalettePending = false;
   static void AnimationTask(void* world);
   void AnimateAndSkin();
+  void WaitForAnimation();
   KIV::CEvent* m_pAnimationEvent = nullptr;  // owned, made by the first task on a worker
   bool m_bAnimationUseWorker = false;
   bool m_bAnimationPending = false;
