@@ -213,7 +213,10 @@ TEST_F(CameraTreeTest, BehavioursComeFromTheRecordsTheFactoryMakesAndOnlyEnabled
   disabled->m_bEnabled = false;
   disabled->m_fLift = 10.0f;
   struct Unmade : cameralib::CZL_Behaviour::SZL_Params {
-    const CObjectId& GetClassID() const override { return cameralib::GetCameraTypeId(cameralib::ECameraType::BehavShake); }
+    const CObjectId& GetClassID() const override {
+      static const CObjectId s_unknown("NoSuchBehaviour");
+      return s_unknown;
+    }
   };
   auto* unknown = MemNew<Unmade>();
   auto* enabled = MemNew<probe::LiftParams>();
