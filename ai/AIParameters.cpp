@@ -617,3 +617,26 @@ KIV::Metadata::Class* AI_Parameters::GetMetadata() {
 // Start-up object: the class is known by name before any data is read.
 extern KIV::Metadata::Class* const g_pAI_ParametersMetadata;
 KIV::Metadata::Class* const g_pAI_ParametersMetadata = AI_Parameters::GetMetadata();
+
+// Start-up objects: the parameter records the AI's data names, known by name before any data is read.
+extern const KIV::Metadata::Class* const g_forcedAIParameterRecordClasses[];
+const KIV::Metadata::Class* const g_forcedAIParameterRecordClasses[] = {
+    FallEventsLowSideEntry::GetMetadata(),
+    CZL_AI_CollParameters::GetMetadata(),
+    AIRubberbandPars::GetMetadata(),
+    AutoBrakePars::GetMetadata(),
+    CustomRallyParams::GetMetadata(),
+    AutoriderPars::GetMetadata(),
+    CounterSteerPars::GetMetadata(),
+    RoadAlignmentPars::GetMetadata(),
+    AvoidancePars::GetMetadata(),
+    AvoidanceParsSafeMode::GetMetadata(),
+    RiderAnimationParams::GetMetadata(),
+    QualifyingBehaviourParams::GetMetadata(),
+    FallEvents::GetMetadata(),
+    WarmUpLapParams::GetMetadata(),
+    AI_TargetDistance::GetMetadata(),
+    ExtraBehavioursParams::GetMetadata(),
+    FollowStartSplineParam::GetMetadata(),
+    TrelmoNewParams::GetMetadata(),
+};

@@ -221,3 +221,16 @@ extern KIV::Metadata::Class* const g_pTrack_AIConfigMetadata;
 KIV::Metadata::Class* const g_pTrack_AIConfigMetadata = Track_AIConfig::GetMetadata();
 extern KIV::Metadata::Class* const g_pBikeAIDebugInfoMetadata;
 KIV::Metadata::Class* const g_pBikeAIDebugInfoMetadata = BikeAIDebugInfo::GetMetadata();
+
+// Start-up objects: the tuning records of the AI's data, the two jump-speed records each under its own
+// pointer although both carry the name "CAIJumpSpeedInfo".
+extern const KIV::Metadata::Class* const g_forcedAITuningRecordClasses[];
+const KIV::Metadata::Class* const g_forcedAITuningRecordClasses[] = {
+    SZL_AIPerformanceModifier::GetMetadata(),
+    CAIPerformanceModifiersSet::GetMetadata(),
+    SZL_AIJumpSpeedInfo::GetMetadata(),
+    CAIJumpSpeedInfo::GetMetadata(),
+    DriverFavouriteTrack::GetMetadata(),
+    Driver_AIConfig::GetMetadata(),
+    AIDebugInfo::GetMetadata(),
+};

@@ -30,6 +30,7 @@
 #include "ai/CarAIComponent.h"
 #include "ai/TarvexAIComponent.h"
 #include "ai/MotoXAIComponent.h"
+#include "genericlib/MemoryHelpers.h"
 #include "physics/splines/SampledSpline.h"
 #include "tools/trackmake/TrackSplines.h"
 #include "vehicle/VehicleCfg.h"
@@ -42,6 +43,9 @@ constexpr double kFrameNs = 1e9 / 60.0;
 
 struct Track {
   Track() {
+    vehicle.SetPhysicsComponent(&physics);
+    physics.SetOwner(&vehicle);
+    physics.m_uiFlags = CZL_PhysicsComponent::kFlagAI;
     std::ifstream in(ZEPH_SAMPLE_TRACK_SOURCE, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
@@ -53,9 +57,6 @@ struct Track {
     const std::string bytes = trackmake::WriteSplinePackage(built.splines, built.links, 9);
     for (int i = 0; i < kSlots; ++i) slots[i] = &splines[i];
     count = CZL_SampledSpline::LoadPackageFromBuffer(bytes.data(), bytes.size(), slots, kSlots, nullptr);
-    vehicle.m_poPhysicsComponent = &physics;
-    physics.SetOwner(&vehicle);
-    physics.m_uiFlags = CZL_PhysicsComponent::kFlagAI;
   }
   static constexpr int kSlots = 8;
   CZL_SampledSpline splines[kSlots];
@@ -63,7 +64,7 @@ struct Track {
   int count = 0;
   AI_Parameters params;
   CZL_BaseVehicle vehicle;
-  CZL_PhysicsComponent physics{CObjectId("TB"), false};
+  CZL_PhysicsComponent& physics = *MemNew<CZL_PhysicsComponent>(CObjectId("TB"), false);  // the vehicle's
 };
 
 Track& SampleTrack() {
@@ -114,12 +115,10 @@ template <class Component>
 struct FieldRider {
   CVehicleCfg config;
   CZL_BaseVehicle vehicle;
-  CZL_PhysicsComponent physics{CObjectId("TB"), false};
+  CZL_PhysicsComponent& physics = *MemNew<CZL_PhysicsComponent>(CObjectId("TB"), false);  // the vehicle's
   Component ai;
-  ~FieldRider() {
-    vehicle.m_poPhysicsComponent = nullptr;
-    vehicle.SetConfig(nullptr);
-  }
+  FieldRider() { vehicle.SetPhysicsComponent(&physics); }
+  ~FieldRider() { vehicle.SetConfig(nullptr); }
 };
 
 // The field on the racing line, run by the race's AI manager.
@@ -128,7 +127,6 @@ struct Field {
   explicit Field(Track& t) : line(t.splines[0]) {
     for (int i = 0; i < kRiders; ++i) {
       FieldRider<Component>& r = *riders.emplace_back(std::make_unique<FieldRider<Component>>());
-      r.vehicle.m_poPhysicsComponent = &r.physics;
       r.vehicle.SetConfig(&r.config);
       r.physics.SetOwner(&r.vehicle);
       r.ai.SetOwner(&r.vehicle);

@@ -234,7 +234,7 @@ void CZL_CameraMng::Update(const SZL_CameraFrame& frame) {
   c.m_iCurrentCameraMode = leaf != nullptr ? leaf->GetMode() : 0;
   if (world != nullptr) {
     world->SetFieldOfView(c.m_fAfxFovOverride > 0.0f ? c.m_fAfxFovOverride : c.m_fFov * 57.2957763671875f);
-    world->SetViewportAfterEffects(m_iViewport, &c.m_AfterEffects, c.m_pCameraAfterEffects);
+    world->SetViewportPendingSettings(m_iViewport, &c.m_AfterEffects, c.m_pCameraAfterEffects);
   }
   if (leaf != m_pLastLeaf) {
     m_pLastLeaf = leaf;

@@ -296,3 +296,7 @@ KIV::Metadata::Class* CZL_BaseVehicle::GetMetadata() {
 }
 
 #pragma GCC diagnostic pop
+
+// Start-up object: the vehicle's class is known by name before any data is read.
+extern const KIV::Metadata::Class* const g_forcedZL_BaseVehicleClasses[];
+const KIV::Metadata::Class* const g_forcedZL_BaseVehicleClasses[] = {CZL_BaseVehicle::GetMetadata()};

@@ -158,7 +158,6 @@ class CZL_BaseVehicle {
   static KIV::Metadata::Class* GetMetadata();
 
   GameObjectComponent* m_poPlayComponent = nullptr;  // from the configuration, not owned
-  CZL_PhysicsComponent* m_poPhysicsComponent = nullptr;  // owned
   GameObjectComponent* m_poAIComponent = nullptr;        // from the configuration, not owned
   bool m_bSetupDone = false;
   bool IsVisible = true;
@@ -177,6 +176,8 @@ class CZL_BaseVehicle {
 
  private:
   void SetSlot(int slot, GameObjectComponentWrapperInterface* handle);
+
+  CZL_PhysicsComponent* m_poPhysicsComponent = nullptr;  // owned, set only through SetPhysicsComponent
 
   CVehicleCfg* m_pConfig = nullptr;
   mutable bool m_bLocalHuman = false;

@@ -10,6 +10,7 @@
 #include "ai/AIManager.h"
 #include "ai/AIParameters.h"
 #include "ai/MotoXAIComponent.h"
+#include "genericlib/MemoryHelpers.h"
 #include "net/BitStream.h"
 #include "physics/splines/SampledSpline.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -22,7 +23,7 @@ struct AIStateRig {
   CZL_SampledSpline loop;
   CZL_SampledSpline start;
   CZL_BaseVehicle vehicle[2];
-  CZL_PhysicsComponent physics[2]{{CObjectId("TB"), false}, {CObjectId("TB"), false}};
+  CZL_PhysicsComponent* physics[2] = {};  // the vehicles'
 
   AIStateRig() {
     loop.Setup("AIGuidanceSpline", 0.0f, true);
@@ -38,8 +39,9 @@ struct AIStateRig {
     for (int i = 0; i < 20; ++i) start.Sample[i].Point = {0.0f, 0.0f, 2.0f * float(i)};
     start.ComputeFrames();
     for (int i = 0; i < 2; ++i) {
-      vehicle[i].m_poPhysicsComponent = &physics[i];
-      physics[i].SetOwner(&vehicle[i]);
+      vehicle[i].SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId("TB"), false));
+      physics[i] = vehicle[i].GetPhysicsComponent();
+      physics[i]->SetOwner(&vehicle[i]);
     }
   }
 };
@@ -50,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static AIStateRig* rig = new AIStateRig();  // lives for the whole run
   MotoXAIComponent components[2];
   CZL_SampledSpline* splines[] = {&rig->loop, &rig->start};
-  CZL_PhysicsComponent* field[] = {&rig->physics[0], &rig->physics[1]};
+  CZL_PhysicsComponent* field[] = {rig->physics[0], rig->physics[1]};
   for (int i = 0; i < 2; ++i) {
     components[i].SetOwner(&rig->vehicle[i]);
     components[i].m_poAIParams = &rig->params;
@@ -66,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   manager.WriteState(out);
   for (const MotoXAIComponent& component : components) component.WriteState(out);
   out.ReleaseHeapBuffer();
-  for (CZL_PhysicsComponent& physics : rig->physics) physics.m_sInput.Clear();
+  for (CZL_PhysicsComponent* physics : rig->physics) physics->m_sInput.Clear();
   return 0;
 }

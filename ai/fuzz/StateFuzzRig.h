@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "ai/AIParameters.h"
+#include "genericlib/MemoryHelpers.h"
 #include "net/BitStream.h"
 #include "physics/splines/SampledSpline.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -18,8 +19,8 @@ struct StateRig {
   AI_Parameters params;
   CZL_SampledSpline loop;
   CZL_BaseVehicle vehicle;
-  CZL_PhysicsComponent physics{CObjectId("TB"), false};
-  CZL_PhysicsComponent* field[1] = {&physics};
+  CZL_PhysicsComponent* physics = nullptr;  // the vehicle's
+  CZL_PhysicsComponent* field[1] = {};
 
   StateRig() {
     loop.Setup("AIGuidanceSpline", 0.0f, true);
@@ -30,9 +31,10 @@ struct StateRig {
       loop.Sample[i].LeftDistance = loop.Sample[i].RightDistance = 4.0f;
     }
     loop.ComputeFrames();
-    vehicle.m_poPhysicsComponent = &physics;
-    physics.SetOwner(&vehicle);
-    physics.m_uiFlags = CZL_PhysicsComponent::kFlagAI;
+    vehicle.SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId("TB"), false));
+    physics = field[0] = vehicle.GetPhysicsComponent();
+    physics->SetOwner(&vehicle);
+    physics->m_uiFlags = CZL_PhysicsComponent::kFlagAI;
   }
 };
 
@@ -55,7 +57,7 @@ int RunStateRecord(const uint8_t* data, size_t size, Extra extra) {
   NET::BitStream out = NET::BitStream::BitStreamSized(4096);
   component.WriteState(out);
   out.ReleaseHeapBuffer();
-  rig->physics.m_sInput.Clear();
+  rig->physics->m_sInput.Clear();
   return 0;
 }
 

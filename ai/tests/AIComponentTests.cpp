@@ -24,6 +24,7 @@
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
 #include "gamelib/track/Markers.h"
+#include "genericlib/MemoryHelpers.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "kiv/tests/TempFolderTest.h"
@@ -75,8 +76,8 @@ class AIComponentTest : public ::testing::Test {
       m_params = m_ownParams.get();
     }
     m_params->NormalLimit = 0.9f;
-    m_physics = std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), false);
-    m_vehicle.m_poPhysicsComponent = m_physics.get();
+    m_vehicle.SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId("TB"), false));
+    m_physics = m_vehicle.GetPhysicsComponent();
     m_vehicle.SetConfig(&m_config);
     m_physics->SetOwner(&m_vehicle);
     m_ai.SetOwner(&m_vehicle);
@@ -84,7 +85,6 @@ class AIComponentTest : public ::testing::Test {
     m_race.UseSettings(&m_settings);
   }
   void TearDown() override {
-    m_vehicle.m_poPhysicsComponent = nullptr;
     m_vehicle.SetConfig(nullptr);
     m_race.UseSettings(nullptr);
     AIConfig::DestroyInstance();
@@ -121,7 +121,7 @@ class AIComponentTest : public ::testing::Test {
   Race m_race;
   CVehicleCfg m_config;
   CZL_BaseVehicle m_vehicle;
-  std::unique_ptr<CZL_PhysicsComponent> m_physics;
+  CZL_PhysicsComponent* m_physics = nullptr;  // the vehicle's
   std::vector<std::unique_ptr<CZL_SampledSpline>> m_splines;
   TestAI m_ai;
 };
@@ -696,12 +696,12 @@ TEST_F(MotoXTest, TheStartSignalDrawsABurningStartFromTheRatingOnlyInADuel) {
   BurningStart::Params rating;
   rating.MaxTimeError = 0.5f;
   auto* element = static_cast<BurningStart*>(rating.CreateElement());
-  element->PlayElement::Init(&play, m_physics.get(), nullptr, nullptr, &rating);
+  element->PlayElement::Init(&play, m_physics, nullptr, nullptr, &rating);
   play.PlayElements.PushBack(element);
   InitMoto();
   m_params->BurningStart_MinDelay = 0.1f;
   Driver_AIConfig skills;
-  CZL_PhysicsComponent* field[3] = {m_physics.get(), m_physics.get(), m_physics.get()};
+  CZL_PhysicsComponent* field[3] = {m_physics, m_physics, m_physics};
   KIV::int32 random = 11;
   m_moto.SetRandom(&random);
   struct Case {
@@ -810,7 +810,7 @@ TEST_F(MotoXTest, APlayerInThePitLaneIsDrivenDownItUnlessHisWrongWayFlagIsUp) {
   WrongWayFlag::Params params;
   params.Id = CObjectId("WrongWayFlag");
   auto* flag = static_cast<WrongWayFlag*>(params.CreateElement());
-  flag->Init(&play, m_physics.get(), nullptr, nullptr, &params);
+  flag->Init(&play, m_physics, nullptr, nullptr, &params);
   play.PlayElements.PushBack(flag);
   play.OnPlayElementsCreated();
   ASSERT_EQ(play.GetWrongWayFlag(), flag);
@@ -973,7 +973,7 @@ TEST_F(MotoXTest, RightAfterTheStartTheRiderSteersAwayFromAndBrakesForARiderAbou
   const KIV::GVector3 side = m_physics->m_reference.GetAxis(0);
   other.PlaceAt({side.x * 0.5f, 0.0f, 2.0f + side.z * 0.5f}, {0.0f, 0.0f, 1.0f}, -1);
   m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
-  CZL_PhysicsComponent* field[] = {m_physics.get(), &other};
+  CZL_PhysicsComponent* field[] = {m_physics, &other};
   m_moto.SetVehicles(field, 2, 0);
   play.DistanceFromFinishLine = 100.0f;
   play.UpdateGap(1, 98.0f);
@@ -1011,7 +1011,7 @@ TEST_F(MotoXTest, AvoidBrakesAndNeverOvertakesWhileAVehicleMustStillBeAvoided) {
   other.PlaceAt({0.0f, 0.0f, 10.0f}, {0.0f, 0.0f, 1.0f}, -1);
   m_physics->PlaceAt({0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, -1);
   m_physics->SetControlFlags(CZL_PhysicsComponent::kFlagAI);
-  CZL_PhysicsComponent* field[] = {m_physics.get(), &other};
+  CZL_PhysicsComponent* field[] = {m_physics, &other};
   m_moto.SetVehicles(field, 2, 0);
   play.DistanceFromFinishLine = 100.0f;
   play.UpdateGap(1, 90.0f);  // ten metres ahead, standing
@@ -1109,7 +1109,7 @@ TEST_F(MotoXTest, InsideAChangeZoneTheRiderReturnsToTheIdealLineUnlessSlowerRide
   lines.PushBack(manager.GetSpline(0));
   InitMoto();
   CZL_PhysicsComponent a(CObjectId("TB"), false), b(CObjectId("TB"), false);
-  CZL_PhysicsComponent* field[] = {m_physics.get(), &a, &b};
+  CZL_PhysicsComponent* field[] = {m_physics, &a, &b};
   m_moto.SetVehicles(field, 3, 0);
   m_physics->m_fSpeed = 20.0f;
 

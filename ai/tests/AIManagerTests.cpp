@@ -11,6 +11,7 @@
 #include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
+#include "genericlib/MemoryHelpers.h"
 #include "genericlib/math/Ran0Random.h"
 #include "net/BitStream.h"
 #include "vehicle/VehicleCfg.h"
@@ -47,7 +48,7 @@ class CountingAI : public CZL_AIComponent {
 struct Rider {
   CVehicleCfg config;
   CZL_BaseVehicle vehicle;
-  std::unique_ptr<CZL_PhysicsComponent> physics;
+  CZL_PhysicsComponent* physics = nullptr;  // the vehicle's
   CountingAI ai;
   CZL_PlayComponent play;
 };
@@ -57,7 +58,6 @@ class AIManagerTest : public ::testing::Test {
   void SetUp() override { m_race.UseSettings(&m_settings); }
   void TearDown() override {
     for (auto& r : m_riders) {
-      r->vehicle.m_poPhysicsComponent = nullptr;
       r->vehicle.m_poPlayComponent = nullptr;
       r->vehicle.SetConfig(nullptr);
     }
@@ -68,8 +68,8 @@ class AIManagerTest : public ::testing::Test {
   void MakeRiders(int n, std::initializer_list<int> humans = {}) {
     for (int i = 0; i < n; ++i) {
       auto& r = *m_riders.emplace_back(std::make_unique<Rider>());
-      r.physics = std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), false);
-      r.vehicle.m_poPhysicsComponent = r.physics.get();
+      r.vehicle.SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId("TB"), false));
+      r.physics = r.vehicle.GetPhysicsComponent();
       r.vehicle.m_poPlayComponent = &r.play;
       r.vehicle.SetConfig(&r.config);
       r.physics->SetOwner(&r.vehicle);
@@ -101,7 +101,7 @@ TEST_F(AIManagerTest, SetupCountsGhostsOnlyWithFlagBitZeroAndTakesAtMost29Vehicl
   // The loops stop at the entries held.
   EXPECT_EQ(manager.GetLoopCount(), 3);
   ASSERT_EQ(manager.GetPhysicsList().Count(), 3);
-  EXPECT_EQ(manager.GetPhysicsList()[2], m_riders[2]->physics.get());
+  EXPECT_EQ(manager.GetPhysicsList()[2], m_riders[2]->physics);
 
   KIV::CGrowableArray<CZL_BaseVehicle*> many;
   for (int i = 0; i < 31; ++i) many.PushBack(&m_riders[i % 3]->vehicle);
@@ -253,7 +253,8 @@ class TestVehicleManager : public CZL_BaseVehicleManager {
   }
 };
 
-// The vehicle manager's vehicles borrow the fixture's physics and AI components.
+// The vehicle manager's vehicles take the fixture's AI components and physics components like the riders'
+// (the riders' own vehicles keep theirs, unused).
 class AIManagerSideTest : public AIManagerTest {
  protected:
   void Borrow(TestVehicleManager& manager, int n) {
@@ -262,7 +263,10 @@ class AIManagerSideTest : public AIManagerTest {
     manager.SetCounts(n);
     for (int i = 0; i < n; ++i) {
       CZL_BaseVehicle* v = manager.GetItem(i);
-      v->m_poPhysicsComponent = m_riders[i]->physics.get();
+      auto* physics = MemNew<CZL_PhysicsComponent>(CObjectId("TB"), false);
+      physics->m_uiFlags = m_riders[i]->physics->m_uiFlags;
+      v->SetPhysicsComponent(physics);
+      m_riders[i]->physics = physics;
       v->SetConfig(&m_riders[i]->config);
       v->SetAIComponent(&m_riders[i]->ai);
       m_riders[i]->ai.SetOwner(v);
@@ -271,7 +275,6 @@ class AIManagerSideTest : public AIManagerTest {
   }
   void GiveBack(TestVehicleManager& manager) {
     for (int i = 0; i < manager.GetVehicles().Count(); ++i) {
-      manager.GetItem(i)->m_poPhysicsComponent = nullptr;
       manager.GetItem(i)->SetConfig(nullptr);
     }
   }
@@ -286,7 +289,7 @@ TEST_F(AIManagerSideTest, TheVehicleManagerOwnsOneAIManagerThatInitsResetsAndUpd
   EXPECT_EQ(ai->GetVehicleCount(), 3);
   EXPECT_EQ(m_riders[2]->ai.GetOwnIndex(), 2);
   EXPECT_EQ(m_riders[2]->ai.GetVehicleCount(), 3);
-  EXPECT_EQ(m_riders[2]->ai.GetVehicle(1), m_riders[1]->physics.get());
+  EXPECT_EQ(m_riders[2]->ai.GetVehicle(1), m_riders[1]->physics);
   CZL_AIManager::InitRace(manager, &m_race);
   EXPECT_EQ(manager.GetAIManager(), ai);  // one per race
 

@@ -10,6 +10,7 @@
 #include "gamelib/elements/RaceFsm.h"
 #include "gamelib/elements/SessionBehaviours.h"
 #include "gamelib/tests/RaceTestSupport.h"
+#include "genericlib/MemoryHelpers.h"
 
 #include "vehicle/VehicleCfg.h"
 #include "vehicle/ZL_BaseVehicle.h"
@@ -37,14 +38,14 @@ inline int NearestSample(const trackmake::SplineOut& s, const KIV::GVector3& p) 
 
 template <class AI>
 struct FieldVehicle {
-  explicit FieldVehicle(int index, int wheels = 4)
-      : physics(std::make_unique<CZL_PhysicsComponent>(CObjectId("TV"), false)) {
+  explicit FieldVehicle(int index, int wheels = 4) {
+    vehicle.SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId("TV"), false));
+    physics = vehicle.GetPhysicsComponent();
     physics->Index = index;
-    vehicle.m_poPhysicsComponent = physics.get();
     vehicle.SetConfig(&config);
     physics->SetOwner(&vehicle);
     vehicle.m_poPlayComponent = &play;
-    play.Init(&vehicle, nullptr, physics.get());
+    play.Init(&vehicle, nullptr, physics);
     vehicle.SetAIComponent(&ai);
     ai.SetOwner(&vehicle);
     physics->m_wheels = Physics::Wheel::ConstructArray(wheels);
@@ -52,7 +53,6 @@ struct FieldVehicle {
     Ground(true);
   }
   ~FieldVehicle() {
-    vehicle.m_poPhysicsComponent = nullptr;
     vehicle.m_poPlayComponent = nullptr;
     vehicle.SetConfig(nullptr);
   }
@@ -69,7 +69,7 @@ struct FieldVehicle {
   }
   CVehicleCfg config;
   CZL_BaseVehicle vehicle;
-  std::unique_ptr<CZL_PhysicsComponent> physics;
+  CZL_PhysicsComponent* physics = nullptr;  // the vehicle's
   CZL_PlayComponent play;
   AI ai;
 };

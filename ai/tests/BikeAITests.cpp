@@ -47,24 +47,24 @@ class TestBike : public CZL_BikeAIComponent {
 
 // One rider: vehicle, physics, play and bike components, linked as the vehicle set-up links them.
 struct Rider {
-  explicit Rider(int index) : physics(std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), false)) {
+  explicit Rider(int index) {
+    vehicle.SetPhysicsComponent(MemNew<CZL_PhysicsComponent>(CObjectId("TB"), false));
+    physics = vehicle.GetPhysicsComponent();
     physics->Index = index;
-    vehicle.m_poPhysicsComponent = physics.get();
     vehicle.SetConfig(&config);
     physics->SetOwner(&vehicle);
     vehicle.m_poPlayComponent = &play;
-    play.Init(&vehicle, nullptr, physics.get());
+    play.Init(&vehicle, nullptr, physics);
     vehicle.SetAIComponent(&ai);
     ai.SetOwner(&vehicle);
   }
   ~Rider() {
-    vehicle.m_poPhysicsComponent = nullptr;
     vehicle.m_poPlayComponent = nullptr;
     vehicle.SetConfig(nullptr);
   }
   CVehicleCfg config;
   CZL_BaseVehicle vehicle;
-  std::unique_ptr<CZL_PhysicsComponent> physics;
+  CZL_PhysicsComponent* physics = nullptr;  // the vehicle's
   CZL_PlayComponent play;
   TestBike ai;
 };
@@ -94,7 +94,7 @@ class BikeFieldTest : public ::testing::Test {
   }
   void MakeField(int count) {
     for (int i = 0; i < count; ++i) m_riders.push_back(std::make_unique<Rider>(i));
-    for (auto& r : m_riders) m_field.push_back(r->physics.get());
+    for (auto& r : m_riders) m_field.push_back(r->physics);
     KIV::CGrowableArray<CZL_SampledSpline*> lines;
     lines.PushBack(&m_spline);
     CZL_SampledSpline* splines[] = {&m_spline};
@@ -270,7 +270,7 @@ TEST_F(AvoidanceTest, MoreContributorsThanIntervalSlotsAreLeftOutOfThePlan) {
     AIGuidanceContributor* c = Avoidance().AddContributor();
     ASSERT_NE(c, nullptr);
     c->free = false;
-    c->vehicle = m_riders[1]->physics.get();
+    c->vehicle = m_riders[1]->physics;
   }
   EXPECT_EQ(Avoidance().CountInUse(), 40);
   Avoidance().PlanLateral(0.1f);  // must not write past the tables (the sanitizer build checks)
@@ -291,7 +291,7 @@ TEST_F(AvoidanceTest, GatherTakesRidersBetweenTheRearLimitAndAHundredMetresAndRe
   Avoidance().Gather();
   ASSERT_EQ(Avoidance().CountInUse(), 1);
   const AIGuidanceContributor& c = Avoidance().GetContributors()[0];
-  EXPECT_EQ(c.vehicle, m_riders[1]->physics.get());
+  EXPECT_EQ(c.vehicle, m_riders[1]->physics);
   EXPECT_EQ(c.kind, AIGuidanceContributor::kKindRider);
   EXPECT_FLOAT_EQ(c.SplineDistance, -7.0f);
   EXPECT_FLOAT_EQ(c.Radius, 2.1f * 0.5f * m_params->Avoidance.AdditionalRadius);

@@ -125,7 +125,7 @@ class CarRunTest : public ::testing::Test {
     KIV::CGrowableArray<CZL_SampledSpline*> main;
     main.PushBack(line);
     for (int i = 0; i < count; ++i) m_cars.push_back(std::make_unique<Car>(i, 4));
-    for (auto& c : m_cars) m_field.push_back(c->physics.get());
+    for (auto& c : m_cars) m_field.push_back(c->physics);
     for (int i = 0; i < count; ++i) {
       Car& c = *m_cars[i];
       const GVector3 at{kTurn, 0.0f, 80.0f - 12.0f * float(i)};

@@ -213,7 +213,7 @@ TEST_F(TarvexTest, AfterTheFirstRacingLineEntryTheAvoidanceLockHoldsUntilReset) 
 TEST_F(TarvexTest, TheDebugBlueFlagSwitchedOffEndsTheBlueFlagAtOnce) {
   Ai().m_UseDebugBlueFlag = true;
   Ai().m_DebugBlueFlagOn = false;
-  Ai().SetTargetVehicle(m_rider->physics.get());
+  Ai().SetTargetVehicle(m_rider->physics);
   Ai().RequestStateByName("BlueFlag");
   Tick();
   EXPECT_EQ(State(), "FollowRacingLine");

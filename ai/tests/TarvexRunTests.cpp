@@ -126,7 +126,7 @@ class TarvexRunTest : public ::testing::Test {
     KIV::CGrowableArray<CZL_SampledSpline*> main;
     main.PushBack(m_manager.GetSpline(0));
     for (int i = 0; i < count; ++i) m_riders.push_back(std::make_unique<Rider>(i, 2));
-    for (auto& r : m_riders) m_field.push_back(r->physics.get());
+    for (auto& r : m_riders) m_field.push_back(r->physics);
     for (int i = 0; i < count; ++i) {
       Rider& r = *m_riders[i];
       r.config.Flags = CVehicleCfg::kFlagAI;

@@ -278,7 +278,7 @@ TEST_F(CameraTreeTest, ACameraOfATrackCategoryReadsItsLookUpSettingsAtTheTargets
   target.m_fTrackDistance = 500.0f;  // beyond the key's blend: the category's own settings
   Frame();
   EXPECT_FLOAT_EQ(manager.GetCameraData().m_AfterEffects.Bloom.CLUT.Exposure, 0.25f);
-  EXPECT_EQ(world.GetViewportRecord(0)->afterEffects, &manager.GetCameraData().m_AfterEffects);
+  EXPECT_EQ(world.GetViewportRecord(0)->pendingAfterEffects, &manager.GetCameraData().m_AfterEffects);
 }
 
 // ---- sets ---------------------------------------------------------------------------------------

@@ -155,6 +155,9 @@
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/damage/DamageComponent.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
+#include "vehicle/input/BraskBikeInputHandler.h"
+#include "vehicle/input/BraskHandlebarInputHandler.h"
+#include "vehicle/input/TarvexBikeInputHandler.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlReadTrace.h"
 
@@ -237,6 +240,13 @@ extern const KIV::Metadata::Class* const g_forcedRumbleManagerClasses[];
 extern const KIV::Metadata::Class* const g_forcedGameVehiclePropertiesClasses[];
 extern const KIV::Metadata::Class* const g_forcedZL_BaseVehicleManagerClasses[];
 extern const KIV::Metadata::Class* const g_forcedCollisionAvoidanceProcessorClasses[];
+extern const KIV::Metadata::Class* const g_forcedAIParameterRecordClasses[];
+extern const KIV::Metadata::Class* const g_forcedAITuningRecordClasses[];
+extern const KIV::Metadata::Class* const g_forcedZL_PhysicsComponentClasses[];
+extern const KIV::Metadata::Class* const g_forcedZL_BaseVehicleClasses[];
+extern const KIV::Metadata::Class* const g_forcedBraskBikeInputHandlerClasses[];
+extern const KIV::Metadata::Class* const g_forcedBraskHandlebarInputHandlerClasses[];
+extern const KIV::Metadata::Class* const g_forcedTarvexBikeInputHandlerClasses[];
 
 namespace Registrations {
 
@@ -486,6 +496,44 @@ const Table& RaceCoreTable() {
           ForcedMetadata("PlayerInfo", &g_pPlayerInfoMetadata, &PlayerInfo::GetMetadata),
           ForcedMetadata("CAbsVehicleData", &g_pCAbsVehicleDataMetadata, &CAbsVehicleData::GetMetadata),
           ForcedMetadata("ControllerVehicleReplay", &g_pControllerVehicleReplayMetadata, &ControllerVehicleReplay::GetMetadata),
+          ForcedMetadata("FallEventsLowSideEntry", &g_forcedAIParameterRecordClasses[0], &FallEventsLowSideEntry::GetMetadata,
+                         nullptr, "LowSideEntry"),
+          ForcedMetadata("CZL_AI_CollParameters", &g_forcedAIParameterRecordClasses[1], &CZL_AI_CollParameters::GetMetadata,
+                         nullptr, "CollisionParameters"),
+          ForcedMetadata("AIRubberbandPars", &g_forcedAIParameterRecordClasses[2], &AIRubberbandPars::GetMetadata),
+          ForcedMetadata("AutoBrakePars", &g_forcedAIParameterRecordClasses[3], &AutoBrakePars::GetMetadata),
+          ForcedMetadata("CustomRallyParams", &g_forcedAIParameterRecordClasses[4], &CustomRallyParams::GetMetadata),
+          ForcedMetadata("AutoriderPars", &g_forcedAIParameterRecordClasses[5], &AutoriderPars::GetMetadata),
+          ForcedMetadata("CounterSteerPars", &g_forcedAIParameterRecordClasses[6], &CounterSteerPars::GetMetadata),
+          ForcedMetadata("RoadAlignmentPars", &g_forcedAIParameterRecordClasses[7], &RoadAlignmentPars::GetMetadata),
+          ForcedMetadata("AvoidancePars", &g_forcedAIParameterRecordClasses[8], &AvoidancePars::GetMetadata),
+          ForcedMetadata("AvoidanceParsSafeMode", &g_forcedAIParameterRecordClasses[9], &AvoidanceParsSafeMode::GetMetadata),
+          ForcedMetadata("RiderAnimationParams", &g_forcedAIParameterRecordClasses[10], &RiderAnimationParams::GetMetadata),
+          ForcedMetadata("QualifyingBehaviourParams", &g_forcedAIParameterRecordClasses[11], &QualifyingBehaviourParams::GetMetadata),
+          ForcedMetadata("FallEvents", &g_forcedAIParameterRecordClasses[12], &FallEvents::GetMetadata),
+          ForcedMetadata("WarmUpLapParams", &g_forcedAIParameterRecordClasses[13], &WarmUpLapParams::GetMetadata),
+          ForcedMetadata("AI_TargetDistance", &g_forcedAIParameterRecordClasses[14], &AI_TargetDistance::GetMetadata),
+          ForcedMetadata("ExtraBehavioursParams", &g_forcedAIParameterRecordClasses[15], &ExtraBehavioursParams::GetMetadata),
+          ForcedMetadata("FollowStartSplineParam", &g_forcedAIParameterRecordClasses[16], &FollowStartSplineParam::GetMetadata),
+          ForcedMetadata("TrelmoNewParams", &g_forcedAIParameterRecordClasses[17], &TrelmoNewParams::GetMetadata),
+          ForcedMetadata("SZL_AIPerformanceModifier", &g_forcedAITuningRecordClasses[0], &SZL_AIPerformanceModifier::GetMetadata),
+          ForcedMetadata("CAIPerformanceModifiersSet", &g_forcedAITuningRecordClasses[1], &CAIPerformanceModifiersSet::GetMetadata),
+          ForcedMetadata("SZL_AIJumpSpeedInfo", &g_forcedAITuningRecordClasses[2], &SZL_AIJumpSpeedInfo::GetMetadata,
+                         nullptr, "CAIJumpSpeedInfo"),
+          ForcedMetadata("CAIJumpSpeedInfo", &g_forcedAITuningRecordClasses[3], &CAIJumpSpeedInfo::GetMetadata),
+          ForcedMetadata("DriverFavouriteTrack", &g_forcedAITuningRecordClasses[4], &DriverFavouriteTrack::GetMetadata,
+                         nullptr, "FavouriteTrack"),
+          ForcedMetadata("Driver_AIConfig", &g_forcedAITuningRecordClasses[5], &Driver_AIConfig::GetMetadata),
+          ForcedMetadata("AIDebugInfo", &g_forcedAITuningRecordClasses[6], &AIDebugInfo::GetMetadata),
+          ForcedMetadata("CZL_PhysicsComponent", &g_forcedZL_PhysicsComponentClasses[0], &CZL_PhysicsComponent::GetMetadata,
+                         nullptr, "PhysicsComponent"),
+          ForcedMetadata("CZL_BaseVehicle", &g_forcedZL_BaseVehicleClasses[0], &CZL_BaseVehicle::GetMetadata),
+          ForcedMetadata("Physics::BraskBikeInputHandler::Properties", &g_forcedBraskBikeInputHandlerClasses[0], &Physics::BraskBikeInputHandler::Properties::GetMetadata),
+          ForcedMetadata("Physics::BraskBikeInputHandler", &g_forcedBraskBikeInputHandlerClasses[1], &Physics::BraskBikeInputHandler::GetMetadata),
+          ForcedMetadata("Physics::BraskHandlebarInputHandler::Properties", &g_forcedBraskHandlebarInputHandlerClasses[0], &Physics::BraskHandlebarInputHandler::Properties::GetMetadata),
+          ForcedMetadata("Physics::BraskHandlebarInputHandler", &g_forcedBraskHandlebarInputHandlerClasses[1], &Physics::BraskHandlebarInputHandler::GetMetadata),
+          ForcedMetadata("Physics::TarvexBikeInputHandler::Properties", &g_forcedTarvexBikeInputHandlerClasses[0], &Physics::TarvexBikeInputHandler::Properties::GetMetadata),
+          ForcedMetadata("Physics::TarvexBikeInputHandler", &g_forcedTarvexBikeInputHandlerClasses[1], &Physics::TarvexBikeInputHandler::GetMetadata),
       }};
   return table;
 }

@@ -240,3 +240,10 @@ KIV::Metadata::Class* BraskBikeInputHandler::GetMetadata() {
 #pragma GCC diagnostic pop
 
 }  // namespace Physics
+
+// Start-up objects: the handler and its properties are known by name before any data is read.
+extern const KIV::Metadata::Class* const g_forcedBraskBikeInputHandlerClasses[];
+const KIV::Metadata::Class* const g_forcedBraskBikeInputHandlerClasses[] = {
+    Physics::BraskBikeInputHandler::Properties::GetMetadata(),
+    Physics::BraskBikeInputHandler::GetMetadata(),
+};

@@ -287,3 +287,10 @@ KIV::Metadata::Class* BraskHandlebarInputHandler::GetMetadata() {
 #pragma GCC diagnostic pop
 
 }  // namespace Physics
+
+// Start-up objects: the handler and its properties are known by name before any data is read.
+extern const KIV::Metadata::Class* const g_forcedBraskHandlebarInputHandlerClasses[];
+const KIV::Metadata::Class* const g_forcedBraskHandlebarInputHandlerClasses[] = {
+    Physics::BraskHandlebarInputHandler::Properties::GetMetadata(),
+    Physics::BraskHandlebarInputHandler::GetMetadata(),
+};

@@ -325,3 +325,10 @@ KIV::Metadata::Class* TarvexBikeInputHandler::GetMetadata() {
 #pragma GCC diagnostic pop
 
 }  // namespace Physics
+
+// Start-up objects: the handler and its properties are known by name before any data is read.
+extern const KIV::Metadata::Class* const g_forcedTarvexBikeInputHandlerClasses[];
+const KIV::Metadata::Class* const g_forcedTarvexBikeInputHandlerClasses[] = {
+    Physics::TarvexBikeInputHandler::Properties::GetMetadata(),
+    Physics::TarvexBikeInputHandler::GetMetadata(),
+};

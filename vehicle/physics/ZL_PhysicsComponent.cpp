@@ -866,3 +866,7 @@ KIV::Metadata::Class* CZL_PhysicsComponent::GetMetadata() {
 }
 
 #pragma GCC diagnostic pop
+
+// Start-up object: the component's class is known by name before any data is read.
+extern const KIV::Metadata::Class* const g_forcedZL_PhysicsComponentClasses[];
+const KIV::Metadata::Class* const g_forcedZL_PhysicsComponentClasses[] = {CZL_PhysicsComponent::GetMetadata()};

@@ -99,24 +99,23 @@ class RecordingObserver : public DamageObserver {
 // A vehicle of the catalogue with its physics component and a damage component read from the
 // settings file the test writes.
 struct DamagedVehicle {
-  CZL_PhysicsComponent physics;
+  CZL_PhysicsComponent& physics;  // made here, the vehicle's
   DamageComponent damage;
   CZL_BaseVehicle vehicle;
   RecordingObserver observer;
   SubscriberHelper<DamageObserver> subscription{&observer};
 
-  explicit DamagedVehicle(const char* catalogId) : physics(CObjectId(catalogId), false) {
+  explicit DamagedVehicle(const char* catalogId) : physics(*MemNew<CZL_PhysicsComponent>(CObjectId(catalogId), false)) {
     physics.m_uiFlags = CZL_PhysicsComponent::kFlagHuman;
     physics.LoadTuning(false);
     physics.Index = 7;
-    vehicle.m_poPhysicsComponent = &physics;
+    vehicle.SetPhysicsComponent(&physics);
     vehicle.m_poDamageComponent = &damage;
     vehicle.SetDamageComponent(&damage);
     damage.SetOwner(&vehicle);
     physics.SetOwner(&vehicle);
     subscription.Subscribe(&damage.GetPublisher());
   }
-  ~DamagedVehicle() { vehicle.m_poPhysicsComponent = nullptr; }
 
   // Zone i's box made the cube [lo, hi]^3.
   void SetBox(int zone, float lo, float hi) {

@@ -115,7 +115,10 @@ class PhysicsComponentTest : public xmltest::XmlFolderTest {
   CZL_PhysicsComponent& Make(KIV::uint16 flags = CZL_PhysicsComponent::kFlagHuman, bool wet = false,
                              CVehicleCfg* config = nullptr) {
     m_components.push_back(std::make_unique<CZL_PhysicsComponent>(CObjectId("TB"), wet));
-    CZL_PhysicsComponent& c = *m_components.back();
+    return Tuned(*m_components.back(), flags, config);
+  }
+  static CZL_PhysicsComponent& Tuned(CZL_PhysicsComponent& c, KIV::uint16 flags = CZL_PhysicsComponent::kFlagHuman,
+                                     CVehicleCfg* config = nullptr) {
     c.m_uiFlags = flags;
     c.SetConfig(config);
     c.LoadTuning(false);
@@ -440,18 +443,17 @@ class RespawnTest : public PhysicsComponentTest {
     m_manager->ResizeVehicles(3);
     for (int i = 0; i < 3; ++i) {
       CZL_BaseVehicle* vehicle = m_manager->GetItem(i);
-      CZL_PhysicsComponent& c = Make();
+      CZL_PhysicsComponent& c = Tuned(*MemNew<CZL_PhysicsComponent>(CObjectId("TB"), false));
       c.Index = i;
       c.SetOwner(vehicle);
-      vehicle->m_poPhysicsComponent = &c;
+      vehicle->SetPhysicsComponent(&c);
     }
   }
   void TearDown() override {
-    for (int i = 0; i < 3; ++i) m_manager->GetItem(i)->m_poPhysicsComponent = nullptr;
     m_manager.reset();
     PhysicsComponentTest::TearDown();
   }
-  CZL_PhysicsComponent& Vehicle(int i) { return *m_components[size_t(i)]; }
+  CZL_PhysicsComponent& Vehicle(int i) { return *Owner(i)->GetPhysicsComponent(); }
   CZL_BaseVehicle* Owner(int i) { return m_manager->GetItem(i); }
   const CZL_SplineInfo* Sample(int i) { return m_spline.GetSample(i); }
   // Vehicle i's play component follows the race's spline at sample n.

@@ -8,6 +8,7 @@
 #include "physics/drivetrain/Engine.h"
 #include "physics/pilot/CollisionInfo.h"
 #include "physics/wheels/Wheel.h"
+#include "genericlib/MemoryHelpers.h"
 #include "sound/game/SoundInput.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "vehicle/physics/VehicleTuningCatalog.h"
@@ -49,20 +50,17 @@ class FakeSound : public VehicleSoundServices::ISoundAccess {
 };
 
 struct SoundVehicle {
-  CZL_PhysicsComponent physics;
+  CZL_PhysicsComponent& physics;  // made here, the vehicle's
   CZL_BaseVehicle vehicle;
   std::unique_ptr<SoundInputProvider> provider;
 
-  SoundVehicle(const char* id, int wheels) : physics(CObjectId(id), false) {
+  SoundVehicle(const char* id, int wheels) : physics(*MemNew<CZL_PhysicsComponent>(CObjectId(id), false)) {
     physics.LoadTuning(false);
     physics.AddToWorld();
-    vehicle.m_poPhysicsComponent = &physics;
+    vehicle.SetPhysicsComponent(&physics);
     provider = std::make_unique<SoundInputProvider>(&vehicle, wheels);
   }
-  ~SoundVehicle() {
-    provider.reset();
-    vehicle.m_poPhysicsComponent = nullptr;
-  }
+  ~SoundVehicle() { provider.reset(); }
 };
 
 class SoundInputTest : public xmltest::XmlFolderTest {
