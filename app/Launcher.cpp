@@ -13,6 +13,7 @@
 
 #include "app/AppBehaviour.h"
 #include "app/ZL_App.h"
+#include "gamelibs/resources/WorkingThread.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
@@ -274,6 +275,9 @@ bool CLauncher::CreateAppBehaviour() {
 int CLauncher::Terminate() {
   // A save still being written finishes before anything goes.
   if (SaveSystem::SaveSystemLayer::HasInstance()) SaveSystem::SaveSystemLayer::GetInstance()->WaitForOperation();
+  // The resource worker's works reach into the game's objects and the engine's thread manager: the
+  // running one finishes while they all still exist, the queued ones are dropped.
+  WorkingThread::StopInstance();
   if (m_pEngine != nullptr) {
     m_pEngine->ShutdownAudioDevice();
     m_pEngine->Terminate();

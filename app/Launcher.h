@@ -27,7 +27,7 @@ class CLauncher {
   // the input devices and the game's behaviour. False, with a message on standard error, when a step
   // fails.
   bool Setup();
-  // Shuts the engine's audio down, then the engine; 1.
+  // Stops the shared resource worker, shuts the engine's audio down, then the engine; 1.
   int Terminate();
 
   // Fills the audio record and starts the engine's audio; true when the engine took it.

@@ -1,6 +1,7 @@
 #include "app/ZL_App.h"
 
 #include "cameralib/cameras/CameraSetVariants.h"
+#include "cameralib/ShakeBehaviours.h"
 #include "flow/automation/AutomationManager.h"
 #include "gamelib/raceelements/GridAnimationElements.h"
 #include "modules/DefaultInputChoice.h"
@@ -357,6 +358,7 @@ void CZL_App::StartSaveSystem() {
     AnimationSetterRaceElement::SetSeedClock(&FixedSaveClock);
     // Timed camera sets draw their random cameras from the same clock.
     cameralib::CZL_TimedCameraSet::SetSeedClock([]() -> long long { return FixedSaveClock(); });
+    cameralib::CZL_BehavTargetNoise::SetSeedClock([]() -> long long { return FixedSaveClock(); });
   }
   SaveSystem::SaveSystemLayer* layer = SaveSystem::SaveSystemLayer::GetInstance();
   if (layer == nullptr) {

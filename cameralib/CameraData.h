@@ -96,6 +96,10 @@ struct SZL_CameraData {
   KIV::GVector3 m_vTargetVelocity;
   KIV::CInputManager* m_pInputManager = nullptr;
   bool m_bInputEnabled = true;  // camera inputs are read this frame
+  // The largest |value| a camera input gave this frame (reset after the cameras ran), and the time
+  // since an input last moved (advanced by the manager each frame, restarted by the inputs).
+  float m_fPeakInputMagnitude = 0.0f;
+  float m_fIdleTime = 0.0f;
   void* m_pCollisionWorld = nullptr;
   bool m_bCollisionOff = false;
   float m_fHeightAboveTerrain = 0.0f;

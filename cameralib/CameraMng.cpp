@@ -63,9 +63,10 @@ CZL_CameraMng::CZL_CameraMng(const char* name, int viewport, CZL_BaseTargetList*
     : m_Name(name != nullptr ? name : ""), m_iViewport(viewport), m_pTargetList(targets) {
   m_Data.m_pManager = this;
   m_ViewVelocity.SetHalvingTimes(0.1f, 1.0f / 60.0f, 2.0f);
+  // The switch event carries the camera-switch record.
+  m_SwitchEvent.SetEventName(EventPath("/Switch").c_str());
   if (EventRegistry* registry = EventRegistry::GetInstance()) {
     registry->AssignNode(m_pDiscontinuityEvent, EventPath("/Discontinuity").c_str());
-    registry->AssignNode(m_pSwitchEvent, EventPath("/Switch").c_str());
     registry->AssignNode(m_pChangedEvent, EventPath("/Changed").c_str());
   }
   KIV::MetadataRegistry::AddEntry("AfterEffects.ReadOnlyCurrent", &m_Data.m_AfterEffects,
@@ -89,9 +90,9 @@ CZL_CameraMng::~CZL_CameraMng() {
   }
   if (EventRegistry* registry = EventRegistry::GetInstance()) {
     registry->AssignNode(m_pDiscontinuityEvent, nullptr);
-    registry->AssignNode(m_pSwitchEvent, nullptr);
     registry->AssignNode(m_pChangedEvent, nullptr);
   }
+  m_SwitchEvent.SetEventName(nullptr);
   // The children go first, while the data they may be told about still exists.
   DestroyChildren();
 }
@@ -181,6 +182,11 @@ void CZL_CameraMng::Update(const SZL_CameraFrame& frame) {
   c.m_vInterest.Subtract(c.m_vPosition, oldView);
   Run(this, c);
 
+  // The inputs read this frame: the idle time runs on (a moved input restarted it), the peak is
+  // gathered afresh next frame.
+  c.m_fIdleTime += c.m_fRealTimeStep;
+  c.m_fPeakInputMagnitude = 0.0f;
+
   // 8-11: the view's velocity and the cuts the view itself makes.
   KIV::GVector3 velocity;
   if (c.m_fTimeStep > 1e-7f) {
@@ -228,7 +234,7 @@ void CZL_CameraMng::Update(const SZL_CameraFrame& frame) {
   c.m_iCurrentCameraMode = leaf != nullptr ? leaf->GetMode() : 0;
   if (world != nullptr) {
     world->SetFieldOfView(c.m_fAfxFovOverride > 0.0f ? c.m_fAfxFovOverride : c.m_fFov * 57.2957763671875f);
-    world->SetViewportAfterEffects(m_iViewport, &c.m_AfterEffects, c.m_pCameraAfterEffects);
+    world->SetViewportPendingSettings(m_iViewport, &c.m_AfterEffects, c.m_pCameraAfterEffects);
   }
   if (leaf != m_pLastLeaf) {
     m_pLastLeaf = leaf;
@@ -270,7 +276,7 @@ void CZL_CameraMng::NotifyCameraChanged(CZL_Camera* previous, CZL_Camera* next) 
   params.NewCameraName = next != nullptr ? next->GetNameId() : s_empty;
   params.NewLeafCameraName = params.m_pNewLeaf != nullptr ? params.m_pNewLeaf->GetNameId() : s_empty;
   m_Listeners.Notify([&params](Listener& listener) { listener.OnCameraChanged(params); });
-  RaiseNamedEvent(m_pSwitchEvent, "/Switch", CameraSwitchParams::GetMetadata(), &params);
+  RaiseNamedEvent(m_SwitchEvent.GetEvent(), "/Switch", CameraSwitchParams::GetMetadata(), &params);
 }
 
 void CZL_CameraMng::OnCut(SZL_CameraData& context) {

@@ -10,6 +10,7 @@
 #include "cameralib/CameraData.h"
 #include "cameralib/CameraSet.h"
 #include "cameralib/EasingCurves.h"
+#include "cameralib/EventHandle.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/events/Publisher.h"
 #include "kiv/core/TString.h"
@@ -223,7 +224,7 @@ class CZL_CameraMng : public CZL_CameraSet {
   unsigned m_uLastInputUsage = 0;
   SZL_SmoothTransitionRuleSet* m_pRules = nullptr;
   EventRegistry::EventNode* m_pDiscontinuityEvent = nullptr;
-  EventRegistry::EventNode* m_pSwitchEvent = nullptr;
+  EventHandle m_SwitchEvent;
   EventRegistry::EventNode* m_pChangedEvent = nullptr;
   KIV::CGrowableArray<KIV::GString> m_RegistryEntries;
   KIV::CGrowableArray<CObjectId> m_CustomTargetIds;  // sorted, in step with the matrices

@@ -8,6 +8,7 @@
 // Each record lists its own members after the base record's; the XML names are the member names
 // (the angular record also publishes its filter's members flat).
 #include "cameralib/Behaviour.h"
+#include "cameralib/FunctionalDependency.h"
 #include "cameralib/SecondOrderFilter.h"
 #include "gamelibs/filters/SecondOrderFilterConfig.h"
 #include "gamelibs/filters/SphericalFilters.h"
@@ -46,6 +47,7 @@ class CZL_BehavSmorzer : public CZL_Behaviour {
     bool m_bUseGameTime = true;
     bool m_bMixTimes = false;
     bool m_bIgnoreTargetSpeed = false;
+    CZL_FunctionalDependency::SZL_Params m_sDependency;
   };
 
   void Update(SZL_CameraData& context) override { (void)context; }

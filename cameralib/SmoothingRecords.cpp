@@ -33,7 +33,6 @@ CZL_BehavSmorzer::SZL_Params::~SZL_Params() = default;
 
 KIV::Metadata::Class* CZL_BehavSmorzer::SZL_Params::GetMetadata() {
   using P = CZL_BehavSmorzer::SZL_Params;
-  // Slot 21 (the functional dependency "m_sDependency") joins with the dependency records.
   return DescribeBehaviourRecord<P, 22>("cameralib::CZL_BehavSmorzerSZL_Params", ECameraType::BehavSmorzer,
                                         [](ClassProperties& p) {
     MakeProperty<GReal>(p[0], "m_fNaturalFrequency", ZL_MEMBER(P, m_fNaturalFrequency), false);
@@ -57,6 +56,7 @@ KIV::Metadata::Class* CZL_BehavSmorzer::SZL_Params::GetMetadata() {
     MakeProperty<GBool>(p[18], "m_bPositionApplyYAxis", ZL_MEMBER(P, m_bPositionApplyYAxis), false);
     MakeProperty<GBool>(p[19], "m_bPositionApplyZAxis", ZL_MEMBER(P, m_bPositionApplyZAxis), false);
     MakeProperty<GReal>(p[20], "m_fMinDistFromInterest", ZL_MEMBER(P, m_fMinDistFromInterest), false);
+    MakeProperty<CZL_FunctionalDependency::SZL_Params>(p[21], "m_sDependency", ZL_MEMBER(P, m_sDependency), false);
   });
 }
 

@@ -252,9 +252,15 @@ void CInitPhaseMacroController::WaitForStartGameWork() {
     m_bStartGameWorkPending.store(false);
     return;
   }
+  // A stopped worker dropped it or ran it: it cannot start any more.
+  if (worker == nullptr || !worker->IsStarted()) {
+    m_bStartGameWorkPending.store(false);
+    return;
+  }
   // Not queued any more: the worker has taken it and is about to run it or running it.
   InitPhaseLog().Info("waiting for the start-up work before the controller goes");
-  while (m_bStartGameWorkPending.load()) os::SleepMilliseconds(1);
+  while (m_bStartGameWorkPending.load() && worker->IsStarted()) os::SleepMilliseconds(1);
+  m_bStartGameWorkPending.store(false);
 }
 
 void CInitPhaseMacroController::AfterIntro() {

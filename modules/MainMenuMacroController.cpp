@@ -23,6 +23,7 @@
 #include "modules/results/GameStatsModule.h"
 #include "modules/results/PlayerStatsModule.h"
 #include "modules/MenuCheatModule.h"
+#include "modules/audio/CutSceneModule.h"
 #include "modules/audio/VoiceOverModule.h"
 #include "modules/audio/VoiceOverNameResolverModule.h"
 #include "modules/profile/MyZEProfileModule.h"
@@ -104,7 +105,7 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
   if (m_pConfig == nullptr) MainMenuLog().Error("the main-menu configuration could not be created");
   // The modules every game mode finds behind it, in their order, each on its part of the
   // configuration. (The downloaded-content, records, data-registry, data-query, player profile,
-  // challenges, cut-scene, market-place and login modules (before the profile module), the
+  // challenges, market-place and login modules (before the profile module), the
   // show-room and error modules take their places in this order as they join the game; the error
   // module last, with the login error table, and the online state registered with the
   // data-registry module.)
@@ -124,11 +125,16 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
     CreateModule<UIPlayerSelectionsModule>(&m_pConfig->m_UIPlayerSelections);
     if (auto* cheats = CreateModule<MenuCheatModule>()) cheats->RegisterMenuCheats();
     CreateModule<SaveHeaderModule>();
+    CreateModule<CutSceneModule>();
     CreateModule<MyZEProfileModule>(&m_pConfig->GetMyZEProfileData());
   }
   // The saved game progression is the configuration.
   if (SaveSystem::MetadataTargetBinder* binder = GetProgressionBinder()) {
     if (m_pConfig != nullptr) binder->SetObject(m_pConfig, GameData::MainMenuConfig::GetMetadata(), false);
+  }
+  if (auto* voice = FindModuleOf<IVoiceOver>(this)) {
+    voice->AddPlugin(&m_VoiceOverPlugin);
+    voice->FillPlugins();
   }
   KIV::MetadataRegistry::AddEntry(kMainMenuInfoEntry, &m_Info, MainMenuInfo::GetMetadata());
   MainMenuLog().Info("main-menu controller created");
@@ -167,6 +173,7 @@ SaveSystem::MetadataTargetBinder* CMainMenuMacroController::GetProgressionBinder
 
 CMainMenuMacroController::~CMainMenuMacroController() {
   KIV::MetadataRegistry::RemoveEntry(kMainMenuInfoEntry);
+  if (auto* voice = FindModuleOf<IVoiceOver>(this)) voice->RemovePlugin(&m_VoiceOverPlugin);
   // The binder outlives the configuration: it lets go of it.
   if (SaveSystem::MetadataTargetBinder* binder = GetProgressionBinder()) {
     binder->ReleaseObject();

@@ -19,6 +19,7 @@
 
 #include "flow/macro/MacroController.h"
 #include "kiv/core/Types.h"
+#include "modules/audio/VoiceOverPlugins.h"
 
 namespace GameData {
 class MainMenuConfig;
@@ -108,6 +109,7 @@ class CMainMenuMacroController : public CMacroController {
 
   GameData::MainMenuConfig* m_pConfig = nullptr;
   KIV::CGrowableArray<OwnedModule> m_OwnedModules;
+  VoiceOverPlugin::MainMenuVoiceOverPlugin m_VoiceOverPlugin;
   MainMenuInfo m_Info;
   KIV::uint16 m_uOnlineState = 0;
   KIV::uint32 m_uEnterFlowCount = 0;

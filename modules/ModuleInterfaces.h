@@ -33,6 +33,7 @@ class DynamicPreset;
 class EventContainer;
 class EventResult;
 class ItemResults;
+class VoiceOverData;
 }  // namespace GameData
 namespace SaveGame {
 class BaseSaveHeader;
@@ -45,6 +46,7 @@ struct StatsContainer;
 struct TrackStats;
 }  // namespace ZEPHStats
 
+class CZL_SoundLib;
 class IParticipantsModule;
 class IPlayerChoices;
 class IInRaceResults;
@@ -487,6 +489,8 @@ class IMyZEProfile : public IModule {
   virtual void NotifyRiderAll() = 0;
   virtual void SetNeedCareerReset(bool value) = 0;
   virtual bool GetNeedCareerReset() const = 0;
+  // The game mode the experience rules see the next event in.
+  virtual void SetXPGameMode(const CObjectId& gameMode) = 0;
 };
 
 class CMacroController;
@@ -698,6 +702,24 @@ class ISaveHeaderModule : public IModule {
 
 // ---- voice-over, game audio, cut scenes and music
 
+// A source of the facts the voice-over lines' database conditions read: a small record published in
+// the metadata registry under the plug-in's name. The holder is the voice-over data the record is a
+// part of.
+class IVoiceOverPlugin {
+ public:
+  virtual ~IVoiceOverPlugin() = default;
+  virtual void Register(GameData::VoiceOverData& holder) = 0;
+  virtual void Unregister(GameData::VoiceOverData& holder) = 0;
+  virtual void Fill(GameData::VoiceOverData& holder) = 0;
+};
+
+// Whether the race objective was reached (the rewards side answers it for a race).
+class IRaceObjectiveProvider {
+ public:
+  virtual ~IRaceObjectiveProvider() = default;
+  virtual bool IsObjectiveReached() = 0;
+};
+
 class IVoiceOver : public IModule {
  public:
   static const ClassID s_ClassID;  // "IVoiceOver", parent "IModule"
@@ -725,6 +747,11 @@ class IVoiceOver : public IModule {
   virtual void EnableHistory() = 0;
   virtual void ClearHistory() = 0;
   virtual void SetReferenceId(const CObjectId& id) = 0;
+  // A plug-in registers its record with the voice-over data, then joins the list (once).
+  virtual void AddPlugin(IVoiceOverPlugin* plugin) = 0;
+  virtual void RemovePlugin(IVoiceOverPlugin* plugin) = 0;
+  // Every plug-in writes its record.
+  virtual void FillPlugins() = 0;
 };
 
 class IVoiceOverNameResolverModule : public IModule {
@@ -736,6 +763,7 @@ class IVoiceOverNameResolverModule : public IModule {
   virtual CObjectId ResolveName(const CObjectId& resolver, const CObjectId& context) = 0;
   virtual void SetPlayerChoices(IPlayerChoices* choices) = 0;
   virtual void SetInRaceResults(IInRaceResults* results) = 0;
+  virtual void SetObjectiveProvider(IRaceObjectiveProvider* objective) = 0;
 };
 
 class IGameAudioModule : public IModule {
@@ -743,6 +771,24 @@ class IGameAudioModule : public IModule {
   static const ClassID s_ClassID;  // "IGameAudioModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
 
+  // The race's set-up and clean-up: the vehicles' sound scripts handed to the sound manager, and
+  // taken back.
+  virtual void BuildVehicleSoundMap() = 0;
+  virtual void ClearVehicleSoundMap() = 0;
+  // The sound libraries menus and modes load by name, each optionally known by an alias too.
+  // Find: by the name's id or an alias; null when not loaded.
+  virtual CZL_SoundLib* FindSoundLib(const CObjectId& id) = 0;
+  virtual CZL_SoundLib* FindSoundLibByName(const char* name) = 0;
+  // Loads the library of the description file name; nothing for a null name or one already loaded
+  // (its first alias stays). False when the library is not loaded afterwards.
+  virtual bool LoadSoundLib(const char* name, const CObjectId& alias) = 0;
+  // By the name's id or an alias: the library goes, with the aliases equal to the id given.
+  virtual void UnloadSoundLib(const CObjectId& id) = 0;
+  virtual void UnloadSoundLibByName(const char* name) = 0;
+  // Plays the sound of the library's template at the index, or of every template of the name, once
+  // from its start; false when there is none.
+  virtual bool PlaySoundAt(const CObjectId& library, int index) = 0;
+  virtual bool PlaySoundNamed(const CObjectId& library, const CObjectId& soundName) = 0;
   // "ENABLE_ENGINE_SOUNDS", "DISABLE_ENGINE_SOUNDS", "ENABLE_GAME_SOUNDS", "DISABLE_GAME_SOUNDS";
   // false for any other command.
   virtual bool HandleAudioCommand(const CObjectId& command) = 0;
@@ -752,6 +798,9 @@ class ICutSceneModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "ICutSceneModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // Fires the event that the database's cut-scene query of the id names; whether one was fired.
+  virtual bool PlayCutScene(const CObjectId& query) = 0;
 };
 
 class IMusicGame : public IModule {

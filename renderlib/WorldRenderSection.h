@@ -26,6 +26,7 @@ namespace RenderLib {
 class Base3dWorld;
 class CWRSPlugInInterface;
 class CWorldScene;
+class CZL_AbstractAfx;
 class IRenderFunction;
 struct Lighting;
 struct RenderList;
@@ -137,6 +138,8 @@ class CWorldRenderSection {
   KIV::uint32 MatchesFlags(KIV::uint32 entryMask) const { return m_activeMask & entryMask; }
   // Called after the scene changed its viewports.
   virtual void OnViewportsChanged() {}
+  // The after-effect passes' controller of a viewport (theirs; null in the base and out of range).
+  virtual CZL_AbstractAfx* GetEffect(int /*viewport*/) const { return nullptr; }
   // The lighting the pass draws with: the world environment's custom lighting of the pass's lighting
   // category, or its default lighting (none without an environment).
   void AttachLighting(Base3dWorld* world);

@@ -455,7 +455,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       Run({"--frames", "1500", "--fixed-step"},
           {{"ZEPH_LOG",
             "/GAME/DIRECTOR,/GAME/MODES,/GAME/MACRO_CONTROLLER,/FSM/Menu/States,/GAME/MODULES/RESOURCES3D,"
-            "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD"}},
+            "/GAME/MODULES/INIT_PHASE,/GAME/MODULES/MENU_PRELOAD,/GAME/MODULES/GAME_AUDIO"}},
           game.Path(),
           game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
@@ -527,6 +527,16 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       at = next;
     }
     from = at;
+  }
+  // Each race's controller hands the sample bikes' sound scripts to the sound manager as it starts.
+  from = walk;
+  for (int race = 0; race < 2; ++race) {
+    const size_t controller = run.errors.find("race controller: offline", from);
+    ASSERT_NE(controller, std::string::npos) << race;
+    const size_t bound = run.errors.find("race set-up: 2 vehicle sound scripts bound", from);
+    ASSERT_NE(bound, std::string::npos) << race << "\n" << run.errors.substr(from);
+    EXPECT_LT(bound, run.errors.find("QuickRace: state QuickRaceLoad entered", controller)) << race;
+    from = controller + 1;
   }
   EXPECT_NE(run.errors.find("statistics: game mode QuickRace", mainMenu), std::string::npos) << run.errors;
   EXPECT_NE(run.errors.find("MainMenu: state MainMenuRoot entered", back), std::string::npos) << run.errors;

@@ -541,6 +541,9 @@ bool CGDController::BuildTopFSM() {
       {"EXIT_TO_FREE_PRACTICE_CAREER", race, "FREE_PRACTICE_CAREER"},
       {"EXIT_TO_QUALIF_UNIQUE_CAREER", race, "QUALIFYING_UNIQUE_CAREER"},
       {"EXIT_TO_RACE_SESSION_CAREER", race, "RACE_SESSION_CAREER"},
+      // The two-player quick race leaves with this transition whatever its session: it races on the
+      // quick race's machine.
+      {"EXIT_TO_RACE_SPLITSCREEN", race, "QUICKRACE"},
   };
   const DirectorTransitionRow raceRows[] = {
       {"EXIT_PROFILE", mode, "EXIT_PROFILE"},

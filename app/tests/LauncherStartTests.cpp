@@ -3,12 +3,21 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "AppTestSupport.h"
+#include "gamelibs/resources/WorkBase.h"
+#include "gamelibs/resources/WorkingThread.h"
+#include "kiv/engine/Engine.h"
+#include "kiv/threads/Event.h"
+#include "kiv/threads/ThreadManager.h"
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
@@ -197,6 +206,55 @@ TEST_F(LauncherStart, AudioRecord) {
 }
 
 #ifdef ZEPH_GAME_DIR
+// A resource work that, like the resource sets' deferred collection, hands an object to the engine's
+// thread manager when it ends; it takes a while, as a load does.
+struct ExitWorkOwner {};
+struct ExitWorkOrder {
+  KIV::CEngine* engine = nullptr;
+  KIV::CEvent* started = nullptr;
+  std::atomic<bool>* finished = nullptr;
+};
+constexpr KIV::uint64 kExitWorkId = 0x7E57'0000'0000'0A01ull;
+class ExitWork : public Work<WorkTraits<ExitWorkOwner, ExitWorkOrder, unsigned int, kExitWorkId>> {
+ public:
+  explicit ExitWork(unsigned int ticket) : Work(ticket) {}
+  bool Execute() override {
+    if (m_params.started != nullptr) m_params.started->Set();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    KIV::CThreadManager* threads = m_params.engine->GetThreadManager();
+    KIV::ThreadSync* sync = threads->CreateSync<KIV::ThreadSync>();
+    if (!threads->Add(sync)) KIV::ThreadSync::Destroy(sync);
+    m_params.finished->store(true);
+    return true;
+  }
+};
+WorkRegistrar<ExitWork> g_exitWorkRegistrar;
+
+TEST_F(LauncherStart, TheEndStopsTheResourceWorkerBeforeTheEngineGoes) {
+  WorkingThread::StopInstance();  // whatever an earlier test left
+  WorkingThread* worker = WorkingThread::GetInstance();
+  ASSERT_NE(worker, nullptr);
+  auto engine = std::make_unique<KIV::CEngine>();
+  ASSERT_TRUE(worker->Start(engine->GetThreadManager()));
+  ExitWorkOwner owner;
+  KIV::CEvent started(false, false);
+  std::atomic<bool> firstFinished{false};
+  std::atomic<bool> secondFinished{false};
+  ASSERT_NE(worker->AddWork(kExitWorkId, &owner, ExitWorkOrder{engine.get(), &started, &firstFinished}, 0, nullptr), -1);
+  ASSERT_NE(worker->AddWork(kExitWorkId, &owner, ExitWorkOrder{engine.get(), nullptr, &secondFinished}, 0, nullptr), -1);
+  ASSERT_TRUE(started.Wait(20000));
+
+  CLauncher launcher(engine.get());
+  EXPECT_EQ(launcher.Terminate(), 1);
+  EXPECT_TRUE(firstFinished.load()) << "the running work ends while the engine is there";
+  EXPECT_FALSE(worker->IsStarted());
+  EXPECT_EQ(worker->GetQueuedCount(), 0);
+  engine.reset();
+  // Had the worker gone on, the queued work would now reach into the freed engine.
+  std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  EXPECT_FALSE(secondFinished.load());
+}
+
 // The whole set-up, on the game folder's sample data.
 TEST_F(LauncherStart, SetupBringsTheEngineUpWithTheGame) {
   LauncherFolder folder;

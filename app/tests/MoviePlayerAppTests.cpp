@@ -1,5 +1,6 @@
 // The application drives the movie player: a page opened on the standard layer in the default 2D
-// renderer, as the page factory opens it, plays and is drawn every frame until it is closed.
+// renderer with a view, as the widgets open it, plays its enter animation, is drawn every frame and
+// leaves through its view's exit animation.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "movieplayer/player/ZL_Z2dManager.h"
 #include "sound/library/ZL_AudioManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
+#include "movieplayer/views/ZL_ZPluginView.h"
 
 #ifdef ZEPH_GAME_DIR
 
@@ -58,6 +60,18 @@ int MenuTextureDraws(KIV::CRenderDevice* device) {
   return count;
 }
 
+// The view of a page as the widgets' screens make it, counting the closes it is told.
+int g_pageCloses = 0;
+class PageView : public CZL_ZPluginView {
+ public:
+  explicit PageView(CZL_ZFlashFile* file) : CZL_ZPluginView(file) {}
+  void Close() override {
+    ++g_pageCloses;
+    CZL_ZPluginView::Close();
+  }
+};
+CZL_ZView* MakePageView(CZL_ZFlashFile* file, const char* /*name*/) { return new PageView(file); }
+
 TEST_F(MoviePlayerApp, TheMainMenuPageIsPlayedAndDrawnEveryFrameUntilItCloses) {
   ScriptedGame game;
   ASSERT_TRUE(game.IsReady());
@@ -68,10 +82,14 @@ TEST_F(MoviePlayerApp, TheMainMenuPageIsPlayedAndDrawnEveryFrameUntilItCloses) {
   KIV::CRenderDevice* device = game.Engine().GetRenderDevice();
   ASSERT_NE(device, nullptr);
 
-  const KIV::int32 number = player->OpenFlashFile("Menu\\MainMenu.kzf", false, 1, 1, CZL_Z2dManager::kDefaultRenderer);
+  g_pageCloses = 0;
+  const KIV::int32 number =
+      player->OpenFlashFile("Menu\\MainMenu.kzf", false, &MakePageView, 1, 1, CZL_Z2dManager::kDefaultRenderer);
   ASSERT_NE(number, 0);
   CZL_ZFlashFile* page = player->FindFlashFileById(number);
   ASSERT_NE(page, nullptr);
+  CZL_ZView* view = page->GetView();
+  ASSERT_NE(dynamic_cast<PageView*>(view), nullptr);
   // The enter animation plays in the application's frames; the logo is drawn from frame to frame.
   int drawnFrames = 0;
   for (int i = 0; i < 15; ++i) {
@@ -84,8 +102,25 @@ TEST_F(MoviePlayerApp, TheMainMenuPageIsPlayedAndDrawnEveryFrameUntilItCloses) {
   EXPECT_EQ(page->GetParser()->GetCurrentFrame(), 7);
   EXPECT_EQ(player->GetOpenFileCount(), 1);
 
-  player->CloseFlashFile(number);
+  // Leaving is asked before the page lets the pad in ("FRM_NAV_EN" at frame 10): the exit waits for
+  // it, plays the exit animation to "FRM_EXIT_end" and the page closes itself, its view told first.
+  view->Exit();
+  EXPECT_FALSE(view->IsNavigationOn());
+  int frames = 0;
+  while (player->FindFlashFileById(number) != nullptr && frames < 60) {
+    device->ClearDrawLog();
+    game.Frame();
+    ++frames;
+    if (player->FindFlashFileById(number) != nullptr) {
+      EXPECT_GT(MenuTextureDraws(device), 0) << frames;
+    }
+  }
   EXPECT_EQ(player->GetOpenFileCount(), 0);
+  EXPECT_EQ(g_pageCloses, 1);
+  // Frames 8 to 10 lead to the label, frames 11 to 14 are the exit animation: the page leaves once
+  // it has played them (about 2 steps of 1/60 s each).
+  EXPECT_GE(frames, 12);
+  EXPECT_LE(frames, 20);
   game.Frames(3);
   device->ClearDrawLog();
   game.Frame();

@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cameralib/CameraActionMaps.h"
 #include "cameralib/CameraLibLog.h"
+#include "cameralib/CameraPieceRecords.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/Class.h"
@@ -24,6 +26,9 @@ void CZL_RaceViewManger::LoadRaceCameras(CRace* race, int viewportCount, KIV::CW
     if (m_pMainRecord == nullptr) return;
   }
   m_pMainRecord->SetNameId("");
+  // Cameras named alike in the file could not be told apart by path.
+  const int renamed = cameralib::MakeCameraNamesUnique(m_pMainRecord->m_psCameras);
+  if (renamed > 0) CameraLibLog().Warning("%s: %d camera(s) renamed, their names were taken", kMainRecordFile, renamed);
   XmlMetadataReader rulesReader;
   if (rulesReader.ReadFile(kSmoothingRulesFile, &m_Rules, cameralib::CZL_CameraMng::SZL_SmoothTransitionRuleSet::GetMetadata()) ==
       nullptr) {
@@ -60,9 +65,17 @@ void CZL_RaceViewManger::Update(float clock) {
   for (cameralib::CZL_CameraMng* manager : m_Managers) {
     cameralib::SZL_CameraFrame frame(m_pWorld, manager->GetViewportIndex(), std::fabs(step), std::fabs(step),
                                      step < 0.0f);
+    if (frame.m_pInputManager == nullptr) frame.m_pInputManager = m_pInput;
     manager->ApplyPendingTarget();
     manager->Update(frame);
   }
+}
+
+void CZL_RaceViewManger::SetInputManager(KIV::CInputManager* input) {
+  m_pInput = input;
+  if (input == nullptr) return;
+  const int maps = cameralib::LoadCameraActionMaps(*input);
+  CameraLibLog().Info("race cameras: %d camera action map(s) \"%s\"", maps, cameralib::kCameraActionMapName);
 }
 
 void CZL_RaceViewManger::ReleaseRaceCameras() {

@@ -8,6 +8,7 @@
 
 class CRace;
 namespace KIV {
+class CInputManager;
 class CWorld;
 }
 
@@ -30,6 +31,10 @@ class CZL_RaceViewManger {
   void Update(float clock);
   // Every manager, then the records.
   void ReleaseRaceCameras();
+  // The input manager the cameras' controls read when the world's view gives none; the camera
+  // action maps are loaded into it when it lacks them. Null: the cameras take no input.
+  void SetInputManager(KIV::CInputManager* input);
+  KIV::CInputManager* GetInputManager() const { return m_pInput; }
 
   int GetManagerCount() const { return m_Managers.Count(); }
   cameralib::CZL_CameraMng* GetManager(int viewport) const {
@@ -44,6 +49,7 @@ class CZL_RaceViewManger {
  private:
   CRace* m_pRace = nullptr;
   KIV::CWorld* m_pWorld = nullptr;
+  KIV::CInputManager* m_pInput = nullptr;
   KIV::CGrowableArray<cameralib::CZL_CameraMng*> m_Managers;
   bool m_bRewind = false;
   cameralib::CZL_CameraMng::SZL_Params* m_pMainRecord = nullptr;

@@ -213,7 +213,10 @@ TEST_F(CameraTreeTest, BehavioursComeFromTheRecordsTheFactoryMakesAndOnlyEnabled
   disabled->m_bEnabled = false;
   disabled->m_fLift = 10.0f;
   struct Unmade : cameralib::CZL_Behaviour::SZL_Params {
-    const CObjectId& GetClassID() const override { return cameralib::GetCameraTypeId(cameralib::ECameraType::BehavShake); }
+    const CObjectId& GetClassID() const override {
+      static const CObjectId s_unknown("NoSuchBehaviour");
+      return s_unknown;
+    }
   };
   auto* unknown = MemNew<Unmade>();
   auto* enabled = MemNew<probe::LiftParams>();
@@ -275,7 +278,7 @@ TEST_F(CameraTreeTest, ACameraOfATrackCategoryReadsItsLookUpSettingsAtTheTargets
   target.m_fTrackDistance = 500.0f;  // beyond the key's blend: the category's own settings
   Frame();
   EXPECT_FLOAT_EQ(manager.GetCameraData().m_AfterEffects.Bloom.CLUT.Exposure, 0.25f);
-  EXPECT_EQ(world.GetViewportRecord(0)->afterEffects, &manager.GetCameraData().m_AfterEffects);
+  EXPECT_EQ(world.GetViewportRecord(0)->pendingAfterEffects, &manager.GetCameraData().m_AfterEffects);
 }
 
 // ---- sets ---------------------------------------------------------------------------------------

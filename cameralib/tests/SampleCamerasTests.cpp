@@ -13,6 +13,8 @@
 #include "ProbeCameras.h"
 #include "cameralib/CameraMng.h"
 #include "genericlib/xml/XmlMetadataReader.h"
+#include "kiv/meta/Class.h"
+#include "kiv/meta/Instancer.h"
 #include "kiv/render/Camera.h"
 #include "xmllib/tests/XmlTestSupport.h"
 #include "renderlib/Base3dWorld.h"

@@ -195,9 +195,8 @@ TEST_P(SmoothingRecordClasses, AreRegisteredUnderTheBaseRecordWithTheirIdentifie
 INSTANTIATE_TEST_SUITE_P(
     Records, SmoothingRecordClasses,
     ::testing::Values(
-        // Slot 21 ("m_sDependency") waits for the dependency records.
-        RecordCase{"cameralib::CZL_BehavSmorzerSZL_Params", ECameraType::BehavSmorzer, 21, "m_fNaturalFrequency",
-                   "m_fMinDistFromInterest"},
+        RecordCase{"cameralib::CZL_BehavSmorzerSZL_Params", ECameraType::BehavSmorzer, 22, "m_fNaturalFrequency",
+                   "m_sDependency"},
         RecordCase{"cameralib::CZL_BehavScreenSpaceSmorzerSZL_Params", ECameraType::BehavScreenSpaceSmorzer, 12,
                    "m_PositionFilter", "m_bWorkOnNegativeTime"},
         RecordCase{"cameralib::CZL_BehavAngularSmorzerSZL_Params", ECameraType::BehavAngularSmorzer, 11,

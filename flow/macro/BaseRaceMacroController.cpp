@@ -7,11 +7,16 @@
 #include "flow/macro/GameModeMacroController.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/AbsRace/Race.h"
+#include "gamedata/common/GameDataQueries.h"
+#include "gamedata/events/InRaceResults.h"
+#include "gamedata/options/WeekendSessionSets.h"
+#include "gamelib/race/RaceSettings.h"
 #include "gamelib/raceelements/RaceController.h"
 #include "hud/OverprintManager.h"
 #include "kiv/core/LogContext.h"
 #include "modules/Module.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/options/DefaultVehicleBoxSettingsModule.h"
 
 const ClassID BaseRaceMacroController::s_ClassID("BaseRaceMacroController", &CMacroController::s_ClassID);
 const ClassID OfflineRaceMacroController::s_ClassID("OfflineRaceMacroController", &BaseRaceMacroController::s_ClassID);
@@ -22,6 +27,12 @@ const KIV::LogContext& RaceMacroLog() {
   static const KIV::LogContext log("/GAME/MACRO_CONTROLLER/RACE");
   return log;
 }
+
+// While a race runs a change of the video options only needs the HUD's overprint manager to be there.
+class InRaceUpdateVideoOptionsHandler : public IOptionsListener {
+ public:
+  void OnOptionsChanged() override { OverprintManager::GetInstance(); }
+};
 
 GameData::InRaceResults** g_ppInRaceResultsSlot = nullptr;
 GameData::InRaceResults** g_ppInRaceResultsHolder = nullptr;
@@ -71,6 +82,10 @@ BaseRaceMacroController::~BaseRaceMacroController() {
     dialogs->ForgetResponse(&m_PadResponse);
     dialogs->ForgetResponse(&m_LeaveResponse);
   }
+  StopListeningToVideoOptions();
+  delete m_pVideoListener;
+  m_pVideoListener = nullptr;
+  DestroyBoxSettings();
   delete g_ppInRaceResultsHolder;
   g_ppInRaceResultsHolder = nullptr;
   m_Parameters.Parameters.Free();
@@ -86,13 +101,17 @@ void BaseRaceMacroController::Start() {
   delete g_ppInRaceResultsHolder;
   g_ppInRaceResultsHolder = new GameData::InRaceResults*(g_ppInRaceResultsSlot != nullptr ? *g_ppInRaceResultsSlot : nullptr);
   if (OverprintManager* overprint = OverprintManager::GetInstance()) overprint->SetContext(this);
+  ListenToVideoOptions();
   if (m_pContext != nullptr && m_pContext->GetInstance() != nullptr) {
     SetRaceDirection(CObjectId("ToRace"));
     RestoreFSMParameters(m_pContext, m_Parameters);
   }
-  // The game audio's race set-up, the vehicle box settings, the voice-over's race set-up, the
-  // leave-box dispatcher, the skip-time and online box modules and the race settings join here with
-  // their modules.
+  // The participants' bikes sound with their scripts.
+  if (auto* audio = FindModuleOf<IGameAudioModule>(this)) audio->BuildVehicleSoundMap();
+  CreateBoxSettings();
+  // (The voice-over's race set-up, the leave-box dispatcher, the skip-time and online box modules
+  // join here with their modules.)
+  PrepareRaceSettings();
   m_PadDisconnected.Subscribe("Flinx/DisconnectedPadEvent");
   ConfigureRaceInput();
   PrepareRaceModules();
@@ -101,6 +120,7 @@ void BaseRaceMacroController::Start() {
 void BaseRaceMacroController::Stop() {
   // Every device's game map works again in the menus.
   if (CZL_App* app = CZL_App::GetApp()) app->GetInputActionMap().EnableAllActionMaps(true);
+  if (auto* audio = FindModuleOf<IGameAudioModule>(this)) audio->ClearVehicleSoundMap();
   m_StartLoading.Leave();
   m_EndLoading.Leave();
   m_StartUnloading.Leave();
@@ -109,9 +129,59 @@ void BaseRaceMacroController::Stop() {
   if (OverprintManager* overprint = OverprintManager::GetInstance()) {
     if (overprint->GetContext() == this) overprint->SetContext(nullptr);
   }
+  StopListeningToVideoOptions();
+  DestroyBoxSettings();
   delete g_ppInRaceResultsHolder;
   g_ppInRaceResultsHolder = nullptr;
+  // The settings borrow the session's rider configurations: they do not outlast the race.
+  ResetRaceSettingsRecord();
   CMacroController::Stop();
+}
+
+void BaseRaceMacroController::PrepareRaceSettings() {
+  ResetRaceSettingsRecord();
+  GameData::InRaceResults* record = GetInRaceResultsHolder();
+  if (record == nullptr) return;
+  CAbsRaceSettings& settings = GetRaceSettingsRecord();
+  record->PrepareResultEntries();
+  if (!record->FillRaceSettings(settings)) {
+    RaceMacroLog().Warning("the game mode's event stands at no session: the race has no settings");
+    return;
+  }
+  RaceMacroLog().Info("the race's settings: track %016llX, %d riders, %d player(s) on screen",
+                      static_cast<unsigned long long>(settings.Track.ToUInt64()), settings.Partecipant.Count(),
+                      settings.SplitScreenPlayers);
+}
+
+void BaseRaceMacroController::ListenToVideoOptions() {
+  StopListeningToVideoOptions();
+  IOptionsModule* options = FindModuleOf<IOptionsModule>(this);
+  if (options == nullptr) return;
+  if (m_pVideoListener == nullptr) m_pVideoListener = new InRaceUpdateVideoOptionsHandler();
+  options->AddListener(m_pVideoListener);
+  m_pListenedOptions = options;
+}
+
+void BaseRaceMacroController::StopListeningToVideoOptions() {
+  if (m_pListenedOptions == nullptr) return;
+  m_pListenedOptions->RemoveListener(m_pVideoListener);
+  m_pListenedOptions = nullptr;
+}
+
+void BaseRaceMacroController::CreateBoxSettings() {
+  DestroyBoxSettings();
+  m_pBoxSettings = new DefaultVehicleBoxSettingsModule();
+  DefaultVehicleBoxSettingsModule::SetGlobal(m_pBoxSettings);
+  AddModule(m_pBoxSettings);
+}
+
+void BaseRaceMacroController::DestroyBoxSettings() {
+  if (m_pBoxSettings == nullptr) return;
+  while (RemoveModule(m_pBoxSettings)) {
+  }
+  if (DefaultVehicleBoxSettingsModule::GetGlobal() == m_pBoxSettings) DefaultVehicleBoxSettingsModule::SetGlobal(nullptr);
+  delete m_pBoxSettings;
+  m_pBoxSettings = nullptr;
 }
 
 void OfflineRaceMacroController::PrepareRaceModules() {
@@ -153,7 +223,11 @@ void BaseRaceMacroController::RaceExitStep() {
   if (mode == nullptr) return;
   const char* label = ReturnLabelOfReason(m_iExitReason);
   mode->OnReturnFromRace(label);
-  // (The in-race results record is released and marked here once the in-race results exist.)
+  GameData::InRaceResults* record = g_ppInRaceResultsSlot != nullptr ? *g_ppInRaceResultsSlot : nullptr;
+  if (record != nullptr && !record->IsMarked()) {
+    record->ReleaseItems();
+    record->Mark();
+  }
   SetFSMParameter("SaveGameMode", mode->NeedsGameModeSave(label) ? 1 : 0);
   RaceMacroLog().Info("race left: the game mode returns with \"%s\"", mode->GetReturnLabel());
 }
@@ -168,8 +242,19 @@ void BaseRaceMacroController::SetRaceDirection(const CObjectId& direction) {
 void BaseRaceMacroController::SetParameterHandler(IFSMParameterHandler* handler) {
   CMacroController::SetParameterHandler(handler);
   ReplayFSMParameters(m_Parameters, handler);
-  // "IsFirstSession", "IsBoxVoiceOverUnlocked" and "GoToGateSelection" are set here from the player
-  // choices, the voice-over and the weekend's session options once those modules exist.
+  if (handler == nullptr) return;
+  auto* choices = FindModuleOf<IPlayerChoices>(this);
+  auto* raceOptions = FindModuleOf<IRaceOptionsModule>(this);
+  const CObjectId sequence = choices != nullptr ? choices->GetWeekendSessionSequenceId() : CObjectId();
+  const CObjectId sessionSet = raceOptions != nullptr ? raceOptions->GetWeekendSession() : CObjectId();
+  const CObjectId session = choices != nullptr ? choices->GetCurrentWeekendSessionId() : CObjectId();
+  if (choices != nullptr && raceOptions != nullptr) {
+    SetFSMParameter("IsFirstSession", GameData::GetEnabledWeekendSessionIndex(sequence, sessionSet, session) == 0 ? 1 : 0);
+  }
+  if (auto* voiceOver = FindModuleOf<IVoiceOver>(this)) {
+    SetFSMParameter("IsBoxVoiceOverUnlocked", voiceOver->HasReachedCount(CObjectId("PitPresentationVoiceOver")) ? 0 : 1);
+  }
+  SetFSMParameter("GoToGateSelection", GameData::IsGateSelectionRequired(sequence, sessionSet, session) ? 1 : 0);
 }
 
 bool BaseRaceMacroController::ReadFSMParameter(const char* name, bool absent) const {

@@ -20,6 +20,9 @@
 namespace GameData {
 class InRaceResults;
 }
+class DefaultVehicleBoxSettingsModule;
+class IOptionsListener;
+class IOptionsModule;
 
 class BaseRaceMacroController : public CMacroController, public IObject {
  public:
@@ -45,7 +48,7 @@ class BaseRaceMacroController : public CMacroController, public IObject {
 
   const ClassID& GetClassID() const override { return s_ClassID; }
   // The race's events and modules are taken up (loading flags, the HUD's context, the parameters of
-  // the package), then PrepareRaceModules.
+  // the package, the pit box's settings), then PrepareRaceModules.
   void Start() override;
   // The reverse of Start.
   void Stop() override;
@@ -110,6 +113,10 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   void SetRaceDirection(const CObjectId& direction);
   const FSMParameterList& GetParameters() const { return m_Parameters; }
   KIV::int32 GetPlayerPosition() const { return m_iPlayerPosition; }
+  // The listener the race registers with the options module from Start to Stop; null outside.
+  IOptionsListener* GetVideoOptionsListener() const { return m_pListenedOptions != nullptr ? m_pVideoListener : nullptr; }
+  // The pit box's set-up values for this race (made at Start, gone at Stop).
+  DefaultVehicleBoxSettingsModule* GetVehicleBoxSettings() const { return m_pBoxSettings; }
 
  protected:
   void OpenPadDialog();
@@ -118,6 +125,12 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   bool ReadFSMParameter(const char* name, bool absent) const;
 
  private:
+  // The program's race settings afresh, then filled by the game mode's in-race record from its session.
+  void PrepareRaceSettings();
+  void CreateBoxSettings();
+  void DestroyBoxSettings();
+  void ListenToVideoOptions();
+  void StopListeningToVideoOptions();
   void OnStartLoading() { m_bLoading = true; }
   void OnEndLoading() { m_bLoading = false; }
   void OnStartUnloading() { m_bUnloading = true; }
@@ -131,6 +144,9 @@ class BaseRaceMacroController : public CMacroController, public IObject {
   bool m_bLoading = false;
   bool m_bUnloading = false;
   KIV::int32 m_iPlayerPosition = 0;
+  DefaultVehicleBoxSettingsModule* m_pBoxSettings = nullptr;  // owned, one race long
+  IOptionsListener* m_pVideoListener = nullptr;              // owned
+  IOptionsModule* m_pListenedOptions = nullptr;               // where it is registered
   DialogRequestId m_PadDialog;
   DialogRequestId m_LeaveDialog;
   AsyncMessageResponse m_PadResponse;

@@ -89,4 +89,9 @@ void CopyPlayerChoice(const GameData::PlayerChoice& from, GameData::PlayerChoice
   to.WeekendSessionSequenceId = from.WeekendSessionSequenceId;
 }
 
+void PrepareInRaceCopy(InRaceResultsModule& results, GameData::EventContainer* target) {
+  if (!results.CreateWorkingCopy()) GameModesLog().Warning("the race gets no in-race copy of the event");
+  results.SetTargetContainer(target);
+}
+
 }  // namespace GameModes

@@ -2,7 +2,9 @@
 // What the offline game modes (quick race, time attack, real events) share: reading the saved-data
 // record the main menu hands them, the statistics container's game-mode marks, the in-race results
 // slot and the menu's 3D resources.
+#include "gamedata/events/InRaceResults.h"
 #include "kiv/core/Types.h"
+#include "modules/results/InRaceResultsModule.h"
 
 class CMacroController;
 class DynamicMetadataClass;
@@ -43,6 +45,27 @@ void ClearStatsGameMode();
 // The menu's 3D resources are kept (true) or let go for the next session's race (false); nothing
 // without the module.
 void SetMenuResources(CMacroController* controller, bool keep);
+
+// The in-race results module's maker of its working copy: the configuration's in-race record of its
+// event as it stands, whose copy of the event's tree the race writes into; freeing the copy frees
+// the record.
+template <class Config>
+class InRaceCopyMaker : public InRaceResultsModule::ICreator {
+ public:
+  explicit InRaceCopyMaker(Config& config) : m_config(config) {}
+  GameData::EventContainer* CreateCopy() override {
+    GameData::InRaceResults* record = m_config.CreateInRaceResults();
+    return record != nullptr ? record->GetResultsContainer() : nullptr;
+  }
+  void DestroyCopy(GameData::EventContainer* /*copy*/) override { m_config.DestroyInRaceResults(); }
+
+ private:
+  Config& m_config;
+};
+
+// Before the race: the module's working copy of the mode's event (the configuration's in-race
+// record, which the race controller then finds through the published slot), committed into target.
+void PrepareInRaceCopy(InRaceResultsModule& results, GameData::EventContainer* target);
 
 // Copies every reflected choice of a player choice into another (the set-up presets and the grid
 // stay).

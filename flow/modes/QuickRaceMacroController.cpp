@@ -68,8 +68,7 @@ QuickRaceMacroController::QuickRaceMacroController(DynamicMetadataClass* context
   m_PlayerChoices.SetPlayerChoices(&m_Config.m_PlayerChoice);
   m_Weather.SetConditions(&m_Config.m_WeatherConditions);
   m_RaceOptions.SetRaceOptions(&m_Config.m_oRaceOptions);
-  // (The in-race results get the configuration's maker of the in-race copy here once the copy of a
-  // weekend can be made.)
+  m_InRaceResults.SetCreator(std::make_unique<GameModes::InRaceCopyMaker<GameData::QuickRaceConfig>>(m_Config));
   m_InRaceResults.SetNameId(CObjectId("QuickRaceContainer"));
   m_Results.SetEventContainer(m_Config.m_pWeekendContainer);
   ReadSavedData(context);
@@ -85,8 +84,12 @@ QuickRaceMacroController::QuickRaceMacroController(DynamicMetadataClass* context
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) {
     headers->SetHeader(&m_SaveHeader);
   }
-  // (The sound provider takes mode 0 here once it exists; so do the voice-over name resolver and the
-  // track-preview and cut-scene plugins.)
+  // (The sound provider takes mode 0 here once it exists; so do the track-preview and cut-scene
+  // plugins of the voice-over.)
+  if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(this)) {
+    resolver->SetPlayerChoices(&m_PlayerChoices);
+    resolver->SetInRaceResults(&m_InRaceResults);
+  }
   if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("QuickRace"));
   GameModes::MarkStatsGameMode("QuickRace");
   m_PadDisconnected.Bind(this, &QuickRaceMacroController::OnPadDisconnected);
@@ -103,8 +106,12 @@ QuickRaceMacroController::~QuickRaceMacroController() {
   }
   BindSaves(false);
   GameModes::ClearStatsGameMode();
-  // (The voice-over plugins are removed and the second player's profile dropped here once those
-  // modules exist.)
+  // The names the voice-over resolves no longer come from this mode. (The voice-over plugins are
+  // removed and the second player's profile dropped here once those exist.)
+  if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(this)) {
+    resolver->SetPlayerChoices(nullptr);
+    resolver->SetInRaceResults(nullptr);
+  }
   if (GetCurrentInRaceResultsSlot() == &m_Config.m_pInRaceResults) SetCurrentInRaceResultsSlot(nullptr);
 }
 
@@ -157,10 +164,13 @@ void QuickRaceMacroController::PrepareInstantAction() {
     const KIV::uint32 count = roster->GetCount();
     if (count > 0) {
       const KIV::uint32 start = NextRandom() % count;
-      // Every unlocked entry of the walk is taken in turn, so the last one stays. (Every entry counts as
-      // unlocked until the profile module tells which are.)
+      // Every unlocked entry of the walk is taken in turn, so the last one stays (every entry counts
+      // as unlocked without the profile module).
+      IMyZEProfile* profile = FindModuleOf<IMyZEProfile>(this);
       for (KIV::uint32 i = 0; i < count; ++i) {
-        if (const DB::IRosterItem* item = roster->GetAt((start + i) % count)) choice.SetPilotId(0, item->GetId());
+        const DB::IRosterItem* item = roster->GetAt((start + i) % count);
+        if (item == nullptr) continue;
+        if (profile == nullptr || profile->IsItemUnlocked(item->GetId())) choice.SetPilotId(0, item->GetId());
       }
     }
   }
@@ -283,6 +293,7 @@ bool QuickRaceMacroController::WriteSessionTransition(FSMText64& out) const {
 }
 
 void QuickRaceMacroController::ExitToRace(FSMText64& out) {
+  GameModes::PrepareInRaceCopy(m_InRaceResults, m_Config.m_pWeekendContainer);
   SetCurrentInRaceResultsSlot(&m_Config.m_pInRaceResults);
   m_InRaceResults.SetNameId(m_Config.m_PlayerChoice.CurrentWeekendSessionId);
   if (m_Config.m_PlayerChoice.NumPlayers > 1) {
@@ -298,6 +309,7 @@ void QuickRaceMacroController::ExitToRace(FSMText64& out) {
 
 void QuickRaceMacroController::SendReturnLabel() {
   SetCurrentInRaceResultsSlot(nullptr);
+  m_InRaceResults.DropWorkingCopy();
   if (GetLabelHandler() != nullptr && !m_szReturnLabel.IsEmpty()) SendLabel(m_szReturnLabel.c_str());
 }
 

@@ -21,6 +21,7 @@ RealEventsMacroController::RealEventsMacroController(DynamicMetadataClass* conte
   m_PlayerChoices.SetPlayerChoices(&m_Config.m_PlayerChoice);
   m_Weather.SetConditions(&m_Config.m_WeatherConditions);
   m_RaceOptions.SetRaceOptions(&m_Config.m_oRaceOptions);
+  m_InRaceResults.SetCreator(std::make_unique<GameModes::InRaceCopyMaker<GameData::QuickRaceConfig>>(m_Config));
   m_InRaceResults.SetNameId(CObjectId("RealEventsContainer"));
   m_pOptions = GameModes::ReadSavedOptions(context);
   m_Config.m_pOptions = m_pOptions;
@@ -96,6 +97,7 @@ void RealEventsMacroController::StartGame() {
 }
 
 void RealEventsMacroController::ExitToRace(FSMText64& out) {
+  GameModes::PrepareInRaceCopy(m_InRaceResults, m_Config.m_pWeekendContainer);
   SetCurrentInRaceResultsSlot(&m_Config.m_pInRaceResults);
   m_InRaceResults.SetNameId(m_Config.m_PlayerChoice.CurrentWeekendSessionId);
   const char* transition = DB::GetExitToRaceTransition(m_Config.m_PlayerChoice.CurrentWeekendSessionId);
@@ -109,6 +111,7 @@ void RealEventsMacroController::ExitToRace(FSMText64& out) {
 
 void RealEventsMacroController::SendReturnLabel() {
   SetCurrentInRaceResultsSlot(nullptr);
+  m_InRaceResults.DropWorkingCopy();
   if (GetLabelHandler() != nullptr && !m_szReturnLabel.IsEmpty()) SendLabel(m_szReturnLabel.c_str());
 }
 

@@ -19,6 +19,7 @@ TimeAttackMacroController::TimeAttackMacroController(DynamicMetadataClass* conte
   m_PlayerChoices.SetPlayerChoices(&m_Config.m_PlayerChoice);
   m_RaceOptions.SetRaceOptions(&m_Config.m_oRaceOptions);
   m_Weather.SetConditions(&m_Config.m_WeatherConditions);
+  m_InRaceResults.SetCreator(std::make_unique<GameModes::InRaceCopyMaker<GameData::TimeAttackConfig>>(m_Config));
   m_pOptions = GameModes::ReadSavedOptions(context);
   m_Config.m_pOptions = m_pOptions;
   GameModes::ReadSavedPlayerChoice(context, m_Config.m_PlayerChoice);
@@ -54,12 +55,14 @@ void TimeAttackMacroController::StartGame() {
 }
 
 void TimeAttackMacroController::ExitToRace(FSMText64& out) {
+  GameModes::PrepareInRaceCopy(m_InRaceResults, &m_Config.m_Container);
   SetCurrentInRaceResultsSlot(&m_Config.m_pInRaceResults);
   out.Assign("EXIT_TO_TIME_ATTACK");
 }
 
 void TimeAttackMacroController::SendReturnLabel() {
   SetCurrentInRaceResultsSlot(nullptr);
+  m_InRaceResults.DropWorkingCopy();
   if (GetLabelHandler() != nullptr && !m_szReturnLabel.IsEmpty()) SendLabel(m_szReturnLabel.c_str());
 }
 

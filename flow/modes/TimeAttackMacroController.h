@@ -29,6 +29,7 @@ class TimeAttackMacroController : public GameModeMacroController {
   GameData::TimeAttackConfig& GetConfig() { return m_Config; }
   DefaultPlayerChoicesModule& GetPlayerChoices() { return m_PlayerChoices; }
   DefaultRaceOptionsModule& GetRaceOptions() { return m_RaceOptions; }
+  InRaceResultsModule& GetInRaceResults() { return m_InRaceResults; }
   GameData::Options* GetOptions() const { return m_pOptions; }
 
  private:

@@ -16,6 +16,9 @@
 #include "kiv/engine/Engine.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/meta/GVariant.h"
+#include "gamedata/options/Options.h"
+#include "modules/options/DefaultOptionsModule.h"
+#include "modules/options/DefaultVehicleBoxSettingsModule.h"
 
 namespace controller_base_tests {
 
@@ -259,6 +262,50 @@ TEST_F(RaceControllerTest, TheRaceIsTheHudsContextAndAsMacroControllerKnowsItsKi
   EXPECT_EQ(AsMacroController(&m_race), &m_race);
   EXPECT_TRUE(m_race.GetClassID().IsA(BaseRaceMacroController::s_ClassID));
   EXPECT_EQ(AsMacroController(nullptr), nullptr);
+}
+
+TEST(RaceControllerBoxTest, EachRaceHasItsOwnPitBoxSettingsForItsLengthOnly) {
+  OfflineRaceMacroController first(nullptr);
+  first.Start();
+  IVehicleBoxSettingsModule* box = FindModuleOf<IVehicleBoxSettingsModule>(&first);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box, first.GetVehicleBoxSettings());
+  EXPECT_EQ(DefaultVehicleBoxSettingsModule::GetGlobal(), box) << "the pit box pages reach it while the race runs";
+  first.Stop();
+  EXPECT_EQ(FindModuleOf<IVehicleBoxSettingsModule>(&first), nullptr);
+  EXPECT_EQ(DefaultVehicleBoxSettingsModule::GetGlobal(), nullptr);
+  // The next race starts with fresh settings; a race destroyed without Stop takes its own along.
+  {
+    OfflineRaceMacroController second(nullptr);
+    second.Start();
+    ASSERT_NE(DefaultVehicleBoxSettingsModule::GetGlobal(), nullptr);
+    EXPECT_EQ(DefaultVehicleBoxSettingsModule::GetGlobal(), FindModuleOf<IVehicleBoxSettingsModule>(&second));
+  }
+  EXPECT_EQ(DefaultVehicleBoxSettingsModule::GetGlobal(), nullptr);
+}
+
+// The race listens to the menus' options while it runs, and not a moment longer: a change after the
+// race reaches nothing of it.
+TEST(RaceControllerOptionsTest, TheRaceListensToTheOptionsOnlyWhileItRuns) {
+  GameData::Options record;
+  DefaultOptionsModule options(&record);
+  CMacroController menu(nullptr);
+  menu.AddModule(&options);
+  {
+    OfflineRaceMacroController race(nullptr);
+    EXPECT_EQ(race.GetVideoOptionsListener(), nullptr);
+    race.Start();
+    ASSERT_NE(race.GetVideoOptionsListener(), nullptr);
+    options.NotifyListeners();
+    EXPECT_NE(OverprintManager::GetInstance(), nullptr);
+    race.Stop();
+    EXPECT_EQ(race.GetVideoOptionsListener(), nullptr);
+    race.Start();
+    EXPECT_NE(race.GetVideoOptionsListener(), nullptr) << "a race started again listens again";
+  }
+  // The race went without Stop: its listener went with it.
+  options.NotifyListeners();
+  menu.RemoveModule(&options);
 }
 
 TEST(PauseGameTest, PauseTwiceResumeOnceStaysHiddenAndAResumeWithoutItsFlagLowers) {

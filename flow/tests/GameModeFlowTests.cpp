@@ -13,15 +13,22 @@
 #include "flow/modes/QuickRaceMacroController.h"
 #include "flow/modes/RealEventsMacroController.h"
 #include "flow/modes/TimeAttackMacroController.h"
+#include "gamedata/events/ContainerClasses.h"
+#include "gamedata/events/InRaceResults.h"
 #include "gamedata/events/WeekendContainer.h"
+#include "gamedata/profile/MyZEProfileData.h"
+#include "gamedata/options/Options.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "gamedata/options/RaceOptions.h"
 #include "gamedata/tests/SampleDbTest.h"
+#include "gamelib/race/RaceSettings.h"
 #include "kiv/meta/GVariant.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/profile/MyZEProfileModule.h"
 #include "modules/results/GameStatsModule.h"
 #include "modules/saves/SaveHeaders.h"
 #include "savesystem/module/BaseSaveHeader.h"
+#include "vehicle/VehicleCfg.h"
 
 namespace game_mode_flow_tests {
 
@@ -398,6 +405,111 @@ TEST_F(GameModeFlowTest, AWeekendWithoutASessionToRaceStaysInTheMenus) {
   EXPECT_TRUE(out.IsEmpty());
 }
 
+// Leaving for a race makes the weekend's in-race record: a copy of the weekend the race writes into,
+// apart from the weekend itself. The race takes its settings from the record's session, marks the
+// record when it is left, and the game mode lets the record go once it is back.
+TEST_F(GameModeFlowTest, TheRaceWritesIntoACopyOfTheWeekendAndIsBuiltFromItsSession) {
+  QuickRaceMacroController mode(nullptr);
+  mode.SetLabelHandler(&m_fsm);
+  // The main menu's options, as its package hands them over.
+  GameData::Options options;
+  mode.GetConfig().m_pOptions = &options;
+  Choose(mode.GetConfig(), "SESSION_SET_RACE");
+  mode.StartGame();
+  GameData::EventContainer* weekend = mode.GetConfig().m_pWeekendContainer;
+  ASSERT_NE(weekend, nullptr);
+  ASSERT_NE(weekend->EventInProgress, nullptr);
+  FSMText64 out;
+  ASSERT_TRUE(mode.HandleMenuLabel("EXIT_TO_RACE", out));
+
+  GameData::InRaceResults* record = mode.GetConfig().m_pInRaceResults;
+  ASSERT_NE(record, nullptr);
+  InRaceResultsModule& results = mode.GetInRaceResults();
+  GameData::EventContainer* copy = results.GetWorkingCopy();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy, record->GetResultsContainer());
+  EXPECT_EQ(results.GetTargetContainer(), weekend);
+  EXPECT_NE(copy, weekend);
+  EXPECT_EQ(copy->GetClassKey(), weekend->GetClassKey());
+  ASSERT_NE(copy->EventInProgress, nullptr) << "the session being raced is in the copy too";
+  EXPECT_NE(copy->EventInProgress, weekend->EventInProgress);
+  EXPECT_EQ(copy->EventInProgress->GetClassKey(), CObjectId("Race1Container"));
+  // The copy answers for the weekend before anything is committed.
+  EXPECT_TRUE(results.HoldsEvent(GameData::ContainerClass::WeekendContainer, true));
+  EXPECT_EQ(results.GetCurrentSessionIndex(GameData::ContainerClass::WeekendContainer), weekend->CurrentEvent);
+  EXPECT_EQ(results.GetNextSessionIndex(GameData::ContainerClass::WeekendContainer), weekend->NextEvent);
+  GameData::EventResult* written = copy->EventInProgress->Results;
+  ASSERT_NE(written, nullptr);
+  ASSERT_NE(weekend->EventInProgress->Results, nullptr);
+  EXPECT_NE(written, weekend->EventInProgress->Results);
+  const int weekendUsed = weekend->EventInProgress->Results->GetUsedCount();
+  written->AddParticipant(ParticipantId(CObjectId("Player9")));
+  EXPECT_EQ(weekend->EventInProgress->Results->GetUsedCount(), weekendUsed) << "the weekend stays as it was";
+
+  {
+    OfflineRaceMacroController race(nullptr);
+    race.Start();
+    EXPECT_EQ(GetInRaceResultsHolder(), record);
+    const CAbsRaceSettings& settings = GetRaceSettingsRecord();
+    EXPECT_EQ(settings.Track, mode.GetConfig().m_PlayerChoice.TrackId);
+    ASSERT_GT(settings.Partecipant.Count(), 1) << "the player and the roster's riders";
+    int players = 0;
+    for (const CVehicleCfg* rider : settings.Partecipant) {
+      players += rider != nullptr && rider->GetDriverId() == CObjectId("PIL_01") ? 1 : 0;
+    }
+    EXPECT_EQ(players, 1) << "the player's rider races once";
+    race.RaceExitStep();
+    EXPECT_TRUE(record->IsMarked());
+    EXPECT_EQ(copy->EventInProgress, nullptr) << "the copy's session went back to its pool";
+    race.Stop();
+    EXPECT_EQ(GetRaceSettingsRecord().Partecipant.Count(), 0) << "no rider outlasts the race";
+  }
+  EXPECT_STREQ(mode.GetReturnLabel(), "GoToNextSession");
+  m_fsm.labels.clear();
+  mode.ClearExitTransition("FromRace");
+  EXPECT_EQ(m_fsm.labels, Labels{"GoToNextSession"});
+  EXPECT_EQ(mode.GetConfig().m_pInRaceResults, nullptr);
+  EXPECT_EQ(results.GetWorkingCopy(), nullptr);
+  EXPECT_FALSE(results.HoldsEvent(GameData::ContainerClass::WeekendContainer, true)) << "the results are the weekend's again";
+
+  // The next session's race gets a record of its own.
+  ASSERT_TRUE(mode.HandleMenuLabel("EXIT_TO_RACE", out));
+  ASSERT_NE(mode.GetConfig().m_pInRaceResults, nullptr);
+  EXPECT_FALSE(mode.GetConfig().m_pInRaceResults->IsMarked());
+  ASSERT_NE(results.GetWorkingCopy(), nullptr);
+  ASSERT_NE(results.GetWorkingCopy()->EventInProgress, nullptr);
+  EXPECT_EQ(results.GetWorkingCopy()->EventInProgress->GetClassKey(), CObjectId("Race2Container"));
+  SetCurrentInRaceResultsSlot(nullptr);
+}
+
+// Each race's machine learns whether its session opens the player's weekend and whether the riders
+// choose their gates first.
+TEST_F(GameModeFlowTest, TheRaceMachineKnowsTheFirstSessionAndTheGateSelection) {
+  struct Row {
+    const char* session;
+    bool first;
+    bool gates;
+  };
+  const Row rows[] = {{"FreePractice", true, false}, {"Qualifying", false, false}, {"Race1", false, true},
+                      {"Race2", false, true}};
+  QuickRaceMacroController mode(nullptr);
+  mode.SetLabelHandler(&m_fsm);
+  Choose(mode.GetConfig(), "SESSION_SET_FULL");
+  mode.StartGame();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.session);
+    ASSERT_EQ(Session(mode.GetConfig()), row.session);
+    OfflineRaceMacroController race(nullptr);
+    FakeMenu fsm;
+    race.SetParameterHandler(&fsm);
+    ASSERT_NE(fsm.list.Find("IsFirstSession"), nullptr);
+    EXPECT_EQ(fsm.list.Find("IsFirstSession")->Value, row.first);
+    ASSERT_NE(fsm.list.Find("GoToGateSelection"), nullptr);
+    EXPECT_EQ(fsm.list.Find("GoToGateSelection")->Value, row.gates);
+    mode.OnReturnFromRace("FromRace");
+  }
+}
+
 // The race hands the game mode behind it the way it was left; a profile change, an invitation or an
 // error leave the game mode out.
 TEST(RaceExitStepTest, TheGameModeBehindTheRaceHearsHowItWasLeft) {
@@ -480,6 +592,21 @@ TEST_F(GameModeFlowTest, TheInstantActionRaceIsDrawnFromTheCategory) {
 
   QuickRaceMacroController normal(nullptr);
   EXPECT_FALSE(normal.IsQuickMode());
+
+  // With the profile, a rider it keeps locked is never drawn: the same walk ends on the first rider.
+  GameData::MyZEProfileData data;
+  GameData::UnlockableItem& locked = data.Unlockables[data.Unlockables.Count() - 1];
+  ASSERT_TRUE(locked.Id.IsEmpty()) << "a free slot of the sample's unlockables";
+  locked.Id = CObjectId("PIL_02");
+  locked.IsUnlocked = false;
+  MyZEProfileModule profile(&data);
+  m_menu.AddModule(&profile);
+  QuickRaceMacroController::SeedRandom(0);
+  {
+    QuickRaceMacroController withProfile(&package);
+    EXPECT_EQ(withProfile.GetConfig().m_PlayerChoice.GetPilotId(0), CObjectId("PIL_01"));
+  }
+  m_menu.RemoveModule(&profile);
 }
 
 TEST_F(GameModeFlowTest, TheTimeAttackRunsItsSessionAndRecordsIt) {
@@ -498,6 +625,11 @@ TEST_F(GameModeFlowTest, TheTimeAttackRunsItsSessionAndRecordsIt) {
   ASSERT_TRUE(mode.HandleMenuLabel("EXIT_TO_RACE", out));
   EXPECT_STREQ(out.c_str(), "EXIT_TO_TIME_ATTACK");
   EXPECT_EQ(GetCurrentInRaceResultsSlot(), &mode.GetConfig().m_pInRaceResults);
+  // The session's kind has no creator: its record makes the copy itself.
+  ASSERT_NE(mode.GetConfig().m_pInRaceResults, nullptr);
+  ASSERT_NE(mode.GetInRaceResults().GetWorkingCopy(), nullptr);
+  EXPECT_EQ(mode.GetInRaceResults().GetWorkingCopy()->GetClassKey(), CObjectId("TimeAttackContainer"));
+  EXPECT_TRUE(mode.GetInRaceResults().HoldsEvent(GameData::ContainerClass::TimeAttackContainer, true));
   struct Case {
     const char* entry;
     const char* label;
@@ -513,6 +645,7 @@ TEST_F(GameModeFlowTest, TheTimeAttackRunsItsSessionAndRecordsIt) {
   EXPECT_EQ(mode.GetConfig().m_Container.CurrentState, GameData::FSM_END) << "given up at last";
   mode.ClearExitTransition("FromRace");
   EXPECT_EQ(GetCurrentInRaceResultsSlot(), nullptr);
+  EXPECT_EQ(mode.GetConfig().m_pInRaceResults, nullptr);
 }
 
 TEST_F(GameModeFlowTest, TheRealEventsAnswerTheirLabels) {

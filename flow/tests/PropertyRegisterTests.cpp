@@ -8,6 +8,7 @@
 #include "flow/menu/MenuInterfaces.h"
 #include "flow/properties/SetPropertyFunctor.h"
 #include "flow/records/FlowRecords.h"
+#include "genericlib/text/TextEntry.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Property.h"
 
@@ -123,6 +124,126 @@ TEST_F(PropertyRegisterTest, TextsBecomeTheArgumentTypes) {
   const std::vector<unsigned> numbers(m_target.numbers.GetItems().begin(), m_target.numbers.GetItems().end());
   EXPECT_EQ(numbers, (std::vector<unsigned>{1u, 20u, 0u, 0xFFFFFFFDu, 4000000000u, 0xFFFFFFFFu}))
       << "an unreadable item reads 0, a negative one keeps its bits, a too large one saturates";
+}
+
+// The argument types widgets and behaviours add.
+struct WidgetTarget : PropertyBase {
+  static const ClassID s_ClassID;
+  void SetShort(short v) { small = v; }
+  void SetByte(unsigned char v) { byte = v; }
+  void SetName(const char* v) { name = v != nullptr ? v : "<null>"; }
+  void SetEntry(const TextLib::TextEntry& v) { entry = v; }
+  void SetFlag(const bool v) { flag = v; }
+  void SetPosition(const KIV::GVector2& v) { v2 = v; }
+  void SetPoint(const KIV::GVector3& v) { v3 = v; }
+  void SetColour(const KIV::GVector4& v) { v4 = v; }
+  void SetNames(const KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, 64>>>& v) {
+    names.clear();
+    for (const auto& item : v) names.emplace_back(item.c_str());
+  }
+  void SetPaths(const CsvStringList<256>& v) { paths = v.Count(); }
+  void SetIndexes(const KIV::CGrowableArray<KIV::uint32>& v) { indexes.assign(v.begin(), v.end()); }
+
+  short small = 0;
+  unsigned char byte = 0;
+  std::string name;
+  TextLib::TextEntry entry;
+  bool flag = false;
+  KIV::GVector2 v2;
+  KIV::GVector3 v3;
+  KIV::GVector4 v4;
+  std::vector<std::string> names;
+  int paths = 0;
+  std::vector<unsigned> indexes;
+};
+const ClassID WidgetTarget::s_ClassID("PropertyTestWidget", &PropertyBase::s_ClassID);
+
+TEST(SetPropertyFunctorTest, EveryArgumentTypeFromItsText) {
+  CPropertiesRegister properties;
+  using W = WidgetTarget;
+  RegisterProperty<W, short>(properties, "Short", &W::SetShort, "%NULL_VALUE%");
+  RegisterProperty<W, unsigned char>(properties, "Byte", &W::SetByte, "%NULL_VALUE%");
+  RegisterProperty<W, const char*>(properties, "Name", &W::SetName, "%NULL_VALUE%");
+  RegisterProperty<W, TextLib::TextEntry>(properties, "Entry", &W::SetEntry, "%NULL_VALUE%");
+  RegisterProperty<W, const bool>(properties, "Flag", &W::SetFlag, "true");
+  RegisterProperty<W, KIV::GVector2>(properties, "V2", &W::SetPosition, "%NULL_VALUE%");
+  RegisterProperty<W, KIV::GVector3>(properties, "V3", &W::SetPoint, "%NULL_VALUE%");
+  RegisterProperty<W, KIV::GVector4>(properties, "V4", &W::SetColour, "%NULL_VALUE%");
+  RegisterProperty<W, KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, 64>>>>(properties, "Names",
+                                                                                          &W::SetNames, "");
+  RegisterProperty<W, CsvStringList<256>>(properties, "Paths", &W::SetPaths, "");
+  RegisterProperty<W, KIV::CGrowableArray<KIV::uint32>>(properties, "Indexes", &W::SetIndexes, "");
+  W target;
+  const auto Set = [&](const char* name, const char* text) {
+    return properties.SetProperty(W::s_ClassID.GetId(), static_cast<PropertyBase*>(&target), CObjectId(name), text);
+  };
+
+  EXPECT_TRUE(Set("Short", "70000"));
+  EXPECT_EQ(target.small, 4464) << "the low 16 bits";
+  EXPECT_TRUE(Set("Short", "-2"));
+  EXPECT_EQ(target.small, -2);
+  EXPECT_TRUE(Set("Byte", "300"));
+  EXPECT_EQ(target.byte, 44);
+  EXPECT_TRUE(Set("Name", "Blue team"));
+  EXPECT_EQ(target.name, "Blue team") << "copied during the call";
+  EXPECT_TRUE(Set("Entry", "MENU_TITLE,7"));
+  EXPECT_EQ(target.entry.GetKey(), CObjectId("MENU_TITLE"));
+  EXPECT_EQ(target.entry.GetRow(), 7);
+  EXPECT_TRUE(Set("Entry", "MENU_TITLE"));
+  EXPECT_EQ(target.entry.GetRow(), 0);
+  EXPECT_TRUE(Set("Entry", ""));
+  EXPECT_EQ(target.entry.GetKey(), CObjectId(""));
+  EXPECT_TRUE(Set("Flag", "USE_DEFAULT"));
+  EXPECT_TRUE(target.flag) << "the registered default";
+  EXPECT_FALSE(Set("Short", "USE_DEFAULT")) << "a default of no value sets nothing";
+  EXPECT_EQ(target.small, -2);
+  EXPECT_FALSE(Set("Byte", "%NULL_VALUE%"));
+  EXPECT_EQ(target.byte, 44);
+
+  EXPECT_TRUE(Set("V2", "1.5,-2"));
+  EXPECT_FLOAT_EQ(target.v2.y, -2.0f);
+  EXPECT_TRUE(Set("V3", "1,2,3"));
+  EXPECT_FLOAT_EQ(target.v3.z, 3.0f);
+  EXPECT_TRUE(Set("V4", "0.5,0.25,0,1"));
+  EXPECT_FLOAT_EQ(target.v4.x, 0.5f);
+  EXPECT_FLOAT_EQ(target.v4.w, 1.0f);
+  EXPECT_TRUE(Set("V3", "not a vector"));
+  EXPECT_FLOAT_EQ(target.v3.z, 0.0f) << "zero for an unreadable vector";
+
+  EXPECT_TRUE(Set("Names", "\\\\Main ,  Options,,Quit , \\\\Back"));
+  EXPECT_EQ(target.names, (std::vector<std::string>{"Main", "Options", "Quit", "\\\\Back"}))
+      << "trimmed, no empty item, the first loses its two backslashes";
+  EXPECT_TRUE(Set("Names", ""));
+  EXPECT_TRUE(target.names.empty());
+  EXPECT_TRUE(Set("Paths", "a,b"));
+  EXPECT_EQ(target.paths, 2);
+  EXPECT_TRUE(Set("Indexes", "3, 1,2"));
+  EXPECT_EQ(target.indexes, (std::vector<unsigned>{3u, 1u, 2u}));
+}
+
+TEST(SetPropertyFunctorTest, ClonesAreIndependentAndTheCallsWithoutTextDoNothing) {
+  using F = GSetPropretyFunctor1<PropertyTarget, int>;
+  F* functor = NewSetFunctor<F>(&PropertyTarget::SetNumber);
+  ASSERT_NE(functor, nullptr);
+  PropertyTarget first;
+  PropertyTarget second;
+  functor->SetTarget(&first);
+  GSetFunctor* clone = functor->Clone();
+  ASSERT_NE(clone, nullptr);
+  functor->SetTarget(&second);
+  functor->Bind(&PropertyTarget::SetNumber);
+  (*clone)("5");
+  functor->Call("6");
+  EXPECT_EQ(first.number, 5) << "the clone kept its own target";
+  EXPECT_EQ(second.number, 6);
+  functor->Invoke();
+  functor->Execute();
+  (*functor)();
+  EXPECT_EQ(second.number, 6);
+  F unbound(nullptr);
+  unbound("7");  // no target: nothing
+  DeleteSetFunctor(clone);
+  DeleteSetFunctor(functor);
 }
 
 TEST_F(PropertyRegisterTest, InheritedSettersReachTheDerivedClassOnlyWhenRegisteredFirst) {

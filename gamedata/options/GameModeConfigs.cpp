@@ -10,9 +10,11 @@
 #include "gamedata/common/PilotLookups.h"
 #include "gamedata/common/SavedMembers.h"
 #include "gamedata/events/ContainerClasses.h"
+#include "gamedata/events/InRaceResults.h"
 #include "gamedata/events/WeekendContainer.h"
 #include "gamedata/options/ParticipantAddOns.h"
 #include "gamedata/results/ItemResults.h"
+#include "genericlib/MemoryHelpers.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "os/PerformanceCounter.h"
 
@@ -176,6 +178,8 @@ QuickRaceConfig::~QuickRaceConfig() {
   KIV::MetadataRegistryContext::Entry const* entry = KIV::MetadataRegistry::GetEntry(kQuickRaceConfigEntry);
   if (entry != nullptr && entry->m_pObject == this) KIV::MetadataRegistry::RemoveEntry(kQuickRaceConfigEntry);
   StartingGridPos.Free();
+  // The record's copy borrows the weekend's shared records: it goes first.
+  DestroyInRaceResults();
   m_oEventPool.Clear();
   m_pWeekendContainer = nullptr;
 }
@@ -269,6 +273,18 @@ void QuickRaceConfig::AbandonEvent() {
 
 int QuickRaceConfig::GetSessionCapacity() const {
   return m_pWeekendContainer != nullptr ? m_pWeekendContainer->History.GetRowCount() : 0;
+}
+
+InRaceResults* QuickRaceConfig::CreateInRaceResults() {
+  DestroyInRaceResults();
+  if (m_pWeekendContainer == nullptr) return nullptr;
+  m_pInRaceResults = MemNew<InRaceResults>(*m_pWeekendContainer);
+  return m_pInRaceResults;
+}
+
+void QuickRaceConfig::DestroyInRaceResults() {
+  MemDelete(m_pInRaceResults);
+  m_pInRaceResults = nullptr;
 }
 
 void QuickRaceConfig::HandOptionsToContainers() {
@@ -456,7 +472,22 @@ TimeAttackConfig::TimeAttackConfig() {
   ParticipantsList_.AttachParticipantInfoAddOns();
 }
 
-TimeAttackConfig::~TimeAttackConfig() { m_Container.Reset(); }
+TimeAttackConfig::~TimeAttackConfig() {
+  DestroyInRaceResults();
+  m_Container.Reset();
+}
+
+InRaceResults* TimeAttackConfig::CreateInRaceResults() {
+  DestroyInRaceResults();
+  // The time-attack session has no creator of its kind: the copy's container is made here.
+  m_pInRaceResults = MemNew<InRaceResults>(m_Container, MemNew<TimeAttackContainer>());
+  return m_pInRaceResults;
+}
+
+void TimeAttackConfig::DestroyInRaceResults() {
+  MemDelete(m_pInRaceResults);
+  m_pInRaceResults = nullptr;
+}
 
 void TimeAttackConfig::AddPlayerParticipant() {
   const DB::IRoster* roster = DB::FindRoster(m_PlayerChoice.RosterId);

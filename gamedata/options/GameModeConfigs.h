@@ -72,6 +72,10 @@ class QuickRaceConfig {
   void AbandonEvent();
   // The number of sessions a weekend can hold (the bound of any walk over them).
   int GetSessionCapacity() const;
+  // The in-race record of the weekend as it stands (one left from before is deleted first); null
+  // without a weekend. Kept in m_pInRaceResults until DestroyInRaceResults.
+  InRaceResults* CreateInRaceResults();
+  void DestroyInRaceResults();
 
   bool OnPreSave();
   void OnPostLoad();
@@ -190,6 +194,10 @@ class TimeAttackConfig {
   void RecordSession();
   // The session is given up: it counts as finished.
   void AbandonEvent() { m_Container.Terminate(); }
+  // The in-race record of the session (one left from before is deleted first), kept in
+  // m_pInRaceResults until DestroyInRaceResults.
+  InRaceResults* CreateInRaceResults();
+  void DestroyInRaceResults();
 
   RaceResult m_Results;
   TimeAttackContainer m_Container;

@@ -11,6 +11,7 @@
 #include "gamedata/common/EventTreeQueries.h"
 #include "gamedata/common/RaceLimits.h"
 #include "gamedata/events/ContainerClasses.h"
+#include "gamedata/events/InRaceResults.h"
 #include "gamedata/events/QuickRaceContainers.h"
 #include "gamedata/events/WeekendContainer.h"
 #include "gamedata/options/GameModeConfigs.h"
@@ -19,6 +20,7 @@
 #include "gamedata/results/EventHistory.h"
 #include "gamedata/results/EventResultsNode.h"
 #include "gamedata/tests/SampleDbTest.h"
+#include "gamelib/race/RaceSettings.h"
 #include "gamelib/race/VehicleResults.h"
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/meta/Action.h"
@@ -366,6 +368,50 @@ TEST_F(GameModeTest, TimeAttackRacesThePlayerAlone) {
     EXPECT_EQ(player->flags & 0x01, 0x01);
     EXPECT_EQ(player->FindAddOn<DefaultVehicleInfoAddOn>()->GetRiderId(), CObjectId(c.rider));
   }
+}
+
+// The in-race record of a mode's event: a copy where the kind allows one, the race's settings from
+// the session the event stands at, nothing between sessions.
+TEST_F(GameModeTest, TheInRaceRecordCopiesTheEventAndFillsTheRaceFromItsSession) {
+  QuickRaceConfig quick;
+  {
+    InRaceResults* idle = quick.CreateInRaceResults();
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(quick.m_pInRaceResults, idle);
+    ASSERT_NE(idle->GetResultsContainer(), nullptr);
+    EXPECT_EQ(idle->GetResultsContainer()->EventInProgress, nullptr);
+    EXPECT_EQ(idle->GetEventId(), CObjectId("WeekendContainer"));
+    CAbsRaceSettings settings;
+    EXPECT_FALSE(idle->PrepareResultEntries()) << "no session started";
+    EXPECT_FALSE(idle->FillRaceSettings(settings));
+    quick.DestroyInRaceResults();
+    EXPECT_EQ(quick.m_pInRaceResults, nullptr);
+  }
+  // A session kind without a creator has no copy unless one is handed in; its session still fills
+  // the race.
+  TimeAttackConfig attack;
+  Options options;
+  attack.m_pOptions = &options;
+  Choose(attack.m_PlayerChoice, "ROSTER_MX1", {"PIL_02"});
+  attack.m_PlayerChoice.SetWeekendId(CObjectId("WE_ALDORIA"));
+  ASSERT_EQ(attack.StartTimeAttack(), 0);
+  InRaceResults bare(attack.m_Container);
+  EXPECT_EQ(bare.GetResultsContainer(), nullptr);
+  InRaceResults* record = attack.CreateInRaceResults();
+  ASSERT_NE(record, nullptr);
+  ASSERT_NE(record->GetResultsContainer(), nullptr);
+  EXPECT_NE(record->GetResultsContainer(), &attack.m_Container);
+  EXPECT_EQ(record->GetResultsContainer()->CurrentState, attack.m_Container.CurrentState);
+  EXPECT_TRUE(record->PrepareResultEntries());
+  CAbsRaceSettings settings;
+  ASSERT_TRUE(record->FillRaceSettings(settings));
+  EXPECT_EQ(settings.Partecipant.Count(), 1) << "the player alone";
+  EXPECT_EQ(settings.Track, attack.m_PlayerChoice.TrackId);
+  EXPECT_FALSE(settings.Track.IsEmpty());
+  EXPECT_TRUE(settings.IsTimeAttack());
+  // A second record replaces the first.
+  EXPECT_NE(attack.CreateInRaceResults(), nullptr);
+  EXPECT_FALSE(attack.m_pInRaceResults->IsMarked());
 }
 
 }  // namespace

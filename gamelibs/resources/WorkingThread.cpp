@@ -34,19 +34,31 @@ WorkingThread::WorkingThread()
   CriticalSectionLock::Init(m_lock, 0, "WorkingThread");
 }
 
-WorkingThread::~WorkingThread() {
+WorkingThread::~WorkingThread() { Stop(); }
+
+void WorkingThread::Stop() {
+  if (IsWorkerThread()) {
+    // A work cannot wait for its own thread to end.
+    g_workingThreadLog.Error("the worker cannot be stopped from one of its own works");
+    return;
+  }
   if (m_thread.IsCreated()) {
     m_stopping = true;
     m_stopEvent.Set();
     m_workEvent.Set();
+    // The work that runs now finishes; the ones behind it never start.
     m_thread.Wait();
+    m_thread.Close();
   }
 
   CallbackDispatcher* dispatcher = nullptr;
+  KIV::CThreadManager* threadManager = nullptr;
   {
     CriticalSectionLock guard(m_lock);
     dispatcher = m_dispatcher;
     m_dispatcher = nullptr;
+    threadManager = m_threadManager;
+    m_threadManager = nullptr;
     if (dispatcher != nullptr) {
       CriticalSectionLock dispatcherGuard(dispatcher->m_lock);
       dispatcher->m_owner = nullptr;
@@ -62,16 +74,32 @@ WorkingThread::~WorkingThread() {
     for (WorkSlot& slot : m_ring) {
       if (slot.work != nullptr) ReleaseSlot(&slot);
     }
+    m_current = nullptr;
+    m_busy = false;
+    m_started = false;
+    m_stopping = false;
   }
-  if (dispatcher != nullptr && m_threadManager != nullptr) m_threadManager->Remove(dispatcher);
+  if (dispatcher != nullptr && threadManager != nullptr) threadManager->Remove(dispatcher);
 }
 
+namespace {
+std::mutex g_instanceCreation;
+WorkingThread* g_instance = nullptr;
+}  // namespace
+
 WorkingThread* WorkingThread::GetInstance() {
-  static std::mutex creation;
-  static WorkingThread* instance = nullptr;
-  std::lock_guard<std::mutex> guard(creation);
-  if (instance == nullptr) instance = MemNew<WorkingThread>();
-  return instance;
+  std::lock_guard<std::mutex> guard(g_instanceCreation);
+  if (g_instance == nullptr) g_instance = MemNew<WorkingThread>();
+  return g_instance;
+}
+
+void WorkingThread::StopInstance() {
+  WorkingThread* instance = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(g_instanceCreation);
+    instance = g_instance;
+  }
+  if (instance != nullptr) instance->Stop();
 }
 
 bool WorkingThread::Start(KIV::CThreadManager* threadManager) {

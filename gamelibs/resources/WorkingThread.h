@@ -69,8 +69,7 @@ class WorkingThread {
   class CallbackDispatcher;
 
   WorkingThread();
-  // Stops and joins the thread, destroys the items still held and takes the dispatcher off its
-  // thread manager. The shared worker (GetInstance) is never destroyed.
+  // Stops the worker (Stop). The shared worker (GetInstance) is never destroyed.
   ~WorkingThread();
   WorkingThread(const WorkingThread&) = delete;
   WorkingThread& operator=(const WorkingThread&) = delete;
@@ -78,6 +77,14 @@ class WorkingThread {
   // The resource worker, made through the engine allocator on first use; null when that allocation
   // fails (a later call tries again).
   static WorkingThread* GetInstance();
+  // Stops the shared worker when it was made (it is not made for this). The program calls it before
+  // its engine goes: the worker's works and completions reach into the engine's thread manager.
+  static void StopInstance();
+
+  // Lets the running work finish and joins the thread, destroys the works still queued or waiting
+  // for their completion (no functor is called) and takes the dispatcher off its thread manager.
+  // Works queued afterwards wait for the next Start. Nothing happens when called from a work.
+  void Stop();
 
   // Registers the dispatcher with the thread manager and starts the thread. Answers whether the
   // worker runs; a second call answers at once. Items queued before the start run after it.

@@ -306,6 +306,45 @@ TEST_F(WorkingThreadTest, CompletionsLeftAtTeardownAreReleasedInEitherOrder) {
   EXPECT_TRUE(log.entries.empty());
 }
 
+TEST_F(WorkingThreadTest, StopFinishesTheRunningWorkDropsTheRestAndTheWorkerStartsAgain) {
+  KIV::CEvent started(false, false);
+  KIV::CEvent gate(false, false);
+  WtTestOrder running;
+  running.tag = 1;
+  running.started = &started;
+  running.gate = &gate;
+  ASSERT_NE(worker->AddWork(kWtTestWorkId, &owner, running, 0, &log), -1);
+  ASSERT_TRUE(worker->Start(&manager));
+  ASSERT_TRUE(started.Wait(20000));
+  Submit(2, 0);
+  Submit(3, 0, false);
+  // The first work is held until the stop has begun: Stop waits for it.
+  std::thread opener([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    gate.Set();
+  });
+  worker->Stop();
+  opener.join();
+  EXPECT_EQ(RunTags(), (std::vector<int>{1}));
+  EXPECT_EQ(owner.destroyed.load(), 3) << "the finished work and the two queued ones";
+  EXPECT_FALSE(worker->IsStarted());
+  EXPECT_EQ(worker->GetQueuedCount(), 0);
+  EXPECT_EQ(worker->GetDispatcher(), nullptr);
+  EXPECT_EQ(manager.GetSyncCount(), 0);
+  manager.RunSyncPoint();
+  EXPECT_TRUE(log.entries.empty()) << "no completion after a stop";
+
+  // Started again (by the next engine's thread manager), it takes new works.
+  KIV::CThreadManager next;
+  const KIV::int32 ticket = Submit(4, 0);
+  ASSERT_TRUE(worker->Start(&next));
+  WaitForRuns(2);
+  next.RunSyncPoint();
+  ASSERT_EQ(log.entries.size(), 1u);
+  EXPECT_EQ(log.entries[0].ticket, static_cast<unsigned int>(ticket));
+  worker.reset();
+}
+
 TEST(WorkingThreadTickets, CounterPartWrapsAndTheInstancePartStays) {
   struct Case {
     unsigned int ticket;

@@ -173,6 +173,24 @@ void VoiceOverModule::StopVoiceOver() {
   if (EventRegistry* events = EventRegistry::GetInstance()) events->RaiseEvent(kStopEvent, nullptr, nullptr);
 }
 
+void VoiceOverModule::AddPlugin(IVoiceOverPlugin* plugin) {
+  if (plugin == nullptr || m_pData == nullptr || m_Plugins.Find(plugin) >= 0) return;
+  plugin->Register(*m_pData);
+  if (!m_Plugins.PushBack(plugin)) plugin->Unregister(*m_pData);
+}
+
+void VoiceOverModule::RemovePlugin(IVoiceOverPlugin* plugin) {
+  const int index = m_Plugins.Find(plugin);
+  if (index < 0) return;
+  if (m_pData != nullptr) plugin->Unregister(*m_pData);
+  m_Plugins.EraseAt(index);
+}
+
+void VoiceOverModule::FillPlugins() {
+  if (m_pData == nullptr) return;
+  for (IVoiceOverPlugin* plugin : m_Plugins) plugin->Fill(*m_pData);
+}
+
 void VoiceOverModule::ClearHistory() {
   m_bHistory = false;
   m_History.Clear();

@@ -43,6 +43,10 @@ class VoiceOverModule : public IVoiceOver {
   void EnableHistory() override { m_bHistory = true; }
   void ClearHistory() override;
   void SetReferenceId(const CObjectId& id) override { m_ReferenceId = id; }
+  void AddPlugin(IVoiceOverPlugin* plugin) override;
+  void RemovePlugin(IVoiceOverPlugin* plugin) override;
+  void FillPlugins() override;
+  int GetPluginCount() const { return m_Plugins.Count(); }
 
   int GetQueueCount() const { return m_Queue.Count(); }
   const Entry& GetQueued(int index) const { return m_Queue[index]; }
@@ -56,6 +60,7 @@ class VoiceOverModule : public IVoiceOver {
   GameData::VoiceOverData* m_pData;
   KIV::CGrowableArray<Entry> m_Queue;
   int m_iPosition = 0;
+  KIV::CGrowableArray<IVoiceOverPlugin*> m_Plugins;
   KIV::CGrowableArray<CObjectId> m_History;
   bool m_bHistory = false;
   CObjectId m_ReferenceId;

@@ -4,6 +4,7 @@
 #include "db/RaceLookups.h"
 #include "db/records/ProfileRecords.h"
 #include "kiv/core/Hash.h"
+#include "modules/audio/VoiceOverPlugins.h"
 
 const ClassID VoiceOverNameResolverModule::s_ClassID("VoiceOverNameResolverModule",
                                                      &IVoiceOverNameResolverModule::s_ClassID);
@@ -17,6 +18,13 @@ std::string CodeText(const DB::VoiceOverCode* code) {
 std::string VoiceOverNameResolverModule::VariableText(const std::string& variable, const CObjectId& context) const {
   IPlayerChoices* choices = m_pChoices;
   if (variable == "$CURRENT_GAMEMODE") return context == CObjectId("Career") ? "CAREER_" : "NOCAREER_";
+  if (variable == "$PLAYER_RESULT") {
+    static const char* const kPodium[] = {"POS1_", "POS2_", "POS3_"};
+    const int position = VoiceOverPlugin::FindPlayerSessionPosition(m_pResults);
+    if (position >= 0 && position < 3) return kPodium[position];
+    if (m_pObjective == nullptr) return std::string();
+    return m_pObjective->IsObjectiveReached() ? "OBJREACHED_" : "OBJNOTREACHED_";
+  }
   if (choices == nullptr) return std::string();
   if (variable == "$CURRENT_TRACK") return CodeText(DB::FindVoiceOverTrackCode(choices->GetTrackId()));
   if (variable == "$CURRENT_SESSION") return CodeText(DB::FindVoiceOverSessionCode(choices->GetCurrentWeekendSessionId()));
@@ -27,7 +35,6 @@ std::string VoiceOverNameResolverModule::VariableText(const std::string& variabl
   }
   if (variable == "$CURRENT_DAYLIGHT") return choices->GetTrackId() == CObjectId("Losail") ? "NIGHT_" : "DAY_";
   if (variable == "$CURRENT_WEATHER") return CodeText(DB::FindVoiceOverWeatherCode(choices->GetCurrentWeather()));
-  // "$PLAYER_RESULT" reads the session's results once the in-race results give positions by rider.
   return std::string();
 }
 

@@ -14,6 +14,7 @@ class VoiceOverNameResolverModule : public IVoiceOverNameResolverModule {
   CObjectId ResolveName(const CObjectId& resolver, const CObjectId& context) override;
   void SetPlayerChoices(IPlayerChoices* choices) override { m_pChoices = choices; }
   void SetInRaceResults(IInRaceResults* results) override { m_pResults = results; }
+  void SetObjectiveProvider(IRaceObjectiveProvider* objective) override { m_pObjective = objective; }
 
   // The text ResolveName hashes (empty for an unknown resolver).
   std::string ResolveText(const CObjectId& resolver, const CObjectId& context) const;
@@ -23,4 +24,5 @@ class VoiceOverNameResolverModule : public IVoiceOverNameResolverModule {
 
   IPlayerChoices* m_pChoices = nullptr;
   IInRaceResults* m_pResults = nullptr;
+  IRaceObjectiveProvider* m_pObjective = nullptr;
 };

@@ -29,6 +29,7 @@ void DefaultPlayerChoicesModule::SetGameMode(const CObjectId& gameModeId) {
   if (IUIPlayerSelectionsModule* selections = FindModuleOf<IUIPlayerSelectionsModule>(handler)) {
     selections->SetCurrentContext(gameModeId);
   }
+  if (IMyZEProfile* profile = FindModuleOf<IMyZEProfile>(handler)) profile->SetXPGameMode(gameModeId);
 }
 
 const CObjectId* DefaultPlayerChoicesModule::GetCategoryId() {

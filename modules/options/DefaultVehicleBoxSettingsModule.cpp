@@ -17,7 +17,11 @@ const CObjectId kFrontTyres("FrontTyres");
 const CObjectId kRearTyres("RearTyres");
 const CObjectId kTyreCompounds[] = {CObjectId("SoftSlick"), CObjectId("HardSlick"), CObjectId("Wet")};
 constexpr KIV::int32 kTyreCompoundCount = 3;
+IVehicleBoxSettingsModule* g_pGlobalBoxSettings = nullptr;
 }  // namespace
+
+IVehicleBoxSettingsModule* DefaultVehicleBoxSettingsModule::GetGlobal() { return g_pGlobalBoxSettings; }
+void DefaultVehicleBoxSettingsModule::SetGlobal(IVehicleBoxSettingsModule* module) { g_pGlobalBoxSettings = module; }
 
 CVehicleCfg* DefaultVehicleBoxSettingsModule::GetBoundConfig(int playerIndex) const {
   return playerIndex >= 0 && playerIndex < kPlayers ? m_pConfigs[playerIndex] : nullptr;

@@ -21,6 +21,10 @@ class DefaultVehicleBoxSettingsModule : public IVehicleBoxSettingsModule {
   BoxSettings::Setting* FindSetting(const CObjectId& id, int playerIndex) override;
   BoxSettings::Setting* CopySettingToPreset(const CObjectId& id, IPlayerChoices* choices, int playerIndex) override;
 
+  // The race's box settings (the race controller makes it global while its race runs); null outside.
+  static IVehicleBoxSettingsModule* GetGlobal();
+  static void SetGlobal(IVehicleBoxSettingsModule* module);
+
   CVehicleCfg* GetBoundConfig(int playerIndex) const;
   CZL_BaseVehicle* GetBoundVehicle(int playerIndex) const;
 

@@ -263,3 +263,7 @@ void MyZEProfileModule::SetNeedCareerReset(bool value) {
 }
 
 bool MyZEProfileModule::GetNeedCareerReset() const { return m_pData != nullptr && m_pData->NeedCareerReset; }
+
+void MyZEProfileModule::SetXPGameMode(const CObjectId& gameMode) {
+  if (m_pData != nullptr) m_pData->GetXPStats().GameMode = gameMode;
+}

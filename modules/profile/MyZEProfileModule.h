@@ -73,6 +73,7 @@ class MyZEProfileModule : public IMyZEProfile {
   void NotifyRiderAll() override;
   void SetNeedCareerReset(bool value) override;
   bool GetNeedCareerReset() const override;
+  void SetXPGameMode(const CObjectId& gameMode) override;
 
   GameData::MyZEProfileData* GetData() const { return m_pData; }
 

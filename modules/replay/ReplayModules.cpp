@@ -8,6 +8,7 @@
 #include "gamelib/elements/RaceStepController.h"
 #include "gamelib/play/HighlightsManager.h"
 #include "gamelibs/input/InputItem.h"
+#include "genericlib/MemoryHelpers.h"
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/meta/Class.h"

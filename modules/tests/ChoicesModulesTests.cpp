@@ -6,6 +6,7 @@
 #include "flow/macro/MacroController.h"
 #include "gamedata/online/OLCustomData.h"
 #include "gamedata/options/PlayerChoice.h"
+#include "gamedata/profile/MyZEProfileData.h"
 #include "gamedata/profile/PlayerCustomData.h"
 #include "gamedata/tests/SampleDbTest.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
@@ -13,6 +14,7 @@
 #include "modules/choices/PlayerCustomDataModule.h"
 #include "modules/choices/UIPlayerSelectionsModule.h"
 #include "modules/options/DefaultVehicleBoxSettingsModule.h"
+#include "modules/profile/MyZEProfileModule.h"
 #include "vehicle/VehicleCfg.h"
 
 namespace choices_modules_tests {
@@ -64,6 +66,16 @@ TEST_F(ChoicesTest, ACategoryChangeTakesTheRememberedRiderElseTheRostersFirst) {
   m_Choices.SetCategoryId(kMX1);
   EXPECT_EQ(m_Choices.GetPilotId(0), CObjectId("PIL_02")) << "a player with a rider keeps it";
   EXPECT_TRUE(m_Choices.HasPilot(CObjectId("PIL_02")));
+}
+
+TEST_F(ChoicesTest, TheGameModeReachesTheProfilesExperienceRules) {
+  GameData::MyZEProfileData data;
+  MyZEProfileModule profile(&data);
+  m_Owner.AddModule(&profile);
+  m_Choices.SetGameMode(CObjectId("TimeAttack"));
+  EXPECT_EQ(data.GetXPStats().GameMode, CObjectId("TimeAttack"));
+  EXPECT_EQ(m_Selections.GetCurrentContext(), CObjectId("TimeAttack"));
+  m_Owner.RemoveModule(&profile);
 }
 
 TEST_F(ChoicesTest, ACategoryWithoutARosterChangesOnlyTheCategory) {

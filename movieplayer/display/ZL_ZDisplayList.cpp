@@ -4,8 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "genericlib/math/MatrixInverse.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
+#include "movieplayer/player/ZL_ZPlayerCfg.h"
 
 CZL_ZDisplayList::CZL_ZDisplayList(CZL_ZFlashFile* file) : m_pFile(file) {}
 
@@ -94,4 +96,44 @@ void CZL_ZDisplayList::SetMovieColorTransform(const ColorTransform* cx) {
   m_bHasMovieColor = cx != nullptr ? 1 : 0;
   if (cx != nullptr) m_movieColor = *cx;
   for (CZL_ZPlacedObj* o = m_pFirstRoot; o != nullptr; o = o->GetNextSibling()) o->InvalidateColorTransform();
+}
+
+void CZL_ZDisplayList::InvalidateMatrices() {
+  for (CZL_ZPlacedObj* o = m_pFirstRoot; o != nullptr; o = o->GetNextSibling()) o->InvalidateMatrices();
+}
+
+void CZL_ZDisplayList::SetRootPosition(float x, float y) {
+  m_rootPosition.x = x;
+  m_rootPosition.y = y;
+  m_rootMatrix.m[3][0] = x + m_rootOffset.x;
+  m_rootMatrix.m[3][1] = y + m_rootOffset.y;
+}
+
+void CZL_ZDisplayList::SetRootOffset(float x, float y) {
+  m_rootOffset.x = x;
+  m_rootOffset.y = y;
+  SetRootPosition(m_rootPosition.x, m_rootPosition.y);
+}
+
+void CZL_ZDisplayList::Set3DView(const KIV::GMatrix& view, const KIV::GMatrix& projection, const KIV::GMatrix& world) {
+  const float w = CZL_ZPlayerCfg::GetLogicalWidth();
+  const float h = CZL_ZPlayerCfg::GetLogicalHeight();
+  if (!(w > 0.0f) || !(h > 0.0f)) return;
+  KIV::GMatrix stage = KIV::GMatrix::IDENTITY;
+  stage.m[0][0] = 2.0f / w;
+  stage.m[1][1] = -2.0f / h;
+  KIV::GMatrix clip = KIV::GMatrix::IDENTITY;
+  clip.m[0][0] = w / 2.0f;
+  clip.m[1][1] = -h / 2.0f;
+  clip.m[3][0] = w / 2.0f;
+  clip.m[3][1] = h / 2.0f;
+  m_projection[0] = stage;
+  MatrixInverseTo(stage, m_projection[1]);
+  MatrixInverseTo(world, m_projection[2]);
+  KIV::GMatrix m;
+  stage.Multiply(m, world);
+  m.MultiplyInPlace(view);
+  m.MultiplyInPlace(projection);
+  m.MultiplyInPlace(clip);
+  m_view3D = m;
 }

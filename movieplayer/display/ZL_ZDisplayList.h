@@ -53,9 +53,22 @@ class CZL_ZDisplayList : public IZL_ZActionScriptInterface {
   static constexpr int kMaskLevels = 20;
   const KIV::GMatrix& Get3DViewMatrix() const { return m_view3D; }
   void Set3DViewMatrix(const KIV::GMatrix& m) { m_view3D = m; }
-  void SetRenderTarget(int index, KIV::ITexture* texture) {
-    if (index >= 0 && index < kRenderTargets) m_pRenderTargets[index] = texture;
+  // Stores the texture (or null) in that entry; the texture, null for an index out of range.
+  KIV::ITexture* SetRenderTarget(int index, KIV::ITexture* texture) {
+    if (index < 0 || index >= kRenderTargets) return nullptr;
+    m_pRenderTargets[index] = texture;
+    return texture;
   }
+  // Every object of the tree recomputes its world and render matrices on its next pass.
+  void InvalidateMatrices();
+  // The movie drawn in a 3D world: the three projection matrices and the 3D view matrix from the
+  // world's view and projection and the movie's placement in it.
+  void Set3DView(const KIV::GMatrix& view, const KIV::GMatrix& projection, const KIV::GMatrix& world);
+  // The root's translation is the position plus the pan offset.
+  void SetRootPosition(float x, float y);
+  void SetRootOffset(float x, float y);
+  const KIV::GVector2& GetRootPosition() const { return m_rootPosition; }
+  const KIV::GVector2& GetRootOffset() const { return m_rootOffset; }
   void ReleaseRenderTargets();
 
   // The root matrix: the base matrix, times the second matrix when one is set.
@@ -82,6 +95,7 @@ class CZL_ZDisplayList : public IZL_ZActionScriptInterface {
   bool IsPaused() const { return m_bPaused != 0; }
   void SetPaused(bool on) { m_bPaused = on ? 1 : 0; }
   void SetPanEnabled(bool on) { m_bPanEnabled = on ? 1 : 0; }
+  bool IsPanEnabled() const { return m_bPanEnabled != 0; }
   KIV::uint32 GetBackgroundColor() const { return m_uBackground; }
   KIV::uint32 GetCornerColor(int i) const { return m_uCornerColors[i]; }
   const KIV::GVector2& GetCorner(int i) const { return m_corners[i]; }
@@ -99,6 +113,7 @@ class CZL_ZDisplayList : public IZL_ZActionScriptInterface {
   float m_fStageHeight = 0.0f;
   KIV::uint8 m_bPanEnabled = 0;
   KIV::GVector2 m_rootOffset;
+  KIV::GVector2 m_rootPosition;
   CZL_ZPlacedObj* m_pFirstRoot = nullptr;
   KIV::ITexture* m_pRenderTargets[kRenderTargets] = {};
   CZL_ZFlashFile* m_pFile;

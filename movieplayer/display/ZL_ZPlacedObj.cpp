@@ -10,9 +10,11 @@
 #include "genericlib/qa/OfficialQAMode.h"
 #include "movieplayer/characters/ZL_ZSprite.h"
 #include "movieplayer/display/ZL_ZDisplayList.h"
-#include "movieplayer/parser/IZL_ZMovieHost.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZMemoryPools.h"
+#include "movieplayer/views/IZL_ZInterfaceA.h"
+#include "movieplayer/views/IZL_ZInterfaceR.h"
+#include "movieplayer/views/ZL_ZView.h"
 
 namespace {
 int g_qaObjects = -1;  // -1: not decided yet
@@ -472,7 +474,7 @@ void CZL_ZPlacedObj::SetEnable(bool on) {
   } else {
     m_uFlags3 &= static_cast<KIV::uint8>(~kOwnEnable);
   }
-  // The callback interface hears kEnabledEvent or kDisabledEvent here once program objects bind.
+  if (m_pCallback != nullptr) m_pCallback->OnAction(enabled ? kEnabledEvent : kDisabledEvent);
   // A stopped one-frame sprite shows its frame again at once.
   if (enabled && (m_uFlags1 & kNeedsFrame) != 0 && m_pCharacter != nullptr && m_pPlayback != nullptr &&
       m_pPlayback->stopped != 0 && m_pPlayback->definition != nullptr && m_pPlayback->definition->frameCount == 1 &&
@@ -579,21 +581,45 @@ void CZL_ZPlacedObj::ApplyNamingRule() {
 void CZL_ZPlacedObj::Init() {
   if (IsInitialised()) return;
   CZL_ZFlashFile* file = GetFlashFile();
-  IZL_ZMovieHost* host = file != nullptr ? file->GetHost() : nullptr;
+  CZL_ZView* view = file != nullptr ? file->GetView() : nullptr;
   if (m_pName[0] != '\0' && IsOwnEnabled()) {
-    // Program objects of the ancestors bind their children with the program bindings; until then
-    // only the view is asked.
-    if (host != nullptr) host->BindPlacedObj(this);
+    bool taken = false;
+    for (CZL_ZPlacedObj* p = m_pParent; p != nullptr && !taken; p = p->m_pParent) {
+      if (p->m_pRegister != nullptr) taken = p->m_pRegister->OfferChild(this);
+    }
+    if (!taken && view != nullptr) view->BindPlacedObj(this);
     ApplyNamingRule();
   }
   if ((m_uPlatformMask & kPlatformMask) != 0 && m_pCharacter != nullptr) m_pCharacter->AddRef();
   m_uFlags2 |= kInitDone;
   if (IsOwnEnabled() && (m_uFlags1 & kNeedsFrame) != 0 && m_pCharacter != nullptr) m_pCharacter->Frame(this, 0.0f);
-  if (host != nullptr && host->HasView()) host->OnPlacedObjInit(this);
+  if (m_pRegister != nullptr) m_pRegister->OnPlacedObjInit();
+  if (view != nullptr) view->OnPlacedObjInit(this);
+}
+
+namespace {
+void CallListeners(IZL_ZInterfaceA* listener, float dt, int level) {
+  listener->OnFrame(dt);
+  // Listener trees are the widgets' own; a cycle among them would never end.
+  if (level >= CZL_ZDisplayList::kMaxTreeDepth) return;
+  if (IZL_ZInterfaceA::Listeners* children = listener->GetChildListeners()) {
+    for (IZL_ZInterfaceA* child : *children) {
+      if (child != nullptr) CallListeners(child, dt, level + 1);
+    }
+  }
+}
+}  // namespace
+
+bool CZL_ZPlacedObj::OfferFrameLabel(const char* label) {
+  for (CZL_ZPlacedObj* o = this; o != nullptr; o = o->m_pParent) {
+    if (o->m_pCallback != nullptr && o->m_pCallback->OnFrameLabel(label)) return true;
+  }
+  return false;
 }
 
 void CZL_ZPlacedObj::Frame(float dt) {
   if ((m_uFlags1 & kNeedsFrame) != 0 && m_pCharacter != nullptr) m_pCharacter->Frame(this, dt);
+  if (m_pFrameListener != nullptr) CallListeners(m_pFrameListener, dt, 0);
   for (CZL_ZPlacedObj* c = m_pFirstChild; c != nullptr; c = c->m_pNext) {
     if (c->IsOwnEnabled()) c->Frame(dt);
   }
@@ -623,6 +649,11 @@ void CZL_ZPlacedObj::Clear() {
   CZL_ZFlashFile* file = GetFlashFile();
   if (IsInitialised()) {
     m_pText = nullptr;
+    // The program object lets the instance go; the instance calls it no more.
+    if (m_pRegister != nullptr) m_pRegister->UnlinkPlacedObj();
+    m_pCallback = m_pFrameListener = nullptr;
+    m_pRegister = nullptr;
+    m_pDraw = nullptr;
     m_uFlags2 &= static_cast<KIV::uint8>(~kInitDone);
     if ((m_uPlatformMask & kPlatformMask) != 0 && m_pCharacter != nullptr) m_pCharacter->Release();
   }

@@ -47,7 +47,7 @@ class CZL_ZPlacedObj : public IZL_ZActionScriptInterface {
   static constexpr KIV::uint8 kColorDirty = 0x01, kHasRatio = 0x02, kMask = 0x04, kInitDone = 0x08, kShadow = 0x10,
                               kNoShadow = 0x20, kEffectiveEnable = 0x40, kEffectiveVisible = 0x80;
   // Flag byte 3.
-  static constexpr KIV::uint8 kOwnEnable = 0x01, kOwnVisible = 0x02, kKeep = 0x04, kOwn3D = 0x10, kEffective3D = 0x20,
+  static constexpr KIV::uint8 kOwnEnable = 0x01, kOwnVisible = 0x02, kKeep = 0x04, kBindingFlag = 0x08, kOwn3D = 0x10, kEffective3D = 0x20,
                               kBoundsDirty = 0x40, kSkinned = 0x80;
   // Flag byte 4.
   static constexpr KIV::uint8 kOwnsSkin = 0x01, kNoOverflowCheck = 0x02, kTextChanged = 0x04;
@@ -122,10 +122,23 @@ class CZL_ZPlacedObj : public IZL_ZActionScriptInterface {
   void PostFrame();
   void RemoveChildrenPlacedAfter(KIV::int32 frame);
 
-  // Program objects bound to the instance (their classes come with the program bindings).
+  // The program object bound to the instance: its program-object face, the same as frame listener
+  // when it asks for frame calls, its register face, and its draw hook.
   void SetDrawInterface(IZL_ZInterfaceD* draw) { m_pDraw = draw; }
   IZL_ZInterfaceD* GetDrawInterface() const { return m_pDraw; }
+  void SetRegisterInterface(IZL_ZInterfaceA* callback, IZL_ZInterfaceA* listener, IZL_ZInterfaceR* reg) {
+    m_pCallback = callback;
+    m_pFrameListener = listener;
+    m_pRegister = reg;
+  }
   IZL_ZInterfaceA* GetCallbackInterface() const { return m_pCallback; }
+  IZL_ZInterfaceA* GetFrameListener() const { return m_pFrameListener; }
+  IZL_ZInterfaceR* GetRegisterInterface() const { return m_pRegister; }
+  // The flag a binding program object passes on (flag byte 3 bit 3).
+  void SetBindingFlag(bool on) { m_uFlags3 = on ? (m_uFlags3 | kBindingFlag) : (m_uFlags3 & ~kBindingFlag); }
+  // A label that a sprite of this instance reached: to the program objects of the instance and its
+  // ancestors, nearest first; true when one took it.
+  bool OfferFrameLabel(const char* label);
 
   // Whether QA_ objects may be enabled: QA mode with its UI QA objects setting (on when missing).
   // Read once from the QA mode and its settings unless the application set it.

@@ -10,6 +10,7 @@
 #include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/IZL_ZMovieHost.h"
+#include "movieplayer/views/ZL_ZView.h"
 #include "movieplayer/characters/ZL_ZSprite.h"
 #include "movieplayer/parser/ZL_ZBinReaders.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
@@ -349,12 +350,13 @@ void CZL_ZBinParser::OnFrameLabel(const char* name) {
   if (name == nullptr) return;
   CZL_ZFlashFile* file = ShowingFile();
   IZL_ZMovieHost* host = file != nullptr ? file->GetHost() : nullptr;
+  CZL_ZView* view = file != nullptr ? file->GetView() : nullptr;
   if (LabelEquals(name, "FRM_NAV_DIS")) {
     if (host != nullptr) host->SetNavigationDisabled(true);
   }
   if (LabelStartsWith(name, "FRM_NAV_EN")) {
     const char* number = name + 10;
-    if (*number == '\0' || host == nullptr || !host->HasView()) {
+    if (*number == '\0' || view == nullptr) {
       if (host != nullptr) host->SetNavigationDisabled(false);
     } else {
       long value = -1;
@@ -362,15 +364,16 @@ void CZL_ZBinParser::OnFrameLabel(const char* name) {
         value = 0;
         for (const char* p = number; *p >= '0' && *p <= '9' && value < 1000000; ++p) value = value * 10 + (*p - '0');
       }
-      if (value >= 0 && value == host->GetNavigationNumber()) {
-        host->SetNavigationDisabled(false);
+      if (value >= 0 && value == view->GetNavigationNumber()) {
+        if (host != nullptr) host->SetNavigationDisabled(false);
         if (CZL_ZAction* stop = NewStopAction(file, nullptr)) file->QueueAction(stop);
       }
     }
   }
   if (LabelEquals(name, "FRM_EXIT_end") && m_pCurrentTimeline == nullptr && m_ppStepNext != nullptr) JumpToExit();
-  // Program objects bound to the sprite instance and its ancestors take labels with the program
-  // bindings; until then every label goes to the view.
-  if (host != nullptr) host->OnFrameLabel(name);
+  // A sprite's label goes to the program objects of its instance and its ancestors first.
+  CZL_ZPlacedObj* instance = m_pCurrentTimeline != nullptr ? m_pCurrentTimeline->owner : nullptr;
+  if (instance != nullptr && instance->OfferFrameLabel(name)) return;
+  if (view != nullptr) view->OnFrameLabel(name);
 }
 

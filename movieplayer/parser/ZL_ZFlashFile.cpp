@@ -21,6 +21,7 @@
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_ZPlayerLog.h"
+#include "movieplayer/views/ZL_ZView.h"
 #include "ui/textures/TextureManager.h"
 
 namespace {
@@ -35,7 +36,18 @@ CZL_ZFlashFile::CZL_ZFlashFile(CZL_ZPlayer* player, KIV::int32 fileNumber)
   if (player != nullptr) m_pPools = &player->GetPools();
 }
 
-CZL_ZFlashFile::~CZL_ZFlashFile() { Close(); }
+CZL_ZFlashFile::~CZL_ZFlashFile() {
+  SetView(nullptr);
+  Close();
+}
+
+void CZL_ZFlashFile::SetView(CZL_ZView* view) {
+  if (view == m_pView) return;
+  CZL_ZView* previous = m_pView;
+  m_pView = view;
+  m_bViewAttached = 0;
+  if (previous != nullptr) previous->Release();
+}
 
 bool CZL_ZFlashFile::SpriteLibraryName(const char* movie, char* out, int outSize) {
   if (outSize <= 0) return false;
@@ -153,6 +165,12 @@ void CZL_ZFlashFile::Release() {
   }
   Restart();
   StopSounds();
+  // The view lets itself go; the root goes back to the origin, keeping its pan offsets.
+  SetView(nullptr);
+  if (m_pDisplayList != nullptr) {
+    m_pDisplayList->SetRootPosition(0.0f, 0.0f);
+    m_pDisplayList->InvalidateMatrices();
+  }
   ReleaseActions();
   m_bModal = 0;
   m_bFrozen = 0;
@@ -178,8 +196,12 @@ void CZL_ZFlashFile::InstallReaders(CZL_ZBinParser* parser) {
 
 bool CZL_ZFlashFile::Draw(float dt) {
   if (m_bActive == 0) return false;
-  // A view draws the movie with its own transform once views exist.
-  if (m_pDisplayList != nullptr) m_pDisplayList->Render(dt, KIV::GMatrix::IDENTITY);
+  if (m_pView == nullptr) {
+    if (m_pDisplayList != nullptr) m_pDisplayList->Render(dt, KIV::GMatrix::IDENTITY);
+    return true;
+  }
+  if (m_pView->PreDraw(dt) && m_pDisplayList != nullptr) m_pDisplayList->Render(dt, m_pView->GetTransform());
+  m_pView->PostDraw(dt);
   return true;
 }
 
@@ -327,7 +349,7 @@ bool CZL_ZFlashFile::Update(float dt) {
   if (m_bCloseRequest != 0) return false;
   if (dt > 0.2f) dt = 0.2f;
   if (m_bFrozen != 0) {
-    if (m_pHost != nullptr) m_pHost->UpdateView(dt);
+    if (m_pView != nullptr) m_pView->Update(dt);
     return true;
   }
   if (m_pTextures != nullptr) m_pTextures->Update();
@@ -357,9 +379,8 @@ bool CZL_ZFlashFile::Update(float dt) {
   }
   // The pad navigation and the screen transitions update here once they exist.
   RunPendingActions();
-  for (int i = 0; i < frames; ++i) {
-    if (m_pHost == nullptr || !m_pHost->HasView()) break;
-    m_pHost->UpdateView(frameTime);
+  for (int i = 0; i < frames && m_pView != nullptr; ++i) {
+    m_pView->Update(frameTime);
     RunPendingActions();
   }
   if (m_bRemoveRequest != 0 && m_pDisplayList != nullptr) m_pDisplayList->Clear();

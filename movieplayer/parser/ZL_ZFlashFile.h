@@ -17,6 +17,7 @@ class CZL_ZDisplayList;
 class CZL_ZValueStack;
 class IZL_ZActionScriptInterface;
 class IZL_ZMovieHost;
+class CZL_ZView;
 struct SpritePlayback;
 class CZL_ZMemoryPools;
 class CZL_ZPlayer;
@@ -112,13 +113,22 @@ class CZL_ZFlashFile : public IDrawable2D {
   CZL_ZValueStack* GetValueStack() const { return m_pStack; }
   IZL_ZMovieHost* GetHost() const { return m_pHost; }
   void SetHost(IZL_ZMovieHost* host) { m_pHost = host; }
+  // The movie's view (owned: it goes with the movie); the attached flag says that it was told Init.
+  CZL_ZView* GetView() const { return m_pView; }
+  // The view held before is released.
+  void SetView(CZL_ZView* view);
+  bool IsViewAttached() const { return m_bViewAttached != 0; }
+  void SetViewAttached(bool on) { m_bViewAttached = on ? 1 : 0; }
   double GetAccumulator() const { return m_dAccumulator; }
   void RequestClose() { m_bCloseRequest = 1; }
   void RequestRemove() { m_bRemoveRequest = 1; }
   bool IsActive() const { return m_bActive != 0; }
   void SetAlwaysStep(bool on) { m_bAlwaysStep = on ? 1 : 0; }
   void SetHoldAtEnd(bool on) { m_bHoldAtEnd = on ? 1 : 0; }
+  bool IsHoldingAtEnd() const { return m_bHoldAtEnd != 0; }
   bool IsFrozen() const { return m_bFrozen != 0; }
+  void Unfreeze() { m_bFrozen = 0; }
+  bool IsCloseRequested() const { return m_bCloseRequest != 0; }
   KIV::int32 GetSharedRefCount() const { return m_iSharedRefCount; }
   void SetSharedRefCount(KIV::int32 count) { m_iSharedRefCount = count; }
   // While true the movie is being loaded for sharing (its first frame is not played yet).
@@ -175,6 +185,8 @@ class CZL_ZFlashFile : public IDrawable2D {
   CZL_ZDisplayList* m_pDisplayList = nullptr;
   CZL_ZValueStack* m_pStack = nullptr;
   IZL_ZMovieHost* m_pHost = nullptr;
+  CZL_ZView* m_pView = nullptr;
+  KIV::uint8 m_bViewAttached = 0;
   CZL_ZMemoryPools* m_pPools = nullptr;
   // A double: in 32 bits 0.0167 + 0.05 s at 30 frames per second would make one frame, not two.
   double m_dAccumulator = 0.0;

@@ -21,6 +21,7 @@
 #include "kiv/render/RenderDevice.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZPlayerLog.h"
+#include "movieplayer/views/ZL_ZView.h"
 #include "ui/textures/TextureManager.h"
 #include "ui/textures/TextureManagerAsyncLoader.h"
 
@@ -132,8 +133,8 @@ CZL_ZPlayer::~CZL_ZPlayer() {
   m_pShowNode = m_pHideNode = nullptr;
 }
 
-KIV::int32 CZL_ZPlayer::OpenFlashFile(const char* name, bool modal, KIV::int32 layer, KIV::int32 sublayer,
-                                      const KIV::CObjectId& renderer) {
+KIV::int32 CZL_ZPlayer::OpenFlashFile(const char* name, bool modal, ViewCreator creator, KIV::int32 layer,
+                                      KIV::int32 sublayer, const KIV::CObjectId& renderer) {
   char path[kMaxPathLength + 1];
   if (name == nullptr || !NormalisePath(name, path)) {
     ZPlayerLog().Error("a movie name is longer than %d characters and is not opened", kMaxPathLength);
@@ -159,7 +160,12 @@ KIV::int32 CZL_ZPlayer::OpenFlashFile(const char* name, bool modal, KIV::int32 l
   file->SetLayer(layer, sublayer);
   file->SetRendererId(renderer);
   file->SetModal(modal);
-  // Views attach here once they exist; until then navigation starts without one.
+  if (creator == nullptr) creator = m_pViewCreator;
+  if (CZL_ZView* view = creator != nullptr ? creator(file, path) : nullptr) {
+    file->SetView(view);
+    view->Init();
+    file->SetViewAttached(true);
+  }
   file->SetNavigationLock(0);
   file->SetActive(true);
   FireName(m_pShowNode, file->GetName());
@@ -224,7 +230,10 @@ void CZL_ZPlayer::RemoveOpenFile(CZL_ZFlashFile* file) {
 }
 
 void CZL_ZPlayer::FinishClose(CZL_ZFlashFile* file) {
-  // The view's Close comes first once views exist.
+  if (file->IsViewAttached()) {
+    if (CZL_ZView* view = file->GetView()) view->Close();
+    file->SetViewAttached(false);
+  }
   file->StopFrameProcessing();
   file->Release();
 }
@@ -335,6 +344,9 @@ bool CZL_ZPlayer::UnloadFromMemory(KIV::int32 id) {
 
 void CZL_ZPlayer::Update(float dt) {
   if (m_uUpdates++ == 0) ZPlayerLog().Info("the movie player runs its first update");
+  for (CZL_ZFlashFile* file : m_open) {
+    if (CZL_ZView* view = file->GetView()) view->PreUpdate();
+  }
   m_fFrameTime = dt;
   const float fixed = g_fixedFrameTime;
   const float step = fixed != 0.0f ? fixed : dt;

@@ -24,10 +24,13 @@ class TextureManagerAsyncLoader;
 }  // namespace UI
 class CZL_ZFlashFile;
 class CZL_Z2dManager;
+class CZL_ZView;
 
 class CZL_ZPlayer {
  public:
   static constexpr int kMaxPathLength = 255;
+  // Makes the view of a movie being opened (null: the movie has none).
+  using ViewCreator = CZL_ZView* (*)(CZL_ZFlashFile* file, const char* name);
   // Told of every movie that is opened.
   class IFileObserver {
    public:
@@ -55,8 +58,16 @@ class CZL_ZPlayer {
   // Opens a movie on a layer and sublayer, drawn by the renderer of that identifier (a modal movie
   // takes the navigation input from those under it). The file number; 0 when it cannot be opened,
   // also for a name longer than a path may be (a cut name would open another file).
+  // The view comes from the creator given, else from the default one.
+  KIV::int32 OpenFlashFile(const char* name, bool modal, ViewCreator creator, KIV::int32 layer,
+                           KIV::int32 sublayer, const KIV::CObjectId& renderer);
   KIV::int32 OpenFlashFile(const char* name, bool modal, KIV::int32 layer, KIV::int32 sublayer,
-                           const KIV::CObjectId& renderer);
+                           const KIV::CObjectId& renderer) {
+    return OpenFlashFile(name, modal, nullptr, layer, sublayer, renderer);
+  }
+  // The default view creator.
+  void AttachCBView(ViewCreator creator) { m_pViewCreator = creator; }
+  ViewCreator GetViewCreator() const { return m_pViewCreator; }
   CZL_ZFlashFile* FindFlashFileById(KIV::int32 number) const;
   // Nothing happens when no open movie has that number.
   void CloseFlashFile(KIV::int32 number);
@@ -156,6 +167,7 @@ class CZL_ZPlayer {
   std::vector<PreloadRecord> m_preloaded;
   KIV::int32 m_iNextPreloadId = 1;
   CZL_ZFlashFile* m_pModalFile = nullptr;
+  ViewCreator m_pViewCreator = nullptr;
   std::vector<LockRecord> m_locks;
   ScreenFader m_fader;
   EventRegistry::EventNode* m_pShowNode = nullptr;

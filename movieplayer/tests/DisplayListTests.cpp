@@ -84,7 +84,7 @@ TEST_F(PlayTest, MainTimelineSeeksRewindOnlyBackwards) {
     ASSERT_TRUE(file->Update(0.0f));
     CZL_ZBinParser* parser = file->GetParser();
     while (parser->GetCurrentFrame() < c.from) parser->Parse(nullptr);
-    m_host.labels.clear();
+    if (m_view != nullptr) m_view->labels.clear();
     const int pending = file->CountPendingActions();
     // A mark on the first object shows whether it survived.
     RootAt(file, 1)->Set3DSlot(5);
@@ -96,7 +96,7 @@ TEST_F(PlayTest, MainTimelineSeeksRewindOnlyBackwards) {
       // Frame 2 was passed over: its placement happened, its label and its stop did not.
       ASSERT_NE(Find(file, "second"), nullptr);
       EXPECT_TRUE(Find(file, "second")->IsInitialised());
-      EXPECT_EQ(m_host.labels, std::vector<std::string>{});
+      EXPECT_EQ(Labels(), std::vector<std::string>{});
       EXPECT_EQ(file->CountPendingActions(), pending);
       EXPECT_FALSE(parser->IsStopped());
     }
@@ -167,14 +167,14 @@ TEST_F(PlayTest, NavigationLabels) {
   };
   for (const Case& c : cases) {
     m_host = movietest::RecordingHost();
-    m_host.view = c.view;
-    m_host.navigationNumber = c.number;
+    m_withView = c.view;
+    m_navigationNumber = c.number;
     CZL_ZFlashFile* file = Open(std::string("movie 0 0 100 100 fps 30\nlabel \"") + c.label + "\"\nshow\nshow\n");
     ASSERT_NE(file, nullptr);
     ASSERT_TRUE(file->Update(0.0f));
     EXPECT_EQ(m_host.navigation, c.navigation) << c.label << " " << c.number;
     EXPECT_EQ(file->GetParser()->IsStopped(), c.stops) << c.label << " " << c.number;
-    EXPECT_EQ(m_host.labels, std::vector<std::string>{c.label});
+    EXPECT_EQ(Labels(), c.view ? std::vector<std::string>{c.label} : std::vector<std::string>{});
   }
 }
 
@@ -183,10 +183,10 @@ TEST_F(PlayTest, TheLastFrameAnnouncesItselfBeforeTheEnd) {
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(file->Update(0.0f));
   ASSERT_TRUE(file->Update(1.0f / 30.0f));
-  EXPECT_EQ(m_host.labels, std::vector<std::string>{});
+  EXPECT_EQ(Labels(), std::vector<std::string>{});
   ASSERT_TRUE(file->Update(1.0f / 30.0f));
   EXPECT_EQ(file->GetParser()->GetCurrentFrame(), 2);
-  EXPECT_EQ(m_host.labels, std::vector<std::string>{"FRM_LAST_FRAME"});
+  EXPECT_EQ(Labels(), std::vector<std::string>{"FRM_LAST_FRAME"});
   // The next step meets the End: the movie asks to be closed.
   EXPECT_FALSE(file->Update(1.0f / 30.0f));
 }

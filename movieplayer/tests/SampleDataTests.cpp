@@ -19,6 +19,7 @@
 #include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/IZL_ZMovieHost.h"
+#include "movieplayer/views/ZL_ZView.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
@@ -81,10 +82,19 @@ TEST_F(SampleDataTest, MainMenuLoadsWithItsLibraryAndTexts) {
 // What the main menu tells its view and navigation.
 class MenuHost : public IZL_ZMovieHost {
  public:
-  void OnFrameLabel(const char* label) override { labels.emplace_back(label); }
   void SetNavigationDisabled(bool disabled) override { navigationOn = !disabled; }
-  std::vector<std::string> labels;
   bool navigationOn = false;
+};
+class MenuView : public CZL_ZView {
+ public:
+  MenuView(CZL_ZFlashFile* file, std::vector<std::string>* labels) : CZL_ZView(file), m_labels(labels) {}
+  void OnFrameLabel(const char* label) override {
+    m_labels->emplace_back(label);
+    CZL_ZView::OnFrameLabel(label);
+  }
+
+ private:
+  std::vector<std::string>* m_labels;
 };
 
 TEST_F(SampleDataTest, MainMenuPlaysItsEnterAndExitAnimations) {
@@ -93,6 +103,8 @@ TEST_F(SampleDataTest, MainMenuPlaysItsEnterAndExitAnimations) {
   MenuHost host;
   file.SetHost(&host);
   ASSERT_TRUE(file.Open("Menu\\MainMenu.kzf"));
+  std::vector<std::string> labels;
+  file.SetView(new MenuView(&file, &labels));
   EXPECT_EQ(file.GetDisplayList()->GetBackgroundColor(), 0u);
   ASSERT_TRUE(file.Update(0.0f));
   EXPECT_EQ(file.GetDisplayList()->GetBackgroundColor(), 0xFF101820u);
@@ -109,21 +121,23 @@ TEST_F(SampleDataTest, MainMenuPlaysItsEnterAndExitAnimations) {
   EXPECT_TRUE(file.GetParser()->IsStopped());
   EXPECT_EQ(file.GetParser()->GetCurrentFrame(), 10);
   EXPECT_EQ(logo->GetOwnColorTransform().multAlpha, 256);
-  EXPECT_EQ(host.labels, std::vector<std::string>{"FRM_NAV_EN"});
+  EXPECT_EQ(labels, std::vector<std::string>{"FRM_NAV_EN"});
   EXPECT_TRUE(host.navigationOn);
   for (int i = 0; i < 5; ++i) ASSERT_TRUE(file.Update(1.0f / 30.0f));
   EXPECT_EQ(file.GetParser()->GetCurrentFrame(), 10);
 
-  // A button's go-to "FRM_EXIT" plays the page out to "FRM_EXIT_end", where it stops again.
+  // A button's go-to "FRM_EXIT" plays the page out to "FRM_EXIT_end", where it stops and its view
+  // asks for it to be closed.
   CZL_ZActionGoToLabel* exit = NewGoToLabelAction(&file, nullptr);
   exit->SetLabel("FRM_EXIT");
   file.QueueAction(exit);
   file.QueueAction(NewPlayAction(&file, nullptr));
-  for (int i = 0; i < 30 && host.labels.back() != "FRM_EXIT_end"; ++i) ASSERT_TRUE(file.Update(1.0f / 30.0f));
-  EXPECT_EQ(host.labels, (std::vector<std::string>{"FRM_NAV_EN", "FRM_EXIT", "FRM_EXIT_end", "FRM_LAST_FRAME"}));
+  for (int i = 0; i < 30 && labels.back() != "FRM_LAST_FRAME"; ++i) ASSERT_TRUE(file.Update(1.0f / 30.0f));
+  EXPECT_EQ(labels, (std::vector<std::string>{"FRM_NAV_EN", "FRM_EXIT", "FRM_EXIT_end", "FRM_LAST_FRAME"}));
   EXPECT_TRUE(file.GetParser()->IsStopped());
   EXPECT_EQ(file.GetParser()->GetCurrentFrame(), 14);
   EXPECT_EQ(logo->GetOwnColorTransform().multAlpha, 64);
+  EXPECT_FALSE(file.Update(1.0f / 30.0f));
 }
 
 // What a draw of the render stand-in's log shows: the call, its texture, its triangles and how the
@@ -156,6 +170,8 @@ TEST_F(SampleDataTest, TheMainMenusTwelfthFrameDrawsItsMeshesAndMasks) {
   MenuHost host;
   file.SetHost(&host);
   ASSERT_TRUE(file.Open("Menu\\MainMenu.kzf"));
+  std::vector<std::string> labels;
+  file.SetView(new MenuView(&file, &labels));
   ASSERT_TRUE(file.Update(0.0f));
   for (int i = 1; i < 12; ++i) ASSERT_TRUE(file.Update(1.0f / 30.0f));
   file.GetDisplayList()->PostFramePlacedObjects();

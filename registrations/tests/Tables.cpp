@@ -3,9 +3,15 @@
 #include "app/director/DirectorAutomation.h"
 #include "cameralib/Behaviour.h"
 #include "cameralib/BehaviourEnums.h"
+#include "cameralib/CameraInputs.h"
 #include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraMng.h"
+#include "cameralib/CameraPieceRecords.h"
 #include "cameralib/CameraSet.h"
+#include "cameralib/FunctionalDependency.h"
+#include "cameralib/GlobalSettings.h"
+#include "cameralib/KeyFramedFunction.h"
+#include "cameralib/ShakeBehaviours.h"
 #include "cameralib/cameras/CameraSetVariants.h"
 #include "cameralib/cameras/Factories.h"
 #include "cameralib/SmoothingBehaviours.h"
@@ -135,6 +141,30 @@ extern KIV::Metadata::Class* g_pSmoothTransitionRuleMetadata;
 extern KIV::Metadata::Class* g_pSmoothTransitionMetadata;
 extern KIV::Metadata::Class* g_pCameraSwitchParamsMetadata;
 extern KIV::Metadata::Class* g_pCameraDataMetadata;
+extern KIV::Metadata::Class* g_pBehavWaveEffectWaveMetadata;
+extern KIV::Metadata::Class* g_pInternalCameraVibrationMetadata;
+extern KIV::Metadata::Class* g_pPlx2001PositionDataMetadata;
+extern KIV::Metadata::Class* g_pFunctionalDependencyParamsMetadata;
+extern KIV::Metadata::Class* g_pCameraInputParamsMetadata;
+extern KIV::Metadata::Class* g_pCameraExtendedInputParamsMetadata;
+extern KIV::Metadata::Class* g_pCameraToggleInputParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavLandingShakeParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavTargetNoiseParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavVibrationParamsMetadata;
+extern KIV::Metadata::Class* g_pFocalSequenceMetadata;
+extern KIV::Metadata::Class* g_pPlaylistTrackParamsMetadata;
+extern KIV::Metadata::Class* g_pTvCameraKeyFrameMetadata;
+extern KIV::Metadata::Class* g_pPanCameraItemMetadata;
+extern KIV::Metadata::Class* g_pNoiseFunctionParamsMetadata;
+extern KIV::Metadata::Class* g_pKeyFramedVectorKeyMetadata;
+extern KIV::Metadata::Class* g_pKeyFramedRealKeyMetadata;
+extern KIV::Metadata::Class* g_pBehavProximityShakerParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavWaveEffectParamsMetadata;
+extern KIV::Metadata::Class* g_pCamGlobalSettingsMetadata;
+extern KIV::Metadata::Class* g_pCompoundDependencyParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavShakeParamsMetadata;
+extern KIV::Metadata::Class* g_pKeyFramedVectorMetadata;
+extern KIV::Metadata::Class* g_pKeyFramedRealMetadata;
 
 namespace RenderLib {
 extern KIV::Metadata::Class* g_pCubeEnvMappingPerformanceDataMetadata;
@@ -588,6 +618,54 @@ const Table& CamerasTable() {
                          "cameralibCameraSwitchParams"),
           ForcedMetadata("cameralib::SZL_CameraData", &g_pCameraDataMetadata, &cameralib::SZL_CameraData::GetMetadata,
                          nullptr, "CameraData"),
+          ForcedMetadata("cameralib::CZL_BehavWaveEffect::Wave", &g_pBehavWaveEffectWaveMetadata,
+                         &cameralib::CZL_BehavWaveEffect::Wave::GetMetadata, nullptr, "CZL_BehavWaveEffectWave"),
+          ForcedMetadata("cameralib::CZL_InternalCamera::SZL_Params::SZL_Vibration", &g_pInternalCameraVibrationMetadata,
+                         &cameralib::InternalCameraVibration::GetMetadata, nullptr, "Vibration"),
+          ForcedMetadata("cameralib::CZL_Plx2001Camera::PositionData", &g_pPlx2001PositionDataMetadata,
+                         &cameralib::Plx2001CameraPositionData::GetMetadata, nullptr, "CZL_Plx2001CameraPositionData"),
+          ForcedMetadata("cameralib::CZL_FunctionalDependency::SZL_Params", &g_pFunctionalDependencyParamsMetadata,
+                         &cameralib::CZL_FunctionalDependency::SZL_Params::GetMetadata, nullptr, "CZL_FunctionalDependency::SZL_Params"),
+          ForcedMetadata("cameralib::CZL_Input::SZL_Params", &g_pCameraInputParamsMetadata,
+                         &cameralib::CZL_Input::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_Input::SZL_Params"),
+          ForcedMetadata("cameralib::CZL_ExtendedInput::SZL_Params", &g_pCameraExtendedInputParamsMetadata,
+                         &cameralib::CZL_ExtendedInput::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_ExtendedInput::SZL_Params"),
+          ForcedMetadata("cameralib::CZL_ToogleInput::SZL_Params", &g_pCameraToggleInputParamsMetadata,
+                         &cameralib::CZL_ToogleInput::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_ToogleInput::SZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavLandingShake::SZL_Params", &g_pBehavLandingShakeParamsMetadata,
+                         &cameralib::CZL_BehavLandingShake::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavLandingShakeSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavTargetNoise::SZL_Params", &g_pBehavTargetNoiseParamsMetadata,
+                         &cameralib::CZL_BehavTargetNoise::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavTargetNoiseSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavVibration::SZL_Params", &g_pBehavVibrationParamsMetadata,
+                         &cameralib::CZL_BehavVibration::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavVibrationSZL_Params"),
+          ForcedMetadata("cameralib::CZL_SplineTVCamera::FocalSequence", &g_pFocalSequenceMetadata,
+                         &cameralib::SplineTVCameraFocalSequence::GetMetadata, nullptr, "FocalSequence"),
+          ForcedMetadata("cameralib::CZL_PlaylistCamera::SZL_TrackParams", &g_pPlaylistTrackParamsMetadata,
+                         &cameralib::PlaylistCameraTrackParams::GetMetadata, nullptr, "PlaylistCameraTrackParams"),
+          ForcedMetadata("cameralib::CZL_OldTvCamera::SZL_Params::SZL_KeyFrame", &g_pTvCameraKeyFrameMetadata,
+                         &cameralib::TvCameraKeyFrame::GetMetadata, nullptr, "TvCameraKeyFrame"),
+          ForcedMetadata("cameralib::CZL_PanCamera::PanCameraItem", &g_pPanCameraItemMetadata,
+                         &cameralib::PanCameraItem::GetMetadata, nullptr, "PanCameraItem"),
+          ForcedMetadata("cameralib::CZL_NoiseFunction::SZL_Params", &g_pNoiseFunctionParamsMetadata,
+                         &cameralib::CZL_NoiseFunction::SZL_Params::GetMetadata, nullptr, "CZL_NoiseFunction::SZL_Params"),
+          ForcedMetadata("cameralib::KeyFramedFunction_GVector3::KeyFrame", &g_pKeyFramedVectorKeyMetadata,
+                         &cameralib::KeyFramedFunction_GVector3::KeyFrame::GetMetadata, nullptr, "KeyFramedFunction_GVector3_KeyFrame"),
+          ForcedMetadata("cameralib::KeyFramedFunction_GReal::KeyFrame", &g_pKeyFramedRealKeyMetadata,
+                         &cameralib::KeyFramedFunction_GReal::KeyFrame::GetMetadata, nullptr, "KeyFramedFunction_GReal_KeyFrame"),
+          ForcedMetadata("cameralib::CZL_BehavProximityShaker::SZL_Params", &g_pBehavProximityShakerParamsMetadata,
+                         &cameralib::CZL_BehavProximityShaker::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavProximityShakerSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavWaveEffect::SZL_Params", &g_pBehavWaveEffectParamsMetadata,
+                         &cameralib::CZL_BehavWaveEffect::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavWaveEffectSZL_Params"),
+          ForcedMetadata("cameralib::CZL_GlobalSettings::Settings", &g_pCamGlobalSettingsMetadata,
+                         &cameralib::CZL_GlobalSettings::Settings::GetMetadata, nullptr, "CamGlobalSettings"),
+          ForcedMetadata("cameralib::CompoundDependencyParams", &g_pCompoundDependencyParamsMetadata,
+                         &cameralib::CompoundDependencyParams::GetMetadata, nullptr, "CompoundDependencyParams"),
+          ForcedMetadata("cameralib::CZL_BehavShake::SZL_Params", &g_pBehavShakeParamsMetadata,
+                         &cameralib::CZL_BehavShake::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavShakeSZL_Params"),
+          ForcedMetadata("cameralib::KeyFramedFunction_GVector3", &g_pKeyFramedVectorMetadata,
+                         &cameralib::KeyFramedFunction_GVector3::GetMetadata, nullptr, "KeyFramedFunction_GVector3"),
+          ForcedMetadata("cameralib::KeyFramedFunction_GReal", &g_pKeyFramedRealMetadata,
+                         &cameralib::KeyFramedFunction_GReal::GetMetadata, nullptr, "KeyFramedFunction_GReal"),
           Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
           Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
           Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),

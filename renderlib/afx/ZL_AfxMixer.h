@@ -51,6 +51,8 @@ class CZL_AfxMixer : public CZL_AbstractAfx {
   KIV::AFX_EffectBased_Mixer* GetEffect() const { return m_pEffect; }
   void SetFlareEffect(KIV::AFX_EffectBased_Flare* effect);
   void SetBloomEffect(KIV::AFX_EffectBased_Bloom* effect);
+  KIV::AFX_EffectBased_Flare* GetFlareEffect() const { return m_pFlareEffect; }
+  KIV::AFX_EffectBased_Bloom* GetBloomEffect() const { return m_pBloomEffect; }
   void SetExtraObject(KIV::Object* object);
   int GetRenderCalls() const { return m_iRenderCalls; }
 

@@ -132,6 +132,7 @@ class CZL_Bloom : public CZL_AbstractAfx {
 
   // The scene's particle-to-texture section (the world's; it outlives the controllers).
   void SetUserSource(const ParticleToTextureRenderSection* section);
+  const ParticleToTextureRenderSection* GetUserSource() const { return m_pParticleSection; }
   bool HasParticleSource() const;
   // Marks the look-up textures for a reload when their names changed.
   void SetCLUTTextureNames();

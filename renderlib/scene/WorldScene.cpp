@@ -7,10 +7,15 @@
 #include "gamelibs/resources/ThreadCommandManager.h"
 #include "genericlib/MemoryHelpers.h"
 #include "kiv/render/Camera.h"
+#include "kiv/render/PVSVisibility.h"
 #include "kiv/render/RenderContexts.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
-#include "renderlib/Base3dWorld.h"
+#include "renderlib/world/Base3dWorld.h"
+#include "renderlib/ParticleToTextureRenderSection.h"
+#include "renderlib/afx/ZL_AfxMixer.h"
+#include "renderlib/afx/ZL_Bloom.h"
+#include "renderlib/afx/ZL_Flare.h"
 #include "renderlib/RenderFunction.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
@@ -212,6 +217,7 @@ void CWorldScene::ClearGroups() {
 
 void CWorldScene::ReleaseViewports() {
   ClearGroups();
+  DestroyVisibility();
   for (Viewport& viewport : m_viewports) {
     KIV::SafeRelease(viewport.source);
     KIV::SafeRelease(viewport.render);
@@ -253,16 +259,48 @@ void CWorldScene::ApplyCameras(const std::vector<KIV::CCamera*>& cameras) {
 }
 
 void CWorldScene::BuildAfterEffectSlots() {
-  m_mixerCount = 0;
+  const size_t n = m_viewports.size();
+  for (AfterEffectSlotData& slot : m_afterEffects) slot.controllers.assign(n, nullptr);
   const KIV::uint64 cockpit = KIV::Hash64("WaterDropsCockpit");
   for (const SceneSectionEntry& entry : m_entries) {
     const KIV::uint32 kind = entry.section->GetClassId();
-    if (kind == SectionClass::kAfxMixer) ++m_mixerCount;
     for (int slot = 0; slot < kAfterEffectSlotCount; ++slot) {
-      if (kAfterEffectClasses[slot] != kind || m_afterEffects[slot] != nullptr) continue;
-      if (kind == SectionClass::kWaterDrop && (slot == 7) != (entry.section->GetNameId() == cockpit)) continue;
-      m_afterEffects[slot] = entry.section;
+      if (kAfterEffectClasses[slot] != kind || m_afterEffects[slot].section != nullptr) continue;
+      if (kind == SectionClass::kWaterDrop && (slot == kSlotWaterDropCockpit) != (entry.section->GetNameId() == cockpit)) continue;
+      m_afterEffects[slot].section = entry.section;
       break;
+    }
+  }
+  // A slot keeps its section over a viewport change; its controllers follow the new count.
+  for (int slot = 0; slot < kAfterEffectSlotCount; ++slot) {
+    CWorldRenderSection* section = m_afterEffects[slot].section;
+    if (section == nullptr || slot == kSlotVignetting || slot == kSlotParticleToTexture) continue;
+    for (size_t v = 0; v < n; ++v) m_afterEffects[slot].controllers[v] = section->GetEffect(static_cast<int>(v));
+  }
+  CountMixers();
+}
+
+void CWorldScene::CountMixers() {
+  m_mixerCount = 0;
+  for (const SceneSectionEntry& entry : m_entries) {
+    if (entry.section->GetClassId() == SectionClass::kAfxMixer) ++m_mixerCount;
+  }
+  for (CZL_AbstractAfx* controller : m_afterEffects[kSlotMixer].controllers) {
+    if (auto* mixer = dynamic_cast<CZL_AfxMixer*>(controller)) mixer->m_iCombiningSections = m_mixerCount;
+  }
+}
+
+void CWorldScene::ConnectMixerInputs() {
+  auto* particles = dynamic_cast<ParticleToTextureRenderSection*>(m_afterEffects[kSlotParticleToTexture].section);
+  for (int v = 0; v < GetViewportCount(); ++v) {
+    auto* mixer = dynamic_cast<CZL_AfxMixer*>(GetAfterEffectController(kSlotMixer, v));
+    if (mixer == nullptr) continue;
+    if (auto* flare = dynamic_cast<CZL_Flare*>(GetAfterEffectController(kSlotFlare, v))) {
+      mixer->SetFlareEffect(flare->GetEffect());
+    }
+    if (auto* bloom = dynamic_cast<CZL_Bloom*>(GetAfterEffectController(kSlotBloom, v))) {
+      bloom->SetUserSource(particles);
+      mixer->SetBloomEffect(bloom->GetEffect());
     }
   }
 }
@@ -273,6 +311,7 @@ int CWorldScene::UpdateSections() {
     if (viewport.source != nullptr && viewport.render != nullptr) viewport.render->Copy(*viewport.source);
     viewport.pvsUpdated = false;
   }
+  ConnectMixerInputs();
   for (int v = 0; v < GetViewportCount(); ++v) {
     Viewport& viewport = m_viewports[static_cast<size_t>(v)];
     for (SceneSectionEntry& entry : m_entries) entry.section->SetViewportFlag(v, viewport.cameraCut ? 1 : 0);
@@ -289,6 +328,12 @@ int CWorldScene::UpdateSections() {
 
 int CWorldScene::UpdateVisibility(float time, float frameTime) {
   if ((m_flags & 1u) == 0) return 1;
+  KIV::CWorld* pvsWorld = m_pWorld != nullptr ? m_pWorld->GetSourceWorld() : nullptr;
+  if (pvsWorld != nullptr) {
+    for (Viewport& viewport : m_viewports) {
+      if (viewport.pvs == nullptr) viewport.pvs = MemNew<KIV::CPVSVisibility>(pvsWorld);
+    }
+  }
   int result = 1;
   for (SceneSectionEntry& entry : m_entries) {
     if ((entry.section->MatchesFlags(entry.enabledMask) & 1u) == 0) continue;
@@ -297,8 +342,34 @@ int CWorldScene::UpdateVisibility(float time, float frameTime) {
   return result;
 }
 
+void CWorldScene::DestroyVisibility() {
+  for (Viewport& viewport : m_viewports) {
+    MemDelete(viewport.pvs);
+    viewport.pvs = nullptr;
+  }
+}
+
 void CWorldScene::ReleaseVisibility() {
+  DestroyVisibility();
   for (SceneSectionEntry& entry : m_entries) entry.section->ReleaseVisibility();
+}
+
+void CWorldScene::AimViewportQuery(int viewport, KIV::CCamera* camera, const float* viewer, float cameraHeight,
+                                   KIV::uint8 threshold) {
+  if (viewport < 0 || viewport >= GetViewportCount() || camera == nullptr) return;
+  Viewport& v = m_viewports[static_cast<size_t>(viewport)];
+  if (v.pvs == nullptr) return;
+  if (cameraHeight >= 0.0f) v.pvs->SetCameraHeight(cameraHeight);
+  v.pvs->SetVisibilityThreshold(threshold);
+  if (viewer != nullptr) {
+    if (camera->IsFrustumDirty() || camera->IsProjMatrixDirty() || !camera->GetWorldFrustum().IsBuilt()) {
+      camera->UpdateWorldFrustum();
+    }
+    v.pvs->Update(camera->GetWorldFrustum(), viewer);
+  } else {
+    v.pvs->Update(camera);
+  }
+  v.pvsUpdated = true;
 }
 
 void CWorldScene::RebuildObjectGroups() {

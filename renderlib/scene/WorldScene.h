@@ -8,6 +8,7 @@
 // entry writes a pass record to the device's call log:
 //   "Pass <scene> <section> 0x<class> viewport <v> out <colour>/<depth> in <colour>/<depth>/<shadow> resolve <flags>"
 // CDefaultWorldScene is the kind of every record without a class.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ class ThreadCommandManager;
 namespace KIV {
 class CCamera;
 class CObject3d;
+class CPVSVisibility;
 class CRenderDevice;
 class CThreadManager;
 }  // namespace KIV
@@ -29,6 +31,7 @@ namespace RenderLib {
 
 class Base3dWorld;
 class CWorldRenderSection;
+class CZL_AbstractAfx;
 class IRenderFunction;
 class PrivateRenderTargetManager;
 
@@ -72,6 +75,7 @@ class CWorldScene : public KIV::Object {
       std::vector<KIV::uint8*> bytes;
     };
     std::vector<Group> groups;
+    KIV::CPVSVisibility* pvs = nullptr;  // owned; made by the visibility update over the world's PVS world
     bool pvsUpdated = false;
     bool cameraCut = false;
   };
@@ -88,7 +92,20 @@ class CWorldScene : public KIV::Object {
   virtual int Render(KIV::CRenderDevice* device, float time, float frameTime);
   // Every pass whose flags have bit 0 updates its visibility; 1 when every one answered 1.
   virtual int UpdateVisibility(float time, float frameTime);
+  // Destroys the viewports' PVS visibility, then every pass releases its own.
   virtual void ReleaseVisibility();
+  // Aims the viewport's PVS query (a PVS pass's work, under the scene's lock when workers run): the
+  // camera height when 0 or more, the threshold, then the query from the viewer position (with the
+  // camera's world frustum) or from the camera; the viewport counts as updated until the next
+  // UpdateSections. Nothing for a viewport without a PVS visibility.
+  void AimViewportQuery(int viewport, KIV::CCamera* camera, const float* viewer, float cameraHeight,
+                        KIV::uint8 threshold);
+  KIV::CPVSVisibility* GetPVSVisibility(int viewport) const {
+    const Viewport* v = GetViewport(viewport);
+    return v != nullptr ? v->pvs : nullptr;
+  }
+  // Held by the PVS passes while they aim and read a viewport's visibility on a worker.
+  std::recursive_mutex& GetLock() { return m_lock; }
   // The per-step refresh: render cameras from the owner's, camera cuts to the passes.
   virtual int UpdateSections();
 
@@ -161,8 +178,31 @@ class CWorldScene : public KIV::Object {
   // The after-effect passes by kind: the first section of each kind's class among the entries.
   static constexpr int kAfterEffectSlotCount = 14;
   CWorldRenderSection* GetAfterEffectSection(int slot) const {
-    return slot >= 0 && slot < kAfterEffectSlotCount ? m_afterEffects[slot] : nullptr;
+    return slot >= 0 && slot < kAfterEffectSlotCount ? m_afterEffects[slot].section : nullptr;
   }
+  // The slot section's controller for the viewport (null for the slots without controllers).
+  CZL_AbstractAfx* GetAfterEffectController(int slot, int viewport) const {
+    if (slot < 0 || slot >= kAfterEffectSlotCount) return nullptr;
+    const std::vector<CZL_AbstractAfx*>& controllers = m_afterEffects[slot].controllers;
+    return viewport >= 0 && static_cast<size_t>(viewport) < controllers.size() ? controllers[static_cast<size_t>(viewport)]
+                                                                               : nullptr;
+  }
+  enum AfterEffectSlot : int {
+    kSlotMotionBlur = 0,
+    kSlotRain,
+    kSlotFog,
+    kSlotBloom,
+    kSlotDof,
+    kSlotDepthInverter,
+    kSlotWaterDrop,
+    kSlotWaterDropCockpit,
+    kSlotFlare,
+    kSlotVignetting,
+    kSlotSsao,
+    kSlotMixer,
+    kSlotParticleToTexture,
+    kSlotHeatDistortion,
+  };
   int GetMixerCount() const { return m_mixerCount; }
 
   // The two hooks run before each entry of the walk with the viewport index (null: none).
@@ -198,6 +238,9 @@ class CWorldScene : public KIV::Object {
   void SetViewportRectangle(int viewport, const int reference[4], KIV::CCamera* camera);
   void ComputeAutoResolve();
   void BuildAfterEffectSlots();
+  void CountMixers();
+  void ConnectMixerInputs();
+  void DestroyVisibility();
   void LogPass(KIV::CRenderDevice* device, const SceneSectionEntry& entry, int viewport) const;
   void ReleaseViewports();
   void ClearGroups();
@@ -217,7 +260,12 @@ class CWorldScene : public KIV::Object {
   Base3dWorld* m_pWorld = nullptr;
   IRenderFunction* m_pPre = nullptr;
   IRenderFunction* m_pPost = nullptr;
-  CWorldRenderSection* m_afterEffects[kAfterEffectSlotCount] = {};
+  struct AfterEffectSlotData {
+    CWorldRenderSection* section = nullptr;     // the world's
+    std::vector<CZL_AbstractAfx*> controllers;  // the section's, one per viewport
+  };
+  AfterEffectSlotData m_afterEffects[kAfterEffectSlotCount];
+  std::recursive_mutex m_lock;
   int m_mixerCount = 0;
   ViewHook m_lodHook = nullptr;
   ViewHook m_hiddenHook = nullptr;

@@ -13,7 +13,9 @@
 #include "kiv/render/Object.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/render/Effect.h"
+#include "kiv/core/GrowableArray.h"
 #include "renderlib/Base3dWorld.h"
+#include "renderlib/afx/ZL_AfterEffectsConfig.h"
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/scene/SortingPlugIns.h"
 #include "renderlib/world/Sorters.h"
@@ -300,7 +302,7 @@ TEST(WorldViewports, RecordsGrowWithTheCountAndAreNeverShrunk) {
   EXPECT_EQ(world.GetViewportCount(), 3);
   ASSERT_NE(world.GetViewportRecord(2), nullptr);
   world.GetViewportRecord(2)->shadowRangeMultiplier = 4.0f;
-  int settings = 0;
+  KIV::CGrowableArray<RenderLib::CZL_AfterEffectsConfig> settings;
   world.SetViewportPendingSettings(2, nullptr, &settings);
   world.SetViewportPendingSettings(3, nullptr, &settings);  // beyond the count: ignored
   world.SetViewportPendingSettings(-1, nullptr, &settings);

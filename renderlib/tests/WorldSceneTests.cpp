@@ -11,10 +11,17 @@
 #include "kiv/core/Hash.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/render/Camera.h"
+#include "kiv/render/PVSVisibility.h"
+#include "kiv/render/World.h"
+#include "kiv/render/afx/AfterFX.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "renderlib/Base3dWorld.h"
+#include "renderlib/ParticleToTextureRenderSection.h"
 #include "renderlib/WorldRenderSection.h"
+#include "renderlib/afx/ZL_AfxMixer.h"
+#include "renderlib/afx/ZL_Bloom.h"
+#include "renderlib/afx/ZL_Flare.h"
 #include "renderlib/scene/WorldScene.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
@@ -355,6 +362,238 @@ TEST(WorldHeightMapTest, AWorldStartsFlat) {
   ASSERT_NE(copy, nullptr);
   EXPECT_NE(copy, heights);
   copy->Release();
+}
+
+}  // namespace
+
+// ---- PVS queries and after-effect controllers ----------------------------------------------------
+
+namespace {
+
+TEST_F(WorldSceneTest, APVSQueryIsMadeOverTheSourceWorldAndAimedPerViewport) {
+  Load("<Scene Type=\"Main\"><RenderSectionName Name=\"P1\"/></Scene>");
+  std::vector<KIV::CCamera*> cameras = Cameras(1);
+  world->CreateScene("Main", "Main", &cameras);
+  world->SetEnabledAll(3);
+  world->SyncRenderState();
+  CWorldScene* scene = world->FindScene(KIV::Hash64("Main"));
+  ASSERT_NE(scene, nullptr);
+  float time = 0.0f, step = 1.0f / 60.0f;
+  world->Update(time, step);
+  EXPECT_EQ(scene->GetPVSVisibility(0), nullptr) << "no PVS world yet";
+
+  // A track with one cell ahead of the camera (looking down +z) and one behind it.
+  KIV::CWorld* track = KIV::CWorldManager::Create(KIV::CPVSWorld::kClassId);
+  KIV::CBoundingSphere ahead, behind;
+  ahead.Set(0.0f, 0.0f, 10.0f, 1.0f);
+  behind.Set(0.0f, 0.0f, -10.0f, 1.0f);
+  track->AddCell(ahead);
+  track->AddCell(behind);
+  world->SetSourceWorld(track);
+  world->Update(time, step);
+  KIV::CPVSVisibility* pvs = scene->GetPVSVisibility(0);
+  ASSERT_NE(pvs, nullptr);
+  EXPECT_EQ(pvs->GetWorld(), track);
+  world->Update(time, step);
+  EXPECT_EQ(scene->GetPVSVisibility(0), pvs) << "made once";
+
+  scene->AimViewportQuery(0, cameras[0], nullptr, 2.5f, 40);
+  EXPECT_FLOAT_EQ(pvs->GetCameraHeight(), 2.5f);
+  EXPECT_EQ(pvs->GetVisibilityThreshold(), 40);
+  EXPECT_TRUE(pvs->IsCellVisible(0));
+  EXPECT_FALSE(pvs->IsCellVisible(1));
+  EXPECT_TRUE(scene->GetViewport(0)->pvsUpdated);
+  // From a fixed viewer: the camera's frustum, the viewer's position; a negative height is kept out.
+  const float viewer[3] = {5.0f, 1.0f, -3.0f};
+  scene->AimViewportQuery(0, cameras[0], viewer, -1.0f, 200);
+  EXPECT_FLOAT_EQ(pvs->GetCameraHeight(), 2.5f);
+  EXPECT_EQ(pvs->GetVisibilityThreshold(), 200);
+  EXPECT_FLOAT_EQ(pvs->GetViewerPosition()[0], 5.0f);
+  EXPECT_EQ(pvs->GetUpdateCount(), 2);
+  scene->AimViewportQuery(1, cameras[0], nullptr, 1.0f, 1);  // no such viewport
+  EXPECT_EQ(pvs->GetUpdateCount(), 2);
+  world->SyncRenderState();
+  EXPECT_FALSE(scene->GetViewport(0)->pvsUpdated) << "cleared by the next refresh";
+
+  // A new source world (or none) drops the queries made over the old one.
+  const int references = track->GetRefCount();
+  world->SetSourceWorld(nullptr);
+  EXPECT_EQ(scene->GetPVSVisibility(0), nullptr);
+  EXPECT_EQ(track->GetRefCount(), references - 2) << "the world's and the query's";
+  track->Release();
+  Release(cameras);
+}
+
+constexpr KIV::uint32 kMixer = SectionClass::kAfxMixer;
+constexpr KIV::uint32 kFlare = SectionClass::kFlare;
+constexpr KIV::uint32 kBloom = SectionClass::kBloom;
+
+// An after-effect pass of a test kind: one controller of its kind per viewport.
+template <KIV::uint32 Kind>
+class ControllerPass : public CWorldRenderSection {
+ public:
+  ControllerPass() : CWorldRenderSection("", Kind) {}
+  ~ControllerPass() override { Clear(); }
+  void SetViewportCount(int count, Base3dWorld* world) override {
+    CWorldRenderSection::SetViewportCount(count, world);
+    Clear();
+    for (int v = 0; v < count; ++v) {
+      if constexpr (Kind == kMixer) {
+        controllers.push_back(new CZL_AfxMixer());
+      } else if constexpr (Kind == kFlare) {
+        auto* flare = new CZL_Flare();
+        KIV::AFX_EffectBased_Flare* effect = KIV::NewObject<KIV::AFX_EffectBased_Flare>();
+        flare->SetEffect(effect);
+        effect->Release();
+        controllers.push_back(flare);
+      } else {
+        auto* bloom = new CZL_Bloom();
+        KIV::AFX_EffectBased_Bloom* effect = KIV::NewObject<KIV::AFX_EffectBased_Bloom>();
+        bloom->SetEffect(effect);
+        effect->Release();
+        controllers.push_back(bloom);
+      }
+    }
+  }
+  CZL_AbstractAfx* GetEffect(int viewport) const override {
+    return viewport >= 0 && static_cast<size_t>(viewport) < controllers.size() ? controllers[static_cast<size_t>(viewport)]
+                                                                               : nullptr;
+  }
+  void Clear() {
+    for (CZL_AbstractAfx* controller : controllers) delete controller;
+    controllers.clear();
+  }
+  std::vector<CZL_AbstractAfx*> controllers;
+};
+
+template <KIV::uint32 Kind>
+CWorldRenderSection* MakeControllerPass() {
+  return MemNew<ControllerPass<Kind>>();
+}
+CWorldRenderSection* MakeParticlePass() { return MemNew<ParticleToTextureRenderSection>(""); }
+
+TEST_F(WorldSceneTest, AfterEffectSlotsHoldEachViewportsControllersAndTheMixerGetsItsInputs) {
+  // The test kinds stand in for the after-effect passes; whatever was registered comes back after.
+  const KIV::uint32 kinds[] = {kMixer, kFlare, kBloom, SectionClass::kParticleToTexture};
+  const CWorldRenderSection::Registry::Creator creators[] = {&MakeControllerPass<kMixer>, &MakeControllerPass<kFlare>,
+                                                             &MakeControllerPass<kBloom>, &MakeParticlePass};
+  CWorldRenderSection::Registry::Creator saved[4];
+  for (int i = 0; i < 4; ++i) {
+    saved[i] = CWorldRenderSection::GetRegistry()->Find(kinds[i]);
+    CWorldRenderSection::GetRegistry()->Register(kinds[i], creators[i]);
+  }
+  const auto record = [](const char* name, KIV::uint32 kind) {
+    char line[200];
+    std::snprintf(line, sizeof line, "<WorldRenderSection WRSectionName=\"%s\"><ClassId>0x%08X</ClassId></WorldRenderSection>",
+                  name, kind);
+    return std::string(line);
+  };
+  std::string sections = record("Mix1", kMixer) + record("Mix2", kMixer) + record("Flare", kFlare) +
+                         record("Bloom", kBloom) + record("Particles", SectionClass::kParticleToTexture);
+  Write("World.xml", "<?xml version=\"1.0\"?><WorldXmlConfig WorldName=\"T\">" + sections +
+                         "<Scene Type=\"Main\" SupportSplitScreen=\"true\"><RenderSectionName Name=\"Particles\"/>"
+                         "<RenderSectionName Name=\"Bloom\"/><RenderSectionName Name=\"Flare\"/>"
+                         "<RenderSectionName Name=\"Mix1\"/><RenderSectionName Name=\"Mix2\"/></Scene></WorldXmlConfig>");
+  world = KIV::NewObject<Base3dWorld>("W");
+  world->Attach(&engine, &targets);
+  ASSERT_TRUE(world->LoadConfiguration("World.xml", "", "", 2));
+  std::vector<KIV::CCamera*> cameras = Cameras(2);
+  world->CreateScene("Main", "Main", &cameras);
+  world->SetEnabledAll(3);
+  world->SyncRenderState();  // the scene joins; its passes and viewports follow on the scenes' queue
+  world->SyncRenderState();
+  CWorldScene* scene = world->FindScene(KIV::Hash64("Main"));
+  ASSERT_NE(scene, nullptr);
+  ASSERT_EQ(scene->GetViewportCount(), 2);
+
+  EXPECT_EQ(scene->GetAfterEffectSection(CWorldScene::kSlotMixer)->GetName(), "Mix1") << "the first of its class";
+  EXPECT_EQ(scene->GetAfterEffectController(CWorldScene::kSlotParticleToTexture, 0), nullptr) << "a slot without controllers";
+  for (int v = 0; v < 2; ++v) {
+    auto* mixer = dynamic_cast<CZL_AfxMixer*>(scene->GetAfterEffectController(CWorldScene::kSlotMixer, v));
+    auto* flare = dynamic_cast<CZL_Flare*>(scene->GetAfterEffectController(CWorldScene::kSlotFlare, v));
+    auto* bloom = dynamic_cast<CZL_Bloom*>(scene->GetAfterEffectController(CWorldScene::kSlotBloom, v));
+    ASSERT_NE(mixer, nullptr) << v;
+    ASSERT_NE(flare, nullptr) << v;
+    ASSERT_NE(bloom, nullptr) << v;
+    EXPECT_EQ(mixer, scene->GetAfterEffectSection(CWorldScene::kSlotMixer)->GetEffect(v));
+    EXPECT_EQ(mixer->m_iCombiningSections, 2) << "two mixer passes in the scene";
+    EXPECT_EQ(mixer->GetFlareEffect(), flare->GetEffect()) << v;
+    EXPECT_EQ(mixer->GetBloomEffect(), bloom->GetEffect()) << v;
+    EXPECT_EQ(bloom->GetUserSource(), scene->GetAfterEffectSection(CWorldScene::kSlotParticleToTexture));
+  }
+  // Each refresh hands the same inputs again: the mixer holds one reference on each.
+  KIV::AFX_EffectBased_Flare* flareEffect =
+      dynamic_cast<CZL_Flare*>(scene->GetAfterEffectController(CWorldScene::kSlotFlare, 0))->GetEffect();
+  const int references = flareEffect->GetRefCount();
+  world->SyncRenderState();
+  EXPECT_EQ(flareEffect->GetRefCount(), references);
+
+  // One camera: the slots keep their passes, the controllers follow the new count.
+  std::vector<KIV::CCamera*> one = Cameras(1);
+  scene->SetCamera(one);
+  world->SyncRenderState();
+  EXPECT_EQ(scene->GetViewportCount(), 1);
+  EXPECT_NE(scene->GetAfterEffectController(CWorldScene::kSlotMixer, 0), nullptr);
+  EXPECT_EQ(scene->GetAfterEffectController(CWorldScene::kSlotMixer, 1), nullptr);
+
+  world->Release();
+  world = nullptr;
+  for (int i = 0; i < 4; ++i) {
+    if (saved[i] != nullptr) CWorldRenderSection::GetRegistry()->Register(kinds[i], saved[i]);
+    else CWorldRenderSection::GetRegistry()->Unregister(kinds[i]);
+  }
+  Release(cameras);
+  Release(one);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorldSceneTest, WhileItRendersTheSynchronisationRunsTheWorldsAnimatorsOnTheScaledFrameTime) {
+  Load("<Scene Type=\"Main\"><RenderSectionName Name=\"P1\"/></Scene>");
+  KIV::CAnimation* animation = KIV::NewObject<KIV::CAnimation>("Wave", 0.25f, 4);
+  KIV::CAnimator* looped = KIV::NewObject<KIV::CAnimator>("Flag");
+  KIV::CAnimator* once = KIV::NewObject<KIV::CAnimator>("Gate");
+  for (KIV::CAnimator* animator : {looped, once}) {
+    animator->SetAnimation(animation);
+    world->GetAnimators().Add(animator);
+  }
+  looped->Play(true);
+  once->Play(false);
+  world->SetTimeScale(0.5f);
+  float time = 0.0f, step = 0.2f;
+  world->Update(time, step);
+  world->SyncRenderState();
+  EXPECT_FLOAT_EQ(looped->GetCurrentPlayTime(), 0.0f) << "rendering is off";
+  world->SetEnabledAll(3);
+  world->SyncRenderState();
+  EXPECT_FLOAT_EQ(looped->GetCurrentPlayTime(), 0.1f);
+  world->SyncRenderState();
+  world->SyncRenderState();
+  EXPECT_NEAR(looped->GetCurrentPlayTime(), 0.05f, 1e-5f) << "a looping animator wraps round";
+  EXPECT_FLOAT_EQ(once->GetCurrentPlayTime(), 0.25f) << "any other stops at the end";
+  EXPECT_EQ(once->GetState(), 0);
+  EXPECT_FALSE(world->IsSkinPalettePending());
+  looped->Release();
+  once->Release();
+  animation->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorldSceneTest, AWorldWithoutANameTakesTheDefaultIdAndABareEnvironmentName) {
+  for (const char* header : {"<WorldXmlConfig>", "<WorldXmlConfig WorldName=\"\">"}) {
+    Write("World.xml", std::string("<?xml version=\"1.0\"?>") + header + "</WorldXmlConfig>");
+    Base3dWorld* unnamed = KIV::NewObject<Base3dWorld>("W");
+    unnamed->Attach(&engine, &targets);
+    ASSERT_TRUE(unnamed->LoadConfiguration("World.xml", "", "", 1)) << header;
+    EXPECT_EQ(unnamed->GetNameId(), 0x33FF64F132C2B49Dull) << header;
+    EXPECT_EQ(unnamed->GetEnvironmentDataName(), "_ENV") << header;
+    unnamed->Release();
+  }
 }
 
 }  // namespace

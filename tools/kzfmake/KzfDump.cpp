@@ -12,6 +12,7 @@
 #include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/IZL_ZMovieHost.h"
+#include "movieplayer/views/ZL_ZView.h"
 #include "movieplayer/characters/ZL_ZSprite.h"
 #include "movieplayer/format/KzfFormat.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
@@ -96,11 +97,20 @@ void DumpCharacters(const std::string& data, std::FILE* out) {
   for (int i = 0; i < exports.GetCount(); ++i) std::fprintf(out, "export %u %s\n", exports.GetId(i), exports.GetName(i));
 }
 
-// Prints what the movie tells its view and navigation, and every action it runs, as it happens.
+// Prints the labels the movie tells its view (a view that only listens).
+class PrintingView : public CZL_ZView {
+ public:
+  PrintingView(CZL_ZFlashFile* file, std::FILE* out) : CZL_ZView(file), m_out(out) {}
+  void OnFrameLabel(const char* label) override { std::fprintf(m_out, "  label %s\n", label); }
+
+ private:
+  std::FILE* m_out;
+};
+
+// Prints what the movie tells its navigation, and every action it runs, as it happens.
 class PrintingHost : public IZL_ZMovieHost {
  public:
   explicit PrintingHost(std::FILE* out) : m_out(out) {}
-  void OnFrameLabel(const char* label) override { std::fprintf(m_out, "  label %s\n", label); }
   void SetNavigationDisabled(bool disabled) override {
     std::fprintf(m_out, "  navigation %s\n", disabled ? "disabled" : "enabled");
   }
@@ -139,6 +149,7 @@ void DumpFrames(const std::string& data, int frames, std::FILE* out) {
   PrintingHost host(out);
   file.SetHost(&host);
   if (!file.OpenFromMemory("dump.kzf", data.data(), data.size())) return;
+  file.SetView(new PrintingView(&file, out));
   file.SetAlwaysStep(true);
   for (int i = 0; i < frames; ++i) {
     std::fprintf(out, "update %d\n", i + 1);

@@ -31,6 +31,9 @@ class GenericDataViewArray : public IArrayModel {
 
   const WrappedProperty<unsigned int>& GetCountModel() const { return m_countModel; }
   IModel* GetPrototype() const { return m_pPrototype; }
+  // Lends the array a prototype it does not own (the old one is not deleted): whoever lends one
+  // takes it back with SetPrototype(nullptr) before the array could delete it.
+  void SetPrototype(IModel* prototype) { m_pPrototype = prototype; }
 
  private:
   void AddItemChild(IModel* item, unsigned index);

@@ -85,5 +85,11 @@ class TStringConverter<IModel*> {
   explicit TStringConverter(const char*) {}
   IModel* Get() const { return nullptr; }
 };
+template <>
+class TStringConverter<ISkinManager*> {
+ public:
+  explicit TStringConverter(const char*) {}
+  ISkinManager* Get() const { return nullptr; }
+};
 
 }  // namespace Widgets::DataView

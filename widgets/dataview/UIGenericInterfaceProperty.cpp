@@ -1,7 +1,7 @@
 #include "widgets/dataview/UIGenericInterfaceProperty.h"
 
 #include "genericlib/CObjectId.h"
-#include "widgets/dataview/DataRequesterDecorator.h"
+#include "widgets/dataview/decorators/DataRequesterDecorator.h"
 
 namespace Widgets::DataView {
 

@@ -12,26 +12,13 @@
 #include "genericlib/text/CsvList.h"
 #include "kiv/meta/MetadataQueryResult.h"
 #include "kiv/meta/Property.h"
-#include "widgets/dataview/DataRequesterDecorator.h"
+#include "widgets/dataview/decorators/DataRequesterDecorator.h"
 #include "widgets/dataview/PropertyFunctors.h"
 #include "widgets/dataview/TStringConverter.h"
 #include "widgets/dataview/UIGenericInterfaceProperty.h"
 #include "widgets/dataview/WrappedProperty.h"
 
 namespace Widgets::DataView {
-
-// The string lists of widget settings: a growable array of fixed strings of N characters.
-template <int N>
-using StringArray = KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, N>>>;
-
-template <>
-struct ValueTraits<StringArray<32>> : PlainTraits<StringArray<32>> {};
-template <>
-struct ValueTraits<StringArray<64>> : PlainTraits<StringArray<64>> {};
-template <>
-struct ValueTraits<StringArray<128>> : PlainTraits<StringArray<128>> {};
-template <>
-struct ValueTraits<StringArray<256>> : PlainTraits<StringArray<256>> {};
 
 namespace property_detail {
 
@@ -63,6 +50,10 @@ struct TextRule<KIV::GMatrix> {
 template <>
 struct TextRule<IModel*> {
   static IModel* Parse(const char* text) { return TStringConverter<IModel*>(text).Get(); }
+};
+template <>
+struct TextRule<ISkinManager*> {
+  static ISkinManager* Parse(const char* text) { return TStringConverter<ISkinManager*>(text).Get(); }
 };
 // Comma-separated items, each trimmed; empty items skipped.
 template <int N>

@@ -12,12 +12,16 @@
 #include "genericlib/text/NonLocalizableTextEntry.h"
 #include "genericlib/text/TextEntry.h"
 #include "kiv/core/FixedArray.h"
+#include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
 #include "kiv/meta/GVariant.h"
 #include "widgets/dataview/DataViewConverterMap.h"
 #include "widgets/dataview/IArrayModel.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/dataview/ModelIds.h"
+#include "widgets/dataview/TextEntryParser.h"
+
+class ISkinManager;
 
 namespace Widgets::DataView {
 
@@ -50,17 +54,6 @@ struct ConstPointerOf {
   static const CObjectId& TypeId() { return ConstPointerTypeId(kType); }
   static T Default() { return nullptr; }
   static void Parse(const char*, T& value) { value = nullptr; }
-};
-
-// "key" or "key,index": the key name (not trimmed) and the index's low 16 bits, set once.
-template <class Entry>
-class TextEntryParser {
- public:
-  explicit TextEntryParser(const char* text);
-  const Entry& Get() const { return m_entry; }
-
- private:
-  Entry m_entry;
 };
 
 }  // namespace wrapped_detail
@@ -163,6 +156,21 @@ struct ValueTraits<KIV::GMatrix> : PlainTraits<KIV::GMatrix> {
 };
 template <>
 struct ValueTraits<IModel*> : PlainTraits<IModel*> {};
+template <>
+struct ValueTraits<ISkinManager*> : PlainTraits<ISkinManager*> {};
+
+// The string lists of widget settings: a growable array of fixed strings of N characters (32, 64,
+// 128 or 256), plain values too.
+template <int N>
+using StringArray = KIV::CGrowableArray<KIV::TString<char, KIV::FixedArray<char, N>>>;
+template <>
+struct ValueTraits<StringArray<32>> : PlainTraits<StringArray<32>> {};
+template <>
+struct ValueTraits<StringArray<64>> : PlainTraits<StringArray<64>> {};
+template <>
+struct ValueTraits<StringArray<128>> : PlainTraits<StringArray<128>> {};
+template <>
+struct ValueTraits<StringArray<256>> : PlainTraits<StringArray<256>> {};
 
 namespace wrapped_detail {
 template <class T>
@@ -335,6 +343,9 @@ bool ReadAs(IModel* source, T* out) {
 }
 
 inline bool TryGetBool(IModel* source, bool* out) { return ReadAs<bool>(source, out); }
+// The source's text: a text model's own pointer, else the text a converter points at (the source's
+// own characters, valid while the source is unchanged); null when it cannot be read. Always true.
+inline bool ReadAsCString(IModel* source, const char** out);
 
 // The value models the page factory makes by type name ("int", "uint", ... "objectid"), each a new
 // default model (deleted by whoever holds it).
@@ -352,26 +363,8 @@ inline void WrappedProperty<const char*>::Assign(IModel* source) {
   SetChanged(true);
 }
 
-namespace wrapped_detail {
+inline bool ReadAsCString(IModel* source, const char** out) { return ReadAs<const char*>(source, out); }
 
-template <class Entry>
-TextEntryParser<Entry>::TextEntryParser(const char* text) {
-  const char* source = text != nullptr ? text : "";
-  const char* comma = source;
-  while (*comma != '\0' && *comma != ',') ++comma;
-  const KIV::TString<char> key(source, static_cast<int>(comma - source));
-  KIV::uint16 index = 0;
-  if (*comma == ',') {
-    // The second item ends at the next comma; further items are ignored.
-    const char* end = comma + 1;
-    while (*end != '\0' && *end != ',') ++end;
-    const KIV::TString<char> item(comma + 1, static_cast<int>(end - comma - 1));
-    index = static_cast<KIV::uint16>(ParseVariant(item.c_str(), KIV::kVariantUInt).GetUInt() & 0xFFFFu);
-  }
-  m_entry.SetKeyName(key.c_str(), index);
-}
-
-}  // namespace wrapped_detail
 
 // ---- the path setters: the caller's value handed over by pointer, converted by the target
 

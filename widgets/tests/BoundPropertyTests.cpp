@@ -365,6 +365,21 @@ TEST_F(BoundProperty, SetFromStringPerInstance) {
   text.SetFromString("abc");
   EXPECT_EQ(owner.seen, "abc");
   EXPECT_EQ(text.Get(), nullptr);
+  // A skin is never given as text: the property is handed null.
+  struct SkinOwner {
+    void Set(ISkinManager* v) {
+      skin = v;
+      ++told;
+    }
+    ISkinManager* skin = reinterpret_cast<ISkinManager*>(&told);  // only compared
+    int told = 0;
+  } skins;
+  UIInterfaceProperty<ISkinManager*> skin("Skin");
+  skin.BindSetter(&skins, &SkinOwner::Set);
+  skin.SetFromString("0x1234");
+  EXPECT_EQ(skins.told, 1);
+  EXPECT_EQ(skins.skin, nullptr);
+  EXPECT_EQ(skin.Get(), nullptr) << "no getter: the type's default";
 }
 
 }  // namespace

@@ -522,6 +522,55 @@ TEST(PlainValueTest, PlainValuesAreReadOnlyFromAModelOfTheirVeryType) {
   delete clone;
 }
 
+TEST(PlainValueTest, StringListsAndSkinPointersAreReadOnlyFromTheirOwnModels) {
+  RegisterDataViewConverters();
+  WrappedProperty<StringArray<64>> names;
+  names.value.PushBack(StringArray<64>::value_type("Main"));
+  names.value.PushBack(StringArray<64>::value_type("Options"));
+  WrappedProperty<StringArray<32>> shortNames;
+  shortNames.value.PushBack(StringArray<32>::value_type("Other"));
+  const StringArray<64>* read = nullptr;
+  ASSERT_TRUE(PeekAs<StringArray<64>>(&names, &read));
+  ASSERT_EQ(read->Count(), 2);
+  EXPECT_STREQ((*read)[1].c_str(), "Options");
+  EXPECT_FALSE(PeekAs<StringArray<64>>(&shortNames, &read)) << "a list of another width is another type";
+  EXPECT_EQ(names.GetValueTypeId(), CObjectId("UNKNOWN_TYPE"));
+  names.SetFromString("A,B,C");
+  names.Assign(&shortNames);
+  EXPECT_EQ(names.value.Count(), 2) << "plain lists neither parse nor assign";
+  IModel* clone = names.Clone();
+  const StringArray<64>& copied = static_cast<WrappedProperty<StringArray<64>>*>(clone)->value;
+  ASSERT_EQ(copied.Count(), 2);
+  EXPECT_STREQ(copied[0].c_str(), "Main");
+  EXPECT_NE(copied.Data(), names.value.Data()) << "each element copied";
+  delete clone;
+  StringArray<256> wide;
+  ReadAs<StringArray<256>>(&names, &wide);
+  EXPECT_EQ(wide.Count(), 0) << "the default on a failed read";
+
+  WrappedProperty<ISkinManager*> skin;
+  EXPECT_TRUE(skin.IsNull());
+  auto* fake = reinterpret_cast<ISkinManager*>(&names);  // only compared, never called
+  skin.value = fake;
+  ISkinManager* const* skinRead = nullptr;
+  ASSERT_TRUE(PeekAs<ISkinManager*>(&skin, &skinRead));
+  EXPECT_EQ(*skinRead, fake);
+  EXPECT_FALSE(PeekAs<ISkinManager*>(&names, &skinRead));
+}
+
+TEST(PlainValueTest, TheSixPlainTypeNamesAreTheHashesOfTheirNames) {
+  const struct {
+    ValueType type;
+    const char* name;
+  } names[] = {{ValueType::kInteger, "integer"}, {ValueType::kUInteger, "uinteger"},
+               {ValueType::kUInteger8, "uinteger8"}, {ValueType::kReal, "real"},
+               {ValueType::kString, "string"}, {ValueType::kBoolean, "boolean"}};
+  for (const auto& n : names) {
+    EXPECT_EQ(ValueTypeId(n.type), CObjectId(n.name)) << n.name;
+    EXPECT_STREQ(ValueTypeName(n.type), n.name);
+  }
+}
+
 TEST(PlainValueTest, AnArrayItemTakesAValueByIndex) {
   RegisterDataViewConverters();
   GenericDataViewArray numbers(new WrappedProperty<unsigned int>(0u));

@@ -194,6 +194,7 @@ void CRace::SetupRaceCameras(void* configuration) {
   auto* views = MemNew<CZL_RaceViewManger>();
   if (views == nullptr) return;
   views->LoadRaceCameras(this, 1, GetWorld());
+  views->SetInputManager(GetAppInputManager());
   SetRaceViews(views);
 }
 

@@ -1,5 +1,7 @@
 #include "gamelib/race/RaceSettings.h"
 
+#include <new>
+
 #include <cstddef>
 #include <cstring>
 
@@ -7,6 +9,22 @@
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "vehicle/VehicleCfg.h"
+
+namespace {
+// Made on first use, never destroyed: it may hold the game mode's configurations by then.
+CAbsRaceSettings* g_pRaceSettingsRecord = nullptr;
+}  // namespace
+
+CAbsRaceSettings& GetRaceSettingsRecord() {
+  if (g_pRaceSettingsRecord == nullptr) g_pRaceSettingsRecord = new CAbsRaceSettings();
+  return *g_pRaceSettingsRecord;
+}
+
+void ResetRaceSettingsRecord() {
+  CAbsRaceSettings& record = GetRaceSettingsRecord();
+  record.~CAbsRaceSettings();
+  new (&record) CAbsRaceSettings();
+}
 
 CAbsRaceSettings::CAbsRaceSettings() : Weather("Clear") { Partecipant.Reserve(kMaxVehicles); }
 

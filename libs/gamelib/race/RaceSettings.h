@@ -96,3 +96,9 @@ class CAbsRaceSettings {
   // False once the entries are another record's (CopyFrom): the game mode keeps them.
   bool m_bOwnsEntries = true;
 };
+
+// The program's one race settings record: the race controller makes it afresh when a race starts
+// and has the game mode's session fill it; the next race is built from it.
+CAbsRaceSettings& GetRaceSettingsRecord();
+// A freshly initialised record in the same place (what it owned is deleted, what it borrowed let go).
+void ResetRaceSettingsRecord();

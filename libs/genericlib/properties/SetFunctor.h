@@ -9,16 +9,21 @@
 #include <utility>
 
 #include "kiv/core/Allocator.h"
+#include "kiv/core/Functor.h"
 
-class GSetFunctor {
+// An engine functor called with one text (the calls without a text do nothing).
+class GSetFunctor : public KIV::GRetFunctor1<void, const char*> {
  public:
   GSetFunctor() = default;
   GSetFunctor(const GSetFunctor&) = default;
   GSetFunctor& operator=(const GSetFunctor&) = default;
-  virtual ~GSetFunctor() = default;
+  ~GSetFunctor() override = default;
 
+  using KIV::GRetFunctor<void>::operator();
   // Applies a value text to the bound object.
   virtual void operator()(const char* text) = 0;
+  void Call() override {}
+  void Call(const char* text) override { (*this)(text); }
   // Binds the object the next call acts on: the object of the class the setter was registered for.
   virtual void SetTargetObject(void* object) = 0;
   // An independent copy (same bound object, same member function) from the engine allocator, or

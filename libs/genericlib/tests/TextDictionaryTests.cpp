@@ -778,6 +778,14 @@ TEST(TextSampleData, EveryLanguageDictionaryCompilesWithTheKeysTheGameReads) {
       EXPECT_TRUE(dictionary->HasString(Id(key), 0)) << key;
     }
     EXPECT_TRUE(dictionary->HasString(Id("NUMBER_SUFFIX"), 3));
+    // The bound texts: the position (row 4), the time rows, the invalid time and the two gap layouts.
+    EXPECT_EQ(W(dictionary->GetString(Id("NUMBER_SUFFIX"), 4)), u"%%pos%%%%suffix%%");
+    for (KIV::uint32 row = 0; row < 4; ++row) {
+      EXPECT_TRUE(dictionary->HasString(Id("TIME_FORMAT"), row)) << row;
+      EXPECT_TRUE(dictionary->HasString(Id("INVALID_TIME_FORMAT"), row)) << row;
+    }
+    EXPECT_TRUE(dictionary->HasString(Id("TIME_GAP_FORMAT_1"), 0));
+    EXPECT_TRUE(dictionary->HasString(Id("TIME_GAP_FORMAT_2"), 0));
     EXPECT_EQ(W(dictionary->GetString(Id("EMPTY_STRING"), 0)), u"");
     dictionary->Unload();
   }

@@ -190,6 +190,12 @@ class CGrowableArray {
   }
   void ClearAndFree() { Free(); }
 
+  // For arrays of polymorphic objects held by value: every element's destructor runs (the element's
+  // own class is the array's T, so nothing is sliced) and the count drops to 0; the block stays.
+  void DestructAll() { Clear(); }
+  // DestructAll, then the block goes back to the engine allocator.
+  void DestructAllAndFree() { Free(); }
+
   // Makes room for at least capacity elements (exactly that many when the block must grow).
   bool Reserve(int capacity) {
     if (capacity <= m_capacity) return true;

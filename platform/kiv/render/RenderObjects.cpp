@@ -436,6 +436,20 @@ float CAnimator::GetPlayEndTime() const {
   return m_animation != nullptr ? m_animation->GetDuration() : 0.0f;
 }
 
+void CAnimator::Update(float frameTime) {
+  if (!m_playing) return;
+  Advance(frameTime);
+  const float end = GetPlayEndTime();
+  const float length = end - m_startTime;
+  if (!(length > 0.0f) || m_playTime < end) return;
+  if (m_looping) {
+    m_playTime = m_startTime + std::fmod(m_playTime - m_startTime, length);
+  } else {
+    m_playTime = end;
+    m_playing = false;
+  }
+}
+
 void CAnimator::AddBlendedAnimation(CAnimation* animation) {
   if (animation == nullptr) return;
   animation->AddRef();

@@ -389,6 +389,9 @@ class KIV_API CAnimator : public NamedObject {
   void Advance(float dt) {
     if (m_playing) m_playTime += dt * m_speed;
   }
+  // The engine's per-frame step: advances a playing animator; past the end of a play window a
+  // looping one wraps round to its start, any other stops at the end.
+  void Update(float frameTime);
   float GetPlaybackSpeed() const { return m_speed; }
   void SetPlaybackSpeed(float speed) { m_speed = speed; }
 

@@ -282,6 +282,26 @@ TEST_F(GrowableArrayLifetimeTest, EveryElementIsBuiltAndDestroyedOnce) {
   }
 }
 
+TEST_F(GrowableArrayLifetimeTest, DestructAllKeepsTheBlockAndDestructAllAndFreeGivesItBack) {
+  const KIV::MemStatistics before = ContainerTestsStats();
+  KIV::CGrowableArray<ContainerTestsTracked> a;
+  for (int i = 0; i < 20; ++i) a.PushBack(ContainerTestsTracked(i));
+  const ContainerTestsTracked* block = a.Data();
+  const int capacity = a.Capacity();
+  a.DestructAll();
+  EXPECT_EQ(a.Count(), 0);
+  EXPECT_EQ(ContainerTestsTracked::live, 0) << "every element destroyed";
+  EXPECT_EQ(a.Data(), block);
+  EXPECT_EQ(a.Capacity(), capacity);
+  a.PushBack(ContainerTestsTracked(7));
+  EXPECT_EQ(a.Data(), block) << "the block is reused";
+  a.DestructAllAndFree();
+  EXPECT_EQ(ContainerTestsTracked::live, 0);
+  EXPECT_EQ(a.Data(), nullptr);
+  EXPECT_EQ(a.Capacity(), 0);
+  EXPECT_EQ(ContainerTestsStats().blocksInUse, before.blocksInUse);
+}
+
 TEST_F(GrowableArrayLifetimeTest, PushingAnElementOfTheArrayItselfSurvivesGrowth) {
   KIV::CGrowableArray<ContainerTestsTracked> a;
   for (int i = 0; i < 16; ++i) a.PushBack(ContainerTestsTracked(i));

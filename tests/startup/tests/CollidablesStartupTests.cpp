@@ -52,6 +52,7 @@
 #include "genericlib/events/EventRegistry.h"
 #include "kiv/core/Hash.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/render/PVSVisibility.h"
 #include "kiv/render/VertexBuffer.h"
 #include "kiv/render/World.h"
 #include "physics/data/VehiclePropertiesCatalog.h"
@@ -473,6 +474,11 @@ TEST_F(CollidablesStartupTest, TheSideObjectsGetBodiesNearTheRiderAllRoundTheLap
     element->Release(race);
     MemDelete(element);
     RaceServices::SetRaceCameraAccess(cameras);
+    // The race scene's view keeps its PVS query over the track's scene.
+    RenderLib::CWorldScene* raceScene = world->FindScene(KIV::Hash64("RaceScene"));
+    ASSERT_NE(raceScene, nullptr);
+    ASSERT_NE(raceScene->GetPVSVisibility(0), nullptr);
+    EXPECT_EQ(raceScene->GetPVSVisibility(0)->GetWorld(), scene);
 
     factory.Destroy(data);
     ASSERT_TRUE(startuptest::FramesUntil(engine, kStep, [&] { return !factory.IsDestroyRunning(); }));

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -1027,6 +1028,77 @@ TEST_F(RaceSurroundingsSoundTest, TheCrowdAndTheLoopsPlayNearTheHumanAndTheCoDri
   Bike(0).SetInitialSpeed(15.0f);
   EXPECT_TRUE(Hear(*human, 90).crashRemark);
   race.RaceStarted = false;
+}
+
+// The computer's bike swerving at speed under full brakes, as a computer rider avoiding a standing bike
+// does (bars over, both brakes, the rider back), to either side, and then ridden back to its line: it
+// comes back upright, rider on, heading along the straight again, instead of spinning away from its
+// line and falling (a rear wheel locked by the brake grips nothing sideways, so the swerve's yaw went on).
+TEST_F(RacePhysicsTest, TheComputersBikeSwervesUnderFullBrakesAndRidesBackToItsLineUpright) {
+  for (const KIV::int8 bars : {KIV::int8(89), KIV::int8(-89)}) {
+    SCOPED_TRACE(testing::Message() << "bars " << int(bars));
+    m_manager.reset();
+    m_settings.reset();
+    StartRace({CVehicleCfg::kFlagAI});
+    if (HasFatalFailure()) return;
+    CZL_PhysicsComponent& bike = Bike(0);
+    const auto* handler = dynamic_cast<Physics::BikeInputHandler*>(bike.FindElementById(CObjectId("InputHandler")));
+    ASSERT_NE(handler, nullptr);
+    // The back straight: 120 m of flat, straight track, 8 m wide.
+    const CZL_SplineInfo& start = *m_play.main->GetSample(545);
+    const KIV::GVector3 forward = start.Tangent;
+    const KIV::GVector3 across = start.Side;
+    bike.PlaceAt({start.Point.x, start.Point.y + 0.3f, start.Point.z}, forward, -1);
+    bike.SetInitialSpeed(16.0f);
+    if (bike.GetPhysicsObject() != nullptr) bike.GetPhysicsObject()->SetLinearVelocity(bike.m_reference.m_linearVelocity);
+    const auto offLine = [&] {
+      const KIV::GVector3& p = bike.m_reference.m_position;
+      return (p.x - start.Point.x) * across.x + (p.z - start.Point.z) * across.z;
+    };
+    // The heading's angle from the straight, positive towards `across`.
+    const auto heading = [&] {
+      const KIV::GVector3& z = bike.m_reference.GetAxis(2);
+      return std::atan2(z.x * across.x + z.z * across.z, z.x * forward.x + z.z * forward.z);
+    };
+    // A rider keeping to the line at full throttle: a positive steer turns the bike toward the negative
+    // side of `across`.
+    const auto ride = [&] {
+      bike.m_sInput.Clear();
+      bike.m_sInput.cThrottle = 127;
+      bike.m_sInput.cSteer = KIV::int8(std::clamp(0.3f * offLine() + 2.0f * heading(), -1.0f, 1.0f) * 127.0f);
+      Step(1);
+    };
+    for (int i = 0; i < 30; ++i) ride();
+    ASSERT_FALSE(bike.IsRiderFallen());
+    for (int i = 0; i < 27; ++i) {
+      bike.m_sInput.Clear();
+      bike.m_sInput.cSteer = bars;
+      bike.m_sInput.cFrontBrake = bike.m_sInput.cRearBrake = 127;
+      bike.m_sInput.cDriver = 127;
+      Step(1);
+    }
+    const float swerve = handler->m_currentLean;
+    float farthest = 0.0f, mostLean = 0.0f, leastLate = 10.0f;
+    bool fell = false;
+    for (int i = 0; i < 4 * 60; ++i) {
+      ride();
+      fell = fell || bike.IsRiderFallen();
+      farthest = std::max(farthest, std::fabs(heading()));
+      mostLean = std::max(mostLean, std::fabs(handler->m_currentLean));
+      if (i >= 3 * 60) leastLate = std::min(leastLate, std::fabs(handler->m_currentLean));
+    }
+    std::printf("swerve with bars %d: leaned %.2f rad; then heading at most %.2f rad off the straight, lean at most %.2f rad; "
+                "after 4 s %.2f m off the line, heading %.2f, lean %.2f\n",
+                int(bars), swerve, farthest, mostLean, offLine(), heading(), handler->m_currentLean);
+    EXPECT_GT(swerve * float(bars), 0.2f * 89.0f) << "the swerve leaned the bike over to its side";
+    EXPECT_FALSE(fell) << "the rider stayed on";
+    EXPECT_LT(farthest, 0.6f) << "the bike turned back, not away from its line";
+    EXPECT_LT(mostLean, 0.8f) << "never leaned past the lean limit";
+    EXPECT_LT(leastLate, 0.1f) << "upright again";
+    EXPECT_LT(std::fabs(heading()), 0.15f) << "heading along the straight";
+    EXPECT_LT(std::fabs(offLine()), 2.0f) << "back on its line";
+    EXPECT_GT(bike.m_reference.GetAxis(1).y, 0.95f);
+  }
 }
 
 }  // namespace

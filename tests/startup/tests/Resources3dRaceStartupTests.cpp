@@ -9,6 +9,7 @@
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
+#include "gamelib/tests/ScriptedRaceSide.h"
 #include "gamelibs/loading/Resources3dModule.h"
 #include "gclib/track/TrackGfxKivMng.h"
 #include "kiv/engine/Engine.h"

@@ -1,4 +1,4 @@
-#include "renderlib/Base3dWorld.h"
+#include "renderlib/world/Base3dWorld.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +25,7 @@
 #include "renderlib/RenderLibLog.h"
 #include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "renderlib/WorldRenderSection.h"
-#include "renderlib/WorldScene.h"
+#include "renderlib/scene/WorldScene.h"
 #include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "renderlib/passes/UtilityPasses.h"
@@ -264,13 +264,6 @@ ViewportRecord* Base3dWorld::GetViewportRecord(int viewport) {
   return viewport >= 0 && viewport < m_viewportCount ? &m_viewports[static_cast<size_t>(viewport)] : nullptr;
 }
 
-void Base3dWorld::SetViewportAfterEffects(int viewport, const CZL_AfterEffectsConfig* config, const void* blocks) {
-  ViewportRecord* record = GetViewportRecord(viewport);
-  if (record == nullptr) return;
-  record->afterEffects = config;
-  record->extraAfterEffects = blocks;
-}
-
 void Base3dWorld::SetViewportFactor(int viewport, float factor) {
   if (ViewportRecord* record = GetViewportRecord(viewport)) record->viewportFactor = factor;
 }
@@ -279,8 +272,8 @@ void Base3dWorld::OnViewportCut(int viewport) {
   if (ViewportRecord* record = GetViewportRecord(viewport)) ++record->cuts;
 }
 
-void Base3dWorld::SetViewportPendingSettings(int viewport, CZL_AfterEffectsConfig* afterEffects,
-                                             const void* sceneSettings) {
+void Base3dWorld::SetViewportPendingSettings(int viewport, const CZL_AfterEffectsConfig* afterEffects,
+                                             const KIV::CGrowableArray<CZL_AfterEffectsConfig>* sceneSettings) {
   ViewportRecord* record = GetViewportRecord(viewport);
   if (record == nullptr) return;
   record->pendingAfterEffects = afterEffects;
@@ -311,13 +304,15 @@ void Base3dWorld::SetSourceWorld(KIV::CWorld* world) {
   KIV::CWorld* previous = m_pSourceWorld;
   m_pSourceWorld = world;
   if (previous != nullptr) previous->Release();
-  if (world == nullptr) return;
-  KIV::TManager<KIV::CAnimator>& animators = world->GetAnimators();
-  for (int i = 0; i < animators.GetSize(); ++i) {
-    KIV::CAnimator* animator = animators.GetAt(i);
-    const KIV::uint32 flags = animator->GetPlayFlags();
-    animator->Play(static_cast<int>(flags != 0 ? flags : 1u));
+  if (world != nullptr) {
+    KIV::TManager<KIV::CAnimator>& animators = world->GetAnimators();
+    for (int i = 0; i < animators.GetSize(); ++i) {
+      KIV::CAnimator* animator = animators.GetAt(i);
+      const KIV::uint32 flags = animator->GetPlayFlags();
+      animator->Play(static_cast<int>(flags != 0 ? flags : 1u));
+    }
   }
+  for (CWorldScene* scene : m_scenes) scene->ReleaseVisibility();
 }
 
 void Base3dWorld::SetColorTables(const std::vector<KIV::uint64>& ids) {
@@ -892,6 +887,7 @@ void Base3dWorld::SyncRenderState() {
 void Base3dWorld::SyncStep() {
   // 1. Rendering off: only the flags are remembered.
   if ((m_enabledFlags & 2u) == 0) {
+    m_bSkinPalettePending = false;
     m_previousFlags = m_enabledFlags;
     return;
   }
@@ -904,6 +900,12 @@ void Base3dWorld::SyncStep() {
   if (m_fFovOverride > 0.0f) {
     for (auto& entry : m_sceneMap) entry.second->m_fFovOverride = m_fFovOverride;
   }
+  // 5. The world's own animators run on the scaled frame time.
+  const float step = m_fTimeScale * m_fLastFrameTime;
+  KIV::TManager<KIV::CAnimator>& animators = GetAnimators();
+  for (int i = 0; i < animators.GetSize(); ++i) animators.GetAt(i)->Update(step);
+  // 6. The deformable objects' pending changes reach their buffers and materials.
+  m_deformableObjects.Update(m_pEngine != nullptr ? m_pEngine->GetRenderDevice() : nullptr);
   // 9. Camera 0's projection terms.
   KIV::CCamera* camera = GetCurrentCamera(0);
   static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -916,6 +918,8 @@ void Base3dWorld::SyncStep() {
   m_projectionTerms[1] = p[10];
   m_projectionTerms[2] = p[0];
   m_projectionTerms[3] = p[5];
+  // 10.
+  m_bSkinPalettePending = false;
 }
 
 int Base3dWorld::Update(float&, float& frameTime) {

@@ -1,0 +1,314 @@
+#include "cameralib/ShakeBehaviours.h"
+
+#include <cmath>
+#include <limits>
+
+#include "cameralib/CameraData.h"
+#include "cameralib/CameraTypeIds.h"
+#include "cameralib/cameras/Factories.h"
+#include "genericlib/math/Ran0Random.h"
+#include "os/PerformanceCounter.h"
+
+namespace cameralib {
+
+namespace shake_detail {
+
+KIV::GVector3 Plus(const KIV::GVector3& a, const KIV::GVector3& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+KIV::GVector3 Minus(const KIV::GVector3& a, const KIV::GVector3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+KIV::GVector3 Times(const KIV::GVector3& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+float Length(const KIV::GVector3& a) { return std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z); }
+KIV::GVector3 Cross(const KIV::GVector3& a, const KIV::GVector3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+bool IsFinite(const KIV::GVector3& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
+
+// The target noise's one generator for the whole program, seeded on first use.
+KIV::int32 g_noiseState = 0;
+bool g_noiseSeeded = false;
+CZL_BehavTargetNoise::SeedClock g_noiseSeedClock = nullptr;
+
+float NextNoiseDraw() {
+  if (!g_noiseSeeded) {
+    g_noiseSeeded = true;
+    const long long microseconds = g_noiseSeedClock != nullptr ? g_noiseSeedClock() : os::GetPerformanceTimeMicroseconds();
+    g_noiseState = static_cast<KIV::int32>(static_cast<KIV::uint32>(static_cast<unsigned long long>(microseconds)));
+  }
+  return Ran0Random::NextFloatBelowOne(g_noiseState);
+}
+
+}  // namespace shake_detail
+
+// ---- DampedSpring -----------------------------------------------------------------------------------
+
+void DampedSpring::Kick(float amplitude) { v = m != 0.0f ? amplitude * amplitude * k / m : 0.0f; }
+
+void DampedSpring::Step(float dt) {
+  const float divisor = m != 0.0f ? 1.0f + c * dt / m : 0.0f;
+  const float nx = x + dt * v / divisor;
+  const float nv = (v - (m != 0.0f ? k / m : 0.0f) * dt * nx) / divisor;
+  if (!std::isfinite(nx) || !std::isfinite(nv)) {
+    x = 0.0f;
+    v = 0.0f;
+    return;
+  }
+  x = nx;
+  v = nv;
+}
+
+// ---- CZL_NoiseFunction --------------------------------------------------------------------------------
+
+float CZL_NoiseFunction::Evaluate(const SZL_CameraData& context, float frequency) {
+  m_fTime += m_Params.m_bUseGameTime ? context.m_fTimeStep : context.m_fRealTimeStep;
+  const float phase = m_fTime * frequency;
+  if (!std::isfinite(phase)) return 0.0f;
+  switch (m_Params.m_eVibrationType) {
+    case eSawTooth:
+    case eTriangular:
+      return phase - std::floor(phase);
+    case eWave:
+      return std::cos(phase);
+    case eWhiteNoise: {
+      // Whole phases beyond the 32-bit range wrap: only a change of the whole step matters.
+      const double whole = std::trunc(static_cast<double>(phase));
+      const KIV::int32 step = static_cast<KIV::int32>(static_cast<KIV::int64>(std::fmod(whole, 4294967296.0)));
+      if (step == m_iLastStep) return m_fLastWhite;
+      m_iLastStep = step;
+      m_fLastWhite = 2.0f * Ran0Random::NextFloatBelowOne(m_iRandom) - 1.0f;
+      return m_fLastWhite;
+    }
+    default:
+      return 0.0f;
+  }
+}
+
+float CZL_NoiseFunction::EvaluateShaped(const SZL_CameraData& context, float frequency, float amplitude,
+                                        float linearity) {
+  const float v = Evaluate(context, frequency);
+  const float shaped = std::pow(std::fabs(v), linearity);
+  if (!std::isfinite(shaped)) return 0.0f;
+  return amplitude * (v < 0.0f ? -shaped : shaped);
+}
+
+// ---- the proximity shaker ---------------------------------------------------------------------------
+
+void CZL_BehavProximityShaker::Activate(SZL_CameraData& context) {
+  (void)context;
+  m_fTimer = -1.0f;
+}
+
+// ---- the landing shake ------------------------------------------------------------------------------
+
+void CZL_BehavLandingShake::Activate(SZL_CameraData& context) {
+  (void)context;
+  m_uKeys = 0;
+  m_fTracker = 0.0f;
+  m_bFirstUpdate = true;
+}
+
+void CZL_BehavLandingShake::Update(SZL_CameraData& context) {
+  using namespace shake_detail;
+  const auto* p = static_cast<const SZL_Params*>(m_pParams);
+  if (p == nullptr) return;
+  const float dt = context.m_fTimeStep;
+  float vy = context.m_vTargetVelocity.y;
+  if (!std::isfinite(vy)) vy = m_fLastVelocity;
+  if (m_bFirstUpdate) {
+    m_fLastVelocity = vy;
+    m_bFirstUpdate = false;
+  }
+
+  // A landing: the vertical speed rises while the target was falling; the shake starts once the
+  // rise has peaked.
+  const float delta = vy - m_fLastVelocity;
+  if (delta >= m_fTracker) {
+    if (m_fLastVelocity < 0.0f) m_fTracker = delta;
+  } else {
+    // Fewer than one shake is no shake (and would divide by zero below).
+    if (m_fTracker > p->m_fMinDeltaSpeed && m_uKeys == 0 && p->m_uiNumShakes >= 1) {
+      m_uKeys = static_cast<unsigned>(p->m_uiNumShakes) + 1;
+      m_vKey.SetZero();
+      m_vOffset.SetZero();
+      m_vSmoothVelocity.SetZero();
+      float u = (m_fTracker - p->m_fMinDeltaSpeed) / p->m_fMaxDeltaSpeed;
+      if (!(u <= 1.0f)) u = 1.0f;  // also for a range of 0
+      m_vAmplitude = Plus(p->m_vMinPerturbation, Times(Minus(p->m_vMaxPerturbation, p->m_vMinPerturbation), u));
+    }
+    m_fTracker = 0.0f;
+  }
+
+  if (m_uKeys != 0) {
+    const float shakes = static_cast<float>(p->m_uiNumShakes) + 1.0f;
+    if (Length(m_vSmoothVelocity) * dt >= Length(Minus(m_vKey, m_vOffset)) || m_fTimeLeft <= -0.01f) {
+      m_fTimeLeft = p->m_fShakeDuration;
+      const float f = static_cast<float>(m_uKeys) / shakes;
+      if (m_uKeys == 2) {
+        m_vKey.SetZero();
+      } else {
+        auto next = [&](float previous, float amplitude) { return previous >= 0.0f ? -amplitude * f : amplitude * f; };
+        m_vKey = {next(m_vKey.x, m_vAmplitude.x), next(m_vKey.y, m_vAmplitude.y), next(m_vKey.z, m_vAmplitude.z)};
+      }
+      const float span = f * p->m_fShakeDuration;
+      // A key without time is not approached (the timer takes the next one).
+      m_vOffsetVelocity = span > 1e-6f ? Times(Minus(m_vKey, m_vOffset), 1.0f / span) : KIV::GVector3{};
+      --m_uKeys;
+    }
+    if (m_uKeys != 0) {
+      m_vSmoothVelocity = Plus(Times(m_vSmoothVelocity, p->m_fDamping), Times(m_vOffsetVelocity, 1.0f - p->m_fDamping));
+      m_vOffset = Plus(m_vOffset, Times(m_vSmoothVelocity, dt));
+      if (!IsFinite(m_vOffset) || !IsFinite(m_vSmoothVelocity)) {
+        m_uKeys = 0;
+      } else {
+        m_fTimeLeft -= dt;
+        if (p->m_bAffectPosition) context.m_vPosition = Plus(context.m_vPosition, m_vOffset);
+        if (p->m_bAffectInterest) context.m_vInterest = Plus(context.m_vInterest, m_vOffset);
+      }
+    }
+  }
+  m_fLastVelocity = vy;
+}
+
+// ---- the vibration ----------------------------------------------------------------------------------
+
+CZL_BehavVibration::~CZL_BehavVibration() = default;
+
+void CZL_BehavVibration::Activate(SZL_CameraData& context) {
+  (void)context;
+  const auto* p = static_cast<const SZL_Params*>(m_pParams);
+  m_fMaxTime = p != nullptr ? p->fMaxVibTime : 0.0f;
+  m_fDelay = p != nullptr ? p->fDelayBeforeStart : 0.0f;
+  m_fLastFrontSide = 0.0f;
+  m_bHasLastFrame = false;
+  m_fTimer = -1.0f;
+  for (int i = 0; i < 2; ++i) {
+    const KIV::GVector3 spring = p != nullptr ? p->vSpring[i] : KIV::GVector3{};
+    m_Springs[i].c = spring.z;
+    m_Springs[i].SetFrequency(spring.x);
+    m_Springs[i].x = 0.0f;
+    m_Springs[i].v = 0.0f;
+    m_fAmplitudes[i] = spring.y;
+  }
+}
+
+void CZL_BehavVibration::ApplyOffset(SZL_CameraData& context) const {
+  using namespace shake_detail;
+  const KIV::GVector3 d = Minus(context.m_vPosition, context.m_vTargetPosition);
+  const float length = Length(d);
+  if (!(length > 1e-6f)) return;
+  KIV::GVector3 side = Cross({0.0f, 1.0f, 0.0f}, d);
+  const float sideLength = Length(side);
+  side = sideLength > 1e-6f ? Times(side, 1.0f / sideLength) : KIV::GVector3{};
+  const KIV::GVector3 offset =
+      Plus({0.0f, m_Springs[0].x / length, 0.0f}, Times(side, m_Springs[1].x / length));
+  if (IsFinite(offset)) context.m_vInterest = Plus(context.m_vInterest, offset);
+}
+
+void CZL_BehavVibration::Update(SZL_CameraData& context) {
+  using namespace shake_detail;
+  const float dt = context.m_fTimeStep;
+  const KIV::GVector3 d = Minus(context.m_vPosition, context.m_vTargetPosition);
+  const float s = context.m_vTargetForward.Dot(d);
+  if (m_fTimer >= 0.0f) {
+    m_fTimer -= dt;
+    if (m_fTimer < 0.0f) {
+      m_fTimer = -1.0f;
+    } else if (m_fTimer < m_fMaxTime) {
+      m_Springs[0].Step(dt);
+      m_Springs[1].Step(dt);
+      ApplyOffset(context);
+    }
+  } else if (m_bHasLastFrame) {
+    const float proximity = std::fmax(0.0f, 1.0f - Length(d) / 30.0f);
+    if (m_fLastFrontSide * s < 0.0f) {
+      // The target has just passed the camera.
+      const float speed = context.m_fTargetSpeed;
+      const float q = speed < 10.0f ? 0.0f : (speed > 20.0f ? 1.0f : (speed - 10.0f) / 10.0f);
+      m_fTimer = m_fDelay + m_fMaxTime;
+      if (!std::isfinite(m_fTimer)) m_fTimer = -1.0f;
+      for (int i = 0; i < 2; ++i) {
+        m_Springs[i].x = 0.0f;
+        m_Springs[i].Kick(m_fAmplitudes[i] * q * proximity);
+      }
+    }
+  }
+  if (std::isfinite(s)) {
+    m_fLastFrontSide = s;
+    m_bHasLastFrame = true;
+  }
+}
+
+// ---- the target noise -------------------------------------------------------------------------------
+
+void CZL_BehavTargetNoise::SetSeedClock(SeedClock clock) { shake_detail::g_noiseSeedClock = clock; }
+
+void CZL_BehavTargetNoise::SetRandomState(KIV::int32 state) {
+  using namespace shake_detail;
+  g_noiseState = state;
+  g_noiseSeeded = true;
+}
+
+CZL_BehavTargetNoise::~CZL_BehavTargetNoise() = default;
+
+void CZL_BehavTargetNoise::Activate(SZL_CameraData& context) {
+  (void)context;
+  for (int i = 0; i < 2; ++i) {
+    m_fAccumulators[i] = 0.0f;
+    m_fLastPositions[i] = 0.0f;
+  }
+}
+
+void CZL_BehavTargetNoise::Update(SZL_CameraData& context) {
+  using namespace shake_detail;
+  const auto* p = static_cast<const SZL_Params*>(m_pParams);
+  if (p == nullptr) return;
+  const float dt = context.m_fTimeStep;
+  for (int i = 0; i < 2; ++i) {
+    DampedSpring& spring = m_Springs[i];
+    m_fAccumulators[i] += dt;
+    // Passed its rest point since the last frame (or resting there). A spring kicked last frame left
+    // the rest point from 0 without passing it: counting that would kick it again every frame.
+    const float last = m_fLastPositions[i];
+    const bool crossed = last == 0.0f ? spring.x == 0.0f : last * spring.x <= 0.0f;
+    if (m_fAccumulators[i] > p->m_fNoiseDeltaTime && crossed && spring.v >= 0.0f) {
+      m_fAccumulators[i] = 0.0f;
+      spring.x = 0.0f;
+      const float r1 = NextNoiseDraw();
+      const float r2 = NextNoiseDraw();
+      spring.SetFrequency(r1 * p->m_fFrequencyRange + p->m_fFrequencyBase);
+      spring.Kick(r2 * p->m_fAmplitudeRange + p->m_fAmplitudeBase);
+      spring.c = p->m_fFriction;
+    }
+  }
+  for (int i = 0; i < 2; ++i) {
+    m_fLastPositions[i] = m_Springs[i].x;
+    m_Springs[i].Step(dt);
+  }
+
+  KIV::GVector3 view = Minus(context.m_vInterest, context.m_vPosition);
+  const float viewLength = Length(view);
+  view = viewLength > 1e-6f ? Times(view, 1.0f / viewLength) : KIV::GVector3{};
+  const KIV::GVector3 side = Cross(view, context.m_vUp);
+  const float m = Length(Minus(context.m_vPosition, Plus(context.m_vInterest, {0.0f, 1.0f, 0.0f})));
+  if (!(m > 1e-6f)) return;
+  const float speed = context.m_fTargetSpeed;
+  const float e = (m > 10.0f ? 1.0f : std::sqrt(m / 10.0f)) * (speed > 7.0f ? 1.0f : speed / 7.0f);
+  const KIV::GVector3 offset =
+      Plus(Times(context.m_vUp, m_Springs[0].x * e / m), Times(side, m_Springs[1].x * e / m));
+  if (IsFinite(offset)) context.m_vInterest = Plus(context.m_vInterest, offset);
+}
+
+}  // namespace cameralib
+
+// The library's behaviour factory knows the shake behaviours.
+const bool g_bShakeBehavioursRegistered = [] {
+  using namespace cameralib;
+  auto add = [](ECameraType type, FactoryTable<CZL_Behaviour>::Creator creator) {
+    CZL_BehaviourFactory::RegisterLibraryType(GetCameraTypeId(type), creator);
+  };
+  add(ECameraType::BehavProximityShaker, &CreateWithAllocator<CZL_Behaviour, CZL_BehavProximityShaker>);
+  add(ECameraType::BehavLandingShake, &CreateWithAllocator<CZL_Behaviour, CZL_BehavLandingShake>);
+  add(ECameraType::BehavShake, &CreateWithAllocator<CZL_Behaviour, CZL_BehavShake>);
+  add(ECameraType::BehavVibration, &CreateWithAllocator<CZL_Behaviour, CZL_BehavVibration>);
+  add(ECameraType::BehavTargetNoise, &CreateWithAllocator<CZL_Behaviour, CZL_BehavTargetNoise>);
+  add(ECameraType::BehavWaveEffect, &CreateWithAllocator<CZL_Behaviour, CZL_BehavWaveEffect>);
+  return true;
+}();
