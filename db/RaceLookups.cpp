@@ -164,12 +164,11 @@ const WeekendSession* FindWeekendSessionByNumber(KIV::uint32 number) {
 }
 
 TextLib::TextEntry GetWeekendSessionName(const CObjectId& sessionKey, const CObjectId& sessionSetKey) {
-  static const CObjectId singleRace("SESSION_SET_SINGLE_RACE");
   TextLib::TextEntry name;
   const WeekendSession* session = FindWeekendSession(sessionKey);
   if (session == nullptr) {
     name.SetKey(CObjectId("EMPTY_STRING"), 0);
-  } else if (sessionSetKey == singleRace) {
+  } else if (sessionSetKey == GameDataIds::kSessionSetSingleRace) {
     name.SetKey(CObjectId("SESSION_RACE"), 0);
   } else {
     name = session->m_Name;

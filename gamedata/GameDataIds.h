@@ -26,12 +26,31 @@ inline constexpr CObjectId kInvalidPilot{"INVALID_PILOT"};
 inline constexpr CObjectId kNoTeam{"NO_TEAM"};
 inline constexpr CObjectId kNoTeamEntity{"GFX_Tarvex_No_Team"};
 
+// Race classes, and the category filter that means every class.
+inline constexpr CObjectId kMX1{"MX1"};
+inline constexpr CObjectId kMX2{"MX2"};
+inline constexpr CObjectId kMX1Elite{"MX1_ELITE"};
+inline constexpr CObjectId kAnyCategory{"Any"};
+
 // Game modes.
 inline constexpr CObjectId kOfficialQuickRace{"Official_QuickRace"};
 inline constexpr CObjectId kOfficialChampionship{"Official_Championship"};
+inline constexpr CObjectId kSplitScreen{"SplitScreen"};
+inline constexpr CObjectId kCareer{"Career"};
+inline constexpr CObjectId kTimeAttack{"TimeAttack"};
+inline constexpr CObjectId kRealEvents{"RealEvents"};
 inline constexpr CObjectId kOnlineQuickRace{"Online_QuickRace"};
 inline constexpr CObjectId kOnlineChampionship{"Online_Championship"};
 inline constexpr CObjectId kOnlineSeason{"Online_Season"};
+
+// The names under which the game modes keep their race-option settings.
+inline constexpr CObjectId kOfficialQuickRaceContext{"OfficialQuickRaceContext"};
+inline constexpr CObjectId kSplitScreenContext{"SplitScreenContext"};
+inline constexpr CObjectId kTimeAttackContext{"TimeAttackContext"};
+inline constexpr CObjectId kRealEventsContext{"RealEventsContext"};
+
+// The weekend's session set of a single race.
+inline constexpr CObjectId kSessionSetSingleRace{"SESSION_SET_SINGLE_RACE"};
 
 // The two track identifiers a track lookup by number never returns.
 inline constexpr CObjectId kRandomTrack{"RANDOM_TRACK"};
