@@ -6,6 +6,7 @@
 #include "db/records/RiderRecords.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/modes/GameModeSupport.h"
+#include "gamedata/GameDataIds.h"
 #include "kiv/core/LogContext.h"
 
 const ClassID TimeAttackMacroController::s_ClassID("TimeAttackMacroController", &GameModeMacroController::s_ClassID);
@@ -27,14 +28,14 @@ TimeAttackMacroController::TimeAttackMacroController(DynamicMetadataClass* conte
   m_pOptions = GameModes::ReadSavedOptions(context);
   m_Config.m_pOptions = m_pOptions;
   GameModes::ReadSavedPlayerChoice(context, m_Config.m_PlayerChoice);
-  m_RaceOptions.SelectContext(CObjectId("TimeAttackContext"), GameModes::ReadSavedRaceOptionsContexts(context));
+  m_RaceOptions.SelectContext(GameDataIds::kTimeAttackContext, GameModes::ReadSavedRaceOptionsContexts(context));
   AddModule(&m_PlayerChoices);
   AddModule(&m_RaceOptions);
   AddModule(&m_InRaceResults);
   AddModule(&m_TimeAttackResults);
   AddModule(&m_Weather);
-  m_PlayerChoices.SetGameMode(CObjectId("TimeAttack"));
-  if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("TimeAttack"));
+  m_PlayerChoices.SetGameMode(GameDataIds::kTimeAttack);
+  if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(GameDataIds::kTimeAttack);
   GameModes::MarkStatsGameMode("TimeAttack");
   TimeAttackLog().Info("time attack created");
 }
