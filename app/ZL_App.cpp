@@ -34,6 +34,7 @@
 #include "genericlib/ini/ZL_IniFile.h"
 #include "genericlib/qa/OfficialQAMode.h"
 #include "genericlib/text/TextLib.h"
+#include "genericlib/text/TextsManager.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/engine/VirtualWindow.h"
@@ -46,6 +47,9 @@
 #include "modules/options/OptionsAccess.h"
 #include "movieplayer/player/ZL_Z2dManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
+#include "movieplayer/textures/TextureLibrarySets.h"
+#include "flow/worlds/WorldInterfaces.h"
+#include "db/DataBaseMng.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 #include "movieplayer/player/ZL_ZScreenMetrics.h"
 #include "kiv/render/RenderDevice.h"
@@ -155,6 +159,7 @@ CZL_App::~CZL_App() {
   // The engine releases the application before it destroys its input manager; the observer that the
   // start attached to it goes with the application (its destructor lets go of the manager).
   if (m_bDeviceObserverAttached) KIV::TSingleton<InputDeviceObserver>::DestroyInstance();
+  if (m_pTexts && TextLib::GetTextsManager() == m_pTexts.get()) TextLib::SetTextsManager(nullptr);
   if (g_pZLApp == this) g_pZLApp = nullptr;
 }
 
@@ -322,6 +327,24 @@ void CZL_App::StartMovieSettings() {
     }
     SetOptionsWorldAccess(&g_optionsWorld);
     m_pPlayer->LoadNavigationInputConfigurations(CZL_ZPlayer::kNavigationConfigurationsFile);
+    // The texture library sets of the base game; content packages add theirs later.
+    if (TextureLibrarySets* sets = TextureLibrarySets::GetInstance()) {
+      if (!sets->LoadContent(TextureLibrarySets::kFileName, DB::DefaultContentId(), nullptr)) {
+        ZLAppLog().Warning("the texture library sets %s could not be read", TextureLibrarySets::kFileName);
+      }
+    }
+    // The 3D worlds movies show: the menu and game scenes, and the two gauges' render textures.
+    const auto keep = [this](const char* name, I3dWorld* world) {
+      if (!m_pPlayer->RegisterWorldInterface(CObjectId(name), world)) delete world;
+    };
+    for (const char* name : {"MenuWorld", "GameWorld"}) keep(name, new UIWorldInterface(m_pEngine, CObjectId(name)));
+    for (const char* name : {"gauge", "gauge1"}) {
+      keep(name, new RTWorldInterface(m_pPlayer->Get2dManager(), CObjectId(name)));
+    }
+    // The game's texts come from the player's dictionaries (the director loads their list), unless
+    // a texts manager is current already.
+    m_pTexts = std::make_unique<DefaultTextsManager>(&m_pPlayer->GetTextDictionaries());
+    if (TextLib::GetTextsManager() == nullptr) TextLib::SetTextsManager(m_pTexts.get());
   }
 }
 

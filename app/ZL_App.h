@@ -21,6 +21,7 @@ class GraphicResourceManagerBase;
 }
 class CGDController;
 class CZL_ZPlayer;
+class DefaultTextsManager;
 namespace CollisionLib {
 class MaterialsCatalog;
 }
@@ -147,6 +148,8 @@ class CZL_App : public IObject {
  protected:
   KIV::CEngine* m_pEngine = nullptr;
   std::unique_ptr<CZL_ZPlayer> m_pPlayer;
+  // The texts manager over the player's text dictionaries (goes before the player).
+  std::unique_ptr<DefaultTextsManager> m_pTexts;
   KIV::CInputActionMap m_GameActionMap{"GameActionMap"};
   KIV::uint32 m_uLastFrameId = 0;
   KIV::uint32 m_uFramesToLoadingEnd = 0;

@@ -298,6 +298,8 @@ TEST_F(GameProgram, TheMoviePlayerRunsBothPassesEveryFrame) {
   EXPECT_GT(updates, 290u);
   EXPECT_EQ(updates, draws);
   EXPECT_NE(run.errors.find("Data\\ColorsDictionary.xml: 10 colours"), std::string::npos) << run.errors;
+  // The start reads the base game's texture library sets.
+  EXPECT_NE(run.errors.find("Data\\UI\\TextureLibrarySets.xml: 2 texture library sets"), std::string::npos) << run.errors;
 }
 
 TEST_F(GameProgram, TheStartReadsBothInputConfigurationFiles) {
@@ -465,6 +467,9 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   ASSERT_NE(walk, std::string::npos) << run.errors;
   const size_t back = run.errors.find("enter MainMenu", walk);
   ASSERT_NE(back, std::string::npos) << "the weekend ends on the main menu: " << run.errors;
+  // Each race is built from its session: the sample track TRK_ALDORIA_HILLS (its id's hash), the player and four
+  // riders of the roster.
+  const char* const kRaceSettings = "the race's settings: track 65DFDBBEB4F749B4, 5 rider(s), 1 player(s) on screen";
   // One weekend, line by line: every transition of the walk once, in this order.
   const std::vector<std::string> expected = {
       "game-mode controller: QuickRaceMacroController",
@@ -473,6 +478,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "QuickRaceGameModeConf: state WeekendStart entered",
       "statistics: in race",
       "to the race: EXIT_TO_RACE_SESSION",
+      kRaceSettings,
       "game maps, on for 1 player(s)",
       "the race statistics follow the game mode's choices and results",
       "race controller: offline",
@@ -484,6 +490,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "QuickRaceGameModeConf: state NextSession entered",
       "statistics: in race",
       "to the race: EXIT_TO_RACE_SESSION",
+      kRaceSettings,
       "game maps, on for 1 player(s)",
       "the race statistics follow the game mode's choices and results",
       "race controller: offline",
@@ -587,7 +594,7 @@ TEST_F(GameProgram, ATimeAttackRunsFromTheMainMenuToItsTrackAndBack) {
   ASSERT_NE(at, std::string::npos) << run.errors;
   for (const char* text : {"game-mode controller: TimeAttackMacroController",
                            "enter GameModeConf label \"TIME_ATTACK\" menu \"TimeAttackGameModeConf\"",
-                           "time attack started (0)", "enter Race label \"TIME_ATTACK\" menu \"TimeAttack\"",
+                           "time attack started (0)", "the race's settings: track 65DFDBBEB4F749B4, 1 rider(s), 1 player(s) on screen", "enter Race label \"TIME_ATTACK\" menu \"TimeAttack\"",
                            "TimeAttack: state TimeAttackRunning entered",
                            "race left: the game mode returns with \"GoToTimeAttackEnd\"",
                            "enter GameModeConf label \"FromRace\" menu \"TimeAttackGameModeConf\"",

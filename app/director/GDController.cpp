@@ -7,6 +7,8 @@
 #include "app/ZL_App.h"
 #include "app/director/DirectorAutomation.h"
 #include "db/DataBaseMng.h"
+#include "movieplayer/player/ZL_ZPlayer.h"
+#include "movieplayer/textures/TextureLibrarySets.h"
 #include "flow/automation/AutomationManager.h"
 #include "flow/dialogs/AsyncMessageResponse.h"
 #include "flow/dialogs/DialogManager.h"
@@ -613,12 +615,15 @@ void CGDController::Init() {
   } else if (!factory->LoadDescriptorList("Data\\FSM\\FSMDescriptorList.xml")) {
     DirectorLog().Error("CGDController::Init: Data\\FSM\\FSMDescriptorList.xml not loaded");
   }
-  // The content handlers of downloaded packages; "TextureLibrarySet" and "MenuPreload" join here once
-  // their singletons exist.
+  // The content handlers of downloaded packages ("MenuPreload" joins them with the movie preloader).
+  DB::RegisterNamedObject(CObjectId(TextureLibrarySets::kContentKind), TextureLibrarySets::GetInstance());
   DB::RegisterNamedObject(CObjectId("EventSoundManager"), CZL_SoundManager::GetInstance());
   DB::RegisterNamedObject(CObjectId("GenericContentFile"), GenericDataContentManager::GetInstance());
   m_GameModel.ApplySettings();
-  // (The 2D movie player's texts manager loads "Data\DictionariesList.xml" here once the player exists.)
+  // The texts of the game: the movie player's dictionaries named by the list file.
+  if (CZL_App* app = CZL_App::GetApp(); app != nullptr && app->GetPlayer() != nullptr) {
+    app->GetPlayer()->GetTextDictionaries().LoadDictionaryList("Data\\DictionariesList.xml");
+  }
   if (STEAM_AchievementWrapper::Create() == nullptr) {
     DirectorLog().Error("CGDController::Init: the achievements service could not be created");
   }

@@ -10,6 +10,9 @@
 #include "genericlib/files/FileLayer.h"
 #include "genericlib/files/MixerFileSystem.h"
 #include "genericlib/files/MixerRTLib.h"
+#include "flow/worlds/I3dWorld.h"
+#include "genericlib/text/TextLib.h"
+#include "genericlib/text/TextsManager.h"
 #include "kiv/render/RenderDevice.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
@@ -79,6 +82,18 @@ TEST_F(MoviePlayerApp, TheMainMenuPageIsPlayedAndDrawnEveryFrameUntilItCloses) {
   ASSERT_NE(CZL_App::GetApp(), nullptr);
   CZL_ZPlayer* player = CZL_App::GetApp()->GetPlayer();
   ASSERT_NE(player, nullptr) << "the application makes the player at its start";
+  // The four worlds movies are shown in; the gauges draw into render textures of the 2D manager.
+  EXPECT_EQ(player->GetWorldInterfaceCount(), 4);
+  ASSERT_NE(player->FindRenderTarget(CObjectId("MenuWorld")), nullptr);
+  EXPECT_EQ(player->FindRenderTarget(CObjectId("MenuWorld"))->GetRenderTexture(), nullptr);
+  for (const char* gauge : {"gauge", "gauge1"}) {
+    ASSERT_NE(player->FindRenderTarget(CObjectId(gauge)), nullptr) << gauge;
+    EXPECT_NE(player->FindRenderTarget(CObjectId(gauge))->GetRenderTexture(), nullptr) << gauge;
+  }
+  // The director's start loaded the game's dictionaries into the player, and the texts manager
+  // answers from them.
+  ASSERT_NE(TextLib::GetTextsManager(), nullptr);
+  EXPECT_EQ(std::u16string(TextLib::GetTextsManager()->GetString("INVALID_STRING", 0)), u"Invalid text");
   KIV::CRenderDevice* device = game.Engine().GetRenderDevice();
   ASSERT_NE(device, nullptr);
 

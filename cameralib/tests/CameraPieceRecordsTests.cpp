@@ -147,7 +147,9 @@ TEST(CameraNames, CamerasNamedAlikeEndWithDifferentNames) {
   EXPECT_EQ(MakeCameraNamesUnique(cameras), 3);
   std::set<KIV::uint64> seen;
   for (CZL_Camera::SZL_Params* record : cameras) {
-    if (record != nullptr) EXPECT_TRUE(seen.insert(record->m_szCameraName.ToUInt64()).second);
+    if (record != nullptr) {
+      EXPECT_TRUE(seen.insert(record->m_szCameraName.ToUInt64()).second);
+    }
   }
   EXPECT_EQ(cameras[3]->m_szCameraName, CObjectId("Chase")) << "the last of its name keeps it";
   EXPECT_EQ(cameras[5]->m_szCameraName, CObjectId("Heli"));

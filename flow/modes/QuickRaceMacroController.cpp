@@ -85,11 +85,18 @@ QuickRaceMacroController::QuickRaceMacroController(DynamicMetadataClass* context
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) {
     headers->SetHeader(&m_SaveHeader);
   }
-  // (The sound provider takes mode 0 here once it exists; so do the track-preview and cut-scene
-  // plugins of the voice-over.)
+  // (The sound provider takes mode 0 here once it exists.)
   if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(this)) {
     resolver->SetPlayerChoices(&m_PlayerChoices);
     resolver->SetInRaceResults(&m_InRaceResults);
+  }
+  m_TrackPreviewPlugin.SetPlayerChoices(&m_PlayerChoices);
+  m_CutScenePlugin.SetInRaceResults(&m_InRaceResults);
+  m_CutScenePlugin.SetPlayerChoices(&m_PlayerChoices);
+  if (auto* voiceOver = FindModuleOf<IVoiceOver>(this)) {
+    voiceOver->ResetCounters();
+    voiceOver->AddPlugin(&m_TrackPreviewPlugin);
+    voiceOver->AddPlugin(&m_CutScenePlugin);
   }
   if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("QuickRace"));
   GameModes::MarkStatsGameMode("QuickRace");
@@ -107,11 +114,15 @@ QuickRaceMacroController::~QuickRaceMacroController() {
   }
   BindSaves(false);
   GameModes::ClearStatsGameMode();
-  // The names the voice-over resolves no longer come from this mode. (The voice-over plugins are
-  // removed and the second player's profile dropped here once those exist.)
+  // What the voice-over resolves and reads no longer comes from this mode. (The second player's
+  // profile is dropped here once the player profile module exists.)
   if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(this)) {
     resolver->SetPlayerChoices(nullptr);
     resolver->SetInRaceResults(nullptr);
+  }
+  if (auto* voiceOver = FindModuleOf<IVoiceOver>(this)) {
+    voiceOver->RemovePlugin(&m_TrackPreviewPlugin);
+    voiceOver->RemovePlugin(&m_CutScenePlugin);
   }
   if (GetCurrentInRaceResultsSlot() == &m_Config.m_pInRaceResults) SetCurrentInRaceResultsSlot(nullptr);
 }

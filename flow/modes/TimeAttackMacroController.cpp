@@ -1,5 +1,9 @@
 #include "flow/modes/TimeAttackMacroController.h"
 
+#include "db/CrossLookups.h"
+#include "db/DBLookups.h"
+#include "db/RaceLookups.h"
+#include "db/records/RiderRecords.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/modes/GameModeSupport.h"
 #include "gamedata/GameDataIds.h"
@@ -50,7 +54,35 @@ bool TimeAttackMacroController::HandleMenuLabel(const char* label, FSMText64& ou
   return GameModeMacroController::HandleMenuLabel(label, out);
 }
 
+void TimeAttackMacroController::CompleteChoice() {
+  GameData::PlayerChoice& choice = m_Config.m_PlayerChoice;
+  if (choice.CategoryId.IsEmpty()) {
+    if (const DB::Category* first = DB::GetCategoryCount() > 0 ? DB::GetCategoryAt(0) : nullptr) {
+      choice.SetCategoryId(first->m_Key);
+    }
+  }
+  if (choice.GetPilotId(0).IsEmpty()) {
+    const DB::IRoster* roster = DB::FindRoster(choice.RosterId);
+    if (roster == nullptr) roster = DB::FindDefaultModeCategoryRoster(choice.CategoryId);
+    if (const DB::IRosterItem* first = roster != nullptr ? roster->GetAt(0) : nullptr) choice.SetPilotId(0, first->GetId());
+  }
+  if (choice.TrackId.IsEmpty()) {
+    if (const DB::Championship* championship = DB::FindChampionshipOfCategory(choice.CategoryId)) {
+      KIV::CGrowableArray<CObjectId> tracks;
+      GameData::CollectChampionshipTracks(tracks, championship->m_Key);
+      if (tracks.Count() > 0) choice.TrackId = tracks[0];
+    }
+  }
+  if (choice.WeekendId.IsEmpty() && !choice.TrackId.IsEmpty()) {
+    choice.SetWeekendId(GameData::FindLastWeekendOfTrack(choice.TrackId));
+  }
+  if (choice.GetPilotId(0).IsEmpty() || choice.TrackId.IsEmpty()) {
+    TimeAttackLog().Warning("the time attack has no %s to race", choice.TrackId.IsEmpty() ? "track" : "rider");
+  }
+}
+
 void TimeAttackMacroController::StartGame() {
+  CompleteChoice();
   const int code = m_Config.StartTimeAttack();
   TimeAttackLog().Info("time attack started (%d)", code);
 }

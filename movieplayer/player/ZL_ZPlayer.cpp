@@ -22,6 +22,7 @@
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZPlayerLog.h"
 #include "movieplayer/views/ZL_ZView.h"
+#include "flow/worlds/I3dWorld.h"
 #include "ui/textures/TextureManager.h"
 #include "ui/textures/TextureManagerAsyncLoader.h"
 
@@ -120,6 +121,9 @@ CZL_ZPlayer::~CZL_ZPlayer() {
   delete m_pAsyncLoader;
   m_pAsyncLoader = nullptr;
   m_textDictionaries.UnloadAll();
+  // The worlds give their render textures back to the 2D manager while it is still there.
+  for (auto& world : m_worlds) delete world.second;
+  m_worlds.clear();
   if (m_p2dManager != nullptr) {
     m_p2dManager->SetPlayer(nullptr);
     // The engine lets the manager go at its next synchronisation point; the helper holds it until then.
@@ -396,6 +400,16 @@ void CZL_ZPlayer::Draw(float dt) {
 
 void CZL_ZPlayer::OnStartFade() {
   m_fader.Release(m_fader.Add(kStartFadeTime));
+}
+
+bool CZL_ZPlayer::RegisterWorldInterface(const KIV::CObjectId& id, I3dWorld* world) {
+  if (world == nullptr) return false;
+  return m_worlds.emplace(id.ToUInt64(), world).second;
+}
+
+I3dWorld* CZL_ZPlayer::FindRenderTarget(const KIV::CObjectId& id) const {
+  auto it = m_worlds.find(id.ToUInt64());
+  return it != m_worlds.end() ? it->second : nullptr;
 }
 
 void CZL_ZPlayer::AddFileObserver(IFileObserver* observer) {

@@ -25,6 +25,7 @@ class TextureManagerAsyncLoader;
 class CZL_ZFlashFile;
 class CZL_Z2dManager;
 class CZL_ZView;
+class I3dWorld;
 
 class CZL_ZPlayer {
  public:
@@ -113,6 +114,14 @@ class CZL_ZPlayer {
   const std::vector<NavigationBind>* FindNavigationInputConfiguration(const KIV::CObjectId& key) const;
   int GetNavigationInputConfigurationCount() const { return static_cast<int>(m_navigationConfigurations.size()); }
 
+  // The 3D worlds movies are shown in, by the identifier of their name. True when registered (the
+  // player owns the world from then on); an identifier registered already keeps its world and the
+  // caller keeps the one given.
+  bool RegisterWorldInterface(const KIV::CObjectId& id, I3dWorld* world);
+  // The world of that identifier, or null.
+  I3dWorld* FindRenderTarget(const KIV::CObjectId& id) const;
+  int GetWorldInterfaceCount() const { return static_cast<int>(m_worlds.size()); }
+
   // Takes the next file number.
   KIV::int32 TakeFileNumber() { return m_iNextFileNumber++; }
   KIV::int32 GetNextFileNumber() const { return m_iNextFileNumber; }
@@ -175,6 +184,7 @@ class CZL_ZPlayer {
   RegistryMethodHandler<CZL_ZPlayer, void> m_fadeHandler;
   std::vector<IFileObserver*> m_observers;
   std::map<KIV::uint64, std::vector<NavigationBind>> m_navigationConfigurations;
+  std::map<KIV::uint64, I3dWorld*> m_worlds;
   UI::TextureManager* m_pTextures = nullptr;
   UI::TextureManagerAsyncLoader* m_pAsyncLoader = nullptr;
   CZL_ZTextDictionaryList m_textDictionaries;

@@ -20,6 +20,9 @@
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/parser/IZL_ZMovieHost.h"
 #include "movieplayer/views/ZL_ZView.h"
+#include "movieplayer/textures/TextureLibrarySets.h"
+#include "ui/textures/SpriteEntry.h"
+#include "ui/textures/TextureManager.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
@@ -228,6 +231,26 @@ const std::map<std::string, std::string> kStatementTags = {
     {"place", "PlaceObject2"},   {"move", "PlaceObject2"},             {"remove", "RemoveObject2"},
     {"button", "DefineButton2"}, {"endsprite", "DefineSprite"},
 };
+
+TEST_F(SampleDataTest, TheMainMenuSetLoadsTheMenusLibraryItsPictureAndTheNestedSet) {
+  TextureLibrarySets* sets = TextureLibrarySets::GetInstance();
+  const CObjectId content("SAMPLE_SETS");
+  ASSERT_TRUE(sets->LoadContent(TextureLibrarySets::kFileName, content, nullptr));
+  UI::TextureManager manager(nullptr, "Sets", nullptr);
+  ASSERT_TRUE(sets->LoadLibrariesForTexture(&manager, CObjectId("MainMenuSet")));
+  for (const char* sprite : {"MainMenu_Logo", "GfxPak\\Pictures\\Never_Shown\\Never_Shown.dds"}) {
+    UI::SpriteEntry* entry = manager.FindSprite(CObjectId(sprite));
+    ASSERT_NE(entry, nullptr) << sprite;
+    EXPECT_NE(entry->GetTexture(), nullptr) << sprite;
+    manager.ReleaseTexture(CObjectId(sprite));
+  }
+  TextureLibraryList nested;
+  ASSERT_TRUE(sets->FindList(content, CObjectId("OverprintSet"), &nested));
+  ASSERT_EQ(nested.TextureList.Count(), 1);
+  EXPECT_TRUE(sets->UnloadLibrariesForTexture(&manager, CObjectId("MainMenuSet")));
+  EXPECT_EQ(manager.FindSprite(CObjectId("MainMenu_Logo")), nullptr);
+  sets->UnloadContent(content);
+}
 
 TEST(SampleMovies, DumpOfTheMainMenuFollowsItsDescription) {
   std::ifstream in(std::string(ZEPH_SOURCE_DATA) + "/Menu/MainMenu.kzf.txt");
