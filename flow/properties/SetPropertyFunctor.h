@@ -177,7 +177,14 @@ class GSetPropretyFunctor1 : public GSetFunctor {
   void operator()(const char* text) override {
     C* target = m_pObject;
     if (target == nullptr || m_setter == nullptr) return;
-    ApplyPropertyText<T>(text, [target, this](Argument value) { (target->*m_setter)(value); });
+    if constexpr (std::is_same_v<std::remove_cv_t<T>, const char*>) {
+      // The characters live in the work variant: the setter is called while it lives.
+      const Setter setter = m_setter;
+      ApplyPropertyText<T>(text, [target, setter](Argument value) { (target->*setter)(value); });
+    } else {
+      const std::remove_cv_t<T> value = PropertyValueFromText<T>(text);
+      (target->*m_setter)(value);
+    }
   }
   virtual void SetTarget(C* object) { m_pObject = object; }
   // A new functor of the same class, target and setter, from the engine allocator; null when that

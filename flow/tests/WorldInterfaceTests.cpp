@@ -17,8 +17,8 @@ namespace {
 
 TEST(WorldInterfaces, AUIWorldShowsTheEnginesWorldOfItsNameThroughItsCamera) {
   KIV::CEngine engine;
-  auto* world = new KIV::CWorld("MenuWorld");
-  auto* camera = new KIV::CCamera(CZL_Z2dManager::kCameraClassId);
+  auto* world = KIV::NewObject<KIV::CWorld>("MenuWorld");
+  auto* camera = KIV::CCameraManager::Create(CZL_Z2dManager::kCameraClassId, 0);
   camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 0.1f, 100.0f);
   world->SetCurrentCamera(camera);
   ASSERT_TRUE(engine.AddWorld(world));

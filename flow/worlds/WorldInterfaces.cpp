@@ -56,7 +56,7 @@ RTWorldInterface::RTWorldInterface(CZL_Z2dManager* manager, const CObjectId& id)
   m_pTexture = manager->AcquireRenderTarget(kWidth, kHeight, name, id);
   m_pCamera = m_pTexture != nullptr ? manager->GetRenderTargetCamera(m_pTexture) : nullptr;
   if (m_pCamera == nullptr) {
-    m_pCamera = new KIV::CCamera(CZL_Z2dManager::kCameraClassId);
+    m_pCamera = KIV::CCameraManager::Create(CZL_Z2dManager::kCameraClassId, 0);
     m_bOwnsCamera = true;
   }
 }
