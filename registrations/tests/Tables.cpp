@@ -83,6 +83,7 @@
 #include "replay/StateBuffer.h"
 #include "replay/VehicleReplay.h"
 #include "savesystem/SaveSystemIds.h"
+#include "widgets/plugins/Plugin.h"
 
 // Kept pointers that their units define without a header declaration.
 extern KIV::Metadata::Class* g_pGenericConditionMetadata;
@@ -728,6 +729,8 @@ const Table& UiTable() {
           Identifier("RenderToTextureRenderSection", &CZL_Z2dManager::kTextureRenderer),
           Identifier("FlinxActionPlacedObjEnabled", &CZL_ZPlacedObj::kEnabledEvent),
           Identifier("FlinxActionPlacedObjDisabled", &CZL_ZPlacedObj::kDisabledEvent),
+          // The widgets framework's plug-ins.
+          ClassIdentifier("Plugin", &Widgets::PluginClassId(), {nullptr}),
       }};
   return table;
 }
