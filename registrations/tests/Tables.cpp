@@ -83,6 +83,7 @@
 #include "replay/StateBuffer.h"
 #include "replay/VehicleReplay.h"
 #include "savesystem/SaveSystemIds.h"
+#include "widgets/behaviours/Behaviour.h"
 #include "widgets/plugins/Plugin.h"
 
 // Kept pointers that their units define without a header declaration.
@@ -731,6 +732,9 @@ const Table& UiTable() {
           Identifier("FlinxActionPlacedObjDisabled", &CZL_ZPlacedObj::kDisabledEvent),
           // The widgets framework's plug-ins.
           ClassIdentifier("Plugin", &Widgets::PluginClassId(), {nullptr}),
+          ClassIdentifier("Behaviour", &Widgets::BehaviourClassId(), {&Widgets::PluginClassId()}),
+          Identifier("INIT", &Widgets::BehaviourInitId()),
+          Identifier("SORT_BEHAVIOURS_PRIORITY", &Widgets::SortBehavioursPriorityId()),
       }};
   return table;
 }

@@ -12,6 +12,8 @@ UIElement* FindByDottedPath(UIElement* from, const char* path) {
   return element;
 }
 
+const ClassID& UIElement::StaticClassId() { return UIElementClassId(); }
+
 const ClassID& UIElementClassId() {
   static const ClassID s_id("UIElement", nullptr);
   return s_id;

@@ -33,6 +33,7 @@ class UIElement : public DataView::IModelBinder {
   virtual void CollectDescendants(ElementList& list) = 0;
 
   bool IsA(const ClassID& classId) const { return GetClassID().IsA(classId); }
+  static const ClassID& StaticClassId();
 };
 
 // Each segment of a "."-separated path is looked up, without recursion, in the element the previous
