@@ -84,6 +84,7 @@
 #include "replay/VehicleReplay.h"
 #include "savesystem/SaveSystemIds.h"
 #include "widgets/behaviours/Behaviour.h"
+#include "widgets/behaviours/RangeValueBehaviour.h"
 #include "widgets/plugins/Plugin.h"
 
 // Kept pointers that their units define without a header declaration.
@@ -735,6 +736,15 @@ const Table& UiTable() {
           ClassIdentifier("Behaviour", &Widgets::BehaviourClassId(), {&Widgets::PluginClassId()}),
           Identifier("INIT", &Widgets::BehaviourInitId()),
           Identifier("SORT_BEHAVIOURS_PRIORITY", &Widgets::SortBehavioursPriorityId()),
+          ClassIdentifier("RangeValueBehaviour", &Widgets::RangeValueBehaviourClassId(), {&Widgets::BehaviourClassId()}),
+          ClassIdentifier("RangeRealValueBehaviour", &Widgets::RangeRealValueBehaviourClassId(),
+                          {&Widgets::RangeValueBehaviourClassId()}),
+          ClassIdentifier("RangeVec2YValueBehaviour", &Widgets::RangeVec2YValueBehaviourClassId(),
+                          {&Widgets::RangeValueBehaviourClassId()}),
+          ClassIdentifier("RangeIntValueBehaviour", &Widgets::RangeIntValueBehaviourClassId(),
+                          {&Widgets::RangeValueBehaviourClassId()}),
+          ClassIdentifier("RangeUIntValueBehaviour", &Widgets::RangeUIntValueBehaviourClassId(),
+                          {&Widgets::RangeValueBehaviourClassId()}),
       }};
   return table;
 }
