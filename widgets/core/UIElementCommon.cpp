@@ -38,14 +38,15 @@ void UIElementCommon::SortBehaviours() {
 
 void UIElementCommon::PostAction(const CObjectId& action, const KIV::GVariant& value, const CObjectId& sender) {
   if (!IsEnabledInHierarchy() || m_behaviours.IsEmpty()) return;
-  if (!m_queue.PushBack(QueuedAction{action, value, sender})) return;
   // Another action is being delivered: this one waits its turn.
-  if (m_queue.Count() != 1) return;
+  if (m_delivering) {
+    m_queue.PushBack(QueuedAction{action, value, sender});
+    return;
+  }
+  // Nothing queued: delivered from the caller's arguments, without a copy.
+  m_delivering = true;
+  DispatchAction(action, value, sender);
   while (!m_queue.IsEmpty()) {
-    // A copy: handlers may post, which may move the queue.
-    const QueuedAction current = m_queue[0];
-    DispatchAction(current.id, current.value, current.sender);
-    m_queue.EraseAt(0);
     for (int i = 0; i < m_queue.Count();) {
       bool later = false;
       for (int j = i + 1; j < m_queue.Count() && !later; ++j) later = m_queue[j].id == m_queue[i].id;
@@ -55,7 +56,12 @@ void UIElementCommon::PostAction(const CObjectId& action, const KIV::GVariant& v
         ++i;
       }
     }
+    // A copy: handlers may post, which may move the queue.
+    const QueuedAction current = m_queue[0];
+    m_queue.EraseAt(0);
+    DispatchAction(current.id, current.value, current.sender);
   }
+  m_delivering = false;
 }
 
 void UIElementCommon::DispatchAction(const CObjectId& action, const KIV::GVariant& value, const CObjectId& sender) {

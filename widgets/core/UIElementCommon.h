@@ -51,6 +51,7 @@ class UIElementCommon : public Plugin {
   KIV::CGrowableArray<BehaviourEntry> m_behaviours;
   KIV::CGrowableArray<QueuedAction> m_queue;
   bool m_enabled = true;
+  bool m_delivering = false;
 };
 
 // The element's queue when it has one (an element part of a view or widget); nothing otherwise.
