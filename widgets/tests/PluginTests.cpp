@@ -286,3 +286,54 @@ TEST(PluginTest, SavedStateNamesAndDataRequestersKeepTheFirstOfAName) {
 }
 
 }  // namespace
+
+namespace {
+
+// The widget controls' side: records what a plug-in asks of its child widgets.
+class WidgetAccess : public Widgets::IChildWidgetAccess {
+ public:
+  void SetVisible(UIElement* widget, bool visible) override {
+    calls.push_back(std::string(widget->GetName()) + (visible ? " shown" : " hidden"));
+  }
+  bool BindPlacedObj(UIElement* widget, CZL_ZPlacedObj*) override {
+    calls.push_back(std::string(widget->GetName()) + " offered");
+    return takes == widget->GetName();
+  }
+  bool ResolveExpression(UIElement*, const char* text, KIV::TString<char>& out) override {
+    if (std::string(text) != "#which#") return false;
+    out = "btn";
+    return true;
+  }
+  std::vector<std::string> calls;
+  std::string takes;
+};
+
+TEST(PluginTreeTest, ChildWidgetsAreShownOfferedPlacedObjectsAndFoundByExpressionThroughTheWidgetAccess) {
+  Plugin root("root", nullptr);
+  EXPECT_FALSE(root.BindPlacedObj(nullptr)) << "no access installed: nothing binds";
+  auto* widget = new TestWidget("btn");
+  auto* inner = new Plugin("inner", nullptr);
+  auto* deep = new TestWidget("deep");
+  ASSERT_TRUE(root.AddChild(widget));
+  ASSERT_TRUE(root.AddChild(inner));
+  ASSERT_TRUE(inner->AddChild(deep));
+  EXPECT_EQ(root.FindChild("#which#", false), nullptr);
+
+  WidgetAccess access;
+  Widgets::SetChildWidgetAccess(&access);
+  root.SetVisible(false);
+  EXPECT_EQ(access.calls, (std::vector<std::string>{"btn hidden", "deep hidden"}));
+  access.calls.clear();
+  access.takes = "deep";
+  EXPECT_TRUE(root.BindPlacedObj(nullptr));
+  EXPECT_EQ(access.calls, (std::vector<std::string>{"deep offered"})) << "child plug-ins are asked before own widgets";
+  access.calls.clear();
+  access.takes = "nobody";
+  EXPECT_FALSE(root.BindPlacedObj(nullptr));
+  EXPECT_EQ(access.calls, (std::vector<std::string>{"deep offered", "btn offered"}));
+  EXPECT_EQ(root.FindChild("#which#", false), widget);
+  EXPECT_EQ(root.FindChild("#nothing#", false), nullptr);
+  Widgets::SetChildWidgetAccess(nullptr);
+}
+
+}  // namespace
