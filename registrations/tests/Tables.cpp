@@ -83,6 +83,9 @@
 #include "replay/StateBuffer.h"
 #include "replay/VehicleReplay.h"
 #include "savesystem/SaveSystemIds.h"
+#include "widgets/behaviours/Behaviour.h"
+#include "widgets/behaviours/RangeValueBehaviour.h"
+#include "widgets/plugins/Plugin.h"
 
 // Kept pointers that their units define without a header declaration.
 extern KIV::Metadata::Class* g_pGenericConditionMetadata;
@@ -728,6 +731,20 @@ const Table& UiTable() {
           Identifier("RenderToTextureRenderSection", &CZL_Z2dManager::kTextureRenderer),
           Identifier("FlinxActionPlacedObjEnabled", &CZL_ZPlacedObj::kEnabledEvent),
           Identifier("FlinxActionPlacedObjDisabled", &CZL_ZPlacedObj::kDisabledEvent),
+          // The widgets framework's plug-ins.
+          ClassIdentifier("Plugin", &Widgets::PluginClassId(), {nullptr}),
+          ClassIdentifier("Behaviour", &Widgets::BehaviourClassId(), {&Widgets::PluginClassId()}),
+          Identifier("INIT", &Widgets::BehaviourInitId()),
+          Identifier("SORT_BEHAVIOURS_PRIORITY", &Widgets::SortBehavioursPriorityId()),
+          ClassIdentifier("RangeValueBehaviour", &Widgets::RangeValueBehaviourClassId(), {&Widgets::BehaviourClassId()}),
+          ClassIdentifier("RangeRealValueBehaviour", &Widgets::RangeRealValueBehaviourClassId(),
+                          {&Widgets::RangeValueBehaviourClassId()}),
+          ClassIdentifier("RangeVec2YValueBehaviour", &Widgets::RangeVec2YValueBehaviourClassId(),
+                          {&Widgets::RangeValueBehaviourClassId()}),
+          ClassIdentifier("RangeIntValueBehaviour", &Widgets::RangeIntValueBehaviourClassId(),
+                          {&Widgets::RangeValueBehaviourClassId()}),
+          ClassIdentifier("RangeUIntValueBehaviour", &Widgets::RangeUIntValueBehaviourClassId(),
+                          {&Widgets::RangeValueBehaviourClassId()}),
       }};
   return table;
 }

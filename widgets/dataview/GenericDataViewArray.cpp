@@ -19,6 +19,17 @@ CObjectId IndexKey(unsigned index) {
 
 const ClassID& IArrayModel::GetClassID() const { return IArrayModelClassId(); }
 
+IModel* IArrayModel::ResolveSegment(const char* segment) {
+  if (segment == nullptr || segment[0] < '0' || segment[0] > '9') return IModel::ResolveSegment(segment);
+  unsigned long long index = 0;
+  for (const char* c = segment; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return IModel::ResolveSegment(segment);
+    index = index * 10 + static_cast<unsigned>(*c - '0');
+    if (index > 0xffffffffull) return nullptr;  // no array holds that many
+  }
+  return GetItem(static_cast<unsigned>(index));
+}
+
 GenericDataViewArray::GenericDataViewArray(IModel* prototype) : m_pPrototype(prototype) {
   m_countModel.value = 0;
   m_countModel.SetChanged(true);

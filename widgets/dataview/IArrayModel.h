@@ -14,6 +14,9 @@ class IArrayModel : public IModel {
   // Null when index is not below the count.
   virtual IModel* GetItem(unsigned index) const = 0;
   virtual void SwapItems(unsigned a, unsigned b) = 0;
+  // A segment of decimal digits selects the element of that index (null past the count); any other
+  // segment is a child name.
+  IModel* ResolveSegment(const char* segment) override;
 };
 
 }  // namespace Widgets::DataView

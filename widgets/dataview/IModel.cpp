@@ -132,6 +132,22 @@ IModel* IModel::FindByPath(const char* path) const { return const_cast<IModel*>(
 
 IModel* IModel::FindByPath(const char* path) { return WalkPath<IModel>(this, path); }
 
+IModel* IModel::ResolveSegment(const char* segment) { return GetChild(KeyOf(segment)); }
+
+IModel* IModel::FindByPathText(const char* path) {
+  IModel* model = this;
+  if (path == nullptr) return model;
+  CStringTokenizer tokens(path, "/");
+  for (; !tokens.atEnd && model != nullptr; tokens.Next()) model = model->ResolveSegment(tokens.token);
+  return model;
+}
+
+IModel* IModel::FindAtIndex(const char* path, unsigned index) {
+  KIV::TString<char> text;
+  text.Format("%u/%s", index, path != nullptr ? path : "");
+  return FindByPathText(text.c_str());
+}
+
 bool IModel::RemoveChild(const char* name) {
   const CObjectId key = KeyOf(name);
   const int index = LowerBound(key);
@@ -238,6 +254,16 @@ void IModel::DetachRequesters(bool recursive) {
   if (!recursive) return;
   for (const ChildEntry& entry : children) {
     if (entry.child != nullptr) entry.child->DetachRequesters(true);
+  }
+}
+
+void IModel::DetachObservers() {
+  // Taken out first: an observer may look at the list while it forgets.
+  KIV::CGrowableArray<IModelBinder*> told;
+  told = observers;
+  observers.Clear();
+  for (IModelBinder* observer : told) {
+    if (observer != nullptr) observer->OnModelDestroyed();
   }
 }
 

@@ -90,6 +90,13 @@ class IModel : public IModelChain {
   // model itself for an empty path); null at the first missing segment.
   virtual IModel* FindByPath(const char* path) const;
   virtual IModel* FindByPath(const char* path);
+  // The same walk, each segment resolved as text by the model it is asked of (ResolveSegment).
+  IModel* FindByPathText(const char* path);
+  // The path below the element at index of this (array) model: "<index>/<path>" as text.
+  IModel* FindAtIndex(const char* path, unsigned index);
+  // One path segment given as text: the child of that name; an array model reads a decimal segment
+  // as the index of an element.
+  virtual IModel* ResolveSegment(const char* segment);
   // Take the entry out; the child is neither deleted nor unlinked.
   virtual bool RemoveChild(const char* name);
   virtual bool RemoveChild(IModel* child);
@@ -115,6 +122,8 @@ class IModel : public IModelChain {
   void RemoveObserver(IModelBinder* binder);
   // Forgets the requesters without telling them; with recursive, below too.
   void DetachRequesters(bool recursive);
+  // Every observer forgets the model (without unregistering); the list is emptied.
+  void DetachObservers();
 
   // The model at path takes the caller's value, converted to its own type, and is marked changed
   // (delivered at the next commit); nothing without such a model. Defined with WrappedProperty.
@@ -132,6 +141,7 @@ class IModel : public IModelChain {
   IModel* GetParent() const { return static_cast<IModel*>(next); }
   bool IsChanged() const { return changed; }
   bool IsSubtreeChanged() const { return subtreeChanged; }
+  bool HasChangedChildren() const { return subtreeChanged; }
   bool IsBusy() const { return busy; }
   KIV::uint64 GetSerial() const { return serial; }
 

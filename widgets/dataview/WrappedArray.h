@@ -41,6 +41,10 @@ class WrappedDataViewProperty : public WrappedProperty<T> {
     this->SetChanged(true);
     return this->value.FindByPath(path);
   }
+  IModel* ResolveSegment(const char* segment) override {
+    this->SetChanged(true);
+    return this->value.ResolveSegment(segment);
+  }
   // A wrapper around a fresh record: the source's member values are not read.
   IModel* Clone() const override { return new (std::nothrow) WrappedDataViewProperty<T>(); }
   void SetFromString(const char*) override {}

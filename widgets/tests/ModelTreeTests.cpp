@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "widgets/dataview/GenericDataView.h"
+#include "widgets/dataview/GenericDataViewArray.h"
 #include "widgets/dataview/IModel.h"
 #include "widgets/dataview/ModelIds.h"
 
@@ -278,6 +279,39 @@ TEST(ModelTreeTest, ObserversAreToldOfTheModelsEnd) {
   }
   EXPECT_EQ(kept.destroyed, 1);
   EXPECT_EQ(removed.destroyed, 0);
+}
+
+TEST(ModelTreeTest, DetachedObserversForgetTheModelAndAreNotToldOfItsEndAgain) {
+  Observer observer;
+  {
+    GenericDataView model;
+    model.AddObserver(&observer);
+    model.DetachObservers();
+    EXPECT_EQ(observer.destroyed, 1);
+    EXPECT_EQ(model.GetObserverCount(), 0);
+  }
+  EXPECT_EQ(observer.destroyed, 1);
+}
+
+// rows/{0/{Name}, 1/{Name}}: a text path's leading number selects an element, the rest is below it.
+TEST(ModelTreeTest, AnIndexPathSelectsAnArrayElementAndResolvesTheRestBelowIt) {
+  auto* prototype = new GenericDataView();
+  prototype->AddChildByName("Name", new GenericDataView());
+  auto* rows = new Widgets::DataView::GenericDataViewArray(prototype);
+  rows->Resize(2);
+  GenericDataView root;
+  root.AddChildByName("rows", rows);
+
+  IModel* second = rows->GetItem(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(rows->FindAtIndex("Name", 1), second->FindByPath("Name"));
+  EXPECT_EQ(root.FindByPathText("rows/1/Name"), second->FindByPath("Name"));
+  EXPECT_EQ(rows->FindAtIndex("", 0), rows->GetItem(0));
+  EXPECT_EQ(rows->FindAtIndex("Name", 2), nullptr) << "past the count";
+  EXPECT_EQ(rows->FindAtIndex("Missing", 0), nullptr);
+  EXPECT_EQ(root.FindByPathText("rows/99999999999/Name"), nullptr);
+  EXPECT_EQ(root.FindByPathText("rows/Count"), rows->FindByPath("Count")) << "a name is still a child";
+  EXPECT_EQ(root.FindByPathText(""), &root);
 }
 
 TEST(ModelTreeTest, ACloneIsDeepWithANewSerialAndACopyKeepsTheSerial) {
