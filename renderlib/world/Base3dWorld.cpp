@@ -854,13 +854,10 @@ void Base3dWorld::DistributeObjects(const std::vector<KIV::CObject3d*>& objects,
   std::vector<CWorldRenderSection*> shadow, cockpit, flagged;
   GetSectionsByFlag("ShadowCast", shadow);
   GetSectionsByFlag("ShadowCastCockpit", cockpit);
-  auto give = [remove](const std::vector<CWorldRenderSection*>& sections, KIV::CObject3d* object) {
+  int placed = 0;
+  auto give = [remove, &placed](const std::vector<CWorldRenderSection*>& sections, KIV::CObject3d* object) {
     for (CWorldRenderSection* section : sections) {
-      if (remove) {
-        section->RemoveObject(object);
-      } else {
-        section->AddObject(object);
-      }
+      if (remove ? section->RemoveObject(object) : section->AddObject(object)) ++placed;
     }
     return !sections.empty();
   };
@@ -894,6 +891,8 @@ void Base3dWorld::DistributeObjects(const std::vector<KIV::CObject3d*>& objects,
     }
   }
   for (auto& entry : m_sceneMap) entry.second->ReleaseObjectLists();
+  RenderLibLog().Info("world %s: %d objects %s, %d placed", GetName(), static_cast<int>(objects.size()),
+                      remove ? "taken out of its passes" : "given to its passes", placed);
   if (remove) {
     m_deformableObjects.Update(m_pEngine != nullptr ? m_pEngine->GetRenderDevice() : nullptr);
     return;
@@ -1020,6 +1019,7 @@ void Base3dWorld::ApplyClear() {
   // 13. The configuration's render functions.
   ReleaseFunctions();
   m_bCleared = true;
+  RenderLibLog().Info("world %s cleared", GetName());
 }
 
 void Base3dWorld::FinishShutdown() {
