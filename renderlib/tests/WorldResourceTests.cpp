@@ -256,4 +256,20 @@ TEST_F(WorldResourceTest, TerminateEmptiesTheWorldAndEndsItsQueuesAtTheNextSynch
   EXPECT_EQ(world.GetEnabledFlags(), 3u);
 }
 
+TEST_F(WorldResourceTest, OneTransferredObjectReachesItsPassesAndWithTheFlagTheSecondObjectsToo) {
+  Base3dWorld world("W");
+  world.Attach(nullptr, nullptr);
+  MakePasses(world, {{"TrackSection", "Track"}});
+  KIV::CObject3d* line = Object("line", 0, {{"KIV_Category", "Track"}});
+  KIV::CObject3d* spline = Object("spline", 0, {{"KIV_Category", "Track"}});
+  EXPECT_TRUE(world.TransferObject(nullptr, 1));
+  EXPECT_TRUE(world.TransferObject(line, 0));
+  EXPECT_TRUE(world.TransferObject(spline, 1));
+  world.SyncRenderState();
+  EXPECT_EQ(Held(world.FindRenderSection("TrackSection")), (NameList{"line", "spline"}));
+  EXPECT_TRUE(world.GetObjects(0).ContainsObject(line));
+  EXPECT_FALSE(world.GetObjects(1).ContainsObject(line));
+  EXPECT_TRUE(world.GetObjects(1).ContainsObject(spline));
+}
+
 }  // namespace world_resource_tests

@@ -965,9 +965,11 @@ KIV::CCamera* Base3dWorld::GetCurrentCamera(int index) const {
   return index >= 0 && index < GetNumberOfCameras() ? m_cameras[static_cast<size_t>(index)] : nullptr;
 }
 
-bool Base3dWorld::TransferObject(KIV::CObject3d* object, int) {
+bool Base3dWorld::TransferObject(KIV::CObject3d* object, int flag) {
   if (object == nullptr) return true;
-  return GetObjects(0).Add(object);
+  KIV::TManager<KIV::CObject3d> one;
+  one.Add(object);
+  return TransferResources(&one, flag != 0 ? &one : nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void Base3dWorld::Terminate() {

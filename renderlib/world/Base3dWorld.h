@@ -294,7 +294,8 @@ class Base3dWorld : public KIV::CWorld {
   void SetCurrentCamera(KIV::CCamera* camera, int index);
   const std::vector<KIV::CCamera*>& GetCameras() const { return m_cameras; }
 
-  // One object into the world; a null object succeeds at once.
+  // One object into the world, as a transfer of a one-object manager (also as second object when
+  // the flag is set); a null object succeeds at once.
   bool TransferObject(KIV::CObject3d* object, int flag);
   // Releases the cameras and queues the world's clear and termination (both run at the next
   // synchronisation point; afterwards the world has no queue and no step).
