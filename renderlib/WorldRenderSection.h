@@ -158,6 +158,7 @@ class CWorldRenderSection {
   const float* GetReflectionMatrix(const KIV::CObject3d* object) const;
   void RequestReflectionRebuild() { m_bReflectionRebuild = true; }
   static constexpr KIV::int32 kReflectionPrecomputed = 1;
+  static constexpr KIV::int32 kReflectionDynamic = 2;
   // The mirror matrix (rows) of the plane a x + b y + c z + d = 0.
   static void ReflectionMatrixOfPlane(float a, float b, float c, float d, float out[16]);
   // The low-quality levels of detail: the lists are rebuilt from the objects, applied for the

@@ -55,8 +55,8 @@ TEST_F(SampleSceneTest, RegisteringTheSceneGivesItsCollidableObjects) {
 
   EXPECT_EQ(GetCollidableObjectClass(Find("FenceLeft")), 0);
   EXPECT_EQ(GetCollidableObjectClass(Find("BannerStart")), 0);
-  const char* statics[] = {"static"};
-  EXPECT_TRUE(HasCategoryInList(Find("FenceRight"), statics, 1));
+  const char* fences[] = {"fence"};
+  EXPECT_TRUE(HasCategoryInList(Find("FenceRight"), fences, 1));
   // A fence's box comes from its level-0 mesh.
   CDeformableCollidableObj3d* fence = FindDeformableOf(Find("FenceLeft"));
   ASSERT_NE(fence, nullptr);

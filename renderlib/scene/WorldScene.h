@@ -228,6 +228,12 @@ class CWorldScene : public KIV::Object {
 
   ThreadCommandManager* GetCommandQueue() const { return m_pQueue; }
   Base3dWorld* GetWorld() const { return m_pWorld; }
+  // The sections' objects changed: every viewport's object groups are released and rebuilt at the
+  // next culling.
+  void ReleaseObjectLists() { ClearGroups(); }
+  // The world's clear: the scene's commands run at once from now on (its main command goes with the
+  // queue's flush).
+  void DetachCommandQueue() { m_pQueue = nullptr; }
 
  protected:
   KIV::uint32 m_classId = 0;

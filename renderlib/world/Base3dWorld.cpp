@@ -13,6 +13,8 @@
 #include "kiv/core/Hash.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "kiv/meta/GVariant.h"
+#include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
 #include "kiv/render/Effect.h"
 #include "kiv/render/MaterialParams.h"
@@ -114,6 +116,128 @@ class AddWRSectionsCmd : public CThreadCommand {
  private:
   CWorldScene* m_pScene;
   std::vector<SceneSectionEntry> m_entries;
+};
+
+// The objects of a 3D-object manager, one reference each (other kinds are skipped).
+std::vector<KIV::CObject3d*> CopyObjects(KIV::CManagerBase* manager) {
+  std::vector<KIV::CObject3d*> objects;
+  if (manager == nullptr) return objects;
+  objects.reserve(static_cast<size_t>(manager->GetCount()));
+  for (int i = 0; i < manager->GetCount(); ++i) {
+    auto* object = dynamic_cast<KIV::CObject3d*>(manager->GetObjectAt(i));
+    if (object == nullptr) continue;
+    object->AddRef();
+    objects.push_back(object);
+  }
+  return objects;
+}
+
+constexpr KIV::uint64 kCategoryId = KIV::Hash64("KIV_Category");
+
+// The text of the object's "KIV_Category" property, empty when it has none.
+std::string CategoryOf(const KIV::CObject3d* object) {
+  const KIV::GVariant* value = object->FindUserProperty(kCategoryId);
+  if (value == nullptr || value->GetType() != KIV::kVariantString) return std::string();
+  return value->GetString().c_str();
+}
+
+// Hands a copy of the transferred objects to the world's sections at the synchronisation point.
+class TransferResourcesCmd : public CThreadCommand {
+ public:
+  TransferResourcesCmd(Base3dWorld* world, KIV::CManagerBase* objects)
+      : m_pWorld(world), m_objects(CopyObjects(objects)) {}
+  ~TransferResourcesCmd() override {
+    for (KIV::CObject3d*& object : m_objects) KIV::SafeRelease(object);
+  }
+  bool Execute() override {
+    m_pWorld->DistributeObjects(m_objects, false, nullptr);
+    return true;
+  }
+
+ private:
+  Base3dWorld* m_pWorld;  // the queue dies with the world
+  std::vector<KIV::CObject3d*> m_objects;
+};
+
+// Takes the removed objects out of the world's sections; their categories are read when the
+// removal is asked for (the objects may lose their properties before the synchronisation point).
+class RemoveResourcesCmd : public CThreadCommand {
+ public:
+  RemoveResourcesCmd(Base3dWorld* world, KIV::CManagerBase* objects)
+      : m_pWorld(world), m_objects(CopyObjects(objects)) {
+    m_categories.reserve(m_objects.size());
+    for (const KIV::CObject3d* object : m_objects) m_categories.push_back(CategoryOf(object));
+  }
+  ~RemoveResourcesCmd() override {
+    for (KIV::CObject3d*& object : m_objects) KIV::SafeRelease(object);
+  }
+  bool Execute() override {
+    m_pWorld->DistributeObjects(m_objects, true, &m_categories);
+    return true;
+  }
+
+ private:
+  Base3dWorld* m_pWorld;
+  std::vector<KIV::CObject3d*> m_objects;
+  std::vector<std::string> m_categories;
+};
+
+// The world empties itself at the synchronisation point, where nothing renders or runs a task.
+class ClearWorldCmd : public CThreadCommand {
+ public:
+  explicit ClearWorldCmd(Base3dWorld* world) : m_pWorld(world) {}
+  bool Execute() override {
+    m_pWorld->ApplyClear();
+    return true;
+  }
+
+ private:
+  Base3dWorld* m_pWorld;
+};
+
+class TerminateWorldCmd : public CThreadCommand {
+ public:
+  explicit TerminateWorldCmd(Base3dWorld* world) : m_pWorld(world) {}
+  bool Execute() override {
+    m_pWorld->FinishShutdown();
+    return true;
+  }
+
+ private:
+  Base3dWorld* m_pWorld;
+};
+
+// A dynamic reflection joins the world's table at the synchronisation point.
+class AddDynamicReflectionCmd : public CThreadCommand {
+ public:
+  AddDynamicReflectionCmd(Base3dWorld* world, KIV::CObject3d* object, CThreadReflectionMatrix* source)
+      : m_pWorld(world), m_pObject(object), m_pSource(source) {
+    m_pObject->AddRef();
+  }
+  ~AddDynamicReflectionCmd() override { KIV::SafeRelease(m_pObject); }
+  bool Execute() override {
+    m_pWorld->ApplyAddDynamicReflection(m_pObject, m_pSource);
+    return true;
+  }
+
+ private:
+  Base3dWorld* m_pWorld;
+  KIV::CObject3d* m_pObject;
+  CThreadReflectionMatrix* m_pSource;
+};
+
+class RemoveDynamicReflectionCmd : public CThreadCommand {
+ public:
+  RemoveDynamicReflectionCmd(Base3dWorld* world, const CThreadReflectionMatrix* source)
+      : m_pWorld(world), m_pSource(source) {}
+  bool Execute() override {
+    m_pWorld->ApplyRemoveDynamicReflection(m_pSource);
+    return true;
+  }
+
+ private:
+  Base3dWorld* m_pWorld;
+  const CThreadReflectionMatrix* m_pSource;
 };
 
 // Runs the command on the queue, or at once without one.
@@ -684,10 +808,12 @@ bool Base3dWorld::TransferResources(KIV::CManagerBase* objects, KIV::CManagerBas
                                     KIV::CManagerBase* materials, KIV::CManagerBase* textures,
                                     KIV::CManagerBase* animations, KIV::CManagerBase* animators,
                                     KIV::CManagerBase* skeletons) {
-  const bool result = KIV::CWorld::TransferResources(objects, objects2, meshes, materials, textures, animations,
-                                                     animators, skeletons);
   // The world settings bind the materials of the objects they target.
   if (m_pEnvironment != nullptr && objects != nullptr) m_pEnvironment->AddObjects(objects);
+  const bool result = KIV::CWorld::TransferResources(objects, objects2, meshes, materials, textures, animations,
+                                                     animators, skeletons);
+  // The sections take the objects at the next synchronisation point.
+  if (objects != nullptr && !objects->IsEmpty()) QueueOrRun(m_pQueues[0], MemNew<TransferResourcesCmd>(this, objects));
   return result;
 }
 
@@ -696,8 +822,89 @@ bool Base3dWorld::RemoveResources(KIV::CManagerBase* objects, KIV::CManagerBase*
                                   KIV::CManagerBase* animations, KIV::CManagerBase* animators,
                                   KIV::CManagerBase* skeletons) {
   if (m_pEnvironment != nullptr && objects != nullptr) m_pEnvironment->RemoveObjects(objects);
-  return KIV::CWorld::RemoveResources(objects, objects2, meshes, materials, textures, animations, animators,
-                                      skeletons);
+  // The command keeps its own references: the removal below may drop the last holder's.
+  RemoveResourcesCmd* command =
+      objects != nullptr && !objects->IsEmpty() ? MemNew<RemoveResourcesCmd>(this, objects) : nullptr;
+  const bool result = KIV::CWorld::RemoveResources(objects, objects2, meshes, materials, textures, animations,
+                                                   animators, skeletons);
+  QueueOrRun(m_pQueues[0], command);
+  return result;
+}
+
+bool IsRenderableObject(const KIV::CObject3d* object) {
+  if (object == nullptr) return false;
+  switch (object->GetClassID()) {
+    case 0x0D70B9A2u:
+    case 0x101715AFu:
+    case 0x1C27D012u:
+    case 0x49096B62u:
+    case 0xD15EC710u:
+      return false;
+    default:
+      break;
+  }
+  static const KIV::uint64 kNotRenderable = KIV::Hash64("NotRenderable");
+  return object->FindUserProperty(kNotRenderable) == nullptr;
+}
+
+void Base3dWorld::DistributeObjects(const std::vector<KIV::CObject3d*>& objects, bool remove,
+                                    const std::vector<std::string>* categories) {
+  if (m_sectionsByFlag.empty()) return;
+  CWorldRenderSection* noFlag = FindRenderSection(KIV::Hash64(kNoFlagSectionName));
+  std::vector<CWorldRenderSection*> shadow, cockpit, flagged;
+  GetSectionsByFlag("ShadowCast", shadow);
+  GetSectionsByFlag("ShadowCastCockpit", cockpit);
+  int placed = 0;
+  auto give = [remove, &placed](const std::vector<CWorldRenderSection*>& sections, KIV::CObject3d* object) {
+    for (CWorldRenderSection* section : sections) {
+      if (remove ? section->RemoveObject(object) : section->AddObject(object)) ++placed;
+    }
+    return !sections.empty();
+  };
+  for (size_t i = 0; i < objects.size(); ++i) {
+    KIV::CObject3d* object = objects[i];
+    if (!IsRenderableObject(object)) continue;
+    if (remove) m_deformableObjects.QueueRemoval(object);
+    bool taken = false;
+    // The category is the one saved when a removal was asked for: the object may have lost it since.
+    const std::string category =
+        categories != nullptr ? (i < categories->size() ? (*categories)[i] : std::string()) : CategoryOf(object);
+    if (const auto* properties = dynamic_cast<const KIV::PropertyCollection*>(object->GetUserData())) {
+      for (int p = 0; p < properties->GetCount(); ++p) {
+        const KIV::PropertyCollection::Entry& entry = properties->GetAt(p);
+        if (entry.nameId == kCategoryId) continue;
+        flagged.clear();
+        GetSectionsByFlag(entry.name.c_str(), flagged);
+        taken |= give(flagged, object);
+      }
+    }
+    if (!category.empty()) {
+      flagged.clear();
+      GetSectionsByFlag(category.c_str(), flagged);
+      taken |= give(flagged, object);
+    }
+    if ((object->GetFlags() & kCastsShadow) != 0) taken |= give(shadow, object);
+    if ((object->GetFlags() & kCastsCockpitShadow) != 0 && !cockpit.empty()) {
+      give(cockpit, object);
+    } else if (!taken && noFlag != nullptr) {
+      give({noFlag}, object);
+    }
+  }
+  for (auto& entry : m_sceneMap) entry.second->ReleaseObjectLists();
+  RenderLibLog().Info("world %s: %d objects %s, %d placed", GetName(), static_cast<int>(objects.size()),
+                      remove ? "taken out of its passes" : "given to its passes", placed);
+  if (remove) {
+    m_deformableObjects.Update(m_pEngine != nullptr ? m_pEngine->GetRenderDevice() : nullptr);
+    return;
+  }
+  // The flares are drawn over the objects that the after-effect mask holds.
+  CWorldRenderSection* mask = FindRenderSection(KIV::Hash64("AFXMaskSection"));
+  if (mask != nullptr && mask->GetObjects().GetSize() > 0) {
+    if (CWorldRenderSection* flare = FindRenderSection(KIV::Hash64("Flare"))) {
+      for (int i = 0; i < mask->GetObjects().GetSize(); ++i) flare->AddObject(mask->GetObjects().GetAt(i));
+    }
+    mask->Refresh();
+  }
 }
 
 bool Base3dWorld::LoadSHAlongTrack(const char* path) {
@@ -758,15 +965,71 @@ KIV::CCamera* Base3dWorld::GetCurrentCamera(int index) const {
   return index >= 0 && index < GetNumberOfCameras() ? m_cameras[static_cast<size_t>(index)] : nullptr;
 }
 
-bool Base3dWorld::TransferObject(KIV::CObject3d* object, int) {
+bool Base3dWorld::TransferObject(KIV::CObject3d* object, int flag) {
   if (object == nullptr) return true;
-  return GetObjects(0).Add(object);
+  KIV::TManager<KIV::CObject3d> one;
+  one.Add(object);
+  return TransferResources(&one, flag != 0 ? &one : nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 
 void Base3dWorld::Terminate() {
   for (KIV::CCamera*& camera : m_cameras) KIV::SafeRelease(camera);
   m_cameras.clear();
   m_bTerminated = true;
+  // Both run in the same synchronisation step: the world empties, then its queues end.
+  Clear();
+  if (m_pQueues[0] != nullptr) QueueOrRun(m_pQueues[0], MemNew<TerminateWorldCmd>(this));
+}
+
+void Base3dWorld::Clear() { QueueOrRun(m_pQueues[0], MemNew<ClearWorldCmd>(this)); }
+
+void Base3dWorld::OnClear() {}
+
+void Base3dWorld::ApplyClear() {
+  // 1. Everything off (the scenes' switch commands die with their queue below).
+  m_enabledFlags = 0;
+  m_previousFlags = 0;
+  for (CWorldRenderSection* section : m_sections) section->SetMask(0);
+  OnClear();
+  // 2. The scenes: those of the map lose their queue first, so that nothing more is queued there.
+  for (CWorldScene*& scene : m_scenes) KIV::SafeRelease(scene);
+  m_scenes.clear();
+  for (auto& entry : m_sceneMap) {
+    entry.second->DetachCommandQueue();
+    entry.second->Release();
+  }
+  m_sceneMap.clear();
+  // 3. The scenes' queue drops what is left (it runs after this one, so at once is the same).
+  if (m_pQueues[1] != nullptr) m_pQueues[1]->ClearAll();
+  // 4. The passes.
+  m_sectionsByFlag.clear();
+  for (CWorldRenderSection* section : m_sections) MemDelete(section);
+  m_sections.clear();
+  // 6. The dynamic-object shadow map.
+  m_dynamicShadowData = 0;
+  // 7. The world's own resources.
+  RemoveAll();
+  // 8. The global parameters.
+  m_globalParameters.Clear();
+  KIV::SafeRelease(m_pGlobalTexture);
+  // 10. The source world.
+  KIV::SafeRelease(m_pSourceWorld);
+  for (auto& reflection : m_dynamicReflections) KIV::SafeRelease(reflection.first);
+  m_dynamicReflections.clear();
+  // 12. The world's queue drops the main command and every other one at the end of this step.
+  if (m_pQueues[0] != nullptr) m_pQueues[0]->SetClearAfterRun(true);
+  // 13. The configuration's render functions.
+  ReleaseFunctions();
+  m_bCleared = true;
+  RenderLibLog().Info("world %s cleared", GetName());
+}
+
+void Base3dWorld::FinishShutdown() {
+  KIV::SafeRelease(m_pLowResMaterial);
+  for (ThreadCommandManager* queue : m_pQueues) {
+    if (queue != nullptr) queue->SetFinishing(true);
+  }
+  m_bQueuesFinishing = true;
 }
 
 void Base3dWorld::SetFocusPoint(const float point[3]) {
@@ -881,7 +1144,17 @@ void Base3dWorld::SyncRenderState() {
     if (m_pQueues[1] != nullptr) m_pQueues[1]->RunPhaseOne();
     m_pQueues[0]->RunPhaseTwo();
     if (m_pQueues[1] != nullptr) m_pQueues[1]->RunPhaseTwo();
-  } else {
+    // A terminated world forgets its finished queues once their last step ran.
+    if (m_bQueuesFinishing) {
+      for (ThreadCommandManager*& queue : m_pQueues) {
+        if (queue == nullptr) continue;
+        queue->ClearAll();
+        MemDelete(queue);
+        queue = nullptr;
+      }
+      m_bQueuesFinishing = false;
+    }
+  } else if (!m_bCleared) {
     SyncStep();
   }
   // After the environment's values: the world settings write into their materials.
@@ -1052,18 +1325,36 @@ bool ReflectionBefore(const std::pair<KIV::CObject3d*, CThreadReflectionMatrix*>
 
 int Base3dWorld::AddDynamicReflection(KIV::CObject3d* object, CThreadReflectionMatrix* source) {
   if (object == nullptr || source == nullptr) return 0;
-  auto at = std::lower_bound(m_dynamicReflections.begin(), m_dynamicReflections.end(), object, ReflectionBefore);
-  if (at != m_dynamicReflections.end() && at->first == object) return 0;
-  object->AddRef();
-  m_dynamicReflections.insert(at, {object, source});
+  QueueOrRun(m_pQueues[0], MemNew<AddDynamicReflectionCmd>(this, object, source));
   return 0;
 }
 
 void Base3dWorld::RemoveDynamicReflection(const CThreadReflectionMatrix* source) {
   if (source == nullptr) return;
+  QueueOrRun(m_pQueues[0], MemNew<RemoveDynamicReflectionCmd>(this, source));
+}
+
+void Base3dWorld::MarkDynamicReflectionSections(const KIV::CObject3d* object) {
+  for (CWorldRenderSection* section : m_sections) {
+    if (section->GetReflectionMode() == CWorldRenderSection::kReflectionDynamic && section->Contains(object)) {
+      section->SetObjectsChanged(true);
+    }
+  }
+}
+
+void Base3dWorld::ApplyAddDynamicReflection(KIV::CObject3d* object, CThreadReflectionMatrix* source) {
+  auto at = std::lower_bound(m_dynamicReflections.begin(), m_dynamicReflections.end(), object, ReflectionBefore);
+  if (at != m_dynamicReflections.end() && at->first == object) return;
+  object->AddRef();
+  m_dynamicReflections.insert(at, {object, source});
+  MarkDynamicReflectionSections(object);
+}
+
+void Base3dWorld::ApplyRemoveDynamicReflection(const CThreadReflectionMatrix* source) {
   auto kept = m_dynamicReflections.begin();
   for (auto& entry : m_dynamicReflections) {
     if (entry.second == source) {
+      MarkDynamicReflectionSections(entry.first);
       KIV::SafeRelease(entry.first);
     } else {
       *kept++ = entry;

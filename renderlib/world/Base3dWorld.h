@@ -91,6 +91,10 @@ struct ViewportRecord {
   float visibilityPoint[3] = {0.0f, 0.0f, 0.0f};
 };
 
+// False for the engine's cameras, lights and auxiliary objects, and for objects whose properties
+// hold "NotRenderable": the world's passes never take those.
+bool IsRenderableObject(const KIV::CObject3d* object);
+
 class Base3dWorld : public KIV::CWorld {
  public:
   struct SettingsRecord {
@@ -161,6 +165,15 @@ class Base3dWorld : public KIV::CWorld {
   bool RemoveResources(KIV::CManagerBase* objects, KIV::CManagerBase* objects2, KIV::CManagerBase* meshes,
                        KIV::CManagerBase* materials, KIV::CManagerBase* textures, KIV::CManagerBase* animations,
                        KIV::CManagerBase* animators, KIV::CManagerBase* skeletons) override;
+  // The resource commands' work, at the synchronisation point: each renderable object goes to (or
+  // leaves) the sections filed under its property names (for "KIV_Category", under its value), the
+  // "ShadowCast" sections when it casts shadows (0x20), the "ShadowCastCockpit" ones for 0x40 when
+  // there are any, else the no-flag section when nothing took it. categories (removal): the
+  // "KIV_Category" value saved per object when the removal was asked for.
+  void DistributeObjects(const std::vector<KIV::CObject3d*>& objects, bool remove,
+                         const std::vector<std::string>* categories);
+  static constexpr KIV::uint32 kCastsShadow = 0x20u;
+  static constexpr KIV::uint32 kCastsCockpitShadow = 0x40u;
   bool LoadSHAlongTrack(const char* path);
   const std::string& GetRenderPipePath() const { return m_renderPipe; }
   const std::string& GetEnvironmentPath() const { return m_environment; }
@@ -281,10 +294,19 @@ class Base3dWorld : public KIV::CWorld {
   void SetCurrentCamera(KIV::CCamera* camera, int index);
   const std::vector<KIV::CCamera*>& GetCameras() const { return m_cameras; }
 
-  // One object into the world; a null object succeeds at once.
+  // One object into the world, as a transfer of a one-object manager (also as second object when
+  // the flag is set); a null object succeeds at once.
   bool TransferObject(KIV::CObject3d* object, int flag);
-  // Releases the cameras and queues the world's termination.
+  // Releases the cameras and queues the world's clear and termination (both run at the next
+  // synchronisation point; afterwards the world has no queue and no step).
   void Terminate();
+  // Queues the world's emptying: switched off, its scenes, passes, resources, global parameters and
+  // source world released; both queues drop every command (the main one too) after that step.
+  void Clear();
+  // The commands' work.
+  void ApplyClear();
+  void FinishShutdown();
+  bool IsCleared() const { return m_bCleared; }
   bool IsTerminated() const { return m_bTerminated; }
   // The world's look-up textures, in the order given.
   void SetLookUpTextures(const std::vector<KIV::uint64>& ids) { m_lookUpTextures = ids; }
@@ -310,12 +332,17 @@ class Base3dWorld : public KIV::CWorld {
 
   // Dynamic reflections: an object mirrored by a reflection matrix, at most one matrix per object
   // (a second registration of the object is ignored); the table, sorted by object, holds a reference
-  // on each object. The headless world runs no command queue: both apply at once. Null arguments
-  // register nothing; the result is always 0.
+  // on each object. Both are queued for the synchronisation point (applied at once before Attach
+  // made the queue). Null arguments register nothing; the result is always 0.
   int AddDynamicReflection(KIV::CObject3d* object, CThreadReflectionMatrix* source);
   // Every object registered with that matrix leaves the table.
   void RemoveDynamicReflection(const CThreadReflectionMatrix* source);
   CThreadReflectionMatrix* FindDynamicReflection(const KIV::CObject3d* object) const;
+  // The commands' work: a new key joins the table (a key already there changes nothing); every
+  // key holding the matrix leaves it. Each "Dynamic" reflection section holding the object hands
+  // its objects to its plug-in again.
+  void ApplyAddDynamicReflection(KIV::CObject3d* object, CThreadReflectionMatrix* source);
+  void ApplyRemoveDynamicReflection(const CThreadReflectionMatrix* source);
   int GetDynamicReflectionCount() const { return static_cast<int>(m_dynamicReflections.size()); }
 
   // The world's height map: a flat one until a subclass sets its own (a reference held; null keeps
@@ -376,6 +403,11 @@ class Base3dWorld : public KIV::CWorld {
   void ReleaseFunctions();
   void StartSchedulers();
   void InsertSection(CWorldRenderSection* section);
+  void MarkDynamicReflectionSections(const KIV::CObject3d* object);
+  // The clear is about to release the passes and scenes: a subclass drops what it kept of them.
+  virtual void OnClear();
+  bool m_bCleared = false;
+  bool m_bQueuesFinishing = false;
   void PublishEnvironment();
   void UnpublishEnvironment();
 

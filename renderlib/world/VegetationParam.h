@@ -6,6 +6,7 @@
 #include "genericlib/math/GVector.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
+#include "kiv/meta/BasicTypes.h"
 #include "kiv/core/Types.h"
 #include "kiv/meta/MetadataRegistry.h"
 

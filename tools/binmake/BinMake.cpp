@@ -326,6 +326,10 @@ bool ParseArchiveSource(const std::string& path, KIV::ArchiveContent& content) {
         KIV::uint32 number32 = 0;
         if (key == "class" && kind == "object") {
           if (!ParseUInt(value, o.classId) || KIV::IsLightClass(o.classId)) return Fail(where, "bad class");
+        } else if (key == "flags" && kind == "object") {
+          // Cast flags (0x20 shadows, 0x100000 environment map, ...); "hidden" keeps bit 0.
+          if (!ParseUInt(value, number32)) return Fail(where, "bad flags");
+          o.flags |= number32;
         } else if (key == "manager") {
           if (!ParseUInt(value, number32) || number32 > 1) return Fail(where, "manager is 0 or 1");
           o.manager = static_cast<KIV::uint8>(number32);

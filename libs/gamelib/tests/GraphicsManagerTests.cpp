@@ -538,6 +538,9 @@ TEST_F(GraphicsManagerTest, FlaggedObjectsOfTheVehicleModelReflectWithOneMatrixP
     ASSERT_NE(matrix, nullptr);
     EXPECT_EQ(matrix->GetSyncId(), RenderLib::CThreadReflectionMatrix::kKind);
     EXPECT_TRUE(engine.GetThreadManager()->Contains(matrix));
+    // The world's table changes at its synchronisation point.
+    EXPECT_EQ(world->GetDynamicReflectionCount(), 0);
+    world->SyncRenderState();
     EXPECT_EQ(world->GetDynamicReflectionCount(), 2);
     EXPECT_EQ(world->FindDynamicReflection(body), matrix);
     EXPECT_EQ(world->FindDynamicReflection(tank), matrix);
@@ -550,14 +553,17 @@ TEST_F(GraphicsManagerTest, FlaggedObjectsOfTheVehicleModelReflectWithOneMatrixP
     // The world let go: its table is empty and the matrix is off the thread manager.
     manager.SetWorld(nullptr);
     EXPECT_EQ(manager.GetReflectionCount(), 0);
+    world->SyncRenderState();
     EXPECT_EQ(world->GetDynamicReflectionCount(), 0);
     EXPECT_EQ(engine.GetThreadManager()->GetSyncCount(), syncs);
     // Registered again, the manager's destruction removes them as well.
     manager.SetWorld(world);
     manager.AddDynamicReflections();
+    world->SyncRenderState();
     EXPECT_EQ(world->GetDynamicReflectionCount(), 2);
     manager.DetachAll();
   }
+  world->SyncRenderState();
   EXPECT_EQ(engine.GetThreadManager()->GetSyncCount(), syncs);
   EXPECT_EQ(world->GetDynamicReflectionCount(), 0);
   // The world's table gave back the references it took.

@@ -375,6 +375,15 @@ void CGameWorld::SetViewPoint(const float cameraPosition[3], const float lookAt[
   view.set = true;
 }
 
+void CGameWorld::OnClear() {
+  m_pGrassSection = nullptr;
+  m_pWaterSection = nullptr;
+  m_ParticleSections.clear();
+  m_pEnvMapScene = nullptr;
+  m_pPhotoModeScene = nullptr;
+  m_bLoaded = false;
+}
+
 void CGameWorld::ApplyViewportSettings(int viewport) {
   RenderLib::Base3dWorld::ApplyViewportSettings(viewport);
   for (int i = 0; i < GetSceneCount(); ++i) {

@@ -88,6 +88,8 @@ class CGameWorld : public RenderLib::Base3dWorld {
   void SyncRenderState() override;
   int Render(KIV::CRenderDevice* device, void* viewport, float frameTime) override;
   void ApplyViewportSettings(int viewport) override;
+  // The world's clear releases its passes and scenes: the ones kept here are forgotten.
+  void OnClear() override;
 
   virtual bool SetupRaceScenes();
   void OnWorldLoaded();
