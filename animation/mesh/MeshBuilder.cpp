@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <omp.h>
+
 #include "animation/mcore/Log.h"
 #include "animation/mesh/Mesh.h"
 #include "animation/mesh/VertexAttributeLayer.h"
@@ -523,8 +525,11 @@ uint32_t MeshBuilder::CalcNumIndices() const {
 
 Mesh* MeshBuilder::ConvertToMesh() {
   const int32_t numSubMeshes = static_cast<int32_t>(m_subMeshes.GetLength());
-  // Each iteration writes only its own submesh's order; the lookup lists are only read.
-#pragma omp parallel for schedule(static)
+  // Each iteration writes only its own submesh's order; the lookup lists are only read. No more
+  // threads than submeshes are woken.
+  const int maxThreads = omp_get_max_threads();
+  const int threads = numSubMeshes < maxThreads ? (numSubMeshes > 0 ? numSubMeshes : 1) : maxThreads;
+#pragma omp parallel for schedule(static) num_threads(threads)
   for (int32_t i = 0; i < numSubMeshes; ++i) {
     m_subMeshes[static_cast<uint32_t>(i)]->GenerateVertexOrder();
   }
