@@ -90,6 +90,11 @@ inline constexpr CObjectId kRandom{"RANDOM"};
 inline constexpr CObjectId kInvalidEvent{"INVALID_EVENT"};
 inline constexpr CObjectId kInvalidLobbyMode{"InvalidLobbyMode"};
 
+// The track conditions under which the opponents' ideal times are kept (their own pair, apart from
+// the tyre compounds' "Wet").
+inline constexpr CObjectId kOpponentTimesDry{"Dry"};
+inline constexpr CObjectId kOpponentTimesWet{"Wet"};
+
 // The weather a session starts with unless its settings say otherwise.
 inline constexpr CObjectId kSunny{"sunny"};
 
