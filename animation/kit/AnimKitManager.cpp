@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "animation/actor/ActorManager.h"
+#include "animation/lod/LODGenerator.h"
 #include "animation/mesh/SkinDeformers.h"
 #include "animation/motion/EventManager.h"
 #include "animation/motion/MotionManager.h"
@@ -79,6 +80,7 @@ bool InitializeAnimKit() {
   // Motions and the event manager are destroyed around the actor manager (see shutdown).
   g_animKit->SetActorManager(new ActorManager());
   g_animKit->SetMotionManager(new MotionManager());
+  g_animKit->SetLODGenerator(new LODGenerator());
   g_animKit->SetEventManager(new EventManager());
   g_animKit->SetSoftSkinManager(new SoftSkinManager());
   g_animKit->SetWaveletCache(new WaveletCache());
@@ -98,6 +100,9 @@ void ShutdownAnimKit() {
   // instances and actors, whose destructors still reach the root object.
   delete kit->m_motionManager;
   kit->m_motionManager = nullptr;
+  // The generator unregisters its work actor, so it goes before the actor manager.
+  delete kit->m_lodGenerator;
+  kit->m_lodGenerator = nullptr;
   delete kit->m_actorManager;
   kit->m_actorManager = nullptr;
   delete kit->m_eventManager;
