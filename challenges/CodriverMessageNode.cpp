@@ -12,13 +12,13 @@ const KIV::LogContext& CodriverLog() {
   return log;
 }
 
-bool NameIs(CZL_XmlElement* element, const char16_t* name) {
+}  // namespace
+
+bool CodriverElementIs(CZL_XmlElement* element, const char16_t* name) {
   if (element == nullptr || !element->IsElement()) return false;
   const char16_t* own = element->GetNameW();
   return own != nullptr && ZLXmlText::EqualsNoCaseAscii(own, name);
 }
-
-}  // namespace
 
 CodriverMessageNode::~CodriverMessageNode() {
   for (CodriverMessageNode* child : m_Children) delete child;
@@ -37,7 +37,7 @@ bool CodriverMessageNode::Read(CZL_XmlElement* element, const char16_t* nodeName
       delete m_pCondition;
       m_pCondition = condition;
     }
-    if (!NameIs(child, nodeName)) continue;
+    if (!CodriverElementIs(child, nodeName)) continue;
     CodriverMessageNode* node = new CodriverMessageNode();
     if (!m_Children.PushBack(node)) {
       delete node;
@@ -66,10 +66,10 @@ bool CodriverMessageNode::Evaluate(CObjectId& out) {
 
 CodriverMessageNode* ReadCodriverMessageTree(CZL_XmlElement* root, const char16_t* rootName, const char16_t* nodeName,
                                              const char* file) {
-  if (!NameIs(root, rootName)) return nullptr;
+  if (!CodriverElementIs(root, rootName)) return nullptr;
   CodriverMessageNode* tree = nullptr;
   for (CZL_XmlElement* child = root->GetFirstChild(); child != nullptr; child = child->GetNext()) {
-    if (!NameIs(child, nodeName)) continue;
+    if (!CodriverElementIs(child, nodeName)) continue;
     CodriverMessageNode* node = new CodriverMessageNode();
     if (!node->Read(child, nodeName)) {
       CodriverLog().Warning("%s: a message tree is nested deeper than %d levels (or memory ran out); the file is ignored",

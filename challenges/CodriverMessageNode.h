@@ -50,6 +50,9 @@ CodriverMessageNode* LoadCodriverMessageTree(const char* path, const char16_t* r
 CodriverMessageNode* ReadCodriverMessageTree(CZL_XmlElement* root, const char16_t* rootName, const char16_t* nodeName,
                                              const char* file);
 
+// The element is named name, regardless of ASCII case.
+bool CodriverElementIs(CZL_XmlElement* element, const char16_t* name);
+
 inline constexpr char16_t kSplitTimeListRoot[] = u"SplitTimeList";
 inline constexpr char16_t kSplitTimeNode[] = u"SplitTime";
 inline constexpr char16_t kChampionshipRoot[] = u"CodriverRallyChampionship";

@@ -88,3 +88,45 @@ TEST_F(CodriverMessageTreeTest, TreesDeeperThanSixtyFourLevelsAreRefusedAndTheOt
 }
 
 }  // namespace
+
+#include "challenges/CodriverPacenotesList.h"
+
+namespace {
+
+TEST_F(CodriverMessageTreeTest, ThePaceNoteListKeepsItsNotesInFileOrderAndTheFirstSixOfAnElement) {
+  std::string seven;
+  for (const char* type : {"N1", "N2", "N3", "N4", "N5", "N6", "N7"}) seven += std::string("<Note type='") + type + "'/>";
+  ASSERT_TRUE(MakeImage("Notes.xml",
+                        "<Codriver><PACENOTESLIST>"
+                        "<Pacenotes distance='100'><Note type='Left3'/><Note type='AVeryLongNoteTypeName'/></Pacenotes>"
+                        "<Pacenotes distance=''><Note type='Skipped'/></Pacenotes>"
+                        "<Other distance='150'/>"
+                        "<Pacenotes distance='200.5'>" + seven + "</Pacenotes>"
+                        "<Pacenotes distance='250'/>"
+                        "</PACENOTESLIST>"
+                        "<CurveFlagList><Flag type='Left3' distance='98'/><Anything type='Right2'/></CurveFlagList>"
+                        "<Ignored><Pacenotes distance='1'/></Ignored></Codriver>"));
+  CodriverPacenotesList list;
+  ASSERT_TRUE(list.Load("Notes.xml"));
+  ASSERT_EQ(list.AudioNotes.Count(), 3);
+  EXPECT_FLOAT_EQ(list.AudioNotes[0]->Distance, 100.0f);
+  EXPECT_EQ(list.AudioNotes[0]->NumOfNotes, 2);
+  EXPECT_STREQ(list.AudioNotes[0]->Notes[0], "Left3");
+  EXPECT_STREQ(list.AudioNotes[0]->Notes[1], "AVeryLongNoteTy");  // 15 characters and the terminator
+  EXPECT_FLOAT_EQ(list.AudioNotes[1]->Distance, 200.5f);
+  EXPECT_EQ(list.AudioNotes[1]->NumOfNotes, 6);
+  EXPECT_STREQ(list.AudioNotes[1]->Notes[5], "N6");
+  EXPECT_EQ(list.AudioNotes[2]->NumOfNotes, 0);
+  ASSERT_EQ(list.NoteIcons.Count(), 2);
+  EXPECT_STREQ(list.NoteIcons[0].PaceNoteType, "Left3");
+  EXPECT_FLOAT_EQ(list.NoteIcons[0].Distance, 98.0f);
+  EXPECT_STREQ(list.NoteIcons[1].PaceNoteType, "Right2");
+  EXPECT_FLOAT_EQ(list.NoteIcons[1].Distance, 0.0f);
+
+  CodriverPacenotesList none;
+  EXPECT_FALSE(none.Load("Missing.xml"));
+  EXPECT_FALSE(none.Load(""));
+  EXPECT_EQ(none.AudioNotes.Count(), 0);
+}
+
+}  // namespace
