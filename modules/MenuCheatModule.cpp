@@ -1,5 +1,7 @@
 #include "modules/MenuCheatModule.h"
 
+#include "modules/CareerCheatAccess.h"
+
 #include "career/stats/ZEPHStats.h"
 #include "db/cheats/Cheats.h"
 #include "genericlib/MemoryHelpers.h"
@@ -34,10 +36,13 @@ MenuCheatModule::MenuCheatModule() {
   m_pActions[0] = MemNew<Action>(this, &MenuCheatModule::UnlockAll);
   m_pActions[1] = MemNew<Action>(this, &MenuCheatModule::AddExperiencePoints);
   m_pActions[2] = MemNew<Action>(this, &MenuCheatModule::AddRacedKm);
+  m_pActions[3] = MemNew<Action>(this, &MenuCheatModule::AddReputation);
+  m_pActions[4] = MemNew<Action>(this, &MenuCheatModule::RemoveReputation);
 }
 
 MenuCheatModule::~MenuCheatModule() {
   UnregisterMenuCheats();
+  UnregisterCareerCheats();
   for (Action*& action : m_pActions) {
     MemDelete(action);
     action = nullptr;
@@ -64,6 +69,38 @@ void MenuCheatModule::UnregisterCheat(int id) {
   IMenuCheatModule::UnregisterCheat(id);
   m_bRegistered = false;
 }
+
+void MenuCheatModule::RegisterCareerCheats() {
+  RegisterCheat(kAddReputation, "ADD_REP_POINTS", m_pActions[3]);
+  RegisterCheat(kRemoveReputation, "REMOVE_REP_POINTS", m_pActions[4]);
+}
+
+void MenuCheatModule::UnregisterCareerCheats() {
+  IMenuCheatModule::UnregisterCheat(kAddReputation);
+  IMenuCheatModule::UnregisterCheat(kRemoveReputation);
+}
+
+void MenuCheatModule::AddReputation() {
+  if (ICareerReputationAccess* career = GetCareerReputationAccess()) {
+    const KIV::int32 value = career->GetReputation();
+    // Never past the largest value the reputation holds.
+    career->SetReputation(value > 0x7FFFFFFF - kReputationCheatPoints ? 0x7FFFFFFF : value + kReputationCheatPoints);
+  }
+}
+
+void MenuCheatModule::RemoveReputation() {
+  if (ICareerReputationAccess* career = GetCareerReputationAccess()) {
+    const KIV::int32 value = career->GetReputation();
+    career->SetReputation(value > kReputationCheatPoints - 1 ? value - kReputationCheatPoints : 0);
+  }
+}
+
+namespace {
+ICareerReputationAccess* g_pCareerReputation = nullptr;
+}  // namespace
+
+ICareerReputationAccess* GetCareerReputationAccess() { return g_pCareerReputation; }
+void SetCareerReputationAccess(ICareerReputationAccess* access) { g_pCareerReputation = access; }
 
 void MenuCheatModule::UnlockAll() {
   if (auto* profile = FindModuleOf<IMyZEProfile>(handler)) profile->UnlockAll();

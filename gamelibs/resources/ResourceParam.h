@@ -9,6 +9,7 @@
 #include "kiv/core/FixedArray.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
+#include "kiv/core/Types.h"
 
 namespace ResourceManagement {
 
@@ -19,6 +20,10 @@ class CustomParamBase {
   // A new copy from the engine allocator (MemNew); null when it cannot be made.
   virtual CustomParamBase* Clone() const = 0;
   virtual ~CustomParamBase();
+
+  // What kind of configuration the parameter carries, and which one of the race's (-1: none).
+  KIV::int32 m_iKind = 0;
+  KIV::int32 m_iIndex = -1;
 
  protected:
   CustomParamBase(const CustomParamBase&) = default;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "gamelibs/loading/CustomParams.h"
 #include "gamelibs/loading/DefaultMenuResourcesPreload.h"
 #include "gamelibs/loading/Resources3dModule.h"
 #include "kiv/engine/Engine.h"
@@ -227,6 +228,60 @@ TEST(Resources3dModuleTest, TheCompressionStepConvertsOnItsFourthCallAndLetsTheT
   EXPECT_EQ(source->GetRefCount(), sourceRefs);
   source->Release();
   target->Release();
+}
+
+
+// A request's copy carries a copy of its custom parameter, every field of it, sharing nothing.
+TEST(CustomParamsTest, ARequestCopyClonesItsCustomParameterWhole) {
+  using namespace ResourceManagement;
+  VehicleConfigRecord look;
+  look.m_bCustomRider = true;
+  look.m_iNumber = 17;
+  look.m_RiderColor[2] = 0xC0;
+  look.m_HelmetId = CObjectId("HELMET_A");
+  look.m_iDesign = 4;
+  look.m_Nickname = KIV::TString<char16_t>(u"Ace");
+
+  ResourceParam bike;
+  bike.SetCustom(MemNew<VehicleConfigParam>(look));
+  ResourceParam copy(bike);
+  const auto* cloned = dynamic_cast<const VehicleConfigParam*>(copy.GetCustom());
+  ASSERT_NE(cloned, nullptr);
+  EXPECT_NE(cloned, bike.GetCustom());
+  EXPECT_EQ(cloned->m_iKind, 1);
+  EXPECT_EQ(cloned->m_iIndex, -1);
+  EXPECT_TRUE(cloned->m_Record.m_bCustomRider);
+  EXPECT_EQ(cloned->m_Record.m_iNumber, 17);
+  EXPECT_EQ(cloned->m_Record.m_RiderColor[2], 0xC0);
+  EXPECT_EQ(cloned->m_Record.m_HelmetId, CObjectId("HELMET_A"));
+  EXPECT_TRUE(cloned->m_Record.m_Nickname == KIV::TString<char16_t>(u"Ace"));
+  static_cast<VehicleConfigParam*>(bike.GetCustom())->m_Record.m_iNumber = 3;
+  EXPECT_EQ(cloned->m_Record.m_iNumber, 17);
+
+  PilotConfigParam pilot;
+  pilot.m_iDesign = 2;
+  pilot.m_VisorColor[3] = 0.5f;
+  pilot.m_VisorReflectionColor[0] = 0.25f;
+  pilot.m_Record = look;
+  MenuWorldSettingParam world;
+  world.m_Ids[2] = CObjectId("GARAGE");
+  world.m_iValue = 9;
+  TrackConfigParam track(true);
+  CustomParamBase* pilotCopy = pilot.Clone();
+  CustomParamBase* worldCopy = world.Clone();
+  CustomParamBase* trackCopy = track.Clone();
+  ASSERT_NE(pilotCopy, nullptr);
+  ASSERT_NE(worldCopy, nullptr);
+  ASSERT_NE(trackCopy, nullptr);
+  const auto& p = static_cast<const PilotConfigParam&>(*pilotCopy);
+  EXPECT_EQ(p.m_iDesign, 2);
+  EXPECT_FLOAT_EQ(p.m_VisorColor[3], 0.5f);
+  EXPECT_FLOAT_EQ(p.m_VisorReflectionColor[0], 0.25f);
+  EXPECT_EQ(p.m_Record.m_iNumber, 17);
+  EXPECT_EQ(static_cast<const MenuWorldSettingParam&>(*worldCopy).m_Ids[2], CObjectId("GARAGE"));
+  EXPECT_EQ(static_cast<const MenuWorldSettingParam&>(*worldCopy).m_iValue, 9);
+  EXPECT_TRUE(static_cast<const TrackConfigParam&>(*trackCopy).m_bValue);
+  for (CustomParamBase* made : {pilotCopy, worldCopy, trackCopy}) DestroyCustomParam(made);
 }
 
 }  // namespace

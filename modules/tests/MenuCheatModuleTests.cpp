@@ -68,3 +68,43 @@ TEST(MenuCheatModuleTest, TheMenuCheatsRegisterOnceAndActOnTheProfileAndTheStati
   menu.RemoveModule(&stats);
   menu.RemoveModule(&profile);
 }
+
+#include "modules/CareerCheatAccess.h"
+
+// The career season's reputation as the career cheats see it.
+class HeldReputation : public ICareerReputationAccess {
+ public:
+  KIV::int32 GetReputation() override { return value; }
+  void SetReputation(KIV::int32 v) override { value = v; }
+  KIV::int32 value = 0;
+};
+
+TEST(MenuCheatModuleTest, TheCareerCheatsMoveTheReputationBy3000AndNeverBelowZero) {
+  MenuCheatModule cheats;
+  cheats.RegisterCareerCheats();
+  const CheatActions::Action* add = GetCheatActions().Find(MenuCheatModule::kAddReputation);
+  const CheatActions::Action* remove = GetCheatActions().Find(MenuCheatModule::kRemoveReputation);
+  ASSERT_NE(add, nullptr);
+  ASSERT_NE(remove, nullptr);
+  EXPECT_STREQ(add->Name.c_str(), "ADD_REP_POINTS");
+  EXPECT_STREQ(remove->Name.c_str(), "REMOVE_REP_POINTS");
+  (*add->First)();  // no career: nothing to change, nothing fails
+
+  HeldReputation career;
+  SetCareerReputationAccess(&career);
+  struct Case {
+    KIV::int32 before;
+    bool adds;
+    KIV::int32 after;
+  };
+  for (const Case& c : {Case{0, true, 3000}, Case{2147483000, true, 2147483647}, Case{3000, false, 0},
+                        Case{2999, false, 0}, Case{10000, false, 7000}, Case{0, false, 0}}) {
+    career.value = c.before;
+    (*(c.adds ? add : remove)->First)();
+    EXPECT_EQ(career.value, c.after) << c.before << (c.adds ? " + " : " - ");
+  }
+  SetCareerReputationAccess(nullptr);
+  cheats.UnregisterCareerCheats();
+  EXPECT_EQ(GetCheatActions().Find(MenuCheatModule::kAddReputation), nullptr);
+  EXPECT_EQ(GetCheatActions().Find(MenuCheatModule::kRemoveReputation), nullptr);
+}

@@ -10,7 +10,10 @@
 #include "gamelib/race/RaceSettings.h"
 #include "gamelib/tests/RaceTestSupport.h"
 #include "gamelib/tests/ScriptedRaceSide.h"
+#include "gamedata/results/EventResult.h"
 #include "gamelibs/loading/Resources3dModule.h"
+#include "modules/audio/VoiceOverPlugins.h"
+#include "vehicle/ZL_BaseVehicle.h"
 #include "gclib/track/TrackGfxKivMng.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -24,6 +27,34 @@ namespace resources3d_race {
 
 constexpr int kRiders = 8;
 constexpr float kStep = 1.0f / 60.0f;
+
+// The session's results as the in-race results give them: the riders in the order written.
+class SessionResults : public IInRaceResults {
+ public:
+  bool CreateWorkingCopy() override { return false; }
+  void DropWorkingCopy() override {}
+  void SetCommitWithName() override {}
+  bool Commit() override { return false; }
+  bool HasParticipantResult(const ClassID&, int) override { return false; }
+  bool HoldsEvent(const ClassID&, bool) override { return true; }
+  int GetNextSessionIndex(const ClassID&) override { return 0; }
+  int GetCurrentSessionIndex(const ClassID&) override { return 0; }
+  int GetCompletedSessions(const ClassID&) override { return 0; }
+  GameData::ItemResults* FindParticipantResult(const ClassID&, const ParticipantId&) override { return nullptr; }
+  GameData::ItemResults* FindParticipantSessionResult(const ClassID&, const ParticipantId&, int) override {
+    return nullptr;
+  }
+  bool GetSessionResult(const ClassID&, GameData::EventResult*, int, bool) override { return false; }
+  bool RunResultGenerator(const ClassID&, GameData::EventResult*, int) override { return false; }
+  bool GetEventResult(const ClassID&, GameData::EventResult* out, bool) override {
+    out->InitQuickRaceResults(static_cast<int>(order.size()));
+    for (const ParticipantId& rider : order) out->AddParticipant(rider);
+    return true;
+  }
+  void SetTargetContainer(GameData::EventContainer*) override {}
+  void AdvanceSessions() override {}
+  std::vector<ParticipantId> order;
+};
 
 class Done : public IResources3dCallback {
  public:
@@ -93,6 +124,14 @@ TEST_F(Resources3dRaceTest, TheModuleBuildsTheSampleRaceAndReleasesItWithNothing
         startuptest::EngineFrame(engine, kStep);
       }
       EXPECT_GT(race->ActualFrameCount, 0);
+      // The commentator's "player result": the local rider's place in the session's results.
+      const CZL_BaseVehicle* local = race->GetVehicleManager()->FindFirstLocalVehicle();
+      ASSERT_NE(local, nullptr);
+      SessionResults results;
+      results.order = {race->GetVehicleManager()->GetItem(1)->ParticipantId, local->ParticipantId};
+      EXPECT_EQ(VoiceOverPlugin::FindPlayerSessionPosition(&results), 1);
+      results.order = {race->GetVehicleManager()->GetItem(1)->ParticipantId};
+      EXPECT_EQ(VoiceOverPlugin::FindPlayerSessionPosition(&results), -1) << "no place of the local rider";
 
       EXPECT_TRUE(module.IsIdle());
       Done unloaded;
