@@ -90,3 +90,83 @@ TEST(CodriverDamagesWithoutComponentTest, NothingIsReported) {
 }
 
 }  // namespace
+
+#include "challenges/CodriverComponent.h"
+#include "vehicle/ZL_BaseVehicle.h"
+
+namespace {
+
+// A controller that says what it was given to say on its next update.
+struct ScriptedController : CodriverSingleNotificationController<CodriverSplitTimeNotification> {
+  explicit ScriptedController(std::vector<std::string>& log, const char* name) : log(log), name(name) {}
+  void Update() override {
+    log.push_back(std::string(name) + ".update");
+    if (next != nullptr) PostNotification(CodriverSplitTimeNotification(CObjectId(next)));
+    next = nullptr;
+  }
+  void Reset() override { log.push_back(std::string(name) + ".reset"); }
+  std::vector<std::string>& log;
+  const char* name;
+  const char* next = nullptr;
+};
+
+struct HeardListener : CodriverListener {
+  void OnNotification(const CodriverNotification& notification) override {
+    heard.push_back(notification.GetKind() == CodriverNotification::kSplitTime
+                        ? static_cast<const CodriverSplitTimeNotification&>(notification).GetMessage()
+                        : CObjectId("other"));
+  }
+  std::vector<CObjectId> heard;
+};
+
+TEST(CodriverComponentTest, ControllersRunInOrderAndOnlyListenersAlreadySubscribedHearWhatTheySay) {
+  std::vector<std::string> log;
+  CodriverComponent codriver;
+  auto* first = new ScriptedController(log, "first");
+  auto* second = new ScriptedController(log, "second");
+  ASSERT_TRUE(codriver.AddController(first));
+  ASSERT_TRUE(codriver.AddController(second));
+  EXPECT_EQ(CodriverComponent::GetStaticClassID(), KIV::Hash64("Codriver"));
+
+  HeardListener early, late;
+  SubscriberHelper<CodriverListener> earlySubscription(&early), lateSubscription(&late);
+  codriver.Subscribe(earlySubscription);
+  first->next = "Split_Ahead";
+  second->next = "Split_Behind";
+  codriver.Update();
+  EXPECT_EQ(log, (std::vector<std::string>{"first.update", "second.update"}));
+  EXPECT_EQ(early.heard, (std::vector<CObjectId>{CObjectId("Split_Ahead"), CObjectId("Split_Behind")}));
+
+  codriver.Subscribe(lateSubscription);
+  codriver.Update();  // nothing new to say: the late listener hears nothing of the earlier frame
+  EXPECT_TRUE(late.heard.empty());
+  first->next = "Split_Lead";
+  codriver.Update();
+  EXPECT_EQ(late.heard, (std::vector<CObjectId>{CObjectId("Split_Lead")}));
+  EXPECT_EQ(early.heard.size(), 3u);
+
+  log.clear();
+  codriver.Reset();
+  EXPECT_EQ(log, (std::vector<std::string>{"first.reset", "second.reset"}));
+}
+
+TEST(CodriverComponentTest, InitializeMakesTheDamageReportsOnlyForAVehicleWithDamageAndOnlyOnce) {
+  CZL_BaseVehicle vehicle;
+  CodriverComponent bare;
+  bare.SetOwner(&vehicle);
+  bare.Initialize();
+  EXPECT_TRUE(bare.m_bInitialized);
+  EXPECT_EQ(bare.GetControllerCount(), 0);
+
+  DamageComponent damage;
+  vehicle.SetDamageComponent(&damage);
+  CodriverComponent codriver;
+  codriver.SetOwner(&vehicle);
+  codriver.Initialize();
+  codriver.Initialize();
+  ASSERT_EQ(codriver.GetControllerCount(), 1);
+  EXPECT_NE(dynamic_cast<CodriverDamagesController*>(codriver.m_Controllers[0]), nullptr);
+  vehicle.SetDamageComponent(nullptr);
+}
+
+}  // namespace
