@@ -7,6 +7,7 @@
 #include "challenges/CustomResultsLookup.h"
 #include "challenges/ManouverTracker.h"
 #include "gamelib/AbsRace/AbsRace.h"
+#include "gamelib/play/PlayComponent.h"
 #include "gamelib/race/VehicleData.h"
 #include "genericlib/MemoryHelpers.h"
 #include "genericlib/meta/DescribeClass.h"

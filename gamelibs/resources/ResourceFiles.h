@@ -75,6 +75,8 @@ class ResourceFiles {
   void Clear() { m_files.Clear(); }
   // The first descriptor with that label, or a shared empty descriptor.
   const FileDescriptor& Find(const CObjectId& label) const;
+  // The path of the first descriptor with that label ("CodriverPacenotesList"), "" when none has it.
+  const char* GetPath(const char* label) const { return Find(CObjectId(label)).path.c_str(); }
 
  private:
   KIV::CGrowableArray<FileDescriptor> m_files;

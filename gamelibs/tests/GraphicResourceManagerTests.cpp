@@ -118,6 +118,16 @@ TEST_F(ManagerTest, PlaceholdersAreFilledInOnePassAndUnfilledFilesLeftOut) {
   files = m_manager.ResolveFiles(track, Param({{"TrackName", "a[b"}}));
   EXPECT_STREQ(files[0].path.c_str(), "Data\\Tracks\\a[b\\a[b.bin");
 
+  // Paths by label: the first with it, "" without.
+  FileDescriptor notes;
+  notes.path = "Data\\Tracks\\x\\Notes.xml";
+  notes.label = CObjectId("CodriverPacenotesList");
+  files.Add(notes);
+  notes.path = "Second.xml";
+  files.Add(notes);
+  EXPECT_STREQ(files.GetPath("CodriverPacenotesList"), "Data\\Tracks\\x\\Notes.xml");
+  EXPECT_STREQ(files.GetPath("SfxReverbPreset"), "");
+
   ResourceDescription unterminated;
   FileDescriptor file;
   file.path = "Data\\[TrackName.bin";
