@@ -317,6 +317,7 @@ TEST_F(AIRaceTest, TheLeaderSteersRoundABikeStandingOnHisLine) {
 // crossing, and ride on. The human is the only one: his finish ends the race, and the riders still
 // out are classified at once where they are (the session's simulated results); they too are handed
 // the finished state and ride on, at four fifths of the throttle, rather than stop where they are.
+// The places follow: crossing order first, then the distance ridden.
 TEST_F(AIRaceTest, RidersFinishAtTheLineAndTheHumansFinishEndsTheRaceWithTheRestRidingOn) {
   if (IsSkipped() || HasFatalFailure()) return;
   std::vector<int> finishedAt(kRiders, -1);
@@ -326,8 +327,21 @@ TEST_F(AIRaceTest, RidersFinishAtTheLineAndTheHumansFinishEndsTheRaceWithTheRest
   std::vector<float> moved(kRiders, -1.0f);
   std::vector<std::string> stateAfter(kRiders);
   int endedAt = -1;
+  KIV::GVector3 gridSpot;
+  KIV::GVector3 gridFacing;
+  std::vector<int> placeAtEnd(kRiders, 0);
+  // The human misses the start: his bike stands on its grid spot for the first seconds of the race,
+  // so that the field is spread around him at the line (some ahead, some still out), whoever wins.
+  const float kStall = 5.0f;
   Ride(1, 60 * 400, [&](int frame, CRace& race, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
     if (race.EndRace && endedAt < 0) endedAt = frame;
+    CZL_PhysicsComponent& human = *vehicles.GetItem(0)->GetPhysicsComponent();
+    if (frame == 0) {
+      const KIV::GVector3& forward = human.m_reference.GetAxis(2);
+      gridSpot = human.m_reference.m_position;
+      gridFacing = {forward.x, 0.0f, forward.z};
+    }
+    if (race.RaceTime > 0.0f && race.RaceTime < kStall) human.PlaceAt(gridSpot, gridFacing, -1);
     bool all = true;
     for (int i = 0; i < kRiders; ++i) {
       CZL_BaseVehicle& v = *vehicles.GetItem(i);
@@ -340,6 +354,7 @@ TEST_F(AIRaceTest, RidersFinishAtTheLineAndTheHumansFinishEndsTheRaceWithTheRest
         lapsAtFinish[i] = play->GetLap();
         whereFinished[i] = bike.m_reference.m_position;
       }
+      if (frame == endedAt) placeAtEnd[i] = play->GetPosition();
       if (finishedAt[i] >= 0 && frame == finishedAt[i] + 60 * 10) {
         const KIV::GVector3& p = bike.m_reference.m_position;
         moved[i] = std::hypot(p.x - whereFinished[i].x, p.z - whereFinished[i].z);
@@ -373,6 +388,15 @@ TEST_F(AIRaceTest, RidersFinishAtTheLineAndTheHumansFinishEndsTheRaceWithTheRest
   }
   EXPECT_GE(onTheLine, 1);
   EXPECT_GE(classified, 1);
+  // The order the results show: riders on the line by their crossing, the human at his, then the
+  // riders still out by how far they had come.
+  std::vector<int> order(kRiders);
+  for (int i = 0; i < kRiders; ++i) order[i] = i;
+  std::sort(order.begin(), order.end(), [&](int a, int b) {
+    if (finishedAt[a] != finishedAt[b]) return finishedAt[a] < finishedAt[b];
+    return distanceAtFinish[a] > distanceAtFinish[b];
+  });
+  for (int place = 0; place < kRiders; ++place) EXPECT_EQ(placeAtEnd[order[place]], place) << "rider " << order[place];
 }
 
 }  // namespace ai_race
