@@ -241,6 +241,8 @@ void CZL_AIComponent::Init(CAbsRace* race, CZL_SampledSpline* const* splines, in
   }
   if (main != nullptr) m_Follower.Attach(main, network, startPosition);
 
+  // The speed profile follows the race's own terrain: its heights, slopes and grip.
+  if (race != nullptr && race->GetTerrain() != nullptr) m_pTerrain = static_cast<CollisionLib::Terrain*>(race->GetTerrain());
   ComputeVelocities();
 
   const AI_Parameters* params = GetParams();

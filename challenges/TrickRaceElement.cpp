@@ -16,12 +16,16 @@
 #include "vehicle/ZL_BaseVehicleManager.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 
-namespace {
-
 const KIV::LogContext& TricksLog() {
   static const KIV::LogContext log("/GAME/TRICKS");
   return log;
 }
+
+// Start-up object: the channel exists before the first race (also built on first use).
+extern const KIV::LogContext* const g_pStartupTricksLog;
+const KIV::LogContext* const g_pStartupTricksLog = &TricksLog();
+
+namespace {
 
 CZL_BaseVehicle* FirstVehicle(CAbsRace* race) {
   CZL_BaseVehicleManager* manager = race != nullptr ? race->GetVehicleManager() : nullptr;

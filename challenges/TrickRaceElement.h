@@ -8,6 +8,13 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/TString.h"
 
+namespace KIV {
+class LogContext;
+}
+
+// "/GAME/TRICKS": the trick races' channel.
+const KIV::LogContext& TricksLog();
+
 class TrickRaceElementSettings : public RaceElement::Settings {
  public:
   TrickRaceElementSettings() { m_EnabledTricks.Reserve(32); }

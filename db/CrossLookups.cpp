@@ -13,6 +13,7 @@
 #include "db/records/ProfileRecords.h"
 #include "db/records/RaceRecords.h"
 #include "db/records/RiderRecords.h"
+#include "gamedata/GameDataIds.h"
 #include "genericlib/text/TextEntry.h"
 
 namespace DB {
@@ -26,10 +27,7 @@ const CObjectId& CrossNullId() {
   return id;
 }
 
-const CObjectId& OfficialChampionshipId() {
-  static const CObjectId id("Official_Championship");
-  return id;
-}
+const CObjectId& OfficialChampionshipId() { return GameDataIds::kOfficialChampionship; }
 
 template <class Table>
 int RecordCount(const Table* table) {
@@ -89,8 +87,7 @@ const AutoBrakesPreset* GetAutoBrakesPresetAt(KIV::uint32 index) { return At(&Da
 int GetAutoBrakesPresetCount() { return Count(&DataBaseMng::m_pAutoBrakesPresetList); }
 
 const GameMode* FindGameModeForKind(KIV::int32) {
-  static const CObjectId quickRace("Official_QuickRace");
-  return FindGameMode(quickRace);
+  return FindGameMode(GameDataIds::kOfficialQuickRace);
 }
 
 const CObjectId& GetPilotGameEntity(const CObjectId& riderKey) {
@@ -100,9 +97,7 @@ const CObjectId& GetPilotGameEntity(const CObjectId& riderKey) {
 
 const CObjectId& GetTeamGameEntity(const CObjectId& teamKey) {
   if (const GameEntity* entity = FindGameEntityTeam(teamKey)) return entity->m_GraphicEntity;
-  static const CObjectId noTeam("NO_TEAM");
-  static const CObjectId noTeamEntity("GFX_Tarvex_No_Team");
-  return teamKey == noTeam ? noTeamEntity : CrossNullId();
+  return teamKey == GameDataIds::kNoTeam ? GameDataIds::kNoTeamEntity : CrossNullId();
 }
 
 const GameEntityVehicle* GetGameEntityVehicleAt(KIV::uint32 index) {
@@ -229,8 +224,7 @@ const CObjectId& FindRiderOfPair(const PilotOfKey* pairs, int count, const CObje
   for (int i = 0; pairs != nullptr && i < count; ++i) {
     if (pairs[i].m_Key == key) return pairs[i].m_Pilot;
   }
-  static const CObjectId invalid("INVALID_PILOT");
-  return invalid;
+  return GameDataIds::kInvalidPilot;
 }
 
 DB::IRoster* CollectTopPerformanceRiders(const CObjectId& gameModeKey, const CObjectId& categoryKey,

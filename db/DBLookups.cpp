@@ -3,6 +3,7 @@
 #include "db/DataBaseMng.h"
 #include "db/LookupSupport.h"
 #include "db/Tables.h"
+#include "gamedata/GameDataIds.h"
 
 namespace DB {
 
@@ -96,8 +97,6 @@ KIV::int32 GetRaceMaxOpponentsCount() { return GetRaceMaxMembersCount() - 1; }
 
 void ReadFrontAndRearTyres(const DB::IIdealSettings* settings, KIV::int32& front, KIV::int32& rear) {
   if (settings == nullptr) return;
-  static const CObjectId kFront("FrontTyres");
-  static const CObjectId kRear("RearTyres");
-  if (const DB::IIdealSettingPair* pair = settings->Find(kFront)) front = pair->GetValue();
-  if (const DB::IIdealSettingPair* pair = settings->Find(kRear)) rear = pair->GetValue();
+  if (const DB::IIdealSettingPair* pair = settings->Find(GameDataIds::kFrontTyres)) front = pair->GetValue();
+  if (const DB::IIdealSettingPair* pair = settings->Find(GameDataIds::kRearTyres)) rear = pair->GetValue();
 }

@@ -6,6 +6,7 @@
 #include "db/Tables.h"
 #include "db/records/OnlineRecords.h"
 #include "db/records/SubLists.h"
+#include "gamedata/GameDataIds.h"
 
 namespace DB {
 
@@ -15,8 +16,7 @@ namespace {
 
 const OLMatchParamsConfigLobbyModeEntry* FindMatchParamsLobbyModeEntry(const CObjectId& configKey,
                                                                        const CObjectId& lobbyModeKey) {
-  static const CObjectId invalidLobbyMode("InvalidLobbyMode");
-  if (lobbyModeKey == invalidLobbyMode) return nullptr;
+  if (lobbyModeKey == GameDataIds::kInvalidLobbyMode) return nullptr;
   const OLMatchParamsConfig* config = FindOLMatchParamsConfig(configKey);
   return config != nullptr ? FindEntryById(config->m_LobbyModes.m_Entries, lobbyModeKey) : nullptr;
 }

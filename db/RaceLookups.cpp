@@ -9,6 +9,7 @@
 #include "db/LookupSupport.h"
 #include "db/Tables.h"
 #include "db/records/SubLists.h"
+#include "gamedata/GameDataIds.h"
 
 namespace DB {
 
@@ -100,14 +101,8 @@ void CollectWeatherChangesFrom(KIV::CGrowableArray<KeyValue>& out, const Weekend
   }
 }
 
-const CObjectId& RandomTrackId() {
-  static const CObjectId id("RANDOM_TRACK");
-  return id;
-}
-const CObjectId& InvalidTrackId() {
-  static const CObjectId id("INVALID_TRACK");
-  return id;
-}
+const CObjectId& RandomTrackId() { return GameDataIds::kRandomTrack; }
+const CObjectId& InvalidTrackId() { return GameDataIds::kInvalidTrack; }
 
 const Track* FindTrack(const CObjectId& key) { return Find(&DataBaseMng::m_pTrackList, key); }
 const Track* GetTrackAt(KIV::uint32 index) { return At(&DataBaseMng::m_pTrackList, index); }
@@ -130,10 +125,9 @@ const GameMode* FindGameMode(const CObjectId& key) { return Find(&DataBaseMng::m
 const GameMode* FindGameModeByNumber(KIV::uint32 number) { return FindByNumber(&DataBaseMng::m_pGameModeList, number); }
 
 const GameMode* FindOnlineGameModeByCode(KIV::int32 code) {
-  static const CObjectId championship("Online_Championship");
-  static const CObjectId season("Online_Season");
-  static const CObjectId quickRace("Online_QuickRace");
-  return FindGameMode(code == 102 ? championship : code == 103 ? season : quickRace);
+  return FindGameMode(code == 102   ? GameDataIds::kOnlineChampionship
+                      : code == 103 ? GameDataIds::kOnlineSeason
+                                    : GameDataIds::kOnlineQuickRace);
 }
 
 void GetGameModeText(const CObjectId& gameModeKey, TextLib::TextEntry& out) {
@@ -170,12 +164,11 @@ const WeekendSession* FindWeekendSessionByNumber(KIV::uint32 number) {
 }
 
 TextLib::TextEntry GetWeekendSessionName(const CObjectId& sessionKey, const CObjectId& sessionSetKey) {
-  static const CObjectId singleRace("SESSION_SET_SINGLE_RACE");
   TextLib::TextEntry name;
   const WeekendSession* session = FindWeekendSession(sessionKey);
   if (session == nullptr) {
     name.SetKey(CObjectId("EMPTY_STRING"), 0);
-  } else if (sessionSetKey == singleRace) {
+  } else if (sessionSetKey == GameDataIds::kSessionSetSingleRace) {
     name.SetKey(CObjectId("SESSION_RACE"), 0);
   } else {
     name = session->m_Name;
@@ -448,9 +441,8 @@ namespace GameData {
 
 namespace {
 const CObjectId& PlayerIdAt(int index) {
-  static const CObjectId ids[] = {CObjectId("Player0"), CObjectId("Player1"), CObjectId("Player2"),
-                                  CObjectId("Player3"), CObjectId()};
-  return ids[index >= 0 && index < 4 ? index : 4];
+  static const CObjectId none;
+  return index >= 0 && index < 4 ? GameDataIds::kPlayers[index] : none;
 }
 }  // namespace
 
@@ -464,18 +456,7 @@ int GetPlayerIndex(const CObjectId& id) {
 }
 
 bool IsCustomPilotId(const CObjectId& id) {
-  // "CUSTOM_PILOT", then the eleven remote riders.
-  static const KIV::CGrowableArray<CObjectId> s_ids = [] {
-    KIV::CGrowableArray<CObjectId> ids;
-    ids.PushBack(CObjectId("CUSTOM_PILOT"));
-    char name[32];
-    for (int i = 1; i <= 11; ++i) {
-      std::snprintf(name, sizeof name, "REMOTE_CUSTOM_PILOT%d", i);
-      ids.PushBack(CObjectId(name));
-    }
-    return ids;
-  }();
-  for (const CObjectId& custom : s_ids) {
+  for (const CObjectId& custom : GameDataIds::kCustomPilots) {
     if (custom == id) return true;
   }
   return false;

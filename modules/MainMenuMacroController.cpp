@@ -24,6 +24,8 @@
 #include "modules/results/PlayerStatsModule.h"
 #include "modules/MenuCheatModule.h"
 #include "modules/audio/CutSceneModule.h"
+#include "modules/game/ChallengesModule.h"
+#include "modules/game/ShowRoomModule.h"
 #include "modules/audio/VoiceOverModule.h"
 #include "modules/audio/VoiceOverNameResolverModule.h"
 #include "modules/profile/MyZEProfileModule.h"
@@ -105,10 +107,9 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
   if (m_pConfig == nullptr) MainMenuLog().Error("the main-menu configuration could not be created");
   // The modules every game mode finds behind it, in their order, each on its part of the
   // configuration. (The downloaded-content, records, data-registry, data-query, player profile,
-  // challenges, market-place and login modules (before the profile module), the
-  // show-room and error modules take their places in this order as they join the game; the error
-  // module last, with the login error table, and the online state registered with the
-  // data-registry module.)
+  // market-place and login modules (before the profile module) and the error module take their
+  // places in this order as they join the game; the error module last, with the login error
+  // table, and the online state registered with the data-registry module.)
   if (m_pConfig != nullptr) {
     CreateModule<GameStatsModule>(m_pConfig->GetRaceStatsObserver(), &m_pConfig->m_ZEPHStats);
     CreateModule<DefaultOptionsModule>(&m_pConfig->m_Options);
@@ -125,8 +126,10 @@ CMainMenuMacroController::CMainMenuMacroController(DynamicMetadataClass* context
     CreateModule<UIPlayerSelectionsModule>(&m_pConfig->m_UIPlayerSelections);
     if (auto* cheats = CreateModule<MenuCheatModule>()) cheats->RegisterMenuCheats();
     CreateModule<SaveHeaderModule>();
+    CreateModule<ChallengesModule>();
     CreateModule<CutSceneModule>();
     CreateModule<MyZEProfileModule>(&m_pConfig->GetMyZEProfileData());
+    CreateModule<ShowRoomModule>();
   }
   // The saved game progression is the configuration.
   if (SaveSystem::MetadataTargetBinder* binder = GetProgressionBinder()) {

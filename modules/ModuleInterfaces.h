@@ -29,12 +29,16 @@ class IIdealSettings;
 class IPhotoAfxPreset;
 }  // namespace DB
 namespace GameData {
+class ChallengeList;
 class DynamicPreset;
 class EventContainer;
 class EventResult;
 class ItemResults;
 class VoiceOverData;
 }  // namespace GameData
+namespace NET {
+class BitStream;
+}
 namespace SaveGame {
 class BaseSaveHeader;
 }
@@ -862,16 +866,42 @@ class ISkipSessionsModule : public IModule {
   virtual void SkipRemaining() = 0;
 };
 
+// The showroom's view: the camera object of the showroom page, which the showroom module drives.
+class IShowRoomViewTarget {
+ public:
+  virtual ~IShowRoomViewTarget() = default;
+  virtual void SetView(float rotation, float zoom, float tilt) = 0;
+  virtual void Activate() = 0;
+  virtual void SetCockpitMode(bool cockpit, bool immediate) = 0;
+};
+
 class IShowRoomModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IShowRoomModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  virtual void SetTarget(IShowRoomViewTarget* target) = 0;
+  // The analogue inputs read for the elapsed seconds; each reports its value to the view.
+  virtual void Update(float seconds) = 0;
+  virtual void Activate() = 0;
+  virtual void ClearInputs() = 0;
+  // Rotation 0, zoom 15, tilt 8, shown at once; the cockpit view off.
+  virtual void ResetView() = 0;
+  virtual void SetCockpit(bool cockpit) = 0;
 };
 
 class IChallengesModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "IChallengesModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  // The challenges of the current event as the online service sends them; false (and no
+  // challenges) for a block the stream cannot hold.
+  virtual bool ReadChallengeList(const NET::BitStream& stream) = 0;
+  virtual void ResetChallengeList() = 0;
+  virtual void ClearChallenges() = 0;
+  virtual bool HasChallenges() const = 0;
+  virtual const GameData::ChallengeList* GetChallengeList() const = 0;
 };
 
 class IRealEventsModule : public IModule {

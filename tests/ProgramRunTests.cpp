@@ -467,6 +467,9 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
   ASSERT_NE(walk, std::string::npos) << run.errors;
   const size_t back = run.errors.find("enter MainMenu", walk);
   ASSERT_NE(back, std::string::npos) << "the weekend ends on the main menu: " << run.errors;
+  // Each race is built from its session: the sample track TRK_ALDORIA_HILLS (its id's hash), the player and four
+  // riders of the roster.
+  const char* const kRaceSettings = "the race's settings: track 65DFDBBEB4F749B4, 5 rider(s), 1 player(s) on screen";
   // One weekend, line by line: every transition of the walk once, in this order.
   const std::vector<std::string> expected = {
       "game-mode controller: QuickRaceMacroController",
@@ -475,6 +478,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "QuickRaceGameModeConf: state WeekendStart entered",
       "statistics: in race",
       "to the race: EXIT_TO_RACE_SESSION",
+      kRaceSettings,
       "game maps, on for 1 player(s)",
       "the race statistics follow the game mode's choices and results",
       "race controller: offline",
@@ -486,6 +490,7 @@ TEST_F(GameProgram, TheQAWalkRunsAQuickRaceWeekendAndComesBackToTheMainMenu) {
       "QuickRaceGameModeConf: state NextSession entered",
       "statistics: in race",
       "to the race: EXIT_TO_RACE_SESSION",
+      kRaceSettings,
       "game maps, on for 1 player(s)",
       "the race statistics follow the game mode's choices and results",
       "race controller: offline",
@@ -589,7 +594,7 @@ TEST_F(GameProgram, ATimeAttackRunsFromTheMainMenuToItsTrackAndBack) {
   ASSERT_NE(at, std::string::npos) << run.errors;
   for (const char* text : {"game-mode controller: TimeAttackMacroController",
                            "enter GameModeConf label \"TIME_ATTACK\" menu \"TimeAttackGameModeConf\"",
-                           "time attack started (0)", "enter Race label \"TIME_ATTACK\" menu \"TimeAttack\"",
+                           "time attack started (0)", "the race's settings: track 65DFDBBEB4F749B4, 1 rider(s), 1 player(s) on screen", "enter Race label \"TIME_ATTACK\" menu \"TimeAttack\"",
                            "TimeAttack: state TimeAttackRunning entered",
                            "race left: the game mode returns with \"GoToTimeAttackEnd\"",
                            "enter GameModeConf label \"FromRace\" menu \"TimeAttackGameModeConf\"",

@@ -4,6 +4,7 @@
 
 #include "db/RaceLookups.h"
 #include "db/records/RaceRecords.h"
+#include "gamedata/GameDataIds.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Property.h"
@@ -39,7 +40,9 @@ CategoryStats::CategoryStats(const CObjectId& categoryId) : Id(categoryId) {
 }
 
 GlobalStats::GlobalStats() {
-  for (const char* name : {"MX1", "MX2", "MX1_ELITE", "Any"}) CategoriesStats.PushBack(CategoryStats(CObjectId(name)));
+  for (const CObjectId& category : {GameDataIds::kMX1, GameDataIds::kMX2, GameDataIds::kMX1Elite, GameDataIds::kAnyCategory}) {
+    CategoriesStats.PushBack(CategoryStats(category));
+  }
 }
 
 void RaceStats::Reset() {

@@ -4,6 +4,7 @@
 
 #include "db/RaceLookups.h"
 #include "db/records/RaceRecords.h"
+#include "gamedata/GameDataIds.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Property.h"
@@ -15,18 +16,9 @@
 
 namespace ZEPHStats {
 
-const CObjectId& AnyCategoryId() {
-  static const CObjectId s_id("Any");
-  return s_id;
-}
-const CObjectId& MX1CategoryId() {
-  static const CObjectId s_id("MX1");
-  return s_id;
-}
-const CObjectId& MX2CategoryId() {
-  static const CObjectId s_id("MX2");
-  return s_id;
-}
+const CObjectId& AnyCategoryId() { return GameDataIds::kAnyCategory; }
+const CObjectId& MX1CategoryId() { return GameDataIds::kMX1; }
+const CObjectId& MX2CategoryId() { return GameDataIds::kMX2; }
 
 // ---- track rows
 

@@ -2,6 +2,7 @@
 
 #include "db/XmlColumns.h"
 #include "db/records/SubLists.h"
+#include "gamedata/GameDataIds.h"
 #include "xmllib/ZL_XmlDoc.h"
 
 namespace DB {
@@ -181,12 +182,10 @@ const IdealTrackTimesTrackConditionConf* IdealTrackTimesCategoryConf::FindTimes(
   return FindEntryById(m_Conditions.m_Entries, trackCondition);
 }
 const IdealTrackTimesTrackConditionConf* IdealTrackTimesCategoryConf::GetDryTimes() const {
-  static const CObjectId dry("Dry");
-  return FindTimes(dry);
+  return FindTimes(GameDataIds::kOpponentTimesDry);
 }
 const IdealTrackTimesTrackConditionConf* IdealTrackTimesCategoryConf::GetWetTimes() const {
-  static const CObjectId wet("Wet");
-  return FindTimes(wet);
+  return FindTimes(GameDataIds::kOpponentTimesWet);
 }
 
 const IdealTrackTimesCategoryConf* IdealTrackTimes::FindCategory(const CObjectId& categoryKey) const {

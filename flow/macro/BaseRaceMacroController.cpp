@@ -148,7 +148,7 @@ void BaseRaceMacroController::PrepareRaceSettings() {
     RaceMacroLog().Warning("the game mode's event stands at no session: the race has no settings");
     return;
   }
-  RaceMacroLog().Info("the race's settings: track %016llX, %d riders, %d player(s) on screen",
+  RaceMacroLog().Info("the race's settings: track %016llX, %d rider(s), %d player(s) on screen",
                       static_cast<unsigned long long>(settings.Track.ToUInt64()), settings.Partecipant.Count(),
                       settings.SplitScreenPlayers);
 }

@@ -9,6 +9,7 @@
 #include "flow/dialogs/DialogManager.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/modes/GameModeSupport.h"
+#include "gamedata/GameDataIds.h"
 #include "kiv/core/LogContext.h"
 #include "kiv/core/TString.h"
 #include "modules/ModuleInterfaces.h"
@@ -26,11 +27,11 @@ const KIV::LogContext& QuickRaceLog() {
   return log;
 }
 
-constexpr const char* kGameModeId = "Official_QuickRace";
-constexpr const char* kSplitScreenGameModeId = "SplitScreen";
-constexpr const char* kRaceOptionsContext = "OfficialQuickRaceContext";
-constexpr const char* kSplitScreenContext = "SplitScreenContext";
-constexpr const char* kSinglePlayerSessionSet = "SESSION_SET_SINGLE_RACE";
+const CObjectId& kGameModeId = GameDataIds::kOfficialQuickRace;
+const CObjectId& kSplitScreenGameModeId = GameDataIds::kSplitScreen;
+const CObjectId& kRaceOptionsContext = GameDataIds::kOfficialQuickRaceContext;
+const CObjectId& kSplitScreenContext = GameDataIds::kSplitScreenContext;
+const CObjectId& kSinglePlayerSessionSet = GameDataIds::kSessionSetSingleRace;
 
 KIV::uint32 g_uRandomState = 0;
 bool g_bRandomSeeded = false;
@@ -80,15 +81,22 @@ QuickRaceMacroController::QuickRaceMacroController(DynamicMetadataClass* context
   AddModule(&m_Results);
   AddModule(&m_SkipSessions);
   const bool split = m_Config.m_PlayerChoice.NumPlayers > 1;
-  m_PlayerChoices.SetGameMode(CObjectId(split ? kSplitScreenGameModeId : kGameModeId));
+  m_PlayerChoices.SetGameMode(split ? kSplitScreenGameModeId : kGameModeId);
   if (auto* headers = FindModuleOf<ISaveHeaderModule>(this)) {
     headers->SetHeader(&m_SaveHeader);
   }
-  // (The sound provider takes mode 0 here once it exists; so do the track-preview and cut-scene
-  // plugins of the voice-over.)
+  // (The sound provider takes mode 0 here once it exists.)
   if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(this)) {
     resolver->SetPlayerChoices(&m_PlayerChoices);
     resolver->SetInRaceResults(&m_InRaceResults);
+  }
+  m_TrackPreviewPlugin.SetPlayerChoices(&m_PlayerChoices);
+  m_CutScenePlugin.SetInRaceResults(&m_InRaceResults);
+  m_CutScenePlugin.SetPlayerChoices(&m_PlayerChoices);
+  if (auto* voiceOver = FindModuleOf<IVoiceOver>(this)) {
+    voiceOver->ResetCounters();
+    voiceOver->AddPlugin(&m_TrackPreviewPlugin);
+    voiceOver->AddPlugin(&m_CutScenePlugin);
   }
   if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("QuickRace"));
   GameModes::MarkStatsGameMode("QuickRace");
@@ -106,11 +114,15 @@ QuickRaceMacroController::~QuickRaceMacroController() {
   }
   BindSaves(false);
   GameModes::ClearStatsGameMode();
-  // The names the voice-over resolves no longer come from this mode. (The voice-over plugins are
-  // removed and the second player's profile dropped here once those exist.)
+  // What the voice-over resolves and reads no longer comes from this mode. (The second player's
+  // profile is dropped here once the player profile module exists.)
   if (auto* resolver = FindModuleOf<IVoiceOverNameResolverModule>(this)) {
     resolver->SetPlayerChoices(nullptr);
     resolver->SetInRaceResults(nullptr);
+  }
+  if (auto* voiceOver = FindModuleOf<IVoiceOver>(this)) {
+    voiceOver->RemovePlugin(&m_TrackPreviewPlugin);
+    voiceOver->RemovePlugin(&m_CutScenePlugin);
   }
   if (GetCurrentInRaceResultsSlot() == &m_Config.m_pInRaceResults) SetCurrentInRaceResultsSlot(nullptr);
 }
@@ -139,7 +151,7 @@ void QuickRaceMacroController::ReadSavedData(DynamicMetadataClass* context) {
   m_Config.m_pOptions = m_pOptions;
   GameModes::ReadSavedPlayerChoice(context, m_Config.m_PlayerChoice);
   const bool split = m_Config.m_PlayerChoice.NumPlayers > 1;
-  m_RaceOptions.SelectContext(CObjectId(split ? kSplitScreenContext : kRaceOptionsContext),
+  m_RaceOptions.SelectContext(split ? kSplitScreenContext : kRaceOptionsContext,
                               GameModes::ReadSavedRaceOptionsContexts(context));
   const KIV::TString<char> exit(GameModes::ReadSavedExitTransition(context));
   m_bQuickMode = exit.EqualsNoCase("EXIT_TO_INSTANT_ACTION") ? 1 : 0;
@@ -158,7 +170,7 @@ void QuickRaceMacroController::PrepareInstantAction() {
   }
   choice.SetCategoryId(category->m_Key);
   choice.NumPlayers = 1;
-  const DB::IRoster* roster = DB::FindRosterOfGameModeCategory(CObjectId(kGameModeId), category->m_Key);
+  const DB::IRoster* roster = DB::FindRosterOfGameModeCategory(kGameModeId, category->m_Key);
   if (roster != nullptr) {
     choice.RosterId = roster->GetId();
     const KIV::uint32 count = roster->GetCount();
@@ -179,7 +191,7 @@ void QuickRaceMacroController::PrepareInstantAction() {
     GameData::CollectChampionshipTracks(tracks, championship->m_Key);
     if (tracks.Count() > 0) choice.TrackId = tracks[static_cast<int>(NextRandom() % static_cast<KIV::uint32>(tracks.Count()))];
   }
-  if (const DB::DefaultRaceOptionsContext* context = DB::FindDefaultRaceOptionsContext(CObjectId(kRaceOptionsContext))) {
+  if (const DB::DefaultRaceOptionsContext* context = DB::FindDefaultRaceOptionsContext(kRaceOptionsContext)) {
     m_Config.m_oRaceOptions.SetLapsCount(context->m_LapsCount);
     if (!context->m_RaceSessions.IsEmpty()) m_Config.m_oRaceOptions.SetWeekendSession(context->m_RaceSessions);
     if (!context->m_WeatherCondition.IsEmpty()) m_Config.m_oRaceOptions.SetWeatherCondition(context->m_WeatherCondition);
@@ -232,7 +244,7 @@ bool QuickRaceMacroController::HandleMenuLabel(const char* label, FSMText64& out
   if (LabelIs(label, "PRE_START_WEEKEND")) {
     StartGame();
     if (GetLabelHandler() != nullptr) {
-      const bool single = m_Config.m_oRaceOptions.WeekendSession == CObjectId(kSinglePlayerSessionSet);
+      const bool single = m_Config.m_oRaceOptions.WeekendSession == kSinglePlayerSessionSet;
       const char* next = single ? "StartWeekendNoSave" : "StartWeekendSave";
       out.Assign(next);
       SendLabel(next);
@@ -253,11 +265,11 @@ void QuickRaceMacroController::CompleteChoice() {
   if (choice.WeekendSessionSequenceId.IsEmpty()) choice.SetCategoryId(choice.CategoryId);
   const DB::IRoster* roster = nullptr;
   if (choice.RosterId.IsEmpty()) {
-    roster = DB::FindRosterOfGameModeCategory(CObjectId(kGameModeId), choice.CategoryId);
+    roster = DB::FindRosterOfGameModeCategory(kGameModeId, choice.CategoryId);
     if (roster != nullptr) choice.RosterId = roster->GetId();
   }
   if (choice.GetPilotId(0).IsEmpty()) {
-    if (roster == nullptr) roster = DB::FindRosterOfGameModeCategory(CObjectId(kGameModeId), choice.CategoryId);
+    if (roster == nullptr) roster = DB::FindRosterOfGameModeCategory(kGameModeId, choice.CategoryId);
     if (const DB::IRosterItem* first = roster != nullptr ? roster->GetAt(0) : nullptr) choice.SetPilotId(0, first->GetId());
   }
   if (choice.TrackId.IsEmpty()) {
@@ -334,7 +346,7 @@ void QuickRaceMacroController::OnReturnFromRace(const char* label) {
     }
     if (advance == GameData::kAdvanceReady) {
       m_szReturnLabel.Assign("GoToNextSession");
-    } else if (m_Config.m_oRaceOptions.WeekendSession == CObjectId(kSinglePlayerSessionSet)) {
+    } else if (m_Config.m_oRaceOptions.WeekendSession == kSinglePlayerSessionSet) {
       m_szReturnLabel.Assign("GoToWeekendEndGameProgOnly");
     } else {
       m_SaveHeader.IsStarted = false;

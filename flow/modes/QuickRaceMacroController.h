@@ -18,6 +18,7 @@
 #include "flow/macro/GameModeMacroController.h"
 #include "gamedata/options/GameModeConfigs.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "modules/audio/VoiceOverPlugins.h"
 #include "modules/choices/DefaultPlayerChoicesModule.h"
 #include "modules/game/BikeDamageModule.h"
 #include "modules/game/SkipSessionsModule.h"
@@ -96,6 +97,10 @@ class QuickRaceMacroController : public GameModeMacroController {
   GameData::Options* m_pOptions = nullptr;
   KIV::uint8 m_bQuickMode = 0;
   SaveGame::QuickRaceSaveHeader m_SaveHeader;
+  // What the voice-over conditions read of this mode: the chosen track and session, the player's
+  // place in the race.
+  VoiceOverPlugin::TrackPreviewVoiceOverPlugin m_TrackPreviewPlugin;
+  VoiceOverPlugin::CutSceneVoiceOverPlugin m_CutScenePlugin;
   AsyncMessageResponse m_DialogResponse;
   DialogRequestId m_DialogId;
   KIV::uint8 m_bSplitScreenArmed = 1;

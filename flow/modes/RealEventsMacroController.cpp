@@ -3,6 +3,7 @@
 #include "db/RaceLookups.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/modes/GameModeSupport.h"
+#include "gamedata/GameDataIds.h"
 #include "kiv/core/LogContext.h"
 #include "modules/ModuleInterfaces.h"
 
@@ -26,16 +27,16 @@ RealEventsMacroController::RealEventsMacroController(DynamicMetadataClass* conte
   m_pOptions = GameModes::ReadSavedOptions(context);
   m_Config.m_pOptions = m_pOptions;
   GameModes::ReadSavedPlayerChoice(context, m_Config.m_PlayerChoice);
-  m_RaceOptions.SelectContext(CObjectId("RealEventsContext"), GameModes::ReadSavedRaceOptionsContexts(context));
+  m_RaceOptions.SelectContext(GameDataIds::kRealEventsContext, GameModes::ReadSavedRaceOptionsContexts(context));
   AddModule(&m_PlayerChoices);
   AddModule(&m_Weather);
   AddModule(&m_RaceOptions);
   AddModule(&m_InRaceResults);
   AddModule(&m_SkipSessions);
   AddModule(&m_RealEvents);
-  m_PlayerChoices.SetGameMode(CObjectId("RealEvents"));
+  m_PlayerChoices.SetGameMode(GameDataIds::kRealEvents);
   // (The sound provider takes mode 0 here once it exists.)
-  if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("RealEvents"));
+  if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(GameDataIds::kRealEvents);
   GameModes::MarkStatsGameMode("RealEvents");
   RealEventsLog().Info("real events created");
 }
@@ -66,7 +67,7 @@ bool RealEventsMacroController::HandleMenuLabel(const char* label, FSMText64& ou
   }
   if (LabelIs(label, "PRE_START_WEEKEND")) {
     if (GetLabelHandler() != nullptr) {
-      const bool single = m_Config.m_oRaceOptions.WeekendSession == CObjectId("SESSION_SET_SINGLE_RACE");
+      const bool single = m_Config.m_oRaceOptions.WeekendSession == GameDataIds::kSessionSetSingleRace;
       const char* next = single ? "StartWeekendNoSave" : "StartWeekendSave";
       out.Assign(next);
       SendLabel(next);

@@ -1,7 +1,12 @@
 #include "flow/modes/TimeAttackMacroController.h"
 
+#include "db/CrossLookups.h"
+#include "db/DBLookups.h"
+#include "db/RaceLookups.h"
+#include "db/records/RiderRecords.h"
 #include "flow/macro/BaseRaceMacroController.h"
 #include "flow/modes/GameModeSupport.h"
+#include "gamedata/GameDataIds.h"
 #include "kiv/core/LogContext.h"
 
 const ClassID TimeAttackMacroController::s_ClassID("TimeAttackMacroController", &GameModeMacroController::s_ClassID);
@@ -23,14 +28,14 @@ TimeAttackMacroController::TimeAttackMacroController(DynamicMetadataClass* conte
   m_pOptions = GameModes::ReadSavedOptions(context);
   m_Config.m_pOptions = m_pOptions;
   GameModes::ReadSavedPlayerChoice(context, m_Config.m_PlayerChoice);
-  m_RaceOptions.SelectContext(CObjectId("TimeAttackContext"), GameModes::ReadSavedRaceOptionsContexts(context));
+  m_RaceOptions.SelectContext(GameDataIds::kTimeAttackContext, GameModes::ReadSavedRaceOptionsContexts(context));
   AddModule(&m_PlayerChoices);
   AddModule(&m_RaceOptions);
   AddModule(&m_InRaceResults);
   AddModule(&m_TimeAttackResults);
   AddModule(&m_Weather);
-  m_PlayerChoices.SetGameMode(CObjectId("TimeAttack"));
-  if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(CObjectId("TimeAttack"));
+  m_PlayerChoices.SetGameMode(GameDataIds::kTimeAttack);
+  if (auto* stats = FindModuleOf<IGameStatsModule>(this)) stats->SetStatsGameMode(GameDataIds::kTimeAttack);
   GameModes::MarkStatsGameMode("TimeAttack");
   TimeAttackLog().Info("time attack created");
 }
@@ -49,7 +54,35 @@ bool TimeAttackMacroController::HandleMenuLabel(const char* label, FSMText64& ou
   return GameModeMacroController::HandleMenuLabel(label, out);
 }
 
+void TimeAttackMacroController::CompleteChoice() {
+  GameData::PlayerChoice& choice = m_Config.m_PlayerChoice;
+  if (choice.CategoryId.IsEmpty()) {
+    if (const DB::Category* first = DB::GetCategoryCount() > 0 ? DB::GetCategoryAt(0) : nullptr) {
+      choice.SetCategoryId(first->m_Key);
+    }
+  }
+  if (choice.GetPilotId(0).IsEmpty()) {
+    const DB::IRoster* roster = DB::FindRoster(choice.RosterId);
+    if (roster == nullptr) roster = DB::FindDefaultModeCategoryRoster(choice.CategoryId);
+    if (const DB::IRosterItem* first = roster != nullptr ? roster->GetAt(0) : nullptr) choice.SetPilotId(0, first->GetId());
+  }
+  if (choice.TrackId.IsEmpty()) {
+    if (const DB::Championship* championship = DB::FindChampionshipOfCategory(choice.CategoryId)) {
+      KIV::CGrowableArray<CObjectId> tracks;
+      GameData::CollectChampionshipTracks(tracks, championship->m_Key);
+      if (tracks.Count() > 0) choice.TrackId = tracks[0];
+    }
+  }
+  if (choice.WeekendId.IsEmpty() && !choice.TrackId.IsEmpty()) {
+    choice.SetWeekendId(GameData::FindLastWeekendOfTrack(choice.TrackId));
+  }
+  if (choice.GetPilotId(0).IsEmpty() || choice.TrackId.IsEmpty()) {
+    TimeAttackLog().Warning("the time attack has no %s to race", choice.TrackId.IsEmpty() ? "track" : "rider");
+  }
+}
+
 void TimeAttackMacroController::StartGame() {
+  CompleteChoice();
   const int code = m_Config.StartTimeAttack();
   TimeAttackLog().Info("time attack started (%d)", code);
 }

@@ -33,6 +33,10 @@ class TimeAttackMacroController : public GameModeMacroController {
   GameData::Options* GetOptions() const { return m_pOptions; }
 
  private:
+  // What the choice leaves open is taken from the category: its first rider, the first track of its
+  // championship and that track's weekend (until the selection pages choose them).
+  void CompleteChoice();
+
   GameData::TimeAttackConfig m_Config;
   // The mode's modules, on the configuration's records. (Participants and weather take their places
   // after the in-race results and after the time-attack results as they join the game.)

@@ -23,7 +23,10 @@
 #include "gamedata/tests/SampleDbTest.h"
 #include "gamelib/race/RaceSettings.h"
 #include "kiv/meta/GVariant.h"
+#include "gamedata/profile/VoiceOverData.h"
+#include "kiv/meta/MetadataRegistry.h"
 #include "modules/ModuleInterfaces.h"
+#include "modules/audio/VoiceOverModule.h"
 #include "modules/profile/MyZEProfileModule.h"
 #include "modules/results/GameStatsModule.h"
 #include "modules/saves/SaveHeaders.h"
@@ -482,6 +485,30 @@ TEST_F(GameModeFlowTest, TheRaceWritesIntoACopyOfTheWeekendAndIsBuiltFromItsSess
   SetCurrentInRaceResultsSlot(nullptr);
 }
 
+// While the quick race runs, the voice-over lines' conditions read its chosen track and the player's
+// place; its records leave with it.
+TEST_F(GameModeFlowTest, TheQuickRaceLendsTheVoiceOverItsTrackAndPlace) {
+  GameData::VoiceOverData data;
+  VoiceOverModule voice(&data);
+  m_menu.AddModule(&voice);
+  {
+    QuickRaceMacroController mode(nullptr);
+    EXPECT_EQ(voice.GetPluginCount(), 2);
+    const auto* preview = KIV::MetadataRegistry::GetEntry("VoiceOverMetaData.TrackPreview");
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->m_pObject, &data.m_TrackPreviewVoiceOverData);
+    EXPECT_NE(KIV::MetadataRegistry::GetEntry("VoiceOverMetaData.CutScene"), nullptr);
+    Choose(mode.GetConfig(), "SESSION_SET_RACE");
+    mode.GetConfig().m_PlayerChoice.TrackId = CObjectId("TRK_ALDORIA_HILLS");
+    voice.FillPlugins();
+    EXPECT_EQ(data.m_TrackPreviewVoiceOverData.CurrentTrackId, CObjectId("TRK_ALDORIA_HILLS"));
+  }
+  EXPECT_EQ(voice.GetPluginCount(), 0);
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("VoiceOverMetaData.TrackPreview"), nullptr);
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("VoiceOverMetaData.CutScene"), nullptr);
+  m_menu.RemoveModule(&voice);
+}
+
 // Each race's machine learns whether its session opens the player's weekend and whether the riders
 // choose their gates first.
 TEST_F(GameModeFlowTest, TheRaceMachineKnowsTheFirstSessionAndTheGateSelection) {
@@ -646,6 +673,27 @@ TEST_F(GameModeFlowTest, TheTimeAttackRunsItsSessionAndRecordsIt) {
   mode.ClearExitTransition("FromRace");
   EXPECT_EQ(GetCurrentInRaceResultsSlot(), nullptr);
   EXPECT_EQ(mode.GetConfig().m_pInRaceResults, nullptr);
+}
+
+// Until the selection pages choose them, a time attack takes its rider and track from the category.
+TEST_F(GameModeFlowTest, ATimeAttackWithNothingChosenRidesTheCategorysFirstRiderAndTrack) {
+  TimeAttackMacroController mode(nullptr);
+  mode.SetLabelHandler(&m_fsm);
+  GameData::PlayerChoice& choice = mode.GetConfig().m_PlayerChoice;
+  choice.SetCategoryId(CObjectId("MX1"));
+  choice.SetPilotId(0, CObjectId());
+  FSMText64 out;
+  mode.HandleMenuLabel("START_TIME_ATTACK", out);
+  EXPECT_EQ(choice.GetPilotId(0), CObjectId("PIL_01"));
+  EXPECT_EQ(choice.TrackId, CObjectId("TRK_ALDORIA_HILLS"));
+  EXPECT_EQ(choice.WeekendId, CObjectId("WE_ALDORIA"));
+  EXPECT_EQ(mode.GetConfig().ParticipantsList_.GetUsed(), 1) << "the player rides";
+  // A rider the player chose stays.
+  TimeAttackMacroController chosen(nullptr);
+  chosen.GetConfig().m_PlayerChoice.SetCategoryId(CObjectId("MX1"));
+  chosen.GetConfig().m_PlayerChoice.SetPilotId(0, CObjectId("PIL_03"));
+  chosen.StartGame();
+  EXPECT_EQ(chosen.GetConfig().m_PlayerChoice.GetPilotId(0), CObjectId("PIL_03"));
 }
 
 TEST_F(GameModeFlowTest, TheRealEventsAnswerTheirLabels) {

@@ -8,6 +8,7 @@
 #include "db/records/KitRecords.h"
 #include "db/records/RaceRecords.h"
 #include "db/records/RiderRecords.h"
+#include "gamedata/GameDataIds.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "genericlib/math/Ran0Random.h"
 
@@ -25,15 +26,9 @@ const CObjectId& NoPilotLookupId() {
   return id;
 }
 
-const CObjectId& CustomPilotLookupId() {
-  static const CObjectId id("CUSTOM_PILOT");
-  return id;
-}
+const CObjectId& CustomPilotLookupId() { return GameDataIds::kCustomPilot; }
 
-const CObjectId& OfficialChampionshipModeId() {
-  static const CObjectId id("Official_Championship");
-  return id;
-}
+const CObjectId& OfficialChampionshipModeId() { return GameDataIds::kOfficialChampionship; }
 
 DB::IPilot* FindDynamicPilot(const CObjectId& pilotId, bool last) {
   DB::IPilot* found = nullptr;

@@ -4,6 +4,7 @@
 #include "db/RaceLookups.h"
 #include "db/records/RaceRecords.h"
 #include "db/records/RiderRecords.h"
+#include "gamedata/GameDataIds.h"
 #include "gamedata/events/RaceEventBehaviour.h"
 #include "gamedata/events/VehicleConfigurations.h"
 #include "gamedata/options/Options.h"
@@ -48,22 +49,22 @@ void TakeSetupTyres(CVehicleCfg& config, const DB::IIdealSettings& setup) {
   if (rear >= 0 && rear < kTyreCompoundCount) config.SetRearTyre(kTyreCompounds[rear]);
 }
 
-void SetRealism(BoxSettings* realism, const char* name, KIV::int32 value) {
-  if (realism != nullptr) realism->SetValue(CObjectId(name), value);
+void SetRealism(BoxSettings* realism, const CObjectId& name, KIV::int32 value) {
+  if (realism != nullptr) realism->SetValue(name, value);
 }
 
 // The player's riding helps, with the forced values of the simulation level.
 void ApplyRidingHelps(BoxSettings* realism, const Options* options, int player) {
   if (realism == nullptr || options == nullptr) return;
   realism->ApplyPreset(options->GetSimulationLevelId(player));
-  SetRealism(realism, "AutomaticTransmission", options->GetAutoTransmission(player, true) ? 1 : 0);
-  SetRealism(realism, "JoinedBrakes", options->GetJointBrakes(player, true) ? 1 : 0);
-  SetRealism(realism, "Autobrake", options->GetAutoBrake(player, true));
-  SetRealism(realism, "AutoRider", options->GetAutoRiderWeight(player, true) ? 1 : 0);
-  SetRealism(realism, "SteeringAssistance", options->GetSteeringHelp(player, true) ? 1 : 0);
-  SetRealism(realism, "SixAxisEnabled", options->GetPlayerFlag(player) ? 1 : 0);
-  SetRealism(realism, "SixAxisSensibility", options->GetPlayerValueA(player));
-  SetRealism(realism, "MoveSensibility", options->GetPlayerValueB(player));
+  SetRealism(realism, GameDataIds::kAutomaticTransmission, options->GetAutoTransmission(player, true) ? 1 : 0);
+  SetRealism(realism, GameDataIds::kJoinedBrakes, options->GetJointBrakes(player, true) ? 1 : 0);
+  SetRealism(realism, GameDataIds::kAutobrake, options->GetAutoBrake(player, true));
+  SetRealism(realism, GameDataIds::kAutoRider, options->GetAutoRiderWeight(player, true) ? 1 : 0);
+  SetRealism(realism, GameDataIds::kSteeringAssistance, options->GetSteeringHelp(player, true) ? 1 : 0);
+  SetRealism(realism, GameDataIds::kSixAxisEnabled, options->GetPlayerFlag(player) ? 1 : 0);
+  SetRealism(realism, GameDataIds::kSixAxisSensibility, options->GetPlayerValueA(player));
+  SetRealism(realism, GameDataIds::kMoveSensibility, options->GetPlayerValueB(player));
 }
 
 // 1 / percentage, clamped to the setting's positions before it becomes an integer: a tiny percentage
@@ -79,18 +80,18 @@ KIV::int32 DistanceFactorOf(float percentage, const BoxSettings::Setting& settin
 void ApplyRaceOptions(CVehicleCfg& config, const RaceOptions* raceOptions, bool player, bool splitScreen) {
   BoxSettings* realism = config.m_pPhysicsRealismSettings;
   if (realism == nullptr || raceOptions == nullptr) return;
-  if (player) SetRealism(realism, "TyreDecay", raceOptions->TyreWear ? 1 : 0);
+  if (player) SetRealism(realism, GameDataIds::kTyreDecay, raceOptions->TyreWear ? 1 : 0);
   if (player && raceOptions->RaceLengthPercentage > 0.0f) {
-    if (BoxSettings::Setting* distance = realism->FindSetting(CObjectId("DistanceFactor"))) {
+    if (BoxSettings::Setting* distance = realism->FindSetting(GameDataIds::kDistanceFactor)) {
       distance->SetValue(DistanceFactorOf(raceOptions->RaceLengthPercentage, *distance));
     }
   }
   if (const DB::SwitchPreset* problem = DB::FindTechnicalProblemPreset(raceOptions->TechProblem)) {
     // The record's second switch keeps technical problems to the AI riders.
     const bool enabled = problem->m_Enabled && !(problem->m_Second && player) && !splitScreen;
-    SetRealism(realism, "TechnicalProblem", enabled ? 1 : 0);
+    SetRealism(realism, GameDataIds::kTechnicalProblem, enabled ? 1 : 0);
   }
-  if (const DB::Team* team = DB::FindTeam(config.Team)) SetRealism(realism, "TeamReliability", team->m_Reliability);
+  if (const DB::Team* team = DB::FindTeam(config.Team)) SetRealism(realism, GameDataIds::kTeamReliability, team->m_Reliability);
 }
 
 bool ContainsParticipant(const KIV::CGrowableArray<ParticipantId>& ids, const ParticipantId& id) {
@@ -398,7 +399,7 @@ bool RaceEvent::FillRaceSettings(CAbsRaceSettings& settings) {
       if (config->m_pPhysicsRealismSettings == nullptr) config->CreateRealismSettings(realismGroup);
       ApplyRidingHelps(config->m_pPhysicsRealismSettings, m_Data.m_pOptions, config->PlayerIndex);
       ApplyRaceOptions(*config, m_Data.m_pRaceOptions, true, splitScreen);
-      if (settings.RaceType == EChallenge) SetRealism(config->m_pPhysicsRealismSettings, "Autobrake", 0);
+      if (settings.RaceType == EChallenge) SetRealism(config->m_pPhysicsRealismSettings, GameDataIds::kAutobrake, 0);
     } else {
       if (trackSetup != nullptr) ApplyIdealSetup(config->m_pBoxSettings, *trackSetup, true);
       if (config->m_pPhysicsRealismSettings == nullptr) config->CreateRealismSettings(realismGroup);

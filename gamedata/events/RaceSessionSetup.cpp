@@ -8,6 +8,7 @@
 #include "db/OnlineLookups.h"
 #include "db/RaceLookups.h"
 #include "db/records/KitRecords.h"
+#include "gamedata/GameDataIds.h"
 #include "gamedata/common/RaceLimits.h"
 #include "gamedata/events/Opponents.h"
 #include "gamedata/events/RaceElementSettings.h"
@@ -50,7 +51,7 @@ void TakeRacer(RaceEvent& raceEvent, const Participant& participant) {
 }  // namespace
 
 void ApplySessionDefaults(CAbsRaceSettings& settings, SessionKind kind) {
-  settings.Weather = CObjectId("sunny");
+  settings.Weather = GameDataIds::kSunny;
   settings.WetCondition = false;
   settings.DamageMultiplier = 1.0f;
   settings.GraphicalDamageMultiplier = 1.0f;

@@ -6,6 +6,7 @@
 #include "db/RaceLookups.h"
 #include "db/records/ProfileRecords.h"
 #include "db/records/RaceRecords.h"
+#include "gamedata/GameDataIds.h"
 #include "gamedata/online/OLPlayerAddOns.h"
 #include "gamedata/options/ParticipantsList.h"
 #include "genericlib/MemoryHelpers.h"
@@ -137,6 +138,11 @@ const ParticipantId& OLGameModeConf::GetRemoteCustomRiderOwner(int index) const 
 void AssignRemoteCustomPilotKeys(OLGameModeConf& configuration) {
   char name[32];
   for (int i = 0; i < configuration.m_aRemoteCustomRiderRecords.Count(); ++i) {
+    // The eleven shared keys first; a longer roster names its further slots the same way.
+    if (i + 1 < GameDataIds::kCustomPilotCount) {
+      configuration.m_aRemoteCustomRiderRecords[i].Key = GameDataIds::kCustomPilots[i + 1];
+      continue;
+    }
     std::snprintf(name, sizeof name, "REMOTE_CUSTOM_PILOT%d", i + 1);
     configuration.m_aRemoteCustomRiderRecords[i].Key = CObjectId(name);
   }

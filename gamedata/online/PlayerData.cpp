@@ -5,6 +5,7 @@
 #include "db/RaceLookups.h"
 #include "db/records/RaceRecords.h"
 #include "db/records/RiderRecords.h"
+#include "gamedata/GameDataIds.h"
 #include "gamedata/common/GameDataQueries.h"
 #include "gamedata/common/PilotLookups.h"
 #include "net/BitStream.h"
@@ -110,7 +111,7 @@ void PlayerData::ReadBody(const NET::BitStream& stream) {
   if (stream.HasFailed()) return;
 
   if (custom) {
-    PilotId = CObjectId("CUSTOM_PILOT");
+    PilotId = GameDataIds::kCustomPilot;
     // -1 is what a sender writes for a team it does not know: it names no team here either.
     if (number != -1) {
       if (const DB::Team* team = DB::FindTeamByNumber(static_cast<KIV::uint32>(number))) TeamId = team->m_Key;

@@ -6,6 +6,7 @@
 #include "db/records/KitRecords.h"
 #include "db/records/RiderRecords.h"
 #include "db/records/WeekendRecords.h"
+#include "gamedata/GameDataIds.h"
 #include "gamedata/common/PilotLookups.h"
 #include "gamedata/common/SavedMembers.h"
 #include "gamedata/events/ContainerClasses.h"
@@ -64,7 +65,7 @@ Participant* AddModeParticipant(ParticipantsList& list, const ParticipantId& id,
 // The local players whose rider the roster holds (or who ride the custom rider).
 void AddModePlayers(ParticipantsList& list, const PlayerChoice& choice, const DB::IRoster* roster, int maxPlayers) {
   if (roster == nullptr) return;
-  const CObjectId custom("CUSTOM_PILOT");
+  const CObjectId& custom = GameDataIds::kCustomPilot;
   for (int i = 0; i < choice.NumPlayers && i < maxPlayers; ++i) {
     const CObjectId rider = choice.GetPilotId(i);
     if (roster->Find(rider) == nullptr && rider != custom) continue;

@@ -8,7 +8,7 @@
 
 namespace GameData {
 
-const char* const kHumanPlacedOnGateEvent = "Race/HumanPlacedOnGate";
+const KIV::TString<char> kHumanPlacedOnGateEvent("Race/HumanPlacedOnGate");
 
 namespace {
 
@@ -78,7 +78,7 @@ void PlayerChoice::SetStartingGridTracking(bool track) {
     m_GridHandler.Leave();
     return;
   }
-  m_GridHandler.Subscribe(kHumanPlacedOnGateEvent);
+  m_GridHandler.Subscribe(kHumanPlacedOnGateEvent.c_str());
   m_GridHandler.BindOwner(this, &PlayerChoice::RebuildStartingGrid);
 }
 

@@ -5,6 +5,7 @@
 // player left them.
 #include "gamedata/profile/DynamicPreset.h"
 #include "genericlib/events/RegistryMethodHandler.h"
+#include "kiv/core/TString.h"
 
 namespace GameData {
 
@@ -18,7 +19,7 @@ struct ParticipantStartingPos {
 using StartingGrid = KIV::CGrowableArray<ParticipantStartingPos>;
 
 // The event the grid follows while tracking is on.
-extern const char* const kHumanPlacedOnGateEvent;  // "Race/HumanPlacedOnGate"
+extern const KIV::TString<char> kHumanPlacedOnGateEvent;  // "Race/HumanPlacedOnGate"
 
 class PlayerChoice {
  public:

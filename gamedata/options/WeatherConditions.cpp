@@ -5,6 +5,7 @@
 #include "db/RaceLookups.h"
 #include "db/records/OptionRecords.h"
 #include "db/records/WeekendRecords.h"
+#include "gamedata/GameDataIds.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "gamedata/options/RaceOptions.h"
 #include "gamedata/options/WeekendSessionSets.h"
@@ -15,10 +16,7 @@ namespace GameData {
 
 namespace {
 
-const CObjectId& RandomWeatherId() {
-  static const CObjectId id("RANDOM");
-  return id;
-}
+const CObjectId& RandomWeatherId() { return GameDataIds::kRandom; }
 
 const CObjectId& TrackConditionOf(const CObjectId& weatherId) {
   static const CObjectId none;

@@ -9,6 +9,7 @@
 #include "db/conditions/UnlockableItems.h"
 #include "db/records/ProfileRecords.h"
 #include "db/records/RaceRecords.h"
+#include "gamedata/GameDataIds.h"
 #include "genericlib/events/EventRegistry.h"
 #include "genericlib/text/TextEntry.h"
 
@@ -94,23 +95,17 @@ void MyZEProfileData::SetXPEarned(const CObjectId& condition, KIV::int32 amount)
 }
 
 const TextLib::TextEntry& GetUnlockableItemTitle(const CObjectId& type, const CObjectId& id) {
-  static const CObjectId kPilot("Pilot");
-  static const CObjectId kTrack("Track");
-  static const CObjectId kTeam("Team");
-  static const CObjectId kVideo("Video");
-  static const CObjectId kPicture("Picture");
-  static const CObjectId kHelmet("Helmet");
-  if (type == kPilot) {
+  if (type == GameDataIds::kUnlockablePilot) {
     if (const DB::IPilot* pilot = FindPilot(id)) return pilot->GetCompleteName();
-  } else if (type == kTrack) {
+  } else if (type == GameDataIds::kUnlockableTrack) {
     if (const DB::Track* track = DB::FindTrack(id)) return track->m_Name;
-  } else if (type == kTeam) {
+  } else if (type == GameDataIds::kUnlockableTeam) {
     if (const DB::Team* team = DB::FindTeam(id)) return team->m_ShortName;
-  } else if (type == kPicture) {
+  } else if (type == GameDataIds::kUnlockablePicture) {
     if (const DB::Picture* picture = DB::FindPicture(id)) return picture->m_Name;
-  } else if (type == kVideo) {
+  } else if (type == GameDataIds::kUnlockableVideo) {
     if (const DB::Video* video = DB::FindVideo(id)) return video->m_Name;
-  } else if (type == kHelmet) {
+  } else if (type == GameDataIds::kUnlockableHelmet) {
     if (const DB::Helmet* helmet = DB::FindHelmet(id)) return helmet->m_Name;
   }
   return TextLib::EmptyStringEntry;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "gamedata/GameDataIds.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/meta/MapProperty.h"
 #include "net/BitStream.h"
@@ -76,7 +77,7 @@ EventHistoryItem* EventHistory::SetRow(int index, const CObjectId& subEventClass
 
 CObjectId EventHistory::GetEventClassOf(const CObjectId& itemClass) const {
   const CObjectId* found = EventMap.Find(itemClass);
-  return found != nullptr ? *found : CObjectId("INVALID_EVENT");
+  return found != nullptr ? *found : GameDataIds::kInvalidEvent;
 }
 
 void EventHistory::Reset() {

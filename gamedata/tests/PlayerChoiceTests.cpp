@@ -140,11 +140,11 @@ TEST_F(SampleDatabaseTest, TheGridFollowsTheRaceWhileTracking) {
   race.grid = {"PIL_02", "PIL_01"};
 
   EventRegistry* registry = EventRegistry::GetInstance();
-  registry->RaiseEvent(kHumanPlacedOnGateEvent, nullptr, nullptr);
+  registry->RaiseEvent(kHumanPlacedOnGateEvent.c_str(), nullptr, nullptr);
   EXPECT_EQ(choice.GetStartingGrid()[0].Partecipant, CObjectId()) << "not tracking yet";
   choice.SetStartingGridTracking(true);
   EXPECT_TRUE(choice.IsTrackingStartingGrid());
-  registry->RaiseEvent(kHumanPlacedOnGateEvent, nullptr, nullptr);
+  registry->RaiseEvent(kHumanPlacedOnGateEvent.c_str(), nullptr, nullptr);
   ASSERT_EQ(choice.GetStartingGrid().Count(), slots);
   EXPECT_EQ(choice.GetStartingGrid()[0].Partecipant, CObjectId("PIL_02"));
   EXPECT_EQ(choice.GetStartingGrid()[1].Partecipant, CObjectId("PIL_01"));
@@ -166,7 +166,7 @@ TEST_F(SampleDatabaseTest, TheGridFollowsTheRaceWhileTracking) {
 
   choice.SetStartingGridTracking(false);
   race.grid = {"PIL_09"};
-  registry->RaiseEvent(kHumanPlacedOnGateEvent, nullptr, nullptr);
+  registry->RaiseEvent(kHumanPlacedOnGateEvent.c_str(), nullptr, nullptr);
   EXPECT_EQ(choice.GetStartingGrid()[0].Partecipant, CObjectId("PIL_03"));
   choice.SetStartingGridTracking(true);  // the destructor leaves the event
 }

@@ -213,4 +213,7 @@ void ResetUpdateScheduler() {
 extern const KIV::Metadata::Class* const g_forcedUpdateSchedulerClasses[];
 const KIV::Metadata::Class* const g_forcedUpdateSchedulerClasses[] = {
     BaseUpdater::GetMetadata(),
-    UpdateScheduler::GetMetadata()};
+    UpdateScheduler::GetMetadata(),
+    PhysicsUpdater::GetMetadata(),
+    PrePhysicsUpdater::GetMetadata(),
+    PostPhysicsUpdater::GetMetadata()};

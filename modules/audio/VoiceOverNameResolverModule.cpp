@@ -3,6 +3,7 @@
 #include "db/ProfileLookups.h"
 #include "db/RaceLookups.h"
 #include "db/records/ProfileRecords.h"
+#include "gamedata/GameDataIds.h"
 #include "kiv/core/Hash.h"
 #include "modules/audio/VoiceOverPlugins.h"
 
@@ -17,7 +18,7 @@ std::string CodeText(const DB::VoiceOverCode* code) {
 
 std::string VoiceOverNameResolverModule::VariableText(const std::string& variable, const CObjectId& context) const {
   IPlayerChoices* choices = m_pChoices;
-  if (variable == "$CURRENT_GAMEMODE") return context == CObjectId("Career") ? "CAREER_" : "NOCAREER_";
+  if (variable == "$CURRENT_GAMEMODE") return context == GameDataIds::kCareer ? "CAREER_" : "NOCAREER_";
   if (variable == "$PLAYER_RESULT") {
     static const char* const kPodium[] = {"POS1_", "POS2_", "POS3_"};
     const int position = VoiceOverPlugin::FindPlayerSessionPosition(m_pResults);

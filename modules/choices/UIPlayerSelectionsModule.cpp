@@ -1,5 +1,6 @@
 #include "modules/choices/UIPlayerSelectionsModule.h"
 
+#include "gamedata/GameDataIds.h"
 #include "gamedata/options/PlayerChoice.h"
 #include "kiv/core/LogContext.h"
 
@@ -12,15 +13,15 @@ const KIV::LogContext& ChoicesLog() {
   return log;
 }
 
-const CObjectId kQuickRace("Official_QuickRace");
-const CObjectId kTimeAttack("TimeAttack");
-const CObjectId kChampionship("Official_Championship");
-const CObjectId kOnlineQuickRace("Online_QuickRace");
-const CObjectId kOnlineChampionship("Online_Championship");
-const CObjectId kOnlineSeason("Online_Season");
+const CObjectId& kQuickRace = GameDataIds::kOfficialQuickRace;
+const CObjectId& kTimeAttack = GameDataIds::kTimeAttack;
+const CObjectId& kChampionship = GameDataIds::kOfficialChampionship;
+const CObjectId& kOnlineQuickRace = GameDataIds::kOnlineQuickRace;
+const CObjectId& kOnlineChampionship = GameDataIds::kOnlineChampionship;
+const CObjectId& kOnlineSeason = GameDataIds::kOnlineSeason;
 // The two categories whose rider and team are remembered (ZE1* and ZE2* members).
-const CObjectId kCategoryZE1("MX1");
-const CObjectId kCategoryZE2("MX2");
+const CObjectId& kCategoryZE1 = GameDataIds::kMX1;
+const CObjectId& kCategoryZE2 = GameDataIds::kMX2;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,10 @@
 #include "gamelib/tests/RaceElementTestSupport.h"
 #include "genericlib/events/RegistryMethodHandler.h"
 #include "modules/game/BikeDamageModule.h"
+#include "modules/game/ChallengesModule.h"
+#include "modules/game/ShowRoomModule.h"
+#include "xmllib/tests/XmlTestSupport.h"
+#include "net/BitStream.h"
 #include "modules/game/EventConverterModule.h"
 #include "modules/game/RealEventsModule.h"
 #include "modules/game/SkipSessionsModule.h"
@@ -157,6 +162,129 @@ TEST_F(GameModulesRaceTest, RaceNotificationsBecomeNamedUIEvents) {
   converter.Detach();
   input.Notify(215, 0);
   EXPECT_EQ(heard.names.size(), 3u);
+}
+
+
+TEST(ChallengesModuleTest, TheListIsReadFromTheServiceBlockAndADamagedBlockLeavesNoChallenges) {
+  GameData::ChallengeList sent;
+  sent.m_Entries.PushBack(GameData::ChallengeSettings());
+  sent.m_Entries.PushBack(GameData::ChallengeSettings());
+  sent.m_Entries[1].m_FirstId = CObjectId("TRK_SAMPLE");
+  NET::BitStream block;
+  sent.Serialize(block);
+
+  ChallengesModule challenges;
+  EXPECT_FALSE(challenges.HasChallenges());
+  const NET::BitStream in = NET::BitStream::BitStreamOnBuffer(block.GetData(), block.GetByteLength());
+  ASSERT_TRUE(challenges.ReadChallengeList(in));
+  ASSERT_TRUE(challenges.HasChallenges());
+  ASSERT_EQ(challenges.GetChallengeList()->GetCount(), 2);
+  EXPECT_EQ(challenges.GetChallengeList()->GetAt(1).m_FirstId, CObjectId("TRK_SAMPLE"));
+  challenges.ClearChallenges();
+  EXPECT_FALSE(challenges.HasChallenges());
+
+  // The block cut short: its count promises more records than it holds.
+  ASSERT_TRUE(challenges.ReadChallengeList(NET::BitStream::BitStreamOnBuffer(block.GetData(), block.GetByteLength())));
+  const NET::BitStream cut = NET::BitStream::BitStreamOnBuffer(block.GetData(), block.GetByteLength() - 10);
+  EXPECT_FALSE(challenges.ReadChallengeList(cut));
+  EXPECT_FALSE(challenges.HasChallenges());
+}
+
+
+// The showroom camera as the showroom page would hold it: every view it was shown.
+class RecordingShowRoomView : public IShowRoomViewTarget {
+ public:
+  struct View {
+    float rotation, zoom, tilt;
+  };
+  void SetView(float rotation, float zoom, float tilt) override { views.push_back({rotation, zoom, tilt}); }
+  void Activate() override { ++activations; }
+  void SetCockpitMode(bool cockpit, bool) override { cockpitModes.push_back(cockpit); }
+  std::vector<View> views;
+  std::vector<bool> cockpitModes;
+  int activations = 0;
+};
+
+class ShowRoomTest : public xmltest::XmlFolderTest {
+ protected:
+  void SetUp() override {
+    xmltest::XmlFolderTest::SetUp();
+    std::filesystem::copy(std::filesystem::path(ZEPH_SAMPLE_DATA) / "ShowRoomConfig.xml", "ShowRoomConfig.xml");
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+  }
+  // One input's value, as its analogue item reports it.
+  static void Report(ShowRoomModule& module, const char* command, float value) {
+    for (Input::InputItem* item : module.GetData()->InputItems) {
+      auto* input = dynamic_cast<ShowRoomModule::AnalogInput*>(item);
+      if (input == nullptr || input->m_CommandName != CObjectId(command)) continue;
+      Input::AnalogicEventParams params;
+      params.m_fValue = value;
+      input->OnValue(&params);
+      return;
+    }
+    module.GetData()->OnInput(CObjectId(command), value);  // a command no item reports
+  }
+};
+
+TEST_F(ShowRoomTest, TheShippedConfigurationBindsTheThreeActions) {
+  ShowRoomModule module("ShowRoomConfig.xml");
+  ShowRoomModule::ShowRoomData* data = module.GetData();
+  ASSERT_NE(data, nullptr);
+  ASSERT_EQ(data->InputItems.Count(), 3);
+  ASSERT_EQ(data->InputBindings.Count(), 3);
+  EXPECT_FLOAT_EQ(data->ZoomSpeed, 6.0f);
+  for (Input::InputItem* item : data->InputItems) {
+    auto* input = dynamic_cast<ShowRoomModule::AnalogInput*>(item);
+    ASSERT_NE(input, nullptr);
+    EXPECT_EQ(input->m_pOwner, data);
+  }
+  EXPECT_EQ(data->ActionOf(CObjectId("SHOWROOM_ZOOM")), CObjectId("ZOOM"));
+  ShowRoomModule missing("NoSuchShowRoom.xml");
+  EXPECT_EQ(missing.GetData(), nullptr);
+  missing.ResetView();  // nothing to drive, nothing fails
+  missing.Update(0.016f);
+}
+
+TEST_F(ShowRoomTest, RotationAccumulatesTiltAndZoomFollowTheInputAndTheCockpitKeepsOnlyTheRotation) {
+  ShowRoomModule module("ShowRoomConfig.xml");
+  ASSERT_NE(module.GetData(), nullptr);
+  Report(module, "SHOWROOM_ROTATE", 0.5f);  // no view yet: nothing happens
+  RecordingShowRoomView view;
+  module.SetTarget(&view);
+  EXPECT_TRUE(view.views.empty());
+
+  Report(module, "SHOWROOM_ROTATE", 0.5f);
+  Report(module, "SHOWROOM_ROTATE", 0.25f);
+  Report(module, "SHOWROOM_TILT", 3.0f);
+  Report(module, "SHOWROOM_TILT", 5.0f);
+  Report(module, "SHOWROOM_ZOOM", 12.0f);
+  Report(module, "SHOWROOM_NOT_BOUND", 9.0f);
+  ASSERT_EQ(view.views.size(), 6u);
+  EXPECT_FLOAT_EQ(view.views[1].rotation, 0.75f) << "rotation adds up";
+  EXPECT_FLOAT_EQ(view.views[3].tilt, 5.0f) << "tilt takes the last value";
+  EXPECT_FLOAT_EQ(view.views[4].zoom, 12.0f);
+  // An unbound command changes nothing but shows the view again.
+  EXPECT_FLOAT_EQ(view.views[5].rotation, 0.75f);
+  EXPECT_FLOAT_EQ(view.views[5].zoom, 12.0f);
+  EXPECT_FLOAT_EQ(view.views[5].tilt, 5.0f);
+
+  module.SetCockpit(true);
+  Report(module, "SHOWROOM_TILT", 18.0f);
+  Report(module, "SHOWROOM_ROTATE", 1.0f);
+  ASSERT_EQ(view.views.size(), 8u);
+  EXPECT_FLOAT_EQ(view.views[6].tilt, 5.0f) << "the cockpit keeps the tilt";
+  EXPECT_FLOAT_EQ(view.views[7].rotation, 1.75f);
+
+  module.Activate();
+  EXPECT_EQ(view.activations, 1);
+  ASSERT_FALSE(view.cockpitModes.empty());
+  EXPECT_FALSE(view.cockpitModes.back()) << "the target's mode is the cockpit flag negated";
+  module.ResetView();
+  ASSERT_EQ(view.views.size(), 9u);
+  EXPECT_FLOAT_EQ(view.views[8].rotation, 0.0f);
+  EXPECT_FLOAT_EQ(view.views[8].zoom, 15.0f);
+  EXPECT_FLOAT_EQ(view.views[8].tilt, 8.0f);
+  EXPECT_FALSE(view.cockpitModes.back());
 }
 
 }  // namespace game_modules_tests

@@ -3,6 +3,8 @@
 // when anything that is saved changed; an invitation request with no invited user processes it.
 #include <gtest/gtest.h>
 
+#include "kiv/meta/MetadataRegistry.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -187,12 +189,16 @@ TEST(MainMenuModulesTest, TheModulesWorkOnTheConfigurationsRecordsAndGoWithTheMa
     const ClassID* interfaces[] = {&IOptionsModule::s_ClassID,          &IOnlinePlayerChoices::s_ClassID,
                                    &IPlayerStatsModule::s_ClassID,      &IDefaultGlobalVehicleSettingsModule::s_ClassID,
                                    &IDynamicPhotoAfxPresetModule::s_ClassID, &IPlayerCustomDataModule::s_ClassID,
-                                   &IUIPlayerSelectionsModule::s_ClassID, &ISaveHeaderModule::s_ClassID};
+                                   &IUIPlayerSelectionsModule::s_ClassID, &ISaveHeaderModule::s_ClassID,
+                                   &IChallengesModule::s_ClassID,      &ICutSceneModule::s_ClassID};
     for (size_t i = 0; i < sizeof interfaces / sizeof interfaces[0]; ++i) {
       EXPECT_NE(FindModuleOf(&mode, *interfaces[i]), nullptr) << "interface " << i;
     }
+    // The menu's voice-over plug-in publishes its record while the main menu lives.
+    EXPECT_NE(KIV::MetadataRegistry::GetEntry("VoiceOverMetaData.MainMenu"), nullptr);
     before = main.GetOlder();
   }
+  EXPECT_EQ(KIV::MetadataRegistry::GetEntry("VoiceOverMetaData.MainMenu"), nullptr);
   // Nothing older holds a module of the main menu any more.
   EXPECT_EQ(FindModuleOf(before, IPlayerChoices::s_ClassID), nullptr);
 }

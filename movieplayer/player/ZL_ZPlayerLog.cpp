@@ -14,3 +14,19 @@ const KIV::LogContext& ZPlayerBitmapLog() {
   static const KIV::LogContext log("/LIBS/FLINXPLAYER/BITMAP");
   return log;
 }
+
+const KIV::LogContext& ZPlayerSoundLog() {
+  static const KIV::LogContext log("/LIBS/FLINXPLAYER/DATA/SOUND");
+  return log;
+}
+
+const KIV::LogContext& ZPlayerNavigationLog() {
+  static const KIV::LogContext log("/LIBS/FLINXPLAYER/NAVIGATION");
+  return log;
+}
+
+// Start-up objects: the channels exist before the player is made (each is also built on first use,
+// should a reader run earlier).
+extern const KIV::LogContext* const g_startupPlayerLogs[];
+const KIV::LogContext* const g_startupPlayerLogs[] = {&ZPlayerLog(), &ZPlayerDataLog(), &ZPlayerSoundLog(),
+                                                      &ZPlayerNavigationLog()};

@@ -5,3 +5,5 @@
 const KIV::LogContext& ZPlayerLog();        // "/LIBS/FLINXPLAYER"
 const KIV::LogContext& ZPlayerDataLog();    // "/LIBS/FLINXPLAYER/DATA": configuration files
 const KIV::LogContext& ZPlayerBitmapLog();  // "/LIBS/FLINXPLAYER/BITMAP"
+const KIV::LogContext& ZPlayerSoundLog();   // "/LIBS/FLINXPLAYER/DATA/SOUND"
+const KIV::LogContext& ZPlayerNavigationLog();  // "/LIBS/FLINXPLAYER/NAVIGATION"

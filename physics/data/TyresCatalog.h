@@ -16,6 +16,13 @@ class Class;
 
 namespace Physics {
 
+// The tyre conditions under which a tyre's properties are looked up.
+namespace TyreConditionIds {
+inline constexpr CObjectId kDry{"Dry"};
+inline constexpr CObjectId kWet{"Wet"};
+inline constexpr CObjectId kRubbered{"Rubbered"};
+}  // namespace TyreConditionIds
+
 class TyreProperties {
  public:
   struct GripProperties {

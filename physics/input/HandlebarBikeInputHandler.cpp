@@ -41,7 +41,7 @@ float DryFrontGripOf(const Vehicle& vehicle) {
   if (front != nullptr && front->GetTyreProperties() != nullptr) tyre = catalog->FindTyre(front->GetTyreProperties()->GetName());
   if (tyre == nullptr) tyre = catalog->GetFirstTyre();
   if (tyre == nullptr) return 1.0f;
-  const TyreProperties::TerrainSpecificProperties* dry = tyre->FindDefaultProperties(CObjectId("Dry"));
+  const TyreProperties::TerrainSpecificProperties* dry = tyre->FindDefaultProperties(TyreConditionIds::kDry);
   return dry != nullptr ? dry->m_grip.sideGrip.peakValue : 1.0f;
 }
 

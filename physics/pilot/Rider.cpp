@@ -64,10 +64,7 @@ void RotateRows(KIV::GMatrix& m, const KIV::GVector3& axis, float angle) {
 }  // namespace
 
 CObjectId Rider::GetFallId(KIV::uint32 kind) {
-  static const CObjectId s_ids[6] = {CObjectId(),                        CObjectId("ZL_FORCE_HI_SIDE"),
-                                     CObjectId("ZL_FORCE_COLLISION"),   CObjectId("ZL_FORCE_LO_SIDE"),
-                                     CObjectId("ZL_FORCE_WHEELIE"),     CObjectId("ZL_FORCE_STOPPIE")};
-  return kind < 6 ? s_ids[kind] : s_ids[0];
+  return kind < kFallKindCount ? kFallIds[kind] : kFallIds[0];
 }
 
 Rider::Rider() : m_graphicTransformation(KIV::GMatrix::IDENTITY) {

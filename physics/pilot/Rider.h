@@ -31,6 +31,14 @@ class Rider : public Pilot {
   // The fall id the rider animation receives for a fall kind: the hash of "ZL_FORCE_HI_SIDE" and
   // its siblings for kinds 1 to 5, the empty-name id for 0 and for kinds beyond the table.
   static CObjectId GetFallId(KIV::uint32 kind);
+  // The table GetFallId reads, by kind.
+  static constexpr int kFallKindCount = 6;
+  static constexpr CObjectId kFallIds[kFallKindCount] = {CObjectId(),
+                                                         CObjectId("ZL_FORCE_HI_SIDE"),
+                                                         CObjectId("ZL_FORCE_COLLISION"),
+                                                         CObjectId("ZL_FORCE_LO_SIDE"),
+                                                         CObjectId("ZL_FORCE_WHEELIE"),
+                                                         CObjectId("ZL_FORCE_STOPPIE")};
 
   Rider();
   ~Rider() override;

@@ -20,18 +20,9 @@ namespace {
 
 constexpr float kPi = 3.14159265358979f;
 
-const CObjectId& DryId() {
-  static const CObjectId s_id("Dry");
-  return s_id;
-}
-const CObjectId& WetId() {
-  static const CObjectId s_id("Wet");
-  return s_id;
-}
-const CObjectId& RubberedId() {
-  static const CObjectId s_id("Rubbered");
-  return s_id;
-}
+const CObjectId& DryId() { return TyreConditionIds::kDry; }
+const CObjectId& WetId() { return TyreConditionIds::kWet; }
+const CObjectId& RubberedId() { return TyreConditionIds::kRubbered; }
 
 bool SameCurve(const TyreForceModel::Grip& a, const TyreForceModel::Grip& b) {
   return a.peakValue == b.peakValue && a.slipThreshold == b.slipThreshold;

@@ -218,6 +218,16 @@ const Table& PhysicsTable() {
   static const Table table{
       "physics",
       {
+          Identifier("Dry", &Physics::TyreConditionIds::kDry),
+          Identifier("Wet", &Physics::TyreConditionIds::kWet),
+          Identifier("Rubbered", &Physics::TyreConditionIds::kRubbered),
+          // The force-kind table by kind: the empty-name identifier at 0.
+          Identifier("", &Physics::Rider::kFallIds[0]),
+          Identifier("ZL_FORCE_HI_SIDE", &Physics::Rider::kFallIds[1]),
+          Identifier("ZL_FORCE_COLLISION", &Physics::Rider::kFallIds[2]),
+          Identifier("ZL_FORCE_LO_SIDE", &Physics::Rider::kFallIds[3]),
+          Identifier("ZL_FORCE_WHEELIE", &Physics::Rider::kFallIds[4]),
+          Identifier("ZL_FORCE_STOPPIE", &Physics::Rider::kFallIds[5]),
           ForcedMetadata("Physics::FilteredFloat", &g_pFilteredFloatMetadata, &Physics::FilteredFloat::GetMetadata),
           ForcedMetadata("Physics::FilteredFloat2", &g_pFilteredFloat2Metadata, &Physics::FilteredFloat2::GetMetadata),
           ForcedMetadata("Physics::TransmissionPart::Properties", &g_pTransmissionPartPropertiesMetadata, &Physics::TransmissionPart::Properties::GetMetadata),

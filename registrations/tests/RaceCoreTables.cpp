@@ -156,6 +156,8 @@
 #include "vehicle/damage/DamageComponent.h"
 #include "vehicle/physics/ZL_PhysicsComponent.h"
 #include "vehicle/input/BraskBikeInputHandler.h"
+#include "gamelib/construction/RaceConstruction.h"
+#include "movieplayer/player/ZL_ZPlayerLog.h"
 #include "vehicle/input/BraskHandlebarInputHandler.h"
 #include "vehicle/input/TarvexBikeInputHandler.h"
 #include "xmllib/ZL_XmlDoc.h"
@@ -241,6 +243,7 @@ extern const KIV::Metadata::Class* const g_forcedGameVehiclePropertiesClasses[];
 extern const KIV::Metadata::Class* const g_forcedZL_BaseVehicleManagerClasses[];
 extern const KIV::Metadata::Class* const g_forcedCollisionAvoidanceProcessorClasses[];
 extern const KIV::Metadata::Class* const g_forcedAIParameterRecordClasses[];
+extern const KIV::Metadata::Class* const g_forcedRaceConstructionClasses[];
 extern const KIV::Metadata::Class* const g_forcedAITuningRecordClasses[];
 extern const KIV::Metadata::Class* const g_forcedZL_PhysicsComponentClasses[];
 extern const KIV::Metadata::Class* const g_forcedZL_BaseVehicleClasses[];
@@ -309,6 +312,11 @@ const Table& RaceCoreTable() {
           ForcedMetadata("VehicleFlag", &g_forcedVehicleFlagClasses[1], &VehicleFlag::GetMetadata),
           ForcedMetadata("BaseUpdater", &g_forcedUpdateSchedulerClasses[0], &BaseUpdater::GetMetadata),
           ForcedMetadata("UpdateScheduler", &g_forcedUpdateSchedulerClasses[1], &UpdateScheduler::GetMetadata),
+          ForcedMetadata("PhysicsUpdater", &g_forcedUpdateSchedulerClasses[2], &PhysicsUpdater::GetMetadata),
+          ForcedMetadata("PrePhysicsUpdater", &g_forcedUpdateSchedulerClasses[3], &PrePhysicsUpdater::GetMetadata),
+          ForcedMetadata("PostPhysicsUpdater", &g_forcedUpdateSchedulerClasses[4], &PostPhysicsUpdater::GetMetadata),
+          ForcedMetadata("RaceConstruction::RaceData", &g_forcedRaceConstructionClasses[0], &RaceConstruction::RaceData::GetMetadata,
+                         nullptr, "RaceConstructionRaceData"),
           ForcedMetadata("BoxSettings::Setting::PhysicsProperty", &g_forcedBoxSettingsClasses[0], &BoxSettings::Setting::PhysicsProperty::GetMetadata),
           ForcedMetadata("BoxSettings::Setting::Properties", &g_forcedBoxSettingsClasses[1], &BoxSettings::Setting::Properties::GetMetadata),
           ForcedMetadata("BoxSettings::PresetValue", &g_forcedBoxSettingsClasses[2], &BoxSettings::PresetValue::GetMetadata),
@@ -450,6 +458,11 @@ const Table& RaceCoreTable() {
           LogContext("/GAME3D", &Game3dLog()),
           LogContext("/GAME/CHECKPOINTS", &CheckpointsLog()),
           LogContext("/GAME/ELIMINATOR", &EliminatorLog()),
+          LogContext("/GAME/TRICKS", &TricksLog()),
+          LogContext("/LIBS/FLINXPLAYER", &ZPlayerLog()),
+          LogContext("/LIBS/FLINXPLAYER/DATA", &ZPlayerDataLog()),
+          LogContext("/LIBS/FLINXPLAYER/DATA/SOUND", &ZPlayerSoundLog()),
+          LogContext("/LIBS/FLINXPLAYER/NAVIGATION", &ZPlayerNavigationLog()),
           ForcedMetadata("DriverSkillList", &g_pDriverSkillListMetadata, &DriverSkillList::GetMetadata),
           ForcedMetadata("AIDifficultyModifiers", &g_pAIDifficultyModifiersMetadata, &AIDifficultyModifiers::GetMetadata),
           ForcedMetadata("Track_AIConfig", &g_pTrack_AIConfigMetadata, &Track_AIConfig::GetMetadata),

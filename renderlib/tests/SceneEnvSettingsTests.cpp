@@ -11,6 +11,7 @@
 
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/core/Hash.h"
+#include "kiv/engine/Engine.h"
 #include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataQuery.h"
 #include "kiv/meta/MetadataQueryResult.h"
@@ -310,6 +311,47 @@ TEST_F(SampleWorldTest, NewEnvironmentReplacesThePublishedOneAndBadDataKeepsIt) 
   EXPECT_EQ(world->GetEnvironment(), second);
   world.reset();
   EXPECT_EQ(KIV::MetadataRegistry::GetEntry("World.SampleTrack.EnvSettings"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Frames of a given length through the world's update and synchronisation.
+void RecoveryFrames(RenderLib::Base3dWorld& world, float frameTime, int count) {
+  for (int i = 0; i < count; ++i) {
+    float time = 0.0f, step = frameTime;
+    world.Update(time, step);
+    world.SyncRenderState();
+  }
+}
+
+TEST_F(SampleWorldTest, SlowFramesRaiseTheRecoveryFactorAndFiftyFastOnesLetItDecay) {
+  KIV::CEngine engine;
+  Base3dWorld* world = KIV::NewObject<Base3dWorld>("w");
+  world->Attach(&engine, nullptr);
+  ASSERT_TRUE(world->LoadConfiguration(kWorld, kEnv, kSettings, 1));
+  ASSERT_TRUE(world->GetEnvironment()->PerformanceData.FrameRateRecovery.Enabled);
+  world->SetEnabledAll(3);
+  // 40 ms frames: the first only marks the run, then the factor climbs 0.8, 0.96 and is held at 1.
+  const float climb[] = {0.0f, 0.8f, 0.96f, 1.0f};
+  for (float expected : climb) {
+    RecoveryFrames(*world, 0.04f, 1);
+    EXPECT_FLOAT_EQ(world->GetFrameRateRecoveryFactor(), expected);
+  }
+  EXPECT_EQ(world->GetFrameRateRecoveryCounter(), -4);
+  // At 30 frames a second the factor holds for 49 frames and decays from the 50th on.
+  RecoveryFrames(*world, 1.0f / 30.0f, 49);
+  EXPECT_FLOAT_EQ(world->GetFrameRateRecoveryFactor(), 1.0f);
+  RecoveryFrames(*world, 1.0f / 30.0f, 1);
+  EXPECT_FLOAT_EQ(world->GetFrameRateRecoveryFactor(), 0.99f);
+  RecoveryFrames(*world, 1.0f / 30.0f, 1);
+  EXPECT_FLOAT_EQ(world->GetFrameRateRecoveryFactor(), 0.99f * 0.99f);
+  // Switched off, the factor is 0 at the next frame.
+  world->GetEnvironment()->PerformanceData.FrameRateRecovery.Enabled = false;
+  RecoveryFrames(*world, 0.04f, 1);
+  EXPECT_FLOAT_EQ(world->GetFrameRateRecoveryFactor(), 0.0f);
+  world->Release();
 }
 
 }  // namespace

@@ -597,3 +597,35 @@ TEST_F(WorldSceneTest, AWorldWithoutANameTakesTheDefaultIdAndABareEnvironmentNam
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WorldSceneTest, TheAnimationStepRunsTheSourceWorldsAnimatorsOnAWorkerAndTheUpdateWaitsForIt) {
+  Load("<Scene Type=\"Main\"><RenderSectionName Name=\"P1\"/></Scene>");
+  KIV::CWorld* track = KIV::NewObject<KIV::CWorld>("Track");
+  KIV::CAnimation* animation = KIV::NewObject<KIV::CAnimation>("Gate", 10.0f, 2);
+  KIV::CAnimator* gate = KIV::NewObject<KIV::CAnimator>("Gate");
+  gate->SetAnimation(animation);
+  track->GetAnimators().Add(gate);
+  world->SetSourceWorld(track);  // starts it
+  float time = 0.0f, step = 0.25f;
+  world->Update(time, step);
+  world->SyncRenderState();
+  EXPECT_FLOAT_EQ(gate->GetCurrentPlayTime(), 0.0f) << "the update bit is off";
+  world->SetEnabledAll(1);
+  world->SyncRenderState();
+  EXPECT_FLOAT_EQ(gate->GetCurrentPlayTime(), 0.25f) << "at once";
+  world->SetAnimationUseWorker(true);
+  for (int frame = 0; frame < 20; ++frame) {
+    world->SyncRenderState();
+    EXPECT_TRUE(world->IsAnimationPending());
+    world->Update(time, step);
+    EXPECT_FALSE(world->IsAnimationPending());
+    EXPECT_FLOAT_EQ(gate->GetCurrentPlayTime(), 0.25f * static_cast<float>(frame + 2)) << "ended before the update";
+  }
+  gate->Release();
+  animation->Release();
+  track->Release();
+}
+
+}  // namespace

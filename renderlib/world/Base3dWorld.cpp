@@ -19,6 +19,7 @@
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/threads/Event.h"
 #include "kiv/threads/Thread.h"
 #include "renderlib/RenderFunction.h"
 #include "renderlib/scene/SortingPlugIns.h"
@@ -244,8 +245,10 @@ Base3dWorld::~Base3dWorld() {
   m_sceneMap.clear();
   for (CWorldScene* scene : m_scenes) scene->Release();
   m_scenes.clear();
-  // Tasks the passes pushed may still use them.
+  // Tasks the passes (and the animation step) pushed may still use them.
   m_scheduler.WaitForEndOfAllTasks();
+  MemDelete(m_pAnimationEvent);
+  m_pAnimationEvent = nullptr;
   if (m_pSourceWorld != nullptr) m_pSourceWorld->Release();
   m_pSourceWorld = nullptr;
   if (m_pLowResMaterial != nullptr) m_pLowResMaterial->Release();
@@ -300,6 +303,7 @@ void Base3dWorld::CreateLowResMaterial() {
 }
 
 void Base3dWorld::SetSourceWorld(KIV::CWorld* world) {
+  WaitForAnimation();  // the task animates the current source world
   if (world != nullptr) world->AddRef();
   KIV::CWorld* previous = m_pSourceWorld;
   m_pSourceWorld = world;
@@ -906,6 +910,8 @@ void Base3dWorld::SyncStep() {
   for (int i = 0; i < animators.GetSize(); ++i) animators.GetAt(i)->Update(step);
   // 6. The deformable objects' pending changes reach their buffers and materials.
   m_deformableObjects.Update(m_pEngine != nullptr ? m_pEngine->GetRenderDevice() : nullptr);
+  // 8.
+  UpdateFrameRateRecovery();
   // 9. Camera 0's projection terms.
   KIV::CCamera* camera = GetCurrentCamera(0);
   static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -922,8 +928,72 @@ void Base3dWorld::SyncStep() {
   m_bSkinPalettePending = false;
 }
 
+void Base3dWorld::UpdateFrameRateRecovery() {
+  if (m_pEngine == nullptr || m_pEnvironment == nullptr || !m_pEnvironment->PerformanceData.FrameRateRecovery.Enabled) {
+    m_fRecoveryFactor = 0.0f;
+    return;
+  }
+  // The frame time of the synchronisation's snapshot; a frame that took no time is not slow.
+  const double frameTime = m_renderTime[1];
+  const float ratio = frameTime > 0.0 ? static_cast<float>((1.0 / 30.0) / frameTime) : 1.0f;
+  if (0.95f > ratio) {
+    if (m_iRecoveryCounter >= 0) {
+      m_iRecoveryCounter = -1;
+    } else {
+      --m_iRecoveryCounter;
+      m_fRecoveryFactor = m_fRecoveryFactor * (1.0f - 0.8f) + 0.8f;
+    }
+  } else {
+    m_iRecoveryCounter = m_iRecoveryCounter > 0 ? m_iRecoveryCounter + 1 : 1;
+    if (m_iRecoveryCounter >= 50) m_fRecoveryFactor *= 1.0f - 0.01f;
+  }
+  if (m_fRecoveryFactor < 0.01f) m_fRecoveryFactor = 0.0f;
+  if (m_fRecoveryFactor > 0.99f) m_fRecoveryFactor = 1.0f;
+}
+
+void Base3dWorld::WaitForAnimation() {
+  if (!m_bAnimationPending) return;
+  if (m_pAnimationEvent != nullptr) m_pAnimationEvent->Wait();
+  m_bAnimationPending = false;
+}
+
+void Base3dWorld::AnimationStep() {
+  if ((m_enabledFlags & 1u) == 0) return;
+  // Two synchronisations without an update between: the last task ends before the next one starts.
+  WaitForAnimation();
+  if (!m_bAnimationUseWorker) {
+    AnimateAndSkin();
+    return;
+  }
+  if (m_pAnimationEvent == nullptr) m_pAnimationEvent = MemNew<KIV::CEvent>(true, false);
+  if (m_pAnimationEvent == nullptr) {
+    AnimateAndSkin();
+    return;
+  }
+  m_pAnimationEvent->Reset();
+  m_bAnimationPending = true;
+  if (m_bSchedulersStarted && m_scheduler.IsInitialized()) {
+    m_scheduler.PushTask(&Base3dWorld::AnimationTask, this);
+  } else {
+    AnimateAndSkin();
+  }
+}
+
+void Base3dWorld::AnimationTask(void* world) { static_cast<Base3dWorld*>(world)->AnimateAndSkin(); }
+
+void Base3dWorld::AnimateAndSkin() {
+  if (m_pSourceWorld != nullptr) {
+    const float step = m_fTimeScale * m_fLastFrameTime;
+    KIV::TManager<KIV::CAnimator>& animators = m_pSourceWorld->GetAnimators();
+    for (int i = 0; i < animators.GetSize(); ++i) animators.GetAt(i)->Update(step);
+  }
+  if (m_bAnimationUseWorker && m_pAnimationEvent != nullptr) m_pAnimationEvent->Set();
+}
+
 int Base3dWorld::Update(float&, float& frameTime) {
   ++m_updates;
+  // 1. The animation task of the last synchronisation has ended before its state is read.
+  WaitForAnimation();
   m_fLastFrameTime = frameTime;
   m_fAccumulatedTime += m_fTimeScale * frameTime;
   FeedDebugCamera(frameTime);

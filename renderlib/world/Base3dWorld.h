@@ -23,6 +23,7 @@ namespace KIV {
 template <class T>
 class CGrowableArray;
 class CCamera;
+class CEvent;
 class CEngine;
 class CObject3d;
 class CRenderDevice;
@@ -206,6 +207,7 @@ class Base3dWorld : public KIV::CWorld {
   // A new world's animators start playing: with their play flags, or flag 1 when they have none.
   // Either way every scene drops its visibility data (made over the previous world).
   void SetSourceWorld(KIV::CWorld* world);
+  void SetTrackWorld(KIV::CWorld* world) { SetSourceWorld(world); }
   KIV::CWorld* GetSourceWorld() const { return m_pSourceWorld; }
 
   // The colour look-up tables: for each id, in order, the world's texture of that id (ids of
@@ -353,7 +355,18 @@ class Base3dWorld : public KIV::CWorld {
   bool IsSkinPalettePending() const { return m_bSkinPalettePending; }
   // The world's deformable 3D objects; the synchronisation step writes their changes.
   CDeformableCollidableObj3dManager& GetDeformableObjects() { return m_deformableObjects; }
-  virtual void AnimationStep() {}
+  // The queue's first further step: while the update bit is on, the source world's animators run on
+  // the scaled frame time, as a task on the first scheduler when the use-worker switch is on (the
+  // next Update waits for it), else at once.
+  virtual void AnimationStep();
+  void SetAnimationUseWorker(bool on) { m_bAnimationUseWorker = on; }
+  bool IsAnimationPending() const { return m_bAnimationPending; }
+  // The frame-rate recovery of the synchronisation step: slow frames (under 95 % of 30 frames a
+  // second) raise the factor towards 1, fifty fast frames in a row let it decay by 1 % a frame; 0
+  // without an engine or while the environment's recovery is off.
+  void UpdateFrameRateRecovery();
+  float GetFrameRateRecoveryFactor() const { return m_fRecoveryFactor; }
+  int GetFrameRateRecoveryCounter() const { return m_iRecoveryCounter; }
   virtual void SkinPaletteStep() {}
   int GetUpdateCount() const { return m_updates; }
   int GetSyncCount() const { return m_syncs; }
@@ -380,6 +393,14 @@ class Base3dWorld : public KIV::CWorld {
   float m_renderTime[3] = {0.0f, 0.0f, 1.0f};
   int m_dynamicShadowData = 0;
   bool m_bSkinPalettePending = false;
+  static void AnimationTask(void* world);
+  void AnimateAndSkin();
+  void WaitForAnimation();
+  KIV::CEvent* m_pAnimationEvent = nullptr;  // owned, made by the first task on a worker
+  bool m_bAnimationUseWorker = false;
+  bool m_bAnimationPending = false;
+  int m_iRecoveryCounter = 0;
+  float m_fRecoveryFactor = 0.0f;
   CDeformableCollidableObj3dManager m_deformableObjects;
   IHeightMap* m_pHeightMap = nullptr;  // counted
   CEnGrabber m_debugCamera;

@@ -522,3 +522,7 @@ void Ze_SetupStep::FirstGameHook(RaceConstruction::RaceData* data) {
     graphics->AddAllVehicles();
   }
 }
+
+// Start-up object: the race's construction record is known by name before any data is read.
+extern const KIV::Metadata::Class* const g_forcedRaceConstructionClasses[];
+const KIV::Metadata::Class* const g_forcedRaceConstructionClasses[] = {RaceConstruction::RaceData::GetMetadata()};

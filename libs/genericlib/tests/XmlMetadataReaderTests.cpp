@@ -8,6 +8,8 @@
 #include "genericlib/xml/XmlMetadataReader.h"
 #include "kiv/meta/Enum.h"
 #include "kiv/meta/Instancer.h"
+#include "kiv/meta/TypeHandlers.h"
+#include "kiv/core/Allocator.h"
 #include "xmllib/tests/XmlTestSupport.h"
 
 namespace metadata_reader_tests {
@@ -330,6 +332,50 @@ TEST_P(XmlMetadataReaderTest, ReferencesByKeyTextWithinOneRead) {
   ASSERT_NE(garage.riders[2].ride, nullptr);
   EXPECT_EQ(garage.riders[2].ride->power, 4);
   Garage::DeleteBike(garage.riders[2].ride);
+}
+
+// A record owning a text through a pointer.
+struct Sign {
+  GChar* text = nullptr;
+  ~Sign() { KIV::Metadata::FreeText(text); }
+  static Class* GetMetadata() {
+    static Class s_class(sizeof(Sign), nullptr, 0, "metadata_reader_tests::Sign", nullptr, 0, nullptr, nullptr, nullptr);
+    static Property s_properties[1];
+    static bool s_filled = false;
+    if (!s_filled) {
+      s_filled = true;
+      MakeProperty<GChar*>(s_properties[0], "Text", READER_MEMBER(Sign, text), false);
+      s_class.SetProperties(s_properties, 1);
+    }
+    return &s_class;
+  }
+};
+
+TEST_P(XmlMetadataReaderTest, ATextPointerReadAgainGivesItsEarlierTextBack) {
+  CZL_XmlElement* list = Root("<Sign Text=\"Finish;Start\"/>");
+  CZL_XmlElement* again = Root("<Sign Text=\"Pit lane\"/>");
+  ASSERT_TRUE(list != nullptr && again != nullptr);
+  {
+    // A parsed document keeps what its first reading makes: read once before counting.
+    Sign warm;
+    XmlMetadataReader reader;
+    reader.ReadElement(list, &warm, Sign::GetMetadata());
+    reader.ReadElement(again, &warm, Sign::GetMetadata());
+  }
+  KIV::MemStatistics before;
+  KIV::IAllocator::Instance()->GetMemStatistics(&before, 0);
+  {
+    Sign sign;
+    XmlMetadataReader reader;
+    // Both values of the list land in the one member; then the record is read over again.
+    ASSERT_NE(reader.ReadElement(list, &sign, Sign::GetMetadata()), nullptr);
+    EXPECT_STREQ(sign.text, "Start");
+    ASSERT_NE(reader.ReadElement(again, &sign, Sign::GetMetadata()), nullptr);
+    EXPECT_STREQ(sign.text, "Pit lane");
+  }
+  KIV::MemStatistics after;
+  KIV::IAllocator::Instance()->GetMemStatistics(&after, 0);
+  EXPECT_EQ(after.blocksInUse, before.blocksInUse) << "no text is left behind";
 }
 
 INSTANTIATE_TEST_SUITE_P(ParsedAndImage, XmlMetadataReaderTest, ::testing::Bool(),

@@ -9,6 +9,7 @@
 #include "kiv/meta/Class.h"
 #include "kiv/meta/Property.h"
 #include "kiv/meta/Type.h"
+#include "kiv/meta/TypeHandlers.h"
 #include "xmllib/ZL_XmlDoc.h"
 #include "xmllib/ZL_XmlText.h"
 
@@ -265,6 +266,13 @@ void XmlMetadataReader::ReadProperty(const KIV::Metadata::Property& property, Xm
       result = handler->FromString(target, text, &property);
     }
     if (!indirect) continue;
+    // A text pointer read again (the second value of one attribute lands in the same member, or a
+    // file is read over the record) replaces the record's own text, which would be lost otherwise.
+    const KIV::Metadata::XmlType type = property.GetXmlType();
+    if (structure == nullptr && result != nullptr && *static_cast<void**>(slot) != nullptr &&
+        (type == KIV::Metadata::kXmlText || type == KIV::Metadata::kXmlWideText)) {
+      KIV::Metadata::FreeText(*static_cast<void**>(slot));
+    }
     *static_cast<void**>(slot) = result;
     // A slot that owns its object is never made to refer to an object owned elsewhere.
     if (result == nullptr && !finder.FromChild() && !property.HasFlag(KIV::Metadata::kPropertyOwned)) {

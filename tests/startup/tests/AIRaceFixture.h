@@ -133,6 +133,7 @@ class AIRaceFixture : public startuptest::SampleTrackTest {
     {
       CRace race;
       race.MakeCurrent();
+      race.SetTerrain(static_cast<CollisionLib::Terrain*>(&m_map));  // as the race construction hands it the track's terrain before its start-up
       EXPECT_TRUE(race.Init(settings, nullptr));
       CZL_BaseVehicleManager* vehicles = race.GetVehicleManager();
       EXPECT_NE(vehicles, nullptr);

@@ -105,6 +105,62 @@ TEST_F(AIRiderTest, OneRiderWaitsStartsOntoTheIdealLineFliesBothTabletopsAndFini
   EXPECT_LT(log.lapDone - log.lightsOut, 60 * 150);
 }
 
+// The far ramps of the two tabletops along the direction of travel (x from, x to; z of the line), and
+// the way the riders cross them.
+struct FarRamp {
+  float from, to, z, direction;
+};
+constexpr FarRamp kFarRamps[2] = {{50.5f, 58.5f, -65.0f, 1.0f}, {-31.0f, -42.7f, 65.0f, -1.0f}};
+
+// One rider over a lap: he takes each tabletop at a speed that lands him on the tabletop, its top or
+// its far ramp, not beyond it on the flat (where a bike dropping from that height bounces onto its
+// front wheel, slews round and falls), and rides on with his rider aboard.
+TEST_F(AIRiderTest, ALoneRiderLandsOnEachTabletopNotBeyondItAndRidesOn) {
+  if (IsSkipped() || HasFatalFailure()) return;
+  struct Flight {
+    float takeOffSpeed = -1.0f, landedAt = 0.0f;
+    int landedFrame = -1;
+    bool fellAfter = false;
+  };
+  Flight flights[2];
+  int airFrames = 0, lapDone = -1;
+  float takeOff = 0.0f;
+  Ride(Computers(1), 1, 60 * 150, [&](int frame, CRace&, CZL_BaseVehicleManager& vehicles, CZL_AIManager&) {
+    CZL_BaseVehicle& v = *vehicles.GetItem(0);
+    const CZL_PhysicsComponent& bike = *v.GetPhysicsComponent();
+    const KIV::GVector3& p = bike.m_reference.m_position;
+    if (bike.CountWheelsOnGround() == 0) {
+      if (airFrames++ == 0) takeOff = bike.m_fSpeed;
+    } else {
+      for (int t = 0; t < 2; ++t) {
+        const FarRamp& r = kFarRamps[t];
+        const bool near = std::fabs(p.z - r.z) < 8.0f && (p.x - r.from) * r.direction > -25.0f && (p.x - r.to) * r.direction < 25.0f;
+        if (airFrames > 15 && near && flights[t].landedFrame < 0) {
+          flights[t].takeOffSpeed = takeOff;
+          flights[t].landedAt = p.x;
+          flights[t].landedFrame = frame;
+        }
+        if (flights[t].landedFrame >= 0 && frame < flights[t].landedFrame + 120 && bike.IsRiderFallen()) flights[t].fellAfter = true;
+      }
+      airFrames = 0;
+    }
+    if (Play(v).GetLap() >= 1 && lapDone < 0) lapDone = frame;
+    return lapDone < 0;
+  });
+  ASSERT_GE(lapDone, 0) << "the lap not completed";
+  for (int t = 0; t < 2; ++t) {
+    SCOPED_TRACE(t);
+    const FarRamp& r = kFarRamps[t];
+    std::printf("tabletop %d: took off at %.1f m/s, landed at x %.1f (its far ramp %.1f to %.1f)\n", t + 1,
+                flights[t].takeOffSpeed, flights[t].landedAt, r.from, r.to);
+    ASSERT_GE(flights[t].landedFrame, 0) << "never flew the tabletop";
+    EXPECT_GT(flights[t].takeOffSpeed, 8.0f) << "jumped it at speed";
+    // The bike's centre lands a little ahead of its rear wheel.
+    EXPECT_LT((flights[t].landedAt - r.to) * r.direction, 1.0f) << "landed beyond the tabletop, on the flat";
+    EXPECT_FALSE(flights[t].fellAfter) << "and rode on";
+  }
+}
+
 // Two riders; eight seconds after the lights the one in front is slowed to a crawl of his pace: the
 // other is ahead of him before either has completed the lap.
 TEST_F(AIRiderTest, ASlowRiderAheadIsOvertakenWithinTheLap) {

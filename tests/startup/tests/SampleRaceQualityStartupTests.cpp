@@ -333,10 +333,10 @@ TEST_F(SampleRaceQualityTest, TwentyTwoRidersRaceThreeLapsOnTheirOwnWheels) {
   EXPECT_GE(run.heldOvertakes, 20);
   ASSERT_GT(lone, 0.0f) << "the lone rider rode no lap";
   EXPECT_LE(run.winnerBestLap, lone * 1.10f) << "the winner far off a lone rider's pace";
-  // Not yet held, printed above: the automatic respawn still puts riders back several times a lap
-  // (the goal is fewer than 0.5 a rider-lap; most go off the edge in the bends or fall on the
-  // second tabletop) and a re-placed bike in the pack stays without collisions for as long as a
-  // neighbour is near (the goal is 2 s at most).
+  EXPECT_LE(float(run.longestWithoutCollisions) * kStep, 2.0f) << "a re-placed bike rode through the others";
+  // Not yet held, printed above: the automatic respawn still puts riders back about once in two
+  // rider-laps (the goal is fewer than 0.5; most fall braking in the pack on the first lap's bends
+  // or after landing the first tabletop).
 }
 
 // Under a fixed step the program's AI manager takes its seed from the engine's clock, not from the
