@@ -18,7 +18,7 @@ namespace {
 TEST(WorldInterfaces, AUIWorldShowsTheEnginesWorldOfItsNameThroughItsCamera) {
   KIV::CEngine engine;
   auto* world = KIV::NewObject<KIV::CWorld>("MenuWorld");
-  auto* camera = KIV::CCameraManager::Create(CZL_Z2dManager::kCameraClassId, 0);
+  auto* camera = KIV::NewObject<KIV::CCamera>(CZL_Z2dManager::kCameraClassId);
   camera->SetProjPerspectiveDeg(60.0f, 16.0f / 9.0f, 0.1f, 100.0f);
   world->SetCurrentCamera(camera);
   ASSERT_TRUE(engine.AddWorld(world));
@@ -66,9 +66,11 @@ TEST(WorldInterfaces, ARenderTextureWorldBorrowsATextureAndItsCameraFromThe2dMan
   EXPECT_EQ(player.FindRenderTarget(id), gauge);
   EXPECT_EQ(player.FindRenderTarget(CObjectId("gauge2")), nullptr);
   EXPECT_EQ(player.GetWorldInterfaceCount(), 1);
-  // Without a 2D manager there is neither texture nor camera: identity matrices.
+  // Without a 2D manager there is no texture, and the world makes a camera of its own.
   RTWorldInterface alone(nullptr, CObjectId("gauge3"));
   EXPECT_EQ(alone.GetRenderTexture(), nullptr);
+  ASSERT_NE(alone.GetCamera(), nullptr);
+  EXPECT_TRUE(alone.OwnsCamera());
   EXPECT_FLOAT_EQ(alone.GetViewMatrix().m[0][0], 1.0f);
 }
 

@@ -52,11 +52,10 @@ RTWorldInterface::RTWorldInterface(CZL_Z2dManager* manager, const CObjectId& id)
   std::snprintf(name, sizeof name, "RT_Name_%d%d", static_cast<int>(static_cast<KIV::uint32>(value >> 32)),
                 static_cast<int>(static_cast<KIV::uint32>(value)));
   m_textureName = name;
-  if (manager == nullptr) return;
-  m_pTexture = manager->AcquireRenderTarget(kWidth, kHeight, name, id);
+  if (manager != nullptr) m_pTexture = manager->AcquireRenderTarget(kWidth, kHeight, name, id);
   m_pCamera = m_pTexture != nullptr ? manager->GetRenderTargetCamera(m_pTexture) : nullptr;
   if (m_pCamera == nullptr) {
-    m_pCamera = KIV::CCameraManager::Create(CZL_Z2dManager::kCameraClassId, 0);
+    m_pCamera = KIV::NewObject<KIV::CCamera>(CZL_Z2dManager::kCameraClassId);
     m_bOwnsCamera = true;
   }
 }
