@@ -28,7 +28,9 @@ TEST_F(CodriverSampleDataTest, TheSampleTrackNamesItsPaceNotesAndBothMessageFile
   for (int i = 0; i < list.AudioNotes.Count(); ++i) {
     const AudioPacenoteDescriptor& note = *list.AudioNotes[i];
     EXPECT_GE(note.NumOfNotes, 1) << i;
-    if (i > 0) EXPECT_GT(note.Distance, list.AudioNotes[i - 1]->Distance) << i;
+    if (i > 0) {
+      EXPECT_GT(note.Distance, list.AudioNotes[i - 1]->Distance) << i;
+    }
     if (std::strcmp(note.Notes[0], "TIME") == 0) ++timeNotes;
   }
   EXPECT_EQ(timeNotes, 1);
