@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "movieplayer/tests/PlayTestSupport.h"
+#include "widgets/behaviours/Behaviour.h"
 #include "widgets/core/FastWidget.h"
+#include "widgets/dataview/WrappedProperty.h"
 
 namespace state_clip_tests {
 
@@ -21,6 +23,21 @@ class RowWidget : public FastWidget {
     FastWidget::RaiseNotification(id);
   }
   int stateChanged = 0;
+};
+
+// Logs the notifications the row's behaviours hear, "<behaviour>:<notification>".
+class HearingBehaviour : public Widgets::TBehaviour<FastWidget> {
+ public:
+  HearingBehaviour(const char* name, std::vector<std::string>* log) : TBehaviour(name, nullptr), m_log(log) {}
+  bool HandleAction(const CObjectId& action, const KIV::GVariant&, const CObjectId&) override {
+    const char* what = action == Widgets::StateChangedId() ? "STATE_CHANGED"
+                       : action == CObjectId("SORT_BEHAVIOURS_PRIORITY") ? "SORT" : "other";
+    m_log->push_back(std::string(GetName()) + ":" + what);
+    return false;
+  }
+
+ private:
+  std::vector<std::string>* m_log;
 };
 
 // Stands for the screen's view: the labels the movie plays go to the row widget.
@@ -80,6 +97,19 @@ TEST_F(StateClipPlayTest, StateChangesPlayTheirLabelsOverTheFrames) {
   EXPECT_FALSE(row.OnStateClipPlaced(offClip->GetName(), &off));
   EXPECT_FALSE(onClip->IsOwnEnabled());
   EXPECT_FALSE(offClip->IsOwnEnabled());
+  // Two behaviours on the row; the second one's priority is bound to a model value.
+  std::vector<std::string> heard;
+  auto* first = new HearingBehaviour("first", &heard);
+  auto* second = new HearingBehaviour("second", &heard);
+  first->SetPriority(1);
+  second->SetPriority(2);
+  ASSERT_TRUE(row.AddChild(first));
+  ASSERT_TRUE(row.AddChild(second));
+  second->RegisterBindableProperties();
+  Widgets::DataView::WrappedProperty<int> priority(2);
+  ASSERT_NE(second->FindDataRequester("Piority"), nullptr);
+  priority.AddBinder(second->FindDataRequester("Piority"));
+  heard.clear();
 
   row.SetStateRecursively("State_ON");
   Run(file, 2);
@@ -103,6 +133,22 @@ TEST_F(StateClipPlayTest, StateChangesPlayTheirLabelsOverTheFrames) {
   EXPECT_EQ(offClip->GetPlayback()->currentFrame, 4);
   EXPECT_EQ(view->labels, (std::vector<std::string>{"FRM_from_ON", "FRM_to_OFF", "FRM_to_OFF_end"}));
   EXPECT_EQ(row.stateChanged, 2);
+  EXPECT_EQ(heard, (std::vector<std::string>{"first:STATE_CHANGED", "second:STATE_CHANGED", "first:STATE_CHANGED",
+                                             "second:STATE_CHANGED"}));
+
+  // Written twice, committed once: the behaviour takes the priority once and asks for one sort,
+  // which re-orders the list before it is delivered, so it hears before the first from then on.
+  heard.clear();
+  priority.SetValue(5);
+  priority.SetValue(0);
+  priority.Commit();
+  EXPECT_EQ(second->GetPriority(), 0);
+  EXPECT_EQ(heard, (std::vector<std::string>{"second:SORT", "first:SORT"}));
+  heard.clear();
+  row.SetStateRecursively("State_OFF");
+  row.SetState("State_OFF");
+  row.PostAction(Widgets::StateChangedId(), KIV::GVariant(), CObjectId());
+  EXPECT_EQ(heard, (std::vector<std::string>{"second:STATE_CHANGED", "first:STATE_CHANGED"}));
 
   // OFF has no "FRM_to_ON": the go-to-label fails and the change ends at once.
   EXPECT_TRUE(row.SetState("State_ON"));
