@@ -564,4 +564,29 @@ TEST_F(SampleWorldTest, FocusDistanceIsMeasuredFromTheViewportCamera) {
   }
 }
 
+TEST_F(SampleWorldTest, TheEnvironmentIsAppliedWhenRenderingStartsAndOnRequestOnly) {
+  KIV::CEngine engine;
+  Base3dWorld* world = KIV::NewObject<Base3dWorld>("w");
+  world->Attach(&engine, nullptr);
+  ASSERT_TRUE(world->LoadConfiguration(kWorld, kEnv, kSettings, 1));
+  world->SetEnabledAll(3);
+  RecoveryFrames(*world, 0.02f, 3);
+  EXPECT_EQ(world->GetEnvironmentRefreshCount(), 1) << "once, when rendering started";
+  world->GetEnvironment()->m_sDynamicReflection.fReflectionAmount = 0.9f;
+  world->RequestEnvironmentRefresh();
+  RecoveryFrames(*world, 0.02f, 2);
+  EXPECT_EQ(world->GetEnvironmentRefreshCount(), 2);
+  EXPECT_FALSE(world->IsEnvironmentRefreshRequested());
+  EXPECT_FLOAT_EQ(static_cast<MaterialParameterSetter<float>*>(
+                      world->GetGlobalParameter(Base3dWorld::kGpReflectionAmount)->setter.get())
+                      ->GetValue(),
+                  0.9f);
+  world->SetEnabledAll(0);
+  RecoveryFrames(*world, 0.02f, 1);
+  world->SetEnabledAll(3);
+  RecoveryFrames(*world, 0.02f, 2);
+  EXPECT_EQ(world->GetEnvironmentRefreshCount(), 3) << "rendering switched on again";
+  world->Release();
+}
+
 }  // namespace

@@ -1126,7 +1126,7 @@ void Base3dWorld::WriteGlobal(int which, const T& value) {
   MaterialBinding* binding = GetGlobalParameter(which);
   if (binding == nullptr) return;
   auto* setter = dynamic_cast<MaterialParameterSetter<T>*>(binding->setter.get());
-  if (setter == nullptr || std::memcmp(&setter->GetValue(), &value, sizeof(T)) == 0) return;
+  if (setter == nullptr || (!m_bPushAllGlobals && std::memcmp(&setter->GetValue(), &value, sizeof(T)) == 0)) return;
   setter->SetValue(value);
   for (KIV::Material* material : binding->materials) setter->Apply(binding->semantic, material);
 }
@@ -1251,12 +1251,18 @@ void Base3dWorld::ApplyEnvironment() {
   WriteGlobal(kGpAmbientModulationDynamic, modulation);
   WriteGlobal(kGpProjectionTerms,
               KIV::GVector4{m_projectionTerms[0], m_projectionTerms[1], m_projectionTerms[2], m_projectionTerms[3]});
+  m_bPushAllGlobals = false;
   // 9. The world settings, then the terrain, reach their materials.
   m_pEnvironment->AttachWorld(this);
   m_pEnvironment->ApplyWorldSettings();
 }
 
 void Base3dWorld::ResetAllEffects() { ApplyEnvironment(); }
+
+void Base3dWorld::RequestEnvironmentRefresh() {
+  m_bEnvironmentRefresh = true;
+  m_bPushAllGlobals = true;
+}
 
 void Base3dWorld::PrepareView(int viewport) {
   if (GetViewportRecord(viewport) == nullptr) return;
@@ -1417,11 +1423,15 @@ void Base3dWorld::SyncStep() {
     m_previousFlags = m_enabledFlags;
     return;
   }
-  // 2. The render copy of the times.
+  // 2. The render copy of the times; the environment is applied when rendering has just been
+  // switched on or a refresh was asked for.
   m_renderTime[0] = m_fAccumulatedTime;
   m_renderTime[1] = m_fLastFrameTime;
   m_renderTime[2] = m_fTimeScale;
+  const bool refresh = m_bEnvironmentRefresh || (m_previousFlags & 2u) == 0;
+  m_bEnvironmentRefresh = false;
   m_previousFlags = m_enabledFlags;
+  if (refresh) ResetAllEffects();
   // 4. The field-of-view override.
   if (m_fFovOverride > 0.0f) {
     for (auto& entry : m_sceneMap) entry.second->m_fFovOverride = m_fFovOverride;
@@ -1446,6 +1456,8 @@ void Base3dWorld::SyncStep() {
   m_projectionTerms[1] = p[10];
   m_projectionTerms[2] = p[0];
   m_projectionTerms[3] = p[5];
+  // 7. The viewports take their pending after-effect settings.
+  for (int index = 0; index < GetNumberOfCameras(); ++index) ApplyViewportSettings(index);
   // 10.
   m_bSkinPalettePending = false;
 }

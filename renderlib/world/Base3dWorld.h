@@ -337,6 +337,10 @@ class Base3dWorld : public KIV::CWorld {
   // The environment reaches the lights (every pair of the table), the render device's shadow fading,
   // the environment-map face period and the global parameters (each written only when changed).
   void ApplyEnvironment();
+  // The next synchronisation step applies the environment again, every global parameter pushed to
+  // all its materials.
+  void RequestEnvironmentRefresh();
+  bool IsEnvironmentRefreshRequested() const { return m_bEnvironmentRefresh; }
   // ApplyEnvironment, then the viewports' motion blur restarts.
   void ResetAllEffects();
   // A new view starts on the viewport: its camera's world matrix is brought up to date, the frame-
@@ -558,6 +562,8 @@ class Base3dWorld : public KIV::CWorld {
   std::vector<LightEntry> m_lights;  // sorted by id
   int m_globalIndex[kGlobalParameterCount] = {};
   int m_envMapFacePeriod = 6;
+  bool m_bEnvironmentRefresh = false;
+  bool m_bPushAllGlobals = false;
   float m_fReflectionPerturbationScale = 0.1f;
   int m_environmentRefreshes = 0;
   std::vector<float> m_focusDistances;  // per viewport record
