@@ -42,6 +42,9 @@ Plugin::Plugin(const char* name, View* ownerView)
     : m_id(IdOfName(name)), m_idValue(m_id.ToUInt64()), m_name(name != nullptr ? name : ""), m_pOwnerView(ownerView) {}
 
 Plugin::~Plugin() {
+  // A model that outlives its plug-in must not tell it of its end.
+  if (m_pModel != nullptr) m_pModel->RemoveObserver(this);
+  m_pModel = nullptr;
   for (auto& entry : m_dataRequesters) delete entry.value;
   m_dataRequesters.Clear();
   m_elements.Free();

@@ -235,6 +235,23 @@ TEST(PluginBindingTest, ModelsAreSetOnTheElementsAndLookUpsFallBackToTheParentBi
   EXPECT_EQ(race->GetObserverCount(), 0);
 }
 
+TEST(PluginBindingTest, APluginGoneBeforeItsModelLeavesTheModelsObservers) {
+  GenericDataView model;
+  {
+    Plugin plugin("plugin", nullptr);
+    plugin.BindModel(&model);
+    EXPECT_EQ(model.GetObserverCount(), 1);
+  }
+  EXPECT_EQ(model.GetObserverCount(), 0) << "the model would tell a dead plug-in of its end";
+  // And a model gone first leaves the plug-in unbound.
+  Plugin plugin("plugin", nullptr);
+  {
+    GenericDataView shortLived;
+    plugin.BindModel(&shortLived);
+  }
+  EXPECT_EQ(plugin.GetModel(), nullptr);
+}
+
 // Records what it was asked to bind.
 class PropertyBinder : public Widgets::IElementPropertyBinder {
  public:
