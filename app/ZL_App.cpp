@@ -76,6 +76,7 @@ CZL_App* g_pZLApp = nullptr;
 const KIV::uint32 g_uZLAppStartupThreadId = KIV::CThread::GetCurrentId();
 
 constexpr const char* kCheatInputFile = "Data\\Cheats.xml";
+constexpr const char* kQAPlaceholderPicture = "GfxPak\\Pictures\\Never_Shown\\Never_Shown.dds";
 constexpr const char* kInputSettingsEntry = "Input.GlobalSettingsManager";
 constexpr const char* kInputConfigurationFile = "Data\\InputConfiguration.xml";
 constexpr const char* kInputIconConfigurationFile = "Data\\InputIconConfiguration.xml";
@@ -160,6 +161,8 @@ CZL_App::~CZL_App() {
   // start attached to it goes with the application (its destructor lets go of the manager).
   if (m_bDeviceObserverAttached) KIV::TSingleton<InputDeviceObserver>::DestroyInstance();
   if (m_pTexts && TextLib::GetTextsManager() == m_pTexts.get()) TextLib::SetTextsManager(nullptr);
+  // The placeholder lives in the player's textures, which go with the application.
+  if (m_bQAPlaceholder) UI::TextureManager::SetPlaceholder("never_shown", nullptr);
   if (g_pZLApp == this) g_pZLApp = nullptr;
 }
 
@@ -233,6 +236,8 @@ void CZL_App::Start() {
 
   // The shared render targets exist before anything draws; a device that cannot hold them ends the game.
   StartRenderTargets();
+  // The player was made with its settings, before the targets: its 2D manager gets them now.
+  HandRenderTargetsTo2dManager();
 
   std::srand(1999);
   InitAudioManager();
@@ -250,9 +255,10 @@ void CZL_App::Start() {
     InputDeviceObserver::GetInstance()->AttachInputManager(input);
     m_bDeviceObserverAttached = true;
   }
-  // The UI library: the sprite folder and the default font, drawn upside down in QA mode. (The QA
-  // placeholder picture joins the movie player's texture manager with the player.)
+  // The UI library: the sprite folder, the testers' placeholder picture for textures that should
+  // never show, and the default font, drawn upside down in QA mode.
   UI::TextureManager::SetTextureFolder("GfxPak");
+  StartQAPlaceholder();
   if (UI::FontManager* fonts = UI::FontManager::GetInstance()) {
     fonts->SetEngineAndDefaultFont(m_pEngine, "FlinxDefaultFont", IsOfficialQAMode());
   }
@@ -346,6 +352,20 @@ void CZL_App::StartMovieSettings() {
     m_pTexts = std::make_unique<DefaultTextsManager>(&m_pPlayer->GetTextDictionaries());
     if (TextLib::GetTextsManager() == nullptr) TextLib::SetTextsManager(m_pTexts.get());
   }
+}
+
+// QA mode only: "never_shown" names the placeholder picture in the movie player's textures.
+void CZL_App::StartQAPlaceholder() {
+  if (!IsOfficialQAMode() || !m_pPlayer) return;
+  UI::TextureManager* textures = m_pPlayer->GetTextureManager();
+  if (textures == nullptr) return;
+  if (!textures->LoadTexture(kQAPlaceholderPicture, 4, false)) {
+    ZLAppLog().Warning("the QA placeholder picture %s could not be loaded", kQAPlaceholderPicture);
+    return;
+  }
+  UI::TextureManager::SetPlaceholder("never_shown", textures->FindSprite(CObjectId(kQAPlaceholderPicture)));
+  m_bQAPlaceholder = true;
+  ZLAppLog().Info("the QA placeholder picture is \"never_shown\"");
 }
 
 // The dialog manager with the dialog lists, in their order: later lists replace earlier dialogs.

@@ -67,6 +67,7 @@ class CZL_App : public IObject {
   void StartMovieSettings();
   // Creates the dialog manager and loads the dialog lists.
   void StartDialogs();
+  void StartQAPlaceholder();
   void StartSaveSystem();
   // The input configuration's game and platform files, read once.
   void StartInputConfiguration();
@@ -80,6 +81,10 @@ class CZL_App : public IObject {
   // InitRenderTargets, or, when it fails, the out-of-memory message and the end of the process with
   // exit code -1.
   void StartRenderTargets();
+  // The movie player's 2D manager draws into the shared targets: the antialiased pair (8, 9), the
+  // plain pair (10, 11), the third pair (4, 5) and the scene picture (3, with the manager's viewport
+  // count); then its camera.
+  void HandRenderTargetsTo2dManager();
 
   // The physics start of the start-up work: the collision materials and their groups (the world
   // factory and the physics data files join as their subsystems are built).
@@ -150,6 +155,7 @@ class CZL_App : public IObject {
   std::unique_ptr<CZL_ZPlayer> m_pPlayer;
   // The texts manager over the player's text dictionaries (goes before the player).
   std::unique_ptr<DefaultTextsManager> m_pTexts;
+  bool m_bQAPlaceholder = false;
   KIV::CInputActionMap m_GameActionMap{"GameActionMap"};
   KIV::uint32 m_uLastFrameId = 0;
   KIV::uint32 m_uFramesToLoadingEnd = 0;

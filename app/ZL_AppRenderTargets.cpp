@@ -8,6 +8,8 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "launcher/Vestibule.h"
+#include "movieplayer/player/ZL_Z2dManager.h"
+#include "movieplayer/player/ZL_ZPlayer.h"
 #include "os/MessageBoxOs.h"
 #include "renderlib/targets/RenderTargetManager.h"
 
@@ -66,4 +68,18 @@ void CZL_App::StartRenderTargets() {
   std::fflush(nullptr);
   // As the original ends its process at once: no destructor, no frame.
   std::_Exit(-1);
+}
+
+void CZL_App::HandRenderTargetsTo2dManager() {
+  CZL_Z2dManager* world = m_pPlayer ? m_pPlayer->Get2dManager() : nullptr;
+  if (world == nullptr) return;
+  const RenderLib::PrivateRenderTargetManager* targets = RenderLib::PrivateRenderTargetManager::GetShared();
+  if (targets != nullptr) {
+    // Missing targets (no render device) leave the manager drawing into the device's own target.
+    world->SetAntialiasedTargets(targets->GetTarget(8), targets->GetTarget(9));
+    world->SetPlainTargets(targets->GetTarget(10), targets->GetTarget(11));
+    world->SetExtraTargets(targets->GetTarget(4), targets->GetTarget(5));
+    world->SetSceneTexture(targets->GetTarget(3), targets->GetViewportCount(), 0);
+  }
+  world->SetupCamera();
 }

@@ -425,10 +425,12 @@ TEST_F(GameProgram, AQAAutomationDrivesTheMainMenuToTheQuitDialog) {
   }
 
   const ProgramResult run = Run({"--frames", "900", "--fixed-step"},
-                                {{"ZEPH_LOG", "/GAME/DIRECTOR,/FSM/Automation,/GAME/DIALOGS"}}, game.Path(),
+                                {{"ZEPH_LOG", "/GAME/DIRECTOR,/FSM/Automation,/GAME/DIALOGS,/GAME/APP"}}, game.Path(),
                                 game.Path() + "/zeph");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_NE(run.errors.find("1 automations enabled"), std::string::npos) << run.errors;
+  // Testers see the placeholder picture where a texture should never show.
+  EXPECT_NE(run.errors.find("the QA placeholder picture is \"never_shown\""), std::string::npos) << run.errors;
   const size_t menu = run.errors.find("enter MainMenu");
   ASSERT_NE(menu, std::string::npos) << run.errors;
   const size_t open = run.errors.find("quit dialog \"QuitDialog\" open", menu);

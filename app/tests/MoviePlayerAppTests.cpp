@@ -20,6 +20,7 @@
 #include "sound/library/ZL_AudioManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/views/ZL_ZPluginView.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
 
 #ifdef ZEPH_GAME_DIR
 
@@ -90,6 +91,22 @@ TEST_F(MoviePlayerApp, TheMainMenuPageIsPlayedAndDrawnEveryFrameUntilItCloses) {
     ASSERT_NE(player->FindRenderTarget(CObjectId(gauge)), nullptr) << gauge;
     EXPECT_NE(player->FindRenderTarget(CObjectId(gauge))->GetRenderTexture(), nullptr) << gauge;
   }
+  // The 2D manager draws into the shared render targets: the pair of its antialias setting, with
+  // the scene picture under the pages.
+  const RenderLib::PrivateRenderTargetManager* shared = RenderLib::PrivateRenderTargetManager::GetShared();
+  CZL_Z2dManager* world = player->Get2dManager();
+  ASSERT_NE(world, nullptr);
+  KIV::ITexture* colour = nullptr;
+  KIV::ITexture* depth = nullptr;
+  world->GetTargets(&colour, &depth);
+  const int pair = world->IsAntialiased() ? 8 : 10;
+  EXPECT_NE(colour, nullptr);
+  EXPECT_EQ(colour, shared->GetTarget(pair));
+  EXPECT_EQ(depth, shared->GetTarget(pair + 1));
+  KIV::int32 count = -1;
+  EXPECT_NE(world->GetSceneTexture(&count), nullptr);
+  EXPECT_EQ(world->GetSceneTexture(&count), shared->GetTarget(3));
+  EXPECT_EQ(count, shared->GetViewportCount());
   // The director's start loaded the game's dictionaries into the player, and the texts manager
   // answers from them.
   ASSERT_NE(TextLib::GetTextsManager(), nullptr);

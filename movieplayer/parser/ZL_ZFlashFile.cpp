@@ -383,7 +383,11 @@ bool CZL_ZFlashFile::Update(float dt) {
     m_pView->Update(frameTime);
     RunPendingActions();
   }
-  if (m_bRemoveRequest != 0 && m_pDisplayList != nullptr) m_pDisplayList->Clear();
+  if (m_bRemoveRequest != 0) {
+    // Off the screen but not released: whoever asked for the removal keeps the movie.
+    if (m_pPlayer != nullptr) m_pPlayer->TakeOffOpenList(this);
+    if (m_pDisplayList != nullptr) m_pDisplayList->Clear();
+  }
   RestoreSetAside();
   return true;
 }

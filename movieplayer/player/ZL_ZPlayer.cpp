@@ -233,6 +233,15 @@ void CZL_ZPlayer::RemoveOpenFile(CZL_ZFlashFile* file) {
   if (m_pModalFile == file) ReleaseModalFile(file);
 }
 
+void CZL_ZPlayer::TakeOffOpenList(CZL_ZFlashFile* file) {
+  if (file == nullptr) return;
+  RemoveOpenFile(file);
+  if (file->IsViewAttached()) {
+    if (CZL_ZView* view = file->GetView()) view->Close();
+    file->SetViewAttached(false);
+  }
+}
+
 void CZL_ZPlayer::FinishClose(CZL_ZFlashFile* file) {
   if (file->IsViewAttached()) {
     if (CZL_ZView* view = file->GetView()) view->Close();
@@ -354,8 +363,11 @@ void CZL_ZPlayer::Update(float dt) {
   m_fFrameTime = dt;
   const float fixed = g_fixedFrameTime;
   const float step = fixed != 0.0f ? fixed : dt;
-  for (CZL_ZFlashFile* file : m_open) {
+  // A movie may take itself off the list in its step (a remove request): the next one moves up.
+  for (int i = 0; i < m_open.Count();) {
+    CZL_ZFlashFile* file = m_open[i];
     if (!file->Update(step)) m_closing.PushBack(file);
+    if (i < m_open.Count() && m_open[i] == file) ++i;
   }
   for (CZL_ZFlashFile* file : m_closing) {
     RemoveOpenFile(file);

@@ -75,6 +75,9 @@ class CZL_ZPlayer {
   void SetFileLayer(CZL_ZFlashFile* file, KIV::int32 layer, KIV::int32 sublayer);
   void SetFileRenderer(CZL_ZFlashFile* file, const KIV::CObjectId& renderer);
   // The open movies by layer, sublayer and file number, ascending.
+  // A movie whose removal was asked for leaves the open list and its draw lists; a view that was told
+  // it is active is told it closes. The movie is not released.
+  void TakeOffOpenList(CZL_ZFlashFile* file);
   int GetOpenFileCount() const { return m_open.Count(); }
   CZL_ZFlashFile* GetOpenFile(int index) const { return m_open[index]; }
   CZL_ZFlashFile* GetModalFile() const { return m_pModalFile; }

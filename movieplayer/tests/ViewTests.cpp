@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PlayTestSupport.h"
+#include "movieplayer/player/ZL_Z2dManager.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
 #include "movieplayer/views/ZL_ZMovieInterface.h"
@@ -460,6 +461,37 @@ TEST_F(PlayTest, ThePlayerMakesInitsUpdatesAndClosesTheViewOfAMovie) {
   EXPECT_NE(m_player->FindFlashFileById(given)->GetView(), nullptr);
   m_player->CloseFlashFile(given);
   EXPECT_EQ(events, (std::vector<std::string>{"init", "close", "destroyed"}));
+  g_viewEvents = nullptr;
+}
+
+TEST_F(PlayTest, ARemoveRequestTakesAMovieOffTheScreenAndTellsItsViewOnce) {
+  std::vector<std::string> events;
+  g_viewEvents = &events;
+  std::string frames = "movie 0 0 100 100 fps 30\n";
+  for (int i = 0; i < 20; ++i) frames += "show\n";
+  ASSERT_TRUE(MakeMovie("Menu/Page.kzf", frames));
+  const KIV::CObjectId renderer = CZL_Z2dManager::kDefaultRenderer;
+  const KIV::int32 under = m_player->OpenFlashFile("Menu/Page.kzf", false, 1, 1, renderer);
+  const KIV::int32 removed = m_player->OpenFlashFile("Menu/Page.kzf", false, &MakeEventView, 1, 2, renderer);
+  const KIV::int32 over = m_player->OpenFlashFile("Menu/Page.kzf", false, 1, 3, renderer);
+  CZL_ZFlashFile* file = m_player->FindFlashFileById(removed);
+  ASSERT_NE(file, nullptr);
+  m_player->Update(1.0f / 30.0f);
+  file->RequestRemove();
+  m_player->Update(1.0f / 30.0f);
+  // Gone from the list and the draw list, its view told it closes, the movie kept alive.
+  EXPECT_EQ(m_player->FindFlashFileById(removed), nullptr);
+  EXPECT_EQ(m_player->GetOpenFileCount(), 2);
+  EXPECT_EQ(m_player->Get2dManager()->GetDrawList(renderer)->size(), 2u);
+  EXPECT_EQ(events, (std::vector<std::string>{"init", "preupdate", "preupdate", "close"}));
+  EXPECT_FALSE(file->IsViewAttached());
+  // The page that moved up in the list still played its frame.
+  EXPECT_EQ(m_player->FindFlashFileById(over)->GetParser()->GetCurrentFrame(),
+            m_player->FindFlashFileById(under)->GetParser()->GetCurrentFrame());
+  m_player->Update(1.0f / 30.0f);
+  EXPECT_EQ(events.size(), 4u);
+  file->Release();
+  EXPECT_EQ(events.back(), "destroyed");
   g_viewEvents = nullptr;
 }
 
