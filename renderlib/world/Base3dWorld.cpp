@@ -1226,6 +1226,8 @@ void Base3dWorld::ApplyEnvironment() {
   }
   // 3. The environment-map scenes' face period.
   m_envMapFacePeriod = EnvMapFacePeriod(env.PerformanceData.EnvironmentPerformanceData.FacesPerFrame);
+  // 4. The main light, whose direction the scenes' flare handles take.
+  GetMainLight();
   // 5. The global parameters.
   const SceneEnvSettings::SDynamicReflection& reflection = env.m_sDynamicReflection;
   const Lighting& lighting = env.Lighting.DefaultLighting;
@@ -1255,6 +1257,8 @@ void Base3dWorld::ApplyEnvironment() {
   // 9. The world settings, then the terrain, reach their materials.
   m_pEnvironment->AttachWorld(this);
   m_pEnvironment->ApplyWorldSettings();
+  RenderLibLog().Info("world %s: environment applied (%d), %d light pairs", GetName(), m_environmentRefreshes,
+                      GetLightCount());
 }
 
 void Base3dWorld::ResetAllEffects() { ApplyEnvironment(); }
