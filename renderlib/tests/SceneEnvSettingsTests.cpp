@@ -2,7 +2,9 @@
 // sample track's files loaded by the world end to end.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -16,9 +18,13 @@
 #include "kiv/meta/MetadataQuery.h"
 #include "kiv/meta/MetadataQueryResult.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "kiv/render/Camera.h"
+#include "kiv/render/DirectionalLight.h"
 #include "kiv/render/Manager.h"
 #include "kiv/render/MaterialParams.h"
+#include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
+#include "renderlib/scene/Lighting.h"
 #include "renderlib/Base3dWorld.h"
 #include "renderlib/scene/SceneEnvSettings.h"
 #include "renderlib/tests/AfxTestSupport.h"
@@ -351,6 +357,235 @@ TEST_F(SampleWorldTest, SlowFramesRaiseTheRecoveryFactorAndFiftyFastOnesLetItDec
   world->GetEnvironment()->PerformanceData.FrameRateRecovery.Enabled = false;
   RecoveryFrames(*world, 0.04f, 1);
   EXPECT_FLOAT_EQ(world->GetFrameRateRecoveryFactor(), 0.0f);
+  world->Release();
+}
+
+}  // namespace
+
+// ---- the environment reaches the global parameters and the lights --------------------------------
+
+namespace {
+
+struct LightCase {
+  const char* what;
+  KIV::GVector4 color;
+  float intensity;
+  float multiplier;
+  KIV::GVector3 direction;
+  KIV::uint32 expectedColor;
+  float expectedIntensity;
+  float expectedDynamic;
+  KIV::GVector3 expectedForward;  // normalised
+  KIV::GVector3 expectedUp;
+};
+
+TEST_F(SampleWorldTest, FacesPerFrameGivesTheEnvironmentMapPeriod) {
+  Base3dWorld world("w");
+  ASSERT_TRUE(world.LoadConfiguration(kWorld, kEnv, kSettings, 1));
+  const struct {
+    int faces;
+    int period;
+  } cases[] = {{-3, 6}, {0, 6}, {1, 6}, {2, 3}, {3, 2}, {5, 2}, {6, 1}, {40, 1}};
+  for (const auto& c : cases) {
+    world.GetEnvironment()->PerformanceData.EnvironmentPerformanceData.FacesPerFrame = c.faces;
+    world.ApplyEnvironment();
+    EXPECT_EQ(world.GetEnvMapFacePeriod(), c.period) << c.faces << " faces per frame";
+  }
+  EXPECT_EQ(world.GetEnvironmentRefreshCount(), 8);
+}
+
+TEST_F(SampleWorldTest, TheDefaultDominantLightConfiguresBothLightsWithItsFallbacks) {
+  const float s = 1.0f / std::sqrt(3.0f);
+  const float r = 1.0f / std::sqrt(1.01f);
+  const LightCase cases[] = {
+      {"nothing given: white, 1.0, along (1, -1, 1)", {-1, -1, -1, -1}, -1, -1, {0, 0, 0}, 0xFFFFFFFFu, 1, 1,
+       {s, -s, s}, {0, 1, 0}},
+      {"bytes of the colour, dynamic scaled", {1, 0.5f, 0, 1}, 2, 0.5f, {0, 0, 3}, 0xFF007FFFu, 2, 1, {0, 0, 1},
+       {0, 1, 0}},
+      {"only alpha given: still white", {-1, -1, -1, 0.2f}, 1, 1, {1, 0, 0}, 0xFFFFFFFFu, 1, 1, {1, 0, 0}, {0, 1, 0}},
+      {"an out-of-range channel is clamped", {2, -0.5f, 0.25f, 1}, 1, 1, {1, 0, 0}, 0xFF3F00FFu, 1, 1, {1, 0, 0},
+       {0, 1, 0}},
+      {"straight down: up is X", {1, 1, 1, 1}, 1, 1, {0, -5, 0}, 0xFFFFFFFFu, 1, 1, {0, -1, 0}, {1, 0, 0}},
+      {"near vertical leaning to Z: up is Z", {1, 1, 1, 1}, 1, 1, {0, -1, 0.1f}, 0xFFFFFFFFu, 1, 1,
+       {0, -r, 0.1f * r}, {0, 0, 1}},
+  };
+  for (const LightCase& c : cases) {
+    Base3dWorld world("w");
+    ASSERT_TRUE(world.LoadConfiguration(kWorld, kEnv, kSettings, 1));
+    LightProperties& light = world.GetEnvironment()->Lighting.DefaultLighting.DominantLight;
+    light.DiffuseColor = c.color;
+    light.Intensity = c.intensity;
+    light.IntensityMultiplierForDynamic = c.multiplier;
+    light.Direction = c.direction;
+    KIV::CDirectionalLight* first = world.GetMainLight();
+    KIV::CDirectionalLight* dynamic = world.GetLights(Base3dWorld::kDefaultLightId, true);
+    ASSERT_NE(first, nullptr) << c.what;
+    ASSERT_NE(dynamic, nullptr) << c.what;
+    EXPECT_NE(first, dynamic) << c.what;
+    EXPECT_EQ(world.GetLightCount(), 1) << c.what << ": one pair per id";
+    EXPECT_EQ(first->GetClassID(), 0xD15EC710u);
+    EXPECT_EQ(first->GetColor(), c.expectedColor) << c.what;
+    EXPECT_EQ(dynamic->GetColor(), c.expectedColor) << c.what;
+    EXPECT_FLOAT_EQ(first->GetIntensity(), c.expectedIntensity) << c.what;
+    EXPECT_FLOAT_EQ(dynamic->GetIntensity(), c.expectedDynamic) << c.what;
+    const float expectedForward[3] = {c.expectedForward.x, c.expectedForward.y, c.expectedForward.z};
+    const float expectedUp[3] = {c.expectedUp.x, c.expectedUp.y, c.expectedUp.z};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(first->GetForward()[i], expectedForward[i], 1e-5f) << c.what << " forward " << i;
+      EXPECT_NEAR(dynamic->GetForward()[i], expectedForward[i], 1e-5f) << c.what << " forward " << i;
+    }
+    // The up row is the named axis made orthogonal to the forward one: it leans the named way.
+    float dot = 0.0f, lean = 0.0f;
+    for (int i = 0; i < 3; ++i) {
+      dot += first->GetUp()[i] * first->GetForward()[i];
+      lean += first->GetUp()[i] * expectedUp[i];
+    }
+    EXPECT_NEAR(dot, 0.0f, 1e-5f) << c.what;
+    EXPECT_GT(lean, 0.1f) << c.what;
+  }
+}
+
+TEST_F(SampleWorldTest, ACategoryLightingTakesWhatItLeavesOutFromTheDefaultOne) {
+  Base3dWorld world("w");
+  ASSERT_TRUE(world.LoadConfiguration(kWorld, kEnv, kSettings, 1));
+  SceneEnvSettings* env = world.GetEnvironment();
+  LightProperties& base = env->Lighting.DefaultLighting.DominantLight;
+  base.DiffuseColor = KIV::GVector4{0, 0, 1, 1};
+  base.Intensity = 3.0f;
+  base.IntensityMultiplierForDynamic = 2.0f;
+  base.Direction = KIV::GVector3{0, 0, 1};
+  CustomLighting custom;
+  custom.Category = CObjectId::FromUInt64(0x1234u);
+  custom.DominantLight.Intensity = -1.0f;
+  custom.DominantLight.IntensityMultiplierForDynamic = 0.5f;
+  custom.DominantLight.DiffuseColor = KIV::GVector4{-1, -1, -1, 1};
+  custom.DominantLight.Direction = KIV::GVector3{1, 0, 0};
+  ASSERT_TRUE(env->Lighting.CustomLightings.PushBack(custom));
+
+  KIV::CDirectionalLight* dynamic = world.GetLights(0x1234u, true);
+  KIV::CDirectionalLight* first = world.GetLights(0x1234u, false);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(dynamic, nullptr);
+  EXPECT_FLOAT_EQ(first->GetIntensity(), 3.0f) << "the default lighting's intensity";
+  EXPECT_FLOAT_EQ(dynamic->GetIntensity(), 1.5f) << "the category's own multiplier";
+  EXPECT_EQ(first->GetColor(), 0xFFFF0000u) << "the default lighting's blue";
+  EXPECT_FLOAT_EQ(first->GetForward()[0], 1.0f) << "the category's own direction";
+
+  // A refresh reconfigures every pair already made.
+  env->Lighting.CustomLightings[env->Lighting.CustomLightings.Count() - 1].DominantLight.Intensity = 7.0f;
+  world.ApplyEnvironment();
+  EXPECT_FLOAT_EQ(first->GetIntensity(), 7.0f);
+  EXPECT_EQ(world.GetLights(0x1234u, false), first) << "the pair is kept";
+}
+
+TEST_F(SampleWorldTest, TheGlobalParametersFollowTheTableAndTakeTheEnvironment) {
+  Base3dWorld world("w");
+  ASSERT_TRUE(world.LoadConfiguration(kWorld, kEnv, kSettings, 1));
+  const struct {
+    KIV::uint32 semantic;
+    KIV::int32 scope;
+  } table[] = {{0x729320CCu, 2}, {0x5018EAB8u, 2}, {0x482E9E8Fu, 2}, {0x148ACCF4u, 2}, {0x6A76627Du, 2},
+               {0x6B0FCF91u, 2}, {0x53F6F73Bu, 2}, {0x4AD7E4EFu, 2}, {0x06C86816u, 2}, {0x483A33A9u, 2},
+               {0x40815291u, 1}, {KIV::Hash32("g_ViewportInfo") & 0x7FFFFFFFu, 2}, {0x4D5D681Bu, 2},
+               {0x219CBFCBu, 0}, {0x535329EBu, 0}, {0x012E0385u, 0}, {0x012E0385u, 1}, {0x3B47A986u, 2}};
+  ASSERT_EQ(std::size(table), static_cast<size_t>(Base3dWorld::kGlobalParameterCount));
+  for (int i = 0; i < Base3dWorld::kGlobalParameterCount; ++i) {
+    MaterialBinding* binding = world.GetGlobalParameters().GetAt(i);
+    ASSERT_NE(binding, nullptr) << i;
+    EXPECT_EQ(binding->semantic, table[i].semantic) << "row " << i;
+    EXPECT_EQ(binding->kind, table[i].scope) << "row " << i;
+    EXPECT_EQ(world.GetGlobalParameter(i), binding);
+  }
+  SceneEnvSettings* env = world.GetEnvironment();
+  env->m_sShadowSettings.ShadowColorIntensity = 51;
+  env->m_sDynamicReflection.fReflectionAmount = 0.42f;
+  env->Lighting.DefaultLighting.AmbientModulation.RgbMultiplier = KIV::GVector3{0.5f, 0.25f, 2.0f};
+  env->Lighting.DefaultLighting.AmbientModulation.RgbBias = 0.1f;
+  world.ApplyEnvironment();
+  const auto value = [&](int which) {
+    return static_cast<MaterialParameterSetter<float>*>(world.GetGlobalParameter(which)->setter.get())->GetValue();
+  };
+  const auto vector4 = [&](int which) {
+    return static_cast<MaterialParameterSetter<KIV::GVector4>*>(world.GetGlobalParameter(which)->setter.get())
+        ->GetValue();
+  };
+  EXPECT_FLOAT_EQ(value(Base3dWorld::kGpShadowColorIntensity), 0.2f);
+  EXPECT_FLOAT_EQ(value(Base3dWorld::kGpReflectionAmount), 0.42f);
+  const auto perturbation =
+      static_cast<MaterialParameterSetter<KIV::GVector2>*>(world.GetGlobalParameter(0)->setter.get())->GetValue();
+  EXPECT_FLOAT_EQ(perturbation.x, env->m_sDynamicReflection.fPerturbationReduction);
+  EXPECT_FLOAT_EQ(perturbation.y, 0.1f);
+  for (int which : {Base3dWorld::kGpAmbientModulationStatic, Base3dWorld::kGpAmbientModulationDynamic}) {
+    const KIV::GVector4 m = vector4(which);
+    EXPECT_FLOAT_EQ(m.x, 0.5f);
+    EXPECT_FLOAT_EQ(m.z, 2.0f);
+    EXPECT_FLOAT_EQ(m.w, 0.1f);
+  }
+}
+
+TEST_F(SampleWorldTest, TheRenderDeviceTakesTheDynamicShadowFading) {
+  KIV::CEngine engine;
+  Base3dWorld* world = KIV::NewObject<Base3dWorld>("w");
+  world->Attach(&engine, nullptr);
+  ASSERT_TRUE(world->LoadConfiguration(kWorld, kEnv, kSettings, 1));
+  world->GetEnvironment()->m_sShadowSettings.m_dynamicShadowFadingParams[0] = 77.0f;
+  world->ResetAllEffects();
+  ASSERT_NE(engine.GetRenderDevice(), nullptr);
+  EXPECT_FLOAT_EQ(engine.GetRenderDevice()->GetDynamicShadowFadingParams()[0], 77.0f);
+  world->Release();
+}
+
+TEST_F(SampleWorldTest, FocusDistanceIsMeasuredFromTheViewportCamera) {
+  Base3dWorld world("w");
+  ASSERT_TRUE(world.LoadConfiguration(kWorld, kEnv, kSettings, 2));
+  KIV::CCamera* camera = world.GetCurrentCamera(1);
+  ASSERT_NE(camera, nullptr);
+  const float placed[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 2, -4, 1};
+  camera->SetLocalMatrix(placed);
+  const float focus[3] = {1, 2, 3}, direction[3] = {0, 0, 1}, velocity[3] = {0, 0, 30};
+  const struct {
+    float target[3];
+    float distance;
+  } cases[] = {{{10, 2, -4}, 0.0f}, {{13, 6, -4}, 5.0f}, {{10, 2, 8}, 12.0f}};
+  for (const auto& c : cases) {
+    world.SetViewportFocus(1, focus, c.target, direction, velocity);
+    EXPECT_FLOAT_EQ(world.GetViewportFocusDistance(1), c.distance);
+  }
+  const ViewportRecord* record = world.GetViewportRecord(1);
+  EXPECT_TRUE(record->focusSet);
+  EXPECT_FLOAT_EQ(record->focusPoint[2], 3.0f);
+  EXPECT_FALSE(world.GetViewportRecord(0)->focusSet);
+  // Viewports outside the records are ignored by every viewport operation.
+  for (int viewport : {-1, 2, 9}) {
+    world.SetViewportFocus(viewport, focus, focus, direction, velocity);
+    world.PrepareView(viewport);
+    world.ApplyViewportSettings(viewport);
+    EXPECT_FLOAT_EQ(world.GetViewportFocusDistance(viewport), 0.0f);
+  }
+}
+
+TEST_F(SampleWorldTest, TheEnvironmentIsAppliedWhenRenderingStartsAndOnRequestOnly) {
+  KIV::CEngine engine;
+  Base3dWorld* world = KIV::NewObject<Base3dWorld>("w");
+  world->Attach(&engine, nullptr);
+  ASSERT_TRUE(world->LoadConfiguration(kWorld, kEnv, kSettings, 1));
+  world->SetEnabledAll(3);
+  RecoveryFrames(*world, 0.02f, 3);
+  EXPECT_EQ(world->GetEnvironmentRefreshCount(), 1) << "once, when rendering started";
+  world->GetEnvironment()->m_sDynamicReflection.fReflectionAmount = 0.9f;
+  world->RequestEnvironmentRefresh();
+  RecoveryFrames(*world, 0.02f, 2);
+  EXPECT_EQ(world->GetEnvironmentRefreshCount(), 2);
+  EXPECT_FALSE(world->IsEnvironmentRefreshRequested());
+  EXPECT_FLOAT_EQ(static_cast<MaterialParameterSetter<float>*>(
+                      world->GetGlobalParameter(Base3dWorld::kGpReflectionAmount)->setter.get())
+                      ->GetValue(),
+                  0.9f);
+  world->SetEnabledAll(0);
+  RecoveryFrames(*world, 0.02f, 1);
+  world->SetEnabledAll(3);
+  RecoveryFrames(*world, 0.02f, 2);
+  EXPECT_EQ(world->GetEnvironmentRefreshCount(), 3) << "rendering switched on again";
   world->Release();
 }
 

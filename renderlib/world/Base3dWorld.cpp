@@ -16,6 +16,7 @@
 #include "kiv/meta/GVariant.h"
 #include "kiv/meta/PropertyCollection.h"
 #include "kiv/render/Camera.h"
+#include "kiv/render/DirectionalLight.h"
 #include "kiv/render/Effect.h"
 #include "kiv/render/MaterialParams.h"
 #include "kiv/render/RenderDevice.h"
@@ -30,6 +31,7 @@
 #include "renderlib/WorldRenderSection.h"
 #include "renderlib/scene/WorldScene.h"
 #include "renderlib/scene/SceneEnvSettings.h"
+#include "renderlib/scene/Lighting.h"
 #include "renderlib/world/WorldConfigXml.h"
 #include "renderlib/passes/UtilityPasses.h"
 #include "renderlib/world/HeightMap.h"
@@ -358,6 +360,7 @@ Base3dWorld::~Base3dWorld() {
   KIV::SafeRelease(m_pGlobalTexture);
   KIV::SafeRelease(m_pHeightMap);
   ReleaseFunctions();
+  ReleaseLights();
   // The queued commands hold the scenes: they go first.
   for (ThreadCommandManager*& queue : m_pQueues) {
     if (queue == nullptr) continue;
@@ -384,6 +387,8 @@ int Base3dWorld::Initialize(int viewportCount) {
   if (viewportCount < 0) viewportCount = 0;
   if (static_cast<size_t>(viewportCount) > m_viewports.size()) m_viewports.resize(static_cast<size_t>(viewportCount));
   m_viewportCount = viewportCount;
+  if (m_focusDistances.size() < m_viewports.size()) m_focusDistances.resize(m_viewports.size(), 0.0f);
+  RegisterGlobalParameters();
   return 1;
 }
 
@@ -1011,7 +1016,9 @@ void Base3dWorld::ApplyClear() {
   RemoveAll();
   // 8. The global parameters.
   m_globalParameters.Clear();
+  for (int& index : m_globalIndex) index = -1;
   KIV::SafeRelease(m_pGlobalTexture);
+  ReleaseLights();
   // 10. The source world.
   KIV::SafeRelease(m_pSourceWorld);
   for (auto& reflection : m_dynamicReflections) KIV::SafeRelease(reflection.first);
@@ -1037,7 +1044,255 @@ void Base3dWorld::SetFocusPoint(const float point[3]) {
   ++m_focusUpdates;
 }
 
-void Base3dWorld::ApplyViewportSettings(int) {}
+void Base3dWorld::ApplyViewportSettings(int viewport) {
+  ViewportRecord* record = GetViewportRecord(viewport);
+  if (record == nullptr) return;
+  // The controllers take their groups with the after-effect configuration's copy; until then the
+  // pending configurations are consumed so they are not taken twice.
+  record->pendingAfterEffects = nullptr;
+  record->pendingSceneSettings = nullptr;
+}
+
+// ---- environment to shader parameters and lights ------------------------------------------------
+
+namespace {
+
+constexpr KIV::int32 kScopeStatic = 0;
+constexpr KIV::int32 kScopeDynamic = 1;
+constexpr KIV::int32 kScopeAll = 2;
+constexpr float kNotGiven = -0.001f;
+
+bool IsZero(const KIV::GVector3& v) { return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f; }
+bool ColorNotGiven(const KIV::GVector4& c) { return c.x <= kNotGiven && c.y <= kNotGiven && c.z <= kNotGiven; }
+
+KIV::uint32 PackChannel(float value, int shift) {
+  value = std::clamp(value, 0.0f, 1.0f);  // a negative channel would wrap around the byte
+  return static_cast<KIV::uint32>(value * 255.01f) << shift;
+}
+
+// Rows right, up, forward of an orientation looking along the direction; the up axis is Y unless
+// the direction is within about 18 degrees of vertical, then Z (when Z exceeds X) or X.
+void OrientationAlong(const KIV::GVector3& direction, float out[16]) {
+  const float d[3] = {direction.x, direction.y, direction.z};
+  const float length2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  float up[3] = {0.0f, 1.0f, 0.0f};
+  if (0.9f * length2 <= d[1] * d[1]) {
+    up[1] = 0.0f;
+    if (d[2] > d[0]) {
+      up[2] = 1.0f;
+    } else {
+      up[0] = 1.0f;
+    }
+  }
+  const float inv = 1.0f / std::sqrt(length2);
+  const float f[3] = {d[0] * inv, d[1] * inv, d[2] * inv};
+  float r[3] = {up[1] * f[2] - up[2] * f[1], up[2] * f[0] - up[0] * f[2], up[0] * f[1] - up[1] * f[0]};
+  const float rl = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+  for (float& c : r) c /= rl;
+  const float u[3] = {f[1] * r[2] - f[2] * r[1], f[2] * r[0] - f[0] * r[2], f[0] * r[1] - f[1] * r[0]};
+  const float m[16] = {r[0], r[1], r[2], 0, u[0], u[1], u[2], 0, f[0], f[1], f[2], 0, 0, 0, 0, 1};
+  std::memcpy(out, m, sizeof(m));
+}
+
+}  // namespace
+
+void Base3dWorld::RegisterGlobalParameters() {
+  MaterialBindingList& list = m_globalParameters;
+  const KIV::GVector4 zero4{0.0f, 0.0f, 0.0f, 0.0f};
+  const KIV::GVector2 zero2{0.0f, 0.0f};
+  int* index = m_globalIndex;
+  index[kGpReflectionPerturbation] = list.AddVector2(kScopeAll, 0x729320CCu, zero2);
+  index[kGpReflectionAmount] = list.AddFloat(kScopeAll, 0x5018EAB8u, 0.0f);
+  index[kGpFresnelRelevance] = list.AddFloat(kScopeAll, 0x482E9E8Fu, 0.0f);
+  index[kGpPerturbationRange] = list.AddVector2(kScopeAll, 0x148ACCF4u, zero2);
+  index[kGpPerturbationWater] = list.AddFloat(kScopeAll, 0x6A76627Du, 0.0f);
+  index[kGpShadowColorIntensity] = list.AddFloat(kScopeAll, 0x6B0FCF91u, 0.0f);
+  index[kGpScreenSpaceOcclusion] = list.AddFloat(kScopeAll, 0x53F6F73Bu, 0.0f);
+  index[kGpBakedDistance] = list.AddVector2(kScopeAll, 0x4AD7E4EFu, zero2);
+  index[kGpShadowExpBias] = list.AddFloat(kScopeAll, 0x06C86816u, 0.0f);
+  index[kGpShadowExpStrength] = list.AddFloat(kScopeAll, 0x483A33A9u, 0.0f);
+  index[kGpGlobalTexture] = list.AddResource(kScopeDynamic, kGlobalTextureSemantic, nullptr);
+  index[kGpViewportInfo] = list.AddVector4(kScopeAll, KIV::Hash32("g_ViewportInfo") & 0x7FFFFFFFu, zero4);
+  index[kGpNormalmapStrength] = list.AddFloat(kScopeAll, 0x4D5D681Bu, 0.0f);
+  index[kGpShadowFade] = list.AddVector4(kScopeStatic, 0x219CBFCBu, zero4);
+  index[kGpSkyLight] = list.AddVector4(kScopeStatic, 0x535329EBu, zero4);
+  index[kGpAmbientModulationStatic] = list.AddVector4(kScopeStatic, 0x012E0385u, zero4);
+  index[kGpAmbientModulationDynamic] = list.AddVector4(kScopeDynamic, 0x012E0385u, zero4);
+  index[kGpProjectionTerms] = list.AddVector4(kScopeAll, kProjectionTermsSemantic, zero4);
+}
+
+template <class T>
+void Base3dWorld::WriteGlobal(int which, const T& value) {
+  MaterialBinding* binding = GetGlobalParameter(which);
+  if (binding == nullptr) return;
+  auto* setter = dynamic_cast<MaterialParameterSetter<T>*>(binding->setter.get());
+  if (setter == nullptr || (!m_bPushAllGlobals && std::memcmp(&setter->GetValue(), &value, sizeof(T)) == 0)) return;
+  setter->SetValue(value);
+  for (KIV::Material* material : binding->materials) setter->Apply(binding->semantic, material);
+}
+
+int Base3dWorld::EnvMapFacePeriod(int facesPerFrame) {
+  if (facesPerFrame <= 1) return 6;
+  if (facesPerFrame == 2) return 3;
+  if (facesPerFrame <= 5) return 2;
+  return 1;
+}
+
+void Base3dWorld::ApplyLightSettings(KIV::uint64 id, KIV::CDirectionalLight* first,
+                                     KIV::CDirectionalLight* dynamic) const {
+  static const Lighting kNoEnvironment;
+  const Lighting& fallback = m_pEnvironment != nullptr ? m_pEnvironment->Lighting.DefaultLighting : kNoEnvironment;
+  const Lighting* lighting = &fallback;
+  if (m_pEnvironment != nullptr) {
+    const KIV::CGrowableArray<CustomLighting>& custom = m_pEnvironment->Lighting.CustomLightings;
+    for (int i = 0; i < custom.Count(); ++i) {
+      if (custom[i].Category.ToUInt64() == id) {
+        lighting = &custom[i];
+        break;
+      }
+    }
+  }
+  const LightProperties& own = lighting->DominantLight;
+  const LightProperties& base = fallback.DominantLight;
+  const auto given = [](float own, float base) {
+    if (own <= kNotGiven) own = base;
+    return own <= kNotGiven ? 1.0f : own;
+  };
+  const float intensity = given(own.Intensity, base.Intensity);
+  const float multiplier = given(own.IntensityMultiplierForDynamic, base.IntensityMultiplierForDynamic);
+  // A colour still not given after the default lighting lights white (also (-1, -1, -1, -1)).
+  KIV::GVector4 color = ColorNotGiven(own.DiffuseColor) ? base.DiffuseColor : own.DiffuseColor;
+  if (ColorNotGiven(color)) color = KIV::GVector4{1.0f, 1.0f, 1.0f, 1.0f};
+  KIV::GVector3 direction = IsZero(own.Direction) ? base.Direction : own.Direction;
+  if (IsZero(direction)) direction = KIV::GVector3{1.0f, -1.0f, 1.0f};
+  const KIV::uint32 packed = PackChannel(color.x, 0) | PackChannel(color.y, 8) | PackChannel(color.z, 16) |
+                             PackChannel(color.w, 24);
+  float orientation[16];
+  OrientationAlong(direction, orientation);
+  if (first != nullptr) {
+    first->SetIntensity(intensity);
+    first->SetColor(packed);
+    first->SetLocalMatrix(orientation);
+  }
+  if (dynamic != nullptr) {
+    dynamic->SetIntensity(intensity * multiplier);
+    dynamic->SetColor(packed);
+    dynamic->SetLocalMatrix(orientation);
+  }
+}
+
+KIV::CDirectionalLight* Base3dWorld::GetLights(KIV::uint64 id, bool wantDynamic) {
+  auto it = std::lower_bound(m_lights.begin(), m_lights.end(), id,
+                             [](const LightEntry& entry, KIV::uint64 key) { return entry.id < key; });
+  if (it != m_lights.end() && it->id == id && it->first != nullptr) {
+    return wantDynamic && it->dynamic != nullptr ? it->dynamic : it->first;
+  }
+  auto* first = MemNew<KIV::CDirectionalLight>();
+  auto* dynamic = MemNew<KIV::CDirectionalLight>();
+  if (first == nullptr || dynamic == nullptr) {
+    KIV::SafeRelease(first);
+    KIV::SafeRelease(dynamic);
+    return nullptr;
+  }
+  ApplyLightSettings(id, first, dynamic);
+  if (it != m_lights.end() && it->id == id) {
+    KIV::SafeRelease(it->dynamic);
+    it->first = first;
+    it->dynamic = dynamic;
+  } else {
+    m_lights.insert(it, LightEntry{id, first, dynamic});
+  }
+  return wantDynamic ? dynamic : first;
+}
+
+void Base3dWorld::ReleaseLights() {
+  for (LightEntry& entry : m_lights) {
+    KIV::SafeRelease(entry.first);
+    KIV::SafeRelease(entry.dynamic);
+  }
+  m_lights.clear();
+}
+
+void Base3dWorld::ApplyEnvironment() {
+  // 1. The lights.
+  ++m_environmentRefreshes;
+  for (LightEntry& entry : m_lights) ApplyLightSettings(entry.id, entry.first, entry.dynamic);
+  if (m_pEnvironment == nullptr) return;
+  const SceneEnvSettings& env = *m_pEnvironment;
+  const SceneEnvSettings::SShadowParams& shadow = env.m_sShadowSettings;
+  // 2. The dynamic objects' shadow fading.
+  if (KIV::CRenderDevice* device = m_pEngine != nullptr ? m_pEngine->GetRenderDevice() : nullptr) {
+    device->SetDynamicShadowFadingParams(shadow.m_dynamicShadowFadingParams);
+  }
+  // 3. The environment-map scenes' face period.
+  m_envMapFacePeriod = EnvMapFacePeriod(env.PerformanceData.EnvironmentPerformanceData.FacesPerFrame);
+  // 5. The global parameters.
+  const SceneEnvSettings::SDynamicReflection& reflection = env.m_sDynamicReflection;
+  const Lighting& lighting = env.Lighting.DefaultLighting;
+  WriteGlobal(kGpReflectionPerturbation,
+              KIV::GVector2{reflection.fPerturbationReduction, m_fReflectionPerturbationScale});
+  WriteGlobal(kGpReflectionAmount, reflection.fReflectionAmount);
+  WriteGlobal(kGpFresnelRelevance, reflection.fFresnelReflRelevance);
+  WriteGlobal(kGpPerturbationRange,
+              KIV::GVector2{reflection.Perturbation_Min_Max_Range_0_1[0], reflection.Perturbation_Min_Max_Range_0_1[1]});
+  WriteGlobal(kGpPerturbationWater, reflection.Perturbation_Water_Range_0_1);
+  WriteGlobal(kGpShadowColorIntensity, static_cast<float>(shadow.ShadowColorIntensity) / 255.0f);
+  WriteGlobal(kGpScreenSpaceOcclusion, static_cast<float>(shadow.MaxScreenSpaceOcclusion) / 255.0f);
+  WriteGlobal(kGpBakedDistance, shadow.m_bakedDist);
+  WriteGlobal(kGpShadowExpBias, shadow.ShadowExpBias);
+  WriteGlobal(kGpShadowExpStrength, shadow.ShadowExpStrength);
+  if (m_pGlobalTexture != nullptr) SetGlobalTexture(m_pGlobalTexture);
+  WriteGlobal(kGpNormalmapStrength, lighting.NormalmapStrength);
+  WriteGlobal(kGpShadowFade, KIV::GVector4{shadow.m_v2ShadowFade.x, shadow.m_v2ShadowFade.y, 0.0f, 0.0f});
+  WriteGlobal(kGpSkyLight, lighting.AmbientLighting.SkyLight.Color);
+  const KIV::GVector4 modulation{lighting.AmbientModulation.RgbMultiplier.x, lighting.AmbientModulation.RgbMultiplier.y,
+                                 lighting.AmbientModulation.RgbMultiplier.z, lighting.AmbientModulation.RgbBias};
+  WriteGlobal(kGpAmbientModulationStatic, modulation);
+  WriteGlobal(kGpAmbientModulationDynamic, modulation);
+  WriteGlobal(kGpProjectionTerms,
+              KIV::GVector4{m_projectionTerms[0], m_projectionTerms[1], m_projectionTerms[2], m_projectionTerms[3]});
+  m_bPushAllGlobals = false;
+  // 9. The world settings, then the terrain, reach their materials.
+  m_pEnvironment->AttachWorld(this);
+  m_pEnvironment->ApplyWorldSettings();
+}
+
+void Base3dWorld::ResetAllEffects() { ApplyEnvironment(); }
+
+void Base3dWorld::RequestEnvironmentRefresh() {
+  m_bEnvironmentRefresh = true;
+  m_bPushAllGlobals = true;
+}
+
+void Base3dWorld::PrepareView(int viewport) {
+  if (GetViewportRecord(viewport) == nullptr) return;
+  if (KIV::CCamera* camera = GetCurrentCamera(viewport)) camera->UpdateWorldMatrix();
+  m_iRecoveryCounter = 0;
+  m_fRecoveryFactor = 0.0f;
+  for (CWorldScene* scene : m_scenes) scene->SetCameraCut(viewport);
+}
+
+void Base3dWorld::SetViewportFocus(int viewport, const float focusPoint[3], const float targetPoint[3],
+                                   const float direction[3], const float[3]) {
+  ViewportRecord* record = GetViewportRecord(viewport);
+  if (record == nullptr) return;
+  for (int i = 0; i < 3; ++i) {
+    record->focusPoint[i] = focusPoint[i];
+    record->focusDirection[i] = direction[i];
+  }
+  record->focusSet = true;
+  float distance = 0.0f;
+  if (KIV::CCamera* camera = GetCurrentCamera(viewport)) {
+    const float* world = camera->GetWorldMatrix();
+    const float d[3] = {targetPoint[0] - world[12], targetPoint[1] - world[13], targetPoint[2] - world[14]};
+    distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  }
+  m_focusDistances[static_cast<size_t>(viewport)] = distance;
+}
+
+float Base3dWorld::GetViewportFocusDistance(int viewport) const {
+  return viewport >= 0 && viewport < m_viewportCount ? m_focusDistances[static_cast<size_t>(viewport)] : 0.0f;
+}
 
 void Base3dWorld::CreateScene(const char* recordName, const char* sceneName,
                               const std::vector<KIV::CCamera*>* ownerData) {
@@ -1168,11 +1423,15 @@ void Base3dWorld::SyncStep() {
     m_previousFlags = m_enabledFlags;
     return;
   }
-  // 2. The render copy of the times.
+  // 2. The render copy of the times; the environment is applied when rendering has just been
+  // switched on or a refresh was asked for.
   m_renderTime[0] = m_fAccumulatedTime;
   m_renderTime[1] = m_fLastFrameTime;
   m_renderTime[2] = m_fTimeScale;
+  const bool refresh = m_bEnvironmentRefresh || (m_previousFlags & 2u) == 0;
+  m_bEnvironmentRefresh = false;
   m_previousFlags = m_enabledFlags;
+  if (refresh) ResetAllEffects();
   // 4. The field-of-view override.
   if (m_fFovOverride > 0.0f) {
     for (auto& entry : m_sceneMap) entry.second->m_fFovOverride = m_fFovOverride;
@@ -1197,6 +1456,8 @@ void Base3dWorld::SyncStep() {
   m_projectionTerms[1] = p[10];
   m_projectionTerms[2] = p[0];
   m_projectionTerms[3] = p[5];
+  // 7. The viewports take their pending after-effect settings.
+  for (int index = 0; index < GetNumberOfCameras(); ++index) ApplyViewportSettings(index);
   // 10.
   m_bSkinPalettePending = false;
 }

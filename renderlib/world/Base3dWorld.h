@@ -23,6 +23,7 @@ namespace KIV {
 template <class T>
 class CGrowableArray;
 class CCamera;
+class CDirectionalLight;
 class CEvent;
 class CEngine;
 class CObject3d;
@@ -328,7 +329,67 @@ class Base3dWorld : public KIV::CWorld {
   float GetViewportValue(int viewport) const { return viewport >= 0 && viewport < 4 ? m_viewportValues[viewport] : 0.0f; }
   bool HasPVSWorld() const { return m_bHasPVSWorld; }
   void SetHasPVSWorld(bool has) { m_bHasPVSWorld = has; }
+  // The viewport's pending after-effect configurations are taken (an index outside the records is
+  // ignored).
   virtual void ApplyViewportSettings(int viewport);
+
+  // Environment to shader parameters and lights.
+  // The environment reaches the lights (every pair of the table), the render device's shadow fading,
+  // the environment-map face period and the global parameters (each written only when changed).
+  void ApplyEnvironment();
+  // The next synchronisation step applies the environment again, every global parameter pushed to
+  // all its materials.
+  void RequestEnvironmentRefresh();
+  bool IsEnvironmentRefreshRequested() const { return m_bEnvironmentRefresh; }
+  // ApplyEnvironment, then the viewports' motion blur restarts.
+  void ResetAllEffects();
+  // A new view starts on the viewport: its camera's world matrix is brought up to date, the frame-
+  // rate recovery returns to 0 and every scene of the viewport marks a camera cut (an index outside
+  // the records is ignored).
+  void PrepareView(int viewport);
+  // The game's camera: focus point, direction and the distance from the viewport's camera to the
+  // target (an index outside the records is ignored).
+  void SetViewportFocus(int viewport, const float focusPoint[3], const float targetPoint[3], const float direction[3],
+                        const float velocity[3]);
+  float GetViewportFocusDistance(int viewport) const;
+  // The light pair of a lighting category: the dynamic one when wanted and present, else the first;
+  // a category without lights gets a configured pair first.
+  KIV::CDirectionalLight* GetLights(KIV::uint64 id, bool wantDynamic);
+  static constexpr KIV::uint64 kDefaultLightId = 0x33FF64F132C2B49Dull;
+  KIV::CDirectionalLight* GetMainLight() { return GetLights(kDefaultLightId, false); }
+  int GetLightCount() const { return static_cast<int>(m_lights.size()); }
+  // The category's dominant light (else the default lighting's) into the pair; either may be null.
+  void ApplyLightSettings(KIV::uint64 id, KIV::CDirectionalLight* first, KIV::CDirectionalLight* dynamic) const;
+  // The environment-map scenes' face-rotation period for a faces-per-frame setting.
+  static int EnvMapFacePeriod(int facesPerFrame);
+  int GetEnvMapFacePeriod() const { return m_envMapFacePeriod; }
+  int GetEnvironmentRefreshCount() const { return m_environmentRefreshes; }
+  // The global parameters, in registration order.
+  enum GlobalParameter : int {
+    kGpReflectionPerturbation = 0,
+    kGpReflectionAmount,
+    kGpFresnelRelevance,
+    kGpPerturbationRange,
+    kGpPerturbationWater,
+    kGpShadowColorIntensity,
+    kGpScreenSpaceOcclusion,
+    kGpBakedDistance,
+    kGpShadowExpBias,
+    kGpShadowExpStrength,
+    kGpGlobalTexture,
+    kGpViewportInfo,
+    kGpNormalmapStrength,
+    kGpShadowFade,
+    kGpSkyLight,
+    kGpAmbientModulationStatic,
+    kGpAmbientModulationDynamic,
+    kGpProjectionTerms,
+    kGlobalParameterCount
+  };
+  // The binding of a global parameter (null before Initialize).
+  MaterialBinding* GetGlobalParameter(int which) const {
+    return which >= 0 && which < kGlobalParameterCount ? m_globalParameters.GetAt(m_globalIndex[which]) : nullptr;
+  }
 
   // Dynamic reflections: an object mirrored by a reflection matrix, at most one matrix per object
   // (a second registration of the object is ignored); the table, sorted by object, holds a reference
@@ -489,6 +550,23 @@ class Base3dWorld : public KIV::CWorld {
   KIV::ITexture* m_pGlobalTexture = nullptr;  // counted
   float m_fAspectRatio = 1.7777778f;
   void CreateViewportCameras(int viewportCount);
+  void RegisterGlobalParameters();
+  template <class T>
+  void WriteGlobal(int which, const T& value);
+  struct LightEntry {
+    KIV::uint64 id;
+    KIV::CDirectionalLight* first;    // counted
+    KIV::CDirectionalLight* dynamic;  // counted
+  };
+  void ReleaseLights();
+  std::vector<LightEntry> m_lights;  // sorted by id
+  int m_globalIndex[kGlobalParameterCount] = {};
+  int m_envMapFacePeriod = 6;
+  bool m_bEnvironmentRefresh = false;
+  bool m_bPushAllGlobals = false;
+  float m_fReflectionPerturbationScale = 0.1f;
+  int m_environmentRefreshes = 0;
+  std::vector<float> m_focusDistances;  // per viewport record
 };
 
 }  // namespace RenderLib

@@ -102,6 +102,12 @@ class KIV_API CRenderDevice {
   // switch, the dynamic reflection map, the current shadow map of a pass (none: null).
   float m_fTime = 0.0f;
   float m_fFrameTime = 0.0f;
+  // The distance and range over which dynamic objects' shadows fade out.
+  void SetDynamicShadowFadingParams(const float params[2]) {
+    m_shadowFading[0] = params[0];
+    m_shadowFading[1] = params[1];
+  }
+  const float* GetDynamicShadowFadingParams() const { return m_shadowFading; }
   void SetDynamicShadowmap(const void* data) { m_dynamicShadowmap = data; }
   const void* GetDynamicShadowmap() const { return m_dynamicShadowmap; }
   void SetShadowmapEnabled(bool on) { m_shadowmapEnabled = on; }
@@ -318,6 +324,7 @@ class KIV_API CRenderDevice {
   float m_defaultLodBias = 0.0f;
   float m_lodBias = 0.0f;
   const void* m_dynamicShadowmap = nullptr;
+  float m_shadowFading[2] = {0.0f, 0.0f};
   bool m_shadowmapEnabled = true;
   ITexture* m_dynamicReflection = nullptr;  // not counted
   ITexture* m_shadowmap = nullptr;          // not counted
