@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "kiv/meta/Accessor.h"
+#include "kiv/meta/Class.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "kiv/meta/Property.h"
 #include "kiv/render/RenderDevice.h"
 #include "movieplayer/textures/TextureLibrarySets.h"
 #include "movieplayer/textures/TextureRef.h"
@@ -165,6 +168,27 @@ TEST_F(TextureSetTest, TheSetsArePublishedUnderTheirRegistryName) {
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->m_pObject, static_cast<void*>(sets));
   EXPECT_EQ(entry->m_pClass, TextureLibrarySets::GetMetadata());
+
+  // The contents and their sets are reflected maps: a metadata reader sees each content by its
+  // identifier and the sets it defines.
+  ASSERT_TRUE(LoadSets("<TextureLibrarySet key=\"One\"><Texture key=\"T\\A.dds\"/></TextureLibrarySet>"
+                       "<TextureLibrarySet key=\"Two\"/>"));
+  const KIV::Metadata::Property* contents = TextureLibrarySets::GetMetadata()->GetProperty("LibrarySets");
+  ASSERT_NE(contents, nullptr);
+  using ContentEntry = KIV::MapArray<CObjectId, TextureLibrarySet, CObjectIdLess>::Entry;
+  const ContentEntry* found = nullptr;
+  for (int i = 0; i < contents->GetCount(sets); ++i) {
+    const auto* e = static_cast<const ContentEntry*>(contents->GetAccessor()->GetPointer(sets, i));
+    if (e != nullptr && e->key == kContent) found = e;
+  }
+  ASSERT_NE(found, nullptr);
+  const KIV::Metadata::Property* inner = TextureLibrarySet::GetMetadata()->GetProperty("Set");
+  ASSERT_NE(inner, nullptr);
+  EXPECT_EQ(inner->GetCount(&found->value), 2);
+  const auto* one = static_cast<const KIV::MapArray<CObjectId, TextureLibraryList, CObjectIdLess>::Entry*>(
+      inner->GetAccessor()->GetPointer(const_cast<TextureLibrarySet*>(&found->value), 0));
+  ASSERT_NE(one, nullptr);
+  EXPECT_EQ(one->value.TextureList.Count(), 1);
 }
 
 TEST_F(TextureSetTest, ATextureReferenceHoldsOneTextureAtATime) {

@@ -5,6 +5,7 @@
 
 #include "genericlib/TextHelpers.h"
 #include "genericlib/meta/DescribeClass.h"
+#include "genericlib/meta/MapProperty.h"
 #include "kiv/meta/MetadataRegistry.h"
 #include "movieplayer/player/ZL_ZPlayerLog.h"
 #include "ui/textures/TextureManager.h"
@@ -71,11 +72,10 @@ KIV::Metadata::Class* TextureLibraryList::GetMetadata() {
                              });
 }
 
-// The sets' maps are kept by the sets themselves: the reflected classes name them without map
-// properties, which the metadata layer has no accessor for.
 KIV::Metadata::Class* TextureLibrarySet::GetMetadata() {
-  return DescribeClass<TextureLibrarySet>(
-      {"TextureLibrarySet", nullptr, CObjectId::ValueOfName("TextureLibrarySet"), "ClassID"});
+  using S = TextureLibrarySet;
+  return DescribeClass<S, 1>({"TextureLibrarySet", nullptr, CObjectId::ValueOfName("TextureLibrarySet"), "ClassID"},
+                             [](ClassProperties& p) { MakeMapProperty<decltype(S::Set)>(p.Next(), "Set", offsetof(S, Set), false); });
 }
 
 KIV::Metadata::Class* SFlashFileParam::GetMetadata() {
@@ -85,11 +85,15 @@ KIV::Metadata::Class* SFlashFileParam::GetMetadata() {
 }
 
 KIV::Metadata::Class* TextureLibrarySets::GetMetadata() {
-  return DescribeClass<TextureLibrarySets, kNotCreatable>(
-      {"TextureLibrarySets", nullptr, CObjectId::ValueOfName("TextureLibrarySets"), "ClassID"});
+  using T = TextureLibrarySets;
+  return DescribeClass<T, 1, kNotCreatable>(
+      {"TextureLibrarySets", nullptr, CObjectId::ValueOfName("TextureLibrarySets"), "ClassID"}, [](ClassProperties& p) {
+        MakeMapProperty<decltype(T::LibrarySets)>(p.Next(), "LibrarySets", offsetof(T, LibrarySets), false);
+      });
 }
 
 TextureLibrarySets::TextureLibrarySets() {
+  LibrarySets.Reserve(8);
   TextureLibraryList::GetMetadata();
   TextureLibrarySet::GetMetadata();
   SFlashFileParam::GetMetadata();
@@ -133,13 +137,13 @@ bool TextureLibrarySets::LoadContent(const char* fileName, const CObjectId& cont
       }
     }
     // A set read again in the same file replaces the earlier one.
-    sets.Set[CObjectId(key).ToUInt64()] = std::move(list);
+    sets.Set.InsertOrAssign(CObjectId(key), std::move(list));
   }
   manager->Close(doc);
-  const int count = static_cast<int>(sets.Set.size());
+  const int count = sets.Set.Count();
   if (count > 0) {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
-    LibrarySets[content.ToUInt64()] = std::move(sets);
+    LibrarySets.InsertOrAssign(content, std::move(sets));
   }
   ZPlayerDataLog().Info("%s: %d texture library sets", fileName, count);
   return true;
@@ -147,23 +151,22 @@ bool TextureLibrarySets::LoadContent(const char* fileName, const CObjectId& cont
 
 void TextureLibrarySets::UnloadContent(const CObjectId& content) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  LibrarySets.erase(content.ToUInt64());
+  LibrarySets.Erase(content);
 }
 
 int TextureLibrarySets::GetContentCount() {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  return static_cast<int>(LibrarySets.size());
+  return LibrarySets.Count();
 }
 
 bool TextureLibrarySets::FindList(const CObjectId& content, const CObjectId& set, TextureLibraryList* out) {
   std::lock_guard<std::recursive_mutex> guard(m_lock);
-  auto c = LibrarySets.find(content.ToUInt64());
-  if (c == LibrarySets.end()) return false;
-  auto s = c->second.Set.find(set.ToUInt64());
-  if (s == c->second.Set.end()) return false;
+  const TextureLibrarySet* c = LibrarySets.Find(content);
+  const TextureLibraryList* s = c != nullptr ? c->Set.Find(set) : nullptr;
+  if (s == nullptr) return false;
   if (out != nullptr) {
-    out->TextureList = s->second.TextureList;
-    out->TextureSetList = s->second.TextureSetList;
+    out->TextureList = s->TextureList;
+    out->TextureSetList = s->TextureSetList;
   }
   return true;
 }
@@ -187,10 +190,10 @@ bool TextureLibrarySets::Walk(UI::TextureManager* manager, const CObjectId& set,
   {
     std::lock_guard<std::recursive_mutex> guard(m_lock);
     for (auto& content : LibrarySets) {
-      auto entry = content.second.Set.find(set.ToUInt64());
-      if (entry == content.second.Set.end()) continue;
+      const TextureLibraryList* entry = content.value.Set.Find(set);
+      if (entry == nullptr) continue;
       found = true;
-      const TextureLibraryList& list = entry->second;
+      const TextureLibraryList& list = *entry;
       if (manager != nullptr) {
         for (const KIV::TString<char>& name : list.TextureList) {
           const bool library = EndsWithLib(name.c_str());

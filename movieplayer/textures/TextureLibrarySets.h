@@ -7,12 +7,12 @@
 // The contents are read on the content loader's thread while views load sets on the main thread
 // and the preloader on the resource worker: one lock keeps the contents. The nesting depth of a
 // descent is counted per thread, so that two threads' descents do not cut each other short.
-#include <map>
 #include <mutex>
 
 #include "genericlib/CObjectId.h"
 #include "genericlib/modules/ModuleInterfaces.h"
 #include "kiv/core/GrowableArray.h"
+#include "kiv/core/MapArray.h"
 #include "kiv/core/Singleton.h"
 #include "kiv/core/TString.h"
 #include "kiv/core/Types.h"
@@ -33,7 +33,7 @@ struct TextureLibraryList {
 
 // One content's sets, by set identifier.
 struct TextureLibrarySet {
-  std::map<KIV::uint64, TextureLibraryList> Set;
+  KIV::MapArray<CObjectId, TextureLibraryList, CObjectIdLess> Set;
   static KIV::Metadata::Class* GetMetadata();
 };
 
@@ -87,5 +87,5 @@ class TextureLibrarySets : public IDataContentList {
   bool Walk(UI::TextureManager* manager, const CObjectId& set, bool load, Descent& descent);
 
   std::recursive_mutex m_lock;
-  std::map<KIV::uint64, TextureLibrarySet> LibrarySets;
+  KIV::MapArray<CObjectId, TextureLibrarySet, CObjectIdLess> LibrarySets;
 };
