@@ -1101,7 +1101,6 @@ TEST_F(RacePhysicsTest, TheComputersBikeSwervesUnderFullBrakesAndRidesBackToItsL
   }
 }
 
-
 // The computer's bike braked hard on the back straight from 18 m/s to 10 m/s, the bars keeping it on
 // its line: as a computer rider brakes for a bend or a jump (the front lever, seated) and as one
 // avoiding a bike ahead does (both levers, the rider back). Seated, the lever brakes the front wheel
