@@ -372,11 +372,11 @@ void FastWidget::SetSkinOneColor(const KIV::GVector4& color) {
   SetOwnedSkin(skin);
 }
 
-void FastWidget::SetSkinFourColor(const KIV::CGrowableArray<KIV::TString<char>>& colors) {
-  if (colors.Count() != 4) return;
+void FastWidget::SetSkinFourColor(const char* const* colors, int count) {
+  if (colors == nullptr || count != 4) return;
   KIV::uint32 packed[4] = {0, 0, 0, 0};
   for (int i = 0; i < 4; ++i) {
-    const char* p = colors[i].c_str();
+    const char* p = colors[i] != nullptr ? colors[i] : "";
     for (int b = 0; b < 4; ++b) {
       while (*p == ' ' || *p == '\t') ++p;
       char* end = nullptr;

@@ -37,6 +37,8 @@ class DataRequesterDecorator;
 class FastWidget : public UIElementCommon, public CZL_ZMovieInterface {
  public:
   using Completion = KIV::GFunctor1<const ZActionResult*>;
+  // The descriptor register hands widgets over as this class.
+  using PropertyRoot = FastWidget;
   // The widget flags byte.
   static constexpr KIV::uint8 kColorSet = 0x01, kMatrixSet = 0x02, kSkinningEnabled = 0x04, kSkinningChosen = 0x08,
                               kFrameStateTransition = 0x10, kApplyFrameStateOnBind = 0x20, kOwnsSkin = 0x40,
@@ -111,7 +113,7 @@ class FastWidget : public UIElementCommon, public CZL_ZMovieInterface {
   void SetLayer(short layer);
   void SetSkinOneColor(const KIV::GVector4& color);
   // Exactly four texts of four numbers; anything else is ignored.
-  void SetSkinFourColor(const KIV::CGrowableArray<KIV::TString<char>>& colors);
+  void SetSkinFourColor(const char* const* colors, int count);
   void SetSkinManagerPointer(ISkinManager* skin);
   void SetSkinningEnabled(bool on);
   void SetUseFrameStateTransition(bool on);
