@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "movieplayer/characters/ZL_ZCharacter.h"
 #include "widgets/dataview/UIProperty.h"
 
 namespace Widgets {
@@ -18,7 +19,43 @@ const ClassID& BitmapClassId() {
   static const ClassID s_id("Bitmap", &WidgetClassId());
   return s_id;
 }
+const ClassID& ClippedImageClassId() {
+  static const ClassID s_id("ClippedImage", &ImageClassId());
+  return s_id;
+}
 const ClassID& Image::StaticClassId() { return ImageClassId(); }
+const ClassID& ClippedImage::StaticClassId() { return ClippedImageClassId(); }
+
+void ClippedImage::SetStretchDirection(const char* text) {
+  if (text == nullptr) return;
+  if (std::strcmp(text, "Y") == 0) {
+    m_direction = kY;
+  } else if (std::strcmp(text, "X") == 0) {
+    m_direction = kX;
+  } else if (std::strcmp(text, "XY") == 0 || std::strcmp(text, "YX") == 0) {
+    m_direction = kXY;
+  }
+}
+
+void ClippedImage::SetPercentage(const KIV::GVector2& percentage) {
+  m_percentage = percentage;
+  m_changed = true;
+}
+
+void ClippedImage::ClipRect(const ZRect& shape, ZRect* out) const {
+  if (out == nullptr) return;
+  *out = shape;
+  const auto clamp01 = [](float v) { return v == v ? (v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v) : 1.0f; };
+  if ((m_direction & kX) != 0) out->x1 = shape.x0 + (shape.x1 - shape.x0) * clamp01(m_percentage.x);
+  if ((m_direction & kY) != 0) {
+    const float cut = (1.0f - clamp01(m_percentage.y)) * (shape.y1 - shape.y0);
+    if (m_anchor) {
+      out->y1 = shape.y1 - cut;
+    } else {
+      out->y0 = shape.y0 + cut;
+    }
+  }
+}
 const ClassID& Bitmap::StaticClassId() { return BitmapClassId(); }
 
 bool IsSpriteLibraryName(const char* name) {

@@ -12,6 +12,30 @@ class Image : public Widget {
   const ClassID& GetClassID() const override { return StaticClassId(); }
 };
 
+// ClippedImage: an image shown up to a percentage of its shape in x, y or both; 1 shows it whole,
+// 0 collapses it onto the fixed edge ("DirectionY" chooses the fixed edge of y).
+class ClippedImage : public Image {
+ public:
+  enum Direction : KIV::uint8 { kNone = 0, kY = 1, kX = 2, kXY = 3 };
+  using Image::Image;
+  static const ClassID& StaticClassId();
+  const ClassID& GetClassID() const override { return StaticClassId(); }
+
+  // "Y", "X", "XY" or "YX" (exact case); other texts are ignored.
+  void SetStretchDirection(const char* text);
+  void SetDirectionY(bool anchor) { m_anchor = anchor; }
+  void SetPercentage(const KIV::GVector2& percentage);
+  KIV::uint8 GetDirection() const { return m_direction; }
+  // The part of the shape's rectangle shown at the current percentages.
+  void ClipRect(const ZRect& shape, ZRect* out) const;
+
+ private:
+  KIV::GVector2 m_percentage{1.0f, 1.0f};
+  KIV::uint8 m_direction = kNone;
+  bool m_anchor = false;
+  bool m_changed = true;
+};
+
 class Bitmap : public Widget {
  public:
   Bitmap(const char* name, View* ownerView) : Widget(name, ownerView) {}
@@ -40,5 +64,6 @@ bool IsSpriteLibraryName(const char* name);
 
 const ClassID& ImageClassId();
 const ClassID& BitmapClassId();
+const ClassID& ClippedImageClassId();
 
 }  // namespace Widgets

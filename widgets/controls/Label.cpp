@@ -35,6 +35,14 @@ Label::~Label() {
   }
 }
 
+void Label::UnlinkPlacedObj() {
+  if (m_pPlacedObj != nullptr) {
+    if (m_pPlacedObj->GetTextEntry() == &m_text) m_pPlacedObj->SetTextEntry(nullptr);
+    if (m_pPlacedObj->GetExtraMatrix() == &m_textMatrix) m_pPlacedObj->SetExtraMatrix(nullptr);
+  }
+  Widget::UnlinkPlacedObj();
+}
+
 DataView::IModelBinder* Label::CreateProperty(const CObjectId& id) {
   static const CObjectId s_noLoc("NoLocText"), s_text("Text"), s_case("Case"), s_integer("Integer"), s_real("Real");
   if (id == s_noLoc) {
@@ -236,10 +244,12 @@ void Label::OnFrame(float dt) {
   const bool horizontal = m_direction == kForwardH || m_direction == kBackwardH;
   // A field without room in the scrolling direction has nothing to scroll through.
   if ((horizontal && !(box.x1 - box.x0 > 0.0f)) || (!horizontal && !(box.y1 - box.y0 > 0.0f))) return;
-  const float L = text.x0, T = text.y0, W = text.x1 - text.x0, H = text.y1 - text.y0;
   const float ox = m_offset.x, oy = m_offset.y;
   float& tx = m_textMatrix.m[3][0];
   float& ty = m_textMatrix.m[3][1];
+  // The text where it rests, without the run's own translation: measured with it, the fit test
+  // would see the moving text enter the field and stop it before the end of its run.
+  const float L = text.x0 - (tx - ox), T = text.y0 - (ty - oy), W = text.x1 - text.x0, H = text.y1 - text.y0;
   const KIV::GMatrix& local = m_pPlacedObj->GetLocalMatrix();
   const float px = local.m[3][0], py = local.m[3][1];
   KIV::GMatrix full;

@@ -54,6 +54,8 @@ class Label : public Widget, public IObject {
   void OnFrame(float dt) override;
   bool WantsFrameCalls() override { return true; }
   void OnPlacedObjInit() override;
+  // The clip keeps no pointer into the label.
+  void UnlinkPlacedObj() override;
 
   // The clip's edit text, when it has one.
   CZL_ZEditText* GetEditText() const;

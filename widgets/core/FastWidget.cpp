@@ -60,13 +60,13 @@ FastWidget::FastWidget(const char* name, View* ownerView)
 FastWidget::~FastWidget() {
   for (DataView::IModelBinder* property : m_ownedProperties) delete property;
   m_ownedProperties.Free();
-  if ((m_uWidgetFlags & kOwnsSkin) != 0) delete m_pSkin;
-  m_pSkin = nullptr;
   if (m_pPlacedObj != nullptr) {
     if (m_pPlacedObj->GetExtraMatrix() == &m_extraMatrix) m_pPlacedObj->SetExtraMatrix(nullptr);
     m_pPlacedObj->SetExternalColorTransform(nullptr);
-    m_pPlacedObj->SetSkin(nullptr);
+    if (m_pSkin != nullptr && m_pPlacedObj->GetSkin() == m_pSkin) m_pPlacedObj->SetSkin(nullptr);
   }
+  if ((m_uWidgetFlags & kOwnsSkin) != 0) delete m_pSkin;
+  m_pSkin = nullptr;
 }
 
 const ClassID& FastWidget::StaticClassId() { return FastWidgetClassId(); }
@@ -102,9 +102,13 @@ bool FastWidget::LinkPlacedObj(CZL_ZPlacedObj* object) {
 }
 
 void FastWidget::UnlinkPlacedObj() {
-  if (m_pPlacedObj != nullptr) {
-    if (m_pPlacedObj->GetExtraMatrix() == &m_extraMatrix) m_pPlacedObj->SetExtraMatrix(nullptr);
-    m_pPlacedObj->SetExternalColorTransform(nullptr);
+  if (CZL_ZPlacedObj* object = m_pPlacedObj) {
+    if (object->GetExtraMatrix() == &m_extraMatrix) object->SetExtraMatrix(nullptr);
+    object->SetExternalColorTransform(nullptr);
+    // A clip the widget lets go of calls it no more.
+    object->SetBehaviourMatrix(nullptr);
+    object->Set3DMatrix(nullptr);
+    if (object->GetCallbackInterface() == static_cast<IZL_ZInterfaceA*>(this)) object->SetRegisterInterface(nullptr, nullptr, nullptr);
   }
   CZL_ZMovieInterface::UnlinkPlacedObj();
 }
