@@ -117,4 +117,9 @@ void Balloon::OnFrame(float) {
   for (auto& box : m_boxes) box->Layout();
 }
 
+namespace {
+// Start-up objects: the identifiers exist before the program runs.
+[[maybe_unused]] const bool g_boxIdsBuilt = (BoxClassId(), BalloonClassId(), true);
+}  // namespace
+
 }  // namespace Widgets

@@ -19,6 +19,10 @@ const ClassID& BitmapClassId() {
   static const ClassID s_id("Bitmap", &WidgetClassId());
   return s_id;
 }
+const CObjectId& TextureChangedId() {
+  static const CObjectId s_id("TextureChanged");
+  return s_id;
+}
 const ClassID& ClippedImageClassId() {
   static const ClassID s_id("ClippedImage", &ImageClassId());
   return s_id;
@@ -83,5 +87,10 @@ DataView::IModelBinder* Bitmap::CreateProperty(const CObjectId& id) {
 
 bool Bitmap::NullTextureDrawEnabled() { return g_nullTextureDraw != 0; }
 void Bitmap::SetNullTextureDraw(bool on) { g_nullTextureDraw = on ? 1 : 0; }
+
+namespace {
+// Start-up objects: the identifiers exist before the program runs.
+[[maybe_unused]] const bool g_imageIdsBuilt = (ImageClassId(), ClippedImageClassId(), BitmapClassId(), TextureChangedId(), true);
+}  // namespace
 
 }  // namespace Widgets

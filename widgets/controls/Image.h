@@ -65,5 +65,6 @@ bool IsSpriteLibraryName(const char* name);
 const ClassID& ImageClassId();
 const ClassID& BitmapClassId();
 const ClassID& ClippedImageClassId();
+const CObjectId& TextureChangedId();
 
 }  // namespace Widgets

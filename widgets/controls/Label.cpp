@@ -291,4 +291,9 @@ void Label::OnFrame(float dt) {
   m_pPlacedObj->SetExtraMatrix(&m_textMatrix);
 }
 
+namespace {
+// Start-up objects: the identifiers exist before the program runs.
+[[maybe_unused]] const bool g_labelIdsBuilt = (LabelClassId(), TextChangedId(), true);
+}  // namespace
+
 }  // namespace Widgets

@@ -65,4 +65,9 @@ void TextureLoader::SetImages(const std::vector<std::string>& names) {
   }
 }
 
+namespace {
+// Start-up objects: the identifiers exist before the program runs.
+[[maybe_unused]] const bool g_textureloaderIdsBuilt = (TextureLoaderClassId(), true);
+}  // namespace
+
 }  // namespace Widgets

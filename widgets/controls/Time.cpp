@@ -65,4 +65,9 @@ bool Time::TakeChild(CZL_ZPlacedObj* object) {
   return Widget::TakeChild(object);
 }
 
+namespace {
+// Start-up objects: the identifiers exist before the program runs.
+[[maybe_unused]] const bool g_timeIdsBuilt = (TimeClassId(), true);
+}  // namespace
+
 }  // namespace Widgets

@@ -250,4 +250,9 @@ void VideoPlayer::ReleaseVideo() {
   m_opened = false;
 }
 
+namespace {
+// Start-up objects: the identifiers exist before the program runs.
+[[maybe_unused]] const bool g_videoplayerIdsBuilt = (VideoPlayerClassId(), VideoEndId(), true);
+}  // namespace
+
 }  // namespace Widgets

@@ -196,4 +196,9 @@ void RegisterWidgetProperties(CPropertiesRegister& r, const ClassID& c) {
   Enter<const char*>(r, c, "DynamicClone", &Widget::SetDynamicClone);
 }
 
+namespace {
+// Start-up objects: the identifiers exist before the program runs.
+[[maybe_unused]] const bool g_widgetIdsBuilt = (WidgetClassId(), true);
+}  // namespace
+
 }  // namespace Widgets
