@@ -21,6 +21,7 @@
 #include "gamelibs/util/PathCompare.h"
 #include "genericlib/text/TextLib.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/input/InputManager.h"
 #include "kiv/render/RenderDevice.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZPlayerLog.h"
@@ -67,6 +68,8 @@ void CZL_ZPlayer::SetAsyncTextureLoading(bool on) { g_asyncTextureLoading = on; 
 bool CZL_ZPlayer::IsAsyncTextureLoading() { return g_asyncTextureLoading; }
 
 CZL_ZPlayer::CZL_ZPlayer(KIV::CEngine* engine) : m_pEngine(engine) {
+  m_inputMng.SetOwner(this);
+  if (engine != nullptr) m_inputMng.SetInputManager(engine->GetInputManager());
   m_shared.Reserve(16);
   m_closing.Reserve(8);
   m_locks.reserve(16);
@@ -216,6 +219,17 @@ KIV::int32 CZL_ZPlayer::OpenFlashFile(const char* name, bool modal, ViewCreator 
   InsertOpenFile(file);
   if (m_p2dManager != nullptr) m_p2dManager->AddToDrawList(file, renderer, layer, sublayer);
   UpdateInputLocks(file);
+  // With buffered inputs (QA) a page that opens must not take the presses meant for the last one.
+  if (IsOfficialQAMode(true)) {
+    bool shared = false;
+    bool pages = false;
+    DebugIni.GetBool("FLINX_DEBUG", "ENABLED_SHARED_BUFFER_INPUTS", shared);
+    DebugIni.GetBool("FLINX_DEBUG", "ENABLED_PAGES_BUFFER_INPUTS", pages);
+    if (shared || pages) {
+      std::lock_guard<std::recursive_mutex> guard(m_inputMng.GetLock());
+      m_inputMng.ResetMessageCount();
+    }
+  }
   return file->GetFileNumber();
 }
 
@@ -401,6 +415,14 @@ void CZL_ZPlayer::Update(float dt) {
     if (CZL_ZView* view = file->GetView()) view->PreUpdate();
   }
   m_fFrameTime = dt;
+  // The engine makes its input manager when the program registers its first device.
+  if (m_inputMng.GetInputManager() == nullptr && m_pEngine != nullptr) {
+    if (KIV::CInputManager* input = m_pEngine->GetInputManager()) {
+      m_inputMng.SetInputManager(input);
+      m_inputMng.ResetAll();
+    }
+  }
+  m_inputMng.Frame(dt);
   const float fixed = g_fixedFrameTime;
   const float step = fixed != 0.0f ? fixed : dt;
   // A movie may take itself off the list in its step (a remove request): the next one moves up.

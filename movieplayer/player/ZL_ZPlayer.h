@@ -12,6 +12,7 @@
 #include "genericlib/text/ZL_ZTextDictionaryList.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
+#include "movieplayer/input/ZL_ZInputMng.h"
 #include "movieplayer/player/ZL_ZMemoryPools.h"
 #include "movieplayer/skins/ZL_ZColorTable.h"
 
@@ -148,6 +149,9 @@ class CZL_ZPlayer {
   UI::TextureManager* GetTextureManager() const { return m_pTextures; }
   UI::TextureManagerAsyncLoader* GetAsyncLoader() const { return m_pAsyncLoader; }
   CZL_Z2dManager* Get2dManager() const { return m_p2dManager; }
+  // The pad input of all movies, with the mouse. It reads the engine's input manager once the
+  // engine has one.
+  CZL_ZInputMng& GetInputMng() { return m_inputMng; }
   // Filled by the application from CZL_ZColorTable::kFileName.
   CZL_ZColorTable& GetColorTable() { return m_colorTable; }
 
@@ -197,6 +201,7 @@ class CZL_ZPlayer {
   ViewCreator m_pViewCreator = nullptr;
   std::vector<LockRecord> m_locks;
   ScreenFader m_fader;
+  CZL_ZInputMng m_inputMng;
   EventRegistry::EventNode* m_pShowNode = nullptr;
   EventRegistry::EventNode* m_pHideNode = nullptr;
   RegistryMethodHandler<CZL_ZPlayer, void> m_fadeHandler;
