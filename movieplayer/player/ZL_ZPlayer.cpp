@@ -1,5 +1,7 @@
 #include "movieplayer/player/ZL_ZPlayer.h"
 
+#include "movieplayer/navigation/ZL_ZNavigationMng.h"
+
 #include "kiv/render/ThreadWorldHelper.h"
 #include "kiv/render/World.h"
 #include "movieplayer/player/ZL_Z2dManager.h"
@@ -169,6 +171,12 @@ KIV::int32 CZL_ZPlayer::OpenFlashFile(const char* name, bool modal, ViewCreator 
     file->SetView(view);
     view->Init();
     file->SetViewAttached(true);
+  }
+  // Navigation starts over, off until the movie reaches its "FRM_NAV_EN" label.
+  if (CZL_ZNavigationMng* navigation = file->GetNavigationManager()) {
+    navigation->Reset();
+    navigation->SetInputEnabled(true);
+    navigation->SetNavigationDisabled(true);
   }
   file->SetNavigationLock(0);
   file->SetActive(true);
@@ -574,4 +582,18 @@ const std::vector<CZL_ZPlayer::NavigationBind>* CZL_ZPlayer::FindNavigationInput
     const KIV::CObjectId& key) const {
   auto it = m_navigationConfigurations.find(key.ToUInt64());
   return it != m_navigationConfigurations.end() ? &it->second : nullptr;
+}
+
+void CZL_ZPlayer::SetNavigationFilter(const KIV::CGrowableArray<KIV::int32>& codes, bool refuse) {
+  for (CZL_ZFlashFile* file : m_open) {
+    if (CZL_ZNavigationMng* navigation = file->GetNavigationManager()) navigation->SetInputFilter(codes, refuse);
+  }
+}
+
+void CZL_ZPlayer::ApplyNavigationInputConfiguration(CZL_ZNavigationMng* navigation, const KIV::CObjectId& key) const {
+  if (navigation == nullptr) return;
+  navigation->ClearShortcuts();
+  const std::vector<NavigationBind>* binds = FindNavigationInputConfiguration(key);
+  if (binds == nullptr) return;
+  for (const NavigationBind& bind : *binds) navigation->GetShortcut(bind.code) = bind.object;
 }
