@@ -1,19 +1,11 @@
 #pragma once
 // IZL_ZNavigationInput: what the pad navigation reads of the movies' input manager: its buffer of
 // pad messages (under its lock), its default pads, and the refresh of a pad whose flags changed.
-// The player holds the one the movies share; without one the movies take no pad input.
+// The player's is its CZL_ZInputMng (CZL_ZInputMngNavigation); tests script their own buffers.
 #include "kiv/core/Types.h"
+#include "movieplayer/input/ZL_ZInputCodes.h"
 
-// One buffered pad input.
-struct ZNavInputMessage {
-  KIV::uint8 pad = 0;
-  KIV::uint8 code = 0;
-  KIV::uint8 repeat = 0;
-  KIV::uint8 released = 0;
-  KIV::int32 value = 0;
-  float timeLeft = 0.0f;
-  KIV::uint8 consumed = 0;
-};
+class CZL_ZInputMng;
 
 class IZL_ZNavigationInput {
  public:
@@ -24,7 +16,22 @@ class IZL_ZNavigationInput {
   virtual void UnlockMessages() = 0;
   // The buffered messages of this frame (valid under the lock).
   virtual int GetMessageCount() = 0;
-  virtual ZNavInputMessage* GetMessage(int index) = 0;
+  virtual SInputMessage* GetMessage(int index) = 0;
   virtual bool IsDefaultPad(int slot) = 0;
   virtual void RefreshPad(int slot) = 0;
+};
+
+// The player's input manager as the navigation reads it.
+class CZL_ZInputMngNavigation : public IZL_ZNavigationInput {
+ public:
+  explicit CZL_ZInputMngNavigation(CZL_ZInputMng* input) : m_pInput(input) {}
+  void LockMessages() override;
+  void UnlockMessages() override;
+  int GetMessageCount() override;
+  SInputMessage* GetMessage(int index) override;
+  bool IsDefaultPad(int slot) override;
+  void RefreshPad(int slot) override;
+
+ private:
+  CZL_ZInputMng* m_pInput;
 };

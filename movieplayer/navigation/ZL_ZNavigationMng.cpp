@@ -101,7 +101,7 @@ CZL_ZNavigationMng::~CZL_ZNavigationMng() {
   m_shortcuts.clear();
   m_navigables = KIV::CGrowableArray<IZL_ZNavigable*>();
   m_filter = KIV::CGrowableArray<KIV::int32>();
-  m_ownBuffer = KIV::CGrowableArray<ZNavInputMessage>();
+  m_ownBuffer = KIV::CGrowableArray<SInputMessage>();
 }
 
 bool CZL_ZNavigationMng::IsLocked() const {
@@ -378,15 +378,15 @@ void CZL_ZNavigationMng::AgeOwnBuffer(float dt) {
     m_ownBuffer.Clear();
     return;
   }
-  KIV::CGrowableArray<ZNavInputMessage> kept;
-  for (ZNavInputMessage& m : m_ownBuffer) {
+  KIV::CGrowableArray<SInputMessage> kept;
+  for (SInputMessage& m : m_ownBuffer) {
     m.timeLeft -= dt;
     if (m.consumed == 0 && m.timeLeft > 0.0f) kept.PushBack(m);
   }
   m_ownBuffer = std::move(kept);
 }
 
-void CZL_ZNavigationMng::PressShortcut(const ZNavInputMessage& message) {
+void CZL_ZNavigationMng::PressShortcut(const SInputMessage& message) {
   const std::string* name = FindShortcut(message.code);
   if (name == nullptr) return;
   const KIV::CGrowableArray<IZL_ZNavigable*> list = m_navigables;
@@ -399,7 +399,7 @@ void CZL_ZNavigationMng::PressShortcut(const ZNavInputMessage& message) {
   if (m_bSkipAfterShortcut != 0) m_iSkipCounter = 1;
 }
 
-void CZL_ZNavigationMng::HandleMessage(ZNavInputMessage& message) {
+void CZL_ZNavigationMng::HandleMessage(SInputMessage& message) {
   CZL_ZView* view = m_pFile != nullptr ? m_pFile->GetView() : nullptr;
   if (!IsCodeAllowed(message.code)) return;
   if (view != nullptr) {
@@ -430,9 +430,9 @@ void CZL_ZNavigationMng::Frame(float dt) {
     m_pInput->LockMessages();
     const int count = m_pInput->GetMessageCount();
     for (int i = 0; i < count; ++i) {
-      ZNavInputMessage* m = m_pInput->GetMessage(i);
+      SInputMessage* m = m_pInput->GetMessage(i);
       if (m == nullptr) continue;
-      ZNavInputMessage copy = *m;
+      SInputMessage copy = *m;
       copy.timeLeft = lifetime;
       copy.consumed = 0;
       m_ownBuffer.PushBack(copy);
@@ -456,12 +456,12 @@ void CZL_ZNavigationMng::Frame(float dt) {
   m_pInput->LockMessages();
   const int count = pagesBuffer ? m_ownBuffer.Count() : m_pInput->GetMessageCount();
   for (int i = 0; i < count; ++i) {
-    ZNavInputMessage* message = pagesBuffer ? &m_ownBuffer[i] : m_pInput->GetMessage(i);
+    SInputMessage* message = pagesBuffer ? &m_ownBuffer[i] : m_pInput->GetMessage(i);
     if (message == nullptr) continue;
     message->consumed = 1;
     if (!IsPadEnabled(message->pad)) break;
     // A copy: what the message presses may run code that touches the buffer.
-    ZNavInputMessage copy = *message;
+    SInputMessage copy = *message;
     HandleMessage(copy);
   }
   m_pInput->UnlockMessages();

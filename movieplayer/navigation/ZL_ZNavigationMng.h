@@ -26,6 +26,9 @@ extern const KIV::CObjectId g_ConflictDirectionsByAxis;  // "ConflictDirectionsB
 // Starts as "ConflictAllDirections"; the application makes it "NoConflictDirections" with the player.
 extern KIV::CObjectId g_NavigationDirectionMode;
 
+// Installs the movie mouse's view of the navigation managers (once; the player does it).
+void InstallMouseNavigation();
+
 class CZL_ZNavigationMng {
  public:
   static constexpr int kPadSlots = IZL_ZNavigationInput::kPadSlots;
@@ -123,8 +126,8 @@ class CZL_ZNavigationMng {
   bool CanTakeFocus(IZL_ZNavigable* n) const;
   void TurnToOver(IZL_ZNavigable* n);
   void AgeOwnBuffer(float dt);
-  void HandleMessage(ZNavInputMessage& message);
-  void PressShortcut(const ZNavInputMessage& message);
+  void HandleMessage(SInputMessage& message);
+  void PressShortcut(const SInputMessage& message);
 
   KIV::CGrowableArray<IZL_ZNavigable*> m_navigables;
   IZL_ZNavigationInput* m_pInput;
@@ -153,7 +156,7 @@ class CZL_ZNavigationMng {
   KIV::uint8 m_bFilterRefuses = 0;
   KIV::int32 m_iSkipCounter = 0;
   std::map<KIV::int32, std::string> m_shortcuts;
-  KIV::CGrowableArray<ZNavInputMessage> m_ownBuffer;
+  KIV::CGrowableArray<SInputMessage> m_ownBuffer;
   KIV::uint16 m_focusPathDepth[kMaxFocusPath] = {};
   KIV::uint16 m_focusPathCharacter[kMaxFocusPath] = {};
   KIV::uint16 m_uFocusPathCount = 0;

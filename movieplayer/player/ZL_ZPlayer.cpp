@@ -70,6 +70,8 @@ bool CZL_ZPlayer::IsAsyncTextureLoading() { return g_asyncTextureLoading; }
 
 CZL_ZPlayer::CZL_ZPlayer(KIV::CEngine* engine) : m_pEngine(engine) {
   m_inputMng.SetOwner(this);
+  m_pNavigationInput = &m_inputNavigation;
+  InstallMouseNavigation();
   if (engine != nullptr) m_inputMng.SetInputManager(engine->GetInputManager());
   m_shared.Reserve(16);
   m_closing.Reserve(8);

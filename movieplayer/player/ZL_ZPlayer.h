@@ -13,6 +13,7 @@
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
 #include "movieplayer/input/ZL_ZInputMng.h"
+#include "movieplayer/navigation/IZL_ZNavigationInput.h"
 #include "movieplayer/player/ZL_ZMemoryPools.h"
 #include "movieplayer/skins/ZL_ZColorTable.h"
 
@@ -27,7 +28,6 @@ class CZL_ZDefaultTransitionBehaviour;
 class CZL_ZFlashFile;
 class CZL_Z2dManager;
 class CZL_ZNavigationMng;
-class IZL_ZNavigationInput;
 class CZL_ZView;
 class I3dWorld;
 struct ZGlyphCache;
@@ -128,7 +128,8 @@ class CZL_ZPlayer {
   // The screen transitions' behaviour (not owned; the application installs the game flow's).
   void SetTransitionBehaviour(CZL_ZDefaultTransitionBehaviour* behaviour) { m_pTransitionBehaviour = behaviour; }
   CZL_ZDefaultTransitionBehaviour* GetTransitionBehaviour() const { return m_pTransitionBehaviour; }
-  // The pad input the movies' navigation reads (not owned; null: no pad input).
+  // The pad input the movies' navigation reads: the player's input manager unless another is set
+  // (not owned; null: no pad input).
   void SetNavigationInput(IZL_ZNavigationInput* input) { m_pNavigationInput = input; }
   IZL_ZNavigationInput* GetNavigationInput() const { return m_pNavigationInput; }
   // The input filter of every open movie's navigation.
@@ -219,6 +220,7 @@ class CZL_ZPlayer {
   std::vector<LockRecord> m_locks;
   ScreenFader m_fader;
   CZL_ZInputMng m_inputMng;
+  CZL_ZInputMngNavigation m_inputNavigation{&m_inputMng};
   EventRegistry::EventNode* m_pShowNode = nullptr;
   EventRegistry::EventNode* m_pHideNode = nullptr;
   RegistryMethodHandler<CZL_ZPlayer, void> m_fadeHandler;

@@ -8,6 +8,7 @@
 #include "PlayTestSupport.h"
 #include "flow/menu/MenuTransitionBehaviour.h"
 #include "movieplayer/characters/ZL_ZButton.h"
+#include "movieplayer/input/ZL_ZMouse.h"
 #include "movieplayer/navigation/IZL_ZNavigationInput.h"
 #include "movieplayer/navigation/ZL_ZNavigationMng.h"
 #include "movieplayer/navigation/ZL_ZNavigationObj.h"
@@ -25,19 +26,19 @@ class ScriptedInput : public IZL_ZNavigationInput {
   void LockMessages() override {}
   void UnlockMessages() override {}
   int GetMessageCount() override { return static_cast<int>(messages.size()); }
-  ZNavInputMessage* GetMessage(int index) override { return &messages[static_cast<size_t>(index)]; }
+  SInputMessage* GetMessage(int index) override { return &messages[static_cast<size_t>(index)]; }
   bool IsDefaultPad(int slot) override { return slot == 0; }
   void RefreshPad(int slot) override { refreshed.push_back(slot); }
 
   void Press(KIV::uint8 code, KIV::uint8 pad = 0) { messages.push_back(Message(code, pad, false)); }
   void Release(KIV::uint8 code, KIV::uint8 pad = 0) { messages.push_back(Message(code, pad, true)); }
 
-  std::vector<ZNavInputMessage> messages;
+  std::vector<SInputMessage> messages;
   std::vector<int> refreshed;
 
  private:
-  static ZNavInputMessage Message(KIV::uint8 code, KIV::uint8 pad, bool released) {
-    ZNavInputMessage m;
+  static SInputMessage Message(KIV::uint8 code, KIV::uint8 pad, bool released) {
+    SInputMessage m;
     m.pad = pad;
     m.code = code;
     m.released = released ? 1 : 0;
@@ -524,6 +525,29 @@ TEST_F(NavigationTest, ANameThatFillsItsEntryIsKeptWithoutATerminator) {
   // The exit label is formatted from the bounded name (no "FRM_N..._EXIT", no "FRM_EXIT": it waits).
   Step(file);
   EXPECT_EQ(file->GetTransitionManager()->GetRunningExit(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NavigationTest, TheMouseSeesTheNavigationAndLeavesAMovieWithAPendingTransition) {
+  CZL_ZFlashFile* file = OpenColumn();
+  ASSERT_NE(file, nullptr);
+  CZL_ZMouse::INavigationAccess* mouse = CZL_ZMouse::GetNavigationAccess();
+  ASSERT_NE(mouse, nullptr) << "the player installs the mouse's view of the navigation";
+  std::vector<IZL_ZNavigable*> navigables;
+  ASSERT_TRUE(mouse->GetNavigables(file, navigables));
+  EXPECT_EQ(navigables.size(), 4u);
+  EXPECT_EQ(mouse->GetFocus(file), static_cast<IZL_ZNavigable*>(Nav(file, "A")));
+  EXPECT_FALSE(mouse->HasPendingTransition(file));
+  EXPECT_FALSE(mouse->IsNavigationBlocked(file));
+  FlowBehaviour flow;
+  flow.answer = 2;
+  file->GetTransitionManager()->SetBehaviour(&flow);
+  file->GetTransitionManager()->AddTransition("A", 40, nullptr, KIV::CObjectId());
+  EXPECT_TRUE(mouse->HasPendingTransition(file));
+  EXPECT_TRUE(mouse->IsNavigationBlocked(file));
 }
 
 }  // namespace
