@@ -394,9 +394,11 @@ void CZL_ZNavigationMng::PressShortcut(const SInputMessage& message) {
     if (!IsRegistered(n)) continue;
     if (!NavNameEquals(n->GetName(), name->c_str()) || !n->IsVisibleAndEnabled()) continue;
     n->ChangeState(message.released != 0 ? IZL_ZNavigable::kOver : IZL_ZNavigable::kDown);
+    // Only a press of a clip skips the next frame: OK has its prompt's entry on every page, and
+    // skipping after any OK would lose its release (the buffer lives one frame).
+    if (m_bSkipAfterShortcut != 0) m_iSkipCounter = 1;
     break;
   }
-  if (m_bSkipAfterShortcut != 0) m_iSkipCounter = 1;
 }
 
 void CZL_ZNavigationMng::HandleMessage(SInputMessage& message) {

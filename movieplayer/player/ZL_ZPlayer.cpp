@@ -221,6 +221,9 @@ KIV::int32 CZL_ZPlayer::OpenFlashFile(const char* name, bool modal, ViewCreator 
     navigation->Reset();
     navigation->SetInputEnabled(true);
     navigation->SetNavigationDisabled(true);
+    // Its pads are bound to their menu maps as they are now (an input held through the page change
+    // stays silent until let go).
+    navigation->RefreshEnabledPads();
   }
   file->SetNavigationLock(0);
   file->SetActive(true);

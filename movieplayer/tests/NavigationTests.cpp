@@ -551,3 +551,37 @@ TEST_F(NavigationTest, TheMouseSeesTheNavigationAndLeavesAMovieWithAPendingTrans
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NavigationTest, OnlyAShortcutThatPressedAClipSkipsTheNextFramesInput) {
+  CZL_ZFlashFile* file = OpenColumn();
+  ASSERT_NE(file, nullptr);
+  FlowBehaviour flow;
+  flow.answer = 0;
+  file->GetTransitionManager()->SetBehaviour(&flow);
+  CZL_ZNavigationMng* navigation = file->GetNavigationManager();
+  navigation->Reset();  // as a page opens: skipping after shortcuts on
+  Step(file);
+  ASSERT_TRUE(navigation->IsSkipAfterShortcut());
+  // OK has the confirm prompt's entry, but no such clip is here: its release the next frame counts.
+  m_input.Press(22);
+  Step(file);
+  EXPECT_EQ(Nav(file, "A")->GetState(), IZL_ZNavigable::kDown);
+  m_input.Release(22);
+  Step(file);
+  EXPECT_EQ(Nav(file, "A")->GetState(), IZL_ZNavigable::kOver);
+  // A shortcut that pressed a clip skips the frame after it.
+  navigation->GetShortcut(27) = "B";
+  m_input.Press(27);
+  Step(file);
+  EXPECT_EQ(Nav(file, "B")->GetState(), IZL_ZNavigable::kDown);
+  m_input.Press(1);
+  Step(file);
+  EXPECT_EQ(FocusName(file), "A") << "the frame after the shortcut is skipped";
+  m_input.Press(1);
+  Step(file);
+  EXPECT_EQ(FocusName(file), "B");
+}
+
+}  // namespace
