@@ -620,6 +620,10 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
         const int* v = camera->GetViewport();
         device->SetViewport(v[0], v[1], v[2], v[3]);
       }
+      // The lighting changes only between passes of another record or kind of objects.
+      const bool lightingChanged = last == nullptr || last->GetLighting() != section->GetLighting() ||
+                                   last->RendersDynamicObjects() != section->RendersDynamicObjects();
+      if (lightingChanged && m_pWorld != nullptr) m_pWorld->ApplySectionLighting(device, section);
       if (e->pre != nullptr) e->pre->Execute(device);
       const bool repeat = n > 1 && split == 0 && section->GetRepeatMode() == 1;
       if (repeat) {
@@ -645,7 +649,6 @@ int CWorldScene::Render(KIV::CRenderDevice* device, float time, float frameTime)
       device->SetTransform(2, camera->GetProjMatrix());
     }
   }
-  (void)last;
   // 10. The final copy of the main texture to the pass's destination.
   if (pushed) {
     const SceneSectionEntry* final = nullptr;
@@ -689,8 +692,13 @@ int CWorldScene::RenderSectionsForCamera(KIV::CRenderDevice* device, KIV::CCamer
   if (device == nullptr || GetViewportCount() == 0) return 1;
   CullObjects(0);
   int result = 1;
+  const CWorldRenderSection* previous = nullptr;
   for (SceneSectionEntry& e : m_entries) {
     if ((e.section->MatchesFlags(e.enabledMask) & 2u) == 0) continue;
+    if ((previous == nullptr || previous->GetLighting() != e.section->GetLighting()) && m_pWorld != nullptr) {
+      m_pWorld->ApplySectionLighting(device, e.section);
+    }
+    previous = e.section;
     device->SetGlobalTextureLODBias(e.section->GetMipmapBias());
     if (e.pre != nullptr) e.pre->Execute(device);
     const KIV::uint8* visibility = VisibilityOf(e, 0);
