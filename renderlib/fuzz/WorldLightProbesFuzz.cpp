@@ -16,6 +16,8 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzzsupport::StartFileLayer();
   LightProbeSet::RegisterType();
+  // One worker per scheduler: each input makes a world.
+  RenderLib::Base3dWorld::SetSchedulerProcessorCount(1);
   return 0;
 }
 
