@@ -200,14 +200,15 @@ bool CZL_BehavPhotoModeCollision::GetTargetPoint(const SZL_CameraData& context, 
 
 void CZL_BehavPhotoModeCollision::Activate(SZL_CameraData& context) {
   m_bReinit = true;
-  CollisionLib::Terrain* world = GetCollisionWorld(context);
-  if (world == nullptr) return;
   KIV::GVector3 target;
   if (!GetTargetPoint(context, target)) target = context.m_vPosition;
   m_vPreviousPosition = context.m_vPosition;
   // The first rays start at the target: a camera placed behind a wall comes back in front of it.
+  // Without a collision world too: the rays still run then, and must not start anywhere else.
   m_vSafePoint = target;
   for (KIV::GVector3& corner : m_vCornerSafePoints) corner = target;
+  CollisionLib::Terrain* world = GetCollisionWorld(context);
+  if (world == nullptr) return;
   if (m_pCameraFollower != nullptr && m_pCameraFollower->GetTerrain() != world) {
     delete m_pCameraFollower;
     m_pCameraFollower = nullptr;
