@@ -85,11 +85,13 @@ CZL_BehavCollision::~CZL_BehavCollision() {
 }
 
 CollisionLib::TerrainFollower* CZL_BehavCollision::EnsureFollower(CollisionLib::TerrainFollower*& follower,
-                                                                  CollisionLib::Terrain* world) {
+                                                                  CollisionLib::Terrain* world,
+                                                                  const KIV::GVector3& point) {
   if (world == nullptr) return follower;
   if (follower != nullptr && follower->GetTerrain() == world) return follower;
   delete follower;
-  follower = world->CreateFollower();
+  // Made where it is first asked, so that its first walk is a short one.
+  follower = world->CreateFollowerAt(point.x, point.z);
   return follower;
 }
 
@@ -142,7 +144,7 @@ bool CZL_BehavCollision::TestNearRect(SZL_CameraData& context, float inflation, 
   (void)queryData;
   KIV::GVector3 corners[4];
   if (!GetNearPlaneCorners(context, context.m_fNear * inflation, 1.0f, 1.0f, corners)) return false;
-  CollisionLib::TerrainFollower* follower = EnsureFollower(m_pCornerFollower, GetCollisionWorld(context));
+  CollisionLib::TerrainFollower* follower = EnsureFollower(m_pCornerFollower, GetCollisionWorld(context), corners[0]);
   if (follower == nullptr) return false;
   bool collided = false;
   for (int i = 0; i < 4; ++i) {
