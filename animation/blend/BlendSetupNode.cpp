@@ -377,6 +377,20 @@ void BlendSetupNode::RemoveChildNode(uint32_t index, bool deleteIt) {
   }
   m_childNodes.Remove(index);
   if (deleteIt) {
+    // Siblings (and this node) it fed lose those connections rather than keep a dangling source.
+    auto dropFrom = [child](BlendSetupNode* target) {
+      for (uint32_t c = 0; c < target->m_connections.GetLength();) {
+        if (target->m_connections[c]->GetSourceNode() == child) {
+          target->RemoveConnection(target->m_connections[c], true);
+        } else {
+          ++c;
+        }
+      }
+    };
+    for (BlendSetupNode* sibling : m_childNodes) {
+      dropFrom(sibling);
+    }
+    dropFrom(this);
     delete child;
   } else {
     child->m_parent = nullptr;
@@ -395,6 +409,12 @@ void BlendSetupNode::RemoveAllChildNodes(bool deleteThem) {
   Array<BlendSetupNode*> children(554);
   children.CopyFrom(m_childNodes);
   m_childNodes.Clear(true);
+  if (deleteThem) {
+    // Connections join siblings: all of them go while every end is still alive.
+    for (BlendSetupNode* child : children) {
+      child->RemoveAllConnections();
+    }
+  }
   for (BlendSetupNode* child : children) {
     if (deleteThem) {
       delete child;

@@ -279,6 +279,33 @@ TEST(BlendSetupPasses, AZeroFrameRunsEveryPassAndTriggersTheEventsAgain) {
   delete i;
 }
 
+TEST(BlendSetupPasses, FramesAfterTheFirstAllocateNothing) {
+  SetupScope s;
+  TestNode* shared = s.Child("Shared", true);
+  TestNode* a = s.Child("A");
+  a->AddConnection(shared, 0, 0);
+  s.root->AddConnection(a, 0, 1);
+  s.root->AddConnection(shared, 0, 0);
+  BlendSetupInstance* i = s.Instance();
+  auto allocations = [] {
+    uint64_t n = 0;
+    for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+      n += MCore::GetCategoryStats(static_cast<uint16_t>(c)).totalAllocations;
+    }
+    return n;
+  };
+  i->Update(0.1f);
+  i->Evaluate();
+  const uint64_t before = allocations();
+  for (int frame = 0; frame < 5; ++frame) {
+    i->Update(0.1f);
+    i->Evaluate();
+  }
+  EXPECT_EQ(allocations(), before);
+  EXPECT_EQ(s.Data(i, s.root)->GetEventBuffer().GetNumEvents(), 1u);
+  delete i;
+}
+
 TEST(BlendSetupPasses, DefaultPassesTakeOverFromInputZeroAsOrdered) {
   // Which input's timing, events and delta the root takes: the last pose input entering port 0,
   // else the first connection's source when it has a pose, else none.
@@ -357,6 +384,8 @@ TEST(BlendSetupContainer, RemovingAnObjectRenumbersAndShrinksEveryInstance) {
   for (const char* name : {"A", "B", "C", "D"}) {
     nodes.push_back(s.Child(name));
   }
+  nodes[2]->AddConnection(nodes[1], 0, 0);
+  s.root->AddConnection(nodes[1], 0, 1);
   BlendSetupInstance* first = s.Instance();
   BlendSetupInstance* second = s.Instance();
   NodeUniqueData* dRecord = s.Data(first, nodes[3]);
@@ -366,6 +395,9 @@ TEST(BlendSetupContainer, RemovingAnObjectRenumbersAndShrinksEveryInstance) {
   EXPECT_EQ(nodes[3]->GetObjectIndex(), 3);
   EXPECT_EQ(nodes[3]->GetNodeIndex(), 3);
   EXPECT_EQ(s.setup->GetNumObjects(), 4u);
+  // What it fed lost those connections instead of keeping a source that is gone.
+  EXPECT_EQ(nodes[2]->GetNumConnections(), 0u);
+  EXPECT_EQ(s.root->GetNumConnections(), 0u);
   for (BlendSetupInstance* i : {first, second}) {
     EXPECT_EQ(i->GetNumUniqueDataSlots(), 4u);
     EXPECT_EQ(i->GetNumFlagWords(), 4u);
