@@ -1,5 +1,8 @@
 #include "movieplayer/player/ZL_ZPlayer.h"
 
+#include "movieplayer/texts/ZL_ZGfxText.h"
+#include "ui/fonts/Font.h"
+
 #include "kiv/render/ThreadWorldHelper.h"
 #include "kiv/render/World.h"
 #include "movieplayer/player/ZL_Z2dManager.h"
@@ -18,6 +21,7 @@
 #include "gamelibs/util/PathCompare.h"
 #include "genericlib/text/TextLib.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/input/InputManager.h"
 #include "kiv/render/RenderDevice.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZPlayerLog.h"
@@ -64,6 +68,8 @@ void CZL_ZPlayer::SetAsyncTextureLoading(bool on) { g_asyncTextureLoading = on; 
 bool CZL_ZPlayer::IsAsyncTextureLoading() { return g_asyncTextureLoading; }
 
 CZL_ZPlayer::CZL_ZPlayer(KIV::CEngine* engine) : m_pEngine(engine) {
+  m_inputMng.SetOwner(this);
+  if (engine != nullptr) m_inputMng.SetInputManager(engine->GetInputManager());
   m_shared.Reserve(16);
   m_closing.Reserve(8);
   m_locks.reserve(16);
@@ -99,6 +105,38 @@ CZL_ZPlayer::CZL_ZPlayer(KIV::CEngine* engine) : m_pEngine(engine) {
   m_fadeHandler.Bind(this, &CZL_ZPlayer::OnStartFade);
 }
 
+struct CZL_ZPlayer::FontTable {
+  KIV::int32 references = 0;
+  ZGlyphCache cache;
+};
+
+ZGlyphCache* CZL_ZPlayer::AcquireFontTable(UI::Font* font) {
+  if (font == nullptr) return nullptr;
+  FontTable*& table = m_fontTables[font->GetId().ToUInt64()];
+  if (table == nullptr) {
+    table = new FontTable();
+    table->cache.font = font;
+  }
+  ++table->references;
+  return &table->cache;
+}
+
+void CZL_ZPlayer::ReleaseFontTable(UI::Font* font) {
+  if (font == nullptr) return;
+  const auto it = m_fontTables.find(font->GetId().ToUInt64());
+  if (it == m_fontTables.end()) return;
+  if (--it->second->references > 0) return;
+  delete[] it->second->cache.glyphs;
+  delete it->second;
+  m_fontTables.erase(it);
+}
+
+KIV::int32 CZL_ZPlayer::GetFontTableReferences(const UI::Font* font) const {
+  if (font == nullptr) return 0;
+  const auto it = m_fontTables.find(font->GetId().ToUInt64());
+  return it != m_fontTables.end() ? it->second->references : 0;
+}
+
 CZL_ZPlayer::~CZL_ZPlayer() {
   ZPlayerLog().Info("the movie player ran %u updates and %u draws", m_uUpdates, m_uDraws);
   m_fadeHandler.Bind(nullptr, &CZL_ZPlayer::OnStartFade);
@@ -121,6 +159,11 @@ CZL_ZPlayer::~CZL_ZPlayer() {
   delete m_pAsyncLoader;
   m_pAsyncLoader = nullptr;
   m_textDictionaries.UnloadAll();
+  for (auto& table : m_fontTables) {
+    delete[] table.second->cache.glyphs;
+    delete table.second;
+  }
+  m_fontTables.clear();
   // The worlds give their render textures back to the 2D manager while it is still there.
   for (auto& world : m_worlds) delete world.second;
   m_worlds.clear();
@@ -176,6 +219,17 @@ KIV::int32 CZL_ZPlayer::OpenFlashFile(const char* name, bool modal, ViewCreator 
   InsertOpenFile(file);
   if (m_p2dManager != nullptr) m_p2dManager->AddToDrawList(file, renderer, layer, sublayer);
   UpdateInputLocks(file);
+  // With buffered inputs (QA) a page that opens must not take the presses meant for the last one.
+  if (IsOfficialQAMode(true)) {
+    bool shared = false;
+    bool pages = false;
+    DebugIni.GetBool("FLINX_DEBUG", "ENABLED_SHARED_BUFFER_INPUTS", shared);
+    DebugIni.GetBool("FLINX_DEBUG", "ENABLED_PAGES_BUFFER_INPUTS", pages);
+    if (shared || pages) {
+      std::lock_guard<std::recursive_mutex> guard(m_inputMng.GetLock());
+      m_inputMng.ResetMessageCount();
+    }
+  }
   return file->GetFileNumber();
 }
 
@@ -361,6 +415,14 @@ void CZL_ZPlayer::Update(float dt) {
     if (CZL_ZView* view = file->GetView()) view->PreUpdate();
   }
   m_fFrameTime = dt;
+  // The engine makes its input manager when the program registers its first device.
+  if (m_inputMng.GetInputManager() == nullptr && m_pEngine != nullptr) {
+    if (KIV::CInputManager* input = m_pEngine->GetInputManager()) {
+      m_inputMng.SetInputManager(input);
+      m_inputMng.ResetAll();
+    }
+  }
+  m_inputMng.Frame(dt);
   const float fixed = g_fixedFrameTime;
   const float step = fixed != 0.0f ? fixed : dt;
   // A movie may take itself off the list in its step (a remove request): the next one moves up.

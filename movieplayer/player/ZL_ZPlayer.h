@@ -12,6 +12,7 @@
 #include "genericlib/text/ZL_ZTextDictionaryList.h"
 #include "kiv/core/GrowableArray.h"
 #include "kiv/core/Types.h"
+#include "movieplayer/input/ZL_ZInputMng.h"
 #include "movieplayer/player/ZL_ZMemoryPools.h"
 #include "movieplayer/skins/ZL_ZColorTable.h"
 
@@ -26,6 +27,10 @@ class CZL_ZFlashFile;
 class CZL_Z2dManager;
 class CZL_ZView;
 class I3dWorld;
+struct ZGlyphCache;
+namespace UI {
+class Font;
+}
 
 class CZL_ZPlayer {
  public:
@@ -125,6 +130,15 @@ class CZL_ZPlayer {
   I3dWorld* FindRenderTarget(const KIV::CObjectId& id) const;
   int GetWorldInterfaceCount() const { return static_cast<int>(m_worlds.size()); }
 
+  // The glyph cache that the dynamic texts of every movie share for the font, with one more
+  // reference (made on first use); null without a font. ReleaseFontTable drops a reference: the last
+  // one frees the cache and its entry.
+  ZGlyphCache* AcquireFontTable(UI::Font* font);
+  void ReleaseFontTable(UI::Font* font);
+  int GetFontTableCount() const { return static_cast<int>(m_fontTables.size()); }
+  // The references of the font's cache, 0 when it has none.
+  KIV::int32 GetFontTableReferences(const UI::Font* font) const;
+
   // Takes the next file number.
   KIV::int32 TakeFileNumber() { return m_iNextFileNumber++; }
   KIV::int32 GetNextFileNumber() const { return m_iNextFileNumber; }
@@ -135,6 +149,9 @@ class CZL_ZPlayer {
   UI::TextureManager* GetTextureManager() const { return m_pTextures; }
   UI::TextureManagerAsyncLoader* GetAsyncLoader() const { return m_pAsyncLoader; }
   CZL_Z2dManager* Get2dManager() const { return m_p2dManager; }
+  // The pad input of all movies, with the mouse. It reads the engine's input manager once the
+  // engine has one.
+  CZL_ZInputMng& GetInputMng() { return m_inputMng; }
   // Filled by the application from CZL_ZColorTable::kFileName.
   CZL_ZColorTable& GetColorTable() { return m_colorTable; }
 
@@ -170,7 +187,9 @@ class CZL_ZPlayer {
   CZL_ZFlashFile* FindTopModalFile(const CZL_ZFlashFile* except) const;
   void ReleaseModalFile(CZL_ZFlashFile* file);
 
+  struct FontTable;
   KIV::CEngine* m_pEngine;
+  std::map<KIV::uint64, FontTable*> m_fontTables;
   KIV::CGrowableArray<CZL_ZFlashFile*> m_open;
   KIV::CGrowableArray<CZL_ZFlashFile*> m_closing;
   float m_fFrameTime = 0.0f;
@@ -182,6 +201,7 @@ class CZL_ZPlayer {
   ViewCreator m_pViewCreator = nullptr;
   std::vector<LockRecord> m_locks;
   ScreenFader m_fader;
+  CZL_ZInputMng m_inputMng;
   EventRegistry::EventNode* m_pShowNode = nullptr;
   EventRegistry::EventNode* m_pHideNode = nullptr;
   RegistryMethodHandler<CZL_ZPlayer, void> m_fadeHandler;

@@ -25,8 +25,19 @@ const KIV::LogContext& ZPlayerNavigationLog() {
   return log;
 }
 
+const KIV::LogContext& ZPlayerInputLog() {
+  static const KIV::LogContext log("/LIBS/FLINXPLAYER/INPUT");
+  return log;
+}
+
+const KIV::LogContext& ZPlayerInputNavLog() {
+  static const KIV::LogContext log("/LIBS/FLINXPLAYER/INPUT/NAV_MANAGER");
+  return log;
+}
+
 // Start-up objects: the channels exist before the player is made (each is also built on first use,
 // should a reader run earlier).
 extern const KIV::LogContext* const g_startupPlayerLogs[];
 const KIV::LogContext* const g_startupPlayerLogs[] = {&ZPlayerLog(), &ZPlayerDataLog(), &ZPlayerSoundLog(),
-                                                      &ZPlayerNavigationLog()};
+                                                      &ZPlayerNavigationLog(), &ZPlayerInputLog(),
+                                                      &ZPlayerInputNavLog()};

@@ -7,3 +7,5 @@ const KIV::LogContext& ZPlayerDataLog();    // "/LIBS/FLINXPLAYER/DATA": configu
 const KIV::LogContext& ZPlayerBitmapLog();  // "/LIBS/FLINXPLAYER/BITMAP"
 const KIV::LogContext& ZPlayerSoundLog();   // "/LIBS/FLINXPLAYER/DATA/SOUND"
 const KIV::LogContext& ZPlayerNavigationLog();  // "/LIBS/FLINXPLAYER/NAVIGATION"
+const KIV::LogContext& ZPlayerInputLog();       // "/LIBS/FLINXPLAYER/INPUT": pads and the mouse
+const KIV::LogContext& ZPlayerInputNavLog();    // "/LIBS/FLINXPLAYER/INPUT/NAV_MANAGER"

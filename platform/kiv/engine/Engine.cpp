@@ -459,7 +459,10 @@ int CEngine::Run() {
     const float elapsed = m_clock.Tick();
     ++m_frameId;
     if (m_frameId == 0) m_frameId = 1;  // 0 stays "no frame yet"
-    if (m_inputManager) m_inputManager->BeginFrame(m_frameId, elapsed);
+    if (m_inputManager) {
+      m_inputManager->SetWindow(m_window.get());
+      m_inputManager->BeginFrame(m_frameId, elapsed);
+    }
     if (m_audioDevice) m_audioDevice->AdvanceFrame(static_cast<double>(elapsed) * 1000.0);
     m_entityManager.UpdateFrame(m_clock.GetTime(), elapsed);
     UpdateWorlds(m_clock.GetTime(), elapsed);

@@ -182,6 +182,19 @@ bool CVirtualWindow::MoveCursor(int x, int y) {
          PostMessage(WM_MOUSEMOVE, 0, MakePointLParam(x, y));
 }
 
+bool CVirtualWindow::SetMouseButton(int button, bool down) {
+  if (button < 0 || button >= kMouseButtonCount) return false;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_mouseButtons[button] = down;
+  return true;
+}
+
+bool CVirtualWindow::IsMouseButtonDown(int button) const {
+  if (button < 0 || button >= kMouseButtonCount) return false;
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_mouseButtons[button];
+}
+
 bool CVirtualWindow::IsCursorInClientArea() const {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_cursorX >= 0 && m_cursorY >= 0 && static_cast<int64>(m_cursorX) < m_width &&

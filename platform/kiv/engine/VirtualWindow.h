@@ -85,6 +85,12 @@ class KIV_API CVirtualWindow {
   // The engine's standard arrow shape, the initial one.
   static void* GetArrowCursor();
 
+  // Mouse buttons as the system's asynchronous key state reports them: 0 left, 1 right, 2 middle.
+  static constexpr int kMouseButtonCount = 3;
+  // False for a button outside 0 to 2.
+  bool SetMouseButton(int button, bool down);
+  bool IsMouseButtonDown(int button) const;
+
   // Posts a key press or release (WM_KEYDOWN/WM_KEYUP, or the system forms when alt is held).
   bool PostKey(uint32 virtualKey, bool down, bool alt);
 
@@ -98,6 +104,7 @@ class KIV_API CVirtualWindow {
   int m_cursorX = 0;
   int m_cursorY = 0;
   int m_cursorDisplayCount = 0;
+  bool m_mouseButtons[kMouseButtonCount] = {};
   void* m_cursor;
   bool m_open = true;
   bool m_active = true;

@@ -72,6 +72,8 @@
 
 namespace KIV {
 
+class CVirtualWindow;
+
 inline constexpr uint32 kInputPrivateDataCapacity = 6144;
 inline constexpr int kInputMaxBindings = 8;
 inline constexpr int kInputMaxMapNameLength = 63;
@@ -261,6 +263,9 @@ class KIV_API CInputManager {
   // then Update.
   void BeginFrame(uint32 frameId, float elapsed);
   CScriptedInputSource& GetScriptedSource() { return m_script; }
+  // The window whose mouse the scripted source moves and presses (the engine's); may be null.
+  void SetWindow(CVirtualWindow* window) { m_pWindow = window; }
+  CVirtualWindow* GetWindow() const { return m_pWindow; }
   const CScriptedInputSource& GetScriptedSource() const { return m_script; }
 
  private:
@@ -319,6 +324,7 @@ class KIV_API CInputManager {
   bool m_dispatching = false;
   float m_fWheelNonLinearFactor = 1.0f;
   CScriptedInputSource m_script;
+  CVirtualWindow* m_pWindow = nullptr;
   std::array<SWheelConfig, kInputPadSlotCount> m_wheelConfigs{};
 };
 

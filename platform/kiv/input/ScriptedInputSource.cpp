@@ -6,6 +6,7 @@
 
 #include "kiv/core/LogContext.h"
 #include "kiv/core/TString.h"
+#include "kiv/engine/VirtualWindow.h"
 #include "kiv/input/InputManager.h"
 
 namespace KIV {
@@ -106,6 +107,55 @@ const char* InputScriptDeviceName(int device) {
   return device >= 0 && device < kInputDeviceCount ? names[device] : "?";
 }
 
+// A signed decimal coordinate from -32768 to 32767.
+bool InputScriptCoordinate(const std::string& text, int& out) {
+  if (text.empty()) return false;
+  const bool negative = text[0] == '-';
+  uint64 value = 0;
+  if (!InputScriptNumber(negative ? text.substr(1) : text, 0, negative ? 32768 : 32767, value)) return false;
+  out = negative ? -static_cast<int>(value) : static_cast<int>(value);
+  return true;
+}
+
+// The rest of a "mouse" line: "move X Y", "down BUTTON" or "up BUTTON".
+bool InputScriptMouse(const std::vector<InputScriptToken>& tokens, size_t t, CScriptedInputSource::SEvent& event,
+                      int lineNumber, const InputScriptErrorSink& sink) {
+  const auto word = [&](size_t index) -> const char* {
+    return index < tokens.size() && !tokens[index].quoted ? tokens[index].text.c_str() : nullptr;
+  };
+  const char* action = word(t);
+  if (action == nullptr) return sink.Fail(lineNumber, "expected \"mouse move X Y\", \"mouse down BUTTON\" or \"mouse up BUTTON\"");
+  ++t;
+  if (std::strcmp(action, "move") == 0) {
+    event.m_eKind = CScriptedInputSource::kMouseMove;
+    if (word(t) == nullptr || word(t + 1) == nullptr || !InputScriptCoordinate(tokens[t].text, event.m_iX) ||
+        !InputScriptCoordinate(tokens[t + 1].text, event.m_iY)) {
+      return sink.Fail(lineNumber, "expected two coordinates from -32768 to 32767 after \"mouse move\"");
+    }
+    t += 2;
+  } else if (std::strcmp(action, "down") == 0 || std::strcmp(action, "up") == 0) {
+    event.m_eKind = action[0] == 'd' ? CScriptedInputSource::kMouseDown : CScriptedInputSource::kMouseUp;
+    const char* button = word(t);
+    if (button != nullptr && std::strcmp(button, "LEFT") == 0) {
+      event.m_iCode = 0;
+    } else if (button != nullptr && std::strcmp(button, "RIGHT") == 0) {
+      event.m_iCode = 1;
+    } else if (button != nullptr && std::strcmp(button, "MIDDLE") == 0) {
+      event.m_iCode = 2;
+    } else {
+      return sink.Fail(lineNumber, "expected LEFT, RIGHT or MIDDLE after \"mouse %s\"", action);
+    }
+    ++t;
+  } else {
+    return sink.Fail(lineNumber, "unknown mouse event \"%s\" (expected move, down or up)", action);
+  }
+  if (t < tokens.size()) {
+    return sink.Fail(lineNumber, "unexpected \"%s\" at the end of the line", tokens[t].text.c_str());
+  }
+  event.m_iDevice = kInputKeyboardDevice;
+  return true;
+}
+
 }  // namespace
 
 bool FindInputDeviceByName(const char* text, int& device) {
@@ -200,8 +250,15 @@ bool CScriptedInputSource::LoadText(const std::string& text, const char* sourceN
     event.m_uFrame = static_cast<uint32>(frame);
     event.m_iLine = lineNumber;
     const char* verb = word(t);
-    if (verb == nullptr) return sink.Fail(lineNumber, "expected press, release, connect or disconnect");
+    if (verb == nullptr) return sink.Fail(lineNumber, "expected press, release, connect, disconnect or mouse");
     ++t;
+    if (std::strcmp(verb, "mouse") == 0) {
+      if (!InputScriptMouse(tokens, t, event, lineNumber, sink)) return false;
+      lastFrame = event.m_uFrame;
+      lastFrameLine = lineNumber;
+      events.push_back(std::move(event));
+      continue;
+    }
     if (std::strcmp(verb, "press") == 0) {
       event.m_eKind = kPress;
     } else if (std::strcmp(verb, "release") == 0) {
@@ -211,7 +268,8 @@ bool CScriptedInputSource::LoadText(const std::string& text, const char* sourceN
     } else if (std::strcmp(verb, "disconnect") == 0) {
       event.m_eKind = kDisconnect;
     } else {
-      return sink.Fail(lineNumber, "unknown event \"%s\" (expected press, release, connect or disconnect)", verb);
+      return sink.Fail(lineNumber, "unknown event \"%s\" (expected press, release, connect, disconnect or mouse)",
+                       verb);
     }
 
     const char* deviceWord = word(t);
@@ -302,8 +360,20 @@ int CScriptedInputSource::ApplyUpTo(uint32 frame, CInputManager& manager) {
         done = event.m_iDevice == kInputKeyboardDevice ? manager.SetKeyboardConnected(false)
                                                        : manager.DisconnectPad(event.m_iDevice);
         break;
+      case kMouseMove:
+        if (CVirtualWindow* window = manager.GetWindow()) done = window->MoveCursor(event.m_iX, event.m_iY);
+        break;
+      case kMouseDown:
+      case kMouseUp:
+        if (CVirtualWindow* window = manager.GetWindow()) {
+          done = window->SetMouseButton(event.m_iCode, event.m_eKind == kMouseDown);
+        }
+        break;
     }
-    if (!done) {
+    if (!done && event.m_eKind >= kMouseMove) {
+      g_inputScriptLog.Warning("\"%s\", line %d (frame %u): no window for the mouse", m_sourceName.c_str(),
+                               event.m_iLine, frame);
+    } else if (!done) {
       g_inputScriptLog.Warning("\"%s\", line %d (frame %u): nothing to do for %s", m_sourceName.c_str(),
                                event.m_iLine, frame, InputScriptDeviceName(event.m_iDevice));
     }

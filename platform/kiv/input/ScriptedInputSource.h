@@ -8,6 +8,9 @@
 //   frame N: release DEVICE INPUT
 //   frame N: connect DEVICE [wheel] ["NAME"]
 //   frame N: disconnect DEVICE
+//   frame N: mouse move X Y
+//   frame N: mouse down BUTTON
+//   frame N: mouse up BUTTON
 //
 //   N       the engine frame the event belongs to (CEngine::GetFrameId: 1 is the first frame), a
 //           decimal number from 1 to 4294967295; the lines must come in non-decreasing N. The
@@ -19,6 +22,11 @@
 //   VALUE   how far the input is pressed, 1 to 128 (the default, fully pressed).
 //   wheel   the pad is a wheel; NAME (in double quotes, at most 63 UTF-16 units, no '"' inside) is
 //           the name the device reports. The keyboard takes neither.
+//   X Y     the pointer's position in the window's client area, pixels, -32768 to 32767 each.
+//   BUTTON  LEFT, RIGHT or MIDDLE.
+//
+// Mouse events act on the window the input manager is given (CInputManager::SetWindow: the
+// engine's window); without one they change nothing.
 //
 // Words are case-sensitive; the colon may also stand apart ("frame 12 : ..."). Blank lines and everything from a '#' outside quotes to the end of the
 // line are skipped. A line that does not follow these rules makes the whole file refused, with an
@@ -37,13 +45,15 @@ class CInputManager;
 
 class KIV_API CScriptedInputSource {
  public:
-  enum EEventKind : int { kPress, kRelease, kConnect, kDisconnect };
+  enum EEventKind : int { kPress, kRelease, kConnect, kDisconnect, kMouseMove, kMouseDown, kMouseUp };
 
   struct SEvent {
     uint32 m_uFrame = 0;
     EEventKind m_eKind = kPress;
     int m_iDevice = 0;  // device key: 0 to 3 pads, 4 keyboard
-    int m_iCode = 0;    // press and release
+    int m_iCode = 0;    // press and release; the mouse button (0 left, 1 right, 2 middle)
+    int m_iX = 0;       // mouse move
+    int m_iY = 0;
     int32 m_iValue = 0; // press
     bool m_bWheel = false;    // connect
     std::u16string m_name;    // connect; empty: the default name

@@ -13,6 +13,7 @@
 #include "kiv/engine/Engine.h"
 #include "kiv/files/FileSystem.h"
 #include "kiv/input/InputActionMap.h"
+#include "kiv/engine/VirtualWindow.h"
 #include "kiv/input/InputManager.h"
 #include "kiv/meta/Enum.h"
 
@@ -677,6 +678,37 @@ TEST_F(InputTest, EventsOfFramesAlreadyPastAreAppliedAtOnce) {
   EXPECT_FALSE(m_input.IsDeviceConnected(4, 2));
 }
 
+TEST(InputScriptTest, MouseLinesMoveAndPressTheManagersWindow) {
+  CInputManager manager;
+  CScriptedInputSource& script = manager.GetScriptedSource();
+  std::string error;
+  ASSERT_TRUE(script.LoadText("frame 1: mouse move 640 -20\nframe 2: mouse down LEFT\nframe 2: mouse down RIGHT\n"
+                              "frame 3: mouse up LEFT\n",
+                              "mouse", &error))
+      << error;
+  // Without a window the events change nothing (and are spent).
+  EXPECT_EQ(script.ApplyUpTo(1, manager), 1);
+  KIV::CVirtualWindow window("script", 1280, 720);
+  manager.SetWindow(&window);
+  EXPECT_EQ(script.ApplyUpTo(2, manager), 2);
+  int x = 0;
+  int y = 0;
+  window.GetCursorPosition(x, y);
+  EXPECT_EQ(x, 0) << "the move of frame 1 had no window";
+  EXPECT_TRUE(window.IsMouseButtonDown(0));
+  EXPECT_TRUE(window.IsMouseButtonDown(1));
+  EXPECT_FALSE(window.IsMouseButtonDown(2));
+  EXPECT_EQ(script.ApplyUpTo(3, manager), 1);
+  EXPECT_FALSE(window.IsMouseButtonDown(0));
+  EXPECT_TRUE(window.IsMouseButtonDown(1));
+
+  ASSERT_TRUE(script.LoadText("frame 4: mouse move 640 -20\n", "move", &error)) << error;
+  script.ApplyUpTo(4, manager);
+  window.GetCursorPosition(x, y);
+  EXPECT_EQ(x, 640);
+  EXPECT_EQ(y, -20);
+}
+
 TEST(InputScriptTest, DamagedLinesAreRefusedWithTheirLineAndTheOldScriptKept) {
   const std::string tooLongName = "frame 1: connect pad0 \"" + std::string(64, 'n') + "\"";
   const std::string zeroByte = std::string("frame 1: press pad0 PAD_A") + '\0' + "\n";
@@ -691,7 +723,14 @@ TEST(InputScriptTest, DamagedLinesAreRefusedWithTheirLineAndTheOldScriptKept) {
       {"frame 4294967296: press pad0 PAD_A", 1, "is not a number from 1 to 4294967295"},
       {"frame -3: press pad0 PAD_A", 1, "is not a number"},
       {"frame 5 press pad0 PAD_A", 1, "expected ':' after the frame number"},
-      {"frame 5:", 1, "expected press, release, connect or disconnect"},
+      {"frame 5:", 1, "expected press, release, connect, disconnect or mouse"},
+      {"frame 3: mouse", 1, "expected \"mouse move X Y\""},
+      {"frame 3: mouse move 10", 1, "expected two coordinates"},
+      {"frame 3: mouse move 10 40000", 1, "expected two coordinates"},
+      {"frame 3: mouse move 1x 2", 1, "expected two coordinates"},
+      {"frame 3: mouse down left", 1, "expected LEFT, RIGHT or MIDDLE"},
+      {"frame 3: mouse up LEFT now", 1, "unexpected \"now\""},
+      {"frame 3: mouse click LEFT", 1, "unknown mouse event \"click\""},
       {"frame 3: jump pad0 PAD_A", 1, "unknown event \"jump\""},
       {"frame 3: press pad4 PAD_A", 1, "expected a device (keyboard, pad0, pad1, pad2 or pad3), not \"pad4\""},
       {"frame 3: press", 1, "expected a device"},
