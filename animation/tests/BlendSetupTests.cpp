@@ -669,6 +669,37 @@ TEST(BlendSetupInstances, StateNotificationsReachTheInstanceHandlersAfterTheMana
   delete i;
 }
 
+TEST(BlendSetupInstances, TriggeredEventsCarryTheirEmittersWeights) {
+  SetupScope s;
+  TestNode* clip = s.Child("Clip", true);
+  s.root->AddConnection(clip, 0, 0);
+  BlendSetupInstance* i = s.Instance();
+  i->Update(0.25f);
+  s.Data(i, clip)->SetGlobalWeight(0.5f);
+  s.Data(i, clip)->SetLocalWeight(0.75f);
+  EventBuffer& events = s.Data(i, s.root)->GetEventBuffer();
+  const int32_t type = GetEventManager()->RegisterEventType("Jump");
+  const MCore::String parameter("high");
+  events.GetEvent(0).eventType = &GetEventManager()->GetEventType(static_cast<uint32_t>(GetEventManager()->FindEventTypeIndex(type)));
+  events.GetEvent(0).parameter = &parameter;
+  struct Weights : EventHandler {
+    std::vector<std::pair<float, float>> seen;
+    void OnEvent(const EventInfo& e) override { seen.emplace_back(e.globalWeight, e.localWeight); }
+  };
+  auto* weights = new Weights();
+  GetEventManager()->AddEventHandler(weights);
+  i->TriggerEvents();
+  ASSERT_EQ(weights->seen.size(), 1u);
+  EXPECT_FLOAT_EQ(weights->seen[0].first, 0.5f);
+  EXPECT_FLOAT_EQ(weights->seen[0].second, 0.75f);
+  s.kit.messages.clear();
+  events.Log();
+  EXPECT_EQ(s.kit.Count("Event #0: (time=0.250000) (type=Jump) (param=high) (emitter=Clip) (locWeight=0.7500  "
+                        "globWeight=0.5000)"),
+            1u);
+  delete i;
+}
+
 TEST(BlendSetupInstances, RemovingAMotionSetDetachesItsInstances) {
   SetupScope s;
   auto* set = new MotionSet("Rider", nullptr);
