@@ -376,6 +376,52 @@ TEST(BlendSetupPasses, AFollowerMarkedSyncedIsPlacedAtItsLeadersRelativeTime) {
   delete i;
 }
 
+TEST(BlendSetupPasses, AFollowerWithSyncKeysFollowsItsLeaderSegmentBySegment) {
+  struct Case {
+    const char* label;
+    float leaderTime;
+    std::vector<std::pair<int32_t, float>> followerKeys;
+    float expectedTime;   // -1: untouched
+    float expectedSpeed;  // leader speed 1
+    int32_t expectedIndex;
+  };
+  const std::vector<Case> cases = {
+      {"matching segment", 0.25f, {{7, 0.0f}, {9, 1.0f}}, 0.5f, 2.0f, 0},
+      // At the last key the leader is in the wrap segment (9 -> 7): the follower's is 1.0 .. 2.0 + 0.
+      {"wrap segment", 0.5f, {{7, 0.0f}, {9, 1.0f}}, 1.0f, 2.0f, 1},
+      {"no matching pair", 0.25f, {{3, 0.0f}, {4, 1.0f}}, -1.0f, 1.0f, -1},
+  };
+  for (const Case& c : cases) {
+    SetupScope s;
+    TestNode* follower = s.Child("Follower", true);
+    s.root->AddConnection(follower, 0, 0);
+    BlendSetupInstance* i = s.Instance();
+    i->Update(0.0f);
+    NodeUniqueData* leader = s.Data(i, s.root);
+    NodeUniqueData* f = s.Data(i, follower);
+    leader->GetSyncTrack().Clear();
+    leader->GetSyncTrack().AddMarker(7, 0.0f);
+    leader->GetSyncTrack().AddMarker(9, 0.5f);
+    leader->GetSyncTrack().SetDuration(1.0f);
+    leader->SetDuration(1.0f);
+    leader->SetCurrentPlayTime(c.leaderTime);
+    leader->SetPlaySpeed(1.0f);
+    for (const auto& [id, time] : c.followerKeys) {
+      f->GetSyncTrack().AddMarker(id, time);
+    }
+    f->GetSyncTrack().SetDuration(2.0f);
+    f->SetCurrentPlayTime(0.125f);
+    f->SetPlaySpeed(1.0f);
+    i->EnableObjectFlags(follower, BlendSetupObject::FLAG_SYNCED);
+    i->DisableObjectFlags(s.root, BlendSetupObject::FLAG_TOPDOWNUPDATE);
+    s.root->TopDownUpdate(i, 0.0f);
+    EXPECT_FLOAT_EQ(f->GetCurrentPlayTime(), c.expectedTime < 0.0f ? 0.125f : c.expectedTime) << c.label;
+    EXPECT_FLOAT_EQ(f->GetPlaySpeed(), c.expectedSpeed) << c.label;
+    EXPECT_EQ(f->GetSyncIndex(), c.expectedIndex) << c.label;
+    delete i;
+  }
+}
+
 // --- Container ---------------------------------------------------------------------------------
 
 TEST(BlendSetupContainer, RemovingAnObjectRenumbersAndShrinksEveryInstance) {
