@@ -133,7 +133,9 @@ TEST_F(SampleMovieTest, WidgetsFollowTheirModelOver120Frames) {
     file->Update(1.0f / 60.0f);
     file->GetDisplayList()->PostFramePlacedObjects();
     // The clip actions queued in one frame run in the next.
-    if (frame == 91) EXPECT_EQ(panel.GetPlacedObject()->GetPlayback()->currentFrame, 2) << "FRM_Closed";
+    if (frame == 91) {
+      EXPECT_EQ(panel.GetPlacedObject()->GetPlayback()->currentFrame, 2) << "FRM_Closed";
+    }
   }
   EXPECT_EQ(Shown(label), u"4");
   EXPECT_EQ(label.GetPlacedObject()->GetTextEntry(), &label.GetText());

@@ -149,6 +149,67 @@ TEST(WidgetProperties, BoundPropertiesAreCreatedOnceAndReachTheSetters) {
   EXPECT_EQ(widget.GetStates().GetTransitionMode(), 0);
 }
 
+TEST(WidgetProperties, DefaultAndNullValueTexts) {
+  Widget widget("w", nullptr);
+  CPropertiesRegister propertiesRegister;
+  Widgets::RegisterWidgetProperties(propertiesRegister, Widgets::WidgetClassId());
+  FastWidget* root = &widget;
+  const CObjectId classId = Widgets::WidgetClassId().GetId();
+  widget.SetVisible(false);
+  EXPECT_TRUE(propertiesRegister.SetProperty(classId, root, CObjectId("Visible"), CPropertiesRegister::kUseDefault));
+  EXPECT_TRUE(widget.IsVisible());
+  widget.SetStatesAnimationEnable("false");
+  // The default of the transition mode is "no value": nothing is set.
+  EXPECT_FALSE(propertiesRegister.SetProperty(classId, root, CObjectId("StatesAnimationEnable"),
+                                              CPropertiesRegister::kUseDefault));
+  EXPECT_EQ(widget.GetStates().GetTransitionMode(), 0);
+  EXPECT_FALSE(propertiesRegister.SetProperty(classId, root, CObjectId("Tint"), CPropertiesRegister::kNullValue));
+  EXPECT_EQ(widget.GetWidgetFlags() & FastWidget::kColorSet, 0);
+}
+
+// Logs what the widget's behaviour hears and raises a nested notification on the first one.
+class Listener : public Widgets::TBehaviour<FastWidget> {
+ public:
+  Listener(std::vector<std::string>* log) : TBehaviour("listener", nullptr), m_log(log) {}
+  bool HandleAction(const CObjectId& action, const KIV::GVariant& value, const CObjectId&) override {
+    if (!(action == CObjectId("A")) && !(action == CObjectId("B"))) return false;
+    m_log->push_back(std::to_string(value.GetInt()) + (action == CObjectId("A") ? "A" : "B"));
+    if (action == CObjectId("A") && value.GetInt() == 1) {
+      GetTarget(0)->Notify(CObjectId("B"), Number(1));
+      GetTarget(0)->Notify(CObjectId("B"), Number(2));
+    }
+    return false;
+  }
+  static KIV::GVariant Number(int n) {
+    KIV::GVariant v;
+    v.SetInt(n);
+    return v;
+  }
+
+ private:
+  std::vector<std::string>* m_log;
+};
+
+TEST(WidgetNotifications, NestedInOrderMergedAndNoneWhileDisabled) {
+  Widget parent("parent", nullptr);
+  auto* widget = new Widget("w", nullptr);
+  ASSERT_TRUE(parent.AddChild(widget));
+  std::vector<std::string> log;
+  ASSERT_TRUE(widget->AddChild(new Listener(&log)));
+  widget->Notify(CObjectId("A"), Listener::Number(1));
+  EXPECT_EQ(log, (std::vector<std::string>{"1A", "2B"}));
+  log.clear();
+  widget->SetEnabled(false);
+  widget->Notify(CObjectId("A"), Listener::Number(5));
+  widget->SetEnabled(true);
+  parent.SetEnabled(false);
+  widget->Notify(CObjectId("A"), Listener::Number(6));
+  EXPECT_TRUE(log.empty());
+  parent.SetEnabled(true);
+  widget->Notify(CObjectId("A"), Listener::Number(7));
+  EXPECT_EQ(log, (std::vector<std::string>{"7A"}));
+}
+
 TEST(WidgetProperties, ShortOrMalformedListsAreIgnored) {
   Widget widget("w", nullptr);
   widget.SetUIProperty(List({"Visible"}));
