@@ -12,6 +12,7 @@
 #include "movieplayer/tests/DrawTestSupport.h"
 #include "movieplayer/texts/ZL_ZEditText.h"
 #include "ui/fonts/FontManager.h"
+#include "ui/textures/TextureManager.h"
 #include "kiv/render/RenderDevice.h"
 #include "widgets/behaviours/Behaviour.h"
 #include "widgets/controls/Box.h"
@@ -205,6 +206,30 @@ TEST_F(LabelMovieTest, FittingTextAndZeroWidthFieldDoNotScroll) {
     }
     label.UnlinkPlacedObj();
   }
+}
+
+// A bitmap clip (a shape) with no texture name: drawn with the placeholder only when the setting
+// lets the null texture be drawn.
+TEST_F(LabelMovieTest, BitmapWithoutTextureDrawsOnlyWithTheNullTextureSetting) {
+  CZL_ZFlashFile* file = Open(
+      "movie 0 0 1280 720 fps 30\nshape 1 0 0 10 10\n  fill solid FFFFFFFF\n  style move 0 0 fill0 1\n"
+      "  edge 10 0\n  edge 0 10\n  edge -10 0\n  edge 0 -10\nend\nsprite 2\nplace 1 1\nshow\nendsprite\n"
+      "place 1 2 name \"I_flag\"\nshow\n");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Update(0.0f));
+  Bitmap bitmap("flag", nullptr);
+  ASSERT_TRUE(bitmap.LinkPlacedObj(Find(file, "flag")));
+  bitmap.SetImageByName("");
+  EXPECT_EQ(Find(file, "flag")->GetDrawInterface(), bitmap.GetDrawInterface());
+  Bitmap::SetNullTextureDraw(0);
+  EXPECT_FALSE(bitmap.DrawShape());
+  Bitmap::SetNullTextureDraw(1);
+  EXPECT_TRUE(bitmap.DrawShape());
+  EXPECT_EQ(bitmap.GetDrawnTexture(), UI::TextureManager::GetPlaceholder());
+  Bitmap::SetNullTextureDraw(-1);
+  // Unbound: nothing to draw.
+  bitmap.UnlinkPlacedObj();
+  EXPECT_FALSE(bitmap.DrawShape());
 }
 
 // ---- video
