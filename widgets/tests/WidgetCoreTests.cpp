@@ -9,6 +9,8 @@
 #include "movieplayer/tests/PlayTestSupport.h"
 #include "widgets/ActionRequest.h"
 #include "widgets/behaviours/Behaviour.h"
+#include "kiv/meta/MetadataRegistry.h"
+#include "widgets/core/QueryableValueWrap.h"
 #include "widgets/core/Widget.h"
 #include "widgets/dataview/UIProperty.h"
 
@@ -254,6 +256,31 @@ TEST(WidgetProperties, DynamicPropertyOfEachType) {
   EXPECT_TRUE(flag->GetStored());
   // A binding text is not a value.
   EXPECT_EQ(bound->GetStored(), 0);
+}
+
+// ---- query-backed values
+
+TEST(QueryableValues, RunOnceThenAgainOnlyWhenUpdatedEachFrame) {
+  TextLib::TextEntry entry = TextLib::TextEntry::FromKey("GATE", 0);
+  ASSERT_TRUE(KIV::MetadataRegistry::AddEntry("WidgetTest.Entry", &entry, TextLib::TextEntry::GetMetadata()));
+  using IdProperty = Widgets::DataView::UIProperty<CObjectId, const CObjectId&>;
+  IdProperty once("once"), each("each"), missing("missing");
+  Widgets::QueryableValueWrap onceWrap("WidgetTest.Entry/ID", &once, false);
+  Widgets::QueryableValueWrap eachWrap("WidgetTest.Entry/ID", &each, true);
+  Widgets::QueryableValueWrap missingWrap("WidgetTest.NoSuchValue/ID", &missing, true);
+  Widgets::QueryableValueWrap emptyWrap("", &missing, true);
+  for (Widgets::QueryableValueWrap* wrap : {&onceWrap, &eachWrap, &missingWrap, &emptyWrap}) wrap->Update();
+  EXPECT_TRUE(onceWrap.Found());
+  EXPECT_EQ(once.Get(), CObjectId("GATE"));
+  EXPECT_EQ(each.Get(), CObjectId("GATE"));
+  EXPECT_FALSE(missingWrap.Found());
+  EXPECT_FALSE(emptyWrap.Found());
+  // The value the result points at moved on: only the per-frame wrap hands it over again.
+  entry.SetKeyName("JUMP", 0);
+  for (Widgets::QueryableValueWrap* wrap : {&onceWrap, &eachWrap, &missingWrap}) wrap->Update();
+  EXPECT_EQ(once.Get(), CObjectId("GATE"));
+  EXPECT_EQ(each.Get(), CObjectId("JUMP"));
+  KIV::MetadataRegistry::RemoveEntry("WidgetTest.Entry");
 }
 
 // ---- action requests
