@@ -15,7 +15,9 @@
 #include "ui/textures/TextureManager.h"
 #include "kiv/render/RenderDevice.h"
 #include "widgets/behaviours/Behaviour.h"
+#include "genericlib/properties/PropertiesRegister.h"
 #include "widgets/controls/Box.h"
+#include "widgets/controls/ControlProperties.h"
 #include "widgets/controls/Image.h"
 #include "widgets/controls/Label.h"
 #include "widgets/controls/Time.h"
@@ -108,6 +110,27 @@ TEST(LabelOptions, ScrollingSpeedAndOrientation) {
   EXPECT_EQ(label.GetDirection(), Label::kNone);
   label.SetScrollingSpeed(std::nanf(""));
   EXPECT_EQ(label.GetDirection(), Label::kNone);
+}
+
+TEST(ControlDescriptors, TextsReachTheControlsSetters) {
+  CPropertiesRegister propertiesRegister;
+  RegisterControlProperties(propertiesRegister);
+  Label label("l", nullptr);
+  FastWidget* root = &label;
+  const CObjectId l = LabelClassId().GetId();
+  EXPECT_TRUE(propertiesRegister.SetProperty(l, root, CObjectId("TextAlignment"), "right"));
+  EXPECT_EQ(label.GetTextAlignment(), 2);
+  EXPECT_TRUE(propertiesRegister.SetProperty(l, root, CObjectId("Text"), "MENU_TITLE,2"));
+  EXPECT_EQ(label.GetText().GetKey(), CObjectId("MENU_TITLE"));
+  EXPECT_EQ(label.GetText().GetRow(), 2);
+  // The properties of every widget apply to the controls too.
+  EXPECT_TRUE(propertiesRegister.SetProperty(l, root, CObjectId("Visible"), "false"));
+  EXPECT_FALSE(label.IsVisible());
+  Time time("t", nullptr);
+  root = &time;
+  EXPECT_TRUE(propertiesRegister.SetProperty(TimeClassId().GetId(), root, CObjectId("TitleName"), "TXT_title"));
+  EXPECT_STREQ(time.GetTitleLabel().GetName(), "TXT_title");
+  EXPECT_FALSE(propertiesRegister.SetProperty(TimeClassId().GetId(), root, CObjectId("TextAlignment"), "left"));
 }
 
 // ---- labels on a real edit text
