@@ -21,6 +21,8 @@
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_ZPlayerLog.h"
+#include "movieplayer/sound/ZL_ZBinSound.h"
+#include "movieplayer/sound/ZL_ZSoundMng.h"
 #include "movieplayer/views/ZL_ZView.h"
 #include "ui/textures/TextureManager.h"
 
@@ -110,6 +112,7 @@ bool CZL_ZFlashFile::Prepare(const char* name) {
   }
   m_pCharacters = new CZL_ZCharacterMng(this);
   m_pDisplayList = new CZL_ZDisplayList(this);
+  m_pSoundMng = new CZL_ZSoundMng(this, m_pPlayer != nullptr ? &m_pPlayer->GetSoundMng() : nullptr);
   m_pStack = new CZL_ZValueStack();
   KIV::CRenderDevice* device = m_pPlayer != nullptr && m_pPlayer->GetEngine() != nullptr
                                    ? m_pPlayer->GetEngine()->GetRenderDevice()
@@ -128,6 +131,8 @@ bool CZL_ZFlashFile::Prepare(const char* name) {
 }
 
 void CZL_ZFlashFile::Close() {
+  // Before the sound characters go with their voices: a click of the closing page plays on.
+  if (m_pSoundMng != nullptr) m_pSoundMng->StopSounds(m_bSoundHandOver != 0);
   ReleaseActions();
   // The placed objects go before the characters they show.
   delete m_pDisplayList;
@@ -144,6 +149,10 @@ void CZL_ZFlashFile::Close() {
   }
   delete m_pTextures;
   m_pTextures = nullptr;
+  if (m_pSoundMng != nullptr) {
+    delete m_pSoundMng;
+    m_pSoundMng = nullptr;
+  }
   delete m_pStack;
   m_pStack = nullptr;
   if (m_pParser != nullptr) {
@@ -164,7 +173,7 @@ void CZL_ZFlashFile::Release() {
     return;
   }
   Restart();
-  StopSounds();
+  StopSounds(m_bSoundHandOver != 0);
   // The view lets itself go; the root goes back to the origin, keeping its pan offsets.
   SetView(nullptr);
   if (m_pDisplayList != nullptr) {
@@ -192,6 +201,7 @@ void CZL_ZFlashFile::InstallReaders(CZL_ZBinParser* parser) {
   parser->SetReader(CZL_ZBinParser::kDisplayListReader, new CZL_ZBinDisplayList(parser, this));
   parser->SetReader(CZL_ZBinParser::kActionReader, new CZL_ZBinAction(parser, this));
   parser->SetReader(CZL_ZBinParser::kShapeReader, new CZL_ZBinShape(parser, this));
+  parser->SetReader(CZL_ZBinParser::kSoundReader, new CZL_ZBinSound(parser, this, m_pSoundMng));
 }
 
 bool CZL_ZFlashFile::Draw(float dt) {
@@ -203,6 +213,10 @@ bool CZL_ZFlashFile::Draw(float dt) {
   if (m_pView->PreDraw(dt) && m_pDisplayList != nullptr) m_pDisplayList->Render(dt, m_pView->GetTransform());
   m_pView->PostDraw(dt);
   return true;
+}
+
+void CZL_ZFlashFile::StopSounds(bool handOver) {
+  if (m_pSoundMng != nullptr) m_pSoundMng->StopSounds(handOver);
 }
 
 CZL_ZAction* CZL_ZFlashFile::QueueAction(CZL_ZAction* action) {
@@ -376,6 +390,7 @@ bool CZL_ZFlashFile::Update(float dt) {
     }
     RunPendingActions();
     if (m_pDisplayList != nullptr) m_pDisplayList->FramePlacedObjects(frameTime);
+    if (m_pSoundMng != nullptr) m_pSoundMng->Update(frameTime);
   }
   // The pad navigation and the screen transitions update here once they exist.
   RunPendingActions();
@@ -401,7 +416,7 @@ void CZL_ZFlashFile::Restart() {
 }
 
 bool CZL_ZFlashFile::OnMovieEnd() {
-  if (m_bHoldAtEnd == 0) StopSounds();
+  if (m_bHoldAtEnd == 0) StopSounds(m_bSoundHandOver != 0);
   // Movies with a transition manager start "MOVIEEND" here once screen transitions exist.
   if (m_bHoldAtEnd != 0) {
     Restart();

@@ -14,6 +14,7 @@
 #include "kiv/core/Types.h"
 #include "movieplayer/input/ZL_ZInputMng.h"
 #include "movieplayer/player/ZL_ZMemoryPools.h"
+#include "movieplayer/sound/ZL_ZPlayerSndMng.h"
 #include "movieplayer/skins/ZL_ZColorTable.h"
 
 namespace KIV {
@@ -139,6 +140,8 @@ class CZL_ZPlayer {
   // The pad input of all movies, with the mouse. It reads the engine's input manager once the
   // engine has one.
   CZL_ZInputMng& GetInputMng() { return m_inputMng; }
+  // The menu sound libraries and the voices movies handed over.
+  CZL_ZPlayerSndMng& GetSoundMng() { return m_soundMng; }
   // Filled by the application from CZL_ZColorTable::kFileName.
   CZL_ZColorTable& GetColorTable() { return m_colorTable; }
 
@@ -187,6 +190,7 @@ class CZL_ZPlayer {
   std::vector<LockRecord> m_locks;
   ScreenFader m_fader;
   CZL_ZInputMng m_inputMng;
+  CZL_ZPlayerSndMng m_soundMng;
   EventRegistry::EventNode* m_pShowNode = nullptr;
   EventRegistry::EventNode* m_pHideNode = nullptr;
   RegistryMethodHandler<CZL_ZPlayer, void> m_fadeHandler;

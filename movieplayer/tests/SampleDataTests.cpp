@@ -286,10 +286,10 @@ TEST(SampleMovies, DumpOfTheMainMenuFollowsItsDescription) {
     }
     if (word == "endsprite") --depth;
     if (depth > 0 || word == "movie") continue;
-    if (word == "bitmap") {
+    if (word == "bitmap" || word == "sound") {
       int id = 0;
       words >> id;
-      expectedCharacters[id] = "bitmap";
+      expectedCharacters[id] = word;
     }
     if (word == "show") ++frames;
     ASSERT_EQ(kStatementTags.count(word), 1u) << word;
