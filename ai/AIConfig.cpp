@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "gamedata/GameDataIds.h"
 #include "genericlib/meta/DescribeClass.h"
 #include "genericlib/xml/XmlChildReaders.h"
 #include "genericlib/xml/XmlMetadataReader.h"
@@ -17,13 +18,16 @@ namespace {
 constexpr const char* kDataFolder = "DATA\\";
 
 struct ClassFile {
-  const char* className;
+  CObjectId raceClass;
   const char* fileName;
 };
 // Tested in this order; the first equal identifier wins.
 constexpr ClassFile kClassFiles[] = {
-    {"Tarvex", "AIParams_Tarvex.xml"}, {"Tarvex2", "AIParams_Tarvex2.xml"}, {"Tarvex3", "AIParams_Tarvex3.xml"},
-    {"MX1", "AIParams_MX1.xml"},       {"MX2", "AIParams_MX2.xml"},
+    {CObjectId("Tarvex"), "AIParams_Tarvex.xml"},
+    {CObjectId("Tarvex2"), "AIParams_Tarvex2.xml"},
+    {CObjectId("Tarvex3"), "AIParams_Tarvex3.xml"},
+    {GameDataIds::kMX1, "AIParams_MX1.xml"},
+    {GameDataIds::kMX2, "AIParams_MX2.xml"},
 };
 
 void JoinPath(char* out, size_t size, const char* folder, const char* file) {
@@ -52,7 +56,7 @@ AIConfig::~AIConfig() {
 
 const char* AIConfig::GetClassFile(const CObjectId& raceClass) {
   for (const ClassFile& row : kClassFiles) {
-    if (CObjectId(row.className) == raceClass) return row.fileName;
+    if (row.raceClass == raceClass) return row.fileName;
   }
   return nullptr;
 }

@@ -15,6 +15,7 @@
 #include "ai/AIManager.h"
 #include "app/ZL_App.h"
 #include "challenges/RacePhysicsAccess.h"
+#include "gamedata/GameDataIds.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/UpdateScheduler.h"
 #include "gamelib/elements/SessionRaceElements.h"
@@ -72,7 +73,7 @@ int main() {
   RacePhysicsAccess::Instance().SetRaceTerrain(&map);
   AIConfig::Instance()->LoadDrivers("DATA\\AI_Drivers.xml");
   AIConfig::Instance()->LoadDifficulties("DATA\\AI_Difficulties.xml");
-  AIConfig::Instance()->LoadRaceParams("Data\\Tracks\\SampleTrack\\", CObjectId("MX2"));
+  AIConfig::Instance()->LoadRaceParams("Data\\Tracks\\SampleTrack\\", GameDataIds::kMX2);
 
   XmlMetadataReader reader;
   auto* settings = static_cast<CAbsRaceSettings*>(

@@ -69,6 +69,11 @@ class CZL_BaseTarget : public CZL_FunctionalDependencySource {
     (void)point;
     return false;
   }
+  // A point of the target to look at; false when the target has none.
+  virtual bool GetLookPoint(KIV::GVector3& point) const {
+    (void)point;
+    return false;
+  }
   virtual KIV::GVector3 GetTrackCentre() const { return {}; }
   virtual KIV::GVector3 GetTrackDirection() const { return {0.0f, 0.0f, 1.0f}; }
   virtual KIV::GVector3 GetTrackSide() const { return {1.0f, 0.0f, 0.0f}; }

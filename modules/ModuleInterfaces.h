@@ -20,6 +20,9 @@
 
 class CVehicleCfg;
 class IObject;
+struct lua_State;
+struct MenuSelectionData;
+struct ParcFermeData;
 class ParticipantId;
 namespace KIV {
 class GVariant;
@@ -974,6 +977,13 @@ class IResources3dModule : public IModule {
   // The photo mode's state.
   virtual void SetPhotoParams(float value, KIV::int32 first, KIV::int32 second) = 0;
   virtual void ClearPhotoState() = 0;
+  // Saves the photo's render target into the image (a picture of its own file format); false when
+  // there is no such target or nothing was saved.
+  virtual bool SavePhotoTarget(KIV::CGrowableArray<KIV::uint8>& image) = 0;
+  // The records the graphic scripts read ("Menu.MenuRiders", "Race.ParcFerme"): the menu pages
+  // and the parc-fermé state write them in place.
+  virtual MenuSelectionData& GetMenuRiders() = 0;
+  virtual ParcFermeData& GetParcFerme() = 0;
 };
 
 class IMenuResourcesPreload : public IModule {
@@ -1009,10 +1019,35 @@ class IViewConfiguratorModule : public IModule {
   const ClassID& GetClassID() const override { return s_ClassID; }
 };
 
+// The game's Lua state (main thread only). Chunks are loaded onto the state's stack and run from
+// there; libraries and functions become globals of the state.
 class ILuaModule : public IModule {
  public:
   static const ClassID s_ClassID;  // "ILuaModule", parent "IModule"
   const ClassID& GetClassID() const override { return s_ClassID; }
+
+  using NativeFunction = int (*)(lua_State*);
+  // One function of a library; a list ends with an entry of null name.
+  struct Function {
+    const char* name;
+    NativeFunction function;
+  };
+
+  // Calls the chunk on top of the stack (protected, no arguments or results); an error's message
+  // is popped. True on success.
+  virtual bool RunLoaded() = 0;
+  // Loads a text as a chunk, left on the stack; false (message popped) on a load error.
+  virtual bool LoadString(const char* text) = 0;
+  // Loads a file of the game file system as a chunk, left on the stack; false when the file does
+  // not open or does not load (message popped).
+  virtual bool LoadFile(const char* path) = 0;
+  // Opens a library with its opener into the loaded libraries, and as a global when asked.
+  virtual void RequireLibrary(const char* name, NativeFunction opener, bool global) = 0;
+  // A table of the functions, stored as the loaded library and the global of that name.
+  virtual void RegisterLibrary(const char* name, const Function* functions) = 0;
+  virtual void RegisterFunction(const char* name, NativeFunction function) = 0;
+  // A pointer stored (as light userdata) in the registry under the name.
+  virtual void SetRegistryValue(const char* name, void* value) = 0;
 };
 
 class IDLCInfoModule : public IModule {

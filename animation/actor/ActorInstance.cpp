@@ -11,6 +11,7 @@
 #include "animation/actor/Pose.h"
 #include "animation/actor/EyeBlinker.h"
 #include "animation/actor/WorldSpaceController.h"
+#include "animation/blend/BlendSetupInstance.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
@@ -97,7 +98,8 @@ ActorInstance::~ActorInstance() {
   RemoveAllWorldSpaceControllers(true);
   delete m_motionSystem;
   m_motionSystem = nullptr;
-  // The blend-setup instance is deleted here once it exists.
+  delete m_blendSetupInstance;
+  m_blendSetupInstance = nullptr;
   delete m_eyeBlinker;
   m_eyeBlinker = nullptr;
   ActorManager* manager = GetActorManager();
@@ -386,10 +388,13 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
   const float dt = timeDelta * TimeFactor();
   const bool skin = IsSkinAttachment();
   const bool allFromParent = skin && m_selfAttachment->TakesAllMatricesFromParent();
-  // In playback the recorder places the instance and its nodes instead of the motions. (The
-  // blend-setup instance takes its step here once it is part of the kit.)
+  // In playback the recorder places the instance and its nodes instead of the motions; a played
+  // back blend-setup state is evaluated so that its pose buffers follow it.
   const Recorder* recorder = GetRecorder();
   if (recorder && recorder->IsInPlayMode() && recorder->HasRecorded(this)) {
+    if (recorder->GetRecordBlendSetupStates() && m_blendSetupInstance) {
+      m_blendSetupInstance->Evaluate();
+    }
     const float time = recorder->GetPlaybackTime();
     recorder->PlayBackPlacement(time, this);
     if (recorder->GetRecordTransforms()) {
@@ -402,11 +407,25 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
     UpdateNodeBoundsTimer(dt);
     return;
   }
-  if (m_motionSystem) {
-    m_motionSystem->Update(dt, updateMatrices && !allFromParent);
-  }
-  if (!updateMatrices) {
-    return;
+  if (m_blendSetupInstance) {
+    m_blendSetupInstance->Update(dt);
+    if (!updateMatrices) {
+      return;
+    }
+    m_blendSetupInstance->Evaluate();
+    // A pose shorter than the skeleton (nothing evaluated into it) leaves the nodes as they are.
+    const Pose& pose = m_blendSetupInstance->GetOutputPose();
+    if (pose.GetNumTransforms() >= m_actor->GetNumNodes()) {
+      pose.ApplyToActorInstance(this);
+    }
+    ApplyTrajectoryNode();
+  } else {
+    if (m_motionSystem) {
+      m_motionSystem->Update(dt, updateMatrices && !allFromParent);
+    }
+    if (!updateMatrices) {
+      return;
+    }
   }
   if (m_eyeBlinker) {
     m_eyeBlinker->Update(dt);
@@ -432,6 +451,13 @@ void ActorInstance::UpdateTransformations(float timeDelta, bool updateMatrices) 
   }
   UpdateAttachments();
   UpdateNodeBoundsTimer(dt);
+}
+
+void ActorInstance::SetBlendSetupInstance(BlendSetupInstance* instance, bool deletePrevious) {
+  if (deletePrevious && instance != m_blendSetupInstance) {
+    delete m_blendSetupInstance;
+  }
+  m_blendSetupInstance = instance;
 }
 
 void ActorInstance::SetEyeBlinker(EyeBlinker* blinker) {

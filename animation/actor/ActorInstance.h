@@ -89,6 +89,8 @@ class ActorInstance {
   // Null leaves the instance's pose to whoever writes its local transforms.
   void SetMotionSystem(MotionLayerSystem* system, bool deletePrevious);
   BlendSetupInstance* GetBlendSetupInstance() const { return m_blendSetupInstance; }
+  // Owned from then on; while set it drives the pose instead of the motion system.
+  void SetBlendSetupInstance(BlendSetupInstance* instance, bool deletePrevious);
   EyeBlinker* GetEyeBlinker() const { return m_eyeBlinker; }
   // Takes ownership; a blinker set before is deleted.
   void SetEyeBlinker(EyeBlinker* blinker);

@@ -1,6 +1,9 @@
 #include "animation/blend/BlendSetupObject.h"
 
 #include "animation/attributes/AttributeSettings.h"
+#include "animation/blend/BlendSetup.h"
+#include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendSetupUniqueData.h"
 #include "animation/attributes/Attributes.h"
 #include "animation/mcore/CommandLine.h"
 #include "animation/mcore/Log.h"
@@ -48,13 +51,35 @@ bool ReadRecordValue(Stream& stream, uint32_t size, uint32_t streamEndian, Attri
 
 }  // namespace
 
-BlendSetupObject::BlendSetupObject() : m_attributeValues(561) {
+BlendSetupObject::BlendSetupObject(BlendSetup* blendSetup) : m_attributeValues(561), m_blendSetup(blendSetup) {
   if (Registry().GetMaxLength() == 0) {
     Registry().Reserve(25);
   }
 }
 
-BlendSetupObject::~BlendSetupObject() { DeleteAttributeValues(); }
+BlendSetupObject::~BlendSetupObject() {
+  if (m_blendSetup) {
+    m_blendSetup->RemoveObject(this);
+    m_blendSetup = nullptr;
+  }
+  DeleteAttributeValues();
+}
+
+void BlendSetupObject::Update(BlendSetupInstance* instance, float) {
+  instance->EnableObjectFlags(this, FLAG_UPDATE);
+}
+
+void BlendSetupObject::UpdateUniqueData(BlendSetupInstance* instance) {
+  if (!instance->GetUniqueData(this)) {
+    instance->SetUniqueData(new BlendSetupUniqueData(this));
+  }
+}
+
+void BlendSetupObject::ResetUniqueData(BlendSetupInstance* instance) {
+  if (BlendSetupUniqueData* data = instance->GetUniqueData(this)) {
+    data->Reset();
+  }
+}
 
 void BlendSetupObject::DeleteAttributeValues() {
   for (Attribute* a : m_attributeValues) {

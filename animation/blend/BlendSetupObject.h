@@ -16,12 +16,31 @@ class Stream;
 
 namespace AnimKit {
 
+class BlendSetup;
+class BlendSetupInstance;
+class BlendSetupNode;
+class MotionSet;
+
 class BlendSetupObject {
  public:
   MCORE_MEMORYOBJECTCATEGORY(561)
   enum BaseType : uint32_t { BASETYPE_NODE = 1, BASETYPE_TRANSITION = 2, BASETYPE_CONDITION = 3 };
+  // Bits of an object's flag word in a blend setup instance, cleared at the start of every update.
+  // Each pass tests its bit first, so an object that feeds several others runs once per frame.
+  enum InstanceFlag : uint32_t {
+    FLAG_OUTPUT = 0x1,
+    FLAG_UPDATE = 0x4,
+    FLAG_TOPDOWNUPDATE = 0x8,
+    FLAG_POSTUPDATE = 0x10,
+    FLAG_MOTIONEXTRACTION = 0x20,
+    FLAG_SYNCED = 0x40,
+    FLAG_RESYNC = 0x80,
+    FLAG_SYNCINDEX_CHANGED = 0x100,
+  };
 
-  BlendSetupObject();
+  // An object made for a blend setup is added to it by its kind's constructor (nodes add
+  // themselves); destruction takes it out again.
+  explicit BlendSetupObject(BlendSetup* blendSetup = nullptr);
   virtual ~BlendSetupObject();
   BlendSetupObject(const BlendSetupObject&) = delete;
   BlendSetupObject& operator=(const BlendSetupObject&) = delete;
@@ -45,6 +64,36 @@ class BlendSetupObject {
   virtual bool WriteCustomData(MCore::Stream&, bool) const { return true; }
   virtual bool ReadCustomData(MCore::Stream&, uint32_t, uint32_t) { return true; }
   virtual void RecursiveCollectObjects(MCore::Array<BlendSetupObject*>& objects) { objects.Add(this); }
+
+  // Palette category of authoring tools.
+  virtual uint32_t GetPaletteCategory() const { return 0; }
+  // A new object of the same type for a blend setup, with default attributes (null for a type
+  // that cannot be created by the factory).
+  virtual BlendSetupObject* CreateNew(BlendSetup*) { return nullptr; }
+  // Base: only marks the object updated in the instance.
+  virtual void Update(BlendSetupInstance* instance, float timeDelta);
+  // Base: a bare record holding only the object, made when the instance has none.
+  virtual void UpdateUniqueData(BlendSetupInstance* instance);
+  virtual void OnUpdateAttributes() {}
+  virtual void OnChangeMotionSet(BlendSetupInstance*, MotionSet*) {}
+  virtual void OnRenamedNode(BlendSetup*, BlendSetupNode*, const char*) {}
+  virtual void OnCreatedNode(BlendSetup*, BlendSetupNode*) {}
+  virtual void OnRemoveNode(BlendSetup*, BlendSetupNode*) {}
+  virtual void RecursiveOnChangeMotionSet(BlendSetupInstance* instance, MotionSet* motionSet) {
+    OnChangeMotionSet(instance, motionSet);
+  }
+  virtual uint32_t GetVersion() const { return 1; }
+  // Bytes of type data written after the attributes.
+  virtual uint32_t GetCustomDataSize() const { return 0; }
+  virtual void RecursiveInitForInstance(BlendSetupInstance* instance) { InitForInstance(instance); }
+  // Prepares what the object needs in an instance (pose buffers, motion instances).
+  virtual void InitForInstance(BlendSetupInstance*) {}
+
+  // The object's record in an instance: Reset when there is one.
+  void ResetUniqueData(BlendSetupInstance* instance);
+
+  BlendSetup* GetBlendSetup() const { return m_blendSetup; }
+  void SetBlendSetup(BlendSetup* blendSetup) { m_blendSetup = blendSetup; }
 
   // Declarations.
   MCore::AttributeSettings* RegisterAttribute(const char* displayName, const char* internalName,
@@ -88,6 +137,11 @@ class BlendSetupObject {
   void DeleteAttributeValues();
 
   MCore::Array<MCore::Attribute*> m_attributeValues;
+
+ protected:
+  BlendSetup* m_blendSetup = nullptr;
+
+ private:
   int32_t m_objectIndex = -1;
 };
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "animation/actor/ActorManager.h"
+#include "animation/blend/BlendSetupManager.h"
 #include "animation/lod/LODGenerator.h"
 #include "animation/mesh/SkinDeformers.h"
 #include "animation/motion/EventManager.h"
@@ -84,6 +85,7 @@ bool InitializeAnimKit() {
   g_animKit->SetEventManager(new EventManager());
   g_animKit->SetSoftSkinManager(new SoftSkinManager());
   g_animKit->SetWaveletCache(new WaveletCache());
+  g_animKit->SetBlendSetupManager(new BlendSetupManager());
   g_animKit->SetRecorder(new Recorder());
   g_animKit->SetGlobalTimeFactor(1.0f);
   g_animKit->LogInfo();
@@ -100,6 +102,9 @@ void ShutdownAnimKit() {
   // instances and actors, whose destructors still reach the root object.
   delete kit->m_motionManager;
   kit->m_motionManager = nullptr;
+  // Its instances leave the actor instances that use them before those go with the actor manager.
+  delete kit->m_blendSetupManager;
+  kit->m_blendSetupManager = nullptr;
   // The generator unregisters its work actor, so it goes before the actor manager.
   delete kit->m_lodGenerator;
   kit->m_lodGenerator = nullptr;

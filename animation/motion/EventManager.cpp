@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include "animation/blend/BlendSetupInstance.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Log.h"
 #include "animation/motion/MotionEventTrack.h"
@@ -125,7 +126,6 @@ void ForEachInstanceHandler(MotionInstance* instance, F call) {
 
 }  // namespace
 
-// Blend-setup instances add their own handler lists to these forwards once they are part of the kit.
 void EventManager::OnEvent(const EventInfo& info) {
   ForEachInstanceHandler(info.motionInstance, [&](MotionInstanceEventHandler* h) { h->OnEvent(info); });
   ForEach([&](EventHandler* h) { h->OnEvent(info); });
@@ -208,21 +208,39 @@ uint8_t EventManager::OnRayIntersectionTest(const MCore::Vector3& a, const MCore
 }
 void EventManager::OnStateEnter(BlendSetupInstance* i, BlendSetupObject* s) {
   ForEach([&](EventHandler* h) { h->OnStateEnter(i, s); });
+  if (i) {
+    i->OnStateEntered(s);
+  }
 }
 void EventManager::OnStateEntering(BlendSetupInstance* i, BlendSetupObject* s) {
   ForEach([&](EventHandler* h) { h->OnStateEntering(i, s); });
+  if (i) {
+    i->OnStateEntering(s);
+  }
 }
 void EventManager::OnStateExit(BlendSetupInstance* i, BlendSetupObject* s) {
   ForEach([&](EventHandler* h) { h->OnStateExit(i, s); });
+  if (i) {
+    i->OnStateExiting(s);
+  }
 }
 void EventManager::OnStateEnd(BlendSetupInstance* i, BlendSetupObject* s) {
   ForEach([&](EventHandler* h) { h->OnStateEnd(i, s); });
+  if (i) {
+    i->OnStateExited(s);
+  }
 }
 void EventManager::OnStartTransition(BlendSetupInstance* i, BlendSetupObject* t) {
   ForEach([&](EventHandler* h) { h->OnStartTransition(i, t); });
+  if (i) {
+    i->OnTransitionStarted(t);
+  }
 }
 void EventManager::OnEndTransition(BlendSetupInstance* i, BlendSetupObject* t) {
   ForEach([&](EventHandler* h) { h->OnEndTransition(i, t); });
+  if (i) {
+    i->OnTransitionEnded(t);
+  }
 }
 void EventManager::OnParameterMaskChanged(BlendSetupNode* n) {
   ForEach([&](EventHandler* h) { h->OnParameterMaskChanged(n); });

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendSetupNode.h"
+#include "animation/blend/BlendSetupUniqueData.h"
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
 #include "animation/motion/EventManager.h"
@@ -278,6 +281,45 @@ void MotionEventTable::CopyTo(MotionEventTable& target, Motion* targetMotion) co
     if (t == m_syncTrack) {
       target.m_syncTrack = copy;
     }
+  }
+}
+
+// --- Event buffers of blend setup nodes ---------------------------------------------------------
+
+void EventBuffer::SetEmitter(BlendSetupNode* node) {
+  for (EventInfo& e : m_events) {
+    e.emitter = node;
+  }
+}
+
+void EventBuffer::UpdateWeights(BlendSetupInstance* instance) {
+  for (EventInfo& e : m_events) {
+    const NodeUniqueData* d = e.emitter ? e.emitter->FindUniqueNodeData(instance) : nullptr;
+    if (d) {
+      e.globalWeight = d->GetGlobalWeight();
+      e.localWeight = d->GetLocalWeight();
+    }
+  }
+}
+
+void EventBuffer::Trigger() const {
+  EventManager* events = GetEventManager();
+  if (!events) {
+    return;
+  }
+  for (const EventInfo& e : m_events) {
+    events->OnEvent(e);
+  }
+}
+
+void EventBuffer::Log() const {
+  for (uint32_t i = 0; i < m_events.GetLength(); ++i) {
+    const EventInfo& e = m_events[i];
+    const auto* type = static_cast<const EventManager::EventType*>(e.eventType);
+    MCore::LogInfo("Event #%d: (time=%f) (type=%s) (param=%s) (emitter=%s) (locWeight=%.4f  globWeight=%.4f)",
+                   static_cast<int>(i), static_cast<double>(e.time), type ? type->name.AsChar() : "",
+                   e.parameter ? e.parameter->AsChar() : "", e.emitter ? e.emitter->GetName() : "",
+                   static_cast<double>(e.localWeight), static_cast<double>(e.globalWeight));
   }
 }
 

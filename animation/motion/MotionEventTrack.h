@@ -11,6 +11,7 @@
 namespace AnimKit {
 
 class ActorInstance;
+class BlendSetupInstance;
 class BlendSetupNode;
 class Motion;
 class MotionInstance;
@@ -30,13 +31,34 @@ struct EventInfo {
   bool isEventStart = true;
 };
 
+// The events of one frame, copied by value. Emptying keeps the storage, so a buffer grows only when
+// a frame brings more events than before.
 class EventBuffer {
  public:
-  EventBuffer() : m_events(308) {}
+  explicit EventBuffer(uint16_t category = 308) : m_events(category) {}
+  EventBuffer(const EventBuffer& other) = default;
+  EventBuffer& operator=(const EventBuffer& other) {
+    if (this != &other) {
+      m_events.Clear(false);
+      for (const EventInfo& e : other.m_events) {
+        m_events.Add(e);
+      }
+    }
+    return *this;
+  }
   void AddEvent(const EventInfo& info) { m_events.Add(info); }
   uint32_t GetNumEvents() const { return m_events.GetLength(); }
   const EventInfo& GetEvent(uint32_t i) const { return m_events[i]; }
+  EventInfo& GetEvent(uint32_t i) { return m_events[i]; }
   void Clear() { m_events.Clear(false); }
+  uint32_t GetCapacity() const { return m_events.GetMaxLength(); }
+
+  // Blend setup side: the node that collected the events, their weights from the emitters'
+  // records in an instance, and the hand-over to the event manager.
+  void SetEmitter(BlendSetupNode* node);
+  void UpdateWeights(BlendSetupInstance* instance);
+  void Trigger() const;
+  void Log() const;
 
  private:
   MCore::Array<EventInfo> m_events;

@@ -6,6 +6,8 @@
 
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
+#include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendSetupManager.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/motion/Motion.h"
 #include "animation/motion/MotionInstance.h"
@@ -268,8 +270,16 @@ void MotionManager::RemoveMotionSet(uint32_t index, bool deleteIt) {
     set->GetParentSet()->RemoveChildSetById(set->GetID());
   }
   {
-    // Blend-setup instances that use the set let go of it here once they are part of the kit.
+    // Blend-setup instances that use the set let go of it before it can go.
     MCore::LockGuard guard(m_motionSetLock);
+    if (BlendSetupManager* blendSetups = GetBlendSetupManager()) {
+      for (uint32_t i = 0; i < blendSetups->GetNumInstances(); ++i) {
+        BlendSetupInstance* instance = blendSetups->GetInstance(i);
+        if (instance->GetMotionSet() == set) {
+          instance->SetMotionSet(nullptr);
+        }
+      }
+    }
     m_motionSets.Remove(index);
   }
   if (deleteIt) {

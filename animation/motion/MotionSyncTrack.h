@@ -30,6 +30,18 @@ class MotionSyncTrack {
     m_markers.Clear(true);
     m_duration = 0.0f;
   }
+  // Markers and duration of another track; the storage is kept when it is large enough.
+  void CopyFrom(const MotionSyncTrack& other) {
+    if (&other == this) {
+      return;
+    }
+    m_markers.Clear(false);
+    for (const Marker& m : other.m_markers) {
+      m_markers.Add(m);
+    }
+    m_duration = other.m_duration;
+  }
+  void SetMemoryCategory(uint16_t category) { m_markers.SetMemoryCategory(category); }
   // One marker per event (type id, start time); the duration is the motion's maximum time.
   void InitFromEventTrack(const MotionEventTrack& track);
   void AddMarker(int32_t id, float time) { m_markers.Add(Marker{id, time}); }

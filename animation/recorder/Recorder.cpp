@@ -6,6 +6,11 @@
 #include "animation/actor/Actor.h"
 #include "animation/actor/ActorInstance.h"
 #include "animation/actor/ActorManager.h"
+#include "animation/blend/BlendSetup.h"
+#include "animation/blend/BlendSetupInstance.h"
+#include "animation/blend/BlendSetupManager.h"
+#include "animation/blend/BlendSetupObject.h"
+#include "animation/blend/BlendSetupUniqueData.h"
 #include "animation/kit/AnimKitManager.h"
 #include "animation/mcore/Log.h"
 
@@ -58,6 +63,12 @@ uint64_t PairBytes(const Recorder::TrackPair& pair) {
 }
 
 }  // namespace
+
+Recorder::InstanceRecord::~InstanceRecord() {
+  for (BlendSetupRecord* r : blendSetups) {
+    delete r;
+  }
+}
 
 Recorder* GetRecorder() {
   const AnimKitManager* kit = GetAnimKitManager();
@@ -132,9 +143,23 @@ void Recorder::StartRecording(const RecordSettings& settings) {
         pair.rotations.Reserve(settings.numPreAllocTransformKeys);
       }
     }
+    if (settings.recordBlendSetupStates) {
+      const BlendSetupManager* blendSetups = GetBlendSetupManager();
+      for (uint32_t i = 0; blendSetups && i < blendSetups->GetNumInstances(); ++i) {
+        BlendSetupInstance* b = blendSetups->GetInstance(i);
+        if (b->GetActorInstance() != instance) {
+          continue;
+        }
+        auto* r = new BlendSetupRecord();
+        r->instance = b;
+        if (settings.blendSetupStateBufferSize) {
+          r->buffer.Reserve(settings.blendSetupStateBufferSize);
+        }
+        record->blendSetups.Add(r);
+      }
+    }
     m_records.Add(record);
   }
-  // Blend-setup records join here once the kit has a blend-setup manager to list their instances.
   RecordCurrentFrame();
 }
 
@@ -156,6 +181,9 @@ void Recorder::Update(float dt) {
 void Recorder::RecordCurrentFrame() {
   if (m_settings.recordTransforms) {
     SampleTransforms();
+  }
+  if (m_settings.recordBlendSetupStates) {
+    SampleBlendSetupStates();
   }
   SamplePlacement();
   m_lastSampleTime = m_recordingTime;
@@ -185,6 +213,49 @@ void Recorder::SampleTransforms() {
       }
       AddPosition(record->nodes[n], m_recordingTime, position);
       AddRotation(record->nodes[n], m_recordingTime, rotation);
+    }
+  }
+}
+
+void Recorder::SampleBlendSetupStates() {
+  MCore::Array<BlendSetupObject*> objects(1);
+  objects.Reserve(1024);
+  for (InstanceRecord* record : m_records) {
+    for (BlendSetupRecord* r : record->blendSetups) {
+      BlendSetupInstance* instance = r->instance;
+      BlendSetup* setup = instance->GetBlendSetup();
+      BlendSetupFrame frame;
+      if (!r->frames.IsEmpty()) {
+        frame.offset = r->frames.GetLast().offset + r->frames.GetLast().size;
+      }
+      // The objects whose state is saved: every object of the setup with a record here.
+      objects.Clear(false);
+      if (setup) {
+        setup->RecursiveCollectObjects(objects);
+      }
+      uint32_t sum = 0;
+      for (const BlendSetupObject* o : objects) {
+        const BlendSetupUniqueData* d = instance->GetUniqueData(o);
+        sum += d ? d->Save(instance, nullptr) : 0;
+      }
+      const uint32_t needed = frame.offset + sum;
+      const uint32_t capacity = r->buffer.GetMaxLength();
+      if (capacity < needed) {
+        // Grows in big steps so that saving a frame rarely reallocates.
+        const uint64_t grown = 100ull * needed - 99ull * capacity;
+        r->buffer.Reserve(grown > 0xFFFFFFFFull ? needed : static_cast<uint32_t>(grown));
+      }
+      r->buffer.Resize(needed);
+      for (const BlendSetupObject* o : objects) {
+        const BlendSetupUniqueData* d = instance->GetUniqueData(o);
+        if (!d) {
+          continue;
+        }
+        frame.entries.Add(BlendSetupFrame::Entry{frame.size, o->GetObjectIndex()});
+        frame.size += d->Save(instance, r->buffer.GetPtr() + frame.offset + frame.size);
+      }
+      r->frames.Add(frame);
+      ++r->numFrames;
     }
   }
 }
@@ -235,8 +306,29 @@ int32_t Recorder::CalcBlendSetupFrame(float time, uint32_t sampleRate, uint32_t 
   return frame >= numFrames - 1 ? static_cast<int32_t>(numFrames - 1) : static_cast<int32_t>(frame);
 }
 
-void Recorder::PlayBackBlendSetupStates(float) {
-  // No blend-setup records exist until the kit has blend setups whose states can be saved.
+void Recorder::PlayBackBlendSetupStates(float time) {
+  for (InstanceRecord* record : m_records) {
+    for (BlendSetupRecord* r : record->blendSetups) {
+      const int32_t f = CalcBlendSetupFrame(time, m_settings.sampleRate, r->frames.GetLength());
+      if (f < 0) {
+        continue;
+      }
+      const BlendSetupFrame& frame = r->frames[static_cast<uint32_t>(f)];
+      BlendSetupInstance* instance = r->instance;
+      const BlendSetup* setup = instance->GetBlendSetup();
+      for (const BlendSetupFrame::Entry& e : frame.entries) {
+        // Objects removed since the sample have no record to take the state.
+        if (!setup || e.objectIndex < 0 || static_cast<uint32_t>(e.objectIndex) >= setup->GetNumObjects()) {
+          continue;
+        }
+        BlendSetupUniqueData* d = instance->GetUniqueData(static_cast<uint32_t>(e.objectIndex));
+        const uint32_t at = frame.offset + e.offset;
+        if (d && at + d->Load(instance, nullptr) <= frame.offset + frame.size) {
+          d->Load(instance, r->buffer.GetPtr() + at);
+        }
+      }
+    }
+  }
 }
 
 void Recorder::ShrinkTracks() {
@@ -255,6 +347,13 @@ uint64_t Recorder::CalcMemoryUsage() const {
     for (const TrackPair& pair : record->nodes) {
       bytes += PairBytes(pair);
     }
+    bytes += ArrayBytes(record->blendSetups);
+    for (const BlendSetupRecord* r : record->blendSetups) {
+      bytes += sizeof(BlendSetupRecord) + ArrayBytes(r->buffer) + ArrayBytes(r->frames);
+      for (const BlendSetupFrame& f : r->frames) {
+        bytes += ArrayBytes(f.entries);
+      }
+    }
   }
   return bytes;
 }
@@ -267,6 +366,19 @@ bool Recorder::SaveToFile(const char* fileName) const {
   }
   std::fclose(f);
   return true;
+}
+
+void Recorder::RemoveBlendSetupInstance(BlendSetupInstance* instance) {
+  for (InstanceRecord* record : m_records) {
+    for (uint32_t i = 0; i < record->blendSetups.GetLength();) {
+      if (record->blendSetups[i]->instance == instance) {
+        delete record->blendSetups[i];
+        record->blendSetups.Remove(i);
+      } else {
+        ++i;
+      }
+    }
+  }
 }
 
 void Recorder::RemoveActorInstance(ActorInstance* instance) {

@@ -11,6 +11,7 @@
 namespace AnimKit {
 
 class ActorInstance;
+class BlendSetupInstance;
 
 struct RecordSettings {
   // Empty: every instance registered at the actor manager, in registration order.
@@ -49,8 +50,30 @@ class Recorder {
     RecordTrack<VectorKeyTrack> positions;
     RecordTrack<QuaternionKeyTrack> rotations;
   };
+  // One sample of a blend-setup instance's state: the saved forms of its objects' records, one
+  // after the other in the record's buffer from the frame's offset.
+  struct BlendSetupFrame {
+    struct Entry {
+      uint32_t offset = 0;       // within the frame
+      int32_t objectIndex = -1;  // in the instance's blend setup
+    };
+    uint32_t offset = 0;
+    uint32_t size = 0;
+    MCore::Array<Entry> entries{1};
+  };
+  struct BlendSetupRecord {
+    BlendSetupInstance* instance = nullptr;
+    uint32_t numFrames = 0;
+    MCore::Array<uint8_t> buffer{609};
+    MCore::Array<BlendSetupFrame> frames{1};
+  };
   struct InstanceRecord {
+    InstanceRecord() = default;
+    InstanceRecord(const InstanceRecord&) = delete;
+    InstanceRecord& operator=(const InstanceRecord&) = delete;
+    ~InstanceRecord();
     ActorInstance* instance = nullptr;
+    MCore::Array<BlendSetupRecord*> blendSetups{1};
     MCore::Array<TrackPair> nodes{1};
     TrackPair placement;
   };
@@ -68,7 +91,8 @@ class Recorder {
   // Nothing for an instance that is not recorded.
   void PlayBackPlacement(float time, ActorInstance* instance) const;
   void PlayBackNodes(float time, ActorInstance* instance) const;
-  // Blend-setup states are recorded once the kit has blend setups; nothing to restore without frames.
+  // Every recorded blend-setup instance takes the state of the frame a time plays; nothing
+  // without frames.
   void PlayBackBlendSetupStates(float time);
   // The frame a time plays, at most the last; -1 without frames; negative times play frame 0.
   static int32_t CalcBlendSetupFrame(float time, uint32_t sampleRate, uint32_t numFrames);
@@ -79,6 +103,7 @@ class Recorder {
   bool SaveToFile(const char* fileName) const;
   // An instance being destroyed leaves the recording.
   void RemoveActorInstance(ActorInstance* instance);
+  void RemoveBlendSetupInstance(BlendSetupInstance* instance);
 
   bool IsRecording() const { return m_recording; }
   bool IsInPlayMode() const { return m_playMode; }
@@ -100,6 +125,7 @@ class Recorder {
  private:
   void SampleTransforms();
   void SamplePlacement();
+  void SampleBlendSetupStates();
 
   MCore::Array<ActorInstance*> m_instances{1};
   RecordSettings m_settings;

@@ -333,8 +333,11 @@ TEST(AttributeFactoryRegistry, StartUpOrderDuplicatesAndUnregistering) {
   KitScope kit;
   AttributeFactory* factory = GetAttributeFactory();
   ASSERT_NE(factory, nullptr);
-  const std::vector<std::string> order = {"Float",      "Int32",  "String", "Bool",  "Vector2", "Vector3",
-                                          "Vector4", "Quaternion", "Matrix", "Color", "Pointer"};
+  // The kit's start-up adds the blend setup types after the base types.
+  const std::vector<std::string> order = {"Float",    "Int32",          "String",   "Bool",          "Vector2",
+                                          "Vector3",  "Vector4",        "Quaternion", "Matrix",      "Color",
+                                          "Pointer",  "Rotation",       "Pose",     "MotionInstance", "NodeMask",
+                                          "ParameterMask", "GoalNode"};
   ASSERT_EQ(factory->GetNumRegistered(), order.size());
   for (uint32_t i = 0; i < order.size(); ++i) {
     EXPECT_EQ(factory->GetRegistered(i)->GetTypeString(), order[i]);

@@ -22,6 +22,7 @@
 #include "gamedata/options/RaceOptions.h"
 #include "gamedata/tests/SampleDbTest.h"
 #include "gamelib/race/RaceSettings.h"
+#include "gamelibs/loading/Resources3dModule.h"
 #include "kiv/meta/GVariant.h"
 #include "gamedata/profile/VoiceOverData.h"
 #include "kiv/meta/MetadataRegistry.h"
@@ -74,6 +75,11 @@ class FakeResources : public IResources3dModule {
   void ReleaseRace() override {}
   void SetPhotoParams(float, KIV::int32, KIV::int32) override {}
   void ClearPhotoState() override {}
+  bool SavePhotoTarget(KIV::CGrowableArray<KIV::uint8>&) override { return false; }
+  MenuSelectionData& GetMenuRiders() override { return riders; }
+  ParcFermeData& GetParcFerme() override { return parcFerme; }
+  MenuSelectionData riders;
+  ParcFermeData parcFerme;
   Labels calls;
 };
 const ClassID FakeResources::s_ClassID("GameModeFlowTestResources", &IResources3dModule::s_ClassID);

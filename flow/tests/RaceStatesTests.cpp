@@ -10,6 +10,7 @@
 #include "flow/states/RaceStates.h"
 #include "gamelib/AbsRace/Race.h"
 #include "gamelib/race/VehicleData.h"
+#include "gamelibs/loading/Resources3dModule.h"
 #include "vehicle/ZL_BaseVehicle.h"
 #include "screens/common/CommonHelpers.h"
 
@@ -67,6 +68,11 @@ class FakeResources : public IResources3dModule {
   void ReleaseRace() override {}
   void SetPhotoParams(float, KIV::int32, KIV::int32) override {}
   void ClearPhotoState() override {}
+  bool SavePhotoTarget(KIV::CGrowableArray<KIV::uint8>&) override { return false; }
+  MenuSelectionData& GetMenuRiders() override { return riders; }
+  ParcFermeData& GetParcFerme() override { return parcFerme; }
+  MenuSelectionData riders;
+  ParcFermeData parcFerme;
   IResources3dCallback* pending = nullptr;
   bool ready = true;
   bool idle = true;

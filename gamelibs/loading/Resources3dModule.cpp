@@ -2,8 +2,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/ZL_App.h"
+#include "gamelibs/loading/Resource3dModuleScripts.h"
+#include "gamelibs/lua/LuaEvent.h"
+#include "gamelibs/lua/LuaGmath.h"
+#include "gamelibs/lua/LuaMetadata.h"
+#include "gamelibs/lua/LuaResourceManager.h"
+#include "modules/Module.h"
 #include "gamelib/AbsRace/AbsRace.h"
 #include "gamelib/race/RaceSettings.h"
 #include "gamelibs/resources/GraphicResourceManagerBase.h"
@@ -13,6 +20,7 @@
 #include "kiv/core/LogContext.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "kiv/render/ImageSave.h"
 #include "kiv/render/Object.h"
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderObjects.h"
@@ -217,6 +225,34 @@ Resources3dModule::~Resources3dModule() {
 void Resources3dModule::Init() {
   m_bInitialised = true;
   ResourcesLog().Info("initialised (menu resources %s)", m_bMenuResources ? "kept" : "off");
+  if (ILuaModule* lua = FindModuleOf<ILuaModule>(handler)) {
+    OpenScripts(*lua);
+  } else {
+    ResourcesLog().Info("no Lua module: the graphic scripts are not started");
+  }
+}
+
+bool Resources3dModule::OpenScripts(ILuaModule& lua) {
+  // What the libraries below find in the registry.
+  lua.SetRegistryValue("KIV::Engine", GetEngine());
+  lua.SetRegistryValue(LuaForKiv::kGraphicResourcesKey, CZL_App::GetGraphicResourceManager());
+  lua.SetRegistryValue(LuaForKiv::kSetManagerKey, ResourceManagement::SetManager::GetInstance());
+  lua.RequireLibrary("Gmath", LuaForKiv::OpenGmath, true);
+  lua.RequireLibrary("Metadata", LuaForKiv::OpenMetadata, true);
+  lua.RequireLibrary("Event", LuaForKiv::OpenEvent, true);
+  lua.RequireLibrary("ResourceManager", LuaForKiv::OpenResourceManager, true);
+  lua.RegisterLibrary(kScriptLibrary, Resources3d::GetScriptFunctions());
+  // A start-up script that does not load is not run; the module works without it.
+  if (!lua.LoadFile(kStartupScript)) {
+    ResourcesLog().Warning("\"%s\" could not be loaded: the graphic start-up script is not run", kStartupScript);
+    return false;
+  }
+  if (!lua.RunLoaded()) {
+    ResourcesLog().Warning("\"%s\" failed", kStartupScript);
+    return false;
+  }
+  ResourcesLog().Info("the graphic start-up script ran");
+  return true;
 }
 
 void Resources3dModule::SetRaceSetup(const CAbsRaceSettings& settings, const RenderLib::WorldSelection& selection) {
@@ -366,6 +402,22 @@ KIV::ITexture* Resources3dModule::GetPhotoTarget() const {
   RenderLib::RenderTargetManager* targets = RenderLib::RenderTargetManager::GetInstance();
   RenderLib::PrivateRenderTargetManager* shared = targets != nullptr ? targets->GetShared() : nullptr;
   return shared != nullptr ? shared->GetTarget(kPhotoTargetIndex) : nullptr;
+}
+
+bool Resources3dModule::SavePhotoTarget(KIV::CGrowableArray<KIV::uint8>& image) {
+  KIV::ITexture* target = GetPhotoTarget();
+  if (target == nullptr) return false;
+  std::vector<KIV::uint8> picture;
+  if (KIV::SaveTextureToImage(target, kPhotoFormat, kPhotoQuality, picture) != 1 &&
+      KIV::SaveTextureToImage(target, kPhotoFormat, kPhotoQuality, picture) != 1) {
+    ResourcesLog().Warning("the photo could not be saved");
+    return false;
+  }
+  if (picture.empty()) return false;
+  image.Clear();
+  if (!image.Resize(static_cast<int>(picture.size()))) return false;
+  std::memcpy(&image[0], picture.data(), picture.size());
+  return true;
 }
 
 void Resources3dModule::SetPhotoParams(float value, KIV::int32 first, KIV::int32 second) {

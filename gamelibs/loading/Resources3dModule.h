@@ -137,6 +137,10 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
   static constexpr const char* kMenuRidersEntry = "Menu.MenuRiders";
   static constexpr const char* kParcFermeEntry = "Race.ParcFerme";
   static constexpr int kPhotoTargetIndex = 64;
+  static constexpr KIV::uint32 kPhotoFormat = 3;
+  static constexpr KIV::uint32 kPhotoQuality = 90;
+  static constexpr const char* kScriptLibrary = "Resource3dModule";
+  static constexpr const char* kStartupScript = "data/graphic/scripts/startup.lua";
 
   Resources3dModule();
   ~Resources3dModule() override;
@@ -145,9 +149,12 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
 
   const ClassID& GetClassID() const override { return s_ClassID; }
 
-  // The start-game initialisation (once the game data is loading): the menu scene's graphic
-  // definitions and the script library join here as their subsystems exist.
+  // The start-game initialisation (once the game data is loading): with the Lua module of its
+  // controller, the graphic scripts' libraries and "Resource3dModule" are opened and the graphic
+  // start-up script runs.
   void Init();
+  // The libraries into the state, then "data/graphic/scripts/startup.lua"; true when it ran.
+  bool OpenScripts(ILuaModule& lua);
   bool IsInitialised() const { return m_bInitialised; }
 
   // The race's set-up, from the game mode that leaves for the race: what CreateRaceData builds.
@@ -172,13 +179,15 @@ class Resources3dModule : public IResources3dModule, private RaceConstruction::I
 
   // The render target of index 64 of the shared render targets, or null.
   KIV::ITexture* GetPhotoTarget() const;
+  // In the picture format 3 at quality 90; a failed save is tried once more.
+  bool SavePhotoTarget(KIV::CGrowableArray<KIV::uint8>& image) override;
   float GetPhotoValue() const { return m_fPhotoValue; }
   KIV::int32 GetPhotoFirst() const { return m_iPhotoFirst; }
   KIV::int32 GetPhotoSecond() const { return m_iPhotoSecond; }
 
   ZeRaceData* GetRaceData() const { return m_pRaceData; }
-  MenuSelectionData& GetMenuRiders() { return m_MenuRiders; }
-  ParcFermeData& GetParcFerme() { return m_ParcFerme; }
+  MenuSelectionData& GetMenuRiders() override { return m_MenuRiders; }
+  ParcFermeData& GetParcFerme() override { return m_ParcFerme; }
   RaceConstruction::RaceFactory& GetFactory() { return m_Factory; }
 
   // Tests: the engine the construction synchronises with and the worker of its worker steps (the

@@ -11,7 +11,10 @@
 #include "gamelibs/loading/Resources3dModule.h"
 #include "kiv/engine/Engine.h"
 #include "kiv/meta/MetadataRegistry.h"
+#include "kiv/render/ImageSave.h"
 #include "kiv/render/RenderDevice.h"
+#include "kiv/render/RenderObjects.h"
+#include "renderlib/targets/PrivateRenderTargetManager.h"
 #include "os/PerformanceCounter.h"
 
 namespace {
@@ -185,6 +188,46 @@ TEST(Resources3dModuleTest, MenuResourcesFlagAndPhotoState) {
   module.ClearPhotoState();
   EXPECT_EQ(module.GetPhotoFirst(), 0);
   EXPECT_FLOAT_EQ(module.GetPhotoValue(), 0.0f);
+}
+
+TEST(Resources3dModuleTest, ThePhotoTargetIsSavedAsAPictureWithOneRetry) {
+  Resources3dModule module;
+  RenderLib::PrivateRenderTargetManager* shared = RenderLib::PrivateRenderTargetManager::GetShared();
+  ASSERT_NE(shared, nullptr);
+  KIV::ITexture* previous = shared->GetTarget(Resources3dModule::kPhotoTargetIndex);
+  if (previous != nullptr) previous->AddRef();
+  KIV::CGrowableArray<KIV::uint8> image;
+  shared->SetTarget(Resources3dModule::kPhotoTargetIndex, nullptr);
+  EXPECT_FALSE(module.SavePhotoTarget(image)) << "no photo target";
+
+  KIV::ITexture2d* photo = KIV::NewObject<KIV::ITexture2d>("Photo", 320u, 200u, 1u, 0u);
+  shared->SetTarget(Resources3dModule::kPhotoTargetIndex, photo);
+  struct Case {
+    int failures;
+    bool saved;
+    int attempts;
+  };
+  for (const Case& c : {Case{0, true, 1}, Case{1, true, 2}, Case{2, false, 2}}) {
+    image.Clear();
+    KIV::FailNextImageSaves(c.failures);
+    const int before = KIV::GetLastImageSave().count;
+    EXPECT_EQ(module.SavePhotoTarget(image), c.saved) << c.failures << " failed saves";
+    EXPECT_EQ(KIV::GetLastImageSave().count - before, c.attempts) << c.failures << " failed saves";
+    if (!c.saved) {
+      EXPECT_EQ(image.Count(), 0);
+      continue;
+    }
+    EXPECT_EQ(KIV::GetLastImageSave().format, 3u);
+    EXPECT_EQ(KIV::GetLastImageSave().quality, 90u);
+    KIV::DdsInfo info;
+    ASSERT_TRUE(KIV::ReadTgaHeader(&image[0], static_cast<size_t>(image.Count()), info));
+    EXPECT_EQ(info.width, 320u);
+    EXPECT_EQ(info.height, 200u);
+  }
+  KIV::FailNextImageSaves(0);
+  shared->SetTarget(Resources3dModule::kPhotoTargetIndex, previous);
+  if (previous != nullptr) previous->Release();
+  photo->Release();
 }
 
 TEST(Resources3dModuleTest, VectorAttributesReadUpToFourNumbers) {

@@ -6,6 +6,7 @@
 #include "cameralib/GlobalBrightnessOffset.h"
 #include "db/RaceLookups.h"
 #include "db/records/OptionRecords.h"
+#include "gamedata/GameDataIds.h"
 #include "gamedata/options/Options.h"
 #include "gamelib/raceelements/SplineHelperRaceElement.h"
 #include "genericlib/queries/CachedMetadataQuery.h"
@@ -410,15 +411,15 @@ void DefaultOptionsModule::ApplyRidingHelpsToVehicle() {
   if (config == nullptr) return;
   // A configuration without the "Realism" group has no such settings.
   if (BoxSettings* realism = config->m_pPhysicsRealismSettings) {
-    auto set = [realism](const char* name, KIV::int32 value) { realism->SetValue(CObjectId(name), value); };
-    set("AutomaticTransmission", GetAutoTransmission(true) ? 1 : 0);
-    set("JoinedBrakes", GetJointBrakes(true) ? 1 : 0);
-    set("Autobrake", GetAutoBrake(true));
-    set("AutoRider", GetAutoRiderWeight(true) ? 1 : 0);
-    set("SteeringAssistance", GetSteeringHelp(true) ? 1 : 0);
-    set("SixAxisEnabled", GetSixAxisEnabled() ? 1 : 0);
-    set("SixAxisSensibility", GetSixAxisSensibility());
-    set("MoveSensibility", GetMoveSensibility());
+    auto set = [realism](const CObjectId& name, KIV::int32 value) { realism->SetValue(name, value); };
+    set(GameDataIds::kAutomaticTransmission, GetAutoTransmission(true) ? 1 : 0);
+    set(GameDataIds::kJoinedBrakes, GetJointBrakes(true) ? 1 : 0);
+    set(GameDataIds::kAutobrake, GetAutoBrake(true));
+    set(GameDataIds::kAutoRider, GetAutoRiderWeight(true) ? 1 : 0);
+    set(GameDataIds::kSteeringAssistance, GetSteeringHelp(true) ? 1 : 0);
+    set(GameDataIds::kSixAxisEnabled, GetSixAxisEnabled() ? 1 : 0);
+    set(GameDataIds::kSixAxisSensibility, GetSixAxisSensibility());
+    set(GameDataIds::kMoveSensibility, GetMoveSensibility());
   }
   CZL_PhysicsComponent* physics = data->Vehicle != nullptr ? data->Vehicle->GetPhysicsComponent() : nullptr;
   if (physics != nullptr) physics->ReapplySettings();

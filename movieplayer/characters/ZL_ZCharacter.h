@@ -9,6 +9,7 @@
 #include "movieplayer/characters/ZL_ZGarbage.h"
 
 class CZL_ZCharacterMng;
+class CZL_ZEditText;
 class CZL_ZPlacedObj;
 struct SpriteDefinition;
 struct SpritePlayback;
@@ -58,6 +59,8 @@ class CZL_ZCharacter : public CZL_ZGarbage {
   virtual void GetMiddlePoint(CZL_ZPlacedObj* object, KIV::GVector3* out) = 0;
   virtual void GetBounds(CZL_ZPlacedObj* object, ZRect* out, const KIV::GMatrix* extra) = 0;
 
+  // The character when it is an edit text, else null.
+  static CZL_ZEditText* AsEditText(CZL_ZCharacter* character);
   // Roots of a x^2 + b x + c = 0: false when there is none (or a and b are 0).
   static bool SolveEquation2(float a, float b, float c, float* root1, float* root2);
   // The ray start + t direction (t >= 0) against the segment a-b (parameter within 0..1); the point

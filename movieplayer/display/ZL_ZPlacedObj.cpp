@@ -12,6 +12,8 @@
 #include "movieplayer/display/ZL_ZDisplayList.h"
 #include "movieplayer/parser/ZL_ZFlashFile.h"
 #include "movieplayer/player/ZL_ZMemoryPools.h"
+#include "movieplayer/texts/ZL_ZEditText.h"
+#include "movieplayer/texts/ZL_ZGfxText.h"
 #include "movieplayer/views/IZL_ZInterfaceA.h"
 #include "movieplayer/views/IZL_ZInterfaceR.h"
 #include "movieplayer/views/ZL_ZView.h"
@@ -305,6 +307,25 @@ void CZL_ZPlacedObj::SetMatrix(const KIV::GMatrix& m) {
   m_local = m;
   m_uFlags1 |= kOwnMatrix;
   InvalidateMatrices();
+}
+
+void CZL_ZPlacedObj::SetTextMode(KIV::uint8 mode, const char16_t* prepare) {
+  m_uTextMode = mode;
+  if (mode != 1) return;
+  CZL_ZEditText* text = CZL_ZCharacter::AsEditText(m_pCharacter);
+  if (text == nullptr || text->GetFont() == nullptr) return;
+  text->RegisterGlyphCacheUser();
+  if (ZGlyphCache* cache = text->GetGlyphCache()) cache->Prepare(prepare);
+}
+
+void CZL_ZPlacedObj::SetTextEntry(TextLib::TextEntry* entry) {
+  if (entry == m_pTextEntry) return;
+  m_pTextEntry = entry;
+  if (m_uTextMode == 3) m_pText = nullptr;
+}
+
+void CZL_ZPlacedObj::MarkBoundsDirtyUp() {
+  for (CZL_ZPlacedObj* o = this; o != nullptr; o = o->m_pParent) o->m_uFlags3 |= kBoundsDirty;
 }
 
 void CZL_ZPlacedObj::SetExtraMatrix(const KIV::GMatrix* m) {
@@ -648,6 +669,11 @@ void CZL_ZPlacedObj::Refresh() {
 void CZL_ZPlacedObj::Clear() {
   CZL_ZFlashFile* file = GetFlashFile();
   if (IsInitialised()) {
+    // Semistatic and dynamic texts are the instance's own; static ones belong to their edit text.
+    if (m_pText != nullptr && m_pText->GetKind() != CZL_ZGfxText::kStatic) {
+      m_pText->Reset();
+      CZL_ZGfxText::FreeGfxText(m_pText);
+    }
     m_pText = nullptr;
     // The program object lets the instance go; the instance calls it no more.
     if (m_pRegister != nullptr) m_pRegister->UnlinkPlacedObj();

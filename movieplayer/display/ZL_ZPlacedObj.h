@@ -18,6 +18,9 @@ class IZL_ZInterfaceD;
 class IZL_ZInterfaceR;
 class ISkinManager;
 struct SpritePlayback;
+namespace TextLib {
+class TextEntry;
+}
 
 // The options a place tag reads from an instance name's prefixes.
 struct ZPlaceOptions {
@@ -168,6 +171,20 @@ class CZL_ZPlacedObj : public IZL_ZActionScriptInterface {
   KIV::uint16 GetClipDepth() const { return m_uClipDepth; }
   KIV::int16 Get3DSlot() const { return m_i3DSlot; }
   void Set3DSlot(KIV::int16 slot) { m_i3DSlot = slot; }
+  // Edit text instances: the text mode (0 semistatic, 1 dynamic, 2 and 3 static, above 3 nothing;
+  // for 1 the characters given are prepared in the font's glyph cache), the program's text entry
+  // (null: the edit text's own; a change in mode 3 drops the drawable text), the drawable text.
+  void SetTextMode(KIV::uint8 mode, const char16_t* prepare);
+  KIV::uint8 GetTextMode() const { return m_uTextMode; }
+  void SetTextEntry(TextLib::TextEntry* entry);
+  TextLib::TextEntry* GetTextEntry() const { return m_pTextEntry; }
+  CZL_ZGfxText* GetGfxText() const { return m_pText; }
+  void SetGfxText(CZL_ZGfxText* text) { m_pText = text; }
+  void SetTextChanged(bool on) { SetFlag4(kTextChanged, on); }
+  void SetNoOverflowCheck(bool on) { SetFlag4(kNoOverflowCheck, on); }
+  // The bounds of the object and of its ancestors are out of date.
+  void MarkBoundsDirtyUp();
+  const KIV::GMatrix* GetExtraMatrix() const { return m_pExtraMatrix; }
   KIV::uint8 GetVerticalAnchor() const { return m_uVerticalAnchor; }
   KIV::uint8 GetHorizontalAnchor() const { return m_uHorizontalAnchor; }
   KIV::uint8 GetPlatformMask() const { return m_uPlatformMask; }
@@ -193,6 +210,9 @@ class CZL_ZPlacedObj : public IZL_ZActionScriptInterface {
   bool HasOwnColorTransform() const { return (m_uFlags1 & kOwnColor) != 0; }
 
  private:
+  void SetFlag4(KIV::uint8 flag, bool on) {
+    m_uFlags4 = static_cast<KIV::uint8>(on ? (m_uFlags4 | flag) : (m_uFlags4 & ~flag));
+  }
   bool ParentEnabled() const;
   bool ParentVisible() const;
   CZL_ZFlashFile* GetFlashFile() const;
@@ -234,7 +254,7 @@ class CZL_ZPlacedObj : public IZL_ZActionScriptInterface {
   CZL_ZPlacedObj* m_pNext;
   CZL_ZPlacedObj* m_pPrev;
   CZL_ZPlacedObj** m_ppRootList;
-  const void* m_pTextEntry;
+  TextLib::TextEntry* m_pTextEntry;
   CZL_ZGfxText* m_pText;
   SpritePlayback* m_pPlayback;
   const KIV::GMatrix* m_pBehaviourMatrix;

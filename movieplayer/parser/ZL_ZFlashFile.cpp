@@ -18,6 +18,7 @@
 #include "movieplayer/parser/IZL_ZMovieHost.h"
 #include "movieplayer/parser/ZL_ZBinParser.h"
 #include "movieplayer/parser/ZL_ZBinShape.h"
+#include "movieplayer/parser/ZL_ZBinText.h"
 #include "movieplayer/parser/ZL_ZCharacterMng.h"
 #include "movieplayer/player/ZL_ZPlayer.h"
 #include "movieplayer/player/ZL_ZPlayerLog.h"
@@ -202,6 +203,7 @@ void CZL_ZFlashFile::InstallReaders(CZL_ZBinParser* parser) {
   parser->SetReader(CZL_ZBinParser::kActionReader, new CZL_ZBinAction(parser, this));
   parser->SetReader(CZL_ZBinParser::kShapeReader, new CZL_ZBinShape(parser, this));
   parser->SetReader(CZL_ZBinParser::kSoundReader, new CZL_ZBinSound(parser, this, m_pSoundMng));
+  parser->SetReader(CZL_ZBinParser::kTextReader, new CZL_ZBinText(parser, this));
 }
 
 bool CZL_ZFlashFile::Draw(float dt) {

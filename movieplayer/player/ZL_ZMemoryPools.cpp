@@ -7,17 +7,17 @@
 #include "movieplayer/characters/ZL_ZSprite.h"
 #include "movieplayer/display/ZL_ZPlacedObj.h"
 #include "movieplayer/player/ZL_ZPlayerCfg.h"
+#include "movieplayer/texts/ZL_ZGfxText.h"
 
 namespace {
 CZL_ZMemoryPools* g_pPools = nullptr;
 constexpr std::size_t kBlockAlignment = 32;
 
-// Room of the movie objects: placed objects and actions from their classes; navigation objects and
-// drawable texts are upper bounds until their classes join the player.
+// Room of the movie objects: placed objects, actions and drawable texts from their classes;
+// navigation objects are an upper bound until their class joins the player.
 constexpr std::size_t kPlacedObjectRoom = sizeof(CZL_ZPlacedObj);
 constexpr std::size_t kNavigationObjectRoom = kPlacedObjectRoom + 128;
 constexpr std::size_t kActionRoom = CZL_ZAction::kBlockSize;
-constexpr std::size_t kGfxTextRoom = 256;
 
 std::size_t RoundUp(std::size_t size) { return (size + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment; }
 }  // namespace
@@ -120,7 +120,10 @@ std::size_t CZL_ZMemoryPools::ElementSize(Pool pool) {
     case kNavigationObjects: return kNavigationObjectRoom;
     case kSpriteBookmarks: return sizeof(SpritePlayback);
     case kActions: return kActionRoom;
-    default: return kGfxTextRoom;
+    case kSemistaticTexts: return sizeof(CZL_ZGfxSemistaticText);
+    case kStaticTexts: return sizeof(CZL_ZGfxStaticText);
+    case kDynamicTexts: return sizeof(CZL_ZGfxDynamicText);
+    default: return 0;
   }
 }
 

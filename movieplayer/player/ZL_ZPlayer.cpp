@@ -1,5 +1,8 @@
 #include "movieplayer/player/ZL_ZPlayer.h"
 
+#include "movieplayer/texts/ZL_ZGfxText.h"
+#include "ui/fonts/Font.h"
+
 #include "kiv/render/ThreadWorldHelper.h"
 #include "kiv/render/World.h"
 #include "movieplayer/player/ZL_Z2dManager.h"
@@ -102,6 +105,38 @@ CZL_ZPlayer::CZL_ZPlayer(KIV::CEngine* engine) : m_pEngine(engine) {
   m_fadeHandler.Bind(this, &CZL_ZPlayer::OnStartFade);
 }
 
+struct CZL_ZPlayer::FontTable {
+  KIV::int32 references = 0;
+  ZGlyphCache cache;
+};
+
+ZGlyphCache* CZL_ZPlayer::AcquireFontTable(UI::Font* font) {
+  if (font == nullptr) return nullptr;
+  FontTable*& table = m_fontTables[font->GetId().ToUInt64()];
+  if (table == nullptr) {
+    table = new FontTable();
+    table->cache.font = font;
+  }
+  ++table->references;
+  return &table->cache;
+}
+
+void CZL_ZPlayer::ReleaseFontTable(UI::Font* font) {
+  if (font == nullptr) return;
+  const auto it = m_fontTables.find(font->GetId().ToUInt64());
+  if (it == m_fontTables.end()) return;
+  if (--it->second->references > 0) return;
+  delete[] it->second->cache.glyphs;
+  delete it->second;
+  m_fontTables.erase(it);
+}
+
+KIV::int32 CZL_ZPlayer::GetFontTableReferences(const UI::Font* font) const {
+  if (font == nullptr) return 0;
+  const auto it = m_fontTables.find(font->GetId().ToUInt64());
+  return it != m_fontTables.end() ? it->second->references : 0;
+}
+
 CZL_ZPlayer::~CZL_ZPlayer() {
   ZPlayerLog().Info("the movie player ran %u updates and %u draws", m_uUpdates, m_uDraws);
   m_fadeHandler.Bind(nullptr, &CZL_ZPlayer::OnStartFade);
@@ -125,6 +160,11 @@ CZL_ZPlayer::~CZL_ZPlayer() {
   delete m_pAsyncLoader;
   m_pAsyncLoader = nullptr;
   m_textDictionaries.UnloadAll();
+  for (auto& table : m_fontTables) {
+    delete[] table.second->cache.glyphs;
+    delete table.second;
+  }
+  m_fontTables.clear();
   // The worlds give their render textures back to the 2D manager while it is still there.
   for (auto& world : m_worlds) delete world.second;
   m_worlds.clear();

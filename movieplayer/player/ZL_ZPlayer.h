@@ -28,6 +28,10 @@ class CZL_ZFlashFile;
 class CZL_Z2dManager;
 class CZL_ZView;
 class I3dWorld;
+struct ZGlyphCache;
+namespace UI {
+class Font;
+}
 
 class CZL_ZPlayer {
  public:
@@ -127,6 +131,15 @@ class CZL_ZPlayer {
   I3dWorld* FindRenderTarget(const KIV::CObjectId& id) const;
   int GetWorldInterfaceCount() const { return static_cast<int>(m_worlds.size()); }
 
+  // The glyph cache that the dynamic texts of every movie share for the font, with one more
+  // reference (made on first use); null without a font. ReleaseFontTable drops a reference: the last
+  // one frees the cache and its entry.
+  ZGlyphCache* AcquireFontTable(UI::Font* font);
+  void ReleaseFontTable(UI::Font* font);
+  int GetFontTableCount() const { return static_cast<int>(m_fontTables.size()); }
+  // The references of the font's cache, 0 when it has none.
+  KIV::int32 GetFontTableReferences(const UI::Font* font) const;
+
   // Takes the next file number.
   KIV::int32 TakeFileNumber() { return m_iNextFileNumber++; }
   KIV::int32 GetNextFileNumber() const { return m_iNextFileNumber; }
@@ -177,7 +190,9 @@ class CZL_ZPlayer {
   CZL_ZFlashFile* FindTopModalFile(const CZL_ZFlashFile* except) const;
   void ReleaseModalFile(CZL_ZFlashFile* file);
 
+  struct FontTable;
   KIV::CEngine* m_pEngine;
+  std::map<KIV::uint64, FontTable*> m_fontTables;
   KIV::CGrowableArray<CZL_ZFlashFile*> m_open;
   KIV::CGrowableArray<CZL_ZFlashFile*> m_closing;
   float m_fFrameTime = 0.0f;

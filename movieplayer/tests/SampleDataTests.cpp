@@ -286,7 +286,7 @@ TEST(SampleMovies, DumpOfTheMainMenuFollowsItsDescription) {
     }
     if (word == "endsprite") --depth;
     if (depth > 0 || word == "movie") continue;
-    if (word == "bitmap" || word == "sound") {
+    if (word == "bitmap" || word == "edittext" || word == "sound") {
       int id = 0;
       words >> id;
       expectedCharacters[id] = word;

@@ -4,6 +4,7 @@
 #include "cameralib/Behaviour.h"
 #include "cameralib/BehaviourEnums.h"
 #include "cameralib/CameraInputs.h"
+#include "cameralib/CollisionBehaviours.h"
 #include "cameralib/CameraLibLog.h"
 #include "cameralib/CameraMng.h"
 #include "cameralib/CameraPieceRecords.h"
@@ -14,6 +15,8 @@
 #include "cameralib/ShakeBehaviours.h"
 #include "cameralib/cameras/CameraSetVariants.h"
 #include "cameralib/cameras/Factories.h"
+#include "cameralib/FramingBehaviours.h"
+#include "cameralib/MotionRecords.h"
 #include "cameralib/SmoothingBehaviours.h"
 #include "cameralib/TargetProvider.h"
 #include "db/DataBaseMng.h"
@@ -168,6 +171,28 @@ extern KIV::Metadata::Class* g_pCompoundDependencyParamsMetadata;
 extern KIV::Metadata::Class* g_pBehavShakeParamsMetadata;
 extern KIV::Metadata::Class* g_pKeyFramedVectorMetadata;
 extern KIV::Metadata::Class* g_pKeyFramedRealMetadata;
+extern KIV::Metadata::Class* g_pBehavCollisionParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavNearRectCollisionParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavPhotoModeCollisionParamsMetadata;
+extern KIV::Metadata::Class* g_pBellEdgeEllipseCollisionParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavObstacleReactorParamsMetadata;
+extern KIV::Metadata::Class* g_pNearplaneAdjusterParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavAutoFocalParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavSpeedToFocalParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavQuickWatchParamsMetadata;
+extern KIV::Metadata::Class* g_pBehav2DQuickWatchParamsMetadata;
+extern KIV::Metadata::Class* g_pDirAlignCamBehavParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavConstantRotationParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavExtraFocalParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavZoomParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavReplayZoomParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavRotationParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavRollParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavMoverParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavCameraModifierParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavAnimOffsetParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavAnimPositionParamsMetadata;
+extern KIV::Metadata::Class* g_pBehavAnimZoomParamsMetadata;
 
 namespace RenderLib {
 extern KIV::Metadata::Class* g_pCubeEnvMappingPerformanceDataMetadata;
@@ -669,6 +694,50 @@ const Table& CamerasTable() {
                          &cameralib::KeyFramedFunction_GVector3::GetMetadata, nullptr, "KeyFramedFunction_GVector3"),
           ForcedMetadata("cameralib::KeyFramedFunction_GReal", &g_pKeyFramedRealMetadata,
                          &cameralib::KeyFramedFunction_GReal::GetMetadata, nullptr, "KeyFramedFunction_GReal"),
+          ForcedMetadata("cameralib::CZL_BehavCollision::SZL_Params", &g_pBehavCollisionParamsMetadata,
+                         &cameralib::CZL_BehavCollision::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavCollisionSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavNearRectCollision::SZL_Params", &g_pBehavNearRectCollisionParamsMetadata,
+                         &cameralib::CZL_BehavNearRectCollision::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavNearRectCollisionSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavPhotoModeCollision::SZL_Params", &g_pBehavPhotoModeCollisionParamsMetadata,
+                         &cameralib::CZL_BehavPhotoModeCollision::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavPhotoModeCollisionSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BellEdgeEllipseCollision::SZL_Params", &g_pBellEdgeEllipseCollisionParamsMetadata,
+                         &cameralib::CZL_BellEdgeEllipseCollision::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BellEdgeEllipseCollisionSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavObstacleReactor::SZL_Params", &g_pBehavObstacleReactorParamsMetadata,
+                         &cameralib::CZL_BehavObstacleReactor::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavObstacleReactorSZL_Params"),
+          ForcedMetadata("cameralib::CZL_NearplaneAdjuster::SZL_Params", &g_pNearplaneAdjusterParamsMetadata,
+                         &cameralib::CZL_NearplaneAdjuster::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_NearplaneAdjusterSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavAutoFocal::SZL_Params", &g_pBehavAutoFocalParamsMetadata,
+                         &cameralib::CZL_BehavAutoFocal::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavAutoFocalSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavSpeedToFocal::SZL_Params", &g_pBehavSpeedToFocalParamsMetadata,
+                         &cameralib::CZL_BehavSpeedToFocal::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavSpeedToFocalSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavQuickWatch::SZL_Params", &g_pBehavQuickWatchParamsMetadata,
+                         &cameralib::CZL_BehavQuickWatch::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavQuickWatchSZL_Params"),
+          ForcedMetadata("cameralib::CZL_Behav2DQuickWatch::SZL_Params", &g_pBehav2DQuickWatchParamsMetadata,
+                         &cameralib::CZL_Behav2DQuickWatch::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_Behav2DQuickWatchSZL_Params"),
+          ForcedMetadata("cameralib::CZL_DirAlignCamBehav::SZL_Params", &g_pDirAlignCamBehavParamsMetadata,
+                         &cameralib::CZL_DirAlignCamBehav::SZL_Params::GetMetadata, nullptr, "CZL_DirAlignCamBehav"),
+          ForcedMetadata("cameralib::CZL_BehavConstantRotation::SZL_Params", &g_pBehavConstantRotationParamsMetadata,
+                         &cameralib::CZL_BehavConstantRotation::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavConstantRotationSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavExtraFocal::SZL_Params", &g_pBehavExtraFocalParamsMetadata,
+                         &cameralib::CZL_BehavExtraFocal::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavExtraFocalSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavZoom::SZL_Params", &g_pBehavZoomParamsMetadata,
+                         &cameralib::CZL_BehavZoom::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavZoomSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavReplayZoom::SZL_Params", &g_pBehavReplayZoomParamsMetadata,
+                         &cameralib::CZL_BehavReplayZoom::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavReplayZoomSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavRotation::SZL_Params", &g_pBehavRotationParamsMetadata,
+                         &cameralib::CZL_BehavRotation::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavRotationSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavRoll::SZL_Params", &g_pBehavRollParamsMetadata,
+                         &cameralib::CZL_BehavRoll::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavRollSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavMover::SZL_Params", &g_pBehavMoverParamsMetadata,
+                         &cameralib::CZL_BehavMover::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavMoverSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavCameraModifier::SZL_Params", &g_pBehavCameraModifierParamsMetadata,
+                         &cameralib::CZL_BehavCameraModifier::SZL_Params::GetMetadata, nullptr, "cameralib::CZL_BehavCameraModifierSZL_Params"),
+          ForcedMetadata("cameralib::CZL_BehavAnimOffset::SZL_Params", &g_pBehavAnimOffsetParamsMetadata,
+                         &cameralib::CZL_BehavAnimOffset::SZL_Params::GetMetadata, nullptr, "AnimOffset"),
+          ForcedMetadata("cameralib::CZL_BehavAnimPosition::SZL_Params", &g_pBehavAnimPositionParamsMetadata,
+                         &cameralib::CZL_BehavAnimPosition::SZL_Params::GetMetadata, nullptr, "AnimPosition"),
+          ForcedMetadata("cameralib::CZL_BehavAnimZoom::SZL_Params", &g_pBehavAnimZoomParamsMetadata,
+                         &cameralib::CZL_BehavAnimZoom::SZL_Params::GetMetadata, nullptr, "AnimZoom"),
           Singleton("camera factory", cameralib::CZL_CameraFactory::Instance()),
           Singleton("camera behaviour factory", cameralib::CZL_BehaviourFactory::Instance()),
           Singleton("camera target factory", cameralib::CZL_TargetProviderFactory::Instance()),

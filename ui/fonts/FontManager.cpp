@@ -38,7 +38,9 @@ Font* FontManager::GetFont(const char* name) {
   return font;
 }
 
-bool FontManager::ReleaseFont(const KIV::CObjectId& id) {
+bool FontManager::ReleaseFont(const KIV::CObjectId& given) {
+  // A copy: callers pass the font's own id, which ClearId below empties.
+  const KIV::CObjectId id = given;
   Entry* entry = m_fonts.Find(id);
   if (entry == nullptr) return false;
   if (--entry->count > 0) return false;

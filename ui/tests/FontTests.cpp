@@ -167,6 +167,15 @@ TEST_F(UiFontTest, ManagerSharesFontsAndFallsBack) {
   EXPECT_EQ(manager->GetFont("Missing Default"), nullptr);
 }
 
+TEST_F(UiFontTest, ReleasingByTheFontsOwnIdForgetsTheFont) {
+  WriteMetFont("Named", {"65 0 0 12 20"});
+  Font* named = manager->GetFont("Named");
+  ASSERT_NE(named, nullptr);
+  EXPECT_TRUE(manager->ReleaseFont(named->GetId()));
+  EXPECT_EQ(manager->GetFontCount(), 0);
+  EXPECT_EQ(manager->FindFont(CObjectId("Named")), nullptr);
+}
+
 TEST_F(UiFontTest, OnlyTheDefaultFontIsFlipped) {
   WriteMetFont("Default_Font", {"65 0 0 12 20"});
   WriteMetFont("Named", {"65 0 0 12 20"});

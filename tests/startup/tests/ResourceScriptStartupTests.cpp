@@ -5,14 +5,18 @@
 #include <lua.hpp>
 
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "app/ZL_App.h"
+#include "gamelibs/loading/MenuWorldAccess.h"
 #include "gamelibs/lua/LuaGmath.h"
 #include "gamelibs/lua/LuaResourceManager.h"
 #include "gamelibs/resources/SetManager.h"
 #include "gamelibs/resources/WorkingThread.h"
 #include "kiv/engine/Engine.h"
+#include "kiv/files/FileSystem.h"
 #include "kiv/threads/ThreadManager.h"
 #include "modules/InitPhaseMacroController.h"
 #include "net/SteamAchievementWrapper.h"
@@ -93,6 +97,82 @@ TEST_F(ResourceScriptStartupTest, AScriptChangesToTheMenuSetAndIsCalledBackWithI
   EXPECT_EQ(*id, CObjectId("Texture_Default").ToUInt64());
   EXPECT_EQ(sets->GetCurrentSetId(), CObjectId("Menu"));
   lua_close(L);
+}
+
+// The game's Lua state as the scripts see it: files come from the game's file system.
+class GameFileLuaModule : public ILuaModule {
+ public:
+  GameFileLuaModule() : L(luaL_newstate()) { luaL_openlibs(L); }
+  ~GameFileLuaModule() override { lua_close(L); }
+  bool RunLoaded() override { return Done(lua_pcall(L, 0, 0, 0)); }
+  bool LoadString(const char* text) override { return Done(luaL_loadstring(L, text)); }
+  bool LoadFile(const char* path) override {
+    KIV::GFile* file = KIV::fopen(path, KIV::kFileRead);
+    if (file == nullptr) return false;
+    std::string text(static_cast<size_t>(KIV::fsize(file)), '\0');
+    const size_t read = KIV::fread(text.data(), 1, text.size(), file);
+    KIV::fclose(file);
+    return Done(luaL_loadbuffer(L, text.data(), read, path));
+  }
+  void RequireLibrary(const char* name, NativeFunction opener, bool global) override {
+    luaL_requiref(L, name, opener, global ? 1 : 0);
+    lua_pop(L, 1);
+  }
+  void RegisterLibrary(const char* name, const Function* functions) override {
+    lua_newtable(L);
+    for (; functions->name != nullptr; ++functions) {
+      lua_pushcfunction(L, functions->function);
+      lua_setfield(L, -2, functions->name);
+    }
+    lua_setglobal(L, name);
+  }
+  void RegisterFunction(const char* name, NativeFunction function) override {
+    lua_pushcfunction(L, function);
+    lua_setglobal(L, name);
+  }
+  void SetRegistryValue(const char* name, void* value) override {
+    lua_pushlightuserdata(L, value);
+    lua_setfield(L, LUA_REGISTRYINDEX, name);
+  }
+  bool Done(int status) {
+    if (status == LUA_OK) return true;
+    errors.push_back(lua_tostring(L, -1));
+    lua_pop(L, 1);
+    return false;
+  }
+  static const ClassID s_ClassID;
+  const ClassID& GetClassID() const override { return s_ClassID; }
+  lua_State* L;
+  std::vector<std::string> errors;
+};
+const ClassID GameFileLuaModule::s_ClassID("ResourceScriptStartupLua", &ILuaModule::s_ClassID);
+
+class ShownMenuWorld : public Resources3d::IMenuWorldAccess {
+ public:
+  bool HasMenuWorld() override { return true; }
+  void SetState(KIV::int32 value) override { calls.push_back("state " + std::to_string(value)); }
+  void QueueEnableAll(KIV::int32 value) override { calls.push_back("enable " + std::to_string(value)); }
+  void SetupTargets(const char*) override {}
+  bool HasCameraManager() override { return false; }
+  void SelectCamera(const KIV::uint64*, int) override {}
+  CameraLookup FindCamera(const char*) override { return CameraLookup::NotFound; }
+  void SetCameraTarget(const char*, KIV::CObject3d*) override {}
+  std::vector<std::string> calls;
+};
+
+TEST_F(ResourceScriptStartupTest, TheStartGameStateRunsTheShippedGraphicStartupScript) {
+  ShownMenuWorld world;
+  Resources3d::IMenuWorldAccess* previous = Resources3d::SetMenuWorldAccess(&world);
+  GameFileLuaModule lua;
+  CInitPhaseMacroController controller(nullptr);
+  ASSERT_TRUE(controller.AddModule(&lua));
+  controller.SetStartGameSteps(kNoSteps);
+  ASSERT_TRUE(controller.GetStartGame().OnEnter());
+  EXPECT_TRUE(controller.GetResources3d().IsInitialised());
+  EXPECT_TRUE(lua.errors.empty()) << lua.errors.front();
+  EXPECT_EQ(world.calls, (std::vector<std::string>{"state 0", "enable 3"})) << "the menu world is shown";
+  controller.RemoveModule(&lua);
+  Resources3d::SetMenuWorldAccess(previous);
 }
 
 }  // namespace

@@ -1,0 +1,190 @@
+#pragma once
+// One actor instance's state of a blend setup: parameter values, one record and one flag word per
+// object of the setup (indexed by object index), the motion set in use, its own event handlers
+// and the pose it evaluates to. A nested instance (made by a reference node) starts at one of its
+// setup's nodes and shares the parameter values of its outer instance.
+#include <cstdint>
+
+#include "animation/actor/Pose.h"
+#include "animation/mcore/Array.h"
+#include "animation/mcore/Memory.h"
+
+namespace MCore {
+class Attribute;
+}
+
+namespace AnimKit {
+
+class ActorInstance;
+class BlendSetup;
+class BlendSetupInstance;
+class BlendSetupNode;
+class BlendSetupObject;
+class BlendSetupUniqueData;
+class MotionSet;
+
+// Told of state changes of one instance; owned by the instance once added.
+class BlendSetupInstanceEventHandler {
+ public:
+  MCORE_MEMORYOBJECTCATEGORY(313)
+  virtual ~BlendSetupInstanceEventHandler() = default;
+  virtual void OnStateEntered(BlendSetupInstance*, BlendSetupObject*) {}
+  virtual void OnStateEntering(BlendSetupInstance*, BlendSetupObject*) {}
+  virtual void OnStateExiting(BlendSetupInstance*, BlendSetupObject*) {}
+  virtual void OnStateExited(BlendSetupInstance*, BlendSetupObject*) {}
+  virtual void OnTransitionStarted(BlendSetupInstance*, BlendSetupObject*) {}
+  virtual void OnTransitionEnded(BlendSetupInstance*, BlendSetupObject*) {}
+};
+
+// What an instance asks of the state machines of its setup; installed by the state machine type.
+// Without one, no state can be switched and state machines have no entry states.
+class BlendSetupStateMachineAccess {
+ public:
+  virtual ~BlendSetupStateMachineAccess() = default;
+  virtual bool IsTransitioning(BlendSetupInstance* instance, BlendSetupNode* stateMachine) = 0;
+  virtual void SwitchToState(BlendSetupInstance* instance, BlendSetupNode* stateMachine, BlendSetupNode* state) = 0;
+  // Starts the best transition into the state, or switches directly when there is none.
+  virtual void TransitionToState(BlendSetupInstance* instance, BlendSetupNode* stateMachine, BlendSetupNode* state) = 0;
+  virtual BlendSetupNode* GetEntryState(BlendSetupNode* stateMachine) = 0;
+};
+void SetBlendSetupStateMachineAccess(BlendSetupStateMachineAccess* access);
+BlendSetupStateMachineAccess* GetBlendSetupStateMachineAccess();
+
+class BlendSetupInstance {
+ public:
+  MCORE_MEMORYOBJECTCATEGORY(552)
+
+  // A nested instance's start: the node every pass starts at, the instance whose parameter values
+  // it shares, and a sibling of the start node left out of its set-up.
+  struct StartInfo {
+    BlendSetupNode* startNode = nullptr;
+    BlendSetupInstance* outerInstance = nullptr;
+    BlendSetupNode* excludedNode = nullptr;
+  };
+
+  // Null (with an error) when there is no node to start at: a top-level instance needs a setup
+  // with a root state machine, a nested one a start node.
+  static BlendSetupInstance* Create(BlendSetup* blendSetup, ActorInstance* actorInstance, MotionSet* motionSet,
+                                    const StartInfo* startInfo = nullptr);
+  ~BlendSetupInstance();
+  BlendSetupInstance(const BlendSetupInstance&) = delete;
+  BlendSetupInstance& operator=(const BlendSetupInstance&) = delete;
+
+  BlendSetup* GetBlendSetup() const { return m_blendSetup; }
+  ActorInstance* GetActorInstance() const { return m_actorInstance; }
+  BlendSetupInstance* GetOuterInstance() const { return m_outerInstance; }
+  BlendSetupNode* GetExcludedNode() const { return m_excludedNode; }
+  bool GetAutoUnregister() const { return m_registered != 0; }
+  void SetAutoUnregister(bool flag) { m_registered = flag ? 1 : 0; }
+  // The setup went first; the instance keeps nothing of it.
+  void OnBlendSetupDestroyed();
+
+  // Per frame.
+  void Update(float timeDelta);
+  void Evaluate();
+  void TriggerEvents();
+  const Pose& GetOutputPose() const { return m_outputPose; }
+  Pose& GetOutputPose() { return m_outputPose; }
+
+  // Parameters.
+  uint32_t GetNumParameterValues() const { return m_parameterValues.GetLength(); }
+  MCore::Attribute* GetParameterValue(uint32_t i) const { return m_parameterValues[i]; }
+  MCore::Attribute* FindParameterValue(const char* name) const;
+  void InitParameterValues();
+  void AddMissingParameterValues();
+  void AddParameterValue();
+  void InsertParameterValue(uint32_t index);
+  void ResetParameterValue(uint32_t index);
+  void RemoveParameterValue(uint32_t index, bool deleteIt);
+  void RemoveAllParameterValues(bool deleteThem);
+  void SwapParameterValues(uint32_t a, uint32_t b);
+  bool SharesParameterValues() const { return m_outerInstance != nullptr; }
+
+  // Records (owned) and flag words, by object index.
+  BlendSetupUniqueData* GetUniqueData(const BlendSetupObject* object) const;
+  BlendSetupUniqueData* GetUniqueData(uint32_t objectIndex) const {
+    return objectIndex < m_uniqueData.GetLength() ? m_uniqueData[objectIndex] : nullptr;
+  }
+  // Into the slot of the record's object; a record already there is deleted.
+  void SetUniqueData(BlendSetupUniqueData* record);
+  uint32_t GetNumUniqueDataSlots() const { return m_uniqueData.GetLength(); }
+  uint32_t GetNumFlagWords() const { return m_flags.GetLength(); }
+  void InitUniqueDataTables();
+  void OnObjectAdded();
+  void RemoveUniqueDataSlot(BlendSetupUniqueData* record, bool deleteIt);
+  void RemoveUniqueDataSlot(uint32_t objectIndex, bool deleteIt);
+  void RemoveAllUniqueData(bool deleteThem);
+  void RecursiveUpdateUniqueData();
+
+  uint32_t GetObjectFlags(const BlendSetupObject* object) const;
+  void SetObjectFlags(const BlendSetupObject* object, uint32_t flags);
+  void EnableObjectFlags(const BlendSetupObject* object, uint32_t mask);
+  void DisableObjectFlags(const BlendSetupObject* object, uint32_t mask);
+  bool GetIsObjectFlagEnabled(const BlendSetupObject* object, uint32_t mask) const {
+    return (GetObjectFlags(object) & mask) != 0;
+  }
+  void ClearFlags(uint32_t mask);
+  void ClearNodeFlags(uint32_t mask);
+  void ResetAllFlags();
+  void ResetUniqueDataFlagsRecursive(uint32_t mask);
+
+  // Nodes and states.
+  BlendSetupNode* GetStartNode() const;
+  bool ActivateState(const char* stateName);
+  bool TransitionToState(const char* stateName);
+  void ActivateEntryStates(BlendSetupNode* node);
+  void ResetAllStateMachines();
+  void ResetStateMachines(BlendSetupNode* node);
+  // typeId -1: every type.
+  void CollectActiveNodes(MCore::Array<BlendSetupNode*>& out, uint32_t typeId = 0xFFFFFFFFu);
+  void RecursiveInitForInstance();
+  // Level 0 is the own actor instance; each level up follows its attachment.
+  ActorInstance* GetParentActorInstance(uint32_t level) const;
+
+  // Motion set (not owned).
+  void SetMotionSet(MotionSet* motionSet);
+  MotionSet* GetMotionSet() const { return m_motionSet; }
+  void PreloadMotions();
+
+  // Event handlers (owned once added).
+  void AddEventHandler(BlendSetupInstanceEventHandler* handler) { m_eventHandlers.Add(handler); }
+  int32_t FindEventHandlerIndex(const BlendSetupInstanceEventHandler* handler) const;
+  bool RemoveEventHandler(BlendSetupInstanceEventHandler* handler, bool deleteIt);
+  void RemoveEventHandler(uint32_t index, bool deleteIt);
+  void RemoveAllEventHandlers(bool deleteThem);
+  uint32_t GetNumEventHandlers() const { return m_eventHandlers.GetLength(); }
+  BlendSetupInstanceEventHandler* GetEventHandler(uint32_t i) const { return m_eventHandlers[i]; }
+  void OnStateEntered(BlendSetupObject* state);
+  void OnStateEntering(BlendSetupObject* state);
+  void OnStateExiting(BlendSetupObject* state);
+  void OnStateExited(BlendSetupObject* state);
+  void OnTransitionStarted(BlendSetupObject* transition);
+  void OnTransitionEnded(BlendSetupObject* transition);
+
+ private:
+  BlendSetupInstance(BlendSetup* blendSetup, ActorInstance* actorInstance, MotionSet* motionSet, const StartInfo* startInfo);
+  template <typename F>
+  void ForEachHandler(F call) {
+    const uint32_t count = m_eventHandlers.GetLength();
+    for (uint32_t i = 0; i < count && i < m_eventHandlers.GetLength(); ++i) {
+      call(m_eventHandlers[i]);
+    }
+  }
+  bool SwitchToNamedState(const char* stateName, bool transition);
+  MCore::Attribute* CloneParameterDefault(uint32_t index) const;
+
+  BlendSetup* m_blendSetup;
+  ActorInstance* m_actorInstance;
+  MCore::Array<MCore::Attribute*> m_parameterValues{552};
+  MCore::Array<BlendSetupUniqueData*> m_uniqueData{560};
+  MCore::Array<uint32_t> m_flags{552};
+  MCore::Array<BlendSetupInstanceEventHandler*> m_eventHandlers{552};
+  MotionSet* m_motionSet;
+  BlendSetupNode* m_startNode = nullptr;
+  BlendSetupInstance* m_outerInstance = nullptr;
+  BlendSetupNode* m_excludedNode = nullptr;
+  Pose m_outputPose;
+  uint8_t m_registered = 1;
+};
+
+}  // namespace AnimKit

@@ -1,0 +1,224 @@
+#pragma once
+// A node of a blend setup: typed input and output ports joined by connections (owned by the node
+// they enter), child nodes (states of a state machine, nodes of a blend tree) and the default
+// evaluation passes that node types override. A node holds no per-instance state: timing, events
+// and motion extraction live in its record in each blend setup instance.
+#include <cstdint>
+
+#include "animation/blend/BlendSetupObject.h"
+
+namespace AnimKit {
+
+class BlendSetupNodeConnection;
+class BlendSetupTransitionCondition;
+class MotionInstance;
+class NodeUniqueData;
+class Pose;
+
+class BlendSetupNode : public BlendSetupObject {
+ public:
+  MCORE_MEMORYOBJECTCATEGORY(554)
+  // The state machine's type id: nodes ask for it along their parent chains.
+  static constexpr uint32_t TYPE_STATEMACHINE = 5;
+
+  // One port; a fresh port has no value or connection, no types, port id -1 and name id -1.
+  struct Port {
+    MCore::Attribute* value = nullptr;                 // owned by the port
+    BlendSetupNodeConnection* connection = nullptr;   // not owned; on an output the most recent one
+    uint32_t compatibleTypes[4] = {0, 0, 0, 0};
+    uint32_t portId = 0xFFFFFFFFu;
+    int32_t nameId = -1;
+  };
+
+  // Added to the blend setup when one is given; a null name leaves the node unnamed.
+  BlendSetupNode(BlendSetup* blendSetup, const char* name);
+  ~BlendSetupNode() override;
+
+  uint32_t GetBaseType() const final { return BASETYPE_NODE; }
+  void RecursiveCollectObjects(MCore::Array<BlendSetupObject*>& objects) override;
+  void RecursiveInitForInstance(BlendSetupInstance* instance) override;
+  void RecursiveOnChangeMotionSet(BlendSetupInstance* instance, MotionSet* motionSet) override;
+  void OnUpdateAttributes() override;
+  void OnRenamedNode(BlendSetup* blendSetup, BlendSetupNode* node, const char* oldName) override;
+  void OnCreatedNode(BlendSetup* blendSetup, BlendSetupNode* node) override;
+  void OnRemoveNode(BlendSetup* blendSetup, BlendSetupNode* node) override;
+
+  // Default passes (see the .cpp for what each takes over from the node's inputs).
+  void Update(BlendSetupInstance* instance, float timeDelta) override;
+  void UpdateUniqueData(BlendSetupInstance* instance) override;
+  virtual void Output(BlendSetupInstance* instance);
+  virtual void TopDownUpdate(BlendSetupInstance* instance, float timeDelta);
+  virtual void InitAfterLoading(BlendSetup*) {}
+  virtual void PostUpdate(BlendSetupInstance* instance, float timeDelta);
+  virtual void OnParametersChanged() {}
+  virtual void PreloadMotions(BlendSetupInstance*) {}
+  virtual bool IsPoseNode() const { return false; }
+  virtual bool GetSupportsDisable() const { return false; }
+  virtual void UpdateMotionExtractionDelta(BlendSetupInstance* instance);
+  virtual bool HasOutputPose() const { return false; }
+  virtual void SetCurrentPlayTime(BlendSetupInstance* instance, float seconds);
+  virtual float GetCurrentPlayTime(BlendSetupInstance* instance) const;
+  virtual void SetPlaySpeed(BlendSetupInstance* instance, float factor);
+  virtual float GetPlaySpeed(BlendSetupInstance* instance) const;
+  virtual void SetCurrentPlayTimeNormalized(BlendSetupInstance* instance, float t);
+  virtual void Rewind(BlendSetupInstance* instance) { SetCurrentPlayTimeNormalized(instance, 0.0f); }
+  virtual void RegisterPorts() {}
+  virtual void CopyOutputPose(Pose&) {}
+  virtual uint32_t GetVisualColor() const { return 0xffffffffu; }
+  virtual uint32_t GetHasChildIndicatorColor() const { return 0xffffff00u; }
+  virtual bool HasOutputPorts() const { return false; }
+  virtual bool CanBeConnectedFrom() const { return false; }
+  virtual bool CanActAsState() const { return false; }
+  virtual bool IsContainer() const { return false; }
+  virtual bool IsPassThrough() const { return false; }
+  virtual bool CanHaveChildren() const { return false; }
+  // typeId -1 collects nodes of any type.
+  virtual void RecursiveCollectActiveNodes(BlendSetupInstance* instance, MCore::Array<BlendSetupNode*>& out,
+                                           uint32_t typeId);
+  virtual void OnStateEntering(BlendSetupInstance*, BlendSetupNode*, BlendSetupObject*) {}
+  virtual void OnStateEntered(BlendSetupInstance*, BlendSetupNode*, BlendSetupObject*) {}
+  virtual void OnStateExiting(BlendSetupInstance*, BlendSetupNode*, BlendSetupObject*) {}
+  virtual void OnStateExited(BlendSetupInstance*, BlendSetupNode*, BlendSetupObject*) {}
+  virtual void ResetUniqueDataFlagsRecursive(BlendSetupInstance* instance, uint32_t mask);
+  // Sets or clears the bits here and on the sources of every incoming connection.
+  virtual void SetUniqueDataFlagsRecursive(BlendSetupInstance* instance, uint32_t mask, bool enable);
+  // State machines answer their transitions; other nodes have none.
+  virtual uint32_t GetNumTransitions() const { return 0; }
+  virtual BlendSetupObject* GetTransition(uint32_t) const { return nullptr; }
+
+  // The node's record in an instance (made by UpdateUniqueData), null before.
+  NodeUniqueData* FindUniqueNodeData(BlendSetupInstance* instance) const;
+  // Full-clip synchronisation of this node (the follower) to a leader: blended speeds and the
+  // leader's relative position; the leader's speed changes only with modifyLeader.
+  void SyncFullClip(BlendSetupInstance* instance, BlendSetupNode* leader, float weight, bool modifyLeader);
+  // The record's saved form (0 bytes when the node has no record in the instance).
+  uint32_t SaveUniqueData(BlendSetupInstance* instance, uint8_t* buffer) const;
+  uint32_t LoadUniqueData(BlendSetupInstance* instance, const uint8_t* buffer) const;
+
+  // Name.
+  const char* GetName() const;
+  int32_t GetNameId() const { return m_nameId; }
+  void SetName(const char* name);
+  void SetNameId(int32_t id) { m_nameId = id; }
+  int32_t GetNodeIndex() const { return m_nodeIndex; }
+  void SetNodeIndex(int32_t index) { m_nodeIndex = index; }
+  bool GetIsDisabled() const { return m_disabled != 0; }
+  void SetIsDisabled(bool disabled) { m_disabled = disabled ? 1 : 0; }
+  const MCore::String& GetInfo() const { return m_info; }
+  void SetInfo(const char* text) { m_info = text; }
+
+  // Ports.
+  void SetNumInputPorts(uint32_t count) { ResizePorts(m_inputPorts, count); }
+  void SetNumOutputPorts(uint32_t count) { ResizePorts(m_outputPorts, count); }
+  uint32_t AddInputPort();
+  uint32_t AddOutputPort();
+  void SetInputPort(const char* name, uint32_t index, uint32_t attributeTypeId, uint32_t portId);
+  void SetOutputPort(const char* name, uint32_t index, uint32_t attributeTypeId, uint32_t portId);
+  // The pose stays the node's; the port's value only refers to it.
+  void SetOutputPortAsPose(const char* name, uint32_t index, Pose* pose, uint32_t portId);
+  void SetOutputPortAsMotionInstance(const char* name, uint32_t index, MotionInstance* motionInstance, uint32_t portId);
+  // A float value that accepts float, int32 and bool sources.
+  void SetInputPortAsNumber(const char* name, uint32_t index, uint32_t portId);
+  void SetInputPortName(uint32_t index, const char* name);
+  void SetOutputPortName(uint32_t index, const char* name);
+  int32_t FindInputPortByName(const char* name) const { return FindPortByName(m_inputPorts, name); }
+  int32_t FindOutputPortByName(const char* name) const { return FindPortByName(m_outputPorts, name); }
+  int32_t FindInputPortIndex(uint32_t portId) const { return FindPortIndex(m_inputPorts, portId); }
+  int32_t FindOutputPortIndex(uint32_t portId) const { return FindPortIndex(m_outputPorts, portId); }
+  uint32_t GetNumInputPorts() const { return m_inputPorts.GetLength(); }
+  uint32_t GetNumOutputPorts() const { return m_outputPorts.GetLength(); }
+  Port& GetInputPort(uint32_t i) { return m_inputPorts[i]; }
+  Port& GetOutputPort(uint32_t i) { return m_outputPorts[i]; }
+  const Port& GetInputPort(uint32_t i) const { return m_inputPorts[i]; }
+  const Port& GetOutputPort(uint32_t i) const { return m_outputPorts[i]; }
+  static const char* GetPortName(const Port& port);
+  // The number on the output feeding the input: 0 / false without connection or for another type.
+  float GetInputNumberAsFloat(uint32_t portIndex) const;
+  bool GetInputNumberAsBool(uint32_t portIndex) const;
+  // The value on the source output of a connected input (null for an unconnected one).
+  MCore::Attribute* GetInputValue(uint32_t portIndex) const;
+
+  // Connections (incoming, owned).
+  BlendSetupNodeConnection* AddConnection(BlendSetupNode* sourceNode, uint32_t sourcePortIndex, uint32_t targetPortIndex);
+  bool RemoveConnection(BlendSetupNodeConnection* connection, bool deleteIt);
+  bool RemoveConnection(BlendSetupNode* sourceNode, uint32_t sourcePortIndex, uint32_t targetPortIndex);
+  bool RemoveConnectionsById(uint32_t id, bool deleteIt);
+  // Order not kept; the removed connections are not deleted.
+  void RemoveConnectionsFrom(BlendSetupNode* sourceNode);
+  void RemoveAllConnections();
+  uint32_t GetNumConnections() const { return m_connections.GetLength(); }
+  BlendSetupNodeConnection* GetConnection(uint32_t i) const { return m_connections[i]; }
+  int32_t FindConnectionIndex(const BlendSetupNode* sourceNode, uint32_t sourcePortIndex) const;
+  BlendSetupNodeConnection* FindConnection(const BlendSetupNode* sourceNode, uint32_t sourcePortIndex,
+                                           uint32_t targetPortIndex) const;
+  bool HasConnection(const BlendSetupNode* sourceNode, uint32_t sourcePortIndex, uint32_t targetPortIndex) const {
+    return FindConnection(sourceNode, sourcePortIndex, targetPortIndex) != nullptr;
+  }
+  BlendSetupNodeConnection* FindConnectionAtInputPort(uint32_t targetPortIndex) const;
+  bool HasConnectionAtInputPort(uint32_t targetPortIndex) const { return FindConnectionAtInputPort(targetPortIndex) != nullptr; }
+  bool CheckIfAllConnectionsValid() const;
+  // The connections of the siblings that come from this node, with the sibling each enters.
+  void GetOutgoingConnections(MCore::Array<BlendSetupNodeConnection*>& outConnections,
+                              MCore::Array<BlendSetupNode*>& outTargetNodes) const;
+
+  // Hierarchy (children owned).
+  BlendSetupNode* GetParentNode() const { return m_parent; }
+  void SetParentNode(BlendSetupNode* parent) { m_parent = parent; }
+  void AddChildNode(BlendSetupNode* node);
+  uint32_t GetNumChildNodes() const { return m_childNodes.GetLength(); }
+  BlendSetupNode* GetChildNode(uint32_t i) const { return m_childNodes[i]; }
+  void RemoveChildNode(uint32_t index, bool deleteIt);
+  void RemoveChildNode(BlendSetupNode* node, bool deleteIt);
+  void RemoveAllChildNodes(bool deleteThem);
+  BlendSetupNode* FindChildNodeByName(const char* name) const;
+  int32_t FindChildNodeIndexByName(const char* name) const;
+  int32_t FindChildNodeIndex(const BlendSetupNode* node) const { return m_childNodes.Find(const_cast<BlendSetupNode*>(node)); }
+  BlendSetupNode* RecursiveFindNodeByNameId(int32_t nameId);
+  bool HasParent(const BlendSetupNode* node) const;
+  bool RecursiveIsParentOf(const BlendSetupNode* node) const;
+  void CollectChildNodesOfType(uint32_t typeId, MCore::Array<BlendSetupNode*>& out) const;
+  void RecursiveCollectNodesOfType(uint32_t typeId, MCore::Array<BlendSetupNode*>& out);
+  void RecursiveCollectTransitionConditionsOfType(uint32_t typeId, MCore::Array<BlendSetupObject*>& out) const;
+  uint32_t RecursiveCalcNumNodes() const;
+  uint32_t RecursiveCalcNumConnections() const;
+  static uint32_t CountStateMachineLevels(const BlendSetupNode* node);
+  // Unique data of this node and then of every child, depth first.
+  void RecursiveUpdateUniqueData(BlendSetupInstance* instance);
+  void RecursivePreloadMotions(BlendSetupInstance* instance);
+
+  // Helpers of node types.
+  void OutputIncomingNode(BlendSetupInstance* instance, BlendSetupNode* node) {
+    if (node) {
+      node->Output(instance);
+    }
+  }
+  void OutputAllIncomingNodes(BlendSetupInstance* instance);
+  void UpdateAllIncomingNodes(BlendSetupInstance* instance, float timeDelta);
+
+ protected:
+  // True when the bit was set already; sets it otherwise.
+  bool TestAndSetFlag(BlendSetupInstance* instance, uint32_t flag) const;
+
+ private:
+  static void ResizePorts(MCore::Array<Port>& ports, uint32_t count);
+  static int32_t FindPortByName(const MCore::Array<Port>& ports, const char* name);
+  static int32_t FindPortIndex(const MCore::Array<Port>& ports, uint32_t portId);
+  void DefinePort(MCore::Array<Port>& ports, const char* operation, const char* lastLabel, const char* name,
+                  uint32_t index, MCore::Attribute* value, uint32_t portId);
+  const MCore::Attribute* GetSourceValue(uint32_t portIndex) const;
+  // The source of the first connection into input 0 that answers HasOutputPose, else of the first
+  // connection when it does; null otherwise.
+  BlendSetupNode* FindTakeOverSource() const;
+
+  BlendSetupNode* m_parent = nullptr;
+  MCore::Array<BlendSetupNodeConnection*> m_connections;
+  MCore::Array<Port> m_inputPorts;
+  MCore::Array<Port> m_outputPorts;
+  MCore::Array<BlendSetupNode*> m_childNodes;
+  MCore::String m_info;
+  int32_t m_nameId = -1;
+  int32_t m_nodeIndex = -1;
+  uint8_t m_disabled = 0;
+};
+
+}  // namespace AnimKit

@@ -1,0 +1,116 @@
+#include "animation/blend/BlendSetupObjectFactory.h"
+
+#include <cstring>
+
+#include "animation/blend/BlendSetupObject.h"
+#include "animation/mcore/Log.h"
+
+namespace AnimKit {
+using namespace MCore;
+
+BlendSetupObjectFactory::BlendSetupObjectFactory() {
+  m_prototypes.Reserve(32);
+  // The kit's object types register here in their fixed order, state machine first and the play
+  // time condition last, as each type becomes part of the kit.
+}
+
+BlendSetupObjectFactory::~BlendSetupObjectFactory() {
+  Clear();
+  m_prototypes.Free();
+}
+
+bool BlendSetupObjectFactory::RegisterObjectType(BlendSetupObject* prototype) {
+  if (!prototype) {
+    return false;
+  }
+  if (m_prototypes.Contains(prototype)) {
+    LogWarning("AnimKit::BlendTreeObjectFactor::RegisterObjectType() - Already registered the given object, skipping "
+               "registration (type=%s)",
+               prototype->GetTypeString());
+    return false;
+  }
+  m_prototypes.Add(prototype);
+  prototype->CreateAttributeInfo();
+  prototype->RegisterAttributes();
+  return true;
+}
+
+int32_t BlendSetupObjectFactory::FindRegisteredObjectIndex(uint32_t typeId) const {
+  for (uint32_t i = 0; i < m_prototypes.GetLength(); ++i) {
+    if (m_prototypes[i]->GetType() == typeId) {
+      return static_cast<int32_t>(i);
+    }
+  }
+  return -1;
+}
+
+int32_t BlendSetupObjectFactory::FindRegisteredObjectIndex(const char* typeString) const {
+  for (uint32_t i = 0; i < m_prototypes.GetLength(); ++i) {
+    if (std::strcmp(m_prototypes[i]->GetTypeString(), typeString ? typeString : "") == 0) {
+      return static_cast<int32_t>(i);
+    }
+  }
+  return -1;
+}
+
+BlendSetupObject* BlendSetupObjectFactory::CreateObjectByTypeID(BlendSetup* blendSetup, uint32_t typeId) const {
+  const int32_t i = FindRegisteredObjectIndex(typeId);
+  if (i < 0) {
+    LogWarning("AnimKit::BlendSetupObjectFactory::CreateObjectByTypeID() - failed to create object with type ID %d, as "
+               "no such object type has been registered",
+               static_cast<int>(typeId));
+    return nullptr;
+  }
+  return m_prototypes[static_cast<uint32_t>(i)]->CreateNew(blendSetup);
+}
+
+BlendSetupObject* BlendSetupObjectFactory::CreateObjectByTypeString(BlendSetup* blendSetup, const char* typeString) const {
+  const int32_t i = FindRegisteredObjectIndex(typeString);
+  if (i < 0) {
+    LogWarning("AnimKit::BlendSetupObjectFactory::CreateObjectByTypeString() - failed to create object with type "
+               "string '%s', as no such object type has been registered",
+               typeString ? typeString : "");
+    return nullptr;
+  }
+  return m_prototypes[static_cast<uint32_t>(i)]->CreateNew(blendSetup);
+}
+
+BlendSetupObject* BlendSetupObjectFactory::CreateObject(BlendSetup* blendSetup, BlendSetupObject* prototype) const {
+  if (!prototype || !m_prototypes.Contains(prototype)) {
+    LogWarning("AnimKit::BlendSetupObjectFactory::CreateObject() - failed to create object with from pointer 0x%x "
+               "(typeString='%s'), as no such object type has been registered",
+               static_cast<unsigned>(reinterpret_cast<uintptr_t>(prototype)), prototype ? prototype->GetTypeString() : "");
+    return nullptr;
+  }
+  return prototype->CreateNew(blendSetup);
+}
+
+bool BlendSetupObjectFactory::UnregisterObjectType(uint32_t typeId) {
+  const int32_t i = FindRegisteredObjectIndex(typeId);
+  if (i < 0) {
+    return false;
+  }
+  delete m_prototypes[static_cast<uint32_t>(i)];
+  m_prototypes.Remove(static_cast<uint32_t>(i));
+  return true;
+}
+
+bool BlendSetupObjectFactory::UnregisterObjectType(const char* typeString) {
+  const int32_t i = FindRegisteredObjectIndex(typeString);
+  if (i < 0) {
+    return false;
+  }
+  delete m_prototypes[static_cast<uint32_t>(i)];
+  m_prototypes.Remove(static_cast<uint32_t>(i));
+  return true;
+}
+
+void BlendSetupObjectFactory::Clear() {
+  for (BlendSetupObject* p : m_prototypes) {
+    p->UnregisterAttributes();
+    delete p;
+  }
+  m_prototypes.Clear(true);
+}
+
+}  // namespace AnimKit

@@ -1,0 +1,210 @@
+#pragma once
+// The records of the zoom, extra-focal, rotation, roll, mover, camera-modifier and animation
+// behaviours: the camera files' vocabulary for them. The behaviours themselves run with the cameras;
+// here each class holds its record only.
+#include "cameralib/Behaviour.h"
+#include "cameralib/CameraInputs.h"
+#include "cameralib/FunctionalDependency.h"
+#include "genericlib/CObjectId.h"
+#include "genericlib/math/GVector.h"
+
+namespace KIV::Metadata {
+class Class;
+class Enum;
+}  // namespace KIV::Metadata
+
+namespace cameralib {
+
+class KeyFramedFunction_GVector3;
+class KeyFramedFunction_GReal;
+
+// What an animated position or interest is relative to ("eTargetWorld" ... in the files).
+enum EZL_AnimTargetType : int {
+  eTargetWorld = 0,
+  eTargetVehicle = 1,
+  eTargetSpline = 2,
+  eTargetRider = 3,
+  eTargetCustom = 4,
+};
+// The animation records' own name table, in file order: world, vehicle, spline, custom, rider.
+const KIV::Metadata::Enum* GetEnumMetadata(EZL_AnimTargetType);
+
+class CZL_BehavExtraFocal : public CZL_Behaviour {
+ public:
+  struct SZL_Params : CZL_Behaviour::SZL_Params {
+    const CObjectId& GetClassID() const override;
+    ~SZL_Params() override;
+    // "cameralib::CZL_BehavExtraFocalSZL_Params".
+    static KIV::Metadata::Class* GetMetadata();
+    float m_fExtraDegFocal = -1.0f;
+    CZL_FunctionalDependency::SZL_Params m_sDependency;
+  };
+};
+
+class CZL_BehavZoom : public CZL_Behaviour {
+ public:
+  struct SZL_Params : CZL_Behaviour::SZL_Params {
+    const CObjectId& GetClassID() const override;
+    ~SZL_Params() override;
+    // "cameralib::CZL_BehavZoomSZL_Params".
+    static KIV::Metadata::Class* GetMetadata();
+    bool PreserveInitialValue = false;
+    CZL_ExtendedInput::SZL_Params m_sZoomControl;
+    bool m_bChangeDofIntensity = false;
+    float m_fZoomedDofIntensity = 4.0f;
+    float m_fZoomedDofRange = 6.0f;
+  };
+};
+
+class CZL_BehavReplayZoom : public CZL_Behaviour {
+ public:
+  struct SZL_Params : CZL_Behaviour::SZL_Params {
+    const CObjectId& GetClassID() const override;
+    ~SZL_Params() override;
+    // "cameralib::CZL_BehavReplayZoomSZL_Params".
+    static KIV::Metadata::Class* GetMetadata();
+    float m_fTargetHalfSize = 2.0f;
+    float m_fNominalNearPlane = 0.5f;
+    float m_fNominalDegFocal = 65.0f;
+    KIV::GVector3 m_vTargetShift{0.0f, 0.0f, 0.0f};
+    CZL_ExtendedInput::SZL_Params m_sZoomControl;
+    bool m_bChangeDofIntensity = false;
+    float m_fZoomedDofIntensity = 4.0f;
+    float m_fZoomedDofRange = 6.0f;
+  };
+};
+
+class CZL_BehavRotation : public CZL_Behaviour {
+ public:
+  struct SZL_Params : CZL_Behaviour::SZL_Params {
+    const CObjectId& GetClassID() const override;
+    ~SZL_Params() override;
+    // "cameralib::CZL_BehavRotationSZL_Params".
+    static KIV::Metadata::Class* GetMetadata();
+    CZL_ExtendedInput::SZL_Params m_sHorizontalConfig;
+    CZL_ExtendedInput::SZL_Params m_sVerticalConfig;
+    CZL_ExtendedInput::SZL_Params m_sRollControl;
+    CZL_ToogleInput::SZL_Params m_s90DegreeSwitch;
+    float m_fForceInterestDist = -1.0f;
+    float m_fMaxDegAngleWithHorizon = 80.0f;
+    float m_fMinDegAngleWithHorizon = -80.0f;
+    float m_fInterpolationDuration = 0.5f;
+    KIV::GVector3 m_vTargetOffset{0.0f, 0.0f, 0.0f};
+    bool m_bRotateAroundTarget = false;
+    bool m_bForceUp = false;
+    float m_fInterestFilter = -1.0f;
+    float m_fNormalSpeedDegFocal = -1.0f;
+    bool m_bOrbitMode = false;
+    bool m_bResetRoll = true;
+    CZL_Input::SZL_Params m_sResetInterestConfig;
+    KIV::GVector3 m_ResetInterestOffset{0.0f, 0.0f, 0.0f};
+    float m_ResetInterestMinDist = 1.0f;
+  };
+};
+
+class CZL_BehavRoll : public CZL_Behaviour {
+ public:
+  struct SZL_Params : CZL_Behaviour::SZL_Params {
+    const CObjectId& GetClassID() const override;
+    ~SZL_Params() override;
+    // "cameralib::CZL_BehavRollSZL_Params".
+    static KIV::Metadata::Class* GetMetadata();
+    CZL_ExtendedInput::SZL_Params m_sHorizontalConfig;
+    CZL_ExtendedInput::SZL_Params m_sVerticalConfig;
+    CZL_ExtendedInput::SZL_Params m_sRollControl;
+    CZL_ToogleInput::SZL_Params m_s90DegreeSwitch;
+    float m_fForceInterestDist = -1.0f;
+    float m_fMaxDegAngleWithHorizon = 89.0f;
+    float m_fMinDegAngleWithHorizon = -89.0f;
+    bool m_bLocalToTarget = false;
+    bool m_bForceUp = false;
+  };
+};
+
+class CZL_BehavMover : public CZL_Behaviour {
+ public:
+  struct SZL_Params : CZL_Behaviour::SZL_Params {
+    const CObjectId& GetClassID() const override;
+    ~SZL_Params() override;
+    // "cameralib::CZL_BehavMoverSZL_Params".
+    static KIV::Metadata::Class* GetMetadata();
+    CZL_ExtendedInput::SZL_Params m_sVerticalMoveConfig;
+    CZL_ExtendedInput::SZL_Params m_sHorizontalMoveConfig;
+    CZL_ExtendedInput::SZL_Params m_sFrontMoveConfig;
+    CZL_Input::SZL_Params m_sFastModeConfig;
+    bool m_bApplyOnPosition = true;
+    bool m_bApplyOnInterest = true;
+    bool m_bTargetSpace = false;
+    float m_fFastModeFactor = 6.0f;  // not in the files
+    bool m_bUseWorldUp = false;
+  };
+};
+
+class CZL_BehavCameraModifier : public CZL_Behaviour {
+ public:
+  struct SZL_Params : CZL_Behaviour::SZL_Params {
+    const CObjectId& GetClassID() const override;
+    ~SZL_Params() override;
+    // "cameralib::CZL_BehavCameraModifierSZL_Params".
+    static KIV::Metadata::Class* GetMetadata();
+    CZL_FunctionalDependency::SZL_Params m_sDependency;
+    CZL_FunctionalDependency::SZL_Params m_sExtraDependency;
+    KIV::GVector3 m_vPositionDelta{0.0f, 0.0f, 0.0f};
+    KIV::GVector3 m_vAtDelta{0.0f, 0.0f, 0.0f};
+    float m_fFocalDelta = 0.0f;
+  };
+};
+
+// The animation records own the key-framed functions the camera files give them.
+class CZL_BehavAnimOffset : public CZL_Behaviour {
+ public:
+  struct SZL_Params : CZL_Behaviour::SZL_Params {
+    SZL_Params() = default;
+    SZL_Params(const SZL_Params&) = delete;
+    SZL_Params& operator=(const SZL_Params&) = delete;
+    const CObjectId& GetClassID() const override;
+    ~SZL_Params() override;
+    // "AnimOffset".
+    static KIV::Metadata::Class* GetMetadata();
+    KeyFramedFunction_GVector3* m_pOffsetFunction = nullptr;
+    bool m_bLocalToTarget = false;
+  };
+};
+
+class CZL_BehavAnimPosition : public CZL_Behaviour {
+ public:
+  struct SZL_Params : CZL_Behaviour::SZL_Params {
+    SZL_Params() = default;
+    SZL_Params(const SZL_Params&) = delete;
+    SZL_Params& operator=(const SZL_Params&) = delete;
+    const CObjectId& GetClassID() const override;
+    ~SZL_Params() override;
+    // "AnimPosition".
+    static KIV::Metadata::Class* GetMetadata();
+    KeyFramedFunction_GVector3* m_pPositionFunction = nullptr;
+    KeyFramedFunction_GVector3* m_pInterestFunction = nullptr;
+    KeyFramedFunction_GReal* m_pRollFunction = nullptr;
+    bool m_bPositionLocalToTarget = false;
+    bool m_bInterestLocalToTarget = true;
+    int m_iTargetPartIndex = 0;
+    EZL_AnimTargetType m_ePositionTargetType = eTargetWorld;
+    EZL_AnimTargetType m_eInterestTargetType = eTargetWorld;
+    CObjectId m_CustomTarget = CObjectId("");  // the empty name's identifier
+  };
+};
+
+class CZL_BehavAnimZoom : public CZL_Behaviour {
+ public:
+  struct SZL_Params : CZL_Behaviour::SZL_Params {
+    SZL_Params() = default;
+    SZL_Params(const SZL_Params&) = delete;
+    SZL_Params& operator=(const SZL_Params&) = delete;
+    const CObjectId& GetClassID() const override;
+    ~SZL_Params() override;
+    // "AnimZoom".
+    static KIV::Metadata::Class* GetMetadata();
+    KeyFramedFunction_GReal* m_pZoomFunction = nullptr;
+  };
+};
+
+}  // namespace cameralib

@@ -1,0 +1,141 @@
+#include "gamelibs/loading/Resource3dModuleScripts.h"
+
+#include <lua.hpp>
+
+#include <cstdio>
+
+#include "gamelibs/loading/MenuWorldAccess.h"
+#include "gamelibs/lua/LuaLog.h"
+#include "gamelibs/lua/LuaResourceManager.h"
+#include "gamelibs/resources/Resource.h"
+#include "gclib/component/BufferController.h"
+#include "gclib/component/GraphicComponent.h"
+#include "gclib/script/LuaObject3d.h"
+#include "kiv/core/LogContext.h"
+#include "kiv/core/ObjectId.h"
+#include "kiv/render/Controller.h"
+
+namespace Resources3d {
+
+namespace {
+
+IMenuWorldAccess* g_pMenuWorld = nullptr;
+
+IMenuWorldAccess* MenuWorld() {
+  IMenuWorldAccess* world = GetMenuWorldAccess();
+  return world != nullptr && world->HasMenuWorld() ? world : nullptr;
+}
+
+int EnableMenuWorld(lua_State* L) {
+  IMenuWorldAccess* world = MenuWorld();
+  if (world == nullptr) return 0;
+  if (lua_toboolean(L, 1) != 0) {
+    world->SetState(0);
+    world->QueueEnableAll(3);
+  } else {
+    world->SetState(3);
+  }
+  return 0;
+}
+
+int SelectCamera(lua_State* L) {
+  IMenuWorldAccess* world = MenuWorld();
+  if (world == nullptr) {
+    return luaL_error(L, "Menu world not found: if you want to select camera in race, call selectRaceCamera");
+  }
+  const char* path = luaL_checkstring(L, 1);
+  KIV::CGrowableArray<KIV::uint64> ids;
+  ParseCameraPath(path, ids);
+  if (world->HasCameraManager()) world->SelectCamera(ids.Count() > 0 ? &ids[0] : nullptr, ids.Count());
+  return 0;
+}
+
+int SetupTargets(lua_State* L) {
+  IMenuWorldAccess* world = MenuWorld();
+  if (world == nullptr) return 0;
+  const char* text = lua_tostring(L, 1);
+  world->SetupTargets(text != nullptr ? text : "");
+  return 0;
+}
+
+int SetBehaviourGroup(lua_State* L) {
+  using GraphicComponentResource = ResourceManagement::ResourceImpl<GCLib::GraphicComponentInterface>;
+  auto* resource = ResourceManagement::ResourceCast<GraphicComponentResource>(LuaForKiv::TestResource(L, 1));
+  GCLib::GraphicComponentInterface* component = resource != nullptr ? resource->GetObject() : nullptr;
+  if (component == nullptr) return 0;
+  const char* name = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
+  // Mode 2: this group alone is active.
+  component->SetGroupActive(KIV::CObjectId::ValueOfName(name), 2);
+  return 0;
+}
+
+int SetParentToCamera(lua_State* L) {
+  const char* name = luaL_checkstring(L, 1);
+  std::string failure;
+  if (!FindSimpleAnimatedCamera(name, failure)) {
+    LuaForKiv::LuaLog().Warning("%s", failure.c_str());
+    return 0;
+  }
+  GCLib::BufferController* controller = GCLib::LuaToObject3d(L, 2);
+  GetMenuWorldAccess()->SetCameraTarget(name, controller != nullptr ? controller->GetOwner() : nullptr);
+  return 0;
+}
+
+const ILuaModule::Function kFunctions[] = {
+    {"enableMenuWorld", EnableMenuWorld},       {"selectCamera", SelectCamera},
+    {"setupTargets", SetupTargets},             {"setBehaviourGroup", SetBehaviourGroup},
+    {"setParentToCamera", SetParentToCamera},   {nullptr, nullptr},
+};
+
+std::string Format(const char* format, const char* name) {
+  char text[512];
+  std::snprintf(text, sizeof(text), format, name);
+  return text;
+}
+
+}  // namespace
+
+IMenuWorldAccess* GetMenuWorldAccess() { return g_pMenuWorld; }
+
+IMenuWorldAccess* SetMenuWorldAccess(IMenuWorldAccess* access) {
+  IMenuWorldAccess* previous = g_pMenuWorld;
+  g_pMenuWorld = access;
+  return previous;
+}
+
+const ILuaModule::Function* GetScriptFunctions() { return kFunctions; }
+
+void ParseCameraPath(const char* path, KIV::CGrowableArray<KIV::uint64>& out) {
+  if (path == nullptr) path = "";
+  const char* part = path;
+  for (;;) {
+    const char* end = part;
+    while (*end != '\0' && *end != '\\') ++end;
+    const std::string name(part, static_cast<size_t>(end - part));
+    out.PushBack(KIV::CObjectId::ValueOfName(name.c_str()));
+    if (*end == '\0') break;
+    part = end + 1;
+  }
+}
+
+bool FindSimpleAnimatedCamera(const char* name, std::string& failure) {
+  IMenuWorldAccess* world = MenuWorld();
+  if (world == nullptr || !world->HasCameraManager()) {
+    failure = "GetMenuCameraManager: Menu world not found";
+    return false;
+  }
+  if (name == nullptr) name = "";
+  switch (world->FindCamera(name)) {
+    case IMenuWorldAccess::CameraLookup::SimpleAnimated:
+      return true;
+    case IMenuWorldAccess::CameraLookup::OtherClass:
+      failure = Format("GetSimpleAnimatedCamera failed : camera %s exists but the type is not SimpleAnimatedCamera", name);
+      return false;
+    case IMenuWorldAccess::CameraLookup::NotFound:
+      break;
+  }
+  failure = Format("GetSimpleAnimatedCamera failed : %s not found", name);
+  return false;
+}
+
+}  // namespace Resources3d

@@ -1,0 +1,574 @@
+// Texts of the movies: the layout (line breaks, alignment, shrink to fit, markers), the drawable text
+// kinds, static texts and their reader, and edit texts over movies compiled from descriptions with a
+// small font of 10-unit glyphs written into the test folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DrawTestSupport.h"
+#include "genericlib/text/TextEntry.h"
+#include "kiv/render/RenderDevice.h"
+#include "movieplayer/display/ColorTransform.h"
+#include "movieplayer/parser/ZL_ZCharacterMng.h"
+#include "movieplayer/player/ZL_ZPlayerCfg.h"
+#include "movieplayer/texts/ZL_ZEditText.h"
+#include "movieplayer/texts/ZL_ZGfxText.h"
+#include "movieplayer/texts/ZL_ZText.h"
+#include "movieplayer/texts/ZL_ZTextLayout.h"
+#include "ui/fonts/Font.h"
+#include "ui/fonts/FontManager.h"
+#include "xmllib/ZL_XmlDoc.h"
+
+namespace {
+
+using movietest::DrawTest;
+
+constexpr char16_t M = 247;  // the colour marker
+constexpr float kL = 20.0f;  // the fonts' line height
+
+// A font whose letters and digits are 10 units wide (advance 10), its space 5, its marker 4; height 20.
+// The second one has neither a space nor a marker glyph.
+std::string FontXml(bool withSpaceAndMarker) {
+  std::string chars;
+  const auto add = [&](int id, int width) {
+    chars += "<char id=\"" + std::to_string(id) + "\" x=\"0\" y=\"0\" width=\"" + std::to_string(width) +
+             "\" height=\"20\" xoffset=\"0\" yoffset=\"0\" xadvance=\"" + std::to_string(width) + "\" page=\"0\"/>";
+  };
+  if (withSpaceAndMarker) {
+    add(32, 5);
+    add(247, 4);
+  }
+  for (int c = '0'; c <= '9'; ++c) add(c, 10);
+  add(':', 10);
+  for (int c = 'A'; c <= 'Z'; ++c) add(c, 10);
+  for (int c = 'a'; c <= 'z'; ++c) add(c, 10);
+  const std::string name = withSpaceAndMarker ? "Mono" : "Bare";
+  return "<font><info face=\"" + name + "\" spacing=\"0,0\"/><common lineHeight=\"20\" pages=\"1\"/>"
+         "<pages><page id=\"0\" file=\"" + name + "_0.png\"/></pages><chars>" + chars + "</chars></font>";
+}
+
+class TextTest : public DrawTest {
+ public:
+  void SetUp() override {
+    DrawTest::SetUp();
+    CZL_XmlMng::GetInstance()->SetOptions(CZL_AbsXmlMng::kOptionParseText);
+    for (const char* name : {"Mono", "Bare"}) {
+      KIV::DdsInfo info;
+      info.width = 256;
+      info.height = 64;
+      std::vector<KIV::uint8> bytes;
+      KIV::WriteDds(info, bytes, 0);
+      Write(std::string("Menu/Font/") + name + "_0.dds", std::string(bytes.begin(), bytes.end()));
+      Write(std::string("Menu/Font/") + name + ".fnt", FontXml(std::string(name) == "Mono"));
+    }
+    m_fonts = UI::FontManager::GetInstance();
+    m_fonts->Clear();
+    m_fonts->SetEngineAndDefaultFont(nullptr, "", false);
+    m_mono = m_fonts->GetFont("Mono");
+    m_bare = m_fonts->GetFont("Bare");
+    ASSERT_NE(m_mono, nullptr);
+    ASSERT_NE(m_bare, nullptr);
+  }
+  void TearDown() override {
+    DrawTest::TearDown();
+    m_fonts->Clear();
+  }
+
+  struct Laid {
+    bool fits = false;
+    std::vector<ZTextGlyph> glyphs;
+    ZRect bounds;
+    float scale = 0.0f;
+  };
+  Laid Layout(const std::u16string& text, const ZRect& box, KIV::int32 v = CZL_ZPlayerCfg::kTop,
+              KIV::int32 h = CZL_ZPlayerCfg::kLeft, float hint = 1.0f, const UI::Font* font = nullptr) {
+    Laid out;
+    out.glyphs.resize(text.size() + 1);
+    KIV::uint32 count = 0;
+    out.fits = LayoutText(text.c_str(), box, font != nullptr ? font : m_mono, v, h, &out.bounds, out.glyphs.data(),
+                          &count, hint, &out.scale);
+    out.glyphs.resize(count);
+    return out;
+  }
+  static std::u16string Codes(const Laid& laid) {
+    std::u16string codes;
+    for (const ZTextGlyph& g : laid.glyphs) codes += static_cast<char16_t>(g.glyph.code);
+    return codes;
+  }
+
+  // A movie with the edit text "lbl" (character 1) placed at depth 1, its first frame played.
+  CZL_ZFlashFile* OpenLabel(const std::string& options, const char* name = "lbl") {
+    CZL_ZFlashFile* file = Open("movie 0 0 1280 720 fps 30\nedittext 1 0 0 200 40 font \"Mono\" 20 " + options +
+                                "\nplace 1 1 name \"" + name + "\"\nshow\n");
+    if (file == nullptr || !file->Update(0.0f)) return nullptr;
+    return file;
+  }
+  static CZL_ZEditText* EditTextOf(CZL_ZFlashFile* file) {
+    return CZL_ZCharacter::AsEditText(file->GetCharacterManager()->GetCharacter(1));
+  }
+
+  UI::FontManager* m_fonts = nullptr;
+  UI::Font* m_mono = nullptr;
+  UI::Font* m_bare = nullptr;
+};
+
+// --- layout
+
+TEST_F(TextTest, ABoxLowerThanTwoLinesIgnoresLineFeedsAndNeverWraps) {
+  const Laid laid = Layout(u"AB\nCD EFGHIJ", ZRect{0, 0, 50, 30});
+  ASSERT_EQ(Codes(laid), u"ABCD EFGHIJ");
+  for (const ZTextGlyph& g : laid.glyphs) EXPECT_EQ(g.line, 0);
+  EXPECT_FLOAT_EQ(laid.glyphs[2].x, 20.0f);  // the line feed took no room
+  EXPECT_FLOAT_EQ(laid.bounds.y1 - laid.bounds.y0, kL);
+  EXPECT_FALSE(laid.fits);  // 105 units in a 50-unit box, kept at its size by the hint
+}
+
+TEST_F(TextTest, LineFeedsBreakLinesInATallBox) {
+  const Laid laid = Layout(u"AB\r\n\nCD", ZRect{0, 0, 100, 100});
+  ASSERT_EQ(Codes(laid), u"ABCD");
+  EXPECT_EQ(laid.glyphs[2].line, 2);
+  EXPECT_FLOAT_EQ(laid.glyphs[2].y, 2 * kL);
+  EXPECT_FLOAT_EQ(laid.glyphs[2].x, 0.0f);
+  EXPECT_FLOAT_EQ(laid.bounds.y1, 3 * kL);
+}
+
+TEST_F(TextTest, ShrinkToFitWidensTheBoxThenScalesXOnly) {
+  // 30 letters in a two-line box 100 wide: 100 and 125 leave the second line too long, 156.25 holds
+  // 15 letters a line.
+  const Laid laid = Layout(std::u16string(30, u'A'), ZRect{0, 0, 100, 40}, CZL_ZPlayerCfg::kTop,
+                           CZL_ZPlayerCfg::kLeft, 0.0f);
+  ASSERT_EQ(laid.glyphs.size(), 30u);
+  EXPECT_EQ(laid.glyphs[14].line, 0);
+  EXPECT_EQ(laid.glyphs[15].line, 1);
+  EXPECT_FLOAT_EQ(laid.scale, 100.0f / 150.0f);
+  EXPECT_FLOAT_EQ(laid.glyphs[1].x, 10.0f * 100.0f / 150.0f);
+  EXPECT_FLOAT_EQ(laid.glyphs[1].glyph.size.x, 10.0f * 100.0f / 150.0f);
+  EXPECT_FLOAT_EQ(laid.glyphs[1].glyph.positions[3].x, 10.0f * 100.0f / 150.0f);
+  EXPECT_FLOAT_EQ(laid.glyphs[1].glyph.size.y, 20.0f);
+  EXPECT_FLOAT_EQ(laid.glyphs[15].y, kL);
+  EXPECT_FLOAT_EQ(laid.bounds.x1 - laid.bounds.x0, 100.0f);
+}
+
+TEST_F(TextTest, ShrinkToFitWidensAtMostFiveTimes) {
+  // After five widenings the box is 305 wide: 30 letters on the first line, the rest on the last.
+  const Laid laid = Layout(std::u16string(200, u'A'), ZRect{0, 0, 100, 40}, CZL_ZPlayerCfg::kTop,
+                           CZL_ZPlayerCfg::kLeft, 0.0f);
+  ASSERT_EQ(laid.glyphs.size(), 200u);
+  EXPECT_EQ(laid.glyphs[29].line, 0);
+  EXPECT_EQ(laid.glyphs[30].line, 1);
+  EXPECT_FALSE(laid.fits);
+  EXPECT_FLOAT_EQ(laid.scale, 100.0f / 1700.0f);
+}
+
+TEST_F(TextTest, AOneLineBoxShrinksWithoutRewrapping) {
+  const Laid laid = Layout(u"AAAA AAAA", ZRect{0, 0, 50, 20}, CZL_ZPlayerCfg::kTop, CZL_ZPlayerCfg::kLeft, 0.0f);
+  EXPECT_FALSE(laid.fits);
+  EXPECT_FLOAT_EQ(laid.scale, 50.0f / 85.0f);
+  for (const ZTextGlyph& g : laid.glyphs) EXPECT_EQ(g.line, 0);
+}
+
+TEST_F(TextTest, AScaleHintOfOneKeepsTheSizeAndOverflowsOnBothSidesWhenCentred) {
+  const Laid laid = Layout(std::u16string(15, u'A'), ZRect{0, 0, 100, 20}, CZL_ZPlayerCfg::kCentered,
+                           CZL_ZPlayerCfg::kCentered, 1.0f);
+  EXPECT_FALSE(laid.fits);
+  EXPECT_FLOAT_EQ(laid.scale, 1.0f);
+  EXPECT_FLOAT_EQ(laid.bounds.x0, -25.0f);
+  EXPECT_FLOAT_EQ(laid.bounds.x1, 125.0f);
+  EXPECT_FLOAT_EQ(laid.glyphs[0].x, -25.0f);
+  EXPECT_FLOAT_EQ(laid.glyphs[0].glyph.size.x, 10.0f);
+}
+
+TEST_F(TextTest, MarkersEmitOneGlyphAndAnUnclosedMarkerLaysOutItsName) {
+  const Laid closed = Layout(std::u16string(u"A") + M + u"Red" + M + u"B", ZRect{0, 0, 200, 20});
+  ASSERT_EQ(Codes(closed), std::u16string(u"A") + M + u"B");
+  EXPECT_EQ(closed.glyphs[1].glyph.inlineMarker, 1);
+  EXPECT_FLOAT_EQ(closed.glyphs[2].x, 10.0f);  // the marker takes no room
+
+  const Laid open = Layout(std::u16string(u"A") + M + u"Red", ZRect{0, 0, 200, 20});
+  EXPECT_EQ(Codes(open), u"ARed");
+  EXPECT_FLOAT_EQ(open.glyphs[1].x, 10.0f);
+}
+
+TEST_F(TextTest, TrailingSpacesTakeNoWidthAndALongWordIsCut) {
+  // "AAAA" fills 40 of 50: the three spaces would pass the end and take nothing, "BBBB" goes down.
+  const Laid spaces = Layout(u"AAAA   BBBB", ZRect{0, 0, 50, 100});
+  EXPECT_FLOAT_EQ(spaces.bounds.x1 - spaces.bounds.x0, 40.0f);
+  EXPECT_EQ(spaces.glyphs.back().line, 1);
+  EXPECT_FLOAT_EQ(spaces.glyphs.back().x, 30.0f);
+
+  const Laid word = Layout(std::u16string(12, u'W'), ZRect{0, 0, 100, 100});
+  ASSERT_EQ(word.glyphs.size(), 12u);
+  EXPECT_EQ(word.glyphs[9].line, 0);
+  EXPECT_EQ(word.glyphs[10].line, 1);
+  EXPECT_FLOAT_EQ(word.glyphs[10].x, 0.0f);
+  EXPECT_TRUE(word.fits);
+}
+
+TEST_F(TextTest, AWordThatDoesNotFitTheRestOfTheLineMovesDownWhole) {
+  const Laid laid = Layout(u"AAA BBBBBBB", ZRect{0, 0, 80, 100});
+  ASSERT_EQ(Codes(laid), u"AAA BBBBBBB");
+  EXPECT_EQ(laid.glyphs[4].line, 1);
+  EXPECT_FLOAT_EQ(laid.glyphs[4].x, 0.0f);
+}
+
+TEST_F(TextTest, AlignmentPlacesEachLineInTheBlock) {
+  struct Case {
+    KIV::int32 h, v;
+    float firstX, secondLineX, y0;
+  };
+  // "AAAA BB" in a box 60 x 100 at (10, 10): lines of 45 (the space fits) and 20, 40 high.
+  for (const Case& c : {Case{CZL_ZPlayerCfg::kLeft, CZL_ZPlayerCfg::kTop, 10, 10, 10},
+                        Case{CZL_ZPlayerCfg::kRight, CZL_ZPlayerCfg::kBottom, 25, 50, 70},
+                        Case{CZL_ZPlayerCfg::kCentered, CZL_ZPlayerCfg::kCentered, 17.5f, 30, 40}}) {
+    SCOPED_TRACE(c.h);
+    const Laid laid = Layout(u"AAAA BB", ZRect{10, 10, 70, 110}, c.v, c.h);
+    ASSERT_EQ(laid.glyphs.size(), 7u);
+    EXPECT_EQ(laid.glyphs[5].line, 1);
+    EXPECT_FLOAT_EQ(laid.glyphs[0].x, c.firstX);
+    EXPECT_FLOAT_EQ(laid.glyphs[5].x, c.secondLineX);
+    EXPECT_FLOAT_EQ(laid.glyphs[0].y, c.y0);
+  }
+}
+
+TEST_F(TextTest, AFontWithoutSpaceOrMarkerGlyphsGivesThemNoWidthAndNoGlyph) {
+  const Laid laid = Layout(std::u16string(u"A B") + M + u"Red" + M + u"C", ZRect{0, 0, 200, 20},
+                           CZL_ZPlayerCfg::kTop, CZL_ZPlayerCfg::kLeft, 1.0f, m_bare);
+  EXPECT_EQ(Codes(laid), u"ABC");
+  EXPECT_FLOAT_EQ(laid.glyphs[1].x, 10.0f);
+  EXPECT_FLOAT_EQ(laid.glyphs[2].x, 20.0f);
+}
+
+TEST_F(TextTest, ACharacterWiderThanTheBoxEndsOnTheLastLineOfAnyBox) {
+  // Every line is too narrow: the letter is pushed down to the last line, however tall the box.
+  const Laid low = Layout(u"A", ZRect{0, 0, 5, 60});
+  ASSERT_EQ(low.glyphs.size(), 1u);
+  EXPECT_EQ(low.glyphs[0].line, 2);
+  const Laid huge = Layout(u"A", ZRect{0, 0, 5, 1e9f});
+  ASSERT_EQ(huge.glyphs.size(), 1u);
+  EXPECT_GT(huge.glyphs[0].line, 0);
+}
+
+TEST_F(TextTest, HelpersNormaliseRectanglesAndMapAnchors) {
+  ZRect r{10, 20, -5, 3};
+  NormalizeRect(&r);
+  EXPECT_FLOAT_EQ(r.x0, -5);
+  EXPECT_FLOAT_EQ(r.x1, 10);
+  EXPECT_FLOAT_EQ(r.y0, 3);
+  EXPECT_FLOAT_EQ(r.y1, 20);
+  EXPECT_EQ(VerticalTextAlignFromAnchor(1), CZL_ZPlayerCfg::kTop);
+  EXPECT_EQ(VerticalTextAlignFromAnchor(2), CZL_ZPlayerCfg::kBottom);
+  EXPECT_EQ(VerticalTextAlignFromAnchor(0), CZL_ZPlayerCfg::kCentered);
+  EXPECT_EQ(VerticalTextAlignFromAnchor(7), CZL_ZPlayerCfg::kCentered);
+}
+
+TEST(TextColours, ApplyColorTransformClampsEachChannel) {
+  struct Case {
+    ColorTransform cx;
+    KIV::uint32 in, out;
+  };
+  ColorTransform minus;
+  minus.addRed = -300;
+  ColorTransform plus;
+  plus.addBlue = 200;
+  plus.multAlpha = 128;
+  ColorTransform half;
+  half.multRed = half.multGreen = half.multBlue = 128;
+  // Packed colours: alpha, red, green, blue from the top byte down.
+  for (const Case& c : {Case{minus, 0xFFFF8040u, 0xFF008040u}, Case{plus, 0xFF102080u, 0x7F1020FFu},
+                        Case{half, 0xFF804020u, 0xFF402010u}, Case{ColorTransform(), 0x12345678u, 0x12345678u}}) {
+    EXPECT_EQ(ApplyColorTransform(c.cx, c.in), c.out) << std::hex << c.in;
+  }
+}
+
+// --- static texts
+
+TEST_F(TextTest, StaticTextIsInsideOnItsEdges) {
+  CZL_ZFlashFile* file = Open(
+      "movie 0 0 1280 720 fps 30\ntext 1 0 0 100 50 at 10 20\n  record font \"Mono\" height 20 colour FF0000FF x 3 "
+      "text \"KEY\"\nend\nshow\n");
+  ASSERT_NE(file, nullptr);
+  ASSERT_TRUE(file->Update(0.0f));
+  auto* text = dynamic_cast<CZL_ZText*>(file->GetCharacterManager()->GetCharacter(1));
+  ASSERT_NE(text, nullptr);
+  ASSERT_EQ(text->GetRecordCount(), 1u);
+  EXPECT_EQ(text->GetRecord(0)->font, m_mono);
+  EXPECT_EQ(text->GetRecord(0)->x, 3);
+  EXPECT_EQ(text->GetRecord(0)->colour, 0xFFFF0000u);
+  EXPECT_EQ(text->GetRecord(0)->key, CObjectId("KEY"));
+  struct Case {
+    float x, y;
+    bool inside;
+  };
+  for (const Case& c : {Case{10, 20, true}, Case{110, 70, true}, Case{60, 45, true}, Case{110.5f, 70, false},
+                        Case{9.9f, 20, false}, Case{50, 70.1f, false}}) {
+    EXPECT_EQ(text->IsPointInside(KIV::GMatrix::IDENTITY, KIV::GVector2{c.x, c.y}), c.inside) << c.x << "," << c.y;
+  }
+  KIV::GVector3 hit;
+  // A ray from the left along y = 40 meets the left side first.
+  EXPECT_TRUE(text->Intersection(KIV::GMatrix::IDENTITY, KIV::GVector3{-50, 40, 0}, KIV::GVector3{1, 0, 0}, &hit));
+  EXPECT_FLOAT_EQ(hit.x, 10.0f);
+  EXPECT_FALSE(text->Intersection(KIV::GMatrix::IDENTITY, KIV::GVector3{-50, 90, 0}, KIV::GVector3{1, 0, 0}, &hit));
+}
+
+// A DefineText body with count announced records, of which the body holds one (and a zero byte).
+std::string TextTagWithCount(int count) {
+  std::string bytes = "raw 11 1 0";  // id 1
+  for (int v : {0, 0, 100, 50}) {
+    bytes += " " + std::to_string(v & 0xFF) + " " + std::to_string((v >> 8) & 0xFF) + " 0 0";
+  }
+  bytes += " 0 0 0 " + std::to_string(count & 0xFF) + " " + std::to_string(count >> 8);
+  bytes += " 0 0 4 0 75 69 89 0";  // flags 0, glyph count 0, "KEY"
+  bytes += " 0";
+  return bytes;
+}
+
+TEST_F(TextTest, ATextRecordCountAboveItsBodyIsCutToTheWholeRecords) {
+  for (int count : {2, 40000}) {
+    CZL_ZFlashFile* file = Open("movie 0 0 1280 720 fps 30\n" + TextTagWithCount(count) + "\nshow\n");
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->Update(0.0f));
+    auto* text = dynamic_cast<CZL_ZText*>(file->GetCharacterManager()->GetCharacter(1));
+    ASSERT_NE(text, nullptr) << count;
+    ASSERT_EQ(text->GetRecordCount(), 1u) << count;
+    EXPECT_EQ(text->GetRecord(0)->key, CObjectId("KEY"));
+  }
+}
+
+// --- edit texts
+
+TEST_F(TextTest, TheTagGivesFontColourAlignmentAndKey) {
+  struct Case {
+    const char* align;
+    KIV::int32 h;
+  };
+  for (const Case& c : {Case{"left", 0}, Case{"right", 2}, Case{"centre", 1}, Case{"justify", 0}}) {
+    CZL_ZFlashFile* file = OpenLabel(std::string("colour 00FF00FF align ") + c.align + " text \"KEY_A\"");
+    ASSERT_NE(file, nullptr);
+    CZL_ZEditText* text = EditTextOf(file);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetHorizontalAlignment(), c.h) << c.align;
+    EXPECT_EQ(text->GetFont(), m_mono);
+    EXPECT_EQ(text->GetColor(0), 0xFF00FF00u);
+    EXPECT_EQ(text->GetDefaultEntry().GetKey(), CObjectId("KEY_A"));
+    EXPECT_FLOAT_EQ(m_mono->GetMovieValue().x, 2.0f);
+  }
+  CZL_ZFlashFile* plain = OpenLabel("");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(EditTextOf(plain)->GetColor(0), CZL_ZEditText::kWhite);
+  EXPECT_EQ(EditTextOf(plain)->GetColorCount(), 1);
+}
+
+TEST_F(TextTest, MarkerColoursComeFromTheColourTable) {
+  m_player->GetColorTable().Set(CObjectId("Red"), CZL_ZColorTable::MakeColor(255, 0, 0, 255));
+  CZL_ZFlashFile* file = OpenLabel("colour 0000FFFF");
+  ASSERT_NE(file, nullptr);
+  CZL_ZEditText* text = EditTextOf(file);
+  CZL_ZPlacedObj* label = Find(file, "lbl");
+  ASSERT_NE(label, nullptr);
+  TextLib::TextEntry entry;
+  entry.SetLiteral((std::u16string(u"A") + M + u"Red" + M + u"B" + M + u"Nope" + M + u"C").c_str());
+  label->SetTextEntry(&entry);
+  file->GetDisplayList()->PostFramePlacedObjects();
+  auto* gfx = dynamic_cast<CZL_ZGfxSemistaticText*>(label->GetGfxText());
+  ASSERT_NE(gfx, nullptr);
+  ASSERT_EQ(gfx->GetGlyphCount(), 5u);
+  std::vector<KIV::uint32> colours(5);
+  gfx->GlyphColors(false, colours.data());
+  EXPECT_EQ(colours[0], 0xFF0000FFu);  // A: the tag's blue
+  EXPECT_EQ(colours[2], 0xFFFF0000u);  // B: red
+  EXPECT_EQ(colours[4], 0xFF0000FFu);  // C: a name the table lacks gives colour 0
+  EXPECT_EQ(text->GetColorCount(), 3);
+  label->SetTextEntry(nullptr);
+}
+
+TEST_F(TextTest, LongMarkerNamesAreDefaultAndTheirCloseOpensAMarker) {
+  m_player->GetColorTable().Set(CObjectId("Red"), CZL_ZColorTable::MakeColor(255, 0, 0, 255));
+  CZL_ZFlashFile* file = OpenLabel("colour 0000FFFF");
+  ASSERT_NE(file, nullptr);
+  CZL_ZEditText* text = EditTextOf(file);
+  struct Case {
+    std::u16string name;
+    KIV::uint32 second;
+  };
+  // Fifteen characters are a name (unknown: colour 0), after which "Red" is text and the last mark
+  // is unclosed; sixteen are too many, and the name's closing mark opens the marker "Red".
+  for (const Case& c : {Case{u"ABCDEFGHIJKLMNO", 0xFF0000FFu}, Case{u"ABCDEFGHIJKLMNOP", 0xFFFF0000u}}) {
+    text->ResolveColorMarkers((M + c.name + M + u"Red" + M).c_str(), &m_player->GetColorTable());
+    EXPECT_EQ(text->GetColorCount(), 3);
+    EXPECT_EQ(text->GetColor(1), 0xFF0000FFu);
+    EXPECT_EQ(text->GetColor(2), c.second);
+  }
+}
+
+TEST_F(TextTest, SetColorOverwritesAppendsAndStopsAt128) {
+  CZL_ZFlashFile* file = OpenLabel("");
+  ASSERT_NE(file, nullptr);
+  CZL_ZEditText* text = EditTextOf(file);
+  text->SetColor(0xFF112233u, 0);
+  text->SetColor(0xFF445566u, 5);  // past the count: appended at 1
+  EXPECT_EQ(text->GetColorCount(), 2);
+  EXPECT_EQ(text->GetColor(1), 0xFF445566u);
+  for (int i = 0; i < 200; ++i) text->SetColor(0xFF000000u + static_cast<KIV::uint32>(i), text->GetColorCount());
+  EXPECT_EQ(text->GetColorCount(), CZL_ZEditText::kMaxColors);
+  text->SetColor(1u, 128);
+  EXPECT_EQ(text->GetColorCount(), CZL_ZEditText::kMaxColors);
+  EXPECT_EQ(text->GetColor(0), 0xFF112233u);
+}
+
+TEST_F(TextTest, StaticModeShowsNothingForTheChangedFrameThenTheNewText) {
+  CZL_ZFlashFile* file = OpenLabel("");
+  ASSERT_NE(file, nullptr);
+  CZL_ZEditText* text = EditTextOf(file);
+  CZL_ZPlacedObj* label = Find(file, "lbl");
+  label->SetTextMode(2, nullptr);
+  TextLib::TextEntry entry;
+  entry.SetLiteral(u"ONE");
+  label->SetTextEntry(&entry);
+  file->GetDisplayList()->PostFramePlacedObjects();
+  CZL_ZGfxText* first = label->GetGfxText();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->GetKind(), CZL_ZGfxText::kStatic);
+  EXPECT_TRUE(first->MatchesText(u"ONE"));
+
+  entry.SetLiteral(u"TWO");
+  file->GetDisplayList()->PostFramePlacedObjects();
+  EXPECT_EQ(label->GetGfxText(), nullptr);
+  BeginFrame();
+  text->Draw(label);
+  EXPECT_TRUE(Commands().empty());
+  EndFrame();
+
+  file->GetDisplayList()->PostFramePlacedObjects();
+  CZL_ZGfxText* second = label->GetGfxText();
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(second->MatchesText(u"TWO"));
+  // Back to the first string: its static text is found again, not laid out anew.
+  entry.SetLiteral(u"ONE");
+  file->GetDisplayList()->PostFramePlacedObjects();
+  EXPECT_EQ(label->GetGfxText(), first);
+  label->SetTextEntry(nullptr);
+}
+
+TEST_F(TextTest, TheAnchorGivesTheVerticalAlignment) {
+  struct Case {
+    KIV::uint8 anchor;
+    float y;
+  };
+  // A 40-unit box and one 20-unit line.
+  for (const Case& c : {Case{1, 0.0f}, Case{2, 20.0f}, Case{0, 10.0f}}) {
+    CZL_ZFlashFile* file = OpenLabel("text \"KEY\"");
+    ASSERT_NE(file, nullptr);
+    CZL_ZPlacedObj* label = Find(file, "lbl");
+    ZPlaceOptions options;
+    options.hasVerticalAnchor = c.anchor != 0;
+    options.verticalAnchor = c.anchor;
+    options.name = "lbl";
+    label->ApplyPlaceOptions(options);
+    ASSERT_EQ(label->GetGfxText(), nullptr);
+    TextLib::TextEntry entry;
+    entry.SetLiteral(u"AB");
+    label->SetTextEntry(&entry);
+    file->GetDisplayList()->PostFramePlacedObjects();
+    auto* gfx = dynamic_cast<CZL_ZGfxSemistaticText*>(label->GetGfxText());
+    ASSERT_NE(gfx, nullptr);
+    EXPECT_FLOAT_EQ(gfx->GetGlyphs()[0].y, c.y) << int(c.anchor);
+    label->SetTextEntry(nullptr);
+  }
+}
+
+TEST_F(TextTest, ADynamicTextShowsTenPreparedCharactersWithoutGaps) {
+  CZL_ZFlashFile* file = OpenLabel("align centre");
+  ASSERT_NE(file, nullptr);
+  CZL_ZEditText* text = EditTextOf(file);
+  CZL_ZPlacedObj* label = Find(file, "lbl");
+  label->SetTextMode(1, u"0123456789");
+  EXPECT_TRUE(text->IsGlyphCacheUser());
+  EXPECT_EQ(m_player->GetFontTableReferences(m_mono), 1);
+  TextLib::TextEntry entry;
+  entry.SetLiteral(u"12:3456789012");  // ':' is not prepared
+  label->SetTextEntry(&entry);
+  file->GetDisplayList()->PostFramePlacedObjects();
+  auto* gfx = dynamic_cast<CZL_ZGfxDynamicText*>(label->GetGfxText());
+  ASSERT_NE(gfx, nullptr);
+  EXPECT_EQ(gfx->GetCount(), 10u);
+  EXPECT_EQ(gfx->GetSlot(2).glyph, nullptr);
+  // Nine glyphs of 10 centred in 200: from 55, ':' leaving no gap; the line centred in 40 at 10.
+  EXPECT_FLOAT_EQ(gfx->GetSlot(0).matrix.m[3][0], 55.0f);
+  EXPECT_FLOAT_EQ(gfx->GetSlot(1).matrix.m[3][0], 65.0f);
+  EXPECT_FLOAT_EQ(gfx->GetSlot(3).matrix.m[3][0], 75.0f);
+  EXPECT_FLOAT_EQ(gfx->GetSlot(3).matrix.m[3][1], 10.0f);
+
+  BeginFrame();
+  label->ComputeRenderMatrix();
+  text->Draw(label);
+  EXPECT_EQ(Commands(), std::vector<std::string>(9, "strip 4"));
+  EndFrame();
+  label->SetTextEntry(nullptr);
+}
+
+TEST_F(TextTest, ASemistaticTextDrawsItsGlyphsInOneBatchAndAShadowUnderIt) {
+  CZL_ZFlashFile* file = OpenLabel("", "O_lbl");
+  ASSERT_NE(file, nullptr);
+  CZL_ZPlacedObj* label = Find(file, "lbl");
+  ASSERT_NE(label, nullptr);
+  TextLib::TextEntry entry;
+  entry.SetLiteral(u"AB C");
+  label->SetTextEntry(&entry);
+  file->GetDisplayList()->PostFramePlacedObjects();
+  BeginFrame();
+  EditTextOf(file)->Draw(label);
+  ASSERT_NE(label->GetFlags2() & CZL_ZPlacedObj::kShadow, 0);
+  const std::vector<std::string> twice{"list 24", "list 24"};
+  EXPECT_EQ(Commands(), twice);
+  EndFrame();
+  label->SetTextEntry(nullptr);
+}
+
+TEST_F(TextTest, OverflowIsCheckedAgainstTheInstanceBox) {
+  CZL_ZFlashFile* file = OpenLabel("");
+  ASSERT_NE(file, nullptr);
+  CZL_ZEditText* text = EditTextOf(file);
+  CZL_ZPlacedObj* label = Find(file, "lbl");
+  TextLib::TextEntry entry;
+  // Two lines of 200: 200 on the first, 250 on the last (which never wraps).
+  entry.SetLiteral(std::u16string(45, u'A').c_str());
+  label->SetTextEntry(&entry);
+  file->GetDisplayList()->PostFramePlacedObjects();
+  CZL_ZGfxText* gfx = label->GetGfxText();
+  ASSERT_NE(gfx, nullptr);
+  EXPECT_TRUE(gfx->IsOverflowFlagSet());
+  EXPECT_TRUE(gfx->IsOverflowing(label));
+  KIV::GMatrix wide = KIV::GMatrix::IDENTITY;
+  wide.m[0][0] = 2.0f;
+  label->SetExtraMatrix(&wide);
+  EXPECT_FALSE(gfx->IsOverflowing(label));
+  label->SetExtraMatrix(nullptr);
+  label->SetNoOverflowCheck(true);
+  EXPECT_FALSE(gfx->IsOverflowing(label));
+  label->SetNoOverflowCheck(false);
+  text->SetShrinkToFit(true);
+  EXPECT_FALSE(gfx->IsOverflowing(label));
+  label->SetTextEntry(nullptr);
+}
+
+TEST_F(TextTest, GlyphCachesAreSharedPerFontAndFreedWithTheirLastEditText) {
+  {
+    CZL_ZFlashFile* a = OpenLabel("");
+    CZL_ZFlashFile* b = Open("movie 0 0 1280 720 fps 30\nedittext 1 0 0 200 40 font \"Mono\" 20\nshow\n",
+                             "Menu/Other.kzf");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->Update(0.0f));
+    EXPECT_EQ(m_player->GetFontTableCount(), 1);
+    EXPECT_EQ(m_player->GetFontTableReferences(m_mono), 2);
+    EXPECT_EQ(EditTextOf(a)->GetGlyphCache(), EditTextOf(b)->GetGlyphCache());
+    EditTextOf(a)->SetFont("Bare");
+    EXPECT_EQ(m_player->GetFontTableReferences(m_mono), 1);
+    EXPECT_EQ(m_player->GetFontTableCount(), 2);
+  }
+  m_files.clear();
+  EXPECT_EQ(m_player->GetFontTableCount(), 0);
+}
+
+}  // namespace
