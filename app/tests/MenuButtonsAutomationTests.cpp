@@ -148,7 +148,8 @@ class MenuButtonsRun : public apptest::ShellTest {
     EXPECT_TRUE(game.IsReady());
     if (!game.IsReady()) return {};
     // The input devices as the launcher registers them, a pad in slot 0, and the menus' pad script
-    // as the game modules' controller scripts load it (not built yet).
+    // as the game modules' controller scripts load it (the devices come after the start here, so
+    // the start's scripts found no input manager).
     EXPECT_TRUE(game.Engine().RegisterInputDevice(KIV::kInputDeviceKindKeyboard));
     EXPECT_TRUE(game.Engine().RegisterInputDevice(KIV::kInputDeviceKindPad));
     KIV::CInputManager* input = game.Engine().GetInputManager();
