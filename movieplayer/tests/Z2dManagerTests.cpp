@@ -11,6 +11,7 @@
 #include "kiv/render/RenderDevice.h"
 #include "kiv/render/RenderTargets.h"
 #include "movieplayer/player/FlinxRenderSection.h"
+#include "movieplayer/player/ZL_ZPlayerCfg.h"
 
 namespace {
 
