@@ -199,13 +199,22 @@ TEST_F(SampleDataTest, TheMainMenusTwelfthFrameDrawsItsMeshesAndMasks) {
     if (c.call == "DrawIndexedPrimitive" || c.call == "DrawSprite") draws.push_back(DrawLine(c));
   }
   // The logo's rounded frame writes its mask, the logo draws inside it, the frame erases it; then
-  // the title bar's gradient and its outline. (The buttons draw once they are built.)
+  // the title bar's gradient and its outline; then the three buttons, each a face and its label:
+  // the first ("DEFAULT_") has the focus and shows its lit face with its outline, the two others
+  // their framed up face.
   const std::vector<std::string> golden = {
       "DrawIndexedPrimitive - 18 mask-write",
       "DrawIndexedPrimitive GfxPak\\MainMenu\\MainMenu00.dds 2 masked-1",
       "DrawIndexedPrimitive - 18 mask-erase",
       "DrawIndexedPrimitive - 2 plain",
       "DrawIndexedPrimitive - 8 plain",
+      "DrawIndexedPrimitive - 2 plain",
+      "DrawIndexedPrimitive - 8 plain",
+      "DrawIndexedPrimitive Menu\\Font\\FlinxDefaultFont_0.dds 8 plain",
+      "DrawIndexedPrimitive GfxPak\\MainMenu\\MainMenu00.dds 2 plain",
+      "DrawIndexedPrimitive Menu\\Font\\FlinxDefaultFont_0.dds 14 plain",
+      "DrawIndexedPrimitive GfxPak\\MainMenu\\MainMenu00.dds 2 plain",
+      "DrawIndexedPrimitive Menu\\Font\\FlinxDefaultFont_0.dds 8 plain",
   };
   EXPECT_EQ(draws, golden);
 }
@@ -326,7 +335,12 @@ TEST(SampleMovies, DumpOfTheMainMenuFollowsItsDescription) {
       inBlock = true;
       continue;
     }
-    if (word == "button") inBlock = true;
+    if (word == "button") {
+      int id = 0;
+      words >> id;
+      expectedCharacters[id] = "button";
+      inBlock = true;
+    }
     if (word == "sprite") {
       int id = 0;
       words >> id;
