@@ -371,6 +371,10 @@ void CZL_ZFlashFile::RestoreSetAside() {
 void CZL_ZFlashFile::Freeze() {
   m_bFrozen = 1;
   m_dAccumulator = 0.0;
+  if (m_pNavigation != nullptr) {
+    m_bSavedInputEnabled = m_pNavigation->IsInputEnabled() ? 1 : 0;
+    m_pNavigation->SetInputEnabled(false);
+  }
 }
 
 bool CZL_ZFlashFile::Update(float dt) {
