@@ -108,7 +108,13 @@ void BlendSetup::RemoveObject(BlendSetupObject* object) {
       }
     }
     object->SetObjectIndex(-1);
-    const int32_t nodeIndex = m_nodes.Find(static_cast<BlendSetupNode*>(object));
+    // Compared as objects: a transition or condition is never looked at as a node.
+    int32_t nodeIndex = -1;
+    for (uint32_t i = 0; i < m_nodes.GetLength() && nodeIndex < 0; ++i) {
+      if (static_cast<BlendSetupObject*>(m_nodes[i]) == object) {
+        nodeIndex = static_cast<int32_t>(i);
+      }
+    }
     if (nodeIndex >= 0) {
       m_nodes[static_cast<uint32_t>(nodeIndex)]->SetNodeIndex(-1);
       m_nodes.Remove(static_cast<uint32_t>(nodeIndex));

@@ -10,6 +10,7 @@
 #include "animation/blend/BlendSetupUniqueData.h"
 #include "animation/mcore/Core.h"
 #include "animation/mcore/Log.h"
+#include "animation/motion/MotionSyncTrack.h"
 
 namespace AnimKit {
 using namespace MCore;
@@ -377,6 +378,20 @@ void BlendSetupNode::RemoveChildNode(uint32_t index, bool deleteIt) {
   }
   m_childNodes.Remove(index);
   if (deleteIt) {
+    // Siblings (and this node) it fed lose those connections rather than keep a dangling source.
+    auto dropFrom = [child](BlendSetupNode* target) {
+      for (uint32_t c = 0; c < target->m_connections.GetLength();) {
+        if (target->m_connections[c]->GetSourceNode() == child) {
+          target->RemoveConnection(target->m_connections[c], true);
+        } else {
+          ++c;
+        }
+      }
+    };
+    for (BlendSetupNode* sibling : m_childNodes) {
+      dropFrom(sibling);
+    }
+    dropFrom(this);
     delete child;
   } else {
     child->m_parent = nullptr;
@@ -395,6 +410,12 @@ void BlendSetupNode::RemoveAllChildNodes(bool deleteThem) {
   Array<BlendSetupNode*> children(554);
   children.CopyFrom(m_childNodes);
   m_childNodes.Clear(true);
+  if (deleteThem) {
+    // Connections join siblings: all of them go while every end is still alive.
+    for (BlendSetupNode* child : children) {
+      child->RemoveAllConnections();
+    }
+  }
   for (BlendSetupNode* child : children) {
     if (deleteThem) {
       delete child;
@@ -694,6 +715,60 @@ void BlendSetupNode::SyncFullClip(BlendSetupInstance* instance, BlendSetupNode* 
   SetCurrentPlayTimeNormalized(instance, SafeDivide(l->GetCurrentPlayTime(), dl));
 }
 
+void BlendSetupNode::SyncUsingSyncTracks(BlendSetupInstance* instance, BlendSetupNode* leader, const MotionSyncTrack& kl,
+                                         const MotionSyncTrack& kf, float w, bool resync, bool modifyLeader) {
+  NodeUniqueData* f = FindUniqueNodeData(instance);
+  NodeUniqueData* l = leader ? leader->FindUniqueNodeData(instance) : nullptr;
+  if (!f || !l) {
+    return;
+  }
+  const float tl = l->GetCurrentPlayTime();
+  int32_t left = -1;
+  int32_t right = -1;
+  if (!kl.FindEventIndices(tl, left, right)) {
+    return;
+  }
+  if (l->GetSyncIndex() != left) {
+    instance->EnableObjectFlags(leader, FLAG_SYNCINDEX_CHANGED);
+  }
+  int32_t current = f->GetSyncIndex();
+  if (instance->GetIsObjectFlagEnabled(leader, FLAG_SYNCINDEX_CHANGED)) {
+    instance->EnableObjectFlags(this, FLAG_SYNCINDEX_CHANGED);
+    current = current + 1 >= static_cast<int32_t>(kf.GetNumMarkers()) ? 0 : current + 1;
+  }
+  const int32_t leftId = kl.GetMarker(static_cast<uint32_t>(left)).id;
+  const int32_t rightId = kl.GetMarker(static_cast<uint32_t>(right)).id;
+  int32_t fLeft = -1;
+  int32_t fRight = -1;
+  const bool found = resync ? kf.FindMatchingEvents(kl.CalcOccurrence(left, right), leftId, rightId, fLeft, fRight)
+                            : kf.FindMatchingEventsFrom(current, leftId, rightId, fLeft, fRight);
+  if (!found) {
+    return;
+  }
+  l->SetSyncIndex(left);
+  f->SetSyncIndex(fLeft);
+  const float segmentL = kl.CalcSegmentLength(left, right);
+  const float segmentF = kf.CalcSegmentLength(fLeft, fRight);
+  const float keyL = kl.GetMarker(static_cast<uint32_t>(left)).time;
+  float p;
+  if (left < right || tl > kl.GetMarker(0).time) {
+    p = SafeDivide(tl - keyL, segmentL);
+  } else {
+    p = SafeDivide(l->GetDuration() - keyL + tl, segmentL);
+  }
+  float time = p * segmentF + kf.GetMarker(static_cast<uint32_t>(fLeft)).time;
+  const float df = f->GetDuration();
+  if (fLeft >= fRight && time > df) {
+    time = std::fabs(df) <= kNearZero ? 0.0f : std::fmod(time, df);
+  }
+  SetCurrentPlayTime(instance, time);
+  const float blended = f->GetPlaySpeed() * w + l->GetPlaySpeed() * (1.0f - w);
+  if (modifyLeader) {
+    l->SetPlaySpeed((SafeDivide(segmentL, segmentF) * w + (1.0f - w)) * blended);
+  }
+  f->SetPlaySpeed(blended * ((1.0f - w) * SafeDivide(segmentF, segmentL) + w));
+}
+
 // --- Default passes ----------------------------------------------------------------------------
 
 BlendSetupNode* BlendSetupNode::FindTakeOverSource() const {
@@ -742,9 +817,11 @@ void BlendSetupNode::TopDownUpdate(BlendSetupInstance* instance, float timeDelta
         continue;
       }
       if (instance->GetIsObjectFlagEnabled(source, FLAG_SYNCED)) {
-        // Event-track synchronisation needs the sync-track segment matching; until then both
-        // kinds keep the clips in step as whole clips.
-        source->SyncFullClip(instance, this, 0.0f, false);
+        if (own->GetSyncTrack().GetNumMarkers() > 0 && data->GetSyncTrack().GetNumMarkers() > 0) {
+          source->SyncUsingSyncTracks(instance, this, own->GetSyncTrack(), data->GetSyncTrack(), 0.0f, false, false);
+        } else {
+          source->SyncFullClip(instance, this, 0.0f, false);
+        }
       } else {
         data->SetPlaySpeed(own->GetPlaySpeed());
       }

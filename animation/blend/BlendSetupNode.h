@@ -12,6 +12,7 @@ namespace AnimKit {
 class BlendSetupNodeConnection;
 class BlendSetupTransitionCondition;
 class MotionInstance;
+class MotionSyncTrack;
 class NodeUniqueData;
 class Pose;
 
@@ -91,6 +92,11 @@ class BlendSetupNode : public BlendSetupObject {
   // Full-clip synchronisation of this node (the follower) to a leader: blended speeds and the
   // leader's relative position; the leader's speed changes only with modifyLeader.
   void SyncFullClip(BlendSetupInstance* instance, BlendSetupNode* leader, float weight, bool modifyLeader);
+  // Segment-by-segment synchronisation along the sync keys of both records: the follower is
+  // placed at the leader's relative position in the matching segment (the same occurrence with
+  // resync, else the next match from its own segment). Untouched when no segment matches.
+  void SyncUsingSyncTracks(BlendSetupInstance* instance, BlendSetupNode* leader, const MotionSyncTrack& leaderTrack,
+                           const MotionSyncTrack& followerTrack, float weight, bool resync, bool modifyLeader);
   // The record's saved form (0 bytes when the node has no record in the instance).
   uint32_t SaveUniqueData(BlendSetupInstance* instance, uint8_t* buffer) const;
   uint32_t LoadUniqueData(BlendSetupInstance* instance, const uint8_t* buffer) const;

@@ -48,6 +48,7 @@ class MotionSyncTrack {
   void SetDuration(float seconds) { m_duration = seconds; }
   float GetDuration() const { return m_duration; }
   uint32_t GetNumMarkers() const { return m_markers.GetLength(); }
+  const Marker& GetMarker(uint32_t i) const { return m_markers[i]; }
 
   bool FindEventIndices(float time, int32_t& left, int32_t& right) const;
   int32_t CalcOccurrence(int32_t left, int32_t right) const;

@@ -279,6 +279,33 @@ TEST(BlendSetupPasses, AZeroFrameRunsEveryPassAndTriggersTheEventsAgain) {
   delete i;
 }
 
+TEST(BlendSetupPasses, FramesAfterTheFirstAllocateNothing) {
+  SetupScope s;
+  TestNode* shared = s.Child("Shared", true);
+  TestNode* a = s.Child("A");
+  a->AddConnection(shared, 0, 0);
+  s.root->AddConnection(a, 0, 1);
+  s.root->AddConnection(shared, 0, 0);
+  BlendSetupInstance* i = s.Instance();
+  auto allocations = [] {
+    uint64_t n = 0;
+    for (uint32_t c = 0; c <= 0xFFFF; ++c) {
+      n += MCore::GetCategoryStats(static_cast<uint16_t>(c)).totalAllocations;
+    }
+    return n;
+  };
+  i->Update(0.1f);
+  i->Evaluate();
+  const uint64_t before = allocations();
+  for (int frame = 0; frame < 5; ++frame) {
+    i->Update(0.1f);
+    i->Evaluate();
+  }
+  EXPECT_EQ(allocations(), before);
+  EXPECT_EQ(s.Data(i, s.root)->GetEventBuffer().GetNumEvents(), 1u);
+  delete i;
+}
+
 TEST(BlendSetupPasses, DefaultPassesTakeOverFromInputZeroAsOrdered) {
   // Which input's timing, events and delta the root takes: the last pose input entering port 0,
   // else the first connection's source when it has a pose, else none.
@@ -349,6 +376,52 @@ TEST(BlendSetupPasses, AFollowerMarkedSyncedIsPlacedAtItsLeadersRelativeTime) {
   delete i;
 }
 
+TEST(BlendSetupPasses, AFollowerWithSyncKeysFollowsItsLeaderSegmentBySegment) {
+  struct Case {
+    const char* label;
+    float leaderTime;
+    std::vector<std::pair<int32_t, float>> followerKeys;
+    float expectedTime;   // -1: untouched
+    float expectedSpeed;  // leader speed 1
+    int32_t expectedIndex;
+  };
+  const std::vector<Case> cases = {
+      {"matching segment", 0.25f, {{7, 0.0f}, {9, 1.0f}}, 0.5f, 2.0f, 0},
+      // At the last key the leader is in the wrap segment (9 -> 7): the follower's is 1.0 .. 2.0 + 0.
+      {"wrap segment", 0.5f, {{7, 0.0f}, {9, 1.0f}}, 1.0f, 2.0f, 1},
+      {"no matching pair", 0.25f, {{3, 0.0f}, {4, 1.0f}}, -1.0f, 1.0f, -1},
+  };
+  for (const Case& c : cases) {
+    SetupScope s;
+    TestNode* follower = s.Child("Follower", true);
+    s.root->AddConnection(follower, 0, 0);
+    BlendSetupInstance* i = s.Instance();
+    i->Update(0.0f);
+    NodeUniqueData* leader = s.Data(i, s.root);
+    NodeUniqueData* f = s.Data(i, follower);
+    leader->GetSyncTrack().Clear();
+    leader->GetSyncTrack().AddMarker(7, 0.0f);
+    leader->GetSyncTrack().AddMarker(9, 0.5f);
+    leader->GetSyncTrack().SetDuration(1.0f);
+    leader->SetDuration(1.0f);
+    leader->SetCurrentPlayTime(c.leaderTime);
+    leader->SetPlaySpeed(1.0f);
+    for (const auto& [id, time] : c.followerKeys) {
+      f->GetSyncTrack().AddMarker(id, time);
+    }
+    f->GetSyncTrack().SetDuration(2.0f);
+    f->SetCurrentPlayTime(0.125f);
+    f->SetPlaySpeed(1.0f);
+    i->EnableObjectFlags(follower, BlendSetupObject::FLAG_SYNCED);
+    i->DisableObjectFlags(s.root, BlendSetupObject::FLAG_TOPDOWNUPDATE);
+    s.root->TopDownUpdate(i, 0.0f);
+    EXPECT_FLOAT_EQ(f->GetCurrentPlayTime(), c.expectedTime < 0.0f ? 0.125f : c.expectedTime) << c.label;
+    EXPECT_FLOAT_EQ(f->GetPlaySpeed(), c.expectedSpeed) << c.label;
+    EXPECT_EQ(f->GetSyncIndex(), c.expectedIndex) << c.label;
+    delete i;
+  }
+}
+
 // --- Container ---------------------------------------------------------------------------------
 
 TEST(BlendSetupContainer, RemovingAnObjectRenumbersAndShrinksEveryInstance) {
@@ -357,6 +430,8 @@ TEST(BlendSetupContainer, RemovingAnObjectRenumbersAndShrinksEveryInstance) {
   for (const char* name : {"A", "B", "C", "D"}) {
     nodes.push_back(s.Child(name));
   }
+  nodes[2]->AddConnection(nodes[1], 0, 0);
+  s.root->AddConnection(nodes[1], 0, 1);
   BlendSetupInstance* first = s.Instance();
   BlendSetupInstance* second = s.Instance();
   NodeUniqueData* dRecord = s.Data(first, nodes[3]);
@@ -366,6 +441,9 @@ TEST(BlendSetupContainer, RemovingAnObjectRenumbersAndShrinksEveryInstance) {
   EXPECT_EQ(nodes[3]->GetObjectIndex(), 3);
   EXPECT_EQ(nodes[3]->GetNodeIndex(), 3);
   EXPECT_EQ(s.setup->GetNumObjects(), 4u);
+  // What it fed lost those connections instead of keeping a source that is gone.
+  EXPECT_EQ(nodes[2]->GetNumConnections(), 0u);
+  EXPECT_EQ(s.root->GetNumConnections(), 0u);
   for (BlendSetupInstance* i : {first, second}) {
     EXPECT_EQ(i->GetNumUniqueDataSlots(), 4u);
     EXPECT_EQ(i->GetNumFlagWords(), 4u);
@@ -634,6 +712,37 @@ TEST(BlendSetupInstances, StateNotificationsReachTheInstanceHandlersAfterTheMana
                                              "second:exited", "manager:ended", "first:ended", "second:ended"}));
   EXPECT_TRUE(i->RemoveEventHandler(i->GetEventHandler(0), true));
   EXPECT_EQ(i->GetNumEventHandlers(), 1u);
+  delete i;
+}
+
+TEST(BlendSetupInstances, TriggeredEventsCarryTheirEmittersWeights) {
+  SetupScope s;
+  TestNode* clip = s.Child("Clip", true);
+  s.root->AddConnection(clip, 0, 0);
+  BlendSetupInstance* i = s.Instance();
+  i->Update(0.25f);
+  s.Data(i, clip)->SetGlobalWeight(0.5f);
+  s.Data(i, clip)->SetLocalWeight(0.75f);
+  EventBuffer& events = s.Data(i, s.root)->GetEventBuffer();
+  const int32_t type = GetEventManager()->RegisterEventType("Jump");
+  const MCore::String parameter("high");
+  events.GetEvent(0).eventType = &GetEventManager()->GetEventType(static_cast<uint32_t>(GetEventManager()->FindEventTypeIndex(type)));
+  events.GetEvent(0).parameter = &parameter;
+  struct Weights : EventHandler {
+    std::vector<std::pair<float, float>> seen;
+    void OnEvent(const EventInfo& e) override { seen.emplace_back(e.globalWeight, e.localWeight); }
+  };
+  auto* weights = new Weights();
+  GetEventManager()->AddEventHandler(weights);
+  i->TriggerEvents();
+  ASSERT_EQ(weights->seen.size(), 1u);
+  EXPECT_FLOAT_EQ(weights->seen[0].first, 0.5f);
+  EXPECT_FLOAT_EQ(weights->seen[0].second, 0.75f);
+  s.kit.messages.clear();
+  events.Log();
+  EXPECT_EQ(s.kit.Count("Event #0: (time=0.250000) (type=Jump) (param=high) (emitter=Clip) (locWeight=0.7500  "
+                        "globWeight=0.5000)"),
+            1u);
   delete i;
 }
 
